@@ -1,0 +1,30 @@
+#pragma once
+
+#include <map>
+
+#include "RovaBuffer.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComObject.h"
+
+class CRovaUserData final : public platform::ComObject<IRovaUserData> {
+ public:
+  static HRESULT Create(IRovaUserData** out, IRovaLogger* logger);
+
+  explicit CRovaUserData(IRovaLogger* logger);
+
+  INT GetCount() override;
+  HRESULT GetAt(INT index, INT* key, UINT64* value) override;
+  HRESULT RemoveAt(INT index) override;
+  HRESULT GetValue(INT key, UINT64* value) override;
+  HRESULT SetValue(INT key, UINT64 value) override;
+  HRESULT Remove(INT key) override;
+  HRESULT Clear() override;
+  HRESULT Clone(IRovaUserData** out) override;
+  HRESULT CopyTo(IRovaUserData* destination) override;
+
+ private:
+  std::map<INT, UINT64>::iterator EntryAt(INT index);
+
+  CRovaLog log_;
+  std::map<INT, UINT64> entries_;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// Byte buffers and user data, the two small records that almost every media
+// object carries.
+
+#include "RovaLogger.h"
+#include "platform/com/Export.h"
+
+// A growable block of bytes with an aligned data pointer and a movable start
+// offset. The visible content is GetLength() bytes at GetPointer().
+struct IRovaBuffer : IUnknown {
+  virtual BYTE* GetPointer() = 0;
+  virtual INT GetLength() = 0;
+  virtual INT GetCapacity() = 0;
+  virtual void SetOffset(INT offset) = 0;
+  virtual INT GetOffset() = 0;
+  // Resets the offset; grows (discarding the content) only past the capacity.
+  virtual HRESULT SetLength(INT length) = 0;
+  // Discards the content and allocates length bytes.
+  virtual HRESULT Allocate(INT length) = 0;
+  virtual void Free() = 0;
+  virtual HRESULT Clone(IRovaBuffer** out) = 0;
+  virtual HRESULT CopyTo(IRovaBuffer* destination) = 0;
+
+ protected:
+  ~IRovaBuffer() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaBuffer, "F7F974B0-F384-4D24-8F46-CCE47A824A8C");
+
+// Well-known user-data keys.
+constexpr INT ROVA_USERDATA_PRESENTATION_TIME = 1004;  // 27 MHz ticks
+
+// An ordered bag of 64-bit values keyed by 32-bit integers, in key order.
+struct IRovaUserData : IUnknown {
+  virtual INT GetCount() = 0;
+  virtual HRESULT GetAt(INT index, INT* key, UINT64* value) = 0;
+  virtual HRESULT RemoveAt(INT index) = 0;
+  virtual HRESULT GetValue(INT key, UINT64* value) = 0;
+  virtual HRESULT SetValue(INT key, UINT64 value) = 0;
+  // S_FALSE when the key was absent.
+  virtual HRESULT Remove(INT key) = 0;
+  virtual HRESULT Clear() = 0;
+  virtual HRESULT Clone(IRovaUserData** out) = 0;
+  virtual HRESULT CopyTo(IRovaUserData* destination) = 0;
+
+ protected:
+  ~IRovaUserData() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaUserData, "AD6CB2AB-CE8D-403F-B583-4FC17AC6E1C3");
+
+PLATFORM_EXPORT HRESULT CreateRovaBuffer(IRovaBuffer** out, INT size, IRovaLogger* logger);
+PLATFORM_EXPORT HRESULT CreateRovaUserData(IRovaUserData** out, IRovaLogger* logger);

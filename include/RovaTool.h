@@ -1,0 +1,4 @@
+#pragma once
+// Everything the media tool library exports.
+
+#include "RovaBuffer.h"

@@ -1,0 +1,103 @@
+#pragma once
+// Reference counting and QueryInterface for COM-style objects, and the
+// creation routine every factory export uses.
+//
+//   class CRovaBuffer final : public platform::ComObject<IRovaBuffer> { ... };
+//   return platform::CreateComObject<CRovaBuffer, IRovaBuffer>(out, init, args...);
+
+#include <atomic>
+#include <concepts>
+#include <new>
+#include <utility>
+
+#include "platform/com/Unknown.h"
+
+namespace platform {
+
+// Implements IUnknown for an object that answers the listed interfaces.
+// IUnknown gives the first interface. The count starts at 0; the creation
+// routine's QueryInterface brings it to 1, and the Release that reaches 0
+// destroys the object.
+template <typename Primary, typename... Others>
+class ComObject : public Primary, public Others... {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    void* found = FindInterface(iid);
+    if (!found) return E_NOINTERFACE;
+    *out = found;
+    AddRef();
+    return S_OK;
+  }
+
+  ULONG AddRef() override { return ++references_; }
+
+  ULONG Release() override {
+    const ULONG remaining = --references_;
+    if (remaining == 0) delete this;
+    return remaining;
+  }
+
+  virtual ~ComObject() = default;
+
+ protected:
+  ComObject() = default;
+  ComObject(const ComObject&) = delete;
+  ComObject& operator=(const ComObject&) = delete;
+
+  // The object's interface for iid, or null. A class with further faces
+  // (such as a forwarded one) overrides this and falls back on it.
+  virtual void* FindInterface(REFIID iid) {
+    if (iid == IidOf<IUnknown>() || iid == IidOf<Primary>()) return static_cast<Primary*>(this);
+    void* found = nullptr;
+    ((found = found ? found : (iid == IidOf<Others>() ? static_cast<Others*>(this) : nullptr)), ...);
+    return found;
+  }
+
+ private:
+  std::atomic<ULONG> references_{0};
+};
+
+// An initialisation step that does nothing.
+struct NoInit {
+  template <typename Object>
+  HRESULT operator()(Object&) const {
+    return S_OK;
+  }
+};
+
+// The creation routine of every factory: construct, run the initialisation
+// step, query the primary interface into out. A failure destroys the
+// half-built object and leaves out untouched; allocation failure during
+// construction gives E_OUTOFMEMORY, any other exception E_FAIL.
+template <typename Object, typename Interface, typename Init, typename... Args>
+  requires std::invocable<Init, Object&>
+HRESULT CreateComObject(Interface** out, Init&& init, Args&&... args) {
+  if (!out) return E_POINTER;
+  Object* object = nullptr;
+  try {
+    object = new Object(std::forward<Args>(args)...);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+  HRESULT hr = E_FAIL;
+  try {
+    hr = std::forward<Init>(init)(*object);
+    if (SUCCEEDED(hr)) {
+      Interface* result = nullptr;
+      hr = object->QueryInterface(IidOf<Interface>(), reinterpret_cast<void**>(&result));
+      if (SUCCEEDED(hr)) {
+        *out = result;
+        return hr;
+      }
+    }
+  } catch (...) {
+    hr = E_FAIL;
+  }
+  delete object;
+  return hr;
+}
+
+}  // namespace platform

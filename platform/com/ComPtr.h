@@ -1,0 +1,82 @@
+#pragma once
+// Owning smart pointer for reference-counted interfaces.
+
+#include <utility>
+
+#include "platform/com/Unknown.h"
+
+namespace platform {
+
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ComPtr(std::nullptr_t) {}
+  // Takes a reference of its own.
+  explicit ComPtr(T* p) : p_(p) {
+    if (p_) p_->AddRef();
+  }
+  ComPtr(const ComPtr& other) : ComPtr(other.p_) {}
+  ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  ~ComPtr() { Reset(); }
+
+  ComPtr& operator=(const ComPtr& other) {
+    ComPtr(other).Swap(*this);
+    return *this;
+  }
+  ComPtr& operator=(ComPtr&& other) noexcept {
+    ComPtr(std::move(other)).Swap(*this);
+    return *this;
+  }
+  ComPtr& operator=(std::nullptr_t) {
+    Reset();
+    return *this;
+  }
+
+  // Adopts a reference the caller already holds.
+  static ComPtr Adopt(T* p) {
+    ComPtr result;
+    result.p_ = p;
+    return result;
+  }
+
+  T* Get() const { return p_; }
+  T* operator->() const { return p_; }
+  T& operator*() const { return *p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+  // Releases the current pointer and returns the slot for an out-parameter.
+  T** ReleaseAndGetAddressOf() {
+    Reset();
+    return &p_;
+  }
+  void** ReleaseAndGetVoidAddress() { return reinterpret_cast<void**>(ReleaseAndGetAddressOf()); }
+
+  // Hands the reference to the caller.
+  [[nodiscard]] T* Detach() { return std::exchange(p_, nullptr); }
+
+  // Stores a new reference for the caller in *out (null stays null).
+  void CopyTo(T** out) const {
+    *out = p_;
+    if (p_) p_->AddRef();
+  }
+
+  void Reset() {
+    if (T* p = std::exchange(p_, nullptr)) p->Release();
+  }
+  void Swap(ComPtr& other) noexcept { std::swap(p_, other.p_); }
+
+  template <typename U>
+  HRESULT As(ComPtr<U>& out) const {
+    if (!p_) return E_POINTER;
+    return p_->QueryInterface(IidOf<U>(), out.ReleaseAndGetVoidAddress());
+  }
+
+  friend bool operator==(const ComPtr& a, const ComPtr& b) { return a.p_ == b.p_; }
+  friend bool operator==(const ComPtr& a, std::nullptr_t) { return a.p_ == nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+}  // namespace platform

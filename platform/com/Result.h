@@ -1,0 +1,53 @@
+#pragma once
+// HRESULT values and helpers. Components define their own failure codes in
+// facility 4 (FACILITY_ITF), e.g. 0x80042003 for the reader engine.
+
+#include "platform/win/Types.h"
+
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT S_FALSE = 1;
+constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001);
+constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002);
+constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003);
+constexpr HRESULT E_ABORT = static_cast<HRESULT>(0x80004004);
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
+constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFF);
+constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005);
+constexpr HRESULT E_HANDLE = static_cast<HRESULT>(0x80070006);
+constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
+constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
+constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110);
+constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x80040111);
+
+constexpr int FACILITY_ITF = 4;
+constexpr int FACILITY_WIN32 = 7;
+constexpr int SEVERITY_SUCCESS = 0;
+constexpr int SEVERITY_ERROR = 1;
+
+constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+
+constexpr HRESULT MAKE_HRESULT(int severity, int facility, int code) {
+  return static_cast<HRESULT>((static_cast<std::uint32_t>(severity) << 31) |
+                              (static_cast<std::uint32_t>(facility) << 16) |
+                              static_cast<std::uint32_t>(code & 0xFFFF));
+}
+
+constexpr int HRESULT_FACILITY(HRESULT hr) { return (static_cast<std::uint32_t>(hr) >> 16) & 0x1FFF; }
+constexpr int HRESULT_CODE(HRESULT hr) { return static_cast<std::uint32_t>(hr) & 0xFFFF; }
+
+// Converts a Win32-style error number (errno here) into an HRESULT.
+constexpr HRESULT HRESULT_FROM_WIN32(std::uint32_t error) {
+  return error == 0 ? S_OK : MAKE_HRESULT(SEVERITY_ERROR, FACILITY_WIN32, static_cast<int>(error));
+}
+
+constexpr std::uint32_t ERROR_FILE_NOT_FOUND = 2;
+constexpr std::uint32_t ERROR_MOD_NOT_FOUND = 126;
+constexpr std::uint32_t ERROR_PROC_NOT_FOUND = 127;
+
+namespace platform {
+
+// A component's own failure code, e.g. ItfError(0x2003) is 0x80042003.
+constexpr HRESULT ItfError(int code) { return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, code); }
+
+}  // namespace platform

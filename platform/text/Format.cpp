@@ -1,0 +1,226 @@
+#include "platform/text/Format.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
+#include <string_view>
+
+#include "platform/text/Utf.h"
+
+namespace platform {
+namespace {
+
+enum class Length { None, Char, Short, Long, LongLong, Int32, Pointer, LongDouble, IntMax, Size, PtrDiff };
+
+struct Spec {
+  std::string flags;
+  int width = -1;  // -1: none
+  int precision = -1;
+  Length length = Length::None;
+  bool leftAlign = false;
+};
+
+bool IsFlag(wchar_t c) { return c == L'-' || c == L'+' || c == L' ' || c == L'#' || c == L'0'; }
+
+// The C format for one conversion with the given length modifier.
+std::string CFormat(const Spec& spec, const char* lengthModifier, char conversion) {
+  std::string f = "%" + spec.flags;
+  if (spec.width >= 0) f += std::to_string(spec.width);
+  if (spec.precision >= 0) f += "." + std::to_string(spec.precision);
+  f += lengthModifier;
+  f += conversion;
+  return f;
+}
+
+template <typename Value>
+void AppendC(std::wstring& out, const std::string& cFormat, Value value) {
+  char small[128];
+  int n = std::snprintf(small, sizeof small, cFormat.c_str(), value);
+  if (n < 0) return;
+  if (static_cast<std::size_t>(n) < sizeof small) {
+    out.append(small, small + n);
+    return;
+  }
+  std::string large(static_cast<std::size_t>(n) + 1, '\0');
+  std::snprintf(large.data(), large.size(), cFormat.c_str(), value);
+  out.append(large.begin(), large.begin() + n);
+}
+
+void AppendPadded(std::wstring& out, std::wstring_view text, const Spec& spec) {
+  if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision)) text = text.substr(0, spec.precision);
+  const std::size_t pad = spec.width > 0 && static_cast<std::size_t>(spec.width) > text.size() ? spec.width - text.size() : 0;
+  if (!spec.leftAlign) out.append(pad, L' ');
+  out.append(text);
+  if (spec.leftAlign) out.append(pad, L' ');
+}
+
+}  // namespace
+
+std::wstring FormatWide(const wchar_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::wstring text = FormatWideV(format, args);
+  va_end(args);
+  return text;
+}
+
+std::wstring FormatWideV(const wchar_t* format, va_list argsIn) {
+  std::wstring out;
+  if (!format) return out;
+  va_list args;
+  va_copy(args, argsIn);
+
+  for (const wchar_t* p = format; *p;) {
+    if (*p != L'%') {
+      out += *p++;
+      continue;
+    }
+    const wchar_t* start = p++;
+    if (*p == L'%') {
+      out += L'%';
+      ++p;
+      continue;
+    }
+
+    Spec spec;
+    for (; IsFlag(*p); ++p) {
+      if (*p == L'-') spec.leftAlign = true;
+      spec.flags += static_cast<char>(*p);
+    }
+    if (*p == L'*') {
+      spec.width = va_arg(args, int);
+      if (spec.width < 0) {
+        spec.leftAlign = true;
+        spec.flags += '-';
+        spec.width = -spec.width;
+      }
+      ++p;
+    } else {
+      for (; *p >= L'0' && *p <= L'9'; ++p) spec.width = (spec.width < 0 ? 0 : spec.width * 10) + (*p - L'0');
+    }
+    if (*p == L'.') {
+      ++p;
+      spec.precision = 0;
+      if (*p == L'*') {
+        spec.precision = va_arg(args, int);
+        ++p;
+      } else {
+        for (; *p >= L'0' && *p <= L'9'; ++p) spec.precision = spec.precision * 10 + (*p - L'0');
+      }
+    }
+
+    bool narrowText = false;  // %hs, %hc
+    bool wideText = false;    // %ls, %ws, %lc, %wc
+    if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
+      spec.length = Length::LongLong, p += 3;
+    } else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') {
+      spec.length = Length::Int32, p += 3;
+    } else if (p[0] == L'I') {
+      spec.length = Length::Pointer, p += 1;
+    } else if (p[0] == L'h' && p[1] == L'h') {
+      spec.length = Length::Char, p += 2;
+    } else if (p[0] == L'h') {
+      spec.length = Length::Short, narrowText = true, p += 1;
+    } else if (p[0] == L'l' && p[1] == L'l') {
+      spec.length = Length::LongLong, p += 2;
+    } else if (p[0] == L'l' || p[0] == L'w') {
+      spec.length = Length::Long, wideText = true, p += 1;
+    } else if (p[0] == L'L') {
+      spec.length = Length::LongDouble, p += 1;
+    } else if (p[0] == L'j') {
+      spec.length = Length::IntMax, p += 1;
+    } else if (p[0] == L'z') {
+      spec.length = Length::Size, p += 1;
+    } else if (p[0] == L't') {
+      spec.length = Length::PtrDiff, p += 1;
+    }
+
+    const wchar_t conversion = *p;
+    if (!conversion) {
+      out.append(start, p);
+      break;
+    }
+    ++p;
+
+    switch (conversion) {
+      case L'd':
+      case L'i':
+      case L'u':
+      case L'o':
+      case L'x':
+      case L'X': {
+        const char c = static_cast<char>(conversion);
+        const bool isSigned = c == 'd' || c == 'i';
+        switch (spec.length) {
+          case Length::LongLong:
+          case Length::IntMax:
+            if (isSigned) AppendC(out, CFormat(spec, "ll", c), va_arg(args, long long));
+            else AppendC(out, CFormat(spec, "ll", c), va_arg(args, unsigned long long));
+            break;
+          case Length::Pointer:
+          case Length::Size:
+          case Length::PtrDiff:
+            if (isSigned) AppendC(out, CFormat(spec, "ll", c), static_cast<long long>(va_arg(args, std::intptr_t)));
+            else AppendC(out, CFormat(spec, "ll", c), static_cast<unsigned long long>(va_arg(args, std::uintptr_t)));
+            break;
+          case Length::Short:
+            AppendC(out, CFormat(spec, "h", c), va_arg(args, int));
+            break;
+          case Length::Char:
+            AppendC(out, CFormat(spec, "hh", c), va_arg(args, int));
+            break;
+          default:  // int, and Windows long, which is 32 bits (LONG, DWORD)
+            if (isSigned) AppendC(out, CFormat(spec, "", c), va_arg(args, int));
+            else AppendC(out, CFormat(spec, "", c), va_arg(args, unsigned int));
+        }
+        break;
+      }
+      case L'f':
+      case L'F':
+      case L'e':
+      case L'E':
+      case L'g':
+      case L'G':
+      case L'a':
+      case L'A':
+        if (spec.length == Length::LongDouble) AppendC(out, CFormat(spec, "L", static_cast<char>(conversion)), va_arg(args, long double));
+        else AppendC(out, CFormat(spec, "", static_cast<char>(conversion)), va_arg(args, double));
+        break;
+      case L'p':
+        AppendC(out, CFormat(spec, "", 'p'), va_arg(args, void*));
+        break;
+      case L's':
+      case L'S': {
+        const bool narrow = narrowText || (conversion == L'S' && !wideText);
+        if (narrow) {
+          const char* text = va_arg(args, const char*);
+          AppendPadded(out, text ? Utf8ToWide(text) : std::wstring(L"(null)"), spec);
+        } else {
+          const wchar_t* text = va_arg(args, const wchar_t*);
+          AppendPadded(out, text ? std::wstring_view(text) : std::wstring_view(L"(null)"), spec);
+        }
+        break;
+      }
+      case L'c':
+      case L'C': {
+        const bool narrow = narrowText || (conversion == L'C' && !wideText);
+        const int value = va_arg(args, int);
+        const std::wstring text = narrow ? Utf8ToWide(std::string(1, static_cast<char>(value)))
+                                         : std::wstring(1, static_cast<wchar_t>(value));
+        Spec padding = spec;
+        padding.precision = -1;
+        AppendPadded(out, text, padding);
+        break;
+      }
+      case L'n':
+        (void)va_arg(args, void*);
+        break;
+      default:
+        out.append(start, p);
+    }
+  }
+  va_end(args);
+  return out;
+}
+
+}  // namespace platform

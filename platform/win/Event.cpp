@@ -1,0 +1,94 @@
+#include "platform/win/Event.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace platform {
+
+// All event state is guarded by one lock, so that a wait on several events
+// can test and consume them atomically. Each waiter has its own condition
+// variable, registered with the events it waits on.
+struct EventWaiter {
+  std::condition_variable wake;
+};
+
+namespace {
+
+std::mutex& EventsLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
+Event::Event(ResetMode mode, bool initiallySet) : manualReset_(mode == ResetMode::Manual), set_(initiallySet) {}
+
+Event::~Event() = default;
+
+void Event::Set() {
+  std::lock_guard guard(EventsLock());
+  set_ = true;
+  for (EventWaiter* waiter : waiters_) waiter->wake.notify_one();
+}
+
+void Event::Reset() {
+  std::lock_guard guard(EventsLock());
+  set_ = false;
+}
+
+DWORD Event::Wait(DWORD timeoutMs) {
+  Event* self = this;
+  return WaitForMultipleEvents(std::span<Event* const>(&self, 1), false, timeoutMs);
+}
+
+DWORD WaitForMultipleEvents(std::span<Event* const> events, bool waitAll, DWORD timeoutMs) {
+  if (events.empty() || std::find(events.begin(), events.end(), nullptr) != events.end()) return WAIT_FAILED;
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::unique_lock lock(EventsLock());
+  EventWaiter waiter;
+  bool registered = false;
+
+  auto consume = [](Event* event) {
+    if (!event->manualReset_) event->set_ = false;
+  };
+  auto unregister = [&] {
+    if (!registered) return;
+    for (Event* event : events) std::erase(event->waiters_, &waiter);
+  };
+
+  for (;;) {
+    if (waitAll) {
+      if (std::all_of(events.begin(), events.end(), [](Event* e) { return e->set_; })) {
+        std::for_each(events.begin(), events.end(), consume);
+        unregister();
+        return WAIT_OBJECT_0;
+      }
+    } else {
+      for (std::size_t i = 0; i < events.size(); ++i) {
+        if (events[i]->set_) {
+          consume(events[i]);
+          unregister();
+          return WAIT_OBJECT_0 + static_cast<DWORD>(i);
+        }
+      }
+    }
+    if (timeoutMs != INFINITE && std::chrono::steady_clock::now() >= deadline) {
+      unregister();
+      return WAIT_TIMEOUT;
+    }
+    if (!registered) {
+      for (Event* event : events) event->waiters_.push_back(&waiter);
+      registered = true;
+    }
+    if (timeoutMs == INFINITE) {
+      waiter.wake.wait(lock);
+    } else {
+      waiter.wake.wait_until(lock, deadline);
+    }
+  }
+}
+
+}  // namespace platform
