@@ -2,3 +2,4 @@
 // Everything the media tool library exports.
 
 #include "RovaBuffer.h"
+#include "RovaVideoInfo.h"
