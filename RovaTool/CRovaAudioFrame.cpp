@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
+#include <utility>
 
 #include "RovaTool/CRovaBuffer.h"
 #include "RovaTool/CRovaUserData.h"
@@ -12,7 +12,7 @@ namespace {
 
 constexpr INT kBufferAlignment = 16;
 
-bool FitsInt(INT64 value) { return value >= 0 && value <= std::numeric_limits<INT>::max(); }
+bool FitsLength(INT64 value) { return value >= 0 && std::in_range<INT>(value); }
 
 INT ReadSample16(const BYTE* p) { return static_cast<std::int16_t>(p[0] | p[1] << 8); }
 
@@ -33,7 +33,7 @@ CRovaAudioFrame::CRovaAudioFrame(IRovaAudioInfo* format, IRovaLogger* logger) : 
 
 HRESULT CRovaAudioFrame::Initialize() {
   const INT64 bytesPerSecond = INT64{format_->GetBlockAlign()} * format_->GetSamplesPerSec();
-  if (!FitsInt(bytesPerSecond)) return E_INVALIDARG;
+  if (!FitsLength(bytesPerSecond)) return E_INVALIDARG;
   HRESULT hr = CRovaBuffer::Create(storage_.ReleaseAndGetAddressOf(), static_cast<INT>(bytesPerSecond),
                                    kBufferAlignment, log_.Get());
   if (FAILED(hr)) return hr;
@@ -58,7 +58,7 @@ HRESULT CRovaAudioFrame::SetSampleCount(INT sampleCount) {
   const INT blockAlign = format_->GetBlockAlign();
   if (blockAlign <= 0) return E_INVALIDARG;
   const INT64 length = INT64{sampleCount} * blockAlign;
-  if (!FitsInt(length)) return E_INVALIDARG;
+  if (!FitsLength(length)) return E_INVALIDARG;
   if (!storage_) return E_FAIL;
   return storage_->SetLength(static_cast<INT>(length));
 }

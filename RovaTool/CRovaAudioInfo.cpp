@@ -1,15 +1,12 @@
 #include "RovaTool/CRovaAudioInfo.h"
 
-#include <limits>
+#include <utility>
 
 namespace {
 
 // Products of untrusted header values can exceed 32 bits; such a value is
 // meaningless to every caller, so it is reported as 0.
-INT ToInt(INT64 value) {
-  return value >= std::numeric_limits<INT>::min() && value <= std::numeric_limits<INT>::max() ? static_cast<INT>(value)
-                                                                                               : 0;
-}
+INT ToInt(INT64 value) { return std::in_range<INT>(value) ? static_cast<INT>(value) : 0; }
 
 INT64 BlockAlign(INT bitsPerSample, INT channels) { return (INT64{bitsPerSample} + 7) / 8 * channels; }
 

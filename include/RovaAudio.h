@@ -96,8 +96,7 @@ struct IRovaAudioBitrateCalc : IUnknown {
 };
 PLATFORM_INTERFACE_ID(IRovaAudioBitrateCalc, "3782A6B6-92FE-4989-83FC-B7791F0C0E73");
 
-PLATFORM_EXPORT HRESULT CreateRovaAudioBitrateCalc(IRovaAudioBitrateCalc** out, INT samplesPerSec,
-                                                   IRovaLogger* logger);
+PLATFORM_EXPORT HRESULT CreateRovaAudioBitrateCalc(IRovaAudioBitrateCalc** out, INT samplesPerSec, IRovaLogger* logger);
 // One second of sample storage in the given format (kept, not copied).
 // E_POINTER without a format, E_INVALIDARG when a second does not fit in 32 bits.
 PLATFORM_EXPORT HRESULT CreateRovaAudioFrame(IRovaAudioFrame** out, IRovaAudioInfo* format, IRovaLogger* logger);
