@@ -1,5 +1,6 @@
 #pragma once
 // Everything the media tool library exports.
 
+#include "RovaAudio.h"
 #include "RovaBuffer.h"
 #include "RovaVideoInfo.h"

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "RovaAudio.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComObject.h"
+
+class CRovaAudioBitrateCalc final : public platform::ComObject<IRovaAudioBitrateCalc> {
+ public:
+  static HRESULT Create(IRovaAudioBitrateCalc** out, INT samplesPerSec, IRovaLogger* logger);
+
+  CRovaAudioBitrateCalc(INT samplesPerSec, IRovaLogger* logger);
+
+  HRESULT AddSample(INT bytes, INT samples) override;
+  HRESULT GetBitrate(INT* nominal, INT* exact) override;
+
+ private:
+  CRovaLog log_;
+  const INT samplesPerSec_;
+  INT64 byteTotal_ = 0;
+  INT64 sampleTotal_ = 0;
+};

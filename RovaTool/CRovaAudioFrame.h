@@ -1,0 +1,37 @@
+#pragma once
+
+#include <vector>
+
+#include "RovaAudio.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class CRovaAudioFrame final : public platform::ComObject<IRovaAudioFrame, IRovaAudioFrame2> {
+ public:
+  static HRESULT Create(IRovaAudioFrame** out, IRovaAudioInfo* format, IRovaLogger* logger);
+
+  CRovaAudioFrame(IRovaAudioInfo* format, IRovaLogger* logger);
+
+  INT GetDataLength() override;
+  BYTE* GetDataPointer() override;
+  INT GetSampleCount() override;
+  HRESULT SetSampleCount(INT sampleCount) override;
+  HRESULT GetUserData(IRovaUserData** out) override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
+  HRESULT ExchangeBuffer(IRovaBuffer* replacement, IRovaBuffer** old) override;
+  HRESULT GetBuffer(IRovaBuffer** out) override;
+
+  HRESULT GetChannelLevel(INT channel, double* level) override;
+  HRESULT UpdateChannelLevels() override;
+
+ private:
+  HRESULT Initialize();
+  void ResetLevels(INT channels);
+
+  CRovaLog log_;
+  platform::ComPtr<IRovaAudioInfo> format_;
+  platform::ComPtr<IRovaBuffer> storage_;
+  platform::ComPtr<IRovaUserData> userData_;
+  std::vector<double> levels_;
+};

@@ -1,0 +1,120 @@
+// Compares the frame's peak meter with ffmpeg's astats filter on the same
+// generated PCM bytes.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RovaTool.h"
+#include "platform/com/ComPtr.h"
+#include "support/RunProgram.h"
+
+namespace {
+
+using platform::ComPtr;
+namespace fs = std::filesystem;
+
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string pattern = (fs::temp_directory_path() / "rova-audio-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::vector<BYTE> ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The "Peak level dB" of each channel, in channel order, from astats' report.
+std::vector<double> PeakLevels(const std::string& report) {
+  std::map<int, double> peaks;
+  int channel = 0;
+  std::istringstream lines(report);
+  for (std::string line; std::getline(lines, line);) {
+    if (const auto at = line.find("Channel: "); at != std::string::npos) {
+      channel = std::stoi(line.substr(at + 9));
+    } else if (line.find("Overall") != std::string::npos) {
+      channel = 0;
+    } else if (const auto peak = line.find("Peak level dB: "); peak != std::string::npos && channel > 0) {
+      peaks[channel] = std::stod(line.substr(peak + 15));
+    }
+  }
+  std::vector<double> levels;
+  for (const auto& [number, level] : peaks) levels.push_back(level);
+  return levels;
+}
+
+TEST(AudioFrameFfmpeg, PeakLevelsMatchAstatsOnTheSameSamples) {
+  struct Case {
+    const char* rawFormat;
+    INT bitsPerSample;
+    const char* gains;
+  };
+  const Case cases[] = {
+      {"s16le", 16, "pan=stereo|c0=4*c0|c1=0.5*c1"},
+      {"s24le", 24, "pan=stereo|c0=7.9*c0|c1=0.03*c1"},
+  };
+  TemporaryFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rawFormat);
+    const std::string raw = (folder.Path() / (std::string(c.rawFormat) + ".raw")).string();
+    // Two sines of different pitch and level, one per channel.
+    const ProgramResult generated =
+        RunProgram({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                    "sine=frequency=1000:sample_rate=48000:duration=0.5", "-f", "lavfi", "-i",
+                    "sine=frequency=440:sample_rate=48000:duration=0.5", "-filter_complex",
+                    std::string("[0:a][1:a]amerge=inputs=2,") + c.gains, "-f", c.rawFormat, "-y", raw});
+    ASSERT_EQ(generated.exitCode, 0) << "ffmpeg (scripts/install-deps) could not generate the sine: "
+                                     << generated.errors;
+    const ProgramResult stats = RunProgram({"ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-f", c.rawFormat, "-ar",
+                                            "48000", "-ac", "2", "-i", raw, "-af", "astats", "-f", "null", "-"});
+    ASSERT_EQ(stats.exitCode, 0) << stats.errors;
+    const std::vector<double> expected = PeakLevels(stats.errors);
+    ASSERT_EQ(expected.size(), 2u) << stats.errors;
+
+    IRovaAudioInfo* format = nullptr;
+    ASSERT_EQ(CreateRovaAudioInfo(&format, nullptr), S_OK);
+    auto formatPtr = ComPtr<IRovaAudioInfo>::Adopt(format);
+    format->SetSamplesPerSec(48000);
+    format->SetBitsPerSample(c.bitsPerSample);
+    format->SetChannels(2);
+    IRovaAudioFrame* frame = nullptr;
+    ASSERT_EQ(CreateRovaAudioFrame(&frame, format, nullptr), S_OK);
+    auto framePtr = ComPtr<IRovaAudioFrame>::Adopt(frame);
+
+    const std::vector<BYTE> samples = ReadFile(raw);
+    ASSERT_EQ(samples.size(), 48000u / 2 * format->GetBlockAlign());
+    ASSERT_EQ(frame->SetSampleCount(static_cast<INT>(samples.size()) / format->GetBlockAlign()), S_OK);
+    std::memcpy(frame->GetDataPointer(), samples.data(), samples.size());
+
+    ComPtr<IRovaAudioFrame2> levels;
+    ASSERT_EQ(framePtr.As(levels), S_OK);
+    ASSERT_EQ(levels->UpdateChannelLevels(), S_OK);
+    for (INT channel = 0; channel < 2; ++channel) {
+      double level = 0;
+      ASSERT_EQ(levels->GetChannelLevel(channel, &level), S_OK);
+      EXPECT_NEAR(level, expected[static_cast<std::size_t>(channel)], 0.1) << "channel " << channel;
+    }
+  }
+}
+
+}  // namespace
