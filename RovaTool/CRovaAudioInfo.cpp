@@ -1,5 +1,6 @@
 #include "RovaTool/CRovaAudioInfo.h"
 
+#include "RovaTool/CloneRecord.h"
 #include <utility>
 
 namespace {
@@ -42,11 +43,7 @@ INT CRovaAudioInfo::GetBlockAlign() { return ToInt(BlockAlign(bitsPerSample_, ch
 INT CRovaAudioInfo::GetAvgBytesPerSec() { return ToInt(INT64{GetBlockAlign()} * samplesPerSec_); }
 
 HRESULT CRovaAudioInfo::Clone(IRovaAudioInfo** out) {
-  IRovaAudioInfo* copy = nullptr;
-  const HRESULT hr = Create(&copy);
-  if (FAILED(hr)) return hr;
-  *out = copy;
-  return CopyTo(copy);
+  return CloneRecord<IRovaAudioInfo>(this, out, Create);
 }
 
 HRESULT CRovaAudioInfo::CopyTo(IRovaAudioInfo* destination) {

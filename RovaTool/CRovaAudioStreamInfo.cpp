@@ -1,5 +1,6 @@
 #include "RovaTool/CRovaAudioStreamInfo.h"
 
+#include "RovaTool/CloneRecord.h"
 HRESULT CRovaAudioStreamInfo::Create(IRovaAudioStreamInfo** out) {
   return platform::CreateComObject<CRovaAudioStreamInfo>(out, platform::NoInit{});
 }
@@ -19,11 +20,7 @@ INT CRovaAudioStreamInfo::GetFormatCode() { return formatCode_; }
 INT CRovaAudioStreamInfo::GetBitrate() { return bitrate_; }
 
 HRESULT CRovaAudioStreamInfo::Clone(IRovaAudioStreamInfo** out) {
-  IRovaAudioStreamInfo* copy = nullptr;
-  const HRESULT hr = Create(&copy);
-  if (FAILED(hr)) return hr;
-  *out = copy;
-  return CopyTo(copy);
+  return CloneRecord<IRovaAudioStreamInfo>(this, out, Create);
 }
 
 HRESULT CRovaAudioStreamInfo::CopyTo(IRovaAudioStreamInfo* destination) {
