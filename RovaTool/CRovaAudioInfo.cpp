@@ -1,7 +1,8 @@
 #include "RovaTool/CRovaAudioInfo.h"
 
-#include "RovaTool/CloneRecord.h"
 #include <utility>
+
+#include "RovaTool/CloneRecord.h"
 
 namespace {
 
