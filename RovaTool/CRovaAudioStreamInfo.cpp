@@ -1,6 +1,7 @@
 #include "RovaTool/CRovaAudioStreamInfo.h"
 
 #include "RovaTool/CloneRecord.h"
+
 HRESULT CRovaAudioStreamInfo::Create(IRovaAudioStreamInfo** out) {
   return platform::CreateComObject<CRovaAudioStreamInfo>(out, platform::NoInit{});
 }
