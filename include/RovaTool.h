@@ -2,4 +2,5 @@
 // Everything the media tool library exports.
 
 #include "RovaBuffer.h"
+#include "RovaGenericFileReader.h"
 #include "RovaVideoInfo.h"
