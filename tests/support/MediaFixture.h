@@ -1,0 +1,23 @@
+#pragma once
+// Test media made at test time with the ffmpeg tool, in a private folder
+// that is removed afterwards.
+
+#include <string>
+
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  ~TemporaryFolder();
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Two seconds of MPEG-4 video (160x120, 25 fps) and AAC audio in an MP4
+// file at path; false when the ffmpeg tool failed.
+bool MakeTestMp4(const std::string& path);
+
+std::string ReadWholeFile(const std::string& path);
