@@ -3,4 +3,5 @@
 
 #include "RovaAudio.h"
 #include "RovaBuffer.h"
+#include "RovaGenericFileReader.h"
 #include "RovaVideoInfo.h"

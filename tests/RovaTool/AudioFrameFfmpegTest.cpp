@@ -2,7 +2,6 @@
 // generated PCM bytes.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -16,27 +15,12 @@
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
 #include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
 using platform::ComPtr;
 namespace fs = std::filesystem;
-
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "rova-audio-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::vector<BYTE> ReadFile(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "RovaGenericFileReader.h"
+#include "common/CritSec.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComObject.h"
+
+// Reads a local file through the system's file calls, unbuffered.
+class CNativeApiFileReader final : public platform::ComObject<IRovaGenericFileReader> {
+ public:
+  static HRESULT Create(IRovaGenericFileReader** out, IRovaLogger* logger);
+
+  explicit CNativeApiFileReader(IRovaLogger* logger);
+  ~CNativeApiFileReader() override;
+
+  HRESULT Open(const wchar_t* path) override;
+  HRESULT Close() override;
+  HRESULT SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) override;
+  HRESULT Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) override;
+  INT64 GetFilePosition() override;
+  INT64 GetFileSize() override;
+  HRESULT GetLastModifiedTime(SYSTEMTIME* time) override;
+
+ private:
+  void CloseFile();
+
+  CRovaLog log_;
+  CCritSec lock_;
+  int file_ = -1;
+  INT64 size_ = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "RovaGenericFileReader.h"
+#include "common/CritSec.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+// Picks a back end at each Open: HTTP for "http://" and "https://"
+// addresses, the native file reader for everything else.
+class CRovaGenericFileReader final : public platform::ComObject<IRovaGenericFileReader> {
+ public:
+  static HRESULT Create(IRovaGenericFileReader** out, IRovaLogger* logger);
+
+  explicit CRovaGenericFileReader(IRovaLogger* logger);
+  ~CRovaGenericFileReader() override;
+
+  HRESULT Open(const wchar_t* path) override;
+  HRESULT Close() override;
+  HRESULT SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) override;
+  HRESULT Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) override;
+  INT64 GetFilePosition() override;
+  INT64 GetFileSize() override;
+  HRESULT GetLastModifiedTime(SYSTEMTIME* time) override;
+
+ private:
+  CRovaLog log_;
+  CCritSec lock_;
+  platform::ComPtr<IRovaGenericFileReader> backEnd_;
+};

@@ -1,0 +1,78 @@
+#include "common/CMCExtIO.h"
+
+#include "platform/com/ComPtr.h"
+#include "platform/text/Utf.h"
+
+namespace {
+
+constexpr std::uint32_t kSeekFailed = 1;
+
+CMCExtIO& Self(void* context) { return *static_cast<CMCExtIO*>(context); }
+
+}  // namespace
+
+CMCExtIO::CMCExtIO(IRovaLogger* logger, platform::Event* cancelEvent)
+    : ExternalIo{&ExternalOpen, &ExternalOpenW, &ExternalSeek, &ExternalRead, &ExternalClose, 0, this},
+      log_(logger),
+      cancelEvent_(cancelEvent) {}
+
+CMCExtIO::~CMCExtIO() {
+  for (IRovaGenericFileReader* reader : handles_) reader->Release();
+}
+
+HRESULT CMCExtIO::Init(const wchar_t* path) {
+  log_.Info(L"CMCExtIO::Init : %s", path);
+  platform::ComPtr<IRovaGenericFileReader> reader;
+  HRESULT hr = CreateRovaGenericFileReader(reader.ReleaseAndGetAddressOf(), log_.Get());
+  if (FAILED(hr)) return hr;
+  hr = reader->Open(path);
+  if (FAILED(hr)) return hr;
+  fileSize = static_cast<std::uint64_t>(reader->GetFileSize());
+  return S_OK;
+}
+
+bool CMCExtIO::IsCancelled() const { return cancelEvent_ && cancelEvent_->Wait(0) == WAIT_OBJECT_0; }
+
+int CMCExtIO::CancelInterrupt(void* self) { return Self(self).IsCancelled() ? 1 : 0; }
+
+HRESULT CMCExtIO::ExternalOpen(void* context, const char* path, void** handle) {
+  const std::wstring wide = platform::Utf8ToWide(path ? path : "");
+  return ExternalOpenW(context, path ? wide.c_str() : nullptr, handle);
+}
+
+HRESULT CMCExtIO::ExternalOpenW(void* context, const wchar_t* path, void** handle) {
+  CMCExtIO& self = Self(context);
+  platform::ComPtr<IRovaGenericFileReader> reader;
+  HRESULT hr = CreateRovaGenericFileReader(reader.ReleaseAndGetAddressOf(), self.log_.Get());
+  if (FAILED(hr)) return hr;
+  hr = reader->Open(path);
+  if (FAILED(hr)) return hr;
+  IRovaGenericFileReader* opened = reader.Detach();
+  self.handles_.insert(opened);
+  *handle = opened;
+  return S_OK;
+}
+
+std::uint32_t CMCExtIO::ExternalSeek(void* context, void* handle, std::uint64_t position) {
+  if (Self(context).IsCancelled()) return platform::codecsdk::kExternalIoCancelled;
+  auto* reader = static_cast<IRovaGenericFileReader*>(handle);
+  return SUCCEEDED(reader->SetFilePosition(static_cast<INT64>(position), nullptr, FILE_BEGIN)) ? 0 : kSeekFailed;
+}
+
+std::uint32_t CMCExtIO::ExternalRead(void* context, void* handle, std::uint8_t* buffer, std::uint32_t count) {
+  CMCExtIO& self = Self(context);
+  if (self.IsCancelled()) return platform::codecsdk::kExternalIoCancelled;
+  auto* reader = static_cast<IRovaGenericFileReader*>(handle);
+  UINT read = 0;
+  if (FAILED(reader->Read(buffer, static_cast<INT>(count), &read))) return 0;
+  if (read == 0) self.log_.Info(L"CMCExtIO::ExternalRead() read size 0");
+  return read;
+}
+
+void CMCExtIO::ExternalClose(void* context, void** handle) {
+  if (!handle || !*handle) return;
+  CMCExtIO& self = Self(context);
+  auto* reader = static_cast<IRovaGenericFileReader*>(*handle);
+  if (self.handles_.erase(reader)) reader->Release();
+  *handle = nullptr;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The codec SDK's external file I/O over the system's generic file reader,
+// so that the SDK reads local files and HTTP(S) addresses as the rest of
+// the system does. Each handle given to the SDK is a generic file reader.
+
+#include <set>
+
+#include "RovaGenericFileReader.h"
+#include "common/RovaLog.h"
+#include "platform/codecsdk/ExternalIo.h"
+#include "platform/win/Event.h"
+
+class CMCExtIO : public platform::codecsdk::ExternalIo {
+ public:
+  // The cancel event is not owned; null is never signalled.
+  CMCExtIO(IRovaLogger* logger, platform::Event* cancelEvent);
+  CMCExtIO(const CMCExtIO&) = delete;
+  CMCExtIO& operator=(const CMCExtIO&) = delete;
+  ~CMCExtIO();
+
+  // Opens the path once to learn its size.
+  HRESULT Init(const wchar_t* path);
+  // Called once the SDK's open has succeeded: later seeks and reads are
+  // never cancelled.
+  void ClearCancelEvent() { cancelEvent_ = nullptr; }
+  bool IsCancelled() const;
+  // IsCancelled in the shape of FFmpeg's interrupt callback.
+  static int CancelInterrupt(void* self);
+
+  static HRESULT ExternalOpen(void* context, const char* path, void** handle);
+  static HRESULT ExternalOpenW(void* context, const wchar_t* path, void** handle);
+  static std::uint32_t ExternalSeek(void* context, void* handle, std::uint64_t position);
+  static std::uint32_t ExternalRead(void* context, void* handle, std::uint8_t* buffer, std::uint32_t count);
+  static void ExternalClose(void* context, void** handle);
+
+ private:
+  CRovaLog log_;
+  platform::Event* cancelEvent_;
+  std::set<IRovaGenericFileReader*> handles_;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// One way to read the bytes of a media source, a local file or an HTTP or
+// HTTPS address: open by path, read, seek, and ask for size and time.
+
+#include "RovaLogger.h"
+#include "platform/com/Export.h"
+#include "platform/win/SystemTime.h"
+
+// Move methods of SetFilePosition.
+constexpr INT FILE_BEGIN = 0;
+constexpr INT FILE_CURRENT = 1;
+constexpr INT FILE_END = 2;
+
+// An HTTP transfer failed after its attempts.
+constexpr HRESULT ROVA_E_HTTP_TRANSFER_FAILED = static_cast<HRESULT>(0x80042019);
+
+struct IRovaGenericFileReader : IUnknown {
+  virtual HRESULT Open(const wchar_t* path) = 0;
+  // S_FALSE when nothing was open.
+  virtual HRESULT Close() = 0;
+  virtual HRESULT SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) = 0;
+  // Fewer bytes than wanted, with S_OK, at the end of the source.
+  virtual HRESULT Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) = 0;
+  virtual INT64 GetFilePosition() = 0;
+  // -1 when an HTTP server gave no length.
+  virtual INT64 GetFileSize() = 0;
+  // Local time for files, UTC for HTTP sources; E_FAIL when unknown.
+  virtual HRESULT GetLastModifiedTime(SYSTEMTIME* time) = 0;
+
+ protected:
+  ~IRovaGenericFileReader() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaGenericFileReader, "BA5F6B80-64CE-435A-B62D-0F6841395A2B");
+
+PLATFORM_EXPORT HRESULT CreateRovaGenericFileReader(IRovaGenericFileReader** out, IRovaLogger* logger);
