@@ -2,4 +2,6 @@
 // Everything the media tool library exports.
 
 #include "RovaBuffer.h"
+#include "RovaImageOverlay.h"
+#include "RovaVideoFrame.h"
 #include "RovaVideoInfo.h"
