@@ -1,5 +1,7 @@
 #include "RovaTool/CRovaBuffer.h"
 
+#include "RovaTool/CloneRecord.h"
+
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -57,11 +59,8 @@ void CRovaBuffer::Free() {
 }
 
 HRESULT CRovaBuffer::Clone(IRovaBuffer** out) {
-  IRovaBuffer* copy = nullptr;
-  const HRESULT hr = Create(&copy, capacity_, alignment_, log_.Get());
-  if (FAILED(hr)) return hr;
-  *out = copy;
-  return CopyTo(copy);
+  return CloneRecord<IRovaBuffer>(
+      this, out, [this](IRovaBuffer** copy) { return Create(copy, capacity_, alignment_, log_.Get()); });
 }
 
 HRESULT CRovaBuffer::CopyTo(IRovaBuffer* destination) {

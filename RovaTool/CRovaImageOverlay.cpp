@@ -1,5 +1,7 @@
 #include "RovaTool/CRovaImageOverlay.h"
 
+#include "RovaTool/CloneRecord.h"
+
 #include <cwchar>
 #include <new>
 
@@ -35,12 +37,8 @@ HRESULT CRovaImageOverlay::GetParam(const RovaImageOverlayParam** param) {
 }
 
 HRESULT CRovaImageOverlay::Clone(IRovaImageOverlay** out) {
-  if (!out) return E_POINTER;
-  IRovaImageOverlay* copy = nullptr;
-  const HRESULT hr = Create(&copy, log_.Get());
-  if (FAILED(hr)) return hr;
-  *out = copy;
-  return CopyTo(copy);
+  return CloneRecord<IRovaImageOverlay>(this, out,
+                                        [this](IRovaImageOverlay** copy) { return Create(copy, log_.Get()); });
 }
 
 HRESULT CRovaImageOverlay::CopyTo(IRovaImageOverlay* destination) {

@@ -1,5 +1,7 @@
 #include "RovaTool/CRovaUserData.h"
 
+#include "RovaTool/CloneRecord.h"
+
 #include <iterator>
 
 HRESULT CRovaUserData::Create(IRovaUserData** out, IRovaLogger* logger) {
@@ -51,11 +53,7 @@ HRESULT CRovaUserData::Clear() {
 }
 
 HRESULT CRovaUserData::Clone(IRovaUserData** out) {
-  IRovaUserData* copy = nullptr;
-  const HRESULT hr = Create(&copy, log_.Get());
-  if (FAILED(hr)) return hr;
-  *out = copy;
-  return CopyTo(copy);
+  return CloneRecord<IRovaUserData>(this, out, [this](IRovaUserData** copy) { return Create(copy, log_.Get()); });
 }
 
 HRESULT CRovaUserData::CopyTo(IRovaUserData* destination) {

@@ -1,5 +1,7 @@
 #include "RovaTool/CRovaVideoFrameOverlayControl.h"
 
+#include "RovaTool/CloneRecord.h"
+
 HRESULT CRovaVideoFrameOverlayControl::Create(IRovaVideoFrameOverlayControl** out, IRovaLogger* logger) {
   return platform::CreateComObject<CRovaVideoFrameOverlayControl>(out, platform::NoInit{}, logger);
 }
@@ -37,12 +39,8 @@ HRESULT CRovaVideoFrameOverlayControl::Clear() {
 }
 
 HRESULT CRovaVideoFrameOverlayControl::Clone(IRovaVideoFrameOverlayControl** out) {
-  if (!out) return E_POINTER;
-  IRovaVideoFrameOverlayControl* copy = nullptr;
-  const HRESULT hr = Create(&copy, log_.Get());
-  if (FAILED(hr)) return hr;
-  *out = copy;
-  return CopyTo(copy);
+  return CloneRecord<IRovaVideoFrameOverlayControl>(
+      this, out, [this](IRovaVideoFrameOverlayControl** copy) { return Create(copy, log_.Get()); });
 }
 
 HRESULT CRovaVideoFrameOverlayControl::CopyTo(IRovaVideoFrameOverlayControl* destination) {

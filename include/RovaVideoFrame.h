@@ -92,4 +92,4 @@ struct IRovaRawVideoBuffer : IUnknown {
 PLATFORM_INTERFACE_ID(IRovaRawVideoBuffer, "41FFB42B-B197-4A39-B32F-213B49C363A8");
 
 PLATFORM_EXPORT HRESULT CreateRovaSystemMemoryVideoFrame(IRovaVideoFrame** out, IRovaVideoInfo* format,
-                                                        IRovaLogger* logger);
+                                                         IRovaLogger* logger);

@@ -5,8 +5,8 @@
 
 namespace platform {
 
-HRESULT HostTexture2D::Create(ID3D11Texture2D** out, const D3D11_TEXTURE2D_DESC& desc,
-                              const HostTextureLayout& layout, const D3D11_SUBRESOURCE_DATA* initialData) {
+HRESULT HostTexture2D::Create(ID3D11Texture2D** out, const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout,
+                              const D3D11_SUBRESOURCE_DATA* initialData) {
   return CreateComObject<HostTexture2D>(
       out, [initialData](HostTexture2D& texture) { return texture.Initialise(initialData); }, desc, layout);
 }

@@ -6,9 +6,9 @@ namespace {
 
 struct FormatGeometry {
   DXGI_FORMAT format;
-  UINT bytesPerPixel;      // of the first plane
-  bool halfHeightChroma;   // a 4:2:0 chroma plane follows the luma rows
-  bool pairsOfPixels;      // width must be even
+  UINT bytesPerPixel;     // of the first plane
+  bool halfHeightChroma;  // a 4:2:0 chroma plane follows the luma rows
+  bool pairsOfPixels;     // width must be even
 };
 
 constexpr FormatGeometry kFormats[] = {

@@ -51,16 +51,11 @@ TEST(HostD3D11Device, MappedTexturesAreLaidOutAsTheirFormat) {
   };
   // Rows are 256-byte aligned; 4:2:0 formats carry half-height chroma rows below the luma rows.
   const Case cases[] = {
-      {DXGI_FORMAT_NV12, 1920, 1080, 2048, 2048 * 1620},
-      {DXGI_FORMAT_NV12, 100, 10, 256, 256 * 15},
-      {DXGI_FORMAT_P010, 1920, 1080, 3840, 3840 * 1620},
-      {DXGI_FORMAT_P016, 64, 2, 256, 256 * 3},
-      {DXGI_FORMAT_YUY2, 1920, 1080, 3840, 3840 * 1080},
-      {DXGI_FORMAT_Y210, 100, 3, 512, 512 * 3},
-      {DXGI_FORMAT_Y216, 1920, 1080, 7680, 7680 * 1080},
-      {DXGI_FORMAT_R10G10B10A2_UNORM, 1, 1, 256, 256},
-      {DXGI_FORMAT_B8G8R8A8_UNORM, 1920, 1080, 7680, 7680 * 1080},
-      {DXGI_FORMAT_B8G8R8X8_UNORM, 65, 7, 512, 512 * 7},
+      {DXGI_FORMAT_NV12, 1920, 1080, 2048, 2048 * 1620},           {DXGI_FORMAT_NV12, 100, 10, 256, 256 * 15},
+      {DXGI_FORMAT_P010, 1920, 1080, 3840, 3840 * 1620},           {DXGI_FORMAT_P016, 64, 2, 256, 256 * 3},
+      {DXGI_FORMAT_YUY2, 1920, 1080, 3840, 3840 * 1080},           {DXGI_FORMAT_Y210, 100, 3, 512, 512 * 3},
+      {DXGI_FORMAT_Y216, 1920, 1080, 7680, 7680 * 1080},           {DXGI_FORMAT_R10G10B10A2_UNORM, 1, 1, 256, 256},
+      {DXGI_FORMAT_B8G8R8A8_UNORM, 1920, 1080, 7680, 7680 * 1080}, {DXGI_FORMAT_B8G8R8X8_UNORM, 65, 7, 512, 512 * 7},
   };
   auto device = MakeDevice();
   auto context = ContextOf(device.Get());
