@@ -2,6 +2,7 @@
 // Everything the media tool library exports.
 
 #include "RovaBuffer.h"
+#include "RovaD3D11TextureVideoFrame.h"
 #include "RovaImageOverlay.h"
 #include "RovaVideoFrame.h"
 #include "RovaVideoInfo.h"
