@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+#include "RovaImageOverlay.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComObject.h"
+
+class CRovaImageOverlay final : public platform::ComObject<IRovaImageOverlay> {
+ public:
+  static HRESULT Create(IRovaImageOverlay** out, IRovaLogger* logger);
+
+  explicit CRovaImageOverlay(IRovaLogger* logger);
+
+  HRESULT SetParam(const RovaImageOverlayParam* param) override;
+  HRESULT GetParam(const RovaImageOverlayParam** param) override;
+  HRESULT Clone(IRovaImageOverlay** out) override;
+  HRESULT CopyTo(IRovaImageOverlay* destination) override;
+
+ private:
+  CRovaLog log_;
+  std::unique_ptr<RovaImageOverlayParam> param_;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vector>
+
+#include "RovaImageOverlay.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class CRovaVideoFrameOverlayControl final : public platform::ComObject<IRovaVideoFrameOverlayControl> {
+ public:
+  static HRESULT Create(IRovaVideoFrameOverlayControl** out, IRovaLogger* logger);
+
+  explicit CRovaVideoFrameOverlayControl(IRovaLogger* logger);
+
+  HRESULT Add(IRovaImageOverlay* overlay) override;
+  INT GetCount() override;
+  HRESULT GetAt(INT index, IRovaImageOverlay** out) override;
+  HRESULT RemoveAt(INT index) override;
+  HRESULT Clear() override;
+  HRESULT Clone(IRovaVideoFrameOverlayControl** out) override;
+  HRESULT CopyTo(IRovaVideoFrameOverlayControl* destination) override;
+
+ private:
+  bool IsIndex(INT index) const;
+
+  CRovaLog log_;
+  std::vector<platform::ComPtr<IRovaImageOverlay>> overlays_;
+};

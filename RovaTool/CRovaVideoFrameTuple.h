@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+#include "RovaImageOverlay.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class CRovaVideoFrameTuple final : public platform::ComObject<IRovaVideoFrameTuple> {
+ public:
+  static HRESULT Create(IRovaVideoFrameTuple** out, INT count, IRovaVideoFrame** frames, IRovaLogger* logger);
+
+  explicit CRovaVideoFrameTuple(IRovaLogger* logger);
+
+  INT GetCount() override;
+  HRESULT GetAt(INT index, IRovaVideoFrame** out) override;
+  UINT64 GetTag() override;
+  HRESULT SetTag(UINT64 tag) override;
+
+ private:
+  HRESULT Initialise(INT count, IRovaVideoFrame** frames);
+
+  CRovaLog log_;
+  std::vector<platform::ComPtr<IRovaVideoFrame>> frames_;
+  UINT64 tag_ = 0;
+};

@@ -1,0 +1,100 @@
+#pragma once
+// The Direct3D 11 device interfaces the media code calls: a device that
+// makes 2-D textures and answers format support, and its immediate context
+// that maps, unmaps and copies them. The host device (HostD3D11Device.h)
+// implements them over host memory.
+
+#include "platform/com/Unknown.h"
+#include "platform/gfx/Dxgi.h"
+
+enum D3D11_USAGE : UINT {
+  D3D11_USAGE_DEFAULT = 0,
+  D3D11_USAGE_IMMUTABLE = 1,
+  D3D11_USAGE_DYNAMIC = 2,
+  D3D11_USAGE_STAGING = 3,
+};
+
+enum D3D11_CPU_ACCESS_FLAG : UINT {
+  D3D11_CPU_ACCESS_WRITE = 0x10000,
+  D3D11_CPU_ACCESS_READ = 0x20000,
+};
+
+enum D3D11_MAP : UINT {
+  D3D11_MAP_READ = 1,
+  D3D11_MAP_WRITE = 2,
+  D3D11_MAP_READ_WRITE = 3,
+  D3D11_MAP_WRITE_DISCARD = 4,
+  D3D11_MAP_WRITE_NO_OVERWRITE = 5,
+};
+
+enum D3D11_FORMAT_SUPPORT : UINT {
+  D3D11_FORMAT_SUPPORT_TEXTURE2D = 0x20,
+  D3D11_FORMAT_SUPPORT_CPU_LOCKABLE = 0x20000,
+};
+
+struct D3D11_TEXTURE2D_DESC {
+  UINT Width;
+  UINT Height;
+  UINT MipLevels;
+  UINT ArraySize;
+  DXGI_FORMAT Format;
+  DXGI_SAMPLE_DESC SampleDesc;
+  D3D11_USAGE Usage;
+  UINT BindFlags;
+  UINT CPUAccessFlags;
+  UINT MiscFlags;
+};
+
+// Planar formats are given as one block: the chroma rows follow the luma
+// rows at the same pitch.
+struct D3D11_SUBRESOURCE_DATA {
+  const void* pSysMem;
+  UINT SysMemPitch;
+  UINT SysMemSlicePitch;
+};
+
+struct D3D11_MAPPED_SUBRESOURCE {
+  void* pData;
+  UINT RowPitch;
+  UINT DepthPitch;
+};
+
+struct ID3D11Resource : IUnknown {
+ protected:
+  ~ID3D11Resource() = default;
+};
+PLATFORM_INTERFACE_ID(ID3D11Resource, "DC8E63F3-D12B-4952-B47B-5E45026A862D");
+
+struct ID3D11Texture2D : ID3D11Resource {
+  virtual void GetDesc(D3D11_TEXTURE2D_DESC* desc) = 0;
+
+ protected:
+  ~ID3D11Texture2D() = default;
+};
+PLATFORM_INTERFACE_ID(ID3D11Texture2D, "6F15AAF2-D208-4E89-9AB4-489535D34F9C");
+
+struct ID3D11DeviceContext : IUnknown {
+  // Only subresource 0 exists. The mapping type must match the texture's
+  // CPU access flags.
+  virtual HRESULT Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP type, UINT flags,
+                      D3D11_MAPPED_SUBRESOURCE* mapped) = 0;
+  virtual void Unmap(ID3D11Resource* resource, UINT subresource) = 0;
+  // Copies nothing unless both textures have the same size and format.
+  virtual void CopyResource(ID3D11Resource* destination, ID3D11Resource* source) = 0;
+
+ protected:
+  ~ID3D11DeviceContext() = default;
+};
+PLATFORM_INTERFACE_ID(ID3D11DeviceContext, "C0BFA96C-E089-44FB-8EAF-26F8796190DA");
+
+struct ID3D11Device : IUnknown {
+  virtual HRESULT CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
+                                  ID3D11Texture2D** texture) = 0;
+  // E_FAIL with support 0 for a format the device cannot hold.
+  virtual HRESULT CheckFormatSupport(DXGI_FORMAT format, UINT* support) = 0;
+  virtual void GetImmediateContext(ID3D11DeviceContext** context) = 0;
+
+ protected:
+  ~ID3D11Device() = default;
+};
+PLATFORM_INTERFACE_ID(ID3D11Device, "DB6F6DDB-AC77-4E88-8253-819DF9BBF140");

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+#include "platform/gfx/D3D11.h"
+
+namespace platform {
+
+// A Direct3D 11 device whose textures live in host memory, laid out as the
+// DXGI formats are. It holds every format HostTextureLayout knows except
+// the refused ones, as a real adapter may lack some.
+class HostD3D11Device final : public ComObject<ID3D11Device> {
+ public:
+  static HRESULT Create(ID3D11Device** out, std::vector<DXGI_FORMAT> refusedFormats = {});
+
+  explicit HostD3D11Device(std::vector<DXGI_FORMAT> refusedFormats);
+
+  HRESULT CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
+                          ID3D11Texture2D** texture) override;
+  HRESULT CheckFormatSupport(DXGI_FORMAT format, UINT* support) override;
+  void GetImmediateContext(ID3D11DeviceContext** context) override;
+
+ private:
+  HRESULT Initialise();
+  bool Holds(DXGI_FORMAT format) const;
+
+  const std::vector<DXGI_FORMAT> refusedFormats_;
+  ComPtr<ID3D11DeviceContext> context_;
+};
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#include "platform/gfx/HostD3D11DeviceContext.h"
+
+#include <cstring>
+
+#include "platform/com/ComPtr.h"
+#include "platform/gfx/HostTexture2D.h"
+
+namespace platform {
+
+namespace {
+
+ComPtr<IHostTextureMemory> MemoryOf(ID3D11Resource* resource) {
+  ComPtr<IHostTextureMemory> memory;
+  if (resource) resource->QueryInterface(IID_IHostTextureMemory, memory.ReleaseAndGetVoidAddress());
+  return memory;
+}
+
+UINT AccessNeeded(D3D11_MAP type) {
+  switch (type) {
+    case D3D11_MAP_READ:
+      return D3D11_CPU_ACCESS_READ;
+    case D3D11_MAP_WRITE:
+    case D3D11_MAP_WRITE_DISCARD:
+    case D3D11_MAP_WRITE_NO_OVERWRITE:
+      return D3D11_CPU_ACCESS_WRITE;
+    case D3D11_MAP_READ_WRITE:
+      return D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE;
+  }
+  return 0;
+}
+
+}  // namespace
+
+HRESULT HostD3D11DeviceContext::Create(ID3D11DeviceContext** out) {
+  return CreateComObject<HostD3D11DeviceContext>(out, NoInit{});
+}
+
+HRESULT HostD3D11DeviceContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP type, UINT /*flags*/,
+                                    D3D11_MAPPED_SUBRESOURCE* mapped) {
+  const auto memory = MemoryOf(resource);
+  if (!memory || !mapped || subresource != 0) return E_INVALIDARG;
+  const UINT needed = AccessNeeded(type);
+  if (needed == 0 || (memory->Desc().CPUAccessFlags & needed) != needed) return E_INVALIDARG;
+  mapped->pData = memory->Data();
+  mapped->RowPitch = memory->Layout().rowPitch;
+  mapped->DepthPitch = static_cast<UINT>(memory->Layout().Size());
+  return S_OK;
+}
+
+void HostD3D11DeviceContext::Unmap(ID3D11Resource* /*resource*/, UINT /*subresource*/) {}
+
+void HostD3D11DeviceContext::CopyResource(ID3D11Resource* destination, ID3D11Resource* source) {
+  const auto to = MemoryOf(destination);
+  const auto from = MemoryOf(source);
+  if (!to || !from || to == from) return;
+  const auto& a = to->Desc();
+  const auto& b = from->Desc();
+  if (a.Width != b.Width || a.Height != b.Height || a.Format != b.Format) return;
+  std::memcpy(to->Data(), from->Data(), from->Layout().Size());
+}
+
+}  // namespace platform

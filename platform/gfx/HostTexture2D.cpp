@@ -1,0 +1,45 @@
+#include "platform/gfx/HostTexture2D.h"
+
+#include <cstring>
+#include <new>
+
+namespace platform {
+
+HRESULT HostTexture2D::Create(ID3D11Texture2D** out, const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout,
+                              const D3D11_SUBRESOURCE_DATA* initialData) {
+  return CreateComObject<HostTexture2D>(
+      out, [initialData](HostTexture2D& texture) { return texture.Initialise(initialData); }, desc, layout);
+}
+
+HostTexture2D::HostTexture2D(const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout)
+    : desc_(desc), layout_(layout) {}
+
+HRESULT HostTexture2D::Initialise(const D3D11_SUBRESOURCE_DATA* initialData) {
+  if (initialData && (!initialData->pSysMem || initialData->SysMemPitch < layout_.rowBytes)) return E_INVALIDARG;
+  data_.reset(new (std::nothrow) BYTE[layout_.Size()]());
+  if (!data_) return E_OUTOFMEMORY;
+  if (initialData) {
+    const auto* source = static_cast<const BYTE*>(initialData->pSysMem);
+    for (UINT row = 0; row < layout_.rows; ++row)
+      std::memcpy(data_.get() + UINT64{row} * layout_.rowPitch, source + UINT64{row} * initialData->SysMemPitch,
+                  layout_.rowBytes);
+  }
+  return S_OK;
+}
+
+void HostTexture2D::GetDesc(D3D11_TEXTURE2D_DESC* desc) {
+  if (desc) *desc = desc_;
+}
+
+BYTE* HostTexture2D::Data() { return data_.get(); }
+
+const HostTextureLayout& HostTexture2D::Layout() { return layout_; }
+
+const D3D11_TEXTURE2D_DESC& HostTexture2D::Desc() { return desc_; }
+
+void* HostTexture2D::FindInterface(REFIID iid) {
+  if (iid == IID_ID3D11Resource) return static_cast<ID3D11Resource*>(static_cast<ID3D11Texture2D*>(this));
+  return ComObject::FindInterface(iid);
+}
+
+}  // namespace platform

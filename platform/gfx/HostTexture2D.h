@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/com/ComObject.h"
+#include "platform/gfx/D3D11.h"
+#include "platform/gfx/HostTextureLayout.h"
+
+// How the host context reaches the memory behind a resource it is handed.
+struct IHostTextureMemory : IUnknown {
+  virtual BYTE* Data() = 0;
+  virtual const platform::HostTextureLayout& Layout() = 0;
+  virtual const D3D11_TEXTURE2D_DESC& Desc() = 0;
+
+ protected:
+  ~IHostTextureMemory() = default;
+};
+PLATFORM_INTERFACE_ID(IHostTextureMemory, "4084304D-5417-4807-8CD4-818DDECED048");
+
+namespace platform {
+
+// A 2-D texture in host memory, zero-filled unless initial data is given.
+class HostTexture2D final : public ComObject<ID3D11Texture2D, IHostTextureMemory> {
+ public:
+  static HRESULT Create(ID3D11Texture2D** out, const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout,
+                        const D3D11_SUBRESOURCE_DATA* initialData);
+
+  HostTexture2D(const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout);
+
+  void GetDesc(D3D11_TEXTURE2D_DESC* desc) override;
+  BYTE* Data() override;
+  const HostTextureLayout& Layout() override;
+  const D3D11_TEXTURE2D_DESC& Desc() override;
+
+ protected:
+  void* FindInterface(REFIID iid) override;
+
+ private:
+  HRESULT Initialise(const D3D11_SUBRESOURCE_DATA* initialData);
+
+  const D3D11_TEXTURE2D_DESC desc_;
+  const HostTextureLayout layout_;
+  std::unique_ptr<BYTE[]> data_;
+};
+
+}  // namespace platform

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "RovaTool.h"
+#include "platform/com/ComPtr.h"
+#include "support/RecordingLogger.h"
+
+namespace {
+
+using platform::ComPtr;
+
+ComPtr<IRovaVideoInfo> MakeFormat(UINT fourCC, INT width, INT height) {
+  ComPtr<IRovaVideoInfo> format;
+  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  format->SetFourCC(fourCC);
+  format->SetSize(RovaMakePair(width, height));
+  return format;
+}
+
+ComPtr<IRovaVideoFrame> MakeFrame(UINT fourCC, INT width, INT height, IRovaLogger* logger = nullptr) {
+  ComPtr<IRovaVideoFrame> frame;
+  EXPECT_EQ(
+      CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), MakeFormat(fourCC, width, height).Get(), logger),
+      S_OK);
+  return frame;
+}
+
+template <typename Interface>
+ComPtr<Interface> As(const ComPtr<IRovaVideoFrame>& frame) {
+  ComPtr<Interface> result;
+  EXPECT_EQ(frame.As(result), S_OK);
+  return result;
+}
+
+ComPtr<IRovaVideoInfo> FormatOf(IRovaVideoFrame* frame) {
+  ComPtr<IRovaVideoInfo> format;
+  EXPECT_EQ(frame->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
+  return format;
+}
+
+ComPtr<IRovaVideoFrameOverlayControl> OverlaysOf(const ComPtr<IRovaVideoFrame>& frame) {
+  return As<IRovaVideoFrameOverlayControl>(frame);
+}
+
+void FillPixels(IRovaSystemMemoryVideoFrame* frame, BYTE seed) {
+  for (INT i = 0; i < frame->GetBufferSize(); ++i) frame->GetBufferPointer()[i] = static_cast<BYTE>(seed + i * 7);
+}
+
+// Time code, attributes, user data, an overlay and a range record on the format.
+void DecorateMetadata(const ComPtr<IRovaVideoFrame>& frame) {
+  const RovaTimeCode timeCode{ROVA_TIMECODE_DROP_FRAME, 30, 1, 2, 3, 4};
+  frame->SetTimeCode(&timeCode);
+  frame->SetAttrA(1);
+  frame->SetAttrB(2);
+  frame->SetAttrC(3);
+  ComPtr<IRovaUserData> userData;
+  frame->GetUserData(userData.ReleaseAndGetAddressOf());
+  userData->SetValue(ROVA_USERDATA_PRESENTATION_TIME, 27000000);
+  ComPtr<IRovaImageOverlay> overlay;
+  CreateRovaImageOverlay(overlay.ReleaseAndGetAddressOf(), nullptr);
+  RovaImageOverlayParam param{};
+  std::wcscpy(param.filePath, L"/logo.png");
+  overlay->SetParam(&param);
+  OverlaysOf(frame)->Add(overlay.Get());
+  ComPtr<IRovaVideoRangeInfo> range;
+  CreateRovaVideoRangeInfo(range.ReleaseAndGetAddressOf(), nullptr);
+  range->SetRange(1);
+  FormatOf(frame.Get())->SetRangeInfo(range.Get());
+}
+
+void ExpectInitialMetadata(IRovaVideoFrame* frame) {
+  const RovaTimeCode timeCode = frame->GetTimeCode();
+  EXPECT_EQ(timeCode.flags, ROVA_TIMECODE_NONE);
+  EXPECT_EQ(timeCode.timeBase | timeCode.hours | timeCode.minutes | timeCode.seconds | timeCode.frames, 0);
+  EXPECT_EQ(frame->GetAttrA(), -1);
+  EXPECT_EQ(frame->GetAttrB(), -1);
+  EXPECT_EQ(frame->GetAttrC(), -1);
+  ComPtr<IRovaUserData> userData;
+  ASSERT_EQ(frame->GetUserData(userData.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(userData->GetCount(), 0);
+  ComPtr<IRovaVideoFrameOverlayControl> overlays;
+  ASSERT_EQ(frame->QueryInterface(IID_IRovaVideoFrameOverlayControl, overlays.ReleaseAndGetVoidAddress()), S_OK);
+  EXPECT_EQ(overlays->GetCount(), 0);
+}
+
+void ExpectDecoratedMetadata(IRovaVideoFrame* frame) {
+  const RovaTimeCode timeCode = frame->GetTimeCode();
+  EXPECT_EQ(std::memcmp(&timeCode, &(const RovaTimeCode&)RovaTimeCode{ROVA_TIMECODE_DROP_FRAME, 30, 1, 2, 3, 4}, 24),
+            0);
+  EXPECT_EQ(frame->GetAttrA(), 1);
+  EXPECT_EQ(frame->GetAttrB(), 2);
+  EXPECT_EQ(frame->GetAttrC(), 3);
+  ComPtr<IRovaUserData> userData;
+  frame->GetUserData(userData.ReleaseAndGetAddressOf());
+  UINT64 time = 0;
+  EXPECT_EQ(userData->GetValue(ROVA_USERDATA_PRESENTATION_TIME, &time), S_OK);
+  EXPECT_EQ(time, 27000000u);
+  ComPtr<IRovaVideoFrameOverlayControl> overlays;
+  frame->QueryInterface(IID_IRovaVideoFrameOverlayControl, overlays.ReleaseAndGetVoidAddress());
+  EXPECT_EQ(overlays->GetCount(), 1);
+  ComPtr<IRovaVideoRangeInfo> range;
+  ASSERT_EQ(FormatOf(frame)->GetRangeInfo(range.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(range->GetRange(), 1);
+}
+
+TEST(SystemMemoryVideoFrame, StartsWithItsOwnCopyOfTheFormatAndInitialMetadata) {
+  auto format = MakeFormat(VideoFourCC_NV12, 64, 32);
+  ComPtr<IRovaVideoFrame> frame;
+  ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
+  EXPECT_EQ(frame->GetMemoryKind(), RovaVideoMemoryKind_System);
+  ExpectInitialMetadata(frame.Get());
+
+  format->SetSize(RovaMakePair(8, 8));
+  auto own = FormatOf(frame.Get());
+  EXPECT_NE(own.Get(), format.Get());
+  EXPECT_EQ(own->GetWidth(), 64);
+  EXPECT_EQ(As<IRovaSystemMemoryVideoFrame>(frame)->GetBufferSize(), 64 * 48);
+  EXPECT_EQ(FormatOf(frame.Get()).Get(), own.Get()) << "GetVideoInfo hands out the frame's own record";
+}
+
+TEST(SystemMemoryVideoFrame, AnswersItsInterfacesAndHandsOutItsOverlayList) {
+  auto frame = MakeFrame(VideoFourCC_BGRA, 4, 4);
+  auto memory = As<IRovaSystemMemoryVideoFrame>(frame);
+  ComPtr<IUnknown> unknown;
+  ASSERT_EQ(frame.As(unknown), S_OK);
+  EXPECT_EQ(static_cast<void*>(unknown.Get()), static_cast<void*>(memory.Get()));
+  As<IRovaVideoFrame2>(frame);
+  As<IRovaRawVideoBuffer>(frame);
+  ComPtr<IRovaBuffer> notAFace;
+  EXPECT_EQ(frame.As(notAFace), E_NOINTERFACE);
+
+  auto overlays = OverlaysOf(frame);
+  EXPECT_EQ(OverlaysOf(frame).Get(), overlays.Get()) << "always the same list";
+  ComPtr<IRovaVideoFrame> back;
+  EXPECT_EQ(overlays.As(back), E_NOINTERFACE) << "the list knows only its own interfaces";
+}
+
+TEST(SystemMemoryVideoFrame, RefusesSizesBelowOnePixel) {
+  auto frame = MakeFrame(VideoFourCC_NV12, 16, 16);
+  auto memory = As<IRovaSystemMemoryVideoFrame>(frame);
+  BYTE* pixels = memory->GetBufferPointer();
+  const INT sizes[][2] = {{0, 16}, {16, 0}, {-16, 16}, {16, -2}, {INT32_MIN, INT32_MIN}};
+  for (const auto& size : sizes) {
+    EXPECT_EQ(memory->Allocate(VideoFourCC_BGRA, size[0], size[1]), E_INVALIDARG) << size[0] << "x" << size[1];
+    EXPECT_EQ(FormatOf(frame.Get())->GetFourCC(), VideoFourCC_NV12);
+    EXPECT_EQ(FormatOf(frame.Get())->GetWidth(), 16);
+    EXPECT_EQ(memory->GetBufferPointer(), pixels);
+
+    IRovaVideoFrame* out = reinterpret_cast<IRovaVideoFrame*>(0x1);
+    EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(&out, MakeFormat(VideoFourCC_NV12, size[0], size[1]).Get(), nullptr),
+              E_INVALIDARG);
+    EXPECT_EQ(out, reinterpret_cast<IRovaVideoFrame*>(0x1));
+  }
+  IRovaVideoFrame* out = nullptr;
+  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(&out, nullptr, nullptr), E_POINTER);
+}
+
+TEST(SystemMemoryVideoFrame, AllocateKeepsABufferThatIsLargeEnough) {
+  auto frame = MakeFrame(VideoFourCC_BGRA, 100, 100);
+  auto memory = As<IRovaSystemMemoryVideoFrame>(frame);
+  BYTE* pixels = memory->GetBufferPointer();
+
+  EXPECT_EQ(memory->Allocate(VideoFourCC_NV12, 50, 50), S_FALSE);
+  EXPECT_EQ(memory->GetBufferPointer(), pixels);
+  EXPECT_EQ(memory->GetBufferSize(), 40000) << "the kept buffer keeps its length";
+  EXPECT_EQ(FormatOf(frame.Get())->GetFourCC(), VideoFourCC_NV12);
+  INT stride = 0;
+  memory->GetPlaneLayout(0, nullptr, &stride, nullptr);
+  EXPECT_EQ(stride, 50);
+
+  EXPECT_EQ(memory->Allocate(VideoFourCC_BGRA, 101, 100), S_OK);
+  EXPECT_EQ(memory->GetBufferSize(), 40400);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory->GetBufferPointer()) % 16, 0u);
+}
+
+TEST(SystemMemoryVideoFrame, UnknownCodesGetAnEmptyBufferAndNoPlanes) {
+  auto frame = MakeFrame(VideoFourCC_YUY2, 8, 8);
+  auto memory = As<IRovaSystemMemoryVideoFrame>(frame);
+  ASSERT_EQ(memory->ExchangeBuffer(nullptr, nullptr), S_OK);
+  EXPECT_EQ(memory->Allocate(RovaFourCC("ZZZZ"), 8, 8), S_OK);
+  EXPECT_EQ(memory->GetBufferSize(), 0);
+  EXPECT_EQ(memory->GetPlaneCount(), 0);
+  INT stride = 0;
+  EXPECT_EQ(memory->GetPlaneLayout(0, nullptr, &stride, nullptr), E_INVALIDARG);
+  BYTE* pointer = nullptr;
+  INT pitch = 0;
+  EXPECT_EQ(As<IRovaRawVideoBuffer>(frame)->Lock(&pointer, &pitch), E_INVALIDARG);
+}
+
+TEST(SystemMemoryVideoFrame, BuffersPastTheIntRangeAreRefusedAndLogged) {
+  auto logger = RecordingLogger::Create();
+  auto frame = MakeFrame(VideoFourCC_NV12, 16, 16, logger.Get());
+  auto memory = As<IRovaSystemMemoryVideoFrame>(frame);
+  BYTE* pixels = memory->GetBufferPointer();
+  EXPECT_EQ(memory->Allocate(VideoFourCC_Y416, 50000, 30000), E_OUTOFMEMORY);
+  EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"required buffer size is too big : 12000000000 bytes"));
+  EXPECT_EQ(memory->GetBufferPointer(), pixels) << "the buffer is unchanged";
+}
+
+TEST(SystemMemoryVideoFrame, ExchangeBufferSwapsOnlyTheStorage) {
+  auto frame = MakeFrame(VideoFourCC_NV12, 16, 16);
+  auto memory = As<IRovaSystemMemoryVideoFrame>(frame);
+  ComPtr<IRovaBuffer> original;
+  ASSERT_EQ(memory->GetBuffer(original.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IRovaBuffer> replacement;
+  CreateRovaBuffer(replacement.ReleaseAndGetAddressOf(), 1000, nullptr);
+
+  ComPtr<IRovaBuffer> previous;
+  ASSERT_EQ(memory->ExchangeBuffer(replacement.Get(), previous.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(previous.Get(), original.Get());
+  EXPECT_EQ(memory->GetBufferPointer(), replacement->GetPointer());
+  EXPECT_EQ(memory->GetBufferSize(), 1000);
+  ASSERT_EQ(memory->ExchangeBuffer(replacement.Get(), nullptr), S_OK);
+  EXPECT_EQ(memory->GetBufferPointer(), replacement->GetPointer()) << "the same buffer again changes nothing";
+  INT stride = 0;
+  memory->GetPlaneLayout(1, nullptr, &stride, nullptr);
+  EXPECT_EQ(stride, 16) << "format and stride stay";
+
+  ASSERT_EQ(memory->ExchangeBuffer(nullptr, nullptr), S_OK);
+  ComPtr<IRovaBuffer> none;
+  EXPECT_EQ(memory->GetBuffer(none.ReleaseAndGetAddressOf()), E_FAIL);
+  EXPECT_EQ(memory->GetBufferSize(), 0);
+  BYTE* pointer = reinterpret_cast<BYTE*>(0x1);
+  EXPECT_EQ(memory->GetPlanePointer(0, &pointer), E_FAIL);
+  INT pitch = 0;
+  EXPECT_EQ(As<IRovaRawVideoBuffer>(frame)->Lock(&pointer, &pitch), E_FAIL);
+  EXPECT_EQ(pointer, nullptr);
+}
+
+TEST(SystemMemoryVideoFrame, LockGivesTheBufferAndTheFirstPlanesStride) {
+  auto frame = MakeFrame(VideoFourCC_RGB3, 5, 3);
+  auto raw = As<IRovaRawVideoBuffer>(frame);
+  BYTE* pointer = nullptr;
+  INT pitch = 0;
+  ASSERT_EQ(raw->Lock(&pointer, &pitch), S_OK);
+  EXPECT_EQ(pointer, As<IRovaSystemMemoryVideoFrame>(frame)->GetBufferPointer());
+  EXPECT_EQ(pitch, 16);
+  EXPECT_EQ(raw->Unlock(), S_OK);
+}
+
+TEST(SystemMemoryVideoFrame, CloneWithoutPixelsCarriesOnlyTheFormat) {
+  auto frame = MakeFrame(VideoFourCC_I420, 32, 18);
+  DecorateMetadata(frame);
+  ComPtr<IRovaVideoFrame> clone;
+  ASSERT_EQ(frame->Clone(clone.ReleaseAndGetAddressOf(), 0), S_OK);
+  EXPECT_EQ(clone->GetMemoryKind(), RovaVideoMemoryKind_System);
+  EXPECT_EQ(FormatOf(clone.Get())->IsEqual(FormatOf(frame.Get()).Get()), 1);
+  EXPECT_EQ(As<IRovaSystemMemoryVideoFrame>(clone)->GetBufferSize(), 32 * 27);
+  ExpectInitialMetadata(clone.Get());
+}
+
+TEST(SystemMemoryVideoFrame, CloneWithPixelsCopiesPixelsAndMetadata) {
+  auto logger = RecordingLogger::Create();
+  const ULONG unused = logger->References();
+  {
+    auto frame = MakeFrame(VideoFourCC_P010, 32, 18, logger.Get());
+    FillPixels(As<IRovaSystemMemoryVideoFrame>(frame).Get(), 3);
+    DecorateMetadata(frame);
+    const ULONG references = logger->References();
+
+    ComPtr<IRovaVideoFrame> clone;
+    ASSERT_EQ(frame->Clone(clone.ReleaseAndGetAddressOf(), 1), S_OK);
+    EXPECT_GT(logger->References(), references) << "the clone keeps the frame's logger";
+    auto source = As<IRovaSystemMemoryVideoFrame>(frame);
+    auto copy = As<IRovaSystemMemoryVideoFrame>(clone);
+    ASSERT_EQ(copy->GetBufferSize(), source->GetBufferSize());
+    EXPECT_NE(copy->GetBufferPointer(), source->GetBufferPointer());
+    EXPECT_EQ(std::memcmp(copy->GetBufferPointer(), source->GetBufferPointer(), source->GetBufferSize()), 0);
+    ExpectDecoratedMetadata(clone.Get());
+
+    ComPtr<IRovaImageOverlay> original, copied;
+    OverlaysOf(frame)->GetAt(0, original.ReleaseAndGetAddressOf());
+    OverlaysOf(clone)->GetAt(0, copied.ReleaseAndGetAddressOf());
+    EXPECT_NE(original.Get(), copied.Get()) << "overlays are copied, not shared";
+    ComPtr<IRovaUserData> a, b;
+    frame->GetUserData(a.ReleaseAndGetAddressOf());
+    clone->GetUserData(b.ReleaseAndGetAddressOf());
+    EXPECT_NE(a.Get(), b.Get());
+  }
+  EXPECT_EQ(logger->References(), unused) << "frames, their records and clones release the logger";
+}
+
+TEST(SystemMemoryVideoFrame, CopyToReusesALargerDestination) {
+  auto source = MakeFrame(VideoFourCC_YUY2, 8, 4);
+  FillPixels(As<IRovaSystemMemoryVideoFrame>(source).Get(), 11);
+  DecorateMetadata(source);
+  auto destination = MakeFrame(VideoFourCC_BGRA, 64, 64);
+  BYTE* pixels = As<IRovaSystemMemoryVideoFrame>(destination)->GetBufferPointer();
+
+  ASSERT_EQ(source->CopyTo(destination.Get()), S_OK);
+  auto target = As<IRovaSystemMemoryVideoFrame>(destination);
+  EXPECT_EQ(target->GetBufferPointer(), pixels);
+  EXPECT_EQ(std::memcmp(pixels, As<IRovaSystemMemoryVideoFrame>(source)->GetBufferPointer(), 64), 0);
+  EXPECT_EQ(FormatOf(destination.Get())->GetFourCC(), VideoFourCC_YUY2);
+  EXPECT_EQ(FormatOf(destination.Get())->GetWidth(), 8);
+  ExpectDecoratedMetadata(destination.Get());
+
+  ASSERT_EQ(source->CopyTo(source.Get()), S_OK);
+  EXPECT_EQ(OverlaysOf(source)->GetCount(), 1) << "copying a frame onto itself loses nothing";
+}
+
+TEST(SystemMemoryVideoFrame, ChangeFormatTakesTheRecordAndReallocates) {
+  auto frame = MakeFrame(VideoFourCC_NV12, 16, 16);
+  DecorateMetadata(frame);
+  auto own = FormatOf(frame.Get());
+  own->SetSize(RovaMakePair(64, 64));
+  EXPECT_EQ(As<IRovaSystemMemoryVideoFrame>(frame)->GetBufferSize(), 384) << "the record alone changes no storage";
+  ASSERT_EQ(As<IRovaVideoFrame2>(frame)->ChangeFormat(own.Get()), S_OK);
+  EXPECT_EQ(As<IRovaSystemMemoryVideoFrame>(frame)->GetBufferSize(), 64 * 96);
+  ExpectDecoratedMetadata(frame.Get());
+
+  ASSERT_EQ(As<IRovaVideoFrame2>(frame)->ChangeFormat(MakeFormat(VideoFourCC_BGRA, 8, 8).Get()), S_FALSE);
+  EXPECT_EQ(FormatOf(frame.Get())->GetFourCC(), VideoFourCC_BGRA);
+  ComPtr<IRovaVideoRangeInfo> range;
+  EXPECT_EQ(FormatOf(frame.Get())->GetRangeInfo(range.ReleaseAndGetAddressOf()), E_NOINTERFACE)
+      << "the new record replaces the old one's attachments";
+}
+
+}  // namespace

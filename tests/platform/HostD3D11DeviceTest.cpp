@@ -1,0 +1,166 @@
+#include "platform/gfx/HostD3D11Device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/com/ComPtr.h"
+
+namespace {
+
+using platform::ComPtr;
+
+ComPtr<ID3D11Device> MakeDevice(std::vector<DXGI_FORMAT> refused = {}) {
+  ID3D11Device* device = nullptr;
+  EXPECT_EQ(platform::HostD3D11Device::Create(&device, std::move(refused)), S_OK);
+  return ComPtr<ID3D11Device>::Adopt(device);
+}
+
+ComPtr<ID3D11DeviceContext> ContextOf(ID3D11Device* device) {
+  ID3D11DeviceContext* context = nullptr;
+  device->GetImmediateContext(&context);
+  return ComPtr<ID3D11DeviceContext>::Adopt(context);
+}
+
+D3D11_TEXTURE2D_DESC StagingDesc(DXGI_FORMAT format, UINT width, UINT height) {
+  D3D11_TEXTURE2D_DESC desc{};
+  desc.Width = width;
+  desc.Height = height;
+  desc.MipLevels = 1;
+  desc.ArraySize = 1;
+  desc.Format = format;
+  desc.SampleDesc = {1, 0};
+  desc.Usage = D3D11_USAGE_STAGING;
+  desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE;
+  return desc;
+}
+
+ComPtr<ID3D11Texture2D> MakeTexture(ID3D11Device* device, const D3D11_TEXTURE2D_DESC& desc,
+                                    const D3D11_SUBRESOURCE_DATA* initial = nullptr) {
+  ComPtr<ID3D11Texture2D> texture;
+  EXPECT_EQ(device->CreateTexture2D(&desc, initial, texture.ReleaseAndGetAddressOf()), S_OK);
+  return texture;
+}
+
+TEST(HostD3D11Device, MappedTexturesAreLaidOutAsTheirFormat) {
+  struct Case {
+    DXGI_FORMAT format;
+    UINT width, height;
+    UINT rowPitch, depthPitch;
+  };
+  // Rows are 256-byte aligned; 4:2:0 formats carry half-height chroma rows below the luma rows.
+  const Case cases[] = {
+      {DXGI_FORMAT_NV12, 1920, 1080, 2048, 2048 * 1620},           {DXGI_FORMAT_NV12, 100, 10, 256, 256 * 15},
+      {DXGI_FORMAT_P010, 1920, 1080, 3840, 3840 * 1620},           {DXGI_FORMAT_P016, 64, 2, 256, 256 * 3},
+      {DXGI_FORMAT_YUY2, 1920, 1080, 3840, 3840 * 1080},           {DXGI_FORMAT_Y210, 100, 3, 512, 512 * 3},
+      {DXGI_FORMAT_Y216, 1920, 1080, 7680, 7680 * 1080},           {DXGI_FORMAT_R10G10B10A2_UNORM, 1, 1, 256, 256},
+      {DXGI_FORMAT_B8G8R8A8_UNORM, 1920, 1080, 7680, 7680 * 1080}, {DXGI_FORMAT_B8G8R8X8_UNORM, 65, 7, 512, 512 * 7},
+  };
+  auto device = MakeDevice();
+  auto context = ContextOf(device.Get());
+  for (const auto& c : cases) {
+    UINT support = 0;
+    EXPECT_EQ(device->CheckFormatSupport(c.format, &support), S_OK) << c.format;
+    EXPECT_TRUE(support & D3D11_FORMAT_SUPPORT_TEXTURE2D) << c.format;
+
+    auto texture = MakeTexture(device.Get(), StagingDesc(c.format, c.width, c.height));
+    ASSERT_TRUE(texture) << c.format;
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    ASSERT_EQ(context->Map(texture.Get(), 0, D3D11_MAP_WRITE, 0, &mapped), S_OK) << c.format;
+    EXPECT_EQ(mapped.RowPitch, c.rowPitch) << c.format << " " << c.width;
+    EXPECT_EQ(mapped.DepthPitch, c.depthPitch) << c.format << " " << c.width;
+    const auto* bytes = static_cast<const BYTE*>(mapped.pData);
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_EQ(bytes[mapped.DepthPitch - 1], 0) << "new textures are zero-filled and fully addressable";
+    context->Unmap(texture.Get(), 0);
+  }
+}
+
+TEST(HostD3D11Device, RefusesWhatTheFormatOrTheDeviceCannotHold) {
+  auto device = MakeDevice({DXGI_FORMAT_Y210});
+  UINT support = 0xFFFF;
+  EXPECT_EQ(device->CheckFormatSupport(DXGI_FORMAT_Y210, &support), E_FAIL);
+  EXPECT_EQ(support, 0u);
+  EXPECT_EQ(device->CheckFormatSupport(DXGI_FORMAT_UNKNOWN, &support), E_FAIL);
+  EXPECT_EQ(device->CheckFormatSupport(DXGI_FORMAT_Y216, &support), S_OK);
+
+  struct Case {
+    D3D11_TEXTURE2D_DESC desc;
+    const char* why;
+  };
+  auto withMips = StagingDesc(DXGI_FORMAT_NV12, 64, 64);
+  withMips.MipLevels = 0;
+  const Case refused[] = {
+      {StagingDesc(DXGI_FORMAT_Y210, 64, 64), "refused by this device"},
+      {StagingDesc(DXGI_FORMAT_UNKNOWN, 64, 64), "unknown format"},
+      {StagingDesc(DXGI_FORMAT_NV12, 64, 63), "odd height of a 4:2:0 format"},
+      {StagingDesc(DXGI_FORMAT_YUY2, 63, 64), "odd width of a 4:2:2 format"},
+      {StagingDesc(DXGI_FORMAT_B8G8R8A8_UNORM, 0, 64), "zero width"},
+      {StagingDesc(DXGI_FORMAT_B8G8R8A8_UNORM, 16385, 1), "too wide"},
+      {withMips, "mip chain"},
+  };
+  for (const auto& c : refused) {
+    ID3D11Texture2D* texture = reinterpret_cast<ID3D11Texture2D*>(0x1);
+    EXPECT_EQ(device->CreateTexture2D(&c.desc, nullptr, &texture), E_INVALIDARG) << c.why;
+    EXPECT_EQ(texture, reinterpret_cast<ID3D11Texture2D*>(0x1)) << c.why;
+  }
+}
+
+TEST(HostD3D11Device, MapChecksTheCpuAccessOfTheTexture) {
+  auto device = MakeDevice();
+  auto context = ContextOf(device.Get());
+  auto readOnly = StagingDesc(DXGI_FORMAT_B8G8R8A8_UNORM, 4, 4);
+  readOnly.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+  auto texture = MakeTexture(device.Get(), readOnly);
+  D3D11_MAPPED_SUBRESOURCE mapped{};
+  EXPECT_EQ(context->Map(texture.Get(), 0, D3D11_MAP_READ, 0, &mapped), S_OK);
+  EXPECT_EQ(context->Map(texture.Get(), 0, D3D11_MAP_WRITE, 0, &mapped), E_INVALIDARG);
+  EXPECT_EQ(context->Map(texture.Get(), 1, D3D11_MAP_READ, 0, &mapped), E_INVALIDARG);
+  EXPECT_EQ(context->Map(nullptr, 0, D3D11_MAP_READ, 0, &mapped), E_INVALIDARG);
+
+  auto gpuOnly = StagingDesc(DXGI_FORMAT_B8G8R8A8_UNORM, 4, 4);
+  gpuOnly.Usage = D3D11_USAGE_DEFAULT;
+  gpuOnly.CPUAccessFlags = 0;
+  EXPECT_EQ(context->Map(MakeTexture(device.Get(), gpuOnly).Get(), 0, D3D11_MAP_READ, 0, &mapped), E_INVALIDARG);
+}
+
+TEST(HostD3D11Device, InitialDataAndCopiesHonourTheRowPitch) {
+  auto device = MakeDevice();
+  auto context = ContextOf(device.Get());
+  // 6 x 4 NV12: 4 luma rows and 2 chroma rows of 6 bytes, given 8 bytes apart.
+  std::vector<BYTE> pixels(8 * 6);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<BYTE>(i + 1);
+  const D3D11_SUBRESOURCE_DATA initial{pixels.data(), 8, 0};
+  auto source = MakeTexture(device.Get(), StagingDesc(DXGI_FORMAT_NV12, 6, 4), &initial);
+  auto copy = MakeTexture(device.Get(), StagingDesc(DXGI_FORMAT_NV12, 6, 4));
+  auto otherSize = MakeTexture(device.Get(), StagingDesc(DXGI_FORMAT_NV12, 6, 6));
+  context->CopyResource(copy.Get(), source.Get());
+  context->CopyResource(otherSize.Get(), source.Get());
+
+  D3D11_MAPPED_SUBRESOURCE mapped{};
+  ASSERT_EQ(context->Map(copy.Get(), 0, D3D11_MAP_READ, 0, &mapped), S_OK);
+  const auto* rows = static_cast<const BYTE*>(mapped.pData);
+  for (UINT row = 0; row < 6; ++row)
+    EXPECT_EQ(std::memcmp(rows + row * mapped.RowPitch, pixels.data() + row * 8, 6), 0) << row;
+  context->Unmap(copy.Get(), 0);
+
+  ASSERT_EQ(context->Map(otherSize.Get(), 0, D3D11_MAP_READ, 0, &mapped), S_OK);
+  EXPECT_EQ(static_cast<const BYTE*>(mapped.pData)[0], 0) << "a copy between different sizes does nothing";
+  context->Unmap(otherSize.Get(), 0);
+}
+
+TEST(HostD3D11Device, TexturesAnswerTheResourceInterface) {
+  auto device = MakeDevice();
+  auto texture = MakeTexture(device.Get(), StagingDesc(DXGI_FORMAT_NV12, 2, 2));
+  ComPtr<ID3D11Resource> resource;
+  EXPECT_EQ(texture.As(resource), S_OK);
+  D3D11_TEXTURE2D_DESC desc{};
+  texture->GetDesc(&desc);
+  EXPECT_EQ(desc.Format, DXGI_FORMAT_NV12);
+  EXPECT_EQ(desc.Usage, D3D11_USAGE_STAGING);
+  ComPtr<ID3D11Device> notADevice;
+  EXPECT_EQ(texture.As(notADevice), E_NOINTERFACE);
+}
+
+}  // namespace
