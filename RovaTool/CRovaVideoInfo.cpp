@@ -165,15 +165,18 @@ HRESULT CRovaVideoInfo::CopyTo(IRovaVideoInfo* destination) {
   destination->SetChromaFormat(chromaFormat_);
   destination->SetBitDepth(bitDepth_);
 
+  // Held here, so that a copy onto this very record keeps them.
+  const auto range = range_;
+  const auto colorDescription = colorDescription_;
   destination->SetRangeInfo(nullptr);
-  if (range_) {
+  if (range) {
     platform::ComPtr<IRovaVideoRangeInfo> copy;
-    if (SUCCEEDED(range_->Clone(copy.ReleaseAndGetAddressOf()))) destination->SetRangeInfo(copy.Get());
+    if (SUCCEEDED(range->Clone(copy.ReleaseAndGetAddressOf()))) destination->SetRangeInfo(copy.Get());
   }
   destination->SetColorDescriptionInfo(nullptr);
-  if (colorDescription_) {
+  if (colorDescription) {
     platform::ComPtr<IRovaVideoColorDescriptionInfo> copy;
-    if (SUCCEEDED(colorDescription_->Clone(copy.ReleaseAndGetAddressOf())))
+    if (SUCCEEDED(colorDescription->Clone(copy.ReleaseAndGetAddressOf())))
       destination->SetColorDescriptionInfo(copy.Get());
   }
 

@@ -302,6 +302,27 @@ TEST(VideoInfo, CopyToDetachesRecordsTheSourceLacksButKeepsTheDestinationsExactR
   EXPECT_EQ(kept.numerator, 60);
 }
 
+TEST(VideoInfo, CopyOntoItselfKeepsEverything) {
+  auto info = MakeInfo(1920, 1080, 16, 9);
+  ComPtr<IRovaVideoRangeInfo> range;
+  ASSERT_EQ(CreateRovaVideoRangeInfo(range.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  range->SetRange(1);
+  info->SetRangeInfo(range.Get());
+  ComPtr<IRovaVideoColorDescriptionInfo> color;
+  ASSERT_EQ(CreateRovaVideoColorDescriptionInfo(color.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  color->SetMatrixCoefficients(9);
+  info->SetColorDescriptionInfo(color.Get());
+
+  ASSERT_EQ(info->CopyTo(info.Get()), S_OK);
+  ComPtr<IRovaVideoRangeInfo> keptRange;
+  ASSERT_EQ(info->GetRangeInfo(keptRange.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(keptRange->GetRange(), 1);
+  ComPtr<IRovaVideoColorDescriptionInfo> keptColor;
+  ASSERT_EQ(info->GetColorDescriptionInfo(keptColor.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(keptColor->GetMatrixCoefficients(), 9);
+  EXPECT_EQ(info->GetDisplayAspectRatio(), RovaMakePair(16, 9));
+}
+
 TEST(VideoInfo, AttachedRecordsAreCountedReferences) {
   auto info = MakeInfo();
   ComPtr<IRovaVideoRangeInfo> first;
