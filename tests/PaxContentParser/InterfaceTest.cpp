@@ -31,8 +31,10 @@ struct Faces {
 
 template <typename Primary, typename... Versions>
 Faces FacesOf(std::string name, const ComPtr<Primary>& primary, bool hasRemarks, const ComPtr<Versions>&... versions) {
-  return {std::move(name), ComPtr<IUnknown>(primary.Get()),
-          {ComPtr<IUnknown>(primary.Get()), ComPtr<IUnknown>(versions.Get())...}, hasRemarks};
+  return {std::move(name),
+          ComPtr<IUnknown>(primary.Get()),
+          {ComPtr<IUnknown>(primary.Get()), ComPtr<IUnknown>(versions.Get())...},
+          hasRemarks};
 }
 
 TEST_F(ModelInterfaces, EveryVersionLeadsBackToThePrimaryAndOnlyHoldersHaveRemarks) {
@@ -99,20 +101,20 @@ Slot MakeSlot(std::string name, const ComPtr<Owner>& owner, HRESULT (Owner::*cre
               HRESULT (Owner::*set)(Child*), HRESULT (Owner::*get)(Child**)) {
   Owner* o = owner.Get();
   return {std::move(name),
-            [o, create](ComPtr<IUnknown>& out) {
-              Child* child = nullptr;
-              const HRESULT hr = (o->*create)(&child);
-              out = ComPtr<IUnknown>::Adopt(child);
-              return hr;
-            },
-            [o, set](IUnknown* child) { return (o->*set)(static_cast<Child*>(child)); },
-            [o, get](ComPtr<IUnknown>& out) {
-              Child* child = nullptr;
-              const HRESULT hr = (o->*get)(&child);
-              out = ComPtr<IUnknown>::Adopt(child);
-              return hr;
-            },
-            {}};
+          [o, create](ComPtr<IUnknown>& out) {
+            Child* child = nullptr;
+            const HRESULT hr = (o->*create)(&child);
+            out = ComPtr<IUnknown>::Adopt(child);
+            return hr;
+          },
+          [o, set](IUnknown* child) { return (o->*set)(static_cast<Child*>(child)); },
+          [o, get](ComPtr<IUnknown>& out) {
+            Child* child = nullptr;
+            const HRESULT hr = (o->*get)(&child);
+            out = ComPtr<IUnknown>::Adopt(child);
+            return hr;
+          },
+          {}};
 }
 
 template <typename Owner, typename Child>

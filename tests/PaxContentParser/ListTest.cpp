@@ -22,8 +22,8 @@ struct ObjectList {
 
 template <typename Owner, typename Item>
 ObjectList MakeList(std::string name, const ComPtr<Owner>& owner, LONG (Owner::*count)(),
-                    HRESULT (Owner::*get)(LONG, Item**), HRESULT (Owner::*create)(Item**),
-                    HRESULT (Owner::*add)(Item*), HRESULT (Owner::*remove)(Item*)) {
+                    HRESULT (Owner::*get)(LONG, Item**), HRESULT (Owner::*create)(Item**), HRESULT (Owner::*add)(Item*),
+                    HRESULT (Owner::*remove)(Item*)) {
   Owner* o = owner.Get();
   return {std::move(name),
           [o, count] { return (o->*count)(); },
@@ -33,31 +33,29 @@ ObjectList MakeList(std::string name, const ComPtr<Owner>& owner, LONG (Owner::*
           [o, remove](IUnknown* item) { return (o->*remove)(static_cast<Item*>(item)); }};
 }
 
-#define LIST(owner, Owner, Item, Count, Get, Create, Add, Remove)                                   \
-  MakeList<Owner, Item>(#owner "." #Add, owner, &Owner::Count, &Owner::Get, &Owner::Create, &Owner::Add, \
-                        &Owner::Remove)
+#define LIST(owner, Owner, Item, Count, Get, Create, Add, Remove) \
+  MakeList<Owner, Item>(#owner "." #Add, owner, &Owner::Count, &Owner::Get, &Owner::Create, &Owner::Add, &Owner::Remove)
 
 std::vector<ObjectList> AllLists(const ComPtr<IPaxContentParser>& document, ModelTree& t) {
   return {
       LIST(document, IPaxContentParser, IHdpChannel, GetChannelCount, GetChannel, CreateChannel, AddChannel,
            RemoveChannel),
-      LIST(t.content, IHdpContent, IHdpUpdateInfo, GetUpdateInfoCount, GetUpdateInfo, CreateUpdateInfo,
-           AddUpdateInfo, RemoveUpdateInfo),
+      LIST(t.content, IHdpContent, IHdpUpdateInfo, GetUpdateInfoCount, GetUpdateInfo, CreateUpdateInfo, AddUpdateInfo,
+           RemoveUpdateInfo),
       LIST(t.channel, IHdpChannel, IHdpMovie, GetMovieCount, GetMovie, CreateMovie, AddMovie, RemoveMovie),
       LIST(t.channel, IHdpChannel, IHdpMark, GetMarkCount, GetMark, CreateMark, AddMark, RemoveMark),
       LIST(t.movie, IHdpMovie, IHdpMovieItem, GetMovieItemCount, GetMovieItem, CreateMovieItem, AddMovieItem,
            RemoveMovieItem),
       LIST(t.item3, IHdpMovieItem3, IHdpMovieFileSection, GetSectionCount, GetSection, CreateSection, AddSection,
            RemoveSection),
-      LIST(t.mark, IHdpMark, IHdpMarkItem, GetMarkItemCount, GetMarkItem, CreateMarkItem, AddMarkItem,
-           RemoveMarkItem),
+      LIST(t.mark, IHdpMark, IHdpMarkItem, GetMarkItemCount, GetMarkItem, CreateMarkItem, AddMarkItem, RemoveMarkItem),
       LIST(t.markItem, IHdpMarkItem, IHdpLinkedMovie, GetLinkedMovieCount, GetLinkedMovie, CreateLinkedMovie,
            AddLinkedMovie, RemoveLinkedMovie),
       LIST(t.common2, IHdpCommonInfo2, IHdpCommentInfo, GetCommentInfoCount, GetCommentInfo, CreateCommentInfo,
            AddCommentInfo, RemoveCommentInfo),
       LIST(t.dicom, IHdpDicomInfo, IHdpDicomScheduledProcedureStepSequence, GetScheduledProcedureStepSequenceCount,
-           GetScheduledProcedureStepSequence, CreateScheduledProcedureStepSequence,
-           AddScheduledProcedureStepSequence, RemoveScheduledProcedureStepSequence),
+           GetScheduledProcedureStepSequence, CreateScheduledProcedureStepSequence, AddScheduledProcedureStepSequence,
+           RemoveScheduledProcedureStepSequence),
   };
 }
 

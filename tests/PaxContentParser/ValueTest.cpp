@@ -23,15 +23,15 @@ using TimeProperty = Property<std::function<HRESULT(SYSTEMTIME*)>, std::function
 using PairProperty = Property<std::function<HRESULT(LONG*, LONG*)>, std::function<HRESULT(LONG, LONG)>>;
 using SizeProperty = Property<std::function<HRESULT(SIZE*)>, std::function<HRESULT(SIZE)>>;
 
-#define PROPERTY(object, Name)                                                    \
-  {                                                                               \
-    #object "." #Name, [&](auto* value) { return object->Get##Name(value); },     \
-        [&](auto value) { return object->Set##Name(value); }                      \
+#define PROPERTY(object, Name)                                                                                      \
+  {                                                                                                                 \
+#object "." #Name,                                                                                              \
+        [&](auto* value) { return object->Get##Name(value); }, [&](auto value) { return object->Set##Name(value); } \
   }
-#define PAIR(object, Name)                                                                    \
-  {                                                                                           \
-    #object "." #Name, [&](LONG* first, LONG* second) { return object->Get##Name(first, second); }, \
-        [&](LONG first, LONG second) { return object->Set##Name(first, second); }             \
+#define PAIR(object, Name)                                                                        \
+  {                                                                                               \
+#object "." #Name, [&](LONG* first, LONG* second) { return object->Get##Name(first, second); }, \
+        [&](LONG first, LONG second) { return object->Set##Name(first, second); } \
   }
 
 class ModelValues : public ContentParserTest {
@@ -50,30 +50,69 @@ class ModelValues : public ContentParserTest {
 TEST_F(ModelValues, TextsStartUnsetTakeEmptyTextAndAreUnsetByNull) {
   ModelTree& t = *tree_;
   const std::vector<TextProperty> texts = {
-      PROPERTY(t.content, Name), PROPERTY(t.content, UnitName), PROPERTY(t.content, ThumbnailFile),
-      PROPERTY(t.content, CreatorName), PROPERTY(t.content, CreatorVersion), PROPERTY(t.update, ModifierName),
-      PROPERTY(t.update, ModifierVersion), PROPERTY(t.update, Note), PROPERTY(t.channel, Name),
-      PROPERTY(t.channel, ThumbnailFile), PROPERTY(t.movie, ThumbnailFile), PROPERTY(t.movie2, Type),
-      PROPERTY(t.item, ThumbnailFile), PROPERTY(t.item, MovieFile), PROPERTY(t.item, Format),
-      PROPERTY(t.video, Format), PROPERTY(t.video, ScanMode), PROPERTY(t.video2, Stereoscopics),
-      PROPERTY(t.audio, Format), PROPERTY(t.mark, Type), PROPERTY(t.markItem, MarkFile),
-      PROPERTY(t.markItem, Format), PROPERTY(t.markItem, Quality), PROPERTY(t.markItem2, StereoImageType),
-      PROPERTY(t.markItem4, MarkComment), PROPERTY(t.common, Place), PROPERTY(t.comment, Author),
-      PROPERTY(t.comment, Comment), PROPERTY(t.medical, PatientID), PROPERTY(t.medical, PatientNameKana),
-      PROPERTY(t.medical, PatientName), PROPERTY(t.medical, Department), PROPERTY(t.medical, OrderID),
-      PROPERTY(t.medical, DiseaseName), PROPERTY(t.medical, SurgicalItem), PROPERTY(t.medical, SurgicalSite),
-      PROPERTY(t.medical, OperativeProcedure), PROPERTY(t.medical, OperationRoom),
-      PROPERTY(t.dicom, RequestedProcedureID), PROPERTY(t.dicom, RequestedProcedureDescription),
-      PROPERTY(t.dicom, StudyInstanceUID), PROPERTY(t.dicom, AccessionNumber),
-      PROPERTY(t.dicom, RequestingPhysician), PROPERTY(t.dicom, ReferringPhysicianName),
-      PROPERTY(t.dicom, PatientName), PROPERTY(t.dicom, PatientID), PROPERTY(t.dicom, PatientBirthDate),
-      PROPERTY(t.dicom, PatientSex), PROPERTY(t.dicom, PatientWeight), PROPERTY(t.dicom, PatientState),
-      PROPERTY(t.dicom, PregnancyStatus), PROPERTY(t.dicom, MedicalAlerts), PROPERTY(t.dicom, Allergies),
-      PROPERTY(t.dicom, SpecialNeeds), PROPERTY(t.step, ScheduledStationAETitle),
-      PROPERTY(t.step, ScheduledProcedureStepStartDate), PROPERTY(t.step, ScheduledProcedureStepStartTime),
-      PROPERTY(t.step, Modality), PROPERTY(t.step, ScheduledPerformingPhysicianName),
-      PROPERTY(t.step, ScheduledProcedureStepDescription), PROPERTY(t.step, ScheduledStationName),
-      PROPERTY(t.step, ScheduledProcedureStepLocation), PROPERTY(t.step, ScheduledProcedureStepID),
+      PROPERTY(t.content, Name),
+      PROPERTY(t.content, UnitName),
+      PROPERTY(t.content, ThumbnailFile),
+      PROPERTY(t.content, CreatorName),
+      PROPERTY(t.content, CreatorVersion),
+      PROPERTY(t.update, ModifierName),
+      PROPERTY(t.update, ModifierVersion),
+      PROPERTY(t.update, Note),
+      PROPERTY(t.channel, Name),
+      PROPERTY(t.channel, ThumbnailFile),
+      PROPERTY(t.movie, ThumbnailFile),
+      PROPERTY(t.movie2, Type),
+      PROPERTY(t.item, ThumbnailFile),
+      PROPERTY(t.item, MovieFile),
+      PROPERTY(t.item, Format),
+      PROPERTY(t.video, Format),
+      PROPERTY(t.video, ScanMode),
+      PROPERTY(t.video2, Stereoscopics),
+      PROPERTY(t.audio, Format),
+      PROPERTY(t.mark, Type),
+      PROPERTY(t.markItem, MarkFile),
+      PROPERTY(t.markItem, Format),
+      PROPERTY(t.markItem, Quality),
+      PROPERTY(t.markItem2, StereoImageType),
+      PROPERTY(t.markItem4, MarkComment),
+      PROPERTY(t.common, Place),
+      PROPERTY(t.comment, Author),
+      PROPERTY(t.comment, Comment),
+      PROPERTY(t.medical, PatientID),
+      PROPERTY(t.medical, PatientNameKana),
+      PROPERTY(t.medical, PatientName),
+      PROPERTY(t.medical, Department),
+      PROPERTY(t.medical, OrderID),
+      PROPERTY(t.medical, DiseaseName),
+      PROPERTY(t.medical, SurgicalItem),
+      PROPERTY(t.medical, SurgicalSite),
+      PROPERTY(t.medical, OperativeProcedure),
+      PROPERTY(t.medical, OperationRoom),
+      PROPERTY(t.dicom, RequestedProcedureID),
+      PROPERTY(t.dicom, RequestedProcedureDescription),
+      PROPERTY(t.dicom, StudyInstanceUID),
+      PROPERTY(t.dicom, AccessionNumber),
+      PROPERTY(t.dicom, RequestingPhysician),
+      PROPERTY(t.dicom, ReferringPhysicianName),
+      PROPERTY(t.dicom, PatientName),
+      PROPERTY(t.dicom, PatientID),
+      PROPERTY(t.dicom, PatientBirthDate),
+      PROPERTY(t.dicom, PatientSex),
+      PROPERTY(t.dicom, PatientWeight),
+      PROPERTY(t.dicom, PatientState),
+      PROPERTY(t.dicom, PregnancyStatus),
+      PROPERTY(t.dicom, MedicalAlerts),
+      PROPERTY(t.dicom, Allergies),
+      PROPERTY(t.dicom, SpecialNeeds),
+      PROPERTY(t.step, ScheduledStationAETitle),
+      PROPERTY(t.step, ScheduledProcedureStepStartDate),
+      PROPERTY(t.step, ScheduledProcedureStepStartTime),
+      PROPERTY(t.step, Modality),
+      PROPERTY(t.step, ScheduledPerformingPhysicianName),
+      PROPERTY(t.step, ScheduledProcedureStepDescription),
+      PROPERTY(t.step, ScheduledStationName),
+      PROPERTY(t.step, ScheduledProcedureStepLocation),
+      PROPERTY(t.step, ScheduledProcedureStepID),
   };
   // Properties that share a name on different objects (the patient name of
   // the medical and of the DICOM information) stay apart: each is set to
@@ -130,13 +169,20 @@ TEST_F(ModelValues, TimesStartUnsetKeepTheWholeRecordAndLocalAndUtcStayApart) {
 TEST_F(ModelValues, IntegersStartUnsetAndStaySetOnceSet) {
   ModelTree& t = *tree_;
   const std::vector<IntegerProperty> integers = {
-      PROPERTY(t.channel2, MainChannelID), PROPERTY(t.item, Duration),
-      PROPERTY(t.item, FrameCount),        PROPERTY(t.video, BitRate),
-      PROPERTY(t.audio, BitRate),          PROPERTY(t.audio, ChannelNum),
-      PROPERTY(t.audio, SamplingBit),      PROPERTY(t.audio, SamplingRate),
-      PROPERTY(t.link, TimeOffset),        PROPERTY(t.link, FrameOffset),
-      PROPERTY(t.link2, SectionIndex),     PROPERTY(t.link2, SectionTimeOffset),
-      PROPERTY(t.link2, SectionFrameOffset), PROPERTY(t.link2, LinkedMovieStatus),
+      PROPERTY(t.channel2, MainChannelID),
+      PROPERTY(t.item, Duration),
+      PROPERTY(t.item, FrameCount),
+      PROPERTY(t.video, BitRate),
+      PROPERTY(t.audio, BitRate),
+      PROPERTY(t.audio, ChannelNum),
+      PROPERTY(t.audio, SamplingBit),
+      PROPERTY(t.audio, SamplingRate),
+      PROPERTY(t.link, TimeOffset),
+      PROPERTY(t.link, FrameOffset),
+      PROPERTY(t.link2, SectionIndex),
+      PROPERTY(t.link2, SectionTimeOffset),
+      PROPERTY(t.link2, SectionFrameOffset),
+      PROPERTY(t.link2, LinkedMovieStatus),
   };
   for (const auto& integer : integers) {
     SCOPED_TRACE(integer.name);
@@ -160,11 +206,16 @@ TEST_F(ModelValues, NumbersGivenAtCreationCanBeOverwritten) {
   LONG contentId = 0;
   ASSERT_EQ(t.content->GetId(&contentId), S_OK);
   const std::vector<Case> cases = {
-      {PROPERTY(t.content, Id), contentId},    {PROPERTY(t.channel, Id), 1},
-      {PROPERTY(t.movie, Id), 1},              {PROPERTY(t.movie, MultiSaveID), 0},
-      {PROPERTY(t.item, Index), 1},            {PROPERTY(t.section, Index), 1},
-      {PROPERTY(t.mark, Id), 1},               {PROPERTY(t.mark, MultiSaveID), 0},
-      {PROPERTY(t.markItem, Index), 1},        {PROPERTY(t.step, Index), 1},
+      {PROPERTY(t.content, Id), contentId},
+      {PROPERTY(t.channel, Id), 1},
+      {PROPERTY(t.movie, Id), 1},
+      {PROPERTY(t.movie, MultiSaveID), 0},
+      {PROPERTY(t.item, Index), 1},
+      {PROPERTY(t.section, Index), 1},
+      {PROPERTY(t.mark, Id), 1},
+      {PROPERTY(t.mark, MultiSaveID), 0},
+      {PROPERTY(t.markItem, Index), 1},
+      {PROPERTY(t.step, Index), 1},
       {PROPERTY(t.additional2, Encryption), 0},
   };
   for (const auto& [property, initial] : cases) {
@@ -184,8 +235,8 @@ TEST_F(ModelValues, NumbersGivenAtCreationCanBeOverwritten) {
 
 TEST_F(ModelValues, IntegersSetByPointerAreUnsetByNull) {
   ModelTree& t = *tree_;
-  const std::vector<IntegerByPointerProperty> integers = {
-      PROPERTY(t.medical, Sex), PROPERTY(t.common, StoragePeriod), PROPERTY(t.markItem4, MarkType)};
+  const std::vector<IntegerByPointerProperty> integers = {PROPERTY(t.medical, Sex), PROPERTY(t.common, StoragePeriod),
+                                                          PROPERTY(t.markItem4, MarkType)};
   for (const auto& integer : integers) {
     SCOPED_TRACE(integer.name);
     LONG value = 77;
@@ -202,8 +253,8 @@ TEST_F(ModelValues, IntegersSetByPointerAreUnsetByNull) {
 
 TEST_F(ModelValues, PairsAreSetAndReadTogether) {
   ModelTree& t = *tree_;
-  const std::vector<PairProperty> pairs = {
-      PAIR(t.section, InOutTime), PAIR(t.section, InOutFrame), PAIR(t.link, IdAndIndex)};
+  const std::vector<PairProperty> pairs = {PAIR(t.section, InOutTime), PAIR(t.section, InOutFrame),
+                                           PAIR(t.link, IdAndIndex)};
   for (const auto& pair : pairs) {
     SCOPED_TRACE(pair.name);
     LONG first = 11;
@@ -217,8 +268,8 @@ TEST_F(ModelValues, PairsAreSetAndReadTogether) {
     EXPECT_EQ(second, -1);
   }
 
-  const std::vector<SizeProperty> sizes = {
-      PROPERTY(t.video, Size), PROPERTY(t.video, AspectRatio), PROPERTY(t.markItem, Size)};
+  const std::vector<SizeProperty> sizes = {PROPERTY(t.video, Size), PROPERTY(t.video, AspectRatio),
+                                           PROPERTY(t.markItem, Size)};
   for (const auto& size : sizes) {
     SCOPED_TRACE(size.name);
     SIZE value{3, 4};
@@ -243,7 +294,7 @@ TEST_F(ModelValues, FrameRateIsStoredExactly) {
 TEST_F(ModelValues, CredentialsAlwaysExistAndRefuseNull) {
   ModelTree& t = *tree_;
   const std::vector<TextProperty> credentials = {
-      PROPERTY(t.channel3, UserName), PROPERTY(t.channel3, Password), PROPERTY(t.item2, UserName),
+      PROPERTY(t.channel3, UserName), PROPERTY(t.channel3, Password),  PROPERTY(t.item2, UserName),
       PROPERTY(t.item2, Password),    PROPERTY(t.markItem3, UserName), PROPERTY(t.markItem3, Password),
   };
   for (const auto& credential : credentials) {
