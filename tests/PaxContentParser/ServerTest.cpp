@@ -139,13 +139,25 @@ TEST(ContentIds, CountOneTwoThreeAcrossTheDocumentsOfAProcess) {
   EXPECT_EXIT(std::exit(ContentIdsCountFromOne() ? 0 : 1), testing::ExitedWithCode(0), "content id 3");
 }
 
-TEST(ContentParserClient, ReportsAMissingLibraryAndCreatesNothingBeforeLoad) {
+TEST(ContentParserClient, CreatesNothingBeforeLoad) {
   CContentParserClient client;
   IPaxContentParser* document = nullptr;
   EXPECT_EQ(client.CreateDocument(&document), E_UNEXPECTED);
   EXPECT_EQ(document, nullptr);
   ASSERT_EQ(client.Load(), S_OK);
   EXPECT_TRUE(client.IsLoaded());
+}
+
+TEST(ContentParserClient, KeepsTheServerLoadedForDocumentsThatOutliveIt) {
+  ComPtr<IPaxContentParser> document;
+  {
+    CContentParserClient client;
+    ASSERT_EQ(client.Load(), S_OK);
+    ASSERT_EQ(client.CreateDocument(document.ReleaseAndGetAddressOf()), S_OK);
+  }
+  // Had the client unloaded the library, these calls would land nowhere.
+  EXPECT_EQ(document->GetChannelCount(), 0);
+  document = nullptr;
 }
 
 class Registration : public ServerTest {
