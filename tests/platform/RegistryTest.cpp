@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -38,9 +39,15 @@ class RegistryTest : public testing::Test {
 
 TEST_F(RegistryTest, TheFolderComesFromTheEnvironment) {
   EXPECT_EQ(platform::RegistryFolder(), folder_);
+  const char* previous = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = previous ? previous : "";
   unsetenv("VYRA_REGISTRY_FOLDER");
   setenv("XDG_CONFIG_HOME", "/config", 1);
   EXPECT_EQ(platform::RegistryFolder(), std::filesystem::path("/config/Zarvo/Registry"));
+  if (previous)
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(RegistryTest, ValuesSurviveInAnotherHandleWithTheTextsTheyHad) {
