@@ -4,7 +4,7 @@
 
 #include "RovaLogger.h"
 #include "platform/com/Export.h"
-#include "platform/win/SystemTime.h"
+#include "platform/win/Records.h"
 
 // Move methods of SetFilePosition.
 constexpr INT FILE_BEGIN = 0;

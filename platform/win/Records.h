@@ -1,10 +1,11 @@
 #pragma once
-// The Windows calendar time record: 16 bytes, local or UTC as the producer says.
+// Windows records with their Windows layout.
 
 #include <ctime>
 
 #include "platform/win/Types.h"
 
+// A calendar time as the system gives it: local or UTC is up to the holder.
 struct SYSTEMTIME {
   WORD wYear;
   WORD wMonth;
@@ -14,8 +15,18 @@ struct SYSTEMTIME {
   WORD wMinute;
   WORD wSecond;
   WORD wMilliseconds;
+
+  friend constexpr bool operator==(const SYSTEMTIME&, const SYSTEMTIME&) = default;
 };
-static_assert(sizeof(SYSTEMTIME) == 16);
+
+struct SIZE {
+  LONG cx;
+  LONG cy;
+
+  friend constexpr bool operator==(const SIZE&, const SIZE&) = default;
+};
+
+static_assert(sizeof(SYSTEMTIME) == 16 && sizeof(SIZE) == 8);
 
 namespace platform {
 
