@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "RovaTool.h"
+#include "TestFormats.h"
 #include "platform/com/ComPtr.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
@@ -75,15 +76,9 @@ TEST(AudioFrameFfmpeg, PeakLevelsMatchAstatsOnTheSameSamples) {
     const std::vector<double> expected = PeakLevels(stats.errors);
     ASSERT_EQ(expected.size(), 2u) << stats.errors;
 
-    IRovaAudioInfo* format = nullptr;
-    ASSERT_EQ(CreateRovaAudioInfo(&format, nullptr), S_OK);
-    auto formatPtr = ComPtr<IRovaAudioInfo>::Adopt(format);
-    format->SetSamplesPerSec(48000);
-    format->SetBitsPerSample(c.bitsPerSample);
-    format->SetChannels(2);
-    IRovaAudioFrame* frame = nullptr;
-    ASSERT_EQ(CreateRovaAudioFrame(&frame, format, nullptr), S_OK);
-    auto framePtr = ComPtr<IRovaAudioFrame>::Adopt(frame);
+    const auto format = MakeAudioFormat(48000, c.bitsPerSample, 2);
+    ComPtr<IRovaAudioFrame> frame;
+    ASSERT_EQ(CreateRovaAudioFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
 
     const std::vector<BYTE> samples = ReadFile(raw);
     ASSERT_EQ(samples.size(), 48000u / 2 * format->GetBlockAlign());
@@ -91,7 +86,7 @@ TEST(AudioFrameFfmpeg, PeakLevelsMatchAstatsOnTheSameSamples) {
     std::memcpy(frame->GetDataPointer(), samples.data(), samples.size());
 
     ComPtr<IRovaAudioFrame2> levels;
-    ASSERT_EQ(framePtr.As(levels), S_OK);
+    ASSERT_EQ(frame.As(levels), S_OK);
     ASSERT_EQ(levels->UpdateChannelLevels(), S_OK);
     for (INT channel = 0; channel < 2; ++channel) {
       double level = 0;

@@ -7,21 +7,13 @@
 #include <vector>
 
 #include "RovaTool.h"
+#include "TestFormats.h"
 #include "platform/com/ComPtr.h"
 #include "support/RecordingLogger.h"
 
 namespace {
 
 using platform::ComPtr;
-
-ComPtr<IRovaAudioInfo> MakeFormat(INT samplesPerSec, INT bitsPerSample, INT channels) {
-  IRovaAudioInfo* format = nullptr;
-  EXPECT_EQ(CreateRovaAudioInfo(&format, nullptr), S_OK);
-  format->SetSamplesPerSec(samplesPerSec);
-  format->SetBitsPerSample(bitsPerSample);
-  format->SetChannels(channels);
-  return ComPtr<IRovaAudioInfo>::Adopt(format);
-}
 
 ComPtr<IRovaAudioFrame> MakeFrame(IRovaAudioInfo* format) {
   IRovaAudioFrame* frame = nullptr;
@@ -51,7 +43,7 @@ void Load(IRovaAudioFrame* frame, const std::vector<BYTE>& bytes) {
 }
 
 TEST(AudioFrame, HoldsOneSecondInItsSharedFormat) {
-  auto format = MakeFormat(48000, 16, 2);
+  auto format = MakeAudioFormat(48000, 16, 2);
   auto frame = MakeFrame(format.Get());
   EXPECT_EQ(frame->GetDataLength(), 192000);
   EXPECT_EQ(frame->GetSampleCount(), 48000);
@@ -72,7 +64,7 @@ TEST(AudioFrame, HoldsOneSecondInItsSharedFormat) {
 }
 
 TEST(AudioFrame, AnswersBothFrameInterfacesAsOneObject) {
-  auto frame = MakeFrame(MakeFormat(8000, 16, 1).Get());
+  auto frame = MakeFrame(MakeAudioFormat(8000, 16, 1).Get());
   ComPtr<IUnknown> unknown;
   ASSERT_EQ(frame.As(unknown), S_OK);
   EXPECT_EQ(static_cast<void*>(unknown.Get()), static_cast<void*>(frame.Get()));
@@ -91,8 +83,8 @@ TEST(AudioFrame, CreationRefusesMissingOrOversizedFormats) {
   };
   const Case cases[] = {
       {"no format", nullptr, E_POINTER},
-      {"a second past 32 bits", MakeFormat(INT_MAX, 16, 2), E_INVALIDARG},
-      {"negative rate", MakeFormat(-48000, 16, 2), E_INVALIDARG},
+      {"a second past 32 bits", MakeAudioFormat(INT_MAX, 16, 2), E_INVALIDARG},
+      {"negative rate", MakeAudioFormat(-48000, 16, 2), E_INVALIDARG},
   };
   for (const Case& c : cases) {
     IRovaAudioFrame* out = reinterpret_cast<IRovaAudioFrame*>(0x1);
@@ -103,7 +95,7 @@ TEST(AudioFrame, CreationRefusesMissingOrOversizedFormats) {
 
 TEST(AudioFrame, FormatWithoutWholeSamplesHoldsNone) {
   for (auto [bits, channels] : {std::pair{0, 2}, std::pair{16, 0}}) {
-    auto format = MakeFormat(48000, bits, channels);
+    auto format = MakeAudioFormat(48000, bits, channels);
     auto frame = MakeFrame(format.Get());
     EXPECT_EQ(frame->GetSampleCount(), 0);
     EXPECT_EQ(frame->SetSampleCount(100), E_INVALIDARG);
@@ -116,7 +108,7 @@ TEST(AudioFrame, FormatWithoutWholeSamplesHoldsNone) {
 }
 
 TEST(AudioFrame, SetSampleCountRefusesLengthsThatDoNotFit) {
-  auto frame = MakeFrame(MakeFormat(48000, 24, 8).Get());
+  auto frame = MakeFrame(MakeAudioFormat(48000, 24, 8).Get());
   BYTE* data = frame->GetDataPointer();
   EXPECT_EQ(frame->SetSampleCount(-1), E_INVALIDARG);
   EXPECT_EQ(frame->SetSampleCount(INT_MAX / 10), E_INVALIDARG) << "24 bytes per instant pass 32 bits";
@@ -130,7 +122,7 @@ TEST(AudioFrame, SetSampleCountRefusesLengthsThatDoNotFit) {
 }
 
 TEST(AudioFrame, ExchangeBufferSwapsTheStorage) {
-  auto frame = MakeFrame(MakeFormat(8000, 16, 1).Get());
+  auto frame = MakeFrame(MakeAudioFormat(8000, 16, 1).Get());
   ComPtr<IRovaBuffer> original;
   ASSERT_EQ(frame->GetBuffer(original.ReleaseAndGetAddressOf()), S_OK);
 
@@ -174,7 +166,7 @@ TEST(AudioFrame, MeasuresThePeakOfEachChannel) {
       {"20-bit reads 3 bytes", 20, 1, {0x00, 0x00, 0xF8}, {0.0}},
   };
   for (const Case& c : cases) {
-    auto frame = MakeFrame(MakeFormat(8000, c.bits, c.channels).Get());
+    auto frame = MakeFrame(MakeAudioFormat(8000, c.bits, c.channels).Get());
     Load(frame.Get(), c.samples);
     auto levels = Levels(frame);
     ASSERT_EQ(levels->UpdateChannelLevels(), S_OK) << c.name;
@@ -185,7 +177,7 @@ TEST(AudioFrame, MeasuresThePeakOfEachChannel) {
 }
 
 TEST(AudioFrame, LevelsOfUnsupportedSampleSizesStayAsTheyWere) {
-  auto format = MakeFormat(8000, 16, 1);
+  auto format = MakeAudioFormat(8000, 16, 1);
   auto frame = MakeFrame(format.Get());
   Load(frame.Get(), {0x00, 0x40});
   auto levels = Levels(frame);
@@ -204,7 +196,7 @@ TEST(AudioFrame, HandsItsLoggerToItsStorageAndUserData) {
   auto logger = RecordingLogger::Create();
   const ULONG before = logger->References();
   IRovaAudioFrame* frame = nullptr;
-  ASSERT_EQ(CreateRovaAudioFrame(&frame, MakeFormat(8000, 16, 1).Get(), logger.Get()), S_OK);
+  ASSERT_EQ(CreateRovaAudioFrame(&frame, MakeAudioFormat(8000, 16, 1).Get(), logger.Get()), S_OK);
   EXPECT_EQ(logger->References(), before + 3);
   frame->Release();
   EXPECT_EQ(logger->References(), before);

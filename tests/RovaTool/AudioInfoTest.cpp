@@ -3,21 +3,13 @@
 #include <climits>
 
 #include "RovaTool.h"
+#include "TestFormats.h"
 #include "platform/com/ComPtr.h"
 #include "support/RecordingLogger.h"
 
 namespace {
 
 using platform::ComPtr;
-
-ComPtr<IRovaAudioInfo> MakeFormat(INT samplesPerSec, INT bitsPerSample, INT channels) {
-  IRovaAudioInfo* format = nullptr;
-  EXPECT_EQ(CreateRovaAudioInfo(&format, nullptr), S_OK);
-  format->SetSamplesPerSec(samplesPerSec);
-  format->SetBitsPerSample(bitsPerSample);
-  format->SetChannels(channels);
-  return ComPtr<IRovaAudioInfo>::Adopt(format);
-}
 
 ComPtr<IRovaAudioStreamInfo> MakeStream() {
   IRovaAudioStreamInfo* stream = nullptr;
@@ -26,7 +18,7 @@ ComPtr<IRovaAudioStreamInfo> MakeStream() {
 }
 
 TEST(AudioInfo, StartsEmptyAndKeepsWhatIsSet) {
-  auto format = MakeFormat(0, 0, 0);
+  auto format = MakeAudioFormat(0, 0, 0);
   EXPECT_EQ(format->GetSamplesPerSec(), 0);
   EXPECT_EQ(format->GetBitsPerSample(), 0);
   EXPECT_EQ(format->GetChannels(), 0);
@@ -58,14 +50,14 @@ TEST(AudioInfo, DerivedSizesUseWholeBytesAndNeverWrap) {
       {INT_MAX, 16, 2, 4, 0},
   };
   for (const Case& c : cases) {
-    auto format = MakeFormat(c.samplesPerSec, c.bitsPerSample, c.channels);
+    auto format = MakeAudioFormat(c.samplesPerSec, c.bitsPerSample, c.channels);
     EXPECT_EQ(format->GetBlockAlign(), c.blockAlign) << c.bitsPerSample << " bits, " << c.channels << " channels";
     EXPECT_EQ(format->GetAvgBytesPerSec(), c.avgBytesPerSec) << c.samplesPerSec << " Hz";
   }
 }
 
 TEST(AudioInfo, CloneAndCopyToCarryEveryValue) {
-  auto format = MakeFormat(32000, 12, 3);
+  auto format = MakeAudioFormat(32000, 12, 3);
   ComPtr<IRovaAudioInfo> clone;
   ASSERT_EQ(format->Clone(clone.ReleaseAndGetAddressOf()), S_OK);
   ASSERT_NE(clone.Get(), format.Get());
@@ -73,8 +65,8 @@ TEST(AudioInfo, CloneAndCopyToCarryEveryValue) {
   EXPECT_EQ(clone->GetBitsPerSample(), 12);
   EXPECT_EQ(clone->GetChannels(), 3);
 
-  auto other = MakeFormat(1, 2, 3);
-  ASSERT_EQ(MakeFormat(8000, 16, 1)->CopyTo(other.Get()), S_OK);
+  auto other = MakeAudioFormat(1, 2, 3);
+  ASSERT_EQ(MakeAudioFormat(8000, 16, 1)->CopyTo(other.Get()), S_OK);
   EXPECT_EQ(other->GetSamplesPerSec(), 8000);
   EXPECT_EQ(other->GetBitsPerSample(), 16);
   EXPECT_EQ(other->GetChannels(), 1);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "RovaTool.h"
+#include "TestFormats.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/HostD3D11Device.h"
 #include "support/RecordingLogger.h"
@@ -18,18 +19,10 @@ ComPtr<ID3D11Device> MakeDevice(std::vector<DXGI_FORMAT> refused = {}) {
   return device;
 }
 
-ComPtr<IRovaVideoInfo> MakeFormat(UINT fourCC, INT width, INT height) {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(fourCC);
-  format->SetSize(RovaMakePair(width, height));
-  return format;
-}
-
 ComPtr<IRovaVideoFrame> MakeFrame(ID3D11Device* device, UINT fourCC, INT width, INT height,
                                   IRovaLogger* logger = nullptr) {
   ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaD3D11TextureVideoFrame(frame.ReleaseAndGetAddressOf(), MakeFormat(fourCC, width, height).Get(),
+  EXPECT_EQ(CreateRovaD3D11TextureVideoFrame(frame.ReleaseAndGetAddressOf(), MakeVideoFormat(fourCC, width, height).Get(),
                                              device, logger),
             S_OK);
   return frame;
@@ -102,7 +95,7 @@ TEST(D3D11TextureVideoFrame, EachFourCCGetsItsTextureFormat) {
   auto device = MakeDevice();
   for (const auto& c : kTextureFormats) {
     SCOPED_TRACE(c.fourCC);
-    auto format = MakeFormat(c.fourCC, 64, 32);
+    auto format = MakeVideoFormat(c.fourCC, 64, 32);
     EXPECT_EQ(CheckRovaD3D11TextureVideoFrameSupport(format.Get(), device.Get()), S_OK);
     EXPECT_EQ(CheckRovaD3D11TextureVideoFrameSupport(format.Get(), MakeDevice({c.textureFormat}).Get()), E_NOTIMPL)
         << "the check asks the device about the table's format";
@@ -126,7 +119,7 @@ TEST(D3D11TextureVideoFrame, FourCCsWithoutATextureFormatAreRefused) {
   auto device = MakeDevice();
   for (UINT fourCC : {UINT(VideoFourCC_I420), UINT(VideoFourCC_v210), UINT(VideoFourCC_X010), 0u}) {
     SCOPED_TRACE(fourCC);
-    auto format = MakeFormat(fourCC, 64, 32);
+    auto format = MakeVideoFormat(fourCC, 64, 32);
     EXPECT_EQ(CheckRovaD3D11TextureVideoFrameSupport(format.Get(), device.Get()), E_NOTIMPL);
     IRovaVideoFrame* out = reinterpret_cast<IRovaVideoFrame*>(0x1);
     EXPECT_EQ(CreateRovaD3D11TextureVideoFrame(&out, format.Get(), device.Get(), nullptr), E_INVALIDARG);
@@ -139,7 +132,7 @@ TEST(D3D11TextureVideoFrame, FourCCsWithoutATextureFormatAreRefused) {
   EXPECT_EQ(FourCCOf(frame.Get()), VideoFourCC_NV12) << "the record keeps the code the texture holds";
   EXPECT_EQ(TextureOf(frame).Get(), texture.Get());
 
-  auto nv12 = MakeFormat(VideoFourCC_NV12, 64, 32);
+  auto nv12 = MakeVideoFormat(VideoFourCC_NV12, 64, 32);
   IRovaVideoFrame* out = nullptr;
   EXPECT_EQ(CheckRovaD3D11TextureVideoFrameSupport(nv12.Get(), nullptr), E_POINTER);
   EXPECT_EQ(CreateRovaD3D11TextureVideoFrame(&out, nv12.Get(), nullptr, nullptr), E_POINTER);
@@ -157,7 +150,7 @@ TEST(D3D11TextureVideoFrame, Y210FallsBackToY216WhenTheDeviceRefusesIt) {
   auto neither = MakeDevice({DXGI_FORMAT_Y210, DXGI_FORMAT_Y216});
   IRovaVideoFrame* out = reinterpret_cast<IRovaVideoFrame*>(0x1);
   EXPECT_EQ(
-      CreateRovaD3D11TextureVideoFrame(&out, MakeFormat(VideoFourCC_Y210, 64, 32).Get(), neither.Get(), logger.Get()),
+      CreateRovaD3D11TextureVideoFrame(&out, MakeVideoFormat(VideoFourCC_Y210, 64, 32).Get(), neither.Get(), logger.Get()),
       E_INVALIDARG);
   EXPECT_EQ(out, reinterpret_cast<IRovaVideoFrame*>(0x1));
   EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Warn, L"fmt : 109"));
@@ -234,7 +227,7 @@ TEST(D3D11TextureVideoFrame, CopiesBetweenMemoryKindsFail) {
   textureFrame->SetAttrA(7);
   ComPtr<IRovaVideoFrame> systemFrame;
   ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(systemFrame.ReleaseAndGetAddressOf(),
-                                             MakeFormat(VideoFourCC_BGRA, 8, 8).Get(), nullptr),
+                                             MakeVideoFormat(VideoFourCC_BGRA, 8, 8).Get(), nullptr),
             S_OK);
   systemFrame->SetAttrA(9);
 
@@ -258,7 +251,7 @@ TEST(D3D11TextureVideoFrame, ChangeFormatRecreatesTheTexture) {
   auto frame = MakeFrame(MakeDevice().Get(), VideoFourCC_NV12, 16, 16);
   ComPtr<IRovaVideoFrame2> frame2;
   ASSERT_EQ(frame.As(frame2), S_OK);
-  ASSERT_EQ(frame2->ChangeFormat(MakeFormat(VideoFourCC_P010, 32, 8).Get()), S_OK);
+  ASSERT_EQ(frame2->ChangeFormat(MakeVideoFormat(VideoFourCC_P010, 32, 8).Get()), S_OK);
   const auto desc = DescriptionOf(frame);
   EXPECT_EQ(desc.Format, DXGI_FORMAT_P010);
   EXPECT_EQ(desc.Width, 32u);

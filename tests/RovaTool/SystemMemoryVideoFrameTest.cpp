@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "RovaTool.h"
+#include "TestFormats.h"
 #include "platform/com/ComPtr.h"
 #include "support/RecordingLogger.h"
 
@@ -10,18 +11,10 @@ namespace {
 
 using platform::ComPtr;
 
-ComPtr<IRovaVideoInfo> MakeFormat(UINT fourCC, INT width, INT height) {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(fourCC);
-  format->SetSize(RovaMakePair(width, height));
-  return format;
-}
-
 ComPtr<IRovaVideoFrame> MakeFrame(UINT fourCC, INT width, INT height, IRovaLogger* logger = nullptr) {
   ComPtr<IRovaVideoFrame> frame;
   EXPECT_EQ(
-      CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), MakeFormat(fourCC, width, height).Get(), logger),
+      CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), MakeVideoFormat(fourCC, width, height).Get(), logger),
       S_OK);
   return frame;
 }
@@ -105,7 +98,7 @@ void ExpectDecoratedMetadata(IRovaVideoFrame* frame) {
 }
 
 TEST(SystemMemoryVideoFrame, StartsWithItsOwnCopyOfTheFormatAndInitialMetadata) {
-  auto format = MakeFormat(VideoFourCC_NV12, 64, 32);
+  auto format = MakeVideoFormat(VideoFourCC_NV12, 64, 32);
   ComPtr<IRovaVideoFrame> frame;
   ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
   EXPECT_EQ(frame->GetMemoryKind(), RovaVideoMemoryKind_System);
@@ -148,7 +141,7 @@ TEST(SystemMemoryVideoFrame, RefusesSizesBelowOnePixel) {
     EXPECT_EQ(memory->GetBufferPointer(), pixels);
 
     IRovaVideoFrame* out = reinterpret_cast<IRovaVideoFrame*>(0x1);
-    EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(&out, MakeFormat(VideoFourCC_NV12, size[0], size[1]).Get(), nullptr),
+    EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(&out, MakeVideoFormat(VideoFourCC_NV12, size[0], size[1]).Get(), nullptr),
               E_INVALIDARG);
     EXPECT_EQ(out, reinterpret_cast<IRovaVideoFrame*>(0x1));
   }
@@ -310,7 +303,7 @@ TEST(SystemMemoryVideoFrame, ChangeFormatTakesTheRecordAndReallocates) {
   EXPECT_EQ(As<IRovaSystemMemoryVideoFrame>(frame)->GetBufferSize(), 64 * 96);
   ExpectDecoratedMetadata(frame.Get());
 
-  ASSERT_EQ(As<IRovaVideoFrame2>(frame)->ChangeFormat(MakeFormat(VideoFourCC_BGRA, 8, 8).Get()), S_FALSE);
+  ASSERT_EQ(As<IRovaVideoFrame2>(frame)->ChangeFormat(MakeVideoFormat(VideoFourCC_BGRA, 8, 8).Get()), S_FALSE);
   EXPECT_EQ(FormatOf(frame.Get())->GetFourCC(), VideoFourCC_BGRA);
   ComPtr<IRovaVideoRangeInfo> range;
   EXPECT_EQ(FormatOf(frame.Get())->GetRangeInfo(range.ReleaseAndGetAddressOf()), E_NOINTERFACE)
