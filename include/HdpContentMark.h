@@ -1,0 +1,123 @@
+#pragma once
+// Marks of a channel: mark items (one still image each) and the links from
+// a mark item into a movie.
+
+#include "HdpContent.h"
+
+struct IHdpMarkItem;
+struct IHdpLinkedMovie;
+
+struct IHdpMark : IUnknown {
+  virtual HRESULT GetId(LONG* id) = 0;
+  virtual HRESULT SetId(LONG id) = 0;
+  virtual HRESULT GetMultiSaveID(LONG* id) = 0;
+  virtual HRESULT SetMultiSaveID(LONG id) = 0;
+  virtual HRESULT GetType(LPCWSTR* type) = 0;
+  virtual HRESULT SetType(LPCWSTR type) = 0;
+  virtual LONG GetMarkItemCount() = 0;
+  virtual HRESULT GetMarkItem(LONG index, IHdpMarkItem** item) = 0;
+  virtual HRESULT CreateMarkItem(IHdpMarkItem** item) = 0;
+  virtual HRESULT AddMarkItem(IHdpMarkItem* item) = 0;
+  virtual HRESULT RemoveMarkItem(IHdpMarkItem* item) = 0;
+
+ protected:
+  ~IHdpMark() = default;
+};
+PLATFORM_INTERFACE_ID(IHdpMark, "4B6123F4-DD6B-4F1D-ABED-3FD7EBC3B3A1");
+
+struct IHdpMarkItem : IUnknown {
+  virtual HRESULT GetIndex(LONG* index) = 0;
+  virtual HRESULT SetIndex(LONG index) = 0;
+  virtual HRESULT GetMarkFile(LPCWSTR* path) = 0;
+  virtual HRESULT SetMarkFile(LPCWSTR path) = 0;
+  virtual HRESULT GetTime(SYSTEMTIME* time) = 0;
+  virtual HRESULT SetTime(const SYSTEMTIME* time) = 0;
+  virtual HRESULT GetFormat(LPCWSTR* format) = 0;
+  virtual HRESULT SetFormat(LPCWSTR format) = 0;
+  virtual HRESULT GetQuality(LPCWSTR* quality) = 0;
+  virtual HRESULT SetQuality(LPCWSTR quality) = 0;
+  virtual HRESULT GetSize(SIZE* size) = 0;
+  virtual HRESULT SetSize(SIZE size) = 0;
+  virtual LONG GetLinkedMovieCount() = 0;
+  virtual HRESULT GetLinkedMovie(LONG index, IHdpLinkedMovie** link) = 0;
+  virtual HRESULT CreateLinkedMovie(IHdpLinkedMovie** link) = 0;
+  virtual HRESULT AddLinkedMovie(IHdpLinkedMovie* link) = 0;
+  virtual HRESULT RemoveLinkedMovie(IHdpLinkedMovie* link) = 0;
+
+ protected:
+  ~IHdpMarkItem() = default;
+};
+PLATFORM_INTERFACE_ID(IHdpMarkItem, "82DF64A2-35D9-4EFB-AB10-DFC47FFD2A09");
+
+struct IHdpMarkItem2 : IUnknown {
+  virtual HRESULT GetStereoImageType(LPCWSTR* type) = 0;
+  virtual HRESULT SetStereoImageType(LPCWSTR type) = 0;
+
+ protected:
+  ~IHdpMarkItem2() = default;
+};
+PLATFORM_INTERFACE_ID(IHdpMarkItem2, "5B6BA35C-ACBD-4DBA-BC48-A2A22E04EC00");
+
+struct IHdpMarkItem3 : IUnknown {
+  virtual HRESULT GetUserName(LPCWSTR* name) = 0;
+  virtual HRESULT SetUserName(LPCWSTR name) = 0;
+  virtual HRESULT GetPassword(LPCWSTR* password) = 0;
+  virtual HRESULT SetPassword(LPCWSTR password) = 0;
+
+ protected:
+  ~IHdpMarkItem3() = default;
+};
+PLATFORM_INTERFACE_ID(IHdpMarkItem3, "2D6D52E5-ACE4-4606-AEA3-BD9A2DAB6D5E");
+
+struct IHdpMarkItem4 : IUnknown {
+  virtual HRESULT GetMarkType(LONG* type) = 0;
+  // Null unsets the mark type.
+  virtual HRESULT SetMarkType(const LONG* type) = 0;
+  virtual HRESULT GetMarkComment(LPCWSTR* comment) = 0;
+  virtual HRESULT SetMarkComment(LPCWSTR comment) = 0;
+
+ protected:
+  ~IHdpMarkItem4() = default;
+};
+PLATFORM_INTERFACE_ID(IHdpMarkItem4, "DE2435DE-55A4-4D44-B0B4-A6386F7E0E4B");
+
+struct IHdpMarkItem5 : IUnknown {
+  virtual HRESULT GetTimeUTC(SYSTEMTIME* time) = 0;
+  virtual HRESULT SetTimeUTC(const SYSTEMTIME* time) = 0;
+
+ protected:
+  ~IHdpMarkItem5() = default;
+};
+PLATFORM_INTERFACE_ID(IHdpMarkItem5, "6D4C3DD9-FEF4-40ED-A177-91ACAAF78B81");
+
+// A position in a movie of the content. Nothing checks that the movie or
+// its item exists.
+struct IHdpLinkedMovie : IUnknown {
+  // The movie id and its item index (-1: no item index), set together.
+  virtual HRESULT GetIdAndIndex(LONG* id, LONG* index) = 0;
+  virtual HRESULT SetIdAndIndex(LONG id, LONG index) = 0;
+  virtual HRESULT GetTimeOffset(LONG* offset) = 0;
+  virtual HRESULT SetTimeOffset(LONG offset) = 0;
+  virtual HRESULT GetFrameOffset(LONG* offset) = 0;
+  virtual HRESULT SetFrameOffset(LONG offset) = 0;
+
+ protected:
+  ~IHdpLinkedMovie() = default;
+};
+PLATFORM_INTERFACE_ID(IHdpLinkedMovie, "EB3B7AFE-ADFD-415B-B0D0-00B5868AA6CF");
+
+struct IHdpLinkedMovie2 : IUnknown {
+  virtual HRESULT GetSectionIndex(LONG* index) = 0;
+  virtual HRESULT SetSectionIndex(LONG index) = 0;
+  virtual HRESULT GetSectionTimeOffset(LONG* offset) = 0;
+  virtual HRESULT SetSectionTimeOffset(LONG offset) = 0;
+  virtual HRESULT GetSectionFrameOffset(LONG* offset) = 0;
+  virtual HRESULT SetSectionFrameOffset(LONG offset) = 0;
+  // 1 active, 2 inactive; other values are kept as given.
+  virtual HRESULT GetLinkedMovieStatus(LONG* status) = 0;
+  virtual HRESULT SetLinkedMovieStatus(LONG status) = 0;
+
+ protected:
+  ~IHdpLinkedMovie2() = default;
+};
+PLATFORM_INTERFACE_ID(IHdpLinkedMovie2, "7D60CD4E-BA82-4BA4-8EC7-F9D65CFCBA91");

@@ -1,0 +1,58 @@
+#pragma once
+// The content parser: an in-process COM server whose one class is a content
+// description file (".hdx") held in memory as an object model. Clients load
+// "PaxContentParser.dll" by file name, ask its DllGetClassObject for the
+// class factory of CLSID_PaxContentParser and create each document with
+// CreateInstance for IPaxContentParser only.
+//
+// Every model object taken from a document carries its own reference and
+// outlives the document while held. A document takes no lock: one thread at
+// a time loads, changes and saves it.
+
+#include "HdpContent.h"
+#include "HdpContentAdditional.h"
+#include "HdpContentMark.h"
+#include "HdpContentMedical.h"
+#include "HdpContentMovie.h"
+
+inline constexpr CLSID CLSID_PaxContentParser = platform::MakeGuid("1F64063A-E407-4BAD-AB59-CE017015D2CB");
+
+struct IPaxContentParser : IUnknown {
+  // The same as IPaxContentParser3 with an empty password.
+  virtual HRESULT Load(LPCWSTR path) = 0;
+  virtual HRESULT Save(LPCWSTR path) = 0;
+  virtual HRESULT GetVersion(LONG* version) = 0;
+  // E_FAIL when the document has no content object.
+  virtual HRESULT GetContent(IHdpContent** content) = 0;
+  virtual LONG GetChannelCount() = 0;
+  virtual HRESULT GetChannel(LONG index, IHdpChannel** channel) = 0;
+  // A channel with the document's next channel number as id, not yet added.
+  virtual HRESULT CreateChannel(IHdpChannel** channel) = 0;
+  virtual HRESULT AddChannel(IHdpChannel* channel) = 0;
+  virtual HRESULT RemoveChannel(IHdpChannel* channel) = 0;
+  // HDP_E_ABSENT when the document has no additional information.
+  virtual HRESULT GetAdditionalInfo(IHdpAdditionalInfo** info) = 0;
+
+ protected:
+  ~IPaxContentParser() = default;
+};
+PLATFORM_INTERFACE_ID(IPaxContentParser, "98F21A28-2265-4585-87CE-88A0C6256E88");
+
+struct IPaxContentParser2 : IUnknown {
+  virtual HRESULT SetVersion(LONG version) = 0;
+
+ protected:
+  ~IPaxContentParser2() = default;
+};
+PLATFORM_INTERFACE_ID(IPaxContentParser2, "44497BCE-56A3-4CB6-AF57-96F891F28FB3");
+
+// The password is the document password from which password protection
+// derives its key; the document does not keep it. An empty text is valid.
+struct IPaxContentParser3 : IUnknown {
+  virtual HRESULT Load(LPCWSTR path, LPCWSTR password) = 0;
+  virtual HRESULT Save(LPCWSTR path, LPCWSTR password) = 0;
+
+ protected:
+  ~IPaxContentParser3() = default;
+};
+PLATFORM_INTERFACE_ID(IPaxContentParser3, "CD97DCE8-F8BD-4D59-82C2-0CC3D3FEA237");
