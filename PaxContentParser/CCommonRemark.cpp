@@ -1,0 +1,68 @@
+#include "PaxContentParser/CCommonRemark.h"
+
+#include <algorithm>
+
+namespace {
+
+std::wstring TextOrEmpty(LPCWSTR text) { return text ? std::wstring(text) : std::wstring(); }
+
+}  // namespace
+
+HRESULT CCommonRemark::Create(IHdpCommonRemark** out) {
+  return platform::CreateComObject<CCommonRemark>(out, platform::NoInit{});
+}
+
+bool CCommonRemark::IsPosition(LONG position) const { return static_cast<ULONG>(position) < remarks_.size(); }
+
+LONG CCommonRemark::GetRemarkCount() { return static_cast<LONG>(remarks_.size()); }
+
+HRESULT CCommonRemark::GetRemark(LONG position, LONG* index, LPCWSTR* name, LPCWSTR* value) {
+  if (!IsPosition(position)) return E_INVALIDARG;
+  const REMARK_INFO& remark = *remarks_[static_cast<ULONG>(position)];
+  if (index) *index = remark.index;
+  if (name) *name = remark.name.c_str();
+  if (value) *value = remark.value.c_str();
+  return S_OK;
+}
+
+HRESULT CCommonRemark::AddRemark(LONG index, LPCWSTR name, LPCWSTR value) {
+  remarks_.push_back(std::make_unique<REMARK_INFO>(REMARK_INFO{index, TextOrEmpty(name), TextOrEmpty(value)}));
+  return S_OK;
+}
+
+HRESULT CCommonRemark::SetRemark(LONG position, LONG index, LPCWSTR name, LPCWSTR value) {
+  if (!IsPosition(position)) return E_INVALIDARG;
+  if (!value) return RemoveRemark(position);
+  *remarks_[static_cast<ULONG>(position)] = REMARK_INFO{index, TextOrEmpty(name), value};
+  return S_OK;
+}
+
+HRESULT CCommonRemark::UpdateRemarkByIndex(LONG index, LPCWSTR name, LPCWSTR value) {
+  bool found = false;
+  for (auto remark = remarks_.begin(); remark != remarks_.end();) {
+    if ((*remark)->index != index) {
+      ++remark;
+      continue;
+    }
+    found = true;
+    if (!value) {
+      remark = remarks_.erase(remark);
+      continue;
+    }
+    (*remark)->name = TextOrEmpty(name);
+    (*remark)->value = value;
+    ++remark;
+  }
+  return found ? S_OK : S_FALSE;
+}
+
+HRESULT CCommonRemark::RemoveRemark(LONG position) {
+  if (!IsPosition(position)) return E_INVALIDARG;
+  remarks_.erase(remarks_.begin() + position);
+  return S_OK;
+}
+
+HRESULT CCommonRemark::RemoveRemarkByIndex(LONG index) {
+  const auto removed = std::erase_if(remarks_, [index](const auto& remark) { return remark->index == index; });
+  return removed ? S_OK : S_FALSE;
+}

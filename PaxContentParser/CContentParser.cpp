@@ -1,0 +1,48 @@
+#include "PaxContentParser/CContentParser.h"
+
+#include "PaxContentParser/CAdditionalInfo.h"
+#include "PaxContentParser/CChannel.h"
+#include "PaxContentParser/CContent.h"
+#include "PaxContentParser/HdpValue.h"
+
+HRESULT CContentParser::Create(IPaxContentParser** out) {
+  return platform::CreateComObject<CContentParser>(out, [](CContentParser& document) { return document.Reset(); });
+}
+
+HRESULT CContentParser::Reset() {
+  SetVersion(3);
+  const LONG contentId = CServerState::NextContentId();
+  CContent::Create(content_.ReleaseAndGetAddressOf(), contentId);
+  channels_.Clear();
+  return CAdditionalInfo::Create(additionalInfo_.ReleaseAndGetAddressOf());
+}
+
+HRESULT CContentParser::Load(LPCWSTR path) { return Load(path, L""); }
+HRESULT CContentParser::Save(LPCWSTR path) { return Save(path, L""); }
+
+// Reading and writing the file come with the content file reader and writer.
+HRESULT CContentParser::Load(LPCWSTR, LPCWSTR) { return E_NOTIMPL; }
+HRESULT CContentParser::Save(LPCWSTR, LPCWSTR) { return E_NOTIMPL; }
+
+HRESULT CContentParser::GetVersion(LONG* version) { return HdpGetValue(version_, version); }
+HRESULT CContentParser::SetVersion(LONG version) { return HdpSetInteger(version_, version); }
+
+HRESULT CContentParser::GetContent(IHdpContent** content) {
+  if (!content) return E_POINTER;
+  if (!content_) return E_FAIL;
+  content_.CopyTo(content);
+  return S_OK;
+}
+
+LONG CContentParser::GetChannelCount() { return channels_.Count(); }
+HRESULT CContentParser::GetChannel(LONG index, IHdpChannel** channel) { return channels_.Get(index, channel); }
+HRESULT CContentParser::CreateChannel(IHdpChannel** channel) { return CChannel::Create(channel, ++channelCounter_); }
+HRESULT CContentParser::AddChannel(IHdpChannel* channel) { return channels_.Add(channel); }
+HRESULT CContentParser::RemoveChannel(IHdpChannel* channel) { return channels_.Remove(channel); }
+
+HRESULT CContentParser::GetAdditionalInfo(IHdpAdditionalInfo** info) {
+  if (!info) return E_POINTER;
+  if (!additionalInfo_) return HDP_E_ABSENT;
+  additionalInfo_.CopyTo(info);
+  return S_OK;
+}

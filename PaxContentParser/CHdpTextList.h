@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/com/Result.h"
+
+// An ordered list of texts (names of surgeons, say). A text pointer handed
+// out stays valid until the list next changes.
+class CHdpTextList {
+ public:
+  LONG Count() const;
+  HRESULT Get(LONG position, LPCWSTR* text) const;
+  // A null text removes the entry.
+  HRESULT Set(LONG position, LPCWSTR text);
+  // A null entry would crash the writer later, so it is refused.
+  HRESULT Add(LPCWSTR text);
+
+ private:
+  bool IsPosition(LONG position) const;
+
+  std::vector<std::wstring> texts_;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// The value kinds of the content model. A getter leaves its out argument
+// unwritten when it fails.
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/com/Result.h"
+
+// An optional value: E_FAIL while unset.
+template <typename T>
+HRESULT HdpGetValue(const std::optional<T>& value, T* out) {
+  if (!out) return E_POINTER;
+  if (!value) return E_FAIL;
+  *out = *value;
+  return S_OK;
+}
+
+// A value set by pointer: null makes it unset.
+template <typename T>
+HRESULT HdpSetValue(std::optional<T>& value, const T* in) {
+  if (in)
+    value = *in;
+  else
+    value.reset();
+  return S_OK;
+}
+
+// An integer set by value: once set it stays set.
+inline HRESULT HdpSetInteger(std::optional<LONG>& value, LONG in) {
+  value = in;
+  return S_OK;
+}
+
+using HdpPair = std::optional<std::pair<LONG, LONG>>;
+
+HRESULT HdpGetPair(const HdpPair& pair, LONG* first, LONG* second);
+
+inline HRESULT HdpSetPair(HdpPair& pair, LONG first, LONG second) {
+  pair.emplace(first, second);
+  return S_OK;
+}
+
+// Text: the getter hands out a pointer into the object's own copy; null
+// unsets, an empty text is a value.
+using HdpText = std::optional<std::wstring>;
+
+HRESULT HdpGetText(const HdpText& text, LPCWSTR* out);
+HRESULT HdpSetText(HdpText& text, LPCWSTR in);
+
+// Fixed text: always present, never set from null.
+HRESULT HdpGetFixedText(const std::wstring& text, LPCWSTR* out);
+HRESULT HdpSetFixedText(std::wstring& text, LPCWSTR in);
