@@ -41,6 +41,9 @@ XmlReader::~XmlReader() { Close(); }
 void XmlReader::Close() {
   if (reader_) xmlFreeTextReader(reader_);
   reader_ = nullptr;
+  // libxml2 keeps a copy of the last error per thread; a library that is
+  // unloaded with it would leak the copy.
+  xmlResetLastError();
   if (file_ >= 0) ::close(file_);
   file_ = -1;
 }
