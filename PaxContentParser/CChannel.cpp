@@ -4,7 +4,8 @@
 #include "PaxContentParser/CMovie.h"
 
 HRESULT CChannel::Create(IHdpChannel** out, LONG id) {
-  return platform::CreateComObject<CChannel>(out, [](CChannel& channel) { return channel.CreateRemarks(); }, id);
+  return platform::CreateComObject<CChannel>(
+      out, [](CChannel& channel) { return channel.CreateRemarks(); }, id);
 }
 
 CChannel::CChannel(LONG id) : id_(id) {}

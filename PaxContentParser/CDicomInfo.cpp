@@ -22,8 +22,12 @@ HRESULT CDicomInfo::RemoveScheduledProcedureStepSequence(IHdpDicomScheduledProce
 
 HRESULT CDicomInfo::GetRequestedProcedureID(LPCWSTR* value) { return HdpGetText(requestedProcedureID_, value); }
 HRESULT CDicomInfo::SetRequestedProcedureID(LPCWSTR value) { return HdpSetText(requestedProcedureID_, value); }
-HRESULT CDicomInfo::GetRequestedProcedureDescription(LPCWSTR* value) { return HdpGetText(requestedProcedureDescription_, value); }
-HRESULT CDicomInfo::SetRequestedProcedureDescription(LPCWSTR value) { return HdpSetText(requestedProcedureDescription_, value); }
+HRESULT CDicomInfo::GetRequestedProcedureDescription(LPCWSTR* value) {
+  return HdpGetText(requestedProcedureDescription_, value);
+}
+HRESULT CDicomInfo::SetRequestedProcedureDescription(LPCWSTR value) {
+  return HdpSetText(requestedProcedureDescription_, value);
+}
 HRESULT CDicomInfo::GetStudyInstanceUID(LPCWSTR* value) { return HdpGetText(studyInstanceUID_, value); }
 HRESULT CDicomInfo::SetStudyInstanceUID(LPCWSTR value) { return HdpSetText(studyInstanceUID_, value); }
 HRESULT CDicomInfo::GetAccessionNumber(LPCWSTR* value) { return HdpGetText(accessionNumber_, value); }

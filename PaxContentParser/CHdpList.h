@@ -28,7 +28,8 @@ class CHdpList {
   }
 
   HRESULT Remove(Interface* item) {
-    const auto entry = std::find_if(items_.begin(), items_.end(), [item](const auto& held) { return held.Get() == item; });
+    const auto entry =
+        std::find_if(items_.begin(), items_.end(), [item](const auto& held) { return held.Get() == item; });
     if (entry == items_.end()) return S_FALSE;
     items_.erase(entry);
     return S_OK;

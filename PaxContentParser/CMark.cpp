@@ -3,7 +3,8 @@
 #include "PaxContentParser/CMarkItem.h"
 
 HRESULT CMark::Create(IHdpMark** out, LONG id) {
-  return platform::CreateComObject<CMark>(out, [](CMark& mark) { return mark.CreateRemarks(); }, id);
+  return platform::CreateComObject<CMark>(
+      out, [](CMark& mark) { return mark.CreateRemarks(); }, id);
 }
 
 CMark::CMark(LONG id) : id_(id) {}

@@ -3,7 +3,8 @@
 #include "PaxContentParser/CLinkedMovie.h"
 
 HRESULT CMarkItem::Create(IHdpMarkItem** out, LONG index) {
-  return platform::CreateComObject<CMarkItem>(out, [](CMarkItem& item) { return item.CreateRemarks(); }, index);
+  return platform::CreateComObject<CMarkItem>(
+      out, [](CMarkItem& item) { return item.CreateRemarks(); }, index);
 }
 
 CMarkItem::CMarkItem(LONG index) : index_(index) {}

@@ -28,12 +28,20 @@ HRESULT CMedicalInfo::GetOperativeProcedure(LPCWSTR* procedure) { return HdpGetT
 HRESULT CMedicalInfo::SetOperativeProcedure(LPCWSTR procedure) { return HdpSetText(operativeProcedure_, procedure); }
 
 LONG CMedicalInfo::GetOperatingSurgeonCount() { return operatingSurgeons_.Count(); }
-HRESULT CMedicalInfo::GetOperatingSurgeon(LONG position, LPCWSTR* name) { return operatingSurgeons_.Get(position, name); }
-HRESULT CMedicalInfo::SetOperatingSurgeon(LONG position, LPCWSTR name) { return operatingSurgeons_.Set(position, name); }
+HRESULT CMedicalInfo::GetOperatingSurgeon(LONG position, LPCWSTR* name) {
+  return operatingSurgeons_.Get(position, name);
+}
+HRESULT CMedicalInfo::SetOperatingSurgeon(LONG position, LPCWSTR name) {
+  return operatingSurgeons_.Set(position, name);
+}
 HRESULT CMedicalInfo::AddOperatingSurgeon(LPCWSTR name) { return operatingSurgeons_.Add(name); }
 LONG CMedicalInfo::GetAnesthesiologistCount() { return anesthesiologists_.Count(); }
-HRESULT CMedicalInfo::GetAnesthesiologist(LONG position, LPCWSTR* name) { return anesthesiologists_.Get(position, name); }
-HRESULT CMedicalInfo::SetAnesthesiologist(LONG position, LPCWSTR name) { return anesthesiologists_.Set(position, name); }
+HRESULT CMedicalInfo::GetAnesthesiologist(LONG position, LPCWSTR* name) {
+  return anesthesiologists_.Get(position, name);
+}
+HRESULT CMedicalInfo::SetAnesthesiologist(LONG position, LPCWSTR name) {
+  return anesthesiologists_.Set(position, name);
+}
 HRESULT CMedicalInfo::AddAnesthesiologist(LPCWSTR name) { return anesthesiologists_.Add(name); }
 
 HRESULT CMedicalInfo::GetOperationRoom(LPCWSTR* room) { return HdpGetText(operationRoom_, room); }

@@ -3,7 +3,8 @@
 #include "PaxContentParser/CMovieItem.h"
 
 HRESULT CMovie::Create(IHdpMovie** out, LONG id) {
-  return platform::CreateComObject<CMovie>(out, [](CMovie& movie) { return movie.CreateRemarks(); }, id);
+  return platform::CreateComObject<CMovie>(
+      out, [](CMovie& movie) { return movie.CreateRemarks(); }, id);
 }
 
 CMovie::CMovie(LONG id) : id_(id) {}

@@ -5,7 +5,8 @@
 #include "PaxContentParser/CVideo.h"
 
 HRESULT CMovieItem::Create(IHdpMovieItem** out, LONG index) {
-  return platform::CreateComObject<CMovieItem>(out, [](CMovieItem& item) { return item.CreateRemarks(); }, index);
+  return platform::CreateComObject<CMovieItem>(
+      out, [](CMovieItem& item) { return item.CreateRemarks(); }, index);
 }
 
 CMovieItem::CMovieItem(LONG index) : index_(index) {}

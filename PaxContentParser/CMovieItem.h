@@ -8,8 +8,7 @@
 #include "PaxContentParser/CHdpSlot.h"
 #include "PaxContentParser/HdpValue.h"
 
-class CMovieItem final
-    : public CHdpRemarkHolder<IHdpMovieItem, IHdpMovieItem2, IHdpMovieItem3, IHdpMovieItem4> {
+class CMovieItem final : public CHdpRemarkHolder<IHdpMovieItem, IHdpMovieItem2, IHdpMovieItem3, IHdpMovieItem4> {
  public:
   static HRESULT Create(IHdpMovieItem** out, LONG index);
 
