@@ -3,7 +3,9 @@
 #include "PaxContentParser/CAdditionalInfo.h"
 #include "PaxContentParser/CChannel.h"
 #include "PaxContentParser/CContent.h"
+#include "PaxContentParser/ContentFile.h"
 #include "PaxContentParser/HdpValue.h"
+#include "platform/win/DebugOutput.h"
 
 HRESULT CContentParser::Create(IPaxContentParser** out) {
   return platform::CreateComObject<CContentParser>(out, [](CContentParser& document) { return document.Reset(); });
@@ -20,9 +22,22 @@ HRESULT CContentParser::Reset() {
 HRESULT CContentParser::Load(LPCWSTR path) { return Load(path, L""); }
 HRESULT CContentParser::Save(LPCWSTR path) { return Save(path, L""); }
 
-// Reading and writing the file come with the content file reader and writer.
-HRESULT CContentParser::Load(LPCWSTR, LPCWSTR) { return E_NOTIMPL; }
-HRESULT CContentParser::Save(LPCWSTR, LPCWSTR) { return E_NOTIMPL; }
+HRESULT CContentParser::Load(LPCWSTR path, LPCWSTR password) {
+  Reset();
+  SetVersion(1);
+  const HRESULT hr = ReadContentFile(path, this, password);
+  protectedTextsLost_ = hr == PAX_E_DECIPHER_FAILED;
+  return hr;
+}
+
+HRESULT CContentParser::Save(LPCWSTR path, LPCWSTR password) {
+  if (protectedTextsLost_) {
+    platform::DebugOutput(L"Content file %s not saved: the document was loaded without its protected texts",
+                          path ? path : L"");
+    return PAX_E_DECIPHER_FAILED;
+  }
+  return WriteContentFile(path, this, password);
+}
 
 HRESULT CContentParser::GetVersion(LONG* version) { return HdpGetValue(version_, version); }
 HRESULT CContentParser::SetVersion(LONG version) { return HdpSetInteger(version_, version); }

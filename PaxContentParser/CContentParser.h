@@ -26,6 +26,8 @@ class CContentParser final : public CHdpObject<IPaxContentParser, IPaxContentPar
 
   HRESULT SetVersion(LONG version) override;
 
+  // Load gives PAX_E_DECIPHER_FAILED when protected texts were left empty;
+  // Save then refuses with the same code until a Load succeeds.
   HRESULT Load(LPCWSTR path, LPCWSTR password) override;
   HRESULT Save(LPCWSTR path, LPCWSTR password) override;
 
@@ -40,4 +42,7 @@ class CContentParser final : public CHdpObject<IPaxContentParser, IPaxContentPar
   CHdpList<IHdpChannel> channels_;
   platform::ComPtr<IHdpAdditionalInfo> additionalInfo_;
   std::atomic<LONG> channelCounter_{0};
+  // The last Load could not decipher protected texts: saving would
+  // overwrite the patient data with the emptied texts.
+  bool protectedTextsLost_ = false;
 };

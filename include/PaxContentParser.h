@@ -17,6 +17,12 @@
 
 inline constexpr CLSID CLSID_PaxContentParser = platform::MakeGuid("1F64063A-E407-4BAD-AB59-CE017015D2CB");
 
+// Load filled the document, but protected texts did not decipher (a wrong
+// document password, another key text, a damaged file) and were left
+// empty. Save refuses such a document, so that it cannot overwrite the
+// patient data with the emptied texts.
+inline constexpr HRESULT PAX_E_DECIPHER_FAILED = static_cast<HRESULT>(0x80041005);
+
 struct IPaxContentParser : IUnknown {
   // The same as IPaxContentParser3 with an empty password.
   virtual HRESULT Load(LPCWSTR path) = 0;

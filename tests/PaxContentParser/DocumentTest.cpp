@@ -58,16 +58,17 @@ TEST_F(Document, ChannelsAreNumberedByTheDocumentAndListedOnlyWhenAdded) {
   EXPECT_EQ(document_->GetChannelCount(), 1);
 }
 
-TEST_F(Document, LoadAndSaveAreNotAvailableYetAndChangeNothing) {
+TEST_F(Document, LoadOfAMissingFileFailsAndLeavesTheDocumentReset) {
   ComPtr<IHdpChannel> channel;
   ASSERT_EQ(document_->CreateChannel(channel.ReleaseAndGetAddressOf()), S_OK);
   ASSERT_EQ(document_->AddChannel(channel.Get()), S_OK);
   auto third = Query<IPaxContentParser3>(document_);
-  EXPECT_EQ(document_->Load(L"/nonexistent/file.hdx"), E_NOTIMPL);
-  EXPECT_EQ(third->Load(L"/nonexistent/file.hdx", L""), E_NOTIMPL);
-  EXPECT_EQ(document_->Save(L"/nonexistent/file.hdx"), E_NOTIMPL);
-  EXPECT_EQ(third->Save(L"/nonexistent/file.hdx", L"password"), E_NOTIMPL);
-  EXPECT_EQ(document_->GetChannelCount(), 1);
+  EXPECT_EQ(document_->Load(L"/nonexistent/file.hdx"), E_FAIL);
+  EXPECT_EQ(third->Load(L"/nonexistent/file.hdx", L""), E_FAIL);
+  LONG version = 0;
+  EXPECT_EQ(document_->GetVersion(&version), S_OK);
+  EXPECT_EQ(version, 1);
+  EXPECT_EQ(document_->GetChannelCount(), 0);
 }
 
 TEST_F(Document, AnswersItsThreeInterfacesOnOneObject) {

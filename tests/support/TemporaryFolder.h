@@ -2,6 +2,7 @@
 // A private folder for one test's files, removed with everything in it.
 
 #include <filesystem>
+#include <string>
 
 class TemporaryFolder {
  public:
@@ -10,6 +11,8 @@ class TemporaryFolder {
   TemporaryFolder& operator=(const TemporaryFolder&) = delete;
   ~TemporaryFolder();
   const std::filesystem::path& Path() const { return path_; }
+  // The path of a file in the folder.
+  std::filesystem::path File(const std::string& name) const { return path_ / name; }
 
  private:
   std::filesystem::path path_;

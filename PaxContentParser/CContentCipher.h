@@ -1,0 +1,34 @@
+#pragma once
+// The content parser's text ciphers. Besides IYolCryptString they answer
+// IContentCipher, which tells a failure from an empty text: the reader must
+// know when patient data did not decipher, and the writer must never put a
+// text out in the clear because its encryption failed.
+
+#include <string>
+
+#include "YolCryptString.h"
+#include "platform/com/ComObject.h"
+
+// Cipher failures of the content parser (facility 4).
+inline constexpr HRESULT PAX_E_KEY_DERIVATION = static_cast<HRESULT>(0x80041002);
+inline constexpr HRESULT PAX_E_ENCRYPT = static_cast<HRESULT>(0x80041003);
+inline constexpr HRESULT PAX_E_DECRYPT = static_cast<HRESULT>(0x80041004);
+
+struct IContentCipher : IYolCryptString {
+  virtual HRESULT EncryptText(LPCWSTR text, std::wstring& cipherText) = 0;
+  virtual HRESULT DecryptText(LPCWSTR cipherText, std::wstring& text) = 0;
+
+ protected:
+  ~IContentCipher() override = default;
+};
+PLATFORM_INTERFACE_ID(IContentCipher, "0C7A2E51-3B8D-4F6A-9E21-5D4C8B7A6F30");
+
+// Gives IYolCryptString's operations on top of IContentCipher's.
+class CContentCipher : public platform::ComObject<IContentCipher> {
+ public:
+  std::wstring Encrypt(LPCWSTR text) override;
+  std::wstring Decrypt(LPCWSTR text) override;
+
+ protected:
+  void* FindInterface(REFIID iid) override;
+};

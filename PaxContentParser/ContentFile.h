@@ -1,0 +1,17 @@
+#pragma once
+// Loading and saving a content document as a content description file.
+
+#include "PaxContentParser.h"
+
+// Fills the document (reset beforehand) from the file. S_OK when the root's
+// version was read; E_FAIL when the file is missing, unreadable, no XML, has
+// a document type declaration or no readable version; PAX_E_DECIPHER_FAILED
+// when the document is filled but protected texts could not be deciphered
+// and were left empty.
+HRESULT ReadContentFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR password);
+
+// Writes the document to a new file beside the target and puts it in the
+// target's place only when every step succeeded, readable by the user
+// alone. The old file stays as it was on any failure. E_INVALIDARG for
+// password mode with an empty password.
+HRESULT WriteContentFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR password);

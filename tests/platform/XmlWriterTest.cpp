@@ -1,0 +1,93 @@
+#include "platform/xml/XmlWriter.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using platform::xml::XmlWriter;
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class File {
+ public:
+  explicit File(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)) {}
+  ~File() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+TEST(XmlWriter, WritesIndentedEscapedUtf8WithByteOrderMark) {
+  TemporaryFolder folder;
+  {
+    File file(folder.File("a.xml"));
+    XmlWriter writer;
+    ASSERT_EQ(writer.Open(file.Get()), S_OK);
+    EXPECT_EQ(writer.WriteStartDocument(), S_OK);
+    EXPECT_EQ(writer.WriteStartElement(L"root"), S_OK);
+    EXPECT_EQ(writer.WriteAttributeString(L"version", L"3"), S_OK);
+    EXPECT_EQ(writer.WriteStartElement(L"unit"), S_OK);
+    EXPECT_EQ(writer.WriteAttributeString(L"name", L"a\"<&>\r\n"), S_OK);
+    EXPECT_EQ(writer.WriteEndElement(), S_OK);
+    EXPECT_EQ(writer.WriteElementString(L"note", L"K\u00f6ln <&> \u65e5"), S_OK);
+    EXPECT_EQ(writer.WriteElementString(L"empty", L""), S_OK);
+    EXPECT_EQ(writer.WriteStartElement(L"file"), S_OK);
+    EXPECT_EQ(writer.WriteAttributeString(L"format", L"mp4"), S_OK);
+    EXPECT_EQ(writer.WriteString(L"/a/b.mp4"), S_OK);
+    EXPECT_EQ(writer.WriteEndDocument(), S_OK);
+    EXPECT_EQ(writer.Flush(), S_OK);
+  }
+  EXPECT_EQ(ReadFile(folder.File("a.xml")),
+            "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<root version=\"3\">\n"
+            "  <unit name=\"a&quot;&lt;&amp;&gt;&#13;&#10;\"/>\n"
+            "  <note>K\xC3\xB6ln &lt;&amp;&gt; \xE6\x97\xA5</note>\n"
+            "  <empty></empty>\n"
+            "  <file format=\"mp4\">/a/b.mp4</file>\n"
+            "</root>\n");
+}
+
+TEST(XmlWriter, RefusesTextXmlCannotCarry) {
+  TemporaryFolder folder;
+  File file(folder.File("a.xml"));
+  XmlWriter writer;
+  ASSERT_EQ(writer.Open(file.Get()), S_OK);
+  ASSERT_EQ(writer.WriteStartElement(L"root"), S_OK);
+  EXPECT_EQ(writer.WriteAttributeString(L"a", std::wstring(L"x\x01y")), platform::xml::XML_E_INVALID_CHARACTER);
+  EXPECT_EQ(writer.WriteElementString(L"b", L"ok"), S_OK);
+  EXPECT_EQ(writer.WriteString(L"\xFFFF"), platform::xml::XML_E_INVALID_CHARACTER);
+  EXPECT_EQ(writer.WriteEndDocument(), S_OK);
+  EXPECT_EQ(writer.Flush(), platform::xml::XML_E_INVALID_CHARACTER) << "the first failure of the run";
+}
+
+TEST(XmlWriter, FlushReportsAFileThatCannotTakeTheBytes) {
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  {
+    XmlWriter writer;
+    ASSERT_EQ(writer.Open(full), S_OK);
+    writer.WriteStartDocument();
+    writer.WriteStartElement(L"root");
+    writer.WriteElementString(L"text", std::wstring(10000, L'x'));
+    writer.WriteEndDocument();
+    EXPECT_EQ(writer.Flush(), HRESULT_FROM_WIN32(ENOSPC));
+  }
+  ::close(full);
+}
+
+}  // namespace
