@@ -9,18 +9,7 @@
 
 namespace {
 
-class ModelInterfaces : public ContentParserTest {
- protected:
-  void SetUp() override {
-    ContentParserTest::SetUp();
-    tree_.emplace(document_.Get());
-  }
-  void TearDown() override {
-    tree_.reset();
-    ContentParserTest::TearDown();
-  }
-  std::optional<ModelTree> tree_;
-};
+using ModelInterfaces = ModelTreeTest;
 
 struct Faces {
   std::string name;

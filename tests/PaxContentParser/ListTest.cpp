@@ -59,17 +59,15 @@ std::vector<ObjectList> AllLists(const ComPtr<IPaxContentParser>& document, Mode
   };
 }
 
-class ModelLists : public ContentParserTest {
+class ModelLists : public ModelTreeTest {
  protected:
   void SetUp() override {
-    ContentParserTest::SetUp();
-    tree_.emplace(document_.Get());
+    ModelTreeTest::SetUp();
     lists_ = AllLists(document_, *tree_);
   }
   void TearDown() override {
     lists_.clear();
-    tree_.reset();
-    ContentParserTest::TearDown();
+    ModelTreeTest::TearDown();
   }
 
   static ComPtr<IUnknown> Create(const ObjectList& list) {
@@ -78,7 +76,6 @@ class ModelLists : public ContentParserTest {
     return object;
   }
 
-  std::optional<ModelTree> tree_;
   std::vector<ObjectList> lists_;
 };
 

@@ -43,3 +43,18 @@ struct ModelTree {
   ComPtr<IHdpDicomInfo> dicom;
   ComPtr<IHdpDicomScheduledProcedureStepSequence> step;
 };
+
+// A fixture whose document holds one object of every kind.
+class ModelTreeTest : public ContentParserTest {
+ protected:
+  void SetUp() override {
+    ContentParserTest::SetUp();
+    tree_.emplace(document_.Get());
+  }
+  void TearDown() override {
+    tree_.reset();
+    ContentParserTest::TearDown();
+  }
+
+  std::optional<ModelTree> tree_;
+};

@@ -34,18 +34,7 @@ using SizeProperty = Property<std::function<HRESULT(SIZE*)>, std::function<HRESU
         [&](LONG first, LONG second) { return object->Set##Name(first, second); } \
   }
 
-class ModelValues : public ContentParserTest {
- protected:
-  void SetUp() override {
-    ContentParserTest::SetUp();
-    tree_.emplace(document_.Get());
-  }
-  void TearDown() override {
-    tree_.reset();
-    ContentParserTest::TearDown();
-  }
-  std::optional<ModelTree> tree_;
-};
+using ModelValues = ModelTreeTest;
 
 TEST_F(ModelValues, TextsStartUnsetTakeEmptyTextAndAreUnsetByNull) {
   ModelTree& t = *tree_;
