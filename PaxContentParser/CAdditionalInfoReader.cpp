@@ -7,13 +7,6 @@ using platform::ComPtr;
 
 namespace {
 
-template <typename Interface>
-ComPtr<Interface> As(IUnknown* object) {
-  ComPtr<Interface> result;
-  object->QueryInterface(platform::IidOf<Interface>(), result.ReleaseAndGetVoidAddress());
-  return result;
-}
-
 // A protected time is set even when it does not read: the fields before
 // the first bad one, the rest 0.
 SYSTEMTIME ProtectedTime(const std::wstring& text) {
@@ -55,7 +48,7 @@ void CAdditionalInfoReader::Read() {
     }
   });
   if (FAILED(document_->GetAdditionalInfo(info_.ReleaseAndGetAddressOf()))) return;
-  if (const ComPtr<IHdpAdditionalInfo2> info2 = As<IHdpAdditionalInfo2>(info_.Get())) info2->SetEncryption(mode);
+  if (const ComPtr<IHdpAdditionalInfo2> info2 = platform::QueryAs<IHdpAdditionalInfo2>(info_.Get())) info2->SetEncryption(mode);
   if (empty) return;
   cipher_ = context_.BlockCipher(mode, salt);
   context_.ReadContent(
@@ -77,7 +70,7 @@ void CAdditionalInfoReader::ReadCommonInfo() {
   ComPtr<IHdpCommonInfo> common;
   if (FAILED(info_->CreateCommonInfo(common.ReleaseAndGetAddressOf()))) return;
   info_->SetCommonInfo(common.Get());
-  const ComPtr<IHdpCommonInfo2> common2 = As<IHdpCommonInfo2>(common.Get());
+  const ComPtr<IHdpCommonInfo2> common2 = platform::QueryAs<IHdpCommonInfo2>(common.Get());
   context_.ReadContent(
       L"commonInfo",
       [&](const std::wstring& element) {
@@ -100,7 +93,7 @@ void CAdditionalInfoReader::ReadCommonInfo() {
 
 HRESULT CAdditionalInfoReader::ReadCommentInfo(IHdpCommentInfo* comment) {
   if (context_.IsEmptyElement()) return S_FALSE;
-  const ComPtr<IHdpCommentInfo2> comment2 = As<IHdpCommentInfo2>(comment);
+  const ComPtr<IHdpCommentInfo2> comment2 = platform::QueryAs<IHdpCommentInfo2>(comment);
   context_.ReadContent(
       L"commentInfo", [](const std::wstring&) {},
       [&](const std::wstring& element, const std::wstring& text) {
@@ -155,7 +148,7 @@ void CAdditionalInfoReader::ReadMedicalInfo() {
 }
 
 void CAdditionalInfoReader::ReadDicomInfo() {
-  const ComPtr<IHdpAdditionalInfo3> info3 = As<IHdpAdditionalInfo3>(info_.Get());
+  const ComPtr<IHdpAdditionalInfo3> info3 = platform::QueryAs<IHdpAdditionalInfo3>(info_.Get());
   if (context_.IsEmptyElement() || !info3) return;
   ComPtr<IHdpDicomInfo> dicom;
   if (FAILED(info3->CreateDicomInfo(dicom.ReleaseAndGetAddressOf()))) return;

@@ -9,13 +9,6 @@ using platform::ComPtr;
 
 namespace {
 
-template <typename Interface>
-ComPtr<Interface> As(IUnknown* object) {
-  ComPtr<Interface> result;
-  object->QueryInterface(platform::IidOf<Interface>(), result.ReleaseAndGetVoidAddress());
-  return result;
-}
-
 const wchar_t* SexText(LONG sex) {
   switch (sex) {
     case 1:
@@ -54,7 +47,7 @@ void CAdditionalInfoWriter::Write() {
   ComPtr<IHdpAdditionalInfo> info;
   if (FAILED(document_->GetAdditionalInfo(info.ReleaseAndGetAddressOf())) || !info) return;
   LONG mode = 0;
-  if (const ComPtr<IHdpAdditionalInfo2> info2 = As<IHdpAdditionalInfo2>(info.Get())) info2->GetEncryption(&mode);
+  if (const ComPtr<IHdpAdditionalInfo2> info2 = platform::QueryAs<IHdpAdditionalInfo2>(info.Get())) info2->GetEncryption(&mode);
   MakeCipher(mode);
   out_.WriteStartElement(L"additionalInfo");
   context_.Attribute(L"encryption", FormatContentInt(mode));
@@ -64,7 +57,7 @@ void CAdditionalInfoWriter::Write() {
   ComPtr<IHdpMedicalInfo> medical;
   if (SUCCEEDED(info->GetMedicalInfo(medical.ReleaseAndGetAddressOf())) && medical) WriteMedicalInfo(medical.Get());
   ComPtr<IHdpDicomInfo> dicom;
-  const ComPtr<IHdpAdditionalInfo3> info3 = As<IHdpAdditionalInfo3>(info.Get());
+  const ComPtr<IHdpAdditionalInfo3> info3 = platform::QueryAs<IHdpAdditionalInfo3>(info.Get());
   if (info3 && SUCCEEDED(info3->GetDicomInfo(dicom.ReleaseAndGetAddressOf())) && dicom) WriteDicomInfo(dicom.Get());
   out_.WriteEndElement();
 }
@@ -75,7 +68,7 @@ void CAdditionalInfoWriter::WriteCommonInfo(IHdpCommonInfo* common) {
   if (SUCCEEDED(common->GetPlace(&place)) && place) Protected(L"place", place);
   LONG period = 0;
   if (SUCCEEDED(common->GetStoragePeriod(&period))) Protected(L"storagePeriod", FormatContentUint(period));
-  if (const ComPtr<IHdpCommonInfo2> common2 = As<IHdpCommonInfo2>(common)) {
+  if (const ComPtr<IHdpCommonInfo2> common2 = platform::QueryAs<IHdpCommonInfo2>(common)) {
     const LONG count = common2->GetCommentInfoCount();
     if (count > 0) {
       out_.WriteStartElement(L"commentInfoList");
@@ -92,7 +85,7 @@ void CAdditionalInfoWriter::WriteCommonInfo(IHdpCommonInfo* common) {
 }
 
 void CAdditionalInfoWriter::WriteCommentInfo(IHdpCommentInfo* comment) {
-  const ComPtr<IHdpCommentInfo2> comment2 = As<IHdpCommentInfo2>(comment);
+  const ComPtr<IHdpCommentInfo2> comment2 = platform::QueryAs<IHdpCommentInfo2>(comment);
   out_.WriteStartElement(L"commentInfo");
   SYSTEMTIME time{};
   if (SUCCEEDED(comment->GetTime(&time))) Protected(L"time", FormatContentTime(time));

@@ -1,5 +1,11 @@
 #include "PaxContentParser/CContentCipher.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "platform/crypto/Cipher.h"
+#include "platform/text/Utf.h"
+
 std::wstring CContentCipher::Encrypt(LPCWSTR text) {
   std::wstring cipherText;
   return SUCCEEDED(EncryptText(text, cipherText)) ? cipherText : std::wstring();
@@ -13,4 +19,12 @@ std::wstring CContentCipher::Decrypt(LPCWSTR text) {
 void* CContentCipher::FindInterface(REFIID iid) {
   if (iid == platform::IidOf<IYolCryptString>()) return static_cast<IYolCryptString*>(this);
   return ComObject::FindInterface(iid);
+}
+
+std::wstring CContentCipher::TakePlainText(std::vector<std::uint8_t>& plain) {
+  const auto end = std::find(plain.begin(), plain.end(), std::uint8_t{0});
+  std::wstring text = platform::Utf8ToWide(
+      std::string_view(reinterpret_cast<const char*>(plain.data()), static_cast<std::size_t>(end - plain.begin())));
+  platform::crypto::Wipe(plain);
+  return text;
 }

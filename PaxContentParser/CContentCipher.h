@@ -4,7 +4,9 @@
 // know when patient data did not decipher, and the writer must never put a
 // text out in the clear because its encryption failed.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "YolCryptString.h"
 #include "platform/com/ComObject.h"
@@ -31,4 +33,8 @@ class CContentCipher : public platform::ComObject<IContentCipher> {
 
  protected:
   void* FindInterface(REFIID iid) override;
+
+  // The deciphered bytes up to the first zero byte, read as UTF-8; the
+  // bytes are wiped.
+  static std::wstring TakePlainText(std::vector<std::uint8_t>& plain);
 };

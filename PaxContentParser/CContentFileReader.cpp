@@ -7,13 +7,6 @@ using platform::ComPtr;
 
 namespace {
 
-template <typename Interface>
-ComPtr<Interface> As(IUnknown* object) {
-  ComPtr<Interface> result;
-  object->QueryInterface(platform::IidOf<Interface>(), result.ReleaseAndGetVoidAddress());
-  return result;
-}
-
 // Sets a number property when the text reads as one.
 template <typename Object>
 void SetNumber(Object* object, HRESULT (Object::*set)(LONG), const std::wstring& text) {
@@ -56,7 +49,7 @@ bool CContentFileReader::Read() {
 }
 
 void CContentFileReader::ReadRoot() {
-  const ComPtr<IPaxContentParser2> document = As<IPaxContentParser2>(document_);
+  const ComPtr<IPaxContentParser2> document = platform::QueryAs<IPaxContentParser2>(document_);
   context_.ForEachAttribute([&](const std::wstring& name, const std::wstring& value) {
     if (!SameName(name, L"version")) return;
     if (const auto version = ParseContentNumber(value); version && document) {
@@ -69,7 +62,7 @@ void CContentFileReader::ReadRoot() {
 void CContentFileReader::ReadContent() {
   ComPtr<IHdpContent> content;
   if (FAILED(document_->GetContent(content.ReleaseAndGetAddressOf()))) return;
-  const ComPtr<IHdpContent2> content2 = As<IHdpContent2>(content.Get());
+  const ComPtr<IHdpContent2> content2 = platform::QueryAs<IHdpContent2>(content.Get());
   const bool empty = context_.IsEmptyElement();
   context_.ForEachAttribute([&](const std::wstring& name, const std::wstring& value) {
     if (SameName(name, L"id")) {
@@ -115,7 +108,7 @@ void CContentFileReader::ReadContent() {
 }
 
 HRESULT CContentFileReader::ReadUpdateInfo(IHdpUpdateInfo* info) {
-  const ComPtr<IHdpUpdateInfo2> info2 = As<IHdpUpdateInfo2>(info);
+  const ComPtr<IHdpUpdateInfo2> info2 = platform::QueryAs<IHdpUpdateInfo2>(info);
   const bool empty = context_.IsEmptyElement();
   context_.ForEachAttribute([&](const std::wstring& name, const std::wstring& value) {
     if (SameName(name, L"time")) {
@@ -164,8 +157,8 @@ void CContentFileReader::ReadAttributesWithCredentials(Credentials* credentials,
 }
 
 HRESULT CContentFileReader::ReadChannel(IHdpChannel* channel) {
-  const ComPtr<IHdpChannel2> channel2 = As<IHdpChannel2>(channel);
-  const ComPtr<IHdpChannel3> channel3 = As<IHdpChannel3>(channel);
+  const ComPtr<IHdpChannel2> channel2 = platform::QueryAs<IHdpChannel2>(channel);
+  const ComPtr<IHdpChannel3> channel3 = platform::QueryAs<IHdpChannel3>(channel);
   const bool empty = context_.IsEmptyElement();
   ReadAttributesWithCredentials(channel3.Get(), [&](const std::wstring& name, const std::wstring& value) {
     if (SameName(name, L"id")) {
@@ -200,7 +193,7 @@ HRESULT CContentFileReader::ReadChannel(IHdpChannel* channel) {
 }
 
 HRESULT CContentFileReader::ReadMovie(IHdpMovie* movie) {
-  const ComPtr<IHdpMovie2> movie2 = As<IHdpMovie2>(movie);
+  const ComPtr<IHdpMovie2> movie2 = platform::QueryAs<IHdpMovie2>(movie);
   const bool empty = context_.IsEmptyElement();
   context_.ForEachAttribute([&](const std::wstring& name, const std::wstring& value) {
     if (SameName(name, L"id")) {
@@ -243,7 +236,7 @@ HRESULT CContentFileReader::ReadMovieItem(IHdpMovieItem* item) {
         if (SameName(element, L"movieFile")) {
           ReadMovieFileAttributes(item);
         } else if (SameName(element, L"sectionList")) {
-          const ComPtr<IHdpMovieItem3> item3 = As<IHdpMovieItem3>(item);
+          const ComPtr<IHdpMovieItem3> item3 = platform::QueryAs<IHdpMovieItem3>(item);
           if (!item3) return;
           context_.ReadList<IHdpMovieFileSection>(
               L"sectionList", L"section", [&](IHdpMovieFileSection** out) { return item3->CreateSection(out); },
@@ -268,8 +261,8 @@ HRESULT CContentFileReader::ReadMovieItem(IHdpMovieItem* item) {
 }
 
 void CContentFileReader::ReadMovieFileAttributes(IHdpMovieItem* item) {
-  const ComPtr<IHdpMovieItem2> item2 = As<IHdpMovieItem2>(item);
-  const ComPtr<IHdpMovieItem4> item4 = As<IHdpMovieItem4>(item);
+  const ComPtr<IHdpMovieItem2> item2 = platform::QueryAs<IHdpMovieItem2>(item);
+  const ComPtr<IHdpMovieItem4> item4 = platform::QueryAs<IHdpMovieItem4>(item);
   ReadAttributesWithCredentials(item2.Get(), [&](const std::wstring& name, const std::wstring& value) {
     if (SameName(name, L"time")) {
       SetTime(item, &IHdpMovieItem::SetTime, value);
@@ -290,7 +283,7 @@ HRESULT CContentFileReader::ReadVideo(IHdpMovieItem* item) {
   const HRESULT hr = item->CreateVideo(video.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   item->SetVideo(video.Get());
-  const ComPtr<IHdpVideo2> video2 = As<IHdpVideo2>(video.Get());
+  const ComPtr<IHdpVideo2> video2 = platform::QueryAs<IHdpVideo2>(video.Get());
   std::optional<LONG> width;
   std::optional<LONG> height;
   context_.ForEachAttribute([&](const std::wstring& name, const std::wstring& value) {
@@ -338,7 +331,7 @@ HRESULT CContentFileReader::ReadAudio(IHdpMovieItem* item) {
 }
 
 HRESULT CContentFileReader::ReadSection(IHdpMovieFileSection* section) {
-  const ComPtr<IHdpMovieFileSection2> section2 = As<IHdpMovieFileSection2>(section);
+  const ComPtr<IHdpMovieFileSection2> section2 = platform::QueryAs<IHdpMovieFileSection2>(section);
   std::optional<LONG> inTime, outTime, inFrame, outFrame;
   context_.ForEachAttribute([&](const std::wstring& name, const std::wstring& value) {
     if (SameName(name, L"index")) {
@@ -391,7 +384,7 @@ HRESULT CContentFileReader::ReadMark(IHdpMark* mark) {
 }
 
 HRESULT CContentFileReader::ReadMarkItem(IHdpMarkItem* item) {
-  const ComPtr<IHdpMarkItem4> item4 = As<IHdpMarkItem4>(item);
+  const ComPtr<IHdpMarkItem4> item4 = platform::QueryAs<IHdpMarkItem4>(item);
   const bool empty = context_.IsEmptyElement();
   context_.ForEachAttribute([&](const std::wstring& name, const std::wstring& value) {
     if (SameName(name, L"index")) {
@@ -424,9 +417,9 @@ HRESULT CContentFileReader::ReadMarkItem(IHdpMarkItem* item) {
 }
 
 void CContentFileReader::ReadMarkFileAttributes(IHdpMarkItem* item) {
-  const ComPtr<IHdpMarkItem2> item2 = As<IHdpMarkItem2>(item);
-  const ComPtr<IHdpMarkItem3> item3 = As<IHdpMarkItem3>(item);
-  const ComPtr<IHdpMarkItem5> item5 = As<IHdpMarkItem5>(item);
+  const ComPtr<IHdpMarkItem2> item2 = platform::QueryAs<IHdpMarkItem2>(item);
+  const ComPtr<IHdpMarkItem3> item3 = platform::QueryAs<IHdpMarkItem3>(item);
+  const ComPtr<IHdpMarkItem5> item5 = platform::QueryAs<IHdpMarkItem5>(item);
   std::optional<LONG> width;
   std::optional<LONG> height;
   ReadAttributesWithCredentials(item3.Get(), [&](const std::wstring& name, const std::wstring& value) {
@@ -450,7 +443,7 @@ void CContentFileReader::ReadMarkFileAttributes(IHdpMarkItem* item) {
 }
 
 HRESULT CContentFileReader::ReadLinkedMovie(IHdpLinkedMovie* link) {
-  const ComPtr<IHdpLinkedMovie2> link2 = As<IHdpLinkedMovie2>(link);
+  const ComPtr<IHdpLinkedMovie2> link2 = platform::QueryAs<IHdpLinkedMovie2>(link);
   std::optional<LONG> id;
   LONG index = -1;
   context_.ForEachAttribute([&](const std::wstring& name, const std::wstring& value) {

@@ -5,17 +5,6 @@
 
 using platform::ComPtr;
 
-namespace {
-
-template <typename Interface>
-ComPtr<Interface> As(IUnknown* object) {
-  ComPtr<Interface> result;
-  object->QueryInterface(platform::IidOf<Interface>(), result.ReleaseAndGetVoidAddress());
-  return result;
-}
-
-}  // namespace
-
 CContentFileWriter::CContentFileWriter(CContentWriteContext& context, IPaxContentParser* document, LPCWSTR password)
     : context_(context), out_(context.Output()), document_(document), password_(password) {}
 
@@ -47,7 +36,7 @@ void CContentFileWriter::Write() {
 void CContentFileWriter::WriteContent() {
   ComPtr<IHdpContent> content;
   if (FAILED(document_->GetContent(content.ReleaseAndGetAddressOf())) || !content) return;
-  const ComPtr<IHdpContent2> content2 = As<IHdpContent2>(content.Get());
+  const ComPtr<IHdpContent2> content2 = platform::QueryAs<IHdpContent2>(content.Get());
   out_.WriteStartElement(L"content");
   LONG id = 1;
   content->GetId(&id);
@@ -82,7 +71,7 @@ void CContentFileWriter::WriteContent() {
 }
 
 void CContentFileWriter::WriteUpdateInfo(IHdpUpdateInfo* info) {
-  const ComPtr<IHdpUpdateInfo2> info2 = As<IHdpUpdateInfo2>(info);
+  const ComPtr<IHdpUpdateInfo2> info2 = platform::QueryAs<IHdpUpdateInfo2>(info);
   out_.WriteStartElement(L"updateInfo");
   context_.TimeAttribute(info, &IHdpUpdateInfo::GetTime, L"time");
   context_.TimeAttribute(info2.Get(), &IHdpUpdateInfo2::GetTimeUTC, L"timeUTC");
@@ -101,8 +90,8 @@ void CContentFileWriter::WriteUpdateInfo(IHdpUpdateInfo* info) {
 }
 
 void CContentFileWriter::WriteChannel(IHdpChannel* channel) {
-  const ComPtr<IHdpChannel2> channel2 = As<IHdpChannel2>(channel);
-  const ComPtr<IHdpChannel3> channel3 = As<IHdpChannel3>(channel);
+  const ComPtr<IHdpChannel2> channel2 = platform::QueryAs<IHdpChannel2>(channel);
+  const ComPtr<IHdpChannel3> channel3 = platform::QueryAs<IHdpChannel3>(channel);
   out_.WriteStartElement(L"channel");
   context_.UintAttribute(channel, &IHdpChannel::GetId, L"id");
   context_.TextAttribute(channel, &IHdpChannel::GetName, L"name");
@@ -127,7 +116,7 @@ void CContentFileWriter::WriteChannel(IHdpChannel* channel) {
 }
 
 void CContentFileWriter::WriteMovie(IHdpMovie* movie) {
-  const ComPtr<IHdpMovie2> movie2 = As<IHdpMovie2>(movie);
+  const ComPtr<IHdpMovie2> movie2 = platform::QueryAs<IHdpMovie2>(movie);
   out_.WriteStartElement(L"movie");
   context_.UintAttribute(movie, &IHdpMovie::GetId, L"id");
   LONG multiSaveId = 0;
@@ -145,9 +134,9 @@ void CContentFileWriter::WriteMovie(IHdpMovie* movie) {
 }
 
 void CContentFileWriter::WriteMovieItem(IHdpMovieItem* item) {
-  const ComPtr<IHdpMovieItem2> item2 = As<IHdpMovieItem2>(item);
-  const ComPtr<IHdpMovieItem3> item3 = As<IHdpMovieItem3>(item);
-  const ComPtr<IHdpMovieItem4> item4 = As<IHdpMovieItem4>(item);
+  const ComPtr<IHdpMovieItem2> item2 = platform::QueryAs<IHdpMovieItem2>(item);
+  const ComPtr<IHdpMovieItem3> item3 = platform::QueryAs<IHdpMovieItem3>(item);
+  const ComPtr<IHdpMovieItem4> item4 = platform::QueryAs<IHdpMovieItem4>(item);
   out_.WriteStartElement(L"movieItem");
   context_.UintAttribute(item, &IHdpMovieItem::GetIndex, L"index");
   LPCWSTR path = nullptr;
@@ -184,7 +173,7 @@ void CContentFileWriter::WriteMovieItem(IHdpMovieItem* item) {
 }
 
 void CContentFileWriter::WriteSection(IHdpMovieFileSection* section) {
-  const ComPtr<IHdpMovieFileSection2> section2 = As<IHdpMovieFileSection2>(section);
+  const ComPtr<IHdpMovieFileSection2> section2 = platform::QueryAs<IHdpMovieFileSection2>(section);
   out_.WriteStartElement(L"section");
   context_.UintAttribute(section, &IHdpMovieFileSection::GetIndex, L"index");
   context_.TimeAttribute(section, &IHdpMovieFileSection::GetTime, L"time");
@@ -203,7 +192,7 @@ void CContentFileWriter::WriteSection(IHdpMovieFileSection* section) {
 }
 
 void CContentFileWriter::WriteVideo(IHdpVideo* video) {
-  const ComPtr<IHdpVideo2> video2 = As<IHdpVideo2>(video);
+  const ComPtr<IHdpVideo2> video2 = platform::QueryAs<IHdpVideo2>(video);
   out_.WriteStartElement(L"video");
   context_.TextAttribute(video, &IHdpVideo::GetFormat, L"format");
   double rate = 0;
@@ -248,10 +237,10 @@ void CContentFileWriter::WriteMark(IHdpMark* mark) {
 }
 
 void CContentFileWriter::WriteMarkItem(IHdpMarkItem* item) {
-  const ComPtr<IHdpMarkItem2> item2 = As<IHdpMarkItem2>(item);
-  const ComPtr<IHdpMarkItem3> item3 = As<IHdpMarkItem3>(item);
-  const ComPtr<IHdpMarkItem4> item4 = As<IHdpMarkItem4>(item);
-  const ComPtr<IHdpMarkItem5> item5 = As<IHdpMarkItem5>(item);
+  const ComPtr<IHdpMarkItem2> item2 = platform::QueryAs<IHdpMarkItem2>(item);
+  const ComPtr<IHdpMarkItem3> item3 = platform::QueryAs<IHdpMarkItem3>(item);
+  const ComPtr<IHdpMarkItem4> item4 = platform::QueryAs<IHdpMarkItem4>(item);
+  const ComPtr<IHdpMarkItem5> item5 = platform::QueryAs<IHdpMarkItem5>(item);
   out_.WriteStartElement(L"markItem");
   context_.UintAttribute(item, &IHdpMarkItem::GetIndex, L"index");
   context_.UintAttribute(item4.Get(), &IHdpMarkItem4::GetMarkType, L"markType");
@@ -289,7 +278,7 @@ void CContentFileWriter::WriteMarkItem(IHdpMarkItem* item) {
 }
 
 void CContentFileWriter::WriteLinkedMovie(IHdpLinkedMovie* link) {
-  const ComPtr<IHdpLinkedMovie2> link2 = As<IHdpLinkedMovie2>(link);
+  const ComPtr<IHdpLinkedMovie2> link2 = platform::QueryAs<IHdpLinkedMovie2>(link);
   out_.WriteStartElement(L"linkedMovie");
   LONG id = 0;
   LONG index = -1;

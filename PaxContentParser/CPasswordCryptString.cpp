@@ -56,9 +56,6 @@ HRESULT CPasswordCryptString::DecryptText(LPCWSTR cipherText, std::wstring& text
   const std::span all(*bytes);
   auto plain = platform::crypto::Decrypt(CipherKind::Aes256Cbc, key_, all.first(kIvLength), all.subspan(kIvLength));
   if (!plain) return PAX_E_DECRYPT;
-  const auto end = std::find(plain->begin(), plain->end(), std::uint8_t{0});
-  text = platform::Utf8ToWide(std::string_view(reinterpret_cast<const char*>(plain->data()),
-                                               static_cast<std::size_t>(end - plain->begin())));
-  platform::crypto::Wipe(*plain);
+  text = TakePlainText(*plain);
   return S_OK;
 }

@@ -66,9 +66,6 @@ HRESULT CTripleDESCryptString::DecryptText(LPCWSTR cipherText, std::wstring& tex
   const KeyAndIv secret;
   auto plain = platform::crypto::Decrypt(CipherKind::TripleDesCbc, secret.key, secret.iv, *cipher);
   if (!plain) return PAX_E_DECRYPT;
-  const auto end = std::find(plain->begin(), plain->end(), std::uint8_t{0});
-  text = platform::Utf8ToWide(std::string_view(reinterpret_cast<const char*>(plain->data()),
-                                               static_cast<std::size_t>(end - plain->begin())));
-  platform::crypto::Wipe(*plain);
+  text = TakePlainText(*plain);
   return S_OK;
 }

@@ -79,4 +79,12 @@ class ComPtr {
   T* p_ = nullptr;
 };
 
+// The interface I of object, or null when object is null or does not answer it.
+template <typename I>
+ComPtr<I> QueryAs(IUnknown* object) {
+  ComPtr<I> result;
+  if (object) object->QueryInterface(IidOf<I>(), result.ReleaseAndGetVoidAddress());
+  return result;
+}
+
 }  // namespace platform

@@ -10,13 +10,6 @@ using platform::ComPtr;
 
 namespace {
 
-template <typename Interface>
-ComPtr<Interface> As(IUnknown* object) {
-  ComPtr<Interface> result;
-  if (object) object->QueryInterface(platform::IidOf<Interface>(), result.ReleaseAndGetVoidAddress());
-  return result;
-}
-
 class Dumper {
  public:
   std::wstring Text() const { return out_.str(); }
@@ -48,7 +41,7 @@ class Dumper {
     Line(text.str());
   }
   void Remarks(IUnknown* holder) {
-    const ComPtr<IHdpCommonRemark> remarks = As<IHdpCommonRemark>(holder);
+    const ComPtr<IHdpCommonRemark> remarks = platform::QueryAs<IHdpCommonRemark>(holder);
     for (LONG i = 0; remarks && i < remarks->GetRemarkCount(); ++i) {
       LONG index = 0;
       LPCWSTR name = nullptr;
@@ -69,21 +62,21 @@ void DumpMovieItem(Dumper& d, IHdpMovieItem* item) {
   d.Text(L"thumbnail", item, &IHdpMovieItem::GetThumbnailFile);
   d.Text(L"file", item, &IHdpMovieItem::GetMovieFile);
   d.Time(L"time", item, &IHdpMovieItem::GetTime);
-  d.Time(L"timeUTC", As<IHdpMovieItem4>(item).Get(), &IHdpMovieItem4::GetTimeUTC);
+  d.Time(L"timeUTC", platform::QueryAs<IHdpMovieItem4>(item).Get(), &IHdpMovieItem4::GetTimeUTC);
   d.Number(L"duration", item, &IHdpMovieItem::GetDuration);
   d.Number(L"frameCount", item, &IHdpMovieItem::GetFrameCount);
   d.Text(L"format", item, &IHdpMovieItem::GetFormat);
-  const auto item2 = As<IHdpMovieItem2>(item);
+  const auto item2 = platform::QueryAs<IHdpMovieItem2>(item);
   d.Text(L"user", item2.Get(), &IHdpMovieItem2::GetUserName);
   d.Text(L"password", item2.Get(), &IHdpMovieItem2::GetPassword);
-  const auto item3 = As<IHdpMovieItem3>(item);
+  const auto item3 = platform::QueryAs<IHdpMovieItem3>(item);
   for (LONG i = 0; i < item3->GetSectionCount(); ++i) {
     ComPtr<IHdpMovieFileSection> section;
     item3->GetSection(i, section.ReleaseAndGetAddressOf());
     d.Open(L"section");
     d.Number(L"index", section.Get(), &IHdpMovieFileSection::GetIndex);
     d.Time(L"time", section.Get(), &IHdpMovieFileSection::GetTime);
-    d.Time(L"timeUTC", As<IHdpMovieFileSection2>(section.Get()).Get(), &IHdpMovieFileSection2::GetTimeUTC);
+    d.Time(L"timeUTC", platform::QueryAs<IHdpMovieFileSection2>(section.Get()).Get(), &IHdpMovieFileSection2::GetTimeUTC);
     LONG in = 0, out = 0;
     if (SUCCEEDED(section->GetInOutTime(&in, &out))) d.Line(L"inOutTime=" + std::to_wstring(in) + L"," + std::to_wstring(out));
     if (SUCCEEDED(section->GetInOutFrame(&in, &out))) d.Line(L"inOutFrame=" + std::to_wstring(in) + L"," + std::to_wstring(out));
@@ -100,7 +93,7 @@ void DumpMovieItem(Dumper& d, IHdpMovieItem* item) {
     if (SUCCEEDED(video->GetSize(&size))) d.Line(L"size=" + std::to_wstring(size.cx) + L"x" + std::to_wstring(size.cy));
     if (SUCCEEDED(video->GetAspectRatio(&size))) d.Line(L"aspect=" + std::to_wstring(size.cx) + L":" + std::to_wstring(size.cy));
     d.Text(L"scanMode", video.Get(), &IHdpVideo::GetScanMode);
-    d.Text(L"stereoscopics", As<IHdpVideo2>(video.Get()).Get(), &IHdpVideo2::GetStereoscopics);
+    d.Text(L"stereoscopics", platform::QueryAs<IHdpVideo2>(video.Get()).Get(), &IHdpVideo2::GetStereoscopics);
     d.Close();
   }
   ComPtr<IHdpAudio> audio;
@@ -120,24 +113,24 @@ void DumpMovieItem(Dumper& d, IHdpMovieItem* item) {
 void DumpMarkItem(Dumper& d, IHdpMarkItem* item) {
   d.Open(L"markItem");
   d.Number(L"index", item, &IHdpMarkItem::GetIndex);
-  const auto item4 = As<IHdpMarkItem4>(item);
+  const auto item4 = platform::QueryAs<IHdpMarkItem4>(item);
   d.Number(L"markType", item4.Get(), &IHdpMarkItem4::GetMarkType);
   d.Text(L"markComment", item4.Get(), &IHdpMarkItem4::GetMarkComment);
   d.Text(L"file", item, &IHdpMarkItem::GetMarkFile);
   d.Time(L"time", item, &IHdpMarkItem::GetTime);
-  d.Time(L"timeUTC", As<IHdpMarkItem5>(item).Get(), &IHdpMarkItem5::GetTimeUTC);
+  d.Time(L"timeUTC", platform::QueryAs<IHdpMarkItem5>(item).Get(), &IHdpMarkItem5::GetTimeUTC);
   d.Text(L"format", item, &IHdpMarkItem::GetFormat);
   d.Text(L"quality", item, &IHdpMarkItem::GetQuality);
   SIZE size{};
   if (SUCCEEDED(item->GetSize(&size))) d.Line(L"size=" + std::to_wstring(size.cx) + L"x" + std::to_wstring(size.cy));
-  d.Text(L"stereoImageType", As<IHdpMarkItem2>(item).Get(), &IHdpMarkItem2::GetStereoImageType);
-  const auto item3 = As<IHdpMarkItem3>(item);
+  d.Text(L"stereoImageType", platform::QueryAs<IHdpMarkItem2>(item).Get(), &IHdpMarkItem2::GetStereoImageType);
+  const auto item3 = platform::QueryAs<IHdpMarkItem3>(item);
   d.Text(L"user", item3.Get(), &IHdpMarkItem3::GetUserName);
   d.Text(L"password", item3.Get(), &IHdpMarkItem3::GetPassword);
   for (LONG i = 0; i < item->GetLinkedMovieCount(); ++i) {
     ComPtr<IHdpLinkedMovie> link;
     item->GetLinkedMovie(i, link.ReleaseAndGetAddressOf());
-    const auto link2 = As<IHdpLinkedMovie2>(link.Get());
+    const auto link2 = platform::QueryAs<IHdpLinkedMovie2>(link.Get());
     d.Open(L"linkedMovie");
     LONG id = 0, index = 0;
     if (SUCCEEDED(link->GetIdAndIndex(&id, &index))) d.Line(L"idIndex=" + std::to_wstring(id) + L"," + std::to_wstring(index));
@@ -156,10 +149,10 @@ void DumpMarkItem(Dumper& d, IHdpMarkItem* item) {
 void DumpChannel(Dumper& d, IHdpChannel* channel) {
   d.Open(L"channel");
   d.Number(L"id", channel, &IHdpChannel::GetId);
-  d.Number(L"mainChannelID", As<IHdpChannel2>(channel).Get(), &IHdpChannel2::GetMainChannelID);
+  d.Number(L"mainChannelID", platform::QueryAs<IHdpChannel2>(channel).Get(), &IHdpChannel2::GetMainChannelID);
   d.Text(L"name", channel, &IHdpChannel::GetName);
   d.Text(L"thumbnail", channel, &IHdpChannel::GetThumbnailFile);
-  const auto channel3 = As<IHdpChannel3>(channel);
+  const auto channel3 = platform::QueryAs<IHdpChannel3>(channel);
   d.Text(L"user", channel3.Get(), &IHdpChannel3::GetUserName);
   d.Text(L"password", channel3.Get(), &IHdpChannel3::GetPassword);
   for (LONG i = 0; i < channel->GetMovieCount(); ++i) {
@@ -169,7 +162,7 @@ void DumpChannel(Dumper& d, IHdpChannel* channel) {
     d.Number(L"id", movie.Get(), &IHdpMovie::GetId);
     d.Number(L"multiSaveID", movie.Get(), &IHdpMovie::GetMultiSaveID);
     d.Text(L"thumbnail", movie.Get(), &IHdpMovie::GetThumbnailFile);
-    d.Text(L"type", As<IHdpMovie2>(movie.Get()).Get(), &IHdpMovie2::GetType);
+    d.Text(L"type", platform::QueryAs<IHdpMovie2>(movie.Get()).Get(), &IHdpMovie2::GetType);
     for (LONG k = 0; k < movie->GetMovieItemCount(); ++k) {
       ComPtr<IHdpMovieItem> item;
       movie->GetMovieItem(k, item.ReleaseAndGetAddressOf());
@@ -199,19 +192,19 @@ void DumpChannel(Dumper& d, IHdpChannel* channel) {
 
 void DumpAdditional(Dumper& d, IHdpAdditionalInfo* info) {
   d.Open(L"additionalInfo");
-  d.Number(L"encryption", As<IHdpAdditionalInfo2>(info).Get(), &IHdpAdditionalInfo2::GetEncryption);
+  d.Number(L"encryption", platform::QueryAs<IHdpAdditionalInfo2>(info).Get(), &IHdpAdditionalInfo2::GetEncryption);
   ComPtr<IHdpCommonInfo> common;
   if (SUCCEEDED(info->GetCommonInfo(common.ReleaseAndGetAddressOf()))) {
     d.Open(L"commonInfo");
     d.Text(L"place", common.Get(), &IHdpCommonInfo::GetPlace);
     d.Number(L"storagePeriod", common.Get(), &IHdpCommonInfo::GetStoragePeriod);
-    const auto common2 = As<IHdpCommonInfo2>(common.Get());
+    const auto common2 = platform::QueryAs<IHdpCommonInfo2>(common.Get());
     for (LONG i = 0; i < common2->GetCommentInfoCount(); ++i) {
       ComPtr<IHdpCommentInfo> comment;
       common2->GetCommentInfo(i, comment.ReleaseAndGetAddressOf());
       d.Open(L"comment");
       d.Time(L"time", comment.Get(), &IHdpCommentInfo::GetTime);
-      d.Time(L"timeUTC", As<IHdpCommentInfo2>(comment.Get()).Get(), &IHdpCommentInfo2::GetTimeUTC);
+      d.Time(L"timeUTC", platform::QueryAs<IHdpCommentInfo2>(comment.Get()).Get(), &IHdpCommentInfo2::GetTimeUTC);
       d.Text(L"author", comment.Get(), &IHdpCommentInfo::GetAuthor);
       d.Text(L"comment", comment.Get(), &IHdpCommentInfo::GetComment);
       d.Close();
@@ -248,7 +241,7 @@ void DumpAdditional(Dumper& d, IHdpAdditionalInfo* info) {
     d.Close();
   }
   ComPtr<IHdpDicomInfo> dicom;
-  const auto info3 = As<IHdpAdditionalInfo3>(info);
+  const auto info3 = platform::QueryAs<IHdpAdditionalInfo3>(info);
   if (SUCCEEDED(info3->GetDicomInfo(dicom.ReleaseAndGetAddressOf()))) {
     using D = IHdpDicomInfo;
     using S = IHdpDicomScheduledProcedureStepSequence;
@@ -307,11 +300,11 @@ ComPtr<IPaxContentParser> ContentDocuments::Create() {
 }
 
 HRESULT Load(IPaxContentParser* document, const std::string& path, const wchar_t* password) {
-  return As<IPaxContentParser3>(document)->Load(platform::Utf8ToWide(path).c_str(), password);
+  return platform::QueryAs<IPaxContentParser3>(document)->Load(platform::Utf8ToWide(path).c_str(), password);
 }
 
 HRESULT Save(IPaxContentParser* document, const std::string& path, const wchar_t* password) {
-  return As<IPaxContentParser3>(document)->Save(platform::Utf8ToWide(path).c_str(), password);
+  return platform::QueryAs<IPaxContentParser3>(document)->Save(platform::Utf8ToWide(path).c_str(), password);
 }
 
 std::wstring DumpDocument(IPaxContentParser* document) {
@@ -320,7 +313,7 @@ std::wstring DumpDocument(IPaxContentParser* document) {
   if (SUCCEEDED(document->GetVersion(&version))) d.Line(L"version=" + std::to_wstring(version));
   ComPtr<IHdpContent> content;
   if (SUCCEEDED(document->GetContent(content.ReleaseAndGetAddressOf()))) {
-    const auto content2 = As<IHdpContent2>(content.Get());
+    const auto content2 = platform::QueryAs<IHdpContent2>(content.Get());
     d.Open(L"content");
     d.Number(L"id", content.Get(), &IHdpContent::GetId);
     d.Text(L"name", content.Get(), &IHdpContent::GetName);
@@ -337,7 +330,7 @@ std::wstring DumpDocument(IPaxContentParser* document) {
       content->GetUpdateInfo(i, info.ReleaseAndGetAddressOf());
       d.Open(L"updateInfo");
       d.Time(L"time", info.Get(), &IHdpUpdateInfo::GetTime);
-      d.Time(L"timeUTC", As<IHdpUpdateInfo2>(info.Get()).Get(), &IHdpUpdateInfo2::GetTimeUTC);
+      d.Time(L"timeUTC", platform::QueryAs<IHdpUpdateInfo2>(info.Get()).Get(), &IHdpUpdateInfo2::GetTimeUTC);
       d.Text(L"modifierName", info.Get(), &IHdpUpdateInfo::GetModifierName);
       d.Text(L"modifierVersion", info.Get(), &IHdpUpdateInfo::GetModifierVersion);
       d.Text(L"note", info.Get(), &IHdpUpdateInfo::GetNote);

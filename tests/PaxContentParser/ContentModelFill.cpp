@@ -4,13 +4,6 @@ using platform::ComPtr;
 
 namespace {
 
-template <typename Interface>
-ComPtr<Interface> As(IUnknown* object) {
-  ComPtr<Interface> result;
-  object->QueryInterface(platform::IidOf<Interface>(), result.ReleaseAndGetVoidAddress());
-  return result;
-}
-
 SYSTEMTIME Time(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second, WORD ms) {
   return SYSTEMTIME{year, month, 0, day, hour, minute, second, ms};
 }
@@ -23,18 +16,18 @@ void FillMovieItem(IHdpMovieItem* item, int n) {
   item->SetThumbnailFile(L"/media/thumb item.jpg");
   item->SetMovieFile((std::wstring(L"/media/") + kAwkward + L".mp4").c_str());
   item->SetTime(&t);
-  As<IHdpMovieItem4>(item)->SetTimeUTC(&t);
+  platform::QueryAs<IHdpMovieItem4>(item)->SetTimeUTC(&t);
   item->SetDuration(-1);
   item->SetFrameCount(123456);
   item->SetFormat(L"MP4");
-  As<IHdpMovieItem2>(item)->SetUserName(L"share user");
-  As<IHdpMovieItem2>(item)->SetPassword(L"p\u00e4ss <&>");
-  const auto item3 = As<IHdpMovieItem3>(item);
+  platform::QueryAs<IHdpMovieItem2>(item)->SetUserName(L"share user");
+  platform::QueryAs<IHdpMovieItem2>(item)->SetPassword(L"p\u00e4ss <&>");
+  const auto item3 = platform::QueryAs<IHdpMovieItem3>(item);
   for (int s = 0; s < 2; ++s) {
     ComPtr<IHdpMovieFileSection> section;
     item3->CreateSection(section.ReleaseAndGetAddressOf());
     section->SetTime(&t);
-    As<IHdpMovieFileSection2>(section.Get())->SetTimeUTC(&t);
+    platform::QueryAs<IHdpMovieFileSection2>(section.Get())->SetTimeUTC(&t);
     section->SetInOutTime(100 * s, 200 * s + 5);
     section->SetInOutFrame(-1, 7);
     item3->AddSection(section.Get());
@@ -47,7 +40,7 @@ void FillMovieItem(IHdpMovieItem* item, int n) {
   video->SetSize(SIZE{-1, 1080});
   video->SetAspectRatio(SIZE{16, 9});
   video->SetScanMode(L"progressive");
-  As<IHdpVideo2>(video.Get())->SetStereoscopics(L"none");
+  platform::QueryAs<IHdpVideo2>(video.Get())->SetStereoscopics(L"none");
   item->SetVideo(video.Get());
   ComPtr<IHdpAudio> audio;
   item->CreateAudio(audio.ReleaseAndGetAddressOf());
@@ -57,23 +50,23 @@ void FillMovieItem(IHdpMovieItem* item, int n) {
   audio->SetSamplingBit(16);
   audio->SetSamplingRate(48000);
   item->SetAudio(audio.Get());
-  As<IHdpCommonRemark>(item)->AddRemark(1, L"item remark", kAwkward);
+  platform::QueryAs<IHdpCommonRemark>(item)->AddRemark(1, L"item remark", kAwkward);
 }
 
 void FillMarkItem(IHdpMarkItem* item) {
   const SYSTEMTIME t = Time(2023, 12, 31, 23, 59, 59, 999);
   const LONG markType = 3;
-  As<IHdpMarkItem4>(item)->SetMarkType(&markType);
-  As<IHdpMarkItem4>(item)->SetMarkComment(kAwkward);
+  platform::QueryAs<IHdpMarkItem4>(item)->SetMarkType(&markType);
+  platform::QueryAs<IHdpMarkItem4>(item)->SetMarkComment(kAwkward);
   item->SetMarkFile(L"/stills/0001.jpg");
   item->SetTime(&t);
-  As<IHdpMarkItem5>(item)->SetTimeUTC(&t);
+  platform::QueryAs<IHdpMarkItem5>(item)->SetTimeUTC(&t);
   item->SetFormat(L"JPEG");
   item->SetQuality(L"90");
   item->SetSize(SIZE{1920, 1080});
-  As<IHdpMarkItem2>(item)->SetStereoImageType(L"mono");
-  As<IHdpMarkItem3>(item)->SetUserName(L"still user");
-  As<IHdpMarkItem3>(item)->SetPassword(L"still pass");
+  platform::QueryAs<IHdpMarkItem2>(item)->SetStereoImageType(L"mono");
+  platform::QueryAs<IHdpMarkItem3>(item)->SetUserName(L"still user");
+  platform::QueryAs<IHdpMarkItem3>(item)->SetPassword(L"still pass");
   const LONG statuses[] = {1, 2};
   for (LONG status : statuses) {
     ComPtr<IHdpLinkedMovie> link;
@@ -81,35 +74,35 @@ void FillMarkItem(IHdpMarkItem* item) {
     link->SetIdAndIndex(5, status == 1 ? 2 : -1);
     link->SetTimeOffset(1000);
     link->SetFrameOffset(30);
-    const auto link2 = As<IHdpLinkedMovie2>(link.Get());
+    const auto link2 = platform::QueryAs<IHdpLinkedMovie2>(link.Get());
     link2->SetSectionIndex(1);
     link2->SetSectionTimeOffset(2147483647);
     link2->SetSectionFrameOffset(12);
     link2->SetLinkedMovieStatus(status);
     item->AddLinkedMovie(link.Get());
   }
-  As<IHdpCommonRemark>(item)->AddRemark(2, L"", L"unnamed");
+  platform::QueryAs<IHdpCommonRemark>(item)->AddRemark(2, L"", L"unnamed");
 }
 
 void FillChannel(IHdpChannel* channel, int n) {
   channel->SetName((L"Channel " + std::to_wstring(n)).c_str());
   channel->SetThumbnailFile(L"/thumbs/channel.png");
-  As<IHdpChannel2>(channel)->SetMainChannelID(1);
-  As<IHdpChannel3>(channel)->SetUserName(L"DOMAIN\\user");
-  As<IHdpChannel3>(channel)->SetPassword(L"s\u00e9cret \u79d8\u5bc6");
+  platform::QueryAs<IHdpChannel2>(channel)->SetMainChannelID(1);
+  platform::QueryAs<IHdpChannel3>(channel)->SetUserName(L"DOMAIN\\user");
+  platform::QueryAs<IHdpChannel3>(channel)->SetPassword(L"s\u00e9cret \u79d8\u5bc6");
   for (int m = 0; m < 2; ++m) {
     ComPtr<IHdpMovie> movie;
     channel->CreateMovie(movie.ReleaseAndGetAddressOf());
     movie->SetMultiSaveID(m);
     movie->SetThumbnailFile(L"/thumbs/movie.png");
-    As<IHdpMovie2>(movie.Get())->SetType(L"main");
+    platform::QueryAs<IHdpMovie2>(movie.Get())->SetType(L"main");
     for (int k = 0; k < 2; ++k) {
       ComPtr<IHdpMovieItem> item;
       movie->CreateMovieItem(item.ReleaseAndGetAddressOf());
       FillMovieItem(item.Get(), k);
       movie->AddMovieItem(item.Get());
     }
-    As<IHdpCommonRemark>(movie.Get())->AddRemark(7, L"movie", L"remark");
+    platform::QueryAs<IHdpCommonRemark>(movie.Get())->AddRemark(7, L"movie", L"remark");
     channel->AddMovie(movie.Get());
   }
   ComPtr<IHdpMark> mark;
@@ -120,14 +113,14 @@ void FillChannel(IHdpChannel* channel, int n) {
   mark->CreateMarkItem(item.ReleaseAndGetAddressOf());
   FillMarkItem(item.Get());
   mark->AddMarkItem(item.Get());
-  As<IHdpCommonRemark>(mark.Get())->AddRemark(1, L"mark", L"m");
+  platform::QueryAs<IHdpCommonRemark>(mark.Get())->AddRemark(1, L"mark", L"m");
   channel->AddMark(mark.Get());
-  As<IHdpCommonRemark>(channel)->AddRemark(1, L"a", L"first");
-  As<IHdpCommonRemark>(channel)->AddRemark(1, L"b", L"second");
+  platform::QueryAs<IHdpCommonRemark>(channel)->AddRemark(1, L"a", L"first");
+  platform::QueryAs<IHdpCommonRemark>(channel)->AddRemark(1, L"b", L"second");
 }
 
 void FillAdditional(IHdpAdditionalInfo* info, LONG mode) {
-  As<IHdpAdditionalInfo2>(info)->SetEncryption(mode);
+  platform::QueryAs<IHdpAdditionalInfo2>(info)->SetEncryption(mode);
   ComPtr<IHdpCommonInfo> common;
   info->CreateCommonInfo(common.ReleaseAndGetAddressOf());
   common->SetPlace(kAwkward);
@@ -135,13 +128,13 @@ void FillAdditional(IHdpAdditionalInfo* info, LONG mode) {
   common->SetStoragePeriod(&period);
   for (int c = 0; c < 2; ++c) {
     ComPtr<IHdpCommentInfo> comment;
-    As<IHdpCommonInfo2>(common.Get())->CreateCommentInfo(comment.ReleaseAndGetAddressOf());
+    platform::QueryAs<IHdpCommonInfo2>(common.Get())->CreateCommentInfo(comment.ReleaseAndGetAddressOf());
     const SYSTEMTIME t = Time(2024, 5, 6, 7, 8, 9, static_cast<WORD>(c));
     comment->SetTime(&t);
-    As<IHdpCommentInfo2>(comment.Get())->SetTimeUTC(&t);
+    platform::QueryAs<IHdpCommentInfo2>(comment.Get())->SetTimeUTC(&t);
     comment->SetAuthor(L"Dr. \u4f50\u85e4");
     comment->SetComment(kAwkward);
-    As<IHdpCommonInfo2>(common.Get())->AddCommentInfo(comment.Get());
+    platform::QueryAs<IHdpCommonInfo2>(common.Get())->AddCommentInfo(comment.Get());
   }
   info->SetCommonInfo(common.Get());
 
@@ -168,7 +161,7 @@ void FillAdditional(IHdpAdditionalInfo* info, LONG mode) {
   medical->AddRemark(2, L"", L"no name");
   info->SetMedicalInfo(medical.Get());
 
-  const auto info3 = As<IHdpAdditionalInfo3>(info);
+  const auto info3 = platform::QueryAs<IHdpAdditionalInfo3>(info);
   ComPtr<IHdpDicomInfo> dicom;
   info3->CreateDicomInfo(dicom.ReleaseAndGetAddressOf());
   for (int s = 0; s < 2; ++s) {
@@ -211,8 +204,8 @@ void FillEverything(IPaxContentParser* document, LONG mode) {
   content->SetName(kAwkward);
   content->SetStartTime(&start);
   content->SetEndTime(&end);
-  As<IHdpContent2>(content.Get())->SetStartTimeUTC(&start);
-  As<IHdpContent2>(content.Get())->SetEndTimeUTC(&end);
+  platform::QueryAs<IHdpContent2>(content.Get())->SetStartTimeUTC(&start);
+  platform::QueryAs<IHdpContent2>(content.Get())->SetEndTimeUTC(&end);
   content->SetUnitName(L"Unit 1");
   content->SetThumbnailFile(L"/thumbs/content.png");
   content->SetCreatorName(L"Recorder");
@@ -221,7 +214,7 @@ void FillEverything(IPaxContentParser* document, LONG mode) {
     ComPtr<IHdpUpdateInfo> info;
     content->CreateUpdateInfo(info.ReleaseAndGetAddressOf());
     info->SetTime(&start);
-    As<IHdpUpdateInfo2>(info.Get())->SetTimeUTC(&end);
+    platform::QueryAs<IHdpUpdateInfo2>(info.Get())->SetTimeUTC(&end);
     info->SetModifierName(L"Editor");
     info->SetModifierVersion(L"2.0");
     info->SetNote(kAwkward);
