@@ -48,7 +48,8 @@ void CAdditionalInfoReader::Read() {
     }
   });
   if (FAILED(document_->GetAdditionalInfo(info_.ReleaseAndGetAddressOf()))) return;
-  if (const ComPtr<IHdpAdditionalInfo2> info2 = platform::QueryAs<IHdpAdditionalInfo2>(info_.Get())) info2->SetEncryption(mode);
+  if (const ComPtr<IHdpAdditionalInfo2> info2 = platform::QueryAs<IHdpAdditionalInfo2>(info_.Get()))
+    info2->SetEncryption(mode);
   if (empty) return;
   cipher_ = context_.BlockCipher(mode, salt);
   context_.ReadContent(
@@ -76,8 +77,7 @@ void CAdditionalInfoReader::ReadCommonInfo() {
       [&](const std::wstring& element) {
         if (!SameName(element, L"commentInfoList") || !common2) return;
         context_.ReadList<IHdpCommentInfo>(
-            L"commentInfoList", L"commentInfo",
-            [&](IHdpCommentInfo** out) { return common2->CreateCommentInfo(out); },
+            L"commentInfoList", L"commentInfo", [&](IHdpCommentInfo** out) { return common2->CreateCommentInfo(out); },
             [&](IHdpCommentInfo* comment) { return ReadCommentInfo(comment); },
             [&](IHdpCommentInfo* comment) { common2->AddCommentInfo(comment); });
       },

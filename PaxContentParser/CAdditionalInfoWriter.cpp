@@ -47,7 +47,8 @@ void CAdditionalInfoWriter::Write() {
   ComPtr<IHdpAdditionalInfo> info;
   if (FAILED(document_->GetAdditionalInfo(info.ReleaseAndGetAddressOf())) || !info) return;
   LONG mode = 0;
-  if (const ComPtr<IHdpAdditionalInfo2> info2 = platform::QueryAs<IHdpAdditionalInfo2>(info.Get())) info2->GetEncryption(&mode);
+  if (const ComPtr<IHdpAdditionalInfo2> info2 = platform::QueryAs<IHdpAdditionalInfo2>(info.Get()))
+    info2->GetEncryption(&mode);
   MakeCipher(mode);
   out_.WriteStartElement(L"additionalInfo");
   context_.Attribute(L"encryption", FormatContentInt(mode));

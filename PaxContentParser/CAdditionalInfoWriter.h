@@ -21,7 +21,9 @@ class CAdditionalInfoWriter {
   void WriteMedicalInfo(IHdpMedicalInfo* medical);
   void WriteDicomInfo(IHdpDicomInfo* dicom);
   void WriteStep(IHdpDicomScheduledProcedureStepSequence* step);
-  void Protected(const wchar_t* name, const std::wstring& text) { context_.ProtectedElement(cipher_.Get(), name, text); }
+  void Protected(const wchar_t* name, const std::wstring& text) {
+    context_.ProtectedElement(cipher_.Get(), name, text);
+  }
 
   CContentWriteContext& context_;
   platform::xml::XmlWriter& out_;

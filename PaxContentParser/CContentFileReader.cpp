@@ -176,8 +176,7 @@ HRESULT CContentFileReader::ReadChannel(IHdpChannel* channel) {
         if (SameName(element, L"movieList")) {
           context_.ReadList<IHdpMovie>(
               L"movieList", L"movie", [&](IHdpMovie** out) { return channel->CreateMovie(out); },
-              [&](IHdpMovie* movie) { return ReadMovie(movie); },
-              [&](IHdpMovie* movie) { channel->AddMovie(movie); });
+              [&](IHdpMovie* movie) { return ReadMovie(movie); }, [&](IHdpMovie* movie) { channel->AddMovie(movie); });
         } else if (SameName(element, L"markList")) {
           context_.ReadList<IHdpMark>(
               L"markList", L"mark", [&](IHdpMark** out) { return channel->CreateMark(out); },

@@ -1,10 +1,10 @@
 #include "PaxContentParser/CContentReadContext.h"
 
+#include "HdpContentAdditional.h"
 #include "PaxContentParser/CPasswordCryptString.h"
 #include "PaxContentParser/CPlainTextString.h"
 #include "PaxContentParser/CTripleDESCryptString.h"
 #include "PaxContentParser/ContentValueText.h"
-#include "HdpContentAdditional.h"
 
 #include <optional>
 
@@ -29,7 +29,8 @@ bool CContentReadContext::Next(platform::xml::XmlNodeType& type) { return input_
 
 void CContentReadContext::ReadRemarkList(IUnknown* holder, IContentCipher* cipher) {
   platform::ComPtr<IHdpCommonRemark> remarks;
-  if (IsEmptyElement() || FAILED(holder->QueryInterface(platform::IidOf<IHdpCommonRemark>(), remarks.ReleaseAndGetVoidAddress()))) {
+  if (IsEmptyElement() ||
+      FAILED(holder->QueryInterface(platform::IidOf<IHdpCommonRemark>(), remarks.ReleaseAndGetVoidAddress()))) {
     return;
   }
   // Index and name belong to one remark: a remark without them must not
@@ -66,10 +67,9 @@ std::wstring CContentReadContext::Decipher(IContentCipher* cipher, const std::ws
 
 platform::ComPtr<IContentCipher> CContentReadContext::ItemPasswordCipher(const std::wstring& salt) {
   platform::ComPtr<IContentCipher> cipher;
-  const HRESULT hr = salt.empty()
-                         ? CTripleDESCryptString::Create(cipher.ReleaseAndGetAddressOf())
-                         : CPasswordCryptString::Create(cipher.ReleaseAndGetAddressOf(), password_.c_str(),
-                                                        salt.c_str(), keys_);
+  const HRESULT hr = salt.empty() ? CTripleDESCryptString::Create(cipher.ReleaseAndGetAddressOf())
+                                  : CPasswordCryptString::Create(cipher.ReleaseAndGetAddressOf(), password_.c_str(),
+                                                                 salt.c_str(), keys_);
   if (FAILED(hr)) decipherFailed_ = true;
   return cipher;
 }

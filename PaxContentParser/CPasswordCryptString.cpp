@@ -20,8 +20,7 @@ std::span<const std::uint8_t> BytesOf(const std::string& text) {
 
 }  // namespace
 
-HRESULT CPasswordCryptString::Create(IContentCipher** out, LPCWSTR password, LPCWSTR salt,
-                                     CPasswordKeyCache& keys) {
+HRESULT CPasswordCryptString::Create(IContentCipher** out, LPCWSTR password, LPCWSTR salt, CPasswordKeyCache& keys) {
   const auto saltBytes = platform::crypto::Base64Decode(platform::WideToUtf8(salt ? salt : L""));
   if (!saltBytes) return E_FAIL;
   std::string passwordBytes = platform::WideToUtf8(password ? password : L"");

@@ -22,8 +22,7 @@ CPasswordKeyCache::~CPasswordKeyCache() {
   }
 }
 
-HRESULT CPasswordKeyCache::Derive(const std::string& password, std::span<const std::uint8_t> salt,
-                                  PasswordKey& key) {
+HRESULT CPasswordKeyCache::Derive(const std::string& password, std::span<const std::uint8_t> salt, PasswordKey& key) {
   const std::span passwordBytes(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
   for (const Entry& entry : entries_) {
     if (std::ranges::equal(entry.password, passwordBytes) && std::ranges::equal(entry.salt, salt)) {

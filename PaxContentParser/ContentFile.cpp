@@ -38,9 +38,10 @@ HRESULT ReadContentFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR passw
   CContentReadContext context(input, password ? password : L"");
   if (!CContentFileReader(context, document).Read()) return E_FAIL;
   if (context.DecipherFailed()) {
-    platform::DebugOutput(L"Content file %s: protected texts could not be deciphered and were left empty "
-                          L"(wrong password or key text, or damaged file)",
-                          path);
+    platform::DebugOutput(
+        L"Content file %s: protected texts could not be deciphered and were left empty "
+        L"(wrong password or key text, or damaged file)",
+        path);
     return PAX_E_DECIPHER_FAILED;
   }
   return S_OK;

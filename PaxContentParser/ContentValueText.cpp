@@ -36,8 +36,8 @@ bool ParseContentTime(std::wstring_view text, SYSTEMTIME& time) {
     WORD SYSTEMTIME::*member;
   };
   static constexpr Field kFields[] = {
-      {0, 4, &SYSTEMTIME::wYear},     {5, 2, &SYSTEMTIME::wMonth},   {8, 2, &SYSTEMTIME::wDay},
-      {11, 2, &SYSTEMTIME::wHour},    {14, 2, &SYSTEMTIME::wMinute}, {17, 2, &SYSTEMTIME::wSecond},
+      {0, 4, &SYSTEMTIME::wYear},          {5, 2, &SYSTEMTIME::wMonth},   {8, 2, &SYSTEMTIME::wDay},
+      {11, 2, &SYSTEMTIME::wHour},         {14, 2, &SYSTEMTIME::wMinute}, {17, 2, &SYSTEMTIME::wSecond},
       {20, 3, &SYSTEMTIME::wMilliseconds},
   };
   for (const Field& field : kFields) {
@@ -60,8 +60,8 @@ std::optional<SYSTEMTIME> ParseContentTime(std::wstring_view text) {
 
 std::wstring FormatContentTime(const SYSTEMTIME& time) {
   char text[64];
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d-%02d:%02d:%02d.%03d", time.wYear, time.wMonth, time.wDay,
-                time.wHour, time.wMinute, time.wSecond, time.wMilliseconds);
+  std::snprintf(text, sizeof text, "%04d/%02d/%02d-%02d:%02d:%02d.%03d", time.wYear, time.wMonth, time.wDay, time.wHour,
+                time.wMinute, time.wSecond, time.wMilliseconds);
   return platform::Utf8ToWide(text);
 }
 

@@ -237,7 +237,8 @@ HRESULT CHttpFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) {
     if (!BlockHolds(position_)) {
       // After a seek the block of the new position is fetched whole; a
       // position that the last reply did not reach is fetched from itself.
-      const bool seekTarget = block_->GetLength() == 0 && position_ >= fetchPosition_ && position_ - fetchPosition_ < kBlockSize;
+      const bool seekTarget =
+          block_->GetLength() == 0 && position_ >= fetchPosition_ && position_ - fetchPosition_ < kBlockSize;
       hr = FetchData(seekTarget ? fetchPosition_ : position_);
       if (FAILED(hr)) {
         log_.Warn(L"FetchData() failed.");
@@ -266,9 +267,12 @@ HRESULT CHttpFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT
     return E_FAIL;
   }
   INT64 position = position_;
-  if (moveMethod == FILE_BEGIN) position = distance;
-  else if (moveMethod == FILE_CURRENT) position += distance;
-  else if (moveMethod == FILE_END) position = size_ + distance;
+  if (moveMethod == FILE_BEGIN)
+    position = distance;
+  else if (moveMethod == FILE_CURRENT)
+    position += distance;
+  else if (moveMethod == FILE_END)
+    position = size_ + distance;
   if (position < 0) return E_INVALIDARG;
   position_ = position;
   if (newPosition) *newPosition = position_;

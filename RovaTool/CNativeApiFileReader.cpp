@@ -64,7 +64,10 @@ HRESULT CNativeApiFileReader::SetFilePosition(INT64 distance, INT64* newPosition
     log_.Error(L"SetFilePosition() failed - file is not opend");
     return E_FAIL;
   }
-  const int whence = moveMethod == FILE_BEGIN ? SEEK_SET : moveMethod == FILE_CURRENT ? SEEK_CUR : moveMethod == FILE_END ? SEEK_END : -1;
+  const int whence = moveMethod == FILE_BEGIN     ? SEEK_SET
+                     : moveMethod == FILE_CURRENT ? SEEK_CUR
+                     : moveMethod == FILE_END     ? SEEK_END
+                                                  : -1;
   const off_t position = whence < 0 ? (errno = EINVAL, -1) : ::lseek(file_, distance, whence);
   if (position < 0) {
     log_.Warn(L"SetFilePointerEx() failed. err : %08x", static_cast<unsigned>(errno));

@@ -43,9 +43,7 @@ INT CRovaAudioInfo::GetBlockAlign() { return ToInt(BlockAlign(bitsPerSample_, ch
 
 INT CRovaAudioInfo::GetAvgBytesPerSec() { return ToInt(INT64{GetBlockAlign()} * samplesPerSec_); }
 
-HRESULT CRovaAudioInfo::Clone(IRovaAudioInfo** out) {
-  return CloneRecord<IRovaAudioInfo>(this, out, Create);
-}
+HRESULT CRovaAudioInfo::Clone(IRovaAudioInfo** out) { return CloneRecord<IRovaAudioInfo>(this, out, Create); }
 
 HRESULT CRovaAudioInfo::CopyTo(IRovaAudioInfo* destination) {
   if (!destination) return E_POINTER;

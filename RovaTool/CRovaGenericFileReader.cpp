@@ -38,8 +38,9 @@ HRESULT CRovaGenericFileReader::Open(const wchar_t* path) {
   CAutoLock lock(&lock_);
   Close();
   platform::ComPtr<IRovaGenericFileReader> backEnd;
-  const HRESULT created = IsHttpAddress(path) ? CHttpFileReader::Create(backEnd.ReleaseAndGetAddressOf(), log_.Get())
-                                              : CNativeApiFileReader::Create(backEnd.ReleaseAndGetAddressOf(), log_.Get());
+  const HRESULT created = IsHttpAddress(path)
+                              ? CHttpFileReader::Create(backEnd.ReleaseAndGetAddressOf(), log_.Get())
+                              : CNativeApiFileReader::Create(backEnd.ReleaseAndGetAddressOf(), log_.Get());
   if (FAILED(created)) return created;
   const HRESULT opened = backEnd->Open(path);
   if (FAILED(opened)) return opened;

@@ -136,11 +136,27 @@ FifoBuf* new_fifo_buf(std::uint32_t size, std::uint32_t chunk) {
 
   *ring = FifoRing{storage.release(), allocated, 1, margin, margin, margin, static_cast<std::uint32_t>(allocated), 0};
   fifo->ring = ring.release();
-  fifo->write = BufferStream{&FifoBufFreeBytes, &FifoBufRequestWrite, &FifoBufConfirmWrite, &FifoBufCopyIn,
-                             &FifoBufChunkSize, &FifoBufForwardAuxInfo, nullptr, &FifoBufDone, nullptr, nullptr,
+  fifo->write = BufferStream{&FifoBufFreeBytes,
+                             &FifoBufRequestWrite,
+                             &FifoBufConfirmWrite,
+                             &FifoBufCopyIn,
+                             &FifoBufChunkSize,
+                             &FifoBufForwardAuxInfo,
+                             nullptr,
+                             &FifoBufDone,
+                             nullptr,
+                             nullptr,
                              fifo.get()};
-  fifo->read = BufferStream{&FifoBufAvailableBytes, &FifoBufRequestRead, &FifoBufConfirmRead, &FifoBufCopyOut,
-                            &FifoBufChunkSize, &FifoBufIgnoreAuxInfo, nullptr, &FifoBufDone, nullptr, nullptr,
+  fifo->read = BufferStream{&FifoBufAvailableBytes,
+                            &FifoBufRequestRead,
+                            &FifoBufConfirmRead,
+                            &FifoBufCopyOut,
+                            &FifoBufChunkSize,
+                            &FifoBufIgnoreAuxInfo,
+                            nullptr,
+                            &FifoBufDone,
+                            nullptr,
+                            nullptr,
                             fifo.get()};
   return fifo.release();
 }

@@ -76,9 +76,12 @@ std::int64_t ExternalIoInput::Seek(void* self, std::int64_t offset, int whence) 
   whence &= ~AVSEEK_FORCE;
   if (whence == AVSEEK_SIZE) return size == kUnknownSize ? AVERROR(ENOSYS) : static_cast<std::int64_t>(size);
   std::int64_t target = offset;
-  if (whence == SEEK_CUR) target += input.position_;
-  else if (whence == SEEK_END && size != kUnknownSize) target += static_cast<std::int64_t>(size);
-  else if (whence != SEEK_SET) return AVERROR(EINVAL);
+  if (whence == SEEK_CUR)
+    target += input.position_;
+  else if (whence == SEEK_END && size != kUnknownSize)
+    target += static_cast<std::int64_t>(size);
+  else if (whence != SEEK_SET)
+    return AVERROR(EINVAL);
   if (target < 0) return AVERROR(EINVAL);
   if (input.Interrupted()) return AVERROR_EXIT;
   const std::uint32_t result = input.io_.seek(input.io_.context, input.handle_, static_cast<std::uint64_t>(target));

@@ -18,8 +18,8 @@ class ExternalIoInput {
   // Opens path through io and probes it with the formats in formatWhitelist
   // (FFmpeg's comma-separated demuxer names). The interrupt callback cancels
   // the open and later reads: E_ABORT. io must outlive the input.
-  static HRESULT Open(const ExternalIo& io, const wchar_t* path, const char* formatWhitelist,
-                      AVIOInterruptCB interrupt, std::unique_ptr<ExternalIoInput>& out);
+  static HRESULT Open(const ExternalIo& io, const wchar_t* path, const char* formatWhitelist, AVIOInterruptCB interrupt,
+                      std::unique_ptr<ExternalIoInput>& out);
 
   ExternalIoInput(const ExternalIoInput&) = delete;
   ExternalIoInput& operator=(const ExternalIoInput&) = delete;

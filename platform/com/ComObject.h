@@ -71,8 +71,7 @@ struct NoInit {
 // half-built object and leaves out untouched; allocation failure during
 // construction gives E_OUTOFMEMORY, any other exception E_FAIL.
 template <typename Object, typename Interface, typename Init, typename... Args>
-  requires std::invocable<Init, Object&>
-HRESULT CreateComObject(Interface** out, Init&& init, Args&&... args) {
+requires std::invocable<Init, Object&> HRESULT CreateComObject(Interface** out, Init&& init, Args&&... args) {
   if (!out) return E_POINTER;
   Object* object = nullptr;
   try {

@@ -69,7 +69,8 @@ constexpr std::optional<GUID> Parse(std::basic_string_view<Char> text) {
     i += 2;
   }
   GUID g{};
-  g.Data1 = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) | bytes[3];
+  g.Data1 =
+      (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) | bytes[3];
   g.Data2 = static_cast<std::uint16_t>((bytes[4] << 8) | bytes[5]);
   g.Data3 = static_cast<std::uint16_t>((bytes[6] << 8) | bytes[7]);
   for (int i = 0; i < 8; ++i) g.Data4[i] = bytes[8 + i];
@@ -106,7 +107,7 @@ constexpr const IID& IidOf() {
 }  // namespace platform
 
 // Declares IID_<Interface> and binds it to the interface type for IidOf<>.
-#define PLATFORM_INTERFACE_ID(Interface, text)                      \
+#define PLATFORM_INTERFACE_ID(Interface, text)                     \
   inline constexpr IID IID_##Interface = platform::MakeGuid(text); \
   template <>                                                      \
   struct platform::InterfaceId<Interface> {                        \

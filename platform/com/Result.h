@@ -29,8 +29,7 @@ constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 
 constexpr HRESULT MAKE_HRESULT(int severity, int facility, int code) {
   return static_cast<HRESULT>((static_cast<std::uint32_t>(severity) << 31) |
-                              (static_cast<std::uint32_t>(facility) << 16) |
-                              static_cast<std::uint32_t>(code & 0xFFFF));
+                              (static_cast<std::uint32_t>(facility) << 16) | static_cast<std::uint32_t>(code & 0xFFFF));
 }
 
 constexpr int HRESULT_FACILITY(HRESULT hr) { return (static_cast<std::uint32_t>(hr) >> 16) & 0x1FFF; }

@@ -17,8 +17,7 @@ enum class CipherKind {
 
 // Gives nothing when the key or IV has the wrong length or the library fails.
 std::optional<std::vector<std::uint8_t>> Encrypt(CipherKind kind, std::span<const std::uint8_t> key,
-                                                 std::span<const std::uint8_t> iv,
-                                                 std::span<const std::uint8_t> plain);
+                                                 std::span<const std::uint8_t> iv, std::span<const std::uint8_t> plain);
 
 // Also gives nothing when the padding does not check out (mostly a wrong key).
 std::optional<std::vector<std::uint8_t>> Decrypt(CipherKind kind, std::span<const std::uint8_t> key,

@@ -47,8 +47,10 @@ void AppendC(std::wstring& out, const std::string& cFormat, Value value) {
 }
 
 void AppendPadded(std::wstring& out, std::wstring_view text, const Spec& spec) {
-  if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision)) text = text.substr(0, spec.precision);
-  const std::size_t pad = spec.width > 0 && static_cast<std::size_t>(spec.width) > text.size() ? spec.width - text.size() : 0;
+  if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
+    text = text.substr(0, spec.precision);
+  const std::size_t pad =
+      spec.width > 0 && static_cast<std::size_t>(spec.width) > text.size() ? spec.width - text.size() : 0;
   if (!spec.leftAlign) out.append(pad, L' ');
   out.append(text);
   if (spec.leftAlign) out.append(pad, L' ');
@@ -154,14 +156,18 @@ std::wstring FormatWideV(const wchar_t* format, va_list argsIn) {
         switch (spec.length) {
           case Length::LongLong:
           case Length::IntMax:
-            if (isSigned) AppendC(out, CFormat(spec, "ll", c), va_arg(args, long long));
-            else AppendC(out, CFormat(spec, "ll", c), va_arg(args, unsigned long long));
+            if (isSigned)
+              AppendC(out, CFormat(spec, "ll", c), va_arg(args, long long));
+            else
+              AppendC(out, CFormat(spec, "ll", c), va_arg(args, unsigned long long));
             break;
           case Length::Pointer:
           case Length::Size:
           case Length::PtrDiff:
-            if (isSigned) AppendC(out, CFormat(spec, "ll", c), static_cast<long long>(va_arg(args, std::intptr_t)));
-            else AppendC(out, CFormat(spec, "ll", c), static_cast<unsigned long long>(va_arg(args, std::uintptr_t)));
+            if (isSigned)
+              AppendC(out, CFormat(spec, "ll", c), static_cast<long long>(va_arg(args, std::intptr_t)));
+            else
+              AppendC(out, CFormat(spec, "ll", c), static_cast<unsigned long long>(va_arg(args, std::uintptr_t)));
             break;
           case Length::Short:
             AppendC(out, CFormat(spec, "h", c), va_arg(args, int));
@@ -170,8 +176,10 @@ std::wstring FormatWideV(const wchar_t* format, va_list argsIn) {
             AppendC(out, CFormat(spec, "hh", c), va_arg(args, int));
             break;
           default:  // int, and Windows long, which is 32 bits (LONG, DWORD)
-            if (isSigned) AppendC(out, CFormat(spec, "", c), va_arg(args, int));
-            else AppendC(out, CFormat(spec, "", c), va_arg(args, unsigned int));
+            if (isSigned)
+              AppendC(out, CFormat(spec, "", c), va_arg(args, int));
+            else
+              AppendC(out, CFormat(spec, "", c), va_arg(args, unsigned int));
         }
         break;
       }
@@ -183,8 +191,10 @@ std::wstring FormatWideV(const wchar_t* format, va_list argsIn) {
       case L'G':
       case L'a':
       case L'A':
-        if (spec.length == Length::LongDouble) AppendC(out, CFormat(spec, "L", static_cast<char>(conversion)), va_arg(args, long double));
-        else AppendC(out, CFormat(spec, "", static_cast<char>(conversion)), va_arg(args, double));
+        if (spec.length == Length::LongDouble)
+          AppendC(out, CFormat(spec, "L", static_cast<char>(conversion)), va_arg(args, long double));
+        else
+          AppendC(out, CFormat(spec, "", static_cast<char>(conversion)), va_arg(args, double));
         break;
       case L'p':
         AppendC(out, CFormat(spec, "", 'p'), va_arg(args, void*));

@@ -122,9 +122,8 @@ std::vector<std::uint8_t> WideToUtf16LeBytes(std::wstring_view text) {
 }
 
 std::wstring Utf16LeBytesToWide(std::span<const std::uint8_t> bytes) {
-  std::wstring out = DecodeUtf16(bytes.size() / 2, [&](std::size_t i) {
-    return static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-  });
+  std::wstring out = DecodeUtf16(
+      bytes.size() / 2, [&](std::size_t i) { return static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)); });
   if (bytes.size() % 2) out += static_cast<wchar_t>(kReplacement);
   return out;
 }

@@ -75,8 +75,7 @@ void* Module::Symbol(const char* name) const {
   return address;
 }
 
-HRESULT GetClassObjectFromModule(std::wstring_view fileName, REFCLSID clsid, REFIID iid, void** out,
-                                 Module& module) {
+HRESULT GetClassObjectFromModule(std::wstring_view fileName, REFCLSID clsid, REFIID iid, void** out, Module& module) {
   if (!out) return E_POINTER;
   HRESULT hr = module.Load(fileName);
   if (FAILED(hr)) return hr;

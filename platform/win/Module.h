@@ -57,8 +57,8 @@ class Module {
 };
 
 // Loads a COM server by file name and asks its DllGetClassObject for the
-// class (HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND) when it has no such export). The module stays with the caller, who keeps it while objects live.
-HRESULT GetClassObjectFromModule(std::wstring_view fileName, REFCLSID clsid, REFIID iid, void** out,
-                                 Module& module);
+// class (HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND) when it has no such export). The module stays with the caller, who
+// keeps it while objects live.
+HRESULT GetClassObjectFromModule(std::wstring_view fileName, REFCLSID clsid, REFIID iid, void** out, Module& module);
 
 }  // namespace platform

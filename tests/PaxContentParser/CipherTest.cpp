@@ -84,8 +84,7 @@ TEST(PasswordCipher, DecryptsTheOutsideToolsCipherTexts) {
                 ->Decrypt(L"ZmVkY2JhOTg3NjU0MzIxME9p2wDitl9/BxFTmxFcFO8="),
             L"Patient 42");
   std::wstring plain;
-  EXPECT_EQ(PasswordCipher(L"secret", kSalt, keys)
-                ->DecryptText(L"ZmVkY2JhOTg3NjU0MzIxME9p2wDitl9/BxFTmxFcFO8=", plain),
+  EXPECT_EQ(PasswordCipher(L"secret", kSalt, keys)->DecryptText(L"ZmVkY2JhOTg3NjU0MzIxME9p2wDitl9/BxFTmxFcFO8=", plain),
             PAX_E_DECRYPT)
       << "a wrong password";
 }
@@ -116,7 +115,8 @@ TEST(PasswordCipher, RefusesBadSaltsAndShortCipherTexts) {
 
   cipher = PasswordCipher(L"pw", kSalt, keys);
   std::wstring plain;
-  for (const wchar_t* bad : {L"", L"@@@@", L"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==", L"AAAAAAAAAAAAAAAAAAAAAA=="}) {
+  for (const wchar_t* bad :
+       {L"", L"@@@@", L"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==", L"AAAAAAAAAAAAAAAAAAAAAA=="}) {
     EXPECT_EQ(cipher->DecryptText(bad, plain), PAX_E_DECRYPT) << bad;
     EXPECT_EQ(cipher->Decrypt(bad), L"") << bad;
   }

@@ -223,8 +223,8 @@ TEST_F(ContentFileTest, AUserNameWithoutPasswordIsKept) {
 std::string SaltedPassword(const wchar_t* documentPassword, const wchar_t* itemPassword) {
   CPasswordKeyCache keys;
   ComPtr<IContentCipher> cipher;
-  EXPECT_EQ(CPasswordCryptString::Create(cipher.ReleaseAndGetAddressOf(), documentPassword,
-                                         L"MDEyMzQ1Njc4OWFiY2RlZg==", keys),
+  EXPECT_EQ(CPasswordCryptString::Create(cipher.ReleaseAndGetAddressOf(), documentPassword, L"MDEyMzQ1Njc4OWFiY2RlZg==",
+                                         keys),
             S_OK);
   return "password=\"" + platform::WideToUtf8(cipher->Encrypt(itemPassword)) +
          "\" passwordSalt=\"MDEyMzQ1Njc4OWFiY2RlZg==\"";
@@ -242,10 +242,14 @@ TEST_F(ContentFileTest, LoadReadsEveryTextForm) {
   const Case cases[] = {
       {"unset and empty values",
        R"(<content id="5" name=""><thumbnailFile></thumbnailFile><unit name=""/><creator version="1"/></content>)",
-       L"", S_OK, {L"id=5", L"name=\"\"", L"unit=\"\"", L"creatorVersion=\"1\""}, {L"thumbnail=", L"creatorName"}},
+       L"",
+       S_OK,
+       {L"id=5", L"name=\"\"", L"unit=\"\"", L"creatorVersion=\"1\""},
+       {L"thumbnail=", L"creatorName"}},
       {"time forms",
        R"(<content startTime="2024/01/02" endTime="2024/01/02-10:20:30" startTimeUTC="2024-01-02T10:20:30.500" endTimeUTC="2024/1/2"/>)",
-       L"", S_OK,
+       L"",
+       S_OK,
        {L"start=2024/1/2 dow0 0:0:0.0", L"end=2024/1/2 dow0 10:20:30.0", L"startUTC=2024/1/2 dow0 10:20:30.500"},
        {L"endUTC"}},
       {"numbers, pairs and other case",
@@ -253,19 +257,25 @@ TEST_F(ContentFileTest, LoadReadsEveryTextForm) {
           <wrap><movieItemList><movieItem index="+3"><movieFile duration="12"><![CDATA[cdata]]></movieFile>
           <video aspectRatio="4" width="640"/><audio/><sectionList><section inTime="1" inFrame="2" outFrame="3"/>
           </sectionList></movieItem></movieItemList></wrap></movie></movieList></Channel></CHANNELLIST>)",
-       L"", S_OK,
-       {L"id=-1", L"id=-2", L"multiSaveID=0", L"index=3", L"duration=12", L"aspect=4:4", L"inOutFrame=2,3",
-        L"audio"},
+       L"",
+       S_OK,
+       {L"id=-1", L"id=-2", L"multiSaveID=0", L"index=3", L"duration=12", L"aspect=4:4", L"inOutFrame=2,3", L"audio"},
        {L"mainChannelID", L"size=", L"inOutTime", L"file="}},
       {"linked movies",
        R"(<channelList><channel><markList><mark><markItemList><markItem><linkedMovieList>
           <linkedMovie id="5" linkedMovieStatus="active"/><linkedMovie index="2" linkedMovieStatus="gone"/>
           </linkedMovieList></markItem></markItemList></mark></markList></channel></channelList>)",
-       L"", S_OK, {L"idIndex=5,-1", L"status=1"}, {L"idIndex=0", L"status=0"}},
+       L"",
+       S_OK,
+       {L"idIndex=5,-1", L"status=1"},
+       {L"idIndex=0", L"status=0"}},
       {"remarks take no values of the remark before",
        R"(<channelList><channel><remarkList><remark index="1" name="a">x</remark><remark>y</remark>
           <remark index="2">z</remark></remarkList></channel></channelList>)",
-       L"", S_OK, {L"remark 1 \"a\" \"x\"", L"remark 2 \"\" \"z\""}, {L"\"y\""}},
+       L"",
+       S_OK,
+       {L"remark 1 \"a\" \"x\"", L"remark 2 \"\" \"z\""},
+       {L"\"y\""}},
       {"plain protected values and aliases",
        R"(<additionalInfo encryption="5"><commonInfo><storagePeriod>ten</storagePeriod><commentInfoList>
           <commentInfo><time>garbage</time><timeUTC>2024/05/xx</timeUTC></commentInfo></commentInfoList></commonInfo>
@@ -273,22 +283,35 @@ TEST_F(ContentFileTest, LoadReadsEveryTextForm) {
           <operatingSurgeonList><operatingSurgeon>A</operatingSurgeon></operatingSurgeonList></medicalInfo>
           <dicomInfo><ScheduledProcedureStepSequence index="4"><Modality>ES</Modality></ScheduledProcedureStepSequence>
           <PatientSex>F</PatientSex></dicomInfo></additionalInfo>)",
-       L"", S_OK,
+       L"",
+       S_OK,
        {L"encryption=5", L"time=0/0/0 dow0 0:0:0.0", L"timeUTC=2024/5/0", L"sex=1", L"operationRoom=\"OR 9\"",
         L"surgeon \"A\"", L"index=4", L"Modality=\"ES\"", L"PatientSex=\"F\""},
        {L"storagePeriod", L"dateOfBirth"}},
-      {"item password with its own salt", "<channelList><channel username=\"u\" " + SaltedPassword(L"doc", L"item") +
-                                              "/></channelList>",
-       L"doc", S_OK, {L"user=\"u\"", L"password=\"item\""}, {}},
+      {"item password with its own salt",
+       "<channelList><channel username=\"u\" " + SaltedPassword(L"doc", L"item") + "/></channelList>",
+       L"doc",
+       S_OK,
+       {L"user=\"u\"", L"password=\"item\""},
+       {}},
       {"item password under another document password",
-       "<channelList><channel username=\"u\" " + SaltedPassword(L"doc", L"item") + "/></channelList>", L"other",
-       PAX_E_DECIPHER_FAILED, {L"user=\"u\"", L"password=\"\""}, {}},
+       "<channelList><channel username=\"u\" " + SaltedPassword(L"doc", L"item") + "/></channelList>",
+       L"other",
+       PAX_E_DECIPHER_FAILED,
+       {L"user=\"u\"", L"password=\"\""},
+       {}},
       {"item salt that is no Base64",
-       R"(<channelList><channel id="9" username="u" password="AAAA" passwordSalt="!!"/></channelList>)", L"",
-       PAX_E_DECIPHER_FAILED, {L"id=9", L"password=\"\""}, {}},
+       R"(<channelList><channel id="9" username="u" password="AAAA" passwordSalt="!!"/></channelList>)",
+       L"",
+       PAX_E_DECIPHER_FAILED,
+       {L"id=9", L"password=\"\""},
+       {}},
       {"password mode without salt",
-       R"(<additionalInfo encryption="2"><commonInfo><place>AAAA</place></commonInfo></additionalInfo>)", L"pw",
-       PAX_E_DECIPHER_FAILED, {L"encryption=2", L"place=\"\""}, {}},
+       R"(<additionalInfo encryption="2"><commonInfo><place>AAAA</place></commonInfo></additionalInfo>)",
+       L"pw",
+       PAX_E_DECIPHER_FAILED,
+       {L"encryption=2", L"place=\"\""},
+       {}},
   };
   for (const Case& c : cases) {
     const std::string path = PathOf("case.hdx");
@@ -298,8 +321,10 @@ TEST_F(ContentFileTest, LoadReadsEveryTextForm) {
     EXPECT_EQ(Load(document.Get(), path, c.password), c.result) << c.name;
     const std::wstring dump = DumpDocument(document.Get());
     EXPECT_TRUE(Contains(dump, L"version=7")) << c.name;
-    for (const std::wstring& line : c.present) EXPECT_TRUE(Contains(dump, line)) << c.name << ": " << line << "\n" << dump;
-    for (const std::wstring& line : c.absent) EXPECT_FALSE(Contains(dump, line)) << c.name << ": " << line << "\n" << dump;
+    for (const std::wstring& line : c.present)
+      EXPECT_TRUE(Contains(dump, line)) << c.name << ": " << line << "\n" << dump;
+    for (const std::wstring& line : c.absent)
+      EXPECT_FALSE(Contains(dump, line)) << c.name << ": " << line << "\n" << dump;
   }
 }
 
@@ -309,7 +334,8 @@ TEST_F(ContentFileTest, UnreadableFilesLeaveAResetDocument) {
       {"empty", ""},
       {"declaration only", declaration},
       {"no version", declaration + "<haldenContent><channelList><channel/></channelList></haldenContent>"},
-      {"version no number", declaration + "<haldenContent version=\"x\"><channelList><channel/></channelList></haldenContent>"},
+      {"version no number",
+       declaration + "<haldenContent version=\"x\"><channelList><channel/></channelList></haldenContent>"},
       {"document type", declaration + "<!DOCTYPE haldenContent [<!ENTITY e \"x\">]><haldenContent version=\"3\"/>"},
       {"not XML", "version=3"},
   };

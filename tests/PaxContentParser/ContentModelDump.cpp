@@ -36,8 +36,8 @@ class Dumper {
     SYSTEMTIME t{};
     if (!object || FAILED((object->*get)(&t))) return;
     std::wostringstream text;
-    text << name << L"=" << t.wYear << L"/" << t.wMonth << L"/" << t.wDay << L" dow" << t.wDayOfWeek << L" "
-         << t.wHour << L":" << t.wMinute << L":" << t.wSecond << L"." << t.wMilliseconds;
+    text << name << L"=" << t.wYear << L"/" << t.wMonth << L"/" << t.wDay << L" dow" << t.wDayOfWeek << L" " << t.wHour
+         << L":" << t.wMinute << L":" << t.wSecond << L"." << t.wMilliseconds;
     Line(text.str());
   }
   void Remarks(IUnknown* holder) {
@@ -76,10 +76,13 @@ void DumpMovieItem(Dumper& d, IHdpMovieItem* item) {
     d.Open(L"section");
     d.Number(L"index", section.Get(), &IHdpMovieFileSection::GetIndex);
     d.Time(L"time", section.Get(), &IHdpMovieFileSection::GetTime);
-    d.Time(L"timeUTC", platform::QueryAs<IHdpMovieFileSection2>(section.Get()).Get(), &IHdpMovieFileSection2::GetTimeUTC);
+    d.Time(L"timeUTC", platform::QueryAs<IHdpMovieFileSection2>(section.Get()).Get(),
+           &IHdpMovieFileSection2::GetTimeUTC);
     LONG in = 0, out = 0;
-    if (SUCCEEDED(section->GetInOutTime(&in, &out))) d.Line(L"inOutTime=" + std::to_wstring(in) + L"," + std::to_wstring(out));
-    if (SUCCEEDED(section->GetInOutFrame(&in, &out))) d.Line(L"inOutFrame=" + std::to_wstring(in) + L"," + std::to_wstring(out));
+    if (SUCCEEDED(section->GetInOutTime(&in, &out)))
+      d.Line(L"inOutTime=" + std::to_wstring(in) + L"," + std::to_wstring(out));
+    if (SUCCEEDED(section->GetInOutFrame(&in, &out)))
+      d.Line(L"inOutFrame=" + std::to_wstring(in) + L"," + std::to_wstring(out));
     d.Close();
   }
   ComPtr<IHdpVideo> video;
@@ -91,7 +94,8 @@ void DumpMovieItem(Dumper& d, IHdpMovieItem* item) {
     d.Number(L"bitRate", video.Get(), &IHdpVideo::GetBitRate);
     SIZE size{};
     if (SUCCEEDED(video->GetSize(&size))) d.Line(L"size=" + std::to_wstring(size.cx) + L"x" + std::to_wstring(size.cy));
-    if (SUCCEEDED(video->GetAspectRatio(&size))) d.Line(L"aspect=" + std::to_wstring(size.cx) + L":" + std::to_wstring(size.cy));
+    if (SUCCEEDED(video->GetAspectRatio(&size)))
+      d.Line(L"aspect=" + std::to_wstring(size.cx) + L":" + std::to_wstring(size.cy));
     d.Text(L"scanMode", video.Get(), &IHdpVideo::GetScanMode);
     d.Text(L"stereoscopics", platform::QueryAs<IHdpVideo2>(video.Get()).Get(), &IHdpVideo2::GetStereoscopics);
     d.Close();
@@ -133,7 +137,8 @@ void DumpMarkItem(Dumper& d, IHdpMarkItem* item) {
     const auto link2 = platform::QueryAs<IHdpLinkedMovie2>(link.Get());
     d.Open(L"linkedMovie");
     LONG id = 0, index = 0;
-    if (SUCCEEDED(link->GetIdAndIndex(&id, &index))) d.Line(L"idIndex=" + std::to_wstring(id) + L"," + std::to_wstring(index));
+    if (SUCCEEDED(link->GetIdAndIndex(&id, &index)))
+      d.Line(L"idIndex=" + std::to_wstring(id) + L"," + std::to_wstring(index));
     d.Number(L"timeOffset", link.Get(), &IHdpLinkedMovie::GetTimeOffset);
     d.Number(L"frameOffset", link.Get(), &IHdpLinkedMovie::GetFrameOffset);
     d.Number(L"sectionIndex", link2.Get(), &IHdpLinkedMovie2::GetSectionIndex);

@@ -180,14 +180,22 @@ void FillAdditional(IHdpAdditionalInfo* info, LONG mode) {
   }
   using D = IHdpDicomInfo;
   const std::pair<HRESULT (D::*)(LPCWSTR), const wchar_t*> texts[] = {
-      {&D::SetRequestedProcedureID, L"RP1"},      {&D::SetRequestedProcedureDescription, kAwkward},
-      {&D::SetStudyInstanceUID, L"1.2.3.4"},      {&D::SetAccessionNumber, L"ACC"},
-      {&D::SetRequestingPhysician, L"Req^Phys"},  {&D::SetReferringPhysicianName, L"Ref^Phys"},
-      {&D::SetPatientName, L"Yamada^Taro"},       {&D::SetPatientID, L"P-0042"},
-      {&D::SetPatientBirthDate, L"19700131"},     {&D::SetPatientSex, L"F"},
-      {&D::SetPatientWeight, L"61.5"},            {&D::SetPatientState, L"stable"},
-      {&D::SetPregnancyStatus, L"4"},             {&D::SetMedicalAlerts, L"none"},
-      {&D::SetAllergies, L"penicillin"},          {&D::SetSpecialNeeds, L"wheelchair"},
+      {&D::SetRequestedProcedureID, L"RP1"},
+      {&D::SetRequestedProcedureDescription, kAwkward},
+      {&D::SetStudyInstanceUID, L"1.2.3.4"},
+      {&D::SetAccessionNumber, L"ACC"},
+      {&D::SetRequestingPhysician, L"Req^Phys"},
+      {&D::SetReferringPhysicianName, L"Ref^Phys"},
+      {&D::SetPatientName, L"Yamada^Taro"},
+      {&D::SetPatientID, L"P-0042"},
+      {&D::SetPatientBirthDate, L"19700131"},
+      {&D::SetPatientSex, L"F"},
+      {&D::SetPatientWeight, L"61.5"},
+      {&D::SetPatientState, L"stable"},
+      {&D::SetPregnancyStatus, L"4"},
+      {&D::SetMedicalAlerts, L"none"},
+      {&D::SetAllergies, L"penicillin"},
+      {&D::SetSpecialNeeds, L"wheelchair"},
   };
   for (const auto& [set, text] : texts) (dicom.Get()->*set)(text);
   info3->SetDicomInfo(dicom.Get());

@@ -6,10 +6,20 @@ namespace {
 
 TEST(ContentValueText, NumbersReadAsThirtyTwoBitsInEitherSign) {
   const std::pair<const wchar_t*, std::optional<LONG>> cases[] = {
-      {L"0", 0},           {L"42", 42},           {L"+42", 42},         {L"-1", -1},
-      {L"4294967295", -1}, {L"2147483648", INT32_MIN}, {L"-4294967295", 1}, {L"4294967296", std::nullopt},
-      {L"", std::nullopt}, {L" 5", std::nullopt}, {L"5 ", std::nullopt}, {L"-", std::nullopt},
-      {L"1e3", std::nullopt}, {L"0x10", std::nullopt},
+      {L"0", 0},
+      {L"42", 42},
+      {L"+42", 42},
+      {L"-1", -1},
+      {L"4294967295", -1},
+      {L"2147483648", INT32_MIN},
+      {L"-4294967295", 1},
+      {L"4294967296", std::nullopt},
+      {L"", std::nullopt},
+      {L" 5", std::nullopt},
+      {L"5 ", std::nullopt},
+      {L"-", std::nullopt},
+      {L"1e3", std::nullopt},
+      {L"0x10", std::nullopt},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(ParseContentNumber(text), expected) << text;
   EXPECT_EQ(FormatContentUint(-1), L"4294967295");

@@ -22,8 +22,8 @@ ComPtr<ID3D11Device> MakeDevice(std::vector<DXGI_FORMAT> refused = {}) {
 ComPtr<IRovaVideoFrame> MakeFrame(ID3D11Device* device, UINT fourCC, INT width, INT height,
                                   IRovaLogger* logger = nullptr) {
   ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaD3D11TextureVideoFrame(frame.ReleaseAndGetAddressOf(), MakeVideoFormat(fourCC, width, height).Get(),
-                                             device, logger),
+  EXPECT_EQ(CreateRovaD3D11TextureVideoFrame(frame.ReleaseAndGetAddressOf(),
+                                             MakeVideoFormat(fourCC, width, height).Get(), device, logger),
             S_OK);
   return frame;
 }
@@ -149,9 +149,9 @@ TEST(D3D11TextureVideoFrame, Y210FallsBackToY216WhenTheDeviceRefusesIt) {
 
   auto neither = MakeDevice({DXGI_FORMAT_Y210, DXGI_FORMAT_Y216});
   IRovaVideoFrame* out = reinterpret_cast<IRovaVideoFrame*>(0x1);
-  EXPECT_EQ(
-      CreateRovaD3D11TextureVideoFrame(&out, MakeVideoFormat(VideoFourCC_Y210, 64, 32).Get(), neither.Get(), logger.Get()),
-      E_INVALIDARG);
+  EXPECT_EQ(CreateRovaD3D11TextureVideoFrame(&out, MakeVideoFormat(VideoFourCC_Y210, 64, 32).Get(), neither.Get(),
+                                             logger.Get()),
+            E_INVALIDARG);
   EXPECT_EQ(out, reinterpret_cast<IRovaVideoFrame*>(0x1));
   EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Warn, L"fmt : 109"));
 }

@@ -58,17 +58,16 @@ TEST(GenericFileReader, ChoosesTheBackEndByThePrefix) {
     const wchar_t* path;
     const wchar_t* backEnd;
   } cases[] = {
-      {nullptr, L"create native api file reader"},
-      {L"http:relative", L"create native api file reader"},
-      {L"/no/such/file", L"create native api file reader"},
-      {L"HTTPS://127.0.0.1:1/x", L"create http file reader"},
+      {nullptr, L"create native api file reader"},           {L"http:relative", L"create native api file reader"},
+      {L"/no/such/file", L"create native api file reader"},  {L"HTTPS://127.0.0.1:1/x", L"create http file reader"},
       {L"http://127.0.0.1:1/x", L"create http file reader"},
   };
   for (const Case& c : cases) {
     auto logger = RecordingLogger::Create();
     auto reader = MakeReader(logger.Get());
     EXPECT_TRUE(FAILED(reader->Open(c.path))) << (c.path ? platform::WideToUtf8(c.path) : "null");
-    EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Info, c.backEnd)) << (c.path ? platform::WideToUtf8(c.path) : "null");
+    EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Info, c.backEnd))
+        << (c.path ? platform::WideToUtf8(c.path) : "null");
     EXPECT_EQ(reader->Close(), S_FALSE) << "a failed open leaves nothing open";
   }
 }

@@ -190,7 +190,7 @@ TEST(HttpFileReader, FollowsOnlyFewHttpRedirects) {
     const char* path;
     HRESULT expected;
   } cases[] = {
-      {"/hop10", S_OK},  // three redirects
+      {"/hop10", S_OK},                        // three redirects
       {"/hop0", ROVA_E_HTTP_TRANSFER_FAILED},  // thirteen
       {"/file", ROVA_E_HTTP_TRANSFER_FAILED},
       {"/ftp", ROVA_E_HTTP_TRANSFER_FAILED},

@@ -13,9 +13,9 @@ using platform::ComPtr;
 
 ComPtr<IRovaVideoFrame> MakeFrame(UINT fourCC, INT width, INT height, IRovaLogger* logger = nullptr) {
   ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(
-      CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), MakeVideoFormat(fourCC, width, height).Get(), logger),
-      S_OK);
+  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(),
+                                             MakeVideoFormat(fourCC, width, height).Get(), logger),
+            S_OK);
   return frame;
 }
 
@@ -141,8 +141,9 @@ TEST(SystemMemoryVideoFrame, RefusesSizesBelowOnePixel) {
     EXPECT_EQ(memory->GetBufferPointer(), pixels);
 
     IRovaVideoFrame* out = reinterpret_cast<IRovaVideoFrame*>(0x1);
-    EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(&out, MakeVideoFormat(VideoFourCC_NV12, size[0], size[1]).Get(), nullptr),
-              E_INVALIDARG);
+    EXPECT_EQ(
+        CreateRovaSystemMemoryVideoFrame(&out, MakeVideoFormat(VideoFourCC_NV12, size[0], size[1]).Get(), nullptr),
+        E_INVALIDARG);
     EXPECT_EQ(out, reinterpret_cast<IRovaVideoFrame*>(0x1));
   }
   IRovaVideoFrame* out = nullptr;

@@ -14,9 +14,9 @@ TEST(SlowCallLogger, WarnsOnlyAboutCallsLongerThanOneSecond) {
     bool warned;
   } cases[] = {
       {0, false},
-      {10000000, false},            // exactly 1000 ms
-      {10009999, false},            // 1000.9999 ms truncates to 1000
-      {10010000, true},             // 1001 ms
+      {10000000, false},  // exactly 1000 ms
+      {10009999, false},  // 1000.9999 ms truncates to 1000
+      {10010000, true},   // 1001 ms
   };
   for (const Case& c : cases) {
     auto logger = RecordingLogger::Create();

@@ -24,18 +24,12 @@ TEST(Format, WidthPrecisionAndAlignment) {
     std::wstring expected;
   };
   const Case cases[] = {
-      {FormatWide(L"[%8s]", L"abc"), L"[     abc]"},
-      {FormatWide(L"[%-8s]", L"abc"), L"[abc     ]"},
-      {FormatWide(L"[%.2s]", L"abc"), L"[ab]"},
-      {FormatWide(L"[%*s]", 5, L"ab"), L"[   ab]"},
-      {FormatWide(L"[%-*S]", 4, "ab"), L"[ab  ]"},
-      {FormatWide(L"[%.*S]", 1, "xyz"), L"[x]"},
-      {FormatWide(L"[%05d]", -42), L"[-0042]"},
-      {FormatWide(L"[%+d]", 7), L"[+7]"},
-      {FormatWide(L"[%-5d]", 7), L"[7    ]"},
-      {FormatWide(L"[%08.3f]", 3.14159), L"[0003.142]"},
-      {FormatWide(L"[%.2e]", 12345.0), L"[1.23e+04]"},
-      {FormatWide(L"[%#x|%X|%o]", 255u, 255u, 8u), L"[0xff|FF|10]"},
+      {FormatWide(L"[%8s]", L"abc"), L"[     abc]"},   {FormatWide(L"[%-8s]", L"abc"), L"[abc     ]"},
+      {FormatWide(L"[%.2s]", L"abc"), L"[ab]"},        {FormatWide(L"[%*s]", 5, L"ab"), L"[   ab]"},
+      {FormatWide(L"[%-*S]", 4, "ab"), L"[ab  ]"},     {FormatWide(L"[%.*S]", 1, "xyz"), L"[x]"},
+      {FormatWide(L"[%05d]", -42), L"[-0042]"},        {FormatWide(L"[%+d]", 7), L"[+7]"},
+      {FormatWide(L"[%-5d]", 7), L"[7    ]"},          {FormatWide(L"[%08.3f]", 3.14159), L"[0003.142]"},
+      {FormatWide(L"[%.2e]", 12345.0), L"[1.23e+04]"}, {FormatWide(L"[%#x|%X|%o]", 255u, 255u, 8u), L"[0xff|FF|10]"},
       {FormatWide(L"[%3c]", L'z'), L"[  z]"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected);

@@ -21,8 +21,9 @@ TEST(Guid, TextRoundTripsInUpperCaseWithBraces) {
 }
 
 TEST(Guid, MalformedTextIsRefused) {
-  for (const wchar_t* text : {L"", L"{5EECD6EE-D11B-43B3-8CA0-ECF0796FDA4E", L"5EECD6EE-D11B-43B3-8CA0-ECF0796FDA4", L"5EECD6EE+D11B-43B3-8CA0-ECF0796FDA4E",
-                              L"5EECD6EG-D11B-43B3-8CA0-ECF0796FDA4E", L"{5EECD6EE-D11B-43B3-8CA0-ECF0796FDA4E}x"})
+  for (const wchar_t* text : {L"", L"{5EECD6EE-D11B-43B3-8CA0-ECF0796FDA4E", L"5EECD6EE-D11B-43B3-8CA0-ECF0796FDA4",
+                              L"5EECD6EE+D11B-43B3-8CA0-ECF0796FDA4E", L"5EECD6EG-D11B-43B3-8CA0-ECF0796FDA4E",
+                              L"{5EECD6EE-D11B-43B3-8CA0-ECF0796FDA4E}x"})
     EXPECT_FALSE(platform::ParseGuid(text).has_value()) << text;
 }
 

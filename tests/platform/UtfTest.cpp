@@ -7,7 +7,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(Utf, ValidTextRoundTripsThroughEveryEncoding) {
-  const std::wstring texts[] = {L"", L"plain ASCII", L"K\u00f6ln \u65e5\u672c\u8a9e", L"clef \U0001D11E and emoji \U0001F600"};
+  const std::wstring texts[] = {L"", L"plain ASCII", L"K\u00f6ln \u65e5\u672c\u8a9e",
+                                L"clef \U0001D11E and emoji \U0001F600"};
   for (const std::wstring& text : texts) {
     EXPECT_EQ(platform::Utf8ToWide(platform::WideToUtf8(text)), text);
     EXPECT_EQ(platform::Utf16ToWide(platform::WideToUtf16(text)), text);
@@ -28,12 +29,9 @@ TEST(Utf, InvalidInputBecomesReplacementCharacters) {
     std::wstring expected;
   };
   const Case cases[] = {
-      {"stray continuation", "a\x80z", L"a\uFFFDz"},
-      {"truncated sequence", "a\xE6\x97", L"a\uFFFD"},
-      {"overlong slash", "\xC0\xAF", L"\uFFFD\uFFFD"},
-      {"encoded surrogate", "\xED\xA0\x80", L"\uFFFD"},
-      {"past U+10FFFF", "\xF4\x90\x80\x80", L"\uFFFD"},
-      {"invalid lead", "\xFF!", L"\uFFFD!"},
+      {"stray continuation", "a\x80z", L"a\uFFFDz"},    {"truncated sequence", "a\xE6\x97", L"a\uFFFD"},
+      {"overlong slash", "\xC0\xAF", L"\uFFFD\uFFFD"},  {"encoded surrogate", "\xED\xA0\x80", L"\uFFFD"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", L"\uFFFD"}, {"invalid lead", "\xFF!", L"\uFFFD!"},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::Utf8ToWide(c.utf8), c.expected) << c.name;
 

@@ -84,11 +84,9 @@ TEST(XmlReader, RefusesDocumentTypesAndBrokenInput) {
   };
   const Case cases[] = {
       {"internal entity", "<!DOCTYPE r [<!ENTITY e \"boom\">]><r>&e;</r>", platform::xml::XML_E_DTD_REFUSED, L""},
-      {"outside entity",
-       "<!DOCTYPE r [<!ENTITY e SYSTEM \"" + folder.File("secret.txt").string() + "\">]><r>&e;</r>",
+      {"outside entity", "<!DOCTYPE r [<!ENTITY e SYSTEM \"" + folder.File("secret.txt").string() + "\">]><r>&e;</r>",
        platform::xml::XML_E_DTD_REFUSED, L""},
-      {"outside subset", "<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/r.dtd\"><r/>", platform::xml::XML_E_DTD_REFUSED,
-       L""},
+      {"outside subset", "<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/r.dtd\"><r/>", platform::xml::XML_E_DTD_REFUSED, L""},
       {"undeclared entity", "<r>&e;</r>", platform::xml::XML_E_MALFORMED, L""},
       {"cut off", "<r><a x=\"1\"><b/>t</a><c", platform::xml::XML_E_MALFORMED, L"<r><a x=1><b/>\"t\"</a>"},
       {"empty", "", platform::xml::XML_E_MALFORMED, L""},

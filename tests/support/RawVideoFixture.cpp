@@ -15,8 +15,8 @@ std::optional<std::vector<std::uint8_t>> MakeRawVideoFrame(const std::string& pi
   const std::string source =
       "color=c=0x3080C0:s=" + std::to_string(width) + "x" + std::to_string(height) + ",format=yuv444p";
   const ProgramResult result =
-      RunProgram({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", source,
-                  "-frames:v", "1", "-pix_fmt", pixelFormat, "-c:v", encoder, "-f", "rawvideo", output});
+      RunProgram({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", source, "-frames:v",
+                  "1", "-pix_fmt", pixelFormat, "-c:v", encoder, "-f", "rawvideo", output});
   if (result.exitCode != 0) {
     error = "ffmpeg failed: " + result.errors;
     return std::nullopt;

@@ -4,14 +4,14 @@
 
 platform::ComPtr<RecordingLogger> RecordingLogger::Create() { return platform::ComPtr(new RecordingLogger); }
 
-#define RECORDING_LOGGER_LEVEL(Name, level)                         \
-  HRESULT RecordingLogger::Name(const wchar_t* format, ...) {       \
-    va_list args;                                                   \
-    va_start(args, format);                                         \
-    const HRESULT hr = Record(level, format, args);                 \
-    va_end(args);                                                   \
-    return hr;                                                      \
-  }                                                                 \
+#define RECORDING_LOGGER_LEVEL(Name, level)                   \
+  HRESULT RecordingLogger::Name(const wchar_t* format, ...) { \
+    va_list args;                                             \
+    va_start(args, format);                                   \
+    const HRESULT hr = Record(level, format, args);           \
+    va_end(args);                                             \
+    return hr;                                                \
+  }                                                           \
   HRESULT RecordingLogger::Name##V(const wchar_t* format, va_list args) { return Record(level, format, args); }
 
 RECORDING_LOGGER_LEVEL(InfoLog, Level::Info)
