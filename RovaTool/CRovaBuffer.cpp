@@ -66,9 +66,12 @@ HRESULT CRovaBuffer::Clone(IRovaBuffer** out) {
 HRESULT CRovaBuffer::CopyTo(IRovaBuffer* destination) {
   if (!destination) return E_POINTER;
   const INT length = GetLength();
+  // Taken before SetLength, which drops the offset when the destination is
+  // this buffer; the storage itself stays, so the bytes move to the front.
+  const BYTE* source = GetPointer();
   const HRESULT hr = destination->SetLength(length);
   if (FAILED(hr)) return hr;
-  if (length > 0) std::memcpy(destination->GetPointer(), GetPointer(), static_cast<std::size_t>(length));
+  if (length > 0) std::memmove(destination->GetPointer(), source, static_cast<std::size_t>(length));
   return S_OK;
 }
 

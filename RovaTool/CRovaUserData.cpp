@@ -58,6 +58,8 @@ HRESULT CRovaUserData::Clone(IRovaUserData** out) {
 
 HRESULT CRovaUserData::CopyTo(IRovaUserData* destination) {
   if (!destination) return E_POINTER;
+  // Copying a bag onto itself would clear it before reading it.
+  if (destination == this) return S_OK;
   destination->Clear();
   for (const auto& [key, value] : entries_) destination->SetValue(key, value);
   return S_OK;

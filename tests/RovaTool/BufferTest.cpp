@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
@@ -119,6 +120,17 @@ TEST(Buffer, CopyToGrowsTheDestinationOnlyWhenNeeded) {
   ASSERT_EQ(source->CopyTo(small.Get()), S_OK);
   EXPECT_EQ(small->GetCapacity(), 40);
   EXPECT_EQ(std::memcmp(small->GetPointer(), source->GetPointer(), 40), 0);
+}
+
+TEST(Buffer, CopyOntoItselfMovesTheVisibleBytesToTheFront) {
+  auto buffer = MakeBuffer(40);
+  Fill(buffer.Get());
+  buffer->SetOffset(10);
+  const std::vector<BYTE> visible(buffer->GetPointer(), buffer->GetPointer() + 30);
+  ASSERT_EQ(buffer->CopyTo(buffer.Get()), S_OK);
+  EXPECT_EQ(buffer->GetOffset(), 0);
+  ASSERT_EQ(buffer->GetLength(), 30);
+  EXPECT_EQ(std::vector<BYTE>(buffer->GetPointer(), buffer->GetPointer() + 30), visible);
 }
 
 TEST(Buffer, HoldsItsLoggerUntilDestroyedAndHandsItToClones) {

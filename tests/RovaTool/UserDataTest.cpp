@@ -74,6 +74,9 @@ TEST(UserData, CloneAndCopyToLeaveExactlyTheSourceEntries) {
   ASSERT_EQ(source->CopyTo(destination.Get()), S_OK);
   EXPECT_EQ(Entries(destination.Get()), (Entries_t{{1, 10}, {3, 30}}));
 
+  ASSERT_EQ(source->CopyTo(source.Get()), S_OK);
+  EXPECT_EQ(Entries(source.Get()), (Entries_t{{1, 10}, {3, 30}})) << "a copy onto itself keeps the entries";
+
   ASSERT_EQ(source->Clear(), S_OK);
   EXPECT_EQ(destination->GetCount(), 2) << "copies do not share entries";
 }
