@@ -38,12 +38,13 @@ HRESULT CRovaSystemMemoryVideoFrame::Allocate(UINT fourCC, INT width, INT height
 
   INT64 bytes = 0;
   if (const VideoPlaneLayout* layout = FindVideoPlaneLayout(fourCC)) {
+    // The stride follows the format record even when the buffer is refused.
+    stride_ = static_cast<INT>(layout->StrideFor(width));
     bytes = layout->BufferBytes(width, height);
     if (bytes > std::numeric_limits<INT>::max()) {
       Log().Error(L"required buffer size is too big : %I64d bytes", bytes);
       return E_OUTOFMEMORY;
     }
-    stride_ = static_cast<INT>(layout->StrideFor(width));
   }
 
   if (buffer_ && buffer_->GetLength() >= bytes) return S_FALSE;

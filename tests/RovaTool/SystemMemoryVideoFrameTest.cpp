@@ -190,6 +190,11 @@ TEST(SystemMemoryVideoFrame, BuffersPastTheIntRangeAreRefusedAndLogged) {
   EXPECT_EQ(memory->Allocate(VideoFourCC_Y416, 50000, 30000), E_OUTOFMEMORY);
   EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"required buffer size is too big : 12000000000 bytes"));
   EXPECT_EQ(memory->GetBufferPointer(), pixels) << "the buffer is unchanged";
+  INT width = 0, stride = 0, height = 0;
+  ASSERT_EQ(memory->GetPlaneLayout(0, &width, &stride, &height), S_OK);
+  EXPECT_EQ(width, 50000);
+  EXPECT_EQ(stride, 400000) << "the stride follows the format record";
+  EXPECT_EQ(height, 30000);
 }
 
 TEST(SystemMemoryVideoFrame, ExchangeBufferSwapsOnlyTheStorage) {
