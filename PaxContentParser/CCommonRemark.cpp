@@ -38,6 +38,10 @@ HRESULT CCommonRemark::SetRemark(LONG position, LONG index, LPCWSTR name, LPCWST
 }
 
 HRESULT CCommonRemark::UpdateRemarkByIndex(LONG index, LPCWSTR name, LPCWSTR value) {
+  // The texts may point into a record that the loop changes, so they are
+  // copied before the first change.
+  const std::wstring newName = TextOrEmpty(name);
+  const std::wstring newValue = TextOrEmpty(value);
   bool found = false;
   for (auto remark = remarks_.begin(); remark != remarks_.end();) {
     if ((*remark)->index != index) {
@@ -49,8 +53,8 @@ HRESULT CCommonRemark::UpdateRemarkByIndex(LONG index, LPCWSTR name, LPCWSTR val
       remark = remarks_.erase(remark);
       continue;
     }
-    (*remark)->name = TextOrEmpty(name);
-    (*remark)->value = value;
+    (*remark)->name = newName;
+    (*remark)->value = newValue;
     ++remark;
   }
   return found ? S_OK : S_FALSE;

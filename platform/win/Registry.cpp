@@ -150,7 +150,9 @@ HRESULT WriteHive(RegistryRoot root, const Hive& hive) {
     }
     written += static_cast<size_t>(n);
   }
-  if (fsync(fd) != 0 || close(fd) != 0) return LastError();
+  const HRESULT synced = fsync(fd) == 0 ? S_OK : LastError();
+  if (close(fd) != 0 && SUCCEEDED(synced)) return LastError();
+  if (FAILED(synced)) return synced;
   if (rename(temporary.c_str(), path.c_str()) != 0) return LastError();
   return S_OK;
 }

@@ -62,6 +62,15 @@ TEST_F(Document, LoadOfAMissingFileFailsAndLeavesTheDocumentReset) {
   ComPtr<IHdpChannel> channel;
   ASSERT_EQ(document_->CreateChannel(channel.ReleaseAndGetAddressOf()), S_OK);
   ASSERT_EQ(document_->AddChannel(channel.Get()), S_OK);
+  ComPtr<IHdpContent> oldContent;
+  ASSERT_EQ(document_->GetContent(oldContent.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(oldContent->SetName(L"before"), S_OK);
+  LONG oldId = 0;
+  ASSERT_EQ(oldContent->GetId(&oldId), S_OK);
+  ComPtr<IHdpAdditionalInfo> oldAdditional;
+  ASSERT_EQ(document_->GetAdditionalInfo(oldAdditional.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(Query<IHdpAdditionalInfo2>(oldAdditional)->SetEncryption(2), S_OK);
+
   auto third = Query<IPaxContentParser3>(document_);
   EXPECT_EQ(document_->Load(L"/nonexistent/file.hdx"), E_FAIL);
   EXPECT_EQ(third->Load(L"/nonexistent/file.hdx", L""), E_FAIL);
@@ -69,6 +78,25 @@ TEST_F(Document, LoadOfAMissingFileFailsAndLeavesTheDocumentReset) {
   EXPECT_EQ(document_->GetVersion(&version), S_OK);
   EXPECT_EQ(version, 1);
   EXPECT_EQ(document_->GetChannelCount(), 0);
+
+  ComPtr<IHdpContent> content;
+  ASSERT_EQ(document_->GetContent(content.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_NE(content, oldContent);
+  LONG id = 0;
+  ASSERT_EQ(content->GetId(&id), S_OK);
+  EXPECT_EQ(id, oldId + 2) << "each Load takes the next content id";
+  LPCWSTR name = nullptr;
+  EXPECT_EQ(content->GetName(&name), E_FAIL);
+  ComPtr<IHdpAdditionalInfo> additional;
+  ASSERT_EQ(document_->GetAdditionalInfo(additional.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_NE(additional, oldAdditional);
+  LONG mode = -1;
+  ASSERT_EQ(Query<IHdpAdditionalInfo2>(additional)->GetEncryption(&mode), S_OK);
+  EXPECT_EQ(mode, 0);
+
+  ASSERT_EQ(document_->CreateChannel(channel.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(channel->GetId(&id), S_OK);
+  EXPECT_EQ(id, 2) << "Load does not restart the channel numbers";
 }
 
 TEST_F(Document, AnswersItsThreeInterfacesOnOneObject) {

@@ -112,6 +112,34 @@ TEST_F(RemarkList, ChangesByPositionAndByIndex) {
   }
 }
 
+// A client that renames by index often passes the texts it just read from
+// the list; they must be taken before the first record changes.
+TEST_F(RemarkList, UpdateByIndexMayTakeItsTextsFromTheRecordsItChanges) {
+  const std::wstring longName = L"a remark name long enough to live on the heap";
+  const std::wstring longValue = L"a remark value long enough to live on the heap";
+  struct Case {
+    const char* name;
+    bool nameFromList;
+    bool valueFromList;
+    std::vector<Record> after;
+  };
+  const std::vector<Case> cases = {
+      {"name of the first record", true, false, {{1, longName, L"v"}, {2, L"b", L"y"}, {1, longName, L"v"}}},
+      {"value of the first record", false, true, {{1, L"n", longValue}, {2, L"b", L"y"}, {1, L"n", longValue}}},
+      {"both", true, true, {{1, longName, longValue}, {2, L"b", L"y"}, {1, longName, longValue}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    while (remarks_->GetRemarkCount() > 0) ASSERT_EQ(remarks_->RemoveRemark(0), S_OK);
+    Fill({{1, longName, longValue}, {2, L"b", L"y"}, {1, L"c", L"z"}});
+    LPCWSTR name = nullptr;
+    LPCWSTR value = nullptr;
+    ASSERT_EQ(remarks_->GetRemark(0, nullptr, &name, &value), S_OK);
+    EXPECT_EQ(remarks_->UpdateRemarkByIndex(1, c.nameFromList ? name : L"n", c.valueFromList ? value : L"v"), S_OK);
+    EXPECT_EQ(Records(), c.after);
+  }
+}
+
 TEST_F(RemarkList, TextsOfARecordStayValidWhileOtherRecordsComeAndGo) {
   Fill({{1, L"a first name long enough to live on the heap", L"x"}, {2, L"short", L"v"}});
   LPCWSTR name = nullptr;
