@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "RovaTool/CRovaBuffer.h"
-#include "RovaTool/UrlForLog.h"
+#include "common/UrlForLog.h"
 #include "platform/text/Utf.h"
 
 namespace {

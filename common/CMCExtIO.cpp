@@ -1,5 +1,6 @@
 #include "common/CMCExtIO.h"
 
+#include "common/UrlForLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 
@@ -21,7 +22,7 @@ CMCExtIO::~CMCExtIO() {
 }
 
 HRESULT CMCExtIO::Init(const wchar_t* path) {
-  log_.Info(L"CMCExtIO::Init : %s", path);
+  log_.Info(L"CMCExtIO::Init : %s", PathForLog(path).c_str());
   platform::ComPtr<IRovaGenericFileReader> reader;
   HRESULT hr = CreateRovaGenericFileReader(reader.ReleaseAndGetAddressOf(), log_.Get());
   if (FAILED(hr)) return hr;
