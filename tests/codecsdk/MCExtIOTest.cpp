@@ -76,6 +76,9 @@ TEST_F(MCExtIO, ReadsSeeksAndClosesThroughTheRecord) {
   EXPECT_EQ(std::string(bytes, bytes + 4), "cdef");
   EXPECT_EQ(record.read(record.context, handle, bytes, 32), 0u);
   EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Info, L"CMCExtIO::ExternalRead() read size 0"));
+  // A count beyond the reader's signed range still reads what there is.
+  ASSERT_EQ(record.seek(record.context, handle, 0), 0u);
+  EXPECT_EQ(record.read(record.context, handle, bytes, 0x80000000u), 16u);
 
   record.close(record.context, &handle);
   EXPECT_EQ(handle, nullptr);
