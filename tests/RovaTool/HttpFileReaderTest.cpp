@@ -155,11 +155,9 @@ TEST(HttpFileReader, RefusesPositionsOutOfReach) {
     INT64 distance;
     INT moveMethod;
   } cases[] = {
-      {-11, FILE_CURRENT},
-      {-kBodySize - 1, FILE_END},
-      {INT64_MAX, FILE_CURRENT},  // would overflow
-      {INT64_MAX, FILE_END},
-      {INT64_MAX, FILE_BEGIN},  // no range request can start there
+      // Before the start, past 64 bits, where no range request can start.
+      {-11, FILE_CURRENT},   {-kBodySize - 1, FILE_END}, {INT64_MAX, FILE_CURRENT},
+      {INT64_MAX, FILE_END}, {INT64_MAX, FILE_BEGIN},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(reader->SetFilePosition(10, nullptr, FILE_BEGIN), S_OK);
