@@ -1,12 +1,13 @@
 #include "RovaTool/CHttpFileReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <string_view>
 
 #include "RovaTool/CRovaBuffer.h"
-#include "RovaTool/UrlForLog.h"
+#include "common/UrlForLog.h"
 #include "platform/text/Utf.h"
 
 namespace {
@@ -20,6 +21,7 @@ constexpr long kLowSpeedBytesPerSecond = 1;
 constexpr long kLowSpeedSeconds = 15;
 constexpr long kHttpPartialContent = 206;
 constexpr long kHttpRangeNotSatisfiable = 416;
+constexpr INT64 kLastPosition = INT64_MAX - CHttpFileReader::kBlockSize;
 
 // libcurl's global set-up is not thread-safe and belongs to the process:
 // done once, on first use, and undone when the library unloads.
@@ -173,9 +175,7 @@ void CHttpFileReader::SetTransferOptions() {
 
 HRESULT CHttpFileReader::FetchData(INT64 start) {
   block_->SetLength(kBlockSize);
-  INT64 last = start + kBlockSize - 1;
-  if (size_ >= 0) last = std::min(last, size_ - 1);
-  const std::string range = std::to_string(start) + "-" + std::to_string(last);
+  const std::string range = std::to_string(start) + "-" + std::to_string(start + kBlockSize - 1);
 
   BlockWriter writer{};
   SetTransferOptions();
@@ -267,13 +267,15 @@ HRESULT CHttpFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT
     return E_FAIL;
   }
   INT64 position = position_;
+  bool overflow = false;
   if (moveMethod == FILE_BEGIN)
     position = distance;
   else if (moveMethod == FILE_CURRENT)
-    position += distance;
+    overflow = __builtin_add_overflow(position_, distance, &position);
   else if (moveMethod == FILE_END)
-    position = size_ + distance;
-  if (position < 0) return E_INVALIDARG;
+    overflow = __builtin_add_overflow(size_, distance, &position);
+  // The range of the block that holds the position must be expressible.
+  if (overflow || position < 0 || position > kLastPosition) return E_INVALIDARG;
   position_ = position;
   if (newPosition) *newPosition = position_;
   if (position_ / kBlockSize != blockStart_ / kBlockSize) {

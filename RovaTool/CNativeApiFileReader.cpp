@@ -40,6 +40,12 @@ HRESULT CNativeApiFileReader::Open(const wchar_t* path) {
     ::close(file);
     return E_FAIL;
   }
+  // A folder opens for reading here but is not a file to read.
+  if (S_ISDIR(status.st_mode)) {
+    log_.Warn(L"CreateFile(GENERIC_READ) failed. err : %08x", static_cast<unsigned>(EISDIR));
+    ::close(file);
+    return E_FAIL;
+  }
   file_ = file;
   size_ = status.st_size;
   log_.Info(L"native open succeeded. file size : %I64d", size_);

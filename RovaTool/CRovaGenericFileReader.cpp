@@ -1,25 +1,13 @@
 #include "RovaTool/CRovaGenericFileReader.h"
 
-#include <cwctype>
-#include <string_view>
-
 #include "RovaTool/CHttpFileReader.h"
 #include "RovaTool/CNativeApiFileReader.h"
+#include "common/UrlForLog.h"
 
 namespace {
 
 // What every operation answers while nothing is open, as a 64-bit value.
 constexpr INT64 kNothingOpen = E_INVALIDARG;
-
-bool StartsWithIgnoringCase(const wchar_t* text, std::wstring_view prefix) {
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (text[i] == L'\0' || std::towlower(static_cast<wint_t>(text[i])) != static_cast<wint_t>(prefix[i])) return false;
-  return true;
-}
-
-bool IsHttpAddress(const wchar_t* path) {
-  return path && (StartsWithIgnoringCase(path, L"http://") || StartsWithIgnoringCase(path, L"https://"));
-}
 
 }  // namespace
 

@@ -1,5 +1,9 @@
 #include "common/CMCExtIO.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "common/UrlForLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 
@@ -21,7 +25,7 @@ CMCExtIO::~CMCExtIO() {
 }
 
 HRESULT CMCExtIO::Init(const wchar_t* path) {
-  log_.Info(L"CMCExtIO::Init : %s", path);
+  log_.Info(L"CMCExtIO::Init : %s", PathForLog(path).c_str());
   platform::ComPtr<IRovaGenericFileReader> reader;
   HRESULT hr = CreateRovaGenericFileReader(reader.ReleaseAndGetAddressOf(), log_.Get());
   if (FAILED(hr)) return hr;
@@ -63,8 +67,11 @@ std::uint32_t CMCExtIO::ExternalRead(void* context, void* handle, std::uint8_t* 
   CMCExtIO& self = Self(context);
   if (self.IsCancelled()) return platform::codecsdk::kExternalIoCancelled;
   auto* reader = static_cast<IRovaGenericFileReader*>(handle);
+  // The reader takes a signed count: a larger read is served in part, as a
+  // short read, rather than refused.
+  const INT wanted = static_cast<INT>(std::min<std::uint32_t>(count, INT32_MAX));
   UINT read = 0;
-  if (FAILED(reader->Read(buffer, static_cast<INT>(count), &read))) return 0;
+  if (FAILED(reader->Read(buffer, wanted, &read))) return 0;
   if (read == 0) self.log_.Info(L"CMCExtIO::ExternalRead() read size 0");
   return read;
 }

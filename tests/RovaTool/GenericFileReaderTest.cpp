@@ -72,6 +72,19 @@ TEST(GenericFileReader, ChoosesTheBackEndByThePrefix) {
   }
 }
 
+TEST(GenericFileReader, RefusesLocalPathsThatAreNoReadableFile) {
+  const std::wstring folder = platform::Utf8ToWide(testing::TempDir());
+  const wchar_t* cases[] = {nullptr, L"/no/such/file", folder.c_str()};
+  for (const wchar_t* path : cases) {
+    const std::string name = path ? platform::WideToUtf8(path) : "null";
+    auto logger = RecordingLogger::Create();
+    auto reader = MakeReader(logger.Get());
+    EXPECT_EQ(reader->Open(path), E_FAIL) << name;
+    EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Warn, L"CreateFile(GENERIC_READ) failed. err : ")) << name;
+    EXPECT_EQ(reader->GetFileSize(), static_cast<INT64>(E_INVALIDARG)) << name << ": nothing is open";
+  }
+}
+
 TEST(GenericFileReader, ReadsAndSeeksALocalFileWithAShortReadAtTheEnd) {
   const std::string content = "0123456789abcdefghij";
   TemporaryFile file(content);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,9 +71,10 @@ TEST(HttpFileReader, ReadsThroughAlignedMebibyteRangesAndCachesOneBlock) {
   ExpectReadAt(reader.Get(), 0x100010, 64, 64);  // same MiB: no request
   EXPECT_EQ(server.Ranges(), (Ranges{"bytes=0-1048575", "bytes=1048576-2097151"}));
 
-  // Across a block end; the last block stops at the last byte.
+  // Across a block end; the last block is asked for whole, the server
+  // answers what there is.
   ExpectReadAt(reader.Get(), 2 * kMiB - 16, 32, 32);
-  EXPECT_EQ(server.Ranges(), (Ranges{"bytes=0-1048575", "bytes=1048576-2097151", "bytes=2097152-2621439"}));
+  EXPECT_EQ(server.Ranges(), (Ranges{"bytes=0-1048575", "bytes=1048576-2097151", "bytes=2097152-3145727"}));
 }
 
 TEST(HttpFileReader, ReadsUpToTheEndWithoutFutileRequests) {
@@ -90,7 +92,7 @@ TEST(HttpFileReader, ReadsUpToTheEndWithoutFutileRequests) {
     ExpectReadAt(reader.Get(), kBodySize, 100, 0);
     ExpectReadAt(reader.Get(), kBodySize + 5000, 100, 0);
     if (contentLength) {
-      EXPECT_EQ(server.Ranges(), Ranges{"bytes=2097152-2621439"});
+      EXPECT_EQ(server.Ranges(), Ranges{"bytes=2097152-3145727"});
       EXPECT_EQ(server.Requests().size(), requests) << "nothing is asked at or past the known size";
     }
   }
@@ -145,16 +147,25 @@ TEST(HttpFileReader, OpensWithoutALastModifiedTime) {
   }
 }
 
-TEST(HttpFileReader, RefusesNegativePositions) {
+TEST(HttpFileReader, RefusesPositionsOutOfReach) {
   LoopbackHttpServer server(Body(), {});
   auto reader = MakeReader();
   ASSERT_EQ(Open(reader.Get(), server.Url()), S_OK);
-  ASSERT_EQ(reader->SetFilePosition(10, nullptr, FILE_BEGIN), S_OK);
-  INT64 position = 99;
-  EXPECT_EQ(reader->SetFilePosition(-11, &position, FILE_CURRENT), E_INVALIDARG);
-  EXPECT_EQ(reader->SetFilePosition(-kBodySize - 1, &position, FILE_END), E_INVALIDARG);
-  EXPECT_EQ(position, 99);
-  EXPECT_EQ(reader->GetFilePosition(), 10);
+  struct Case {
+    INT64 distance;
+    INT moveMethod;
+  } cases[] = {
+      // Before the start, past 64 bits, where no range request can start.
+      {-11, FILE_CURRENT},   {-kBodySize - 1, FILE_END}, {INT64_MAX, FILE_CURRENT},
+      {INT64_MAX, FILE_END}, {INT64_MAX, FILE_BEGIN},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(reader->SetFilePosition(10, nullptr, FILE_BEGIN), S_OK);
+    INT64 position = 99;
+    EXPECT_EQ(reader->SetFilePosition(c.distance, &position, c.moveMethod), E_INVALIDARG) << c.distance;
+    EXPECT_EQ(position, 99);
+    EXPECT_EQ(reader->GetFilePosition(), 10);
+  }
 }
 
 TEST(HttpFileReader, GivesUpOnAStalledServer) {

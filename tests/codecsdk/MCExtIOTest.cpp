@@ -5,6 +5,7 @@
 
 #include "common/CMCExtIO.h"
 #include "platform/text/Utf.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/MediaFixture.h"
 #include "support/RecordingLogger.h"
 
@@ -36,6 +37,30 @@ TEST_F(MCExtIO, InitLearnsTheSizeOrReturnsTheOpenError) {
   EXPECT_EQ(missing.fileSize, 0u);
 }
 
+TEST_F(MCExtIO, InitLogsAddressesWithoutCredentialsOrQuery) {
+  LoopbackHttpServer server("0123456789", {});
+  std::string secretUrl = server.Url("/clip.mp4?token=hidden");
+  secretUrl.insert(secretUrl.find("127.0.0.1"), "user:secret@");
+  struct Case {
+    std::string path;
+    std::string logged;
+  } cases[] = {
+      {path_, path_},
+      {secretUrl, server.Url("/clip.mp4")},
+  };
+  for (const Case& c : cases) {
+    auto logger = RecordingLogger::Create();
+    CMCExtIO io(logger.Get(), nullptr);
+    ASSERT_EQ(io.Init(platform::Utf8ToWide(c.path).c_str()), S_OK) << c.logged;
+    EXPECT_EQ(io.fileSize, c.path == path_ ? 16u : 10u);
+    EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Info, L"CMCExtIO::Init : " + platform::Utf8ToWide(c.logged)));
+    for (const auto& line : logger->Lines()) {
+      EXPECT_EQ(line.text.find(L"secret"), std::wstring::npos) << platform::WideToUtf8(line.text);
+      EXPECT_EQ(line.text.find(L"hidden"), std::wstring::npos) << platform::WideToUtf8(line.text);
+    }
+  }
+}
+
 TEST_F(MCExtIO, ReadsSeeksAndClosesThroughTheRecord) {
   CMCExtIO io(logger_.Get(), nullptr);
   const platform::codecsdk::ExternalIo& record = io;
@@ -51,6 +76,9 @@ TEST_F(MCExtIO, ReadsSeeksAndClosesThroughTheRecord) {
   EXPECT_EQ(std::string(bytes, bytes + 4), "cdef");
   EXPECT_EQ(record.read(record.context, handle, bytes, 32), 0u);
   EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Info, L"CMCExtIO::ExternalRead() read size 0"));
+  // A count beyond the reader's signed range still reads what there is.
+  ASSERT_EQ(record.seek(record.context, handle, 0), 0u);
+  EXPECT_EQ(record.read(record.context, handle, bytes, 0x80000000u), 16u);
 
   record.close(record.context, &handle);
   EXPECT_EQ(handle, nullptr);

@@ -1,10 +1,25 @@
-#include "RovaTool/UrlForLog.h"
+#include "common/UrlForLog.h"
 
 #include <curl/curl.h>
 
+#include <cwctype>
 #include <memory>
 
 #include "platform/text/Utf.h"
+
+namespace {
+
+bool StartsWithIgnoringCase(const wchar_t* text, std::wstring_view prefix) {
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (text[i] == L'\0' || std::towlower(static_cast<wint_t>(text[i])) != static_cast<wint_t>(prefix[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool IsHttpAddress(const wchar_t* path) {
+  return path && (StartsWithIgnoringCase(path, L"http://") || StartsWithIgnoringCase(path, L"https://"));
+}
 
 std::wstring UrlForLog(std::string_view url) {
   const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parts(curl_url(), &curl_url_cleanup);
@@ -17,4 +32,9 @@ std::wstring UrlForLog(std::string_view url) {
   std::wstring result = platform::Utf8ToWide(text);
   curl_free(text);
   return result;
+}
+
+std::wstring PathForLog(const wchar_t* path) {
+  if (IsHttpAddress(path)) return UrlForLog(platform::WideToUtf8(path));
+  return path ? path : L"(null)";
 }
