@@ -16,6 +16,12 @@ std::wstring CContentCipher::Decrypt(LPCWSTR text) {
   return SUCCEEDED(DecryptText(text, plain)) ? plain : std::wstring();
 }
 
+HRESULT CContentCipher::QueryInterface(REFIID iid, void** out) {
+  const HRESULT hr = ComObject::QueryInterface(iid, out);
+  if (hr == E_NOINTERFACE) *out = nullptr;
+  return hr;
+}
+
 void* CContentCipher::FindInterface(REFIID iid) {
   if (iid == platform::IidOf<IYolCryptString>()) return static_cast<IYolCryptString*>(this);
   return ComObject::FindInterface(iid);

@@ -28,6 +28,9 @@ PLATFORM_INTERFACE_ID(IContentCipher, "0C7A2E51-3B8D-4F6A-9E21-5D4C8B7A6F30");
 // Gives IYolCryptString's operations on top of IContentCipher's.
 class CContentCipher : public platform::ComObject<IContentCipher> {
  public:
+  // Unlike the other objects of the server, a cipher answers an interface
+  // it does not have with a null pointer.
+  HRESULT QueryInterface(REFIID iid, void** out) override;
   std::wstring Encrypt(LPCWSTR text) override;
   std::wstring Decrypt(LPCWSTR text) override;
 

@@ -151,8 +151,28 @@ TEST(PlainCipher, PassesTextsUnchangedAndAnswersBothInterfaces) {
   ComPtr<IYolCryptString> asCryptString;
   ASSERT_EQ(cipher.As(asCryptString), S_OK);
   EXPECT_EQ(asCryptString->Decrypt(L"y"), L"y");
-  ComPtr<IClassFactory> other;
-  EXPECT_EQ(cipher.As(other), E_NOINTERFACE);
+}
+
+TEST(Ciphers, AnswerTheirInterfacesOnOnePointerAndNullForOthers) {
+  CPasswordKeyCache keys;
+  ComPtr<IContentCipher> plain;
+  ASSERT_EQ(CPlainTextString::Create(plain.ReleaseAndGetAddressOf()), S_OK);
+  const std::pair<const char*, ComPtr<IContentCipher>> ciphers[] = {
+      {"plain", plain}, {"key text", KeyTextCipher()}, {"password", PasswordCipher(L"pw", kSalt, keys)}};
+  for (const auto& [name, cipher] : ciphers) {
+    void* unknown = nullptr;
+    void* cryptString = nullptr;
+    ASSERT_EQ(cipher->QueryInterface(platform::IidOf<IUnknown>(), &unknown), S_OK) << name;
+    ASSERT_EQ(cipher->QueryInterface(platform::IidOf<IYolCryptString>(), &cryptString), S_OK) << name;
+    EXPECT_EQ(unknown, cryptString) << name;
+    static_cast<IUnknown*>(unknown)->Release();
+    static_cast<IYolCryptString*>(cryptString)->Release();
+
+    int marker = 0;
+    void* other = &marker;
+    EXPECT_EQ(cipher->QueryInterface(platform::IidOf<IClassFactory>(), &other), E_NOINTERFACE) << name;
+    EXPECT_EQ(other, nullptr) << name;
+  }
 }
 
 }  // namespace
