@@ -1,8 +1,8 @@
 #pragma once
 // The one place where text changes encoding. In memory, text is wchar_t
 // (UTF-32 on Linux); files and system calls take UTF-8; UTF-16LE bytes
-// appear only where a file format stores them or where text is hashed or
-// enciphered, so that the bytes match the Windows system's. Invalid input
+// appear only where a file format stores them or where the Windows system
+// hashed or enciphered them, so that the results match its own. Invalid input
 // (stray surrogates, broken or overlong UTF-8, code points past U+10FFFF)
 // becomes U+FFFD; nothing here fails.
 
