@@ -1,7 +1,9 @@
 #include "platform/text/Format.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string_view>
 
@@ -21,6 +23,43 @@ struct Spec {
 };
 
 bool IsFlag(wchar_t c) { return c == L'-' || c == L'+' || c == L' ' || c == L'#' || c == L'0'; }
+
+// Reads the digits at p; false when the number does not fit an int.
+bool ReadNumber(const wchar_t*& p, int& value) {
+  bool fits = true;
+  value = 0;
+  for (; *p >= L'0' && *p <= L'9'; ++p) {
+    const int digit = *p - L'0';
+    if (value > (INT_MAX - digit) / 10) fits = false;
+    if (fits) value = value * 10 + digit;
+  }
+  return fits;
+}
+
+// The text of a %s argument. With a precision, the argument may be a
+// character array without terminator: no more than that many characters are
+// read, as Windows does.
+std::wstring_view WideArgument(const wchar_t* text, int precision) {
+  return precision < 0 ? std::wstring_view(text) : std::wstring_view(text, wcsnlen(text, precision));
+}
+
+// The text of a %S argument. The precision counts bytes of the argument, as
+// on Windows; a UTF-8 sequence that it cuts is dropped whole.
+std::wstring NarrowArgument(const char* text, int precision) {
+  if (precision < 0) return Utf8ToWide(text);
+  std::size_t length = strnlen(text, precision);
+  if (length == static_cast<std::size_t>(precision)) {
+    auto isContinuation = [&](std::size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+    std::size_t lead = length;
+    while (lead > 0 && length - lead < 3 && isContinuation(lead - 1)) --lead;
+    if (lead-- > 0) {
+      const auto byte = static_cast<unsigned char>(text[lead]);
+      const std::size_t needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+      if (length - lead < needed) length = lead;
+    }
+  }
+  return Utf8ToWide(std::string_view(text, length));
+}
 
 // The C format for one conversion with the given length modifier.
 std::string CFormat(const Spec& spec, const char* lengthModifier, char conversion) {
@@ -85,20 +124,23 @@ std::wstring FormatWideV(const wchar_t* format, va_list argsIn) {
     }
 
     Spec spec;
+    bool fits = true;  // width and precision fit an int
     for (; IsFlag(*p); ++p) {
       if (*p == L'-') spec.leftAlign = true;
       spec.flags += static_cast<char>(*p);
     }
     if (*p == L'*') {
       spec.width = va_arg(args, int);
-      if (spec.width < 0) {
+      if (spec.width == INT_MIN) {
+        fits = false;
+      } else if (spec.width < 0) {
         spec.leftAlign = true;
         spec.flags += '-';
         spec.width = -spec.width;
       }
       ++p;
-    } else {
-      for (; *p >= L'0' && *p <= L'9'; ++p) spec.width = (spec.width < 0 ? 0 : spec.width * 10) + (*p - L'0');
+    } else if (*p >= L'0' && *p <= L'9') {
+      fits = ReadNumber(p, spec.width);
     }
     if (*p == L'.') {
       ++p;
@@ -107,7 +149,7 @@ std::wstring FormatWideV(const wchar_t* format, va_list argsIn) {
         spec.precision = va_arg(args, int);
         ++p;
       } else {
-        for (; *p >= L'0' && *p <= L'9'; ++p) spec.precision = spec.precision * 10 + (*p - L'0');
+        fits = ReadNumber(p, spec.precision) && fits;
       }
     }
 
@@ -143,6 +185,10 @@ std::wstring FormatWideV(const wchar_t* format, va_list argsIn) {
       break;
     }
     ++p;
+    if (!fits) {
+      out.append(start, p);
+      continue;
+    }
 
     switch (conversion) {
       case L'd':
@@ -204,10 +250,10 @@ std::wstring FormatWideV(const wchar_t* format, va_list argsIn) {
         const bool narrow = narrowText || (conversion == L'S' && !wideText);
         if (narrow) {
           const char* text = va_arg(args, const char*);
-          AppendPadded(out, text ? Utf8ToWide(text) : std::wstring(L"(null)"), spec);
+          AppendPadded(out, text ? NarrowArgument(text, spec.precision) : std::wstring(L"(null)"), spec);
         } else {
           const wchar_t* text = va_arg(args, const wchar_t*);
-          AppendPadded(out, text ? std::wstring_view(text) : std::wstring_view(L"(null)"), spec);
+          AppendPadded(out, text ? WideArgument(text, spec.precision) : std::wstring_view(L"(null)"), spec);
         }
         break;
       }

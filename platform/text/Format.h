@@ -6,8 +6,11 @@
 //   %ls, %ws  wide string           %I64d/%I64u/%I64x  64-bit integers
 //   %I32d, %ld  32-bit integers     %Id, %Iu  pointer-sized integers
 // Flags, width, precision (also as *) and the floating-point, %p and %%
-// conversions behave as in C. A null string prints "(null)". %n writes
-// nothing and is skipped; an unknown conversion is copied as it stands.
+// conversions behave as in C. With a precision, a string argument is read no
+// further than that many characters (bytes for a narrow one), so it may be an
+// array without terminator. A null string prints "(null)". %n writes
+// nothing and is skipped; an unknown conversion, or one whose width or
+// precision does not fit an int, is copied as it stands.
 
 #include <cstdarg>
 #include <string>

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -56,6 +58,34 @@ TEST(Format, SpecialCases) {
   EXPECT_EQ(FormatWide(L"%s", std::wstring(5000, L'x').c_str()).size(), 5000u);
   EXPECT_EQ(FormatWide(L"%d", INT_MAX), L"2147483647");
   EXPECT_EQ(FormatWide(nullptr), L"");
+}
+
+TEST(Format, PrecisionBoundsTheStringRead) {
+  // Fixed-size character arrays with no terminator, on the heap so that a
+  // read past their end is caught.
+  const auto wide = std::make_unique<wchar_t[]>(3);
+  std::wmemcpy(wide.get(), L"abc", 3);
+  const auto narrow = std::make_unique<char[]>(4);
+  std::memcpy(narrow.get(), "ab\xC3\xA9", 4);
+
+  struct Case {
+    std::wstring actual;
+    std::wstring expected;
+  };
+  const Case cases[] = {
+      {FormatWide(L"[%.3s]", wide.get()), L"[abc]"},
+      {FormatWide(L"[%.*s]", 2, wide.get()), L"[ab]"},
+      {FormatWide(L"[%.4S]", narrow.get()), L"[ab\u00e9]"},
+      {FormatWide(L"[%.*hs]", 4, narrow.get()), L"[ab\u00e9]"},
+      {FormatWide(L"[%5.3S]", narrow.get()), L"[   ab]"} /* the cut character is dropped whole */,
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected);
+}
+
+TEST(Format, WidthOrPrecisionPastIntIsCopiedAsItStands) {
+  EXPECT_EQ(FormatWide(L"%99999999999d|%d", 5), L"%99999999999d|5");
+  EXPECT_EQ(FormatWide(L"%.99999999999s|%d", 5), L"%.99999999999s|5");
+  EXPECT_EQ(FormatWide(L"[%*d]", INT_MIN, 5), L"[%*d]");
 }
 
 }  // namespace
