@@ -16,8 +16,8 @@ namespace platform {
 
 // Implements IUnknown for an object that answers the listed interfaces.
 // IUnknown gives the first interface. The count starts at 0; the creation
-// routine's QueryInterface brings it to 1, and the Release that reaches 0
-// destroys the object.
+// routine leaves it at 1, the caller's reference, and the Release that
+// reaches 0 destroys the object.
 template <typename Primary, typename... Others>
 class ComObject : public Primary, public Others... {
  public:
@@ -81,6 +81,9 @@ requires std::invocable<Init, Object&> HRESULT CreateComObject(Interface** out, 
   } catch (...) {
     return E_FAIL;
   }
+  // The routine holds a reference of its own while the object initialises,
+  // so that the step may hand the object out and drop it again.
+  object->AddRef();
   HRESULT hr = E_FAIL;
   try {
     hr = std::forward<Init>(init)(*object);
@@ -88,6 +91,7 @@ requires std::invocable<Init, Object&> HRESULT CreateComObject(Interface** out, 
       Interface* result = nullptr;
       hr = object->QueryInterface(IidOf<Interface>(), reinterpret_cast<void**>(&result));
       if (SUCCEEDED(hr)) {
+        object->Release();
         *out = result;
         return hr;
       }
@@ -95,7 +99,7 @@ requires std::invocable<Init, Object&> HRESULT CreateComObject(Interface** out, 
   } catch (...) {
     hr = E_FAIL;
   }
-  delete object;
+  object->Release();
   return hr;
 }
 

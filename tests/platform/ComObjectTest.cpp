@@ -102,6 +102,28 @@ TEST(ComObject, FailedCreationDestroysTheObjectAndLeavesOutUntouched) {
   }
 }
 
+TEST(ComObject, InitMayTakeAndDropReferencesToTheObject) {
+  // An initialisation step that hands the object out for a moment, as one
+  // that registers it with a helper does.
+  const HRESULT results[] = {S_OK, E_FAIL};
+  for (const HRESULT initResult : results) {
+    IFirst* out = kUntouched;
+    const HRESULT hr = platform::CreateComObject<Sample>(&out, [&](Sample& object) {
+      platform::ComPtr<IFirst> borrowed(&object);
+      return initResult;
+    });
+    EXPECT_EQ(hr, initResult);
+    if (SUCCEEDED(hr)) {
+      EXPECT_EQ(out->AddRef(), 2u) << "the caller holds the only reference";
+      out->Release();
+      EXPECT_EQ(out->Release(), 0u);
+    } else {
+      EXPECT_EQ(out, kUntouched);
+    }
+    EXPECT_EQ(g_liveObjects, 0);
+  }
+}
+
 TEST(ComPtr, CopiesShareAndMovesTransferTheReference) {
   IFirst* raw = nullptr;
   ASSERT_EQ(platform::CreateComObject<Sample>(&raw, platform::NoInit{}), S_OK);
