@@ -12,10 +12,10 @@ std::wstring SetCurrentThreadName(const std::wstring& name) {
   constexpr std::size_t kernelLimit = 15;
   std::string kernelName = WideToUtf8(name);
   if (kernelName.size() > kernelLimit) {
-    kernelName.resize(kernelLimit);
-    // Never cut a UTF-8 sequence in half.
-    while (!kernelName.empty() && (static_cast<unsigned char>(kernelName.back()) & 0xC0) == 0x80) kernelName.pop_back();
-    if (!kernelName.empty() && static_cast<unsigned char>(kernelName.back()) >= 0xC0) kernelName.pop_back();
+    // Cut before the character that does not fit whole.
+    std::size_t end = kernelLimit;
+    while (end > 0 && (static_cast<unsigned char>(kernelName[end]) & 0xC0) == 0x80) --end;
+    kernelName.resize(end);
   }
   pthread_setname_np(pthread_self(), kernelName.c_str());
   return name;

@@ -19,12 +19,24 @@ std::string KernelNameAfterNaming(const std::wstring& name, std::wstring& return
 }
 
 TEST(ThreadName, KernelKeepsFifteenBytesAndTheLogGetsTheWholeName) {
-  std::wstring full;
-  EXPECT_EQ(KernelNameAfterNaming(L"PreviewThread", full), "PreviewThread");
-  EXPECT_EQ(KernelNameAfterNaming(L"Thread pool WorkerThread", full), "Thread pool Wor");
-  EXPECT_EQ(full, L"Thread pool WorkerThread");
-  // A multi-byte character is dropped whole rather than cut.
-  EXPECT_EQ(KernelNameAfterNaming(L"abcdefghijklmn\u00e9x", full), "abcdefghijklmn");
+  struct Case {
+    std::wstring name;
+    std::string kernelName;
+  };
+  const Case cases[] = {
+      {L"PreviewThread", "PreviewThread"},
+      {L"Thread pool WorkerThread", "Thread pool Wor"},
+      // A multi-byte character is dropped whole rather than cut, and kept when it fits.
+      {L"abcdefghijklmn\u00e9x", "abcdefghijklmn"},
+      {L"abcdefghijklm\u00e9x", "abcdefghijklm\xC3\xA9"},
+      {L"abcdefghijk\U0001F600x", "abcdefghijk\xF0\x9F\x98\x80"},
+      {L"abcdefghijkl\U0001F600", "abcdefghijkl"},
+  };
+  for (const Case& c : cases) {
+    std::wstring full;
+    EXPECT_EQ(KernelNameAfterNaming(c.name, full), c.kernelName);
+    EXPECT_EQ(full, c.name);
+  }
 }
 
 TEST(TickCount, IsMonotonicMilliseconds) {
