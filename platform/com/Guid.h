@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/win/Types.h"
 
@@ -49,6 +50,13 @@ constexpr int HexValue(char c) {
   return -1;
 }
 
+// The hex value of a character of any width, or -1.
+template <typename Char>
+constexpr int Digit(Char c) {
+  const auto code = static_cast<std::make_unsigned_t<Char>>(c);
+  return code < 128 ? HexValue(static_cast<char>(code)) : -1;
+}
+
 template <typename Char>
 constexpr std::optional<GUID> Parse(std::basic_string_view<Char> text) {
   if (text.size() == 38 && text.front() == '{' && text.back() == '}') text = text.substr(1, 36);
@@ -62,8 +70,8 @@ constexpr std::optional<GUID> Parse(std::basic_string_view<Char> text) {
       ++i;
       continue;
     }
-    const int high = text[i] < 128 ? HexValue(static_cast<char>(text[i])) : -1;
-    const int low = text[i + 1] < 128 ? HexValue(static_cast<char>(text[i + 1])) : -1;
+    const int high = Digit(text[i]);
+    const int low = Digit(text[i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     bytes[byte++] = static_cast<std::uint8_t>(high * 16 + low);
     i += 2;

@@ -25,6 +25,13 @@ TEST(Guid, MalformedTextIsRefused) {
                               L"5EECD6EE+D11B-43B3-8CA0-ECF0796FDA4E", L"5EECD6EG-D11B-43B3-8CA0-ECF0796FDA4E",
                               L"{5EECD6EE-D11B-43B3-8CA0-ECF0796FDA4E}x"})
     EXPECT_FALSE(platform::ParseGuid(text).has_value()) << text;
+
+  // A wide character whose low byte is a hex digit is still no hex digit.
+  std::wstring wide = L"5EECD6EE-D11B-43B3-8CA0-ECF0796FDA4E";
+  wide[0] = static_cast<wchar_t>(0xFFFFFF35);
+  EXPECT_FALSE(platform::ParseGuid(wide).has_value());
+  wide[0] = static_cast<wchar_t>(0x135);
+  EXPECT_FALSE(platform::ParseGuid(wide).has_value());
 }
 
 TEST(Guid, OrderingComparesFieldsInTurn) {
