@@ -69,7 +69,11 @@ class ComPtr {
   template <typename U>
   HRESULT As(ComPtr<U>& out) const {
     if (!p_) return E_POINTER;
-    return p_->QueryInterface(IidOf<U>(), out.ReleaseAndGetVoidAddress());
+    // Queried into a fresh pointer first: out may be this very pointer.
+    ComPtr<U> result;
+    const HRESULT hr = p_->QueryInterface(IidOf<U>(), result.ReleaseAndGetVoidAddress());
+    out = std::move(result);
+    return hr;
   }
 
   friend bool operator==(const ComPtr& a, const ComPtr& b) { return a.p_ == b.p_; }

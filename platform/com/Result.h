@@ -35,9 +35,11 @@ constexpr HRESULT MAKE_HRESULT(int severity, int facility, int code) {
 constexpr int HRESULT_FACILITY(HRESULT hr) { return (static_cast<std::uint32_t>(hr) >> 16) & 0x1FFF; }
 constexpr int HRESULT_CODE(HRESULT hr) { return static_cast<std::uint32_t>(hr) & 0xFFFF; }
 
-// Converts a Win32-style error number (errno here) into an HRESULT.
+// Converts a Win32-style error number (errno here) into an HRESULT; a value
+// that already is an HRESULT failure, or 0, passes through unchanged.
 constexpr HRESULT HRESULT_FROM_WIN32(std::uint32_t error) {
-  return error == 0 ? S_OK : MAKE_HRESULT(SEVERITY_ERROR, FACILITY_WIN32, static_cast<int>(error));
+  return static_cast<HRESULT>(error) <= 0 ? static_cast<HRESULT>(error)
+                                          : MAKE_HRESULT(SEVERITY_ERROR, FACILITY_WIN32, static_cast<int>(error));
 }
 
 constexpr std::uint32_t ERROR_FILE_NOT_FOUND = 2;

@@ -143,4 +143,32 @@ TEST(ComPtr, CopiesShareAndMovesTransferTheReference) {
   EXPECT_EQ(g_liveObjects, 0);
 }
 
+TEST(ComPtr, AsIntoItselfKeepsTheObjectAlive) {
+  IFirst* raw = nullptr;
+  ASSERT_EQ(platform::CreateComObject<Sample>(&raw, platform::NoInit{}), S_OK);
+  auto pointer = platform::ComPtr<IFirst>::Adopt(raw);
+  EXPECT_EQ(pointer.As(pointer), S_OK);
+  ASSERT_TRUE(pointer);
+  EXPECT_EQ(pointer->First(), 1);
+  pointer = nullptr;
+  EXPECT_EQ(g_liveObjects, 0);
+}
+
+TEST(Result, Win32ErrorsBecomeFacilitySevenAndHresultsPassThrough) {
+  struct Case {
+    std::uint32_t error;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {0, S_OK},
+      {ERROR_FILE_NOT_FOUND, static_cast<HRESULT>(0x80070002)},
+      {ERROR_MOD_NOT_FOUND, static_cast<HRESULT>(0x8007007E)},
+      {0x80004005, E_FAIL},
+      {0x80042019, static_cast<HRESULT>(0x80042019)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HRESULT_FROM_WIN32(c.error), c.expected) << std::hex << c.error;
+  EXPECT_EQ(platform::ItfError(0x1005), static_cast<HRESULT>(0x80041005));
+  EXPECT_EQ(HRESULT_FACILITY(platform::ItfError(0x2003)), FACILITY_ITF);
+}
+
 }  // namespace
