@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <fstream>
 #include <string>
@@ -76,9 +77,14 @@ TEST_F(MCExtIO, ReadsSeeksAndClosesThroughTheRecord) {
   EXPECT_EQ(std::string(bytes, bytes + 4), "cdef");
   EXPECT_EQ(record.read(record.context, handle, bytes, 32), 0u);
   EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Info, L"CMCExtIO::ExternalRead() read size 0"));
-  // A count beyond the reader's signed range still reads what there is.
+  // A count beyond the reader's signed range still reads what there is. The
+  // buffer must really span the count, or the kernel refuses the read.
   ASSERT_EQ(record.seek(record.context, handle, 0), 0u);
-  EXPECT_EQ(record.read(record.context, handle, bytes, 0x80000000u), 16u);
+  constexpr std::size_t kHugeCount = 0x80000000u;
+  void* huge = mmap(nullptr, kHugeCount, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(huge, MAP_FAILED);
+  EXPECT_EQ(record.read(record.context, handle, static_cast<std::uint8_t*>(huge), kHugeCount), 16u);
+  munmap(huge, kHugeCount);
 
   record.close(record.context, &handle);
   EXPECT_EQ(handle, nullptr);
