@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/text/Utf.h"
+#include "platform/win/ErrnoResult.h"
 
 namespace platform {
 
@@ -125,7 +126,7 @@ Hive ReadHive(RegistryRoot root) {
   return hive;
 }
 
-HRESULT LastError() { return HRESULT_FROM_WIN32(static_cast<std::uint32_t>(errno)); }
+HRESULT LastError() { return HResultFromErrno(errno); }
 
 HRESULT WriteHive(RegistryRoot root, const Hive& hive) {
   std::ostringstream text;

@@ -1,0 +1,14 @@
+#pragma once
+// The one translation of a system error number into the HRESULT that a
+// Windows caller would have seen for the same failure (a full disk is
+// ERROR_DISK_FULL, not whatever Win32 code shares the errno's number).
+
+#include "platform/com/Result.h"
+
+namespace platform {
+
+// Maps errno values to HRESULT_FROM_WIN32 of their Win32 equivalent; ENOMEM
+// gives E_OUTOFMEMORY, 0 and numbers without an equivalent give E_FAIL.
+HRESULT HResultFromErrno(int error);
+
+}  // namespace platform
