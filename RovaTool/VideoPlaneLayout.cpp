@@ -119,27 +119,27 @@ INT VideoPlaneLayout::PlaneCount() const {
   return 0;
 }
 
-VideoPlane VideoPlaneLayout::Plane(INT plane, INT width, INT height, INT stride) const {
-  if (plane == 0) return {width, stride, height, 0};
-  const INT64 luma = INT64{height} * stride;
-  const INT halfStride = stride / 2;
+VideoPlane VideoPlaneLayout::Plane(INT plane, INT width, INT height, INT rowStride) const {
+  if (plane == 0) return {width, rowStride, height, 0};
+  const INT64 luma = INT64{height} * rowStride;
+  const INT halfRowStride = rowStride / 2;
   switch (planes) {
     case Planes::Packed:
       break;
     case Planes::Chroma420: {
-      const INT64 offset = plane == 1 ? luma : luma + INT64{height} * halfStride / 2;
-      return {width / 2, halfStride, height / 2, offset};
+      const INT64 offset = plane == 1 ? luma : luma + INT64{height} * halfRowStride / 2;
+      return {width / 2, halfRowStride, height / 2, offset};
     }
     case Planes::Interleaved420:
-      return {width, stride, height / 2, luma};
+      return {width, rowStride, height / 2, luma};
     case Planes::Chroma422: {
-      const INT64 offset = plane == 1 ? luma : luma + INT64{height} * halfStride;
-      return {width / 2, halfStride, height, offset};
+      const INT64 offset = plane == 1 ? luma : luma + INT64{height} * halfRowStride;
+      return {width / 2, halfRowStride, height, offset};
     }
     case Planes::Interleaved422:
-      return {width, stride, height, luma};
+      return {width, rowStride, height, luma};
     case Planes::Chroma444:
-      return {width, stride, height, plane * luma};
+      return {width, rowStride, height, plane * luma};
   }
-  return {width, stride, height, 0};
+  return {width, rowStride, height, 0};
 }

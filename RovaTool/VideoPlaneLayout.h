@@ -34,7 +34,7 @@ struct VideoPlaneLayout {
   INT64 BufferBytes(INT width, INT height) const;
   INT PlaneCount() const;
   // plane must lie in 0..PlaneCount()-1.
-  VideoPlane Plane(INT plane, INT width, INT height, INT stride) const;
+  VideoPlane Plane(INT plane, INT width, INT height, INT rowStride) const;
 };
 
 // The layout of a pixel format a frame can hold, or null.

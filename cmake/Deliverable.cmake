@@ -1,6 +1,7 @@
 # Deliverables keep their Windows names: a library is "<Name>.so" (no "lib"
 # prefix), an importer plug-in "<Name>.yoli", an exporter plug-in "<Name>.jovex".
-# Every one links the platform layer and sees the shared interface headers.
+# Every one links the platform layer, sees the shared interface headers and
+# includes its own headers by folder ("RovaTool/CRovaBuffer.h").
 #
 # A deliverable's export definitions are "<Name>.exports" beside its sources,
 # one name a line, as a Windows module-definition file lists them: only those
@@ -10,6 +11,9 @@ function(_vyra_deliverable name suffix)
   add_library(${name} SHARED ${ARGN})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ${suffix})
   target_link_libraries(${name} PRIVATE platform)
+  if(CMAKE_CURRENT_SOURCE_DIR STREQUAL ${CMAKE_SOURCE_DIR}/${name})
+    vyra_private_headers(${name} ${name})
+  endif()
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
 
   set(exports ${CMAKE_CURRENT_SOURCE_DIR}/${name}.exports)
@@ -37,7 +41,9 @@ function(vyra_add_exporter name)
   _vyra_deliverable(${name} ".jovex" ${ARGN})
 endfunction()
 
-# A deliverable's test program: GoogleTest, one CTest entry per test.
+# A deliverable's test program: GoogleTest, one CTest entry per test. It sees
+# what a deliverable sees, the test support ("support/..."), and the private
+# headers of a deliverable only when it names them with vyra_private_headers.
 function(vyra_add_test_program name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE platform test_support GTest::gtest GTest::gtest_main GTest::gmock)

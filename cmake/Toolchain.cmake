@@ -6,7 +6,13 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
-add_compile_options(-Wall -Wextra)
+add_compile_options(-Wall -Wextra -Wshadow -Wconversion)
+
+# The tree builds without a warning; the test build keeps it that way.
+option(VYRA_WERROR "Treat warnings as errors" OFF)
+if(VYRA_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 option(VYRA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(VYRA_SANITIZE)

@@ -12,7 +12,7 @@ SYSTEMTIME Time(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD se
 constexpr const wchar_t* kAwkward = L"\u5c71\u7530 \u30e4\u30de\u30c0 <a&b> \"q\" 'x'";
 
 void FillMovieItem(IHdpMovieItem* item, int n) {
-  const SYSTEMTIME t = Time(2024, 3, 4, 10, 20, 30, 400 + n);
+  const SYSTEMTIME t = Time(2024, 3, 4, 10, 20, 30, static_cast<WORD>(400 + n));
   item->SetThumbnailFile(L"/media/thumb item.jpg");
   item->SetMovieFile((std::wstring(L"/media/") + kAwkward + L".mp4").c_str());
   item->SetTime(&t);

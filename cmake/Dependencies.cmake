@@ -1,0 +1,13 @@
+# Every outside library the build uses, found once. Targets name the imported
+# targets below; no CMakeLists.txt looks for a package of its own.
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+find_package(LibXml2 REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+pkg_check_modules(ARGON2 REQUIRED IMPORTED_TARGET libargon2)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
+
+include(GoogleTest)
