@@ -1,9 +1,11 @@
 #pragma once
 // An optional engine logger held with a counted reference. A missing
-// logger changes nothing but the log.
+// logger changes nothing but the log. Formats are literals checked against
+// their arguments at compile time.
 
 #include "RovaLogger.h"
 #include "platform/com/ComPtr.h"
+#include "platform/text/FormatCheck.h"
 
 class CRovaLog {
  public:
@@ -13,20 +15,20 @@ class CRovaLog {
   IRovaLogger* Get() const { return logger_.Get(); }
 
   template <typename... Args>
-  void Info(const wchar_t* format, Args... args) const {
-    if (logger_) logger_->InfoLog(format, args...);
+  void Info(platform::WideFormat<Args...> format, Args... args) const {
+    if (logger_) logger_->InfoLog(format.Text(), args...);
   }
   template <typename... Args>
-  void Debug(const wchar_t* format, Args... args) const {
-    if (logger_) logger_->DebugLog(format, args...);
+  void Debug(platform::WideFormat<Args...> format, Args... args) const {
+    if (logger_) logger_->DebugLog(format.Text(), args...);
   }
   template <typename... Args>
-  void Warn(const wchar_t* format, Args... args) const {
-    if (logger_) logger_->WarnLog(format, args...);
+  void Warn(platform::WideFormat<Args...> format, Args... args) const {
+    if (logger_) logger_->WarnLog(format.Text(), args...);
   }
   template <typename... Args>
-  void Error(const wchar_t* format, Args... args) const {
-    if (logger_) logger_->ErrorLog(format, args...);
+  void Error(platform::WideFormat<Args...> format, Args... args) const {
+    if (logger_) logger_->ErrorLog(format.Text(), args...);
   }
 
  private:

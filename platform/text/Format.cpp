@@ -97,7 +97,7 @@ void AppendPadded(std::wstring& out, std::wstring_view text, const Spec& spec) {
 
 }  // namespace
 
-std::wstring FormatWide(const wchar_t* format, ...) {
+std::wstring format_detail::FormatWideArgs(const wchar_t* format, ...) {
   va_list args;
   va_start(args, format);
   std::wstring text = FormatWideV(format, args);

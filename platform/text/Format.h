@@ -11,13 +11,27 @@
 // array without terminator. A null string prints "(null)". %n writes
 // nothing and is skipped; an unknown conversion, or one whose width or
 // precision does not fit an int, is copied as it stands.
+//
+// FormatWide takes a format literal whose conversions are checked against
+// its arguments at compile time (FormatCheck.h); FormatWideV serves the
+// loggers, which receive formats that their callers checked.
 
 #include <cstdarg>
 #include <string>
 
+#include "platform/text/FormatCheck.h"
+
 namespace platform {
 
-std::wstring FormatWide(const wchar_t* format, ...);
 std::wstring FormatWideV(const wchar_t* format, va_list args);
+
+namespace format_detail {
+std::wstring FormatWideArgs(const wchar_t* format, ...);
+}  // namespace format_detail
+
+template <typename... Args>
+std::wstring FormatWide(WideFormat<Args...> format, Args... args) {
+  return format_detail::FormatWideArgs(format.Text(), args...);
+}
 
 }  // namespace platform

@@ -1,11 +1,9 @@
 #include "platform/win/DebugOutput.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <utility>
 
-#include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 
 namespace platform {
@@ -28,11 +26,7 @@ DebugOutputSink SetDebugOutputSink(DebugOutputSink sink) {
   return std::exchange(Sink(), std::move(sink));
 }
 
-void DebugOutput(const wchar_t* format, ...) {
-  va_list args;
-  va_start(args, format);
-  const std::wstring line = FormatWideV(format, args);
-  va_end(args);
+void WriteDebugOutput(const std::wstring& line) {
   std::lock_guard guard(SinkLock());
   if (Sink()) {
     Sink()(line);

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/text/Format.h"
+
 namespace platform {
 
 using DebugOutputSink = std::function<void(const std::wstring& line)>;
@@ -13,7 +15,13 @@ using DebugOutputSink = std::function<void(const std::wstring& line)>;
 // Replaces the sink; an empty sink restores standard error. Returns the old one.
 DebugOutputSink SetDebugOutputSink(DebugOutputSink sink);
 
+// Writes one line.
+void WriteDebugOutput(const std::wstring& line);
+
 // Writes one formatted line (wide format with the Windows meaning of %s/%S).
-void DebugOutput(const wchar_t* format, ...);
+template <typename... Args>
+void DebugOutput(WideFormat<Args...> format, Args... args) {
+  WriteDebugOutput(FormatWide<Args...>(format, args...));
+}
 
 }  // namespace platform

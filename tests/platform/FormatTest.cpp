@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdarg>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,16 @@
 namespace {
 
 using platform::FormatWide;
+
+// The run-time formatter without the compile-time check, for formats that
+// the check rightly refuses but the formatter must still survive.
+std::wstring FormatUnchecked(const wchar_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::wstring text = platform::FormatWideV(format, args);
+  va_end(args);
+  return text;
+}
 
 TEST(Format, WindowsMeaningOfStringAndCharacterConversions) {
   EXPECT_EQ(FormatWide(L"[%s]", L"wide \u00e9"), L"[wide \u00e9]");
@@ -57,7 +68,7 @@ TEST(Format, SpecialCases) {
   EXPECT_EQ(FormatWide(L"tail %"), L"tail %");
   EXPECT_EQ(FormatWide(L"%s", std::wstring(5000, L'x').c_str()).size(), 5000u);
   EXPECT_EQ(FormatWide(L"%d", INT_MAX), L"2147483647");
-  EXPECT_EQ(FormatWide(nullptr), L"");
+  EXPECT_EQ(FormatUnchecked(nullptr), L"");
 }
 
 TEST(Format, PrecisionBoundsTheStringRead) {
@@ -83,8 +94,8 @@ TEST(Format, PrecisionBoundsTheStringRead) {
 }
 
 TEST(Format, WidthOrPrecisionPastIntIsCopiedAsItStands) {
-  EXPECT_EQ(FormatWide(L"%99999999999d|%d", 5), L"%99999999999d|5");
-  EXPECT_EQ(FormatWide(L"%.99999999999s|%d", 5), L"%.99999999999s|5");
+  EXPECT_EQ(FormatUnchecked(L"%99999999999d|%d", 5), L"%99999999999d|5");
+  EXPECT_EQ(FormatUnchecked(L"%.99999999999s|%d", 5), L"%.99999999999s|5");
   EXPECT_EQ(FormatWide(L"[%*d]", INT_MIN, 5), L"[%*d]");
 }
 
