@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/com/Boundary.h"
+
 namespace {
 
 std::wstring TextOrEmpty(LPCWSTR text) { return text ? std::wstring(text) : std::wstring(); }
@@ -26,38 +28,44 @@ HRESULT CCommonRemark::GetRemark(LONG position, LONG* index, LPCWSTR* name, LPCW
 }
 
 HRESULT CCommonRemark::AddRemark(LONG index, LPCWSTR name, LPCWSTR value) {
-  remarks_.push_back(std::make_unique<REMARK_INFO>(REMARK_INFO{index, TextOrEmpty(name), TextOrEmpty(value)}));
-  return S_OK;
+  return platform::GuardResult([&] {
+    remarks_.push_back(std::make_unique<REMARK_INFO>(REMARK_INFO{index, TextOrEmpty(name), TextOrEmpty(value)}));
+    return S_OK;
+  });
 }
 
 HRESULT CCommonRemark::SetRemark(LONG position, LONG index, LPCWSTR name, LPCWSTR value) {
   if (!IsPosition(position)) return E_INVALIDARG;
   if (!value) return RemoveRemark(position);
-  *remarks_[static_cast<ULONG>(position)] = REMARK_INFO{index, TextOrEmpty(name), value};
-  return S_OK;
+  return platform::GuardResult([&] {
+    *remarks_[static_cast<ULONG>(position)] = REMARK_INFO{index, TextOrEmpty(name), value};
+    return S_OK;
+  });
 }
 
 HRESULT CCommonRemark::UpdateRemarkByIndex(LONG index, LPCWSTR name, LPCWSTR value) {
-  // The texts may point into a record that the loop changes, so they are
-  // copied before the first change.
-  const std::wstring newName = TextOrEmpty(name);
-  const std::wstring newValue = TextOrEmpty(value);
-  bool found = false;
-  for (auto remark = remarks_.begin(); remark != remarks_.end();) {
-    if ((*remark)->index != index) {
+  return platform::GuardResult([&] {
+    // The texts may point into a record that the loop changes, so they are
+    // copied before the first change.
+    const std::wstring newName = TextOrEmpty(name);
+    const std::wstring newValue = TextOrEmpty(value);
+    bool found = false;
+    for (auto remark = remarks_.begin(); remark != remarks_.end();) {
+      if ((*remark)->index != index) {
+        ++remark;
+        continue;
+      }
+      found = true;
+      if (!value) {
+        remark = remarks_.erase(remark);
+        continue;
+      }
+      (*remark)->name = newName;
+      (*remark)->value = newValue;
       ++remark;
-      continue;
     }
-    found = true;
-    if (!value) {
-      remark = remarks_.erase(remark);
-      continue;
-    }
-    (*remark)->name = newName;
-    (*remark)->value = newValue;
-    ++remark;
-  }
-  return found ? S_OK : S_FALSE;
+    return found ? S_OK : S_FALSE;
+  });
 }
 
 HRESULT CCommonRemark::RemoveRemark(LONG position) {

@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/com/Boundary.h"
 #include "platform/crypto/Cipher.h"
 #include "platform/text/Utf.h"
 
 std::wstring CContentCipher::Encrypt(LPCWSTR text) {
   std::wstring cipherText;
-  return SUCCEEDED(EncryptText(text, cipherText)) ? cipherText : std::wstring();
+  if (FAILED(platform::GuardResult([&] { return EncryptText(text, cipherText); }))) cipherText.clear();
+  return cipherText;
 }
 
 std::wstring CContentCipher::Decrypt(LPCWSTR text) {
   std::wstring plain;
-  return SUCCEEDED(DecryptText(text, plain)) ? plain : std::wstring();
+  if (FAILED(platform::GuardResult([&] { return DecryptText(text, plain); }))) plain.clear();
+  return plain;
 }
 
 HRESULT CContentCipher::QueryInterface(REFIID iid, void** out) {

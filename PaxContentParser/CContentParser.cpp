@@ -4,7 +4,9 @@
 #include "PaxContentParser/CChannel.h"
 #include "PaxContentParser/CContent.h"
 #include "PaxContentParser/ContentFile.h"
+#include "PaxContentParser/ContentIds.h"
 #include "PaxContentParser/HdpValue.h"
+#include "platform/com/Boundary.h"
 #include "platform/win/DebugOutput.h"
 
 HRESULT CContentParser::Create(IPaxContentParser** out) {
@@ -13,7 +15,7 @@ HRESULT CContentParser::Create(IPaxContentParser** out) {
 
 HRESULT CContentParser::Reset() {
   SetVersion(3);
-  const LONG contentId = CServerState::NextContentId();
+  const LONG contentId = NextContentId();
   CContent::Create(content_.ReleaseAndGetAddressOf(), contentId);
   channels_.Clear();
   return CAdditionalInfo::Create(additionalInfo_.ReleaseAndGetAddressOf());
@@ -23,20 +25,24 @@ HRESULT CContentParser::Load(LPCWSTR path) { return Load(path, L""); }
 HRESULT CContentParser::Save(LPCWSTR path) { return Save(path, L""); }
 
 HRESULT CContentParser::Load(LPCWSTR path, LPCWSTR password) {
-  Reset();
-  SetVersion(1);
-  const HRESULT hr = ReadContentFile(path, this, password);
-  protectedTextsLost_ = hr == PAX_E_DECIPHER_FAILED;
-  return hr;
+  return platform::GuardResult([&] {
+    Reset();
+    SetVersion(1);
+    const HRESULT hr = ReadContentFile(path, this, password);
+    protectedTextsLost_ = hr == PAX_E_DECIPHER_FAILED;
+    return hr;
+  });
 }
 
 HRESULT CContentParser::Save(LPCWSTR path, LPCWSTR password) {
-  if (protectedTextsLost_) {
-    platform::DebugOutput(L"Content file %s not saved: the document was loaded without its protected texts",
-                          path ? path : L"");
-    return PAX_E_DECIPHER_FAILED;
-  }
-  return WriteContentFile(path, this, password);
+  return platform::GuardResult([&] {
+    if (protectedTextsLost_) {
+      platform::DebugOutput(L"Content file %s not saved: the document was loaded without its protected texts",
+                            path ? path : L"");
+      return PAX_E_DECIPHER_FAILED;
+    }
+    return WriteContentFile(path, this, password);
+  });
 }
 
 HRESULT CContentParser::GetVersion(LONG* version) { return HdpGetValue(version_, version); }

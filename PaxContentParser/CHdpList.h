@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 
 // An ordered list of model objects, one reference per entry. Entries are
@@ -20,11 +21,13 @@ class CHdpList {
   }
 
   // A null entry would crash every reader of the list later, so it is
-  // refused.
+  // refused. A list that cannot grow stays as it was (E_OUTOFMEMORY).
   HRESULT Add(Interface* item) {
     if (!item) return E_POINTER;
-    items_.emplace_back(item);
-    return S_OK;
+    return platform::GuardResult([&] {
+      items_.emplace_back(item);
+      return S_OK;
+    });
   }
 
   HRESULT Remove(Interface* item) {

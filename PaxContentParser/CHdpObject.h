@@ -1,13 +1,13 @@
 #pragma once
 
-#include "PaxContentParser/CServerState.h"
-#include "platform/com/ComObject.h"
+#include "platform/com/ServerObject.h"
 
 // A COM object of the content parser: it keeps the server loaded while it
 // lives.
+//
+// No exception leaves a method: the ones that can allocate run through
+// platform::GuardResult, most of them inside the helpers they are made of
+// (HdpSetText and HdpSetFixedText, CHdpList::Add, CHdpTextList), so a
+// refused allocation gives E_OUTOFMEMORY.
 template <typename Primary, typename... Others>
-class CHdpObject : public platform::ComObject<Primary, Others...> {
- protected:
-  CHdpObject() { CServerState::ObjectCreated(); }
-  ~CHdpObject() override { CServerState::ObjectDestroyed(); }
-};
+using CHdpObject = platform::ServerObject<Primary, Others...>;

@@ -1,5 +1,7 @@
 #include "PaxContentParser/CHdpTextList.h"
 
+#include "platform/com/Boundary.h"
+
 bool CHdpTextList::IsPosition(LONG position) const { return static_cast<ULONG>(position) < texts_.size(); }
 
 LONG CHdpTextList::Count() const { return static_cast<LONG>(texts_.size()); }
@@ -13,15 +15,19 @@ HRESULT CHdpTextList::Get(LONG position, LPCWSTR* text) const {
 
 HRESULT CHdpTextList::Set(LONG position, LPCWSTR text) {
   if (!IsPosition(position)) return E_INVALIDARG;
-  if (text)
-    texts_[static_cast<ULONG>(position)] = text;
-  else
-    texts_.erase(texts_.begin() + position);
-  return S_OK;
+  return platform::GuardResult([&] {
+    if (text)
+      texts_[static_cast<ULONG>(position)] = text;
+    else
+      texts_.erase(texts_.begin() + position);
+    return S_OK;
+  });
 }
 
 HRESULT CHdpTextList::Add(LPCWSTR text) {
   if (!text) return E_POINTER;
-  texts_.emplace_back(text);
-  return S_OK;
+  return platform::GuardResult([&] {
+    texts_.emplace_back(text);
+    return S_OK;
+  });
 }

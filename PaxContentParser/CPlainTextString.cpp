@@ -1,15 +1,21 @@
 #include "PaxContentParser/CPlainTextString.h"
 
+#include "platform/com/Boundary.h"
+
 HRESULT CPlainTextString::Create(IContentCipher** out) {
   return platform::CreateComObject<CPlainTextString>(out, platform::NoInit{});
 }
 
 HRESULT CPlainTextString::EncryptText(LPCWSTR text, std::wstring& cipherText) {
-  cipherText = text ? text : L"";
-  return S_OK;
+  return platform::GuardResult([&] {
+    cipherText = text ? text : L"";
+    return S_OK;
+  });
 }
 
 HRESULT CPlainTextString::DecryptText(LPCWSTR cipherText, std::wstring& text) {
-  text = cipherText ? cipherText : L"";
-  return S_OK;
+  return platform::GuardResult([&] {
+    text = cipherText ? cipherText : L"";
+    return S_OK;
+  });
 }

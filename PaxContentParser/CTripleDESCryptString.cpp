@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "PaxContentParser/ContentKeyText.h"
+#include "platform/com/Boundary.h"
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/Cipher.h"
 #include "platform/text/Utf.h"
@@ -52,20 +53,24 @@ std::vector<std::uint8_t> CTripleDESCryptString::FoldKeyText(std::string_view by
 }
 
 HRESULT CTripleDESCryptString::EncryptText(LPCWSTR text, std::wstring& cipherText) {
-  const std::string plain = platform::WideToUtf8(text ? text : L"");
-  const KeyAndIv secret;
-  const auto cipher = platform::crypto::Encrypt(CipherKind::TripleDesCbc, secret.key, secret.iv, BytesOf(plain));
-  if (!cipher) return PAX_E_ENCRYPT;
-  cipherText = platform::Utf8ToWide(platform::crypto::Base64Encode(*cipher));
-  return S_OK;
+  return platform::GuardResult([&] {
+    const std::string plain = platform::WideToUtf8(text ? text : L"");
+    const KeyAndIv secret;
+    const auto cipher = platform::crypto::Encrypt(CipherKind::TripleDesCbc, secret.key, secret.iv, BytesOf(plain));
+    if (!cipher) return PAX_E_ENCRYPT;
+    cipherText = platform::Utf8ToWide(platform::crypto::Base64Encode(*cipher));
+    return S_OK;
+  });
 }
 
 HRESULT CTripleDESCryptString::DecryptText(LPCWSTR cipherText, std::wstring& text) {
-  const auto cipher = platform::crypto::Base64Decode(platform::WideToUtf8(cipherText ? cipherText : L""));
-  if (!cipher) return PAX_E_DECRYPT;
-  const KeyAndIv secret;
-  auto plain = platform::crypto::Decrypt(CipherKind::TripleDesCbc, secret.key, secret.iv, *cipher);
-  if (!plain) return PAX_E_DECRYPT;
-  text = TakePlainText(*plain);
-  return S_OK;
+  return platform::GuardResult([&] {
+    const auto cipher = platform::crypto::Base64Decode(platform::WideToUtf8(cipherText ? cipherText : L""));
+    if (!cipher) return PAX_E_DECRYPT;
+    const KeyAndIv secret;
+    auto plain = platform::crypto::Decrypt(CipherKind::TripleDesCbc, secret.key, secret.iv, *cipher);
+    if (!plain) return PAX_E_DECRYPT;
+    text = TakePlainText(*plain);
+    return S_OK;
+  });
 }

@@ -1,5 +1,7 @@
 #include "PaxContentParser/HdpValue.h"
 
+#include "platform/com/Boundary.h"
+
 HRESULT HdpGetPair(const HdpPair& pair, LONG* first, LONG* second) {
   if (!first || !second) return E_POINTER;
   if (!pair) return E_FAIL;
@@ -16,11 +18,13 @@ HRESULT HdpGetText(const HdpText& text, LPCWSTR* out) {
 }
 
 HRESULT HdpSetText(HdpText& text, LPCWSTR in) {
-  if (in)
-    text = in;
-  else
-    text.reset();
-  return S_OK;
+  return platform::GuardResult([&] {
+    if (in)
+      text = in;
+    else
+      text.reset();
+    return S_OK;
+  });
 }
 
 HRESULT HdpGetFixedText(const std::wstring& text, LPCWSTR* out) {
@@ -32,6 +36,8 @@ HRESULT HdpGetFixedText(const std::wstring& text, LPCWSTR* out) {
 HRESULT HdpSetFixedText(std::wstring& text, LPCWSTR in) {
   // A null credential used to be stored and crashed the writer later.
   if (!in) return E_POINTER;
-  text = in;
-  return S_OK;
+  return platform::GuardResult([&] {
+    text = in;
+    return S_OK;
+  });
 }

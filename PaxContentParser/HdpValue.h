@@ -1,6 +1,7 @@
 #pragma once
 // The value kinds of the content model. A getter leaves its out argument
-// unwritten when it fails.
+// unwritten when it fails; a setter that runs out of memory gives
+// E_OUTOFMEMORY and leaves the value as it was.
 
 #include <optional>
 #include <string>

@@ -1,58 +1,36 @@
-// The exports of the content parser server.
-
-#include <dlfcn.h>
+// The exports of the content parser server: the platform's server
+// scaffolding over its one class, the document.
 
 #include "PaxContentParser.h"
-#include "PaxContentParser/CClassFactory.h"
+#include "PaxContentParser/CContentParser.h"
 #include "platform/com/Export.h"
-#include "platform/text/Utf.h"
-#include "platform/win/Registry.h"
+#include "platform/com/Server.h"
 
 namespace {
 
-constexpr HRESULT SELFREG_E_CLASS = static_cast<HRESULT>(0x80040201);
-constexpr wchar_t kClassName[] = L"Halden System Content XML Parser";
-
-std::wstring ClassKeyPath() { return L"CLSID\\" + platform::GuidToString(CLSID_PaxContentParser); }
-
-// The full path of this library, as the registration records it.
-std::wstring LibraryPath() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&ClassKeyPath), &info) || !info.dli_fname) return {};
-  return platform::Utf8ToWide(info.dli_fname);
+// Clients ask for the other document interfaces on the document itself. A
+// document that cannot be made gives E_NOINTERFACE whatever the cause, as
+// clients of the server have always seen it.
+HRESULT CreateDocument(REFIID iid, void** out) {
+  if (iid != IID_IPaxContentParser) return E_NOINTERFACE;
+  IPaxContentParser* document = nullptr;
+  if (FAILED(CContentParser::Create(&document))) return E_NOINTERFACE;
+  *out = document;
+  return S_OK;
 }
+
+constexpr platform::ServerClass kClasses[] = {
+    {CLSID_PaxContentParser, L"Halden System Content XML Parser", L"Both", CreateDocument},
+};
 
 }  // namespace
 
 PLATFORM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  if (clsid != CLSID_PaxContentParser) return CLASS_E_CLASSNOTAVAILABLE;
-  if (!out) return E_POINTER;
-  IClassFactory* factory = nullptr;
-  if (FAILED(CClassFactory::Create(&factory))) return CLASS_E_CLASSNOTAVAILABLE;
-  const HRESULT hr = factory->QueryInterface(iid, out);
-  factory->Release();
-  return hr;
+  return platform::GetServerClassObject(kClasses, clsid, iid, out);
 }
 
-PLATFORM_EXPORT HRESULT DllCanUnloadNow() { return CServerState::CanUnload() ? S_OK : S_FALSE; }
+PLATFORM_EXPORT HRESULT DllCanUnloadNow() { return platform::CanUnloadServer(); }
 
-// Only the keys count: a value that cannot be written is not reported.
-PLATFORM_EXPORT HRESULT DllRegisterServer() {
-  platform::RegistryKey classKey;
-  if (FAILED(platform::RegistryKey::Create(platform::RegistryRoot::ClassesRoot, ClassKeyPath(), classKey)))
-    return SELFREG_E_CLASS;
-  classKey.SetString(L"", kClassName);
+PLATFORM_EXPORT HRESULT DllRegisterServer() { return platform::RegisterServer(kClasses); }
 
-  platform::RegistryKey serverKey;
-  if (FAILED(platform::RegistryKey::Create(platform::RegistryRoot::ClassesRoot, ClassKeyPath() + L"\\InProcServer32",
-                                           serverKey)))
-    return SELFREG_E_CLASS;
-  serverKey.SetString(L"", LibraryPath());
-  serverKey.SetString(L"ThreadingModel", L"Both");
-  return S_OK;
-}
-
-PLATFORM_EXPORT HRESULT DllUnregisterServer() {
-  platform::DeleteRegistryTree(platform::RegistryRoot::ClassesRoot, ClassKeyPath());
-  return S_OK;
-}
+PLATFORM_EXPORT HRESULT DllUnregisterServer() { return platform::UnregisterServer(kClasses); }

@@ -18,6 +18,7 @@ constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
 constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110);
 constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x80040111);
+constexpr HRESULT SELFREG_E_CLASS = static_cast<HRESULT>(0x80040201);
 
 constexpr int FACILITY_ITF = 4;
 constexpr int FACILITY_WIN32 = 7;

@@ -57,8 +57,9 @@ class Module {
 };
 
 // Loads a COM server by file name and asks its DllGetClassObject for the
-// class (HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND) when it has no such export). The module stays with the caller, who
-// keeps it while objects live.
+// class (HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND) when it has no such
+// export). The module stays with the caller, who keeps it while objects
+// live; platform::ServerClient (platform/com/ServerClient.h) does that.
 HRESULT GetClassObjectFromModule(std::wstring_view fileName, REFCLSID clsid, REFIID iid, void** out, Module& module);
 
 }  // namespace platform
