@@ -1,40 +1,25 @@
 #include "platform/text/Format.h"
 
 #include <climits>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <string_view>
 
+#include "platform/text/FormatSpec.h"
 #include "platform/text/Utf.h"
 
 namespace platform {
 namespace {
 
-enum class Length { None, Char, Short, Long, LongLong, Int32, Pointer, LongDouble, IntMax, Size, PtrDiff };
-
+// How one conversion is printed: the parsed form, with a width or
+// precision taken from the arguments filled in.
 struct Spec {
   std::string flags;
   int width = -1;  // -1: none
   int precision = -1;
-  Length length = Length::None;
   bool leftAlign = false;
 };
-
-bool IsFlag(wchar_t c) { return c == L'-' || c == L'+' || c == L' ' || c == L'#' || c == L'0'; }
-
-// Reads the digits at p; false when the number does not fit an int.
-bool ReadNumber(const wchar_t*& p, int& value) {
-  bool fits = true;
-  value = 0;
-  for (; *p >= L'0' && *p <= L'9'; ++p) {
-    const int digit = *p - L'0';
-    if (value > (INT_MAX - digit) / 10) fits = false;
-    if (fits) value = value * 10 + digit;
-  }
-  return fits;
-}
 
 // The text of a %s argument. With a precision, the argument may be a
 // character array without terminator: no more than that many characters are
@@ -59,6 +44,11 @@ std::wstring NarrowArgument(const char* text, int precision) {
     }
   }
   return Utf8ToWide(std::string_view(text, length));
+}
+
+// The C length modifier of a 32-bit integer conversion.
+const char* CLength(FormatLength length) {
+  return length == FormatLength::Short ? "h" : length == FormatLength::Char ? "hh" : "";
 }
 
 // The C format for one conversion with the given length modifier.
@@ -111,25 +101,28 @@ std::wstring FormatWideV(const wchar_t* format, va_list argsIn) {
   va_list args;
   va_copy(args, argsIn);
 
-  for (const wchar_t* p = format; *p;) {
-    if (*p != L'%') {
-      out += *p++;
+  const std::wstring_view text(format);
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] != L'%') {
+      out += text[i++];
       continue;
     }
-    const wchar_t* start = p++;
-    if (*p == L'%') {
+    const std::size_t start = i++;
+    if (i < text.size() && text[i] == L'%') {
       out += L'%';
-      ++p;
+      ++i;
       continue;
     }
 
+    const FormatConversion c = ParseConversion(text, i);
+    i = c.end;
     Spec spec;
-    bool fits = true;  // width and precision fit an int
-    for (; IsFlag(*p); ++p) {
-      if (*p == L'-') spec.leftAlign = true;
-      spec.flags += static_cast<char>(*p);
-    }
-    if (*p == L'*') {
+    for (const wchar_t flag : c.flags) spec.flags += static_cast<char>(flag);
+    spec.leftAlign = c.flags.find(L'-') != std::wstring_view::npos;
+    spec.width = c.width;
+    spec.precision = c.precision;
+    bool fits = c.fits;
+    if (c.widthFromArgument) {
       spec.width = va_arg(args, int);
       if (spec.width == INT_MIN) {
         fits = false;
@@ -138,141 +131,60 @@ std::wstring FormatWideV(const wchar_t* format, va_list argsIn) {
         spec.flags += '-';
         spec.width = -spec.width;
       }
-      ++p;
-    } else if (*p >= L'0' && *p <= L'9') {
-      fits = ReadNumber(p, spec.width);
     }
-    if (*p == L'.') {
-      ++p;
-      spec.precision = 0;
-      if (*p == L'*') {
-        spec.precision = va_arg(args, int);
-        ++p;
-      } else {
-        fits = ReadNumber(p, spec.precision) && fits;
-      }
-    }
+    if (c.precisionFromArgument) spec.precision = va_arg(args, int);
 
-    bool narrowText = false;  // %hs, %hc
-    bool wideText = false;    // %ls, %ws, %lc, %wc
-    if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
-      spec.length = Length::LongLong, p += 3;
-    } else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') {
-      spec.length = Length::Int32, p += 3;
-    } else if (p[0] == L'I') {
-      spec.length = Length::Pointer, p += 1;
-    } else if (p[0] == L'h' && p[1] == L'h') {
-      spec.length = Length::Char, p += 2;
-    } else if (p[0] == L'h') {
-      spec.length = Length::Short, narrowText = true, p += 1;
-    } else if (p[0] == L'l' && p[1] == L'l') {
-      spec.length = Length::LongLong, p += 2;
-    } else if (p[0] == L'l' || p[0] == L'w') {
-      spec.length = Length::Long, wideText = true, p += 1;
-    } else if (p[0] == L'L') {
-      spec.length = Length::LongDouble, p += 1;
-    } else if (p[0] == L'j') {
-      spec.length = Length::IntMax, p += 1;
-    } else if (p[0] == L'z') {
-      spec.length = Length::Size, p += 1;
-    } else if (p[0] == L't') {
-      spec.length = Length::PtrDiff, p += 1;
-    }
-
-    const wchar_t conversion = *p;
-    if (!conversion) {
-      out.append(start, p);
-      break;
-    }
-    ++p;
-    if (!fits) {
-      out.append(start, p);
+    const auto argument = ArgumentOf(c);
+    if (!c.conversion || !fits || !argument) {
+      out.append(text.substr(start, i - start));
       continue;
     }
-
-    switch (conversion) {
-      case L'd':
-      case L'i':
-      case L'u':
-      case L'o':
-      case L'x':
-      case L'X': {
-        const char c = static_cast<char>(conversion);
-        const bool isSigned = c == 'd' || c == 'i';
-        switch (spec.length) {
-          case Length::LongLong:
-          case Length::IntMax:
-            if (isSigned)
-              AppendC(out, CFormat(spec, "ll", c), va_arg(args, long long));
-            else
-              AppendC(out, CFormat(spec, "ll", c), va_arg(args, unsigned long long));
-            break;
-          case Length::Pointer:
-          case Length::Size:
-          case Length::PtrDiff:
-            if (isSigned)
-              AppendC(out, CFormat(spec, "ll", c), static_cast<long long>(va_arg(args, std::intptr_t)));
-            else
-              AppendC(out, CFormat(spec, "ll", c), static_cast<unsigned long long>(va_arg(args, std::uintptr_t)));
-            break;
-          case Length::Short:
-            AppendC(out, CFormat(spec, "h", c), va_arg(args, int));
-            break;
-          case Length::Char:
-            AppendC(out, CFormat(spec, "hh", c), va_arg(args, int));
-            break;
-          default:  // int, and Windows long, which is 32 bits (LONG, DWORD)
-            if (isSigned)
-              AppendC(out, CFormat(spec, "", c), va_arg(args, int));
-            else
-              AppendC(out, CFormat(spec, "", c), va_arg(args, unsigned int));
-        }
-        break;
-      }
-      case L'f':
-      case L'F':
-      case L'e':
-      case L'E':
-      case L'g':
-      case L'G':
-      case L'a':
-      case L'A':
-        if (spec.length == Length::LongDouble)
-          AppendC(out, CFormat(spec, "L", static_cast<char>(conversion)), va_arg(args, long double));
-        else
-          AppendC(out, CFormat(spec, "", static_cast<char>(conversion)), va_arg(args, double));
-        break;
-      case L'p':
-        AppendC(out, CFormat(spec, "", 'p'), va_arg(args, void*));
-        break;
-      case L's':
-      case L'S': {
-        const bool narrow = narrowText || (conversion == L'S' && !wideText);
-        if (narrow) {
-          const char* text = va_arg(args, const char*);
-          AppendPadded(out, text ? NarrowArgument(text, spec.precision) : std::wstring(L"(null)"), spec);
+    const char conversion = static_cast<char>(c.conversion);
+    switch (*argument) {
+      case FormatArgument::Int32: {
+        if (conversion == 'c' || conversion == 'C') {
+          const int value = va_arg(args, int);
+          const std::wstring character = IsNarrowCharacter(c) ? Utf8ToWide(std::string(1, static_cast<char>(value)))
+                                                              : std::wstring(1, static_cast<wchar_t>(value));
+          Spec padding = spec;
+          padding.precision = -1;
+          AppendPadded(out, character, padding);
+        } else if (conversion == 'd' || conversion == 'i') {
+          AppendC(out, CFormat(spec, CLength(c.length), conversion), va_arg(args, int));
         } else {
-          const wchar_t* text = va_arg(args, const wchar_t*);
-          AppendPadded(out, text ? WideArgument(text, spec.precision) : std::wstring_view(L"(null)"), spec);
+          AppendC(out, CFormat(spec, CLength(c.length), conversion), va_arg(args, unsigned int));
         }
         break;
       }
-      case L'c':
-      case L'C': {
-        const bool narrow = narrowText || (conversion == L'C' && !wideText);
-        const int value = va_arg(args, int);
-        const std::wstring text = narrow ? Utf8ToWide(std::string(1, static_cast<char>(value)))
-                                         : std::wstring(1, static_cast<wchar_t>(value));
-        Spec padding = spec;
-        padding.precision = -1;
-        AppendPadded(out, text, padding);
+      case FormatArgument::Int64:
+        if (conversion == 'd' || conversion == 'i')
+          AppendC(out, CFormat(spec, "ll", conversion), va_arg(args, long long));
+        else
+          AppendC(out, CFormat(spec, "ll", conversion), va_arg(args, unsigned long long));
+        break;
+      case FormatArgument::LongDouble:
+        AppendC(out, CFormat(spec, "L", conversion), va_arg(args, long double));
+        break;
+      case FormatArgument::Double:
+        AppendC(out, CFormat(spec, "", conversion), va_arg(args, double));
+        break;
+      case FormatArgument::OtherPointer: {
+        void* pointer = va_arg(args, void*);
+        if (conversion == 'p') AppendC(out, CFormat(spec, "", 'p'), pointer);  // %n writes nothing
         break;
       }
-      case L'n':
-        (void)va_arg(args, void*);
+      case FormatArgument::NarrowText: {
+        const char* narrow = va_arg(args, const char*);
+        AppendPadded(out, narrow ? NarrowArgument(narrow, spec.precision) : std::wstring(L"(null)"), spec);
         break;
-      default:
-        out.append(start, p);
+      }
+      case FormatArgument::WideText: {
+        const wchar_t* wide = va_arg(args, const wchar_t*);
+        AppendPadded(out, wide ? WideArgument(wide, spec.precision) : std::wstring_view(L"(null)"), spec);
+        break;
+      }
+      case FormatArgument::Unsupported:
+        break;
     }
   }
   va_end(args);

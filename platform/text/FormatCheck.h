@@ -9,16 +9,16 @@
 //   template <typename... Args>
 //   void Info(platform::WideFormat<Args...> format, Args... args);
 //
-// The parser follows FormatWideV conversion for conversion. Signedness is
-// not checked (a DWORD for %d is common and harmless); width and kind are.
+// The check parses the format as FormatWideV does (FormatSpec.h). Signedness
+// is not checked (a DWORD for %d is common and harmless); width and kind are.
 
 #include <cstddef>
 #include <string_view>
 #include <type_traits>
 
-namespace platform {
+#include "platform/text/FormatSpec.h"
 
-enum class FormatArgument { Int32, Int64, Double, LongDouble, WideText, NarrowText, OtherPointer, Unsupported };
+namespace platform {
 
 template <typename T>
 constexpr FormatArgument FormatArgumentOf() {
@@ -42,36 +42,16 @@ constexpr FormatArgument FormatArgumentOf() {
   }
 }
 
-namespace format_check {
-
-constexpr bool IsFlag(wchar_t c) { return c == L'-' || c == L'+' || c == L' ' || c == L'#' || c == L'0'; }
-constexpr bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-constexpr bool IsPointer(FormatArgument a) {
-  return a == FormatArgument::WideText || a == FormatArgument::NarrowText || a == FormatArgument::OtherPointer;
-}
-
-// Reads a width or precision; false when it does not fit an int (the
-// formatter would then copy the conversion and consume nothing).
-constexpr bool SkipNumber(std::wstring_view format, std::size_t& i) {
-  long long value = 0;
-  for (; i < format.size() && IsDigit(format[i]); ++i) {
-    value = value * 10 + (format[i] - L'0');
-    if (value > 0x7FFFFFFF) return false;
-  }
-  return true;
-}
-
-}  // namespace format_check
-
 // True when the arguments, in order, are what format consumes.
 constexpr bool WideFormatMatches(std::wstring_view format, const FormatArgument* args, std::size_t count) {
-  using namespace format_check;
   std::size_t next = 0;
-  auto take = [&](auto accepts) {
+  auto take = [&](FormatArgument expected) {
     if (next >= count) return false;
-    return accepts(args[next++]);
+    const FormatArgument given = args[next++];
+    if (expected != FormatArgument::OtherPointer) return given == expected;
+    return given == FormatArgument::OtherPointer || given == FormatArgument::WideText ||
+           given == FormatArgument::NarrowText;
   };
-  auto int32 = [](FormatArgument a) { return a == FormatArgument::Int32; };
 
   for (std::size_t i = 0; i < format.size();) {
     if (format[i++] != L'%') continue;
@@ -79,91 +59,12 @@ constexpr bool WideFormatMatches(std::wstring_view format, const FormatArgument*
       ++i;
       continue;
     }
-    while (i < format.size() && IsFlag(format[i])) ++i;
-    if (i < format.size() && format[i] == L'*') {
-      if (!take(int32)) return false;
-      ++i;
-    } else if (!SkipNumber(format, i)) {
-      return false;
-    }
-    if (i < format.size() && format[i] == L'.') {
-      ++i;
-      if (i < format.size() && format[i] == L'*') {
-        if (!take(int32)) return false;
-        ++i;
-      } else if (!SkipNumber(format, i)) {
-        return false;
-      }
-    }
-
-    const std::wstring_view rest = format.substr(i);
-    bool wide64 = false, pointerSized = false, longDouble = false, narrowText = false, wideText = false;
-    if (rest.starts_with(L"I64")) {
-      wide64 = true, i += 3;
-    } else if (rest.starts_with(L"I32")) {
-      i += 3;
-    } else if (rest.starts_with(L"I")) {
-      pointerSized = true, i += 1;
-    } else if (rest.starts_with(L"hh")) {
-      i += 2;
-    } else if (rest.starts_with(L"h")) {
-      narrowText = true, i += 1;
-    } else if (rest.starts_with(L"ll")) {
-      wide64 = true, i += 2;
-    } else if (rest.starts_with(L"l") || rest.starts_with(L"w")) {
-      wideText = true, i += 1;
-    } else if (rest.starts_with(L"L")) {
-      longDouble = true, i += 1;
-    } else if (rest.starts_with(L"j")) {
-      wide64 = true, i += 1;
-    } else if (rest.starts_with(L"z") || rest.starts_with(L"t")) {
-      pointerSized = true, i += 1;
-    }
-    if (i >= format.size()) return next == count;  // a cut conversion is copied as it stands
-
-    const wchar_t conversion = format[i++];
-    bool ok = true;
-    switch (conversion) {
-      case L'd':
-      case L'i':
-      case L'u':
-      case L'o':
-      case L'x':
-      case L'X':
-        ok = take([&](FormatArgument a) {
-          return a == (wide64 || pointerSized ? FormatArgument::Int64 : FormatArgument::Int32);
-        });
-        break;
-      case L'f':
-      case L'F':
-      case L'e':
-      case L'E':
-      case L'g':
-      case L'G':
-      case L'a':
-      case L'A':
-        ok = take(
-            [&](FormatArgument a) { return a == (longDouble ? FormatArgument::LongDouble : FormatArgument::Double); });
-        break;
-      case L'p':
-      case L'n':
-        ok = take(IsPointer);
-        break;
-      case L's':
-      case L'S': {
-        const bool narrow = narrowText || (conversion == L'S' && !wideText);
-        ok = take(
-            [&](FormatArgument a) { return a == (narrow ? FormatArgument::NarrowText : FormatArgument::WideText); });
-        break;
-      }
-      case L'c':
-      case L'C':
-        ok = take(int32);
-        break;
-      default:  // copied as it stands, consuming nothing
-        break;
-    }
-    if (!ok) return false;
+    const FormatConversion c = ParseConversion(format, i);
+    i = c.end;
+    if (!c.fits) return false;
+    if (c.widthFromArgument && !take(FormatArgument::Int32)) return false;
+    if (c.precisionFromArgument && !take(FormatArgument::Int32)) return false;
+    if (const auto argument = ArgumentOf(c); argument && !take(*argument)) return false;
   }
   return next == count;
 }
