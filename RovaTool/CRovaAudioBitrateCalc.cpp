@@ -1,5 +1,7 @@
 #include "RovaTool/CRovaAudioBitrateCalc.h"
 
+#include <limits>
+
 namespace {
 
 // Bitrates from 24,001 to 1,160,000 bit/s snap to the nearest step of 16 kbit/s
@@ -9,6 +11,12 @@ INT NominalBitrate(INT exact) {
   constexpr INT kLowest = 24000, kHighest = 1160000, kStep = 16000;
   if (exact <= kLowest || exact > kHighest) return exact;
   return kLowest + kStep / 2 + (exact - kLowest - 1) / kStep * kStep;
+}
+
+// A rate that no 32-bit value holds (or a negative one, from negative
+// totals) is no value, 0, as the video records report sizes.
+INT FitOrNoValue(__int128 rate) {
+  return rate >= 0 && rate <= std::numeric_limits<INT>::max() ? static_cast<INT>(rate) : 0;
 }
 
 }  // namespace
@@ -35,7 +43,9 @@ HRESULT CRovaAudioBitrateCalc::GetBitrate(INT* nominal, INT* exact) {
     log_.Error(L"toal sample sum is 0. cannot calculate");
     return E_INVALIDARG;
   }
-  const INT measured = static_cast<INT>(samplesPerSec_ * byteTotal_ * 8 / sampleTotal_);
+  // A claimed rate times a long stream's bytes passes 64 bits.
+  const __int128 product = static_cast<__int128>(samplesPerSec_) * byteTotal_ * 8;
+  const INT measured = FitOrNoValue(product / sampleTotal_);
   if (nominal) *nominal = NominalBitrate(measured);
   if (exact) *exact = measured;
   return S_OK;

@@ -27,7 +27,12 @@ INT CRovaBuffer::GetLength() { return length_ > offset_ ? length_ - offset_ : 0;
 
 INT CRovaBuffer::GetCapacity() { return capacity_; }
 
-void CRovaBuffer::SetOffset(INT offset) { offset_ = offset; }
+HRESULT CRovaBuffer::SetOffset(INT offset) {
+  // The visible content would start before the storage.
+  if (offset < 0) return E_INVALIDARG;
+  offset_ = offset;
+  return S_OK;
+}
 
 INT CRovaBuffer::GetOffset() { return offset_; }
 

@@ -16,7 +16,7 @@ class CRovaBuffer final : public platform::ComObject<IRovaBuffer> {
   BYTE* GetPointer() override;
   INT GetLength() override;
   INT GetCapacity() override;
-  void SetOffset(INT offset) override;
+  HRESULT SetOffset(INT offset) override;
   INT GetOffset() override;
   HRESULT SetLength(INT length) override;
   HRESULT Allocate(INT length) override;

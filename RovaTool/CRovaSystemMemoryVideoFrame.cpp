@@ -33,19 +33,18 @@ HRESULT CRovaSystemMemoryVideoFrame::RecreateStorage() {
 
 HRESULT CRovaSystemMemoryVideoFrame::Allocate(UINT fourCC, INT width, INT height) {
   if (width <= 0 || height <= 0) return E_INVALIDARG;
+  const VideoPlaneLayout* layout = FindVideoPlaneLayout(fourCC);
+  const INT64 bytes = layout ? layout->BufferBytes(width, height) : 0;
+  // Refused before anything changes: format, stride and buffer go on
+  // describing one another.
+  if (bytes > std::numeric_limits<INT>::max()) {
+    Log().Error(L"required buffer size is too big : %I64d bytes", bytes);
+    return E_OUTOFMEMORY;
+  }
   Format()->SetFourCC(fourCC);
   Format()->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
-
-  INT64 bytes = 0;
-  if (const VideoPlaneLayout* layout = FindVideoPlaneLayout(fourCC)) {
-    // The stride follows the format record even when the buffer is refused.
-    stride_ = static_cast<INT>(layout->StrideFor(width));
-    bytes = layout->BufferBytes(width, height);
-    if (bytes > std::numeric_limits<INT>::max()) {
-      Log().Error(L"required buffer size is too big : %I64d bytes", bytes);
-      return E_OUTOFMEMORY;
-    }
-  }
+  // No larger than the buffer size, so it fits as well.
+  if (layout) stride_ = static_cast<INT>(layout->StrideFor(width));
 
   if (buffer_ && buffer_->GetLength() >= bytes) return S_FALSE;
   buffer_ = nullptr;
@@ -66,8 +65,15 @@ HRESULT CRovaSystemMemoryVideoFrame::GetPlanePointer(INT plane, BYTE** pointer) 
   BYTE* base = GetBufferPointer();
   if (!base) return E_FAIL;
   if (plane < 0 || plane >= GetPlaneCount()) return E_INVALIDARG;
+  *pointer = nullptr;
   const VideoPlaneLayout* layout = FindVideoPlaneLayout(Format()->GetFourCC());
-  *pointer = base + layout->Plane(plane, Format()->GetWidth(), Format()->GetHeight(), stride_).offset;
+  const INT width = Format()->GetWidth();
+  const VideoPlane geometry = layout->Plane(plane, width, Format()->GetHeight(), stride_);
+  // The format record (through GetVideoInfo) and the buffer (through
+  // ExchangeBuffer) change apart from the stride; a plane whose rows are
+  // wider than the stride or that reaches past the buffer is not handed out.
+  if (layout->StrideFor(width) > stride_ || !geometry.FitsIn(GetBufferSize())) return E_FAIL;
+  *pointer = base + geometry.offset;
   return S_OK;
 }
 

@@ -61,6 +61,11 @@ constexpr VideoPlaneLayout kLayouts[] = {
 
 }  // namespace
 
+bool VideoPlane::FitsIn(INT64 bytes) const {
+  if (offset < 0 || stride < 0 || height < 0 || offset > bytes) return false;
+  return INT64{stride} * height <= bytes - offset;
+}
+
 const VideoPlaneLayout* FindVideoPlaneLayout(UINT fourCC) {
   for (const auto& layout : kLayouts)
     if (layout.fourCC == fourCC) return &layout;

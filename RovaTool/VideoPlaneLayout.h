@@ -11,6 +11,10 @@ struct VideoPlane {
   INT stride;
   INT height;
   INT64 offset;
+
+  // Whether all height rows, stride bytes apart from offset on, lie within
+  // the first bytes of a buffer.
+  bool FitsIn(INT64 bytes) const;
 };
 
 struct VideoPlaneLayout {

@@ -2,6 +2,7 @@
 // Audio records: the PCM format, a stream's compression format and bitrate,
 // blocks of interleaved PCM samples with their peak levels, and the bitrate
 // estimator of compressed streams.
+// Threads: these objects hold no locks; use each from one thread at a time. Only AddRef and Release are thread-safe.
 
 #include "RovaBuffer.h"
 #include "RovaLogger.h"
@@ -88,7 +89,8 @@ struct IRovaAudioBitrateCalc : IUnknown {
   virtual HRESULT AddSample(INT bytes, INT samples) = 0;
   // exact = samples per second * bytes * 8 / samples; nominal is exact
   // snapped to the 16 kbit/s steps from 32 to 1,152 kbit/s. Either output
-  // may be null. E_INVALIDARG without a sampling rate or without samples.
+  // may be null. A rate outside 0 to 2^31-1 bit/s is no value: both are 0.
+  // E_INVALIDARG without a sampling rate or without samples.
   virtual HRESULT GetBitrate(INT* nominal, INT* exact) = 0;
 
  protected:

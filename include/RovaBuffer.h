@@ -1,6 +1,7 @@
 #pragma once
 // Byte buffers and user data, the two small records that almost every media
 // object carries.
+// Threads: the records hold no locks; use each from one thread at a time. Only AddRef and Release are thread-safe.
 
 #include "RovaLogger.h"
 #include "platform/com/Export.h"
@@ -11,7 +12,8 @@ struct IRovaBuffer : IUnknown {
   virtual BYTE* GetPointer() = 0;
   virtual INT GetLength() = 0;
   virtual INT GetCapacity() = 0;
-  virtual void SetOffset(INT offset) = 0;
+  // E_INVALIDARG, nothing changed, for a negative offset.
+  virtual HRESULT SetOffset(INT offset) = 0;
   virtual INT GetOffset() = 0;
   // Resets the offset; grows (discarding the content) only past the capacity.
   virtual HRESULT SetLength(INT length) = 0;

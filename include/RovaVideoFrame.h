@@ -2,6 +2,7 @@
 // Video frames: one picture with its own format record, time code,
 // attributes, user data and image overlays, its pixels either in system
 // memory or in a Direct3D 11 texture (RovaD3D11TextureVideoFrame.h).
+// Threads: a frame holds no lock and is used by one thread at a time; only AddRef and Release are thread-safe.
 
 #include "RovaBuffer.h"
 #include "RovaVideoInfo.h"
@@ -62,11 +63,15 @@ PLATFORM_INTERFACE_ID(IRovaVideoFrame2, "5C13DC12-DB44-4897-BC38-232D7F121556");
 // All planes of a picture in one 16-byte-aligned buffer, one after another.
 struct IRovaSystemMemoryVideoFrame : IUnknown {
   // S_OK new storage, S_FALSE when the present buffer is large enough (it
-  // keeps its length). E_INVALIDARG for a width or height below 1.
+  // keeps its length). E_INVALIDARG for a width or height below 1;
+  // E_OUTOFMEMORY, nothing changed, for a buffer past 2^31-1 bytes.
   virtual HRESULT Allocate(UINT fourCC, INT width, INT height) = 0;
   virtual INT GetBufferSize() = 0;
   virtual BYTE* GetBufferPointer() = 0;
   virtual INT GetPlaneCount() = 0;
+  // E_FAIL (pointer null) when the buffer and stride do not hold the whole
+  // plane, as after a smaller ExchangeBuffer or a larger size set on the
+  // frame's own format record.
   virtual HRESULT GetPlanePointer(INT plane, BYTE** pointer) = 0;
   // Each output may be null.
   virtual HRESULT GetPlaneLayout(INT plane, INT* width, INT* stride, INT* height) = 0;

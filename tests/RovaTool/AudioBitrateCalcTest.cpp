@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
 #include "support/RecordingLogger.h"
@@ -58,6 +62,38 @@ TEST(AudioBitrateCalc, MeasuresOverEverySampleAddedInSixtyFourBits) {
   EXPECT_EQ(exact, 8000);
   ASSERT_EQ(aac->GetBitrate(&nominal, nullptr), S_OK);
   EXPECT_EQ(nominal, 8000);
+}
+
+// A decoder may claim any sampling rate and feed any amount of data: the
+// product of rate, bytes and 8 must not wrap, and a rate that no 32-bit
+// value holds is reported as no value (0), never as a negative or cut rate.
+TEST(AudioBitrateCalc, KeepsTheWholeProductAndReportsRatesPast32BitsAsNoValue) {
+  struct Case {
+    const char* what;
+    INT samplesPerSec;
+    std::vector<std::pair<INT, INT>> added;  // bytes, samples
+    INT exact, nominal;
+  };
+  const Case table[] = {
+      {"one bit per second past the range", 8000, {{1073741824, 32000}, {1073741824, 32000}}, 0, 0},
+      {"terabits per second", 48000, {{1000000000, 100000}}, 0, 0},
+      {"bytes taken back below zero", 48000, {{1000, 1152}, {-2000, 0}}, 0, 0},
+      {"largest claimed rate, a few hundred megabytes", INT32_MAX, {{600000000, 1000}}, 0, 0},
+      {"largest claimed rate over a gigabyte",
+       INT32_MAX,
+       {{1000000000, 2000000000}, {0, 2000000000}, {0, 2000000000}, {0, 2000000000}},
+       INT32_MAX,
+       INT32_MAX},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    auto calc = MakeCalc(c.samplesPerSec);
+    for (const auto& [bytes, samples] : c.added) ASSERT_EQ(calc->AddSample(bytes, samples), S_OK);
+    INT nominal = -1, exact = -1;
+    ASSERT_EQ(calc->GetBitrate(&nominal, &exact), S_OK);
+    EXPECT_EQ(exact, c.exact);
+    EXPECT_EQ(nominal, c.nominal);
+  }
 }
 
 TEST(AudioBitrateCalc, RefusesToMeasureWithoutRateOrSamples) {

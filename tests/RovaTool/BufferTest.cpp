@@ -72,6 +72,28 @@ TEST(Buffer, NegativeSizesAreRefusedAndChangeNothing) {
   EXPECT_EQ(out, reinterpret_cast<IRovaBuffer*>(0x1)) << "a failed factory leaves out untouched";
 }
 
+// The visible content starts offset bytes into the storage, so a negative
+// offset would let every reader (CopyTo, Clone) start before the buffer.
+TEST(Buffer, NegativeOffsetsAreRefusedAndChangeNothing) {
+  for (INT offset : {-1, -32, INT32_MIN}) {
+    SCOPED_TRACE(offset);
+    auto buffer = MakeBuffer(64);
+    Fill(buffer.Get());
+    ASSERT_EQ(buffer->SetOffset(8), S_OK);
+    BYTE* visible = buffer->GetPointer();
+
+    EXPECT_EQ(buffer->SetOffset(offset), E_INVALIDARG);
+    EXPECT_EQ(buffer->GetOffset(), 8);
+    EXPECT_EQ(buffer->GetPointer(), visible);
+    EXPECT_EQ(buffer->GetLength(), 56);
+
+    ComPtr<IRovaBuffer> clone;
+    ASSERT_EQ(buffer->Clone(clone.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(clone->GetLength(), 56);
+    EXPECT_EQ(std::memcmp(clone->GetPointer(), visible, 56), 0);
+  }
+}
+
 TEST(Buffer, AllocationFailureLeavesTheBufferEmpty) {
   auto buffer = MakeBuffer(64);
   // INT32_MAX plus the alignment slack is computed in 64 bits; the request

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "RovaTool.h"
 #include "TestFormats.h"
@@ -182,19 +183,108 @@ TEST(SystemMemoryVideoFrame, UnknownCodesGetAnEmptyBufferAndNoPlanes) {
   EXPECT_EQ(As<IRovaRawVideoBuffer>(frame)->Lock(&pointer, &pitch), E_INVALIDARG);
 }
 
-TEST(SystemMemoryVideoFrame, BuffersPastTheIntRangeAreRefusedAndLogged) {
-  auto logger = RecordingLogger::Create();
-  auto frame = MakeFrame(VideoFourCC_NV12, 16, 16, logger.Get());
-  auto memory = As<IRovaSystemMemoryVideoFrame>(frame);
-  BYTE* pixels = memory->GetBufferPointer();
-  EXPECT_EQ(memory->Allocate(VideoFourCC_Y416, 50000, 30000), E_OUTOFMEMORY);
-  EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"required buffer size is too big : 12000000000 bytes"));
-  EXPECT_EQ(memory->GetBufferPointer(), pixels) << "the buffer is unchanged";
-  INT width = 0, stride = 0, height = 0;
-  ASSERT_EQ(memory->GetPlaneLayout(0, &width, &stride, &height), S_OK);
-  EXPECT_EQ(width, 50000);
-  EXPECT_EQ(stride, 400000) << "the stride follows the format record";
-  EXPECT_EQ(height, 30000);
+// A refused size must not leave the frame half-changed: a stride cut to 32
+// bits would go on describing the old buffer with a negative pitch.
+TEST(SystemMemoryVideoFrame, RefusedBuffersPastTheIntRangeLeaveTheFrameAsItWas) {
+  struct Case {
+    UINT fourCC;
+    INT width, height;
+    const wchar_t* logged;
+  };
+  const Case table[] = {
+      {VideoFourCC_Y416, 50000, 30000, L"required buffer size is too big : 12000000000 bytes"},
+      {VideoFourCC_Y416, 0x1FFFFFFF, 1, L"required buffer size is too big : 4294967288 bytes"},  // stride -8 in 32 bits
+      {VideoFourCC_BGRA, INT32_MAX, 1, L"required buffer size is too big : 8589934588 bytes"},   // stride -4 in 32 bits
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.width);
+    auto logger = RecordingLogger::Create();
+    auto frame = MakeFrame(VideoFourCC_NV12, 16, 16, logger.Get());
+    auto memory = As<IRovaSystemMemoryVideoFrame>(frame);
+    BYTE* pixels = memory->GetBufferPointer();
+
+    EXPECT_EQ(memory->Allocate(c.fourCC, c.width, c.height), E_OUTOFMEMORY);
+    EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, c.logged));
+    EXPECT_EQ(memory->GetBufferPointer(), pixels) << "the buffer is unchanged";
+    auto format = FormatOf(frame.Get());
+    EXPECT_EQ(format->GetFourCC(), VideoFourCC_NV12);
+    EXPECT_EQ(format->GetWidth(), 16);
+    EXPECT_EQ(format->GetHeight(), 16);
+    BYTE* pointer = nullptr;
+    INT pitch = 0;
+    ASSERT_EQ(As<IRovaRawVideoBuffer>(frame)->Lock(&pointer, &pitch), S_OK);
+    EXPECT_EQ(pointer, pixels);
+    EXPECT_EQ(pitch, 16);
+    INT width = 0, stride = 0, height = 0;
+    ASSERT_EQ(memory->GetPlaneLayout(1, &width, &stride, &height), S_OK);
+    EXPECT_EQ(std::vector<INT>({width, stride, height}), std::vector<INT>({16, 16, 8}));
+  }
+}
+
+// The planes of a frame are computed from its format record and stride, so
+// a smaller buffer exchanged in, or the frame's own record made larger
+// through GetVideoInfo, would put them past the buffer's end.
+TEST(SystemMemoryVideoFrame, HandsOutOnlyPlanesThatFitTheBuffer) {
+  enum class Change { None, SmallerBuffer, BufferFromAnOffset, TallerFormat, WiderFormat };
+  struct Case {
+    const char* what;
+    UINT fourCC;
+    INT width, height;
+    Change change;
+    INT value;  // buffer bytes, buffer offset, or the format's new height or width
+    std::vector<HRESULT> planes;
+  };
+  const Case table[] = {
+      {"as allocated", VideoFourCC_I420, 64, 32, Change::None, 0, {S_OK, S_OK, S_OK}},
+      {"a buffer of the luma plane only", VideoFourCC_NV12, 64, 32, Change::SmallerBuffer, 64 * 32, {S_OK, E_FAIL}},
+      {"a buffer one byte short", VideoFourCC_I420, 64, 32, Change::SmallerBuffer, 64 * 48 - 1, {S_OK, S_OK, E_FAIL}},
+      {"a buffer shorter than one plane", VideoFourCC_BGRA, 16, 16, Change::SmallerBuffer, 100, {E_FAIL}},
+      {"a whole buffer seen from an offset", VideoFourCC_NV12, 64, 32, Change::BufferFromAnOffset, 1, {S_OK, E_FAIL}},
+      {"the format made taller", VideoFourCC_NV12, 64, 32, Change::TallerFormat, 64, {E_FAIL, E_FAIL}},
+      {"the format made wider", VideoFourCC_I420, 64, 32, Change::WiderFormat, 128, {E_FAIL, E_FAIL, E_FAIL}},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    auto frame = MakeFrame(c.fourCC, c.width, c.height);
+    auto memory = As<IRovaSystemMemoryVideoFrame>(frame);
+    const INT whole = memory->GetBufferSize();
+    ComPtr<IRovaBuffer> replacement;
+    switch (c.change) {
+      case Change::None:
+        break;
+      case Change::SmallerBuffer:
+      case Change::BufferFromAnOffset:
+        ASSERT_EQ(CreateRovaBuffer(replacement.ReleaseAndGetAddressOf(),
+                                   c.change == Change::SmallerBuffer ? c.value : whole, nullptr),
+                  S_OK);
+        if (c.change == Change::BufferFromAnOffset) {
+          ASSERT_EQ(replacement->SetOffset(c.value), S_OK);
+        }
+        ASSERT_EQ(memory->ExchangeBuffer(replacement.Get(), nullptr), S_OK);
+        break;
+      case Change::TallerFormat:
+        FormatOf(frame.Get())->SetSize(RovaMakePair(c.width, c.value));
+        break;
+      case Change::WiderFormat:
+        FormatOf(frame.Get())->SetSize(RovaMakePair(c.value, c.height));
+        break;
+    }
+
+    ASSERT_EQ(memory->GetPlaneCount(), static_cast<INT>(c.planes.size()));
+    for (INT plane = 0; plane < memory->GetPlaneCount(); ++plane) {
+      BYTE* pointer = reinterpret_cast<BYTE*>(0x1);
+      ASSERT_EQ(memory->GetPlanePointer(plane, &pointer), c.planes[plane]) << "plane " << plane;
+      if (FAILED(c.planes[plane])) {
+        EXPECT_EQ(pointer, nullptr) << "plane " << plane;
+        continue;
+      }
+      // Written whole, as a converter would; the sanitizer sees any byte
+      // that lies outside the buffer.
+      INT width = 0, stride = 0, height = 0;
+      ASSERT_EQ(memory->GetPlaneLayout(plane, &width, &stride, &height), S_OK);
+      std::memset(pointer, 0x5A, static_cast<std::size_t>(stride) * height);
+    }
+  }
 }
 
 TEST(SystemMemoryVideoFrame, ExchangeBufferSwapsOnlyTheStorage) {
