@@ -7,6 +7,7 @@
 
 #include "RovaTool/CRovaBuffer.h"
 #include "RovaTool/CRovaUserData.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -39,8 +40,11 @@ HRESULT CRovaAudioFrame::Initialize() {
   if (FAILED(hr)) return hr;
   hr = CRovaUserData::Create(userData_.ReleaseAndGetAddressOf(), log_.Get());
   if (FAILED(hr)) return hr;
-  ResetLevels(format_->GetChannels());
-  return S_OK;
+  // The creation routine would report a refused allocation as E_FAIL.
+  return platform::GuardResult([&] {
+    ResetLevels(format_->GetChannels());
+    return S_OK;
+  });
 }
 
 void CRovaAudioFrame::ResetLevels(INT channels) { levels_.assign(std::max(channels, 0), ROVA_AUDIO_LEVEL_SILENCE); }
@@ -96,6 +100,10 @@ HRESULT CRovaAudioFrame::GetChannelLevel(INT channel, double* level) {
 }
 
 HRESULT CRovaAudioFrame::UpdateChannelLevels() {
+  return platform::GuardResult([&] { return MeasureChannelLevels(); });
+}
+
+HRESULT CRovaAudioFrame::MeasureChannelLevels() {
   const INT bits = format_->GetBitsPerSample();
   const bool wide = bits >= 17 && bits <= 24;
   if (!wide && !(bits >= 9 && bits <= 16)) return E_NOTIMPL;

@@ -28,6 +28,8 @@ class CRovaAudioFrame final : public platform::ComObject<IRovaAudioFrame, IRovaA
  private:
   HRESULT Initialize();
   void ResetLevels(INT channels);
+  // UpdateChannelLevels without its exception boundary.
+  HRESULT MeasureChannelLevels();
 
   CRovaLog log_;
   platform::ComPtr<IRovaAudioInfo> format_;

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/com/Boundary.h"
+
 namespace {
 
 // The texture format of each FourCC a texture frame can hold. Codes outside
@@ -184,7 +186,7 @@ HRESULT CRovaD3D11TextureVideoFrame::CopyTo(IRovaVideoFrame* destination) {
 }
 
 PLATFORM_EXPORT HRESULT CheckRovaD3D11TextureVideoFrameSupport(IRovaVideoInfo* format, ID3D11Device* device) {
-  return CRovaD3D11TextureVideoFrame::CheckSupport(format, device);
+  return platform::GuardResult([&] { return CRovaD3D11TextureVideoFrame::CheckSupport(format, device); });
 }
 
 PLATFORM_EXPORT HRESULT CreateRovaD3D11TextureVideoFrame(IRovaVideoFrame** out, IRovaVideoInfo* format,

@@ -1,6 +1,7 @@
 #include "RovaTool/CRovaUserData.h"
 
 #include "RovaTool/CloneRecord.h"
+#include "platform/com/Boundary.h"
 
 #include <iterator>
 
@@ -41,8 +42,10 @@ HRESULT CRovaUserData::GetValue(INT key, UINT64* value) {
 }
 
 HRESULT CRovaUserData::SetValue(INT key, UINT64 value) {
-  entries_[key] = value;
-  return S_OK;
+  return platform::GuardResult([&] {
+    entries_[key] = value;
+    return S_OK;
+  });
 }
 
 HRESULT CRovaUserData::Remove(INT key) { return entries_.erase(key) ? S_OK : S_FALSE; }

@@ -1,6 +1,7 @@
 #include "RovaTool/CRovaVideoFrameOverlayControl.h"
 
 #include "RovaTool/CloneRecord.h"
+#include "platform/com/Boundary.h"
 
 HRESULT CRovaVideoFrameOverlayControl::Create(IRovaVideoFrameOverlayControl** out, IRovaLogger* logger) {
   return platform::CreateComObject<CRovaVideoFrameOverlayControl>(out, platform::NoInit{}, logger);
@@ -13,8 +14,10 @@ bool CRovaVideoFrameOverlayControl::IsIndex(INT index) const {
 }
 
 HRESULT CRovaVideoFrameOverlayControl::Add(IRovaImageOverlay* overlay) {
-  overlays_.emplace_back(overlay);
-  return S_OK;
+  return platform::GuardResult([&] {
+    overlays_.emplace_back(overlay);
+    return S_OK;
+  });
 }
 
 INT CRovaVideoFrameOverlayControl::GetCount() { return static_cast<INT>(overlays_.size()); }

@@ -1,5 +1,7 @@
 #include "RovaTool/CRovaVideoFrameTuple.h"
 
+#include "platform/com/Boundary.h"
+
 HRESULT CRovaVideoFrameTuple::Create(IRovaVideoFrameTuple** out, INT count, IRovaVideoFrame** frames,
                                      IRovaLogger* logger) {
   return platform::CreateComObject<CRovaVideoFrameTuple>(
@@ -11,9 +13,12 @@ CRovaVideoFrameTuple::CRovaVideoFrameTuple(IRovaLogger* logger) : log_(logger) {
 HRESULT CRovaVideoFrameTuple::Initialise(INT count, IRovaVideoFrame** frames) {
   if (count < 0) return E_INVALIDARG;
   if (count > 0 && !frames) return E_POINTER;
-  frames_.reserve(static_cast<std::size_t>(count));
-  for (INT i = 0; i < count; ++i) frames_.emplace_back(frames[i]);
-  return S_OK;
+  // The creation routine would report a refused allocation as E_FAIL.
+  return platform::GuardResult([&] {
+    frames_.reserve(static_cast<std::size_t>(count));
+    for (INT i = 0; i < count; ++i) frames_.emplace_back(frames[i]);
+    return S_OK;
+  });
 }
 
 INT CRovaVideoFrameTuple::GetCount() { return static_cast<INT>(frames_.size()); }

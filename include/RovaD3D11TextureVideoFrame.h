@@ -1,6 +1,7 @@
 #pragma once
 // Video frames whose pixels live in one Direct3D 11 texture on a device the
 // creator supplies.
+// Threads: one thread at a time per frame; Lock, Unlock and CopyTo use the device's immediate context, unlocked.
 
 #include "RovaVideoFrame.h"
 #include "platform/gfx/D3D11.h"

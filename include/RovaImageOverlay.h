@@ -1,6 +1,7 @@
 #pragma once
 // Image overlays (a still image drawn over a picture), the ordered overlay
 // list every video frame owns, and frame tuples (one frame per track).
+// Threads: no locks; use each from one thread at a time (only AddRef and Release are thread-safe).
 
 #include "RovaVideoFrame.h"
 

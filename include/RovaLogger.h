@@ -1,6 +1,7 @@
 #pragma once
 // The log sink of the media engines. Every engine factory takes one as its
 // optional last argument; objects that log keep a counted reference.
+// Threads: engines log from any of their threads, so an implementation takes concurrent calls.
 
 #include <cstdarg>
 

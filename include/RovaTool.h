@@ -1,5 +1,6 @@
 #pragma once
 // Everything the media tool library exports.
+// Threads: the factories share no state and may be called on any thread; each header gives its objects' rule.
 
 #include "RovaAudio.h"
 #include "RovaBuffer.h"

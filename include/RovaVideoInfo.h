@@ -3,6 +3,7 @@
 // colour description of a stream or picture, and the stream's compression
 // format. Pairs (size, ratios, rates) travel as one 64-bit value with the
 // first member (width, numerator) in the low 32 bits.
+// Threads: the records hold no locks; use each from one thread at a time. Only AddRef and Release are thread-safe.
 
 #include "RovaLogger.h"
 #include "platform/com/Export.h"

@@ -1,0 +1,19 @@
+#pragma once
+// Replaces the global allocation functions of the test program that links
+// this file, so that a test can make the heap refuse requests as an
+// exhausted one would: while an AllocationLimit lives, every request above
+// its size on the creating thread fails (std::bad_alloc, or null from the
+// nothrow forms). Outside one, allocation is plain malloc and free.
+
+#include <cstddef>
+
+class AllocationLimit {
+ public:
+  explicit AllocationLimit(std::size_t bytes);
+  ~AllocationLimit();
+  AllocationLimit(const AllocationLimit&) = delete;
+  AllocationLimit& operator=(const AllocationLimit&) = delete;
+
+ private:
+  std::size_t previous_;
+};
