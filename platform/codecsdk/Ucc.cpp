@@ -1,0 +1,256 @@
+#include "platform/codecsdk/Ucc.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "platform/codecsdk/FfmpegLog.h"
+#include "platform/codecsdk/FourccCatalogue.h"
+#include "platform/codecsdk/UccFormats.h"
+
+namespace platform::codecsdk {
+
+namespace {
+
+constexpr int kScaleFlags = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
+constexpr int kPictureAlignment = 64;
+// The tallest picture that still takes the standard-definition matrix when
+// none is signalled.
+constexpr int kLastStandardDefinitionRows = 576;
+constexpr std::int32_t kLastColourCode = 255;
+
+struct SwsFree {
+  void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+
+// What a libswscale context is made for; a new one is made when it changes.
+struct ScaleKey {
+  AVPixelFormat sourceFormat;
+  int sourceWidth;
+  int sourceHeight;
+  int sourceMatrix;
+  int sourceFullRange;
+  AVPixelFormat destinationFormat;
+  int destinationWidth;
+  int destinationHeight;
+  int destinationMatrix;
+  int destinationFullRange;
+  friend bool operator==(const ScaleKey&, const ScaleKey&) = default;
+};
+
+// libswscale's matrix for an H.273 matrix code.
+int SwsMatrix(std::int32_t matrixCoefficients, int height) {
+  switch (matrixCoefficients) {
+    case 1:
+      return SWS_CS_ITU709;
+    case 4:
+      return SWS_CS_FCC;
+    case 5:
+    case 6:
+      return SWS_CS_ITU601;
+    case 7:
+      return SWS_CS_SMPTE240M;
+    case 9:
+    case 10:
+      return SWS_CS_BT2020;
+    default:
+      return height > kLastStandardDefinitionRows ? SWS_CS_ITU709 : SWS_CS_ITU601;
+  }
+}
+
+bool FullRange(const UccFrame& frame) {
+  if (frame.range == kUccRangeFull) return true;
+  if (frame.range == kUccRangeLimited) return false;
+  const FourccFacts* facts = FindFourcc(frame.fourCC);
+  return facts && facts->family != ColourFamily::Yuv;
+}
+
+// Why a frame cannot take part in a conversion, or null.
+const char* Refusal(const UccFrame& frame) {
+  if (!FindUccRoute(frame.fourCC)) return "pixel format not supported";
+  if (frame.width <= 0 || frame.height <= 0) return "empty picture";
+  const FourccFacts* facts = FindFourcc(frame.fourCC);
+  for (int k = 0; k < facts->PlaneCount(); ++k)
+    if (!frame.plane[k] || frame.stride[k] == 0) return "plane without memory";
+  if (frame.range < 0 || frame.range > kUccRangeLimited) return "unknown colour range";
+  if (frame.matrixCoefficients < -1 || frame.matrixCoefficients > kLastColourCode) return "unknown matrix";
+  return nullptr;
+}
+
+const char* Refusal(const UccFrame* destination, const UccFrame* source, const UccSettings* settings) {
+  if (!destination || !source || !settings) return "missing argument";
+  if (settings->deinterlaceMethod != 0) return "deinterlacing not offered";
+  if (const char* why = Refusal(*source)) return why;
+  return Refusal(*destination);
+}
+
+void Report(const McCallbacks* callbacks, const char* side, const char* why) {
+  if (callbacks && callbacks->err_printf) callbacks->err_printf(callbacks->context, "UCC: %s%s", side, why);
+}
+
+// The frame's planes as libswscale reads them.
+SwsPicture DirectPicture(const UccFrame& frame, const UccRoute& route) {
+  SwsPicture picture;
+  const int planes = FindFourcc(frame.fourCC)->PlaneCount();
+  for (int k = 0; k < planes; ++k) {
+    picture.data[k] = frame.plane[route.planeOrder[static_cast<std::size_t>(k)]];
+    picture.linesize[k] = frame.stride[route.planeOrder[static_cast<std::size_t>(k)]];
+  }
+  return picture;
+}
+
+// A picture of the route's intermediate format in memory of its own.
+class Intermediate {
+ public:
+  bool Allocate(AVPixelFormat format, int width, int height) {
+    const int bytes = av_image_get_buffer_size(format, width, height, kPictureAlignment);
+    if (bytes < 0) return false;
+    memory_.assign(static_cast<std::size_t>(bytes) + kPictureAlignment, 0);
+    std::uint8_t* aligned =
+        memory_.data() + (kPictureAlignment - reinterpret_cast<std::uintptr_t>(memory_.data()) % kPictureAlignment);
+    return av_image_fill_arrays(picture_.data, picture_.linesize, aligned, format, width, height, kPictureAlignment) >=
+           0;
+  }
+  const SwsPicture& Picture() const { return picture_; }
+
+ private:
+  std::vector<std::uint8_t> memory_;
+  SwsPicture picture_;
+};
+
+}  // namespace
+
+struct UccConverter {
+  explicit UccConverter(const McCallbacks* table) : callbacks(table) {}
+
+  int Transform(UccFrame& destination, const UccFrame& source);
+  bool Prepare(const ScaleKey& key);
+
+  const McCallbacks* const callbacks;
+  std::optional<ScaleKey> key;
+  std::unique_ptr<FfmpegLogRoute> route;  // ends before the context it routes
+  std::unique_ptr<SwsContext, SwsFree> scale;
+  Intermediate sourcePicture;
+  Intermediate destinationPicture;
+};
+
+bool UccConverter::Prepare(const ScaleKey& wanted) {
+  if (key == wanted) return true;
+  route.reset();
+  scale.reset(sws_alloc_context());
+  key.reset();
+  if (!scale) return false;
+  route = std::make_unique<FfmpegLogRoute>(scale.get(), callbacks);
+  SwsContext* context = scale.get();
+  av_opt_set_int(context, "srcw", wanted.sourceWidth, 0);
+  av_opt_set_int(context, "srch", wanted.sourceHeight, 0);
+  av_opt_set_int(context, "src_format", wanted.sourceFormat, 0);
+  av_opt_set_int(context, "dstw", wanted.destinationWidth, 0);
+  av_opt_set_int(context, "dsth", wanted.destinationHeight, 0);
+  av_opt_set_int(context, "dst_format", wanted.destinationFormat, 0);
+  av_opt_set_int(context, "sws_flags", kScaleFlags, 0);
+  av_opt_set_int(context, "src_range", wanted.sourceFullRange, 0);
+  av_opt_set_int(context, "dst_range", wanted.destinationFullRange, 0);
+  if (sws_init_context(context, nullptr, nullptr) < 0) return false;
+  if (sws_setColorspaceDetails(context, sws_getCoefficients(wanted.sourceMatrix), wanted.sourceFullRange,
+                               sws_getCoefficients(wanted.destinationMatrix), wanted.destinationFullRange, 0, 1 << 16,
+                               1 << 16) < 0)
+    return false;
+  key = wanted;
+  return true;
+}
+
+int UccConverter::Transform(UccFrame& destination, const UccFrame& source) {
+  const UccRoute& from = *FindUccRoute(source.fourCC);
+  const UccRoute& to = *FindUccRoute(destination.fourCC);
+  const ScaleKey wanted{from.format,
+                        source.width,
+                        source.height,
+                        SwsMatrix(source.matrixCoefficients, source.height),
+                        FullRange(source) ? 1 : 0,
+                        to.format,
+                        destination.width,
+                        destination.height,
+                        SwsMatrix(destination.matrixCoefficients, destination.height),
+                        FullRange(destination) ? 1 : 0};
+  if (!Prepare(wanted)) {
+    Report(callbacks, "", "the scaler cannot be set up");
+    return 1;
+  }
+
+  SwsPicture input = DirectPicture(source, from);
+  if (!from.Direct()) {
+    if (!sourcePicture.Allocate(from.format, source.width, source.height)) return 1;
+    from.unpack(source, sourcePicture.Picture(), source.width, source.height);
+    input = sourcePicture.Picture();
+  }
+  SwsPicture output = DirectPicture(destination, to);
+  if (!to.Direct()) {
+    if (!destinationPicture.Allocate(to.format, destination.width, destination.height)) return 1;
+    output = destinationPicture.Picture();
+  }
+  const int rows = sws_scale(scale.get(), input.data, input.linesize, 0, source.height, output.data, output.linesize);
+  if (rows != destination.height) {
+    Report(callbacks, "", "the scaler failed");
+    return 1;
+  }
+  if (!to.Direct()) to.pack(output, destination, destination.width, destination.height);
+  return 0;
+}
+
+UccHandle UCC_Create(const McCallbacks* callbacks) { return new (std::nothrow) UccConverter(callbacks); }
+
+int UCC_Destroy(UccHandle handle) {
+  delete handle;
+  return 0;
+}
+
+int UCC_InitFrameBuffer(UccFrame* frame, std::uint8_t* buffer, const UccFrameDescriptor* descriptor) {
+  if (!frame || !buffer || !descriptor || descriptor->planeCount < 1 || descriptor->planeCount > 4) return 1;
+  *frame = {};
+  frame->fourCC = descriptor->fourCC;
+  frame->width = descriptor->width;
+  frame->height = descriptor->height;
+  for (int k = 0; k < descriptor->planeCount; ++k) {
+    frame->stride[k] = descriptor->stride[k];
+    frame->plane[k] = buffer + descriptor->offset[k];
+  }
+  frame->colourPrimaries = kUccUnspecified;
+  frame->transferCharacteristics = kUccUnspecified;
+  frame->matrixCoefficients = kUccUnspecified;
+  frame->progressive = 1;
+  return 0;
+}
+
+int UCC_CheckSettings(const McCallbacks* callbacks, const UccFrame* destination, const UccFrame* source,
+                      const UccSettings* settings, int /*flags*/) {
+  if (const char* why = Refusal(destination, source, settings)) {
+    Report(callbacks, "settings: ", why);
+    return 1;
+  }
+  return 0;
+}
+
+int UCC_Transform(UccHandle handle, UccFrame* destination, const UccFrame* source, const UccSettings* settings) {
+  if (!handle) return 1;
+  if (const char* why = Refusal(destination, source, settings)) {
+    Report(handle->callbacks, "transform: ", why);
+    return 1;
+  }
+  try {
+    return handle->Transform(*destination, *source);
+  } catch (const std::bad_alloc&) {
+    Report(handle->callbacks, "transform: ", "out of memory");
+    return 1;
+  }
+}
+
+}  // namespace platform::codecsdk
