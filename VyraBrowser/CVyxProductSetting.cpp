@@ -1,0 +1,107 @@
+#include "VyraBrowser/CVyxProductSetting.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "VyraBrowser/ProductDataFolder.h"
+#include "VyraBrowser/VyxFeatureTables.h"
+#include "VyraBrowser/VyxPreviousVersionPairs.h"
+#include "platform/com/Boundary.h"
+#include "platform/text/Utf.h"
+#include "platform/win/Registry.h"
+
+namespace {
+
+constexpr wchar_t kManualFileName[] = L"Vyra Browser.pdf";
+constexpr wchar_t kSplashBitmap[] = L"Splash.bmp";
+constexpr wchar_t kSplashBitmap200[] = L"Splash_200.bmp";
+constexpr INT kTextBelowPicture = 1;
+
+// The file name of the running program, or empty when it cannot be read.
+std::wstring RunningExeFileName() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::wstring() : platform::Utf8ToWide(exe.filename().string());
+}
+
+}  // namespace
+
+CVyxProductSetting::CVyxProductSetting(IJovLogWriter* logWriter) : logWriter_(logWriter) {}
+
+HRESULT CVyxProductSetting::Initialize() {
+  const HRESULT hr = LocateProductDataFolder(dataFolder_);
+  if (FAILED(hr)) return hr;
+  thumbnailFolder_ = AppendPath(dataFolder_, L"Thumbnails");
+  browserThumbnailFolder_ = AppendPath(thumbnailFolder_, L"BrowserThumbnail");
+  stillImageFolder_ = AppendPath(dataFolder_, L"StillImage");
+  tempFolder_ = AppendPath(dataFolder_, L"Temp");
+  exeFileName_ = RunningExeFileName();
+  ReadPreviousVersionFolder();
+  return S_OK;
+}
+
+void CVyxProductSetting::ReadPreviousVersionFolder() {
+  platform::RegistryKey key;
+  HRESULT hr = platform::RegistryKey::Open(platform::RegistryRoot::LocalMachine, kProductRegistryKey, key);
+  if (SUCCEEDED(hr)) hr = key.GetString(kPreviousVersionFolderValue, previousVersionFolder_);
+  if (FAILED(hr)) {
+    previousVersionFolder_.clear();
+    // A store that cannot be read means no previous version, not a failed start.
+    if (hr != HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) && logWriter_)
+      logWriter_->WarnLog(L"read previous version folder failed : 0x%08x", static_cast<unsigned>(hr));
+  }
+}
+
+const wchar_t* CVyxProductSetting::GetProductName() { return kProductName; }
+
+HRESULT CVyxProductSetting::GetDisplayInfo(PRODUCT_DISPLAY_INFO* info) {
+  if (!info) return E_POINTER;
+  *info = {kProductName, kSplashBitmap, kSplashBitmap200, kTextBelowPicture};
+  return S_OK;
+}
+
+const wchar_t* CVyxProductSetting::GetManualFileName() { return kManualFileName; }
+const wchar_t* CVyxProductSetting::GetExeFileName() { return exeFileName_.c_str(); }
+const wchar_t* CVyxProductSetting::GetDataFolder() { return dataFolder_.c_str(); }
+const wchar_t* CVyxProductSetting::GetTempFolder() { return tempFolder_.c_str(); }
+
+const wchar_t* CVyxProductSetting::GetSettingsFileName() { return L"BrowserSettings.xml"; }
+const wchar_t* CVyxProductSetting::GetBrowserThumbnailFolder() { return browserThumbnailFolder_.c_str(); }
+const wchar_t* CVyxProductSetting::GetIdentityString() { return L"Zarvo.Vyra Browser Browser"; }
+const wchar_t* CVyxProductSetting::GetEditorExeName() { return L"HdxEditVyx.exe"; }
+const wchar_t* CVyxProductSetting::GetStandalonePlayerExeName() { return L""; }
+BOOL CVyxProductSetting::IsFeatureEnabled(INT id) { return IsVyxBrowserFeatureEnabled(id) ? TRUE : FALSE; }
+
+const wchar_t* CVyxProductSetting::GetPreviousVersionFolder() { return previousVersionFolder_.c_str(); }
+BOOL CVyxProductSetting::HasPreviousVersion() { return previousVersionFolder_.empty() ? FALSE : TRUE; }
+INT CVyxProductSetting::GetFolderCount() { return kPreviousVersionFolderCount; }
+INT CVyxProductSetting::GetFileCount() { return kPreviousVersionFileCount; }
+
+HRESULT CVyxProductSetting::GetFolderPair(INT index, wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath,
+                                          DWORD newPathSize) {
+  return platform::GuardResult([&] {
+    return GetPreviousVersionFolderPair(index, previousVersionFolder_, dataFolder_, oldPath, oldPathSize, newPath,
+                                        newPathSize);
+  });
+}
+
+HRESULT CVyxProductSetting::GetFilePair(INT index, wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath,
+                                        DWORD newPathSize) {
+  return platform::GuardResult([&] {
+    return GetPreviousVersionFilePair(index, previousVersionFolder_, dataFolder_, oldPath, oldPathSize, newPath,
+                                      newPathSize);
+  });
+}
+
+const wchar_t* CVyxProductSetting::GetThumbnailFolder() { return thumbnailFolder_.c_str(); }
+const wchar_t* CVyxProductSetting::GetStillImageFolder() { return stillImageFolder_.c_str(); }
+const wchar_t* CVyxProductSetting::GetPlayerSettingsFileName() { return L"PlayerSettings.xml"; }
+const wchar_t* CVyxProductSetting::GetPlayerIdentityString() { return L"Zarvo.Vyra Browser Player"; }
+BOOL CVyxProductSetting::IsPlayerFeatureEnabled(INT id) { return IsVyxPlayerFeatureEnabled(id) ? TRUE : FALSE; }
+BOOL CVyxProductSetting::IsPlayerSubFeatureEnabled(INT id) { return IsVyxPlayerSubFeatureEnabled(id) ? TRUE : FALSE; }
+INT CVyxProductSetting::GetPlayerExtraValue() { return 0; }
+
+HRESULT CreateVyxProductSetting(IYolProductBrowserSetting** out, IJovLogWriter* logWriter) {
+  return platform::CreateComObject<CVyxProductSetting, IYolProductBrowserSetting>(
+      out, [](CVyxProductSetting& setting) { return setting.Initialize(); }, logWriter);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The product identity: one object with the browser, previous-version and
+// player faces, holding every product-specific name, folder and feature
+// switch. All values are fixed at creation; only the count changes.
+
+#include <string>
+
+#include "JovLogWriter.h"
+#include "JovProductPlayerSetting.h"
+#include "YolProductSetting.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class CVyxProductSetting final
+    : public platform::ComObject<IYolProductBrowserSetting, IYolProductPreviousVersionBrowserSetting,
+                                 IJovProductPlayerSetting> {
+ public:
+  explicit CVyxProductSetting(IJovLogWriter* logWriter);
+
+  // Locates the data folders and reads the previous-version setting; fails
+  // when there is no data folder.
+  HRESULT Initialize();
+
+  // Both faces
+  const wchar_t* GetProductName() override;
+  HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO* info) override;
+  const wchar_t* GetManualFileName() override;
+  const wchar_t* GetExeFileName() override;
+  const wchar_t* GetDataFolder() override;
+  const wchar_t* GetTempFolder() override;
+
+  // IYolProductBrowserSetting
+  const wchar_t* GetSettingsFileName() override;
+  const wchar_t* GetBrowserThumbnailFolder() override;
+  const wchar_t* GetIdentityString() override;
+  const wchar_t* GetEditorExeName() override;
+  const wchar_t* GetStandalonePlayerExeName() override;
+  BOOL IsFeatureEnabled(INT id) override;
+
+  // IYolProductPreviousVersionBrowserSetting
+  const wchar_t* GetPreviousVersionFolder() override;
+  BOOL HasPreviousVersion() override;
+  INT GetFolderCount() override;
+  HRESULT GetFolderPair(INT index, wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath, DWORD newPathSize) override;
+  INT GetFileCount() override;
+  HRESULT GetFilePair(INT index, wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath, DWORD newPathSize) override;
+
+  // IJovProductPlayerSetting
+  const wchar_t* GetThumbnailFolder() override;
+  const wchar_t* GetStillImageFolder() override;
+  const wchar_t* GetPlayerSettingsFileName() override;
+  const wchar_t* GetPlayerIdentityString() override;
+  BOOL IsPlayerFeatureEnabled(INT id) override;
+  BOOL IsPlayerSubFeatureEnabled(INT id) override;
+  INT GetPlayerExtraValue() override;
+
+ private:
+  void ReadPreviousVersionFolder();
+
+  platform::ComPtr<IJovLogWriter> logWriter_;
+  std::wstring dataFolder_;
+  std::wstring previousVersionFolder_;
+  std::wstring thumbnailFolder_;
+  std::wstring browserThumbnailFolder_;
+  std::wstring stillImageFolder_;
+  std::wstring tempFolder_;
+  std::wstring exeFileName_;
+};
+
+// The previous version's data folder is the string value
+// "PreviousVersionFolder" of HKEY_LOCAL_MACHINE\Software\Zarvo\Vyra Browser,
+// written by an installer that found one; without it there is none.
+inline constexpr wchar_t kProductRegistryKey[] = L"Software\\Zarvo\\Vyra Browser";
+inline constexpr wchar_t kPreviousVersionFolderValue[] = L"PreviousVersionFolder";
+
+// Makes the product identity and returns its browser face. The log writer is
+// held for the object's life.
+HRESULT CreateVyxProductSetting(IYolProductBrowserSetting** out, IJovLogWriter* logWriter);

@@ -1,0 +1,117 @@
+#include "VyraBrowser/SharedLog4cxxLogger.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <log4cxx/helpers/pool.h>
+#include <log4cxx/hierarchy.h>
+#include <log4cxx/logmanager.h>
+#include <log4cxx/rolling/rollingfileappender.h>
+#include <log4cxx/rolling/rollingpolicybase.h>
+#include <log4cxx/spi/defaultrepositoryselector.h>
+#include <log4cxx/xml/domconfigurator.h>
+
+#include <string>
+
+#include "VyraBrowser/ProductDataFolder.h"
+#include "platform/text/Utf.h"
+
+namespace {
+
+using log4cxx::rolling::RollingFileAppender;
+
+constexpr char kLoggerName[] = "Fernhill";
+constexpr char kFileAppenderName[] = "File";
+
+log4cxx::LoggerPtr& SharedLogger() {
+  static log4cxx::LoggerPtr logger;
+  return logger;
+}
+
+// Left to itself, log4cxx configures from a "log4cxx.xml" or similar file in
+// the working folder, or one named by LOG4CXX_CONFIGURATION, before anything
+// else. Only the product's own configuration may decide where the log goes.
+void UseRepositoryWithoutDefaultConfiguration() {
+  static int guard;
+  auto hierarchy = log4cxx::Hierarchy::create();
+  hierarchy->setConfigured(true);
+  log4cxx::LogManager::setRepositorySelector(std::make_shared<log4cxx::spi::DefaultRepositorySelector>(hierarchy),
+                                             &guard);
+}
+
+// Creates the missing folders of path, each private to the user.
+void CreatePrivateFolders(const std::string& path) {
+  for (size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1))
+    mkdir(path.substr(0, end).c_str(), 0700);
+  mkdir(path.c_str(), 0700);
+}
+
+// Log lines name patients' recordings: only the user may read the log.
+void KeepPrivate(const std::string& file) { chmod(file.c_str(), 0600); }
+
+void CreatePrivateFile(const std::string& file) {
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd >= 0) close(fd);
+}
+
+// Backups named after the configured file ("<file>.%i" and the like) follow
+// the file to its new place; a pattern of its own stays as configured.
+void MoveBackupsAlong(RollingFileAppender& appender, const log4cxx::LogString& configuredFile,
+                      const log4cxx::LogString& logFile) {
+  auto policy = std::dynamic_pointer_cast<log4cxx::rolling::RollingPolicyBase>(appender.getRollingPolicy());
+  if (!policy) return;
+  const log4cxx::LogString pattern = policy->getFileNamePattern();
+  if (pattern.starts_with(configuredFile)) policy->setFileNamePattern(logFile + pattern.substr(configuredFile.size()));
+}
+
+void PointAppenderAt(RollingFileAppender& appender, const std::string& logFolder, const std::string& logFile) {
+  CreatePrivateFolders(logFolder);
+  CreatePrivateFile(logFile);
+  MoveBackupsAlong(appender, appender.getFile(), logFile);
+  appender.setFile(logFile);
+  log4cxx::helpers::Pool pool;
+  appender.activateOptions(pool);
+}
+
+}  // namespace
+
+std::recursive_mutex& SharedLog4cxxLoggerLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+log4cxx::LoggerPtr GetSharedLog4cxxLogger() {
+  log4cxx::LoggerPtr& shared = SharedLogger();
+  if (shared) return shared;
+
+  std::wstring productFolder;
+  if (FAILED(LocateProductDataFolder(productFolder))) return nullptr;
+
+  UseRepositoryWithoutDefaultConfiguration();
+  log4cxx::xml::DOMConfigurator::configure(platform::WideToUtf8(AppendPath(productFolder, L"log4cxx.xml")));
+  log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger(kLoggerName);
+
+  const std::string logFolder = platform::WideToUtf8(AppendPath(productFolder, L"Log"));
+  const std::string logFile =
+      platform::WideToUtf8(AppendPath(AppendPath(productFolder, L"Log"), std::wstring(kProductName) + L".log"));
+  if (auto appender = log4cxx::cast<RollingFileAppender>(logger->getAppender(kFileAppenderName)))
+    PointAppenderAt(*appender, logFolder, logFile);
+  KeepPrivate(logFile);
+
+  shared = logger;
+  return shared;
+}
+
+void DetachSharedLog4cxxAppenders() {
+  if (const log4cxx::LoggerPtr& shared = SharedLogger()) shared->removeAllAppenders();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// log4cxx 1.0 deletes the private part of its fixed-window rolling policy
+// through a base of another size, so closing any rolling log stops an
+// AddressSanitizer build. The check stays on for everything else.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+  return "new_delete_type_mismatch=0";
+}
+#endif

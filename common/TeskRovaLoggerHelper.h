@@ -1,0 +1,12 @@
+#pragma once
+// The media engines' logger over an encode-family logger, for the encode and
+// remux engines, which hand the media tool library a logger of their own.
+
+#include "RovaLogger.h"
+#include "TeskLogger.h"
+
+// Makes an adapter that forwards to the logger's ITeskLoggerV (a logger
+// without it gives an adapter that logs nothing) and returns its IRovaLogger,
+// which the caller releases. E_FAIL for a null logger, before anything is
+// made. A sink that throws makes the call answer S_FALSE.
+HRESULT CreateRovaLoggerHelper(ITeskLogger* logger, IRovaLogger** out);
