@@ -1,12 +1,12 @@
 #pragma once
 
-#include <curl/curl.h>
-
 #include <optional>
 #include <string>
 
 #include "RovaBuffer.h"
 #include "RovaGenericFileReader.h"
+#include "RovaTool/CurlHandle.h"
+#include "RovaTool/HttpTransferSettings.h"
 #include "common/CritSec.h"
 #include "common/RovaLog.h"
 #include "platform/com/ComObject.h"
@@ -36,6 +36,9 @@ class CHttpFileReader final : public platform::ComObject<IRovaGenericFileReader>
   HRESULT ReadHead();
   void ReadLastModifiedTime();
   void SetTransferOptions();
+  // One request, redirects included; logs what libcurl reports.
+  CURLcode Perform();
+  static int RefuseDowngrade(void* self, char*, char*, int, int);
   // Fills the block with the range that begins at start. An empty block
   // with S_OK means the resource ends before start.
   HRESULT FetchData(INT64 start);
@@ -45,8 +48,12 @@ class CHttpFileReader final : public platform::ComObject<IRovaGenericFileReader>
 
   CRovaLog log_;
   CCritSec lock_;
+  HttpTransferSettings settings_;
   std::string url_;
-  CURL* curl_ = nullptr;
+  CurlHandle curl_;
+  // Whether the redirect chain of the request under way has reached HTTPS.
+  bool chainSecure_ = false;
+  bool downgradeRefused_ = false;
   INT64 size_ = 0;
   std::optional<SYSTEMTIME> lastModified_;
   INT64 fetchPosition_ = 0;

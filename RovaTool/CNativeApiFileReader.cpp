@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 
 HRESULT CNativeApiFileReader::Create(IRovaGenericFileReader** out, IRovaLogger* logger) {
@@ -19,37 +20,53 @@ CNativeApiFileReader::CNativeApiFileReader(IRovaLogger* logger) : log_(logger) {
 CNativeApiFileReader::~CNativeApiFileReader() { CloseFile(); }
 
 HRESULT CNativeApiFileReader::Open(const wchar_t* path) {
-  CAutoLock lock(&lock_);
-  log_.Info(L"open file path : %s", path);
-  CloseFile();
-  if (!path) {
-    log_.Warn(L"CreateFile(GENERIC_READ) failed. err : %08x", static_cast<unsigned>(ENOENT));
-    return E_FAIL;
-  }
-  const std::string utf8 = platform::WideToUtf8(path);
-  int file;
-  do file = ::open(utf8.c_str(), O_RDONLY | O_CLOEXEC);
-  while (file < 0 && errno == EINTR);
-  if (file < 0) {
-    log_.Warn(L"CreateFile(GENERIC_READ) failed. err : %08x", static_cast<unsigned>(errno));
-    return E_FAIL;
-  }
-  struct stat status {};
+  return platform::GuardResult([&] {
+    CAutoLock lock(&lock_);
+    log_.Info(L"open file path : %s", path);
+    CloseFile();
+    if (!path) {
+      log_.Warn(L"CreateFile(GENERIC_READ) failed. err : %08x", static_cast<unsigned>(ENOENT));
+      return E_FAIL;
+    }
+    // Without O_NONBLOCK a FIFO that no one writes would hold the open, and
+    // every lock above it, for ever; only regular files are read.
+    const std::string utf8 = platform::WideToUtf8(path);
+    int file;
+    do file = ::open(utf8.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (file < 0 && errno == EINTR);
+    if (file < 0) {
+      log_.Warn(L"CreateFile(GENERIC_READ) failed. err : %08x", static_cast<unsigned>(errno));
+      return E_FAIL;
+    }
+    struct stat status {};
+    if (!TakeRegularFile(file, path, status)) {
+      ::close(file);
+      return E_FAIL;
+    }
+    file_ = file;
+    size_ = status.st_size;
+    log_.Info(L"native open succeeded. file size : %I64d", size_);
+    return S_OK;
+  });
+}
+
+// Folders, FIFOs, sockets and devices are refused: they have no size to read
+// up to, and a device such as /dev/zero would read for ever.
+bool CNativeApiFileReader::TakeRegularFile(int file, const wchar_t* path, struct stat& status) const {
   if (::fstat(file, &status) != 0) {
     log_.Warn(L"GetFileSizeEx() failed. err : %08x", static_cast<unsigned>(errno));
-    ::close(file);
-    return E_FAIL;
+    return false;
   }
-  // A folder opens for reading here but is not a file to read.
-  if (S_ISDIR(status.st_mode)) {
-    log_.Warn(L"CreateFile(GENERIC_READ) failed. err : %08x", static_cast<unsigned>(EISDIR));
-    ::close(file);
-    return E_FAIL;
+  if (!S_ISREG(status.st_mode)) {
+    log_.Warn(L"CreateFile(GENERIC_READ) failed. not a regular file : %s", path);
+    return false;
   }
-  file_ = file;
-  size_ = status.st_size;
-  log_.Info(L"native open succeeded. file size : %I64d", size_);
-  return S_OK;
+  const int flags = ::fcntl(file, F_GETFL);
+  if (flags < 0 || ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    log_.Warn(L"CreateFile(GENERIC_READ) failed. err : %08x", static_cast<unsigned>(errno));
+    return false;
+  }
+  return true;
 }
 
 HRESULT CNativeApiFileReader::Close() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include "RovaGenericFileReader.h"
 #include "common/CritSec.h"
 #include "common/RovaLog.h"
@@ -22,6 +24,9 @@ class CNativeApiFileReader final : public platform::ComObject<IRovaGenericFileRe
   HRESULT GetLastModifiedTime(SYSTEMTIME* time) override;
 
  private:
+  // Checks that the file just opened is a regular file and makes its reads
+  // blocking again; logs why not.
+  bool TakeRegularFile(int file, const wchar_t* path, struct stat& status) const;
   void CloseFile();
 
   CRovaLog log_;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/UrlForLog.h"
+#include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 
@@ -25,36 +26,43 @@ CMCExtIO::~CMCExtIO() {
 }
 
 HRESULT CMCExtIO::Init(const wchar_t* path) {
-  log_.Info(L"CMCExtIO::Init : %s", PathForLog(path).c_str());
-  platform::ComPtr<IRovaGenericFileReader> reader;
-  HRESULT hr = CreateRovaGenericFileReader(reader.ReleaseAndGetAddressOf(), log_.Get());
-  if (FAILED(hr)) return hr;
-  hr = reader->Open(path);
-  if (FAILED(hr)) return hr;
-  fileSize = static_cast<std::uint64_t>(reader->GetFileSize());
-  return S_OK;
+  return platform::GuardResult([&] {
+    log_.Info(L"CMCExtIO::Init : %s", PathForLog(path).c_str());
+    platform::ComPtr<IRovaGenericFileReader> reader;
+    HRESULT hr = CreateRovaGenericFileReader(reader.ReleaseAndGetAddressOf(), log_.Get());
+    if (FAILED(hr)) return hr;
+    hr = reader->Open(path);
+    if (FAILED(hr)) return hr;
+    fileSize = static_cast<std::uint64_t>(reader->GetFileSize());
+    return S_OK;
+  });
 }
 
 bool CMCExtIO::IsCancelled() const { return cancelEvent_ && cancelEvent_->Wait(0) == WAIT_OBJECT_0; }
 
 int CMCExtIO::CancelInterrupt(void* self) { return Self(self).IsCancelled() ? 1 : 0; }
 
+int CMCExtIO::ReadFailed(void* self) { return FAILED(Self(self).lastReadFailure_) ? 1 : 0; }
+
 HRESULT CMCExtIO::ExternalOpen(void* context, const char* path, void** handle) {
-  const std::wstring wide = platform::Utf8ToWide(path ? path : "");
-  return ExternalOpenW(context, path ? wide.c_str() : nullptr, handle);
+  return platform::GuardResult([&] {
+    const std::wstring wide = platform::Utf8ToWide(path ? path : "");
+    return ExternalOpenW(context, path ? wide.c_str() : nullptr, handle);
+  });
 }
 
 HRESULT CMCExtIO::ExternalOpenW(void* context, const wchar_t* path, void** handle) {
-  CMCExtIO& self = Self(context);
-  platform::ComPtr<IRovaGenericFileReader> reader;
-  HRESULT hr = CreateRovaGenericFileReader(reader.ReleaseAndGetAddressOf(), self.log_.Get());
-  if (FAILED(hr)) return hr;
-  hr = reader->Open(path);
-  if (FAILED(hr)) return hr;
-  IRovaGenericFileReader* opened = reader.Detach();
-  self.handles_.insert(opened);
-  *handle = opened;
-  return S_OK;
+  return platform::GuardResult([&] {
+    CMCExtIO& self = Self(context);
+    platform::ComPtr<IRovaGenericFileReader> reader;
+    HRESULT hr = CreateRovaGenericFileReader(reader.ReleaseAndGetAddressOf(), self.log_.Get());
+    if (FAILED(hr)) return hr;
+    hr = reader->Open(path);
+    if (FAILED(hr)) return hr;
+    self.handles_.insert(reader.Get());
+    *handle = reader.Detach();
+    return S_OK;
+  });
 }
 
 std::uint32_t CMCExtIO::ExternalSeek(void* context, void* handle, std::uint64_t position) {
@@ -71,7 +79,10 @@ std::uint32_t CMCExtIO::ExternalRead(void* context, void* handle, std::uint8_t* 
   // short read, rather than refused.
   const INT wanted = static_cast<INT>(std::min<std::uint32_t>(count, INT32_MAX));
   UINT read = 0;
-  if (FAILED(reader->Read(buffer, wanted, &read))) return 0;
+  const HRESULT hr = reader->Read(buffer, wanted, &read);
+  self.lastReadFailure_ = FAILED(hr) ? hr : S_OK;
+  // A failed read delivers nothing and leaves the position where it was.
+  if (FAILED(hr)) return 0;
   if (read == 0) self.log_.Info(L"CMCExtIO::ExternalRead() read size 0");
   return read;
 }

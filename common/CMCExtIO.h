@@ -26,6 +26,12 @@ class CMCExtIO : public platform::codecsdk::ExternalIo {
   bool IsCancelled() const;
   // IsCancelled in the shape of FFmpeg's interrupt callback.
   static int CancelInterrupt(void* self);
+  // What the last read through any handle failed with, S_OK when it
+  // succeeded: a read of no bytes is the end of the file only with S_OK, so
+  // an owner can tell a cut connection from a short file.
+  HRESULT LastReadFailure() const { return lastReadFailure_; }
+  // Whether the last read failed, in the shape the FFmpeg input asks it.
+  static int ReadFailed(void* self);
 
   static HRESULT ExternalOpen(void* context, const char* path, void** handle);
   static HRESULT ExternalOpenW(void* context, const wchar_t* path, void** handle);
@@ -36,5 +42,6 @@ class CMCExtIO : public platform::codecsdk::ExternalIo {
  private:
   CRovaLog log_;
   platform::Event* cancelEvent_;
+  HRESULT lastReadFailure_ = S_OK;
   std::set<IRovaGenericFileReader*> handles_;
 };

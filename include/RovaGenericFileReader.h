@@ -1,6 +1,7 @@
 #pragma once
 // One way to read the bytes of a media source, a local file or an HTTP or
 // HTTPS address: open by path, read, seek, and ask for size and time.
+// Threads: every call takes the reader's lock (the facade's, then its back end's); share it one call at a time.
 
 #include "RovaLogger.h"
 #include "platform/com/Export.h"
@@ -19,7 +20,8 @@ struct IRovaGenericFileReader : IUnknown {
   // S_FALSE when nothing was open.
   virtual HRESULT Close() = 0;
   virtual HRESULT SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) = 0;
-  // Fewer bytes than wanted, with S_OK, at the end of the source.
+  // Fewer bytes than wanted, with S_OK, at the end of the source. A failed
+  // read delivers nothing and leaves the position where it was.
   virtual HRESULT Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) = 0;
   virtual INT64 GetFilePosition() = 0;
   // -1 when an HTTP server gave no length.

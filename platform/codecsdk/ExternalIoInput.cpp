@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 
+#include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 
 namespace platform::codecsdk {
@@ -13,59 +14,83 @@ namespace {
 constexpr int kAvioBufferSize = 0x10000;
 constexpr std::uint64_t kUnknownSize = UINT64_MAX;
 
-// Demuxers that would open a further file or address (playlists, image
-// sequences, references) get a refusal instead.
-int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+struct AvFree {
+  void operator()(void* memory) const { av_free(memory); }
+};
 
 }  // namespace
 
+void ExternalIoInput::IoContextFree::operator()(AVIOContext* context) const {
+  // FFmpeg may have replaced the buffer it was given.
+  av_freep(&context->buffer);
+  avio_context_free(&context);
+}
+
 HRESULT ExternalIoInput::Open(const ExternalIo& io, const wchar_t* path, const char* formatWhitelist,
-                              AVIOInterruptCB interrupt, std::unique_ptr<ExternalIoInput>& out) {
-  std::unique_ptr<ExternalIoInput> input(new (std::nothrow) ExternalIoInput(io, interrupt));
-  if (!input) return E_OUTOFMEMORY;
-  const HRESULT opened = io.openW(io.context, path, &input->handle_);
-  if (FAILED(opened)) return opened;
+                              AVIOInterruptCB interrupt, ReadFailureCB readFailure,
+                              std::unique_ptr<ExternalIoInput>& out) {
+  return GuardResult([&] {
+    if (!formatWhitelist) return E_INVALIDARG;
+    std::unique_ptr<ExternalIoInput> input(new (std::nothrow) ExternalIoInput(io, interrupt, readFailure));
+    if (!input) return E_OUTOFMEMORY;
+    const HRESULT opened = io.openW(io.context, path, &input->handle_.value);
+    if (FAILED(opened)) return opened;
+    const HRESULT hr = input->OpenFormat(path, formatWhitelist);
+    if (SUCCEEDED(hr)) out = std::move(input);
+    return hr;
+  });
+}
 
-  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kAvioBufferSize));
+HRESULT ExternalIoInput::OpenFormat(const wchar_t* path, const char* formatWhitelist) {
+  std::unique_ptr<std::uint8_t, AvFree> buffer(static_cast<std::uint8_t*>(av_malloc(kAvioBufferSize)));
   if (!buffer) return E_OUTOFMEMORY;
-  input->avio_ = avio_alloc_context(buffer, kAvioBufferSize, 0, input.get(), &ReadPacket, nullptr, &Seek);
-  input->format_ = avformat_alloc_context();
-  if (!input->avio_) av_free(buffer);
-  if (!input->avio_ || !input->format_) return E_OUTOFMEMORY;
+  avio_.reset(avio_alloc_context(buffer.get(), kAvioBufferSize, 0, this, &ReadPacket, nullptr, &Seek));
+  if (!avio_) return E_OUTOFMEMORY;
+  buffer.release();  // the I/O context's now
 
-  AVFormatContext* format = input->format_;
-  format->pb = input->avio_;
+  std::unique_ptr<AVFormatContext, FormatContextClose> format(avformat_alloc_context());
+  if (!format) return E_OUTOFMEMORY;
+  format->pb = avio_.get();
   format->flags |= AVFMT_FLAG_CUSTOM_IO;
-  format->interrupt_callback = interrupt;
+  format->opaque = this;
+  format->interrupt_callback = interrupt_;
   format->io_open = &RefuseNestedOpen;
   format->format_whitelist = av_strdup(formatWhitelist);
   format->protocol_whitelist = av_strdup("");
   if (!format->format_whitelist || !format->protocol_whitelist) return E_OUTOFMEMORY;
 
-  // On failure FFmpeg frees the format context but leaves our I/O context.
-  const int result = avformat_open_input(&input->format_, platform::WideToUtf8(path).c_str(), nullptr, nullptr);
-  if (result < 0) return input->Interrupted() || result == AVERROR_EXIT ? E_ABORT : E_FAIL;
-  out = std::move(input);
-  return S_OK;
-}
-
-ExternalIoInput::~ExternalIoInput() {
-  avformat_close_input(&format_);
-  if (avio_) av_freep(&avio_->buffer);
-  avio_context_free(&avio_);
-  if (handle_) io_.close(io_.context, &handle_);
+  // On failure FFmpeg frees the context and leaves the pointer null.
+  AVFormatContext* opening = format.release();
+  const int result = avformat_open_input(&opening, WideToUtf8(path).c_str(), nullptr, nullptr);
+  format_.reset(opening);
+  if (result >= 0) return S_OK;
+  if (Interrupted() || result == AVERROR_EXIT) return E_ABORT;
+  return nestedOpenRefused_ ? E_ACCESSDENIED : E_FAIL;
 }
 
 bool ExternalIoInput::Interrupted() const { return interrupt_.callback && interrupt_.callback(interrupt_.opaque); }
 
+bool ExternalIoInput::ReadFailed() const { return readFailure_.failed && readFailure_.failed(readFailure_.opaque); }
+
+// Demuxers that would open a further file or address (playlists, image
+// sequences, references) get a refusal instead. A demuxer may hand this on
+// to a context of its own, which carries no input.
+int ExternalIoInput::RefuseNestedOpen(AVFormatContext* format, AVIOContext**, const char*, int, AVDictionary**) {
+  if (auto* input = static_cast<ExternalIoInput*>(format->opaque)) input->nestedOpenRefused_ = true;
+  return AVERROR(EPERM);
+}
+
 // A read or seek that met the cancel answers kExternalIoCancelled, which a
 // read cannot tell from a byte count: the interrupt is asked again after it.
+// A read of no bytes is asked about too: a failure is no end of file, and
+// the position stays where the failed read began.
 int ExternalIoInput::ReadPacket(void* self, std::uint8_t* buffer, int size) {
   auto& input = *static_cast<ExternalIoInput*>(self);
   if (input.Interrupted()) return AVERROR_EXIT;
-  const std::uint32_t read = input.io_.read(input.io_.context, input.handle_, buffer, static_cast<std::uint32_t>(size));
+  const std::uint32_t read =
+      input.io_.read(input.io_.context, input.handle_.value, buffer, static_cast<std::uint32_t>(size));
   if (input.Interrupted()) return AVERROR_EXIT;
-  if (read == 0) return AVERROR_EOF;
+  if (read == 0) return input.ReadFailed() ? AVERROR(EIO) : AVERROR_EOF;
   input.position_ += read;
   return static_cast<int>(read);
 }
@@ -84,7 +109,8 @@ std::int64_t ExternalIoInput::Seek(void* self, std::int64_t offset, int whence) 
     return AVERROR(EINVAL);
   if (target < 0) return AVERROR(EINVAL);
   if (input.Interrupted()) return AVERROR_EXIT;
-  const std::uint32_t result = input.io_.seek(input.io_.context, input.handle_, static_cast<std::uint64_t>(target));
+  const std::uint32_t result =
+      input.io_.seek(input.io_.context, input.handle_.value, static_cast<std::uint64_t>(target));
   if (result == kExternalIoCancelled || input.Interrupted()) return AVERROR_EXIT;
   if (result != 0) return AVERROR(EIO);
   input.position_ = target;

@@ -13,32 +13,63 @@ extern "C" {
 
 namespace platform::codecsdk {
 
+// Asked after a read through the record gave no bytes: nonzero when that
+// read failed, 0 when it met the end of the file.
+struct ReadFailureCB {
+  int (*failed)(void* opaque);
+  void* opaque;
+};
+
 class ExternalIoInput {
  public:
   // Opens path through io and probes it with the formats in formatWhitelist
-  // (FFmpeg's comma-separated demuxer names). The interrupt callback cancels
-  // the open and later reads: E_ABORT. io must outlive the input.
+  // (FFmpeg's comma-separated demuxer names; null is E_INVALIDARG). The
+  // interrupt callback cancels the open and later reads: E_ABORT. A medium
+  // that names a further file or address to open is refused: E_ACCESSDENIED.
+  // A read that readFailure reports as failed reaches FFmpeg as AVERROR(EIO),
+  // never as the end (without the callback every read of no bytes is the
+  // end). io must outlive the input.
   static HRESULT Open(const ExternalIo& io, const wchar_t* path, const char* formatWhitelist, AVIOInterruptCB interrupt,
-                      std::unique_ptr<ExternalIoInput>& out);
+                      ReadFailureCB readFailure, std::unique_ptr<ExternalIoInput>& out);
 
   ExternalIoInput(const ExternalIoInput&) = delete;
   ExternalIoInput& operator=(const ExternalIoInput&) = delete;
-  ~ExternalIoInput();
 
-  AVFormatContext* Format() const { return format_; }
+  AVFormatContext* Format() const { return format_.get(); }
 
  private:
-  ExternalIoInput(const ExternalIo& io, AVIOInterruptCB interrupt) : io_(io), interrupt_(interrupt) {}
+  // The record's handle, closed after the contexts that read through it.
+  struct Handle {
+    const ExternalIo& io;
+    void* value = nullptr;
+    ~Handle() {
+      if (value) io.close(io.context, &value);
+    }
+  };
+  struct IoContextFree {
+    void operator()(AVIOContext* context) const;
+  };
+  struct FormatContextClose {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+  };
+
+  ExternalIoInput(const ExternalIo& io, AVIOInterruptCB interrupt, ReadFailureCB readFailure)
+      : io_(io), interrupt_(interrupt), readFailure_(readFailure), handle_{io} {}
+  HRESULT OpenFormat(const wchar_t* path, const char* formatWhitelist);
   bool Interrupted() const;
+  bool ReadFailed() const;
   static int ReadPacket(void* self, std::uint8_t* buffer, int size);
   static std::int64_t Seek(void* self, std::int64_t offset, int whence);
+  static int RefuseNestedOpen(AVFormatContext* format, AVIOContext**, const char*, int, AVDictionary**);
 
   const ExternalIo& io_;
   const AVIOInterruptCB interrupt_;
-  void* handle_ = nullptr;
+  const ReadFailureCB readFailure_;
+  Handle handle_;
   std::int64_t position_ = 0;
-  AVIOContext* avio_ = nullptr;
-  AVFormatContext* format_ = nullptr;
+  bool nestedOpenRefused_ = false;
+  std::unique_ptr<AVIOContext, IoContextFree> avio_;
+  std::unique_ptr<AVFormatContext, FormatContextClose> format_;
 };
 
 }  // namespace platform::codecsdk

@@ -1,16 +1,20 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogger.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -74,15 +78,33 @@ TEST(GenericFileReader, ChoosesTheBackEndByThePrefix) {
 
 TEST(GenericFileReader, RefusesLocalPathsThatAreNoReadableFile) {
   const std::wstring folder = platform::Utf8ToWide(testing::TempDir());
-  const wchar_t* cases[] = {nullptr, L"/no/such/file", folder.c_str()};
+  // A device has no end: /dev/zero would read for ever.
+  const wchar_t* cases[] = {nullptr, L"/no/such/file", folder.c_str(), L"/dev/zero", L"/dev/null"};
   for (const wchar_t* path : cases) {
     const std::string name = path ? platform::WideToUtf8(path) : "null";
     auto logger = RecordingLogger::Create();
     auto reader = MakeReader(logger.Get());
     EXPECT_EQ(reader->Open(path), E_FAIL) << name;
-    EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Warn, L"CreateFile(GENERIC_READ) failed. err : ")) << name;
+    EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Warn, L"CreateFile(GENERIC_READ) failed. ")) << name;
     EXPECT_EQ(reader->GetFileSize(), static_cast<INT64>(E_INVALIDARG)) << name << ": nothing is open";
   }
+}
+
+TEST(GenericFileReader, RefusesAFifoWithoutWaitingForAWriter) {
+  TemporaryFolder folder;
+  const std::string fifo = folder.File("pipe").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto logger = RecordingLogger::Create();
+  auto reader = MakeReader(logger.Get());
+  std::future<HRESULT> opened =
+      std::async(std::launch::async, [&] { return reader->Open(platform::Utf8ToWide(fifo).c_str()); });
+
+  // An open that waits for a writer is given one, so that the test ends.
+  const bool waited = opened.wait_for(std::chrono::seconds(30)) != std::future_status::ready;
+  if (waited) close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  EXPECT_FALSE(waited) << "the open waited for a writer";
+  EXPECT_EQ(opened.get(), E_FAIL);
+  EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Warn, L"not a regular file"));
 }
 
 TEST(GenericFileReader, ReadsAndSeeksALocalFileWithAShortReadAtTheEnd) {

@@ -1,6 +1,9 @@
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,6 +58,23 @@ void ExpectReadAt(IRovaGenericFileReader* reader, INT64 position, INT count, UIN
 }
 
 using Ranges = std::vector<std::string>;
+
+// Sets one of the reader's test settings for the length of a scope; the
+// reader reads them when it opens.
+class TestSetting {
+ public:
+  TestSetting(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
+  TestSetting(const TestSetting&) = delete;
+  TestSetting& operator=(const TestSetting&) = delete;
+  ~TestSetting() { unsetenv(name_); }
+
+ private:
+  const char* name_;
+};
+
+std::size_t CountOf(const Ranges& ranges, const std::string& range) {
+  return static_cast<std::size_t>(std::count(ranges.begin(), ranges.end(), range));
+}
 
 TEST(HttpFileReader, ReadsThroughAlignedMebibyteRangesAndCachesOneBlock) {
   LoopbackHttpServer server(Body(), {});
@@ -168,7 +188,112 @@ TEST(HttpFileReader, RefusesPositionsOutOfReach) {
   }
 }
 
+TEST(HttpFileReader, AFailedReadDeliversNothingAndKeepsThePosition) {
+  LoopbackHttpServer server(Body(), {});
+  auto reader = MakeReader();
+  ASSERT_EQ(Open(reader.Get(), server.Url()), S_OK);
+  // The second block is refused three times, so every attempt of the first
+  // fetch fails; then the server recovers.
+  server.MakeUnavailable(kMiB, 3);
+
+  const INT64 start = kMiB - 576;
+  ASSERT_EQ(reader->SetFilePosition(start, nullptr, FILE_BEGIN), S_OK);
+  std::vector<BYTE> bytes(4096);
+  UINT read = 77;
+  EXPECT_EQ(reader->Read(bytes.data(), 4096, &read), ROVA_E_HTTP_TRANSFER_FAILED);
+  EXPECT_EQ(read, 0u) << "the cached bytes before the failed block are not delivered";
+  EXPECT_EQ(reader->GetFilePosition(), start);
+  EXPECT_EQ(CountOf(server.Ranges(), "bytes=1048576-2097151"), 3u);
+
+  // The caller reads again from where it was and gets the bytes that follow.
+  ExpectReadAt(reader.Get(), reader->GetFilePosition(), 4096, 4096);
+}
+
+TEST(HttpFileReader, TakesOnlyTheIdentityBytesOfTheRangeAskedFor) {
+  struct Case {
+    const char* what;
+    std::size_t rangeShift;
+    bool contentRange;
+    std::string completeLength;
+    std::string contentEncoding;
+    const wchar_t* refusal;  // null: the reply is taken
+  } cases[] = {
+      {"the range asked for", 0, true, "", "", nullptr},
+      {"an unknown complete length", 0, true, "*", "", nullptr},
+      {"an identity encoding", 0, true, "", "identity", nullptr},
+      {"another range", 1000, true, "", "", L"the reply begins elsewhere"},
+      {"another size", 0, true, std::to_string(kBodySize + 1), "", L"the reply gives the resource another size"},
+      {"no range", 0, false, "", "", L"the reply names no range"},
+      {"a range that cannot be read", 0, true, "lots", "", L"the reply names no readable range"},
+      {"compressed bytes", 0, true, "", "gzip", L"the reply is encoded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Behaviour behaviour;
+    behaviour.rangeShift = c.rangeShift;
+    behaviour.contentRange = c.contentRange;
+    behaviour.completeLength = c.completeLength;
+    behaviour.contentEncoding = c.contentEncoding;
+    LoopbackHttpServer server(Body(), behaviour);
+    auto logger = RecordingLogger::Create();
+    auto reader = MakeReader(logger.Get());
+    ASSERT_EQ(Open(reader.Get(), server.Url()), S_OK);
+
+    std::vector<BYTE> bytes(100);
+    UINT read = 77;
+    const HRESULT hr = reader->Read(bytes.data(), 100, &read);
+    if (!c.refusal) {
+      ASSERT_EQ(hr, S_OK);
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), Body().substr(0, 100));
+      continue;
+    }
+    EXPECT_EQ(hr, ROVA_E_HTTP_TRANSFER_FAILED);
+    EXPECT_EQ(read, 0u);
+    EXPECT_EQ(server.Ranges(), Ranges{"bytes=0-1048575"}) << "a refused reply is not asked for again";
+    EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, c.refusal));
+  }
+}
+
+TEST(HttpFileReader, GivesUpOnAReplyThatDripsBelowTheFloor) {
+  // 200 bytes a second: far below what any working server sends. Left
+  // alone the 4000 bytes would arrive, whole, after 20 seconds.
+  const TestSetting lowSpeedTime("VYRA_TEST_HTTP_LOW_SPEED_SECONDS", "1");
+  Behaviour behaviour;
+  behaviour.dripBytes = 20;
+  behaviour.replyLimit = 4000;
+  LoopbackHttpServer server(Body(), behaviour);
+  auto logger = RecordingLogger::Create();
+  auto reader = MakeReader(logger.Get());
+  ASSERT_EQ(Open(reader.Get(), server.Url()), S_OK);
+  std::vector<BYTE> bytes(100);
+  UINT read = 0;
+  EXPECT_EQ(reader->Read(bytes.data(), 100, &read), ROVA_E_HTTP_TRANSFER_FAILED);
+  EXPECT_EQ(server.Ranges().size(), 1u) << "a transfer that timed out is not tried again";
+  EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error,
+                               L"curl_easy_perform failed(" + std::to_wstring(CURLE_OPERATION_TIMEDOUT)));
+}
+
+TEST(HttpFileReader, GivesUpOnABlockThatTakesTooLongAltogether) {
+  // 40 KiB a second clears the floor, but the 400 KiB would take ten
+  // seconds, more than the two that one block may take here.
+  const TestSetting requestTime("VYRA_TEST_HTTP_REQUEST_SECONDS", "2");
+  Behaviour behaviour;
+  behaviour.dripBytes = 4096;
+  behaviour.replyLimit = 400 * 1024;
+  LoopbackHttpServer server(Body(), behaviour);
+  auto logger = RecordingLogger::Create();
+  auto reader = MakeReader(logger.Get());
+  ASSERT_EQ(Open(reader.Get(), server.Url()), S_OK);
+  std::vector<BYTE> bytes(100);
+  UINT read = 0;
+  EXPECT_EQ(reader->Read(bytes.data(), 100, &read), ROVA_E_HTTP_TRANSFER_FAILED);
+  EXPECT_EQ(server.Ranges().size(), 1u) << "a transfer that timed out is not tried again";
+  EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error,
+                               L"curl_easy_perform failed(" + std::to_wstring(CURLE_OPERATION_TIMEDOUT)));
+}
+
 TEST(HttpFileReader, GivesUpOnAStalledServer) {
+  const TestSetting lowSpeedTime("VYRA_TEST_HTTP_LOW_SPEED_SECONDS", "1");
   Behaviour behaviour;
   behaviour.stallBody = true;
   LoopbackHttpServer server(Body(), behaviour);
@@ -188,6 +313,64 @@ TEST(HttpFileReader, RefusesASelfSignedCertificate) {
   EXPECT_EQ(Open(reader.Get(), server.Url()), ROVA_E_HTTP_TRANSFER_FAILED);
   EXPECT_TRUE(server.Requests().empty()) << "nothing is sent to an unverified peer";
   EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"curl_easy_perform failed"));
+}
+
+TEST(HttpFileReader, ChecksTheCertificateAgainstATrustedAuthorityAndTheHostName) {
+  const TestCertificateAuthority authority;
+  const TestSetting trust("VYRA_TEST_CA_FILE", authority.CertificateFile());
+  struct Case {
+    const char* names;
+    HRESULT expected;
+  } cases[] = {
+      {"IP:127.0.0.1,DNS:localhost", S_OK},
+      {"DNS:media.example,IP:127.0.0.2", ROVA_E_HTTP_TRANSFER_FAILED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names);
+    const SslContext tls = authority.MakeServerContext(c.names);
+    LoopbackHttpServer server(Body(), {}, tls.get());
+    auto reader = MakeReader();
+    ASSERT_EQ(Open(reader.Get(), server.Url()), c.expected);
+    if (FAILED(c.expected)) {
+      EXPECT_TRUE(server.Requests().empty()) << "nothing is sent to a server of another name";
+      continue;
+    }
+    EXPECT_EQ(reader->GetFileSize(), kBodySize);
+    ExpectReadAt(reader.Get(), kMiB + 5, 1000, 1000);
+  }
+}
+
+TEST(HttpFileReader, NeverLeavesHttpsForHttpOnceARedirectChainHasReachedIt) {
+  const TestCertificateAuthority authority;
+  const TestSetting trust("VYRA_TEST_CA_FILE", authority.CertificateFile());
+  const SslContext tls = authority.MakeServerContext("IP:127.0.0.1");
+  LoopbackHttpServer plain(Body(), {});
+  LoopbackHttpServer secure(Body(), {}, tls.get());
+  plain.Redirect("/up-and-down", secure.Url("/down"));
+  plain.Redirect("/up", secure.Url("/media.mp4"));
+  secure.Redirect("/down", plain.Url("/media.mp4"));
+  secure.Redirect("/across", secure.Url("/media.mp4"));
+  struct Case {
+    std::string url;
+    HRESULT expected;
+  } cases[] = {
+      {plain.Url("/up-and-down"), ROVA_E_HTTP_TRANSFER_FAILED},
+      {secure.Url("/down"), ROVA_E_HTTP_TRANSFER_FAILED},
+      {plain.Url("/up"), S_OK},
+      {secure.Url("/across"), S_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    auto logger = RecordingLogger::Create();
+    auto reader = MakeReader(logger.Get());
+    ASSERT_EQ(Open(reader.Get(), c.url), c.expected);
+    if (FAILED(c.expected)) {
+      EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"redirect from HTTPS to HTTP refused"));
+      continue;
+    }
+    ExpectReadAt(reader.Get(), 10, 10, 10);
+  }
+  for (const auto& request : plain.Requests()) EXPECT_NE(request.path, "/media.mp4") << "sent in the clear";
 }
 
 TEST(HttpFileReader, FollowsOnlyFewHttpRedirects) {

@@ -15,6 +15,7 @@
 namespace {
 
 using platform::codecsdk::ExternalIoInput;
+using platform::codecsdk::ReadFailureCB;
 
 constexpr const char* kMp4Formats = "mov,mp4";
 
@@ -66,7 +67,8 @@ class ExternalIoInputTest : public testing::Test {
     const std::wstring wide = platform::Utf8ToWide(path);
     const HRESULT hr = io.Init(wide.c_str());
     if (FAILED(hr)) return hr;
-    return ExternalIoInput::Open(io, wide.c_str(), formats, AVIOInterruptCB{&CMCExtIO::CancelInterrupt, &io}, input);
+    return ExternalIoInput::Open(io, wide.c_str(), formats, AVIOInterruptCB{&CMCExtIO::CancelInterrupt, &io},
+                                 ReadFailureCB{&CMCExtIO::ReadFailed, &io}, input);
   }
 
   static inline TemporaryFolder* folder_ = nullptr;
@@ -111,15 +113,79 @@ TEST_F(ExternalIoInputTest, OpensOnlyTheListedFormats) {
   EXPECT_EQ(input, nullptr);
 }
 
+// Playlists that name a media file that really exists beside them, with the
+// demuxers allowed that would follow them and read that file. The HLS
+// demuxer opens through the input's own io_open; the concat demuxer opens
+// through a context of its own that only the protocol whitelist holds back.
 TEST_F(ExternalIoInputTest, NeverOpensAFileThatTheMediaNames) {
-  const std::string playlist = (folder_->Path() / "list.m3u8").string();
-  std::ofstream(playlist) << "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n" << clip_ << "\n#EXT-X-ENDLIST\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* formats;
+    HRESULT expected;
+  } cases[] = {
+      {"list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n" + clip_ + "\n#EXT-X-ENDLIST\n", "hls,mov,mp4",
+       E_ACCESSDENIED},
+      {"list.ffconcat", "ffconcat version 1.0\nfile clip.mp4\n", "concat,mov,mp4", E_FAIL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formats);
+    const std::string playlist = (folder_->Path() / c.name).string();
+    std::ofstream(playlist) << c.text;
+    CMCExtIO io(nullptr, nullptr);
+    std::unique_ptr<ExternalIoInput> input;
+    EXPECT_EQ(OpenThroughRecord(io, playlist, c.formats, input), c.expected);
+    EXPECT_EQ(input, nullptr);
+  }
+}
+
+TEST_F(ExternalIoInputTest, RefusesANullFormatList) {
   CMCExtIO io(nullptr, nullptr);
   std::unique_ptr<ExternalIoInput> input;
-  const HRESULT hr = OpenThroughRecord(io, playlist, "hls", input);
-  if (SUCCEEDED(hr)) {
-    EXPECT_TRUE(ReadPackets(input->Format()).empty());
-  }
+  EXPECT_EQ(OpenThroughRecord(io, clip_, nullptr, input), E_INVALIDARG);
+}
+
+// A server that fails a block tells FFmpeg so, and the owner why; once it
+// recovers, FFmpeg reads on from where it was, without a seek of its own.
+TEST_F(ExternalIoInputTest, ReportsAFailedReadAsAnErrorAndReadsOnAfterIt) {
+  const std::string clip = ReadWholeFile(clip_);
+  constexpr std::int64_t kMiB = 0x100000;
+  std::string body = clip + std::string(2 * kMiB, '\0');
+  for (std::size_t i = clip.size(); i < body.size(); ++i) body[i] = static_cast<char>(i * 13 + i / 4096);
+  LoopbackHttpServer server(body, {});
+
+  CMCExtIO io(nullptr, nullptr);
+  std::unique_ptr<ExternalIoInput> input;
+  ASSERT_EQ(OpenThroughRecord(io, server.Url("/clip.mp4"), kMp4Formats, input), S_OK);
+  AVIOContext* pb = input->Format()->pb;
+  std::vector<std::uint8_t> bytes(4096);
+  const auto size = static_cast<std::int64_t>(body.size());
+  ASSERT_EQ(avio_seek(pb, size - 10, SEEK_SET), size - 10);
+  EXPECT_EQ(avio_read(pb, bytes.data(), 4096), 10);
+  EXPECT_EQ(avio_read(pb, bytes.data(), 4096), AVERROR_EOF) << "the end is still the end";
+  EXPECT_EQ(io.LastReadFailure(), S_OK);
+
+  // The reader caches the first MiB: dropping what FFmpeg holds makes the
+  // read at 0 reach the record.
+  avio_flush(pb);
+  ASSERT_EQ(avio_seek(pb, 0, SEEK_SET), 0);
+  ASSERT_EQ(avio_r8(pb), static_cast<std::uint8_t>(body[0]));
+
+  // The next read takes the last 576 bytes of that MiB, then fails on the next.
+  server.MakeUnavailable(kMiB, 3);
+  const std::int64_t start = kMiB - 576;
+  ASSERT_EQ(avio_seek(pb, start, SEEK_SET), start);
+  EXPECT_EQ(avio_read(pb, bytes.data(), 4096), AVERROR(EIO)) << "a failed read is no end of file";
+  EXPECT_EQ(io.LastReadFailure(), ROVA_E_HTTP_TRANSFER_FAILED);
+  EXPECT_EQ(avio_tell(pb), start);
+
+  // Seeking to where FFmpeg already is clears the error without asking the
+  // record to move.
+  ASSERT_EQ(avio_seek(pb, start, SEEK_SET), start);
+  ASSERT_EQ(avio_read(pb, bytes.data(), 4096), 4096);
+  EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == body.substr(static_cast<std::size_t>(start), 4096))
+      << "the bytes read on are not those that follow the start";
+  EXPECT_EQ(io.LastReadFailure(), S_OK);
 }
 
 TEST_F(ExternalIoInputTest, ACancelledOpenReportsAbort) {
@@ -132,7 +198,7 @@ TEST_F(ExternalIoInputTest, ACancelledOpenReportsAbort) {
 TEST_F(ExternalIoInputTest, PassesOnTheRecordsOpenError) {
   CMCExtIO io(nullptr, nullptr);
   std::unique_ptr<ExternalIoInput> input;
-  EXPECT_EQ(ExternalIoInput::Open(io, L"/no/such/clip.mp4", kMp4Formats, {}, input), E_FAIL);
+  EXPECT_EQ(ExternalIoInput::Open(io, L"/no/such/clip.mp4", kMp4Formats, {}, {}, input), E_FAIL);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,7 +17,8 @@ namespace {
 
 constexpr std::size_t kMaxConnections = 64;
 constexpr std::size_t kMaxHeaderBytes = 16384;
-constexpr int kStallLimitSeconds = 60;
+constexpr std::chrono::seconds kStallLimit(60);
+constexpr std::chrono::milliseconds kDripInterval(100);
 
 std::string HttpDate(std::time_t time) {
   std::tm utc{};
@@ -71,7 +73,7 @@ struct LoopbackHttpServer::Connection {
 };
 
 LoopbackHttpServer::LoopbackHttpServer(std::string body, Behaviour behaviour, SSL_CTX* tls)
-    : body_(std::move(body)), behaviour_(std::move(behaviour)), tls_(tls) {
+    : body_(std::move(body)), behaviour_(std::move(behaviour)), tls_(tls), redirects_(behaviour_.redirects) {
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -101,6 +103,30 @@ std::string LoopbackHttpServer::Url(const std::string& path) const {
   return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
 }
 
+void LoopbackHttpServer::Redirect(const std::string& path, const std::string& location) {
+  std::lock_guard guard(lock_);
+  redirects_[path] = location;
+}
+
+std::string LoopbackHttpServer::RedirectOf(const std::string& path) const {
+  std::lock_guard guard(lock_);
+  const auto redirect = redirects_.find(path);
+  return redirect == redirects_.end() ? "" : redirect->second;
+}
+
+void LoopbackHttpServer::MakeUnavailable(std::size_t from, int replies) {
+  std::lock_guard guard(lock_);
+  unavailableFrom_ = from;
+  unavailableReplies_ = replies;
+}
+
+bool LoopbackHttpServer::TakeUnavailableReply(std::size_t first) {
+  std::lock_guard guard(lock_);
+  if (first < unavailableFrom_ || unavailableReplies_ == 0) return false;
+  --unavailableReplies_;
+  return true;
+}
+
 std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::Requests() const {
   std::lock_guard guard(lock_);
   return requests_;
@@ -127,12 +153,18 @@ void LoopbackHttpServer::Accept() {
   }
 }
 
-bool LoopbackHttpServer::WaitForStop(int seconds) {
+bool LoopbackHttpServer::WaitForStop(std::chrono::milliseconds time) {
   std::unique_lock guard(lock_);
-  return stopped_.wait_for(guard, std::chrono::seconds(seconds), [this] { return stopping_.load(); });
+  return stopped_.wait_for(guard, time, [this] { return stopping_.load(); });
 }
 
 void LoopbackHttpServer::Serve(int socket) {
+  // TLS writes to a client that has gone away (one that refused the
+  // certificate, say) must fail, not end the test program.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   Connection connection{socket, nullptr, stopping_};
   bool open = true;
   if (tls_) {
@@ -172,14 +204,18 @@ bool LoopbackHttpServer::Answer(Connection& connection, const Request& request) 
   std::string head;
   std::string payload;
 
-  const auto redirect = behaviour_.redirects.find(request.path);
+  const std::string redirect = RedirectOf(request.path);
   std::size_t first = 0, last = 0;
   const int fields = std::sscanf(request.range.c_str(), "bytes=%zu-%zu", &first, &last);
   const bool ranged = behaviour_.honourRange && request.method == "GET" && fields >= 1;
   if (fields == 1) last = body_.size() - 1;
+  first += behaviour_.rangeShift;
+  last += behaviour_.rangeShift;
 
-  if (redirect != behaviour_.redirects.end()) {
-    head = "HTTP/1.1 302 Found\r\nLocation: " + redirect->second + "\r\nContent-Length: 0\r\n";
+  if (!redirect.empty()) {
+    head = "HTTP/1.1 302 Found\r\nLocation: " + redirect + "\r\nContent-Length: 0\r\n";
+  } else if (ranged && TakeUnavailableReply(first)) {
+    head = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n";
   } else if (ranged && first >= body_.size()) {
     head = "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" + std::to_string(body_.size()) +
            "\r\nContent-Length: 0\r\n";
@@ -188,8 +224,12 @@ bool LoopbackHttpServer::Answer(Connection& connection, const Request& request) 
       last = std::min(last, body_.size() - 1);
       if (behaviour_.replyLimit) last = std::min(last, first + behaviour_.replyLimit - 1);
       payload = body_.substr(first, last - first + 1);
-      head = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(first) + "-" +
-             std::to_string(last) + "/" + std::to_string(body_.size()) + "\r\n";
+      head = "HTTP/1.1 206 Partial Content\r\n";
+      const std::string complete =
+          behaviour_.completeLength.empty() ? std::to_string(body_.size()) : behaviour_.completeLength;
+      if (behaviour_.contentRange)
+        head += "Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + complete + "\r\n";
+      if (!behaviour_.contentEncoding.empty()) head += "Content-Encoding: " + behaviour_.contentEncoding + "\r\n";
     } else {
       payload = body_;
       head = "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\n";
@@ -201,8 +241,18 @@ bool LoopbackHttpServer::Answer(Connection& connection, const Request& request) 
   if (!connection.Send(head)) return false;
   if (request.method == "HEAD") return keepAlive;
   if (ranged && behaviour_.stallBody) {
-    WaitForStop(kStallLimitSeconds);
+    WaitForStop(kStallLimit);
     return false;
   }
+  if (ranged && behaviour_.dripBytes) return SendDripping(connection, payload) && keepAlive;
   return connection.Send(payload) && keepAlive;
+}
+
+bool LoopbackHttpServer::SendDripping(Connection& connection, const std::string& payload) {
+  const auto deadline = std::chrono::steady_clock::now() + kStallLimit;
+  for (std::size_t sent = 0; sent < payload.size(); sent += behaviour_.dripBytes) {
+    if (WaitForStop(kDripInterval) || std::chrono::steady_clock::now() > deadline) return false;
+    if (!connection.Send(payload.substr(sent, behaviour_.dripBytes))) return false;
+  }
+  return true;
 }

@@ -1,12 +1,13 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for tests: serves one body under any
 // path, answers byte ranges, and can misbehave on request. It records every
-// request, keeps connections alive, and stops when destroyed (a stalled
-// reply ends then, or after a minute at the latest).
+// request, keeps connections alive, and stops when destroyed (a stalled or
+// dripping reply ends then, or after a minute at the latest).
 
 #include <openssl/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <map>
@@ -23,8 +24,19 @@ class LoopbackHttpServer {
     bool honourRange = true;
     // Range replies stop after their headers and send nothing more.
     bool stallBody = false;
+    // Range replies send their body this many bytes every 100 ms (0: at once).
+    std::size_t dripBytes = 0;
     // Range replies carry at most this many bytes (0: no limit).
     std::size_t replyLimit = 0;
+    // Range replies carry the bytes this far after the start asked for, and
+    // name those in their Content-Range.
+    std::size_t rangeShift = 0;
+    // Range replies carry a Content-Range that names this complete length
+    // ("": the body's size), or none at all.
+    bool contentRange = true;
+    std::string completeLength;
+    // Range replies say that they are encoded so; their bytes stay the body's.
+    std::string contentEncoding;
     // Paths answered with a 302 to the given location.
     std::map<std::string, std::string> redirects;
   };
@@ -43,6 +55,12 @@ class LoopbackHttpServer {
   ~LoopbackHttpServer();
 
   std::string Url(const std::string& path = "/media.mp4") const;
+  // Answers path with a 302 to location from now on, for chains through
+  // servers that only know each other's address once they run.
+  void Redirect(const std::string& path, const std::string& location);
+  // Answers the next `replies` range requests that begin at `from` or later
+  // with 503, as a server that is briefly overloaded.
+  void MakeUnavailable(std::size_t from, int replies);
   std::vector<Request> Requests() const;
   // The Range headers of the GET requests, in order.
   std::vector<std::string> Ranges() const;
@@ -52,7 +70,10 @@ class LoopbackHttpServer {
   void Accept();
   void Serve(int socket);
   bool Answer(Connection& connection, const Request& request);
-  bool WaitForStop(int seconds);
+  std::string RedirectOf(const std::string& path) const;
+  bool TakeUnavailableReply(std::size_t first);
+  bool SendDripping(Connection& connection, const std::string& payload);
+  bool WaitForStop(std::chrono::milliseconds time);
 
   const std::string body_;
   const Behaviour behaviour_;
@@ -63,6 +84,9 @@ class LoopbackHttpServer {
   mutable std::mutex lock_;
   std::condition_variable stopped_;
   std::vector<Request> requests_;
+  std::map<std::string, std::string> redirects_;
+  std::size_t unavailableFrom_ = 0;
+  int unavailableReplies_ = 0;
   std::vector<std::thread> connections_;
   std::thread acceptor_;
 };
