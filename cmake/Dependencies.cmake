@@ -11,4 +11,7 @@ pkg_check_modules(ARGON2 REQUIRED IMPORTED_TARGET libargon2)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
 
+# Windows and dialogs; tests drive them headless on the offscreen platform.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+
 include(GoogleTest)

@@ -26,7 +26,14 @@ struct SIZE {
   friend constexpr bool operator==(const SIZE&, const SIZE&) = default;
 };
 
-static_assert(sizeof(SYSTEMTIME) == 16 && sizeof(SIZE) == 8);
+struct POINT {
+  LONG x;
+  LONG y;
+
+  friend constexpr bool operator==(const POINT&, const POINT&) = default;
+};
+
+static_assert(sizeof(SYSTEMTIME) == 16 && sizeof(SIZE) == 8 && sizeof(POINT) == 8);
 
 namespace platform {
 
