@@ -44,27 +44,18 @@ HRESULT CCommonRemark::SetRemark(LONG position, LONG index, LPCWSTR name, LPCWST
 }
 
 HRESULT CCommonRemark::UpdateRemarkByIndex(LONG index, LPCWSTR name, LPCWSTR value) {
+  if (!value) return RemoveRemarkByIndex(index);
   return platform::GuardResult([&] {
-    // The texts may point into a record that the loop changes, so they are
-    // copied before the first change.
-    const std::wstring newName = TextOrEmpty(name);
-    const std::wstring newValue = TextOrEmpty(value);
-    bool found = false;
-    for (auto remark = remarks_.begin(); remark != remarks_.end();) {
-      if ((*remark)->index != index) {
-        ++remark;
-        continue;
-      }
-      found = true;
-      if (!value) {
-        remark = remarks_.erase(remark);
-        continue;
-      }
-      (*remark)->name = newName;
-      (*remark)->value = newValue;
-      ++remark;
-    }
-    return found ? S_OK : S_FALSE;
+    std::vector<REMARK_INFO*> matches;
+    for (const auto& remark : remarks_)
+      if (remark->index == index) matches.push_back(remark.get());
+    if (matches.empty()) return S_FALSE;
+    // Every text is copied before the first change: the texts may point
+    // into a record that changes, and a copy that cannot be made must leave
+    // every record as it was.
+    std::vector<REMARK_INFO> updates(matches.size(), REMARK_INFO{index, TextOrEmpty(name), value});
+    for (std::size_t k = 0; k < matches.size(); ++k) std::swap(*matches[k], updates[k]);
+    return S_OK;
   });
 }
 

@@ -21,6 +21,10 @@
 //   information answer QueryInterface for IHdpCommonRemark with their own
 //   remark list, a separate object.
 // - Passwords are plain in memory; only the file protects them.
+// - A method that runs out of memory gives E_OUTOFMEMORY; a value it was
+//   setting stays as it was.
+//
+// Threads: no locks; one thread at a time works on one document's model, different documents' models at once.
 
 #include "platform/com/Unknown.h"
 #include "platform/win/Records.h"

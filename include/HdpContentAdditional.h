@@ -2,6 +2,8 @@
 // The additional information block of a document (protection mode, common,
 // medical and DICOM information), the comments of the common information,
 // and the remark lists that several model objects own.
+//
+// Threads: no locks; one thread at a time works on one document's model, different documents' models at once.
 
 #include "HdpContent.h"
 

@@ -1,6 +1,8 @@
 #pragma once
 // Marks of a channel: mark items (one still image each) and the links from
 // a mark item into a movie.
+//
+// Threads: no locks; one thread at a time works on one document's model, different documents' models at once.
 
 #include "HdpContent.h"
 

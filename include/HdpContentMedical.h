@@ -2,6 +2,8 @@
 // Patient data of the additional information block: the medical
 // information and the DICOM worklist entry with its scheduled steps. Every
 // value is plain in memory.
+//
+// Threads: no locks; one thread at a time works on one document's model, different documents' models at once.
 
 #include "HdpContent.h"
 

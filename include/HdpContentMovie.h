@@ -1,6 +1,8 @@
 #pragma once
 // Movies of a channel: movie items (one movie file each), the sections of a
 // file, and the video and audio descriptions of a file.
+//
+// Threads: no locks; one thread at a time works on one document's model, different documents' models at once.
 
 #include "HdpContent.h"
 

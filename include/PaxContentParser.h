@@ -6,8 +6,9 @@
 // CreateInstance for IPaxContentParser only.
 //
 // Every model object taken from a document carries its own reference and
-// outlives the document while held. A document takes no lock: one thread at
-// a time loads, changes and saves it.
+// outlives the document while held.
+//
+// Threads: no locks; documents may be used on different threads at once, one document and its model by one at a time.
 
 #include "HdpContent.h"
 #include "HdpContentAdditional.h"

@@ -2,6 +2,8 @@
 // A text cipher: Encrypt and Decrypt hand back a new text, an empty text
 // being the only sign of failure. The browser settings and the content
 // parser each implement it with their own classes.
+//
+// Threads: a cipher holds nothing that a call changes, so one object may serve several threads at once.
 
 #include <string>
 

@@ -1,17 +1,55 @@
 #include "platform/com/ServerClient.h"
 
+#include <mutex>
+#include <new>
+#include <vector>
+
 namespace platform {
+
+namespace {
+
+bool IsIdle(const Module& server) {
+  const auto canUnloadNow = server.Export<DllCanUnloadNowFunction>("DllCanUnloadNow");
+  return canUnloadNow && canUnloadNow() == S_OK;
+}
+
+// Servers whose objects outlived their client. Never destroyed: unloading
+// them while the process ends could pull code from under objects that
+// other static objects still hold.
+struct KeptServers {
+  std::mutex mutex;
+  std::vector<Module> servers;
+};
+
+KeptServers& Kept() {
+  static KeptServers* const kept = new KeptServers;
+  return *kept;
+}
+
+}  // namespace
 
 ServerClient::~ServerClient() {
   factory_ = nullptr;
-  if (!module_.IsLoaded()) return;
-  const auto canUnloadNow = module_.Export<DllCanUnloadNowFunction>("DllCanUnloadNow");
-  if (!canUnloadNow || canUnloadNow() != S_OK) module_.Leak();
+  KeptServers& kept = Kept();
+  const std::lock_guard lock(kept.mutex);
+  if (module_.IsLoaded() && !IsIdle(module_)) {
+    try {
+      kept.servers.push_back(std::move(module_));
+    } catch (const std::bad_alloc&) {
+      module_.Leak();
+    }
+  }
+  std::erase_if(kept.servers, IsIdle);
 }
 
 HRESULT ServerClient::Load() {
   if (factory_) return S_OK;
-  return GetClassObjectFromModule(fileName_, clsid_, IID_IClassFactory, factory_.ReleaseAndGetVoidAddress(), module_);
+  const HRESULT hr =
+      GetClassObjectFromModule(fileName_, clsid_, IID_IClassFactory, factory_.ReleaseAndGetVoidAddress(), module_);
+  // Nothing was made through this client, so its hold on the library can
+  // go at once.
+  if (FAILED(hr)) module_ = Module();
+  return hr;
 }
 
 }  // namespace platform

@@ -20,7 +20,9 @@ class ServerClient {
   ServerClient(const ServerClient&) = delete;
   ServerClient& operator=(const ServerClient&) = delete;
   // Releases the factory, then unloads the server unless objects it made
-  // are still alive: those keep it loaded for the rest of the process.
+  // are still alive. Such a server is kept until a later client goes and
+  // finds them gone (the kept list belongs to the client's library, like
+  // every global of the platform library).
   ~ServerClient();
 
   // The loader's result when the library cannot be loaded,
