@@ -6,6 +6,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -73,13 +74,30 @@ bool FullRange(const UccFrame& frame) {
   return facts && facts->family != ColourFamily::Yuv;
 }
 
+// Whether every row of every plane holds the samples of its width.
+bool RowsFit(const UccFrame& frame, const UccRoute& route, const FourccFacts& facts) {
+  if (facts.PlaneCount() == 1 && !route.Direct()) {
+    const std::int64_t width = frame.width;
+    const std::int64_t bytes =
+        frame.fourCC == MakeFourCC('v', '2', '1', '0') ? (width + 5) / 6 * 16 : width * facts.bitsPerPixel / 8;
+    return std::llabs(frame.stride[0]) >= bytes;
+  }
+  int linesizes[4] = {};
+  if (av_image_fill_linesizes(linesizes, route.format, frame.width) < 0) return false;
+  for (int k = 0; k < facts.PlaneCount(); ++k)
+    if (std::abs(frame.stride[route.planeOrder[static_cast<std::size_t>(k)]]) < linesizes[k]) return false;
+  return true;
+}
+
 // Why a frame cannot take part in a conversion, or null.
 const char* Refusal(const UccFrame& frame) {
-  if (!FindUccRoute(frame.fourCC)) return "pixel format not supported";
+  const UccRoute* route = FindUccRoute(frame.fourCC);
+  if (!route) return "pixel format not supported";
   if (frame.width <= 0 || frame.height <= 0) return "empty picture";
   const FourccFacts* facts = FindFourcc(frame.fourCC);
   for (int k = 0; k < facts->PlaneCount(); ++k)
-    if (!frame.plane[k] || frame.stride[k] == 0) return "plane without memory";
+    if (!frame.plane[k]) return "plane without memory";
+  if (!RowsFit(frame, *route, *facts)) return "stride shorter than a row";
   if (frame.range < 0 || frame.range > kUccRangeLimited) return "unknown colour range";
   if (frame.matrixCoefficients < -1 || frame.matrixCoefficients > kLastColourCode) return "unknown matrix";
   return nullptr;

@@ -86,9 +86,9 @@ const Row kRows[] = {
     {Code("Y216"), Kernel(AV_PIX_FMT_YUV422P16LE, &UnpackY2xx, &PackY2xx<16>)},
     {Code("Y410"), Kernel(AV_PIX_FMT_YUVA444P10LE, &UnpackY410, &PackY410)},
     {Code("Y416"), Kernel(AV_PIX_FMT_YUVA444P16LE, &UnpackY416, &PackY416)},
-    {Code("AB10"), Kernel(AV_PIX_FMT_RGBA64LE, &UnpackRgb10<true>, &PackRgb10<true>)},
-    {Code("AR10"), Kernel(AV_PIX_FMT_RGBA64LE, &UnpackRgb10<false>, &PackRgb10<false>)},
-    {Code("b64a"), Kernel(AV_PIX_FMT_RGBA64LE, &UnpackB64a, &PackB64a)},
+    {Code("AB10"), Kernel(AV_PIX_FMT_BGRA64LE, &UnpackRgb10<true>, &PackRgb10<true>)},
+    {Code("AR10"), Kernel(AV_PIX_FMT_BGRA64LE, &UnpackRgb10<false>, &PackRgb10<false>)},
+    {Code("b64a"), Kernel(AV_PIX_FMT_BGRA64LE, &UnpackB64a, &PackB64a)},
     {Code("AYUV"), Kernel(AV_PIX_FMT_YUVA444P, &UnpackYuva8<kAyuvBytes>, &PackYuva8<kAyuvBytes>)},
     {Code("VUYA"), Kernel(AV_PIX_FMT_YUVA444P, &UnpackYuva8<kVuyaBytes>, &PackYuva8<kVuyaBytes>)},
     // The 16-bit planar families: libswscale reads the depths it has formats for.

@@ -6,6 +6,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace platform::codecsdk {
 namespace {
 
 constexpr std::uint32_t kTenBits = 0x3FF;
+// v210 keeps the codes 0 to 3 and 1020 to 1023 out of its samples.
+constexpr std::uint32_t kV210Lowest = 4;
+constexpr std::uint32_t kV210Highest = 1019;
 
 std::uint8_t* FrameRow(const UccFrame& frame, int plane, int y) {
   return frame.plane[plane] + static_cast<std::ptrdiff_t>(y) * frame.stride[plane];
@@ -83,9 +87,13 @@ void UnpackV210(const UccFrame& source, const SwsPicture& picture, int width, in
   }
 }
 
+// Rows are padded to whole 48-pixel blocks of 128 bytes; the padding is
+// written as zeros, as far as the row's stride reaches.
 void PackV210(const SwsPicture& picture, const UccFrame& destination, int width, int height) {
-  const int groups = (width + 5) / 6;
-  std::vector<std::uint32_t> words(static_cast<std::size_t>(groups) * 4);
+  const int blocks = (width + 47) / 48;
+  const std::size_t rowWords = std::min<std::size_t>(static_cast<std::size_t>(blocks) * 32,
+                                                     static_cast<std::size_t>(std::abs(destination.stride[0])) / 4);
+  std::vector<std::uint32_t> words(std::max<std::size_t>(rowWords, static_cast<std::size_t>((width + 5) / 6) * 4));
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* planes[3] = {PictureRow(picture, 0, y), PictureRow(picture, 1, y), PictureRow(picture, 2, y)};
     std::fill(words.begin(), words.end(), 0u);
@@ -95,10 +103,11 @@ void PackV210(const SwsPicture& picture, const UccFrame& destination, int width,
                                         luma1};
       for (int i = 0; i < 4; ++i) {
         const int index = 4 * pair + i;
-        words[static_cast<std::size_t>(index / 3)] |= (samples[i] & kTenBits) << (10 * (index % 3));
+        const std::uint32_t legal = std::clamp(samples[i], kV210Lowest, kV210Highest);
+        words[static_cast<std::size_t>(index / 3)] |= legal << (10 * (index % 3));
       }
     }
-    std::memcpy(FrameRow(destination, 0, y), words.data(), words.size() * sizeof(std::uint32_t));
+    std::memcpy(FrameRow(destination, 0, y), words.data(), rowWords * sizeof(std::uint32_t));
   }
 }
 
@@ -180,6 +189,7 @@ void PackY416(const SwsPicture& picture, const UccFrame& destination, int width,
   }
 }
 
+// The intermediate bgra64le holds B, G, R, A.
 template <bool RedLow>
 void UnpackRgb10(const UccFrame& source, const SwsPicture& picture, int width, int height) {
   for (int y = 0; y < height; ++y) {
@@ -189,9 +199,9 @@ void UnpackRgb10(const UccFrame& source, const SwsPicture& picture, int width, i
       const std::uint32_t word = Load32(row, x);
       const std::uint32_t red = Ten(word, RedLow ? 0 : 20);
       const std::uint32_t blue = Ten(word, RedLow ? 20 : 0);
-      Store16(out, 4 * x, Widen16(red, 10));
+      Store16(out, 4 * x, Widen16(blue, 10));
       Store16(out, 4 * x + 1, Widen16(Ten(word, 10), 10));
-      Store16(out, 4 * x + 2, Widen16(blue, 10));
+      Store16(out, 4 * x + 2, Widen16(red, 10));
       Store16(out, 4 * x + 3, AlphaFrom2(word >> 30, 0xFFFF));
     }
   }
@@ -203,9 +213,9 @@ void PackRgb10(const SwsPicture& picture, const UccFrame& destination, int width
     const std::uint8_t* in = PictureRow(picture, 0, y);
     std::uint8_t* row = FrameRow(destination, 0, y);
     for (int x = 0; x < width; ++x) {
-      const std::uint32_t red = Narrow16(Load16(in, 4 * x), 10);
+      const std::uint32_t blue = Narrow16(Load16(in, 4 * x), 10);
       const std::uint32_t green = Narrow16(Load16(in, 4 * x + 1), 10);
-      const std::uint32_t blue = Narrow16(Load16(in, 4 * x + 2), 10);
+      const std::uint32_t red = Narrow16(Load16(in, 4 * x + 2), 10);
       const std::uint32_t alpha = AlphaTo2(Load16(in, 4 * x + 3), 0xFFFF);
       const std::uint32_t low = RedLow ? red : blue;
       const std::uint32_t high = RedLow ? blue : red;
@@ -214,8 +224,8 @@ void PackRgb10(const SwsPicture& picture, const UccFrame& destination, int width
   }
 }
 
-// b64a holds A, R, G, B big-endian; rgba64le holds R, G, B, A.
-constexpr int kB64aComponent[4] = {1, 2, 3, 0};
+// b64a holds A, R, G, B big-endian; the intermediate bgra64le B, G, R, A.
+constexpr int kB64aComponent[4] = {3, 2, 1, 0};
 
 std::uint32_t Swap16(std::uint32_t value) { return ((value & 0xFF) << 8) | ((value >> 8) & 0xFF); }
 

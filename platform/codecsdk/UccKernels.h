@@ -31,13 +31,14 @@ void UnpackY416(const UccFrame& source, const SwsPicture& picture, int width, in
 void PackY416(const SwsPicture& picture, const UccFrame& destination, int width, int height);
 
 // AB10 (red in the low bits) and AR10 (blue in the low bits): three 10-bit
-// colours and 2-bit alpha in one little-endian word; intermediate rgba64le.
+// colours and 2-bit alpha in one little-endian word; intermediate bgra64le,
+// which libswscale copies from and to A64L unchanged.
 template <bool RedLow>
 void UnpackRgb10(const UccFrame& source, const SwsPicture& picture, int width, int height);
 template <bool RedLow>
 void PackRgb10(const SwsPicture& picture, const UccFrame& destination, int width, int height);
 
-// b64a: big-endian 16-bit A, R, G, B; intermediate rgba64le.
+// b64a: big-endian 16-bit A, R, G, B; intermediate bgra64le.
 void UnpackB64a(const UccFrame& source, const SwsPicture& picture, int width, int height);
 void PackB64a(const SwsPicture& picture, const UccFrame& destination, int width, int height);
 

@@ -1,0 +1,372 @@
+#include "platform/codecsdk/Ucc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "FfmpegPictures.h"
+#include "common/CMcCallbackBridge.h"
+#include "common/UccFrameLayout.h"
+#include "platform/codecsdk/FourccCatalogue.h"
+#include "support/RecordingLogger.h"
+
+namespace {
+
+using platform::codecsdk::MakeFourCC;
+using platform::codecsdk::UccFrame;
+using platform::codecsdk::UccFrameDescriptor;
+using platform::codecsdk::UccHandle;
+using platform::codecsdk::UccSettings;
+
+UINT Code(const std::string& name) { return MakeFourCC(name[0], name[1], name[2], name[3]); }
+
+struct Handle {
+  void operator()(UccHandle handle) const { platform::codecsdk::UCC_Destroy(handle); }
+};
+
+// A converter with its callback bridge, as the system's objects hold one.
+class Converter {
+ public:
+  Converter() : bridge_(logger_.Get(), false), handle_(platform::codecsdk::UCC_Create(bridge_.Callbacks())) {}
+
+  // Converts frame (fourCC at width x height, default strides) into a new
+  // frame of toFourCC at toWidth x toHeight; none when a step fails.
+  std::optional<Bytes> Convert(const std::string& fourCC, Bytes frame, int width, int height,
+                               const std::string& toFourCC, int toWidth, int toHeight) {
+    UccFrameDescriptor from;
+    UccFrameDescriptor to;
+    if (FillUccFrameDescriptor(&from, static_cast<UINT>(width), static_cast<UINT>(height), Code(fourCC), nullptr) !=
+            0 ||
+        FillUccFrameDescriptor(&to, static_cast<UINT>(toWidth), static_cast<UINT>(toHeight), Code(toFourCC), nullptr) !=
+            0)
+      return std::nullopt;
+    if (frame.size() != static_cast<std::size_t>(from.size)) {
+      ADD_FAILURE() << fourCC << " fixture of " << frame.size() << " bytes, layout of " << from.size;
+      return std::nullopt;
+    }
+    Bytes result(static_cast<std::size_t>(to.size), 0xAA);
+    UccFrame source;
+    UccFrame destination;
+    if (platform::codecsdk::UCC_InitFrameBuffer(&source, frame.data(), &from) != 0 ||
+        platform::codecsdk::UCC_InitFrameBuffer(&destination, result.data(), &to) != 0)
+      return std::nullopt;
+    source.matrixCoefficients = destination.matrixCoefficients = 1;
+    UccSettings settings{};
+    if (platform::codecsdk::UCC_CheckSettings(bridge_.Callbacks(), &destination, &source, &settings, 1) != 0 ||
+        platform::codecsdk::UCC_Transform(handle_.get(), &destination, &source, &settings) != 0)
+      return std::nullopt;
+    return result;
+  }
+
+  platform::ComPtr<RecordingLogger>& Logger() { return logger_; }
+
+ private:
+  platform::ComPtr<RecordingLogger> logger_ = RecordingLogger::Create();
+  CMcCallbackBridge bridge_;
+  std::unique_ptr<platform::codecsdk::UccConverter, Handle> handle_;
+};
+
+// How ffmpeg names each FourCC of the tests. YV12 is yuv420p with its chroma
+// planes exchanged.
+FfmpegLayout LayoutOf(const std::string& fourCC) {
+  if (fourCC == "NV12") return {"nv12"};
+  if (fourCC == "I420" || fourCC == "YV12") return {"yuv420p"};
+  if (fourCC == "P010") return {"p010le"};
+  if (fourCC == "YUY2") return {"yuyv422"};
+  if (fourCC == "UYVY") return {"uyvy422"};
+  if (fourCC == "BGRA") return {"bgra"};
+  if (fourCC == "A64L") return {"bgra64le"};
+  if (fourCC == "v210") return {"yuv422p10le", "v210"};
+  if (fourCC == "AB10") return {"x2bgr10le"};
+  if (fourCC == "AR10") return {"x2rgb10le"};
+  if (fourCC == "W010") return {"yuv420p10le"};
+  if (fourCC == "W210") return {"yuv422p10le"};
+  if (fourCC == "W216") return {"yuv422p16le"};
+  if (fourCC == "W410") return {"yuv444p10le"};
+  if (fourCC == std::string("PYA\x08", 4)) return {"yuva444p"};
+  if (fourCC == "W416") return {"yuv444p16le"};
+  return {fourCC};
+}
+
+std::string RangeOf(const std::string& fourCC) {
+  const auto* facts = platform::codecsdk::FindFourcc(Code(fourCC));
+  return facts->family == platform::codecsdk::ColourFamily::Yuv ? "tv" : "pc";
+}
+
+// Exchanges the two chroma planes of a 4:2:0 planar frame (I420 <-> YV12).
+Bytes SwapChroma(Bytes frame, int width, int height) {
+  const std::size_t luma = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const std::size_t chroma = luma / 4;
+  std::swap_ranges(frame.begin() + static_cast<std::ptrdiff_t>(luma),
+                   frame.begin() + static_cast<std::ptrdiff_t>(luma + chroma),
+                   frame.begin() + static_cast<std::ptrdiff_t>(luma + chroma));
+  return frame;
+}
+
+std::uint32_t Word(const Bytes& bytes, std::size_t index, std::size_t size) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, bytes.data() + index * size, size);
+  return value;
+}
+
+// The code values of a frame, so that frames compare "within one code value".
+std::vector<int> CodeValues(const std::string& fourCC, const Bytes& bytes) {
+  std::vector<int> values;
+  if (fourCC == "P010" || fourCC == "A64L" || fourCC[0] == 'W') {
+    const int shift = fourCC == "P010" ? 6 : 0;
+    for (std::size_t i = 0; i < bytes.size() / 2; ++i) values.push_back(static_cast<int>(Word(bytes, i, 2) >> shift));
+  } else if (fourCC == "v210" || fourCC == "AB10" || fourCC == "AR10") {
+    for (std::size_t i = 0; i < bytes.size() / 4; ++i)
+      for (int field = 0; field < 3; ++field)
+        values.push_back(static_cast<int>((Word(bytes, i, 4) >> (10 * field)) & 0x3FF));
+  } else {
+    for (const std::uint8_t byte : bytes) values.push_back(byte);
+  }
+  return values;
+}
+
+int LargestDifference(const std::vector<int>& a, const std::vector<int>& b) {
+  int largest = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
+  return largest;
+}
+
+double Psnr(const std::vector<int>& a, const std::vector<int>& b, int peak) {
+  double squares = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) squares += double(a[i] - b[i]) * double(a[i] - b[i]);
+  if (squares == 0) return 99;
+  return 10 * std::log10(double(peak) * peak * double(a.size()) / squares);
+}
+
+struct ConversionCase {
+  std::string from;
+  std::string to;
+  int width;
+  int height;
+  int toWidth;
+  int toHeight;
+};
+
+// The converter against ffmpeg's own conversion of the same raw input.
+class UccConverterAgainstFfmpeg : public testing::TestWithParam<ConversionCase> {};
+
+TEST_P(UccConverterAgainstFfmpeg, MatchesWithinOneCodeValue) {
+  const ConversionCase& c = GetParam();
+  auto pattern = MakeTestPattern(LayoutOf(c.from), c.width, c.height);
+  ASSERT_TRUE(pattern);
+  const Bytes input = c.from == "YV12" ? SwapChroma(*pattern, c.width, c.height) : *pattern;
+
+  Converter converter;
+  auto ours = converter.Convert(c.from, input, c.width, c.height, c.to, c.toWidth, c.toHeight);
+  ASSERT_TRUE(ours) << "converter refused";
+  auto theirs = ConvertWithFfmpeg(*pattern, LayoutOf(c.from), c.width, c.height, RangeOf(c.from), LayoutOf(c.to),
+                                  c.toWidth, c.toHeight, RangeOf(c.to));
+  ASSERT_TRUE(theirs);
+  const Bytes mine = c.to == "YV12" ? SwapChroma(*ours, c.toWidth, c.toHeight) : *ours;
+  ASSERT_EQ(mine.size(), theirs->size());
+  const auto a = CodeValues(c.to, mine);
+  const auto b = CodeValues(c.to, *theirs);
+  if (c.width == c.toWidth && c.height == c.toHeight)
+    EXPECT_LE(LargestDifference(a, b), 1);
+  else
+    EXPECT_GE(Psnr(a, b, c.to == "P010" || c.to == "v210" ? 1023 : 255), 45.0);
+  EXPECT_TRUE(converter.Logger()->Lines().empty());
+}
+
+std::string CaseName(const testing::TestParamInfo<ConversionCase>& info) {
+  const ConversionCase& c = info.param;
+  std::string name = c.from + "_to_" + c.to + "_" + std::to_string(c.toWidth) + "x" + std::to_string(c.toHeight);
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothWays, UccConverterAgainstFfmpeg,
+    testing::Values(ConversionCase{"NV12", "BGRA", 96, 64, 96, 64}, ConversionCase{"BGRA", "NV12", 96, 64, 96, 64},
+                    ConversionCase{"I420", "BGRA", 96, 64, 96, 64}, ConversionCase{"BGRA", "I420", 96, 64, 96, 64},
+                    ConversionCase{"YV12", "BGRA", 96, 64, 96, 64}, ConversionCase{"BGRA", "YV12", 96, 64, 96, 64},
+                    ConversionCase{"P010", "BGRA", 96, 64, 96, 64}, ConversionCase{"BGRA", "P010", 96, 64, 96, 64},
+                    ConversionCase{"YUY2", "BGRA", 96, 64, 96, 64}, ConversionCase{"BGRA", "YUY2", 96, 64, 96, 64},
+                    ConversionCase{"UYVY", "BGRA", 96, 64, 96, 64}, ConversionCase{"BGRA", "UYVY", 96, 64, 96, 64},
+                    ConversionCase{"A64L", "NV12", 96, 64, 96, 64}, ConversionCase{"NV12", "A64L", 96, 64, 96, 64},
+                    ConversionCase{"v210", "BGRA", 96, 64, 96, 64}, ConversionCase{"BGRA", "v210", 96, 64, 96, 64},
+                    ConversionCase{"v210", "P010", 100, 64, 100, 64}, ConversionCase{"P010", "v210", 100, 64, 100, 64},
+                    ConversionCase{"I420", "NV12", 96, 64, 96, 64}, ConversionCase{"AR10", "I420", 96, 64, 96, 64},
+                    ConversionCase{"AB10", "BGRA", 96, 64, 96, 64}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(Scaled, UccConverterAgainstFfmpeg,
+                         testing::Values(ConversionCase{"I420", "BGRA", 96, 64, 160, 90},
+                                         ConversionCase{"NV12", "I420", 96, 64, 48, 32},
+                                         ConversionCase{"v210", "P010", 192, 108, 96, 54},
+                                         ConversionCase{"BGRA", "v210", 96, 64, 144, 96}),
+                         CaseName);
+
+// A 16-bit value taken to 10 bits and back moves by up to half a 10-bit
+// step (32) plus the low bits the widening repeats from the top (63).
+constexpr int kTenBitStep = 96;
+// v210 has no codes below 4 or above 1019.
+constexpr int kV210Reserved = 4;
+
+struct RoundTripCase {
+  std::string source;
+  std::string through;
+  int tolerance;  // in the source's code values
+};
+
+// Formats libswscale cannot handle go through kernels of our own; a picture
+// taken through one and back keeps its samples.
+TEST(UccConverterKernels, RoundTripsKeepTheSamples) {
+  const RoundTripCase cases[] = {
+      {"W410", "Y410", 0},
+      {"W416", "Y416", 0},
+      {"W210", "Y210", 0},
+      {"W216", "Y216", 0},
+      {"W210", "v210", kV210Reserved},
+      {"A64L", "b64a", 0},
+      {"A64L", "AB10", kTenBitStep},
+      {"A64L", "AR10", kTenBitStep},
+      {std::string("PYA\x08", 4), "AYUV", 0},
+      {std::string("PYA\x08", 4), "VUYA", 0},
+  };
+  for (const RoundTripCase& c : cases) {
+    SCOPED_TRACE(c.source.substr(0, 3) + " through " + c.through);
+    const auto pattern = MakeTestPattern(LayoutOf(c.source), 96, 64);
+    ASSERT_TRUE(pattern);
+    Converter converter;
+    const auto there = converter.Convert(c.source, *pattern, 96, 64, c.through, 96, 64);
+    ASSERT_TRUE(there);
+    const auto back = converter.Convert(c.through, *there, 96, 64, c.source, 96, 64);
+    ASSERT_TRUE(back);
+    EXPECT_LE(LargestDifference(CodeValues(c.source, *back), CodeValues(c.source, *pattern)), c.tolerance);
+  }
+}
+
+Bytes Samples16(std::initializer_list<std::pair<std::size_t, std::uint16_t>> runs) {
+  Bytes bytes;
+  for (const auto& [count, value] : runs)
+    for (std::size_t i = 0; i < count; ++i) {
+      bytes.push_back(static_cast<std::uint8_t>(value));
+      bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+    }
+  return bytes;
+}
+
+std::uint32_t FirstWord(const Bytes& bytes) { return Word(bytes, 0, 4); }
+
+// Where each packed layout keeps its components, seen on one flat pixel.
+TEST(UccConverterKernels, PackedComponentPlaces) {
+  Bytes yuva = {16, 128, 128, 255};  // PYA+8 planes of one pixel: Y, U, V, A
+  Converter converter;
+  const std::string pya8("PYA\x08", 4);
+  EXPECT_EQ(converter.Convert(pya8, yuva, 1, 1, "AYUV", 1, 1), (Bytes{128, 128, 16, 255})) << "V, U, Y, A";
+  EXPECT_EQ(converter.Convert(pya8, yuva, 1, 1, "VUYA", 1, 1), (Bytes{255, 16, 128, 128})) << "A, Y, U, V";
+  const auto y410 = converter.Convert(pya8, yuva, 1, 1, "Y410", 1, 1);
+  ASSERT_TRUE(y410);
+  EXPECT_EQ(FirstWord(*y410), 512u | 64u << 10 | 512u << 20 | 3u << 30);
+  const Bytes red = Samples16({{1, 0}, {1, 0}, {1, 0xFFFF}, {1, 0xFFFF}});  // A64L: B, G, R, A
+  const auto ab10 = converter.Convert("A64L", red, 1, 1, "AB10", 1, 1);
+  const auto ar10 = converter.Convert("A64L", red, 1, 1, "AR10", 1, 1);
+  const auto b64a = converter.Convert("A64L", red, 1, 1, "b64a", 1, 1);
+  ASSERT_TRUE(ab10 && ar10 && b64a);
+  EXPECT_EQ(FirstWord(*ab10), 1023u | 3u << 30) << "red in the low bits";
+  EXPECT_EQ(*b64a, (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0})) << "A, R, G, B big-endian";
+  EXPECT_EQ(FirstWord(*ar10), 1023u << 20 | 3u << 30) << "red in the high bits";
+}
+
+void ExpectGrey(const Bytes& bgra, int level) {
+  for (std::size_t i = 0; i < bgra.size(); i += 4) {
+    ASSERT_NEAR(bgra[i], level, 1) << i;
+    ASSERT_NEAR(bgra[i + 1], level, 1) << i;
+    ASSERT_NEAR(bgra[i + 2], level, 1) << i;
+  }
+}
+
+// The W formats keep their samples in the low bits: a 10-bit video black is
+// 64 and white 940, as the decoders write them.
+TEST(UccConverterLevels, TenBitFixtureKeepsBlackAndWhite) {
+  struct Level {
+    const char* colour;
+    std::uint16_t luma;
+    int rgb;
+  };
+  for (const Level& level : {Level{"black", 64, 0}, Level{"white", 940, 255}}) {
+    SCOPED_TRACE(level.colour);
+    const auto fixture = MakeFlatColour(level.colour, {"yuv420p10le"}, 32, 16);
+    ASSERT_TRUE(fixture);
+    ASSERT_EQ(Word(*fixture, 0, 2), level.luma) << "ffmpeg's 10-bit samples";
+    Converter converter;
+    const auto bgra = converter.Convert("W010", *fixture, 32, 16, "BGRA", 32, 16);
+    ASSERT_TRUE(bgra);
+    ExpectGrey(*bgra, level.rgb);
+    const auto p010 = converter.Convert("W010", *fixture, 32, 16, "P010", 32, 16);
+    ASSERT_TRUE(p010);
+    EXPECT_EQ(Word(*p010, 0, 2), static_cast<std::uint32_t>(level.luma) << 6);
+    EXPECT_EQ(Word(*p010, 32 * 16, 2), 512u << 6) << "neutral chroma";
+
+    const Bytes grey(32 * 16 * 4, static_cast<std::uint8_t>(level.rgb));
+    const auto w010 = converter.Convert("BGRA", grey, 32, 16, "W010", 32, 16);
+    ASSERT_TRUE(w010);
+    EXPECT_EQ(Word(*w010, 0, 2), level.luma);
+    EXPECT_EQ(Word(*w010, 32 * 16, 2), 512u);
+  }
+}
+
+TEST(UccConverterLevels, DepthsWithoutALibswscaleFormat) {
+  for (const auto& [depth, fourCC] : {std::pair{11, "W011"}, std::pair{13, "W013"}, std::pair{15, "W015"}}) {
+    SCOPED_TRACE(fourCC);
+    const int shift = depth - 8;
+    const auto black = static_cast<std::uint16_t>(16 << shift);
+    const auto white = static_cast<std::uint16_t>(235 << shift);
+    const auto chroma = static_cast<std::uint16_t>(128 << shift);
+    Converter converter;
+    const auto low = converter.Convert(fourCC, Samples16({{32, black}, {32, white}, {32, chroma}}), 8, 8, "BGRA", 8, 8);
+    ASSERT_TRUE(low);
+    ExpectGrey(Bytes(low->begin(), low->begin() + 4 * 32), 0);
+    ExpectGrey(Bytes(low->begin() + 4 * 32, low->end()), 255);
+    const Bytes white8(8 * 8 * 4, 255);
+    const auto back = converter.Convert("BGRA", white8, 8, 8, fourCC, 8, 8);
+    ASSERT_TRUE(back);
+    EXPECT_NEAR(Word(*back, 0, 2), white, 1 << (depth - 10));
+  }
+}
+
+TEST(UccConverterRefusals, FramesTheConverterCannotTake) {
+  Converter converter;
+  EXPECT_FALSE(converter.Convert("IMC1", Bytes(640), 16, 16, "BGRA", 16, 16)) << "no route for IMC1";
+  EXPECT_TRUE(converter.Logger()->Contains(RecordingLogger::Level::Error, L"pixel format not supported"));
+
+  auto handle = std::unique_ptr<platform::codecsdk::UccConverter, Handle>(platform::codecsdk::UCC_Create(nullptr));
+  ASSERT_TRUE(handle);
+  Bytes source(64 * 4 * 4);
+  Bytes destination(64 * 4 * 4);
+  UccFrameDescriptor layout;
+  ASSERT_EQ(FillUccFrameDescriptor(&layout, 64, 4, Code("BGRA"), nullptr), 0);
+  UccFrame from;
+  UccFrame to;
+  ASSERT_EQ(platform::codecsdk::UCC_InitFrameBuffer(&from, source.data(), &layout), 0);
+  ASSERT_EQ(platform::codecsdk::UCC_InitFrameBuffer(&to, destination.data(), &layout), 0);
+  UccSettings settings{};
+  EXPECT_EQ(platform::codecsdk::UCC_Transform(handle.get(), &to, &from, &settings), 0);
+
+  UccFrame shortRows = to;
+  shortRows.stride[0] = 64 * 4 - 1;
+  EXPECT_EQ(platform::codecsdk::UCC_Transform(handle.get(), &shortRows, &from, &settings), 1);
+  UccFrame noMemory = from;
+  noMemory.plane[0] = nullptr;
+  EXPECT_EQ(platform::codecsdk::UCC_Transform(handle.get(), &to, &noMemory, &settings), 1);
+  UccFrame badRange = from;
+  badRange.range = 3;
+  EXPECT_EQ(platform::codecsdk::UCC_CheckSettings(nullptr, &to, &badRange, &settings, 1), 1);
+  UccSettings deinterlace{};
+  deinterlace.deinterlaceMethod = 1;
+  EXPECT_EQ(platform::codecsdk::UCC_CheckSettings(nullptr, &to, &from, &deinterlace, 1), 1);
+  EXPECT_EQ(platform::codecsdk::UCC_InitFrameBuffer(&to, nullptr, &layout), 1);
+  EXPECT_EQ(platform::codecsdk::UCC_Transform(nullptr, &to, &from, &settings), 1);
+}
+
+}  // namespace
