@@ -87,6 +87,8 @@ class CContentReadContext {
   platform::ComPtr<IContentCipher> BlockCipher(LONG mode, const std::wstring& salt);
 
   bool DecipherFailed() const { return decipherFailed_; }
+  // How many password-mode keys the load tried to derive.
+  std::size_t KeyDerivations() const { return keys_.Derivations(); }
 
  private:
   platform::xml::XmlReader& input_;

@@ -6,6 +6,7 @@
 
 #include "PaxContentParser/CContentCipher.h"
 #include "platform/crypto/Cipher.h"
+#include "platform/win/DebugOutput.h"
 
 namespace {
 
@@ -29,6 +30,14 @@ HRESULT CPasswordKeyCache::Derive(const std::string& password, std::span<const s
       key = entry.key;
       return S_OK;
     }
+  }
+  if (derivations_ == kMostDerivations) {
+    if (!refused_) {
+      platform::DebugOutput(L"Password protection: more than %u salts in one file; the rest is not deciphered",
+                            static_cast<unsigned>(kMostDerivations));
+    }
+    refused_ = true;
+    return PAX_E_KEY_DERIVATION;
   }
   ++derivations_;
   Entry entry{std::vector(passwordBytes.begin(), passwordBytes.end()), std::vector(salt.begin(), salt.end()), {}};

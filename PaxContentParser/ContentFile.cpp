@@ -11,6 +11,11 @@
 
 namespace {
 
+// markFile carries the most attributes of any element of the format: time,
+// timeUTC, format, width, height, quality, stereoImageType, username,
+// password and passwordSalt.
+constexpr std::size_t kMostAttributes = 10;
+
 std::filesystem::path PathOf(LPCWSTR path) { return std::filesystem::path(platform::WideToUtf8(path ? path : L"")); }
 
 // Password mode with an empty password would protect patient data with a
@@ -33,7 +38,7 @@ HRESULT ReadContentFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR passw
   const std::filesystem::path file = PathOf(path);
   if (!std::filesystem::is_regular_file(file, error)) return E_FAIL;
   platform::xml::XmlReader input;
-  if (FAILED(input.Open(platform::Utf8ToWide(file.string())))) return E_FAIL;
+  if (FAILED(input.Open(platform::Utf8ToWide(file.string()), kMostAttributes))) return E_FAIL;
 
   CContentReadContext context(input, password ? password : L"");
   if (!CContentFileReader(context, document).Read()) return E_FAIL;
@@ -54,6 +59,7 @@ HRESULT WriteContentFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR pass
     return E_INVALIDARG;
   }
   CReplacingFile file(PathOf(path));
+  std::wstring refusedPlace;
   HRESULT hr = file.Open();
   if (SUCCEEDED(hr)) {
     platform::xml::XmlWriter output;
@@ -67,9 +73,14 @@ HRESULT WriteContentFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR pass
       const HRESULT flushed = output.Flush();
       hr = FAILED(context.Failure()) ? context.Failure() : flushed;
     }
+    refusedPlace = output.RefusedPlace();
   }
   if (SUCCEEDED(hr)) hr = file.Commit();
-  if (FAILED(hr)) {
+  if (FAILED(hr) && !refusedPlace.empty()) {
+    platform::DebugOutput(
+        L"Content file %s not saved: the %s holds a character XML cannot carry; the file stays as it was",
+        path ? path : L"", refusedPlace.c_str());
+  } else if (FAILED(hr)) {
     platform::DebugOutput(L"Content file %s not saved (0x%08X); the file stays as it was", path ? path : L"",
                           static_cast<unsigned>(hr));
   }

@@ -11,7 +11,8 @@
 HRESULT ReadContentFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR password);
 
 // Writes the document to a new file beside the target and puts it in the
-// target's place only when every step succeeded, readable by the user
-// alone. The old file stays as it was on any failure. E_INVALIDARG for
+// target's place only when every step succeeded (CReplacingFile says who
+// may read it). The old file stays as it was on any failure; a text XML
+// cannot carry is logged by its element and attribute. E_INVALIDARG for
 // password mode with an empty password.
 HRESULT WriteContentFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR password);

@@ -1,6 +1,7 @@
 #include "PaxContentParser/ContentValueText.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/text/Utf.h"
@@ -78,7 +79,7 @@ std::optional<double> ParseContentReal(std::wstring_view text) {
   if (begin != end && *begin == '+') ++begin;
   double value = 0;
   const auto [stop, error] = std::from_chars(begin, end, value);
-  if (begin == end || error != std::errc() || stop != end) return std::nullopt;
+  if (begin == end || error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 

@@ -27,7 +27,8 @@ std::optional<SYSTEMTIME> ParseContentTime(std::wstring_view text);
 std::wstring FormatContentTime(const SYSTEMTIME& time);
 std::wstring FormatContentDate(const SYSTEMTIME& time);
 
-// A decimal floating-point text, whole.
+// A decimal floating-point text, whole, of a finite number ("nan" and
+// "inf" are no frame rates).
 std::optional<double> ParseContentReal(std::wstring_view text);
 // Fixed point with two decimals, whatever the locale.
 std::wstring FormatContentReal2(double value);

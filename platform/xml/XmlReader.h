@@ -1,63 +1,85 @@
 #pragma once
 // A pull reader for XML files over libxml2, the stand-in for XmlLite's
 // IXmlReader. It is safe for files from anywhere: a document type
-// declaration ends the reading with an error, no entity is expanded and
-// nothing is fetched from the network.
+// declaration ends the reading with an error, no entity is expanded,
+// nothing is fetched from the network, and a start tag with more attributes
+// than the caller allows is refused before the parser spends work on it.
+// Every node the parser completed before an error or a cut in the file is
+// reported before the failure. A failure is logged with the file and the
+// position, never with the text of the file.
+//
+// Threads: a reader is used only by the thread that opened it; readers of
+// different files may run on different threads at once.
 
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 
-#include "platform/com/Result.h"
+#include "platform/xml/XmlAttributeLimit.h"
+#include "platform/xml/XmlNode.h"
 
-struct _xmlTextReader;
+struct _xmlParserCtxt;
 
 namespace platform::xml {
 
-enum class XmlNodeType {
-  Element,
-  EndElement,
-  Text,
-  CData,
-  Whitespace,  // text made of white space alone
-  Other,       // comments, processing instructions
-};
-
-// Read failures, in the range Windows uses for XML errors.
-inline constexpr HRESULT XML_E_MALFORMED = static_cast<HRESULT>(0xC00CEE01);
-inline constexpr HRESULT XML_E_DTD_REFUSED = static_cast<HRESULT>(0xC00CEE02);
+class XmlNodeQueue;
+class XmlThreadMessages;
 
 class XmlReader {
  public:
-  XmlReader() = default;
+  static constexpr std::size_t kAnyNumberOfAttributes = std::numeric_limits<std::size_t>::max();
+
+  XmlReader();
   ~XmlReader();
   XmlReader(const XmlReader&) = delete;
   XmlReader& operator=(const XmlReader&) = delete;
 
-  // Opens the file read-only. E_FAIL when it cannot be opened.
-  HRESULT Open(const std::wstring& path);
+  // Opens the file read-only as UTF-8 (a byte-order mark is skipped; a
+  // declared encoding is not looked at). E_FAIL when it cannot be opened.
+  HRESULT Open(const std::wstring& path, std::size_t mostAttributes = kAnyNumberOfAttributes);
 
   // Pulls the next node: S_OK with its type, S_FALSE at the end of the
-  // input, XML_E_MALFORMED or XML_E_DTD_REFUSED; after a failure every
-  // further call fails the same way. The reader looks ahead, so the last
-  // node before a break in the input may not be reported.
+  // input, or the failure once every node before it was pulled:
+  // XML_E_MALFORMED, XML_E_DTD_REFUSED, XML_E_TOO_MANY_ATTRIBUTES,
+  // XML_E_TEXT_TOO_LONG, or the error of reading the file. After a failure
+  // every further call fails the same way.
   HRESULT Read(XmlNodeType* type);
 
   // The local name of the current element, end tag or attribute.
   std::wstring LocalName() const;
   // The value of the current attribute or text node.
   std::wstring Value() const;
-  // Of the current start tag; ask before moving to its attributes.
-  bool IsEmptyElement() const;
+  // Of the current start tag.
+  bool IsEmptyElement() const { return node_.type == XmlNodeType::Element && node_.empty; }
 
-  // S_OK when the current start tag has one more attribute, S_FALSE when not.
+  // S_OK when the current start tag has one more attribute, S_FALSE when not
+  // (the position then stays where it was).
   HRESULT MoveToFirstAttribute();
   HRESULT MoveToNextAttribute();
 
  private:
-  void Close();
+  struct ParserDeleter {
+    void operator()(_xmlParserCtxt* parser) const;
+  };
 
-  _xmlTextReader* reader_ = nullptr;
+  void Close();
+  // Hands the next block of the file to the parser.
+  void Feed();
+  void Fail(HRESULT failure, std::optional<XmlPosition> position);
+
+  std::wstring path_;
   int file_ = -1;
+  bool started_ = false;
+  bool finished_ = false;
   HRESULT failure_ = S_OK;
+  std::optional<XmlAttributeLimit> limit_;
+  std::unique_ptr<XmlNodeQueue> queue_;
+  std::unique_ptr<_xmlParserCtxt, ParserDeleter> parser_;
+  std::unique_ptr<XmlThreadMessages> messages_;
+  XmlNode node_;
+  std::optional<std::size_t> attribute_;
 };
 
 }  // namespace platform::xml

@@ -3,8 +3,14 @@
 // with a byte-order mark, indented, text escaped. Every call reports its
 // failure, and Flush reports the first failure of the whole run, so a caller
 // can tell a complete file from a broken one.
+//
+// Threads: a writer is used only by the thread that opened it; writers of
+// different files may run on different threads at once.
 
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/com/Result.h"
 
@@ -12,12 +18,14 @@ struct _xmlTextWriter;
 
 namespace platform::xml {
 
+class XmlThreadMessages;
+
 // Text that XML 1.0 cannot carry (control characters, U+FFFE, U+FFFF).
 inline constexpr HRESULT XML_E_INVALID_CHARACTER = static_cast<HRESULT>(0xC00CEE03);
 
 class XmlWriter {
  public:
-  XmlWriter() = default;
+  XmlWriter();
   ~XmlWriter();
   XmlWriter(const XmlWriter&) = delete;
   XmlWriter& operator=(const XmlWriter&) = delete;
@@ -38,13 +46,29 @@ class XmlWriter {
   // Hands everything to the file; the first failure of the run, if any.
   HRESULT Flush();
 
+  // Where the first text XML cannot carry was given: the element, and
+  // the attribute when it was an attribute's value ("element \"note\"",
+  // "element \"unit\", attribute \"name\""); empty when none was. It never
+  // holds the text itself.
+  const std::wstring& RefusedPlace() const { return refusedPlace_; }
+
  private:
+  struct WriterDeleter {
+    void operator()(_xmlTextWriter* writer) const;
+  };
+
   static int WriteToFile(void* self, const char* bytes, int length);
   HRESULT Check(int libraryResult);
+  // XML_E_INVALID_CHARACTER, noting where, unless the text can be written.
+  HRESULT CheckText(std::wstring_view text, std::wstring_view element, std::wstring_view attribute);
+  std::wstring_view CurrentElement() const;
 
-  _xmlTextWriter* writer_ = nullptr;
+  std::unique_ptr<XmlThreadMessages> messages_;
+  std::unique_ptr<_xmlTextWriter, WriterDeleter> writer_;
   int file_ = -1;
   HRESULT failure_ = S_OK;
+  std::vector<std::wstring> openElements_;
+  std::wstring refusedPlace_;
 };
 
 }  // namespace platform::xml

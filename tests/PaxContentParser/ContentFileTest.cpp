@@ -1,14 +1,23 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <functional>
+#include <latch>
 #include <sstream>
+#include <thread>
 
 #include "ContentModelDump.h"
+#include "PaxContentParser/CContentFileReader.h"
 #include "PaxContentParser/CPasswordCryptString.h"
+#include "PaxContentParser/CReplacingFile.h"
+#include "platform/crypto/Base64.h"
 #include "platform/text/Utf.h"
 #include "platform/xml/XmlWriter.h"
 #include "support/RunProgram.h"
@@ -151,20 +160,67 @@ TEST_F(ContentFileTest, PasswordModeRefusesAnEmptyPassword) {
   EXPECT_TRUE(std::filesystem::is_empty(folder_.Path())) << "nothing written";
 }
 
-TEST_F(ContentFileTest, AFailedSaveKeepsTheOldFileAndLeavesNothingBehind) {
+// A text XML cannot carry fails the whole save, and the log says which
+// field holds it without showing the text.
+TEST_F(ContentFileTest, AFailedSaveKeepsTheOldFileAndNamesTheField) {
+  struct Case {
+    LONG mode;
+    std::function<void(IPaxContentParser*)> spoil;
+    std::wstring place;
+  };
+  const Case cases[] = {
+      {1,
+       [](IPaxContentParser* document) {
+         ComPtr<IHdpContent> content;
+         document->GetContent(content.ReleaseAndGetAddressOf());
+         content->SetName(L"bell \x07 secret");
+       },
+       L"element \"content\", attribute \"name\""},
+      {1,
+       [](IPaxContentParser* document) {
+         ComPtr<IHdpContent> content;
+         ComPtr<IHdpUpdateInfo> info;
+         document->GetContent(content.ReleaseAndGetAddressOf());
+         content->GetUpdateInfo(1, info.ReleaseAndGetAddressOf());
+         info->SetNote(L"secret \x01");
+       },
+       L"element \"note\""},
+      {1,
+       [](IPaxContentParser* document) {
+         ComPtr<IHdpChannel> channel;
+         ComPtr<IHdpMovie> movie;
+         ComPtr<IHdpMovieItem> item;
+         document->GetChannel(0, channel.ReleaseAndGetAddressOf());
+         channel->GetMovie(0, movie.ReleaseAndGetAddressOf());
+         movie->GetMovieItem(0, item.ReleaseAndGetAddressOf());
+         item->SetMovieFile(L"/media/secret\xFFFF.mp4");
+       },
+       L"element \"movieFile\""},
+      {0,
+       [](IPaxContentParser* document) {
+         ComPtr<IHdpAdditionalInfo> info;
+         ComPtr<IHdpCommonInfo> common;
+         document->GetAdditionalInfo(info.ReleaseAndGetAddressOf());
+         info->GetCommonInfo(common.ReleaseAndGetAddressOf());
+         common->SetPlace(L"secret \x1F room");
+       },
+       L"element \"place\""},
+  };
   const std::string path = PathOf("keep.hdx");
   ASSERT_EQ(Save(Filled(1).Get(), path), S_OK);
   const std::string before = ReadFile(path);
-
-  const ComPtr<IPaxContentParser> broken = Filled(1);
-  ComPtr<IHdpContent> content;
-  broken->GetContent(content.ReleaseAndGetAddressOf());
-  content->SetName(L"bell \x07 cannot be XML");
-  StandardErrorCapture capture(ScratchLog());
-  EXPECT_EQ(Save(broken.Get(), path), platform::xml::XML_E_INVALID_CHARACTER);
-  EXPECT_EQ(capture.Stop().size(), 1u);
-  EXPECT_EQ(ReadFile(path), before);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()), {}), 1);
+  for (const Case& c : cases) {
+    const ComPtr<IPaxContentParser> broken = Filled(c.mode);
+    c.spoil(broken.Get());
+    StandardErrorCapture capture(ScratchLog());
+    EXPECT_EQ(Save(broken.Get(), path), platform::xml::XML_E_INVALID_CHARACTER) << c.place;
+    const std::vector<std::wstring> log = capture.Stop();
+    ASSERT_EQ(log.size(), 1u) << c.place;
+    EXPECT_TRUE(Contains(log.front(), c.place)) << log.front();
+    EXPECT_FALSE(Contains(log.front(), L"secret")) << log.front();
+    EXPECT_EQ(ReadFile(path), before) << c.place;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()), {}), 1) << c.place;
+  }
 }
 
 TEST_F(ContentFileTest, SavedFilesArePrivateNewAndNeverWriteThroughALink) {
@@ -183,6 +239,104 @@ TEST_F(ContentFileTest, SavedFilesArePrivateNewAndNeverWriteThroughALink) {
   ASSERT_EQ(::stat(nested.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_EQ(XmlLint(nested), 0);
+}
+
+TEST_F(ContentFileTest, AnyNameTheFolderTakesCanBeSaved) {
+  for (const std::size_t length : {std::size_t{5}, std::size_t{248}, std::size_t{255}}) {
+    const std::string name = std::string(length - 4, 'n') + ".hdx";
+    ASSERT_EQ(Save(Filled(0).Get(), PathOf(name)), S_OK) << length;
+    const ComPtr<IPaxContentParser> loaded = documents_.Create();
+    EXPECT_EQ(Load(loaded.Get(), PathOf(name)), S_OK) << length;
+    EXPECT_EQ(DumpDocument(loaded.Get()), DumpDocument(Filled(0).Get())) << length;
+    std::filesystem::remove(folder_.File(name));
+  }
+}
+
+// Failures of the file system come back as the Windows codes of the same
+// failures, and leave nothing behind.
+TEST_F(ContentFileTest, SaveFailuresGiveTheWindowsCodes) {
+  WriteFile(PathOf("file.txt"), "x");
+  std::filesystem::create_directory(folder_.File("folder.hdx"));
+  WriteFile(PathOf("folder.hdx/inside"), "x");
+  const std::pair<std::string, HRESULT> cases[] = {
+      {PathOf(std::string(252, 'n') + ".hdx"), HRESULT_FROM_WIN32(206)},  // ERROR_FILENAME_EXCED_RANGE
+      {PathOf("folder.hdx"), HRESULT_FROM_WIN32(267)},                    // ERROR_DIRECTORY
+      {PathOf("folder.hdx/"), HRESULT_FROM_WIN32(267)},
+      {PathOf("file.txt/x.hdx"), HRESULT_FROM_WIN32(3)},  // ERROR_PATH_NOT_FOUND
+  };
+  for (const auto& [path, result] : cases) {
+    StandardErrorCapture capture(ScratchLog());
+    EXPECT_EQ(Save(Filled(0).Get(), path), result) << path;
+    capture.Stop();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()), {}), 2) << path;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.File("folder.hdx")), {}), 1) << path;
+  }
+}
+
+// Opens the file beside the target in a process that then ends at once,
+// as in a crash.
+void LeaveAFileBeside(const std::string& target) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    CReplacingFile file(target);
+    ::_exit(SUCCEEDED(file.Open()) && ::write(file.Descriptor(), "half", 4) == 4 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(ContentFileTest, ASaveRemovesWhatACrashedSaveLeftButNotALiveOne) {
+  const std::string path = PathOf("patient.hdx");
+  ASSERT_EQ(Save(Filled(0).Get(), path), S_OK);
+  LeaveAFileBeside(path);
+  LeaveAFileBeside(PathOf("other.hdx"));
+  ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()), {}), 3);
+
+  CReplacingFile live(path);
+  ASSERT_EQ(live.Open(), S_OK);
+  ASSERT_EQ(Save(Filled(0).Get(), path), S_OK);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()), {}), 3)
+      << "the target, the live file beside it and the other target's leftover";
+  EXPECT_EQ(live.Commit(), S_OK);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()), {}), 2);
+}
+
+// A group that shares the folder keeps reading a file saved again; others
+// lose what they had.
+TEST_F(ContentFileTest, ASavedFileKeepsTheOldGroupAndModeWithoutOthers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another group needs root";
+  constexpr gid_t kSharedGroup = 4321;
+  const std::string path = PathOf("shared.hdx");
+  const std::pair<mode_t, mode_t> cases[] = {{0664, 0660}, {0640, 0640}, {0607, 0600}, {0775, 0770}, {0444, 0440}};
+  for (const auto& [before, after] : cases) {
+    ASSERT_EQ(Save(Filled(0).Get(), path), S_OK);
+    ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), kSharedGroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), before), 0);
+    ASSERT_EQ(Save(Filled(0).Get(), path), S_OK) << std::oct << before;
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, kSharedGroup) << std::oct << before;
+    EXPECT_EQ(info.st_mode & 07777, after) << std::oct << before;
+  }
+
+  // A user outside that group cannot give the new file to it: the group
+  // bits would then open it to the user's own group.
+  ASSERT_EQ(::chmod(folder_.Path().c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    CReplacingFile file(path);
+    ::_exit(SUCCEEDED(file.Open()) && SUCCEEDED(file.Commit()) ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 TEST_F(ContentFileTest, NewDocumentGivesTheSmallestFile) {
@@ -261,6 +415,15 @@ TEST_F(ContentFileTest, LoadReadsEveryTextForm) {
        S_OK,
        {L"id=-1", L"id=-2", L"multiSaveID=0", L"index=3", L"duration=12", L"aspect=4:4", L"inOutFrame=2,3", L"audio"},
        {L"mainChannelID", L"size=", L"inOutTime", L"file="}},
+      {"frame rates that are no numbers",
+       R"(<channelList><channel><movieList><movie><movieItemList>
+          <movieItem index="1"><video frameRate="nan"/></movieItem><movieItem index="2"><video frameRate="inf"/></movieItem>
+          <movieItem index="3"><video frameRate="-Infinity"/></movieItem><movieItem index="4"><video frameRate="1e999"/></movieItem>
+          <movieItem index="5"><video frameRate="59.94"/></movieItem></movieItemList></movie></movieList></channel></channelList>)",
+       L"",
+       S_OK,
+       {L"frameRate=59.940000"},
+       {L"frameRate=nan", L"frameRate=-nan", L"frameRate=inf", L"frameRate=-inf"}},
       {"linked movies",
        R"(<channelList><channel><markList><mark><markItemList><markItem><linkedMovieList>
           <linkedMovie id="5" linkedMovieStatus="active"/><linkedMovie index="2" linkedMovieStatus="gone"/>
@@ -351,20 +514,172 @@ TEST_F(ContentFileTest, UnreadableFilesLeaveAResetDocument) {
   EXPECT_EQ(Load(documents_.Create().Get(), PathOf("missing.hdx")), E_FAIL);
 }
 
-TEST_F(ContentFileTest, ATruncatedFileKeepsWhatWasRead) {
-  ASSERT_EQ(Save(Filled(0).Get(), PathOf("whole.hdx")), S_OK);
+// The part of a dump that describes one top-level object: its line and the
+// indented lines below it.
+std::wstring DumpSection(const std::wstring& dump, const std::wstring& object, int index) {
+  std::size_t at = 0;
+  for (int i = 0; i <= index; ++i) {
+    at = dump.find(L"\n" + object + L"\n", at);
+    if (at == std::wstring::npos) return L"(no " + object + L" " + std::to_wstring(index) + L")";
+    ++at;
+  }
+  std::size_t end = at + object.size() + 1;
+  while (end < dump.size() && dump[end] == L' ') end = dump.find(L'\n', end) + 1;
+  return dump.substr(at, end - at);
+}
+
+TEST_F(ContentFileTest, ATruncatedFileKeepsEverythingBeforeTheCut) {
+  const ComPtr<IPaxContentParser> source = Filled(0);
+  ASSERT_EQ(Save(source.Get(), PathOf("whole.hdx")), S_OK);
+  const std::wstring sourceDump = DumpDocument(source.Get());
   const std::string whole = ReadFile(folder_.File("whole.hdx"));
   const std::size_t second = whole.find("<channel ", whole.find("<channel ") + 1);
   ASSERT_NE(second, std::string::npos);
-  WriteFile(PathOf("cut.hdx"), whole.substr(0, whole.find("<movieItem ", second) + 40));
+  struct Case {
+    const char* name;
+    std::size_t cut;
+    LONG channels;
+  };
+  const Case cases[] = {
+      {"in the start tag of the second channel", second + 12, 1},
+      {"in a movie item of the second channel", whole.find("<movieItem ", second) + 40, 2},
+  };
+  for (const Case& c : cases) {
+    WriteFile(PathOf("cut.hdx"), whole.substr(0, c.cut));
+    const ComPtr<IPaxContentParser> document = documents_.Create();
+    StandardErrorCapture capture(ScratchLog());
+    EXPECT_EQ(Load(document.Get(), PathOf("cut.hdx")), S_OK) << c.name;
+    const std::wstring dump = DumpDocument(document.Get());
+    EXPECT_EQ(DumpSection(dump, L"content", 0), DumpSection(sourceDump, L"content", 0)) << c.name;
+    EXPECT_EQ(DumpSection(dump, L"channel", 0), DumpSection(sourceDump, L"channel", 0)) << c.name;
+    ASSERT_EQ(document->GetChannelCount(), c.channels) << c.name;
+    EXPECT_FALSE(Contains(dump, L"medicalInfo")) << c.name;
+  }
+  // What was read of the second channel when the cut is inside it.
   const ComPtr<IPaxContentParser> document = documents_.Create();
-  EXPECT_EQ(Load(document.Get(), PathOf("cut.hdx")), S_OK);
-  EXPECT_EQ(document->GetChannelCount(), 2);
+  StandardErrorCapture capture(ScratchLog());
+  ASSERT_EQ(Load(document.Get(), PathOf("cut.hdx")), S_OK);
   ComPtr<IHdpChannel> channel;
-  document->GetChannel(1, channel.ReleaseAndGetAddressOf());
+  ASSERT_EQ(document->GetChannel(1, channel.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_EQ(channel->GetMovieCount(), 1);
   EXPECT_EQ(channel->GetMarkCount(), 0);
-  EXPECT_FALSE(Contains(DumpDocument(document.Get()), L"medicalInfo"));
+}
+
+TEST_F(ContentFileTest, ADamagedFileKeepsWhatCameBeforeTheDamage) {
+  WriteFile(PathOf("damaged.hdx"),
+            "<?xml version=\"1.0\"?>\n<haldenContent version=\"7\"><content id=\"5\" name=\"x\"/>"
+            "<channelList><channel id=\"3\"/><oops></channelList><additionalInfo encryption=\"1\"/></haldenContent>");
+  const ComPtr<IPaxContentParser> document = documents_.Create();
+  StandardErrorCapture capture(ScratchLog());
+  EXPECT_EQ(Load(document.Get(), PathOf("damaged.hdx")), S_OK);
+  const std::vector<std::wstring> log = capture.Stop();
+  const std::wstring dump = DumpDocument(document.Get());
+  EXPECT_TRUE(Contains(dump, L"version=7")) << dump;
+  EXPECT_TRUE(Contains(dump, L"id=5")) << dump;
+  EXPECT_TRUE(Contains(dump, L"id=3")) << dump;
+  EXPECT_FALSE(Contains(dump, L"encryption=1")) << dump;
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_TRUE(Contains(log.front(), L"damaged.hdx")) << log.front();
+  EXPECT_TRUE(Contains(log.front(), L"line 2, column ")) << log.front();
+}
+
+// Every new salt costs an Argon2id derivation with 46 MiB; a file that
+// names a new one on every item must not keep a load busy for minutes.
+TEST_F(ContentFileTest, ALoadDerivesAFewKeysAtMost) {
+  CPasswordKeyCache keys;
+  std::string channels;
+  std::string cipherText;
+  for (int i = 0; i < 200; ++i) {
+    std::uint8_t saltBytes[16] = {};
+    saltBytes[0] = static_cast<std::uint8_t>(i);
+    saltBytes[1] = static_cast<std::uint8_t>(i >> 8);
+    const std::wstring salt = platform::Utf8ToWide(platform::crypto::Base64Encode(saltBytes));
+    if (i == 0) {
+      ComPtr<IContentCipher> cipher;
+      ASSERT_EQ(CPasswordCryptString::Create(cipher.ReleaseAndGetAddressOf(), L"doc", salt.c_str(), keys), S_OK);
+      cipherText = platform::WideToUtf8(cipher->Encrypt(L"item"));
+    }
+    channels += "<channel id=\"" + std::to_string(i) + "\" username=\"u\" password=\"" + cipherText +
+                "\" passwordSalt=\"" + platform::WideToUtf8(salt) + "\"/>";
+  }
+  WriteFile(PathOf("salts.hdx"),
+            "<haldenContent version=\"3\"><channelList>" + channels + "</channelList></haldenContent>");
+
+  const ComPtr<IPaxContentParser> document = documents_.Create();
+  StandardErrorCapture capture(ScratchLog());
+  platform::xml::XmlReader input;
+  ASSERT_EQ(input.Open(platform::Utf8ToWide(PathOf("salts.hdx"))), S_OK);
+  CContentReadContext context(input, L"doc");
+  EXPECT_TRUE(CContentFileReader(context, document.Get()).Read());
+  EXPECT_EQ(context.KeyDerivations(), CPasswordKeyCache::kMostDerivations);
+  EXPECT_TRUE(context.DecipherFailed());
+  ASSERT_EQ(document->GetChannelCount(), 200);
+  const std::wstring dump = DumpDocument(document.Get());
+  EXPECT_TRUE(Contains(DumpSection(dump, L"channel", 0), L"password=\"item\""));
+  EXPECT_TRUE(Contains(DumpSection(dump, L"channel", 199), L"password=\"\""));
+
+  EXPECT_EQ(Load(documents_.Create().Get(), PathOf("salts.hdx"), L"doc"), PAX_E_DECIPHER_FAILED);
+}
+
+// libxml2 compares every attribute of a start tag with every other one: a
+// file with 100,000 attributes on one element would keep it busy for
+// minutes. No element of the format has more than ten.
+TEST_F(ContentFileTest, AStartTagWithMoreAttributesThanTheFormatHasEndsTheLoad) {
+  std::string crowded = "<channel";
+  for (int i = 0; i < 100000; ++i) crowded += " a" + std::to_string(i) + "=\"x\"";
+  WriteFile(PathOf("crowded.hdx"), "<haldenContent version=\"3\"><channelList><channel id=\"1\"/>\n" + crowded +
+                                       "/></channelList></haldenContent>");
+  ASSERT_GT(std::filesystem::file_size(folder_.File("crowded.hdx")), 1'000'000u);
+  const ComPtr<IPaxContentParser> document = documents_.Create();
+  StandardErrorCapture capture(ScratchLog());
+  EXPECT_EQ(Load(document.Get(), PathOf("crowded.hdx")), S_OK);
+  EXPECT_EQ(document->GetChannelCount(), 1);
+  const std::vector<std::wstring> log = capture.Stop();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_TRUE(Contains(log.front(), L"line 2, column 1 ")) << log.front();
+
+  // markFile, with the most attributes of the format, is read in full.
+  const ComPtr<IPaxContentParser> full = Filled(0);
+  ASSERT_EQ(Save(full.Get(), PathOf("full.hdx")), S_OK);
+  std::string bytes = ReadFile(folder_.File("full.hdx"));
+  const std::size_t markFile = bytes.find("<markFile ");
+  bytes.insert(markFile + 10, "passwordSalt=\"\" ");
+  WriteFile(PathOf("full.hdx"), bytes);
+  const ComPtr<IPaxContentParser> loaded = documents_.Create();
+  EXPECT_EQ(Load(loaded.Get(), PathOf("full.hdx")), S_OK);
+  EXPECT_EQ(DumpDocument(loaded.Get()), DumpDocument(full.Get()));
+}
+
+// Runs in a fresh process, where the XML library has not been used yet:
+// every thread saves and loads a document of its own, all starting at once.
+bool DocumentsRoundTripOnManyThreads(ContentDocuments& documents, const TemporaryFolder& folder) {
+  constexpr int kThreads = 32;
+  std::latch start(kThreads);
+  std::atomic<int> failures = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const ComPtr<IPaxContentParser> original = documents.Create();
+      const ComPtr<IPaxContentParser> loaded = documents.Create();
+      const std::string path = folder.File("thread " + std::to_string(t) + ".hdx").string();
+      start.arrive_and_wait();
+      if (Save(original.Get(), path) != S_OK || Load(loaded.Get(), path) != S_OK ||
+          DumpDocument(loaded.Get()) != DumpDocument(original.Get())) {
+        ++failures;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  return failures == 0;
+}
+
+TEST_F(ContentFileTest, DocumentsLoadAndSaveOnManyThreadsAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A race shows in some runs only; each run is a new process.
+  for (int run = 0; run < 5; ++run) {
+    EXPECT_EXIT(std::exit(DocumentsRoundTripOnManyThreads(documents_, folder_) ? 0 : 1), testing::ExitedWithCode(0),
+                "");
+  }
 }
 
 }  // namespace

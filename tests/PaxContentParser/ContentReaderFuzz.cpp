@@ -1,17 +1,23 @@
 // Feeds the content file reader a bounded number of mutated files made from
-// valid ones, with a fixed seed, under the sanitizers: any crash, leak or
-// undefined behaviour fails the run. Every loaded document is also saved,
-// so the writer sees whatever the reader let through.
+// valid ones, under the sanitizers: any crash, leak or undefined behaviour
+// fails the run. The valid files are one of each protection mode, the one
+// in password mode with an item password of its own salt, and any files
+// named on the command line. Every loaded document is also saved, so the
+// writer sees whatever the reader let through. The same seed gives the same
+// run.
 //
-//   ContentReaderFuzz [iterations]
+//   ContentReaderFuzz [iterations [seed [seed files...]]]
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 #include "ContentModelDump.h"
+#include "PaxContentParser/CPasswordCryptString.h"
+#include "platform/text/Utf.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -86,37 +92,61 @@ std::string Mutate(std::string text, std::mt19937& random) {
   return text;
 }
 
+constexpr const wchar_t* kPassword = L"fuzz";
+
+// A channel whose password is protected in password mode under a salt of
+// its own, as another writer may put it.
+std::string ChannelWithSaltedPassword() {
+  static constexpr const wchar_t* kSalt = L"c2FsdCBvZiB0aGUgaXRlbQ==";
+  CPasswordKeyCache keys;
+  platform::ComPtr<IContentCipher> cipher;
+  if (FAILED(CPasswordCryptString::Create(cipher.ReleaseAndGetAddressOf(), kPassword, kSalt, keys))) return {};
+  return "<channel id=\"9\" username=\"u\" password=\"" + platform::WideToUtf8(cipher->Encrypt(L"item")) +
+         "\" passwordSalt=\"" + platform::WideToUtf8(kSalt) + "\"/>";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const long iterations = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 2000;
+  const unsigned long seed = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 20240102;
   TemporaryFolder folder;
   ContentDocuments documents;
 
-  std::vector<std::string> seeds;
-  for (LONG mode : {0, 1}) {
+  // A valid file of the protection mode, as the writer makes it.
+  auto saved = [&](LONG mode) {
     const auto document = documents.Create();
-    if (!document) return 1;
+    if (!document) return std::string();
     FillEverything(document.Get(), mode);
     const std::string path = folder.File("seed.hdx").string();
-    if (FAILED(Save(document.Get(), path))) return 1;
-    seeds.push_back(ReadFile(path));
-  }
+    return SUCCEEDED(Save(document.Get(), path, kPassword)) ? ReadFile(path) : std::string();
+  };
+  std::vector<std::string> seeds = {saved(0), saved(1)};
+  if (seeds[0].empty() || seeds[1].empty()) return 1;
+  for (int i = 3; i < argc; ++i) seeds.push_back(ReadFile(argv[i]));
+  // Password mode, whose every load and save derives Argon2id keys, is the
+  // origin of one mutated file in sixteen, to keep the run short.
+  std::string passwordMode = saved(2);
+  const std::size_t channels = passwordMode.find("<channelList>");
+  const std::string salted = ChannelWithSaltedPassword();
+  if (channels == std::string::npos || salted.empty()) return 1;
+  passwordMode.insert(channels + std::string_view("<channelList>").size(), salted);
 
-  std::mt19937 random(20240102);
+  std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
   const std::string input = folder.File("input.hdx").string();
   const std::string output = folder.File("output.hdx").string();
   long loaded = 0;
   for (long i = 0; i < iterations; ++i) {
-    std::ofstream(input, std::ios::binary | std::ios::trunc) << Mutate(seeds[random() % seeds.size()], random);
+    const std::string& original = random() % 16 == 0 ? passwordMode : seeds[random() % seeds.size()];
+    std::ofstream(input, std::ios::binary | std::ios::trunc) << Mutate(original, random);
     const auto document = documents.Create();
-    const HRESULT hr = Load(document.Get(), input);
+    const HRESULT hr = Load(document.Get(), input, kPassword);
     DumpDocument(document.Get());
     if (hr == S_OK) {
       ++loaded;
-      Save(document.Get(), output);
+      Save(document.Get(), output, kPassword);
     }
   }
-  std::printf("%ld mutated files, %ld loaded\n", iterations, loaded);
+  std::printf("seed %lu: %ld mutated files, %ld loaded\n", seed, iterations, loaded);
   return 0;
 }

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "MessageCapture.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -73,19 +75,75 @@ TEST(XmlWriter, RefusesTextXmlCannotCarry) {
   EXPECT_EQ(writer.WriteString(L"\xFFFF"), platform::xml::XML_E_INVALID_CHARACTER);
   EXPECT_EQ(writer.WriteEndDocument(), S_OK);
   EXPECT_EQ(writer.Flush(), platform::xml::XML_E_INVALID_CHARACTER) << "the first failure of the run";
+  EXPECT_EQ(writer.RefusedPlace(), L"element \"root\", attribute \"a\"") << "the first refusal";
+}
+
+// Where a text was refused, so that a caller can name the field; the text
+// itself is never repeated.
+TEST(XmlWriter, NamesWhereATextWasRefused) {
+  TemporaryFolder folder;
+  struct Case {
+    const char* name;
+    std::function<void(XmlWriter&)> write;
+    std::wstring place;
+  };
+  const Case cases[] = {
+      {"attribute of a nested element",
+       [](XmlWriter& w) {
+         w.WriteStartElement(L"outer");
+         w.WriteStartElement(L"unit");
+         w.WriteEndElement();
+         w.WriteStartElement(L"movie");
+         w.WriteAttributeString(L"id", L"1");
+         w.WriteAttributeString(L"type", L"\x02");
+       },
+       L"element \"movie\", attribute \"type\""},
+      {"text of an element written whole",
+       [](XmlWriter& w) {
+         w.WriteStartElement(L"outer");
+         w.WriteElementString(L"note", L"a\x1F");
+       },
+       L"element \"note\""},
+      {"text of the open element after a closed one",
+       [](XmlWriter& w) {
+         w.WriteStartElement(L"outer");
+         w.WriteStartElement(L"file");
+         w.WriteEndElement();
+         w.WriteString(L"\xD800");
+       },
+       L"element \"outer\""},
+      {"nothing refused",
+       [](XmlWriter& w) {
+         w.WriteStartElement(L"outer");
+         w.WriteString(L"\t\r\n\U0001F600");
+       },
+       L""},
+  };
+  for (const Case& c : cases) {
+    File file(folder.File("a.xml"));
+    XmlWriter writer;
+    ASSERT_EQ(writer.Open(file.Get()), S_OK) << c.name;
+    c.write(writer);
+    EXPECT_EQ(writer.RefusedPlace(), c.place) << c.name;
+  }
 }
 
 TEST(XmlWriter, FlushReportsAFileThatCannotTakeTheBytes) {
   const int full = ::open("/dev/full", O_WRONLY);
   if (full < 0) GTEST_SKIP() << "no /dev/full";
+  TemporaryFolder folder;
   {
+    MessageCapture messages(folder.File("stderr.txt"));
     XmlWriter writer;
     ASSERT_EQ(writer.Open(full), S_OK);
     writer.WriteStartDocument();
     writer.WriteStartElement(L"root");
     writer.WriteElementString(L"text", std::wstring(10000, L'x'));
     writer.WriteEndDocument();
-    EXPECT_EQ(writer.Flush(), HRESULT_FROM_WIN32(ENOSPC));
+    EXPECT_EQ(writer.Flush(), static_cast<HRESULT>(0x80070070)) << "ERROR_DISK_FULL";
+    messages.Stop();
+    EXPECT_EQ(messages.StandardError(), "") << "the library's messages go to the diagnostic channel";
+    EXPECT_FALSE(messages.Lines().empty());
   }
   ::close(full);
 }

@@ -1,0 +1,50 @@
+#include "platform/xml/XmlLibrary.h"
+
+#include <libxml/globals.h>
+#include <libxml/parser.h>
+
+#include "platform/win/DebugOutput.h"
+
+namespace platform::xml {
+namespace {
+
+void OnStructuredError(void*, xmlErrorPtr error) {
+  if (error) ReportXmlError(*error);
+}
+
+// A printf-style message in one or more pieces; its text is not shown.
+void OnGenericMessage(void*, const char*, ...) { DebugOutput(L"XML library: a message was withheld"); }
+
+}  // namespace
+
+void InitializeXmlLibrary() {
+  static const bool initialized = [] {
+    xmlInitParser();
+    return true;
+  }();
+  (void)initialized;
+}
+
+void ReportXmlError(const xmlError& error) {
+  if (error.file) {
+    DebugOutput(L"XML library: error %d in %S at line %d, column %d", error.code, error.file, error.line, error.int2);
+  } else {
+    DebugOutput(L"XML library: error %d", error.code);
+  }
+}
+
+XmlThreadMessages::XmlThreadMessages()
+    : generic_(xmlGenericError),
+      genericContext_(xmlGenericErrorContext),
+      structured_(xmlStructuredError),
+      structuredContext_(xmlStructuredErrorContext) {
+  xmlSetGenericErrorFunc(nullptr, OnGenericMessage);
+  xmlSetStructuredErrorFunc(nullptr, OnStructuredError);
+}
+
+XmlThreadMessages::~XmlThreadMessages() {
+  xmlSetStructuredErrorFunc(structuredContext_, structured_);
+  xmlSetGenericErrorFunc(genericContext_, generic_);
+}
+
+}  // namespace platform::xml
