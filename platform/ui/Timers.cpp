@@ -43,11 +43,7 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
   QWidget* widget = WidgetOf(window);
   QTimer* timer = widget ? FindTimer(*widget, id) : nullptr;
   if (!timer) return FALSE;
-  // A window often kills its timer from the tick itself, so the timer is
-  // only stopped and unnamed here and deleted once the tick has returned.
-  timer->stop();
-  timer->setProperty(kTimerIdProperty, QVariant());
-  timer->deleteLater();
+  delete timer;
   return TRUE;
 }
 
