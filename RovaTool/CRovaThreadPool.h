@@ -1,0 +1,39 @@
+#pragma once
+
+#include <deque>
+#include <thread>
+#include <vector>
+
+#include "RovaThreadPool.h"
+#include "common/CritSec.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+#include "platform/win/Event.h"
+
+class CRovaThreadPool final : public platform::ComObject<IRovaThreadPool> {
+ public:
+  static HRESULT Create(IRovaThreadPool** out, INT threadCount, IRovaLogger* logger);
+
+  explicit CRovaThreadPool(IRovaLogger* logger);
+  ~CRovaThreadPool() override;
+
+  HRESULT Submit(RovaThreadPoolTask function, void* context) override;
+
+ private:
+  struct Task {
+    RovaThreadPoolTask function;
+    void* context;
+  };
+
+  HRESULT StartWorkers(INT count);
+  void RunWorker();
+  bool TakeTask(Task& task);
+
+  // Kept for the pool's life; the pool logs nothing itself.
+  platform::ComPtr<IRovaLogger> logger_;
+  platform::Event stop_{platform::Event::ResetMode::Manual};
+  platform::Event work_{platform::Event::ResetMode::Automatic};
+  CCritSec lock_;
+  std::deque<Task> tasks_;
+  std::vector<std::thread> workers_;
+};
