@@ -74,7 +74,6 @@ void CAutoCloseMsgBox::OnTimer(UINT_PTR) noexcept {
 
 int CAutoCloseMsgBox::Show(const std::wstring& text, const std::wstring& caption, UINT elapseMs, UINT style,
                            bool autoClose, QWidget* owner, bool centred) {
-  caption_ = caption;
   std::unique_ptr<platform::ui::MessageBox> box = platform::ui::CurrentServices().messageBoxes->Create(
       platform::ui::MessageBoxRequest{platform::ui::HandleOf(owner), text, caption, style, centred});
   const HWND helper = platform::ui::HandleOf(helper_);

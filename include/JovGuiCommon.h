@@ -59,8 +59,6 @@ class JOVGUICOMMON_CLASS CAutoCloseMsgBox {
   int Show(const std::wstring& text, const std::wstring& caption, UINT elapseMs, UINT style, bool autoClose,
            QWidget* owner, bool centred);
 
-  // The caption of the box on display.
-  std::wstring caption_;
   QPointer<QWidget> helper_;
   QPointer<QWidget> parent_;
   // The box on display, which the time-out ends; null between boxes.

@@ -65,7 +65,4 @@ class MessageBoxService {
   virtual std::unique_ptr<MessageBox> Create(const MessageBoxRequest& request) = 0;
 };
 
-// Makes a box through the current service and runs it.
-int ShowMessageBox(const MessageBoxRequest& request);
-
 }  // namespace platform::ui

@@ -74,7 +74,7 @@ TEST_F(AutoCloseMsgBox, EndsWithOkAfterTheTimeOutUnlessAnsweredFirst) {
   }
 }
 
-TEST_F(AutoCloseMsgBox, AskesForTheBoxWithItsTextStyleOwnerAndPlace) {
+TEST_F(AutoCloseMsgBox, AsksForTheBoxWithItsTextStyleOwnerAndPlace) {
   CAutoCloseMsgBox box(&parent_);
   boxes_.Answer(IDOK);
   boxes_.Answer(IDOK);
