@@ -1,15 +1,10 @@
 #include "VyraBrowser/SharedLog4cxxLogger.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <log4cxx/helpers/pool.h>
-#include <log4cxx/hierarchy.h>
-#include <log4cxx/logmanager.h>
 #include <log4cxx/rolling/rollingfileappender.h>
 #include <log4cxx/rolling/rollingpolicybase.h>
-#include <log4cxx/spi/defaultrepositoryselector.h>
 #include <log4cxx/xml/domconfigurator.h>
 
 #include <string>
@@ -29,17 +24,6 @@ log4cxx::LoggerPtr& SharedLogger() {
   return logger;
 }
 
-// Left to itself, log4cxx configures from a "log4cxx.xml" or similar file in
-// the working folder, or one named by LOG4CXX_CONFIGURATION, before anything
-// else. Only the product's own configuration may decide where the log goes.
-void UseRepositoryWithoutDefaultConfiguration() {
-  static int guard;
-  auto hierarchy = log4cxx::Hierarchy::create();
-  hierarchy->setConfigured(true);
-  log4cxx::LogManager::setRepositorySelector(std::make_shared<log4cxx::spi::DefaultRepositorySelector>(hierarchy),
-                                             &guard);
-}
-
 // Creates the missing folders of path, each private to the user.
 void CreatePrivateFolders(const std::string& path) {
   for (size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1))
@@ -49,11 +33,6 @@ void CreatePrivateFolders(const std::string& path) {
 
 // Log lines name patients' recordings: only the user may read the log.
 void KeepPrivate(const std::string& file) { chmod(file.c_str(), 0600); }
-
-void CreatePrivateFile(const std::string& file) {
-  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd >= 0) close(fd);
-}
 
 // Backups named after the configured file ("<file>.%i" and the like) follow
 // the file to its new place; a pattern of its own stays as configured.
@@ -67,7 +46,6 @@ void MoveBackupsAlong(RollingFileAppender& appender, const log4cxx::LogString& c
 
 void PointAppenderAt(RollingFileAppender& appender, const std::string& logFolder, const std::string& logFile) {
   CreatePrivateFolders(logFolder);
-  CreatePrivateFile(logFile);
   MoveBackupsAlong(appender, appender.getFile(), logFile);
   appender.setFile(logFile);
   log4cxx::helpers::Pool pool;
@@ -88,7 +66,8 @@ log4cxx::LoggerPtr GetSharedLog4cxxLogger() {
   std::wstring productFolder;
   if (FAILED(LocateProductDataFolder(productFolder))) return nullptr;
 
-  UseRepositoryWithoutDefaultConfiguration();
+  // Configuring first also keeps log4cxx from reading a configuration of its
+  // own choice (from the working folder or LOG4CXX_CONFIGURATION).
   log4cxx::xml::DOMConfigurator::configure(platform::WideToUtf8(AppendPath(productFolder, L"log4cxx.xml")));
   log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger(kLoggerName);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "VyraBrowser/CLog4cxxWriter.h"
+#include "VyraBrowser/SharedLog4cxxLogger.h"
 #include "platform/com/ComPtr.h"
 #include "support/TemporaryFolder.h"
 
@@ -172,6 +174,36 @@ TEST(Log4cxxWriter, WithoutConfigurationEveryLevelAnswersZeroAndNothingIsWritten
   });
 }
 
+// log4cxx on its own would configure from a file in the working folder or
+// one named by LOG4CXX_CONFIGURATION; only the product's file may decide
+// where the log goes.
+TEST(Log4cxxWriter, NoOtherConfigurationThanTheProductsIsRead) {
+  InFreshProcess([] {
+    const ProductFolder folder;
+    const TemporaryFolder working;
+    const fs::path stray = working.File("stray.log");
+    for (const char* name : {"log4cxx.xml", "other.xml"}) {
+      std::ofstream(working.File(name)) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<log4j:configuration xmlns:log4j="http://jakarta.apache.org/log4j/">
+  <appender name="Stray" class="org.apache.log4j.FileAppender">
+    <param name="File" value=")" << stray.string()
+                                        << R"("/>
+    <layout class="org.apache.log4j.PatternLayout"><param name="ConversionPattern" value="%m%n"/></layout>
+  </appender>
+  <root><level value="DEBUG"/><appender-ref ref="Stray"/></root>
+</log4j:configuration>
+)";
+    }
+    fs::current_path(working.Path());
+    setenv("LOG4CXX_CONFIGURATION", working.File("other.xml").c_str(), 1);
+
+    NewWriter()->InfoLog(L"nowhere");
+
+    EXPECT_FALSE(fs::exists(stray));
+    EXPECT_TRUE(fs::is_empty(folder.Path()));
+  });
+}
+
 TEST(Log4cxxWriter, WithoutADataFolderNothingIsConfiguredUntilOneExists) {
   InFreshProcess([] {
     unsetenv("VYRA_DATA_FOLDER");
@@ -267,6 +299,32 @@ TEST(Log4cxxWriter, SixteenThreadsWriteExactlyTheirLinesWhole) {
       distinct.insert(line);
     }
     EXPECT_EQ(distinct.size(), size_t{kThreads * kLines}) << "every line exactly once";
+  });
+}
+
+// Configuration and every line run under the one process-wide lock, which
+// callers such as the engines' logger adapter take before it.
+TEST(Log4cxxWriter, ALineWaitsWhileAnotherThreadHoldsTheLoggerLock) {
+  InFreshProcess([] {
+    const ProductFolder folder;
+    folder.Configure("DEBUG");
+    const ComPtr<IJovLogWriter> writer = NewWriter();
+    ComPtr<IJovLogWriterV> twin;
+    ASSERT_EQ(writer.As(twin), S_OK);
+    std::atomic<bool> written{false};
+    std::thread other;
+    {
+      std::lock_guard<std::recursive_mutex> held(SharedLog4cxxLoggerLock());
+      other = std::thread([&] {
+        CallV(twin.Get(), &IJovLogWriterV::InfoLogV, L"waited");
+        written = true;
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_FALSE(written);
+      EXPECT_FALSE(fs::exists(folder.Log())) << "not even configured yet";
+    }
+    other.join();
+    EXPECT_EQ(ReadLines(folder.Log()), std::vector<std::string>{"INFO  waited"});
   });
 }
 
