@@ -71,11 +71,10 @@ log4cxx::LoggerPtr GetSharedLog4cxxLogger() {
   log4cxx::xml::DOMConfigurator::configure(platform::WideToUtf8(AppendPath(productFolder, L"log4cxx.xml")));
   log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger(kLoggerName);
 
-  const std::string logFolder = platform::WideToUtf8(AppendPath(productFolder, L"Log"));
-  const std::string logFile =
-      platform::WideToUtf8(AppendPath(AppendPath(productFolder, L"Log"), std::wstring(kProductName) + L".log"));
+  const std::wstring logFolder = AppendPath(productFolder, L"Log");
+  const std::string logFile = platform::WideToUtf8(AppendPath(logFolder, std::wstring(kProductName) + L".log"));
   if (auto appender = log4cxx::cast<RollingFileAppender>(logger->getAppender(kFileAppenderName)))
-    PointAppenderAt(*appender, logFolder, logFile);
+    PointAppenderAt(*appender, platform::WideToUtf8(logFolder), logFile);
   KeepPrivate(logFile);
 
   shared = logger;

@@ -61,7 +61,8 @@ class ProductFolder {
   fs::path Configured() const { return root_.Path() / "Elsewhere" / "Configured.log"; }
 
   // A configuration with a rolling file appender "File" on "Fernhill".
-  void Configure(const std::string& level, const std::string& extraParams = "") const {
+  void Configure(const std::string& level, const std::string& extraParams = "",
+                 const std::string& layout = "%-5p %m%n") const {
     std::ofstream(Path() / "log4cxx.xml") << R"(<?xml version="1.0" encoding="UTF-8"?>
 <log4j:configuration xmlns:log4j="http://jakarta.apache.org/log4j/">
   <appender name="File" class="org.apache.log4j.rolling.RollingFileAppender">
@@ -70,7 +71,8 @@ class ProductFolder {
     <param name="Encoding" value="UTF-8"/>)"
                                           << extraParams << R"(
     <layout class="org.apache.log4j.PatternLayout">
-      <param name="ConversionPattern" value="%-5p %m%n"/>
+      <param name="ConversionPattern" value=")"
+                                          << layout << R"("/>
     </layout>
   </appender>
   <logger name="Fernhill">
@@ -264,6 +266,24 @@ TEST(Log4cxxWriter, WindowsFormatsReadRightThroughBothFaces) {
         ReadLines(folder.Log()),
         (std::vector<std::string>{"INFO  wide \xc3\xbc\xe6\x97\xa5|narrow \xc3\xa9|-1234567890123|42",
                                   "WARN  wide \xc3\xbc\xe6\x97\xa5|narrow \xc3\xa9|-1234567890123|42", "INFO  "}));
+  });
+}
+
+// The log shows where a line was written from as the writer itself, whoever
+// called it.
+TEST(Log4cxxWriter, EventsNameTheWritersOwnMethodAsTheirLocation) {
+  InFreshProcess([] {
+    const ProductFolder folder;
+    folder.Configure("DEBUG", "", "%C::%M %F %m%n");
+    const ComPtr<IJovLogWriter> writer = NewWriter();
+    writer->InfoLog(L"a");
+    writer->ErrorLog(L"b");
+
+    const std::vector<std::string> lines = ReadLines(folder.Log());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].starts_with("CLog4cxxWriter::InfoLogV ")) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("CLog4cxxWriter.cpp a")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("CLog4cxxWriter::ErrorLogV ")) << lines[1];
   });
 }
 
