@@ -14,9 +14,6 @@ class RowBlender {
   void Blend(const BYTE* previous, const BYTE* next, float weight, BYTE* output);
 
  private:
-  template <typename Sample>
-  void BlendSamples(const Sample* previous, const Sample* next, float weight, Sample* output);
-
   bool wordSamples_;
   std::vector<float> work_;
 };

@@ -10,6 +10,10 @@ find_package(log4cxx 1.0 REQUIRED)
 pkg_check_modules(ARGON2 REQUIRED IMPORTED_TARGET libargon2)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
+# The frame-rate converter's benchmark measures libavfilter's framerate filter.
+if(VYRA_BENCH)
+  pkg_check_modules(AVFILTER REQUIRED IMPORTED_TARGET libavfilter libavutil)
+endif()
 
 # Windows and dialogs; tests drive them headless on the offscreen platform.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
