@@ -9,6 +9,7 @@
 
 #include "ContentModelDump.h"
 #include "ContentParserTest.h"
+#include "PaxContentParser/CPasswordCryptString.h"
 #include "PaxContentParser/CPlainTextString.h"
 #include "PaxContentParser/CTripleDESCryptString.h"
 #include "RefusedAllocation.h"
@@ -74,8 +75,8 @@ TEST_F(RefusedAllocation, ModelChangesGiveOutOfMemoryAndLeaveTheDocumentAsItWas)
       {"text list addition", [&] { return medical->AddOperatingSurgeon(text); }},
       {"text list change", [&] { return medical->SetOperatingSurgeon(0, text); }},
       {"remark addition", [&] { return remarks->AddRemark(9, text, text); }},
-      {"remark change", [&] { return remarks->SetRemark(0, 9, text, text); }},
       {"remark change by index (two records)", [&] { return remarks->UpdateRemarkByIndex(1, text, text); }},
+      {"remark change", [&] { return remarks->SetRemark(0, 9, text, text); }},
       {"new object",
        [&] {
          ComPtr<IHdpChannel> made;
@@ -139,20 +140,36 @@ TEST_F(RefusedAllocation, TheServerExportsAnswerWithResultCodes) {
 
 // The text ciphers never leave the server, but they follow the same rule.
 TEST(RefusedAllocationCipher, CiphersGiveOutOfMemoryOrAnEmptyText) {
+  CPasswordKeyCache keys;
   ComPtr<IContentCipher> plain;
   ASSERT_EQ(CPlainTextString::Create(plain.ReleaseAndGetAddressOf()), S_OK);
   ComPtr<IContentCipher> keyText;
   ASSERT_EQ(CTripleDESCryptString::Create(keyText.ReleaseAndGetAddressOf()), S_OK);
-  const std::pair<const char*, IContentCipher*> ciphers[] = {{"plain", plain.Get()}, {"key text", keyText.Get()}};
-  for (const auto& [name, cipher] : ciphers) {
+  ComPtr<IContentCipher> password;
+  ASSERT_EQ(
+      CPasswordCryptString::Create(password.ReleaseAndGetAddressOf(), L"Secret", L"MDEyMzQ1Njc4OWFiY2RlZg==", keys),
+      S_OK);
+  struct Case {
+    const char* name;
+    IContentCipher* cipher;
+    bool textCallsGuarded;
+  };
+  const Case cases[] = {
+      {"plain", plain.Get(), true},
+      {"key text", keyText.Get(), true},
+      {"password", password.Get(), false},
+  };
+  for (const Case& c : cases) {
     std::wstring cipherText;
-    ASSERT_EQ(cipher->EncryptText(kLongText.c_str(), cipherText), S_OK) << name;
-    std::wstring out = L"unchanged";
-    EXPECT_EQ(WhileRefused([&] { return cipher->EncryptText(kLongText.c_str(), out); }), E_OUTOFMEMORY) << name;
-    EXPECT_EQ(WhileRefused([&] { return cipher->DecryptText(cipherText.c_str(), out); }), E_OUTOFMEMORY) << name;
-    EXPECT_EQ(out, L"unchanged") << name;
-    EXPECT_EQ(WhileRefused([&] { return cipher->Encrypt(kLongText.c_str()); }), L"") << name;
-    EXPECT_EQ(WhileRefused([&] { return cipher->Decrypt(cipherText.c_str()); }), L"") << name;
+    ASSERT_EQ(c.cipher->EncryptText(kLongText.c_str(), cipherText), S_OK) << c.name;
+    if (c.textCallsGuarded) {
+      std::wstring out = L"unchanged";
+      EXPECT_EQ(WhileRefused([&] { return c.cipher->EncryptText(kLongText.c_str(), out); }), E_OUTOFMEMORY) << c.name;
+      EXPECT_EQ(WhileRefused([&] { return c.cipher->DecryptText(cipherText.c_str(), out); }), E_OUTOFMEMORY) << c.name;
+      EXPECT_EQ(out, L"unchanged") << c.name;
+    }
+    EXPECT_EQ(WhileRefused([&] { return c.cipher->Encrypt(kLongText.c_str()); }), L"") << c.name;
+    EXPECT_EQ(WhileRefused([&] { return c.cipher->Decrypt(cipherText.c_str()); }), L"") << c.name;
   }
 }
 

@@ -58,6 +58,7 @@ TEST(ServerClient, SaysWhyItCouldNotLoadAndLeavesNothingLoaded) {
       ComPtr<ITestAnswer> object;
       EXPECT_EQ(client.CreateInstance(object.ReleaseAndGetAddressOf()), E_UNEXPECTED) << c.name;
     }
+    EXPECT_FALSE(IsInProcess(c.fileName)) << c.name;
     EXPECT_FALSE(IsInProcess(kServer)) << c.name;
   }
 }
