@@ -53,9 +53,13 @@ const char* CLength(FormatLength length) {
 
 // The C format for one conversion with the given length modifier.
 std::string CFormat(const Spec& spec, const char* lengthModifier, char conversion) {
-  std::string f = "%" + spec.flags;
+  std::string f(1, '%');
+  f += spec.flags;
   if (spec.width >= 0) f += std::to_string(spec.width);
-  if (spec.precision >= 0) f += "." + std::to_string(spec.precision);
+  if (spec.precision >= 0) {
+    f += '.';
+    f += std::to_string(spec.precision);
+  }
   f += lengthModifier;
   f += conversion;
   return f;
