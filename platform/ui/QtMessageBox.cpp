@@ -10,18 +10,18 @@
 namespace platform::ui {
 namespace {
 
-struct ButtonSpec {
+struct BoxButton {
   int id;
   QMessageBox::StandardButton standard;  // NoButton for a button Qt has no standard one for
   const char* text;
 };
 
-std::vector<ButtonSpec> ButtonsOf(UINT style) {
-  const ButtonSpec ok{IDOK, QMessageBox::Ok, nullptr};
-  const ButtonSpec cancel{IDCANCEL, QMessageBox::Cancel, nullptr};
-  const ButtonSpec yes{IDYES, QMessageBox::Yes, nullptr};
-  const ButtonSpec no{IDNO, QMessageBox::No, nullptr};
-  const ButtonSpec retry{IDRETRY, QMessageBox::Retry, nullptr};
+std::vector<BoxButton> ButtonsOf(UINT style) {
+  const BoxButton ok{IDOK, QMessageBox::Ok, nullptr};
+  const BoxButton cancel{IDCANCEL, QMessageBox::Cancel, nullptr};
+  const BoxButton yes{IDYES, QMessageBox::Yes, nullptr};
+  const BoxButton no{IDNO, QMessageBox::No, nullptr};
+  const BoxButton retry{IDRETRY, QMessageBox::Retry, nullptr};
   switch (style & MB_TYPEMASK) {
     case MB_OKCANCEL:
       return {ok, cancel};
@@ -73,8 +73,9 @@ class CentreOnOwner final : public QObject {
   }
 
   bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::ShowToParent) return false;
     const QWidget* owner = WidgetOf(owner_);
-    if (event->type() != QEvent::ShowToParent || !owner) return false;
+    if (!owner) return false;
     const QRect around = ScreenRectOf(*owner);
     const QSize size = box_.frameGeometry().size();
     box_.move(around.left() + (around.width() - size.width()) / 2,
@@ -96,15 +97,15 @@ QtMessageBox::QtMessageBox(const MessageBoxRequest& request) : box_(new QMessage
   box_->setText(QString::fromStdWString(request.text));
   box_->setIcon(IconOf(request.style));
 
-  const std::vector<ButtonSpec> buttons = ButtonsOf(request.style);
+  const std::vector<BoxButton> buttons = ButtonsOf(request.style);
   const auto defaultIndex = static_cast<std::size_t>((request.style & MB_DEFMASK) >> 8);
   const int defaultId = buttons[defaultIndex < buttons.size() ? defaultIndex : 0].id;
-  for (const ButtonSpec& spec : buttons) {
-    QPushButton* button = spec.standard != QMessageBox::NoButton
-                              ? box_->addButton(spec.standard)
-                              : box_->addButton(QString::fromUtf8(spec.text), QMessageBox::AcceptRole);
-    ids_.emplace(button, spec.id);
-    if (spec.id == defaultId) box_->setDefaultButton(button);
+  for (const BoxButton& wanted : buttons) {
+    QPushButton* button = wanted.standard != QMessageBox::NoButton
+                              ? box_->addButton(wanted.standard)
+                              : box_->addButton(QString::fromUtf8(wanted.text), QMessageBox::AcceptRole);
+    ids_.emplace(button, wanted.id);
+    if (wanted.id == defaultId) box_->setDefaultButton(button);
   }
 }
 
