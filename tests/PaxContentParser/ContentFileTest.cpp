@@ -676,7 +676,7 @@ bool DocumentsRoundTripOnManyThreads(ContentDocuments& documents, const Temporar
 TEST_F(ContentFileTest, DocumentsLoadAndSaveOnManyThreadsAtOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // A race shows in some runs only; each run is a new process.
-  for (int run = 0; run < 5; ++run) {
+  for (int run = 0; run < 8; ++run) {
     EXPECT_EXIT(std::exit(DocumentsRoundTripOnManyThreads(documents_, folder_) ? 0 : 1), testing::ExitedWithCode(0),
                 "");
   }

@@ -174,27 +174,27 @@ TEST(XmlReader, ReadsUtf8WhateverTheDeclarationSays) {
 // patient data: only the file and the position may be logged.
 TEST(XmlReader, MessagesNameThePositionButNeverTheText) {
   TemporaryFolder folder;
-  const std::string cases[] = {
-      "<r>\n<name>Yamada \xC3 Taro</name></r>",
-      "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\n<r><name>Yamada \x8E Taro</name></r>",
-      "<r>\n<name>Yamada &#1; Taro</name></r>",
-      std::string("\xFF\xFE<\0r\0>\0\0\xD8T\0a\0r\0o\0", 18),
-      "<r>\n<name>Yamada Taro</nome></r>",
+  const std::pair<std::string, std::wstring> cases[] = {
+      {"<r>\n<name>Yamada \xC3 Taro</name></r>", L"line 2, column 14 "},
+      {"<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\n<r><name>Yamada \x8E Taro</name></r>", L"line 2, column 17 "},
+      {"<r>\n<name>Yamada &#1; Taro</name></r>", L"line 2, column 18 "},
+      {std::string("\xFF\xFE<\0r\0>\0\0\xD8T\0a\0r\0o\0", 18), L"line 1, column 1 "},
+      {"<r>\n<name>Yamada Taro</nome></r>", L"line 2, column 25 "},
   };
-  for (const std::string& text : cases) {
+  for (const auto& [text, position] : cases) {
     WriteFile(folder.File("patient.xml"), text);
     MessageCapture messages(folder.File("stderr.txt"));
     XmlReader reader;
     ASSERT_EQ(reader.Open(WidePath(folder.File("patient.xml"))), S_OK);
     HRESULT end = S_OK;
     Trace(reader, &end);
-    EXPECT_TRUE(FAILED(end)) << text;
+    EXPECT_EQ(end, platform::xml::XML_E_MALFORMED) << text;
     messages.Stop();
     EXPECT_EQ(messages.StandardError(), "") << text;
     ASSERT_EQ(messages.Lines().size(), 1u) << text;
     const std::wstring& line = messages.Lines().front();
     EXPECT_NE(line.find(WidePath(folder.File("patient.xml"))), std::wstring::npos) << text;
-    EXPECT_NE(line.find(L"line "), std::wstring::npos) << text;
+    EXPECT_NE(line.find(position), std::wstring::npos) << text;
     EXPECT_EQ(line.find(L"Taro"), std::wstring::npos) << text;
     EXPECT_EQ(line.find(L"0x8E"), std::wstring::npos) << text;
   }
@@ -215,10 +215,10 @@ TEST(XmlReader, RefusesStartTagsWithMoreAttributesThanAllowed) {
       {"namespace declarations count", "<r xmlns=\"u\" xmlns:p=\"v\" a=\"1\" p:b=\"2\"/>",
        platform::xml::XML_E_TOO_MANY_ATTRIBUTES, L""},
       {"equals signs elsewhere do not count",
-       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><?pi a=1 b=2 c=3 d=4?>"
-       "<r a='x=y>\"=\"' b=\"p='q'=r\"><!-- a=1 b=2 c=3 d=4 --><!----><![CDATA[a=1 b=2 c=3 d=4 ]]]]>"
-       "<s c = \"=\" /></r >",
-       S_FALSE, L"[other]<r a=x=y>\"=\" b=p='q'=r>[other][other][cdata]<s c==/></r>"},
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><?pi > <x a=1 b=2 c=3 d=4>?>"
+       "<r a='w=x=y=z>\"=\"' b=\"p='q'=r\"><!-- > <x a=1 b=2 c=3 d=4> --><!---->"
+       "<![CDATA[ > <x a=1 b=2 c=3 d=4> ]]]]><s c = \"=\" /></r >",
+       S_FALSE, L"[other]<r a=w=x=y=z>\"=\" b=p='q'=r>[other][other][cdata]<s c==/></r>"},
   };
   for (const Case& c : cases) {
     WriteFile(folder.File("a.xml"), c.text);
