@@ -78,6 +78,8 @@ HRESULT CRovaFrameRateConverter::Initialise(const Settings& settings) {
     log_.Error(L"no deinterlacer for an interlaced source");
     return E_NOTIMPL;
   }
+  if (sourceFieldOrder < 0 || sourceFieldOrder > kProgressive)
+    log_.Warn(L"source field order %d is unknown: pushed pictures are not converted", sourceFieldOrder);
 
   HRESULT hr = settings.sourceFormat->Clone(outputFormat_.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;

@@ -18,13 +18,15 @@ using FrameRateConvertCallback = HRESULT (*)(UINT64 outputIndex, IRovaVideoFrame
 
 struct IRovaFrameRateConverter : IUnknown {
   // Adds the next source picture and delivers every output it completes.
+  // On the asynchronous form only the convert thread pushes.
   // Returns the result of the last callback made (S_OK when none), or
   // E_INVALIDARG, nothing added, for a picture whose FourCC or size is not
   // the source format's or whose pixels cannot be read whole.
   virtual HRESULT PushFrame(IRovaVideoFrame* frame, UINT64 value) = 0;
   // Delivers the outputs that remain up to the end of the last source
   // picture (its time plus one source frame), holding the last picture past
-  // its time. The asynchronous form first waits until its queue is drained.
+  // its time. The asynchronous form first waits until its queue is drained;
+  // nothing may be queued while it flushes.
   // Returns the last callback's result, S_OK when none was made.
   virtual HRESULT Flush() = 0;
 

@@ -12,8 +12,8 @@ using platform::ComPtr;
 HRESULT Ignore(UINT64, IRovaVideoFrame*, UINT64, void*) { return S_OK; }
 
 // Blends go through one row of floats: a 1080p converter creates, blends
-// and flushes with no allocation larger than twice its output picture,
-// where a frame of floats alone would take 33 MB.
+// and flushes with no allocation larger than twice its output picture
+// (6 MB), where work memory of a whole frame of floats would take 12 MB.
 TEST(FrameRateConverterMemory, WorksWithinTwoPicturesOfMemoryPerAllocation) {
   auto source = MakeVideoFormat(VideoFourCC_I420, 1920, 1080);
   source->SetFrameRate(RovaMakePair(30000, 1001));

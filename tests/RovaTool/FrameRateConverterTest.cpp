@@ -358,6 +358,16 @@ TEST_F(FrameRateConverterTest, FlushCompletesTheLastInterlacedOutput) {
   EXPECT_EQ(outputs[2].rows, Flat(40, kRows));
 }
 
+// A fresh format record's field order is unknown: such a source converts
+// nothing, and says so when the converter is made.
+TEST_F(FrameRateConverterTest, ASourceOfUnknownFieldOrderConvertsNothing) {
+  auto converter = MakeConverter(kRate30, kRate60, kProgressive, -1);
+  EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Warn, L"source field order -1 is unknown"));
+  EXPECT_EQ(converter->PushFrame(Picture(10).Get(), 0), S_OK);
+  EXPECT_EQ(converter->Flush(), S_OK);
+  EXPECT_EQ(recorder_.Count(), 0u);
+}
+
 TEST_F(FrameRateConverterTest, FlushOfAnEmptyConverterDeliversNothing) {
   auto converter = MakeConverter(kRate60, kRate30, kProgressive);
   EXPECT_EQ(converter->Flush(), S_OK);
