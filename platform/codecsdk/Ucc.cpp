@@ -8,6 +8,7 @@ extern "C" {
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -114,6 +115,42 @@ void Report(const McCallbacks* callbacks, const char* side, const char* why) {
   if (callbacks && callbacks->err_printf) callbacks->err_printf(callbacks->context, "UCC: %s%s", side, why);
 }
 
+// Rows of the picture per chroma row.
+int ChromaRows(const UccFrame& frame) {
+  switch (FindFourcc(frame.fourCC)->chroma) {
+    case ChromaKind::Half420:
+    case ChromaKind::Quarter410Half:
+      return 2;
+    case ChromaKind::Quarter410:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
+// Whether converting field by field changes anything and each field keeps
+// whole chroma rows.
+bool FieldsCanBeApart(const UccFrame& source, const UccFrame& destination) {
+  const int sourceRows = ChromaRows(source);
+  const int destinationRows = ChromaRows(destination);
+  if (sourceRows == 1 && destinationRows == 1 && source.height == destination.height) return false;
+  for (const UccFrame* frame : {&source, &destination})
+    for (const std::int32_t stride : frame->stride)
+      if (std::abs(stride) > std::numeric_limits<std::int32_t>::max() / 2) return false;
+  return source.height % (2 * sourceRows) == 0 && destination.height % (2 * destinationRows) == 0;
+}
+
+// The lines of one field (0 the top one) as a picture of half the height.
+UccFrame FieldOf(const UccFrame& frame, int parity) {
+  UccFrame field = frame;
+  for (int k = 0; k < 4; ++k) {
+    if (field.plane[k]) field.plane[k] += static_cast<std::ptrdiff_t>(parity) * frame.stride[k];
+    field.stride[k] = 2 * frame.stride[k];
+  }
+  field.height = frame.height / 2;
+  return field;
+}
+
 // The frame's planes as libswscale reads them.
 SwsPicture DirectPicture(const UccFrame& frame, const UccRoute& route) {
   SwsPicture picture;
@@ -150,6 +187,7 @@ struct UccConverter {
   explicit UccConverter(const McCallbacks* table) : callbacks(table) {}
 
   int Transform(UccFrame& destination, const UccFrame& source);
+  int Convert(UccFrame& destination, const UccFrame& source, int sourceMatrix, int destinationMatrix);
   bool Prepare(const ScaleKey& key);
 
   const McCallbacks* const callbacks;
@@ -186,19 +224,12 @@ bool UccConverter::Prepare(const ScaleKey& wanted) {
   return true;
 }
 
-int UccConverter::Transform(UccFrame& destination, const UccFrame& source) {
+int UccConverter::Convert(UccFrame& destination, const UccFrame& source, int sourceMatrix, int destinationMatrix) {
   const UccRoute& from = *FindUccRoute(source.fourCC);
   const UccRoute& to = *FindUccRoute(destination.fourCC);
-  const ScaleKey wanted{from.format,
-                        source.width,
-                        source.height,
-                        SwsMatrix(source.matrixCoefficients, source.height),
-                        FullRange(source) ? 1 : 0,
-                        to.format,
-                        destination.width,
-                        destination.height,
-                        SwsMatrix(destination.matrixCoefficients, destination.height),
-                        FullRange(destination) ? 1 : 0};
+  const ScaleKey wanted{
+      from.format, source.width,      source.height,      sourceMatrix,      FullRange(source) ? 1 : 0,
+      to.format,   destination.width, destination.height, destinationMatrix, FullRange(destination) ? 1 : 0};
   if (!Prepare(wanted)) {
     Report(callbacks, "", "the scaler cannot be set up");
     return 1;
@@ -221,6 +252,21 @@ int UccConverter::Transform(UccFrame& destination, const UccFrame& source) {
     return 1;
   }
   if (!to.Direct()) to.pack(output, destination, destination.width, destination.height);
+  return 0;
+}
+
+// An interlaced picture whose chroma rows are shared between lines, or whose
+// height changes, is converted field by field, so that no field takes
+// colour or detail from the other.
+int UccConverter::Transform(UccFrame& destination, const UccFrame& source) {
+  const int sourceMatrix = SwsMatrix(source.matrixCoefficients, source.height);
+  const int destinationMatrix = SwsMatrix(destination.matrixCoefficients, destination.height);
+  if (source.progressive || !FieldsCanBeApart(source, destination))
+    return Convert(destination, source, sourceMatrix, destinationMatrix);
+  for (int parity = 0; parity < 2; ++parity) {
+    UccFrame to = FieldOf(destination, parity);
+    if (const int failed = Convert(to, FieldOf(source, parity), sourceMatrix, destinationMatrix)) return failed;
+  }
   return 0;
 }
 

@@ -369,4 +369,55 @@ TEST(UccConverterRefusals, FramesTheConverterCannotTake) {
   EXPECT_EQ(platform::codecsdk::UCC_Transform(nullptr, &to, &from, &settings), 1);
 }
 
+// Top-field lines black with neutral chroma, bottom-field lines white with a
+// strong colour: each field of 4:2:0 keeps chroma rows of its own.
+Bytes InterlacedI420(int width, int height) {
+  const std::size_t luma = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  Bytes frame(luma * 3 / 2);
+  for (int y = 0; y < height; ++y)
+    std::fill_n(frame.begin() + static_cast<std::ptrdiff_t>(y * width), width,
+                static_cast<std::uint8_t>(y % 2 == 0 ? 16 : 235));
+  for (int plane = 0; plane < 2; ++plane)
+    for (int y = 0; y < height / 2; ++y)
+      std::fill_n(frame.begin() + static_cast<std::ptrdiff_t>(luma + plane * luma / 4 + y * width / 2), width / 2,
+                  static_cast<std::uint8_t>(y % 2 == 0 ? 128 : (plane == 0 ? 90 : 240)));
+  return frame;
+}
+
+TEST(UccConverterFields, InterlacedChromaStaysInItsField) {
+  const int width = 16;
+  const int height = 16;
+  Bytes source = InterlacedI420(width, height);
+  UccFrameDescriptor from;
+  UccFrameDescriptor to;
+  ASSERT_EQ(FillUccFrameDescriptor(&from, width, height, Code("I420"), nullptr), 0);
+  ASSERT_EQ(FillUccFrameDescriptor(&to, width, height, Code("YUY2"), nullptr), 0);
+  for (const bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "taken as progressive" : "interlaced");
+    Bytes result(static_cast<std::size_t>(to.size));
+    UccFrame in;
+    UccFrame out;
+    ASSERT_EQ(platform::codecsdk::UCC_InitFrameBuffer(&in, source.data(), &from), 0);
+    ASSERT_EQ(platform::codecsdk::UCC_InitFrameBuffer(&out, result.data(), &to), 0);
+    in.progressive = progressive ? 1 : 0;
+    out.progressive = progressive ? 1 : 0;
+    UccSettings settings{};
+    std::unique_ptr<platform::codecsdk::UccConverter, Handle> handle(platform::codecsdk::UCC_Create(nullptr));
+    ASSERT_EQ(platform::codecsdk::UCC_Transform(handle.get(), &out, &in, &settings), 0);
+    int largestMix = 0;
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* row = result.data() + y * to.stride[0];
+      const int u = y % 2 == 0 ? 128 : 90;
+      const int v = y % 2 == 0 ? 128 : 240;
+      for (int x = 0; x < width; x += 2)
+        largestMix = std::max({largestMix, std::abs(row[2 * x + 1] - u), std::abs(row[2 * x + 3] - v)});
+    }
+    if (progressive) {
+      EXPECT_GT(largestMix, 20) << "lines of both fields share chroma rows";
+    } else {
+      EXPECT_LE(largestMix, 1);
+    }
+  }
+}
+
 }  // namespace
