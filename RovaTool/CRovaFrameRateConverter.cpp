@@ -81,13 +81,18 @@ HRESULT CRovaFrameRateConverter::Initialise(const Settings& settings) {
   if (sourceFieldOrder < 0 || sourceFieldOrder > kProgressive)
     log_.Warn(L"source field order %d is unknown: pushed pictures are not converted", sourceFieldOrder);
 
-  HRESULT hr = settings.sourceFormat->Clone(outputFormat_.ReleaseAndGetAddressOf());
+  sourceFieldOrder_ = sourceFieldOrder;
+
+  // Copies of the caller's record, so that changes to it cannot make
+  // pictures differ from the geometry the converter walks.
+  HRESULT hr = settings.sourceFormat->Clone(sourceFormat_.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return hr;
+  hr = settings.sourceFormat->Clone(outputFormat_.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   outputFormat_->SetFrameRate(targetFrameRate_);
   outputFormat_->SetFieldOrder(outputFieldOrder_);
   hr = CreateRovaSystemMemoryVideoFrame(outputPicture_.ReleaseAndGetAddressOf(), outputFormat_.Get(), log_.Get());
   if (FAILED(hr)) return hr;
-  sourceFormat_ = platform::ComPtr<IRovaVideoInfo>(settings.sourceFormat);
   blender_ = std::make_unique<RowBlender>(geometry_.SamplesPerRow(), geometry_.wordSamples);
 
   if (settings.deinterlacers) {
@@ -131,7 +136,7 @@ HRESULT CRovaFrameRateConverter::PushFrame(IRovaVideoFrame* frame, UINT64 value)
     HRESULT hr = CheckPicture(frame);
     if (FAILED(hr)) return hr;
     const INT64 time = sourceIndex_ * sourceDuration_;
-    switch (sourceFormat_->GetFieldOrder()) {
+    switch (sourceFieldOrder_) {
       case 0:
       case 1:
         hr = AppendDeinterlaced(frame, value, time);
@@ -238,10 +243,14 @@ HRESULT CRovaFrameRateConverter::TakeSpare(SourcePicture& entry) {
 
 // Only pixels move: time code, attributes and user data stay behind.
 HRESULT CRovaFrameRateConverter::CopyPicture(IRovaVideoFrame* from, IRovaVideoFrame* to, UINT flags) {
-  if ((flags & ROVA_QUEUE_PUSH_EXCHANGE_BUFFER) && from->GetMemoryKind() == RovaVideoMemoryKind_System &&
-      to->GetMemoryKind() == RovaVideoMemoryKind_System) {
-    ExchangeBuffers(from, to);
-    return S_OK;
+  if (flags & ROVA_QUEUE_PUSH_EXCHANGE_BUFFER) {
+    const auto giver = platform::QueryAs<IRovaSystemMemoryVideoFrame>(from);
+    const auto taker = platform::QueryAs<IRovaSystemMemoryVideoFrame>(to);
+    if (giver && taker && from->GetMemoryKind() == RovaVideoMemoryKind_System &&
+        to->GetMemoryKind() == RovaVideoMemoryKind_System) {
+      ExchangeBuffers(giver.Get(), taker.Get());
+      return S_OK;
+    }
   }
   const LockedPicture source(from, geometry_);
   const LockedPicture destination(to, geometry_);
@@ -252,9 +261,7 @@ HRESULT CRovaFrameRateConverter::CopyPicture(IRovaVideoFrame* from, IRovaVideoFr
 }
 
 // The pushed frame's buffer moves to the picture, the picture's to the frame.
-void CRovaFrameRateConverter::ExchangeBuffers(IRovaVideoFrame* from, IRovaVideoFrame* to) {
-  const auto giver = platform::QueryAs<IRovaSystemMemoryVideoFrame>(from);
-  const auto taker = platform::QueryAs<IRovaSystemMemoryVideoFrame>(to);
+void CRovaFrameRateConverter::ExchangeBuffers(IRovaSystemMemoryVideoFrame* giver, IRovaSystemMemoryVideoFrame* taker) {
   platform::ComPtr<IRovaBuffer> spare;
   platform::ComPtr<IRovaBuffer> given;
   taker->ExchangeBuffer(nullptr, spare.ReleaseAndGetAddressOf());

@@ -75,7 +75,7 @@ class CRovaFrameRateConverter final
   HRESULT AppendCopy(IRovaVideoFrame* frame, UINT64 value, INT64 time);
   HRESULT TakeSpare(SourcePicture& entry);
   HRESULT CopyPicture(IRovaVideoFrame* from, IRovaVideoFrame* to, UINT flags);
-  void ExchangeBuffers(IRovaVideoFrame* from, IRovaVideoFrame* to);
+  void ExchangeBuffers(IRovaSystemMemoryVideoFrame* giver, IRovaSystemMemoryVideoFrame* taker);
 
   HRESULT GenerateOutputs(INT64 flushEnd);
   UINT64 SampleOutput(INT64 time);
@@ -89,6 +89,7 @@ class CRovaFrameRateConverter final
   platform::ComPtr<IRovaVideoInfo> sourceFormat_;
   platform::ComPtr<IRovaVideoInfo> outputFormat_;
   FrameRowGeometry geometry_{};
+  INT sourceFieldOrder_ = 0;
   const UINT64 targetFrameRate_;
   const INT outputFieldOrder_;
   const FrameRateConvertCallback callback_;

@@ -272,6 +272,25 @@ TEST(FrameRateConverterCreation, RefusesPixelFormatsItCannotBlend) {
   }
 }
 
+// The converter keeps its own copy of the source format: a caller that
+// changes its record afterwards changes nothing in the conversion.
+TEST_F(FrameRateConverterTest, LaterChangesToTheCallersFormatRecordDoNotReachTheConverter) {
+  auto original = MakeConverterFormat(VideoFourCC_I420, kWidth, kHeight, kRate30, kProgressive);
+  ComPtr<IRovaFrameRateConverter> converter;
+  ASSERT_EQ(CreateRovaFrameRateConverter(converter.ReleaseAndGetAddressOf(), original.Get(), kRate60, kProgressive,
+                                         &OutputRecorder::Callback, &recorder_, nullptr),
+            S_OK);
+  source_ = MakeConverterFormat(VideoFourCC_I420, kWidth, kHeight, kRate30, kProgressive);
+  original->SetFieldOrder(kTopFirst);
+  original->SetSize(RovaMakePair(kWidth / 2, kHeight / 2));
+  original->SetFrameRate(RovaMakePair(1, 1));
+  ASSERT_EQ(converter->PushFrame(Picture(10).Get(), 0), S_OK);
+  ASSERT_EQ(converter->PushFrame(Picture(30).Get(), 1), S_OK);
+  const auto outputs = recorder_.Outputs();
+  ASSERT_EQ(outputs.size(), 3u);
+  EXPECT_EQ(outputs[1].rows, Flat(20, kRows));
+}
+
 TEST_F(FrameRateConverterTest, RefusesPicturesOfAnotherFormatAndGoesOnUnchanged) {
   auto converter = MakeConverter(kRate30, kRate60, kProgressive);
   ASSERT_EQ(converter->PushFrame(Picture(10).Get(), 100), S_OK);
