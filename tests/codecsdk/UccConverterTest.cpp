@@ -369,6 +369,20 @@ TEST(UccConverterRefusals, FramesTheConverterCannotTake) {
   EXPECT_EQ(platform::codecsdk::UCC_Transform(nullptr, &to, &from, &settings), 1);
 }
 
+// ffmpeg reads Y210 but cannot write it: our Y210 of a 10-bit pattern must
+// read back through ffmpeg as it does through the converter.
+TEST(UccConverterKernels, Y210AsFfmpegReadsIt) {
+  const auto pattern = MakeTestPattern({"yuv422p10le"}, 96, 64);
+  ASSERT_TRUE(pattern);
+  Converter converter;
+  const auto y210 = converter.Convert("W210", *pattern, 96, 64, "Y210", 96, 64);
+  ASSERT_TRUE(y210);
+  const auto ours = converter.Convert("Y210", *y210, 96, 64, "BGRA", 96, 64);
+  const auto theirs = ConvertWithFfmpeg(*y210, {"y210le"}, 96, 64, "tv", {"bgra"}, 96, 64, "pc");
+  ASSERT_TRUE(ours && theirs);
+  EXPECT_LE(LargestDifference(CodeValues("BGRA", *ours), CodeValues("BGRA", *theirs)), 1);
+}
+
 // Top-field lines black with neutral chroma, bottom-field lines white with a
 // strong colour: each field of 4:2:0 keeps chroma rows of its own.
 Bytes InterlacedI420(int width, int height) {
