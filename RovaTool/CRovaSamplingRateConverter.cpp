@@ -59,8 +59,9 @@ void WriteSample(double value, BYTE* sample, INT bytesPerSample) {
   }
 }
 
-// The natural cubic spline through y0..y3 at positions 0..3, evaluated at x.
-// A point that x hits (within the precision of a double) is returned as it
+// The cubic through y0..y3 at positions 0..3, evaluated at x, whose inner
+// curvatures are half the second differences and whose end ones are 0. A
+// point that x hits (within the precision of a double) is returned as it
 // is, so the block's first and last samples come out unchanged.
 double Spline(const double y[4], double x) {
   constexpr double kHit = 0x1p-52;
