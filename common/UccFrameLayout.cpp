@@ -16,8 +16,12 @@ using platform::codecsdk::UccFrameDescriptor;
 namespace {
 
 constexpr UINT kV210 = MakeFourCC('v', '2', '1', '0');
+// v210 rows are whole blocks of 48 pixels in 128 bytes; inside a block,
+// groups of 6 pixels take 16 bytes.
 constexpr std::int64_t kV210GroupPixels = 48;
 constexpr std::int64_t kV210GroupBytes = 128;
+constexpr std::int64_t kV210WordsPixels = 6;
+constexpr std::int64_t kV210WordsBytes = 16;
 constexpr std::int64_t kY41PGroupPixels = 8;
 constexpr std::int64_t kY41PGroupBytes = 12;
 constexpr std::int64_t kImcRowBoundary = 16;
@@ -66,7 +70,8 @@ std::int64_t PackedRowBytes(const FourccFacts& facts, std::int64_t width) {
 
 // The bytes from the start of a packed row to pixel x.
 std::int64_t PackedColumnBytes(const FourccFacts& facts, std::int64_t x) {
-  if (facts.fourCC == kV210) return x / 6 * 16;
+  if (facts.fourCC == kV210) return x / kV210WordsPixels * kV210WordsBytes;
+  // Y41P and Y411 pack 8 pixels into 12 bytes.
   if (facts.bitsPerPixel % 8 != 0) return x / kY41PGroupPixels * kY41PGroupBytes;
   return x * (facts.bitsPerPixel / 8);
 }
