@@ -3,17 +3,29 @@
 #include <libxml/globals.h>
 #include <libxml/parser.h>
 
+#include "platform/com/Boundary.h"
 #include "platform/win/DebugOutput.h"
 
 namespace platform::xml {
 namespace {
 
+// Called from the library's C code, which no exception may cross; a message
+// that cannot be logged is lost.
 void OnStructuredError(void*, xmlErrorPtr error) {
-  if (error) ReportXmlError(*error);
+  if (!error) return;
+  GuardResult([&] {
+    ReportXmlError(*error);
+    return S_OK;
+  });
 }
 
 // A printf-style message in one or more pieces; its text is not shown.
-void OnGenericMessage(void*, const char*, ...) { DebugOutput(L"XML library: a message was withheld"); }
+void OnGenericMessage(void*, const char*, ...) {
+  GuardResult([] {
+    DebugOutput(L"XML library: a message was withheld");
+    return S_OK;
+  });
+}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 
 namespace platform::xml {
@@ -30,9 +31,19 @@ std::wstring AttributeValue(const xmlChar* begin, const xmlChar* end) {
 
 bool IsWhitespace(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
-XmlNodeQueue& QueueOf(void* self) { return *static_cast<XmlNodeQueue*>(self); }
-
 }  // namespace
+
+// An exception must not unwind through the parser's C code: running out of
+// memory stops the parser instead.
+template <typename Work>
+void XmlNodeQueue::Guarded(void* self, Work&& work) noexcept {
+  XmlNodeQueue& queue = *static_cast<XmlNodeQueue*>(self);
+  const HRESULT hr = GuardResult([&] {
+    work(queue);
+    return S_OK;
+  });
+  if (FAILED(hr)) queue.Refuse(hr);
+}
 
 xmlSAXHandler XmlNodeQueue::Callbacks() {
   xmlSAXHandler handler{};
@@ -66,10 +77,46 @@ void XmlNodeQueue::Finish() {
 
 void XmlNodeQueue::OnStartElement(void* self, const xmlChar* name, const xmlChar*, const xmlChar*, int namespaceCount,
                                   const xmlChar** namespaces, int attributeCount, int, const xmlChar** attributes) {
-  XmlNodeQueue& queue = QueueOf(self);
+  Guarded(self,
+          [&](XmlNodeQueue& queue) { queue.AddElement(name, namespaceCount, namespaces, attributeCount, attributes); });
+}
+
+void XmlNodeQueue::OnEndElement(void* self, const xmlChar* name, const xmlChar*, const xmlChar*) {
+  Guarded(self, [&](XmlNodeQueue& queue) { queue.AddEndElement(name); });
+}
+
+void XmlNodeQueue::OnCharacters(void* self, const xmlChar* bytes, int length) {
+  Guarded(self, [&](XmlNodeQueue& queue) { queue.AddText(XmlNodeType::Text, bytes, length); });
+}
+
+void XmlNodeQueue::OnCData(void* self, const xmlChar* bytes, int length) {
+  Guarded(self, [&](XmlNodeQueue& queue) { queue.AddText(XmlNodeType::CData, bytes, length); });
+}
+
+void XmlNodeQueue::OnComment(void* self, const xmlChar*) {
+  Guarded(self, [](XmlNodeQueue& queue) { queue.Push(XmlNode{}); });
+}
+
+void XmlNodeQueue::OnInstruction(void* self, const xmlChar*, const xmlChar*) {
+  Guarded(self, [](XmlNodeQueue& queue) { queue.Push(XmlNode{}); });
+}
+
+void XmlNodeQueue::OnDocumentType(void* self, const xmlChar*, const xmlChar*, const xmlChar*) {
+  static_cast<XmlNodeQueue*>(self)->Refuse(XML_E_DTD_REFUSED);
+}
+
+void XmlNodeQueue::OnError(void* self, xmlErrorPtr error) {
+  XmlNodeQueue& queue = *static_cast<XmlNodeQueue*>(self);
+  if (!error || error->level != XML_ERR_FATAL || queue.stopKnown_) return;
+  queue.stopKnown_ = true;
+  queue.stop_ = XmlPosition{error->line, error->int2};
+}
+
+void XmlNodeQueue::AddElement(const xmlChar* name, int namespaceCount, const xmlChar** namespaces, int attributeCount,
+                              const xmlChar** attributes) {
   // The parser reports a start tag before it looks for the tag's end; one
   // that breaks off is followed by an error and is not a node.
-  const xmlChar* next = queue.parser_->input->cur;
+  const xmlChar* next = parser_->input->cur;
   const bool empty = next[0] == '/' && next[1] == '>';
   if (!empty && next[0] != '>') return;
   XmlNode node;
@@ -84,43 +131,19 @@ void XmlNodeQueue::OnStartElement(void* self, const xmlChar* name, const xmlChar
     const xmlChar** attribute = attributes + 5 * i;
     node.attributes.emplace_back(Wide(attribute[0]), AttributeValue(attribute[3], attribute[4]));
   }
-  queue.Push(std::move(node));
-  queue.openElements_.push_back(empty);
+  Push(std::move(node));
+  openElements_.push_back(empty);
 }
 
-void XmlNodeQueue::OnEndElement(void* self, const xmlChar* name, const xmlChar*, const xmlChar*) {
-  XmlNodeQueue& queue = QueueOf(self);
-  if (queue.openElements_.empty()) return;
-  const bool empty = queue.openElements_.back();
-  queue.openElements_.pop_back();
+void XmlNodeQueue::AddEndElement(const xmlChar* name) {
+  if (openElements_.empty()) return;
+  const bool empty = openElements_.back();
+  openElements_.pop_back();
   if (empty) return;
   XmlNode node;
   node.type = XmlNodeType::EndElement;
   node.name = Wide(name);
-  queue.Push(std::move(node));
-}
-
-void XmlNodeQueue::OnCharacters(void* self, const xmlChar* bytes, int length) {
-  QueueOf(self).AddText(XmlNodeType::Text, bytes, length);
-}
-
-void XmlNodeQueue::OnCData(void* self, const xmlChar* bytes, int length) {
-  QueueOf(self).AddText(XmlNodeType::CData, bytes, length);
-}
-
-void XmlNodeQueue::OnComment(void* self, const xmlChar*) { QueueOf(self).Push(XmlNode{}); }
-
-void XmlNodeQueue::OnInstruction(void* self, const xmlChar*, const xmlChar*) { QueueOf(self).Push(XmlNode{}); }
-
-void XmlNodeQueue::OnDocumentType(void* self, const xmlChar*, const xmlChar*, const xmlChar*) {
-  QueueOf(self).Refuse(XML_E_DTD_REFUSED);
-}
-
-void XmlNodeQueue::OnError(void* self, xmlErrorPtr error) {
-  XmlNodeQueue& queue = QueueOf(self);
-  if (!error || error->level != XML_ERR_FATAL || queue.stopKnown_) return;
-  queue.stopKnown_ = true;
-  queue.stop_ = XmlPosition{error->line, error->int2};
+  Push(std::move(node));
 }
 
 void XmlNodeQueue::AddText(XmlNodeType type, const xmlChar* bytes, int length) {

@@ -29,8 +29,8 @@ class XmlNodeQueue {
   void Finish();
 
   // What stopped the parser besides an error of its own: a document type
-  // declaration (XML_E_DTD_REFUSED) or a text too long (XML_E_TEXT_TOO_LONG);
-  // S_OK when nothing did.
+  // declaration (XML_E_DTD_REFUSED), a text too long (XML_E_TEXT_TOO_LONG)
+  // or memory running out (E_OUTOFMEMORY); S_OK when nothing did.
   HRESULT Refusal() const { return refusal_; }
   // Where the refusal, or else the parser's first fatal error, happened.
   XmlPosition StopPosition() const { return stop_; }
@@ -47,6 +47,12 @@ class XmlNodeQueue {
   static void OnDocumentType(void* self, const xmlChar* name, const xmlChar* publicId, const xmlChar* systemId);
   static void OnError(void* self, xmlErrorPtr error);
 
+  template <typename Work>
+  static void Guarded(void* self, Work&& work) noexcept;
+
+  void AddElement(const xmlChar* name, int namespaceCount, const xmlChar** namespaces, int attributeCount,
+                  const xmlChar** attributes);
+  void AddEndElement(const xmlChar* name);
   void AddText(XmlNodeType type, const xmlChar* bytes, int length);
   void FlushText();
   void Push(XmlNode node);

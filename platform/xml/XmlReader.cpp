@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <string_view>
 
 #include "platform/text/Utf.h"
@@ -90,6 +91,11 @@ void XmlReader::Feed() {
   } else {
     const std::size_t allowed = limit_->Scan(bytes);
     xmlParseChunk(parser_.get(), bytes.data(), static_cast<int>(allowed), 0);
+  }
+  if (queue_->Refusal() == E_OUTOFMEMORY) {
+    // As anywhere else in C++ code.
+    failure_ = E_OUTOFMEMORY;
+    throw std::bad_alloc();
   }
   if (FAILED(queue_->Refusal())) {
     Fail(queue_->Refusal(), queue_->StopPosition());

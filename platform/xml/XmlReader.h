@@ -44,7 +44,8 @@ class XmlReader {
   // input, or the failure once every node before it was pulled:
   // XML_E_MALFORMED, XML_E_DTD_REFUSED, XML_E_TOO_MANY_ATTRIBUTES,
   // XML_E_TEXT_TOO_LONG, or the error of reading the file. After a failure
-  // every further call fails the same way.
+  // every further call fails the same way. Memory running out throws
+  // std::bad_alloc, also when it ran out inside the parser's callbacks.
   HRESULT Read(XmlNodeType* type);
 
   // The local name of the current element, end tag or attribute.
