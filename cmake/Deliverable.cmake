@@ -47,5 +47,7 @@ endfunction()
 function(vyra_add_test_program name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE platform test_support GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROGRAM_FOLDER} DISCOVERY_TIMEOUT 60)
+  # Parameterised cases keep the names their suites give them, not a dump of
+  # the parameter's bytes.
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROGRAM_FOLDER} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 endfunction()
