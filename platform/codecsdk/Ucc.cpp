@@ -7,7 +7,6 @@ extern "C" {
 }
 
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -168,7 +167,8 @@ class Intermediate {
   bool Allocate(AVPixelFormat format, int width, int height) {
     const int bytes = av_image_get_buffer_size(format, width, height, kPictureAlignment);
     if (bytes < 0) return false;
-    memory_.assign(static_cast<std::size_t>(bytes) + kPictureAlignment, 0);
+    const std::size_t needed = static_cast<std::size_t>(bytes) + kPictureAlignment;
+    if (memory_.size() < needed) memory_.resize(needed);  // kept for the next picture of the stream
     std::uint8_t* aligned =
         memory_.data() + (kPictureAlignment - reinterpret_cast<std::uintptr_t>(memory_.data()) % kPictureAlignment);
     return av_image_fill_arrays(picture_.data, picture_.linesize, aligned, format, width, height, kPictureAlignment) >=
