@@ -85,7 +85,8 @@ bool RowsFit(const UccFrame& frame, const UccRoute& route, const FourccFacts& fa
   int linesizes[4] = {};
   if (av_image_fill_linesizes(linesizes, route.format, frame.width) < 0) return false;
   for (int k = 0; k < facts.PlaneCount(); ++k)
-    if (std::abs(frame.stride[route.planeOrder[static_cast<std::size_t>(k)]]) < linesizes[k]) return false;
+    if (std::llabs(std::int64_t{frame.stride[route.planeOrder[static_cast<std::size_t>(k)]]}) < linesizes[k])
+      return false;
   return true;
 }
 
@@ -135,7 +136,7 @@ bool FieldsCanBeApart(const UccFrame& source, const UccFrame& destination) {
   if (sourceRows == 1 && destinationRows == 1 && source.height == destination.height) return false;
   for (const UccFrame* frame : {&source, &destination})
     for (const std::int32_t stride : frame->stride)
-      if (std::abs(stride) > std::numeric_limits<std::int32_t>::max() / 2) return false;
+      if (std::llabs(std::int64_t{stride}) > std::numeric_limits<std::int32_t>::max() / 2) return false;
   return source.height % (2 * sourceRows) == 0 && destination.height % (2 * destinationRows) == 0;
 }
 

@@ -91,8 +91,9 @@ void UnpackV210(const UccFrame& source, const SwsPicture& picture, int width, in
 // written as zeros, as far as the row's stride reaches.
 void PackV210(const SwsPicture& picture, const UccFrame& destination, int width, int height) {
   const int blocks = (width + 47) / 48;
-  const std::size_t rowWords = std::min<std::size_t>(static_cast<std::size_t>(blocks) * 32,
-                                                     static_cast<std::size_t>(std::abs(destination.stride[0])) / 4);
+  const std::size_t rowWords =
+      std::min<std::size_t>(static_cast<std::size_t>(blocks) * 32,
+                            static_cast<std::size_t>(std::llabs(std::int64_t{destination.stride[0]})) / 4);
   std::vector<std::uint32_t> words(std::max<std::size_t>(rowWords, static_cast<std::size_t>((width + 5) / 6) * 4));
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* planes[3] = {PictureRow(picture, 0, y), PictureRow(picture, 1, y), PictureRow(picture, 2, y)};
