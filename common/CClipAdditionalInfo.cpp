@@ -1,0 +1,166 @@
+#include "common/CClipAdditionalInfo.h"
+
+#include "platform/com/Boundary.h"
+#include "platform/com/ComPtr.h"
+
+HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info) {
+  return platform::CreateComObject<CClipAdditionalInfo>(info, platform::NoInit{});
+}
+
+// Every list of a new object holds a placeholder until a range is added or
+// the list is cleared.
+CClipAdditionalInfo::CClipAdditionalInfo() {
+  for (auto& list : inOuts_) list.push_back(InOut{-1, -1, -1, -1, -1, {}, {}, {}});
+}
+
+LONG CClipAdditionalInfo::GetClipValid() {
+  CAutoLock hold(&lock_);
+  return clipValid_;
+}
+
+HRESULT CClipAdditionalInfo::SetClipValid(LONG valid) {
+  CAutoLock hold(&lock_);
+  clipValid_ = valid;
+  return S_OK;
+}
+
+LONG CClipAdditionalInfo::GetHideFlag() {
+  CAutoLock hold(&lock_);
+  return hideFlag_;
+}
+
+HRESULT CClipAdditionalInfo::SetHideFlag(LONG hide) {
+  CAutoLock hold(&lock_);
+  hideFlag_ = hide;
+  return S_OK;
+}
+
+LPCWSTR CClipAdditionalInfo::GetSingleThumbnail() {
+  CAutoLock hold(&lock_);
+  return singleThumbnail_.c_str();
+}
+
+HRESULT CClipAdditionalInfo::SetSingleThumbnail(LPCWSTR path) { return SetText(singleThumbnail_, path); }
+
+LPCWSTR CClipAdditionalInfo::GetMultipleThumbnail() {
+  CAutoLock hold(&lock_);
+  return multipleThumbnail_.c_str();
+}
+
+HRESULT CClipAdditionalInfo::SetMultipleThumbnail(LPCWSTR path) { return SetText(multipleThumbnail_, path); }
+
+LPCWSTR CClipAdditionalInfo::GetExtraText() {
+  CAutoLock hold(&lock_);
+  return extraText_.c_str();
+}
+
+HRESULT CClipAdditionalInfo::SetExtraText(LPCWSTR text) {
+  if (!text) return E_POINTER;
+  return SetText(extraText_, text);
+}
+
+DWORD CClipAdditionalInfo::GetLabel() {
+  CAutoLock hold(&lock_);
+  return label_;
+}
+
+HRESULT CClipAdditionalInfo::SetLabel(DWORD label) {
+  CAutoLock hold(&lock_);
+  label_ = label;
+  return S_OK;
+}
+
+DWORD CClipAdditionalInfo::GetSpecialLabel() {
+  CAutoLock hold(&lock_);
+  return specialLabel_;
+}
+
+HRESULT CClipAdditionalInfo::SetSpecialLabel(DWORD label) {
+  CAutoLock hold(&lock_);
+  specialLabel_ = label;
+  return S_OK;
+}
+
+HRESULT CClipAdditionalInfo::GetRegisterDate(SYSTEMTIME* date) {
+  CAutoLock hold(&lock_);
+  if (!registerDate_) return E_FAIL;
+  if (!date) return E_POINTER;
+  *date = *registerDate_;
+  return S_OK;
+}
+
+HRESULT CClipAdditionalInfo::SetRegisterDate(const SYSTEMTIME* date) {
+  if (!date) return E_POINTER;
+  CAutoLock hold(&lock_);
+  registerDate_ = *date;
+  return S_OK;
+}
+
+LONG CClipAdditionalInfo::GetPosterFrame() {
+  CAutoLock hold(&lock_);
+  return posterFrame_;
+}
+
+HRESULT CClipAdditionalInfo::SetPosterFrame(LONG frame) {
+  CAutoLock hold(&lock_);
+  posterFrame_ = frame;
+  return S_OK;
+}
+
+LPCWSTR CClipAdditionalInfo::GetComment() {
+  CAutoLock hold(&lock_);
+  return comment_.c_str();
+}
+
+HRESULT CClipAdditionalInfo::SetComment(LPCWSTR comment) { return SetText(comment_, comment); }
+
+HRESULT CClipAdditionalInfo::SetText(std::wstring& field, LPCWSTR value) {
+  return platform::GuardResult([&] {
+    CAutoLock hold(&lock_);
+    field = value ? value : L"";
+    return S_OK;
+  });
+}
+
+HRESULT CClipAdditionalInfo::Clone(IYolClipAdditionalInfo** copy) {
+  if (!copy) return E_POINTER;
+  platform::ComPtr<IYolClipAdditionalInfo> made;
+  HRESULT hr = CreateClipAdditionalInfo(made.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = CopyTo(made.Get());
+  if (SUCCEEDED(hr)) *copy = made.Detach();
+  return hr;
+}
+
+// The values are taken under the lock and written after it is left: the
+// destination's setters take the destination's lock, and the texts must not
+// change while they are copied.
+HRESULT CClipAdditionalInfo::CopyTo(IYolClipAdditionalInfo* destination) {
+  if (!destination) return E_POINTER;
+  return platform::GuardResult([&] {
+    struct {
+      LONG clipValid, hideFlag;
+      std::wstring singleThumbnail, multipleThumbnail, extraText;
+      DWORD label, specialLabel;
+      LONG posterFrame;
+      std::wstring comment;
+      std::optional<SYSTEMTIME> registerDate;
+    } v;
+    {
+      CAutoLock hold(&lock_);
+      v = {clipValid_, hideFlag_,     singleThumbnail_, multipleThumbnail_, extraText_,
+           label_,     specialLabel_, posterFrame_,     comment_,           registerDate_};
+    }
+
+    HRESULT hr = destination->SetClipValid(v.clipValid);
+    if (SUCCEEDED(hr)) hr = destination->SetHideFlag(v.hideFlag);
+    if (SUCCEEDED(hr)) hr = destination->SetSingleThumbnail(v.singleThumbnail.c_str());
+    if (SUCCEEDED(hr)) hr = destination->SetMultipleThumbnail(v.multipleThumbnail.c_str());
+    if (SUCCEEDED(hr)) hr = destination->SetExtraText(v.extraText.c_str());
+    if (SUCCEEDED(hr)) hr = destination->SetLabel(v.label);
+    if (SUCCEEDED(hr)) hr = destination->SetSpecialLabel(v.specialLabel);
+    if (SUCCEEDED(hr)) hr = destination->SetPosterFrame(v.posterFrame);
+    if (SUCCEEDED(hr)) hr = destination->SetComment(v.comment.c_str());
+    if (SUCCEEDED(hr) && v.registerDate) hr = destination->SetRegisterDate(&*v.registerDate);
+    return hr;
+  });
+}

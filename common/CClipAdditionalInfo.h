@@ -1,0 +1,145 @@
+#pragma once
+// What the user and the browser add to a clip, behind the seven interfaces
+// of YolClipAdditionalInfo.h, made by CreateClipAdditionalInfo. One
+// re-entrant lock guards every field.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/ClipAdditionalInfoBases.h"
+#include "common/CritSec.h"
+#include "platform/com/ComObject.h"
+
+HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info);
+
+class CClipAdditionalInfo
+    : public platform::ComObject<IYolClipAdditionalInfo, CClipUserChapterBase, IYolClipUserMovieChapterInfo2,
+                                 CClipInOutBase, IYolClipUserMovieInOutPresetInfo, CClipSceneChapterBase,
+                                 IYolClipChapterCommentForSearch> {
+ public:
+  CClipAdditionalInfo();
+
+  // IYolClipAdditionalInfo
+  LONG GetClipValid() override;
+  HRESULT SetClipValid(LONG valid) override;
+  LONG GetHideFlag() override;
+  HRESULT SetHideFlag(LONG hide) override;
+  LPCWSTR GetSingleThumbnail() override;
+  HRESULT SetSingleThumbnail(LPCWSTR path) override;
+  LPCWSTR GetMultipleThumbnail() override;
+  HRESULT SetMultipleThumbnail(LPCWSTR path) override;
+  LPCWSTR GetExtraText() override;
+  HRESULT SetExtraText(LPCWSTR text) override;
+  DWORD GetLabel() override;
+  HRESULT SetLabel(DWORD label) override;
+  DWORD GetSpecialLabel() override;
+  HRESULT SetSpecialLabel(DWORD label) override;
+  HRESULT GetRegisterDate(SYSTEMTIME* date) override;
+  HRESULT SetRegisterDate(const SYSTEMTIME* date) override;
+  LONG GetPosterFrame() override;
+  HRESULT SetPosterFrame(LONG frame) override;
+  LPCWSTR GetComment() override;
+  HRESULT SetComment(LPCWSTR comment) override;
+  HRESULT Clone(IYolClipAdditionalInfo** copy) override;
+  HRESULT CopyTo(IYolClipAdditionalInfo* destination) override;
+
+  // IYolClipUserMovieChapterInfo2
+  HRESULT Add(LPCWSTR stillPath, LONG channel, LONG time, LONGLONG time27MHz, LPCWSTR comment) override;
+  HRESULT Get(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time, LONGLONG* time27MHz,
+              LPCWSTR* comment) override;
+
+  // IYolClipUserMovieInOutInfo
+  HRESULT AddInOut(LONG track, LONG in, LONG out, LPCWSTR inStillPath, LPCWSTR outStillPath) override;
+  HRESULT AddInOutRange(LONG track, LONG in, LONG out) override;
+  HRESULT RemoveInOut(LONG track, LONG in, LONG out) override;
+  LONG GetInOutCount() override;
+  HRESULT GetInOut(ULONG index, LONG* track, LONG* in, LONG* out, LPWSTR inStillPath, ULONG* inStillLength,
+                   LPWSTR outStillPath, ULONG* outStillLength) override;
+  HRESULT GetInOutRange(ULONG index, LONG* track, LONG* in, LONG* out) override;
+
+  // IYolClipUserMovieInOutPresetInfo
+  HRESULT ClearPreset(LONG preset) override;
+  HRESULT AddPresetInOut(LONG preset, LONG track, LONG in, LONG out, LONGLONG in27MHz, LONGLONG out27MHz,
+                         LPCWSTR inStillPath, LPCWSTR outStillPath, LPCWSTR overlayParam) override;
+  HRESULT RemovePresetInOut(LONG preset, LONG track, LONG in, LONG out) override;
+  LONG GetPresetInOutCount(LONG preset) override;
+  HRESULT GetPresetInOut(LONG preset, ULONG index, LONG* track, LONG* in, LONG* out, LONGLONG* in27MHz,
+                         LONGLONG* out27MHz, LPWSTR inStillPath, ULONG* inStillLength, LPWSTR outStillPath,
+                         ULONG* outStillLength, LPWSTR overlayParam, ULONG* overlayParamLength) override;
+
+  // IYolClipChapterCommentForSearch
+  LPCWSTR GetSearchText() override;
+
+ protected:
+  // User chapters
+  HRESULT ClearUserChapters() override;
+  HRESULT AddUserChapter(LPCWSTR stillPath, LONG channel, LONG time) override;
+  HRESULT RemoveUserChapter(LPCWSTR stillPath, LONG channel, LONG time) override;
+  ULONG GetUserChapterCount() override;
+  HRESULT GetUserChapter(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time) override;
+  HRESULT CloneUserChapters(void** copy) override;
+  HRESULT CopyUserChaptersTo(IYolClipUserMovieChapterInfo* destination) override;
+
+  // The plain in/out list
+  HRESULT ClearInOuts() override;
+  HRESULT CloneInOuts(void** copy) override;
+  HRESULT CopyInOutsTo(IYolClipUserMovieInOutInfo* destination) override;
+
+  // Scene chapters
+  HRESULT ClearSceneChapters() override;
+  HRESULT AddSceneChapter(LPCWSTR stillPath, const LONG* time) override;
+  HRESULT RemoveSceneChapter(LPCWSTR stillPath, const LONG* time) override;
+  ULONG GetSceneChapterCount() override;
+  LONG GetSceneChapter(ULONG index, LPCWSTR* stillPath) override;
+  HRESULT CloneSceneChapters(void** copy) override;
+  HRESULT CopySceneChaptersTo(IYolClipSceneMovieChapterInfo* destination) override;
+
+ private:
+  // Entries live in their own allocations, so a text handed out stays valid
+  // while other entries come and go.
+  struct Chapter {
+    std::wstring stillPath;
+    LONG channel;
+    LONG time;
+    LONGLONG time27MHz;
+    std::wstring comment;
+  };
+  using ChapterList = std::vector<std::unique_ptr<Chapter>>;
+
+  struct InOut {
+    LONG track;
+    LONG in;
+    LONG out;
+    LONGLONG in27MHz;
+    LONGLONG out27MHz;
+    std::wstring inStillPath;
+    std::wstring outStillPath;
+    std::wstring overlayParam;
+  };
+  using InOutList = std::vector<InOut>;
+
+  HRESULT SetText(std::wstring& field, LPCWSTR value);
+  // Brings the search text up to date with the chapters' comments; an
+  // unchanged text keeps its storage, so a reader's pointer stays valid.
+  void RebuildSearchText();
+  std::vector<Chapter> CopyOfChapters(const ChapterList& chapters);
+
+  CCritSec lock_;
+  LONG clipValid_ = kClipNotValid;
+  LONG hideFlag_ = 0;
+  std::wstring singleThumbnail_;
+  std::wstring multipleThumbnail_;
+  std::wstring extraText_;
+  DWORD label_ = 0;
+  DWORD specialLabel_ = 0;
+  std::optional<SYSTEMTIME> registerDate_;
+  ChapterList userChapters_;
+  ChapterList sceneChapters_;
+  std::array<InOutList, kClipInOutPresetCount> inOuts_;
+  std::wstring searchText_;
+  LONG posterFrame_ = -1;
+  std::wstring comment_;
+};

@@ -1,0 +1,206 @@
+// The user and scene chapters of a clip's additional information, and the
+// search text made of their comments.
+
+#include <algorithm>
+#include <cwctype>
+#include <utility>
+
+#include "common/CClipAdditionalInfo.h"
+#include "platform/com/Boundary.h"
+#include "platform/com/ComPtr.h"
+
+namespace {
+
+bool EqualIgnoringCase(const std::wstring& a, LPCWSTR b) {
+  const std::wstring_view other(b);
+  return a.size() == other.size() && std::equal(a.begin(), a.end(), other.begin(), [](wchar_t x, wchar_t y) {
+           return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
+         });
+}
+
+LPCWSTR NullWhenEmpty(const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); }
+
+// A new additional-information object asked for the interface I.
+template <typename I>
+HRESULT CreateFace(platform::ComPtr<I>& face) {
+  platform::ComPtr<IYolClipAdditionalInfo> made;
+  const HRESULT hr = CreateClipAdditionalInfo(made.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return hr;
+  return made.As(face);
+}
+
+}  // namespace
+
+void CClipAdditionalInfo::RebuildSearchText() {
+  std::size_t length = userChapters_.size() + sceneChapters_.size();
+  for (const auto& chapter : userChapters_) length += chapter->comment.size();
+  std::wstring text;
+  text.reserve(length);
+  for (const ChapterList* list : {&userChapters_, &sceneChapters_})
+    for (const auto& chapter : *list)
+      if (!chapter->comment.empty()) text.append(chapter->comment).push_back(L' ');
+  if (text != searchText_) searchText_ = std::move(text);
+}
+
+LPCWSTR CClipAdditionalInfo::GetSearchText() {
+  CAutoLock hold(&lock_);
+  return searchText_.c_str();
+}
+
+std::vector<CClipAdditionalInfo::Chapter> CClipAdditionalInfo::CopyOfChapters(const ChapterList& chapters) {
+  CAutoLock hold(&lock_);
+  std::vector<Chapter> copy;
+  copy.reserve(chapters.size());
+  for (const auto& chapter : chapters) copy.push_back(*chapter);
+  return copy;
+}
+
+HRESULT CClipAdditionalInfo::ClearUserChapters() {
+  return platform::GuardResult([&] {
+    CAutoLock hold(&lock_);
+    userChapters_.clear();
+    RebuildSearchText();
+    return S_OK;
+  });
+}
+
+HRESULT CClipAdditionalInfo::AddUserChapter(LPCWSTR stillPath, LONG channel, LONG time) {
+  return Add(stillPath, channel, time, -1, nullptr);
+}
+
+HRESULT CClipAdditionalInfo::Add(LPCWSTR stillPath, LONG channel, LONG time, LONGLONG time27MHz, LPCWSTR comment) {
+  return platform::GuardResult([&] {
+    CAutoLock hold(&lock_);
+    userChapters_.push_back(std::make_unique<Chapter>(
+        Chapter{stillPath ? stillPath : L"", channel, time, time27MHz, comment ? comment : L""}));
+    RebuildSearchText();
+    return S_OK;
+  });
+}
+
+HRESULT CClipAdditionalInfo::RemoveUserChapter(LPCWSTR stillPath, LONG channel, LONG time) {
+  return platform::GuardResult([&] {
+    CAutoLock hold(&lock_);
+    const auto removed = std::erase_if(userChapters_, [&](const auto& chapter) {
+      return chapter->channel == channel && chapter->time == time &&
+             (!stillPath || EqualIgnoringCase(chapter->stillPath, stillPath));
+    });
+    RebuildSearchText();
+    return removed ? S_OK : S_FALSE;
+  });
+}
+
+ULONG CClipAdditionalInfo::GetUserChapterCount() {
+  CAutoLock hold(&lock_);
+  return static_cast<ULONG>(userChapters_.size());
+}
+
+HRESULT CClipAdditionalInfo::GetUserChapter(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time) {
+  return Get(index, stillPath, channel, time, nullptr, nullptr);
+}
+
+HRESULT CClipAdditionalInfo::Get(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time, LONGLONG* time27MHz,
+                                 LPCWSTR* comment) {
+  CAutoLock hold(&lock_);
+  if (index >= userChapters_.size()) return E_FAIL;
+  const Chapter& chapter = *userChapters_[index];
+  if (stillPath) *stillPath = NullWhenEmpty(chapter.stillPath);
+  if (channel) *channel = chapter.channel;
+  if (time) *time = chapter.time;
+  if (time27MHz) *time27MHz = chapter.time27MHz;
+  if (comment) *comment = NullWhenEmpty(chapter.comment);
+  return S_OK;
+}
+
+HRESULT CClipAdditionalInfo::CloneUserChapters(void** copy) {
+  if (!copy) return E_POINTER;
+  platform::ComPtr<IYolClipUserMovieChapterInfo> made;
+  HRESULT hr = CreateFace(made);
+  if (SUCCEEDED(hr)) hr = CopyUserChaptersTo(made.Get());
+  if (SUCCEEDED(hr)) *copy = made.Detach();
+  return hr;
+}
+
+// The destination keeps the 27 MHz times and comments only when it offers
+// the second chapter interface.
+HRESULT CClipAdditionalInfo::CopyUserChaptersTo(IYolClipUserMovieChapterInfo* destination) {
+  if (!destination) return E_POINTER;
+  return platform::GuardResult([&] {
+    const std::vector<Chapter> chapters = CopyOfChapters(userChapters_);
+    const auto full = platform::QueryAs<IYolClipUserMovieChapterInfo2>(destination);
+    HRESULT hr = destination->Clear();
+    for (const Chapter& c : chapters) {
+      if (FAILED(hr)) break;
+      hr = full ? full->Add(NullWhenEmpty(c.stillPath), c.channel, c.time, c.time27MHz, NullWhenEmpty(c.comment))
+                : destination->Add(NullWhenEmpty(c.stillPath), c.channel, c.time);
+    }
+    return hr;
+  });
+}
+
+HRESULT CClipAdditionalInfo::ClearSceneChapters() {
+  return platform::GuardResult([&] {
+    CAutoLock hold(&lock_);
+    sceneChapters_.clear();
+    RebuildSearchText();
+    return S_OK;
+  });
+}
+
+HRESULT CClipAdditionalInfo::AddSceneChapter(LPCWSTR stillPath, const LONG* time) {
+  if (!stillPath && !time) return E_FAIL;
+  return platform::GuardResult([&] {
+    CAutoLock hold(&lock_);
+    sceneChapters_.push_back(
+        std::make_unique<Chapter>(Chapter{stillPath ? stillPath : L"", -1, time ? *time : -1, -1, L""}));
+    RebuildSearchText();
+    return S_OK;
+  });
+}
+
+HRESULT CClipAdditionalInfo::RemoveSceneChapter(LPCWSTR stillPath, const LONG* time) {
+  if (!stillPath && !time) return E_FAIL;
+  return platform::GuardResult([&] {
+    CAutoLock hold(&lock_);
+    std::erase_if(sceneChapters_, [&](const auto& chapter) {
+      return (!stillPath || EqualIgnoringCase(chapter->stillPath, stillPath)) && (!time || chapter->time == *time);
+    });
+    RebuildSearchText();
+    return S_FALSE;
+  });
+}
+
+ULONG CClipAdditionalInfo::GetSceneChapterCount() {
+  CAutoLock hold(&lock_);
+  return static_cast<ULONG>(sceneChapters_.size());
+}
+
+LONG CClipAdditionalInfo::GetSceneChapter(ULONG index, LPCWSTR* stillPath) {
+  CAutoLock hold(&lock_);
+  if (index >= sceneChapters_.size()) return -1;
+  const Chapter& chapter = *sceneChapters_[index];
+  if (stillPath) *stillPath = NullWhenEmpty(chapter.stillPath);
+  return chapter.time;
+}
+
+HRESULT CClipAdditionalInfo::CloneSceneChapters(void** copy) {
+  if (!copy) return E_POINTER;
+  platform::ComPtr<IYolClipSceneMovieChapterInfo> made;
+  HRESULT hr = CreateFace(made);
+  if (SUCCEEDED(hr)) hr = CopySceneChaptersTo(made.Get());
+  if (SUCCEEDED(hr)) *copy = made.Detach();
+  return hr;
+}
+
+HRESULT CClipAdditionalInfo::CopySceneChaptersTo(IYolClipSceneMovieChapterInfo* destination) {
+  if (!destination) return E_POINTER;
+  return platform::GuardResult([&] {
+    const std::vector<Chapter> chapters = CopyOfChapters(sceneChapters_);
+    HRESULT hr = destination->Clear();
+    for (const Chapter& c : chapters) {
+      if (FAILED(hr)) break;
+      hr = destination->Add(NullWhenEmpty(c.stillPath), &c.time);
+    }
+    return hr;
+  });
+}

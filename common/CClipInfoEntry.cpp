@@ -1,0 +1,284 @@
+#include "common/CClipInfoEntry.h"
+
+#include <algorithm>
+
+#include "common/CClipAdditionalInfo.h"
+#include "platform/com/Boundary.h"
+
+namespace {
+
+// Stores a new holder's reference; the old object is released last, so
+// setting the held object again changes nothing.
+template <typename I>
+HRESULT Hold(platform::ComPtr<I>& holder, I* object) {
+  if (holder.Get() != object) holder = platform::ComPtr<I>(object);
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT CreateClipInfoEntry(IYolClipInfo** clip) {
+  return platform::CreateComObject<CClipInfoEntry>(clip,
+                                                   [](CClipInfoEntry& entry) { return entry.CreateAdditionalInfo(); });
+}
+
+// The additional information goes first, the patient data last.
+CClipInfoEntry::~CClipInfoEntry() {
+  additionalInfo_.Reset();
+  logWriter_.Reset();
+  dicomInfo_.Reset();
+  medicalInfo_.Reset();
+}
+
+HRESULT CClipInfoEntry::CreateAdditionalInfo() {
+  return CreateClipAdditionalInfo(additionalInfo_.ReleaseAndGetAddressOf());
+}
+
+HRESULT CClipInfoEntry::QueryInterface(REFIID iid, void** out) {
+  const auto passOn = [&](IUnknown* holder) {
+    if (!holder) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    return holder->QueryInterface(iid, out);
+  };
+  if (!out) return E_POINTER;
+  if (iid == IID_IYolClipMedicalInfo) return passOn(medicalInfo_.Get());
+  if (iid == IID_IYolClipDicomInfo) return passOn(dicomInfo_.Get());
+  if (iid == IID_IJovLogWriter) return passOn(logWriter_.Get());
+  if (iid == IID_IYolClipAdditionalInfo || iid == IID_IYolClipUserMovieChapterInfo ||
+      iid == IID_IYolClipUserMovieInOutInfo || iid == IID_IYolClipSceneMovieChapterInfo)
+    return passOn(additionalInfo_.Get());
+  const HRESULT hr = ComObject::QueryInterface(iid, out);
+  if (FAILED(hr)) *out = nullptr;
+  return hr;
+}
+
+LPCWSTR CClipInfoEntry::GetPresetName(ULONG index) {
+  return index < presets_.size() ? presets_[index].name.c_str() : nullptr;
+}
+
+const GUID* CClipInfoEntry::GetPresetGuid(ULONG index) {
+  return index < presets_.size() ? &presets_[index].guid : &GUID_NULL;
+}
+
+HRESULT CClipInfoEntry::GetRecordDate(SYSTEMTIME* date) {
+  if (!recordDate_) return E_FAIL;
+  if (!date) return E_POINTER;
+  *date = *recordDate_;
+  return S_OK;
+}
+
+// The single-channel view of channel 0.
+LONG CClipInfoEntry::GetMovieFileCount() {
+  LONG count = 0;
+  if (GetChannelCount() != 0) GetMovieCount(0, &count);
+  return count;
+}
+
+LPCWSTR CClipInfoEntry::GetMovieFilePath(ULONG index) {
+  LPCWSTR path = nullptr;
+  return SUCCEEDED(GetMoviePath(0, index, &path)) ? path : nullptr;
+}
+
+LONG CClipInfoEntry::GetChapter(ULONG index, LPCWSTR* stillPath) {
+  if (index >= chapters_.size()) return -1;
+  const Chapter& chapter = chapters_[index];
+  if (stillPath) *stillPath = chapter.stillPath.empty() ? nullptr : chapter.stillPath.c_str();
+  return chapter.time;
+}
+
+const CClipInfoEntry::MovieFile* CClipInfoEntry::FindMovie(ULONG channel, ULONG index) const {
+  if (channel >= channels_.size() || index >= channels_[channel].files.size()) return nullptr;
+  return &channels_[channel].files[index];
+}
+
+HRESULT CClipInfoEntry::GetChannelDuration(ULONG channel, LONG* duration) {
+  if (channel >= channels_.size()) return E_INVALIDARG;
+  if (!duration) return E_POINTER;
+  *duration = channels_[channel].duration;
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::GetMovieCount(ULONG channel, LONG* count) {
+  if (channel >= channels_.size()) return E_INVALIDARG;
+  if (!count) return E_POINTER;
+  *count = static_cast<LONG>(channels_[channel].files.size());
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) {
+  const MovieFile* movie = FindMovie(channel, index);
+  if (!movie) return E_INVALIDARG;
+  if (!path) return E_POINTER;
+  *path = movie->path.c_str();
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::GetMovieDuration(ULONG channel, ULONG index, LONG* duration) {
+  const MovieFile* movie = FindMovie(channel, index);
+  if (!movie) return E_INVALIDARG;
+  if (!duration) return E_POINTER;
+  *duration = movie->duration;
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::ClearPresets() {
+  presets_.clear();
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::AddPreset(LPCWSTR name, const GUID* guid) {
+  if (!name || !guid) return E_POINTER;
+  if (std::any_of(presets_.begin(), presets_.end(), [guid](const Preset& p) { return p.guid == *guid; })) return S_OK;
+  return platform::GuardResult([&] {
+    presets_.push_back(Preset{name, *guid});
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoEntry::SetTitle(LPCWSTR title) {
+  return platform::GuardResult([&] {
+    title_ = title ? title : L"";
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoEntry::SetCheckSum(LONG checkSum) {
+  checkSum_ = checkSum;
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::SetFileSize(LONGLONG size) {
+  fileSize_ = size;
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::SetClipType(DWORD type) {
+  clipType_ = type;
+  return S_OK;
+}
+
+LPCWSTR CClipInfoEntry::GetCopyPath(ULONG index) {
+  return index < copyPaths_.size() ? copyPaths_[index].c_str() : nullptr;
+}
+
+LONG CClipInfoEntry::GetTagType(ULONG index) { return index < tags_.size() ? tags_[index].type : -1; }
+
+LPCWSTR CClipInfoEntry::GetTagText(ULONG index) { return index < tags_.size() ? tags_[index].text.c_str() : nullptr; }
+
+HRESULT CClipInfoEntry::SetImporter(LPCWSTR name, const GUID* guid) {
+  if (!name || !guid) return E_POINTER;
+  return platform::GuardResult([&] {
+    importerName_ = name;
+    importerGuid_ = *guid;
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoEntry::SetOwner(void* owner) {
+  owner_ = owner;
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::SetProjectPath(LPCWSTR path) {
+  return platform::GuardResult([&] {
+    projectPath_ = path ? path : L"";
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoEntry::SetDuration(LONG seconds) {
+  duration_ = seconds;
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::SetRecordDate(const SYSTEMTIME* date) {
+  if (!date) return E_POINTER;
+  recordDate_ = *date;
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::ClearChannelMovies() {
+  channels_.clear();
+  return S_OK;
+}
+
+// A file on channel N makes channels 0 to N exist, those below it possibly
+// without files.
+HRESULT CClipInfoEntry::AddChannelMovie(ULONG channel, LPCWSTR path, LONG duration) {
+  if (channel > kClipLastChannel) return E_INVALIDARG;
+  if (!path) return E_POINTER;
+  return platform::GuardResult([&] {
+    MovieFile movie{path, duration};
+    if (channels_.size() <= channel) channels_.resize(channel + 1);
+    Channel& target = channels_[channel];
+    target.files.push_back(std::move(movie));
+    target.duration += duration;
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoEntry::ClearChapters() {
+  chapters_.clear();
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::AddChapter(LONG time, LPCWSTR stillPath) {
+  return platform::GuardResult([&] {
+    chapters_.push_back(Chapter{stillPath ? stillPath : L"", time});
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoEntry::ClearCopyPaths() {
+  copyPaths_.clear();
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::AddCopyPath(LPCWSTR path) {
+  if (!path) return S_OK;
+  return platform::GuardResult([&] {
+    copyPaths_.emplace_back(path);
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoEntry::SetAdditionalInfo(IYolClipAdditionalInfo* info) { return Hold(additionalInfo_, info); }
+
+HRESULT CClipInfoEntry::SetMedicalInfo(IYolClipMedicalInfo* info) { return Hold(medicalInfo_, info); }
+
+HRESULT CClipInfoEntry::SetDicomInfo(IYolClipDicomInfo* info) { return Hold(dicomInfo_, info); }
+
+HRESULT CClipInfoEntry::SetClipCaps(DWORD caps) {
+  clipCaps_ = caps;
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::SetLogWriter(IJovLogWriter* writer) { return Hold(logWriter_, writer); }
+
+HRESULT CClipInfoEntry::AddTagText(LONG type, LPCWSTR text) {
+  if (!text) return E_POINTER;
+  return platform::GuardResult([&] {
+    tags_.push_back(Tag{text, type});
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoEntry::SetMovieFilePath(ULONG index, LPCWSTR path) {
+  if (index >= static_cast<ULONG>(GetMovieFileCount())) return E_INVALIDARG;
+  if (!path) return E_POINTER;
+  return platform::GuardResult([&] {
+    channels_[0].files[index].path = path;
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoEntry::SetCopyPath(ULONG index, LPCWSTR path) {
+  if (index >= copyPaths_.size()) return E_INVALIDARG;
+  if (!path) return E_POINTER;
+  return platform::GuardResult([&] {
+    copyPaths_[index] = path;
+    return S_OK;
+  });
+}

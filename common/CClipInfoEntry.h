@@ -1,0 +1,144 @@
+#pragma once
+// The browser's record of one clip behind the interfaces of YolClipInfo.h,
+// made by CreateClipInfoEntry. It holds the clip's additional information
+// (always, unless it is set to null), its medical and DICOM information and
+// the log writer, and answers their interfaces by passing the query on.
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "YolClipInfo.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+HRESULT CreateClipInfoEntry(IYolClipInfo** clip);
+
+class CClipInfoEntry
+    : public platform::ComObject<IYolClipInfo, IYolClipMultiChannelMovieInfo, IYolClipInfoSetter, IYolClipCopyInfo,
+                                 IYolClipTagTextInfo, IYolClosedClipInfoSetter, IYolClipInfoPathSetter> {
+ public:
+  CClipInfoEntry() = default;
+  ~CClipInfoEntry() override;
+
+  // Makes the additional information every record starts with.
+  HRESULT CreateAdditionalInfo();
+
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+
+  // IYolClipInfo
+  LPCWSTR GetImporterName() override { return importerName_.c_str(); }
+  const GUID* GetImporterGuid() override { return &importerGuid_; }
+  void* GetOwner() override { return owner_; }
+  ULONG GetPresetCount() override { return static_cast<ULONG>(presets_.size()); }
+  LPCWSTR GetPresetName(ULONG index) override;
+  const GUID* GetPresetGuid(ULONG index) override;
+  LONG GetCheckSum() override { return checkSum_; }
+  LPCWSTR GetProjectPath() override { return projectPath_.c_str(); }
+  LPCWSTR GetTitle() override { return title_.c_str(); }
+  HRESULT GetRecordDate(SYSTEMTIME* date) override;
+  LONG GetDuration() override { return duration_; }
+  LONG GetMovieFileCount() override;
+  LPCWSTR GetMovieFilePath(ULONG index) override;
+  ULONG GetChapterCount() override { return static_cast<ULONG>(chapters_.size()); }
+  LONG GetChapter(ULONG index, LPCWSTR* stillPath) override;
+  HRESULT Reserved() override { return E_NOTIMPL; }
+  DWORD GetClipCaps() override { return clipCaps_; }
+  LONGLONG GetFileSize() override { return fileSize_; }
+  DWORD GetClipType() override { return clipType_; }
+
+  // IYolClipMultiChannelMovieInfo
+  ULONG GetChannelCount() override { return static_cast<ULONG>(channels_.size()); }
+  HRESULT GetChannelDuration(ULONG channel, LONG* duration) override;
+  HRESULT GetMovieCount(ULONG channel, LONG* count) override;
+  HRESULT GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) override;
+  HRESULT GetMovieDuration(ULONG channel, ULONG index, LONG* duration) override;
+
+  // IYolClipInfoSetter
+  HRESULT ClearPresets() override;
+  HRESULT AddPreset(LPCWSTR name, const GUID* guid) override;
+  HRESULT SetTitle(LPCWSTR title) override;
+  HRESULT SetCheckSum(LONG checkSum) override;
+  HRESULT SetFileSize(LONGLONG size) override;
+  HRESULT SetClipType(DWORD type) override;
+
+  // IYolClipCopyInfo
+  ULONG GetCopyPathCount() override { return static_cast<ULONG>(copyPaths_.size()); }
+  LPCWSTR GetCopyPath(ULONG index) override;
+
+  // IYolClipTagTextInfo
+  ULONG GetTagCount() override { return static_cast<ULONG>(tags_.size()); }
+  LONG GetTagType(ULONG index) override;
+  LPCWSTR GetTagText(ULONG index) override;
+
+  // IYolClosedClipInfoSetter
+  HRESULT SetImporter(LPCWSTR name, const GUID* guid) override;
+  HRESULT SetOwner(void* owner) override;
+  HRESULT SetProjectPath(LPCWSTR path) override;
+  HRESULT SetDuration(LONG seconds) override;
+  HRESULT SetRecordDate(const SYSTEMTIME* date) override;
+  HRESULT ClearChannelMovies() override;
+  HRESULT AddChannelMovie(ULONG channel, LPCWSTR path, LONG duration) override;
+  HRESULT ClearChapters() override;
+  HRESULT AddChapter(LONG time, LPCWSTR stillPath) override;
+  HRESULT ClearCopyPaths() override;
+  HRESULT AddCopyPath(LPCWSTR path) override;
+  HRESULT SetAdditionalInfo(IYolClipAdditionalInfo* info) override;
+  HRESULT SetMedicalInfo(IYolClipMedicalInfo* info) override;
+  HRESULT SetDicomInfo(IYolClipDicomInfo* info) override;
+  HRESULT SetClipCaps(DWORD caps) override;
+  HRESULT SetLogWriter(IJovLogWriter* writer) override;
+  HRESULT AddTagText(LONG type, LPCWSTR text) override;
+
+  // IYolClipInfoPathSetter
+  HRESULT SetMovieFilePath(ULONG index, LPCWSTR path) override;
+  HRESULT SetCopyPath(ULONG index, LPCWSTR path) override;
+
+ private:
+  // The lists only grow or are emptied (a path may be replaced), so a deque
+  // keeps every text handed out in place while entries are added.
+  struct Preset {
+    std::wstring name;
+    GUID guid;
+  };
+  struct MovieFile {
+    std::wstring path;
+    LONG duration;
+  };
+  struct Channel {
+    std::deque<MovieFile> files;
+    LONG duration = 0;
+  };
+  struct Chapter {
+    std::wstring stillPath;
+    LONG time;
+  };
+  struct Tag {
+    std::wstring text;
+    LONG type;
+  };
+
+  const MovieFile* FindMovie(ULONG channel, ULONG index) const;
+
+  std::deque<Preset> presets_;
+  std::wstring importerName_;
+  GUID importerGuid_{};
+  void* owner_ = nullptr;
+  LONG checkSum_ = 0;
+  std::wstring projectPath_;
+  std::wstring title_;
+  std::optional<SYSTEMTIME> recordDate_;
+  DWORD clipCaps_ = 0;
+  DWORD clipType_ = kClipTypeVideo;
+  std::deque<Tag> tags_;
+  LONGLONG fileSize_ = -1;
+  std::deque<Channel> channels_;
+  LONG duration_ = 0;
+  std::deque<Chapter> chapters_;
+  std::deque<std::wstring> copyPaths_;
+  platform::ComPtr<IYolClipAdditionalInfo> additionalInfo_;
+  platform::ComPtr<IYolClipMedicalInfo> medicalInfo_;
+  platform::ComPtr<IYolClipDicomInfo> dicomInfo_;
+  platform::ComPtr<IJovLogWriter> logWriter_;
+};
