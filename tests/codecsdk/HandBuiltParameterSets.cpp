@@ -128,3 +128,16 @@ Bytes HevcWithEverySkippedPart() {
   w.Bits(1, 1).Bits(5, 3).Bits(1, 1).Bits(1, 1).Bits(9, 8).Bits(18, 8).Bits(9, 8);
   return w.Finish();
 }
+
+Bytes H264Plain(int profileIdc, int chromaFormatIdc, int bitDepthLumaMinus8) {
+  BitWriter w;
+  w.Bits(0x67, 8).Bits(static_cast<std::uint64_t>(profileIdc), 8).Bits(0, 8).Bits(30, 8).Ue(0);
+  if (profileIdc == 100 || profileIdc == 110 || profileIdc == 122 || profileIdc == 244) {
+    w.Ue(static_cast<std::uint32_t>(chromaFormatIdc));
+    if (chromaFormatIdc == 3) w.Bits(0, 1);
+    w.Ue(static_cast<std::uint32_t>(bitDepthLumaMinus8)).Ue(0).Bits(0, 1).Bits(0, 1);
+  }
+  w.Ue(0).Ue(0).Ue(2).Ue(1).Bits(0, 1).Ue(19).Ue(14).Bits(1, 1).Bits(1, 1).Bits(0, 1);
+  w.Bits(0, 1);  // vui_parameters_present_flag
+  return w.Finish();
+}

@@ -16,3 +16,7 @@ Bytes H264HighFourFourFour();
 // PCM, short-term sets predicted from earlier ones, long-term pictures and a
 // VUI with sample aspect 4:3, full range and colour 9/18/9; 4:4:4 at 10 bits.
 Bytes HevcWithEverySkippedPart();
+
+// A short H.264 set of the profile with the given chroma format and luma
+// depth (both written only for the High family), no VUI.
+Bytes H264Plain(int profileIdc, int chromaFormatIdc, int bitDepthLumaMinus8);

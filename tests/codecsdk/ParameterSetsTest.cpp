@@ -311,6 +311,34 @@ TEST(ParameterSets, EscapedUnitsReachTheVideoInfo) {
   ExpectColour(*hevcInfo, {1, 9, 18, 9});
 }
 
+TEST(ParameterSets, H264FormatByProfileChromaAndDepth) {
+  struct Case {
+    int profile;
+    int chroma;
+    int depthMinus8;
+    UINT fourCC;
+    INT chromaFormat;
+    INT bitDepth;
+  };
+  const Case cases[] = {
+      {110, 1, 2, VideoFourCC_P010, 1, 10}, {122, 2, 4, VideoFourCC_P010, 2, 12}, {244, 3, 8, VideoFourCC_P010, 3, 16},
+      {100, 1, 0, VideoFourCC_NV12, 1, 8},  {100, 0, 0, VideoFourCC_NV12, 1, 8},  {110, 1, 1, VideoFourCC_NV12, 1, 8},
+      {244, 1, 6, VideoFourCC_NV12, 1, 8},  {77, 1, 2, VideoFourCC_YUY2, 2, 12},  {66, 0, 0, VideoFourCC_YUY2, 2, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.profile) + " " + std::to_string(c.chroma) + " " + std::to_string(c.depthMinus8));
+    const Bytes stream = InStream(H264Plain(c.profile, c.chroma, c.depthMinus8));
+    auto info = VideoInfo(320, 240);
+    info->SetChromaFormat(2);
+    info->SetBitDepth(12);
+    EXPECT_EQ(ParseH264ParameterSets(nullptr, stream.data(), static_cast<INT>(stream.size()), info.Get()), S_OK);
+    EXPECT_EQ(info->GetFourCC(), c.fourCC);
+    EXPECT_EQ(info->GetChromaFormat(), c.chromaFormat);
+    EXPECT_EQ(info->GetBitDepth(), c.bitDepth);
+    EXPECT_EQ(info->GetDisplayAspectRatio(), RovaMakePair(4, 3)) << "no VUI, no ratio";
+  }
+}
+
 struct SplitCase {
   const char* name;
   Bytes stream;
