@@ -1,5 +1,6 @@
 #include "PaxContentParser/CReplacingFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -9,12 +10,18 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <string_view>
 
 #include "platform/win/ErrnoResult.h"
 
 namespace {
 
 HRESULT LastError() { return platform::HResultFromErrno(errno); }
+
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { ::closedir(directory); }
+};
 
 // The random part that mkostemp fills in.
 constexpr std::size_t kRandomLength = 6;
@@ -88,14 +95,18 @@ HRESULT CReplacingFile::TakeOverAccess() {
   return ::fchmod(file_, mode) == 0 ? S_OK : LastError();
 }
 
+// Reads the folder with POSIX calls: libstdc++'s non-throwing directory
+// iterator ends the process when it cannot allocate.
 void CReplacingFile::RemoveLeftovers(const std::string& prefix) const {
   const std::filesystem::path folder = target_.parent_path().empty() ? "." : target_.parent_path();
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const std::string name = entry.path().filename().string();
+  const std::unique_ptr<DIR, DirectoryCloser> listing(::opendir(folder.c_str()));
+  if (!listing) return;
+  while (const dirent* entry = ::readdir(listing.get())) {
+    const std::string_view name(entry->d_name);
     if (name.size() != prefix.size() + kRandomLength || !name.starts_with(prefix)) continue;
-    if (entry.path() == temporary_ || !IsAbandoned(entry.path())) continue;
-    ::unlink(entry.path().c_str());
+    const std::filesystem::path path = folder / name;
+    if (path == temporary_ || !IsAbandoned(path)) continue;
+    ::unlink(path.c_str());
   }
 }
 
