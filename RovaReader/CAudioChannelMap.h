@@ -1,0 +1,30 @@
+#pragma once
+// The routing of a reader's audio channels: each of the first eight output
+// channels becomes the average of the source channels chosen for it.
+
+#include "RovaReaderControls.h"
+#include "common/CritSec.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class CAudioChannelMap final
+    : public platform::ComObject<IRovaFileReaderAudioChannelMap, IRovaFileReaderChannelMapAdapter> {
+ public:
+  explicit CAudioChannelMap(IRovaAudioInfo* format) : format_(format) {}
+
+  HRESULT SetChannelMap(const AUDIO_CHANNEL_MAP* map) override;
+  HRESULT GetChannelMap(AUDIO_CHANNEL_MAP* map) override;
+  HRESULT Reset() override;
+
+  INT GetMode() override;
+  HRESULT Apply(BYTE* samples, INT count) override;
+
+ private:
+  CCritSec lock_;
+  const platform::ComPtr<IRovaAudioInfo> format_;
+  AUDIO_CHANNEL_MAP map_{};
+};
+
+// A map over the reader's audio format (kept with a reference), reset to
+// the identity.
+HRESULT CreateAudioChannelMap(IRovaFileReaderAudioChannelMap** out, IRovaAudioInfo* format);

@@ -1,0 +1,33 @@
+#pragma once
+// The masks of one reader, painted into the frames it delivers.
+
+#include <map>
+#include <memory>
+
+#include "RovaReaderControls.h"
+#include "common/CritSec.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class CMaskControl final : public platform::ComObject<IRovaFileReaderMaskControl, IRovaFileReaderMaskAdapter> {
+ public:
+  static HRESULT CreateInstance(IRovaFileReaderMaskControl** out);
+
+  HRESULT AddMask(const MASK_INFO* mask, INT reserved) override;
+  INT GetMaskCount() override;
+  HRESULT GetMask(INT index, const MASK_INFO** mask) override;
+  HRESULT RemoveMask(INT index) override;
+  HRESULT ClearMasks() override;
+
+  HRESULT ApplyMasks(INT frame, IRovaVideoFrame* destination) override;
+
+ private:
+  using Masks = std::multimap<UINT, std::unique_ptr<MASK_INFO>>;
+
+  Masks::iterator At(INT index);
+  HRESULT PaintCovering(INT frame, IRovaVideoFrame* destination);
+
+  CCritSec lock_;
+  // By end frame, compared unsigned; equal ends keep the order of adding.
+  Masks masks_;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// The image overlays attached to frame ranges of one opened file; the
+// reader bridge hands those that cover a frame to the frame it delivers.
+
+#include <vector>
+
+#include "RovaReaderControls.h"
+#include "common/CritSec.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class COverlayControl final : public platform::ComObject<IRovaFileReaderImageOverlayControl> {
+ public:
+  static HRESULT CreateInstance(IRovaFileReaderImageOverlayControl** out);
+
+  HRESULT AddOverlay(INT startFrame, INT endFrame, IRovaImageOverlay* image, UINT64 id) override;
+  INT GetOverlayCount() override;
+  HRESULT GetOverlay(INT index, INT* startFrame, INT* endFrame, IRovaImageOverlay** image, UINT64* id) override;
+  HRESULT FindOverlay(UINT64 id, INT* startFrame, INT* endFrame, IRovaImageOverlay** image) override;
+  HRESULT RemoveOverlay(INT index) override;
+  HRESULT RemoveOverlayById(UINT64 id) override;
+  HRESULT ClearOverlays() override;
+
+ private:
+  struct OVERLAY_INFO {
+    INT startFrame;
+    INT endFrame;
+    platform::ComPtr<IRovaImageOverlay> image;
+    UINT64 id;
+  };
+  using Entries = std::vector<OVERLAY_INFO>;
+
+  Entries::iterator FindId(UINT64 id);
+  static HRESULT Report(const OVERLAY_INFO& entry, INT* startFrame, INT* endFrame, IRovaImageOverlay** image);
+
+  CCritSec lock_;
+  Entries entries_;  // in the order they were added
+};

@@ -1,0 +1,223 @@
+#pragma once
+// The media file reader contract every reader of the reader engine answers:
+// stream format codes, open flags, the engine's result codes and the
+// reader interfaces.
+// Threads: each reader serialises its operations with one lock of its own, so a reader takes calls from any thread, one
+// at a time.
+
+#include "RovaTool.h"
+#include "platform/win/Event.h"
+
+// A 32-bit media format code. The top nibble is the family: 0x1 video
+// (bit 0x1000 set for still images), 0x2 audio, 0x4 container.
+enum RovaMediaFormatCode : UINT {
+  RovaVideo_Unknown = 0x10000000,
+  RovaVideo_Mpeg = 0x10000001,
+  RovaVideo_H264 = 0x10000002,
+  RovaVideo_Dv = 0x10000003,
+  RovaVideo_WindowsMedia = 0x10000004,
+  RovaVideo_GrassValleyDv = 0x10000005,
+  RovaVideo_GrassValleyHq = 0x10000006,
+  RovaVideo_GrassValleyLossless = 0x10000007,
+  RovaVideo_Uncompressed = 0x10000008,
+  RovaVideo_MotionJpeg = 0x10000009,
+  RovaVideo_ProRes1 = 0x1000000a,
+  RovaVideo_ProRes2 = 0x1000000b,
+  RovaVideo_ProRes3 = 0x1000000c,
+  RovaVideo_ProRes4 = 0x1000000d,
+  RovaVideo_ProRes5 = 0x1000000e,
+  RovaVideo_DvcPro50 = 0x1000000f,
+  RovaVideo_DvcProHd = 0x10000010,
+  RovaVideo_XdcamHd = 0x10000011,
+  RovaVideo_GrassValleyHqx = 0x10000012,
+  RovaVideo_Mpeg4 = 0x10000013,
+  RovaVideo_QuickTime = 0x10000014,
+  RovaVideo_Hevc = 0x10000015,
+  RovaVideo_Vp8 = 0x10000016,
+  RovaVideo_Vp9 = 0x10000017,
+  RovaVideo_Av1 = 0x10000018,
+  RovaVideo_Vvc = 0x10000019,
+  RovaVideo_None = 0x10000100,
+  RovaVideo_StillUnknown = 0x10001000,
+  RovaVideo_Bitmap = 0x10001001,
+  RovaVideo_Jpeg = 0x10001002,
+  RovaVideo_Png = 0x10001003,
+  RovaVideo_Gif = 0x10001004,
+  RovaVideo_Tiff = 0x10001005,
+  RovaVideo_Jpeg2000 = 0x10001006,
+  RovaVideo_WebP = 0x10001007,
+  RovaVideo_Heif = 0x10001008,
+  RovaVideo_Avif = 0x10001009,
+  RovaVideo_JpegXl = 0x1000100b,
+  RovaAudio_Unknown = 0x20000000,
+  RovaAudio_Mpeg = 0x20000001,
+  RovaAudio_Aac = 0x20000002,
+  RovaAudio_Ac3 = 0x20000003,
+  RovaAudio_Pcm = 0x20000004,
+  RovaAudio_WindowsMedia = 0x20000005,
+  RovaAudio_AppleLossless = 0x20000006,
+  RovaAudio_QuickTime = 0x20000007,
+  RovaAudio_Opus = 0x20000008,
+  RovaAudio_Flac = 0x20000009,
+  RovaAudio_Vorbis = 0x2000000a,
+  RovaAudio_None = 0x20001000,
+  RovaContainer_Unknown = 0x40000000,
+  RovaContainer_MpegPs = 0x40000001,
+  RovaContainer_MpegTs = 0x40000002,
+  RovaContainer_Mp4 = 0x40000003,
+  RovaContainer_Avi = 0x40000004,
+  RovaContainer_WindowsMedia = 0x40000005,
+  RovaContainer_Mxf = 0x40000006,
+  RovaContainer_Mov = 0x40000007,
+  RovaContainer_DvdIso = 0x40000008,
+  RovaContainer_M3u8 = 0x40000009,
+  RovaContainer_Still = 0x4000000a,
+  RovaContainer_Matroska = 0x4000000b,
+  RovaContainer_Webm = 0x4000000c,
+  RovaContainer_Ogg = 0x4000000d,
+  RovaContainer_Wave = 0x40001001,
+  RovaContainer_MpegAudio = 0x40001002,
+  RovaContainer_Flac = 0x40001003,
+};
+
+constexpr bool RovaIsStillVideoCode(UINT code) { return (code & 0xF0000000) == 0x10000000 && (code & 0x1000) != 0; }
+
+struct RovaStreamFormat {
+  UINT video;
+  UINT audio;
+  UINT container;
+};
+
+// Open flags; bits combine.
+enum RovaReaderOpenFlags : UINT {
+  RovaOpen_Nvdec = 0x1,
+  RovaOpen_QuickSync = 0x2,
+  RovaOpen_LowLevelFirst = 0x4,         // MPEG/MP4 family: the low-level reader before the codec SDK's
+  RovaOpen_OldSdkReaderFirst = 0x8,     // the older codec-SDK reader before the import-API reader
+  RovaOpen_RetryOtherSdkReader = 0x10,  // when the first codec-SDK reader fails, try the other
+  RovaOpen_NoIndexMode = 0x20,          // the codec SDK may not use its index mode
+  RovaOpen_AudioOnly = 0x40,            // opened for its sound; the video stream may be absent
+  RovaOpen_Still = 0x80,                // still images may be opened
+  RovaOpen_StillSequence = 0x100,       // still images, with numbered-run detection
+  RovaOpen_NativeFileAccess = 0x200,    // the codec SDK reads through IRovaGenericFileReader
+  RovaOpen_Amf = 0x400,                 // decode video with AMD AMF
+  RovaOpen_TimeAddressed = 0x800,       // the time-addressed readers and demuxers
+  RovaOpen_RecorderFrameRate = 0x1000,  // measure an MP4 recording's display rate from its sample index
+  RovaOpen_HardwareDecoders = 0x403,    // Nvdec | QuickSync | Amf
+  RovaOpen_LowLevelPreferred = 0x407,   // HardwareDecoders | LowLevelFirst
+};
+
+// The reader engine's result codes. The sample calculator's
+// ROVA_E_UNKNOWN_FRAME_RATE (0x80042015) and the file reader's
+// ROVA_E_HTTP_TRANSFER_FAILED (0x80042019) complete the range.
+constexpr HRESULT ROVA_E_FRAME_NOT_READY = static_cast<HRESULT>(0x80042001);
+constexpr HRESULT ROVA_E_NOT_SUPPORTED = static_cast<HRESULT>(0x80042003);  // no usable container, demuxer or decoder
+constexpr HRESULT ROVA_E_ENCODER_PARAMETERS = static_cast<HRESULT>(0x80042007);
+constexpr HRESULT ROVA_E_COLOR_CONVERSION = static_cast<HRESULT>(0x8004200c);
+constexpr HRESULT ROVA_E_QUICKSYNC_HEADER = static_cast<HRESULT>(0x8004200d);
+constexpr HRESULT ROVA_E_CUDA_INIT = static_cast<HRESULT>(0x8004200e);
+constexpr HRESULT ROVA_E_VFW_DECOMPRESS = static_cast<HRESULT>(0x8004200f);
+constexpr HRESULT ROVA_E_NVDEC_OUT_OF_MEMORY = static_cast<HRESULT>(0x80042010);
+constexpr HRESULT ROVA_E_END_OF_STREAM = static_cast<HRESULT>(0x80042011);
+constexpr HRESULT ROVA_E_AV1_OPEN = static_cast<HRESULT>(0x80042012);
+constexpr HRESULT ROVA_E_NO_DECODER_OUTPUT = static_cast<HRESULT>(0x80042013);
+constexpr HRESULT ROVA_E_VPX_INIT = static_cast<HRESULT>(0x80042014);
+constexpr HRESULT ROVA_E_VPX_DECODE = static_cast<HRESULT>(0x80042016);
+constexpr HRESULT ROVA_E_FORMAT_NOT_ALLOWED = static_cast<HRESULT>(0x80042017);
+constexpr HRESULT ROVA_E_STILL_SIZE = static_cast<HRESULT>(0x80042018);
+
+// GetVideoBuffer flag: paint the masks of the reader's mask control.
+constexpr UINT ROVA_READ_APPLY_MASKS = 0x2;
+
+// Frame indices count from 0; audio positions and lengths are sample frames;
+// times are 27 MHz ticks; a frame rate is one 64-bit pair (RovaMakePair).
+struct IRovaFileReader : IUnknown {
+  // Closes an open reader first. The device goes to hardware decoders (null:
+  // the default adapter); a set cancel event stops the open with E_ABORT.
+  virtual HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) = 0;
+  virtual HRESULT Close() = 0;
+  // The reader's own text, valid until Close.
+  virtual HRESULT GetPath(const wchar_t** path) = 0;
+  virtual HRESULT GetStreamFormat(RovaStreamFormat* format) = 0;
+  virtual HRESULT GetVideoInfo(IRovaVideoInfo** out) = 0;
+  virtual HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) = 0;
+  virtual HRESULT GetTotalFrames(INT* frames) = 0;
+  virtual HRESULT GetAudioInfo(IRovaAudioInfo** out) = 0;
+  virtual HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) = 0;
+  virtual HRESULT GetAudioLength(INT64* sampleFrames) = 0;
+  // fourCC 0 is the stream's own format. flags: ROVA_READ_APPLY_MASKS; other
+  // bits are handed on unread.
+  virtual HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) = 0;
+  // buffer holds count * block align bytes; a short read leaves silence.
+  virtual HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) = 0;
+  // 1 wakes the reader, 0 puts it to sleep.
+  virtual HRESULT Activate(INT active) = 0;
+  virtual HRESULT GetUserData(IRovaUserData** out) = 0;
+
+ protected:
+  ~IRovaFileReader() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaFileReader, "75020338-C874-44DC-AD76-F4AAA3847B09");
+
+struct IRovaFileReader2 : IUnknown {
+  // 1 awake, 0 asleep.
+  virtual INT IsActive() = 0;
+
+ protected:
+  ~IRovaFileReader2() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaFileReader2, "7A170C44-EE06-4BC2-9EDA-585733232889");
+
+struct IRovaFileReader3 : IUnknown {
+  // S_OK or E_FAIL for a path or a bare extension (".mp4").
+  virtual HRESULT IsSupportedExtension(const wchar_t* pathOrExtension) = 0;
+
+ protected:
+  ~IRovaFileReader3() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaFileReader3, "3B651168-7BA6-4264-ACB6-0CFDBF664D2E");
+
+// Allowed format codes; an empty list allows any. Set them before Open.
+struct IRovaFileReader4 : IUnknown {
+  virtual HRESULT AddAllowedVideoFormats(const UINT* codes, INT count) = 0;
+  virtual HRESULT AddAllowedAudioFormats(const UINT* codes, INT count) = 0;
+  virtual HRESULT AddAllowedContainerFormats(const UINT* codes, INT count) = 0;
+  virtual HRESULT ClearAllowedVideoFormats() = 0;
+  virtual HRESULT ClearAllowedAudioFormats() = 0;
+  virtual HRESULT ClearAllowedContainerFormats() = 0;
+
+ protected:
+  ~IRovaFileReader4() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaFileReader4, "C17905AD-5512-44E0-8F26-0E21BB7AEE4D");
+
+struct IRovaFileReader5 : IUnknown {
+  // GetVideoBufferByFrame without its outputs.
+  virtual HRESULT GetVideoBufferEx(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) = 0;
+
+ protected:
+  ~IRovaFileReader5() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaFileReader5, "D082D0E2-ECC9-4FB1-9BC7-0A1BD98BB538");
+
+struct IRovaFileReader6 : IUnknown {
+  // The key picture at or before frame; the outputs (each optional) say
+  // which frame it was and its time from the stream start.
+  virtual HRESULT GetVideoBufferByFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
+                                        INT* deliveredFrame, INT64* deliveredTime) = 0;
+  virtual HRESULT GetVideoBufferByTime(INT64 time, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
+                                       INT64* deliveredTime) = 0;
+
+ protected:
+  ~IRovaFileReader6() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaFileReader6, "F6235D30-49AF-4F2E-8479-97E89DDC7E56");
+
+struct IRovaProxyFileInfo : IUnknown {
+  virtual HRESULT SetProxyFilePath(const wchar_t* path) = 0;
+  virtual HRESULT GetProxyFilePath(const wchar_t** path) = 0;
+
+ protected:
+  ~IRovaProxyFileInfo() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaProxyFileInfo, "07D34042-7F97-4D13-8B34-C92DC1851579");
