@@ -6,6 +6,8 @@ find_package(LibXml2 REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(log4cxx 1.0 REQUIRED)
+# Settings and exchange files.
+find_package(tinyxml2 REQUIRED CONFIG)
 
 pkg_check_modules(ARGON2 REQUIRED IMPORTED_TARGET libargon2)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)

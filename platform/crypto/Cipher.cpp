@@ -15,25 +15,39 @@ struct ContextFree {
 using Context = std::unique_ptr<EVP_CIPHER_CTX, ContextFree>;
 
 const EVP_CIPHER* CipherOf(CipherKind kind) {
-  return kind == CipherKind::TripleDesCbc ? EVP_des_ede3_cbc() : EVP_aes_256_cbc();
+  switch (kind) {
+    case CipherKind::TripleDesCbc:
+      return EVP_des_ede3_cbc();
+    case CipherKind::Aes256Cbc:
+      return EVP_aes_256_cbc();
+    case CipherKind::Aes128Cbc:
+      return EVP_aes_128_cbc();
+  }
+  return nullptr;
 }
 
-std::optional<std::vector<std::uint8_t>> Run(bool encrypt, CipherKind kind, std::span<const std::uint8_t> key,
-                                             std::span<const std::uint8_t> iv, std::span<const std::uint8_t> input) {
+// Runs the cipher in context, which it resets first; a null context fails.
+std::optional<std::vector<std::uint8_t>> Run(EVP_CIPHER_CTX* context, bool encrypt, CipherKind kind,
+                                             std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
+                                             std::span<const std::uint8_t> input) {
   const EVP_CIPHER* cipher = CipherOf(kind);
   if (!cipher || key.size() != static_cast<std::size_t>(EVP_CIPHER_get_key_length(cipher)) ||
       iv.size() != static_cast<std::size_t>(EVP_CIPHER_get_iv_length(cipher)) || input.size() > INT_MAX / 2) {
     return std::nullopt;
   }
-  Context context(EVP_CIPHER_CTX_new());
-  if (!context || EVP_CipherInit_ex(context.get(), cipher, nullptr, key.data(), iv.data(), encrypt ? 1 : 0) != 1) {
+  if (!context || EVP_CIPHER_CTX_reset(context) != 1 ||
+      EVP_CipherInit_ex(context, cipher, nullptr, key.data(), iv.data(), encrypt ? 1 : 0) != 1) {
     return std::nullopt;
   }
   std::vector<std::uint8_t> output(input.size() + EVP_CIPHER_get_block_size(cipher));
   int written = 0;
   int final = 0;
-  if (EVP_CipherUpdate(context.get(), output.data(), &written, input.data(), static_cast<int>(input.size())) != 1 ||
-      EVP_CipherFinal_ex(context.get(), output.data() + written, &final) != 1) {
+  const bool done =
+      EVP_CipherUpdate(context, output.data(), &written, input.data(), static_cast<int>(input.size())) == 1 &&
+      EVP_CipherFinal_ex(context, output.data() + written, &final) == 1;
+  // The key schedule stays in the context otherwise.
+  EVP_CIPHER_CTX_reset(context);
+  if (!done) {
     Wipe(output);
     return std::nullopt;
   }
@@ -43,16 +57,36 @@ std::optional<std::vector<std::uint8_t>> Run(bool encrypt, CipherKind kind, std:
 
 }  // namespace
 
+struct CipherContext::State {
+  Context context{EVP_CIPHER_CTX_new()};
+};
+
+CipherContext::CipherContext() : state_(std::make_unique<State>()) {}
+
+CipherContext::~CipherContext() = default;
+
+std::optional<std::vector<std::uint8_t>> CipherContext::Encrypt(CipherKind kind, std::span<const std::uint8_t> key,
+                                                                std::span<const std::uint8_t> iv,
+                                                                std::span<const std::uint8_t> plain) {
+  return Run(state_->context.get(), true, kind, key, iv, plain);
+}
+
+std::optional<std::vector<std::uint8_t>> CipherContext::Decrypt(CipherKind kind, std::span<const std::uint8_t> key,
+                                                                std::span<const std::uint8_t> iv,
+                                                                std::span<const std::uint8_t> cipher) {
+  return Run(state_->context.get(), false, kind, key, iv, cipher);
+}
+
 std::optional<std::vector<std::uint8_t>> Encrypt(CipherKind kind, std::span<const std::uint8_t> key,
                                                  std::span<const std::uint8_t> iv,
                                                  std::span<const std::uint8_t> plain) {
-  return Run(true, kind, key, iv, plain);
+  return CipherContext().Encrypt(kind, key, iv, plain);
 }
 
 std::optional<std::vector<std::uint8_t>> Decrypt(CipherKind kind, std::span<const std::uint8_t> key,
                                                  std::span<const std::uint8_t> iv,
                                                  std::span<const std::uint8_t> cipher) {
-  return Run(false, kind, key, iv, cipher);
+  return CipherContext().Decrypt(kind, key, iv, cipher);
 }
 
 void Wipe(std::span<std::uint8_t> bytes) {

@@ -33,7 +33,17 @@ struct POINT {
   friend constexpr bool operator==(const POINT&, const POINT&) = default;
 };
 
-static_assert(sizeof(SYSTEMTIME) == 16 && sizeof(SIZE) == 8 && sizeof(POINT) == 8);
+// Right and bottom lie just outside the rectangle.
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+
+  friend constexpr bool operator==(const RECT&, const RECT&) = default;
+};
+
+static_assert(sizeof(SYSTEMTIME) == 16 && sizeof(SIZE) == 8 && sizeof(POINT) == 8 && sizeof(RECT) == 16);
 
 namespace platform {
 

@@ -1,0 +1,79 @@
+#include "common/CNamedFileMutexLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/text/Utf.h"
+
+namespace {
+
+constexpr std::size_t kMaxNameLength = 260;
+// NAME_MAX of the usual file systems, less the ".lock" suffix.
+constexpr std::size_t kMaxFileNameStem = 250;
+
+bool IsNameCharacter(char16_t unit) {
+  return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9') ||
+         unit == u'-' || unit == u'.' || unit == u'_';
+}
+
+// Makes folder when missing and insists that it is a real folder of the
+// user's own that nobody else may enter.
+void EnsurePrivateFolder(const std::filesystem::path& folder) {
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw std::runtime_error("Failed to create mutex");
+  struct stat status {};
+  if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid())
+    throw std::runtime_error("Failed to create mutex");
+  if ((status.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0)
+    throw std::runtime_error("Failed to create mutex");
+}
+
+std::filesystem::path LockFolder() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    const std::filesystem::path zarvo = std::filesystem::path(runtime) / "Zarvo";
+    EnsurePrivateFolder(zarvo);
+    EnsurePrivateFolder(zarvo / "Locks");
+    return zarvo / "Locks";
+  }
+  const std::filesystem::path own =
+      std::filesystem::temp_directory_path() / ("Zarvo-" + std::to_string(static_cast<unsigned long>(geteuid())));
+  EnsurePrivateFolder(own);
+  EnsurePrivateFolder(own / "Locks");
+  return own / "Locks";
+}
+
+}  // namespace
+
+std::wstring NamedFileMutexName(std::wstring_view path) {
+  std::wstring name;
+  for (char16_t unit : platform::WideToUtf16(path)) {
+    if (name.size() == kMaxNameLength) break;
+    name += IsNameCharacter(unit) ? static_cast<wchar_t>(unit) : L'_';
+  }
+  return name;
+}
+
+std::filesystem::path NamedFileMutexLockPath(std::wstring_view path) {
+  const std::wstring name = NamedFileMutexName(path);
+  return LockFolder() / (platform::WideToUtf8(std::wstring_view(name).substr(0, kMaxFileNameStem)) + ".lock");
+}
+
+CNamedFileMutexLock::CNamedFileMutexLock(std::wstring_view path) {
+  const std::filesystem::path lockPath = NamedFileMutexLockPath(path);
+  descriptor_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (descriptor_ < 0) throw std::runtime_error("Failed to create mutex");
+  while (flock(descriptor_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    close(descriptor_);
+    descriptor_ = -1;
+    throw std::runtime_error("Failed to acquire mutex");
+  }
+}
+
+CNamedFileMutexLock::~CNamedFileMutexLock() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
