@@ -1,0 +1,52 @@
+#pragma once
+// A product identity for the settings tests: a data folder of the test's own
+// and feature switches the test sets. Everything is off unless switched on.
+
+#include <set>
+#include <string>
+
+#include "JovProductPlayerSetting.h"
+#include "YolProductSetting.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class FakeProduct final : public platform::ComObject<IYolProductBrowserSetting, IJovProductPlayerSetting> {
+ public:
+  static platform::ComPtr<FakeProduct> Create(std::wstring dataFolder) {
+    return platform::ComPtr<FakeProduct>(new FakeProduct(std::move(dataFolder)));
+  }
+
+  std::set<INT> browserFeatures;
+  std::set<INT> playerFeatures;
+  // The player's default switches (the product's are 0, 1, 3, 6 and 7).
+  std::set<INT> playerDefaultsOn{0, 1, 3, 6, 7};
+  std::wstring dataFolder;
+
+  // Both faces.
+  const wchar_t* GetProductName() override { return L"Test Product"; }
+  HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO*) override { return E_NOTIMPL; }
+  const wchar_t* GetManualFileName() override { return L""; }
+  const wchar_t* GetExeFileName() override { return L""; }
+  const wchar_t* GetDataFolder() override { return dataFolder.c_str(); }
+  const wchar_t* GetTempFolder() override { return L""; }
+
+  // Browser face.
+  const wchar_t* GetSettingsFileName() override { return L"BrowserSettings.xml"; }
+  const wchar_t* GetBrowserThumbnailFolder() override { return L""; }
+  const wchar_t* GetIdentityString() override { return L""; }
+  const wchar_t* GetEditorExeName() override { return L""; }
+  const wchar_t* GetStandalonePlayerExeName() override { return L""; }
+  BOOL IsFeatureEnabled(INT id) override { return browserFeatures.contains(id); }
+
+  // Player face.
+  const wchar_t* GetThumbnailFolder() override { return L""; }
+  const wchar_t* GetStillImageFolder() override { return L""; }
+  const wchar_t* GetPlayerSettingsFileName() override { return L"PlayerSettings.xml"; }
+  const wchar_t* GetPlayerIdentityString() override { return L""; }
+  BOOL IsPlayerFeatureEnabled(INT id) override { return playerFeatures.contains(id); }
+  BOOL IsPlayerSubFeatureEnabled(INT id) override { return playerDefaultsOn.contains(id); }
+  INT GetPlayerExtraValue() override { return 0; }
+
+ private:
+  explicit FakeProduct(std::wstring folder) : dataFolder(std::move(folder)) {}
+};
