@@ -199,17 +199,32 @@ bool Within(const MaskSurface& surface, const PlaneRun& run, INT64 firstRow, INT
   return run.offset + (firstRow + rows - 1) * run.pitch + rowEnd <= surface.bytes;
 }
 
+struct RunRows {
+  INT64 firstRow;
+  INT64 rows;
+  INT64 start;
+  INT64 units;
+};
+
+RunRows RowsOf(const PlaneRun& run, MaskArea area) {
+  const auto unitBytes = static_cast<INT64>(run.unit.size());
+  return {area.y / run.rowsPerUnit, area.height / run.rowsPerUnit, area.x / run.pixelsPerUnit * unitBytes,
+          area.width / run.pixelsPerUnit};
+}
+
+// Nothing is painted unless every plane holds its part of the area.
 HRESULT PaintRuns(const MaskSurface& surface, const std::vector<PlaneRun>& runs, MaskArea area) {
   for (const PlaneRun& run : runs) {
-    const INT64 firstRow = area.y / run.rowsPerUnit;
-    const INT64 rows = area.height / run.rowsPerUnit;
-    const auto unitBytes = static_cast<INT64>(run.unit.size());
-    const INT64 start = area.x / run.pixelsPerUnit * unitBytes;
-    const INT64 units = area.width / run.pixelsPerUnit;
-    if (rows <= 0 || units <= 0) continue;
-    if (!Within(surface, run, firstRow, rows, start + units * unitBytes)) return E_FAIL;
-    for (INT64 row = firstRow; row < firstRow + rows; ++row)
-      FillUnits(surface.base + run.offset + row * run.pitch + start, units, run.unit);
+    const RunRows r = RowsOf(run, area);
+    if (r.rows > 0 && r.units > 0 &&
+        !Within(surface, run, r.firstRow, r.rows, r.start + r.units * static_cast<INT64>(run.unit.size())))
+      return E_FAIL;
+  }
+  for (const PlaneRun& run : runs) {
+    const RunRows r = RowsOf(run, area);
+    if (r.rows <= 0 || r.units <= 0) continue;
+    for (INT64 row = r.firstRow; row < r.firstRow + r.rows; ++row)
+      FillUnits(surface.base + run.offset + row * run.pitch + r.start, r.units, run.unit);
   }
   return S_OK;
 }

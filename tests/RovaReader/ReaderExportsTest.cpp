@@ -1,0 +1,61 @@
+// The library as callers load it: its exports and the readers it has.
+
+#include <gtest/gtest.h>
+
+#include "RovaReader.h"
+#include "RovaReader/TextConversion.h"
+#include "platform/com/ComPtr.h"
+#include "platform/win/Module.h"
+
+namespace {
+
+using platform::ComPtr;
+
+class ReaderLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(library_.Load(L"RovaReader.dll"), S_OK); }
+
+  template <typename Function>
+  Function Export(const char* name) {
+    const auto function = library_.Export<Function>(name);
+    EXPECT_TRUE(function) << name;
+    return function;
+  }
+
+  platform::Module library_;
+};
+
+TEST_F(ReaderLibrary, BridgeAnswersCannotDecodeUntilItsReadersAreBuiltIn) {
+  const auto create = Export<decltype(&CreateRovaFileReader)>("CreateRovaFileReader");
+  ComPtr<IRovaFileReader> reader;
+  ASSERT_EQ(create(reader.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  for (const wchar_t* path : {L"/m/a.mp4", L"/m/a.wav", L"/m/a.mkv", L"/m/none"})
+    EXPECT_EQ(reader->Open(path, RovaOpen_RetryOtherSdkReader, nullptr, nullptr), ROVA_E_NOT_SUPPORTED) << path;
+  EXPECT_EQ(reader->Open(L"/m/a.png", 0, nullptr, nullptr), E_NOTIMPL);
+  const wchar_t* path = nullptr;
+  EXPECT_EQ(reader->GetPath(&path), E_FAIL);
+  EXPECT_EQ(platform::QueryAs<IRovaFileReader3>(reader.Get())->IsSupportedExtension(L".m2ts"), S_OK);
+}
+
+TEST_F(ReaderLibrary, WrappingReadersAndCheckerAreNotBuiltYet) {
+  IRovaFileReader* untouched = reinterpret_cast<IRovaFileReader*>(0x1);
+  EXPECT_EQ(Export<decltype(&CreateRovaDummyReader)>("CreateRovaDummyReader")(&untouched, nullptr), E_NOTIMPL);
+  EXPECT_EQ(Export<decltype(&CreateRovaFrameRateConvertReader)>("CreateRovaFrameRateConvertReader")(
+                &untouched, RovaMakePair(30, 1), 2, nullptr, nullptr),
+            E_NOTIMPL);
+  EXPECT_EQ(Export<decltype(&CreateRovaSectionFileReader)>("CreateRovaSectionFileReader")(&untouched, 0, 10, nullptr,
+                                                                                          nullptr),
+            E_NOTIMPL);
+  EXPECT_EQ(untouched, reinterpret_cast<IRovaFileReader*>(0x1));
+  IRovaDecoderChecker* checker = nullptr;
+  EXPECT_EQ(Export<decltype(&CreateRovaDecoderChecker)>("CreateRovaDecoderChecker")(&checker, nullptr), E_NOTIMPL);
+  EXPECT_EQ(checker, nullptr);
+}
+
+TEST(TextConversion, Utf8TextOfOutsideLibrariesBecomesWide) {
+  EXPECT_EQ(Utf8ToWide("Invalid AV1 bitstream \xE2\x80\x94 f\xC3\xBC"), L"Invalid AV1 bitstream \u2014 f\u00FC");
+  EXPECT_EQ(Utf8ToWide(nullptr), L"");
+  EXPECT_EQ(Utf8ToWide("cut \xE2\x80"), L"cut \uFFFD");
+}
+
+}  // namespace
