@@ -4,6 +4,7 @@
 // left in them.
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <string>
 #include <thread>
@@ -125,6 +126,33 @@ TEST(ClipAdditionalInfoThreads, EightThreadsSeeOnlyWholeValues) {
   std::set<std::wstring> comments;
   for (int id = 0; id < kThreads; ++id) comments.insert(StillPath(id, kRounds - 1));
   EXPECT_TRUE(comments.count(info->GetComment())) << "the last comment is one thread's last";
+}
+
+// Readers copy the search text while a writer keeps changing chapters
+// without comments, so each change rebuilds a text that stays the same.
+TEST(ClipAdditionalInfoThreads, SearchTextReadersNeverSeeARebuild) {
+  const auto info = NewAdditionalInfo();
+  const std::wstring comment(2000, L'c');
+  ASSERT_EQ(QueryAs<IYolClipUserMovieChapterInfo2>(info.Get())->Add(L"a.jpg", 0, 0, -1, comment.c_str()), S_OK);
+  const std::wstring expected = comment + L" ";
+  const auto scenes = QueryAs<IYolClipSceneMovieChapterInfo>(info.Get());
+  const auto search = QueryAs<IYolClipChapterCommentForSearch>(info.Get());
+
+  std::atomic<bool> writing{true};
+  std::atomic<int> torn{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < kThreads - 1; ++i)
+    readers.emplace_back([&] {
+      while (writing)
+        if (std::wstring(search->GetSearchText()) != expected) ++torn;
+    });
+  for (LONG time = 0; time < 5000; ++time) {
+    scenes->Add(nullptr, &time);
+    scenes->Remove(nullptr, &time);
+  }
+  writing = false;
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(torn, 0);
 }
 
 }  // namespace

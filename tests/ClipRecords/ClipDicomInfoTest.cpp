@@ -173,9 +173,17 @@ TEST(ClipDicomInfo, CopyAppendsBehindTheDestinationsSteps) {
   ASSERT_EQ(destination->GetScheduledProcedureStepSequenceCount(), 2);
   EXPECT_EQ(StepAt(*destination, 0), own);
   EXPECT_STREQ(StepAt(*destination, 1)->GetModality(), L"copied Modality");
+}
 
-  ASSERT_EQ(source->CopyTo(source.Get()), S_OK);
-  EXPECT_EQ(source->GetScheduledProcedureStepSequenceCount(), 2) << "a copy onto itself appends each step once";
+TEST(ClipDicomInfo, CopyOntoItselfAppendsEachStepOnce) {
+  const auto dicom = NewDicomInfo();
+  dicom->AddScheduledProcedureStepSequence(NewStep(*dicom, L"1 ").Get());
+  dicom->AddScheduledProcedureStepSequence(NewStep(*dicom, L"2 ").Get());
+  ASSERT_EQ(dicom->CopyTo(dicom.Get()), S_OK);
+  ASSERT_EQ(dicom->GetScheduledProcedureStepSequenceCount(), 4);
+  const wchar_t* const modalities[] = {L"1 Modality", L"2 Modality", L"1 Modality", L"2 Modality"};
+  for (LONG index = 0; index < 4; ++index) EXPECT_STREQ(StepAt(*dicom, index)->GetModality(), modalities[index]);
+  EXPECT_NE(StepAt(*dicom, 2), StepAt(*dicom, 0));
 }
 
 // A destination that runs a hook when the copy writes its first text.
