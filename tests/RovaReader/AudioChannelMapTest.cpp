@@ -83,8 +83,9 @@ TEST(AudioChannelMap, EightBitSamplesMixAround128) {
   const auto stereo = Format(2, 8);
   Map map(stereo.Get());
   map.Set({0x03, 0x00});
-  // 100 and 200 are -28 and +72 around the middle: their average is 150.
-  EXPECT_EQ(Mixed(map, std::vector<BYTE>{100, 200, 255, 1}, 2), (std::vector<BYTE>{150, 128, 128, 128}));
+  // Unsigned samples: 100 and 200 average to 150, 200 and 220 to 210; an
+  // output without a source is silent, 128.
+  EXPECT_EQ(Mixed(map, std::vector<BYTE>{100, 200, 200, 220}, 2), (std::vector<BYTE>{150, 128, 210, 128}));
 }
 
 TEST(AudioChannelMap, ThirtyTwoBitSamplesMixAsFloats) {

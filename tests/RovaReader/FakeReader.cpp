@@ -11,6 +11,7 @@ ReaderFactories FakeWorld::Factories() {
   for (size_t i = 0; i < factories.size(); ++i) {
     const auto kind = static_cast<ReaderKind>(i);
     factories[i] = [this, kind](IRovaFileReader** out, IRovaLogger*) {
+      if (Script(kind).throwOnCreate) throw std::runtime_error("library not found");
       const HRESULT result = Script(kind).createResult;
       if (FAILED(result)) return result;
       return platform::CreateComObject<FakeReader>(out, platform::NoInit{}, *this, kind);

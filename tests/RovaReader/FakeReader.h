@@ -13,6 +13,7 @@
 
 struct FakeScript {
   HRESULT createResult = S_OK;
+  bool throwOnCreate = false;  // as a reader whose library cannot be bound
   HRESULT openResult = S_OK;
   bool throwOnOpen = false;
   HRESULT streamFormatResult = S_OK;

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "RovaReader/CMaskControl.h"
@@ -153,6 +154,8 @@ struct ClipCase {
   INT width;
   std::vector<std::pair<INT, INT>> painted;
 };
+
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << "x " << c.x << ", width " << c.width; }
 
 class MaskClipping : public MaskControlTest, public ::testing::WithParamInterface<ClipCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct PaintCase {
   MaskRgb colour;
   std::vector<PaintedRun> runs;
 };
+
+void PrintTo(const PaintCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr MaskRgb kRed{255, 0, 0};
 constexpr MaskRgb kRgb{10, 20, 30};

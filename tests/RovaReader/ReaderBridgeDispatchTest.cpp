@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct DispatchCase {
   HRESULT expected;
   std::vector<std::wstring> expectedWarnings;
 };
+
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
 
 const std::wstring kSdkThenLowLevel = L"MainConcept file reader open failed. retry low level reader";
 const std::wstring kLowLevelThenSdk = L"Low level reader open failed. retry MainConcept file reader";
@@ -205,6 +208,10 @@ TEST_F(BridgeTest, ReaderThatThrowsFailsItsOpenAndTheNextIsTried) {
   world_.Script(K::LowLevel).throwOnOpen = true;
   EXPECT_EQ(bridge_->Open(L"/m/a.mkv", 0, nullptr, nullptr), E_FAIL);
   EXPECT_EQ(world_.alive, 0);
+
+  world_.Script(K::JpegXl).throwOnCreate = true;
+  EXPECT_EQ(bridge_->Open(L"/m/a.jxl", RovaOpen_Still, nullptr, nullptr), E_FAIL);
+  EXPECT_EQ(LinesAt(RecordingLogger::Level::Error).size(), 3u);
 }
 
 TEST_F(BridgeTest, OpenClosesThePreviousFileEvenWhenTheNewOneFails) {

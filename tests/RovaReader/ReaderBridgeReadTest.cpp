@@ -1,3 +1,4 @@
+#include <ostream>
 #include <vector>
 
 #include "BridgeFixture.h"
@@ -42,6 +43,8 @@ struct AllowedCase {
   HRESULT expected;
   const wchar_t* message;  // the Info line of a refusal
 };
+
+void PrintTo(const AllowedCase& c, std::ostream* os) { *os << c.name; }
 
 const RovaStreamFormat kH264AacMp4{RovaVideo_H264, RovaAudio_Aac, RovaContainer_Mp4};
 
