@@ -427,9 +427,8 @@ PLATFORM_EXPORT HRESULT CreateRovaFrameRateConverter(IRovaFrameRateConverter** o
                                                      UINT64 targetFrameRate, INT outputFieldOrder,
                                                      FrameRateConvertCallback callback, void* context,
                                                      IRovaLogger* logger) {
-  // No scaler is built into the library yet, so interlaced sources are refused.
   return CRovaFrameRateConverter::Create(
-      out, {sourceFormat, targetFrameRate, outputFieldOrder, callback, context, nullptr}, logger);
+      out, {sourceFormat, targetFrameRate, outputFieldOrder, callback, context, &CreateRovaStretch}, logger);
 }
 
 PLATFORM_EXPORT HRESULT CreateRovaAsyncFrameRateConverter(IRovaAsyncFrameRateConverter** out,
@@ -437,5 +436,5 @@ PLATFORM_EXPORT HRESULT CreateRovaAsyncFrameRateConverter(IRovaAsyncFrameRateCon
                                                           INT outputFieldOrder, FrameRateConvertCallback callback,
                                                           void* context, IRovaLogger* logger) {
   return CRovaFrameRateConverter::CreateAsync(
-      out, {sourceFormat, targetFrameRate, outputFieldOrder, callback, context, nullptr}, logger);
+      out, {sourceFormat, targetFrameRate, outputFieldOrder, callback, context, &CreateRovaStretch}, logger);
 }

@@ -10,6 +10,8 @@
 #include "RovaImageOverlay.h"
 #include "RovaSampleCalc.h"
 #include "RovaSamplingRateConverter.h"
+#include "RovaStretch.h"
 #include "RovaThreadPool.h"
 #include "RovaVideoFrame.h"
+#include "RovaVideoFrameFiller.h"
 #include "RovaVideoInfo.h"

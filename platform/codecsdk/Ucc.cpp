@@ -15,6 +15,7 @@ extern "C" {
 
 #include "platform/codecsdk/FfmpegLog.h"
 #include "platform/codecsdk/FourccCatalogue.h"
+#include "platform/codecsdk/UccDeinterlace.h"
 #include "platform/codecsdk/UccFormats.h"
 
 namespace platform::codecsdk {
@@ -106,9 +107,16 @@ const char* Refusal(const UccFrame& frame) {
 
 const char* Refusal(const UccFrame* destination, const UccFrame* source, const UccSettings* settings) {
   if (!destination || !source || !settings) return "missing argument";
-  if (settings->deinterlaceMethod != 0) return "deinterlacing not offered";
   if (const char* why = Refusal(*source)) return why;
-  return Refusal(*destination);
+  if (const char* why = Refusal(*destination)) return why;
+  if (settings->deinterlaceMethod == 0) return nullptr;
+  if (!IsDeinterlaceMethod(settings->deinterlaceMethod)) return "unknown deinterlace method";
+  if (source->fourCC != destination->fourCC || source->width != destination->width ||
+      source->height != destination->height)
+    return "deinterlacing changes no size or format";
+  if (source->plane[0] == destination->plane[0]) return "deinterlacing needs a destination of its own";
+  if (!CanDeinterlace(FindUccRoute(source->fourCC)->format)) return "format cannot be deinterlaced";
+  return nullptr;
 }
 
 void Report(const McCallbacks* callbacks, const char* side, const char* why) {
@@ -188,6 +196,7 @@ struct UccConverter {
   explicit UccConverter(const McCallbacks* table) : callbacks(table) {}
 
   int Transform(UccFrame& destination, const UccFrame& source);
+  int Deinterlace(UccFrame& destination, const UccFrame& source, DeinterlaceMethod method);
   int Convert(UccFrame& destination, const UccFrame& source, int sourceMatrix, int destinationMatrix);
   bool Prepare(const ScaleKey& key);
 
@@ -271,6 +280,26 @@ int UccConverter::Transform(UccFrame& destination, const UccFrame& source) {
   return 0;
 }
 
+// Works on the frames' own planes, or on pictures of the route's
+// intermediate format for the FourCCs that have no libswscale format.
+int UccConverter::Deinterlace(UccFrame& destination, const UccFrame& source, DeinterlaceMethod method) {
+  const UccRoute& sourceRoute = *FindUccRoute(source.fourCC);
+  const int width = source.width;
+  const int height = source.height;
+  if (sourceRoute.Direct()) {
+    DeinterlacePicture(DirectPicture(source, sourceRoute), DirectPicture(destination, sourceRoute), sourceRoute.format,
+                       width, height, method);
+    return 0;
+  }
+  if (!sourcePicture.Allocate(sourceRoute.format, width, height) ||
+      !destinationPicture.Allocate(sourceRoute.format, width, height))
+    return 1;
+  sourceRoute.unpack(source, sourcePicture.Picture(), width, height);
+  DeinterlacePicture(sourcePicture.Picture(), destinationPicture.Picture(), sourceRoute.format, width, height, method);
+  sourceRoute.pack(destinationPicture.Picture(), destination, width, height);
+  return 0;
+}
+
 UccHandle UCC_Create(const McCallbacks* callbacks) { return new (std::nothrow) UccConverter(callbacks); }
 
 int UCC_Destroy(UccHandle handle) {
@@ -311,6 +340,8 @@ int UCC_Transform(UccHandle handle, UccFrame* destination, const UccFrame* sourc
     return 1;
   }
   try {
+    if (settings->deinterlaceMethod != 0)
+      return handle->Deinterlace(*destination, *source, static_cast<DeinterlaceMethod>(settings->deinterlaceMethod));
     return handle->Transform(*destination, *source);
   } catch (const std::bad_alloc&) {
     Report(handle->callbacks, "transform: ", "out of memory");

@@ -51,7 +51,9 @@ struct UccFrame {
 // Conversion settings; callers zero the block.
 struct UccSettings {
   std::int32_t reserved[2];
-  // 0 copies fields as they are; other methods are not offered.
+  // 0 converts fields as they are; 1 blends them, 2 keeps the top field
+  // and 3 the bottom one (UccDeinterlace.h). A deinterlace keeps the size
+  // and FourCC.
   std::int32_t deinterlaceMethod;
   std::int32_t unused[29];
 };

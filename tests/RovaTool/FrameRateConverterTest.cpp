@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <climits>
 #include <mutex>
 #include <set>
@@ -228,11 +229,38 @@ TEST(FrameRateConverterCreation, RefusesAnInterlacedSourceWithoutAScaler) {
   auto source = MakeConverterFormat(VideoFourCC_I420, kWidth, kHeight, kRate30, kTopFirst);
   auto logger = RecordingLogger::Create();
   IRovaFrameRateConverter* converter = nullptr;
-  EXPECT_EQ(
-      CreateRovaFrameRateConverter(&converter, source.Get(), kRate60, kProgressive, nullptr, nullptr, logger.Get()),
-      E_NOTIMPL);
+  EXPECT_EQ(CRovaFrameRateConverter::Create(
+                &converter, {source.Get(), kRate60, kProgressive, nullptr, nullptr, nullptr}, logger.Get()),
+            E_NOTIMPL);
   EXPECT_EQ(converter, nullptr);
   EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"no deinterlacer"));
+}
+
+// The library's own converters deinterlace with the library's scaler: the
+// first picture of a frame keeps its top field, the second its bottom one.
+TEST(FrameRateConverterCreation, ExportedConvertersDeinterlaceWithTheLibrarysScaler) {
+  auto source = MakeConverterFormat(VideoFourCC_I420, kWidth, kHeight, kRate30, kTopFirst);
+  OutputRecorder recorder{kRows, kRowBytes};
+  ComPtr<IRovaFrameRateConverter> converter;
+  ASSERT_EQ(CreateRovaFrameRateConverter(converter.ReleaseAndGetAddressOf(), source.Get(), kRate60, kProgressive,
+                                         &OutputRecorder::Callback, &recorder, nullptr),
+            S_OK);
+  static constexpr int kTop = 40, kBottom = 200, kChroma = 128;
+  const auto picture = MakeBytePicture(source.Get(), kRows, kRowBytes, [](INT row) {
+    return BYTE(row >= kHeight ? kChroma : row % 2 ? kBottom : kTop);
+  });
+  for (UINT64 value : {100, 101}) ASSERT_EQ(converter->PushFrame(picture.Get(), value), S_OK);
+
+  const auto outputs = recorder.Outputs();
+  ASSERT_GE(outputs.size(), 3u);
+  const auto luma = [](int value) {
+    std::vector<int> rows(kRows, kChroma);
+    std::fill(rows.begin(), rows.begin() + kHeight, value);
+    return rows;
+  };
+  EXPECT_EQ(outputs[0].rows, luma(kTop));
+  EXPECT_EQ(outputs[1].rows, luma((kTop + kBottom) / 2)) << "the bottom-field picture blends with the next top one";
+  EXPECT_EQ(outputs[2].rows, luma(kTop));
 }
 
 struct RateCase {

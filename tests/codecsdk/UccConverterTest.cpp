@@ -363,7 +363,7 @@ TEST(UccConverterRefusals, FramesTheConverterCannotTake) {
   badRange.range = 3;
   EXPECT_EQ(platform::codecsdk::UCC_CheckSettings(nullptr, &to, &badRange, &settings, 1), 1);
   UccSettings deinterlace{};
-  deinterlace.deinterlaceMethod = 1;
+  deinterlace.deinterlaceMethod = 4;  // no such method
   EXPECT_EQ(platform::codecsdk::UCC_CheckSettings(nullptr, &to, &from, &deinterlace, 1), 1);
   EXPECT_EQ(platform::codecsdk::UCC_InitFrameBuffer(&to, nullptr, &layout), 1);
   EXPECT_EQ(platform::codecsdk::UCC_Transform(nullptr, &to, &from, &settings), 1);
