@@ -219,10 +219,3 @@ HRESULT CSettingDocument::WriteRect(const char* section, const RECT& value) noex
     SetChildInt(element, "bottom", value.bottom);
   });
 }
-
-bool CSettingDocument::HasKey(const char* section, const char* key) const noexcept {
-  if (!document_) return false;
-  const XMLElement* setting = document_->RootElement()->FirstChildElement(kSetting);
-  const XMLElement* element = setting ? setting->FirstChildElement(section) : nullptr;
-  return element && element->FirstChildElement(key);
-}

@@ -53,8 +53,6 @@ class CSettingDocument {
   // in defaultValue.
   RECT ReadRect(const char* section, const RECT& defaultValue) noexcept;
   HRESULT WriteRect(const char* section, const RECT& value) noexcept;
-  // True when the key exists; nothing is created.
-  bool HasKey(const char* section, const char* key) const noexcept;
 
   // Element access for the accessors that handle lists. Throw std::bad_alloc.
   tinyxml2::XMLElement* Setting();

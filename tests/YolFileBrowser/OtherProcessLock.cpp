@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,7 +32,8 @@ OtherProcessLock::OtherProcessLock(const std::filesystem::path& lockFile) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return;
   std::string file = lockFile.string();
-  std::vector<char*> argv{const_cast<char*>("flock"), file.data(), const_cast<char*>("cat"), nullptr};
+  std::vector<char*> argv{const_cast<char*>("flock"), const_cast<char*>("-o"), file.data(), const_cast<char*>("cat"),
+                          nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
@@ -51,6 +53,11 @@ OtherProcessLock::OtherProcessLock(const std::filesystem::path& lockFile) {
 }
 
 OtherProcessLock::~OtherProcessLock() { Release(); }
+
+void OtherProcessLock::Kill() {
+  if (pid_ > 0) kill(pid_, SIGKILL);
+  Release();
+}
 
 void OtherProcessLock::Release() {
   if (input_ >= 0) close(input_);

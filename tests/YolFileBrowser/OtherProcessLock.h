@@ -8,8 +8,9 @@
 
 class OtherProcessLock {
  public:
-  // Starts "flock <lockFile> cat" and waits until it holds the lock. Held()
-  // tells whether it got there.
+  // Starts "flock -o <lockFile> cat" (the lock stays with flock, not with
+  // cat) and waits until it holds the lock. Held() tells whether it got
+  // there.
   explicit OtherProcessLock(const std::filesystem::path& lockFile);
   ~OtherProcessLock();
   OtherProcessLock(const OtherProcessLock&) = delete;
@@ -18,6 +19,8 @@ class OtherProcessLock {
   bool Held() const { return held_; }
   // Ends the other process, which frees the lock.
   void Release();
+  // Kills the holder as a crash would, without letting it release anything.
+  void Kill();
 
  private:
   pid_t pid_ = -1;

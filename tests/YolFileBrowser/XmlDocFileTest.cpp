@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "OtherProcessLock.h"
@@ -176,12 +175,8 @@ TEST_F(XmlDocFileTest, LoadRefusesAFifoWithoutWaitingForAWriter) {
 }
 
 TEST_F(XmlDocFileTest, LoadRefusesAFileLargerThanAnySettingsFile) {
-  {
-    std::ofstream file(folder_.File("huge.xml"), std::ios::binary);
-    file << "<a>";
-    file.seekp(40 * 1024 * 1024);
-    file << "</a>";
-  }
+  // Well-formed, so only its size can refuse it.
+  WriteWholeFile(folder_.File("huge.xml"), "<a>" + std::string(33 * 1024 * 1024, ' ') + "</a>");
   XmlDocumentHolder holder;
   EXPECT_EQ(XmlDocLoadFromFile(log_.Get(), holder, PathOf("huge.xml")), E_FAIL);
   EXPECT_EQ(log_->Count(Level::Error, L"xml load failed. err : "), 1);
@@ -228,13 +223,14 @@ TEST_F(XmlDocFileTest, LoadWaitsWhileAnotherProcessHoldsTheFilesLock) {
   EXPECT_TRUE(done);
 }
 
-TEST_F(XmlDocFileTest, LockOfADeadHolderIsFree) {
+TEST_F(XmlDocFileTest, LockOfACrashedHolderIsFree) {
   const std::wstring path = PathOf("a.xml");
-  {
-    OtherProcessLock other(NamedFileMutexLockPath(path));
-    ASSERT_TRUE(other.Held());
-  }
+  OtherProcessLock other(NamedFileMutexLockPath(path));
+  ASSERT_TRUE(other.Held());
+  other.Kill();
   EXPECT_EQ(XmlDocSaveToFile(log_.Get(), SmallDocument(), path), S_OK);
+  XmlDocumentHolder holder;
+  EXPECT_EQ(XmlDocLoadFromFile(log_.Get(), holder, path), S_OK);
 }
 
 TEST(XmlTextTest, ConversionsOfNullInvalidAndEmbeddedZeroText) {
