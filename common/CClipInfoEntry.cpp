@@ -7,8 +7,8 @@
 
 namespace {
 
-// Stores a new holder's reference; the old object is released last, so
-// setting the held object again changes nothing.
+// Takes a reference to object and drops the one held before; the object
+// already held is left as it is.
 template <typename I>
 HRESULT Hold(platform::ComPtr<I>& holder, I* object) {
   if (holder.Get() != object) holder = platform::ComPtr<I>(object);
@@ -22,7 +22,8 @@ HRESULT CreateClipInfoEntry(IYolClipInfo** clip) {
                                                    [](CClipInfoEntry& entry) { return entry.CreateAdditionalInfo(); });
 }
 
-// The additional information goes first, the patient data last.
+// The holders are released in a fixed order whatever the order of the
+// members: the additional information first, the patient data last.
 CClipInfoEntry::~CClipInfoEntry() {
   additionalInfo_.Reset();
   logWriter_.Reset();

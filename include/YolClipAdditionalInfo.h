@@ -5,9 +5,9 @@
 // interfaces. Importer plug-ins build their own objects behind the same
 // interfaces, so the order of the methods is fixed.
 //
-// Threads: every method holds the object's re-entrant lock for its own duration; a copy is not one
-// snapshot. A text getter's pointer stays valid until that field or entry changes, so a caller on
-// another thread copies it at once.
+// Threads: every method holds the object's re-entrant lock for its own duration, and each copy takes
+// what it copies as one state of the object. A text getter's pointer stays valid until that field or
+// entry changes (the search text until its words change), so a caller on another thread copies it at once.
 
 #include "platform/com/Unknown.h"
 #include "platform/win/Records.h"
