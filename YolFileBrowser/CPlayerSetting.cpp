@@ -58,15 +58,12 @@ HRESULT CPlayerSetting::WriteWindowRect(const char* section, const RECT* rect) {
   return document_.WriteRect(section, *rect);
 }
 
-LPCWSTR CPlayerSetting::ReadTextInto(std::wstring& cache, const char* key, const std::wstring& defaultValue) {
+LPCWSTR CPlayerSetting::ReadTextInto(std::wstring& cache, const char* key, std::wstring_view defaultValue) {
   if (auto text = document_.ReadText("general", key, defaultValue)) cache.swap(*text);
   return cache.c_str();
 }
 
-LPCWSTR CPlayerSetting::GetWorkingFolder() {
-  const std::wstring current = workingFolder_;
-  return ReadTextInto(workingFolder_, "workingFolder", current);
-}
+LPCWSTR CPlayerSetting::GetWorkingFolder() { return ReadTextInto(workingFolder_, "workingFolder", workingFolder_); }
 
 LPCWSTR CPlayerSetting::GetFixedDestFolderAppName() {
   return ReadTextInto(fixedDestFolderAppName_, "fixedDestFolderAppName", L"Client");

@@ -5,6 +5,7 @@
 // Threads: one thread at a time (the UI thread).
 
 #include <string>
+#include <string_view>
 
 #include "JovPlayerSetting.h"
 #include "JovProductPlayerSetting.h"
@@ -203,7 +204,7 @@ class CPlayerSetting final : public platform::ComObject<IJovPlayerSetting> {
   HRESULT WriteWindowRect(const char* section, const RECT* rect);
   HRESULT ReadCleanUpSetting(const char* daysKey, const char* timeoutKey, INT* days, LONGLONG* timeout);
   // Puts the key's text into the cache, which keeps its text when memory ran out.
-  LPCWSTR ReadTextInto(std::wstring& cache, const char* key, const std::wstring& defaultValue);
+  LPCWSTR ReadTextInto(std::wstring& cache, const char* key, std::wstring_view defaultValue);
 
   CSettingDocument document_;
   platform::ComPtr<IJovProductPlayerSetting> product_;
