@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "RovaReader/CMaskControl.h"
@@ -210,6 +211,20 @@ TEST_F(MaskControlTest, FormatWithoutAPaintingFailsAndOtherMasksAreStillPainted)
   EXPECT_EQ(Apply(0, frame.Get()), E_FAIL);
   EXPECT_EQ(small->GetPointer()[3], 255);
   EXPECT_EQ(small->GetPointer()[7], 255);
+}
+
+TEST_F(MaskControlTest, MasksChangeWhileAnotherThreadPaints) {
+  const auto frame = Row(64);
+  std::thread editor([&] {
+    for (INT i = 0; i < 2000; ++i) {
+      const MASK_INFO mask = Mask(0, 100 + i % 7, i % 64, 3);
+      control_->AddMask(&mask, 0);
+      if (i % 3 == 0) control_->RemoveMask(0);
+      if (i % 50 == 0) control_->ClearMasks();
+    }
+  });
+  for (INT i = 0; i < 2000; ++i) EXPECT_TRUE(SUCCEEDED(Apply(i % 120, frame.Get())));
+  editor.join();
 }
 
 TEST_F(MaskControlTest, AnswersItsTwoInterfacesOnly) {
