@@ -68,6 +68,22 @@ TEST_F(XmlDocFileTest, LockFileLivesInAPrivateFolderOfTheRuntimeFolder) {
   EXPECT_EQ(FileMode(lock.parent_path()), 0700u);
 }
 
+TEST(NamedFileMutexLockPathTest, WithoutARuntimeFolderLocksLiveInAPrivateFolderOfTheTemporaryFolder) {
+  TemporaryFolder temporary;
+  const ScopedVariable runtime("XDG_RUNTIME_DIR", "");
+  const ScopedVariable tmp("TMPDIR", temporary.Path().string());
+  const auto own = temporary.Path() / ("Zarvo-" + std::to_string(geteuid()));
+  EXPECT_EQ(NamedFileMutexLockPath(L"/a.xml"), own / "Locks" / "_a.xml.lock");
+  EXPECT_EQ(FileMode(own), 0700u);
+
+  // Someone else's folder in its place is refused.
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder away";
+  std::filesystem::remove_all(own);
+  std::filesystem::create_directory(own);
+  ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+  EXPECT_THROW(NamedFileMutexLockPath(L"/a.xml"), std::runtime_error);
+}
+
 TEST_F(XmlDocFileTest, LockFolderOpenToOthersIsMadePrivate) {
   std::filesystem::create_directories(runtime_.Path() / "Zarvo" / "Locks");
   chmod((runtime_.Path() / "Zarvo" / "Locks").c_str(), 0777);
