@@ -98,8 +98,8 @@ class CClipAdditionalInfo
   HRESULT CopySceneChaptersTo(IYolClipSceneMovieChapterInfo* destination) override;
 
  private:
-  // Entries live in their own allocations, so a text handed out stays valid
-  // while other entries come and go.
+  // Entries live in their own allocations and never change, so a text
+  // handed out stays valid while other entries come and go.
   struct Chapter {
     std::wstring stillPath;
     LONG channel;
@@ -107,7 +107,7 @@ class CClipAdditionalInfo
     LONGLONG time27MHz;
     std::wstring comment;
   };
-  using ChapterList = std::vector<std::unique_ptr<Chapter>>;
+  using ChapterList = std::vector<std::shared_ptr<const Chapter>>;
 
   struct InOut {
     LONG track;
@@ -122,10 +122,12 @@ class CClipAdditionalInfo
   using InOutList = std::vector<InOut>;
 
   HRESULT SetText(std::wstring& field, LPCWSTR value);
-  // Brings the search text up to date with the chapters' comments; an
-  // unchanged text keeps its storage, so a reader's pointer stays valid.
-  void RebuildSearchText();
-  std::vector<Chapter> CopyOfChapters(const ChapterList& chapters);
+  // Applies change to list (one of the two chapter lists) and brings the
+  // search text up to date; an unchanged text keeps its storage, so a
+  // reader's pointer stays valid.
+  template <typename Change>
+  void ChangeChapters(ChapterList& list, Change change);
+  ChapterList CopyOfChapters(const ChapterList& chapters);
 
   CCritSec lock_;
   LONG clipValid_ = kClipNotValid;

@@ -31,15 +31,24 @@ HRESULT CreateFace(platform::ComPtr<I>& face) {
 
 }  // namespace
 
-void CClipAdditionalInfo::RebuildSearchText() {
-  std::size_t length = userChapters_.size() + sceneChapters_.size();
-  for (const auto& chapter : userChapters_) length += chapter->comment.size();
+// Everything that can fail runs on copies: a refused allocation leaves the
+// chapters and the search text as they were.
+template <typename Change>
+void CClipAdditionalInfo::ChangeChapters(ChapterList& list, Change change) {
+  ChapterList changed = list;
+  change(changed);
+  const ChapterList& user = &list == &userChapters_ ? changed : userChapters_;
+  const ChapterList& scene = &list == &sceneChapters_ ? changed : sceneChapters_;
+  std::size_t length = user.size() + scene.size();
+  for (const auto& chapter : user) length += chapter->comment.size();
   std::wstring text;
   text.reserve(length);
-  for (const ChapterList* list : {&userChapters_, &sceneChapters_})
-    for (const auto& chapter : *list)
+  for (const ChapterList* chapters : {&user, &scene})
+    for (const auto& chapter : *chapters)
       if (!chapter->comment.empty()) text.append(chapter->comment).push_back(L' ');
-  if (text != searchText_) searchText_ = std::move(text);
+
+  list.swap(changed);
+  if (text != searchText_) searchText_.swap(text);
 }
 
 LPCWSTR CClipAdditionalInfo::GetSearchText() {
@@ -47,19 +56,15 @@ LPCWSTR CClipAdditionalInfo::GetSearchText() {
   return searchText_.c_str();
 }
 
-std::vector<CClipAdditionalInfo::Chapter> CClipAdditionalInfo::CopyOfChapters(const ChapterList& chapters) {
+CClipAdditionalInfo::ChapterList CClipAdditionalInfo::CopyOfChapters(const ChapterList& chapters) {
   CAutoLock hold(&lock_);
-  std::vector<Chapter> copy;
-  copy.reserve(chapters.size());
-  for (const auto& chapter : chapters) copy.push_back(*chapter);
-  return copy;
+  return chapters;
 }
 
 HRESULT CClipAdditionalInfo::ClearUserChapters() {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
-    userChapters_.clear();
-    RebuildSearchText();
+    ChangeChapters(userChapters_, [](ChapterList& chapters) { chapters.clear(); });
     return S_OK;
   });
 }
@@ -70,10 +75,10 @@ HRESULT CClipAdditionalInfo::AddUserChapter(LPCWSTR stillPath, LONG channel, LON
 
 HRESULT CClipAdditionalInfo::Add(LPCWSTR stillPath, LONG channel, LONG time, LONGLONG time27MHz, LPCWSTR comment) {
   return platform::GuardResult([&] {
+    auto chapter = std::make_shared<const Chapter>(
+        Chapter{stillPath ? stillPath : L"", channel, time, time27MHz, comment ? comment : L""});
     CAutoLock hold(&lock_);
-    userChapters_.push_back(std::make_unique<Chapter>(
-        Chapter{stillPath ? stillPath : L"", channel, time, time27MHz, comment ? comment : L""}));
-    RebuildSearchText();
+    ChangeChapters(userChapters_, [&](ChapterList& chapters) { chapters.push_back(std::move(chapter)); });
     return S_OK;
   });
 }
@@ -81,11 +86,13 @@ HRESULT CClipAdditionalInfo::Add(LPCWSTR stillPath, LONG channel, LONG time, LON
 HRESULT CClipAdditionalInfo::RemoveUserChapter(LPCWSTR stillPath, LONG channel, LONG time) {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
-    const auto removed = std::erase_if(userChapters_, [&](const auto& chapter) {
-      return chapter->channel == channel && chapter->time == time &&
-             (!stillPath || EqualIgnoringCase(chapter->stillPath, stillPath));
+    std::size_t removed = 0;
+    ChangeChapters(userChapters_, [&](ChapterList& chapters) {
+      removed = std::erase_if(chapters, [&](const auto& chapter) {
+        return chapter->channel == channel && chapter->time == time &&
+               (!stillPath || EqualIgnoringCase(chapter->stillPath, stillPath));
+      });
     });
-    RebuildSearchText();
     return removed ? S_OK : S_FALSE;
   });
 }
@@ -126,11 +133,12 @@ HRESULT CClipAdditionalInfo::CloneUserChapters(void** copy) {
 HRESULT CClipAdditionalInfo::CopyUserChaptersTo(IYolClipUserMovieChapterInfo* destination) {
   if (!destination) return E_POINTER;
   return platform::GuardResult([&] {
-    const std::vector<Chapter> chapters = CopyOfChapters(userChapters_);
+    const ChapterList chapters = CopyOfChapters(userChapters_);
     const auto full = platform::QueryAs<IYolClipUserMovieChapterInfo2>(destination);
     HRESULT hr = destination->Clear();
-    for (const Chapter& c : chapters) {
+    for (const auto& chapter : chapters) {
       if (FAILED(hr)) break;
+      const Chapter& c = *chapter;
       hr = full ? full->Add(NullWhenEmpty(c.stillPath), c.channel, c.time, c.time27MHz, NullWhenEmpty(c.comment))
                 : destination->Add(NullWhenEmpty(c.stillPath), c.channel, c.time);
     }
@@ -141,8 +149,7 @@ HRESULT CClipAdditionalInfo::CopyUserChaptersTo(IYolClipUserMovieChapterInfo* de
 HRESULT CClipAdditionalInfo::ClearSceneChapters() {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
-    sceneChapters_.clear();
-    RebuildSearchText();
+    ChangeChapters(sceneChapters_, [](ChapterList& chapters) { chapters.clear(); });
     return S_OK;
   });
 }
@@ -150,10 +157,10 @@ HRESULT CClipAdditionalInfo::ClearSceneChapters() {
 HRESULT CClipAdditionalInfo::AddSceneChapter(LPCWSTR stillPath, const LONG* time) {
   if (!stillPath && !time) return E_FAIL;
   return platform::GuardResult([&] {
+    auto chapter =
+        std::make_shared<const Chapter>(Chapter{stillPath ? stillPath : L"", -1, time ? *time : -1, -1, L""});
     CAutoLock hold(&lock_);
-    sceneChapters_.push_back(
-        std::make_unique<Chapter>(Chapter{stillPath ? stillPath : L"", -1, time ? *time : -1, -1, L""}));
-    RebuildSearchText();
+    ChangeChapters(sceneChapters_, [&](ChapterList& chapters) { chapters.push_back(std::move(chapter)); });
     return S_OK;
   });
 }
@@ -162,10 +169,11 @@ HRESULT CClipAdditionalInfo::RemoveSceneChapter(LPCWSTR stillPath, const LONG* t
   if (!stillPath && !time) return E_FAIL;
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
-    std::erase_if(sceneChapters_, [&](const auto& chapter) {
-      return (!stillPath || EqualIgnoringCase(chapter->stillPath, stillPath)) && (!time || chapter->time == *time);
+    ChangeChapters(sceneChapters_, [&](ChapterList& chapters) {
+      std::erase_if(chapters, [&](const auto& chapter) {
+        return (!stillPath || EqualIgnoringCase(chapter->stillPath, stillPath)) && (!time || chapter->time == *time);
+      });
     });
-    RebuildSearchText();
     return S_FALSE;
   });
 }
@@ -195,11 +203,11 @@ HRESULT CClipAdditionalInfo::CloneSceneChapters(void** copy) {
 HRESULT CClipAdditionalInfo::CopySceneChaptersTo(IYolClipSceneMovieChapterInfo* destination) {
   if (!destination) return E_POINTER;
   return platform::GuardResult([&] {
-    const std::vector<Chapter> chapters = CopyOfChapters(sceneChapters_);
+    const ChapterList chapters = CopyOfChapters(sceneChapters_);
     HRESULT hr = destination->Clear();
-    for (const Chapter& c : chapters) {
+    for (const auto& chapter : chapters) {
       if (FAILED(hr)) break;
-      hr = destination->Add(NullWhenEmpty(c.stillPath), &c.time);
+      hr = destination->Add(NullWhenEmpty(chapter->stillPath), &chapter->time);
     }
     return hr;
   });

@@ -29,6 +29,13 @@ TEST(ClipAllocationFailure, SurfacesAsOutOfMemoryAndChangesNothing) {
   closed->SetTitle(L"kept");
   medical->SetPatientName(L"kept");
   additional->SetComment(L"kept");
+  const auto user = QueryAs<IYolClipUserMovieChapterInfo>(additional.Get());
+  const auto search = QueryAs<IYolClipChapterCommentForSearch>(additional.Get());
+  ASSERT_EQ(user2->Add(L"/kept.jpg", 0, 7, -1, L"kept comment"), S_OK);
+  const auto expectChaptersKept = [&] {
+    EXPECT_EQ(user->GetCount(), 1u);
+    EXPECT_STREQ(search->GetSearchText(), L"kept comment ");
+  };
   const GUID preset{1, 2, 3, {}};
   const LONG time = 5;
 
@@ -50,11 +57,9 @@ TEST(ClipAllocationFailure, SurfacesAsOutOfMemoryAndChangesNothing) {
        [&] { EXPECT_STREQ(additional->GetComment(), L"kept"); }},
       {"in/out range", [&] { return presets->AddPresetInOut(2, 1, 2, 3, 4, 5, kLong.c_str(), nullptr, nullptr); },
        [&] { EXPECT_EQ(presets->GetPresetInOutCount(2), 1); }},
-      {"user chapter", [&] { return user2->Add(nullptr, 0, 1, -1, kLong.c_str()); },
-       [&] {
-         EXPECT_EQ(QueryAs<IYolClipUserMovieChapterInfo>(additional.Get())->GetCount(), 0u);
-         EXPECT_STREQ(QueryAs<IYolClipChapterCommentForSearch>(additional.Get())->GetSearchText(), L"");
-       }},
+      {"user chapter", [&] { return user2->Add(nullptr, 0, 1, -1, kLong.c_str()); }, expectChaptersKept},
+      {"user chapter removal", [&] { return user->Remove(nullptr, 0, 7); }, expectChaptersKept},
+      {"user chapters cleared", [&] { return user->Clear(); }, expectChaptersKept},
       {"scene chapter", [&] { return scenes->Add(kLong.c_str(), &time); }, [&] { EXPECT_EQ(scenes->GetCount(), 0u); }},
       {"patient name", [&] { return medical->SetPatientName(kLong.c_str()); },
        [&] { EXPECT_STREQ(medical->GetPatientName(), L"kept"); }},
