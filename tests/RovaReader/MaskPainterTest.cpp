@@ -252,6 +252,40 @@ TEST(MaskPainting, AreaReachingPastTheSurfaceIsRefusedUnpainted) {
   EXPECT_EQ(pixels[63], 255);
 }
 
+ComPtr<IRovaVideoFrame> TextureFrame(ID3D11Device* device, UINT fourCC) {
+  ComPtr<IRovaVideoInfo> format;
+  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  format->SetFourCC(fourCC);
+  format->SetSize(RovaMakePair(kSize, kSize));
+  ComPtr<IRovaVideoFrame> frame;
+  EXPECT_EQ(CreateRovaD3D11TextureVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), device, nullptr), S_OK);
+  return frame;
+}
+
+// Some formats live in a texture of another layout: 24-bit BGR in a 32-bit
+// container, "AR10" as DXGI's red-low 10-bit format.
+TEST(MaskPainting, TextureFormatsArePaintedAsTheTextureHoldsThem) {
+  ComPtr<ID3D11Device> device;
+  ASSERT_EQ(platform::HostD3D11Device::Create(device.ReleaseAndGetAddressOf()), S_OK);
+  const std::pair<UINT, Bytes> cases[] = {
+      {VideoFourCC_BGR3, {30, 20, 10, 255}},
+      {VideoFourCC_AR10, {0x28, 0x40, 0x81, 0xC7}},  // R 40 | G 80 << 10 | B 120 << 20 | 3 << 30
+  };
+  for (const auto& [fourCC, pixel] : cases) {
+    const auto frame = TextureFrame(device.Get(), fourCC);
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(Paint(frame.Get(), SolidMask(kRgb, 1, 0, 2, 1)), S_OK);
+    const auto raw = platform::QueryAs<IRovaRawVideoBuffer>(frame.Get());
+    BYTE* pixels = nullptr;
+    INT pitch = 0;
+    ASSERT_EQ(raw->Lock(&pixels, &pitch), S_OK);
+    EXPECT_EQ(Bytes(pixels + 4, pixels + 8), pixel) << fourCC;
+    EXPECT_EQ(Bytes(pixels + 8, pixels + 12), pixel) << fourCC;
+    EXPECT_EQ(Bytes(pixels + 12, pixels + 16), Bytes(4, 0)) << fourCC;
+    raw->Unlock();
+  }
+}
+
 TEST(MaskPainting, TexturePlanesLieBelowTheTexturesRows) {
   ComPtr<ID3D11Device> device;
   ASSERT_EQ(platform::HostD3D11Device::Create(device.ReleaseAndGetAddressOf()), S_OK);
