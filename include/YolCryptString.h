@@ -3,7 +3,7 @@
 // being the only sign of failure. The browser settings and the content
 // parser each implement it with their own classes.
 //
-// Threads: a cipher holds nothing that a call changes, so one object may serve several threads at once.
+// Threads: one cipher object may serve several threads at once (a cipher that keeps a context locks it).
 
 #include <string>
 
