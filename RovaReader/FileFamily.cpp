@@ -35,19 +35,6 @@ FileFamily FamilyOfExtension(std::wstring_view extension) {
   return FileFamily::Unknown;
 }
 
-bool IsStillFamily(FileFamily family) {
-  switch (family) {
-    case FileFamily::StillWic:
-    case FileFamily::StillGdiplus:
-    case FileFamily::Avif:
-    case FileFamily::JpegXl:
-    case FileFamily::WebP:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsOfferedExtension(std::wstring_view extension) {
   const FileFamily family = FamilyOfExtension(extension);
   return family != FileFamily::Unknown && family != FileFamily::StillGdiplus;

@@ -23,8 +23,6 @@ enum class FileFamily {
 
 FileFamily FamilyOfExtension(std::wstring_view extension);
 
-bool IsStillFamily(FileFamily family);
-
 // Whether callers are told the engine reads the extension. GIF is read but
 // not offered.
 bool IsOfferedExtension(std::wstring_view extension);

@@ -80,8 +80,6 @@ enum RovaMediaFormatCode : UINT {
   RovaContainer_Flac = 0x40001003,
 };
 
-constexpr bool RovaIsStillVideoCode(UINT code) { return (code & 0xF0000000) == 0x10000000 && (code & 0x1000) != 0; }
-
 struct RovaStreamFormat {
   UINT video;
   UINT audio;
