@@ -201,21 +201,29 @@ HRESULT CRovaStretch::Transform(UccFrame& destination, const UccFrame& source, c
 
 HRESULT CRovaStretch::DeinterlaceRaw(UINT fourCC, BYTE* source, INT width, INT pitch, INT height, BYTE* destination,
                                      INT method) {
+  return Deinterlace(fourCC, width, height, {source, pitch}, {destination, pitch}, method);
+}
+
+HRESULT CRovaStretch::Deinterlace(UINT fourCC, INT width, INT height, const Pixels& source, const Pixels& destination,
+                                  INT method) {
   if (width <= 0 || height <= 0) return E_INVALIDARG;
-  const INT pitches[4]{pitch, 0, 0, 0};
-  UccFrameDescriptor layout;
-  if (FillUccFrameDescriptor(&layout, static_cast<UINT>(width), static_cast<UINT>(height), fourCC, pitches) != 0)
+  const INT sourcePitches[4]{source.pitch, 0, 0, 0};
+  const INT destinationPitches[4]{destination.pitch, 0, 0, 0};
+  UccFrameDescriptor from;
+  UccFrameDescriptor to;
+  if (FillUccFrameDescriptor(&from, static_cast<UINT>(width), static_cast<UINT>(height), fourCC, sourcePitches) != 0 ||
+      FillUccFrameDescriptor(&to, static_cast<UINT>(width), static_cast<UINT>(height), fourCC, destinationPitches) != 0)
     return E_FAIL;
-  UccFrame from{};
-  UccFrame to{};
-  if (platform::codecsdk::UCC_InitFrameBuffer(&from, source, &layout) != 0 ||
-      platform::codecsdk::UCC_InitFrameBuffer(&to, destination, &layout) != 0)
+  UccFrame interlaced{};
+  UccFrame progressive{};
+  if (platform::codecsdk::UCC_InitFrameBuffer(&interlaced, source.pointer, &from) != 0 ||
+      platform::codecsdk::UCC_InitFrameBuffer(&progressive, destination.pointer, &to) != 0)
     return E_FAIL;
-  from.progressive = 0;
-  to.progressive = 1;
+  interlaced.progressive = 0;
+  progressive.progressive = 1;
   UccSettings settings{};
   settings.deinterlaceMethod = DeinterlaceCode(method);
-  return Transform(to, from, settings);
+  return Transform(progressive, interlaced, settings);
 }
 
 HRESULT CRovaStretch::DeinterlaceFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT method) {
@@ -229,17 +237,20 @@ HRESULT CRovaStretch::DeinterlaceFrame(IRovaVideoFrame* source, IRovaVideoFrame*
     const auto sourceBuffer = platform::QueryAs<IRovaRawVideoBuffer>(source);
     const auto destinationBuffer = platform::QueryAs<IRovaRawVideoBuffer>(destination);
     if (!sourceBuffer || !destinationBuffer) return E_NOINTERFACE;
-    BYTE* from = nullptr;
-    BYTE* to = nullptr;
-    INT pitch = 0;
-    INT unusedPitch = 0;
-    hr = sourceBuffer->Lock(&from, &pitch);
+    Pixels from{};
+    Pixels to{};
+    hr = sourceBuffer->Lock(&from.pointer, &from.pitch);
     if (FAILED(hr)) return hr;
-    hr = destinationBuffer->Lock(&to, &unusedPitch);
+    hr = destinationBuffer->Lock(&to.pointer, &to.pitch);
     if (SUCCEEDED(hr)) {
-      // Both frames share one layout, so the source's pitch serves both.
-      hr = DeinterlaceRaw(sourceFormat->GetFourCC(), from, sourceFormat->GetWidth(), pitch, sourceFormat->GetHeight(),
-                          to, method);
+      // Each frame keeps its own pitch (a texture's rows are aligned), but
+      // the pictures must match.
+      const UINT fourCC = sourceFormat->GetFourCC();
+      const INT width = sourceFormat->GetWidth();
+      const INT height = sourceFormat->GetHeight();
+      const bool samePicture = destinationFormat->GetFourCC() == fourCC && destinationFormat->GetWidth() == width &&
+                               destinationFormat->GetHeight() == height;
+      hr = samePicture ? Deinterlace(fourCC, width, height, from, to, method) : E_INVALIDARG;
       destinationFormat->SetFieldOrder(kProgressive);
       destinationBuffer->Unlock();
     }

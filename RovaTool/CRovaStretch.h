@@ -45,7 +45,13 @@ class CRovaStretch final : public platform::ComObject<IRovaStretch, IRovaStretch
     void operator()(platform::codecsdk::UccHandle handle) const { platform::codecsdk::UCC_Destroy(handle); }
   };
 
+  struct Pixels {
+    BYTE* pointer;
+    INT pitch;
+  };
+
   HRESULT Initialise();
+  HRESULT Deinterlace(UINT fourCC, INT width, INT height, const Pixels& source, const Pixels& destination, INT method);
   HRESULT Convert(const Side& source, const Side& destination, INT mode);
   HRESULT Transform(platform::codecsdk::UccFrame& destination, const platform::codecsdk::UccFrame& source,
                     const platform::codecsdk::UccSettings& settings);

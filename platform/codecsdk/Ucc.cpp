@@ -240,6 +240,17 @@ int UccConverter::Convert(UccFrame& destination, const UccFrame& source, int sou
   const ScaleKey wanted{
       from.format, source.width,      source.height,      sourceMatrix,      FullRange(source) ? 1 : 0,
       to.format,   destination.width, destination.height, destinationMatrix, FullRange(destination) ? 1 : 0};
+  // libswscale 5.1 leaves the chroma of semi-planar pictures unwritten when
+  // all it has to do is copy them.
+  if (from.Direct() && to.Direct() && wanted.sourceFormat == wanted.destinationFormat &&
+      wanted.sourceWidth == wanted.destinationWidth && wanted.sourceHeight == wanted.destinationHeight &&
+      wanted.sourceFullRange == wanted.destinationFullRange) {
+    const SwsPicture input = DirectPicture(source, from);
+    SwsPicture output = DirectPicture(destination, to);
+    av_image_copy(output.data, output.linesize, const_cast<const std::uint8_t**>(input.data), input.linesize,
+                  from.format, source.width, source.height);
+    return 0;
+  }
   if (!Prepare(wanted)) {
     Report(callbacks, "", "the scaler cannot be set up");
     return 1;
