@@ -1,5 +1,7 @@
 #include "RovaReader/ReaderFactories.h"
 
+#include "RovaReader/CMCLowLevelReader.h"
+
 namespace {
 
 HRESULT NotBuiltIn(IRovaFileReader**, IRovaLogger*) { return ROVA_E_NOT_SUPPORTED; }
@@ -7,6 +9,9 @@ HRESULT NotBuiltIn(IRovaFileReader**, IRovaLogger*) { return ROVA_E_NOT_SUPPORTE
 ReaderFactories BuildFactories() {
   ReaderFactories factories;
   factories.fill(&NotBuiltIn);
+  factories[static_cast<std::size_t>(ReaderKind::LowLevel)] = [](IRovaFileReader** out, IRovaLogger* logger) {
+    return CMCLowLevelReader::CreateInstance(out, logger);
+  };
   return factories;
 }
 

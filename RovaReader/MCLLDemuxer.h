@@ -1,0 +1,86 @@
+#pragma once
+// The contract of the low-level reader's demuxers and the sample source they
+// hand their decoders. A demuxer is entered by one thread at a time (the
+// reader's lock); its decoders call the source back only while the reader's
+// thread waits for them.
+
+#include <cstdint>
+#include <cstring>
+
+#include "RovaFileReader.h"
+
+struct IMCLLDemuxer : IUnknown {
+  // On failure the demuxer has already closed itself.
+  virtual HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) = 0;
+  virtual HRESULT Close() = 0;
+  virtual HRESULT GetVideoInfo(IRovaVideoInfo** out) = 0;
+  // The combined format of every audio stream.
+  virtual HRESULT GetAudioInfo(IRovaAudioInfo** out) = 0;
+  virtual HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) = 0;
+  virtual HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) = 0;
+  virtual HRESULT UpdateAudioBitrate() = 0;
+  virtual HRESULT GetTotalFrames(INT* frames) = 0;
+  virtual HRESULT GetAudioLength(INT64* sampleFrames) = 0;
+  // S_FALSE when the end of the stream gave a black picture instead.
+  virtual HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) = 0;
+  // S_FALSE without audio; E_FAIL at or beyond the end.
+  virtual HRESULT GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered, INT flags) = 0;
+  virtual HRESULT Activate(INT on) = 0;
+  // 1 awake, 0 asleep or closed.
+  virtual INT IsActive() = 0;
+
+ protected:
+  ~IMCLLDemuxer() = default;
+};
+PLATFORM_INTERFACE_ID(IMCLLDemuxer, "A2C5C758-B898-4B5B-BF9D-94D38CB80E7F");
+
+struct IMCLLDemuxer2 : IUnknown {
+  virtual HRESULT GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
+                                   INT* deliveredFrame, INT64* deliveredTime) = 0;
+  // time in 27 MHz ticks from the start of the video stream.
+  virtual HRESULT GetVideoFrameByTime(INT64 time, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
+                                      INT64* deliveredTime) = 0;
+  virtual HRESULT GetVideoDuration(INT64* duration) = 0;
+
+ protected:
+  ~IMCLLDemuxer2() = default;
+};
+PLATFORM_INTERFACE_ID(IMCLLDemuxer2, "8D156B4C-3290-455B-AA21-4F00DCA7F7E3");
+
+// One compressed sample as a demuxer hands it to a decoder: an 82-byte
+// record, zero-filled by the decoder before each read.
+struct McSampleRecord {
+  std::uint8_t bytes[82];
+
+  const std::uint8_t* Data() const { return Field<const std::uint8_t*>(0); }
+  std::uint32_t Size() const { return Field<std::uint32_t>(8); }
+  std::int64_t TimeStamp() const { return Field<std::int64_t>(32); }
+
+  void SetData(const std::uint8_t* data) { SetField(0, data); }
+  void SetSize(std::uint32_t size) { SetField(8, size); }
+  void SetTimeStamp(std::int64_t time) { SetField(32, time); }
+
+ private:
+  template <typename T>
+  T Field(std::size_t offset) const {
+    T value;
+    std::memcpy(&value, bytes + offset, sizeof value);
+    return value;
+  }
+  template <typename T>
+  void SetField(std::size_t offset, T value) {
+    std::memcpy(bytes + offset, &value, sizeof value);
+  }
+};
+static_assert(sizeof(McSampleRecord) == 82);
+
+struct IMCLLDemuxerCallback : IUnknown {
+  // 0 when the record holds the next video sample; anything else: none left.
+  virtual INT ReadVideoSample(McSampleRecord* sample) = 0;
+  // The same for the audio stream whose context was given to its decoder.
+  virtual INT ReadAudioSample(void* streamContext, McSampleRecord* sample) = 0;
+
+ protected:
+  ~IMCLLDemuxerCallback() = default;
+};
+PLATFORM_INTERFACE_ID(IMCLLDemuxerCallback, "FFBF3862-E42B-40D0-A28C-30DFB6099E4E");
