@@ -222,9 +222,9 @@ TEST(Stretch, FormatsTheLayoutsRefuseFailAndFailedConversionsSaySo) {
             ROVA_E_COLOR_CONVERSION);
 }
 
-// RGB FourCCs are full range and the others video range, so white RGB
+// Raw YUV sides are video range (RGB is always full range), so white RGB
 // becomes luma 235 and luma 235 becomes white.
-TEST(Stretch, RawRgbSidesAreFullRange) {
+TEST(Stretch, RawYuvSidesAreVideoRange) {
   const auto stretch = MakeStretch();
   Bytes white(16 * 16 * 4, 0xFF);
   Bytes yuv(16 * 16 * 3 / 2, 0);
