@@ -1,0 +1,59 @@
+#pragma once
+// The in-memory preset record behind IYolCatalogInfo, IYolCatalogInfo2 and
+// IYolCatalogInfo3, made by CreateCatalogInfo. It touches no file: the
+// preset store reads records from its database and writes them back.
+
+#include <optional>
+#include <string>
+
+#include "YolCatalogInfo.h"
+#include "platform/com/ComObject.h"
+
+// A record that is enabled, not parsed, with a new random GUID, an empty
+// condition list and no search-folder setting. date (may be null) is the
+// creation date; owner is kept without a reference. E_POINTER for a null
+// name; out is written only on success.
+HRESULT CreateCatalogInfo(IYolCatalogInfo** out, LPCWSTR name, INT kind, const SYSTEMTIME* date,
+                          IYolCatalogInfoManager* owner);
+
+class CCatalogInfo final : public platform::ComObject<IYolCatalogInfo, IYolCatalogInfo2, IYolCatalogInfo3> {
+ public:
+  CCatalogInfo(LPCWSTR name, INT kind, const SYSTEMTIME* date, IYolCatalogInfoManager* owner);
+
+  HRESULT CreateConditionList();
+
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+
+  HRESULT SetEnabled(INT enabled) override;
+  INT GetEnabled() override { return enabled_; }
+  HRESULT SetParseDone(INT parseDone) override;
+  INT GetParseDone() override { return parseDone_; }
+  HRESULT GetCatalogInfoManager(IYolCatalogInfoManager** manager) override;
+  HRESULT SetCatalogType(INT kind) override;
+  INT GetCatalogType() override { return kind_; }
+  HRESULT SetCatalogName(LPCWSTR name) override;
+  LPCWSTR GetCatalogName() override { return name_.c_str(); }
+  HRESULT SetCatalogGuid(const GUID* guid) override;
+  const GUID* GetCatalogGuid() override { return &guid_; }
+  HRESULT SetWatchFolderSetting(IYolWatchFolderSetting* setting) override;
+  HRESULT GetWatchFolderSetting(IYolWatchFolderSetting** setting) override;
+  HRESULT CreateSmartCatalogInfo(LPCWSTR name, IYolCatalogInfo** smart) override;
+
+  HRESULT GetCreateDate(SYSTEMTIME* date) override;
+  INT GetReservedValue() override { return 0; }
+
+  HRESULT SetExtraValue(INT value) override;
+  INT GetExtraValue() override { return extraValue_; }
+
+ private:
+  INT enabled_ = 1;
+  INT parseDone_ = 0;
+  IYolCatalogInfoManager* owner_;
+  INT extraValue_ = -1;
+  INT kind_;
+  std::wstring name_;
+  GUID guid_;
+  platform::ComPtr<IYolWatchFolderSetting> setting_;
+  platform::ComPtr<IYolCatalogInfoCondition> conditions_;
+  std::optional<SYSTEMTIME> createDate_;
+};
