@@ -95,6 +95,31 @@ TEST_F(DbTransactionTest, EndReportsTheCommitOnceAndTheScopeAddsNothing) {
   EXPECT_TRUE(log_->Lines().empty());
 }
 
+TEST_F(DbTransactionTest, ATransactionInsideAnotherLeavesTheOuterOneAlone) {
+  ASSERT_EQ(Exec("BEGIN; DELETE FROM t_clip WHERE Id = 1;"), SQLITE_OK);
+  {
+    HRESULT begin = S_OK;
+    CDbTransaction inner(log_.Get(), db_.get(), &begin);
+    EXPECT_EQ(begin, E_FAIL);
+  }
+  EXPECT_EQ(log_->Count(Level::Error, L"SQL exec error : 1 (BEGIN IMMEDIATE)"), 1);
+  EXPECT_EQ(log_->Lines().size(), 1u);
+  // The outer transaction is still open and still the owner's to end.
+  EXPECT_FALSE(sqlite3_get_autocommit(db_.get()));
+  ASSERT_EQ(Exec("ROLLBACK;"), SQLITE_OK);
+  EXPECT_EQ(StoredIds(), "1,2\n");
+}
+
+TEST_F(DbTransactionTest, ATransactionThatEndedUnderneathIsAFailureWithoutFurtherStatements) {
+  CDbTransaction transaction(log_.Get(), db_.get());
+  ASSERT_EQ(Exec("INSERT INTO t_clip VALUES (3);"), SQLITE_OK);
+  // As SQLite does itself after some errors.
+  ASSERT_EQ(Exec("ROLLBACK;"), SQLITE_OK);
+  EXPECT_EQ(transaction.End(), E_FAIL);
+  EXPECT_TRUE(log_->Lines().empty());
+  EXPECT_EQ(StoredIds(), "1,2\n");
+}
+
 TEST_F(DbTransactionTest, NoConnectionIsAFailedBegin) {
   HRESULT begin = S_OK;
   CDbTransaction transaction(log_.Get(), nullptr, &begin);

@@ -121,6 +121,19 @@ TEST_F(LabelSettingTest, TheClosedFileIsTheOwnersAlone) {
   EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
+TEST_F(LabelSettingTest, ATableDroppedBehindTheStoreLoadsNothingAndFailsSave) {
+  auto store = OpenStore();
+  Query("DROP TABLE t_label;");
+  const Labels defaults = LabelsOf(*settings_);
+  EXPECT_EQ(store->LoadLabelInfo(*settings_), S_OK);
+  EXPECT_EQ(LabelsOf(*settings_), defaults);
+  EXPECT_EQ(
+      log_->Count(RecordingLogWriter::Level::Error, L"SQL exec error : 1 (select from t_label in LoadLabelInfoImpl)"),
+      1);
+  EXPECT_EQ(store->SaveLabelInfo(*settings_), E_FAIL);
+  EXPECT_EQ(Query("SELECT count(*) FROM sqlite_schema;"), "0\n");
+}
+
 TEST_F(LabelSettingTest, AFolderThatCannotBeMadeFailsOpen) {
   // A file where a parent folder should be.
   const std::filesystem::path blocker = root_.File("blocker");
