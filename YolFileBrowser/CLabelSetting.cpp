@@ -66,7 +66,6 @@ HRESULT CLabelSetting::LoadLabelInfo(CBrowserSetting& settings) {
   CDbTransaction transaction(log_.Get(), db_, &begin);
   if (FAILED(begin)) return begin;
   return platform::GuardResult([&] {
-    // Rows of ids other than 1 to 5 name no label; the settings ignore them.
     const SqliteStatement statement = PrepareStatement(db_, "SELECT LabelId, Color, Title FROM t_label;");
     if (!statement) {
       log_.Error(L"SQL exec error : %d (select from t_label in LoadLabelInfoImpl)", sqlite3_errcode(db_));
@@ -84,7 +83,11 @@ HRESULT CLabelSetting::LoadLabelInfo(CBrowserSetting& settings) {
         log_.Error(L"SQL exec error : %d (select from t_label in LoadLabelInfoImpl)", result);
         break;
       }
-      const INT entry = sqlite3_column_int(statement.get(), 0) - 1;
+      // Rows of other ids name no label. The id is read whole: its low 32
+      // bits alone could name a label.
+      const sqlite3_int64 id = sqlite3_column_int64(statement.get(), 0);
+      if (id < 1 || id > CBrowserSetting::kLabelCount) continue;
+      const INT entry = static_cast<INT>(id - 1);
       settings.SetLabelColor(entry, static_cast<COLORREF>(sqlite3_column_int64(statement.get(), 1)));
       settings.SetLabelTitle(entry, ColumnText(statement.get(), 2).c_str());
     }

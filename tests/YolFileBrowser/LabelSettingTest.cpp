@@ -91,7 +91,7 @@ TEST_F(LabelSettingTest, EachRowFillsTheLabelOfItsIdAndOtherIdsAreIgnored) {
   OpenStore();
   Query(
       "INSERT INTO t_label VALUES (0, 10, 'zero'), (1, 11, 'one'), (2, 12, 'two'), (4, 14, 'four'), (6, 16, 'six'), "
-      "(-1, 9, 'minus');");
+      "(-1, 9, 'minus'), (4294967299, 13, 'wide');");
   const Labels defaults = LabelsOf(*settings_);
   auto store = OpenStore();
   EXPECT_EQ(store->LoadLabelInfo(*settings_), S_OK);
