@@ -1,0 +1,140 @@
+#include "SortFixtureClips.h"
+
+#include <stdexcept>
+
+#include "common/CClipAdditionalInfo.h"
+#include "common/CClipInfoEntry.h"
+#include "common/CClipMedicalInfo.h"
+
+namespace {
+
+using platform::ComPtr;
+
+void Check(HRESULT hr) {
+  if (FAILED(hr)) throw std::runtime_error("clip fixture setter failed");
+}
+
+// Additional information whose single-thumbnail getter gives no text.
+class NoSingleThumbnailInfo final : public CClipAdditionalInfo {
+ public:
+  LPCWSTR GetSingleThumbnail() override { return nullptr; }
+};
+
+// A record that answers IYolClipInfo and nothing else.
+class BareClip final : public platform::ComObject<IYolClipInfo> {
+ public:
+  explicit BareClip(ComPtr<IYolClipInfo> inner) : inner_(std::move(inner)) {}
+  LPCWSTR GetImporterName() override { return inner_->GetImporterName(); }
+  const GUID* GetImporterGuid() override { return inner_->GetImporterGuid(); }
+  void* GetOwner() override { return inner_->GetOwner(); }
+  ULONG GetPresetCount() override { return inner_->GetPresetCount(); }
+  LPCWSTR GetPresetName(ULONG index) override { return inner_->GetPresetName(index); }
+  const GUID* GetPresetGuid(ULONG index) override { return inner_->GetPresetGuid(index); }
+  LONG GetCheckSum() override { return inner_->GetCheckSum(); }
+  LPCWSTR GetProjectPath() override { return inner_->GetProjectPath(); }
+  LPCWSTR GetTitle() override { return inner_->GetTitle(); }
+  HRESULT GetRecordDate(SYSTEMTIME* date) override { return inner_->GetRecordDate(date); }
+  LONG GetDuration() override { return inner_->GetDuration(); }
+  LONG GetMovieFileCount() override { return inner_->GetMovieFileCount(); }
+  LPCWSTR GetMovieFilePath(ULONG index) override { return inner_->GetMovieFilePath(index); }
+  ULONG GetChapterCount() override { return inner_->GetChapterCount(); }
+  LONG GetChapter(ULONG index, LPCWSTR* stillPath) override { return inner_->GetChapter(index, stillPath); }
+  HRESULT Reserved() override { return E_NOTIMPL; }
+  DWORD GetClipCaps() override { return inner_->GetClipCaps(); }
+  LONGLONG GetFileSize() override { return inner_->GetFileSize(); }
+  DWORD GetClipType() override { return inner_->GetClipType(); }
+
+ private:
+  ComPtr<IYolClipInfo> inner_;
+};
+
+ComPtr<IYolClipAdditionalInfo> MakeAdditional(const SortClipSpec& spec) {
+  ComPtr<IYolClipAdditionalInfo> info;
+  if (spec.singleThumbnail) {
+    Check(CreateClipAdditionalInfo(info.ReleaseAndGetAddressOf()));
+    Check(info->SetSingleThumbnail(spec.singleThumbnail->c_str()));
+  } else {
+    info = ComPtr<IYolClipAdditionalInfo>(new NoSingleThumbnailInfo());
+  }
+  Check(info->SetMultipleThumbnail(spec.multipleThumbnail.c_str()));
+  Check(info->SetLabel(spec.label));
+  Check(info->SetSpecialLabel(spec.specialLabel));
+  Check(info->SetComment(spec.comment.c_str()));
+  if (spec.registerDate) Check(info->SetRegisterDate(&*spec.registerDate));
+  const auto chapters = platform::QueryAs<IYolClipUserMovieChapterInfo>(info.Get());
+  for (ULONG i = 0; i < spec.userChapters; ++i) Check(chapters->Add(L"still.jpg", 0, static_cast<LONG>(i)));
+  return info;
+}
+
+ComPtr<IYolClipMedicalInfo> MakeMedical(const SortClipSpec& spec) {
+  ComPtr<IYolClipMedicalInfo> medical;
+  Check(CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf()));
+  using Setter = HRESULT (IYolClipMedicalInfo::*)(LPCWSTR);
+  for (const Setter setter : {
+           &IYolClipMedicalInfo::SetPatientID,
+           &IYolClipMedicalInfo::SetPatientNameKana,
+           &IYolClipMedicalInfo::SetPatientName,
+           &IYolClipMedicalInfo::SetDepartment,
+           &IYolClipMedicalInfo::SetOrderID,
+           &IYolClipMedicalInfo::SetDiseaseName,
+           &IYolClipMedicalInfo::SetSurgicalItem,
+           &IYolClipMedicalInfo::SetSurgicalSite,
+           &IYolClipMedicalInfo::SetOperativeProcedure,
+           &IYolClipMedicalInfo::SetOperatingSurgeon1,
+           &IYolClipMedicalInfo::SetOperatingSurgeon2,
+           &IYolClipMedicalInfo::SetOperatingSurgeon3,
+           &IYolClipMedicalInfo::SetOperatingSurgeon4,
+           &IYolClipMedicalInfo::SetOperatingSurgeon5,
+           &IYolClipMedicalInfo::SetAnesthesiologist1,
+           &IYolClipMedicalInfo::SetAnesthesiologist2,
+           &IYolClipMedicalInfo::SetAnesthesiologist3,
+           &IYolClipMedicalInfo::SetAnesthesiologist4,
+           &IYolClipMedicalInfo::SetAnesthesiologist5,
+           &IYolClipMedicalInfo::SetOperationRoom,
+           &IYolClipMedicalInfo::SetRemark1,
+           &IYolClipMedicalInfo::SetRemark2,
+           &IYolClipMedicalInfo::SetRemark3,
+           &IYolClipMedicalInfo::SetRemark4,
+           &IYolClipMedicalInfo::SetRemark5,
+       })
+    Check(((*medical).*setter)(spec.medicalTexts->c_str()));
+  Check(medical->SetSex(spec.sex));
+  if (spec.dateOfBirth) Check(medical->SetDateOfBirth(&*spec.dateOfBirth));
+  return medical;
+}
+
+}  // namespace
+
+ComPtr<IYolClipInfo> MakeSortClip(const SortClipSpec& spec) {
+  ComPtr<IYolClipInfo> clip;
+  Check(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()));
+  const auto filler = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());
+  const auto setter = platform::QueryAs<IYolClipInfoSetter>(clip.Get());
+  Check(filler->SetTitle(spec.title.c_str()));
+  Check(filler->SetProjectPath(spec.path.c_str()));
+  Check(filler->SetDuration(spec.duration));
+  if (spec.recordDate) Check(filler->SetRecordDate(&*spec.recordDate));
+  for (ULONG channel = 0; channel < spec.channelMovies.size(); ++channel)
+    for (LONG i = 0; i < spec.channelMovies[channel]; ++i) Check(filler->AddChannelMovie(channel, L"movie.mp4", 1));
+  for (ULONG i = 0; i < spec.chapters; ++i) Check(filler->AddChapter(static_cast<LONG>(i), L""));
+  GUID guid{};
+  for (const std::wstring& preset : spec.presets) {
+    ++guid.Data1;
+    Check(setter->AddPreset(preset.c_str(), &guid));
+  }
+  Check(filler->SetFileSize(spec.fileSize));
+  Check(setter->SetClipType(spec.clipType));
+  for (const std::wstring& tag : spec.tags) Check(filler->AddTagText(0, tag.c_str()));
+  if (spec.bare) return ComPtr<IYolClipInfo>(new BareClip(clip));
+  Check(filler->SetAdditionalInfo(MakeAdditional(spec).Get()));
+  if (spec.medicalTexts) Check(filler->SetMedicalInfo(MakeMedical(spec).Get()));
+  return clip;
+}
+
+std::wstring NamesOf(const ClipList& clips, const std::vector<SortClipSpec>& specs, const ClipList& made) {
+  std::wstring names;
+  for (const auto& clip : clips)
+    for (std::size_t i = 0; i < made.size(); ++i)
+      if (made[i] == clip) names += specs[i].name;
+  return names;
+}
