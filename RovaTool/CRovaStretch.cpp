@@ -3,8 +3,11 @@
 #include <limits>
 
 #include "RovaFileReader.h"
+#include "RovaTool/StoredRows.h"
+#include "RovaTool/VideoBlack.h"
 #include "common/UccFrameLayout.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/ComPtr.h"
 
 namespace {
 
@@ -14,7 +17,8 @@ using platform::codecsdk::UccSettings;
 
 constexpr INT kProgressive = 2;
 
-// Formats whose samples are full-range RGB when the caller says nothing.
+// The RGB formats: full range when the caller says nothing (the converter
+// takes every RGB picture as full range anyway).
 bool FullRangeByFourCC(UINT fourCC) {
   switch (fourCC) {
     case VideoFourCC_BGR4:
@@ -91,8 +95,7 @@ CRovaStretch::CRovaStretch(IRovaLogger* logger) : log_(logger), bridge_(logger, 
 
 HRESULT CRovaStretch::Initialise() {
   converter_.reset(platform::codecsdk::UCC_Create(bridge_.Callbacks()));
-  if (!converter_) return E_FAIL;
-  return CreateRovaVideoFrameFiller(filler_.ReleaseAndGetAddressOf(), log_.Get());
+  return converter_ ? S_OK : E_FAIL;
 }
 
 HRESULT CRovaStretch::StretchFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT mode) {
@@ -110,7 +113,8 @@ HRESULT CRovaStretch::StretchFrame(IRovaVideoFrame* source, IRovaVideoFrame* des
                   {},
                   {format->GetWidth(), format->GetHeight(), format->GetDisplayAspectRatio()},
                   format->GetFieldOrder(),
-                  FullRangeOf(format.Get())};
+                  FullRangeOf(format.Get()),
+                  StoredRows(frames[i], format->GetHeight())};
       hr = frames[i]->QueryInterface(IID_IRovaRawVideoBuffer,
                                      reinterpret_cast<void**>(buffers[i].ReleaseAndGetAddressOf()));
       if (FAILED(hr)) return hr;
@@ -119,6 +123,9 @@ HRESULT CRovaStretch::StretchFrame(IRovaVideoFrame* source, IRovaVideoFrame* des
     if (FAILED(hr)) return hr;
     hr = buffers[1]->Lock(&sides[1].planes[0], &sides[1].pitches[0]);
     if (SUCCEEDED(hr)) {
+      for (Side& side : sides)
+        if (side.storedRows != side.shape.height)
+          side.planes[1] = side.planes[0] + INT64{side.pitches[0]} * side.storedRows;
       hr = Convert(sides[0], sides[1], mode);
       buffers[1]->Unlock();
     }
@@ -150,10 +157,15 @@ HRESULT CRovaStretch::StretchRawEx(UINT sourceFourCC, BYTE* const sourcePlanes[4
                       {sourcePitches[0], sourcePitches[1], sourcePitches[2], sourcePitches[3]},
                       {sourceWidth, sourceHeight, sourceDisplayAspectRatio},
                       sourceFieldOrder,
-                      FullRangeByFourCC(sourceFourCC)};
-    const Side target{destinationFourCC,           {destination, nullptr, nullptr, nullptr},
-                      {destinationPitch, 0, 0, 0}, {destinationWidth, destinationHeight, destinationDisplayAspectRatio},
-                      destinationFieldOrder,       FullRangeByFourCC(destinationFourCC)};
+                      FullRangeByFourCC(sourceFourCC),
+                      sourceHeight};
+    const Side target{destinationFourCC,
+                      {destination, nullptr, nullptr, nullptr},
+                      {destinationPitch, 0, 0, 0},
+                      {destinationWidth, destinationHeight, destinationDisplayAspectRatio},
+                      destinationFieldOrder,
+                      FullRangeByFourCC(destinationFourCC),
+                      destinationHeight};
     return Convert(source, target, mode);
   });
 }
@@ -168,8 +180,9 @@ HRESULT CRovaStretch::Convert(const Side& source, const Side& destination, INT m
     return E_INVALIDARG;
   }
   if (mode == static_cast<INT>(StretchFit::Letterbox))
-    filler_->FillRaw(destination.fourCC, destination.planes[0], destination.shape.width, destination.pitches[0],
-                     destination.shape.height, nullptr);
+    PaintVideoBlack({destination.fourCC, destination.planes[0], destination.shape.width, destination.pitches[0],
+                     destination.shape.height, destination.storedRows},
+                    nullptr);
 
   UccFrame from{};
   UccFrame to{};

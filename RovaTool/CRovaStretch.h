@@ -4,12 +4,10 @@
 
 #include "RovaStretch.h"
 #include "RovaTool/StretchMargins.h"
-#include "RovaVideoFrameFiller.h"
 #include "common/CMcCallbackBridge.h"
 #include "common/RovaLog.h"
 #include "platform/codecsdk/Ucc.h"
 #include "platform/com/ComObject.h"
-#include "platform/com/ComPtr.h"
 
 class CRovaStretch final : public platform::ComObject<IRovaStretch, IRovaStretch2> {
  public:
@@ -39,6 +37,7 @@ class CRovaStretch final : public platform::ComObject<IRovaStretch, IRovaStretch
     PictureShape shape;
     INT fieldOrder;
     bool fullRange;
+    INT storedRows;  // of the first plane, before the chroma planes
   };
 
   struct DestroyConverter {
@@ -57,7 +56,6 @@ class CRovaStretch final : public platform::ComObject<IRovaStretch, IRovaStretch
                     const platform::codecsdk::UccSettings& settings);
 
   CRovaLog log_;
-  platform::ComPtr<IRovaVideoFrameFiller> filler_;
   CMcCallbackBridge bridge_;  // outlives the converter it serves
   std::unique_ptr<platform::codecsdk::UccConverter, DestroyConverter> converter_;
 };

@@ -2,6 +2,7 @@
 
 #include "RovaD3D11TextureVideoFrame.h"
 #include "RovaImageOverlay.h"
+#include "RovaTool/StoredRows.h"
 #include "RovaTool/VideoBlack.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
@@ -25,7 +26,7 @@ HRESULT CRovaVideoFrameFiller::FillFrame(IRovaVideoFrame* frame, const RECT* rec
       case RovaVideoMemoryKind_D3D11Texture: {
         const auto storage = platform::QueryAs<IRovaD3D11TextureVideoFrame>(frame);
         if (!storage) return E_FAIL;
-        hr = FillTexture(storage.Get(), format.Get(), rectangle);
+        hr = FillTexture(frame, storage.Get(), format.Get(), rectangle);
         break;
       }
       default:
@@ -46,8 +47,8 @@ void CRovaVideoFrameFiller::FillSystemMemory(IRovaSystemMemoryVideoFrame* storag
                   rectangle);
 }
 
-HRESULT CRovaVideoFrameFiller::FillTexture(IRovaD3D11TextureVideoFrame* storage, IRovaVideoInfo* format,
-                                           const RECT* rectangle) {
+HRESULT CRovaVideoFrameFiller::FillTexture(IRovaVideoFrame* frame, IRovaD3D11TextureVideoFrame* storage,
+                                           IRovaVideoInfo* format, const RECT* rectangle) {
   platform::ComPtr<ID3D11Device> device;
   platform::ComPtr<ID3D11Texture2D> texture;
   HRESULT hr = storage->GetDevice(device.ReleaseAndGetAddressOf());
@@ -58,15 +59,12 @@ HRESULT CRovaVideoFrameFiller::FillTexture(IRovaD3D11TextureVideoFrame* storage,
   D3D11_MAPPED_SUBRESOURCE mapped{};
   hr = context->Map(texture.Get(), 0, D3D11_MAP_WRITE, 0, &mapped);
   if (FAILED(hr)) return hr;
-  // The picture is the top-left part of the texture, whose chroma rows
-  // follow all of the texture's luma rows.
-  D3D11_TEXTURE2D_DESC desc{};
-  texture->GetDesc(&desc);
-  const INT height = format ? format->GetHeight() : 0;
-  if (format)
+  if (format) {
+    const INT height = format->GetHeight();
     PaintVideoBlack({format->GetFourCC(), static_cast<BYTE*>(mapped.pData), format->GetWidth(),
-                     static_cast<INT>(mapped.RowPitch), height, static_cast<INT>(desc.Height)},
+                     static_cast<INT>(mapped.RowPitch), height, StoredRows(frame, height)},
                     rectangle);
+  }
   context->Unmap(texture.Get(), 0);
   return hr;
 }

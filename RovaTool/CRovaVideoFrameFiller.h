@@ -14,5 +14,6 @@ class CRovaVideoFrameFiller final : public platform::ComObject<IRovaVideoFrameFi
  private:
   static void FillSystemMemory(IRovaSystemMemoryVideoFrame* storage, IRovaVideoInfo* format, const RECT* rectangle);
   // The result of mapping the texture.
-  static HRESULT FillTexture(IRovaD3D11TextureVideoFrame* storage, IRovaVideoInfo* format, const RECT* rectangle);
+  static HRESULT FillTexture(IRovaVideoFrame* frame, IRovaD3D11TextureVideoFrame* storage, IRovaVideoInfo* format,
+                             const RECT* rectangle);
 };

@@ -9,6 +9,7 @@
 #include "RovaFileReader.h"
 #include "TestFormats.h"
 #include "platform/com/ComPtr.h"
+#include "platform/gfx/HostD3D11Device.h"
 #include "support/RecordingLogger.h"
 
 namespace {
@@ -307,6 +308,45 @@ TEST(Stretch, StretchRawExTakesPlanesFromAnywhere) {
                              apart.data(), 32, 128, 32, RovaMakePair(1, 1), kProgressive, kCrop),
       S_OK);
   EXPECT_EQ(apart, whole) << "the crop moves the caller's chroma planes as it moves its own";
+}
+
+// A decoder's texture holds more rows than its picture, and its chroma rows
+// follow all of them; the picture must convert as the same picture in
+// system memory does.
+TEST(Stretch, TextureFramesWithMoreRowsThanThePicture) {
+  constexpr INT kWidth = 64, kHeight = 48, kTextureRows = 64;
+  auto input = FfmpegPattern("nv12", kWidth, kHeight);
+  ASSERT_TRUE(input);
+  ComPtr<ID3D11Device> device;
+  ASSERT_EQ(platform::HostD3D11Device::Create(device.ReleaseAndGetAddressOf()), S_OK);
+  auto format = MakeVideoFormat(VideoFourCC_NV12, kWidth, kHeight);
+  format->SetDisplayAspectRatio(k4x3);
+  format->SetFieldOrder(kProgressive);
+  ComPtr<IRovaVideoFrame> texture;
+  ASSERT_EQ(CreateRovaD3D11TextureVideoFrame(texture.ReleaseAndGetAddressOf(), format.Get(), device.Get(), nullptr),
+            S_OK);
+  ASSERT_EQ(platform::QueryAs<IRovaD3D11TextureVideoFrame>(texture.Get())
+                ->CreateTexture(VideoFourCC_NV12, kWidth, kHeight, kWidth, kTextureRows),
+            S_OK);
+  const auto raw = platform::QueryAs<IRovaRawVideoBuffer>(texture.Get());
+  BYTE* pixels = nullptr;
+  INT pitch = 0;
+  ASSERT_EQ(raw->Lock(&pixels, &pitch), S_OK);
+  for (int row = 0; row < kHeight; ++row) std::memcpy(pixels + row * pitch, input->data() + row * kWidth, kWidth);
+  for (int row = 0; row < kHeight / 2; ++row)
+    std::memcpy(pixels + (kTextureRows + row) * pitch, input->data() + (kHeight + row) * kWidth, kWidth);
+  raw->Unlock();
+
+  const auto stretch = MakeStretch();
+  const auto destination = Frame(VideoFourCC_BGRA, kWidth, kHeight, kProgressive);
+  ASSERT_EQ(stretch->StretchFrame(texture.Get(), destination.Get(), kLetterbox), S_OK);
+  Bytes expected(std::size_t(kWidth) * kHeight * 4, 0);
+  ASSERT_EQ(stretch->StretchRaw(VideoFourCC_NV12, input->data(), kWidth, kWidth, kHeight, k4x3, kProgressive,
+                                VideoFourCC_BGRA, expected.data(), kWidth, kWidth * 4, kHeight, k4x3, kProgressive,
+                                kLetterbox),
+            S_OK);
+  const BYTE* converted = Pixels(destination.Get());
+  EXPECT_EQ(Bytes(converted, converted + expected.size()), expected);
 }
 
 }  // namespace

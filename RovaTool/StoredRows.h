@@ -1,0 +1,9 @@
+#pragma once
+// How many rows of a frame's first plane lie before its chroma planes: a
+// texture may hold more rows than its picture shows (a decoder's 1088 for a
+// 1080-line picture), and its chroma rows follow all of them.
+
+#include "RovaVideoFrame.h"
+
+// height for a frame that keeps no rows beyond its picture.
+INT StoredRows(IRovaVideoFrame* frame, INT height);
