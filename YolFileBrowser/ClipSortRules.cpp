@@ -10,7 +10,13 @@ using platform::ComPtr;
 using platform::QueryAs;
 using Medical = IYolClipMedicalInfo;
 
-std::wstring TextOf(LPCWSTR text) { return text ? std::wstring(text) : std::wstring(); }
+// Assigned into the caller's text, so that reading many clips reuses its storage.
+void Assign(std::wstring& target, LPCWSTR text) {
+  if (text)
+    target.assign(text);
+  else
+    target.clear();
+}
 
 std::int64_t TimeOf(HRESULT hr, const SYSTEMTIME& time) {
   if (FAILED(hr)) return kNoDate;
@@ -48,20 +54,19 @@ std::int64_t Channels(IYolClipInfo& clip) {
   return channels->GetChannelCount();
 }
 
-std::wstring Thumbnail(IYolClipAdditionalInfo& info) {
-  if (LPCWSTR single = info.GetSingleThumbnail()) return single;
-  return TextOf(info.GetMultipleThumbnail());
+void Thumbnail(IYolClipAdditionalInfo& info, std::wstring& text) {
+  LPCWSTR single = info.GetSingleThumbnail();
+  Assign(text, single ? single : info.GetMultipleThumbnail());
 }
 
-std::wstring Tags(IYolClipInfo& clip) {
+void Tags(IYolClipInfo& clip, std::wstring& joined) {
+  joined.clear();
   const ComPtr<IYolClipTagTextInfo> tags = QueryAs<IYolClipTagTextInfo>(&clip);
-  std::wstring joined;
-  if (!tags) return joined;
+  if (!tags) return;
   for (ULONG i = 0; i < tags->GetTagCount(); ++i) {
     if (i > 0) joined += L", ";
-    joined += TextOf(tags->GetTagText(i));
+    if (LPCWSTR text = tags->GetTagText(i)) joined += text;
   }
-  return joined;
 }
 
 // A number read from the additional information, 0 without it.
@@ -75,16 +80,19 @@ void AdditionalWord(IYolClipInfo& clip, ClipSortValue& value, DWORD mask) {
 template <LPCWSTR (Medical::*Getter)()>
 void MedicalText(IYolClipInfo& clip, ClipSortValue& value) {
   const ComPtr<Medical> medical = QueryAs<Medical>(&clip);
-  if (medical) value.text = TextOf(((*medical).*Getter)());
+  Assign(value.text, medical ? ((*medical).*Getter)() : nullptr);
 }
 
-template <std::wstring (*Read)(IYolClipAdditionalInfo&)>
+template <void (*Read)(IYolClipAdditionalInfo&, std::wstring&)>
 void AdditionalText(IYolClipInfo& clip, ClipSortValue& value) {
   const ComPtr<IYolClipAdditionalInfo> info = QueryAs<IYolClipAdditionalInfo>(&clip);
-  if (info) value.text = Read(*info);
+  if (info)
+    Read(*info, value.text);
+  else
+    value.text.clear();
 }
 
-std::wstring Comment(IYolClipAdditionalInfo& info) { return TextOf(info.GetComment()); }
+void Comment(IYolClipAdditionalInfo& info, std::wstring& text) { Assign(text, info.GetComment()); }
 
 constexpr auto kText = ClipSortComparison::Text;
 constexpr auto kNumber = ClipSortComparison::Number;
@@ -93,8 +101,8 @@ constexpr auto kNumber = ClipSortComparison::Number;
 const std::array<ClipSortRule, kClipSortKeyCount> kRules{{
     {kText, false,
      [](IYolClipInfo& c, ClipSortValue& v) {
-       v.text = TextOf(c.GetTitle());
-       v.tieText = TextOf(c.GetProjectPath());
+       Assign(v.text, c.GetTitle());
+       Assign(v.tieText, c.GetProjectPath());
      }},
     {kNumber, false, [](IYolClipInfo& c, ClipSortValue& v) { v.number = RecordTime(c); }},
     {kNumber, false, [](IYolClipInfo& c, ClipSortValue& v) { v.number = static_cast<DWORD>(c.GetDuration()); }},
@@ -112,11 +120,11 @@ const std::array<ClipSortRule, kClipSortKeyCount> kRules{{
        AdditionalWord<&IYolClipAdditionalInfo::GetSpecialLabel>(c, v, kClipSpecialLabelFavourite);
      }},
     {kText, false,
-     [](IYolClipInfo& c, ClipSortValue& v) { v.text = c.GetPresetCount() > 0 ? TextOf(c.GetPresetName(0)) : L""; }},
+     [](IYolClipInfo& c, ClipSortValue& v) { Assign(v.text, c.GetPresetCount() > 0 ? c.GetPresetName(0) : nullptr); }},
     {kText, false, AdditionalText<Thumbnail>},
     {kText, false, AdditionalText<Comment>},
     {kNumber, false, [](IYolClipInfo& c, ClipSortValue& v) { v.number = c.GetFileSize(); }},
-    {kText, false, [](IYolClipInfo& c, ClipSortValue& v) { v.text = TextOf(c.GetProjectPath()); }},
+    {kText, false, [](IYolClipInfo& c, ClipSortValue& v) { Assign(v.text, c.GetProjectPath()); }},
     {kNumber, false,
      [](IYolClipInfo& c, ClipSortValue& v) {
        const ComPtr<IYolClipAdditionalInfo> info = QueryAs<IYolClipAdditionalInfo>(&c);
@@ -157,7 +165,7 @@ const std::array<ClipSortRule, kClipSortKeyCount> kRules{{
     {kText, false, MedicalText<&Medical::GetRemark4>},
     {kText, false, MedicalText<&Medical::GetRemark5>},
     {kNumber, false, [](IYolClipInfo& c, ClipSortValue& v) { v.number = static_cast<LONG>(c.GetClipType()); }},
-    {kText, false, [](IYolClipInfo& c, ClipSortValue& v) { v.text = Tags(c); }},
+    {kText, false, [](IYolClipInfo& c, ClipSortValue& v) { Tags(c, v.text); }},
     // The age rises as the date of birth falls.
     {kNumber, true, [](IYolClipInfo& c, ClipSortValue& v) { v.number = BirthTime(c); }},
 }};

@@ -33,6 +33,8 @@ struct ClipSortRule {
   ClipSortComparison comparison;
   // The first direction is the falling order (labels, favourites, age).
   bool firstFalling;
+  // Sets every field the comparison looks at, so that one value may be
+  // reused for clip after clip.
   void (*read)(IYolClipInfo& clip, ClipSortValue& value);
 };
 

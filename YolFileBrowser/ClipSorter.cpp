@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <numeric>
 #include <string>
 
 #include "YolFileBrowser/ClipSortRules.h"
@@ -16,42 +15,40 @@ namespace {
 // read values would give, without reading or folding a text again on every
 // comparison.
 template <typename Key>
-std::vector<std::uint32_t> StableOrder(const std::vector<Key>& keys, bool falling) {
-  std::vector<std::uint32_t> order(keys.size());
-  std::iota(order.begin(), order.end(), 0U);
+std::vector<std::uint32_t> StableOrder(std::vector<std::pair<Key, std::uint32_t>>& keys, bool falling) {
   if (falling)
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[b] < keys[a]; });
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
   else
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::uint32_t> order;
+  order.reserve(keys.size());
+  for (const auto& key : keys) order.push_back(key.second);
   return order;
 }
-
-struct TextKey {
-  std::u32string text;
-  std::u32string tieText;
-  friend bool operator<(const TextKey& a, const TextKey& b) {
-    const int order = a.text.compare(b.text);
-    return order != 0 ? order < 0 : a.tieText < b.tieText;
-  }
-};
 
 std::vector<std::uint32_t> OrderOf(const ClipList& clips, const ClipSortRule& rule, bool falling) {
   ClipSortValue value;
   if (rule.comparison == ClipSortComparison::Number) {
-    std::vector<std::int64_t> numbers;
+    std::vector<std::pair<std::int64_t, std::uint32_t>> numbers;
     numbers.reserve(clips.size());
     for (const auto& clip : clips) {
       rule.read(*clip, value);
-      numbers.push_back(value.number);
+      numbers.emplace_back(value.number, static_cast<std::uint32_t>(numbers.size()));
     }
     return StableOrder(numbers, falling);
   }
-  std::vector<TextKey> texts;
+  // The text's key, a 0 and the tie text's key in one string: a 0 is below
+  // every unit of a key, so the text decides first.
+  std::vector<std::pair<std::u32string, std::uint32_t>> texts;
   texts.reserve(clips.size());
   for (const auto& clip : clips) {
-    value = ClipSortValue();
     rule.read(*clip, value);
-    texts.push_back({NaturalSortKey(value.text), NaturalSortKey(value.tieText)});
+    std::u32string key;
+    key.reserve(value.text.size() + value.tieText.size() + 1);
+    AppendNaturalSortKey(value.text, key);
+    key += U'\0';
+    AppendNaturalSortKey(value.tieText, key);
+    texts.emplace_back(std::move(key), static_cast<std::uint32_t>(texts.size()));
   }
   return StableOrder(texts, falling);
 }

@@ -82,18 +82,23 @@ int CompareNaturalText(std::wstring_view a, std::wstring_view b) {
   return j < b.size() ? -1 : 0;
 }
 
-// A number becomes its class mark, its count of significant digits and the
-// digits; any other character its class mark with its folded code. Code
-// points need 21 bits, so the class sits above them.
 std::u32string NaturalSortKey(std::wstring_view text) {
   std::u32string key;
-  key.reserve(text.size());
+  AppendNaturalSortKey(text, key);
+  return key;
+}
+
+// A number becomes its class mark, its count of significant digits plus one
+// and the digits; any other character its class mark with its folded code.
+// Code points need 21 bits, so the class sits above them.
+void AppendNaturalSortKey(std::wstring_view text, std::u32string& key) {
+  key.reserve(key.size() + text.size());
   for (std::size_t i = 0; i < text.size();) {
     if (IsDigit(text[i])) {
       std::size_t end = 0;
       const std::wstring_view digits = Significant(text, i, end);
       key += static_cast<char32_t>(kNumber << kClassShift);
-      key += static_cast<char32_t>(digits.size());
+      key += static_cast<char32_t>(digits.size() + 1);
       for (const wchar_t digit : digits) key += static_cast<char32_t>(digit);
       i = end;
       continue;
@@ -102,5 +107,4 @@ std::u32string NaturalSortKey(std::wstring_view text) {
     key += static_cast<char32_t>(ClassOf(folded) << kClassShift) | folded;
     ++i;
   }
-  return key;
 }
