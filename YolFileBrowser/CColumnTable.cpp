@@ -47,6 +47,7 @@ HRESULT CreateColumnTable(IJovLogWriter* log, IYolProductBrowserSetting* product
       [](CColumnTable& made) {
         made.InitDefaultColumns();
         made.Load();
+        made.MarkComplete();
         return S_OK;
       },
       log, product);
@@ -61,7 +62,7 @@ std::wstring StripTrailingDigits(const std::wstring& text) {
 CColumnTable::CColumnTable(IJovLogWriter* log, IYolProductBrowserSetting* product) : log_(log), product_(product) {}
 
 CColumnTable::~CColumnTable() {
-  if (!columns_.empty()) Save();
+  if (complete_) Save();
 }
 
 void CColumnTable::InitDefaultColumns() {

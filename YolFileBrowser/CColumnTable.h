@@ -34,6 +34,10 @@ class CColumnTable final : public platform::ComObject<IYolColumnTable> {
   // Reads the file over the defaults; a failure leaves them.
   HRESULT Load();
   HRESULT Save() noexcept;
+  // The table is saved when it goes only once it was made whole: a table
+  // whose making failed half-way would write a file that lost the user's
+  // settings.
+  void MarkComplete() { complete_ = true; }
 
   BOOL IsColumnValid(INT id) override;
   HRESULT GetCaption(INT id, std::wstring* text) override;
@@ -65,4 +69,5 @@ class CColumnTable final : public platform::ComObject<IYolColumnTable> {
   platform::ComPtr<IYolProductBrowserSetting> product_;
   std::map<INT, ColumnStrings> columns_;
   bool refusedFile_ = false;
+  bool complete_ = false;
 };

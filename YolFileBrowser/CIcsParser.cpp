@@ -59,6 +59,10 @@ bool StartsWith(std::string_view line, std::string_view prefix) { return line.su
 CIcsParser::CIcsParser(IJovLogWriter* log) : log_(log) {}
 
 HRESULT CIcsParser::Load(const std::wstring& path) {
+  events_.clear();
+  open_.reset();
+  skippedLines_ = 0;
+  eventsCapped_ = false;
   const std::optional<std::string> bytes = ReadWholeFile(path, kMaxFileBytes);
   if (!bytes) {
     log_.Error(L"ics file cannot be read : %s", path.c_str());

@@ -44,8 +44,9 @@ class CIcsParser {
 
   explicit CIcsParser(IJovLogWriter* log);
 
-  // Reads the file: E_FAIL when it cannot be opened, is not a regular file
-  // or is too large; else S_OK, also for a file without events.
+  // Reads the file in place of any read before: E_FAIL when it cannot be
+  // opened, is not a regular file or is too large; else S_OK, also for a
+  // file without events.
   HRESULT Load(const std::wstring& path);
   const std::vector<std::shared_ptr<CalendarEvent>>& Events() const { return events_; }
 

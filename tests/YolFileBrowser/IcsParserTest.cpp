@@ -170,6 +170,16 @@ TEST_F(IcsParserTest, HostileFiles) {
   EXPECT_TRUE(refusing.Events().empty());
 }
 
+TEST_F(IcsParserTest, LoadingAgainReplacesTheEvents) {
+  CIcsParser parser(log_.Get());
+  // The first file's event never ends; the second file's lines are not its.
+  ASSERT_EQ(parser.Load(Write("BEGIN:VEVENT\nDTSTART;VALUE=DATE:20240101\n")), S_OK);
+  ASSERT_EQ(parser.Load(Write("DTSTART;VALUE=DATE:20240505\nBEGIN:VEVENT\nDTSTART;VALUE=DATE:20240606\nEND:VEVENT\n")),
+            S_OK);
+  ASSERT_EQ(parser.Events().size(), 1U);
+  EXPECT_EQ(parser.Events()[0]->start.month, 6);
+}
+
 TEST_F(IcsParserTest, SkippedLinesAreLoggedUpToACountThenCounted) {
   std::string lines;
   for (int i = 0; i < 40; ++i) lines += "DTSTART:bad\n";
