@@ -211,7 +211,8 @@ TEST(Stretch, RefusesUndefinedShapesAndLeavesTheDestination) {
 }
 
 TEST(Stretch, FormatsTheLayoutsRefuseFailAndFailedConversionsSaySo) {
-  const auto stretch = MakeStretch();
+  auto logger = RecordingLogger::Create();
+  const auto stretch = MakeStretch(logger.Get());
   Bytes source(64 * 48 * 4, 0x50);
   Bytes output(64 * 48 * 4, 0xAA);
   EXPECT_EQ(stretch->StretchRaw(RovaFourCC("ZZZZ"), source.data(), 64, 256, 48, k4x3, kProgressive, VideoFourCC_BGRA,
@@ -221,6 +222,8 @@ TEST(Stretch, FormatsTheLayoutsRefuseFailAndFailedConversionsSaySo) {
   EXPECT_EQ(stretch->StretchRaw(RovaFourCC("IMC1"), source.data(), 16, 16, 16, k4x3, kProgressive, VideoFourCC_BGRA,
                                 output.data(), 16, 64, 16, k4x3, kProgressive, kStretch),
             ROVA_E_COLOR_CONVERSION);
+  EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Warn, L"UCC_CheckSettings() failed. 1"));
+  EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"pixel format not supported"));
 }
 
 // Raw YUV sides are video range (RGB is always full range), so white RGB
