@@ -1,0 +1,370 @@
+#include "platform/codecsdk/VideoDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "platform/codecsdk/FfmpegLog.h"
+#include "platform/codecsdk/FourccCatalogue.h"
+#include "platform/codecsdk/Ucc.h"
+
+namespace platform::codecsdk {
+namespace {
+
+constexpr AVRational kTicks = {1, 27000000};
+
+struct CodecContextDeleter {
+  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct ParserDeleter {
+  void operator()(AVCodecParserContext* parser) const { av_parser_close(parser); }
+};
+struct FrameDeleter {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketDeleter {
+  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct ConverterDeleter {
+  void operator()(UccConverter* converter) const { UCC_Destroy(converter); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+
+// The FourCC of a picture libavcodec hands out; 0 for a layout the
+// converter does not read.
+std::uint32_t FourccOfPicture(int format) {
+  switch (format) {
+    case AV_PIX_FMT_YUV420P:
+    case AV_PIX_FMT_YUVJ420P:
+      return MakeFourCC('I', '4', '2', '0');
+    case AV_PIX_FMT_YUV422P:
+    case AV_PIX_FMT_YUVJ422P:
+      return MakeFourCC('I', '4', '2', '2');
+    case AV_PIX_FMT_YUV444P:
+    case AV_PIX_FMT_YUVJ444P:
+      return MakeFourCC('I', '4', '4', '4');
+    case AV_PIX_FMT_YUV420P10LE:
+      return MakeFourCC('W', '0', '1', '0');
+    case AV_PIX_FMT_YUV422P10LE:
+      return MakeFourCC('W', '2', '1', '0');
+    case AV_PIX_FMT_YUV444P10LE:
+      return MakeFourCC('W', '4', '1', '0');
+    case AV_PIX_FMT_YUV420P12LE:
+      return MakeFourCC('W', '0', '1', '2');
+    case AV_PIX_FMT_YUV422P12LE:
+      return MakeFourCC('W', '2', '1', '2');
+    case AV_PIX_FMT_YUV444P12LE:
+      return MakeFourCC('W', '4', '1', '2');
+    case AV_PIX_FMT_GRAY8:
+      return MakeFourCC('G', 'R', 'A', 'Y');
+    default:
+      return 0;
+  }
+}
+
+bool IsFullRange(const AVFrame& frame) {
+  return frame.color_range == AVCOL_RANGE_JPEG || frame.format == AV_PIX_FMT_YUVJ420P ||
+         frame.format == AV_PIX_FMT_YUVJ422P || frame.format == AV_PIX_FMT_YUVJ444P;
+}
+
+class VideoDecoder {
+ public:
+  VideoDecoder(AVCodecID codec, const McCallbacks* callbacks) : codec_(codec), callbacks_(callbacks) {
+    stream_.copy = &Copy;
+    stream_.auxInfo = &AuxInfo;
+    stream_.done = &Done;
+    stream_.implementation = this;
+  }
+
+  bool Open() {
+    const AVCodec* decoder = avcodec_find_decoder(codec_);
+    if (!decoder) return false;
+    context_.reset(avcodec_alloc_context3(decoder));
+    packet_.reset(av_packet_alloc());
+    converter_.reset(UCC_Create(callbacks_));
+    if (!context_ || !packet_ || !converter_) return false;
+    route_ = std::make_unique<FfmpegLogRoute>(context_.get(), callbacks_);
+    context_->thread_count = 0;  // one per core
+    context_->pkt_timebase = kTicks;
+    if (avcodec_open2(context_.get(), decoder, nullptr) < 0) return false;
+    return ResetParser();
+  }
+
+  BufferStream* Stream() { return &stream_; }
+
+ private:
+  static VideoDecoder* Of(BufferStream* stream) { return static_cast<VideoDecoder*>(stream->implementation); }
+
+  static std::uint32_t Copy(BufferStream* stream, std::uint8_t* data, std::uint32_t bytes) {
+    return Of(stream)->Feed(data, bytes);
+  }
+
+  static std::uint32_t AuxInfo(BufferStream* stream, std::uint32_t, std::uint32_t command, void* data,
+                               std::uint32_t size) {
+    return Of(stream)->Command(command, data, size);
+  }
+
+  static void Done(BufferStream*, int) {}
+
+  bool ResetParser() {
+    parser_.reset(av_parser_init(codec_));
+    firstPacketPending_ = true;
+    firstTime_ = AV_NOPTS_VALUE;
+    return parser_ != nullptr;
+  }
+
+  // A fresh parser loses the time of the unit that starts at its very first
+  // byte; that unit began with the first bytes fed.
+  std::int64_t PacketTime() {
+    std::int64_t time = parser_->pts;
+    if (firstPacketPending_ && time == AV_NOPTS_VALUE) time = firstTime_;
+    firstPacketPending_ = false;
+    return time;
+  }
+
+  std::uint32_t Feed(const std::uint8_t* data, std::uint32_t bytes) {
+    if (!data || bytes == 0) return Drain();
+    drained_ = false;
+    // The parsers read a little past their input; the caller's bytes have no
+    // such margin.
+    if (firstPacketPending_ && firstTime_ == AV_NOPTS_VALUE) firstTime_ = nextTime_;
+    padded_.assign(data, data + bytes);
+    padded_.resize(bytes + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    std::uint32_t taken = 0;
+    while (taken < bytes) {
+      std::uint8_t* packet = nullptr;
+      int packetSize = 0;
+      const int used = av_parser_parse2(parser_.get(), context_.get(), &packet, &packetSize, padded_.data() + taken,
+                                        static_cast<int>(bytes - taken), nextTime_, AV_NOPTS_VALUE, -1);
+      if (used < 0) {
+        error_ = true;
+        break;
+      }
+      taken += static_cast<std::uint32_t>(used);
+      if (packetSize > 0) SendPacket(packet, packetSize, PacketTime());
+      if (used == 0 && packetSize == 0) break;
+    }
+    return taken;
+  }
+
+  // Ends the stream: the parser's last unit and every picture still in the
+  // decoder join the queue. The count of pictures waiting.
+  std::uint32_t Drain() {
+    if (!drained_) {
+      std::uint8_t* packet = nullptr;
+      int packetSize = 0;
+      av_parser_parse2(parser_.get(), context_.get(), &packet, &packetSize, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE,
+                       -1);
+      if (packetSize > 0) SendPacket(packet, packetSize, PacketTime());
+      avcodec_send_packet(context_.get(), nullptr);
+      ReceivePictures();
+      drained_ = true;
+    }
+    return static_cast<std::uint32_t>(queue_.size());
+  }
+
+  void SendPacket(std::uint8_t* data, int size, std::int64_t time) {
+    KeepParameterSet(data, size);
+    av_packet_unref(packet_.get());
+    packet_->data = data;
+    packet_->size = size;
+    packet_->pts = time;
+    for (;;) {
+      const int sent = avcodec_send_packet(context_.get(), packet_.get());
+      if (sent == AVERROR(EAGAIN)) {
+        ReceivePictures();
+        continue;
+      }
+      if (sent < 0 && sent != AVERROR_EOF) error_ = true;
+      break;
+    }
+    ReceivePictures();
+  }
+
+  void ReceivePictures() {
+    for (;;) {
+      FramePtr frame(av_frame_alloc());
+      if (!frame) {
+        error_ = true;
+        return;
+      }
+      const int received = avcodec_receive_frame(context_.get(), frame.get());
+      if (received < 0) {
+        if (received != AVERROR(EAGAIN) && received != AVERROR_EOF) error_ = true;
+        return;
+      }
+      queue_.push_back(std::move(frame));
+    }
+  }
+
+  // Keeps the last sequence parameter set of an H.264 or HEVC unit.
+  void KeepParameterSet(const std::uint8_t* data, int size) {
+    if (codec_ == AV_CODEC_ID_MPEG2VIDEO) return;
+    const auto end = static_cast<std::size_t>(size);
+    std::size_t i = 0;
+    while (i + 3 < end) {
+      if (!(data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1)) {
+        ++i;
+        continue;
+      }
+      const std::size_t start = i + 3;
+      std::size_t next = start;
+      while (next + 2 < end &&
+             !(data[next] == 0 && data[next + 1] == 0 && (data[next + 2] == 1 || data[next + 2] == 0)))
+        ++next;
+      if (next + 2 >= end) next = end;
+      const int type = codec_ == AV_CODEC_ID_H264 ? (data[start] & 0x1F) : ((data[start] >> 1) & 0x3F);
+      const int spsType = codec_ == AV_CODEC_ID_H264 ? 7 : 33;
+      if (type == spsType) parameterSet_.assign(data + start, data + next);
+      i = next;
+    }
+  }
+
+  std::uint32_t DecodeStep() {
+    current_.reset();
+    if (error_) {
+      error_ = false;
+      return kVideoStateError;
+    }
+    if (queue_.empty()) return 0;
+    current_ = std::move(queue_.front());
+    queue_.pop_front();
+    currentTime_ = current_->pts != AV_NOPTS_VALUE ? current_->pts : current_->best_effort_timestamp;
+    return kVideoStatePictureReady;
+  }
+
+  std::uint32_t CopyPicture(const McFrameDescriptor& descriptor) {
+    if (!current_) return 1;
+    const std::uint32_t sourceFourCC = FourccOfPicture(current_->format);
+    if (sourceFourCC == 0) return 1;
+    UccFrame source{};
+    source.fourCC = sourceFourCC;
+    source.width = current_->width;
+    source.height = current_->height;
+    for (int i = 0; i < 3; ++i) {
+      source.plane[i] = current_->data[i];
+      source.stride[i] = current_->linesize[i];
+    }
+    source.colourPrimaries = current_->color_primaries;
+    source.transferCharacteristics = current_->color_trc;
+    source.matrixCoefficients = current_->colorspace;
+    source.range = IsFullRange(*current_) ? kUccRangeFull : kUccRangeLimited;
+    source.progressive = !current_->interlaced_frame;
+    UccFrame destination = source;
+    destination.fourCC = descriptor.fourCC;
+    destination.width = static_cast<std::int32_t>(descriptor.width);
+    destination.height = static_cast<std::int32_t>(descriptor.height);
+    for (int i = 0; i < 3; ++i) {
+      destination.plane[i] = descriptor.plane[i];
+      destination.stride[i] = descriptor.stride[i];
+    }
+    destination.plane[3] = nullptr;
+    destination.stride[3] = 0;
+    UccSettings settings{};
+    return UCC_Transform(converter_.get(), &destination, &source, &settings) == 0 ? 0 : 1;
+  }
+
+  std::uint32_t Sequence(const McSequenceRecord** out) {
+    if (context_->width <= 0 || context_->height <= 0) return 1;
+    sequence_ = {};
+    sequence_.width = static_cast<std::uint32_t>(context_->width);
+    sequence_.height = static_cast<std::uint32_t>(context_->height);
+    const AVRational sar = context_->sample_aspect_ratio;
+    if (sar.num > 0 && sar.den > 0) {
+      sequence_.aspectX = static_cast<std::uint32_t>(context_->width * sar.num);
+      sequence_.aspectY = static_cast<std::uint32_t>(context_->height * sar.den);
+    }
+    *out = &sequence_;
+    return 0;
+  }
+
+  std::uint32_t Command(std::uint32_t command, void* data, std::uint32_t size) {
+    switch (command) {
+      case kVideoSetTimeStamp:
+        if (!data || size < sizeof nextTime_) return 1;
+        std::memcpy(&nextTime_, data, sizeof nextTime_);
+        return 0;
+      case kVideoDecodeStep:
+        return DecodeStep();
+      case kVideoGetTimeStamp:
+        if (!data) return 1;
+        *static_cast<const std::int64_t**>(data) = current_ && currentTime_ != AV_NOPTS_VALUE ? &currentTime_ : nullptr;
+        return 0;
+      case kVideoCopyPicture:
+        if (!data || size < sizeof(McFrameDescriptor)) return 1;
+        return CopyPicture(*static_cast<const McFrameDescriptor*>(data));
+      case kVideoGetSequence:
+        return data ? Sequence(static_cast<const McSequenceRecord**>(data)) : 1;
+      case kVideoGetParameterSet:
+        if (!data || parameterSet_.empty()) return 1;
+        parameterSetCopy_ = {parameterSet_.data(), static_cast<std::uint32_t>(parameterSet_.size())};
+        *static_cast<const McParameterSetCopy**>(data) = &parameterSetCopy_;
+        return 0;
+      case kVideoFlush:
+        current_.reset();
+        queue_.clear();
+        avcodec_flush_buffers(context_.get());
+        error_ = false;
+        drained_ = false;
+        return 0;
+      case kVideoResetParser:
+        return ResetParser() ? 0 : 1;
+      default:
+        // The SDK's set-up commands configure nothing libavcodec needs.
+        return 0;
+    }
+  }
+
+  const AVCodecID codec_;
+  const McCallbacks* const callbacks_;
+  BufferStream stream_{};
+  std::unique_ptr<AVCodecContext, CodecContextDeleter> context_;
+  std::unique_ptr<FfmpegLogRoute> route_;
+  std::unique_ptr<AVCodecParserContext, ParserDeleter> parser_;
+  std::unique_ptr<AVPacket, PacketDeleter> packet_;
+  std::unique_ptr<UccConverter, ConverterDeleter> converter_;
+  std::deque<FramePtr> queue_;
+  FramePtr current_;
+  std::int64_t currentTime_ = AV_NOPTS_VALUE;
+  std::int64_t nextTime_ = AV_NOPTS_VALUE;
+  bool firstPacketPending_ = true;
+  std::int64_t firstTime_ = AV_NOPTS_VALUE;
+  bool error_ = false;
+  bool drained_ = false;
+  std::vector<std::uint8_t> padded_;
+  std::vector<std::uint8_t> parameterSet_;
+  McParameterSetCopy parameterSetCopy_{};
+  McSequenceRecord sequence_{};
+};
+
+BufferStream* CreateDecoder(AVCodecID codec, const McCallbacks* callbacks) {
+  auto decoder = std::unique_ptr<VideoDecoder>(new (std::nothrow) VideoDecoder(codec, callbacks));
+  if (!decoder || !decoder->Open()) return nullptr;
+  return decoder.release()->Stream();
+}
+
+}  // namespace
+
+BufferStream* createDecoderMPEG(const McCallbacks* callbacks, std::int32_t, std::int32_t) {
+  return CreateDecoder(AV_CODEC_ID_MPEG2VIDEO, callbacks);
+}
+
+BufferStream* createDecoderAVC(const McCallbacks* callbacks, std::int32_t, std::int32_t) {
+  return CreateDecoder(AV_CODEC_ID_H264, callbacks);
+}
+
+BufferStream* createDecoderHEVC(const McCallbacks* callbacks, std::int32_t, std::int32_t) {
+  return CreateDecoder(AV_CODEC_ID_HEVC, callbacks);
+}
+
+void freeDecoder(BufferStream* stream) {
+  if (stream) delete static_cast<VideoDecoder*>(stream->implementation);
+}
+
+}  // namespace platform::codecsdk

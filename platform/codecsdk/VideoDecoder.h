@@ -1,0 +1,76 @@
+#pragma once
+// The codec SDK's MPEG-2, H.264 and HEVC video decoders: a buffer stream
+// that takes the compressed bytes of a stream through copy() and answers
+// the commands below through auxInfo(). Pictures come out one at a time,
+// each held until the next decode step, with their presentation time in
+// the 27 MHz ticks given with the bytes they started in. Backed by
+// libavcodec (one thread per core) and its stream parsers. A stream serves
+// one thread at a time.
+
+#include <cstdint>
+
+#include "platform/codecsdk/BufferStream.h"
+#include "platform/codecsdk/McCallbacks.h"
+
+namespace platform::codecsdk {
+
+// Commands of auxInfo(stream, offset, command, data, size).
+constexpr std::uint32_t kVideoParseInit = 0x10000;
+constexpr std::uint32_t kVideoResetParser = 0x10001;  // also taken at creation
+constexpr std::uint32_t kVideoInitFrameParser = 0x10202;
+constexpr std::uint32_t kVideoFlush = 0x1000C;            // drops every picture in flight
+constexpr std::uint32_t kVideoSetTimeStamp = 0x10008;     // data: the next bytes' int64 time
+constexpr std::uint32_t kVideoDecodeStep = 0x10010;       // returns the state word below
+constexpr std::uint32_t kVideoGetTimeStamp = 0x10009;     // data: const int64_t** (null when unknown)
+constexpr std::uint32_t kVideoCopyPicture = 0x10007;      // data: McFrameDescriptor
+constexpr std::uint32_t kVideoGetSequence = 0x10014;      // data: const McSequenceRecord**
+constexpr std::uint32_t kVideoGetParameterSet = 0x10091;  // data: const McParameterSetCopy**
+
+// State word of a decode step.
+constexpr std::uint32_t kVideoStateError = 0x2;
+constexpr std::uint32_t kVideoStatePending = 0x700000;
+constexpr std::uint32_t kVideoStatePictureReady = 0x100000;
+
+// Where the decoder copies a picture: converted to fourCC at width x height.
+struct McFrameDescriptor {
+  std::uint32_t width;
+  std::uint32_t height;
+  std::uint32_t fourCC;
+  std::uint32_t reserved12;
+  std::uint8_t* plane[3];
+  std::uint8_t reserved40[8];
+  std::int32_t stride[3];
+  std::uint8_t reserved60[28];
+};
+static_assert(sizeof(McFrameDescriptor) == 88);
+
+// The coded size and the display aspect ratio of the stream (0 and 0 when
+// the stream does not say); the indicator is 0 for an explicit ratio.
+struct McSequenceRecord {
+  std::uint32_t width;
+  std::uint32_t height;
+  std::uint32_t aspectIndicator;
+  std::uint32_t reserved12[4];
+  std::uint32_t aspectX;
+  std::uint32_t aspectY;
+  std::uint32_t reserved36[3];
+};
+static_assert(sizeof(McSequenceRecord) == 48);
+
+// The last sequence parameter set seen, as its NAL unit (header included,
+// emulation prevention still in place).
+struct McParameterSetCopy {
+  const std::uint8_t* unit;
+  std::uint32_t size;
+};
+
+// Null when the decoder cannot be made. The callbacks (may be null) must
+// outlive the stream; libavcodec's messages reach them.
+BufferStream* createDecoderMPEG(const McCallbacks* callbacks, std::int32_t reserved1, std::int32_t reserved2);
+BufferStream* createDecoderAVC(const McCallbacks* callbacks, std::int32_t reserved1, std::int32_t reserved2);
+BufferStream* createDecoderHEVC(const McCallbacks* callbacks, std::int32_t reserved1, std::int32_t reserved2);
+
+// Releases a stream the done() callback has ended.
+void freeDecoder(BufferStream* stream);
+
+}  // namespace platform::codecsdk
