@@ -38,15 +38,15 @@ std::vector<std::uint32_t> OrderOf(const ClipList& clips, const ClipSortRule& ru
     return StableOrder(numbers, falling);
   }
   // The text's key, a 0 and the tie text's key in one string: a 0 is below
-  // every unit of a key, so the text decides first.
-  std::vector<std::pair<std::u32string, std::uint32_t>> texts;
+  // every byte of a key, so the text decides first.
+  std::vector<std::pair<std::string, std::uint32_t>> texts;
   texts.reserve(clips.size());
   for (const auto& clip : clips) {
     rule.read(*clip, value);
-    std::u32string key;
+    std::string key;
     key.reserve(value.text.size() + value.tieText.size() + 1);
     AppendNaturalSortKey(value.text, key);
-    key += U'\0';
+    key += '\0';
     AppendNaturalSortKey(value.tieText, key);
     texts.emplace_back(std::move(key), static_cast<std::uint32_t>(texts.size()));
   }

@@ -1,13 +1,13 @@
 #include "YolFileBrowser/NaturalTextOrder.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace {
 
 // A text is a sequence of tokens: a number (a maximal run of digits) or one
 // other character. Tokens order by class first, then within their class.
-enum TokenClass : char32_t { kSymbol = 0, kNumber = 1, kLetter = 2 };
-constexpr int kClassShift = 24;
+enum TokenClass { kSymbol, kNumber, kLetter };
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
@@ -82,29 +82,50 @@ int CompareNaturalText(std::wstring_view a, std::wstring_view b) {
   return j < b.size() ? -1 : 0;
 }
 
-std::u32string NaturalSortKey(std::wstring_view text) {
-  std::u32string key;
+std::string NaturalSortKey(std::wstring_view text) {
+  std::string key;
   AppendNaturalSortKey(text, key);
   return key;
 }
 
-// A number becomes its class mark, its count of significant digits plus one
-// and the digits; any other character its class mark with its folded code.
-// Code points need 21 bits, so the class sits above them.
-void AppendNaturalSortKey(std::wstring_view text, std::u32string& key) {
-  key.reserve(key.size() + text.size());
+namespace {
+
+// Key units: a symbol is its code plus 1 (1 to 0x80), a number's mark
+// 0x81, a letter 0x82 plus its folded code; after a number's mark come its
+// count of significant digits plus 1 and its digits as bytes.
+constexpr std::uint32_t kNumberMark = 0x81;
+constexpr std::uint32_t kLetterBase = 0x82;
+
+// The units in the multi-byte form of UTF-8 (extended to 31 bits), whose
+// byte order is the order of the values and in which no unit is a prefix of
+// another; the keys compare with memcmp.
+void AppendUnit(std::uint32_t unit, std::string& key) {
+  if (unit < 0x80) {
+    key += static_cast<char>(unit);
+    return;
+  }
+  const int extra = unit < 0x800 ? 1 : unit < 0x10000 ? 2 : unit < 0x200000 ? 3 : unit < 0x4000000 ? 4 : 5;
+  constexpr unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+  key += static_cast<char>(kLead[extra] | (unit >> (6 * extra)));
+  for (int shift = 6 * (extra - 1); shift >= 0; shift -= 6) key += static_cast<char>(0x80 | ((unit >> shift) & 0x3F));
+}
+
+}  // namespace
+
+void AppendNaturalSortKey(std::wstring_view text, std::string& key) {
+  key.reserve(key.size() + text.size() + text.size() / 2);
   for (std::size_t i = 0; i < text.size();) {
     if (IsDigit(text[i])) {
       std::size_t end = 0;
       const std::wstring_view digits = Significant(text, i, end);
-      key += static_cast<char32_t>(kNumber << kClassShift);
-      key += static_cast<char32_t>(digits.size() + 1);
-      for (const wchar_t digit : digits) key += static_cast<char32_t>(digit);
+      AppendUnit(kNumberMark, key);
+      AppendUnit(static_cast<std::uint32_t>(digits.size() + 1), key);
+      for (const wchar_t digit : digits) key += static_cast<char>(digit);
       i = end;
       continue;
     }
     const char32_t folded = Fold(text[i]);
-    key += static_cast<char32_t>(ClassOf(folded) << kClassShift) | folded;
+    AppendUnit(ClassOf(folded) == kSymbol ? folded + 1 : kLetterBase + folded, key);
     ++i;
   }
 }

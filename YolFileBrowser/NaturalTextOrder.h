@@ -13,7 +13,7 @@ int CompareNaturalText(std::wstring_view a, std::wstring_view b);
 
 // A key whose plain lexicographic order is the order of CompareNaturalText,
 // for sorting many texts without folding them again on every comparison.
-// Every unit of a key is above 0, so a 0 may end one key and start the next
-// inside one string.
-std::u32string NaturalSortKey(std::wstring_view text);
-void AppendNaturalSortKey(std::wstring_view text, std::u32string& key);
+// Keys compare as bytes (std::string's order) and hold no 0 byte, so a 0
+// may end one key and start the next inside one string.
+std::string NaturalSortKey(std::wstring_view text);
+void AppendNaturalSortKey(std::wstring_view text, std::string& key);

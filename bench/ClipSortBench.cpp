@@ -109,7 +109,7 @@ double StableSortOfPrecomputedKeys(const ClipList& clips, ClipSortMode mode) {
       return Milliseconds(Clock::now() - begin);
     });
   }
-  std::vector<std::pair<std::u32string, std::u32string>> keys;
+  std::vector<std::pair<std::string, std::string>> keys;
   for (const ClipSortValue& value : values)
     keys.emplace_back(NaturalSortKey(value.text), NaturalSortKey(value.tieText));
   return BestOf([&] {

@@ -54,8 +54,18 @@ TEST(NaturalTextOrderTest, Cases) {
   }
 }
 
+TEST(NaturalTextOrderTest, NumbersOfManyDigits) {
+  // Counts of 128 digits and more take more than one byte in a key.
+  const std::wstring longer(130, L'7');
+  const std::wstring shorter(127, L'9');
+  EXPECT_GT(CompareNaturalText(longer, shorter), 0);
+  EXPECT_EQ(KeyOrder(longer, shorter), 1);
+  EXPECT_EQ(KeyOrder(L"x" + longer + L"a", L"x" + longer + L"b"), -1);
+  EXPECT_EQ(KeyOrder(std::wstring(3000, L'1'), std::wstring(2999, L'9')), 1);
+}
+
 TEST(NaturalTextOrderTest, KeyOrderEqualsTheComparisonAndIsATotalOrder) {
-  const wchar_t alphabet[] = L"aAbZz0019 -_.ÄäĀāΣσ日";
+  const wchar_t alphabet[] = L"aAbZz0019 -_.ÄäĀāΣσက日😀";
   std::mt19937 random(7);
   std::vector<std::wstring> texts;
   for (int i = 0; i < 600; ++i) {
