@@ -59,10 +59,8 @@ enum ColumnId : INT {
   kColumnAnesthesiologist3 = 54,
   kColumnAnesthesiologist4 = 55,
   kColumnAnesthesiologist5 = 56,
-  // The DICOM worklist columns run from 59 to 83 in the order of the
-  // request fields.
-  kColumnDicomFirst = 59,
-  kColumnDicomLast = 83,
+  // The DICOM worklist columns are 59 to 83, in the order of the request
+  // fields.
 };
 
 // Every text getter writes the text into *text and answers S_OK (an empty

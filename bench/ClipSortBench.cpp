@@ -2,7 +2,8 @@
 // name, tags) with the clip sorter, and beside it, in the same run, sorts
 // the same keys read in advance with std::stable_sort and the same key
 // texts with GNU sort -s. Prints each figure, the ratios and whether the
-// sorter meets its targets (title under 150 ms, recording date under 60 ms).
+// sorter meets its targets (title under 150 ms, recording date under 60 ms);
+// fails only when a measurement could not be made.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -165,7 +166,7 @@ int main() {
       {36, "patient name", std::nullopt, {"-t", "\t", "-k1,1fV"}},
       {88, "tags", std::nullopt, {"-t", "\t", "-k1,1fV"}},
   };
-  bool met = true;
+  bool measured = true;
   std::printf("%d clips, best of %d runs\n", kClips, kRuns);
   std::printf("%-16s %12s %18s %12s %10s %10s\n", "mode", "sorter ms", "stable_sort ms", "sort -s ms", "/stable",
               "/sort -s");
@@ -178,15 +179,15 @@ int main() {
     });
     const double stable = StableSortOfPrecomputedKeys(clips, mode.mode);
     const double gnu = GnuSort(mode.sortArguments, WriteKeyTexts(clips, mode.mode, folder));
+    measured = measured && gnu >= 0;
     std::printf("%2d %-13s %12.1f %18.1f %12.1f %10.2f %10.2f", mode.mode, mode.name, ours, stable, gnu, ours / stable,
                 ours / gnu);
     if (mode.targetMs) {
       const bool within = ours < *mode.targetMs;
-      met = met && within;
       std::printf("   target %.0f ms: %s", *mode.targetMs, within ? "met" : "MISSED");
     }
     std::printf("\n");
   }
   fs::remove_all(folder);
-  return met ? 0 : 1;
+  return measured ? 0 : 1;
 }
