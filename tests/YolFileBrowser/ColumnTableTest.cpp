@@ -222,6 +222,23 @@ TEST_F(ColumnTableTest, AMissingFileIsWrittenWithoutAKeptCopy) {
   EXPECT_FALSE(fs::exists(data_.File("ColumnTable.xml.bak")));
 }
 
+TEST_F(ColumnTableTest, CreationAndInterfaces) {
+  IYolColumnTable* untouched = reinterpret_cast<IYolColumnTable*>(0x1);
+  EXPECT_EQ(CreateColumnTable(log_.Get(), nullptr, &untouched), E_POINTER);
+  EXPECT_EQ(untouched, reinterpret_cast<IYolColumnTable*>(0x1));
+  EXPECT_EQ(CreateColumnTable(log_.Get(), product_.Get(), nullptr), E_POINTER);
+  EXPECT_FALSE(fs::exists(File()));
+
+  ComPtr<IYolColumnTable> table;
+  ASSERT_EQ(CreateColumnTable(nullptr, product_.Get(), table.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_NE(platform::QueryAs<IUnknown>(table.Get()), nullptr);
+  EXPECT_EQ(platform::QueryAs<IJovLogWriter>(table.Get()), nullptr);
+  // The file is written when the last reference goes, not before.
+  EXPECT_FALSE(fs::exists(File()));
+  table.Reset();
+  EXPECT_TRUE(fs::exists(File()));
+}
+
 TEST(StripTrailingDigitsTest, Cases) {
   struct Case {
     const wchar_t* text;
