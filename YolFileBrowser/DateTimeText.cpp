@@ -2,19 +2,13 @@
 
 #include <string_view>
 
+#include "common/CivilDate.h"
 #include "common/JovLog.h"
 #include "platform/text/Format.h"
 
 namespace {
 
 constexpr std::size_t kDateTimeTextLength = 19;
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
 
 // The decimal number of the digits text[first, first + count), or -1 when
 // any of them is not a digit.
@@ -84,7 +78,7 @@ bool ValidateDateTime(LPCWSTR text, const SYSTEMTIME& date, IJovLogWriter* log) 
     reason = L"year out of range";
   else if (date.wMonth < 1 || date.wMonth > 12)
     reason = L"month out of range";
-  else if (date.wDay < 1 || date.wDay > DaysInMonth(date.wYear, date.wMonth))
+  else if (date.wDay < 1 || date.wDay > civil::DaysInMonth(date.wYear, date.wMonth))
     reason = L"day out of range";
   else if (date.wHour >= 24)
     reason = L"hour out of range";

@@ -4,6 +4,11 @@
 
 #include "RovaVideoInfo.h"
 
+// Beside Margins in the global namespace, where GoogleTest's printer finds it.
+void PrintTo(const Margins& m, std::ostream* os) {
+  *os << "{" << m.left << ", " << m.top << ", " << m.right << ", " << m.bottom << "}";
+}
+
 namespace {
 
 constexpr UINT64 k4x3 = RovaMakePair(4, 3);
@@ -19,10 +24,6 @@ struct MarginCase {
   Margins sourceMargins;
   Margins destinationMargins;
 };
-
-void PrintTo(const Margins& m, std::ostream* os) {
-  *os << "{" << m.left << ", " << m.top << ", " << m.right << ", " << m.bottom << "}";
-}
 
 const MarginCase kCases[] = {
     {"486 to 480 with the fields swapped", {720, 486, k4x3}, {720, 480, k4x3}, true, 0, {0, 3, 0, 3}, {}},
