@@ -16,8 +16,6 @@ namespace {
 
 // A request that waits longer than this is logged, once per round.
 constexpr DWORD kSlowRequestMs = 10'000;
-// Picture user-data key of the presentation time in 27 MHz ticks.
-constexpr INT kPictureTimeKey = 1004;
 
 // Creation commands of the SDK decoder, in order: command and offset.
 constexpr std::pair<std::uint32_t, std::uint32_t> kSetUpCommands[] = {{codecsdk::kVideoParseInit, 0},
@@ -202,7 +200,7 @@ HRESULT CMCLLVideoDecoderBase::DeliverCurrentPicture(std::int64_t time) {
     if (hr != S_OK) return hr;
     platform::ComPtr<IRovaUserData> userData;
     if (SUCCEEDED(destination_->GetUserData(userData.ReleaseAndGetAddressOf())) && userData) {
-      userData->SetValue(kPictureTimeKey, static_cast<UINT64>(time));
+      userData->SetValue(ROVA_USERDATA_PRESENTATION_TIME, static_cast<UINT64>(time));
     }
     return S_OK;
   });

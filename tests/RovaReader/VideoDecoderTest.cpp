@@ -23,7 +23,6 @@ constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 constexpr int kFrames = 10;
 constexpr INT64 kFrameTicks = 27'000'000 / 25;
-constexpr INT kTimeKey = 1004;
 
 enum class Codec { Mpeg2, H264, Hevc };
 
@@ -116,7 +115,7 @@ INT64 PictureTime(IRovaVideoFrame* frame) {
   ComPtr<IRovaUserData> userData;
   UINT64 value = 0;
   if (FAILED(frame->GetUserData(userData.ReleaseAndGetAddressOf())) || !userData ||
-      FAILED(userData->GetValue(kTimeKey, &value)))
+      FAILED(userData->GetValue(ROVA_USERDATA_PRESENTATION_TIME, &value)))
     return -1;
   return static_cast<INT64>(value);
 }

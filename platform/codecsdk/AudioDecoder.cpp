@@ -1,0 +1,230 @@
+#include "platform/codecsdk/AudioDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace platform::codecsdk {
+namespace {
+
+struct CodecContextDeleter {
+  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameDeleter {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketDeleter {
+  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+
+// The length of the ADTS frame at data; 0 when it is none.
+std::uint32_t AdtsFrameLength(const std::uint8_t* data, std::uint32_t bytes) {
+  if (bytes < 7 || data[0] != 0xFF || (data[1] & 0xF6) != 0xF0) return 0;
+  return (std::uint32_t{data[3] & 0x03u} << 11) | (std::uint32_t{data[4]} << 3) | (data[5] >> 5);
+}
+
+// The length of the MPEG audio frame at data; 0 when it is none or has a
+// free bitrate.
+std::uint32_t MpegAudioFrameLength(const std::uint8_t* data, std::uint32_t bytes) {
+  if (bytes < 4 || data[0] != 0xFF || (data[1] & 0xE0) != 0xE0) return 0;
+  const int version = (data[1] >> 3) & 3;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+  const int layer = 4 - ((data[1] >> 1) & 3);
+  const int bitrateIndex = data[2] >> 4;
+  const int rateIndex = (data[2] >> 2) & 3;
+  const int padding = (data[2] >> 1) & 1;
+  if (version == 1 || layer == 4 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) return 0;
+  static constexpr int kBitrates[5][15] = {
+      {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // MPEG-1 layer I
+      {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // MPEG-1 layer II
+      {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},      // MPEG-1 layer III
+      {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},     // MPEG-2 layer I
+      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};         // MPEG-2 layers II, III
+  static constexpr int kRates[3] = {44100, 48000, 32000};
+  const bool mpeg1 = version == 3;
+  const int table = mpeg1 ? layer - 1 : (layer == 1 ? 3 : 4);
+  const int bitrate = kBitrates[table][bitrateIndex] * 1000;
+  const int rate = kRates[rateIndex] >> (mpeg1 ? 0 : (version == 2 ? 1 : 2));
+  if (layer == 1) return static_cast<std::uint32_t>((12 * bitrate / rate + padding) * 4);
+  const int factor = layer == 3 && !mpeg1 ? 72 : 144;
+  return static_cast<std::uint32_t>(factor * bitrate / rate + padding);
+}
+
+std::int16_t ToSample16(float value) {
+  return static_cast<std::int16_t>(std::clamp(std::lrintf(value * 32768.0f), -32768L, 32767L));
+}
+
+class AudioDecoder {
+ public:
+  explicit AudioDecoder(AVCodecID codec) : codec_(codec) {
+    stream_.copy = &Copy;
+    stream_.auxInfo = &AuxInfo;
+    stream_.done = &Done;
+    stream_.implementation = this;
+  }
+
+  bool Open() {
+    packet_.reset(av_packet_alloc());
+    frame_.reset(av_frame_alloc());
+    return packet_ && frame_ && OpenContext();
+  }
+
+  BufferStream* Stream() { return &stream_; }
+
+ private:
+  static AudioDecoder* Of(BufferStream* stream) { return static_cast<AudioDecoder*>(stream->implementation); }
+  static std::uint32_t Copy(BufferStream* stream, std::uint8_t* data, std::uint32_t bytes) {
+    return Of(stream)->Decode(data, bytes);
+  }
+  static std::uint32_t AuxInfo(BufferStream* stream, std::uint32_t, std::uint32_t command, void* data,
+                               std::uint32_t size) {
+    return Of(stream)->Command(command, data, size);
+  }
+  static void Done(BufferStream*, int) {}
+
+  // A new context: libavcodec's flush leaves the AAC decoder's state between
+  // frames partly in place, so a stream decoded again after a seek would
+  // not give the same samples.
+  bool OpenContext() {
+    const AVCodec* decoder = avcodec_find_decoder(codec_);
+    context_.reset();
+    if (!decoder) return false;
+    context_.reset(avcodec_alloc_context3(decoder));
+    return context_ && avcodec_open2(context_.get(), decoder, nullptr) == 0;
+  }
+
+  AVCodecID MpegAudioCodec(const std::uint8_t* data, std::uint32_t bytes) const {
+    if (codec_ == AV_CODEC_ID_AAC || MpegAudioFrameLength(data, bytes) == 0) return AV_CODEC_ID_NONE;
+    static constexpr AVCodecID kByLayer[] = {AV_CODEC_ID_MP1, AV_CODEC_ID_MP2, AV_CODEC_ID_MP3};
+    return kByLayer[3 - ((data[1] >> 1) & 3)];
+  }
+
+  std::uint32_t FrameLength(const std::uint8_t* data, std::uint32_t bytes) const {
+    const std::uint32_t length =
+        codec_ == AV_CODEC_ID_AAC ? AdtsFrameLength(data, bytes) : MpegAudioFrameLength(data, bytes);
+    return length == 0 || length > bytes ? bytes : length;
+  }
+
+  // Decodes the frame at data into the output record; the bytes taken.
+  std::uint32_t Decode(const std::uint8_t* data, std::uint32_t bytes) {
+    if (!context_ || !output_ || !data || bytes == 0) return 0;
+    const std::uint32_t capacity = output_->capacity;
+    output_->capacity = 0;
+    const std::uint32_t length = FrameLength(data, bytes);
+    // MPEG audio is decoded by the decoder of its layer, as ffmpeg chooses it.
+    const AVCodecID layerCodec = MpegAudioCodec(data, bytes);
+    if (layerCodec != AV_CODEC_ID_NONE && layerCodec != codec_) {
+      codec_ = layerCodec;
+      if (!OpenContext()) return 0;
+    }
+    padded_.assign(data, data + length);
+    padded_.resize(length + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    av_packet_unref(packet_.get());
+    packet_->data = padded_.data();
+    packet_->size = static_cast<int>(length);
+    info_ = {};
+    info_.frameBytes = length;
+    std::uint32_t written = 0;
+    if (avcodec_send_packet(context_.get(), packet_.get()) == 0) {
+      while (avcodec_receive_frame(context_.get(), frame_.get()) == 0) {
+        written += Interleave(output_->pcm + written, capacity - written);
+        av_frame_unref(frame_.get());
+      }
+    }
+    output_->capacity = written;
+    output_ = nullptr;
+    return length;
+  }
+
+  // Writes the frame as interleaved 16-bit samples, as much as fits.
+  std::uint32_t Interleave(std::uint8_t* pcm, std::uint32_t room) {
+    const AVFrame& frame = *frame_;
+    const int channels = frame.ch_layout.nb_channels;
+    if (channels <= 0) return 0;
+    const auto blockAlign = static_cast<std::uint32_t>(channels * 2);
+    const auto frames =
+        static_cast<int>(std::min<std::uint32_t>(static_cast<std::uint32_t>(frame.nb_samples), room / blockAlign));
+    auto* out = reinterpret_cast<std::int16_t*>(pcm);
+    const auto format = static_cast<AVSampleFormat>(frame.format);
+    for (int i = 0; i < frames; ++i) {
+      for (int c = 0; c < channels; ++c) {
+        std::int16_t sample = 0;
+        switch (format) {
+          case AV_SAMPLE_FMT_FLTP:
+            sample = ToSample16(reinterpret_cast<const float*>(frame.extended_data[c])[i]);
+            break;
+          case AV_SAMPLE_FMT_FLT:
+            sample = ToSample16(reinterpret_cast<const float*>(frame.extended_data[0])[i * channels + c]);
+            break;
+          case AV_SAMPLE_FMT_S16P:
+            sample = reinterpret_cast<const std::int16_t*>(frame.extended_data[c])[i];
+            break;
+          case AV_SAMPLE_FMT_S16:
+            sample = reinterpret_cast<const std::int16_t*>(frame.extended_data[0])[i * channels + c];
+            break;
+          default:
+            return 0;
+        }
+        std::memcpy(out + i * channels + c, &sample, sizeof sample);
+      }
+    }
+    info_.sampleRate = static_cast<std::uint32_t>(frame.sample_rate);
+    info_.channels = static_cast<std::uint32_t>(channels);
+    info_.sampleFrames += static_cast<std::uint32_t>(frames);
+    info_.bitrateKbps = static_cast<std::uint32_t>(context_->bit_rate / 1000);
+    return static_cast<std::uint32_t>(frames) * blockAlign;
+  }
+
+  std::uint32_t Command(std::uint32_t command, void* data, std::uint32_t size) {
+    switch (command) {
+      case kAudioParseInit:
+        output_ = nullptr;
+        return OpenContext() ? 0 : 1;
+      case kAudioSetOutput:
+        if (!data || size < 12) return 1;
+        output_ = static_cast<McAudioOutput*>(data);
+        return 0;
+      case kAudioGetFrameInfo:
+        if (!data) return 1;
+        *static_cast<const McAudioFrameInfo**>(data) = &info_;
+        return 0;
+      default:
+        return 0;
+    }
+  }
+
+  AVCodecID codec_;
+  BufferStream stream_{};
+  std::unique_ptr<AVCodecContext, CodecContextDeleter> context_;
+  std::unique_ptr<AVPacket, PacketDeleter> packet_;
+  std::unique_ptr<AVFrame, FrameDeleter> frame_;
+  std::vector<std::uint8_t> padded_;
+  McAudioOutput* output_ = nullptr;
+  McAudioFrameInfo info_{};
+};
+
+BufferStream* CreateDecoder(AVCodecID codec) {
+  auto decoder = std::unique_ptr<AudioDecoder>(new (std::nothrow) AudioDecoder(codec));
+  if (!decoder || !decoder->Open()) return nullptr;
+  return decoder.release()->Stream();
+}
+
+}  // namespace
+
+BufferStream* createDecoderAAC(std::int32_t, std::int32_t, std::int32_t) { return CreateDecoder(AV_CODEC_ID_AAC); }
+
+BufferStream* createDecoderMpegAudio(std::int32_t, std::int32_t, std::int32_t) {
+  return CreateDecoder(AV_CODEC_ID_MP3);
+}
+
+void freeAudioDecoder(BufferStream* stream) {
+  if (stream) delete static_cast<AudioDecoder*>(stream->implementation);
+}
+
+}  // namespace platform::codecsdk
