@@ -8,6 +8,8 @@
 
 #include "FakeDemuxer.h"
 #include "RovaReader/CMCLowLevelReader.h"
+#include "RovaReader/ReaderFactories.h"
+#include "support/MediaFixture.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
 
@@ -161,6 +163,21 @@ TEST_F(LowLevelReaderTest, UnknownContainerIsRefusedBeforeAnyDemuxer) {
   EXPECT_EQ(Open(reader.Get()), ROVA_E_NOT_SUPPORTED);
   EXPECT_EQ(journal_.openedContainer, 0u);
   EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Info, L"unknown container type"));
+}
+
+// The engine's table makes the low-level reader, which probes a real MP4;
+// the engine has no MP4 demuxer of its own yet.
+TEST_F(LowLevelReaderTest, EngineTableOpensMp4WithTheLowLevelReader) {
+  const std::string mp4 = folder_.File("real.mp4").string();
+  ASSERT_TRUE(MakeTestMp4(mp4));
+  platform::ComPtr<IRovaFileReader> reader;
+  ASSERT_EQ(EngineReaderFactories()[static_cast<std::size_t>(ReaderKind::LowLevel)](reader.ReleaseAndGetAddressOf(),
+                                                                                    logger_.Get()),
+            S_OK);
+  const std::wstring path(mp4.begin(), mp4.end());
+  EXPECT_EQ(reader->Open(path.c_str(), 0, nullptr, nullptr), ROVA_E_NOT_SUPPORTED);
+  EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Info, L"no demuxer for container type 0x40000003"));
+  EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Info, L"OpenDemuxer() failed. not supported codec"));
 }
 
 TEST_F(LowLevelReaderTest, CloseWaitsForTheReadInProgress) {

@@ -9,8 +9,10 @@
 #include <fstream>
 
 #include "PacketSource.h"
+#include "RovaD3D11TextureVideoFrame.h"
 #include "RovaReader/CMCLLVideoDecoders.h"
 #include "RovaReader/TargetPictureRule.h"
+#include "platform/gfx/HostD3D11Device.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -222,6 +224,39 @@ TEST_P(VideoDecoderTest, PicturesGoIntoEachFramesOwnLayout) {
       EXPECT_EQ(Bytes(packed.begin(), packed.begin() + kWidth * kHeight), luma) << fourCC;
     }
   }
+}
+
+// A texture frame holds its chroma rows below the texture's own rows, at the
+// pitch of the mapping.
+TEST_P(VideoDecoderTest, PicturesGoIntoTextureFramesBelowTheirRows) {
+  const auto source = Source();
+  const auto decoder = Decoder(source.Get());
+  ComPtr<ID3D11Device> device;
+  ASSERT_EQ(platform::HostD3D11Device::Create(device.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IRovaVideoInfo> format;
+  ASSERT_EQ(decoder->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IRovaVideoFrame> frame;
+  ASSERT_EQ(CreateRovaD3D11TextureVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), device.Get(), nullptr),
+            S_OK);
+  ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_NV12, frame.Get()), S_OK);
+  EXPECT_EQ(PictureTime(frame.Get()), times_[0]);
+
+  const auto raw = platform::QueryAs<IRovaRawVideoBuffer>(frame.Get());
+  ASSERT_TRUE(raw);
+  BYTE* pixels = nullptr;
+  INT pitch = 0;
+  ASSERT_EQ(raw->Lock(&pixels, &pitch), S_OK);
+  Bytes luma;
+  Bytes u;
+  for (int row = 0; row < kHeight; ++row) luma.insert(luma.end(), pixels + row * pitch, pixels + row * pitch + kWidth);
+  const BYTE* chroma = pixels + kHeight * pitch;
+  for (int row = 0; row < kHeight / 2; ++row) {
+    for (int column = 0; column < kWidth / 2; ++column) u.push_back(chroma[row * pitch + 2 * column]);
+  }
+  raw->Unlock();
+  const Bytes& reference = reference_[0];
+  EXPECT_EQ(luma, Bytes(reference.begin(), reference.begin() + kWidth * kHeight));
+  EXPECT_EQ(u, Bytes(reference.begin() + kWidth * kHeight, reference.begin() + kWidth * kHeight * 5 / 4));
 }
 
 // After a few pictures the decode thread holds the next ready picture and
