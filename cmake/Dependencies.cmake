@@ -15,6 +15,10 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavut
 # The browser core's stores, and the random GUIDs of its presets.
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
+# The still-image writer's file formats.
+find_package(JPEG REQUIRED)
+find_package(PNG REQUIRED)
+find_package(TIFF REQUIRED)
 # The frame-rate converter's benchmark measures libavfilter's framerate filter.
 if(VYRA_BENCH)
   pkg_check_modules(AVFILTER REQUIRED IMPORTED_TARGET libavfilter libavutil)

@@ -7,6 +7,7 @@
 #include "RovaD3D11TextureVideoFrame.h"
 #include "RovaFrameRateConverter.h"
 #include "RovaGenericFileReader.h"
+#include "RovaImageEncoder.h"
 #include "RovaImageOverlay.h"
 #include "RovaSampleCalc.h"
 #include "RovaSamplingRateConverter.h"
