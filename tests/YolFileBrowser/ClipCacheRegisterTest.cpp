@@ -11,7 +11,9 @@
 #include "YolFileBrowser/CCatalogInfo.h"
 #include "YolFileBrowser/CWatchFolderSetting.h"
 #include "YolFileBrowser/GuidText.h"
+#include "common/PasswordCipherKey.h"
 #include "platform/text/Utf.h"
+#include "platform/win/Registry.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -121,6 +123,8 @@ struct RegisterCase {
   const char* query;
   const char* expected;
 };
+
+void PrintTo(const RegisterCase& c, std::ostream* out) { *out << c.name; }
 
 ComPtr<IYolClipInfo> WithTitleAndDuration(ComPtr<IYolClipInfo> clip, const wchar_t* title, LONG duration) {
   ComPtr<IYolClosedClipInfoSetter> setter;
@@ -379,7 +383,7 @@ TEST_F(ClipCacheRegisterTest, AFileWrittenBySomethingElseLoadsWhatCanBeRead) {
   EXPECT_EQ(log_->Count(Level::Warn, L"column PatientName could not"), 1);
   EXPECT_EQ(log_->Count(Level::Warn, L"column Sex could not"), 1);
   EXPECT_EQ(log_->Count(Level::Warn, L"column PatientName could not be deciphered"), 1);
-  EXPECT_FALSE(log_->Mentions(L"secret")) << "a stored value reached the log";
+  EXPECT_FALSE(log_->Mentions(L"c2VjcmV0")) << "a stored value reached the log";
   EXPECT_FALSE(log_->Mentions(L"plain dicom name"));
 }
 
@@ -412,6 +416,35 @@ TEST_F(ClipCacheRegisterTest, UserChaptersAndInOutReloadFromTheCache) {
   copy.As(scenes);
   EXPECT_EQ(scenes->GetCount(), 0u);
   EXPECT_EQ(copy->GetChapterCount(), 1u);
+}
+
+class ClipCacheWithoutCipherTest : public ClipCacheFixture {
+ protected:
+  ClipCacheWithoutCipherTest() {
+    // A key that is not 16 characters cannot make a cipher.
+    platform::RegistryKey key;
+    EXPECT_EQ(platform::RegistryKey::Open(platform::RegistryRoot::CurrentUser, kPasswordCipherRegistryKey, key), S_OK);
+    EXPECT_EQ(key.SetString(kPasswordCipherKeyValue, L"short"), S_OK);
+  }
+};
+
+TEST_F(ClipCacheWithoutCipherTest, NoPatientRowIsWrittenAndTheLegacyTableWaits) {
+  Script(
+      "CREATE TABLE t_medical2 (ClipId INTEGER, RecID INTEGER, PatientID TEXT, PatientNameKana TEXT, PatientName TEXT, "
+      "Sex INTEGER, DateOfBirth TEXT, Department TEXT, OrderID TEXT, DiseaseName TEXT, SurgicalItem TEXT, "
+      "SurgicalSite TEXT, OperativeProcsedure TEXT, OperatingSurgeon1 TEXT, OperatingSurgeon2 TEXT, "
+      "OperatingSurgeon3 TEXT, Anesthesiologist TEXT, OperationRoom TEXT, Remark1 TEXT, Remark2 TEXT, Remark3 TEXT, "
+      "Remark4 TEXT, Remark5 TEXT); INSERT INTO t_medical2 (ClipId, PatientName) VALUES (1, 'legacy');");
+  Open();
+  std::vector<INT> ids;
+  InTransaction([&](CClipDatabaseImpl& store) { return store.RegisterClipInfo({MakeFullClip(1, L"/a", 1)}, ids); });
+  Close();
+  EXPECT_EQ(ids.size(), 1u);
+  EXPECT_EQ(Query("SELECT (SELECT count(*) FROM t_medical3) || ',' || (SELECT count(*) FROM t_dicom) || ',' || "
+                  "(SELECT count(*) FROM t_dicom_scheduled_procedure_step_sequence) || ',' || "
+                  "(SELECT count(*) FROM t_medical2) || ',' || (SELECT count(*) FROM t_clip);"),
+            "0,0,0,1,1\n");
+  EXPECT_EQ(log_->Count(Level::Error, L"password cipher is not available"), 1);
 }
 
 }  // namespace
