@@ -1,6 +1,7 @@
 #include "RovaReader/ReaderFactories.h"
 
 #include "RovaReader/CMCLowLevelReader.h"
+#include "RovaReader/CStillWicReader.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ ReaderFactories BuildFactories() {
   factories[static_cast<std::size_t>(ReaderKind::LowLevel)] = [](IRovaFileReader** out, IRovaLogger* logger) {
     return CMCLowLevelReader::CreateInstance(out, logger);
   };
+  factories[static_cast<std::size_t>(ReaderKind::StillWic)] = &CStillWicReader::CreateInstance;
   return factories;
 }
 

@@ -1,0 +1,195 @@
+#include "platform/codecsdk/Mp4Demux.h"
+
+#include <new>
+
+extern "C" {
+#include <libavutil/rational.h>
+}
+
+#include "platform/com/Boundary.h"
+
+namespace platform::codecsdk {
+
+namespace {
+
+constexpr AVRational kTicks27MHz{1, 27'000'000};
+constexpr AVRational k100ns{1, 10'000'000};
+
+std::int32_t MediaTypeOf(AVCodecID codec) {
+  switch (codec) {
+    case AV_CODEC_ID_MPEG1VIDEO:
+      return kMp4Mpeg1Video;
+    case AV_CODEC_ID_MPEG2VIDEO:
+      return kMp4Mpeg2Video;
+    case AV_CODEC_ID_MPEG4:
+      return kMp4Mpeg4Video;
+    case AV_CODEC_ID_H264:
+      return kMp4H264;
+    case AV_CODEC_ID_HEVC:
+      return kMp4Hevc;
+    case AV_CODEC_ID_MJPEG:
+      return kMp4MotionJpeg;
+    case AV_CODEC_ID_AV1:
+      return kMp4Av1;
+    case AV_CODEC_ID_MP1:
+    case AV_CODEC_ID_MP2:
+    case AV_CODEC_ID_MP3:
+      return kMp4MpegAudio;
+    case AV_CODEC_ID_AAC:
+      return kMp4Aac;
+    case AV_CODEC_ID_AC3:
+      return kMp4Ac3;
+    case AV_CODEC_ID_PCM_S16LE:
+    case AV_CODEC_ID_PCM_S16BE:
+    case AV_CODEC_ID_PCM_S24LE:
+    case AV_CODEC_ID_PCM_S24BE:
+    case AV_CODEC_ID_PCM_U8:
+      return kMp4Pcm;
+    case AV_CODEC_ID_ADPCM_IMA_QT:
+    case AV_CODEC_ID_ADPCM_IMA_WAV:
+      return kMp4ImaAdpcm;
+    default:
+      return kMp4Unknown;
+  }
+}
+
+// FFmpeg keeps a sample entry's tag with its first character lowest.
+std::uint32_t SdkFourCC(std::uint32_t tag) {
+  return (tag & 0xFFu) << 24 | (tag & 0xFF00u) << 8 | (tag >> 8 & 0xFF00u) | tag >> 24;
+}
+
+std::uint32_t InterlaceFlags(AVFieldOrder order) {
+  switch (order) {
+    case AV_FIELD_TT:
+    case AV_FIELD_TB:
+      return kMcInterlaced;
+    case AV_FIELD_BB:
+    case AV_FIELD_BT:
+      return kMcInterlaced | kMcBottomFieldFirst;
+    default:
+      return 0;
+  }
+}
+
+McVideoFormat VideoDetails(const AVStream& stream) {
+  const AVCodecParameters& codec = *stream.codecpar;
+  McVideoFormat video{};
+  video.profile = static_cast<std::uint16_t>(codec.profile < 0 ? 0 : codec.profile);
+  video.level = static_cast<std::uint16_t>(codec.level < 0 ? 0 : codec.level);
+  video.bitrate = static_cast<std::uint32_t>(codec.bit_rate);
+  if (stream.avg_frame_rate.num > 0 && stream.avg_frame_rate.den > 0)
+    video.averageTimePerFrame = av_rescale_q(1, av_inv_q(stream.avg_frame_rate), k100ns);
+  video.width = codec.width;
+  video.height = codec.height;
+  if (codec.sample_aspect_ratio.num > 0 && codec.sample_aspect_ratio.den > 0) {
+    int x = 0;
+    int y = 0;
+    av_reduce(&x, &y, std::int64_t{codec.width} * codec.sample_aspect_ratio.num,
+              std::int64_t{codec.height} * codec.sample_aspect_ratio.den, 1 << 16);
+    video.pictureAspectX = x;
+    video.pictureAspectY = y;
+  }
+  video.interlaceFlags = InterlaceFlags(codec.field_order);
+  return video;
+}
+
+McAudioFormat AudioDetails(const AVCodecParameters& codec) {
+  McAudioFormat audio{};
+  audio.channels = static_cast<std::uint16_t>(codec.ch_layout.nb_channels);
+  audio.samplesPerSec = static_cast<std::uint32_t>(codec.sample_rate);
+  audio.avgBytesPerSec = static_cast<std::uint32_t>(codec.bit_rate / 8);
+  // Compressed streams decode to 16-bit samples.
+  audio.bitsPerSample = codec.bits_per_coded_sample > 0 ? static_cast<std::uint32_t>(codec.bits_per_coded_sample) : 16;
+  return audio;
+}
+
+double DurationSeconds(const AVStream& stream, const AVFormatContext& format) {
+  if (stream.duration != AV_NOPTS_VALUE) return static_cast<double>(stream.duration) * av_q2d(stream.time_base);
+  if (format.duration != AV_NOPTS_VALUE) return static_cast<double>(format.duration) / AV_TIME_BASE;
+  return 0;
+}
+
+}  // namespace
+
+Mp4Demux::Mp4Demux(std::unique_ptr<ExternalIoInput> input) : input_(std::move(input)) {}
+
+HRESULT Mp4Demux::Open(const ExternalIo& io, const wchar_t* path, AVIOInterruptCB interrupt, ReadFailureCB readFailure,
+                       std::unique_ptr<Mp4Demux>& out) {
+  return GuardResult([&] {
+    std::unique_ptr<ExternalIoInput> input;
+    const HRESULT hr = ExternalIoInput::Open(io, path, kFormats, interrupt, readFailure, input);
+    if (FAILED(hr)) return hr;
+    // The sample table gives no profile, level or field order; the first
+    // samples do.
+    if (avformat_find_stream_info(input->Format(), nullptr) < 0) return E_FAIL;
+    std::unique_ptr<Mp4Demux> demux(new (std::nothrow) Mp4Demux(std::move(input)));
+    if (!demux) return E_OUTOFMEMORY;
+
+    const AVFormatContext& format = *demux->input_->Format();
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+      const AVStream& stream = *format.streams[i];
+      const AVCodecParameters& codec = *stream.codecpar;
+      auto details = std::make_unique<StreamDetails>();
+      Mp4StreamFormat& table = details->format;
+      table.type = MediaTypeOf(codec.codec_id);
+      if (codec.codec_type == AVMEDIA_TYPE_VIDEO) {
+        details->video = VideoDetails(stream);
+        table.video = &details->video;
+      } else if (codec.codec_type == AVMEDIA_TYPE_AUDIO) {
+        details->audio = AudioDetails(codec);
+        table.audio = &details->audio;
+      }
+      table.decoderConfig = codec.extradata;
+      table.decoderConfigLength = static_cast<std::uint32_t>(codec.extradata_size);
+      table.sampleCount = static_cast<std::uint32_t>(avformat_index_get_entries_count(&stream));
+      table.durationSeconds = DurationSeconds(stream, format);
+      table.fourCC = SdkFourCC(codec.codec_tag);
+      demux->streams_.push_back(std::move(details));
+    }
+    out = std::move(demux);
+    return S_OK;
+  });
+}
+
+std::int32_t Mp4Demux::StreamCount() const { return static_cast<std::int32_t>(streams_.size()); }
+
+AVStream* Mp4Demux::Stream(std::int32_t stream) const {
+  if (stream < 0 || stream >= StreamCount()) return nullptr;
+  return input_->Format()->streams[stream];
+}
+
+HRESULT Mp4Demux::GetStreamFormat(std::int32_t stream, Mp4StreamFormat& format) const {
+  if (!Stream(stream)) return E_INVALIDARG;
+  format = streams_[static_cast<std::size_t>(stream)]->format;
+  return S_OK;
+}
+
+std::vector<std::int64_t> Mp4Demux::SampleDurations(std::int32_t stream, std::size_t count) const {
+  std::vector<std::int64_t> durations;
+  AVStream* found = Stream(stream);
+  if (!found) return durations;
+  const int entries = avformat_index_get_entries_count(found);
+  if (entries <= 0) return durations;
+  const auto wanted = std::min(count, static_cast<std::size_t>(entries));
+  durations.reserve(wanted);
+  // The index gives where each sample starts. The last one ends where the
+  // stream's duration ends, unless priming samples before the start make
+  // that end fall short: then it lasts as long as the one before.
+  const std::int64_t first = avformat_index_get_entry(found, 0)->timestamp;
+  const std::int64_t end = found->duration != AV_NOPTS_VALUE ? first + found->duration : AV_NOPTS_VALUE;
+  std::int64_t previous = 0;
+  for (std::size_t i = 0; i < wanted; ++i) {
+    const std::int64_t start = avformat_index_get_entry(found, static_cast<int>(i))->timestamp;
+    std::int64_t duration = previous;
+    if (i + 1 < static_cast<std::size_t>(entries)) {
+      duration = avformat_index_get_entry(found, static_cast<int>(i + 1))->timestamp - start;
+    } else if (end != AV_NOPTS_VALUE && end > start) {
+      duration = end - start;
+    }
+    durations.push_back(av_rescale_q(duration, found->time_base, kTicks27MHz));
+    previous = duration;
+  }
+  return durations;
+}
+
+}  // namespace platform::codecsdk

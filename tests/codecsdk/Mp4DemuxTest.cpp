@@ -1,0 +1,177 @@
+// The stand-in of the SDK's MP4 demuxer over ffmpeg-made files: the stream
+// table with the SDK's type numbers, sample-entry FourCCs and format
+// details, the sample index's durations, and the containers it refuses.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/CMCExtIO.h"
+#include "platform/codecsdk/Mp4Demux.h"
+#include "platform/text/Utf.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using namespace platform::codecsdk;
+
+constexpr std::uint32_t FourCC(const char (&text)[5]) {
+  return std::uint32_t{static_cast<std::uint8_t>(text[0])} << 24 |
+         std::uint32_t{static_cast<std::uint8_t>(text[1])} << 16 |
+         std::uint32_t{static_cast<std::uint8_t>(text[2])} << 8 | std::uint32_t{static_cast<std::uint8_t>(text[3])};
+}
+
+// Two seconds of 29.97 fps video, 60 pictures.
+const std::vector<std::string> kVideo = {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30000/1001:duration=2"};
+// Two seconds of sound, starting late by the offset in seconds.
+std::vector<std::string> Tone(int channels, const char* offset = "0") {
+  return {"-itsoffset",
+          offset,
+          "-f",
+          "lavfi",
+          "-i",
+          "sine=frequency=440:sample_rate=48000:duration=2,aformat=channel_layouts=" +
+              std::string(channels == 6 ? "5.1" : "stereo")};
+}
+
+struct Fixture {
+  const char* name;
+  std::vector<std::vector<std::string>> inputs;
+  std::vector<std::string> encoding;
+};
+
+const Fixture kFixtures[] = {
+    {"h264_aac.mp4", {kVideo, Tone(2)}, {"-c:v", "libx264", "-g", "15", "-bf", "2", "-c:a", "aac"}},
+    {"hevc10.mp4", {kVideo}, {"-c:v", "libx265", "-pix_fmt", "yuv420p10le", "-x265-params", "log-level=error"}},
+    {"two_audio.mp4",
+     {kVideo, Tone(2), Tone(6)},
+     {"-map", "0", "-map", "1", "-map", "2", "-c:v", "libx264", "-c:a", "aac"}},
+    {"late_pcm.mov", {kVideo, Tone(2, "0.5")}, {"-c:v", "libx264", "-c:a", "pcm_s16be"}},
+    {"ac3_aac.mp4",
+     {kVideo, Tone(2), Tone(2)},
+     {"-map", "0", "-map", "1", "-map", "2", "-c:v", "libx264", "-c:a:0", "ac3", "-c:a:1", "aac"}},
+    {"audio_only.mp4", {Tone(2)}, {"-c:a", "aac"}},
+    {"h264.ts", {kVideo}, {"-c:v", "libx264"}},
+};
+
+struct StreamRow {
+  std::int32_t type;
+  std::uint32_t fourCC;
+  std::int32_t widthOrChannels;
+  std::uint32_t bitsPerSampleOrProfile;
+};
+
+class Mp4DemuxTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new TemporaryFolder;
+    for (const Fixture& fixture : kFixtures) {
+      std::vector<std::string> arguments = {"ffmpeg", "-v", "error", "-y"};
+      for (const auto& input : fixture.inputs) arguments.insert(arguments.end(), input.begin(), input.end());
+      arguments.insert(arguments.end(), fixture.encoding.begin(), fixture.encoding.end());
+      arguments.push_back(Path(fixture.name));
+      const ProgramResult made = RunProgram(arguments);
+      ASSERT_EQ(made.exitCode, 0) << fixture.name << ": " << made.errors;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  static std::string Path(const char* name) { return (folder_->Path() / name).string(); }
+
+  static HRESULT Open(CMCExtIO& io, const char* name, std::unique_ptr<Mp4Demux>& demux) {
+    const std::wstring wide = platform::Utf8ToWide(Path(name));
+    const HRESULT hr = io.Init(wide.c_str());
+    if (FAILED(hr)) return hr;
+    return Mp4Demux::Open(io, wide.c_str(), AVIOInterruptCB{&CMCExtIO::CancelInterrupt, &io},
+                          ReadFailureCB{&CMCExtIO::ReadFailed, &io}, demux);
+  }
+
+  static inline TemporaryFolder* folder_ = nullptr;
+};
+
+TEST_F(Mp4DemuxTest, StreamTableOfEveryFixture) {
+  struct Case {
+    const char* name;
+    std::vector<StreamRow> streams;
+  };
+  const Case cases[] = {
+      {"h264_aac.mp4", {{kMp4H264, FourCC("avc1"), 320, 100}, {kMp4Aac, FourCC("mp4a"), 2, 16}}},
+      {"hevc10.mp4", {{kMp4Hevc, FourCC("hev1"), 320, 2}}},
+      {"two_audio.mp4",
+       {{kMp4H264, FourCC("avc1"), 320, 100}, {kMp4Aac, FourCC("mp4a"), 2, 16}, {kMp4Aac, FourCC("mp4a"), 6, 16}}},
+      {"late_pcm.mov", {{kMp4H264, FourCC("avc1"), 320, 100}, {kMp4Pcm, kMp4FourCCTwos, 2, 16}}},
+      {"ac3_aac.mp4",
+       {{kMp4H264, FourCC("avc1"), 320, 100}, {kMp4Ac3, FourCC("ac-3"), 2, 16}, {kMp4Aac, FourCC("mp4a"), 2, 16}}},
+      {"audio_only.mp4", {{kMp4Aac, FourCC("mp4a"), 2, 16}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMCExtIO io(nullptr, nullptr);
+    std::unique_ptr<Mp4Demux> demux;
+    ASSERT_EQ(Open(io, c.name, demux), S_OK);
+    ASSERT_EQ(demux->StreamCount(), static_cast<std::int32_t>(c.streams.size()));
+    for (std::int32_t i = 0; i < demux->StreamCount(); ++i) {
+      SCOPED_TRACE(i);
+      const StreamRow& want = c.streams[static_cast<std::size_t>(i)];
+      Mp4StreamFormat format;
+      ASSERT_EQ(demux->GetStreamFormat(i, format), S_OK);
+      EXPECT_EQ(format.type, want.type);
+      EXPECT_EQ(format.fourCC, want.fourCC);
+      EXPECT_NEAR(format.durationSeconds, 2.0, 0.1);
+      EXPECT_GT(format.sampleCount, 0u);
+      if (format.video) {
+        EXPECT_EQ(format.audio, nullptr);
+        EXPECT_EQ(format.video->width, want.widthOrChannels);
+        EXPECT_EQ(format.video->height, 240);
+        // High, Main 10: read from the stream itself, the sample table has none.
+        EXPECT_EQ(format.video->profile, want.bitsPerSampleOrProfile);
+        EXPECT_EQ(format.video->averageTimePerFrame, 333667);  // 1001/30000 s in 100 ns
+        EXPECT_EQ(format.sampleCount, 60u);
+        // avcC or hvcC: the decoders' parameter sets.
+        EXPECT_GT(format.decoderConfigLength, 8u);
+      } else {
+        ASSERT_NE(format.audio, nullptr);
+        EXPECT_EQ(format.audio->channels, want.widthOrChannels);
+        EXPECT_EQ(format.audio->samplesPerSec, 48000u);
+        EXPECT_EQ(format.audio->bitsPerSample, want.bitsPerSampleOrProfile);
+      }
+    }
+    Mp4StreamFormat beyond;
+    EXPECT_EQ(demux->GetStreamFormat(demux->StreamCount(), beyond), E_INVALIDARG);
+    EXPECT_EQ(demux->GetStreamFormat(-1, beyond), E_INVALIDARG);
+  }
+}
+
+TEST_F(Mp4DemuxTest, SampleDurationsInDecodeOrder) {
+  CMCExtIO io(nullptr, nullptr);
+  std::unique_ptr<Mp4Demux> demux;
+  ASSERT_EQ(Open(io, "h264_aac.mp4", demux), S_OK);
+
+  // B-frames shift the decode times, not their spacing; the last picture
+  // lasts as long as the others.
+  EXPECT_EQ(demux->SampleDurations(0, 1000), std::vector<std::int64_t>(60, 900900));
+  EXPECT_EQ(demux->SampleDurations(0, 10), std::vector<std::int64_t>(10, 900900));
+
+  // 1024 frames per AAC block at 48 kHz; the last block may be cut short.
+  const std::vector<std::int64_t> audio = demux->SampleDurations(1, 1000);
+  ASSERT_GT(audio.size(), 90u);
+  for (std::size_t i = 0; i + 1 < audio.size(); ++i) ASSERT_EQ(audio[i], 576000) << i;
+  EXPECT_GT(audio.back(), 0);
+  EXPECT_LE(audio.back(), 576000);
+
+  EXPECT_TRUE(demux->SampleDurations(2, 10).empty());
+  EXPECT_TRUE(demux->SampleDurations(-1, 10).empty());
+}
+
+TEST_F(Mp4DemuxTest, OpensNoOtherContainer) {
+  CMCExtIO io(nullptr, nullptr);
+  std::unique_ptr<Mp4Demux> demux;
+  EXPECT_EQ(Open(io, "h264.ts", demux), E_FAIL);
+  EXPECT_EQ(demux, nullptr);
+}
+
+}  // namespace
