@@ -200,6 +200,9 @@ class CBrowserSetting {
   COLORREF GetLabelColor(INT index) const;
   void SetLabelColor(INT index, COLORREF color);
 
+  // The player settings the object was made with; may be null.
+  IJovPlayerSetting* GetPlayerSetting() const { return playerSetting_.Get(); }
+
   INT GetIdleLogoutEnabled() const { return idleLogoutEnabled_; }
   INT GetIdleLogoutSeconds() const { return idleLogoutSeconds_; }
   void SetIdleLogout(INT enabled, INT seconds);

@@ -1,0 +1,102 @@
+#include "ClipDoubles.h"
+
+#include <stdexcept>
+
+namespace {
+
+using platform::ComPtr;
+using platform::IidOf;
+
+void Check(HRESULT hr) {
+  if (FAILED(hr)) throw std::runtime_error("clip double setter failed");
+}
+
+std::optional<ClipCompanion> CompanionOf(REFIID iid) {
+  if (iid == IidOf<IYolClipAdditionalInfo>()) return ClipCompanion::Additional;
+  if (iid == IidOf<IYolClipUserMovieChapterInfo>()) return ClipCompanion::UserChapters;
+  if (iid == IidOf<IYolClipMedicalInfo>()) return ClipCompanion::Medical;
+  if (iid == IidOf<IYolClipTagTextInfo>()) return ClipCompanion::TagText;
+  if (iid == IidOf<IYolClipMultiChannelMovieInfo>()) return ClipCompanion::MultiChannel;
+  if (iid == IidOf<IYolClipCopyInfo>()) return ClipCompanion::CopyInfo;
+  return std::nullopt;
+}
+
+// A real record behind a face that hides the companions switched off.
+class ClipDouble final : public platform::ComObject<IYolClipInfo> {
+ public:
+  ClipDouble(ComPtr<IYolClipInfo> inner, ClipDoubleSpec spec) : inner_(std::move(inner)), spec_(std::move(spec)) {}
+
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == IidOf<IUnknown>() || iid == IidOf<IYolClipInfo>()) {
+      *out = static_cast<IYolClipInfo*>(this);
+      AddRef();
+      return S_OK;
+    }
+    const std::optional<ClipCompanion> companion = CompanionOf(iid);
+    if (companion && spec_.absent.contains(*companion)) return E_NOINTERFACE;
+    return inner_->QueryInterface(iid, out);
+  }
+
+  LPCWSTR GetImporterName() override { return inner_->GetImporterName(); }
+  const GUID* GetImporterGuid() override { return inner_->GetImporterGuid(); }
+  void* GetOwner() override { return spec_.owner; }
+  ULONG GetPresetCount() override { return inner_->GetPresetCount(); }
+  LPCWSTR GetPresetName(ULONG index) override { return inner_->GetPresetName(index); }
+  const GUID* GetPresetGuid(ULONG index) override { return inner_->GetPresetGuid(index); }
+  LONG GetCheckSum() override { return spec_.checkSum; }
+  LPCWSTR GetProjectPath() override { return inner_->GetProjectPath(); }
+  LPCWSTR GetTitle() override { return inner_->GetTitle(); }
+  HRESULT GetRecordDate(SYSTEMTIME* date) override {
+    if (!spec_.rawRecordDate) return inner_->GetRecordDate(date);
+    *date = *spec_.rawRecordDate;
+    return S_OK;
+  }
+  LONG GetDuration() override { return inner_->GetDuration(); }
+  LONG GetMovieFileCount() override { return inner_->GetMovieFileCount(); }
+  LPCWSTR GetMovieFilePath(ULONG index) override { return inner_->GetMovieFilePath(index); }
+  ULONG GetChapterCount() override { return inner_->GetChapterCount(); }
+  LONG GetChapter(ULONG index, LPCWSTR* stillPath) override { return inner_->GetChapter(index, stillPath); }
+  HRESULT Reserved() override { return E_NOTIMPL; }
+  DWORD GetClipCaps() override { return spec_.caps; }
+  LONGLONG GetFileSize() override { return inner_->GetFileSize(); }
+  DWORD GetClipType() override { return inner_->GetClipType(); }
+
+ private:
+  ComPtr<IYolClipInfo> inner_;
+  ClipDoubleSpec spec_;
+};
+
+}  // namespace
+
+ComPtr<IYolClipInfo> MakeClipDouble(const ClipDoubleSpec& spec) {
+  ComPtr<IYolClipInfo> record = MakeSortClip(spec.record);
+  const auto filler = platform::QueryAs<IYolClosedClipInfoSetter>(record.Get());
+  for (const std::wstring& path : spec.copyPaths) Check(filler->AddCopyPath(path.c_str()));
+  return ComPtr<IYolClipInfo>(new ClipDouble(std::move(record), spec));
+}
+
+HRESULT RecordingClipOwner::Record(const char* operation, const std::vector<ComPtr<IYolClipInfo>>& clips, BOOL set,
+                                   DWORD mask) {
+  Call call{operation, {}, set, mask};
+  for (const auto& clip : clips) call.checkSums.push_back(clip ? clip->GetCheckSum() : -1);
+  calls.push_back(std::move(call));
+  return result;
+}
+
+HRESULT RecordingClipOwner::UpdateClipLabel(const std::vector<ComPtr<IYolClipInfo>>& clips, BOOL set, DWORD mask) {
+  return Record("label", clips, set, mask);
+}
+HRESULT RecordingClipOwner::UpdateClipSpecialLabel(const std::vector<ComPtr<IYolClipInfo>>& clips, BOOL set,
+                                                   DWORD mask) {
+  return Record("specialLabel", clips, set, mask);
+}
+HRESULT RecordingClipOwner::UpdateClipTitle(const std::vector<ComPtr<IYolClipInfo>>& clips) {
+  return Record("title", clips, FALSE, 0);
+}
+HRESULT RecordingClipOwner::UpdateClipComment(const std::vector<ComPtr<IYolClipInfo>>& clips) {
+  return Record("comment", clips, FALSE, 0);
+}
+HRESULT RecordingClipOwner::UpdateClipThumbnailPath(IYolClipInfo* clip) {
+  return Record("thumbnailPath", {ComPtr<IYolClipInfo>(clip)}, FALSE, 0);
+}
