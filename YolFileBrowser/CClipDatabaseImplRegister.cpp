@@ -61,6 +61,7 @@ HRESULT CClipDatabaseImpl::RegisterClipInfo(const ClipInfoList& clips, std::vect
   std::map<INT, IYolClipInfo*> existing;
   std::vector<std::size_t> fresh;
   std::vector<std::pair<std::size_t, std::size_t>> freshRepeats;  // (clip, earlier clip)
+  std::unordered_map<LONG, std::vector<std::size_t>> freshByCheckSum;
   for (std::size_t i = 0; i < clips.size(); ++i) {
     IYolClipInfo* clip = clips[i].Get();
     if (!lookedUp[i] || ClipValidOf(clip) == kClipNotValid) continue;
@@ -78,13 +79,16 @@ HRESULT CClipDatabaseImpl::RegisterClipInfo(const ClipInfoList& clips, std::vect
       existing.emplace(match->clipId, clip);
       continue;
     }
-    const auto earlier = std::find_if(fresh.begin(), fresh.end(), [&](std::size_t other) {
-      return clips[other]->GetCheckSum() == checkSum && ClipPathsEqual(Text(clips[other]->GetProjectPath()), path);
+    std::vector<std::size_t>& sameCheckSum = freshByCheckSum[checkSum];
+    const auto earlier = std::find_if(sameCheckSum.begin(), sameCheckSum.end(), [&](std::size_t other) {
+      return ClipPathsEqual(Text(clips[other]->GetProjectPath()), path);
     });
-    if (earlier != fresh.end())
+    if (earlier != sameCheckSum.end()) {
       freshRepeats.emplace_back(i, *earlier);
-    else
+    } else {
       fresh.push_back(i);
+      sameCheckSum.push_back(i);
+    }
   }
 
   // 3. The statements, prepared once for every clip.

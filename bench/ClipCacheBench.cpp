@@ -1,0 +1,409 @@
+// Registers 50,000 generated clips (two channels of movie files, record,
+// user and scene chapters, in/out ranges, copy paths, tags, medical and
+// DICOM rows) for one preset in a new clip cache, saves the unchanged list
+// again, and loads the preset back. Beside it, in the same run, the sqlite3
+// tool runs the same statements from a generated script on a copy of the
+// same file. Prints each figure, the ratios and whether loading meets its
+// target (1 s) and the saves theirs (within 2x of the tool); fails only when
+// a measurement could not be made.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "YolFileBrowser/CAesCryptString.h"
+#include "YolFileBrowser/CCatalogInfo.h"
+#include "YolFileBrowser/CClipDatabaseImpl.h"
+#include "YolFileBrowser/CDbTransaction.h"
+#include "YolFileBrowser/ClipCacheColumns.h"
+#include "YolFileBrowser/ClipCacheFile.h"
+#include "YolFileBrowser/DateTimeText.h"
+#include "YolFileBrowser/GuidText.h"
+#include "common/CClipDicomInfo.h"
+#include "common/CClipInfoEntry.h"
+#include "common/CClipMedicalInfo.h"
+#include "platform/text/Utf.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ComPtr;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kClips = 50000;
+
+double Milliseconds(Clock::duration elapsed) { return std::chrono::duration<double, std::milli>(elapsed).count(); }
+
+template <typename Interface>
+ComPtr<Interface> As(IYolClipInfo* clip) {
+  ComPtr<Interface> result;
+  ComPtr<IYolClipInfo>(clip).As(result);
+  return result;
+}
+
+ClipInfoList MakeClips() {
+  ClipInfoList clips;
+  clips.reserve(kClips);
+  for (int i = 0; i < kClips; ++i) {
+    const std::wstring n = std::to_wstring(i);
+    ComPtr<IYolClipInfo> clip;
+    CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
+    const auto closed = As<IYolClosedClipInfoSetter>(clip.Get());
+    const auto additional = As<IYolClipAdditionalInfo>(clip.Get());
+    As<IYolClipInfoSetter>(clip.Get())->SetCheckSum(static_cast<LONG>(i * 2654435761u));
+    closed->SetProjectPath((L"/media/recordings/2026/case" + n + L"/project.hdp").c_str());
+    closed->SetTitle((L"Case " + n + L" laparoscopy").c_str());
+    closed->SetDuration(600 + i % 3600);
+    const SYSTEMTIME recorded{2026, static_cast<WORD>(1 + i % 12), 0, static_cast<WORD>(1 + i % 28), 10, 20, 30, 0};
+    closed->SetRecordDate(&recorded);
+    additional->SetRegisterDate(&recorded);
+    closed->AddChannelMovie(0, (L"/media/recordings/2026/case" + n + L"/a.mp4").c_str(), 300);
+    closed->AddChannelMovie(0, (L"/media/recordings/2026/case" + n + L"/b.mp4").c_str(), 300);
+    closed->AddChannelMovie(1, (L"/media/recordings/2026/case" + n + L"/c.mp4").c_str(), 600);
+    closed->AddChapter(60, (L"/media/stills/" + n + L"-0.jpg").c_str());
+    closed->AddCopyPath((L"/backup/case" + n).c_str());
+    closed->AddTagText(1, L"laparoscopy");
+    closed->SetFileSize(1000000000LL + i);
+    additional->SetClipValid(kClipValid);
+    additional->SetLabel(kClipLabel2);
+    additional->SetComment(L"routine");
+    additional->SetSingleThumbnail((L"/thumbs/" + n + L"_s.jpg").c_str());
+    additional->SetMultipleThumbnail((L"/thumbs/" + n + L"_m.jpg").c_str());
+    ComPtr<IYolClipUserMovieChapterInfo2> chapters;
+    As<IYolClipUserMovieChapterInfo>(clip.Get()).As(chapters);
+    chapters->Add((L"/media/stills/" + n + L"-1.jpg").c_str(), 0, 120, 3240000000LL, L"incision");
+    chapters->Add((L"/media/stills/" + n + L"-2.jpg").c_str(), 1, 240, 6480000000LL, L"closure");
+    const LONG sceneTime = 180;
+    As<IYolClipSceneMovieChapterInfo>(clip.Get())->Add((L"/media/stills/" + n + L"-s.jpg").c_str(), &sceneTime);
+    ComPtr<IYolClipUserMovieInOutPresetInfo> inOut;
+    As<IYolClipUserMovieInOutInfo>(clip.Get()).As(inOut);
+    for (LONG preset = 0; preset < 2; ++preset) {
+      inOut->ClearPreset(preset);
+      inOut->AddPresetInOut(preset, 0, 100, 200, 2700000000LL, 5400000000LL, L"", L"", L"");
+    }
+    ComPtr<IYolClipMedicalInfo> medical;
+    CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf());
+    medical->SetRecID(i);
+    medical->SetPatientID((L"P" + n).c_str());
+    medical->SetPatientName((L"Patient " + n).c_str());
+    medical->SetSex(1 + i % 2);
+    medical->SetDateOfBirth(&recorded);
+    medical->SetDepartment(L"Surgery");
+    medical->SetOperatingSurgeon1(L"Dr. A");
+    closed->SetMedicalInfo(medical.Get());
+    ComPtr<IYolClipDicomInfo> dicom;
+    CreateClipDicomInfo(dicom.ReleaseAndGetAddressOf());
+    dicom->SetStudyInstanceUID((L"1.2.392.200036." + n).c_str());
+    dicom->SetPatientName((L"Patient^" + n).c_str());
+    ComPtr<IYolClipDicomScheduledProcedureStepSequence> step;
+    dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf());
+    step->SetModality(L"ES");
+    dicom->AddScheduledProcedureStepSequence(step.Get());
+    closed->SetDicomInfo(dicom.Get());
+    clips.push_back(std::move(clip));
+  }
+  return clips;
+}
+
+// A SQL literal of a text.
+std::string Literal(const std::wstring& text) {
+  std::string out = "'";
+  for (const char c : platform::WideToUtf8(text)) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
+std::string Literal(LPCWSTR text) { return Literal(std::wstring(text ? text : L"")); }
+
+std::string InList(const std::vector<std::string>& values, std::size_t start) {
+  std::string list;
+  for (std::size_t i = start; i < values.size() && i < start + 1000; ++i) list += (list.empty() ? "" : ",") + values[i];
+  return list;
+}
+
+// The statements the store runs to register the clips of a new file for
+// the preset, with the values as literals.
+std::string RegistrationScript(const ClipInfoList& clips, const std::string& guid, IYolCryptString* cipher) {
+  const auto secret = [&](LPCWSTR text) { return Literal(text && *text ? cipher->Encrypt(text) : L""); };
+  std::string sql = "BEGIN IMMEDIATE;\nSELECT CatalogId FROM t_catalog_id WHERE CatalogGuid = " + guid +
+                    ";\nINSERT INTO t_catalog_id (CatalogGuid) VALUES (" + guid + ");\n";
+  std::vector<std::string> checkSums;
+  for (const auto& clip : clips) checkSums.push_back(std::to_string(clip->GetCheckSum()));
+  for (std::size_t start = 0; start < clips.size(); start += 1000)
+    sql += "SELECT ClipId, CheckSum, ProjectPath FROM t_clip WHERE CheckSum IN (" + InList(checkSums, start) +
+           ") ORDER BY ClipId;\n";
+  for (std::size_t i = 0; i < clips.size(); ++i) {
+    IYolClipInfo* clip = clips[i].Get();
+    const std::string id = std::to_string(i + 1);
+    const auto additional = As<IYolClipAdditionalInfo>(clip);
+    SYSTEMTIME date{};
+    clip->GetRecordDate(&date);
+    const std::string recorded = Literal(FormatDateTimeTextOrEmpty(&date));
+    sql +=
+        "INSERT INTO t_clip (CheckSum, ProjectPath, Title, Duration, RecordDate, ClipValid, Label, SpecialLabel, "
+        "RegisterDate, PosterFrame, SingleThumbnail, MultipleThumbnail, Comment, ClipCaps, ClipType, FileSize) "
+        "VALUES (" +
+        std::to_string(clip->GetCheckSum()) + "," + Literal(clip->GetProjectPath()) + "," + Literal(clip->GetTitle()) +
+        "," + std::to_string(clip->GetDuration()) + "," + recorded + ",1," +
+        std::to_string(static_cast<int>(additional->GetLabel())) + ",0," + recorded + ",-1," +
+        Literal(additional->GetSingleThumbnail()) + "," + Literal(additional->GetMultipleThumbnail()) + "," +
+        Literal(additional->GetComment()) + ",0,65536," + std::to_string(clip->GetFileSize()) + ");\n";
+    sql += "INSERT INTO t_clipcopy (ClipId, CopyPath) VALUES (" + id + "," +
+           Literal(As<IYolClipCopyInfo>(clip)->GetCopyPath(0)) + ");\n";
+    const auto channels = As<IYolClipMultiChannelMovieInfo>(clip);
+    for (ULONG channel = 0; channel < channels->GetChannelCount(); ++channel) {
+      LONG count = 0;
+      channels->GetMovieCount(channel, &count);
+      for (LONG index = 0; index < count; ++index) {
+        LPCWSTR path = nullptr;
+        LONG duration = 0;
+        channels->GetMoviePath(channel, static_cast<ULONG>(index), &path);
+        channels->GetMovieDuration(channel, static_cast<ULONG>(index), &duration);
+        sql += "INSERT INTO t_channel_movie (ClipId, Channel, MovieIndex, MoviePath, MovieDuration) VALUES (" + id +
+               "," + std::to_string(channel) + "," + std::to_string(index) + "," + Literal(path) + "," +
+               std::to_string(duration) + ");\n";
+      }
+    }
+    const auto chapter = [&](int type, LONG time, LPCWSTR still, LONG channel, LONGLONG time27, LPCWSTR comment) {
+      sql +=
+          "INSERT INTO t_chapter (ClipId, Type, Time, StillPath, Channel, Time27MHzFromRecordStart, UserComment) "
+          "VALUES (" +
+          id + "," + std::to_string(type) + "," + std::to_string(time) + "," + Literal(still) + "," +
+          std::to_string(channel) + "," + std::to_string(time27) + "," + Literal(comment) + ");\n";
+    };
+    LPCWSTR still = nullptr;
+    chapter(0, clip->GetChapter(0, &still), still, 0, -1, L"");
+    ComPtr<IYolClipUserMovieChapterInfo2> chapters;
+    As<IYolClipUserMovieChapterInfo>(clip).As(chapters);
+    for (ULONG c = 0; c < 2; ++c) {
+      LPCWSTR comment = nullptr;
+      LONG channel = 0, time = 0;
+      LONGLONG time27 = 0;
+      chapters->Get(c, &still, &channel, &time, &time27, &comment);
+      chapter(1, time, still, channel, time27, comment);
+    }
+    const LONG sceneTime = As<IYolClipSceneMovieChapterInfo>(clip)->Get(0, &still);
+    chapter(2, sceneTime, still, 0, -1, L"");
+    for (int preset = 0; preset < kClipInOutPresetCount; ++preset)
+      sql +=
+          "INSERT INTO t_inout (ClipId, InTime, OutTime, In27MHzFromRecordStart, Out27MHzFromRecordStart, "
+          "InStillPath, OutStillPath, TrackId, PresetNo, OverlayParam) VALUES (" +
+          id + (preset < 2 ? ",100,200,2700000000,5400000000,'','',0," : ",-1,-1,-1,-1,'','',-1,") +
+          std::to_string(preset) + ",'');\n";
+    const auto medical = As<IYolClipMedicalInfo>(clip);
+    std::string values = id + "," + std::to_string(medical->GetRecID());
+    for (const MedicalColumn& column : MedicalColumns()) {
+      std::wstring text;
+      if (column.kind == MedicalColumn::Kind::Sex)
+        text = std::to_wstring(medical->GetSex());
+      else if (column.kind == MedicalColumn::Kind::Date && SUCCEEDED(medical->GetDateOfBirth(&date)))
+        text = FormatDateTimeTextOrEmpty(&date);
+      else if (column.kind == MedicalColumn::Kind::Text)
+        text = ((*medical).*column.get)();
+      values += "," + secret(text.c_str());
+    }
+    sql += MedicalInsertSql().replace(MedicalInsertSql().find("VALUES ("), std::string::npos,
+                                      "VALUES (" + values + ");\n");
+    const auto dicom = As<IYolClipDicomInfo>(clip);
+    values = id;
+    for (const auto& column : DicomColumns()) values += "," + secret(((*dicom).*column.get)());
+    sql += DicomInsertSql().replace(DicomInsertSql().find("VALUES ("), std::string::npos, "VALUES (" + values + ");\n");
+    ComPtr<IYolClipDicomScheduledProcedureStepSequence> step;
+    dicom->GetScheduledProcedureStepSequence(0, step.ReleaseAndGetAddressOf());
+    values = id + ",0";
+    for (const auto& column : DicomStepColumns()) values += "," + secret(((*step).*column.get)());
+    sql += DicomStepInsertSql().replace(DicomStepInsertSql().find("VALUES ("), std::string::npos,
+                                        "VALUES (" + values + ");\n");
+    sql += "INSERT INTO t_tagtext (ClipId, TagType, TagText) VALUES (" + id + ",1,'laparoscopy');\n";
+  }
+  sql += "SELECT CatalogId FROM t_catalog_id WHERE CatalogGuid = " + guid +
+         ";\nSELECT ClipId FROM t_clip_cache WHERE CatalogId = 1;\n";
+  for (std::size_t i = 0; i < clips.size(); ++i)
+    sql += "INSERT INTO t_clip_cache (CatalogId, ClipId) VALUES (1," + std::to_string(i + 1) + ");\n";
+  return sql + "COMMIT;\n";
+}
+
+// The statements of saving the unchanged list again.
+std::string SaveAgainScript(const ClipInfoList& clips, const std::string& guid) {
+  std::string sql = "BEGIN IMMEDIATE;\n";
+  std::vector<std::string> checkSums, ids;
+  for (std::size_t i = 0; i < clips.size(); ++i) {
+    checkSums.push_back(std::to_string(clips[i]->GetCheckSum()));
+    ids.push_back(std::to_string(i + 1));
+  }
+  for (std::size_t start = 0; start < clips.size(); start += 1000)
+    sql += "SELECT ClipId, CheckSum, ProjectPath FROM t_clip WHERE CheckSum IN (" + InList(checkSums, start) +
+           ") ORDER BY ClipId;\n";
+  for (std::size_t start = 0; start < clips.size(); start += 1000)
+    sql += "SELECT ClipId, Duration, FileSize, ClipValid, ClipType FROM t_clip WHERE ClipId IN (" + InList(ids, start) +
+           ");\n";
+  for (const std::string& id : ids)
+    sql += "SELECT CopyPath FROM t_clipcopy WHERE ClipId = " + id +
+           ";\nSELECT MoviePath FROM t_channel_movie WHERE ClipId = " + id + ";\n";
+  sql += "SELECT CatalogId FROM t_catalog_id WHERE CatalogGuid = " + guid +
+         ";\nSELECT ClipId FROM t_clip_cache WHERE CatalogId = 1;\nCOMMIT;\n";
+  return sql;
+}
+
+// The statements of loading the preset: the clips of its links, then each
+// dependent table in lists of 1000 clip numbers.
+std::string LoadScript(std::size_t clips) {
+  std::string sql =
+      "BEGIN IMMEDIATE;\nSELECT t_clip.ClipId, CheckSum, ProjectPath, Title, Duration, RecordDate, ClipValid, Label, "
+      "SpecialLabel, RegisterDate, PosterFrame, SingleThumbnail, MultipleThumbnail, Comment, ClipCaps, ClipType, "
+      "FileSize, t_clip_cache.CatalogId FROM t_clip INNER JOIN t_clip_cache ON t_clip.ClipId = t_clip_cache.ClipId "
+      "WHERE t_clip_cache.CatalogId IN (1);\n";
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < clips; ++i) ids.push_back(std::to_string(i + 1));
+  std::string medical = "SELECT ClipId, RecID";
+  for (const MedicalColumn& column : MedicalColumns()) medical += std::string(", ") + column.name;
+  std::string dicom = "SELECT ClipId";
+  for (const auto& column : DicomColumns()) dicom += std::string(", ") + column.name;
+  std::string steps = "SELECT ClipId";
+  for (const auto& column : DicomStepColumns()) steps += std::string(", ") + column.name;
+  const std::pair<std::string, std::string> loaders[] = {
+      {"SELECT ClipId, CopyPath FROM t_clipcopy WHERE ClipId IN (", ");"},
+      {"SELECT ClipId, Channel, MoviePath, MovieDuration FROM t_channel_movie WHERE ClipId IN (",
+       ") ORDER BY MovieIndex;"},
+      {"SELECT ClipId, Type, Time, StillPath, Channel, Time27MHzFromRecordStart, UserComment FROM t_chapter WHERE "
+       "ClipId IN (",
+       ");"},
+      {"SELECT ClipId, InTime, OutTime, In27MHzFromRecordStart, Out27MHzFromRecordStart, InStillPath, OutStillPath, "
+       "TrackId, PresetNo, OverlayParam FROM t_inout WHERE ClipId IN (",
+       ");"},
+      {medical + " FROM t_medical3 WHERE ClipId IN (", ");"},
+      {dicom + " FROM t_dicom WHERE ClipId IN (", ");"},
+      {steps + " FROM t_dicom_scheduled_procedure_step_sequence WHERE ClipId IN (", ") ORDER BY SequenceIndex;"},
+      {"SELECT ClipId, TagType, TagText FROM t_tagtext WHERE ClipId IN (", ");"},
+  };
+  for (const auto& [prefix, suffix] : loaders)
+    for (std::size_t start = 0; start < clips; start += 1000) sql += prefix + InList(ids, start) + suffix + "\n";
+  return sql + "COMMIT;\n";
+}
+
+// Wall time of the sqlite3 tool reading the script into the database,
+// output discarded; -1 when it fails.
+double Sqlite3Tool(const fs::path& database, const fs::path& script) {
+  std::string read = ".read " + script.string();
+  std::string bail = "-bail";
+  std::string tool = "sqlite3";
+  std::string file = database.string();
+  std::vector<char*> argv{tool.data(), bail.data(), file.data(), read.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto begin = Clock::now();
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, "sqlite3", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1.0;
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+  return Milliseconds(Clock::now() - begin);
+}
+
+struct Cache {
+  sqlite3* db = nullptr;
+  std::string path;
+  std::unique_ptr<CClipDatabaseImpl> store;
+  explicit Cache(const fs::path& dataFolder) {
+    OpenClipCacheFile(platform::Utf8ToWide(dataFolder.string()).c_str(), &db, &path);
+    store = std::make_unique<CClipDatabaseImpl>(db, nullptr);
+    CDbTransaction transaction(nullptr, db);
+    store->CreateTables();
+  }
+  ~Cache() {
+    store.reset();
+    CloseClipCacheFile(db, path, nullptr);
+  }
+};
+
+double Save(Cache& cache, IYolCatalogInfo* preset, const ClipInfoList& clips) {
+  const auto begin = Clock::now();
+  CDbTransaction transaction(nullptr, cache.db);
+  cache.store->RegisterCatalogId(*preset->GetCatalogGuid());
+  std::vector<INT> ids;
+  cache.store->RegisterClipInfo(clips, ids);
+  INT catalogId = 0;
+  if (FAILED(cache.store->GetCatalogId(*preset->GetCatalogGuid(), &catalogId))) {
+    std::fprintf(stderr, "the preset has no number\n");
+    return -1.0;
+  }
+  cache.store->UpdateClipCache(catalogId, ids, false);
+  if (FAILED(transaction.End()) || ids.size() != clips.size()) {
+    std::fprintf(stderr, "save failed: %zu numbers\n", ids.size());
+    return -1.0;
+  }
+  return Milliseconds(Clock::now() - begin);
+}
+
+double Ratio(double ours, double peer) { return peer > 0 ? ours / peer : 0.0; }
+
+}  // namespace
+
+int main() {
+  const fs::path folder = fs::temp_directory_path() / ("ClipCacheBench-" + std::to_string(getpid()));
+  fs::create_directories(folder / "registry");
+  fs::create_directories(folder / "runtime");
+  setenv("VYRA_REGISTRY_FOLDER", (folder / "registry").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+
+  const ClipInfoList clips = MakeClips();
+  ComPtr<IYolCatalogInfo> preset;
+  CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), L"Bench", kCatalogTypeUser, nullptr, nullptr);
+  const std::string guid = "'" + platform::WideToUtf8(FormatGuidText(*preset->GetCatalogGuid())) + "'";
+  ComPtr<IYolCryptString> cipher;
+  if (FAILED(CreateAesCryptString(cipher.ReleaseAndGetAddressOf()))) return 1;
+
+  // The peer starts from the same new file.
+  { Cache empty(folder / "peer"); }
+  const fs::path peerFile = folder / "peer" / "ClipCache" / "ClipCache.sqlite3";
+  std::ofstream(folder / "register.sql") << RegistrationScript(clips, guid, cipher.Get());
+  std::ofstream(folder / "save.sql") << SaveAgainScript(clips, guid);
+  std::ofstream(folder / "load.sql") << LoadScript(clips.size());
+
+  double registered = 0, savedAgain = 0, loaded = 0;
+  std::size_t loadedCount = 0;
+  {
+    Cache cache(folder / "ours");
+    registered = Save(cache, preset.Get(), clips);
+    savedAgain = Save(cache, preset.Get(), clips);
+    const auto begin = Clock::now();
+    CDbTransaction transaction(nullptr, cache.db);
+    CatalogIdMap ids;
+    ClipInfoList result;
+    if (SUCCEEDED(cache.store->CreateCatalogInfoIdList({preset}, ids))) cache.store->GetClipInfoList(ids, result);
+    transaction.End();
+    loaded = Milliseconds(Clock::now() - begin);
+    loadedCount = result.size();
+  }
+  const double peerRegistered = Sqlite3Tool(peerFile, folder / "register.sql");
+  const double peerSavedAgain = Sqlite3Tool(peerFile, folder / "save.sql");
+  const double peerLoaded = Sqlite3Tool(peerFile, folder / "load.sql");
+  fs::remove_all(folder);
+
+  std::printf("%d clips, one run each\n", kClips);
+  std::printf("%-22s %10s %12s %8s\n", "step", "ours ms", "sqlite3 ms", "ratio");
+  std::printf("%-22s %10.0f %12.0f %8.2f %s\n", "register", registered, peerRegistered,
+              Ratio(registered, peerRegistered), Ratio(registered, peerRegistered) <= 2.0 ? "within 2x" : "over 2x");
+  std::printf("%-22s %10.0f %12.0f %8.2f %s\n", "save unchanged again", savedAgain, peerSavedAgain,
+              Ratio(savedAgain, peerSavedAgain), Ratio(savedAgain, peerSavedAgain) <= 2.0 ? "within 2x" : "over 2x");
+  std::printf("%-22s %10.0f %12.0f %8.2f %s (%zu clips)\n", "load preset", loaded, peerLoaded,
+              Ratio(loaded, peerLoaded), loaded <= 1000.0 ? "meets 1 s" : "misses 1 s", loadedCount);
+  const bool measured = registered > 0 && savedAgain > 0 && peerRegistered > 0 && peerSavedAgain > 0 &&
+                        peerLoaded > 0 && loadedCount == static_cast<std::size_t>(kClips);
+  return measured ? 0 : 1;
+}
