@@ -12,6 +12,7 @@
 #include "YolFileBrowser/CWatchFolderSetting.h"
 #include "YolFileBrowser/GuidText.h"
 #include "common/PasswordCipherKey.h"
+#include "platform/com/ComObject.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Registry.h"
 #include "support/RunProgram.h"
@@ -124,6 +125,54 @@ struct RegisterCase {
   const char* expected;
 };
 
+// A clip of an importer that tells only the files of channel 0: it answers
+// what the record answers except the channel interface.
+class ClipWithoutChannels final : public platform::ComObject<IYolClipInfo> {
+ public:
+  explicit ClipWithoutChannels(ComPtr<IYolClipInfo> inner) : inner_(std::move(inner)) {}
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (iid == platform::IidOf<IYolClipMultiChannelMovieInfo>()) {
+      if (out) *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    if (iid == platform::IidOf<IUnknown>() || iid == platform::IidOf<IYolClipInfo>())
+      return platform::ComObject<IYolClipInfo>::QueryInterface(iid, out);
+    return inner_->QueryInterface(iid, out);
+  }
+  LPCWSTR GetImporterName() override { return inner_->GetImporterName(); }
+  const GUID* GetImporterGuid() override { return inner_->GetImporterGuid(); }
+  void* GetOwner() override { return inner_->GetOwner(); }
+  ULONG GetPresetCount() override { return inner_->GetPresetCount(); }
+  LPCWSTR GetPresetName(ULONG index) override { return inner_->GetPresetName(index); }
+  const GUID* GetPresetGuid(ULONG index) override { return inner_->GetPresetGuid(index); }
+  LONG GetCheckSum() override { return inner_->GetCheckSum(); }
+  LPCWSTR GetProjectPath() override { return inner_->GetProjectPath(); }
+  LPCWSTR GetTitle() override { return inner_->GetTitle(); }
+  HRESULT GetRecordDate(SYSTEMTIME* date) override { return inner_->GetRecordDate(date); }
+  LONG GetDuration() override { return inner_->GetDuration(); }
+  LONG GetMovieFileCount() override { return inner_->GetMovieFileCount(); }
+  LPCWSTR GetMovieFilePath(ULONG index) override { return inner_->GetMovieFilePath(index); }
+  ULONG GetChapterCount() override { return inner_->GetChapterCount(); }
+  LONG GetChapter(ULONG index, LPCWSTR* stillPath) override { return inner_->GetChapter(index, stillPath); }
+  HRESULT Reserved() override { return E_NOTIMPL; }
+  DWORD GetClipCaps() override { return inner_->GetClipCaps(); }
+  LONGLONG GetFileSize() override { return inner_->GetFileSize(); }
+  DWORD GetClipType() override { return inner_->GetClipType(); }
+
+ private:
+  ComPtr<IYolClipInfo> inner_;
+};
+
+// Three files on channel 0 of a clip 40 s long, behind ClipWithoutChannels.
+ComPtr<IYolClipInfo> WithoutChannels(ComPtr<IYolClipInfo> clip) {
+  ComPtr<IYolClosedClipInfoSetter> setter;
+  clip.As(setter);
+  setter->SetDuration(40);
+  setter->AddChannelMovie(0, L"/a-2.mp4", 15);
+  setter->AddChannelMovie(0, L"/a-3.mp4", 15);
+  return ComPtr<IYolClipInfo>(new ClipWithoutChannels(std::move(clip)));
+}
+
 void PrintTo(const RegisterCase& c, std::ostream* out) { *out << c.name; }
 
 ComPtr<IYolClipInfo> WithTitleAndDuration(ComPtr<IYolClipInfo> clip, const wchar_t* title, LONG duration) {
@@ -216,6 +265,21 @@ const RegisterCase kRegisterCases[] = {
      "SELECT group_concat(Channel || ':' || MovieIndex || ':' || MoviePath || ':' || MovieDuration, ' ') FROM "
      "(SELECT * FROM t_channel_movie ORDER BY rowid);",
      "0:0:/a.mp4:10 0:1:/a-2.mp4:7 1:0:/a-ch1.mp4:8\n"},
+    {"PlaceholderInOutListsGiveSixRows",
+     [] { return ClipInfoList{}; },
+     [] { return ClipInfoList{MakePlainClip(1, L"/a")}; },
+     {1},
+     "SELECT group_concat(PresetNo || ':' || InTime || OutTime || TrackId || In27MHzFromRecordStart || "
+     "Out27MHzFromRecordStart || InStillPath || OutStillPath || OverlayParam, ' ') FROM "
+     "(SELECT * FROM t_inout ORDER BY PresetNo);",
+     "0:-1-1-1-1-1 1:-1-1-1-1-1 2:-1-1-1-1-1 3:-1-1-1-1-1 4:-1-1-1-1-1 5:-1-1-1-1-1\n"},
+    {"ClipWithoutChannelsGivesItsFilesToChannelZero",
+     [] { return ClipInfoList{}; },
+     [] { return ClipInfoList{WithoutChannels(MakePlainClip(1, L"/a"))}; },
+     {1},
+     "SELECT group_concat(Channel || ':' || MovieIndex || ':' || MoviePath || ':' || MovieDuration, ' ') FROM "
+     "(SELECT * FROM t_channel_movie ORDER BY rowid);",
+     "0:0:/a.mp4:40 0:1:/a-2.mp4:0 0:2:/a-3.mp4:0\n"},
     {"SavingTheSameListTwiceKeepsOneLinkEach",
      [] {
        return ClipInfoList{MakePlainClip(1, L"/a"), MakePlainClip(2, L"/b")};
