@@ -105,7 +105,6 @@ class CClipDatabaseImpl {
   struct LoadedClips;
 
   // Schema.
-  bool RunSchemaGroup(std::size_t first, std::size_t last);
   void MigrateMovieTable();
   void MigrateMedicalTable();
   bool IsColumnExists();
@@ -115,7 +114,6 @@ class CClipDatabaseImpl {
   bool InsertMedicalRow(sqlite3_stmt* statement, INT clipId, IYolClipMedicalInfo* info, const wchar_t* what);
 
   // Registration.
-  bool FindStoredCandidates(const ClipInfoList& clips, std::vector<std::vector<CLIP_UNIQUE_INFO>>& candidates);
   HRESULT RegisterClipItem(IYolClipInfo* clip, sqlite3_stmt* statement);
   HRESULT RegisterClipCopyItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
   HRESULT RegisterMovieItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);

@@ -13,6 +13,7 @@
 #include "RecordingLogWriter.h"
 #include "ScopedVariable.h"
 #include "YolFileBrowser/CClipDatabaseImpl.h"
+#include "YolFileBrowser/CDbTransaction.h"
 #include "support/TemporaryFolder.h"
 
 class ClipCacheFixture : public testing::Test {
@@ -50,8 +51,6 @@ class ClipCacheFixture : public testing::Test {
   std::string path_;
   std::unique_ptr<CClipDatabaseImpl> store_;
 };
-
-#include "YolFileBrowser/CDbTransaction.h"
 
 template <typename Call>
 auto ClipCacheFixture::InTransaction(Call call) {
