@@ -14,6 +14,7 @@ using platform::QueryAs;
 constexpr INT kFeatureMedical = 4;
 constexpr INT kFeatureUserChapterForVideo = 20;
 
+constexpr DWORD kCapsNoFileDrag = 0x2;
 constexpr DWORD kCapsNoFileCopy = 0x4;
 constexpr DWORD kCapsNoDelete = 0x8;
 constexpr DWORD kCapsNoLabels = 0x10;
@@ -186,6 +187,37 @@ std::wstring CClipDoc::BuildTooltipText(IYolClipInfo& clip) const {
     text += caption + field + L"\n";
   }
   return text;
+}
+
+std::vector<std::wstring> CClipDoc::SelectedCopyPaths() const {
+  const INT max = settings_->GetMaxClipboardCopyCount();
+  const INT selected = static_cast<INT>(selection.size());
+  if (selected > max)
+    log_.Info(
+        L"The number of selected clips exceeds the maximum number that can be copied to the clipboard. "
+        L"clip : %d, max : %d",
+        selected, max);
+  std::vector<std::wstring> paths;
+  INT taken = 0;
+  for (const INT index : selection) {
+    if (taken >= max) break;
+    IYolClipInfo* clip = ClipAt(index);
+    if (!clip) continue;
+    ++taken;
+    const auto copyInfo = QueryAs<IYolClipCopyInfo>(clip);
+    if (!copyInfo) continue;
+    const ULONG count = copyInfo->GetCopyPathCount();
+    for (ULONG i = 0; i < count; ++i)
+      if (LPCWSTR path = copyInfo->GetCopyPath(i)) paths.emplace_back(path);
+  }
+  return paths;
+}
+
+bool CClipDoc::SelectionForbidsFileCopy() const {
+  return std::any_of(selection.begin(), selection.end(), [this](INT index) {
+    IYolClipInfo* clip = ClipAt(index);
+    return clip && (clip->GetClipCaps() & (kCapsNoFileDrag | kCapsNoFileCopy)) != 0;
+  });
 }
 
 void CClipDoc::SetMissingFolders(std::vector<std::wstring> folders, INT searchFolders) {

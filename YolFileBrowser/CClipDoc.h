@@ -24,6 +24,7 @@
 #include "YolFileBrowser/ClipSorter.h"
 #include "YolFileBrowser/YolColumnTable.h"
 #include "YolProductSetting.h"
+#include "common/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 class CClipDoc {
@@ -85,6 +86,13 @@ class CClipDoc {
   std::wstring BuildTooltipText(IYolClipInfo& clip) const;
   std::wstring FormatClipField(INT column, IYolClipInfo& clip) const;
 
+  // The copy-file paths of the selected clips in index order, of at most
+  // "maxClipboardCopyCount" clips (a clip without copy files counts too);
+  // more selected clips than that are reported on the info log.
+  std::vector<std::wstring> SelectedCopyPaths() const;
+  // True when a selected clip's files may not leave as files (caps 0x2 or 0x4).
+  bool SelectionForbidsFileCopy() const;
+
   void SetMissingFolders(std::vector<std::wstring> folders, INT searchFolders);
   const std::vector<std::wstring>& GetMissingFolders() const { return missingFolders_; }
   INT GetSearchFolderCount() const { return searchFolderCount_; }
@@ -112,6 +120,9 @@ class CClipDoc {
   INT unfilteredClipCount = 0;
   INT dragging = 0;
   platform::ComPtr<IYolCatalogInfo> catalog;
+  // The data last put on the clipboard, owned by the clipboard: use it only
+  // while CYolOleDataSource::IsAlive says so.
+  class CYolOleDataSource* clipboardSource = nullptr;
 
  private:
   void BuildMonthTables();
@@ -119,7 +130,7 @@ class CClipDoc {
   void BuildDayTables();
   IYolClipInfo* ClipAt(INT index) const;
 
-  platform::ComPtr<IJovLogWriter> log_;
+  CJovLog log_;
   platform::ComPtr<IYolProductBrowserSetting> product_;
   std::shared_ptr<CBrowserSetting> settings_;
   platform::ComPtr<IYolColumnTable> columns_;
