@@ -1,0 +1,82 @@
+#include "RovaReader/VideoDecoderFactories.h"
+
+#include "RovaReader/CMCLLVideoDecoders.h"
+#include "common/RovaLog.h"
+
+namespace {
+
+bool HardwareAllowed(UINT formatCode) {
+  switch (formatCode) {
+    case kVideoFormatMpeg2:
+    case kVideoFormatH264:
+    case kVideoFormatHevc:
+    case kVideoFormatAv1:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The hardware decoders need a GPU runtime this engine does not carry; they
+// answer as on a machine without that hardware.
+HRESULT CreateNvDecDecoder(const VideoDecoderRequest& request) {
+  CRovaLog(request.logger).Error(L"CNvDecBridge: no CUDA device");
+  return E_FAIL;
+}
+
+HRESULT CreateQuickSyncDecoder(const VideoDecoderRequest& request) {
+  CRovaLog(request.logger).Error(L"CQSVDecoder: Quick Sync is not prepared");
+  return E_FAIL;
+}
+
+HRESULT CreateAmdDecoder(const VideoDecoderRequest& request) {
+  CRovaLog(request.logger).Error(L"AMF Failed to initialize");
+  return E_FAIL;
+}
+
+HRESULT CreateMediaFoundationDecoder(const VideoDecoderRequest& request) {
+  CRovaLog(request.logger).Error(L"CMFVideoDecoder: no Media Foundation decoder for format 0x%08x", request.formatCode);
+  return E_FAIL;
+}
+
+HRESULT CreateSoftwareDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out) {
+  switch (request.formatCode) {
+    case kVideoFormatMpeg2:
+      return CMCLLMpegDecoder::CreateInstance(out, request.format, request.flags, request.source, request.logger);
+    case kVideoFormatH264:
+      return CMCLLH264Decoder::CreateInstance(out, request.format, request.flags, request.source, request.logger);
+    case kVideoFormatHevc:
+      return CMCLLHevcDecoder::CreateInstance(out, request.format, request.flags, request.source, request.logger);
+    default:
+      CRovaLog(request.logger).Error(L"no software decoder for format 0x%08x", request.formatCode);
+      return ROVA_E_NOT_SUPPORTED;
+  }
+}
+
+}  // namespace
+
+VideoDecoderKind ChooseVideoDecoder(UINT formatCode, UINT flags) {
+  if (formatCode == kVideoFormatMpeg4 || formatCode == kVideoFormatMotionJpeg) return VideoDecoderKind::MediaFoundation;
+  if (HardwareAllowed(formatCode)) {
+    if (flags & RovaOpen_Nvdec) return VideoDecoderKind::NvDec;
+    if (flags & RovaOpen_QuickSync) return VideoDecoderKind::QuickSync;
+    if (flags & RovaOpen_Amf) return VideoDecoderKind::Amd;
+  }
+  return VideoDecoderKind::Software;
+}
+
+HRESULT CreateVideoDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out) {
+  switch (ChooseVideoDecoder(request.formatCode, request.flags)) {
+    case VideoDecoderKind::NvDec:
+      return CreateNvDecDecoder(request);
+    case VideoDecoderKind::QuickSync:
+      return CreateQuickSyncDecoder(request);
+    case VideoDecoderKind::Amd:
+      return CreateAmdDecoder(request);
+    case VideoDecoderKind::MediaFoundation:
+      return CreateMediaFoundationDecoder(request);
+    case VideoDecoderKind::Software:
+      return CreateSoftwareDecoder(request, out);
+  }
+  return E_UNEXPECTED;
+}
