@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "JovLogWriter.h"
@@ -33,7 +34,7 @@ class CClipDoc {
 
   // The selection by check sum, to be restored after the order changed.
   struct SavedSelection {
-    std::set<LONG> checkSums;
+    std::unordered_set<LONG> checkSums;
     LONG anchorKey = -1;  // -1 when the anchor was outside the list
     LONG focusKey = -1;
   };

@@ -57,14 +57,16 @@ void CClipDoc::BuildMonthTables() {
     filledMonthCounts->push_back(groupCount);
     filledMonthFirstIndexes->push_back(next);
   };
-  std::optional<INT> month;
+  // No month is running before the first dated clip and after an undated one.
+  constexpr INT kNoMonth = -1;
+  INT month = kNoMonth;
   INT running = 0;
   for (INT i = 0; i < count; ++i) {
     const std::optional<SYSTEMTIME> date = RecordedDate(*(*clips)[static_cast<std::size_t>(i)]);
     if (!date) {
-      if (month) {
+      if (month != kNoMonth) {
         closeGroup(running, i);
-        month.reset();
+        month = kNoMonth;
         running = 0;
       }
       continue;
@@ -75,12 +77,12 @@ void CClipDoc::BuildMonthTables() {
       filledMonthFirstIndexes->front() = i;
     }
     const INT target = MonthNumber(*date);
-    if (month && *month != target) {
+    if (month != kNoMonth && month != target) {
       closeGroup(running, i);
       // Empty months between the two; a clip out of the grouping's order
       // gets none rather than a walk that never meets it.
       const INT step = ascending ? 1 : -1;
-      for (INT m = *month + step; ascending ? m < target : m > target; m += step) {
+      for (INT m = month + step; ascending ? m < target : m > target; m += step) {
         monthCounts->push_back(0);
         monthFirstIndexes->push_back(i);
       }

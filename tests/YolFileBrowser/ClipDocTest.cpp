@@ -285,7 +285,7 @@ TEST_F(ClipDocTest, SelectionFollowsItsClipsAcrossAReSortAndANewList) {
   doc->anchorIndex = 2;
   doc->focusIndex = 3;
   const CClipDoc::SavedSelection saved = doc->SaveSelection();
-  EXPECT_EQ(saved.checkSums, (std::set<LONG>{1, 3}));
+  EXPECT_EQ(saved.checkSums, (std::unordered_set<LONG>{1, 3}));
 
   doc->calendarGrouping = 2;
   doc->Sort(0);
@@ -317,7 +317,7 @@ TEST_F(ClipDocTest, SavedKeysOutsideTheListAreMinusOne) {
   doc->anchorIndex = 5;
   doc->focusIndex = -1;
   const auto saved = doc->SaveSelection();
-  EXPECT_EQ(saved.checkSums, (std::set<LONG>{1}));
+  EXPECT_EQ(saved.checkSums, (std::unordered_set<LONG>{1}));
   EXPECT_EQ(saved.anchorKey, -1);
   EXPECT_EQ(saved.focusKey, -1);
 }

@@ -1,0 +1,145 @@
+// Groups 50,000 clips recorded over ten years into calendar months and days
+// with three holiday calendars, and restores a 10 % selection by check sum
+// after a re-sort, each beside a plain pass over the same clip vector in the
+// same run (reading every recording date, reading every check sum and
+// looking it up). Prints each figure, the ratio and whether the document
+// meets its targets (grouping under 80 ms, restoring under 20 ms); fails
+// only when a measurement could not be made.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+
+#include <unistd.h>
+
+#include "YolFileBrowser/CClipDoc.h"
+#include "common/CClipInfoEntry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ComPtr;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kClips = 50000;
+constexpr int kRuns = 5;
+
+std::shared_ptr<ClipList> MakeClips() {
+  std::mt19937 random(50000);
+  auto clips = std::make_shared<ClipList>();
+  clips->reserve(kClips);
+  for (int i = 0; i < kClips; ++i) {
+    ComPtr<IYolClipInfo> clip;
+    if (FAILED(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()))) return nullptr;
+    const auto filler = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());
+    const auto setter = platform::QueryAs<IYolClipInfoSetter>(clip.Get());
+    setter->SetCheckSum(static_cast<LONG>(random()));
+    if (random() % 50 != 0) {
+      const SYSTEMTIME date{static_cast<WORD>(2015 + random() % 10),
+                            static_cast<WORD>(1 + random() % 12),
+                            0,
+                            static_cast<WORD>(1 + random() % 28),
+                            static_cast<WORD>(random() % 24),
+                            static_cast<WORD>(random() % 60),
+                            static_cast<WORD>(random() % 60),
+                            0};
+      filler->SetRecordDate(&date);
+    }
+    clips->push_back(clip);
+  }
+  return clips;
+}
+
+bool WriteHolidays(const fs::path& folder) {
+  const char* const calendars[] = {
+      "DTSTART;VALUE=DATE:20000101\r\nRRULE:FREQ=YEARLY;BYMONTH=1;BYMONTHDAY=1\r\n",
+      "DTSTART;VALUE=DATE:20000110\r\nRRULE:FREQ=YEARLY;BYMONTH=1;BYDAY=2MO\r\n",
+      "DTSTART;VALUE=DATE:20000501\r\nRRULE:FREQ=YEARLY;BYMONTH=5;BYDAY=-1MO\r\n",
+  };
+  int n = 0;
+  for (const char* event : calendars) {
+    std::ofstream file(folder / ("holidays" + std::to_string(++n) + ".ics"));
+    for (int year = 2015; year < 2025; ++year)
+      file << "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:" << year << "0321\r\nEND:VEVENT\r\n";
+    file << "BEGIN:VEVENT\r\n" << event << "END:VEVENT\r\n";
+    if (!file) return false;
+  }
+  return true;
+}
+
+double BestMs(const std::function<void()>& setUp, const std::function<void()>& work) {
+  double best = 1e300;
+  for (int run = 0; run < kRuns; ++run) {
+    setUp();
+    const auto start = Clock::now();
+    work();
+    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+void Report(const char* name, double ours, double plain, double targetMs) {
+  std::printf("%-22s %10.2f %12.2f %8.2f   target %.0f ms: %s\n", name, ours, plain, ours / plain, targetMs,
+              ours < targetMs ? "met" : "MISSED");
+}
+
+}  // namespace
+
+int main() {
+  const fs::path folder = fs::temp_directory_path() / ("ClipDocBench-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const auto clips = MakeClips();
+  if (!clips || !WriteHolidays(folder)) {
+    std::fprintf(stderr, "could not make the clips or the holiday files\n");
+    return 1;
+  }
+  CClipDoc doc(nullptr, nullptr, nullptr, nullptr, folder);
+  fs::remove_all(folder);
+
+  std::printf("%d clips over ten years, three holiday files, best of %d runs\n", kClips, kRuns);
+  std::printf("%-22s %10s %12s %8s\n", "", "ours ms", "plain ms", "ratio");
+
+  // Each run groups the list as it came, unsorted.
+  volatile LONG sink = 0;
+  const double grouping = BestMs(
+      [&] {
+        doc.calendarGrouping = CClipDoc::kNoGrouping;
+        doc.SetClipList(std::make_shared<ClipList>(*clips));
+        doc.calendarGrouping = CClipDoc::kMonthsAscending;
+      },
+      [&] { doc.Sort(0); });
+  const double datePass = BestMs([] {},
+                                 [&] {
+                                   SYSTEMTIME date{};
+                                   for (const auto& clip : *clips)
+                                     if (SUCCEEDED(clip->GetRecordDate(&date))) sink = sink + date.wDay;
+                                 });
+  if (!doc.monthCounts || doc.monthCounts->size() != 120) {
+    std::fprintf(stderr, "unexpected month table\n");
+    return 1;
+  }
+  Report("group by month and day", grouping, datePass, 80);
+
+  CClipDoc::SavedSelection saved;
+  for (int i = 0; i < kClips; i += 10) doc.selection.insert(i);
+  saved = doc.SaveSelection();
+  doc.calendarGrouping = CClipDoc::kMonthsDescending;
+  doc.Sort(0);
+  const double restoring = BestMs([&] { doc.selection.clear(); }, [&] { doc.RestoreSelection(saved); });
+  const double sumPass = BestMs([] {},
+                                [&] {
+                                  for (const auto& clip : *doc.clips)
+                                    if (saved.checkSums.contains(clip->GetCheckSum())) sink = sink + 1;
+                                });
+  if (doc.selection.size() < saved.checkSums.size()) {
+    std::fprintf(stderr, "selection not restored\n");
+    return 1;
+  }
+  Report("restore 10 % selection", restoring, sumPass, 20);
+  return 0;
+}
