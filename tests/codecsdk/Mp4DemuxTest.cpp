@@ -9,6 +9,7 @@
 
 #include "common/CMCExtIO.h"
 #include "platform/codecsdk/Mp4Demux.h"
+#include "platform/codecsdk/Mp4StreamParser.h"
 #include "platform/text/Utf.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
@@ -172,6 +173,100 @@ TEST_F(Mp4DemuxTest, OpensNoOtherContainer) {
   std::unique_ptr<Mp4Demux> demux;
   EXPECT_EQ(Open(io, "h264.ts", demux), E_FAIL);
   EXPECT_EQ(demux, nullptr);
+}
+
+struct DirectSample {
+  std::string data;
+  std::int64_t presentationTime;
+  std::int64_t decodeTime;
+  bool sync;
+  bool operator==(const DirectSample&) const = default;
+};
+
+// One stream's samples as FFmpeg reads the file by itself, times in 27 MHz.
+std::vector<DirectSample> ReadDirectly(const std::string& path, int stream) {
+  std::vector<DirectSample> samples;
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return samples;
+  const AVRational base = format->streams[stream]->time_base;
+  AVPacket* packet = av_packet_alloc();
+  while (av_read_frame(format, packet) >= 0) {
+    if (packet->stream_index == stream) {
+      samples.push_back({std::string(reinterpret_cast<char*>(packet->data), static_cast<std::size_t>(packet->size)),
+                         av_rescale_q(packet->pts, base, {1, 27'000'000}),
+                         av_rescale_q(packet->dts, base, {1, 27'000'000}), (packet->flags & AV_PKT_FLAG_KEY) != 0});
+    }
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  avformat_close_input(&format);
+  return samples;
+}
+
+class Mp4StreamParserTest : public Mp4DemuxTest {
+ protected:
+  static HRESULT OpenParser(CMCExtIO& io, const char* name, std::int32_t stream,
+                            std::unique_ptr<Mp4StreamParser>& parser) {
+    const std::wstring wide = platform::Utf8ToWide(Path(name));
+    const HRESULT hr = io.Init(wide.c_str());
+    if (FAILED(hr)) return hr;
+    return Mp4StreamParser::Open(io, wide.c_str(), stream, AVIOInterruptCB{&CMCExtIO::CancelInterrupt, &io},
+                                 ReadFailureCB{&CMCExtIO::ReadFailed, &io}, parser);
+  }
+};
+
+TEST_F(Mp4StreamParserTest, EachStreamAloneGivesFfmpegsSamples) {
+  for (const std::int32_t stream : {0, 1}) {
+    SCOPED_TRACE(stream);
+    const std::vector<DirectSample> expected = ReadDirectly(Path("h264_aac.mp4"), stream);
+    ASSERT_GT(expected.size(), 50u);
+    CMCExtIO io(nullptr, nullptr);
+    std::unique_ptr<Mp4StreamParser> parser;
+    ASSERT_EQ(OpenParser(io, "h264_aac.mp4", stream, parser), S_OK);
+    std::vector<DirectSample> got;
+    Mp4Sample sample{};
+    while (parser->ReadSample(sample) == S_OK)
+      got.push_back({std::string(reinterpret_cast<const char*>(sample.data), sample.size), sample.presentationTime,
+                     sample.decodeTime, sample.sync});
+    EXPECT_TRUE(got == expected);
+    EXPECT_EQ(parser->ReadSample(sample), S_FALSE);
+  }
+  CMCExtIO io(nullptr, nullptr);
+  std::unique_ptr<Mp4StreamParser> parser;
+  EXPECT_EQ(OpenParser(io, "h264_aac.mp4", 2, parser), E_INVALIDARG);
+}
+
+// Targets on pictures around the sync pictures of a 29.97 stream with
+// B-frames and 15-picture groups, and between two pictures.
+TEST_F(Mp4StreamParserTest, SeekFindsTheSyncSampleAndThePictureShownAtTheTarget) {
+  const std::vector<DirectSample> samples = ReadDirectly(Path("h264_aac.mp4"), 0);
+  ASSERT_EQ(samples.size(), 60u);
+  CMCExtIO io(nullptr, nullptr);
+  std::unique_ptr<Mp4StreamParser> parser;
+  ASSERT_EQ(OpenParser(io, "h264_aac.mp4", 0, parser), S_OK);
+
+  const double picture = 1001.0 / 30000.0;
+  for (const double frames : {0.0, 1.0, 7.0, 13.0, 14.0, 14.5, 15.0, 16.0, 29.0, 31.0, 44.0, 59.0, 7.0, 0.4}) {
+    SCOPED_TRACE(frames);
+    const auto target = static_cast<std::int64_t>(frames * 900900);
+    std::int64_t sync = -1;
+    std::int64_t shown = -1;
+    for (const DirectSample& s : samples) {
+      if (s.presentationTime > target) continue;
+      shown = std::max(shown, s.presentationTime);
+      if (s.sync) sync = std::max(sync, s.presentationTime);
+    }
+    Mp4SeekResult result{};
+    ASSERT_EQ(parser->Seek(frames * picture, result), S_OK);
+    EXPECT_EQ(result.referenceTime, sync);
+    EXPECT_EQ(result.targetTime, shown);
+    Mp4Sample first{};
+    ASSERT_EQ(parser->ReadSample(first), S_OK);
+    EXPECT_TRUE(first.sync);
+    EXPECT_EQ(first.presentationTime, sync);
+  }
+  Mp4SeekResult before{};
+  EXPECT_EQ(parser->Seek(-picture, before), E_FAIL);
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+#include "platform/codecsdk/Mp4StreamParser.h"
+
+#include <new>
+
+#include "platform/codecsdk/Mp4Demux.h"
+#include "platform/com/Boundary.h"
+
+namespace platform::codecsdk {
+
+namespace {
+
+constexpr AVRational kTicks27MHz{1, 27'000'000};
+
+}  // namespace
+
+Mp4StreamParser::Mp4StreamParser(std::unique_ptr<ExternalIoInput> input, AVStream* stream, AVPacket* packet)
+    : input_(std::move(input)), stream_(stream), packet_(packet) {}
+
+Mp4StreamParser::~Mp4StreamParser() { av_packet_free(&packet_); }
+
+HRESULT Mp4StreamParser::Open(const ExternalIo& io, const wchar_t* path, std::int32_t stream, AVIOInterruptCB interrupt,
+                              ReadFailureCB readFailure, std::unique_ptr<Mp4StreamParser>& out) {
+  return GuardResult([&] {
+    std::unique_ptr<ExternalIoInput> input;
+    const HRESULT hr = ExternalIoInput::Open(io, path, Mp4Demux::kFormats, interrupt, readFailure, input);
+    if (FAILED(hr)) return hr;
+    AVFormatContext* format = input->Format();
+    if (stream < 0 || static_cast<unsigned>(stream) >= format->nb_streams) return E_INVALIDARG;
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+      format->streams[i]->discard = i == static_cast<unsigned>(stream) ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    AVPacket* packet = av_packet_alloc();
+    if (!packet) return E_OUTOFMEMORY;
+    std::unique_ptr<Mp4StreamParser> parser(new (std::nothrow)
+                                                Mp4StreamParser(std::move(input), format->streams[stream], packet));
+    if (!parser) {
+      av_packet_free(&packet);
+      return E_OUTOFMEMORY;
+    }
+    out = std::move(parser);
+    return S_OK;
+  });
+}
+
+std::int64_t Mp4StreamParser::Ticks(std::int64_t time) const {
+  return time == AV_NOPTS_VALUE ? time : av_rescale_q(time, stream_->time_base, kTicks27MHz);
+}
+
+HRESULT Mp4StreamParser::ReadPacket() {
+  av_packet_unref(packet_);
+  for (;;) {
+    const int read = av_read_frame(input_->Format(), packet_);
+    if (read == AVERROR_EOF) return S_FALSE;
+    if (read == AVERROR_EXIT) return E_ABORT;
+    if (read < 0) return E_FAIL;
+    if (packet_->stream_index == stream_->index) return S_OK;
+    av_packet_unref(packet_);
+  }
+}
+
+HRESULT Mp4StreamParser::ReadSample(Mp4Sample& sample) {
+  const HRESULT hr = ReadPacket();
+  if (hr != S_OK) return hr;
+  sample = {packet_->data, static_cast<std::uint32_t>(packet_->size), Ticks(packet_->pts), Ticks(packet_->dts),
+            (packet_->flags & AV_PKT_FLAG_KEY) != 0};
+  return S_OK;
+}
+
+HRESULT Mp4StreamParser::Seek(double seconds, Mp4SeekResult& result) {
+  const auto target = static_cast<std::int64_t>(seconds / av_q2d(stream_->time_base) + 0.5);
+  // FFmpeg's mov seek lands on the sync sample presented at or before the
+  // target, even when a later sync sample is decoded before the target.
+  const auto toSync = [&] {
+    return av_seek_frame(input_->Format(), stream_->index, target, AVSEEK_FLAG_BACKWARD) >= 0 ? S_OK : E_FAIL;
+  };
+  if (FAILED(toSync()) || ReadPacket() != S_OK || packet_->pts > target) return E_FAIL;
+  const std::int64_t reference = packet_->pts;
+
+  // A sample is never presented before it is decoded, so no sample decoded
+  // after the target can be the one shown at the target.
+  std::int64_t shown = AV_NOPTS_VALUE;
+  HRESULT hr = S_OK;
+  while (hr == S_OK && packet_->dts <= target) {
+    if (packet_->pts <= target && (shown == AV_NOPTS_VALUE || packet_->pts > shown)) shown = packet_->pts;
+    hr = ReadPacket();
+  }
+  if (FAILED(hr) || FAILED(toSync())) return E_FAIL;
+  result = {Ticks(reference), Ticks(shown)};
+  return S_OK;
+}
+
+}  // namespace platform::codecsdk

@@ -1,0 +1,57 @@
+#pragma once
+// One stream of an MP4/QuickTime file read on its own, as the SDK's stream
+// parsers read it: samples in decode order with their time stamps, and a
+// seek to the sync sample a target time depends on. Each parser has its own
+// FFmpeg input over the external I/O record, so the streams of a file keep
+// independent positions. Time stamps are in 27 MHz ticks.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/codecsdk/ExternalIoInput.h"
+
+namespace platform::codecsdk {
+
+struct Mp4Sample {
+  const std::uint8_t* data;  // valid until the next read or seek
+  std::uint32_t size;
+  std::int64_t presentationTime;
+  std::int64_t decodeTime;
+  bool sync;
+};
+
+struct Mp4SeekResult {
+  // The sync sample decoding starts from: the next sample read.
+  std::int64_t referenceTime;
+  // The latest presentation time at or before the target: the picture
+  // shown at the target.
+  std::int64_t targetTime;
+};
+
+class Mp4StreamParser {
+ public:
+  // As Mp4Demux::Open, for the stream of that index; E_INVALIDARG when the
+  // file has no such stream.
+  static HRESULT Open(const ExternalIo& io, const wchar_t* path, std::int32_t stream, AVIOInterruptCB interrupt,
+                      ReadFailureCB readFailure, std::unique_ptr<Mp4StreamParser>& out);
+  ~Mp4StreamParser();
+  Mp4StreamParser(const Mp4StreamParser&) = delete;
+  Mp4StreamParser& operator=(const Mp4StreamParser&) = delete;
+
+  // S_OK with the next sample; S_FALSE after the last; a read failure.
+  HRESULT ReadSample(Mp4Sample& sample);
+  // Time in seconds from the file's time zero. E_FAIL when no sample lies
+  // at or before it.
+  HRESULT Seek(double seconds, Mp4SeekResult& result);
+
+ private:
+  Mp4StreamParser(std::unique_ptr<ExternalIoInput> input, AVStream* stream, AVPacket* packet);
+  HRESULT ReadPacket();
+  std::int64_t Ticks(std::int64_t time) const;
+
+  std::unique_ptr<ExternalIoInput> input_;
+  AVStream* stream_;
+  AVPacket* packet_;
+};
+
+}  // namespace platform::codecsdk
