@@ -14,14 +14,26 @@ struct ContextFree {
 };
 using Context = std::unique_ptr<EVP_CIPHER_CTX, ContextFree>;
 
+struct CipherFree {
+  void operator()(EVP_CIPHER* cipher) const { EVP_CIPHER_free(cipher); }
+};
+using FetchedCipher = std::unique_ptr<EVP_CIPHER, CipherFree>;
+
+// Fetched once per library: named through the legacy getters, OpenSSL 3
+// looks the cipher up in its provider tables again at every initialisation,
+// which costs more than enciphering a short text. Freed when the library
+// unloads (a COM server may be unloaded long before the process ends).
 const EVP_CIPHER* CipherOf(CipherKind kind) {
+  static const FetchedCipher tripleDes(EVP_CIPHER_fetch(nullptr, "DES-EDE3-CBC", nullptr));
+  static const FetchedCipher aes256(EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr));
+  static const FetchedCipher aes128(EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr));
   switch (kind) {
     case CipherKind::TripleDesCbc:
-      return EVP_des_ede3_cbc();
+      return tripleDes.get();
     case CipherKind::Aes256Cbc:
-      return EVP_aes_256_cbc();
+      return aes256.get();
     case CipherKind::Aes128Cbc:
-      return EVP_aes_128_cbc();
+      return aes128.get();
   }
   return nullptr;
 }
