@@ -12,6 +12,9 @@ find_package(tinyxml2 REQUIRED CONFIG)
 pkg_check_modules(ARGON2 REQUIRED IMPORTED_TARGET libargon2)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
+# The reader engine's software AV1, VP8 and VP9 decoders.
+pkg_check_modules(DAV1D REQUIRED IMPORTED_TARGET dav1d)
+pkg_check_modules(VPX REQUIRED IMPORTED_TARGET vpx)
 # The browser core's stores, and the random GUIDs of its presets.
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
