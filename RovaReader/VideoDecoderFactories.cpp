@@ -1,5 +1,7 @@
 #include "RovaReader/VideoDecoderFactories.h"
 
+#include "RovaReader/CDav1dDecoder.h"
+#include "RovaReader/CLibvpxDecoder.h"
 #include "RovaReader/CMCLLVideoDecoders.h"
 #include "common/RovaLog.h"
 
@@ -10,6 +12,8 @@ bool HardwareAllowed(UINT formatCode) {
     case kVideoFormatMpeg2:
     case kVideoFormatH264:
     case kVideoFormatHevc:
+    case kVideoFormatVp8:
+    case kVideoFormatVp9:
     case kVideoFormatAv1:
       return true;
     default:
@@ -47,6 +51,12 @@ HRESULT CreateSoftwareDecoder(const VideoDecoderRequest& request, IMCLLVideoDeco
       return CMCLLH264Decoder::CreateInstance(out, request.format, request.flags, request.source, request.logger);
     case kVideoFormatHevc:
       return CMCLLHevcDecoder::CreateInstance(out, request.format, request.flags, request.source, request.logger);
+    case kVideoFormatAv1:
+      return CDav1dDecoder::CreateInstance(out, request.format, request.flags, request.source, request.logger);
+    case kVideoFormatVp8:
+    case kVideoFormatVp9:
+      return CLibvpxDecoder::CreateInstance(out, static_cast<INT>(request.formatCode), request.format, request.flags, 0,
+                                            request.source, request.logger);
     default:
       CRovaLog(request.logger).Error(L"no software decoder for format 0x%08x", request.formatCode);
       return ROVA_E_NOT_SUPPORTED;

@@ -16,6 +16,8 @@ constexpr UINT kVideoFormatH264 = 0x10000002;
 constexpr UINT kVideoFormatMotionJpeg = 0x10000009;
 constexpr UINT kVideoFormatMpeg4 = 0x10000013;
 constexpr UINT kVideoFormatHevc = 0x10000015;
+constexpr UINT kVideoFormatVp8 = 0x10000016;
+constexpr UINT kVideoFormatVp9 = 0x10000017;
 constexpr UINT kVideoFormatAv1 = 0x10000018;
 
 enum class VideoDecoderKind { NvDec, QuickSync, Amd, MediaFoundation, Software };

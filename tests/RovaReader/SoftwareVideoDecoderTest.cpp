@@ -14,6 +14,7 @@
 #include "PacketSource.h"
 #include "RovaReader/CDav1dDecoder.h"
 #include "RovaReader/CLibvpxDecoder.h"
+#include "RovaReader/VideoDecoderFactories.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -535,6 +536,28 @@ TEST(LibvpxPictureFormat, ColourSpaceGivesTheColourDescription) {
   }
   EXPECT_TRUE(LibvpxPictureFormat(VPX_IMG_FMT_I420, 8, VPX_CS_BT_709, VPX_CR_FULL_RANGE).fullRange);
   EXPECT_FALSE(LibvpxPictureFormat(VPX_IMG_FMT_I420, 8, VPX_CS_BT_709, VPX_CR_STUDIO_RANGE).fullRange);
+}
+
+// Without a hardware flag the demuxers' factory makes the software decoder
+// of the format; with one it makes the hardware decoder or none.
+TEST(SoftwareDecoderFactory, FormatsGetTheirSoftwareDecoder) {
+  const auto source = MakeSource({});
+  const auto format = StreamFormat();
+  const auto make = [&](UINT formatCode, UINT flags, ComPtr<IMCLLVideoDecoder>& decoder) {
+    const VideoDecoderRequest request{formatCode, &format, nullptr, 0, flags, nullptr, source.Get(), nullptr};
+    return CreateVideoDecoder(request, decoder.ReleaseAndGetAddressOf());
+  };
+  ComPtr<IMCLLVideoDecoder> decoder;
+  ASSERT_EQ(make(kVideoFormatAv1, 0, decoder), S_OK);
+  EXPECT_TRUE(dynamic_cast<CDav1dDecoder*>(decoder.Get()));
+  for (const UINT code : {kVideoFormatVp8, kVideoFormatVp9}) {
+    ASSERT_EQ(make(code, 0, decoder), S_OK) << code;
+    EXPECT_TRUE(dynamic_cast<CLibvpxDecoder*>(decoder.Get())) << code;
+    ComPtr<IRovaVideoStreamInfo> stream;
+    ASSERT_EQ(decoder->GetVideoStreamInfo(stream.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(static_cast<UINT>(stream->GetFormatCode()), code);
+    EXPECT_EQ(make(code, RovaOpen_Nvdec, decoder), E_FAIL) << code;
+  }
 }
 
 struct Dav1dFormatCase {
