@@ -16,7 +16,22 @@ constexpr AVRational kTicks27MHz{1, 27'000'000};
 Mp4StreamParser::Mp4StreamParser(std::unique_ptr<ExternalIoInput> input, AVStream* stream, AVPacket* packet)
     : input_(std::move(input)), stream_(stream), packet_(packet) {}
 
-Mp4StreamParser::~Mp4StreamParser() { av_packet_free(&packet_); }
+Mp4StreamParser::~Mp4StreamParser() {
+  av_bsf_free(&annexB_);
+  av_packet_free(&packet_);
+}
+
+HRESULT Mp4StreamParser::OpenAnnexBFilter() {
+  const char* name = nullptr;
+  if (stream_->codecpar->codec_id == AV_CODEC_ID_H264) name = "h264_mp4toannexb";
+  if (stream_->codecpar->codec_id == AV_CODEC_ID_HEVC) name = "hevc_mp4toannexb";
+  if (!name) return S_OK;
+  const AVBitStreamFilter* filter = av_bsf_get_by_name(name);
+  if (!filter || av_bsf_alloc(filter, &annexB_) < 0) return E_OUTOFMEMORY;
+  if (avcodec_parameters_copy(annexB_->par_in, stream_->codecpar) < 0) return E_OUTOFMEMORY;
+  annexB_->time_base_in = stream_->time_base;
+  return av_bsf_init(annexB_) < 0 ? E_FAIL : S_OK;
+}
 
 HRESULT Mp4StreamParser::Open(const ExternalIo& io, const wchar_t* path, std::int32_t stream, AVIOInterruptCB interrupt,
                               ReadFailureCB readFailure, std::unique_ptr<Mp4StreamParser>& out) {
@@ -36,6 +51,8 @@ HRESULT Mp4StreamParser::Open(const ExternalIo& io, const wchar_t* path, std::in
       av_packet_free(&packet);
       return E_OUTOFMEMORY;
     }
+    const HRESULT filtered = parser->OpenAnnexBFilter();
+    if (FAILED(filtered)) return filtered;
     out = std::move(parser);
     return S_OK;
   });
@@ -45,7 +62,7 @@ std::int64_t Mp4StreamParser::Ticks(std::int64_t time) const {
   return time == AV_NOPTS_VALUE ? time : av_rescale_q(time, stream_->time_base, kTicks27MHz);
 }
 
-HRESULT Mp4StreamParser::ReadPacket() {
+HRESULT Mp4StreamParser::ReadFilePacket() {
   av_packet_unref(packet_);
   for (;;) {
     const int read = av_read_frame(input_->Format(), packet_);
@@ -55,6 +72,14 @@ HRESULT Mp4StreamParser::ReadPacket() {
     if (packet_->stream_index == stream_->index) return S_OK;
     av_packet_unref(packet_);
   }
+}
+
+HRESULT Mp4StreamParser::ReadPacket() {
+  const HRESULT hr = ReadFilePacket();
+  if (hr != S_OK || !annexB_) return hr;
+  // One sample in, one sample out: the filter keeps nothing back.
+  if (av_bsf_send_packet(annexB_, packet_) < 0 || av_bsf_receive_packet(annexB_, packet_) < 0) return E_FAIL;
+  return S_OK;
 }
 
 HRESULT Mp4StreamParser::ReadSample(Mp4Sample& sample) {
@@ -67,12 +92,20 @@ HRESULT Mp4StreamParser::ReadSample(Mp4Sample& sample) {
 
 HRESULT Mp4StreamParser::Seek(double seconds, Mp4SeekResult& result) {
   const auto target = static_cast<std::int64_t>(seconds / av_q2d(stream_->time_base) + 0.5);
-  // FFmpeg's mov seek lands on the sync sample presented at or before the
-  // target, even when a later sync sample is decoded before the target.
+  // FFmpeg finds the sync sample by decode time; one decoded before the
+  // target may still be presented after it (the pictures before it in
+  // presentation order then hang on the group before), and then the sync
+  // sample before it is the one the target's picture depends on.
+  std::int64_t syncSearch = target;
   const auto toSync = [&] {
-    return av_seek_frame(input_->Format(), stream_->index, target, AVSEEK_FLAG_BACKWARD) >= 0 ? S_OK : E_FAIL;
+    return av_seek_frame(input_->Format(), stream_->index, syncSearch, AVSEEK_FLAG_BACKWARD) >= 0 ? S_OK : E_FAIL;
   };
-  if (FAILED(toSync()) || ReadPacket() != S_OK || packet_->pts > target) return E_FAIL;
+  for (;;) {
+    if (FAILED(toSync()) || ReadPacket() != S_OK) return E_FAIL;
+    if (packet_->pts <= target) break;
+    if (packet_->dts >= syncSearch) return E_FAIL;  // the target lies before the first picture
+    syncSearch = packet_->dts - 1;
+  }
   const std::int64_t reference = packet_->pts;
 
   // A sample is never presented before it is decoded, so no sample decoded

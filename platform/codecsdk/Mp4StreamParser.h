@@ -3,10 +3,16 @@
 // parsers read it: samples in decode order with their time stamps, and a
 // seek to the sync sample a target time depends on. Each parser has its own
 // FFmpeg input over the external I/O record, so the streams of a file keep
-// independent positions. Time stamps are in 27 MHz ticks.
+// independent positions. H.264 and HEVC samples are handed in Annex B form
+// (start codes, parameter sets before sync samples), as the SDK's
+// elementary-stream decoders take them. Time stamps are in 27 MHz ticks.
 
 #include <cstdint>
 #include <memory>
+
+extern "C" {
+#include <libavcodec/bsf.h>
+}
 
 #include "platform/codecsdk/ExternalIoInput.h"
 
@@ -46,12 +52,15 @@ class Mp4StreamParser {
 
  private:
   Mp4StreamParser(std::unique_ptr<ExternalIoInput> input, AVStream* stream, AVPacket* packet);
+  HRESULT OpenAnnexBFilter();
   HRESULT ReadPacket();
+  HRESULT ReadFilePacket();
   std::int64_t Ticks(std::int64_t time) const;
 
   std::unique_ptr<ExternalIoInput> input_;
   AVStream* stream_;
   AVPacket* packet_;
+  AVBSFContext* annexB_ = nullptr;  // null for other codecs
 };
 
 }  // namespace platform::codecsdk

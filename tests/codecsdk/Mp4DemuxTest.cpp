@@ -45,7 +45,9 @@ struct Fixture {
 
 const Fixture kFixtures[] = {
     {"h264_aac.mp4", {kVideo, Tone(2)}, {"-c:v", "libx264", "-g", "15", "-bf", "2", "-c:a", "aac"}},
-    {"hevc10.mp4", {kVideo}, {"-c:v", "libx265", "-pix_fmt", "yuv420p10le", "-x265-params", "log-level=error"}},
+    {"hevc10.mp4",
+     {kVideo},
+     {"-c:v", "libx265", "-pix_fmt", "yuv420p10le", "-x265-params", "log-level=error:keyint=12:bframes=2"}},
     {"two_audio.mp4",
      {kVideo, Tone(2), Tone(6)},
      {"-map", "0", "-map", "1", "-map", "2", "-c:v", "libx264", "-c:a", "aac"}},
@@ -213,9 +215,13 @@ class Mp4StreamParserTest : public Mp4DemuxTest {
     return Mp4StreamParser::Open(io, wide.c_str(), stream, AVIOInterruptCB{&CMCExtIO::CancelInterrupt, &io},
                                  ReadFailureCB{&CMCExtIO::ReadFailed, &io}, parser);
   }
+  static void ExpectSeeks(const char* name, const std::vector<DirectSample>& samples);
 };
 
-TEST_F(Mp4StreamParserTest, EachStreamAloneGivesFfmpegsSamples) {
+// Audio samples are the file's bytes; H.264 samples come in Annex B form:
+// start codes in place of the length fields, and the parameter sets before
+// each sync sample.
+TEST_F(Mp4StreamParserTest, EachStreamAloneGivesItsSamplesInDecodeOrder) {
   for (const std::int32_t stream : {0, 1}) {
     SCOPED_TRACE(stream);
     const std::vector<DirectSample> expected = ReadDirectly(Path("h264_aac.mp4"), stream);
@@ -223,12 +229,24 @@ TEST_F(Mp4StreamParserTest, EachStreamAloneGivesFfmpegsSamples) {
     CMCExtIO io(nullptr, nullptr);
     std::unique_ptr<Mp4StreamParser> parser;
     ASSERT_EQ(OpenParser(io, "h264_aac.mp4", stream, parser), S_OK);
-    std::vector<DirectSample> got;
     Mp4Sample sample{};
-    while (parser->ReadSample(sample) == S_OK)
-      got.push_back({std::string(reinterpret_cast<const char*>(sample.data), sample.size), sample.presentationTime,
-                     sample.decodeTime, sample.sync});
-    EXPECT_TRUE(got == expected);
+    for (const DirectSample& want : expected) {
+      ASSERT_EQ(parser->ReadSample(sample), S_OK);
+      EXPECT_EQ(sample.presentationTime, want.presentationTime);
+      EXPECT_EQ(sample.decodeTime, want.decodeTime);
+      EXPECT_EQ(sample.sync, want.sync);
+      const std::string data(reinterpret_cast<const char*>(sample.data), sample.size);
+      if (stream == 1) {
+        EXPECT_TRUE(data == want.data);
+        continue;
+      }
+      EXPECT_EQ(data.substr(0, 4), std::string("\0\0\0\1", 4));
+      if (want.sync) {
+        EXPECT_GT(data.size(), want.data.size());
+      } else {
+        EXPECT_EQ(data.size(), want.data.size());
+      }
+    }
     EXPECT_EQ(parser->ReadSample(sample), S_FALSE);
   }
   CMCExtIO io(nullptr, nullptr);
@@ -236,17 +254,27 @@ TEST_F(Mp4StreamParserTest, EachStreamAloneGivesFfmpegsSamples) {
   EXPECT_EQ(OpenParser(io, "h264_aac.mp4", 2, parser), E_INVALIDARG);
 }
 
-// Targets on pictures around the sync pictures of a 29.97 stream with
-// B-frames and 15-picture groups, and between two pictures.
+// Targets on pictures around the sync pictures of 29.97 streams with
+// B-frames: H.264 in 15-picture groups, and HEVC in 12-picture groups whose
+// last pictures are decoded after the next sync picture. Also between two
+// pictures.
 TEST_F(Mp4StreamParserTest, SeekFindsTheSyncSampleAndThePictureShownAtTheTarget) {
-  const std::vector<DirectSample> samples = ReadDirectly(Path("h264_aac.mp4"), 0);
-  ASSERT_EQ(samples.size(), 60u);
+  for (const char* name : {"h264_aac.mp4", "hevc10.mp4"}) {
+    SCOPED_TRACE(name);
+    const std::vector<DirectSample> samples = ReadDirectly(Path(name), 0);
+    ASSERT_EQ(samples.size(), 60u);
+    ExpectSeeks(name, samples);
+  }
+}
+
+void Mp4StreamParserTest::ExpectSeeks(const char* name, const std::vector<DirectSample>& samples) {
   CMCExtIO io(nullptr, nullptr);
   std::unique_ptr<Mp4StreamParser> parser;
-  ASSERT_EQ(OpenParser(io, "h264_aac.mp4", 0, parser), S_OK);
+  ASSERT_EQ(OpenParser(io, name, 0, parser), S_OK);
 
   const double picture = 1001.0 / 30000.0;
-  for (const double frames : {0.0, 1.0, 7.0, 13.0, 14.0, 14.5, 15.0, 16.0, 29.0, 31.0, 44.0, 59.0, 7.0, 0.4}) {
+  for (const double frames :
+       {0.0, 1.0, 7.0, 13.0, 10.0, 11.0, 12.0, 14.0, 14.5, 15.0, 16.0, 22.0, 23.0, 29.0, 31.0, 44.0, 59.0, 7.0, 0.4}) {
     SCOPED_TRACE(frames);
     const auto target = static_cast<std::int64_t>(frames * 900900);
     std::int64_t sync = -1;
