@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "RovaReader.h"
 #include "RovaReader/CStillWicReader.h"
 #include "RovaReader/ReaderFactories.h"
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
+#include "platform/win/Module.h"
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
@@ -367,6 +369,29 @@ TEST_F(StillWicReaderTest, TheEnginesTableMakesThisReader) {
   RovaStreamFormat format{};
   ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
   EXPECT_EQ(format.video, static_cast<UINT>(RovaVideo_Jpeg));
+}
+
+TEST_F(StillWicReaderTest, TheLibrarysBridgeOpensStillsOnlyWhenAllowed) {
+  const auto file = folder_.File("bridge.png");
+  ASSERT_TRUE(MakeStill(file, 64, 48, "rgb24"));
+  const std::wstring path = platform::Utf8ToWide(file.string());
+  platform::Module library;
+  ASSERT_EQ(library.Load(L"RovaReader.dll"), S_OK);
+  const auto create = library.Export<decltype(&CreateRovaFileReader)>("CreateRovaFileReader");
+  ASSERT_TRUE(create);
+  platform::ComPtr<IRovaFileReader> bridge;
+  ASSERT_EQ(create(bridge.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  EXPECT_TRUE(FAILED(bridge->Open(path.c_str(), 0, nullptr, nullptr)));
+  ASSERT_EQ(bridge->Open(path.c_str(), RovaOpen_Still, nullptr, nullptr), S_OK);
+  RovaStreamFormat format{};
+  ASSERT_EQ(bridge->GetStreamFormat(&format), S_OK);
+  EXPECT_EQ(format.video, static_cast<UINT>(RovaVideo_Png));
+  platform::ComPtr<IRovaVideoInfo> info;
+  ASSERT_EQ(bridge->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  platform::ComPtr<IRovaVideoFrame> frame;
+  ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
+  ASSERT_EQ(bridge->GetVideoBuffer(0, VideoFourCC_BGRA, frame.Get(), 0), S_OK);
+  EXPECT_LE(LargestDifference<std::uint8_t>(Plane(frame.Get(), 0, 64 * 4, 48), FfmpegDecode(file, "bgra")), 1);
 }
 
 }  // namespace
