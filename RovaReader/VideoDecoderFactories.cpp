@@ -3,6 +3,7 @@
 #include "RovaReader/CDav1dDecoder.h"
 #include "RovaReader/CLibvpxDecoder.h"
 #include "RovaReader/CMCLLVideoDecoders.h"
+#include "RovaReader/CMFVideoDecoder.h"
 #include "common/RovaLog.h"
 
 namespace {
@@ -38,9 +39,9 @@ HRESULT CreateAmdDecoder(const VideoDecoderRequest& request) {
   return E_FAIL;
 }
 
-HRESULT CreateMediaFoundationDecoder(const VideoDecoderRequest& request) {
-  CRovaLog(request.logger).Error(L"CMFVideoDecoder: no Media Foundation decoder for format 0x%08x", request.formatCode);
-  return E_FAIL;
+HRESULT CreateMediaFoundationDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out) {
+  return CMFVideoDecoder::CreateInstance(out, static_cast<INT>(request.formatCode), request.format, request.flags, 0,
+                                         request.source, request.logger);
 }
 
 HRESULT CreateSoftwareDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out) {
@@ -84,7 +85,7 @@ HRESULT CreateVideoDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder
     case VideoDecoderKind::Amd:
       return CreateAmdDecoder(request);
     case VideoDecoderKind::MediaFoundation:
-      return CreateMediaFoundationDecoder(request);
+      return CreateMediaFoundationDecoder(request, out);
     case VideoDecoderKind::Software:
       return CreateSoftwareDecoder(request, out);
   }

@@ -11,9 +11,14 @@
 #include <fstream>
 #include <thread>
 
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
 #include "PacketSource.h"
 #include "RovaReader/CDav1dDecoder.h"
 #include "RovaReader/CLibvpxDecoder.h"
+#include "RovaReader/CMFVideoDecoder.h"
 #include "RovaReader/VideoDecoderFactories.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
@@ -27,7 +32,7 @@ constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 constexpr std::size_t kFrames = 10;
 
-enum class Library { Dav1d, Vp8, Vp9 };
+enum class Library { Dav1d, Vp8, Vp9, Mpeg4, MotionJpeg };
 
 struct StreamCase {
   const char* name;
@@ -73,6 +78,15 @@ std::string ReferenceMd5(Library library, const std::string& path, const Tempora
       const ProgramResult result = RunProgram({"vpxdec", "--md5", "--rawvideo", path});
       return result.exitCode == 0 ? result.output.substr(0, 32) : std::string();
     }
+    case Library::Mpeg4:
+    case Library::MotionJpeg: {
+      // ffmpeg's own decode, in the stream's own pixel format.
+      const std::string raw = folder.File("reference.yuv").string();
+      if (RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", path, "-f", "rawvideo", raw}).exitCode !=
+          0)
+        return {};
+      return Md5Of(raw);
+    }
   }
   return {};
 }
@@ -94,6 +108,10 @@ HRESULT MakeDecoder(Library library, IMCLLDemuxerCallback* source, IMCLLVideoDec
       return CLibvpxDecoder::CreateInstance(out, RovaVideo_Vp8, &format, 0, 0, source, nullptr);
     case Library::Vp9:
       return CLibvpxDecoder::CreateInstance(out, RovaVideo_Vp9, &format, 0, 0, source, nullptr);
+    case Library::Mpeg4:
+      return CMFVideoDecoder::CreateInstance(out, RovaVideo_Mpeg4, &format, 0, 0, source, nullptr);
+    case Library::MotionJpeg:
+      return CMFVideoDecoder::CreateInstance(out, RovaVideo_MotionJpeg, &format, 0, 0, source, nullptr);
   }
   return E_FAIL;
 }
@@ -174,7 +192,8 @@ std::string Md5OfBytes(const Bytes& bytes, const TemporaryFolder& folder) {
 class SoftwareDecoderTest : public testing::TestWithParam<StreamCase> {
  protected:
   void SetUp() override {
-    path_ = folder_.File("clip.ivf").string();
+    const bool avi = GetParam().library == Library::Mpeg4 || GetParam().library == Library::MotionJpeg;
+    path_ = folder_.File(avi ? "clip.avi" : "clip.ivf").string();
     ASSERT_TRUE(Encode(path_, GetParam().options));
     packets_ = ReadPackets(path_, "video");
     ASSERT_EQ(packets_.size(), kFrames);
@@ -203,6 +222,8 @@ TEST_P(SoftwareDecoderTest, EveryPictureMatchesTheToolsChecksum) {
   EXPECT_EQ(Md5OfBytes(run.pictures, folder_), reference_);
   std::vector<INT64> times;
   for (const auto& packet : packets_) times.push_back(packet.time);
+  // Pictures come out in presentation order, packets in decode order.
+  std::sort(times.begin(), times.end());
   EXPECT_EQ(run.times, times);
   EXPECT_EQ(decoder->GetNextVideoFrame(GetParam().fourCC, nullptr), ROVA_E_END_OF_STREAM);
 }
@@ -292,6 +313,33 @@ const StreamCase kStreams[] = {
      9,
      14,
      9},
+    {"Mpeg4Part2",
+     Library::Mpeg4,
+     {"-c:v", "mpeg4", "-pix_fmt", "yuv420p"},
+     VideoFourCC_I420,
+     RovaFourCC("IYUV"),
+     8,
+     2,
+     2,
+     2},
+    {"MotionJpeg420",
+     Library::MotionJpeg,
+     {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p"},
+     VideoFourCC_I420,
+     RovaFourCC("IYUV"),
+     8,
+     2,
+     2,
+     2},
+    {"MotionJpeg422",
+     Library::MotionJpeg,
+     {"-c:v", "mjpeg", "-pix_fmt", "yuvj422p"},
+     VideoFourCC_I422,
+     VideoFourCC_YUY2,
+     8,
+     2,
+     2,
+     2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Streams, SoftwareDecoderTest, testing::ValuesIn(kStreams),
@@ -557,6 +605,52 @@ TEST(SoftwareDecoderFactory, FormatsGetTheirSoftwareDecoder) {
     ASSERT_EQ(decoder->GetVideoStreamInfo(stream.ReleaseAndGetAddressOf()), S_OK);
     EXPECT_EQ(static_cast<UINT>(stream->GetFormatCode()), code);
     EXPECT_EQ(make(code, RovaOpen_Nvdec, decoder), E_FAIL) << code;
+  }
+  for (const UINT code : {kVideoFormatMpeg4, kVideoFormatMotionJpeg}) {
+    for (const UINT flags : {0u, static_cast<UINT>(RovaOpen_Nvdec)}) {
+      ASSERT_EQ(make(code, flags, decoder), S_OK) << code;
+      EXPECT_TRUE(dynamic_cast<CMFVideoDecoder*>(decoder.Get())) << code;
+    }
+  }
+}
+
+// AVI stores no presentation times, so only the pictures are compared: the
+// decoder holds a picture back until the B-pictures before it came out.
+TEST(MFVideoDecoder, Mpeg4PicturesWithBFramesComeOutInPresentationOrder) {
+  TemporaryFolder folder;
+  const std::string path = folder.File("clip.avi").string();
+  ASSERT_TRUE(Encode(path, {"-c:v", "mpeg4", "-bf", "2", "-pix_fmt", "yuv420p"}));
+  const auto source = MakeSource(ReadPackets(path, "video"));
+  ComPtr<IMCLLVideoDecoder> decoder;
+  ASSERT_EQ(MakeDecoder(Library::Mpeg4, source.Get(), decoder.ReleaseAndGetAddressOf()), S_OK);
+  const DecodeRun run = DecodeAll(decoder.Get(), VideoFourCC_I420);
+  EXPECT_EQ(run.count, kFrames);
+  EXPECT_EQ(run.end, ROVA_E_END_OF_STREAM);
+  EXPECT_EQ(Md5OfBytes(run.pictures, folder), ReferenceMd5(Library::Mpeg4, path, folder));
+}
+
+TEST(MFPictureFormat, PixelFormatGivesTheOutputType) {
+  struct Case {
+    AVPixelFormat pixelFormat;
+    UINT source;
+    UINT info;
+    INT colourFormat;
+    bool fullRange;
+  };
+  const Case cases[] = {
+      {AV_PIX_FMT_YUV420P, RovaFourCC("I420"), RovaFourCC("IYUV"), 1, false},
+      {AV_PIX_FMT_YUVJ420P, RovaFourCC("I420"), RovaFourCC("IYUV"), 1, true},
+      {AV_PIX_FMT_YUV422P, RovaFourCC("I422"), RovaFourCC("YUY2"), 2, false},
+      {AV_PIX_FMT_YUVJ422P, RovaFourCC("I422"), RovaFourCC("YUY2"), 2, true},
+      {AV_PIX_FMT_YUVJ444P, RovaFourCC("I444"), RovaFourCC("YUY2"), 3, true},
+      {AV_PIX_FMT_GRAY8, 0, RovaFourCC("NV12"), 1, false},
+  };
+  for (const Case& row : cases) {
+    const SoftwarePicture picture = MFPictureFormat(row.pixelFormat);
+    EXPECT_EQ(picture.sourceFourCC, row.source) << row.pixelFormat;
+    EXPECT_EQ(picture.infoFourCC, row.info) << row.pixelFormat;
+    EXPECT_EQ(picture.colourFormat, row.colourFormat) << row.pixelFormat;
+    EXPECT_EQ(picture.fullRange, row.fullRange) << row.pixelFormat;
   }
 }
 
