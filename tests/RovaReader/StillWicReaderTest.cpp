@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RovaReader.h"
@@ -392,6 +397,56 @@ TEST_F(StillWicReaderTest, TheLibrarysBridgeOpensStillsOnlyWhenAllowed) {
   ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
   ASSERT_EQ(bridge->GetVideoBuffer(0, VideoFourCC_BGRA, frame.Get(), 0), S_OK);
   EXPECT_LE(LargestDifference<std::uint8_t>(Plane(frame.Get(), 0, 64 * 4, 48), FfmpegDecode(file, "bgra")), 1);
+}
+
+// A logger that, when the reader checks its first frame (inside Open, under
+// the reader's lock), asks for the user data from another thread and waits a
+// while for the answer: a reader that hands it out without its lock answers
+// while Open is still running.
+class UserDataProbe final : public platform::ComObject<IRovaLogger> {
+ public:
+  HRESULT InfoLog(const wchar_t* format, ...) override {
+    if (std::wstring(format) != L"CheckDecoder()" || !reader || asker_.joinable()) return S_OK;
+    asker_ = std::thread([this] {
+      platform::ComPtr<IRovaUserData> userData;
+      reader->GetUserData(userData.ReleaseAndGetAddressOf());
+      std::lock_guard<std::mutex> hold(lock_);
+      answered_ = true;
+      changed_.notify_all();
+    });
+    std::unique_lock<std::mutex> hold(lock_);
+    answeredDuringOpen = changed_.wait_for(hold, std::chrono::milliseconds(500), [this] { return answered_; });
+    return S_OK;
+  }
+  HRESULT DebugLog(const wchar_t*, ...) override { return S_OK; }
+  HRESULT WarnLog(const wchar_t*, ...) override { return S_OK; }
+  HRESULT ErrorLog(const wchar_t*, ...) override { return S_OK; }
+
+  void Join() {
+    if (asker_.joinable()) asker_.join();
+  }
+
+  IRovaFileReader* reader = nullptr;
+  bool answeredDuringOpen = false;
+
+ private:
+  std::thread asker_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool answered_ = false;
+};
+
+TEST_F(StillWicReaderTest, UserDataWaitsForAnOpenInProgress) {
+  const auto file = folder_.File("locked.png");
+  ASSERT_TRUE(MakeColour(file, 32, 24, "red"));
+  platform::ComPtr<UserDataProbe> probe(new UserDataProbe);
+  platform::ComPtr<IRovaFileReader> reader;
+  ASSERT_EQ(CStillWicReader::CreateInstance(reader.ReleaseAndGetAddressOf(), probe.Get()), S_OK);
+  probe->reader = reader.Get();
+  EXPECT_EQ(reader->Open(platform::Utf8ToWide(file.string()).c_str(), RovaOpen_Still, nullptr, nullptr), S_OK);
+  probe->Join();
+  EXPECT_FALSE(probe->answeredDuringOpen);
+  probe->reader = nullptr;
 }
 
 }  // namespace
