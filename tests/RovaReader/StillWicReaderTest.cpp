@@ -364,8 +364,10 @@ TEST_F(StillWicReaderTest, HasNoSoundAndKeepsItsUserDataUntilClose) {
 }
 
 TEST_F(StillWicReaderTest, TheEnginesTableMakesThisReader) {
-  const auto file = folder_.File("table.jpg");
-  ASSERT_TRUE(MakeStill(file, 64, 48, "yuvj420p"));
+  // A name that reads as a numbered pattern opens as the one file it is.
+  const auto file = folder_.File("take%03d.jpg");
+  ASSERT_TRUE(MakeStill(folder_.File("take.jpg"), 64, 48, "yuvj420p"));
+  std::filesystem::rename(folder_.File("take.jpg"), file);
   platform::ComPtr<IRovaFileReader> reader;
   ASSERT_EQ(
       EngineReaderFactories()[static_cast<std::size_t>(ReaderKind::StillWic)](reader.ReleaseAndGetAddressOf(), nullptr),
