@@ -425,21 +425,23 @@ TEST_F(Dav1dDecoderTest, StreamEndingBeforeAnyPictureIsNotDecodable) {
   }
 }
 
-// A demuxer that serves AV1 padding units, which never make a picture, until
-// it is switched to the real packets.
-class PaddingSource final : public platform::ComObject<IMCLLDemuxerCallback> {
+// A demuxer that serves its prefix, then a filler packet that never makes a
+// picture, over and over until it is switched to the real packets.
+class FillerSource final : public platform::ComObject<IMCLLDemuxerCallback> {
  public:
-  explicit PaddingSource(std::vector<SourcePacket> packets) : packets_(std::move(packets)) {}
+  FillerSource(std::vector<SourcePacket> prefix, Bytes filler, std::vector<SourcePacket> packets)
+      : prefix_(std::move(prefix)), filler_(std::move(filler)), packets_(std::move(packets)) {}
 
   INT ReadVideoSample(McSampleRecord* sample) override {
-    if (!switched_) {
-      ++paddingReads_;
-      sample->SetData(kPadding);
-      sample->SetSize(sizeof kPadding);
+    if (!switched_ && next_ >= prefix_.size()) {
+      ++fillerReads_;
+      sample->SetData(filler_.data());
+      sample->SetSize(static_cast<std::uint32_t>(filler_.size()));
       return 0;
     }
-    if (next_ >= packets_.size()) return -1;
-    const SourcePacket& packet = packets_[next_++];
+    const std::vector<SourcePacket>& from = switched_ ? packets_ : prefix_;
+    if (next_ >= from.size()) return -1;
+    const SourcePacket& packet = from[next_++];
     sample->SetData(packet.data.data());
     sample->SetSize(static_cast<std::uint32_t>(packet.data.size()));
     sample->SetTimeStamp(packet.time);
@@ -447,31 +449,43 @@ class PaddingSource final : public platform::ComObject<IMCLLDemuxerCallback> {
   }
   INT ReadAudioSample(void*, McSampleRecord*) override { return -1; }
 
-  void Switch() { switched_ = true; }
-  int PaddingReads() const { return paddingReads_; }
+  // Called only while no request runs.
+  void Switch() {
+    switched_ = true;
+    next_ = 0;
+  }
+  int FillerReads() const { return fillerReads_; }
 
  private:
-  // An OBU of type 15 (padding) with a size field of 0.
-  static constexpr std::uint8_t kPadding[] = {0x7A, 0x00};
+  const std::vector<SourcePacket> prefix_;
+  const Bytes filler_;
   const std::vector<SourcePacket> packets_;
   std::atomic<bool> switched_{false};
-  std::atomic<int> paddingReads_{0};
+  std::atomic<int> fillerReads_{0};
   std::size_t next_ = 0;
 };
 
-// The request can only end through the flush: the padding never makes a
+// The request can only end through the flush: the filler never makes a
 // picture. Afterwards the decoder serves the next request as usual.
-TEST_F(Dav1dDecoderTest, FlushDuringARequestAbortsItAndTheDecoderGoesOn) {
-  Make({"-pix_fmt", "yuv420p"});
+void ExpectFlushAbortsTheRequest(Library library, std::vector<SourcePacket> prefix, Bytes filler,
+                                 const std::vector<SourcePacket>& packets) {
+  const std::size_t prefixPictures = prefix.size();
   ComPtr<IMCLLDemuxerCallback> held;
-  ASSERT_EQ(platform::CreateComObject<PaddingSource>(held.ReleaseAndGetAddressOf(), platform::NoInit{}, packets_),
+  ASSERT_EQ(platform::CreateComObject<FillerSource>(held.ReleaseAndGetAddressOf(), platform::NoInit{},
+                                                    std::move(prefix), std::move(filler), packets),
             S_OK);
-  auto* source = static_cast<PaddingSource*>(held.Get());
-  const auto decoder = Decoder(source);
+  auto* source = static_cast<FillerSource*>(held.Get());
+  ComPtr<IMCLLVideoDecoder> decoder;
+  ASSERT_EQ(MakeDecoder(library, source, decoder.ReleaseAndGetAddressOf()), S_OK);
+  for (std::size_t i = 0; i < prefixPictures; ++i) ASSERT_EQ(decoder->GetNextVideoFrame(0, nullptr), S_FALSE);
   const auto frame = MakeFrame(decoder.Get());
   HRESULT interrupted = S_OK;
-  std::thread request([&] { interrupted = decoder->GetNextVideoFrame(VideoFourCC_I420, frame.Get()); });
-  while (source->PaddingReads() < 3) std::this_thread::yield();
+  std::atomic<bool> ended{false};
+  std::thread request([&] {
+    interrupted = decoder->GetNextVideoFrame(VideoFourCC_I420, frame.Get());
+    ended = true;
+  });
+  while (source->FillerReads() < 3 && !ended) std::this_thread::yield();
   EXPECT_EQ(decoder->Flush(), S_OK);
   request.join();
   EXPECT_EQ(interrupted, E_ABORT);
@@ -479,7 +493,29 @@ TEST_F(Dav1dDecoderTest, FlushDuringARequestAbortsItAndTheDecoderGoesOn) {
 
   source->Switch();
   ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_I420, frame.Get()), S_OK);
-  EXPECT_EQ(PictureTime(frame.Get()), packets_.front().time);
+  EXPECT_EQ(PictureTime(frame.Get()), packets.front().time);
+}
+
+TEST_F(Dav1dDecoderTest, FlushDuringARequestAbortsItAndTheDecoderGoesOn) {
+  Make({"-pix_fmt", "yuv420p"});
+  // An AV1 padding unit (type 15) with a size field of 0.
+  ExpectFlushAbortsTheRequest(Library::Dav1d, {}, {0x7A, 0x00}, packets_);
+}
+
+// The first byte of a VP9 profile 0 frame: marker, profile, show-existing,
+// frame type, show-frame, error resilience.
+constexpr std::uint8_t kVp9ShowFrame = 0x02;
+
+TEST(LibvpxDecoder, FlushDuringARequestAbortsItAndTheDecoderGoesOn) {
+  TemporaryFolder folder;
+  const std::string path = folder.File("clip.ivf").string();
+  ASSERT_TRUE(Encode(path, {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-pix_fmt", "yuv420p"}));
+  const auto packets = ReadPackets(path, "video");
+  ASSERT_GE(packets.size(), 2u);
+  // After the key picture, the next one decoded again and again, never shown.
+  Bytes hidden = packets[1].data;
+  hidden[0] &= static_cast<std::uint8_t>(~kVp9ShowFrame);
+  ExpectFlushAbortsTheRequest(Library::Vp9, {packets[0]}, hidden, packets);
 }
 
 // A packet whose picture is never shown leaves its time in the table; a
@@ -491,9 +527,7 @@ TEST(LibvpxDecoder, FlushForgetsTheTimesOfPicturesNeverShown) {
   ASSERT_TRUE(Encode(path, {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-pix_fmt", "yuv420p"}));
   auto packets = ReadPackets(path, "video");
   ASSERT_GE(packets.size(), 3u);
-  // The first byte of a profile 0 frame: marker, profile, show-existing,
-  // frame type, show-frame (0x02), error resilience.
-  packets[1].data[0] &= static_cast<std::uint8_t>(~0x02);
+  packets[1].data[0] &= static_cast<std::uint8_t>(~kVp9ShowFrame);
   const auto source = MakeSource(packets);
   ComPtr<IMCLLVideoDecoder> decoder;
   ASSERT_EQ(MakeDecoder(Library::Vp9, source.Get(), decoder.ReleaseAndGetAddressOf()), S_OK);
