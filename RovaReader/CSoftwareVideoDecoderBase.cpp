@@ -120,7 +120,7 @@ HRESULT CSoftwareVideoDecoderBase::HandOut(const SoftwarePicture& picture) {
     ReadTrueFormat(picture);
     firstPictureSeen_ = true;
   }
-  if (target_ < 0) return destination_ ? Output(picture) : S_FALSE;
+  if (!searching_) return destination_ ? Output(picture) : S_FALSE;
   // A picture late by half a frame ends the search unwritten, as if one had
   // been written already: the caller wanted the one before it.
   const TargetPictureDecision decision =
@@ -197,6 +197,7 @@ void CSoftwareVideoDecoderBase::SetDestination(UINT fourCC, IRovaVideoFrame* des
 HRESULT CSoftwareVideoDecoderBase::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) {
   if (!HasDecoder()) return E_FAIL;
   status_ = S_FALSE;
+  searching_ = false;
   target_ = -1;
   SetDestination(fourCC, destination);
   const std::wstring warning = std::wstring(className_) + L"::GetNextVideoFrame() too slow";
@@ -208,6 +209,7 @@ HRESULT CSoftwareVideoDecoderBase::GetTargetVideoFrame(INT64 target, INT budget,
                                                        IRovaVideoFrame* destination) {
   if (!HasDecoder()) return E_FAIL;
   status_ = S_FALSE;
+  searching_ = true;
   target_ = target;
   found_ = false;
   SetDestination(fourCC, destination);

@@ -91,6 +91,9 @@ class CSoftwareVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder> 
 
   // Written by the caller before it sets the request event, read by the
   // thread after it wakes.
+  // A target search, or the next picture; any time, even a negative one, is
+  // a target.
+  bool searching_ = false;
   INT64 target_ = -1;
   bool found_ = false;
   UINT fourCC_ = 0;

@@ -16,10 +16,12 @@ extern "C" {
 }
 
 #include "PacketSource.h"
+#include "RovaD3D11TextureVideoFrame.h"
 #include "RovaReader/CDav1dDecoder.h"
 #include "RovaReader/CLibvpxDecoder.h"
 #include "RovaReader/CMFVideoDecoder.h"
 #include "RovaReader/VideoDecoderFactories.h"
+#include "platform/gfx/HostD3D11Device.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -260,6 +262,53 @@ TEST_P(SoftwareDecoderTest, TargetSearchAfterAFlushTakesThePictureAtTheTarget) {
         << index;
     EXPECT_EQ(PictureTime(frame.Get()), packets_[index].time) << index;
   }
+}
+
+// A first picture half a frame or more past the target ends the search with
+// nothing written: the caller wanted a picture before it.
+TEST_P(SoftwareDecoderTest, TargetBeforeTheFirstPictureWritesNothing) {
+  const auto source = MakeSource(packets_);
+  const auto decoder = Decoder(source.Get());
+  const auto frame = MakeFrame(decoder.Get());
+  constexpr INT64 kHalfFrame = 27'000'000 / 25 / 2;
+  EXPECT_EQ(decoder->GetTargetVideoFrame(packets_.front().time - kHalfFrame, 100, GetParam().fourCC, frame.Get()),
+            S_FALSE);
+  EXPECT_EQ(PictureTime(frame.Get()), -1);
+  EXPECT_EQ(decoder->GetNextVideoFrame(GetParam().fourCC, frame.Get()), S_OK);
+}
+
+// A texture frame holds its chroma rows below the texture's own rows, at the
+// pitch of the mapping; the luma must be the one written into system memory.
+TEST_P(SoftwareDecoderTest, PicturesGoIntoTextureFrames) {
+  const auto source = MakeSource(packets_);
+  const auto decoder = Decoder(source.Get());
+  // Made from the container's format, before the first picture corrects it.
+  ComPtr<ID3D11Device> device;
+  ASSERT_EQ(platform::HostD3D11Device::Create(device.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IRovaVideoInfo> format;
+  ASSERT_EQ(decoder->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IRovaVideoFrame> frame;
+  ASSERT_EQ(CreateRovaD3D11TextureVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), device.Get(), nullptr),
+            S_OK);
+  const auto memoryFrame = MakeFrame(decoder.Get());
+  ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_NV12, memoryFrame.Get()), S_OK);
+  const Bytes packed = PackedPlanes(memoryFrame.Get(), 1);
+  const Bytes luma(packed.begin(), packed.begin() + kWidth * kHeight);
+
+  ASSERT_EQ(decoder->Flush(), S_OK);
+  source->Rewind(0);
+  ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_NV12, frame.Get()), S_OK);
+  EXPECT_EQ(PictureTime(frame.Get()), packets_.front().time);
+  const auto raw = platform::QueryAs<IRovaRawVideoBuffer>(frame.Get());
+  ASSERT_TRUE(raw);
+  BYTE* pixels = nullptr;
+  INT pitch = 0;
+  ASSERT_EQ(raw->Lock(&pixels, &pitch), S_OK);
+  Bytes textureLuma;
+  for (int row = 0; row < kHeight; ++row)
+    textureLuma.insert(textureLuma.end(), pixels + row * pitch, pixels + row * pitch + kWidth);
+  raw->Unlock();
+  EXPECT_EQ(textureLuma, luma);
 }
 
 const StreamCase kStreams[] = {
