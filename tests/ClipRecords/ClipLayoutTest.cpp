@@ -4,36 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "YolClipInfo.h"
+#include "support/InterfaceLayout.h"
 
 namespace {
-
-struct SlotEntry {
-  std::string name;
-  std::size_t slot;
-};
-
-// The vtable slot a pointer to a virtual member names. Under the Itanium C++
-// ABI such a pointer holds one plus the method's byte offset in the vtable.
-template <typename Member>
-SlotEntry Slot(std::string name, Member member) {
-  static_assert(sizeof(Member) == 2 * sizeof(std::uintptr_t));
-  std::uintptr_t words[2];
-  std::memcpy(words, &member, sizeof words);
-  EXPECT_EQ(words[0] % sizeof(void*), 1u) << name << " is not virtual";
-  return {std::move(name), (words[0] - 1) / sizeof(void*)};
-}
-
-struct InterfaceSlots {
-  std::string name;
-  std::vector<SlotEntry> methods;  // in slot order from 0
-};
 
 TEST(ClipInterfaceLayout, EveryMethodSitsInItsSlot) {
   const std::vector<InterfaceSlots> interfaces = {
@@ -321,11 +299,7 @@ TEST(ClipInterfaceLayout, EveryMethodSitsInItsSlot) {
         Slot("Clone", &IYolClipDicomInfo::Clone),
         Slot("CopyTo", &IYolClipDicomInfo::CopyTo)}},
   };
-  for (const auto& face : interfaces) {
-    SCOPED_TRACE(face.name);
-    for (std::size_t slot = 0; slot < face.methods.size(); ++slot)
-      EXPECT_EQ(face.methods[slot].slot, slot) << face.methods[slot].name;
-  }
+  ExpectSlotsInOrder(interfaces);
 }
 
 // The last slot of each interface and slots named outright: a method missing

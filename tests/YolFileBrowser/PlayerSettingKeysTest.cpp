@@ -1,8 +1,6 @@
-#include <cstdint>
-#include <cstring>
-
 #include "SettingsFixture.h"
 #include "YolFileBrowser/CPlayerSetting.h"
+#include "support/InterfaceLayout.h"
 
 namespace {
 
@@ -197,16 +195,6 @@ TEST_F(PlayerSettingKeysTest, ProductDefaultsApplyOnlyToMissingKeys) {
   std::filesystem::remove(File());
   auto setting = Make();
   for (const auto& k : kProductDefaultKeys) EXPECT_EQ(((*setting).*k.get)(), k.id == 5 ? 1 : 0) << k.key;
-}
-
-// Itanium C++ ABI: a pointer to a virtual member function holds one more than
-// the function's byte offset in the vtable.
-template <typename Member>
-size_t SlotOf(Member member) {
-  static_assert(sizeof(Member) == 2 * sizeof(std::uintptr_t));
-  std::uintptr_t words[2];
-  std::memcpy(words, &member, sizeof words);
-  return (words[0] - 1) / sizeof(void*);
 }
 
 TEST(PlayerSettingLayoutTest, OperationsKeepTheirSlots) {

@@ -5,36 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "YolCatalogInfo.h"
+#include "support/InterfaceLayout.h"
 
 namespace {
-
-struct SlotEntry {
-  std::string name;
-  std::size_t slot;
-};
-
-// Under the Itanium C++ ABI a pointer to a virtual member holds one plus the
-// method's byte offset in the vtable.
-template <typename Member>
-SlotEntry Slot(std::string name, Member member) {
-  static_assert(sizeof(Member) == 2 * sizeof(std::uintptr_t));
-  std::uintptr_t words[2];
-  std::memcpy(words, &member, sizeof words);
-  EXPECT_EQ(words[0] % sizeof(void*), 1u) << name << " is not virtual";
-  return {std::move(name), (words[0] - 1) / sizeof(void*)};
-}
-
-struct InterfaceSlots {
-  std::string name;
-  std::vector<SlotEntry> methods;  // in slot order from 0
-};
 
 #define SLOT(Interface, Method) Slot(#Method, &Interface::Method)
 
@@ -86,9 +62,7 @@ TEST(StoreInterfaceLayout, EveryMethodSitsInItsSlot) {
        {SLOT(IByteBuffer, QueryInterface), SLOT(IByteBuffer, AddRef), SLOT(IByteBuffer, Release),
         SLOT(IByteBuffer, GetData), SLOT(IByteBuffer, GetSize)}},
   };
-  for (const InterfaceSlots& face : interfaces)
-    for (std::size_t i = 0; i < face.methods.size(); ++i)
-      EXPECT_EQ(face.methods[i].slot, i) << face.name << "::" << face.methods[i].name;
+  ExpectSlotsInOrder(interfaces);
 }
 
 TEST(StoreInterfaceLayout, InterfaceIdsAndTheConditionRecord) {
