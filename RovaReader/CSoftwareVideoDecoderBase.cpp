@@ -208,6 +208,9 @@ HRESULT CSoftwareVideoDecoderBase::GetNextVideoFrame(UINT fourCC, IRovaVideoFram
 HRESULT CSoftwareVideoDecoderBase::GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC,
                                                        IRovaVideoFrame* destination) {
   if (!HasDecoder()) return E_FAIL;
+  // The search writes into the frame; unlike the next picture it cannot
+  // simply be dropped.
+  if (!destination) return E_POINTER;
   status_ = S_FALSE;
   searching_ = true;
   target_ = target;

@@ -277,6 +277,13 @@ TEST_P(SoftwareDecoderTest, TargetBeforeTheFirstPictureWritesNothing) {
   EXPECT_EQ(decoder->GetNextVideoFrame(GetParam().fourCC, frame.Get()), S_OK);
 }
 
+TEST_P(SoftwareDecoderTest, TargetSearchWithoutAFrameIsRefused) {
+  const auto source = MakeSource(packets_);
+  const auto decoder = Decoder(source.Get());
+  EXPECT_EQ(decoder->GetTargetVideoFrame(packets_[3].time, 100, GetParam().fourCC, nullptr), E_POINTER);
+  EXPECT_EQ(source->Reads(), 0);
+}
+
 // A texture frame holds its chroma rows below the texture's own rows, at the
 // pitch of the mapping; the luma must be the one written into system memory.
 TEST_P(SoftwareDecoderTest, PicturesGoIntoTextureFrames) {
