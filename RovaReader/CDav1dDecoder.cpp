@@ -20,9 +20,9 @@ INT ColourFormatOf(Dav1dPixelLayout layout) {
 
 }  // namespace
 
-// 10 and 12 bits come as 16-bit samples in their low bits; dav1d's planes
-// are luma, U, V, which the planar layouts take as they are except YV.., whose
-// V plane comes first.
+// 10 and 12 bits come as 16-bit samples in their low bits (W0nn and its
+// twins, 12 bits as W012 rather than a 16-bit layout that would read them
+// as dark). 8-bit pictures enter as YV.., whose V plane comes before U.
 SoftwarePicture Dav1dPictureFormat(Dav1dPixelLayout layout, int bitsPerComponent) {
   // Source FourCC, video info FourCC.
   struct Names {
@@ -137,7 +137,8 @@ HRESULT CDav1dDecoder::TakePicture(SoftwarePicture* out) {
   out->matrix = static_cast<INT>(sequence.mtrx);
   out->fullRange = sequence.color_range != 0;
   out->time = picture_.m.timestamp;
-  const bool swapped = picture_.p.bpc == 8;
+  // The 8-bit layouts are the YV ones, V before U.
+  const bool vFirst = picture_.p.bpc == 8;
   const auto* const luma = static_cast<const std::uint8_t*>(picture_.data[0]);
   const std::uint8_t* u = static_cast<const std::uint8_t*>(picture_.data[1]);
   const std::uint8_t* v = static_cast<const std::uint8_t*>(picture_.data[2]);
@@ -146,8 +147,8 @@ HRESULT CDav1dDecoder::TakePicture(SoftwarePicture* out) {
     u = v = NeutralChroma(picture_, &chromaStride);
   }
   out->plane[0] = luma;
-  out->plane[1] = swapped ? v : u;
-  out->plane[2] = swapped ? u : v;
+  out->plane[1] = vFirst ? v : u;
+  out->plane[2] = vFirst ? u : v;
   out->stride[0] = static_cast<INT>(picture_.stride[0]);
   out->stride[1] = out->stride[2] = chromaStride;
   return S_OK;

@@ -32,9 +32,7 @@ ColourDescription DescribeColourSpace(vpx_color_space_t space) {
   }
 }
 
-// Wide samples sit in the low bits of 16; libvpx's planes are luma, U, V
-// (an YV12 image's V plane comes first), given in the order the FourCC
-// lays them.
+// Wide samples sit in the low bits of 16, as the W layouts take them.
 UINT SourceFourCC(vpx_img_fmt_t format, unsigned bitDepth) {
   const bool wide = (format & VPX_IMG_FMT_HIGHBITDEPTH) != 0;
   if (!wide) {

@@ -1,5 +1,7 @@
 #include "RovaReader/CMFVideoDecoder.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
@@ -80,7 +82,7 @@ HRESULT CMFVideoDecoder::OpenDecoder() {
   context->width = videoInfo_->GetWidth();
   context->height = videoInfo_->GetHeight();
   if (avcodec_open2(context, codec, nullptr) < 0) {
-    log_.Error(L"IMFActivate::ActivateObject() failed : %08x", static_cast<unsigned>(E_FAIL));
+    log_.Error(L"avcodec_open2() failed");
     avcodec_free_context(&context);
     return ROVA_E_NOT_SUPPORTED;
   }
