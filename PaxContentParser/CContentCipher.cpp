@@ -30,10 +30,15 @@ void* CContentCipher::FindInterface(REFIID iid) {
   return ComObject::FindInterface(iid);
 }
 
-std::wstring CContentCipher::TakePlainText(std::vector<std::uint8_t>& plain) {
+std::optional<std::wstring> CContentCipher::TakePlainText(std::vector<std::uint8_t>& plain) {
   const auto end = std::find(plain.begin(), plain.end(), std::uint8_t{0});
-  std::wstring text = platform::Utf8ToWide(
-      std::string_view(reinterpret_cast<const char*>(plain.data()), static_cast<std::size_t>(end - plain.begin())));
+  const bool onlyZerosAfter = std::all_of(end, plain.end(), [](std::uint8_t byte) { return byte == 0; });
+  const std::string_view utf8(reinterpret_cast<const char*>(plain.data()),
+                              static_cast<std::size_t>(end - plain.begin()));
+  std::wstring text = platform::Utf8ToWide(utf8);
+  // Well-formed UTF-8 is the only input that comes back unchanged.
+  const bool wellFormed = onlyZerosAfter && platform::WideToUtf8(text) == utf8;
   platform::crypto::Wipe(plain);
+  if (!wellFormed) return std::nullopt;
   return text;
 }

@@ -5,6 +5,7 @@
 // text out in the clear because its encryption failed.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ class CContentCipher : public platform::ComObject<IContentCipher> {
   void* FindInterface(REFIID iid) override;
 
   // The deciphered bytes up to the first zero byte, read as UTF-8; the
-  // bytes are wiped.
-  static std::wstring TakePlainText(std::vector<std::uint8_t>& plain);
+  // bytes are wiped. Nothing when they are no UTF-8 text followed at most by
+  // zero bytes, which is all a writer enciphers: CBC has no check value, so
+  // about one wrong key in 256 still ends in valid padding, and its garbage
+  // must not pass for the text (a later save would store it for good).
+  static std::optional<std::wstring> TakePlainText(std::vector<std::uint8_t>& plain);
 };

@@ -55,6 +55,8 @@ HRESULT CPasswordCryptString::DecryptText(LPCWSTR cipherText, std::wstring& text
   const std::span all(*bytes);
   auto plain = platform::crypto::Decrypt(CipherKind::Aes256Cbc, key_, all.first(kIvLength), all.subspan(kIvLength));
   if (!plain) return PAX_E_DECRYPT;
-  text = TakePlainText(*plain);
+  auto deciphered = TakePlainText(*plain);
+  if (!deciphered) return PAX_E_DECRYPT;
+  text = std::move(*deciphered);
   return S_OK;
 }

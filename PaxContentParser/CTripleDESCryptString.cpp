@@ -70,7 +70,9 @@ HRESULT CTripleDESCryptString::DecryptText(LPCWSTR cipherText, std::wstring& tex
     const KeyAndIv secret;
     auto plain = platform::crypto::Decrypt(CipherKind::TripleDesCbc, secret.key, secret.iv, *cipher);
     if (!plain) return PAX_E_DECRYPT;
-    text = TakePlainText(*plain);
+    auto deciphered = TakePlainText(*plain);
+    if (!deciphered) return PAX_E_DECRYPT;
+    text = std::move(*deciphered);
     return S_OK;
   });
 }

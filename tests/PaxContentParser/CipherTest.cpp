@@ -89,6 +89,22 @@ TEST(PasswordCipher, DecryptsTheOutsideToolsCipherTexts) {
       << "a wrong password";
 }
 
+// CBC carries no check value: about one wrong key in 256 still ends in valid
+// padding. Its garbage must not pass for the text, or a later save would
+// store it in place of the patient's.
+TEST(PasswordCipher, AWrongPasswordNeverYieldsGarbageForTheText) {
+  CPasswordKeyCache keys;
+  const ComPtr<IContentCipher> right = PasswordCipher(L"doc", kSalt, keys);
+  const ComPtr<IContentCipher> wrong = PasswordCipher(L"other", kSalt, keys);
+  int accepted = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const std::wstring cipherText = right->Encrypt(L"Yamada Taro, born 1961-04-01, ward 7 east");
+    std::wstring plain;
+    if (wrong->DecryptText(cipherText.c_str(), plain) == S_OK) ++accepted;
+  }
+  EXPECT_EQ(accepted, 0);
+}
+
 TEST(PasswordCipher, EncryptsWithAFreshVectorEveryTime) {
   CPasswordKeyCache keys;
   const ComPtr<IContentCipher> cipher = PasswordCipher(L"Secret", kSalt, keys);
