@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
 
+#include "DecodedPictures.h"
 #include "RovaReader/Mp4FrameAccess.h"
 #include "platform/text/Utf.h"
 #include "support/RunProgram.h"
@@ -15,7 +15,6 @@
 namespace {
 
 using platform::ComPtr;
-using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
@@ -36,31 +35,7 @@ std::vector<Bytes> ReferencePictures(const std::string& path, const std::string&
   if (RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", path, "-f", "rawvideo", "-pix_fmt", "yuv420p", raw})
           .exitCode != 0)
     return {};
-  std::ifstream file(raw, std::ios::binary);
-  const Bytes all((std::istreambuf_iterator<char>(file)), {});
-  constexpr std::size_t kPicture = kWidth * kHeight * 3 / 2;
-  std::vector<Bytes> pictures;
-  for (std::size_t at = 0; at + kPicture <= all.size(); at += kPicture)
-    pictures.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(at),
-                          all.begin() + static_cast<std::ptrdiff_t>(at + kPicture));
-  return pictures;
-}
-
-Bytes PackedPlanes(IRovaVideoFrame* frame) {
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
-  Bytes packed;
-  for (INT plane = 0; plane < memory->GetPlaneCount(); ++plane) {
-    BYTE* pointer = nullptr;
-    INT width = 0;
-    INT stride = 0;
-    INT height = 0;
-    if (FAILED(memory->GetPlanePointer(plane, &pointer)) ||
-        FAILED(memory->GetPlaneLayout(plane, &width, &stride, &height)))
-      return {};
-    for (INT row = 0; row < height; ++row)
-      packed.insert(packed.end(), pointer + row * stride, pointer + row * stride + width);
-  }
-  return packed;
+  return RawPictures(raw, kWidth * kHeight * 3 / 2);
 }
 
 class Mp4FrameAccessTest : public testing::TestWithParam<FileCase> {

@@ -15,6 +15,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include "DecodedPictures.h"
 #include "PacketSource.h"
 #include "RovaD3D11TextureVideoFrame.h"
 #include "RovaReader/CDav1dDecoder.h"
@@ -28,7 +29,6 @@ extern "C" {
 namespace {
 
 using platform::ComPtr;
-using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
@@ -116,42 +116,6 @@ HRESULT MakeDecoder(Library library, IMCLLDemuxerCallback* source, IMCLLVideoDec
       return CMFVideoDecoder::CreateInstance(out, RovaVideo_MotionJpeg, &format, 0, 0, source, nullptr);
   }
   return E_FAIL;
-}
-
-ComPtr<IRovaVideoFrame> MakeFrame(IMCLLVideoDecoder* decoder) {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(decoder->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
-  return frame;
-}
-
-// The frame's planes, rows packed without their padding; the planes give
-// their width in samples.
-Bytes PackedPlanes(IRovaVideoFrame* frame, INT bytesPerSample) {
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
-  Bytes packed;
-  for (INT plane = 0; plane < memory->GetPlaneCount(); ++plane) {
-    BYTE* pointer = nullptr;
-    INT width = 0;
-    INT stride = 0;
-    INT height = 0;
-    if (FAILED(memory->GetPlanePointer(plane, &pointer)) ||
-        FAILED(memory->GetPlaneLayout(plane, &width, &stride, &height)))
-      return {};
-    for (INT row = 0; row < height; ++row)
-      packed.insert(packed.end(), pointer + row * stride, pointer + row * stride + width * bytesPerSample);
-  }
-  return packed;
-}
-
-INT64 PictureTime(IRovaVideoFrame* frame) {
-  ComPtr<IRovaUserData> userData;
-  UINT64 value = 0;
-  if (FAILED(frame->GetUserData(userData.ReleaseAndGetAddressOf())) || !userData ||
-      FAILED(userData->GetValue(ROVA_USERDATA_PRESENTATION_TIME, &value)))
-    return -1;
-  return static_cast<INT64>(value);
 }
 
 ComPtr<PacketSource> MakeSource(std::vector<SourcePacket> packets, bool endsWithEmptySample = true) {

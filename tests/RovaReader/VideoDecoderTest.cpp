@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 
+#include "DecodedPictures.h"
 #include "PacketSource.h"
 #include "RovaD3D11TextureVideoFrame.h"
 #include "RovaReader/CMCLLVideoDecoders.h"
@@ -19,7 +19,6 @@
 namespace {
 
 using platform::ComPtr;
-using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
@@ -55,15 +54,7 @@ std::vector<Bytes> ReferencePictures(const std::string& path, const TemporaryFol
           {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", path, "-f", "rawvideo", "-pix_fmt", "yuv420p", raw})
           .exitCode != 0)
     return {};
-  std::ifstream file(raw, std::ios::binary);
-  const Bytes all((std::istreambuf_iterator<char>(file)), {});
-  constexpr std::size_t kPicture = kWidth * kHeight * 3 / 2;
-  std::vector<Bytes> pictures;
-  for (std::size_t at = 0; at + kPicture <= all.size(); at += kPicture) {
-    pictures.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(at),
-                          all.begin() + static_cast<std::ptrdiff_t>(at + kPicture));
-  }
-  return pictures;
+  return RawPictures(raw, kWidth * kHeight * 3 / 2);
 }
 
 platform::codecsdk::McVideoFormat StreamFormat() {
@@ -85,41 +76,6 @@ HRESULT MakeDecoder(Codec codec, IMCLLDemuxerCallback* source, IMCLLVideoDecoder
       return CMCLLHevcDecoder::CreateInstance(out, &format, 0, source, nullptr);
   }
   return E_FAIL;
-}
-
-ComPtr<IRovaVideoFrame> MakeFrame(IMCLLVideoDecoder* decoder) {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(decoder->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
-  return frame;
-}
-
-// The frame's planes, rows packed without their padding.
-Bytes PackedPlanes(IRovaVideoFrame* frame) {
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
-  Bytes packed;
-  for (INT plane = 0; plane < memory->GetPlaneCount(); ++plane) {
-    BYTE* pointer = nullptr;
-    INT width = 0;
-    INT stride = 0;
-    INT height = 0;
-    if (FAILED(memory->GetPlanePointer(plane, &pointer)) ||
-        FAILED(memory->GetPlaneLayout(plane, &width, &stride, &height)))
-      return {};
-    for (INT row = 0; row < height; ++row)
-      packed.insert(packed.end(), pointer + row * stride, pointer + row * stride + width);
-  }
-  return packed;
-}
-
-INT64 PictureTime(IRovaVideoFrame* frame) {
-  ComPtr<IRovaUserData> userData;
-  UINT64 value = 0;
-  if (FAILED(frame->GetUserData(userData.ReleaseAndGetAddressOf())) || !userData ||
-      FAILED(userData->GetValue(ROVA_USERDATA_PRESENTATION_TIME, &value)))
-    return -1;
-  return static_cast<INT64>(value);
 }
 
 class VideoDecoderTest : public testing::TestWithParam<CodecCase> {
