@@ -78,6 +78,7 @@ class CheckedWideFormat {
  public:
   template <std::size_t N>
   consteval CheckedWideFormat(const wchar_t (&text)[N]) : text_(text) {
+    // The last entry only keeps the array from being empty; it is never read.
     constexpr FormatArgument kinds[] = {FormatArgumentOf<Args>()..., FormatArgument::Unsupported};
     if (!WideFormatMatches(std::wstring_view(text, N - 1), kinds, sizeof...(Args)))
       WideFormatArgumentsDoNotMatchTheFormat();
