@@ -1,8 +1,8 @@
 #pragma once
-// An owned byte buffer of a fixed size behind IByteBuffer, made by
-// CreateByteBuffer. The finder keeps its conditions' values in these.
+// The browser core's IByteBuffer, made by CreateByteBuffer.
 
-#include <vector>
+#include <cstddef>
+#include <memory>
 
 #include "YolByteBuffer.h"
 #include "platform/com/ComObject.h"
@@ -13,11 +13,21 @@ HRESULT CreateByteBuffer(IByteBuffer** out, ULONG size);
 
 class CByteBuffer final : public platform::ComObject<IByteBuffer> {
  public:
-  explicit CByteBuffer(ULONG size) : bytes_(size) {}
+  static constexpr std::size_t kAlignment = 16;
 
-  BYTE* GetData() override { return bytes_.data(); }
-  ULONG GetSize() override { return static_cast<ULONG>(bytes_.size()); }
+  BYTE* GetData() override { return data_ ? data_ + offset_ : nullptr; }
+  ULONG GetLength() override { return size_ - offset_; }
+  ULONG GetCapacity() override { return capacity_; }
+  HRESULT SetOffset(ULONG offset) override;
+  ULONG GetOffset() override { return offset_; }
+  HRESULT SetSize(ULONG size) override;
+  HRESULT Allocate(ULONG size) override;
+  void Free() override;
 
  private:
-  std::vector<BYTE> bytes_;
+  std::unique_ptr<BYTE[]> block_;
+  BYTE* data_ = nullptr;
+  ULONG size_ = 0;
+  ULONG capacity_ = 0;
+  ULONG offset_ = 0;
 };

@@ -1,15 +1,31 @@
 #pragma once
-// An owned run of bytes of a fixed size, such as the value of a finder
-// condition in its finder item's own layout.
+// The browser core's byte buffer: a 16-byte aligned block of which the bytes
+// from the offset to the size are visible. Finder conditions, thumbnails and
+// the stores carry bytes in it. Not the encode family's buffer of the same
+// name: the interface id differs and nothing else is shared.
 //
-// Threads: no lock; the bytes are written before the buffer is shared.
+// Threads: no lock; one thread at a time. Only the reference count is atomic.
 
 #include "platform/com/Unknown.h"
 
 struct IByteBuffer : IUnknown {
-  // The first byte; the buffer's bytes stay where they are while it lives.
+  // The first visible byte; never null once a block is allocated, also for a
+  // size of 0.
   virtual BYTE* GetData() = 0;
-  virtual ULONG GetSize() = 0;
+  // The visible bytes: size - offset.
+  virtual ULONG GetLength() = 0;
+  virtual ULONG GetCapacity() = 0;
+  // E_INVALIDARG, and the offset stays, for an offset past the size.
+  virtual HRESULT SetOffset(ULONG offset) = 0;
+  virtual ULONG GetOffset() = 0;
+  // Within the capacity the bytes stay and the offset becomes 0; a larger
+  // size allocates a new block and the old bytes are lost.
+  virtual HRESULT SetSize(ULONG size) = 0;
+  // Drops the old block and makes one of size bytes, all zero, at offset 0.
+  // E_OUTOFMEMORY leaves the buffer empty.
+  virtual HRESULT Allocate(ULONG size) = 0;
+  // Drops the block: no data, size, capacity and offset 0.
+  virtual void Free() = 0;
 
  protected:
   ~IByteBuffer() = default;

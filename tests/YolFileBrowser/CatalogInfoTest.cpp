@@ -215,7 +215,7 @@ TEST_F(CatalogInfoTest, ConditionsAddedThroughTheQueryAreThePresetsOwn) {
   const Condition* stored = again->GetCondition(0);
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(stored->conditionGuid, kSpecialLabelItem);
-  ASSERT_EQ(stored->conditionData->GetSize(), sizeof(INT));
+  ASSERT_EQ(stored->conditionData->GetLength(), sizeof(INT));
   INT read = 0;
   std::memcpy(&read, stored->conditionData->GetData(), sizeof read);
   EXPECT_EQ(read, 1);
@@ -260,7 +260,7 @@ TEST(ByteBufferTest, ABufferHasItsSizeInZeroBytes) {
   for (const ULONG size : {0u, 1u, 4096u}) {
     platform::ComPtr<IByteBuffer> buffer;
     ASSERT_EQ(CreateByteBuffer(buffer.ReleaseAndGetAddressOf(), size), S_OK);
-    EXPECT_EQ(buffer->GetSize(), size);
+    EXPECT_EQ(buffer->GetLength(), size);
     for (ULONG i = 0; i < size; ++i) ASSERT_EQ(buffer->GetData()[i], 0) << i;
   }
 }

@@ -60,7 +60,9 @@ TEST(StoreInterfaceLayout, EveryMethodSitsInItsSlot) {
         SLOT(L, ClearCondition), SLOT(L, AddCondition)}},
       {"IByteBuffer",
        {SLOT(IByteBuffer, QueryInterface), SLOT(IByteBuffer, AddRef), SLOT(IByteBuffer, Release),
-        SLOT(IByteBuffer, GetData), SLOT(IByteBuffer, GetSize)}},
+        SLOT(IByteBuffer, GetData), SLOT(IByteBuffer, GetLength), SLOT(IByteBuffer, GetCapacity),
+        SLOT(IByteBuffer, SetOffset), SLOT(IByteBuffer, GetOffset), SLOT(IByteBuffer, SetSize),
+        SLOT(IByteBuffer, Allocate), SLOT(IByteBuffer, Free)}},
   };
   ExpectSlotsInOrder(interfaces);
 }

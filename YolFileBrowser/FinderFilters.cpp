@@ -1,0 +1,218 @@
+#include "YolFileBrowser/FinderFilters.h"
+
+#include <QChar>
+#include <ctime>
+#include <string_view>
+
+#include "YolClipAdditionalInfo.h"
+#include "YolClipMedicalInfo.h"
+#include "common/CivilDate.h"
+
+namespace {
+
+constexpr std::int64_t kMillisecondsPerDay = 86400000;
+constexpr std::int64_t kMillisecondsPerHour = 3600000;
+
+wchar_t Fold(wchar_t c) { return static_cast<wchar_t>(QChar::toCaseFolded(static_cast<char32_t>(c))); }
+
+// Runs keep over every clip and unlinks those it refuses; each node's
+// reference goes with it.
+template <typename Keep>
+void RemoveFailing(FinderClipList& clips, Keep&& keep) {
+  for (auto it = clips.begin(); it != clips.end();) {
+    if (*it && keep(it->Get()))
+      ++it;
+    else
+      it = clips.erase(it);
+  }
+}
+
+std::wstring FieldOf(IYolClipInfo* clip, FinderTextField field) {
+  auto text = [](LPCWSTR value) { return std::wstring(value ? value : L""); };
+  switch (field) {
+    case FinderTextField::Title:
+      return text(clip->GetTitle());
+    case FinderTextField::ProjectPath:
+      return text(clip->GetProjectPath());
+    case FinderTextField::Comment: {
+      const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(clip);
+      return additional ? text(additional->GetComment()) : std::wstring();
+    }
+    case FinderTextField::PatientName:
+    case FinderTextField::PatientId:
+    case FinderTextField::Department: {
+      const auto medical = platform::QueryAs<IYolClipMedicalInfo>(clip);
+      if (!medical) return {};
+      if (field == FinderTextField::PatientName) return text(medical->GetPatientName());
+      if (field == FinderTextField::PatientId) return text(medical->GetPatientID());
+      return text(medical->GetDepartment());
+    }
+  }
+  return {};
+}
+
+std::optional<std::int64_t> RecordedAt(IYolClipInfo* clip) {
+  SYSTEMTIME date{};
+  if (FAILED(clip->GetRecordDate(&date))) return std::nullopt;
+  return civil::MillisecondsSince1601(date);
+}
+
+std::int64_t DayStart(const SYSTEMTIME& date) {
+  return (civil::DaysFromCivil(date.wYear, date.wMonth, date.wDay) - civil::DaysFromCivil(1601, 1, 1)) *
+         kMillisecondsPerDay;
+}
+
+bool IsDay(const SYSTEMTIME& date) { return civil::IsCalendarDate(date.wYear, date.wMonth, date.wDay); }
+
+// The same day and time months back; a day the earlier month lacks runs on
+// into the month after it.
+std::int64_t MonthsBack(const SYSTEMTIME& now, std::int64_t nowMs, int months) {
+  std::int64_t index = std::int64_t{now.wYear} * 12 + (now.wMonth - 1) - months;
+  const std::int64_t year = index / 12;
+  const int month = static_cast<int>(index % 12) + 1;
+  const std::int64_t earlierDay = civil::DaysFromCivil(year, month, 1) + (now.wDay - 1);
+  const std::int64_t today = civil::DaysFromCivil(now.wYear, now.wMonth, now.wDay);
+  return nowMs - (today - earlierDay) * kMillisecondsPerDay;
+}
+
+}  // namespace
+
+SYSTEMTIME LocalTimeNow() {
+  timespec clock{};
+  ::clock_gettime(CLOCK_REALTIME, &clock);
+  std::tm local{};
+  ::localtime_r(&clock.tv_sec, &local);
+  SYSTEMTIME now{};
+  now.wYear = static_cast<WORD>(local.tm_year + 1900);
+  now.wMonth = static_cast<WORD>(local.tm_mon + 1);
+  now.wDayOfWeek = static_cast<WORD>(local.tm_wday);
+  now.wDay = static_cast<WORD>(local.tm_mday);
+  now.wHour = static_cast<WORD>(local.tm_hour);
+  now.wMinute = static_cast<WORD>(local.tm_min);
+  now.wSecond = static_cast<WORD>(local.tm_sec);
+  now.wMilliseconds = static_cast<WORD>(clock.tv_nsec / 1000000);
+  return now;
+}
+
+bool ContainsWithoutCase(const wchar_t* field, const std::wstring& text) {
+  if (text.empty()) return true;
+  if (!field) return false;
+  const std::wstring_view haystack(field);
+  if (haystack.size() < text.size()) return false;
+  std::wstring needle(text.size(), L'\0');
+  for (std::size_t i = 0; i < text.size(); ++i) needle[i] = Fold(text[i]);
+  for (std::size_t start = 0; start + needle.size() <= haystack.size(); ++start) {
+    std::size_t matched = 0;
+    while (matched < needle.size() && Fold(haystack[start + matched]) == needle[matched]) ++matched;
+    if (matched == needle.size()) return true;
+  }
+  return false;
+}
+
+void FilterByText(FinderClipList& clips, FinderTextField field, const std::wstring& text) {
+  RemoveFailing(clips, [&](IYolClipInfo* clip) { return ContainsWithoutCase(FieldOf(clip, field).c_str(), text); });
+}
+
+void FilterByFavourite(FinderClipList& clips, bool favouritesOnly) {
+  if (!favouritesOnly) return;
+  RemoveFailing(clips, [](IYolClipInfo* clip) {
+    const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(clip);
+    const DWORD word = additional ? additional->GetSpecialLabel() : 0;
+    return (word & kClipSpecialLabelFavourite) != 0;
+  });
+}
+
+void FilterByLabel(FinderClipList& clips, const FinderLabelRule& rule) {
+  static constexpr std::array<DWORD, 5> kBits{kClipLabel1, kClipLabel2, kClipLabel3, kClipLabel4, kClipLabel5};
+  DWORD mask = 0;
+  for (std::size_t i = 0; i < kBits.size(); ++i)
+    if (rule.labels[i]) mask |= kBits[i];
+  RemoveFailing(clips, [&](IYolClipInfo* clip) {
+    const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(clip);
+    const DWORD word = additional ? additional->GetLabel() : 0;
+    if (rule.anyLabel) return (word & mask) != 0 || (rule.noLabel && word == 0);
+    return (word & mask) == mask && (!rule.noLabel || word == 0);
+  });
+}
+
+std::optional<FinderDateRange> RecordDateRange(INT kind, const SYSTEMTIME& now, const SYSTEMTIME& first,
+                                               const SYSTEMTIME& last, const SYSTEMTIME& single) {
+  if (kind < 1 || kind > 7) return std::nullopt;
+  if (kind == 6) {
+    if (!IsDay(first) || !IsDay(last)) return FinderDateRange{};
+    return FinderDateRange{DayStart(first), DayStart(last) + kMillisecondsPerDay};
+  }
+  if (kind == 7) {
+    if (!IsDay(single)) return FinderDateRange{};
+    return FinderDateRange{DayStart(single), DayStart(single) + kMillisecondsPerDay};
+  }
+  const std::optional<std::int64_t> nowMs = civil::MillisecondsSince1601(now);
+  if (!nowMs) return FinderDateRange{};
+  switch (kind) {
+    case 1:
+      return FinderDateRange{*nowMs - kMillisecondsPerDay, *nowMs};
+    case 2:
+      return FinderDateRange{*nowMs - 2 * kMillisecondsPerDay, *nowMs};
+    case 3:
+      return FinderDateRange{*nowMs - 7 * kMillisecondsPerDay, *nowMs};
+    case 4:
+      return FinderDateRange{MonthsBack(now, *nowMs, 1), *nowMs};
+    default:
+      return FinderDateRange{MonthsBack(now, *nowMs, 12), *nowMs};
+  }
+}
+
+void FilterByRecordDate(FinderClipList& clips, const FinderDateRange& range) {
+  RemoveFailing(clips, [&](IYolClipInfo* clip) {
+    const std::optional<std::int64_t> at = RecordedAt(clip);
+    return at && range.from <= *at && *at < range.to;
+  });
+}
+
+void FilterByTimeOfDay(FinderClipList& clips, INT window) {
+  if (window < 1 || window > 3) return;
+  RemoveFailing(clips, [&](IYolClipInfo* clip) {
+    SYSTEMTIME date{};
+    if (FAILED(clip->GetRecordDate(&date)) || !civil::IsRecordedDate(date)) return false;
+    const std::int64_t t =
+        ((std::int64_t{date.wHour} * 60 + date.wMinute) * 60 + date.wSecond) * 1000 + date.wMilliseconds;
+    const std::int64_t nine = 9 * kMillisecondsPerHour, one = 13 * kMillisecondsPerHour,
+                       seven = 19 * kMillisecondsPerHour;
+    if (window == 1) return nine <= t && t <= one;
+    if (window == 2) return one <= t && t <= seven;
+    return t >= seven || t <= nine;
+  });
+}
+
+void FilterBySex(FinderClipList& clips, LONG code) {
+  RemoveFailing(clips, [&](IYolClipInfo* clip) {
+    const auto medical = platform::QueryAs<IYolClipMedicalInfo>(clip);
+    return medical && medical->GetSex() == code;
+  });
+}
+
+std::optional<int> AgeInYears(int reference, const SYSTEMTIME& birth) {
+  if (birth.wYear == 0 || birth.wMonth == 0 || birth.wDay == 0) return std::nullopt;
+  if (birth.wYear == 1900 && birth.wMonth == 1 && birth.wDay == 1) return std::nullopt;
+  const int difference = reference - civil::DayKey(birth.wYear, birth.wMonth, birth.wDay);
+  // Born after the reference day: a plain truncation would call that age 0.
+  if (difference < 0) return std::nullopt;
+  return difference / 10000;
+}
+
+void FilterByAge(FinderClipList& clips, const FinderAgeRule& rule) {
+  RemoveFailing(clips, [&](IYolClipInfo* clip) {
+    const auto medical = platform::QueryAs<IYolClipMedicalInfo>(clip);
+    if (!medical) return false;
+    int reference = rule.today;
+    if (rule.atRecordDate) {
+      SYSTEMTIME recorded{};
+      if (FAILED(clip->GetRecordDate(&recorded)) || !civil::IsRecordedDate(recorded)) return false;
+      reference = civil::DayKey(recorded.wYear, recorded.wMonth, recorded.wDay);
+    }
+    SYSTEMTIME birth{};
+    if (FAILED(medical->GetDateOfBirth(&birth))) return false;
+    const std::optional<int> age = AgeInYears(reference, birth);
+    return age && (rule.lowest == -1 || *age >= rule.lowest) && (rule.highest == -1 || *age <= rule.highest);
+  });
+}
