@@ -18,6 +18,9 @@ pkg_check_modules(VPX REQUIRED IMPORTED_TARGET vpx)
 # The browser core's stores, and the random GUIDs of its presets.
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
+# The browser's SMB share connector and its removable-drive list.
+pkg_check_modules(SMBCLIENT REQUIRED IMPORTED_TARGET smbclient)
+pkg_check_modules(UDEV REQUIRED IMPORTED_TARGET libudev)
 # The still-image writer's file formats.
 find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "../YolFileBrowser/RecordingLogWriter.h"
+#include "SambaServer.h"
+#include "common/CNetConnector.h"
+#include "common/SmbSessions.h"
+#include "platform/text/Utf.h"
+
+namespace {
+
+class NetConnector : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new SambaServer();
+    if (!server_->Failure().empty()) return;
+    std::ofstream(server_->ShareFolder() + "/clip.mp4") << "recording";
+    setenv("VYRA_TEST_SMB_PORT", std::to_string(server_->Port()).c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    smb_sessions::CloseAll();
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    if (!server_->Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server_->Failure();
+    smb_sessions::CloseAll();
+  }
+
+  HRESULT CheckAccess(const wchar_t* user, const std::string& password, const std::wstring& path) {
+    CNetConnector connector(log_.Get(), user, platform::Utf8ToWide(password));
+    return connector.CheckAccess(path);
+  }
+
+  int Connections() const { return log_->Count(RecordingLogWriter::Level::Info, L"WNetAddConnection2 succeeded"); }
+
+  static SambaServer* server_;
+  platform::ComPtr<RecordingLogWriter> log_ = RecordingLogWriter::Create();
+};
+
+SambaServer* NetConnector::server_ = nullptr;
+
+}  // namespace
+
+TEST_F(NetConnector, ConnectsWithTheRightPasswordAndReusesTheSession) {
+  EXPECT_EQ(CheckAccess(L"nobody", SambaServer::Password(), L"//127.0.0.1/share/clip.mp4"), S_OK);
+  EXPECT_EQ(Connections(), 1);
+  EXPECT_TRUE(log_->Mentions(L"full username : 127.0.0.1\\nobody"));
+
+  // Another path of the same server goes through the session already made.
+  EXPECT_EQ(CheckAccess(L"nobody", SambaServer::Password(), L"\\\\127.0.0.1\\share"), S_OK);
+  EXPECT_EQ(Connections(), 1);
+  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Info, L"try connection"), 1);
+
+  EXPECT_EQ(CheckAccess(L"nobody", SambaServer::Password(), L"//127.0.0.1/share/missing.mp4"), E_FAIL)
+      << "a path that is not there is not reached by being connected";
+}
+
+TEST_F(NetConnector, AWrongPasswordReachesNothing) {
+  EXPECT_EQ(CheckAccess(L"nobody", "wrong", L"//127.0.0.1/share/clip.mp4"), E_FAIL);
+  EXPECT_EQ(Connections(), 0);
+  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Warn, L"WNetAddConnection2 failed."), 1);
+  EXPECT_EQ(CheckAccess(L"127.0.0.1\\nobody", SambaServer::Password(), L"//127.0.0.1/share/clip.mp4"), S_OK)
+      << "the failed attempt left no session behind";
+}
+
+TEST_F(NetConnector, AStarUserConnectsAsTheGuest) {
+  EXPECT_EQ(CheckAccess(L"*", "ignored", L"//127.0.0.1/share/clip.mp4"), S_OK);
+  EXPECT_TRUE(log_->Mentions(L"Username is '*', treated the same as empty username"));
+  EXPECT_FALSE(log_->Mentions(L"try connection")) << "the guest session names no user";
+}
+
+TEST_F(NetConnector, NoLogLineHoldsThePassword) {
+  CheckAccess(L"nobody", SambaServer::Password(), L"//127.0.0.1/share/clip.mp4");
+  CheckAccess(L"nobody", "wrong-secret", L"//127.0.0.1/share/clip.mp4");
+  ASSERT_FALSE(log_->Lines().empty());
+  EXPECT_FALSE(log_->Mentions(platform::Utf8ToWide(SambaServer::Password())));
+  EXPECT_FALSE(log_->Mentions(L"wrong-secret"));
+  EXPECT_TRUE(log_->Mentions(L"password : ********"));
+}
+
+TEST(NetConnectorLocal, ReadablePathsPassAndOtherLocalPathsFail) {
+  auto log = RecordingLogWriter::Create();
+  CNetConnector connector(log.Get(), L"user", L"secret");
+  EXPECT_EQ(connector.CheckAccess(L"/"), S_OK);
+  EXPECT_TRUE(log->Mentions(L"get file attributes succeeded"));
+  EXPECT_EQ(connector.CheckAccess(L"/no/such/folder"), E_FAIL);
+  EXPECT_EQ(log->Count(RecordingLogWriter::Level::Error, L"path is not network path : /no/such/folder"), 1);
+}

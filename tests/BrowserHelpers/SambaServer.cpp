@@ -1,0 +1,120 @@
+#include "SambaServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "support/RunProgram.h"
+
+extern char** environ;
+
+namespace {
+
+int FreePort() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  int port = 0;
+  if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    port = ntohs(address.sin_port);
+  ::close(probe);
+  return port;
+}
+
+bool Accepts(int port) {
+  const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected = ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(client);
+  return connected;
+}
+
+}  // namespace
+
+SambaServer::SambaServer() { failure_ = Start(); }
+
+SambaServer::~SambaServer() {
+  if (server_ <= 0) return;
+  ::kill(-server_, SIGTERM);
+  int status = 0;
+  ::waitpid(server_, &status, 0);
+}
+
+std::string SambaServer::Start() {
+  namespace fs = std::filesystem;
+  if (::access("/usr/sbin/smbd", X_OK) != 0) return "smbd is not installed";
+  const fs::path root = folder_.Path();
+  // The server serves the share as the account "nobody", which must be able
+  // to walk down to it.
+  fs::permissions(root, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  for (const char* name : {"share", "private", "lock", "state", "cache", "pid", "ncalrpc"})
+    fs::create_directories(root / name);
+  fs::permissions(root / "share", fs::perms::all);
+  port_ = FreePort();
+  const std::string base = root.string();
+  const std::string config = base + "/smb.conf";
+  std::ofstream(config) << "[global]\n"
+                        << "server role = standalone server\n"
+                        << "smb ports = " << port_ << "\n"
+                        << "interfaces = 127.0.0.1\nbind interfaces only = yes\n"
+                        << "private dir = " << base << "/private\n"
+                        << "lock directory = " << base << "/lock\n"
+                        << "state directory = " << base << "/state\n"
+                        << "cache directory = " << base << "/cache\n"
+                        << "pid directory = " << base << "/pid\n"
+                        << "ncalrpc dir = " << base << "/ncalrpc\n"
+                        << "passdb backend = tdbsam:" << base << "/private/passdb.tdb\n"
+                        << "log file = " << base << "/log.%m\n"
+                        << "load printers = no\ndisable spoolss = yes\n"
+                        << "map to guest = Bad User\nguest account = nobody\n"
+                        << "[share]\npath = " << base << "/share\nread only = yes\nguest ok = yes\n";
+  // smbpasswd reads the new password twice from its standard input.
+  const std::string passwordFile = base + "/password";
+  std::ofstream(passwordFile) << Password() << "\n" << Password() << "\n";
+  const ProgramResult added =
+      RunProgram({"sh", "-c", "exec smbpasswd -c \"$0\" -a -s nobody < \"$1\"", config, passwordFile});
+  fs::remove(passwordFile);
+  if (added.exitCode != 0) return "smbpasswd could not add the test account: " + added.errors;
+
+  std::vector<std::string> arguments = {"/usr/sbin/smbd", "-F", "--no-process-group", "-s", config};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  const int spawned = posix_spawn(&server_, argv[0], nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) {
+    server_ = -1;
+    return "smbd could not be started";
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Accepts(port_)) return {};
+    int status = 0;
+    if (::waitpid(server_, &status, WNOHANG) == server_) {
+      server_ = -1;
+      return "smbd ended at start (running as an account that may not serve shares?)";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return "smbd did not listen within 20 s";
+}

@@ -1,0 +1,32 @@
+#pragma once
+// A Samba server of the test's own on 127.0.0.1 at a free port, with a
+// private configuration, one share "share" that guests may read and the
+// account "nobody" with the password Password(). Stopped with the object.
+
+#include <sys/types.h>
+#include <string>
+
+#include "support/TemporaryFolder.h"
+
+class SambaServer {
+ public:
+  SambaServer();
+  ~SambaServer();
+  SambaServer(const SambaServer&) = delete;
+  SambaServer& operator=(const SambaServer&) = delete;
+
+  // Empty when the server runs; otherwise why it could not be started.
+  const std::string& Failure() const { return failure_; }
+  int Port() const { return port_; }
+  static const char* Password() { return "Tr0ub4dor&3"; }
+  // The folder the share serves.
+  std::string ShareFolder() const { return (folder_.Path() / "share").string(); }
+
+ private:
+  std::string Start();
+
+  TemporaryFolder folder_;
+  int port_ = 0;
+  pid_t server_ = -1;
+  std::string failure_;
+};
