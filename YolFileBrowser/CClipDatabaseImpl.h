@@ -1,8 +1,10 @@
 #pragma once
 // The SQL side of the clip cache "ClipCache.sqlite3": its schema and the
-// migrations of older files, the registration of clips for a preset and
-// their loading. The connection belongs to the caller, which wraps every
-// call in one transaction and serialises the calls; the object has no lock.
+// migrations of older files, the registration of clips for a preset, their
+// loading, deletion and field updates. The connection belongs to the
+// caller, which wraps every call in one transaction and serialises the
+// calls; the object has no lock. Operations whose statements belong together
+// report a failed statement, so the caller can roll the whole call back.
 //
 // Patient data: the medical and DICOM texts are stored enciphered, each
 // non-empty text separately, with the password cipher the object makes in
@@ -51,11 +53,13 @@ class CClipDatabaseImpl {
   // and movie paths added; new ones are inserted with all their rows.
   // clipIds receives the numbers of the stored clips, then of the new ones,
   // in input order. A clip whose lookup failed is neither stored nor
-  // reported. Always S_OK.
+  // reported. E_FAIL when a valid clip was left out that way or its row
+  // could not be inserted (failures of its dependent rows are only logged).
   HRESULT RegisterClipInfo(const ClipInfoList& clips, std::vector<INT>& clipIds);
   // Makes the links of the preset match clipIds: adds the missing links
   // and, unless addOnly, removes the others and deletes the clips no preset
-  // links any more. E_FAIL when a statement does not prepare.
+  // links any more. E_FAIL when a statement does not prepare, the present
+  // links cannot be read (nothing is written then) or a deletion failed.
   HRESULT UpdateClipCache(INT catalogId, const std::vector<INT>& clipIds, bool addOnly);
   // Gives the preset a number unless it has one; S_OK.
   HRESULT RegisterCatalogId(const GUID& guid);
@@ -66,8 +70,37 @@ class CClipDatabaseImpl {
   // file holds several): S_OK, S_FALSE when none is stored, E_FAIL when the
   // lookup failed (so the caller does not take a busy file for "not stored").
   HRESULT FindClipId(IYolClipInfo* clip, INT* clipId);
-  // Deletes those of the clips that no preset links any more; S_OK.
+  // Deletes those of the clips that no preset links any more. A clip whose
+  // links could not be read is kept. E_FAIL when a statement failed.
   HRESULT CleanDeleteClip(const std::vector<INT>& clipIds);
+
+  // Deletion (every result E_FAIL when a statement failed, so that the
+  // caller can undo the whole call).
+  // Deletes the stored clips of the same identity as the listed ones from
+  // every table, with every preset's links to them. E_FAIL, deleting
+  // nothing, when the preset is not registered.
+  HRESULT DeleteClipInfoList(const GUID& guid, const ClipInfoList& clips);
+  // Removes the preset's number and links, and the clips that only it
+  // linked; S_FALSE when the preset is not registered.
+  HRESULT DeleteCatalogId(const GUID& guid);
+
+  // Field updates. A clip not stored yet is registered whole, linked to no
+  // preset; a clip whose lookup failed is left alone.
+  enum class LabelWord { Label, SpecialLabel };
+  // Sets (set non-zero) or clears the mask's bits of the stored word of
+  // each clip and gives the clip the new word.
+  HRESULT UpdateClipLabel(const ClipInfoList& clips, BOOL set, DWORD mask, LabelWord which);
+  HRESULT UpdateTitle(const ClipInfoList& clips);
+  HRESULT UpdateComment(const ClipInfoList& clips);
+  // Writes both paths when either differs from the stored one (letter
+  // case counts).
+  HRESULT UpdataThumbnailFilePath(IYolClipInfo* clip);
+  HRESULT UpdatePosterFrame(IYolClipInfo* clip);
+  // Bring the stored user and scene chapters, or the user in/out ranges,
+  // to the clip's state: a stored row equal in every field to a wanted one
+  // stays, the others are deleted by row, the wanted ones left inserted.
+  HRESULT UpdateClipChapter(IYolClipInfo* clip);
+  HRESULT UpdateClipInOut(IYolClipInfo* clip);
 
   // The numbers of those presets whose GUID is registered; E_FAIL when none.
   HRESULT CreateCatalogInfoIdList(const CatalogInfoList& presets, CatalogIdMap& catalogIds);
@@ -100,6 +133,19 @@ class CClipDatabaseImpl {
     LONGLONG time27MHz = -1;
     std::wstring stillPath;
     std::wstring userComment;
+    bool operator==(const CHAPTER_ITEM_INFO&) const = default;
+  };
+  struct INOUT_ITEM_INFO {
+    LONG preset = 0;
+    LONG track = -1;
+    LONG in = -1;
+    LONG out = -1;
+    LONGLONG in27MHz = -1;
+    LONGLONG out27MHz = -1;
+    std::wstring inStillPath;
+    std::wstring outStillPath;
+    std::wstring overlay;
+    bool operator==(const INOUT_ITEM_INFO&) const = default;
   };
   struct RegisterStatements;
   struct LoadedClips;
@@ -130,7 +176,36 @@ class CClipDatabaseImpl {
   HRESULT UpdateClipItem(const std::vector<INT>& clipIds, const std::map<INT, IYolClipInfo*>& clips);
   HRESULT UpdateClipCopyItem(IYolClipInfo* clip, sqlite3_stmt* select, sqlite3_stmt* insert, INT clipId);
   HRESULT UpdateMovieItem(IYolClipInfo* clip, sqlite3_stmt* select, sqlite3_stmt* insert, INT clipId);
+  // What a clip's interfaces hold, as the rows the cache keeps of them.
+  // Each E_NOINTERFACE, with no item, when the clip lacks the interface.
+  static HRESULT UserChapterItems(IYolClipInfo* clip, std::vector<CHAPTER_ITEM_INFO>& items);
+  static HRESULT SceneChapterItems(IYolClipInfo* clip, std::vector<CHAPTER_ITEM_INFO>& items);
+  static HRESULT PresetInOutItems(IYolClipInfo* clip, std::vector<INOUT_ITEM_INFO>& items);
+  // Binds the t_inout insert's ten columns in table order.
+  static void BindInOutItem(sqlite3_stmt* statement, INT clipId, const INOUT_ITEM_INFO& item);
+
+  // S_OK with the preset's number, S_FALSE when it is not registered,
+  // E_FAIL when the lookup failed.
+  HRESULT LookUpCatalogId(const GUID& guid, INT* catalogId);
+  // Lookups of one clip by its identity, through a statement prepared once
+  // per call: S_OK with the number, S_FALSE when none is stored, E_FAIL
+  // when the lookup failed.
+  SqliteStatement PrepareClipLookup();
+  HRESULT GetClipId(IYolClipInfo* clip, sqlite3_stmt* lookup, INT* clipId);
+
+  // Deletion.
   HRESULT DeleteClipFromRelatedTables(const std::vector<INT>& clipIds);
+  // Lists the clips that only this preset links, then removes its links.
+  HRESULT DeleteClipCache(INT catalogId, std::vector<INT>& clipIds);
+
+  // Updates.
+  // Registers the clips, which were not stored, linked to no preset.
+  HRESULT RegisterMissingClips(const ClipInfoList& missing);
+  // Runs update (the clip's value, then its number) for every stored clip.
+  HRESULT UpdateClipText(const ClipInfoList& clips, const char* sql, const wchar_t* what,
+                         const std::function<std::wstring(IYolClipInfo*, bool*)>& valueOf);
+  HRESULT UpdateChapterItemImpl(INT clipId, LONG type, std::vector<CHAPTER_ITEM_INFO> wanted);
+  HRESULT UpdateUserInOutItem(IYolClipInfo* clip, INT clipId);
 
   // Loading.
   void GetClipInfo(const CatalogIdMap& catalogIds, LoadedClips& loaded);

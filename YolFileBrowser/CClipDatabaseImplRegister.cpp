@@ -62,9 +62,14 @@ HRESULT CClipDatabaseImpl::RegisterClipInfo(const ClipInfoList& clips, std::vect
   std::vector<std::size_t> fresh;
   std::vector<std::pair<std::size_t, std::size_t>> freshRepeats;  // (clip, earlier clip)
   std::unordered_map<LONG, std::vector<std::size_t>> freshByCheckSum;
+  bool complete = true;
   for (std::size_t i = 0; i < clips.size(); ++i) {
     IYolClipInfo* clip = clips[i].Get();
-    if (!lookedUp[i] || ClipValidOf(clip) == kClipNotValid) continue;
+    if (ClipValidOf(clip) == kClipNotValid) continue;
+    if (!lookedUp[i]) {
+      complete = false;
+      continue;
+    }
     const LONG checkSum = clip->GetCheckSum();
     const std::wstring path = Text(clip->GetProjectPath());
     const CLIP_UNIQUE_INFO* match = nullptr;
@@ -104,14 +109,8 @@ HRESULT CClipDatabaseImpl::RegisterClipInfo(const ClipInfoList& clips, std::vect
   statements.movie =
       prepare("INSERT INTO t_channel_movie (ClipId, Channel, MovieIndex, MoviePath, MovieDuration) VALUES (?,?,?,?,?);",
               L"insert into t_channel_movie in RegisterClipInfo");
-  statements.chapter = prepare(
-      "INSERT INTO t_chapter (ClipId, Type, Time, StillPath, Channel, Time27MHzFromRecordStart, UserComment) "
-      "VALUES (?,?,?,?,?,?,?);",
-      L"insert into t_chapter in RegisterClipInfo");
-  statements.inOut = prepare(
-      "INSERT INTO t_inout (ClipId, InTime, OutTime, In27MHzFromRecordStart, Out27MHzFromRecordStart, InStillPath, "
-      "OutStillPath, TrackId, PresetNo, OverlayParam) VALUES (?,?,?,?,?,?,?,?,?,?);",
-      L"insert into t_inout in RegisterClipInfo");
+  statements.chapter = prepare(kChapterInsertSql, L"insert into t_chapter in RegisterClipInfo");
+  statements.inOut = prepare(kInOutInsertSql, L"insert into t_inout in RegisterClipInfo");
   statements.medical = prepare(MedicalInsertSql(), L"insert into t_medical3 in RegisterClipInfo");
   statements.dicom = prepare(DicomInsertSql(), L"insert into t_dicom in RegisterClipInfo");
   statements.dicomStep =
@@ -135,7 +134,10 @@ HRESULT CClipDatabaseImpl::RegisterClipInfo(const ClipInfoList& clips, std::vect
   std::unordered_map<std::size_t, INT> freshIds;
   for (const std::size_t index : fresh) {
     IYolClipInfo* clip = clips[index].Get();
-    if (FAILED(RegisterClipItem(clip, statements.clip.get()))) continue;
+    if (FAILED(RegisterClipItem(clip, statements.clip.get()))) {
+      complete = false;
+      continue;
+    }
     const INT clipId = static_cast<INT>(sqlite3_last_insert_rowid(db_));
     RegisterClipCopyItem(clip, clipId, statements.copy.get());
     RegisterMovieItem(clip, clipId, statements.movie.get());
@@ -156,7 +158,7 @@ HRESULT CClipDatabaseImpl::RegisterClipInfo(const ClipInfoList& clips, std::vect
     if (const auto found = freshIds.find(earlier); found != freshIds.end()) reported.emplace_back(index, found->second);
   std::sort(reported.begin(), reported.end());
   for (const auto& entry : reported) clipIds.push_back(entry.second);
-  return S_OK;
+  return complete ? S_OK : E_FAIL;
 }
 
 HRESULT CClipDatabaseImpl::RegisterClipItem(IYolClipInfo* clip, sqlite3_stmt* statement) {
@@ -281,12 +283,11 @@ HRESULT CClipDatabaseImpl::RegisterClipChapterItem(IYolClipInfo* clip, INT clipI
   return RegisterChapterItemImpl(statement, clipId, 0, items);
 }
 
-HRESULT CClipDatabaseImpl::RegisterUserChapterItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement) {
+HRESULT CClipDatabaseImpl::UserChapterItems(IYolClipInfo* clip, std::vector<CHAPTER_ITEM_INFO>& items) {
   ComPtr<IYolClipUserMovieChapterInfo> chapters;
-  if (FAILED(ComPtr<IYolClipInfo>(clip).As(chapters))) return S_OK;
+  if (FAILED(ComPtr<IYolClipInfo>(clip).As(chapters))) return E_NOINTERFACE;
   ComPtr<IYolClipUserMovieChapterInfo2> chapters2;
   chapters.As(chapters2);
-  std::vector<CHAPTER_ITEM_INFO> items;
   for (ULONG i = 0; i < chapters->GetCount(); ++i) {
     CHAPTER_ITEM_INFO item;
     LPCWSTR stillPath = nullptr;
@@ -299,13 +300,12 @@ HRESULT CClipDatabaseImpl::RegisterUserChapterItem(IYolClipInfo* clip, INT clipI
     item.userComment = Text(comment);
     items.push_back(std::move(item));
   }
-  return RegisterChapterItemImpl(statement, clipId, 1, items);
+  return S_OK;
 }
 
-HRESULT CClipDatabaseImpl::RegisterSceneChapterItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement) {
+HRESULT CClipDatabaseImpl::SceneChapterItems(IYolClipInfo* clip, std::vector<CHAPTER_ITEM_INFO>& items) {
   ComPtr<IYolClipSceneMovieChapterInfo> scenes;
-  if (FAILED(ComPtr<IYolClipInfo>(clip).As(scenes))) return S_OK;
-  std::vector<CHAPTER_ITEM_INFO> items;
+  if (FAILED(ComPtr<IYolClipInfo>(clip).As(scenes))) return E_NOINTERFACE;
   for (ULONG i = 0; i < scenes->GetCount(); ++i) {
     LPCWSTR stillPath = nullptr;
     CHAPTER_ITEM_INFO item;
@@ -313,38 +313,65 @@ HRESULT CClipDatabaseImpl::RegisterSceneChapterItem(IYolClipInfo* clip, INT clip
     item.stillPath = Text(stillPath);
     items.push_back(std::move(item));
   }
+  return S_OK;
+}
+
+HRESULT CClipDatabaseImpl::RegisterUserChapterItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement) {
+  std::vector<CHAPTER_ITEM_INFO> items;
+  if (FAILED(UserChapterItems(clip, items))) return S_OK;
+  return RegisterChapterItemImpl(statement, clipId, 1, items);
+}
+
+HRESULT CClipDatabaseImpl::RegisterSceneChapterItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement) {
+  std::vector<CHAPTER_ITEM_INFO> items;
+  if (FAILED(SceneChapterItems(clip, items))) return S_OK;
   return RegisterChapterItemImpl(statement, clipId, 2, items);
 }
 
-HRESULT CClipDatabaseImpl::RegisterUserInOutItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement) {
+HRESULT CClipDatabaseImpl::PresetInOutItems(IYolClipInfo* clip, std::vector<INOUT_ITEM_INFO>& items) {
   ComPtr<IYolClipUserMovieInOutInfo> inOut;
   ComPtr<IYolClipUserMovieInOutPresetInfo> presets;
-  if (FAILED(ComPtr<IYolClipInfo>(clip).As(inOut)) || FAILED(inOut.As(presets))) return E_FAIL;
-  if (!statement) return E_FAIL;
+  if (FAILED(ComPtr<IYolClipInfo>(clip).As(inOut)) || FAILED(inOut.As(presets))) return E_NOINTERFACE;
   constexpr ULONG kTextCapacity = 1024;
   for (LONG preset = 0; preset < kClipInOutPresetCount; ++preset) {
     for (LONG i = 0; i < presets->GetPresetInOutCount(preset); ++i) {
-      LONG track = -1, in = -1, out = -1;
-      LONGLONG in27MHz = -1, out27MHz = -1;
+      INOUT_ITEM_INFO item;
+      item.preset = preset;
       // A text that does not fit its buffer stays empty.
       std::array<wchar_t, kTextCapacity> inStill{}, outStill{}, overlay{};
       ULONG inLength = kTextCapacity, outLength = kTextCapacity, overlayLength = kTextCapacity;
-      if (FAILED(presets->GetPresetInOut(preset, static_cast<ULONG>(i), &track, &in, &out, &in27MHz, &out27MHz,
-                                         inStill.data(), &inLength, outStill.data(), &outLength, overlay.data(),
-                                         &overlayLength)))
+      if (FAILED(presets->GetPresetInOut(preset, static_cast<ULONG>(i), &item.track, &item.in, &item.out, &item.in27MHz,
+                                         &item.out27MHz, inStill.data(), &inLength, outStill.data(), &outLength,
+                                         overlay.data(), &overlayLength)))
         continue;
-      sqlite3_bind_int(statement, 1, clipId);
-      sqlite3_bind_int(statement, 2, in);
-      sqlite3_bind_int(statement, 3, out);
-      sqlite3_bind_int64(statement, 4, in27MHz);
-      sqlite3_bind_int64(statement, 5, out27MHz);
-      BindClipCacheText(statement, 6, inStill.data());
-      BindClipCacheText(statement, 7, outStill.data());
-      sqlite3_bind_int(statement, 8, track);
-      sqlite3_bind_int(statement, 9, preset);
-      BindClipCacheText(statement, 10, overlay.data());
-      StepClipCacheStatement(statement, log_, L"insert into t_inout in RegisterUserInOutItem");
+      item.inStillPath = inStill.data();
+      item.outStillPath = outStill.data();
+      item.overlay = overlay.data();
+      items.push_back(std::move(item));
     }
+  }
+  return S_OK;
+}
+
+void CClipDatabaseImpl::BindInOutItem(sqlite3_stmt* statement, INT clipId, const INOUT_ITEM_INFO& item) {
+  sqlite3_bind_int(statement, 1, clipId);
+  sqlite3_bind_int(statement, 2, item.in);
+  sqlite3_bind_int(statement, 3, item.out);
+  sqlite3_bind_int64(statement, 4, item.in27MHz);
+  sqlite3_bind_int64(statement, 5, item.out27MHz);
+  BindClipCacheText(statement, 6, item.inStillPath);
+  BindClipCacheText(statement, 7, item.outStillPath);
+  sqlite3_bind_int(statement, 8, item.track);
+  sqlite3_bind_int(statement, 9, item.preset);
+  BindClipCacheText(statement, 10, item.overlay);
+}
+
+HRESULT CClipDatabaseImpl::RegisterUserInOutItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement) {
+  std::vector<INOUT_ITEM_INFO> items;
+  if (FAILED(PresetInOutItems(clip, items)) || !statement) return E_FAIL;
+  for (const INOUT_ITEM_INFO& item : items) {
+    BindInOutItem(statement, clipId, item);
+    StepClipCacheStatement(statement, log_, L"insert into t_inout in RegisterUserInOutItem");
   }
   return S_OK;
 }

@@ -34,6 +34,15 @@ std::span<const DicomTextColumn<IYolClipDicomInfo>> DicomColumns();
 // and SequenceIndex.
 std::span<const DicomTextColumn<IYolClipDicomScheduledProcedureStepSequence>> DicomStepColumns();
 
+// The inserts of a chapter and of an in/out range, as registration and the
+// field updates write them.
+inline constexpr char kChapterInsertSql[] =
+    "INSERT INTO t_chapter (ClipId, Type, Time, StillPath, Channel, Time27MHzFromRecordStart, UserComment) "
+    "VALUES (?,?,?,?,?,?,?);";
+inline constexpr char kInOutInsertSql[] =
+    "INSERT INTO t_inout (ClipId, InTime, OutTime, In27MHzFromRecordStart, Out27MHzFromRecordStart, InStillPath, "
+    "OutStillPath, TrackId, PresetNo, OverlayParam) VALUES (?,?,?,?,?,?,?,?,?,?);";
+
 // The inserts that name every column of t_medical3, t_dicom and
 // t_dicom_scheduled_procedure_step_sequence in table order.
 std::string MedicalInsertSql();

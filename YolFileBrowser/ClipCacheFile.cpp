@@ -45,7 +45,11 @@ int PageSize(sqlite3* db, const CJovLog& log) {
 
 void CloseClipCacheFile(sqlite3* db, const std::string& path, IJovLogWriter* log) {
   const CJovLog logger(log);
-  if (db && PageSize(db, logger) != kClipCachePageSize) {
+  // A file deleted from outside gets nothing more: SQLite refuses to write
+  // to a file that was unlinked, so its rebuild could only fail.
+  std::error_code error;
+  const bool present = !path.empty() && std::filesystem::exists(path, error);
+  if (db && present && PageSize(db, logger) != kClipCachePageSize) {
     const std::string pragma = "pragma page_size = " + std::to_string(kClipCachePageSize) + ";";
     if (const int result = sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr); result != SQLITE_OK)
       logger.Error(L"SQL exec error : %d (pragma page_size = %d in CClipDatabase::UpdatePageSize)", result,

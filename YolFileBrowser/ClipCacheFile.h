@@ -16,6 +16,7 @@
 // fails (db is then null). path receives the file's path.
 HRESULT OpenClipCacheFile(LPCWSTR dataFolder, sqlite3** db, std::string* path);
 
-// Sets the page size when it differs, closes db and makes the file at path
-// private. Failures are logged (log may be null).
+// Sets the page size when it differs (unless the file at path is gone),
+// closes db and makes the file at path private. Failures are logged (log
+// may be null).
 void CloseClipCacheFile(sqlite3* db, const std::string& path, IJovLogWriter* log);

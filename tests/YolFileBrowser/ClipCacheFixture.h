@@ -38,6 +38,14 @@ class ClipCacheFixture : public testing::Test {
   std::string Query(const std::string& sql) const;
   // Runs a script of statements with the sqlite3 tool.
   void Script(const std::string& sql) const;
+  // The rows of every table, read by the sqlite3 tool: "catalog 1 links 2
+  // clip 2 copy 4 movie 6 chapter 8 inout 12 tag 2 medical 2 dicom 2
+  // steps 4".
+  std::string RowCounts() const;
+  // The sqlite3 tool finds the file sound: integrity_check passes and no
+  // row refers to a clip number (or a link to a preset number) that is not
+  // stored.
+  void ExpectSoundFile() const;
 
   TemporaryFolder root_;
   TemporaryFolder registry_;
@@ -50,6 +58,23 @@ class ClipCacheFixture : public testing::Test {
   sqlite3* db_ = nullptr;
   std::string path_;
   std::unique_ptr<CClipDatabaseImpl> store_;
+};
+
+// Interrupts the first run, on db, of the statement whose text begins with
+// prefix, for as long as the object lives.
+class StatementInterrupter {
+ public:
+  StatementInterrupter(sqlite3* db, std::string prefix);
+  ~StatementInterrupter();
+  StatementInterrupter(const StatementInterrupter&) = delete;
+  StatementInterrupter& operator=(const StatementInterrupter&) = delete;
+  bool Done() const { return done_; }
+
+ private:
+  sqlite3* db_;
+  std::string prefix_;
+  bool armed_ = false;
+  bool done_ = false;
 };
 
 template <typename Call>

@@ -338,39 +338,14 @@ TEST_F(ClipCacheRegisterTest, FindClipIdUsesTheIdentityOfTheMatchingInMemory) {
   EXPECT_EQ(find(5, L"/Media/other.hdp"), S_FALSE);
 }
 
-// Interrupts the first run of the statement whose text begins with prefix.
-struct StatementInterrupter {
-  std::string prefix;
-  bool armed = false;
-  bool done = false;
-};
-
 TEST_F(ClipCacheRegisterTest, AClipWhoseLookupFailedIsNotInsertedAgain) {
   Register({MakePlainClip(1, L"/a")});
-  StatementInterrupter interrupter{"SELECT ClipId, CheckSum, ProjectPath FROM t_clip"};
-  sqlite3_trace_v2(
-      db_, SQLITE_TRACE_STMT,
-      [](unsigned, void* context, void* statement, void*) {
-        auto* self = static_cast<StatementInterrupter*>(context);
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        if (!self->done && sql && std::string_view(sql).starts_with(self->prefix)) self->armed = true;
-        return 0;
-      },
-      &interrupter);
-  sqlite3_progress_handler(
-      db_, 1,
-      [](void* context) {
-        auto* self = static_cast<StatementInterrupter*>(context);
-        if (!self->armed) return 0;
-        self->armed = false;
-        self->done = true;
-        return 1;
-      },
-      &interrupter);
-  const std::vector<INT> ids = Register({MakePlainClip(1, L"/a"), MakePlainClip(2, L"/b")});
-  sqlite3_progress_handler(db_, 0, nullptr, nullptr);
-  sqlite3_trace_v2(db_, 0, nullptr, nullptr);
-  ASSERT_TRUE(interrupter.done);
+  std::vector<INT> ids;
+  {
+    StatementInterrupter interrupter(db_, "SELECT ClipId, CheckSum, ProjectPath FROM t_clip");
+    ids = Register({MakePlainClip(1, L"/a"), MakePlainClip(2, L"/b")});
+    ASSERT_TRUE(interrupter.Done());
+  }
   EXPECT_TRUE(ids.empty());
   EXPECT_EQ(Query("SELECT count(*) FROM t_clip;"), "1\n");
   EXPECT_EQ(log_->Count(Level::Error, L"SQL exec error : 9 (select from t_clip in RegisterClipInfo)"), 1);

@@ -76,27 +76,9 @@ ComPtr<IYolClipInfo> MakeClipDouble(const ClipDoubleSpec& spec) {
   return ComPtr<IYolClipInfo>(new ClipDouble(std::move(record), spec));
 }
 
-HRESULT RecordingClipOwner::Record(const char* operation, const std::vector<ComPtr<IYolClipInfo>>& clips, BOOL set,
-                                   DWORD mask) {
+HRESULT RecordingClipOwner::Record(const char* operation, const YolClipInfoList& clips, BOOL set, DWORD mask) {
   Call call{operation, {}, set, mask};
   for (const auto& clip : clips) call.checkSums.push_back(clip ? clip->GetCheckSum() : -1);
   calls.push_back(std::move(call));
   return result;
-}
-
-HRESULT RecordingClipOwner::UpdateClipLabel(const std::vector<ComPtr<IYolClipInfo>>& clips, BOOL set, DWORD mask) {
-  return Record("label", clips, set, mask);
-}
-HRESULT RecordingClipOwner::UpdateClipSpecialLabel(const std::vector<ComPtr<IYolClipInfo>>& clips, BOOL set,
-                                                   DWORD mask) {
-  return Record("specialLabel", clips, set, mask);
-}
-HRESULT RecordingClipOwner::UpdateClipTitle(const std::vector<ComPtr<IYolClipInfo>>& clips) {
-  return Record("title", clips, FALSE, 0);
-}
-HRESULT RecordingClipOwner::UpdateClipComment(const std::vector<ComPtr<IYolClipInfo>>& clips) {
-  return Record("comment", clips, FALSE, 0);
-}
-HRESULT RecordingClipOwner::UpdateClipThumbnailPath(IYolClipInfo* clip) {
-  return Record("thumbnailPath", {ComPtr<IYolClipInfo>(clip)}, FALSE, 0);
 }

@@ -43,12 +43,45 @@ class RecordingClipOwner final : public platform::ComObject<IYolClipCacheControl
     return platform::ComPtr<RecordingClipOwner>(new RecordingClipOwner());
   }
 
-  HRESULT UpdateClipLabel(const std::vector<platform::ComPtr<IYolClipInfo>>& clips, BOOL set, DWORD mask) override;
-  HRESULT UpdateClipSpecialLabel(const std::vector<platform::ComPtr<IYolClipInfo>>& clips, BOOL set,
-                                 DWORD mask) override;
-  HRESULT UpdateClipTitle(const std::vector<platform::ComPtr<IYolClipInfo>>& clips) override;
-  HRESULT UpdateClipComment(const std::vector<platform::ComPtr<IYolClipInfo>>& clips) override;
-  HRESULT UpdateClipThumbnailPath(IYolClipInfo* clip) override;
+  HRESULT RegisterCatalogId(REFGUID) override { return Record("registerPreset", {}, FALSE, 0); }
+  HRESULT RegisterCatalogIds(const std::vector<GUID>&) override { return Record("registerPresets", {}, FALSE, 0); }
+  HRESULT DeleteCatalogId(REFGUID) override { return Record("deletePreset", {}, FALSE, 0); }
+  HRESULT SaveCatalogClipInfoList(IYolCatalogInfo*, const YolClipInfoList& clips) override {
+    return Record("save", clips, FALSE, 0);
+  }
+  HRESULT LoadCatalogClipInfoList(IYolCatalogInfo*, YolClipInfoList&) override { return Record("load", {}, FALSE, 0); }
+  HRESULT AddCatalogClipInfoList(REFGUID, const YolClipInfoList& clips) override {
+    return Record("add", clips, FALSE, 0);
+  }
+  HRESULT DeleteClipInfoList(REFGUID, const YolClipInfoList& clips) override {
+    return Record("delete", clips, FALSE, 0);
+  }
+  HRESULT LoadUserChapter(IYolClipInfo* clip) override {
+    return Record("loadChapters", {platform::ComPtr<IYolClipInfo>(clip)}, FALSE, 0);
+  }
+  HRESULT LoadUserInOut(IYolClipInfo* clip) override {
+    return Record("loadInOut", {platform::ComPtr<IYolClipInfo>(clip)}, FALSE, 0);
+  }
+  HRESULT UpdateTitle(const YolClipInfoList& clips) override { return Record("title", clips, FALSE, 0); }
+  HRESULT UpdateComment(const YolClipInfoList& clips) override { return Record("comment", clips, FALSE, 0); }
+  HRESULT UpdateChapter(IYolClipInfo* clip) override {
+    return Record("chapters", {platform::ComPtr<IYolClipInfo>(clip)}, FALSE, 0);
+  }
+  HRESULT UpdateUserInOut(IYolClipInfo* clip) override {
+    return Record("inOut", {platform::ComPtr<IYolClipInfo>(clip)}, FALSE, 0);
+  }
+  HRESULT UpdateLabel(const YolClipInfoList& clips, BOOL set, DWORD mask) override {
+    return Record("label", clips, set, mask);
+  }
+  HRESULT UpdateSpecialLabel(const YolClipInfoList& clips, BOOL set, DWORD mask) override {
+    return Record("specialLabel", clips, set, mask);
+  }
+  HRESULT UpdataThumbnailFilePath(IYolClipInfo* clip) override {
+    return Record("thumbnailPath", {platform::ComPtr<IYolClipInfo>(clip)}, FALSE, 0);
+  }
+  HRESULT UpdatePosterFrame(IYolClipInfo* clip) override {
+    return Record("posterFrame", {platform::ComPtr<IYolClipInfo>(clip)}, FALSE, 0);
+  }
 
   std::vector<Call> calls;
   // What every call answers.
@@ -56,5 +89,5 @@ class RecordingClipOwner final : public platform::ComObject<IYolClipCacheControl
 
  private:
   RecordingClipOwner() = default;
-  HRESULT Record(const char* operation, const std::vector<platform::ComPtr<IYolClipInfo>>& clips, BOOL set, DWORD mask);
+  HRESULT Record(const char* operation, const YolClipInfoList& clips, BOOL set, DWORD mask);
 };
