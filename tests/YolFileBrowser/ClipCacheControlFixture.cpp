@@ -42,7 +42,7 @@ std::vector<LONG> ClipCacheControlFixture::LoadedCheckSums(IYolCatalogInfo* pres
   return checkSums;
 }
 
-std::string ClipCacheControlFixture::FullClipCounts(int catalogs, int links, int clips) {
+std::string FullClipCounts(int catalogs, int links, int clips) {
   const auto n = [&](int perClip) { return std::to_string(perClip * clips); };
   return "catalog " + std::to_string(catalogs) + " links " + std::to_string(links) + " clip " + n(1) + " copy " + n(2) +
          " movie " + n(3) + " chapter " + n(4) + " inout " + n(6) + " tag " + n(1) + " medical " + n(1) + " dicom " +

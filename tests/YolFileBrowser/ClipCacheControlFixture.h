@@ -10,6 +10,10 @@
 #include "ClipCacheFixture.h"
 #include "YolClipCacheControl.h"
 
+// The counts RowCounts gives for catalogs presets, links links and clips
+// clips made by MakeFullClip.
+std::string FullClipCounts(int catalogs, int links, int clips);
+
 class ClipCacheControlFixture : public ClipCacheFixture {
  protected:
   void SetUp() override;
@@ -21,10 +25,6 @@ class ClipCacheControlFixture : public ClipCacheFixture {
   HRESULT SaveAs(IYolCatalogInfo* preset, const YolClipInfoList& clips);
   // The check sums of the preset's cached clips, in ascending order.
   std::vector<LONG> LoadedCheckSums(IYolCatalogInfo* preset);
-  // The counts RowCounts gives for catalogs presets, links links and clips
-  // clips made by MakeFullClip.
-  static std::string FullClipCounts(int catalogs, int links, int clips);
-
   std::filesystem::path searchFolder_ = root_.Path() / "Search";
   platform::ComPtr<IYolClipCacheControl> cache_;
 };

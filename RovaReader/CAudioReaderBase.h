@@ -1,0 +1,86 @@
+#pragma once
+// What every audio-only reader shares: the reader interface, its lock and
+// open sequence, the audio records a format class fills in, the channel
+// map, and a placeholder video stream (black 1920x1080 NV12 frames at
+// 29.97 fps, at least as long as the audio) so that an audio file can sit
+// on a timeline like a movie. A format class opens, closes and reads its
+// file and names its container; everything else lives here.
+//
+// A format class calls Close() in its own destructor, while its fields
+// still exist: the base destructor cannot reach CloseAudioFile any more.
+
+#include <string>
+
+#include "RovaReader/CAudioChannelMap.h"
+#include "RovaReaderControls.h"
+#include "common/CritSec.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class CAudioReaderBase : public platform::ComObject<IRovaFileReader, IRovaFileReader2> {
+ public:
+  // Also answers IRovaFileReaderAudioChannelMap with the open map's own
+  // object.
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
+  HRESULT Close() override;
+  HRESULT GetPath(const wchar_t** path) override;
+  HRESULT GetStreamFormat(RovaStreamFormat* format) override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
+  HRESULT GetTotalFrames(INT* frames) override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
+  HRESULT GetAudioLength(INT64* sampleFrames) override;
+  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  // option bit 0: the caller plays backwards.
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
+  HRESULT Activate(INT active) override;
+  HRESULT GetUserData(IRovaUserData** out) override;
+
+  INT IsActive() override;
+
+ protected:
+  explicit CAudioReaderBase(IRovaLogger* logger) : log_(logger) {}
+  ~CAudioReaderBase() override = default;
+
+  // Opens the file and sets the audio format, stream record and length;
+  // E_ABORT when the cancel event was seen. The base closes again on
+  // failure.
+  virtual HRESULT OpenAudioFile(const wchar_t* path, UINT flags, platform::Event* cancel) = 0;
+  virtual void CloseAudioFile() = 0;
+  // Writes up to count frames of interleaved little-endian PCM in the audio
+  // format from position on, adding the frames written to *delivered; the
+  // rest of the buffer is already silence. option as GetAudioBuffer's.
+  virtual HRESULT ReadAudio(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) = 0;
+  virtual UINT GetContainerFormat() const = 0;
+
+  // For OpenAudioFile.
+  HRESULT SetAudioFormat(INT samplesPerSec, INT bitsPerSample, INT channels);
+  HRESULT SetAudioStream(UINT formatCode, INT bitrate);
+  void SetAudioLength(INT64 sampleFrames) { audioLength_ = sampleFrames; }
+  IRovaAudioInfo* AudioFormat() const { return audioInfo_.Get(); }
+
+  const CRovaLog& Log() const { return log_; }
+
+ private:
+  HRESULT OpenLocked(const wchar_t* path, UINT flags, platform::Event* cancel);
+  HRESULT CreateDummyVideoInfo();
+  HRESULT AllocateFrame(IRovaVideoFrame* destination, UINT fourCC);
+
+  const CRovaLog log_;
+  CCritSec lock_;
+  std::wstring path_;
+  platform::ComPtr<IRovaAudioInfo> audioInfo_;
+  platform::ComPtr<IRovaAudioStreamInfo> audioStreamInfo_;
+  INT64 audioLength_ = 0;
+  platform::ComPtr<IRovaVideoInfo> videoInfo_;
+  platform::ComPtr<IRovaVideoStreamInfo> videoStreamInfo_;
+  INT totalFrames_ = 0;
+  platform::ComPtr<IRovaVideoFrameFiller> filler_;
+  platform::ComPtr<IRovaFileReaderAudioChannelMap> channelMap_;
+  INT active_ = 0;
+  platform::ComPtr<IRovaUserData> userData_;
+};
