@@ -87,7 +87,8 @@ HRESULT CWavReader::Parse(platform::Event* cancel) {
     }
     return true;
   };
-  switch (FindDataChunk(header.nextChunk, readHeader, [cancel] { return IsSet(cancel); }, &dataOffset, &dataSize)) {
+  switch (FindDataChunk(
+      header.nextChunk, readHeader, [cancel] { return IsSet(cancel); }, &dataOffset, &dataSize)) {
     case DataChunkStatus::ReadError:
       return E_FAIL;
     case DataChunkStatus::Cancelled:
@@ -125,9 +126,8 @@ void CWavReader::CloseAudioFile() {
 
 HRESULT CWavReader::ReadAudio(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) {
   if (!cache_) return E_FAIL;
-  return cache_->Serve(position, buffer, count, delivered, [this, option](INT64 at, INT wanted) {
-    return FillCache(at, wanted, option != 0);
-  });
+  return cache_->Serve(position, buffer, count, delivered,
+                       [this, option](INT64 at, INT wanted) { return FillCache(at, wanted, option != 0); });
 }
 
 HRESULT CWavReader::FillCache(INT64 position, INT wanted, bool backwards) {

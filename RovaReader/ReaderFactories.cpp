@@ -1,7 +1,11 @@
 #include "RovaReader/ReaderFactories.h"
 
+#include "RovaReader/CFlacReader.h"
 #include "RovaReader/CMCLowLevelReader.h"
+#include "RovaReader/COggOpusReader.h"
+#include "RovaReader/COggVorbisReader.h"
 #include "RovaReader/CStillWicReader.h"
+#include "RovaReader/CWavReader.h"
 
 namespace {
 
@@ -14,6 +18,10 @@ ReaderFactories BuildFactories() {
     return CMCLowLevelReader::CreateInstance(out, logger);
   };
   factories[static_cast<std::size_t>(ReaderKind::StillWic)] = &CStillWicReader::CreateInstance;
+  factories[static_cast<std::size_t>(ReaderKind::Wav)] = &CWavReader::CreateInstance;
+  factories[static_cast<std::size_t>(ReaderKind::Flac)] = &CFlacReader::CreateInstance;
+  factories[static_cast<std::size_t>(ReaderKind::OggVorbis)] = &COggVorbisReader::CreateInstance;
+  factories[static_cast<std::size_t>(ReaderKind::OggOpus)] = &COggOpusReader::CreateInstance;
   return factories;
 }
 

@@ -25,8 +25,8 @@ INT64 PaddedSize(DWORD size) { return static_cast<INT64>(size) + (size & 1); }
 
 WaveFormatRecord ReadFormatRecord(std::span<const BYTE> payload) {
   const BYTE* bytes = payload.data();
-  WaveFormatRecord format{Word(bytes),      Word(bytes + 2),  Dword(bytes + 4), Dword(bytes + 8),
-                          Word(bytes + 12), Word(bytes + 14), 0};
+  WaveFormatRecord format{
+      Word(bytes), Word(bytes + 2), Dword(bytes + 4), Dword(bytes + 8), Word(bytes + 12), Word(bytes + 14), 0};
   if (format.formatTag == kWaveFormatExtensible && payload.size() >= kSubFormatOffset + kSubFormatBytes) {
     const BYTE* guid = bytes + kSubFormatOffset;
     if (std::memcmp(guid + 4, kSubFormatTail, sizeof kSubFormatTail) == 0) format.subFormat = Dword(guid);

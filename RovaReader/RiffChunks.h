@@ -42,10 +42,10 @@ WaveHeaderStatus ParseWaveHeader(std::span<const BYTE> window, WaveHeader* heade
 
 enum class WaveFormatStatus {
   Ok,
-  NotPcm,             // a tag (or extensible sub-format) other than PCM and float
-  Invalid,            // no rate, bits or channels, or a block align that is not whole samples
-  FloatNot32Bit,      // float samples of another width than 32 bits
-  Integer32Bit,       // extensible 32-bit integers, which the engine cannot tell from floats
+  NotPcm,         // a tag (or extensible sub-format) other than PCM and float
+  Invalid,        // no rate, bits or channels, or a block align that is not whole samples
+  FloatNot32Bit,  // float samples of another width than 32 bits
+  Integer32Bit,   // extensible 32-bit integers, which the engine cannot tell from floats
 };
 
 WaveFormatStatus CheckWaveFormat(const WaveFormatRecord& format);

@@ -15,6 +15,9 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavut
 # The reader engine's software AV1, VP8 and VP9 decoders.
 pkg_check_modules(DAV1D REQUIRED IMPORTED_TARGET dav1d)
 pkg_check_modules(VPX REQUIRED IMPORTED_TARGET vpx)
+# The reader engine's FLAC, Ogg Vorbis and Ogg Opus readers and its Opus decoder.
+pkg_check_modules(FLAC REQUIRED IMPORTED_TARGET flac)
+pkg_check_modules(OGGAUDIO REQUIRED IMPORTED_TARGET vorbisfile opusfile opus)
 # The browser core's stores, and the random GUIDs of its presets.
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
