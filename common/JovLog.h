@@ -19,6 +19,10 @@ class CJovLog {
     if (writer_) writer_->InfoLog(format.Text(), args...);
   }
   template <typename... Args>
+  void Debug(platform::WideFormat<Args...> format, Args... args) const {
+    if (writer_) writer_->DebugLog(format.Text(), args...);
+  }
+  template <typename... Args>
   void Warn(platform::WideFormat<Args...> format, Args... args) const {
     if (writer_) writer_->WarnLog(format.Text(), args...);
   }

@@ -1,0 +1,44 @@
+#pragma once
+// The checks a ".yoli" file passes before the browser loads it as an
+// importer plug-in: a regular file (no link, folder, FIFO or device), owned by
+// the user or by root, writable by nobody else. The file is checked through a
+// handle held open across the load, and the path must still name that very
+// file once it is loaded.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <filesystem>
+
+enum class PluginFileVerdict {
+  Accepted,
+  CannotOpen,
+  NotRegularFile,
+  NotOwnedByUserOrRoot,
+  WritableByOthers,
+  ReplacedWhileLoading,
+};
+
+// The reason a refusal is logged with.
+const wchar_t* PluginFileVerdictText(PluginFileVerdict verdict);
+
+// The verdict on a file's status for a process running as user.
+PluginFileVerdict CheckPluginFileStatus(const struct stat& status, uid_t user);
+
+class ImporterPluginFile {
+ public:
+  ImporterPluginFile() = default;
+  ImporterPluginFile(const ImporterPluginFile&) = delete;
+  ImporterPluginFile& operator=(const ImporterPluginFile&) = delete;
+  ~ImporterPluginFile();
+
+  // Opens the file itself (a link is not followed) without reading it and
+  // checks it for the effective user of the process.
+  PluginFileVerdict Check(const std::filesystem::path& path);
+  // After the load: Accepted while path still names the checked file.
+  PluginFileVerdict StillNamedBy(const std::filesystem::path& path) const;
+
+ private:
+  int descriptor_ = -1;
+  struct stat status_ {};
+};

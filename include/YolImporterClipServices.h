@@ -1,0 +1,31 @@
+#pragma once
+// Optional faces of an importer that the browser asks for with
+// QueryInterface when it copies or renames a clip. Both are called on the UI
+// thread, while no check of the importer's clips is being committed.
+
+#include "YolClipInfo.h"
+#include "platform/com/Unknown.h"
+
+// Called after the browser copied a clip's files, with the copy's record and
+// the checksums of the copies already made in the same operation. The
+// importer may give the copy a checksum that differs from those; the browser
+// reads the copy's checksum again afterwards. S_FALSE: left unchanged.
+struct IYolImporterClipCheckSumUpdater : IUnknown {
+  virtual HRESULT UpdateCheckSum(IYolClipInfo* copiedClip, ULONG count, const LONG* checkSumsInUse) = 0;
+
+ protected:
+  ~IYolImporterClipCheckSumUpdater() = default;
+};
+PLATFORM_INTERFACE_ID(IYolImporterClipCheckSumUpdater, "CF6A9F8E-3D5B-4164-9165-3A9504CA80F7");
+
+// Renames a clip's files to a new base name that the browser's dialog has
+// already checked for reserved names and characters file names cannot hold;
+// checkSums are those of every clip of the preset. A failure keeps the dialog
+// open with an error message. Without this face the browser offers no rename.
+struct IYolImporterClipRename : IUnknown {
+  virtual HRESULT Rename(IYolClipInfo* clip, const wchar_t* newName, ULONG count, const LONG* checkSums) = 0;
+
+ protected:
+  ~IYolImporterClipRename() = default;
+};
+PLATFORM_INTERFACE_ID(IYolImporterClipRename, "0A2CFE4B-E26A-44E3-A367-E0F141131B77");
