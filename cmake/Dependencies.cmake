@@ -24,6 +24,8 @@ pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 # The browser's SMB share connector and its removable-drive list.
 pkg_check_modules(SMBCLIENT REQUIRED IMPORTED_TARGET smbclient)
 pkg_check_modules(UDEV REQUIRED IMPORTED_TARGET libudev)
+# The drive library's optical recorders.
+pkg_check_modules(BURN REQUIRED IMPORTED_TARGET libburn-1)
 # The still-image writer's file formats.
 find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)

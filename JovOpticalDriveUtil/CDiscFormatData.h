@@ -1,0 +1,35 @@
+#pragma once
+// The medium in a recorder as a data format sees it: its physical type,
+// status, blankness and sizes, with the last result and an error text.
+
+#include <memory>
+#include <string>
+
+#include "JovOpticalDriveUtil/CDiscRecorder.h"
+#include "platform/imapi/Imapi.h"
+
+class CDiscFormatData {
+ public:
+  virtual ~CDiscFormatData() = default;
+};
+
+class CDiscFormatDataImpl : public CDiscFormatData {
+ public:
+  virtual HRESULT GetLastResult() const { return result_; }
+  virtual std::wstring GetErrorText() const { return error_; }
+  virtual platform::imapi::DiscFormatData* GetInterface() const { return format_.get(); }
+  virtual HRESULT Initialize(CDiscRecorderImpl* recorder, const std::wstring& clientName);
+  virtual HRESULT GetCurrentPhysicalMediaType(LONG& type);
+  virtual HRESULT GetCurrentMediaStatus(LONG& status);
+  virtual HRESULT GetMediaHeuristicallyBlank(int& blank);
+  virtual HRESULT GetFreeBytes(LONGLONG& bytes);
+  virtual HRESULT GetFreeSectors(LONG& sectors);
+  virtual HRESULT GetTotalBytes(LONGLONG& bytes);
+
+ private:
+  HRESULT Call(HRESULT result, const wchar_t* property);
+
+  std::unique_ptr<platform::imapi::DiscFormatData> format_;
+  HRESULT result_ = S_OK;
+  std::wstring error_;
+};

@@ -1,0 +1,29 @@
+#include "JovOpticalDriveUtil.h"
+#include "JovOpticalDriveUtil/CRemovableDriveUtil.h"
+#include "platform/com/Boundary.h"
+
+HRESULT GetWritableRemovableDriveList(IJovLogWriter* logger, JovRemovableDriveList* list) {
+  if (!list) return E_POINTER;
+  return platform::GuardResult([&] {
+    const auto volumes = CreateUdevVolumeProvider();
+    CRemovableDriveUtil(logger, *volumes).GetDriveList(*list);
+    return S_OK;
+  });
+}
+
+HRESULT CheckOpticalDriveWritable(IJovLogWriter* logger, HWND parent, const wchar_t* folder, int* isOptical,
+                                  int* writable) {
+  if (!folder || !isOptical || !writable) return E_POINTER;
+  return platform::GuardResult([&] {
+    const auto volumes = CreateUdevVolumeProvider();
+    return CRemovableDriveUtil(logger, *volumes).CheckDriveWritable(parent, folder, *isOptical, *writable);
+  });
+}
+
+HRESULT EjectOpticalMedia(IJovLogWriter* logger, HWND, const wchar_t* path) {
+  if (!path) return E_POINTER;
+  return platform::GuardResult([&] {
+    const auto volumes = CreateUdevVolumeProvider();
+    return CRemovableDriveUtil(logger, *volumes).EjectMedia(path);
+  });
+}
