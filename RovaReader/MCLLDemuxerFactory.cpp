@@ -1,5 +1,7 @@
 #include "RovaReader/MCLLDemuxerFactory.h"
 
+#include "RovaReader/CMCLLMp4FrameDemuxer.h"
+#include "RovaReader/CMCLLMp4TimeDemuxer.h"
 #include "common/RovaLog.h"
 
 bool IsMCLLContainer(UINT container) {
@@ -16,7 +18,15 @@ bool IsMCLLContainer(UINT container) {
   }
 }
 
-HRESULT CreateMCLLDemuxer(UINT container, UINT /*flags*/, IRovaLogger* logger, IMCLLDemuxer** /*out*/) {
+HRESULT CreateMCLLDemuxer(UINT container, UINT flags, IRovaLogger* logger, IMCLLDemuxer** out) {
+  switch (container) {
+    case RovaContainer_Mp4:
+    case RovaContainer_Mov:
+      return (flags & RovaOpen_TimeAddressed) ? CMCLLMp4TimeDemuxer::CreateInstance(out, logger)
+                                              : CMCLLMp4FrameDemuxer::CreateInstance(out, logger);
+    default:
+      break;
+  }
   CRovaLog(logger).Info(L"no demuxer for container type 0x%08x in this engine", container);
   return ROVA_E_NOT_SUPPORTED;
 }
