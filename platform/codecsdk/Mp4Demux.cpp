@@ -143,6 +143,8 @@ HRESULT Mp4Demux::Open(const ExternalIo& io, const wchar_t* path, AVIOInterruptC
       table.decoderConfigLength = static_cast<std::uint32_t>(codec.extradata_size);
       table.sampleCount = static_cast<std::uint32_t>(avformat_index_get_entries_count(&stream));
       table.durationSeconds = DurationSeconds(stream, format);
+      if (stream.start_time != AV_NOPTS_VALUE)
+        table.startTime = av_rescale_q(stream.start_time, stream.time_base, kTicks27MHz);
       table.fourCC = SdkFourCC(codec.codec_tag);
       demux->streams_.push_back(std::move(details));
     }

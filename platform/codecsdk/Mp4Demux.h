@@ -42,6 +42,9 @@ struct Mp4StreamFormat {
   std::uint32_t decoderConfigLength = 0;
   std::uint32_t sampleCount = 0;
   double durationSeconds = 0;
+  // When the stream's first sample is presented, in 27 MHz ticks: later
+  // than 0 for a stream an edit list starts late.
+  std::int64_t startTime = 0;
   // The sample entry's FourCC, its first character in the highest byte.
   std::uint32_t fourCC = 0;
 };

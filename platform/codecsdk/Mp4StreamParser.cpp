@@ -1,5 +1,6 @@
 #include "platform/codecsdk/Mp4StreamParser.h"
 
+#include <algorithm>
 #include <new>
 
 #include "platform/codecsdk/Mp4Demux.h"
@@ -10,6 +11,9 @@ namespace platform::codecsdk {
 namespace {
 
 constexpr AVRational kTicks27MHz{1, 27'000'000};
+constexpr std::size_t kAdtsHeaderBytes = 7;
+// The largest frame an ADTS header can state, header included.
+constexpr std::size_t kAdtsMaxFrame = (1u << 13) - 1;
 
 }  // namespace
 
@@ -82,11 +86,38 @@ HRESULT Mp4StreamParser::ReadPacket() {
   return S_OK;
 }
 
+HRESULT Mp4StreamParser::FrameAacSample(Mp4Sample& sample) {
+  // AudioSpecificConfig: object type (5 bits), sampling frequency index (4),
+  // channel configuration (4).
+  const AVCodecParameters& codec = *stream_->codecpar;
+  const std::size_t frame = kAdtsHeaderBytes + static_cast<std::size_t>(packet_->size);
+  if (codec.extradata_size < 2 || frame > kAdtsMaxFrame) return E_FAIL;
+  const std::uint8_t* config = codec.extradata;
+  const int objectType = config[0] >> 3;
+  const int frequencyIndex = (config[0] & 0x07) << 1 | config[1] >> 7;
+  const int channels = config[1] >> 3 & 0x0F;
+  // ADTS states the profile in two bits: the main, LC, SSR and LTP types.
+  const int profile = objectType >= 1 && objectType <= 4 ? objectType - 1 : 1;
+  adts_.assign(frame, 0);
+  adts_[0] = 0xFF;
+  adts_[1] = 0xF1;  // MPEG-4, no CRC
+  adts_[2] = static_cast<std::uint8_t>(profile << 6 | frequencyIndex << 2 | channels >> 2);
+  adts_[3] = static_cast<std::uint8_t>((channels & 3) << 6 | frame >> 11);
+  adts_[4] = static_cast<std::uint8_t>(frame >> 3 & 0xFF);
+  adts_[5] = static_cast<std::uint8_t>((frame & 7) << 5 | 0x1F);
+  adts_[6] = 0xFC;
+  std::copy_n(packet_->data, packet_->size, adts_.begin() + kAdtsHeaderBytes);
+  sample.data = adts_.data();
+  sample.size = static_cast<std::uint32_t>(frame);
+  return S_OK;
+}
+
 HRESULT Mp4StreamParser::ReadSample(Mp4Sample& sample) {
   const HRESULT hr = ReadPacket();
   if (hr != S_OK) return hr;
   sample = {packet_->data, static_cast<std::uint32_t>(packet_->size), Ticks(packet_->pts), Ticks(packet_->dts),
             (packet_->flags & AV_PKT_FLAG_KEY) != 0};
+  if (stream_->codecpar->codec_id == AV_CODEC_ID_AAC) return FrameAacSample(sample);
   return S_OK;
 }
 

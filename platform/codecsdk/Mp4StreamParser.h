@@ -5,10 +5,12 @@
 // FFmpeg input over the external I/O record, so the streams of a file keep
 // independent positions. H.264 and HEVC samples are handed in Annex B form
 // (start codes, parameter sets before sync samples), as the SDK's
-// elementary-stream decoders take them. Time stamps are in 27 MHz ticks.
+// elementary-stream decoders take them, and AAC samples as ADTS frames.
+// Time stamps are in 27 MHz ticks.
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/bsf.h>
@@ -56,11 +58,14 @@ class Mp4StreamParser {
   HRESULT ReadPacket();
   HRESULT ReadFilePacket();
   std::int64_t Ticks(std::int64_t time) const;
+  // The packet behind an ADTS header made from the stream's configuration.
+  HRESULT FrameAacSample(Mp4Sample& sample);
 
   std::unique_ptr<ExternalIoInput> input_;
   AVStream* stream_;
   AVPacket* packet_;
   AVBSFContext* annexB_ = nullptr;  // null for other codecs
+  std::vector<std::uint8_t> adts_;  // the framed AAC sample
 };
 
 }  // namespace platform::codecsdk

@@ -175,9 +175,12 @@ TEST_F(LowLevelReaderTest, EngineTableOpensMp4WithTheLowLevelReader) {
                                                                                     logger_.Get()),
             S_OK);
   const std::wstring path(mp4.begin(), mp4.end());
-  EXPECT_EQ(reader->Open(path.c_str(), 0, nullptr, nullptr), ROVA_E_NOT_SUPPORTED);
-  EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Info, L"no demuxer for container type 0x40000003"));
-  EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Info, L"OpenDemuxer() failed. not supported codec"));
+  ASSERT_EQ(reader->Open(path.c_str(), 0, nullptr, nullptr), S_OK);
+  EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Info, L"CMCLLMp4FrameDemuxer::CreateInstance()"));
+  RovaStreamFormat format{};
+  ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
+  EXPECT_EQ(format.video, 0x10000013u);
+  EXPECT_EQ(format.container, static_cast<UINT>(RovaContainer_Mp4));
 }
 
 TEST_F(LowLevelReaderTest, CloseWaitsForTheReadInProgress) {

@@ -1,0 +1,77 @@
+#include "RovaReader/Mp4AudioTrack.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "RovaReader/AudioInterleave.h"
+#include "common/CSlowCallLogger.h"
+
+namespace {
+
+constexpr double kTicksPerSecond = 27'000'000.0;
+
+}  // namespace
+
+INT Mp4AudioTrack::ReadSample(McSampleRecord* record) {
+  platform::codecsdk::Mp4Sample sample{};
+  const HRESULT hr = parser->ReadSample(sample);
+  if (hr == S_OK) {
+    record->SetData(sample.data);
+    record->SetSize(sample.size);
+    record->SetTimeStamp(sample.presentationTime);
+    return 0;
+  }
+  if (hr == S_FALSE && !endSent) {
+    endSent = true;
+    return 0;
+  }
+  return 1;
+}
+
+HRESULT Mp4AudioTrack::SeekAndRead(INT64 streamPosition, UINT frames, BYTE* destination, INT* got,
+                                   const CRovaLog& log) {
+  decoder->Flush();
+  const double seconds = static_cast<double>(startTime) / kTicksPerSecond +
+                         static_cast<double>(streamPosition) / static_cast<double>(samplesPerSec);
+  platform::codecsdk::Mp4SeekResult seek{};
+  HRESULT hr = S_OK;
+  {
+    CSlowCallLogger timer(log.Get(), L"mp4DemuxSeek(AUDIO)");
+    hr = parser->Seek(seconds, seek);
+  }
+  endSent = false;
+  if (FAILED(hr)) {
+    log.Warn(L"mp4DemuxSeek(AUDIO) failed(seek_PTS : %I64d, ref_PTS : %I64d). seek_start_time : %f", seek.targetTime,
+             seek.referenceTime, seconds);
+    return E_FAIL;
+  }
+  // The middle of the wanted frame rather than the start of the sample
+  // that holds it: the decoder drops the frames before it, and a time that
+  // rounds to the frame's very start could land one frame early.
+  const INT64 target = startTime + (2 * streamPosition + 1) * 27'000'000 / (2 * INT64{samplesPerSec});
+  const INT64 behind = std::max<INT64>(target - seek.referenceTime, 0);
+  const INT64 budget = samplesPerSec + samplesPerSec * behind / 27'000'000;
+  CSlowCallLogger timer(log.Get(), L"m_pAudioDecoder->GetTargetAudioFrame()");
+  return decoder->GetTargetAudioFrame(target, budget, destination, static_cast<INT>(frames), got);
+}
+
+UINT Mp4AudioTrack::Read(INT64 position, UINT count, BYTE* scratch, UINT* reported, const CRovaLog& log) {
+  std::memset(scratch, 0, std::size_t{count} * static_cast<std::size_t>(blockAlign));
+  const StreamReadPlan plan = PlanStreamRead(position, count, startOffset);
+  *reported = plan.reportedFrames;
+  if (plan.decoderFrames == 0) return count;
+
+  BYTE* destination = scratch + std::size_t{plan.silentFrames} * static_cast<std::size_t>(blockAlign);
+  INT got = 0;
+  HRESULT hr = S_OK;
+  if (nextPosition != plan.streamPosition) {
+    hr = SeekAndRead(plan.streamPosition, plan.decoderFrames, destination, &got, log);
+  } else {
+    CSlowCallLogger timer(log.Get(), L"m_pAudioDecoder->GetNextAudioSample()");
+    hr = decoder->GetNextAudioSample(destination, static_cast<INT>(plan.decoderFrames), &got);
+  }
+  const UINT written = plan.silentFrames + (SUCCEEDED(hr) ? static_cast<UINT>(std::max(got, 0)) : 0);
+  // A failed read leaves the decoder somewhere unknown: the next one seeks.
+  nextPosition = FAILED(hr) ? -1 : plan.streamPosition + (written - plan.silentFrames);
+  return written;
+}
