@@ -4,6 +4,7 @@
 #include "RovaReader/CLibvpxDecoder.h"
 #include "RovaReader/CMCLLVideoDecoders.h"
 #include "RovaReader/CMFVideoDecoder.h"
+#include "RovaReader/CNvDecBridge.h"
 #include "common/RovaLog.h"
 
 namespace {
@@ -22,13 +23,13 @@ bool HardwareAllowed(UINT formatCode) {
   }
 }
 
-// The hardware decoders need a GPU runtime this engine does not carry; they
-// answer as on a machine without that hardware.
-HRESULT CreateNvDecDecoder(const VideoDecoderRequest& request) {
-  CRovaLog(request.logger).Error(L"CNvDecBridge: no CUDA device");
-  return E_FAIL;
+HRESULT CreateNvDecDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out) {
+  return CNvDecBridge::CreateInstance(out, request.formatCode, request.format, request.flags, request.device,
+                                      request.source, request.logger);
 }
 
+// These hardware decoders need a GPU runtime this engine does not carry yet;
+// they answer as on a machine without that hardware.
 HRESULT CreateQuickSyncDecoder(const VideoDecoderRequest& request) {
   CRovaLog(request.logger).Error(L"CQSVDecoder: Quick Sync is not prepared");
   return E_FAIL;
@@ -79,7 +80,7 @@ VideoDecoderKind ChooseVideoDecoder(UINT formatCode, UINT flags) {
 HRESULT CreateVideoDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out) {
   switch (ChooseVideoDecoder(request.formatCode, request.flags)) {
     case VideoDecoderKind::NvDec:
-      return CreateNvDecDecoder(request);
+      return CreateNvDecDecoder(request, out);
     case VideoDecoderKind::QuickSync:
       return CreateQuickSyncDecoder(request);
     case VideoDecoderKind::Amd:

@@ -15,6 +15,8 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavut
 # The reader engine's software AV1, VP8 and VP9 decoders.
 pkg_check_modules(DAV1D REQUIRED IMPORTED_TARGET dav1d)
 pkg_check_modules(VPX REQUIRED IMPORTED_TARGET vpx)
+# The NVIDIA driver's declarations; the driver itself is loaded at run time.
+pkg_check_modules(FFNVCODEC REQUIRED IMPORTED_TARGET ffnvcodec)
 # The reader engine's FLAC, Ogg Vorbis and Ogg Opus readers and its Opus decoder.
 pkg_check_modules(FLAC REQUIRED IMPORTED_TARGET flac)
 pkg_check_modules(OGGAUDIO REQUIRED IMPORTED_TARGET vorbisfile opusfile opus)

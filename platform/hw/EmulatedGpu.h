@@ -1,0 +1,42 @@
+#pragma once
+// The emulated GPU: CUDA, NVDEC, oneVPL and AMF entry points served in
+// software over libavcodec, so the hardware decoders' own logic runs on a
+// machine without that hardware. Only builds other than Release offer it,
+// and only while the environment variable below is "1"; it never reports
+// itself as a real device to a Release build.
+
+#include <cstdint>
+
+struct CudaFunctions;
+struct CuvidFunctions;
+
+namespace platform::hw {
+
+constexpr const char* kEmulatedGpuVariable = "VYRA_TEST_EMULATED_GPU";
+
+// Whether the callers get the emulated device now.
+bool EmulatedGpuSwitchedOn();
+
+// What the emulated NVDEC reports and refuses. Tests change it before they
+// make a decoder; Reset gives the defaults back.
+struct EmulatedNvdecSettings {
+  unsigned int maxWidth = 4096;
+  unsigned int maxHeight = 4096;
+  unsigned int maxMacroblocks = 65536;
+  // Whether 4:2:2 streams are supported (the newest NVDEC generation).
+  bool chroma422 = true;
+  bool refuseReconfigure = false;
+  // Device allocations that succeed before the device runs out of memory;
+  // negative for no limit.
+  std::int64_t allocationsLeft = -1;
+};
+
+EmulatedNvdecSettings GetEmulatedNvdecSettings();
+void SetEmulatedNvdecSettings(const EmulatedNvdecSettings& settings);
+// Counts one device allocation; false when the device is out of memory.
+bool TakeEmulatedDeviceAllocation();
+
+const CudaFunctions* EmulatedCudaFunctions();
+const CuvidFunctions* EmulatedCuvidFunctions();
+
+}  // namespace platform::hw

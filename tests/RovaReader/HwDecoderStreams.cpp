@@ -1,0 +1,69 @@
+#include "HwDecoderStreams.h"
+
+extern "C" {
+#include <libavutil/md5.h>
+}
+
+#include <cstdlib>
+#include <sstream>
+
+#include "support/RunProgram.h"
+
+bool EncodeClip(const std::string& path, const std::vector<std::string>& options, const std::string& size, int frames) {
+  std::vector<std::string> arguments = {"ffmpeg",
+                                        "-nostdin",
+                                        "-loglevel",
+                                        "error",
+                                        "-y",
+                                        "-f",
+                                        "lavfi",
+                                        "-i",
+                                        "testsrc=size=" + size + ":rate=25",
+                                        "-frames:v",
+                                        std::to_string(frames)};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  arguments.push_back(path);
+  return RunProgram(arguments).exitCode == 0;
+}
+
+std::vector<std::string> FrameMd5s(const std::string& path, const std::string& pixelFormat, const std::string& filter) {
+  std::vector<std::string> arguments = {"ffmpeg", "-nostdin", "-loglevel", "error", "-i", path};
+  if (!filter.empty()) arguments.insert(arguments.end(), {"-vf", filter});
+  arguments.insert(arguments.end(), {"-f", "framemd5", "-pix_fmt", pixelFormat, "-"});
+  const ProgramResult result = RunProgram(arguments);
+  std::vector<std::string> md5s;
+  if (result.exitCode != 0) return md5s;
+  std::istringstream lines(result.output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t comma = line.rfind(',');
+    if (comma == std::string::npos) continue;
+    std::string md5 = line.substr(comma + 1);
+    md5.erase(0, md5.find_first_not_of(' '));
+    md5s.push_back(md5);
+  }
+  return md5s;
+}
+
+std::string Md5Hex(const Bytes& bytes) {
+  std::uint8_t digest[16];
+  av_md5_sum(digest, bytes.data(), static_cast<int>(bytes.size()));
+  static const char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (const std::uint8_t byte : digest) {
+    text += kHex[byte >> 4];
+    text += kHex[byte & 15];
+  }
+  return text;
+}
+
+EmulatedGpuScope::EmulatedGpuScope(const platform::hw::EmulatedNvdecSettings& settings) {
+  platform::hw::SetEmulatedNvdecSettings(settings);
+  setenv(platform::hw::kEmulatedGpuVariable, "1", 1);
+}
+
+EmulatedGpuScope::~EmulatedGpuScope() {
+  unsetenv(platform::hw::kEmulatedGpuVariable);
+  platform::hw::SetEmulatedNvdecSettings({});
+}
