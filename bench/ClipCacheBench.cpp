@@ -1,11 +1,12 @@
 // Registers 50,000 generated clips (two channels of movie files, record,
 // user and scene chapters, in/out ranges, copy paths, tags, medical and
 // DICOM rows) for one preset in a new clip cache, saves the unchanged list
-// again, and loads the preset back. Beside it, in the same run, the sqlite3
-// tool runs the same statements from a generated script on a copy of the
-// same file. Prints each figure, the ratios and whether loading meets its
-// target (1 s) and the saves theirs (within 2x of the tool); fails only when
-// a measurement could not be made.
+// again, loads the preset back and deletes all its clips; on a copy of the
+// file as registered, removes the preset with its clips. Beside it, in the
+// same run, the sqlite3 tool runs the same statements from a generated
+// script on a copy of the same file. Prints each figure, the ratios and
+// whether loading meets its target (1 s) and the writes theirs (within 2x of
+// the tool); fails only when a measurement could not be made.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -293,6 +295,43 @@ std::string LoadScript(std::size_t clips) {
   return sql + "COMMIT;\n";
 }
 
+// The ten deletions of a batch of clip numbers (the clips' rows, then every
+// preset's links).
+std::string DeleteBatches(std::size_t clips, bool withLinks) {
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < clips; ++i) ids.push_back(std::to_string(i + 1));
+  std::vector<std::string> tables{"t_clip",     "t_clipcopy", "t_channel_movie",
+                                  "t_chapter",  "t_inout",    "t_tagtext",
+                                  "t_medical3", "t_dicom",    "t_dicom_scheduled_procedure_step_sequence"};
+  if (withLinks) tables.push_back("t_clip_cache");
+  std::string sql;
+  for (std::size_t start = 0; start < clips; start += 1000)
+    for (const std::string& table : tables)
+      sql += "DELETE FROM " + table + " WHERE ClipId IN (" + InList(ids, start) + ");\n";
+  return sql;
+}
+
+// The statements of deleting every clip of the preset by its identity.
+std::string DeleteScript(const ClipInfoList& clips, const std::string& guid) {
+  std::string sql = "BEGIN IMMEDIATE;\nSELECT CatalogId FROM t_catalog_id WHERE CatalogGuid = " + guid + ";\n";
+  std::vector<std::string> checkSums;
+  for (const auto& clip : clips) checkSums.push_back(std::to_string(clip->GetCheckSum()));
+  for (std::size_t start = 0; start < clips.size(); start += 1000)
+    sql += "SELECT ClipId, CheckSum, ProjectPath FROM t_clip WHERE CheckSum IN (" + InList(checkSums, start) +
+           ") ORDER BY ClipId;\n";
+  return sql + DeleteBatches(clips.size(), true) + "COMMIT;\n";
+}
+
+// The statements of removing the preset and the clips only it links.
+std::string RemoveScript(std::size_t clips, const std::string& guid) {
+  return "BEGIN IMMEDIATE;\nSELECT CatalogId FROM t_catalog_id WHERE CatalogGuid = " + guid +
+         ";\nDELETE FROM t_catalog_id WHERE CatalogId = 1;\n"
+         "SELECT DISTINCT ClipId FROM t_clip_cache AS link WHERE CatalogId = 1 AND NOT EXISTS "
+         "(SELECT 1 FROM t_clip_cache AS other WHERE other.ClipId = link.ClipId AND other.CatalogId <> 1);\n"
+         "DELETE FROM t_clip_cache WHERE CatalogId = 1;\n" +
+         DeleteBatches(clips, false) + "COMMIT;\n";
+}
+
 // Wall time of the sqlite3 tool reading the script into the database,
 // output discarded; -1 when it fails.
 double Sqlite3Tool(const fs::path& database, const fs::path& script) {
@@ -350,7 +389,36 @@ double Save(Cache& cache, IYolCatalogInfo* preset, const ClipInfoList& clips) {
   return Milliseconds(Clock::now() - begin);
 }
 
+// Times one call of the store in its own transaction; -1 when it or the
+// commit failed.
+template <typename Call>
+double Timed(Cache& cache, Call call) {
+  const auto begin = Clock::now();
+  CDbTransaction transaction(nullptr, cache.db);
+  const HRESULT result = call(*cache.store);
+  if (FAILED(result) || FAILED(transaction.End())) return -1.0;
+  return Milliseconds(Clock::now() - begin);
+}
+
+// The number of rows of t_clip, or -1.
+long long StoredClips(sqlite3* db) {
+  long long count = -1;
+  sqlite3_exec(
+      db, "SELECT count(*) FROM t_clip;",
+      [](void* context, int, char** values, char**) {
+        *static_cast<long long*>(context) = values[0] ? std::atoll(values[0]) : -1;
+        return 0;
+      },
+      &count, nullptr);
+  return count;
+}
+
 double Ratio(double ours, double peer) { return peer > 0 ? ours / peer : 0.0; }
+
+void PrintWrite(const char* step, double ours, double peer) {
+  std::printf("%-22s %10.0f %12.0f %8.2f %s\n", step, ours, peer, Ratio(ours, peer),
+              Ratio(ours, peer) <= 2.0 ? "within 2x" : "over 2x");
+}
 
 }  // namespace
 
@@ -374,12 +442,19 @@ int main() {
   std::ofstream(folder / "register.sql") << RegistrationScript(clips, guid, cipher.Get());
   std::ofstream(folder / "save.sql") << SaveAgainScript(clips, guid);
   std::ofstream(folder / "load.sql") << LoadScript(clips.size());
+  std::ofstream(folder / "delete.sql") << DeleteScript(clips, guid);
+  std::ofstream(folder / "remove.sql") << RemoveScript(clips.size(), guid);
+  const auto fileOf = [&](const char* name) { return folder / name / "ClipCache" / "ClipCache.sqlite3"; };
 
-  double registered = 0, savedAgain = 0, loaded = 0;
+  double registered = 0, savedAgain = 0, loaded = 0, deleted = 0, removed = 0;
   std::size_t loadedCount = 0;
+  long long left = -1;
   {
     Cache cache(folder / "ours");
     registered = Save(cache, preset.Get(), clips);
+    // The preset's removal starts from the file as registered.
+    fs::create_directories(fileOf("ours-remove").parent_path());
+    fs::copy_file(fileOf("ours"), fileOf("ours-remove"));
     savedAgain = Save(cache, preset.Get(), clips);
     const auto begin = Clock::now();
     CDbTransaction transaction(nullptr, cache.db);
@@ -389,21 +464,34 @@ int main() {
     transaction.End();
     loaded = Milliseconds(Clock::now() - begin);
     loadedCount = result.size();
+    const GUID& presetGuid = *preset->GetCatalogGuid();
+    deleted = Timed(cache, [&](CClipDatabaseImpl& store) { return store.DeleteClipInfoList(presetGuid, clips); });
+    left = StoredClips(cache.db);
+  }
+  {
+    Cache cache(folder / "ours-remove");
+    removed = Timed(cache, [&](CClipDatabaseImpl& store) { return store.DeleteCatalogId(*preset->GetCatalogGuid()); });
+    if (StoredClips(cache.db) != 0) removed = -1.0;
   }
   const double peerRegistered = Sqlite3Tool(peerFile, folder / "register.sql");
+  fs::create_directories(fileOf("peer-remove").parent_path());
+  fs::copy_file(peerFile, fileOf("peer-remove"));
   const double peerSavedAgain = Sqlite3Tool(peerFile, folder / "save.sql");
   const double peerLoaded = Sqlite3Tool(peerFile, folder / "load.sql");
+  const double peerDeleted = Sqlite3Tool(peerFile, folder / "delete.sql");
+  const double peerRemoved = Sqlite3Tool(fileOf("peer-remove"), folder / "remove.sql");
   fs::remove_all(folder);
 
   std::printf("%d clips, one run each\n", kClips);
   std::printf("%-22s %10s %12s %8s\n", "step", "ours ms", "sqlite3 ms", "ratio");
-  std::printf("%-22s %10.0f %12.0f %8.2f %s\n", "register", registered, peerRegistered,
-              Ratio(registered, peerRegistered), Ratio(registered, peerRegistered) <= 2.0 ? "within 2x" : "over 2x");
-  std::printf("%-22s %10.0f %12.0f %8.2f %s\n", "save unchanged again", savedAgain, peerSavedAgain,
-              Ratio(savedAgain, peerSavedAgain), Ratio(savedAgain, peerSavedAgain) <= 2.0 ? "within 2x" : "over 2x");
+  PrintWrite("register", registered, peerRegistered);
+  PrintWrite("save unchanged again", savedAgain, peerSavedAgain);
   std::printf("%-22s %10.0f %12.0f %8.2f %s (%zu clips)\n", "load preset", loaded, peerLoaded,
               Ratio(loaded, peerLoaded), loaded <= 1000.0 ? "meets 1 s" : "misses 1 s", loadedCount);
+  PrintWrite("delete all clips", deleted, peerDeleted);
+  PrintWrite("remove preset", removed, peerRemoved);
   const bool measured = registered > 0 && savedAgain > 0 && peerRegistered > 0 && peerSavedAgain > 0 &&
-                        peerLoaded > 0 && loadedCount == static_cast<std::size_t>(kClips);
+                        peerLoaded > 0 && loadedCount == static_cast<std::size_t>(kClips) && deleted > 0 && left == 0 &&
+                        removed > 0 && peerDeleted > 0 && peerRemoved > 0;
   return measured ? 0 : 1;
 }
