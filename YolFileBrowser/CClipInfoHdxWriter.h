@@ -1,0 +1,31 @@
+#pragma once
+// The content file writer for clips over the content parser server.
+
+#include <memory>
+#include <string>
+
+#include "YolClipInfoHdxWriter.h"
+#include "common/ContentParserClient.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class CClipInfoHdxWriter final : public platform::ComObject<IYolClipInfoHdxWriter> {
+ public:
+  explicit CClipInfoHdxWriter(std::shared_ptr<CContentParserClient> parser) : parser_(std::move(parser)) {}
+
+  HRESULT GetContentFileName(LPCWSTR moviePath, LPWSTR buffer, ULONG* length) override;
+  HRESULT WriteContentFile(LPCWSTR path, BOOL version) override;
+  HRESULT SetTexts(LPCWSTR first, LPCWSTR second) override;
+  HRESULT SetClipInfo(IYolClipInfo* clip) override;
+  HRESULT SetFullPath(BOOL fullPath) override;
+  HRESULT SetUserNamePassword(LPCWSTR userName, LPCWSTR password) override;
+
+ private:
+  std::shared_ptr<CContentParserClient> parser_;
+  std::wstring firstText_;
+  std::wstring secondText_;
+  platform::ComPtr<IYolClipInfo> clip_;
+  BOOL fullPath_ = FALSE;
+  std::wstring userName_;
+  std::wstring password_;
+};
