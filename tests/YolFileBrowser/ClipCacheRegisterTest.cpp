@@ -343,12 +343,27 @@ TEST_F(ClipCacheRegisterTest, AClipWhoseLookupFailedIsNotInsertedAgain) {
   std::vector<INT> ids;
   {
     StatementInterrupter interrupter(db_, "SELECT ClipId, CheckSum, ProjectPath FROM t_clip");
-    ids = Register({MakePlainClip(1, L"/a"), MakePlainClip(2, L"/b")});
+    // A caller that replaces a preset's list must learn that clips were
+    // left out, or it would unlink them.
+    EXPECT_EQ(InTransaction([&](CClipDatabaseImpl& store) {
+                return store.RegisterClipInfo({MakePlainClip(1, L"/a"), MakePlainClip(2, L"/b")}, ids);
+              }),
+              E_FAIL);
     ASSERT_TRUE(interrupter.Done());
   }
   EXPECT_TRUE(ids.empty());
   EXPECT_EQ(Query("SELECT count(*) FROM t_clip;"), "1\n");
   EXPECT_EQ(log_->Count(Level::Error, L"SQL exec error : 9 (select from t_clip in RegisterClipInfo)"), 1);
+}
+
+TEST_F(ClipCacheRegisterTest, LinksThatCouldNotBeReadAreNotWrittenAgain) {
+  const std::vector<INT> ids = Save(preset_.Get(), {MakePlainClip(1, L"/a"), MakePlainClip(2, L"/b")});
+  {
+    StatementInterrupter interrupter(db_, "SELECT ClipId FROM t_clip_cache WHERE CatalogId = ?");
+    EXPECT_EQ(InTransaction([&](CClipDatabaseImpl& store) { return store.UpdateClipCache(1, ids, false); }), E_FAIL);
+    ASSERT_TRUE(interrupter.Done());
+  }
+  EXPECT_EQ(Query("SELECT count(*) || ',' || count(DISTINCT ClipId) FROM t_clip_cache;"), "2,2\n");
 }
 
 TEST_F(ClipCacheRegisterTest, ManyClipsAreNamedInListsOfAtMostAThousand) {

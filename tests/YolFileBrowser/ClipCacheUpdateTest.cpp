@@ -173,6 +173,29 @@ TEST_F(ClipCacheUpdateTest, FailedWritesAreLoggedWithoutTheTextsTheyCarry) {
   EXPECT_EQ(Query("SELECT Title FROM t_clip;"), "Title \xc3\xa9\xe6\xbc\xa2 1\n");
 }
 
+TEST_F(ClipCacheUpdateTest, SyncedChaptersAndRangesLoadBackIntoAnotherRecord) {
+  const auto stored = MakeFullClip(1, L"/a", 1);
+  ASSERT_EQ(SaveAs(preset_.Get(), {stored}), S_OK);
+  const auto edited = MakeFullClip(1, L"/a", 1);
+  ComPtr<IYolClipUserMovieChapterInfo2> chapters;
+  As<IYolClipUserMovieChapterInfo>(edited).As(chapters);
+  chapters->Add(L"/s/added.jpg", 2, 90, 2430000000LL, L"added");
+  ComPtr<IYolClipUserMovieInOutPresetInfo> ranges;
+  As<IYolClipUserMovieInOutInfo>(edited).As(ranges);
+  ranges->ClearPreset(2);
+  ranges->AddPresetInOut(3, 1, 5, 6, 135000000, 162000000, L"/in", L"/out", L"text");
+  ASSERT_EQ(cache_->UpdateChapter(edited.Get()), S_OK);
+  ASSERT_EQ(cache_->UpdateUserInOut(edited.Get()), S_OK);
+  const auto loaded = MakeFullClip(1, L"/A", 1);
+  As<IYolClipUserMovieChapterInfo>(loaded)->Clear();
+  As<IYolClipSceneMovieChapterInfo>(loaded)->Clear();
+  EXPECT_EQ(cache_->LoadUserChapter(loaded.Get()), S_OK);
+  EXPECT_EQ(cache_->LoadUserInOut(loaded.Get()), S_OK);
+  const auto withoutIdentity = [](const std::wstring& fields) { return fields.substr(fields.find(L'\n')); };
+  EXPECT_EQ(withoutIdentity(DescribeStoredFields(loaded.Get())), withoutIdentity(DescribeStoredFields(edited.Get())));
+  ExpectSoundFile();
+}
+
 struct ThumbnailCase {
   const char* name;
   const wchar_t* single;
