@@ -1,6 +1,7 @@
 #include "RovaReader/COggOpusReader.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "RovaReader/AudioReaderFactory.h"
 
@@ -8,6 +9,24 @@ namespace {
 
 // opusfile decodes every stream at this rate.
 constexpr INT kOpusRate = 48000;
+// A decoder needs this much audio after a seek before its output settles
+// on what a decode from the start gives; opusfile's own pre-roll of 80 ms
+// leaves errors of a tenth of full scale.
+constexpr INT64 kSettleFrames = 9600;
+constexpr int kScratchValues = 5760 * 2;
+
+// Seeks to position by decoding from kSettleFrames before it; 0 or the
+// library's error.
+int SettledSeek(OggOpusFile* opus, INT64 position, INT channels) {
+  int error = op_pcm_seek(opus, std::max<INT64>(position - kSettleFrames, 0));
+  std::vector<opus_int16> scratch(kScratchValues);
+  while (error == 0 && op_pcm_tell(opus) < position) {
+    const INT64 left = (position - op_pcm_tell(opus)) * channels;
+    const int frames = op_read(opus, scratch.data(), static_cast<int>(std::min<INT64>(left, kScratchValues)), nullptr);
+    if (frames <= 0) error = frames < 0 ? frames : OP_EBADLINK;
+  }
+  return error;
+}
 
 }  // namespace
 
@@ -76,7 +95,7 @@ HRESULT COggOpusReader::ReadAudio(INT64 position, BYTE* buffer, INT count, INT* 
   const INT blockAlign = AudioFormat()->GetBlockAlign();
   const OggDecoderCalls calls{
       [opus] { return static_cast<INT64>(op_pcm_tell(opus)); },
-      [opus](INT64 at) { return op_pcm_seek(opus, at); },
+      [opus, channels = AudioFormat()->GetChannels()](INT64 at) { return SettledSeek(opus, at, channels); },
       [opus, blockAlign](BYTE* bytes, size_t capacity, int* link) -> long {
         const int values = static_cast<int>(std::min<size_t>(capacity, 1 << 20) / sizeof(opus_int16));
         const int frames = op_read(opus, reinterpret_cast<opus_int16*>(bytes), values, link);
