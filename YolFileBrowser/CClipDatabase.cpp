@@ -76,6 +76,7 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
       CloseIfFileMissing();
       ComPtr<IYolWatchFolderSetting> setting;
       if (const HRESULT hr = preset->GetWatchFolderSetting(setting.ReleaseAndGetAddressOf()); FAILED(hr)) return hr;
+      if (!setting) return E_FAIL;
       const LPCWSTR folder = setting->GetFolderPath();
       if (!PathExists(platform::WideToUtf8(folder ? folder : L""))) {
         log_.Warn(L"ClipDatabase: SaveCatalogClipInfoList failed. Folder not found. [%s]", folder ? folder : L"");

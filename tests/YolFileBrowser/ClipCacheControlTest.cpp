@@ -116,6 +116,12 @@ TEST_F(ClipCacheControlTest, APresetWithoutSearchFolderIsNotSavedThisWay) {
   EXPECT_EQ(Query("SELECT count(*) FROM t_clip;"), "0\n");
 }
 
+TEST_F(ClipCacheControlTest, SavingForAnUnregisteredPresetWritesNothing) {
+  const auto preset = MakePreset(L"Preset");
+  EXPECT_EQ(cache_->SaveCatalogClipInfoList(preset.Get(), {MakeFullClip(1, L"/a", 1)}), E_FAIL);
+  EXPECT_EQ(RowCounts(), FullClipCounts(0, 0, 0)) << "clips stored that no preset links";
+}
+
 TEST_F(ClipCacheControlTest, PresetNumbersAreGivenOncePerGuid) {
   EXPECT_EQ(cache_->RegisterCatalogIds({}), S_OK);
   const GUID first{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
