@@ -46,6 +46,8 @@ CFinderBaseView::CFinderBaseView(QWidget* parent) : QScrollArea(parent), column_
   column_->resize(100, 100);
   setWidget(column_);
   viewport()->setPalette(colours);
+  viewport()->setBackgroundRole(QPalette::Window);
+  viewport()->setAutoFillBackground(true);
 }
 
 CFinderBaseView::~CFinderBaseView() { headers_.clear(); }

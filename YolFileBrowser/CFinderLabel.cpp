@@ -39,8 +39,6 @@ CFinderLabel::CFinderLabel(QWidget* parent, std::wstring caption, int viewId, Fi
     swatches_[i]->setAutoFillBackground(true);
     boxes_[i] = new QCheckBox(this);
     boxes_[i]->setObjectName(QString::number(i == kNoLabelBox ? 1023 : 1012 + row));
-    // A right-button release on a box opens the item's menu, as on the item.
-    boxes_[i]->installEventFilter(this);
     layout->addWidget(swatches_[i], row, 0);
     layout->addWidget(boxes_[i], row, 1);
   }
@@ -114,15 +112,11 @@ LRESULT CFinderLabel::OnMessage(UINT message, WPARAM wParam, LPARAM) {
   return 0;
 }
 
+// Check boxes leave right-button releases to their parent, so a release on
+// a box opens the menu here as well.
 void CFinderLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) OpenContextMenu();
   CFinderItemView::mouseReleaseEvent(event);
-}
-
-bool CFinderLabel::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
-    OpenContextMenu();
-  return CFinderItemView::eventFilter(watched, event);
 }
 
 void CFinderLabel::ShowControls() {

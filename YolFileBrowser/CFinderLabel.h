@@ -4,7 +4,6 @@
 // one suffices ("Or"). The labels' names and colours come from the browser
 // settings and are read again when they change.
 
-#include <QObject>
 #include <array>
 
 #include "YolFileBrowser/CFinderItemView.h"
@@ -38,7 +37,6 @@ class CFinderLabel final : public CFinderItemView {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ShowControls();
