@@ -3,6 +3,8 @@
 // back from the real file with the sqlite3 tool, with the writes each edit
 // made counted by triggers.
 
+#include <algorithm>
+
 #include "ClipCacheClips.h"
 #include "ClipCacheControlFixture.h"
 #include "platform/text/Utf.h"
@@ -34,6 +36,14 @@ class ClipCacheUpdateTest : public ClipCacheControlFixture {
     std::string writes =
         Query("SELECT ifnull(group_concat(what, ','), '') FROM (SELECT what FROM t_audit ORDER BY rowid);");
     return writes.substr(0, writes.size() - 1);
+  }
+
+  // counts with the number of the table named replaced by its count in
+  // rows, a text of blank-separated rows.
+  static std::string WithCount(std::string counts, const std::string& name, const std::string& rows, int more = 0) {
+    const std::size_t at = counts.find(" " + name + " ") + name.size() + 2;
+    const int listed = rows.empty() ? 0 : static_cast<int>(std::count(rows.begin(), rows.end(), ' ')) + 1;
+    return counts.replace(at, counts.find(' ', at) - at, std::to_string(listed + more));
   }
 
   ComPtr<IYolCatalogInfo> preset_ = MakePreset(L"Preset");
@@ -101,6 +111,7 @@ TEST_P(ClipCacheLabelTest, TheStoredWordOfEachClipChanges) {
     edited.push_back(MakePlainClip(i + 1, L"/clip/" + std::to_wstring(i)));
   }
   ASSERT_EQ(SaveAs(preset_.Get(), stored), S_OK);
+  const std::string counts = RowCounts();
   const HRESULT result =
       c.special ? cache_->UpdateSpecialLabel(edited, c.set, c.mask) : cache_->UpdateLabel(edited, c.set, c.mask);
   EXPECT_EQ(result, S_OK);
@@ -118,6 +129,7 @@ TEST_P(ClipCacheLabelTest, TheStoredWordOfEachClipChanges) {
                                    : "SELECT group_concat(' ' || printf('%08x', Label & 4294967295), '') "
                                      "FROM (SELECT * FROM t_clip ORDER BY ClipId);")
                        .substr(0, given.size()));
+  EXPECT_EQ(RowCounts(), counts);
   ExpectSoundFile();
 }
 
@@ -220,12 +232,14 @@ TEST_P(ClipCacheThumbnailTest, BothPathsAreWrittenWhenEitherDiffers) {
   As<IYolClipAdditionalInfo>(clip)->SetMultipleThumbnail(L"/t/multi.jpg");
   ASSERT_EQ(SaveAs(preset_.Get(), {clip}), S_OK);
   AuditWrites();
+  const std::string counts = RowCounts();
   As<IYolClipAdditionalInfo>(clip)->SetSingleThumbnail(c.single);
   As<IYolClipAdditionalInfo>(clip)->SetMultipleThumbnail(c.multiple);
   EXPECT_EQ(cache_->UpdataThumbnailFilePath(clip.Get()), S_OK);
   EXPECT_EQ(Writes(), c.writes);
   EXPECT_EQ(Query("SELECT SingleThumbnail || ' ' || MultipleThumbnail FROM t_clip;"),
             platform::WideToUtf8(std::wstring(c.single) + L" " + c.multiple) + "\n");
+  EXPECT_EQ(RowCounts(), counts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClipCacheThumbnailTest, testing::ValuesIn(kThumbnailCases),
@@ -319,7 +333,10 @@ TEST_P(ClipCacheChapterTest, OnlyTheChaptersThatDifferAreWritten) {
   if (c.planted) Script(c.planted);
   if (c.failing) Script(c.failing);
   AuditWrites();
+  const std::string counts = RowCounts();
   EXPECT_EQ(cache_->UpdateChapter(ClipWithChapters(c.wanted).Get()), c.failing ? E_FAIL : S_OK);
+  // No other table changes; the record chapter stays beside the user ones.
+  EXPECT_EQ(RowCounts(), WithCount(counts, "chapter", c.rows, 1));
   EXPECT_EQ(Writes(), c.writes);
   EXPECT_EQ(Query("SELECT ifnull(group_concat(Time || ':' || ifnull(StillPath, 'NULL') || ':' || Channel || ':' || "
                   "Time27MHzFromRecordStart || ':' || ifnull(UserComment, ''), ' '), '') FROM "
@@ -392,7 +409,10 @@ TEST_P(ClipCacheInOutTest, OnlyTheRangesThatDifferAreWritten) {
   const InOutCase& c = GetParam();
   ASSERT_EQ(SaveAs(preset_.Get(), {ClipWithRanges(c.stored)}), S_OK);
   AuditWrites();
+  const std::string counts = RowCounts();
   EXPECT_EQ(cache_->UpdateUserInOut(ClipWithRanges(c.wanted).Get()), S_OK);
+  // No other table changes; presets 1 to 5 keep their placeholder.
+  EXPECT_EQ(RowCounts(), WithCount(counts, "inout", c.rows, 5));
   EXPECT_EQ(Writes(), c.writes);
   EXPECT_EQ(Query("SELECT ifnull(group_concat(TrackId || ':' || InTime || '-' || OutTime || ':' || "
                   "In27MHzFromRecordStart || '-' || Out27MHzFromRecordStart || ':' || InStillPath || ':' || "
