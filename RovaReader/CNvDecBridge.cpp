@@ -6,13 +6,10 @@
 #include <system_error>
 
 #include "RovaFileReader.h"
-#include "RovaReader/PictureDelivery.h"
 #include "RovaReader/SoftwarePicture.h"
-#include "RovaReader/TargetPictureRule.h"
 #include "common/CSlowCallLogger.h"
 #include "common/UccFrameLayout.h"
 #include "common/VideoFormatDerivation.h"
-#include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Thread.h"
 
@@ -20,7 +17,6 @@ namespace codecsdk = platform::codecsdk;
 
 namespace {
 
-constexpr DWORD kSlowRequestMs = 10'000;
 constexpr INT kProgressiveFieldOrder = 2;
 
 cudaVideoCodec CodecOf(UINT formatCode) {
@@ -194,11 +190,6 @@ HRESULT CNvDecBridge::InitCuda(ID3D11Device* device) {
 
 HRESULT CNvDecBridge::StartDecodeThread() {
   log_.Info(L"CNvDecBridge::StartDecodeThread()");
-  using Mode = platform::Event::ResetMode;
-  doneEvent_ = std::make_unique<platform::Event>(Mode::Manual);
-  requestEvent_ = std::make_unique<platform::Event>(Mode::Manual);
-  resetEvent_ = std::make_unique<platform::Event>(Mode::Manual);
-  stopEvent_ = std::make_unique<platform::Event>(Mode::Manual);
   try {
     thread_ = std::thread([this] { DecodeThread(); });
   } catch (const std::system_error&) {
@@ -210,23 +201,22 @@ HRESULT CNvDecBridge::StartDecodeThread() {
 void CNvDecBridge::StopDecodeThread() {
   if (!thread_.joinable()) return;
   log_.Info(L"CNvDecBridge::StopDecodeThread()");
-  stopEvent_->Set();
+  request_.Stop().Set();
   thread_.join();
 }
 
 void CNvDecBridge::DecodeThread() {
   platform::SetCurrentThreadName(L"NVDEC DecodeThread");
   log_.Info(L"CNvDecBridge::DecodeThread() begin");
-  platform::Event* const wakers[] = {stopEvent_.get(), requestEvent_.get()};
-  while (platform::WaitForMultipleEvents(wakers, false, INFINITE) != WAIT_OBJECT_0) {
+  while (request_.WaitForRequest()) {
     CAutoLock hold(&lock_);
     McSampleRecord sample{};
     if (source_->ReadVideoSample(&sample) != 0) {
-      FinishRequest(firstPicture_ ? ROVA_E_END_OF_STREAM : ROVA_E_NOT_SUPPORTED);
+      request_.Finish(firstPicture_ ? ROVA_E_END_OF_STREAM : ROVA_E_NOT_SUPPORTED);
       continue;
     }
-    if (!firstPicture_ && ++packetsWithoutPicture_ >= kPacketsWithoutPicture) {
-      FinishRequest(ROVA_E_NOT_SUPPORTED);
+    if (!firstPicture_ && ++request_.packets >= kPacketsWithoutPicture) {
+      request_.Finish(ROVA_E_NOT_SUPPORTED);
       continue;
     }
     const bool empty = !sample.Data() || sample.Size() == 0;
@@ -235,7 +225,7 @@ void CNvDecBridge::DecodeThread() {
       CSlowCallLogger timer(log_.Get(), L"NvDecoder::Decode()");
       pictures = decoder_->Decode(empty ? nullptr : sample.Data(), empty ? 0 : sample.Size(), sample.TimeStamp());
     } catch (const NVDECException& failure) {
-      FinishRequest(ResultOf(failure));
+      request_.Finish(ResultOf(failure));
       continue;
     }
     if (pictures > 0) {
@@ -245,11 +235,11 @@ void CNvDecBridge::DecodeThread() {
       }
       Deliver(pictures);
     } else if (empty) {
-      FinishRequest(firstPicture_ ? ROVA_E_END_OF_STREAM : ROVA_E_NOT_SUPPORTED);
+      request_.Finish(firstPicture_ ? ROVA_E_END_OF_STREAM : ROVA_E_NOT_SUPPORTED);
     }
   }
   log_.Info(L"thread break event detected");
-  FinishRequest(E_ABORT);
+  request_.Finish(E_ABORT);
   log_.Info(L"CNvDecBridge::DecodeThread() end");
 }
 
@@ -267,47 +257,16 @@ HRESULT CNvDecBridge::ResultOf(const NVDECException& failure) {
 }
 
 void CNvDecBridge::Deliver(int pictures) {
-  platform::Event* const wakers[] = {stopEvent_.get(), resetEvent_.get(), requestEvent_.get()};
   for (int n = 0; n < pictures; ++n) {
-    if (platform::WaitForMultipleEvents(wakers, false, INFINITE) != WAIT_OBJECT_0 + 2) {
-      FinishRequest(E_ABORT);
-      return;
-    }
+    if (!request_.WaitToDeliver()) return;
     CUdeviceptr picture = 0;
     INT64 time = 0;
     if (!decoder_->TakePicture(&picture, &time)) return;
-    if (!searching_) {
-      FinishRequest(destination_ ? Output(picture, time) : S_FALSE);
-      continue;
-    }
-    const TargetPictureDecision decision = DecideTargetPicture(target_, time, videoInfo_->GetFrameRate(), delivered_);
-    HRESULT result = result_;
-    if (decision.reached) found_ = true;
-    if (decision.write) {
-      // A first picture already past the target stands in for it.
-      result = Output(picture, decision.countsAsDelivered ? time : target_);
-      if (decision.countsAsDelivered) delivered_ = true;
-    }
-    FinishRequest(result);
+    request_.Answer(time, videoInfo_->GetFrameRate(), [&](INT64 stamp) {
+      return request_.Write(videoInfo_.Get(), stamp,
+                            [&](codecsdk::McFrameDescriptor& descriptor) { return WritePicture(picture, descriptor); });
+    });
   }
-}
-
-HRESULT CNvDecBridge::Output(CUdeviceptr picture, INT64 time) {
-  return platform::GuardResult([&] {
-    HRESULT written = S_OK;
-    const HRESULT hr = DeliverPicture(videoInfo_.Get(), fourCC_, destination_.Get(),
-                                      [&](codecsdk::McFrameDescriptor& descriptor) -> std::uint32_t {
-                                        written = WritePicture(picture, descriptor);
-                                        return FAILED(written) ? 1u : 0u;
-                                      });
-    if (FAILED(written)) return written;
-    if (hr != S_OK) return hr == S_FALSE ? E_FAIL : hr;
-    platform::ComPtr<IRovaUserData> userData;
-    if (SUCCEEDED(destination_->GetUserData(userData.ReleaseAndGetAddressOf())) && userData) {
-      userData->SetValue(ROVA_USERDATA_PRESENTATION_TIME, static_cast<UINT64>(time));
-    }
-    return S_OK;
-  });
 }
 
 HRESULT CNvDecBridge::WritePicture(CUdeviceptr picture, codecsdk::McFrameDescriptor& destination) {
@@ -480,51 +439,27 @@ void CNvDecBridge::ParseActualVideoInfo() {
             static_cast<wchar_t>((native >> 16) & 0xFF), static_cast<wchar_t>(native >> 24));
 }
 
-void CNvDecBridge::FinishRequest(HRESULT status) {
-  result_ = status;
-  requestEvent_->Reset();
-  doneEvent_->Set();
-}
-
-void CNvDecBridge::WaitForDone(const wchar_t* slowWarning) {
-  doneEvent_->Reset();
-  requestEvent_->Set();
-  while (doneEvent_->Wait(kSlowRequestMs) == WAIT_TIMEOUT) log_.Warn(L"%s", slowWarning);
-}
-
 HRESULT CNvDecBridge::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) {
-  result_ = S_FALSE;
-  searching_ = false;
-  target_ = -1;
-  packetsWithoutPicture_ = 0;
-  fourCC_ = fourCC != 0 ? fourCC : videoInfo_->GetFourCC();
-  destination_ = platform::ComPtr<IRovaVideoFrame>(destination);
-  WaitForDone(L"CNvDecBridge::GetNextVideoFrame() too slow");
-  return result_;
+  request_.BeginNext(fourCC, destination);
+  return request_.Round(log_, L"CNvDecBridge::GetNextVideoFrame() too slow");
 }
 
 HRESULT CNvDecBridge::GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination) {
   // A search writes into the frame; without one it could only drop pictures.
   if (!destination) return E_POINTER;
-  result_ = S_FALSE;
-  searching_ = true;
-  target_ = target;
-  delivered_ = false;
-  packetsWithoutPicture_ = 0;
-  found_ = false;
-  fourCC_ = fourCC != 0 ? fourCC : videoInfo_->GetFourCC();
-  destination_ = platform::ComPtr<IRovaVideoFrame>(destination);
+  request_.BeginSearch(target, fourCC, destination);
+  HRESULT hr = S_FALSE;
   for (INT round = 0; round < budget; ++round) {
-    WaitForDone(L"CNvDecBridge::GetTargetVideoFrame() too slow");
-    if (found_ || FAILED(result_)) break;
+    hr = request_.Round(log_, L"CNvDecBridge::GetTargetVideoFrame() too slow");
+    if (request_.found || FAILED(hr)) break;
   }
-  return result_;
+  return hr;
 }
 
 HRESULT CNvDecBridge::Flush() {
-  resetEvent_->Set();
+  request_.Reset().Set();
   CAutoLock hold(&lock_);
-  resetEvent_->Reset();
+  request_.Reset().Reset();
   if (decoder_) {
     try {
       CSlowCallLogger timer(log_.Get(), L"NvDecoder::Decode()");

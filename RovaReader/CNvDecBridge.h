@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "RovaReader/HardwareDecoderRequest.h"
 #include "RovaReader/MCLLVideoDecoder.h"
 #include "RovaReader/NvDecoder.h"
 #include "common/CMcCallbackBridge.h"
@@ -21,7 +22,6 @@
 #include "platform/codecsdk/VideoFormat.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
-#include "platform/win/Event.h"
 
 class CNvDecBridge final : public platform::ComObject<IMCLLVideoDecoder> {
  public:
@@ -49,13 +49,10 @@ class CNvDecBridge final : public platform::ComObject<IMCLLVideoDecoder> {
   void StopDecodeThread();
   void DecodeThread();
   void Deliver(int pictures);
-  HRESULT Output(CUdeviceptr picture, INT64 time);
   HRESULT WritePicture(CUdeviceptr picture, platform::codecsdk::McFrameDescriptor& destination);
   HRESULT CopyPicture(CUdeviceptr picture, UINT fourCC, const platform::codecsdk::McFrameDescriptor& destination);
   void ParseActualVideoInfo();
   HRESULT ResultOf(const NVDECException& failure);
-  void FinishRequest(HRESULT status);
-  void WaitForDone(const wchar_t* slowWarning);
 
   const CRovaLog log_;
   const platform::ComPtr<IMCLLDemuxerCallback> source_;
@@ -71,23 +68,8 @@ class CNvDecBridge final : public platform::ComObject<IMCLLVideoDecoder> {
   CUstream stream_ = nullptr;
   cudaVideoCodec codec_ = cudaVideoCodec_H264;
 
-  std::unique_ptr<platform::Event> stopEvent_;
-  std::unique_ptr<platform::Event> requestEvent_;
-  std::unique_ptr<platform::Event> resetEvent_;
-  std::unique_ptr<platform::Event> doneEvent_;
+  HardwareDecoderRequest request_;
   std::thread thread_;
-
-  // The request: written by the caller before it sets the request event.
-  // A search for a target time (any time, even a negative one), or the
-  // next picture.
-  bool searching_ = false;
-  INT64 target_ = -1;
-  bool delivered_ = false;
-  int packetsWithoutPicture_ = 0;
-  bool found_ = false;
-  UINT fourCC_ = 0;
-  platform::ComPtr<IRovaVideoFrame> destination_;
-  HRESULT result_ = S_OK;
 
   CCritSec lock_;
   // The picture in the core's own layout on its way to the converter, and

@@ -1,0 +1,65 @@
+#pragma once
+// The request a hardware decoder's caller hands its decode thread: the next
+// picture, or a step of a search for a target time, written into the
+// caller's frame in the layout it names. The caller fills the record, sets
+// the request event and waits for done (warning every 10 s); the decode
+// thread answers with one picture or a result. A flush raises reset, which
+// ends a delivery that waits for its request.
+
+#include <functional>
+#include <memory>
+
+#include "RovaVideoFrame.h"
+#include "common/RovaLog.h"
+#include "platform/codecsdk/VideoDecoder.h"
+#include "platform/com/ComPtr.h"
+#include "platform/win/Event.h"
+
+class HardwareDecoderRequest {
+ public:
+  HardwareDecoderRequest();
+
+  // The caller's side. Begin clears the record for a new request or search;
+  // fourCC 0 takes the stream's own.
+  void BeginNext(UINT fourCC, IRovaVideoFrame* destination);
+  void BeginSearch(INT64 target, UINT fourCC, IRovaVideoFrame* destination);
+  // One round: sets request and waits for done.
+  HRESULT Round(const CRovaLog& log, const wchar_t* slowWarning);
+
+  // The decode thread's side. False when stop was set instead of request.
+  bool WaitForRequest();
+  // False when stop or reset ended the wait: the request is answered with
+  // E_ABORT.
+  bool WaitToDeliver();
+  void Finish(HRESULT status);
+  // Answers the request with a picture at time: the next picture, or the
+  // search's rule. write(stamp) writes the picture with that time.
+  void Answer(INT64 time, UINT64 frameRate, const std::function<HRESULT(INT64 stamp)>& write);
+
+  // Writes a picture into the request's frame through write, which fills
+  // the frame's planes, and stores time with it; the frame takes format.
+  HRESULT Write(IRovaVideoInfo* format, INT64 time,
+                const std::function<HRESULT(platform::codecsdk::McFrameDescriptor&)>& write);
+
+  platform::Event& Stop() { return *stop_; }
+  platform::Event& Reset() { return *reset_; }
+  platform::Event& Done() { return *done_; }
+
+  UINT fourCC = 0;
+  platform::ComPtr<IRovaVideoFrame> destination;
+  HRESULT result = S_OK;
+  bool found = false;
+  // Packets read for this request; a decoder may limit them.
+  int packets = 0;
+
+ private:
+  std::unique_ptr<platform::Event> stop_;
+  std::unique_ptr<platform::Event> request_;
+  std::unique_ptr<platform::Event> reset_;
+  std::unique_ptr<platform::Event> done_;
+  // A search for a target time (any time, even a negative one), or the
+  // next picture.
+  bool searching_ = false;
+  INT64 target_ = -1;
+  bool delivered_ = false;
+};
