@@ -1,7 +1,9 @@
 // The reader engine's exports.
 
 #include "RovaReader.h"
+#include "RovaReader/CFrameRateConvertReader.h"
 #include "RovaReader/CReaderBridge.h"
+#include "RovaReader/CSectionFileReader.h"
 #include "platform/com/Boundary.h"
 
 PLATFORM_EXPORT HRESULT CreateRovaFileReader(IRovaFileReader** out, IRovaLogger* logger) {
@@ -10,19 +12,22 @@ PLATFORM_EXPORT HRESULT CreateRovaFileReader(IRovaFileReader** out, IRovaLogger*
   });
 }
 
-// The placeholder, frame-rate converting and section readers and the
-// decoder checker are not part of this engine yet.
+// The placeholder reader and the decoder checker are not part of this
+// engine yet.
 PLATFORM_EXPORT HRESULT CreateRovaDummyReader(IRovaFileReader** out, IRovaLogger*) {
   return out ? E_NOTIMPL : E_POINTER;
 }
 
-PLATFORM_EXPORT HRESULT CreateRovaFrameRateConvertReader(IRovaFileReader** out, UINT64, UINT, IRovaFileReader*,
-                                                         IRovaLogger*) {
-  return out ? E_NOTIMPL : E_POINTER;
+PLATFORM_EXPORT HRESULT CreateRovaFrameRateConvertReader(IRovaFileReader** out, UINT64 frameRate, UINT fieldOrder,
+                                                         IRovaFileReader* source, IRovaLogger* logger) {
+  return platform::GuardResult(
+      [&] { return CFrameRateConvertReader::CreateInstance(out, frameRate, fieldOrder, source, logger); });
 }
 
-PLATFORM_EXPORT HRESULT CreateRovaSectionFileReader(IRovaFileReader** out, INT, INT, IRovaFileReader*, IRovaLogger*) {
-  return out ? E_NOTIMPL : E_POINTER;
+PLATFORM_EXPORT HRESULT CreateRovaSectionFileReader(IRovaFileReader** out, INT offset, INT duration,
+                                                    IRovaFileReader* source, IRovaLogger* logger) {
+  return platform::GuardResult(
+      [&] { return CSectionFileReader::CreateInstance(out, offset, duration, source, logger); });
 }
 
 PLATFORM_EXPORT HRESULT CreateRovaDecoderChecker(IRovaDecoderChecker** out, IRovaLogger*) {

@@ -15,6 +15,34 @@ struct IRovaDecoderChecker : IUnknown {
 };
 PLATFORM_INTERFACE_ID(IRovaDecoderChecker, "23E97696-5793-456A-B74A-63F927ABB2D1");
 
+// The frame-rate converting reader's own face: where its frames come from.
+// Neither it nor the section reader locks; read video from one thread at a time.
+struct IRovaFrameRateConvertReader : IUnknown {
+  // The source's frame rate (numerator in the low 32 bits); 0 when the
+  // source gives no video format.
+  virtual UINT64 GetFrameRate() = 0;
+  // The source frame that a converted frame shows. E_INVALIDARG for a
+  // negative frame or one whose source frame is past the 32-bit range.
+  virtual HRESULT ConvertFrameIndex(INT frame, INT* sourceFrame) = 0;
+
+ protected:
+  ~IRovaFrameRateConvertReader() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaFrameRateConvertReader, "45BFFC33-F2B0-46F9-9731-40313F10B6D0");
+
+// The section reader's window within its source.
+struct IRovaSectionFileReader : IUnknown {
+  virtual HRESULT GetOffsetFrame(INT* frame) = 0;
+  virtual HRESULT GetSourceTotalFrames(INT* frames) = 0;
+  // In sample frames of the source's audio; E_FAIL when the source has none.
+  virtual HRESULT GetAudioOffset(INT64* sampleFrames) = 0;
+  virtual HRESULT GetSourceAudioLength(INT64* sampleFrames) = 0;
+
+ protected:
+  ~IRovaSectionFileReader() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaSectionFileReader, "B1BB1D19-5F88-4174-A68B-5045525C75C1");
+
 // The reader that picks a concrete reader for each file it opens.
 PLATFORM_EXPORT HRESULT CreateRovaFileReader(IRovaFileReader** out, IRovaLogger* logger);
 // A reader of a placeholder picture and silence.

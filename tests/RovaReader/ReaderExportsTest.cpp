@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PictureListReader.h"
 #include "RovaReader.h"
 #include "RovaReader/TextConversion.h"
 #include "platform/com/ComPtr.h"
@@ -40,19 +41,35 @@ TEST_F(ReaderLibrary, BridgeAnswersCannotDecodeUntilItsReadersAreBuiltIn) {
   EXPECT_EQ(platform::QueryAs<IRovaFileReader3>(reader.Get())->IsSupportedExtension(L".m2ts"), S_OK);
 }
 
-TEST_F(ReaderLibrary, WrappingReadersAndCheckerAreNotBuiltYet) {
+TEST_F(ReaderLibrary, PlaceholderAndCheckerAreNotBuiltYet) {
   IRovaFileReader* untouched = reinterpret_cast<IRovaFileReader*>(0x1);
   EXPECT_EQ(Export<decltype(&CreateRovaDummyReader)>("CreateRovaDummyReader")(&untouched, nullptr), E_NOTIMPL);
-  EXPECT_EQ(Export<decltype(&CreateRovaFrameRateConvertReader)>("CreateRovaFrameRateConvertReader")(
-                &untouched, RovaMakePair(30, 1), 2, nullptr, nullptr),
-            E_NOTIMPL);
-  EXPECT_EQ(Export<decltype(&CreateRovaSectionFileReader)>("CreateRovaSectionFileReader")(&untouched, 0, 10, nullptr,
-                                                                                          nullptr),
-            E_NOTIMPL);
   EXPECT_EQ(untouched, reinterpret_cast<IRovaFileReader*>(0x1));
   IRovaDecoderChecker* checker = nullptr;
   EXPECT_EQ(Export<decltype(&CreateRovaDecoderChecker)>("CreateRovaDecoderChecker")(&checker, nullptr), E_NOTIMPL);
   EXPECT_EQ(checker, nullptr);
+}
+
+TEST_F(ReaderLibrary, WrappingReadersPresentAnOpenedSource) {
+  const auto convert = Export<decltype(&CreateRovaFrameRateConvertReader)>("CreateRovaFrameRateConvertReader");
+  const auto cut = Export<decltype(&CreateRovaSectionFileReader)>("CreateRovaSectionFileReader");
+  IRovaFileReader* untouched = reinterpret_cast<IRovaFileReader*>(0x1);
+  EXPECT_EQ(convert(&untouched, RovaMakePair(30, 1), 2, nullptr, nullptr), E_POINTER);
+  EXPECT_EQ(cut(&untouched, 0, 10, nullptr, nullptr), E_POINTER);
+  EXPECT_EQ(untouched, reinterpret_cast<IRovaFileReader*>(0x1));
+
+  const auto source = PictureListReader::Create(RovaMakePair(60000, 1001), 2, 16, 8, NumberedPictures(4, 16, 8));
+  ComPtr<IRovaFileReader> converted;
+  ASSERT_EQ(convert(converted.ReleaseAndGetAddressOf(), RovaMakePair(30000, 1001), 2, source.Get(), nullptr), S_OK);
+  ComPtr<IRovaFileReader> section;
+  ASSERT_EQ(cut(section.ReleaseAndGetAddressOf(), 1, 10, converted.Get(), nullptr), S_OK);
+  INT frames = 0;
+  EXPECT_EQ(section->GetTotalFrames(&frames), S_OK);
+  EXPECT_EQ(frames, 1);
+  // Section frame 0 is converted frame 1, source picture 2.
+  const auto frame = MakeI420Frame(16, 8);
+  ASSERT_EQ(section->GetVideoBuffer(0, VideoFourCC_I420, frame.Get(), 0), S_OK);
+  EXPECT_EQ(PackedPlanes(frame.Get()).front(), 3);
 }
 
 TEST(TextConversion, Utf8TextOfOutsideLibrariesBecomesWide) {
