@@ -2,7 +2,6 @@
 
 #include <QChar>
 #include <ctime>
-#include <string_view>
 
 #include "YolClipAdditionalInfo.h"
 #include "YolClipMedicalInfo.h"
@@ -13,7 +12,29 @@ namespace {
 constexpr std::int64_t kMillisecondsPerDay = 86400000;
 constexpr std::int64_t kMillisecondsPerHour = 3600000;
 
-wchar_t Fold(wchar_t c) { return static_cast<wchar_t>(QChar::toCaseFolded(static_cast<char32_t>(c))); }
+wchar_t Fold(wchar_t c) {
+  if (c < 0x80) return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
+  return static_cast<wchar_t>(QChar::toCaseFolded(static_cast<char32_t>(c)));
+}
+
+std::wstring Folded(const std::wstring& text) {
+  std::wstring folded(text.size(), L'\0');
+  for (std::size_t i = 0; i < text.size(); ++i) folded[i] = Fold(text[i]);
+  return folded;
+}
+
+// Whether the folded needle occurs in the field; an empty needle occurs
+// everywhere, also in a missing field.
+bool ContainsFolded(const wchar_t* field, const std::wstring& needle) {
+  if (needle.empty()) return true;
+  if (!field) return false;
+  for (const wchar_t* start = field; *start; ++start) {
+    std::size_t matched = 0;
+    while (matched < needle.size() && start[matched] && Fold(start[matched]) == needle[matched]) ++matched;
+    if (matched == needle.size()) return true;
+  }
+  return false;
+}
 
 // Runs keep over every clip and unlinks those it refuses; each node's
 // reference goes with it.
@@ -27,28 +48,30 @@ void RemoveFailing(FinderClipList& clips, Keep&& keep) {
   }
 }
 
-std::wstring FieldOf(IYolClipInfo* clip, FinderTextField field) {
-  auto text = [](LPCWSTR value) { return std::wstring(value ? value : L""); };
+// Whether the clip's field holds the folded needle. The field is read in
+// place: the companion stays referenced for the search, and the finder runs
+// on the thread that changes clip texts.
+bool FieldContains(IYolClipInfo* clip, FinderTextField field, const std::wstring& needle) {
   switch (field) {
     case FinderTextField::Title:
-      return text(clip->GetTitle());
+      return ContainsFolded(clip->GetTitle(), needle);
     case FinderTextField::ProjectPath:
-      return text(clip->GetProjectPath());
+      return ContainsFolded(clip->GetProjectPath(), needle);
     case FinderTextField::Comment: {
       const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(clip);
-      return additional ? text(additional->GetComment()) : std::wstring();
+      return ContainsFolded(additional ? additional->GetComment() : nullptr, needle);
     }
     case FinderTextField::PatientName:
     case FinderTextField::PatientId:
     case FinderTextField::Department: {
       const auto medical = platform::QueryAs<IYolClipMedicalInfo>(clip);
-      if (!medical) return {};
-      if (field == FinderTextField::PatientName) return text(medical->GetPatientName());
-      if (field == FinderTextField::PatientId) return text(medical->GetPatientID());
-      return text(medical->GetDepartment());
+      if (!medical) return ContainsFolded(nullptr, needle);
+      if (field == FinderTextField::PatientName) return ContainsFolded(medical->GetPatientName(), needle);
+      if (field == FinderTextField::PatientId) return ContainsFolded(medical->GetPatientID(), needle);
+      return ContainsFolded(medical->GetDepartment(), needle);
     }
   }
-  return {};
+  return false;
 }
 
 std::optional<std::int64_t> RecordedAt(IYolClipInfo* clip) {
@@ -94,23 +117,12 @@ SYSTEMTIME LocalTimeNow() {
   return now;
 }
 
-bool ContainsWithoutCase(const wchar_t* field, const std::wstring& text) {
-  if (text.empty()) return true;
-  if (!field) return false;
-  const std::wstring_view haystack(field);
-  if (haystack.size() < text.size()) return false;
-  std::wstring needle(text.size(), L'\0');
-  for (std::size_t i = 0; i < text.size(); ++i) needle[i] = Fold(text[i]);
-  for (std::size_t start = 0; start + needle.size() <= haystack.size(); ++start) {
-    std::size_t matched = 0;
-    while (matched < needle.size() && Fold(haystack[start + matched]) == needle[matched]) ++matched;
-    if (matched == needle.size()) return true;
-  }
-  return false;
-}
+bool ContainsWithoutCase(const wchar_t* field, const std::wstring& text) { return ContainsFolded(field, Folded(text)); }
 
 void FilterByText(FinderClipList& clips, FinderTextField field, const std::wstring& text) {
-  RemoveFailing(clips, [&](IYolClipInfo* clip) { return ContainsWithoutCase(FieldOf(clip, field).c_str(), text); });
+  if (text.empty()) return;
+  const std::wstring needle = Folded(text);
+  RemoveFailing(clips, [&](IYolClipInfo* clip) { return FieldContains(clip, field, needle); });
 }
 
 void FilterByFavourite(FinderClipList& clips, bool favouritesOnly) {
