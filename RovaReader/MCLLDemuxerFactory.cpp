@@ -2,6 +2,8 @@
 
 #include "RovaReader/CMCLLMp4FrameDemuxer.h"
 #include "RovaReader/CMCLLMp4TimeDemuxer.h"
+#include "RovaReader/CMFMKVFrameDemuxer.h"
+#include "RovaReader/CMFMKVTimeDemuxer.h"
 #include "common/RovaLog.h"
 
 bool IsMCLLContainer(UINT container) {
@@ -24,6 +26,10 @@ HRESULT CreateMCLLDemuxer(UINT container, UINT flags, IRovaLogger* logger, IMCLL
     case RovaContainer_Mov:
       return (flags & RovaOpen_TimeAddressed) ? CMCLLMp4TimeDemuxer::CreateInstance(out, logger)
                                               : CMCLLMp4FrameDemuxer::CreateInstance(out, logger);
+    case RovaContainer_Matroska:
+    case RovaContainer_Webm:
+      return (flags & RovaOpen_TimeAddressed) ? CMFMKVTimeDemuxer::CreateInstance(out, logger)
+                                              : CMFMKVFrameDemuxer::CreateInstance(out, logger);
     default:
       break;
   }

@@ -1,0 +1,110 @@
+#pragma once
+// Media Foundation's source reader over a Matroska or WebM file, as the
+// Matroska demuxers use it: the native media type of the first video or
+// audio stream as Media Foundation attributes, that stream's compressed
+// samples in file order with their times in 100 ns units, a move to the
+// key frame at or before a time, and the file's duration. It stands in over
+// FFmpeg's matroska demuxer and reads only through the external I/O record;
+// each reader has its own input, so two readers on one file keep
+// independent positions. One thread at a time.
+//
+// Audio sample times continue the previous sample's end where the stored
+// time lies within one tick of the container's timestamp scale of it:
+// Matroska rounds block times to that tick (1 ms by default), which would
+// otherwise look like holes and overlaps between frames.
+//
+// Samples are handed as Windows' decoders take them: H.264 and HEVC in
+// Annex B form with their parameter sets before key frames, MPEG-4 Part 2
+// with the stream's header before key frames, AAC as ADTS frames.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "platform/codecsdk/ExternalIoInput.h"
+#include "platform/mf/MediaTypes.h"
+
+struct AVBSFContext;
+
+namespace platform::mf {
+
+// The attributes of one media type.
+class MediaType {
+ public:
+  // MF_E_ATTRIBUTENOTFOUND when absent, MF_E_INVALIDTYPE when of another type.
+  HRESULT GetGUID(REFGUID key, GUID* value) const;
+  HRESULT GetUINT32(REFGUID key, std::uint32_t* value) const;
+  HRESULT GetUINT64(REFGUID key, std::uint64_t* value) const;
+
+  void SetGUID(REFGUID key, REFGUID value) { values_[key] = value; }
+  void SetUINT32(REFGUID key, std::uint32_t value) { values_[key] = value; }
+  void SetUINT64(REFGUID key, std::uint64_t value) { values_[key] = value; }
+
+ private:
+  template <typename T>
+  HRESULT Get(REFGUID key, T* value) const;
+
+  std::map<GUID, std::variant<GUID, std::uint32_t, std::uint64_t>> values_;
+};
+
+// One compressed sample; its bytes stay valid as long as it is held.
+struct MediaSample {
+  std::int64_t time;  // 100 ns units
+  std::vector<std::uint8_t> bytes;
+};
+
+// The system's file access the reader goes through; io must outlive it.
+struct ByteSource {
+  const codecsdk::ExternalIo* io;
+  AVIOInterruptCB interrupt;
+  codecsdk::ReadFailureCB readFailure;
+};
+
+class SourceReader {
+ public:
+  ~SourceReader();
+  SourceReader(const SourceReader&) = delete;
+  SourceReader& operator=(const SourceReader&) = delete;
+
+  // stream: MF_SOURCE_READER_FIRST_VIDEO_STREAM or _AUDIO_STREAM;
+  // MF_E_INVALIDSTREAMNUMBER when the file has no such stream.
+  HRESULT GetNativeMediaType(std::uint32_t stream, MediaType* type) const;
+  // To the key frame at or before position (100 ns units), for every stream.
+  HRESULT SetCurrentPosition(std::int64_t position);
+  // The next sample of the stream; at its end S_OK with
+  // MF_SOURCE_READERF_ENDOFSTREAM in flags and no sample.
+  HRESULT ReadSample(std::uint32_t stream, std::uint32_t* flags, std::int64_t* time,
+                     std::unique_ptr<MediaSample>* sample);
+  // MF_PD_DURATION of the media source, 100 ns units.
+  HRESULT GetDuration(std::int64_t* duration) const;
+
+ private:
+  friend HRESULT MFCreateSourceReaderFromURL(const wchar_t*, const ByteSource&, std::unique_ptr<SourceReader>&);
+  struct Filter;
+
+  explicit SourceReader(std::unique_ptr<codecsdk::ExternalIoInput> input);
+  HRESULT Prepare();
+  int StreamIndex(std::uint32_t stream) const;
+  HRESULT TakeFiltered(int index, std::unique_ptr<MediaSample>* sample);
+  std::int64_t Time(int index, std::int64_t timestamp) const;
+  std::int64_t AudioTime(const AVPacket& packet);
+
+  std::unique_ptr<codecsdk::ExternalIoInput> input_;
+  int video_ = -1;
+  int audio_ = -1;
+  std::map<int, std::unique_ptr<Filter>> filters_;
+  std::vector<std::uint8_t> adtsConfig_;  // the AAC stream's AudioSpecificConfig
+  // The sample frame at which the next audio sample should start; -1 after
+  // a move or a sample of unknown length.
+  std::int64_t nextAudioFrame_ = -1;
+};
+
+// The FFmpeg demuxer names the reader accepts.
+inline constexpr const char* kMatroskaFormats = "matroska,webm";
+
+// Opens url through bytes; the input's failures (see ExternalIoInput::Open).
+HRESULT MFCreateSourceReaderFromURL(const wchar_t* url, const ByteSource& bytes, std::unique_ptr<SourceReader>& out);
+
+}  // namespace platform::mf
