@@ -119,6 +119,35 @@ void CFinderBaseView::LayoutItems() {
   viewport()->update();
 }
 
+void CFinderBaseView::ApplyControls() {
+  for (CCollapseFinderItem* header : headers_) header->Finder().ApplyControls();
+}
+
+void CFinderBaseView::ClearConditions() {
+  for (CCollapseFinderItem* header : headers_) header->Finder().ClearCondition();
+}
+
+void CFinderBaseView::FilterClips(FinderClipList& clips) {
+  for (CCollapseFinderItem* header : headers_) header->Finder().FilterClips(clips);
+}
+
+void CFinderBaseView::SaveConditions(IYolCatalogInfoCondition* list) {
+  for (CCollapseFinderItem* header : headers_) header->Finder().SaveCondition(list);
+}
+
+void CFinderBaseView::LoadConditions(IYolCatalogInfoCondition* list) {
+  for (CCollapseFinderItem* header : headers_) header->Finder().LoadCondition(list);
+}
+
+std::vector<std::wstring> CFinderBaseView::ConditionTexts() {
+  std::vector<std::wstring> texts;
+  for (CCollapseFinderItem* header : headers_) {
+    std::wstring text = header->Finder().GetConditionText();
+    if (!text.empty()) texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
 LRESULT CFinderBaseView::OnMessage(UINT message, WPARAM, LPARAM) {
   if (message == kFinderLayoutMessage) LayoutItems();
   return 0;

@@ -32,6 +32,22 @@ class CFinderBaseView final : public QScrollArea, public platform::ui::MessageTa
 
   const std::vector<CCollapseFinderItem*>& Headers() const { return headers_; }
 
+  // The walks over every item in order that the frame, the content window
+  // and the preset panel make; hidden items take part like the others.
+  void ApplyControls();
+  void ClearConditions();
+  // Passes the list through every item: a clip survives only when it
+  // satisfies them all.
+  void FilterClips(FinderClipList& clips);
+  // Every item's record for a smart preset; an item that cannot save is
+  // skipped.
+  void SaveConditions(IYolCatalogInfoCondition* list);
+  // Each item takes its record from the list; items without one keep their
+  // values.
+  void LoadConditions(IYolCatalogInfoCondition* list);
+  // The items' condition texts that are not empty, in order.
+  std::vector<std::wstring> ConditionTexts();
+
   // 40980 lays the items out again.
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -35,13 +35,10 @@ void CFinderFrameView::CreateFinder() {
 
 LRESULT CFinderFrameView::OnMessage(UINT message, WPARAM, LPARAM) {
   if ((message != kFinderSearchMessage && message != kFinderClearMessage) || !baseView_) return 0;
-  // Hidden items take part like the others.
-  for (CCollapseFinderItem* header : baseView_->Headers()) {
-    if (message == kFinderSearchMessage)
-      header->Finder().ApplyControls();
-    else
-      header->Finder().ClearCondition();
-  }
+  if (message == kFinderSearchMessage)
+    baseView_->ApplyControls();
+  else
+    baseView_->ClearConditions();
   platform::ui::PostMessage(contentWindow_, WM_CLIP_LIST_REFRESH, 0, 0);
   return 0;
 }

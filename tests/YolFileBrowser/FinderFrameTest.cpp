@@ -13,12 +13,16 @@
 
 #include "FinderFixture.h"
 #include "FinderTestClips.h"
+#include "YolFileBrowser/CCatalogInfo.h"
+#include "YolFileBrowser/CCatalogInfoCondition.h"
 #include "YolFileBrowser/CColumnTable.h"
 #include "YolFileBrowser/CFinderFrameView.h"
 #include "YolFileBrowser/CFinderLabel.h"
+#include "YolFileBrowser/CFinderSpecialLabel.h"
 #include "YolFileBrowser/CFinderText.h"
 #include "YolFileBrowser/FinderConditionKinds.h"
 #include "YolFileBrowser/FinderMessages.h"
+#include "YolFileBrowser/FinderStartupConditions.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/ui/MessageEvent.h"
 #include "support/Screenshot.h"
@@ -75,7 +79,7 @@ class ContentWindowDouble final : public QWidget, public platform::ui::MessageTa
   LRESULT OnMessage(UINT message, WPARAM, LPARAM) override {
     if (message != WM_CLIP_LIST_REFRESH) return 0;
     FinderClipList list = clips_.List();
-    for (CCollapseFinderItem* header : finder_->BaseView()->Headers()) header->Finder().FilterClips(list);
+    finder_->BaseView()->FilterClips(list);
     survivors = clips_.Names(list);
     return 0;
   }
@@ -259,6 +263,67 @@ TEST_F(FinderFrameTest, SearchClearAndSavePostTheirMessagesInOrder) {
   QTest::mouseClick(&frame->ButtonBar()->SaveButton(), Qt::LeftButton);
   DeliverPosted();
   EXPECT_EQ(delivered.log, (Sent{{content, 40963}}));
+}
+
+TEST_F(FinderFrameTest, ASmartPresetKeepsTheFindersConditionsAndGivesThemBack) {
+  ComPtr<IYolCatalogInfo> base, smart;
+  ASSERT_EQ(CreateCatalogInfo(base.ReleaseAndGetAddressOf(), L"Ward 3", kCatalogTypeUser, nullptr, nullptr), S_OK);
+  ASSERT_EQ(base->CreateSmartCatalogInfo(L"Knee clips", smart.ReleaseAndGetAddressOf()), S_OK);
+  const auto conditions = platform::QueryAs<IYolCatalogInfoCondition>(smart.Get());
+  ASSERT_TRUE(conditions);
+  {
+    const auto frame = NewFrame();
+    // Typed but never searched: a save takes what the controls show.
+    ItemOf<CFinderTitle>(*frame, kFinderTitleCondition).Edit().setText(QStringLiteral("abc"));
+    frame->BaseView()->SaveConditions(conditions.Get());
+  }
+  // Text items without text and the gender item at "Not specified" write
+  // nothing; the others always write.
+  std::vector<std::pair<GUID, ULONG>> saved;
+  for (ULONG i = 0; i < conditions->GetConditionCount(); ++i)
+    saved.emplace_back(conditions->GetCondition(i)->conditionGuid,
+                       conditions->GetCondition(i)->conditionData->GetLength());
+  EXPECT_EQ(saved, (std::vector<std::pair<GUID, ULONG>>{{kFinderFavouritesCondition, 4},
+                                                        {kFinderLabelCondition, 28},
+                                                        {kFinderTitleCondition, 8},
+                                                        {kFinderRecordDateCondition, 52},
+                                                        {kFinderRecordTimeCondition, 4},
+                                                        {kFinderAgeCondition, 8}}));
+
+  const auto frame = NewFrame();
+  auto& patient = ItemOf<CFinderPatientName>(*frame, kFinderPatientNameCondition);
+  patient.Edit().setText(QStringLiteral("Roe"));
+  frame->BaseView()->ApplyControls();
+  frame->BaseView()->LoadConditions(conditions.Get());
+  EXPECT_EQ(ItemOf<CFinderTitle>(*frame, kFinderTitleCondition).Edit().text(), QStringLiteral("abc"));
+  // The preset does not mention the patient name: the item keeps its value.
+  EXPECT_EQ(patient.StoredText(), L"Roe");
+  std::wstring title;
+  productColumns_->GetCaption(kColumnTitle, &title);
+  std::wstring labels;
+  productColumns_->GetCaption(kColumnColorLabel, &labels);
+  EXPECT_EQ(frame->BaseView()->ConditionTexts(), (std::vector<std::wstring>{labels + L" : All", title + L" : abc"}));
+}
+
+TEST_F(FinderFrameTest, TheFavouritesPresetTurnsTheHiddenItemOn) {
+  ComPtr<IYolCatalogInfoCondition> favourites;
+  ASSERT_EQ(CreateCatalogInfoCondition(favourites.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(AddFavouritesPresetCondition(favourites.Get()), S_OK);
+  FinderTestClip favourite = TitledClip(L"favourite", L"x");
+  favourite.spec.record.specialLabel = kClipSpecialLabelFavourite;
+  const FinderClipSet clips({favourite, TitledClip(L"plain", L"y")});
+
+  const auto frame = NewFrame();
+  frame->BaseView()->LoadConditions(favourites.Get());
+  EXPECT_TRUE(ItemOf<CFinderSpecialLabel>(*frame, kFinderFavouritesCondition).FavouritesOnly());
+  FinderClipList list = clips.List();
+  frame->BaseView()->FilterClips(list);
+  EXPECT_EQ(clips.Names(list), L"favourite");
+  // A clearing, as on leaving the preset, ends it.
+  frame->BaseView()->ClearConditions();
+  list = clips.List();
+  frame->BaseView()->FilterClips(list);
+  EXPECT_EQ(clips.Names(list), L"favourite,plain");
 }
 
 TEST_F(FinderFrameTest, ALabelChangeReachesTheItemThroughItsHeader) {
