@@ -19,10 +19,12 @@ bool IsPluginName(const std::filesystem::path& path) {
 
 // The plug-in files of the folder (links included, for the checks to refuse),
 // sorted by name so that every start loads them in the same order.
-std::vector<std::filesystem::path> FindPluginFiles(const std::filesystem::path& folder) {
+std::vector<std::filesystem::path> FindPluginFiles(const std::filesystem::path& folder, const CJovLog& log) {
   std::vector<std::filesystem::path> files;
   std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+  std::filesystem::directory_iterator it(folder, error);
+  if (error) log.Warn(L"cannot read the importer folder : %s", platform::Utf8ToWide(folder.string()).c_str());
+  for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
     if (!IsPluginName(it->path())) continue;
     std::error_code typeError;
     if (it->is_directory(typeError) && !it->is_symlink(typeError)) continue;
@@ -73,7 +75,7 @@ HRESULT LoadImportersFromFolder(const std::filesystem::path& folder, IYolProduct
                                 IJovLogWriter* logWriter, ImporterModuleList& modules, ImporterList& importers) {
   const CJovLog log(logWriter);
   log.Info(L"load importer");
-  for (const std::filesystem::path& path : FindPluginFiles(folder)) {
+  for (const std::filesystem::path& path : FindPluginFiles(folder, log)) {
     const std::wstring name = platform::Utf8ToWide(path.string());
     log.Info(L"find importer : %s", name.c_str());
 

@@ -8,6 +8,7 @@
 #include "ImporterTestClips.h"
 #include "RecordingLogWriter.h"
 #include "common/ImporterClipLists.h"
+#include "platform/text/Utf.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct ClipSpec {
 };
 
 void PrintTo(const ClipSpec& clip, std::ostream* out) {
-  *out << clip.checkSum << ":" << std::string(clip.path.begin(), clip.path.end());
+  *out << clip.checkSum << ":" << platform::WideToUtf8(clip.path);
 }
 
 std::vector<ClipPtr> MakeClips(const std::vector<ClipSpec>& specs) {
@@ -53,6 +54,8 @@ struct CommitCase {
   bool finished;
   std::vector<ClipSpec> expected;
 };
+
+void PrintTo(const CommitCase& c, std::ostream* out) { *out << c.name; }
 
 class PublishingRule : public ::testing::TestWithParam<CommitCase> {};
 
@@ -215,11 +218,15 @@ struct FolderCase {
   bool inside;
 };
 
+void PrintTo(const FolderCase& c, std::ostream* out) {
+  *out << platform::WideToUtf8(c.path) << " in " << platform::WideToUtf8(c.folder);
+}
+
 class PathInFolder : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(PathInFolder, ComparesWholeComponents) {
   const FolderCase& c = GetParam();
-  EXPECT_EQ(IsPathInFolder(c.path, c.folder), c.inside) << std::wstring(c.path).size();
+  EXPECT_EQ(IsPathInFolder(c.path, c.folder), c.inside);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PathInFolder,

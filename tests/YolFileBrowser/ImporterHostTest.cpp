@@ -98,6 +98,8 @@ struct FolderCase {
   std::vector<std::pair<Level, std::wstring>> lines;
 };
 
+void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
+
 class PluginFolder : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(PluginFolder, LoadsWhatPassesAndLogsTheRest) {
@@ -220,6 +222,23 @@ TEST(PluginFolder, EachPluginFileFoundIsLoggedByItsFullPath) {
   EXPECT_EQ(log->Count(Level::Info, L"find importer : "), 1) << "a folder is no plug-in file";
 }
 
+// The program's own folder, wherever the process happens to stand: run from
+// the test plug-ins' folder, none of them is loaded.
+TEST(PluginFolder, TheProgramsFolderIsFoundFromTheProgramNotTheWorkingFolder) {
+  const fs::path working = fs::current_path();
+  fs::current_path(kPlugins);
+  const auto log = RecordingLogWriter::Create();
+  Loaded loaded;
+  EXPECT_EQ(LoadImporters(nullptr, log.Get(), loaded.modules, loaded.importers), S_OK);
+  fs::current_path(working);
+
+  const fs::path program = fs::read_symlink("/proc/self/exe");
+  for (const ImporterModule& module : loaded.modules) EXPECT_EQ(module.path.parent_path(), program.parent_path());
+  const std::string testPlugins = kPlugins.string();
+  EXPECT_FALSE(log->Mentions(std::wstring(testPlugins.begin(), testPlugins.end())));
+  EXPECT_EQ(log->Count(Level::Info, L"load importer"), 1);
+}
+
 TEST(PluginFolder, AFileOwnedByAnotherUserIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
   TemporaryFolder folder;
@@ -239,6 +258,8 @@ struct EnumCase {
   std::size_t importers;
   std::vector<const wchar_t*> warnings;
 };
+
+void PrintTo(const EnumCase& c, std::ostream* out) { *out << c.name; }
 
 class EnumeratorPlan : public ::testing::TestWithParam<EnumCase> {};
 
@@ -282,6 +303,8 @@ struct StatusCase {
   uid_t owner;
   PluginFileVerdict verdict;
 };
+
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.name; }
 
 class PluginFileStatus : public ::testing::TestWithParam<StatusCase> {};
 
