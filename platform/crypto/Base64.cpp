@@ -42,6 +42,17 @@ std::string Base64Encode(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
+std::string Base64EncodeLines(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t kLine = 64;
+  const std::string text = Base64Encode(bytes);
+  std::string out;
+  for (std::size_t start = 0; start < text.size(); start += kLine) {
+    if (start > 0) out += "\r\n";
+    out.append(text, start, kLine);
+  }
+  return out;
+}
+
 std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
   std::string symbols;
   symbols.reserve(text.size());

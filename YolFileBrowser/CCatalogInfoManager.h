@@ -1,0 +1,102 @@
+#pragma once
+// The preset store of one data folder: it owns the folder's clip cache and
+// its preset database "Catalog/Catalog.sqlite3". One lock serialises the
+// operations; each database operation is one transaction. A store whose
+// file vanished closes at its next operation and stays closed.
+//
+// The placeholder store never opens: the main frame shows it, with a
+// disabled library entry, for a shared store that could not be opened.
+
+#include <memory>
+#include <string>
+
+#include "JovLogWriter.h"
+#include "YolCatalogInfo.h"
+#include "YolCatalogInfoManager.h"
+#include "YolClipCacheControl.h"
+#include "common/CritSec.h"
+#include "common/JovLog.h"
+#include "platform/com/ComObject.h"
+
+struct sqlite3;
+class CCatalogInfoManagerImpl;
+class CDbTransaction;
+
+struct CatalogInfoManagerArguments {
+  GUID clsid;
+  std::wstring dataFolder;
+  std::wstring libraryName;
+  std::wstring favoritesName;
+  std::wstring thumbnailFolder;
+};
+
+// Creates the store and opens it on the data folder; Open's failure is
+// returned and the store destroyed.
+HRESULT CreateCatalogInfoManager(IYolCatalogInfoManager** out, const CatalogInfoManagerArguments& arguments,
+                                 IJovLogWriter* log);
+// The placeholder store with the same arguments.
+HRESULT CreateDummyCatalogInfoManager(IYolCatalogInfoManager** out, const CatalogInfoManagerArguments& arguments,
+                                      IJovLogWriter* log);
+
+class CCatalogInfoManager
+    : public platform::ComObject<IYolCatalogInfoManager, IYolCatalogInfoManager2, IYolSaveStillSetting> {
+ public:
+  CCatalogInfoManager(const CatalogInfoManagerArguments& arguments, IJovLogWriter* log);
+  ~CCatalogInfoManager() override;
+
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+
+  HRESULT GetCatalogInfoManagerClsId(GUID* clsid) override;
+  INT IsOpen() override;
+  void CloseIfFileMissing() override;
+  INT GetImageIndex(INT category) override;
+  HRESULT IsCatalogNameExistsIgnoreCase(LPCWSTR name, BOOL* exists) override;
+  HRESULT GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** preset) override;
+  HRESULT GetLibraryCatalogInfo(IYolCatalogInfo** preset) override;
+  HRESULT GetFavoritesCatalogInfo(IYolCatalogInfo** preset) override;
+  ULONG GetUserCatalogInfoCount() override;
+  HRESULT GetUserCatalogInfo(ULONG index, IYolCatalogInfo** preset) override;
+  ULONG GetRemovableCatalogInfoCount() override;
+  HRESULT GetRemovableCatalogInfo(ULONG index, IYolCatalogInfo** preset) override;
+  ULONG GetSmartCatalogInfoCount() override;
+  HRESULT GetSmartCatalogInfo(ULONG index, IYolCatalogInfo** preset) override;
+  HRESULT SortUserCatalogInfo(ULONG count, const LPCWSTR* names) override;
+  HRESULT AddCatalogInfo(IYolCatalogInfo* preset) override;
+  HRESULT UpdateCatalogInfo(LPCWSTR oldName, IYolCatalogInfo* preset) override;
+  HRESULT DeleteCatalogInfo(LPCWSTR name) override;
+  HRESULT ResetParseStatus() override;
+  HRESULT GetSaveStillSetting(IYolSaveStillSetting** setting) override;
+
+  LPCWSTR GetLibraryName() override { return arguments_.libraryName.c_str(); }
+  LPCWSTR GetFavoritesName() override { return arguments_.favoritesName.c_str(); }
+
+  HRESULT GetStillFolder(LPWSTR buffer, ULONG* length) override;
+  HRESULT GetThumbnailFolder(LPWSTR buffer, ULONG* length) override;
+
+  virtual HRESULT Open(const std::wstring& dataFolder);
+  virtual HRESULT Close();
+
+ private:
+  // Runs body(impl, transaction) under the lock on an open store inside one
+  // transaction; closed is the answer of a closed store, E_FAIL (or 0) of a
+  // transaction that cannot begin.
+  template <typename Result, typename Body>
+  Result WithDatabase(Result closed, Result notBegun, Body body);
+  HRESULT PresetAt(const INT* kinds, size_t kindCount, ULONG index, IYolCatalogInfo** preset);
+
+  CJovLog log_;
+  CCritSec lock_;
+  CatalogInfoManagerArguments arguments_;
+  std::wstring databasePath_;
+  std::wstring dataFolder_;
+  platform::ComPtr<IYolClipCacheControl> clipCache_;
+  sqlite3* db_ = nullptr;
+  std::unique_ptr<CCatalogInfoManagerImpl> impl_;
+};
+
+class CDummyCatalogInfoManager final : public CCatalogInfoManager {
+ public:
+  using CCatalogInfoManager::CCatalogInfoManager;
+  HRESULT Open(const std::wstring&) override { return S_OK; }
+  HRESULT Close() override { return S_OK; }
+};

@@ -1,0 +1,69 @@
+#pragma once
+// The SQL side of a preset store: the file "Catalog/Catalog.sqlite3" with
+// its presets (t_catalog), search folders (t_folder) and smart-preset
+// conditions (t_condition). The store runs every operation inside one of its
+// transactions and under its lock. SQL failures are logged with the
+// statement's phrase; most operations go on with the next statement.
+//
+// Conditions are kept in Base64 lines of 64 characters; share passwords are
+// enciphered with the installation's password cipher. Outside values are
+// only ever bound, never formatted into SQL.
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "JovLogWriter.h"
+#include "YolCatalogInfo.h"
+#include "YolCatalogInfoManager.h"
+#include "YolClipCacheControl.h"
+#include "YolCryptString.h"
+#include "common/JovLog.h"
+#include "platform/com/ComPtr.h"
+
+class CCatalogInfoManagerImpl {
+ public:
+  // store is the owner (not counted); db stays the store's.
+  CCatalogInfoManagerImpl(IYolCatalogInfoManager* store, IYolClipCacheControl* clipCache, IJovLogWriter* log,
+                          sqlite3* db, platform::ComPtr<IYolCryptString> cipher);
+
+  HRESULT CreateTables();
+  HRESULT CheckLibraryCatalog();
+  HRESULT CheckFavoritesCatalog();
+  HRESULT CheckSmartCatalog();
+  HRESULT RegisterCatalogIds();
+
+  ULONG LoadDbCatalogInfoCount(INT kind);
+  HRESULT LoadDbCatalogInfo(IYolCatalogInfo** preset, INT kind, ULONG index);
+  HRESULT LoadDbCatalogInfo(std::vector<platform::ComPtr<IYolCatalogInfo>>& presets, INT kind);
+  HRESULT GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** preset);
+  HRESULT LoadDbConditionInfo(IYolCatalogInfo* preset);
+
+  // Fails, writing nothing, when the name is taken; the caller then rolls
+  // its transaction back.
+  HRESULT SaveDbCatalogInfo(IYolCatalogInfo* preset);
+  HRESULT SaveDbConditionInfo(IYolCatalogInfo* preset);
+  HRESULT SaveDbFolderSetting(IYolCatalogInfo* preset);
+  HRESULT UpdateDbFolderSetting(IYolCatalogInfo* preset);
+  // A rename carries the preset's conditions along.
+  HRESULT UpdateDbCatalogInfo(LPCWSTR oldName, IYolCatalogInfo* preset);
+  HRESULT DeleteCatalogInfo(LPCWSTR name);
+  HRESULT DeleteDbCatalogInfo(LPCWSTR name);
+
+  sqlite3* Db() const { return db_; }
+  const CJovLog& Log() const { return log_; }
+
+ private:
+  bool Run(const char* sql, const wchar_t* phrase, const std::function<void(sqlite3_stmt*)>& bind);
+  void BindFolderSetting(sqlite3_stmt* statement, IYolWatchFolderSetting& setting, int first);
+  std::wstring Encrypt(LPCWSTR text) const;
+  std::wstring Decrypt(const std::wstring& text) const;
+
+  IYolCatalogInfoManager* store_;
+  platform::ComPtr<IYolClipCacheControl> clipCache_;
+  CJovLog log_;
+  sqlite3* db_;
+  platform::ComPtr<IYolCryptString> cipher_;
+};
