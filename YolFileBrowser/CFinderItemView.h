@@ -1,9 +1,10 @@
 #pragma once
 // What every finder item view shares: the caption it was created with, the
 // condition text, the finder's colours (white text on dark grey, which its
-// check boxes and radio buttons inherit), its size from its dialog template, and what it needs of the finder: the
-// browser settings, a clock and the log. Condition texts hold patient names and IDs, so items log the kind of item and
-// a text's length, never the text.
+// check boxes and radio buttons inherit), its size from its dialog template,
+// and what it needs of the finder: the browser settings, a clock and the
+// log. Condition texts hold patient names and IDs, so items log the kind of
+// item and a text's length, never the text.
 
 #include <QWidget>
 #include <memory>

@@ -117,8 +117,6 @@ SYSTEMTIME LocalTimeNow() {
   return now;
 }
 
-bool ContainsWithoutCase(const wchar_t* field, const std::wstring& text) { return ContainsFolded(field, Folded(text)); }
-
 void FilterByText(FinderClipList& clips, FinderTextField field, const std::wstring& text) {
   if (text.empty()) return;
   const std::wstring needle = Folded(text);

@@ -79,7 +79,3 @@ void FilterByAge(FinderClipList& clips, const FinderAgeRule& rule);
 // The age of the patient born on birth at the day reference (both
 // year * 10000 + month * 100 + day); nothing for an unknown age.
 std::optional<int> AgeInYears(int reference, const SYSTEMTIME& birth);
-
-// Whether text occurs in field, without regard to case; an empty text
-// occurs everywhere.
-bool ContainsWithoutCase(const wchar_t* field, const std::wstring& text);
