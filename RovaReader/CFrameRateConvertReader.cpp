@@ -153,9 +153,10 @@ HRESULT CFrameRateConvertReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVid
   });
 }
 
-// A request for the stream's own format (FourCC 0) always goes to the source.
+// A request for the stream's own format (FourCC 0) matches no copy and goes
+// to the source.
 bool CFrameRateConvertReader::CopyFromCache(INT sourceFrame, UINT fourCC, IRovaVideoFrame* destination) {
-  if (!cache_ || cache_->sourceFrame != sourceFrame || fourCC == 0) return false;
+  if (!cache_ || cache_->sourceFrame != sourceFrame) return false;
   if (cache_->picture->GetMemoryKind() != destination->GetMemoryKind()) return false;
   platform::ComPtr<IRovaVideoInfo> cachedFormat;
   if (FAILED(cache_->picture->GetVideoInfo(cachedFormat.ReleaseAndGetAddressOf())) || !cachedFormat ||
