@@ -17,6 +17,7 @@ CImporterNotifyManager::~CImporterNotifyManager() {
 }
 
 HRESULT CImporterNotifyManager::Start() {
+  if (thread_.joinable()) return S_FALSE;
   try {
     thread_ = std::thread([this] { ThreadMain(); });
   } catch (const std::bad_alloc&) {
@@ -96,7 +97,7 @@ void CImporterNotifyManager::OnUpdate(const RunTicket& run, IYolImporter* import
 void CImporterNotifyManager::OnCheckDone(const RunTicket& run, IYolImporter* importer) {
   log_.Debug(L"CheckClipInfoNotifyCallback() - CheckClipInfoNotify_CheckDone");
   CAutoLock held(&lock_);
-  if (!IsCurrent(run)) return;
+  if (!IsCurrent(run) || !importer) return;
   // An importer that reports its end twice must not end the others' checks.
   if (!finishedImporters_.insert(importer).second) {
     log_.Warn(L"CheckClipInfoNotifyCallback() - CheckClipInfoNotify_CheckDone reported again by one importer");

@@ -39,7 +39,8 @@ class CImporterNotifyManager {
   // clips the window has not taken.
   virtual ~CImporterNotifyManager();
 
-  // Starts the thread; E_OUTOFMEMORY or E_FAIL when it cannot be made.
+  // Starts the thread; S_FALSE when it runs already, E_OUTOFMEMORY or E_FAIL
+  // when it cannot be made.
   HRESULT Start();
 
   // Ends the current run and begins one of importerCount importers. Hand the

@@ -4,8 +4,10 @@
 #include "platform/ui/Message.h"
 
 // wParam 0, lParam the hand-back event (platform::Event*): the window takes
-// the importers' committed clips, then sets the event. wParam 1, lParam 0: all
-// importers have finished; WM_CHECK_CLIP_DONE follows.
+// the importers' committed clips, then sets the event. The event belongs to
+// the notification manager, which the window owns, so it outlives every
+// message the window can still receive. wParam 1, lParam 0: all importers
+// have finished; WM_CHECK_CLIP_DONE follows.
 inline constexpr UINT WM_CHECK_IMPORTER_CLIP_INFO_UPDATE = 40996;
 // wParam 0, lParam 0: all importers have finished.
 inline constexpr UINT WM_CHECK_CLIP_DONE = 40965;

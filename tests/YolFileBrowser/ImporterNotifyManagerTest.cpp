@@ -116,6 +116,7 @@ class NotifyManagerTest : public ::testing::Test {
     manager_ = std::make_unique<CImporterNotifyManager>(log_.Get(), window_.Handle(), restMs);
     window_.SetManager(manager_.get());
     ASSERT_EQ(manager_->Start(), S_OK);
+    EXPECT_EQ(manager_->Start(), S_FALSE) << "a second start leaves the running thread alone";
   }
 
   const ScriptedImporter& AddImporter() {
@@ -188,6 +189,27 @@ TEST_F(NotifyManagerTest, AnUpdateThatChangesNoCountStartsNoCycle) {
   importer.Report(99, L"ignored");
   QTest::qWait(kQuietMs);
   EXPECT_TRUE(window_.log.empty());
+}
+
+// Whatever an importer passes, the callback answers 0 and nothing that does
+// not name an importer or a clip moves the run on.
+TEST_F(NotifyManagerTest, ReportsWithoutAnImporterOrAClipChangeNothing) {
+  MakeManager();
+  const ScriptedImporter& importer = AddImporter();
+  void* run = manager_->BeginRun(1);
+  importer.Start(run);
+  for (const ULONG kind : {0u, 1u, 2u, 3u, 4u, 5u, 0xFFFFFFFFu})
+    EXPECT_EQ(CImporterNotifyManager::NotifyCallback(nullptr, kind, nullptr, run), 0) << kind;
+  EXPECT_EQ(
+      CImporterNotifyManager::NotifyCallback(importer.importer.Get(), CheckClipInfoNotify_CheckDone, nullptr, nullptr),
+      0);
+  EXPECT_EQ(manager_->GetParsingFileName(), L"");
+  QTest::qWait(kQuietMs);
+  EXPECT_TRUE(window_.log.empty());
+
+  importer.Run(ScriptFinish);
+  WaitForMessages(2);
+  EXPECT_EQ(Messages(), (std::vector{kAllDone, kDone})) << "the run still waited for its one importer";
 }
 
 TEST_F(NotifyManagerTest, TheEndIsPostedOnceAfterTheLastImporterFinishes) {
