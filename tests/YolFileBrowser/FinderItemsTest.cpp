@@ -434,6 +434,26 @@ TEST_F(FinderItemsTest, FilteringUsesTheStoredConditionNotTheControls) {
   EXPECT_EQ(title->GetConditionText(), L"Title : knee");
 }
 
+TEST_F(FinderItemsTest, TheRecordingDateItemReckonsAtTheInjectedClockAndReadsItsPickersWhenFiltering) {
+  const FinderClipSet clips({RecordedClip(L"may1at10", Date(2024, 5, 1, 10, 0)),
+                             RecordedClip(L"may1at0959", Date(2024, 5, 1, 9, 59)),
+                             RecordedClip(L"may8at0959", Date(2024, 5, 8, 9, 59))});
+  const auto date = Make<CFinderRecdate>();
+  date->RangeButton(3).setChecked(true);
+  date->ApplyControls();
+  FinderClipList list = clips.List();
+  date->FilterClips(list);
+  EXPECT_EQ(clips.Names(list), L"may1at10,may8at0959");
+
+  date->RangeButton(6).setChecked(true);
+  date->ApplyControls();
+  date->FirstDay().setDate(QDate(2024, 5, 1));
+  date->LastDay().setDate(QDate(2024, 5, 1));
+  list = clips.List();
+  date->FilterClips(list);
+  EXPECT_EQ(clips.Names(list), L"may1at10,may1at0959");
+}
+
 TEST_F(FinderItemsTest, AgeFollowsThePlayerSettingAndTheInjectedClock) {
   FinderTestClip born{L"born"};
   born.spec.record = {.recordDate = Date(2024, 5, 9, 8, 0), .medicalTexts = L"", .dateOfBirth = Date(2004, 5, 9)};
