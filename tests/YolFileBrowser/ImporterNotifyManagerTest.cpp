@@ -45,13 +45,14 @@ class RecordingContentWindow : public QWidget, public platform::ui::MessageTarge
   HWND Handle() { return platform::ui::HandleOf(this); }
   void SetManager(CImporterNotifyManager* manager) { manager_ = manager; }
   void HoldHandBack(bool hold) { hold_ = hold; }
-  // Sets the event of the last update that was held.
+  // Sets the event of the last update that was held; answers a time taken
+  // before, so that the rest the thread begins afterwards is counted whole.
   Clock::time_point HandBack() {
+    const Clock::time_point before = Clock::now();
     held_->Set();
     held_ = nullptr;
-    return Clock::now();
+    return before;
   }
-  bool Holding() const { return held_ != nullptr; }
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     Received received{message, wParam, lParam, Clock::now()};
