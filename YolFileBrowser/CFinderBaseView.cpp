@@ -50,8 +50,6 @@ CFinderBaseView::CFinderBaseView(QWidget* parent) : QScrollArea(parent), column_
   viewport()->setAutoFillBackground(true);
 }
 
-CFinderBaseView::~CFinderBaseView() { headers_.clear(); }
-
 void CFinderBaseView::SetContext(IYolProductBrowserSetting* product, std::shared_ptr<CBrowserSetting> settings,
                                  IYolColumnTable* columns, FinderItemContext itemContext) {
   product_ = platform::ComPtr<IYolProductBrowserSetting>(product);

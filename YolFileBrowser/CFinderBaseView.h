@@ -21,7 +21,6 @@ class CFinderBaseView final : public QScrollArea, public platform::ui::MessageTa
   static constexpr int kFirstHeaderId = 3300;
 
   explicit CFinderBaseView(QWidget* parent);
-  ~CFinderBaseView() override;
 
   // Replaces what was there.
   void SetContext(IYolProductBrowserSetting* product, std::shared_ptr<CBrowserSetting> settings,
