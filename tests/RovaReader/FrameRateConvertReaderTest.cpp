@@ -12,6 +12,7 @@
 
 #include "PictureListReader.h"
 #include "RovaReader/CFrameRateConvertReader.h"
+#include "RovaReader/CReaderBridge.h"
 #include "support/InterfaceLayout.h"
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
@@ -166,38 +167,46 @@ TEST(FrameRateConvertReader, RefusesFramesWithoutASourceFrame) {
   EXPECT_TRUE(source->pictureRequests.empty());
 }
 
-// The pictures of testsrc2 at the given rate, written raw by ffmpeg, and
-// ffmpeg's checksum of each of them.
-struct ReferencePictures {
-  std::vector<Bytes> pictures;
-  std::vector<std::string> checksums;
-};
-
 constexpr INT kReferenceWidth = 96;  // the smallest testsrc2 whose 1000 pictures all differ
 constexpr INT kReferenceHeight = 64;
+const std::string kReferenceSize = std::to_string(kReferenceWidth) + "x" + std::to_string(kReferenceHeight);
 
-ReferencePictures MakeReferencePictures(const TemporaryFolder& folder, const std::string& rate, int frames) {
-  const std::string raw = folder.File("source.yuv").string();
-  const std::string sums = folder.File("source.framemd5").string();
-  const std::string size = std::to_string(kReferenceWidth) + "x" + std::to_string(kReferenceHeight);
-  const ProgramResult made = RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                         "testsrc2=size=" + size + ":rate=" + rate, "-frames:v", std::to_string(frames),
-                                         "-pix_fmt", "yuv420p", "-f", "rawvideo", raw});
+// Writes frames pictures of testsrc2 at the given rate to path with the
+// output options given.
+bool MakeTestPictures(const std::string& rate, int frames, const std::vector<std::string>& output,
+                      const std::string& path) {
+  std::vector<std::string> arguments = {"ffmpeg",
+                                        "-nostdin",
+                                        "-loglevel",
+                                        "error",
+                                        "-y",
+                                        "-f",
+                                        "lavfi",
+                                        "-i",
+                                        "testsrc2=size=" + kReferenceSize + ":rate=" + rate,
+                                        "-frames:v",
+                                        std::to_string(frames)};
+  arguments.insert(arguments.end(), output.begin(), output.end());
+  arguments.push_back(path);
+  const ProgramResult made = RunProgram(arguments);
   EXPECT_EQ(made.exitCode, 0) << made.errors;
-  const ProgramResult summed =
-      RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p",
-                  "-video_size", size, "-framerate", rate, "-i", raw, "-f", "framemd5", sums});
-  EXPECT_EQ(summed.exitCode, 0) << summed.errors;
+  return made.exitCode == 0;
+}
 
-  ReferencePictures reference;
-  reference.pictures = RawPictures(raw, static_cast<std::size_t>(kReferenceWidth * kReferenceHeight * 3 / 2));
+// ffmpeg's checksum of each picture it decodes from the input, as I420.
+std::vector<std::string> FfmpegFrameChecksums(const std::vector<std::string>& input, const std::string& sums) {
+  std::vector<std::string> arguments = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y"};
+  arguments.insert(arguments.end(), input.begin(), input.end());
+  arguments.insert(arguments.end(), {"-pix_fmt", "yuv420p", "-f", "framemd5", sums});
+  const ProgramResult summed = RunProgram(arguments);
+  EXPECT_EQ(summed.exitCode, 0) << summed.errors;
+  std::vector<std::string> checksums;
   std::ifstream lines(sums);
   for (std::string line; std::getline(lines, line);) {
     if (line.empty() || line.front() == '#') continue;
-    const std::size_t last = line.find_last_of(", ");
-    reference.checksums.push_back(line.substr(last + 1));
+    checksums.push_back(line.substr(line.find_last_of(", ") + 1));
   }
-  return reference;
+  return checksums;
 }
 
 std::string Md5Of(const Bytes& bytes) {
@@ -212,40 +221,71 @@ std::string Md5Of(const Bytes& bytes) {
   return text;
 }
 
+struct ChecksumCase {
+  const char* ffmpegRate;
+  UINT64 rate;
+  int sourceFrames;
+  // The source picture nearest to converted frame k, ties to the later.
+  int (*nearest)(int k);
+};
+
+// Long enough to cross the first skipped picture (at 500) and the second (at
+// 1000).
+const ChecksumCase kChecksumCases[] = {
+    {"30", k30, 1010, [](int k) { return (k * 1001 + 500) / 1000; }},
+    {"60000/1001", k5994, 120, [](int k) { return 2 * k; }},
+};
+
+// Every frame of source converted to 29.97 has the checksum of the source
+// picture the case names.
+void ExpectNearestPictures(IRovaFileReader* source, const ChecksumCase& c, const std::vector<std::string>& checksums) {
+  ASSERT_EQ(checksums.size(), static_cast<std::size_t>(c.sourceFrames));
+  ComPtr<IRovaFileReader> converted;
+  ASSERT_EQ(Convert(source, k2997, converted), S_OK);
+  INT frames = 0;
+  ASSERT_EQ(converted->GetTotalFrames(&frames), S_OK);
+  EXPECT_GT(frames, 0);
+  const auto frame = MakeI420Frame(kReferenceWidth, kReferenceHeight);
+  for (INT k = 0; k < frames; ++k) {
+    ASSERT_EQ(converted->GetVideoBuffer(k, VideoFourCC_I420, frame.Get(), 0), S_OK) << k;
+    const auto expected = static_cast<std::size_t>(c.nearest(k));
+    ASSERT_LT(expected, checksums.size()) << k;
+    ASSERT_EQ(Md5Of(PackedPlanes(frame.Get())), checksums[expected]) << "frame " << k;
+  }
+}
+
 TEST(FrameRateConvertReader, EachFrameIsTheNearestSourcePictureByFfmpegChecksum) {
-  struct Case {
-    const char* ffmpegRate;
-    UINT64 rate;
-    int sourceFrames;
-    // The source picture nearest to converted frame k, ties to the later.
-    int (*nearest)(int k);
-  };
-  const Case cases[] = {
-      // Long enough to cross the first skipped picture (at 500) and the
-      // second (at 1000).
-      {"30", k30, 1010, [](int k) { return (k * 1001 + 500) / 1000; }},
-      {"60000/1001", k5994, 120, [](int k) { return 2 * k; }},
-  };
-  for (const Case& c : cases) {
+  for (const ChecksumCase& c : kChecksumCases) {
     SCOPED_TRACE(c.ffmpegRate);
     const TemporaryFolder folder;
-    const ReferencePictures reference = MakeReferencePictures(folder, c.ffmpegRate, c.sourceFrames);
-    ASSERT_EQ(reference.pictures.size(), static_cast<std::size_t>(c.sourceFrames));
-    ASSERT_EQ(reference.checksums.size(), reference.pictures.size());
-    const auto source =
-        PictureListReader::Create(c.rate, kProgressive, kReferenceWidth, kReferenceHeight, reference.pictures);
-    ComPtr<IRovaFileReader> converted;
-    ASSERT_EQ(Convert(source.Get(), k2997, converted), S_OK);
-    INT frames = 0;
-    ASSERT_EQ(converted->GetTotalFrames(&frames), S_OK);
-    EXPECT_GT(frames, 0);
-    const auto frame = MakeI420Frame(kReferenceWidth, kReferenceHeight);
-    for (INT k = 0; k < frames; ++k) {
-      ASSERT_EQ(converted->GetVideoBuffer(k, VideoFourCC_I420, frame.Get(), 0), S_OK) << k;
-      const auto expected = static_cast<std::size_t>(c.nearest(k));
-      ASSERT_LT(expected, reference.checksums.size()) << k;
-      ASSERT_EQ(Md5Of(PackedPlanes(frame.Get())), reference.checksums[expected]) << "frame " << k;
-    }
+    const std::string raw = folder.File("source.yuv").string();
+    ASSERT_TRUE(MakeTestPictures(c.ffmpegRate, c.sourceFrames, {"-pix_fmt", "yuv420p", "-f", "rawvideo"}, raw));
+    const std::vector<std::string> checksums = FfmpegFrameChecksums(
+        {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", kReferenceSize, "-framerate", c.ffmpegRate, "-i", raw},
+        folder.File("source.framemd5").string());
+    const auto source = PictureListReader::Create(
+        c.rate, kProgressive, kReferenceWidth, kReferenceHeight,
+        RawPictures(raw, static_cast<std::size_t>(kReferenceWidth * kReferenceHeight * 3 / 2)));
+    ExpectNearestPictures(source.Get(), c, checksums);
+  }
+}
+
+// The same through the library's own reader of an H.264 recording in MP4.
+TEST(FrameRateConvertReader, Mp4RecordingsConvertToTheNearestPictureByFfmpegChecksum) {
+  for (const ChecksumCase& c : kChecksumCases) {
+    SCOPED_TRACE(c.ffmpegRate);
+    const TemporaryFolder folder;
+    const std::string mp4 = folder.File("recording.mp4").string();
+    ASSERT_TRUE(MakeTestPictures(c.ffmpegRate, c.sourceFrames,
+                                 {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-bf", "2", "-g", "30"}, mp4));
+    const std::vector<std::string> checksums = FfmpegFrameChecksums({"-i", mp4}, folder.File("mp4.framemd5").string());
+    ComPtr<IRovaFileReader> source;
+    ASSERT_EQ(platform::CreateComObject<CReaderBridge>(source.ReleaseAndGetAddressOf(), platform::NoInit{},
+                                                       EngineReaderFactories(), nullptr),
+              S_OK);
+    const std::wstring path(mp4.begin(), mp4.end());
+    ASSERT_EQ(source->Open(path.c_str(), RovaOpen_LowLevelFirst, nullptr, nullptr), S_OK);
+    ExpectNearestPictures(source.Get(), c, checksums);
   }
 }
 
