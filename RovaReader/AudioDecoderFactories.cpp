@@ -18,6 +18,8 @@ AudioCoding AudioCodingOfMp4Type(INT mediaType) {
     case kMediaTypeMpegAudio:
       return AudioCoding::MpegAudio;
     case kMediaTypeAac:
+    case kMediaTypeAac + 1:
+    case kMediaTypeAac + 2:
       return AudioCoding::Aac;
     case kMediaTypeTwosLpcm:
       return AudioCoding::Pcm;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "RovaReader/AudioDecoderFactories.h"
 #include "RovaReader/AudioInterleave.h"
-#include "RovaReader/CMCLLAudioDecoders.h"
 #include "RovaReader/DisposablePicture.h"
 #include "RovaReader/SampleIndexFrameRate.h"
 #include "RovaReader/VideoDecoderFactories.h"
@@ -216,22 +216,16 @@ HRESULT CMCLLMp4DemuxerBase::SetUpAudio(std::int32_t stream, const codecsdk::Mp4
   auto track = std::make_unique<Mp4AudioTrack>();
   track->format = format;
   track->streamIndex = stream;
-  HRESULT hr = ROVA_E_NOT_SUPPORTED;
-  switch (format.type) {
-    case codecsdk::kMp4MpegAudio:
-      hr = CMCLLMpaDecoder::CreateInstance(track->decoder.ReleaseAndGetAddressOf(), format.audio, source_.Get(),
-                                           track.get(), log_.Get());
-      break;
-    case codecsdk::kMp4Aac:
-    case codecsdk::kMp4Aac + 1:
-    case codecsdk::kMp4Aac + 2:
-      hr = CMCLLAacDecoder::CreateInstance(track->decoder.ReleaseAndGetAddressOf(), format.audio, source_.Get(),
-                                           track.get(), log_.Get());
-      break;
-    default:
-      log_.Warn(L"no audio decoder for media type %d in this engine", format.type);
-      break;
-  }
+  // 'twos' sample entries hold big-endian PCM.
+  const AudioDecoderRequest request{AudioCodingOfMp4Type(format.type),
+                                    format.type,
+                                    format.fourCC == codecsdk::kMp4FourCCTwos,
+                                    format.audio,
+                                    static_cast<INT>(format.blockAlign),
+                                    source_.Get(),
+                                    track.get(),
+                                    log_.Get()};
+  const HRESULT hr = CreateAudioDecoder(request, track->decoder.ReleaseAndGetAddressOf());
   if (FAILED(hr) || FAILED(track->decoder->GetAudioInfo(track->info.ReleaseAndGetAddressOf()))) return S_OK;
   track->blockAlign = track->info->GetBlockAlign();
   track->samplesPerSec = track->info->GetSamplesPerSec();

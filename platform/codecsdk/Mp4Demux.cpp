@@ -45,7 +45,7 @@ std::int32_t MediaTypeOf(AVCodecID codec) {
     case AV_CODEC_ID_PCM_S24BE:
     case AV_CODEC_ID_PCM_U8:
       return kMp4Pcm;
-    case AV_CODEC_ID_ADPCM_IMA_QT:
+    // QuickTime's own IMA blocks ('ima4') are laid out otherwise.
     case AV_CODEC_ID_ADPCM_IMA_WAV:
       return kMp4ImaAdpcm;
     default:
@@ -141,6 +141,7 @@ HRESULT Mp4Demux::Open(const ExternalIo& io, const wchar_t* path, AVIOInterruptC
       }
       table.decoderConfig = codec.extradata;
       table.decoderConfigLength = static_cast<std::uint32_t>(codec.extradata_size);
+      if (codec.block_align > 0) table.blockAlign = static_cast<std::uint32_t>(codec.block_align);
       table.sampleCount = static_cast<std::uint32_t>(avformat_index_get_entries_count(&stream));
       table.durationSeconds = DurationSeconds(stream, format);
       if (stream.start_time != AV_NOPTS_VALUE)

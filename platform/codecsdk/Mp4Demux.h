@@ -40,6 +40,8 @@ struct Mp4StreamFormat {
   const McAudioFormat* audio = nullptr;  // audio streams only
   const std::uint8_t* decoderConfig = nullptr;
   std::uint32_t decoderConfigLength = 0;
+  // Audio: the bytes of one coded block (IMA ADPCM), 0 when the stream has none.
+  std::uint32_t blockAlign = 0;
   std::uint32_t sampleCount = 0;
   double durationSeconds = 0;
   // When the stream's first sample is presented, in 27 MHz ticks: later
