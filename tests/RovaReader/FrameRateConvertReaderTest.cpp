@@ -358,6 +358,27 @@ TEST(FrameRateConvertReader, MasksCountConvertedFramesAndStayOutOfTheCopy) {
   EXPECT_EQ(source->pictureRequests.size(), 2u);
 }
 
+TEST(FrameRateConvertReader, FailsAReadWhoseMasksCannotBePainted) {
+  const auto logger = RecordingLogger::Create();
+  const auto source = SourceAt(k2997, kProgressive, NumberedPictures(2, kWidth, kHeight));
+  source->dropsStorage = true;
+  ComPtr<IRovaFileReader> converted;
+  ASSERT_EQ(Convert(source.Get(), k5994, converted, logger.Get()), S_OK);
+  MASK_INFO mask{};
+  mask.endFrame = 10;
+  mask.width = kWidth;
+  mask.height = kHeight;
+  ASSERT_EQ(platform::QueryAs<IRovaFileReaderMaskControl>(converted.Get())->AddMask(&mask, 0), S_OK);
+
+  const auto frame = MakeI420Frame(kWidth, kHeight);
+  EXPECT_TRUE(FAILED(converted->GetVideoBuffer(1, VideoFourCC_I420, frame.Get(), ROVA_READ_APPLY_MASKS)));
+  EXPECT_TRUE(logger->Contains(Level::Error, L"ApplyMasks() failed"));
+  // Nor could the picture be kept; without the mask flag the read is whole.
+  EXPECT_TRUE(logger->Contains(Level::Error, L"CFrameRateConvertReader::GetVideoBuffer() cache clone failed"));
+  EXPECT_EQ(converted->GetVideoBuffer(2, VideoFourCC_I420, frame.Get(), 0), S_OK);
+  EXPECT_EQ(source->pictureRequests.size(), 2u);
+}
+
 TEST(FrameRateConvertReader, ReportsTheConvertedFormatAndTheSourceRate) {
   const auto source = SourceAt(k30, kProgressive);
   source->totalFrames = 100;

@@ -108,9 +108,12 @@ HRESULT PictureListReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFram
   if (frame < 0 || static_cast<std::size_t>(frame) >= pictures_.size()) return S_FALSE;
   const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(destination);
   if (!memory) return E_NOINTERFACE;
-  const HRESULT hr = memory->Allocate(VideoFourCC_I420, format->GetWidth(), format->GetHeight());
+  HRESULT hr = memory->Allocate(VideoFourCC_I420, format->GetWidth(), format->GetHeight());
   if (FAILED(hr)) return hr;
-  return WritePlanes(destination, pictures_[static_cast<std::size_t>(frame)]);
+  hr = WritePlanes(destination, pictures_[static_cast<std::size_t>(frame)]);
+  if (FAILED(hr) || !dropsStorage) return hr;
+  ComPtr<IRovaBuffer> storage;
+  return memory->ExchangeBuffer(nullptr, storage.ReleaseAndGetAddressOf());
 }
 
 HRESULT PictureListReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT) {

@@ -59,6 +59,9 @@ class PictureListReader final : public platform::ComObject<IRovaFileReader, IRov
   std::wstring path;
   HRESULT videoInfoResult = S_OK;
   HRESULT pictureResult = S_OK;  // a failure here fails every picture request
+  // The delivered frame gives its storage away, so nothing can copy or
+  // paint it.
+  bool dropsStorage = false;
   // Audio at 48 kHz, present when set; GetAudioBuffer fills what it is
   // asked for with kSoundByte.
   std::optional<INT64> audioLength;
