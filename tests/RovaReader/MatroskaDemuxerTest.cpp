@@ -51,11 +51,10 @@ const FileCase kFiles[] = {
      Join({kPicture, kSound}),
      {"-c:v", "libx264", "-bf", "2", "-g", "15", "-pix_fmt", "yuv420p", "-c:a", "aac"},
      true},
-    // The Opus decoder is not part of this engine yet: the video is read.
     {"Vp9Opus.webm",
      Join({kPicture, kSound}),
      {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-g", "15", "-c:a", "libopus"},
-     false},
+     true},
     // Vorbis has no decoder in the demuxers: the file opens as video only.
     {"Vp8Vorbis.webm",
      Join({kPicture, kSound}),
@@ -64,7 +63,7 @@ const FileCase kFiles[] = {
     {"Av1Opus.mkv",
      Join({kPicture, kSound}),
      {"-c:v", "libaom-av1", "-cpu-used", "8", "-g", "15", "-c:a", "libopus"},
-     false},
+     true},
     {"Mpeg4Mp3.mkv",
      Join({kPicture, kSound}),
      {"-c:v", "mpeg4", "-g", "15", "-pix_fmt", "yuv420p", "-c:a", "libmp3lame"},
@@ -266,6 +265,19 @@ TEST_F(MatroskaSoundTest, SoundStartingAfterThePictureIsSilenceUntilThen) {
   const auto across = Read(reader.Get(), 21000, 4000);
   EXPECT_EQ(std::count(across.begin(), across.begin() + 1000, 0), 1000);
   EXPECT_GT(Loudness(Read(reader.Get(), 27000, 4800)), 1000.0);
+}
+
+// Far beyond what a decoder's search would fill with silence by itself.
+TEST_F(MatroskaSoundTest, SoundStartingLongAfterThePictureIsSilenceUntilThen) {
+  const Arguments slowPicture = {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=5:duration=14"};
+  const Arguments lateSound = {"-itsoffset", "12", "-f", "lavfi", "-i", "sine=sample_rate=48000:duration=2"};
+  const auto reader = Open({"ToneVeryLate.mkv", Join({slowPicture, lateSound}), kToneEncoding, true});
+  ASSERT_EQ(lastOpen_, S_OK);
+  const auto start = Read(reader.Get(), 0, 4800);
+  EXPECT_EQ(std::count(start.begin(), start.end(), 0), 4800);
+  const auto later = Read(reader.Get(), 48000 * 11, 24000);
+  EXPECT_EQ(std::count(later.begin(), later.end(), 0), 24000);
+  EXPECT_GT(Loudness(Read(reader.Get(), 48000 * 12 + 4800, 4800)), 1000.0);
 }
 
 TEST_F(MatroskaSoundTest, ReadsInSequenceContinueTheDecode) {
