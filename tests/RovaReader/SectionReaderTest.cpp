@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "PictureListReader.h"
+#include "RovaReader/CReaderBridge.h"
 #include "RovaReader/CSectionFileReader.h"
 #include "support/InterfaceLayout.h"
 #include "support/RecordingLogger.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -253,6 +257,79 @@ TEST(SectionFileReader, PassesEverythingElseToItsSource) {
   INT frames = 0;
   EXPECT_EQ(section->GetTotalFrames(&frames), S_OK);
   EXPECT_EQ(frames, 20);
+}
+
+// A window of a 29.97 recording with 48 kHz sound, read through the engine's
+// own MP4 reader: its pictures are the recording's from the offset on, and
+// its sound is the recording's from 1001/30000 s times the offset on.
+TEST(SectionFileReader, WindowsARecordingsPicturesAndSound) {
+  const TemporaryFolder folder;
+  const std::string mp4 = folder.File("recording.mp4").string();
+  const ProgramResult made = RunProgram({"ffmpeg",
+                                         "-nostdin",
+                                         "-loglevel",
+                                         "error",
+                                         "-y",
+                                         "-f",
+                                         "lavfi",
+                                         "-i",
+                                         "testsrc2=size=96x64:rate=30000/1001",
+                                         "-f",
+                                         "lavfi",
+                                         "-i",
+                                         "sine=frequency=440:sample_rate=48000",
+                                         "-t",
+                                         "4",
+                                         "-c:v",
+                                         "libx264",
+                                         "-pix_fmt",
+                                         "yuv420p",
+                                         "-g",
+                                         "15",
+                                         "-c:a",
+                                         "aac",
+                                         "-ac",
+                                         "2",
+                                         mp4});
+  ASSERT_EQ(made.exitCode, 0) << made.errors;
+  ComPtr<IRovaFileReader> source;
+  ASSERT_EQ(platform::CreateComObject<CReaderBridge>(source.ReleaseAndGetAddressOf(), platform::NoInit{},
+                                                     EngineReaderFactories(), nullptr),
+            S_OK);
+  const std::wstring path(mp4.begin(), mp4.end());
+  ASSERT_EQ(source->Open(path.c_str(), RovaOpen_LowLevelFirst, nullptr, nullptr), S_OK);
+  INT64 sourceSound = 0;
+  ASSERT_EQ(source->GetAudioLength(&sourceSound), S_OK);
+
+  ComPtr<IRovaFileReader> section;
+  ASSERT_EQ(Cut(source.Get(), 30, 60, section), S_OK);
+  INT frames = 0;
+  ASSERT_EQ(section->GetTotalFrames(&frames), S_OK);
+  EXPECT_EQ(frames, 60);
+  INT64 sound = 0;
+  ASSERT_EQ(section->GetAudioLength(&sound), S_OK);
+  EXPECT_EQ(sound, std::min<INT64>(96096, sourceSound - 48048));
+
+  const auto ours = MakeI420Frame(96, 64);
+  const auto theirs = MakeI420Frame(96, 64);
+  for (const INT k : {0, 59}) {
+    ASSERT_EQ(section->GetVideoBuffer(k, VideoFourCC_I420, ours.Get(), 0), S_OK);
+    ASSERT_EQ(source->GetVideoBuffer(30 + k, VideoFourCC_I420, theirs.Get(), 0), S_OK);
+    EXPECT_EQ(PackedPlanes(ours.Get()), PackedPlanes(theirs.Get())) << k;
+  }
+  constexpr INT kCount = 2000;
+  std::vector<BYTE> windowed(kCount * kBlockAlign);
+  std::vector<BYTE> direct(kCount * kBlockAlign);
+  for (const INT64 position : {INT64{0}, sound - kCount}) {
+    INT fromWindow = 0;
+    INT fromSource = 0;
+    ASSERT_EQ(section->GetAudioBuffer(position, windowed.data(), kCount, &fromWindow, 0), S_OK);
+    ASSERT_EQ(source->GetAudioBuffer(48048 + position, direct.data(), kCount, &fromSource, 0), S_OK);
+    EXPECT_EQ(fromWindow, kCount);
+    EXPECT_EQ(fromSource, kCount);
+    EXPECT_NE(std::count(direct.begin(), direct.end(), 0), kCount * kBlockAlign) << "silence proves nothing";
+    EXPECT_EQ(windowed, direct) << position;
+  }
 }
 
 #define SLOT(Interface, Method) Slot(#Method, &Interface::Method)
