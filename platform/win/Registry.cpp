@@ -265,6 +265,20 @@ HRESULT RegistryKey::GetString(std::wstring_view name, std::wstring& value) cons
   return S_OK;
 }
 
+HRESULT RegistryKey::SubKeyNames(std::vector<std::wstring>& names) const {
+  if (path_.empty()) return E_HANDLE;
+  const Hive hive = ReadHive(root_);
+  if (!hive.contains(path_)) return kNotFound;
+  const std::wstring below = Lower(path_) + L'\\';
+  names.clear();
+  for (const auto& [key, values] : hive) {
+    if (!Lower(key).starts_with(below)) continue;
+    const std::wstring name = key.substr(below.size());
+    if (name.find(L'\\') == std::wstring::npos) names.push_back(name);
+  }
+  return S_OK;
+}
+
 HRESULT DeleteRegistryTree(RegistryRoot root, std::wstring_view path) {
   const auto normal = NormalizeKeyPath(path);
   if (!normal) return E_INVALIDARG;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/com/Result.h"
 
@@ -38,6 +39,8 @@ class RegistryKey {
   HRESULT SetString(std::wstring_view name, std::wstring_view value) const;
   // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when the key or value is gone.
   HRESULT GetString(std::wstring_view name, std::wstring& value) const;
+  // The names of the keys directly below this one, in the store's order.
+  HRESULT SubKeyNames(std::vector<std::wstring>& names) const;
 
  private:
   RegistryRoot root_ = RegistryRoot::ClassesRoot;

@@ -100,4 +100,21 @@ TEST_F(RegistryTest, DeleteTreeTakesTheKeyAndEverythingBelowButNotItsNeighbours)
   EXPECT_EQ(Read(RegistryRoot::ClassesRoot, L"CLSID\\{B}", L""), L"CLSID\\{B}");
 }
 
+TEST_F(RegistryTest, SubKeysAreTheDirectChildrenOnly) {
+  for (const wchar_t* path : {L"Plugins\\Alpha\\Deep", L"Plugins\\beta", L"PluginsX\\Gamma"}) {
+    RegistryKey key;
+    ASSERT_EQ(RegistryKey::Create(RegistryRoot::LocalMachine, path, key), S_OK);
+  }
+  RegistryKey plugins;
+  ASSERT_EQ(RegistryKey::Open(RegistryRoot::LocalMachine, L"plugins", plugins), S_OK);
+  std::vector<std::wstring> names = {L"stale"};
+  ASSERT_EQ(plugins.SubKeyNames(names), S_OK);
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"Alpha", L"beta"}));
+  RegistryKey deep;
+  ASSERT_EQ(RegistryKey::Open(RegistryRoot::LocalMachine, L"Plugins\\Alpha\\Deep", deep), S_OK);
+  ASSERT_EQ(deep.SubKeyNames(names), S_OK);
+  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(RegistryKey().SubKeyNames(names), E_HANDLE);
+}
+
 }  // namespace

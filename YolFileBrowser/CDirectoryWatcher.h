@@ -1,0 +1,71 @@
+#pragma once
+// Watches the search folders of the selected presets and asks the content
+// window to run the importers' check again: 40964 once the folders have been
+// quiet for the settle time after a change, and 40997 after every watch
+// period in which nothing happened, when the browser settings enable it (the
+// network period when a folder lies on a network store or file system).
+// Changes to the browser's own SQLite files and to the analysis plug-ins'
+// result files are ignored, so they cannot trigger checks in a loop.
+//
+// Threads: Start, Stop and the folder list belong to the UI thread; the
+// list must not change while the watcher runs. The watcher's two threads
+// only post messages.
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "JovLogWriter.h"
+#include "YolWatchFolderSetting.h"
+#include "common/JovLog.h"
+#include "platform/com/ComPtr.h"
+#include "platform/ui/Handle.h"
+
+class CBrowserSetting;
+
+inline constexpr UINT WM_CHECK_IMPORTER_START = 40964;
+inline constexpr UINT WM_DIRECTORY_WATCHER_PERIODICAL_UPDATE = 40997;
+
+struct DirectoryWatchTiming {
+  std::chrono::milliseconds settle{5000};
+  // The unit of the settings' periods.
+  std::chrono::milliseconds minute{60000};
+};
+
+class CDirectoryWatcher {
+ public:
+  CDirectoryWatcher(HWND window, std::shared_ptr<CBrowserSetting> settings, IJovLogWriter* log = nullptr,
+                    DirectoryWatchTiming timing = {});
+  virtual ~CDirectoryWatcher();
+  CDirectoryWatcher(const CDirectoryWatcher&) = delete;
+  CDirectoryWatcher& operator=(const CDirectoryWatcher&) = delete;
+
+  // E_FAIL when the stop signal cannot be made; no thread runs then.
+  HRESULT Start();
+  // Ends both threads; safe when not started.
+  void Stop();
+
+  std::vector<platform::ComPtr<IYolWatchFolderSetting>> folders;
+
+ protected:
+  void WatchThread();
+  void ChangeSettleThread();
+
+ private:
+  void SignalChange();
+
+  HWND window_;
+  std::shared_ptr<CBrowserSetting> settings_;
+  CJovLog log_;
+  DirectoryWatchTiming timing_;
+  // An eventfd that wakes the watch thread's poll at once.
+  int stopEvent_ = -1;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  bool changed_ = false;
+  std::vector<std::thread> threads_;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// Recursive inotify watches over folder trees: a folder watched with its
+// sub-tree gets a watch on every folder below it, and on each new folder as
+// it appears. Links are never followed. When the system's watch limit is
+// reached the rest stays unwatched (the caller is told once) and the
+// periodic re-check has to find those changes.
+
+#include <map>
+#include <string>
+
+class InotifyTree {
+ public:
+  // fd is an inotify descriptor (not owned).
+  explicit InotifyTree(int fd) : fd_(fd) {}
+
+  // False when the folder cannot be watched.
+  bool Watch(const std::string& folder, bool subTree);
+  // Follows an event: a folder made or moved into a sub-tree is watched with
+  // its own sub-tree; a watch that went away is forgotten.
+  void Follow(int watch, unsigned mask, const char* name);
+  bool LimitReached() const { return limitReached_; }
+  size_t Count() const { return folders_.size(); }
+
+ private:
+  struct Folder {
+    std::string path;
+    bool subTree;
+  };
+  bool Add(const std::string& path, bool subTree);
+  void AddTree(const std::string& path);
+
+  int fd_;
+  std::map<int, Folder> folders_;
+  bool limitReached_ = false;
+};
