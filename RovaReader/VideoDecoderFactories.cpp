@@ -5,6 +5,7 @@
 #include "RovaReader/CMCLLVideoDecoders.h"
 #include "RovaReader/CMFVideoDecoder.h"
 #include "RovaReader/CNvDecBridge.h"
+#include "RovaReader/CQSVDecoder.h"
 #include "common/RovaLog.h"
 
 namespace {
@@ -28,13 +29,13 @@ HRESULT CreateNvDecDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder
                                       request.source, request.logger);
 }
 
-// These hardware decoders need a GPU runtime this engine does not carry yet;
-// they answer as on a machine without that hardware.
-HRESULT CreateQuickSyncDecoder(const VideoDecoderRequest& request) {
-  CRovaLog(request.logger).Error(L"CQSVDecoder: Quick Sync is not prepared");
-  return E_FAIL;
+HRESULT CreateQuickSyncDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out) {
+  return CQSVDecoder::CreateInstance(out, request.formatCode, request.format, request.flags, request.device,
+                                     request.source, request.logger);
 }
 
+// The AMD decoder needs a runtime this engine does not carry yet; it answers
+// as on a machine without that hardware.
 HRESULT CreateAmdDecoder(const VideoDecoderRequest& request) {
   CRovaLog(request.logger).Error(L"AMF Failed to initialize");
   return E_FAIL;
@@ -82,7 +83,7 @@ HRESULT CreateVideoDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder
     case VideoDecoderKind::NvDec:
       return CreateNvDecDecoder(request, out);
     case VideoDecoderKind::QuickSync:
-      return CreateQuickSyncDecoder(request);
+      return CreateQuickSyncDecoder(request, out);
     case VideoDecoderKind::Amd:
       return CreateAmdDecoder(request);
     case VideoDecoderKind::MediaFoundation:

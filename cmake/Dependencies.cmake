@@ -17,6 +17,8 @@ pkg_check_modules(DAV1D REQUIRED IMPORTED_TARGET dav1d)
 pkg_check_modules(VPX REQUIRED IMPORTED_TARGET vpx)
 # The NVIDIA driver's declarations; the driver itself is loaded at run time.
 pkg_check_modules(FFNVCODEC REQUIRED IMPORTED_TARGET ffnvcodec)
+# Quick Sync decoding and its capability check, through the oneVPL dispatcher.
+pkg_check_modules(VPL REQUIRED IMPORTED_TARGET vpl)
 # The reader engine's FLAC, Ogg Vorbis and Ogg Opus readers and its Opus decoder.
 pkg_check_modules(FLAC REQUIRED IMPORTED_TARGET flac)
 pkg_check_modules(OGGAUDIO REQUIRED IMPORTED_TARGET vorbisfile opusfile opus)

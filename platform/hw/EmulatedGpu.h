@@ -36,6 +36,16 @@ void SetEmulatedNvdecSettings(const EmulatedNvdecSettings& settings);
 // Counts one device allocation; false when the device is out of memory.
 bool TakeEmulatedDeviceAllocation();
 
+// What the emulated oneVPL runtime answers to a decoder query.
+struct EmulatedVplSettings {
+  // A query that corrects the parameters (a warning, still usable).
+  bool correctQueries = false;
+  bool refuseQueries = false;
+};
+
+EmulatedVplSettings GetEmulatedVplSettings();
+void SetEmulatedVplSettings(const EmulatedVplSettings& settings);
+
 const CudaFunctions* EmulatedCudaFunctions();
 const CuvidFunctions* EmulatedCuvidFunctions();
 

@@ -4,10 +4,18 @@ extern "C" {
 #include <libavutil/md5.h>
 }
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
 #include "support/RunProgram.h"
+
+const std::vector<std::string> kH264 = {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-bf", "2", "-g", "5"};
+
+std::vector<std::string> Hevc(const std::string& pixelFormat) {
+  return {"-c:v", "libx265", "-pix_fmt", pixelFormat, "-x265-params", "log-level=error:bframes=2"};
+}
 
 bool EncodeClip(const std::string& path, const std::vector<std::string>& options, const std::string& size, int frames) {
   std::vector<std::string> arguments = {"ffmpeg",
@@ -66,4 +74,45 @@ EmulatedGpuScope::EmulatedGpuScope(const platform::hw::EmulatedNvdecSettings& se
 EmulatedGpuScope::~EmulatedGpuScope() {
   unsetenv(platform::hw::kEmulatedGpuVariable);
   platform::hw::SetEmulatedNvdecSettings({});
+}
+
+std::vector<SourcePacket> EncodeAndRead(const std::string& path, const std::vector<std::string>& options,
+                                        const std::string& size) {
+  if (!EncodeClip(path, options, size)) return {};
+  return ReadPackets(path, "video");
+}
+
+std::vector<SourcePacket> Joined(std::vector<SourcePacket> a, const std::vector<SourcePacket>& b) {
+  INT64 end = 0;
+  for (const auto& packet : a) end = std::max(end, packet.time + kFrameTicks);
+  INT64 start = INT64_MAX;
+  for (const auto& packet : b) start = std::min(start, packet.time);
+  for (const auto& packet : b) a.push_back({packet.data, packet.time - start + end});
+  return a;
+}
+
+platform::codecsdk::McVideoFormat StreamFormat(std::uint32_t width, std::uint32_t height) {
+  platform::codecsdk::McVideoFormat format{};
+  format.width = width;
+  format.height = height;
+  format.averageTimePerFrame = 400'000;  // 25 fps in 100-ns units
+  return format;
+}
+
+platform::ComPtr<PacketSource> MakeSource(std::vector<SourcePacket> packets) {
+  platform::ComPtr<IMCLLDemuxerCallback> source;
+  if (FAILED(platform::CreateComObject<PacketSource>(source.ReleaseAndGetAddressOf(), platform::NoInit{},
+                                                     std::move(packets), true)))
+    return {};
+  return platform::ComPtr<PacketSource>(static_cast<PacketSource*>(source.Get()));
+}
+
+DecodeRun DecodeAll(IMCLLVideoDecoder* decoder, UINT fourCC, INT bytesPerSample, std::size_t most) {
+  DecodeRun run;
+  const auto frame = MakeFrame(decoder);
+  while ((run.end = decoder->GetNextVideoFrame(fourCC, frame.Get())) == S_OK && run.md5s.size() < most) {
+    run.md5s.push_back(Md5Hex(PackedPlanes(frame.Get(), bytesPerSample)));
+    run.times.push_back(PictureTime(frame.Get()));
+  }
+  return run;
 }

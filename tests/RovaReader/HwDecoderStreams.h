@@ -9,7 +9,15 @@
 #include <vector>
 
 #include "DecodedPictures.h"
+#include "PacketSource.h"
+#include "platform/codecsdk/VideoFormat.h"
 #include "platform/hw/EmulatedGpu.h"
+
+constexpr std::size_t kFrames = 10;
+constexpr INT64 kFrameTicks = 27'000'000 / 25;
+
+extern const std::vector<std::string> kH264;
+std::vector<std::string> Hevc(const std::string& pixelFormat);
 
 // A clip of frames pictures of testsrc at size, encoded with the options.
 bool EncodeClip(const std::string& path, const std::vector<std::string>& options, const std::string& size = "64x48",
@@ -22,6 +30,27 @@ std::vector<std::string> FrameMd5s(const std::string& path, const std::string& p
                                    const std::string& filter = {});
 
 std::string Md5Hex(const Bytes& bytes);
+
+// The video packets of a clip made with EncodeClip.
+std::vector<SourcePacket> EncodeAndRead(const std::string& path, const std::vector<std::string>& options,
+                                        const std::string& size = "64x48");
+
+// The packets of b after those of a, b's times following a's last picture.
+std::vector<SourcePacket> Joined(std::vector<SourcePacket> a, const std::vector<SourcePacket>& b);
+
+// A 25 fps stream of the size as the demuxer describes it.
+platform::codecsdk::McVideoFormat StreamFormat(std::uint32_t width = 64, std::uint32_t height = 48);
+
+platform::ComPtr<PacketSource> MakeSource(std::vector<SourcePacket> packets);
+
+// The checksum of every picture handed out in fourCC until the stream ends
+// (or most pictures), their times, and the result that ended it.
+struct DecodeRun {
+  std::vector<std::string> md5s;
+  std::vector<INT64> times;
+  HRESULT end = S_OK;
+};
+DecodeRun DecodeAll(IMCLLVideoDecoder* decoder, UINT fourCC, INT bytesPerSample, std::size_t most = 3 * kFrames);
 
 // The emulated GPU for the life of the scope, with the given NVDEC limits;
 // the defaults and the real (absent) hardware come back at its end.

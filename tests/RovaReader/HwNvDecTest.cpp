@@ -25,53 +25,10 @@ namespace {
 using platform::ComPtr;
 using Level = RecordingLogger::Level;
 
-constexpr std::size_t kFrames = 10;
-constexpr INT64 kFrameTicks = 27'000'000 / 25;
-
-const std::vector<std::string> kH264 = {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-bf", "2", "-g", "5"};
-
-std::vector<std::string> Hevc(const std::string& pixelFormat) {
-  return {"-c:v", "libx265", "-pix_fmt", pixelFormat, "-x265-params", "log-level=error:bframes=2"};
-}
-
-platform::codecsdk::McVideoFormat StreamFormat(std::uint32_t width = 64, std::uint32_t height = 48) {
-  platform::codecsdk::McVideoFormat format{};
-  format.width = width;
-  format.height = height;
-  format.averageTimePerFrame = 400'000;  // 25 fps in 100-ns units
-  return format;
-}
-
-ComPtr<PacketSource> MakeSource(std::vector<SourcePacket> packets) {
-  ComPtr<IMCLLDemuxerCallback> source;
-  EXPECT_EQ(platform::CreateComObject<PacketSource>(source.ReleaseAndGetAddressOf(), platform::NoInit{},
-                                                    std::move(packets), true),
-            S_OK);
-  return ComPtr<PacketSource>(static_cast<PacketSource*>(source.Get()));
-}
-
 HRESULT MakeDecoder(UINT formatCode, IMCLLDemuxerCallback* source, IRovaLogger* logger,
                     ComPtr<IMCLLVideoDecoder>& decoder, ID3D11Device* device = nullptr,
                     const platform::codecsdk::McVideoFormat& format = StreamFormat()) {
   return CNvDecBridge::CreateInstance(decoder.ReleaseAndGetAddressOf(), formatCode, &format, 0, device, source, logger);
-}
-
-// The checksum of every picture handed out until the stream ends, and the
-// result that ended it.
-struct DecodeRun {
-  std::vector<std::string> md5s;
-  std::vector<INT64> times;
-  HRESULT end = S_OK;
-};
-
-DecodeRun DecodeAll(IMCLLVideoDecoder* decoder, UINT fourCC, INT bytesPerSample, std::size_t most = 3 * kFrames) {
-  DecodeRun run;
-  const auto frame = MakeFrame(decoder);
-  while ((run.end = decoder->GetNextVideoFrame(fourCC, frame.Get())) == S_OK && run.md5s.size() < most) {
-    run.md5s.push_back(Md5Hex(PackedPlanes(frame.Get(), bytesPerSample)));
-    run.times.push_back(PictureTime(frame.Get()));
-  }
-  return run;
 }
 
 TEST(NvDecOnThisMachine, CreationFailsAsWithoutCudaDevice) {
@@ -162,19 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, NvDecEmulatedStreams, testing::ValuesIn(kStrea
 class NvDecEmulated : public testing::Test {
  protected:
   std::vector<SourcePacket> Clip(const std::vector<std::string>& options, const std::string& size = "64x48") {
-    const std::string path = folder_.File("clip" + std::to_string(clips_++) + ".ts").string();
-    EXPECT_TRUE(EncodeClip(path, options, size));
-    return ReadPackets(path, "video");
-  }
-
-  // The packets of b after those of a, its times after a's last picture.
-  static std::vector<SourcePacket> Joined(std::vector<SourcePacket> a, const std::vector<SourcePacket>& b) {
-    INT64 end = 0;
-    for (const auto& packet : a) end = std::max(end, packet.time + kFrameTicks);
-    INT64 start = INT64_MAX;
-    for (const auto& packet : b) start = std::min(start, packet.time);
-    for (const auto& packet : b) a.push_back({packet.data, packet.time - start + end});
-    return a;
+    return EncodeAndRead(folder_.File("clip" + std::to_string(clips_++) + ".ts").string(), options, size);
   }
 
   TemporaryFolder folder_;

@@ -57,11 +57,16 @@ class VideoDecoderCreationTest : public testing::Test {
 };
 
 TEST_F(VideoDecoderCreationTest, HardwareThatIsMissingLeavesTheStreamWithoutDecoder) {
-  const UINT hardware[] = {RovaOpen_Nvdec, RovaOpen_QuickSync, RovaOpen_Amf};
-  for (const UINT flags : hardware) {
-    SCOPED_TRACE(flags);
+  struct Case {
+    UINT flags;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {RovaOpen_Nvdec, ROVA_E_CUDA_INIT}, {RovaOpen_QuickSync, ROVA_E_QUICKSYNC_HEADER}, {RovaOpen_Amf, E_FAIL}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
     ComPtr<IMCLLVideoDecoder> decoder;
-    EXPECT_EQ(Create(kVideoFormatH264, flags, decoder), E_FAIL);
+    EXPECT_EQ(Create(kVideoFormatH264, c.flags, decoder), c.result);
     EXPECT_EQ(decoder, nullptr);
   }
 }

@@ -1,0 +1,93 @@
+#pragma once
+// The oneVPL calls of the Quick Sync decoder and its capability check, as a
+// function table with session and decoder classes in the shape of libvpl's
+// wrappers. By default the table is libvpl's dispatcher, which finds the
+// machine's runtime (none here: sessions fail); builds other than Release
+// serve it from the emulated GPU (EmulatedGpu.h) while the test switch is
+// set. Any thread; a session serves one thread at a time.
+
+// The 1.x session calls the decoder is written against.
+#define MFX_DEPRECATED_OFF
+#include <vpl/mfxvideo.h>
+#include <vpl/mfxvp8.h>
+
+namespace platform::hw {
+
+struct VplFunctions {
+  mfxStatus (*InitEx)(mfxInitParam parameters, mfxSession* session);
+  mfxStatus (*Close)(mfxSession session);
+  mfxStatus (*QueryVersion)(mfxSession session, mfxVersion* version);
+  mfxStatus (*SyncOperation)(mfxSession session, mfxSyncPoint point, mfxU32 waitMs);
+  mfxStatus (*DecodeHeader)(mfxSession session, mfxBitstream* bitstream, mfxVideoParam* parameters);
+  mfxStatus (*DecodeQuery)(mfxSession session, mfxVideoParam* in, mfxVideoParam* out);
+  mfxStatus (*DecodeQueryIOSurf)(mfxSession session, mfxVideoParam* parameters, mfxFrameAllocRequest* request);
+  mfxStatus (*DecodeInit)(mfxSession session, mfxVideoParam* parameters);
+  mfxStatus (*DecodeClose)(mfxSession session);
+  mfxStatus (*DecodeFrameAsync)(mfxSession session, mfxBitstream* bitstream, mfxFrameSurface1* work,
+                                mfxFrameSurface1** out, mfxSyncPoint* point);
+};
+
+// The table to use now.
+const VplFunctions& CurrentVplFunctions();
+
+class VplSession {
+ public:
+  explicit VplSession(const VplFunctions& functions) : functions_(functions) {}
+  VplSession(const VplSession&) = delete;
+  VplSession& operator=(const VplSession&) = delete;
+  ~VplSession() { Close(); }
+
+  mfxStatus InitEx(mfxInitParam parameters) {
+    Close();
+    return functions_.InitEx(parameters, &session_);
+  }
+  mfxStatus QueryVersion(mfxVersion* version) { return functions_.QueryVersion(session_, version); }
+  mfxStatus SyncOperation(mfxSyncPoint point, mfxU32 waitMs) {
+    return functions_.SyncOperation(session_, point, waitMs);
+  }
+  mfxStatus Close() {
+    if (!session_) return MFX_ERR_NONE;
+    const mfxStatus status = functions_.Close(session_);
+    session_ = nullptr;
+    return status;
+  }
+  operator mfxSession() const { return session_; }
+  const VplFunctions& Functions() const { return functions_; }
+
+ private:
+  const VplFunctions& functions_;
+  mfxSession session_ = nullptr;
+};
+
+class VplDecode {
+ public:
+  explicit VplDecode(VplSession& session) : session_(session) {}
+  VplDecode(const VplDecode&) = delete;
+  VplDecode& operator=(const VplDecode&) = delete;
+  ~VplDecode() { Close(); }
+
+  mfxStatus DecodeHeader(mfxBitstream* bitstream, mfxVideoParam* parameters) {
+    return session_.Functions().DecodeHeader(session_, bitstream, parameters);
+  }
+  mfxStatus Query(mfxVideoParam* in, mfxVideoParam* out) { return session_.Functions().DecodeQuery(session_, in, out); }
+  mfxStatus QueryIOSurf(mfxVideoParam* parameters, mfxFrameAllocRequest* request) {
+    return session_.Functions().DecodeQueryIOSurf(session_, parameters, request);
+  }
+  mfxStatus Init(mfxVideoParam* parameters) { return session_.Functions().DecodeInit(session_, parameters); }
+  mfxStatus Close() {
+    if (!static_cast<mfxSession>(session_)) return MFX_ERR_NOT_INITIALIZED;
+    return session_.Functions().DecodeClose(session_);
+  }
+  mfxStatus DecodeFrameAsync(mfxBitstream* bitstream, mfxFrameSurface1* work, mfxFrameSurface1** out,
+                             mfxSyncPoint* point) {
+    return session_.Functions().DecodeFrameAsync(session_, bitstream, work, out, point);
+  }
+
+ private:
+  VplSession& session_;
+};
+
+// The emulated runtime's table.
+const VplFunctions& EmulatedVplFunctions();
+
+}  // namespace platform::hw
