@@ -1,10 +1,9 @@
-#include <cstring>
 #include <ctime>
 
-#include "YolFileBrowser/CByteBuffer.h"
 #include "YolFileBrowser/CCatalogInfo.h"
 #include "YolFileBrowser/CCatalogInfoManagerImpl.h"
 #include "YolFileBrowser/ClipCacheSql.h"
+#include "YolFileBrowser/FinderStartupConditions.h"
 #include "platform/win/Records.h"
 
 namespace {
@@ -37,10 +36,6 @@ constexpr SchemaStep kSchema[] = {
     {"CREATE INDEX IF NOT EXISTS i_condition_catalogname ON t_condition(CatalogName);",
      L"create index i_condition_catalogname"},
 };
-
-// The special-label finder item, whose "Favorites" box the favourites
-// preset ticks.
-constexpr GUID kSpecialLabelCondition = platform::MakeGuid("B26AD95C-1B7E-4EFA-94DA-86E45AA75DC8");
 
 SYSTEMTIME LocalNow() {
   const std::time_t now = std::time(nullptr);
@@ -88,12 +83,7 @@ HRESULT CCatalogInfoManagerImpl::CheckFavoritesCatalog() {
     return hr;
   favorites->SetCatalogType(favorites->GetCatalogType() | kCatalogFavoriteFlag);
   const auto conditions = platform::QueryAs<IYolCatalogInfoCondition>(favorites.Get());
-  platform::ComPtr<IByteBuffer> data;
-  if (!conditions || FAILED(hr = CreateByteBuffer(data.ReleaseAndGetAddressOf(), sizeof(DWORD)))) return E_FAIL;
-  const DWORD ticked = 1;
-  std::memcpy(data->GetData(), &ticked, sizeof ticked);
-  conditions->AddCondition(std::make_shared<IYolCatalogInfoCondition::FINDER_CONDITION_INFO>(
-      IYolCatalogInfoCondition::FINDER_CONDITION_INFO{kSpecialLabelCondition, data}));
+  if (!conditions || FAILED(hr = AddFavouritesPresetCondition(conditions.Get()))) return E_FAIL;
   return SaveDbCatalogInfo(favorites.Get());
 }
 
