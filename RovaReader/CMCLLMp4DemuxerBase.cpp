@@ -92,7 +92,8 @@ class CMCLLMp4DemuxerBase::SampleSource final : public platform::ComObject<IMCLL
   CMCLLMp4DemuxerBase* owner_;
 };
 
-CMCLLMp4DemuxerBase::CMCLLMp4DemuxerBase(IRovaLogger* logger) : log_(logger), skipDisposableBefore_(kNoSkip) {}
+CMCLLMp4DemuxerBase::CMCLLMp4DemuxerBase(IRovaLogger* logger)
+    : log_(logger), skipDisposableBefore_(kNoSkip), endAfter_(kNoSkip) {}
 
 CMCLLMp4DemuxerBase::~CMCLLMp4DemuxerBase() { CloseLocked(); }
 
@@ -432,20 +433,24 @@ HRESULT CMCLLMp4DemuxerBase::Activate(INT on) {
 INT CMCLLMp4DemuxerBase::ReadVideoSample(McSampleRecord* record) {
   if (!videoParser_) return 1;
   codecsdk::Mp4Sample sample{};
-  for (;;) {
+  while (!videoEnded_) {
     const HRESULT hr = videoParser_->ReadSample(sample);
-    if (hr == S_FALSE && !videoEndSent_) {
-      // The record stays empty: the stream has ended.
-      videoEndSent_ = true;
-      return 0;
-    }
+    if (hr == S_FALSE) break;
     if (hr != S_OK) return 1;
     if (sample.presentationTime < skipDisposableBefore_ && IsDisposableH264Sample({sample.data, sample.size})) continue;
     record->SetData(sample.data);
     record->SetSize(sample.size);
     record->SetTimeStamp(sample.presentationTime);
+    // The decoder has the sample the request needs: the stream ends here,
+    // and the decoder gives out what it holds.
+    if (sample.presentationTime == endAfter_) videoEnded_ = true;
     return 0;
   }
+  videoEnded_ = true;
+  if (videoEndSent_) return 1;
+  // The record stays empty: the stream has ended.
+  videoEndSent_ = true;
+  return 0;
 }
 
 INT CMCLLMp4DemuxerBase::ReadAudioSample(void* streamContext, McSampleRecord* record) {
@@ -458,6 +463,8 @@ INT CMCLLMp4DemuxerBase::ReadAudioSample(void* streamContext, McSampleRecord* re
 HRESULT CMCLLMp4DemuxerBase::SeekVideo(INT64 time, VideoSeek* seek) {
   videoDecoder_->Flush();
   skipDisposableBefore_ = kNoSkip;
+  endAfter_ = kNoSkip;
+  videoEnded_ = false;
   videoEndSent_ = false;
   const double seconds = static_cast<double>(time) / kTicksPerSecond;
   codecsdk::Mp4SeekResult result{-1, -1};
@@ -475,8 +482,10 @@ HRESULT CMCLLMp4DemuxerBase::SeekVideo(INT64 time, VideoSeek* seek) {
   return S_OK;
 }
 
-HRESULT CMCLLMp4DemuxerBase::DecodeToTarget(const VideoSeek& seek, UINT fourCC, IRovaVideoFrame* destination) {
+HRESULT CMCLLMp4DemuxerBase::DecodeToTarget(const VideoSeek& seek, UINT fourCC, IRovaVideoFrame* destination,
+                                            bool endAfterTarget) {
   if (skipDisposable_) skipDisposableBefore_ = seek.targetTime;
+  if (endAfterTarget) endAfter_ = seek.targetTime;
   const INT num = Numerator();
   const INT den = Denominator();
   const INT perSecond = (num + den - 1) / den;

@@ -61,8 +61,11 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
   HRESULT SeekVideo(INT64 time, VideoSeek* seek);
   // Decodes from a seek to its target picture. Pictures that no other
   // picture references and that are shown before the target are not
-  // decoded at all.
-  HRESULT DecodeToTarget(const VideoSeek& seek, UINT fourCC, IRovaVideoFrame* destination);
+  // decoded at all. With endAfterTarget the stream ends for the decoder
+  // right after the target's sample, so that it hands the target out
+  // without being fed the pictures after it; the decoder then needs a
+  // seek before it can decode on.
+  HRESULT DecodeToTarget(const VideoSeek& seek, UINT fourCC, IRovaVideoFrame* destination, bool endAfterTarget = false);
   // The black picture with S_FALSE when a failed request lies near the end
   // of the stream; the failure otherwise.
   HRESULT EndOfStreamAnswer(HRESULT failure, INT containerIndex, INT frame, UINT fourCC, IRovaVideoFrame* destination);
@@ -112,6 +115,10 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
   // decoder; INT64 minimum hands over every sample.
   INT64 skipDisposableBefore_;
   bool skipDisposable_ = false;
+  // The presentation time of the last sample handed to the decoder before
+  // the stream is made to end; INT64 minimum for none.
+  INT64 endAfter_;
+  bool videoEnded_ = false;
   UINT64 rate_ = 0;
 
   std::vector<std::unique_ptr<Mp4AudioTrack>> audio_;

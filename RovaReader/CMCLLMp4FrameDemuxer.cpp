@@ -14,16 +14,25 @@ HRESULT CMCLLMp4FrameDemuxer::CreateInstance(IMCLLDemuxer** out, IRovaLogger* lo
 
 void CMCLLMp4FrameDemuxer::OnActivate() {
   if (videoDecoder_) videoDecoder_->Close();
+  lastRequest_ = -1;
 }
 
-HRESULT CMCLLMp4FrameDemuxer::DecodeFrame(INT containerIndex, UINT fourCC, IRovaVideoFrame* destination) {
+HRESULT CMCLLMp4FrameDemuxer::DecodeFrame(INT containerIndex, UINT fourCC, IRovaVideoFrame* destination,
+                                          bool* streamEnded) {
   const INT next = nextFrame_;
   // About three seconds of pictures are decoded forward rather than sought.
   const INT window = 3 * Numerator() / Denominator();
   if (next == -1 || containerIndex < next || containerIndex - next > window) {
     VideoSeek seek{};
     const HRESULT hr = SeekVideo(map_.TimeStampOf(containerIndex), &seek);
-    return FAILED(hr) ? hr : DecodeToTarget(seek, fourCC, destination);
+    if (FAILED(hr)) return hr;
+    // A picture that does not follow the one asked for before is taken to
+    // be one of a series of scattered requests: the decoder is not fed the
+    // pictures after it, which only a following request would use. The
+    // request after it seeks again, and if that one asks for the next
+    // picture, decoding goes on from there as usual.
+    *streamEnded = containerIndex != lastRequest_ + 1;
+    return DecodeToTarget(seek, fourCC, destination, *streamEnded);
   }
   HRESULT hr = S_OK;
   // The pictures before the wanted one are decoded and dropped.
@@ -41,8 +50,10 @@ HRESULT CMCLLMp4FrameDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFr
     HRESULT hr = CheckFrame(frame, &j);
     if (FAILED(hr)) return hr;
     fourCC = ResolveFourCC(fourCC);
-    hr = DecodeFrame(j, fourCC, destination);
-    nextFrame_ = hr == S_OK ? j + 1 : -1;
+    bool streamEnded = false;
+    hr = DecodeFrame(j, fourCC, destination, &streamEnded);
+    lastRequest_ = j;
+    nextFrame_ = hr == S_OK && !streamEnded ? j + 1 : -1;
     return hr == S_OK ? hr : EndOfStreamAnswer(FAILED(hr) ? hr : E_FAIL, j, frame, fourCC, destination);
   });
 }

@@ -21,5 +21,8 @@ class CMCLLMp4FrameDemuxer final : public CMCLLMp4DemuxerBase {
   void OnActivate() override;
 
  private:
-  HRESULT DecodeFrame(INT containerIndex, UINT fourCC, IRovaVideoFrame* destination);
+  HRESULT DecodeFrame(INT containerIndex, UINT fourCC, IRovaVideoFrame* destination, bool* streamEnded);
+
+  // The container index of the last picture asked for; -1 none.
+  INT lastRequest_ = -1;
 };

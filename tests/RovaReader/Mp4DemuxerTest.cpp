@@ -38,7 +38,11 @@ struct FileCase {
   INT bytesPerSample;
   // ffmpeg's audio streams that the reader lays side by side.
   std::vector<int> audioTracks;
+  // How many frames after the video the audio starts.
+  INT64 audioLate = 0;
 };
+
+void PrintTo(const FileCase& file, std::ostream* out) { *out << file.name; }
 
 std::vector<std::string> Tone(const char* layout, int frequency) {
   return {"-f", "lavfi", "-i",
@@ -92,7 +96,8 @@ const std::vector<FileCase>& Files() {
        VideoFourCC_I420,
        "yuv420p",
        1,
-       {}},
+       {0},
+       24000},
       // No AC-3 decoder: only the AAC track is read.
       {"ac3_aac.mp4",
        {"-map", "0", "-map", "1", "-map", "2", "-c:v", "libx264", "-g", "15", "-bf", "3", "-pix_fmt", "yuv420p",
@@ -280,7 +285,8 @@ TEST_P(Mp4DemuxerFileTest, AudioWindowsEqualFfmpegsPcmSideBySide) {
 
   INT64 length = 0;
   ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
-  EXPECT_NEAR(static_cast<double>(length), 3 * 48000.0, 1024);
+  const INT64 late = GetParam().audioLate;
+  EXPECT_NEAR(static_cast<double>(length), 3 * 48000.0 + static_cast<double>(late), 1024);
   // The AAC decoder starts cold after a seek: the frames of the first
   // block it decodes lack the overlap of the block before, so they are
   // not compared. Later samples may differ from ffmpeg's conversion by a
@@ -308,11 +314,13 @@ TEST_P(Mp4DemuxerFileTest, AudioWindowsEqualFfmpegsPcmSideBySide) {
     std::size_t slice = 0;
     for (std::size_t t = 0; t < pcm.size(); ++t) {
       for (INT frame = first; frame < kWindow; ++frame) {
-        const std::size_t from = static_cast<std::size_t>(position + frame) * widths[t];
+        const INT64 streamFrame = position + frame - late;
+        const std::size_t from = static_cast<std::size_t>(std::max<INT64>(streamFrame, 0)) * widths[t];
         for (std::size_t at = 0; at < widths[t]; at += 2) {
           // Past ffmpeg's end the encoder's padding is not trimmed here.
           if (from + at + 1 >= pcm[t].size()) continue;
-          const int expected = sample(pcm[t], from + at);
+          // Before the track starts its slice is silent.
+          const int expected = streamFrame < 0 ? 0 : sample(pcm[t], from + at);
           const int got =
               sample(window, static_cast<std::size_t>(frame) * static_cast<std::size_t>(blockAlign) + slice + at);
           worst = std::max(worst, std::abs(got - expected));

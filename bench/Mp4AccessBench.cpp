@@ -1,0 +1,303 @@
+// Reads a generated 60 s 1080p H.264 MP4 (GOP 60, 3 B-frames) through
+// CreateRovaFileReader: 200 frame indexes picked at random with a fixed
+// seed, then every picture in order as NV12. Beside each, a plain
+// libavformat/libavcodec loop with the same thread count does the same
+// work (random: seek to the key picture before the index and decode to
+// it; in order: decode and convert each picture to NV12). Every picture's
+// checksum is compared, and both rates are printed with their ratio.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include "RovaReader.h"
+#include "RovaTool.h"
+#include "platform/com/ComPtr.h"
+#include "platform/text/Utf.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kSeconds = 60;
+constexpr int kRate = 30;
+constexpr int kFrames = kSeconds * kRate;
+constexpr int kRandomReads = 200;
+constexpr unsigned kSeed = 20261217;
+
+using Clock = std::chrono::steady_clock;
+using Checksums = std::vector<std::uint64_t>;
+
+struct Run {
+  double seconds = 0;
+  Checksums sums;
+};
+
+// A word-at-a-time mix, so that checking a picture costs little beside
+// decoding it.
+std::uint64_t Mix(std::uint64_t hash, const std::uint8_t* bytes, std::size_t count) {
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + i, 8);
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+    hash ^= hash >> 29;
+  }
+  for (; i < count; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
+
+// The checksum of planes of rows bytes wide, without their padding.
+struct Plane {
+  const std::uint8_t* data;
+  int stride;
+  int rowBytes;
+  int rows;
+};
+
+std::uint64_t Checksum(std::initializer_list<Plane> planes) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const Plane& plane : planes) {
+    for (int row = 0; row < plane.rows; ++row)
+      hash = Mix(hash, plane.data + std::ptrdiff_t{row} * plane.stride, static_cast<std::size_t>(plane.rowBytes));
+  }
+  return hash;
+}
+
+bool MakeFile(const std::string& path) {
+  const std::string source =
+      "testsrc2=size=1920x1080:rate=" + std::to_string(kRate) + ":duration=" + std::to_string(kSeconds);
+  std::vector<std::string> arguments = {"ffmpeg", "-nostdin", "-v",   "error",    "-y",      "-f",       "lavfi",
+                                        "-i",     source,     "-c:v", "libx264",  "-preset", "veryfast", "-g",
+                                        "60",     "-bf",      "3",    "-pix_fmt", "yuv420p", path};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::uint64_t FrameChecksum(IRovaVideoFrame* frame, bool nv12) {
+  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
+  BYTE* planes[3] = {};
+  INT strides[3] = {};
+  const int count = nv12 ? 2 : 3;
+  for (int i = 0; i < count; ++i) {
+    memory->GetPlanePointer(i, &planes[i]);
+    memory->GetPlaneLayout(i, nullptr, &strides[i], nullptr);
+  }
+  if (nv12) return Checksum({{planes[0], strides[0], kWidth, kHeight}, {planes[1], strides[1], kWidth, kHeight / 2}});
+  return Checksum({{planes[0], strides[0], kWidth, kHeight},
+                   {planes[1], strides[1], kWidth / 2, kHeight / 2},
+                   {planes[2], strides[2], kWidth / 2, kHeight / 2}});
+}
+
+platform::ComPtr<IRovaFileReader> OpenOurs(const std::string& path, platform::ComPtr<IRovaVideoFrame>& frame) {
+  platform::ComPtr<IRovaFileReader> reader;
+  if (FAILED(CreateRovaFileReader(reader.ReleaseAndGetAddressOf(), nullptr))) return nullptr;
+  const std::wstring wide = platform::Utf8ToWide(path);
+  if (FAILED(reader->Open(wide.c_str(), RovaOpen_LowLevelFirst, nullptr, nullptr))) return nullptr;
+  platform::ComPtr<IRovaVideoInfo> info;
+  reader->GetVideoInfo(info.ReleaseAndGetAddressOf());
+  CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr);
+  return reader;
+}
+
+Run OursRandom(const std::string& path, const std::vector<int>& indexes) {
+  Run run;
+  platform::ComPtr<IRovaVideoFrame> frame;
+  const auto reader = OpenOurs(path, frame);
+  if (!reader) return run;
+  const auto start = Clock::now();
+  for (const int index : indexes) {
+    if (FAILED(reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0))) return run;
+    run.sums.push_back(FrameChecksum(frame.Get(), false));
+  }
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return run;
+}
+
+Run OursSequential(const std::string& path) {
+  Run run;
+  platform::ComPtr<IRovaVideoFrame> frame;
+  const auto reader = OpenOurs(path, frame);
+  if (!reader) return run;
+  const auto start = Clock::now();
+  for (int index = 0; index < kFrames; ++index) {
+    if (FAILED(reader->GetVideoBuffer(index, VideoFourCC_NV12, frame.Get(), 0))) return run;
+    run.sums.push_back(FrameChecksum(frame.Get(), true));
+  }
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return run;
+}
+
+// The plain peer: one demuxer and one decoder with a thread per core.
+class PlainDecoder {
+ public:
+  bool Open(const std::string& path) {
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return false;
+    format_.reset(format);
+    if (avformat_find_stream_info(format, nullptr) < 0) return false;
+    const AVCodec* codec = nullptr;
+    stream_ = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (stream_ < 0) return false;
+    context_.reset(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(context_.get(), format->streams[stream_]->codecpar);
+    context_->thread_count = 0;
+    packet_.reset(av_packet_alloc());
+    frame_.reset(av_frame_alloc());
+    return avcodec_open2(context_.get(), codec, nullptr) >= 0 && IndexPresentationTimes();
+  }
+
+  // Seeks to the key picture before the index and decodes to it.
+  const AVFrame* Picture(int index) {
+    const std::int64_t target = times_[static_cast<std::size_t>(index)];
+    if (av_seek_frame(format_.get(), stream_, target, AVSEEK_FLAG_BACKWARD) < 0) return nullptr;
+    avcodec_flush_buffers(context_.get());
+    for (const AVFrame* frame = Next(); frame; frame = Next()) {
+      if (frame->best_effort_timestamp == target) return frame;
+    }
+    return nullptr;
+  }
+
+  // The next picture in presentation order; null at the end.
+  const AVFrame* Next() {
+    for (;;) {
+      const int received = avcodec_receive_frame(context_.get(), frame_.get());
+      if (received == 0) return frame_.get();
+      if (received == AVERROR_EOF) return nullptr;
+      const int read = av_read_frame(format_.get(), packet_.get());
+      if (read < 0) {
+        avcodec_send_packet(context_.get(), nullptr);
+        continue;
+      }
+      if (packet_->stream_index == stream_) avcodec_send_packet(context_.get(), packet_.get());
+      av_packet_unref(packet_.get());
+    }
+  }
+
+ private:
+  bool IndexPresentationTimes() {
+    while (av_read_frame(format_.get(), packet_.get()) >= 0) {
+      if (packet_->stream_index == stream_) times_.push_back(packet_->pts);
+      av_packet_unref(packet_.get());
+    }
+    std::sort(times_.begin(), times_.end());
+    return av_seek_frame(format_.get(), stream_, times_.front(), AVSEEK_FLAG_BACKWARD) >= 0 &&
+           times_.size() == static_cast<std::size_t>(kFrames);
+  }
+
+  struct FormatCloser {
+    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
+  };
+  struct CodecFreer {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+  };
+  struct PacketFreer {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+  };
+  struct FrameFreer {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+  };
+  std::unique_ptr<AVFormatContext, FormatCloser> format_;
+  std::unique_ptr<AVCodecContext, CodecFreer> context_;
+  std::unique_ptr<AVPacket, PacketFreer> packet_;
+  std::unique_ptr<AVFrame, FrameFreer> frame_;
+  int stream_ = -1;
+  std::vector<std::int64_t> times_;
+};
+
+Run PlainRandom(const std::string& path, const std::vector<int>& indexes) {
+  Run run;
+  PlainDecoder decoder;
+  if (!decoder.Open(path)) return run;
+  const auto start = Clock::now();
+  for (const int index : indexes) {
+    const AVFrame* frame = decoder.Picture(index);
+    if (!frame) return run;
+    run.sums.push_back(Checksum({{frame->data[0], frame->linesize[0], kWidth, kHeight},
+                                 {frame->data[1], frame->linesize[1], kWidth / 2, kHeight / 2},
+                                 {frame->data[2], frame->linesize[2], kWidth / 2, kHeight / 2}}));
+  }
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return run;
+}
+
+Run PlainSequential(const std::string& path) {
+  Run run;
+  PlainDecoder decoder;
+  if (!decoder.Open(path)) return run;
+  SwsContext* scaler = sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight, AV_PIX_FMT_NV12, SWS_POINT,
+                                      nullptr, nullptr, nullptr);
+  std::vector<std::uint8_t> nv12(static_cast<std::size_t>(kWidth) * kHeight * 3 / 2);
+  std::uint8_t* planes[4] = {nv12.data(), nv12.data() + std::ptrdiff_t{kWidth} * kHeight, nullptr, nullptr};
+  const int strides[4] = {kWidth, kWidth, 0, 0};
+  const auto start = Clock::now();
+  for (const AVFrame* frame = decoder.Next(); frame; frame = decoder.Next()) {
+    sws_scale(scaler, frame->data, frame->linesize, 0, kHeight, planes, strides);
+    run.sums.push_back(Checksum({{planes[0], kWidth, kWidth, kHeight}, {planes[1], kWidth, kWidth, kHeight / 2}}));
+  }
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  sws_freeContext(scaler);
+  return run;
+}
+
+void Report(const char* what, std::size_t count, const Run& ours, const Run& plain) {
+  const bool complete = ours.sums.size() == count && plain.sums.size() == count;
+  std::size_t equal = 0;
+  for (std::size_t i = 0; complete && i < count; ++i) equal += ours.sums[i] == plain.sums[i] ? 1 : 0;
+  const double oursRate = ours.seconds > 0 ? static_cast<double>(ours.sums.size()) / ours.seconds : 0;
+  const double plainRate = plain.seconds > 0 ? static_cast<double>(plain.sums.size()) / plain.seconds : 0;
+  std::printf("%s: ours %.1f frames/s, plain libavcodec %.1f frames/s, ratio %.2f; checksums equal %zu of %zu\n", what,
+              oursRate, plainRate, plainRate > 0 ? oursRate / plainRate : 0.0, equal, count);
+}
+
+}  // namespace
+
+int main() {
+  char pattern[] = "/tmp/Mp4AccessBench-XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  const std::filesystem::path folder(pattern);
+  const std::string path = (folder / "bench.mp4").string();
+  if (!MakeFile(path)) {
+    std::fprintf(stderr, "ffmpeg could not make the benchmark file\n");
+    std::filesystem::remove_all(folder);
+    return 1;
+  }
+
+  std::mt19937 random(kSeed);
+  std::uniform_int_distribution<int> pick(0, kFrames - 1);
+  std::vector<int> indexes;
+  for (int i = 0; i < kRandomReads; ++i) indexes.push_back(pick(random));
+
+  const Run plainRandom = PlainRandom(path, indexes);
+  const Run oursRandom = OursRandom(path, indexes);
+  Report("random frame indexes (I420)", indexes.size(), oursRandom, plainRandom);
+  const Run plainSequential = PlainSequential(path);
+  const Run oursSequential = OursSequential(path);
+  Report("sequential decode to NV12", kFrames, oursSequential, plainSequential);
+  std::filesystem::remove_all(folder);
+  return 0;
+}
