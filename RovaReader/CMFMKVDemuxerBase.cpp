@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "RovaReader/CMCLLAudioDecoders.h"
+#include "RovaReader/COpusDecoder.h"
 #include "RovaReader/MkvStreamFormat.h"
 #include "RovaReader/VideoDecoderFactories.h"
 #include "common/CSlowCallLogger.h"
@@ -303,23 +303,16 @@ HRESULT CMFMKVDemuxerBase::SetupAudio() {
 }
 
 HRESULT CMFMKVDemuxerBase::CreateAudioDecoder(REFGUID subtype, const McAudioFormat& format) {
-  IMCLLAudioDecoder** out = audioDecoder_.ReleaseAndGetAddressOf();
-  switch (ChooseMkvAudioDecoder(subtype)) {
-    case MkvAudioDecoderKind::Aac:
-      return CMCLLAacDecoder::CreateInstance(out, &format, this, nullptr, log_.Get());
-    case MkvAudioDecoderKind::MpegAudio:
-      return CMCLLMpaDecoder::CreateInstance(out, &format, this, nullptr, log_.Get());
-    case MkvAudioDecoderKind::Opus:
-      log_.Warn(L"no Opus decoder in this engine");
-      return ROVA_E_NOT_SUPPORTED;
-    case MkvAudioDecoderKind::Ac3:
+  const AudioCoding coding = MkvAudioCoding(subtype);
+  if (coding == AudioCoding::Unsupported) {
+    if (subtype == mf::MFAudioFormat_Dolby_AC3)
       log_.Warn(L"media foundation AC3 is not supported");
-      return ROVA_E_NOT_SUPPORTED;
-    case MkvAudioDecoderKind::Unknown:
-      break;
+    else
+      log_.Warn(L"unknown subtype");
+    return ROVA_E_NOT_SUPPORTED;
   }
-  log_.Warn(L"unknown subtype");
-  return ROVA_E_NOT_SUPPORTED;
+  const AudioDecoderRequest request{coding, 0, false, &format, 0, this, nullptr, log_.Get()};
+  return ::CreateAudioDecoder(request, audioDecoder_.ReleaseAndGetAddressOf());
 }
 
 HRESULT CMFMKVDemuxerBase::ReadStartTime(mf::SourceReader& reader, UINT stream, INT64* start) {

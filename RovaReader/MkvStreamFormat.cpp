@@ -41,12 +41,11 @@ UINT MkvVideoFormatCode(REFGUID subtype) {
   return 0;
 }
 
-MkvAudioDecoderKind ChooseMkvAudioDecoder(REFGUID subtype) {
-  if (subtype == mf::MFAudioFormat_AAC) return MkvAudioDecoderKind::Aac;
-  if (subtype == mf::MFAudioFormat_MP3 || subtype == mf::MFAudioFormat_MPEG) return MkvAudioDecoderKind::MpegAudio;
-  if (subtype == mf::MFAudioFormat_Opus) return MkvAudioDecoderKind::Opus;
-  if (subtype == mf::MFAudioFormat_Dolby_AC3) return MkvAudioDecoderKind::Ac3;
-  return MkvAudioDecoderKind::Unknown;
+AudioCoding MkvAudioCoding(REFGUID subtype) {
+  if (subtype == mf::MFAudioFormat_AAC) return AudioCoding::Aac;
+  if (subtype == mf::MFAudioFormat_MP3 || subtype == mf::MFAudioFormat_MPEG) return AudioCoding::MpegAudio;
+  if (subtype == mf::MFAudioFormat_Opus) return AudioCoding::Opus;
+  return AudioCoding::Unsupported;
 }
 
 bool DisplayAspectFromPixelAspect(INT width, INT height, UINT pixelX, UINT pixelY, INT* aspectX, INT* aspectY) {

@@ -4,6 +4,7 @@
 // subtype, the display aspect ratio of a pixel aspect ratio, and the
 // ITU-T H.273 codes of the colour attributes. Stateless.
 
+#include "RovaReader/AudioDecoderFactories.h"
 #include "platform/mf/MediaTypes.h"
 #include "platform/win/Types.h"
 
@@ -11,9 +12,9 @@
 // any other.
 UINT MkvVideoFormatCode(REFGUID subtype);
 
-enum class MkvAudioDecoderKind { Aac, MpegAudio, Opus, Ac3, Unknown };
-
-MkvAudioDecoderKind ChooseMkvAudioDecoder(REFGUID subtype);
+// The coding of an audio subtype; Unsupported for AC-3 and the others the
+// demuxers have no decoder for.
+AudioCoding MkvAudioCoding(REFGUID subtype);
 
 // The display aspect ratio of a picture of width x height with pixel
 // aspect ratio pixelX:pixelY; false when either term of the pixel aspect

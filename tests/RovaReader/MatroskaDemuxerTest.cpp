@@ -125,6 +125,12 @@ std::string Md5(const Bytes& bytes) {
   return text;
 }
 
+double Loudness(const std::vector<std::int16_t>& samples) {
+  double sum = 0;
+  for (const std::int16_t sample : samples) sum += static_cast<double>(sample) * sample;
+  return std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
 struct ModeCase {
   const char* name;
   UINT flags;
@@ -192,7 +198,14 @@ TEST_P(MatroskaReadTest, EveryPictureHashesAsFfmpegsFrameMd5) {
 
 TEST_P(MatroskaReadTest, SoundIsThereWhenItsDecoderIs) {
   ComPtr<IRovaAudioInfo> audio;
-  EXPECT_EQ(SUCCEEDED(reader_->GetAudioInfo(audio.ReleaseAndGetAddressOf())), std::get<0>(GetParam()).hasAudio);
+  ASSERT_EQ(SUCCEEDED(reader_->GetAudioInfo(audio.ReleaseAndGetAddressOf())), std::get<0>(GetParam()).hasAudio);
+  if (!audio) return;
+  ASSERT_EQ(audio->GetBlockAlign(), 2);  // mono, 16 bits
+  std::vector<std::int16_t> samples(4800);
+  INT delivered = 0;
+  ASSERT_EQ(reader_->GetAudioBuffer(24000, reinterpret_cast<BYTE*>(samples.data()), 4800, &delivered, 0), S_OK);
+  EXPECT_EQ(delivered, 4800);
+  EXPECT_GT(Loudness(samples), 1000.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MatroskaReadTest,
@@ -234,12 +247,6 @@ class MatroskaSoundTest : public testing::Test {
     EXPECT_EQ(reader->GetAudioBuffer(position, reinterpret_cast<BYTE*>(samples.data()), count, &delivered, 0), S_OK);
     EXPECT_EQ(delivered, count);
     return samples;
-  }
-
-  static double Loudness(const std::vector<std::int16_t>& samples) {
-    double sum = 0;
-    for (const std::int16_t sample : samples) sum += static_cast<double>(sample) * sample;
-    return std::sqrt(sum / static_cast<double>(samples.size()));
   }
 
   TemporaryFolder folder_;

@@ -67,16 +67,16 @@ TEST(MatroskaStreamFormat, SubtypesWithoutADecoderHaveNoFormatCode) {
 }
 
 TEST(MatroskaStreamFormat, AudioSubtypesPickTheDecoder) {
-  const std::pair<GUID, MkvAudioDecoderKind> cases[] = {
-      {mf::MFAudioFormat_AAC, MkvAudioDecoderKind::Aac},
-      {mf::MFAudioFormat_MP3, MkvAudioDecoderKind::MpegAudio},
-      {mf::MFAudioFormat_MPEG, MkvAudioDecoderKind::MpegAudio},
-      {mf::MFAudioFormat_Opus, MkvAudioDecoderKind::Opus},
-      {mf::MFAudioFormat_Dolby_AC3, MkvAudioDecoderKind::Ac3},
-      {mf::MFAudioFormat_Vorbis, MkvAudioDecoderKind::Unknown},
-      {mf::MFAudioFormat_FLAC, MkvAudioDecoderKind::Unknown},
+  const std::pair<GUID, AudioCoding> cases[] = {
+      {mf::MFAudioFormat_AAC, AudioCoding::Aac},
+      {mf::MFAudioFormat_MP3, AudioCoding::MpegAudio},
+      {mf::MFAudioFormat_MPEG, AudioCoding::MpegAudio},
+      {mf::MFAudioFormat_Opus, AudioCoding::Opus},
+      {mf::MFAudioFormat_Dolby_AC3, AudioCoding::Unsupported},
+      {mf::MFAudioFormat_Vorbis, AudioCoding::Unsupported},
+      {mf::MFAudioFormat_FLAC, AudioCoding::Unsupported},
   };
-  for (const auto& [subtype, kind] : cases) EXPECT_EQ(ChooseMkvAudioDecoder(subtype), kind) << subtype.Data1;
+  for (const auto& [subtype, coding] : cases) EXPECT_EQ(MkvAudioCoding(subtype), coding) << subtype.Data1;
 }
 
 TEST(MatroskaStreamFormat, PixelShapesGiveDisplayShapes) {
