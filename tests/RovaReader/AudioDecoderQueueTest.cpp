@@ -158,4 +158,17 @@ TEST(AudioDecoderQueueTest, FlushDropsWhatWasDecoded) {
   EXPECT_EQ(read.values[0], 5000);
 }
 
+TEST(AudioDecoderQueueTest, UpdateBitrateStoresTheNominalRateOfWhatWasDecoded) {
+  const auto decoding = Decode({Packet(0, 0), Packet(kPacketTicks, 5000)});
+  ComPtr<IRovaAudioStreamInfo> stream;
+  ASSERT_EQ(decoding.decoder->GetAudioStreamInfo(stream.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(decoding.decoder->UpdateBitrate(), S_OK);
+  EXPECT_EQ(stream->GetBitrate(), 0);  // nothing decoded yet
+  Next(decoding.decoder.Get(), 960);
+  EXPECT_EQ(decoding.decoder->UpdateBitrate(), S_OK);
+  // 16-bit mono at 48 kHz is 768 kbit/s exactly, on the step below 776 kbit/s.
+  EXPECT_EQ(stream->GetBitrate(), 768000);
+  EXPECT_EQ(stream->GetFormatCode(), static_cast<INT>(RovaAudio_Pcm));
+}
+
 }  // namespace
