@@ -359,4 +359,113 @@ TEST(Mp4DemuxerTest, AudioOnlyFileHasNoVideoStream) {
   EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Warn, L"no video stream"));
 }
 
+// Opens path through the low-level reader with flags.
+ComPtr<IRovaFileReader> OpenFile(const std::string& path, UINT flags, IRovaLogger* logger) {
+  ComPtr<IRovaFileReader> reader;
+  EXPECT_EQ(CMCLowLevelReader::CreateInstance(reader.ReleaseAndGetAddressOf(), logger), S_OK);
+  const std::wstring wide = platform::Utf8ToWide(path);
+  const HRESULT hr = reader->Open(wide.c_str(), flags, nullptr, nullptr);
+  EXPECT_EQ(hr, S_OK);
+  return SUCCEEDED(hr) ? reader : nullptr;
+}
+
+// A recorder file at 60000/1001 that dropped every 26th picture: the
+// container's mean rate is about 58 frames per second, while 96 % of the
+// samples last exactly one 60000/1001 period.
+TEST(Mp4DemuxerTest, RecorderFlagTakesTheRateOfTheSampleIndex) {
+  TemporaryFolder folder;
+  const std::string path = folder.File("recorder.mp4").string();
+  ASSERT_EQ(RunProgram({"ffmpeg",
+                        "-nostdin",
+                        "-v",
+                        "error",
+                        "-y",
+                        "-f",
+                        "lavfi",
+                        "-i",
+                        "testsrc2=size=160x120:rate=60000/1001:duration=3",
+                        "-vf",
+                        "setpts='(N+floor(N/25))/(60000/1001)/TB'",
+                        "-fps_mode",
+                        "passthrough",
+                        "-video_track_timescale",
+                        "60000",
+                        "-c:v",
+                        "libx264",
+                        "-bf",
+                        "0",
+                        "-pix_fmt",
+                        "yuv420p",
+                        path})
+                .exitCode,
+            0);
+  const auto logger = RecordingLogger::Create();
+  ComPtr<IRovaVideoInfo> info;
+  const auto nominal = OpenFile(path, 0, logger.Get());
+  ASSERT_TRUE(nominal);
+  ASSERT_EQ(nominal->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_NE(info->GetFrameRate(), RovaMakePair(60000, 1001));
+  EXPECT_FALSE(logger->Contains(RecordingLogger::Level::Info, L"compute display frame rate for vyra-1"));
+
+  const auto corrected = OpenFile(path, RovaOpen_RecorderFrameRate, logger.Get());
+  ASSERT_TRUE(corrected);
+  ASSERT_EQ(corrected->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(info->GetFrameRate(), RovaMakePair(60000, 1001));
+  EXPECT_TRUE(
+      logger->Contains(RecordingLogger::Level::Info, L"does not match the frame rate of the index (60000/1001)"));
+  // The same 3.1 s counted at the corrected rate.
+  INT frames = 0;
+  ASSERT_EQ(corrected->GetTotalFrames(&frames), S_OK);
+  EXPECT_EQ(frames, 186);
+}
+
+// Streams of another sampling rate would play at the wrong speed inside the
+// first stream's block: they are left out.
+TEST(Mp4DemuxerTest, AudioOfAnotherRateIsNotInterleaved) {
+  TemporaryFolder folder;
+  const std::string path = folder.File("rates.mp4").string();
+  ASSERT_EQ(RunProgram({"ffmpeg",
+                        "-nostdin",
+                        "-v",
+                        "error",
+                        "-y",
+                        "-f",
+                        "lavfi",
+                        "-i",
+                        "testsrc2=size=160x120:rate=25:duration=1",
+                        "-f",
+                        "lavfi",
+                        "-i",
+                        "sine=sample_rate=48000:duration=1",
+                        "-f",
+                        "lavfi",
+                        "-i",
+                        "sine=sample_rate=44100:duration=1",
+                        "-map",
+                        "0",
+                        "-map",
+                        "1",
+                        "-map",
+                        "2",
+                        "-c:v",
+                        "libx264",
+                        "-c:a",
+                        "aac",
+                        "-ac",
+                        "2",
+                        "-pix_fmt",
+                        "yuv420p",
+                        path})
+                .exitCode,
+            0);
+  const auto logger = RecordingLogger::Create();
+  const auto reader = OpenFile(path, 0, logger.Get());
+  ASSERT_TRUE(reader);
+  ComPtr<IRovaAudioInfo> info;
+  ASSERT_EQ(reader->GetAudioInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(info->GetSamplesPerSec(), 48000);
+  EXPECT_EQ(info->GetChannels(), 2);
+  EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Warn, L"(44100 Hz, 16 bits) does not match the first stream"));
+}
+
 }  // namespace
