@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "RovaReader/CAudioChannelMap.h"
 #include "platform/com/Boundary.h"
 
 namespace {

@@ -11,7 +11,6 @@
 
 #include <string>
 
-#include "RovaReader/CAudioChannelMap.h"
 #include "RovaReaderControls.h"
 #include "common/CritSec.h"
 #include "common/RovaLog.h"

@@ -1,8 +1,6 @@
 #include "RovaReader/CWavReader.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <vector>
 
