@@ -188,6 +188,48 @@ TEST(OggReaderTest, EachReaderRefusesTheOtherCodec) {
   EXPECT_TRUE(logger->Contains(Level::Error, L"op_open_file() failed. error : -"));
 }
 
+// The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, not reflected,
+// over the page with its checksum field zero.
+std::uint32_t OggPageCrc(const Bytes& page) {
+  std::uint32_t crc = 0;
+  for (const std::uint8_t byte : page) {
+    crc ^= static_cast<std::uint32_t>(byte) << 24;
+    for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  return crc;
+}
+
+TEST(OggReaderTest, OpusDecodesAt48kHzWhateverItsInputRate) {
+  TemporaryFolder folder;
+  const auto file = folder.File("input.opus");
+  ASSERT_TRUE(MakeOgg(Codec::Opus, file, 1, 2));
+  INT64 length48k = 0;
+  OpenOgg(Codec::Opus, file)->GetAudioLength(&length48k);
+  // The first page holds only OpusHead; its input rate says 44,100 Hz.
+  Bytes bytes = ReadBytes(file);
+  const size_t segments = bytes[26];
+  const size_t head = 27 + segments;
+  ASSERT_EQ(std::string(bytes.begin() + static_cast<std::ptrdiff_t>(head),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(head) + 8),
+            "OpusHead");
+  const size_t pageEnd = head + bytes[27];
+  Bytes rate;
+  PutLe(rate, 44100, 4);
+  std::copy(rate.begin(), rate.end(), bytes.begin() + static_cast<std::ptrdiff_t>(head + 12));
+  std::fill(bytes.begin() + 22, bytes.begin() + 26, 0);
+  Bytes crc;
+  PutLe(crc, OggPageCrc(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(pageEnd))), 4);
+  std::copy(crc.begin(), crc.end(), bytes.begin() + 22);
+  WriteBytes(file, bytes);
+  const auto reader = OpenOgg(Codec::Opus, file);
+  ComPtr<IRovaAudioInfo> info;
+  ASSERT_EQ(reader->GetAudioInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(info->GetSamplesPerSec(), 48000);
+  INT64 length = 0;
+  reader->GetAudioLength(&length);
+  EXPECT_EQ(length, length48k);
+}
+
 TEST(OggReaderTest, BitrateRoundsUpToWholeKilobits) {
   EXPECT_EQ(RoundedBitrate(127400), 128000);
   EXPECT_EQ(RoundedBitrate(128000), 128000);
