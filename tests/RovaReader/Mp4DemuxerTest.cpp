@@ -334,6 +334,25 @@ TEST_P(Mp4DemuxerFileTest, AudioWindowsEqualFfmpegsPcmSideBySide) {
   EXPECT_EQ(reader->GetAudioBuffer(length, window.data(), 1, &delivered, 0), E_FAIL);
 }
 
+TEST_P(Mp4DemuxerFileTest, SleepingAndWakingForgetsOnlyPositions) {
+  for (const UINT flags : {0u, UINT{RovaOpen_TimeAddressed}}) {
+    SCOPED_TRACE(flags);
+    const ComPtr<IRovaFileReader> reader = OpenReader(flags);
+    ASSERT_TRUE(reader);
+    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    ASSERT_EQ(reader->GetVideoBuffer(40, GetParam().fourCC, frame.Get(), 0), S_OK);
+    ASSERT_EQ(reader->Activate(0), S_OK);
+    const auto states = platform::QueryAs<IRovaFileReader2>(reader.Get());
+    EXPECT_EQ(states->IsActive(), 0);
+    ASSERT_EQ(reader->Activate(1), S_OK);
+    EXPECT_EQ(states->IsActive(), 1);
+    for (const INT index : {41, 42, 7}) {
+      ASSERT_EQ(reader->GetVideoBuffer(index, GetParam().fourCC, frame.Get(), 0), S_OK) << index;
+      EXPECT_EQ(Hash(frame.Get()), hashes_[static_cast<std::size_t>(index)]) << index;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, Mp4DemuxerFileTest, testing::ValuesIn(Files()),
                          [](const testing::TestParamInfo<FileCase>& param) {
                            std::string name = param.param.name;
@@ -466,6 +485,63 @@ TEST(Mp4DemuxerTest, AudioOfAnotherRateIsNotInterleaved) {
   EXPECT_EQ(info->GetSamplesPerSec(), 48000);
   EXPECT_EQ(info->GetChannels(), 2);
   EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Warn, L"(44100 Hz, 16 bits) does not match the first stream"));
+}
+
+// The cached pictures of one FourCC are never handed out for another.
+TEST(Mp4DemuxerTest, TimeAddressedPicturesFollowAChangeOfFourCC) {
+  TemporaryFolder folder;
+  const std::string path = folder.File("fourcc.mp4").string();
+  ASSERT_EQ(RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        "testsrc2=size=160x120:rate=25:duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", path})
+                .exitCode,
+            0);
+  const auto reader = OpenFile(path, RovaOpen_TimeAddressed, nullptr);
+  ASSERT_TRUE(reader);
+  ComPtr<IRovaVideoInfo> info;
+  ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IRovaVideoFrame> planar;
+  ComPtr<IRovaVideoFrame> semiPlanar;
+  ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(planar.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
+  ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(semiPlanar.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
+  ASSERT_EQ(reader->GetVideoBuffer(20, VideoFourCC_I420, planar.Get(), 0), S_OK);
+  ASSERT_EQ(reader->GetVideoBuffer(20, VideoFourCC_NV12, semiPlanar.Get(), 0), S_OK);
+  const Bytes i420 = PackedPlanes(planar.Get());
+  const Bytes nv12 = PackedPlanes(semiPlanar.Get());
+  constexpr std::size_t kLuma = 160 * 120;
+  ASSERT_EQ(i420.size(), kLuma * 3 / 2);
+  ASSERT_EQ(nv12.size(), kLuma * 3 / 2);
+  EXPECT_TRUE(std::equal(i420.begin(), i420.begin() + kLuma, nv12.begin()));
+  for (std::size_t i = 0; i < kLuma / 4; ++i) {
+    ASSERT_EQ(nv12[kLuma + 2 * i], i420[kLuma + i]) << i;
+    ASSERT_EQ(nv12[kLuma + 2 * i + 1], i420[kLuma + kLuma / 4 + i]) << i;
+  }
+}
+
+// In an all-intra stream every picture is a key picture.
+TEST(Mp4DemuxerTest, KeyPictureOfAnAllIntraStreamIsTheFrameItself) {
+  TemporaryFolder folder;
+  const std::string path = folder.File("intra.mp4").string();
+  ASSERT_EQ(RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        "testsrc2=size=160x120:rate=25:duration=2", "-c:v", "libx264", "-g", "1", "-pix_fmt", "yuv420p",
+                        path})
+                .exitCode,
+            0);
+  for (const UINT flags : {0u, UINT{RovaOpen_TimeAddressed}}) {
+    const auto reader = OpenFile(path, flags, nullptr);
+    ASSERT_TRUE(reader);
+    const auto keyed = platform::QueryAs<IRovaFileReader6>(reader.Get());
+    ComPtr<IRovaVideoInfo> info;
+    ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+    ComPtr<IRovaVideoFrame> frame;
+    ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
+    for (const INT index : {33, 4, 49}) {
+      INT delivered = -1;
+      INT64 time = -1;
+      ASSERT_EQ(keyed->GetVideoBufferByFrame(index, VideoFourCC_I420, frame.Get(), 0, &delivered, &time), S_OK);
+      EXPECT_EQ(delivered, index) << flags;
+      EXPECT_EQ(time, INT64{index} * 1080000) << flags;
+    }
+  }
 }
 
 }  // namespace
