@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -100,17 +101,37 @@ bool MakeFile(const FileCase& file, const std::string& path) {
   return RunProgram(arguments).exitCode == 0;
 }
 
-// The hash of each picture as ffmpeg's framemd5 writes it.
-std::vector<std::string> FrameMd5Lines(const std::string& path) {
-  const ProgramResult result = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:v:0", "-vsync",
+struct ReferencePicture {
+  std::string md5;
+  INT64 time;  // 27 MHz ticks
+};
+
+// Each picture's hash as ffmpeg's framemd5 writes it, and its time as
+// ffprobe reads it.
+std::vector<ReferencePicture> FrameMd5Lines(const std::string& path) {
+  const ProgramResult hashes = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:v:0", "-vsync",
                                            "passthrough", "-f", "framemd5", "-"});
-  std::vector<std::string> hashes;
-  std::istringstream lines(result.output);
-  for (std::string line; std::getline(lines, line);) {
+  const ProgramResult base = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                         "stream=time_base", "-of", "csv=p=0", path});
+  const ProgramResult times = RunProgram(
+      {"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pts", "-of", "csv=p=0", path});
+  const std::size_t slash = base.output.find('/');
+  if (slash == std::string::npos) return {};
+  const INT64 numerator = std::stoll(base.output.substr(0, slash));
+  const INT64 denominator = std::stoll(base.output.substr(slash + 1));
+  std::vector<ReferencePicture> pictures;
+  std::istringstream hashLines(hashes.output);
+  std::istringstream timeLines(times.output);
+  for (std::string line; std::getline(hashLines, line);) {
     if (line.empty() || line[0] == '#') continue;
-    hashes.push_back(line.substr(line.rfind(' ') + 1));
+    // Lines of side data that ffprobe prints between the frames carry no time.
+    std::string time;
+    while (std::getline(timeLines, time) && (time.empty() || !std::isdigit(static_cast<unsigned char>(time[0])))) {
+    }
+    if (time.empty()) return {};
+    pictures.push_back({line.substr(line.rfind(' ') + 1), std::stoll(time) * numerator * 27'000'000 / denominator});
   }
-  return hashes;
+  return pictures;
 }
 
 std::string Md5(const Bytes& bytes) {
@@ -159,7 +180,9 @@ class MatroskaReadTest : public testing::TestWithParam<std::tuple<FileCase, Mode
 
   void ExpectPicture(INT index) {
     ASSERT_EQ(reader_->GetVideoBuffer(index, VideoFourCC_I420, frame_.Get(), 0), S_OK) << index;
-    EXPECT_EQ(Md5(PackedPlanes(frame_.Get())), reference_[static_cast<std::size_t>(index)]) << index;
+    const ReferencePicture& expected = reference_[static_cast<std::size_t>(index)];
+    EXPECT_EQ(Md5(PackedPlanes(frame_.Get())), expected.md5) << index;
+    EXPECT_EQ(PictureTime(frame_.Get()), expected.time) << index;
   }
 
   std::string LogText() const {
@@ -170,7 +193,7 @@ class MatroskaReadTest : public testing::TestWithParam<std::tuple<FileCase, Mode
 
   TemporaryFolder folder_;
   std::string path_;
-  std::vector<std::string> reference_;
+  std::vector<ReferencePicture> reference_;
   ComPtr<RecordingLogger> logger_ = RecordingLogger::Create();
   ComPtr<IRovaFileReader> reader_;
   ComPtr<IRovaVideoFrame> frame_;
@@ -194,6 +217,15 @@ TEST_P(MatroskaReadTest, EveryPictureHashesAsFfmpegsFrameMd5) {
   for (int request = 0; request < 12; ++request) ExpectPicture(anywhere(random));
   for (const INT at : {total - 1, 0, total / 2, total / 2 - 1, total / 2 + 1}) ExpectPicture(at);
   EXPECT_EQ(reader_->GetVideoBuffer(frames, VideoFourCC_I420, frame_.Get(), 0), E_FAIL);
+}
+
+TEST_P(MatroskaReadTest, AnotherFourCCInBetweenLeavesThePicturesRight) {
+  const INT middle = static_cast<INT>(reference_.size()) / 2 - 1;
+  ExpectPicture(middle);
+  ASSERT_EQ(reader_->GetVideoBuffer(middle + 1, VideoFourCC_NV12, frame_.Get(), 0), S_OK);
+  EXPECT_EQ(PictureTime(frame_.Get()), reference_[static_cast<std::size_t>(middle + 1)].time);
+  ExpectPicture(middle + 1);
+  ExpectPicture(middle + 2);
 }
 
 TEST_P(MatroskaReadTest, SoundIsThereWhenItsDecoderIs) {
