@@ -14,9 +14,12 @@ extern "C" {
 #include <cmath>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 #include "DecodedPictures.h"
+#include "RovaD3D11TextureVideoFrame.h"
 #include "RovaReader/CMCLowLevelReader.h"
+#include "platform/gfx/HostD3D11Device.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
@@ -51,6 +54,10 @@ const FileCase kFiles[] = {
     {"H264Aac.mkv",
      Join({kPicture, kSound}),
      {"-c:v", "libx264", "-bf", "2", "-g", "15", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+     true},
+    {"HevcAac.mkv",
+     Join({kPicture, kSound}),
+     {"-c:v", "libx265", "-x265-params", "log-level=error:keyint=15:bframes=2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
      true},
     {"Vp9Opus.webm",
      Join({kPicture, kSound}),
@@ -92,6 +99,10 @@ const FileCase kFiles[] = {
     {"H264ThreeFrames.mkv", kPicture, {"-c:v", "libx264", "-frames:v", "3", "-pix_fmt", "yuv420p"}, false},
     {"H264ThreeUntimed.mkv", kPicture, {"-c:v", "libx264", "-frames:v", "3", "-r", "1000", "-vsync", "vfr"}, false},
 };
+
+const FileCase& FileNamed(std::string_view name) {
+  return *std::find_if(std::begin(kFiles), std::end(kFiles), [&](const FileCase& file) { return file.name == name; });
+}
 
 bool MakeFile(const FileCase& file, const std::string& path) {
   Arguments arguments = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
@@ -256,15 +267,15 @@ const Arguments kToneAfterHalfSecond = {"-f", "lavfi", "-i",
                                         "aevalsrc=if(gte(t\\,0.5)\\,0.5*sin(2*PI*440*t)\\,0):s=48000:d=2.5"};
 const Arguments kToneEncoding = {"-c:v", "libx264", "-g", "15", "-pix_fmt", "yuv420p", "-c:a", "aac"};
 
-class MatroskaSoundTest : public testing::Test {
+class MatroskaFileTest : public testing::Test {
  protected:
-  ComPtr<IRovaFileReader> Open(const FileCase& file) {
+  ComPtr<IRovaFileReader> Open(const FileCase& file, UINT flags = 0) {
     const std::string path = folder_.File(file.name).string();
     EXPECT_TRUE(MakeFile(file, path));
     ComPtr<IRovaFileReader> reader;
     EXPECT_EQ(CMCLowLevelReader::CreateInstance(reader.ReleaseAndGetAddressOf(), logger_.Get()), S_OK);
     const std::wstring wide = platform::Utf8ToWide(path);
-    lastOpen_ = reader->Open(wide.c_str(), 0, nullptr, nullptr);
+    lastOpen_ = reader->Open(wide.c_str(), flags, nullptr, nullptr);
     readers_.push_back(reader);
     return reader;
   }
@@ -287,7 +298,7 @@ class MatroskaSoundTest : public testing::Test {
   HRESULT lastOpen_ = E_FAIL;
 };
 
-TEST_F(MatroskaSoundTest, SampleZeroLiesAtTheFirstPicture) {
+TEST_F(MatroskaFileTest, SampleZeroLiesAtTheFirstPicture) {
   // The picture starts with the tone, half a second into the sound.
   const auto reader =
       Open({"ToneFirst.mkv", Join({kToneAfterHalfSecond, {"-itsoffset", "0.5"}, kPicture}), kToneEncoding, true});
@@ -295,7 +306,7 @@ TEST_F(MatroskaSoundTest, SampleZeroLiesAtTheFirstPicture) {
   EXPECT_GT(Loudness(Read(reader.Get(), 480, 4800)), 5000.0);
 }
 
-TEST_F(MatroskaSoundTest, SoundStartingAfterThePictureIsSilenceUntilThen) {
+TEST_F(MatroskaFileTest, SoundStartingAfterThePictureIsSilenceUntilThen) {
   const auto reader = Open({"ToneLate.mkv", Join({kPicture, {"-itsoffset", "0.5"}, kSound}), kToneEncoding, true});
   ASSERT_EQ(lastOpen_, S_OK);
   const auto before = Read(reader.Get(), 0, 22000);
@@ -307,7 +318,7 @@ TEST_F(MatroskaSoundTest, SoundStartingAfterThePictureIsSilenceUntilThen) {
 }
 
 // Far beyond what a decoder's search would fill with silence by itself.
-TEST_F(MatroskaSoundTest, SoundStartingLongAfterThePictureIsSilenceUntilThen) {
+TEST_F(MatroskaFileTest, SoundStartingLongAfterThePictureIsSilenceUntilThen) {
   const Arguments slowPicture = {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=5:duration=14"};
   const Arguments lateSound = {"-itsoffset", "12", "-f", "lavfi", "-i", "sine=sample_rate=48000:duration=2"};
   const auto reader = Open({"ToneVeryLate.mkv", Join({slowPicture, lateSound}), kToneEncoding, true});
@@ -319,33 +330,66 @@ TEST_F(MatroskaSoundTest, SoundStartingLongAfterThePictureIsSilenceUntilThen) {
   EXPECT_GT(Loudness(Read(reader.Get(), 48000 * 12 + 4800, 4800)), 1000.0);
 }
 
-TEST_F(MatroskaSoundTest, ReadsInSequenceContinueTheDecode) {
-  const auto whole = Read(Open(kFiles[0]).Get(), 4800, 9600);
-  const auto reader = Open(kFiles[0]);
+TEST_F(MatroskaFileTest, ReadsInSequenceContinueTheDecode) {
+  const auto whole = Read(Open(FileNamed("H264Aac.mkv")).Get(), 4800, 9600);
+  const auto reader = Open(FileNamed("H264Aac.mkv"));
   auto parts = Read(reader.Get(), 4800, 4800);
   const auto second = Read(reader.Get(), 9600, 4800);
   parts.insert(parts.end(), second.begin(), second.end());
   EXPECT_TRUE(parts == whole);
 }
 
-TEST_F(MatroskaSoundTest, FilesWithoutADecoderForTheirSoundOpenSilent) {
-  const auto reader = Open(kFiles[5]);  // AC-3
+TEST_F(MatroskaFileTest, FilesWithoutADecoderForTheirSoundOpenSilent) {
+  const auto reader = Open(FileNamed("MotionJpegAc3.mkv"));
   ASSERT_EQ(lastOpen_, S_OK);
   EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Warn, L"media foundation AC3 is not supported"));
   ComPtr<IRovaAudioInfo> audio;
   EXPECT_EQ(reader->GetAudioInfo(audio.ReleaseAndGetAddressOf()), E_INVALIDARG);
 }
 
-TEST_F(MatroskaSoundTest, TooFewPicturesToMeasureARateFailTheOpen) {
+TEST_F(MatroskaFileTest, TooFewPicturesToMeasureARateFailTheOpen) {
   Open({"TwoUntimed.mkv", kPicture, {"-c:v", "libx264", "-frames:v", "2", "-r", "1000", "-vsync", "vfr"}, false});
   EXPECT_EQ(lastOpen_, ROVA_E_NOT_SUPPORTED);
   EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Warn, L"result pts count is 1. too small"));
 }
 
-TEST_F(MatroskaSoundTest, MatroskaReadersOfferNoKeyFrameAccess) {
-  const auto reader = Open(kFiles[0]);
+TEST_F(MatroskaFileTest, MatroskaReadersOfferNoKeyFrameAccess) {
+  const auto reader = Open(FileNamed("H264Aac.mkv"));
   ASSERT_EQ(lastOpen_, S_OK);
   EXPECT_EQ(platform::QueryAs<IRovaFileReader6>(reader.Get()), nullptr);
+}
+
+// A texture's rows are longer than a system-memory frame's: the cached
+// picture reaches it row by row.
+TEST_F(MatroskaFileTest, TimeAddressedPicturesReachTextures) {
+  const auto reader = Open(FileNamed("H264Aac.mkv"), RovaOpen_TimeAddressed);
+  ASSERT_EQ(lastOpen_, S_OK);
+  ComPtr<IRovaVideoInfo> format;
+  ASSERT_EQ(reader->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IRovaVideoFrame> memory;
+  ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(memory.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
+  ASSERT_EQ(reader->GetVideoBuffer(10, VideoFourCC_NV12, memory.Get(), 0), S_OK);
+  const Bytes packed = PackedPlanes(memory.Get());
+
+  ComPtr<ID3D11Device> device;
+  ASSERT_EQ(platform::HostD3D11Device::Create(device.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IRovaVideoFrame> texture;
+  ASSERT_EQ(CreateRovaD3D11TextureVideoFrame(texture.ReleaseAndGetAddressOf(), format.Get(), device.Get(), nullptr),
+            S_OK);
+  ASSERT_EQ(reader->GetVideoBuffer(10, VideoFourCC_NV12, texture.Get(), 0), S_OK);
+  EXPECT_EQ(PictureTime(texture.Get()), PictureTime(memory.Get()));
+  const auto raw = platform::QueryAs<IRovaRawVideoBuffer>(texture.Get());
+  ASSERT_TRUE(raw);
+  BYTE* pixels = nullptr;
+  INT pitch = 0;
+  ASSERT_EQ(raw->Lock(&pixels, &pitch), S_OK);
+  const INT width = format->GetWidth();
+  const INT height = format->GetHeight();
+  ASSERT_GT(pitch, width);
+  Bytes luma;
+  for (INT row = 0; row < height; ++row) luma.insert(luma.end(), pixels + row * pitch, pixels + row * pitch + width);
+  raw->Unlock();
+  EXPECT_TRUE(luma == Bytes(packed.begin(), packed.begin() + width * height));
 }
 
 }  // namespace
