@@ -359,6 +359,17 @@ TEST_F(MatroskaFileTest, MatroskaReadersOfferNoKeyFrameAccess) {
   EXPECT_EQ(platform::QueryAs<IRovaFileReader6>(reader.Get()), nullptr);
 }
 
+TEST_F(MatroskaFileTest, TheTracksFieldOrderReachesTheVideoFormat) {
+  const std::pair<const char*, INT> cases[] = {{"H264Interlaced.mkv", 0}, {"H264Aac.mkv", 2}};
+  for (const auto& [name, fieldOrder] : cases) {
+    const auto reader = Open(FileNamed(name));
+    ASSERT_EQ(lastOpen_, S_OK) << name;
+    ComPtr<IRovaVideoInfo> format;
+    ASSERT_EQ(reader->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(format->GetFieldOrder(), fieldOrder) << name;
+  }
+}
+
 // A texture's rows are longer than a system-memory frame's: the cached
 // picture reaches it row by row.
 TEST_F(MatroskaFileTest, TimeAddressedPicturesReachTextures) {
