@@ -40,6 +40,6 @@ if(VYRA_BENCH)
 endif()
 
 # Windows and dialogs; tests drive them headless on the offscreen platform.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test Network)
 
 include(GoogleTest)

@@ -1,0 +1,93 @@
+#include "VyraBrowser/CVyraBrowserApp.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <clocale>
+#include <locale>
+
+#include "VyraBrowser/CLog4cxxWriter.h"
+#include "VyraBrowser/CVyxProductSetting.h"
+#include "VyraBrowser/StartupEnvironmentLog.h"
+#include "YolFileBrowser.h"
+#include "platform/ui/MessageBridge.h"
+
+namespace {
+
+// Character classification for every text the program converts; numbers and
+// dates stay in the classic form.
+constexpr char kCharacterLocale[] = "C.UTF-8";
+
+void SetProcessLocale() {
+  try {
+    std::locale::global(std::locale(std::locale::classic(), kCharacterLocale, std::locale::ctype));
+  } catch (const std::runtime_error&) {
+    // Without the locale the classic one stays.
+  }
+  std::setlocale(LC_ALL, kCharacterLocale);
+}
+
+}  // namespace
+
+CVyraBrowserApp::~CVyraBrowserApp() = default;
+
+bool CVyraBrowserApp::InitInstance(const std::wstring& commandLine) {
+  if (FAILED(CreateLog4cxxWriter(log_.ReleaseAndGetAddressOf()))) return false;
+  log_->InfoLog(L"###############################################################");
+  log_->InfoLog(L"Vyra Browser start");
+  SetProcessLocale();
+  LogStartupEnvironment();
+
+  instance_ = std::make_unique<SingleInstance>();
+  if (instance_->Acquire() == SingleInstance::Result::AlreadyRunning) {
+    secondInstance_ = true;
+    log_->InfoLog(L"Vyra Browser already exists");
+    instance_->SendRaise();
+    return false;
+  }
+  if (!StartBrowser(commandLine)) return false;
+  instance_->Listen([this] { RaiseMainWindow(); });
+  return true;
+}
+
+void CVyraBrowserApp::LogStartupEnvironment() {
+  LogVersionInformation(log_.Get());
+  LogIpAddresses(log_.Get());
+  LogDeviceClass(log_.Get(), DeviceClass::Display);
+  LogDeviceClass(log_.Get(), DeviceClass::Media);
+}
+
+bool CVyraBrowserApp::StartBrowser(const std::wstring& commandLine) {
+  platform::ComPtr<IYolProductBrowserSetting> product;
+  if (FAILED(CreateVyxProductSetting(product.ReleaseAndGetAddressOf(), log_.Get()))) return false;
+  QCoreApplication::setApplicationName(QString::fromWCharArray(product->GetProductName()));
+
+  platform::ComPtr<IYolFileBrowser> browser;
+  if (FAILED(CreateYolFileBrowser(browser.ReleaseAndGetVoidAddress(), product.Get(), log_.Get()))) return false;
+  browser->CheckPreviousVersionSetting();
+  HWND frame = nullptr;
+  if (FAILED(browser->CreateMainWindow(&CVyraBrowserApp::OnBrowserQuit, this, commandLine.c_str(), &frame)) || !frame)
+    return false;
+  mainWindow_ = frame;
+  return true;
+}
+
+void CVyraBrowserApp::RaiseMainWindow() {
+  log_->InfoLog(L"raise request received");
+  if (QWidget* window = platform::ui::WidgetOf(mainWindow_)) {
+    if (window->isMinimized()) window->showNormal();
+    window->raise();
+    window->activateWindow();
+  }
+}
+
+LONG CVyraBrowserApp::OnBrowserQuit(void*) {
+  platform::ui::PostQuitMessage(0);
+  return 0;
+}
+
+int CVyraBrowserApp::ExitInstance() {
+  if (log_) log_->InfoLog(L"Vyra Browser end");
+  log_.Reset();
+  instance_.reset();
+  return 0;
+}

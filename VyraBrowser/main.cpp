@@ -1,0 +1,65 @@
+// The launcher's process entry: one QApplication, the launcher's start-up,
+// the one message loop (input to the browser core's filter, idle time to
+// its idle function) and the shut-down. SIGTERM and SIGINT close the main
+// window as the user would, so the browser saves its state before the end.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <csignal>
+
+#include "VyraBrowser/CVyraBrowserApp.h"
+#include "VyraBrowser/WindowsCommandLine.h"
+#include "YolFileBrowser.h"
+#include "platform/text/Utf.h"
+#include "platform/ui/MessageLoop.h"
+
+namespace {
+
+int closeSignalPipe[2] = {-1, -1};
+
+void OnCloseSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(closeSignalPipe[1], &byte, 1);
+}
+
+std::wstring ProcessCommandLine(int argc, char** argv) {
+  std::vector<std::wstring> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(platform::Utf8ToWide(argv[i]));
+  return JoinWindowsCommandLine(arguments);
+}
+
+void CloseOnSignals(const CVyraBrowserApp& launcher, QObject& owner) {
+  if (pipe2(closeSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(closeSignalPipe[0], QSocketNotifier::Read, &owner);
+  QObject::connect(notifier, &QSocketNotifier::activated, &owner, [&launcher] {
+    char byte = 0;
+    while (read(closeSignalPipe[0], &byte, 1) > 0) {
+    }
+    if (QWidget* window = platform::ui::WidgetOf(launcher.MainWindow())) window->close();
+  });
+  std::signal(SIGTERM, OnCloseSignal);
+  std::signal(SIGINT, OnCloseSignal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Taken before QApplication removes the options it reads for itself.
+  const std::wstring commandLine = ProcessCommandLine(argc, argv);
+  QApplication application(argc, argv);
+  application.setQuitOnLastWindowClosed(false);
+
+  CVyraBrowserApp launcher;
+  if (!launcher.InitInstance(commandLine)) {
+    const int code = launcher.ExitInstance();
+    return launcher.IsSecondInstance() ? code : 1;
+  }
+  CloseOnSignals(launcher, application);
+  platform::ui::MessageLoop loop([](MSG* message) { return FilterDllMsg_FileBrowser(message); },
+                                 [] { ProcessDllIdle_FileBrowser(); });
+  loop.Run();
+  return launcher.ExitInstance();
+}

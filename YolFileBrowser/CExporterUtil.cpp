@@ -1,0 +1,3 @@
+#include "YolFileBrowser/CExporterUtil.h"
+
+HRESULT LoadExporterManager(CExporterUtil&, IJovLogWriter*) { return E_NOTIMPL; }

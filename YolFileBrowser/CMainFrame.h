@@ -1,0 +1,161 @@
+#pragma once
+// The browser's single top-level window. LoadFrame runs the creation
+// sequence that builds every long-lived object of the browser (settings,
+// command-line effects, the browser plug-in, importers, stores, label
+// stores, status bar, the three panels, the content window and the clip
+// information pane) and posts itself the second stage, which runs once the
+// window is shown. Closing saves the placement; destruction releases all in
+// a fixed order and calls the quit callback.
+//
+// Threads: the UI thread only. Workers reach the frame by posted messages.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JovLogWriter.h"
+#include "JovPlayerSetting.h"
+#include "YolColumnTable.h"
+#include "YolFileBrowser.h"
+#include "YolFileBrowser/BrowserPluginLoader.h"
+#include "YolFileBrowser/CBrowserSetting.h"
+#include "YolFileBrowser/CCatalogPanel.h"
+#include "YolFileBrowser/CClipListPanel.h"
+#include "YolFileBrowser/CClipPropView.h"
+#include "YolFileBrowser/CContentWnd.h"
+#include "YolFileBrowser/CExporterUtil.h"
+#include "YolFileBrowser/CLabelSetting.h"
+#include "YolFileBrowser/CMySplitterWnd.h"
+#include "YolFileBrowser/CTargetPanel.h"
+#include "YolFileBrowser/ImporterHost.h"
+#include "YolFileBrowser/MonitorList.h"
+#include "YolProductSetting.h"
+#include "common/JovLog.h"
+#include "platform/ui/Message.h"
+
+class QLabel;
+class QStatusBar;
+
+inline constexpr UINT WM_UPDATE_PRESET_TREE = 0xA016;
+inline constexpr UINT WM_NO_PRESET_FOUND = 0xA017;
+inline constexpr UINT WM_INIT_SECOND_STAGE = 0xA021;
+
+inline constexpr UINT kFrameTimerIdleCheck = 1;
+inline constexpr UINT kFrameTimerFreeSpace = 2;
+inline constexpr UINT kCommandBrowserOptions = 32778;
+
+// Where the frame finds what lies beside the program, and the machine
+// facts it reads; tests hand in their own.
+struct MainFrameEnvironment {
+  // The folder of the browser plug-ins and importers.
+  std::filesystem::path programFolder;
+  MonitorSource monitors = ScreenMonitors;
+  // Mount points of the removable drives.
+  std::function<std::vector<std::wstring>()> removableDrives;
+};
+
+// The environment of the running program.
+MainFrameEnvironment ProgramEnvironment();
+
+class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget {
+ public:
+  CMainFrame(IYolProductBrowserSetting* product, IJovLogWriter* log, YolBrowserQuitCallback quit, void* context,
+             const wchar_t* commandLine, MainFrameEnvironment environment = ProgramEnvironment());
+  ~CMainFrame() override;
+
+  // Runs the creation sequence. On failure the frame has been destroyed as
+  // a failed window is (the quit callback included) and must only be
+  // deleted.
+  bool LoadFrame();
+
+  // Records user activity; TRUE when the message was consumed.
+  BOOL PreTranslateMessage(MSG* message);
+  // The frame's idle update; TRUE while it has more to do.
+  BOOL OnIdle(LONG count);
+
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  CContentWnd* ContentWnd() const { return contentWnd_.get(); }
+  CCatalogPanel* CatalogPanel() const { return catalogPanel_.get(); }
+  CBrowserSetting* Settings() const { return settings_.get(); }
+  IYolCatalogInfoManager* LocalStore() const { return localStore_.Get(); }
+  IYolCatalogInfoManager* NetworkStore() const { return networkStore_.Get(); }
+  const std::wstring& LoginUserName() const { return loginUserName_; }
+  const std::wstring& LoginLabel() const { return loginLabel_; }
+  const std::vector<UINT_PTR>& RunningTimers() const { return timerIds_; }
+  const ImporterList& Importers() const { return importers_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Creation steps; false fails the creation.
+  bool OnCreate();
+  void ApplyCommandLine();
+  bool Login();
+  void LoadPluginImporters();
+  void SortAndSetUpImporters();
+  void CreateCatalogStores();
+  bool CheckNetworkAccess(const std::wstring& folder, const std::wstring& userName, const std::wstring& password);
+  void CreateLabelStores();
+  bool CreateStatusBar();
+  bool CreateBars();
+  bool CreateContentWnd();
+  void LayOutPanes();
+  void ShowLoginUser();
+  void UpdateRemovableDrives();
+
+  void OnInitSecondStage();
+  void OnNoPresetFound();
+  void OnUpdatePresetTree();
+  void StartTimers();
+  void KillTimers();
+  void OnClose();
+  void OnDestroy();
+
+  CJovLog log_;
+  platform::ComPtr<IYolProductBrowserSetting> product_;
+  YolBrowserQuitCallback quit_;
+  void* quitContext_;
+  std::wstring commandLine_;
+  MainFrameEnvironment environment_;
+  std::wstring productName_;
+  std::wstring loginLabel_;
+  std::wstring loginUserName_;
+  float scaleX_ = 1.0f;
+  float scaleY_ = 1.0f;
+
+  BrowserPlugin plugin_;
+  platform::ComPtr<IJovPlayerSetting> playerSetting_;
+  std::shared_ptr<CBrowserSetting> settings_;
+  platform::ComPtr<IYolCatalogInfoCondition> finderConditions_;
+  std::shared_ptr<CExporterUtil> exporters_;
+  ImporterModuleList importerModules_;
+  ImporterList importers_;
+  platform::ComPtr<IYolCatalogInfoManager> localStore_;
+  platform::ComPtr<IYolCatalogInfoManager> networkStore_;
+  CatalogStoreList pluginStores_;
+  platform::ComPtr<IYolColumnTable> columnTable_;
+  std::shared_ptr<CLabelSetting> localLabels_;
+  std::shared_ptr<CLabelSetting> networkLabels_;
+  std::vector<std::wstring> removableDrives_;
+
+  QStatusBar* statusBar_ = nullptr;
+  QLabel* statusPane_ = nullptr;
+  QWidget* layoutHost_ = nullptr;
+  std::shared_ptr<CCatalogPanel> catalogPanel_;
+  std::shared_ptr<CClipListPanel> listBar_;
+  std::shared_ptr<CTargetPanel> targetPanel_;
+  std::shared_ptr<CContentWnd> contentWnd_;
+  QPointer<CMySplitterWnd> splitter_;
+  QPointer<CClipPropView> clipPropView_;
+
+  DWORD lastActivity_ = 0;
+  POINT lastMousePosition_{-1, -1};
+  std::vector<UINT_PTR> timerIds_;
+  bool destroyed_ = false;
+};

@@ -1,0 +1,166 @@
+// The frame's running life: the second stage, its private messages, timers,
+// input activity, closing and destruction.
+#include <QCloseEvent>
+
+#include "YolFileBrowser/BrowserShellStrings.h"
+#include "YolFileBrowser/CMainFrame.h"
+#include "common/CenteredMessageBox.h"
+#include "platform/ui/MessageBridge.h"
+#include "platform/ui/Timers.h"
+#include "platform/win/Thread.h"
+
+LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INIT_SECOND_STAGE:
+      OnInitSecondStage();
+      break;
+    case WM_NO_PRESET_FOUND:
+      OnNoPresetFound();
+      break;
+    case WM_UPDATE_PRESET_TREE:
+      OnUpdatePresetTree();
+      break;
+    case WM_TIMER:
+      if (wParam == kFrameTimerFreeSpace && contentWnd_) contentWnd_->UpdateDiskFreeSpaceText();
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void CMainFrame::OnInitSecondStage() {
+  log_.Info(L"initialize 2nd session");
+  if (settings_->GetMaximize()) {
+    log_.Debug(L"SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0)");
+    showMaximized();
+  } else {
+    log_.Debug(L"SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0)");
+    showNormal();
+  }
+  log_.Debug(L"redraw window begin");
+  repaint();
+  log_.Debug(L"redraw window end");
+
+  if (localStore_->GetUserCatalogInfoCount() == 0 && settings_->GetCheckNoCatalog()) {
+    platform::ui::PostMessage(platform::ui::HandleOf(this), WM_NO_PRESET_FOUND, 0, 0);
+    settings_->SetCheckNoCatalog(0);
+  }
+  StartTimers();
+
+  log_.Debug(L"set foreground begin");
+  activateWindow();
+  raise();
+  log_.Debug(L"set foreground end");
+  platform::ui::PostMessage(platform::ui::HandleOf(this), WM_UPDATE_PRESET_TREE, 0, 0);
+  log_.Info(L"initialize 2nd session done");
+}
+
+void CMainFrame::OnNoPresetFound() {
+  log_.Info(L"no catalog found");
+  const HWND frame = platform::ui::HandleOf(this);
+  ShowCenteredMessageBox(frame, BrowserShellString(kStringNoPresetRegistered), BrowserShellString(kStringConfirm),
+                         MB_OK | MB_ICONINFORMATION);
+  // The frame may have been closed while the box was up.
+  platform::ui::PostMessage(frame, WM_COMMAND, kCommandBrowserOptions, 0);
+}
+
+void CMainFrame::OnUpdatePresetTree() {
+  log_.Info(L"update preset tree event detected");
+  GUID store{};
+  LPCWSTR name = nullptr;
+  settings_->GetLastCatalog(&store, &name);
+  catalogPanel_->UpdateCatalogTree(&store, name);
+  log_.Info(L"update preset tree event session done");
+}
+
+void CMainFrame::StartTimers() {
+  const HWND frame = platform::ui::HandleOf(this);
+  for (UINT_PTR id : {UINT_PTR{kFrameTimerIdleCheck}, UINT_PTR{kFrameTimerFreeSpace}}) {
+    if (!platform::ui::SetTimer(frame, id, id == kFrameTimerIdleCheck ? 5000 : 60000)) continue;
+    if (std::find(timerIds_.begin(), timerIds_.end(), id) == timerIds_.end()) timerIds_.push_back(id);
+  }
+  log_.Info(L"timer renew");
+}
+
+void CMainFrame::KillTimers() {
+  for (UINT_PTR id : timerIds_) platform::ui::KillTimer(platform::ui::HandleOf(this), id);
+  timerIds_.clear();
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* message) {
+  if (!message) return FALSE;
+  const bool keyboard = message->message >= WM_KEYDOWN && message->message <= 0x0109;
+  const bool mouse = message->message >= WM_MOUSEMOVE && message->message <= WM_MOUSEHWHEEL;
+  if (message->message == WM_MOUSEMOVE) {
+    if (message->pt.x != lastMousePosition_.x || message->pt.y != lastMousePosition_.y) {
+      lastMousePosition_ = message->pt;
+      lastActivity_ = platform::GetTickCount();
+    }
+  } else if (keyboard || mouse) {
+    lastActivity_ = platform::GetTickCount();
+  }
+  return FALSE;
+}
+
+BOOL CMainFrame::OnIdle(LONG count) {
+  // The first pass is the one with work to do; later passes have none.
+  return count <= 0 ? TRUE : FALSE;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  OnClose();
+  event->accept();
+  OnDestroy();
+  deleteLater();
+}
+
+void CMainFrame::OnClose() {
+  log_.Info(L"closing session start");
+  if (isVisible()) {
+    const QRect normal = normalGeometry();
+    settings_->SetWindowRect("mainWindow", RECT{normal.left(), normal.top(), normal.left() + normal.width(),
+                                                normal.top() + normal.height()});
+    settings_->SetMaximize(isMaximized() ? 1 : 0);
+  }
+  try {
+    if (contentWnd_) contentWnd_->CloseCatalog();
+  } catch (...) {
+    log_.Error(L"m_pContentWnd->CloseCatalog() throw exception");
+  }
+  log_.Info(L"closing session end");
+}
+
+void CMainFrame::OnDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  log_.Info(L"destroy session start");
+  hide();
+  log_.Info(L"frame wnd destruction succeeded");
+  KillTimers();
+
+  contentWnd_.reset();
+  listBar_.reset();
+  targetPanel_.reset();
+  catalogPanel_.reset();
+
+  localStore_.Reset();
+  networkStore_.Reset();
+  pluginStores_.clear();
+
+  if (settings_) {
+    if (networkLabels_) networkLabels_->SaveLabelInfo(*settings_);
+    networkLabels_.reset();
+    if (localLabels_) localLabels_->SaveLabelInfo(*settings_);
+    localLabels_.reset();
+  }
+  columnTable_.Reset();
+
+  importers_.clear();
+  plugin_.object.Reset();
+  plugin_.libraries.clear();
+  settings_.reset();
+
+  if (quit_) quit_(quitContext_);
+  log_.Info(L"destroy session end");
+}

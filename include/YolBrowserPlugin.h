@@ -1,0 +1,96 @@
+#pragma once
+// The browser plug-in contract. A browser plug-in is a "*.cpi" library in
+// the program folder whose DllGetClassObject gives a class factory for
+// CLSID_YolBrowserPlugin; the object it makes answers IYolBrowserPlugin and
+// whichever of the faces below it offers. The browser calls them by slot, so
+// their order is fixed. Texts handed out stay the plug-in's; the browser
+// copies them at once.
+//
+// Threads: the browser calls a plug-in on its UI thread only.
+
+#include "JovLogWriter.h"
+#include "YolCatalogInfoManager.h"
+#include "YolImporter.h"
+#include "platform/com/Unknown.h"
+
+inline constexpr GUID CLSID_YolBrowserPlugin = platform::MakeGuid("7C7015A9-684A-4679-BC19-DC8158567785");
+
+struct IYolBrowserPlugin : IUnknown {
+ protected:
+  ~IYolBrowserPlugin() = default;
+};
+PLATFORM_INTERFACE_ID(IYolBrowserPlugin, "D9EEEF9D-2DF4-40F0-82E5-CA148992264E");
+
+struct IYolPluginLogWriter : IUnknown {
+  virtual HRESULT SetLogWriter(IJovLogWriter* log) = 0;
+
+ protected:
+  ~IYolPluginLogWriter() = default;
+};
+PLATFORM_INTERFACE_ID(IYolPluginLogWriter, "546D388E-BD86-4DDB-AC86-9CB2F0E4D715");
+
+struct IYolPluginCommandLine : IUnknown {
+  // The whole process command line.
+  virtual HRESULT SetCommandLine(const wchar_t* commandLine) = 0;
+
+ protected:
+  ~IYolPluginCommandLine() = default;
+};
+PLATFORM_INTERFACE_ID(IYolPluginCommandLine, "D6DE2355-9E71-4D54-B7CA-3B46D78D1B54");
+
+struct IYolPluginLogin : IUnknown {
+  // A failure keeps the browser from opening. userName may come back null.
+  virtual HRESULT Login(INT* reserved, const wchar_t** userName) = 0;
+
+ protected:
+  ~IYolPluginLogin() = default;
+};
+PLATFORM_INTERFACE_ID(IYolPluginLogin, "B512DFD4-8321-43B9-8D6F-B6EE7EA28859");
+
+struct IYolPluginLoginPreset : IUnknown {
+  // The preset to select after the log-in, by its store's class id and name.
+  virtual HRESULT GetPreset(GUID* storeClassId, const wchar_t** presetName) = 0;
+  // Replaces the "LOGIN ID" label of the menu bar.
+  virtual HRESULT GetUserLabel(const wchar_t** label) = 0;
+
+ protected:
+  ~IYolPluginLoginPreset() = default;
+};
+PLATFORM_INTERFACE_ID(IYolPluginLoginPreset, "E88FEE51-AD25-4526-8BE0-E86793B9BF73");
+
+struct IYolPluginImporters : IUnknown {
+  virtual INT GetCount() = 0;
+  virtual HRESULT GetImporter(INT index, IYolImporter** out) = 0;
+
+ protected:
+  ~IYolPluginImporters() = default;
+};
+PLATFORM_INTERFACE_ID(IYolPluginImporters, "CE72474E-F75B-480E-A10E-801CBF8FB0F8");
+
+// Asked of each importer a plug-in gives.
+struct IYolImporterLogWriter : IUnknown {
+  virtual HRESULT SetLogWriter(IJovLogWriter* log) = 0;
+
+ protected:
+  ~IYolImporterLogWriter() = default;
+};
+PLATFORM_INTERFACE_ID(IYolImporterLogWriter, "63B5FDE1-0488-4C95-83B4-B7063DC0DCD5");
+
+struct IYolPluginCatalogs : IUnknown {
+  // Not called by the browser.
+  virtual HRESULT Reserved() = 0;
+  virtual INT GetCount() = 0;
+  virtual HRESULT GetCatalog(INT index, IYolCatalogInfoManager** out) = 0;
+
+ protected:
+  ~IYolPluginCatalogs() = default;
+};
+PLATFORM_INTERFACE_ID(IYolPluginCatalogs, "C40FE43B-EE1F-4643-AB6E-D9BD5B3DB1EA");
+
+struct IYolPluginLogoutSetting : IUnknown {
+  virtual HRESULT GetLogoutSetting(INT* enabled, INT* seconds) = 0;
+
+ protected:
+  ~IYolPluginLogoutSetting() = default;
+};
+PLATFORM_INTERFACE_ID(IYolPluginLogoutSetting, "DF76453D-5118-4F9F-A738-F1B926940E3F");
