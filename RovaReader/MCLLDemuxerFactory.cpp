@@ -4,6 +4,8 @@
 #include "RovaReader/CMCLLMp4TimeDemuxer.h"
 #include "RovaReader/CMFMKVFrameDemuxer.h"
 #include "RovaReader/CMFMKVTimeDemuxer.h"
+#include "RovaReader/CMFMKVFrameDemuxer.h"
+#include "RovaReader/CMFMKVTimeDemuxer.h"
 #include "common/RovaLog.h"
 
 bool IsMCLLContainer(UINT container) {
