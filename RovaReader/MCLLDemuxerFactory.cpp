@@ -4,8 +4,6 @@
 #include "RovaReader/CMCLLMp4TimeDemuxer.h"
 #include "RovaReader/CMFMKVFrameDemuxer.h"
 #include "RovaReader/CMFMKVTimeDemuxer.h"
-#include "RovaReader/CMFMKVFrameDemuxer.h"
-#include "RovaReader/CMFMKVTimeDemuxer.h"
 #include "common/RovaLog.h"
 
 bool IsMCLLContainer(UINT container) {
