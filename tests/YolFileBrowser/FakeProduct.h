@@ -21,6 +21,7 @@ class FakeProduct final : public platform::ComObject<IYolProductBrowserSetting, 
   // The player's default switches (the product's are 0, 1, 3, 6 and 7).
   std::set<INT> playerDefaultsOn{0, 1, 3, 6, 7};
   std::wstring dataFolder;
+  std::wstring browserThumbnailFolder;
 
   // Both faces.
   const wchar_t* GetProductName() override { return L"Test Product"; }
@@ -32,7 +33,7 @@ class FakeProduct final : public platform::ComObject<IYolProductBrowserSetting, 
 
   // Browser face.
   const wchar_t* GetSettingsFileName() override { return L"BrowserSettings.xml"; }
-  const wchar_t* GetBrowserThumbnailFolder() override { return L""; }
+  const wchar_t* GetBrowserThumbnailFolder() override { return browserThumbnailFolder.c_str(); }
   const wchar_t* GetIdentityString() override { return L""; }
   const wchar_t* GetEditorExeName() override { return L""; }
   const wchar_t* GetStandalonePlayerExeName() override { return L""; }

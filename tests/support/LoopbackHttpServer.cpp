@@ -214,6 +214,8 @@ bool LoopbackHttpServer::Answer(Connection& connection, const Request& request) 
 
   if (!redirect.empty()) {
     head = "HTTP/1.1 302 Found\r\nLocation: " + redirect + "\r\nContent-Length: 0\r\n";
+  } else if (behaviour_.missing.contains(request.path)) {
+    head = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n";
   } else if (ranged && TakeUnavailableReply(first)) {
     head = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n";
   } else if (ranged && first >= body_.size()) {
@@ -240,7 +242,7 @@ bool LoopbackHttpServer::Answer(Connection& connection, const Request& request) 
   head += keepAlive ? "\r\n" : "Connection: close\r\n\r\n";
   if (!connection.Send(head)) return false;
   if (request.method == "HEAD") return keepAlive;
-  if (ranged && behaviour_.stallBody) {
+  if ((ranged && behaviour_.stallBody) || (!ranged && behaviour_.stallWholeBody && redirect.empty())) {
     WaitForStop(kStallLimit);
     return false;
   }

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +40,10 @@ class LoopbackHttpServer {
     std::string contentEncoding;
     // Paths answered with a 302 to the given location.
     std::map<std::string, std::string> redirects;
+    // Paths answered with a 404.
+    std::set<std::string> missing;
+    // Whole-body replies stop after their headers and send nothing more.
+    bool stallWholeBody = false;
   };
   struct Request {
     std::string method;
