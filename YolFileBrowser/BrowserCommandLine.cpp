@@ -29,15 +29,27 @@ bool ExpectsValue(Expecting state) {
   return state == Expecting::PresetName || state == Expecting::FinderItem || state == Expecting::FinderValue;
 }
 
+// The command line for the log: finder values are patient data, so each
+// value that follows "-finder <item>" is named by its length only.
+std::wstring CommandLineForLog(const std::vector<std::wstring>& arguments) {
+  std::wstring text;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) text.push_back(L' ');
+    const bool finderValue = i >= 2 && EqualsWithoutCase(arguments[i - 2], L"-finder");
+    text += finderValue ? L"<value of " + std::to_wstring(arguments[i].size()) + L" characters>" : arguments[i];
+  }
+  return text;
+}
+
 }  // namespace
 
 BrowserCommandLineOptions ParseBrowserCommandLine(const std::wstring& commandLine, IJovLogWriter* log) {
   BrowserCommandLineOptions options;
   if (commandLine.empty()) return options;
   const CJovLog logger(log);
-  logger.Info(L"command line : %s", commandLine.c_str());
-
   const std::vector<std::wstring> arguments = SplitWindowsCommandLine(commandLine);
+  logger.Info(L"command line : %s", CommandLineForLog(arguments).c_str());
+
   Expecting state = Expecting::Nothing;
   std::wstring finderItem;
   for (std::size_t i = 1; i < arguments.size() && options.errorText.empty(); ++i) {

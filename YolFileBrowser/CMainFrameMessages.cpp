@@ -10,6 +10,8 @@
 #include "platform/win/Thread.h"
 
 LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM) {
+  // Messages posted before the destruction still arrive until the object goes.
+  if (destroyed_) return 0;
   switch (message) {
     case WM_INIT_SECOND_STAGE:
       OnInitSecondStage();
