@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "RovaReader/COpusDecoder.h"
 #include "RovaReader/MkvStreamFormat.h"
 #include "RovaReader/VideoDecoderFactories.h"
 #include "common/CSlowCallLogger.h"
@@ -24,6 +23,9 @@ constexpr INT64 kTicksPerSecond = 27'000'000;
 constexpr INT64 kDefaultTimePerFrame = 166666;  // 60 fps
 constexpr INT64 kBitrateWindow = 3 * kUnitsPerSecond;
 constexpr INT kMeasuredPictures = 10;
+// Samples read from the last key frame on: a file with very few key frames
+// keeps the count its duration gives rather than be read through.
+constexpr INT kLastPictureSearch = 2000;
 
 UINT High(UINT64 pair) { return static_cast<UINT>(pair >> 32); }
 UINT Low(UINT64 pair) { return static_cast<UINT>(pair & 0xFFFFFFFFu); }
@@ -135,20 +137,20 @@ HRESULT CMFMKVDemuxerBase::SetupVideo(UINT flags, ID3D11Device* device) {
   info->SetColorDescriptionInfo(colour.Get());
   info->SetRangeInfo(range.Get());
   if (FAILED(hr = ReadStartTime(*videoReader_, mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM, &videoStart_))) return hr;
-  return ReadLastVideoTime();
+  ReadLastVideoTime();
+  return S_OK;
 }
 
-HRESULT CMFMKVDemuxerBase::ReadLastVideoTime() {
+void CMFMKVDemuxerBase::ReadLastVideoTime() {
   lastVideoTime_ = videoStart_;
   INT64 duration = 0;
-  if (FAILED(Duration(&duration)) || FAILED(videoReader_->SetCurrentPosition(duration))) return E_FAIL;
-  for (;;) {
+  if (FAILED(Duration(&duration)) || FAILED(videoReader_->SetCurrentPosition(duration))) return;
+  for (INT read = 0; read < kLastPictureSearch; ++read) {
     UINT flags = 0;
     INT64 time = 0;
     std::unique_ptr<mf::MediaSample> sample;
-    if (FAILED(videoReader_->ReadSample(mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM, &flags, &time, &sample)))
-      return E_FAIL;
-    if (!sample) return S_OK;
+    if (FAILED(videoReader_->ReadSample(mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM, &flags, &time, &sample)) || !sample)
+      return;
     lastVideoTime_ = std::max(lastVideoTime_, time);
   }
 }

@@ -75,7 +75,7 @@ class CMFMKVDemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxerC
                          IRovaVideoRangeInfo** range);
   INT64 ApproximateBitrate();
   // The time of the latest picture, read from the last key frame on.
-  HRESULT ReadLastVideoTime();
+  void ReadLastVideoTime();
   HRESULT SetupAudio();
   HRESULT CreateAudioDecoder(REFGUID subtype, const platform::codecsdk::McAudioFormat& format);
   HRESULT ReadStartTime(platform::mf::SourceReader& reader, UINT stream, INT64* start);
