@@ -4,7 +4,8 @@
 // libavformat/libavcodec loop with the same thread count does the same
 // work (random: seek to the key picture before the index and decode to
 // it; in order: decode and convert each picture to NV12). Every picture's
-// checksum is compared, and both rates are printed with their ratio.
+// checksum is compared, and both rates are printed with their ratio; each
+// side's fastest of three runs counts.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,6 +43,7 @@ constexpr int kRate = 30;
 constexpr int kFrames = kSeconds * kRate;
 constexpr int kRandomReads = 200;
 constexpr unsigned kSeed = 20261217;
+constexpr int kRounds = 3;
 
 using Clock = std::chrono::steady_clock;
 using Checksums = std::vector<std::uint64_t>;
@@ -292,11 +294,24 @@ int main() {
   std::vector<int> indexes;
   for (int i = 0; i < kRandomReads; ++i) indexes.push_back(pick(random));
 
-  const Run plainRandom = PlainRandom(path, indexes);
-  const Run oursRandom = OursRandom(path, indexes);
+  // The machine may be busy with other work: each side runs a few times,
+  // alternating, and its fastest run counts.
+  const auto best = [](Run& kept, Run run) {
+    if (kept.sums.empty() || (run.sums.size() == kept.sums.size() && run.seconds < kept.seconds)) kept = std::move(run);
+  };
+  Run plainRandom;
+  Run oursRandom;
+  Run plainSequential;
+  Run oursSequential;
+  for (int round = 0; round < kRounds; ++round) {
+    best(plainRandom, PlainRandom(path, indexes));
+    best(oursRandom, OursRandom(path, indexes));
+  }
   Report("random frame indexes (I420)", indexes.size(), oursRandom, plainRandom);
-  const Run plainSequential = PlainSequential(path);
-  const Run oursSequential = OursSequential(path);
+  for (int round = 0; round < kRounds; ++round) {
+    best(plainSequential, PlainSequential(path));
+    best(oursSequential, OursSequential(path));
+  }
   Report("sequential decode to NV12", kFrames, oursSequential, plainSequential);
   std::filesystem::remove_all(folder);
   return 0;
