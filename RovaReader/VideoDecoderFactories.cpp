@@ -6,6 +6,7 @@
 #include "RovaReader/CMFVideoDecoder.h"
 #include "RovaReader/CNvDecBridge.h"
 #include "RovaReader/CQSVDecoder.h"
+#include "RovaReader/CVCEDecoder.h"
 #include "common/RovaLog.h"
 
 namespace {
@@ -34,11 +35,10 @@ HRESULT CreateQuickSyncDecoder(const VideoDecoderRequest& request, IMCLLVideoDec
                                      request.source, request.logger);
 }
 
-// The AMD decoder needs a runtime this engine does not carry yet; it answers
-// as on a machine without that hardware.
-HRESULT CreateAmdDecoder(const VideoDecoderRequest& request) {
-  CRovaLog(request.logger).Error(L"AMF Failed to initialize");
-  return E_FAIL;
+HRESULT CreateAmdDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out) {
+  return CVCEDecoder::CreateInstance(out, request.formatCode, request.format, request.configuration,
+                                     request.configurationLength, request.flags, request.device, request.source,
+                                     request.logger);
 }
 
 HRESULT CreateMediaFoundationDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out) {
@@ -85,7 +85,7 @@ HRESULT CreateVideoDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder
     case VideoDecoderKind::QuickSync:
       return CreateQuickSyncDecoder(request, out);
     case VideoDecoderKind::Amd:
-      return CreateAmdDecoder(request);
+      return CreateAmdDecoder(request, out);
     case VideoDecoderKind::MediaFoundation:
       return CreateMediaFoundationDecoder(request, out);
     case VideoDecoderKind::Software:

@@ -46,6 +46,21 @@ struct EmulatedVplSettings {
 EmulatedVplSettings GetEmulatedVplSettings();
 void SetEmulatedVplSettings(const EmulatedVplSettings& settings);
 
+// What the emulated AMF runtime's decoders take and do.
+struct EmulatedAmfSettings {
+  int minimumSize = 16;
+  int maximumWidth = 4096;
+  int maximumHeight = 2304;
+  // Every that many packets the decoder reports its input full once (0:
+  // never); always full when negative.
+  int inputFullEvery = 0;
+  // Surfaces that cannot be made readable in host memory.
+  bool failConversions = false;
+};
+
+EmulatedAmfSettings GetEmulatedAmfSettings();
+void SetEmulatedAmfSettings(const EmulatedAmfSettings& settings);
+
 const CudaFunctions* EmulatedCudaFunctions();
 const CuvidFunctions* EmulatedCuvidFunctions();
 

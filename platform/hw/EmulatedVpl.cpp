@@ -45,67 +45,6 @@ AVCodecID CodecOf(mfxU32 codec) {
   }
 }
 
-struct ParserDeleter {
-  void operator()(AVCodecParserContext* parser) const { av_parser_close(parser); }
-};
-
-// A decoder that takes a byte stream: the parser cuts it into pictures.
-class StreamDecoder {
- public:
-  explicit StreamDecoder(AVCodecID codec) : codec_(codec), parser_(av_parser_init(codec)) {}
-
-  bool IsOpen() const { return codec_.IsOpen(); }
-
-  void Feed(const std::uint8_t* data, std::size_t size, std::int64_t time) {
-    while (size > 0) {
-      std::uint8_t* packet = nullptr;
-      int packetSize = 0;
-      if (!parser_) {
-        codec_.Send(data, size, time);
-        break;
-      }
-      const int used =
-          av_parser_parse2(parser_.get(), const_cast<AVCodecContext*>(codec_.Context()), &packet, &packetSize, data,
-                           static_cast<int>(std::min<std::size_t>(size, INT32_MAX)), time, AV_NOPTS_VALUE, 0);
-      if (used < 0) break;
-      data += used;
-      size -= static_cast<std::size_t>(used);
-      if (packetSize > 0) codec_.Send(packet, static_cast<std::size_t>(packetSize), parser_->pts);
-    }
-    Collect();
-  }
-
-  void Drain() {
-    if (parser_) {
-      std::uint8_t* packet = nullptr;
-      int packetSize = 0;
-      av_parser_parse2(parser_.get(), const_cast<AVCodecContext*>(codec_.Context()), &packet, &packetSize, nullptr, 0,
-                       AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
-      if (packetSize > 0) codec_.Send(packet, static_cast<std::size_t>(packetSize), parser_->pts);
-    }
-    codec_.Send(nullptr, 0, 0);
-    Collect();
-  }
-
-  AvFramePtr Next() {
-    if (pictures_.empty()) return nullptr;
-    AvFramePtr picture = std::move(pictures_.front());
-    pictures_.pop_front();
-    return picture;
-  }
-
-  const AVCodecContext* Context() const { return codec_.Context(); }
-
- private:
-  void Collect() {
-    while (AvFramePtr picture = codec_.Receive()) pictures_.push_back(std::move(picture));
-  }
-
-  EmulatedCodec codec_;
-  std::unique_ptr<AVCodecParserContext, ParserDeleter> parser_;
-  std::deque<AvFramePtr> pictures_;
-};
-
 struct PictureLayout {
   mfxU32 fourCC;
   mfxU16 chromaFormat;
@@ -133,19 +72,6 @@ bool SurfaceFormatOf(const AVFrame& picture, PictureLayout* format) {
   return true;
 }
 
-// Reads one row of a component as 16-bit samples; mid grey for the chroma
-// of a picture without any.
-void ReadRow(const AVFrame& picture, int component, int y, int width, std::vector<std::uint16_t>& row) {
-  const AVPixFmtDescriptor* pixels = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture.format));
-  row.resize(static_cast<std::size_t>(width) + 1);
-  if (component > 0 && pixels->nb_components < 3) {
-    std::fill(row.begin(), row.end(), static_cast<std::uint16_t>(1u << (pixels->comp[0].depth - 1)));
-    return;
-  }
-  av_read_image_line2(row.data(), const_cast<const std::uint8_t**>(picture.data), picture.linesize, pixels, 0, y,
-                      component, width, 0, 2);
-}
-
 bool WriteSurface(const AVFrame& picture, mfxFrameSurface1& surface) {
   PictureLayout format{};
   if (!SurfaceFormatOf(picture, &format) || format.fourCC != surface.Info.FourCC) return false;
@@ -157,39 +83,17 @@ bool WriteSurface(const AVFrame& picture, mfxFrameSurface1& surface) {
   auto put16 = [](std::uint8_t* at, std::uint16_t value) { std::memcpy(at, &value, 2); };
   switch (format.fourCC) {
     case MFX_FOURCC_NV12:
-    case MFX_FOURCC_P010: {
-      const int bytes = format.fourCC == MFX_FOURCC_P010 ? 2 : 1;
-      auto put = [&](std::uint8_t* at, std::uint16_t value) {
-        if (bytes == 1) {
-          *at = static_cast<std::uint8_t>(value);
-        } else {
-          put16(at, static_cast<std::uint16_t>(value << shift));
-        }
-      };
-      for (int row = 0; row < height; ++row) {
-        ReadRow(picture, 0, row, width, y);
-        for (int x = 0; x < width; ++x)
-          put(surface.Data.Y + row * pitch + static_cast<std::size_t>(x * bytes), y[static_cast<std::size_t>(x)]);
-      }
-      const int chromaWidth = (width + 1) / 2;
-      for (int row = 0; row < (height + 1) / 2; ++row) {
-        ReadRow(picture, 1, row, chromaWidth, u);
-        ReadRow(picture, 2, row, chromaWidth, v);
-        for (int x = 0; x < chromaWidth; ++x) {
-          std::uint8_t* at = surface.Data.UV + row * pitch + static_cast<std::size_t>(2 * x * bytes);
-          put(at, u[static_cast<std::size_t>(x)]);
-          put(at + bytes, v[static_cast<std::size_t>(x)]);
-        }
-      }
+    case MFX_FOURCC_P010:
+      WriteSemiPlanar(picture, width, height, surface.Data.Y, surface.Data.UV, pitch,
+                      format.fourCC == MFX_FOURCC_P010 ? 2 : 1);
       return true;
-    }
     case MFX_FOURCC_YUY2:
     case MFX_FOURCC_Y210: {
       const int bytes = format.fourCC == MFX_FOURCC_Y210 ? 2 : 1;
       for (int row = 0; row < height; ++row) {
-        ReadRow(picture, 0, row, width, y);
-        ReadRow(picture, 1, row, (width + 1) / 2, u);
-        ReadRow(picture, 2, row, (width + 1) / 2, v);
+        ReadPictureRow(picture, 0, row, width, y);
+        ReadPictureRow(picture, 1, row, (width + 1) / 2, u);
+        ReadPictureRow(picture, 2, row, (width + 1) / 2, v);
         std::uint8_t* line = surface.Data.Y + row * pitch;
         for (int x = 0; x < width; ++x) {
           const std::uint16_t chroma =
@@ -212,9 +116,9 @@ bool WriteSurface(const AVFrame& picture, mfxFrameSurface1& surface) {
       std::uint8_t* base =
           format.fourCC == MFX_FOURCC_AYUV ? surface.Data.V : reinterpret_cast<std::uint8_t*>(surface.Data.Y410);
       for (int row = 0; row < height; ++row) {
-        ReadRow(picture, 0, row, width, y);
-        ReadRow(picture, 1, row, width, u);
-        ReadRow(picture, 2, row, width, v);
+        ReadPictureRow(picture, 0, row, width, y);
+        ReadPictureRow(picture, 1, row, width, u);
+        ReadPictureRow(picture, 2, row, width, v);
         std::uint8_t* line = base + row * pitch;
         for (int x = 0; x < width; ++x) {
           const auto i = static_cast<std::size_t>(x);
@@ -244,7 +148,7 @@ class Session {
     if (bitstream->DataLength == 0) return MFX_ERR_MORE_DATA;
     // A trial decode of what the bitstream holds; the bitstream stays as
     // it is until the decoder takes it.
-    StreamDecoder trial(codec);
+    EmulatedStreamDecoder trial(codec);
     trial.Feed(bitstream->Data + bitstream->DataOffset, bitstream->DataLength, 0);
     trial.Drain();
     const AvFramePtr picture = trial.Next();
@@ -305,7 +209,7 @@ class Session {
   mfxStatus Init(mfxVideoParam* parameters) {
     if (!parameters) return MFX_ERR_NULL_PTR;
     if (decoder_) return MFX_ERR_UNDEFINED_BEHAVIOR;
-    decoder_ = std::make_unique<StreamDecoder>(CodecOf(parameters->mfx.CodecId));
+    decoder_ = std::make_unique<EmulatedStreamDecoder>(CodecOf(parameters->mfx.CodecId));
     if (!decoder_->IsOpen()) {
       decoder_.reset();
       return MFX_ERR_UNSUPPORTED;
@@ -355,7 +259,7 @@ class Session {
   }
 
  private:
-  std::unique_ptr<StreamDecoder> decoder_;
+  std::unique_ptr<EmulatedStreamDecoder> decoder_;
   AvFramePtr pending_;
   mfxFrameInfo info_{};
   bool drained_ = false;

@@ -11,8 +11,6 @@ extern "C" {
 
 #include "support/RunProgram.h"
 
-const std::vector<std::string> kH264 = {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-bf", "2", "-g", "5"};
-
 std::vector<std::string> Hevc(const std::string& pixelFormat) {
   return {"-c:v", "libx265", "-pix_fmt", pixelFormat, "-x265-params", "log-level=error:bframes=2"};
 }
@@ -74,6 +72,8 @@ EmulatedGpuScope::EmulatedGpuScope(const platform::hw::EmulatedNvdecSettings& se
 EmulatedGpuScope::~EmulatedGpuScope() {
   unsetenv(platform::hw::kEmulatedGpuVariable);
   platform::hw::SetEmulatedNvdecSettings({});
+  platform::hw::SetEmulatedVplSettings({});
+  platform::hw::SetEmulatedAmfSettings({});
 }
 
 std::vector<SourcePacket> EncodeAndRead(const std::string& path, const std::vector<std::string>& options,

@@ -16,7 +16,9 @@
 constexpr std::size_t kFrames = 10;
 constexpr INT64 kFrameTicks = 27'000'000 / 25;
 
-extern const std::vector<std::string> kH264;
+// Encoder options. Inline, so that the stream tables of every test file
+// see them made.
+inline const std::vector<std::string> kH264 = {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-bf", "2", "-g", "5"};
 std::vector<std::string> Hevc(const std::string& pixelFormat);
 
 // A clip of frames pictures of testsrc at size, encoded with the options.
