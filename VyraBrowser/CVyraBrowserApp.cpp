@@ -38,7 +38,10 @@ bool CVyraBrowserApp::InitInstance(const std::wstring& commandLine) {
   LogStartupEnvironment();
 
   instance_ = std::make_unique<SingleInstance>();
-  if (instance_->Acquire() == SingleInstance::Result::AlreadyRunning) {
+  const SingleInstance::Result instance = instance_->Acquire();
+  if (instance == SingleInstance::Result::Unavailable)
+    log_->WarnLog(L"no private runtime folder for the single-instance lock");
+  if (instance == SingleInstance::Result::AlreadyRunning) {
     secondInstance_ = true;
     log_->InfoLog(L"Vyra Browser already exists");
     instance_->SendRaise();

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ScopedEnvironment.h"
+#include "VyraBrowser/SingleInstance.h"
+#include "support/TemporaryFolder.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr auto kWaitCap = std::chrono::seconds(90);
+
+// The launcher run as a user runs it, offscreen, over folders of the test's own.
+class LauncherProcesses : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(runtime_);
+    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(data_ / "Vyra Browser");
+    std::filesystem::copy_file(SHIPPED_LOG_CONFIGURATION, data_ / "Vyra Browser" / "log4cxx.xml");
+    environment_.Set("XDG_RUNTIME_DIR", runtime_.string());
+    environment_.Set("VYRA_DATA_FOLDER", data_.string());
+    environment_.Set("XDG_DATA_HOME", (root_.Path() / "share").string());
+    environment_.Set("XDG_CONFIG_HOME", (root_.Path() / "config").string());
+    environment_.Set("VYRA_REGISTRY_FOLDER", (root_.Path() / "registry").string());
+    environment_.Set("QT_QPA_PLATFORM", "offscreen");
+  }
+  void TearDown() override {
+    for (pid_t pid : running_) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+
+  pid_t Start(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), VYRA_LAUNCHER);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, VYRA_LAUNCHER, nullptr, nullptr, argv.data(), environ), 0);
+    running_.push_back(pid);
+    return pid;
+  }
+
+  // The exit status, or -1 when the process did not end in time.
+  int Wait(pid_t pid) {
+    const auto end = std::chrono::steady_clock::now() + kWaitCap;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > end) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::erase(running_, pid);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string Log() const {
+    std::ifstream file(data_ / "Vyra Browser" / "Log" / "Vyra Browser.log");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  int Count(const std::string& text) const {
+    const std::string log = Log();
+    int count = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+    return count;
+  }
+
+  bool WaitForCount(const std::string& text, int count) const {
+    const auto end = std::chrono::steady_clock::now() + kWaitCap;
+    while (Count(text) < count)
+      if (std::chrono::steady_clock::now() > end)
+        return false;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return true;
+  }
+
+  // Speaks to the running instance's socket as another program of the user might.
+  void SendToSocket(const std::string& bytes) const {
+    const std::string path = (runtime_ / "Zarvo" / (std::string(kSingleInstanceName) + ".socket")).string();
+    const int peer = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(peer, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(write(peer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(peer);
+  }
+
+  TemporaryFolder root_;
+  std::filesystem::path runtime_ = root_.Path() / "run";
+  std::filesystem::path data_ = root_.Path() / "data";
+  ScopedEnvironment environment_;
+  std::vector<pid_t> running_;
+};
+
+TEST_F(LauncherProcesses, ASecondInstanceRaisesTheFirstAndEnds) {
+  const pid_t first = Start({"-preset", "Cardiology"});
+  ASSERT_TRUE(WaitForCount("initialize 2nd session done", 1)) << Log();
+
+  // Anything but the raise request is ignored.
+  SendToSocket("RAISE\n");
+  SendToSocket("raise\nand more");
+
+  const pid_t second = Start({});
+  EXPECT_EQ(Wait(second), 0);
+  EXPECT_EQ(Count("Vyra Browser start"), 2);
+  EXPECT_EQ(Count("  ProductName : Vyra Browser"), 2);
+  EXPECT_EQ(Count("  Processor Architecture : "), 2);
+  EXPECT_EQ(Count("  IP Address : 127.0.0.1"), 2);
+  EXPECT_EQ(Count("Vyra Browser already exists"), 1);
+  EXPECT_EQ(Count("Vyra Browser end"), 1);
+  ASSERT_TRUE(WaitForCount("raise request received", 1)) << Log();
+
+  // Ending the session closes the frame as the user would.
+  ASSERT_EQ(kill(first, SIGTERM), 0);
+  EXPECT_EQ(Wait(first), 0);
+  EXPECT_EQ(Count("raise request received"), 1);
+  const std::string log = Log();
+  EXPECT_EQ(Count("Vyra Browser end"), 2);
+  const std::size_t destroyed = log.rfind("destroy session end");
+  const std::size_t end = log.rfind("Vyra Browser end");
+  ASSERT_NE(destroyed, std::string::npos);
+  EXPECT_LT(destroyed, end);
+  EXPECT_EQ(log.find("INFO", end), std::string::npos) << "the end line is the last one";
+}
+
+TEST_F(LauncherProcesses, TheLockAndSocketArePrivateToTheUser) {
+  const pid_t first = Start({});
+  ASSERT_TRUE(WaitForCount("initialize 2nd session done", 1)) << Log();
+  struct stat folder {};
+  ASSERT_EQ(stat((runtime_ / "Zarvo").c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 0777, 0700u);
+  struct stat lock {};
+  ASSERT_EQ(stat((runtime_ / "Zarvo" / (std::string(kSingleInstanceName) + ".lock")).c_str(), &lock), 0);
+  EXPECT_EQ(lock.st_mode & 0077, 0u);
+  ASSERT_EQ(kill(first, SIGTERM), 0);
+  EXPECT_EQ(Wait(first), 0);
+}
+
+}  // namespace
