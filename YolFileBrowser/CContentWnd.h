@@ -1,8 +1,8 @@
 #pragma once
 // The content window: the pane of the frame's splitter that will hold the
 // clip views and run the clip commands. Until those are built it keeps what
-// the frame hands it, the finder conditions among them, and holds no
-// running player.
+// the frame hands it, the finder conditions among them, and the player it
+// was given.
 
 #include <QWidget>
 #include <memory>
@@ -48,8 +48,9 @@ class CContentWnd final : public QWidget {
   // Rebuilds the free-space text of the selected preset's folder: empty
   // while no preset is selected.
   void UpdateDiskFreeSpaceText() {}
-  // True while an in-process player is open.
-  bool HasRunningPlayer() const { return false; }
+  // The open in-process player, held until it reports its end (null then).
+  void SetRunningPlayer(IUnknown* player) { runningPlayer_ = platform::ComPtr<IUnknown>(player); }
+  bool HasRunningPlayer() const { return runningPlayer_ != nullptr; }
 
   void SetClipPropWnd(HWND pane) { clipPropWnd_ = pane; }
   IYolCatalogInfoCondition* FinderConditions() const { return parts_.finderConditions.Get(); }
@@ -57,4 +58,5 @@ class CContentWnd final : public QWidget {
  private:
   ContentWndParts parts_;
   HWND clipPropWnd_ = nullptr;
+  platform::ComPtr<IUnknown> runningPlayer_;
 };
