@@ -30,7 +30,7 @@ constexpr INT kLastPictureSearch = 2000;
 UINT High(UINT64 pair) { return static_cast<UINT>(pair >> 32); }
 UINT Low(UINT64 pair) { return static_cast<UINT>(pair & 0xFFFFFFFFu); }
 
-INT64 TicksFromUnits(INT64 units) { return units * 27 / 10; }
+INT64 TicksFromUnits(INT64 units) { return CMFMKVDemuxerBase::Scale(units, 27, 10); }
 
 // A subtype as Media Foundation's logs write it: upper case, no braces.
 std::wstring SubtypeText(REFGUID g) {
@@ -50,6 +50,12 @@ INT64 PictureTime(IRovaVideoFrame* frame, bool* found) {
 }  // namespace
 
 CMFMKVDemuxerBase::CMFMKVDemuxerBase(IRovaLogger* logger) : log_(logger) {}
+
+INT64 CMFMKVDemuxerBase::Scale(INT64 value, INT64 multiplier, INT64 divisor) {
+  if (divisor == 0) return 0;
+  const __int128 scaled = static_cast<__int128>(value) * multiplier / divisor;
+  return static_cast<INT64>(std::clamp<__int128>(scaled, -kTimeLimit, kTimeLimit));
+}
 
 CMFMKVDemuxerBase::~CMFMKVDemuxerBase() { CloseStreams(); }
 
@@ -453,9 +459,10 @@ HRESULT CMFMKVDemuxerBase::GetTotalFrames(INT* frames) {
   const auto denominator = static_cast<INT64>(RovaPairSecond(rate));
   if (numerator <= 0 || denominator <= 0) return E_FAIL;
   const INT64 span = std::max<INT64>(duration - videoStart_, 0);
-  const INT64 byDuration = numerator * span / denominator / kUnitsPerSecond;
-  const INT64 lastPicture = (numerator * (lastVideoTime_ - videoStart_) * 2 / denominator / kUnitsPerSecond + 1) / 2;
-  *frames = static_cast<INT>(std::max(byDuration, lastPicture + 1));
+  const INT64 byDuration = Scale(numerator, span, denominator * kUnitsPerSecond);
+  const INT64 lastPicture =
+      (Scale(numerator, (lastVideoTime_ - videoStart_) * 2, denominator * kUnitsPerSecond) + 1) / 2;
+  *frames = static_cast<INT>(std::min<INT64>(std::max(byDuration, lastPicture + 1), INT32_MAX));
   return S_OK;
 }
 
@@ -465,14 +472,14 @@ HRESULT CMFMKVDemuxerBase::GetAudioLength(INT64* sampleFrames) {
   ComPtr<IRovaAudioInfo> info;
   INT64 duration = 0;
   if (FAILED(audioDecoder_->GetAudioInfo(info.ReleaseAndGetAddressOf())) || FAILED(Duration(&duration))) return E_FAIL;
-  *sampleFrames = info->GetSamplesPerSec() * std::max<INT64>(duration - videoStart_, 0) / kUnitsPerSecond;
+  *sampleFrames = Scale(info->GetSamplesPerSec(), std::max<INT64>(duration - videoStart_, 0), kUnitsPerSecond);
   return S_OK;
 }
 
 INT64 CMFMKVDemuxerBase::FrameTime(INT frame, UINT64 rate) const {
   const auto numerator = static_cast<INT64>(RovaPairFirst(rate));
   const auto denominator = static_cast<INT64>(RovaPairSecond(rate));
-  return TicksFromUnits(videoStart_) + frame * denominator * kTicksPerSecond / numerator;
+  return TicksFromUnits(videoStart_) + Scale(frame, denominator * kTicksPerSecond, numerator);
 }
 
 HRESULT CMFMKVDemuxerBase::SeekVideo(INT64 time) {
@@ -497,11 +504,11 @@ HRESULT CMFMKVDemuxerBase::GetAudioSamples(INT64 position, BYTE* destination, UI
   if (rate <= 0 || blockAlign <= 0) return E_FAIL;
 
   // From here on positions count from the file's time zero.
-  INT64 at = position + videoStart_ * rate / kUnitsPerSecond;
+  INT64 at = position + Scale(videoStart_, rate, kUnitsPerSecond);
   auto count = static_cast<INT>(std::min<UINT>(wanted, INT32_MAX));
   // Before the first audio sample there is silence, not a seek before the
   // stream's start.
-  const INT64 audioFirst = audioStart_ * rate / kUnitsPerSecond;
+  const INT64 audioFirst = Scale(audioStart_, rate, kUnitsPerSecond);
   INT silent = 0;
   if (at < audioFirst) {
     silent = static_cast<INT>(std::min<INT64>(count, audioFirst - at));
@@ -530,10 +537,11 @@ HRESULT CMFMKVDemuxerBase::ReadAudio(INT64 position, BYTE* destination, INT want
     audioSample_.reset();
     {
       const CSlowCallLogger timer(log_.Get(), L"SetCurrentPosition(AUDIO)");
-      audioReader_->SetCurrentPosition(position * kUnitsPerSecond / rate);
+      audioReader_->SetCurrentPosition(Scale(position, kUnitsPerSecond, rate));
     }
     const CSlowCallLogger timer(log_.Get(), L"m_pAudioDecoder->GetTargetAudioFrame()");
-    hr = audioDecoder_->GetTargetAudioFrame(position * kTicksPerSecond / rate, rate * 10, destination, wanted, &got);
+    hr = audioDecoder_->GetTargetAudioFrame(Scale(position, kTicksPerSecond, rate), rate * 10, destination, wanted,
+                                            &got);
   }
   if (got < wanted && SUCCEEDED(hr)) {
     INT more = 0;

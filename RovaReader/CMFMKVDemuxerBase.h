@@ -10,6 +10,7 @@
 // Frame N and audio sample 0 are counted from the first video sample, so a
 // stream that starts late keeps its pictures and sound in step.
 
+#include <cstdint>
 #include <memory>
 
 #include "RovaReader/MCLLAudioDecoder.h"
@@ -43,6 +44,12 @@ class CMFMKVDemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxerC
 
   INT ReadVideoSample(McSampleRecord* sample) override;
   INT ReadAudioSample(void* streamContext, McSampleRecord* sample) override;
+
+  // Times and counts beyond this come only from broken files; keeping them
+  // below it leaves room to add to them.
+  static constexpr INT64 kTimeLimit = INT64_MAX / 4;
+  // value x multiplier / divisor, held within kTimeLimit either way.
+  static INT64 Scale(INT64 value, INT64 multiplier, INT64 divisor);
 
  protected:
   explicit CMFMKVDemuxerBase(IRovaLogger* logger);

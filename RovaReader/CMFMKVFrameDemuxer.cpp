@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr INT64 kUnitsPerSecond = 10'000'000;
 constexpr INT kEndMarginFrames = 15;
 
 }  // namespace
@@ -39,7 +38,7 @@ HRESULT CMFMKVFrameDemuxer::DecodeFrame(INT frame, UINT fourCC, IRovaVideoFrame*
   const auto denominator = static_cast<INT>(RovaPairSecond(rate));
   const INT window = numerator * 3 / denominator;
   if (nextVideoFrame_ == -1 || nextVideoFrame_ > frame || frame - nextVideoFrame_ > window) {
-    HRESULT hr = SeekVideo(FrameTime(frame, rate) * kUnitsPerSecond / 27'000'000);
+    HRESULT hr = SeekVideo(Scale(FrameTime(frame, rate), 10, 27));
     if (FAILED(hr)) return hr;
     const INT budget = (numerator + denominator - 1) / denominator * 10;
     const CSlowCallLogger timer(log_.Get(), L"m_pVideoDecoder->GetTargetVideoFrame()");

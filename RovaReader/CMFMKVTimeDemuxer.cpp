@@ -167,7 +167,7 @@ HRESULT CMFMKVTimeDemuxer::Refill(const Target& target) {
     return DecodeForward(target, perSecond + threeSeconds);
   }
   ForgetVideoPosition();
-  const INT64 position = target.time * 10 / 27;
+  const INT64 position = Scale(target.time, 10, 27);
   HRESULT hr = SeekVideo(position);
   if (FAILED(hr)) {
     log_.Warn(L"Video reader set current position failed. error : %08x, pos %I64d", static_cast<UINT>(hr), position);
