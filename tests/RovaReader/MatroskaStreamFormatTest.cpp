@@ -122,6 +122,16 @@ TEST(MatroskaStreamFormat, ColourValuesBecomeH273Codes) {
   EXPECT_EQ(RangeFromMF(2), 0);
 }
 
+TEST(MatroskaTimes, ScalingHoldsBrokenValuesWithinTheLimit) {
+  constexpr INT64 kLimit = CMFMKVDemuxerBase::kTimeLimit;
+  EXPECT_EQ(CMFMKVDemuxerBase::Scale(30, 1001 * 27'000'000LL, 30000), 27'027'000);
+  EXPECT_EQ(CMFMKVDemuxerBase::Scale(INT64_MAX / 2, 27, 10), kLimit);
+  EXPECT_EQ(CMFMKVDemuxerBase::Scale(-(INT64_MAX / 2), 1'000'000, 3), -kLimit);
+  // The product would overflow 64 bits; the result does not.
+  EXPECT_EQ(CMFMKVDemuxerBase::Scale(INT64_MAX / 1000, 3000, 10000), 2767011611056432LL);
+  EXPECT_EQ(CMFMKVDemuxerBase::Scale(5, 7, 0), 0);
+}
+
 // A cached I420 picture whose every byte tells its plane, row and column.
 ComPtr<IRovaVideoFrame> PatternPicture(INT width, INT height) {
   ComPtr<IRovaVideoInfo> format;
