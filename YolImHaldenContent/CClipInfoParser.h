@@ -1,0 +1,147 @@
+#pragma once
+// The clip records of content packages: CClipInfoParserV1 for content files
+// of version 1, CClipInfoParserV2 (movies per channel, tag texts, DICOM
+// information) for every later version. Built once on the check thread, then
+// read from any thread; only the setter changes them afterwards.
+
+#include <deque>
+#include <string>
+
+#include "YolClipInfo.h"
+#include "YolImHaldenContent/ContentClipModel.h"
+#include "platform/com/ComObject.h"
+
+template <typename... Faces>
+class CContentClipRecord : public platform::ComObject<IYolClipInfo, IYolClipInfoSetter, IYolClipCopyInfo, Faces...> {
+ public:
+  explicit CContentClipRecord(ContentClipSetup setup) : setup_(std::move(setup)) {
+    presets_.push_back({setup_.presetName, setup_.presetId});
+    checkSum_ = setup_.checkSum;
+  }
+
+  // The build step of the factory.
+  HRESULT Build() {
+    const HRESULT hr = BuildContentClip(setup_, model_);
+    title_ = model_.title;
+    return hr;
+  }
+
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+
+  // IYolClipInfo
+  LPCWSTR GetImporterName() override { return setup_.importerName.c_str(); }
+  const GUID* GetImporterGuid() override { return &setup_.importerId; }
+  void* GetOwner() override { return setup_.owner; }
+  ULONG GetPresetCount() override { return static_cast<ULONG>(presets_.size()); }
+  LPCWSTR GetPresetName(ULONG index) override {
+    return index < presets_.size() ? presets_[index].name.c_str() : nullptr;
+  }
+  const GUID* GetPresetGuid(ULONG index) override {
+    static const GUID none{};
+    return index < presets_.size() ? &presets_[index].id : &none;
+  }
+  LONG GetCheckSum() override { return checkSum_; }
+  LPCWSTR GetProjectPath() override { return setup_.contentPath.c_str(); }
+  LPCWSTR GetTitle() override { return title_.c_str(); }
+  HRESULT GetRecordDate(SYSTEMTIME* date) override;
+  LONG GetDuration() override;
+  LONG GetMovieFileCount() override { return static_cast<LONG>(FirstMovies().size()); }
+  LPCWSTR GetMovieFilePath(ULONG index) override {
+    const auto& movies = FirstMovies();
+    return index < movies.size() ? movies[index].path.c_str() : nullptr;
+  }
+  ULONG GetChapterCount() override { return static_cast<ULONG>(model_.chapters.size()); }
+  LONG GetChapter(ULONG index, LPCWSTR* stillPath) override {
+    if (index >= model_.chapters.size()) return -1;
+    const ChapterInfo& chapter = model_.chapters[index];
+    if (stillPath) *stillPath = chapter.path.empty() ? nullptr : chapter.path.c_str();
+    return chapter.timeMs;
+  }
+  HRESULT Reserved() override { return E_NOTIMPL; }
+  DWORD GetClipCaps() override { return 0; }
+  LONGLONG GetFileSize() override { return model_.totalSize; }
+  DWORD GetClipType() override {
+    DWORD type = GetMovieFileCount() != 0 ? kClipTypeContentPackage | kClipTypeVideo
+                                          : kClipTypeContentPackage | kClipTypeStillImage;
+    if (setup_.multiChannel && model_.is3D) type |= kClip3D;
+    return type | typeFlags_;
+  }
+
+  // IYolClipInfoSetter
+  HRESULT ClearPresets() override {
+    presets_.clear();
+    return S_OK;
+  }
+  HRESULT AddPreset(LPCWSTR name, const GUID* id) override;
+  HRESULT SetTitle(LPCWSTR title) override {
+    title_ = title ? title : L"";
+    return S_OK;
+  }
+  HRESULT SetCheckSum(LONG checkSum) override {
+    checkSum_ = checkSum;
+    return S_OK;
+  }
+  HRESULT SetFileSize(LONGLONG) override { return E_NOTIMPL; }
+  HRESULT SetClipType(DWORD type) override {
+    typeFlags_ = type & 0xFFFF;
+    return S_OK;
+  }
+
+  // IYolClipCopyInfo
+  ULONG GetCopyPathCount() override;
+  LPCWSTR GetCopyPath(ULONG index) override;
+
+ protected:
+  static constexpr DWORD kClip3D = kClipType3D;
+
+  const std::vector<MovieFileInfo>& FirstMovies() const {
+    static const std::vector<MovieFileInfo> none;
+    if (!setup_.multiChannel) return model_.movies;
+    return model_.channels.empty() ? none : model_.channels.front().movies;
+  }
+
+  ContentClipSetup setup_;
+  ContentClipModel model_;
+
+ private:
+  struct Preset {
+    std::wstring name;
+    GUID id;
+  };
+
+  // Entries stay in place while the list grows, so handed-out names stay valid.
+  std::deque<Preset> presets_;
+  std::wstring title_;
+  LONG checkSum_ = 0;
+  DWORD typeFlags_ = 0;
+};
+
+class CClipInfoParserV1 final : public CContentClipRecord<> {
+ public:
+  using CContentClipRecord::CContentClipRecord;
+};
+
+class CClipInfoParserV2 final : public CContentClipRecord<IYolClipMultiChannelMovieInfo, IYolClipTagTextInfo> {
+ public:
+  using CContentClipRecord::CContentClipRecord;
+
+  // IYolClipMultiChannelMovieInfo
+  ULONG GetChannelCount() override { return static_cast<ULONG>(model_.channels.size()); }
+  HRESULT GetChannelDuration(ULONG channel, LONG* duration) override;
+  HRESULT GetMovieCount(ULONG channel, LONG* count) override;
+  HRESULT GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) override;
+  HRESULT GetMovieDuration(ULONG channel, ULONG index, LONG* duration) override;
+
+  // IYolClipTagTextInfo
+  ULONG GetTagCount() override { return static_cast<ULONG>(model_.tags.size()); }
+  LONG GetTagType(ULONG index) override { return index < model_.tags.size() ? 0 : -1; }
+  LPCWSTR GetTagText(ULONG index) override { return index < model_.tags.size() ? model_.tags[index].c_str() : nullptr; }
+
+ private:
+  const MovieFileInfo* Movie(ULONG channel, ULONG index) const;
+};
+
+// Builds the record of a parsed content file: version 1 gives a
+// CClipInfoParserV1, every other version a CClipInfoParserV2. The build's
+// failure (E_ABORT when the check stops) destroys the half-built record.
+HRESULT CreateContentClipRecord(LONG version, ContentClipSetup setup, IYolClipInfo** clip);

@@ -1,0 +1,124 @@
+#pragma once
+// The importer of content packages: content description files (".hdx") with
+// the movie, thumbnail and still files they name, found in the search
+// folders of a preset. Each package becomes one clip record keyed by its
+// content checksum; packages the browser already knows are confirmed after
+// the new ones, most recently written first.
+//
+// Threads: the browser's threads call the contract; one check thread at the
+// lowest priority walks the folders. The list lock guards the clip lists and
+// the path index; the callback is always called without it.
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "YolImHaldenContent/CImSetting.h"
+#include "YolImHaldenContent/MovieDuration.h"
+#include "YolImporter.h"
+#include "YolImporterClipServices.h"
+#include "YolImporterPropPage.h"
+#include "common/ContentParserClient.h"
+#include "common/CritSec.h"
+#include "common/ImporterClipLists.h"
+#include "common/JovLog.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+#include "platform/win/Event.h"
+
+inline constexpr GUID kHaldenContentImporterId = platform::MakeGuid("A6748FA3-EA03-4543-ADA4-EB25BFE3951E");
+
+class CYolImHaldenContent final : public platform::ComObject<IYolImporter, IYolImporter3, IYolImporter4,
+                                                             IYolImporterClipCheckSumUpdater, IYolImporterPropPage> {
+ public:
+  CYolImHaldenContent(IYolProductBrowserSetting* product, IJovLogWriter* log);
+  ~CYolImHaldenContent() override;
+
+  // Loads the settings and the content parser library; the importer does
+  // not exist without the parser.
+  HRESULT Init();
+
+  // IYolImporter
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override;
+  HRESULT ClearClips() override;
+  HRESULT RegisterClips(ULONG count, IYolClipInfo** clips) override;
+  HRESULT RemoveClip(IYolClipInfo* clip) override;
+  ULONG GetClipCount() override;
+  HRESULT GetClip(ULONG index, IYolClipInfo** clip) override;
+  HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) override;
+  HRESULT StopCheck() override;
+  HRESULT CommitCheck() override;
+  HRESULT AddFolder(IYolWatchFolderSetting* folder) override;
+  HRESULT ClearFolders() override;
+
+  // IYolImporter3, IYolImporter4
+  HRESULT SetFileReaderType(INT type) override;
+  HRESULT SetFileReaderUseIndexMode(INT useIndexMode) override;
+  HRESULT SetFileReaderUseTimeBasedSeek(INT useTimeBasedSeek) override;
+
+  // IYolImporterClipCheckSumUpdater: copies keep the checksum they were given.
+  HRESULT UpdateCheckSum(IYolClipInfo*, ULONG, const LONG*) override { return S_FALSE; }
+
+  // IYolImporterPropPage: the importer offers no page.
+  INT GetPageCount() override { return 0; }
+  HRESULT CreatePage(INT index, QWidget** page) override;
+  INT DestroyPage(QWidget* page) override;
+  HRESULT GetIcon(INT, INT, QIcon*) override { return E_NOTIMPL; }
+  INT ReleaseIcon(QIcon*) override { return 0; }
+
+ private:
+  // A known content file kept for the confirmation after the walk.
+  struct LATER_CHECK_FILE_INFO {
+    std::wstring path;
+    // Nanoseconds since the epoch.
+    INT64 lastWriteTime = 0;
+  };
+  using LaterList = std::vector<std::shared_ptr<LATER_CHECK_FILE_INFO>>;
+  // The directories one folder walk has entered, by device and inode.
+  using VisitedFolders = std::set<std::pair<std::uint64_t, std::uint64_t>>;
+
+  HRESULT LoadContentParser();
+  void FileCheckThread();
+  HRESULT ParseFolder(IYolWatchFolderSetting* folder, const std::wstring& path, bool subFolders, LaterList& later,
+                      VisitedFolders& visited);
+  void ParseFoundFile(IYolWatchFolderSetting* folder, const std::wstring& path, INT64 lastWriteTime, LaterList& later);
+  HRESULT ParseClip(IYolWatchFolderSetting* folder, const std::wstring& path);
+  HRESULT ComputeCheckSum(IYolWatchFolderSetting* folder, const std::wstring& path, LONG version,
+                          IPaxContentParser* parser, DWORD* checkSum);
+  bool IsRegisteredClip(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD& checkSum);
+  // Enters a built record into the check result; false when the same file
+  // is already there.
+  bool EnterRecord(IYolClipInfo* record, const std::wstring& path);
+  void TakeOverUserData(IYolClipInfo* record, IYolClipInfo* old);
+  void RemoveFromPathIndex(IYolClipInfo* clip);
+  void NotifyUpdateWhenDue(HRESULT parsed);
+  void Notify(ULONG kind, const wchar_t* text);
+  bool Stopping() const;
+
+  CJovLog log_;
+  platform::ComPtr<IYolProductBrowserSetting> product_;
+  std::vector<platform::ComPtr<IYolWatchFolderSetting>> folders_;
+  CheckClipInfoNotifyCallback callback_ = nullptr;
+  void* context_ = nullptr;
+  std::wstring localizedName_;
+  std::wstring description_;
+  const std::wstring idText_;
+  std::atomic<DWORD> lastUpdateTime_{0};
+  std::shared_ptr<CContentParserClient> parser_;
+  std::unique_ptr<platform::Event> stop_;
+  std::thread thread_;
+
+  CCritSec listLock_;
+  std::multimap<DWORD, platform::ComPtr<IYolClipInfo>> pathIndex_;
+  CImporterClipLists lists_;
+
+  INT readerType_ = 1;
+  INT indexMode_ = 1;
+  INT timeBasedSeek_ = 0;
+  std::shared_ptr<CImSetting> settings_;
+};

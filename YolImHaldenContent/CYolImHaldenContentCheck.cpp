@@ -1,0 +1,286 @@
+// The check thread of the content importer: the folder walk, the later list
+// of known packages, and the entry of each parsed package into the check
+// result.
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "YolImHaldenContent/CClipInfoParser.h"
+#include "YolImHaldenContent/CYolImHaldenContent.h"
+#include "YolImHaldenContent/ContentCheckSum.h"
+#include "YolImHaldenContent/ContentModelWalk.h"
+#include "YolImHaldenContent/TrashFolders.h"
+#include "common/ClipCheckSum.h"
+#include "platform/text/Utf.h"
+#include "platform/win/Thread.h"
+
+namespace {
+
+constexpr wchar_t kName[] = L"Halden Content";
+constexpr DWORD kUpdateIntervalMs = 1000;
+constexpr DWORD kRaisedKeyStep = 4096;
+constexpr INT kFeatureLimitReaderFormats = 15;
+
+bool HasContentExtension(const std::filesystem::path& path) {
+  std::wstring extension = path.extension().wstring();
+  for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  return extension == L".hdx";
+}
+
+std::wstring ProjectPathOf(IYolClipInfo* clip) {
+  const wchar_t* path = clip->GetProjectPath();
+  return path ? path : L"";
+}
+
+}  // namespace
+
+bool CYolImHaldenContent::Stopping() const { return IsStopSet(stop_.get()); }
+
+void CYolImHaldenContent::Notify(ULONG kind, const wchar_t* text) {
+  if (callback_) callback_(this, kind, text, context_);
+}
+
+void CYolImHaldenContent::NotifyUpdateWhenDue(HRESULT parsed) {
+  if (parsed != S_OK) return;
+  const DWORD now = platform::GetTickCount();
+  if (now - lastUpdateTime_.load() <= kUpdateIntervalMs) return;
+  Notify(CheckClipInfoNotify_Update, nullptr);
+  lastUpdateTime_ = platform::GetTickCount();
+}
+
+void CYolImHaldenContent::FileCheckThread() {
+  platform::SetCurrentThreadName(L"HaldenContentCheck");
+  // The thread alone, at the lowest priority.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+  {
+    CAutoLock held(&listLock_);
+    pathIndex_.clear();
+    for (ULONG i = 0; i < lists_.PublishedCount(); ++i) {
+      platform::ComPtr<IYolClipInfo> clip;
+      if (SUCCEEDED(lists_.GetPublished(i, clip.ReleaseAndGetAddressOf())))
+        pathIndex_.emplace(clipsum::PathKey(ProjectPathOf(clip.Get())), clip);
+    }
+  }
+  lastUpdateTime_ = platform::GetTickCount();
+  for (const platform::ComPtr<IYolWatchFolderSetting>& folder : folders_) {
+    LaterList later;
+    VisitedFolders visited;
+    const wchar_t* path = folder->GetFolderPath();
+    ParseFolder(folder.Get(), path ? path : L"", folder->GetSearchSubFolder() != 0, later, visited);
+    if (Stopping()) return;
+    Notify(CheckClipInfoNotify_Parsing, L"");
+    std::stable_sort(later.begin(), later.end(),
+                     [](const auto& a, const auto& b) { return a->lastWriteTime > b->lastWriteTime; });
+    for (const auto& entry : later) {
+      NotifyUpdateWhenDue(ParseClip(folder.Get(), entry->path));
+      if (Stopping()) return;
+    }
+  }
+  if (Stopping()) return;
+  {
+    CAutoLock held(&listLock_);
+    lists_.MarkCheckFinished();
+  }
+  Notify(CheckClipInfoNotify_Update, nullptr);
+  Notify(CheckClipInfoNotify_CheckDone, nullptr);
+}
+
+HRESULT CYolImHaldenContent::ParseFolder(IYolWatchFolderSetting* folder, const std::wstring& path, bool subFolders,
+                                         LaterList& later, VisitedFolders& visited) {
+  log_.Debug(L"[%s] file check thread - ParseFolder %s", kName, path.c_str());
+  if (Stopping()) return E_FAIL;
+  Notify(CheckClipInfoNotify_Parsing, path.c_str());
+
+  namespace fs = std::filesystem;
+  const std::string narrow = platform::WideToUtf8(path);
+  struct stat status {};
+  if (stat(narrow.c_str(), &status) == 0) visited.emplace(status.st_dev, status.st_ino);
+  std::error_code error;
+  fs::directory_iterator entries(fs::path(narrow), error);
+  if (error) {
+    // An offline share keeps its clips through the final commit.
+    CAutoLock held(&listLock_);
+    lists_.KeepUnreadableFolder(path, kName, log_);
+    return E_FAIL;
+  }
+  for (; entries != fs::directory_iterator(); entries.increment(error)) {
+    if (error) break;
+    const fs::path entryPath = entries->path();
+    const std::wstring full = platform::Utf8ToWide(entryPath.native());
+    struct stat entryStatus {};
+    const bool isFolder = stat(entryPath.c_str(), &entryStatus) == 0 && S_ISDIR(entryStatus.st_mode);
+    if (!isFolder) {
+      const INT64 written = INT64{entryStatus.st_mtim.tv_sec} * 1000000000 + INT64{entryStatus.st_mtim.tv_nsec};
+      ParseFoundFile(folder, full, written, later);
+    } else if (subFolders && !IsTrashFolder(entryPath)) {
+      // A link back up the tree (or to a folder seen before) is entered once.
+      if (visited.emplace(entryStatus.st_dev, entryStatus.st_ino).second)
+        ParseFolder(folder, full, subFolders, later, visited);
+    }
+    if (Stopping()) return E_ABORT;
+  }
+  return S_OK;
+}
+
+void CYolImHaldenContent::ParseFoundFile(IYolWatchFolderSetting* folder, const std::wstring& path, INT64 lastWriteTime,
+                                         LaterList& later) {
+  Notify(CheckClipInfoNotify_Parsing, path.c_str());
+  if (!HasContentExtension(std::filesystem::path(path))) {
+    log_.Debug(L"[%s] ParseFoundFile() - not halden content file - skip %s", kName, path.c_str());
+    return;
+  }
+  bool known = false;
+  {
+    CAutoLock held(&listLock_);
+    known = pathIndex_.contains(clipsum::PathKey(path));
+  }
+  if (known) {
+    later.push_back(std::make_shared<LATER_CHECK_FILE_INFO>(LATER_CHECK_FILE_INFO{path, lastWriteTime}));
+    return;
+  }
+  NotifyUpdateWhenDue(ParseClip(folder, path));
+}
+
+HRESULT CYolImHaldenContent::ComputeCheckSum(IYolWatchFolderSetting* folder, const std::wstring& path, LONG version,
+                                             IPaxContentParser* parser, DWORD* checkSum) {
+  const wchar_t* password = folder->GetUserEncryptionPassword();
+  const ContentCheckSumInput input{idText_, path, password ? password : L""};
+  if (version == 1) {
+    *checkSum = ContentCheckSumV1(input, parser, stop_.get(), log_);
+    return S_OK;
+  }
+  LONGLONG size = 0;
+  return ContentCheckSumV2(input, checkSum, &size, log_);
+}
+
+HRESULT CYolImHaldenContent::ParseClip(IYolWatchFolderSetting* folder, const std::wstring& path) {
+  log_.Debug(L"[%s] file check thread - ParseClip %s", kName, path.c_str());
+  if (Stopping()) return E_ABORT;
+  platform::ComPtr<IPaxContentParser> parser;
+  if (!parser_ || FAILED(parser_->CreateDocument(parser.ReleaseAndGetAddressOf()))) return S_FALSE;
+  Notify(CheckClipInfoNotify_Parsing, path.c_str());
+
+  const wchar_t* password = folder->GetUserEncryptionPassword();
+  HRESULT hr = E_FAIL;
+  if (auto protectedLoad = FaceOf<IPaxContentParser3>(parser.Get()))
+    hr = protectedLoad->Load(path.c_str(), password ? password : L"");
+  else
+    hr = parser->Load(path.c_str());
+  if (FAILED(hr)) {
+    log_.Warn(L"[%s] content parser read failed %s", kName, path.c_str());
+    return S_FALSE;
+  }
+  LONG version = 0;
+  if (FAILED(parser->GetVersion(&version))) {
+    log_.Warn(L"[%s] content parser get version error %s", kName, path.c_str());
+    return S_FALSE;
+  }
+  log_.Debug(L"[%s] content parser read succeeded file version %d", kName, static_cast<int>(version));
+
+  DWORD checkSum = 0;
+  if (FAILED(ComputeCheckSum(folder, path, version, parser.Get(), &checkSum)) || checkSum == 0) {
+    if (Stopping()) return E_ABORT;
+    log_.Warn(L"[%s] checksum error %s", kName, path.c_str());
+    return S_FALSE;
+  }
+  if (Stopping()) return E_ABORT;
+  if (IsRegisteredClip(folder, path, checkSum)) {
+    log_.Debug(L"[%s] file already registered : %s", kName, path.c_str());
+    return S_FALSE;
+  }
+
+  ContentClipSetup setup;
+  const wchar_t* presetName = folder->GetCatalogName();
+  const GUID* presetId = folder->GetCatalogGuid();
+  setup.presetName = presetName ? presetName : L"";
+  setup.presetId = presetId ? *presetId : GUID{};
+  setup.owner = folder->GetCatalogInfoManager();
+  setup.importerName = kName;
+  setup.importerId = kHaldenContentImporterId;
+  setup.contentPath = path;
+  setup.parser = parser;
+  setup.checkSum = static_cast<LONG>(checkSum);
+  setup.useRecordingTotalDuration = settings_->IsUseRecordingTotalDuration();
+  setup.stop = stop_.get();
+  setup.reader = {readerType_, indexMode_, timeBasedSeek_,
+                  product_ && product_->IsFeatureEnabled(kFeatureLimitReaderFormats) != FALSE};
+  setup.log = log_;
+  log_.Info(L"[%s] new clip found : %s (version %d)", kName, path.c_str(), static_cast<int>(version));
+  platform::ComPtr<IYolClipInfo> record;
+  hr = CreateContentClipRecord(version, std::move(setup), record.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return hr == E_ABORT ? E_ABORT : S_FALSE;
+  return EnterRecord(record.Get(), path) ? S_OK : S_FALSE;
+}
+
+bool CYolImHaldenContent::EnterRecord(IYolClipInfo* record, const std::wstring& path) {
+  CAutoLock held(&listLock_);
+  DWORD key = CImporterClipLists::KeyOf(record);
+  for (;;) {
+    IYolClipInfo* taken = lists_.FindChecked(key);
+    if (!taken) break;
+    // The same file reached again (through overlapping folders) is kept once.
+    if (clipsum::SamePath(ProjectPathOf(taken), path)) return false;
+    key += kRaisedKeyStep;
+  }
+  if (key != CImporterClipLists::KeyOf(record)) {
+    // The record answers the key it is listed under, so that removing it
+    // later removes this clip and no other.
+    platform::ComPtr<IYolClipInfoSetter> setter;
+    if (SUCCEEDED(record->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress())))
+      setter->SetCheckSum(static_cast<LONG>(key));
+  }
+  lists_.EnterChecked(key, record);
+
+  const DWORD pathKey = clipsum::PathKey(path);
+  auto [first, last] = pathIndex_.equal_range(pathKey);
+  for (auto entry = first; entry != last; ++entry) {
+    platform::ComPtr<IYolClipInfo> old = entry->second;
+    if (old.Get() == record || !clipsum::SamePath(ProjectPathOf(old.Get()), path)) continue;
+    log_.Info(L"[%s] clip is already registered, but hdx is updated : %s", kName, path.c_str());
+    TakeOverUserData(record, old.Get());
+    RemoveClip(old.Get());
+    break;
+  }
+  pathIndex_.emplace(pathKey, platform::ComPtr<IYolClipInfo>(record));
+  return true;
+}
+
+bool CYolImHaldenContent::IsRegisteredClip(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD& checkSum) {
+  for (;;) {
+    CAutoLock held(&listLock_);
+    IYolClipInfo* published = lists_.FindPublished(checkSum);
+    if (!published) return false;
+    if (clipsum::SamePath(ProjectPathOf(published), path)) {
+      lists_.EnterChecked(checkSum, published);
+      platform::ComPtr<IYolClipInfoSetter> setter;
+      if (SUCCEEDED(published->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress())))
+        setter->AddPreset(folder->GetCatalogName(), folder->GetCatalogGuid());
+      return true;
+    }
+    checkSum += kRaisedKeyStep;
+  }
+}
+
+void CYolImHaldenContent::TakeOverUserData(IYolClipInfo* record, IYolClipInfo* old) {
+  platform::ComPtr<IYolClipAdditionalInfo> from;
+  platform::ComPtr<IYolClipAdditionalInfo> to;
+  if (SUCCEEDED(old->QueryInterface(IID_IYolClipAdditionalInfo, from.ReleaseAndGetVoidAddress())) &&
+      SUCCEEDED(record->QueryInterface(IID_IYolClipAdditionalInfo, to.ReleaseAndGetVoidAddress()))) {
+    from->CopyTo(to.Get());
+    platform::ComPtr<IYolClipUserMovieChapterInfo> oldChapters;
+    platform::ComPtr<IYolClipUserMovieChapterInfo> newChapters;
+    if (SUCCEEDED(old->QueryInterface(IID_IYolClipUserMovieChapterInfo, oldChapters.ReleaseAndGetVoidAddress())) &&
+        SUCCEEDED(record->QueryInterface(IID_IYolClipUserMovieChapterInfo, newChapters.ReleaseAndGetVoidAddress())))
+      oldChapters->CopyTo(newChapters.Get());
+  }
+  platform::ComPtr<IYolClipInfoSetter> setter;
+  if (SUCCEEDED(record->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress())))
+    setter->SetTitle(old->GetTitle());
+  if (to) to->SetHideFlag(0);
+}

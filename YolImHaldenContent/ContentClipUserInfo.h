@@ -1,0 +1,13 @@
+#pragma once
+// The additional, medical and DICOM information of a content clip record,
+// taken from the content's additional information.
+
+#include "YolImHaldenContent/ContentClipModel.h"
+
+// Makes the additional information (its failure fails the build), fills it,
+// the medical and (version 2) the DICOM information, sets the register date
+// to now and marks the clip valid.
+HRESULT ReadContentUserInfo(const ContentClipSetup& setup, ContentClipModel& model);
+
+// The local time now.
+SYSTEMTIME LocalTimeNow();

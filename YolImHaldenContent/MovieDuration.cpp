@@ -1,0 +1,89 @@
+#include "YolImHaldenContent/MovieDuration.h"
+
+#include "RovaReader.h"
+#include "RovaVideoInfo.h"
+#include "YolImHaldenContent/ContentCheckSum.h"
+#include "YolImHaldenContent/ContentModelWalk.h"
+#include "YolImHaldenContent/ContentPaths.h"
+#include "common/RovaLoggerHelper.h"
+#include "platform/com/ComPtr.h"
+
+namespace {
+
+constexpr UINT kVideoFormatH264 = 0x10000002;
+constexpr UINT kVideoFormatHevc = 0x10000015;
+constexpr UINT kContainerFormats[] = {0x40000003, 0x40000002};
+
+UINT ReaderFlag(const MovieReaderChoice& choice, const CJovLog& log) {
+  switch (choice.readerType) {
+    case 0:
+      log.Info(L"use MainConcept old file reader");
+      return RovaOpen_OldSdkReaderFirst;
+    case 1:
+      log.Info(L"use MainConcept new file reader");
+      return 0;
+    case 2:
+      log.Info(L"use NVDEC file reader");
+      return RovaOpen_Nvdec;
+    case 3:
+      log.Info(L"use QSV file reader");
+      return RovaOpen_QuickSync;
+    case 4:
+      log.Info(L"use MainConcept native file reader");
+      return RovaOpen_LowLevelFirst;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+HRESULT ReadMovieDuration(const MovieDurationRequest& request, LONG* durationMs) {
+  static const CJovLog noLog;
+  const CJovLog& log = request.log ? *request.log : noLog;
+  platform::ComPtr<IRovaLogger> logger;
+  if (log.Get()) CreateRovaLoggerHelper(log.Get(), logger.ReleaseAndGetAddressOf());
+  platform::ComPtr<IRovaFileReader> reader;
+  HRESULT hr = CreateRovaFileReader(reader.ReleaseAndGetAddressOf(), logger.Get());
+  if (FAILED(hr)) return hr;
+
+  UINT flags = ReaderFlag(request.reader, log);
+  if (request.reader.limitFormats) {
+    if (auto allowed = FaceOf<IRovaFileReader4>(reader.Get())) {
+      const UINT video[] = {kVideoFormatH264, kVideoFormatHevc};
+      allowed->AddAllowedVideoFormats(video, 2);
+      allowed->AddAllowedContainerFormats(kContainerFormats, 2);
+    }
+  }
+  if (request.reader.timeBasedSeek) flags |= RovaOpen_TimeAddressed;
+  if (request.reader.indexMode == 0) flags |= RovaOpen_NoIndexMode;
+
+  std::wstring tried = request.path;
+  hr = reader->Open(tried.c_str(), flags, nullptr, request.stop);
+  if (FAILED(hr) && !IsStopSet(request.stop)) {
+    log.Info(L"[%s] retry, file reader open %s", request.importerName, tried.c_str());
+    tried = request.contentFolder + L"/" + FileName(request.path);
+    hr = reader->Open(tried.c_str(), flags, nullptr, request.stop);
+  }
+  if (IsStopSet(request.stop)) return E_ABORT;
+  if (FAILED(hr)) {
+    log.Warn(L"[%s] file reader open failed %s", request.importerName, tried.c_str());
+    return hr;
+  }
+  log.Info(L"[%s] file reader open succeeded %s", request.importerName, tried.c_str());
+  INT frames = 0;
+  platform::ComPtr<IRovaVideoInfo> video;
+  if (FAILED(hr = reader->GetTotalFrames(&frames)) ||
+      FAILED(hr = reader->GetVideoInfo(video.ReleaseAndGetAddressOf())) || !video)
+    return FAILED(hr) ? hr : E_FAIL;
+  const UINT64 rate = video->GetFrameRate();
+  const auto numerator = static_cast<UINT>(rate & 0xFFFFFFFFu);
+  const auto denominator = static_cast<UINT>(rate >> 32);
+  if (numerator == 0) {
+    log.Warn(L"[%s] file states no frame rate %s", request.importerName, tried.c_str());
+    return E_FAIL;
+  }
+  const INT64 ms = static_cast<INT64>(frames) * 1000 * denominator / numerator;
+  *durationMs = static_cast<LONG>(ms);
+  return S_OK;
+}

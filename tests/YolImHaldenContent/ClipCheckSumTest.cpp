@@ -1,0 +1,129 @@
+// The importers' CRC-32 and the head-block checksums whose values are
+// stored in clip caches.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "../YolFileBrowser/RecordingLogWriter.h"
+#include "PackageWriter.h"
+#include "common/ClipCheckSum.h"
+#include "platform/text/Utf.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+const std::wstring kId = L"a6748fa3-ea03-4543-ada4-eb25bfe3951e";
+
+std::vector<std::uint8_t> Ascii(const char* text) { return {text, text + std::strlen(text)}; }
+
+TEST(ClipCheckSum, CrcCheckValues) {
+  EXPECT_EQ(clipsum::Crc32(Ascii("123456789")), 0x89A1897Fu);
+  EXPECT_EQ(clipsum::Crc32OfText(L"abc"), 0x37016CD7u);
+  EXPECT_EQ(clipsum::Crc32({}), 0u);
+  // Continuing a CRC over a second part gives the CRC of the whole.
+  EXPECT_EQ(clipsum::Crc32(Ascii("6789"), clipsum::Crc32(Ascii("12345"))), 0x89A1897Fu);
+}
+
+TEST(ClipCheckSum, PathKeyIgnoresCase) {
+  EXPECT_EQ(clipsum::PathKey(L"/Data/Rec/A.HDX"), clipsum::Crc32OfText(L"/data/rec/a.hdx"));
+  EXPECT_NE(clipsum::PathKey(L"/data/rec/a.hdx"), clipsum::PathKey(L"/data/rec/b.hdx"));
+  EXPECT_TRUE(clipsum::SamePath(L"/Data/A.hdx", L"/data/a.HDX"));
+  EXPECT_FALSE(clipsum::SamePath(L"/data/a.hdx", L"/data/a.hdx2"));
+}
+
+TEST(ClipCheckSum, ImporterIdTextIsLowerCaseWithoutBraces) {
+  EXPECT_EQ(clipsum::ImporterIdText(platform::MakeGuid("A6748FA3-EA03-4543-ADA4-EB25BFE3951E")), kId);
+}
+
+// What the overlay must give, computed here byte by byte from the rule.
+DWORD ExpectedWithSize(const clipsum::HeadBlock& read, const std::wstring& path, const std::wstring& password,
+                       std::uint64_t size) {
+  std::vector<std::uint8_t> buffer(read.bytes.begin(), read.bytes.begin() + static_cast<long>(read.length));
+  const auto id = platform::WideToUtf16LeBytes(kId);
+  const auto pathBytes = platform::WideToUtf16LeBytes(path);
+  const auto pw = platform::WideToUtf16LeBytes(password);
+  std::size_t at = 0;
+  for (auto b : id) buffer[at++] = b;
+  for (auto b : pathBytes) buffer[at++] = b;
+  const std::size_t afterPath = at;
+  for (auto b : pw) buffer[at++] = b;
+  buffer[at] = buffer[at + 1] = 0;
+  for (int i = 0; i < 8; ++i)
+    buffer[afterPath + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
+  return clipsum::Crc32(buffer);
+}
+
+struct HeadCase {
+  const char* name;
+  std::size_t fileSize;
+  // Whether the path, id and password reach the sum.
+  bool overlaid;
+};
+
+class HeadCheckSumCases : public ::testing::TestWithParam<HeadCase> {};
+
+TEST_P(HeadCheckSumCases, PathAndPasswordCountOnlyWhenTheFileHoldsThem) {
+  const HeadCase& c = GetParam();
+  TemporaryFolder folder;
+  const auto file = folder.File("movie.bin");
+  WriteBytes(file, c.fileSize, 7);
+  auto log = RecordingLogWriter::Create();
+  clipsum::HeadBlock block;
+  ASSERT_EQ(clipsum::ReadHeadBlock(file.wstring(), block, CJovLog(log.Get())), S_OK);
+  ASSERT_EQ(block.length, std::min<std::size_t>(c.fileSize, clipsum::kHeadBlockSize));
+  ASSERT_EQ(block.fileSize, static_cast<LONGLONG>(c.fileSize));
+
+  const std::wstring path = file.wstring();
+  const std::wstring moved = path + L"-moved";
+  const DWORD plain = clipsum::Crc32(block.Read());
+  const DWORD first = clipsum::HeadCheckSum(block, kId, path, L"one");
+  EXPECT_EQ(first == clipsum::HeadCheckSum(block, kId, path, L"two"), !c.overlaid) << "passwords";
+  EXPECT_EQ(first == clipsum::HeadCheckSum(block, kId, moved, L"one"), !c.overlaid) << "moved file";
+  EXPECT_EQ(first == plain, !c.overlaid);
+
+  const DWORD sized = clipsum::HeadCheckSumWithSize(block, kId, path, L"", block.fileSize);
+  if (c.overlaid)
+    EXPECT_EQ(sized, ExpectedWithSize(block, path, L"", static_cast<std::uint64_t>(block.fileSize)));
+  else
+    EXPECT_EQ(sized, plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HeadCheckSumCases,
+                         ::testing::Values(HeadCase{"HundredBytes", 100, false}, HeadCase{"FullBlock", 10000, true},
+                                           HeadCase{"ShortBlock", 3000, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ClipCheckSum, SizeLiesOverThePasswordRightAfterThePath) {
+  TemporaryFolder folder;
+  const auto file = folder.File("content.hdx");
+  WriteBytes(file, 5000, 3);
+  clipsum::HeadBlock block;
+  ASSERT_EQ(clipsum::ReadHeadBlock(file.wstring(), block, CJovLog()), S_OK);
+  const std::wstring path = file.wstring();
+  // A password of five characters: the size covers the first four.
+  EXPECT_EQ(clipsum::HeadCheckSumWithSize(block, kId, path, L"abcdE", 5000),
+            ExpectedWithSize(block, path, L"abcdE", 5000));
+  EXPECT_EQ(clipsum::HeadCheckSumWithSize(block, kId, path, L"abcdE", 5000),
+            clipsum::HeadCheckSumWithSize(block, kId, path, L"wxyzE", 5000));
+  EXPECT_NE(clipsum::HeadCheckSumWithSize(block, kId, path, L"abcdE", 5000),
+            clipsum::HeadCheckSumWithSize(block, kId, path, L"abcdF", 5000));
+}
+
+TEST(ClipCheckSum, UnreadableFilesFailOrContributeNothing) {
+  TemporaryFolder folder;
+  auto log = RecordingLogWriter::Create();
+  clipsum::HeadBlock block;
+  EXPECT_TRUE(FAILED(clipsum::ReadHeadBlock(folder.File("missing").wstring(), block, CJovLog(log.Get()))));
+  EXPECT_EQ(log->Count(RecordingLogWriter::Level::Warn, L"file open failed. err : 2"), 1);
+  // A folder or a device is no file to hash.
+  EXPECT_TRUE(FAILED(clipsum::ReadHeadBlock(folder.Path().wstring(), block, CJovLog())));
+  EXPECT_TRUE(FAILED(clipsum::ReadHeadBlock(L"/dev/zero", block, CJovLog())));
+  WriteBytes(folder.File("empty"), 0, 1);
+  EXPECT_EQ(clipsum::ReadHeadBlock(folder.File("empty").wstring(), block, CJovLog()), S_OK);
+  EXPECT_EQ(block.length, 0u);
+  EXPECT_EQ(block.fileSize, 0);
+}
+
+}  // namespace

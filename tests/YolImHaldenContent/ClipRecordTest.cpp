@@ -1,0 +1,261 @@
+// Clip records built from content packages written at test time, read back
+// through the clip interfaces the browser uses. The movies are MP4 files
+// (the reader engine opens MP4 and QuickTime; MPEG-2 readers are not built).
+
+#include <gtest/gtest.h>
+
+#include "../YolFileBrowser/RecordingLogWriter.h"
+#include "ContentFixture.h"
+#include "YolClipInfo.h"
+
+using platform::ComPtr;
+
+namespace {
+
+template <typename Face>
+ComPtr<Face> FaceOf(IUnknown* object) {
+  ComPtr<Face> face;
+  object->QueryInterface(platform::IidOf<Face>(), face.ReleaseAndGetVoidAddress());
+  return face;
+}
+
+std::wstring Text(LPCWSTR text) { return text ? text : L"(null)"; }
+
+class ClipRecordTest : public ContentFixture {};
+
+TEST_F(ClipRecordTest, VersionOneListsEveryChannelsMoviesAndCopiesItsThumbnails) {
+  const auto content = Root() / "rec.hdx";
+  const PackageSpec spec = MoviePackage(content, 2, 1);
+  ASSERT_EQ(WritePackage(content, spec), S_OK);
+  ComPtr<IYolClipInfo> record;
+  ASSERT_EQ(BuildRecord(content, 1, record), S_OK);
+
+  EXPECT_EQ(Text(record->GetTitle()), L"rec");
+  EXPECT_EQ(record->GetMovieFileCount(), 2);
+  EXPECT_EQ(Text(record->GetMovieFilePath(1)), (Root() / "rec-2.mp4").wstring());
+  EXPECT_EQ(record->GetMovieFilePath(2), nullptr);
+  // The recording time the content states: 10:00:00 to 10:01:30.
+  EXPECT_EQ(record->GetDuration(), 90);
+  EXPECT_EQ(record->GetClipType(), kClipTypeContentPackage | kClipTypeVideo);
+  const auto size = [](const std::filesystem::path& p) { return static_cast<LONGLONG>(std::filesystem::file_size(p)); };
+  EXPECT_EQ(record->GetFileSize(), size(content) + 2 * size(Root() / "rec-1.mp4") + 2 * 5000);
+
+  ASSERT_EQ(record->GetChapterCount(), 2u);
+  LPCWSTR still = nullptr;
+  EXPECT_EQ(record->GetChapter(0, &still), -1);
+  EXPECT_EQ(Text(still), (Root() / "rec-1.jpg").wstring());
+  EXPECT_EQ(record->GetChapter(2, &still), -1);
+
+  auto copy = FaceOf<IYolClipCopyInfo>(record.Get());
+  ASSERT_TRUE(copy);
+  ASSERT_EQ(copy->GetCopyPathCount(), 5u);
+  EXPECT_EQ(Text(copy->GetCopyPath(0)), content.wstring());
+  EXPECT_EQ(Text(copy->GetCopyPath(2)), (Root() / "rec-2.jpg").wstring());
+  EXPECT_EQ(Text(copy->GetCopyPath(4)), (Root() / "rec-2.mp4").wstring());
+  EXPECT_EQ(copy->GetCopyPath(5), nullptr);
+  EXPECT_FALSE(FaceOf<IYolClipMultiChannelMovieInfo>(record.Get()));
+  EXPECT_FALSE(FaceOf<IYolClipTagTextInfo>(record.Get()));
+
+  auto additional = FaceOf<IYolClipAdditionalInfo>(record.Get());
+  ASSERT_TRUE(additional);
+  EXPECT_EQ(additional->GetClipValid(), kClipValid);
+}
+
+TEST_F(ClipRecordTest, VersionTwoReadsMovieDurationsPerChannelWhenTheSettingSaysSo) {
+  const auto content = Root() / "three.hdx";
+  PackageSpec spec = MoviePackage(content, 3, 2);
+  spec.channels[0].remarks = {L"zeta", L"alpha"};
+  ASSERT_EQ(WritePackage(content, spec), S_OK);
+  ComPtr<IYolClipInfo> record;
+  ASSERT_EQ(BuildRecord(content, 0, record), S_OK);
+
+  auto channels = FaceOf<IYolClipMultiChannelMovieInfo>(record.Get());
+  ASSERT_TRUE(channels);
+  ASSERT_EQ(channels->GetChannelCount(), 3u);
+  LONG value = 0;
+  ASSERT_EQ(channels->GetMovieDuration(2, 0, &value), S_OK);
+  EXPECT_EQ(value, 2);
+  EXPECT_EQ(channels->GetChannelDuration(1, &value), S_OK);
+  EXPECT_EQ(value, 2);
+  EXPECT_EQ(channels->GetMovieCount(3, &value), E_INVALIDARG);
+  EXPECT_EQ(channels->GetMovieDuration(0, 1, &value), E_INVALIDARG);
+  // Movie durations, not the stated 90 s of recording.
+  EXPECT_EQ(record->GetDuration(), 2);
+  EXPECT_EQ(record->GetMovieFileCount(), 1);
+
+  auto copy = FaceOf<IYolClipCopyInfo>(record.Get());
+  EXPECT_EQ(copy->GetCopyPathCount(), 1u + 3u + 3u);
+  EXPECT_EQ(Text(copy->GetCopyPath(6)), (Root() / "three-3.mp4").wstring());
+
+  auto tags = FaceOf<IYolClipTagTextInfo>(record.Get());
+  ASSERT_TRUE(tags);
+  ASSERT_EQ(tags->GetTagCount(), 2u);
+  EXPECT_EQ(Text(tags->GetTagText(0)), L"alpha");
+  EXPECT_EQ(tags->GetTagType(1), 0);
+  EXPECT_EQ(tags->GetTagType(2), -1);
+}
+
+TEST_F(ClipRecordTest, RecordingTimeSettingOpensNoMovie) {
+  const auto content = Root() / "quick.hdx";
+  PackageSpec spec = MoviePackage(content, 1, 2);
+  spec.channels[0].movies[0][0].file = L"not-a-movie.mp4";
+  PutFile(Root() / "not-a-movie.mp4", 100);
+  ASSERT_EQ(WritePackage(content, spec), S_OK);
+  auto log = RecordingLogWriter::Create();
+  ComPtr<IYolClipInfo> record;
+  ASSERT_EQ(BuildRecord(content, 1, record, nullptr, log.Get()), S_OK);
+  EXPECT_EQ(record->GetMovieFileCount(), 1);
+  EXPECT_EQ(record->GetDuration(), 90);
+  EXPECT_FALSE(log->Mentions(L"file reader open"));
+
+  // With movie durations, a file the reader cannot open is left out.
+  ASSERT_EQ(BuildRecord(content, 0, record, nullptr, log.Get()), S_OK);
+  EXPECT_EQ(record->GetMovieFileCount(), 0);
+  EXPECT_EQ(log->Count(RecordingLogWriter::Level::Warn, L"file reader open failed"), 1);
+}
+
+TEST_F(ClipRecordTest, TitleTypeAndThreeDimensionalFlag) {
+  struct Case {
+    const char* name;
+    LONG version;
+    std::wstring contentName;
+    std::wstring stereo;
+    std::wstring expectedTitle;
+    DWORD expectedType;
+  };
+  const Case cases[] = {
+      {"named", 2, L"Surgery", L"", L"Surgery", kClipTypeContentPackage | kClipTypeStillImage},
+      {"unnamed", 2, L"", L"", L"unnamed", kClipTypeContentPackage | kClipTypeStillImage},
+      {"sideBySide", 3, L"x", L"SBS", L"x", kClipTypeContentPackage | kClipTypeStillImage | kClipType3D},
+      {"sideBySideV1", 1, L"x", L"SBS", L"x", kClipTypeContentPackage | kClipTypeStillImage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto content = Root() / (std::string(c.name) + ".hdx");
+    PutFile(Root() / "still.jpg", 6000);
+    PackageSpec spec;
+    spec.version = c.version;
+    spec.name = c.contentName;
+    ChannelSpec channel;
+    channel.stills = {StillSpec{L"still.jpg", {}, c.stereo}};
+    spec.channels = {channel};
+    ASSERT_EQ(WritePackage(content, spec), S_OK);
+    ComPtr<IYolClipInfo> record;
+    ASSERT_EQ(BuildRecord(content, 1, record), S_OK);
+    EXPECT_EQ(Text(record->GetTitle()), c.expectedTitle);
+    EXPECT_EQ(record->GetClipType(), c.expectedType);
+    auto setter = FaceOf<IYolClipInfoSetter>(record.Get());
+    setter->SetClipType(0x12345);
+    EXPECT_EQ(record->GetClipType(), c.expectedType | 0x2345);
+    EXPECT_EQ(setter->SetFileSize(1), E_NOTIMPL);
+  }
+}
+
+TEST_F(ClipRecordTest, StillsArePlacedByTheirFirstLinkedMovie) {
+  const auto content = Root() / "marks.hdx";
+  for (const char* movie : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) PutMovie(Root() / movie);
+  ChannelSpec channel;
+  channel.movies = {
+      {Movie(L"a.mp4", 2000), Movie(L"b.mp4", 3000)},
+      {Movie(L"c.mp4", 4000)},
+      {Movie(L"d.mp4", 1000, 0.0)},
+  };
+  struct Case {
+    const char* name;
+    std::vector<LinkSpec> links;
+    LONG expected;
+  };
+  const Case cases[] = {
+      {"time offset of index -1", {{1, -1, 500, 99}}, 500},
+      {"first item by frames", {{1, 1, 7, 50}}, 2000},
+      {"second item adds the first", {{1, 2, 7, 25}}, 1000 + 2000},
+      {"second movie adds the first movie", {{2, 1, 7, 0}}, 0 + 5000},
+      {"zero frame rate uses the time offset", {{3, 1, 250, 10}}, 250 + 9000},
+      {"index 0 uses the time offset", {{1, 0, 300, 10}}, 300},
+      {"index below -1 without time offset is unplaced", {{1, -5, std::nullopt, 10}}, -1},
+      {"index past the movies uses the time offset", {{1, 99, 10, 10}}, 10},
+      {"no link is unplaced", {}, -1},
+      {"only the first link counts", {{1, -1, 40, std::nullopt}, {1, -1, 80, std::nullopt}}, 40},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::wstring still = L"s" + std::to_wstring(i) + L".jpg";
+    PutFile(Root() / still, 100);
+    channel.stills.push_back({still, cases[i].links, L""});
+  }
+  PackageSpec spec;
+  spec.channels = {channel};
+  ASSERT_EQ(WritePackage(content, spec), S_OK);
+  ComPtr<IYolClipInfo> record;
+  ASSERT_EQ(BuildRecord(content, 1, record), S_OK);
+  ASSERT_EQ(record->GetChapterCount(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    LPCWSTR path = nullptr;
+    EXPECT_EQ(record->GetChapter(static_cast<ULONG>(i), &path), cases[i].expected) << cases[i].name;
+    EXPECT_EQ(Text(path), (Root() / ("s" + std::to_string(i) + ".jpg")).wstring());
+  }
+}
+
+TEST_F(ClipRecordTest, NamesThatLeaveThePackageFolderAreMissingFiles) {
+  const auto package = Root() / "package";
+  const auto content = package / "rec.hdx";
+  PutMovie(Root() / "outside.mp4");
+  PutMovie(package / "inside.mp4");
+  PutFile(Root() / "secret.jpg", 5000);
+  PackageSpec spec;
+  ChannelSpec channel;
+  channel.thumbnail = L"..\\secret.jpg";
+  channel.movies = {{Movie(L"../outside.mp4"), Movie(L"sub/../inside.mp4"), Movie((Root() / "outside.mp4").wstring())}};
+  spec.channels = {channel};
+  ASSERT_EQ(WritePackage(content, spec), S_OK);
+  auto log = RecordingLogWriter::Create();
+  ComPtr<IYolClipInfo> record;
+  ASSERT_EQ(BuildRecord(content, 1, record, nullptr, log.Get()), S_OK);
+  ASSERT_EQ(record->GetMovieFileCount(), 2);
+  EXPECT_EQ(Text(record->GetMovieFilePath(0)), (package / "inside.mp4").wstring());
+  // An absolute name is the recorder's own choice and stays.
+  EXPECT_EQ(Text(record->GetMovieFilePath(1)), (Root() / "outside.mp4").wstring());
+  EXPECT_EQ(record->GetChapterCount(), 0u);
+  EXPECT_EQ(log->Count(RecordingLogWriter::Level::Warn, L"outside the content folder"), 2);
+}
+
+TEST_F(ClipRecordTest, MedicalInformationAndCommentsAreCopied) {
+  const auto content = Root() / "patient.hdx";
+  PackageSpec spec = MoviePackage(content, 1, 2);
+  spec.patientId = L"P-0042";
+  spec.place = L"Room 3";
+  spec.comments = {L"first", L"", L"second"};
+  ASSERT_EQ(WritePackage(content, spec), S_OK);
+  ComPtr<IYolClipInfo> record;
+  ASSERT_EQ(BuildRecord(content, 1, record), S_OK);
+  auto medical = FaceOf<IYolClipMedicalInfo>(record.Get());
+  ASSERT_TRUE(medical);
+  EXPECT_EQ(Text(medical->GetPatientID()), L"P-0042");
+  EXPECT_EQ(Text(medical->GetOperationRoom()), L"Room 3");
+  EXPECT_EQ(Text(FaceOf<IYolClipAdditionalInfo>(record.Get())->GetComment()), L"first;second");
+}
+
+TEST_F(ClipRecordTest, StopEndsTheBuildWithoutARecord) {
+  const auto content = Root() / "stopped.hdx";
+  ASSERT_EQ(WritePackage(content, MoviePackage(content, 1, 2)), S_OK);
+  platform::Event stop(platform::Event::ResetMode::Manual, true);
+  ComPtr<IYolClipInfo> record;
+  EXPECT_EQ(BuildRecord(content, 0, record, &stop), E_ABORT);
+  EXPECT_FALSE(record);
+}
+
+TEST_F(ClipRecordTest, PresetsAreKeptOncePerId) {
+  const auto content = Root() / "presets.hdx";
+  ASSERT_EQ(WritePackage(content, MoviePackage(content, 1, 2)), S_OK);
+  ComPtr<IYolClipInfo> record;
+  ASSERT_EQ(BuildRecord(content, 1, record), S_OK);
+  auto setter = FaceOf<IYolClipInfoSetter>(record.Get());
+  const GUID other = platform::MakeGuid("99999999-2222-3333-4444-555555555555");
+  setter->AddPreset(L"Other", &other);
+  setter->AddPreset(L"Again", &other);
+  ASSERT_EQ(record->GetPresetCount(), 2u);
+  EXPECT_EQ(Text(record->GetPresetName(1)), L"Other");
+  EXPECT_EQ(record->GetPresetName(2), nullptr);
+  EXPECT_EQ(*record->GetPresetGuid(2), GUID{});
+}
+
+}  // namespace

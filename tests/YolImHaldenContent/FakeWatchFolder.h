@@ -1,0 +1,68 @@
+#pragma once
+// A preset's search folder as the browser hands it to an importer.
+
+#include <string>
+
+#include "YolWatchFolderSetting.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class FakeWatchFolder final : public platform::ComObject<IYolWatchFolderSetting> {
+ public:
+  static platform::ComPtr<FakeWatchFolder> Create(std::wstring path, std::wstring password = L"", INT subFolders = 1) {
+    auto folder = platform::ComPtr<FakeWatchFolder>(new FakeWatchFolder());
+    folder->path_ = std::move(path);
+    folder->password_ = std::move(password);
+    folder->subFolders_ = subFolders;
+    return folder;
+  }
+
+  HRESULT SetCatalogName(LPCWSTR name) override { return Set(catalogName_, name); }
+  LPCWSTR GetCatalogName() override { return catalogName_.c_str(); }
+  HRESULT SetCatalogGuid(const GUID* guid) override {
+    catalogGuid_ = guid ? *guid : GUID{};
+    return S_OK;
+  }
+  const GUID* GetCatalogGuid() override { return &catalogGuid_; }
+  HRESULT SetCatalogInfoManager(IYolCatalogInfoManager* manager) override {
+    manager_ = manager;
+    return S_OK;
+  }
+  IYolCatalogInfoManager* GetCatalogInfoManager() override { return manager_; }
+  HRESULT SetImporterName(LPCWSTR) override { return S_OK; }
+  LPCWSTR GetImporterName() override { return L"Halden Content"; }
+  HRESULT SetImporterGuid(const GUID*) override { return S_OK; }
+  const GUID* GetImporterGuid() override { return &catalogGuid_; }
+  HRESULT SetFolderPath(LPCWSTR path) override { return Set(path_, path); }
+  LPCWSTR GetFolderPath() override { return path_.c_str(); }
+  HRESULT SetUserNamePassword(LPCWSTR, LPCWSTR) override { return S_OK; }
+  HRESULT GetUserNamePassword(LPCWSTR* user, LPCWSTR* password) override {
+    if (!user || !password) return E_POINTER;
+    *user = L"";
+    *password = L"";
+    return S_OK;
+  }
+  HRESULT SetSearchSubFolder(INT search) override {
+    subFolders_ = search;
+    return S_OK;
+  }
+  INT GetSearchSubFolder() override { return subFolders_; }
+  HRESULT SetUserEncryptionPassword(LPCWSTR password) override { return Set(password_, password); }
+  LPCWSTR GetUserEncryptionPassword() override { return password_.c_str(); }
+  HRESULT SetAnalysisPluginName(LPCWSTR) override { return S_OK; }
+  LPCWSTR GetAnalysisPluginName() override { return L""; }
+
+ private:
+  FakeWatchFolder() = default;
+  static HRESULT Set(std::wstring& field, LPCWSTR value) {
+    field = value ? value : L"";
+    return S_OK;
+  }
+
+  std::wstring catalogName_ = L"Preset";
+  GUID catalogGuid_ = platform::MakeGuid("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
+  IYolCatalogInfoManager* manager_ = nullptr;
+  std::wstring path_;
+  std::wstring password_;
+  INT subFolders_ = 1;
+};

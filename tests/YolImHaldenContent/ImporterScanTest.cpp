@@ -1,0 +1,266 @@
+// The content importer plug-in driven by a scripted browser over packages
+// written at test time.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+
+#include "ContentFixture.h"
+#include "FakeWatchFolder.h"
+#include "ScriptedBrowser.h"
+#include "YolClipInfo.h"
+#include "YolImporterPropPage.h"
+
+using platform::ComPtr;
+
+namespace {
+
+class ImporterScanTest : public ContentFixture {
+ protected:
+  void SetUp() override {
+    setenv("XDG_RUNTIME_DIR", (Root() / "runtime").c_str(), 1);
+    browser_ = std::make_unique<ScriptedBrowser>((Root() / "data").wstring());
+    ASSERT_EQ(browser_->Create(), S_OK);
+  }
+  void TearDown() override { browser_.reset(); }
+
+  void AddFolder(const std::filesystem::path& path, const std::wstring& password = L"") {
+    ASSERT_EQ(browser_->Importer()->AddFolder(FakeWatchFolder::Create(path.wstring(), password).Get()), S_OK);
+  }
+  void Package(const std::filesystem::path& content, int channels, LONG version) {
+    std::filesystem::create_directories(content.parent_path());
+    ASSERT_EQ(WritePackage(content, MoviePackage(content, channels, version)), S_OK);
+  }
+  std::set<std::wstring> PublishedPaths() const {
+    std::set<std::wstring> paths;
+    for (const auto& clip : browser_->PublishedClips()) paths.insert(clip.path);
+    return paths;
+  }
+  bool EndedWithDone() const {
+    const std::vector<ULONG> kinds = browser_->Kinds();
+    return kinds.size() >= 2 && kinds[kinds.size() - 2] == CheckClipInfoNotify_Update &&
+           kinds.back() == CheckClipInfoNotify_CheckDone &&
+           std::count(kinds.begin(), kinds.end(), CheckClipInfoNotify_CheckDone) == 1;
+  }
+
+  std::unique_ptr<ScriptedBrowser> browser_;
+};
+
+TEST_F(ImporterScanTest, DescribesItself) {
+  IMPORTER_DESC desc{};
+  ASSERT_EQ(browser_->Importer()->GetImporterDesc(&desc), S_OK);
+  EXPECT_EQ(std::wstring(desc.name), L"Halden Content");
+  EXPECT_EQ(desc.id, platform::MakeGuid("A6748FA3-EA03-4543-ADA4-EB25BFE3951E"));
+  EXPECT_EQ(desc.flags, kImporterFlagEncryptionPassword);
+  ComPtr<IYolImporterPropPage> pages;
+  ASSERT_EQ(browser_->Importer()->QueryInterface(IID_IYolImporterPropPage, pages.ReleaseAndGetVoidAddress()), S_OK);
+  EXPECT_EQ(pages->GetPageCount(), 0);
+  QWidget* page = nullptr;
+  EXPECT_EQ(pages->CreatePage(0, &page), E_INVALIDARG);
+  EXPECT_EQ(pages->DestroyPage(nullptr), 1);
+  EXPECT_EQ(pages->GetIcon(0, 0, nullptr), E_NOTIMPL);
+}
+
+TEST_F(ImporterScanTest, FindsEveryPackageOfTheTreeOnce) {
+  const auto top = Root() / "top";
+  Package(top / "one.hdx", 1, 1);
+  Package(top / "two.hdx", 2, 2);
+  Package(top / "sub" / "three.hdx", 3, 3);
+  Package(top / "UPPER.HDX", 1, 2);
+  Package(top / "x.hdx.bak", 1, 2);
+  Package(top / ".Trash-0" / "files" / "gone.hdx", 1, 2);
+  Package(top / ".Trash" / "gone.hdx", 1, 2);
+  // A link back up the tree is entered once, not for ever.
+  std::filesystem::create_directory_symlink("..", top / "sub" / "loop");
+  AddFolder(top);
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_TRUE(EndedWithDone());
+  const std::set<std::wstring> expected{(top / "one.hdx").wstring(), (top / "two.hdx").wstring(),
+                                        (top / "sub" / "three.hdx").wstring(), (top / "UPPER.HDX").wstring()};
+  EXPECT_EQ(PublishedPaths(), expected);
+  EXPECT_EQ(browser_->PublishedClips().size(), 4u);
+  EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Debug,
+                                  L"not halden content file - skip " + (top / "x.hdx.bak").wstring()),
+            1);
+  EXPECT_FALSE(browser_->Log().Mentions(L"gone.hdx"));
+  auto three = browser_->FindByPath((top / "sub" / "three.hdx").wstring());
+  ASSERT_TRUE(three);
+  ComPtr<IYolClipMultiChannelMovieInfo> channels;
+  ASSERT_EQ(three->QueryInterface(IID_IYolClipMultiChannelMovieInfo, channels.ReleaseAndGetVoidAddress()), S_OK);
+  EXPECT_EQ(channels->GetChannelCount(), 3u);
+
+  // A second check confirms every package and changes nothing.
+  const auto before = browser_->PublishedClips();
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_EQ(PublishedPaths(), expected);
+  EXPECT_EQ(browser_->PublishedClips().size(), before.size());
+}
+
+TEST_F(ImporterScanTest, ProtectedPackagesNeedTheFoldersPassword) {
+  const auto right = Root() / "right";
+  const auto wrong = Root() / "wrong";
+  for (const auto& folder : {right, wrong}) {
+    const auto content = folder / "secret.hdx";
+    std::filesystem::create_directories(folder);
+    PackageSpec spec = MoviePackage(content, 1, 2);
+    spec.password = L"open sesame";
+    spec.patientId = L"P-7";
+    ASSERT_EQ(WritePackage(content, spec), S_OK);
+  }
+  AddFolder(right, L"open sesame");
+  AddFolder(wrong, L"guess");
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_EQ(PublishedPaths(), std::set<std::wstring>{(right / "secret.hdx").wstring()});
+  EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Warn, L"content parser read failed"), 1);
+  EXPECT_FALSE(browser_->Log().Mentions(L"open sesame"));
+  EXPECT_FALSE(browser_->Log().Mentions(L"guess"));
+}
+
+TEST_F(ImporterScanTest, ACopyWithTheSameChecksumIsListedUnderARaisedKey) {
+  // Movie files too short to receive the path: the copy sums the same.
+  const auto first = Root() / "first";
+  const auto second = Root() / "second";
+  for (const auto& folder : {first, second}) {
+    PutFile(folder / "tiny.mp4", 100, 5);
+    PackageSpec spec;
+    spec.version = 1;
+    ChannelSpec channel;
+    channel.movies = {{Movie(L"tiny.mp4")}};
+    spec.channels = {channel};
+    ASSERT_EQ(WritePackage(folder / "rec.hdx", spec), S_OK);
+  }
+  AddFolder(first);
+  AddFolder(second);
+  ASSERT_TRUE(browser_->RunCheck());
+  auto original = browser_->FindByPath((first / "rec.hdx").wstring());
+  auto copy = browser_->FindByPath((second / "rec.hdx").wstring());
+  ASSERT_TRUE(original && copy);
+  const DWORD key = static_cast<DWORD>(original->GetCheckSum());
+  EXPECT_EQ(static_cast<DWORD>(copy->GetCheckSum()), key + 4096);
+  std::set<DWORD> published;
+  for (const auto& clip : browser_->PublishedClips()) published.insert(clip.checkSum);
+  EXPECT_EQ(published, (std::set<DWORD>{key, key + 4096}));
+
+  // Removing the copy removes the copy alone.
+  ASSERT_EQ(browser_->Importer()->RemoveClip(copy.Get()), S_OK);
+  EXPECT_EQ(PublishedPaths(), std::set<std::wstring>{(first / "rec.hdx").wstring()});
+}
+
+TEST_F(ImporterScanTest, OverlappingFoldersKeepTheClip) {
+  const auto outer = Root() / "outer";
+  Package(outer / "inner" / "rec.hdx", 1, 2);
+  AddFolder(outer);
+  AddFolder(outer / "inner");
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_EQ(PublishedPaths(), std::set<std::wstring>{(outer / "inner" / "rec.hdx").wstring()});
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_EQ(PublishedPaths(), std::set<std::wstring>{(outer / "inner" / "rec.hdx").wstring()});
+}
+
+TEST_F(ImporterScanTest, AChangedPackageKeepsItsLabelsAndTitle) {
+  const auto folder = Root() / "changing";
+  const auto content = folder / "rec.hdx";
+  Package(content, 1, 2);
+  AddFolder(folder);
+  ASSERT_TRUE(browser_->RunCheck());
+  auto old = browser_->FindByPath(content.wstring());
+  ASSERT_TRUE(old);
+  const LONG oldSum = old->GetCheckSum();
+  ComPtr<IYolClipAdditionalInfo> oldInfo;
+  ASSERT_EQ(old->QueryInterface(IID_IYolClipAdditionalInfo, oldInfo.ReleaseAndGetVoidAddress()), S_OK);
+  oldInfo->SetLabel(kClipLabel2);
+  oldInfo->SetHideFlag(1);
+  ComPtr<IYolClipInfoSetter> setter;
+  ASSERT_EQ(old->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress()), S_OK);
+  setter->SetTitle(L"Given by the user");
+
+  PackageSpec changed = MoviePackage(content, 1, 2);
+  changed.name = L"A new name that changes the file";
+  ASSERT_EQ(WritePackage(content, changed), S_OK);
+  ASSERT_TRUE(browser_->RunCheck());
+  const auto clips = browser_->PublishedClips();
+  ASSERT_EQ(clips.size(), 1u);
+  EXPECT_NE(static_cast<LONG>(clips[0].checkSum), oldSum);
+  auto renewed = browser_->FindByPath(content.wstring());
+  ASSERT_TRUE(renewed);
+  EXPECT_EQ(std::wstring(renewed->GetTitle()), L"Given by the user");
+  ComPtr<IYolClipAdditionalInfo> info;
+  ASSERT_EQ(renewed->QueryInterface(IID_IYolClipAdditionalInfo, info.ReleaseAndGetVoidAddress()), S_OK);
+  EXPECT_EQ(info->GetLabel(), kClipLabel2);
+  EXPECT_EQ(info->GetHideFlag(), 0);
+  EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Info, L"but hdx is updated"), 1);
+}
+
+TEST_F(ImporterScanTest, AnOfflineFolderKeepsItsClips) {
+  const auto share = Root() / "share";
+  Package(share / "rec.hdx", 1, 2);
+  Package(Root() / "local" / "here.hdx", 1, 2);
+  AddFolder(share);
+  AddFolder(Root() / "local");
+  ASSERT_TRUE(browser_->RunCheck());
+  ASSERT_EQ(PublishedPaths().size(), 2u);
+  std::filesystem::rename(share, Root() / "share-away");
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_EQ(PublishedPaths(),
+            (std::set<std::wstring>{(share / "rec.hdx").wstring(), (Root() / "local" / "here.hdx").wstring()}));
+}
+
+TEST_F(ImporterScanTest, KnownPackagesAreConfirmedNewestFirstAfterTheNewOnes) {
+  const auto folder = Root() / "dated";
+  const char* names[] = {"old.hdx", "newest.hdx", "middle.hdx"};
+  const int ages[] = {300, 10, 100};
+  for (const char* name : names) Package(folder / name, 1, 2);
+  AddFolder(folder);
+  ASSERT_TRUE(browser_->RunCheck());
+  for (int i = 0; i < 3; ++i)
+    std::filesystem::last_write_time(folder / names[i],
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::seconds(ages[i]));
+  Package(folder / "fresh.hdx", 1, 2);
+  ASSERT_TRUE(browser_->RunCheck());
+  std::vector<std::wstring> order;
+  for (const auto& line : browser_->Log().Lines()) {
+    const std::wstring mark = L"file check thread - ParseClip ";
+    const auto at = line.text.find(mark);
+    if (at != std::wstring::npos)
+      order.push_back(std::filesystem::path(line.text.substr(at + mark.size())).filename().wstring());
+  }
+  ASSERT_GE(order.size(), 4u);
+  const std::vector<std::wstring> secondCheck(order.end() - 4, order.end());
+  EXPECT_EQ(secondCheck, (std::vector<std::wstring>{L"fresh.hdx", L"newest.hdx", L"middle.hdx", L"old.hdx"}));
+}
+
+TEST_F(ImporterScanTest, AStoppedCheckSendsNoUpdateAndRemovesNothing) {
+  const auto folder = Root() / "many";
+  Package(folder / "known.hdx", 1, 2);
+  AddFolder(folder);
+  ASSERT_TRUE(browser_->RunCheck());
+  for (int i = 0; i < 40; ++i) Package(folder / ("new" + std::to_string(i) + ".hdx"), 1, 2);
+
+  // The check waits at its first package until the stop is under way.
+  std::mutex gate;
+  std::condition_variable opened;
+  bool reached = false;
+  bool release = false;
+  browser_->onParsing = [&](const wchar_t* text) {
+    if (!std::wstring_view(text).ends_with(L".hdx")) return;
+    std::unique_lock<std::mutex> held(gate);
+    if (reached) return;
+    reached = true;
+    opened.notify_all();
+    opened.wait(held, [&] { return release; });
+  };
+  ASSERT_TRUE(browser_->StartCheck());
+  {
+    std::unique_lock<std::mutex> held(gate);
+    opened.wait(held, [&] { return reached; });
+    release = true;
+    opened.notify_all();
+  }
+  browser_->Importer()->StopCheck();
+  EXPECT_TRUE(browser_->Kinds().empty());
+  EXPECT_EQ(PublishedPaths(), std::set<std::wstring>{(folder / "known.hdx").wstring()});
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include "PackageWriter.h"
+
+#include <fstream>
+
+#include "common/ContentParserClient.h"
+#include "platform/com/ComPtr.h"
+
+using platform::ComPtr;
+
+namespace {
+
+template <typename Face>
+ComPtr<Face> Query(IUnknown* object) {
+  ComPtr<Face> face;
+  object->QueryInterface(platform::IidOf<Face>(), face.ReleaseAndGetVoidAddress());
+  return face;
+}
+
+HRESULT AddRemarks(IUnknown* element, const std::vector<std::wstring>& remarks) {
+  auto list = Query<IHdpCommonRemark>(element);
+  if (!list) return E_NOINTERFACE;
+  LONG index = 1;
+  for (const std::wstring& remark : remarks) list->AddRemark(index++, L"tag", remark.c_str());
+  return S_OK;
+}
+
+HRESULT WriteMovies(IHdpChannel* channel, const ChannelSpec& spec) {
+  LONG id = 1;
+  for (const auto& items : spec.movies) {
+    ComPtr<IHdpMovie> movie;
+    HRESULT hr = channel->CreateMovie(movie.ReleaseAndGetAddressOf());
+    if (FAILED(hr)) return hr;
+    movie->SetId(id++);
+    LONG index = 1;
+    for (const MovieItemSpec& itemSpec : items) {
+      ComPtr<IHdpMovieItem> item;
+      if (FAILED(hr = movie->CreateMovieItem(item.ReleaseAndGetAddressOf()))) return hr;
+      item->SetIndex(index++);
+      if (!itemSpec.file.empty()) item->SetMovieFile(itemSpec.file.c_str());
+      item->SetDuration(itemSpec.statedDurationMs);
+      ComPtr<IHdpVideo> video;
+      if (SUCCEEDED(item->CreateVideo(video.ReleaseAndGetAddressOf()))) {
+        if (itemSpec.frameRate) video->SetFrameRate(*itemSpec.frameRate);
+        if (!itemSpec.stereoscopics.empty())
+          if (auto video2 = Query<IHdpVideo2>(video.Get())) video2->SetStereoscopics(itemSpec.stereoscopics.c_str());
+        item->SetVideo(video.Get());
+      }
+      if (FAILED(hr = movie->AddMovieItem(item.Get()))) return hr;
+    }
+    if (FAILED(hr = channel->AddMovie(movie.Get()))) return hr;
+  }
+  return S_OK;
+}
+
+HRESULT WriteStills(IHdpChannel* channel, const ChannelSpec& spec) {
+  if (spec.stills.empty()) return S_OK;
+  ComPtr<IHdpMark> mark;
+  HRESULT hr = channel->CreateMark(mark.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return hr;
+  for (const StillSpec& stillSpec : spec.stills) {
+    ComPtr<IHdpMarkItem> item;
+    if (FAILED(hr = mark->CreateMarkItem(item.ReleaseAndGetAddressOf()))) return hr;
+    if (!stillSpec.file.empty()) item->SetMarkFile(stillSpec.file.c_str());
+    if (!stillSpec.stereoImageType.empty())
+      if (auto item2 = Query<IHdpMarkItem2>(item.Get())) item2->SetStereoImageType(stillSpec.stereoImageType.c_str());
+    for (const LinkSpec& linkSpec : stillSpec.links) {
+      ComPtr<IHdpLinkedMovie> link;
+      if (FAILED(hr = item->CreateLinkedMovie(link.ReleaseAndGetAddressOf()))) return hr;
+      link->SetIdAndIndex(linkSpec.movieId, linkSpec.itemIndex);
+      if (linkSpec.timeOffset) link->SetTimeOffset(*linkSpec.timeOffset);
+      if (linkSpec.frameOffset) link->SetFrameOffset(*linkSpec.frameOffset);
+      if (FAILED(hr = item->AddLinkedMovie(link.Get()))) return hr;
+    }
+    if (FAILED(hr = mark->AddMarkItem(item.Get()))) return hr;
+  }
+  return channel->AddMark(mark.Get());
+}
+
+HRESULT WriteAdditional(IPaxContentParser* document, const PackageSpec& spec) {
+  ComPtr<IHdpAdditionalInfo> additional;
+  HRESULT hr = document->GetAdditionalInfo(additional.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return hr;
+  // Password protection covers the additional information's texts.
+  if (!spec.password.empty())
+    if (auto protection = Query<IHdpAdditionalInfo2>(additional.Get())) protection->SetEncryption(2);
+  if (!spec.place.empty() || !spec.comments.empty()) {
+    ComPtr<IHdpCommonInfo> common;
+    if (FAILED(hr = additional->CreateCommonInfo(common.ReleaseAndGetAddressOf()))) return hr;
+    if (!spec.place.empty()) common->SetPlace(spec.place.c_str());
+    auto comments = Query<IHdpCommonInfo2>(common.Get());
+    for (const std::wstring& text : spec.comments) {
+      ComPtr<IHdpCommentInfo> comment;
+      if (!comments || FAILED(hr = comments->CreateCommentInfo(comment.ReleaseAndGetAddressOf()))) return E_FAIL;
+      comment->SetComment(text.c_str());
+      comments->AddCommentInfo(comment.Get());
+    }
+    if (FAILED(hr = additional->SetCommonInfo(common.Get()))) return hr;
+  }
+  if (!spec.patientId.empty()) {
+    ComPtr<IHdpMedicalInfo> medical;
+    if (FAILED(hr = additional->CreateMedicalInfo(medical.ReleaseAndGetAddressOf()))) return hr;
+    medical->SetPatientID(spec.patientId.c_str());
+    if (FAILED(hr = additional->SetMedicalInfo(medical.Get()))) return hr;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT WritePackage(const std::filesystem::path& contentFile, const PackageSpec& spec) {
+  static CContentParserClient client;
+  HRESULT hr = client.IsLoaded() ? S_OK : client.Load();
+  if (FAILED(hr)) return hr;
+  ComPtr<IPaxContentParser> document;
+  if (FAILED(hr = client.CreateDocument(document.ReleaseAndGetAddressOf()))) return hr;
+  if (auto versioned = Query<IPaxContentParser2>(document.Get())) versioned->SetVersion(spec.version);
+  ComPtr<IHdpContent> content;
+  if (FAILED(hr = document->GetContent(content.ReleaseAndGetAddressOf()))) return hr;
+  if (!spec.name.empty()) content->SetName(spec.name.c_str());
+  if (spec.start) content->SetStartTime(&*spec.start);
+  if (spec.end) content->SetEndTime(&*spec.end);
+  for (const ChannelSpec& channelSpec : spec.channels) {
+    ComPtr<IHdpChannel> channel;
+    if (FAILED(hr = document->CreateChannel(channel.ReleaseAndGetAddressOf()))) return hr;
+    if (!channelSpec.thumbnail.empty()) channel->SetThumbnailFile(channelSpec.thumbnail.c_str());
+    if (FAILED(hr = WriteMovies(channel.Get(), channelSpec)) || FAILED(hr = WriteStills(channel.Get(), channelSpec)))
+      return hr;
+    if (!channelSpec.remarks.empty()) AddRemarks(channel.Get(), channelSpec.remarks);
+    if (FAILED(hr = document->AddChannel(channel.Get()))) return hr;
+  }
+  if (FAILED(hr = WriteAdditional(document.Get(), spec))) return hr;
+  const std::wstring path = contentFile.wstring();
+  if (!spec.password.empty()) {
+    auto protectedSave = Query<IPaxContentParser3>(document.Get());
+    return protectedSave ? protectedSave->Save(path.c_str(), spec.password.c_str()) : E_NOINTERFACE;
+  }
+  return document->Save(path.c_str());
+}
+
+void WriteBytes(const std::filesystem::path& path, std::size_t count, unsigned seed) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  unsigned value = seed * 2654435761u + 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    value = value * 1103515245u + 12345u;
+    out.put(static_cast<char>((value >> 16) & 0xFF));
+  }
+}
+
+SYSTEMTIME MakeTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+  SYSTEMTIME time{};
+  time.wYear = year;
+  time.wMonth = month;
+  time.wDay = day;
+  time.wHour = hour;
+  time.wMinute = minute;
+  time.wSecond = second;
+  return time;
+}

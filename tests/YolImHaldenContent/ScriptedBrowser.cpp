@@ -1,0 +1,91 @@
+#include "ScriptedBrowser.h"
+
+#include <chrono>
+
+ScriptedBrowser::ScriptedBrowser(std::wstring dataFolder)
+    : product_(FakeProduct::Create(std::move(dataFolder))), log_(RecordingLogWriter::Create()) {}
+
+ScriptedBrowser::~ScriptedBrowser() {
+  if (importer_) importer_->StopCheck();
+  importer_.Reset();
+  // The reader engine the plug-in brings in keeps process-wide state;
+  // unloading would leave it unreachable rather than freed.
+  module_.Leak();
+}
+
+HRESULT ScriptedBrowser::Create() {
+  HRESULT hr = module_.Load(L"YolImHaldenContent.yoli");
+  if (FAILED(hr)) return hr;
+  auto create = module_.Export<CreateYolImporterFunction>(kCreateYolImporterExport);
+  if (!create) return E_FAIL;
+  return create(importer_.ReleaseAndGetAddressOf(), product_.Get(), log_.Get());
+}
+
+HRESULT ScriptedBrowser::Callback(IYolImporter* importer, ULONG kind, const wchar_t* text, void* context) {
+  auto* self = static_cast<ScriptedBrowser*>(context);
+  if (kind == CheckClipInfoNotify_Parsing) {
+    if (self->onParsing && text && *text) self->onParsing(text);
+    return S_OK;
+  }
+  if (kind == CheckClipInfoNotify_Update) importer->CommitCheck();
+  std::lock_guard<std::mutex> held(self->lock_);
+  self->kinds_.push_back(kind);
+  if (kind == CheckClipInfoNotify_CheckDone) {
+    self->checkDone_ = true;
+    self->done_.notify_all();
+  }
+  return S_OK;
+}
+
+bool ScriptedBrowser::StartCheck() {
+  {
+    std::lock_guard<std::mutex> held(lock_);
+    kinds_.clear();
+    checkDone_ = false;
+  }
+  return SUCCEEDED(importer_->StartCheck(&Callback, this));
+}
+
+bool ScriptedBrowser::RunCheck() {
+  if (!StartCheck()) return false;
+  {
+    // Generous: the check reads media on a loaded machine.
+    std::unique_lock<std::mutex> held(lock_);
+    done_.wait_for(held, std::chrono::minutes(5), [&] { return checkDone_; });
+  }
+  importer_->StopCheck();
+  std::lock_guard<std::mutex> held(lock_);
+  return checkDone_;
+}
+
+std::vector<ULONG> ScriptedBrowser::Kinds() const {
+  std::lock_guard<std::mutex> held(lock_);
+  return kinds_;
+}
+
+int ScriptedBrowser::UpdateCount() const {
+  std::lock_guard<std::mutex> held(lock_);
+  int count = 0;
+  for (const ULONG kind : kinds_) count += kind == CheckClipInfoNotify_Update;
+  return count;
+}
+
+std::vector<ScriptedBrowser::Published> ScriptedBrowser::PublishedClips() const {
+  std::vector<Published> clips;
+  const ULONG count = importer_->GetClipCount();
+  for (ULONG i = 0; i < count; ++i) {
+    platform::ComPtr<IYolClipInfo> clip;
+    if (FAILED(importer_->GetClip(i, clip.ReleaseAndGetAddressOf()))) continue;
+    clips.push_back({clip->GetProjectPath(), clip->GetTitle(), static_cast<DWORD>(clip->GetCheckSum())});
+  }
+  return clips;
+}
+
+platform::ComPtr<IYolClipInfo> ScriptedBrowser::FindByPath(const std::wstring& path) const {
+  const ULONG count = importer_->GetClipCount();
+  for (ULONG i = 0; i < count; ++i) {
+    platform::ComPtr<IYolClipInfo> clip;
+    if (SUCCEEDED(importer_->GetClip(i, clip.ReleaseAndGetAddressOf())) && path == clip->GetProjectPath()) return clip;
+  }
+  return nullptr;
+}
