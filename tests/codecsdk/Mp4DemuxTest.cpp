@@ -218,9 +218,9 @@ class Mp4StreamParserTest : public Mp4DemuxTest {
   static void ExpectSeeks(const char* name, const std::vector<DirectSample>& samples);
 };
 
-// Audio samples are the file's bytes; H.264 samples come in Annex B form:
-// start codes in place of the length fields, and the parameter sets before
-// each sync sample.
+// AAC samples are the file's bytes behind an ADTS header that states the
+// frame's length; H.264 samples come in Annex B form: start codes in place
+// of the length fields, and the parameter sets before each sync sample.
 TEST_F(Mp4StreamParserTest, EachStreamAloneGivesItsSamplesInDecodeOrder) {
   for (const std::int32_t stream : {0, 1}) {
     SCOPED_TRACE(stream);
@@ -237,7 +237,14 @@ TEST_F(Mp4StreamParserTest, EachStreamAloneGivesItsSamplesInDecodeOrder) {
       EXPECT_EQ(sample.sync, want.sync);
       const std::string data(reinterpret_cast<const char*>(sample.data), sample.size);
       if (stream == 1) {
-        EXPECT_TRUE(data == want.data);
+        ASSERT_EQ(data.size(), want.data.size() + 7);
+        EXPECT_EQ(static_cast<std::uint8_t>(data[0]), 0xFF);
+        EXPECT_EQ(static_cast<std::uint8_t>(data[1]), 0xF1);
+        const std::size_t stated = (static_cast<std::size_t>(data[3] & 0x03) << 11) |
+                                   (static_cast<std::size_t>(static_cast<std::uint8_t>(data[4])) << 3) |
+                                   (static_cast<std::size_t>(static_cast<std::uint8_t>(data[5])) >> 5);
+        EXPECT_EQ(stated, data.size());
+        EXPECT_TRUE(data.substr(7) == want.data);
         continue;
       }
       EXPECT_EQ(data.substr(0, 4), std::string("\0\0\0\1", 4));
