@@ -77,8 +77,7 @@ class CurrentContext {
 }  // namespace
 
 HRESULT CNvDecBridge::CreateInstance(IMCLLVideoDecoder** out, UINT formatCode, const codecsdk::McVideoFormat* format,
-                                     UINT flags, ID3D11Device* device, IMCLLDemuxerCallback* source,
-                                     IRovaLogger* logger) {
+                                     UINT, ID3D11Device* device, IMCLLDemuxerCallback* source, IRovaLogger* logger) {
   const CRovaLog log(logger);
   log.Info(L"CNvDecBridge::CreateInstance()");
   if (!out || !format || !source) return E_POINTER;
@@ -92,13 +91,13 @@ HRESULT CNvDecBridge::CreateInstance(IMCLLVideoDecoder** out, UINT formatCode, c
           return E_FAIL;
         }
       },
-      formatCode, flags, source, logger);
+      formatCode, source, logger);
   if (hr == E_OUTOFMEMORY) log.Error(L"new CNvDecBridge() exception");
   return hr;
 }
 
-CNvDecBridge::CNvDecBridge(UINT formatCode, UINT flags, IMCLLDemuxerCallback* source, IRovaLogger* logger)
-    : log_(logger), source_(source), flags_(flags), formatCode_(formatCode) {}
+CNvDecBridge::CNvDecBridge(UINT formatCode, IMCLLDemuxerCallback* source, IRovaLogger* logger)
+    : log_(logger), source_(source), formatCode_(formatCode) {}
 
 CNvDecBridge::~CNvDecBridge() {
   StopDecodeThread();

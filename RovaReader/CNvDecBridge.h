@@ -29,7 +29,7 @@ class CNvDecBridge final : public platform::ComObject<IMCLLVideoDecoder> {
                                 const platform::codecsdk::McVideoFormat* format, UINT flags, ID3D11Device* device,
                                 IMCLLDemuxerCallback* source, IRovaLogger* logger);
 
-  CNvDecBridge(UINT formatCode, UINT flags, IMCLLDemuxerCallback* source, IRovaLogger* logger);
+  CNvDecBridge(UINT formatCode, IMCLLDemuxerCallback* source, IRovaLogger* logger);
   ~CNvDecBridge() override;
 
   HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
@@ -56,7 +56,6 @@ class CNvDecBridge final : public platform::ComObject<IMCLLVideoDecoder> {
 
   const CRovaLog log_;
   const platform::ComPtr<IMCLLDemuxerCallback> source_;
-  const UINT flags_;
   const UINT formatCode_;
   platform::ComPtr<IRovaVideoInfo> videoInfo_;
   platform::ComPtr<IRovaVideoStreamInfo> streamInfo_;

@@ -93,7 +93,7 @@ bool NominalAspectRatio(int width, int height, int sarWidth, int sarHeight, int*
 }  // namespace
 
 HRESULT CQSVDecoder::CreateInstance(IMCLLVideoDecoder** out, UINT formatCode, const codecsdk::McVideoFormat* format,
-                                    UINT flags, void*, IMCLLDemuxerCallback* source, IRovaLogger* logger) {
+                                    UINT, void*, IMCLLDemuxerCallback* source, IRovaLogger* logger) {
   const CRovaLog log(logger);
   log.Info(L"CQSVDecoder::CreateInstance()");
   if (!out || !format || !source) return E_POINTER;
@@ -107,13 +107,13 @@ HRESULT CQSVDecoder::CreateInstance(IMCLLVideoDecoder** out, UINT formatCode, co
           return E_FAIL;
         }
       },
-      formatCode, flags, source, logger);
+      formatCode, source, logger);
   if (hr == E_OUTOFMEMORY) log.Error(L"new CQSVDecoder() exception");
   return hr;
 }
 
-CQSVDecoder::CQSVDecoder(UINT formatCode, UINT flags, IMCLLDemuxerCallback* source, IRovaLogger* logger)
-    : log_(logger), source_(source), flags_(flags), formatCode_(formatCode) {}
+CQSVDecoder::CQSVDecoder(UINT formatCode, IMCLLDemuxerCallback* source, IRovaLogger* logger)
+    : log_(logger), source_(source), formatCode_(formatCode) {}
 
 CQSVDecoder::~CQSVDecoder() {
   log_.Info(L"CQSVDecoder::Uninit() begin");

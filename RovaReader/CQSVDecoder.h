@@ -31,7 +31,7 @@ class CQSVDecoder final : public platform::ComObject<IMCLLVideoDecoder> {
                                 const platform::codecsdk::McVideoFormat* format, UINT flags, void* device,
                                 IMCLLDemuxerCallback* source, IRovaLogger* logger);
 
-  CQSVDecoder(UINT formatCode, UINT flags, IMCLLDemuxerCallback* source, IRovaLogger* logger);
+  CQSVDecoder(UINT formatCode, IMCLLDemuxerCallback* source, IRovaLogger* logger);
   ~CQSVDecoder() override;
 
   HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
@@ -71,7 +71,6 @@ class CQSVDecoder final : public platform::ComObject<IMCLLVideoDecoder> {
 
   const CRovaLog log_;
   const platform::ComPtr<IMCLLDemuxerCallback> source_;
-  const UINT flags_;
   const UINT formatCode_;
   platform::ComPtr<IRovaVideoInfo> videoInfo_;
   platform::ComPtr<IRovaVideoStreamInfo> streamInfo_;

@@ -658,7 +658,7 @@ TEST(SoftwareDecoderFactory, FormatsGetTheirSoftwareDecoder) {
     ComPtr<IRovaVideoStreamInfo> stream;
     ASSERT_EQ(decoder->GetVideoStreamInfo(stream.ReleaseAndGetAddressOf()), S_OK);
     EXPECT_EQ(static_cast<UINT>(stream->GetFormatCode()), code);
-    EXPECT_EQ(make(code, RovaOpen_Nvdec, decoder), E_FAIL) << code;
+    EXPECT_EQ(make(code, RovaOpen_Nvdec, decoder), ROVA_E_CUDA_INIT) << code;
   }
   for (const UINT code : {kVideoFormatMpeg4, kVideoFormatMotionJpeg}) {
     for (const UINT flags : {0u, static_cast<UINT>(RovaOpen_Nvdec)}) {
