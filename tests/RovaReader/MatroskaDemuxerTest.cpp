@@ -359,6 +359,30 @@ TEST_F(MatroskaFileTest, MatroskaReadersOfferNoKeyFrameAccess) {
   EXPECT_EQ(platform::QueryAs<IRovaFileReader6>(reader.Get()), nullptr);
 }
 
+// The sound outlasts the pictures by half a second: the last frame, read
+// first, has no picture near it.
+TEST_F(MatroskaFileTest, AFrameFarPastTheLastPictureIsBlackAtTheEnd) {
+  for (const UINT flags : {0u, static_cast<UINT>(RovaOpen_TimeAddressed)}) {
+    const auto reader = Open(FileNamed("H264AudioLate.mkv"), flags);
+    ASSERT_EQ(lastOpen_, S_OK);
+    INT frames = 0;
+    ASSERT_EQ(reader->GetTotalFrames(&frames), S_OK);
+    ComPtr<IRovaVideoInfo> format;
+    ASSERT_EQ(reader->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
+    ComPtr<IRovaVideoFrame> frame;
+    ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
+    ASSERT_EQ(reader->GetVideoBuffer(frames - 1, VideoFourCC_I420, frame.Get(), 0), S_FALSE) << flags;
+    const Bytes planes = PackedPlanes(frame.Get());
+    const auto luma = static_cast<std::ptrdiff_t>(format->GetWidth() * format->GetHeight());
+    ASSERT_GE(planes.size(), static_cast<std::size_t>(luma));
+    EXPECT_EQ(std::count(planes.begin(), planes.begin() + luma, 16), luma) << flags;
+    if (flags == RovaOpen_TimeAddressed) {
+      // The time asked for is the time reported.
+      EXPECT_EQ(PictureTime(frame.Get()), static_cast<INT64>(frames - 1) * 1001 * 27'000'000 / 30000) << flags;
+    }
+  }
+}
+
 TEST_F(MatroskaFileTest, TheTracksFieldOrderReachesTheVideoFormat) {
   const std::pair<const char*, INT> cases[] = {{"H264Interlaced.mkv", 0}, {"H264Aac.mkv", 2}};
   for (const auto& [name, fieldOrder] : cases) {
