@@ -347,6 +347,16 @@ TEST_F(MatroskaFileTest, FilesWithoutADecoderForTheirSoundOpenSilent) {
   EXPECT_EQ(reader->GetAudioInfo(audio.ReleaseAndGetAddressOf()), E_INVALIDARG);
 }
 
+TEST_F(MatroskaFileTest, FilesWithoutADecodableVideoTrackDoNotOpen) {
+  Open({"Ffv1.mkv", kPicture, {"-c:v", "ffv1"}, false});
+  EXPECT_EQ(lastOpen_, ROVA_E_NOT_SUPPORTED);
+  EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Warn, L"unknown subtype"));
+  Open({"SoundOnly.mka", kSound, {"-c:a", "aac"}, false});
+  EXPECT_EQ(lastOpen_, E_FAIL);
+  EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Error,
+                                L"IMFSourceReader::GetNativeMediaType(MF_SOURCE_READER_FIRST_VIDEO_STREAM) failed"));
+}
+
 TEST_F(MatroskaFileTest, TooFewPicturesToMeasureARateFailTheOpen) {
   Open({"TwoUntimed.mkv", kPicture, {"-c:v", "libx264", "-frames:v", "2", "-r", "1000", "-vsync", "vfr"}, false});
   EXPECT_EQ(lastOpen_, ROVA_E_NOT_SUPPORTED);
