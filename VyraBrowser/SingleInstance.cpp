@@ -7,6 +7,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <cerrno>
 #include <cstdlib>
 
@@ -15,6 +16,8 @@ namespace {
 constexpr char kRaiseRequest[] = "raise\n";
 constexpr qint64 kRaiseRequestSize = sizeof(kRaiseRequest) - 1;
 constexpr int kSendWaitMs = 2000;
+// A peer that has not sent its request by then is dropped.
+constexpr int kRequestWaitMs = 2000;
 
 // The folder exists as a folder of ours that nobody else can write.
 bool IsPrivateFolder(const std::string& folder) {
@@ -70,6 +73,7 @@ bool SingleInstance::Listen(std::function<void()> onRaise) {
 void SingleInstance::ServeConnection() {
   while (QLocalSocket* connection = server_->nextPendingConnection()) {
     connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+    QTimer::singleShot(kRequestWaitMs, connection, [connection] { connection->abort(); });
     connect(connection, &QLocalSocket::readyRead, this, [this, connection] {
       if (connection->bytesAvailable() < kRaiseRequestSize) return;
       const QByteArray request = connection->read(kRaiseRequestSize + 1);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -94,17 +96,23 @@ class LauncherProcesses : public testing::Test {
     return true;
   }
 
-  // Speaks to the running instance's socket as another program of the user might.
-  void SendToSocket(const std::string& bytes) const {
+  // A connection to the running instance's socket, as another program of
+  // the user might make; -1 when it cannot be made.
+  int ConnectToSocket() const {
     const std::string path = (runtime_ / "Zarvo" / (std::string(kSingleInstanceName) + ".socket")).string();
-    const int peer = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(peer, 0);
+    const int peer = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    ASSERT_LT(path.size(), sizeof(address.sun_path));
-    path.copy(address.sun_path, path.size());
-    ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(write(peer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    path.copy(address.sun_path, std::min(path.size(), sizeof(address.sun_path) - 1));
+    if (peer >= 0 && connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) return peer;
+    if (peer >= 0) close(peer);
+    return -1;
+  }
+
+  void SendToSocket(const std::string& bytes) const {
+    const int peer = ConnectToSocket();
+    ASSERT_GE(peer, 0);
+    EXPECT_EQ(write(peer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     close(peer);
   }
 
@@ -144,6 +152,21 @@ TEST_F(LauncherProcesses, ASecondInstanceRaisesTheFirstAndEnds) {
   ASSERT_NE(destroyed, std::string::npos);
   EXPECT_LT(destroyed, end);
   EXPECT_EQ(log.find("INFO", end), std::string::npos) << "the end line is the last one";
+}
+
+TEST_F(LauncherProcesses, APeerThatSendsNothingIsDropped) {
+  const pid_t first = Start({});
+  ASSERT_TRUE(WaitForCount("initialize 2nd session done", 1)) << Log();
+  const int silent = ConnectToSocket();
+  ASSERT_GE(silent, 0);
+  pollfd wait{silent, POLLIN, 0};
+  ASSERT_EQ(poll(&wait, 1, static_cast<int>(std::chrono::milliseconds(kWaitCap).count())), 1);
+  char byte = 0;
+  EXPECT_EQ(read(silent, &byte, 1), 0) << "the instance ends the connection";
+  close(silent);
+  ASSERT_EQ(kill(first, SIGTERM), 0);
+  EXPECT_EQ(Wait(first), 0);
+  EXPECT_EQ(Count("raise request received"), 0);
 }
 
 TEST_F(LauncherProcesses, TheLockAndSocketArePrivateToTheUser) {
