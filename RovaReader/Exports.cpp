@@ -1,6 +1,7 @@
 // The reader engine's exports.
 
 #include "RovaReader.h"
+#include "RovaReader/CDecoderChecker.h"
 #include "RovaReader/CFrameRateConvertReader.h"
 #include "RovaReader/CReaderBridge.h"
 #include "RovaReader/CSectionFileReader.h"
@@ -12,8 +13,7 @@ PLATFORM_EXPORT HRESULT CreateRovaFileReader(IRovaFileReader** out, IRovaLogger*
   });
 }
 
-// The placeholder reader and the decoder checker are not part of this
-// engine yet.
+// The placeholder reader is not part of this engine yet.
 PLATFORM_EXPORT HRESULT CreateRovaDummyReader(IRovaFileReader** out, IRovaLogger*) {
   return out ? E_NOTIMPL : E_POINTER;
 }
@@ -30,6 +30,6 @@ PLATFORM_EXPORT HRESULT CreateRovaSectionFileReader(IRovaFileReader** out, INT o
       [&] { return CSectionFileReader::CreateInstance(out, offset, duration, source, logger); });
 }
 
-PLATFORM_EXPORT HRESULT CreateRovaDecoderChecker(IRovaDecoderChecker** out, IRovaLogger*) {
-  return out ? E_NOTIMPL : E_POINTER;
+PLATFORM_EXPORT HRESULT CreateRovaDecoderChecker(IRovaDecoderChecker** out, IRovaLogger* logger) {
+  return platform::GuardResult([&] { return CDecoderChecker::CreateInstance(out, logger); });
 }

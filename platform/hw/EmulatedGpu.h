@@ -29,6 +29,8 @@ struct EmulatedNvdecSettings {
   // Device allocations that succeed before the device runs out of memory;
   // negative for no limit.
   std::int64_t allocationsLeft = -1;
+  // A codec (cudaVideoCodec) whose capability query fails; -1 for none.
+  int failingCapsCodec = -1;
 };
 
 EmulatedNvdecSettings GetEmulatedNvdecSettings();

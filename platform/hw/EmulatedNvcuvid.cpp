@@ -87,6 +87,7 @@ unsigned short OutputFormats(cudaVideoChromaFormat chroma, unsigned int depthMin
 CUresult CUDAAPI GetDecoderCaps(CUVIDDECODECAPS* caps) {
   if (!caps) return kCudaErrorInvalidValue;
   const EmulatedNvdecSettings settings = GetEmulatedNvdecSettings();
+  if (static_cast<int>(caps->eCodecType) == settings.failingCapsCodec) return kCudaErrorInvalidValue;
   caps->bIsSupported = Supports(caps->eCodecType, caps->eChromaFormat, caps->nBitDepthMinus8, settings) ? 1 : 0;
   if (!caps->bIsSupported) return CUDA_SUCCESS;
   caps->nNumNVDECs = 1;

@@ -41,13 +41,18 @@ TEST_F(ReaderLibrary, BridgeAnswersCannotDecodeUntilItsReadersAreBuiltIn) {
   EXPECT_EQ(platform::QueryAs<IRovaFileReader3>(reader.Get())->IsSupportedExtension(L".m2ts"), S_OK);
 }
 
-TEST_F(ReaderLibrary, PlaceholderAndCheckerAreNotBuiltYet) {
+TEST_F(ReaderLibrary, PlaceholderIsNotBuiltYetAndTheCheckerFindsNoHardware) {
   IRovaFileReader* untouched = reinterpret_cast<IRovaFileReader*>(0x1);
   EXPECT_EQ(Export<decltype(&CreateRovaDummyReader)>("CreateRovaDummyReader")(&untouched, nullptr), E_NOTIMPL);
   EXPECT_EQ(untouched, reinterpret_cast<IRovaFileReader*>(0x1));
-  IRovaDecoderChecker* checker = nullptr;
-  EXPECT_EQ(Export<decltype(&CreateRovaDecoderChecker)>("CreateRovaDecoderChecker")(&checker, nullptr), E_NOTIMPL);
-  EXPECT_EQ(checker, nullptr);
+  // The decoder checker finds no hardware decoder on a machine without one.
+  ComPtr<IRovaDecoderChecker> checker;
+  ASSERT_EQ(Export<decltype(&CreateRovaDecoderChecker)>("CreateRovaDecoderChecker")(checker.ReleaseAndGetAddressOf(),
+                                                                                    nullptr),
+            S_OK);
+  INT caps = -1;
+  EXPECT_EQ(checker->GetDecoderCaps(&caps), S_OK);
+  EXPECT_EQ(caps, 0);
 }
 
 TEST_F(ReaderLibrary, WrappingReadersPresentAnOpenedSource) {
