@@ -1,14 +1,20 @@
 #pragma once
 // The holder of the exporter manager. The manager library is not part of
-// this build yet, so the holder stays empty, which the browser takes as "no
-// browser-side exporters".
+// this build yet, so LoadExporterManager leaves the holder empty, which the
+// browser takes as "no browser-side exporters".
 
 #include "JovLogWriter.h"
-#include "platform/com/Result.h"
+#include "YolExporterManager.h"
+#include "platform/com/ComPtr.h"
 
 class CExporterUtil {
  public:
-  bool HasExporterManager() const { return false; }
+  // Null while no manager is held.
+  IYolExporterManager* Manager() const { return manager_.Get(); }
+  void SetManager(IYolExporterManager* manager) { manager_ = platform::ComPtr<IYolExporterManager>(manager); }
+
+ private:
+  platform::ComPtr<IYolExporterManager> manager_;
 };
 
 // E_NOTIMPL: there is no exporter manager to load; the holder stays empty.

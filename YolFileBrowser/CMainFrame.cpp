@@ -71,7 +71,8 @@ bool CMainFrame::OnCreate() {
   if (!Login()) return false;
 
   exporters_ = std::make_shared<CExporterUtil>();
-  LoadExporterManager(*exporters_, log_.Get());
+  if (environment_.loadExporterManager) environment_.loadExporterManager(*exporters_, log_.Get());
+  CollectExporterMenuItems();
 
   const RECT window = settings_->GetWindowRect("mainWindow");
   setGeometry(window.left, window.top, window.right - window.left, window.bottom - window.top);
@@ -124,6 +125,27 @@ bool CMainFrame::Login() {
     if (SUCCEEDED(preset->GetUserLabel(&label)) && label) loginLabel_ = label;
   }
   return true;
+}
+
+void CMainFrame::CollectExporterMenuItems() {
+  IYolExporterManager* manager = exporters_->Manager();
+  if (!manager) return;
+  const INT count = manager->GetCount();
+  for (INT i = 0; i < count; ++i) {
+    _YOL_EXPORTER_INFO info{};
+    info.size = 64;
+    if (FAILED(manager->GetInfo(static_cast<UINT>(i), &info)) || !info.name) continue;
+    platform::ComPtr<IUnknown> exporter;
+    if (FAILED(manager->CreateExporter(info.name, exporter.ReleaseAndGetAddressOf())) || !exporter) continue;
+    auto menu = platform::QueryAs<IYolExporterMenu>(exporter.Get());
+    if (!menu) continue;
+    const INT items = menu->GetMenuItemCount();
+    for (INT j = 0; j < items; ++j) {
+      const wchar_t* text = nullptr;
+      menu->GetMenuItemText(j, &text);
+      exporterItems_.push_back(std::make_shared<ExporterMenuItem>(ExporterMenuItem{exporter, text ? text : L"", j}));
+    }
+  }
 }
 
 void CMainFrame::LoadPluginImporters() {

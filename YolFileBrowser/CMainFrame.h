@@ -56,6 +56,15 @@ struct MainFrameEnvironment {
   MonitorSource monitors = ScreenMonitors;
   // Mount points of the removable drives.
   std::function<std::vector<std::wstring>()> removableDrives;
+  // Puts the exporter manager into the holder; a failure leaves it empty.
+  std::function<HRESULT(CExporterUtil&, IJovLogWriter*)> loadExporterManager = LoadExporterManager;
+};
+
+// One menu item an exporter offers; the record keeps its exporter alive.
+struct ExporterMenuItem {
+  platform::ComPtr<IUnknown> exporter;
+  std::wstring text;
+  INT index;
 };
 
 // The environment of the running program.
@@ -88,6 +97,7 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget 
   const std::wstring& LoginLabel() const { return loginLabel_; }
   const std::vector<UINT_PTR>& RunningTimers() const { return timerIds_; }
   const ImporterList& Importers() const { return importers_; }
+  const std::vector<std::shared_ptr<ExporterMenuItem>>& ExporterMenuItems() const { return exporterItems_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -97,6 +107,7 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget 
   bool OnCreate();
   void ApplyCommandLine();
   bool Login();
+  void CollectExporterMenuItems();
   void LoadPluginImporters();
   void SortAndSetUpImporters();
   void CreateCatalogStores();
@@ -134,6 +145,7 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget 
   std::shared_ptr<CBrowserSetting> settings_;
   platform::ComPtr<IYolCatalogInfoCondition> finderConditions_;
   std::shared_ptr<CExporterUtil> exporters_;
+  std::vector<std::shared_ptr<ExporterMenuItem>> exporterItems_;
   ImporterModuleList importerModules_;
   ImporterList importers_;
   platform::ComPtr<IYolCatalogInfoManager> localStore_;

@@ -1,0 +1,46 @@
+#pragma once
+// The exporter manager as the browser reaches it: the browser-side exporter
+// plug-ins it found when it was made, by index, and new exporter objects by
+// name. An exporter may offer menu items of its own through
+// IYolExporterMenu. The browser calls these by slot, so their order is fixed.
+//
+// Threads: the browser's UI thread only.
+
+#include "platform/com/Unknown.h"
+
+// Filled by GetInfo; the texts point into the manager's storage and stay
+// valid while the manager lives.
+struct _YOL_EXPORTER_INFO {
+  // Set by the caller; not read.
+  UINT size;
+  const wchar_t* name;
+  GUID id;
+  UINT flags;
+  const wchar_t* libraryPath;
+  // Empty when the exporter gives none.
+  const wchar_t* displayText;
+};
+
+struct IYolExporterManager : IUnknown {
+  virtual INT GetCount() = 0;
+  // E_FAIL for a null record or an index not below the count.
+  virtual HRESULT GetInfo(UINT index, _YOL_EXPORTER_INFO* info) = 0;
+  // A new exporter of that exact name with one reference for the caller;
+  // E_INVALIDARG for a null argument, E_FAIL when there is none.
+  virtual HRESULT CreateExporter(const wchar_t* name, IUnknown** exporter) = 0;
+
+ protected:
+  ~IYolExporterManager() = default;
+};
+PLATFORM_INTERFACE_ID(IYolExporterManager, "2D4C4DE5-D629-4356-B5F0-CCCB7FD2C04A");
+
+struct IYolExporterMenu : IUnknown {
+  virtual INT GetMenuItemCount() = 0;
+  // The text stays the exporter's.
+  virtual HRESULT GetMenuItemText(INT index, const wchar_t** text) = 0;
+  virtual HRESULT InvokeMenuItem(INT index) = 0;
+
+ protected:
+  ~IYolExporterMenu() = default;
+};
+PLATFORM_INTERFACE_ID(IYolExporterMenu, "219D9FCC-A0E1-4431-8BA3-F357FF8F59BE");
