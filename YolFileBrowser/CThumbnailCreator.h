@@ -20,6 +20,7 @@
 #include "RovaFileReader.h"
 #include "YolClipAdditionalInfo.h"
 #include "YolClipInfo.h"
+#include "YolFileBrowser/ClipThumbnailService.h"
 #include "YolProductSetting.h"
 #include "common/JovLog.h"
 #include "platform/com/ComPtr.h"
@@ -32,28 +33,29 @@ inline constexpr UINT WM_THUMBNAIL_PROGRESS = 40966;
 inline constexpr INT kSingleThumbnail = 0;
 inline constexpr INT kMultipleThumbnail = 1;
 
-class CThumbnailCreator {
+class CThumbnailCreator : public ClipThumbnailService {
  public:
   CThumbnailCreator(IYolProductBrowserSetting* product, std::shared_ptr<CBrowserSetting> settings);
-  virtual ~CThumbnailCreator();
+  ~CThumbnailCreator() override;
 
   // Makes the browser thumbnail folder and the audio-clip picture. Returns 0.
   LONG Init(IJovLogWriter* log);
   // E_FAIL when the cached file of the clip is missing; otherwise records
   // its path (updated 1 when it changed) and makes the copy.
-  HRESULT CheckThumbnailFile(INT kind, IYolClipInfo* clip, const std::wstring& folder, INT* updated);
+  HRESULT CheckThumbnailFile(INT kind, IYolClipInfo* clip, const std::wstring& folder, INT* updated) override;
   // For a clip whose recorded path is an http address: fetches the picture
   // into the folder when it is not there yet.
-  HRESULT CheckSpecialThumbnailFileExists(INT kind, IYolClipInfo* clip, const std::wstring& folder, INT* updated);
+  HRESULT CheckSpecialThumbnailFileExists(INT kind, IYolClipInfo* clip, const std::wstring& folder,
+                                          INT* updated) override;
   // Copies the recorded file into the browser thumbnail folder unless the
   // copy exists; E_FAIL when nothing is recorded.
-  HRESULT CopyThumbnailFile(INT kind, IYolClipInfo* clip, INT* copied);
+  HRESULT CopyThumbnailFile(INT kind, IYolClipInfo* clip, INT* copied) override;
   HRESULT GetSingleThumbnailCopyPath(IYolClipInfo* clip, std::wstring& path);
   HRESULT GetMultipleThumbnailCopyPath(IYolClipInfo* clip, std::wstring& path);
   // Makes, saves and records the thumbnail of the kind; E_ABORT when stop is
   // set before or during the work.
   HRESULT CreateThumbnail(HWND window, INT kind, INT clipIndex, IYolClipInfo* clip, platform::Event* stop,
-                          const std::wstring& folder);
+                          const std::wstring& folder) override;
 
   // The cache name of the clip's thumbnail of the kind in the folder.
   static std::wstring GetThumbnailFilePath(INT kind, IYolClipInfo* clip, IYolClipAdditionalInfo* info,

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "StubCatalogStore.h"
+
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -20,35 +22,6 @@ using Condition = IYolCatalogInfoCondition::FINDER_CONDITION_INFO;
 constexpr GUID kSpecialLabelItem = platform::MakeGuid("B26AD95C-1B7E-4EFA-94DA-86E45AA75DC8");
 
 // A store that only counts its references.
-// A store that only counts the references taken on it.
-class FakeStore final : public platform::ComObject<IYolCatalogInfoManager> {
- public:
-  ULONG References() {
-    AddRef();
-    return Release();
-  }
-
-  HRESULT GetCatalogInfoManagerClsId(GUID*) override { return E_NOTIMPL; }
-  INT IsOpen() override { return 0; }
-  void CloseIfFileMissing() override {}
-  INT GetImageIndex(INT) override { return 0; }
-  HRESULT IsCatalogNameExistsIgnoreCase(LPCWSTR, BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetCatalogInfo(LPCWSTR, IYolCatalogInfo**) override { return E_NOTIMPL; }
-  HRESULT GetLibraryCatalogInfo(IYolCatalogInfo**) override { return E_NOTIMPL; }
-  HRESULT GetFavoritesCatalogInfo(IYolCatalogInfo**) override { return E_NOTIMPL; }
-  ULONG GetUserCatalogInfoCount() override { return 0; }
-  HRESULT GetUserCatalogInfo(ULONG, IYolCatalogInfo**) override { return E_NOTIMPL; }
-  ULONG GetRemovableCatalogInfoCount() override { return 0; }
-  HRESULT GetRemovableCatalogInfo(ULONG, IYolCatalogInfo**) override { return E_NOTIMPL; }
-  ULONG GetSmartCatalogInfoCount() override { return 0; }
-  HRESULT GetSmartCatalogInfo(ULONG, IYolCatalogInfo**) override { return E_NOTIMPL; }
-  HRESULT SortUserCatalogInfo(ULONG, const LPCWSTR*) override { return E_NOTIMPL; }
-  HRESULT AddCatalogInfo(IYolCatalogInfo*) override { return E_NOTIMPL; }
-  HRESULT UpdateCatalogInfo(LPCWSTR, IYolCatalogInfo*) override { return E_NOTIMPL; }
-  HRESULT DeleteCatalogInfo(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT ResetParseStatus() override { return E_NOTIMPL; }
-  HRESULT GetSaveStillSetting(IYolSaveStillSetting**) override { return E_NOTIMPL; }
-};
 
 class CatalogInfoTest : public testing::Test {
  protected:
@@ -71,7 +44,7 @@ class CatalogInfoTest : public testing::Test {
     return conditions;
   }
 
-  platform::ComPtr<FakeStore> store_{new FakeStore()};
+  platform::ComPtr<StubCatalogStore> store_ = StubCatalogStore::Create();
 };
 
 TEST_F(CatalogInfoTest, AFreshPresetIsEnabledUnparsedWithANewGuidAndNothingAttached) {

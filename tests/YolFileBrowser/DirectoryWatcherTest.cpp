@@ -13,6 +13,7 @@
 #include "FakeProduct.h"
 #include "RecordingLogWriter.h"
 #include "ScopedVariable.h"
+#include "StubCatalogStore.h"
 #include "YolFileBrowser/AnalysisPlugins.h"
 #include "YolFileBrowser/CBrowserSetting.h"
 #include "YolFileBrowser/CDirectoryWatcher.h"
@@ -71,33 +72,6 @@ class DirectoryWatcherTest : public testing::Test {
   platform::ComPtr<FakeProduct> product_ = FakeProduct::Create(folder_.Path().wstring());
   std::shared_ptr<CBrowserSetting> settings_ = LoadedSettings(product_.Get());
   CDirectoryWatcher watcher_{window_.Handle(), settings_, nullptr, {kSettle, kMinute}};
-};
-
-class FakeNetworkStore final : public platform::ComObject<IYolCatalogInfoManager> {
- public:
-  HRESULT GetCatalogInfoManagerClsId(GUID* clsid) override {
-    *clsid = CLSID_YolNetworkCatalogInfoManager;
-    return S_OK;
-  }
-  INT IsOpen() override { return 1; }
-  void CloseIfFileMissing() override {}
-  INT GetImageIndex(INT) override { return 0; }
-  HRESULT IsCatalogNameExistsIgnoreCase(LPCWSTR, BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetCatalogInfo(LPCWSTR, IYolCatalogInfo**) override { return E_NOTIMPL; }
-  HRESULT GetLibraryCatalogInfo(IYolCatalogInfo**) override { return E_NOTIMPL; }
-  HRESULT GetFavoritesCatalogInfo(IYolCatalogInfo**) override { return E_NOTIMPL; }
-  ULONG GetUserCatalogInfoCount() override { return 0; }
-  HRESULT GetUserCatalogInfo(ULONG, IYolCatalogInfo**) override { return E_NOTIMPL; }
-  ULONG GetRemovableCatalogInfoCount() override { return 0; }
-  HRESULT GetRemovableCatalogInfo(ULONG, IYolCatalogInfo**) override { return E_NOTIMPL; }
-  ULONG GetSmartCatalogInfoCount() override { return 0; }
-  HRESULT GetSmartCatalogInfo(ULONG, IYolCatalogInfo**) override { return E_NOTIMPL; }
-  HRESULT SortUserCatalogInfo(ULONG, const LPCWSTR*) override { return E_NOTIMPL; }
-  HRESULT AddCatalogInfo(IYolCatalogInfo*) override { return E_NOTIMPL; }
-  HRESULT UpdateCatalogInfo(LPCWSTR, IYolCatalogInfo*) override { return E_NOTIMPL; }
-  HRESULT DeleteCatalogInfo(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT ResetParseStatus() override { return E_NOTIMPL; }
-  HRESULT GetSaveStillSetting(IYolSaveStillSetting**) override { return E_NOTIMPL; }
 };
 
 void RegisterPlugin(const wchar_t* key, std::initializer_list<std::pair<const wchar_t*, std::wstring>> values) {
@@ -196,7 +170,8 @@ TEST_F(DirectoryWatcherTest, PeriodicChecksFollowTheSettingsOfTheFolderKind) {
   watcher_.Stop();
 
   // A folder of the network store switches to the network setting, off here.
-  auto store = platform::ComPtr<FakeNetworkStore>(new FakeNetworkStore());
+  auto store = StubCatalogStore::Create();
+  store->clsid = CLSID_YolNetworkCatalogInfoManager;
   Watch(folder_.File("elsewhere"), false, store.Get());
   log_.clear();
   ASSERT_EQ(watcher_.Start(), S_OK);

@@ -1,0 +1,82 @@
+#pragma once
+// A preset store for tests: answers every operation with nothing, and what
+// a test sets: its class id, thumbnail folder, presets by name and clip
+// cache. Only its reference count is counted on.
+
+#include <cwchar>
+#include <map>
+#include <string>
+
+#include "YolCatalogInfo.h"
+#include "YolCatalogInfoManager.h"
+#include "YolClipCacheControl.h"
+#include "platform/com/ComObject.h"
+
+class StubCatalogStore final
+    : public platform::ComObject<IYolCatalogInfoManager, IYolCatalogInfoManager2, IYolSaveStillSetting> {
+ public:
+  static platform::ComPtr<StubCatalogStore> Create() {
+    return platform::ComPtr<StubCatalogStore>(new StubCatalogStore());
+  }
+
+  GUID clsid = CLSID_YolLocalCatalogInfoManager;
+  std::wstring thumbnailFolder;
+  std::map<std::wstring, platform::ComPtr<IYolCatalogInfo>> presets;
+  platform::ComPtr<IYolClipCacheControl> clipCache;
+
+  ULONG References() {
+    AddRef();
+    return Release();
+  }
+
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IYolClipCacheControl) {
+      *out = nullptr;
+      return clipCache ? clipCache->QueryInterface(iid, out) : E_NOINTERFACE;
+    }
+    return ComObject::QueryInterface(iid, out);
+  }
+
+  HRESULT GetCatalogInfoManagerClsId(GUID* out) override {
+    *out = clsid;
+    return S_OK;
+  }
+  INT IsOpen() override { return 1; }
+  void CloseIfFileMissing() override {}
+  INT GetImageIndex(INT) override { return 0; }
+  HRESULT IsCatalogNameExistsIgnoreCase(LPCWSTR, BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** preset) override {
+    const auto found = presets.find(name ? name : L"");
+    if (found == presets.end()) return E_FAIL;
+    found->second.CopyTo(preset);
+    return S_OK;
+  }
+  HRESULT GetLibraryCatalogInfo(IYolCatalogInfo**) override { return E_NOTIMPL; }
+  HRESULT GetFavoritesCatalogInfo(IYolCatalogInfo**) override { return E_NOTIMPL; }
+  ULONG GetUserCatalogInfoCount() override { return 0; }
+  HRESULT GetUserCatalogInfo(ULONG, IYolCatalogInfo**) override { return E_NOTIMPL; }
+  ULONG GetRemovableCatalogInfoCount() override { return 0; }
+  HRESULT GetRemovableCatalogInfo(ULONG, IYolCatalogInfo**) override { return E_NOTIMPL; }
+  ULONG GetSmartCatalogInfoCount() override { return 0; }
+  HRESULT GetSmartCatalogInfo(ULONG, IYolCatalogInfo**) override { return E_NOTIMPL; }
+  HRESULT SortUserCatalogInfo(ULONG, const LPCWSTR*) override { return E_NOTIMPL; }
+  HRESULT AddCatalogInfo(IYolCatalogInfo*) override { return E_NOTIMPL; }
+  HRESULT UpdateCatalogInfo(LPCWSTR, IYolCatalogInfo*) override { return E_NOTIMPL; }
+  HRESULT DeleteCatalogInfo(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT ResetParseStatus() override { return E_NOTIMPL; }
+  HRESULT GetSaveStillSetting(IYolSaveStillSetting**) override { return E_NOTIMPL; }
+
+  LPCWSTR GetLibraryName() override { return L"Library"; }
+  LPCWSTR GetFavoritesName() override { return L"Favorites"; }
+
+  HRESULT GetStillFolder(LPWSTR, ULONG*) override { return E_NOTIMPL; }
+  HRESULT GetThumbnailFolder(LPWSTR buffer, ULONG* length) override {
+    if (thumbnailFolder.empty() || *length <= thumbnailFolder.size()) return E_FAIL;
+    std::wcscpy(buffer, thumbnailFolder.c_str());
+    *length = static_cast<ULONG>(thumbnailFolder.size() + 1);
+    return S_OK;
+  }
+
+ private:
+  StubCatalogStore() = default;
+};
