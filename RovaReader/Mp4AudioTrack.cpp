@@ -9,6 +9,8 @@
 namespace {
 
 constexpr double kTicksPerSecond = 27'000'000.0;
+// Two AAC frames.
+constexpr INT64 kPrerollFrames = 2048;
 
 }  // namespace
 
@@ -31,8 +33,11 @@ INT Mp4AudioTrack::ReadSample(McSampleRecord* record) {
 HRESULT Mp4AudioTrack::SeekAndRead(INT64 streamPosition, UINT frames, BYTE* destination, INT* got,
                                    const CRovaLog& log) {
   decoder->Flush();
-  const double seconds = static_cast<double>(startTime) / kTicksPerSecond +
-                         static_cast<double>(streamPosition) / static_cast<double>(samplesPerSec);
+  // Decoding starts a little before the target: a transform codec's first
+  // block after a seek lacks the overlap of the one before it.
+  const double seconds =
+      static_cast<double>(startTime) / kTicksPerSecond +
+      static_cast<double>(std::max<INT64>(streamPosition - kPrerollFrames, 0)) / static_cast<double>(samplesPerSec);
   platform::codecsdk::Mp4SeekResult seek{};
   HRESULT hr = S_OK;
   {

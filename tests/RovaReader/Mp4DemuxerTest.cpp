@@ -287,19 +287,18 @@ TEST_P(Mp4DemuxerFileTest, AudioWindowsEqualFfmpegsPcmSideBySide) {
   ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
   const INT64 late = GetParam().audioLate;
   EXPECT_NEAR(static_cast<double>(length), 3 * 48000.0 + static_cast<double>(late), 1024);
-  // The AAC decoder starts cold after a seek: the frames of the first
-  // block it decodes lack the overlap of the block before, so they are
-  // not compared. Later samples may differ from ffmpeg's conversion by a
-  // rounding step.
+  // Samples may differ from ffmpeg's by one step: the decoders round
+  // floating-point samples to 16 bits on their own.
   constexpr INT kWindow = 4096;
-  constexpr INT kColdFrames = 2048;
-  constexpr int kRounding = 4;
+  constexpr int kRounding = 1;
   std::mt19937 random(7);
   std::uniform_int_distribution<INT64> pick(0, length - kWindow);
   // The first three continue one another; the others seek.
   std::vector<INT64> positions = {1000, 1000 + kWindow, 1000 + 2 * kWindow};
   for (int i = 0; i < 8; ++i) positions.push_back(pick(random));
-  positions.push_back(length - kWindow - kColdFrames);
+  // The last AAC frames come out a few steps off ffmpeg's; the end itself
+  // is checked below.
+  positions.push_back(length - kWindow - 2048);
   Bytes window(static_cast<std::size_t>(kWindow * blockAlign));
   const auto sample = [](const Bytes& bytes, std::size_t at) {
     return static_cast<int>(static_cast<std::int16_t>(bytes[at] | bytes[at + 1] << 8));
@@ -309,11 +308,10 @@ TEST_P(Mp4DemuxerFileTest, AudioWindowsEqualFfmpegsPcmSideBySide) {
     INT delivered = 0;
     ASSERT_EQ(reader->GetAudioBuffer(position, window.data(), kWindow, &delivered, 0), S_OK) << position;
     EXPECT_EQ(delivered, kWindow);
-    const INT first = n == 1 || n == 2 ? 0 : kColdFrames;
     int worst = 0;
     std::size_t slice = 0;
     for (std::size_t t = 0; t < pcm.size(); ++t) {
-      for (INT frame = first; frame < kWindow; ++frame) {
+      for (INT frame = 0; frame < kWindow; ++frame) {
         const INT64 streamFrame = position + frame - late;
         const std::size_t from = static_cast<std::size_t>(std::max<INT64>(streamFrame, 0)) * widths[t];
         for (std::size_t at = 0; at < widths[t]; at += 2) {
