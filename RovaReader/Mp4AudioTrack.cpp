@@ -34,15 +34,18 @@ HRESULT Mp4AudioTrack::SeekAndRead(INT64 streamPosition, UINT frames, BYTE* dest
                                    const CRovaLog& log) {
   decoder->Flush();
   // Decoding starts a little before the target: a transform codec's first
-  // block after a seek lacks the overlap of the one before it.
-  const double seconds =
-      static_cast<double>(startTime) / kTicksPerSecond +
-      static_cast<double>(std::max<INT64>(streamPosition - kPrerollFrames, 0)) / static_cast<double>(samplesPerSec);
+  // block after a seek lacks the overlap of the one before it. Near the
+  // start the samples before it may be fewer (an encoder's priming samples
+  // lie before time 0), so shorter lead-ins are tried before none.
   platform::codecsdk::Mp4SeekResult seek{};
-  HRESULT hr = S_OK;
-  {
+  HRESULT hr = E_FAIL;
+  double seconds = 0;
+  for (const INT64 preroll : {kPrerollFrames, kPrerollFrames / 2, INT64{0}}) {
+    seconds = static_cast<double>(startTime) / kTicksPerSecond +
+              static_cast<double>(streamPosition - preroll) / static_cast<double>(samplesPerSec);
     CSlowCallLogger timer(log.Get(), L"mp4DemuxSeek(AUDIO)");
     hr = parser->Seek(seconds, seek);
+    if (SUCCEEDED(hr)) break;
   }
   endSent = false;
   if (FAILED(hr)) {

@@ -294,7 +294,7 @@ TEST_P(Mp4DemuxerFileTest, AudioWindowsEqualFfmpegsPcmSideBySide) {
   std::mt19937 random(7);
   std::uniform_int_distribution<INT64> pick(0, length - kWindow);
   // The first three continue one another; the others seek.
-  std::vector<INT64> positions = {1000, 1000 + kWindow, 1000 + 2 * kWindow};
+  std::vector<INT64> positions = {0, kWindow, 2 * kWindow};
   for (int i = 0; i < 8; ++i) positions.push_back(pick(random));
   // The last AAC frames come out a few steps off ffmpeg's; the end itself
   // is checked below.
