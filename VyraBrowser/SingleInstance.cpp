@@ -26,12 +26,16 @@ bool IsPrivateFolder(const std::string& folder) {
          (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// "Zarvo" in the user's runtime folder, or "/tmp/Zarvo-<uid>" without one.
 std::string MakeRuntimeFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string base = runtime && runtime[0] == '/' ? runtime : "/tmp/vyra-" + std::to_string(geteuid());
-  if (!runtime || runtime[0] != '/') mkdir(base.c_str(), 0700);
-  if (!IsPrivateFolder(base)) return {};
-  const std::string folder = base + "/Zarvo";
+  std::string folder;
+  if (runtime && runtime[0] == '/') {
+    if (!IsPrivateFolder(runtime)) return {};
+    folder = std::string(runtime) + "/Zarvo";
+  } else {
+    folder = "/tmp/Zarvo-" + std::to_string(geteuid());
+  }
   mkdir(folder.c_str(), 0700);
   return IsPrivateFolder(folder) ? folder : std::string();
 }
