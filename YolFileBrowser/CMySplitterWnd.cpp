@@ -1,7 +1,5 @@
 #include "YolFileBrowser/CMySplitterWnd.h"
 
-#include <QChildEvent>
-#include <QEvent>
 #include <QPainter>
 #include <QSplitterHandle>
 
@@ -25,15 +23,21 @@ void CMySplitterWnd::paintEvent(QPaintEvent* event) {
   QSplitter::paintEvent(event);
 }
 
-// The row border's handles are children made by QSplitter; the release of a
-// drag is seen on them.
-void CMySplitterWnd::childEvent(QChildEvent* event) {
-  if (event->added())
-    if (auto* handle = qobject_cast<QSplitterHandle*>(event->child())) handle->installEventFilter(this);
-  QSplitter::childEvent(event);
-}
+QSplitterHandle* CMySplitterWnd::createHandle() {
+  // The row border tells the frame when a drag ends.
+  class RowBorder final : public QSplitterHandle {
+   public:
+    RowBorder(Qt::Orientation orientation, QSplitter* parent, HWND frame)
+        : QSplitterHandle(orientation, parent), frame_(frame) {}
 
-bool CMySplitterWnd::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease) platform::ui::PostMessage(frame_, WM_SPLITTER_MOVED, 0, 0);
-  return QSplitter::eventFilter(watched, event);
+   protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+      platform::ui::PostMessage(frame_, WM_SPLITTER_MOVED, 0, 0);
+      QSplitterHandle::mouseReleaseEvent(event);
+    }
+
+   private:
+    HWND frame_;
+  };
+  return new RowBorder(orientation(), this, frame_);
 }

@@ -16,10 +16,9 @@ class CMySplitterWnd final : public QSplitter {
   CMySplitterWnd(QWidget* parent, HWND frame);
 
  protected:
+  QSplitterHandle* createHandle() override;
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  void childEvent(QChildEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   HWND frame_;
