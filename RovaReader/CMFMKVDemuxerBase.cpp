@@ -24,8 +24,8 @@ constexpr INT64 kDefaultTimePerFrame = 166666;  // 60 fps
 constexpr INT64 kBitrateWindow = 3 * kUnitsPerSecond;
 constexpr INT kMeasuredPictures = 10;
 // Samples read from the last key frame on: a file with very few key frames
-// keeps the count its duration gives rather than be read through.
-constexpr INT kLastPictureSearch = 2000;
+// is not read through for its last sample, which is then taken as unknown.
+constexpr INT kLastSampleSearch = 2000;
 
 UINT High(UINT64 pair) { return static_cast<UINT>(pair >> 32); }
 UINT Low(UINT64 pair) { return static_cast<UINT>(pair & 0xFFFFFFFFu); }
@@ -143,22 +143,23 @@ HRESULT CMFMKVDemuxerBase::SetupVideo(UINT flags, ID3D11Device* device) {
   info->SetColorDescriptionInfo(colour.Get());
   info->SetRangeInfo(range.Get());
   if (FAILED(hr = ReadStartTime(*videoReader_, mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM, &videoStart_))) return hr;
-  ReadLastVideoTime();
+  lastVideoTime_ = LastSampleTime(*videoReader_, mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM, videoStart_);
   return S_OK;
 }
 
-void CMFMKVDemuxerBase::ReadLastVideoTime() {
-  lastVideoTime_ = videoStart_;
+INT64 CMFMKVDemuxerBase::LastSampleTime(mf::SourceReader& reader, UINT stream, INT64 fallback) {
   INT64 duration = 0;
-  if (FAILED(Duration(&duration)) || FAILED(videoReader_->SetCurrentPosition(duration))) return;
-  for (INT read = 0; read < kLastPictureSearch; ++read) {
+  if (FAILED(Duration(&duration)) || FAILED(reader.SetCurrentPosition(duration))) return fallback;
+  INT64 last = fallback;
+  for (INT read = 0; read < kLastSampleSearch; ++read) {
     UINT flags = 0;
     INT64 time = 0;
     std::unique_ptr<mf::MediaSample> sample;
-    if (FAILED(videoReader_->ReadSample(mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM, &flags, &time, &sample)) || !sample)
-      return;
-    lastVideoTime_ = std::max(lastVideoTime_, time);
+    if (FAILED(reader.ReadSample(stream, &flags, &time, &sample))) return fallback;
+    if (!sample) return last;
+    last = std::max(last, time);
   }
+  return fallback;
 }
 
 HRESULT CMFMKVDemuxerBase::FillVideoFormat(const mf::MediaType& type, McVideoFormat* format) {
@@ -306,8 +307,11 @@ HRESULT CMFMKVDemuxerBase::SetupAudio() {
   log_.Info(L"audio subtype : %s", SubtypeText(subtype).c_str());
   if (FAILED(hr = CreateAudioDecoder(subtype, format))) return hr;
   hr = ReadStartTime(*audioReader_, mf::MF_SOURCE_READER_FIRST_AUDIO_STREAM, &audioStart_);
-  if (FAILED(hr)) audioDecoder_.Reset();
-  return hr;
+  if (FAILED(hr)) {
+    audioDecoder_.Reset();
+    return hr;
+  }
+  return S_OK;
 }
 
 HRESULT CMFMKVDemuxerBase::CreateAudioDecoder(REFGUID subtype, const McAudioFormat& format) {
@@ -395,6 +399,8 @@ HRESULT CMFMKVDemuxerBase::Close() {
 
 void CMFMKVDemuxerBase::CloseStreams() {
   nextAudioSample_ = -1;
+  audioEnded_ = false;
+  audioEnd_ = kTimeLimit;
   // The decoders pull through this object and the readers: they go first.
   if (videoDecoder_) videoDecoder_->Close();
   if (audioDecoder_) audioDecoder_->Close();
@@ -516,12 +522,25 @@ HRESULT CMFMKVDemuxerBase::GetAudioSamples(INT64 position, BYTE* destination, UI
     at += silent;
     count -= silent;
   }
+  BYTE* const rest = destination + static_cast<std::ptrdiff_t>(silent) * blockAlign;
+  const bool afterTheSound = at >= audioEnd_;
   INT got = 0;
-  const HRESULT hr = count > 0 ? ReadAudio(at, destination + static_cast<std::ptrdiff_t>(silent) * blockAlign, count,
-                                           blockAlign, rate, &got)
-                               : S_OK;
+  HRESULT hr = S_OK;
+  if (count > 0 && !afterTheSound) {
+    hr = ReadAudio(at, rest, count, blockAlign, rate, &got);
+    nextAudioSample_ = at + got;
+  }
+  // A sound that ends before the pictures do is silence after its end, not
+  // a failure.
+  if (FAILED(hr) && audioEnded_) audioEnd_ = std::min(audioEnd_, at + got);
+  if (got < count && at + got >= audioEnd_) {
+    std::memset(rest + static_cast<std::ptrdiff_t>(got) * blockAlign, 0,
+                static_cast<std::size_t>(count - got) * static_cast<std::size_t>(blockAlign));
+    got = count;
+    hr = S_OK;
+    nextAudioSample_ = -1;
+  }
   *delivered = static_cast<UINT>(silent + got);
-  if (count > 0) nextAudioSample_ = at + got;
   return hr;
 }
 
@@ -535,6 +554,7 @@ HRESULT CMFMKVDemuxerBase::ReadAudio(INT64 position, BYTE* destination, INT want
   } else {
     audioDecoder_->Flush();
     audioSample_.reset();
+    audioEnded_ = false;
     {
       const CSlowCallLogger timer(log_.Get(), L"SetCurrentPosition(AUDIO)");
       audioReader_->SetCurrentPosition(Scale(position, kUnitsPerSecond, rate));
@@ -580,5 +600,7 @@ INT CMFMKVDemuxerBase::ReadVideoSample(McSampleRecord* sample) {
 }
 
 INT CMFMKVDemuxerBase::ReadAudioSample(void*, McSampleRecord* sample) {
-  return ReadSample(audioReader_.get(), mf::MF_SOURCE_READER_FIRST_AUDIO_STREAM, audioSample_, sample);
+  const INT result = ReadSample(audioReader_.get(), mf::MF_SOURCE_READER_FIRST_AUDIO_STREAM, audioSample_, sample);
+  if (result == 0 && !audioSample_) audioEnded_ = true;
+  return result;
 }

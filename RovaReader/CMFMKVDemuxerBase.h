@@ -81,8 +81,9 @@ class CMFMKVDemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxerC
   HRESULT DescribeColour(const platform::mf::MediaType& type, IRovaVideoColorDescriptionInfo** colour,
                          IRovaVideoRangeInfo** range);
   INT64 ApproximateBitrate();
-  // The time of the latest picture, read from the last key frame on.
-  void ReadLastVideoTime();
+  // The time of the latest sample of the stream, read from the last key
+  // frame on; fallback when it cannot be found.
+  INT64 LastSampleTime(platform::mf::SourceReader& reader, UINT stream, INT64 fallback);
   HRESULT SetupAudio();
   HRESULT CreateAudioDecoder(REFGUID subtype, const platform::codecsdk::McAudioFormat& format);
   HRESULT ReadStartTime(platform::mf::SourceReader& reader, UINT stream, INT64* start);
@@ -104,6 +105,11 @@ class CMFMKVDemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxerC
   INT64 videoStart_ = 0;  // 100 ns units
   INT64 lastVideoTime_ = 0;
   INT64 audioStart_ = 0;
+  // Whether the audio reader met the end of its stream since its last move,
+  // and the sample, counted from the file's time zero, where the sound was
+  // found to end.
+  bool audioEnded_ = false;
+  INT64 audioEnd_ = kTimeLimit;
   // The sample, counted from the file's time zero, that continues the last
   // audio read; -1 when unknown.
   INT64 nextAudioSample_ = -1;

@@ -330,6 +330,15 @@ TEST_F(MatroskaFileTest, SoundStartingLongAfterThePictureIsSilenceUntilThen) {
   EXPECT_GT(Loudness(Read(reader.Get(), 48000 * 12 + 4800, 4800)), 1000.0);
 }
 
+TEST_F(MatroskaFileTest, SoundEndingBeforeThePictureIsSilenceAfterwards) {
+  const Arguments shortSound = {"-f", "lavfi", "-i", "sine=sample_rate=48000:duration=1"};
+  const auto reader = Open({"ToneShort.mkv", Join({kPicture, shortSound}), kToneEncoding, true});
+  ASSERT_EQ(lastOpen_, S_OK);
+  EXPECT_GT(Loudness(Read(reader.Get(), 24000, 4800)), 1000.0);
+  const auto after = Read(reader.Get(), 72000, 4800);
+  EXPECT_EQ(std::count(after.begin(), after.end(), 0), 4800);
+}
+
 TEST_F(MatroskaFileTest, ReadsInSequenceContinueTheDecode) {
   const auto whole = Read(Open(FileNamed("H264Aac.mkv")).Get(), 4800, 9600);
   const auto reader = Open(FileNamed("H264Aac.mkv"));
