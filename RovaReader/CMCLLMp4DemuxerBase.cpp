@@ -434,9 +434,9 @@ INT CMCLLMp4DemuxerBase::ReadVideoSample(McSampleRecord* record) {
   if (!videoParser_) return 1;
   codecsdk::Mp4Sample sample{};
   while (!videoEnded_) {
-    const HRESULT hr = videoParser_->ReadSample(sample);
-    if (hr == S_FALSE) break;
-    if (hr != S_OK) return 1;
+    // A sample that cannot be read (a file cut short) ends the stream like
+    // its end does, so the decoder still gives out the pictures it holds.
+    if (videoParser_->ReadSample(sample) != S_OK) break;
     if (sample.presentationTime < skipDisposableBefore_ && IsDisposableH264Sample({sample.data, sample.size})) continue;
     record->SetData(sample.data);
     record->SetSize(sample.size);

@@ -141,13 +141,15 @@ HRESULT Mp4StreamParser::Seek(double seconds, Mp4SeekResult& result) {
 
   // A sample is never presented before it is decoded, so no sample decoded
   // after the target can be the one shown at the target.
+  // A sample that cannot be read ends the search as the file's end does:
+  // the pictures before it are still there.
   std::int64_t shown = AV_NOPTS_VALUE;
   HRESULT hr = S_OK;
   while (hr == S_OK && packet_->dts <= target) {
     if (packet_->pts <= target && (shown == AV_NOPTS_VALUE || packet_->pts > shown)) shown = packet_->pts;
     hr = ReadPacket();
   }
-  if (FAILED(hr) || FAILED(toSync())) return E_FAIL;
+  if (shown == AV_NOPTS_VALUE || FAILED(toSync())) return E_FAIL;
   result = {Ticks(reference), Ticks(shown)};
   return S_OK;
 }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -18,6 +20,7 @@ extern "C" {
 #include "DecodedPictures.h"
 #include "RovaReader/CMCLowLevelReader.h"
 #include "platform/text/Utf.h"
+#include "support/MediaFixture.h"
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
@@ -538,6 +541,55 @@ TEST(Mp4DemuxerTest, KeyPictureOfAnAllIntraStreamIsTheFrameItself) {
       ASSERT_EQ(keyed->GetVideoBufferByFrame(index, VideoFourCC_I420, frame.Get(), 0, &delivered, &time), S_OK);
       EXPECT_EQ(delivered, index) << flags;
       EXPECT_EQ(time, INT64{index} * 1080000) << flags;
+    }
+  }
+}
+
+// A file cut short: the index is whole, the last pictures' data is gone.
+// Every picture before the cut still decodes, in both addressing modes and
+// also when the decoder reaches the cut; a request past it gets either
+// black with S_FALSE or the last picture there is.
+TEST(Mp4DemuxerTest, PicturesBeforeACutEndStillDecode) {
+  TemporaryFolder folder;
+  const std::string whole = folder.File("whole.mp4").string();
+  ASSERT_EQ(
+      RunProgram({"ffmpeg",  "-nostdin", "-v", "error", "-y", "-f",       "lavfi",   "-i",        kVideo,       "-c:v",
+                  "libx264", "-g",       "15", "-bf",   "3",  "-pix_fmt", "yuv420p", "-movflags", "+faststart", whole})
+          .exitCode,
+      0);
+  const std::string bytes = ReadWholeFile(whole);
+  const std::string path = folder.File("cut.mp4").string();
+  {
+    std::ofstream cut(path, std::ios::binary);
+    cut.write(bytes.data(), static_cast<std::streamsize>(bytes.size() - bytes.size() / 20));
+  }
+  const std::vector<std::string> hashes = FrameHashes(path, "yuv420p");
+  ASSERT_GT(hashes.size(), 60u);
+  ASSERT_LT(hashes.size(), static_cast<std::size_t>(kFrames));
+  const auto last = static_cast<INT>(hashes.size()) - 1;
+  for (const UINT flags : {0u, UINT{RovaOpen_TimeAddressed}}) {
+    SCOPED_TRACE(flags);
+    const auto reader = OpenFile(path, flags, nullptr);
+    ASSERT_TRUE(reader);
+    ComPtr<IRovaVideoInfo> info;
+    ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+    ComPtr<IRovaVideoFrame> frame;
+    ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
+    // A seek to each, then the decoder running into the cut from before.
+    for (const INT index : {last - 3, last, 40, last - 1, last}) {
+      ASSERT_EQ(reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0), S_OK) << index;
+      EXPECT_EQ(Md5(PackedPlanes(frame.Get())), hashes[static_cast<std::size_t>(index)]) << index;
+    }
+    const HRESULT hr = reader->GetVideoBuffer(kFrames - 1, VideoFourCC_I420, frame.Get(), 0);
+    const Bytes planes = PackedPlanes(frame.Get());
+    if (hr == S_FALSE) {
+      const std::size_t luma = 320 * 240;
+      ASSERT_EQ(planes.size(), luma * 3 / 2);
+      EXPECT_TRUE(std::all_of(planes.begin(), planes.begin() + luma, [](std::uint8_t y) { return y == 16; }));
+      EXPECT_TRUE(std::all_of(planes.begin() + luma, planes.end(), [](std::uint8_t c) { return c == 128; }));
+    } else {
+      EXPECT_EQ(hr, S_OK);
+      EXPECT_EQ(Md5(planes), hashes.back());
     }
   }
 }
