@@ -63,6 +63,29 @@ TEST_F(MainFrame, ARectangleOffEveryMonitorGivesTheDefaultPlace) {
   Close(frame);
 }
 
+TEST_F(MainFrame, PanelsSitAtTheirEdgesAroundTheSplitter) {
+  boxes_.Answer(IDOK);
+  CMainFrame* frame = Start(L"VyraBrowser");
+  ASSERT_NE(frame, nullptr);
+  auto placeOf = [&](const char* id) {
+    auto* widget = frame->findChild<QWidget*>(QString::fromLatin1(id));
+    EXPECT_NE(widget, nullptr) << id;
+    if (!widget || !widget->isVisible()) return QRect();
+    return QRect(widget->mapTo(frame, QPoint(0, 0)), widget->size());
+  };
+  const QRect presets = placeOf("344"), listBar = placeOf("345"), operations = placeOf("333");
+  const QRect splitter = placeOf("59648"), statusBar = placeOf("59393");
+  ASSERT_FALSE(presets.isEmpty() || listBar.isEmpty() || operations.isEmpty() || splitter.isEmpty() ||
+               statusBar.isEmpty());
+  EXPECT_LE(presets.right(), listBar.left());
+  EXPECT_LE(presets.right(), splitter.left());
+  EXPECT_LE(listBar.bottom(), splitter.top());
+  EXPECT_LE(splitter.right(), operations.left());
+  EXPECT_LE(listBar.bottom(), operations.top());
+  for (const QRect& pane : {presets, splitter, operations}) EXPECT_LE(pane.bottom(), statusBar.top());
+  Close(frame);
+}
+
 TEST_F(MainFrame, ALoginPluginsPresetOverridesTheCommandLine) {
   AddPlugin("TestCpiLoginPreset", "login.cpi");
   boxes_.Answer(IDOK);
