@@ -2,7 +2,6 @@
 
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QMenuBar>
 
 #include "JovProductPlayerSetting.h"
 #include "YolBrowserPlugin.h"
