@@ -2,6 +2,7 @@
 #include <QMenuBar>
 #include <fstream>
 
+#include "BrowserPlugins/TestPluginProbe.h"
 #include "MainFrameFixture.h"
 #include "YolCatalogInfoManager.h"
 #include "YolFileBrowser/CFileBrowserImpl.h"
@@ -98,6 +99,34 @@ TEST_F(MainFrame, ALoginPluginsPresetOverridesTheCommandLine) {
   auto* loginItem = qobject_cast<QLabel*>(frame->menuBar()->cornerWidget(Qt::TopRightCorner));
   ASSERT_NE(loginItem, nullptr);
   EXPECT_EQ(loginItem->text(), QStringLiteral(" [ STAFF : alice ] "));
+  Close(frame);
+}
+
+TEST_F(MainFrame, APluginsImportersAreSortedAndGetTheReaderSettings) {
+  {
+    CBrowserSetting settings(log_.Get(), product_.Get(), nullptr, Environment().monitors);
+    settings.Load();
+    settings.SetParseFileReaderType(2);
+    settings.SetParseFileReaderUseIndexMode(0);
+    settings.SetParseFileReaderUseTimeBasedSeek(1);
+    settings.SetCheckNoCatalog(0);
+  }
+  AddPlugin("TestCpiImporters", "importers.cpi");
+  CMainFrame* frame = Start(L"VyraBrowser");
+  ASSERT_NE(frame, nullptr);
+  std::vector<std::wstring> names;
+  for (const auto& importer : frame->Importers()) {
+    IMPORTER_DESC desc{};
+    importer->GetImporterDesc(&desc);
+    names.push_back(desc.name);
+    auto probe = platform::QueryAs<ITestImporterProbe>(importer.Get());
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->ReaderType(), 2);
+    EXPECT_EQ(probe->IndexMode(), 0);
+    EXPECT_EQ(probe->TimeBasedSeek(), 1);
+    EXPECT_TRUE(probe->HasLogWriter());
+  }
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"alpha", L"Beta"})) << "sorted by name without regard to case";
   Close(frame);
 }
 

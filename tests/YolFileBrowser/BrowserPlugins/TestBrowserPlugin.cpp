@@ -1,7 +1,11 @@
 // A browser plug-in for the main frame's tests, built in several kinds:
 // PLUGIN_LOGIN_PRESET logs in "alice" with a preset and a label of its own,
 // PLUGIN_LOGIN_FAILS refuses the log-in, PLUGIN_NO_FACTORY offers no class
-// factory, and without a kind it offers nothing beyond the plug-in object.
+// factory, PLUGIN_IMPORTERS gives the importers "Beta" and "alpha", and
+// without a kind it offers nothing beyond the plug-in object.
+#include <string>
+
+#include "TestPluginProbe.h"
 #include "YolBrowserPlugin.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/Export.h"
@@ -10,9 +14,62 @@ namespace {
 
 #if defined(PLUGIN_LOGIN_PRESET) || defined(PLUGIN_LOGIN_FAILS)
 #define PLUGIN_FACES IYolPluginLogin, IYolPluginLoginPreset, IYolPluginCommandLine
+#elif defined(PLUGIN_IMPORTERS)
+#define PLUGIN_FACES IYolPluginImporters, IYolPluginCommandLine
 #else
 #define PLUGIN_FACES IYolPluginCommandLine
 #endif
+
+// An importer that only names itself and keeps what the browser told it.
+class TestImporter final : public platform::ComObject<IYolImporter, IYolImporter3, IYolImporter4, IYolImporterLogWriter,
+                                                      ITestImporterProbe> {
+ public:
+  explicit TestImporter(std::wstring name) : name_(std::move(name)) {}
+
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+    *desc = {name_.c_str(), GUID{}, 0, 0, name_.c_str(), L""};
+    return S_OK;
+  }
+  HRESULT ClearClips() override { return S_OK; }
+  HRESULT RegisterClips(ULONG, IYolClipInfo**) override { return S_OK; }
+  HRESULT RemoveClip(IYolClipInfo*) override { return S_OK; }
+  ULONG GetClipCount() override { return 0; }
+  HRESULT GetClip(ULONG, IYolClipInfo**) override { return E_INVALIDARG; }
+  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) override { return S_OK; }
+  HRESULT StopCheck() override { return S_OK; }
+  HRESULT CommitCheck() override { return S_OK; }
+  HRESULT AddFolder(IYolWatchFolderSetting*) override { return S_OK; }
+  HRESULT ClearFolders() override { return S_OK; }
+
+  HRESULT SetFileReaderType(INT type) override {
+    readerType_ = type;
+    return S_OK;
+  }
+  HRESULT SetFileReaderUseIndexMode(INT mode) override {
+    indexMode_ = mode;
+    return S_OK;
+  }
+  HRESULT SetFileReaderUseTimeBasedSeek(INT seek) override {
+    timeBasedSeek_ = seek;
+    return S_OK;
+  }
+  HRESULT SetLogWriter(IJovLogWriter* log) override {
+    hasLog_ = log != nullptr;
+    return S_OK;
+  }
+
+  INT ReaderType() override { return readerType_; }
+  INT IndexMode() override { return indexMode_; }
+  INT TimeBasedSeek() override { return timeBasedSeek_; }
+  BOOL HasLogWriter() override { return hasLog_; }
+
+ private:
+  std::wstring name_;
+  INT readerType_ = -1;
+  INT indexMode_ = -1;
+  INT timeBasedSeek_ = -1;
+  BOOL hasLog_ = FALSE;
+};
 
 class TestPlugin final : public platform::ComObject<IYolBrowserPlugin, PLUGIN_FACES> {
  public:
@@ -34,6 +91,14 @@ class TestPlugin final : public platform::ComObject<IYolBrowserPlugin, PLUGIN_FA
   HRESULT GetUserLabel(const wchar_t** label) override {
     *label = L"STAFF";
     return S_OK;
+  }
+#endif
+#ifdef PLUGIN_IMPORTERS
+  INT GetCount() override { return 2; }
+  HRESULT GetImporter(INT index, IYolImporter** out) override {
+    if (index < 0 || index > 1) return E_INVALIDARG;
+    return platform::CreateComObject<TestImporter>(out, platform::NoInit{},
+                                                   std::wstring(index == 0 ? L"Beta" : L"alpha"));
   }
 #endif
   HRESULT SetCommandLine(const wchar_t*) override { return S_OK; }
