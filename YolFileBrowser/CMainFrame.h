@@ -93,6 +93,7 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget 
   CBrowserSetting* Settings() const { return settings_.get(); }
   IYolCatalogInfoManager* LocalStore() const { return localStore_.Get(); }
   IYolCatalogInfoManager* NetworkStore() const { return networkStore_.Get(); }
+  const CatalogStoreList& PluginStores() const { return pluginStores_; }
   const std::wstring& LoginUserName() const { return loginUserName_; }
   const std::wstring& LoginLabel() const { return loginLabel_; }
   const std::vector<UINT_PTR>& RunningTimers() const { return timerIds_; }

@@ -102,7 +102,7 @@ TEST_F(MainFrame, ALoginPluginsPresetOverridesTheCommandLine) {
   Close(frame);
 }
 
-TEST_F(MainFrame, APluginsImportersAreSortedAndGetTheReaderSettings) {
+TEST_F(MainFrame, APluginsImportersAreSortedAndGetTheReaderSettingsAndItsStoresJoin) {
   {
     CBrowserSetting settings(log_.Get(), product_.Get(), nullptr, Environment().monitors);
     settings.Load();
@@ -127,6 +127,10 @@ TEST_F(MainFrame, APluginsImportersAreSortedAndGetTheReaderSettings) {
     EXPECT_TRUE(probe->HasLogWriter());
   }
   EXPECT_EQ(names, (std::vector<std::wstring>{L"alpha", L"Beta"})) << "sorted by name without regard to case";
+  ASSERT_EQ(frame->PluginStores().size(), 1u) << "the store the plug-in could not give is left out";
+  GUID store{};
+  frame->PluginStores()[0]->GetCatalogInfoManagerClsId(&store);
+  EXPECT_EQ(store, kTestPluginStore);
   Close(frame);
 }
 

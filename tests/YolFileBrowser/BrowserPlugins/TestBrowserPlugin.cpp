@@ -1,13 +1,17 @@
 // A browser plug-in for the main frame's tests, built in several kinds:
 // PLUGIN_LOGIN_PRESET logs in "alice" with a preset and a label of its own,
 // PLUGIN_LOGIN_FAILS refuses the log-in, PLUGIN_NO_FACTORY offers no class
-// factory, PLUGIN_IMPORTERS gives the importers "Beta" and "alpha", and
-// without a kind it offers nothing beyond the plug-in object.
+// factory, PLUGIN_IMPORTERS gives the importers "Beta" and "alpha" and a
+// placeholder preset store, and without a kind it offers nothing beyond the
+// plug-in object.
 #include <string>
 
 #include "TestPluginProbe.h"
 #include "YolBrowserPlugin.h"
 #include "platform/com/ComObject.h"
+#ifdef PLUGIN_IMPORTERS
+#include "YolFileBrowser/CCatalogInfoManager.h"
+#endif
 #include "platform/com/Export.h"
 
 namespace {
@@ -15,7 +19,7 @@ namespace {
 #if defined(PLUGIN_LOGIN_PRESET) || defined(PLUGIN_LOGIN_FAILS)
 #define PLUGIN_FACES IYolPluginLogin, IYolPluginLoginPreset, IYolPluginCommandLine
 #elif defined(PLUGIN_IMPORTERS)
-#define PLUGIN_FACES IYolPluginImporters, IYolPluginCommandLine
+#define PLUGIN_FACES IYolPluginImporters, IYolPluginCatalogs, IYolPluginCommandLine
 #else
 #define PLUGIN_FACES IYolPluginCommandLine
 #endif
@@ -94,11 +98,19 @@ class TestPlugin final : public platform::ComObject<IYolBrowserPlugin, PLUGIN_FA
   }
 #endif
 #ifdef PLUGIN_IMPORTERS
+  // The importers and the stores count alike: two each.
   INT GetCount() override { return 2; }
   HRESULT GetImporter(INT index, IYolImporter** out) override {
     if (index < 0 || index > 1) return E_INVALIDARG;
     return platform::CreateComObject<TestImporter>(out, platform::NoInit{},
                                                    std::wstring(index == 0 ? L"Beta" : L"alpha"));
+  }
+  HRESULT Reserved() override { return E_NOTIMPL; }
+  HRESULT GetCatalog(INT index, IYolCatalogInfoManager** out) override {
+    if (index == 1) return E_FAIL;
+    const CatalogInfoManagerArguments arguments{kTestPluginStore, L"/nonexistent", L"Plug-in", L"Plug-in favourites",
+                                                L""};
+    return CreateDummyCatalogInfoManager(out, arguments, nullptr);
   }
 #endif
   HRESULT SetCommandLine(const wchar_t*) override { return S_OK; }
