@@ -11,6 +11,7 @@
 
 #include "FakeProduct.h"
 #include "RecordingLogWriter.h"
+#include "ScopedVariable.h"
 #include "YolFileBrowser/CMainFrame.h"
 #include "platform/text/Utf.h"
 #include "support/ScopedServices.h"
@@ -21,10 +22,7 @@ class MainFrameFixture : public testing::Test {
  protected:
   static constexpr int kWaitCapMs = 30000;
 
-  void SetUp() override {
-    services_->messageBoxes = &boxes_;
-    setenv("VYRA_REGISTRY_FOLDER", (data_.Path() / "registry").c_str(), 1);
-  }
+  void SetUp() override { services_->messageBoxes = &boxes_; }
 
   MainFrameEnvironment Environment() const {
     MainFrameEnvironment environment;
@@ -72,6 +70,8 @@ class MainFrameFixture : public testing::Test {
   std::wstring DataFolder() const { return platform::Utf8ToWide(data_.Path().string()); }
 
   TemporaryFolder data_;
+  // The settings' password cipher keeps its key in the registry store.
+  ScopedVariable registry_{"VYRA_REGISTRY_FOLDER", (data_.Path() / "registry").string()};
   TemporaryFolder programFolder_;
   platform::ComPtr<FakeProduct> product_ = FakeProduct::Create(DataFolder());
   platform::ComPtr<RecordingLogWriter> log_ = RecordingLogWriter::Create();
