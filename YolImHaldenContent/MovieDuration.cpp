@@ -38,6 +38,15 @@ UINT ReaderFlag(const MovieReaderChoice& choice, const CJovLog& log) {
 
 }  // namespace
 
+std::optional<LONG> FramesToMilliseconds(INT frames, UINT64 frameRate) {
+  const auto numerator = static_cast<UINT>(frameRate & 0xFFFFFFFFu);
+  const auto denominator = static_cast<UINT>(frameRate >> 32);
+  if (numerator == 0) return std::nullopt;
+  // Wide enough that no frame count or rate a file states can overflow.
+  const __int128 ms = static_cast<__int128>(frames) * 1000 * denominator / numerator;
+  return static_cast<LONG>(static_cast<INT64>(ms));
+}
+
 HRESULT ReadMovieDuration(const MovieDurationRequest& request, LONG* durationMs) {
   static const CJovLog noLog;
   const CJovLog& log = request.log ? *request.log : noLog;
@@ -76,14 +85,11 @@ HRESULT ReadMovieDuration(const MovieDurationRequest& request, LONG* durationMs)
   if (FAILED(hr = reader->GetTotalFrames(&frames)) ||
       FAILED(hr = reader->GetVideoInfo(video.ReleaseAndGetAddressOf())) || !video)
     return FAILED(hr) ? hr : E_FAIL;
-  const UINT64 rate = video->GetFrameRate();
-  const auto numerator = static_cast<UINT>(rate & 0xFFFFFFFFu);
-  const auto denominator = static_cast<UINT>(rate >> 32);
-  if (numerator == 0) {
+  const std::optional<LONG> ms = FramesToMilliseconds(frames, video->GetFrameRate());
+  if (!ms) {
     log.Warn(L"[%s] file states no frame rate %s", request.importerName, tried.c_str());
     return E_FAIL;
   }
-  const INT64 ms = static_cast<INT64>(frames) * 1000 * denominator / numerator;
-  *durationMs = static_cast<LONG>(ms);
+  *durationMs = *ms;
   return S_OK;
 }

@@ -2,6 +2,7 @@
 // The length of one movie file as the reader engine sees it, for records
 // whose duration comes from their movie files.
 
+#include <optional>
 #include <string>
 
 #include "common/JovLog.h"
@@ -25,6 +26,10 @@ struct MovieDurationRequest {
   platform::Event* stop = nullptr;
   const CJovLog* log = nullptr;
 };
+
+// frames × 1000 × denominator / numerator of a RovaMakePair frame rate,
+// cut to 32 bits; nullopt when the rate's numerator is 0.
+std::optional<LONG> FramesToMilliseconds(INT frames, UINT64 frameRate);
 
 // S_OK with the duration in milliseconds; E_ABORT when stop is set; the
 // open's failure; E_FAIL (logged) when the file states no frame rate.

@@ -170,7 +170,7 @@ TEST_F(ClipRecordTest, StillsArePlacedByTheirFirstLinkedMovie) {
       {"first item by frames", {{1, 1, 7, 50}}, 2000},
       {"second item adds the first", {{1, 2, 7, 25}}, 1000 + 2000},
       {"second movie adds the first movie", {{2, 1, 7, 0}}, 0 + 5000},
-      {"zero frame rate uses the time offset", {{3, 1, 250, 10}}, 250 + 9000},
+      {"zero frame rate uses the time offset", {{3, 1, 250, 0}}, 250 + 9000},
       {"index 0 uses the time offset", {{1, 0, 300, 10}}, 300},
       {"index below -1 without time offset is unplaced", {{1, -5, std::nullopt, 10}}, -1},
       {"index past the movies uses the time offset", {{1, 99, 10, 10}}, 10},

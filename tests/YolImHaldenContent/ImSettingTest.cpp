@@ -65,6 +65,10 @@ TEST_F(ImSettingTest, FilesAreReadOrReplaced) {
        head + "<sov6browser><setting><general><isUseRecordingTotalDuration><x/>"
               "</isUseRecordingTotalDuration></general></setting></sov6browser>",
        0},
+      {"comment first",
+       head + "<sov6browser><setting><general><isUseRecordingTotalDuration><!--5-->1"
+              "</isUseRecordingTotalDuration></general></setting></sov6browser>",
+       0},
       {"other root",
        head + "<other><setting><general><isUseRecordingTotalDuration>0</isUseRecordingTotalDuration>"
               "</general></setting></other>",

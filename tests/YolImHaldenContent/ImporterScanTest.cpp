@@ -2,7 +2,10 @@
 // written at test time.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -261,6 +264,29 @@ TEST_F(ImporterScanTest, AStoppedCheckSendsNoUpdateAndRemovesNothing) {
   browser_->Importer()->StopCheck();
   EXPECT_TRUE(browser_->Kinds().empty());
   EXPECT_EQ(PublishedPaths(), std::set<std::wstring>{(folder / "known.hdx").wstring()});
+}
+
+// A check thread that cannot be made is reported, so that the browser does
+// not wait for a check that never runs. A child process gives up root and
+// may make no more threads.
+TEST_F(ImporterScanTest, StartCheckReportsAThreadThatCannotBeMade) {
+  constexpr int kSkipped = 77;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    const rlimit none{0, 0};
+    if (setresgid(kNobody, kNobody, kNobody) != 0 || setresuid(kNobody, kNobody, kNobody) != 0 ||
+        setrlimit(RLIMIT_NPROC, &none) != 0)
+      _exit(kSkipped);
+    const HRESULT hr = browser_->Importer()->StartCheck(nullptr, nullptr);
+    _exit(FAILED(hr) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "no other user to run as";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
