@@ -15,6 +15,7 @@
 #include "YolClipAdditionalInfo.h"
 #include "YolClipCacheControl.h"
 #include "YolFileBrowser/ClipTransfer.h"
+#include "YolFileBrowser/ClipWordUpdate.h"
 #include "YolFileBrowser/ThumbnailFileCleanup.h"
 #include "common/CenteredMessageBox.h"
 #include "platform/text/Format.h"
@@ -225,66 +226,26 @@ void CClipBaseView::OnEditSelectAll() {
   Post(WM_CLIP_SELECTION_CHANGED);
 }
 
-namespace {
-
-enum class Word { Label, Special };
-
-DWORD Read(IYolClipAdditionalInfo& info, Word word) {
-  return word == Word::Label ? info.GetLabel() : info.GetSpecialLabel();
-}
-
-void Write(IYolClipAdditionalInfo& info, Word word, DWORD value) {
-  if (word == Word::Label)
-    info.SetLabel(value);
-  else
-    info.SetSpecialLabel(value);
-}
-
-}  // namespace
-
-// Sets or clears mask on every selected clip (clear when all have it, or
-// always with clearAll) and writes each store's clips to its cache; a store
-// whose cache refuses gets its clips' words back.
-static void ChangeWords(CClipDoc& doc, const CJovLog& log, Word word, DWORD mask, bool clearAll) {
-  const auto infos = SelectedAdditionalInfo(doc);
-  if (!infos || infos->empty()) return;
-  const ClipList clips = doc.GetSelectedClips();
-  const bool allHave = std::all_of(infos->begin(), infos->end(),
-                                   [&](const auto& info) { return (Read(*info.Get(), word) & mask) == mask; });
-  const bool set = !clearAll && !allHave;
-  std::map<IYolClipInfo*, DWORD> before;
-  for (size_t i = 0; i < clips.size(); ++i) {
-    IYolClipAdditionalInfo& info = *(*infos)[i].Get();
-    before[clips[i].Get()] = Read(info, word);
-    Write(info, word, clearAll ? 0 : (set ? Read(info, word) | mask : Read(info, word) & ~mask));
-  }
-  for (const auto& [store, group] : GroupByStore(clips)) {
-    const auto cache = CacheOf(store);
-    if (!cache) continue;
-    const HRESULT written = word == Word::Label ? cache->UpdateLabel(group, set ? TRUE : FALSE, mask)
-                                                : cache->UpdateSpecialLabel(group, set ? TRUE : FALSE, mask);
-    if (SUCCEEDED(written)) continue;
-    log.Error(L"clip label update failed : 0x%08x", static_cast<UINT>(written));
-    for (const auto& clip : group)
-      if (const auto info = QueryAs<IYolClipAdditionalInfo>(clip.Get())) Write(*info.Get(), word, before[clip.Get()]);
-  }
-}
-
 void CClipBaseView::OnClipLabel(DWORD mask) {
-  if (!doc_ || !SelectedAdditionalInfo(*doc_)) return;
-  ChangeWords(*doc_, log_, Word::Label, mask, false);
+  if (!doc_) return;
+  const ClipList clips = doc_->GetSelectedClips();
+  if (clips.empty() || !ClipsHaveWords(clips)) return;
+  ApplyWordChange(clips, {ClipWord::Label, mask, !AllHaveBits(clips, ClipWord::Label, mask)}, log_);
   ClipsChanged();
 }
 
 void CClipBaseView::OnClipLabelNone() {
-  if (!doc_ || !SelectedAdditionalInfo(*doc_)) return;
-  ChangeWords(*doc_, log_, Word::Label, 0xFFFFFFFF, true);
+  if (!doc_) return;
+  const ClipList clips = doc_->GetSelectedClips();
+  if (clips.empty() || !ApplyWordChange(clips, {ClipWord::Label, 0xFFFFFFFF, false, true}, log_)) return;
   ClipsChanged();
 }
 
 void CClipBaseView::OnClipFavorite() {
-  if (!doc_ || !SelectedAdditionalInfo(*doc_)) return;
-  ChangeWords(*doc_, log_, Word::Special, kFavoriteBit, false);
+  if (!doc_) return;
+  const ClipList clips = doc_->GetSelectedClips();
+  if (clips.empty() || !ClipsHaveWords(clips)) return;
+  ApplyWordChange(clips, {ClipWord::Special, kFavoriteBit, !AllHaveBits(clips, ClipWord::Special, kFavoriteBit)}, log_);
   ClipsChanged();
 }
 

@@ -126,6 +126,7 @@ class CClipBaseView {
   std::unique_ptr<CThumbnailCreator> creator_;
   std::unique_ptr<CThumbnailCheckThread> thumbnails_;
   std::unique_ptr<CAnalysisPluginThread> analysis_;
+  HWND mainFrame_ = nullptr;
 
  private:
   // A clip view command changed clips: repaint and tell the main frame.
@@ -139,7 +140,6 @@ class CClipBaseView {
   QImage DrawDragTile(IYolClipInfo& clip, int index, QSize size);
 
   INT clipDetection_ = 1;
-  HWND mainFrame_ = nullptr;
 };
 
 // The label or favourite words of every selected clip; none when one of
