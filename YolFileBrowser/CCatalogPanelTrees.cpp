@@ -61,11 +61,9 @@ IYolCatalogInfo* CCatalogPanelView::PresetOf(QTreeWidgetItem* item) {
 }
 
 void CCatalogPanelView::ClearTree(QTreeWidget* tree) {
-  // Emptying a tree moves its selection from item to item; none of those
-  // moves is a choice of the user.
-  clearing_ = true;
+  // Emptying a view resets its selection to no item at all, which the
+  // selection handling ignores: the content window hears nothing of it.
   tree->clear();
-  clearing_ = false;
 }
 
 std::vector<RemovableDriveEntry> CCatalogPanelView::DriveEntries() {
@@ -175,7 +173,6 @@ void CCatalogPanelView::UpdateCatalogTree(const GUID* storeClassId, const wchar_
 }
 
 void CCatalogPanelView::OnSelectionChanged(QTreeWidget* tree, QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-  if (clearing_) return;
   const bool presetTree = tree == presetTree_;
   if (presetTree)
     log_.Info(L"tree selected item changed event detected");

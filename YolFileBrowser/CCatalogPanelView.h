@@ -180,7 +180,6 @@ class CCatalogPanelView final : public QWidget, public platform::ui::MessageTarg
   // taken yet: each is released when the panel's own marker, posted right
   // after it, comes back.
   std::deque<platform::ComPtr<IYolCatalogInfo>> inFlight_;
-  bool clearing_ = false;
   bool pluginActive_ = false;
   bool searchExpanded_ = false;
   QTreeWidgetItem* tipItem_ = nullptr;
