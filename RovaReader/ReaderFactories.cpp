@@ -1,5 +1,6 @@
 #include "RovaReader/ReaderFactories.h"
 
+#include "RovaReader/CAviReader.h"
 #include "RovaReader/CFlacReader.h"
 #include "RovaReader/CMCLowLevelReader.h"
 #include "RovaReader/COggOpusReader.h"
@@ -17,6 +18,7 @@ ReaderFactories BuildFactories() {
   factories[static_cast<std::size_t>(ReaderKind::LowLevel)] = [](IRovaFileReader** out, IRovaLogger* logger) {
     return CMCLowLevelReader::CreateInstance(out, logger);
   };
+  factories[static_cast<std::size_t>(ReaderKind::Avi)] = &CAviReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::StillWic)] = &CStillWicReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::Wav)] = &CWavReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::Flac)] = &CFlacReader::CreateInstance;

@@ -1,0 +1,497 @@
+// The AVI reader over files ffmpeg makes (every frame compared with
+// ffmpeg's framemd5 of the same file) and over files put together chunk by
+// chunk (aspect and field-order chunks, audio, broken headers).
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+extern "C" {
+#include <libavutil/md5.h>
+}
+
+#include "AudioFixtures.h"
+#include "AviRiffWriter.h"
+#include "DecodedPictures.h"
+#include "RovaReader/CAviReader.h"
+#include "RovaReader/ReaderFactories.h"
+#include "support/RecordingLogger.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using platform::ComPtr;
+using Level = RecordingLogger::Level;
+
+std::string Md5Of(const Bytes& bytes) {
+  std::uint8_t digest[16];
+  av_md5_sum(digest, bytes.data(), static_cast<int>(bytes.size()));
+  std::ostringstream text;
+  for (const std::uint8_t b : digest) text << "0123456789abcdef"[b >> 4] << "0123456789abcdef"[b & 15];
+  return text.str();
+}
+
+struct FrameLine {
+  std::size_t size;
+  std::string md5;
+};
+
+// ffmpeg's framemd5 lines of the file's video in a pixel format.
+std::vector<FrameLine> FfmpegFrameMd5(const std::filesystem::path& file, const std::string& pixelFormat) {
+  const ProgramResult result = RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", file.string(), "-map",
+                                           "0:v", "-f", "framemd5", "-pix_fmt", pixelFormat, "-"});
+  std::vector<FrameLine> lines;
+  std::istringstream output(result.output);
+  for (std::string line; std::getline(output, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
+    if (fields.size() < 6) continue;
+    const auto trim = [](std::string s) { return s.substr(s.find_first_not_of(' ')); };
+    lines.push_back({std::stoul(trim(fields[4])), trim(fields[5])});
+  }
+  return lines;
+}
+
+ComPtr<IRovaFileReader> OpenReader(const std::filesystem::path& file, IRovaLogger* logger = nullptr,
+                                   HRESULT* result = nullptr) {
+  ComPtr<IRovaFileReader> reader;
+  EXPECT_EQ(CAviReader::CreateInstance(reader.ReleaseAndGetAddressOf(), logger), S_OK);
+  const HRESULT hr = reader->Open(file.wstring().c_str(), 0, nullptr, nullptr);
+  if (result) *result = hr;
+  return reader;
+}
+
+ComPtr<IRovaVideoFrame> FrameOf(IRovaFileReader* reader) {
+  ComPtr<IRovaVideoInfo> info;
+  EXPECT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IRovaVideoFrame> frame;
+  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
+  return frame;
+}
+
+struct GeneratedCase {
+  const char* name;
+  std::vector<std::string> encode;
+  std::string size;
+  std::string rate;
+  // What the reader is asked for, and the same layout in ffmpeg's terms.
+  UINT fourCC;
+  std::string pixelFormat;
+  INT bytesPerSample;
+  RovaMediaFormatCode code;
+  UINT streamFourCC;
+};
+
+class AviGeneratedTest : public ::testing::TestWithParam<GeneratedCase> {};
+
+TEST_P(AviGeneratedTest, EveryFrameReadsAsFfmpegDecodesIt) {
+  const GeneratedCase& c = GetParam();
+  TemporaryFolder folder;
+  const auto file = folder.File("clip.avi");
+  std::vector<std::string> arguments{"-f", "lavfi", "-i", "testsrc2=size=" + c.size + ":rate=" + c.rate + ":d=0.3"};
+  arguments.insert(arguments.end(), c.encode.begin(), c.encode.end());
+  arguments.push_back(file.string());
+  ASSERT_TRUE(Ffmpeg(arguments));
+  const auto expected = FfmpegFrameMd5(file, c.pixelFormat);
+  ASSERT_FALSE(expected.empty());
+
+  HRESULT opened = E_FAIL;
+  const auto reader = OpenReader(file, nullptr, &opened);
+  ASSERT_FALSE(FAILED(opened));
+  RovaStreamFormat format{};
+  ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
+  EXPECT_EQ(format.video, static_cast<UINT>(c.code));
+  EXPECT_EQ(format.container, static_cast<UINT>(RovaContainer_Avi));
+  ComPtr<IRovaVideoInfo> info;
+  ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(info->GetFourCC(), c.streamFourCC);
+  INT frames = 0;
+  ASSERT_EQ(reader->GetTotalFrames(&frames), S_OK);
+  ASSERT_EQ(static_cast<std::size_t>(frames), expected.size());
+  // Backwards, so that no frame relies on the one read before it.
+  for (INT i = frames - 1; i >= 0; --i) {
+    const auto frame = FrameOf(reader.Get());
+    ASSERT_EQ(reader->GetVideoBuffer(i, c.fourCC, frame.Get(), 0), S_OK) << i;
+    const Bytes planes = PackedPlanes(frame.Get(), c.bytesPerSample);
+    EXPECT_EQ(planes.size(), expected[static_cast<std::size_t>(i)].size) << i;
+    EXPECT_EQ(Md5Of(planes), expected[static_cast<std::size_t>(i)].md5) << i;
+    EXPECT_EQ(frame->GetTimeCode().flags, ROVA_TIMECODE_NONE);
+  }
+}
+
+GeneratedCase Raw(const char* name, const char* pixelFormat, UINT fourCC, INT bytesPerSample) {
+  return {name,           {"-c:v", "rawvideo", "-pix_fmt", pixelFormat},
+          "160x120",      "25",
+          fourCC,         pixelFormat,
+          bytesPerSample, RovaVideo_Uncompressed,
+          fourCC};
+}
+
+// Motion JPEG pictures are asked for in the layout ffmpeg's decoder gives,
+// so that no conversion stands between the two.
+const GeneratedCase kGeneratedCases[] = {
+    {"MotionJpeg420",
+     {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p"},
+     "160x120",
+     "25",
+     VideoFourCC_I420,
+     "yuvj420p",
+     1,
+     RovaVideo_MotionJpeg,
+     VideoFourCC_IYUV},
+    {"MotionJpeg422",
+     {"-c:v", "mjpeg", "-pix_fmt", "yuvj422p"},
+     "160x120",
+     "25",
+     VideoFourCC_I422,
+     "yuvj422p",
+     1,
+     RovaVideo_MotionJpeg,
+     VideoFourCC_YUY2},
+    Raw("Yuy2", "yuyv422", VideoFourCC_YUY2, 2),
+    Raw("Uyvy", "uyvy422", VideoFourCC_UYVY, 2),
+    Raw("I420", "yuv420p", VideoFourCC_I420, 1),
+    Raw("Nv12", "nv12", VideoFourCC_NV12, 1),
+    Raw("Bgr24", "bgr24", VideoFourCC_BGR3, 3),
+    Raw("Bgra", "bgra", VideoFourCC_BGRA, 4),
+    {"V210",
+     {"-c:v", "v210"},
+     "192x120",
+     "25",
+     VideoFourCC_W210,
+     "yuv422p10le",
+     2,
+     RovaVideo_Uncompressed,
+     VideoFourCC_v210},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, AviGeneratedTest, ::testing::ValuesIn(kGeneratedCases),
+                         [](const ::testing::TestParamInfo<GeneratedCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+// No frame holds 4:1:1 planes, so DV pictures are read in the stream's own
+// FourCC: their luma is ffmpeg's decode itself, and no sample lies more
+// than one step from ffmpeg's own conversion of the same picture.
+TEST(AviReader, DvPicturesAreFfmpegsDecode) {
+  TemporaryFolder folder;
+  const auto file = folder.File("dv.avi");
+  ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=720x480:rate=30000/1001:d=0.3", "-c:v", "dvvideo", "-pix_fmt",
+                      "yuv411p", file.string()}));
+  const auto native = folder.File("native.yuv");
+  const auto packed = folder.File("packed.yuv");
+  ASSERT_TRUE(Ffmpeg({"-i", file.string(), "-f", "rawvideo", "-pix_fmt", "yuv411p", native.string()}));
+  ASSERT_TRUE(Ffmpeg({"-i", file.string(), "-f", "rawvideo", "-pix_fmt", "yuyv422", packed.string()}));
+  constexpr std::size_t kLuma = 720 * 480;
+  const auto nativePictures = RawPictures(native.string(), kLuma * 3 / 2);
+  const auto packedPictures = RawPictures(packed.string(), kLuma * 2);
+  ASSERT_EQ(nativePictures.size(), 9u);
+  ASSERT_EQ(packedPictures.size(), 9u);
+
+  const auto reader = OpenReader(file);
+  RovaStreamFormat format{};
+  ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
+  EXPECT_EQ(format.video, static_cast<UINT>(RovaVideo_Dv));
+  INT frames = 0;
+  ASSERT_EQ(reader->GetTotalFrames(&frames), S_OK);
+  ASSERT_EQ(frames, 9);
+  for (INT i = frames - 1; i >= 0; --i) {
+    const auto frame = FrameOf(reader.Get());
+    ASSERT_EQ(reader->GetVideoBuffer(i, 0, frame.Get(), 0), S_OK) << i;
+    const Bytes picture = PackedPlanes(frame.Get(), 2);
+    const Bytes& expected = packedPictures[static_cast<std::size_t>(i)];
+    ASSERT_EQ(picture.size(), expected.size());
+    Bytes luma;
+    for (std::size_t k = 0; k < picture.size(); k += 2) luma.push_back(picture[k]);
+    const Bytes& decoded = nativePictures[static_cast<std::size_t>(i)];
+    EXPECT_EQ(luma, Bytes(decoded.begin(), decoded.begin() + kLuma)) << i;
+    int furthest = 0;
+    for (std::size_t k = 0; k < picture.size(); ++k) furthest = std::max(furthest, std::abs(picture[k] - expected[k]));
+    EXPECT_LE(furthest, 1) << i;
+  }
+}
+
+TEST(AviReader, ADvFileReportsItsShapeFieldOrderAndAudio) {
+  TemporaryFolder folder;
+  const auto file = folder.File("dv.avi");
+  ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=720x480:rate=30000/1001:d=0.5", "-f", "lavfi", "-i",
+                      "aevalsrc=0.5*sin(2*PI*440*t)|0.3*sin(2*PI*660*t):d=0.5:s=48000", "-c:v", "dvvideo", "-pix_fmt",
+                      "yuv411p", "-c:a", "pcm_s16le", file.string()}));
+  const auto reader = OpenReader(file);
+  ComPtr<IRovaVideoInfo> info;
+  ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(info->GetFieldOrder(), 1);
+  EXPECT_EQ(info->GetDisplayAspectRatio(), RovaMakePair(4, 3));
+  EXPECT_EQ(info->GetFrameRate(), RovaMakePair(30000, 1001));
+  EXPECT_EQ(info->GetSize(), RovaMakePair(720, 480));
+  RovaStreamFormat format{};
+  ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
+  EXPECT_EQ(format.audio, static_cast<UINT>(RovaAudio_Pcm));
+  ComPtr<IRovaAudioStreamInfo> audioStream;
+  ASSERT_EQ(reader->GetAudioStreamInfo(audioStream.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(audioStream->GetBitrate(), 48000 * 4 * 8);
+
+  // The audio as ffmpeg decodes it, read in runs that cross its chunks.
+  const Bytes pcm = FfmpegPcm(file, "s16le");
+  ASSERT_FALSE(pcm.empty());
+  const auto total = static_cast<INT64>(pcm.size() / 4);
+  INT64 length = 0;
+  ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
+  EXPECT_EQ(length, total);
+  for (const INT64 position : {INT64{0}, INT64{1000}, total - 700}) {
+    const AudioRead read = ReadAudio(reader.Get(), position, 3000, 4);
+    EXPECT_EQ(read.result, S_FALSE);
+    EXPECT_EQ(read.delivered, static_cast<INT>(std::min<INT64>(3000, total - position)));
+    Bytes expected = FramesOf(pcm, position, 3000, 4);
+    expected.resize(3000 * 4, 0);
+    EXPECT_EQ(read.bytes, expected) << position;
+  }
+  ComPtr<IRovaFileReaderAudioChannelMap> map;
+  EXPECT_EQ(reader->QueryInterface(platform::IidOf<IRovaFileReaderAudioChannelMap>(),
+                                   reinterpret_cast<void**>(map.ReleaseAndGetAddressOf())),
+            S_OK);
+}
+
+// Raw YUY2 frames of a size with a known pattern.
+Bytes Yuy2Frame(int width, int height, int seed) {
+  Bytes frame(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2);
+  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(16 + (seed + i) % 200);
+  return frame;
+}
+
+class AviWrittenTest : public ::testing::Test {
+ protected:
+  ComPtr<IRovaFileReader> Open(const Bytes& bytes, HRESULT* result) {
+    const auto file = folder_.File("written.avi");
+    WriteBytes(file, bytes);
+    return OpenReader(file, logger_.Get(), result);
+  }
+
+  TemporaryFolder folder_;
+  ComPtr<RecordingLogger> logger_ = RecordingLogger::Create();
+};
+
+struct ShapeCase {
+  const char* name;
+  std::vector<std::pair<std::string, Bytes>> chunks;
+  std::string fourCC;
+  UINT64 display;
+  INT fieldOrder;
+};
+
+TEST_F(AviWrittenTest, OwnChunksSetAspectAndFieldOrder) {
+  const ShapeCase cases[] = {
+      {"no chunks", {}, "YUY2", RovaMakePair(4, 3), 2},
+      {"10:11", {{"PrmA", PrmAPayload(10, 11)}}, "YUY2", RovaMakePair(4, 3), 2},
+      {"40:33", {{"PrmA", PrmAPayload(40, 33)}}, "YUY2", RovaMakePair(16, 9), 2},
+      {"1:1", {{"PrmA", PrmAPayload(1, 1)}}, "YUY2", RovaMakePair(3, 2), 2},
+      {"0:1 keeps the default", {{"PrmA", PrmAPayload(0, 1)}}, "YUY2", RovaMakePair(4, 3), 2},
+      {"top field first", {{"CtsI", CtsIPayload(0)}}, "YUY2", RovaMakePair(4, 3), 0},
+      {"bottom field first", {{"CtsI", CtsIPayload(1)}}, "YUY2", RovaMakePair(4, 3), 1},
+      {"unknown field order", {{"CtsI", CtsIPayload(3)}}, "YUY2", RovaMakePair(4, 3), 2},
+  };
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    AviVideoStream video;
+    video.fourCC = c.fourCC;
+    video.width = 720;
+    video.height = 480;
+    AviRiffWriter writer(video);
+    for (const auto& [id, payload] : c.chunks) writer.RiffChunk(id, payload);
+    writer.Frame(Yuy2Frame(720, 480, 0));
+    HRESULT opened = E_FAIL;
+    const auto reader = Open(writer.Finish(AviIndexKind::Idx1Relative), &opened);
+    ASSERT_EQ(opened, S_FALSE);
+    ComPtr<IRovaVideoInfo> info;
+    ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(info->GetDisplayAspectRatio(), c.display);
+    EXPECT_EQ(info->GetFieldOrder(), c.fieldOrder);
+  }
+}
+
+TEST_F(AviWrittenTest, AVideoOnlyFileHasNoAudio) {
+  AviRiffWriter writer({});
+  writer.Frame(Yuy2Frame(16, 8, 0)).Frame(Yuy2Frame(16, 8, 1));
+  HRESULT opened = E_FAIL;
+  const auto reader = Open(writer.Finish(AviIndexKind::Idx1Relative), &opened);
+  ASSERT_EQ(opened, S_FALSE);
+  RovaStreamFormat format{};
+  ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
+  EXPECT_EQ(format.audio, static_cast<UINT>(RovaAudio_None));
+  INT64 length = 7;
+  EXPECT_EQ(reader->GetAudioLength(&length), S_FALSE);
+  EXPECT_EQ(length, 7);
+  BYTE buffer[16];
+  INT delivered = 5;
+  EXPECT_EQ(reader->GetAudioBuffer(0, buffer, 4, &delivered, 0), E_FAIL);
+  EXPECT_EQ(delivered, 0);
+  ComPtr<IRovaFileReaderAudioChannelMap> map;
+  EXPECT_EQ(reader->QueryInterface(platform::IidOf<IRovaFileReaderAudioChannelMap>(),
+                                   reinterpret_cast<void**>(map.ReleaseAndGetAddressOf())),
+            E_NOINTERFACE);
+  INT frames = 0;
+  ASSERT_EQ(reader->GetTotalFrames(&frames), S_OK);
+  EXPECT_EQ(frames, 2);
+  const auto frame = FrameOf(reader.Get());
+  ASSERT_EQ(reader->GetVideoBuffer(1, 0, frame.Get(), 0), S_OK);
+  EXPECT_EQ(PackedPlanes(frame.Get(), 2), Yuy2Frame(16, 8, 1));
+}
+
+TEST_F(AviWrittenTest, AudioPastTheEndIsSilenceAndNoBlocks) {
+  AviRiffWriter writer({});
+  Bytes blocks;
+  for (int i = 0; i < 40; ++i) PutLe(blocks, 0x01020304u + static_cast<unsigned>(i), 4);
+  writer.Audio(FormatRecord(1, 2, 48000, 16), 10).Frame(Yuy2Frame(16, 8, 0)).AudioChunk(blocks);
+  HRESULT opened = E_FAIL;
+  const auto reader = Open(writer.Finish(AviIndexKind::Idx1Relative), &opened);
+  ASSERT_EQ(opened, S_OK);
+  Bytes buffer(64, 0xAA);
+  INT delivered = -1;
+  EXPECT_EQ(reader->GetAudioBuffer(40, buffer.data(), 16, &delivered, 0), S_FALSE);
+  EXPECT_EQ(delivered, 0);
+  EXPECT_EQ(buffer, Bytes(64, 0));
+  EXPECT_EQ(reader->GetAudioBuffer(38, buffer.data(), 16, &delivered, 0), S_FALSE);
+  EXPECT_EQ(delivered, 2);
+  EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 8), Bytes(blocks.end() - 8, blocks.end()));
+  EXPECT_EQ(Bytes(buffer.begin() + 8, buffer.end()), Bytes(56, 0));
+}
+
+// 24-bit RGB rows whose first byte is their row number as stored.
+Bytes RgbRows(int width, int height) {
+  Bytes frame;
+  for (int row = 0; row < height; ++row) {
+    for (int x = 0; x < width * 3; ++x) frame.push_back(static_cast<std::uint8_t>(row * 10 + x % 3));
+  }
+  return frame;
+}
+
+TEST_F(AviWrittenTest, RgbIsDeliveredUprightWhicheverWayItIsStored) {
+  for (const bool topDown : {false, true}) {
+    SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+    AviVideoStream video;
+    video.fourCC = "";
+    video.bitCount = 24;
+    video.height = topDown ? -8 : 8;
+    AviRiffWriter writer(video);
+    writer.Frame(RgbRows(16, 8));
+    HRESULT opened = E_FAIL;
+    const auto reader = Open(writer.Finish(AviIndexKind::Idx1Relative), &opened);
+    ASSERT_FALSE(FAILED(opened));
+    ComPtr<IRovaVideoInfo> info;
+    ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(info->GetSize(), RovaMakePair(16, 8));
+    const auto frame = FrameOf(reader.Get());
+    ASSERT_EQ(reader->GetVideoBuffer(0, VideoFourCC_BGR3, frame.Get(), 0), S_OK);
+    const Bytes picture = PackedPlanes(frame.Get(), 3);
+    ASSERT_EQ(picture.size(), 16u * 8 * 3);
+    // The top row shown is the last stored row of a bottom-up picture.
+    EXPECT_EQ(picture[0], topDown ? 0 : 70);
+    EXPECT_EQ(picture[7 * 16 * 3], topDown ? 70 : 0);
+  }
+}
+
+struct RefusedCase {
+  const char* name;
+  AviVideoStream video;
+  Bytes frame;
+  HRESULT result;
+};
+
+AviVideoStream Stream(const char* fourCC, INT width, INT height, WORD bits, DWORD scale = 1) {
+  AviVideoStream video;
+  video.fourCC = fourCC;
+  video.width = width;
+  video.height = height;
+  video.bitCount = bits;
+  video.scale = scale;
+  return video;
+}
+
+TEST_F(AviWrittenTest, FilesThatCannotBeShownDoNotOpen) {
+  const RefusedCase cases[] = {
+      {"16-bit RGB", Stream("", 16, 8, 16), Bytes(256, 0), E_FAIL},
+      {"8-bit palette", Stream("", 16, 8, 8), Bytes(128, 0), E_FAIL},
+      {"unknown FourCC", Stream("XVID", 16, 8, 12), Bytes(100, 1), ROVA_E_NOT_SUPPORTED},
+      {"Motion JPEG that is no JPEG", Stream("MJPG", 16, 8, 24), Bytes(100, 1), ROVA_E_NO_DECODER_OUTPUT},
+      {"DV that is no DV", Stream("dvsd", 720, 480, 24), Bytes(120000, 1), ROVA_E_VFW_DECOMPRESS},
+      {"a frame shorter than its picture", Stream("YUY2", 16, 8, 16), Bytes(255, 0), E_FAIL},
+      {"no width", Stream("YUY2", 0, 8, 16), Bytes(256, 0), E_FAIL},
+      {"a picture past 2 GiB", Stream("YUY2", 65536, 65536, 16), Bytes(256, 0), E_FAIL},
+      {"negative width", Stream("YUY2", -16, 8, 16), Bytes(256, 0), E_FAIL},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    AviRiffWriter writer(c.video);
+    writer.Frame(c.frame);
+    HRESULT opened = S_OK;
+    const auto reader = Open(writer.Finish(AviIndexKind::Idx1Relative), &opened);
+    EXPECT_EQ(opened, c.result);
+    ComPtr<IRovaVideoInfo> info;
+    EXPECT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), E_INVALIDARG);
+  }
+  EXPECT_TRUE(logger_->Contains(Level::Error, L"proper codec couldn't be found"));
+}
+
+TEST_F(AviWrittenTest, AStreamWithoutScaleTakesTheFallbackRate) {
+  AviRiffWriter writer(Stream("YUY2", 16, 8, 16, 0));
+  writer.Frame(Yuy2Frame(16, 8, 0));
+  HRESULT opened = E_FAIL;
+  const auto reader = Open(writer.Finish(AviIndexKind::Idx1Relative), &opened);
+  ASSERT_EQ(opened, S_FALSE);
+  ComPtr<IRovaVideoInfo> info;
+  ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(info->GetFrameRate(), RovaMakePair(30000, 1001));
+}
+
+TEST_F(AviWrittenTest, AShortFrameAfterTheFirstFailsItsRead) {
+  AviRiffWriter writer({});
+  writer.Frame(Yuy2Frame(16, 8, 0)).Frame(Bytes(100, 7));
+  HRESULT opened = E_FAIL;
+  const auto reader = Open(writer.Finish(AviIndexKind::Idx1Relative), &opened);
+  ASSERT_EQ(opened, S_FALSE);
+  const auto frame = FrameOf(reader.Get());
+  ASSERT_EQ(reader->GetVideoBuffer(0, 0, frame.Get(), 0), S_OK);
+  // The bytes of frame 0 still lie in the read buffer behind the short frame.
+  EXPECT_EQ(reader->GetVideoBuffer(1, 0, frame.Get(), 0), E_FAIL);
+}
+
+TEST_F(AviWrittenTest, CloseKeepsNothingButAReopenReadsAgain) {
+  AviRiffWriter writer({});
+  writer.Frame(Yuy2Frame(16, 8, 3));
+  HRESULT opened = E_FAIL;
+  const auto reader = Open(writer.Finish(AviIndexKind::Idx1Relative), &opened);
+  ASSERT_EQ(opened, S_FALSE);
+  ComPtr<IRovaUserData> userData;
+  EXPECT_EQ(reader->GetUserData(userData.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(reader->Close(), S_OK);
+  ComPtr<IRovaVideoInfo> info;
+  EXPECT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), E_INVALIDARG);
+  INT frames = 0;
+  EXPECT_EQ(reader->GetTotalFrames(&frames), E_FAIL);
+  const wchar_t* path = nullptr;
+  ASSERT_EQ(reader->GetPath(&path), S_OK);
+  EXPECT_STREQ(path, L"");
+  ASSERT_EQ(reader->Open(folder_.File("written.avi").wstring().c_str(), 0, nullptr, nullptr), S_FALSE);
+  const auto again = FrameOf(reader.Get());
+  ASSERT_EQ(reader->GetVideoBuffer(0, 0, again.Get(), 0), S_OK);
+  EXPECT_EQ(PackedPlanes(again.Get(), 2), Yuy2Frame(16, 8, 3));
+  EXPECT_EQ(platform::QueryAs<IRovaFileReader2>(reader.Get())->IsActive(), 1);
+}
+
+TEST(AviReader, TheEngineMakesItForAviFiles) {
+  ComPtr<IRovaFileReader> reader;
+  ASSERT_EQ(
+      EngineReaderFactories()[static_cast<std::size_t>(ReaderKind::Avi)](reader.ReleaseAndGetAddressOf(), nullptr),
+      S_OK);
+  TemporaryFolder folder;
+  const auto file = folder.File("clip.avi");
+  AviRiffWriter writer({});
+  WriteBytes(file, writer.Frame(Yuy2Frame(16, 8, 0)).Finish(AviIndexKind::Idx1Absolute));
+  EXPECT_EQ(reader->Open(file.wstring().c_str(), 0, nullptr, nullptr), S_FALSE);
+}
+
+}  // namespace
