@@ -8,13 +8,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
+#include <unordered_map>
 
 #include "ContentFixture.h"
 #include "FakeWatchFolder.h"
 #include "ScriptedBrowser.h"
 #include "YolClipInfo.h"
 #include "YolImporterPropPage.h"
+#include "common/ClipCheckSum.h"
+#include "platform/text/Utf.h"
 
 using platform::ComPtr;
 
@@ -287,6 +291,65 @@ TEST_F(ImporterScanTest, StartCheckReportsAThreadThatCannotBeMade) {
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "no other user to run as";
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Two names in folder whose full paths share the path index's key: a
+// birthday search over random letters, whose differences span more than
+// the 32 bits a CRC always tells apart.
+std::pair<std::wstring, std::wstring> CollidingNames(const std::filesystem::path& folder) {
+  std::wstring prefix = folder.wstring() + L"/";
+  for (wchar_t& c : prefix) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  const DWORD prefixCrc = clipsum::Crc32OfText(prefix);
+  std::mt19937 random(12345);
+  std::unordered_map<DWORD, std::wstring> seen;
+  for (int i = 0; i < 2000000; ++i) {
+    std::wstring name(12, L'a');
+    for (wchar_t& c : name) c = static_cast<wchar_t>(L'a' + random() % 26);
+    name += L".hdx";
+    const std::vector<std::uint8_t> bytes = platform::WideToUtf16LeBytes(name);
+    const auto [entry, added] = seen.emplace(clipsum::Crc32(bytes, prefixCrc), name);
+    if (!added && entry->second != name) return {entry->second, name};
+  }
+  return {};
+}
+
+TEST_F(ImporterScanTest, PathsThatShareAKeyAreToldApartWhenAPackageChanges) {
+  const auto folder = Root() / "colliding";
+  std::filesystem::create_directories(folder);
+  const auto [firstName, secondName] = CollidingNames(folder);
+  ASSERT_FALSE(firstName.empty());
+  ASSERT_EQ(clipsum::PathKey((folder / firstName).wstring()), clipsum::PathKey((folder / secondName).wstring()));
+  const auto first = folder / firstName;
+  const auto second = folder / secondName;
+  Package(first, 1, 2);
+  Package(second, 1, 2);
+  AddFolder(folder);
+  ASSERT_TRUE(browser_->RunCheck());
+  ASSERT_EQ(PublishedPaths().size(), 2u);
+
+  // Whichever of the two the index lists first, a change to either reaches its own clip.
+  int round = 0;
+  for (const auto& changed : {second, first}) {
+    SCOPED_TRACE(changed.filename().string());
+    const auto other = changed == first ? second : first;
+    auto otherClip = browser_->FindByPath(other.wstring());
+    ASSERT_TRUE(otherClip);
+    const LONG otherSum = otherClip->GetCheckSum();
+    ComPtr<IYolClipInfoSetter> setter;
+    ASSERT_EQ(browser_->FindByPath(changed.wstring())
+                  ->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress()),
+              S_OK);
+    setter->SetTitle(L"changed clip");
+    PackageSpec spec = MoviePackage(changed, 1, 2);
+    spec.name = L"changed " + std::to_wstring(++round);
+    ASSERT_EQ(WritePackage(changed, spec), S_OK);
+    ASSERT_TRUE(browser_->RunCheck());
+    EXPECT_EQ(PublishedPaths(), (std::set<std::wstring>{first.wstring(), second.wstring()}));
+    auto kept = browser_->FindByPath(other.wstring());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->GetCheckSum(), otherSum);
+    EXPECT_EQ(std::wstring(browser_->FindByPath(changed.wstring())->GetTitle()), L"changed clip");
+  }
 }
 
 }  // namespace
