@@ -14,8 +14,11 @@ extern "C" {
 #include "AudioFixtures.h"
 #include "AviRiffWriter.h"
 #include "DecodedPictures.h"
+#include "RovaReader.h"
 #include "RovaReader/CAviReader.h"
 #include "RovaReader/ReaderFactories.h"
+#include "platform/text/Utf.h"
+#include "platform/win/Module.h"
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
@@ -413,8 +416,9 @@ AviVideoStream Stream(const char* fourCC, INT width, INT height, WORD bits, DWOR
 
 TEST_F(AviWrittenTest, FilesThatCannotBeShownDoNotOpen) {
   const RefusedCase cases[] = {
-      {"16-bit RGB", Stream("", 16, 8, 16), Bytes(256, 0), E_FAIL},
-      {"8-bit palette", Stream("", 16, 8, 8), Bytes(128, 0), E_FAIL},
+      // Frames large enough to pass as 32-bit pictures.
+      {"16-bit RGB", Stream("", 16, 8, 16), Bytes(512, 0), E_FAIL},
+      {"8-bit palette", Stream("", 16, 8, 8), Bytes(512, 0), E_FAIL},
       {"unknown FourCC", Stream("XVID", 16, 8, 12), Bytes(100, 1), ROVA_E_NOT_SUPPORTED},
       {"Motion JPEG that is no JPEG", Stream("MJPG", 16, 8, 24), Bytes(100, 1), ROVA_E_NO_DECODER_OUTPUT},
       {"DV that is no DV", Stream("dvsd", 720, 480, 24), Bytes(120000, 1), ROVA_E_VFW_DECOMPRESS},
@@ -492,6 +496,33 @@ TEST(AviReader, TheEngineMakesItForAviFiles) {
   AviRiffWriter writer({});
   WriteBytes(file, writer.Frame(Yuy2Frame(16, 8, 0)).Finish(AviIndexKind::Idx1Absolute));
   EXPECT_EQ(reader->Open(file.wstring().c_str(), 0, nullptr, nullptr), S_FALSE);
+}
+
+TEST(AviReader, TheLibrarysBridgeOpensAviFilesWithIt) {
+  TemporaryFolder folder;
+  const auto file = folder.File("clip.avi");
+  ASSERT_TRUE(
+      Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:d=0.4", "-f", "lavfi", "-i",
+              "aevalsrc=0.5*sin(2*PI*440*t):d=0.4:s=48000", "-c:v", "mjpeg", "-c:a", "pcm_s16le", file.string()}));
+  platform::Module library;
+  ASSERT_EQ(library.Load(L"RovaReader.dll"), S_OK);
+  const auto create = library.Export<decltype(&CreateRovaFileReader)>("CreateRovaFileReader");
+  ASSERT_TRUE(create);
+  // Kept for the rest of the run: the library routes libavcodec's log to
+  // itself, and the decoders of later tests still log.
+  library.Leak();
+  ComPtr<IRovaFileReader> bridge;
+  ASSERT_EQ(create(bridge.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  ASSERT_FALSE(FAILED(bridge->Open(platform::Utf8ToWide(file.string()).c_str(), 0, nullptr, nullptr)));
+  RovaStreamFormat format{};
+  ASSERT_EQ(bridge->GetStreamFormat(&format), S_OK);
+  EXPECT_EQ(format.video, static_cast<UINT>(RovaVideo_MotionJpeg));
+  EXPECT_EQ(format.audio, static_cast<UINT>(RovaAudio_Pcm));
+  EXPECT_EQ(format.container, static_cast<UINT>(RovaContainer_Avi));
+  const auto frame = FrameOf(bridge.Get());
+  EXPECT_EQ(bridge->GetVideoBuffer(9, 0, frame.Get(), 0), S_OK);
+  const AudioRead read = ReadAudio(bridge.Get(), 1000, 100, 2);
+  EXPECT_EQ(read.delivered, 100);
 }
 
 }  // namespace
