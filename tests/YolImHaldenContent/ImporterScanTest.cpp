@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 #include "ContentFixture.h"
@@ -350,6 +351,25 @@ TEST_F(ImporterScanTest, PathsThatShareAKeyAreToldApartWhenAPackageChanges) {
     EXPECT_EQ(kept->GetCheckSum(), otherSum);
     EXPECT_EQ(std::wstring(browser_->FindByPath(changed.wstring())->GetTitle()), L"changed clip");
   }
+}
+
+// A check that takes its time publishes what it found at most once a
+// second; the browser sees the new clips before the check ends.
+TEST_F(ImporterScanTest, NewClipsArePublishedWhileTheCheckRuns) {
+  const auto folder = Root() / "slow";
+  for (int i = 0; i < 3; ++i) Package(folder / ("rec" + std::to_string(i) + ".hdx"), 1, 2);
+  AddFolder(folder);
+  std::set<std::wstring> slowed;
+  std::vector<ULONG> publishedAtParse;
+  browser_->onParsing = [&](const wchar_t* text) {
+    if (!std::wstring_view(text).ends_with(L".hdx") || !slowed.insert(text).second) return;
+    publishedAtParse.push_back(browser_->Importer()->GetClipCount());
+    // Longer than the second between two updates.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  };
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_EQ(browser_->UpdateCount(), 3 + 1);
+  EXPECT_EQ(publishedAtParse, (std::vector<ULONG>{0, 1, 2}));
 }
 
 }  // namespace
