@@ -17,7 +17,9 @@
 #include "FakeWatchFolder.h"
 #include "ScriptedBrowser.h"
 #include "YolClipInfo.h"
+#include "YolClipInfoHdxWriter.h"
 #include "YolImporterPropPage.h"
+#include "common/CClipInfoEntry.h"
 #include "common/ClipCheckSum.h"
 #include "platform/text/Utf.h"
 
@@ -370,6 +372,44 @@ TEST_F(ImporterScanTest, NewClipsArePublishedWhileTheCheckRuns) {
   ASSERT_TRUE(browser_->RunCheck());
   EXPECT_EQ(browser_->UpdateCount(), 3 + 1);
   EXPECT_EQ(publishedAtParse, (std::vector<ULONG>{0, 1, 2}));
+}
+
+// A clip the browser writes out as a content package through its content
+// writer comes back through the importer with its movies and chapters.
+TEST_F(ImporterScanTest, PackagesOfTheBrowsersContentWriterComeBack) {
+  for (const BOOL versionOne : {TRUE, FALSE}) {
+    SCOPED_TRACE(versionOne ? "version 1" : "version 2");
+    const auto folder = Root() / (versionOne ? "written1" : "written2");
+    PutMovie(folder / "take1.mp4");
+    PutMovie(folder / "take2.mp4");
+    PutFile(folder / "still.jpg", 3000);
+    ComPtr<IYolClipInfo> clip;
+    ASSERT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
+    ComPtr<IYolClosedClipInfoSetter> setter;
+    ASSERT_EQ(clip->QueryInterface(IID_IYolClosedClipInfoSetter, setter.ReleaseAndGetVoidAddress()), S_OK);
+    setter->SetTitle(L"Round trip");
+    setter->AddChannelMovie(0, (folder / "take1.mp4").wstring().c_str(), 2);
+    setter->AddChannelMovie(0, (folder / "take2.mp4").wstring().c_str(), 2);
+    setter->AddChapter(1500, (folder / "still.jpg").wstring().c_str());
+    ComPtr<IYolClipInfoHdxWriter> writer;
+    ASSERT_EQ(CreateClipInfoHdxWriter(writer.ReleaseAndGetAddressOf()), S_OK);
+    writer->SetClipInfo(clip.Get());
+    writer->SetFullPath(FALSE);
+    ASSERT_EQ(writer->WriteContentFile((folder / "take1.hdx").wstring().c_str(), versionOne), S_OK);
+
+    ASSERT_EQ(browser_->Importer()->ClearFolders(), S_OK);
+    AddFolder(folder);
+    ASSERT_TRUE(browser_->RunCheck());
+    auto imported = browser_->FindByPath((folder / "take1.hdx").wstring());
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(std::wstring(imported->GetTitle()), L"Round trip");
+    ASSERT_EQ(imported->GetMovieFileCount(), 2);
+    EXPECT_EQ(std::wstring(imported->GetMovieFilePath(1)), (folder / "take2.mp4").wstring());
+    ASSERT_EQ(imported->GetChapterCount(), 1u);
+    LPCWSTR still = nullptr;
+    EXPECT_EQ(imported->GetChapter(0, &still), 1500);
+    EXPECT_EQ(std::wstring(still ? still : L""), (folder / "still.jpg").wstring());
+  }
 }
 
 }  // namespace
