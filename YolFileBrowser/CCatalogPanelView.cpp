@@ -119,8 +119,7 @@ void CCatalogPanelView::CreateControls() {
     pluginHeader_->hide();
   }
   pluginTree_->hide();
-  const bool anyPluginStore = parts_.pluginStores && !parts_.pluginStores->empty();
-  pluginHeader_->setEnabled(anyPluginStore);
+  pluginHeader_->setEnabled(parts_.pluginStores && !parts_.pluginStores->empty());
 
   connect(presetHeader_, &QPushButton::clicked, this, [this] { OnPresetHeader(); });
   connect(pluginHeader_, &QPushButton::clicked, this, [this] { OnPluginHeader(); });
@@ -139,6 +138,8 @@ void CCatalogPanelView::resizeEvent(QResizeEvent* event) {
 }
 
 void CCatalogPanelView::LayoutSections() {
+  // The plug-in header works only while the frame lists a plug-in store.
+  pluginHeader_->setEnabled(parts_.pluginStores && !parts_.pluginStores->empty());
   CatalogPanelLayoutInput input;
   input.withPlugins = parts_.withPlugin;
   input.pluginTreeActive = pluginActive_;

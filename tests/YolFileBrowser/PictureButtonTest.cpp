@@ -119,23 +119,48 @@ TEST_F(PictureButtonTest, StatePrecedenceFollowsTheLoadedPictures) {
   }
 }
 
-TEST_F(PictureButtonTest, EachStateIsDrawnWithItsPicture) {
+// Each state of a four-picture button, saved as a PNG and read back: the
+// saved picture's centre is the state's picture.
+enum class ButtonState { Normal, Hover, Pushed, Disabled };
+
+class PictureButtonStateTest : public PictureButtonTest, public ::testing::WithParamInterface<ButtonState> {};
+
+TEST_P(PictureButtonStateTest, StateIsSavedWithItsPicture) {
   QWidget parent;
   auto* button = new CBmpButton(&parent);
   ASSERT_TRUE(button->LoadBitmaps(kNormal, kPushed, kHover, kDisabled));
   parent.resize(200, 100);
   parent.show();
-
-  EXPECT_EQ(CentreColour(*button), kPictureColours.at(kNormal));
-  MoveMouseOver(*button);
-  ASSERT_TRUE(button->IsHovering());
-  EXPECT_EQ(CentreColour(*button), kPictureColours.at(kHover));
-  SaveScreenshot(*button);
-  button->setDown(true);
-  EXPECT_EQ(CentreColour(*button), kPictureColours.at(kPushed));
-  button->setEnabled(false);
-  EXPECT_EQ(CentreColour(*button), kPictureColours.at(kDisabled));
+  UINT expected = kNormal;
+  // Each state is entered over the ones before it, so precedence shows.
+  if (GetParam() != ButtonState::Normal) {
+    MoveMouseOver(*button);
+    ASSERT_TRUE(button->IsHovering());
+    expected = kHover;
+  }
+  if (GetParam() == ButtonState::Pushed || GetParam() == ButtonState::Disabled) {
+    button->setDown(true);
+    expected = kPushed;
+  }
+  if (GetParam() == ButtonState::Disabled) {
+    button->setEnabled(false);
+    expected = kDisabled;
+  }
+  const QImage saved(QString::fromStdString(SaveScreenshot(*button).string()));
+  ASSERT_FALSE(saved.isNull());
+  EXPECT_EQ(saved.size(), QSize(80, 50));
+  EXPECT_EQ(saved.pixelColor(saved.width() / 2, saved.height() / 2), kPictureColours.at(expected));
 }
+
+std::string StateName(const ::testing::TestParamInfo<ButtonState>& state) {
+  static const char* const names[] = {"Normal", "Hover", "Pushed", "Disabled"};
+  return names[static_cast<int>(state.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(States, PictureButtonStateTest,
+                         ::testing::Values(ButtonState::Normal, ButtonState::Hover, ButtonState::Pushed,
+                                           ButtonState::Disabled),
+                         StateName);
 
 TEST_F(PictureButtonTest, PressedAndReleasedOverTheButtonShowsPushedThenHoverThenNormalOnceLeft) {
   QWidget parent;
