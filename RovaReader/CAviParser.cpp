@@ -444,6 +444,9 @@ void CAviParser::CheckAudio() {
     return;
   }
   const AviWaveFormat& format = *audioFormat_;
+  // A stream without rate or channels is no stream at all: it stays, so
+  // that the reader refuses the file.
+  if (format.samplesPerSec == 0 || format.channels == 0) return;
   const WaveFormatRecord record{format.formatTag,  format.channels,      format.samplesPerSec, format.avgBytesPerSec,
                                 format.blockAlign, format.bitsPerSample, format.subFormat};
   if (format.formatTag == kWaveFormatExtensible && !format.extensible) {

@@ -177,46 +177,84 @@ INSTANTIATE_TEST_SUITE_P(Formats, AviGeneratedTest, ::testing::ValuesIn(kGenerat
                            return std::string(param.param.name);
                          });
 
-// No frame holds 4:1:1 planes, so DV pictures are read in the stream's own
-// FourCC: their luma is ffmpeg's decode itself, and no sample lies more
+struct DvCase {
+  const char* name;
+  const char* tag;
+  INT width;
+  INT height;
+  const char* pixelFormat;
+  const char* rate;
+  // Bytes of a decoded picture per luma sample, in eighths.
+  std::size_t eighthsPerSample;
+  RovaMediaFormatCode code;
+  INT fieldOrder;
+  UINT64 display;
+  // 4:2:0 chroma is resampled field by field, which ffmpeg's own conversion
+  // does not do.
+  bool chromaComparable;
+};
+
+class AviDvTest : public ::testing::TestWithParam<DvCase> {};
+
+// DV pictures are read in the stream's own FourCC (no frame holds 4:1:1
+// planes): their luma is ffmpeg's decode itself, and no sample lies more
 // than one step from ffmpeg's own conversion of the same picture.
-TEST(AviReader, DvPicturesAreFfmpegsDecode) {
+TEST_P(AviDvTest, PicturesAreFfmpegsDecode) {
+  const DvCase& c = GetParam();
   TemporaryFolder folder;
   const auto file = folder.File("dv.avi");
-  ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=720x480:rate=30000/1001:d=0.3", "-c:v", "dvvideo", "-pix_fmt",
-                      "yuv411p", file.string()}));
+  const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+  ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=" + c.rate + ":d=0.2", "-c:v", "dvvideo",
+                      "-pix_fmt", c.pixelFormat, "-vtag", c.tag, file.string()}));
   const auto native = folder.File("native.yuv");
   const auto packed = folder.File("packed.yuv");
-  ASSERT_TRUE(Ffmpeg({"-i", file.string(), "-f", "rawvideo", "-pix_fmt", "yuv411p", native.string()}));
+  ASSERT_TRUE(Ffmpeg({"-i", file.string(), "-f", "rawvideo", "-pix_fmt", c.pixelFormat, native.string()}));
   ASSERT_TRUE(Ffmpeg({"-i", file.string(), "-f", "rawvideo", "-pix_fmt", "yuyv422", packed.string()}));
-  constexpr std::size_t kLuma = 720 * 480;
-  const auto nativePictures = RawPictures(native.string(), kLuma * 3 / 2);
-  const auto packedPictures = RawPictures(packed.string(), kLuma * 2);
-  ASSERT_EQ(nativePictures.size(), 9u);
-  ASSERT_EQ(packedPictures.size(), 9u);
+  const auto luma = static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height);
+  const auto nativePictures = RawPictures(native.string(), luma * c.eighthsPerSample / 8);
+  const auto packedPictures = RawPictures(packed.string(), luma * 2);
+  ASSERT_FALSE(nativePictures.empty());
+  ASSERT_EQ(packedPictures.size(), nativePictures.size());
 
   const auto reader = OpenReader(file);
   RovaStreamFormat format{};
   ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
-  EXPECT_EQ(format.video, static_cast<UINT>(RovaVideo_Dv));
+  EXPECT_EQ(format.video, static_cast<UINT>(c.code));
+  ComPtr<IRovaVideoInfo> info;
+  ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(info->GetFieldOrder(), c.fieldOrder);
+  EXPECT_EQ(info->GetDisplayAspectRatio(), c.display);
+  EXPECT_EQ(info->GetFourCC(), static_cast<UINT>(VideoFourCC_YUY2));
   INT frames = 0;
   ASSERT_EQ(reader->GetTotalFrames(&frames), S_OK);
-  ASSERT_EQ(frames, 9);
+  ASSERT_EQ(static_cast<std::size_t>(frames), nativePictures.size());
   for (INT i = frames - 1; i >= 0; --i) {
     const auto frame = FrameOf(reader.Get());
     ASSERT_EQ(reader->GetVideoBuffer(i, 0, frame.Get(), 0), S_OK) << i;
     const Bytes picture = PackedPlanes(frame.Get(), 2);
     const Bytes& expected = packedPictures[static_cast<std::size_t>(i)];
     ASSERT_EQ(picture.size(), expected.size());
-    Bytes luma;
-    for (std::size_t k = 0; k < picture.size(); k += 2) luma.push_back(picture[k]);
+    Bytes pictureLuma;
+    for (std::size_t k = 0; k < picture.size(); k += 2) pictureLuma.push_back(picture[k]);
     const Bytes& decoded = nativePictures[static_cast<std::size_t>(i)];
-    EXPECT_EQ(luma, Bytes(decoded.begin(), decoded.begin() + kLuma)) << i;
+    EXPECT_EQ(pictureLuma, Bytes(decoded.begin(), decoded.begin() + static_cast<std::ptrdiff_t>(luma))) << i;
+    if (!c.chromaComparable) continue;
     int furthest = 0;
     for (std::size_t k = 0; k < picture.size(); ++k) furthest = std::max(furthest, std::abs(picture[k] - expected[k]));
     EXPECT_LE(furthest, 1) << i;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Family, AviDvTest,
+                         ::testing::Values(DvCase{"Dv411", "dvsd", 720, 480, "yuv411p", "30000/1001", 12, RovaVideo_Dv,
+                                                  1, RovaMakePair(4, 3), true},
+                                           DvCase{"GrassValleyDv", "CDVC", 720, 576, "yuv420p", "25", 12,
+                                                  RovaVideo_GrassValleyDv, 1, RovaMakePair(4, 3), false},
+                                           DvCase{"DvcPro50", "CDV5", 720, 480, "yuv422p", "30000/1001", 16,
+                                                  RovaVideo_DvcPro50, 1, RovaMakePair(4, 3), true},
+                                           DvCase{"DvcProHd", "CDVH", 1280, 1080, "yuv422p", "30000/1001", 16,
+                                                  RovaVideo_DvcProHd, 0, RovaMakePair(16, 9), true}),
+                         [](const ::testing::TestParamInfo<DvCase>& param) { return std::string(param.param.name); });
 
 TEST(AviReader, ADvFileReportsItsShapeFieldOrderAndAudio) {
   TemporaryFolder folder;
@@ -438,6 +476,16 @@ TEST_F(AviWrittenTest, FilesThatCannotBeShownDoNotOpen) {
     EXPECT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), E_INVALIDARG);
   }
   EXPECT_TRUE(logger_->Contains(Level::Error, L"proper codec couldn't be found"));
+}
+
+TEST_F(AviWrittenTest, AudioWithoutRateOrChannelsRefusesTheFile) {
+  for (const Bytes& format : {FormatRecord(1, 0, 48000, 16, 4), FormatRecord(1, 2, 0, 16)}) {
+    AviRiffWriter writer({});
+    writer.Audio(format).Frame(Yuy2Frame(16, 8, 0)).AudioChunk(Bytes(16, 0));
+    HRESULT opened = S_OK;
+    Open(writer.Finish(AviIndexKind::Idx1Relative), &opened);
+    EXPECT_EQ(opened, E_FAIL);
+  }
 }
 
 TEST_F(AviWrittenTest, AStreamWithoutScaleTakesTheFallbackRate) {
