@@ -2,6 +2,10 @@
 
 std::wstring BrowserShellString(UINT id) {
   switch (id) {
+    case kStringIdleLogout:
+      return L"The application will be closed because no operation was performed for a certain period of time";
+    case kStringOtherSort:
+      return L"Other";
     case kStringLibrary:
       return L"Library";
     case kStringError:

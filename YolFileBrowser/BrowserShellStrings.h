@@ -6,6 +6,8 @@
 #include "platform/win/Types.h"
 
 enum BrowserShellStringId : UINT {
+  kStringIdleLogout = 139,
+  kStringOtherSort = 142,
   kStringLibrary = 161,
   kStringError = 203,
   kStringNoPresetRegistered = 207,

@@ -10,6 +10,8 @@
 #include "YolProductSetting.h"
 
 class CContentWnd;
+class QComboBox;
+class QLineEdit;
 
 class CClipListPanel final : public CInitDialogBar {
  public:
@@ -20,7 +22,20 @@ class CClipListPanel final : public CInitDialogBar {
   // Stores the "Sort by" choice as the settings' sort type.
   void ApplySortSelection();
 
+  // Selects the "Sort by" entry of that mode, or "Other" (added at the end
+  // when missing) for a mode without an entry.
+  void SelectSortMode(INT mode);
+  void ClearKeywordFilter();
+  void SelectFirstType();
+
+  QComboBox* SortBox() const { return sortBox_; }
+  QLineEdit* FilterBox() const { return filterBox_; }
+  QComboBox* TypeBox() const { return typeBox_; }
+
  private:
   std::shared_ptr<CBrowserSetting> settings_;
   CContentWnd* content_ = nullptr;
+  QComboBox* sortBox_;
+  QLineEdit* filterBox_;
+  QComboBox* typeBox_;
 };

@@ -29,7 +29,7 @@ CMainFrame::CMainFrame(IYolProductBrowserSetting* product, IJovLogWriter* log, Y
       environment_(std::move(environment)),
       productName_(product && product->GetProductName() ? product->GetProductName() : L""),
       loginLabel_(BrowserShellString(kStringLoginId)),
-      lastActivity_(platform::GetTickCount()) {
+      lastActivity_(environment_.clock()) {
   setObjectName(QStringLiteral("Halden.Fernhill6"));
   setWindowTitle(QString::fromStdWString(BrowserShellString(kStringApplicationTitle)));
 }
@@ -84,6 +84,7 @@ bool CMainFrame::OnCreate() {
   CreateCatalogStores();
   if (FAILED(CreateColumnTable(log_.Get(), product_.Get(), columnTable_.ReleaseAndGetAddressOf()))) return false;
   CreateLabelStores();
+  CreateMenus();
   if (!CreateStatusBar() || !CreateBars() || !CreateContentWnd()) return false;
   LayOutPanes();
   ShowLoginUser();
@@ -142,6 +143,11 @@ void CMainFrame::CollectExporterMenuItems() {
     for (INT j = 0; j < items; ++j) {
       const wchar_t* text = nullptr;
       menu->GetMenuItemText(j, &text);
+      // Only so many items have a command of their own.
+      if (exporterItems_.size() >= kExporterItemLimit) {
+        log_.Warn(L"exporter menu item not added (no command left) : %s", text ? text : L"");
+        continue;
+      }
       exporterItems_.push_back(std::make_shared<ExporterMenuItem>(ExporterMenuItem{exporter, text ? text : L"", j}));
     }
   }
@@ -178,20 +184,22 @@ void CMainFrame::SortAndSetUpImporters() {
   }
 }
 
-void CMainFrame::UpdateRemovableDrives() {
+bool CMainFrame::UpdateRemovableDrives() {
   log_.Info(L"enumerate removable drive begin");
   std::vector<std::wstring> drives =
       environment_.removableDrives ? environment_.removableDrives() : std::vector<std::wstring>{};
   log_.Info(L"enumerate removable drive end");
-  if (drives == removableDrives_) return;
+  if (drives == removableDrives_) return false;
   removableDrives_ = std::move(drives);
   log_.Info(L"Set removable drives : %zu", removableDrives_.size());
   catalogPanel_->SetRemovableDrives(removableDrives_);
+  return true;
 }
 
 MainFrameEnvironment ProgramEnvironment() {
   MainFrameEnvironment environment;
   environment.programFolder = platform::ProgramFolder();
+  environment.watchDevices = true;
   environment.removableDrives = [] {
     std::unique_ptr<VolumeProvider> volumes = CreateUdevVolumeProvider();
     return volumes ? GetRemovableDriveMask(*volumes) : std::vector<std::wstring>{};

@@ -31,22 +31,33 @@
 #include "YolFileBrowser/CLabelSetting.h"
 #include "YolFileBrowser/CMySplitterWnd.h"
 #include "YolFileBrowser/CTargetPanel.h"
+#include "YolFileBrowser/DeviceChangeMonitor.h"
+#include "YolFileBrowser/FrameCommands.h"
 #include "YolFileBrowser/ImporterHost.h"
 #include "YolFileBrowser/MonitorList.h"
 #include "YolProductSetting.h"
 #include "common/JovLog.h"
+#include "platform/ui/Commands.h"
 #include "platform/ui/Message.h"
+#include "platform/win/Thread.h"
 
 class QLabel;
+class QMenu;
 class QStatusBar;
 
+inline constexpr UINT WM_SORT_MODE_SELECT = 0xA00B;
+inline constexpr UINT WM_REMOVABLE_DRIVE_CHECK = 0xA012;
 inline constexpr UINT WM_UPDATE_PRESET_TREE = 0xA016;
 inline constexpr UINT WM_NO_PRESET_FOUND = 0xA017;
+inline constexpr UINT WM_CLEAR_KEYWORD_FILTER = 0xA01F;
 inline constexpr UINT WM_INIT_SECOND_STAGE = 0xA021;
+inline constexpr UINT WM_USER_ACTIVITY = 0xA022;
+inline constexpr UINT WM_LOGOUT_CLOSE = 0xA027;
+inline constexpr UINT WM_RESET_TYPE_FILTER = 0xA02A;
+inline constexpr UINT WM_FOCUS_CONTENT = 0xB451;
 
 inline constexpr UINT kFrameTimerIdleCheck = 1;
 inline constexpr UINT kFrameTimerFreeSpace = 2;
-inline constexpr UINT kCommandBrowserOptions = 32778;
 
 // Where the frame finds what lies beside the program, and the machine
 // facts it reads; tests hand in their own.
@@ -58,6 +69,10 @@ struct MainFrameEnvironment {
   std::function<std::vector<std::wstring>()> removableDrives;
   // Puts the exporter manager into the holder; a failure leaves it empty.
   std::function<HRESULT(CExporterUtil&, IJovLogWriter*)> loadExporterManager = LoadExporterManager;
+  // Monotonic milliseconds; the idle logout measures inactivity with it.
+  std::function<ULONGLONG()> clock = platform::GetTickCount64;
+  // Watches for drives coming and going; off in tests.
+  bool watchDevices = false;
 };
 
 // One menu item an exporter offers; the record keeps its exporter alive.
@@ -70,7 +85,7 @@ struct ExporterMenuItem {
 // The environment of the running program.
 MainFrameEnvironment ProgramEnvironment();
 
-class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget {
+class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget, public platform::ui::CommandTarget {
  public:
   CMainFrame(IYolProductBrowserSetting* product, IJovLogWriter* log, YolBrowserQuitCallback quit, void* context,
              const wchar_t* commandLine, MainFrameEnvironment environment = ProgramEnvironment());
@@ -87,9 +102,20 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget 
   BOOL OnIdle(LONG count);
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool OnCommand(UINT id) override;
+  bool OnUpdateCommand(UINT id, platform::ui::CommandState& state) override;
+
+  // Rebuilds the "View", "Clip" and "Tool" menus as opening the menu bar does.
+  void RebuildMenus();
+  // The menu item of a command; null before a menu showed it.
+  QAction* CommandAction(UINT id) const { return commands_.Find(id); }
 
   CContentWnd* ContentWnd() const { return contentWnd_.get(); }
   CCatalogPanel* CatalogPanel() const { return catalogPanel_.get(); }
+  CClipListPanel* ListBar() const { return listBar_.get(); }
+  CTargetPanel* TargetPanel() const { return targetPanel_.get(); }
+  CMySplitterWnd* Splitter() const { return splitter_.data(); }
+  QStatusBar* StatusBar() const { return statusBar_; }
   CBrowserSetting* Settings() const { return settings_.get(); }
   IYolCatalogInfoManager* LocalStore() const { return localStore_.Get(); }
   IYolCatalogInfoManager* NetworkStore() const { return networkStore_.Get(); }
@@ -114,18 +140,38 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget 
   void CreateCatalogStores();
   bool CheckNetworkAccess(const std::wstring& folder, const std::wstring& userName, const std::wstring& password);
   void CreateLabelStores();
+  void CreateMenus();
   bool CreateStatusBar();
   bool CreateBars();
   bool CreateContentWnd();
   void LayOutPanes();
   void ShowLoginUser();
-  void UpdateRemovableDrives();
+  // True when the drives differ from the ones known before.
+  bool UpdateRemovableDrives();
 
   void OnInitSecondStage();
   void OnNoPresetFound();
   void OnUpdatePresetTree();
+  void PostedCommand(UINT id);
+  void OnSortModeSelect(INT mode);
+  void OnRemovableDriveCheck();
+  void OnSplitterMoved();
+  void OnLogoutClose();
   void StartTimers();
   void KillTimers();
+  void OnIdleCheck();
+
+  void RebuildViewMenu(const FrameMenuItem& fresh);
+  void RebuildClipMenu(const FrameMenuItem& fresh);
+  void RebuildToolMenu(const FrameMenuItem& fresh);
+  void CopyPopup(const FrameMenuItem& source, QMenu& target);
+  void TogglePanel(QWidget& panel, INT (CBrowserSetting::*get)(), void (CBrowserSetting::*set)(INT));
+  void ToggleClipInformation();
+  void LayOutSplitter();
+  void RouteDelete();
+  void InvokeExporterItem(UINT command);
+  std::filesystem::path ManualPath() const;
+  void OpenManual();
   void OnClose();
   void OnDestroy();
 
@@ -167,7 +213,10 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget 
   QPointer<CMySplitterWnd> splitter_;
   QPointer<CClipPropView> clipPropView_;
 
-  DWORD lastActivity_ = 0;
+  platform::ui::CommandActions commands_{*this, *this};
+  std::vector<QMenu*> popups_;
+  std::unique_ptr<DeviceChangeMonitor> deviceMonitor_;
+  ULONGLONG lastActivity_ = 0;
   POINT lastMousePosition_{-1, -1};
   std::vector<UINT_PTR> timerIds_;
   bool destroyed_ = false;

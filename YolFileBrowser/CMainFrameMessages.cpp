@@ -1,9 +1,13 @@
 // The frame's running life: the second stage, its private messages, timers,
 // input activity, closing and destruction.
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 
+#include "JovGuiCommon.h"
 #include "YolFileBrowser/BrowserShellStrings.h"
 #include "YolFileBrowser/CMainFrame.h"
+#include "YolFileBrowser/DeviceChangeMonitor.h"
 #include "common/CenteredMessageBox.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/ui/Timers.h"
@@ -22,7 +26,36 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM) {
     case WM_UPDATE_PRESET_TREE:
       OnUpdatePresetTree();
       break;
+    case WM_SORT_MODE_SELECT:
+      OnSortModeSelect(static_cast<INT>(wParam));
+      break;
+    case WM_REMOVABLE_DRIVE_CHECK:
+      OnRemovableDriveCheck();
+      break;
+    case WM_SPLITTER_MOVED:
+      OnSplitterMoved();
+      break;
+    case WM_CLEAR_KEYWORD_FILTER:
+      listBar_->ClearKeywordFilter();
+      break;
+    case WM_USER_ACTIVITY:
+      lastActivity_ = environment_.clock();
+      break;
+    case WM_LOGOUT_CLOSE:
+      OnLogoutClose();
+      break;
+    case WM_RESET_TYPE_FILTER:
+      listBar_->SelectFirstType();
+      settings_->SetClipTypeFilter(-1);
+      break;
+    case WM_FOCUS_CONTENT:
+      if (contentWnd_) contentWnd_->setFocus();
+      break;
+    case WM_COMMAND:
+      PostedCommand(static_cast<UINT>(wParam & 0xFFFF));
+      break;
     case WM_TIMER:
+      if (wParam == kFrameTimerIdleCheck) OnIdleCheck();
       if (wParam == kFrameTimerFreeSpace && contentWnd_) contentWnd_->UpdateDiskFreeSpaceText();
       break;
     default:
@@ -55,6 +88,7 @@ void CMainFrame::OnInitSecondStage() {
   raise();
   log_.Debug(L"set foreground end");
   platform::ui::PostMessage(platform::ui::HandleOf(this), WM_UPDATE_PRESET_TREE, 0, 0);
+  if (environment_.watchDevices) deviceMonitor_ = DeviceChangeMonitor::Start(platform::ui::HandleOf(this));
   log_.Info(L"initialize 2nd session done");
 }
 
@@ -74,6 +108,29 @@ void CMainFrame::OnUpdatePresetTree() {
   settings_->GetLastCatalog(&store, &name);
   catalogPanel_->UpdateCatalogTree(&store, name);
   log_.Info(L"update preset tree event session done");
+}
+
+// A posted command runs as choosing its menu item does.
+void CMainFrame::PostedCommand(UINT id) {
+  if (QAction* item = commands_.Find(id)) {
+    item->trigger();
+  } else {
+    OnCommand(id);
+  }
+}
+
+void CMainFrame::OnSortModeSelect(INT mode) {
+  listBar_->SelectSortMode(mode);
+  settings_->SetSortType(mode);
+}
+
+void CMainFrame::OnRemovableDriveCheck() {
+  if (UpdateRemovableDrives()) catalogPanel_->UpdateCatalogTree(nullptr, nullptr);
+}
+
+void CMainFrame::OnLogoutClose() {
+  log_.Info(L"application timeout logout message recieved");
+  close();
 }
 
 void CMainFrame::StartTimers() {
@@ -97,10 +154,10 @@ BOOL CMainFrame::PreTranslateMessage(MSG* message) {
   if (message->message == WM_MOUSEMOVE) {
     if (message->pt.x != lastMousePosition_.x || message->pt.y != lastMousePosition_.y) {
       lastMousePosition_ = message->pt;
-      lastActivity_ = platform::GetTickCount();
+      lastActivity_ = environment_.clock();
     }
   } else if (keyboard || mouse) {
-    lastActivity_ = platform::GetTickCount();
+    lastActivity_ = environment_.clock();
   }
   return FALSE;
 }
@@ -140,6 +197,7 @@ void CMainFrame::OnDestroy() {
   hide();
   log_.Info(L"frame wnd destruction succeeded");
   KillTimers();
+  deviceMonitor_.reset();
 
   contentWnd_.reset();
   listBar_.reset();
