@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <random>
 #include <set>
 #include <thread>
@@ -30,6 +31,7 @@ namespace {
 class ImporterScanTest : public ContentFixture {
  protected:
   void SetUp() override {
+    std::filesystem::create_directories(Root() / "runtime");
     setenv("XDG_RUNTIME_DIR", (Root() / "runtime").c_str(), 1);
     browser_ = std::make_unique<ScriptedBrowser>((Root() / "data").wstring());
     ASSERT_EQ(browser_->Create(), S_OK);
@@ -410,6 +412,30 @@ TEST_F(ImporterScanTest, PackagesOfTheBrowsersContentWriterComeBack) {
     EXPECT_EQ(imported->GetChapter(0, &still), 1500);
     EXPECT_EQ(std::wstring(still ? still : L""), (folder / "still.jpg").wstring());
   }
+}
+
+// The settings file decides where durations come from, and the importer
+// writes it back when it goes.
+TEST_F(ImporterScanTest, TheSettingsFileChoosesTheDurationSource) {
+  const auto settings = Root() / "data" / "Importer" / "YolImHaldenContent.xml";
+  const auto folder = Root() / "timed";
+  Package(folder / "rec.hdx", 1, 2);
+  AddFolder(folder);
+  ASSERT_TRUE(browser_->RunCheck());
+  // The recording time the content file states.
+  EXPECT_EQ(browser_->FindByPath((folder / "rec.hdx").wstring())->GetDuration(), 90);
+  browser_.reset();
+  ASSERT_TRUE(std::filesystem::exists(settings));
+
+  std::ofstream(settings) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sov6browser><setting><general>"
+                             "<isUseRecordingTotalDuration>0</isUseRecordingTotalDuration></general></setting>"
+                             "</sov6browser>\n";
+  browser_ = std::make_unique<ScriptedBrowser>((Root() / "data").wstring());
+  ASSERT_EQ(browser_->Create(), S_OK);
+  AddFolder(folder);
+  ASSERT_TRUE(browser_->RunCheck());
+  // The movie files' own two seconds.
+  EXPECT_EQ(browser_->FindByPath((folder / "rec.hdx").wstring())->GetDuration(), 2);
 }
 
 }  // namespace
