@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 #include "YolFileBrowser/CColumnTable.h"
 #include "YolFileBrowser/CDlgRemovableImport.h"
 #include "YolFileBrowser/CFinderFrameView.h"
+#include "YolFileBrowser/CWatchFolderSetting.h"
 #include "YolFileBrowser/CatalogPanelLayout.h"
 #include "YolFileBrowser/PresetContextMenu.h"
 #include "YolFileBrowser/PresetPanelMessages.h"
@@ -416,6 +419,89 @@ TEST_F(PresetPanelTest, RealVolumesOfThisMachineBecomeEntriesOrNone) {
     if (entry) {
       EXPECT_TRUE(entry->preset);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class RemovableImportDialogTest : public PresetPanelTest {
+ protected:
+  RemovableImportDialogTest() {
+    importers_ = {FakeImporter::Create(L"MovieImporter", L"Movie files", kMovieImporter),
+                  FakeImporter::Create(L"Hidden", L"Hidden importer", kHiddenImporter, 0x1),
+                  FakeImporter::Create(L"PackageImporter", L"", kPackageImporter)};
+    EXPECT_EQ(CreateWatchFolderSetting(folder_.ReleaseAndGetAddressOf()), S_OK);
+    folder_->SetFolderPath(L"/media/user/STICK/");
+  }
+
+  static std::vector<std::wstring> Choices(CDlgRemovableImport& dialog) {
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < dialog.ImporterBox()->count(); ++i)
+      texts.push_back(dialog.ImporterBox()->itemText(i).toStdWString());
+    return texts;
+  }
+
+  static constexpr GUID kHiddenImporter = platform::MakeGuid("5A1B8C11-0000-4000-8000-000000000002");
+  static constexpr GUID kPackageImporter = platform::MakeGuid("5A1B8C11-0000-4000-8000-000000000003");
+  ComPtr<IYolWatchFolderSetting> folder_;
+};
+
+TEST_F(RemovableImportDialogTest, ListsVisibleImportersAndPreselectsTheFolderOrLastUsedOne) {
+  CDlgRemovableImport fresh(log_.Get(), settings_, false, folder_.Get(), importers_);
+  EXPECT_EQ(Choices(fresh), (std::vector<std::wstring>{L"Movie files", L"PackageImporter"}));
+
+  settings_->SetLastUseImporter(kPackageImporter);
+  CDlgRemovableImport lastUsed(log_.Get(), settings_, false, folder_.Get(), importers_);
+  EXPECT_EQ(lastUsed.ImporterBox()->currentIndex(), 1);
+
+  folder_->SetImporterGuid(&kMovieImporter);
+  CDlgRemovableImport named(log_.Get(), settings_, false, folder_.Get(), importers_);
+  EXPECT_EQ(named.ImporterBox()->currentIndex(), 0);
+}
+
+TEST_F(RemovableImportDialogTest, OkWritesTheChoiceIntoTheFolderAndNeverLogsThePassword) {
+  const struct {
+    const char* name;
+    bool showPassword;
+    const wchar_t* storedPassword;
+  } cases[] = {{"with password box", true, L"Secret-2024"}, {"without password box", false, L""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDlgRemovableImport dialog(log_.Get(), settings_, c.showPassword, folder_.Get(), importers_);
+    dialog.show();
+    EXPECT_EQ(dialog.PasswordBox()->isVisible(), c.showPassword);
+    dialog.ImporterBox()->setCurrentIndex(1);
+    dialog.SubFolderBox()->setChecked(false);
+    dialog.PasswordBox()->setText(QStringLiteral("Secret-2024"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_NE(dialog.ChosenImporter(), nullptr);
+    EXPECT_EQ(*folder_->GetImporterGuid(), kPackageImporter);
+    EXPECT_STREQ(folder_->GetImporterName(), L"PackageImporter");
+    EXPECT_EQ(folder_->GetSearchSubFolder(), 0);
+    EXPECT_STREQ(folder_->GetUserEncryptionPassword(), c.storedPassword);
+    EXPECT_EQ(settings_->GetLastUseImporter(), kPackageImporter);
+    folder_->SetUserEncryptionPassword(L"");
+  }
+  for (const auto& line : log_->Lines()) EXPECT_EQ(line.text.find(L"Secret-2024"), std::wstring::npos) << line.text;
+}
+
+TEST_F(RemovableImportDialogTest, PanelShowsThePasswordBoxOnlyWithTheProductFeature) {
+  for (const bool feature : {false, true}) {
+    SCOPED_TRACE(feature);
+    if (feature) product_->browserFeatures.insert(CCatalogPanelView::kEncryptionPasswordFeature);
+    auto panel = MakePanel(false);
+    bool shown = false;
+    ScriptedModalRunner look(std::chrono::seconds(10), [&shown](QDialog& dialog) {
+      shown = static_cast<CDlgRemovableImport&>(dialog).PasswordBox()->isVisible();
+      dialog.reject();
+    });
+    services_->modal = &look;
+    const ComPtr<IYolCatalogInfo> drive = MakePreset(L"Drive", kCatalogTypeRemovable, local_.Get(), L"/media/x/");
+    EXPECT_EQ(panel->StartRemovableWizard(drive.Get(), nullptr), E_FAIL);
+    EXPECT_EQ(shown, feature);
   }
 }
 
