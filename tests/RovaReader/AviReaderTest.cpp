@@ -14,9 +14,11 @@ extern "C" {
 #include "AudioFixtures.h"
 #include "AviRiffWriter.h"
 #include "DecodedPictures.h"
+#include "RovaD3D11TextureVideoFrame.h"
 #include "RovaReader.h"
 #include "RovaReader/CAviReader.h"
 #include "RovaReader/ReaderFactories.h"
+#include "platform/gfx/HostD3D11Device.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Module.h"
 #include "support/RecordingLogger.h"
@@ -380,6 +382,34 @@ TEST_F(AviWrittenTest, AVideoOnlyFileHasNoAudio) {
   const auto frame = FrameOf(reader.Get());
   ASSERT_EQ(reader->GetVideoBuffer(1, 0, frame.Get(), 0), S_OK);
   EXPECT_EQ(PackedPlanes(frame.Get(), 2), Yuy2Frame(16, 8, 1));
+}
+
+// A texture's rows are longer than the picture's: the decoder writes at the
+// texture's own pitch.
+TEST_F(AviWrittenTest, PicturesReachTextures) {
+  AviRiffWriter writer({});
+  writer.Frame(Yuy2Frame(16, 8, 0)).Frame(Yuy2Frame(16, 8, 9));
+  HRESULT opened = E_FAIL;
+  const auto reader = Open(writer.Finish(AviIndexKind::Idx1Relative), &opened);
+  ASSERT_EQ(opened, S_FALSE);
+  ComPtr<IRovaVideoInfo> format;
+  ASSERT_EQ(reader->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<ID3D11Device> device;
+  ASSERT_EQ(platform::HostD3D11Device::Create(device.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IRovaVideoFrame> texture;
+  ASSERT_EQ(CreateRovaD3D11TextureVideoFrame(texture.ReleaseAndGetAddressOf(), format.Get(), device.Get(), nullptr),
+            S_OK);
+  ASSERT_EQ(reader->GetVideoBuffer(1, 0, texture.Get(), 0), S_OK);
+  const auto raw = platform::QueryAs<IRovaRawVideoBuffer>(texture.Get());
+  ASSERT_TRUE(raw);
+  BYTE* pixels = nullptr;
+  INT pitch = 0;
+  ASSERT_EQ(raw->Lock(&pixels, &pitch), S_OK);
+  ASSERT_GT(pitch, 16 * 2);
+  Bytes rows;
+  for (INT row = 0; row < 8; ++row) rows.insert(rows.end(), pixels + row * pitch, pixels + row * pitch + 16 * 2);
+  raw->Unlock();
+  EXPECT_EQ(rows, Yuy2Frame(16, 8, 9));
 }
 
 TEST_F(AviWrittenTest, AudioPastTheEndIsSilenceAndNoBlocks) {
