@@ -63,7 +63,7 @@ class CContentClipRecord : public platform::ComObject<IYolClipInfo, IYolClipInfo
   DWORD GetClipType() override {
     DWORD type = GetMovieFileCount() != 0 ? kClipTypeContentPackage | kClipTypeVideo
                                           : kClipTypeContentPackage | kClipTypeStillImage;
-    if (setup_.multiChannel && model_.is3D) type |= kClip3D;
+    if (setup_.multiChannel && model_.is3D) type |= kClipType3D;
     return type | typeFlags_;
   }
 
@@ -92,8 +92,6 @@ class CContentClipRecord : public platform::ComObject<IYolClipInfo, IYolClipInfo
   LPCWSTR GetCopyPath(ULONG index) override;
 
  protected:
-  static constexpr DWORD kClip3D = kClipType3D;
-
   const std::vector<MovieFileInfo>& FirstMovies() const {
     static const std::vector<MovieFileInfo> none;
     if (!setup_.multiChannel) return model_.movies;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr wchar_t kName[] = L"Halden Content";
+constexpr const wchar_t* kName = kHaldenContentImporterName;
 constexpr wchar_t kLocalizedName[] = L"Content file importer";
 constexpr wchar_t kDescription[] =
     L"The contents recorded by a network encoder or copied from an Sorvand server are loaded as a clip.\n"

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "YolImHaldenContent/CImSetting.h"
-#include "YolImHaldenContent/MovieDuration.h"
 #include "YolImporter.h"
 #include "YolImporterClipServices.h"
 #include "YolImporterPropPage.h"
@@ -31,6 +30,8 @@
 #include "platform/com/ComPtr.h"
 #include "platform/win/Event.h"
 
+// The internal name, also the bracketed prefix of the importer's log lines.
+inline constexpr wchar_t kHaldenContentImporterName[] = L"Halden Content";
 inline constexpr GUID kHaldenContentImporterId = platform::MakeGuid("A6748FA3-EA03-4543-ADA4-EB25BFE3951E");
 
 class CYolImHaldenContent final : public platform::ComObject<IYolImporter, IYolImporter3, IYolImporter4,

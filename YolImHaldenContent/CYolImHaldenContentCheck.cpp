@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr wchar_t kName[] = L"Halden Content";
+constexpr const wchar_t* kName = kHaldenContentImporterName;
 constexpr DWORD kUpdateIntervalMs = 1000;
 constexpr DWORD kRaisedKeyStep = 4096;
 constexpr INT kFeatureLimitReaderFormats = 15;
@@ -31,6 +31,13 @@ bool HasContentExtension(const std::filesystem::path& path) {
   std::wstring extension = path.extension().wstring();
   for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
   return extension == L".hdx";
+}
+
+template <typename Face>
+void CopyUserFace(IYolClipInfo* from, IYolClipInfo* to) {
+  auto source = FaceOf<Face>(from);
+  auto destination = FaceOf<Face>(to);
+  if (source && destination) source->CopyTo(destination.Get());
 }
 
 std::wstring ProjectPathOf(IYolClipInfo* clip) {
@@ -268,19 +275,12 @@ bool CYolImHaldenContent::IsRegisteredClip(IYolWatchFolderSetting* folder, const
 }
 
 void CYolImHaldenContent::TakeOverUserData(IYolClipInfo* record, IYolClipInfo* old) {
-  platform::ComPtr<IYolClipAdditionalInfo> from;
-  platform::ComPtr<IYolClipAdditionalInfo> to;
-  if (SUCCEEDED(old->QueryInterface(IID_IYolClipAdditionalInfo, from.ReleaseAndGetVoidAddress())) &&
-      SUCCEEDED(record->QueryInterface(IID_IYolClipAdditionalInfo, to.ReleaseAndGetVoidAddress()))) {
-    from->CopyTo(to.Get());
-    platform::ComPtr<IYolClipUserMovieChapterInfo> oldChapters;
-    platform::ComPtr<IYolClipUserMovieChapterInfo> newChapters;
-    if (SUCCEEDED(old->QueryInterface(IID_IYolClipUserMovieChapterInfo, oldChapters.ReleaseAndGetVoidAddress())) &&
-        SUCCEEDED(record->QueryInterface(IID_IYolClipUserMovieChapterInfo, newChapters.ReleaseAndGetVoidAddress())))
-      oldChapters->CopyTo(newChapters.Get());
-  }
-  platform::ComPtr<IYolClipInfoSetter> setter;
-  if (SUCCEEDED(record->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress())))
-    setter->SetTitle(old->GetTitle());
-  if (to) to->SetHideFlag(0);
+  // The user's values, chapters and in/out points of the old clip; the
+  // copies keep the new record's own register date when the old has none.
+  CopyUserFace<IYolClipAdditionalInfo>(old, record);
+  CopyUserFace<IYolClipUserMovieChapterInfo>(old, record);
+  CopyUserFace<IYolClipUserMovieInOutInfo>(old, record);
+  CopyUserFace<IYolClipSceneMovieChapterInfo>(old, record);
+  if (auto setter = FaceOf<IYolClipInfoSetter>(record)) setter->SetTitle(old->GetTitle());
+  if (auto info = FaceOf<IYolClipAdditionalInfo>(record)) info->SetHideFlag(0);
 }

@@ -184,6 +184,9 @@ TEST_F(ImporterScanTest, AChangedPackageKeepsItsLabelsAndTitle) {
   ASSERT_EQ(old->QueryInterface(IID_IYolClipAdditionalInfo, oldInfo.ReleaseAndGetVoidAddress()), S_OK);
   oldInfo->SetLabel(kClipLabel2);
   oldInfo->SetHideFlag(1);
+  ComPtr<IYolClipUserMovieChapterInfo> oldChapters;
+  ASSERT_EQ(old->QueryInterface(IID_IYolClipUserMovieChapterInfo, oldChapters.ReleaseAndGetVoidAddress()), S_OK);
+  oldChapters->Add(nullptr, 0, 1234);
   ComPtr<IYolClipInfoSetter> setter;
   ASSERT_EQ(old->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress()), S_OK);
   setter->SetTitle(L"Given by the user");
@@ -202,6 +205,13 @@ TEST_F(ImporterScanTest, AChangedPackageKeepsItsLabelsAndTitle) {
   ASSERT_EQ(renewed->QueryInterface(IID_IYolClipAdditionalInfo, info.ReleaseAndGetVoidAddress()), S_OK);
   EXPECT_EQ(info->GetLabel(), kClipLabel2);
   EXPECT_EQ(info->GetHideFlag(), 0);
+  ComPtr<IYolClipUserMovieChapterInfo> chapters;
+  ASSERT_EQ(renewed->QueryInterface(IID_IYolClipUserMovieChapterInfo, chapters.ReleaseAndGetVoidAddress()), S_OK);
+  ASSERT_EQ(chapters->GetCount(), 1u);
+  LONG channel = -1;
+  LONG time = 0;
+  ASSERT_EQ(chapters->Get(0, nullptr, &channel, &time), S_OK);
+  EXPECT_EQ(time, 1234);
   EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Info, L"but hdx is updated"), 1);
 }
 
