@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include "../YolFileBrowser/RecordingLogWriter.h"
 #include "ContentFixture.h"
 #include "YolClipInfo.h"
@@ -256,6 +259,76 @@ TEST_F(ClipRecordTest, PresetsAreKeptOncePerId) {
   EXPECT_EQ(Text(record->GetPresetName(1)), L"Other");
   EXPECT_EQ(record->GetPresetName(2), nullptr);
   EXPECT_EQ(*record->GetPresetGuid(2), GUID{});
+}
+
+TEST_F(ClipRecordTest, RecordedDurationComesFromTheStatedTimes) {
+  struct Case {
+    const char* name;
+    LONG version;
+    std::optional<SYSTEMTIME> start, end, startUtc, endUtc;
+    LONG expected;
+  };
+  const SYSTEMTIME nine = MakeTime(2026, 5, 1, 9, 0, 0);
+  const SYSTEMTIME later = MakeTime(2026, 5, 1, 9, 2, 5);
+  const SYSTEMTIME old = MakeTime(1899, 12, 31, 23, 0, 0);
+  const SYSTEMTIME badMonth = MakeTime(2026, 13, 1, 9, 0, 0);
+  const Case cases[] = {
+      {"local times", 2, nine, later, std::nullopt, std::nullopt, 125},
+      {"UTC times when local ones are missing", 2, std::nullopt, later, nine, later, 125},
+      {"end before start", 2, later, nine, std::nullopt, std::nullopt, 0},
+      // Without usable times, version 2 falls back on its movies' length (not read
+      // here) and version 1 knows none.
+      {"before 1900, version 2", 2, old, later, std::nullopt, std::nullopt, 0},
+      {"before 1900, version 1", 1, old, later, std::nullopt, std::nullopt, 0},
+      {"no calendar date", 3, nine, badMonth, std::nullopt, std::nullopt, 0},
+      {"no times", 1, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto content = Root() / (std::string(c.name) + ".hdx");
+    PackageSpec spec = MoviePackage(content, 1, c.version);
+    spec.start = c.start;
+    spec.end = c.end;
+    spec.startUtc = c.startUtc;
+    spec.endUtc = c.endUtc;
+    ASSERT_EQ(WritePackage(content, spec), S_OK);
+    ComPtr<IYolClipInfo> record;
+    ASSERT_EQ(BuildRecord(content, 1, record), S_OK);
+    EXPECT_EQ(record->GetDuration(), c.expected);
+  }
+}
+
+TEST_F(ClipRecordTest, RecordDatePrefersTheUtcStartInLocalTime) {
+  const char* previous = std::getenv("TZ");
+  const std::string saved = previous ? previous : "";
+  setenv("TZ", "JST-9", 1);
+  tzset();
+  const auto content = Root() / "dated.hdx";
+  PackageSpec spec = MoviePackage(content, 1, 2);
+  spec.start = MakeTime(2026, 5, 1, 8, 0, 0);
+  spec.startUtc = MakeTime(2026, 4, 30, 23, 30, 0);
+  ASSERT_EQ(WritePackage(content, spec), S_OK);
+  ComPtr<IYolClipInfo> record;
+  ASSERT_EQ(BuildRecord(content, 1, record), S_OK);
+  SYSTEMTIME date{};
+  EXPECT_EQ(record->GetRecordDate(&date), S_OK);
+  EXPECT_EQ(date.wYear, 2026);
+  EXPECT_EQ(date.wMonth, 5);
+  EXPECT_EQ(date.wDay, 1);
+  EXPECT_EQ(date.wHour, 8);
+  EXPECT_EQ(date.wMinute, 30);
+
+  spec.startUtc.reset();
+  ASSERT_EQ(WritePackage(content, spec), S_OK);
+  ASSERT_EQ(BuildRecord(content, 1, record), S_OK);
+  EXPECT_EQ(record->GetRecordDate(&date), S_OK);
+  EXPECT_EQ(date.wHour, 8);
+  EXPECT_EQ(date.wMinute, 0);
+  if (previous)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
 
 }  // namespace

@@ -119,6 +119,10 @@ HRESULT WritePackage(const std::filesystem::path& contentFile, const PackageSpec
   if (!spec.name.empty()) content->SetName(spec.name.c_str());
   if (spec.start) content->SetStartTime(&*spec.start);
   if (spec.end) content->SetEndTime(&*spec.end);
+  if (auto content2 = Query<IHdpContent2>(content.Get())) {
+    if (spec.startUtc) content2->SetStartTimeUTC(&*spec.startUtc);
+    if (spec.endUtc) content2->SetEndTimeUTC(&*spec.endUtc);
+  }
   for (const ChannelSpec& channelSpec : spec.channels) {
     ComPtr<IHdpChannel> channel;
     if (FAILED(hr = document->CreateChannel(channel.ReleaseAndGetAddressOf()))) return hr;

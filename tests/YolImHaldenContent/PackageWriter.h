@@ -52,6 +52,8 @@ struct PackageSpec {
   std::wstring name;
   std::optional<SYSTEMTIME> start;
   std::optional<SYSTEMTIME> end;
+  std::optional<SYSTEMTIME> startUtc;
+  std::optional<SYSTEMTIME> endUtc;
   std::vector<ChannelSpec> channels;
   // Saved with password protection when not empty.
   std::wstring password;
