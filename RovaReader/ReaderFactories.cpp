@@ -6,6 +6,8 @@
 #include "RovaReader/COggOpusReader.h"
 #include "RovaReader/COggVorbisReader.h"
 #include "RovaReader/CStillWicReader.h"
+#include "RovaReader/CMCNewFileFrameReader.h"
+#include "RovaReader/CMCNewFileTimeReader.h"
 #include "RovaReader/CWavReader.h"
 
 namespace {
@@ -23,6 +25,8 @@ ReaderFactories BuildFactories() {
   factories[static_cast<std::size_t>(ReaderKind::Wav)] = &CWavReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::Flac)] = &CFlacReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::OggVorbis)] = &COggVorbisReader::CreateInstance;
+  factories[static_cast<std::size_t>(ReaderKind::SdkImportFrame)] = &CMCNewFileFrameReader::CreateInstance;
+  factories[static_cast<std::size_t>(ReaderKind::SdkImportTime)] = &CMCNewFileTimeReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::OggOpus)] = &COggOpusReader::CreateInstance;
   return factories;
 }

@@ -10,8 +10,8 @@ extern "C" {
 #include <new>
 #include <vector>
 
+#include "platform/codecsdk/AvPictureCopy.h"
 #include "platform/codecsdk/FfmpegLog.h"
-#include "platform/codecsdk/FourccCatalogue.h"
 #include "platform/codecsdk/Ucc.h"
 
 namespace platform::codecsdk {
@@ -35,43 +35,6 @@ struct ConverterDeleter {
   void operator()(UccConverter* converter) const { UCC_Destroy(converter); }
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-
-// The FourCC of a picture libavcodec hands out; 0 for a layout the
-// converter does not read.
-std::uint32_t FourccOfPicture(int format) {
-  switch (format) {
-    case AV_PIX_FMT_YUV420P:
-    case AV_PIX_FMT_YUVJ420P:
-      return MakeFourCC('I', '4', '2', '0');
-    case AV_PIX_FMT_YUV422P:
-    case AV_PIX_FMT_YUVJ422P:
-      return MakeFourCC('I', '4', '2', '2');
-    case AV_PIX_FMT_YUV444P:
-    case AV_PIX_FMT_YUVJ444P:
-      return MakeFourCC('I', '4', '4', '4');
-    case AV_PIX_FMT_YUV420P10LE:
-      return MakeFourCC('W', '0', '1', '0');
-    case AV_PIX_FMT_YUV422P10LE:
-      return MakeFourCC('W', '2', '1', '0');
-    case AV_PIX_FMT_YUV444P10LE:
-      return MakeFourCC('W', '4', '1', '0');
-    case AV_PIX_FMT_YUV420P12LE:
-      return MakeFourCC('W', '0', '1', '2');
-    case AV_PIX_FMT_YUV422P12LE:
-      return MakeFourCC('W', '2', '1', '2');
-    case AV_PIX_FMT_YUV444P12LE:
-      return MakeFourCC('W', '4', '1', '2');
-    case AV_PIX_FMT_GRAY8:
-      return MakeFourCC('G', 'R', 'A', 'Y');
-    default:
-      return 0;
-  }
-}
-
-bool IsFullRange(const AVFrame& frame) {
-  return frame.color_range == AVCOL_RANGE_JPEG || frame.format == AV_PIX_FMT_YUVJ420P ||
-         frame.format == AV_PIX_FMT_YUVJ422P || frame.format == AV_PIX_FMT_YUVJ444P;
-}
 
 class VideoDecoder {
  public:
@@ -240,34 +203,7 @@ class VideoDecoder {
   }
 
   std::uint32_t CopyPicture(const McFrameDescriptor& descriptor) {
-    if (!current_) return 1;
-    const std::uint32_t sourceFourCC = FourccOfPicture(current_->format);
-    if (sourceFourCC == 0) return 1;
-    UccFrame source{};
-    source.fourCC = sourceFourCC;
-    source.width = current_->width;
-    source.height = current_->height;
-    for (int i = 0; i < 3; ++i) {
-      source.plane[i] = current_->data[i];
-      source.stride[i] = current_->linesize[i];
-    }
-    source.colourPrimaries = current_->color_primaries;
-    source.transferCharacteristics = current_->color_trc;
-    source.matrixCoefficients = current_->colorspace;
-    source.range = IsFullRange(*current_) ? kUccRangeFull : kUccRangeLimited;
-    source.progressive = !current_->interlaced_frame;
-    UccFrame destination = source;
-    destination.fourCC = descriptor.fourCC;
-    destination.width = static_cast<std::int32_t>(descriptor.width);
-    destination.height = static_cast<std::int32_t>(descriptor.height);
-    for (int i = 0; i < 3; ++i) {
-      destination.plane[i] = descriptor.plane[i];
-      destination.stride[i] = descriptor.stride[i];
-    }
-    destination.plane[3] = nullptr;
-    destination.stride[3] = 0;
-    UccSettings settings{};
-    return UCC_Transform(converter_.get(), &destination, &source, &settings) == 0 ? 0 : 1;
+    return current_ ? CopyAvPicture(converter_.get(), *current_, descriptor) : 1;
   }
 
   std::uint32_t Sequence(const McSequenceRecord** out) {

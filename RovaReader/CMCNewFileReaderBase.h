@@ -1,0 +1,158 @@
+#pragma once
+// The reader over the codec SDK's import library, which demultiplexes and
+// decodes the file itself. This base opens the file, describes its first
+// decodable video stream and its audio streams, proves that they decode,
+// and delivers pictures, time codes and interleaved audio. How a picture is
+// positioned and fetched is left to the two variants: by stream frame index
+// (CMCNewFileFrameReader) or by time (CMCNewFileTimeReader).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RovaBuffer.h"
+#include "RovaReaderControls.h"
+#include "RovaVideoFrameFiller.h"
+#include "common/CMCExtIO.h"
+#include "common/CMcCallbackBridge.h"
+#include "common/CritSec.h"
+#include "common/RovaLog.h"
+#include "platform/codecsdk/ImportApi.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class CMCNewFileReaderBase : public platform::ComObject<IRovaFileReader, IRovaFileReader2, IRovaFileReader5,
+                                                        IRovaFileReader6, IRovaProxyFileInfo> {
+ public:
+  ~CMCNewFileReaderBase() override;
+
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
+  HRESULT Close() override;
+  HRESULT GetPath(const wchar_t** path) override;
+  HRESULT GetStreamFormat(RovaStreamFormat* format) override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
+  HRESULT GetTotalFrames(INT* frames) override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
+  HRESULT GetAudioLength(INT64* sampleFrames) override;
+  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
+  HRESULT Activate(INT active) override;
+  HRESULT GetUserData(IRovaUserData** out) override;
+
+  INT IsActive() override;
+
+  HRESULT GetVideoBufferEx(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+
+  HRESULT GetVideoBufferByFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags, INT* deliveredFrame,
+                                INT64* deliveredTime) override;
+  HRESULT GetVideoBufferByTime(INT64 time, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
+                               INT64* deliveredTime) override;
+
+  HRESULT SetProxyFilePath(const wchar_t* path) override;
+  HRESULT GetProxyFilePath(const wchar_t** path) override;
+
+ protected:
+  using FrameDescriptor = platform::codecsdk::McFrameDescriptor;
+
+  // One accepted audio stream.
+  struct AudioStream {
+    platform::ComPtr<IRovaAudioInfo> audioInfo;
+    platform::ComPtr<IRovaAudioStreamInfo> streamInfo;
+    platform::ComPtr<IRovaAudioBitrateCalc> bitrate;
+    std::unique_ptr<platform::codecsdk::ImportStream> stream;
+    INT64 totalSamples = 0;
+    INT64 nextSample = -1;
+    INT64 startTime = 0;  // 27 MHz
+    INT64 seekBase = 0;
+    // Sample frames the stream starts before the video (negative: after).
+    INT64 startOffset = 0;
+  };
+
+  explicit CMCNewFileReaderBase(IRovaLogger* logger);
+
+  // The channel map's faces are forwarded to the map.
+  void* FindInterface(REFIID iid) override;
+
+  // The variants' hooks. Pictures go into the planes the destination
+  // describes; S_FALSE when a black picture stands for one past the end.
+  virtual HRESULT Init() { return S_OK; }
+  virtual void Uninit() {}
+  virtual HRESULT ReadVideoFrame(INT streamFrame, const FrameDescriptor& destination, UINT flags) = 0;
+  // time is absolute stream time; the delivered time is relative to the
+  // start time.
+  virtual HRESULT ReadVideoFrameAtTime(INT64 time, const FrameDescriptor& destination, UINT flags,
+                                       INT64* deliveredTime) = 0;
+  virtual HRESULT ReadVideoKeyFrame(INT streamFrame, const FrameDescriptor& destination, UINT flags,
+                                    INT* deliveredFrame, INT64* deliveredTime) = 0;
+  virtual HRESULT MakeAudioSeekPosition(platform::codecsdk::ImportSeekRecord& record, INT64 position,
+                                        const AudioStream& stream) = 0;
+  virtual HRESULT ResetVideoState() = 0;
+
+  // Shared with the variants.
+  HRESULT PaintBlack(const FrameDescriptor& destination);
+  // Applies what the first positioned picture says that the stream
+  // information did not.
+  void ParseFrameAuxInfo();
+  UINT64 NominalRate() const { return videoInfo_ ? videoInfo_->GetFrameRate() : 0; }
+  // false when the video info has no exact rate.
+  bool ExactRate(RovaExactFrameRate& rate) const;
+  bool IsPlaceholderVideo() const;
+  INT PresentedFrameCount() const;
+  INT64 PeriodTicks() const;
+
+  const CRovaLog log_;
+  CCritSec lock_;
+  platform::ComPtr<IRovaVideoInfo> videoInfo_;
+  std::unique_ptr<platform::codecsdk::ImportStream> videoStream_;
+  INT totalFrames_ = 0;
+  INT64 duration_ = 0;
+  INT nextFrame_ = -1;
+  INT64 startTime_ = 0;
+  INT64 seekBase_ = 0;
+  bool auxParsed_ = false;
+
+ private:
+  HRESULT OpenLocked(const wchar_t* path, UINT flags, platform::Event* cancel);
+  HRESULT OpenFile(const wchar_t* path, UINT flags);
+  HRESULT RetryOpen(const std::wstring& path, platform::codecsdk::ImportOpenSettings& settings);
+  HRESULT WalkStreams();
+  HRESULT ParseVideoInfo(const platform::codecsdk::ImportStreamInfo& info);
+  HRESULT ParseAudioInfo(const platform::codecsdk::ImportStreamInfo& info, AudioStream& stream);
+  HRESULT CombineAudio();
+  HRESULT CreateDummyVideoInfo();
+  void SearchStartTime();
+  HRESULT CheckDecoder();
+  HRESULT ComputeDisplayFrameRate(UINT flags);
+  void ApplyStreamColorInfo();
+  HRESULT ReadStartTimecode();
+  void CloseLocked();
+  bool CancelSignalled() const;
+  static int CancelPoll(void* self);
+
+  HRESULT DeliverVideo(IRovaVideoFrame* destination, UINT fourCC, INT64 timecodeFrame,
+                       const std::function<HRESULT(const FrameDescriptor&)>& hook);
+  HRESULT ReadAudioStream(INT64 position, BYTE* destination, INT count, AudioStream& stream, INT* delivered);
+
+  std::unique_ptr<CMCExtIO> nativeAccess_;
+  std::wstring path_;
+  std::wstring proxyPath_;
+  std::unique_ptr<CMcDebugCallbackBridge> bridge_;
+  std::unique_ptr<platform::codecsdk::ImportFile> file_;
+  platform::Event* cancel_ = nullptr;
+  platform::ComPtr<IRovaVideoStreamInfo> videoStreamInfo_;
+  platform::codecsdk::ImportColourInfo videoColour_;
+  platform::ComPtr<IRovaVideoFrameFiller> filler_;
+  UINT container_ = RovaContainer_Unknown;
+  std::vector<std::shared_ptr<AudioStream>> audioStreams_;
+  platform::ComPtr<IRovaBuffer> audioScratch_;
+  platform::ComPtr<IRovaAudioInfo> audioInfo_;
+  platform::ComPtr<IRovaAudioStreamInfo> firstAudioStreamInfo_;
+  INT64 audioLength_ = 0;
+  platform::ComPtr<IRovaFileReaderAudioChannelMap> channelMap_;
+  INT active_ = 0;
+  std::unique_ptr<RovaTimeCode> startTimecode_;
+  platform::ComPtr<IRovaUserData> userData_;
+};

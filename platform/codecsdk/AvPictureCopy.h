@@ -1,0 +1,21 @@
+#pragma once
+// Copies a picture libavcodec decoded into the planes a frame descriptor
+// names, converted to the descriptor's FourCC and size by the colour
+// converter, with the picture's own colour description and range.
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <cstdint>
+
+#include "platform/codecsdk/Ucc.h"
+#include "platform/codecsdk/VideoDecoder.h"
+
+namespace platform::codecsdk {
+
+// 0 on success; 1 for a pixel layout the converter does not read or a
+// conversion that fails.
+std::uint32_t CopyAvPicture(UccHandle converter, const AVFrame& picture, const McFrameDescriptor& descriptor);
+
+}  // namespace platform::codecsdk

@@ -1,0 +1,178 @@
+#pragma once
+// The codec SDK's import library: it opens a media file, walks its streams
+// and hands out each stream's decoded pictures and PCM by frame index, by
+// sample index or by time (27 MHz ticks), seeking and decoding by itself.
+// Stands in over libavformat and libavcodec: every byte is read through an
+// external I/O record (the caller's, or one over the local file), each
+// stream reads through its own demuxer context so that streams position
+// independently, and the open indexes the file once so that every picture
+// has a frame index and a time.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/codecsdk/AudioDecoder.h"
+#include "platform/codecsdk/ExternalIo.h"
+#include "platform/codecsdk/McCallbacks.h"
+#include "platform/codecsdk/VideoDecoder.h"
+#include "platform/codecsdk/VideoFormat.h"
+
+namespace platform::codecsdk {
+
+// Results of the stream seek and fetch calls.
+constexpr int kImportOk = 0;
+constexpr int kImportFailed = 1;
+constexpr int kImportEndOfStream = 7;
+
+// The SDK's container types.
+enum ImportContainerType : std::int32_t {
+  kImportOtherContainer = 0,
+  kImportMpegPs = 3,
+  kImportMpegTs = 5,
+  kImportMxf = 6,
+  kImportMp4 = 7,
+  kImportMatroska = 9,
+};
+
+// Stream types: 2 to 127 are video, 131 to 258 audio.
+enum ImportStreamType : std::int32_t {
+  kImportUnknownStream = 0,
+  kImportMpeg1Video = 2,
+  kImportMpeg2Video = 3,
+  kImportH264 = 10,
+  kImportHevc = 13,
+  kImportProRes = 14,
+  kImportMotionJpeg = 26,
+  kImportOtherVideo = 127,
+  kImportMpegAudio = 131,
+  kImportAac = 141,
+  kImportAc3 = 150,
+  kImportPcm = 230,
+  kImportOtherAudio = 258,
+};
+
+// Seek modes: by frame or sample index, by time, and the two that only
+// choose a position (the key picture at or before the one asked) and write
+// it back into the record.
+enum ImportSeekMode : std::int32_t {
+  kImportSeekIndex = 0,
+  kImportSeekTime = 1,
+  kImportPositionIndex = 4,
+  kImportPositionTime = 5,
+};
+
+// Open settings flag: read through the record in the settings.
+constexpr std::uint32_t kImportExternalIo = 2;
+
+struct ImportOpenSettings {
+  std::uint32_t flags = 0;
+  ExternalIo io{};
+  // 1 asks the library not to use its index mode.
+  std::uint8_t noIndexMode = 0;
+};
+
+// Asked while a file opens; nonzero cancels the open.
+struct ImportCancelPoll {
+  int (*poll)(void* context) = nullptr;
+  void* context = nullptr;
+};
+
+struct ImportContainerInfo {
+  std::int32_t type = kImportOtherContainer;
+  std::int32_t titles = 0;
+};
+
+// What the sequence header of an H.264 or HEVC stream says of its pictures.
+struct ImportColourInfo {
+  std::int32_t chromaFormat = 1;  // 1 4:2:0, 2 4:2:2, 3 4:4:4
+  std::int32_t bitDepth = 8;
+  bool described = false;
+  std::int32_t primaries = 2;
+  std::int32_t transfer = 2;
+  std::int32_t matrix = 2;
+  bool rangeGiven = false;
+  bool fullRange = false;
+};
+
+struct ImportStreamInfo {
+  std::int32_t type = kImportUnknownStream;
+  McVideoFormat video{};  // video streams
+  ImportColourInfo colour;
+  McAudioFormat audio{};  // audio streams: the PCM the stream delivers
+  // Pictures or sample frames in the stream.
+  std::int64_t total = 0;
+  std::int64_t duration = 0;  // 27 MHz ticks
+  bool decodable = false;
+  std::uint32_t bitrate = 0;  // bits per second, 0 when unknown
+};
+
+// MXF start time code.
+struct ImportTimecode {
+  std::int32_t dropFrame;
+  std::int32_t hours;
+  std::int32_t minutes;
+  std::int32_t seconds;
+  std::int32_t frames;
+  std::int32_t frameCount;  // frames since 00:00:00:00
+  std::int32_t timebase;
+};
+
+struct ImportSeekRecord {
+  std::int64_t position = 0;  // frame or sample index, or 27 MHz time, by mode
+  std::int32_t mode = kImportSeekIndex;
+};
+
+// One picture into frame, or count sample frames of PCM into pcm.
+struct ImportDecodeRequest {
+  std::int32_t count = 0;
+  const McFrameDescriptor* frame = nullptr;
+  std::uint8_t* pcm = nullptr;
+};
+
+struct ImportFrameInfo {
+  std::int64_t timeStamp = 0;  // 27 MHz, of the picture or the first sample frame
+  std::int32_t sampleFrames = 0;
+};
+
+class ImportStream {
+ public:
+  virtual ~ImportStream() = default;
+  // Positions the stream; with a request also decodes what it asks from
+  // there. kImportEndOfStream when the position lies beyond the stream.
+  virtual int Seek(ImportSeekRecord& record, const ImportDecodeRequest* request, ImportFrameInfo* info) = 0;
+  // Decodes what follows the last delivery.
+  virtual int GetNext(const ImportDecodeRequest& request, ImportFrameInfo& info) = 0;
+};
+
+class ImportFile {
+ public:
+  // callbacks (may be null) and the poll's context must outlive the file.
+  ImportFile(const McCallbacks* callbacks, ImportCancelPoll cancel);
+  ~ImportFile();
+  ImportFile(const ImportFile&) = delete;
+  ImportFile& operator=(const ImportFile&) = delete;
+
+  // 0 on success. The settings' record must outlive the file.
+  int OpenW(const wchar_t* path, const ImportOpenSettings& settings);
+  ImportContainerInfo ContainerInfo() const;
+  std::int32_t StreamCount() const;
+  int GetStreamInfo(std::int32_t stream, ImportStreamInfo& info) const;
+  // Null for a stream number outside the file. The file must outlive it.
+  std::unique_ptr<ImportStream> NewStream(std::int32_t stream);
+  // Sleeping closes every input of the file; the next read after a wake
+  // opens them again.
+  void Sleep();
+  void Wake();
+  // 0 and the start time code of an MXF file that carries one.
+  int GetStartTimecode(ImportTimecode& timecode) const;
+
+  struct Index;
+  struct Access;
+
+ private:
+  std::unique_ptr<Access> access_;
+  std::unique_ptr<Index> index_;
+};
+
+}  // namespace platform::codecsdk

@@ -1,0 +1,285 @@
+// An audio stream of the import library: interleaved PCM by sample index or
+// time, decoded from a little before the position so that the decoder's
+// overlap and reservoir are filled when the first wanted sample comes out.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/codecsdk/FfmpegLog.h"
+#include "platform/codecsdk/ImportIndex.h"
+
+namespace platform::codecsdk {
+namespace {
+
+struct CodecContextFree {
+  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct PacketFree {
+  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct FrameFree {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+
+// One sample of a decoded frame as a value of `bits` bits, rounded and
+// clipped the way ffmpeg's own conversion does; false for a sample format
+// that is not read.
+bool SampleValue(const AVFrame& frame, int channel, int index, int bits, std::int32_t& value) {
+  const int channels = frame.ch_layout.nb_channels;
+  const auto format = static_cast<AVSampleFormat>(frame.format);
+  const bool planar = av_sample_fmt_is_planar(format) != 0;
+  const std::uint8_t* data = frame.extended_data[planar ? channel : 0];
+  const int at = planar ? index : index * channels + channel;
+  const double full = bits == 16 ? 32768.0 : 8388608.0;
+  const auto clip = [&](double scaled) {
+    return static_cast<std::int32_t>(
+        std::clamp(std::lrint(scaled), static_cast<long>(-full), static_cast<long>(full - 1)));
+  };
+  switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_U8:
+      value = (data[at] - 128) * (1 << (bits - 8));
+      return true;
+    case AV_SAMPLE_FMT_S16:
+      value = reinterpret_cast<const std::int16_t*>(data)[at] * (1 << (bits - 16));
+      return true;
+    case AV_SAMPLE_FMT_S32:
+      value = reinterpret_cast<const std::int32_t*>(data)[at] >> (32 - bits);
+      return true;
+    case AV_SAMPLE_FMT_FLT:
+      value =
+          clip(static_cast<double>(std::lrintf(reinterpret_cast<const float*>(data)[at] * static_cast<float>(full))));
+      return true;
+    case AV_SAMPLE_FMT_DBL:
+      value = clip(reinterpret_cast<const double*>(data)[at] * full);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// How far before a position decoding starts.
+constexpr AVRational kPreRoll = {1, 2};
+
+class ImportAudioStream final : public ImportStream, public ImportInputHolder {
+ public:
+  ImportAudioStream(ImportFile::Access& access, const ImportStreamEntry& entry)
+      : access_(access),
+        entry_(entry),
+        rate_(static_cast<int>(entry.info.audio.samplesPerSec)),
+        channels_(entry.info.audio.channels),
+        bytesPerSample_(entry.audio.outputBits / 8),
+        blockAlign_(static_cast<std::size_t>(channels_ * bytesPerSample_)) {
+    access_.holders.insert(this);
+  }
+  ~ImportAudioStream() override { access_.holders.erase(this); }
+
+  void ReleaseInput() override {
+    next_ = -1;
+    pending_.clear();
+    route_.reset();
+    decoder_.reset();
+    input_.reset();
+  }
+
+  int Seek(ImportSeekRecord& record, const ImportDecodeRequest* request, ImportFrameInfo* info) override {
+    // Sample indexes count from time 0, as the stream's times do.
+    std::int64_t sample = record.position - StartIndex();
+    if (record.mode == kImportSeekTime || record.mode == kImportPositionTime) {
+      sample = av_rescale_q(record.position - StartTime(), kImportTicks, {1, rate_});
+    } else if (record.mode != kImportSeekIndex && record.mode != kImportPositionIndex) {
+      return kImportFailed;
+    }
+    sample = std::max<std::int64_t>(sample, 0);
+    if (sample >= entry_.info.total) return kImportEndOfStream;
+    if (record.mode == kImportPositionIndex || record.mode == kImportPositionTime) {
+      record.position = record.mode == kImportPositionIndex ? sample + StartIndex() : TimeOf(sample);
+      return kImportOk;
+    }
+    if (!EnsureDecoder() || !PositionAt(sample)) return kImportFailed;
+    if (!request) {
+      if (info) info->timeStamp = TimeOf(sample);
+      return kImportOk;
+    }
+    ImportFrameInfo delivered;
+    const int result = Deliver(*request, delivered);
+    if (info) *info = delivered;
+    return result;
+  }
+
+  int GetNext(const ImportDecodeRequest& request, ImportFrameInfo& info) override {
+    if (next_ < 0) {
+      ImportSeekRecord start;
+      return Seek(start, &request, &info);
+    }
+    return Deliver(request, info);
+  }
+
+ private:
+  std::int64_t StartTime() const { return av_rescale_q(entry_.audio.startPts, entry_.timeBase, kImportTicks); }
+  std::int64_t StartIndex() const { return StartTime() * rate_ / kImportTicks.den; }
+  std::int64_t TimeOf(std::int64_t sample) const {
+    return StartTime() + av_rescale_q(sample, {1, rate_}, kImportTicks);
+  }
+
+  bool EnsureDecoder() {
+    if (!input_) {
+      // A stream of another codec at the index is not the stream indexed.
+      if (FAILED(access_.OpenInput(entry_.avIndex, input_)) ||
+          input_->Format()->streams[entry_.avIndex]->codecpar->codec_id != entry_.parameters->codec_id) {
+        input_.reset();
+        return false;
+      }
+    }
+    if (decoder_) return true;
+    const AVCodec* codec = avcodec_find_decoder(entry_.parameters->codec_id);
+    if (!codec) return false;
+    decoder_.reset(avcodec_alloc_context3(codec));
+    packet_.reset(av_packet_alloc());
+    frame_.reset(av_frame_alloc());
+    if (!decoder_ || !packet_ || !frame_) return false;
+    if (avcodec_parameters_to_context(decoder_.get(), entry_.parameters.get()) < 0) return false;
+    route_ = std::make_unique<FfmpegLogRoute>(decoder_.get(), access_.callbacks);
+    decoder_->pkt_timebase = entry_.timeBase;
+    return avcodec_open2(decoder_.get(), codec, nullptr) >= 0;
+  }
+
+  // Decodes from before `sample` until the PCM in pending_ starts at it.
+  bool PositionAt(std::int64_t sample) {
+    AVFormatContext* format = input_->Format();
+    const std::int64_t aim = entry_.audio.startPts + av_rescale_q(sample, {1, rate_}, entry_.timeBase) -
+                             av_rescale_q(1, kPreRoll, entry_.timeBase);
+    for (const bool fromStart : {false, true}) {
+      next_ = -1;
+      pending_.clear();
+      avcodec_flush_buffers(decoder_.get());
+      draining_ = false;
+      const int sought = fromStart
+                             ? av_seek_frame(format, entry_.avIndex, entry_.audio.startPts - 1, AVSEEK_FLAG_BACKWARD)
+                             : av_seek_frame(format, entry_.avIndex, aim, AVSEEK_FLAG_BACKWARD);
+      if (sought < 0 && fromStart && av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) < 0) return false;
+      if (sought < 0 && !fromStart) continue;
+      placing_ = true;
+      while (next_ < 0 || next_ + PendingFrames() <= sample) {
+        if (!DecodeMore()) break;
+      }
+      if (next_ >= 0 && next_ <= sample && next_ + PendingFrames() > sample) {
+        Drop(sample - next_);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  std::int64_t PendingFrames() const { return static_cast<std::int64_t>(pending_.size() / blockAlign_); }
+
+  void Drop(std::int64_t frames) {
+    pending_.erase(pending_.begin(),
+                   pending_.begin() + static_cast<std::ptrdiff_t>(frames) * static_cast<std::ptrdiff_t>(blockAlign_));
+    next_ += frames;
+  }
+
+  int Deliver(const ImportDecodeRequest& request, ImportFrameInfo& info) {
+    if (!request.pcm || request.count < 0) return kImportFailed;
+    if (next_ >= entry_.info.total) return kImportEndOfStream;
+    while (PendingFrames() < request.count && DecodeMore()) {
+    }
+    const std::int64_t frames =
+        std::min<std::int64_t>({PendingFrames(), request.count, std::max<std::int64_t>(entry_.info.total - next_, 0)});
+    if (frames == 0) return kImportEndOfStream;
+    std::memcpy(request.pcm, pending_.data(), static_cast<std::size_t>(frames) * blockAlign_);
+    info.timeStamp = TimeOf(next_);
+    info.sampleFrames = static_cast<std::int32_t>(frames);
+    Drop(frames);
+    return kImportOk;
+  }
+
+  // Appends one decoded frame's PCM; false at the end or on a failure.
+  bool DecodeMore() {
+    for (;;) {
+      const int received = avcodec_receive_frame(decoder_.get(), frame_.get());
+      if (received == 0) {
+        const bool appended = Append();
+        av_frame_unref(frame_.get());
+        if (appended) return true;
+        continue;
+      }
+      if (received != AVERROR(EAGAIN) || draining_) return false;
+      if (!ReadOwnPacket()) {
+        draining_ = true;
+        avcodec_send_packet(decoder_.get(), nullptr);
+        continue;
+      }
+      const int sent = avcodec_send_packet(decoder_.get(), packet_.get());
+      if (sent < 0 && sent != AVERROR_INVALIDDATA) return false;
+    }
+  }
+
+  bool ReadOwnPacket() {
+    for (;;) {
+      av_packet_unref(packet_.get());
+      if (av_read_frame(input_->Format(), packet_.get()) < 0) return false;
+      if (packet_->stream_index == entry_.avIndex) return true;
+    }
+  }
+
+  bool Append() {
+    if (frame_->nb_samples <= 0) return false;
+    if (placing_) {
+      // The first PCM after a seek is placed by its time stamp; what follows
+      // continues it sample by sample, as a straight decode would.
+      const std::int64_t pts = frame_->pts != AV_NOPTS_VALUE ? frame_->pts : frame_->best_effort_timestamp;
+      if (pts == AV_NOPTS_VALUE) return false;
+      next_ = av_rescale_q_rnd(pts - entry_.audio.startPts, entry_.timeBase, {1, rate_},
+                               static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+      placing_ = false;
+    }
+    if (frame_->ch_layout.nb_channels != channels_) return false;
+    const std::size_t offset = pending_.size();
+    pending_.resize(offset + static_cast<std::size_t>(frame_->nb_samples) * blockAlign_);
+    std::uint8_t* out = pending_.data() + offset;
+    const int bits = bytesPerSample_ * 8;
+    for (int i = 0; i < frame_->nb_samples; ++i) {
+      for (int c = 0; c < channels_; ++c) {
+        std::int32_t value = 0;
+        if (!SampleValue(*frame_, c, i, bits, value)) {
+          pending_.resize(offset);
+          return false;
+        }
+        // Little-endian, as the PCM is delivered.
+        for (int b = 0; b < bytesPerSample_; ++b) *out++ = static_cast<std::uint8_t>(value >> (8 * b));
+      }
+    }
+    return true;
+  }
+
+  ImportFile::Access& access_;
+  const ImportStreamEntry& entry_;
+  const int rate_;
+  const int channels_;
+  const int bytesPerSample_;
+  const std::size_t blockAlign_;
+  std::unique_ptr<ExternalIoInput> input_;
+  std::unique_ptr<AVCodecContext, CodecContextFree> decoder_;
+  std::unique_ptr<FfmpegLogRoute> route_;
+  std::unique_ptr<AVPacket, PacketFree> packet_;
+  std::unique_ptr<AVFrame, FrameFree> frame_;
+  // The PCM decoded and not yet delivered, starting at sample next_.
+  std::vector<std::uint8_t> pending_;
+  std::int64_t next_ = -1;
+  bool placing_ = false;
+  bool draining_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ImportStream> NewImportAudioStream(ImportFile::Access& access, const ImportStreamEntry& entry) {
+  return std::make_unique<ImportAudioStream>(access, entry);
+}
+
+}  // namespace platform::codecsdk

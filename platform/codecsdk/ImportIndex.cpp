@@ -1,0 +1,352 @@
+#include "platform/codecsdk/ImportIndex.h"
+
+extern "C" {
+#include <libavutil/intreadwrite.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+
+namespace platform::codecsdk {
+namespace {
+
+struct PacketFree {
+  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+
+ImportContainerType ContainerOf(const char* name) {
+  if (std::strcmp(name, "mpeg") == 0) return kImportMpegPs;
+  if (std::strcmp(name, "mpegts") == 0) return kImportMpegTs;
+  if (std::strcmp(name, "mxf") == 0) return kImportMxf;
+  if (std::strncmp(name, "mov,", 4) == 0) return kImportMp4;
+  if (std::strncmp(name, "matroska", 8) == 0) return kImportMatroska;
+  return kImportOtherContainer;
+}
+
+ImportStreamType TypeOf(const AVCodecParameters& codec) {
+  switch (codec.codec_id) {
+    case AV_CODEC_ID_MPEG1VIDEO:
+      return kImportMpeg1Video;
+    case AV_CODEC_ID_MPEG2VIDEO:
+      return kImportMpeg2Video;
+    case AV_CODEC_ID_H264:
+      return kImportH264;
+    case AV_CODEC_ID_HEVC:
+      return kImportHevc;
+    case AV_CODEC_ID_PRORES:
+      return kImportProRes;
+    case AV_CODEC_ID_MJPEG:
+      return kImportMotionJpeg;
+    case AV_CODEC_ID_MP1:
+    case AV_CODEC_ID_MP2:
+    case AV_CODEC_ID_MP3:
+      return kImportMpegAudio;
+    case AV_CODEC_ID_AAC:
+      return kImportAac;
+    case AV_CODEC_ID_AC3:
+      return kImportAc3;
+    default:
+      break;
+  }
+  if (codec.codec_type == AVMEDIA_TYPE_VIDEO) return kImportOtherVideo;
+  if (codec.codec_type != AVMEDIA_TYPE_AUDIO) return kImportUnknownStream;
+  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec.codec_id);
+  const bool pcm = descriptor && std::strncmp(descriptor->name, "pcm_", 4) == 0;
+  return pcm ? kImportPcm : kImportOtherAudio;
+}
+
+// 24-bit PCM keeps its 24 bits; everything else is delivered as 16-bit.
+int OutputBits(const AVCodecParameters& codec) {
+  switch (codec.codec_id) {
+    case AV_CODEC_ID_PCM_S24LE:
+    case AV_CODEC_ID_PCM_S24BE:
+    case AV_CODEC_ID_PCM_S24DAUD:
+      return 24;
+    default:
+      return 16;
+  }
+}
+
+McVideoFormat VideoFormatOf(const AVStream& stream) {
+  const AVCodecParameters& codec = *stream.codecpar;
+  McVideoFormat format{};
+  format.profile = static_cast<std::uint16_t>(std::max(codec.profile, 0));
+  format.level = static_cast<std::uint16_t>(std::max(codec.level, 0));
+  format.bitrate = static_cast<std::uint32_t>(std::max<std::int64_t>(codec.bit_rate, 0));
+  AVRational rate = stream.avg_frame_rate;
+  if (rate.num <= 0 || rate.den <= 0) rate = stream.r_frame_rate;
+  if (rate.num > 0 && rate.den > 0) {
+    format.averageTimePerFrame = av_rescale(10000000, rate.den, rate.num);
+  }
+  format.width = codec.width;
+  format.height = codec.height;
+  const AVRational sample = codec.sample_aspect_ratio;
+  if (sample.num > 0 && sample.den > 0) {
+    const std::int64_t x = std::int64_t{codec.width} * sample.num;
+    const std::int64_t y = std::int64_t{codec.height} * sample.den;
+    const std::int64_t divisor = std::gcd(x, y);
+    if (divisor > 0) {
+      format.pictureAspectX = static_cast<std::int32_t>(x / divisor);
+      format.pictureAspectY = static_cast<std::int32_t>(y / divisor);
+    }
+  }
+  switch (codec.field_order) {
+    case AV_FIELD_TT:
+    case AV_FIELD_TB:
+      format.interlaceFlags = kMcInterlaced;
+      break;
+    case AV_FIELD_BB:
+    case AV_FIELD_BT:
+      format.interlaceFlags = kMcInterlaced | kMcBottomFieldFirst;
+      break;
+    default:
+      break;
+  }
+  return format;
+}
+
+ImportColourInfo ColourOf(const AVCodecParameters& codec) {
+  ImportColourInfo colour;
+  if (const AVPixFmtDescriptor* pixels = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(codec.format))) {
+    colour.bitDepth = pixels->comp[0].depth;
+    colour.chromaFormat = pixels->log2_chroma_w == 0 ? 3 : (pixels->log2_chroma_h == 0 ? 2 : 1);
+  }
+  colour.described = codec.color_primaries != AVCOL_PRI_UNSPECIFIED || codec.color_trc != AVCOL_TRC_UNSPECIFIED ||
+                     codec.color_space != AVCOL_SPC_UNSPECIFIED;
+  colour.primaries = codec.color_primaries;
+  colour.transfer = codec.color_trc;
+  colour.matrix = codec.color_space;
+  colour.rangeGiven = codec.color_range != AVCOL_RANGE_UNSPECIFIED;
+  colour.fullRange = codec.color_range == AVCOL_RANGE_JPEG;
+  return colour;
+}
+
+std::int64_t Ticks(std::int64_t value, AVRational timeBase) { return av_rescale_q(value, timeBase, kImportTicks); }
+
+ImportStreamEntry DescribeStream(const AVFormatContext& format, int index) {
+  const AVStream& stream = *format.streams[index];
+  const AVCodecParameters& codec = *stream.codecpar;
+  ImportStreamEntry entry;
+  entry.avIndex = index;
+  entry.timeBase = stream.time_base;
+  entry.info.type = TypeOf(codec);
+  entry.parameters.reset(avcodec_parameters_alloc(), [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
+  if (!entry.parameters || avcodec_parameters_copy(entry.parameters.get(), &codec) < 0) {
+    entry.info.type = kImportUnknownStream;
+    return entry;
+  }
+  const bool decoder = avcodec_find_decoder(codec.codec_id) != nullptr;
+  entry.info.bitrate = static_cast<std::uint32_t>(std::max<std::int64_t>(codec.bit_rate, 0));
+  if (codec.codec_type == AVMEDIA_TYPE_VIDEO) {
+    entry.info.video = VideoFormatOf(stream);
+    entry.info.colour = ColourOf(codec);
+    entry.info.decodable = decoder && codec.width > 0 && codec.height > 0;
+  } else if (codec.codec_type == AVMEDIA_TYPE_AUDIO) {
+    entry.audio.outputBits = OutputBits(codec);
+    McAudioFormat& audio = entry.info.audio;
+    audio.formatTag = 1;
+    audio.channels = static_cast<std::uint16_t>(codec.ch_layout.nb_channels);
+    audio.samplesPerSec = static_cast<std::uint32_t>(std::max(codec.sample_rate, 0));
+    audio.bitsPerSample = static_cast<std::uint32_t>(entry.audio.outputBits);
+    audio.avgBytesPerSec = audio.samplesPerSec * audio.channels * audio.bitsPerSample / 8;
+    entry.info.decodable = decoder && audio.channels > 0 && audio.samplesPerSec > 0;
+  }
+  return entry;
+}
+
+void AddVideoPacket(ImportVideoTrack& track, const AVPacket& packet) {
+  track.decodeOrder.push_back({packet.pts, packet.dts, (packet.flags & AV_PKT_FLAG_KEY) != 0,
+                               packet.pts != AV_NOPTS_VALUE, packet.pos, packet.size});
+}
+
+// Packets that shared their PES packet with an earlier picture carry no
+// time stamp of their own. Without reordering a picture is shown when it
+// is decoded; with reordering such a packet is a reference picture (the
+// others are shown at once and got one), shown when the next reference
+// picture is decoded.
+void FillMissingTimes(ImportVideoTrack& track) {
+  std::vector<ImportVideoPacket>& packets = track.decodeOrder;
+  const auto reordered = [](const ImportVideoPacket& packet) {
+    return packet.pts == AV_NOPTS_VALUE || packet.pts != packet.dts;
+  };
+  const bool reorders = std::any_of(packets.begin(), packets.end(), [](const ImportVideoPacket& packet) {
+    return packet.pts != AV_NOPTS_VALUE && packet.dts != AV_NOPTS_VALUE && packet.pts != packet.dts;
+  });
+  for (std::size_t i = 0; i < packets.size(); ++i) {
+    ImportVideoPacket& packet = packets[i];
+    if (packet.pts != AV_NOPTS_VALUE || packet.dts == AV_NOPTS_VALUE) continue;
+    packet.pts = packet.dts;
+    if (!reorders) continue;
+    // The last reference pictures are shown after everything decoded so far.
+    packet.pts = AV_NOPTS_VALUE;
+    for (std::size_t j = i + 1; j < packets.size() && packet.pts == AV_NOPTS_VALUE; ++j) {
+      if (reordered(packets[j]) && packets[j].dts != AV_NOPTS_VALUE) packet.pts = packets[j].dts;
+    }
+  }
+  std::int64_t latest = AV_NOPTS_VALUE;
+  for (const ImportVideoPacket& packet : packets) {
+    if (packet.pts != AV_NOPTS_VALUE) latest = latest == AV_NOPTS_VALUE ? packet.pts : std::max(latest, packet.pts);
+  }
+  for (ImportVideoPacket& packet : packets) {
+    if (packet.pts != AV_NOPTS_VALUE) continue;
+    packet.pts = latest == AV_NOPTS_VALUE ? 0 : latest + track.frameDuration;
+    latest = packet.pts;
+  }
+}
+
+void AddAudioPacket(ImportAudioTrack& track, const AVPacket& packet, AVRational timeBase, int sampleRate) {
+  if (packet.pts == AV_NOPTS_VALUE) return;
+  if (track.startPts == AV_NOPTS_VALUE) {
+    // The decoder drops the stream's priming samples from the first packet.
+    std::size_t size = 0;
+    const std::uint8_t* skip = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
+    const std::int64_t skipped = skip && size >= 4 ? AV_RL32(skip) : 0;
+    track.startPts = packet.pts + av_rescale_q(skipped, {1, sampleRate}, timeBase);
+  }
+  const std::int64_t end = packet.pts + packet.duration;
+  if (track.endPts == AV_NOPTS_VALUE || end > track.endPts) track.endPts = end;
+}
+
+// Several pictures that start in one container packet share its position
+// (only the first has one); a position counts only where every packet with
+// a position has its own.
+void IndexForIdentification(ImportVideoTrack& track) {
+  const auto count = static_cast<std::int32_t>(track.decodeOrder.size());
+  bool positionsUnique = true;
+  for (std::int32_t i = 0; i < count && positionsUnique; ++i) {
+    const ImportVideoPacket& packet = track.decodeOrder[static_cast<std::size_t>(i)];
+    if (packet.position >= 0) positionsUnique = track.packetOfPosition.emplace(packet.position, i).second;
+  }
+  if (positionsUnique && !track.packetOfPosition.empty()) return;
+  track.packetOfPosition.clear();
+  for (std::int32_t i = 0; i < count; ++i) {
+    const ImportVideoPacket& packet = track.decodeOrder[static_cast<std::size_t>(i)];
+    if (packet.stamped) track.packetOfPts.emplace(packet.pts, i);
+  }
+  if (!track.packetOfPts.empty()) return;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const ImportVideoPacket& packet = track.decodeOrder[static_cast<std::size_t>(i)];
+    if (packet.dts != AV_NOPTS_VALUE) track.packetOfDts.emplace(packet.dts, i);
+  }
+}
+
+void FinishVideo(ImportStreamEntry& entry, const AVStream& stream) {
+  ImportVideoTrack& track = entry.video;
+  const std::size_t count = track.decodeOrder.size();
+  if (count == 0) {
+    entry.info.decodable = false;
+    return;
+  }
+  AVRational rate = stream.avg_frame_rate;
+  if (rate.num <= 0 || rate.den <= 0) rate = stream.r_frame_rate;
+  track.frameDuration = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), entry.timeBase) : 1;
+  FillMissingTimes(track);
+  std::vector<std::int32_t> order(count);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+    return track.decodeOrder[static_cast<std::size_t>(a)].pts < track.decodeOrder[static_cast<std::size_t>(b)].pts;
+  });
+  track.packetOfPicture = order;
+  track.pts.reserve(count);
+  track.keyOfPicture.reserve(count);
+  std::int32_t key = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const ImportVideoPacket& packet = track.decodeOrder[static_cast<std::size_t>(order[i])];
+    track.pts.push_back(packet.pts);
+    if (packet.key) key = static_cast<std::int32_t>(i);
+    track.keyOfPicture.push_back(key);
+  }
+  IndexForIdentification(track);
+  entry.info.total = static_cast<std::int64_t>(count);
+  entry.info.duration = Ticks(track.pts.back() + track.frameDuration - track.pts.front(), entry.timeBase);
+}
+
+void FinishAudio(ImportStreamEntry& entry) {
+  const ImportAudioTrack& track = entry.audio;
+  if (track.startPts == AV_NOPTS_VALUE || track.endPts <= track.startPts) {
+    entry.info.decodable = false;
+    return;
+  }
+  const std::int64_t span = track.endPts - track.startPts;
+  entry.info.total = av_rescale_q(span, entry.timeBase, {1, static_cast<int>(entry.info.audio.samplesPerSec)});
+  entry.info.duration = Ticks(span, entry.timeBase);
+}
+
+// "hh:mm:ss:ff", with ';', '.' or ',' before the frames of a drop-frame code.
+std::optional<ImportTimecode> ParseTimecode(const char* text, AVRational rate) {
+  ImportTimecode timecode{};
+  char separator = 0;
+  if (std::sscanf(text, "%d:%d:%d%c%d", &timecode.hours, &timecode.minutes, &timecode.seconds, &separator,
+                  &timecode.frames) != 5) {
+    return std::nullopt;
+  }
+  if (rate.num <= 0 || rate.den <= 0) return std::nullopt;
+  timecode.timebase = static_cast<std::int32_t>(std::lround(av_q2d(rate)));
+  timecode.dropFrame = separator == ';' || separator == '.' || separator == ',' ? 1 : 0;
+  const std::int32_t minutes = timecode.hours * 60 + timecode.minutes;
+  const std::int32_t dropped = timecode.dropFrame ? timecode.timebase / 15 * (minutes - minutes / 10) : 0;
+  timecode.frameCount = timecode.timebase * (minutes * 60 + timecode.seconds) + timecode.frames - dropped;
+  return timecode;
+}
+
+std::optional<ImportTimecode> FindTimecode(const AVFormatContext& format, AVRational rate) {
+  if (const AVDictionaryEntry* found = av_dict_get(format.metadata, "timecode", nullptr, 0)) {
+    return ParseTimecode(found->value, rate);
+  }
+  for (unsigned i = 0; i < format.nb_streams; ++i) {
+    if (const AVDictionaryEntry* found = av_dict_get(format.streams[i]->metadata, "timecode", nullptr, 0)) {
+      return ParseTimecode(found->value, rate);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+HRESULT BuildImportIndex(const ImportFile::Access& access, ImportFile::Index& index) {
+  std::unique_ptr<ExternalIoInput> input;
+  HRESULT hr = access.OpenInput(-1, input);
+  if (FAILED(hr)) return hr;
+  AVFormatContext* format = input->Format();
+  if (avformat_find_stream_info(format, nullptr) < 0) return E_FAIL;
+  index.container = {ContainerOf(format->iformat->name), 1};
+  for (unsigned i = 0; i < format->nb_streams; ++i)
+    index.streams.push_back(DescribeStream(*format, static_cast<int>(i)));
+
+  std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+  if (!packet) return E_OUTOFMEMORY;
+  for (;;) {
+    const int result = av_read_frame(format, packet.get());
+    if (result == AVERROR_EXIT) return E_ABORT;
+    if (result < 0) break;
+    if (packet->stream_index >= 0 && static_cast<unsigned>(packet->stream_index) < index.streams.size()) {
+      ImportStreamEntry& entry = index.streams[static_cast<std::size_t>(packet->stream_index)];
+      if (entry.info.type >= kImportMpeg1Video && entry.info.type <= kImportOtherVideo) {
+        AddVideoPacket(entry.video, *packet);
+      } else if (entry.info.type >= kImportMpegAudio && entry.info.decodable) {
+        AddAudioPacket(entry.audio, *packet, entry.timeBase, static_cast<int>(entry.info.audio.samplesPerSec));
+      }
+    }
+    av_packet_unref(packet.get());
+  }
+  if (access.cancel.poll && access.cancel.poll(access.cancel.context)) return E_ABORT;
+
+  AVRational videoRate{0, 1};
+  for (ImportStreamEntry& entry : index.streams) {
+    if (entry.info.type >= kImportMpeg1Video && entry.info.type <= kImportOtherVideo) {
+      const AVStream& stream = *format->streams[entry.avIndex];
+      FinishVideo(entry, stream);
+      if (videoRate.num == 0) videoRate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
+    } else if (entry.info.type >= kImportMpegAudio && entry.info.decodable) {
+      FinishAudio(entry);
+    }
+  }
+  if (index.container.type == kImportMxf) index.timecode = FindTimecode(*format, videoRate);
+  return S_OK;
+}
+
+}  // namespace platform::codecsdk

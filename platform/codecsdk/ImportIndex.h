@@ -1,0 +1,96 @@
+#pragma once
+// Inside the import library stand-in: how a file is read (Access) and what
+// its open learnt by reading every packet once (Index).
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/codecsdk/ExternalIoInput.h"
+#include "platform/codecsdk/ImportApi.h"
+
+namespace platform::codecsdk {
+
+constexpr AVRational kImportTicks = {1, 27000000};
+
+// A stream that holds an input of its own; sleeping makes it let go.
+class ImportInputHolder {
+ public:
+  virtual ~ImportInputHolder() = default;
+  virtual void ReleaseInput() = 0;
+};
+
+struct ImportFile::Access {
+  const McCallbacks* callbacks = nullptr;
+  ImportCancelPoll cancel;
+  std::wstring path;
+  ExternalIo io{};
+  bool opening = false;
+  std::set<ImportInputHolder*> holders;
+
+  // A fresh demuxer context over the file with only `keep` read (-1: all).
+  HRESULT OpenInput(int keep, std::unique_ptr<ExternalIoInput>& out) const;
+};
+
+struct ImportVideoPacket {
+  std::int64_t pts;
+  std::int64_t dts;
+  bool key;
+  // Whether the demuxer read the time stamp from the file rather than
+  // filling it in.
+  bool stamped;
+  std::int64_t position;  // of the container packet it starts in, -1 unknown
+  int size;
+};
+
+struct ImportVideoTrack {
+  std::vector<ImportVideoPacket> decodeOrder;
+  // Pictures in presentation order: their time stamps and packets.
+  std::vector<std::int64_t> pts;
+  std::vector<std::int32_t> packetOfPicture;
+  // The packets by what a demuxer reads again after a seek: the byte
+  // position a packet starts at where each has its own, else the time
+  // stamps read from the file.
+  std::unordered_map<std::int64_t, std::int32_t> packetOfPosition;
+  std::unordered_map<std::int64_t, std::int32_t> packetOfPts;
+  std::unordered_map<std::int64_t, std::int32_t> packetOfDts;
+  std::int64_t frameDuration = 0;  // in the stream's time base
+  // The key picture at or before each picture, in presentation order.
+  std::vector<std::int32_t> keyOfPicture;
+};
+
+struct ImportAudioTrack {
+  std::int64_t startPts = AV_NOPTS_VALUE;  // of the first sample decoded
+  std::int64_t endPts = AV_NOPTS_VALUE;
+  int outputBits = 16;
+};
+
+struct ImportStreamEntry {
+  ImportStreamInfo info;
+  int avIndex = -1;
+  AVRational timeBase{1, 1};
+  std::shared_ptr<AVCodecParameters> parameters;
+  ImportVideoTrack video;
+  ImportAudioTrack audio;
+};
+
+struct ImportFile::Index {
+  ImportContainerInfo container;
+  std::vector<ImportStreamEntry> streams;
+  std::optional<ImportTimecode> timecode;
+};
+
+// Reads the whole file once; E_ABORT when the cancel poll answered.
+HRESULT BuildImportIndex(const ImportFile::Access& access, ImportFile::Index& index);
+
+std::unique_ptr<ImportStream> NewImportVideoStream(ImportFile::Access& access, const ImportStreamEntry& entry);
+std::unique_ptr<ImportStream> NewImportAudioStream(ImportFile::Access& access, const ImportStreamEntry& entry);
+
+}  // namespace platform::codecsdk

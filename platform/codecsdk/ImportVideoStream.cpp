@@ -1,0 +1,317 @@
+// A video stream of the import library: pictures by presentation index or
+// time, decoded from the key picture they need.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <algorithm>
+
+#include "platform/codecsdk/AvPictureCopy.h"
+#include "platform/codecsdk/FfmpegLog.h"
+#include "platform/codecsdk/ImportIndex.h"
+
+namespace platform::codecsdk {
+namespace {
+
+struct CodecContextFree {
+  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct PacketFree {
+  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct FrameFree {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct ConverterFree {
+  void operator()(UccConverter* converter) const { UCC_Destroy(converter); }
+};
+
+// Seeks that land after the packet they aimed at back off this far, then
+// this many times as far, before reading from the start.
+constexpr std::int64_t kBackOffSeconds = 2;
+constexpr int kBackOffs = 3;
+
+class ImportVideoStream final : public ImportStream, public ImportInputHolder {
+ public:
+  ImportVideoStream(ImportFile::Access& access, const ImportStreamEntry& entry)
+      : access_(access), entry_(entry), track_(entry.video) {
+    access_.holders.insert(this);
+  }
+  ~ImportVideoStream() override { access_.holders.erase(this); }
+
+  void ReleaseInput() override {
+    Forget();
+    route_.reset();
+    decoder_.reset();
+    input_.reset();
+  }
+
+  int Seek(ImportSeekRecord& record, const ImportDecodeRequest* request, ImportFrameInfo* info) override {
+    std::int32_t picture = 0;
+    switch (record.mode) {
+      case kImportSeekIndex:
+      case kImportPositionIndex:
+        if (record.position < 0 || record.position >= Count()) return kImportEndOfStream;
+        picture = static_cast<std::int32_t>(record.position);
+        break;
+      case kImportSeekTime:
+      case kImportPositionTime:
+        picture = PictureAtTime(record.position);
+        if (picture < 0) return kImportEndOfStream;
+        break;
+      default:
+        return kImportFailed;
+    }
+    if (record.mode == kImportPositionIndex || record.mode == kImportPositionTime) {
+      const std::int32_t key = track_.keyOfPicture[static_cast<std::size_t>(picture)];
+      record.position = record.mode == kImportPositionIndex ? key : TimeOf(key);
+      if (info) info->timeStamp = TimeOf(key);
+      return kImportOk;
+    }
+    if (!request || !request->frame) {
+      if (info) info->timeStamp = TimeOf(picture);
+      return kImportOk;
+    }
+    const int result = Fetch(picture, *request->frame, /*continuing=*/false);
+    if (result == kImportOk && info) info->timeStamp = TimeOf(picture);
+    return result;
+  }
+
+  int GetNext(const ImportDecodeRequest& request, ImportFrameInfo& info) override {
+    if (!request.frame) return kImportFailed;
+    const std::int32_t picture = delivered_ + 1;
+    if (picture >= Count()) return kImportEndOfStream;
+    const int result = Fetch(picture, *request.frame, /*continuing=*/delivered_ >= 0);
+    if (result == kImportOk) info.timeStamp = TimeOf(picture);
+    return result;
+  }
+
+ private:
+  std::int32_t Count() const { return static_cast<std::int32_t>(track_.pts.size()); }
+
+  std::int64_t TimeOf(std::int32_t picture) const {
+    return av_rescale_q(track_.pts[static_cast<std::size_t>(picture)], entry_.timeBase, kImportTicks);
+  }
+
+  // The picture shown at a time (a hundredth of a picture early counts), the
+  // first before the first one, -1 after the last one has ended.
+  std::int32_t PictureAtTime(std::int64_t time) const {
+    const std::int64_t period = av_rescale_q(track_.frameDuration, entry_.timeBase, kImportTicks);
+    const std::int64_t pts = av_rescale_q(time + period / 100, kImportTicks, entry_.timeBase);
+    const auto after = std::upper_bound(track_.pts.begin(), track_.pts.end(), pts);
+    if (after == track_.pts.begin()) return 0;
+    const auto picture = static_cast<std::int32_t>(after - track_.pts.begin() - 1);
+    if (picture == Count() - 1 && pts >= track_.pts.back() + track_.frameDuration) return -1;
+    return picture;
+  }
+
+  void Forget() {
+    delivered_ = -1;
+    nextPacket_ = -1;
+    draining_ = false;
+  }
+
+  bool EnsureDecoder() {
+    if (!input_) {
+      // A stream of another codec at the index is not the stream indexed.
+      if (FAILED(access_.OpenInput(entry_.avIndex, input_)) ||
+          input_->Format()->streams[entry_.avIndex]->codecpar->codec_id != entry_.parameters->codec_id) {
+        input_.reset();
+        return false;
+      }
+    }
+    if (decoder_) return true;
+    const AVCodec* codec = avcodec_find_decoder(entry_.parameters->codec_id);
+    if (!codec) return false;
+    decoder_.reset(avcodec_alloc_context3(codec));
+    packet_.reset(av_packet_alloc());
+    picture_.reset(av_frame_alloc());
+    if (!converter_) converter_.reset(UCC_Create(access_.callbacks));
+    if (!decoder_ || !packet_ || !picture_ || !converter_) return false;
+    if (avcodec_parameters_to_context(decoder_.get(), entry_.parameters.get()) < 0) return false;
+    route_ = std::make_unique<FfmpegLogRoute>(decoder_.get(), access_.callbacks);
+    decoder_->pkt_timebase = entry_.timeBase;
+    decoder_->thread_count = 0;
+    return avcodec_open2(decoder_.get(), codec, nullptr) >= 0;
+  }
+
+  // The decode-order packet of a packet read after a seek, -1 when its time
+  // stamps name none.
+  // Whether a packet read is the index's packet `index`. After a seek a
+  // demuxer may first hand out the tail of a cut picture with the time
+  // stamp and position of the packet it began in; its size gives it away.
+  bool Matches(std::int32_t index, const AVPacket& packet) const {
+    if (index < 0 || index >= static_cast<std::int32_t>(track_.decodeOrder.size())) return false;
+    const ImportVideoPacket& known = track_.decodeOrder[static_cast<std::size_t>(index)];
+    return known.size == packet.size && (known.position < 0 || packet.pos < 0 || known.position == packet.pos);
+  }
+
+  std::int32_t Identify(const AVPacket& packet) const {
+    std::int32_t found = -1;
+    if (!track_.packetOfPosition.empty()) {
+      const auto byPosition =
+          packet.pos >= 0 ? track_.packetOfPosition.find(packet.pos) : track_.packetOfPosition.end();
+      if (byPosition != track_.packetOfPosition.end()) found = byPosition->second;
+    } else {
+      const auto& byTime = track_.packetOfPts.empty() ? track_.packetOfDts : track_.packetOfPts;
+      const std::int64_t time = track_.packetOfPts.empty() ? packet.dts : packet.pts;
+      const auto byStamp = time != AV_NOPTS_VALUE ? byTime.find(time) : byTime.end();
+      if (byStamp != byTime.end()) found = byStamp->second;
+    }
+    return Matches(found, packet) ? found : -1;
+  }
+
+  int ReadOwnPacket() {
+    for (;;) {
+      av_packet_unref(packet_.get());
+      const int result = av_read_frame(input_->Format(), packet_.get());
+      if (result < 0) return result;
+      if (packet_->stream_index == entry_.avIndex) return 0;
+    }
+  }
+
+  // Leaves packet_ holding the decode-order packet `start`, read after a
+  // seek, with nextPacket_ naming it.
+  bool PositionAtPacket(std::int32_t start, bool fromStart) {
+    AVFormatContext* format = input_->Format();
+    const ImportVideoPacket& target = track_.decodeOrder[static_cast<std::size_t>(start)];
+    const std::int64_t aim = target.dts != AV_NOPTS_VALUE ? target.dts : target.pts;
+    const std::int64_t second = av_rescale_q(1, {1, 1}, entry_.timeBase);
+    for (int attempt = fromStart ? kBackOffs + 1 : 0; attempt <= kBackOffs + 1; ++attempt) {
+      std::int32_t current = -1;
+      if (attempt <= kBackOffs) {
+        const std::int64_t backOff = attempt == 0 ? 0 : second * kBackOffSeconds << (attempt - 1);
+        if (av_seek_frame(format, entry_.avIndex, aim - backOff, AVSEEK_FLAG_BACKWARD) < 0) continue;
+      } else {
+        // From the start the packets come in the order the index counted them.
+        if (avformat_seek_file(format, -1, INT64_MIN, format->start_time, format->start_time, 0) < 0 &&
+            av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) < 0) {
+          return false;
+        }
+        current = 0;
+      }
+      while (ReadOwnPacket() == 0) {
+        // Once one packet is known the ones after it follow in decode order.
+        current = Matches(current, *packet_) ? current : Identify(*packet_);
+        if (current < 0) continue;
+        if (current > start) break;
+        if (current == start) {
+          nextPacket_ = start;
+          return true;
+        }
+        ++current;
+      }
+    }
+    return false;
+  }
+
+  // Decodes on until `picture` comes out and copies it.
+  int DecodeTo(std::int32_t picture, const McFrameDescriptor& frame) {
+    const std::int64_t want = track_.pts[static_cast<std::size_t>(picture)];
+    for (;;) {
+      const int received = avcodec_receive_frame(decoder_.get(), picture_.get());
+      if (received == 0) {
+        const std::int64_t pts = picture_->pts != AV_NOPTS_VALUE ? picture_->pts : picture_->best_effort_timestamp;
+        if (pts == want) {
+          const std::uint32_t copied = CopyAvPicture(converter_.get(), *picture_, frame);
+          av_frame_unref(picture_.get());
+          if (copied != 0) return kImportFailed;
+          delivered_ = picture;
+          return kImportOk;
+        }
+        av_frame_unref(picture_.get());
+        if (pts > want) return kImportFailed;
+        continue;
+      }
+      if (received == AVERROR_EOF) return kImportEndOfStream;
+      if (received != AVERROR(EAGAIN)) return kImportFailed;
+      if (draining_) return kImportEndOfStream;
+      const int read = nextPacket_ < 0 ? AVERROR_EOF : ReadOwnPacketIfNeeded();
+      if (read == AVERROR_INVALIDDATA) {
+        nextPacket_ = -1;
+        return kImportFailed;
+      }
+      if (read != 0) {
+        draining_ = true;
+        avcodec_send_packet(decoder_.get(), nullptr);
+        continue;
+      }
+      // The decoder hands on the index's times, which the demuxer may not
+      // have known for this packet.
+      if (nextPacket_ < static_cast<std::int32_t>(track_.decodeOrder.size())) {
+        packet_->pts = track_.decodeOrder[static_cast<std::size_t>(nextPacket_)].pts;
+        packet_->dts = track_.decodeOrder[static_cast<std::size_t>(nextPacket_)].dts;
+      }
+      const int sent = avcodec_send_packet(decoder_.get(), packet_.get());
+      if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) return kImportFailed;
+      // A packet the decoder could not take yet is offered again.
+      if (sent != AVERROR(EAGAIN)) packetPending_ = false;
+    }
+  }
+
+  // packet_ holds the next packet to send when one is pending; otherwise the
+  // next one is read.
+  int ReadOwnPacketIfNeeded() {
+    if (packetPending_) return 0;
+    const int result = ReadOwnPacket();
+    if (result != 0) return result;
+    ++nextPacket_;
+    // A packet the index does not know ends the read: its pictures would be
+    // taken for others.
+    if (!Matches(nextPacket_, *packet_)) return AVERROR_INVALIDDATA;
+    packetPending_ = true;
+    return 0;
+  }
+
+  int Fetch(std::int32_t picture, const McFrameDescriptor& frame, bool continuing) {
+    if (!EnsureDecoder()) return kImportFailed;
+    if (continuing && !draining_) {
+      const int result = DecodeTo(picture, frame);
+      if (result == kImportOk) return result;
+    }
+    // Decode from the key packet the picture needs: the last one at or
+    // before its packet in decode order that is not shown after it.
+    const std::int32_t packet = track_.packetOfPicture[static_cast<std::size_t>(picture)];
+    std::int32_t start = packet;
+    while (start > 0 && !(track_.decodeOrder[static_cast<std::size_t>(start)].key &&
+                          track_.decodeOrder[static_cast<std::size_t>(start)].pts <=
+                              track_.pts[static_cast<std::size_t>(picture)])) {
+      --start;
+    }
+    // A seek that lands where the index's times do not lead is tried again
+    // by reading from the start, where the packets come as they were counted.
+    int result = kImportFailed;
+    for (const bool fromStart : {false, true}) {
+      Forget();
+      avcodec_flush_buffers(decoder_.get());
+      if (!PositionAtPacket(start, fromStart)) continue;
+      packetPending_ = true;
+      result = DecodeTo(picture, frame);
+      if (result != kImportFailed) return result;
+    }
+    return result;
+  }
+
+  ImportFile::Access& access_;
+  const ImportStreamEntry& entry_;
+  const ImportVideoTrack& track_;
+  std::unique_ptr<ExternalIoInput> input_;
+  std::unique_ptr<AVCodecContext, CodecContextFree> decoder_;
+  std::unique_ptr<FfmpegLogRoute> route_;
+  std::unique_ptr<AVPacket, PacketFree> packet_;
+  std::unique_ptr<AVFrame, FrameFree> picture_;
+  std::unique_ptr<UccConverter, ConverterFree> converter_;
+  std::int32_t delivered_ = -1;
+  std::int32_t nextPacket_ = -1;
+  bool packetPending_ = false;
+  bool draining_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ImportStream> NewImportVideoStream(ImportFile::Access& access, const ImportStreamEntry& entry) {
+  return std::make_unique<ImportVideoStream>(access, entry);
+}
+
+}  // namespace platform::codecsdk

@@ -1,0 +1,34 @@
+#pragma once
+// What the ffmpeg tool makes of a media file, to compare a reader with: the
+// hash of each picture in framemd5 order, one audio track's PCM, a stream's
+// first time stamp and the file's time code tag.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "DecodedPictures.h"
+
+std::string Md5(const Bytes& bytes);
+
+// The hashes of ffmpeg's framemd5 lines of the first video stream, in frame
+// order, with the pictures converted to pixelFormat.
+std::vector<std::string> FrameHashes(const std::string& path, const char* pixelFormat);
+
+// Whether each picture of the first video stream, in frame order, is a key
+// picture as ffprobe decodes it.
+std::vector<bool> KeyPictures(const std::string& path);
+
+// Audio track `track` decoded by ffmpeg as interleaved little-endian PCM of
+// sampleFormat ("s16le", "s24le").
+Bytes TrackPcm(const std::string& path, int track, const char* sampleFormat = "s16le");
+
+// The first time stamp of a stream ("v:0", "a:1") in 27 MHz ticks.
+std::int64_t StreamStartTicks(const std::string& path, const std::string& stream);
+
+// The container's "timecode" tag, empty when it has none.
+std::string TimecodeTag(const std::string& path);
+
+// Runs the ffmpeg tool with these arguments after "-nostdin -v error -y";
+// true when it succeeded.
+bool MakeWithFfmpeg(const std::vector<std::string>& arguments);

@@ -1,0 +1,389 @@
+// The import-API readers with ffmpeg-made MPEG-2 program and transport
+// streams, MP4 and MXF files: every frame index in both addressing modes
+// gives the picture of ffmpeg's framemd5 line, key pictures and times give
+// the pictures they name, audio equals ffmpeg's PCM placed against the
+// video's start, sleeping lets go of the file and waking reads on, and a
+// cancelled open gives E_ABORT.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "FfmpegReference.h"
+#include "RovaReader/CMCNewFileFrameReader.h"
+#include "RovaReader/CMCNewFileTimeReader.h"
+#include "RovaReader/ReaderFactories.h"
+#include "platform/text/Utf.h"
+#include "platform/win/Event.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using platform::ComPtr;
+
+constexpr const char* kVideo = "testsrc2=size=320x240:rate=30000/1001:duration=3";
+constexpr INT kFrames = 90;
+constexpr INT64 kPeriod = 900900;  // 27 MHz ticks of one picture at 30000/1001
+
+std::vector<std::string> Tone(const char* layout, int frequency, int rate = 48000) {
+  return {"-f", "lavfi", "-i",
+          "sine=frequency=" + std::to_string(frequency) + ":sample_rate=" + std::to_string(rate) +
+              ":duration=3,aformat=channel_layouts=" + layout};
+}
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+struct FileCase {
+  const char* name;
+  std::vector<std::string> inputs;    // after the video input
+  std::vector<std::string> encoding;  // after the inputs
+  // ffmpeg's audio tracks that the reader lays side by side, and the
+  // sample format they are compared in.
+  std::vector<int> audioTracks;
+  std::vector<INT> trackChannels;
+  const char* sampleFormat = "s16le";
+  INT bytesPerSample = 2;
+  UINT container = RovaContainer_Unknown;
+};
+
+void PrintTo(const FileCase& file, std::ostream* out) { *out << file.name; }
+
+const std::vector<FileCase>& Files() {
+  static const std::vector<FileCase> files = {
+      {"mpeg2_mp2.mpg",
+       Tone("stereo", 440),
+       {"-map", "0", "-map", "1", "-c:v", "mpeg2video", "-g", "15", "-bf", "2", "-c:a", "mp2"},
+       {0},
+       {2},
+       "s16le",
+       2,
+       RovaContainer_MpegPs},
+      {"mpeg2_mp2.ts",
+       Tone("stereo", 440),
+       {"-map", "0", "-map", "1", "-c:v", "mpeg2video", "-g", "15", "-bf", "2", "-c:a", "mp2"},
+       {0},
+       {2},
+       "s16le",
+       2,
+       RovaContainer_MpegTs},
+      {"h264_aac.ts",
+       Tone("stereo", 440),
+       {"-map", "0", "-map", "1", "-c:v", "libx264", "-g", "15", "-bf", "3", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+       {0},
+       {2},
+       "s16le",
+       2,
+       RovaContainer_MpegTs},
+      {"h264_aac.mp4",
+       Tone("stereo", 440),
+       {"-map", "0", "-map", "1", "-c:v", "libx264", "-g", "15", "-bf", "3", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+       {0},
+       {2},
+       "s16le",
+       2,
+       RovaContainer_Mp4},
+      // Two eight-channel 24-bit tracks: 48 bytes a sample frame. The third
+      // track's other rate keeps it out of the block.
+      {"wide_pcm.mov",
+       Join({Tone("7.1", 440), Tone("7.1", 660), Tone("stereo", 880, 44100)}),
+       {"-map", "0", "-map", "1", "-map", "2", "-map", "3", "-c:v", "libx264", "-g", "15", "-bf", "3", "-pix_fmt",
+        "yuv420p", "-c:a", "pcm_s24le"},
+       {0, 1},
+       {8, 8},
+       "s24le",
+       3,
+       RovaContainer_Mov},
+      {"mpeg2_pcm.mxf",
+       Tone("stereo", 440),
+       {"-map", "0", "-map", "1", "-c:v", "mpeg2video", "-g", "15", "-bf", "2", "-c:a", "pcm_s16le"},
+       {0},
+       {2},
+       "s16le",
+       2,
+       RovaContainer_Mxf},
+  };
+  return files;
+}
+
+struct MadeFile {
+  std::string path;
+  std::vector<std::string> hashes;
+};
+
+// Each file is made once for the whole program.
+const MadeFile& Made(const FileCase& file) {
+  static TemporaryFolder folder;
+  static std::map<std::string, MadeFile> made;
+  auto found = made.find(file.name);
+  if (found != made.end()) return found->second;
+  MadeFile entry{folder.File(file.name).string(), {}};
+  if (MakeWithFfmpeg(Join({{"-f", "lavfi", "-i", kVideo}, file.inputs, file.encoding, {entry.path}}))) {
+    entry.hashes = FrameHashes(entry.path, "yuv420p");
+  }
+  return made.emplace(file.name, std::move(entry)).first->second;
+}
+
+ComPtr<IRovaFileReader> OpenReader(const std::string& path, UINT flags, HRESULT* result = nullptr) {
+  ComPtr<IRovaFileReader> reader;
+  const HRESULT created = flags & RovaOpen_TimeAddressed
+                              ? CMCNewFileTimeReader::CreateInstance(reader.ReleaseAndGetAddressOf(), nullptr)
+                              : CMCNewFileFrameReader::CreateInstance(reader.ReleaseAndGetAddressOf(), nullptr);
+  EXPECT_EQ(created, S_OK);
+  const std::wstring wide = platform::Utf8ToWide(path);
+  const HRESULT hr = reader->Open(wide.c_str(), flags, nullptr, nullptr);
+  if (result) *result = hr;
+  return SUCCEEDED(hr) ? reader : nullptr;
+}
+
+ComPtr<IRovaVideoFrame> FrameFor(IRovaFileReader* reader) {
+  ComPtr<IRovaVideoInfo> info;
+  EXPECT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IRovaVideoFrame> frame;
+  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
+  return frame;
+}
+
+std::string Hash(IRovaVideoFrame* frame) { return Md5(PackedPlanes(frame)); }
+
+// How many descriptors of this process have the file open.
+int OpenDescriptors(const std::string& path) {
+  int count = 0;
+  const auto target = std::filesystem::canonical(path);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const auto linked = std::filesystem::read_symlink(entry.path(), error);
+    if (!error && linked == target) ++count;
+  }
+  return count;
+}
+
+constexpr UINT kBothModes[] = {0u, UINT{RovaOpen_TimeAddressed}};
+
+class ImportReaderFileTest : public testing::TestWithParam<FileCase> {
+ protected:
+  void SetUp() override {
+    const MadeFile& file = Made(GetParam());
+    path_ = file.path;
+    hashes_ = file.hashes;
+    ASSERT_EQ(hashes_.size(), static_cast<std::size_t>(kFrames));
+  }
+
+  std::string path_;
+  std::vector<std::string> hashes_;
+};
+
+TEST_P(ImportReaderFileTest, EveryIndexGivesFfmpegsPictureInBothAddressingModes) {
+  for (const UINT flags : kBothModes) {
+    SCOPED_TRACE(flags);
+    HRESULT opened = E_FAIL;
+    const ComPtr<IRovaFileReader> reader = OpenReader(path_, flags, &opened);
+    ASSERT_TRUE(reader) << std::hex << opened;
+    // A file with audio opens with S_OK.
+    EXPECT_EQ(opened, S_OK);
+    INT total = 0;
+    ASSERT_EQ(reader->GetTotalFrames(&total), S_OK);
+    EXPECT_EQ(total, kFrames);
+    RovaStreamFormat format{};
+    ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
+    EXPECT_EQ(format.container, GetParam().container);
+
+    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    // Every index in order (forward reads), then every index shuffled
+    // (seeks, with runs that read forward now and then).
+    std::vector<INT> indexes(kFrames);
+    for (INT i = 0; i < kFrames; ++i) indexes[static_cast<std::size_t>(i)] = i;
+    std::vector<INT> shuffled = indexes;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(20261218));
+    indexes.insert(indexes.end(), shuffled.begin(), shuffled.end());
+    indexes.insert(indexes.end(), {10, 11, 12, 13, 5, 6, 89, 0, 1, 2, 30, 60, 59, 88, 89});
+    for (const INT index : indexes) {
+      ASSERT_EQ(reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0), S_OK) << index;
+      EXPECT_EQ(Hash(frame.Get()), hashes_[static_cast<std::size_t>(index)]) << index;
+    }
+    EXPECT_EQ(reader->GetVideoBuffer(kFrames, VideoFourCC_I420, frame.Get(), 0), E_FAIL);
+    EXPECT_EQ(reader->GetVideoBuffer(-1, VideoFourCC_I420, frame.Get(), 0), E_FAIL);
+  }
+}
+
+TEST_P(ImportReaderFileTest, TimesAndKeyPicturesGiveThePicturesTheyName) {
+  for (const UINT flags : kBothModes) {
+    SCOPED_TRACE(flags);
+    const ComPtr<IRovaFileReader> reader = OpenReader(path_, flags);
+    ASSERT_TRUE(reader);
+    const auto addressed = platform::QueryAs<IRovaFileReader6>(reader.Get());
+    ASSERT_TRUE(addressed);
+    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    // A time inside a picture's span gives that picture.
+    for (const INT index : {40, 3, 4, 77, 78, 20, 0, 89}) {
+      INT64 delivered = -1;
+      ASSERT_EQ(addressed->GetVideoBufferByTime(INT64{index} * kPeriod + 300000, VideoFourCC_I420, frame.Get(), 0,
+                                                &delivered),
+                S_OK)
+          << index;
+      EXPECT_EQ(delivered, INT64{index} * kPeriod) << index;
+      EXPECT_EQ(Hash(frame.Get()), hashes_[static_cast<std::size_t>(index)]) << index;
+    }
+    // Key pictures: the last one ffprobe marks at or before the index.
+    const std::vector<bool> keys = KeyPictures(path_);
+    ASSERT_EQ(keys.size(), static_cast<std::size_t>(kFrames));
+    for (const INT index : {50, 7, 15, 89, 44}) {
+      INT delivered = -1;
+      INT64 time = -1;
+      ASSERT_EQ(addressed->GetVideoBufferByFrame(index, VideoFourCC_I420, frame.Get(), 0, &delivered, &time), S_OK);
+      INT key = index;
+      while (key > 0 && !keys[static_cast<std::size_t>(key)]) --key;
+      EXPECT_EQ(delivered, key) << index;
+      EXPECT_EQ(time, INT64{delivered} * kPeriod) << index;
+      EXPECT_EQ(Hash(frame.Get()), hashes_[static_cast<std::size_t>(delivered)]) << index;
+    }
+  }
+}
+
+TEST_P(ImportReaderFileTest, AudioEqualsFfmpegsPcmPlacedAgainstTheVideo) {
+  const FileCase& file = GetParam();
+  std::vector<Bytes> pcm;
+  std::vector<INT64> offsets;
+  const INT64 videoStart = StreamStartTicks(path_, "v:0");
+  for (const int track : file.audioTracks) {
+    pcm.push_back(TrackPcm(path_, track, file.sampleFormat));
+    ASSERT_FALSE(pcm.back().empty());
+    // Sample frames the track starts before the video (ffmpeg's PCM starts
+    // at the track's first sample).
+    const INT64 audioStart = StreamStartTicks(path_, "a:" + std::to_string(track));
+    offsets.push_back((videoStart - audioStart) * 48000 / 27000000);
+  }
+  for (const UINT flags : kBothModes) {
+    SCOPED_TRACE(flags);
+    const ComPtr<IRovaFileReader> reader = OpenReader(path_, flags);
+    ASSERT_TRUE(reader);
+    ComPtr<IRovaAudioInfo> info;
+    ASSERT_EQ(reader->GetAudioInfo(info.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(info->GetSamplesPerSec(), 48000);
+    EXPECT_EQ(info->GetBitsPerSample(), file.bytesPerSample * 8);
+    std::vector<std::size_t> widths;
+    INT channels = 0;
+    for (const INT trackChannels : file.trackChannels) {
+      widths.push_back(static_cast<std::size_t>(trackChannels * file.bytesPerSample));
+      channels += trackChannels;
+    }
+    EXPECT_EQ(info->GetChannels(), channels);
+    const INT blockAlign = info->GetBlockAlign();
+    INT64 length = 0;
+    ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
+    EXPECT_NEAR(static_cast<double>(length), 3 * 48000.0, 2048);
+
+    constexpr INT kWindow = 4096;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<INT64> pick(0, length - kWindow);
+    // The first three continue one another; the others seek.
+    std::vector<INT64> positions = {0, kWindow, 2 * kWindow};
+    for (int i = 0; i < 8; ++i) positions.push_back(pick(random));
+    positions.push_back(length - kWindow);
+    Bytes window(static_cast<std::size_t>(kWindow * blockAlign));
+    for (const INT64 position : positions) {
+      INT delivered = 0;
+      ASSERT_EQ(reader->GetAudioBuffer(position, window.data(), kWindow, &delivered, 0), S_OK) << position;
+      EXPECT_EQ(delivered, kWindow) << position;
+      std::size_t slice = 0;
+      std::size_t mismatches = 0;
+      for (std::size_t t = 0; t < pcm.size(); ++t) {
+        for (INT f = 0; f < kWindow; ++f) {
+          const INT64 streamFrame = position + f + offsets[t];
+          const auto at = static_cast<std::size_t>(std::max<INT64>(streamFrame, 0)) * widths[t];
+          // Past ffmpeg's end the padding of the last block is not compared.
+          if (at + widths[t] > pcm[t].size()) continue;
+          const BYTE* got = window.data() + static_cast<std::size_t>(f) * static_cast<std::size_t>(blockAlign) + slice;
+          const Bytes silence(widths[t], 0);
+          const BYTE* expected = streamFrame < 0 ? silence.data() : pcm[t].data() + at;
+          if (!std::equal(got, got + widths[t], expected)) ++mismatches;
+        }
+        slice += widths[t];
+      }
+      EXPECT_EQ(mismatches, 0u) << position;
+    }
+    INT delivered = -1;
+    EXPECT_EQ(reader->GetAudioBuffer(length, window.data(), 1, &delivered, 0), S_FALSE);
+    EXPECT_EQ(delivered, 0);
+  }
+}
+
+TEST_P(ImportReaderFileTest, SleepLetsGoOfTheFileAndWakingReadsOn) {
+  for (const UINT flags : kBothModes) {
+    SCOPED_TRACE(flags);
+    const ComPtr<IRovaFileReader> reader = OpenReader(path_, flags);
+    ASSERT_TRUE(reader);
+    const auto states = platform::QueryAs<IRovaFileReader2>(reader.Get());
+    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    ASSERT_EQ(reader->GetVideoBuffer(40, VideoFourCC_I420, frame.Get(), 0), S_OK);
+    EXPECT_GT(OpenDescriptors(path_), 0);
+    ASSERT_EQ(reader->Activate(0), S_OK);
+    EXPECT_EQ(states->IsActive(), 0);
+    EXPECT_EQ(OpenDescriptors(path_), 0);
+    ASSERT_EQ(reader->Activate(1), S_OK);
+    EXPECT_EQ(states->IsActive(), 1);
+    // The next picture after the one read before sleeping, then a step back.
+    for (const INT index : {41, 42, 7}) {
+      ASSERT_EQ(reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0), S_OK) << index;
+      EXPECT_EQ(Hash(frame.Get()), hashes_[static_cast<std::size_t>(index)]) << index;
+    }
+    ComPtr<IRovaAudioInfo> audio;
+    ASSERT_EQ(reader->GetAudioInfo(audio.ReleaseAndGetAddressOf()), S_OK);
+    Bytes first(static_cast<std::size_t>(1024 * audio->GetBlockAlign()));
+    Bytes again(first.size());
+    INT delivered = 0;
+    ASSERT_EQ(reader->GetAudioBuffer(48000, first.data(), 1024, &delivered, 0), S_OK);
+    ASSERT_EQ(reader->Activate(0), S_OK);
+    ASSERT_EQ(reader->Activate(1), S_OK);
+    ASSERT_EQ(reader->GetAudioBuffer(48000, again.data(), 1024, &delivered, 0), S_OK);
+    EXPECT_EQ(first, again);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ImportReaderFileTest, testing::ValuesIn(Files()),
+                         [](const testing::TestParamInfo<FileCase>& param) {
+                           std::string name = param.param.name;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
+
+TEST(ImportReaderOpenTest, CancelledOpenGivesAbort) {
+  const MadeFile& file = Made(Files().front());
+  for (const UINT flags : kBothModes) {
+    ComPtr<IRovaFileReader> reader;
+    ASSERT_EQ(
+        EngineReaderFactories()[static_cast<std::size_t>(
+            flags ? ReaderKind::SdkImportTime : ReaderKind::SdkImportFrame)](reader.ReleaseAndGetAddressOf(), nullptr),
+        S_OK);
+    platform::Event cancel(platform::Event::ResetMode::Manual, true);
+    const std::wstring wide = platform::Utf8ToWide(file.path);
+    EXPECT_EQ(reader->Open(wide.c_str(), flags, nullptr, &cancel), E_ABORT);
+    INT total = -1;
+    ASSERT_EQ(reader->GetTotalFrames(&total), S_OK);
+    EXPECT_EQ(total, 0);
+    // The same reader opens the file once nothing cancels.
+    EXPECT_EQ(reader->Open(wide.c_str(), flags, nullptr, nullptr), S_OK);
+  }
+}
+
+TEST(ImportReaderOpenTest, AFileNoDemuxerReadsFailsToOpen) {
+  TemporaryFolder folder;
+  const std::string path = folder.File("noise.mpg").string();
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(out);
+  for (int i = 0; i < 4096; ++i) std::fputc((i * 7919) & 0xFF, out);
+  std::fclose(out);
+  for (const UINT flags : kBothModes) {
+    HRESULT opened = S_OK;
+    EXPECT_FALSE(OpenReader(path, flags, &opened));
+    EXPECT_TRUE(FAILED(opened)) << std::hex << opened;
+  }
+}
+
+}  // namespace
