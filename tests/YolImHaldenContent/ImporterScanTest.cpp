@@ -448,4 +448,51 @@ TEST_F(ImporterScanTest, TheSettingsFileChoosesTheDurationSource) {
   EXPECT_EQ(browser_->FindByPath((folder / "rec.hdx").wstring())->GetDuration(), 2);
 }
 
+// Clips the browser's cache already knows are confirmed as they are (the
+// browser's own records stay published and gain the preset they were found
+// through); a known clip whose package is gone leaves at the final commit.
+TEST_F(ImporterScanTest, KnownClipsAreConfirmedAndGoneOnesLeave) {
+  const auto folder = Root() / "cached";
+  Package(folder / "kept.hdx", 1, 2);
+  Package(folder / "gone.hdx", 1, 2);
+  AddFolder(folder);
+  ASSERT_TRUE(browser_->RunCheck());
+  const auto found = browser_->PublishedClips();
+  ASSERT_EQ(found.size(), 2u);
+
+  // The browser starts again with its cache's records of both clips.
+  browser_ = std::make_unique<ScriptedBrowser>((Root() / "data").wstring());
+  ASSERT_EQ(browser_->Create(), S_OK);
+  std::vector<ComPtr<IYolClipInfo>> cached;
+  for (const auto& clip : found) {
+    ComPtr<IYolClipInfo> entry;
+    ASSERT_EQ(CreateClipInfoEntry(entry.ReleaseAndGetAddressOf()), S_OK);
+    ComPtr<IYolClosedClipInfoSetter> setter;
+    ASSERT_EQ(entry->QueryInterface(IID_IYolClosedClipInfoSetter, setter.ReleaseAndGetVoidAddress()), S_OK);
+    setter->SetProjectPath(clip.path.c_str());
+    setter->SetTitle(L"from the cache");
+    ComPtr<IYolClipInfoSetter> values;
+    ASSERT_EQ(entry->QueryInterface(IID_IYolClipInfoSetter, values.ReleaseAndGetVoidAddress()), S_OK);
+    values->SetCheckSum(static_cast<LONG>(clip.checkSum));
+    cached.push_back(entry);
+  }
+  std::vector<IYolClipInfo*> raw{cached[0].Get(), cached[1].Get()};
+  ASSERT_EQ(browser_->Importer()->RegisterClips(2, raw.data()), S_OK);
+  std::filesystem::remove(folder / "gone.hdx");
+  auto second = FakeWatchFolder::Create(folder.wstring());
+  const GUID secondPreset = platform::MakeGuid("ABCDEF01-2345-6789-ABCD-EF0123456789");
+  second->SetCatalogName(L"Second");
+  second->SetCatalogGuid(&secondPreset);
+  ASSERT_EQ(browser_->Importer()->AddFolder(second.Get()), S_OK);
+  ASSERT_TRUE(browser_->RunCheck());
+
+  ASSERT_EQ(browser_->Importer()->GetClipCount(), 1u);
+  ComPtr<IYolClipInfo> kept;
+  ASSERT_EQ(browser_->Importer()->GetClip(0, kept.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(std::wstring(kept->GetProjectPath()), (folder / "kept.hdx").wstring());
+  EXPECT_EQ(std::wstring(kept->GetTitle()), L"from the cache");
+  ASSERT_EQ(kept->GetPresetCount(), 1u);
+  EXPECT_EQ(*kept->GetPresetGuid(0), secondPreset);
+}
+
 }  // namespace
