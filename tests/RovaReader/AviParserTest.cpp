@@ -145,6 +145,13 @@ TEST_F(AviParserTest, ADroppedFrameShowsTheFrameBeforeIt) {
   EXPECT_EQ(ReadFrame(2), FrameBytes(0, 20));
   EXPECT_EQ(ReadFrame(3), FrameBytes(3, 20));
 
+  // A chunk of no bytes repeats the frame before it, as a dropped one does.
+  AviRiffWriter empty({});
+  empty.Frame(FrameBytes(0, 20)).Frame({}).Frame(FrameBytes(2, 20));
+  ASSERT_FALSE(FAILED(Open(empty.Finish(AviIndexKind::Idx1Relative))));
+  EXPECT_EQ(ReadFrame(1), FrameBytes(0, 20));
+  EXPECT_EQ(ReadFrame(2), FrameBytes(2, 20));
+
   AviRiffWriter first({});
   first.DroppedFrame().Frame(FrameBytes(1, 20));
   ASSERT_EQ(Open(first.Finish(AviIndexKind::OpenDml)), S_OK);

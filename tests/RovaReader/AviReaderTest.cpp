@@ -472,8 +472,10 @@ struct RefusedCase {
   HRESULT result;
 };
 
-AviVideoStream Stream(const char* fourCC, INT width, INT height, WORD bits, DWORD scale = 1) {
+AviVideoStream Stream(const char* fourCC, INT width, INT height, WORD bits, DWORD scale = 1,
+                      const char* type = "vids") {
   AviVideoStream video;
+  video.streamType = type;
   video.fourCC = fourCC;
   video.width = width;
   video.height = height;
@@ -494,6 +496,7 @@ TEST_F(AviWrittenTest, FilesThatCannotBeShownDoNotOpen) {
       {"no width", Stream("YUY2", 0, 8, 16), Bytes(256, 0), E_FAIL},
       {"a picture past 2 GiB", Stream("YUY2", 65536, 65536, 16), Bytes(256, 0), E_FAIL},
       {"negative width", Stream("YUY2", -16, 8, 16), Bytes(256, 0), E_FAIL},
+      {"interleaved DV without a bitmap header", Stream("dvsd", 720, 480, 24, 1, "iavs"), Bytes(120000, 0), E_FAIL},
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -569,6 +572,8 @@ TEST(AviReader, TheEngineMakesItForAviFiles) {
   ASSERT_EQ(
       EngineReaderFactories()[static_cast<std::size_t>(ReaderKind::Avi)](reader.ReleaseAndGetAddressOf(), nullptr),
       S_OK);
+  ComPtr<IRovaUserData> userData;
+  EXPECT_EQ(reader->GetUserData(userData.ReleaseAndGetAddressOf()), E_FAIL);
   TemporaryFolder folder;
   const auto file = folder.File("clip.avi");
   AviRiffWriter writer({});
