@@ -14,6 +14,7 @@
 #include "ClipDoubles.h"
 #include "YolFileBrowser/CClipFolderDropTarget.h"
 #include "YolFileBrowser/CDragImageDropTarget.h"
+#include "YolFileBrowser/CDropTargetButton.h"
 #include "YolFileBrowser/ClipTransfer.h"
 #include "YolFileBrowser/PresetPanelMessages.h"
 #include "platform/ui/Message.h"
@@ -99,13 +100,16 @@ TEST_F(FolderDropTest, FolderIsTakenOnlyWhenTheHostAllowsItAndNoClipDragRuns) {
       {"missing path", 0, 1, {"gone"}, Qt::IgnoreAction},
       {"clip drag running", 1, 1, {"Recordings"}, Qt::IgnoreAction},
       {"host refuses folders", 0, 0, {"Recordings"}, Qt::IgnoreAction},
+      {"share path", 0, 1, {"//server/share/Recordings"}, Qt::CopyAction},
+      {"share path, clip drag running", 1, 1, {"//server/share/Recordings"}, Qt::IgnoreAction},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     host_.clipDragging = c.clipDragging;
     host_.folderDropAllowed = c.allowed;
     std::vector<std::filesystem::path> paths;
-    for (const std::string& entry : c.entries) paths.push_back(folder_.File(entry));
+    for (const std::string& entry : c.entries)
+      paths.push_back(entry.starts_with("//") ? std::filesystem::path(entry) : folder_.File(entry));
     const auto data = FileList(paths);
     EXPECT_EQ(Send(host_, QEvent::DragEnter, data.get()), c.expected);
     EXPECT_EQ(Send(host_, QEvent::DragMove, data.get()), c.expected);
@@ -177,6 +181,21 @@ TEST_F(ClipDropTest, FileListsAndForeignClipBytesAreRefused) {
   }
   QCoreApplication::processEvents();
   EXPECT_TRUE(told_.empty());
+}
+
+TEST(OperationButtonDropTest, SeveralClipsDroppedOnAButtonClickItExactlyOnce) {
+  std::vector<RecordedMessage> panelLog;
+  MessageRecorder panel(panelLog);
+  auto* button = new CDropTargetButton(1102, &panel);
+  ClipReferenceData clips(ClipList{MakeClipDouble({}), MakeClipDouble({}), MakeClipDouble({})});
+  ASSERT_EQ(Send(*button, QEvent::DragEnter, &clips), Qt::CopyAction);
+  ASSERT_EQ(Send(*button, QEvent::Drop, &clips), Qt::CopyAction);
+  // The click is posted through the button, after the drop has ended.
+  EXPECT_TRUE(panelLog.empty());
+  for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+  ASSERT_EQ(panelLog.size(), 1U);
+  EXPECT_EQ(panelLog[0].message, WM_COMMAND);
+  EXPECT_EQ(panelLog[0].wParam, MakeCommandWParam(1102, BN_CLICKED));
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include "FinderFixture.h"
@@ -283,6 +285,21 @@ TEST_F(PresetPanelTest, TipsComeFromTheCacheUntilARebuild) {
   panel->UpdateCatalogTree(nullptr, nullptr);
   panel->TipFor(panel->PresetTree(), Find(panel->PresetTree(), QStringLiteral("Clinic A")));
   EXPECT_EQ(asked, 2);
+}
+
+TEST_F(PresetPanelTest, HoveringAPresetShowsItsTip) {
+  auto panel = MakePanel(false);
+  panel->SetFreeSpaceQuery([](const std::wstring&) { return std::optional<std::uint64_t>(5 * 1048576ULL); });
+  panel->UpdateCatalogTree(nullptr, nullptr);
+  panel->show();
+  QCoreApplication::processEvents();
+  QTreeWidget* tree = panel->PresetTree();
+  const QPoint inside = tree->visualItemRect(Find(tree, QStringLiteral("Clinic A"))).center();
+  QHelpEvent hover(QEvent::ToolTip, inside, tree->viewport()->mapToGlobal(inside));
+  QCoreApplication::sendEvent(tree->viewport(), &hover);
+  EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("Preset :  Clinic A\n")));
+  EXPECT_TRUE(QToolTip::text().endsWith(QStringLiteral("Free space :  5 MB")));
+  QToolTip::hideText();
 }
 
 TEST_F(PresetPanelTest, ContextMenuCommandsGoToTheContentWindowOrForDrivesToThePanel) {
