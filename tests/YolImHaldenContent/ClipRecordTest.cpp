@@ -237,6 +237,27 @@ TEST_F(ClipRecordTest, MedicalInformationAndCommentsAreCopied) {
   EXPECT_EQ(Text(FaceOf<IYolClipAdditionalInfo>(record.Get())->GetComment()), L"first;second");
 }
 
+TEST_F(ClipRecordTest, DicomInformationIsCopiedIntoVersionTwoRecordsOnly) {
+  for (const LONG version : {1, 2}) {
+    SCOPED_TRACE(version);
+    const auto content = Root() / ("dicom" + std::to_string(version) + ".hdx");
+    PackageSpec spec = MoviePackage(content, 1, version);
+    spec.accessionNumber = L"ACC-99";
+    spec.modality = L"ES";
+    ASSERT_EQ(WritePackage(content, spec), S_OK);
+    ComPtr<IYolClipInfo> record;
+    ASSERT_EQ(BuildRecord(content, 1, record), S_OK);
+    auto dicom = FaceOf<IYolClipDicomInfo>(record.Get());
+    ASSERT_EQ(static_cast<bool>(dicom), version == 2);
+    if (!dicom) continue;
+    EXPECT_EQ(Text(dicom->GetAccessionNumber()), L"ACC-99");
+    ASSERT_EQ(dicom->GetScheduledProcedureStepSequenceCount(), 1);
+    ComPtr<IYolClipDicomScheduledProcedureStepSequence> step;
+    ASSERT_EQ(dicom->GetScheduledProcedureStepSequence(0, step.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(Text(step->GetModality()), L"ES");
+  }
+}
+
 TEST_F(ClipRecordTest, StopEndsTheBuildWithoutARecord) {
   const auto content = Root() / "stopped.hdx";
   ASSERT_EQ(WritePackage(content, MoviePackage(content, 1, 2)), S_OK);

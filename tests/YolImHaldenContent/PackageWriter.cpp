@@ -96,6 +96,18 @@ HRESULT WriteAdditional(IPaxContentParser* document, const PackageSpec& spec) {
     }
     if (FAILED(hr = additional->SetCommonInfo(common.Get()))) return hr;
   }
+  if (!spec.accessionNumber.empty()) {
+    auto holder = Query<IHdpAdditionalInfo3>(additional.Get());
+    ComPtr<IHdpDicomInfo> dicom;
+    ComPtr<IHdpDicomScheduledProcedureStepSequence> step;
+    if (!holder || FAILED(hr = holder->CreateDicomInfo(dicom.ReleaseAndGetAddressOf())) ||
+        FAILED(hr = dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf())))
+      return FAILED(hr) ? hr : E_NOINTERFACE;
+    dicom->SetAccessionNumber(spec.accessionNumber.c_str());
+    step->SetModality(spec.modality.c_str());
+    dicom->AddScheduledProcedureStepSequence(step.Get());
+    if (FAILED(hr = holder->SetDicomInfo(dicom.Get()))) return hr;
+  }
   if (!spec.patientId.empty()) {
     ComPtr<IHdpMedicalInfo> medical;
     if (FAILED(hr = additional->CreateMedicalInfo(medical.ReleaseAndGetAddressOf()))) return hr;

@@ -60,6 +60,9 @@ struct PackageSpec {
   std::wstring patientId;
   std::wstring place;
   std::vector<std::wstring> comments;
+  // A DICOM worklist entry with one scheduled step when not empty.
+  std::wstring accessionNumber;
+  std::wstring modality;
 };
 
 // Writes the content file; the files it names are not made.
