@@ -9,6 +9,7 @@
 #include "RecordingLogWriter.h"
 #include "ScopedVariable.h"
 #include "YolFileBrowser/CatalogPanelLayout.h"
+#include "YolFileBrowser/CatalogTreeBuilder.h"
 #include "YolFileBrowser/PresetContextMenu.h"
 #include "YolFileBrowser/PresetTipText.h"
 #include "YolFileBrowser/RemovableDrivePresets.h"
@@ -158,6 +159,42 @@ TEST(PresetContextMenuTest, EntriesAndTargetsFollowThePresetKind) {
   EXPECT_FALSE(PresetTreeMenu(nullptr, true));
   EXPECT_TRUE(PluginTreeMenu(smart.Get())->entries[0].enabled);
   EXPECT_FALSE(PluginTreeMenu(store->favorites.Get())->entries[0].enabled);
+}
+
+TEST(CatalogTreeBuilderTest, EntriesCarryTheStoresPicturesAndTheNameMatches) {
+  const ComPtr<FakeStore> network = FakeStore::Create(CLSID_YolNetworkCatalogInfoManager, L"Network library");
+  network->AddFolder(L"Shared");
+  network->AddSmart(L"Smart shared", network->folders[0].Get());
+  CatalogTreeBuilder builder(nullptr);
+  const struct {
+    const char* name;
+    bool open;
+    std::vector<std::wstring> texts;
+    std::vector<INT> images;
+  } cases[] = {
+      {"open", true, {L"Network library", L"Shared", L"Favorites", L"Smart shared"}, {2, 4, 10, 8}},
+      {"closed: dimmed root, no favourites", false, {L"Network library", L"Shared", L"Smart shared"}, {3, 4, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    network->open = c.open;
+    builder.Reset();
+    std::vector<CatalogTreeEntry> tree;
+    builder.AddStore(tree, network.Get(), L"SHARED", nullptr);
+    std::vector<std::wstring> texts;
+    std::vector<INT> images;
+    for (const CatalogTreeEntry& entry : tree) {
+      texts.push_back(entry.text);
+      images.push_back(entry.image);
+    }
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(images, c.images);
+    ASSERT_GE(tree.size(), 2U);
+    EXPECT_EQ(tree[1].parent, 0);
+    EXPECT_TRUE(tree[0].expand);
+    EXPECT_TRUE(tree[1].selectByName) << "names match without regard to case";
+    EXPECT_FALSE(tree[0].selectByName);
+  }
 }
 
 class RemovableDrivePresetsTest : public ::testing::Test {
