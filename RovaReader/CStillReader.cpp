@@ -1,5 +1,6 @@
 #include "RovaReader/CStillReader.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/com/Boundary.h"
@@ -11,8 +12,6 @@ constexpr INT kMinimumSize = 16;
 constexpr INT kMaximumSize = 16000;
 constexpr UINT64 kStillFrameRate = RovaMakePair(30000, 1001);
 constexpr INT kProgressive = 2;
-constexpr INT kChroma422 = 2;
-constexpr INT kBitDepth = 8;
 
 bool FileExists(const std::wstring& path) {
   std::error_code error;
@@ -50,10 +49,16 @@ HRESULT CStillReader::OpenLocked(const wchar_t* path, UINT flags) {
   }
   hr = LoadFile(path);
   if (FAILED(hr)) return hr;
-  if (FAILED(CreateVideoInfo())) return E_FAIL;
+  StillDescription description{};
+  if (FAILED(CreateVideoInfo(&description))) return E_FAIL;
   path_ = path;
-  frameCount_ = 1;
+  frameCount_ = std::max(description.imageCount, 1);
+  animated_ = frameCount_ >= 2;
   if (flags & RovaOpen_StillSequence) {
+    if (description.firstImageInRuns) {
+      frameCount_ = 1;
+      animated_ = false;
+    }
     sequence_ = StillSequence::FromPath(path_);
     if (sequence_) {
       frameCount_ = sequence_->Count(&FileExists);
@@ -63,9 +68,9 @@ HRESULT CStillReader::OpenLocked(const wchar_t* path, UINT flags) {
   return CheckDecoder();
 }
 
-HRESULT CStillReader::CreateVideoInfo() {
+HRESULT CStillReader::CreateVideoInfo(StillDescription* out) {
   log_.Info(L"CreateVideoInfo()");
-  StillDescription description{};
+  StillDescription& description = *out;
   HRESULT hr = Describe(&description);
   if (FAILED(hr)) return hr;
   platform::ComPtr<IRovaVideoInfo> info;
@@ -88,17 +93,27 @@ HRESULT CStillReader::CreateVideoInfo() {
     log_.Info(L"display aspect ratio (%d, %d)", static_cast<INT>(static_cast<UINT>(ratio)),
               static_cast<INT>(ratio >> 32));
   }
-  info->SetFrameRate(kStillFrameRate);
-  log_.Info(L"frame rate (%d, %d)", 30000, 1001);
+  const UINT64 rate = description.imageCount >= 2 ? description.frameRate : kStillFrameRate;
+  info->SetFrameRate(rate);
+  log_.Info(L"frame rate (%d, %d)", static_cast<INT>(static_cast<UINT>(rate)), static_cast<INT>(rate >> 32));
   info->SetFieldOrder(kProgressive);
   log_.Info(L"field order %d", info->GetFieldOrder());
-  info->SetChromaFormat(kChroma422);
-  info->SetBitDepth(kBitDepth);
+  if (description.chromaFormat >= 0) info->SetChromaFormat(description.chromaFormat);
+  info->SetBitDepth(description.bitDepth);
   platform::ComPtr<IRovaVideoRangeInfo> range;
   hr = CreateRovaVideoRangeInfo(range.ReleaseAndGetAddressOf(), log_.Get());
   if (FAILED(hr)) return hr;
-  range->SetRange(1);
+  range->SetRange(description.range);
   info->SetRangeInfo(range.Get());
+  if (description.colour) {
+    platform::ComPtr<IRovaVideoColorDescriptionInfo> colour;
+    hr = CreateRovaVideoColorDescriptionInfo(colour.ReleaseAndGetAddressOf(), nullptr);
+    if (FAILED(hr)) return hr;
+    colour->SetColorPrimaries(description.colour->primaries);
+    colour->SetTransferCharacteristics(description.colour->transfer);
+    colour->SetMatrixCoefficients(description.colour->matrix);
+    info->SetColorDescriptionInfo(colour.Get());
+  }
   platform::ComPtr<IRovaVideoStreamInfo> stream;
   hr = CreateRovaVideoStreamInfo(stream.ReleaseAndGetAddressOf(), log_.Get());
   if (FAILED(hr)) return hr;
@@ -133,6 +148,7 @@ void CStillReader::ReleaseState() {
   path_.clear();
   sequence_.reset();
   frameCount_ = 0;
+  animated_ = false;
   converter_.reset();
   bridge_.reset();
 }
@@ -215,7 +231,7 @@ HRESULT CStillReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* de
       return E_FAIL;
     }
     StillPicture picture{};
-    HRESULT hr = PictureOf(FileNameOf(frame), &picture);
+    HRESULT hr = PictureOf(FileNameOf(frame), animated_ ? frame : 0, &picture);
     if (FAILED(hr)) return hr;
     // A later file of a run must show the picture the stream reports.
     if (picture.width != videoInfo_->GetWidth() || picture.height != videoInfo_->GetHeight()) return E_FAIL;

@@ -18,12 +18,28 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
+// The colour description a file carries (CICP code points).
+struct StillColour {
+  INT primaries;
+  INT transfer;
+  INT matrix;
+};
+
 // The picture a loaded file holds.
 struct StillDescription {
   UINT fourCC;  // the FourCC reported for the stream
   INT width;
   INT height;
   UINT formatCode;  // the still format code
+  // An animation holds two or more images shown at frameRate.
+  INT imageCount = 1;
+  UINT64 frameRate = RovaMakePair(30000, 1001);
+  // Whether a numbered run shows only each file's first image.
+  bool firstImageInRuns = false;
+  INT chromaFormat = 2;  // -1 leaves the format's own value
+  INT bitDepth = 8;
+  INT range = 1;  // 1 full, 0 limited
+  std::optional<StillColour> colour;
 };
 
 class CStillReader : public platform::ComObject<IRovaFileReader, IRovaFileReader2> {
@@ -57,12 +73,13 @@ class CStillReader : public platform::ComObject<IRovaFileReader, IRovaFileReader
   virtual HRESULT LoadFile(const std::wstring& path) = 0;
   // What the loaded file holds.
   virtual HRESULT Describe(StillDescription* description) = 0;
-  // The picture of fileName, loading that file when another is loaded.
-  virtual HRESULT PictureOf(const std::wstring& fileName, StillPicture* picture) = 0;
+  // The image-th picture of fileName, loading that file when another is
+  // loaded.
+  virtual HRESULT PictureOf(const std::wstring& fileName, INT image, StillPicture* picture) = 0;
   virtual void Unload() = 0;
 
   HRESULT OpenLocked(const wchar_t* path, UINT flags);
-  HRESULT CreateVideoInfo();
+  HRESULT CreateVideoInfo(StillDescription* description);
   HRESULT CheckDecoder();
   void CloseLocked();
   void ReleaseState();
@@ -73,6 +90,7 @@ class CStillReader : public platform::ComObject<IRovaFileReader, IRovaFileReader
   std::wstring path_;
   std::optional<StillSequence> sequence_;
   INT frameCount_ = 0;
+  bool animated_ = false;
   platform::ComPtr<IRovaVideoInfo> videoInfo_;
   platform::ComPtr<IRovaVideoStreamInfo> streamInfo_;
   platform::ComPtr<IRovaUserData> userData_;

@@ -43,7 +43,7 @@ HRESULT CStillWicReader::Describe(StillDescription* description) {
   return S_OK;
 }
 
-HRESULT CStillWicReader::PictureOf(const std::wstring& fileName, StillPicture* picture) {
+HRESULT CStillWicReader::PictureOf(const std::wstring& fileName, INT, StillPicture* picture) {
   if (loaded_ && !SamePath(loaded_->path, fileName)) loaded_.reset();
   if (!loaded_) {
     LoadedFile file{fileName, {}};

@@ -23,7 +23,7 @@ class CStillWicReader final : public CStillReader {
 
   HRESULT LoadFile(const std::wstring& path) override;
   HRESULT Describe(StillDescription* description) override;
-  HRESULT PictureOf(const std::wstring& fileName, StillPicture* picture) override;
+  HRESULT PictureOf(const std::wstring& fileName, INT image, StillPicture* picture) override;
   void Unload() override { loaded_.reset(); }
 
   std::optional<LoadedFile> loaded_;

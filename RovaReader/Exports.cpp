@@ -2,6 +2,7 @@
 
 #include "RovaReader.h"
 #include "RovaReader/CDecoderChecker.h"
+#include "RovaReader/CDummyReader.h"
 #include "RovaReader/CFrameRateConvertReader.h"
 #include "RovaReader/CReaderBridge.h"
 #include "RovaReader/CSectionFileReader.h"
@@ -13,9 +14,8 @@ PLATFORM_EXPORT HRESULT CreateRovaFileReader(IRovaFileReader** out, IRovaLogger*
   });
 }
 
-// The placeholder reader is not part of this engine yet.
-PLATFORM_EXPORT HRESULT CreateRovaDummyReader(IRovaFileReader** out, IRovaLogger*) {
-  return out ? E_NOTIMPL : E_POINTER;
+PLATFORM_EXPORT HRESULT CreateRovaDummyReader(IRovaFileReader** out, IRovaLogger* logger) {
+  return platform::GuardResult([&] { return CDummyReader::CreateInstance(out, logger); });
 }
 
 PLATFORM_EXPORT HRESULT CreateRovaFrameRateConvertReader(IRovaFileReader** out, UINT64 frameRate, UINT fieldOrder,

@@ -2,9 +2,13 @@
 
 #include "RovaReader/CAviReader.h"
 #include "RovaReader/CFlacReader.h"
+#include "RovaReader/CLibavifReader.h"
+#include "RovaReader/CLibjxlReader.h"
+#include "RovaReader/CLibwebpReader.h"
 #include "RovaReader/CMCLowLevelReader.h"
 #include "RovaReader/COggOpusReader.h"
 #include "RovaReader/COggVorbisReader.h"
+#include "RovaReader/CStillGdiplusReader.h"
 #include "RovaReader/CStillWicReader.h"
 #include "RovaReader/CMCNewFileFrameReader.h"
 #include "RovaReader/CMCNewFileTimeReader.h"
@@ -22,6 +26,10 @@ ReaderFactories BuildFactories() {
   };
   factories[static_cast<std::size_t>(ReaderKind::Avi)] = &CAviReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::StillWic)] = &CStillWicReader::CreateInstance;
+  factories[static_cast<std::size_t>(ReaderKind::StillGdiplus)] = &CStillGdiplusReader::CreateInstance;
+  factories[static_cast<std::size_t>(ReaderKind::Avif)] = &CLibavifReader::CreateInstance;
+  factories[static_cast<std::size_t>(ReaderKind::JpegXl)] = &CLibjxlReader::CreateInstance;
+  factories[static_cast<std::size_t>(ReaderKind::WebP)] = &CLibwebpReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::Wav)] = &CWavReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::Flac)] = &CFlacReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::OggVorbis)] = &COggVorbisReader::CreateInstance;

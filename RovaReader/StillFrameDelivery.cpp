@@ -99,7 +99,7 @@ HRESULT DeliverStill(const StillPicture& picture, IRovaVideoInfo* format, UINT f
 
   HRESULT conversion = S_OK;
   const HRESULT hr = DeliverPicture(format, fourCC, destination, [&](platform::codecsdk::McFrameDescriptor& planes) {
-    const INT sourceStrides[4]{picture.pitch, 0, 0, 0};
+    const INT sourceStrides[4]{picture.pitch, picture.planePitches[0], picture.planePitches[1], 0};
     UccFrameDescriptor sourceLayout;
     UccFrame from{};
     UccFrame to{};
@@ -109,6 +109,10 @@ HRESULT DeliverStill(const StillPicture& picture, IRovaVideoInfo* format, UINT f
         platform::codecsdk::UCC_InitFrameBuffer(&from, const_cast<BYTE*>(picture.pixels), &sourceLayout) != 0 ||
         !BindPlanes(to, planes, width, height))
       return 1u;
+    for (int k = 1; k < 3 && picture.planes[k - 1]; ++k) {
+      from.plane[k] = const_cast<BYTE*>(picture.planes[k - 1]);
+      from.stride[k] = picture.planePitches[k - 1];
+    }
     SetColour(from, colour);
     SetColour(to, colour);
     const platform::codecsdk::UccSettings settings{};

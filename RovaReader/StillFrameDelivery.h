@@ -10,13 +10,16 @@
 #include "common/RovaLog.h"
 #include "platform/codecsdk/Ucc.h"
 
-// Rows of a still in one of the converter's packed RGB layouts.
+// Rows of a still in one of the converter's layouts. A planar picture names
+// its further planes, in the order its FourCC keeps them.
 struct StillPicture {
   UINT fourCC;
   const BYTE* pixels;
   INT width;
   INT height;
   INT pitch;
+  const BYTE* planes[2] = {nullptr, nullptr};
+  INT planePitches[2] = {0, 0};
 };
 
 struct StillConverter {

@@ -22,6 +22,15 @@ pkg_check_modules(VPL REQUIRED IMPORTED_TARGET vpl)
 # The reader engine's FLAC, Ogg Vorbis and Ogg Opus readers and its Opus decoder.
 pkg_check_modules(FLAC REQUIRED IMPORTED_TARGET flac)
 pkg_check_modules(OGGAUDIO REQUIRED IMPORTED_TARGET vorbisfile opusfile opus)
+# The reader engine's AVIF and WebP readers. Its JPEG XL reader opens libjxl
+# by soname at first use: only the declarations and the files' paths here.
+pkg_check_modules(AVIF REQUIRED IMPORTED_TARGET libavif)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp libwebpdemux)
+pkg_check_modules(JXL REQUIRED libjxl libjxl_threads)
+pkg_get_variable(JXL_LIBRARY_FOLDER libjxl libdir)
+string(REGEX MATCH "^[0-9]+\\.[0-9]+" JXL_SONAME_VERSION "${JXL_libjxl_VERSION}")
+set(JXL_LIBRARY_PATH "${JXL_LIBRARY_FOLDER}/libjxl.so.${JXL_SONAME_VERSION}")
+set(JXL_THREADS_LIBRARY_PATH "${JXL_LIBRARY_FOLDER}/libjxl_threads.so.${JXL_SONAME_VERSION}")
 # The browser core's stores, and the random GUIDs of its presets.
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)

@@ -41,10 +41,15 @@ TEST_F(ReaderLibrary, BridgeAnswersCannotDecodeUntilItsReadersAreBuiltIn) {
   EXPECT_EQ(platform::QueryAs<IRovaFileReader3>(reader.Get())->IsSupportedExtension(L".m2ts"), S_OK);
 }
 
-TEST_F(ReaderLibrary, PlaceholderIsNotBuiltYetAndTheCheckerFindsNoHardware) {
-  IRovaFileReader* untouched = reinterpret_cast<IRovaFileReader*>(0x1);
-  EXPECT_EQ(Export<decltype(&CreateRovaDummyReader)>("CreateRovaDummyReader")(&untouched, nullptr), E_NOTIMPL);
-  EXPECT_EQ(untouched, reinterpret_cast<IRovaFileReader*>(0x1));
+TEST_F(ReaderLibrary, PlaceholderOpensWithoutAFileAndTheCheckerFindsNoHardware) {
+  ComPtr<IRovaFileReader> placeholder;
+  ASSERT_EQ(
+      Export<decltype(&CreateRovaDummyReader)>("CreateRovaDummyReader")(placeholder.ReleaseAndGetAddressOf(), nullptr),
+      S_OK);
+  EXPECT_EQ(placeholder->Open(nullptr, 0, nullptr, nullptr), S_OK);
+  INT frames = -1;
+  EXPECT_EQ(placeholder->GetTotalFrames(&frames), S_OK);
+  EXPECT_EQ(frames, 0);
   // The decoder checker finds no hardware decoder on a machine without one.
   ComPtr<IRovaDecoderChecker> checker;
   ASSERT_EQ(Export<decltype(&CreateRovaDecoderChecker)>("CreateRovaDecoderChecker")(checker.ReleaseAndGetAddressOf(),

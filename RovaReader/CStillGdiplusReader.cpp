@@ -1,0 +1,67 @@
+#include "RovaReader/CStillGdiplusReader.h"
+
+#include "RovaReader/StillFileLoad.h"
+
+namespace {
+
+constexpr INT kUntimedDelay = 10;  // hundredths of a second
+
+}  // namespace
+
+HRESULT CStillGdiplusReader::CreateInstance(IRovaFileReader** out, IRovaLogger* logger) {
+  return platform::CreateComObject<CStillGdiplusReader>(out, platform::NoInit{}, logger);
+}
+
+void CStillGdiplusReader::Unload() {
+  animation_.reset();
+  loadedPath_.clear();
+}
+
+HRESULT CStillGdiplusReader::LoadFile(const std::wstring& path) {
+  Unload();
+  const HRESULT hr = GifAnimation::Open(path, Log(), animation_);
+  if (FAILED(hr)) {
+    Log().Error(L"file open failed : %d, path : %s", static_cast<INT>(hr), path.c_str());
+    return E_FAIL;
+  }
+  loadedPath_ = path;
+  return S_OK;
+}
+
+HRESULT CStillGdiplusReader::Describe(StillDescription* description) {
+  if (!animation_) return E_FAIL;
+  description->fourCC = VideoFourCC_BGRA;
+  description->width = animation_->Width();
+  description->height = animation_->Height();
+  description->formatCode = RovaVideo_Gif;
+  description->firstImageInRuns = true;
+  const INT frames = animation_->FrameCount();
+  description->imageCount = frames;
+  if (frames >= 2) {
+    Log().Info(L"Animation format file detected. The number of frames is %d.", frames);
+    if (const std::optional<INT> delay = animation_->FirstDelay()) {
+      // A frame without a delay is shown as browsers show it.
+      const INT shown = *delay > 0 ? *delay : kUntimedDelay;
+      Log().Info(L"Display period is %dms per frame", shown * 10);
+      description->frameRate = RovaMakePair(static_cast<UINT>(std::max(100 / shown, 1)), 1);
+    } else {
+      description->frameRate = RovaMakePair(30000, 1001);
+    }
+  }
+  return S_OK;
+}
+
+HRESULT CStillGdiplusReader::PictureOf(const std::wstring& fileName, INT image, StillPicture* picture) {
+  if (animation_ && !SameStillPath(loadedPath_, fileName)) Unload();
+  if (!animation_) {
+    const HRESULT hr = GifAnimation::Open(fileName, Log(), animation_);
+    if (FAILED(hr)) {
+      Log().Error(L"file open failed : %d, path : %s", static_cast<INT>(hr), fileName.c_str());
+      return E_FAIL;
+    }
+    loadedPath_ = fileName;
+  }
+  const HRESULT hr = animation_->Picture(image, picture);
+  if (FAILED(hr)) Log().Error(L"bitmap image lock failed : %d", static_cast<INT>(hr));
+  return hr;
+}
