@@ -4,6 +4,10 @@
 #include <new>
 #include <vector>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -22,7 +26,15 @@ struct KeptServers {
 };
 
 KeptServers& Kept() {
-  static KeptServers* const kept = new KeptServers;
+  static KeptServers* const kept = [] {
+    auto* servers = new KeptServers;
+#ifdef __SANITIZE_ADDRESS__
+    // Held on purpose until the end; a library that links this code and is
+    // unloaded would otherwise have it reported as a leak.
+    __lsan_ignore_object(servers);
+#endif
+    return servers;
+  }();
   return *kept;
 }
 
