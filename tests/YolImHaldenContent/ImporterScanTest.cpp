@@ -495,4 +495,34 @@ TEST_F(ImporterScanTest, KnownClipsAreConfirmedAndGoneOnesLeave) {
   EXPECT_EQ(*kept->GetPresetGuid(0), secondPreset);
 }
 
+// With movie durations, the browser's reader choice reaches the reader, and
+// the product's format limit keeps movies other than H.264 and HEVC out.
+TEST_F(ImporterScanTest, MovieDurationsFollowTheReaderChoiceAndTheFormatLimit) {
+  // The importer writes its settings when it goes.
+  browser_.reset();
+  const auto settings = Root() / "data" / "Importer" / "YolImHaldenContent.xml";
+  std::filesystem::create_directories(settings.parent_path());
+  std::ofstream(settings) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sov6browser><setting><general>"
+                             "<isUseRecordingTotalDuration>0</isUseRecordingTotalDuration></general></setting>"
+                             "</sov6browser>\n";
+  const auto folder = Root() / "limited";
+  Package(folder / "rec.hdx", 1, 2);
+  for (const bool limited : {false, true}) {
+    SCOPED_TRACE(limited ? "limited" : "any format");
+    browser_ = std::make_unique<ScriptedBrowser>((Root() / "data").wstring());
+    if (limited) browser_->Product().browserFeatures.insert(15);
+    ASSERT_EQ(browser_->Create(), S_OK);
+    ComPtr<IYolImporter3> reader;
+    ASSERT_EQ(browser_->Importer()->QueryInterface(IID_IYolImporter3, reader.ReleaseAndGetVoidAddress()), S_OK);
+    reader->SetFileReaderType(4);
+    AddFolder(folder);
+    ASSERT_TRUE(browser_->RunCheck());
+    auto clip = browser_->FindByPath((folder / "rec.hdx").wstring());
+    ASSERT_TRUE(clip);
+    // The test movie is MPEG-4 Part 2 video.
+    EXPECT_EQ(clip->GetMovieFileCount(), limited ? 0 : 1);
+    EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Info, L"use MainConcept native file reader"), 1);
+  }
+}
+
 }  // namespace

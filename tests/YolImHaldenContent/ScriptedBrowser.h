@@ -23,6 +23,7 @@ class ScriptedBrowser {
   HRESULT Create();
   IYolImporter* Importer() const { return importer_.Get(); }
   RecordingLogWriter& Log() const { return *log_.Get(); }
+  FakeProduct& Product() const { return *product_.Get(); }
 
   // Starts a check with the kinds of the last one forgotten.
   bool StartCheck();
