@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 extern "C" {
@@ -565,6 +566,96 @@ TEST_F(AviWrittenTest, CloseKeepsNothingButAReopenReadsAgain) {
   ASSERT_EQ(reader->GetVideoBuffer(0, 0, again.Get(), 0), S_OK);
   EXPECT_EQ(PackedPlanes(again.Get(), 2), Yuy2Frame(16, 8, 3));
   EXPECT_EQ(platform::QueryAs<IRovaFileReader2>(reader.Get())->IsActive(), 1);
+}
+
+// A lossless intermediate-codec frame of mid-grey 4:2:2 pictures: one
+// one-bit code per plane and every sample the same as the one before. With
+// an info header, it carries a pixel aspect ratio, a field order and a time
+// code as the codec's own files do.
+Bytes LosslessFrame(INT width, INT height, std::optional<UINT> timeCode, UINT fieldOrder = 0, UINT pixelX = 0,
+                    UINT pixelY = 0) {
+  Bytes frame;
+  if (timeCode) {
+    Bytes info(64, 0);
+    const auto put = [&](std::size_t at, UINT value) {
+      for (int i = 0; i < 4; ++i) info[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    put(0, RovaFourCC("INFO"));
+    put(4, 56);
+    put(8, *timeCode);
+    put(16, pixelX);
+    put(20, pixelY);
+    put(40, RovaFourCC("FIEL"));
+    put(48, fieldOrder);
+    frame = info;
+  }
+  // The bits as the decoder reads them: coding type 0 (4:2:2), no blocks,
+  // then a table of one code of length 1 for symbol 0, for luma and chroma.
+  std::string bits =
+      "00000000"
+      "00000000";
+  for (int table = 0; table < 2; ++table)
+    bits +=
+        "00001"
+        "000000001"
+        "00000000";
+  const std::size_t sampleBits = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2;
+  Bytes data((bits.size() + sampleBits + 15) / 16 * 2, 0);
+  for (std::size_t i = 0; i < bits.size(); ++i)
+    if (bits[i] == '1') data[i / 8] = static_cast<std::uint8_t>(data[i / 8] | (0x80 >> (i % 8)));
+  // The codec reads its bits from 16-bit little-endian words.
+  for (std::size_t i = 0; i + 1 < data.size(); i += 2) std::swap(data[i], data[i + 1]);
+  frame.insert(frame.end(), data.begin(), data.end());
+  return frame;
+}
+
+TEST_F(AviWrittenTest, InfoHeadersGiveShapeFieldOrderAndTimeCodes) {
+  AviVideoStream video = Stream("CLLC", 720, 480, 16, 1001);
+  video.rate = 30000;
+  AviRiffWriter writer(video);
+  // 10:20:30:ff at 29.97 frames per second.
+  for (UINT i = 0; i < 3; ++i) writer.Frame(LosslessFrame(720, 480, 0x10203000u + i, 1, 40, 33));
+  writer.Frame(LosslessFrame(720, 480, std::nullopt));
+  writer.Frame(LosslessFrame(720, 480, 0xFFFFFFFFu, 1, 40, 33));
+  HRESULT opened = E_FAIL;
+  const auto reader = Open(writer.Finish(AviIndexKind::Idx1Relative), &opened);
+  ASSERT_EQ(opened, S_OK);
+  ComPtr<IRovaVideoInfo> info;
+  ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(info->GetFieldOrder(), 1);
+  EXPECT_EQ(info->GetDisplayAspectRatio(), RovaMakePair(16, 9));
+  EXPECT_EQ(info->GetFrameRate(), RovaMakePair(30000, 1001));
+  RovaStreamFormat format{};
+  ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
+  EXPECT_EQ(format.video, static_cast<UINT>(RovaVideo_GrassValleyLossless));
+  for (INT i = 4; i >= 0; --i) {
+    const auto frame = FrameOf(reader.Get());
+    ASSERT_EQ(reader->GetVideoBuffer(i, 0, frame.Get(), 0), S_OK) << i;
+    EXPECT_EQ(PackedPlanes(frame.Get(), 2), Bytes(720 * 480 * 2, 0x80)) << i;
+    const RovaTimeCode timeCode = frame->GetTimeCode();
+    if (i >= 3) {
+      EXPECT_EQ(timeCode.flags, ROVA_TIMECODE_NONE) << i;
+      continue;
+    }
+    EXPECT_EQ(timeCode.flags, 0u);
+    EXPECT_EQ(timeCode.timeBase, 30);
+    EXPECT_EQ(timeCode.hours, 10);
+    EXPECT_EQ(timeCode.minutes, 20);
+    EXPECT_EQ(timeCode.seconds, 30);
+    EXPECT_EQ(timeCode.frames, i);
+  }
+}
+
+TEST_F(AviWrittenTest, WithoutAnInfoHeaderTheStreamRulesHold) {
+  AviRiffWriter writer(Stream("CLLC", 720, 480, 16));
+  writer.Frame(LosslessFrame(720, 480, std::nullopt));
+  HRESULT opened = E_FAIL;
+  const auto reader = Open(writer.Finish(AviIndexKind::Idx1Relative), &opened);
+  ASSERT_EQ(opened, S_FALSE);
+  ComPtr<IRovaVideoInfo> info;
+  ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(info->GetFieldOrder(), 2);
+  EXPECT_EQ(info->GetDisplayAspectRatio(), RovaMakePair(4, 3));
 }
 
 TEST(AviReader, TheEngineMakesItForAviFiles) {
