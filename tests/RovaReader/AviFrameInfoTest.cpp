@@ -26,19 +26,19 @@ TEST(AviAspectRatio, BroadcastShapesKeepTheirNominalRatioAndOthersFollowThePixel
       {960, 720, 1, 1, AspectRatio{16, 9}},   {4096, 2160, 1, 1, AspectRatio{19, 10}},
       {1920, 1080, 1, 1, AspectRatio{16, 9}}, {1440, 1080, 4, 3, AspectRatio{16, 9}},
       {0, 480, 1, 1, AspectRatio{0, 1}},      {720, 480, 0, 11, std::nullopt},
-      {720, 480, 10, 0, std::nullopt},        {0x7FFFFFFF, 1, 0xFFFFFFFF, 1, AspectRatio{0x7FFFFFFF, 0}},
+      {720, 480, 10, 0, std::nullopt},
   };
   for (const AspectCase& c : cases) {
-    const auto display = DisplayAspectFromPixelAspect(c.width, c.height, c.pixelX, c.pixelY);
-    if (c.width == 0x7FFFFFFF) {
-      // Terms past 32 bits are narrowed, never wrapped.
-      ASSERT_TRUE(display.has_value());
-      EXPECT_GT(display->x, 0x40000000u);
-      EXPECT_EQ(display->y, 1u);
-      continue;
-    }
-    EXPECT_EQ(display, c.display) << c.width << "x" << c.height << " " << c.pixelX << ":" << c.pixelY;
+    EXPECT_EQ(DisplayAspectFromPixelAspect(c.width, c.height, c.pixelX, c.pixelY), c.display)
+        << c.width << "x" << c.height << " " << c.pixelX << ":" << c.pixelY;
   }
+}
+
+TEST(AviAspectRatio, TermsPast32BitsAreNarrowedNotWrapped) {
+  const auto display = DisplayAspectFromPixelAspect(0x7FFFFFFF, 1, 0xFFFFFFFF, 1);
+  ASSERT_TRUE(display.has_value());
+  EXPECT_GT(display->x, 0x40000000u);
+  EXPECT_EQ(display->y, 1u);
 }
 
 struct TimeCodeCase {
