@@ -26,14 +26,13 @@ class ReaderLibrary : public ::testing::Test {
   platform::Module library_;
 };
 
-TEST_F(ReaderLibrary, BridgeAnswersCannotDecodeUntilItsReadersAreBuiltIn) {
+TEST_F(ReaderLibrary, BridgeRefusesUnknownNamesAndReportsMissingFiles) {
   const auto create = Export<decltype(&CreateRovaFileReader)>("CreateRovaFileReader");
   ComPtr<IRovaFileReader> reader;
   ASSERT_EQ(create(reader.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  for (const wchar_t* path : {L"/m/a.wav", L"/m/none"})
-    EXPECT_EQ(reader->Open(path, RovaOpen_RetryOtherSdkReader, nullptr, nullptr), ROVA_E_NOT_SUPPORTED) << path;
-  // The low-level reader is built in: it reports that the file is missing.
-  for (const wchar_t* path : {L"/m/a.mp4", L"/m/a.mkv"})
+  EXPECT_EQ(reader->Open(L"/m/none", RovaOpen_RetryOtherSdkReader, nullptr, nullptr), ROVA_E_NOT_SUPPORTED);
+  // Names a built-in reader takes reach it, and it reports that the file is missing.
+  for (const wchar_t* path : {L"/m/a.wav", L"/m/a.mp4", L"/m/a.mkv"})
     EXPECT_EQ(reader->Open(path, RovaOpen_RetryOtherSdkReader, nullptr, nullptr), E_FAIL) << path;
   EXPECT_EQ(reader->Open(L"/m/a.png", 0, nullptr, nullptr), E_NOTIMPL);
   const wchar_t* path = nullptr;
