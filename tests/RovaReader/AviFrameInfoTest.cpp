@@ -34,11 +34,11 @@ TEST(AviAspectRatio, BroadcastShapesKeepTheirNominalRatioAndOthersFollowThePixel
   }
 }
 
-TEST(AviAspectRatio, TermsPast32BitsAreNarrowedNotWrapped) {
-  const auto display = DisplayAspectFromPixelAspect(0x7FFFFFFF, 1, 0xFFFFFFFF, 1);
+TEST(AviAspectRatio, TermsPast32BitsKeepTheirProportion) {
+  const auto display = DisplayAspectFromPixelAspect(99991, 70001, 99989, 99971);
   ASSERT_TRUE(display.has_value());
-  EXPECT_GT(display->x, 0x40000000u);
-  EXPECT_EQ(display->y, 1u);
+  const double exact = (99991.0 * 99989.0) / (70001.0 * 99971.0);
+  EXPECT_NEAR(static_cast<double>(display->x) / display->y, exact, exact * 1e-6);
 }
 
 struct TimeCodeCase {
