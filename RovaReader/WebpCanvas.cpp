@@ -5,10 +5,15 @@
 
 namespace {
 
-// libwebp's blending of an un-premultiplied pixel over another.
+// libwebp's blending of an un-premultiplied pixel over another; an opaque
+// pixel replaces what it covers.
 void BlendPixel(const BYTE* source, BYTE* destination) {
   const UINT sourceAlpha = source[3];
   if (sourceAlpha == 0) return;
+  if (sourceAlpha == 255) {
+    std::memcpy(destination, source, 4);
+    return;
+  }
   const UINT destinationFactor = (destination[3] * (256 - sourceAlpha)) >> 8;
   const UINT alpha = sourceAlpha + destinationFactor;
   const UINT scale = (1u << 24) / alpha;
