@@ -73,6 +73,12 @@ AviRiffWriter StandardFile() {
   return writer;
 }
 
+// The position of the first occurrence of text in bytes.
+std::size_t Find(const Bytes& bytes, const char* text) {
+  const auto at = std::search(bytes.begin(), bytes.end(), text, text + std::strlen(text));
+  return static_cast<std::size_t>(at - bytes.begin());
+}
+
 struct IndexCase {
   const char* name;
   AviIndexKind kind;
@@ -110,10 +116,16 @@ TEST_F(AviParserTest, EveryIndexFormServesTheFramesAndAudioAcrossChunksAndSpans)
   }
 }
 
-// The position of the first occurrence of text in bytes.
-std::size_t Find(const Bytes& bytes, const char* text) {
-  const auto at = std::search(bytes.begin(), bytes.end(), text, text + std::strlen(text));
-  return static_cast<std::size_t>(at - bytes.begin());
+TEST_F(AviParserTest, ExtensionRiffsContributeTheirChunks) {
+  // Frames 2 to 4 and the last audio chunk lie in an 'AVIX' RIFF.
+  const Bytes bytes = StandardFile().Spans(2).ExtensionFrom(4).Finish(AviIndexKind::OpenDml);
+  ASSERT_LT(Find(bytes, "AVIX"), bytes.size());
+  ASSERT_EQ(Open(bytes), S_OK);
+  const std::size_t sizes[] = {100, 57, 100, 1, 300};
+  for (int frame = 0; frame < 5; ++frame) EXPECT_EQ(ReadFrame(frame), FrameBytes(frame, sizes[frame])) << frame;
+  INT read = 0;
+  EXPECT_EQ(ReadAudio(0, 60, &read), AudioBlocks(0, 60));
+  EXPECT_EQ(read, 60);
 }
 
 TEST_F(AviParserTest, AnOpenDmlFileIgnoresItsIdx1) {

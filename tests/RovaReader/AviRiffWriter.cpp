@@ -118,6 +118,11 @@ AviRiffWriter& AviRiffWriter::Spans(int spans) {
   return *this;
 }
 
+AviRiffWriter& AviRiffWriter::ExtensionFrom(std::size_t entry) {
+  extensionFrom_ = entry;
+  return *this;
+}
+
 AviRiffWriter& AviRiffWriter::ClaimEntries(std::uint32_t entries) {
   claimedEntries_ = entries;
   return *this;
@@ -179,8 +184,20 @@ Bytes AviRiffWriter::Finish(AviIndexKind index) const {
 
   const std::size_t movi = BeginList(out, "movi");
   const std::size_t moviFourCC = movi + 4;
+  std::size_t lastMovi = movi;
+  std::size_t lastRiff = 0;
   std::vector<Located> located;
-  for (const Entry& e : entries_) {
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    if (extensionFrom_ && i == *extensionFrom_) {
+      EndList(out, lastMovi);
+      SetLe(out, lastRiff + 4, out.size() - lastRiff - 8, 4);
+      lastRiff = out.size();
+      PutId(out, "RIFF");
+      PutLe(out, 0, 4);
+      PutId(out, "AVIX");
+      lastMovi = BeginList(out, "movi");
+    }
     if (e.dropped) {
       located.push_back({e.id, 0, 0, true});
       continue;
@@ -223,7 +240,7 @@ Bytes AviRiffWriter::Finish(AviIndexKind index) const {
       }
     }
   }
-  EndList(out, movi);
+  EndList(out, lastMovi);
   if (index == AviIndexKind::Idx1Relative || index == AviIndexKind::Idx1Absolute ||
       index == AviIndexKind::OpenDmlWithIdx1) {
     Bytes idx1;
@@ -236,7 +253,7 @@ Bytes AviRiffWriter::Finish(AviIndexKind index) const {
     }
     PutChunk(out, "idx1", idx1);
   }
-  SetLe(out, 4, out.size() - 8, 4);
+  SetLe(out, lastRiff + 4, out.size() - lastRiff - 8, 4);
   return out;
 }
 

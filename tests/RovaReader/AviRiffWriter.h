@@ -43,6 +43,9 @@ class AviRiffWriter {
   AviRiffWriter& RiffChunk(const std::string& id, const Bytes& payload);
   // OpenDML: the entries of each stream spread over this many standard indexes.
   AviRiffWriter& Spans(int spans);
+  // OpenDML: the chunks from this one on (counting every kind, in the order
+  // added) and the standard indexes lie in an 'AVIX' RIFF of their own.
+  AviRiffWriter& ExtensionFrom(std::size_t entry);
   // OpenDML: every standard index claims this many entries.
   AviRiffWriter& ClaimEntries(std::uint32_t entries);
   Bytes Finish(AviIndexKind index) const;
@@ -60,6 +63,7 @@ class AviRiffWriter {
   std::vector<Entry> entries_;
   std::vector<std::pair<std::string, Bytes>> riffChunks_;
   int spans_ = 1;
+  std::optional<std::size_t> extensionFrom_;
   std::optional<std::uint32_t> claimedEntries_;
 };
 
