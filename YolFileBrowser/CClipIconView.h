@@ -5,17 +5,8 @@
 // of the fields chosen in the settings. Pictures drawn are kept in the
 // view's image cache. UI thread only.
 
-#include <QFont>
-#include <memory>
-
-#include "YolFileBrowser/CClipBadgePainter.h"
 #include "YolFileBrowser/CClipThumbIconBaseView.h"
 #include "YolFileBrowser/IconViewGeometry.h"
-#include "YolFileBrowser/ThumbnailImageCache.h"
-
-// The selection frame's blue and the caret frame's grey.
-inline constexpr QRgb kSelectionFrameColour = 0xFF3399FF;
-inline constexpr QRgb kCaretFrameColour = 0xFF6E6E6E;
 
 class CClipIconView : public CClipThumbIconBaseView {
  public:
@@ -37,23 +28,15 @@ class CClipIconView : public CClipThumbIconBaseView {
 
   // The geometry for the current size setting, scale and client width.
   IconViewGeometry Geometry();
-  // The message shown over an empty list.
-  std::wstring EmptyMessage() const;
-  ThumbnailImageCache& Cache() { return cache_; }
-  // Made with the creator; tests hand in their own clock through it.
-  CClipBadgePainter* Badges() { return badges_.get(); }
-  void CreateBadgePainter();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   QRect ClientTile(int index);
   void DrawTile(QPainter& painter, const QRect& tile, int index);
-  void DrawTileHeader(QPainter& painter, const QRect& tile, IYolClipInfo& clip);
   void DrawTileImage(QPainter& painter, const QRect& tile, int index);
   void DrawTileTexts(QPainter& painter, const QRect& tile, IYolClipInfo& clip);
   bool DrawCachedThumbnail(QPainter& painter, const QRect& target, int index);
@@ -63,10 +46,4 @@ class CClipIconView : public CClipThumbIconBaseView {
 
   int iconSize_ = 14;
   int gap_ = 5;
-  QFont textFont_;
-  ThumbnailImageCache cache_;
-  std::unique_ptr<CClipBadgePainter> badges_;
-  bool deferred_ = false;
-  Qt::KeyboardModifiers pressKeys_;
-  int pressedIndex_ = -1;
 };

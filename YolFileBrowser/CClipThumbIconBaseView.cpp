@@ -106,6 +106,7 @@ void CClipThumbIconBaseView::RefreshClips() {
   StartThreads();
   if (!doc_) return;
   const CClipDoc::SavedSelection saved = doc_->SaveSelection();
+  cache_.Clear();
   RecalcColumns();
   doc_->calendarGrouping = CClipDoc::kNoGrouping;
   doc_->Sort(doc_->sortMode);
@@ -115,6 +116,7 @@ void CClipThumbIconBaseView::RefreshClips() {
 
 void CClipThumbIconBaseView::SetClipDoc(std::shared_ptr<ClipList> clips, BOOL scrollToTop) {
   StopThreads();
+  cache_.Clear();
   if (scrollToTop) {
     doc_->SetClipList(std::move(clips));
     verticalScrollBar()->setValue(0);
@@ -133,6 +135,7 @@ HRESULT CClipThumbIconBaseView::UpdateClipStatus(IYolClipInfo* clip) {
   const auto found = std::find_if(doc_->clips->begin(), doc_->clips->end(),
                                   [clip](const auto& listed) { return listed.Get() == clip; });
   if (found == doc_->clips->end()) return E_FAIL;
+  cache_.Remove(static_cast<int>(found - doc_->clips->begin()));
   Repaint();
   return S_OK;
 }
@@ -302,6 +305,7 @@ LRESULT CClipThumbIconBaseView::OnMessage(UINT message, WPARAM wParam, LPARAM lP
     case WM_CLIP_SORT_CHANGED: {
       const CClipDoc::SavedSelection saved = doc_->SaveSelection();
       StopThreads();
+      cache_.Clear();
       doc_->Sort(static_cast<ClipSortMode>(wParam));
       doc_->RestoreSelection(saved);
       Repaint();
@@ -310,6 +314,7 @@ LRESULT CClipThumbIconBaseView::OnMessage(UINT message, WPARAM wParam, LPARAM lP
       return 0;
     }
     case WM_THUMBNAIL_SIZE_CHANGED: {
+      cache_.Clear();
       const std::int64_t y = verticalScrollBar()->value();
       const std::int64_t oldTotal = previousTotal_;
       UpdateLayout();
@@ -337,6 +342,7 @@ LRESULT CClipThumbIconBaseView::OnMessage(UINT message, WPARAM wParam, LPARAM lP
 
 void CClipThumbIconBaseView::showEvent(QShowEvent* event) {
   QAbstractScrollArea::showEvent(event);
+  cache_.Clear();
   UpdateLayout();
 }
 
@@ -358,11 +364,52 @@ void CClipThumbIconBaseView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CClipThumbIconBaseView::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    pressed_ = false;
-    band_ = false;
+  if (event->button() == Qt::LeftButton && doc_)
+    ReleaseButton(event->position().toPoint());
+  else
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void CClipThumbIconBaseView::PressClip(INT index, Qt::KeyboardModifiers keys) {
+  const auto selectBetween = [this](INT from, INT to) {
+    for (INT i = std::min(from, to); i <= std::max(from, to); ++i) doc_->selection.insert(i);
+  };
+  if ((keys & Qt::ShiftModifier) && (keys & Qt::ControlModifier)) {
+    if (!doc_->selection.contains(doc_->anchorIndex))
+      doc_->selection.insert(index);
+    else
+      selectBetween(doc_->anchorIndex, index);
+    doc_->focusIndex = doc_->anchorIndex = index;
+  } else if (keys & Qt::ShiftModifier) {
+    doc_->selection.clear();
+    selectBetween(doc_->anchorIndex, index);
+  } else if ((keys & Qt::ControlModifier) || doc_->selection.contains(index)) {
+    deferredClick_ = true;
+  } else {
+    doc_->selection = {index};
+    doc_->focusIndex = doc_->anchorIndex = index;
   }
-  QAbstractScrollArea::mouseReleaseEvent(event);
+  pressKeys_ = keys;
+  pressedIndex_ = index;
+}
+
+void CClipThumbIconBaseView::ReleaseButton(QPoint point) {
+  pressed_ = false;
+  band_ = false;
+  if (deferredClick_) {
+    if (pressKeys_ & Qt::ControlModifier)
+      doc_->ToggleSelection(pressedIndex_);
+    else
+      doc_->selection = {pressedIndex_};
+    doc_->focusIndex = doc_->anchorIndex = pressedIndex_;
+    pressKeys_ = {};
+    pressedIndex_ = -1;
+    deferredClick_ = false;
+  }
+  if (HitTestClip(point) == -1 && QPoint(point.x(), point.y() + verticalScrollBar()->value()) == pressPoint_)
+    doc_->selection.clear();
+  Repaint();
+  platform::ui::PostMessage(mainFrame_, WM_CLIP_SELECTION_CHANGED, 0, 0);
 }
 
 void CClipThumbIconBaseView::mouseMoveEvent(QMouseEvent* event) {

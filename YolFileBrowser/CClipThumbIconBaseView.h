@@ -9,11 +9,16 @@
 // Threads: UI thread only.
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QTimer>
+#include <array>
+#include <memory>
 #include <set>
 
+#include "YolFileBrowser/CClipBadgePainter.h"
 #include "YolFileBrowser/CClipBaseView.h"
 #include "YolFileBrowser/ClipGrid.h"
+#include "YolFileBrowser/ThumbnailImageCache.h"
 #include "platform/ui/Message.h"
 
 inline constexpr UINT WM_CLIP_SORT_CHANGED = 0xA00A;
@@ -23,6 +28,20 @@ inline constexpr UINT WM_CLIP_OPEN_FOLDER = 0xA011;
 inline constexpr UINT WM_CLIP_VIEW_MOUSE_WHEEL = 0xA01A;
 inline constexpr UINT WM_USER_ACTIVITY = 0xA022;
 inline constexpr UINT WM_CLIP_OPEN_PLAYER = 0xA028;
+
+// The selection frame's blue and the caret frame's grey.
+inline constexpr QRgb kSelectionFrameColour = 0xFF3399FF;
+inline constexpr QRgb kCaretFrameColour = 0xFF6E6E6E;
+// The background of an empty thumbnail cell.
+inline constexpr QRgb kCellGrey = 0xFF434343;
+
+// Where a tile's marks lie: the play mark, the favourite star, labels 0 to 4
+// and the no-label mark.
+struct ClipMarkRects {
+  QRect play;
+  QRect star;
+  std::array<QRect, 6> labels;
+};
 
 class CClipThumbIconBaseView : public QAbstractScrollArea, public CClipBaseView, public platform::ui::MessageTarget {
  public:
@@ -70,6 +89,15 @@ class CClipThumbIconBaseView : public QAbstractScrollArea, public CClipBaseView,
   // The right-click rule: selection and focus follow the clip under the point.
   void SelectForContextMenu(QPoint point, Qt::KeyboardModifiers modifiers);
 
+  // The message shown over an empty list.
+  std::wstring EmptyMessage() const;
+  // The drawn pictures by clip index, emptied whenever the list, the sort,
+  // the tile size or a clip's state changes.
+  ThumbnailImageCache& Cache() { return cache_; }
+  // Made on the first paint; tests make it early to hand in their own clock.
+  CClipBadgePainter* Badges() { return badges_.get(); }
+  void CreateBadgePainter();
+
   INT firstFullyVisible = -1;
   INT lastFullyVisible = -1;
   INT firstPartlyVisible = -1;
@@ -99,6 +127,26 @@ class CClipThumbIconBaseView : public QAbstractScrollArea, public CClipBaseView,
   void Repaint() { viewport()->update(); }
   HWND ContentWindow();
 
+  // The selection rules of a press on clip index with the keys; a press that
+  // only the release can settle is remembered.
+  void PressClip(INT index, Qt::KeyboardModifiers keys);
+  // Settles a remembered press and clears the selection for a click on empty space.
+  void ReleaseButton(QPoint point);
+  bool deferredClick_ = false;
+
+  // Painting shared by the tile views.
+  void EnsureTextFont();
+  // With black frames a set label and the no-label mark are framed black, else grey.
+  void DrawClipMarks(QPainter& painter, IYolClipInfo& clip, const ClipMarkRects& marks, bool blackFrames);
+  void DrawBadges(QPainter& painter, QPoint origin, IYolClipInfo& clip);
+  // "Waiting..." or the progress percent, and the clip moves to the front of the thumbnail queue.
+  void DrawWaiting(QPainter& painter, const QRect& rect, INT index);
+  void DrawEmptyMessage(QPainter& painter, const QRect& client);
+  void DrawSelectionBand(QPainter& painter);
+  QRect Scaled(QRect rect, float x, float y) const;
+  QFont textFont_;
+  ThumbnailImageCache cache_;
+
  private:
   GridState Grid();
   void StopThreads();
@@ -109,6 +157,9 @@ class CClipThumbIconBaseView : public QAbstractScrollArea, public CClipBaseView,
   // the label or favourite word and writes the cache; false when a clip lacks its words.
   BOOL ToggleWord(INT index, bool favorite, DWORD bit, bool clearAll);
 
+  std::unique_ptr<CClipBadgePainter> badges_;
+  Qt::KeyboardModifiers pressKeys_;
+  INT pressedIndex_ = -1;
   QTimer tooltipTimer_;
   QTimer highlightTimer_;
   int previousTotal_ = 0;

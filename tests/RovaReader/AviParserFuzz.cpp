@@ -102,6 +102,7 @@ std::vector<Bytes> Seeds() {
       withAudio.Finish(AviIndexKind::Idx1Absolute),
       withAudio.Spans(2).Finish(AviIndexKind::OpenDmlWithIdx1),
       dropped.Finish(AviIndexKind::OpenDml),
+      withAudio.ExtensionFrom(3).Finish(AviIndexKind::OpenDml),
   };
 }
 

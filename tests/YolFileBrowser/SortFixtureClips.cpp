@@ -116,7 +116,9 @@ ComPtr<IYolClipInfo> MakeSortClip(const SortClipSpec& spec) {
   if (spec.recordDate) Check(filler->SetRecordDate(&*spec.recordDate));
   for (ULONG channel = 0; channel < spec.channelMovies.size(); ++channel)
     for (LONG i = 0; i < spec.channelMovies[channel]; ++i) Check(filler->AddChannelMovie(channel, L"movie.mp4", 1));
-  for (ULONG i = 0; i < spec.chapters; ++i) Check(filler->AddChapter(static_cast<LONG>(i), L""));
+  for (ULONG i = 0; i < spec.chapters; ++i)
+    Check(
+        filler->AddChapter(static_cast<LONG>(i), i < spec.chapterStills.size() ? spec.chapterStills[i].c_str() : L""));
   GUID guid{};
   for (const std::wstring& preset : spec.presets) {
     ++guid.Data1;

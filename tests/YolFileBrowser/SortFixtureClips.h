@@ -18,6 +18,7 @@ struct SortClipSpec {
   std::optional<SYSTEMTIME> recordDate{};
   std::vector<LONG> channelMovies{};  // files per channel
   ULONG chapters = 0;
+  std::vector<std::wstring> chapterStills{};  // the still paths of the first chapters
   std::vector<std::wstring> presets{};
   LONGLONG fileSize = 0;
   DWORD clipType = 0;

@@ -1,0 +1,37 @@
+#include "YolFileBrowser/ClipViewTable.h"
+
+#include <algorithm>
+
+#include "YolFileBrowser/CClipIconView.h"
+#include "YolFileBrowser/CClipThumbListView.h"
+
+namespace {
+
+template <typename View>
+CClipBaseView* Make(QWidget* parent) {
+  return new View(parent);
+}
+
+constexpr ClipViewKind kKinds[] = {
+    {"ClipListView", 346, 1, &Make<CClipThumbListView>},
+    {"ClipIconView", 347, 0, &Make<CClipIconView>},
+};
+
+}  // namespace
+
+std::span<const ClipViewKind> ClipViewKinds() { return kKinds; }
+
+CClipBaseView* CreateClipView(std::string_view windowName, QWidget* parent, IYolProductBrowserSetting* product,
+                              std::shared_ptr<CClipDoc> doc, std::shared_ptr<CBrowserSetting> settings,
+                              IYolColumnTable* columnTable, IJovLogWriter* log, HWND mainFrame) {
+  const auto kind = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                 [windowName](const ClipViewKind& k) { return k.windowName == windowName; });
+  if (kind == std::end(kKinds)) return nullptr;
+  CClipBaseView* view = kind->create(parent);
+  QWidget* window = view->GetView();
+  window->hide();
+  window->setObjectName(QString::fromUtf8(windowName.data(), static_cast<qsizetype>(windowName.size())));
+  window->setProperty("controlId", kind->controlId);
+  view->Initialize(product, std::move(doc), std::move(settings), columnTable, log, mainFrame);
+  return view;
+}
