@@ -33,5 +33,6 @@ CClipBaseView* CreateClipView(std::string_view windowName, QWidget* parent, IYol
   window->setObjectName(QString::fromUtf8(windowName.data(), static_cast<qsizetype>(windowName.size())));
   window->setProperty("controlId", kind->controlId);
   view->Initialize(product, std::move(doc), std::move(settings), columnTable, log, mainFrame);
+  view->CreateThumbnailCreator(view->GetWnd());
   return view;
 }

@@ -21,8 +21,8 @@ struct ClipViewKind {
 // The known views in their creation order.
 std::span<const ClipViewKind> ClipViewKinds();
 
-// The view for the window name as a hidden child of parent (owned by it);
-// null for a name no view has.
+// The view for the window name as a hidden child of parent (owned by it),
+// with its thumbnail creator and worker threads; null for a name no view has.
 CClipBaseView* CreateClipView(std::string_view windowName, QWidget* parent, IYolProductBrowserSetting* product,
                               std::shared_ptr<CClipDoc> doc, std::shared_ptr<CBrowserSetting> settings,
                               IYolColumnTable* columnTable, IJovLogWriter* log, HWND mainFrame);

@@ -80,7 +80,6 @@ class ThumbListViewTest : public SettingsFixture {
     doc_ = std::make_shared<CClipDoc>(log_.Get(), product_.Get(), settings_, nullptr, holidays_.Path());
     view_ = static_cast<CClipThumbListView*>(CreateClipView("ClipListView", &content_, product_.Get(), doc_, settings_,
                                                             nullptr, log_.Get(), mainFrame_.Handle()));
-    view_->CreateThumbnailCreator(view_->GetWnd());
     Resize(1000);
     content_.show();
     view_->show();
