@@ -94,6 +94,21 @@ TEST_F(StillJxlReaderTest, StillsReportTheirDepthAndMatchDjxl) {
   }
 }
 
+TEST_F(StillJxlReaderTest, ColoursWithAlphaComeMultipliedByIt) {
+  const auto source = folder_.File("alpha.png");
+  const auto file = folder_.File("alpha.jxl");
+  // Half-transparent orange.
+  ASSERT_TRUE(Make({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0xff8000@0.5:size=64x48,format=rgba",
+                    "-frames:v", "1", "-pix_fmt", "rgba", source.string()}));
+  ASSERT_TRUE(MakeJxl(source, file));
+  ASSERT_EQ(Open(file), S_OK) << LogText();
+  const Bytes read = ReadBgra(0);
+  EXPECT_EQ(read[0], 0);
+  EXPECT_NEAR(read[1], 64, 1);
+  EXPECT_NEAR(read[2], 128, 1);
+  EXPECT_NEAR(read[3], 128, 1);
+}
+
 TEST_F(StillJxlReaderTest, AnAnimationShowsEachFrameAtItsRate) {
   const auto source = folder_.File("anim.png");
   const auto file = folder_.File("anim.jxl");
