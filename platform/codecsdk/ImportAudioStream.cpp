@@ -81,6 +81,7 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
 
   void ReleaseInput() override {
     next_ = -1;
+    packetPending_ = false;
     pending_.clear();
     route_.reset();
     decoder_.reset();
@@ -149,21 +150,28 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
     return avcodec_open2(decoder_.get(), codec, nullptr) >= 0;
   }
 
-  // Decodes from before `sample` until the PCM in pending_ starts at it.
+  // Decodes from a little before `sample` until the PCM in pending_ starts
+  // at it.
   bool PositionAt(std::int64_t sample) {
-    AVFormatContext* format = input_->Format();
-    const std::int64_t aim = entry_.audio.startPts + av_rescale_q(sample, {1, rate_}, entry_.timeBase) -
-                             av_rescale_q(1, kPreRoll, entry_.timeBase);
+    const std::vector<ImportPacketMark>& packets = entry_.audio.packets.Packets();
+    const std::int64_t target = entry_.audio.startPts + av_rescale_q(sample, {1, rate_}, entry_.timeBase);
+    const std::int64_t preRoll = av_rescale_q(1, kPreRoll, entry_.timeBase);
+    std::int32_t start = 0;
+    for (std::int32_t i = 0; i < entry_.audio.packets.Count(); ++i) {
+      if (packets[static_cast<std::size_t>(i)].pts > target - preRoll) break;
+      start = i;
+    }
     for (const bool fromStart : {false, true}) {
       next_ = -1;
       pending_.clear();
       avcodec_flush_buffers(decoder_.get());
       draining_ = false;
-      const int sought = fromStart
-                             ? av_seek_frame(format, entry_.avIndex, entry_.audio.startPts - 1, AVSEEK_FLAG_BACKWARD)
-                             : av_seek_frame(format, entry_.avIndex, aim, AVSEEK_FLAG_BACKWARD);
-      if (sought < 0 && fromStart && av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) < 0) return false;
-      if (sought < 0 && !fromStart) continue;
+      if (!ReadToPacket(input_->Format(), entry_.avIndex, entry_.timeBase, entry_.audio.packets, start, fromStart,
+                        packet_.get())) {
+        continue;
+      }
+      nextPacket_ = start;
+      packetPending_ = true;
       placing_ = true;
       while (next_ < 0 || next_ + PendingFrames() <= sample) {
         if (!DecodeMore()) break;
@@ -173,6 +181,7 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
         return true;
       }
     }
+    next_ = -1;
     return false;
   }
 
@@ -210,21 +219,23 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
         continue;
       }
       if (received != AVERROR(EAGAIN) || draining_) return false;
-      if (!ReadOwnPacket()) {
-        draining_ = true;
-        avcodec_send_packet(decoder_.get(), nullptr);
-        continue;
+      if (!packetPending_) {
+        if (ReadStreamPacket(input_->Format(), entry_.avIndex, packet_.get()) < 0) {
+          draining_ = true;
+          avcodec_send_packet(decoder_.get(), nullptr);
+          continue;
+        }
+        // A packet the index does not know would put its samples in the
+        // wrong place.
+        if (!entry_.audio.packets.Matches(++nextPacket_, *packet_)) return false;
       }
+      // The decoder places the PCM by the index's times.
+      const ImportPacketMark& mark = entry_.audio.packets.Packets()[static_cast<std::size_t>(nextPacket_)];
+      packet_->pts = mark.pts;
+      packet_->dts = mark.dts;
       const int sent = avcodec_send_packet(decoder_.get(), packet_.get());
-      if (sent < 0 && sent != AVERROR_INVALIDDATA) return false;
-    }
-  }
-
-  bool ReadOwnPacket() {
-    for (;;) {
-      av_packet_unref(packet_.get());
-      if (av_read_frame(input_->Format(), packet_.get()) < 0) return false;
-      if (packet_->stream_index == entry_.avIndex) return true;
+      if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) return false;
+      packetPending_ = sent == AVERROR(EAGAIN);
     }
   }
 
@@ -272,6 +283,9 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
   // The PCM decoded and not yet delivered, starting at sample next_.
   std::vector<std::uint8_t> pending_;
   std::int64_t next_ = -1;
+  // The index's packet that packet_ holds or was read last.
+  std::int32_t nextPacket_ = -1;
+  bool packetPending_ = false;
   bool placing_ = false;
   bool draining_ = false;
 };

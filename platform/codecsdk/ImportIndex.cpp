@@ -158,10 +158,7 @@ ImportStreamEntry DescribeStream(const AVFormatContext& format, int index) {
   return entry;
 }
 
-void AddVideoPacket(ImportVideoTrack& track, const AVPacket& packet) {
-  track.decodeOrder.push_back({packet.pts, packet.dts, (packet.flags & AV_PKT_FLAG_KEY) != 0,
-                               packet.pts != AV_NOPTS_VALUE, packet.pos, packet.size});
-}
+void AddVideoPacket(ImportVideoTrack& track, const AVPacket& packet) { track.packets.Add(packet); }
 
 // Packets that shared their PES packet with an earlier picture carry no
 // time stamp of their own. Without reordering a picture is shown when it
@@ -169,15 +166,15 @@ void AddVideoPacket(ImportVideoTrack& track, const AVPacket& packet) {
 // others are shown at once and got one), shown when the next reference
 // picture is decoded.
 void FillMissingTimes(ImportVideoTrack& track) {
-  std::vector<ImportVideoPacket>& packets = track.decodeOrder;
-  const auto reordered = [](const ImportVideoPacket& packet) {
+  std::vector<ImportPacketMark>& packets = track.packets.Packets();
+  const auto reordered = [](const ImportPacketMark& packet) {
     return packet.pts == AV_NOPTS_VALUE || packet.pts != packet.dts;
   };
-  const bool reorders = std::any_of(packets.begin(), packets.end(), [](const ImportVideoPacket& packet) {
+  const bool reorders = std::any_of(packets.begin(), packets.end(), [](const ImportPacketMark& packet) {
     return packet.pts != AV_NOPTS_VALUE && packet.dts != AV_NOPTS_VALUE && packet.pts != packet.dts;
   });
   for (std::size_t i = 0; i < packets.size(); ++i) {
-    ImportVideoPacket& packet = packets[i];
+    ImportPacketMark& packet = packets[i];
     if (packet.pts != AV_NOPTS_VALUE || packet.dts == AV_NOPTS_VALUE) continue;
     packet.pts = packet.dts;
     if (!reorders) continue;
@@ -188,10 +185,10 @@ void FillMissingTimes(ImportVideoTrack& track) {
     }
   }
   std::int64_t latest = AV_NOPTS_VALUE;
-  for (const ImportVideoPacket& packet : packets) {
+  for (const ImportPacketMark& packet : packets) {
     if (packet.pts != AV_NOPTS_VALUE) latest = latest == AV_NOPTS_VALUE ? packet.pts : std::max(latest, packet.pts);
   }
-  for (ImportVideoPacket& packet : packets) {
+  for (ImportPacketMark& packet : packets) {
     if (packet.pts != AV_NOPTS_VALUE) continue;
     packet.pts = latest == AV_NOPTS_VALUE ? 0 : latest + track.frameDuration;
     latest = packet.pts;
@@ -199,6 +196,7 @@ void FillMissingTimes(ImportVideoTrack& track) {
 }
 
 void AddAudioPacket(ImportAudioTrack& track, const AVPacket& packet, AVRational timeBase, int sampleRate) {
+  track.packets.Add(packet);
   if (packet.pts == AV_NOPTS_VALUE) return;
   if (track.startPts == AV_NOPTS_VALUE) {
     // The decoder drops the stream's priming samples from the first packet.
@@ -211,32 +209,9 @@ void AddAudioPacket(ImportAudioTrack& track, const AVPacket& packet, AVRational 
   if (track.endPts == AV_NOPTS_VALUE || end > track.endPts) track.endPts = end;
 }
 
-// Several pictures that start in one container packet share its position
-// (only the first has one); a position counts only where every packet with
-// a position has its own.
-void IndexForIdentification(ImportVideoTrack& track) {
-  const auto count = static_cast<std::int32_t>(track.decodeOrder.size());
-  bool positionsUnique = true;
-  for (std::int32_t i = 0; i < count && positionsUnique; ++i) {
-    const ImportVideoPacket& packet = track.decodeOrder[static_cast<std::size_t>(i)];
-    if (packet.position >= 0) positionsUnique = track.packetOfPosition.emplace(packet.position, i).second;
-  }
-  if (positionsUnique && !track.packetOfPosition.empty()) return;
-  track.packetOfPosition.clear();
-  for (std::int32_t i = 0; i < count; ++i) {
-    const ImportVideoPacket& packet = track.decodeOrder[static_cast<std::size_t>(i)];
-    if (packet.stamped) track.packetOfPts.emplace(packet.pts, i);
-  }
-  if (!track.packetOfPts.empty()) return;
-  for (std::int32_t i = 0; i < count; ++i) {
-    const ImportVideoPacket& packet = track.decodeOrder[static_cast<std::size_t>(i)];
-    if (packet.dts != AV_NOPTS_VALUE) track.packetOfDts.emplace(packet.dts, i);
-  }
-}
-
 void FinishVideo(ImportStreamEntry& entry, const AVStream& stream) {
   ImportVideoTrack& track = entry.video;
-  const std::size_t count = track.decodeOrder.size();
+  const std::size_t count = track.packets.Packets().size();
   if (count == 0) {
     entry.info.decodable = false;
     return;
@@ -248,29 +223,37 @@ void FinishVideo(ImportStreamEntry& entry, const AVStream& stream) {
   std::vector<std::int32_t> order(count);
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
-    return track.decodeOrder[static_cast<std::size_t>(a)].pts < track.decodeOrder[static_cast<std::size_t>(b)].pts;
+    return track.packets.Packets()[static_cast<std::size_t>(a)].pts <
+           track.packets.Packets()[static_cast<std::size_t>(b)].pts;
   });
   track.packetOfPicture = order;
   track.pts.reserve(count);
   track.keyOfPicture.reserve(count);
   std::int32_t key = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const ImportVideoPacket& packet = track.decodeOrder[static_cast<std::size_t>(order[i])];
+    const ImportPacketMark& packet = track.packets.Packets()[static_cast<std::size_t>(order[i])];
     track.pts.push_back(packet.pts);
     if (packet.key) key = static_cast<std::int32_t>(i);
     track.keyOfPicture.push_back(key);
   }
-  IndexForIdentification(track);
+  track.packets.Finish();
   entry.info.total = static_cast<std::int64_t>(count);
   entry.info.duration = Ticks(track.pts.back() + track.frameDuration - track.pts.front(), entry.timeBase);
 }
 
 void FinishAudio(ImportStreamEntry& entry) {
-  const ImportAudioTrack& track = entry.audio;
+  ImportAudioTrack& track = entry.audio;
   if (track.startPts == AV_NOPTS_VALUE || track.endPts <= track.startPts) {
     entry.info.decodable = false;
     return;
   }
+  // A packet without a time stamp follows the one before it.
+  std::int64_t next = AV_NOPTS_VALUE;
+  for (ImportPacketMark& packet : track.packets.Packets()) {
+    if (packet.pts == AV_NOPTS_VALUE) packet.pts = next;
+    if (packet.pts != AV_NOPTS_VALUE) next = packet.pts + packet.duration;
+  }
+  track.packets.Finish();
   const std::int64_t span = track.endPts - track.startPts;
   entry.info.total = av_rescale_q(span, entry.timeBase, {1, static_cast<int>(entry.info.audio.samplesPerSec)});
   entry.info.duration = Ticks(span, entry.timeBase);

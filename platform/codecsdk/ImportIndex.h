@@ -10,11 +10,11 @@ extern "C" {
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/codecsdk/ExternalIoInput.h"
 #include "platform/codecsdk/ImportApi.h"
+#include "platform/codecsdk/ImportPacketTable.h"
 
 namespace platform::codecsdk {
 
@@ -39,34 +39,18 @@ struct ImportFile::Access {
   HRESULT OpenInput(int keep, std::unique_ptr<ExternalIoInput>& out) const;
 };
 
-struct ImportVideoPacket {
-  std::int64_t pts;
-  std::int64_t dts;
-  bool key;
-  // Whether the demuxer read the time stamp from the file rather than
-  // filling it in.
-  bool stamped;
-  std::int64_t position;  // of the container packet it starts in, -1 unknown
-  int size;
-};
-
 struct ImportVideoTrack {
-  std::vector<ImportVideoPacket> decodeOrder;
+  ImportPacketTable packets;  // in decode order
   // Pictures in presentation order: their time stamps and packets.
   std::vector<std::int64_t> pts;
   std::vector<std::int32_t> packetOfPicture;
-  // The packets by what a demuxer reads again after a seek: the byte
-  // position a packet starts at where each has its own, else the time
-  // stamps read from the file.
-  std::unordered_map<std::int64_t, std::int32_t> packetOfPosition;
-  std::unordered_map<std::int64_t, std::int32_t> packetOfPts;
-  std::unordered_map<std::int64_t, std::int32_t> packetOfDts;
   std::int64_t frameDuration = 0;  // in the stream's time base
   // The key picture at or before each picture, in presentation order.
   std::vector<std::int32_t> keyOfPicture;
 };
 
 struct ImportAudioTrack {
+  ImportPacketTable packets;
   std::int64_t startPts = AV_NOPTS_VALUE;  // of the first sample decoded
   std::int64_t endPts = AV_NOPTS_VALUE;
   int outputBits = 16;

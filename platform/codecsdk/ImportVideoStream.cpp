@@ -27,11 +27,6 @@ struct ConverterFree {
   void operator()(UccConverter* converter) const { UCC_Destroy(converter); }
 };
 
-// Seeks that land after the packet they aimed at back off this far, then
-// this many times as far, before reading from the start.
-constexpr std::int64_t kBackOffSeconds = 2;
-constexpr int kBackOffs = 3;
-
 class ImportVideoStream final : public ImportStream, public ImportInputHolder {
  public:
   ImportVideoStream(ImportFile::Access& access, const ImportStreamEntry& entry)
@@ -138,74 +133,6 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
 
   // The decode-order packet of a packet read after a seek, -1 when its time
   // stamps name none.
-  // Whether a packet read is the index's packet `index`. After a seek a
-  // demuxer may first hand out the tail of a cut picture with the time
-  // stamp and position of the packet it began in; its size gives it away.
-  bool Matches(std::int32_t index, const AVPacket& packet) const {
-    if (index < 0 || index >= static_cast<std::int32_t>(track_.decodeOrder.size())) return false;
-    const ImportVideoPacket& known = track_.decodeOrder[static_cast<std::size_t>(index)];
-    return known.size == packet.size && (known.position < 0 || packet.pos < 0 || known.position == packet.pos);
-  }
-
-  std::int32_t Identify(const AVPacket& packet) const {
-    std::int32_t found = -1;
-    if (!track_.packetOfPosition.empty()) {
-      const auto byPosition =
-          packet.pos >= 0 ? track_.packetOfPosition.find(packet.pos) : track_.packetOfPosition.end();
-      if (byPosition != track_.packetOfPosition.end()) found = byPosition->second;
-    } else {
-      const auto& byTime = track_.packetOfPts.empty() ? track_.packetOfDts : track_.packetOfPts;
-      const std::int64_t time = track_.packetOfPts.empty() ? packet.dts : packet.pts;
-      const auto byStamp = time != AV_NOPTS_VALUE ? byTime.find(time) : byTime.end();
-      if (byStamp != byTime.end()) found = byStamp->second;
-    }
-    return Matches(found, packet) ? found : -1;
-  }
-
-  int ReadOwnPacket() {
-    for (;;) {
-      av_packet_unref(packet_.get());
-      const int result = av_read_frame(input_->Format(), packet_.get());
-      if (result < 0) return result;
-      if (packet_->stream_index == entry_.avIndex) return 0;
-    }
-  }
-
-  // Leaves packet_ holding the decode-order packet `start`, read after a
-  // seek, with nextPacket_ naming it.
-  bool PositionAtPacket(std::int32_t start, bool fromStart) {
-    AVFormatContext* format = input_->Format();
-    const ImportVideoPacket& target = track_.decodeOrder[static_cast<std::size_t>(start)];
-    const std::int64_t aim = target.dts != AV_NOPTS_VALUE ? target.dts : target.pts;
-    const std::int64_t second = av_rescale_q(1, {1, 1}, entry_.timeBase);
-    for (int attempt = fromStart ? kBackOffs + 1 : 0; attempt <= kBackOffs + 1; ++attempt) {
-      std::int32_t current = -1;
-      if (attempt <= kBackOffs) {
-        const std::int64_t backOff = attempt == 0 ? 0 : second * kBackOffSeconds << (attempt - 1);
-        if (av_seek_frame(format, entry_.avIndex, aim - backOff, AVSEEK_FLAG_BACKWARD) < 0) continue;
-      } else {
-        // From the start the packets come in the order the index counted them.
-        if (avformat_seek_file(format, -1, INT64_MIN, format->start_time, format->start_time, 0) < 0 &&
-            av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) < 0) {
-          return false;
-        }
-        current = 0;
-      }
-      while (ReadOwnPacket() == 0) {
-        // Once one packet is known the ones after it follow in decode order.
-        current = Matches(current, *packet_) ? current : Identify(*packet_);
-        if (current < 0) continue;
-        if (current > start) break;
-        if (current == start) {
-          nextPacket_ = start;
-          return true;
-        }
-        ++current;
-      }
-    }
-    return false;
-  }
-
   // Decodes on until `picture` comes out and copies it.
   int DecodeTo(std::int32_t picture, const McFrameDescriptor& frame) {
     const std::int64_t want = track_.pts[static_cast<std::size_t>(picture)];
@@ -239,9 +166,9 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
       }
       // The decoder hands on the index's times, which the demuxer may not
       // have known for this packet.
-      if (nextPacket_ < static_cast<std::int32_t>(track_.decodeOrder.size())) {
-        packet_->pts = track_.decodeOrder[static_cast<std::size_t>(nextPacket_)].pts;
-        packet_->dts = track_.decodeOrder[static_cast<std::size_t>(nextPacket_)].dts;
+      if (nextPacket_ < static_cast<std::int32_t>(track_.packets.Packets().size())) {
+        packet_->pts = track_.packets.Packets()[static_cast<std::size_t>(nextPacket_)].pts;
+        packet_->dts = track_.packets.Packets()[static_cast<std::size_t>(nextPacket_)].dts;
       }
       const int sent = avcodec_send_packet(decoder_.get(), packet_.get());
       if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) return kImportFailed;
@@ -254,12 +181,12 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
   // next one is read.
   int ReadOwnPacketIfNeeded() {
     if (packetPending_) return 0;
-    const int result = ReadOwnPacket();
+    const int result = ReadStreamPacket(input_->Format(), entry_.avIndex, packet_.get());
     if (result != 0) return result;
     ++nextPacket_;
     // A packet the index does not know ends the read: its pictures would be
     // taken for others.
-    if (!Matches(nextPacket_, *packet_)) return AVERROR_INVALIDDATA;
+    if (!track_.packets.Matches(nextPacket_, *packet_)) return AVERROR_INVALIDDATA;
     packetPending_ = true;
     return 0;
   }
@@ -274,8 +201,8 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     // before its packet in decode order that is not shown after it.
     const std::int32_t packet = track_.packetOfPicture[static_cast<std::size_t>(picture)];
     std::int32_t start = packet;
-    while (start > 0 && !(track_.decodeOrder[static_cast<std::size_t>(start)].key &&
-                          track_.decodeOrder[static_cast<std::size_t>(start)].pts <=
+    while (start > 0 && !(track_.packets.Packets()[static_cast<std::size_t>(start)].key &&
+                          track_.packets.Packets()[static_cast<std::size_t>(start)].pts <=
                               track_.pts[static_cast<std::size_t>(picture)])) {
       --start;
     }
@@ -285,7 +212,11 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     for (const bool fromStart : {false, true}) {
       Forget();
       avcodec_flush_buffers(decoder_.get());
-      if (!PositionAtPacket(start, fromStart)) continue;
+      if (!ReadToPacket(input_->Format(), entry_.avIndex, entry_.timeBase, track_.packets, start, fromStart,
+                        packet_.get())) {
+        continue;
+      }
+      nextPacket_ = start;
       packetPending_ = true;
       result = DecodeTo(picture, frame);
       if (result != kImportFailed) return result;

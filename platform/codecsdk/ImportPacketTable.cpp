@@ -1,0 +1,94 @@
+#include "platform/codecsdk/ImportPacketTable.h"
+
+namespace platform::codecsdk {
+namespace {
+
+// Seeks that land after the packet they aimed at back off this far, then
+// twice and four times as far, before reading from the start.
+constexpr std::int64_t kBackOffSeconds = 2;
+constexpr int kBackOffs = 3;
+
+}  // namespace
+
+void ImportPacketTable::Add(const AVPacket& packet) {
+  packets_.push_back({packet.pts, packet.dts, packet.duration, packet.pos, packet.size,
+                      (packet.flags & AV_PKT_FLAG_KEY) != 0, packet.pts != AV_NOPTS_VALUE});
+}
+
+void ImportPacketTable::Finish() {
+  bool positionsUnique = true;
+  for (std::int32_t i = 0; i < Count() && positionsUnique; ++i) {
+    const ImportPacketMark& mark = packets_[static_cast<std::size_t>(i)];
+    if (mark.position >= 0) positionsUnique = byPosition_.emplace(mark.position, i).second;
+  }
+  if (positionsUnique && !byPosition_.empty()) return;
+  byPosition_.clear();
+  for (std::int32_t i = 0; i < Count(); ++i) {
+    const ImportPacketMark& mark = packets_[static_cast<std::size_t>(i)];
+    if (mark.stamped) byPts_.emplace(mark.pts, i);
+  }
+  if (!byPts_.empty()) return;
+  for (std::int32_t i = 0; i < Count(); ++i) {
+    const ImportPacketMark& mark = packets_[static_cast<std::size_t>(i)];
+    if (mark.dts != AV_NOPTS_VALUE) byDts_.emplace(mark.dts, i);
+  }
+}
+
+bool ImportPacketTable::Matches(std::int32_t index, const AVPacket& packet) const {
+  if (index < 0 || index >= Count()) return false;
+  const ImportPacketMark& mark = packets_[static_cast<std::size_t>(index)];
+  return mark.size == packet.size && (mark.position < 0 || packet.pos < 0 || mark.position == packet.pos);
+}
+
+std::int32_t ImportPacketTable::Identify(const AVPacket& packet) const {
+  std::int32_t found = -1;
+  if (!byPosition_.empty()) {
+    const auto byPosition = packet.pos >= 0 ? byPosition_.find(packet.pos) : byPosition_.end();
+    if (byPosition != byPosition_.end()) found = byPosition->second;
+  } else {
+    const auto& byTime = byPts_.empty() ? byDts_ : byPts_;
+    const std::int64_t time = byPts_.empty() ? packet.dts : packet.pts;
+    const auto byStamp = time != AV_NOPTS_VALUE ? byTime.find(time) : byTime.end();
+    if (byStamp != byTime.end()) found = byStamp->second;
+  }
+  return Matches(found, packet) ? found : -1;
+}
+
+int ReadStreamPacket(AVFormatContext* format, int stream, AVPacket* packet) {
+  for (;;) {
+    av_packet_unref(packet);
+    const int result = av_read_frame(format, packet);
+    if (result < 0 || packet->stream_index == stream) return result;
+  }
+}
+
+bool ReadToPacket(AVFormatContext* format, int stream, AVRational timeBase, const ImportPacketTable& table,
+                  std::int32_t start, bool fromStart, AVPacket* packet) {
+  const ImportPacketMark& target = table.Packets()[static_cast<std::size_t>(start)];
+  const std::int64_t aim = target.dts != AV_NOPTS_VALUE ? target.dts : target.pts;
+  const std::int64_t second = av_rescale_q(1, {1, 1}, timeBase);
+  for (int attempt = fromStart ? kBackOffs + 1 : 0; attempt <= kBackOffs + 1; ++attempt) {
+    std::int32_t current = -1;
+    if (attempt <= kBackOffs) {
+      const std::int64_t backOff = attempt == 0 ? 0 : second * kBackOffSeconds << (attempt - 1);
+      if (av_seek_frame(format, stream, aim - backOff, AVSEEK_FLAG_BACKWARD) < 0) continue;
+    } else {
+      if (avformat_seek_file(format, -1, INT64_MIN, format->start_time, format->start_time, 0) < 0 &&
+          av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) < 0) {
+        return false;
+      }
+      current = 0;
+    }
+    while (ReadStreamPacket(format, stream, packet) == 0) {
+      // Once one packet is known the ones after it follow in order.
+      current = table.Matches(current, *packet) ? current : table.Identify(*packet);
+      if (current < 0) continue;
+      if (current > start) break;
+      if (current == start) return true;
+      ++current;
+    }
+  }
+  return false;
+}
+
+}  // namespace platform::codecsdk

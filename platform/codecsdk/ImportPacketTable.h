@@ -1,0 +1,65 @@
+#pragma once
+// The packets of one stream as the import library's open read them, and
+// the way back to any of them through a fresh demuxer context: a seek near
+// it, then packets told apart by their position, size and time stamps and
+// counted on in order. After a seek a demuxer may first hand out the tail
+// of a cut packet stamped like the packet it began in; its size gives it
+// away. Reading from the start is the last resort, where the packets come
+// as they were counted.
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::codecsdk {
+
+struct ImportPacketMark {
+  std::int64_t pts;
+  std::int64_t dts;
+  std::int64_t duration;
+  std::int64_t position;  // of the container packet it starts in, -1 unknown
+  int size;
+  bool key;
+  // Whether the demuxer read the time stamp from the file rather than
+  // filling it in.
+  bool stamped;
+};
+
+class ImportPacketTable {
+ public:
+  void Add(const AVPacket& packet);
+  // Builds the lookups once the times of every packet are final.
+  void Finish();
+
+  std::vector<ImportPacketMark>& Packets() { return packets_; }
+  const std::vector<ImportPacketMark>& Packets() const { return packets_; }
+  std::int32_t Count() const { return static_cast<std::int32_t>(packets_.size()); }
+
+  // Whether a packet read is the table's packet `index`.
+  bool Matches(std::int32_t index, const AVPacket& packet) const;
+  // The table's packet a packet read after a seek is, -1 when unknown.
+  std::int32_t Identify(const AVPacket& packet) const;
+
+ private:
+  std::vector<ImportPacketMark> packets_;
+  // By position where every packet with one has its own, else by the time
+  // stamps read from the file, else by decoding time.
+  std::unordered_map<std::int64_t, std::int32_t> byPosition_;
+  std::unordered_map<std::int64_t, std::int32_t> byPts_;
+  std::unordered_map<std::int64_t, std::int32_t> byDts_;
+};
+
+// The next packet of stream `stream`; a negative FFmpeg error at the end.
+int ReadStreamPacket(AVFormatContext* format, int stream, AVPacket* packet);
+
+// Leaves `packet` holding the table's packet `start`, read from `format`:
+// after a seek near it, or from the start of the file when fromStart is
+// set. False when it cannot be found.
+bool ReadToPacket(AVFormatContext* format, int stream, AVRational timeBase, const ImportPacketTable& table,
+                  std::int32_t start, bool fromStart, AVPacket* packet);
+
+}  // namespace platform::codecsdk
