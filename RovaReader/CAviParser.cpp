@@ -20,7 +20,6 @@ constexpr DWORD kMainHeaderBytes = 56;
 constexpr DWORD kExtendedHeaderBytes = 248;
 constexpr DWORD kBitmapInfoBytes = 40;
 constexpr DWORD kDvInfoBytes = 32;
-constexpr DWORD kVideoPropertiesBytes = 36;
 constexpr DWORD kPrmABytes = 20;
 constexpr DWORD kCtsIBytes = 196;
 constexpr DWORD kIdx1EntryBytes = 16;
@@ -268,68 +267,9 @@ HRESULT CAviParser::WalkStream(Range content) {
   INT64 payload = 0;
   while (NextChunk(&at, content.end, &id, &size, &payload)) {
     if (id == Tag("strh")) {
-      if (size < kStreamHeaderBytes) {
-        status = E_FAIL;
-        continue;
-      }
-      BYTE bytes[kStreamHeaderBytes];
-      std::size_t got = 0;
-      status = ReadAt(payload, bytes, sizeof bytes, &got);
-      if (FAILED(status) || got != sizeof bytes) {
-        status = FAILED(status) ? status : E_FAIL;
-        continue;
-      }
-      AviStreamHeader header;
-      header.type = Le32(bytes);
-      header.handler = Le32(bytes + 4);
-      header.scale = Le32(bytes + 20);
-      header.rate = Le32(bytes + 24);
-      header.length = Le32(bytes + 32);
-      if (header.type == Tag("vids") || header.type == Tag("iavs")) {
-        lastStream_ = header.type == Tag("vids") ? StreamKind::Video : StreamKind::Interleaved;
-        videoHeader_ = header;
-      } else if (header.type == Tag("auds")) {
-        lastStream_ = StreamKind::Audio;
-        audioHeader_ = header;
-      } else {
-        lastStream_ = StreamKind::Other;
-      }
+      status = ReadStreamHeader(payload, size);
     } else if (id == Tag("strf")) {
-      if (lastStream_ == StreamKind::Audio) {
-        status = ReadAudioFormat(payload, size);
-        continue;
-      }
-      if (lastStream_ != StreamKind::Video && lastStream_ != StreamKind::Interleaved) {
-        status = S_FALSE;
-        continue;
-      }
-      const DWORD needed = lastStream_ == StreamKind::Video ? kBitmapInfoBytes : kDvInfoBytes;
-      BYTE bytes[kBitmapInfoBytes];
-      std::size_t got = 0;
-      if (size < needed || FAILED(ReadAt(payload, bytes, needed, &got)) || got != needed) {
-        status = E_FAIL;
-        continue;
-      }
-      if (lastStream_ == StreamKind::Interleaved) {
-        LogDvInfo(bytes);
-        status = S_OK;
-        continue;
-      }
-      AviBitmapInfo info;
-      info.size = Le32(bytes);
-      info.width = static_cast<INT>(Le32(bytes + 4));
-      info.height = static_cast<INT>(Le32(bytes + 8));
-      info.planes = Le16(bytes + 12);
-      info.bitCount = Le16(bytes + 14);
-      info.compression = Le32(bytes + 16);
-      info.sizeImage = Le32(bytes + 20);
-      info.xPelsPerMeter = static_cast<INT>(Le32(bytes + 24));
-      info.yPelsPerMeter = static_cast<INT>(Le32(bytes + 28));
-      info.clrUsed = Le32(bytes + 32);
-      info.clrImportant = Le32(bytes + 36);
-      LogBitmapInfo(info);
-      videoFormat_ = info;
-      status = S_OK;
+      status = ReadStreamFormat(payload, size);
     } else if (id == Tag("vprp")) {
       // Video properties carry nothing the reader uses.
       status = S_OK;
@@ -347,6 +287,69 @@ HRESULT CAviParser::WalkStream(Range content) {
     }
   }
   return status;
+}
+
+HRESULT CAviParser::ReadStreamHeader(INT64 at, DWORD size) {
+  if (size < kStreamHeaderBytes) return E_FAIL;
+  BYTE bytes[kStreamHeaderBytes];
+  std::size_t got = 0;
+  const HRESULT hr = ReadAt(at, bytes, sizeof bytes, &got);
+  if (FAILED(hr)) return hr;
+  if (got != sizeof bytes) return E_FAIL;
+  AviStreamHeader header;
+  header.type = Le32(bytes);
+  header.scale = Le32(bytes + 20);
+  header.rate = Le32(bytes + 24);
+  header.length = Le32(bytes + 32);
+  if (header.type == Tag("vids") || header.type == Tag("iavs")) {
+    lastStream_ = header.type == Tag("vids") ? StreamKind::Video : StreamKind::Interleaved;
+    videoHeader_ = header;
+  } else if (header.type == Tag("auds")) {
+    lastStream_ = StreamKind::Audio;
+    audioHeader_ = header;
+  } else {
+    lastStream_ = StreamKind::Other;
+  }
+  return S_OK;
+}
+
+HRESULT CAviParser::ReadStreamFormat(INT64 at, DWORD size) {
+  switch (lastStream_) {
+    case StreamKind::Audio:
+      return ReadAudioFormat(at, size);
+    case StreamKind::Video:
+      return ReadBitmapInfo(at, size);
+    case StreamKind::Interleaved: {
+      BYTE dvInfo[kDvInfoBytes];
+      std::size_t got = 0;
+      if (size < kDvInfoBytes || FAILED(ReadAt(at, dvInfo, sizeof dvInfo, &got)) || got != sizeof dvInfo) return E_FAIL;
+      LogDvInfo(dvInfo);
+      return S_OK;
+    }
+    default:
+      return S_FALSE;
+  }
+}
+
+HRESULT CAviParser::ReadBitmapInfo(INT64 at, DWORD size) {
+  BYTE bytes[kBitmapInfoBytes];
+  std::size_t got = 0;
+  if (size < kBitmapInfoBytes || FAILED(ReadAt(at, bytes, sizeof bytes, &got)) || got != sizeof bytes) return E_FAIL;
+  AviBitmapInfo info;
+  info.size = Le32(bytes);
+  info.width = static_cast<INT>(Le32(bytes + 4));
+  info.height = static_cast<INT>(Le32(bytes + 8));
+  info.planes = Le16(bytes + 12);
+  info.bitCount = Le16(bytes + 14);
+  info.compression = Le32(bytes + 16);
+  info.sizeImage = Le32(bytes + 20);
+  info.xPelsPerMeter = static_cast<INT>(Le32(bytes + 24));
+  info.yPelsPerMeter = static_cast<INT>(Le32(bytes + 28));
+  info.clrUsed = Le32(bytes + 32);
+  info.clrImportant = Le32(bytes + 36);
+  LogBitmapInfo(info);
+  videoFormat_ = info;
+  return S_OK;
 }
 
 HRESULT CAviParser::ReadAudioFormat(INT64 at, DWORD size) {

@@ -18,7 +18,6 @@
 
 struct AviStreamHeader {
   DWORD type = 0;
-  DWORD handler = 0;
   DWORD scale = 0;
   DWORD rate = 0;
   DWORD length = 0;
@@ -109,6 +108,10 @@ class CAviParser {
   HRESULT WalkHeaders(Range content, int depth);
   HRESULT WalkStream(Range content);
   HRESULT WalkOdml(Range content);
+  HRESULT ReadStreamHeader(INT64 at, DWORD size);
+  // The 'strf' of the stream whose 'strh' came last.
+  HRESULT ReadStreamFormat(INT64 at, DWORD size);
+  HRESULT ReadBitmapInfo(INT64 at, DWORD size);
   HRESULT ReadAudioFormat(INT64 at, DWORD size);
   HRESULT ReadClassicIndex(INT64 at, DWORD size);
   HRESULT LoadOpenDmlIndex(const std::vector<BYTE>& superIndex, bool audio);

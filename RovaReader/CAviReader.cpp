@@ -118,9 +118,10 @@ bool CAviReader::HasUsableStreams() const {
   const auto& format = parser_->VideoFormat();
   const auto& header = parser_->VideoStreamHeader();
   if (!format || !header || header->length == 0 || format->width <= 0 || Magnitude(format->height) == 0) return false;
-  // The read buffer holds the largest picture a frame can decode to.
-  const std::int64_t pictureBytes = std::int64_t{format->width} * Magnitude(format->height) * 4 + kReadBufferMargin;
-  if (pictureBytes > std::numeric_limits<INT>::max()) return false;
+  // The read buffer holds the largest picture a frame can decode to, and
+  // its size is an INT.
+  const std::int64_t pixels = std::int64_t{format->width} * Magnitude(format->height);
+  if (pixels > (std::numeric_limits<INT>::max() - kReadBufferMargin) / 4) return false;
   const auto& audio = parser_->AudioFormat();
   return !audio || (audio->samplesPerSec != 0 && audio->bitsPerSample != 0 && audio->channels != 0);
 }

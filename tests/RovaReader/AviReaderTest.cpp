@@ -496,6 +496,7 @@ TEST_F(AviWrittenTest, FilesThatCannotBeShownDoNotOpen) {
       {"a frame shorter than its picture", Stream("YUY2", 16, 8, 16), Bytes(255, 0), E_FAIL},
       {"no width", Stream("YUY2", 0, 8, 16), Bytes(256, 0), E_FAIL},
       {"a picture past 2 GiB", Stream("YUY2", 65536, 65536, 16), Bytes(256, 0), E_FAIL},
+      {"sides past 31 bits", Stream("YUY2", 0x7FFFFFFF, 0x7FFFFFFF, 16), Bytes(256, 0), E_FAIL},
       {"negative width", Stream("YUY2", -16, 8, 16), Bytes(256, 0), E_FAIL},
       {"interleaved DV without a bitmap header", Stream("dvsd", 720, 480, 24, 1, "iavs"), Bytes(120000, 0), E_FAIL},
   };
