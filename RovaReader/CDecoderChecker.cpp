@@ -15,16 +15,26 @@ HRESULT CDecoderChecker::GetDecoderCaps(INT* out) {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!caps_) {
-    INT caps = 0;
-    INT found = 0;
-    if (ProbeNvdec(&found)) caps |= found;
-    found = 0;
-    if (ProbeAmd(&found)) caps |= found;
-    caps |= ProbeQuickSync();
+    const DecoderProbes probes = probes_ ? *probes_ : MachineProbes();
+    // In this order, which the log follows.
+    INT caps = probes.nvdec().value_or(0);
+    caps |= probes.amd().value_or(0);
+    caps |= probes.quickSync();
     caps_ = caps;
   }
   *out = *caps_;
   return S_OK;
+}
+
+DecoderProbes CDecoderChecker::MachineProbes() {
+  const auto whole = [this](bool (CDecoderChecker::*probe)(INT*)) {
+    return [this, probe]() -> std::optional<INT> {
+      INT found = 0;
+      if ((this->*probe)(&found)) return found;
+      return std::nullopt;
+    };
+  };
+  return {whole(&CDecoderChecker::ProbeNvdec), whole(&CDecoderChecker::ProbeAmd), [this] { return ProbeQuickSync(); }};
 }
 
 bool CDecoderChecker::ProbeNvdec(INT* caps) {

@@ -60,3 +60,38 @@ TEST(DecoderCheckerEmulated, ProbesAddTheirBitsOnlyWhenWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DecoderCheckerProbes, BitsAreTheWholeProbesAndAreAskedForOnce) {
+  struct Case {
+    const char* name;
+    std::optional<INT> nvdec;
+    std::optional<INT> amd;
+    INT quickSync;
+    INT caps;
+  };
+  const Case cases[] = {
+      {"Nothing", std::nullopt, std::nullopt, 0, 0},
+      {"NvdecOnly", 0x7, std::nullopt, 0, 0x7},
+      {"AmdWithoutHevcAndQuickSyncH264", std::nullopt, 0x300, 0x20, 0x320},
+      {"NvdecFoundNoneButAnswered", 0, 0x700, 0x70, 0x770},
+      {"Everything", 0x7, 0x700, 0x70, 0x777},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int asked[3]{};
+    DecoderProbes probes{[&] { return ++asked[0], c.nvdec; }, [&] { return ++asked[1], c.amd; },
+                         [&] { return ++asked[2], c.quickSync; }};
+    ComPtr<IRovaDecoderChecker> checker;
+    ASSERT_EQ(platform::CreateComObject<CDecoderChecker>(checker.ReleaseAndGetAddressOf(), platform::NoInit{}, nullptr,
+                                                         probes),
+              S_OK);
+    EXPECT_EQ(asked[0] + asked[1] + asked[2], 0);
+    EXPECT_EQ(Caps(checker.Get()), c.caps);
+    EXPECT_EQ(Caps(checker.Get()), c.caps);
+    for (const int count : asked) EXPECT_EQ(count, 1);
+  }
+}
+
+}  // namespace
