@@ -120,6 +120,9 @@ HRESULT CMFMKVDemuxerBase::SetupVideo(UINT flags, ID3D11Device* device) {
   }
   McVideoFormat format{};
   if (FAILED(hr = FillVideoFormat(type, &format))) return hr;
+  // Read before the decoder's thread exists, which reads this reader too.
+  if (FAILED(hr = ReadStartTime(*videoReader_, mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM, &videoStart_))) return hr;
+  lastVideoTime_ = LastSampleTime(*videoReader_, mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM, videoStart_);
   ComPtr<IRovaVideoColorDescriptionInfo> colour;
   ComPtr<IRovaVideoRangeInfo> range;
   if (FAILED(hr = DescribeColour(type, colour.ReleaseAndGetAddressOf(), range.ReleaseAndGetAddressOf()))) return hr;
@@ -142,8 +145,6 @@ HRESULT CMFMKVDemuxerBase::SetupVideo(UINT flags, ID3D11Device* device) {
   if (FAILED(hr = videoDecoder_->GetVideoInfo(info.ReleaseAndGetAddressOf()))) return hr;
   info->SetColorDescriptionInfo(colour.Get());
   info->SetRangeInfo(range.Get());
-  if (FAILED(hr = ReadStartTime(*videoReader_, mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM, &videoStart_))) return hr;
-  lastVideoTime_ = LastSampleTime(*videoReader_, mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM, videoStart_);
   return S_OK;
 }
 
@@ -490,6 +491,7 @@ INT64 CMFMKVDemuxerBase::FrameTime(INT frame, UINT64 rate) const {
 
 HRESULT CMFMKVDemuxerBase::SeekVideo(INT64 time) {
   videoDecoder_->Flush();
+  const std::lock_guard<std::mutex> hold(videoReaderLock_);
   videoSample_.reset();
   const CSlowCallLogger timer(log_.Get(), L"SetCurrentPosition(VIDEO)");
   return videoReader_->SetCurrentPosition(time);
@@ -596,6 +598,7 @@ INT CMFMKVDemuxerBase::ReadSample(mf::SourceReader* reader, UINT stream, std::un
 }
 
 INT CMFMKVDemuxerBase::ReadVideoSample(McSampleRecord* sample) {
+  const std::lock_guard<std::mutex> hold(videoReaderLock_);
   return ReadSample(videoReader_.get(), mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM, videoSample_, sample);
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "RovaReader/MCLLAudioDecoder.h"
 #include "RovaReader/MCLLVideoDecoder.h"
@@ -95,6 +96,9 @@ class CMFMKVDemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxerC
 
   std::unique_ptr<CMCExtIO> videoIo_;
   std::unique_ptr<CMCExtIO> audioIo_;
+  // A decoder's thread may still read a sample as a move begins; the lock
+  // keeps the two from meeting inside the reader.
+  std::mutex videoReaderLock_;
   std::unique_ptr<platform::mf::SourceReader> videoReader_;
   std::unique_ptr<platform::mf::SourceReader> audioReader_;
   // The samples last handed to each decoder, held until it asks again.
