@@ -14,12 +14,18 @@ HRESULT CStillGdiplusReader::CreateInstance(IRovaFileReader** out, IRovaLogger* 
 
 void CStillGdiplusReader::Unload() {
   animation_.reset();
+  other_.reset();
   loadedPath_.clear();
 }
 
 HRESULT CStillGdiplusReader::LoadFile(const std::wstring& path) {
   Unload();
-  const HRESULT hr = GifAnimation::Open(path, Log(), animation_);
+  HRESULT hr = GifAnimation::Open(path, Log(), animation_);
+  if (hr == ROVA_E_NOT_SUPPORTED) {
+    StillImage image{};
+    hr = DecodeStillImage(path, Log(), image);
+    if (SUCCEEDED(hr)) other_ = std::move(image);
+  }
   if (FAILED(hr)) {
     Log().Error(L"file open failed : %d, path : %s", static_cast<INT>(hr), path.c_str());
     return E_FAIL;
@@ -29,12 +35,18 @@ HRESULT CStillGdiplusReader::LoadFile(const std::wstring& path) {
 }
 
 HRESULT CStillGdiplusReader::Describe(StillDescription* description) {
-  if (!animation_) return E_FAIL;
   description->fourCC = VideoFourCC_BGRA;
+  description->firstImageInRuns = true;
+  if (other_) {
+    description->width = other_->width;
+    description->height = other_->height;
+    description->formatCode = other_->container;
+    return S_OK;
+  }
+  if (!animation_) return E_FAIL;
   description->width = animation_->Width();
   description->height = animation_->Height();
   description->formatCode = RovaVideo_Gif;
-  description->firstImageInRuns = true;
   const INT frames = animation_->FrameCount();
   description->imageCount = frames;
   if (frames >= 2) {
@@ -52,14 +64,10 @@ HRESULT CStillGdiplusReader::Describe(StillDescription* description) {
 }
 
 HRESULT CStillGdiplusReader::PictureOf(const std::wstring& fileName, INT image, StillPicture* picture) {
-  if (animation_ && !SameStillPath(loadedPath_, fileName)) Unload();
-  if (!animation_) {
-    const HRESULT hr = GifAnimation::Open(fileName, Log(), animation_);
-    if (FAILED(hr)) {
-      Log().Error(L"file open failed : %d, path : %s", static_cast<INT>(hr), fileName.c_str());
-      return E_FAIL;
-    }
-    loadedPath_ = fileName;
+  if (!SameStillPath(loadedPath_, fileName) && FAILED(LoadFile(fileName))) return E_FAIL;
+  if (other_) {
+    *picture = {other_->layout.fourCC, other_->pixels.data(), other_->width, other_->height, other_->pitch};
+    return S_OK;
   }
   const HRESULT hr = animation_->Picture(image, picture);
   if (FAILED(hr)) Log().Error(L"bitmap image lock failed : %d", static_cast<INT>(hr));

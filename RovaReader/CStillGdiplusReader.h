@@ -1,12 +1,16 @@
 #pragma once
 // The GIF reader: a still or an animation, each frame composed as the file
 // shows it, at a rate taken from the first frame's delay. Opened with
-// numbered-run detection, it shows only the first frame of each file.
+// numbered-run detection, it shows only the first frame of each file. A
+// file that turns out to hold another common still format (BMP, JPEG, PNG,
+// TIFF) is read as that format's one picture.
 
 #include <memory>
+#include <optional>
 
 #include "RovaReader/CStillReader.h"
 #include "RovaReader/GifAnimation.h"
+#include "RovaReader/StillImageDecoder.h"
 
 class CStillGdiplusReader final : public CStillReader {
  public:
@@ -16,6 +20,7 @@ class CStillGdiplusReader final : public CStillReader {
   ~CStillGdiplusReader() override = default;
 
  private:
+  // Opens path as a GIF, or else as another still format; logs a failure.
   HRESULT LoadFile(const std::wstring& path) override;
   HRESULT Describe(StillDescription* description) override;
   HRESULT PictureOf(const std::wstring& fileName, INT image, StillPicture* picture) override;
@@ -23,4 +28,5 @@ class CStillGdiplusReader final : public CStillReader {
 
   std::wstring loadedPath_;
   std::unique_ptr<GifAnimation> animation_;
+  std::optional<StillImage> other_;
 };

@@ -103,10 +103,22 @@ TEST_F(StillGifReaderTest, WithNumberedRunsAnAnimationShowsItsFirstFrame) {
   EXPECT_LE(LargestDifference8(ReadBgra(0), FfmpegFrames(file).at(0)), 1);
 }
 
-TEST_F(StillGifReaderTest, AFileThatIsNoGifDoesNotOpen) {
+TEST_F(StillGifReaderTest, AnotherStillFormatOpensAsItsOnePicture) {
   const auto file = folder_.File("picture.gif");
   ASSERT_TRUE(Make({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1", "-f",
-                    "image2", "-c:v", "png", file.string()}));
+                    "image2", "-c:v", "png", "-pix_fmt", "rgb24", file.string()}));
+  ASSERT_EQ(Open(file), S_OK) << LogText();
+  EXPECT_EQ(VideoCode(), static_cast<UINT>(RovaVideo_Png));
+  EXPECT_EQ(Frames(), 1);
+  EXPECT_EQ(Info()->GetFrameRate(), RovaMakePair(30000, 1001));
+  const Bytes expected =
+      Output({"ffmpeg", "-v", "error", "-i", file.string(), "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+  EXPECT_LE(LargestDifference8(ReadBgra(0), expected), 1);
+}
+
+TEST_F(StillGifReaderTest, AFileOfNoStillFormatDoesNotOpen) {
+  const auto file = folder_.File("noise.gif");
+  WriteFileBytes(file, Bytes(200, 0x5a));
   EXPECT_EQ(Open(file), E_FAIL);
   EXPECT_TRUE(logger_->Contains(Level::Error, L"file open failed : "));
   EXPECT_EQ(Frames(), 0);
