@@ -146,6 +146,17 @@ TEST_F(StillJxlReaderTest, AFileEndingBeforeTheImageAskedForGivesNoPicture) {
   EXPECT_LE(LargestDifference8(ReadBgra(0), FfmpegFrames(animation).at(0)), 1);
 }
 
+TEST_F(StillJxlReaderTest, ASizeOutOfBoundsIsRefusedBeforeAnythingIsSizedFromIt) {
+  const auto source = folder_.File("narrow.png");
+  const auto file = folder_.File("narrow.jxl");
+  ASSERT_TRUE(Make({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=15x16", "-frames:v", "1",
+                    "-pix_fmt", "rgb24", source.string()}));
+  ASSERT_TRUE(MakeJxl(source, file));
+  EXPECT_EQ(Open(file), E_FAIL);
+  EXPECT_TRUE(logger_->Contains(Level::Warn, L"unsupported frame size. min size is (16, 16)"));
+  EXPECT_FALSE(logger_->Contains(Level::Info, L"CreateVideoInfo()"));
+}
+
 TEST_F(StillJxlReaderTest, WithoutTheLibraryNoFileOpens) {
   const auto source = folder_.File("still.png");
   const auto file = folder_.File("still.jxl");
