@@ -1,9 +1,9 @@
 // Feeds the AVI parser a bounded number of mutated files made from valid
 // ones, under the sanitizers: any crash, read past a buffer, allocation the
 // file does not justify or undefined behaviour fails the run. Every file is
-// served from memory, opened and read through its index; every
-// thirty-second is also opened by the reader itself from a file. The same
-// seed gives the same run.
+// served from memory, opened and read through its index; every eighth is
+// also opened by the reader itself from a file. The same seed gives the
+// same run.
 //
 //   AviParserFuzz [iterations [seed]]
 
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
   for (long i = 0; i < iterations; ++i) {
     const Bytes bytes = Mutate(seeds[random() % seeds.size()], random);
     delivered += ParseInMemory(bytes, random);
-    if (i % 32 == 0) opened += ReadAsFile(bytes, file);
+    if (i % 8 == 0) opened += ReadAsFile(bytes, file);
   }
   std::printf("%ld files, %ld bytes and blocks delivered, %ld opened by the reader\n", iterations, delivered, opened);
   return 0;
