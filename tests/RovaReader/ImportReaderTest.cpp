@@ -79,6 +79,17 @@ const std::vector<FileCase>& Files() {
        2,
        RovaContainer_MpegTs,
        4},
+      // The audio starts half a second after the video: its first 24000
+      // sample frames are silent.
+      {"late_mp2.ts",
+       Join({{"-itsoffset", "0.5"}, Tone("stereo", 440)}),
+       {"-map", "0", "-map", "1", "-c:v", "mpeg2video", "-g", "15", "-bf", "2", "-c:a", "mp2"},
+       {0},
+       {2},
+       "s16le",
+       2,
+       RovaContainer_MpegTs,
+       4},
       {"h264_aac.ts",
        Tone("stereo", 440),
        {"-map", "0", "-map", "1", "-c:v", "libx264", "-g", "15", "-bf", "3", "-pix_fmt", "yuv420p", "-c:a", "aac"},
@@ -292,7 +303,9 @@ TEST_P(ImportReaderFileTest, AudioEqualsFfmpegsPcmPlacedAgainstTheVideo) {
     const INT blockAlign = info->GetBlockAlign();
     INT64 length = 0;
     ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
-    EXPECT_NEAR(static_cast<double>(length), 3 * 48000.0, 2048);
+    // A track that starts late counts from the video's start.
+    const INT64 late = std::max<INT64>(-*std::min_element(offsets.begin(), offsets.end()), 0);
+    EXPECT_NEAR(static_cast<double>(length), 3 * 48000.0 + static_cast<double>(late), 2048);
 
     constexpr INT kWindow = 4096;
     std::mt19937 random(7);
@@ -386,6 +399,44 @@ TEST(ImportReaderOpenTest, CancelledOpenGivesAbort) {
     EXPECT_EQ(total, 0);
     // The same reader opens the file once nothing cancels.
     EXPECT_EQ(reader->Open(wide.c_str(), flags, nullptr, nullptr), S_OK);
+  }
+}
+
+TEST(ImportReaderOpenTest, AudioOnlyFilesOpenWithAPlaceholderPictureOnlyWhenAsked) {
+  TemporaryFolder folder;
+  const std::string path = folder.File("tone.mp2").string();
+  ASSERT_TRUE(MakeWithFfmpeg(Join({Tone("stereo", 440), {"-c:a", "mp2", path}})));
+  for (const UINT flags : kBothModes) {
+    HRESULT opened = S_OK;
+    EXPECT_FALSE(OpenReader(path, flags, &opened));
+    EXPECT_EQ(opened, E_FAIL);
+    const ComPtr<IRovaFileReader> reader = OpenReader(path, flags | RovaOpen_AudioOnly, &opened);
+    ASSERT_TRUE(reader) << std::hex << opened;
+    ComPtr<IRovaVideoInfo> info;
+    ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(info->GetWidth(), 1920);
+    EXPECT_EQ(info->GetHeight(), 1080);
+    EXPECT_EQ(info->GetFrameRate(), RovaMakePair(30000, 1001));
+    INT total = 0;
+    ASSERT_EQ(reader->GetTotalFrames(&total), S_OK);
+    EXPECT_EQ(total, 90);
+    RovaStreamFormat format{};
+    ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
+    EXPECT_EQ(format.video, static_cast<UINT>(RovaVideo_None));
+    EXPECT_EQ(format.audio, static_cast<UINT>(RovaAudio_Mpeg));
+    // Every picture is black: Y at 16, chroma at 128.
+    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    ASSERT_EQ(reader->GetVideoBuffer(45, VideoFourCC_I420, frame.Get(), 0), S_OK);
+    const Bytes planes = PackedPlanes(frame.Get());
+    ASSERT_EQ(planes.size(), std::size_t{1920 * 1080 * 3 / 2});
+    EXPECT_TRUE(std::all_of(planes.begin(), planes.begin() + 1920 * 1080, [](std::uint8_t y) { return y == 16; }));
+    EXPECT_TRUE(std::all_of(planes.begin() + 1920 * 1080, planes.end(), [](std::uint8_t c) { return c == 128; }));
+    const Bytes pcm = TrackPcm(path, 0);
+    Bytes window(4096);
+    INT delivered = 0;
+    ASSERT_EQ(reader->GetAudioBuffer(0, window.data(), 1024, &delivered, 0), S_OK);
+    EXPECT_EQ(delivered, 1024);
+    EXPECT_TRUE(std::equal(window.begin(), window.end(), pcm.begin()));
   }
 }
 
