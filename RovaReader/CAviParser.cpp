@@ -174,8 +174,11 @@ HRESULT CAviParser::WalkFile() {
     status = WalkRiff({payload + 4, std::min(payload + size, fileSize_)});
   }
   if (openDml_) {
-    if (!videoSuperIndex_.empty()) status = LoadOpenDmlIndex(videoSuperIndex_, false);
-    if (!audioSuperIndex_.empty()) status = LoadOpenDmlIndex(audioSuperIndex_, true);
+    // The standard indexes of a file lie in distinct parts of it, so
+    // together they are never larger than the file.
+    auto indexBytesLeft = static_cast<std::uint64_t>(fileSize_);
+    if (!videoSuperIndex_.empty()) status = LoadOpenDmlIndex(videoSuperIndex_, false, &indexBytesLeft);
+    if (!audioSuperIndex_.empty()) status = LoadOpenDmlIndex(audioSuperIndex_, true, &indexBytesLeft);
   }
   return status;
 }
@@ -414,7 +417,7 @@ HRESULT CAviParser::ReadClassicIndex(INT64 at, DWORD size) {
   return S_OK;
 }
 
-HRESULT CAviParser::LoadOpenDmlIndex(const std::vector<BYTE>& superIndex, bool audio) {
+HRESULT CAviParser::LoadOpenDmlIndex(const std::vector<BYTE>& superIndex, bool audio, std::uint64_t* indexBytesLeft) {
   auto& index = audio ? audioIndex_ : videoIndex_;
   if (superIndex.size() < kIndexHeaderBytes) return S_OK;
   const std::size_t stated = Le32(superIndex.data() + 12);
@@ -425,8 +428,14 @@ HRESULT CAviParser::LoadOpenDmlIndex(const std::vector<BYTE>& superIndex, bool a
     const BYTE* entry = superIndex.data() + kIndexHeaderBytes + i * kSuperEntryBytes;
     const std::uint64_t offset = Le64(entry);
     if (offset >= static_cast<std::uint64_t>(fileSize_)) return E_FAIL;
+    const std::uint64_t bytes = std::min<std::uint64_t>(Le32(entry + 8), fileSize_ - offset);
+    if (bytes > *indexBytesLeft) {
+      log_.Error(L"OpenDML index larger than the file");
+      return E_FAIL;
+    }
+    *indexBytesLeft -= bytes;
     std::vector<BYTE> chunk;
-    const HRESULT hr = ReadPayload(static_cast<INT64>(offset), INT64{Le32(entry + 8)}, fileSize_, &chunk);
+    const HRESULT hr = ReadPayload(static_cast<INT64>(offset), static_cast<INT64>(bytes), fileSize_, &chunk);
     if (FAILED(hr)) return hr;
     AviIndexSpan span = ParseStandardIndex(chunk, start);
     if (audio) FillChunkStarts(&span, blockAlign);

@@ -114,7 +114,9 @@ class CAviParser {
   HRESULT ReadBitmapInfo(INT64 at, DWORD size);
   HRESULT ReadAudioFormat(INT64 at, DWORD size);
   HRESULT ReadClassicIndex(INT64 at, DWORD size);
-  HRESULT LoadOpenDmlIndex(const std::vector<BYTE>& superIndex, bool audio);
+  // Reads no more standard index bytes than indexBytesLeft allows, and
+  // takes them off it.
+  HRESULT LoadOpenDmlIndex(const std::vector<BYTE>& superIndex, bool audio, std::uint64_t* indexBytesLeft);
   void CheckAudio();
   void DropAudio();
 

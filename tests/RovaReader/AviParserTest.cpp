@@ -299,6 +299,20 @@ TEST_F(AviParserTest, SizesPastTheFileAreNotAllocated) {
   EXPECT_EQ(Open(beyond), E_FAIL);
 }
 
+TEST_F(AviParserTest, StandardIndexesTogetherAreNoLargerThanTheFile) {
+  AviRiffWriter writer({});
+  writer.Spans(3).Frame(FrameBytes(0, 100)).Frame(FrameBytes(1, 100)).Frame(FrameBytes(2, 100));
+  Bytes bytes = writer.Finish(AviIndexKind::OpenDml);
+  ASSERT_EQ(Open(bytes), S_OK);
+  // Every span of the super index made to cover the whole file.
+  const std::size_t entries = Find(bytes, "indx") + 32;
+  for (std::size_t span = 0; span < 3; ++span) {
+    for (std::size_t i = 0; i < 12; ++i) bytes[entries + span * 16 + i] = i < 8 ? 0 : 0xFF;
+  }
+  EXPECT_EQ(Open(bytes), E_FAIL);
+  EXPECT_TRUE(logger_->Contains(Level::Error, L"OpenDML index larger than the file"));
+}
+
 TEST_F(AviParserTest, SpanStartsCountPast32Bits) {
   // Three audio spans of which the first two claim 2^31 blocks each: the
   // third starts at block 2^32.
