@@ -1,0 +1,201 @@
+// Paints the icon view and the thumbnail list view over 50,000 clips at
+// 1920x1080: 200 line and page scroll steps, each position painted with the
+// picture cache cold and again warm, p50 and p95 of the paint times, and the
+// resident memory after scrolling over the whole list. Beside each, the
+// floor: QImageReader alone decoding the pictures one step brings into view,
+// in the same run. A few hundred generated JPEGs are shared by index.
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "YolClipAdditionalInfo.h"
+#include "YolFileBrowser/CClipThumbIconBaseView.h"
+#include "YolFileBrowser/ClipViewTable.h"
+#include "YolProductSetting.h"
+#include "common/CClipAdditionalInfo.h"
+#include "common/CClipInfoEntry.h"
+#include "platform/com/ComObject.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using platform::ComPtr;
+
+constexpr int kClips = 50000;
+constexpr int kPictures = 300;
+constexpr int kSteps = 200;
+
+// The product identity the views read: only the thumbnail folder matters.
+class BenchProduct final : public platform::ComObject<IYolProductBrowserSetting> {
+ public:
+  explicit BenchProduct(std::wstring thumbnails) : thumbnails_(std::move(thumbnails)) {}
+  const wchar_t* GetProductName() override { return L"Bench"; }
+  HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO*) override { return E_NOTIMPL; }
+  const wchar_t* GetManualFileName() override { return L""; }
+  const wchar_t* GetExeFileName() override { return L""; }
+  const wchar_t* GetDataFolder() override { return L""; }
+  const wchar_t* GetTempFolder() override { return L""; }
+  const wchar_t* GetSettingsFileName() override { return L"BrowserSettings.xml"; }
+  const wchar_t* GetBrowserThumbnailFolder() override { return thumbnails_.c_str(); }
+  const wchar_t* GetIdentityString() override { return L""; }
+  const wchar_t* GetEditorExeName() override { return L""; }
+  const wchar_t* GetStandalonePlayerExeName() override { return L""; }
+  BOOL IsFeatureEnabled(INT) override { return FALSE; }
+
+ private:
+  std::wstring thumbnails_;
+};
+
+double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+
+double ResidentMiB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A noisy picture, so that decoding costs what a real frame would.
+QImage Picture(int width, int height, int seed) {
+  QImage image(width, height, QImage::Format_RGB32);
+  QRandomGenerator random(static_cast<quint32>(seed));
+  QPainter painter(&image);
+  painter.fillRect(image.rect(), QColor::fromHsv(seed * 7 % 360, 120, 160));
+  for (int i = 0; i < width * height / 400; ++i)
+    painter.fillRect(random.bounded(width), random.bounded(height), 12, 12,
+                     QColor::fromRgb(random.generate() | 0xFF000000u));
+  return image;
+}
+
+std::wstring Name(const char* kind, int index) {
+  return std::wstring(kind, kind + std::strlen(kind)) + std::to_wstring(index % kPictures) + L".jpg";
+}
+
+std::shared_ptr<ClipList> MakeClips() {
+  auto clips = std::make_shared<ClipList>();
+  clips->reserve(kClips);
+  for (int i = 0; i < kClips; ++i) {
+    ComPtr<IYolClipInfo> clip;
+    CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
+    ComPtr<IYolClipAdditionalInfo> info;
+    CreateClipAdditionalInfo(info.ReleaseAndGetAddressOf());
+    info->SetSingleThumbnail((L"/recordings/" + Name("single", i)).c_str());
+    info->SetMultipleThumbnail((L"/recordings/" + Name("strip", i)).c_str());
+    const auto filler = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());
+    filler->SetTitle((L"Clip " + std::to_wstring(i)).c_str());
+    filler->SetAdditionalInfo(info.Get());
+    clips->push_back(clip);
+  }
+  return clips;
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())))];
+}
+
+struct StepTimes {
+  std::vector<double> cold;
+  std::vector<double> warm;
+};
+
+// kSteps steps from the top, line and page steps in turn: each position
+// painted once with its pictures not yet cached, then again from the cache.
+StepTimes ScrollSteps(CClipThumbIconBaseView& view) {
+  QScrollBar* bar = view.verticalScrollBar();
+  bar->setValue(0);
+  StepTimes times;
+  for (int step = 0; step < kSteps; ++step) {
+    bar->triggerAction(step % 2 ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderSingleStepAdd);
+    for (std::vector<double>* into : {&times.cold, &times.warm}) {
+      const Clock::time_point start = Clock::now();
+      view.viewport()->repaint();
+      into->push_back(Milliseconds(Clock::now() - start));
+    }
+  }
+  return times;
+}
+
+// The decode time of the pictures one view of the kind shows at once.
+double DecodeFloor(const fs::path& folder, const char* kind, int perStep) {
+  std::vector<double> times;
+  for (int sample = 0; sample < 20; ++sample) {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < perStep; ++i) {
+      QImageReader reader(QString::fromStdWString((folder / Name(kind, sample * perStep + i)).wstring()));
+      const QImage image = reader.read();
+      if (image.isNull()) return -1;
+    }
+    times.push_back(Milliseconds(Clock::now() - start));
+  }
+  return Percentile(times, 0.5);
+}
+
+void Measure(const char* name, const char* kind, const fs::path& thumbnails, IYolProductBrowserSetting* product,
+             std::shared_ptr<CClipDoc> doc, std::shared_ptr<CBrowserSetting> settings, QWidget& window) {
+  auto* view = dynamic_cast<CClipThumbIconBaseView*>(
+      CreateClipView(name, &window, product, doc, settings, nullptr, nullptr, nullptr));
+  view->setGeometry(window.rect());
+  view->show();
+  view->UpdateLayout();
+  QApplication::processEvents();
+  const auto [cold, warm] = ScrollSteps(*view);
+  const int perStep = std::max(1, view->lastPartlyVisible - view->firstPartlyVisible + 1);
+  const double floor = DecodeFloor(thumbnails, kind, perStep);
+
+  // Over the whole list: a thousand positions from top to bottom.
+  QScrollBar* bar = view->verticalScrollBar();
+  for (int position = 0; position <= 1000; ++position) {
+    bar->setValue(static_cast<int>(static_cast<long long>(bar->maximum()) * position / 1000));
+    view->viewport()->repaint();
+  }
+  std::printf(
+      "%s: cold p50 %.1f ms p95 %.1f ms, warm p50 %.1f ms p95 %.1f ms; "
+      "QImageReader decode of one view's %d pictures %.1f ms, cold p95 ratio %.2f; "
+      "resident after the whole list %.0f MiB (%zu pictures cached)\n",
+      name, Percentile(cold, 0.5), Percentile(cold, 0.95), Percentile(warm, 0.5), Percentile(warm, 0.95), perStep,
+      floor, Percentile(cold, 0.95) / floor, ResidentMiB(), view->Cache().Count());
+  delete view->GetView();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication application(argc, argv);
+  const fs::path folder = fs::temp_directory_path() / ("view-bench-" + std::to_string(::getpid()));
+  const fs::path thumbnails = folder / "thumbnails";
+  fs::create_directories(thumbnails);
+  for (int i = 0; i < kPictures; ++i) {
+    Picture(400, 225, i).save(QString::fromStdWString((thumbnails / Name("single", i)).wstring()), "JPG", 85);
+    Picture(4800, 225, i).save(QString::fromStdWString((thumbnails / Name("strip", i)).wstring()), "JPG", 85);
+  }
+  auto product = ComPtr<BenchProduct>(new BenchProduct(thumbnails.wstring()));
+  auto settings = std::make_shared<CBrowserSetting>(nullptr, product.Get(), nullptr);
+  auto doc = std::make_shared<CClipDoc>(nullptr, product.Get(), settings, nullptr, folder);
+  doc->clips = MakeClips();
+
+  QWidget window;
+  window.resize(1920, 1080);
+  window.show();
+  std::printf("%d clips at 1920x1080, %d scroll steps, resident before painting %.0f MiB\n", kClips, kSteps,
+              ResidentMiB());
+  Measure("ClipIconView", "single", thumbnails, product.Get(), doc, settings, window);
+  Measure("ClipListView", "strip", thumbnails, product.Get(), doc, settings, window);
+  fs::remove_all(folder);
+  return 0;
+}
