@@ -42,9 +42,11 @@ std::string Line(void* context, const char* format, va_list args) {
   std::string line(text);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   const AVClass* avClass = ClassOf(context);
-  if (avClass && avClass->item_name && !line.empty())
-    line = "[" + std::string(avClass->item_name(context)) + "] " + line;
-  return line;
+  if (!avClass || !avClass->item_name || line.empty()) return line;
+  std::string prefixed = "[";
+  prefixed += avClass->item_name(context);
+  prefixed += "] ";
+  return prefixed + line;
 }
 
 void Deliver(const McCallbacks& callbacks, int level, const std::string& line) {

@@ -53,8 +53,8 @@ EmulatedStreamDecoder::EmulatedStreamDecoder(AVCodecID codec) : codec_(codec), p
 
 void EmulatedStreamDecoder::Feed(const std::uint8_t* bytes, std::size_t size, std::int64_t time) {
   // The parsers read a little past their input: they take a padded copy.
-  padded_.assign(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-  if (size > 0) std::memcpy(padded_.data(), bytes, size);
+  padded_.assign(bytes, bytes + size);
+  padded_.resize(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
   const std::uint8_t* data = padded_.data();
   while (size > 0) {
     if (!parser_) {
