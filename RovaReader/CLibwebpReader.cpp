@@ -110,11 +110,14 @@ HRESULT CLibwebpReader::Describe(StillDescription* description) {
   return S_OK;
 }
 
-HRESULT CLibwebpReader::DrawFrame(INT image) {
+HRESULT CLibwebpReader::DrawFrame(INT image, bool first) {
   const INT number = image + 1;
   FrameIterator frame;
   if (!WebPDemuxGetFrame(demuxer_.get(), number, frame.Get())) {
-    Log().Error(L"Failed to get next frame. frame : %d", number);
+    if (first)
+      Log().Error(L"Failed to get start frame. frame : %d", number);
+    else
+      Log().Error(L"Failed to get next frame. frame : %d", number);
     return E_FAIL;
   }
   int width = 0;
@@ -134,10 +137,11 @@ HRESULT CLibwebpReader::DrawFrame(INT image) {
 // Draws the frames after the current one up to image; the canvas holds the
 // current frame as drawn, before its own disposal.
 HRESULT CLibwebpReader::DrawUpTo(INT image) {
-  for (INT next = current_ + 1; next <= image; ++next) {
+  const INT start = current_ + 1;
+  for (INT next = start; next <= image; ++next) {
     if (next > 0 && frames_[static_cast<std::size_t>(next - 1)].disposeToBackground)
       canvas_->ClearRect(frames_[static_cast<std::size_t>(next - 1)].rect);
-    const HRESULT hr = DrawFrame(next);
+    const HRESULT hr = DrawFrame(next, next == start);
     if (FAILED(hr)) {
       current_ = -1;
       return hr;

@@ -38,7 +38,8 @@ class CLibwebpReader final : public CStillReader {
   void Unload() override;
 
   void ListFrames();
-  HRESULT DrawFrame(INT image);
+  // first: the first frame a request draws.
+  HRESULT DrawFrame(INT image, bool first);
   HRESULT DrawUpTo(INT image);
 
   std::wstring loadedPath_;
