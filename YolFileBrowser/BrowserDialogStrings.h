@@ -1,0 +1,28 @@
+#pragma once
+// The texts of the browser's shared dialogs (progress, delete, preset) from
+// the browser's string table, by id.
+
+#include <string>
+
+#include "platform/win/Types.h"
+
+enum BrowserDialogStringId : UINT {
+  kDialogStringFolderPickerTitle = 151,
+  kDialogStringInvalidPathCharacters = 187,
+  kDialogStringFolderNotFound = 195,
+  kDialogStringPresetExists = 197,
+  kDialogStringNotAFolder = 201,
+  kDialogStringError = 203,
+  kDialogStringNotSpecified = 215,
+  kDialogStringInvalidPresetName = 261,
+  kDialogStringFolderMissingContinue = 273,
+  kDialogStringLocalFolderForNetwork = 279,
+  kDialogStringClipDeleted = 305,
+  kDialogStringFilesNotDeleted = 306,
+  kDialogStringConnectionSucceeded = 410,
+  kDialogStringConnectionFailed = 411,
+  kDialogStringConfirm = 415,
+};
+
+// Empty for an id the dialogs do not use.
+std::wstring BrowserDialogString(UINT id);
