@@ -659,6 +659,46 @@ TEST_F(AviWrittenTest, WithoutAnInfoHeaderTheStreamRulesHold) {
   EXPECT_EQ(info->GetDisplayAspectRatio(), RovaMakePair(4, 3));
 }
 
+// A Motion JPEG stream whose chroma changes: the format FourCC follows the
+// pictures, and each picture is still the one ffmpeg decodes.
+TEST_F(AviWrittenTest, MotionJpegFollowsAChromaChange) {
+  const auto first = folder_.File("first.jpg");
+  const auto second = folder_.File("second.jpg");
+  ASSERT_TRUE(
+      Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120", "-frames:v", "1", "-pix_fmt", "yuvj420p", first.string()}));
+  ASSERT_TRUE(Ffmpeg(
+      {"-f", "lavfi", "-i", "testsrc2=size=160x120", "-frames:v", "1", "-pix_fmt", "yuvj422p", second.string()}));
+  AviRiffWriter writer(Stream("MJPG", 160, 120, 24));
+  writer.Frame(ReadBytes(first)).Frame(ReadBytes(second));
+  HRESULT opened = E_FAIL;
+  const auto reader = Open(writer.Finish(AviIndexKind::Idx1Relative), &opened);
+  ASSERT_EQ(opened, S_FALSE);
+  ComPtr<IRovaVideoInfo> info;
+  ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(info->GetFourCC(), static_cast<UINT>(VideoFourCC_IYUV));
+
+  const struct {
+    INT frame;
+    std::filesystem::path picture;
+    UINT fourCC;
+    const char* pixelFormat;
+    UINT streamFourCC;
+  } reads[] = {
+      {1, second, VideoFourCC_I422, "yuvj422p", VideoFourCC_YUY2},
+      {0, first, VideoFourCC_I420, "yuvj420p", VideoFourCC_IYUV},
+  };
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.frame);
+    const auto frame = FrameOf(reader.Get());
+    ASSERT_EQ(reader->GetVideoBuffer(read.frame, read.fourCC, frame.Get(), 0), S_OK);
+    const auto expected = FfmpegFrameMd5(read.picture, read.pixelFormat);
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_EQ(Md5Of(PackedPlanes(frame.Get())), expected[0].md5);
+    EXPECT_EQ(info->GetFourCC(), read.streamFourCC);
+  }
+  EXPECT_TRUE(logger_->Contains(Level::Info, L"new compression : YUY2"));
+}
+
 TEST(AviReader, TheEngineMakesItForAviFiles) {
   ComPtr<IRovaFileReader> reader;
   ASSERT_EQ(
