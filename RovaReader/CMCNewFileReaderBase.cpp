@@ -10,6 +10,7 @@
 #include "RovaReader/AudioInterleave.h"
 #include "RovaReader/CAudioChannelMap.h"
 #include "RovaReader/CVyra1Mp4FrameRateParser.h"
+#include "RovaReader/ImportOpenRetry.h"
 #include "common/CSlowCallLogger.h"
 #include "common/VideoFormatDerivation.h"
 #include "platform/com/Boundary.h"
@@ -22,9 +23,6 @@ using platform::codecsdk::ImportStreamInfo;
 namespace {
 
 constexpr INT64 kTicksPerSecond = 27000000;
-// Files this large are not opened a second time without the index mode:
-// scanning them would take too long.
-constexpr std::uint64_t kRetryLimit = 0x40000000;
 constexpr INT kAudioScratchFrames = 2048;
 constexpr INT kAudioCheckPoints = 8;
 
@@ -242,10 +240,7 @@ HRESULT CMCNewFileReaderBase::RetryOpen(const std::wstring& path, ImportOpenSett
       return E_FAIL;
     }
   }
-  std::wstring extension = std::filesystem::path(path).extension().wstring();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
-  if (extension != L".264" && extension != L".265" && size >= kRetryLimit) return E_FAIL;
+  if (!RetriesOpenWithoutIndexMode(path, size)) return E_FAIL;
   log_.Warn(L"mfimportFileOpenW() retry - no fast mode");
   settings.noIndexMode = 0;
   const int result = file_->OpenW(path.c_str(), settings);

@@ -9,15 +9,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 
 #include "FfmpegReference.h"
 #include "RovaReader/CMCNewFileFrameReader.h"
 #include "RovaReader/CMCNewFileTimeReader.h"
+#include "RovaReader/ImportOpenRetry.h"
 #include "RovaReader/ReaderFactories.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Event.h"
+#include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -440,17 +443,70 @@ TEST(ImportReaderOpenTest, AudioOnlyFilesOpenWithAPlaceholderPictureOnlyWhenAske
   }
 }
 
-TEST(ImportReaderOpenTest, AFileNoDemuxerReadsFailsToOpen) {
+TEST(ImportReaderOpenTest, OnlySmallFilesAndRawStreamsAreOpenedASecondTime) {
+  struct Case {
+    const wchar_t* path;
+    std::uint64_t size;
+    bool retried;
+  };
+  const Case cases[] = {
+      {L"/media/a.mpg", 4096, true},
+      {L"/media/a.mp4", 0x3FFFFFFF, true},
+      {L"/media/a.mp4", 0x40000000, false},
+      {L"/media/a.MXF", 0x80000000, false},
+      {L"/media/a.264", 0x40000000, true},
+      {L"/media/A.265", 0x400000000, true},
+      {L"/media/a.264.mp4", 0x40000000, false},
+      {L"/media/noextension", 0x40000000, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RetriesOpenWithoutIndexMode(c.path, c.size), c.retried) << platform::WideToUtf8(c.path) << " " << c.size;
+  }
+}
+
+// A file the library cannot open is opened once more, and both failures are
+// logged; a large one is not.
+TEST(ImportReaderOpenTest, AFailedOpenIsLoggedWithItsRetry) {
+  struct Case {
+    const char* name;
+    std::uintmax_t size;
+    bool retried;
+  };
+  const Case cases[] = {{"noise.mpg", 4096, true}, {"noise.mp4", 0x40000000, false}};
   TemporaryFolder folder;
-  const std::string path = folder.File("noise.mpg").string();
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  ASSERT_TRUE(out);
-  for (int i = 0; i < 4096; ++i) std::fputc((i * 7919) & 0xFF, out);
-  std::fclose(out);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.File(c.name).string();
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      for (int i = 0; i < 4096; ++i) out.put(static_cast<char>((i * 7919) & 0xFF));
+    }
+    std::filesystem::resize_file(path, c.size);
+    const auto logger = RecordingLogger::Create();
+    ComPtr<IRovaFileReader> reader;
+    ASSERT_EQ(CMCNewFileFrameReader::CreateInstance(reader.ReleaseAndGetAddressOf(), logger.Get()), S_OK);
+    const std::wstring wide = platform::Utf8ToWide(path);
+    EXPECT_EQ(reader->Open(wide.c_str(), 0, nullptr, nullptr), E_FAIL);
+    EXPECT_EQ(logger->Contains(RecordingLogger::Level::Warn, L"mfimportFileOpenW() retry - no fast mode"), c.retried);
+    EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"file open failed."));
+  }
+}
+
+// Native file access reads through the system's generic file reader.
+TEST(ImportReaderOpenTest, NativeFileAccessReadsTheSamePictures) {
+  const MadeFile& file = Made(Files().front());
   for (const UINT flags : kBothModes) {
-    HRESULT opened = S_OK;
-    EXPECT_FALSE(OpenReader(path, flags, &opened));
-    EXPECT_TRUE(FAILED(opened)) << std::hex << opened;
+    const auto logger = RecordingLogger::Create();
+    ComPtr<IRovaFileReader> reader;
+    ASSERT_EQ(CMCNewFileFrameReader::CreateInstance(reader.ReleaseAndGetAddressOf(), logger.Get()), S_OK);
+    const std::wstring wide = platform::Utf8ToWide(file.path);
+    ASSERT_EQ(reader->Open(wide.c_str(), flags | RovaOpen_NativeFileAccess, nullptr, nullptr), S_OK);
+    EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Info, L"use native file access"));
+    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    for (const INT index : {60, 3, 4, 89}) {
+      ASSERT_EQ(reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0), S_OK) << index;
+      EXPECT_EQ(Hash(frame.Get()), file.hashes[static_cast<std::size_t>(index)]) << index;
+    }
   }
 }
 
