@@ -300,6 +300,46 @@ TEST(AviReader, ADvFileReportsItsShapeFieldOrderAndAudio) {
             S_OK);
 }
 
+struct PcmCase {
+  const char* codec;
+  const char* rawFormat;
+  INT channels;
+  INT bitsPerSample;
+};
+
+TEST(AviReader, PcmOfEveryWidthIsDeliveredAsStored) {
+  const PcmCase cases[] = {
+      {"pcm_u8", "u8", 1, 8},
+      {"pcm_s16le", "s16le", 2, 16},
+      {"pcm_s24le", "s24le", 2, 24},
+      {"pcm_f32le", "f32le", 6, 32},
+  };
+  TemporaryFolder folder;
+  for (const PcmCase& c : cases) {
+    SCOPED_TRACE(c.codec);
+    const auto file = folder.File(std::string(c.codec) + ".avi");
+    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:d=0.4", "-f", "lavfi", "-i",
+                        "aevalsrc=0.5*sin(2*PI*440*t)|0.3*sin(2*PI*660*t):d=0.4:s=44100", "-c:v", "rawvideo",
+                        "-pix_fmt", "yuyv422", "-c:a", c.codec, "-ac", std::to_string(c.channels), file.string()}));
+    const Bytes pcm = FfmpegPcm(file, c.rawFormat);
+    const INT blockAlign = c.channels * c.bitsPerSample / 8;
+    ASSERT_FALSE(pcm.empty());
+    const auto reader = OpenReader(file);
+    ComPtr<IRovaAudioInfo> info;
+    ASSERT_EQ(reader->GetAudioInfo(info.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(info->GetBitsPerSample(), c.bitsPerSample);
+    EXPECT_EQ(info->GetChannels(), c.channels);
+    EXPECT_EQ(info->GetSamplesPerSec(), 44100);
+    ASSERT_EQ(info->GetBlockAlign(), blockAlign);
+    const auto total = static_cast<INT64>(pcm.size()) / blockAlign;
+    const AudioRead read = ReadAudio(reader.Get(), 100, static_cast<INT>(total), blockAlign);
+    EXPECT_EQ(read.delivered, total - 100);
+    Bytes expected = FramesOf(pcm, 100, total, blockAlign);
+    expected.resize(read.bytes.size(), 0);
+    EXPECT_EQ(read.bytes, expected);
+  }
+}
+
 // Raw YUY2 frames of a size with a known pattern.
 Bytes Yuy2Frame(int width, int height, int seed) {
   Bytes frame(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2);
