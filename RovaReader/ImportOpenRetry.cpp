@@ -1,7 +1,5 @@
 #include "RovaReader/ImportOpenRetry.h"
 
-#include <algorithm>
-#include <cwctype>
 #include <filesystem>
 
 namespace {
@@ -11,8 +9,7 @@ constexpr std::uint64_t kRetryLimit = 0x40000000;
 }  // namespace
 
 bool RetriesOpenWithoutIndexMode(const std::wstring& path, std::uint64_t size) {
-  std::wstring extension = std::filesystem::path(path).extension().wstring();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); });
+  // Both extensions are digits only: no case to fold.
+  const std::wstring extension = std::filesystem::path(path).extension().wstring();
   return extension == L".264" || extension == L".265" || size < kRetryLimit;
 }
