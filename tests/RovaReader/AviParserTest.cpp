@@ -252,6 +252,19 @@ TEST_F(AviParserTest, AnInterleavedDvStreamHasNoBitmapHeader) {
   EXPECT_TRUE(logger_->Contains(Level::Info, L"parse DVINFO"));
 }
 
+TEST_F(AviParserTest, AFileWithoutAnIndexOpensButReadsNothing) {
+  AviRiffWriter writer({});
+  writer.Audio(FormatRecord(1, 2, 48000, 16)).Frame(FrameBytes(0, 10)).AudioChunk(AudioBlocks(0, 4));
+  ASSERT_FALSE(FAILED(Open(writer.Finish(AviIndexKind::None))));
+  HRESULT result = S_OK;
+  ReadFrame(0, &result);
+  EXPECT_EQ(result, E_FAIL);
+  INT read = 0;
+  ReadAudio(0, 4, &read, &result);
+  EXPECT_EQ(result, E_FAIL);
+  EXPECT_EQ(read, 0);
+}
+
 TEST_F(AviParserTest, AFileWithoutAviFails) {
   EXPECT_EQ(Open(RiffWaveWriter().Chunk("fmt ", FormatRecord(1, 2, 48000, 16)).Finish()), E_FAIL);
   EXPECT_EQ(Open(Bytes{}), E_FAIL);
