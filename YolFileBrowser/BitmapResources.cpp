@@ -1,10 +1,27 @@
 #include "YolFileBrowser/BitmapResources.h"
 
+#include <QPainter>
 #include <QString>
 
 namespace {
 
-QPixmap FromQtResource(UINT id) { return QPixmap(QStringLiteral(":/YolFileBrowser/bitmaps/%1.png").arg(id)); }
+// The size popup's close button: a white cross on grey.
+QPixmap CloseCross() {
+  QPixmap picture(40, 40);
+  picture.fill(QColor(0x60, 0x60, 0x60));
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(12, 12, 28, 28);
+  painter.drawLine(28, 12, 12, 28);
+  return picture;
+}
+
+QPixmap FromQtResource(UINT id) {
+  QPixmap picture(QStringLiteral(":/YolFileBrowser/bitmaps/%1.png").arg(id));
+  if (picture.isNull() && id == kCloseCrossBitmap) return CloseCross();
+  return picture;
+}
 
 BitmapResourceLoader& CurrentLoader() {
   static BitmapResourceLoader loader = FromQtResource;

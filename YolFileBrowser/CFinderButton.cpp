@@ -5,6 +5,7 @@
 
 #include "YolFileBrowser/CFinderItemView.h"
 #include "YolFileBrowser/FinderMessages.h"
+#include "common/DialogUnits.h"
 #include "platform/ui/MessageBridge.h"
 
 CFinderButton::CFinderButton(QWidget* parent)

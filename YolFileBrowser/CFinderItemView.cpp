@@ -1,9 +1,9 @@
 #include "YolFileBrowser/CFinderItemView.h"
 
-#include <QFontMetrics>
 #include <QPalette>
 
 #include "YolFileBrowser/FinderConditionData.h"
+#include "common/DialogUnits.h"
 
 namespace {
 
@@ -13,14 +13,6 @@ QColor ColourOf(COLORREF colour) {
 }
 
 }  // namespace
-
-QSize DialogUnitsToPixels(const QWidget& widget, int widthDlu, int heightDlu) {
-  const QFontMetrics metrics(widget.font());
-  static const QString kAlphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  const int baseX = (metrics.horizontalAdvance(kAlphabet) / 26 + 1) / 2;
-  const int baseY = metrics.height();
-  return QSize(widthDlu * baseX / 4, heightDlu * baseY / 8);
-}
 
 std::wstring FillNumber(const std::wstring& pattern, INT value) {
   std::wstring text = pattern;

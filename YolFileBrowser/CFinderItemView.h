@@ -60,7 +60,5 @@ class CFinderItemView : public QWidget, public CClipFinder, public platform::ui:
   const int viewId_;
 };
 
-// Dialog units of the widget's font in pixels, as a dialog template maps them.
-QSize DialogUnitsToPixels(const QWidget& widget, int widthDlu, int heightDlu);
 // The pattern with its "%d" replaced by the number.
 std::wstring FillNumber(const std::wstring& pattern, INT value);
