@@ -238,7 +238,10 @@ void FinishVideo(ImportStreamEntry& entry, const AVStream& stream) {
   }
   track.packets.Finish();
   entry.info.total = static_cast<std::int64_t>(count);
-  entry.info.duration = Ticks(track.pts.back() + track.frameDuration - track.pts.front(), entry.timeBase);
+  // The last picture lasts as long as its packet says, else one period.
+  const ImportPacketMark& last = track.packets.Packets()[static_cast<std::size_t>(track.packetOfPicture.back())];
+  const std::int64_t lastDuration = last.duration > 0 ? last.duration : track.frameDuration;
+  entry.info.duration = Ticks(track.pts.back() + lastDuration - track.pts.front(), entry.timeBase);
 }
 
 void FinishAudio(ImportStreamEntry& entry) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -489,6 +490,48 @@ TEST(ImportReaderOpenTest, AFailedOpenIsLoggedWithItsRetry) {
     EXPECT_EQ(reader->Open(wide.c_str(), 0, nullptr, nullptr), E_FAIL);
     EXPECT_EQ(logger->Contains(RecordingLogger::Level::Warn, L"mfimportFileOpenW() retry - no fast mode"), c.retried);
     EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"file open failed."));
+  }
+}
+
+// A recording whose samples are spaced at 60000/1001 with one picture left
+// out after every 25: the header's mean rate is lower, the recorder flag
+// measures the real one, and presented frames at that rate map onto the
+// stored pictures.
+TEST(ImportReaderOpenTest, RecorderFlagTakesTheRateOfTheSampleIndex) {
+  TemporaryFolder folder;
+  const std::string path = folder.File("recorder.mp4").string();
+  ASSERT_TRUE(
+      MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=60000/1001:duration=3", "-vf",
+                      "setpts='(N+floor(N/25))/(60000/1001)/TB'", "-fps_mode", "passthrough", "-video_track_timescale",
+                      "60000", "-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv420p", path}));
+  const std::vector<std::string> hashes = FrameHashes(path, "yuv420p");
+  ASSERT_EQ(hashes.size(), 180u);
+  const auto logger = RecordingLogger::Create();
+  ComPtr<IRovaFileReader> nominal;
+  ASSERT_EQ(CMCNewFileFrameReader::CreateInstance(nominal.ReleaseAndGetAddressOf(), logger.Get()), S_OK);
+  const std::wstring wide = platform::Utf8ToWide(path);
+  ASSERT_TRUE(SUCCEEDED(nominal->Open(wide.c_str(), 0, nullptr, nullptr)));
+  ComPtr<IRovaVideoInfo> info;
+  ASSERT_EQ(nominal->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_NE(info->GetFrameRate(), RovaMakePair(60000, 1001));
+  EXPECT_FALSE(logger->Contains(RecordingLogger::Level::Info, L"compute display frame rate for vyra-1 mp4"));
+
+  ComPtr<IRovaFileReader> corrected;
+  ASSERT_EQ(CMCNewFileFrameReader::CreateInstance(corrected.ReleaseAndGetAddressOf(), logger.Get()), S_OK);
+  ASSERT_TRUE(SUCCEEDED(corrected->Open(wide.c_str(), RovaOpen_RecorderFrameRate, nullptr, nullptr)));
+  ASSERT_EQ(corrected->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(info->GetFrameRate(), RovaMakePair(60000, 1001));
+  EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Info, L"compute display frame rate for vyra-1 mp4"));
+  // 180 pictures over the 186 picture periods of the samples' times,
+  // counted at the measured rate.
+  INT total = 0;
+  ASSERT_EQ(corrected->GetTotalFrames(&total), S_OK);
+  EXPECT_EQ(total, 186);
+  const ComPtr<IRovaVideoFrame> frame = FrameFor(corrected.Get());
+  for (const INT presented : {0, 25, 26, 100, 150, total - 1}) {
+    ASSERT_EQ(corrected->GetVideoBuffer(presented, VideoFourCC_I420, frame.Get(), 0), S_OK) << presented;
+    const auto stored = static_cast<std::size_t>(std::lround(presented * 180.0 / 186.0));
+    EXPECT_EQ(Hash(frame.Get()), hashes[stored]) << presented;
   }
 }
 
