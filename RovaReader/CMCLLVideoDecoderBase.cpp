@@ -3,6 +3,7 @@
 #include <numeric>
 #include <system_error>
 
+#include "RovaReader/DecodedFormatLog.h"
 #include "RovaReader/PictureDelivery.h"
 #include "RovaReader/TargetPictureRule.h"
 #include "common/CSlowCallLogger.h"
@@ -302,6 +303,5 @@ void CMCLLVideoDecoderBase::ApplyNativeFormat(INT chromaFormat, INT bitDepth) {
   videoInfo_->SetBitDepth(bitDepth);
   const UINT fourCC = ChooseNativeFourCC(chromaFormat, bitDepth);
   videoInfo_->SetFourCC(fourCC);
-  log_.Info(L"native codec : %c%c%c%c", static_cast<wchar_t>(fourCC & 0xFF), static_cast<wchar_t>((fourCC >> 8) & 0xFF),
-            static_cast<wchar_t>((fourCC >> 16) & 0xFF), static_cast<wchar_t>(fourCC >> 24));
+  LogNativeCodec(log_, fourCC);
 }

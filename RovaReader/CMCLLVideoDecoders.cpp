@@ -1,5 +1,6 @@
 #include "RovaReader/CMCLLVideoDecoders.h"
 
+#include "RovaReader/DecodedFormatLog.h"
 #include "common/NalUnits.h"
 #include "common/SequenceParameterSet.h"
 
@@ -33,10 +34,7 @@ codecsdk::BufferStream* CMCLLMpegDecoder::CreateSdkDecoder(const codecsdk::McCal
 void CMCLLMpegDecoder::ParseActualVideoInfo() {
   log_.Info(L"%s::ParseActualVideoInfo()", ClassName());
   ApplyDecoderAspectRatio();
-  log_.Info(
-      L"color primaries : %d, transfer characteristics : %d, matrix coefficients : %d, color format : %d, color "
-      L"depth : %d, is full range : %d",
-      kUnknownColour, kUnknownColour, kUnknownColour, 1, 8, 0);
+  LogDecodedColour(log_, {kUnknownColour, kUnknownColour, kUnknownColour, 1, 8, 0});
   ApplyNativeFormat(1, 8);
 }
 
@@ -75,10 +73,7 @@ void CMCLLParameterSetDecoder::ParseActualVideoInfo() {
     }
     ReadFormat(sps, &chromaFormat, &bitDepth);
   }
-  log_.Info(
-      L"color primaries : %d, transfer characteristics : %d, matrix coefficients : %d, color format : %d, color "
-      L"depth : %d, is full range : %d",
-      primaries, transfer, matrix, chromaFormat, bitDepth, fullRange);
+  LogDecodedColour(log_, {primaries, transfer, matrix, chromaFormat, bitDepth, fullRange});
   ApplyNativeFormat(chromaFormat, bitDepth);
 }
 

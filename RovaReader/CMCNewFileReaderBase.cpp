@@ -10,6 +10,7 @@
 #include "RovaReader/AudioInterleave.h"
 #include "RovaReader/CAudioChannelMap.h"
 #include "RovaReader/CVyra1Mp4FrameRateParser.h"
+#include "RovaReader/DecodedFormatLog.h"
 #include "RovaReader/ImportOpenRetry.h"
 #include "common/CSlowCallLogger.h"
 #include "common/VideoFormatDerivation.h"
@@ -564,14 +565,10 @@ void CMCNewFileReaderBase::ApplyStreamColorInfo() {
   }
   videoInfo_->SetChromaFormat(chroma);
   videoInfo_->SetBitDepth(depth);
-  log_.Info(
-      L"color primaries : %d, transfer characteristics : %d, matrix coefficients : %d, color format : %d, "
-      L"color depth : %d, is full range : %d",
-      primaries, transfer, matrix, chroma, depth, fullRange);
+  LogDecodedColour(log_, {primaries, transfer, matrix, chroma, depth, fullRange});
   const UINT fourCC = ChooseNativeFourCC(chroma, depth);
   videoInfo_->SetFourCC(fourCC);
-  log_.Info(L"native codec : %c%c%c%c", static_cast<wchar_t>(fourCC & 0xFF), static_cast<wchar_t>((fourCC >> 8) & 0xFF),
-            static_cast<wchar_t>((fourCC >> 16) & 0xFF), static_cast<wchar_t>(fourCC >> 24));
+  LogNativeCodec(log_, fourCC);
 }
 
 HRESULT CMCNewFileReaderBase::ReadStartTimecode() {

@@ -1,5 +1,6 @@
 #include "RovaReader/CNvDecBridge.h"
 
+#include "RovaReader/DecodedFormatLog.h"
 #include "platform/hw/NvidiaLoader.h"
 
 #include <numeric>
@@ -428,14 +429,11 @@ void CNvDecBridge::ParseActualVideoInfo() {
   }
   videoInfo_->SetChromaFormat(colourFormat);
   videoInfo_->SetBitDepth(depth);
-  log_.Info(
-      L"color primaries : %d, transfer characteristics : %d, matrix coefficients : %d, color format : %d, color "
-      L"depth : %d, is full range : %d",
-      colour ? colour->GetColorPrimaries() : -1, colour ? colour->GetTransferCharacteristics() : -1,
-      colour ? colour->GetMatrixCoefficients() : -1, colourFormat, depth, signal.video_full_range_flag ? 1 : 0);
+  LogDecodedColour(
+      log_, {colour ? colour->GetColorPrimaries() : -1, colour ? colour->GetTransferCharacteristics() : -1,
+             colour ? colour->GetMatrixCoefficients() : -1, colourFormat, depth, signal.video_full_range_flag ? 1 : 0});
   videoInfo_->SetFourCC(native);
-  log_.Info(L"native codec : %c%c%c%c", static_cast<wchar_t>(native & 0xFF), static_cast<wchar_t>((native >> 8) & 0xFF),
-            static_cast<wchar_t>((native >> 16) & 0xFF), static_cast<wchar_t>(native >> 24));
+  LogNativeCodec(log_, native);
 }
 
 HRESULT CNvDecBridge::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) {
@@ -447,12 +445,7 @@ HRESULT CNvDecBridge::GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC,
   // A search writes into the frame; without one it could only drop pictures.
   if (!destination) return E_POINTER;
   request_.BeginSearch(target, fourCC, destination);
-  HRESULT hr = S_FALSE;
-  for (INT round = 0; round < budget; ++round) {
-    hr = request_.Round(log_, L"CNvDecBridge::GetTargetVideoFrame() too slow");
-    if (request_.found || FAILED(hr)) break;
-  }
-  return hr;
+  return request_.Search(budget, log_, L"CNvDecBridge::GetTargetVideoFrame() too slow");
 }
 
 HRESULT CNvDecBridge::Flush() {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "RovaFileReader.h"
+#include "RovaReader/DecodedFormatLog.h"
 #include "RovaReader/SoftwarePicture.h"
 #include "common/CSlowCallLogger.h"
 #include "common/VideoFormatDerivation.h"
@@ -612,14 +613,11 @@ void CQSVDecoder::ParseActualVideoInfo(const mfxFrameSurface1& surface) {
   }
   videoInfo_->SetChromaFormat(colourFormat);
   videoInfo_->SetBitDepth(depth);
-  log_.Info(
-      L"color primaries : %d, transfer characteristics : %d, matrix coefficients : %d, color format : %d, color "
-      L"depth : %d, is full range : %d",
-      colour ? colour->GetColorPrimaries() : -1, colour ? colour->GetTransferCharacteristics() : -1,
-      colour ? colour->GetMatrixCoefficients() : -1, colourFormat, depth, signalInfo_.VideoFullRange ? 1 : 0);
+  LogDecodedColour(
+      log_, {colour ? colour->GetColorPrimaries() : -1, colour ? colour->GetTransferCharacteristics() : -1,
+             colour ? colour->GetMatrixCoefficients() : -1, colourFormat, depth, signalInfo_.VideoFullRange ? 1 : 0});
   videoInfo_->SetFourCC(native);
-  log_.Info(L"native codec : %c%c%c%c", static_cast<wchar_t>(native & 0xFF), static_cast<wchar_t>((native >> 8) & 0xFF),
-            static_cast<wchar_t>((native >> 16) & 0xFF), static_cast<wchar_t>(native >> 24));
+  LogNativeCodec(log_, native);
 }
 
 HRESULT CQSVDecoder::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) {
@@ -630,12 +628,7 @@ HRESULT CQSVDecoder::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination
 HRESULT CQSVDecoder::GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination) {
   if (!destination) return E_POINTER;
   request_.BeginSearch(target, fourCC, destination);
-  HRESULT hr = S_FALSE;
-  for (INT round = 0; round < budget; ++round) {
-    hr = request_.Round(log_, L"CQSVDecoder::GetTargetVideoFrame() too slow");
-    if (request_.found || FAILED(hr)) break;
-  }
-  return hr;
+  return request_.Search(budget, log_, L"CQSVDecoder::GetTargetVideoFrame() too slow");
 }
 
 HRESULT CQSVDecoder::Flush() {

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "RovaReader/DecodedFormatLog.h"
 #include "RovaReader/PictureDelivery.h"
 #include "RovaReader/TargetPictureRule.h"
 #include "common/VideoFormatDerivation.h"
@@ -168,13 +169,9 @@ void CSoftwareVideoDecoderBase::ReadTrueFormat(const SoftwarePicture& picture) {
   videoInfo_->SetChromaFormat(picture.colourFormat);
   videoInfo_->SetBitDepth(picture.bitDepth);
   const UINT fourCC = picture.infoFourCC;
-  log_.Info(L"native codec : %c%c%c%c", static_cast<wchar_t>(fourCC & 0xFF), static_cast<wchar_t>((fourCC >> 8) & 0xFF),
-            static_cast<wchar_t>((fourCC >> 16) & 0xFF), static_cast<wchar_t>(fourCC >> 24));
-  log_.Info(
-      L"color primaries : %d, transfer characteristics : %d, matrix coefficients : %d, color format : %d, color "
-      L"depth : %d, is full range : %d",
-      picture.primaries, picture.transfer, picture.matrix, picture.colourFormat, picture.bitDepth,
-      picture.fullRange ? 1 : 0);
+  LogNativeCodec(log_, fourCC);
+  LogDecodedColour(log_, {picture.primaries, picture.transfer, picture.matrix, picture.colourFormat, picture.bitDepth,
+                          picture.fullRange ? 1 : 0});
 }
 
 void CSoftwareVideoDecoderBase::FinishRequest(HRESULT status) {

@@ -42,6 +42,15 @@ HRESULT HardwareDecoderRequest::Round(const CRovaLog& log, const wchar_t* slowWa
   return result;
 }
 
+HRESULT HardwareDecoderRequest::Search(INT budget, const CRovaLog& log, const wchar_t* slowWarning) {
+  HRESULT hr = S_FALSE;
+  for (INT round = 0; round < budget; ++round) {
+    hr = Round(log, slowWarning);
+    if (found || FAILED(hr)) break;
+  }
+  return hr;
+}
+
 bool HardwareDecoderRequest::WaitForRequest() {
   platform::Event* const wakers[] = {stop_.get(), request_.get()};
   return platform::WaitForMultipleEvents(wakers, false, INFINITE) != WAIT_OBJECT_0;

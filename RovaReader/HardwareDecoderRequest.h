@@ -25,6 +25,9 @@ class HardwareDecoderRequest {
   void BeginSearch(INT64 target, UINT fourCC, IRovaVideoFrame* destination);
   // One round: sets request and waits for done.
   HRESULT Round(const CRovaLog& log, const wchar_t* slowWarning);
+  // Rounds of a search until its picture is found, a round fails or the
+  // budget of rounds is spent.
+  HRESULT Search(INT budget, const CRovaLog& log, const wchar_t* slowWarning);
 
   // The decode thread's side. False when stop was set instead of request.
   bool WaitForRequest();
