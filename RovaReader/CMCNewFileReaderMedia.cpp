@@ -28,11 +28,16 @@ HRESULT CMCNewFileReaderBase::DeliverVideo(IRovaVideoFrame* destination, UINT fo
   const INT kind = destination->GetMemoryKind();
   if (kind != RovaVideoMemoryKind_System && kind != RovaVideoMemoryKind_D3D11Texture) return E_NOTIMPL;
   if (fourCC == 0) fourCC = videoInfo_->GetFourCC();
+  // Without storage (allocation or mapping failed) the hook is not called
+  // and that failure is the result.
+  bool hookRan = false;
   HRESULT hookResult = E_FAIL;
   const HRESULT delivered = DeliverPicture(videoInfo_.Get(), fourCC, destination, [&](FrameDescriptor& planes) {
+    hookRan = true;
     hookResult = hook(planes);
     return FAILED(hookResult) ? 1u : 0u;
   });
+  if (!hookRan) return FAILED(delivered) ? delivered : E_FAIL;
   if (FAILED(hookResult)) return hookResult;
   if (FAILED(delivered)) return delivered;
   if (startTimecode_) {

@@ -68,7 +68,8 @@ constexpr std::uint32_t kImportExternalIo = 2;
 struct ImportOpenSettings {
   std::uint32_t flags = 0;
   ExternalIo io{};
-  // 1 asks the library not to use its index mode.
+  // 1 asks the library not to use its index mode. The stand-in always
+  // indexes the file at open, so it takes the request and changes nothing.
   std::uint8_t noIndexMode = 0;
 };
 
@@ -118,8 +119,11 @@ struct ImportTimecode {
   std::int32_t timebase;
 };
 
+// Positions: a video frame index counts from the stream's first picture, an
+// audio sample index from time 0 (as the stream's times do), a time is in
+// 27 MHz ticks.
 struct ImportSeekRecord {
-  std::int64_t position = 0;  // frame or sample index, or 27 MHz time, by mode
+  std::int64_t position = 0;
   std::int32_t mode = kImportSeekIndex;
 };
 

@@ -15,10 +15,12 @@
 #include <random>
 
 #include "FfmpegReference.h"
+#include "RovaD3D11TextureVideoFrame.h"
 #include "RovaReader/CMCNewFileFrameReader.h"
 #include "RovaReader/CMCNewFileTimeReader.h"
 #include "RovaReader/ImportOpenRetry.h"
 #include "RovaReader/ReaderFactories.h"
+#include "platform/gfx/HostD3D11Device.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Event.h"
 #include "support/RecordingLogger.h"
@@ -377,6 +379,39 @@ TEST_P(ImportReaderFileTest, SleepLetsGoOfTheFileAndWakingReadsOn) {
     ASSERT_EQ(reader->Activate(1), S_OK);
     ASSERT_EQ(reader->GetAudioBuffer(48000, again.data(), 1024, &delivered, 0), S_OK);
     EXPECT_EQ(first, again);
+  }
+}
+
+// A texture's rows are longer than a system-memory frame's: the picture
+// reaches it row by row in both addressing modes.
+TEST_P(ImportReaderFileTest, PicturesReachTextures) {
+  ComPtr<ID3D11Device> device;
+  ASSERT_EQ(platform::HostD3D11Device::Create(device.ReleaseAndGetAddressOf()), S_OK);
+  for (const UINT flags : kBothModes) {
+    SCOPED_TRACE(flags);
+    const ComPtr<IRovaFileReader> reader = OpenReader(path_, flags);
+    ASSERT_TRUE(reader);
+    ComPtr<IRovaVideoInfo> format;
+    ASSERT_EQ(reader->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
+    const ComPtr<IRovaVideoFrame> memory = FrameFor(reader.Get());
+    ASSERT_EQ(reader->GetVideoBuffer(10, VideoFourCC_NV12, memory.Get(), 0), S_OK);
+    const Bytes packed = PackedPlanes(memory.Get());
+    ComPtr<IRovaVideoFrame> texture;
+    ASSERT_EQ(CreateRovaD3D11TextureVideoFrame(texture.ReleaseAndGetAddressOf(), format.Get(), device.Get(), nullptr),
+              S_OK);
+    ASSERT_EQ(reader->GetVideoBuffer(10, VideoFourCC_NV12, texture.Get(), 0), S_OK);
+    const auto raw = platform::QueryAs<IRovaRawVideoBuffer>(texture.Get());
+    ASSERT_TRUE(raw);
+    BYTE* pixels = nullptr;
+    INT pitch = 0;
+    ASSERT_EQ(raw->Lock(&pixels, &pitch), S_OK);
+    const INT width = format->GetWidth();
+    const INT height = format->GetHeight();
+    ASSERT_GT(pitch, width);
+    Bytes luma;
+    for (INT row = 0; row < height; ++row) luma.insert(luma.end(), pixels + row * pitch, pixels + row * pitch + width);
+    raw->Unlock();
+    EXPECT_TRUE(luma == Bytes(packed.begin(), packed.begin() + width * height));
   }
 }
 
