@@ -436,6 +436,8 @@ TEST(ImportReaderOpenTest, CancelledOpenGivesAbort) {
     INT total = -1;
     ASSERT_EQ(reader->GetTotalFrames(&total), S_OK);
     EXPECT_EQ(total, 0);
+    // Nothing is open to sleep or wake.
+    EXPECT_EQ(reader->Activate(1), E_FAIL);
     // The same reader opens the file once nothing cancels.
     EXPECT_EQ(reader->Open(wide.c_str(), flags, nullptr, nullptr), S_OK);
   }
@@ -567,6 +569,35 @@ TEST(ImportReaderOpenTest, RecorderFlagTakesTheRateOfTheSampleIndex) {
     ASSERT_EQ(corrected->GetVideoBuffer(presented, VideoFourCC_I420, frame.Get(), 0), S_OK) << presented;
     const auto stored = static_cast<std::size_t>(std::lround(presented * 180.0 / 186.0));
     EXPECT_EQ(Hash(frame.Get()), hashes[stored]) << presented;
+  }
+}
+
+// A 10-bit HEVC stream: its pictures are delivered as P010 by default and
+// equal ffmpeg's.
+TEST(ImportReaderOpenTest, TenBitHevcKeepsItsDepth) {
+  TemporaryFolder folder;
+  const std::string path = folder.File("hevc10.mp4").string();
+  ASSERT_TRUE(MakeWithFfmpeg({"-f", "lavfi", "-i", kVideo, "-c:v", "libx265", "-x265-params",
+                              "log-level=error:keyint=12:bframes=2", "-pix_fmt", "yuv420p10le", path}));
+  const std::vector<std::string> hashes = FrameHashes(path, "p010le");
+  ASSERT_EQ(hashes.size(), static_cast<std::size_t>(kFrames));
+  for (const UINT flags : kBothModes) {
+    SCOPED_TRACE(flags);
+    const ComPtr<IRovaFileReader> reader = OpenReader(path, flags);
+    ASSERT_TRUE(reader);
+    ComPtr<IRovaVideoInfo> info;
+    ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(info->GetBitDepth(), 10);
+    EXPECT_EQ(info->GetChromaFormat(), 1);
+    EXPECT_EQ(info->GetFourCC(), static_cast<UINT>(VideoFourCC_P010));
+    RovaStreamFormat format{};
+    ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
+    EXPECT_EQ(format.video, static_cast<UINT>(RovaVideo_Hevc));
+    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    for (const INT index : {5, 40, 13, 89}) {
+      ASSERT_EQ(reader->GetVideoBuffer(index, 0, frame.Get(), 0), S_OK) << index;
+      EXPECT_EQ(Md5(PackedPlanes(frame.Get(), 2)), hashes[static_cast<std::size_t>(index)]) << index;
+    }
   }
 }
 
