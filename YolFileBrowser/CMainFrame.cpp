@@ -44,6 +44,7 @@ bool CMainFrame::LoadFrame() {
 
 bool CMainFrame::OnCreate() {
   GetDpiScale(platform::ui::HandleOf(this), scaleX_, scaleY_);
+  setMinimumSize(static_cast<int>(960 * scaleX_), static_cast<int>(590 * scaleY_));
 
   if (auto playerProduct = platform::QueryAs<IJovProductPlayerSetting>(product_.Get()))
     CreatePlayerSetting(playerSetting_.ReleaseAndGetAddressOf(), log_.Get(), playerProduct.Get(),

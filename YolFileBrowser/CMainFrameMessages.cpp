@@ -8,10 +8,15 @@
 #include "YolFileBrowser/BrowserShellStrings.h"
 #include "YolFileBrowser/CMainFrame.h"
 #include "YolFileBrowser/DeviceChangeMonitor.h"
+#include "YolFileBrowser/TempContentFiles.h"
 #include "common/CenteredMessageBox.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/ui/Timers.h"
 #include "platform/win/Thread.h"
+
+namespace {
+constexpr int kTempContentFileDays = 7;
+}
 
 LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM) {
   // Messages posted before the destruction still arrive until the object goes.
@@ -215,6 +220,8 @@ void CMainFrame::OnDestroy() {
     localLabels_.reset();
   }
   columnTable_.Reset();
+  if (product_ && product_->GetTempFolder() && *product_->GetTempFolder())
+    DeleteOldTempContentFiles(kTempContentFileDays, product_->GetTempFolder());
 
   importers_.clear();
   plugin_.object.Reset();

@@ -22,14 +22,16 @@ class FakeProduct final : public platform::ComObject<IYolProductBrowserSetting, 
   std::set<INT> playerDefaultsOn{0, 1, 3, 6, 7};
   std::wstring dataFolder;
   std::wstring browserThumbnailFolder;
+  std::wstring manualFileName;
+  std::wstring tempFolder;
 
   // Both faces.
   const wchar_t* GetProductName() override { return L"Test Product"; }
   HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO*) override { return E_NOTIMPL; }
-  const wchar_t* GetManualFileName() override { return L""; }
+  const wchar_t* GetManualFileName() override { return manualFileName.c_str(); }
   const wchar_t* GetExeFileName() override { return L""; }
   const wchar_t* GetDataFolder() override { return dataFolder.c_str(); }
-  const wchar_t* GetTempFolder() override { return L""; }
+  const wchar_t* GetTempFolder() override { return tempFolder.c_str(); }
 
   // Browser face.
   const wchar_t* GetSettingsFileName() override { return L"BrowserSettings.xml"; }

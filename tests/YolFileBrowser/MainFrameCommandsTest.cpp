@@ -1,17 +1,22 @@
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <fstream>
 
 #include "MainFrameFixture.h"
 #include "YolExporterManager.h"
 #include "YolFileBrowser/CMySplitterWnd.h"
 #include "platform/com/ComObject.h"
 #include "platform/ui/MessageBridge.h"
+#include "platform/ui/Services.h"
 #include "support/Screenshot.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -405,6 +410,81 @@ TEST_F(MainFrameCommands, TheQuitCallbackComesAfterTheSettingsAreSavedAndBeforeT
   EXPECT_EQ(probe.savedSortType, 7);
   EXPECT_FALSE(probe.destructionEnded);
   EXPECT_TRUE(log_->Mentions(L"destroy session end"));
+}
+
+TEST_F(MainFrameCommands, ClosingDeletesTemporaryContentFilesOfSevenDaysOrMore) {
+  const fs::path temporary = data_.Path() / "temp";
+  const fs::path contentFiles = temporary / "TempHDX";
+  fs::create_directories(contentFiles);
+  product_->tempFolder = platform::Utf8ToWide(temporary.string());
+  const auto now = fs::file_time_type::clock::now();
+  auto write = [&](const char* name, std::chrono::hours age) {
+    std::ofstream(contentFiles / name) << "content";
+    fs::last_write_time(contentFiles / name, now - age);
+    return contentFiles / name;
+  };
+  const fs::path old = write("old.hdx", std::chrono::hours(7 * 24 + 1));
+  const fs::path recent = write("recent.hdx", std::chrono::hours(6 * 24 + 23));
+  CMainFrame* frame = Launch();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(fs::exists(old)) << "only closing clears them";
+  Close(frame);
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_TRUE(fs::exists(recent));
+}
+
+// Records the documents the frame asks the desktop to open.
+class RecordingDocuments final : public platform::ui::DocumentOpener {
+ public:
+  bool Open(const std::wstring& path) override {
+    opened.push_back(path);
+    return true;
+  }
+  std::vector<std::wstring> opened;
+};
+
+TEST_F(MainFrameCommands, HelpOpensTheManualOnlyWhenItExists) {
+  RecordingDocuments documents;
+  services_->documents = &documents;
+  product_->manualFileName = L"Manual.pdf";
+  CMainFrame* frame = Launch();
+  ASSERT_NE(frame, nullptr);
+  frame->RebuildMenus();
+  QAction* help = frame->CommandAction(kCommandHelp);
+  ASSERT_NE(help, nullptr);
+  emit TopMenu(frame, 5)->aboutToShow();
+  EXPECT_FALSE(help->isEnabled());
+  frame->OnCommand(kCommandHelp);
+  EXPECT_TRUE(documents.opened.empty());
+
+  const fs::path manual = programFolder_.Path() / "Manual.pdf";
+  std::ofstream(manual) << "%PDF";
+  emit TopMenu(frame, 5)->aboutToShow();
+  EXPECT_TRUE(help->isEnabled());
+  help->trigger();
+  EXPECT_EQ(documents.opened, (std::vector<std::wstring>{platform::Utf8ToWide(manual.string())}));
+  Close(frame);
+}
+
+TEST_F(MainFrameCommands, DeleteInTheFilterBoxDeletesACharacter) {
+  CMainFrame* frame = Launch();
+  ASSERT_NE(frame, nullptr);
+  QLineEdit* filter = frame->ListBar()->FilterBox();
+  filter->setText(QStringLiteral("knee"));
+  filter->setCursorPosition(0);
+  frame->activateWindow();
+  filter->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == filter; }, kWaitCapMs));
+  frame->OnCommand(kCommandDeleteKey);
+  EXPECT_EQ(filter->text(), QStringLiteral("nee"));
+  Close(frame);
+}
+
+TEST_F(MainFrameCommands, TheFrameCannotBeMadeSmallerThanItsMinimum) {
+  CMainFrame* frame = Launch();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->minimumSize(), QSize(960, 590));
+  Close(frame);
 }
 
 }  // namespace
