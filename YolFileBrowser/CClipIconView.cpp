@@ -210,13 +210,20 @@ void CClipIconView::DrawTileStillImage(QPainter& painter, const QRect& target, i
 }
 
 void CClipIconView::DrawTileTexts(QPainter& painter, const QRect& tile, IYolClipInfo& clip) {
-  if (!platform::QueryAs<IYolClipAdditionalInfo>(&clip) || !settings_) return;
-  painter.setFont(textFont_);
-  painter.setPen(Qt::white);
-  const std::vector<INT> items = settings_->GetIconViewDispItems();
+  if (!settings_) return;
   const int left = static_cast<int>(static_cast<float>(tile.x()) + 15 * scaleX_);
   const int right = static_cast<int>(static_cast<float>(tile.x() + tile.width()) - 15 * scaleX_);
-  float top = static_cast<float>(Geometry().FirstTextTop(tile));
+  const int top = Geometry().FirstTextTop(tile);
+  DrawFieldLines(painter, QRect(left, top, right - left, tile.y() + tile.height() - top), clip,
+                 settings_->GetIconViewDispItems());
+}
+
+void CClipIconView::DrawFieldLines(QPainter& painter, const QRect& area, IYolClipInfo& clip,
+                                   const std::vector<INT>& items) {
+  if (!platform::QueryAs<IYolClipAdditionalInfo>(&clip)) return;
+  painter.setFont(textFont_);
+  painter.setPen(Qt::white);
+  float top = static_cast<float>(area.y());
   for (size_t i = 0; i < std::min<size_t>(items.size(), 4); ++i) {
     const INT column = items[i];
     if (column == -1 || (columnTable_ && !columnTable_->IsColumnValid(column))) continue;
@@ -224,7 +231,7 @@ void CClipIconView::DrawTileTexts(QPainter& painter, const QRect& tile, IYolClip
     if (columnTable_) columnTable_->GetLabelCaption(column, &caption);
     const QString value = QString::fromStdWString(doc_->FormatClipField(column, clip));
     const QString both = QString::fromStdWString(caption) + value;
-    const QRect line(left, static_cast<int>(top), right - left, tile.y() + tile.height() - static_cast<int>(top));
+    const QRect line(area.x(), static_cast<int>(top), area.width(), area.y() + area.height() - static_cast<int>(top));
     const QString shown = painter.fontMetrics().horizontalAdvance(both) > line.width() ? value : both;
     painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                      painter.fontMetrics().elidedText(shown, Qt::ElideRight, line.width()));

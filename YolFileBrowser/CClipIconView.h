@@ -34,6 +34,12 @@ class CClipIconView : public CClipThumbIconBaseView {
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
+  void DrawTileThumbnail(QPainter& painter, const QRect& target, int index);
+  void DrawTileStillImage(QPainter& painter, const QRect& target, int index);
+  // One line per display item that is set and valid, from the area's top
+  // down; a line too wide for caption and value shows the value alone.
+  void DrawFieldLines(QPainter& painter, const QRect& area, IYolClipInfo& clip, const std::vector<INT>& items);
+
  private:
   QRect ClientTile(int index);
   void DrawTile(QPainter& painter, const QRect& tile, int index);
@@ -41,8 +47,6 @@ class CClipIconView : public CClipThumbIconBaseView {
   void DrawTileTexts(QPainter& painter, const QRect& tile, IYolClipInfo& clip);
   bool DrawCachedThumbnail(QPainter& painter, const QRect& target, int index);
   void DrawImageCached(QPainter& painter, const QImage& image, const QRect& source, const QRect& target, int index);
-  void DrawTileThumbnail(QPainter& painter, const QRect& target, int index);
-  void DrawTileStillImage(QPainter& painter, const QRect& target, int index);
 
   int iconSize_ = 14;
   int gap_ = 5;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "YolFileBrowser/CClipCalendarDateView.h"
 #include "YolFileBrowser/CClipIconView.h"
 #include "YolFileBrowser/CClipThumbListView.h"
 
@@ -15,6 +16,7 @@ CClipBaseView* Make(QWidget* parent) {
 constexpr ClipViewKind kKinds[] = {
     {"ClipListView", 346, 1, &Make<CClipThumbListView>},
     {"ClipIconView", 347, 0, &Make<CClipIconView>},
+    {"ClipCalendarDateView", 353, 5, &Make<CClipCalendarDateView>},
 };
 
 }  // namespace
