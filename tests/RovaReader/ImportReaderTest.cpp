@@ -601,6 +601,24 @@ TEST(ImportReaderOpenTest, TenBitHevcKeepsItsDepth) {
   }
 }
 
+// Of two video streams only the first is read.
+TEST(ImportReaderOpenTest, TheFirstOfTwoVideoStreamsIsRead) {
+  TemporaryFolder folder;
+  const std::string path = folder.File("two_videos.mp4").string();
+  ASSERT_TRUE(MakeWithFfmpeg({"-f", "lavfi", "-i", kVideo, "-f", "lavfi", "-i",
+                              "color=c=red:size=320x240:rate=30000/1001:duration=3", "-map", "0", "-map", "1", "-c:v",
+                              "libx264", "-pix_fmt", "yuv420p", path}));
+  const std::vector<std::string> hashes = FrameHashes(path, "yuv420p");
+  ASSERT_EQ(hashes.size(), static_cast<std::size_t>(kFrames));
+  const ComPtr<IRovaFileReader> reader = OpenReader(path, 0);
+  ASSERT_TRUE(reader);
+  const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+  for (const INT index : {0, 45, 89}) {
+    ASSERT_EQ(reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0), S_OK) << index;
+    EXPECT_EQ(Hash(frame.Get()), hashes[static_cast<std::size_t>(index)]) << index;
+  }
+}
+
 // Native file access reads through the system's generic file reader.
 TEST(ImportReaderOpenTest, NativeFileAccessReadsTheSamePictures) {
   const MadeFile& file = Made(Files().front());
