@@ -164,6 +164,11 @@ BOOL CMainFrame::PreTranslateMessage(MSG* message) {
   } else if (keyboard || mouse) {
     lastActivity_ = environment_.clock();
   }
+  // The wheel scrolls the frame's window under the cursor, which takes the focus.
+  if (message->message == WM_MOUSEWHEEL) {
+    if (QWidget* under = childAt(mapFromGlobal(QPoint(message->pt.x, message->pt.y))))
+      under->setFocus(Qt::MouseFocusReason);
+  }
   return FALSE;
 }
 

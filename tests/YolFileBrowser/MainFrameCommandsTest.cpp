@@ -10,6 +10,7 @@
 
 #include "MainFrameFixture.h"
 #include "YolExporterManager.h"
+#include "YolFileBrowser/CLabelSetting.h"
 #include "YolFileBrowser/CMySplitterWnd.h"
 #include "platform/com/ComObject.h"
 #include "platform/ui/MessageBridge.h"
@@ -377,13 +378,17 @@ TEST_F(MainFrameCommands, OnlyTheFirstHundredAndOneExporterItemsGetCommands) {
   delete frame;
 }
 
-// What the settings file and the log hold when the quit callback runs.
+// What the settings file, the label store, the panes and the log show when
+// the quit callback runs.
 struct QuitProbe {
   RecordingLogWriter* log;
   FakeProduct* product;
   MonitorSource monitors;
+  std::vector<QPointer<QWidget>> panes{};
   INT savedSortType = -1;
+  std::wstring savedLabel{};
   bool settingsSaved = false;
+  bool panesGone = false;
   bool destructionEnded = false;
   int calls = 0;
 };
@@ -393,21 +398,30 @@ LONG ObserveQuit(void* context) {
   ++probe->calls;
   probe->settingsSaved = probe->log->Mentions(L"save setting");
   probe->destructionEnded = probe->log->Mentions(L"destroy session end");
+  probe->panesGone =
+      std::all_of(probe->panes.begin(), probe->panes.end(), [](const auto& pane) { return pane.isNull(); });
   CBrowserSetting saved(nullptr, probe->product, nullptr, probe->monitors);
   saved.Load();
   probe->savedSortType = saved.GetSortType();
+  CLabelSetting labels(nullptr);
+  if (SUCCEEDED(labels.Open(probe->product->GetDataFolder())) && SUCCEEDED(labels.LoadLabelInfo(saved)))
+    probe->savedLabel = saved.GetLabelTitle(1) ? saved.GetLabelTitle(1) : L"";
   return 0;
 }
 
-TEST_F(MainFrameCommands, TheQuitCallbackComesAfterTheSettingsAreSavedAndBeforeTheEnd) {
+TEST_F(MainFrameCommands, TheQuitCallbackComesLastAfterPanesStoresAndSettingsAreReleased) {
   QuitProbe probe{log_.Get(), product_.Get(), Environment().monitors};
   CMainFrame* frame = Launch(&ObserveQuit, &probe);
   ASSERT_NE(frame, nullptr);
   frame->Settings()->SetSortType(7);
+  frame->Settings()->SetLabelTitle(1, L"Review");
+  probe.panes = {frame->ContentWnd(), frame->ListBar(), frame->TargetPanel(), frame->CatalogPanel()};
   Close(frame);
   EXPECT_EQ(probe.calls, 1);
+  EXPECT_TRUE(probe.panesGone);
   EXPECT_TRUE(probe.settingsSaved);
   EXPECT_EQ(probe.savedSortType, 7);
+  EXPECT_EQ(probe.savedLabel, L"Review") << "the labels are saved before the quit";
   EXPECT_FALSE(probe.destructionEnded);
   EXPECT_TRUE(log_->Mentions(L"destroy session end"));
 }
@@ -477,6 +491,23 @@ TEST_F(MainFrameCommands, DeleteInTheFilterBoxDeletesACharacter) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == filter; }, kWaitCapMs));
   frame->OnCommand(kCommandDeleteKey);
   EXPECT_EQ(filter->text(), QStringLiteral("nee"));
+  Close(frame);
+}
+
+TEST_F(MainFrameCommands, TheWheelFocusesTheWindowUnderTheCursor) {
+  CMainFrame* frame = Launch();
+  ASSERT_NE(frame, nullptr);
+  QComboBox* typeBox = frame->ListBar()->TypeBox();
+  frame->activateWindow();
+  frame->ListBar()->FilterBox()->setFocus();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return QApplication::focusWidget() == frame->ListBar()->FilterBox(); }, kWaitCapMs));
+  const QPoint centre = typeBox->mapToGlobal(typeBox->rect().center());
+  MSG wheel{};
+  wheel.message = WM_MOUSEWHEEL;
+  wheel.pt = POINT{centre.x(), centre.y()};
+  frame->PreTranslateMessage(&wheel);
+  EXPECT_EQ(QApplication::focusWidget(), typeBox);
   Close(frame);
 }
 
