@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <fstream>
@@ -18,9 +19,11 @@
 #include "platform/com/ComObject.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/win/Registry.h"
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/ScriptedPickers.h"
 #include "support/TemporaryFolder.h"
 
 namespace fs = std::filesystem;
@@ -262,6 +265,57 @@ TEST_F(PresetDialog, TheProductsSwitchesShortenTheDialog) {
   EXPECT_FALSE(Control<QComboBox>(*bare, 1257)->isVisible());
   EXPECT_EQ(Control<QComboBox>(*full, 1257)->currentText(), QStringLiteral("Not specified"));
   EXPECT_TRUE(PressOk(*bare)) << "an unchanged name of an edited preset is not looked up";
+}
+
+void RegisterPlugin(const wchar_t* key, std::initializer_list<std::pair<const wchar_t*, std::wstring>> values) {
+  platform::RegistryKey plugin;
+  ASSERT_EQ(platform::RegistryKey::Create(platform::RegistryRoot::LocalMachine,
+                                          std::wstring(L"SOFTWARE\\Halden\\Quillon\\Plugins\\") + key, plugin),
+            S_OK);
+  for (const auto& [name, value] : values) plugin.SetString(name, value);
+}
+
+TEST_F(PresetDialog, AnalysisPluginsAreOfferedByNameAndTheStoredOneIsSelected) {
+  RegisterPlugin(L"a",
+                 {{L"PluginName", L"Scope"}, {L"DisplayName", L"Scope finder"}, {L"Description", L"Finds scopes"}});
+  RegisterPlugin(L"b", {{L"PluginName", L"Bleed"}, {L"Description", L"Finds bleeding"}});
+  RegisterPlugin(L"c", {{L"DisplayName", L"Nameless"}});
+  setting_->SetAnalysisPluginName(L"BLEED");
+  auto dialog = Make(true, localStore_.Get());
+  QComboBox* plugins = Control<QComboBox>(*dialog, 1257);
+  QStringList entries;
+  for (int i = 0; i < plugins->count(); ++i) entries << plugins->itemText(i);
+  EXPECT_EQ(entries.size(), 3) << entries.join(QStringLiteral(", ")).toStdString();
+  EXPECT_TRUE(entries.contains(QStringLiteral("Scope finder")));
+  EXPECT_FALSE(entries.contains(QStringLiteral("Nameless"))) << "a plug-in without a name is not offered";
+  EXPECT_EQ(plugins->currentText(), QStringLiteral("Bleed")) << "the name is matched without case";
+  EXPECT_EQ(Control<QLabel>(*dialog, 1231)->text(), QStringLiteral("Finds bleeding"));
+
+  plugins->setCurrentIndex(0);
+  EXPECT_EQ(Control<QLabel>(*dialog, 1231)->text(), QString());
+  plugins->setCurrentIndex(plugins->findText(QStringLiteral("Scope finder")));
+  Type(*dialog, 1146, L"Hip");
+  Type(*dialog, 1102, Wide(folder_));
+  ASSERT_TRUE(PressOk(*dialog));
+  EXPECT_EQ(std::wstring(setting_->GetAnalysisPluginName()), L"Scope");
+}
+
+TEST_F(PresetDialog, BrowseStartsAtTheFolderAndTakesThePickedOne) {
+  ScriptedPickers pickers;
+  services_->files = &pickers;
+  auto dialog = Make(true, localStore_.Get());
+  Type(*dialog, 1102, Wide(folder_));
+  pickers.AnswerPath(std::nullopt);
+  pickers.AnswerPath(L"/srv/records");
+  QPushButton* browse = Control<QPushButton>(*dialog, 1037);
+  browse->click();
+  EXPECT_EQ(Control<QLineEdit>(*dialog, 1102)->text().toStdWString(), Wide(folder_))
+      << "a cancelled picker changes nothing";
+  browse->click();
+  EXPECT_EQ(Control<QLineEdit>(*dialog, 1102)->text(), QStringLiteral("/srv/records"));
+  ASSERT_EQ(pickers.Requests().size(), 2u);
+  EXPECT_EQ(pickers.Requests()[0].title, L"Please specify a search folder");
+  EXPECT_EQ(pickers.Requests()[0].start, Wide(folder_));
 }
 
 class PresetDialogShare : public PresetDialog {
