@@ -48,6 +48,13 @@ class CContentWnd final : public QWidget {
   // Rebuilds the free-space text of the selected preset's folder: empty
   // while no preset is selected.
   void UpdateDiskFreeSpaceText() {}
+  // What the frame's status pane shows: empty texts when there is nothing
+  // to report, the clips listed and the file sizes of the selected ones.
+  std::wstring GetSearchFolderWarningText() const { return {}; }
+  std::wstring GetBackgroundTaskText() const { return {}; }
+  std::wstring GetDiskFreeSpaceText() const { return {}; }
+  int GetClipCount() const { return 0; }
+  std::vector<LONGLONG> GetSelectedClipSizes() const { return {}; }
   // The open in-process player, held until it reports its end (null then).
   void SetRunningPlayer(IUnknown* player) { runningPlayer_ = platform::ComPtr<IUnknown>(player); }
   bool HasRunningPlayer() const { return runningPlayer_ != nullptr; }

@@ -160,6 +160,7 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   void StartTimers();
   void KillTimers();
   void OnIdleCheck();
+  void UpdateStatusPane();
 
   void RebuildViewMenu(const FrameMenuItem& fresh);
   void RebuildClipMenu(const FrameMenuItem& fresh);

@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 
 #include "JovGuiCommon.h"
 #include "YolFileBrowser/BrowserShellStrings.h"
 #include "YolFileBrowser/CMainFrame.h"
 #include "YolFileBrowser/DeviceChangeMonitor.h"
+#include "YolFileBrowser/StatusPaneText.h"
 #include "YolFileBrowser/TempContentFiles.h"
 #include "common/CenteredMessageBox.h"
 #include "platform/ui/MessageBridge.h"
@@ -173,8 +175,17 @@ BOOL CMainFrame::PreTranslateMessage(MSG* message) {
 }
 
 BOOL CMainFrame::OnIdle(LONG count) {
+  if (count <= 0) UpdateStatusPane();
   // The first pass is the one with work to do; later passes have none.
   return count <= 0 ? TRUE : FALSE;
+}
+
+void CMainFrame::UpdateStatusPane() {
+  if (destroyed_ || !contentWnd_ || !statusPane_) return;
+  const StatusPaneFacts facts{contentWnd_->GetSearchFolderWarningText(), contentWnd_->GetBackgroundTaskText(),
+                              contentWnd_->GetClipCount(), contentWnd_->GetSelectedClipSizes(),
+                              contentWnd_->GetDiskFreeSpaceText()};
+  statusPane_->setText(QString::fromStdWString(StatusPaneText(facts)));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -508,6 +509,17 @@ TEST_F(MainFrameCommands, TheWheelFocusesTheWindowUnderTheCursor) {
   wheel.pt = POINT{centre.x(), centre.y()};
   frame->PreTranslateMessage(&wheel);
   EXPECT_EQ(QApplication::focusWidget(), typeBox);
+  Close(frame);
+}
+
+TEST_F(MainFrameCommands, TheIdleUpdateWritesTheStatusPane) {
+  CMainFrame* frame = Launch();
+  ASSERT_NE(frame, nullptr);
+  auto* pane = frame->findChild<QLabel*>(QStringLiteral("216"));
+  ASSERT_NE(pane, nullptr);
+  pane->clear();
+  frame->OnIdle(0);
+  EXPECT_EQ(pane->text(), QStringLiteral("0 clip(s) "));
   Close(frame);
 }
 
