@@ -143,6 +143,11 @@ void CMCLLVideoDecoderBase::DrainDecoder() {
 }
 
 void CMCLLVideoDecoderBase::FinishRequest(HRESULT status) {
+  // Only a request in flight is answered. A late answer (the end check after
+  // a drain, a decoder error after the picture went out) that landed between
+  // a caller's reset of done and its request would end that request before
+  // the thread began it, and the thread would then read on with no caller.
+  if (requestEvent_->Wait(0) != WAIT_OBJECT_0) return;
   status_ = status;
   requestEvent_->Reset();
   doneEvent_->Set();
