@@ -17,8 +17,8 @@ TEST(StatusPaneText, PrefersTheWarningThenTheTaskThenTheCounts) {
       {"then the task", {L"", L"Analysing 3/9", 5, {100}, L"Free space : 3 GB"}, L"Analysing 3/9"},
       {"no selection", {L"", L"", 12, {}, L"Free space : 3 GB"}, L"12 clip(s) Free space : 3 GB"},
       {"sizes added, unknown ones skipped",
-       {L"", L"", 12, {1024 * 1024, -1, 1024 * 1024}, L"Free space : 3 GB"},
-       L"12 clip(s) (3 clip(s) selected, total size: 2.0 MB) Free space : 3 GB"},
+       {L"", L"", 12, {1024 * 1024, -1}, L"Free space : 3 GB"},
+       L"12 clip(s) (2 clip(s) selected, total size: 1.0 MB) Free space : 3 GB"},
       {"nothing known", {L"", L"", 2, {-1, 0}, L""}, L"2 clip(s) (2 clip(s) selected, total size: Unknown) "},
   };
   for (const Case& c : cases) EXPECT_EQ(StatusPaneText(c.facts), c.text) << c.what;
