@@ -40,7 +40,8 @@ std::wstring Text(const QLineEdit* edit) { return edit->text().toStdWString(); }
 CDlgAddCatalog::CDlgAddCatalog(IJovLogWriter* log, std::shared_ptr<CBrowserSetting> settings, BOOL addMode,
                                BOOL showCredentials, BOOL showEncryptionPassword, BOOL showAnalysisPlugin,
                                const std::wstring* presetName, IYolWatchFolderSetting* setting,
-                               const std::vector<IYolImporter*>& importers, IYolCatalogInfoManager* store)
+                               const std::vector<IYolImporter*>& importers, IYolCatalogInfoManager* store,
+                               MountTable mounts)
     : log_(log),
       settings_(std::move(settings)),
       setting_(setting),
@@ -48,6 +49,7 @@ CDlgAddCatalog::CDlgAddCatalog(IJovLogWriter* log, std::shared_ptr<CBrowserSetti
       addMode_(addMode != FALSE),
       showCredentials_(showCredentials != FALSE),
       givenName_(presetName ? *presetName : std::wstring()),
+      mounts_(std::move(mounts)),
       nameEdit_(Named(new QLineEdit(this), 1146)),
       folderEdit_(Named(new QLineEdit(this), 1102)),
       userEdit_(Named(new QLineEdit(this), 1270)),
@@ -220,7 +222,8 @@ void CDlgAddCatalog::OnConnect() {
   const std::wstring folder = Text(folderEdit_);
   const std::wstring user = Text(userEdit_);
   log_.Info(L"network share folder test : %s, username : %s, password : xxxxxx", folder.c_str(), user.c_str());
-  const FolderCheckResult result = CheckPresetFolder(log_, folder, user, Text(passwordEdit_), showCredentials_);
+  const FolderCheckResult result =
+      CheckPresetFolder(log_, folder, user, Text(passwordEdit_), showCredentials_, mounts_);
   if (!result.ok) {
     log_.Info(L"test failed");
     log_.Info(L"%s", result.error.c_str());
@@ -251,7 +254,7 @@ bool CDlgAddCatalog::NameAccepted(const std::wstring& name) {
 bool CDlgAddCatalog::FolderAccepted(std::wstring& folder, const std::wstring& userName, const std::wstring& password) {
   log_.Info(L"confirm before folder registration. folder : %s, username : %s, password : xxxxxx", folder.c_str(),
             userName.c_str());
-  const FolderCheckResult result = CheckPresetFolder(log_, folder, userName, password, showCredentials_);
+  const FolderCheckResult result = CheckPresetFolder(log_, folder, userName, password, showCredentials_, mounts_);
   const UINT question = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
   if (!result.ok) {
     log_.Info(L"test failed");
@@ -267,7 +270,7 @@ bool CDlgAddCatalog::FolderAccepted(std::wstring& folder, const std::wstring& us
   GUID storeClass{};
   if (store_ && SUCCEEDED(store_->GetCatalogInfoManagerClsId(&storeClass)) &&
       storeClass == CLSID_YolNetworkCatalogInfoManager) {
-    if (IsRemoteDrivePath(folder)) folder = GetUncPath(folder);
+    if (IsRemoteDrivePath(folder, mounts_)) folder = GetUncPath(folder, mounts_);
     log_.Info(L"catalog manager is network. path : %s", folder.c_str());
     if (!IsUncPath(folder)) {
       const std::wstring text = BrowserDialogString(kDialogStringLocalFolderForNetwork);

@@ -18,6 +18,7 @@
 #include "YolImporter.h"
 #include "YolWatchFolderSetting.h"
 #include "common/JovLog.h"
+#include "common/MountTable.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"
 
@@ -34,7 +35,7 @@ class CDlgAddCatalog final : public QDialog {
   CDlgAddCatalog(IJovLogWriter* log, std::shared_ptr<CBrowserSetting> settings, BOOL addMode, BOOL showCredentials,
                  BOOL showEncryptionPassword, BOOL showAnalysisPlugin, const std::wstring* presetName,
                  IYolWatchFolderSetting* setting, const std::vector<IYolImporter*>& importers,
-                 IYolCatalogInfoManager* store);
+                 IYolCatalogInfoManager* store, MountTable mounts = MountTable::Current());
 
   // IDOK when the dialog accepted; the setting then holds the edited values.
   int DoModal();
@@ -72,6 +73,7 @@ class CDlgAddCatalog final : public QDialog {
   std::vector<platform::ComPtr<IYolImporter>> importers_;
   std::wstring acceptedName_;
   AnalysisPluginList analysisPlugins_;
+  MountTable mounts_;
 
   QLineEdit* nameEdit_;
   QLineEdit* folderEdit_;

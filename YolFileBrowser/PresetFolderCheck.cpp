@@ -52,15 +52,15 @@ FolderCheckResult ConnectShare(CJovLog& log, const std::wstring& shareRoot, cons
 }
 
 FolderCheckResult CheckPresetFolder(CJovLog& log, const std::wstring& folder, const std::wstring& userName,
-                                    const std::wstring& password, bool connectShares) {
+                                    const std::wstring& password, bool connectShares, const MountTable& mounts) {
   log.Info(L"check folder path : %s", folder.c_str());
   if (IsInvalidPathName(folder)) {
     log.Error(L"The path specified contains characters that cannot be used.");
     return {false, BrowserDialogString(kDialogStringInvalidPathCharacters)};
   }
   std::wstring path = folder;
-  if (IsRemoteDrivePath(path)) {
-    path = GetUncPath(path);
+  if (IsRemoteDrivePath(path, mounts)) {
+    path = GetUncPath(path, mounts);
     log.Info(L"path convert to UNC : %s", path.c_str());
   }
 
@@ -72,7 +72,7 @@ FolderCheckResult CheckPresetFolder(CJovLog& log, const std::wstring& folder, co
       const FolderCheckResult connected = ConnectShare(log, std::wstring(ShareRoot(path)), userName, password);
       if (!connected.ok) return connected;
     }
-    local = LocalPathOfUnc(path);
+    local = LocalPathOfUnc(path, mounts);
     // A share that is not mounted is read through the session; what it
     // reaches there is taken for the folder.
     if (local.empty()) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/JovLog.h"
+#include "common/MountTable.h"
 
 struct FolderCheckResult {
   bool ok;
@@ -15,8 +16,9 @@ struct FolderCheckResult {
 };
 
 // connectShares: a UNC folder's share is connected with the account first.
+// A folder on a mounted share is checked in its UNC form.
 FolderCheckResult CheckPresetFolder(CJovLog& log, const std::wstring& folder, const std::wstring& userName,
-                                    const std::wstring& password, bool connectShares);
+                                    const std::wstring& password, bool connectShares, const MountTable& mounts);
 
 // Connects the share root ("//server/share") with the account; a user name
 // without a domain is taken as the server's own account ("server\user").

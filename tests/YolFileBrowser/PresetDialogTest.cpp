@@ -379,4 +379,22 @@ TEST_F(PresetDialogShare, AShareFolderIsAcceptedForTheNetworkStore) {
   EXPECT_EQ(std::wstring(setting_->GetFolderPath()), L"//127.0.0.1/share/dir");
 }
 
+TEST_F(PresetDialogShare, AFolderOnAMountedShareIsCheckedAndStoredInItsUncForm) {
+  // The share's own folder stands for its mount point.
+  const MountTable mounts = MountTable::Parse("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n40 22 0:50 / " +
+                                              server_->ShareFolder() + " rw - cifs //127.0.0.1/share rw\n");
+  std::vector<IYolImporter*> importers{importers_[0].Get()};
+  CDlgAddCatalog dialog(log_.Get(), settings_, TRUE, TRUE, TRUE, TRUE, &givenName_, setting_.Get(), importers,
+                        networkStore_.Get(), mounts);
+  Type(dialog, 1146, L"Mounted");
+  Type(dialog, 1102, platform::Utf8ToWide(server_->ShareFolder() + "/dir"));
+  Type(dialog, 1270, L"nobody");
+  Type(dialog, 1271, platform::Utf8ToWide(SambaServer::Password()));
+  ASSERT_TRUE(PressOk(dialog));
+  EXPECT_TRUE(boxes_.Requests().empty());
+  EXPECT_TRUE(log_->Mentions(L"path convert to UNC : //127.0.0.1/share/dir"));
+  EXPECT_TRUE(log_->Mentions(L"full username : 127.0.0.1\\nobody"));
+  EXPECT_EQ(std::wstring(setting_->GetFolderPath()), L"//127.0.0.1/share/dir");
+}
+
 }  // namespace
