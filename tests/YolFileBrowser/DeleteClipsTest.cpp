@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTest>
 #include <fstream>
 
 #include "ClipDoubles.h"
@@ -192,6 +193,25 @@ TEST_F(DeleteDialog, SaysHowManyFilesStayedAndWhichClipsKeptThem) {
   EXPECT_EQ(boxes_.Requests()[0].text, L"1 file(s) of the clips could not be deleted");
   EXPECT_EQ(boxes_.Requests()[0].style, MB_OK | MB_ICONERROR);
   EXPECT_EQ(dialog.ClipsWithFilesLeft(), (std::vector<IYolClipInfo*>{hostile.Get()}));
+}
+
+TEST_F(DeleteDialog, EscapeAndEnterDoNotStopTheDeletion) {
+  const fs::path file = Touch(search_ / "clip.mp4");
+  auto clip = Clip(L"Knee", {file});
+  std::vector<IYolClipInfo*> clips{clip.Get()};
+  CDlgDeleteFile dialog(log_.Get(), &clips, store_.Get());
+  bool stayedOpen = false;
+  ScriptedModalRunner runner(std::chrono::milliseconds(30000), [&](QDialog& running) {
+    QTest::keyClick(&running, Qt::Key_Escape);
+    QTest::keyClick(&running, Qt::Key_Return);
+    stayedOpen = running.isVisible();
+  });
+  services_->modal = &runner;
+  boxes_.Answer(IDOK);
+  dialog.DoModal();
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(boxes_.Requests().size(), 1u);
 }
 
 }  // namespace
