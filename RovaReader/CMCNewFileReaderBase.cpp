@@ -104,17 +104,12 @@ CMCNewFileReaderBase::CMCNewFileReaderBase(IRovaLogger* logger) : log_(logger) {
 
 CMCNewFileReaderBase::~CMCNewFileReaderBase() { CloseLocked(); }
 
-void* CMCNewFileReaderBase::FindInterface(REFIID iid) {
-  if (iid == platform::IidOf<IRovaFileReaderAudioChannelMap>()) {
-    CAutoLock hold(&lock_);
-    if (!channelMap_) return nullptr;
-    void* map = nullptr;
-    if (FAILED(channelMap_->QueryInterface(iid, &map))) return nullptr;
-    // The caller's reference is the one QueryInterface on the object adds.
-    static_cast<IUnknown*>(map)->Release();
-    return map;
-  }
-  return ComObject::FindInterface(iid);
+HRESULT CMCNewFileReaderBase::QueryInterface(REFIID iid, void** out) {
+  if (iid != platform::IidOf<IRovaFileReaderAudioChannelMap>()) return ComObject::QueryInterface(iid, out);
+  if (!out) return E_POINTER;
+  CAutoLock hold(&lock_);
+  if (!channelMap_) return E_NOINTERFACE;
+  return channelMap_->QueryInterface(iid, out);
 }
 
 bool CMCNewFileReaderBase::CancelSignalled() const { return cancel_ && cancel_->Wait(0) == WAIT_OBJECT_0; }

@@ -27,6 +27,9 @@ class CMCNewFileReaderBase : public platform::ComObject<IRovaFileReader, IRovaFi
  public:
   ~CMCNewFileReaderBase() override;
 
+  // The channel map's face is the map's own, with the map's reference.
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
   HRESULT Close() override;
   HRESULT GetPath(const wchar_t** path) override;
@@ -72,9 +75,6 @@ class CMCNewFileReaderBase : public platform::ComObject<IRovaFileReader, IRovaFi
   };
 
   explicit CMCNewFileReaderBase(IRovaLogger* logger);
-
-  // The channel map's faces are forwarded to the map.
-  void* FindInterface(REFIID iid) override;
 
   // The variants' hooks. Pictures go into the planes the destination
   // describes; S_FALSE when a black picture stands for one past the end.

@@ -471,6 +471,8 @@ TEST(ImportReaderOpenTest, AudioOnlyFilesOpenWithAPlaceholderPictureOnlyWhenAske
     INT total = 0;
     ASSERT_EQ(reader->GetTotalFrames(&total), S_OK);
     EXPECT_EQ(total, 90);
+    // The channel map answers for the reader once there is sound.
+    EXPECT_TRUE(platform::QueryAs<IRovaFileReaderAudioChannelMap>(reader.Get()));
     RovaStreamFormat format{};
     ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
     EXPECT_EQ(format.video, static_cast<UINT>(RovaVideo_None));
@@ -600,6 +602,7 @@ TEST(ImportReaderOpenTest, TenBitHevcKeepsItsDepth) {
     EXPECT_EQ(info->GetBitDepth(), 10);
     EXPECT_EQ(info->GetChromaFormat(), 1);
     EXPECT_EQ(info->GetFourCC(), static_cast<UINT>(VideoFourCC_P010));
+    EXPECT_FALSE(platform::QueryAs<IRovaFileReaderAudioChannelMap>(reader.Get()));
     RovaStreamFormat format{};
     ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
     EXPECT_EQ(format.video, static_cast<UINT>(RovaVideo_Hevc));
