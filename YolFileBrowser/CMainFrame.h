@@ -128,6 +128,7 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // Creation steps; false fails the creation.

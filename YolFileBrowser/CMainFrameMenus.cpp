@@ -205,6 +205,11 @@ void CMainFrame::ToggleClipInformation() {
   LayOutSplitter();
 }
 
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (!destroyed_) LayOutSplitter();
+}
+
 void CMainFrame::LayOutSplitter() {
   if (!listBar_ || !splitter_) return;
   if (layoutHost_ && layoutHost_->layout()) layoutHost_->layout()->activate();

@@ -179,6 +179,19 @@ TEST_F(MainFrameCommands, ClipInformationToggleGivesAZeroHeightPaneTwoHundredPix
   Close(frame);
 }
 
+TEST_F(MainFrameCommands, ResizingKeepsTheStoredInformationHeight) {
+  CMainFrame* frame = Launch();
+  ASSERT_NE(frame, nullptr);
+  frame->Settings()->SetClipPropShow(1);
+  frame->Settings()->SetClipPropHeight(150);
+  for (const QSize& size : {QSize(1000, 900), QSize(1200, 700), QSize(1000, 1000)}) {
+    frame->resize(size);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->Splitter()->sizes()[1], 150) << size.width() << "x" << size.height();
+  }
+  Close(frame);
+}
+
 TEST_F(MainFrameCommands, PanelTogglesFlipTheStoredSettingAndTheChecks) {
   CMainFrame* frame = Launch();
   ASSERT_NE(frame, nullptr);
