@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "YolFileBrowser/CClipCalendarDateView.h"
+#include "YolFileBrowser/CClipCalendarMonthView.h"
 #include "YolFileBrowser/CClipIconView.h"
 #include "YolFileBrowser/CClipThumbListView.h"
 
@@ -16,6 +17,7 @@ CClipBaseView* Make(QWidget* parent) {
 constexpr ClipViewKind kKinds[] = {
     {"ClipListView", 346, 1, &Make<CClipThumbListView>},
     {"ClipIconView", 347, 0, &Make<CClipIconView>},
+    {"ClipCalendarMonthView", 354, 4, &Make<CClipCalendarMonthView>},
     {"ClipCalendarDateView", 353, 5, &Make<CClipCalendarDateView>},
 };
 

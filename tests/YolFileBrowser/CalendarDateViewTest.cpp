@@ -150,6 +150,8 @@ class CalendarDateViewTest : public SettingsFixture {
     doc_->sortMode = 0;
     view_->SetClipDoc(clips, TRUE);
     view_->RefreshClips();
+    // The scroll bar comes or goes: the client width settles before anything is measured.
+    QCoreApplication::processEvents();
   }
   // count clips on each of days days from 1 March 2024, one hour apart.
   void DaysOf(int days, int count) {
