@@ -13,6 +13,7 @@
 #include "RovaReader/CMCNewFileFrameReader.h"
 #include "RovaReader/CMCNewFileTimeReader.h"
 #include "RovaReader/CWavReader.h"
+#include "RovaReader/CWmvReader.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ ReaderFactories BuildFactories() {
   factories[static_cast<std::size_t>(ReaderKind::LowLevel)] = [](IRovaFileReader** out, IRovaLogger* logger) {
     return CMCLowLevelReader::CreateInstance(out, logger);
   };
+  factories[static_cast<std::size_t>(ReaderKind::WindowsMedia)] = &CWmvReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::Avi)] = &CAviReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::StillWic)] = &CStillWicReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::StillGdiplus)] = &CStillGdiplusReader::CreateInstance;

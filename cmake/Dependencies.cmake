@@ -12,6 +12,8 @@ find_package(tinyxml2 REQUIRED CONFIG)
 pkg_check_modules(ARGON2 REQUIRED IMPORTED_TARGET libargon2)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
+# The Windows Media reader's audio, always 48 kHz 16-bit stereo.
+pkg_check_modules(SWRESAMPLE REQUIRED IMPORTED_TARGET libswresample)
 # The reader engine's software AV1, VP8 and VP9 decoders.
 pkg_check_modules(DAV1D REQUIRED IMPORTED_TARGET dav1d)
 pkg_check_modules(VPX REQUIRED IMPORTED_TARGET vpx)
