@@ -38,16 +38,16 @@ void* CMCLowLevelReader::FindInterface(REFIID iid) {
   if (iid == platform::IidOf<IRovaFileReader5>() || iid == platform::IidOf<IRovaFileReader6>()) {
     if (!platform::QueryAs<IMCLLDemuxer2>(demuxer_.Get())) return nullptr;
   }
-  if (iid == platform::IidOf<IRovaFileReaderAudioChannelMap>()) {
-    if (!channelMap_) return nullptr;
-    void* map = nullptr;
-    if (FAILED(channelMap_->QueryInterface(iid, &map))) return nullptr;
-    // QueryInterface adds the reference the caller gets; the one taken here
-    // is returned.
-    static_cast<IUnknown*>(map)->Release();
-    return map;
-  }
   return ComObject::FindInterface(iid);
+}
+
+HRESULT CMCLowLevelReader::QueryInterface(REFIID iid, void** out) {
+  if (iid != platform::IidOf<IRovaFileReaderAudioChannelMap>()) return ComObject::QueryInterface(iid, out);
+  if (!out) return E_POINTER;
+  CAutoLock hold(&lock_);
+  // The map's own reference goes to the caller, whose Release is the map's.
+  if (!channelMap_) return E_NOINTERFACE;
+  return channelMap_->QueryInterface(iid, out);
 }
 
 HRESULT CMCLowLevelReader::Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) {

@@ -24,6 +24,8 @@ class CMCLowLevelReader final
   CMCLowLevelReader(MCLLDemuxerFactory demuxers, IRovaLogger* logger);
   ~CMCLowLevelReader() override;
 
+  // The channel map's face is the map's own object.
+  HRESULT QueryInterface(REFIID iid, void** out) override;
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
   HRESULT Close() override;
   HRESULT GetPath(const wchar_t** path) override;
@@ -49,8 +51,7 @@ class CMCLowLevelReader final
                                INT64* deliveredTime) override;
 
  protected:
-  // The frame-addressed faces only while the demuxer has them; the channel
-  // map's from the map.
+  // The frame-addressed faces only while the demuxer has them.
   void* FindInterface(REFIID iid) override;
 
  private:

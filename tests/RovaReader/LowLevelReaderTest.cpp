@@ -91,6 +91,23 @@ TEST_F(LowLevelReaderTest, AudioIsCheckedAtEightPositionsWithWholeBlocks) {
   EXPECT_EQ(journal_.bitrateUpdates, 1);
 }
 
+TEST_F(LowLevelReaderTest, TheChannelMapOutlivesTheCallersReferences) {
+  FakeDemuxerScript script;
+  script.blockAlign = 4;
+  script.audioLength = 8000;
+  const auto reader = MakeReader(script);
+  ASSERT_EQ(Open(reader.Get()), S_OK);
+  for (int round = 0; round < 3; ++round) {
+    const auto map = platform::QueryAs<IRovaFileReaderAudioChannelMap>(reader.Get());
+    ASSERT_TRUE(map) << "round " << round;
+    AUDIO_CHANNEL_MAP read{};
+    EXPECT_EQ(map->GetChannelMap(&read), S_OK);
+  }
+  BYTE samples[64] = {};
+  INT delivered = 0;
+  EXPECT_EQ(reader->GetAudioBuffer(0, samples, 16, &delivered, 0), S_OK) << "reads through the map it still holds";
+}
+
 TEST_F(LowLevelReaderTest, OneFailingAudioPositionFailsTheOpen) {
   FakeDemuxerScript script;
   script.blockAlign = 4;
