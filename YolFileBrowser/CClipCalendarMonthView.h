@@ -47,8 +47,6 @@ class CClipCalendarMonthView : public CClipCalendarView {
   QRect GetHeaderButtonRect(const QRect& block) const;
   // The box behind a day cell's number, sized by the day font of the first paint.
   QRect DayNumberBox(const QRect& cell);
-  // The clips of each day of block k.
-  std::array<DayClips, 32> DaysOfBlock(int block) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -56,6 +54,8 @@ class CClipCalendarMonthView : public CClipCalendarView {
 
  private:
   bool HasGroups() const { return doc_ && doc_->monthCounts && doc_->monthFirstIndexes; }
+  // The clips of each day of block k.
+  std::array<DayClips, 32> DaysOfBlock(int block) const;
   // Calls visit(block, block rectangle in client coordinates) for the blocks in view.
   template <typename Visit>
   void ForVisibleBlocks(Visit visit);

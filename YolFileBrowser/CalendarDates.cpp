@@ -2,6 +2,13 @@
 
 #include "common/CivilDate.h"
 
+namespace {
+
+// Forward keys take the first clip on or after the day, the others the last day up to it.
+bool IsForwardDateKey(GridKey key) { return key == GridKey::Right || key == GridKey::Down || key == GridKey::PageDown; }
+
+}  // namespace
+
 std::optional<SYSTEMTIME> CalendarDateOf(IYolClipInfo& clip) {
   SYSTEMTIME date{};
   if (FAILED(clip.GetRecordDate(&date)) || !civil::IsRecordedDate(date)) return std::nullopt;
@@ -66,8 +73,6 @@ std::int64_t DateKeyTargetDay(GridKey key, const SYSTEMTIME& from) {
       return day;
   }
 }
-
-bool IsForwardDateKey(GridKey key) { return key == GridKey::Right || key == GridKey::Down || key == GridKey::PageDown; }
 
 std::optional<int> FindDateKeyTarget(GridKey key, std::int64_t targetDay, int clipCount,
                                      const std::function<std::optional<std::int64_t>(int)>& dayOf) {

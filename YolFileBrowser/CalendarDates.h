@@ -8,8 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "YolClipInfo.h"
 #include "YolFileBrowser/ClipGrid.h"
-#include "YolFileBrowser/ClipSorter.h"
 
 // The recording date when it names a real day and time, as the sorter and
 // the calendar groups read it; any other clip has no calendar day.
@@ -49,8 +49,6 @@ std::array<DayClips, 32> ClipsByDay(const CalendarMonth& month, int first, int c
 // a day back or forward, a week back or forward, or the same day a month
 // back or forward, a day the month lacks rolling into the next month.
 std::int64_t DateKeyTargetDay(GridKey key, const SYSTEMTIME& from);
-// Whether the key searches forward (the first clip on or after the day).
-bool IsForwardDateKey(GridKey key);
 std::int64_t DayNumberOf(const SYSTEMTIME& date);
 
 // The clip a date key lands on, searching the clips in list order; none

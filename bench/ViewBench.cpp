@@ -1,9 +1,10 @@
-// Paints the icon view and the thumbnail list view over 50,000 clips at
-// 1920x1080: 200 line and page scroll steps, each position painted with the
-// picture cache cold and again warm, p50 and p95 of the paint times, and the
-// resident memory after scrolling over the whole list. Beside each, the
-// floor: QImageReader alone decoding the pictures one step brings into view,
-// in the same run. A few hundred generated JPEGs are shared by index.
+// Paints the icon view, the thumbnail list view and the calendar month and
+// day views over 50,000 clips recorded over ten years at 1920x1080: 200 line
+// and page scroll steps, each position painted with the picture cache cold
+// and again warm, p50 and p95 of the paint times, and the resident memory
+// after scrolling over the whole list. Beside each, the floor: QImageReader
+// alone decoding as many pictures as one view shows, in the same run. A few
+// hundred generated JPEGs are shared by index.
 
 #include <unistd.h>
 
@@ -97,6 +98,16 @@ std::shared_ptr<ClipList> MakeClips() {
     info->SetMultipleThumbnail((L"/recordings/" + Name("strip", i)).c_str());
     const auto filler = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());
     filler->SetTitle((L"Clip " + std::to_wstring(i)).c_str());
+    // Ten years from 2015, about fifteen clips a day on 28 days of each month.
+    const SYSTEMTIME recorded{static_cast<WORD>(2015 + i / (kClips / 10)),
+                              static_cast<WORD>(1 + i / (kClips / 120) % 12),
+                              0,
+                              static_cast<WORD>(1 + i % 28),
+                              static_cast<WORD>(i % 24),
+                              static_cast<WORD>(i % 60),
+                              0,
+                              0};
+    filler->SetRecordDate(&recorded);
     filler->SetAdditionalInfo(info.Get());
     clips->push_back(clip);
   }
@@ -151,10 +162,15 @@ void Measure(const char* name, const char* kind, const fs::path& thumbnails, IYo
       CreateClipView(name, &window, product, doc, settings, nullptr, nullptr, nullptr));
   view->setGeometry(window.rect());
   view->show();
+  // The flat views sort the list flat, the calendar views by day with their groups.
+  view->RefreshClips();
   view->UpdateLayout();
   QApplication::processEvents();
+  // The pictures one view shows: what a first paint puts in the cache.
+  view->Cache().Clear();
+  view->viewport()->repaint();
+  const int perStep = std::max(1, static_cast<int>(view->Cache().Count()));
   const auto [cold, warm] = ScrollSteps(*view);
-  const int perStep = std::max(1, view->lastPartlyVisible - view->firstPartlyVisible + 1);
   const double floor = DecodeFloor(thumbnails, kind, perStep);
 
   // Over the whole list: a thousand positions from top to bottom.
@@ -196,6 +212,8 @@ int main(int argc, char** argv) {
               ResidentMiB());
   Measure("ClipIconView", "single", thumbnails, product.Get(), doc, settings, window);
   Measure("ClipListView", "strip", thumbnails, product.Get(), doc, settings, window);
+  Measure("ClipCalendarMonthView", "single", thumbnails, product.Get(), doc, settings, window);
+  Measure("ClipCalendarDateView", "single", thumbnails, product.Get(), doc, settings, window);
   fs::remove_all(folder);
   return 0;
 }
