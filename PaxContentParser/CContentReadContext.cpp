@@ -35,26 +35,29 @@ void CContentReadContext::ReadRemarkList(IUnknown* holder, IContentCipher* ciphe
   }
   // Index and name belong to one remark: a remark without them must not
   // take those of the one before.
-  std::optional<LONG> index;
+  bool hasIndex = false;
+  LONG index = 0;
   std::wstring name;
   ReadContent(
       L"remarkList",
       [&](const std::wstring& element) {
         if (!SameName(element, L"remark")) return;
-        index.reset();
+        hasIndex = false;
         name.clear();
         ForEachAttribute([&](const std::wstring& attribute, const std::wstring& value) {
           if (SameName(attribute, L"index")) {
-            index = ParseContentNumber(value);
+            const std::optional<LONG> parsed = ParseContentNumber(value);
+            hasIndex = parsed.has_value();
+            index = parsed.value_or(0);
           } else if (SameName(attribute, L"name")) {
             name = value;
           }
         });
       },
       [&](const std::wstring& element, const std::wstring& text) {
-        if (!SameName(element, L"remark") || !index) return;
+        if (!SameName(element, L"remark") || !hasIndex) return;
         const std::wstring value = cipher ? Decipher(cipher, text) : text;
-        remarks->AddRemark(*index, name.c_str(), value.c_str());
+        remarks->AddRemark(index, name.c_str(), value.c_str());
       });
 }
 

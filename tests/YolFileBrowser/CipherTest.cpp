@@ -24,7 +24,7 @@ constexpr const wchar_t* kTestIv = L"fedcba9876543210";
 
 std::string Hex(const wchar_t* text) {
   std::string hex;
-  char digits[3];
+  char digits[9];
   for (const wchar_t* c = text; *c; ++c) {
     std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(*c));
     hex += digits;

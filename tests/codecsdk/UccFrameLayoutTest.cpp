@@ -34,7 +34,12 @@ std::string Name(UINT fourCC) {
   std::string name;
   for (int shift = 0; shift < 32; shift += 8) {
     const auto c = static_cast<char>(fourCC >> shift);
-    name += c >= ' ' && c <= '~' ? std::string(1, c) : "+" + std::to_string(static_cast<int>(c));
+    if (c >= ' ' && c <= '~') {
+      name += c;
+    } else {
+      name += '+';
+      name += std::to_string(static_cast<int>(c));
+    }
   }
   return name;
 }

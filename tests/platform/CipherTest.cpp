@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/Random.h"
 
@@ -14,11 +17,9 @@ Bytes Of(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 // Known answers made with "openssl enc -des-ede3-cbc" and "-aes-256-cbc -K <key> -iv <iv> -a -A".
 TEST(Cipher, MatchesOpenSslCommandLine) {
-  const Bytes desKey = [] {
-    Bytes key = Of("Tulip7Marsh9Gate");
-    key.resize(24, 0);
-    return key;
-  }();
+  Bytes desKey(24, 0);
+  const std::string_view desText = "Tulip7Marsh9Gate";
+  std::copy(desText.begin(), desText.end(), desKey.begin());
   const Bytes desIv{0x26, 0x06, 0x04, 0x50, 0x37, 0x56, 0x39, 0x04};
   const Bytes aesKey = Of("0123456789abcdef0123456789ABCDEF");
   const Bytes aesIv = Of("fedcba9876543210");
