@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
 
@@ -240,7 +241,117 @@ TEST_P(WmvFileTest, SoundIsFfmpegsAt48kHzStereo) {
   EXPECT_LE(error, 0.05);
 }
 
+TEST_P(WmvFileTest, AChannelMapRoutesEveryRead) {
+  if (!GetParam().sound) return;
+  const auto reader = Open();
+  std::vector<BYTE> straight(4800 * 4);
+  std::vector<BYTE> swapped(4800 * 4);
+  INT delivered = 0;
+  ASSERT_EQ(reader->GetAudioBuffer(96000, straight.data(), 4800, &delivered, 0), S_OK);
+  const auto map = platform::QueryAs<IRovaFileReaderAudioChannelMap>(reader.Get());
+  ASSERT_TRUE(map);
+  const AUDIO_CHANNEL_MAP swap{1, 2, {0x02, 0x01}};
+  ASSERT_EQ(map->SetChannelMap(&swap), S_OK);
+  // Once from the cache, once after a refill.
+  for (const INT64 position : {INT64{96000}, INT64{480000}}) {
+    ASSERT_EQ(reader->GetAudioBuffer(position, swapped.data(), 4800, &delivered, 0), S_OK);
+    if (position == 96000) {
+      for (std::size_t i = 0; i < straight.size(); i += 4) {
+        ASSERT_EQ(swapped[i], straight[i + 2]) << i;
+        ASSERT_EQ(swapped[i + 3], straight[i + 1]) << i;
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, WmvFileTest, ::testing::ValuesIn(kFiles),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(WmvReader, TheEngineMakesItForWindowsMediaFiles) {
+  TemporaryFolder folder;
+  const auto file = folder.File("clip.wmv");
+  ASSERT_TRUE(
+      MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=1", "-c:v", "wmv2", file.string()}));
+  ComPtr<IRovaFileReader> reader;
+  ASSERT_EQ(EngineReaderFactories()[static_cast<std::size_t>(ReaderKind::WindowsMedia)](reader.ReleaseAndGetAddressOf(),
+                                                                                        nullptr),
+            S_OK);
+  EXPECT_EQ(reader->Open(file.wstring().c_str(), 0, nullptr, nullptr), S_OK);
+  EXPECT_TRUE(platform::QueryAs<IRovaFileReader2>(reader.Get()));
+}
+
+// Damaged copies of a good file: each either fails to open or reads without
+// touching memory it does not own (AddressSanitizer watches); none hangs.
+struct Damage {
+  const char* name;
+  void (*apply)(std::string& bytes);
+  bool opens;
+};
+
+const Damage kDamages[] = {
+    {"Empty", [](std::string& b) { b.clear(); }, false},
+    {"HeaderCut", [](std::string& b) { b.resize(300); }, false},
+    {"NotAsf", [](std::string& b) { b.replace(0, 16, "RIFF....AVI LIST"); }, false},
+    // A file much shorter than its header says has no duration to trust.
+    {"CutInTheMiddle", [](std::string& b) { b.resize(b.size() / 2); }, false},
+    {"CutNearTheEnd", [](std::string& b) { b.resize(b.size() * 97 / 100); }, true},
+    {"GarbageInTheHeader",
+     [](std::string& b) {
+       std::mt19937 random(3);
+       for (std::size_t i = 30; i < 900 && i < b.size(); ++i) b[i] = static_cast<char>(random());
+     },
+     false},
+    {"GarbageInThePackets",
+     [](std::string& b) {
+       std::mt19937 random(5);
+       for (std::size_t i = b.size() / 3; i < b.size() / 3 + 20000 && i < b.size(); ++i)
+         b[i] = static_cast<char>(random());
+     },
+     true},
+};
+
+class WmvDamagedTest : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(WmvDamagedTest, FailsCleanly) {
+  TemporaryFolder folder;
+  const auto good = folder.File("good.wmv");
+  ASSERT_TRUE(MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=4", "-f", "lavfi", "-i",
+                              "sine=sample_rate=44100:duration=4", "-c:v", "wmv2", "-c:a", "wmav2", good.string()}));
+  std::ifstream in(good, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  GetParam().apply(bytes);
+  const auto damaged = folder.File("damaged.wmv");
+  std::ofstream(damaged, std::ios::binary) << bytes;
+
+  ComPtr<IRovaFileReader> reader;
+  ASSERT_EQ(CWmvReader::CreateInstance(reader.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  const HRESULT opened = reader->Open(damaged.wstring().c_str(), 0, nullptr, nullptr);
+  if (!GetParam().opens) {
+    EXPECT_TRUE(FAILED(opened));
+    const auto frame = [&] {
+      ComPtr<IRovaVideoInfo> info;
+      CreateRovaVideoInfo(info.ReleaseAndGetAddressOf(), nullptr);
+      ComPtr<IRovaVideoFrame> made;
+      CreateRovaSystemMemoryVideoFrame(made.ReleaseAndGetAddressOf(), info.Get(), nullptr);
+      return made;
+    }();
+    EXPECT_EQ(reader->GetVideoBuffer(0, 0, frame.Get(), 0), E_FAIL);
+    return;
+  }
+  ASSERT_EQ(opened, S_OK);
+  INT frames = 0;
+  ASSERT_EQ(reader->GetTotalFrames(&frames), S_OK);
+  for (INT i = 0; i < frames; i += 7) {
+    const auto frame = FrameOf(reader.Get());
+    reader->GetVideoBuffer(i, VideoFourCC_NV12, frame.Get(), 0);
+  }
+  std::vector<BYTE> block(4800 * 4);
+  INT delivered = 0;
+  for (INT64 position = 0; position < 4 * 48000; position += 4800)
+    EXPECT_TRUE(SUCCEEDED(reader->GetAudioBuffer(position, block.data(), 4800, &delivered, 0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WmvDamagedTest, ::testing::ValuesIn(kDamages),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
