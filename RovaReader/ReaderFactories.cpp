@@ -6,12 +6,12 @@
 #include "RovaReader/CLibjxlReader.h"
 #include "RovaReader/CLibwebpReader.h"
 #include "RovaReader/CMCLowLevelReader.h"
+#include "RovaReader/CMCNewFileFrameReader.h"
+#include "RovaReader/CMCNewFileTimeReader.h"
 #include "RovaReader/COggOpusReader.h"
 #include "RovaReader/COggVorbisReader.h"
 #include "RovaReader/CStillGdiplusReader.h"
 #include "RovaReader/CStillWicReader.h"
-#include "RovaReader/CMCNewFileFrameReader.h"
-#include "RovaReader/CMCNewFileTimeReader.h"
 #include "RovaReader/CWavReader.h"
 #include "RovaReader/CWmvReader.h"
 
@@ -27,6 +27,8 @@ ReaderFactories BuildFactories() {
   };
   factories[static_cast<std::size_t>(ReaderKind::WindowsMedia)] = &CWmvReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::Avi)] = &CAviReader::CreateInstance;
+  factories[static_cast<std::size_t>(ReaderKind::SdkImportFrame)] = &CMCNewFileFrameReader::CreateInstance;
+  factories[static_cast<std::size_t>(ReaderKind::SdkImportTime)] = &CMCNewFileTimeReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::StillWic)] = &CStillWicReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::StillGdiplus)] = &CStillGdiplusReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::Avif)] = &CLibavifReader::CreateInstance;
@@ -35,8 +37,6 @@ ReaderFactories BuildFactories() {
   factories[static_cast<std::size_t>(ReaderKind::Wav)] = &CWavReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::Flac)] = &CFlacReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::OggVorbis)] = &COggVorbisReader::CreateInstance;
-  factories[static_cast<std::size_t>(ReaderKind::SdkImportFrame)] = &CMCNewFileFrameReader::CreateInstance;
-  factories[static_cast<std::size_t>(ReaderKind::SdkImportTime)] = &CMCNewFileTimeReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::OggOpus)] = &COggOpusReader::CreateInstance;
   return factories;
 }
