@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <limits>
 
 #include "common/CivilDate.h"
 #include "platform/ui/MessageBridge.h"
@@ -13,6 +14,11 @@ namespace {
 
 constexpr QRgb kGridGrey = 0xFF434343;
 constexpr QRgb kSundayRed = 0xFFFF5050;
+
+// Pages of far-apart years can reach past what a scroll position holds.
+int ScrollPosition(std::int64_t position) {
+  return static_cast<int>(std::clamp<std::int64_t>(position, 0, std::numeric_limits<int>::max()));
+}
 
 // A calendar sheet: a white page with a red binding band and ruled days.
 QImage CalendarSheet(int size) {
@@ -64,8 +70,11 @@ void CClipCalendarMonthView::ForVisibleBlocks(Visit visit) {
   const int height = viewport()->height();
   if (!HasGroups() || height <= 0) return;
   const int scroll = verticalScrollBar()->value();
-  for (int block = scroll / height; block < BlockCount() && block * height - scroll < height; ++block)
-    visit(block, QRect(0, block * height - scroll, viewport()->width(), height));
+  for (int block = scroll / height; block < BlockCount(); ++block) {
+    const std::int64_t top = std::int64_t{block} * height - scroll;
+    if (top >= height) break;
+    visit(block, QRect(0, static_cast<int>(top), viewport()->width(), height));
+  }
 }
 
 template <typename Visit>
@@ -133,9 +142,9 @@ BOOL CClipCalendarMonthView::OnButtonHover(QPoint point) {
 void CClipCalendarMonthView::UpdateLayout() {
   const CalendarMonthGeometry geometry = MonthGeometry();
   const int client = geometry.client.height();
-  const int total = client * BlockCount();
+  const std::int64_t total = std::int64_t{client} * BlockCount();
   const int page = client - client % std::max(1, geometry.TileHeight());
-  verticalScrollBar()->setRange(0, std::max(0, total - client));
+  verticalScrollBar()->setRange(0, ScrollPosition(total - client));
   verticalScrollBar()->setPageStep(std::max(1, page));
   verticalScrollBar()->setSingleStep(std::max(1, page / 20));
 }
@@ -206,7 +215,7 @@ void CClipCalendarMonthView::ShowMonth(int checkSum) {
   for (int block = 0; block < BlockCount(); ++block) {
     const int first = (*doc_->monthFirstIndexes)[static_cast<size_t>(block)];
     if (index >= first && index < first + (*doc_->monthCounts)[static_cast<size_t>(block)]) {
-      verticalScrollBar()->setValue(block * viewport()->height());
+      verticalScrollBar()->setValue(ScrollPosition(std::int64_t{block} * viewport()->height()));
       return;
     }
   }

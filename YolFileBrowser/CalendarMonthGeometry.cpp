@@ -1,5 +1,9 @@
 #include "YolFileBrowser/CalendarMonthGeometry.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace {
 
 int Trunc(float value) { return static_cast<int>(value); }
@@ -75,7 +79,11 @@ QRect CalendarMonthGeometry::CountBadge(const QRect& cell, QSize text) const {
 int CalendarMonthGeometry::ScrollToRow(int block, int row, bool nearTop) const {
   const int header = WeekdayHeight() + TitleHeight();
   const int rowHeight = (Trunc(F(client.height() - header) - 10 * scaleY) - 5) / 6;
-  const int blockTop = block * client.height();
-  if (nearTop) return Trunc(F(blockTop + header + row * (rowHeight + 1) - (row > 0 ? 1 : 0)) - 8 * scaleY);
-  return Trunc(F(blockTop + header + (row + 1) * rowHeight + row - client.height()) + 8 * scaleY);
+  const std::int64_t blockTop = std::int64_t{block} * client.height();
+  // In double, which holds every position exactly, truncated after the margin is added.
+  const double margin = 8.0 * static_cast<double>(scaleY);
+  const double position =
+      nearTop ? static_cast<double>(blockTop + header + row * (rowHeight + 1) - (row > 0 ? 1 : 0)) - margin
+              : static_cast<double>(blockTop + header + (row + 1) * rowHeight + row - client.height()) + margin;
+  return static_cast<int>(std::clamp(position, 0.0, static_cast<double>(std::numeric_limits<int>::max())));
 }

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <fstream>
+#include <limits>
 
 #include "ClipDoubles.h"
 #include "SettingsFixture.h"
@@ -292,4 +293,25 @@ TEST_F(CalendarMonthViewTest, TheCalendarButtonHighlightsAndTakesItsClick) {
   QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, button.center());
   EXPECT_EQ(doc_->selection, (std::set<INT>{3})) << "a click on the button is no click on empty space";
   EXPECT_EQ(view_->HitTestClip(button.center()), -1);
+}
+
+TEST_F(CalendarMonthViewTest, PagesOfFarApartYearsStayWithinTheScrollRange) {
+  content_.resize(content_.width(), 3000);
+  view_->setGeometry(content_.rect());
+  Clips({Date(1, 1, 1), Date(65535, 12, 31, 23, 59)});
+  ASSERT_EQ(view_->BlockCount(), 65535 * 12);
+  EXPECT_EQ(view_->verticalScrollBar()->maximum(), std::numeric_limits<int>::max());
+  view_->ShowMonth(2);
+  EXPECT_EQ(view_->verticalScrollBar()->value(), std::numeric_limits<int>::max()) << "as far as a position reaches";
+  Shot();
+  EXPECT_EQ(view_->firstPartlyVisible, -1) << "an empty month of year 59653 in view";
+  EXPECT_EQ(view_->GetTopClipCheckSum(), 2) << "it hands over the next recorded clip";
+  doc_->focusIndex = doc_->anchorIndex = 1;
+  QTest::keyClick(view_, Qt::Key_Home);
+  EXPECT_EQ(doc_->focusIndex, 0);
+  Shot();
+  EXPECT_EQ(view_->verticalScrollBar()->value(), 80 - 8) << "the first row near the top";
+  QTest::keyClick(view_, Qt::Key_End);
+  EXPECT_EQ(doc_->focusIndex, 1);
+  EXPECT_EQ(view_->verticalScrollBar()->value(), std::numeric_limits<int>::max());
 }
