@@ -2,6 +2,8 @@
 
 std::wstring BrowserDialogString(UINT id) {
   switch (id) {
+    case kDialogStringCopyFolderPickerTitle:
+      return L"Specify the folder to copy clips to";
     case kDialogStringFolderPickerTitle:
       return L"Please specify a search folder";
     case kDialogStringInvalidPathCharacters:
@@ -16,14 +18,20 @@ std::wstring BrowserDialogString(UINT id) {
       return L"Error";
     case kDialogStringNotSpecified:
       return L"Not specified";
+    case kDialogStringFullPathNeeded:
+      return L"The path must be specified as a full path";
     case kDialogStringInvalidPresetName:
       return L"Preset names cannot contain the following characters: \\/: *? \"< > |";
+    case kDialogStringSearchPresetSuffix:
+      return L" search preset";
     case kDialogStringFolderMissingContinue:
       return L"The folder specified in the search folder does not seem to exist. Are you sure you want to continue "
              L"with this setting?";
     case kDialogStringLocalFolderForNetwork:
       return L"It is specified as the search folder for local folders. It may not be accessible from another PC. Are "
              L"you sure you want to set it?";
+    case kDialogStringInvalidTitle:
+      return L"Titles cannot contain the following characters: \\/: *? \"< > |";
     case kDialogStringClipDeleted:
       return L"The clip has been deleted";
     case kDialogStringFilesNotDeleted:

@@ -7,6 +7,7 @@
 #include "platform/win/Types.h"
 
 enum BrowserDialogStringId : UINT {
+  kDialogStringCopyFolderPickerTitle = 147,
   kDialogStringFolderPickerTitle = 151,
   kDialogStringInvalidPathCharacters = 187,
   kDialogStringFolderNotFound = 195,
@@ -14,9 +15,12 @@ enum BrowserDialogStringId : UINT {
   kDialogStringNotAFolder = 201,
   kDialogStringError = 203,
   kDialogStringNotSpecified = 215,
+  kDialogStringFullPathNeeded = 260,
   kDialogStringInvalidPresetName = 261,
+  kDialogStringSearchPresetSuffix = 264,
   kDialogStringFolderMissingContinue = 273,
   kDialogStringLocalFolderForNetwork = 279,
+  kDialogStringInvalidTitle = 280,
   kDialogStringClipDeleted = 305,
   kDialogStringFilesNotDeleted = 306,
   kDialogStringConnectionSucceeded = 410,

@@ -1,0 +1,26 @@
+#pragma once
+// The dialog that edits a clip's comment: free text of up to 1000
+// characters, taken as it is.
+
+#include <QDialog>
+#include <string>
+
+class QPlainTextEdit;
+
+class CDlgCommentEdit final : public QDialog {
+ public:
+  explicit CDlgCommentEdit(std::wstring comment);
+
+  // IDOK when the comment was accepted; GetComment then holds it.
+  int DoModal();
+  const std::wstring& GetComment() const { return comment_; }
+
+ protected:
+  void accept() override;
+
+ private:
+  void KeepWithinLimit();
+
+  std::wstring comment_;
+  QPlainTextEdit* edit_;
+};
