@@ -213,7 +213,8 @@ TEST_F(CalendarMonthViewTest, DateKeysMoveByDayWeekAndMonth) {
   EXPECT_EQ(doc_->focusIndex, 2) << "31 January + 1 month is 3 March: the first clip on or after it";
   EXPECT_EQ(doc_->selection, (std::set<INT>{2}));
   Shot();
-  EXPECT_GE(view_->verticalScrollBar()->value(), view_->viewport()->height()) << "March came into view";
+  // 5 March 2023 lies in row 1 of the third page: that row near the bottom.
+  EXPECT_EQ(view_->verticalScrollBar()->value(), view_->MonthGeometry().ScrollToRow(2, 1, false));
   QTest::keyClick(view_, Qt::Key_Left);
   EXPECT_EQ(doc_->focusIndex, 1) << "the first clip of the last day up to 4 March";
   QTest::keyClick(view_, Qt::Key_Down, Qt::ShiftModifier);
@@ -221,8 +222,11 @@ TEST_F(CalendarMonthViewTest, DateKeysMoveByDayWeekAndMonth) {
   EXPECT_EQ(doc_->selection, (std::set<INT>{1, 2, 3, 4})) << "from the anchor, which Left moved";
   QTest::keyClick(view_, Qt::Key_Right);
   EXPECT_EQ(doc_->focusIndex, 4) << "nothing after the last day";
+  Shot();
   QTest::keyClick(view_, Qt::Key_PageUp);
   EXPECT_EQ(doc_->focusIndex, 0) << "20 February: the last day up to it";
+  EXPECT_EQ(view_->verticalScrollBar()->value(), view_->MonthGeometry().ScrollToRow(0, 4, true))
+      << "31 January's row near the top";
   QTest::keyClick(view_, Qt::Key_Return);
   QCoreApplication::processEvents();
   ASSERT_FALSE(contentLog_.empty());
