@@ -13,8 +13,11 @@ constexpr INT64 kFillFrames = 4 * WmvAudioCache::kRate;
 // millisecond times wobble around the exact sample count.
 constexpr INT64 kJitterFrames = 100;
 
+// To the nearest frame: a frame's time in whole 100 ns units lies up to one
+// unit before it.
 INT64 FrameOfTime(std::uint64_t time) {
-  const unsigned __int128 frame = static_cast<unsigned __int128>(time) * WmvAudioCache::kRate / kUnitsPerSecond;
+  const unsigned __int128 frame =
+      (static_cast<unsigned __int128>(time) * WmvAudioCache::kRate + kUnitsPerSecond / 2) / kUnitsPerSecond;
   return static_cast<INT64>(std::min<unsigned __int128>(frame, std::numeric_limits<INT64>::max() / 2));
 }
 

@@ -233,12 +233,10 @@ TEST_P(WmvFileTest, SoundIsFfmpegsAt48kHzStereo) {
 
   ASSERT_TRUE(SUCCEEDED(reader->GetAudioBuffer(480000, block.data(), 4800, &delivered, 0)));
   ASSERT_EQ(delivered, 4800);
-  // A refill may place the sound one frame off the sequential read.
-  const Bytes refilled(block.begin(), block.end());
-  double error = 1;
-  for (const std::ptrdiff_t near : {shift - 1, shift, shift + 1})
-    error = std::min(error, RelativeError(refilled, expected, near, 480000));
-  EXPECT_LE(error, 0.05);
+  EXPECT_LE(RelativeError(Bytes(block.begin(), block.end()), expected, shift, 480000), 0.05);
+  // Sound decoded after the move is the sound decoded from the start.
+  const auto sequential = sound.begin() + 480000 * 4;
+  EXPECT_TRUE(std::equal(block.begin(), block.end(), sequential, sequential + 4800 * 4));
 }
 
 TEST_P(WmvFileTest, AChannelMapRoutesEveryRead) {
