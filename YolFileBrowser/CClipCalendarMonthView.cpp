@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "YolFileBrowser/CDlgMonthSelect.h"
 #include "common/CivilDate.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBridge.h"
 
 namespace {
@@ -115,11 +117,19 @@ std::set<INT> CClipCalendarMonthView::GetClipsInRect(QRect rect) {
 }
 
 BOOL CClipCalendarMonthView::OnButtonClick(QPoint point) {
-  BOOL onButton = FALSE;
-  ForVisibleBlocks([&](int, const QRect& blockRect) {
-    if (GetHeaderButtonRect(blockRect).contains(point)) onButton = TRUE;
+  std::optional<int> clicked;
+  ForVisibleBlocks([&](int block, const QRect& blockRect) {
+    if (!clicked && GetHeaderButtonRect(blockRect).contains(point)) clicked = block;
   });
-  return onButton;
+  if (!clicked) return FALSE;
+  const CalendarMonth first = FirstMonth();
+  const SYSTEMTIME firstMonth{static_cast<WORD>(first.year), static_cast<WORD>(first.month), 0, 1, 0, 0, 0, 0};
+  CDlgMonthSelect dialog(firstMonth, BlockCount(), *clicked);
+  if (dialog.DoModal() == IDOK) {
+    verticalScrollBar()->setValue(ScrollPosition(std::int64_t{dialog.GetSelectedIndex()} * viewport()->height()));
+    Repaint();
+  }
+  return TRUE;
 }
 
 BOOL CClipCalendarMonthView::OnButtonHover(QPoint point) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QDialog>
 #include <QScrollBar>
 #include <QTest>
 #include <fstream>
@@ -18,9 +20,12 @@
 #include "YolFileBrowser/CClipCalendarMonthView.h"
 #include "YolFileBrowser/ClipViewTable.h"
 #include "support/MessageRecorder.h"
+#include "support/ScopedServices.h"
 #include "support/Screenshot.h"
+#include "support/ScriptedModalRunner.h"
 
 using platform::ComPtr;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -282,8 +287,20 @@ TEST_F(CalendarMonthViewTest, HandOverBetweenMonthAndDayViews) {
   EXPECT_EQ(view_->verticalScrollBar()->value(), 6 * view_->viewport()->height());
 }
 
-TEST_F(CalendarMonthViewTest, TheCalendarButtonHighlightsAndTakesItsClick) {
+TEST_F(CalendarMonthViewTest, TheCalendarButtonChoosesAMonthPage) {
   WinterClips();
+  ScopedServices services;
+  bool cancel = true;
+  ScriptedModalRunner runner(10s, [&](QDialog& dialog) {
+    if (cancel) {
+      dialog.reject();
+      return;
+    }
+    dialog.findChild<QComboBox*>(QStringLiteral("1239"))->setCurrentText(QStringLiteral("2024"));
+    dialog.findChild<QComboBox*>(QStringLiteral("1220"))->setCurrentText(QStringLiteral("3"));
+    dialog.accept();
+  });
+  services->modal = &runner;
   Shot();
   const QRect button = view_->GetHeaderButtonRect(view_->viewport()->rect());
   ASSERT_FALSE(button.isEmpty());
@@ -293,10 +310,21 @@ TEST_F(CalendarMonthViewTest, TheCalendarButtonHighlightsAndTakesItsClick) {
   QTest::mouseMove(view_->viewport(), DayCell(0, 21).center());
   EXPECT_TRUE(view_->highlight.isEmpty());
 
+  // Half way down January, February's button is in view.
+  const int half = view_->viewport()->height() / 2;
+  view_->verticalScrollBar()->setValue(half);
+  Shot();
+  const QRect february =
+      view_->GetHeaderButtonRect(view_->viewport()->rect().translated(0, view_->viewport()->height() - half));
   doc_->selection = {3};
-  QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, button.center());
+  QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, february.center());
   EXPECT_EQ(doc_->selection, (std::set<INT>{3})) << "a click on the button is no click on empty space";
-  EXPECT_EQ(view_->HitTestClip(button.center()), -1);
+  EXPECT_EQ(view_->verticalScrollBar()->value(), half) << "cancelled";
+  EXPECT_EQ(view_->HitTestClip(february.center()), -1);
+
+  cancel = false;
+  QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, february.center());
+  EXPECT_EQ(view_->verticalScrollBar()->value(), 2 * view_->viewport()->height()) << "March's page";
 }
 
 TEST_F(CalendarMonthViewTest, PagesOfFarApartYearsStayWithinTheScrollRange) {
