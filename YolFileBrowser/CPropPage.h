@@ -1,0 +1,40 @@
+#pragma once
+// The base of the browser options sheet's pages. A page reads its values
+// the first time it is shown and writes them into the settings object only
+// when the sheet is closed with OK; a page the user never opened writes
+// nothing, so it cannot overwrite what another page or the file holds.
+
+#include <QString>
+#include <QWidget>
+
+#include "platform/win/Types.h"
+
+class CPropPage : public QWidget {
+ public:
+  explicit CPropPage(QString title, QWidget* parent = nullptr);
+
+  // "Branch::Page", the sheet's tree path of the page.
+  const QString& Title() const { return title_; }
+  // The sheet's OK: writes the page's values when it was shown. TRUE.
+  BOOL OnApply();
+  bool IsInitialized() const { return initialized_; }
+
+ protected:
+  // Fills the controls from the settings.
+  virtual void OnInitDialog() = 0;
+  // Writes the controls' values into the settings.
+  virtual void WriteValues() = 0;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QString title_;
+  bool initialized_ = false;
+};
+
+// Gives widget the control id as its object name, the way the pages' callers
+// and tests find a control.
+template <typename Widget>
+Widget* NamedControl(Widget* widget, UINT id) {
+  widget->setObjectName(QString::number(id));
+  return widget;
+}
