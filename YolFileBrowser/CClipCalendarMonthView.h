@@ -2,9 +2,10 @@
 // The calendar month view: a page per month from the earliest to the latest
 // dated clip, each a 7 x 6 grid of days showing the day's first clip with
 // the number of clips, the day number (red on Sundays and holidays) and the
-// selection frame. Days are selected whole; the date keys move by day, week
-// and month; a double click or Enter asks the content window to show the
-// day's clip. UI thread only.
+// selection frame. The calendar button beside each title chooses a month's
+// page. Days are selected whole; the date keys move by day, week and month;
+// a double click or Enter asks the content window to show the day's clip.
+// UI thread only.
 
 #include <QFont>
 #include <optional>
