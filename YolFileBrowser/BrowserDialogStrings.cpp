@@ -32,6 +32,8 @@ std::wstring BrowserDialogString(UINT id) {
              L"you sure you want to set it?";
     case kDialogStringInvalidTitle:
       return L"Titles cannot contain the following characters: \\/: *? \"< > |";
+    case kDialogStringRenameUnsupported:
+      return L"This clip does not support file name changes";
     case kDialogStringClipDeleted:
       return L"The clip has been deleted";
     case kDialogStringFilesNotDeleted:
@@ -42,6 +44,8 @@ std::wstring BrowserDialogString(UINT id) {
       return L"Connection failed";
     case kDialogStringConfirm:
       return L"Confirm";
+    case kDialogStringFileNameExists:
+      return L"The specified file name already exists. Please specify a different file name.";
     default:
       return {};
   }

@@ -21,11 +21,13 @@ enum BrowserDialogStringId : UINT {
   kDialogStringFolderMissingContinue = 273,
   kDialogStringLocalFolderForNetwork = 279,
   kDialogStringInvalidTitle = 280,
+  kDialogStringRenameUnsupported = 293,
   kDialogStringClipDeleted = 305,
   kDialogStringFilesNotDeleted = 306,
   kDialogStringConnectionSucceeded = 410,
   kDialogStringConnectionFailed = 411,
   kDialogStringConfirm = 415,
+  kDialogStringFileNameExists = 61209,
 };
 
 // Empty for an id the dialogs do not use.
