@@ -106,7 +106,7 @@ bool CClipCalendarDateView::OnGridKey(int key, Qt::KeyboardModifiers modifiers) 
     if (doc_) OpenClip(doc_->focusIndex);
     return true;
   }
-  const std::optional<GridKey> gridKey = NavigationKeyOf(key);
+  const std::optional<GridKey> gridKey = GridKeyOf(key);
   if (!gridKey) return false;
   const std::optional<DayGroups> groups = Groups();
   if (!doc_ || doc_->clips->empty() || !groups || groups->Count() == 0) return true;

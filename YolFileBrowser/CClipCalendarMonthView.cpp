@@ -176,7 +176,7 @@ bool CClipCalendarMonthView::OnGridKey(int key, Qt::KeyboardModifiers modifiers)
     if (doc_) OpenClip(doc_->focusIndex);
     return true;
   }
-  const std::optional<GridKey> gridKey = NavigationKeyOf(key);
+  const std::optional<GridKey> gridKey = GridKeyOf(key);
   if (!gridKey) return false;
   const std::optional<SYSTEMTIME> focused = DateAt(doc_ ? doc_->focusIndex : -1);
   if (!focused) return true;
@@ -237,18 +237,12 @@ void CClipCalendarMonthView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   const QPoint point = event->position().toPoint();
-  if (OnButtonClick(point)) {
-    Repaint();
-    return;
-  }
-  pressPoint_ = QPoint(point.x(), point.y() + verticalScrollBar()->value());
-  pressed_ = true;
+  if (!StartLeftPress(point)) return;
   const DayClips day = DayAt(point);
   band_ = day.count == 0;
   if (day.count == 0 || !doc_) return;
   PressDay(day, event->modifiers());
-  Repaint();
-  platform::ui::PostMessage(mainFrame_, WM_CLIP_SELECTION_CHANGED, 0, 0);
+  EndLeftPress();
 }
 
 void CClipCalendarMonthView::PressDay(const DayClips& day, Qt::KeyboardModifiers keys) {

@@ -28,29 +28,6 @@ void CClipCalendarView::wheelEvent(QWheelEvent* event) {
   TrackMouse(event->buttons(), event->position().toPoint(), TRUE);
 }
 
-std::optional<GridKey> CClipCalendarView::NavigationKeyOf(int key) {
-  switch (key) {
-    case Qt::Key_PageUp:
-      return GridKey::PageUp;
-    case Qt::Key_PageDown:
-      return GridKey::PageDown;
-    case Qt::Key_End:
-      return GridKey::End;
-    case Qt::Key_Home:
-      return GridKey::Home;
-    case Qt::Key_Left:
-      return GridKey::Left;
-    case Qt::Key_Up:
-      return GridKey::Up;
-    case Qt::Key_Right:
-      return GridKey::Right;
-    case Qt::Key_Down:
-      return GridKey::Down;
-    default:
-      return std::nullopt;
-  }
-}
-
 void CClipCalendarView::SelectForKey(int target, Qt::KeyboardModifiers modifiers) {
   if (modifiers & Qt::ShiftModifier) {
     doc_->selection.clear();

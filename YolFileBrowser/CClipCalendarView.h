@@ -25,7 +25,6 @@ class CClipCalendarView : public CClipIconView {
   void mouseMoveEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
-  static std::optional<GridKey> NavigationKeyOf(int key);
   // Shift selects from the anchor to the target, Control leaves the
   // selection, neither selects the target alone and moves the anchor there.
   void SelectForKey(int target, Qt::KeyboardModifiers modifiers);

@@ -5,7 +5,6 @@
 #include <QScrollBar>
 
 #include "YolClipAdditionalInfo.h"
-#include "platform/ui/MessageBridge.h"
 
 CClipIconView::CClipIconView(QWidget* parent) : CClipThumbIconBaseView(parent) {}
 
@@ -251,16 +250,10 @@ void CClipIconView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   const QPoint point = event->position().toPoint();
-  if (OnButtonClick(point)) {
-    Repaint();
-    return;
-  }
-  pressPoint_ = QPoint(point.x(), point.y() + verticalScrollBar()->value());
-  pressed_ = true;
+  if (!StartLeftPress(point)) return;
   const INT index = HitTestClip(point);
   band_ = index == -1;
   if (index == -1 || !doc_) return;
   PressClip(index, event->modifiers());
-  Repaint();
-  platform::ui::PostMessage(mainFrame_, WM_CLIP_SELECTION_CHANGED, 0, 0);
+  EndLeftPress();
 }

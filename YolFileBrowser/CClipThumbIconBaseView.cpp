@@ -16,29 +16,6 @@ namespace {
 constexpr auto kTooltipDelay = std::chrono::milliseconds(1500);
 constexpr auto kHighlightCheck = std::chrono::milliseconds(200);
 
-std::optional<GridKey> GridKeyOf(int key) {
-  switch (key) {
-    case Qt::Key_PageUp:
-      return GridKey::PageUp;
-    case Qt::Key_PageDown:
-      return GridKey::PageDown;
-    case Qt::Key_End:
-      return GridKey::End;
-    case Qt::Key_Home:
-      return GridKey::Home;
-    case Qt::Key_Left:
-      return GridKey::Left;
-    case Qt::Key_Up:
-      return GridKey::Up;
-    case Qt::Key_Right:
-      return GridKey::Right;
-    case Qt::Key_Down:
-      return GridKey::Down;
-    default:
-      return std::nullopt;
-  }
-}
-
 }  // namespace
 
 CClipThumbIconBaseView::CClipThumbIconBaseView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -368,6 +345,44 @@ void CClipThumbIconBaseView::mouseReleaseEvent(QMouseEvent* event) {
     ReleaseButton(event->position().toPoint());
   else
     QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+std::optional<GridKey> CClipThumbIconBaseView::GridKeyOf(int key) {
+  switch (key) {
+    case Qt::Key_PageUp:
+      return GridKey::PageUp;
+    case Qt::Key_PageDown:
+      return GridKey::PageDown;
+    case Qt::Key_End:
+      return GridKey::End;
+    case Qt::Key_Home:
+      return GridKey::Home;
+    case Qt::Key_Left:
+      return GridKey::Left;
+    case Qt::Key_Up:
+      return GridKey::Up;
+    case Qt::Key_Right:
+      return GridKey::Right;
+    case Qt::Key_Down:
+      return GridKey::Down;
+    default:
+      return std::nullopt;
+  }
+}
+
+bool CClipThumbIconBaseView::StartLeftPress(QPoint point) {
+  if (OnButtonClick(point)) {
+    Repaint();
+    return false;
+  }
+  pressPoint_ = QPoint(point.x(), point.y() + verticalScrollBar()->value());
+  pressed_ = true;
+  return true;
+}
+
+void CClipThumbIconBaseView::EndLeftPress() {
+  Repaint();
+  platform::ui::PostMessage(mainFrame_, WM_CLIP_SELECTION_CHANGED, 0, 0);
 }
 
 void CClipThumbIconBaseView::PressClip(INT index, Qt::KeyboardModifiers keys) {

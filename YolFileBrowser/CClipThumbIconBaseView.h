@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "YolFileBrowser/CClipBadgePainter.h"
@@ -127,6 +128,13 @@ class CClipThumbIconBaseView : public QAbstractScrollArea, public CClipBaseView,
   void Repaint() { viewport()->update(); }
   HWND ContentWindow();
 
+  // The grid move of a navigation key, none for other keys.
+  static std::optional<GridKey> GridKeyOf(int key);
+  // A left press: false when a mark click took it whole; otherwise the press
+  // point and state are kept for the band or drag that may follow.
+  bool StartLeftPress(QPoint point);
+  // Repaints and tells the main frame the selection may have changed.
+  void EndLeftPress();
   // The selection rules of a press on clip index with the keys; a press that
   // only the release can settle is remembered.
   void PressClip(INT index, Qt::KeyboardModifiers keys);

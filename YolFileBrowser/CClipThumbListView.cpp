@@ -7,7 +7,6 @@
 
 #include "YolFileBrowser/IconViewGeometry.h"
 #include "YolFileBrowser/ThumbnailGeometry.h"
-#include "platform/ui/MessageBridge.h"
 
 namespace {
 
@@ -272,22 +271,16 @@ void CClipThumbListView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   const QPoint point = event->position().toPoint();
-  if (OnButtonClick(point)) {
-    Repaint();
-    return;
-  }
-  pressPoint_ = QPoint(point.x(), point.y() + verticalScrollBar()->value());
-  pressed_ = true;
+  if (!StartLeftPress(point)) return;
   band_ = true;
   const INT index = HitTestClip(point);
   if (index == -1 || !doc_) return;
   const bool wasSelected = doc_->selection.contains(index);
   PressClip(index, event->modifiers());
-  Repaint();
   // A press on the grid starts a drag on the next move; one right of the grid can start a band.
   const ThumbListGeometry geometry = Geometry();
   const int tile = std::max(1, geometry.tile.width());
   const int gridCells = std::min((viewport()->width() + tile - 1) / tile, kThumbnailCells / geometry.GridRows());
   if (point.x() < tile * gridCells || (wasSelected && event->modifiers() == Qt::NoModifier)) band_ = false;
-  platform::ui::PostMessage(mainFrame_, WM_CLIP_SELECTION_CHANGED, 0, 0);
+  EndLeftPress();
 }
