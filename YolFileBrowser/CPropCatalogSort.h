@@ -10,6 +10,7 @@
 #include "platform/win/Types.h"
 
 enum PresetSortOrder : INT {
+  kPresetSortNone = 0,  // the sort command's "Sort" entry
   kPresetSortNameAscending = 1,
   kPresetSortNameDescending = 2,
   // Presets whose creation date cannot be read come first; equal dates by
