@@ -56,7 +56,7 @@ CPropCatalog::CPropCatalog(IYolProductBrowserSetting* product, std::shared_ptr<C
       deleteButton_(NamedControl(new QPushButton(QStringLiteral("&Delete"), this), 1035)),
       upButton_(NamedControl(new QPushButton(QStringLiteral("&Up"), this), 1147)),
       downButton_(NamedControl(new QPushButton(QStringLiteral("Dow&n"), this), 1153)),
-      sortBox_(NamedControl(new QComboBox(this), 1027)),
+      sortBox_(NamedControl(new CPropCatalogSortBox(this), 1027)),
       folderText_(NamedControl(new QLabel(this), 1143)),
       subFolderText_(NamedControl(new QLabel(this), 1144)),
       importerText_(NamedControl(new QLabel(this), 1145)),
@@ -111,7 +111,7 @@ bool CPropCatalog::IsNetworkStore() const {
 void CPropCatalog::OnInitDialog() {
   FillPresetList();
   for (const SortEntry& entry : kSortEntries) sortBox_->addItem(QString::fromUtf8(entry.text), entry.order);
-  AppendSortEntry();
+  sortBox_->ShowSortEntry();
   connect(presetList_, &QListWidget::currentRowChanged, this, [this] { OnSelChangePresetList(); });
   connect(sortBox_, &QComboBox::activated, this, [this] { OnSortSelChange(); });
   InitAutoDetection();

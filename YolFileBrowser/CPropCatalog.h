@@ -12,6 +12,7 @@
 #include "YolCatalogInfo.h"
 #include "YolCatalogInfoManager.h"
 #include "YolFileBrowser/CBrowserSetting.h"
+#include "YolFileBrowser/CPropCatalogSortBox.h"
 #include "YolFileBrowser/CPropPage.h"
 #include "YolImporter.h"
 #include "YolProductSetting.h"
@@ -53,7 +54,6 @@ class CPropCatalog final : public CPropPage {
   void InitAutoDetection();
   void EnableIntervalControls();
   void OnSortSelChange();
-  void AppendSortEntry();
   void MoveSelected(int step);
   // The preset of the selected entry, held until the next lookup; null when
   // there is none.
@@ -79,7 +79,7 @@ class CPropCatalog final : public CPropPage {
   QPushButton* deleteButton_;
   QPushButton* upButton_;
   QPushButton* downButton_;
-  QComboBox* sortBox_;
+  CPropCatalogSortBox* sortBox_;
   QLabel* folderText_;
   QLabel* subFolderText_;
   QLabel* importerText_;

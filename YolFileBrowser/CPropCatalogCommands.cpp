@@ -112,11 +112,6 @@ void CPropCatalog::OnDelete() {
   OnSelChangePresetList();
 }
 
-void CPropCatalog::AppendSortEntry() {
-  sortBox_->addItem(QStringLiteral("Sort"), kPresetSortNone);
-  sortBox_->setCurrentIndex(sortBox_->count() - 1);
-}
-
 void CPropCatalog::OnSortSelChange() {
   log_.Info(L"sort combo selected");
   const INT order = sortBox_->currentData().toInt();
@@ -144,8 +139,7 @@ void CPropCatalog::OnSortSelChange() {
     presets.push_back(std::move(entry));
   }
   SortPresets(presets, order);
-  sortBox_->removeItem(sortBox_->findData(kPresetSortNone));
-  AppendSortEntry();
+  sortBox_->ShowSortEntry();
   presetList_->clear();
   for (const PresetSortEntry& preset : presets) presetList_->addItem(QString::fromStdWString(preset.name));
   if (!selected.empty()) SelectName(selected);

@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -257,6 +258,40 @@ TEST_F(OptionPagesPresetTest, SortingReordersTheListOnlyAfterYes) {
   EXPECT_EQ(ControlOf<QListWidget>(1152).currentItem()->text(), "beta");
   EXPECT_EQ(StoreOrder(), (std::vector<std::wstring>{L"beta", L"Alpha", L"gamma"}));
   EXPECT_EQ(boxes_.Requests()[1].text, L"Sort presets by Name (descending order). Do you want to continue?");
+}
+
+TEST_F(OptionPagesPresetTest, TheOpenSortListOffersOnlyTheOrders) {
+  AddPreset(L"beta");
+  AddPreset(L"Alpha");
+  Show();
+  auto& sort = ControlOf<QComboBox>(1027);
+
+  sort.showPopup();
+  EXPECT_EQ(sort.count(), 4);
+  EXPECT_EQ(sort.findText("Sort"), -1);
+  sort.hidePopup();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sort.count(), 5);
+  EXPECT_EQ(sort.currentText(), "Sort");
+
+  sort.showPopup();
+  sort.hidePopup();
+  boxes_.Answer(IDYES);
+  sort.setCurrentIndex(0);
+  emit sort.activated(0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sort.count(), 5);
+  EXPECT_EQ(sort.currentText(), "Sort");
+  EXPECT_EQ(Listed(), (std::vector<std::wstring>{L"Alpha", L"beta"}));
+
+  sort.showPopup();
+  sort.hidePopup();
+  boxes_.Answer(IDNO);
+  sort.setCurrentIndex(1);
+  emit sort.activated(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sort.currentText(), "Name (descending order)");
+  EXPECT_EQ(Listed(), (std::vector<std::wstring>{L"Alpha", L"beta"}));
 }
 
 }  // namespace
