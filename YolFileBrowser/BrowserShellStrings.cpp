@@ -10,6 +10,8 @@ std::wstring BrowserShellString(UINT id) {
       return L"Library";
     case kStringError:
       return L"Error";
+    case kStringCopyPreviousSettings:
+      return L"The settings in previous version were found. Do you want to copy the settings?";
     case kStringNoPresetRegistered:
       return L"There are no presets registered in the library. \nPlease register a preset.";
     case kStringIncorrectOptionValue:

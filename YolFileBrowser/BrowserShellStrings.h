@@ -10,6 +10,7 @@ enum BrowserShellStringId : UINT {
   kStringOtherSort = 142,
   kStringLibrary = 161,
   kStringError = 203,
+  kStringCopyPreviousSettings = 202,
   kStringNoPresetRegistered = 207,
   kStringIncorrectOptionValue = 258,  // "... [%s]"
   kStringUnparsedOption = 259,        // "... [%s]"

@@ -1,19 +1,41 @@
 #include "YolFileBrowser/CFileBrowserImpl.h"
 
+#include "YolFileBrowser/BrowserShellStrings.h"
+#include "YolFileBrowser/CDlgCopySetting.h"
+#include "YolFileBrowser/CSplashScreen.h"
 #include "YolFileBrowser/CYolFileBrowserApp.h"
+#include "common/CenteredMessageBox.h"
 #include "platform/com/Boundary.h"
 
 CFileBrowserImpl::CFileBrowserImpl(IYolProductBrowserSetting* product, IJovLogWriter* log,
                                    MainFrameEnvironment environment)
     : product_(product), log_(log), environment_(std::move(environment)) {}
 
-// Copying a previous version's settings comes with its own dialog; until
-// then no previous version is reported.
-HRESULT CFileBrowserImpl::CheckPreviousVersionSetting() { return S_OK; }
+HRESULT CFileBrowserImpl::CheckPreviousVersionSetting() {
+  return platform::GuardResult([&]() -> HRESULT {
+    const auto previous = platform::QueryAs<IYolProductPreviousVersionBrowserSetting>(product_.Get());
+    if (!previous || !previous->HasPreviousVersion()) return S_OK;
+    log_.Info(L"previous version setting detected");
+    if (ShowCenteredMessageBox(nullptr, BrowserShellString(kStringCopyPreviousSettings),
+                               BrowserShellString(kStringConfirm), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      log_.Info(L"previous version setting copy is cancelled");
+      return S_OK;
+    }
+    log_.Info(L"previous version setting copy start");
+    CDlgCopySetting dialog(log_.Get(), previous.Get());
+    dialog.DoModal();
+    return S_OK;
+  });
+}
 
 HRESULT CFileBrowserImpl::CreateMainWindow(YolBrowserQuitCallback quit, void* context, const wchar_t* commandLine,
                                            HWND* frameHandle) {
   return platform::GuardResult([&]() -> HRESULT {
+    ShowSplashScreen(product_.Get());
+    // The splash goes on every way out, a throw included.
+    struct SplashCloser {
+      ~SplashCloser() { CloseSplashScreen(); }
+    } closer;
     auto* frame = new CMainFrame(product_.Get(), log_.Get(), quit, context, commandLine, environment_);
     if (!frame->LoadFrame()) {
       delete frame;

@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QStyle>
 
+#include "YolFileBrowser/CDlgAbout.h"
 #include "YolFileBrowser/CMainFrame.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBridge.h"
@@ -148,6 +149,11 @@ bool CMainFrame::OnCommand(UINT id) {
     case kCommandHelp:
       OpenManual();
       return true;
+    case kCommandAbout: {
+      CDlgAbout about(product_.Get(), this);
+      about.DoModal();
+      return true;
+    }
     case kCommandAppExit:
       close();
       return true;

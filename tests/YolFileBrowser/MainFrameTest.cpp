@@ -6,6 +6,7 @@
 #include "MainFrameFixture.h"
 #include "YolCatalogInfoManager.h"
 #include "YolFileBrowser/CFileBrowserImpl.h"
+#include "YolFileBrowser/CSplashScreen.h"
 #include "YolFileBrowser/CYolFileBrowserApp.h"
 #include "support/Screenshot.h"
 
@@ -161,7 +162,9 @@ TEST_F(MainFrame, TheBrowserObjectShowsTheFrameAndReturnsItsHandle) {
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(platform::ui::WidgetOf(handle), frame);
   EXPECT_TRUE(frame->isVisible());
+  EXPECT_NE(CurrentSplashScreen(), nullptr) << "the splash stays its minimum time after a quick start";
   ASSERT_TRUE(QTest::qWaitFor([&] { return log_->Mentions(L"initialize 2nd session done"); }, kWaitCapMs));
+  EXPECT_TRUE(QTest::qWaitFor([] { return CurrentSplashScreen() == nullptr; }, kWaitCapMs));
   Close(frame);
   EXPECT_EQ(TheBrowserApp().MainWindow(), nullptr);
   EXPECT_EQ(quits_, 1);
