@@ -72,7 +72,8 @@ void CDlgRemovableImport::accept() {
   folder_->SetImporterGuid(&desc.id);
   folder_->SetSearchSubFolder(subFolders_->isChecked() ? 1 : 0);
   if (showPassword_) folder_->SetUserEncryptionPassword(password_->text().toStdWString().c_str());
-  if (settings_) settings_->SetLastUseImporter(desc.id);
-  log_.Info(L"removable drive importer chosen : %s", desc.name ? desc.name : L"");
+  // The last used importer is the preset dialog's to remember, not this one's.
+  log_.Info(L"removable catalog update. check sub folder : %d, importer : %s", subFolders_->isChecked() ? 1 : 0,
+            desc.name ? desc.name : L"");
   QDialog::accept();
 }

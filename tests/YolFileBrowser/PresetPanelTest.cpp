@@ -484,6 +484,7 @@ TEST_F(RemovableImportDialogTest, OkWritesTheChoiceIntoTheFolderAndNeverLogsTheP
     bool showPassword;
     const wchar_t* storedPassword;
   } cases[] = {{"with password box", true, L"Secret-2024"}, {"without password box", false, L""}};
+  settings_->SetLastUseImporter(kMovieImporter);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CDlgRemovableImport dialog(log_.Get(), settings_, c.showPassword, folder_.Get(), importers_);
@@ -499,7 +500,7 @@ TEST_F(RemovableImportDialogTest, OkWritesTheChoiceIntoTheFolderAndNeverLogsTheP
     EXPECT_STREQ(folder_->GetImporterName(), L"PackageImporter");
     EXPECT_EQ(folder_->GetSearchSubFolder(), 0);
     EXPECT_STREQ(folder_->GetUserEncryptionPassword(), c.storedPassword);
-    EXPECT_EQ(settings_->GetLastUseImporter(), kPackageImporter);
+    EXPECT_EQ(settings_->GetLastUseImporter(), kMovieImporter) << "the preset dialog's choice stays";
     folder_->SetUserEncryptionPassword(L"");
   }
   for (const auto& line : log_->Lines()) EXPECT_EQ(line.text.find(L"Secret-2024"), std::wstring::npos) << line.text;
