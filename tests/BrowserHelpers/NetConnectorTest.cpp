@@ -4,11 +4,11 @@
 #include <fstream>
 #include <memory>
 
-#include "../YolFileBrowser/RecordingLogWriter.h"
-#include "SambaServer.h"
 #include "common/CNetConnector.h"
 #include "common/SmbSessions.h"
 #include "platform/text/Utf.h"
+#include "support/RecordingLogWriter.h"
+#include "support/SambaServer.h"
 
 namespace {
 

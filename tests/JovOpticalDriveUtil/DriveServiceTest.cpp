@@ -3,13 +3,13 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
-#include "../YolFileBrowser/RecordingLogWriter.h"
 #include "FakeImapi.h"
 #include "JovOpticalDriveUtil/CDlgWaiting.h"
 #include "JovOpticalDriveUtil/CRemovableDriveUtil.h"
 #include "JovOpticalDriveUtil/DriveStrings.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/Handle.h"
+#include "support/RecordingLogWriter.h"
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedMessageBoxes.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "../YolFileBrowser/RecordingLogWriter.h"
 #include "VyraBrowser/StartupEnvironmentLog.h"
+#include "support/RecordingLogWriter.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "RecordingLogWriter.h"
 #include "YolFileBrowser/BrowserCommandLine.h"
 #include "YolFileBrowser/FinderConditionKinds.h"
 #include "YolFileBrowser/WindowsCommandLine.h"
+#include "support/RecordingLogWriter.h"
 
 bool operator==(const BrowserFinderOption& a, const BrowserFinderOption& b) {
   return a.item == b.item && a.value == b.value;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "FakeProduct.h"
-#include "RecordingLogWriter.h"
 #include "YolFileBrowser.h"
 #include "platform/win/Module.h"
+#include "support/FakeProduct.h"
+#include "support/RecordingLogWriter.h"
 
 namespace {
 

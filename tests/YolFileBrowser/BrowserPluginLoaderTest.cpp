@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "RecordingLogWriter.h"
 #include "YolBrowserPlugin.h"
 #include "YolFileBrowser/BrowserPluginLoader.h"
+#include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 
 namespace {

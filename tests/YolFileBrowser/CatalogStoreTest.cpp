@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "RecordingLogWriter.h"
 #include "ScopedVariable.h"
 #include "YolFileBrowser/CByteBuffer.h"
 #include "YolFileBrowser/CCatalogInfo.h"
@@ -13,6 +12,7 @@
 #include "YolFileBrowser/CWatchFolderSetting.h"
 #include "platform/crypto/Base64.h"
 #include "platform/text/Utf.h"
+#include "support/RecordingLogWriter.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "RecordingLogWriter.h"
 #include "ScopedVariable.h"
 #include "YolFileBrowser/CClipDatabaseImpl.h"
 #include "YolFileBrowser/CDbTransaction.h"
+#include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 
 class ClipCacheFixture : public testing::Test {

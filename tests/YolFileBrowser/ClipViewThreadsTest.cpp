@@ -11,8 +11,6 @@
 #include <mutex>
 
 #include "ClipDoubles.h"
-#include "FakeProduct.h"
-#include "RecordingLogWriter.h"
 #include "ScopedVariable.h"
 #include "StubCatalogStore.h"
 #include "YolClipAdditionalInfo.h"
@@ -26,7 +24,9 @@
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
 #include "platform/win/Registry.h"
+#include "support/FakeProduct.h"
 #include "support/MessageRecorder.h"
+#include "support/RecordingLogWriter.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 

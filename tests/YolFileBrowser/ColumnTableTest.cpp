@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <random>
 
-#include "FakeProduct.h"
-#include "RecordingLogWriter.h"
 #include "ScopedVariable.h"
 #include "SettingsFiles.h"
 #include "YolFileBrowser/CColumnTable.h"
 #include "YolFileBrowser/ColumnDefinition.h"
 #include "YolFileBrowser/GuidKeyLess.h"
 #include "platform/text/Utf.h"
+#include "support/FakeProduct.h"
+#include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 
 namespace {

@@ -5,8 +5,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "FakeProduct.h"
-#include "RecordingLogWriter.h"
 #include "ScopedVariable.h"
 #include "YolFileBrowser/CCatalogInfo.h"
 #include "YolFileBrowser/CCatalogInfoManager.h"
@@ -15,6 +13,8 @@
 #include "common/VolumeProvider.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBox.h"
+#include "support/FakeProduct.h"
+#include "support/RecordingLogWriter.h"
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedMessageBoxes.h"

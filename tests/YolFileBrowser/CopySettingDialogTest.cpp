@@ -3,10 +3,10 @@
 #include <QProgressBar>
 #include <fstream>
 
-#include "RecordingLogWriter.h"
 #include "YolFileBrowser/CDlgCopySetting.h"
 #include "platform/com/ComObject.h"
 #include "platform/text/Utf.h"
+#include "support/RecordingLogWriter.h"
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedModalRunner.h"

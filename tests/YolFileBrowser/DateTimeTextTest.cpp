@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "RecordingLogWriter.h"
 #include "YolFileBrowser/DateTimeText.h"
+#include "support/RecordingLogWriter.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "OtherSqliteTransaction.h"
-#include "RecordingLogWriter.h"
 #include "YolFileBrowser/CDbTransaction.h"
+#include "support/RecordingLogWriter.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 

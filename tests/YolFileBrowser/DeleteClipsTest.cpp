@@ -6,13 +6,13 @@
 #include <fstream>
 
 #include "ClipDoubles.h"
-#include "RecordingLogWriter.h"
 #include "StubCatalogStore.h"
 #include "YolFileBrowser/CCatalogInfo.h"
 #include "YolFileBrowser/CDlgDeleteFile.h"
 #include "YolFileBrowser/CWatchFolderSetting.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBox.h"
+#include "support/RecordingLogWriter.h"
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedMessageBoxes.h"

@@ -10,8 +10,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FakeProduct.h"
-#include "RecordingLogWriter.h"
 #include "ScopedVariable.h"
 #include "StubCatalogStore.h"
 #include "YolFileBrowser/AnalysisPlugins.h"
@@ -20,7 +18,9 @@
 #include "YolFileBrowser/CWatchFolderSetting.h"
 #include "YolFileBrowser/WatchChangeRule.h"
 #include "platform/win/Registry.h"
+#include "support/FakeProduct.h"
 #include "support/MessageRecorder.h"
+#include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 
 using namespace std::chrono_literals;

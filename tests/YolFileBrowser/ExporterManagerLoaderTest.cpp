@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "RecordingLogWriter.h"
 #include "YolFileBrowser/ExporterManagerLoader.h"
+#include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 
 namespace {

@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "RecordingLogWriter.h"
 #include "YolFileBrowser/CByteBuffer.h"
 #include "YolFileBrowser/CCatalogInfoCondition.h"
 #include "YolFileBrowser/FinderConditionData.h"
 #include "YolFileBrowser/FinderConditionKinds.h"
 #include "YolFileBrowser/FinderStartupConditions.h"
+#include "support/RecordingLogWriter.h"
 
 namespace {
 

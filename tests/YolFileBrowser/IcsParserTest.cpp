@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <string>
 
-#include "RecordingLogWriter.h"
 #include "SettingsFiles.h"
 #include "SortFixtureClips.h"
 #include "YolFileBrowser/CIcsParser.h"
 #include "platform/text/Utf.h"
+#include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "ImporterTestClips.h"
-#include "RecordingLogWriter.h"
 #include "common/ImporterClipLists.h"
 #include "platform/text/Utf.h"
+#include "support/RecordingLogWriter.h"
 
 namespace {
 

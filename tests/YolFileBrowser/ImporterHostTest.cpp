@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "ImporterTestProduct.h"
-#include "RecordingLogWriter.h"
 #include "YolFileBrowser/ImporterHost.h"
 #include "YolFileBrowser/ImporterPluginFile.h"
+#include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "ImporterPlugins/ScriptedImporterControl.h"
-#include "RecordingLogWriter.h"
 #include "YolFileBrowser/CImporterNotifyManager.h"
 #include "YolFileBrowser/ImporterHost.h"
 #include "YolFileBrowser/ImporterMessages.h"
 #include "platform/ui/Message.h"
+#include "support/RecordingLogWriter.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "RecordingLogWriter.h"
 #include "YolFileBrowser/CLabelSetting.h"
 #include "platform/text/Utf.h"
+#include "support/RecordingLogWriter.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 
-#include "FakeProduct.h"
-#include "RecordingLogWriter.h"
 #include "ScopedVariable.h"
 #include "YolFileBrowser/CMainFrame.h"
 #include "platform/text/Utf.h"
+#include "support/FakeProduct.h"
+#include "support/RecordingLogWriter.h"
 #include "support/ScopedServices.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TemporaryFolder.h"

@@ -1,8 +1,8 @@
 #include <cstdlib>
 
-#include "../BrowserHelpers/SambaServer.h"
 #include "MainFrameFixture.h"
 #include "common/SmbSessions.h"
+#include "support/SambaServer.h"
 
 namespace {
 

@@ -7,9 +7,6 @@
 #include <QPushButton>
 #include <fstream>
 
-#include "../BrowserHelpers/SambaServer.h"
-#include "FakeProduct.h"
-#include "RecordingLogWriter.h"
 #include "ScopedVariable.h"
 #include "YolFileBrowser/CCatalogInfo.h"
 #include "YolFileBrowser/CCatalogInfoManager.h"
@@ -20,6 +17,9 @@
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/win/Registry.h"
+#include "support/FakeProduct.h"
+#include "support/RecordingLogWriter.h"
+#include "support/SambaServer.h"
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedMessageBoxes.h"

@@ -6,13 +6,13 @@
 #include <filesystem>
 
 #include "PresetPanelDoubles.h"
-#include "RecordingLogWriter.h"
 #include "ScopedVariable.h"
 #include "YolFileBrowser/CatalogPanelLayout.h"
 #include "YolFileBrowser/CatalogTreeBuilder.h"
 #include "YolFileBrowser/PresetContextMenu.h"
 #include "YolFileBrowser/PresetTipText.h"
 #include "YolFileBrowser/RemovableDrivePresets.h"
+#include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 
 namespace {

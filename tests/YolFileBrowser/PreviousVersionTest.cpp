@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "RecordingLogWriter.h"
 #include "YolFileBrowser/CFileBrowserImpl.h"
 #include "platform/com/ComObject.h"
+#include "support/RecordingLogWriter.h"
 #include "support/ScopedServices.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TemporaryFolder.h"

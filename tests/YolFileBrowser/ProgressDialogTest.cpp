@@ -8,11 +8,11 @@
 #include <map>
 #include <thread>
 
-#include "RecordingLogWriter.h"
 #include "YolFileBrowser/CDlgProgressWithCancel.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/ui/MessageEvent.h"
+#include "support/RecordingLogWriter.h"
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedMessageBoxes.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "RecordingLogWriter.h"
 #include "SettingsFiles.h"
 #include "YolFileBrowser/ReportColumnSetting.h"
+#include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 
 // Where argument lookup finds it for the record's namespace.

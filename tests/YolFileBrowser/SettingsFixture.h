@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "FakeProduct.h"
-#include "RecordingLogWriter.h"
 #include "ScopedVariable.h"
 #include "SettingsFiles.h"
 #include "YolFileBrowser/MonitorList.h"
 #include "platform/text/Utf.h"
+#include "support/FakeProduct.h"
+#include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 
 class SettingsFixture : public testing::Test {

@@ -3,12 +3,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "RecordingLogWriter.h"
 #include "YolFileBrowser/CCatalogInfo.h"
 #include "YolFileBrowser/CCatalogInfoManager.h"
 #include "YolFileBrowser/CDlgInputSmartCatalog.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBox.h"
+#include "support/RecordingLogWriter.h"
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedMessageBoxes.h"

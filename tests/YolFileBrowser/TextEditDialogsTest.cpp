@@ -3,10 +3,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "RecordingLogWriter.h"
 #include "YolFileBrowser/CDlgCommentEdit.h"
 #include "YolFileBrowser/CDlgTitleEdit.h"
 #include "platform/ui/MessageBox.h"
+#include "support/RecordingLogWriter.h"
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedMessageBoxes.h"

@@ -9,8 +9,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FakeProduct.h"
-#include "RecordingLogWriter.h"
 #include "ScopedVariable.h"
 #include "YolClipAdditionalInfo.h"
 #include "YolFileBrowser/CBrowserSetting.h"
@@ -19,7 +17,9 @@
 #include "YolFileBrowser/ThumbnailGeometry.h"
 #include "common/CClipInfoEntry.h"
 #include "platform/text/Utf.h"
+#include "support/FakeProduct.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/RecordingLogWriter.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 

@@ -7,13 +7,13 @@
 #include <thread>
 
 #include "OtherProcessLock.h"
-#include "RecordingLogWriter.h"
 #include "ScopedVariable.h"
 #include "SettingsFiles.h"
 #include "common/CNamedFileMutexLock.h"
 #include "common/XmlDocFile.h"
 #include "common/XmlText.h"
 #include "platform/win/ErrnoResult.h"
+#include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 
 namespace {

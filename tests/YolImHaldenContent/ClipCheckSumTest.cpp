@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "../YolFileBrowser/RecordingLogWriter.h"
 #include "PackageWriter.h"
 #include "common/ClipCheckSum.h"
 #include "platform/text/Utf.h"
+#include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 
 namespace {

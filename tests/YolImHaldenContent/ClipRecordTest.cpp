@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "../YolFileBrowser/RecordingLogWriter.h"
 #include "ContentFixture.h"
 #include "YolClipInfo.h"
+#include "support/RecordingLogWriter.h"
 
 using platform::ComPtr;
 

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "../YolFileBrowser/RecordingLogWriter.h"
 #include "ContentFixture.h"
 #include "YolImHaldenContent/ContentCheckSum.h"
 #include "common/ClipCheckSum.h"
+#include "support/RecordingLogWriter.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "../YolFileBrowser/FakeProduct.h"
-#include "../YolFileBrowser/RecordingLogWriter.h"
 #include "YolImporter.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Module.h"
+#include "support/FakeProduct.h"
+#include "support/RecordingLogWriter.h"
 
 class ScriptedBrowser {
  public:

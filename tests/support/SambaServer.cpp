@@ -1,4 +1,4 @@
-#include "SambaServer.h"
+#include "support/SambaServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
