@@ -67,6 +67,8 @@ bool CMainFrame::CreateContentWnd() {
     log_.Error(L" m_pContentWnd->Create() error");
   } else {
     splitter_->addWidget(contentWnd_.get());
+    // Focus given to the frame goes on to the content window.
+    setFocusProxy(contentWnd_.get());
     catalogPanel_->SetContentWnd(contentWnd_.get());
     targetPanel_->SetContentWnd(contentWnd_.get());
     listBar_->SetContentWnd(contentWnd_.get());

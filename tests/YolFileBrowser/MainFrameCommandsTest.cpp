@@ -508,6 +508,18 @@ TEST_F(MainFrameCommands, DeleteInTheFilterBoxDeletesACharacter) {
   Close(frame);
 }
 
+TEST_F(MainFrameCommands, FocusGivenToTheFrameGoesToTheContentWindow) {
+  CMainFrame* frame = Launch();
+  ASSERT_NE(frame, nullptr);
+  frame->activateWindow();
+  frame->ListBar()->FilterBox()->setFocus();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return QApplication::focusWidget() == frame->ListBar()->FilterBox(); }, kWaitCapMs));
+  frame->setFocus();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == frame->ContentWnd(); }, kWaitCapMs));
+  Close(frame);
+}
+
 TEST_F(MainFrameCommands, TheWheelFocusesTheWindowUnderTheCursor) {
   CMainFrame* frame = Launch();
   ASSERT_NE(frame, nullptr);
