@@ -175,8 +175,10 @@ TEST_F(ClipViewThreads, ClipDetectionOffStillRepaintsAndStopCutsACreationShort) 
 
   creator_.blockCreate = true;
   ASSERT_EQ(thumbnails_.Start({Clip(1)}), 0);
+  // The title is set once the creation begins, a moment after the clip is taken.
   const auto end = std::chrono::steady_clock::now() + 10s;
-  while (thumbnails_.CurrentIndex() != 0 && std::chrono::steady_clock::now() < end) QTest::qWait(10);
+  while (thumbnails_.WorkingTitle().empty() && std::chrono::steady_clock::now() < end) QTest::qWait(10);
+  EXPECT_EQ(thumbnails_.CurrentIndex(), 0);
   EXPECT_EQ(thumbnails_.WorkingTitle(), L" ") << "an empty title shows as a blank";
   const auto stopping = std::chrono::steady_clock::now();
   thumbnails_.Stop();
