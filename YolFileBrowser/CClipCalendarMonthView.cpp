@@ -142,10 +142,7 @@ BOOL CClipCalendarMonthView::OnButtonHover(QPoint point) {
     MoveHighlightRect(*button);
     return TRUE;
   }
-  if (!highlight.isEmpty()) {
-    viewport()->update(Scaled(highlight.translated(0, -verticalScrollBar()->value()), 2, 2));
-    highlight = QRect();
-  }
+  ClearHighlight();
   return FALSE;
 }
 

@@ -79,9 +79,7 @@ BOOL CClipIconView::OnButtonClick(QPoint point) {
     const QRect tile = ClientTile(index);
     if (tile.top() > viewport()->height()) break;
     if (tile.bottom() < 0) continue;
-    if (ClickPlayMark(tile.topLeft(), index, point) || ClickFavoriteMark(tile, index, point) ||
-        ClickLabelMark(tile, index, point))
-      return TRUE;
+    if (ClickMarks(tile, index, point)) return TRUE;
   }
   return FALSE;
 }
@@ -94,18 +92,12 @@ BOOL CClipIconView::OnButtonHover(QPoint point) {
     const QRect tile = ClientTile(index);
     if (tile.top() > viewport()->height()) break;
     if (tile.bottom() < 0) continue;
-    std::vector<QRect> spots = {geometry.TypeIcon(tile.topLeft()), geometry.FavoriteIcon(tile)};
-    for (int box = 0; box <= 5; ++box) spots.push_back(geometry.LabelBox(tile, box));
-    for (const QRect& spot : spots)
-      if (spot.contains(point)) {
-        MoveHighlightRect(spot);
-        return TRUE;
-      }
+    if (const auto mark = geometry.Marks(tile).At(point)) {
+      MoveHighlightRect(*mark);
+      return TRUE;
+    }
   }
-  if (!highlight.isEmpty()) {
-    viewport()->update(highlight.translated(0, -verticalScrollBar()->value()).adjusted(-4, -4, 4, 4));
-    highlight = QRect();
-  }
+  ClearHighlight();
   return FALSE;
 }
 
@@ -133,11 +125,7 @@ void CClipIconView::paintEvent(QPaintEvent*) {
 
 void CClipIconView::DrawTile(QPainter& painter, const QRect& tile, int index) {
   IYolClipInfo& clip = *(*doc_->clips)[static_cast<size_t>(index)].Get();
-  const IconViewGeometry geometry = Geometry();
-  ClipMarkRects marks{geometry.TypeIcon(tile.topLeft()), geometry.FavoriteIcon(tile), {}};
-  for (int box = 0; box <= CBrowserSetting::kLabelCount; ++box)
-    marks.labels[static_cast<size_t>(box)] = geometry.LabelBox(tile, box);
-  DrawClipMarks(painter, clip, marks, false);
+  DrawClipMarks(painter, clip, Geometry().Marks(tile), false);
   DrawTileImage(painter, tile, index);
   const bool selected = doc_->selection.contains(index);
   if (selected || index == doc_->focusIndex) {

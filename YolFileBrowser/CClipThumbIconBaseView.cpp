@@ -242,6 +242,19 @@ void CClipThumbIconBaseView::MoveHighlightRect(QRect rect) {
   if (!highlightTimer_.isActive()) highlightTimer_.start(kHighlightCheck);
 }
 
+void CClipThumbIconBaseView::ClearHighlight() {
+  if (highlight.isEmpty()) return;
+  viewport()->update(Scaled(highlight.translated(0, -verticalScrollBar()->value()), 2, 2));
+  highlight = QRect();
+}
+
+BOOL CClipThumbIconBaseView::ClickMarks(QRect tile, INT index, QPoint point) {
+  return ClickPlayMark(tile.topLeft(), index, point) || ClickFavoriteMark(tile, index, point) ||
+                 ClickLabelMark(tile, index, point)
+             ? TRUE
+             : FALSE;
+}
+
 void CClipThumbIconBaseView::UpdateTooltip(INT index) {
   if (!settings_ || !settings_->GetDisplayClipInfoTooltip() || index == tooltipIndex || !doc_) return;
   if (index == -1) {

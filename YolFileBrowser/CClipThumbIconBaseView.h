@@ -11,7 +11,6 @@
 #include <QAbstractScrollArea>
 #include <QFont>
 #include <QTimer>
-#include <array>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,6 +18,7 @@
 #include "YolFileBrowser/CClipBadgePainter.h"
 #include "YolFileBrowser/CClipBaseView.h"
 #include "YolFileBrowser/ClipGrid.h"
+#include "YolFileBrowser/ClipMarkRects.h"
 #include "YolFileBrowser/ThumbnailImageCache.h"
 #include "platform/ui/Message.h"
 
@@ -35,14 +35,6 @@ inline constexpr QRgb kSelectionFrameColour = 0xFF3399FF;
 inline constexpr QRgb kCaretFrameColour = 0xFF6E6E6E;
 // The background of an empty thumbnail cell.
 inline constexpr QRgb kCellGrey = 0xFF434343;
-
-// Where a tile's marks lie: the play mark, the favourite star, labels 0 to 4
-// and the no-label mark.
-struct ClipMarkRects {
-  QRect play;
-  QRect star;
-  std::array<QRect, 6> labels;
-};
 
 class CClipThumbIconBaseView : public QAbstractScrollArea, public CClipBaseView, public platform::ui::MessageTarget {
  public:
@@ -85,6 +77,11 @@ class CClipThumbIconBaseView : public QAbstractScrollArea, public CClipBaseView,
   BOOL ClickFavoriteMark(QRect tile, INT index, QPoint point);
   BOOL ClickLabelMark(QRect tile, INT index, QPoint point);
   void MoveHighlightRect(QRect rect);
+  // Repaints and forgets the hover highlight, if any.
+  void ClearHighlight();
+  // The play, favourite and label mark clicks on a tile, in that order; TRUE
+  // at the first that takes the point.
+  BOOL ClickMarks(QRect tile, INT index, QPoint point);
   void UpdateTooltip(INT index);
 
   // The right-click rule: selection and focus follow the clip under the point.

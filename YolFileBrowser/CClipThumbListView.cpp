@@ -82,9 +82,7 @@ BOOL CClipThumbListView::OnButtonClick(QPoint point) {
   for (int index = verticalScrollBar()->value() / height; index < count; ++index) {
     const QRect inner = ClientInner(index);
     if (inner.top() > viewport()->height()) break;
-    if (ClickPlayMark(inner.topLeft(), index, point) || ClickFavoriteMark(inner, index, point) ||
-        ClickLabelMark(inner, index, point))
-      return TRUE;
+    if (ClickMarks(inner, index, point)) return TRUE;
   }
   return FALSE;
 }
@@ -96,18 +94,12 @@ BOOL CClipThumbListView::OnButtonHover(QPoint point) {
   for (int index = verticalScrollBar()->value() / std::max(1, geometry.RowHeight()); index < count; ++index) {
     const QRect inner = ClientInner(index);
     if (inner.top() > viewport()->height()) break;
-    std::vector<QRect> spots = {geometry.PlayMark(inner.topLeft()), geometry.Star(inner)};
-    for (int mark = 0; mark <= CBrowserSetting::kLabelCount; ++mark) spots.push_back(geometry.LabelMark(inner, mark));
-    for (const QRect& spot : spots)
-      if (spot.contains(point)) {
-        MoveHighlightRect(spot);
-        return TRUE;
-      }
+    if (const auto mark = geometry.Marks(inner).At(point)) {
+      MoveHighlightRect(*mark);
+      return TRUE;
+    }
   }
-  if (!highlight.isEmpty()) {
-    viewport()->update(Scaled(highlight.translated(0, -verticalScrollBar()->value()), 2, 2));
-    highlight = QRect();
-  }
+  ClearHighlight();
   return FALSE;
 }
 
@@ -136,10 +128,7 @@ void CClipThumbListView::DrawRow(QPainter& painter, const ThumbListGeometry& geo
   IYolClipInfo& clip = *(*doc_->clips)[static_cast<size_t>(index)].Get();
   painter.drawImage(geometry.HeaderBand(inner), headerImage_);
   painter.fillRect(geometry.GridArea(inner), QColor::fromRgb(kCellGrey));
-  ClipMarkRects marks{geometry.PlayMark(inner.topLeft()), geometry.Star(inner), {}};
-  for (int mark = 0; mark <= CBrowserSetting::kLabelCount; ++mark)
-    marks.labels[static_cast<size_t>(mark)] = geometry.LabelMark(inner, mark);
-  DrawClipMarks(painter, clip, marks, true);
+  DrawClipMarks(painter, clip, geometry.Marks(inner), true);
   DrawRowThumbnails(painter, geometry, inner, index);
   DrawRowTitle(painter, geometry.Title(inner), clip);
   DrawSelectionFrame(painter, inner, index);

@@ -68,6 +68,13 @@ QRect IconViewGeometry::LabelBox(const QRect& tile, int box) const {
   return {x, TypeIcon(tile.topLeft()).y(), iconSize, iconSize};
 }
 
+ClipMarkRects IconViewGeometry::Marks(const QRect& tile) const {
+  ClipMarkRects marks{TypeIcon(tile.topLeft()), FavoriteIcon(tile), {}};
+  for (int box = 0; box < static_cast<int>(marks.labels.size()); ++box)
+    marks.labels[static_cast<size_t>(box)] = LabelBox(tile, box);
+  return marks;
+}
+
 QRect IconViewGeometry::Thumbnail(const QRect& tile) const {
   return {tile.x() + (tile.width() - thumbnail.width()) / 2, tile.y() + BandHeight(), thumbnail.width(),
           thumbnail.height()};

@@ -5,6 +5,8 @@
 
 #include <QRect>
 
+#include "YolFileBrowser/ClipMarkRects.h"
+
 struct IconViewGeometry {
   float scaleX = 1.0f;
   float scaleY = 1.0f;
@@ -28,6 +30,7 @@ struct IconViewGeometry {
   QRect FavoriteIcon(const QRect& tile) const;
   // Boxes 0 to 4 are the labels, 5 the no-label box.
   QRect LabelBox(const QRect& tile, int box) const;
+  ClipMarkRects Marks(const QRect& tile) const;
   QRect Thumbnail(const QRect& tile) const;
   QRect ClipArea(const QRect& tile) const;
   int FirstTextTop(const QRect& tile) const;

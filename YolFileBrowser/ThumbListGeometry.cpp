@@ -57,6 +57,13 @@ QRect ThumbListGeometry::LabelMark(const QRect& inner, int mark) const {
   return {left, Trunc(3 * scaleY + F(inner.y())), markSize, markSize};
 }
 
+ClipMarkRects ThumbListGeometry::Marks(const QRect& inner) const {
+  ClipMarkRects marks{PlayMark(inner.topLeft()), Star(inner), {}};
+  for (int mark = 0; mark < static_cast<int>(marks.labels.size()); ++mark)
+    marks.labels[static_cast<size_t>(mark)] = LabelMark(inner, mark);
+  return marks;
+}
+
 QRect ThumbListGeometry::Title(const QRect& inner) const {
   const int left = Trunc(F(PlayMark(inner.topLeft()).x() + markSize) + 2 * scaleX);
   const int bottom = Trunc(24 * scaleY + F(inner.y()));

@@ -5,6 +5,8 @@
 
 #include <QRect>
 
+#include "YolFileBrowser/ClipMarkRects.h"
+
 struct ThumbListGeometry {
   float scaleX = 1.0f;
   float scaleY = 1.0f;
@@ -25,6 +27,7 @@ struct ThumbListGeometry {
   QRect Star(const QRect& inner) const;
   // Marks 0 to 4 are the labels, 5 the no-label mark.
   QRect LabelMark(const QRect& inner, int mark) const;
+  ClipMarkRects Marks(const QRect& inner) const;
   QRect Title(const QRect& inner) const;
   QRect Thumbnail(const QRect& inner) const;
   // The cells drawn in a row, at most twelve; their rectangle and cell n in it.
