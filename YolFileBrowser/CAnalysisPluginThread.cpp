@@ -50,7 +50,7 @@ std::vector<std::wstring> MoviesOf(IYolClipInfo* clip) {
 }  // namespace
 
 CAnalysisPluginThread::CAnalysisPluginThread(AnalysisThreadContext context)
-    : context_(std::move(context)), log_(context_.log) {}
+    : ClipWorkerThread(context.log, L"StopAnalysisPluginThread"), context_(std::move(context)) {}
 
 CAnalysisPluginThread::~CAnalysisPluginThread() { Stop(); }
 
@@ -59,24 +59,7 @@ int CAnalysisPluginThread::Start(std::vector<platform::ComPtr<IYolClipInfo>> cli
     log_.Debug(L"AnalysisPluginThread not started. AnalysisPlugin is disabled.");
     return 1;
   }
-  if (stop_) return 1;
-  clips_ = std::move(clips);
-  queue_.Fill(static_cast<int>(clips_.size()));
-  stop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
-  thread_ = std::thread(&CAnalysisPluginThread::Run, this);
-  return 0;
-}
-
-void CAnalysisPluginThread::Stop() {
-  log_.Debug(L"StopAnalysisPluginThread() begin");
-  if (stop_) {
-    stop_->Set();
-    queue_.Stop();
-    thread_.join();
-    stop_.reset();
-  }
-  queue_.Stop();
-  log_.Debug(L"StopAnalysisPluginThread() end");
+  return StartWorker(std::move(clips), [this] { Run(); });
 }
 
 std::wstring CAnalysisPluginThread::RunningPlugin() const {
@@ -99,10 +82,7 @@ void CAnalysisPluginThread::Run() {
     return;
   }
   while (const auto index = queue_.Take()) {
-    if (*index >= 0 && static_cast<size_t>(*index) < clips_.size()) {
-      const platform::ComPtr<IYolClipInfo> clip = clips_[static_cast<size_t>(*index)];
-      Analyse(*index, clip.Get(), plugins);
-    }
+    if (IYolClipInfo* clip = ClipAt(*index)) Analyse(*index, clip, plugins);
     if (queue_.WaitForStop(std::chrono::milliseconds(1))) break;
   }
   queue_.Idle();

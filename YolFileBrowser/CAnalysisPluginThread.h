@@ -15,7 +15,7 @@
 #include "JovLogWriter.h"
 #include "YolClipInfo.h"
 #include "YolFileBrowser/AnalysisPlugins.h"
-#include "YolFileBrowser/ClipWorkQueue.h"
+#include "YolFileBrowser/ClipWorkerThread.h"
 #include "YolProductSetting.h"
 #include "common/JovLog.h"
 #include "platform/com/ComPtr.h"
@@ -34,19 +34,14 @@ struct AnalysisThreadContext {
   std::chrono::milliseconds grace{5000};
 };
 
-class CAnalysisPluginThread {
+class CAnalysisPluginThread : public ClipWorkerThread {
  public:
   explicit CAnalysisPluginThread(AnalysisThreadContext context);
   ~CAnalysisPluginThread();
-  CAnalysisPluginThread(const CAnalysisPluginThread&) = delete;
-  CAnalysisPluginThread& operator=(const CAnalysisPluginThread&) = delete;
 
   // 1 when analysis is switched off or the thread runs; else starts it and returns 0.
   int Start(std::vector<platform::ComPtr<IYolClipInfo>> clips);
-  void Stop();
-  void Prioritize(int index) { queue_.Prioritize(index); }
-  int CurrentIndex() const { return queue_.Current(); }
-  std::wstring WorkingTitle() const { return queue_.WorkingTitle(); }
+  void Stop() { StopWorker(); }
   std::wstring RunningPlugin() const;
 
  private:
@@ -56,11 +51,6 @@ class CAnalysisPluginThread {
   bool Analyse(int index, IYolClipInfo* clip, const AnalysisPluginList& plugins);
 
   AnalysisThreadContext context_;
-  CJovLog log_;
-  CClipWorkQueue queue_;
   mutable std::mutex pluginLock_;
   std::wstring runningPlugin_;
-  std::vector<platform::ComPtr<IYolClipInfo>> clips_;
-  std::unique_ptr<platform::Event> stop_;
-  std::thread thread_;
 };

@@ -40,29 +40,12 @@ bool ThumbnailFolderOf(IYolClipInfo* clip, std::wstring& folder) {
 }  // namespace
 
 CThumbnailCheckThread::CThumbnailCheckThread(ThumbnailThreadContext context)
-    : context_(std::move(context)), log_(context_.log) {}
+    : ClipWorkerThread(context.log, L"StopCheckThumbnailThread"), context_(std::move(context)) {}
 
 CThumbnailCheckThread::~CThumbnailCheckThread() { Stop(); }
 
 int CThumbnailCheckThread::Start(std::vector<platform::ComPtr<IYolClipInfo>> clips) {
-  if (stop_) return 1;
-  clips_ = std::move(clips);
-  queue_.Fill(static_cast<int>(clips_.size()));
-  stop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
-  thread_ = std::thread(&CThumbnailCheckThread::Run, this);
-  return 0;
-}
-
-void CThumbnailCheckThread::Stop() {
-  log_.Debug(L"StopCheckThumbnailThread() begin");
-  if (stop_) {
-    stop_->Set();
-    queue_.Stop();
-    thread_.join();
-    stop_.reset();
-  }
-  queue_.Stop();
-  log_.Debug(L"StopCheckThumbnailThread() end");
+  return StartWorker(std::move(clips), [this] { Run(); });
 }
 
 void CThumbnailCheckThread::Run() {
@@ -72,9 +55,9 @@ void CThumbnailCheckThread::Run() {
   if (!queue_.WaitForStop(context_.startPause)) {
     while (const auto index = queue_.Take()) {
       // The snapshot may be shorter than an index a paint put in front.
-      if (*index < 0 || static_cast<size_t>(*index) >= clips_.size()) continue;
-      const platform::ComPtr<IYolClipInfo> clip = clips_[static_cast<size_t>(*index)];
-      if (!CheckClip(*index, clip.Get(), foldersMade)) queue_.Idle();
+      IYolClipInfo* clip = ClipAt(*index);
+      if (!clip) continue;
+      if (!CheckClip(*index, clip, foldersMade)) queue_.Idle();
       if (queue_.WaitForStop(std::chrono::milliseconds(1))) break;
     }
   }

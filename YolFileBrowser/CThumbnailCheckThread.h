@@ -19,7 +19,7 @@
 #include "YolClipInfo.h"
 #include "YolFileBrowser/ClipThumbnailService.h"
 #include "YolFileBrowser/ClipViewMessages.h"
-#include "YolFileBrowser/ClipWorkQueue.h"
+#include "YolFileBrowser/ClipWorkerThread.h"
 #include "YolProductSetting.h"
 #include "common/JovLog.h"
 #include "platform/com/ComPtr.h"
@@ -39,28 +39,18 @@ struct ThumbnailThreadContext {
   std::chrono::milliseconds startPause{1000};
 };
 
-class CThumbnailCheckThread {
+class CThumbnailCheckThread : public ClipWorkerThread {
  public:
   explicit CThumbnailCheckThread(ThumbnailThreadContext context);
   ~CThumbnailCheckThread();
-  CThumbnailCheckThread(const CThumbnailCheckThread&) = delete;
-  CThumbnailCheckThread& operator=(const CThumbnailCheckThread&) = delete;
 
   // 1 when the thread already runs, else starts it over the clips and returns 0.
   int Start(std::vector<platform::ComPtr<IYolClipInfo>> clips);
-  void Stop();
-  void Prioritize(int index) { queue_.Prioritize(index); }
-  int CurrentIndex() const { return queue_.Current(); }
-  std::wstring WorkingTitle() const { return queue_.WorkingTitle(); }
+  void Stop() { StopWorker(); }
 
  private:
   void Run();
   bool CheckClip(int index, IYolClipInfo* clip, std::vector<std::wstring>& foldersMade);
 
   ThumbnailThreadContext context_;
-  CJovLog log_;
-  CClipWorkQueue queue_;
-  std::vector<platform::ComPtr<IYolClipInfo>> clips_;
-  std::unique_ptr<platform::Event> stop_;
-  std::thread thread_;
 };
