@@ -8,6 +8,8 @@ find_package(PkgConfig REQUIRED)
 find_package(log4cxx 1.0 REQUIRED)
 # Settings and exchange files.
 find_package(tinyxml2 REQUIRED CONFIG)
+# JSON texts kept with the browser's clips.
+find_package(nlohmann_json 3 REQUIRED CONFIG)
 
 pkg_check_modules(ARGON2 REQUIRED IMPORTED_TARGET libargon2)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
@@ -51,6 +53,6 @@ if(VYRA_BENCH)
 endif()
 
 # Windows and dialogs; tests drive them headless on the offscreen platform.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Test Network)
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test Network DBus)
 
 include(GoogleTest)
