@@ -29,3 +29,15 @@ struct IYolImporterClipRename : IUnknown {
   ~IYolImporterClipRename() = default;
 };
 PLATFORM_INTERFACE_ID(IYolImporterClipRename, "0A2CFE4B-E26A-44E3-A367-E0F141131B77");
+
+// Offered by an importer whose descriptor has kImporterFlagCopyTargets: the
+// importers that read copies of its clips, in order of preference.
+struct IYolImporterCopyTargetList : IUnknown {
+  virtual ULONG GetCount() = 0;
+  // E_INVALIDARG for an index not below the count.
+  virtual HRESULT GetGuid(ULONG index, GUID* importer) = 0;
+
+ protected:
+  ~IYolImporterCopyTargetList() = default;
+};
+PLATFORM_INTERFACE_ID(IYolImporterCopyTargetList, "20EA8671-7AF3-41B6-A667-AC6EC9D81EB9");
