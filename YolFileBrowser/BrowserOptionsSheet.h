@@ -1,0 +1,61 @@
+#pragma once
+// The tree-style property sheet of the browser options: a tree of pages on
+// the left, built from the pages' titles, the current page with its caption
+// on the right, OK and Cancel below. A title "Branch::Page" puts the page
+// under that branch; branches appear in the order of their first page and
+// are all expanded. A branch item shows a text in place of a page.
+//
+// The sheet never owns its pages: whoever made a page keeps it, and the
+// sheet gives every page back (unparented) when it goes.
+
+#include <QDialog>
+#include <QIcon>
+#include <QPointer>
+#include <QString>
+#include <set>
+#include <vector>
+
+class QLabel;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class CBrowserOptionsSheet final : public QDialog {
+ public:
+  explicit CBrowserOptionsSheet(const QString& caption, QWidget* parent = nullptr);
+  ~CBrowserOptionsSheet() override;
+
+  void SetTreeWidth(int width);
+  // The square size of the tree's images and the image items without an
+  // icon of their own show.
+  void SetDefaultImage(int size, const QIcon& image);
+  void SetBranchText(const QString& text);
+  // Appends a page titled "Branch::Page" or just "Page".
+  void AddPage(QWidget* page, const QString& title);
+  void SetPageIcon(QWidget* page, const QIcon& icon);
+  void SetActivePage(QWidget* page);
+  // Runs modally through the window layer's modal runner: IDOK or IDCANCEL.
+  int DoModal();
+
+  // OK: every page that was shown writes its values, then the sheet closes.
+  void accept() override;
+
+  QTreeWidget* Tree() const { return tree_; }
+  // The page shown now; null while a branch item is selected.
+  QWidget* ActivePage() const;
+  const std::vector<QPointer<QWidget>>& Pages() const { return pages_; }
+
+ private:
+  QTreeWidgetItem* BranchItem(const QString& name);
+  QTreeWidgetItem* ItemOf(QWidget* page) const;
+  void OnCurrentItemChanged(QTreeWidgetItem* item);
+  static void ApplyPage(QWidget& page);
+
+  QTreeWidget* tree_;
+  QLabel* caption_;
+  QStackedWidget* stack_;
+  QLabel* branchText_;
+  QIcon defaultImage_;
+  std::vector<QPointer<QWidget>> pages_;
+  std::set<QWidget*> shownPages_;
+};
