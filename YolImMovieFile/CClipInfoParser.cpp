@@ -1,0 +1,149 @@
+#include "YolImMovieFile/CClipInfoParser.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "RovaVideoInfo.h"
+#include "YolImMovieFile/MovieRecordTimes.h"
+#include "common/CClipAdditionalInfo.h"
+#include "platform/com/Boundary.h"
+#include "platform/text/Utf.h"
+
+CClipInfoParser::CClipInfoParser(const MovieClipOrigin& origin)
+    : importerName_(origin.importerName), importerId_(origin.importerId), owner_(origin.owner), log_(origin.log) {
+  presets_.push_back({origin.presetName, origin.presetId});
+}
+
+HRESULT CClipInfoParser::Init(const std::wstring& path, IRovaFileReader* reader, LONG status, DWORD checkSum) {
+  path_ = path;
+  checkSum_ = checkSum;
+  if (reader && status == kMovieParsed) {
+    const HRESULT hr = ReadFromReader(reader);
+    if (FAILED(hr)) return hr;
+  }
+  ReadFromFile();
+  MakeAdditionalInfo(status);
+  return S_OK;
+}
+
+HRESULT CClipInfoParser::ReadFromReader(IRovaFileReader* reader) {
+  INT frames = 0;
+  if (FAILED(reader->GetTotalFrames(&frames))) return E_FAIL;
+  platform::ComPtr<IRovaVideoInfo> video;
+  if (FAILED(reader->GetVideoInfo(video.ReleaseAndGetAddressOf())) || !video) return E_FAIL;
+  if (const std::optional<LONG> seconds = DurationSeconds(frames, video->GetFrameRate())) {
+    duration_ = *seconds;
+  } else {
+    log_.Warn(L"[%s] movie states no frame rate, duration left 0 : %s", importerName_.c_str(), path_.c_str());
+  }
+  RovaStreamFormat format{};
+  const HRESULT hr = reader->GetStreamFormat(&format);
+  if (FAILED(hr)) return hr;
+  clipType_ = (format.video & 0x1000) != 0 ? kClipTypeStillImage : kClipTypeVideo;
+  return S_OK;
+}
+
+void CClipInfoParser::ReadFromFile() {
+  const std::filesystem::path file(platform::WideToUtf8(path_));
+  title_ = platform::Utf8ToWide(file.stem().native());
+  struct stat status {};
+  if (stat(file.c_str(), &status) != 0) return;
+  fileSize_ = static_cast<LONGLONG>(status.st_size);
+  recordDate_ = RecordDateOf(status.st_mtim.tv_sec, duration_);
+  if (!recordDate_)
+    log_.Warn(L"[%s] last write time before 1970, no record date : %s", importerName_.c_str(), path_.c_str());
+}
+
+void CClipInfoParser::MakeAdditionalInfo(LONG status) {
+  if (FAILED(CreateClipAdditionalInfo(additional_.ReleaseAndGetAddressOf()))) return;
+  const SYSTEMTIME now = LocalTimeNow();
+  additional_->SetRegisterDate(&now);
+  additional_->SetClipValid(status);
+  if (status == kMovieNotParsed) additional_->SetHideFlag(1);
+}
+
+HRESULT CClipInfoParser::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  const auto passOn = [&](IUnknown* holder) {
+    *out = nullptr;
+    return holder ? holder->QueryInterface(iid, out) : E_NOINTERFACE;
+  };
+  if (iid == IID_IJovLogWriter) return passOn(log_.Get());
+  if (iid == IID_IYolClipAdditionalInfo || iid == IID_IYolClipUserMovieChapterInfo ||
+      iid == IID_IYolClipUserMovieInOutInfo || iid == IID_IYolClipSceneMovieChapterInfo)
+    return passOn(additional_.Get());
+  const HRESULT hr = ComObject::QueryInterface(iid, out);
+  if (FAILED(hr)) *out = nullptr;
+  return hr;
+}
+
+LPCWSTR CClipInfoParser::GetPresetName(ULONG index) {
+  return index < presets_.size() ? presets_[index].name.c_str() : nullptr;
+}
+
+const GUID* CClipInfoParser::GetPresetGuid(ULONG index) {
+  static const GUID none{};
+  return index < presets_.size() ? &presets_[index].id : &none;
+}
+
+HRESULT CClipInfoParser::GetRecordDate(SYSTEMTIME* date) {
+  if (!recordDate_) return E_FAIL;
+  if (!date) return E_POINTER;
+  *date = *recordDate_;
+  return S_OK;
+}
+
+LONG CClipInfoParser::GetChapter(ULONG index, LPCWSTR* stillPath) {
+  if (index >= chapters_.size()) return -1;
+  const Chapter& chapter = *chapters_[index];
+  if (stillPath) *stillPath = chapter.path.empty() ? nullptr : chapter.path.c_str();
+  return chapter.time;
+}
+
+HRESULT CClipInfoParser::ClearPresets() {
+  presets_.clear();
+  return S_OK;
+}
+
+HRESULT CClipInfoParser::AddPreset(LPCWSTR name, const GUID* id) {
+  if (!id) return E_POINTER;
+  return platform::GuardResult([&] {
+    for (const Preset& preset : presets_)
+      if (preset.id == *id) return S_OK;
+    presets_.push_back({name ? name : L"", *id});
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoParser::SetTitle(LPCWSTR title) {
+  return platform::GuardResult([&] {
+    title_ = title ? title : L"";
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoParser::SetCheckSum(LONG checkSum) {
+  checkSum_ = static_cast<DWORD>(checkSum);
+  return S_OK;
+}
+
+HRESULT CClipInfoParser::SetClipType(DWORD type) {
+  clipType_ = type;
+  return S_OK;
+}
+
+HRESULT CClipInfoParser::SetMovieFilePath(ULONG index, LPCWSTR path) {
+  if (index != 0) return E_INVALIDARG;
+  return platform::GuardResult([&] {
+    path_ = path ? path : L"";
+    return S_OK;
+  });
+}
+
+HRESULT CMovieClipInfoParser::Init(const std::wstring& path, IRovaFileReader* reader, LONG status, DWORD checkSum) {
+  const HRESULT hr = CClipInfoParser::Init(path, reader, status, checkSum);
+  if (SUCCEEDED(hr) && GetClipType() == kClipTypeStillImage)
+    chapters_.push_back(std::make_shared<Chapter>(Chapter{path, 0}));
+  return hr;
+}

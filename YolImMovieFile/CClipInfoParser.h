@@ -1,0 +1,134 @@
+#pragma once
+// The clip record of one movie file: its project path, its only movie path
+// and its only copy path are the file's path. CClipInfoParser takes its
+// duration and kind from an opened reader (status 1) or is built from the
+// file alone and hidden (status 2); CMovieClipInfoParser also gives a still
+// image its one chapter.
+//
+// Threads: no lock of its own. The importer changes a record only under its
+// list lock or before it is shared; the browser on its UI thread.
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RovaFileReader.h"
+#include "YolClipInfo.h"
+#include "common/JovLog.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+// The parse outcome a record is built from.
+inline constexpr LONG kMovieParsed = 1;
+inline constexpr LONG kMovieNotParsed = 2;
+
+// Where a record comes from: the folder's preset and store, and the importer.
+struct MovieClipOrigin {
+  std::wstring presetName;
+  GUID presetId{};
+  void* owner = nullptr;
+  std::wstring importerName;
+  GUID importerId{};
+  IJovLogWriter* log = nullptr;
+};
+
+class CClipInfoParser
+    : public platform::ComObject<IYolClipInfo, IYolClipInfoSetter, IYolClipCopyInfo, IYolClipInfoPathSetter> {
+ public:
+  explicit CClipInfoParser(const MovieClipOrigin& origin);
+
+  // Fills the record from the file and, with status 1, from the reader.
+  virtual HRESULT Init(const std::wstring& path, IRovaFileReader* reader, LONG status, DWORD checkSum);
+
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+
+  // IYolClipInfo
+  LPCWSTR GetImporterName() override { return importerName_.c_str(); }
+  const GUID* GetImporterGuid() override { return &importerId_; }
+  void* GetOwner() override { return owner_; }
+  ULONG GetPresetCount() override { return static_cast<ULONG>(presets_.size()); }
+  LPCWSTR GetPresetName(ULONG index) override;
+  const GUID* GetPresetGuid(ULONG index) override;
+  LONG GetCheckSum() override { return static_cast<LONG>(checkSum_); }
+  LPCWSTR GetProjectPath() override { return path_.c_str(); }
+  LPCWSTR GetTitle() override { return title_.c_str(); }
+  HRESULT GetRecordDate(SYSTEMTIME* date) override;
+  LONG GetDuration() override { return duration_; }
+  LONG GetMovieFileCount() override { return 1; }
+  LPCWSTR GetMovieFilePath(ULONG index) override { return index == 0 ? path_.c_str() : nullptr; }
+  ULONG GetChapterCount() override { return static_cast<ULONG>(chapters_.size()); }
+  LONG GetChapter(ULONG index, LPCWSTR* stillPath) override;
+  HRESULT Reserved() override { return E_NOTIMPL; }
+  DWORD GetClipCaps() override { return 0; }
+  LONGLONG GetFileSize() override { return fileSize_; }
+  DWORD GetClipType() override { return clipType_; }
+
+  // IYolClipInfoSetter
+  HRESULT ClearPresets() override;
+  HRESULT AddPreset(LPCWSTR name, const GUID* id) override;
+  HRESULT SetTitle(LPCWSTR title) override;
+  HRESULT SetCheckSum(LONG checkSum) override;
+  // The size always comes from the file.
+  HRESULT SetFileSize(LONGLONG) override { return E_NOTIMPL; }
+  HRESULT SetClipType(DWORD type) override;
+
+  // IYolClipCopyInfo
+  ULONG GetCopyPathCount() override { return 1; }
+  LPCWSTR GetCopyPath(ULONG index) override { return index == 0 ? path_.c_str() : nullptr; }
+
+  // IYolClipInfoPathSetter: the project path follows the movie path.
+  HRESULT SetProjectPath(LPCWSTR) override { return S_FALSE; }
+  HRESULT SetMovieFilePath(ULONG index, LPCWSTR path) override;
+  HRESULT SetCopyPath(ULONG index, LPCWSTR path) override { return SetMovieFilePath(index, path); }
+
+ protected:
+  struct Chapter {
+    std::wstring path;
+    LONG time = 0;
+  };
+  std::vector<std::shared_ptr<Chapter>> chapters_;
+
+ private:
+  struct Preset {
+    std::wstring name;
+    GUID id;
+  };
+
+  HRESULT ReadFromReader(IRovaFileReader* reader);
+  void ReadFromFile();
+  void MakeAdditionalInfo(LONG status);
+
+  // Entries stay in place while the list grows, so handed-out names stay valid.
+  std::deque<Preset> presets_;
+  std::wstring importerName_;
+  GUID importerId_;
+  void* owner_;
+  DWORD clipType_ = kClipTypeVideo;
+  std::wstring path_;
+  DWORD checkSum_ = 0;
+  LONG duration_ = 0;
+  LONGLONG fileSize_ = -1;
+  std::wstring title_;
+  std::optional<SYSTEMTIME> recordDate_;
+  CJovLog log_;
+  platform::ComPtr<IYolClipAdditionalInfo> additional_;
+};
+
+class CMovieClipInfoParser final : public CClipInfoParser {
+ public:
+  using CClipInfoParser::CClipInfoParser;
+
+  // A still image gets one chapter: its own path at time 0.
+  HRESULT Init(const std::wstring& path, IRovaFileReader* reader, LONG status, DWORD checkSum) override;
+};
+
+// Makes a record of the class Record; the record's own failure (E_FAIL when
+// an exception leaves its Init) destroys it.
+template <typename Record>
+HRESULT CreateMovieClipRecord(IYolClipInfo** out, const MovieClipOrigin& origin, const std::wstring& path,
+                              IRovaFileReader* reader, LONG status, DWORD checkSum) {
+  return platform::CreateComObject<Record>(
+      out, [&](Record& record) { return record.Init(path, reader, status, checkSum); }, origin);
+}

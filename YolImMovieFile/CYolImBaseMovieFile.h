@@ -1,0 +1,145 @@
+#pragma once
+// The importer of generic movie files: every movie file found under the
+// search folders of a preset becomes a clip of its own, identified by the
+// checksum of its head and path. The base class does the work; a subclass
+// names the importer, decides which streams it accepts and which record
+// class it builds.
+//
+// Threads: the browser's threads call the contract; one check thread at the
+// lowest priority walks the folders, and each new file is opened on a
+// short-lived worker under a time limit. The list lock guards both clip
+// lists and the path index; the callback is always called without it.
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RovaFileReader.h"
+#include "YolImMovieFile/CClipInfoParser.h"
+#include "YolImMovieFile/ReaderChoice.h"
+#include "YolImporter.h"
+#include "YolImporterClipServices.h"
+#include "common/CritSec.h"
+#include "common/ImporterClipLists.h"
+#include "common/JovLog.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+#include "platform/win/Event.h"
+
+class CYolImBaseMovieFile : public platform::ComObject<IYolImporter, IYolImporter3, IYolImporter4,
+                                                       IYolImporterClipCheckSumUpdater, IYolImporterClipRename> {
+ public:
+  CYolImBaseMovieFile(IYolProductBrowserSetting* product, IJovLogWriter* log);
+  ~CYolImBaseMovieFile() override;
+
+  // Creates the reader engine kept for extension tests; the importer does
+  // not exist without it.
+  virtual HRESULT Init();
+  // Stops the check, ends every parse worker and empties the lists.
+  virtual void Term();
+
+  // IYolImporter (GetImporterDesc is the subclass's)
+  HRESULT ClearClips() override;
+  HRESULT RegisterClips(ULONG count, IYolClipInfo** clips) override;
+  HRESULT RemoveClip(IYolClipInfo* clip) override;
+  ULONG GetClipCount() override;
+  HRESULT GetClip(ULONG index, IYolClipInfo** clip) override;
+  // S_FALSE, changing nothing, while a check thread runs.
+  HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) override;
+  HRESULT StopCheck() override;
+  HRESULT CommitCheck() override;
+  HRESULT AddFolder(IYolWatchFolderSetting* folder) override;
+  HRESULT ClearFolders() override;
+
+  // IYolImporter3, IYolImporter4
+  HRESULT SetFileReaderType(INT type) override;
+  HRESULT SetFileReaderUseIndexMode(INT useIndexMode) override;
+  HRESULT SetFileReaderUseTimeBasedSeek(INT useTimeBasedSeek) override;
+
+  // IYolImporterClipCheckSumUpdater: the copy's checksum for its own path,
+  // raised by 4096 until it differs from every checksum in use.
+  HRESULT UpdateCheckSum(IYolClipInfo* clip, ULONG count, const LONG* checkSumsInUse) override;
+
+  // IYolImporterClipRename
+  HRESULT Rename(IYolClipInfo* clip, const wchar_t* newName, ULONG count, const LONG* checkSums) override;
+
+ protected:
+  virtual INT IsStillImageAllowed() = 0;
+  // E_FAIL for a file the importer never reads, whatever its extension.
+  virtual HRESULT CheckFileName(const std::wstring& path);
+  // Whether the opened file's streams make a clip of this importer.
+  virtual HRESULT CheckStreamFormat(IRovaFileReader* reader) = 0;
+  virtual HRESULT CreateClipInfo(IYolClipInfo** clip, const MovieClipOrigin& origin, const std::wstring& path,
+                                 IRovaFileReader* reader, LONG status, DWORD checkSum);
+  // How long one parse may take.
+  virtual DWORD ParseTimeLimit(LONGLONG fileSize) { return ParseTimeLimitMs(fileSize); }
+
+  const std::wstring& Name() const { return name_; }
+  const CJovLog& Log() const { return log_; }
+  IYolProductBrowserSetting* Product() const { return product_.Get(); }
+
+ private:
+  struct ParseJob;
+  struct ParseWorker {
+    std::shared_ptr<ParseJob> job;
+    std::thread thread;
+  };
+  using PathList = std::vector<std::wstring>;
+
+  // Check thread (CYolImBaseMovieFileCheck.cpp).
+  void FileCheckThread();
+  void RebuildPathIndex();
+  HRESULT ParseFolder(IYolWatchFolderSetting* folder, const std::wstring& path, bool subFolders, PathList& deferred,
+                      std::vector<std::pair<std::uint64_t, std::uint64_t>>& visited);
+  HRESULT ParseFileList(IYolWatchFolderSetting* folder, const PathList& files, PathList& deferred);
+  // 0 when a clip was entered into the check result.
+  int CheckFile(IYolWatchFolderSetting* folder, const std::wstring& path);
+  bool IsRegisteredClip(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD& checkSum, LONGLONG fileSize,
+                        bool& changed);
+  IYolClipInfo* FindPublishedByPath(const std::wstring& path) const;
+  void NotifyUpdateWhenDue(int checked);
+  void Notify(ULONG kind, const wchar_t* text);
+  bool Stopping() const;
+
+  // Parsing (CYolImBaseMovieFileParse.cpp).
+  HRESULT ParseFile(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD checkSum, LONGLONG fileSize,
+                    bool changed);
+  void FileReaderThread(const std::shared_ptr<ParseJob>& job);
+  HRESULT EnterTimedOutFile(const ParseJob& job);
+  HRESULT CreateClip(const ParseJob& job, IRovaFileReader* reader, LONG status);
+  HRESULT UpdateClip(const ParseJob& job, IRovaFileReader* reader, LONG status);
+  void ReapParseWorkers(bool wait);
+
+  // Path index, under the list lock.
+  void IndexClipPaths(IYolClipInfo* clip, DWORD key);
+  void UnindexClipPaths(IYolClipInfo* clip, DWORD key);
+
+  CJovLog log_;
+  platform::ComPtr<IYolProductBrowserSetting> product_;
+  std::wstring name_;
+  std::wstring idText_;
+  GUID id_{};
+  std::vector<platform::ComPtr<IYolWatchFolderSetting>> folders_;
+  CheckClipInfoNotifyCallback callback_ = nullptr;
+  void* context_ = nullptr;
+  std::unique_ptr<platform::Event> stop_;
+  std::thread thread_;
+  std::atomic<bool> checkRunning_{false};
+  std::atomic<DWORD> lastUpdateTime_{0};
+  platform::ComPtr<IRovaFileReader> extensionReader_;
+  // Workers whose parse was given up on (stopped or out of time); they end
+  // soon after their cancel event and are joined by the check thread or Term.
+  std::vector<ParseWorker> abandoned_;
+
+  CCritSec listLock_;
+  // Path CRC (of the path's UTF-16 code units, case kept) to the key of the
+  // clip entered under it: the walk's cheap test for files seen before, and
+  // the way to a published clip by its path.
+  std::multimap<DWORD, DWORD> pathIndex_;
+  CImporterClipLists lists_;
+
+  MovieReaderSettings reader_;
+};

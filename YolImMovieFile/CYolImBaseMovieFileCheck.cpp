@@ -1,0 +1,250 @@
+// The check thread of the movie importer: the folder walk, the deferred
+// confirmation of files seen before, and the decision taken for each file.
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <filesystem>
+#include <system_error>
+
+#include "YolImMovieFile/CYolImBaseMovieFile.h"
+#include "YolImMovieFile/FolderKinds.h"
+#include "YolImMovieFile/MovieCheckSum.h"
+#include "common/ClipCheckSum.h"
+#include "platform/text/Utf.h"
+#include "platform/win/Thread.h"
+
+namespace {
+
+constexpr DWORD kUpdateIntervalMs = 1000;
+constexpr DWORD kRaisedKeyStep = 4096;
+// The pause between two confirmations of known files.
+constexpr DWORD kRemotePaceMs = 200;
+constexpr DWORD kLocalPaceMs = 1;
+
+std::wstring ProjectPathOf(IYolClipInfo* clip) {
+  const wchar_t* path = clip->GetProjectPath();
+  return path ? path : L"";
+}
+
+std::wstring LowerStem(const std::wstring& path) {
+  std::wstring stem = std::filesystem::path(path).stem().wstring();
+  for (wchar_t& c : stem) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  return stem;
+}
+
+// A symbolic link stands for its target, which the clip is published under.
+std::wstring ResolvedPath(const std::wstring& path) {
+  const std::string narrow = platform::WideToUtf8(path);
+  struct stat status {};
+  if (lstat(narrow.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::canonical(narrow, error);
+  return error ? path : platform::Utf8ToWide(target.native());
+}
+
+}  // namespace
+
+bool CYolImBaseMovieFile::Stopping() const { return stop_ && stop_->Wait(0) == WAIT_OBJECT_0; }
+
+void CYolImBaseMovieFile::Notify(ULONG kind, const wchar_t* text) {
+  if (callback_) callback_(this, kind, text, context_);
+}
+
+void CYolImBaseMovieFile::NotifyUpdateWhenDue(int checked) {
+  if (checked != 0) return;
+  const DWORD now = platform::GetTickCount();
+  if (now - lastUpdateTime_.load() <= kUpdateIntervalMs) return;
+  Notify(CheckClipInfoNotify_Update, nullptr);
+  lastUpdateTime_ = now;
+}
+
+void CYolImBaseMovieFile::RebuildPathIndex() {
+  CAutoLock held(&listLock_);
+  pathIndex_.clear();
+  for (ULONG i = 0; i < lists_.PublishedCount(); ++i) {
+    if (Stopping()) return;
+    platform::ComPtr<IYolClipInfo> clip;
+    if (SUCCEEDED(lists_.GetPublished(i, clip.ReleaseAndGetAddressOf())))
+      IndexClipPaths(clip.Get(), CImporterClipLists::KeyOf(clip.Get()));
+  }
+}
+
+void CYolImBaseMovieFile::FileCheckThread() {
+  platform::SetCurrentThreadName(L"MovieFileCheck");
+  log_.Info(L"[%s] file check thread start", name_.c_str());
+  // The thread alone, at the lowest priority.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+  const auto end = [&] {
+    log_.Info(L"[%s] file check thread end", name_.c_str());
+    checkRunning_ = false;
+  };
+
+  RebuildPathIndex();
+  if (Stopping()) return end();
+  if (GetClipCount() != 0) log_.Debug(L"[%s] file check thread - hash create done", name_.c_str());
+  lastUpdateTime_ = platform::GetTickCount();
+
+  for (const platform::ComPtr<IYolWatchFolderSetting>& folder : folders_) {
+    const wchar_t* folderPath = folder->GetFolderPath();
+    const std::wstring path = folderPath ? folderPath : L"";
+    const DWORD pace = IsNetworkFolder(path) ? kRemotePaceMs : kLocalPaceMs;
+    PathList deferred;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> visited;
+    ParseFolder(folder.Get(), path, folder->GetSearchSubFolder() != 0, deferred, visited);
+    if (Stopping()) return end();
+    Notify(CheckClipInfoNotify_Parsing, L"");
+    for (const std::wstring& known : deferred) {
+      NotifyUpdateWhenDue(CheckFile(folder.Get(), known));
+      if (stop_->Wait(pace) == WAIT_OBJECT_0) return end();
+    }
+  }
+  {
+    CAutoLock held(&listLock_);
+    lists_.MarkCheckFinished();
+  }
+  Notify(CheckClipInfoNotify_Update, nullptr);
+  Notify(CheckClipInfoNotify_CheckDone, nullptr);
+  end();
+}
+
+HRESULT CYolImBaseMovieFile::ParseFolder(IYolWatchFolderSetting* folder, const std::wstring& path, bool subFolders,
+                                         PathList& deferred,
+                                         std::vector<std::pair<std::uint64_t, std::uint64_t>>& visited) {
+  log_.Debug(L"[%s] file check thread - ParseFolder %s", name_.c_str(), path.c_str());
+  if (Stopping()) return E_FAIL;
+  Notify(CheckClipInfoNotify_Parsing, path.c_str());
+
+  namespace fs = std::filesystem;
+  const std::string narrow = platform::WideToUtf8(path);
+  struct stat folderStatus {};
+  if (stat(narrow.c_str(), &folderStatus) == 0) visited.emplace_back(folderStatus.st_dev, folderStatus.st_ino);
+  std::error_code error;
+  fs::directory_iterator entries(fs::path(narrow), error);
+  if (error) {
+    // An offline share keeps its clips through the final commit.
+    CAutoLock held(&listLock_);
+    lists_.KeepUnreadableFolder(path, name_.c_str(), log_);
+    return E_FAIL;
+  }
+  PathList files;
+  for (; entries != fs::directory_iterator(); entries.increment(error)) {
+    if (error) break;
+    const fs::path entryPath = entries->path();
+    const std::wstring full = platform::Utf8ToWide(entryPath.native());
+    struct stat status {};
+    const bool isFolder = stat(entryPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    if (!isFolder) {
+      files.push_back(full);
+    } else if (subFolders && !IsTrashFolder(entryPath)) {
+      // A link back up the tree (or to a folder seen before) is entered once.
+      const std::pair<std::uint64_t, std::uint64_t> id{status.st_dev, status.st_ino};
+      if (std::find(visited.begin(), visited.end(), id) == visited.end())
+        ParseFolder(folder, full, subFolders, deferred, visited);
+    }
+    if (Stopping()) return E_ABORT;
+  }
+  std::vector<std::pair<std::wstring, std::wstring>> byName;
+  byName.reserve(files.size());
+  for (std::wstring& file : files) byName.emplace_back(LowerStem(file), std::move(file));
+  std::sort(byName.begin(), byName.end());
+  files.clear();
+  for (auto& [stem, file] : byName) files.push_back(std::move(file));
+  return ParseFileList(folder, files, deferred);
+}
+
+HRESULT CYolImBaseMovieFile::ParseFileList(IYolWatchFolderSetting* folder, const PathList& files, PathList& deferred) {
+  for (const std::wstring& path : files) {
+    if (Stopping()) return E_FAIL;
+    Notify(CheckClipInfoNotify_Parsing, path.c_str());
+    bool known = false;
+    {
+      CAutoLock held(&listLock_);
+      known = pathIndex_.contains(clipsum::Crc32OfText(path));
+    }
+    if (known) {
+      deferred.push_back(path);
+      continue;
+    }
+    NotifyUpdateWhenDue(CheckFile(folder, path));
+  }
+  return S_OK;
+}
+
+int CYolImBaseMovieFile::CheckFile(IYolWatchFolderSetting* folder, const std::wstring& found) {
+  const std::wstring path = ResolvedPath(found);
+  if (Stopping()) return 1;
+  const auto notSupported = [&] {
+    log_.Debug(L"[%s] file is not supported file : %s", name_.c_str(), path.c_str());
+    return 1;
+  };
+  if (FAILED(CheckFileName(path))) return notSupported();
+  platform::ComPtr<IRovaFileReader3> extensions;
+  if (extensionReader_ &&
+      SUCCEEDED(extensionReader_->QueryInterface(IID_IRovaFileReader3, extensions.ReleaseAndGetVoidAddress())) &&
+      FAILED(extensions->IsSupportedExtension(path.c_str())))
+    return notSupported();
+
+  MovieCheckSum sum;
+  if (FAILED(CalculateMovieCheckSum(name_, idText_, path, log_, sum))) return 1;
+  bool changed = false;
+  if (IsRegisteredClip(folder, path, sum.checkSum, sum.fileSize, changed)) {
+    log_.Debug(L"[%s] file already registered : %s", name_.c_str(), path.c_str());
+    return 1;
+  }
+  log_.Info(L"[%s] new file found : %s", name_.c_str(), path.c_str());
+  return ParseFile(folder, path, sum.checkSum, sum.fileSize, changed) == S_OK ? 0 : 1;
+}
+
+IYolClipInfo* CYolImBaseMovieFile::FindPublishedByPath(const std::wstring& path) const {
+  // Through the path index rather than over the whole list: each new file
+  // costs a look-up, not a pass over every published clip.
+  IYolClipInfo* best = nullptr;
+  auto [first, last] = pathIndex_.equal_range(clipsum::Crc32OfText(path));
+  for (auto entry = first; entry != last; ++entry) {
+    IYolClipInfo* clip = lists_.FindPublished(entry->second);
+    // The lowest key, as a walk of the list in key order would find.
+    if (clip && ProjectPathOf(clip) == path && (!best || entry->second < CImporterClipLists::KeyOf(best))) best = clip;
+  }
+  return best;
+}
+
+bool CYolImBaseMovieFile::IsRegisteredClip(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD& checkSum,
+                                           LONGLONG fileSize, bool& changed) {
+  changed = false;
+  for (;;) {
+    CAutoLock held(&listLock_);
+    DWORD key = checkSum;
+    IYolClipInfo* clip = lists_.FindPublished(key);
+    if (clip && ProjectPathOf(clip) != path) {
+      checkSum += kRaisedKeyStep;
+      continue;
+    }
+    if (!clip) {
+      clip = FindPublishedByPath(path);
+      if (!clip) return false;
+      key = CImporterClipLists::KeyOf(clip);
+    }
+    platform::ComPtr<IYolClipAdditionalInfo> info;
+    if (SUCCEEDED(clip->QueryInterface(IID_IYolClipAdditionalInfo, info.ReleaseAndGetVoidAddress())) && info &&
+        info->GetClipValid() == 0)
+      return false;
+    lists_.EnterChecked(key, clip);
+    platform::ComPtr<IYolClipInfoSetter> setter;
+    if (SUCCEEDED(clip->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress())))
+      setter->AddPreset(folder->GetCatalogName(), folder->GetCatalogGuid());
+    const LONGLONG known = clip->GetFileSize();
+    if (known == -1) {
+      if (setter) setter->SetFileSize(fileSize);
+      return true;
+    }
+    if (known == fileSize) return true;
+    // The changed file replaces the entry found, under its key.
+    changed = true;
+    checkSum = key;
+    return false;
+  }
+}

@@ -1,0 +1,212 @@
+// The parse of one new or changed file: the reader engine opens it on a
+// worker thread while the check thread waits up to the time limit, and the
+// outcome is entered into the check result.
+
+#include <system_error>
+
+#include "RovaReader.h"
+#include "YolImMovieFile/CYolImBaseMovieFile.h"
+#include "common/RovaLoggerHelper.h"
+#include "platform/com/Boundary.h"
+#include "platform/win/Thread.h"
+
+namespace {
+
+constexpr DWORD kRaisedKeyStep = 4096;
+// The product restricts the formats it imports to H.264 and HEVC in MP4 and
+// MPEG transport streams.
+constexpr INT kFeatureLimitReaderFormats = 15;
+constexpr UINT kAllowedVideoFormats[] = {RovaVideo_H264, RovaVideo_Hevc};
+constexpr UINT kAllowedContainerFormats[] = {RovaContainer_Mp4, RovaContainer_MpegTs};
+
+std::wstring ProjectPathOf(IYolClipInfo* clip) {
+  const wchar_t* path = clip->GetProjectPath();
+  return path ? path : L"";
+}
+
+template <typename Face>
+void CopyUserFace(IYolClipInfo* from, IYolClipInfo* to) {
+  platform::ComPtr<Face> source;
+  platform::ComPtr<Face> destination;
+  if (SUCCEEDED(from->QueryInterface(platform::IidOf<Face>(), source.ReleaseAndGetVoidAddress())) &&
+      SUCCEEDED(to->QueryInterface(platform::IidOf<Face>(), destination.ReleaseAndGetVoidAddress())) && source &&
+      destination)
+    source->CopyTo(destination.Get());
+}
+
+}  // namespace
+
+// Shared by the check thread and the worker, so that a worker given up on
+// still has its arguments and result slot until it ends.
+struct CYolImBaseMovieFile::ParseJob {
+  MovieClipOrigin origin;
+  std::wstring path;
+  DWORD checkSum = 0;
+  bool changed = false;
+  MovieReaderSettings reader;
+  bool limitFormats = false;
+  // Set when the parse is given up on; the reader's open ends soon after.
+  platform::Event cancel{platform::Event::ResetMode::Manual};
+  // Set by the worker after it wrote result.
+  platform::Event done{platform::Event::ResetMode::Manual};
+  HRESULT result = E_FAIL;
+  // Under the list lock: nothing the worker does may reach the lists.
+  bool abandoned = false;
+};
+
+HRESULT CYolImBaseMovieFile::ParseFile(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD checkSum,
+                                       LONGLONG fileSize, bool changed) {
+  ReapParseWorkers(false);
+  auto job = std::make_shared<ParseJob>();
+  const wchar_t* presetName = folder->GetCatalogName();
+  const GUID* presetId = folder->GetCatalogGuid();
+  job->origin = {presetName ? presetName : L"",
+                 presetId ? *presetId : GUID{},
+                 folder->GetCatalogInfoManager(),
+                 name_,
+                 id_,
+                 log_.Get()};
+  job->path = path;
+  job->checkSum = checkSum;
+  job->changed = changed;
+  job->reader = reader_;
+  job->limitFormats = product_ && product_->IsFeatureEnabled(kFeatureLimitReaderFormats) != FALSE;
+
+  ParseWorker worker{job, {}};
+  try {
+    worker.thread = std::thread([this, job] { FileReaderThread(job); });
+  } catch (const std::system_error&) {
+    log_.Warn(L"[%s] file reader thread could not be started : %s", name_.c_str(), path.c_str());
+    return E_FAIL;
+  }
+  platform::Event* const waitFor[] = {&job->done, stop_.get()};
+  platform::WaitForMultipleEvents(waitFor, false, ParseTimeLimit(fileSize));
+
+  const bool finished = job->done.Wait(0) == WAIT_OBJECT_0;
+  if (finished) {
+    worker.thread.join();
+  } else {
+    {
+      CAutoLock held(&listLock_);
+      job->abandoned = true;
+    }
+    job->cancel.Set();
+    abandoned_.push_back(std::move(worker));
+  }
+  if (Stopping()) {
+    log_.Info(L"[%s] file parse cancelled", name_.c_str());
+    return E_ABORT;
+  }
+  if (finished) {
+    if (SUCCEEDED(job->result))
+      log_.Info(L"[%s] file parse succeeded", name_.c_str());
+    else
+      log_.Warn(L"[%s] file parse failed %08x", name_.c_str(), static_cast<unsigned>(job->result));
+    return job->result;
+  }
+  log_.Warn(L"[%s] file parse timeout", name_.c_str());
+  return EnterTimedOutFile(*job);
+}
+
+void CYolImBaseMovieFile::ReapParseWorkers(bool wait) {
+  std::erase_if(abandoned_, [&](ParseWorker& worker) {
+    if (!wait && worker.job->done.Wait(0) != WAIT_OBJECT_0) return false;
+    worker.thread.join();
+    return true;
+  });
+}
+
+HRESULT CYolImBaseMovieFile::EnterTimedOutFile(const ParseJob& job) {
+  platform::ComPtr<IYolClipInfo> record;
+  const HRESULT hr = CreateMovieClipRecord<CClipInfoParser>(record.ReleaseAndGetAddressOf(), job.origin, job.path,
+                                                            nullptr, kMovieNotParsed, job.checkSum);
+  if (FAILED(hr)) return hr;
+  CAutoLock held(&listLock_);
+  // A key already taken keeps its clip.
+  if (lists_.EnterChecked(job.checkSum, record.Get())) IndexClipPaths(record.Get(), job.checkSum);
+  return S_OK;
+}
+
+void CYolImBaseMovieFile::FileReaderThread(const std::shared_ptr<ParseJob>& job) {
+  platform::SetCurrentThreadName(L"MovieFileReader");
+  job->result = platform::GuardResult([&] {
+    platform::ComPtr<IRovaLogger> logger;
+    if (log_.Get()) CreateRovaLoggerHelper(log_.Get(), logger.ReleaseAndGetAddressOf());
+    platform::ComPtr<IRovaFileReader> reader;
+    HRESULT hr = CreateRovaFileReader(reader.ReleaseAndGetAddressOf(), logger.Get());
+    if (FAILED(hr)) return hr;
+    const UINT flags = MovieReaderOpenFlags(job->reader, IsStillImageAllowed() != 0, log_);
+    platform::ComPtr<IRovaFileReader4> allowed;
+    if (job->limitFormats &&
+        SUCCEEDED(reader->QueryInterface(IID_IRovaFileReader4, allowed.ReleaseAndGetVoidAddress()))) {
+      allowed->AddAllowedVideoFormats(kAllowedVideoFormats, 2);
+      allowed->AddAllowedContainerFormats(kAllowedContainerFormats, 2);
+    }
+    hr = reader->Open(job->path.c_str(), flags, nullptr, &job->cancel);
+    if (job->cancel.Wait(0) == WAIT_OBJECT_0) return E_ABORT;
+    if (SUCCEEDED(hr))
+      log_.Info(L"[%s] file reader open succeeded %s", name_.c_str(), job->path.c_str());
+    else
+      log_.Warn(L"[%s] file reader open failed %08x", name_.c_str(), static_cast<unsigned>(hr));
+    if (SUCCEEDED(hr)) hr = CheckStreamFormat(reader.Get());
+    const LONG status = SUCCEEDED(hr) ? kMovieParsed : kMovieNotParsed;
+    return job->changed ? UpdateClip(*job, reader.Get(), status) : CreateClip(*job, reader.Get(), status);
+  });
+  job->done.Set();
+}
+
+HRESULT CYolImBaseMovieFile::CreateClip(const ParseJob& job, IRovaFileReader* reader, LONG status) {
+  platform::ComPtr<IYolClipInfo> record;
+  const HRESULT hr =
+      CreateClipInfo(record.ReleaseAndGetAddressOf(), job.origin, job.path, reader, status, job.checkSum);
+  if (FAILED(hr)) return hr;
+  CAutoLock held(&listLock_);
+  if (job.abandoned) return E_ABORT;
+  DWORD key = job.checkSum;
+  while (IYolClipInfo* taken = lists_.FindChecked(key)) {
+    // The same file reached again (through overlapping folders) is kept once.
+    if (ProjectPathOf(taken) == job.path) return S_FALSE;
+    key += kRaisedKeyStep;
+  }
+  // The record answers the key it is listed under, so that removing it later
+  // removes this clip and no other.
+  if (key != job.checkSum) {
+    platform::ComPtr<IYolClipInfoSetter> setter;
+    if (SUCCEEDED(record->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress())))
+      setter->SetCheckSum(static_cast<LONG>(key));
+  }
+  lists_.EnterChecked(key, record.Get());
+  IndexClipPaths(record.Get(), key);
+  return S_OK;
+}
+
+HRESULT CYolImBaseMovieFile::UpdateClip(const ParseJob& job, IRovaFileReader* reader, LONG status) {
+  platform::ComPtr<IYolClipInfo> record;
+  if (FAILED(CreateClipInfo(record.ReleaseAndGetAddressOf(), job.origin, job.path, reader, status, job.checkSum)))
+    return E_FAIL;
+  CAutoLock held(&listLock_);
+  if (job.abandoned) return E_ABORT;
+  // The key is the one the changed clip was found under.
+  DWORD key = job.checkSum;
+  IYolClipInfo* old = nullptr;
+  while ((old = lists_.FindChecked(key)) && ProjectPathOf(old) != job.path) key += kRaisedKeyStep;
+  if (!old) return S_OK;
+
+  CopyUserFace<IYolClipAdditionalInfo>(old, record.Get());
+  CopyUserFace<IYolClipUserMovieChapterInfo>(old, record.Get());
+  CopyUserFace<IYolClipUserMovieInOutInfo>(old, record.Get());
+  CopyUserFace<IYolClipSceneMovieChapterInfo>(old, record.Get());
+  // The parse decides whether the clip is valid and shown, not the old record.
+  platform::ComPtr<IYolClipAdditionalInfo> info;
+  if (SUCCEEDED(record->QueryInterface(IID_IYolClipAdditionalInfo, info.ReleaseAndGetVoidAddress())) && info) {
+    info->SetClipValid(status);
+    info->SetHideFlag(status == kMovieParsed ? 0 : 1);
+  }
+  platform::ComPtr<IYolClipInfoSetter> setter;
+  if (SUCCEEDED(record->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress()))) {
+    setter->SetTitle(old->GetTitle());
+    setter->SetCheckSum(static_cast<LONG>(key));
+  }
+  lists_.ReplaceChecked(key, record.Get());
+  return S_OK;
+}
