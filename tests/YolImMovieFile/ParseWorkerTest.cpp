@@ -1,0 +1,153 @@
+// The parse worker of the movie importer under a time limit: a reader that
+// does not answer in time yields a hidden clip, and a worker given up on
+// never reaches the lists afterwards.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "MovieBrowser.h"
+#include "MovieMedia.h"
+#include "MovieWatchFolder.h"
+#include "YolImMovieFile/CYolImBaseMovieFile.h"
+#include "support/TemporaryFolder.h"
+
+using platform::ComPtr;
+
+namespace {
+
+// Holds every stream-format test until the test lets it go, and may give
+// up on records.
+class StallingImporter final : public CYolImBaseMovieFile {
+ public:
+  explicit StallingImporter(IJovLogWriter* log) : CYolImBaseMovieFile(nullptr, log) {}
+  ~StallingImporter() override {
+    release.Set();
+    Term();
+  }
+
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+    *desc = {L"Stalling", platform::MakeGuid("0B1C2D3E-4F50-4617-8293-A4B5C6D7E8F9"), 0, 0, L"", L""};
+    return S_OK;
+  }
+
+  platform::Event release{platform::Event::ResetMode::Manual};
+  std::atomic<int> stalled{0};
+  std::atomic<int> recordsMade{0};
+  DWORD timeLimitMs = 60000;
+  bool failRecords = false;
+
+ protected:
+  INT IsStillImageAllowed() override { return 0; }
+  HRESULT CheckStreamFormat(IRovaFileReader*) override {
+    ++stalled;
+    release.Wait();
+    return S_OK;
+  }
+  HRESULT CreateClipInfo(IYolClipInfo** clip, const MovieClipOrigin& origin, const std::wstring& path,
+                         IRovaFileReader* reader, LONG status, DWORD checkSum) override {
+    const HRESULT hr =
+        failRecords ? E_FAIL : CYolImBaseMovieFile::CreateClipInfo(clip, origin, path, reader, status, checkSum);
+    ++recordsMade;
+    return hr;
+  }
+  DWORD ParseTimeLimit(LONGLONG) override { return timeLimitMs; }
+};
+
+LONG ClipValidOf(IYolClipInfo* clip) {
+  ComPtr<IYolClipAdditionalInfo> info;
+  if (FAILED(clip->QueryInterface(IID_IYolClipAdditionalInfo, info.ReleaseAndGetVoidAddress()))) return -1;
+  return info->GetClipValid();
+}
+
+// Bounded by a count of short sleeps, generous for a loaded machine.
+template <typename Condition>
+bool Eventually(Condition condition) {
+  for (int i = 0; i < 6000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return condition();
+}
+
+class ParseWorkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    browser_ = std::make_unique<MovieBrowser>((folder_.Path() / "data").wstring());
+    ASSERT_EQ(
+        platform::CreateComObject<StallingImporter>(
+            importer_.ReleaseAndGetAddressOf(), [](StallingImporter& made) { return made.Init(); }, &browser_->Log()),
+        S_OK);
+    browser_->Adopt(importer_.Get());
+    stalling_ = static_cast<StallingImporter*>(importer_.Get());
+  }
+  void TearDown() override {
+    stalling_->release.Set();
+    browser_.reset();
+  }
+  void AddFolder(const std::filesystem::path& path) {
+    ASSERT_EQ(importer_->AddFolder(MovieWatchFolder::Create(path.wstring()).Get()), S_OK);
+  }
+  std::wstring Path(const std::string& relative) const { return (folder_.Path() / relative).wstring(); }
+
+  TemporaryFolder folder_;
+  std::unique_ptr<MovieBrowser> browser_;
+  ComPtr<IYolImporter> importer_;
+  StallingImporter* stalling_ = nullptr;
+};
+
+TEST_F(ParseWorkerTest, AFileNotParsedInTimeBecomesAHiddenClipThatTheLateWorkerCannotReplace) {
+  PutMedia(MovieMedia::H264Mp4, folder_.Path() / "scan" / "slow.mp4");
+  AddFolder(folder_.Path() / "scan");
+  stalling_->timeLimitMs = 200;
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Warn, L"[Stalling] file parse timeout"), 1);
+  const ComPtr<IYolClipInfo> hidden = browser_->FindByPath(Path("scan/slow.mp4"));
+  ASSERT_TRUE(hidden);
+  EXPECT_EQ(ClipValidOf(hidden.Get()), 2);
+  EXPECT_EQ(hidden->GetDuration(), 0);
+
+  // The worker goes on once let go; its record reaches no list.
+  stalling_->release.Set();
+  ASSERT_TRUE(Eventually([&] { return stalling_->recordsMade >= 1; }));
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_EQ(browser_->FindByPath(Path("scan/slow.mp4")).Get(), hidden.Get());
+  EXPECT_EQ(stalling_->stalled, 1) << "a clip known by path and size is not opened again";
+}
+
+TEST_F(ParseWorkerTest, AWorkerOfAStoppedCheckDoesNotReachTheNextChecksResult) {
+  PutMedia(MovieMedia::H264Mp4, folder_.Path() / "first" / "stopped.mp4");
+  AddFolder(folder_.Path() / "first");
+  ASSERT_EQ(browser_->StartCheck(), S_OK);
+  ASSERT_TRUE(Eventually([&] { return stalling_->stalled == 1; }));
+  ASSERT_EQ(importer_->StopCheck(), S_OK);
+  EXPECT_TRUE(browser_->Log().Mentions(L"[Stalling] file parse cancelled"));
+  EXPECT_TRUE(browser_->Kinds().empty());
+
+  // The next check runs while the first worker is still held; that worker
+  // is let go before the next check ends.
+  ASSERT_EQ(importer_->ClearFolders(), S_OK);
+  PutMedia(MovieMedia::H264Mp4, folder_.Path() / "second" / "next.mp4");
+  AddFolder(folder_.Path() / "second");
+  stalling_->timeLimitMs = 60000;
+  ASSERT_EQ(browser_->StartCheck(), S_OK);
+  ASSERT_TRUE(Eventually([&] { return stalling_->stalled == 2; }));
+  stalling_->release.Set();
+  ASSERT_TRUE(browser_->WaitForDone());
+
+  EXPECT_TRUE(browser_->FindByPath(Path("second/next.mp4")));
+  EXPECT_FALSE(browser_->FindByPath(Path("first/stopped.mp4")));
+  EXPECT_EQ(importer_->GetClipCount(), 1u);
+}
+
+TEST_F(ParseWorkerTest, AParseWhoseRecordFailsIsLoggedAsAFailure) {
+  PutMedia(MovieMedia::H264Mp4, folder_.Path() / "scan" / "broken.mp4");
+  AddFolder(folder_.Path() / "scan");
+  stalling_->release.Set();
+  stalling_->failRecords = true;
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Warn, L"[Stalling] file parse failed"), 1);
+  EXPECT_FALSE(browser_->Log().Mentions(L"file parse succeeded"));
+  EXPECT_EQ(importer_->GetClipCount(), 0u);
+}
+
+}  // namespace
