@@ -19,6 +19,10 @@ void ReadInt(const json& object, const char* name, bool booleanAllowed, INT& val
   if (member->is_boolean() && !booleanAllowed) throw json::type_error::create(302, "type must be number", &*member);
   if (!member->is_number() && !member->is_boolean())
     throw json::type_error::create(302, "type must be number", &*member);
+  if (member->is_boolean()) {
+    value = member->get<bool>() ? 1 : 0;
+    return;
+  }
   const double number = member->get<double>();
   if (number < std::numeric_limits<INT>::min() || number > std::numeric_limits<INT>::max())
     throw json::out_of_range::create(406, "number out of range", &*member);

@@ -1,0 +1,100 @@
+#include "PlayerTestClips.h"
+
+#include "common/CClipInfoEntry.h"
+#include "platform/com/ComObject.h"
+
+namespace {
+
+using platform::ComPtr;
+using platform::IidOf;
+
+// With IYolClipUserMovieChapterInfo2 hidden, the clip's chapters are given
+// through the face itself, so that the second face cannot be reached from
+// them either.
+class FacedClip final : public platform::ComObject<IYolClipInfo, IYolClipUserMovieChapterInfo> {
+ public:
+  FacedClip(ComPtr<IYolClipInfo> inner, std::set<GUID> hidden, IUnknown* owner)
+      : inner_(std::move(inner)), hidden_(std::move(hidden)), owner_(owner) {}
+
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == IidOf<IUnknown>() || iid == IidOf<IYolClipInfo>()) {
+      *out = static_cast<IYolClipInfo*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (hidden_.contains(iid)) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    if (iid == IidOf<IYolClipUserMovieChapterInfo>() && hidden_.contains(IidOf<IYolClipUserMovieChapterInfo2>())) {
+      chapters_ = platform::QueryAs<IYolClipUserMovieChapterInfo>(inner_.Get());
+      *out = static_cast<IYolClipUserMovieChapterInfo*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return inner_->QueryInterface(iid, out);
+  }
+
+  HRESULT Clear() override { return chapters_->Clear(); }
+  HRESULT Add(LPCWSTR stillPath, LONG channel, LONG time) override { return chapters_->Add(stillPath, channel, time); }
+  HRESULT Remove(LPCWSTR stillPath, LONG channel, LONG time) override {
+    return chapters_->Remove(stillPath, channel, time);
+  }
+  ULONG GetCount() override { return chapters_->GetCount(); }
+  HRESULT Get(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time) override {
+    return chapters_->Get(index, stillPath, channel, time);
+  }
+  HRESULT Clone(void** copy) override { return chapters_->Clone(copy); }
+  HRESULT CopyTo(IYolClipUserMovieChapterInfo* destination) override { return chapters_->CopyTo(destination); }
+
+  LPCWSTR GetImporterName() override { return inner_->GetImporterName(); }
+  const GUID* GetImporterGuid() override { return inner_->GetImporterGuid(); }
+  void* GetOwner() override { return owner_; }
+  ULONG GetPresetCount() override { return inner_->GetPresetCount(); }
+  LPCWSTR GetPresetName(ULONG index) override { return inner_->GetPresetName(index); }
+  const GUID* GetPresetGuid(ULONG index) override { return inner_->GetPresetGuid(index); }
+  LONG GetCheckSum() override { return inner_->GetCheckSum(); }
+  LPCWSTR GetProjectPath() override { return inner_->GetProjectPath(); }
+  LPCWSTR GetTitle() override { return inner_->GetTitle(); }
+  HRESULT GetRecordDate(SYSTEMTIME* date) override { return inner_->GetRecordDate(date); }
+  LONG GetDuration() override { return inner_->GetDuration(); }
+  LONG GetMovieFileCount() override { return inner_->GetMovieFileCount(); }
+  LPCWSTR GetMovieFilePath(ULONG index) override { return inner_->GetMovieFilePath(index); }
+  ULONG GetChapterCount() override { return inner_->GetChapterCount(); }
+  LONG GetChapter(ULONG index, LPCWSTR* stillPath) override { return inner_->GetChapter(index, stillPath); }
+  HRESULT Reserved() override { return E_NOTIMPL; }
+  DWORD GetClipCaps() override { return inner_->GetClipCaps(); }
+  LONGLONG GetFileSize() override { return inner_->GetFileSize(); }
+  DWORD GetClipType() override { return inner_->GetClipType(); }
+
+ private:
+  ComPtr<IYolClipInfo> inner_;
+  std::set<GUID> hidden_;
+  IUnknown* owner_;
+  ComPtr<IYolClipUserMovieChapterInfo> chapters_;
+};
+
+}  // namespace
+
+ComPtr<IYolClipInfo> MakePlayerClip(const std::wstring& projectPath, const GUID& importer, bool clearInOut) {
+  ComPtr<IYolClipInfo> clip;
+  CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
+  auto setter = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());
+  setter->SetProjectPath(projectPath.c_str());
+  setter->SetImporter(L"Test importer", &importer);
+  if (clearInOut) {
+    auto presets = InOutSetsOf(clip.Get());
+    for (LONG set = 0; set < kClipInOutPresetCount; ++set) presets->ClearPreset(set);
+  }
+  return clip;
+}
+
+ComPtr<IYolClipUserMovieInOutPresetInfo> InOutSetsOf(IYolClipInfo* clip) {
+  const auto current = platform::QueryAs<IYolClipUserMovieInOutInfo>(clip);
+  return current ? platform::QueryAs<IYolClipUserMovieInOutPresetInfo>(current.Get()) : nullptr;
+}
+
+ComPtr<IYolClipInfo> HideClipFaces(ComPtr<IYolClipInfo> clip, std::set<GUID> hidden, IUnknown* owner) {
+  return ComPtr<IYolClipInfo>(new FacedClip(std::move(clip), std::move(hidden), owner));
+}
