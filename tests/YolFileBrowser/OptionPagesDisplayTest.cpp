@@ -145,6 +145,7 @@ TEST_F(OptionPagesDisplayTest, TheMaskSwitchEnablesTheListAndItsButtons) {
   page->show();
   auto& list = ControlById<QListWidget>(*page, 1300);
   EXPECT_FALSE(list.isEnabled());
+  EXPECT_FALSE(ControlById<QPushButton>(*page, 1302).isEnabled());
   EXPECT_FALSE(ControlById<QPushButton>(*page, 1301).isEnabled());
   QTest::mouseClick(&ControlById<QCheckBox>(*page, 1254), Qt::LeftButton);
   EXPECT_TRUE(list.isEnabled());
