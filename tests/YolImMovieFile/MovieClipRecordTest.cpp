@@ -59,7 +59,7 @@ class StatedReader final : public platform::ComObject<IRovaFileReader> {
   ComPtr<IRovaVideoInfo> video_;
 };
 
-class ClipRecordTest : public ::testing::Test {
+class MovieClipRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
     origin_.presetName = L"Knee";
@@ -104,7 +104,7 @@ class ClipRecordTest : public ::testing::Test {
   MovieClipOrigin origin_;
 };
 
-TEST_F(ClipRecordTest, TheDurationIsTheDenominatorTimesTheFramesOverTheNumerator) {
+TEST_F(MovieClipRecordTest, TheDurationIsTheDenominatorTimesTheFramesOverTheNumerator) {
   struct Case {
     INT frames;
     UINT64 rate;
@@ -123,7 +123,7 @@ TEST_F(ClipRecordTest, TheDurationIsTheDenominatorTimesTheFramesOverTheNumerator
   }
 }
 
-TEST_F(ClipRecordTest, ARealThirtySecondRecordingReadsAsThirtySeconds) {
+TEST_F(MovieClipRecordTest, ARealThirtySecondRecordingReadsAsThirtySeconds) {
   ComPtr<IRovaFileReader> reader;
   ASSERT_EQ(CreateRovaFileReader(reader.ReleaseAndGetAddressOf(), nullptr), S_OK);
   ASSERT_EQ(reader->Open(MediaFile(MovieMedia::Long30s).wstring().c_str(), 0, nullptr, nullptr), S_OK);
@@ -133,14 +133,14 @@ TEST_F(ClipRecordTest, ARealThirtySecondRecordingReadsAsThirtySeconds) {
   EXPECT_EQ(clip->GetClipType(), kClipTypeVideo);
 }
 
-TEST_F(ClipRecordTest, ARateWithoutNumeratorLeavesTheDurationZeroAndIsLogged) {
+TEST_F(MovieClipRecordTest, ARateWithoutNumeratorLeavesTheDurationZeroAndIsLogged) {
   const ComPtr<IYolClipInfo> clip = Make(StatedReader::Create(900, RovaMakePair(0, 1001), RovaVideo_H264).Get(), 1);
   ASSERT_TRUE(clip);
   EXPECT_EQ(clip->GetDuration(), 0);
   EXPECT_EQ(writer_->Count(RecordingLogWriter::Level::Warn, L"movie states no frame rate"), 1);
 }
 
-TEST_F(ClipRecordTest, TheRecordDateIsTheLastWriteLessTheDuration) {
+TEST_F(MovieClipRecordTest, TheRecordDateIsTheLastWriteLessTheDuration) {
   SetLastWrite(2024, 3, 5, 10, 0, 30);
   const ComPtr<IYolClipInfo> clip = Make(StatedReader::Create(900, RovaMakePair(30000, 1001), RovaVideo_H264).Get(), 1);
   SYSTEMTIME date{};
@@ -155,7 +155,7 @@ TEST_F(ClipRecordTest, TheRecordDateIsTheLastWriteLessTheDuration) {
   EXPECT_EQ(date.wDayOfWeek, 2) << "a Tuesday";
 }
 
-TEST_F(ClipRecordTest, AFileWrittenBefore1970IsAClipWithoutARecordDate) {
+TEST_F(MovieClipRecordTest, AFileWrittenBefore1970IsAClipWithoutARecordDate) {
   SetLastWrite(1965, 6, 1, 12, 0, 0);
   const ComPtr<IYolClipInfo> clip = Make(nullptr, 2);
   ASSERT_TRUE(clip);
@@ -165,7 +165,7 @@ TEST_F(ClipRecordTest, AFileWrittenBefore1970IsAClipWithoutARecordDate) {
   EXPECT_EQ(clip->GetFileSize(), 3000);
 }
 
-TEST_F(ClipRecordTest, AStatusTwoRecordIsHiddenAndTakesOnlyWhatTheFileStates) {
+TEST_F(MovieClipRecordTest, AStatusTwoRecordIsHiddenAndTakesOnlyWhatTheFileStates) {
   const ComPtr<IYolClipInfo> clip = Make(StatedReader::Create(900, RovaMakePair(25, 1), RovaVideo_Jpeg).Get(), 2);
   ASSERT_TRUE(clip);
   EXPECT_EQ(clip->GetDuration(), 0);
@@ -180,7 +180,7 @@ TEST_F(ClipRecordTest, AStatusTwoRecordIsHiddenAndTakesOnlyWhatTheFileStates) {
   EXPECT_EQ(InfoOf(clip.Get())->GetRegisterDate(&registered), S_OK);
 }
 
-TEST_F(ClipRecordTest, AStillImageRecordHasItsOwnPathAsItsOneChapter) {
+TEST_F(MovieClipRecordTest, AStillImageRecordHasItsOwnPathAsItsOneChapter) {
   const ComPtr<IYolClipInfo> still = Make(StatedReader::Create(1, RovaMakePair(25, 1), RovaVideo_Jpeg).Get(), 1);
   ASSERT_TRUE(still);
   EXPECT_EQ(still->GetClipType(), kClipTypeStillImage);
@@ -200,7 +200,7 @@ TEST_F(ClipRecordTest, AStillImageRecordHasItsOwnPathAsItsOneChapter) {
   EXPECT_EQ(std::wstring(untouched), L"untouched");
 }
 
-TEST_F(ClipRecordTest, OneFileIsTheProjectTheOnlyMovieAndTheOnlyCopy) {
+TEST_F(MovieClipRecordTest, OneFileIsTheProjectTheOnlyMovieAndTheOnlyCopy) {
   const ComPtr<IYolClipInfo> clip = Make(nullptr, 2);
   EXPECT_EQ(clip->GetMovieFileCount(), 1);
   EXPECT_EQ(std::wstring(clip->GetMovieFilePath(0)), file_.wstring());
@@ -220,7 +220,7 @@ TEST_F(ClipRecordTest, OneFileIsTheProjectTheOnlyMovieAndTheOnlyCopy) {
   EXPECT_EQ(std::wstring(copies->GetCopyPath(0)), L"/renamed.mp4");
 }
 
-TEST_F(ClipRecordTest, PresetsAreListedOncePerGuid) {
+TEST_F(MovieClipRecordTest, PresetsAreListedOncePerGuid) {
   const ComPtr<IYolClipInfo> clip = Make(nullptr, 2);
   ComPtr<IYolClipInfoSetter> setter;
   ASSERT_EQ(clip->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress()), S_OK);
@@ -237,7 +237,7 @@ TEST_F(ClipRecordTest, PresetsAreListedOncePerGuid) {
   EXPECT_EQ(clip->GetFileSize(), 3000);
 }
 
-TEST_F(ClipRecordTest, TheRecordAnswersItsLogWriterAndUserFacesAndNothingElse) {
+TEST_F(MovieClipRecordTest, TheRecordAnswersItsLogWriterAndUserFacesAndNothingElse) {
   const ComPtr<IYolClipInfo> clip = Make(nullptr, 2);
   ComPtr<IJovLogWriter> log;
   EXPECT_EQ(clip->QueryInterface(IID_IJovLogWriter, log.ReleaseAndGetVoidAddress()), S_OK);

@@ -41,7 +41,7 @@ ComPtr<IYolClipAdditionalInfo> InfoOf(IYolClipInfo* clip) {
   return info;
 }
 
-class ImporterScanTest : public ::testing::Test {
+class MovieImporterScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(Root() / "runtime");
@@ -108,7 +108,7 @@ void ExpectClips(const MovieBrowser& browser, const std::filesystem::path& scan,
   }
 }
 
-TEST_F(ImporterScanTest, EachFileOfTheTreeBecomesWhatItsStreamsAllow) {
+TEST_F(MovieImporterScanTest, EachFileOfTheTreeBecomesWhatItsStreamsAllow) {
   PutScanTree(Scan());
   for (int i = 0; i < 200; ++i) {
     char name[32];
@@ -153,7 +153,7 @@ TEST_F(ImporterScanTest, EachFileOfTheTreeBecomesWhatItsStreamsAllow) {
   EXPECT_FALSE(log.Mentions(L"trashed.mp4"));
 }
 
-TEST_F(ImporterScanTest, TheProductsFormatLimitLeavesOnlyH264AndHevcInMp4AndTransportStreams) {
+TEST_F(MovieImporterScanTest, TheProductsFormatLimitLeavesOnlyH264AndHevcInMp4AndTransportStreams) {
   PutScanTree(Scan());
   PutMedia(MovieMedia::H264Mp4, Scan() / "h264.mp4");
   browser_->Product().browserFeatures.insert(kFeatureLimitReaderFormats);
@@ -172,7 +172,7 @@ TEST_F(ImporterScanTest, TheProductsFormatLimitLeavesOnlyH264AndHevcInMp4AndTran
               });
 }
 
-TEST_F(ImporterScanTest, FilesOfAFolderAreHandledInNameOrderWithoutRegardToCaseAfterItsSubFolders) {
+TEST_F(MovieImporterScanTest, FilesOfAFolderAreHandledInNameOrderWithoutRegardToCaseAfterItsSubFolders) {
   PutBytes(Scan() / "c.mp4", 100, 3);
   PutBytes(Scan() / "B.mp4", 100, 2);
   PutBytes(Scan() / "a.mp4", 100, 1);
@@ -186,7 +186,7 @@ TEST_F(ImporterScanTest, FilesOfAFolderAreHandledInNameOrderWithoutRegardToCaseA
   EXPECT_EQ(files, (std::vector<std::wstring>{Path("inner/z.mp4"), Path("a.mp4"), Path("B.mp4"), Path("c.mp4")}));
 }
 
-TEST_F(ImporterScanTest, AKnownFileIsConfirmedWithoutBeingOpenedAndGainsTheFoldersPreset) {
+TEST_F(MovieImporterScanTest, AKnownFileIsConfirmedWithoutBeingOpenedAndGainsTheFoldersPreset) {
   PutMedia(MovieMedia::H264Mp4, Scan() / "known.mp4");
   AddScanFolder();
   ASSERT_TRUE(browser_->RunCheck());
@@ -209,7 +209,7 @@ TEST_F(ImporterScanTest, AKnownFileIsConfirmedWithoutBeingOpenedAndGainsTheFolde
   EXPECT_EQ(std::wstring(first->GetPresetName(1)), L"Other preset");
 }
 
-TEST_F(ImporterScanTest, AGrownFileIsParsedAgainAndKeepsTheUserValuesAndTitle) {
+TEST_F(MovieImporterScanTest, AGrownFileIsParsedAgainAndKeepsTheUserValuesAndTitle) {
   PutMedia(MovieMedia::H264Mp4, Scan() / "grown.mp4");
   AddScanFolder();
   ASSERT_TRUE(browser_->RunCheck());
@@ -236,7 +236,7 @@ TEST_F(ImporterScanTest, AGrownFileIsParsedAgainAndKeepsTheUserValuesAndTitle) {
   EXPECT_EQ(browser_->Published().size(), 1u);
 }
 
-TEST_F(ImporterScanTest, AChangedHeadAndSizeReplacesTheClipFoundByItsPath) {
+TEST_F(MovieImporterScanTest, AChangedHeadAndSizeReplacesTheClipFoundByItsPath) {
   PutMedia(MovieMedia::H264Mp4, Scan() / "rewritten.mp4");
   AddScanFolder();
   ASSERT_TRUE(browser_->RunCheck());
@@ -255,7 +255,7 @@ TEST_F(ImporterScanTest, AChangedHeadAndSizeReplacesTheClipFoundByItsPath) {
   EXPECT_EQ(now->GetCheckSum(), old->GetCheckSum()) << "the record answers the key it is listed under";
 }
 
-TEST_F(ImporterScanTest, AClipPublishedAsNotValidIsParsedAgainAndReplacedAtTheNextCommit) {
+TEST_F(MovieImporterScanTest, AClipPublishedAsNotValidIsParsedAgainAndReplacedAtTheNextCommit) {
   // The known file is confirmed after the walk of its folder; the new file
   // of a second folder comes after that.
   PutMedia(MovieMedia::H264Mp4, Scan() / "a.mp4");
@@ -280,7 +280,7 @@ TEST_F(ImporterScanTest, AClipPublishedAsNotValidIsParsedAgainAndReplacedAtTheNe
   EXPECT_EQ(browser_->FindByPath(Path("a.mp4")).Get(), duringCheck.Get());
 }
 
-TEST_F(ImporterScanTest, StartCheckWhileACheckRunsAnswersSFalseAndLeavesItRunning) {
+TEST_F(MovieImporterScanTest, StartCheckWhileACheckRunsAnswersSFalseAndLeavesItRunning) {
   PutBytes(Scan() / "a.mp4", 100);
   AddScanFolder();
   std::optional<HRESULT> again;
@@ -293,7 +293,7 @@ TEST_F(ImporterScanTest, StartCheckWhileACheckRunsAnswersSFalseAndLeavesItRunnin
   EXPECT_TRUE(EndedWithDone());
 }
 
-TEST_F(ImporterScanTest, StoppingWhileAFileIsOpenedEndsWithoutAClipAndWithoutKinds2And3) {
+TEST_F(MovieImporterScanTest, StoppingWhileAFileIsOpenedEndsWithoutAClipAndWithoutKinds2And3) {
   PutMedia(MovieMedia::H264Mp4, Scan() / "opening.mp4");
   AddScanFolder();
   std::atomic<bool> stopped{false};
@@ -312,7 +312,7 @@ TEST_F(ImporterScanTest, StoppingWhileAFileIsOpenedEndsWithoutAClipAndWithoutKin
   EXPECT_EQ(browser_->Importer()->GetClipCount(), 0u) << "a stopped check publishes nothing at its end";
 }
 
-TEST_F(ImporterScanTest, TwoFilesWhoseChecksumsCollideAreBothPublishedTheSecondUnderTheRaisedKey) {
+TEST_F(MovieImporterScanTest, TwoFilesWhoseChecksumsCollideAreBothPublishedTheSecondUnderTheRaisedKey) {
   // Files shorter than the id and path overlay are summed as they are: the
   // same bytes at two paths collide.
   PutBytes(Scan() / "one.mp4", 100, 7);
@@ -335,7 +335,7 @@ TEST_F(ImporterScanTest, TwoFilesWhoseChecksumsCollideAreBothPublishedTheSecondU
   EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Info, L"new file found"), 3);
 }
 
-TEST_F(ImporterScanTest, AFolderThatCannotBeReadKeepsItsClipsThroughTheFinalCommit) {
+TEST_F(MovieImporterScanTest, AFolderThatCannotBeReadKeepsItsClipsThroughTheFinalCommit) {
   PutMedia(MovieMedia::H264Mp4, Scan() / "share" / "kept.mp4");
   ASSERT_EQ(browser_->Importer()->AddFolder(MovieWatchFolder::Create((Scan() / "share").wstring()).Get()), S_OK);
   ASSERT_TRUE(browser_->RunCheck());
@@ -347,7 +347,7 @@ TEST_F(ImporterScanTest, AFolderThatCannotBeReadKeepsItsClipsThroughTheFinalComm
   EXPECT_TRUE(browser_->FindByPath(Path("share/kept.mp4")));
 }
 
-TEST_F(ImporterScanTest, ALinkToAMovieIsPublishedUnderItsTarget) {
+TEST_F(MovieImporterScanTest, ALinkToAMovieIsPublishedUnderItsTarget) {
   PutMedia(MovieMedia::H264Mp4, Root() / "elsewhere" / "target.mp4");
   std::filesystem::create_directories(Scan());
   std::filesystem::create_symlink(Root() / "elsewhere" / "target.mp4", Scan() / "link.mp4");
@@ -359,7 +359,7 @@ TEST_F(ImporterScanTest, ALinkToAMovieIsPublishedUnderItsTarget) {
   EXPECT_EQ(ClipValidOf(published.front().Get()), 1);
 }
 
-TEST_F(ImporterScanTest, TheDescriptionNamesTheMovieImporter) {
+TEST_F(MovieImporterScanTest, TheDescriptionNamesTheMovieImporter) {
   IMPORTER_DESC desc{};
   ASSERT_EQ(browser_->Importer()->GetImporterDesc(&desc), S_OK);
   EXPECT_EQ(std::wstring(desc.name), L"Movie File");

@@ -20,7 +20,7 @@ std::string Read(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-class ImSettingTest : public ::testing::Test {
+class MovieImSettingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(folder_.Path() / "runtime");
@@ -48,7 +48,7 @@ class ImSettingTest : public ::testing::Test {
   TemporaryFolder folder_;
 };
 
-TEST_F(ImSettingTest, AMissingFileIsWrittenWithTheDefaultLayout) {
+TEST_F(MovieImSettingTest, AMissingFileIsWrittenWithTheDefaultLayout) {
   LiveOnce();
   const std::string text = Read(File());
   EXPECT_NE(text.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), std::string::npos);
@@ -58,7 +58,7 @@ TEST_F(ImSettingTest, AMissingFileIsWrittenWithTheDefaultLayout) {
   ExpectWellFormed();
 }
 
-TEST_F(ImSettingTest, AFileOfAnotherLayoutIsReplacedByTheDefault) {
+TEST_F(MovieImSettingTest, AFileOfAnotherLayoutIsReplacedByTheDefault) {
   for (const std::string& text :
        {std::string("<?xml version=\"1.0\"?><sov6browser version=\"1.00\"/>"),
         std::string("<?xml version=\"1.0\"?><other><setting/></other>"), std::string("not xml at all <<<")}) {
@@ -71,7 +71,7 @@ TEST_F(ImSettingTest, AFileOfAnotherLayoutIsReplacedByTheDefault) {
   }
 }
 
-TEST_F(ImSettingTest, AnElementTheImporterDoesNotKnowIsKept) {
+TEST_F(MovieImSettingTest, AnElementTheImporterDoesNotKnowIsKept) {
   Write(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sov6browser version=\"1.00\"><setting><future "
       "value=\"7\"/></setting></sov6browser>\n");

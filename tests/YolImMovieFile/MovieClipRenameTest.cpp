@@ -27,7 +27,7 @@ std::string Read(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-class RenameTest : public ::testing::Test {
+class MovieClipRenameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(
@@ -72,7 +72,7 @@ class RenameTest : public ::testing::Test {
   ComPtr<IYolImporterClipRename> rename_;
 };
 
-TEST_F(RenameTest, AClipsFileTakesTheNewNameInItsFolderAndAChecksumForTheNewPath) {
+TEST_F(MovieClipRenameTest, AClipsFileTakesTheNewNameInItsFolderAndAChecksumForTheNewPath) {
   const fs::path file = folder_.File("Case12.mp4");
   PutBytes(file, 9000, 4);
   const std::string content = Read(file);
@@ -98,7 +98,7 @@ TEST_F(RenameTest, AClipsFileTakesTheNewNameInItsFolderAndAChecksumForTheNewPath
   EXPECT_EQ(importer_->GetClipCount(), 0u);
 }
 
-TEST_F(RenameTest, ARenamedPublishedClipIsConfirmedByTheNextCheckAsTheSameClip) {
+TEST_F(MovieClipRenameTest, ARenamedPublishedClipIsConfirmedByTheNextCheckAsTheSameClip) {
   const fs::path scan = folder_.Path() / "scan";
   PutMedia(MovieMedia::H264Mp4, scan / "before.mp4");
   MovieBrowser browser((folder_.Path() / "data").wstring());
@@ -117,7 +117,7 @@ TEST_F(RenameTest, ARenamedPublishedClipIsConfirmedByTheNextCheckAsTheSameClip) 
   EXPECT_EQ(browser.Log().Count(RecordingLogWriter::Level::Info, L"new file found"), 1);
 }
 
-TEST_F(RenameTest, RenamingToTheCurrentNameFailsAndMovesNothing) {
+TEST_F(MovieClipRenameTest, RenamingToTheCurrentNameFailsAndMovesNothing) {
   const fs::path file = folder_.File("Same.mp4");
   PutBytes(file, 9000);
   const ComPtr<IYolClipInfo> clip = MovieClip(file);
@@ -127,7 +127,7 @@ TEST_F(RenameTest, RenamingToTheCurrentNameFailsAndMovesNothing) {
   EXPECT_EQ(clip->GetCheckSum(), before);
 }
 
-TEST_F(RenameTest, ALaterMovieKeepsWhatItsNameHasBeyondTheFirstMoviesName) {
+TEST_F(MovieClipRenameTest, ALaterMovieKeepsWhatItsNameHasBeyondTheFirstMoviesName) {
   const fs::path first = folder_.File("REC001.MP4");
   const fs::path second = folder_.File("REC001_0002.MP4");
   PutBytes(first, 100, 1);
@@ -142,7 +142,7 @@ TEST_F(RenameTest, ALaterMovieKeepsWhatItsNameHasBeyondTheFirstMoviesName) {
   EXPECT_EQ(std::wstring(clip->GetMovieFilePath(1)), folder_.File("NEW_0002.MP4").wstring());
 }
 
-TEST_F(RenameTest, AMoveThatFailsUndoesTheEarlierOnesAndLeavesTheRecord) {
+TEST_F(MovieClipRenameTest, AMoveThatFailsUndoesTheEarlierOnesAndLeavesTheRecord) {
   const fs::path first = folder_.File("REC001.MP4");
   const fs::path second = folder_.File("REC001_0002.MP4");
   PutBytes(first, 100, 1);
@@ -155,7 +155,7 @@ TEST_F(RenameTest, AMoveThatFailsUndoesTheEarlierOnesAndLeavesTheRecord) {
   EXPECT_EQ(clip->GetCheckSum(), 77);
 }
 
-TEST_F(RenameTest, AnExistingTargetOfAnyFileStopsTheRenameBeforeTheFirstMove) {
+TEST_F(MovieClipRenameTest, AnExistingTargetOfAnyFileStopsTheRenameBeforeTheFirstMove) {
   const fs::path first = folder_.File("REC001.MP4");
   const fs::path second = folder_.File("REC001_0002.MP4");
   PutBytes(first, 100, 1);
@@ -168,7 +168,7 @@ TEST_F(RenameTest, AnExistingTargetOfAnyFileStopsTheRenameBeforeTheFirstMove) {
   EXPECT_EQ(fs::file_size(folder_.File("NEW_0002.MP4")), 10u);
 }
 
-TEST_F(RenameTest, ANameThatCannotBeAFileNameIsRefused) {
+TEST_F(MovieClipRenameTest, ANameThatCannotBeAFileNameIsRefused) {
   const fs::path file = folder_.File("Keep.mp4");
   PutBytes(file, 9000);
   const ComPtr<IYolClipInfo> clip = MovieClip(file);
