@@ -5,6 +5,7 @@
 #include "YolFileBrowser/CClipCalendarDateView.h"
 #include "YolFileBrowser/CClipCalendarMonthView.h"
 #include "YolFileBrowser/CClipIconView.h"
+#include "YolFileBrowser/CClipReportView.h"
 #include "YolFileBrowser/CClipThumbListView.h"
 
 namespace {
@@ -14,11 +15,14 @@ CClipBaseView* Make(QWidget* parent) {
   return new View(parent);
 }
 
+void InitReportColumns(CClipBaseView* view) { static_cast<CClipReportView*>(view)->InitColumns(); }
+
 constexpr ClipViewKind kKinds[] = {
     {"ClipListView", 346, 1, &Make<CClipThumbListView>},
     {"ClipIconView", 347, 0, &Make<CClipIconView>},
     {"ClipCalendarMonthView", 354, 4, &Make<CClipCalendarMonthView>},
     {"ClipCalendarDateView", 353, 5, &Make<CClipCalendarDateView>},
+    {"ClipReportView", 348, 3, &Make<CClipReportView>, &InitReportColumns},
 };
 
 }  // namespace
@@ -38,5 +42,6 @@ CClipBaseView* CreateClipView(std::string_view windowName, QWidget* parent, IYol
   window->setProperty("controlId", kind->controlId);
   view->Initialize(product, std::move(doc), std::move(settings), columnTable, log, mainFrame);
   view->CreateThumbnailCreator(view->GetWnd());
+  if (kind->initialized) kind->initialized(view);
   return view;
 }

@@ -16,6 +16,8 @@ struct ClipViewKind {
   // The "clipViewType" value that shows the view.
   INT viewType;
   CClipBaseView* (*create)(QWidget* parent);
+  // What the view does once it holds the shared objects, if anything.
+  void (*initialized)(CClipBaseView* view) = nullptr;
 };
 
 // The known views in their creation order.
