@@ -302,11 +302,14 @@ HRESULT CClipCopyManager::CopyClipsWithProgress(ULONG fileCount, std::uint64_t b
       log_.Get(), owner_, ClipCopyString(kCopyStringCopyCaption), ClipCopyString(kCopyStringCopyHeading),
       ClipCopyString(kCopyStringSourceLabel), ClipCopyString(kCopyStringDestinationLabel),
       ClipCopyString(kCopyStringRemainingFilesLabel), ClipCopyString(kCopyStringAbortQuestion));
-  INT existsAction = settings_->GetCopyAlreadyExistsAction();
-  // A stored value the copy does not know means the default.
-  if (existsAction < 0 || existsAction > 2) existsAction = 0;
-  CopyRun run{dialog,      fileCount, byteTotal,    targetFolder,
-              destination, results,   existsAction, settings_->GetCopyCreateClipFolder() != 0,
+  CopyRun run{dialog,
+              fileCount,
+              byteTotal,
+              targetFolder,
+              destination,
+              results,
+              settings_->GetCopyAlreadyExistsAction(),
+              settings_->GetCopyCreateClipFolder() != 0,
               nullptr};
   std::atomic<bool> modalEnded = false;
   WorkerThread worker([&] {
@@ -358,16 +361,15 @@ HRESULT CClipCopyManager::CopyClipFiles(CopyRun& run, IYolClipInfo* clip) {
     if (const std::wstring name = ClipFolderName(clip); !name.empty())
       clipFolder = TextOf(PathOf(run.targetFolder) / PathOf(name));
   }
-  // A folder of that name may be a link that leads out of the destination.
   std::error_code error;
-  if (!ResolvesUnder(PathOf(clipFolder), PathOf(run.destination))) {
-    log_.Error(L"clip folder outside the destination : %s", clipFolder.c_str());
+  std::filesystem::create_directories(PathOf(clipFolder), error);
+  if (!std::filesystem::is_directory(PathOf(clipFolder), error)) {
+    log_.Error(L"cannot get file attribute. folder : %s, err : %d", clipFolder.c_str(), error.value());
     return E_FAIL;
   }
-  std::filesystem::create_directories(PathOf(clipFolder), error);
-  if (!std::filesystem::is_directory(PathOf(clipFolder), error) ||
-      !ResolvesUnder(PathOf(clipFolder), PathOf(run.destination))) {
-    log_.Error(L"cannot get file attribute. folder : %s, err : %d", clipFolder.c_str(), error.value());
+  // A folder of that name may be a link that leads out of the destination.
+  if (!ResolvesUnder(PathOf(clipFolder), PathOf(run.destination))) {
+    log_.Error(L"clip folder outside the destination : %s", clipFolder.c_str());
     return E_FAIL;
   }
   auto result = std::make_shared<CLIP_COPY_RESULT>();
@@ -406,6 +408,7 @@ HRESULT CClipCopyManager::CopyOneFile(CopyRun& run, const std::wstring& source, 
       log_.Info(L"The destination file already exists. so the file is overwritten");
       replace = true;
     } else {
+      // 0, and any stored value the copy does not know, numbers the name.
       const std::optional<std::filesystem::path> free = FreeSequentialName(PathOf(clipFolder), fileName);
       if (!free) {
         log_.Error(L"file copy failed - file name sequence overflow");

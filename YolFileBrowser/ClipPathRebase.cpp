@@ -98,7 +98,9 @@ void RebaseCopyPaths(IYolClipInfo* clone, IYolClosedClipInfoSetter& setter, cons
 void RebaseUserChapters(IYolClipInfo* clone, const Rebaser& rebase) {
   auto chapters = QueryAs<IYolClipUserMovieChapterInfo>(clone);
   if (!chapters) return;
+  // The record may leave the second face to the chapter object itself.
   auto chapters2 = QueryAs<IYolClipUserMovieChapterInfo2>(clone);
+  if (!chapters2) chapters2 = QueryAs<IYolClipUserMovieChapterInfo2>(chapters.Get());
   struct Chapter {
     std::wstring still;
     LONG channel = 0;
@@ -176,6 +178,9 @@ InOutEntry ReadInOut(IYolClipUserMovieInOutPresetInfo& lists, LONG preset, ULONG
 
 void RebaseInOutLists(IYolClipInfo* clone, const Rebaser& rebase) {
   auto lists = QueryAs<IYolClipUserMovieInOutPresetInfo>(clone);
+  if (!lists)
+    if (auto inOut = QueryAs<IYolClipUserMovieInOutInfo>(clone))
+      lists = QueryAs<IYolClipUserMovieInOutPresetInfo>(inOut.Get());
   if (!lists) return;
   for (LONG preset = 0; preset < kClipInOutPresetCount; ++preset) {
     std::vector<InOutEntry> entries;

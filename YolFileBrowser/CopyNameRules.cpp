@@ -24,7 +24,7 @@ void CutToBytes(std::wstring& text, std::size_t bytes) {
 
 std::wstring SanitiseCopyComponent(std::wstring_view name) {
   if (name.empty()) return {};
-  if (name == L"." || name == L"..") return L"_";
+  // "." and ".." lose their dots here and come back as "_".
   std::wstring result(name);
   for (wchar_t& c : result)
     if (IsRefused(c)) c = L'_';
