@@ -185,14 +185,6 @@ std::optional<std::wstring> MedicalField(const ClipFieldOptions& options, INT co
 
 }  // namespace
 
-std::wstring FormatByteSize(LONGLONG bytes) {
-  constexpr LONGLONG kMiB = 1024 * 1024;
-  constexpr LONGLONG kGiB = 1024 * kMiB;
-  if (bytes >= kGiB) return FormatWide(L"%.1f GB", static_cast<double>(bytes) / static_cast<double>(kGiB));
-  if (bytes >= kMiB) return FormatWide(L"%.1f MB", static_cast<double>(bytes) / static_cast<double>(kMiB));
-  return FormatWide(L"%d KB", static_cast<INT>((bytes + 1023) / 1024));
-}
-
 std::wstring FormatClipField(const ClipFieldOptions& options, INT column, IYolClipInfo& clip) {
   const auto medical = QueryAs<Medical>(&clip);
   if (auto text = MedicalField(options, column, clip, medical.Get())) return std::move(*text);

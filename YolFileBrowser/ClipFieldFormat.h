@@ -27,5 +27,6 @@ struct ClipFieldOptions {
 
 std::wstring FormatClipField(const ClipFieldOptions& options, INT column, IYolClipInfo& clip);
 
-// "%.1f GB" from 1 GiB, "%d KB" rounded up below 1 MiB, "%.1f MB" between.
+// "%.1f GB" from 1 GiB, "%d KB" rounded up below 1 MiB, "%.1f MB" between;
+// the one definition is the path helpers' (common/ByteSizeText).
 std::wstring FormatByteSize(LONGLONG bytes);
