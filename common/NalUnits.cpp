@@ -1,39 +1,37 @@
 #include "common/NalUnits.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr std::uint8_t kEmulationPrevention = 0x03;
 
-// The zero bytes from at on.
-std::size_t ZeroRun(std::span<const std::uint8_t> stream, std::size_t at) {
-  std::size_t run = 0;
-  while (at + run < stream.size() && stream[at + run] == 0) ++run;
-  return run;
+// The offset of the first 00 00 01 that starts at or after from, or the
+// stream's size when none does. memchr finds the 0x01 bytes, which are rare
+// in coded slices, so a scan rarely looks at single bytes.
+std::size_t FindStartCode(std::span<const std::uint8_t> stream, std::size_t from) {
+  const std::uint8_t* const data = stream.data();
+  for (std::size_t i = from + 2; i < stream.size();) {
+    const void* one = std::memchr(data + i, 0x01, stream.size() - i);
+    if (!one) break;
+    i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(one) - data);
+    if (data[i - 1] == 0 && data[i - 2] == 0) return i - 2;
+    ++i;
+  }
+  return stream.size();
 }
 
 }  // namespace
 
 bool FindNextNalUnit(std::span<const std::uint8_t> stream, std::size_t from, NalUnitSpan& unit) {
-  std::size_t start = 0;
-  bool found = false;
-  for (std::size_t i = from; i < stream.size() && !found;) {
-    const std::size_t zeros = ZeroRun(stream, i);
-    i += zeros;
-    if (i >= stream.size()) break;
-    found = zeros >= 2 && stream[i] == 0x01;
-    start = ++i;
-  }
-  if (!found) return false;
-
-  // The unit runs to the zero bytes of the next start code, or to the end.
-  std::size_t end = stream.size();
-  for (std::size_t j = start; j < stream.size();) {
-    const std::size_t zeros = ZeroRun(stream, j);
-    if (zeros >= 2 && j + zeros < stream.size() && stream[j + zeros] == 0x01) {
-      end = j;
-      break;
-    }
-    j += zeros == 0 ? 1 : zeros;
+  const std::size_t code = FindStartCode(stream, from);
+  if (code == stream.size()) return false;
+  const std::size_t start = code + 3;
+  // The unit runs to the zero bytes that lead the next start code, or to
+  // the end.
+  std::size_t end = FindStartCode(stream, start);
+  if (end < stream.size()) {
+    while (end > start && stream[end - 1] == 0) --end;
   }
   unit = {start, end - start, end};
   return true;

@@ -19,6 +19,19 @@ namespace {
 
 constexpr AVRational kTicks = {1, 27000000};
 
+// The offset of the first 00 00 01 at or after from, or size when there is
+// none. memchr finds the 0x01 bytes, which are rare in coded slices.
+std::size_t FindStartCode(const std::uint8_t* data, std::size_t size, std::size_t from) {
+  for (std::size_t i = from + 2; i < size;) {
+    const void* one = std::memchr(data + i, 0x01, size - i);
+    if (!one) break;
+    i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(one) - data);
+    if (data[i - 1] == 0 && data[i - 2] == 0) return i - 2;
+    ++i;
+  }
+  return size;
+}
+
 struct CodecContextDeleter {
   void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
 };
@@ -170,22 +183,18 @@ class VideoDecoder {
   void KeepParameterSet(const std::uint8_t* data, int size) {
     if (codec_ == AV_CODEC_ID_MPEG2VIDEO) return;
     const auto end = static_cast<std::size_t>(size);
-    std::size_t i = 0;
-    while (i + 3 < end) {
-      if (!(data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1)) {
-        ++i;
-        continue;
-      }
-      const std::size_t start = i + 3;
-      std::size_t next = start;
-      while (next + 2 < end &&
-             !(data[next] == 0 && data[next + 1] == 0 && (data[next + 2] == 1 || data[next + 2] == 0)))
-        ++next;
-      if (next + 2 >= end) next = end;
+    const int spsType = codec_ == AV_CODEC_ID_H264 ? 7 : 33;
+    for (std::size_t code = FindStartCode(data, end, 0); code < end;) {
+      const std::size_t start = code + 3;
+      code = FindStartCode(data, end, start);
+      if (start >= end) break;
       const int type = codec_ == AV_CODEC_ID_H264 ? (data[start] & 0x1F) : ((data[start] >> 1) & 0x3F);
-      const int spsType = codec_ == AV_CODEC_ID_H264 ? 7 : 33;
-      if (type == spsType) parameterSet_.assign(data + start, data + next);
-      i = next;
+      if (type != spsType) continue;
+      // A parameter set ends in its stop bit, so zero bytes after it lead
+      // the next start code or pad the stream.
+      std::size_t last = code;
+      while (last > start && data[last - 1] == 0) --last;
+      parameterSet_.assign(data + start, data + last);
     }
   }
 
