@@ -2,6 +2,8 @@
 
 #include "RovaReader/CMCLLMp4FrameDemuxer.h"
 #include "RovaReader/CMCLLMp4TimeDemuxer.h"
+#include "RovaReader/CMCLLMpeg2FrameDemuxer.h"
+#include "RovaReader/CMCLLMpeg2TimeDemuxer.h"
 #include "RovaReader/CMFMKVFrameDemuxer.h"
 #include "RovaReader/CMFMKVTimeDemuxer.h"
 #include "common/RovaLog.h"
@@ -22,6 +24,10 @@ bool IsMCLLContainer(UINT container) {
 
 HRESULT CreateMCLLDemuxer(UINT container, UINT flags, IRovaLogger* logger, IMCLLDemuxer** out) {
   switch (container) {
+    case RovaContainer_MpegPs:
+    case RovaContainer_MpegTs:
+      return (flags & RovaOpen_TimeAddressed) ? CMCLLMpeg2TimeDemuxer::CreateInstance(out, logger)
+                                              : CMCLLMpeg2FrameDemuxer::CreateInstance(out, logger);
     case RovaContainer_Mp4:
     case RovaContainer_Mov:
       return (flags & RovaOpen_TimeAddressed) ? CMCLLMp4TimeDemuxer::CreateInstance(out, logger)

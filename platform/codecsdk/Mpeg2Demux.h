@@ -1,0 +1,104 @@
+#pragma once
+// The codec SDK's MPEG-2 program and transport stream demuxer as the
+// reader engine sees it: the programs of a file, the streams of each with
+// the SDK's media type numbers, format details, first time stamp and
+// duration, and a parser per stream. Stands in over FFmpeg's mpeg and
+// mpegts demuxers, reading only through the external I/O record.
+//
+// In index mode the open reads the whole file once and keeps, for every
+// stream, each packet's time stamps, position and whether it is a key
+// picture; the stream parsers made by this demuxer share that index and
+// seek by it. Without index mode the open reads only the file's head, the
+// times come from FFmpeg's estimate and seeks search by time stamp.
+// Time stamps are in 27 MHz ticks. One thread at a time.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/codecsdk/AudioDecoder.h"
+#include "platform/codecsdk/ExternalIoInput.h"
+#include "platform/codecsdk/VideoFormat.h"
+
+namespace platform::codecsdk {
+
+class ImportPacketTable;
+class Mpeg2StreamParser;
+
+// The SDK's media type numbers.
+enum Mpeg2MediaType : std::int32_t {
+  kMpeg2Unknown = 0,
+  kMpeg2Mpeg1Video = 2,
+  kMpeg2Mpeg2Video = 3,
+  kMpeg2H264 = 10,
+  kMpeg2Hevc = 13,
+  kMpeg2MpegAudio = 131,
+  kMpeg2Aac = 141,
+  kMpeg2Ac3 = 150,
+  kMpeg2DvdLpcm = 201,
+  kMpeg2HdmvLpcm = 203,
+  kMpeg2PrivateData = 270,
+};
+
+// What the SDK reports of one stream. The pointers belong to the demuxer
+// and live as long as it.
+struct Mpeg2StreamFormat {
+  std::int32_t type = kMpeg2Unknown;
+  // Video streams: the picture aspect fields hold the sample aspect ratio.
+  const McVideoFormat* video = nullptr;
+  const McAudioFormat* audio = nullptr;
+  const std::uint8_t* decoderConfig = nullptr;
+  std::uint32_t decoderConfigLength = 0;
+  std::int64_t firstTime = 0;
+  std::int64_t duration = 0;
+};
+
+struct Mpeg2DemuxSettings {
+  bool noIndexMode = false;
+};
+
+class Mpeg2Demux {
+ public:
+  // The FFmpeg demuxer names an open accepts.
+  static constexpr const char* kFormats = "mpeg,mpegts";
+
+  // Opens path through io (see ExternalIoInput::Open for the callbacks and
+  // results); E_ABORT when the interrupt cancelled the index pass. io must
+  // outlive the demuxer and every parser it made.
+  static HRESULT Open(const ExternalIo& io, const wchar_t* path, const Mpeg2DemuxSettings& settings,
+                      AVIOInterruptCB interrupt, ReadFailureCB readFailure, std::unique_ptr<Mpeg2Demux>& out);
+  ~Mpeg2Demux();
+  Mpeg2Demux(const Mpeg2Demux&) = delete;
+  Mpeg2Demux& operator=(const Mpeg2Demux&) = delete;
+
+  // A program stream, or a transport stream without a program table, is
+  // one program of all its streams.
+  std::int32_t ProgramCount() const;
+  // E_INVALIDARG for a program outside the file.
+  HRESULT GetProgramStreamCount(std::int32_t program, std::int32_t* streams) const;
+  HRESULT GetStreamFormat(std::int32_t program, std::int32_t stream, Mpeg2StreamFormat& format) const;
+  // A parser over an input of its own, so that streams keep independent
+  // positions. E_INVALIDARG for a stream outside the file.
+  HRESULT NewParser(std::int32_t program, std::int32_t stream, std::unique_ptr<Mpeg2StreamParser>& out) const;
+  bool Indexed() const { return indexed_; }
+
+  struct Stream;
+
+ private:
+  Mpeg2Demux(const ExternalIo& io, const wchar_t* path, AVIOInterruptCB interrupt, ReadFailureCB readFailure);
+  HRESULT Describe(const AVFormatContext& format);
+  HRESULT BuildIndex(AVFormatContext* format);
+  const Stream* Find(std::int32_t program, std::int32_t stream) const;
+
+  const ExternalIo& io_;
+  const std::wstring path_;
+  const AVIOInterruptCB interrupt_;
+  const ReadFailureCB readFailure_;
+  bool indexed_ = false;
+  std::vector<std::unique_ptr<Stream>> streams_;
+  // Each program's streams, as indexes into streams_.
+  std::vector<std::vector<std::size_t>> programs_;
+};
+
+}  // namespace platform::codecsdk
