@@ -164,7 +164,7 @@ bool CMainFrame::OnCommand(UINT id) {
     InvokeExporterItem(id);
     return true;
   }
-  return false;
+  return contentWnd_ && contentWnd_->OnCommand(id);
 }
 
 bool CMainFrame::OnUpdateCommand(UINT id, platform::ui::CommandState& state) {
@@ -195,7 +195,7 @@ bool CMainFrame::OnUpdateCommand(UINT id, platform::ui::CommandState& state) {
     state.enabled = true;
     return true;
   }
-  return false;
+  return contentWnd_ && contentWnd_->OnUpdateCommand(id, state);
 }
 
 void CMainFrame::TogglePanel(QWidget& panel, INT (CBrowserSetting::*get)(), void (CBrowserSetting::*set)(INT)) {

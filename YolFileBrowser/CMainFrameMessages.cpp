@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 
 #include "JovGuiCommon.h"
 #include "YolFileBrowser/BrowserShellStrings.h"
 #include "YolFileBrowser/CMainFrame.h"
+#include "YolFileBrowser/ContentWndMessages.h"
 #include "YolFileBrowser/DeviceChangeMonitor.h"
 #include "YolFileBrowser/StatusPaneText.h"
 #include "YolFileBrowser/TempContentFiles.h"
@@ -44,6 +46,11 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM) {
       break;
     case WM_CLEAR_KEYWORD_FILTER:
       listBar_->ClearKeywordFilter();
+      break;
+    case WM_APPLY_KEYWORD_FILTER:
+      if (contentWnd_)
+        contentWnd_->FilteringFreeWord(listBar_->FilterBox()->text().toStdWString(),
+                                       reinterpret_cast<platform::Event*>(wParam));
       break;
     case WM_USER_ACTIVITY:
       lastActivity_ = environment_.clock();
