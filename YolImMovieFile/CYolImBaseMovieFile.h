@@ -11,10 +11,13 @@
 // lists and the path index; the callback is always called without it.
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "RovaFileReader.h"
@@ -88,12 +91,14 @@ class CYolImBaseMovieFile : public platform::ComObject<IYolImporter, IYolImporte
     std::thread thread;
   };
   using PathList = std::vector<std::wstring>;
+  // The folders one walk has entered, by device and inode.
+  using VisitedFolders = std::set<std::pair<std::uint64_t, std::uint64_t>>;
 
   // Check thread (CYolImBaseMovieFileCheck.cpp).
   void FileCheckThread();
   void RebuildPathIndex();
   HRESULT ParseFolder(IYolWatchFolderSetting* folder, const std::wstring& path, bool subFolders, PathList& deferred,
-                      std::vector<std::pair<std::uint64_t, std::uint64_t>>& visited);
+                      VisitedFolders& visited);
   HRESULT ParseFileList(IYolWatchFolderSetting* folder, const PathList& files, PathList& deferred);
   // 0 when a clip was entered into the check result.
   int CheckFile(IYolWatchFolderSetting* folder, const std::wstring& path);

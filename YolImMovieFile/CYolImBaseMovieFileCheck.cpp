@@ -93,7 +93,7 @@ void CYolImBaseMovieFile::FileCheckThread() {
     const std::wstring path = folderPath ? folderPath : L"";
     const DWORD pace = IsNetworkFolder(path) ? kRemotePaceMs : kLocalPaceMs;
     PathList deferred;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> visited;
+    VisitedFolders visited;
     ParseFolder(folder.Get(), path, folder->GetSearchSubFolder() != 0, deferred, visited);
     if (Stopping()) return end();
     Notify(CheckClipInfoNotify_Parsing, L"");
@@ -112,8 +112,7 @@ void CYolImBaseMovieFile::FileCheckThread() {
 }
 
 HRESULT CYolImBaseMovieFile::ParseFolder(IYolWatchFolderSetting* folder, const std::wstring& path, bool subFolders,
-                                         PathList& deferred,
-                                         std::vector<std::pair<std::uint64_t, std::uint64_t>>& visited) {
+                                         PathList& deferred, VisitedFolders& visited) {
   log_.Debug(L"[%s] file check thread - ParseFolder %s", name_.c_str(), path.c_str());
   if (Stopping()) return E_FAIL;
   Notify(CheckClipInfoNotify_Parsing, path.c_str());
@@ -121,7 +120,7 @@ HRESULT CYolImBaseMovieFile::ParseFolder(IYolWatchFolderSetting* folder, const s
   namespace fs = std::filesystem;
   const std::string narrow = platform::WideToUtf8(path);
   struct stat folderStatus {};
-  if (stat(narrow.c_str(), &folderStatus) == 0) visited.emplace_back(folderStatus.st_dev, folderStatus.st_ino);
+  if (stat(narrow.c_str(), &folderStatus) == 0) visited.emplace(folderStatus.st_dev, folderStatus.st_ino);
   std::error_code error;
   fs::directory_iterator entries(fs::path(narrow), error);
   if (error) {
@@ -141,8 +140,7 @@ HRESULT CYolImBaseMovieFile::ParseFolder(IYolWatchFolderSetting* folder, const s
       files.push_back(full);
     } else if (subFolders && !IsTrashFolder(entryPath)) {
       // A link back up the tree (or to a folder seen before) is entered once.
-      const std::pair<std::uint64_t, std::uint64_t> id{status.st_dev, status.st_ino};
-      if (std::find(visited.begin(), visited.end(), id) == visited.end())
+      if (visited.emplace(status.st_dev, status.st_ino).second)
         ParseFolder(folder, full, subFolders, deferred, visited);
     }
     if (Stopping()) return E_ABORT;

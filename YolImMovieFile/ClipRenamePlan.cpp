@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"

@@ -359,6 +359,14 @@ TEST_F(MovieImporterScanTest, ALinkToAMovieIsPublishedUnderItsTarget) {
   EXPECT_EQ(ClipValidOf(published.front().Get()), 1);
 }
 
+TEST_F(MovieImporterScanTest, AFolderLinkBackUpTheTreeIsWalkedOnce) {
+  PutBytes(Scan() / "a.mp4", 100);
+  std::filesystem::create_directory_symlink(Scan(), Scan() / "loop");
+  AddScanFolder();
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_EQ(browser_->Published().size(), 1u);
+}
+
 TEST_F(MovieImporterScanTest, TheDescriptionNamesTheMovieImporter) {
   IMPORTER_DESC desc{};
   ASSERT_EQ(browser_->Importer()->GetImporterDesc(&desc), S_OK);
