@@ -1,0 +1,155 @@
+// The index pass of the MPEG-2 demuxer over a generated 60 s 1080i MPEG-2
+// transport stream (about 110 MB, with MPEG audio): the demuxer's open in
+// index mode reads every packet once and keeps its times, position and key
+// flag. Beside it, ffmpeg's own demux of the same file ("-c copy -f null"),
+// which reads every packet as well and writes nothing. Both are printed in
+// MB/s with their ratio; each side's fastest of three runs counts. The open
+// without index mode shows what the pass itself costs.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/codecsdk/Mpeg2Demux.h"
+
+namespace {
+
+constexpr int kRounds = 3;
+constexpr std::int64_t kSeconds = 60;
+constexpr std::int64_t kTicksPerSecond = 27'000'000;
+using Clock = std::chrono::steady_clock;
+
+bool RunFfmpeg(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"ffmpeg", "-nostdin", "-v", "error", "-y"});
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool MakeFile(const std::string& path) {
+  return RunFfmpeg({"-f",       "lavfi",      "-i",       "testsrc2=size=1920x1080:rate=25:duration=60",
+                    "-f",       "lavfi",      "-i",       "sine=frequency=440:sample_rate=48000:duration=60",
+                    "-map",     "0",          "-map",     "1",
+                    "-c:v",     "mpeg2video", "-flags",   "+ilme+ildct",
+                    "-b:v",     "15M",        "-maxrate", "15M",
+                    "-bufsize", "4M",         "-g",       "12",
+                    "-bf",      "2",          "-c:a",     "mp2",
+                    "-f",       "mpegts",     path});
+}
+
+// An external I/O record over one local file, read with pread.
+struct LocalFile {
+  int descriptor = -1;
+  std::uint64_t position = 0;
+};
+
+HRESULT OpenLocal(void* context, const char*, void** handle) {
+  *handle = context;
+  return S_OK;
+}
+HRESULT OpenLocalW(void* context, const wchar_t*, void** handle) {
+  *handle = context;
+  return S_OK;
+}
+std::uint32_t SeekLocal(void*, void* handle, std::uint64_t position) {
+  static_cast<LocalFile*>(handle)->position = position;
+  return 0;
+}
+std::uint32_t ReadLocal(void*, void* handle, std::uint8_t* buffer, std::uint32_t count) {
+  auto* file = static_cast<LocalFile*>(handle);
+  const ssize_t got = pread(file->descriptor, buffer, count, static_cast<off_t>(file->position));
+  if (got <= 0) return 0;
+  file->position += static_cast<std::uint64_t>(got);
+  return static_cast<std::uint32_t>(got);
+}
+void CloseLocal(void*, void** handle) { *handle = nullptr; }
+
+// Seconds for the demuxer's open, or a negative value when it failed.
+double TimeOpen(const std::string& path, bool indexed) {
+  LocalFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.descriptor < 0) return -1;
+  struct stat status {};
+  ::fstat(file.descriptor, &status);
+  const platform::codecsdk::ExternalIo io{
+      &OpenLocal, &OpenLocalW, &SeekLocal, &ReadLocal, &CloseLocal, static_cast<std::uint64_t>(status.st_size), &file};
+  platform::codecsdk::Mpeg2DemuxSettings settings;
+  settings.noIndexMode = !indexed;
+  std::unique_ptr<platform::codecsdk::Mpeg2Demux> demux;
+  const std::wstring wide(path.begin(), path.end());
+  const auto start = Clock::now();
+  const HRESULT hr =
+      platform::codecsdk::Mpeg2Demux::Open(io, wide.c_str(), settings, {nullptr, nullptr}, {nullptr, nullptr}, demux);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  ::close(file.descriptor);
+  if (FAILED(hr) || demux->Indexed() != indexed) return -1;
+  // The index must have reached the last picture: the video lasts 60 s.
+  std::int32_t streams = 0;
+  demux->GetProgramStreamCount(0, &streams);
+  for (std::int32_t stream = 0; stream < streams; ++stream) {
+    platform::codecsdk::Mpeg2StreamFormat format;
+    if (SUCCEEDED(demux->GetStreamFormat(0, stream, format)) && format.video && indexed &&
+        format.duration != kSeconds * kTicksPerSecond) {
+      std::fprintf(stderr, "the index covers %lld ticks of video\n", static_cast<long long>(format.duration));
+      return -1;
+    }
+  }
+  return seconds;
+}
+
+double TimeFfmpegDemux(const std::string& path) {
+  const auto start = Clock::now();
+  if (!RunFfmpeg({"-i", path, "-map", "0", "-c", "copy", "-f", "null", "-"})) return -1;
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Fastest(double (*measure)(const std::string&, bool), const std::string& path, bool indexed) {
+  double best = -1;
+  for (int round = 0; round < kRounds; ++round) {
+    const double seconds = measure(path, indexed);
+    if (seconds < 0) return -1;
+    best = best < 0 ? seconds : std::min(best, seconds);
+  }
+  return best;
+}
+
+}  // namespace
+
+int main() {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "Mpeg2IndexBench";
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "large.ts").string();
+  if (!MakeFile(path)) {
+    std::fprintf(stderr, "ffmpeg could not make the benchmark file\n");
+    return 1;
+  }
+  const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+  const double indexed = Fastest(&TimeOpen, path, true);
+  const double plain = Fastest(&TimeOpen, path, false);
+  const double ffmpeg = Fastest([](const std::string& file, bool) { return TimeFfmpegDemux(file); }, path, false);
+  std::filesystem::remove_all(folder);
+  if (indexed < 0 || plain < 0 || ffmpeg < 0) {
+    std::fprintf(stderr, "a run failed\n");
+    return 1;
+  }
+  std::printf("file                         %8.1f MB\n", megabytes);
+  std::printf("demuxer open, index mode     %8.3f s  %8.1f MB/s\n", indexed, megabytes / indexed);
+  std::printf("demuxer open, no index       %8.3f s\n", plain);
+  std::printf("ffmpeg -c copy -f null       %8.3f s  %8.1f MB/s\n", ffmpeg, megabytes / ffmpeg);
+  std::printf("index scan against ffmpeg    %8.2f x\n", ffmpeg / indexed);
+  return 0;
+}
