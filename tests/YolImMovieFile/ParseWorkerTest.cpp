@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "MovieBrowser.h"
@@ -17,6 +19,13 @@
 using platform::ComPtr;
 
 namespace {
+
+// Bounded by a count of short sleeps, generous for a loaded machine.
+template <typename Condition>
+bool Eventually(Condition condition) {
+  for (int i = 0; i < 6000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return condition();
+}
 
 // Holds every stream-format test until the test lets it go, and may give
 // up on records.
@@ -37,7 +46,13 @@ class StallingImporter final : public CYolImBaseMovieFile {
   std::atomic<int> stalled{0};
   std::atomic<int> recordsMade{0};
   DWORD timeLimitMs = 60000;
+  // The time limit starts only once this many stream-format tests have
+  // begun, so that it runs out while the worker is held, not while it opens.
+  int awaitStalls = 0;
   bool failRecords = false;
+  // Runs on the check thread when it comes to a file of that name.
+  std::wstring hookedName;
+  std::function<void()> hook;
 
  protected:
   INT IsStillImageAllowed() override { return 0; }
@@ -53,20 +68,20 @@ class StallingImporter final : public CYolImBaseMovieFile {
     ++recordsMade;
     return hr;
   }
-  DWORD ParseTimeLimit(LONGLONG) override { return timeLimitMs; }
+  DWORD ParseTimeLimit(LONGLONG) override {
+    Eventually([&] { return stalled >= awaitStalls; });
+    return timeLimitMs;
+  }
+  HRESULT CheckFileName(const std::wstring& path) override {
+    if (hook && path.ends_with(hookedName)) hook();
+    return CYolImBaseMovieFile::CheckFileName(path);
+  }
 };
 
 LONG ClipValidOf(IYolClipInfo* clip) {
   ComPtr<IYolClipAdditionalInfo> info;
   if (FAILED(clip->QueryInterface(IID_IYolClipAdditionalInfo, info.ReleaseAndGetVoidAddress()))) return -1;
   return info->GetClipValid();
-}
-
-// Bounded by a count of short sleeps, generous for a loaded machine.
-template <typename Condition>
-bool Eventually(Condition condition) {
-  for (int i = 0; i < 6000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return condition();
 }
 
 class ParseWorkerTest : public ::testing::Test {
@@ -99,6 +114,7 @@ TEST_F(ParseWorkerTest, AFileNotParsedInTimeBecomesAHiddenClipThatTheLateWorkerC
   PutMedia(MovieMedia::H264Mp4, folder_.Path() / "scan" / "slow.mp4");
   AddFolder(folder_.Path() / "scan");
   stalling_->timeLimitMs = 200;
+  stalling_->awaitStalls = 1;
   ASSERT_TRUE(browser_->RunCheck());
   EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Warn, L"[Stalling] file parse timeout"), 1);
   const ComPtr<IYolClipInfo> hidden = browser_->FindByPath(Path("scan/slow.mp4"));
@@ -137,6 +153,37 @@ TEST_F(ParseWorkerTest, AWorkerOfAStoppedCheckDoesNotReachTheNextChecksResult) {
   EXPECT_TRUE(browser_->FindByPath(Path("second/next.mp4")));
   EXPECT_FALSE(browser_->FindByPath(Path("first/stopped.mp4")));
   EXPECT_EQ(importer_->GetClipCount(), 1u);
+}
+
+TEST_F(ParseWorkerTest, AGrownFileNotParsedInTimeKeepsItsRecordWhenTheLateWorkerEnds) {
+  PutMedia(MovieMedia::H264Mp4, folder_.Path() / "scan" / "grown.mp4");
+  AddFolder(folder_.Path() / "scan");
+  stalling_->release.Set();
+  ASSERT_TRUE(browser_->RunCheck());
+  const ComPtr<IYolClipInfo> old = browser_->FindByPath(Path("scan/grown.mp4"));
+  ASSERT_TRUE(old);
+
+  {
+    std::ofstream grow(folder_.Path() / "scan" / "grown.mp4", std::ios::binary | std::ios::app);
+    grow << std::string(1000, '\0');
+  }
+  stalling_->release.Reset();
+  stalling_->timeLimitMs = 200;
+  stalling_->awaitStalls = 2;
+  // A new file of a later folder lets the late worker go and gives it time
+  // to finish while the check still runs.
+  PutBytes(folder_.Path() / "later" / "z.mp4", 100);
+  AddFolder(folder_.Path() / "later");
+  stalling_->hookedName = L"/z.mp4";
+  stalling_->hook = [&] {
+    stalling_->release.Set();
+    Eventually([&] { return stalling_->recordsMade >= 2; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  };
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Warn, L"[Stalling] file parse timeout"), 1);
+  EXPECT_EQ(browser_->FindByPath(Path("scan/grown.mp4")).Get(), old.Get());
+  EXPECT_TRUE(browser_->FindByPath(Path("later/z.mp4")));
 }
 
 TEST_F(ParseWorkerTest, AParseWhoseRecordFailsIsLoggedAsAFailure) {
