@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <fstream>
@@ -552,4 +553,21 @@ TEST_F(ReportViewTest, ScreenshotWithLabelsStarThumbnailAndBadges) {
   EXPECT_GT(analysed.green(), analysed.red()) << "the analysis badge";
 
   EXPECT_EQ(shot.pixelColor(5, shot.height() - 3), QColor::fromRgb(kReportBackground)) << "below the last row";
+}
+
+TEST_F(ReportViewTest, RestingOnAThumbnailShowsThePopupOnlyWhenAPictureLoads) {
+  std::vector<ClipDoubleSpec> specs = {Spec(1), Spec(2)};
+  specs[1].record.multipleThumbnail = L"/recordings/thumbs/missing.png";
+  Clips(specs);
+  const auto rest = [&](int row) {
+    const QRect cell = view_->visualRect(view_->Model().index(row, ListColumnOf(kColumnThumbnail)));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), view_->viewport()->mapToGlobal(cell.center()));
+    QCoreApplication::sendEvent(view_->viewport(), &help);
+  };
+  rest(1);
+  EXPECT_EQ(view_->ThumbnailPopup(), nullptr) << "no picture, no popup";
+  rest(0);
+  ASSERT_NE(view_->ThumbnailPopup(), nullptr);
+  EXPECT_TRUE(view_->ThumbnailPopup()->isVisible());
+  EXPECT_TRUE(view_->ThumbnailPopup()->IsResting());
 }
