@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
@@ -223,6 +224,14 @@ std::vector<std::string> TreeRows(QTreeWidget& tree) {
     rows.push_back(text.toStdString());
   }
   return rows;
+}
+
+// The colour in the middle of the tree image of the page named so.
+QColor IconColour(CBrowserOptionsSheet& sheet, const QString& page) {
+  const QList<QTreeWidgetItem*> items = sheet.Tree()->findItems(page, Qt::MatchExactly | Qt::MatchRecursive);
+  if (items.size() != 1) return {};
+  const QImage image = items[0]->icon(0).pixmap(16, 16).toImage();
+  return image.pixelColor(8, 8);
 }
 
 class OptionsSheetTest : public SettingsFixture {
@@ -447,6 +456,8 @@ TEST_F(OptionsSheetTest, AnImportersPagesComeBeforeTheLicenceAndAllGoBackAfterTh
     EXPECT_EQ(tail,
               (std::vector<std::string>{"Importer", "Importer/Page 0", "Importer/Page 2", "Open source license"}));
     for (const auto& page : sheet.Pages()) shown.push_back(page);
+    EXPECT_EQ(IconColour(sheet, "Page 2"), QColor(Qt::red));
+    EXPECT_NE(IconColour(sheet, "Page 0"), QColor(Qt::red));
     sheet.SetActivePage(importer->book.made[0]);
     return true;
   });
