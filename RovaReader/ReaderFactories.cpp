@@ -8,6 +8,7 @@
 #include "RovaReader/CMCLowLevelReader.h"
 #include "RovaReader/CMCNewFileFrameReader.h"
 #include "RovaReader/CMCNewFileTimeReader.h"
+#include "RovaReader/CMCOldFileReader.h"
 #include "RovaReader/COggOpusReader.h"
 #include "RovaReader/COggVorbisReader.h"
 #include "RovaReader/CStillGdiplusReader.h"
@@ -29,6 +30,7 @@ ReaderFactories BuildFactories() {
   factories[static_cast<std::size_t>(ReaderKind::Avi)] = &CAviReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::SdkImportFrame)] = &CMCNewFileFrameReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::SdkImportTime)] = &CMCNewFileTimeReader::CreateInstance;
+  factories[static_cast<std::size_t>(ReaderKind::SdkOld)] = &CMCOldFileReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::StillWic)] = &CStillWicReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::StillGdiplus)] = &CStillGdiplusReader::CreateInstance;
   factories[static_cast<std::size_t>(ReaderKind::Avif)] = &CLibavifReader::CreateInstance;

@@ -1,0 +1,88 @@
+#pragma once
+// The reader over the codec SDK's older MPEG-input interface: one video and
+// one audio stream of a file, described by the SDK's information record,
+// pictures by stream frame index (the next one fetched on, any other
+// sought) and PCM by sample position. Every operation but GetUserData
+// holds the reader's lock, which is re-entrant, so the open's own test
+// decode can read through the public operations.
+
+#include <memory>
+#include <string>
+
+#include "RovaReaderControls.h"
+#include "RovaVideoFrameFiller.h"
+#include "common/CMcCallbackBridge.h"
+#include "common/CritSec.h"
+#include "common/RovaLog.h"
+#include "platform/codecsdk/MpegInput.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class CMCOldFileReader final : public platform::ComObject<IRovaFileReader, IRovaFileReader2, IRovaProxyFileInfo> {
+ public:
+  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+
+  explicit CMCOldFileReader(IRovaLogger* logger) : log_(logger) {}
+  ~CMCOldFileReader() override;
+
+  // The channel map's face is the map's own, with the map's reference.
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
+  HRESULT Close() override;
+  HRESULT GetPath(const wchar_t** path) override;
+  HRESULT GetStreamFormat(RovaStreamFormat* format) override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
+  HRESULT GetTotalFrames(INT* frames) override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
+  HRESULT GetAudioLength(INT64* sampleFrames) override;
+  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
+  HRESULT Activate(INT active) override;
+  HRESULT GetUserData(IRovaUserData** out) override;
+
+  INT IsActive() override;
+
+  HRESULT SetProxyFilePath(const wchar_t* path) override;
+  HRESULT GetProxyFilePath(const wchar_t** path) override;
+
+ private:
+  struct InstanceFree {
+    void operator()(platform::codecsdk::MpegInInstance* instance) const;
+  };
+
+  HRESULT OpenLocked(const wchar_t* path, UINT flags, platform::Event* cancel);
+  HRESULT OpenInstance(const wchar_t* path, UINT flags);
+  HRESULT CreateVideoInfo();
+  HRESULT CreateDummyVideoInfo();
+  HRESULT CreateAudioInfo();
+  HRESULT CheckDecoder(platform::Event* cancel);
+  HRESULT ReadStartTimecode();
+  HRESULT ReadVideoFrame(INT frame, const platform::codecsdk::McFrameDescriptor& destination);
+  HRESULT PaintBlack(const platform::codecsdk::McFrameDescriptor& destination);
+  void SwitchOffAudio();
+  bool IsPlaceholderVideo();
+  void CloseLocked();
+
+  const CRovaLog log_;
+  CCritSec lock_;
+  std::wstring path_;
+  std::wstring proxyPath_;
+  std::unique_ptr<platform::codecsdk::MpegInInstance, InstanceFree> instance_;
+  std::unique_ptr<CMcDebugCallbackBridge> bridge_;
+  platform::ComPtr<IRovaVideoInfo> videoInfo_;
+  platform::ComPtr<IRovaVideoStreamInfo> videoStreamInfo_;
+  platform::ComPtr<IRovaAudioInfo> audioInfo_;
+  platform::ComPtr<IRovaAudioStreamInfo> audioStreamInfo_;
+  // Sample frames by which the audio starts before the video.
+  INT64 audioStartOffset_ = 0;
+  INT nextFrame_ = -1;
+  INT64 nextSample_ = -1;
+  platform::ComPtr<IRovaVideoFrameFiller> filler_;
+  platform::ComPtr<IRovaFileReaderAudioChannelMap> channelMap_;
+  INT active_ = 0;
+  std::unique_ptr<RovaTimeCode> startTimecode_;
+  platform::ComPtr<IRovaUserData> userData_;
+};
