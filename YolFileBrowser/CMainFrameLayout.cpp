@@ -47,7 +47,7 @@ bool CMainFrame::CreateBars() {
   listBar_ = std::make_shared<CClipListPanel>(product_.Get(), settings_, columnTable_.Get());
   if (!listBar_->Create(layoutHost_, kListBarTemplate, CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM, kListBarId)) return false;
 
-  targetPanel_ = std::make_shared<CTargetPanel>(settings_, log_.Get(), exporters_);
+  targetPanel_ = std::make_shared<CTargetPanel>(settings_, log_.Get(), environment_.programFolder);
   if (!targetPanel_->Create(layoutHost_, kTargetPanelTemplate, CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT, kTargetPanelId))
     return false;
   targetPanel_->setVisible(settings_->GetTargetPanelShow() != 0);
@@ -72,7 +72,7 @@ bool CMainFrame::CreateContentWnd() {
     catalogPanel_->SetContentWnd(contentWnd_.get());
     targetPanel_->SetContentWnd(contentWnd_.get());
     listBar_->SetContentWnd(contentWnd_.get());
-    listBar_->ApplySortSelection();
+    listBar_->OnCbnSelchangeSort();
 
     clipPropView_ = new CClipPropView();
     splitter_->addWidget(clipPropView_);

@@ -136,6 +136,7 @@ bool CMainFrame::OnCommand(UINT id) {
       return true;
     case kCommandPresetsPanel:
       TogglePanel(*catalogPanel_, &CBrowserSetting::GetCatalogPanelShow, &CBrowserSetting::SetCatalogPanelShow);
+      listBar_->UpdatePresetsPanelButtons();
       return true;
     case kCommandOperationPanel:
       TogglePanel(*targetPanel_, &CBrowserSetting::GetTargetPanelShow, &CBrowserSetting::SetTargetPanelShow);

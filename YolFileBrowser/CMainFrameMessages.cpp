@@ -182,7 +182,11 @@ BOOL CMainFrame::PreTranslateMessage(MSG* message) {
 }
 
 BOOL CMainFrame::OnIdle(LONG count) {
-  if (count <= 0) UpdateStatusPane();
+  if (count <= 0) {
+    UpdateStatusPane();
+    if (listBar_) listBar_->UpdateControlStates();
+    if (targetPanel_) targetPanel_->UpdateControlStates();
+  }
   // The first pass is the one with work to do; later passes have none.
   return count <= 0 ? TRUE : FALSE;
 }

@@ -71,16 +71,15 @@ TEST_F(MainFrameCommands, SortModeSelectsItsEntryOrASingleOtherEntry) {
   CMainFrame* frame = Launch();
   ASSERT_NE(frame, nullptr);
   QComboBox* sortBox = frame->ListBar()->SortBox();
-  sortBox->addItem(QStringLiteral("Title"), 3);
-  sortBox->addItem(QStringLiteral("Recording date"), 5);
 
   struct Case {
     WPARAM mode;
     QString selected;
     int entries;
   };
-  for (const Case& c : {Case{5, QStringLiteral("Recording date"), 2}, Case{9, QStringLiteral("Other"), 3},
-                        Case{3, QStringLiteral("Title"), 3}, Case{11, QStringLiteral("Other"), 3}}) {
+  for (const Case& c :
+       {Case{3, QStringLiteral("Recording date (most recent)"), 14}, Case{9, QStringLiteral("Other"), 15},
+        Case{0, QStringLiteral("Title (ascending order)"), 15}, Case{11, QStringLiteral("Other"), 15}}) {
     EXPECT_EQ(Send(frame, WM_SORT_MODE_SELECT, c.mode), 0);
     EXPECT_EQ(sortBox->currentText(), c.selected) << c.mode;
     EXPECT_EQ(sortBox->count(), c.entries) << c.mode << ": \"Other\" is added once";
@@ -523,17 +522,17 @@ TEST_F(MainFrameCommands, FocusGivenToTheFrameGoesToTheContentWindow) {
 TEST_F(MainFrameCommands, TheWheelFocusesTheWindowUnderTheCursor) {
   CMainFrame* frame = Launch();
   ASSERT_NE(frame, nullptr);
-  QComboBox* typeBox = frame->ListBar()->TypeBox();
+  QComboBox* sortBox = frame->ListBar()->SortBox();
   frame->activateWindow();
   frame->ListBar()->FilterBox()->setFocus();
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return QApplication::focusWidget() == frame->ListBar()->FilterBox(); }, kWaitCapMs));
-  const QPoint centre = typeBox->mapToGlobal(typeBox->rect().center());
+  const QPoint centre = sortBox->mapToGlobal(sortBox->rect().center());
   MSG wheel{};
   wheel.message = WM_MOUSEWHEEL;
   wheel.pt = POINT{centre.x(), centre.y()};
   frame->PreTranslateMessage(&wheel);
-  EXPECT_EQ(QApplication::focusWidget(), typeBox);
+  EXPECT_EQ(QApplication::focusWidget(), sortBox);
   Close(frame);
 }
 
