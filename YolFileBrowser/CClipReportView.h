@@ -129,13 +129,14 @@ class CClipReportView : public QTableView, public CClipBaseView, public platform
   void StartThreads();
   void PostToMainFrame(UINT message, WPARAM wParam = 0);
   void DoubleClickAction();
+  // Shows the mark of the document's sort again after the header flipped its own.
+  void RestoreSortIndicator();
 
  private:
   void InsertListColumn(const REPORT_COLUMN_STATE& column);
   void ShowColumnMenu(QPoint global);
   void ToggleColumn(size_t position);
   void RestoreDefaultColumns();
-  void RestoreSortIndicator();
   void SaveColumns();
   void OnListSelectionChanged();
 

@@ -4,6 +4,7 @@
 
 #include "YolFileBrowser/CClipCalendarDateView.h"
 #include "YolFileBrowser/CClipCalendarMonthView.h"
+#include "YolFileBrowser/CClipCalendarReportView.h"
 #include "YolFileBrowser/CClipIconView.h"
 #include "YolFileBrowser/CClipReportView.h"
 #include "YolFileBrowser/CClipThumbListView.h"
@@ -23,6 +24,7 @@ constexpr ClipViewKind kKinds[] = {
     {"ClipCalendarMonthView", 354, 4, &Make<CClipCalendarMonthView>},
     {"ClipCalendarDateView", 353, 5, &Make<CClipCalendarDateView>},
     {"ClipReportView", 348, 3, &Make<CClipReportView>, &InitReportColumns},
+    {"ClipCalendarReportView", 361, 6, &Make<CClipCalendarReportView>, &InitReportColumns},
 };
 
 }  // namespace

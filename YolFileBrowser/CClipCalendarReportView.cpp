@@ -1,0 +1,116 @@
+#include "YolFileBrowser/CClipCalendarReportView.h"
+
+#include <QPainter>
+
+#include "common/CivilDate.h"
+#include "common/ScaledUiFont.h"
+#include "platform/text/Format.h"
+
+namespace {
+
+constexpr UINT WM_CLIP_SORT_CHANGED = 0xA00A;
+constexpr ClipSortMode kOldestFirst = 2;
+constexpr ClipSortMode kNewestFirst = 3;
+constexpr QRgb kGroupHeaderColour = 0xFFDCDCEF;
+
+}  // namespace
+
+bool CClipCalendarReportView::ByMonth() const { return settings_ && settings_->GetCalReportGroupType() != 0; }
+
+std::optional<CalendarReportRows> CClipCalendarReportView::Rows() const {
+  if (!doc_) return std::nullopt;
+  return ByMonth() ? CalendarReportRows::From(doc_->filledMonthCounts, doc_->filledMonthFirstIndexes)
+                   : CalendarReportRows::From(doc_->dayCounts, doc_->dayFirstIndexes);
+}
+
+std::optional<ReportRow> CClipCalendarReportView::MapRow(int row) const {
+  const std::optional<CalendarReportRows> rows = Rows();
+  if (!rows) return std::nullopt;
+  const std::optional<CalendarRow> mapped = rows->RowToClip(row);
+  // Tables that disagree with the list map nothing rather than a clip outside it.
+  if (!mapped || mapped->clip < 0 || mapped->clip >= static_cast<INT>(doc_->clips->size())) return std::nullopt;
+  return ReportRow{mapped->groupHeader, mapped->clip};
+}
+
+int CClipCalendarReportView::RowOfClip(INT clip) const {
+  const std::optional<CalendarReportRows> rows = Rows();
+  const std::optional<INT> row = rows ? rows->ClipIndexToRow(clip) : std::nullopt;
+  return row.value_or(clip);
+}
+
+HRESULT CClipCalendarReportView::SetItemCount() {
+  const std::optional<CalendarReportRows> rows = Rows();
+  if (!rows) return E_FAIL;
+  Model().SetRowCount(rows->RowCount());
+  return S_OK;
+}
+
+void CClipCalendarReportView::SortClips(ClipSortMode mode) {
+  doc_->calendarGrouping = mode == kOldestFirst ? CClipDoc::kMonthsAscending : CClipDoc::kMonthsDescending;
+  doc_->Sort(doc_->sortMode);
+}
+
+void CClipCalendarReportView::RefreshClips() {
+  setFocus();
+  StopThreads();
+  StartThreads();
+  Cache().Clear();
+  if (!doc_) return;
+  const CClipDoc::SavedSelection saved = doc_->SaveSelection();
+  ShowSortMark(kNewestFirst);
+  doc_->calendarGrouping = CClipDoc::kMonthsDescending;
+  doc_->Sort(doc_->sortMode);
+  SetItemCount();
+  doc_->RestoreSelection(saved);
+  ApplySelectionToList();
+  viewport()->update();
+}
+
+LRESULT CClipCalendarReportView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The order here is the recording date's whatever the list bar chose.
+  if (message == WM_CLIP_SORT_CHANGED) return 0;
+  return CClipReportView::OnMessage(message, wParam, lParam);
+}
+
+void CClipCalendarReportView::OnHeaderClick(int listColumn) {
+  if (Model().ColumnId(listColumn) != kColumnRecDate) {
+    RestoreSortIndicator();
+    return;
+  }
+  ApplySortMode(MarkOf(listColumn) == SortMark::Descending ? kOldestFirst : kNewestFirst);
+}
+
+LONG CClipCalendarReportView::GetTopClipCheckSum() {
+  const std::optional<ReportRow> top = MapRow(rowAt(0));
+  if (!top) return -1;
+  return (*doc_->clips)[static_cast<size_t>(top->clip)]->GetCheckSum();
+}
+
+std::wstring CClipCalendarReportView::GroupText(INT firstClip) const {
+  SYSTEMTIME date{};
+  const bool read = doc_ && firstClip >= 0 && firstClip < static_cast<INT>(doc_->clips->size()) &&
+                    SUCCEEDED((*doc_->clips)[static_cast<size_t>(firstClip)]->GetRecordDate(&date));
+  if (!read || !civil::IsRecordedDate(date) || (date.wYear == 1900 && date.wMonth == 1 && date.wDay == 1))
+    return L"----/--/--";
+  if (ByMonth()) return platform::FormatWide(L"%04d/%02d", INT{date.wYear}, INT{date.wMonth});
+  return platform::FormatWide(L"%04d/%02d/%02d", INT{date.wYear}, INT{date.wMonth}, INT{date.wDay});
+}
+
+void CClipCalendarReportView::PaintGroupHeader(QPainter& painter, const QRect& cell, int listColumn, INT firstClip) {
+  painter.fillRect(cell, QColor::fromRgb(kGroupHeaderColour));
+  if (listColumn != 0) return;
+  if (!groupFont_) {
+    QFont font;
+    CreateScaledUIFont(GetWnd(), font, static_cast<int>(10.0f * scaleX_), 400);
+    groupFont_ = font;
+  }
+  const int margin = static_cast<int>(4.0f * scaleX_);
+  const QRect content = cell.adjusted(margin, 0, -margin, 0);
+  painter.save();
+  painter.setFont(*groupFont_);
+  painter.setPen(Qt::black);
+  const QString text = QString::fromStdWString(GroupText(firstClip));
+  painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   painter.fontMetrics().elidedText(text, Qt::ElideRight, content.width()));
+  painter.restore();
+}

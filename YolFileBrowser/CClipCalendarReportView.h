@@ -1,0 +1,41 @@
+#pragma once
+// The calendar report view: the report view with its clips always in
+// recording-date order, grouped by day or by month ("calReportGroupType")
+// under full-width header rows that show the group's date. It keeps its own
+// column file, sorts newest first on every refresh, and only its recording
+// date header changes the direction; the sort chosen elsewhere does not
+// reach it. UI thread only.
+
+#include <QFont>
+
+#include "YolFileBrowser/CClipReportView.h"
+#include "YolFileBrowser/CalendarReportRows.h"
+
+class CClipCalendarReportView : public CClipReportView {
+ public:
+  explicit CClipCalendarReportView(QWidget* parent = nullptr) : CClipReportView(parent) {}
+
+  void RefreshClips() override;
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnHeaderClick(int listColumn) override;
+
+  std::optional<ReportRow> MapRow(int row) const override;
+  int RowOfClip(INT clip) const override;
+  // The check sum of the top visible row's clip (a header row's first clip); -1 when none.
+  LONG GetTopClipCheckSum();
+  // The rows of the document's groups in the chosen unit; none while the document has no groups.
+  std::optional<CalendarReportRows> Rows() const;
+  // The text of a group header row for the group's first clip.
+  std::wstring GroupText(INT firstClip) const;
+
+ protected:
+  HRESULT SetItemCount() override;
+  void SortClips(ClipSortMode mode) override;
+  std::wstring GetColumnFileName() const override { return L"CalendarReportColumn.xml"; }
+  void PaintGroupHeader(QPainter& painter, const QRect& cell, int listColumn, INT firstClip) override;
+
+ private:
+  bool ByMonth() const;
+
+  std::optional<QFont> groupFont_;
+};
