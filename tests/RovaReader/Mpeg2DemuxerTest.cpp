@@ -355,6 +355,30 @@ TEST_P(Mpeg2DemuxerFileTest, AudioWindowsEqualFfmpegsPcmOfTheProgramsTrack) {
   EXPECT_EQ(reader->GetAudioBuffer(length, window.data(), 1, &delivered, 0), E_FAIL);
 }
 
+TEST_P(Mpeg2DemuxerFileTest, SleepingAndWakingForgetsOnlyPositions) {
+  for (const UINT flags : {0u, UINT{RovaOpen_TimeAddressed}}) {
+    SCOPED_TRACE(flags);
+    const ComPtr<IRovaFileReader> reader = OpenFile(file_->path, flags);
+    ASSERT_TRUE(reader);
+    ExpectPictures(reader.Get(), {20, 21});
+    const auto states = platform::QueryAs<IRovaFileReader2>(reader.Get());
+    ASSERT_TRUE(states);
+    ASSERT_EQ(reader->Activate(0), S_OK);
+    EXPECT_EQ(states->IsActive(), 0);
+    ASSERT_EQ(reader->Activate(1), S_OK);
+    EXPECT_EQ(states->IsActive(), 1);
+    // The picture after the last one is read afresh, as is the sound.
+    ExpectPictures(reader.Get(), {22, 23, 7});
+    ComPtr<IRovaAudioInfo> info;
+    if (SUCCEEDED(reader->GetAudioInfo(info.ReleaseAndGetAddressOf()))) {
+      std::vector<BYTE> block(static_cast<std::size_t>(info->GetBlockAlign()) * 1024);
+      INT delivered = 0;
+      EXPECT_EQ(reader->GetAudioBuffer(4096, block.data(), 1024, &delivered, 0), S_OK);
+      EXPECT_EQ(delivered, 1024);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, Mpeg2DemuxerFileTest, testing::ValuesIn(Files()),
                          [](const testing::TestParamInfo<FileCase>& param) {
                            std::string name = param.param.name;
