@@ -23,19 +23,34 @@ std::optional<CalendarReportRows> CClipCalendarReportView::Rows() const {
                    : CalendarReportRows::From(doc_->dayCounts, doc_->dayFirstIndexes);
 }
 
-std::optional<ReportRow> CClipCalendarReportView::MapRow(int row) const {
+HRESULT CClipCalendarReportView::RowToClip(INT row, BOOL* header, INT* clip) const {
   const std::optional<CalendarReportRows> rows = Rows();
-  if (!rows) return std::nullopt;
-  const std::optional<CalendarRow> mapped = rows->RowToClip(row);
+  const std::optional<CalendarRow> mapped = rows ? rows->RowToClip(row) : std::nullopt;
+  *header = mapped && mapped->groupHeader ? TRUE : FALSE;
+  *clip = mapped ? mapped->clip : row;
+  return mapped ? S_OK : E_FAIL;
+}
+
+HRESULT CClipCalendarReportView::ClipIndexToRow(INT clip, INT* row) const {
+  const std::optional<CalendarReportRows> rows = Rows();
+  const std::optional<INT> found = rows ? rows->ClipIndexToRow(clip) : std::nullopt;
+  *row = found.value_or(clip);
+  return found ? S_OK : E_FAIL;
+}
+
+std::optional<ReportRow> CClipCalendarReportView::MapRow(int row) const {
+  BOOL header = FALSE;
+  INT clip = -1;
   // Tables that disagree with the list map nothing rather than a clip outside it.
-  if (!mapped || mapped->clip < 0 || mapped->clip >= static_cast<INT>(doc_->clips->size())) return std::nullopt;
-  return ReportRow{mapped->groupHeader, mapped->clip};
+  if (FAILED(RowToClip(row, &header, &clip)) || clip < 0 || clip >= static_cast<INT>(doc_->clips->size()))
+    return std::nullopt;
+  return ReportRow{header != FALSE, clip};
 }
 
 int CClipCalendarReportView::RowOfClip(INT clip) const {
-  const std::optional<CalendarReportRows> rows = Rows();
-  const std::optional<INT> row = rows ? rows->ClipIndexToRow(clip) : std::nullopt;
-  return row.value_or(clip);
+  INT row = clip;
+  ClipIndexToRow(clip, &row);
+  return row;
 }
 
 HRESULT CClipCalendarReportView::SetItemCount() {

@@ -19,6 +19,13 @@ class CClipCalendarReportView : public CClipReportView {
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnHeaderClick(int listColumn) override;
 
+  // S_OK with the row's clip (a header row's first clip) and whether it is a
+  // group header; E_FAIL without groups or past the last, with the row as
+  // the clip and no header.
+  HRESULT RowToClip(INT row, BOOL* header, INT* clip) const;
+  // S_OK with the clip's row; E_FAIL without groups or past the last, with the clip as the row.
+  HRESULT ClipIndexToRow(INT clip, INT* row) const;
+
   std::optional<ReportRow> MapRow(int row) const override;
   int RowOfClip(INT clip) const override;
   // The check sum of the top visible row's clip (a header row's first clip); -1 when none.

@@ -173,6 +173,19 @@ TEST_F(CalendarReportViewTest, DayAndMonthGroupsNewestFirst) {
   EXPECT_EQ(view_->RowOfClip(2), 4);
   EXPECT_FALSE(view_->MapRow(5)) << "past the last row, where the walk would name a header of no clip";
   EXPECT_FALSE(view_->MapRow(-1));
+  BOOL header = TRUE;
+  INT clip = -1;
+  EXPECT_EQ(view_->RowToClip(2, &header, &clip), S_OK);
+  EXPECT_EQ(header, TRUE);
+  EXPECT_EQ(clip, 1);
+  EXPECT_EQ(view_->RowToClip(9, &header, &clip), E_FAIL);
+  EXPECT_EQ(header, FALSE);
+  EXPECT_EQ(clip, 9);
+  INT row = -1;
+  EXPECT_EQ(view_->ClipIndexToRow(1, &row), S_OK);
+  EXPECT_EQ(row, 3);
+  EXPECT_EQ(view_->ClipIndexToRow(7, &row), E_FAIL);
+  EXPECT_EQ(row, 7);
   SaveScreenshot(*view_);
 
   settings_->SetCalReportGroupType(1);
@@ -180,8 +193,8 @@ TEST_F(CalendarReportViewTest, DayAndMonthGroupsNewestFirst) {
   EXPECT_EQ(Rows(), (Strings{"H2024/03", "3", "H2024/01", "2", "1"})) << "February has no header";
   const QImage shot = view_->viewport()->grab().toImage();
   SaveScreenshot(*view_);
-  const QRect header = view_->visualRect(view_->Model().index(2, 3));
-  EXPECT_EQ(shot.pixelColor(header.center()), QColor(220, 220, 239));
+  const QRect headerCell = view_->visualRect(view_->Model().index(2, 3));
+  EXPECT_EQ(shot.pixelColor(headerCell.center()), QColor(220, 220, 239));
   const QRect clipRow = view_->visualRect(view_->Model().index(1, 6));
   EXPECT_NE(shot.pixelColor(clipRow.center()), QColor(220, 220, 239));
 }
