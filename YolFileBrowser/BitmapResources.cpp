@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QString>
 
+#include "YolFileBrowser/CClipListPanelPictures.h"
+#include "YolFileBrowser/CTargetPanelPictures.h"
+
 namespace {
 
 // The size popup's close button: a white cross on grey.
@@ -20,6 +23,8 @@ QPixmap CloseCross() {
 QPixmap FromQtResource(UINT id) {
   QPixmap picture(QStringLiteral(":/YolFileBrowser/bitmaps/%1.png").arg(id));
   if (picture.isNull() && id == kCloseCrossBitmap) return CloseCross();
+  if (picture.isNull()) picture = DrawnClipListPanelPicture(id);
+  if (picture.isNull()) picture = DrawnTargetPanelPicture(id);
   return picture;
 }
 

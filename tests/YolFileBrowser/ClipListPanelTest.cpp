@@ -323,3 +323,21 @@ TEST_F(ClipListPanelTest, WithoutTheTypeFeatureTheTypeChoiceNeverShows) {
     EXPECT_FALSE(bar_->Control(CClipListPanel::kTypeLabel)->isVisibleTo(bar_)) << width;
   }
 }
+
+TEST_F(ClipListPanelTest, WithoutPictureResourcesTheButtonsAreDrawnAtTheirSize) {
+  SetBitmapResourceLoader({});
+  MakeBar();
+  SaveScreenshot(*bar_);
+  for (UINT id :
+       {CClipListPanel::kShowPresets, CClipListPanel::kHidePresets, CClipListPanel::kThumbnailSize,
+        CClipListPanel::kIconView, CClipListPanel::kThumbListView, CClipListPanel::kReportView,
+        CClipListPanel::kCalendarMonthView, CClipListPanel::kCalendarDayView, CClipListPanel::kCalendarReportView})
+    EXPECT_EQ(bar_->Control(id)->size(), QSize(20, 24)) << id;
+  QWidget* clear = bar_->Control(CClipListPanel::kClearFilter);
+  EXPECT_EQ(clear->size(), QSize(24, 24));
+  bar_->UpdateControlStates();
+  const QImage disabled = clear->grab().toImage();
+  bar_->FilterBox()->setText(QStringLiteral("x"));
+  bar_->UpdateControlStates();
+  EXPECT_NE(clear->grab().toImage(), disabled) << "the clear button shows when it can be used";
+}

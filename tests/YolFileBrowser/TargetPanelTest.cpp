@@ -309,3 +309,16 @@ TEST_P(TargetPanelHeightTest, AShortPanelDropsTheFootBeforeTheTopStack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, TargetPanelHeightTest, testing::Values(600, 260));
+
+TEST_F(TargetPanelTest, WithoutPictureResourcesTheButtonsAreDrawnAtTheirSize) {
+  SetBitmapResourceLoader({});
+  MakePanel(500);
+  SaveScreenshot(*panel_);
+  for (UINT id : {kTargetButtonPlayer, kTargetButtonCopy, kTargetButtonConvert, kTargetButtonDelete,
+                  kTargetButtonDvdVideo, kTargetButtonLive})
+    EXPECT_EQ(panel_->OperationButton(id)->size(), QSize(80, 50)) << id;
+  const QImage normal = panel_->OperationButton(kTargetButtonPlayer)->grab().toImage();
+  panel_->OperationButton(kTargetButtonPlayer)->setEnabled(false);
+  EXPECT_NE(panel_->OperationButton(kTargetButtonPlayer)->grab().toImage(), normal)
+      << "a disabled button looks different";
+}
