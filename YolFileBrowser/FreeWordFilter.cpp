@@ -17,10 +17,36 @@ constexpr std::wstring_view kOrMark = L"|";
 
 bool IsQuote(wchar_t c) { return c == L'"' || c == L'\''; }
 
+wchar_t FoldCase(wchar_t c) {
+  if (c < 0x80) return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
+  return static_cast<wchar_t>(QChar::toCaseFolded(static_cast<char32_t>(c)));
+}
+
 std::wstring FoldCase(std::wstring_view text) {
   std::wstring folded(text);
-  for (wchar_t& c : folded) c = static_cast<wchar_t>(QChar::toCaseFolded(static_cast<char32_t>(c)));
+  for (wchar_t& c : folded) c = FoldCase(c);
   return folded;
+}
+
+// Compares without a folded copy of the field: most fields match no word.
+bool EqualsFolded(std::wstring_view text, std::wstring_view folded) {
+  if (text.size() != folded.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (FoldCase(text[i]) != folded[i]) return false;
+  return true;
+}
+
+bool ContainsFolded(std::wstring_view text, std::wstring_view folded) {
+  if (folded.empty()) return true;
+  if (text.size() < folded.size()) return false;
+  const std::size_t last = text.size() - folded.size();
+  for (std::size_t i = 0; i <= last; ++i) {
+    if (FoldCase(text[i]) != folded[0]) continue;
+    std::size_t j = 1;
+    while (j < folded.size() && FoldCase(text[i + j]) == folded[j]) ++j;
+    if (j == folded.size()) return true;
+  }
+  return false;
 }
 
 // The condition with its words folded once, so that each field is folded
@@ -50,27 +76,42 @@ class PendingGroups {
   }
 
   // Removes every group that the text satisfies; true when none is left.
-  bool MatchText(const wchar_t* text) {
-    if (!text || pending_.empty()) return pending_.empty();
-    const std::wstring folded = FoldCase(text);
-    std::erase_if(pending_, [&folded](const PreparedGroup* group) {
+  bool MatchText(std::wstring_view text) {
+    if (text.empty() || pending_.empty()) return pending_.empty();
+    std::erase_if(pending_, [text](const PreparedGroup* group) {
       for (const PreparedWord& word : *group)
-        if (word.exact ? folded == word.folded : folded.find(word.folded) != std::wstring::npos) return true;
+        if (word.exact ? EqualsFolded(text, word.folded) : ContainsFolded(text, word.folded)) return true;
       return false;
     });
     return pending_.empty();
   }
-  bool MatchText(const std::wstring& text) { return MatchText(text.c_str()); }
+  bool MatchText(const wchar_t* text) { return MatchText(text ? std::wstring_view(text) : std::wstring_view()); }
   bool Done() const { return pending_.empty(); }
 
  private:
   std::vector<const PreparedGroup*> pending_;
 };
 
+// "%04d/%02d/%02d %02d:%02d:%02d", written by hand: it is made for every
+// clip that no earlier field settled.
 std::wstring DateTimeText(const SYSTEMTIME& date) {
-  return platform::FormatWide(L"%04d/%02d/%02d %02d:%02d:%02d", static_cast<int>(date.wYear),
-                              static_cast<int>(date.wMonth), static_cast<int>(date.wDay), static_cast<int>(date.wHour),
-                              static_cast<int>(date.wMinute), static_cast<int>(date.wSecond));
+  if (date.wYear > 9999 || date.wMonth > 99 || date.wDay > 99 || date.wHour > 99 || date.wMinute > 99 ||
+      date.wSecond > 99)
+    return platform::FormatWide(L"%04d/%02d/%02d %02d:%02d:%02d", static_cast<int>(date.wYear),
+                                static_cast<int>(date.wMonth), static_cast<int>(date.wDay),
+                                static_cast<int>(date.wHour), static_cast<int>(date.wMinute),
+                                static_cast<int>(date.wSecond));
+  std::wstring text = L"0000/00/00 00:00:00";
+  const auto put = [&text](std::size_t end, unsigned value, std::size_t digits) {
+    for (std::size_t i = 0; i < digits; ++i, value /= 10) text[end - i] = static_cast<wchar_t>(L'0' + value % 10);
+  };
+  put(3, date.wYear, 4);
+  put(6, date.wMonth, 2);
+  put(9, date.wDay, 2);
+  put(12, date.wHour, 2);
+  put(15, date.wMinute, 2);
+  put(18, date.wSecond, 2);
+  return text;
 }
 
 bool MatchMedicalInfo(IYolClipInfo& clip, PendingGroups& pending, const KeywordSexTexts& sexTexts) {
