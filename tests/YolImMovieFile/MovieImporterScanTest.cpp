@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -116,8 +117,15 @@ TEST_F(MovieImporterScanTest, EachFileOfTheTreeBecomesWhatItsStreamsAllow) {
     PutMedia(MovieMedia::H264Mp4, Scan() / name);
   }
   AddScanFolder();
+  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(browser_->RunCheck());
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_TRUE(EndedWithDone());
+  // Each update makes the browser commit and redraw: at most one a second
+  // while the check runs, and the final one.
+  const std::vector<ULONG> kinds = browser_->Kinds();
+  EXPECT_LE(std::count(kinds.begin(), kinds.end(), CheckClipInfoNotify_Update), seconds + 2);
 
   ExpectClips(*browser_, Scan(),
               {
