@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "RovaReader/CAudioChannelMap.h"
+#include "RovaReader/CVyra1Mp4FrameRateParser.h"
+#include "RovaReader/DecodedFormatLog.h"
 #include "RovaReader/ImportOpenRetry.h"
 #include "RovaReader/OldReaderRules.h"
 #include "common/VideoFormatDerivation.h"
@@ -135,7 +138,11 @@ HRESULT CMCOldFileReader::OpenLocked(const wchar_t* path, UINT flags, platform::
   if (FAILED(hr = CheckDecoder(cancel))) return hr;
   if (FAILED(hr = ReadStartTimecode())) return hr;
   // What the test decode taught the SDK.
-  if (realVideo && FAILED(hr = CreateVideoInfo())) return hr;
+  if (realVideo) {
+    if (FAILED(hr = CreateVideoInfo())) return hr;
+    ApplyStreamColorInfo();
+  }
+  ComputeDisplayFrameRate(flags);
   if (FAILED(hr = CreateAudioInfo())) return hr;
   if (audioInfo_) {
     const HRESULT mapped = CreateAudioChannelMap(channelMap_.ReleaseAndGetAddressOf(), audioInfo_.Get());
@@ -290,6 +297,68 @@ HRESULT CMCOldFileReader::CheckDecoder(platform::Event* cancel) {
     log_.Info(L"mpegInOpenW() cancelled");
     return E_ABORT;
   }
+  return S_OK;
+}
+
+void CMCOldFileReader::ApplyStreamColorInfo() {
+  const codecsdk::MpegInInfo& info = *codecsdk::mpegInInfo(instance_.get());
+  INT depth = 8;
+  INT primaries = -1;
+  INT transfer = -1;
+  INT matrix = -1;
+  INT fullRange = 0;
+  if (info.mpegVideo) {
+    // Only told: the converter's own choice by picture size stands.
+    log_.Info(L"MPEG colour description primaries : %d, transfer : %d, matrix : %d", info.colourPrimaries,
+              info.transferCharacteristics, info.matrixCoefficients);
+  }
+  codecsdk::ImportColourInfo colour;
+  if (codecsdk::mpegInVideoColour(instance_.get(), colour) == codecsdk::kMpegInOk) {
+    if (colour.described) {
+      platform::ComPtr<IRovaVideoColorDescriptionInfo> description;
+      if (SUCCEEDED(CreateRovaVideoColorDescriptionInfo(description.ReleaseAndGetAddressOf(), log_.Get()))) {
+        description->SetColorPrimaries(colour.primaries);
+        description->SetTransferCharacteristics(colour.transfer);
+        description->SetMatrixCoefficients(colour.matrix);
+        videoInfo_->SetColorDescriptionInfo(description.Get());
+        primaries = colour.primaries;
+        transfer = colour.transfer;
+        matrix = colour.matrix;
+      }
+    }
+    // A range is attached only where the video signal type is present.
+    if (colour.rangeGiven) {
+      platform::ComPtr<IRovaVideoRangeInfo> range;
+      if (SUCCEEDED(CreateRovaVideoRangeInfo(range.ReleaseAndGetAddressOf(), log_.Get()))) {
+        range->SetRange(colour.fullRange ? 1 : 0);
+        videoInfo_->SetRangeInfo(range.Get());
+        fullRange = colour.fullRange ? 1 : 0;
+      }
+    }
+    depth = colour.bitDepth == 10 || (info.hevcVideo && colour.bitDepth == 12) ? colour.bitDepth : 8;
+  }
+  const INT chroma = info.chromaFormat == 2 || info.chromaFormat == 3 ? info.chromaFormat : 1;
+  videoInfo_->SetChromaFormat(chroma);
+  videoInfo_->SetBitDepth(depth);
+  LogDecodedColour(log_, {primaries, transfer, matrix, chroma, depth, fullRange});
+  const UINT fourCC = ChooseNativeFourCC(chroma, depth);
+  videoInfo_->SetFourCC(fourCC);
+  LogNativeCodec(log_, fourCC);
+}
+
+HRESULT CMCOldFileReader::ComputeDisplayFrameRate(UINT flags) {
+  RovaStreamFormat format{};
+  GetStreamFormat(&format);
+  if (format.container != RovaContainer_Mp4 || !(flags & RovaOpen_RecorderFrameRate) || IsPlaceholderVideo()) {
+    return S_FALSE;
+  }
+  log_.Info(L"compute display frame rate for vyra-1 mp4");
+  CVyra1Mp4FrameRateParser parser(log_.Get());
+  const HRESULT hr = parser.Open(path_.c_str());
+  if (FAILED(hr)) return hr;
+  const std::optional<UINT64> rate = parser.DisplayFrameRate();
+  if (!rate) return E_FAIL;
+  videoInfo_->SetFrameRate(*rate);
   return S_OK;
 }
 

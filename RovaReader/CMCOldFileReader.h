@@ -59,6 +59,8 @@ class CMCOldFileReader final : public platform::ComObject<IRovaFileReader, IRova
   HRESULT CreateDummyVideoInfo();
   HRESULT CreateAudioInfo();
   HRESULT CheckDecoder(platform::Event* cancel);
+  void ApplyStreamColorInfo();
+  HRESULT ComputeDisplayFrameRate(UINT flags);
   HRESULT ReadStartTimecode();
   HRESULT ReadVideoFrame(INT frame, const platform::codecsdk::McFrameDescriptor& destination);
   HRESULT PaintBlack(const platform::codecsdk::McFrameDescriptor& destination);

@@ -16,6 +16,7 @@ struct MpegInInstance {
   // The audio stream's first sample as the import library counts samples
   // (from time 0).
   std::int64_t audioFirstIndex = 0;
+  ImportColourInfo colour;
 };
 
 namespace {
@@ -85,6 +86,7 @@ void DescribeVideo(MpegInInstance& instance, const ImportStreamInfo& stream) {
   info.progressive = (video.interlaceFlags & kMcInterlaced) ? 0 : 1;
   info.topFieldFirst = (video.interlaceFlags & kMcBottomFieldFirst) ? 0 : 1;
   info.aspectRatioInformation = AspectInformationOf(video);
+  instance.colour = stream.colour;
   if ((info.h264Video || info.hevcVideo) && video.pictureAspectX > 0 && video.pictureAspectY > 0 && video.width > 0 &&
       video.height > 0) {
     // The sample aspect behind the display shape, as the usability
@@ -216,6 +218,12 @@ std::int32_t mpegInGetNextSample(MpegInInstance* instance, std::uint8_t* destina
   ImportFrameInfo delivered;
   if (instance->audio->GetNext(request, delivered) != kImportOk) return -1;
   return delivered.sampleFrames;
+}
+
+int mpegInVideoColour(MpegInInstance* instance, ImportColourInfo& colour) {
+  if (!instance || !instance->video || !(instance->info.h264Video || instance->info.hevcVideo)) return kMpegInFailed;
+  colour = instance->colour;
+  return kMpegInOk;
 }
 
 int mpegInGetStartTimecode(MpegInInstance* instance, ImportTimecode& timecode) {

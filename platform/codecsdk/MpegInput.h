@@ -109,6 +109,9 @@ int mpegInGetNextFrame(MpegInInstance* instance);
 std::int32_t mpegInSeekSample64(MpegInInstance* instance, std::uint8_t* destination, std::int64_t position,
                                 std::uint32_t count);
 std::int32_t mpegInGetNextSample(MpegInInstance* instance, std::uint8_t* destination, std::uint32_t count);
+// 0 and what the H.264 or HEVC sequence parameters say of the colours
+// (the SDK's auxiliary video records); kMpegInFailed for other video.
+int mpegInVideoColour(MpegInInstance* instance, ImportColourInfo& colour);
 // 0 and the start time code of a file that carries one (MXF).
 int mpegInGetStartTimecode(MpegInInstance* instance, ImportTimecode& timecode);
 void mpegInSleepFiles(MpegInInstance* instance);

@@ -248,6 +248,78 @@ TEST(Mpeg2OldReaderTest, SoundThatEndsBeforeThePicturesHasNoLength) {
   EXPECT_EQ(delivered, 0);
 }
 
+// 10-bit HEVC with its colours described: the native FourCC of its depth,
+// the description and the range attached, every picture as ffmpeg's.
+TEST(Mpeg2OldReaderTest, DescribedColoursOfHevcReachTheVideoInfo) {
+  TemporaryFolder folder;
+  MadeFile file = Make(folder, "hevc10.ts",
+                       {"-f",
+                        "lavfi",
+                        "-i",
+                        "testsrc2=size=320x240:rate=25:duration=1",
+                        "-c:v",
+                        "libx265",
+                        "-x265-params",
+                        "log-level=error:keyint=10:bframes=2",
+                        "-pix_fmt",
+                        "yuv420p10le",
+                        "-color_primaries",
+                        "bt709",
+                        "-color_trc",
+                        "bt709",
+                        "-colorspace",
+                        "bt709",
+                        "-color_range",
+                        "tv",
+                        "-f",
+                        "mpegts"});
+  file.hashes = FrameHashes(file.path, "p010le");
+  ASSERT_EQ(file.hashes.size(), 25u);
+  const ComPtr<IRovaFileReader> reader = OpenOld(file.path, 0, S_FALSE);
+  ASSERT_TRUE(reader);
+  ComPtr<IRovaVideoInfo> info;
+  ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(info->GetFourCC(), VideoFourCC_P010);
+  EXPECT_EQ(info->GetBitDepth(), 10);
+  EXPECT_EQ(info->GetChromaFormat(), 1);
+  ComPtr<IRovaVideoColorDescriptionInfo> description;
+  ASSERT_EQ(info->GetColorDescriptionInfo(description.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_TRUE(description);
+  EXPECT_EQ(description->GetColorPrimaries(), 1);
+  EXPECT_EQ(description->GetMatrixCoefficients(), 1);
+  ComPtr<IRovaVideoRangeInfo> range;
+  ASSERT_EQ(info->GetRangeInfo(range.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_TRUE(range);
+  EXPECT_EQ(range->GetRange(), 0);
+  ComPtr<IRovaVideoFrame> frame;
+  ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
+  for (const INT index : {0, 13, 24, 7}) {
+    ASSERT_EQ(reader->GetVideoBuffer(index, 0, frame.Get(), 0), S_OK) << index;
+    EXPECT_EQ(Md5(PackedPlanes(frame.Get(), 2)), file.hashes[static_cast<std::size_t>(index)]) << index;
+  }
+}
+
+// A recorder file at 60000/1001 that dropped every 26th picture: its mean
+// rate is about 58 frames per second; with the recorder flag the rate of
+// its sample index replaces it.
+TEST(Mpeg2OldReaderTest, RecorderFlagTakesTheRateOfTheSampleIndex) {
+  TemporaryFolder folder;
+  const MadeFile file = Make(folder, "recorder.mp4",
+                             {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=60000/1001:duration=3", "-vf",
+                              "setpts='(N+floor(N/25))/(60000/1001)/TB'", "-fps_mode", "passthrough",
+                              "-video_track_timescale", "60000", "-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv420p"});
+  ASSERT_FALSE(file.hashes.empty());
+  ComPtr<IRovaVideoInfo> info;
+  const ComPtr<IRovaFileReader> nominal = OpenOld(file.path, 0, S_FALSE);
+  ASSERT_TRUE(nominal);
+  ASSERT_EQ(nominal->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_NE(info->GetFrameRate(), RovaMakePair(60000, 1001));
+  const ComPtr<IRovaFileReader> corrected = OpenOld(file.path, RovaOpen_RecorderFrameRate, S_FALSE);
+  ASSERT_TRUE(corrected);
+  ASSERT_EQ(corrected->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(info->GetFrameRate(), RovaMakePair(60000, 1001));
+}
+
 TEST(Mpeg2OldReaderTest, AFileWithNothingReadableIsRefusedAfterOneRetry) {
   TemporaryFolder folder;
   const std::string path = folder.File("noise.ts").string();
