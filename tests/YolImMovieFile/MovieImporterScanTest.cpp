@@ -375,6 +375,19 @@ TEST_F(MovieImporterScanTest, AFolderLinkBackUpTheTreeIsWalkedOnce) {
   EXPECT_EQ(browser_->Published().size(), 1u);
 }
 
+TEST_F(MovieImporterScanTest, APathLongerThanTheOldFixedBuffersIsKeptWhole) {
+  const std::string part(100, 'p');
+  const std::string relative = part + "/" + part + "/" + part + "/" + std::string(200, 'n') + ".mp4";
+  PutMedia(MovieMedia::H264Mp4, Scan() / relative);
+  ASSERT_GT(Path(relative).size(), 500u);
+  AddScanFolder();
+  ASSERT_TRUE(browser_->RunCheck());
+  const ComPtr<IYolClipInfo> clip = browser_->FindByPath(Path(relative));
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(ClipValidOf(clip.Get()), 1);
+  EXPECT_EQ(std::wstring(clip->GetTitle()), std::wstring(200, L'n'));
+}
+
 TEST_F(MovieImporterScanTest, TheDescriptionNamesTheMovieImporter) {
   IMPORTER_DESC desc{};
   ASSERT_EQ(browser_->Importer()->GetImporterDesc(&desc), S_OK);
