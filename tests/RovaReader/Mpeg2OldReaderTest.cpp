@@ -14,6 +14,7 @@
 #include "RovaReader/CMCOldFileReader.h"
 #include "RovaReader/OldReaderRules.h"
 #include "platform/text/Utf.h"
+#include "platform/win/Event.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
 
@@ -318,6 +319,53 @@ TEST(Mpeg2OldReaderTest, RecorderFlagTakesTheRateOfTheSampleIndex) {
   ASSERT_TRUE(corrected);
   ASSERT_EQ(corrected->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_EQ(info->GetFrameRate(), RovaMakePair(60000, 1001));
+}
+
+// Sound alone: refused unless the caller asks for sound only, when black
+// placeholder pictures cover its length.
+TEST(Mpeg2OldReaderTest, SoundOnlyFileGetsPlaceholderPicturesWhenAskedForSound) {
+  TemporaryFolder folder;
+  const std::string path = folder.File("tone.mp3").string();
+  ASSERT_TRUE(MakeWithFfmpeg({"-f", "lavfi", "-i", "sine=sample_rate=48000:duration=2", "-c:a", "mp3", path}));
+  const auto logger = RecordingLogger::Create();
+  EXPECT_FALSE(OpenOld(path, 0, E_FAIL, logger.Get()));
+  EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"video decodable : 0"));
+
+  const ComPtr<IRovaFileReader> reader = OpenOld(path, RovaOpen_AudioOnly);
+  ASSERT_TRUE(reader);
+  RovaStreamFormat format{};
+  ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
+  EXPECT_EQ(format.container, RovaContainer_MpegAudio);
+  EXPECT_EQ(format.video, RovaVideo_None);
+  EXPECT_EQ(format.audio, RovaAudio_Mpeg);
+  INT total = 0;
+  ASSERT_EQ(reader->GetTotalFrames(&total), S_OK);
+  EXPECT_NEAR(total, 60, 1);
+  ComPtr<IRovaVideoInfo> info;
+  ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IRovaVideoFrame> frame;
+  ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
+  ASSERT_EQ(reader->GetVideoBuffer(total / 2, VideoFourCC_I420, frame.Get(), 0), S_OK);
+  const Bytes planes = PackedPlanes(frame.Get());
+  constexpr std::size_t kLuma = 1920 * 1080;
+  ASSERT_EQ(planes.size(), kLuma * 3 / 2);
+  EXPECT_TRUE(std::all_of(planes.begin(), planes.begin() + kLuma, [](std::uint8_t y) { return y == 16; }));
+  EXPECT_TRUE(std::all_of(planes.begin() + kLuma, planes.end(), [](std::uint8_t c) { return c == 128; }));
+}
+
+TEST(Mpeg2OldReaderTest, ACancelledOpenIsAborted) {
+  TemporaryFolder folder;
+  const MadeFile file = Make(folder, "cancel.ts",
+                             {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=1", "-c:v", "mpeg2video"});
+  ASSERT_FALSE(file.hashes.empty());
+  platform::Event cancel(platform::Event::ResetMode::Manual, true);
+  const auto logger = RecordingLogger::Create();
+  ComPtr<IRovaFileReader> reader;
+  ASSERT_EQ(CMCOldFileReader::CreateInstance(reader.ReleaseAndGetAddressOf(), logger.Get()), S_OK);
+  EXPECT_EQ(reader->Open(platform::Utf8ToWide(file.path).c_str(), 0, nullptr, &cancel), E_ABORT);
+  EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Info, L"mpegInOpenW() cancelled"));
+  const auto states = platform::QueryAs<IRovaFileReader2>(reader.Get());
+  EXPECT_EQ(states->IsActive(), 0);
 }
 
 TEST(Mpeg2OldReaderTest, AFileWithNothingReadableIsRefusedAfterOneRetry) {
