@@ -53,6 +53,12 @@ void CYolImBaseMovieFile::Term() {
   extensionReader_.Reset();
 }
 
+HRESULT CYolImBaseMovieFile::QueryInterface(REFIID iid, void** out) {
+  const HRESULT hr = ComObject::QueryInterface(iid, out);
+  if (hr == E_NOINTERFACE) *out = nullptr;
+  return hr;
+}
+
 void CYolImBaseMovieFile::IndexClipPaths(IYolClipInfo* clip, DWORD key) {
   const auto add = [&](LPCWSTR path) {
     const DWORD crc = clipsum::Crc32OfText(path ? path : L"");

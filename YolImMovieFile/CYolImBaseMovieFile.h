@@ -44,6 +44,9 @@ class CYolImBaseMovieFile : public platform::ComObject<IYolImporter, IYolImporte
   // Stops the check, ends every parse worker and empties the lists.
   virtual void Term();
 
+  // A face the importer does not offer leaves a null pointer behind.
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+
   // IYolImporter (GetImporterDesc is the subclass's)
   HRESULT ClearClips() override;
   HRESULT RegisterClips(ULONG count, IYolClipInfo** clips) override;
