@@ -428,10 +428,7 @@ HRESULT CClipCopyManager::CopyOneFile(CopyRun& run, const std::wstring& source, 
 
   ChunkedCopyOptions options;
   options.replaceExisting = replace;
-  if (run.limiter)
-    options.chunkBytes = static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(CopyBandwidthLimiter::BudgetBytes(settings_->GetCopyLimitBandWidthMbps()) / 4,
-                                  64u << 10, kDefaultCopyChunkBytes));
+  if (run.limiter) options.chunkBytes = CopyBandwidthLimiter::ChunkBytes(settings_->GetCopyLimitBandWidthMbps());
   const int failure = CopyFileInChunks(
       PathOf(source), target, options,
       [&](std::uint64_t transferred, std::uint64_t size) { return CopyProgressRoutine(run, transferred, size); });

@@ -207,6 +207,8 @@ class CContentWnd final : public QWidget, public platform::ui::MessageTarget, pu
   LRESULT OnClipOpenFolder(WPARAM wParam, LPARAM lParam);
   void OnRenameFile();
   void OnRedoClipAnalysis();
+  // A Yes/No question centred over the window, No by default; the answer.
+  int AskClipQuestion(const std::wstring& text);
 
   // Preset and tool commands
   void OnAddPreset();
@@ -222,6 +224,14 @@ class CContentWnd final : public QWidget, public platform::ui::MessageTarget, pu
   void OnLaunchEditor();
   // Whether the information file editor program exists.
   bool OnUpdateLaunchEditor();
+  // The preset dialog over a new search-folder setting of folder; on OK a
+  // user preset of the accepted name (newName) joins the store. E_ABORT
+  // when the dialog was cancelled.
+  HRESULT AddPresetForFolder(const std::wstring& name, const std::wstring& folder, IYolCatalogInfoManager* store,
+                             std::wstring& newName);
+  // The preset tree rebuilt with that store's preset selected; a null store
+  // or an empty name keeps the tree's own.
+  void RebuildPresetTree(IYolCatalogInfoManager* store, const std::wstring& presetName);
 
   ContentWndParts parts_;
   CJovLog log_;

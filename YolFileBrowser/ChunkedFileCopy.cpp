@@ -53,7 +53,11 @@ std::filesystem::path HiddenNameBeside(const std::filesystem::path& target) {
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
   // Short enough that a name near the length limit still fits.
-  return target.parent_path() / ("." + target.filename().string().substr(0, 200) + ".part-" + suffix);
+  std::string name(1, '.');
+  name.append(target.filename().string(), 0, 200);
+  name.append(".part-");
+  name.append(suffix);
+  return target.parent_path() / name;
 }
 
 int CreateHidden(const std::filesystem::path& target, mode_t mode, std::filesystem::path& created) {
@@ -80,17 +84,33 @@ ssize_t CopyChunk(int in, int out, std::size_t length, std::vector<char>& buffer
   return got;
 }
 
-// Starts writing the chunk just copied and drops the one before it, whose
-// writing has had a chunk's time to finish, from the cache.
-void DropBehind(int in, int out, off_t chunkStart, off_t chunkEnd, off_t previousStart) {
-  ::posix_fadvise(in, chunkStart, chunkEnd - chunkStart, POSIX_FADV_DONTNEED);
-  ::sync_file_range(out, chunkStart, chunkEnd - chunkStart, SYNC_FILE_RANGE_WRITE);
-  if (chunkStart > previousStart) {
-    ::sync_file_range(out, previousStart, chunkStart - previousStart,
-                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-    ::posix_fadvise(out, previousStart, chunkStart - previousStart, POSIX_FADV_DONTNEED);
+// Keeps the copy from filling the page cache: the source's pages go once
+// read, the chunk just written starts its way to the disk, and the written
+// part up to two chunks back, which has had that long to reach the disk, is
+// waited for and dropped. Waiting only that far behind keeps a busy disk
+// from stalling each chunk.
+class CacheDropper {
+ public:
+  CacheDropper(int in, int out) : in_(in), out_(out) {}
+  void Chunk(off_t start, off_t end) {
+    ::posix_fadvise(in_, start, end - start, POSIX_FADV_DONTNEED);
+    ::sync_file_range(out_, start, end - start, SYNC_FILE_RANGE_WRITE);
+    if (lagStart_ > dropped_) {
+      ::sync_file_range(out_, dropped_, lagStart_ - dropped_, SYNC_FILE_RANGE_WAIT_BEFORE);
+      ::posix_fadvise(out_, dropped_, lagStart_ - dropped_, POSIX_FADV_DONTNEED);
+      dropped_ = lagStart_;
+    }
+    lagStart_ = previousStart_;
+    previousStart_ = start;
   }
-}
+
+ private:
+  int in_;
+  int out_;
+  off_t dropped_ = 0;
+  off_t lagStart_ = 0;
+  off_t previousStart_ = 0;
+};
 
 int Publish(const std::filesystem::path& hidden, const std::filesystem::path& target, bool replace) {
   if (replace) return ::rename(hidden.c_str(), target.c_str()) == 0 ? 0 : errno;
@@ -128,7 +148,7 @@ int CopyFileInChunks(const std::filesystem::path& source, const std::filesystem:
 
   std::vector<char> buffer;
   std::uint64_t transferred = 0;
-  off_t previousChunk = 0;
+  CacheDropper cache(in.Get(), out.Get());
   for (;;) {
     const ssize_t moved = CopyChunk(in.Get(), out.Get(), options.chunkBytes, buffer);
     if (moved < 0) {
@@ -138,8 +158,7 @@ int CopyFileInChunks(const std::filesystem::path& source, const std::filesystem:
     if (moved == 0) break;
     const auto chunkStart = static_cast<off_t>(transferred);
     transferred += static_cast<std::uint64_t>(moved);
-    DropBehind(in.Get(), out.Get(), chunkStart, static_cast<off_t>(transferred), previousChunk);
-    previousChunk = chunkStart;
+    cache.Chunk(chunkStart, static_cast<off_t>(transferred));
     if (!progress(transferred, std::max(size, transferred))) return ECANCELED;
   }
   const struct timespec times[2] = {status.st_atim, status.st_mtim};

@@ -21,6 +21,13 @@ class CopyBandwidthLimiter {
     return static_cast<std::uint64_t>(megabitsPerSecond) * 62500;
   }
 
+  // The chunk a limited copy moves between two reports: a quarter of a
+  // window's budget, so a window is filled in a few steps, within 64 KiB to 8 MiB.
+  static constexpr std::size_t ChunkBytes(INT megabitsPerSecond) {
+    const std::uint64_t quarter = BudgetBytes(megabitsPerSecond) / 4;
+    return static_cast<std::size_t>(quarter < (64u << 10) ? (64u << 10) : quarter > (8u << 20) ? (8u << 20) : quarter);
+  }
+
   // The first window starts now.
   CopyBandwidthLimiter(INT megabitsPerSecond, Clock clock, Sleeper sleep);
 

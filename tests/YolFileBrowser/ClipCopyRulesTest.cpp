@@ -215,9 +215,13 @@ DWORD Feed(ScriptedTime& time, CopyBandwidthLimiter& limiter, const std::vector<
   return time.now - start;
 }
 
-TEST(CopyLimiter, EightMegabitsCarryHalfAMillionBytesAWindow) {
+TEST(CopyLimiter, EightMegabitsCarryHalfAMillionBytesAWindowInQuarters) {
   EXPECT_EQ(CopyBandwidthLimiter::BudgetBytes(8), 500000u);
   EXPECT_EQ(CopyBandwidthLimiter::BudgetBytes(100), 6250000u);
+  EXPECT_EQ(CopyBandwidthLimiter::ChunkBytes(8), 125000u);
+  EXPECT_EQ(CopyBandwidthLimiter::ChunkBytes(100), 1562500u);
+  EXPECT_EQ(CopyBandwidthLimiter::ChunkBytes(1), 65536u) << "small chunks cost more than they pace";
+  EXPECT_EQ(CopyBandwidthLimiter::ChunkBytes(1000), 8u << 20);
 }
 
 TEST(CopyLimiter, TheAverageRateHoldsAcrossFileBoundaries) {

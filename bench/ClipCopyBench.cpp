@@ -1,0 +1,157 @@
+// Copies two 4 GiB files with the clip copy's chunked copier, and in the
+// same run with cp and with dd bs=8M, each starting with the sources out of
+// the page cache and timed until its copies are on disk; then holds the
+// bandwidth limiter to 8 and to 100 Mbit/s for about ten seconds each.
+// Prints each figure and whether the copier is within 10 % of cp and the
+// limiter within 5 % of its limit; fails only when a measurement could not
+// be made. Needs about 17 GiB free beside the program (or in
+// VYRA_BENCH_FOLDER).
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "YolFileBrowser/ChunkedFileCopy.h"
+#include "YolFileBrowser/CopyBandwidthLimiter.h"
+#include "platform/win/Thread.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint64_t kFileBytes = std::uint64_t{4} << 30;
+
+double Seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
+
+bool WriteNoise(const fs::path& path, std::uint64_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  std::vector<std::uint64_t> block((8u << 20) / sizeof(std::uint64_t));
+  std::mt19937_64 random(static_cast<std::uint64_t>(size) ^ std::hash<std::string>()(path.string()));
+  bool ok = true;
+  for (std::uint64_t written = 0; ok && written < size; written += block.size() * sizeof(std::uint64_t)) {
+    for (auto& word : block) word = random();
+    ok = ::write(fd, block.data(), block.size() * sizeof(std::uint64_t)) ==
+         static_cast<ssize_t>(block.size() * sizeof(std::uint64_t));
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  ::close(fd);
+  return ok;
+}
+
+// Written back and out of the page cache, so every peer reads from the disk.
+void Evict(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
+// Runs a tool by its argument vector, found on the path; true when it exited with 0.
+bool RunTool(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Times one way of copying both sources into folder, syncing the copies
+// before the clock stops, and removes the copies.
+template <typename Copy>
+double TimeCopies(const std::vector<fs::path>& sources, const fs::path& folder, Copy copy) {
+  fs::create_directories(folder);
+  for (const fs::path& source : sources) Evict(source);
+  ::sync();
+  const Clock::time_point start = Clock::now();
+  for (const fs::path& source : sources)
+    if (!copy(source, folder / source.filename())) return -1;
+  ::sync();
+  const double seconds = Seconds(Clock::now() - start);
+  fs::remove_all(folder);
+  return seconds;
+}
+
+double LimitedRate(const fs::path& folder, INT megabitsPerSecond) {
+  const std::uint64_t bytes = CopyBandwidthLimiter::BudgetBytes(megabitsPerSecond) * 20;  // ten seconds
+  const fs::path source = folder / "limited.src";
+  if (!WriteNoise(source, bytes)) return -1;
+  CopyBandwidthLimiter limiter(
+      megabitsPerSecond, [] { return platform::GetTickCount(); },
+      [](DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+  ChunkedCopyOptions options;
+  options.chunkBytes = CopyBandwidthLimiter::ChunkBytes(megabitsPerSecond);
+  const Clock::time_point start = Clock::now();
+  const int result =
+      CopyFileInChunks(source, folder / "limited.dst", options, [&](std::uint64_t done, std::uint64_t size) {
+        limiter.OnProgress(done, size);
+        return true;
+      });
+  const double seconds = Seconds(Clock::now() - start);
+  fs::remove(source);
+  fs::remove(folder / "limited.dst");
+  if (result != 0) return -1;
+  return static_cast<double>(bytes) * 8 / seconds / 1e6;
+}
+
+}  // namespace
+
+int main() {
+  const char* configured = std::getenv("VYRA_BENCH_FOLDER");
+  const fs::path folder = fs::path(configured ? configured : fs::read_symlink("/proc/self/exe").parent_path()) /
+                          ("ClipCopyBench-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::vector<fs::path> sources{folder / "first.mp4", folder / "second.mp4"};
+  for (const fs::path& source : sources) {
+    if (!WriteNoise(source, kFileBytes)) {
+      std::fprintf(stderr, "cannot write %s\n", source.c_str());
+      fs::remove_all(folder);
+      return 1;
+    }
+  }
+
+  const double ours = TimeCopies(sources, folder / "ours", [](const fs::path& from, const fs::path& to) {
+    return CopyFileInChunks(from, to, ChunkedCopyOptions{}, [](std::uint64_t, std::uint64_t) { return true; }) == 0;
+  });
+  const double cp = TimeCopies(sources, folder / "cp", [](const fs::path& from, const fs::path& to) {
+    return RunTool({"cp", from.string(), to.string()});
+  });
+  const double dd = TimeCopies(sources, folder / "dd", [](const fs::path& from, const fs::path& to) {
+    return RunTool({"dd", "if=" + from.string(), "of=" + to.string(), "bs=8M", "status=none"});
+  });
+  fs::remove_all(folder / "first.mp4");
+  fs::remove_all(folder / "second.mp4");
+
+  const double rate8 = LimitedRate(folder, 8);
+  const double rate100 = LimitedRate(folder, 100);
+  fs::remove_all(folder);
+  if (ours < 0 || cp < 0 || dd < 0 || rate8 < 0 || rate100 < 0) {
+    std::fprintf(stderr, "a measurement failed\n");
+    return 1;
+  }
+  const double gib = 2.0 * static_cast<double>(kFileBytes) / (1u << 30);
+  std::printf("two 4 GiB files, until on disk: ours %.2f s (%.0f MiB/s), cp %.2f s, dd bs=8M %.2f s\n", ours,
+              gib * 1024 / ours, cp, dd);
+  std::printf("ours / cp = %.3f (target within 10 %%: %s), ours / dd = %.3f\n", ours / cp,
+              ours <= cp * 1.10 ? "met" : "missed", ours / dd);
+  std::printf("limiter: 8 Mbit/s gave %.2f Mbit/s (%s), 100 Mbit/s gave %.2f Mbit/s (%s), target within 5 %%\n", rate8,
+              std::abs(rate8 / 8 - 1) <= 0.05 ? "met" : "missed", rate100,
+              std::abs(rate100 / 100 - 1) <= 0.05 ? "met" : "missed");
+  return 0;
+}
