@@ -9,6 +9,7 @@
 //
 // Threads: the UI thread only. Workers reach the frame by posted messages.
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QPointer>
 #include <filesystem>
@@ -39,6 +40,7 @@
 #include "common/JovLog.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Message.h"
+#include "platform/ui/ScreenSaverInhibitor.h"
 #include "platform/win/Thread.h"
 
 class QLabel;
@@ -55,6 +57,9 @@ inline constexpr UINT WM_USER_ACTIVITY = 0xA022;
 inline constexpr UINT WM_LOGOUT_CLOSE = 0xA027;
 inline constexpr UINT WM_RESET_TYPE_FILTER = 0xA02A;
 inline constexpr UINT WM_FOCUS_CONTENT = 0xB451;
+// Sent with a std::string* that receives the clip information page's body
+// for the selected clips.
+inline constexpr UINT WM_GET_CLIP_INFO_PAGE = 0xB452;
 
 inline constexpr UINT kFrameTimerIdleCheck = 1;
 inline constexpr UINT kFrameTimerFreeSpace = 2;
@@ -115,6 +120,7 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   CClipListPanel* ListBar() const { return listBar_.get(); }
   CTargetPanel* TargetPanel() const { return targetPanel_.get(); }
   CMySplitterWnd* Splitter() const { return splitter_.data(); }
+  CClipPropView* ClipPropView() const { return clipPropView_.data(); }
   QStatusBar* StatusBar() const { return statusBar_; }
   CBrowserSetting* Settings() const { return settings_.get(); }
   IYolCatalogInfoManager* LocalStore() const { return localStore_.Get(); }
@@ -129,6 +135,8 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The screen saver stays off while the frame is the active window.
+  void changeEvent(QEvent* event) override;
 
  private:
   // Creation steps; false fails the creation.
@@ -152,6 +160,8 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
 
   void OnInitSecondStage();
   void OnNoPresetFound();
+  // The clips selected in the content window's document.
+  ClipList SelectedClips() const;
   void OnUpdatePresetTree();
   void PostedCommand(UINT id);
   void OnSortModeSelect(INT mode);
@@ -218,6 +228,8 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   platform::ui::CommandActions commands_{*this, *this};
   std::vector<QMenu*> popups_;
   std::unique_ptr<DeviceChangeMonitor> deviceMonitor_;
+  platform::ui::ScreenSaverInhibitor screenSaver_{QCoreApplication::applicationName(),
+                                                  QStringLiteral("Reviewing recordings")};
   ULONGLONG lastActivity_ = 0;
   POINT lastMousePosition_{-1, -1};
   std::vector<UINT_PTR> timerIds_;

@@ -217,6 +217,11 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
   if (!destroyed_) LayOutSplitter();
 }
 
+void CMainFrame::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange) screenSaver_.Hold(isActiveWindow());
+}
+
 void CMainFrame::LayOutSplitter() {
   if (!listBar_ || !splitter_) return;
   if (layoutHost_ && layoutHost_->layout()) layoutHost_->layout()->activate();

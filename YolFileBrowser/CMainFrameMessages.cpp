@@ -8,6 +8,7 @@
 
 #include "JovGuiCommon.h"
 #include "YolFileBrowser/BrowserShellStrings.h"
+#include "YolFileBrowser/CClipBaseView.h"
 #include "YolFileBrowser/CMainFrame.h"
 #include "YolFileBrowser/ContentWndMessages.h"
 #include "YolFileBrowser/DeviceChangeMonitor.h"
@@ -20,6 +21,11 @@
 
 namespace {
 constexpr int kTempContentFileDays = 7;
+}
+
+ClipList CMainFrame::SelectedClips() const {
+  const std::shared_ptr<CClipDoc> doc = contentWnd_->GetClipDoc();
+  return doc ? doc->GetSelectedClips() : ClipList{};
 }
 
 LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM) {
@@ -64,6 +70,16 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM) {
       break;
     case WM_FOCUS_CONTENT:
       if (contentWnd_) contentWnd_->setFocus();
+      break;
+    case WM_CLIP_SELECTION_CHANGED:
+      if (clipPropView_ && contentWnd_) clipPropView_->ShowClipInformation(SelectedClips(), FALSE);
+      break;
+    case WM_CLIP_INFO_CHANGED:
+      if (clipPropView_ && contentWnd_) clipPropView_->ShowClipInformation(SelectedClips(), TRUE);
+      break;
+    case WM_GET_CLIP_INFO_PAGE:
+      if (clipPropView_ && contentWnd_ && wParam)
+        clipPropView_->CreateInformationStream(reinterpret_cast<std::string*>(wParam), SelectedClips());
       break;
     case WM_COMMAND:
       PostedCommand(static_cast<UINT>(wParam & 0xFFFF));
