@@ -30,7 +30,9 @@ TEST_F(ReaderLibrary, BridgeRefusesUnknownNamesAndReportsMissingFiles) {
   const auto create = Export<decltype(&CreateRovaFileReader)>("CreateRovaFileReader");
   ComPtr<IRovaFileReader> reader;
   ASSERT_EQ(create(reader.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  EXPECT_EQ(reader->Open(L"/m/none", RovaOpen_RetryOtherSdkReader, nullptr, nullptr), ROVA_E_NOT_SUPPORTED);
+  // A name without a known extension goes to the codec-SDK readers, the
+  // import-API one and then the older one, and both report the missing file.
+  EXPECT_EQ(reader->Open(L"/m/none", RovaOpen_RetryOtherSdkReader, nullptr, nullptr), E_FAIL);
   // Names a built-in reader takes reach it, and it reports that the file is missing.
   for (const wchar_t* path : {L"/m/a.wav", L"/m/a.mp4", L"/m/a.mkv"})
     EXPECT_EQ(reader->Open(path, RovaOpen_RetryOtherSdkReader, nullptr, nullptr), E_FAIL) << path;
