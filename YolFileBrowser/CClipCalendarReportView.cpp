@@ -17,14 +17,21 @@ constexpr QRgb kGroupHeaderColour = 0xFFDCDCEF;
 
 bool CClipCalendarReportView::ByMonth() const { return settings_ && settings_->GetCalReportGroupType() != 0; }
 
-std::optional<CalendarReportRows> CClipCalendarReportView::Rows() const {
-  if (!doc_) return std::nullopt;
-  return ByMonth() ? CalendarReportRows::From(doc_->filledMonthCounts, doc_->filledMonthFirstIndexes)
-                   : CalendarReportRows::From(doc_->dayCounts, doc_->dayFirstIndexes);
+const CalendarReportRows* CClipCalendarReportView::Rows() const {
+  if (!doc_) return nullptr;
+  const std::shared_ptr<const std::vector<INT>> counts = byMonth_ ? doc_->filledMonthCounts : doc_->dayCounts;
+  const std::shared_ptr<const std::vector<INT>> starts =
+      byMonth_ ? doc_->filledMonthFirstIndexes : doc_->dayFirstIndexes;
+  if (counts != rowsCounts_ || starts != rowsStarts_) {
+    rowsCounts_ = counts;
+    rowsStarts_ = starts;
+    rows_ = CalendarReportRows::From(counts, starts);
+  }
+  return rows_ ? &*rows_ : nullptr;
 }
 
 HRESULT CClipCalendarReportView::RowToClip(INT row, BOOL* header, INT* clip) const {
-  const std::optional<CalendarReportRows> rows = Rows();
+  const CalendarReportRows* rows = Rows();
   const std::optional<CalendarRow> mapped = rows ? rows->RowToClip(row) : std::nullopt;
   *header = mapped && mapped->groupHeader ? TRUE : FALSE;
   *clip = mapped ? mapped->clip : row;
@@ -32,7 +39,7 @@ HRESULT CClipCalendarReportView::RowToClip(INT row, BOOL* header, INT* clip) con
 }
 
 HRESULT CClipCalendarReportView::ClipIndexToRow(INT clip, INT* row) const {
-  const std::optional<CalendarReportRows> rows = Rows();
+  const CalendarReportRows* rows = Rows();
   const std::optional<INT> found = rows ? rows->ClipIndexToRow(clip) : std::nullopt;
   *row = found.value_or(clip);
   return found ? S_OK : E_FAIL;
@@ -54,7 +61,8 @@ int CClipCalendarReportView::RowOfClip(INT clip) const {
 }
 
 HRESULT CClipCalendarReportView::SetItemCount() {
-  const std::optional<CalendarReportRows> rows = Rows();
+  byMonth_ = ByMonth();
+  const CalendarReportRows* rows = Rows();
   if (!rows) return E_FAIL;
   Model().SetRowCount(rows->RowCount());
   return S_OK;
@@ -107,7 +115,7 @@ std::wstring CClipCalendarReportView::GroupText(INT firstClip) const {
                     SUCCEEDED((*doc_->clips)[static_cast<size_t>(firstClip)]->GetRecordDate(&date));
   if (!read || !civil::IsRecordedDate(date) || (date.wYear == 1900 && date.wMonth == 1 && date.wDay == 1))
     return L"----/--/--";
-  if (ByMonth()) return platform::FormatWide(L"%04d/%02d", INT{date.wYear}, INT{date.wMonth});
+  if (byMonth_) return platform::FormatWide(L"%04d/%02d", INT{date.wYear}, INT{date.wMonth});
   return platform::FormatWide(L"%04d/%02d/%02d", INT{date.wYear}, INT{date.wMonth}, INT{date.wDay});
 }
 

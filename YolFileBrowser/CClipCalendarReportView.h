@@ -30,8 +30,8 @@ class CClipCalendarReportView : public CClipReportView {
   int RowOfClip(INT clip) const override;
   // The check sum of the top visible row's clip (a header row's first clip); -1 when none.
   LONG GetTopClipCheckSum();
-  // The rows of the document's groups in the chosen unit; none while the document has no groups.
-  std::optional<CalendarReportRows> Rows() const;
+  // The rows of the document's groups in the chosen unit; null while the document has no groups.
+  const CalendarReportRows* Rows() const;
   // The text of a group header row for the group's first clip.
   std::wstring GroupText(INT firstClip) const;
 
@@ -45,4 +45,11 @@ class CClipCalendarReportView : public CClipReportView {
   bool ByMonth() const;
 
   std::optional<QFont> groupFont_;
+  // The group unit read at the last item count, and the rows of the tables
+  // last seen: every row lookup would otherwise read the setting and check
+  // the tables again. The held tables keep their addresses from being reused.
+  bool byMonth_ = false;
+  mutable std::shared_ptr<const std::vector<INT>> rowsCounts_;
+  mutable std::shared_ptr<const std::vector<INT>> rowsStarts_;
+  mutable std::optional<CalendarReportRows> rows_;
 };

@@ -138,6 +138,8 @@ class CClipReportView : public QTableView, public CClipBaseView, public platform
   void ToggleColumn(size_t position);
   void RestoreDefaultColumns();
   void SaveColumns();
+  // The masks and age rule of the document's field texts, read once.
+  ClipFieldOptions FieldOptions() const;
   void OnListSelectionChanged();
 
   // Painting.

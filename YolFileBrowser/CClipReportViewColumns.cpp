@@ -89,15 +89,31 @@ void CClipReportView::AutoSizeColumn(int listColumn) {
   const int rowHeight = verticalHeader()->defaultSectionSize();
   int widest = 0;
   if (doc_ && id != kColumnColorLabel && id != kColumnFavoriteLabel && id != kColumnThumbnail) {
+    // The settings are read once for the whole list, not once per clip.
+    const ClipFieldOptions options = FieldOptions();
     const QFontMetrics metrics = fontMetrics();
     for (const auto& clip : *doc_->clips)
-      widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdWString(doc_->FormatClipField(id, *clip))));
+      widest =
+          std::max(widest, metrics.horizontalAdvance(QString::fromStdWString(FormatClipField(options, id, *clip))));
   }
   const int width = AutoSizeWidth(id, rowHeight, widest, listColumn == 0, scaleX_);
   horizontalHeader()->resizeSection(listColumn, std::min(width, 0xFFFF));
   for (REPORT_COLUMN_STATE& entry : columns_)
     if (entry.columnId == id) entry.width = horizontalHeader()->sectionSize(listColumn);
   QApplication::restoreOverrideCursor();
+}
+
+ClipFieldOptions CClipReportView::FieldOptions() const {
+  ClipFieldOptions options;
+  options.today = doc_->today;
+  if (!settings_) return options;
+  // Only the mask columns' bits are ever asked for.
+  if (settings_->GetUseMedicalInfoMask())
+    for (INT column = 0; column < 64; ++column)
+      if (settings_->GetMedicalInfoMask(column)) options.maskedColumns |= std::uint64_t{1} << column;
+  IJovPlayerSetting* player = settings_->GetPlayerSetting();
+  options.ageAtRecordDate = player && player->GetIsAgeAtRecordDate() != 0;
+  return options;
 }
 
 std::vector<CClipReportView::ColumnMenuItem> CClipReportView::ColumnMenuItems() const {
