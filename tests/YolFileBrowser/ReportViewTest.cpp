@@ -275,6 +275,28 @@ TEST_F(ReportViewTest, AutoSizeFitsPicturesToTheRowHeightAndTextsToTheWidestClip
   EXPECT_EQ(entry->width, view_->horizontalHeader()->sectionSize(0)) << "the width is recorded";
 }
 
+TEST_F(ReportViewTest, AutoSizeMeasuresMaskedFieldsAsTheyArePainted) {
+  std::vector<ClipDoubleSpec> specs = {Spec(1), Spec(2)};
+  specs[0].record.medicalTexts = L"A very long patient name that the mask hides";
+  specs[1].record.medicalTexts = L"Short";
+  Clips(specs);
+  size_t position = 0;
+  while (view_->Columns()[position].columnId != kColumnPatientName) ++position;
+  ASSERT_TRUE(view_->RunColumnCommand(kCmdColumnFirst + static_cast<UINT>(position)));
+  const int listColumn = ListColumnOf(kColumnPatientName);
+  const float sx = platform::ui::GetDpiScale(view_->GetWnd()).x;
+  const auto widthOf = [&](const QString& text) {
+    return static_cast<int>(static_cast<float>(view_->fontMetrics().horizontalAdvance(text)) + 8.0f * sx);
+  };
+  view_->AutoSizeColumn(listColumn);
+  EXPECT_EQ(view_->horizontalHeader()->sectionSize(listColumn),
+            widthOf(QStringLiteral("A very long patient name that the mask hides")));
+  settings_->SetUseMedicalInfoMask(1);
+  settings_->SetMedicalInfoMask(kColumnPatientName, 1);
+  view_->AutoSizeColumn(listColumn);
+  EXPECT_EQ(view_->horizontalHeader()->sectionSize(listColumn), widthOf(QStringLiteral("********")));
+}
+
 TEST_F(ReportViewTest, TheLayoutRoundTripsThroughTheColumnFile) {
   QHeaderView* header = view_->horizontalHeader();
   header->moveSection(header->visualIndex(ListColumnOf(kColumnComment)), 0);
