@@ -440,6 +440,18 @@ HRESULT CMCLLMpeg2DemuxerBase::Activate(INT on) {
   for (const auto& record : audio_) record->nextPosition = -1;
   OnActivate();
   for (const auto& record : audio_) record->decoder->Close();
+  // A sleeping demuxer holds no file open; a parser opens it again at its
+  // next seek, which every request after a wake begins with.
+  if (!on) {
+    if (videoParser_) {
+      CSlowCallLogger timer(log_.Get(), L"mp2DemuxSleepParser(VIDEO)");
+      videoParser_->Sleep();
+    }
+    for (const auto& record : audio_) {
+      CSlowCallLogger timer(log_.Get(), L"mp2DemuxSleepParser(AUDIO)");
+      record->parser->Sleep();
+    }
+  }
   return S_OK;
 }
 

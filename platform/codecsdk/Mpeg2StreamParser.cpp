@@ -21,42 +21,71 @@ constexpr int kStartCodeSlack = 1;
 
 }  // namespace
 
-Mpeg2StreamParser::Mpeg2StreamParser(std::unique_ptr<ExternalIoInput> input, int stream,
-                                     std::shared_ptr<const ImportPacketTable> index, bool hdmvHeader, AVPacket* packet)
-    : input_(std::move(input)), stream_(stream), index_(std::move(index)), hdmvHeader_(hdmvHeader), packet_(packet) {}
+Mpeg2StreamParser::Mpeg2StreamParser(Source source, std::shared_ptr<const ImportPacketTable> index, bool hdmvHeader,
+                                     AVPacket* packet)
+    : source_(std::move(source)), index_(std::move(index)), hdmvHeader_(hdmvHeader), packet_(packet) {}
 
 Mpeg2StreamParser::~Mpeg2StreamParser() { av_packet_free(&packet_); }
+
+HRESULT Mpeg2StreamParser::OpenInput(const Source& source, std::unique_ptr<ExternalIoInput>& input, int* stream) {
+  HRESULT hr = ExternalIoInput::Open(source.io, source.path.c_str(), Mpeg2Demux::kFormats, source.interrupt,
+                                     source.readFailure, input);
+  if (FAILED(hr)) return hr;
+  AVFormatContext* format = input->Format();
+  // The streams must be numbered as the demuxer's open numbered them.
+  if (avformat_find_stream_info(format, nullptr) < 0) return E_FAIL;
+  *stream = -1;
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    const bool kept = format->streams[i]->id == source.keep && *stream < 0;
+    if (kept) *stream = static_cast<int>(i);
+    format->streams[i]->discard = kept ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  }
+  if (*stream < 0) return E_INVALIDARG;
+  // From the first packet, as finding the stream information read ahead.
+  return av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) < 0 ? E_FAIL : S_OK;
+}
 
 HRESULT Mpeg2StreamParser::Open(const ExternalIo& io, const wchar_t* path, int keep,
                                 std::shared_ptr<const ImportPacketTable> index, bool hdmvHeader,
                                 AVIOInterruptCB interrupt, ReadFailureCB readFailure,
                                 std::unique_ptr<Mpeg2StreamParser>& out) {
   return GuardResult([&] {
+    Source source{io, path, keep, interrupt, readFailure};
     std::unique_ptr<ExternalIoInput> input;
-    const HRESULT hr = ExternalIoInput::Open(io, path, Mpeg2Demux::kFormats, interrupt, readFailure, input);
-    if (FAILED(hr)) return hr;
-    AVFormatContext* format = input->Format();
-    // The streams must be numbered as the demuxer's open numbered them.
-    if (avformat_find_stream_info(format, nullptr) < 0) return E_FAIL;
     int stream = -1;
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-      const bool kept = format->streams[i]->id == keep && stream < 0;
-      if (kept) stream = static_cast<int>(i);
-      format->streams[i]->discard = kept ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-    }
-    if (stream < 0) return E_INVALIDARG;
+    const HRESULT hr = OpenInput(source, input, &stream);
+    if (FAILED(hr)) return hr;
     AVPacket* packet = av_packet_alloc();
     if (!packet) return E_OUTOFMEMORY;
     std::unique_ptr<Mpeg2StreamParser> parser(
-        new (std::nothrow) Mpeg2StreamParser(std::move(input), stream, std::move(index), hdmvHeader, packet));
+        new (std::nothrow) Mpeg2StreamParser(std::move(source), std::move(index), hdmvHeader, packet));
     if (!parser) {
       av_packet_free(&packet);
       return E_OUTOFMEMORY;
     }
-    // Positions the input at the first packet, as after the open the
-    // stream information may have read ahead.
-    if (av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) < 0) return E_FAIL;
+    parser->input_ = std::move(input);
+    parser->stream_ = stream;
     out = std::move(parser);
+    return S_OK;
+  });
+}
+
+void Mpeg2StreamParser::Sleep() {
+  av_packet_unref(packet_);
+  pending_ = false;
+  current_ = -1;
+  input_.reset();
+}
+
+HRESULT Mpeg2StreamParser::EnsureInput() {
+  if (input_) return S_OK;
+  return GuardResult([&] {
+    std::unique_ptr<ExternalIoInput> input;
+    int stream = -1;
+    const HRESULT hr = OpenInput(source_, input, &stream);
+    if (FAILED(hr)) return hr;
+    input_ = std::move(input);
+    stream_ = stream;
     return S_OK;
   });
 }
@@ -70,6 +99,8 @@ std::int64_t Mpeg2StreamParser::Native(std::int64_t ticks) const {
 }
 
 HRESULT Mpeg2StreamParser::ReadSample(Mpeg2Sample& sample) {
+  const HRESULT opened = EnsureInput();
+  if (FAILED(opened)) return opened;
   if (!pending_) {
     const int read = ReadStreamPacket(input_->Format(), stream_, packet_);
     if (read == AVERROR_EOF) return S_FALSE;
@@ -90,6 +121,8 @@ HRESULT Mpeg2StreamParser::ReadSample(Mpeg2Sample& sample) {
 
 HRESULT Mpeg2StreamParser::Seek(std::int64_t target, bool video, std::int64_t* reference) {
   if (!reference) return E_POINTER;
+  const HRESULT opened = EnsureInput();
+  if (FAILED(opened)) return opened;
   pending_ = false;
   current_ = -1;
   return index_ ? SeekByIndex(target, video, reference) : SeekByTime(target, video, reference);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/codecsdk/ExternalIoInput.h"
 
@@ -34,23 +35,37 @@ class Mpeg2StreamParser {
   Mpeg2StreamParser& operator=(const Mpeg2StreamParser&) = delete;
 
   // S_OK with the next packet; S_FALSE after the last; a read failure.
+  // After a sleep the stream reads from its start until it is sought.
   HRESULT ReadSample(Mpeg2Sample& sample);
   // Moves to where decoding resumes for target and gives that packet's
   // presentation time. Video: the key picture that the picture shown at
   // target can be decoded from (one shown at or before it); audio: the last
   // packet that starts at or before it. E_FAIL when there is none.
   HRESULT Seek(std::int64_t target, bool video, std::int64_t* reference);
+  // Lets go of the file; the next read or seek opens it again.
+  void Sleep();
 
  private:
-  Mpeg2StreamParser(std::unique_ptr<ExternalIoInput> input, int stream, std::shared_ptr<const ImportPacketTable> index,
-                    bool hdmvHeader, AVPacket* packet);
+  struct Source {
+    const ExternalIo& io;
+    std::wstring path;
+    int keep;
+    AVIOInterruptCB interrupt;
+    ReadFailureCB readFailure;
+  };
+
+  Mpeg2StreamParser(Source source, std::shared_ptr<const ImportPacketTable> index, bool hdmvHeader, AVPacket* packet);
+  // The input over the file and the number of the kept stream in it.
+  static HRESULT OpenInput(const Source& source, std::unique_ptr<ExternalIoInput>& input, int* stream);
+  HRESULT EnsureInput();
   HRESULT SeekByIndex(std::int64_t target, bool video, std::int64_t* reference);
   HRESULT SeekByTime(std::int64_t target, bool video, std::int64_t* reference);
   std::int64_t Ticks(std::int64_t time) const;
   std::int64_t Native(std::int64_t ticks) const;
 
+  const Source source_;
   std::unique_ptr<ExternalIoInput> input_;
-  const int stream_;
+  int stream_ = -1;
   const std::shared_ptr<const ImportPacketTable> index_;
   const bool hdmvHeader_;
   AVPacket* packet_;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <numeric>
 #include <random>
@@ -156,6 +157,18 @@ const MadeFile& Made(const FileCase& file) {
       entry.frameTicks = den * kTicksPerSecond / num;
   }
   return made.emplace(file.name, std::move(entry)).first->second;
+}
+
+// How many of this process's descriptors name the file.
+int DescriptorsOpenOn(const std::string& path) {
+  const std::filesystem::path target = std::filesystem::canonical(path);
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::filesystem::path named = std::filesystem::read_symlink(entry.path(), error);
+    if (!error && named == target) ++count;
+  }
+  return count;
 }
 
 ComPtr<IRovaFileReader> OpenFile(const std::string& path, UINT flags, IRovaLogger* logger = nullptr) {
@@ -363,12 +376,16 @@ TEST_P(Mpeg2DemuxerFileTest, SleepingAndWakingForgetsOnlyPositions) {
     ExpectPictures(reader.Get(), {20, 21});
     const auto states = platform::QueryAs<IRovaFileReader2>(reader.Get());
     ASSERT_TRUE(states);
+    EXPECT_GT(DescriptorsOpenOn(file_->path), 0);
     ASSERT_EQ(reader->Activate(0), S_OK);
     EXPECT_EQ(states->IsActive(), 0);
+    // Asleep, the reader holds the file open nowhere.
+    EXPECT_EQ(DescriptorsOpenOn(file_->path), 0);
     ASSERT_EQ(reader->Activate(1), S_OK);
     EXPECT_EQ(states->IsActive(), 1);
     // The picture after the last one is read afresh, as is the sound.
     ExpectPictures(reader.Get(), {22, 23, 7});
+    EXPECT_GT(DescriptorsOpenOn(file_->path), 0);
     ComPtr<IRovaAudioInfo> info;
     if (SUCCEEDED(reader->GetAudioInfo(info.ReleaseAndGetAddressOf()))) {
       std::vector<BYTE> block(static_cast<std::size_t>(info->GetBlockAlign()) * 1024);
