@@ -297,7 +297,5 @@ void CClipReportView::scrollContentsBy(int dx, int dy) {
   QTableView::scrollContentsBy(dx, dy);
 }
 
-void CClipReportView::startDrag(Qt::DropActions) {
-  SyncSelectionFromList();
-  if (doc_ && !doc_->selection.empty()) BeginClipDrag();
-}
+// The document's selection follows every list change, so it is the dragged set.
+void CClipReportView::startDrag(Qt::DropActions) { BeginClipDrag(); }

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDrag>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <fstream>
@@ -24,6 +26,7 @@
 #include "YolFileBrowser/ReportCellGeometry.h"
 #include "platform/ui/Dpi.h"
 #include "support/MessageRecorder.h"
+#include "support/ScopedServices.h"
 #include "support/Screenshot.h"
 
 using platform::ComPtr;
@@ -592,4 +595,38 @@ TEST_F(ReportViewTest, RestingOnAThumbnailShowsThePopupOnlyWhenAPictureLoads) {
   ASSERT_NE(view_->ThumbnailPopup(), nullptr);
   EXPECT_TRUE(view_->ThumbnailPopup()->isVisible());
   EXPECT_TRUE(view_->ThumbnailPopup()->IsResting());
+}
+
+namespace {
+
+class RecordingDrags final : public platform::ui::DragRunner {
+ public:
+  Qt::DropAction Run(QDrag& drag, Qt::DropActions, Qt::DropAction) override {
+    formats.push_back(drag.mimeData() ? drag.mimeData()->formats() : QStringList());
+    return Qt::IgnoreAction;
+  }
+  std::vector<QStringList> formats;
+};
+
+}  // namespace
+
+TEST_F(ReportViewTest, DraggingARowDragsTheSelectedClips) {
+  ScopedServices services;
+  RecordingDrags drags;
+  services->drags = &drags;
+  PlainClips(3);
+  const QPoint start = view_->visualRect(view_->Model().index(1, 0)).center();
+  QTest::mousePress(view_->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+  const QPoint end = start + QPoint(0, 3 * QApplication::startDragDistance());
+  // The first move enters the dragging state, the next starts the drag.
+  for (int i = 0; i < 2; ++i) {
+    QMouseEvent move(QEvent::MouseMove, end, view_->viewport()->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(view_->viewport(), &move);
+  }
+  QTest::mouseRelease(view_->viewport(), Qt::LeftButton, Qt::NoModifier, end);
+  ASSERT_EQ(drags.formats.size(), 1u);
+  EXPECT_FALSE(drags.formats[0].isEmpty());
+  EXPECT_EQ(doc_->selection, (std::set<INT>{1}));
+  EXPECT_EQ(doc_->dragging, 0);
 }
