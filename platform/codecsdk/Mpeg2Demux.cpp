@@ -156,7 +156,7 @@ HRESULT Mpeg2Demux::Open(const ExternalIo& io, const wchar_t* path, const Mpeg2D
     std::unique_ptr<Mpeg2Demux> demux(new (std::nothrow) Mpeg2Demux(io, path, interrupt, readFailure));
     if (!demux) return E_OUTOFMEMORY;
     hr = demux->Describe(*input->Format());
-    if (SUCCEEDED(hr) && !settings.noIndexMode) hr = demux->BuildIndex(input->Format());
+    if (SUCCEEDED(hr) && !settings.noIndexMode) hr = demux->BuildIndex(input->Format(), settings.maxIndexedPackets);
     if (FAILED(hr)) return hr;
     out = std::move(demux);
     return S_OK;
@@ -211,14 +211,18 @@ HRESULT Mpeg2Demux::Describe(const AVFormatContext& format) {
   return S_OK;
 }
 
-HRESULT Mpeg2Demux::BuildIndex(AVFormatContext* format) {
+HRESULT Mpeg2Demux::BuildIndex(AVFormatContext* format, std::size_t maxPackets) {
   for (const auto& stream : streams_) stream->packets = std::make_shared<ImportPacketTable>();
   std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
   if (!packet) return E_OUTOFMEMORY;
-  for (;;) {
+  for (std::size_t count = 0;; ++count) {
     const int result = av_read_frame(format, packet.get());
     if (result == AVERROR_EXIT) return E_ABORT;
     if (result < 0) break;
+    if (count == maxPackets) {
+      for (const auto& stream : streams_) stream->packets.reset();
+      return S_FALSE;
+    }
     if (packet->stream_index >= 0 && static_cast<std::size_t>(packet->stream_index) < streams_.size()) {
       streams_[static_cast<std::size_t>(packet->stream_index)]->packets->Add(*packet);
     }

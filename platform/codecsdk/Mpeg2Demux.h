@@ -12,6 +12,7 @@
 // times come from FFmpeg's estimate and seeks search by time stamp.
 // Time stamps are in 27 MHz ticks. One thread at a time.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,6 +57,10 @@ struct Mpeg2StreamFormat {
 
 struct Mpeg2DemuxSettings {
   bool noIndexMode = false;
+  // A file with more packets than this is not indexed (the index of a
+  // crafted file of tiny packets would outgrow memory); it is read as
+  // without index mode. About 17 hours of a typical recording.
+  std::size_t maxIndexedPackets = 4'000'000;
 };
 
 class Mpeg2Demux {
@@ -88,7 +93,8 @@ class Mpeg2Demux {
  private:
   Mpeg2Demux(const ExternalIo& io, const wchar_t* path, AVIOInterruptCB interrupt, ReadFailureCB readFailure);
   HRESULT Describe(const AVFormatContext& format);
-  HRESULT BuildIndex(AVFormatContext* format);
+  // S_FALSE when the file has too many packets to index.
+  HRESULT BuildIndex(AVFormatContext* format, std::size_t maxPackets);
   const Stream* Find(std::int32_t program, std::int32_t stream) const;
 
   const ExternalIo& io_;
