@@ -103,7 +103,7 @@ void CClipCalendarReportView::OnHeaderClick(int listColumn) {
   ApplySortMode(MarkOf(listColumn) == SortMark::Descending ? kOldestFirst : kNewestFirst);
 }
 
-LONG CClipCalendarReportView::GetTopClipCheckSum() {
+int CClipCalendarReportView::GetTopClipCheckSum() const {
   const std::optional<ReportRow> top = MapRow(rowAt(0));
   if (!top) return -1;
   return (*doc_->clips)[static_cast<size_t>(top->clip)]->GetCheckSum();

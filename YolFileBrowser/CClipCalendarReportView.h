@@ -29,7 +29,7 @@ class CClipCalendarReportView : public CClipReportView {
   std::optional<ReportRow> MapRow(int row) const override;
   int RowOfClip(INT clip) const override;
   // The check sum of the top visible row's clip (a header row's first clip); -1 when none.
-  LONG GetTopClipCheckSum();
+  int GetTopClipCheckSum() const;
   // The rows of the document's groups in the chosen unit; null while the document has no groups.
   const CalendarReportRows* Rows() const;
   // The text of a group header row for the group's first clip.

@@ -341,11 +341,18 @@ TEST_F(ReportViewTest, BadOrdersInTheColumnFileAreCompletedInListOrder) {
       {"garbage values",
        "<columnInfo><columnIndex>x</columnIndex><visible>1</visible></columnInfo>" + entry(2, 0, 10),
        {0, 1, 5, 6, 8, 9}},
+      {"widths no header can take",
+       entry(0, 1, 2147483647) + entry(1, 1, 2147483647) + entry(2, 1, -40),
+       {0, 1, 2, 5, 6, 8, 9}},
   };
   for (const Case& c : cases) {
     WriteWholeFile(ColumnFile(), "<?xml version=\"1.0\"?><reportColumnSetting>" + c.entries + "</reportColumnSetting>");
     MakeView();
     EXPECT_EQ(DisplayedIds(), c.displayed) << c.what;
+    for (int i = 0; i < view_->horizontalHeader()->count(); ++i) {
+      EXPECT_GE(view_->horizontalHeader()->sectionSize(i), 0) << c.what;
+      EXPECT_LE(view_->horizontalHeader()->sectionSize(i), 0xFFFF) << c.what;
+    }
     std::vector<INT> order = view_->DisplayOrder();
     std::sort(order.begin(), order.end());
     for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], static_cast<INT>(i)) << c.what;
