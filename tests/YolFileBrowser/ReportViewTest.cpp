@@ -637,3 +637,28 @@ TEST_F(ReportViewTest, DraggingARowDragsTheSelectedClips) {
   EXPECT_EQ(doc_->selection, (std::set<INT>{1}));
   EXPECT_EQ(doc_->dragging, 0);
 }
+
+TEST_F(ReportViewTest, ContainedStillsFirstWhenTheSettingAsksAndGeneratedThumbnailsOtherwise) {
+  QImage still(320, 240, QImage::Format_RGB32);
+  still.fill(QColor(200, 30, 30));
+  const std::string stillPath = (thumbnails_.Path() / "chapter.png").string();
+  ASSERT_TRUE(still.save(QString::fromStdString(stillPath)));
+  std::vector<ClipDoubleSpec> specs = {Spec(1), Spec(2)};
+  specs[0].record.chapters = 1;
+  specs[0].record.chapterStills = {platform::Utf8ToWide(stillPath)};
+  Clips(specs);
+  view_->verticalHeader()->setDefaultSectionSize(36);
+  view_->horizontalHeader()->resizeSection(ListColumnOf(kColumnThumbnail), 200);
+
+  settings_->SetClipThumbnailType(1);
+  QImage shot = Shot();
+  const QRect withStill = ThumbnailBox(PictureRect(0, kColumnThumbnail));
+  EXPECT_EQ(shot.pixelColor(withStill.center()), QColor(200, 30, 30)) << "the chapter's still";
+  const QRect without = ThumbnailBox(PictureRect(1, kColumnThumbnail));
+  EXPECT_EQ(shot.pixel(without.center()), kThumbnailColour) << "no chapter: the generated thumbnail";
+
+  settings_->SetClipThumbnailType(0);
+  view_->Cache().Clear();
+  shot = Shot();
+  EXPECT_EQ(shot.pixel(withStill.center()), kThumbnailColour) << "type 0 ignores the still";
+}
