@@ -53,6 +53,11 @@ HRESULT CMCOldFileReader::Open(const wchar_t* path, UINT flags, ID3D11Device*, p
     log_.Info(L"CMCOldFileReader::Open()");
     if (!path) return E_POINTER;
     CloseLocked();
+    // The records of the file before stay only until the next open.
+    videoInfo_.Reset();
+    videoStreamInfo_.Reset();
+    audioInfo_.Reset();
+    audioStreamInfo_.Reset();
     const HRESULT hr = OpenLocked(path, flags, cancel);
     if (FAILED(hr)) CloseLocked();
     return hr;

@@ -80,14 +80,16 @@ HRESULT CMCOldFileReader::ReadVideoFrame(INT s, const codecsdk::McFrameDescripto
     const HRESULT painted = PaintBlack(destination);
     return FAILED(painted) ? painted : S_FALSE;
   };
+  // Unknown until the request has succeeded, whichever way it ends.
+  const INT next = nextFrame_;
+  nextFrame_ = -1;
   int result = codecsdk::kMpegInOk;
-  if (nextFrame_ == s) {
+  if (next == s) {
     {
       CSlowCallLogger timer(log_.Get(), L"mpegInGetNextFrame()");
       result = codecsdk::mpegInGetNextFrame(instance_.get());
     }
     if (result != codecsdk::kMpegInOk) {
-      nextFrame_ = -1;
       if (result == codecsdk::kMpegInEndOfStream || remaining < kEndOfStreamFrames) return endOfStream(result);
       log_.Warn(L"mpegInGetNextFrame(%d) failed. retry mpegInSeekFrame()", s);
       if (codecsdk::mpegInSeekFrame(instance_.get(), s) != codecsdk::kMpegInOk) {
@@ -101,7 +103,6 @@ HRESULT CMCOldFileReader::ReadVideoFrame(INT s, const codecsdk::McFrameDescripto
       result = codecsdk::mpegInSeekFrame(instance_.get(), s);
     }
     if (result != codecsdk::kMpegInOk) {
-      nextFrame_ = -1;
       if (result != codecsdk::kMpegInEndOfStream && remaining >= kEndOfStreamFrames) {
         log_.Error(L"mpegInSeekFrame(%d) failed : %d.", s, result);
         return E_FAIL;
@@ -135,7 +136,10 @@ HRESULT CMCOldFileReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count
     const INT64 p = plan.streamPosition;
     BYTE* into = buffer + static_cast<std::size_t>(skip) * static_cast<std::size_t>(blockAlign);
     std::int32_t got = 0;
-    if (nextSample_ == p) {
+    // Unknown until the read has succeeded, whichever way it ends.
+    const INT64 next = nextSample_;
+    nextSample_ = -1;
+    if (next == p) {
       CSlowCallLogger timer(log_.Get(), L"mpegInGetNextSample()");
       got = codecsdk::mpegInGetNextSample(instance_.get(), into, static_cast<std::uint32_t>(wanted));
     } else {
@@ -147,7 +151,6 @@ HRESULT CMCOldFileReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count
       got = codecsdk::mpegInSeekSample64(instance_.get(), into, p, static_cast<std::uint32_t>(wanted));
     }
     if (got < 0) {
-      nextSample_ = -1;
       *delivered = wanted;
       return S_FALSE;
     }

@@ -368,6 +368,30 @@ TEST(Mpeg2OldReaderTest, ACancelledOpenIsAborted) {
   EXPECT_EQ(states->IsActive(), 0);
 }
 
+// The formats of a file stay after Close, but a failed open of another file
+// leaves none of them to be taken for that file's.
+TEST(Mpeg2OldReaderTest, AFailedOpenLeavesNoRecordsOfTheFileBefore) {
+  TemporaryFolder folder;
+  const MadeFile file = Make(folder, "first.ts",
+                             {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
+                              "sine=sample_rate=48000:duration=1", "-c:v", "mpeg2video", "-c:a", "mp2"});
+  ASSERT_FALSE(file.hashes.empty());
+  const ComPtr<IRovaFileReader> reader = OpenOld(file.path, 0);
+  ASSERT_TRUE(reader);
+  ASSERT_EQ(reader->Close(), S_OK);
+  ComPtr<IRovaVideoInfo> video;
+  EXPECT_EQ(reader->GetVideoInfo(video.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(reader->Open(platform::Utf8ToWide(folder.File("missing.ts").string()).c_str(), 0, nullptr, nullptr),
+            E_FAIL);
+  EXPECT_EQ(reader->GetVideoInfo(video.ReleaseAndGetAddressOf()), E_INVALIDARG);
+  ComPtr<IRovaAudioInfo> audio;
+  EXPECT_EQ(reader->GetAudioInfo(audio.ReleaseAndGetAddressOf()), E_INVALIDARG);
+  RovaStreamFormat format{};
+  ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
+  EXPECT_EQ(format.video, RovaVideo_Unknown);
+  EXPECT_EQ(format.audio, RovaAudio_Unknown);
+}
+
 TEST(Mpeg2OldReaderTest, AFileWithNothingReadableIsRefusedAfterOneRetry) {
   TemporaryFolder folder;
   const std::string path = folder.File("noise.ts").string();
