@@ -145,6 +145,7 @@ class CClipReportView : public QTableView, public CClipBaseView, public platform
   // Painting.
   void PaintCell(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index);
   void DrawCell(QPainter& painter, INT columnId, INT clipIndex, IYolClipInfo& clip, const QRect& content);
+  void DrawFocusEdges(QPainter& painter, const QRect& cell, int listColumn);
   void DrawLabelCell(QPainter& painter, IYolClipInfo& clip, const QRect& rect);
   void DrawFavoriteCell(QPainter& painter, IYolClipInfo& clip, const QRect& rect);
   void DrawThumbnailCell(QPainter& painter, INT clipIndex, IYolClipInfo& clip, const QRect& rect);

@@ -3,6 +3,7 @@
 // image cache; clicks on label boxes and the star; tooltips for cut-off
 // texts and the thumbnail popup.
 
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -47,6 +48,20 @@ void CClipReportView::PaintCell(QPainter& painter, const QStyleOptionViewItem& o
   painter.save();
   painter.setClipRect(option.rect);
   DrawCell(painter, model_->ColumnId(index.column()), mapped->clip, clip, option.rect.adjusted(margin, 0, -margin, 0));
+  painter.restore();
+  if (hasFocus() && index.row() == currentIndex().row()) DrawFocusEdges(painter, option.rect, index.column());
+}
+
+void CClipReportView::DrawFocusEdges(QPainter& painter, const QRect& cell, int listColumn) {
+  // The focus frame runs around the whole row: each cell draws its share.
+  painter.save();
+  painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+  painter.drawLine(cell.topLeft(), cell.topRight());
+  painter.drawLine(cell.bottomLeft(), cell.bottomRight());
+  const QHeaderView* header = horizontalHeader();
+  const int position = header->visualIndex(listColumn);
+  if (position == 0) painter.drawLine(cell.topLeft(), cell.bottomLeft());
+  if (position == header->count() - 1) painter.drawLine(cell.topRight(), cell.bottomRight());
   painter.restore();
 }
 

@@ -662,3 +662,23 @@ TEST_F(ReportViewTest, ContainedStillsFirstWhenTheSettingAsksAndGeneratedThumbna
   shot = Shot();
   EXPECT_EQ(shot.pixel(withStill.center()), kThumbnailColour) << "type 0 ignores the still";
 }
+
+TEST_F(ReportViewTest, TheFocusedRowIsFramedAndSelectedRowsAreBlueWhileTheListHasTheFocus) {
+  PlainClips(3);
+  QApplication::setActiveWindow(&content_);
+  view_->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(view_->hasFocus());
+  Select({1});
+  const QImage shot = Shot();
+  const QRect title = view_->visualRect(view_->Model().index(1, ListColumnOf(kColumnTitle)));
+  EXPECT_EQ(shot.pixelColor(title.right() - 4, title.center().y()), QColor(51, 153, 255));
+  int dark = 0;
+  for (int x = title.left(); x < title.right(); ++x) dark += qGray(shot.pixel(x, title.top())) < 64 ? 1 : 0;
+  EXPECT_GT(dark, 10) << "the dotted frame along the row's top";
+  const QRect other = view_->visualRect(view_->Model().index(2, ListColumnOf(kColumnTitle)));
+  EXPECT_EQ(shot.pixelColor(other.left() + 20, other.top()), RowColour(false, true, 2)) << "no frame elsewhere";
+
+  view_->clearFocus();
+  EXPECT_EQ(Shot().pixelColor(title.right() - 4, title.center().y()), QColor(192, 192, 192));
+}
