@@ -184,8 +184,9 @@ void CContentWnd::OnRenameFile() {
   ComPtr<IYolClipInfo> clip;
   if (!cache || !doc_ || FAILED(doc_->GetFocusedClip(&clip)) || !clip) return;
   const std::vector<LONG> checkSums = CheckSumsOfClipPresets(clip.Get(), store.Get());
+  const ComPtr<IYolClipInfo> before = SnapshotOfClip(clip.Get());
   if (FAILED(RenameClipFileWithImporter(clip.Get(), RawImporters(parts_.importers), checkSums, this))) return;
-  cache->AddCatalogClipInfoList(*selected_->GetCatalogGuid(), {clip});
+  ReplaceRenamedClip(cache.Get(), *selected_->GetCatalogGuid(), before.Get(), clip.Get());
   PostToSelf(WM_COMMAND, kCmdRefreshPresetView);
 }
 

@@ -45,19 +45,6 @@ bool Listed(const std::vector<GUID>* list, const GUID& guid) {
   return list && std::find(list->begin(), list->end(), guid) != list->end();
 }
 
-// The DVD-video exporter's operations 6 (the clips) and 8 (run).
-struct IYolDvdVideoExporter : IUnknown {
-  virtual HRESULT Operation3() = 0;
-  virtual HRESULT Operation4() = 0;
-  virtual HRESULT Operation5() = 0;
-  virtual HRESULT SetClips(INT count, IYolClipInfo** clips) = 0;
-  virtual HRESULT Operation7() = 0;
-  virtual HRESULT Run(INT argument) = 0;
-
- protected:
-  ~IYolDvdVideoExporter() = default;
-};
-
 ComPtr<IUnknown> CreateDvdVideoExporter(IYolExporterManager* manager) {
   const INT count = manager->GetCount();
   for (INT index = 0; index < count; ++index) {
@@ -146,10 +133,29 @@ INT RunDvdVideoExport(IYolExporterManager* manager, const ClipList& clips) {
   }
   std::vector<IYolClipInfo*> raw;
   for (const auto& copy : copies) raw.push_back(copy.Get());
-  auto* dvd = reinterpret_cast<IYolDvdVideoExporter*>(exporter.Get());
+  // The descriptor vouches for the slots; there is no interface id to ask.
+  auto* dvd = static_cast<IYolDvdVideoExporter*>(exporter.Get());
   dvd->SetClips(static_cast<INT>(raw.size()), raw.data());
   dvd->Run(0);
   return 0;
+}
+
+ComPtr<IYolClipInfo> SnapshotOfClip(IYolClipInfo* clip) {
+  ComPtr<IYolClipInfo> copy;
+  if (!clip || FAILED(CloneClipInfo(clip, copy.ReleaseAndGetAddressOf()))) return {};
+  return copy;
+}
+
+void ReplaceRenamedClip(IYolClipCacheControl* cache, const GUID& selectedPreset, IYolClipInfo* before,
+                        IYolClipInfo* renamed) {
+  if (!cache || !renamed) return;
+  std::vector<GUID> presets{selectedPreset};
+  for (ULONG index = 0; index < renamed->GetPresetCount(); ++index)
+    if (const GUID* guid = renamed->GetPresetGuid(index);
+        guid && std::find(presets.begin(), presets.end(), *guid) == presets.end())
+      presets.push_back(*guid);
+  if (before) cache->DeleteClipInfoList(selectedPreset, {ComPtr<IYolClipInfo>(before)});
+  for (const GUID& preset : presets) cache->AddCatalogClipInfoList(preset, {ComPtr<IYolClipInfo>(renamed)});
 }
 
 std::vector<LONG> CheckSumsOfClipPresets(IYolClipInfo* clip, IYolCatalogInfoManager* store) {

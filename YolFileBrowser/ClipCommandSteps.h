@@ -12,6 +12,7 @@
 
 #include "JovLogWriter.h"
 #include "YolCatalogInfo.h"
+#include "YolClipCacheControl.h"
 #include "YolExporterManager.h"
 #include "YolFileBrowser/ClipSorter.h"
 #include "YolFileBrowser/ImporterHost.h"
@@ -43,6 +44,15 @@ ClipList ClipsExcept(const ClipList& clips, const std::vector<IYolClipInfo*>& ex
 // DVD-video exporter, which is then run. 0, or -1 without that exporter or
 // without clips.
 INT RunDvdVideoExport(IYolExporterManager* manager, const ClipList& clips);
+
+// A detached copy of the clip as it is now; null when none can be made.
+platform::ComPtr<IYolClipInfo> SnapshotOfClip(IYolClipInfo* clip);
+
+// After a rename: the record under the old names leaves the clip cache, and
+// the renamed clip joins the selected preset and every preset it was
+// listed in, so that no list keeps pointing at the old file names.
+void ReplaceRenamedClip(IYolClipCacheControl* cache, const GUID& selectedPreset, IYolClipInfo* before,
+                        IYolClipInfo* renamed);
 
 // The check sums of every clip of every preset the clip is listed in.
 std::vector<LONG> CheckSumsOfClipPresets(IYolClipInfo* clip, IYolCatalogInfoManager* store);

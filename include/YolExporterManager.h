@@ -44,3 +44,18 @@ struct IYolExporterMenu : IUnknown {
   ~IYolExporterMenu() = default;
 };
 PLATFORM_INTERFACE_ID(IYolExporterMenu, "219D9FCC-A0E1-4431-8BA3-F357FF8F59BE");
+
+// The slots of the DVD-video exporter the browser calls, found by its
+// descriptor GUID rather than by an interface id: operation 6 takes the clips,
+// operation 8 runs the export. The other slots belong to the exporter.
+struct IYolDvdVideoExporter : IUnknown {
+  virtual HRESULT ExporterOperation3() = 0;
+  virtual HRESULT ExporterOperation4() = 0;
+  virtual HRESULT ExporterOperation5() = 0;
+  virtual HRESULT SetClips(INT count, struct IYolClipInfo** clips) = 0;
+  virtual HRESULT ExporterOperation7() = 0;
+  virtual HRESULT Run(INT argument) = 0;
+
+ protected:
+  ~IYolDvdVideoExporter() = default;
+};

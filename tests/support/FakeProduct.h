@@ -24,6 +24,7 @@ class FakeProduct final : public platform::ComObject<IYolProductBrowserSetting, 
   std::wstring browserThumbnailFolder;
   std::wstring manualFileName;
   std::wstring tempFolder;
+  std::wstring editorExeName;
 
   // Both faces.
   const wchar_t* GetProductName() override { return L"Test Product"; }
@@ -37,7 +38,7 @@ class FakeProduct final : public platform::ComObject<IYolProductBrowserSetting, 
   const wchar_t* GetSettingsFileName() override { return L"BrowserSettings.xml"; }
   const wchar_t* GetBrowserThumbnailFolder() override { return browserThumbnailFolder.c_str(); }
   const wchar_t* GetIdentityString() override { return L""; }
-  const wchar_t* GetEditorExeName() override { return L""; }
+  const wchar_t* GetEditorExeName() override { return editorExeName.c_str(); }
   const wchar_t* GetStandalonePlayerExeName() override { return L""; }
   BOOL IsFeatureEnabled(INT id) override { return browserFeatures.contains(id); }
 
