@@ -1,7 +1,7 @@
-// Copies two 4 GiB files with the clip copy's chunked copier, and in the
-// same run with cp and with dd bs=8M, each starting with the sources out of
-// the page cache and timed until its copies are on disk; then holds the
-// bandwidth limiter to 8 and to 100 Mbit/s for about ten seconds each.
+// Holds the bandwidth limiter to 8 and to 100 Mbit/s for about ten seconds
+// each; then copies two 4 GiB files with the clip copy's chunked copier, and
+// in the same run with cp and with dd bs=8M, each starting with the sources
+// out of the page cache and timed until its copies are on disk.
 // Prints each figure and whether the copier is within 10 % of cp and the
 // limiter within 5 % of its limit; fails only when a measurement could not
 // be made. Needs about 17 GiB free beside the program (or in
@@ -117,6 +117,9 @@ int main() {
   const fs::path folder = fs::path(configured ? configured : fs::read_symlink("/proc/self/exe").parent_path()) /
                           ("ClipCopyBench-" + std::to_string(::getpid()));
   fs::create_directories(folder);
+  // The limiter first, before the large copies leave the disk busy writing back.
+  const double rate8 = LimitedRate(folder, 8);
+  const double rate100 = LimitedRate(folder, 100);
   const std::vector<fs::path> sources{folder / "first.mp4", folder / "second.mp4"};
   for (const fs::path& source : sources) {
     if (!WriteNoise(source, kFileBytes)) {
@@ -138,8 +141,6 @@ int main() {
   fs::remove_all(folder / "first.mp4");
   fs::remove_all(folder / "second.mp4");
 
-  const double rate8 = LimitedRate(folder, 8);
-  const double rate100 = LimitedRate(folder, 100);
   fs::remove_all(folder);
   if (ours < 0 || cp < 0 || dd < 0 || rate8 < 0 || rate100 < 0) {
     std::fprintf(stderr, "a measurement failed\n");

@@ -3,6 +3,9 @@
 // clip folders once each; the DVD-video exporter found by its descriptor
 // and run on copies; rename through the importer; re-analysis.
 
+#include <QCheckBox>
+#include <QRadioButton>
+
 #include "ClipCommandsFixture.h"
 #include "YolExporterManager.h"
 #include "YolFileBrowser/CClipThumbIconBaseView.h"
@@ -260,6 +263,72 @@ TEST_F(ClipCommands, ReanalysisForgetsTheClipsAfterAYes) {
   EXPECT_EQ(Cached(ward.Get()), std::vector<LONG>{1});
   EXPECT_EQ(importer_->removed, std::vector<LONG>{2});
   EXPECT_TRUE(fs::exists(folder / "b.mp4")) << "the files stay";
+}
+
+TEST_F(ClipCommands, ACopyToANewPresetFolderRegistersTheCopiesThere) {
+  const fs::path folder = data_.Path() / "ward";
+  const fs::path destination = data_.Path() / "Copies";
+  fs::create_directories(destination);
+  const auto ward = AddPreset(L"Ward", folder);
+  CacheClips(ward.Get(), {{1, folder / "a.hdx", {folder / "a.mp4", folder / "a.hdx"}}});
+  settings_->SetCopyCreateDateRootFolder(0);
+  MakeWindow();
+  Select(ward.Get(), 1);
+  SelectClips({1});
+  onShown_ = [&](QDialog& dialog) {
+    if (dialog.objectName() != QStringLiteral("379")) return;
+    dialog.findChildren<QRadioButton*>().at(1)->setChecked(true);
+    dialog.findChild<QLineEdit*>(QStringLiteral("1102"))->setText(QString::fromStdString(destination.string()));
+    dialog.findChild<QCheckBox*>(QStringLiteral("1012"))->setChecked(true);
+    dialog.accept();
+  };
+  EXPECT_EQ(Send(WM_CLIP_COPY), S_OK);
+  EXPECT_TRUE(fs::exists(destination / "clip" / "a.mp4"));
+  ComPtr<IYolCatalogInfo> copies;
+  ASSERT_EQ(store_->GetCatalogInfo(L"Copies", copies.ReleaseAndGetAddressOf()), S_OK);
+  YolClipInfoList cached;
+  Cache()->LoadCatalogClipInfoList(copies.Get(), cached);
+  ASSERT_EQ(cached.size(), 1u);
+  EXPECT_EQ(std::wstring(cached[0]->GetProjectPath()), Wide(destination / "clip" / "a.hdx"));
+  EXPECT_EQ(Cached(ward.Get()), std::vector<LONG>{1}) << "the source keeps its clip";
+}
+
+TEST_F(ClipCommands, TheSelectedClipsCapsDecideWhichCommandsAreOffered) {
+  const fs::path folder = data_.Path() / "ward";
+  const auto ward = AddPreset(L"Ward", folder);
+  CacheClips(ward.Get(), {{1, folder / "a.hdx", {folder / "a.mp4"}}, {2, folder / "b.hdx", {folder / "b.mp4"}}});
+  MakeWindow();
+  Select(ward.Get(), 2);
+  const auto enabled = [&](UINT command) {
+    platform::ui::CommandState state{false, false};
+    EXPECT_TRUE(content_->OnUpdateCommand(command, state));
+    return state.enabled;
+  };
+  const auto setCaps = [&](LONG checkSum, DWORD caps) {
+    for (const auto& clip : *content_->GetClipDoc()->clips)
+      if (clip->GetCheckSum() == checkSum) QueryAs<IYolClosedClipInfoSetter>(clip.Get())->SetClipCaps(caps);
+  };
+  struct Case {
+    std::vector<LONG> selected;
+    DWORD caps;
+    bool copy, remove, rename, folder;
+  };
+  const Case cases[] = {
+      {{}, 0, false, false, false, false},     {{1}, 0, true, true, true, true},
+      {{1, 2}, 0, true, true, false, true},    {{1}, 0x4, false, true, true, false},
+      {{1, 2}, 0x8, true, false, false, true}, {{1}, 0x8, true, false, false, true},
+      {{2}, 0x4, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    setCaps(1, c.caps);
+    SelectClips(c.selected);
+    SCOPED_TRACE(testing::Message() << c.selected.size() << " selected, caps of clip 1: " << c.caps);
+    EXPECT_EQ(enabled(kCmdCopyClip), c.copy);
+    EXPECT_EQ(enabled(kCmdConvertClip), c.copy);
+    EXPECT_EQ(enabled(kCmdDeleteClip), c.remove);
+    EXPECT_EQ(enabled(kCmdRename), c.rename);
+    EXPECT_EQ(enabled(kCmdOpenClipFolder), c.folder);
+  }
 }
 
 TEST_F(ClipCommands, ConvertOnlyTellsWhetherClipsWereSelected) {
