@@ -256,4 +256,6 @@ void CContentWnd::RefreshFinderItems() {
   if (parts_.catalogPanel) parts_.catalogPanel->PostToFinderItems(kFinderLabelsChangedMessage);
 }
 
-void CContentWnd::RefreshTargetPanel() {}
+void CContentWnd::RefreshTargetPanel() {
+  if (parts_.targetPanel) parts_.targetPanel->UpdateButtonVisibility();
+}

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QLineEdit>
 
 #include "JovGuiCommon.h"
 #include "YolFileBrowser/BrowserShellStrings.h"
@@ -54,9 +53,7 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM) {
       listBar_->ClearKeywordFilter();
       break;
     case WM_APPLY_KEYWORD_FILTER:
-      if (contentWnd_)
-        contentWnd_->FilteringFreeWord(listBar_->FilterBox()->text().toStdWString(),
-                                       reinterpret_cast<platform::Event*>(wParam));
+      listBar_->ApplyFilterText(reinterpret_cast<platform::Event*>(wParam));
       break;
     case WM_USER_ACTIVITY:
       lastActivity_ = environment_.clock();
