@@ -42,10 +42,12 @@ bool WriteNoise(const fs::path& path, std::uint64_t size) {
   std::vector<std::uint64_t> block((8u << 20) / sizeof(std::uint64_t));
   std::mt19937_64 random(static_cast<std::uint64_t>(size) ^ std::hash<std::string>()(path.string()));
   bool ok = true;
-  for (std::uint64_t written = 0; ok && written < size; written += block.size() * sizeof(std::uint64_t)) {
+  const std::uint64_t blockBytes = block.size() * sizeof(std::uint64_t);
+  for (std::uint64_t written = 0; ok && written < size; written += blockBytes) {
     for (auto& word : block) word = random();
-    ok = ::write(fd, block.data(), block.size() * sizeof(std::uint64_t)) ==
-         static_cast<ssize_t>(block.size() * sizeof(std::uint64_t));
+    // Exactly size bytes: the rates are worked out from it.
+    const auto length = static_cast<std::size_t>(std::min(blockBytes, size - written));
+    ok = ::write(fd, block.data(), length) == static_cast<ssize_t>(length);
   }
   ok = ::fsync(fd) == 0 && ok;
   ::close(fd);

@@ -118,6 +118,39 @@ class CopyTestImporter final : public platform::ComObject<IYolImporter, IYolImpo
   INT flags_;
 };
 
+// An importer that leaves copies of its clips to the importers it names.
+class RedirectingImporter final : public platform::ComObject<IYolImporter, IYolImporterCopyTargetList> {
+ public:
+  static ComPtr<RedirectingImporter> Create(const GUID& id, std::vector<GUID> targets) {
+    return ComPtr<RedirectingImporter>(new RedirectingImporter(id, std::move(targets)));
+  }
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+    *desc = IMPORTER_DESC{L"Package", id_, 0, kImporterFlagCopyTargets, L"Packages", L""};
+    return S_OK;
+  }
+  HRESULT ClearClips() override { return S_OK; }
+  HRESULT RegisterClips(ULONG, IYolClipInfo**) override { return S_OK; }
+  HRESULT RemoveClip(IYolClipInfo*) override { return S_OK; }
+  ULONG GetClipCount() override { return 0; }
+  HRESULT GetClip(ULONG, IYolClipInfo**) override { return E_INVALIDARG; }
+  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) override { return S_OK; }
+  HRESULT StopCheck() override { return S_OK; }
+  HRESULT CommitCheck() override { return S_OK; }
+  HRESULT AddFolder(IYolWatchFolderSetting*) override { return S_OK; }
+  HRESULT ClearFolders() override { return S_OK; }
+  ULONG GetCount() override { return static_cast<ULONG>(targets_.size()); }
+  HRESULT GetGuid(ULONG index, GUID* importer) override {
+    if (index >= targets_.size()) return E_INVALIDARG;
+    *importer = targets_[index];
+    return S_OK;
+  }
+
+ private:
+  RedirectingImporter(const GUID& id, std::vector<GUID> targets) : id_(id), targets_(std::move(targets)) {}
+  GUID id_;
+  std::vector<GUID> targets_;
+};
+
 struct Volume {
   static inline std::int64_t type = EXT4_SUPER_MAGIC;
   static inline std::uint64_t freeBytes = std::uint64_t{1} << 40;
@@ -417,6 +450,27 @@ TEST_F(CopyPreset, TheDestinationBecomesAFreelyNamedPresetOfTheSourceImporter) {
   EXPECT_STREQ(setting->GetUserEncryptionPassword(), L"file-key");
   EXPECT_EQ(setting->GetSearchSubFolder(), 1) << "the copies lie in clip folders";
   EXPECT_EQ(preset->GetCatalogType(), kCatalogTypeUser);
+}
+
+TEST_F(CopyPreset, AnImporterThatNamesCopyTargetsHandsThePresetToTheFirstThatReadsThem) {
+  constexpr GUID kUnknownTarget = platform::MakeGuid("0F0F0F0F-1111-2222-3333-444444444444");
+  const auto packages = AddPreset(L"Packages", Wide(sources_.Path()), kPackageImporter);
+  const ImporterList importers{
+      ComPtr<IYolImporter>(
+          RedirectingImporter::Create(kPackageImporter, {kPackageImporter, kUnknownTarget, kMovieImporter}).Get()),
+      ComPtr<IYolImporter>(CopyTestImporter::Create(kMovieImporter).Get())};
+  std::wstring name;
+  ASSERT_EQ(Manager().RegisterDestinationPreset(Wide(destination_), packages.Get(), name, store_.Get(), importers),
+            S_OK);
+  ComPtr<IYolCatalogInfo> preset;
+  ASSERT_EQ(store_->GetCatalogInfo(name.c_str(), preset.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IYolWatchFolderSetting> setting;
+  ASSERT_EQ(preset->GetWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(*setting->GetImporterGuid(), kMovieImporter);
+  // Without a target that reads them there is no preset.
+  const ImporterList alone{importers.front()};
+  name.clear();
+  EXPECT_EQ(Manager().RegisterDestinationPreset(Wide(destination_), packages.Get(), name, store_.Get(), alone), E_FAIL);
 }
 
 TEST_F(CopyPreset, AnImporterOutsideTheListMakesNoPreset) {
