@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <filesystem>
 #include <thread>
@@ -51,6 +52,38 @@ class FrameStandIn final : public QWidget, public platform::ui::MessageTarget {
   CContentWnd* content = nullptr;
   std::wstring filterText;
   std::vector<UINT> messages;
+};
+
+// An importer that counts the clip registrations and folders it is given
+// before passing every call on to the scripted importer.
+class CountingImporter final : public platform::ComObject<IYolImporter> {
+ public:
+  explicit CountingImporter(ComPtr<IYolImporter> inner) : inner_(std::move(inner)) {}
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override { return inner_->GetImporterDesc(desc); }
+  HRESULT ClearClips() override { return inner_->ClearClips(); }
+  HRESULT RegisterClips(ULONG count, IYolClipInfo** clips) override {
+    ++registrations;
+    return inner_->RegisterClips(count, clips);
+  }
+  HRESULT RemoveClip(IYolClipInfo* clip) override { return inner_->RemoveClip(clip); }
+  ULONG GetClipCount() override { return inner_->GetClipCount(); }
+  HRESULT GetClip(ULONG index, IYolClipInfo** clip) override { return inner_->GetClip(index, clip); }
+  HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) override {
+    return inner_->StartCheck(callback, context);
+  }
+  HRESULT StopCheck() override { return inner_->StopCheck(); }
+  HRESULT CommitCheck() override { return inner_->CommitCheck(); }
+  HRESULT AddFolder(IYolWatchFolderSetting* folder) override {
+    ++folders;
+    return inner_->AddFolder(folder);
+  }
+  HRESULT ClearFolders() override { return inner_->ClearFolders(); }
+
+  int registrations = 0;
+  int folders = 0;
+
+ private:
+  ComPtr<IYolImporter> inner_;
 };
 
 class ContentWndTest : public SettingsFixture {
@@ -305,6 +338,56 @@ TEST_F(ContentWndTest, FoldersMayBeDroppedOnlyWithAPresetOfALocalOrNetworkStore)
   EXPECT_EQ(platform::ui::SendMessage(window, WM_QUERY_FOLDER_DROP, 0, 0), FALSE);
   Select(knee.Get());
   EXPECT_EQ(platform::ui::SendMessage(window, WM_QUERY_FOLDER_DROP, 0, 0), TRUE);
+}
+
+TEST_F(ContentWndTest, ALibraryHandsEachImporterTheClipsOfEachClipCacheAtOnce) {
+  const auto networkStore = OpenStore(CLSID_YolNetworkCatalogInfoManager, data_.Path() / "share");
+  AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  AddPreset(localStore_.Get(), L"Hip", folder_.wstring());
+  AddPreset(networkStore.Get(), L"Shared", folder_.wstring());
+  ComPtr<CountingImporter> counting(new CountingImporter(importers_[0]));
+  importers_[0] = ComPtr<IYolImporter>(counting.Get());
+  MakeWindow(networkStore);
+  ComPtr<IYolCatalogInfo> library;
+  ASSERT_EQ(localStore_->GetLibraryCatalogInfo(library.ReleaseAndGetAddressOf()), S_OK);
+  Select(library.Get());
+  EXPECT_EQ(counting->registrations, 1) << "one clip cache, one importer";
+  EXPECT_EQ(counting->folders, 2) << "the library's two presets";
+  EXPECT_EQ(content_->GetClipDoc()->GetSearchFolderCount(), 2);
+}
+
+// The pane below the clip views, as far as the routing sees it.
+class PaneStandIn final : public QWidget, public platform::ui::CommandTarget {
+ public:
+  using QWidget::QWidget;
+  bool OnCommand(UINT id) override {
+    commands.push_back(id);
+    return true;
+  }
+  bool OnUpdateCommand(UINT, platform::ui::CommandState&) override { return false; }
+  std::vector<UINT> commands;
+};
+
+TEST_F(ContentWndTest, CopyAndSelectAllFollowTheFocusIntoThePropertiesPane) {
+  MakeWindow();
+  auto* pane = new PaneStandIn(frame_);
+  auto* field = new QLineEdit(pane);
+  pane->setGeometry(0, 500, 800, 100);
+  pane->show();
+  content_->SetClipPropWnd(platform::ui::HandleOf(pane));
+  frame_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == frame_; }, kCapMs));
+  field->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, kCapMs));
+  content_->OnCommand(kCmdEditCopy);
+  content_->OnCommand(kCmdSelectAll);
+  content_->OnCommand(kCmdLabel1);
+  EXPECT_EQ(pane->commands, (std::vector<UINT>{kCmdEditCopy, kCmdSelectAll})) << "labels always go to the view";
+
+  content_->CurrentView()->GetView()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != field; }, kCapMs));
+  content_->OnCommand(kCmdEditCopy);
+  EXPECT_EQ(pane->commands.size(), 2u) << "with the focus in a view, the view copies";
 }
 
 class ContentWndViews : public ContentWndTest, public testing::WithParamInterface<UINT> {};
