@@ -7,6 +7,7 @@
 #include "YolFileBrowser/CClipBaseView.h"
 #include "YolFileBrowser/CClipCalendarDateView.h"
 #include "YolFileBrowser/CClipCalendarMonthView.h"
+#include "YolFileBrowser/CClipCalendarReportView.h"
 #include "YolFileBrowser/CContentWnd.h"
 #include "YolFileBrowser/ContentWndCommands.h"
 
@@ -134,9 +135,13 @@ void CContentWnd::SwitchToCalendarView(UINT command) {
   LONG anchor = -1;
   auto* month = dynamic_cast<CClipCalendarMonthView*>(views_[kCalendarMonthSlot]);
   auto* date = dynamic_cast<CClipCalendarDateView*>(views_[kCalendarDateSlot]);
+  auto* report = dynamic_cast<CClipCalendarReportView*>(views_[kCalendarReportSlot]);
   const bool fromMonth = currentView_ && currentView_ == views_[kCalendarMonthSlot];
   const bool fromDate = currentView_ && currentView_ == views_[kCalendarDateSlot];
-  if (command == kCmdCalendarMonthView && fromDate && date)
+  const bool fromReport = currentView_ && currentView_ == views_[kCalendarReportSlot];
+  if (command != kCmdCalendarReportView && fromReport && report)
+    anchor = report->GetTopClipCheckSum();
+  else if (command == kCmdCalendarMonthView && fromDate && date)
     anchor = AnchorOf(*doc_, date->tooltipIndex);
   else if (command != kCmdCalendarMonthView && fromMonth && month)
     anchor = AnchorOf(*doc_, month->tooltipIndex);
@@ -155,9 +160,16 @@ void CContentWnd::SwitchToCalendarView(UINT command) {
     ShowCalendarReportView(anchor);
 }
 
-void CContentWnd::ShowCalendarReportView(LONG) {
-  // The calendar report view scrolls its own rows once it is built; until
-  // then there is no row to bring into view.
+void CContentWnd::ShowCalendarReportView(LONG anchor) {
+  auto* report = dynamic_cast<CClipCalendarReportView*>(views_[kCalendarReportSlot]);
+  if (!report || anchor == -1 || !report->model()) return;
+  const ClipList& clips = *doc_->clips;
+  for (std::size_t i = 0; i < clips.size(); ++i) {
+    if (!clips[i] || clips[i]->GetCheckSum() != anchor) continue;
+    INT row = 0;
+    if (SUCCEEDED(report->ClipIndexToRow(static_cast<INT>(i), &row))) report->scrollTo(report->model()->index(row, 0));
+    return;
+  }
 }
 
 LRESULT CContentWnd::OnCalendarDayOpen(WPARAM checkSum) {

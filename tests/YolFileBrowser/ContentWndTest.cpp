@@ -16,6 +16,7 @@
 #include "YolClipAdditionalInfo.h"
 #include "YolFileBrowser/CCatalogInfo.h"
 #include "YolFileBrowser/CCatalogInfoManager.h"
+#include "YolFileBrowser/CClipCalendarMonthView.h"
 #include "YolFileBrowser/CContentWnd.h"
 #include "YolFileBrowser/CWatchFolderSetting.h"
 #include "YolFileBrowser/ContentWndCommands.h"
@@ -388,6 +389,29 @@ TEST_F(ContentWndTest, CopyAndSelectAllFollowTheFocusIntoThePropertiesPane) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != field; }, kCapMs));
   content_->OnCommand(kCmdEditCopy);
   EXPECT_EQ(pane->commands.size(), 2u) << "with the focus in a view, the view copies";
+}
+
+TEST_F(ContentWndTest, ADayOpenedInTheMonthViewShowsTheDayOrTheCalendarReport) {
+  struct Case {
+    INT moveTo;
+    INT viewType;
+    CContentWnd::ViewSlot slot;
+  };
+  for (const Case c : {Case{0, 5, CContentWnd::kCalendarDateSlot}, Case{1, 6, CContentWnd::kCalendarReportSlot}}) {
+    settings_->SetCalendarMonthMoveTo(c.moveTo);
+    MakeWindow();
+    ASSERT_TRUE(content_->OnCommand(kCmdCalendarMonthView));
+    ASSERT_EQ(settings_->GetClipViewType(), 4);
+    content_->OnMessage(WM_SHOW_CALENDAR_CLIP, static_cast<WPARAM>(-1), 0);
+    EXPECT_EQ(settings_->GetClipViewType(), c.viewType) << c.moveTo;
+    EXPECT_EQ(content_->CurrentView(), content_->View(c.slot)) << c.moveTo;
+    EXPECT_TRUE(content_->CurrentView()->GetView()->isVisible()) << c.moveTo;
+    EXPECT_FALSE(content_->View(CContentWnd::kCalendarMonthSlot)->GetView()->isVisible()) << c.moveTo;
+    content_->Destroy();
+    delete frame_;
+    frame_ = nullptr;
+    content_ = nullptr;
+  }
 }
 
 class ContentWndViews : public ContentWndTest, public testing::WithParamInterface<UINT> {};
