@@ -86,8 +86,10 @@ struct CClipCopyManager::CopyRun {
   std::wstring targetFolder;
   std::wstring destination;
   ClipCopyResultList& results;
+  // The settings are read on the UI thread, before the worker starts.
   INT existsAction;
   bool createClipFolder;
+  INT bandwidthMbps;
   std::unique_ptr<CopyBandwidthLimiter> limiter;
   DWORD startTime = 0;
   DWORD lastEstimate = 0;
@@ -310,6 +312,7 @@ HRESULT CClipCopyManager::CopyClipsWithProgress(ULONG fileCount, std::uint64_t b
               results,
               settings_->GetCopyAlreadyExistsAction(),
               settings_->GetCopyCreateClipFolder() != 0,
+              settings_->GetCopyLimitBandWidthMbps(),
               nullptr};
   std::atomic<bool> modalEnded = false;
   WorkerThread worker([&] {
@@ -342,9 +345,9 @@ HRESULT CClipCopyManager::CopyAllClips(CopyRun& run, const ClipsByImporter& grou
   run.dialog.SetTimeRemainingText(ClipCopyString(kCopyStringCalculating));
   run.startTime = platform::GetTickCount();
   run.lastEstimate = run.startTime;
-  if (const INT limit = settings_->GetCopyLimitBandWidthMbps(); limit > 0)
+  if (run.bandwidthMbps > 0)
     run.limiter = std::make_unique<CopyBandwidthLimiter>(
-        limit, [] { return platform::GetTickCount(); },
+        run.bandwidthMbps, [] { return platform::GetTickCount(); },
         [](DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
   for (const auto& group : groups) {
     if (run.dialog.IsCancelled()) return E_ABORT;
@@ -428,7 +431,7 @@ HRESULT CClipCopyManager::CopyOneFile(CopyRun& run, const std::wstring& source, 
 
   ChunkedCopyOptions options;
   options.replaceExisting = replace;
-  if (run.limiter) options.chunkBytes = CopyBandwidthLimiter::ChunkBytes(settings_->GetCopyLimitBandWidthMbps());
+  if (run.limiter) options.chunkBytes = CopyBandwidthLimiter::ChunkBytes(run.bandwidthMbps);
   const int failure = CopyFileInChunks(
       PathOf(source), target, options,
       [&](std::uint64_t transferred, std::uint64_t size) { return CopyProgressRoutine(run, transferred, size); });
