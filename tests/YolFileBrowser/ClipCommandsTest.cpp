@@ -331,6 +331,17 @@ TEST_F(ClipCommands, TheSelectedClipsCapsDecideWhichCommandsAreOffered) {
   }
 }
 
+TEST_F(ClipCommands, TheEndOfThePlayerReleasesItAndRefreshesThePropertiesPane) {
+  MakeWindow();
+  // Any object stands in for the launcher the window holds while a player runs.
+  const ComPtr<RecordingLogWriter> launcher = RecordingLogWriter::Create();
+  content_->SetRunningPlayer(launcher.Get());
+  EXPECT_EQ(Send(WM_PLAYER_CLOSED), 0);
+  EXPECT_FALSE(content_->HasRunningPlayer());
+  QCoreApplication::sendPostedEvents();
+  EXPECT_NE(std::find(frame_->messages.begin(), frame_->messages.end(), WM_CLIP_INFO_CHANGED), frame_->messages.end());
+}
+
 TEST_F(ClipCommands, ConvertOnlyTellsWhetherClipsWereSelected) {
   const fs::path folder = data_.Path() / "ward";
   const auto ward = AddPreset(L"Ward", folder);
