@@ -37,7 +37,7 @@ void DeleteClipsFromCache(const ClipCacheScope& scope, const ClipList& clips);
 // Every importer that produced a clip forgets it.
 void RemoveClipsFromImporters(const ImporterList& importers, const ClipList& clips);
 
-// The clips without those listed in gone.
+// The clips that are not listed in excluded, in their order.
 ClipList ClipsExcept(const ClipList& clips, const std::vector<IYolClipInfo*>& excluded);
 
 // Copies of the clips, without their user in/out points, handed to the
