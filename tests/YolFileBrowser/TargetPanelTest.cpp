@@ -284,6 +284,31 @@ TEST_F(TargetPanelTest, TheLiveButtonStartsTheProgramAndLogsAFailureAsAnError) {
   EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Error, L"ShellExecuteEx() failed"), 1);
 }
 
+TEST_F(TargetPanelTest, UpperButtonsJoinTheTopStackAndLowerOnesSitAboveTheFoot) {
+  WritePicture("art/b.png", QSize(60, 30));
+  QImage logo(QSize(120, 60), QImage::Format_RGB32);
+  logo.fill(QColor(250, 250, 250));
+  ASSERT_TRUE(logo.save(QString::fromStdString(program_.File("logo.png").string())));
+  WriteFile(program_.File("layout.cbx"),
+            "<customButton>"
+            "<button><layout>lower</layout><normalImage>art/b.png</normalImage><title>low</title></button>"
+            "<button><layout>UPPER</layout><normalImage>art/b.png</normalImage><title>up</title></button>"
+            "<button><topOffset>7</topOffset><normalImage>art/b.png</normalImage></button>"
+            "</customButton>",
+            0644);
+  MakePanel(700);
+  SaveScreenshot(*panel_);
+  const auto& buttons = panel_->CustomButtons();
+  ASSERT_EQ(buttons.size(), 3u);
+  CDropTargetButton* copy = panel_->OperationButton(kTargetButtonCopy);
+  EXPECT_GT(buttons[1].button->y(), copy->y() + copy->height()) << "upper: under the built-in buttons";
+  EXPECT_GT(buttons[1].caption->y(), buttons[1].button->y());
+  EXPECT_LT(buttons[0].button->y() + buttons[0].button->height(), panel_->LogoButton()->y()) << "lower: above the logo";
+  EXPECT_GT(buttons[0].button->y(), buttons[1].caption->y());
+  EXPECT_EQ(buttons[2].button->pos(), QPoint((panel_->width() - 60) / 2, 7)) << "at its offset, centred";
+  for (const auto& button : buttons) EXPECT_TRUE(button.button->isVisibleTo(panel_));
+}
+
 class TargetPanelHeightTest : public TargetPanelTest, public testing::WithParamInterface<int> {};
 
 TEST_P(TargetPanelHeightTest, AShortPanelDropsTheFootBeforeTheTopStack) {
