@@ -101,6 +101,8 @@ void CTargetPanel::CreateOperationButtons() {
     auto* button = new CDropTargetButton(row.id, this);
     button->setObjectName(QString::number(row.id));
     button->setToolTip(QString::fromUtf8(row.tooltip));
+    // The live player takes no clips: drops on its button are refused.
+    if (row.id == kTargetButtonLive) button->setAcceptDrops(false);
     if (!button->LoadBitmaps(row.normal, row.hover, row.pushed, 0, row.disabled))
       log_.Warn(L"operation button %d has no pictures", static_cast<int>(row.id));
     QObject::connect(button, &QAbstractButton::clicked, this, [this, id = row.id] { OnCommand(id); });

@@ -210,6 +210,8 @@ TEST_F(TargetPanelTest, ClicksAndDropsPostTheOperationToTheContentWindow) {
   Settle();
   EXPECT_EQ(Posted(40975), 1u) << "clips dropped on the copy button copy like a click";
   EXPECT_FALSE(panel_->acceptDrops()) << "the panel's background refuses drops";
+  EXPECT_FALSE(panel_->OperationButton(kTargetButtonLive)->acceptDrops()) << "so does the live button";
+  EXPECT_TRUE(panel_->OperationButton(kTargetButtonPlayer)->acceptDrops());
 }
 
 TEST_F(TargetPanelTest, CustomButtonsComeFromTheFilesInNameOrderEachBoundToItsDefinition) {
