@@ -256,6 +256,9 @@ TEST_F(ClipListPanelTest, TheTypeChoiceStartsAtAllClipsAndRefreshesTheList) {
 
 TEST_F(ClipListPanelTest, ButtonsPostTheirCommandsToTheMainWindow) {
   MakeBar();
+  EXPECT_EQ(bar_->Control(CClipListPanel::kIconView)->toolTip(), QStringLiteral("Display clips in icon view"));
+  EXPECT_TRUE(bar_->FilterBox()->toolTip().contains(QStringLiteral("(AND search: \"A B\", OR search: \"A | B\")\n")));
+  EXPECT_FALSE(bar_->acceptDrops()) << "dragged clips cannot be dropped on the bar";
   const struct {
     UINT id;
     WPARAM command;

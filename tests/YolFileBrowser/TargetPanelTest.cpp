@@ -146,6 +146,8 @@ TEST_F(TargetPanelTest, DefaultSettingsShowPlayerAndCopyAndTheOptionsChangeThat)
   for (UINT id : {kTargetButtonPlayer, kTargetButtonCopy}) EXPECT_TRUE(Shown(id)) << id;
   for (UINT id : {kTargetButtonConvert, kTargetButtonDelete, kTargetButtonDvdVideo, kTargetButtonLive})
     EXPECT_FALSE(Shown(id)) << id;
+  EXPECT_EQ(panel_->OperationButton(kTargetButtonPlayer)->toolTip(), QStringLiteral("Open the clip in the player"));
+  EXPECT_EQ(panel_->OperationButton(kTargetButtonLive)->toolTip(), QStringLiteral("Starts the live player"));
 
   settings_->SetDeleteButtonEnable(1);
   settings_->SetCopyButtonEnable(0);
@@ -218,7 +220,7 @@ TEST_F(TargetPanelTest, CustomButtonsComeFromTheFilesInNameOrderEachBoundToItsDe
   WritePicture("art/button.png", QSize(30, 20));
   WriteFile(program_.File("b.cbx"),
             "<customButton><button><title>b1</title><normalImage>art/button.png</normalImage></button>"
-            "<button><title>b2</title></button></customButton>",
+            "<button><title>b2</title><comment>Second of b</comment></button></customButton>",
             0644);
   WriteFile(program_.File("a.cbx"),
             "<customButton><button><title>a1</title></button><button><title>a2</title></button></customButton>", 0644);
@@ -233,6 +235,8 @@ TEST_F(TargetPanelTest, CustomButtonsComeFromTheFilesInNameOrderEachBoundToItsDe
     EXPECT_EQ(buttons[n].caption->text(), QString::fromUtf8(titles[n]));
   }
   EXPECT_EQ(buttons[2].button->size(), QSize(30, 20)) << "a relative picture is found in the program folder";
+  EXPECT_EQ(buttons[3].button->toolTip(), QStringLiteral("Second of b")) << "the comment is the tooltip";
+  EXPECT_TRUE(buttons[2].button->toolTip().isEmpty());
   EXPECT_EQ(buttons[0].button->size(), QSize(0, 0)) << "without a picture the button cannot be seen";
   EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Error, L"planted.cbx"), 1);
 }
