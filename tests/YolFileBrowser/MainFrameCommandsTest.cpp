@@ -515,7 +515,9 @@ TEST_F(MainFrameCommands, FocusGivenToTheFrameGoesToTheContentWindow) {
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return QApplication::focusWidget() == frame->ListBar()->FilterBox(); }, kWaitCapMs));
   frame->setFocus();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == frame->ContentWnd(); }, kWaitCapMs));
+  // The content window passes the focus on to its current clip view.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return QApplication::focusWidget() == frame->ContentWnd()->CurrentView()->GetView(); }, kWaitCapMs));
   Close(frame);
 }
 

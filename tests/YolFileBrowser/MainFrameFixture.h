@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QTest>
 #include <filesystem>
 #include <string>
@@ -16,13 +17,17 @@
 #include "support/RecordingLogWriter.h"
 #include "support/ScopedServices.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/ScriptedModalRunner.h"
 #include "support/TemporaryFolder.h"
 
 class MainFrameFixture : public testing::Test {
  protected:
   static constexpr int kWaitCapMs = 30000;
 
-  void SetUp() override { services_->messageBoxes = &boxes_; }
+  void SetUp() override {
+    services_->messageBoxes = &boxes_;
+    services_->modal = &dialogs_;
+  }
 
   MainFrameEnvironment Environment() const {
     MainFrameEnvironment environment;
@@ -76,6 +81,9 @@ class MainFrameFixture : public testing::Test {
   platform::ComPtr<FakeProduct> product_ = FakeProduct::Create(DataFolder());
   platform::ComPtr<RecordingLogWriter> log_ = RecordingLogWriter::Create();
   ScriptedMessageBoxes boxes_;
+  // The dialogs the frame's commands open (the content window's options
+  // sheets among them) are cancelled as soon as they show.
+  ScriptedModalRunner dialogs_{std::chrono::milliseconds(kWaitCapMs), [](QDialog& dialog) { dialog.reject(); }};
   ScopedServices services_;
   int quits_ = 0;
 };
