@@ -315,6 +315,18 @@ TEST_F(ContentWndTest, AMissingUncFolderWarnsAndKeepsTheClipCacheOfThatPreset) {
   EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Info, L"Skipped as no update needed"), 1);
 }
 
+TEST_F(ContentWndTest, AShareLoginIsCheckedWithoutThePasswordReachingTheLog) {
+  const auto share = AddPreset(localStore_.Get(), L"Share", folder_.wstring());
+  ComPtr<IYolWatchFolderSetting> setting;
+  ASSERT_EQ(share->GetWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
+  setting->SetUserNamePassword(L"viewer", L"s3cret-share");
+  MakeWindow();
+  Select(share.Get());
+  EXPECT_TRUE(log_->Mentions(L"try connect network share folder. username : viewer, password : xxxxxx"));
+  EXPECT_TRUE(log_->Mentions(L"connection succeeded")) << "a readable folder needs no login";
+  EXPECT_FALSE(log_->Mentions(L"s3cret-share"));
+}
+
 TEST_F(ContentWndTest, TheStartupViewTypeChoosesTheFirstView) {
   struct Case {
     INT startup;
