@@ -1,3 +1,3 @@
 #include "YolFileBrowser/CExporterUtil.h"
 
-HRESULT LoadExporterManager(CExporterUtil&, IJovLogWriter*) { return E_NOTIMPL; }
+HRESULT LoadExporterManager(CExporterUtil& holder, IJovLogWriter* log) { return holder.Load(log); }

@@ -1,21 +1,24 @@
 #pragma once
-// The holder of the exporter manager. The manager library is not part of
-// this build yet, so LoadExporterManager leaves the holder empty, which the
-// browser takes as "no browser-side exporters".
+// The holder of the exporter manager and the library it came from. Without
+// a usable "YolExMan.dll" the holder stays empty, which the browser takes
+// as "no browser-side exporters".
 
 #include "JovLogWriter.h"
 #include "YolExporterManager.h"
-#include "platform/com/ComPtr.h"
+#include "YolFileBrowser/ExporterManagerLoader.h"
 
 class CExporterUtil {
  public:
   // Null while no manager is held.
-  IYolExporterManager* Manager() const { return manager_.Get(); }
-  void SetManager(IYolExporterManager* manager) { manager_ = platform::ComPtr<IYolExporterManager>(manager); }
+  IYolExporterManager* Manager() const { return library_.manager.Get(); }
+  void SetManager(IYolExporterManager* manager) { library_.manager = platform::ComPtr<IYolExporterManager>(manager); }
+
+  // Loads the manager library of the program folder and makes the manager.
+  HRESULT Load(IJovLogWriter* log) { return LoadExporterManagerLibrary(library_, ExporterManagerPath(), log); }
 
  private:
-  platform::ComPtr<IYolExporterManager> manager_;
+  ExporterManagerLibrary library_;
 };
 
-// E_NOTIMPL: there is no exporter manager to load; the holder stays empty.
+// The result of loading; the holder is empty after a failure.
 HRESULT LoadExporterManager(CExporterUtil& holder, IJovLogWriter* log);
