@@ -22,6 +22,7 @@
 #include "YolFileBrowser/ContentWndCommands.h"
 #include "YolFileBrowser/ContentWndMessages.h"
 #include "YolFileBrowser/ContentWndStatusText.h"
+#include "YolFileBrowser/FinderMessages.h"
 #include "YolFileBrowser/GuidText.h"
 #include "YolFileBrowser/ImporterHost.h"
 #include "YolFileBrowser/ImporterMessages.h"
@@ -325,6 +326,37 @@ TEST_F(ContentWndTest, AShareLoginIsCheckedWithoutThePasswordReachingTheLog) {
   EXPECT_TRUE(log_->Mentions(L"try connect network share folder. username : viewer, password : xxxxxx"));
   EXPECT_TRUE(log_->Mentions(L"connection succeeded")) << "a readable folder needs no login";
   EXPECT_FALSE(log_->Mentions(L"s3cret-share"));
+}
+
+TEST_F(ContentWndTest, AClipWithoutATypeCountsAsAVideoForTheClipTypeFilter) {
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  for (const auto& [filter, shown] : {std::pair{0x20000, 0u}, std::pair{0x10000, 2u}, std::pair{0x30000, 2u}}) {
+    settings_->SetClipTypeFilter(filter);
+    MakeWindow();
+    Select(knee.Get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 1, L"/r/a.mp4") == S_OK; }, kCapMs));
+    ASSERT_EQ(script_->Run(ScriptFindClip, 2, L"/r/b.mp4"), S_OK);
+    ASSERT_EQ(script_->Run(ScriptFinish, 0, nullptr), S_OK);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content_->GetClipDoc()->checkRunning == 0; }, kCapMs));
+    // Clips whose importer gave them no type; the list is built once more.
+    for (ULONG i = 0; i < importers_[0]->GetClipCount(); ++i) {
+      ComPtr<IYolClipInfo> clip;
+      ASSERT_EQ(importers_[0]->GetClip(i, clip.ReleaseAndGetAddressOf()), S_OK);
+      ASSERT_EQ(platform::QueryAs<IYolClipInfoSetter>(clip.Get())->SetClipType(0), S_OK);
+    }
+    const auto filtered = [&] { return std::ranges::count(frame_->messages, WM_APPLY_KEYWORD_FILTER); };
+    const auto before = filtered();
+    platform::ui::PostMessage(platform::ui::HandleOf(content_), WM_CLIP_LIST_REFRESH, 0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filtered() > before; }, kCapMs));
+    EXPECT_EQ(content_->GetClipDoc()->unfilteredClipCount, 2) << filter;
+    EXPECT_EQ(content_->GetClipDoc()->clips->size(), shown) << filter;
+    content_->Destroy();
+    delete frame_;
+    frame_ = nullptr;
+    content_ = nullptr;
+    importers_[0]->ClearFolders();
+    importers_[0]->ClearClips();
+  }
 }
 
 TEST_F(ContentWndTest, TheStartupViewTypeChoosesTheFirstView) {
