@@ -75,6 +75,8 @@ bool CMainFrame::CreateContentWnd() {
     listBar_->OnCbnSelchangeSort();
 
     clipPropView_ = new CClipPropView();
+    // The pane's height is the frame's setting alone: 0 closes it.
+    clipPropView_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     splitter_->addWidget(clipPropView_);
     clipPropView_->Initialize(settings_->GetMaxClipInfoEntry(), columnTable_.Get(), product_.Get(), settings_, this);
     contentWnd_->SetClipPropWnd(platform::ui::HandleOf(clipPropView_));

@@ -12,7 +12,7 @@
 #include "YolFileBrowser/ContentWndMessages.h"
 #include "YolFileBrowser/DeviceChangeMonitor.h"
 #include "YolFileBrowser/StatusPaneText.h"
-#include "YolFileBrowser/TempContentFiles.h"
+#include "YolFileBrowser/TempContentFile.h"
 #include "common/CenteredMessageBox.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/ui/Timers.h"
@@ -248,6 +248,8 @@ void CMainFrame::OnDestroy() {
   listBar_.reset();
   targetPanel_.reset();
   catalogPanel_.reset();
+  // The information pane shares the settings, whose release below must save them.
+  delete clipPropView_;
 
   localStore_.Reset();
   networkStore_.Reset();
@@ -261,7 +263,7 @@ void CMainFrame::OnDestroy() {
   }
   columnTable_.Reset();
   if (product_ && product_->GetTempFolder() && *product_->GetTempFolder())
-    DeleteOldTempContentFiles(kTempContentFileDays, product_->GetTempFolder());
+    CleanTempContentFolder(kTempContentFileDays, product_->GetTempFolder());
 
   importers_.clear();
   plugin_.object.Reset();
