@@ -48,7 +48,12 @@ std::wstring CContentWnd::GetBackgroundTaskText() const {
   if (!notifyManager_) return {};
   const std::wstring parsing = notifyManager_->GetParsingFileName();
   if (!parsing.empty()) return WithArgument(kStringAnalyzingClip, parsing);
-  return {};
+  // The clip whose thumbnail the current view is making, until it reaches 100 %.
+  if (!currentView_ || !doc_ || currentView_->progressPercent >= 100) return {};
+  const INT index = currentView_->progressIndex;
+  if (index < 0 || static_cast<std::size_t>(index) >= doc_->clips->size() || !(*doc_->clips)[index]) return {};
+  const LPCWSTR title = (*doc_->clips)[index]->GetTitle();
+  return WithArgument(kStringCreatingThumbnail, title ? title : L"");
 }
 
 HRESULT CContentWnd::UpdateDiskFreeSpaceText() {

@@ -71,20 +71,13 @@ TEST(KeywordParser, BuildsGroupsOfAlternatives) {
     const wchar_t* condition;
   };
   const Case cases[] = {
-      {L"", L""},
-      {L"   ", L""},
-      {L"A B", L"A & B"},
-      {L"A | B", L"A/B"},
-      {L"A|B", L"A/B"},
-      {L"A B | C", L"A & B/C"},
-      {L"A || B", L"A/B"},
-      {L"A |", L"A"},
-      {L"| A", L"| & A"},
-      {L"\"abc\"", L"[abc]"},
-      {L"'abc'", L"[abc]"},
-      {L"\"abc'", L"[abc]"},
-      {L"\"\" A", L"A"},
-      {L"\"two words\"", L"\"two & words\""},
+      {L"", L""},           {L"   ", L""},
+      {L"A B", L"A & B"},   {L"A | B", L"A/B"},
+      {L"A|B", L"A/B"},     {L"A B | C", L"A & B/C"},
+      {L"A || B", L"A/B"},  {L"A |", L"A"},
+      {L"| A", L"| & A"},   {L"\"abc\"", L"[abc]"},
+      {L"'abc'", L"[abc]"}, {L"\"abc'", L"[abc]"},
+      {L"\"\" A", L"A"},    {L"\"two words\"", L"\"two & words\""},
       {L"\"", L"\""},
   };
   for (const Case& c : cases) EXPECT_EQ(Describe(ParseFreeWord(c.text)), c.condition) << c.text;

@@ -199,6 +199,12 @@ TEST_F(ContentWndTest, ACheckCycleShowsTheClipsSavesThemAndMarksThePresetParsed)
   ASSERT_EQ(script_->Run(ScriptReport, 2, nullptr), S_OK);
   WaitForShownClips(2);
   EXPECT_EQ(Saves(), 0) << "no save within the first minute";
+  content_->FilteringFreeWord(L"Yamada Taro", nullptr);
+  EXPECT_EQ(content_->GetClipDoc()->clips->size(), 0u);
+  EXPECT_TRUE(log_->Mentions(L"Keyword filtering : 11 characters"));
+  EXPECT_FALSE(log_->Mentions(L"Yamada")) << "the filter text may name a patient";
+  content_->FilteringFreeWord(L"", nullptr);
+  EXPECT_EQ(content_->GetClipDoc()->clips->size(), 2u);
   // The scripted importer's clips are new ones; a real importer marks what it
   // read as valid, and only valid clips are stored.
   for (ULONG i = 0; i < importers_[0]->GetClipCount(); ++i) {
@@ -357,6 +363,26 @@ TEST_F(ContentWndTest, AClipWithoutATypeCountsAsAVideoForTheClipTypeFilter) {
     importers_[0]->ClearFolders();
     importers_[0]->ClearClips();
   }
+}
+
+TEST_F(ContentWndTest, TheBackgroundTextNamesTheClipWhoseThumbnailIsMade) {
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  MakeWindow();
+  Select(knee.Get());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 1, L"/r/a.mp4") == S_OK; }, kCapMs));
+  ASSERT_EQ(script_->Run(ScriptFinish, 0, nullptr), S_OK);
+  WaitForShownClips(1);
+  ComPtr<IYolClipInfo> clip = (*content_->GetClipDoc()->clips)[0];
+  platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())->SetTitle(L"Knee arthroscopy");
+  CClipBaseView* view = content_->CurrentView();
+  view->progressIndex = 0;
+  view->progressPercent = 40;
+  EXPECT_EQ(content_->GetBackgroundTaskText(), L"Creating the thumbnail for title Knee arthroscopy");
+  view->progressPercent = 100;
+  EXPECT_EQ(content_->GetBackgroundTaskText(), L"");
+  view->progressIndex = 5;
+  view->progressPercent = 0;
+  EXPECT_EQ(content_->GetBackgroundTaskText(), L"") << "an index past the list names nothing";
 }
 
 TEST_F(ContentWndTest, TheStartupViewTypeChoosesTheFirstView) {
