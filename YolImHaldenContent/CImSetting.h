@@ -32,7 +32,6 @@ class CImSetting {
 
  private:
   tinyxml2::XMLElement* ValueElement();
-  void MakeDefaultDocument();
 
   CJovLog log_;
   std::wstring path_;

@@ -15,8 +15,8 @@
 #include "YolImHaldenContent/CYolImHaldenContent.h"
 #include "YolImHaldenContent/ContentCheckSum.h"
 #include "YolImHaldenContent/ContentModelWalk.h"
-#include "YolImHaldenContent/TrashFolders.h"
 #include "common/ClipCheckSum.h"
+#include "common/TrashFolders.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Thread.h"
 

@@ -23,8 +23,6 @@ class CImSetting {
   void Load();
 
  private:
-  void MakeDefaultDocument();
-
   CJovLog log_;
   std::wstring path_;
   XmlDocumentHolder document_;

@@ -14,6 +14,7 @@
 #include "YolImMovieFile/FolderKinds.h"
 #include "YolImMovieFile/MovieCheckSum.h"
 #include "common/ClipCheckSum.h"
+#include "common/TrashFolders.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Thread.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "YolImMovieFile/FolderKinds.h"
+#include "common/TrashFolders.h"
 #include "support/TemporaryFolder.h"
 
 namespace {

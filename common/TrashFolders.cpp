@@ -1,4 +1,4 @@
-#include "YolImHaldenContent/TrashFolders.h"
+#include "common/TrashFolders.h"
 
 #include <cstdlib>
 #include <string>
