@@ -15,31 +15,35 @@
 #include <unordered_map>
 
 #include "ContentFixture.h"
-#include "FakeWatchFolder.h"
-#include "ScriptedBrowser.h"
 #include "YolClipInfo.h"
 #include "YolClipInfoHdxWriter.h"
 #include "YolImporterPropPage.h"
 #include "common/CClipInfoEntry.h"
 #include "common/ClipCheckSum.h"
 #include "platform/text/Utf.h"
+#include "support/FakeWatchFolder.h"
+#include "support/ScriptedBrowser.h"
 
 using platform::ComPtr;
 
 namespace {
+
+constexpr wchar_t kPluginFile[] = L"YolImHaldenContent.yoli";
 
 class ImporterScanTest : public ContentFixture {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(Root() / "runtime");
     setenv("XDG_RUNTIME_DIR", (Root() / "runtime").c_str(), 1);
-    browser_ = std::make_unique<ScriptedBrowser>((Root() / "data").wstring());
+    browser_ = std::make_unique<ScriptedBrowser>((Root() / "data").wstring(), kPluginFile);
     ASSERT_EQ(browser_->Create(), S_OK);
   }
   void TearDown() override { browser_.reset(); }
 
   void AddFolder(const std::filesystem::path& path, const std::wstring& password = L"") {
-    ASSERT_EQ(browser_->Importer()->AddFolder(FakeWatchFolder::Create(path.wstring(), password).Get()), S_OK);
+    auto folder = FakeWatchFolder::Create(path.wstring());
+    folder->SetUserEncryptionPassword(password.c_str());
+    ASSERT_EQ(browser_->Importer()->AddFolder(folder.Get()), S_OK);
   }
   void Package(const std::filesystem::path& content, int channels, LONG version) {
     std::filesystem::create_directories(content.parent_path());
@@ -273,7 +277,7 @@ TEST_F(ImporterScanTest, AStoppedCheckSendsNoUpdateAndRemovesNothing) {
     opened.notify_all();
     opened.wait(held, [&] { return release; });
   };
-  ASSERT_TRUE(browser_->StartCheck());
+  ASSERT_TRUE(SUCCEEDED(browser_->StartCheck()));
   {
     std::unique_lock<std::mutex> held(gate);
     opened.wait(held, [&] { return reached; });
@@ -440,7 +444,7 @@ TEST_F(ImporterScanTest, TheSettingsFileChoosesTheDurationSource) {
   std::ofstream(settings) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sov6browser><setting><general>"
                              "<isUseRecordingTotalDuration>0</isUseRecordingTotalDuration></general></setting>"
                              "</sov6browser>\n";
-  browser_ = std::make_unique<ScriptedBrowser>((Root() / "data").wstring());
+  browser_ = std::make_unique<ScriptedBrowser>((Root() / "data").wstring(), kPluginFile);
   ASSERT_EQ(browser_->Create(), S_OK);
   AddFolder(folder);
   ASSERT_TRUE(browser_->RunCheck());
@@ -461,7 +465,7 @@ TEST_F(ImporterScanTest, KnownClipsAreConfirmedAndGoneOnesLeave) {
   ASSERT_EQ(found.size(), 2u);
 
   // The browser starts again with its cache's records of both clips.
-  browser_ = std::make_unique<ScriptedBrowser>((Root() / "data").wstring());
+  browser_ = std::make_unique<ScriptedBrowser>((Root() / "data").wstring(), kPluginFile);
   ASSERT_EQ(browser_->Create(), S_OK);
   std::vector<ComPtr<IYolClipInfo>> cached;
   for (const auto& clip : found) {
@@ -509,7 +513,7 @@ TEST_F(ImporterScanTest, MovieDurationsFollowTheReaderChoiceAndTheFormatLimit) {
   Package(folder / "rec.hdx", 1, 2);
   for (const bool limited : {false, true}) {
     SCOPED_TRACE(limited ? "limited" : "any format");
-    browser_ = std::make_unique<ScriptedBrowser>((Root() / "data").wstring());
+    browser_ = std::make_unique<ScriptedBrowser>((Root() / "data").wstring(), kPluginFile);
     if (limited) browser_->Product().browserFeatures.insert(15);
     ASSERT_EQ(browser_->Create(), S_OK);
     ComPtr<IYolImporter3> reader;

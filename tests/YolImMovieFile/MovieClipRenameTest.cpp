@@ -6,15 +6,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "MovieBrowser.h"
 #include "MovieMedia.h"
-#include "MovieWatchFolder.h"
 #include "YolImMovieFile/CYolImMovieFile.h"
 #include "YolImMovieFile/ClipRenamePlan.h"
 #include "YolImMovieFile/MovieCheckSum.h"
 #include "common/CClipInfoEntry.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
+#include "support/FakeWatchFolder.h"
+#include "support/ScriptedBrowser.h"
 #include "support/TemporaryFolder.h"
 
 using platform::ComPtr;
@@ -101,9 +101,9 @@ TEST_F(MovieClipRenameTest, AClipsFileTakesTheNewNameInItsFolderAndAChecksumForT
 TEST_F(MovieClipRenameTest, ARenamedPublishedClipIsConfirmedByTheNextCheckAsTheSameClip) {
   const fs::path scan = folder_.Path() / "scan";
   PutMedia(MovieMedia::H264Mp4, scan / "before.mp4");
-  MovieBrowser browser((folder_.Path() / "data").wstring());
+  ScriptedBrowser browser((folder_.Path() / "data").wstring(), L"YolImMovieFile.yoli");
   ASSERT_EQ(browser.Create(), S_OK);
-  ASSERT_EQ(browser.Importer()->AddFolder(MovieWatchFolder::Create(scan.wstring()).Get()), S_OK);
+  ASSERT_EQ(browser.Importer()->AddFolder(FakeWatchFolder::Create(scan.wstring()).Get()), S_OK);
   ASSERT_TRUE(browser.RunCheck());
   const ComPtr<IYolClipInfo> clip = browser.FindByPath((scan / "before.mp4").wstring());
   ASSERT_TRUE(clip);

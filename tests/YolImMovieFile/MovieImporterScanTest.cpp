@@ -11,11 +11,11 @@
 #include <optional>
 #include <set>
 
-#include "MovieBrowser.h"
 #include "MovieMedia.h"
-#include "MovieWatchFolder.h"
 #include "YolClipInfo.h"
 #include "YolImporterClipServices.h"
+#include "support/FakeWatchFolder.h"
+#include "support/ScriptedBrowser.h"
 #include "support/TemporaryFolder.h"
 
 using platform::ComPtr;
@@ -47,7 +47,7 @@ class MovieImporterScanTest : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(Root() / "runtime");
     setenv("XDG_RUNTIME_DIR", (Root() / "runtime").c_str(), 1);
-    browser_ = std::make_unique<MovieBrowser>((Root() / "data").wstring());
+    browser_ = std::make_unique<ScriptedBrowser>((Root() / "data").wstring(), L"YolImMovieFile.yoli");
     ASSERT_EQ(browser_->Create(), S_OK);
   }
   void TearDown() override { browser_.reset(); }
@@ -57,7 +57,7 @@ class MovieImporterScanTest : public ::testing::Test {
   std::wstring Path(const std::string& relative) const { return (Scan() / relative).wstring(); }
   void AddScanFolder(INT subFolders = 1) {
     std::filesystem::create_directories(Scan());
-    ASSERT_EQ(browser_->Importer()->AddFolder(MovieWatchFolder::Create(Scan().wstring(), subFolders).Get()), S_OK);
+    ASSERT_EQ(browser_->Importer()->AddFolder(FakeWatchFolder::Create(Scan().wstring(), subFolders).Get()), S_OK);
   }
   bool EndedWithDone() const {
     const std::vector<ULONG> kinds = browser_->Kinds();
@@ -67,7 +67,7 @@ class MovieImporterScanTest : public ::testing::Test {
   }
 
   TemporaryFolder folder_;
-  std::unique_ptr<MovieBrowser> browser_;
+  std::unique_ptr<ScriptedBrowser> browser_;
 };
 
 // What a file of the scan tree becomes.
@@ -94,7 +94,8 @@ void PutScanTree(const std::filesystem::path& scan) {
   PutBytes(scan / "empty.mp4", 0);
 }
 
-void ExpectClips(const MovieBrowser& browser, const std::filesystem::path& scan, const std::vector<Expected>& table) {
+void ExpectClips(const ScriptedBrowser& browser, const std::filesystem::path& scan,
+                 const std::vector<Expected>& table) {
   for (const Expected& row : table) {
     const ComPtr<IYolClipInfo> clip = browser.FindByPath((scan / row.file).wstring());
     if (row.status == 0) {
@@ -201,8 +202,10 @@ TEST_F(MovieImporterScanTest, AKnownFileIsConfirmedWithoutBeingOpenedAndGainsThe
   const ComPtr<IYolClipInfo> first = browser_->FindByPath(Path("known.mp4"));
   ASSERT_TRUE(first);
 
-  auto other = MovieWatchFolder::Create(Scan().wstring(), 1, L"Other preset");
-  other->catalogGuid_ = platform::MakeGuid("99999999-8888-4777-8666-555555555555");
+  auto other = FakeWatchFolder::Create(Scan().wstring());
+  const GUID otherPreset = platform::MakeGuid("99999999-8888-4777-8666-555555555555");
+  other->SetCatalogName(L"Other preset");
+  other->SetCatalogGuid(&otherPreset);
   ASSERT_EQ(browser_->Importer()->ClearFolders(), S_OK);
   ASSERT_EQ(browser_->Importer()->AddFolder(other.Get()), S_OK);
   const int opensBefore = browser_->Log().Count(RecordingLogWriter::Level::Info, L"file reader open succeeded");
@@ -269,7 +272,7 @@ TEST_F(MovieImporterScanTest, AClipPublishedAsNotValidIsParsedAgainAndReplacedAt
   PutMedia(MovieMedia::H264Mp4, Scan() / "a.mp4");
   PutBytes(Root() / "second" / "z.mp4", 100);
   AddScanFolder();
-  ASSERT_EQ(browser_->Importer()->AddFolder(MovieWatchFolder::Create((Root() / "second").wstring()).Get()), S_OK);
+  ASSERT_EQ(browser_->Importer()->AddFolder(FakeWatchFolder::Create((Root() / "second").wstring()).Get()), S_OK);
   ASSERT_TRUE(browser_->RunCheck());
   const ComPtr<IYolClipInfo> old = browser_->FindByPath(Path("a.mp4"));
   ASSERT_TRUE(old);
@@ -345,7 +348,7 @@ TEST_F(MovieImporterScanTest, TwoFilesWhoseChecksumsCollideAreBothPublishedTheSe
 
 TEST_F(MovieImporterScanTest, AFolderThatCannotBeReadKeepsItsClipsThroughTheFinalCommit) {
   PutMedia(MovieMedia::H264Mp4, Scan() / "share" / "kept.mp4");
-  ASSERT_EQ(browser_->Importer()->AddFolder(MovieWatchFolder::Create((Scan() / "share").wstring()).Get()), S_OK);
+  ASSERT_EQ(browser_->Importer()->AddFolder(FakeWatchFolder::Create((Scan() / "share").wstring()).Get()), S_OK);
   ASSERT_TRUE(browser_->RunCheck());
   ASSERT_EQ(browser_->Published().size(), 1u);
 

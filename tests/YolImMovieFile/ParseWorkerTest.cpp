@@ -10,10 +10,10 @@
 #include <functional>
 #include <thread>
 
-#include "MovieBrowser.h"
 #include "MovieMedia.h"
-#include "MovieWatchFolder.h"
 #include "YolImMovieFile/CYolImBaseMovieFile.h"
+#include "support/FakeWatchFolder.h"
+#include "support/ScriptedBrowser.h"
 #include "support/TemporaryFolder.h"
 
 using platform::ComPtr;
@@ -87,7 +87,7 @@ LONG ClipValidOf(IYolClipInfo* clip) {
 class ParseWorkerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    browser_ = std::make_unique<MovieBrowser>((folder_.Path() / "data").wstring());
+    browser_ = std::make_unique<ScriptedBrowser>((folder_.Path() / "data").wstring(), L"YolImMovieFile.yoli");
     ASSERT_EQ(
         platform::CreateComObject<StallingImporter>(
             importer_.ReleaseAndGetAddressOf(), [](StallingImporter& made) { return made.Init(); }, &browser_->Log()),
@@ -100,12 +100,12 @@ class ParseWorkerTest : public ::testing::Test {
     browser_.reset();
   }
   void AddFolder(const std::filesystem::path& path) {
-    ASSERT_EQ(importer_->AddFolder(MovieWatchFolder::Create(path.wstring()).Get()), S_OK);
+    ASSERT_EQ(importer_->AddFolder(FakeWatchFolder::Create(path.wstring()).Get()), S_OK);
   }
   std::wstring Path(const std::string& relative) const { return (folder_.Path() / relative).wstring(); }
 
   TemporaryFolder folder_;
-  std::unique_ptr<MovieBrowser> browser_;
+  std::unique_ptr<ScriptedBrowser> browser_;
   ComPtr<IYolImporter> importer_;
   StallingImporter* stalling_ = nullptr;
 };

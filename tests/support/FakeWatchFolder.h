@@ -1,5 +1,6 @@
 #pragma once
-// A preset's search folder as the browser hands it to the movie importer.
+// A preset's search folder as the browser hands it to an importer: preset
+// "Preset" with a fixed GUID, no password; the setters change any of it.
 
 #include <string>
 
@@ -7,14 +8,12 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
-class MovieWatchFolder final : public platform::ComObject<IYolWatchFolderSetting> {
+class FakeWatchFolder final : public platform::ComObject<IYolWatchFolderSetting> {
  public:
-  static platform::ComPtr<MovieWatchFolder> Create(std::wstring path, INT subFolders = 1,
-                                                   std::wstring presetName = L"Preset") {
-    auto folder = platform::ComPtr<MovieWatchFolder>(new MovieWatchFolder());
+  static platform::ComPtr<FakeWatchFolder> Create(std::wstring path, INT subFolders = 1) {
+    auto folder = platform::ComPtr<FakeWatchFolder>(new FakeWatchFolder());
     folder->path_ = std::move(path);
     folder->subFolders_ = subFolders;
-    folder->catalogName_ = std::move(presetName);
     return folder;
   }
 
@@ -25,10 +24,13 @@ class MovieWatchFolder final : public platform::ComObject<IYolWatchFolderSetting
     return S_OK;
   }
   const GUID* GetCatalogGuid() override { return &catalogGuid_; }
-  HRESULT SetCatalogInfoManager(IYolCatalogInfoManager*) override { return S_OK; }
-  IYolCatalogInfoManager* GetCatalogInfoManager() override { return nullptr; }
-  HRESULT SetImporterName(LPCWSTR) override { return S_OK; }
-  LPCWSTR GetImporterName() override { return L"Movie File"; }
+  HRESULT SetCatalogInfoManager(IYolCatalogInfoManager* manager) override {
+    manager_ = manager;
+    return S_OK;
+  }
+  IYolCatalogInfoManager* GetCatalogInfoManager() override { return manager_; }
+  HRESULT SetImporterName(LPCWSTR name) override { return Set(importerName_, name); }
+  LPCWSTR GetImporterName() override { return importerName_.c_str(); }
   HRESULT SetImporterGuid(const GUID*) override { return S_OK; }
   const GUID* GetImporterGuid() override { return &catalogGuid_; }
   HRESULT SetFolderPath(LPCWSTR path) override { return Set(path_, path); }
@@ -45,21 +47,23 @@ class MovieWatchFolder final : public platform::ComObject<IYolWatchFolderSetting
     return S_OK;
   }
   INT GetSearchSubFolder() override { return subFolders_; }
-  HRESULT SetUserEncryptionPassword(LPCWSTR) override { return S_OK; }
-  LPCWSTR GetUserEncryptionPassword() override { return L""; }
+  HRESULT SetUserEncryptionPassword(LPCWSTR password) override { return Set(password_, password); }
+  LPCWSTR GetUserEncryptionPassword() override { return password_.c_str(); }
   HRESULT SetAnalysisPluginName(LPCWSTR) override { return S_OK; }
   LPCWSTR GetAnalysisPluginName() override { return L""; }
 
-  GUID catalogGuid_ = platform::MakeGuid("1A2B3C4D-5E6F-4071-8293-A4B5C6D7E8F9");
-
  private:
-  MovieWatchFolder() = default;
+  FakeWatchFolder() = default;
   static HRESULT Set(std::wstring& field, LPCWSTR value) {
     field = value ? value : L"";
     return S_OK;
   }
 
-  std::wstring catalogName_;
+  std::wstring catalogName_ = L"Preset";
+  GUID catalogGuid_ = platform::MakeGuid("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
+  IYolCatalogInfoManager* manager_ = nullptr;
+  std::wstring importerName_;
   std::wstring path_;
+  std::wstring password_;
   INT subFolders_ = 1;
 };

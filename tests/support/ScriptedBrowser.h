@@ -1,7 +1,8 @@
 #pragma once
-// Drives the content importer plug-in as the browser does: loads it from
-// the program folder, hands it folders and known clips, commits on every
-// kind 2 from inside the callback and waits for the end of a check.
+// Drives an importer as the browser does: loads its plug-in from the program
+// folder (or adopts one the test made), hands it folders and known clips,
+// commits on every kind 2 from inside the callback and waits for the end of a
+// check.
 
 #include <condition_variable>
 #include <functional>
@@ -17,31 +18,40 @@
 
 class ScriptedBrowser {
  public:
-  explicit ScriptedBrowser(std::wstring dataFolder);
+  // pluginFile: the plug-in's file name in the program folder.
+  ScriptedBrowser(std::wstring dataFolder, std::wstring pluginFile);
   ~ScriptedBrowser();
 
+  // Loads the plug-in and creates its importer.
   HRESULT Create();
+  // Drives an importer made by the test instead.
+  void Adopt(IYolImporter* importer) { importer_ = platform::ComPtr<IYolImporter>(importer); }
   IYolImporter* Importer() const { return importer_.Get(); }
   RecordingLogWriter& Log() const { return *log_.Get(); }
   FakeProduct& Product() const { return *product_.Get(); }
 
-  // Starts a check with the kinds of the last one forgotten.
-  bool StartCheck();
-  // Starts a check and waits until kind 3 arrives or the thread ends;
-  // true when kind 3 arrived.
+  // Starts a check with the kinds and texts of the last one forgotten.
+  HRESULT StartCheck();
+  // Starts a check and waits until kind 3 arrives; true when it did.
   bool RunCheck();
+  // Waits for kind 3 of a started check, then stops the check thread.
+  bool WaitForDone();
   // The kinds received by the last check, in order (kind 1 left out).
   std::vector<ULONG> Kinds() const;
   // How many kind 2 notifications the last check sent.
   int UpdateCount() const;
+  // The texts of kind 1 in the order they came, empty ones left out.
+  std::vector<std::wstring> ParsingTexts() const;
 
   // The published clips' project paths, titles and checksums.
-  struct Published {
+  struct PublishedClip {
     std::wstring path;
     std::wstring title;
     DWORD checkSum;
   };
-  std::vector<Published> PublishedClips() const;
+  std::vector<PublishedClip> PublishedClips() const;
+  std::vector<platform::ComPtr<IYolClipInfo>> Published() const;
+  // The published clip with that project path, or null.
   platform::ComPtr<IYolClipInfo> FindByPath(const std::wstring& path) const;
 
   // Called on the check thread, from inside the callback, on each kind 1
@@ -51,6 +61,7 @@ class ScriptedBrowser {
  private:
   static HRESULT Callback(IYolImporter* importer, ULONG kind, const wchar_t* text, void* context);
 
+  std::wstring pluginFile_;
   platform::Module module_;
   platform::ComPtr<FakeProduct> product_;
   platform::ComPtr<RecordingLogWriter> log_;
@@ -59,4 +70,5 @@ class ScriptedBrowser {
   std::condition_variable done_;
   bool checkDone_ = false;
   std::vector<ULONG> kinds_;
+  std::vector<std::wstring> parsing_;
 };

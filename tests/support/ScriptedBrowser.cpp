@@ -1,11 +1,13 @@
-#include "MovieBrowser.h"
+#include "support/ScriptedBrowser.h"
 
 #include <chrono>
 
-MovieBrowser::MovieBrowser(std::wstring dataFolder)
-    : product_(FakeProduct::Create(std::move(dataFolder))), log_(RecordingLogWriter::Create()) {}
+ScriptedBrowser::ScriptedBrowser(std::wstring dataFolder, std::wstring pluginFile)
+    : pluginFile_(std::move(pluginFile)),
+      product_(FakeProduct::Create(std::move(dataFolder))),
+      log_(RecordingLogWriter::Create()) {}
 
-MovieBrowser::~MovieBrowser() {
+ScriptedBrowser::~ScriptedBrowser() {
   if (importer_) importer_->StopCheck();
   importer_.Reset();
   // The reader engine the plug-in brings in keeps process-wide state;
@@ -13,16 +15,16 @@ MovieBrowser::~MovieBrowser() {
   module_.Leak();
 }
 
-HRESULT MovieBrowser::Create() {
-  HRESULT hr = module_.Load(L"YolImMovieFile.yoli");
+HRESULT ScriptedBrowser::Create() {
+  HRESULT hr = module_.Load(pluginFile_);
   if (FAILED(hr)) return hr;
   auto create = module_.Export<CreateYolImporterFunction>(kCreateYolImporterExport);
   if (!create) return E_FAIL;
   return create(importer_.ReleaseAndGetAddressOf(), product_.Get(), log_.Get());
 }
 
-HRESULT MovieBrowser::Callback(IYolImporter* importer, ULONG kind, const wchar_t* text, void* context) {
-  auto* self = static_cast<MovieBrowser*>(context);
+HRESULT ScriptedBrowser::Callback(IYolImporter* importer, ULONG kind, const wchar_t* text, void* context) {
+  auto* self = static_cast<ScriptedBrowser*>(context);
   if (kind == CheckClipInfoNotify_Parsing) {
     if (text && *text) {
       {
@@ -43,7 +45,7 @@ HRESULT MovieBrowser::Callback(IYolImporter* importer, ULONG kind, const wchar_t
   return S_OK;
 }
 
-HRESULT MovieBrowser::StartCheck() {
+HRESULT ScriptedBrowser::StartCheck() {
   {
     std::lock_guard<std::mutex> held(lock_);
     kinds_.clear();
@@ -53,7 +55,7 @@ HRESULT MovieBrowser::StartCheck() {
   return importer_->StartCheck(&Callback, this);
 }
 
-bool MovieBrowser::WaitForDone() {
+bool ScriptedBrowser::WaitForDone() {
   {
     // Generous: the check reads media on a loaded machine.
     std::unique_lock<std::mutex> held(lock_);
@@ -64,19 +66,26 @@ bool MovieBrowser::WaitForDone() {
   return checkDone_;
 }
 
-bool MovieBrowser::RunCheck() { return SUCCEEDED(StartCheck()) && WaitForDone(); }
+bool ScriptedBrowser::RunCheck() { return SUCCEEDED(StartCheck()) && WaitForDone(); }
 
-std::vector<ULONG> MovieBrowser::Kinds() const {
+std::vector<ULONG> ScriptedBrowser::Kinds() const {
   std::lock_guard<std::mutex> held(lock_);
   return kinds_;
 }
 
-std::vector<std::wstring> MovieBrowser::ParsingTexts() const {
+int ScriptedBrowser::UpdateCount() const {
+  std::lock_guard<std::mutex> held(lock_);
+  int count = 0;
+  for (const ULONG kind : kinds_) count += kind == CheckClipInfoNotify_Update;
+  return count;
+}
+
+std::vector<std::wstring> ScriptedBrowser::ParsingTexts() const {
   std::lock_guard<std::mutex> held(lock_);
   return parsing_;
 }
 
-std::vector<platform::ComPtr<IYolClipInfo>> MovieBrowser::Published() const {
+std::vector<platform::ComPtr<IYolClipInfo>> ScriptedBrowser::Published() const {
   std::vector<platform::ComPtr<IYolClipInfo>> clips;
   const ULONG count = importer_->GetClipCount();
   for (ULONG i = 0; i < count; ++i) {
@@ -86,7 +95,14 @@ std::vector<platform::ComPtr<IYolClipInfo>> MovieBrowser::Published() const {
   return clips;
 }
 
-platform::ComPtr<IYolClipInfo> MovieBrowser::FindByPath(const std::wstring& path) const {
+std::vector<ScriptedBrowser::PublishedClip> ScriptedBrowser::PublishedClips() const {
+  std::vector<PublishedClip> clips;
+  for (const auto& clip : Published())
+    clips.push_back({clip->GetProjectPath(), clip->GetTitle(), static_cast<DWORD>(clip->GetCheckSum())});
+  return clips;
+}
+
+platform::ComPtr<IYolClipInfo> ScriptedBrowser::FindByPath(const std::wstring& path) const {
   for (const auto& clip : Published())
     if (path == clip->GetProjectPath()) return clip;
   return nullptr;
