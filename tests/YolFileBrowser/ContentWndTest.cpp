@@ -39,6 +39,8 @@ using platform::ComPtr;
 namespace {
 
 constexpr int kCapMs = 20000;
+// The main frame's message that resets the list bar's clip-type choice.
+constexpr UINT kResetTypeFilterMessage = 41002;
 constexpr GUID kScriptedImporterId = platform::MakeGuid("5D0E6A41-8C3B-4E92-A7F4-1B6C9E2D8A30");
 
 // The main frame's part in the cycle: the list bar's filter on 40990, and a
@@ -142,8 +144,8 @@ class ContentWndTest : public SettingsFixture {
                                                localStore_,
                                                std::move(networkStore),
                                                {},
-                                               nullptr,
-                                               nullptr,
+                                               localLabels_,
+                                               networkLabels_,
                                                importers_,
                                                nullptr,
                                                nullptr,
@@ -183,6 +185,8 @@ class ContentWndTest : public SettingsFixture {
   std::shared_ptr<CBrowserSetting> settings_;
   ComPtr<IYolCatalogInfoManager> localStore_;
   std::filesystem::path folder_ = data_.Path() / "recordings";
+  std::shared_ptr<CLabelSetting> localLabels_;
+  std::shared_ptr<CLabelSetting> networkLabels_;
   FrameStandIn* frame_ = nullptr;
   CContentWnd* content_ = nullptr;
   DWORD now_ = 1000;
@@ -383,6 +387,60 @@ TEST_F(ContentWndTest, TheBackgroundTextNamesTheClipWhoseThumbnailIsMade) {
   view->progressIndex = 5;
   view->progressPercent = 0;
   EXPECT_EQ(content_->GetBackgroundTaskText(), L"") << "an index past the list names nothing";
+}
+
+TEST_F(ContentWndTest, LeavingAPresetClearsTheFiltersUnlessTheSamePresetIsChosenAgain) {
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  const auto hip = AddPreset(localStore_.Get(), L"Hip", folder_.wstring());
+  MakeWindow();
+  const auto resets = [&] {
+    return std::pair{std::ranges::count(frame_->messages, kResetTypeFilterMessage),
+                     std::ranges::count(frame_->messages, kClearKeywordMessage)};
+  };
+  const auto choose = [&](IYolCatalogInfo* preset) {
+    content_->OnMessage(WM_CATALOG_SELECT_CHANGED, reinterpret_cast<WPARAM>(preset), 0);
+    QTest::qWait(50);
+  };
+  choose(knee.Get());
+  const auto first = resets();
+  EXPECT_EQ(first.first, first.second);
+  choose(hip.Get());
+  EXPECT_EQ(resets().first, first.first + 1);
+  EXPECT_EQ(resets().second, first.second + 1);
+  // The same preset again, found anew by its name in another letter case.
+  ComPtr<IYolCatalogInfo> again;
+  ASSERT_EQ(localStore_->GetCatalogInfo(L"Hip", again.ReleaseAndGetAddressOf()), S_OK);
+  again->SetCatalogName(L"HIP");
+  choose(again.Get());
+  EXPECT_EQ(resets().first, first.first + 1) << "the same preset keeps its filters";
+  settings_->SetKeepCondition(1);
+  choose(knee.Get());
+  EXPECT_EQ(resets().first, first.first + 1) << "kept by the setting";
+}
+
+TEST_F(ContentWndTest, ASelectionReadsTheLabelsWithTheNetworkStoresWinningWhenOpen) {
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  const auto store = [&](const std::filesystem::path& folder, const wchar_t* title) {
+    auto labels = std::make_shared<CLabelSetting>(log_.Get());
+    EXPECT_EQ(labels->Open(folder.wstring().c_str()), S_OK);
+    settings_->SetLabelTitle(0, title);
+    EXPECT_EQ(labels->SaveLabelInfo(*settings_), S_OK);
+    return labels;
+  };
+  localLabels_ = store(data_.Path() / "local-labels", L"Local red");
+  networkLabels_ = std::make_shared<CLabelSetting>(log_.Get());  // never opened
+  settings_->SetLabelTitle(0, L"Unsaved");
+  MakeWindow();
+  Select(knee.Get());
+  EXPECT_STREQ(settings_->GetLabelTitle(0), L"Local red") << "a closed network store leaves the local labels";
+
+  networkLabels_ = store(data_.Path() / "share-labels", L"Shared red");
+  settings_->SetLabelTitle(0, L"Unsaved");
+  content_->Destroy();
+  delete frame_;
+  MakeWindow();
+  Select(knee.Get());
+  EXPECT_STREQ(settings_->GetLabelTitle(0), L"Shared red");
 }
 
 TEST_F(ContentWndTest, TheStartupViewTypeChoosesTheFirstView) {
