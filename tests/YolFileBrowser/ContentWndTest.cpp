@@ -443,6 +443,16 @@ TEST_F(ContentWndTest, ASelectionReadsTheLabelsWithTheNetworkStoresWinningWhenOp
   EXPECT_STREQ(settings_->GetLabelTitle(0), L"Shared red");
 }
 
+TEST_F(ContentWndTest, TheDeleteMenuCommandRunsOnlyWhileTheDeleteButtonIsEnabled) {
+  MakeWindow();
+  settings_->SetDeleteButtonEnable(0);
+  EXPECT_TRUE(content_->OnCommand(kCmdDeleteClip));
+  EXPECT_FALSE(log_->Mentions(L"delete button pushed"));
+  settings_->SetDeleteButtonEnable(1);
+  EXPECT_TRUE(content_->OnCommand(kCmdDeleteClip));
+  EXPECT_TRUE(log_->Mentions(L"delete button pushed"));
+}
+
 TEST_F(ContentWndTest, TheStartupViewTypeChoosesTheFirstView) {
   struct Case {
     INT startup;
