@@ -3,30 +3,15 @@
 // watcher, and its destruction.
 
 #include "YolFileBrowser/CContentWnd.h"
-#include "YolFileBrowser/CClipBaseView.h"
 
 #include <QPalette>
 
 #include "YolFileBrowser/CDirectoryWatcher.h"
 #include "YolFileBrowser/CImporterNotifyManager.h"
 #include "YolFileBrowser/ClipViewTable.h"
+#include "YolFileBrowser/IdleLogoutPluginFace.h"
 #include "platform/win/Module.h"
 #include "platform/win/Thread.h"
-
-namespace {
-
-// The customisation plug-in's idle-logout face: operation 3 gives whether
-// the logout is on and its time in seconds.
-struct IYolIdleLogoutSetting : IUnknown {
-  virtual HRESULT GetIdleLogoutSetting(INT* enabled, INT* seconds) = 0;
-
- protected:
-  ~IYolIdleLogoutSetting() = default;
-};
-
-}  // namespace
-
-PLATFORM_INTERFACE_ID(IYolIdleLogoutSetting, "DF76453D-5118-4F9F-A738-F1B926940E3F");
 
 CContentWnd::CContentWnd(ContentWndParts parts)
     : parts_(std::move(parts)), log_(parts_.log.Get()), tick_([] { return platform::GetTickCount(); }) {

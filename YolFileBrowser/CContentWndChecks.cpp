@@ -4,7 +4,6 @@
 // finder, and the end of the check.
 
 #include "YolClipAdditionalInfo.h"
-#include "YolFileBrowser/CClipBaseView.h"
 #include "YolFileBrowser/CContentWnd.h"
 #include "YolFileBrowser/CDirectoryWatcher.h"
 #include "YolFileBrowser/CImporterNotifyManager.h"

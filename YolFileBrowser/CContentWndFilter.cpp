@@ -2,7 +2,6 @@
 // request, and the hand-back of the notification thread's event once the
 // current view has the result.
 
-#include "YolFileBrowser/CClipBaseView.h"
 #include "YolFileBrowser/CContentWnd.h"
 #include "YolFileBrowser/ContentWndStrings.h"
 #include "YolFileBrowser/FreeWordFilter.h"

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 
-#include "YolFileBrowser/CClipBaseView.h"
 #include "YolFileBrowser/CClipCalendarMonthView.h"
 #include "YolFileBrowser/CClipThumbIconBaseView.h"
 #include "YolFileBrowser/CContentWnd.h"

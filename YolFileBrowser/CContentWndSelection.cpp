@@ -8,7 +8,6 @@
 #include <map>
 
 #include "YolClipCacheControl.h"
-#include "YolFileBrowser/CClipBaseView.h"
 #include "YolFileBrowser/CContentWnd.h"
 #include "YolFileBrowser/CDirectoryWatcher.h"
 #include "YolFileBrowser/CImporterNotifyManager.h"

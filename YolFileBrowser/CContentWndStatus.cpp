@@ -3,7 +3,6 @@
 
 #include <sys/statvfs.h>
 
-#include "YolFileBrowser/CClipBaseView.h"
 #include "YolFileBrowser/CContentWnd.h"
 #include "YolFileBrowser/CImporterNotifyManager.h"
 #include "YolFileBrowser/ContentWndStatusText.h"

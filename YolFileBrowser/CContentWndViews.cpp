@@ -4,7 +4,6 @@
 
 #include <QResizeEvent>
 
-#include "YolFileBrowser/CClipBaseView.h"
 #include "YolFileBrowser/CClipCalendarDateView.h"
 #include "YolFileBrowser/CClipCalendarMonthView.h"
 #include "YolFileBrowser/CClipCalendarReportView.h"

@@ -24,6 +24,7 @@
 #include "YolFileBrowser/ContentWndStatusText.h"
 #include "YolFileBrowser/FinderMessages.h"
 #include "YolFileBrowser/GuidText.h"
+#include "YolFileBrowser/IdleLogoutPluginFace.h"
 #include "YolFileBrowser/ImporterHost.h"
 #include "YolFileBrowser/ImporterMessages.h"
 #include "YolFileBrowser/PresetPanelMessages.h"
@@ -134,7 +135,7 @@ class ContentWndTest : public SettingsFixture {
     return stored;
   }
 
-  void MakeWindow(ComPtr<IYolCatalogInfoManager> networkStore = nullptr) {
+  void MakeWindow(ComPtr<IYolCatalogInfoManager> networkStore = nullptr, ComPtr<IUnknown> plugin = nullptr) {
     frame_ = new FrameStandIn();
     frame_->resize(800, 600);
     content_ = new CContentWnd(ContentWndParts{settings_,
@@ -147,7 +148,7 @@ class ContentWndTest : public SettingsFixture {
                                                localLabels_,
                                                networkLabels_,
                                                importers_,
-                                               nullptr,
+                                               std::move(plugin),
                                                nullptr,
                                                nullptr,
                                                nullptr,
@@ -451,6 +452,32 @@ TEST_F(ContentWndTest, TheDeleteMenuCommandRunsOnlyWhileTheDeleteButtonIsEnabled
   settings_->SetDeleteButtonEnable(1);
   EXPECT_TRUE(content_->OnCommand(kCmdDeleteClip));
   EXPECT_TRUE(log_->Mentions(L"delete button pushed"));
+}
+
+// A customisation plug-in that sets the idle logout.
+class IdleLogoutPlugin final : public platform::ComObject<IYolIdleLogoutSetting> {
+ public:
+  HRESULT GetIdleLogoutSetting(INT* enabled, INT* seconds) override {
+    *enabled = 1;
+    *seconds = 90;
+    return answer;
+  }
+  HRESULT answer = S_OK;
+};
+
+TEST_F(ContentWndTest, TheCustomisationPluginSetsTheIdleLogout) {
+  settings_->SetIdleLogout(0, 600);
+  ComPtr<IdleLogoutPlugin> plugin(new IdleLogoutPlugin());
+  plugin->answer = E_FAIL;
+  MakeWindow(nullptr, ComPtr<IUnknown>(static_cast<IYolIdleLogoutSetting*>(plugin.Get())));
+  EXPECT_EQ(settings_->GetIdleLogoutEnabled(), 0) << "a failed answer changes nothing";
+  EXPECT_EQ(settings_->GetIdleLogoutSeconds(), 600);
+  content_->Destroy();
+  delete frame_;
+  plugin->answer = S_OK;
+  MakeWindow(nullptr, ComPtr<IUnknown>(static_cast<IYolIdleLogoutSetting*>(plugin.Get())));
+  EXPECT_EQ(settings_->GetIdleLogoutEnabled(), 1);
+  EXPECT_EQ(settings_->GetIdleLogoutSeconds(), 90);
 }
 
 TEST_F(ContentWndTest, TheStartupViewTypeChoosesTheFirstView) {
