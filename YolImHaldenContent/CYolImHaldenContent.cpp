@@ -3,11 +3,8 @@
 
 #include "YolImHaldenContent/CYolImHaldenContent.h"
 
-#include <system_error>
-
 #include "common/ClipCheckSum.h"
 #include "platform/com/Boundary.h"
-#include "platform/win/ErrnoResult.h"
 
 namespace {
 
@@ -139,24 +136,15 @@ HRESULT CYolImHaldenContent::StartCheck(CheckClipInfoNotifyCallback callback, vo
       lists_.BeginCheck();
       pathIndex_.clear();
     }
-    stop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
-    try {
-      thread_ = std::thread([this] { FileCheckThread(); });
-    } catch (const std::system_error& error) {
-      // Without a thread the browser would wait for a check that never ends.
-      stop_.reset();
-      log_.Error(L"[%s] check thread could not be started", kName);
-      return platform::HResultFromErrno(error.code().value());
-    }
-    return S_OK;
+    const HRESULT hr = checkThread_.Start([this] { FileCheckThread(); });
+    // Without a thread the browser would wait for a check that never ends.
+    if (FAILED(hr)) log_.Error(L"[%s] check thread could not be started", kName);
+    return hr;
   });
 }
 
 HRESULT CYolImHaldenContent::StopCheck() {
-  if (!stop_) return S_OK;
-  stop_->Set();
-  if (thread_.joinable()) thread_.join();
-  stop_.reset();
+  checkThread_.Stop();
   return S_OK;
 }
 

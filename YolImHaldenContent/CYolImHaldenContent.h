@@ -14,7 +14,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "YolImporterPropPage.h"
 #include "common/ContentParserClient.h"
 #include "common/CritSec.h"
+#include "common/ImporterCheckThread.h"
 #include "common/ImporterClipLists.h"
 #include "common/JovLog.h"
 #include "platform/com/ComObject.h"
@@ -111,8 +111,7 @@ class CYolImHaldenContent final : public platform::ComObject<IYolImporter, IYolI
   const std::wstring idText_;
   std::atomic<DWORD> lastUpdateTime_{0};
   std::shared_ptr<CContentParserClient> parser_;
-  std::unique_ptr<platform::Event> stop_;
-  std::thread thread_;
+  CImporterCheckThread checkThread_;
 
   CCritSec listLock_;
   std::multimap<DWORD, platform::ComPtr<IYolClipInfo>> pathIndex_;

@@ -47,7 +47,7 @@ std::wstring ProjectPathOf(IYolClipInfo* clip) {
 
 }  // namespace
 
-bool CYolImHaldenContent::Stopping() const { return IsStopSet(stop_.get()); }
+bool CYolImHaldenContent::Stopping() const { return checkThread_.Stopping(); }
 
 void CYolImHaldenContent::Notify(ULONG kind, const wchar_t* text) {
   if (callback_) callback_(this, kind, text, context_);
@@ -159,7 +159,7 @@ HRESULT CYolImHaldenContent::ComputeCheckSum(IYolWatchFolderSetting* folder, con
   const wchar_t* password = folder->GetUserEncryptionPassword();
   const ContentCheckSumInput input{idText_, path, password ? password : L""};
   if (version == 1) {
-    *checkSum = ContentCheckSumV1(input, parser, stop_.get(), log_);
+    *checkSum = ContentCheckSumV1(input, parser, checkThread_.StopEvent(), log_);
     return S_OK;
   }
   LONGLONG size = 0;
@@ -214,7 +214,7 @@ HRESULT CYolImHaldenContent::ParseClip(IYolWatchFolderSetting* folder, const std
   setup.parser = parser;
   setup.checkSum = static_cast<LONG>(checkSum);
   setup.useRecordingTotalDuration = settings_->IsUseRecordingTotalDuration();
-  setup.stop = stop_.get();
+  setup.stop = checkThread_.StopEvent();
   setup.reader = {readerType_, indexMode_, timeBasedSeek_,
                   product_ && product_->IsFeatureEnabled(kFeatureLimitReaderFormats) != FALSE};
   setup.log = log_;

@@ -8,13 +8,11 @@
 #include <cwctype>
 #include <filesystem>
 #include <set>
-#include <system_error>
 
 #include "RovaReader.h"
 #include "YolImMovieFile/MovieCheckSum.h"
 #include "common/ClipCheckSum.h"
 #include "platform/com/Boundary.h"
-#include "platform/win/ErrnoResult.h"
 
 namespace {
 
@@ -131,26 +129,19 @@ HRESULT CYolImBaseMovieFile::StartCheck(CheckClipInfoNotifyCallback callback, vo
       lists_.BeginCheck();
       pathIndex_.clear();
     }
-    stop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
     checkRunning_ = true;
-    try {
-      thread_ = std::thread([this] { FileCheckThread(); });
-    } catch (const std::system_error& error) {
+    const HRESULT hr = checkThread_.Start([this] { FileCheckThread(); });
+    if (FAILED(hr)) {
       // Without a thread the browser would wait for a check that never ends.
       checkRunning_ = false;
-      stop_.reset();
       log_.Error(L"[%s] check thread could not be started", name_.c_str());
-      return platform::HResultFromErrno(error.code().value());
     }
-    return S_OK;
+    return hr;
   });
 }
 
 HRESULT CYolImBaseMovieFile::StopCheck() {
-  if (!stop_) return S_OK;
-  stop_->Set();
-  if (thread_.joinable()) thread_.join();
-  stop_.reset();
+  checkThread_.Stop();
   return S_OK;
 }
 

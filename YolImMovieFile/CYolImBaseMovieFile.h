@@ -26,6 +26,7 @@
 #include "YolImporter.h"
 #include "YolImporterClipServices.h"
 #include "common/CritSec.h"
+#include "common/ImporterCheckThread.h"
 #include "common/ImporterClipLists.h"
 #include "common/JovLog.h"
 #include "platform/com/ComObject.h"
@@ -133,8 +134,7 @@ class CYolImBaseMovieFile : public platform::ComObject<IYolImporter, IYolImporte
   std::vector<platform::ComPtr<IYolWatchFolderSetting>> folders_;
   CheckClipInfoNotifyCallback callback_ = nullptr;
   void* context_ = nullptr;
-  std::unique_ptr<platform::Event> stop_;
-  std::thread thread_;
+  CImporterCheckThread checkThread_;
   std::atomic<bool> checkRunning_{false};
   std::atomic<DWORD> lastUpdateTime_{0};
   platform::ComPtr<IRovaFileReader> extensionReader_;

@@ -49,7 +49,7 @@ std::wstring ResolvedPath(const std::wstring& path) {
 
 }  // namespace
 
-bool CYolImBaseMovieFile::Stopping() const { return stop_ && stop_->Wait(0) == WAIT_OBJECT_0; }
+bool CYolImBaseMovieFile::Stopping() const { return checkThread_.Stopping(); }
 
 void CYolImBaseMovieFile::Notify(ULONG kind, const wchar_t* text) {
   if (callback_) callback_(this, kind, text, context_);
@@ -100,7 +100,7 @@ void CYolImBaseMovieFile::FileCheckThread() {
     Notify(CheckClipInfoNotify_Parsing, L"");
     for (const std::wstring& known : deferred) {
       NotifyUpdateWhenDue(CheckFile(folder.Get(), known));
-      if (stop_->Wait(pace) == WAIT_OBJECT_0) return end();
+      if (checkThread_.StopEvent()->Wait(pace) == WAIT_OBJECT_0) return end();
     }
   }
   {

@@ -79,7 +79,7 @@ HRESULT CYolImBaseMovieFile::ParseFile(IYolWatchFolderSetting* folder, const std
     log_.Warn(L"[%s] file reader thread could not be started : %s", name_.c_str(), path.c_str());
     return E_FAIL;
   }
-  platform::Event* const waitFor[] = {&job->done, stop_.get()};
+  platform::Event* const waitFor[] = {&job->done, checkThread_.StopEvent()};
   platform::WaitForMultipleEvents(waitFor, false, ParseTimeLimit(fileSize));
 
   const bool finished = job->done.Wait(0) == WAIT_OBJECT_0;

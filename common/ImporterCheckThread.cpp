@@ -1,0 +1,24 @@
+#include "common/ImporterCheckThread.h"
+
+#include <system_error>
+
+#include "platform/win/ErrnoResult.h"
+
+HRESULT CImporterCheckThread::Start(std::function<void()> body) {
+  Stop();
+  stop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
+  try {
+    thread_ = std::thread(std::move(body));
+  } catch (const std::system_error& error) {
+    stop_.reset();
+    return platform::HResultFromErrno(error.code().value());
+  }
+  return S_OK;
+}
+
+void CImporterCheckThread::Stop() {
+  if (!stop_) return;
+  stop_->Set();
+  if (thread_.joinable()) thread_.join();
+  stop_.reset();
+}
