@@ -7,10 +7,13 @@
 
 #include "RovaReader/AudioDecoderFactories.h"
 #include "RovaReader/AudioInterleave.h"
+#include "RovaReader/DemuxedAudioBlock.h"
+#include "RovaReader/DemuxerSampleSource.h"
 #include "RovaReader/DisposablePicture.h"
 #include "RovaReader/SampleIndexFrameRate.h"
 #include "RovaReader/VideoDecoderFactories.h"
 #include "common/CSlowCallLogger.h"
+#include "common/UrlForLog.h"
 #include "platform/com/Boundary.h"
 
 namespace codecsdk = platform::codecsdk;
@@ -23,16 +26,6 @@ constexpr INT64 kNoSkip = std::numeric_limits<INT64>::min();
 constexpr INT kEndOfStreamFrames = 15;
 // The sample index is read for at most this many seconds of pictures.
 constexpr INT kSampleIndexSeconds = 600;
-
-bool IsHttpAddress(const wchar_t* path) {
-  const auto startsWith = [path](const wchar_t* prefix) {
-    for (std::size_t i = 0; prefix[i]; ++i) {
-      if (std::towlower(static_cast<wint_t>(path[i])) != static_cast<wint_t>(prefix[i])) return false;
-    }
-    return true;
-  };
-  return startsWith(L"http://") || startsWith(L"https://");
-}
 
 struct StreamKind {
   const wchar_t* name;
@@ -74,23 +67,6 @@ StreamKind KindOf(std::int32_t type) {
 }
 
 }  // namespace
-
-// What the decoders hold as their sample source. It points back at the
-// demuxer without a reference, so that the demuxer and its decoders do
-// not keep each other alive; the demuxer cuts it before it goes.
-class CMCLLMp4DemuxerBase::SampleSource final : public platform::ComObject<IMCLLDemuxerCallback> {
- public:
-  explicit SampleSource(CMCLLMp4DemuxerBase* owner) : owner_(owner) {}
-
-  INT ReadVideoSample(McSampleRecord* sample) override { return owner_ ? owner_->ReadVideoSample(sample) : 1; }
-  INT ReadAudioSample(void* context, McSampleRecord* sample) override {
-    return owner_ ? owner_->ReadAudioSample(context, sample) : 1;
-  }
-  void Detach() { owner_ = nullptr; }
-
- private:
-  CMCLLMp4DemuxerBase* owner_;
-};
 
 CMCLLMp4DemuxerBase::CMCLLMp4DemuxerBase(IRovaLogger* logger)
     : log_(logger), skipDisposableBefore_(kNoSkip), endAfter_(kNoSkip) {}
@@ -137,9 +113,10 @@ HRESULT CMCLLMp4DemuxerBase::OpenLocked(const wchar_t* path, UINT flags, ID3D11D
   io_->ClearCancelEvent();
 
   platform::ComPtr<IMCLLDemuxerCallback> source;
-  hr = platform::CreateComObject<SampleSource>(source.ReleaseAndGetAddressOf(), platform::NoInit{}, this);
+  hr = platform::CreateComObject<DemuxerSampleSource>(source.ReleaseAndGetAddressOf(), platform::NoInit{},
+                                                      static_cast<IMCLLDemuxerCallback*>(this));
   if (FAILED(hr)) return hr;
-  source_ = platform::ComPtr<SampleSource>(static_cast<SampleSource*>(source.Get()));
+  source_ = platform::ComPtr<DemuxerSampleSource>(static_cast<DemuxerSampleSource*>(source.Get()));
   hr = SetUpStreams(flags, device);
   if (FAILED(hr)) return hr;
   if (!videoDecoder_) {
@@ -170,13 +147,9 @@ HRESULT CMCLLMp4DemuxerBase::SetUpStreams(UINT flags, ID3D11Device* device) {
     log_.Info(L"duration : %f", format.durationSeconds);
   }
 
-  std::vector<AudioStreamShape> shapes;
-  for (const auto& track : audio_) {
-    shapes.push_back({static_cast<UINT>(track->samplesPerSec), static_cast<UINT>(track->info->GetBitsPerSample()),
-                      static_cast<UINT>(track->info->GetChannels())});
-  }
   std::vector<std::unique_ptr<Mp4AudioTrack>> kept;
-  for (const std::size_t index : SelectInterleavedStreams(log_.Get(), shapes)) kept.push_back(std::move(audio_[index]));
+  for (const std::size_t index : SelectInterleavedStreams(log_.Get(), DemuxedAudioShapes(audio_)))
+    kept.push_back(std::move(audio_[index]));
   audio_ = std::move(kept);
   return S_OK;
 }
@@ -269,17 +242,7 @@ void CMCLLMp4DemuxerBase::SearchStartTimes() {
   }
 }
 
-HRESULT CMCLLMp4DemuxerBase::CombineAudio() {
-  if (audio_.empty()) return S_OK;
-  HRESULT hr = audio_.front()->info->Clone(audioInfo_.ReleaseAndGetAddressOf());
-  if (FAILED(hr)) return hr;
-  INT channels = 0;
-  for (const auto& track : audio_) {
-    channels += track->info->GetChannels();
-    audioLength_ = std::max(audioLength_, track->length);
-  }
-  return audioInfo_->SetChannels(channels);
-}
+HRESULT CMCLLMp4DemuxerBase::CombineAudio() { return CombineDemuxedAudio(audio_, audioInfo_, audioLength_); }
 
 void CMCLLMp4DemuxerBase::BuildIndexMap() {
   platform::ComPtr<IRovaVideoInfo> info;
@@ -398,25 +361,7 @@ HRESULT CMCLLMp4DemuxerBase::GetVideoDuration(INT64* duration) {
 HRESULT CMCLLMp4DemuxerBase::GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered,
                                              INT /*flags*/) {
   return platform::GuardResult([&] {
-    if (!delivered || (!destination && wanted > 0)) return E_POINTER;
-    *delivered = 0;
-    if (audio_.empty()) return S_FALSE;
-    const auto combinedAlign = static_cast<UINT>(audioInfo_->GetBlockAlign());
-    std::memset(destination, 0, std::size_t{wanted} * combinedAlign);
-    if (position >= audioLength_) return E_FAIL;
-
-    std::vector<BYTE> scratch;
-    std::size_t sliceOffset = 0;
-    for (const auto& track : audio_) {
-      const auto blockAlign = static_cast<UINT>(track->blockAlign);
-      scratch.resize(std::size_t{wanted} * blockAlign);
-      UINT reported = 0;
-      const UINT written = track->Read(position, wanted, scratch.data(), &reported, log_);
-      CopyIntoInterleavedSlice(scratch.data(), blockAlign, written, destination + sliceOffset, combinedAlign);
-      *delivered = std::max(*delivered, reported);
-      sliceOffset += blockAlign;
-    }
-    return S_OK;
+    return ReadDemuxedAudio(audio_, audioInfo_.Get(), audioLength_, position, destination, wanted, delivered, log_);
   });
 }
 
@@ -454,10 +399,7 @@ INT CMCLLMp4DemuxerBase::ReadVideoSample(McSampleRecord* record) {
 }
 
 INT CMCLLMp4DemuxerBase::ReadAudioSample(void* streamContext, McSampleRecord* record) {
-  for (const auto& track : audio_) {
-    if (track.get() == streamContext) return track->ReadSample(record);
-  }
-  return 1;
+  return ReadDemuxedAudioSample(audio_, streamContext, record);
 }
 
 HRESULT CMCLLMp4DemuxerBase::SeekVideo(INT64 time, VideoSeek* seek) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "RovaReader/DemuxerSampleSource.h"
 #include "RovaReader/FrameIndexMap.h"
 #include "RovaReader/MCLLVideoDecoder.h"
 #include "RovaReader/Mp4AudioTrack.h"
@@ -89,8 +90,6 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
   INT nextFrame_ = -1;
 
  private:
-  class SampleSource;
-
   HRESULT OpenLocked(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel);
   HRESULT SetUpStreams(UINT flags, ID3D11Device* device);
   HRESULT SetUpVideo(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format, UINT formatCode,
@@ -105,7 +104,7 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
 
   std::unique_ptr<CMCExtIO> io_;
   std::unique_ptr<platform::codecsdk::Mp4Demux> demux_;
-  platform::ComPtr<SampleSource> source_;
+  platform::ComPtr<DemuxerSampleSource> source_;
 
   std::int32_t videoStream_ = -1;
   platform::codecsdk::Mp4StreamFormat videoFormat_{};

@@ -1,9 +1,11 @@
 #include "RovaReader/CMCLLMp4TimeDemuxer.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
 
+#include "RovaReader/CachedPictureCopy.h"
 #include "RovaReader/PictureDelivery.h"
+#include "RovaReader/PictureTimeStamp.h"
 #include "common/CSlowCallLogger.h"
 #include "platform/com/Boundary.h"
 
@@ -13,45 +15,6 @@ constexpr INT64 kTicksPerSecond = 27'000'000;
 // A target this far after the newest cached picture is decoded toward
 // rather than sought.
 constexpr INT64 kForwardWindow = 3 * kTicksPerSecond;
-
-HRESULT PictureTimeOf(IRovaVideoFrame* frame, INT64* time) {
-  platform::ComPtr<IRovaUserData> data;
-  HRESULT hr = frame->GetUserData(data.ReleaseAndGetAddressOf());
-  if (FAILED(hr) || !data) return FAILED(hr) ? hr : E_FAIL;
-  UINT64 value = 0;
-  hr = data->GetValue(ROVA_USERDATA_PRESENTATION_TIME, &value);
-  *time = static_cast<INT64>(value);
-  return hr;
-}
-
-// Copies every plane of a cached system-memory picture into the planes the
-// destination laid out, row by row, the shorter of the two strides a row.
-std::uint32_t CopyPlanes(IRovaVideoFrame* cached, platform::codecsdk::McFrameDescriptor& destination) {
-  const auto source = platform::QueryAs<IRovaSystemMemoryVideoFrame>(cached);
-  if (!source) return 1;
-  for (INT plane = 0; plane < source->GetPlaneCount() && plane < 3; ++plane) {
-    BYTE* from = nullptr;
-    INT stride = 0;
-    INT rows = 0;
-    if (FAILED(source->GetPlanePointer(plane, &from)) ||
-        FAILED(source->GetPlaneLayout(plane, nullptr, &stride, &rows)) || !destination.plane[plane]) {
-      return 1;
-    }
-    const auto bytes = static_cast<std::size_t>(std::min(stride, destination.stride[plane]));
-    for (INT row = 0; row < rows; ++row) {
-      std::memcpy(destination.plane[plane] + std::ptrdiff_t{row} * destination.stride[plane],
-                  from + std::ptrdiff_t{row} * stride, bytes);
-    }
-  }
-  return 0;
-}
-
-HRESULT StampTime(IRovaVideoFrame* frame, INT64 time) {
-  platform::ComPtr<IRovaUserData> data;
-  const HRESULT hr = frame->GetUserData(data.ReleaseAndGetAddressOf());
-  if (FAILED(hr) || !data) return FAILED(hr) ? hr : E_FAIL;
-  return data->SetValue(ROVA_USERDATA_PRESENTATION_TIME, static_cast<UINT64>(time));
-}
 
 }  // namespace
 
@@ -120,7 +83,7 @@ HRESULT CMCLLMp4TimeDemuxer::Serve(INT64 target, UINT fourCC, IRovaVideoFrame* d
   const HRESULT hr = Deliver(*found, destination);
   if (FAILED(hr)) return hr;
   *delivered = found->time;
-  StampTime(destination, found->time);
+  StampPictureTime(destination, found->time);
   return hr;
 }
 
@@ -158,7 +121,7 @@ HRESULT CMCLLMp4TimeDemuxer::DeliverBlack(INT64 target, UINT fourCC, IRovaVideoF
   if (end - target > kTicksPerSecond - 1) return E_FAIL;
   log_.Warn(L"EOS detected or almost EOS. fill black");
   *delivered = target;
-  StampTime(destination, target);
+  StampPictureTime(destination, target);
   return S_FALSE;
 }
 
@@ -167,7 +130,7 @@ HRESULT CMCLLMp4TimeDemuxer::Deliver(const CachedPicture& picture, IRovaVideoFra
   HRESULT hr = picture.frame->GetVideoInfo(format.ReleaseAndGetAddressOf());
   if (FAILED(hr) || !format) return FAILED(hr) ? hr : E_FAIL;
   return DeliverPicture(format.Get(), picture.fourCC, destination, [&](platform::codecsdk::McFrameDescriptor& planes) {
-    return CopyPlanes(picture.frame.Get(), planes);
+    return CopyCachedPictureRows(picture.frame.Get(), planes);
   });
 }
 

@@ -8,13 +8,15 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <cwctype>
 
 #include "RovaReader/AudioDecoderFactories.h"
 #include "RovaReader/AudioInterleave.h"
+#include "RovaReader/DemuxedAudioBlock.h"
+#include "RovaReader/DemuxerSampleSource.h"
 #include "RovaReader/Mpeg2DisplayAspect.h"
 #include "RovaReader/VideoDecoderFactories.h"
 #include "common/CSlowCallLogger.h"
+#include "common/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 
@@ -26,16 +28,6 @@ constexpr INT64 kTicksPerSecond = 27'000'000;
 // A file the demuxer cannot open at first is opened again only below this
 // size, since the second open scans the whole file again.
 constexpr std::uint64_t kRetryBelowBytes = 0x40000000;
-
-bool IsHttpAddress(const wchar_t* path) {
-  const auto startsWith = [path](const wchar_t* prefix) {
-    for (std::size_t i = 0; prefix[i]; ++i) {
-      if (std::towlower(static_cast<wint_t>(path[i])) != static_cast<wint_t>(prefix[i])) return false;
-    }
-    return true;
-  };
-  return startsWith(L"http://") || startsWith(L"https://");
-}
 
 struct StreamKind {
   const wchar_t* name;
@@ -71,23 +63,6 @@ StreamKind KindOf(std::int32_t type) {
 }
 
 }  // namespace
-
-// What the decoders hold as their sample source. It points back at the
-// demuxer without a reference, so that the demuxer and its decoders do
-// not keep each other alive; the demuxer cuts it before it goes.
-class CMCLLMpeg2DemuxerBase::SampleSource final : public platform::ComObject<IMCLLDemuxerCallback> {
- public:
-  explicit SampleSource(CMCLLMpeg2DemuxerBase* owner) : owner_(owner) {}
-
-  INT ReadVideoSample(McSampleRecord* sample) override { return owner_ ? owner_->ReadVideoSample(sample) : 1; }
-  INT ReadAudioSample(void* context, McSampleRecord* sample) override {
-    return owner_ ? owner_->ReadAudioSample(context, sample) : 1;
-  }
-  void Detach() { owner_ = nullptr; }
-
- private:
-  CMCLLMpeg2DemuxerBase* owner_;
-};
 
 CMCLLMpeg2DemuxerBase::CMCLLMpeg2DemuxerBase(IRovaLogger* logger) : log_(logger) {}
 
@@ -164,9 +139,10 @@ HRESULT CMCLLMpeg2DemuxerBase::OpenLocked(const wchar_t* path, UINT flags, ID3D1
   io_->ClearCancelEvent();
 
   platform::ComPtr<IMCLLDemuxerCallback> source;
-  hr = platform::CreateComObject<SampleSource>(source.ReleaseAndGetAddressOf(), platform::NoInit{}, this);
+  hr = platform::CreateComObject<DemuxerSampleSource>(source.ReleaseAndGetAddressOf(), platform::NoInit{},
+                                                      static_cast<IMCLLDemuxerCallback*>(this));
   if (FAILED(hr)) return hr;
-  source_ = platform::ComPtr<SampleSource>(static_cast<SampleSource*>(source.Get()));
+  source_ = platform::ComPtr<DemuxerSampleSource>(static_cast<DemuxerSampleSource*>(source.Get()));
 
   for (INT program = 0; program < demux_->ProgramCount() && !videoDecoder_; ++program) {
     candidates_.clear();
@@ -255,12 +231,7 @@ HRESULT CMCLLMpeg2DemuxerBase::AddStreams() {
     log_.Error(L"mp2DemuxAddStream(VIDEO) failed");
     return E_FAIL;
   }
-  std::vector<AudioStreamShape> shapes;
-  for (const auto& record : candidates_) {
-    shapes.push_back({static_cast<UINT>(record->samplesPerSec), static_cast<UINT>(record->info->GetBitsPerSample()),
-                      static_cast<UINT>(record->info->GetChannels())});
-  }
-  for (const std::size_t index : SelectInterleavedStreams(log_.Get(), shapes)) {
+  for (const std::size_t index : SelectInterleavedStreams(log_.Get(), DemuxedAudioShapes(candidates_))) {
     std::unique_ptr<Mpeg2AudioStream>& record = candidates_[index];
     if (FAILED(demux_->NewParser(record->program, record->stream, record->parser))) {
       log_.Error(L"mp2DemuxAddStream(AUDIO) failed");
@@ -294,20 +265,7 @@ void CMCLLMpeg2DemuxerBase::SearchStartPts() {
   }
 }
 
-HRESULT CMCLLMpeg2DemuxerBase::CombineAudio() {
-  if (audio_.empty()) return S_OK;
-  HRESULT hr = audio_.front()->info->Clone(audioInfo_.ReleaseAndGetAddressOf());
-  if (FAILED(hr)) return hr;
-  INT channels = 0;
-  // Never below 0: a stream that ends before the video starts has nothing
-  // to play.
-  audioLength_ = 0;
-  for (const auto& record : audio_) {
-    channels += record->info->GetChannels();
-    audioLength_ = std::max(audioLength_, record->length);
-  }
-  return audioInfo_->SetChannels(channels);
-}
+HRESULT CMCLLMpeg2DemuxerBase::CombineAudio() { return CombineDemuxedAudio(audio_, audioInfo_, audioLength_); }
 
 void CMCLLMpeg2DemuxerBase::CloseLocked() {
   nextFrame_ = -1;
@@ -411,25 +369,7 @@ HRESULT CMCLLMpeg2DemuxerBase::GetVideoDuration(INT64* duration) {
 HRESULT CMCLLMpeg2DemuxerBase::GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered,
                                                INT /*flags*/) {
   return platform::GuardResult([&] {
-    if (!delivered || (!destination && wanted > 0)) return E_POINTER;
-    *delivered = 0;
-    if (audio_.empty()) return S_FALSE;
-    const auto combinedAlign = static_cast<UINT>(audioInfo_->GetBlockAlign());
-    std::memset(destination, 0, std::size_t{wanted} * combinedAlign);
-    if (position >= audioLength_) return E_FAIL;
-
-    std::vector<BYTE> scratch;
-    std::size_t sliceOffset = 0;
-    for (const auto& record : audio_) {
-      const auto blockAlign = static_cast<UINT>(record->blockAlign);
-      scratch.resize(std::size_t{wanted} * blockAlign);
-      UINT reported = 0;
-      const UINT written = record->Read(position, wanted, scratch.data(), &reported, log_);
-      CopyIntoInterleavedSlice(scratch.data(), blockAlign, written, destination + sliceOffset, combinedAlign);
-      *delivered = std::max(*delivered, reported);
-      sliceOffset += blockAlign;
-    }
-    return S_OK;
+    return ReadDemuxedAudio(audio_, audioInfo_.Get(), audioLength_, position, destination, wanted, delivered, log_);
   });
 }
 
@@ -473,10 +413,7 @@ INT CMCLLMpeg2DemuxerBase::ReadVideoSample(McSampleRecord* record) {
 }
 
 INT CMCLLMpeg2DemuxerBase::ReadAudioSample(void* streamContext, McSampleRecord* record) {
-  for (const auto& stream : audio_) {
-    if (stream.get() == streamContext) return stream->ReadSample(record);
-  }
-  return 1;
+  return ReadDemuxedAudioSample(audio_, streamContext, record);
 }
 
 HRESULT CMCLLMpeg2DemuxerBase::SeekVideoParser(INT64 target, INT64* reference, const wchar_t* timerName) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "RovaReader/DemuxerSampleSource.h"
 #include "RovaReader/MCLLVideoDecoder.h"
 #include "RovaReader/Mpeg2AudioStream.h"
 #include "RovaVideoFrameFiller.h"
@@ -69,8 +70,6 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
   INT nextFrame_ = -1;
 
  private:
-  class SampleSource;
-
   HRESULT OpenLocked(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel);
   HRESULT OpenSdkDemuxer(const wchar_t* path, UINT flags, platform::Event* cancel);
   void SetUpProgram(INT program, UINT flags, ID3D11Device* device);
@@ -86,7 +85,7 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
 
   std::unique_ptr<CMCExtIO> io_;
   std::unique_ptr<platform::codecsdk::Mpeg2Demux> demux_;
-  platform::ComPtr<SampleSource> source_;
+  platform::ComPtr<DemuxerSampleSource> source_;
 
   INT videoProgram_ = -1;
   INT videoStream_ = -1;

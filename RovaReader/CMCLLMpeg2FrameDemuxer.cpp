@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "RovaReader/PictureTimeStamp.h"
 #include "common/CSlowCallLogger.h"
 #include "platform/com/Boundary.h"
 
@@ -17,14 +18,10 @@ constexpr INT kSeekRetryStep = 3;
 // A failed request by time this close to the end is answered with black.
 constexpr INT64 kEndOfStreamTicks = kTicksPerSecond / 2;
 
-INT64 PictureTimeOf(IRovaVideoFrame* frame) {
-  platform::ComPtr<IRovaUserData> data;
-  UINT64 value = 0;
-  if (FAILED(frame->GetUserData(data.ReleaseAndGetAddressOf())) || !data ||
-      FAILED(data->GetValue(ROVA_USERDATA_PRESENTATION_TIME, &value))) {
-    return -1;
-  }
-  return static_cast<INT64>(value);
+// The picture's time stamp; -1 for a picture without one.
+INT64 PictureTimeOrUnknown(IRovaVideoFrame* frame) {
+  INT64 time = -1;
+  return SUCCEEDED(PictureTimeOf(frame, &time)) ? time : -1;
 }
 
 }  // namespace
@@ -88,7 +85,7 @@ HRESULT CMCLLMpeg2FrameDemuxer::SeekAndDecodeTarget(INT64 target, INT j, UINT fo
     hr = videoDecoder_->GetTargetVideoFrame(target, budget, fourCC, destination);
   }
   if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
-  if (deliveredTime) *deliveredTime = PictureTimeOf(destination) - videoStart_;
+  if (deliveredTime) *deliveredTime = PictureTimeOrUnknown(destination) - videoStart_;
   return S_OK;
 }
 
@@ -161,7 +158,7 @@ HRESULT CMCLLMpeg2FrameDemuxer::GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVi
       hr = videoDecoder_->GetTargetVideoFrame(reference, Numerator() / Denominator() + 1, fourCC, destination);
     }
     if (hr == S_OK) {
-      const INT64 p = PictureTimeOf(destination);
+      const INT64 p = PictureTimeOrUnknown(destination);
       const auto delivered = static_cast<INT>(
           std::llround(static_cast<double>(p - videoStart_) * Numerator() / Denominator() / kTicksPerSecond));
       *deliveredFrame = ToPresentedFrameIndex(delivered);

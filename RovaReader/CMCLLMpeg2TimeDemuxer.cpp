@@ -5,6 +5,7 @@
 
 #include "RovaReader/CachedPictureCopy.h"
 #include "RovaReader/PictureDelivery.h"
+#include "RovaReader/PictureTimeStamp.h"
 #include "common/CSlowCallLogger.h"
 #include "platform/com/Boundary.h"
 
@@ -15,23 +16,6 @@ constexpr INT64 kTicksPerSecond = 27'000'000;
 // rather than sought.
 constexpr INT64 kForwardWindow = 3 * kTicksPerSecond;
 constexpr INT kEndOfStreamFrames = 15;
-
-HRESULT PictureTimeOf(IRovaVideoFrame* frame, INT64* time) {
-  platform::ComPtr<IRovaUserData> data;
-  HRESULT hr = frame->GetUserData(data.ReleaseAndGetAddressOf());
-  if (FAILED(hr) || !data) return FAILED(hr) ? hr : E_FAIL;
-  UINT64 value = 0;
-  hr = data->GetValue(ROVA_USERDATA_PRESENTATION_TIME, &value);
-  *time = static_cast<INT64>(value);
-  return hr;
-}
-
-HRESULT StampTime(IRovaVideoFrame* frame, INT64 time) {
-  platform::ComPtr<IRovaUserData> data;
-  const HRESULT hr = frame->GetUserData(data.ReleaseAndGetAddressOf());
-  if (FAILED(hr) || !data) return FAILED(hr) ? hr : E_FAIL;
-  return data->SetValue(ROVA_USERDATA_PRESENTATION_TIME, static_cast<UINT64>(time));
-}
 
 }  // namespace
 
@@ -112,7 +96,7 @@ HRESULT CMCLLMpeg2TimeDemuxer::GetCachedPicture(INT64 target, UINT fourCC, IRova
   });
   if (FAILED(hr)) return hr;
   *delivered = found->time;
-  return StampTime(destination, found->time);
+  return StampPictureTime(destination, found->time);
 }
 
 CMCLLMpeg2TimeDemuxer::Cached CMCLLMpeg2TimeDemuxer::FindCachedPicture(INT64 target, bool strict) const {
@@ -141,7 +125,7 @@ HRESULT CMCLLMpeg2TimeDemuxer::BlackAtTheEnd(INT64 target, UINT fourCC, IRovaVid
   if (end - target > kTicksPerSecond - 1) return E_FAIL;
   log_.Warn(L"EOS detected or almost EOS. fill black");
   *delivered = target;
-  StampTime(destination, target);
+  StampPictureTime(destination, target);
   return S_FALSE;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -13,6 +12,7 @@
 #include "RovaReader/DecodedFormatLog.h"
 #include "RovaReader/ImportOpenRetry.h"
 #include "common/CSlowCallLogger.h"
+#include "common/UrlForLog.h"
 #include "common/VideoFormatDerivation.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
@@ -26,15 +26,6 @@ namespace {
 constexpr INT64 kTicksPerSecond = 27000000;
 constexpr INT kAudioScratchFrames = 2048;
 constexpr INT kAudioCheckPoints = 8;
-
-bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
-  const std::size_t length = std::wcslen(prefix);
-  if (text.size() < length) return false;
-  for (std::size_t i = 0; i < length; ++i) {
-    if (std::towlower(text[i]) != std::towlower(prefix[i])) return false;
-  }
-  return true;
-}
 
 bool IsVideoType(std::int32_t type) { return type >= 2 && type <= 127; }
 bool IsAudioType(std::int32_t type) { return type >= 131 && type <= 258; }
@@ -193,9 +184,7 @@ HRESULT CMCNewFileReaderBase::OpenFile(const wchar_t* path, UINT flags) {
     log_.Info(L"allow using index mode");
   }
   log_.Info(L"mfimportFileOpenW() call");
-  const std::wstring text = path;
-  if ((flags & RovaOpen_NativeFileAccess) || StartsWithNoCase(text, L"http://") ||
-      StartsWithNoCase(text, L"https://")) {
+  if ((flags & RovaOpen_NativeFileAccess) || IsHttpAddress(path)) {
     log_.Info(L"use native file access");
     nativeAccess_ = std::make_unique<CMCExtIO>(log_.Get(), nullptr);
     const HRESULT hr = nativeAccess_->Init(path);
@@ -209,7 +198,7 @@ HRESULT CMCNewFileReaderBase::OpenFile(const wchar_t* path, UINT flags) {
   if (file_->OpenW(path, settings) != 0) {
     if (!CancelSignalled()) {
       log_.Error(L"mfimportFileOpenW() failed");
-      const HRESULT hr = RetryOpen(text, settings);
+      const HRESULT hr = RetryOpen(path, settings);
       if (FAILED(hr)) log_.Error(L"file open failed.");
       if (hr != S_OK) return hr;
     }

@@ -1,49 +1,23 @@
 #pragma once
 // One audio stream of an MPEG-2 program or transport stream as the MPEG-2
-// demuxer reads it: its parser and decoder, where it can be read from,
-// where it starts against the video, how long it runs, and where its
-// decoder stands, so that a read continuing the last one decodes on and any
-// other read seeks. One thread at a time; the decoder pulls packets only
-// while a read here waits for it.
+// demuxer reads it: the shared decoding state plus the program and stream
+// it comes from and its own parser, which seeks by time stamp. One thread
+// at a time; the decoder pulls packets only while a read here waits for it.
 
 #include <memory>
 
-#include "RovaReader/MCLLAudioDecoder.h"
-#include "common/RovaLog.h"
+#include "RovaReader/DemuxedAudioStream.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
 #include "platform/codecsdk/Mpeg2StreamParser.h"
-#include "platform/com/ComPtr.h"
 
-struct Mpeg2AudioStream {
+struct Mpeg2AudioStream final : DemuxedAudioStream {
   platform::codecsdk::Mpeg2StreamFormat format{};
   INT program = -1;
   INT stream = -1;
   std::unique_ptr<platform::codecsdk::Mpeg2StreamParser> parser;
-  platform::ComPtr<IMCLLAudioDecoder> decoder;
-  platform::ComPtr<IRovaAudioInfo> info;
-  INT blockAlign = 0;
-  INT samplesPerSec = 0;
-  // The time stamp from which the stream can be read, 27 MHz ticks.
-  INT64 startTime = 0;
-  // Frames by which the stream starts before (positive) or after (negative)
-  // the video.
-  INT64 startOffset = 0;
-  // Frames from the video's start to the stream's end; -1 until computed.
-  INT64 length = -1;
-  // The stream position the decoder stands at; -1 makes the next read seek.
-  INT64 nextPosition = -1;
-  bool endSent = false;
 
-  // Reads count frames at position (counted from the video's start) into
-  // scratch, which holds count frames of this stream. Frames before the
-  // stream starts stay silent. Returns the frames written (silent ones
-  // included) and sets reported to the count the stream reports.
-  UINT Read(INT64 position, UINT count, BYTE* scratch, UINT* reported, const CRovaLog& log);
+  INT ReadSample(McSampleRecord* record) override;
 
-  // The next compressed packet for the decoder, then one empty packet that
-  // tells it the stream has ended.
-  INT ReadSample(McSampleRecord* record);
-
- private:
-  HRESULT SeekAndRead(INT64 streamPosition, UINT frames, BYTE* destination, INT* got, const CRovaLog& log);
+ protected:
+  HRESULT SeekAndRead(INT64 streamPosition, UINT frames, BYTE* destination, INT* got, const CRovaLog& log) override;
 };
