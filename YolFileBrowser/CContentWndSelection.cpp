@@ -4,6 +4,7 @@
 // importer, the search folders given to the importers and the directory
 // watcher, and the preset's finder condition applied.
 
+#include <QLabel>
 #include <filesystem>
 #include <map>
 
@@ -91,6 +92,7 @@ LRESULT CContentWnd::OnCatalogSelectChanged(IYolCatalogInfo* preset) {
   if (!preset) return 0;
   // The panel keeps the entry alive for the message only.
   const platform::ComPtr<IYolCatalogInfo> entry(preset);
+  const std::unique_ptr<QLabel> waiting = ShowWaitingNote();
   if (!CheckNetworkStore()) return 0;
   ReloadLabelSettings();
   try {
@@ -119,6 +121,23 @@ LRESULT CContentWnd::OnCatalogSelectChanged(IYolCatalogInfo* preset) {
   UpdateDiskFreeSpaceText();
   log_.Info(L"selected preset changed session done");
   return 0;
+}
+
+std::unique_ptr<QLabel> CContentWnd::ShowWaitingNote() {
+  if (!currentView_) return nullptr;
+  auto note = std::make_unique<QLabel>(QString::fromStdWString(ContentWndString(kStringLoadingPreset)), this);
+  note->setObjectName(QStringLiteral("WaitingNote"));
+  note->setAlignment(Qt::AlignCenter);
+  note->setAutoFillBackground(true);
+  QPalette colours = note->palette();
+  colours.setColor(QPalette::Window, QColor(67, 67, 67));
+  colours.setColor(QPalette::WindowText, Qt::white);
+  note->setPalette(colours);
+  note->setGeometry(currentView_->GetView()->geometry());
+  note->show();
+  note->raise();
+  note->repaint();
+  return note;
 }
 
 bool CContentWnd::CheckNetworkStore() {

@@ -309,10 +309,42 @@ TEST_F(ContentWndTest, ALostNetworkStoreEndsTheSelectionBeforeAnythingChanges) {
   ASSERT_EQ(boxes.Requests().size(), 1u);
   EXPECT_EQ(boxes.Requests()[0].caption, L"Confirm");
   EXPECT_EQ(content_->SelectedPreset(), nullptr);
+  EXPECT_EQ(content_->findChild<QLabel*>(QStringLiteral("WaitingNote")), nullptr) << "the note goes with the handler";
   // Once lost, the store is not asked again: the next selection goes through.
   content_->OnMessage(WM_CATALOG_SELECT_CHANGED, reinterpret_cast<WPARAM>(knee.Get()), 0);
   EXPECT_EQ(boxes.Requests().size(), 1u);
   EXPECT_NE(content_->SelectedPreset(), nullptr);
+}
+
+// Message boxes that note whether the content window shows its waiting note.
+class NoteWatchingBoxes final : public platform::ui::MessageBoxService {
+ public:
+  class Box final : public platform::ui::MessageBox {
+   public:
+    int Run() override { return IDOK; }
+    void End(int) override {}
+  };
+  std::unique_ptr<platform::ui::MessageBox> Create(const platform::ui::MessageBoxRequest&) override {
+    auto* note = content ? content->findChild<QLabel*>(QStringLiteral("WaitingNote")) : nullptr;
+    noteText = note && note->isVisible() ? note->text().toStdWString() : L"";
+    return std::make_unique<Box>();
+  }
+  CContentWnd* content = nullptr;
+  std::wstring noteText;
+};
+
+TEST_F(ContentWndTest, TheWaitingNoteCoversTheViewWhileAPresetLoads) {
+  const auto networkFolder = data_.Path() / "share";
+  const auto networkStore = OpenStore(CLSID_YolNetworkCatalogInfoManager, networkFolder);
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  MakeWindow(networkStore);
+  std::filesystem::remove(networkFolder / "Catalog" / "Catalog.sqlite3");
+  ScopedServices services;
+  NoteWatchingBoxes boxes;
+  boxes.content = content_;
+  services->messageBoxes = &boxes;
+  content_->OnMessage(WM_CATALOG_SELECT_CHANGED, reinterpret_cast<WPARAM>(knee.Get()), 0);
+  EXPECT_EQ(boxes.noteText, L"Loading preset information. Please wait a moment.");
 }
 
 TEST_F(ContentWndTest, AMissingUncFolderWarnsAndKeepsTheClipCacheOfThatPreset) {
