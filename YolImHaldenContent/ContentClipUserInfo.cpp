@@ -1,12 +1,12 @@
 #include "YolImHaldenContent/ContentClipUserInfo.h"
 
-#include <ctime>
 #include <string>
 
 #include "YolImHaldenContent/ContentModelWalk.h"
 #include "common/CClipAdditionalInfo.h"
 #include "common/CClipDicomInfo.h"
 #include "common/CClipMedicalInfo.h"
+#include "common/LocalTimeNow.h"
 
 namespace {
 
@@ -166,23 +166,6 @@ void ReadDicomInfo(IHdpAdditionalInfo* source, ContentClipModel& model, const CJ
 }
 
 }  // namespace
-
-SYSTEMTIME LocalTimeNow() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  SYSTEMTIME time{};
-  time.wYear = static_cast<WORD>(local.tm_year + 1900);
-  time.wMonth = static_cast<WORD>(local.tm_mon + 1);
-  time.wDayOfWeek = static_cast<WORD>(local.tm_wday);
-  time.wDay = static_cast<WORD>(local.tm_mday);
-  time.wHour = static_cast<WORD>(local.tm_hour);
-  time.wMinute = static_cast<WORD>(local.tm_min);
-  time.wSecond = static_cast<WORD>(local.tm_sec);
-  time.wMilliseconds = static_cast<WORD>(now.tv_nsec / 1000000);
-  return time;
-}
 
 HRESULT ReadContentUserInfo(const ContentClipSetup& setup, ContentClipModel& model) {
   HRESULT hr = CreateClipAdditionalInfo(model.additional.ReleaseAndGetAddressOf());

@@ -8,6 +8,3 @@
 // the medical and (version 2) the DICOM information, sets the register date
 // to now and marks the clip valid.
 HRESULT ReadContentUserInfo(const ContentClipSetup& setup, ContentClipModel& model);
-
-// The local time now.
-SYSTEMTIME LocalTimeNow();

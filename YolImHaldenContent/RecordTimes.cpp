@@ -35,14 +35,7 @@ bool UtcToLocal(const SYSTEMTIME& utc, SYSTEMTIME& local) {
   const time_t seconds = timegm(&parts);
   std::tm out{};
   if (!civil::IsRecordedDate(utc) || !localtime_r(&seconds, &out)) return false;
-  local = utc;
-  local.wYear = static_cast<WORD>(out.tm_year + 1900);
-  local.wMonth = static_cast<WORD>(out.tm_mon + 1);
-  local.wDayOfWeek = static_cast<WORD>(out.tm_wday);
-  local.wDay = static_cast<WORD>(out.tm_mday);
-  local.wHour = static_cast<WORD>(out.tm_hour);
-  local.wMinute = static_cast<WORD>(out.tm_min);
-  local.wSecond = static_cast<WORD>(out.tm_sec);
+  local = platform::ToSystemTime(out, utc.wMilliseconds);
   return true;
 }
 

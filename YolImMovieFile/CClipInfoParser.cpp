@@ -7,6 +7,7 @@
 #include "RovaVideoInfo.h"
 #include "YolImMovieFile/MovieRecordTimes.h"
 #include "common/CClipAdditionalInfo.h"
+#include "common/LocalTimeNow.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 

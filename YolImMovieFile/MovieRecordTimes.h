@@ -16,6 +16,3 @@ std::optional<LONG> DurationSeconds(INT frames, UINT64 frameRate);
 // 0 and the day of the week; nullopt for a time before 1970 or one the C
 // library cannot convert.
 std::optional<SYSTEMTIME> RecordDateOf(std::time_t lastWrite, LONG durationSeconds);
-
-// The current local time.
-SYSTEMTIME LocalTimeNow();

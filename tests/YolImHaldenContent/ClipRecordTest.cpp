@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string>
 
 #include "ContentFixture.h"
 #include "YolClipInfo.h"
@@ -23,6 +25,38 @@ ComPtr<Face> FaceOf(IUnknown* object) {
 }
 
 std::wstring Text(LPCWSTR text) { return text ? text : L"(null)"; }
+
+// Sets the process's time zone for one test and puts the old one back.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* previous = std::getenv("TZ")) saved_ = previous;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (saved_)
+      setenv("TZ", saved_->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// A wall-clock time's seconds, its fields read as if they were UTC.
+std::time_t WallSeconds(const SYSTEMTIME& time) {
+  std::tm parts{};
+  parts.tm_year = time.wYear - 1900;
+  parts.tm_mon = time.wMonth - 1;
+  parts.tm_mday = time.wDay;
+  parts.tm_hour = time.wHour;
+  parts.tm_min = time.wMinute;
+  parts.tm_sec = time.wSecond;
+  return timegm(&parts);
+}
 
 class ClipRecordTest : public ContentFixture {};
 
@@ -320,10 +354,7 @@ TEST_F(ClipRecordTest, RecordedDurationComesFromTheStatedTimes) {
 }
 
 TEST_F(ClipRecordTest, RecordDatePrefersTheUtcStartInLocalTime) {
-  const char* previous = std::getenv("TZ");
-  const std::string saved = previous ? previous : "";
-  setenv("TZ", "JST-9", 1);
-  tzset();
+  const ScopedTimeZone tokyo("JST-9");
   const auto content = Root() / "dated.hdx";
   PackageSpec spec = MoviePackage(content, 1, 2);
   spec.start = MakeTime(2026, 5, 1, 8, 0, 0);
@@ -345,11 +376,27 @@ TEST_F(ClipRecordTest, RecordDatePrefersTheUtcStartInLocalTime) {
   EXPECT_EQ(record->GetRecordDate(&date), S_OK);
   EXPECT_EQ(date.wHour, 8);
   EXPECT_EQ(date.wMinute, 0);
-  if (previous)
-    setenv("TZ", saved.c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
+}
+
+TEST_F(ClipRecordTest, TheRegisterDateIsTheLocalTimeTheRecordWasBuilt) {
+  const ScopedTimeZone tokyo("JST-9");
+  constexpr std::time_t kTokyoOffset = 9 * 3600;
+  const auto content = Root() / "registered.hdx";
+  ASSERT_EQ(WritePackage(content, MoviePackage(content, 1, 2)), S_OK);
+  ComPtr<IYolClipInfo> record;
+  const std::time_t before = std::time(nullptr);
+  ASSERT_EQ(BuildRecord(content, 1, record), S_OK);
+  const std::time_t after = std::time(nullptr);
+
+  SYSTEMTIME registered{};
+  ASSERT_EQ(FaceOf<IYolClipAdditionalInfo>(record.Get())->GetRegisterDate(&registered), S_OK);
+  const std::time_t wall = WallSeconds(registered);
+  EXPECT_GE(wall, before + kTokyoOffset);
+  EXPECT_LE(wall, after + kTokyoOffset);
+  std::tm day{};
+  gmtime_r(&wall, &day);
+  EXPECT_EQ(registered.wDayOfWeek, day.tm_wday);
+  EXPECT_LT(registered.wMilliseconds, 1000);
 }
 
 }  // namespace
