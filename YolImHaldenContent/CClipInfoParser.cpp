@@ -44,9 +44,7 @@ template <typename... Faces>
 HRESULT CContentClipRecord<Faces...>::AddPreset(LPCWSTR name, const GUID* id) {
   if (!id) return E_POINTER;
   return platform::GuardResult([&] {
-    for (const Preset& preset : presets_)
-      if (preset.id == *id) return S_OK;
-    presets_.push_back({name ? name : L"", *id});
+    presets_.Add(name, *id);
     return S_OK;
   });
 }

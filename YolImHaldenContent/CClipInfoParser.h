@@ -4,18 +4,18 @@
 // information) for every later version. Built once on the check thread, then
 // read from any thread; only the setter changes them afterwards.
 
-#include <deque>
 #include <string>
 
 #include "YolClipInfo.h"
 #include "YolImHaldenContent/ContentClipModel.h"
+#include "common/ClipPresetList.h"
 #include "platform/com/ComObject.h"
 
 template <typename... Faces>
 class CContentClipRecord : public platform::ComObject<IYolClipInfo, IYolClipInfoSetter, IYolClipCopyInfo, Faces...> {
  public:
   explicit CContentClipRecord(ContentClipSetup setup) : setup_(std::move(setup)) {
-    presets_.push_back({setup_.presetName, setup_.presetId});
+    presets_.Add(setup_.presetName.c_str(), setup_.presetId);
     checkSum_ = setup_.checkSum;
   }
 
@@ -32,14 +32,9 @@ class CContentClipRecord : public platform::ComObject<IYolClipInfo, IYolClipInfo
   LPCWSTR GetImporterName() override { return setup_.importerName.c_str(); }
   const GUID* GetImporterGuid() override { return &setup_.importerId; }
   void* GetOwner() override { return setup_.owner; }
-  ULONG GetPresetCount() override { return static_cast<ULONG>(presets_.size()); }
-  LPCWSTR GetPresetName(ULONG index) override {
-    return index < presets_.size() ? presets_[index].name.c_str() : nullptr;
-  }
-  const GUID* GetPresetGuid(ULONG index) override {
-    static const GUID none{};
-    return index < presets_.size() ? &presets_[index].id : &none;
-  }
+  ULONG GetPresetCount() override { return presets_.Count(); }
+  LPCWSTR GetPresetName(ULONG index) override { return presets_.Name(index); }
+  const GUID* GetPresetGuid(ULONG index) override { return presets_.Id(index); }
   LONG GetCheckSum() override { return checkSum_; }
   LPCWSTR GetProjectPath() override { return setup_.contentPath.c_str(); }
   LPCWSTR GetTitle() override { return title_.c_str(); }
@@ -69,7 +64,7 @@ class CContentClipRecord : public platform::ComObject<IYolClipInfo, IYolClipInfo
 
   // IYolClipInfoSetter
   HRESULT ClearPresets() override {
-    presets_.clear();
+    presets_.Clear();
     return S_OK;
   }
   HRESULT AddPreset(LPCWSTR name, const GUID* id) override;
@@ -102,13 +97,7 @@ class CContentClipRecord : public platform::ComObject<IYolClipInfo, IYolClipInfo
   ContentClipModel model_;
 
  private:
-  struct Preset {
-    std::wstring name;
-    GUID id;
-  };
-
-  // Entries stay in place while the list grows, so handed-out names stay valid.
-  std::deque<Preset> presets_;
+  CClipPresetList presets_;
   std::wstring title_;
   LONG checkSum_ = 0;
   DWORD typeFlags_ = 0;

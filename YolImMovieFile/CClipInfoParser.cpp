@@ -13,7 +13,7 @@
 
 CClipInfoParser::CClipInfoParser(const MovieClipOrigin& origin)
     : importerName_(origin.importerName), importerId_(origin.importerId), owner_(origin.owner), log_(origin.log) {
-  presets_.push_back({origin.presetName, origin.presetId});
+  presets_.Add(origin.presetName.c_str(), origin.presetId);
 }
 
 HRESULT CClipInfoParser::Init(const std::wstring& path, IRovaFileReader* reader, LONG status, DWORD checkSum) {
@@ -79,15 +79,6 @@ HRESULT CClipInfoParser::QueryInterface(REFIID iid, void** out) {
   return hr;
 }
 
-LPCWSTR CClipInfoParser::GetPresetName(ULONG index) {
-  return index < presets_.size() ? presets_[index].name.c_str() : nullptr;
-}
-
-const GUID* CClipInfoParser::GetPresetGuid(ULONG index) {
-  static const GUID none{};
-  return index < presets_.size() ? &presets_[index].id : &none;
-}
-
 HRESULT CClipInfoParser::GetRecordDate(SYSTEMTIME* date) {
   if (!recordDate_) return E_FAIL;
   if (!date) return E_POINTER;
@@ -103,16 +94,14 @@ LONG CClipInfoParser::GetChapter(ULONG index, LPCWSTR* stillPath) {
 }
 
 HRESULT CClipInfoParser::ClearPresets() {
-  presets_.clear();
+  presets_.Clear();
   return S_OK;
 }
 
 HRESULT CClipInfoParser::AddPreset(LPCWSTR name, const GUID* id) {
   if (!id) return E_POINTER;
   return platform::GuardResult([&] {
-    for (const Preset& preset : presets_)
-      if (preset.id == *id) return S_OK;
-    presets_.push_back({name ? name : L"", *id});
+    presets_.Add(name, *id);
     return S_OK;
   });
 }

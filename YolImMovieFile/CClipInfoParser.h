@@ -8,7 +8,6 @@
 // Threads: no lock of its own. The importer changes a record only under its
 // list lock or before it is shared; the browser on its UI thread.
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 
 #include "RovaFileReader.h"
 #include "YolClipInfo.h"
+#include "common/ClipPresetList.h"
 #include "common/JovLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
@@ -48,9 +48,9 @@ class CClipInfoParser
   LPCWSTR GetImporterName() override { return importerName_.c_str(); }
   const GUID* GetImporterGuid() override { return &importerId_; }
   void* GetOwner() override { return owner_; }
-  ULONG GetPresetCount() override { return static_cast<ULONG>(presets_.size()); }
-  LPCWSTR GetPresetName(ULONG index) override;
-  const GUID* GetPresetGuid(ULONG index) override;
+  ULONG GetPresetCount() override { return presets_.Count(); }
+  LPCWSTR GetPresetName(ULONG index) override { return presets_.Name(index); }
+  const GUID* GetPresetGuid(ULONG index) override { return presets_.Id(index); }
   LONG GetCheckSum() override { return static_cast<LONG>(checkSum_); }
   LPCWSTR GetProjectPath() override { return path_.c_str(); }
   LPCWSTR GetTitle() override { return title_.c_str(); }
@@ -91,17 +91,11 @@ class CClipInfoParser
   std::vector<std::shared_ptr<Chapter>> chapters_;
 
  private:
-  struct Preset {
-    std::wstring name;
-    GUID id;
-  };
-
   HRESULT ReadFromReader(IRovaFileReader* reader);
   void ReadFromFile();
   void MakeAdditionalInfo(LONG status);
 
-  // Entries stay in place while the list grows, so handed-out names stay valid.
-  std::deque<Preset> presets_;
+  CClipPresetList presets_;
   std::wstring importerName_;
   GUID importerId_;
   void* owner_;
