@@ -287,6 +287,11 @@ TEST_F(ContentWndTest, AReferenceOnlyNetworkPresetStartsNoCheckAndStillHandsTheE
   EXPECT_EQ(content_->ClipDetection(), 0);
   QTest::qWait(100);
   EXPECT_EQ(script_->Run(ScriptFindClip, 1, L"/r/a.mp4"), E_UNEXPECTED) << "no check was started";
+  for (const UINT refresh : {kCmdRefreshPresetView, kCmdForceRefreshPresetView}) {
+    ASSERT_TRUE(content_->OnCommand(refresh));
+    QTest::qWait(100);
+    EXPECT_EQ(script_->Run(ScriptFindClip, 1, L"/r/a.mp4"), E_UNEXPECTED) << refresh << " started a check";
+  }
 
   platform::Event handBack(platform::Event::ResetMode::Manual);
   content_->OnMessage(WM_CHECK_IMPORTER_CLIP_INFO_UPDATE, 1, reinterpret_cast<LPARAM>(&handBack));
@@ -510,6 +515,14 @@ TEST_F(ContentWndTest, TheCustomisationPluginSetsTheIdleLogout) {
   MakeWindow(nullptr, ComPtr<IUnknown>(static_cast<IYolIdleLogoutSetting*>(plugin.Get())));
   EXPECT_EQ(settings_->GetIdleLogoutEnabled(), 1);
   EXPECT_EQ(settings_->GetIdleLogoutSeconds(), 90);
+}
+
+TEST_F(ContentWndTest, TheBusyQueryAnswersWhetherClipsAreBeingDragged) {
+  MakeWindow();
+  const HWND window = platform::ui::HandleOf(content_);
+  EXPECT_EQ(platform::ui::SendMessage(window, WM_QUERY_CLIP_DRAGGING, 0, 0), FALSE);
+  content_->GetClipDoc()->dragging = 1;
+  EXPECT_EQ(platform::ui::SendMessage(window, WM_QUERY_CLIP_DRAGGING, 0, 0), TRUE);
 }
 
 TEST_F(ContentWndTest, TheStartupViewTypeChoosesTheFirstView) {
