@@ -525,6 +525,17 @@ TEST_F(ContentWndTest, TheBusyQueryAnswersWhetherClipsAreBeingDragged) {
   EXPECT_EQ(platform::ui::SendMessage(window, WM_QUERY_CLIP_DRAGGING, 0, 0), TRUE);
 }
 
+TEST_F(ContentWndTest, TheFreeSpaceTextFollowsTheSelectedPresetsFolder) {
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  const auto nowhere = AddPreset(localStore_.Get(), L"Nowhere", (data_.Path() / "gone").wstring());
+  MakeWindow();
+  EXPECT_EQ(content_->UpdateDiskFreeSpaceText(), S_FALSE) << "no preset selected";
+  Select(knee.Get());
+  EXPECT_EQ(content_->GetDiskFreeSpaceText().rfind(L"Free space : ", 0), 0u) << content_->GetDiskFreeSpaceText();
+  content_->OnMessage(WM_CATALOG_SELECT_CHANGED, reinterpret_cast<WPARAM>(nowhere.Get()), 0);
+  EXPECT_EQ(content_->GetDiskFreeSpaceText(), L"") << "a missing folder has no free space";
+}
+
 TEST_F(ContentWndTest, TheStartupViewTypeChoosesTheFirstView) {
   struct Case {
     INT startup;
