@@ -5,6 +5,7 @@
 #include "YolImHaldenContent/ContentCheckSum.h"
 #include "YolImHaldenContent/ContentModelWalk.h"
 #include "YolImHaldenContent/ContentPaths.h"
+#include "common/ReaderOpenFlags.h"
 #include "common/RovaLoggerHelper.h"
 #include "platform/com/ComPtr.h"
 
@@ -13,28 +14,6 @@ namespace {
 constexpr UINT kVideoFormatH264 = 0x10000002;
 constexpr UINT kVideoFormatHevc = 0x10000015;
 constexpr UINT kContainerFormats[] = {0x40000003, 0x40000002};
-
-UINT ReaderFlag(const MovieReaderChoice& choice, const CJovLog& log) {
-  switch (choice.readerType) {
-    case 0:
-      log.Info(L"use MainConcept old file reader");
-      return RovaOpen_OldSdkReaderFirst;
-    case 1:
-      log.Info(L"use MainConcept new file reader");
-      return 0;
-    case 2:
-      log.Info(L"use NVDEC file reader");
-      return RovaOpen_Nvdec;
-    case 3:
-      log.Info(L"use QSV file reader");
-      return RovaOpen_QuickSync;
-    case 4:
-      log.Info(L"use MainConcept native file reader");
-      return RovaOpen_LowLevelFirst;
-    default:
-      return 0;
-  }
-}
 
 }  // namespace
 
@@ -56,7 +35,8 @@ HRESULT ReadMovieDuration(const MovieDurationRequest& request, LONG* durationMs)
   HRESULT hr = CreateRovaFileReader(reader.ReleaseAndGetAddressOf(), logger.Get());
   if (FAILED(hr)) return hr;
 
-  UINT flags = ReaderFlag(request.reader, log);
+  if (const wchar_t* chosen = ReaderTypeLogText(request.reader.readerType)) log.Info(L"%s", chosen);
+  const UINT flags = ReaderOpenFlags(request.reader.readerType, request.reader.indexMode, request.reader.timeBasedSeek);
   if (request.reader.limitFormats) {
     if (auto allowed = FaceOf<IRovaFileReader4>(reader.Get())) {
       const UINT video[] = {kVideoFormatH264, kVideoFormatHevc};
@@ -64,8 +44,6 @@ HRESULT ReadMovieDuration(const MovieDurationRequest& request, LONG* durationMs)
       allowed->AddAllowedContainerFormats(kContainerFormats, 2);
     }
   }
-  if (request.reader.timeBasedSeek) flags |= RovaOpen_TimeAddressed;
-  if (request.reader.indexMode == 0) flags |= RovaOpen_NoIndexMode;
 
   std::wstring tried = request.path;
   hr = reader->Open(tried.c_str(), flags, nullptr, request.stop);
