@@ -10,19 +10,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 
+#include "ImporterBench.h"
 #include "PaxContentParser.h"
 #include "YolImporter.h"
 #include "common/ContentParserClient.h"
-#include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Module.h"
 
@@ -32,68 +29,7 @@ constexpr int kPackages = 1000;
 constexpr int kMediaPerPackage = 5;
 constexpr std::size_t kMediaBytes = 16 * 1024;
 
-using Clock = std::chrono::steady_clock;
 using platform::ComPtr;
-
-class BenchFolder final : public platform::ComObject<IYolWatchFolderSetting> {
- public:
-  explicit BenchFolder(std::wstring path) : path_(std::move(path)) {}
-  HRESULT SetCatalogName(LPCWSTR) override { return S_OK; }
-  LPCWSTR GetCatalogName() override { return L"Bench"; }
-  HRESULT SetCatalogGuid(const GUID*) override { return S_OK; }
-  const GUID* GetCatalogGuid() override { return &id_; }
-  HRESULT SetCatalogInfoManager(IYolCatalogInfoManager*) override { return S_OK; }
-  IYolCatalogInfoManager* GetCatalogInfoManager() override { return nullptr; }
-  HRESULT SetImporterName(LPCWSTR) override { return S_OK; }
-  LPCWSTR GetImporterName() override { return L"Halden Content"; }
-  HRESULT SetImporterGuid(const GUID*) override { return S_OK; }
-  const GUID* GetImporterGuid() override { return &id_; }
-  HRESULT SetFolderPath(LPCWSTR) override { return S_OK; }
-  LPCWSTR GetFolderPath() override { return path_.c_str(); }
-  HRESULT SetUserNamePassword(LPCWSTR, LPCWSTR) override { return S_OK; }
-  HRESULT GetUserNamePassword(LPCWSTR* user, LPCWSTR* password) override {
-    *user = *password = L"";
-    return S_OK;
-  }
-  HRESULT SetSearchSubFolder(INT) override { return S_OK; }
-  INT GetSearchSubFolder() override { return 1; }
-  HRESULT SetUserEncryptionPassword(LPCWSTR) override { return S_OK; }
-  LPCWSTR GetUserEncryptionPassword() override { return L""; }
-  HRESULT SetAnalysisPluginName(LPCWSTR) override { return S_OK; }
-  LPCWSTR GetAnalysisPluginName() override { return L""; }
-
- private:
-  std::wstring path_;
-  GUID id_ = platform::MakeGuid("6C1B0E7A-3F52-4D19-9E84-2A7D5B0C9F13");
-};
-
-struct CheckWaiter {
-  std::mutex lock;
-  std::condition_variable done;
-  bool finished = false;
-};
-
-HRESULT OnNotify(IYolImporter* importer, ULONG kind, const wchar_t*, void* context) {
-  if (kind == CheckClipInfoNotify_Update) importer->CommitCheck();
-  if (kind != CheckClipInfoNotify_CheckDone) return S_OK;
-  auto* waiter = static_cast<CheckWaiter*>(context);
-  std::lock_guard<std::mutex> held(waiter->lock);
-  waiter->finished = true;
-  waiter->done.notify_all();
-  return S_OK;
-}
-
-double RunCheck(IYolImporter* importer) {
-  CheckWaiter waiter;
-  const auto start = Clock::now();
-  importer->StartCheck(&OnNotify, &waiter);
-  std::unique_lock<std::mutex> held(waiter.lock);
-  waiter.done.wait(held, [&] { return waiter.finished; });
-  held.unlock();
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  importer->StopCheck();
-  return seconds;
-}
 
 void WriteMedia(const std::filesystem::path& path, unsigned seed) {
   std::string bytes(kMediaBytes, '\0');
@@ -133,15 +69,6 @@ bool WritePackages(const std::filesystem::path& root) {
   return true;
 }
 
-double RunPeer(const std::filesystem::path& root) {
-  const std::string command = "find '" + root.string() +
-                              "' -type f -exec sh -c 'for f; do head -c 4096 \"$f\" | sha256sum; done' sh {} + "
-                              "> /dev/null";
-  const auto start = Clock::now();
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "the peer command failed\n");
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 }  // namespace
 
 int main() {
@@ -169,12 +96,12 @@ int main() {
   for (int run = 0; run < 3; ++run) {
     ComPtr<IYolImporter> importer;
     if (FAILED(create(importer.ReleaseAndGetAddressOf(), nullptr, nullptr))) return 1;
-    auto folder = ComPtr<BenchFolder>(new BenchFolder(tree.wstring()));
+    auto folder = ComPtr<bench::BenchFolder>(new bench::BenchFolder(tree.wstring()));
     importer->AddFolder(folder.Get());
-    first = std::min(first, RunCheck(importer.Get()));
+    first = std::min(first, bench::RunCheck(importer.Get()));
     clips = importer->GetClipCount();
-    second = std::min(second, RunCheck(importer.Get()));
-    peer = std::min(peer, RunPeer(tree));
+    second = std::min(second, bench::RunCheck(importer.Get()));
+    peer = std::min(peer, bench::RunHeadsPeer(tree));
   }
   std::printf("%d packages, %d media files; %lu clips listed\n", kPackages, kPackages * kMediaPerPackage,
               static_cast<unsigned long>(clips));

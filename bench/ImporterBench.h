@@ -1,0 +1,67 @@
+#pragma once
+// What the importer benchmarks share: the plug-in's loading, the search
+// folder handed to the importer, one check timed as the browser runs it, and
+// the peer commands run by the shell over the same tree.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "YolImporter.h"
+#include "YolWatchFolderSetting.h"
+#include "platform/com/ComObject.h"
+#include "platform/win/Module.h"
+
+namespace bench {
+
+// A search folder with sub-folders and no password.
+class BenchFolder final : public platform::ComObject<IYolWatchFolderSetting> {
+ public:
+  explicit BenchFolder(std::wstring path) : path_(std::move(path)) {}
+  HRESULT SetCatalogName(LPCWSTR) override { return S_OK; }
+  LPCWSTR GetCatalogName() override { return L"Bench"; }
+  HRESULT SetCatalogGuid(const GUID*) override { return S_OK; }
+  const GUID* GetCatalogGuid() override { return &id_; }
+  HRESULT SetCatalogInfoManager(IYolCatalogInfoManager*) override { return S_OK; }
+  IYolCatalogInfoManager* GetCatalogInfoManager() override { return nullptr; }
+  HRESULT SetImporterName(LPCWSTR) override { return S_OK; }
+  LPCWSTR GetImporterName() override { return L""; }
+  HRESULT SetImporterGuid(const GUID*) override { return S_OK; }
+  const GUID* GetImporterGuid() override { return &id_; }
+  HRESULT SetFolderPath(LPCWSTR) override { return S_OK; }
+  LPCWSTR GetFolderPath() override { return path_.c_str(); }
+  HRESULT SetUserNamePassword(LPCWSTR, LPCWSTR) override { return S_OK; }
+  HRESULT GetUserNamePassword(LPCWSTR* user, LPCWSTR* password) override {
+    *user = *password = L"";
+    return S_OK;
+  }
+  HRESULT SetSearchSubFolder(INT) override { return S_OK; }
+  INT GetSearchSubFolder() override { return 1; }
+  HRESULT SetUserEncryptionPassword(LPCWSTR) override { return S_OK; }
+  LPCWSTR GetUserEncryptionPassword() override { return L""; }
+  HRESULT SetAnalysisPluginName(LPCWSTR) override { return S_OK; }
+  LPCWSTR GetAnalysisPluginName() override { return L""; }
+
+ private:
+  std::wstring path_;
+  GUID id_ = platform::MakeGuid("3D0C8E51-7A2B-4C96-8F10-5B4E2A9D7C63");
+};
+
+// Loads the plug-in from the program folder; its factory, or null (said on
+// standard error).
+CreateYolImporterFunction LoadImporterPlugin(platform::Module& plugin, std::wstring_view fileName);
+
+// Runs one check to its end, committing on each update as the browser does;
+// the seconds it took.
+double RunCheck(IYolImporter* importer);
+
+// Runs script with the tree's path as "$1", output discarded; the seconds it
+// took. The path is a positional argument, never spliced into the command
+// text.
+double RunShell(const std::string& script, const std::filesystem::path& tree);
+
+// The floor of a confirming scan: every file under the tree opened and its
+// first 4 KiB hashed (`find` with `head -c 4096 | sha256sum`); the seconds.
+double RunHeadsPeer(const std::filesystem::path& tree);
+
+}  // namespace bench
