@@ -216,9 +216,9 @@ bool MatchDicomInfo(IYolClipInfo& clip, PendingGroups& pending) {
 }
 
 template <typename Interface>
-platform::ComPtr<Interface> Query(IYolClipInfo& clip, const GUID& iid) {
+platform::ComPtr<Interface> Query(IUnknown& object, const GUID& iid) {
   platform::ComPtr<Interface> result;
-  if (FAILED(clip.QueryInterface(iid, reinterpret_cast<void**>(result.ReleaseAndGetAddressOf())))) return nullptr;
+  if (FAILED(object.QueryInterface(iid, reinterpret_cast<void**>(result.ReleaseAndGetAddressOf())))) return nullptr;
   return result;
 }
 
@@ -233,7 +233,10 @@ bool MatchPrepared(IYolClipInfo& clip, const std::vector<PreparedGroup>& groups,
     // field is next set.
     const LPCWSTR comment = additional->GetComment();
     if (comment && pending.MatchText(std::wstring(comment))) return true;
-    if (auto chapters = Query<IYolClipChapterCommentForSearch>(clip, IID_IYolClipChapterCommentForSearch)) {
+    // The chapter comments are the additional information's own: the clip
+    // record does not answer for them.
+    if (auto chapters =
+            Query<IYolClipChapterCommentForSearch>(*additional.Get(), IID_IYolClipChapterCommentForSearch)) {
       const LPCWSTR text = chapters->GetSearchText();
       if (text && pending.MatchText(std::wstring(text))) return true;
     }

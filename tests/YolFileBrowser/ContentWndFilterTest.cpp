@@ -87,6 +87,7 @@ struct FilterClip {
   std::wstring name;
   SortClipSpec spec;
   std::vector<std::wstring> dicomAccessions{};
+  std::wstring chapterComment{};
 };
 
 platform::ComPtr<IYolClipInfo> Make(const FilterClip& clip) {
@@ -96,6 +97,11 @@ platform::ComPtr<IYolClipInfo> Make(const FilterClip& clip) {
     EXPECT_EQ(CreateClipDicomInfo(dicom.ReleaseAndGetAddressOf()), S_OK);
     dicom->SetAccessionNumber(clip.dicomAccessions.front().c_str());
     platform::QueryAs<IYolClosedClipInfoSetter>(record.Get())->SetDicomInfo(dicom.Get());
+  }
+  if (!clip.chapterComment.empty()) {
+    const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(record.Get());
+    platform::QueryAs<IYolClipUserMovieChapterInfo2>(additional.Get())
+        ->Add(L"still.jpg", 0, 5, -1, clip.chapterComment.c_str());
   }
   return record;
 }
@@ -112,6 +118,7 @@ class KeywordFilter : public ::testing::Test {
         {L"dicom", {.title = L"D"}, {L"ACC-778"}},
         {L"quote", {.title = L"say \"quoted text\" here"}},
         {L"bar", {.title = L"pipe|name"}},
+        {L"chapter", {.title = L"C"}, {}, L"meniscus tear"},
     };
     for (const FilterClip& spec : specs) {
       names_.push_back(spec.name);
@@ -140,7 +147,7 @@ TEST_F(KeywordFilter, GrammarOverTheClipFields) {
     const wchar_t* matches;
   };
   const Case cases[] = {
-      {L"", L"abc,abcd,tag,full,patient,dicom,quote,bar"},
+      {L"", L"abc,abcd,tag,full,patient,dicom,quote,bar,chapter"},
       {L"abc knee", L"abc"},
       {L"abc | hip", L"abc,abcd,tag"},
       {L"abc shoulder | knee", L"abc,abcd"},
@@ -160,6 +167,7 @@ TEST_F(KeywordFilter, GrammarOverTheClipFields) {
       {L"yamada", L"patient"},
       {L"female", L"patient"},
       {L"acc-778", L"dicom"},
+      {L"meniscus", L"chapter"},
       {L"nothing", L""},
   };
   for (const Case& c : cases) EXPECT_EQ(Matches(c.text), c.matches) << c.text;
