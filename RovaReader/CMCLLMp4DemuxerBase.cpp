@@ -7,6 +7,7 @@
 
 #include "RovaReader/AudioDecoderFactories.h"
 #include "RovaReader/AudioInterleave.h"
+#include "RovaReader/DecoderPictureFormat.h"
 #include "RovaReader/DemuxedAudioBlock.h"
 #include "RovaReader/DemuxerSampleSource.h"
 #include "RovaReader/DisposablePicture.h"
@@ -445,25 +446,11 @@ HRESULT CMCLLMp4DemuxerBase::EndOfStreamAnswer(HRESULT failure, INT containerInd
   if (total - containerIndex >= kEndOfStreamFrames && failure != ROVA_E_END_OF_STREAM) return failure;
   log_.Info(L"The reader reached the end of stream, so the picture could not be decoded. : %d(%d)", containerIndex,
             frame);
-  platform::ComPtr<IRovaVideoInfo> own;
-  platform::ComPtr<IRovaVideoInfo> black;
-  HRESULT hr = videoDecoder_->GetVideoInfo(own.ReleaseAndGetAddressOf());
-  if (SUCCEEDED(hr)) hr = own->Clone(black.ReleaseAndGetAddressOf());
-  if (FAILED(hr)) return hr;
-  black->SetFourCC(fourCC);
-  const auto reformat = platform::QueryAs<IRovaVideoFrame2>(destination);
-  if (!reformat) return E_FAIL;
-  hr = reformat->ChangeFormat(black.Get());
-  if (SUCCEEDED(hr)) hr = filler_->FillFrame(destination, nullptr);
+  const HRESULT hr = FillBlackPicture(videoDecoder_.Get(), filler_.Get(), fourCC, destination);
   return FAILED(hr) ? hr : S_FALSE;
 }
 
-UINT CMCLLMp4DemuxerBase::ResolveFourCC(UINT fourCC) {
-  if (fourCC != 0) return fourCC;
-  platform::ComPtr<IRovaVideoInfo> info;
-  if (SUCCEEDED(videoDecoder_->GetVideoInfo(info.ReleaseAndGetAddressOf()))) return info->GetFourCC();
-  return fourCC;
-}
+UINT CMCLLMp4DemuxerBase::ResolveFourCC(UINT fourCC) { return ResolveDecoderFourCC(videoDecoder_.Get(), fourCC); }
 
 INT CMCLLMp4DemuxerBase::Numerator() const { return std::max(static_cast<INT>(RovaPairFirst(rate_)), 1); }
 

@@ -1,10 +1,8 @@
 #include "RovaReader/CMCLLMp4TimeDemuxer.h"
 
 #include <algorithm>
-#include <cstdlib>
 
-#include "RovaReader/CachedPictureCopy.h"
-#include "RovaReader/PictureDelivery.h"
+#include "RovaReader/DecoderPictureFormat.h"
 #include "RovaReader/PictureTimeStamp.h"
 #include "common/CSlowCallLogger.h"
 #include "platform/com/Boundary.h"
@@ -29,22 +27,10 @@ HRESULT CMCLLMp4TimeDemuxer::CreateInstance(IMCLLDemuxer** out, IRovaLogger* log
 
 void CMCLLMp4TimeDemuxer::OnActivate() {
   if (videoDecoder_) videoDecoder_->Close();
-  ForgetCache();
+  pictures_.Clear();
 }
 
 INT64 CMCLLMp4TimeDemuxer::Tolerance() const { return INT64{Denominator()} * kTicksPerSecond / Numerator() / 100; }
-
-void CMCLLMp4TimeDemuxer::ForgetCache() {
-  free_.insert(free_.end(), cache_.begin(), cache_.end());
-  cache_.clear();
-}
-
-void CMCLLMp4TimeDemuxer::KeepNewestOnly() {
-  while (cache_.size() > 1) {
-    free_.push_back(cache_.front());
-    cache_.pop_front();
-  }
-}
 
 HRESULT CMCLLMp4TimeDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT /*flags*/) {
   return platform::GuardResult([&] {
@@ -71,50 +57,24 @@ HRESULT CMCLLMp4TimeDemuxer::GetVideoFrameByTime(INT64 time, UINT fourCC, IRovaV
 }
 
 HRESULT CMCLLMp4TimeDemuxer::Serve(INT64 target, UINT fourCC, IRovaVideoFrame* destination, INT64* delivered) {
-  if (std::any_of(cache_.begin(), cache_.end(), [fourCC](const Picture& p) { return p->fourCC != fourCC; })) {
-    ForgetCache();
-  }
-  Picture found = Lookup(target, false);
+  pictures_.KeepOnly(fourCC);
+  DecodedPictureCache::Entry found = pictures_.Find(target, Tolerance(), false);
   if (!found) {
     DecodeToward(target, fourCC);
-    found = Lookup(target, true);
+    found = pictures_.Find(target, Tolerance(), true);
   }
   if (!found) return DeliverBlack(target, fourCC, destination, delivered);
-  const HRESULT hr = Deliver(*found, destination);
+  const HRESULT hr = DeliverCachedPicture(*found, destination);
   if (FAILED(hr)) return hr;
   *delivered = found->time;
   StampPictureTime(destination, found->time);
   return hr;
 }
 
-CMCLLMp4TimeDemuxer::Picture CMCLLMp4TimeDemuxer::Lookup(INT64 target, bool lastPass) const {
-  const INT64 tolerance = Tolerance();
-  Picture before;
-  Picture after;
-  for (const Picture& picture : cache_) {
-    if (std::abs(picture->time - target) < tolerance) return picture;
-    if (picture->time < target && (!before || picture->time > before->time)) before = picture;
-    if (picture->time > target && (!after || picture->time < after->time)) after = picture;
-  }
-  if (before && after) return before;
-  if (!lastPass) return nullptr;
-  return before ? before : after;
-}
-
 HRESULT CMCLLMp4TimeDemuxer::DeliverBlack(INT64 target, UINT fourCC, IRovaVideoFrame* destination, INT64* delivered) {
   log_.Warn(L"Could not find a picture with the closest time stamp. (%I64d). fill black", target);
-  platform::ComPtr<IRovaVideoInfo> own;
-  platform::ComPtr<IRovaVideoInfo> black;
-  HRESULT hr = videoDecoder_->GetVideoInfo(own.ReleaseAndGetAddressOf());
-  if (SUCCEEDED(hr)) hr = own->Clone(black.ReleaseAndGetAddressOf());
+  const HRESULT hr = FillBlackPicture(videoDecoder_.Get(), filler_.Get(), fourCC, destination);
   if (FAILED(hr)) return hr;
-  black->SetFourCC(fourCC);
-  const auto reformat = platform::QueryAs<IRovaVideoFrame2>(destination);
-  if (!reformat) return E_FAIL;
-  hr = reformat->ChangeFormat(black.Get());
-  if (SUCCEEDED(hr)) hr = filler_->FillFrame(destination, nullptr);
-  if (FAILED(hr)) return hr;
-
   INT total = 0;
   GetTotalFrames(&total);
   const INT64 end = INT64{total} * Denominator() * kTicksPerSecond / Numerator() + videoStart_;
@@ -125,85 +85,28 @@ HRESULT CMCLLMp4TimeDemuxer::DeliverBlack(INT64 target, UINT fourCC, IRovaVideoF
   return S_FALSE;
 }
 
-HRESULT CMCLLMp4TimeDemuxer::Deliver(const CachedPicture& picture, IRovaVideoFrame* destination) {
-  platform::ComPtr<IRovaVideoInfo> format;
-  HRESULT hr = picture.frame->GetVideoInfo(format.ReleaseAndGetAddressOf());
-  if (FAILED(hr) || !format) return FAILED(hr) ? hr : E_FAIL;
-  return DeliverPicture(format.Get(), picture.fourCC, destination, [&](platform::codecsdk::McFrameDescriptor& planes) {
-    return CopyCachedPictureRows(picture.frame.Get(), planes);
-  });
-}
-
 HRESULT CMCLLMp4TimeDemuxer::DecodeToward(INT64 target, UINT fourCC) {
-  if (!cache_.empty()) {
-    const INT64 newest = cache_.back()->time;
+  if (!pictures_.Empty()) {
+    const INT64 newest = pictures_.Newest().time;
     if (newest < target && target < newest + kForwardWindow) {
-      KeepNewestOnly();
+      pictures_.KeepNewestOnly();
       const INT perSecond = (Numerator() + Denominator() - 1) / Denominator();
       const INT limit = perSecond + static_cast<INT>(3.0 * Numerator() / Denominator() + 0.5);
-      return DecodeForward(limit, target, fourCC);
+      return pictures_.DecodeForward(videoDecoder_.Get(), fourCC, target, Tolerance(), limit, log_);
     }
   }
-  ForgetCache();
+  pictures_.Clear();
   return SeekFill(target, fourCC);
-}
-
-HRESULT CMCLLMp4TimeDemuxer::TakeEntry(UINT fourCC, Picture* entry) {
-  platform::ComPtr<IRovaVideoInfo> own;
-  platform::ComPtr<IRovaVideoInfo> format;
-  HRESULT hr = videoDecoder_->GetVideoInfo(own.ReleaseAndGetAddressOf());
-  if (SUCCEEDED(hr)) hr = own->Clone(format.ReleaseAndGetAddressOf());
-  if (FAILED(hr)) return hr;
-  format->SetFourCC(fourCC);
-  if (!free_.empty()) {
-    *entry = free_.front();
-    free_.pop_front();
-    const auto reformat = platform::QueryAs<IRovaVideoFrame2>((*entry)->frame.Get());
-    hr = reformat ? reformat->ChangeFormat(format.Get()) : E_FAIL;
-  } else {
-    *entry = std::make_shared<CachedPicture>();
-    hr = CreateRovaSystemMemoryVideoFrame((*entry)->frame.ReleaseAndGetAddressOf(), format.Get(), nullptr);
-  }
-  (*entry)->fourCC = fourCC;
-  (*entry)->time = -1;
-  return hr;
-}
-
-HRESULT CMCLLMp4TimeDemuxer::DecodeForward(INT limit, INT64 target, UINT fourCC) {
-  HRESULT hr = S_OK;
-  for (INT round = 0; round < limit; ++round) {
-    Picture entry;
-    hr = TakeEntry(fourCC, &entry);
-    if (FAILED(hr)) return hr;
-    {
-      CSlowCallLogger timer(log_.Get(), L"m_pVideoDecoder->GetNextVideoFrame()");
-      hr = videoDecoder_->GetNextVideoFrame(fourCC, entry->frame.Get());
-    }
-    if (hr != S_OK || FAILED(hr = PictureTimeOf(entry->frame.Get(), &entry->time))) {
-      free_.push_back(entry);
-      return FAILED(hr) ? hr : E_FAIL;
-    }
-    cache_.push_back(entry);
-    if (entry->time + Tolerance() >= target) return S_OK;
-    KeepNewestOnly();
-  }
-  return hr;
 }
 
 HRESULT CMCLLMp4TimeDemuxer::SeekFill(INT64 target, UINT fourCC) {
   VideoSeek seek{};
   HRESULT hr = SeekVideo(target, &seek);
   if (FAILED(hr)) return hr;
-  Picture entry;
-  hr = TakeEntry(fourCC, &entry);
+  DecodedPictureCache::Entry entry;
+  hr = pictures_.Take(videoDecoder_.Get(), fourCC, &entry);
   if (FAILED(hr)) return hr;
-  hr = DecodeToTarget(seek, fourCC, entry->frame.Get());
-  if (hr != S_OK || FAILED(hr = PictureTimeOf(entry->frame.Get(), &entry->time))) {
-    free_.push_back(entry);
-    return FAILED(hr) ? hr : E_FAIL;
-  }
-  cache_.push_back(entry);
-  return S_OK;
+  return pictures_.Keep(entry, DecodeToTarget(seek, fourCC, entry->frame.Get()));
 }
 
 HRESULT CMCLLMp4TimeDemuxer::GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT /*flags*/,
@@ -215,7 +118,7 @@ HRESULT CMCLLMp4TimeDemuxer::GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVideo
     if (FAILED(hr)) return hr;
     fourCC = ResolveFourCC(fourCC);
     const INT64 target = map_.TimeStampOf(j);
-    ForgetCache();
+    pictures_.Clear();
     // The second seek starts from the sync sample the first one found, so
     // that its own time is where decoding begins.
     VideoSeek first{};

@@ -11,6 +11,7 @@
 
 #include "RovaReader/AudioDecoderFactories.h"
 #include "RovaReader/AudioInterleave.h"
+#include "RovaReader/DecoderPictureFormat.h"
 #include "RovaReader/DemuxedAudioBlock.h"
 #include "RovaReader/DemuxerSampleSource.h"
 #include "RovaReader/Mpeg2DisplayAspect.h"
@@ -424,24 +425,10 @@ HRESULT CMCLLMpeg2DemuxerBase::SeekVideoParser(INT64 target, INT64* reference, c
 }
 
 HRESULT CMCLLMpeg2DemuxerBase::FillBlackFrame(UINT fourCC, IRovaVideoFrame* frame) {
-  platform::ComPtr<IRovaVideoInfo> own;
-  platform::ComPtr<IRovaVideoInfo> black;
-  HRESULT hr = videoDecoder_->GetVideoInfo(own.ReleaseAndGetAddressOf());
-  if (SUCCEEDED(hr)) hr = own->Clone(black.ReleaseAndGetAddressOf());
-  if (FAILED(hr)) return hr;
-  black->SetFourCC(fourCC);
-  const auto reformat = platform::QueryAs<IRovaVideoFrame2>(frame);
-  if (!reformat) return E_FAIL;
-  hr = reformat->ChangeFormat(black.Get());
-  return SUCCEEDED(hr) ? filler_->FillFrame(frame, nullptr) : hr;
+  return FillBlackPicture(videoDecoder_.Get(), filler_.Get(), fourCC, frame);
 }
 
-UINT CMCLLMpeg2DemuxerBase::ResolveFourCC(UINT fourCC) {
-  if (fourCC != 0) return fourCC;
-  platform::ComPtr<IRovaVideoInfo> info;
-  if (SUCCEEDED(videoDecoder_->GetVideoInfo(info.ReleaseAndGetAddressOf()))) return info->GetFourCC();
-  return fourCC;
-}
+UINT CMCLLMpeg2DemuxerBase::ResolveFourCC(UINT fourCC) { return ResolveDecoderFourCC(videoDecoder_.Get(), fourCC); }
 
 INT CMCLLMpeg2DemuxerBase::Numerator() const {
   platform::ComPtr<IRovaVideoInfo> info;

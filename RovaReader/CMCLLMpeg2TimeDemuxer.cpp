@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "RovaReader/CachedPictureCopy.h"
-#include "RovaReader/PictureDelivery.h"
 #include "RovaReader/PictureTimeStamp.h"
 #include "common/CSlowCallLogger.h"
 #include "platform/com/Boundary.h"
@@ -30,22 +28,10 @@ HRESULT CMCLLMpeg2TimeDemuxer::CreateInstance(IMCLLDemuxer** out, IRovaLogger* l
 
 void CMCLLMpeg2TimeDemuxer::OnActivate() {
   if (videoDecoder_) videoDecoder_->Close();
-  EmptyCacheIntoPool();
+  pictures_.Clear();
 }
 
 INT64 CMCLLMpeg2TimeDemuxer::Tolerance() const { return INT64{Denominator()} * kTicksPerSecond / Numerator() / 100; }
-
-void CMCLLMpeg2TimeDemuxer::EmptyCacheIntoPool() {
-  pool_.insert(pool_.end(), cache_.begin(), cache_.end());
-  cache_.clear();
-}
-
-void CMCLLMpeg2TimeDemuxer::KeepLastOnly() {
-  while (cache_.size() > 1) {
-    pool_.push_back(cache_.front());
-    cache_.pop_front();
-  }
-}
 
 HRESULT CMCLLMpeg2TimeDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT /*flags*/) {
   return platform::GuardResult([&] {
@@ -79,39 +65,17 @@ HRESULT CMCLLMpeg2TimeDemuxer::GetCachedPicture(INT64 target, UINT fourCC, IRova
                                                 INT64* delivered) {
   const INT kind = destination->GetMemoryKind();
   if (kind != RovaVideoMemoryKind_System && kind != RovaVideoMemoryKind_D3D11Texture) return E_NOTIMPL;
-  if (std::any_of(cache_.begin(), cache_.end(), [fourCC](const Cached& c) { return c->fourCC != fourCC; })) {
-    EmptyCacheIntoPool();
-  }
-  Cached found = FindCachedPicture(target, true);
+  pictures_.KeepOnly(fourCC);
+  DecodedPictureCache::Entry found = pictures_.Find(target, Tolerance(), false);
   if (!found) {
     DecodeTowards(target, fourCC);
-    found = FindCachedPicture(target, false);
+    found = pictures_.Find(target, Tolerance(), true);
   }
   if (!found) return BlackAtTheEnd(target, fourCC, destination, delivered);
-  platform::ComPtr<IRovaVideoInfo> format;
-  HRESULT hr = found->frame->GetVideoInfo(format.ReleaseAndGetAddressOf());
-  if (FAILED(hr) || !format) return FAILED(hr) ? hr : E_FAIL;
-  hr = DeliverPicture(format.Get(), fourCC, destination, [&](platform::codecsdk::McFrameDescriptor& planes) {
-    return CopyCachedPictureRows(found->frame.Get(), planes);
-  });
+  const HRESULT hr = DeliverCachedPicture(*found, destination);
   if (FAILED(hr)) return hr;
   *delivered = found->time;
   return StampPictureTime(destination, found->time);
-}
-
-CMCLLMpeg2TimeDemuxer::Cached CMCLLMpeg2TimeDemuxer::FindCachedPicture(INT64 target, bool strict) const {
-  const INT64 tolerance = Tolerance();
-  Cached before;
-  Cached after;
-  for (const Cached& cached : cache_) {
-    if (std::llabs(cached->time - target) < tolerance) return cached;
-    if (cached->time < target && (!before || cached->time > before->time)) before = cached;
-    if (cached->time >= target && (!after || cached->time < after->time)) after = cached;
-  }
-  // The picture before the target is the one on screen at the target.
-  if (before && after) return before;
-  if (strict) return nullptr;
-  return before ? before : after;
 }
 
 HRESULT CMCLLMpeg2TimeDemuxer::BlackAtTheEnd(INT64 target, UINT fourCC, IRovaVideoFrame* destination,
@@ -130,22 +94,19 @@ HRESULT CMCLLMpeg2TimeDemuxer::BlackAtTheEnd(INT64 target, UINT fourCC, IRovaVid
 }
 
 HRESULT CMCLLMpeg2TimeDemuxer::DecodeTowards(INT64 target, UINT fourCC) {
-  if (!cache_.empty()) {
-    const INT64 last = cache_.back()->time;
+  if (!pictures_.Empty()) {
+    const INT64 last = pictures_.Newest().time;
     if (last != -1 && last < target && target < last + kForwardWindow) {
-      KeepLastOnly();
+      pictures_.KeepNewestOnly();
       const INT perSecond = (Numerator() + Denominator() - 1) / Denominator();
       const INT limit = perSecond + static_cast<INT>(3.0 * Numerator() / Denominator() + 0.5);
-      return DecodeAheadIntoCache(target, fourCC, limit);
+      return pictures_.DecodeForward(videoDecoder_.Get(), fourCC, target, Tolerance(), limit, log_);
     }
   }
-  EmptyCacheIntoPool();
+  pictures_.Clear();
   const HRESULT hr = SeekAndCacheTarget(target, fourCC);
   if (FAILED(hr)) return hr;
-  const INT64 tolerance = Tolerance();
-  const bool reached =
-      std::any_of(cache_.begin(), cache_.end(), [&](const Cached& c) { return c->time + tolerance >= target; });
-  return reached ? S_OK : E_FAIL;
+  return pictures_.Reaches(target, Tolerance()) ? S_OK : E_FAIL;
 }
 
 HRESULT CMCLLMpeg2TimeDemuxer::SeekAndCacheTarget(INT64 target, UINT fourCC) {
@@ -165,62 +126,17 @@ HRESULT CMCLLMpeg2TimeDemuxer::SeekAndCacheTarget(INT64 target, UINT fourCC) {
   const auto behind = static_cast<double>(std::max<INT64>(target - reference, 0));
   const INT budget = perSecond + static_cast<INT>(behind / kTicksPerSecond * num / den + 0.5);
   if (3 * perSecond < budget) log_.Warn(L"search frame counts are too many : %d", budget);
-  Cached entry;
-  HRESULT hr = TakeCacheFrame(fourCC, &entry);
+  DecodedPictureCache::Entry entry;
+  HRESULT hr = pictures_.Take(videoDecoder_.Get(), fourCC, &entry);
   if (FAILED(hr)) return hr;
   {
     CSlowCallLogger timer(log_.Get(), L"m_pVideoDecoder->GetTargetVideoFrame()");
     hr = videoDecoder_->GetTargetVideoFrame(target, budget, fourCC, entry->frame.Get());
   }
-  if (hr != S_OK || FAILED(hr = PictureTimeOf(entry->frame.Get(), &entry->time))) {
-    pool_.push_back(entry);
-    return FAILED(hr) ? hr : E_FAIL;
-  }
-  cache_.push_back(entry);
-  if (entry->time + Tolerance() < target) KeepLastOnly();
-  return S_OK;
-}
-
-HRESULT CMCLLMpeg2TimeDemuxer::DecodeAheadIntoCache(INT64 target, UINT fourCC, INT limit) {
-  if (limit < 1) return E_FAIL;
-  for (INT round = 0; round < limit; ++round) {
-    Cached entry;
-    HRESULT hr = TakeCacheFrame(fourCC, &entry);
-    if (FAILED(hr)) return hr;
-    {
-      CSlowCallLogger timer(log_.Get(), L"m_pVideoDecoder->GetNextVideoFrame()");
-      hr = videoDecoder_->GetNextVideoFrame(fourCC, entry->frame.Get());
-    }
-    if (hr != S_OK || FAILED(hr = PictureTimeOf(entry->frame.Get(), &entry->time))) {
-      pool_.push_back(entry);
-      return FAILED(hr) ? hr : E_FAIL;
-    }
-    cache_.push_back(entry);
-    if (entry->time + Tolerance() >= target) return S_OK;
-    KeepLastOnly();
-  }
-  return S_OK;
-}
-
-HRESULT CMCLLMpeg2TimeDemuxer::TakeCacheFrame(UINT fourCC, Cached* entry) {
-  platform::ComPtr<IRovaVideoInfo> own;
-  platform::ComPtr<IRovaVideoInfo> format;
-  HRESULT hr = videoDecoder_->GetVideoInfo(own.ReleaseAndGetAddressOf());
-  if (SUCCEEDED(hr)) hr = own->Clone(format.ReleaseAndGetAddressOf());
+  hr = pictures_.Keep(entry, hr);
   if (FAILED(hr)) return hr;
-  format->SetFourCC(fourCC);
-  if (!pool_.empty()) {
-    *entry = pool_.front();
-    pool_.pop_front();
-    const auto reformat = platform::QueryAs<IRovaVideoFrame2>((*entry)->frame.Get());
-    hr = reformat ? reformat->ChangeFormat(format.Get()) : E_FAIL;
-  } else {
-    *entry = std::make_shared<CachedVideoFrame>();
-    hr = CreateRovaSystemMemoryVideoFrame((*entry)->frame.ReleaseAndGetAddressOf(), format.Get(), nullptr);
-  }
-  (*entry)->fourCC = fourCC;
-  (*entry)->time = -1;
-  return hr;
+  if (entry->time + Tolerance() < target) pictures_.KeepNewestOnly();
+  return S_OK;
 }
 
 HRESULT CMCLLMpeg2TimeDemuxer::GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT /*flags*/,
@@ -250,7 +166,7 @@ HRESULT CMCLLMpeg2TimeDemuxer::GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVid
       CSlowCallLogger timer(log_.Get(), L"m_pVideoDecoder->GetTargetVideoFrame()");
       hr = videoDecoder_->GetTargetVideoFrame(reference, Numerator() / Denominator() + 1, fourCC, destination);
     }
-    EmptyCacheIntoPool();
+    pictures_.Clear();
     if (hr == S_OK) {
       INT64 p = -1;
       hr = PictureTimeOf(destination, &p);
