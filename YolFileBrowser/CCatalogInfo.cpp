@@ -1,23 +1,10 @@
 #include "YolFileBrowser/CCatalogInfo.h"
 
-#include <ctime>
-
 #include "YolFileBrowser/CCatalogInfoCondition.h"
 #include "YolFileBrowser/CWatchFolderSetting.h"
 #include "YolFileBrowser/RandomGuid.h"
+#include "common/LocalTimeNow.h"
 #include "platform/com/Boundary.h"
-
-namespace {
-
-SYSTEMTIME LocalTimeNow() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return platform::ToSystemTime(local, static_cast<WORD>(now.tv_nsec / 1000000));
-}
-
-}  // namespace
 
 HRESULT CreateCatalogInfo(IYolCatalogInfo** out, LPCWSTR name, INT kind, const SYSTEMTIME* date,
                           IYolCatalogInfoManager* owner) {

@@ -1,7 +1,6 @@
 #include "YolFileBrowser/FinderFilters.h"
 
 #include <QChar>
-#include <ctime>
 
 #include "YolClipAdditionalInfo.h"
 #include "YolClipMedicalInfo.h"
@@ -99,23 +98,6 @@ std::int64_t MonthsBack(const SYSTEMTIME& now, std::int64_t nowMs, int months) {
 }
 
 }  // namespace
-
-SYSTEMTIME LocalTimeNow() {
-  timespec clock{};
-  ::clock_gettime(CLOCK_REALTIME, &clock);
-  std::tm local{};
-  ::localtime_r(&clock.tv_sec, &local);
-  SYSTEMTIME now{};
-  now.wYear = static_cast<WORD>(local.tm_year + 1900);
-  now.wMonth = static_cast<WORD>(local.tm_mon + 1);
-  now.wDayOfWeek = static_cast<WORD>(local.tm_wday);
-  now.wDay = static_cast<WORD>(local.tm_mday);
-  now.wHour = static_cast<WORD>(local.tm_hour);
-  now.wMinute = static_cast<WORD>(local.tm_min);
-  now.wSecond = static_cast<WORD>(local.tm_sec);
-  now.wMilliseconds = static_cast<WORD>(clock.tv_nsec / 1000000);
-  return now;
-}
 
 void FilterByText(FinderClipList& clips, FinderTextField field, const std::wstring& text) {
   if (text.empty()) return;

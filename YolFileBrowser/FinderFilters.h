@@ -13,13 +13,13 @@
 #include <string>
 
 #include "YolClipInfo.h"
+#include "common/LocalTimeNow.h"
 #include "platform/com/ComPtr.h"
 
 using FinderClipList = std::list<platform::ComPtr<IYolClipInfo>>;
 
 // The local date and time now.
 using FinderClock = std::function<SYSTEMTIME()>;
-SYSTEMTIME LocalTimeNow();
 
 enum class FinderTextField { Title, ProjectPath, Comment, PatientName, PatientId, Department };
 
