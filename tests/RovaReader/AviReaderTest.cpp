@@ -71,14 +71,6 @@ ComPtr<IRovaFileReader> OpenReader(const std::filesystem::path& file, IRovaLogge
   return reader;
 }
 
-ComPtr<IRovaVideoFrame> FrameOf(IRovaFileReader* reader) {
-  ComPtr<IRovaVideoInfo> info;
-  EXPECT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
-  return frame;
-}
-
 struct GeneratedCase {
   const char* name;
   std::vector<std::string> encode;
@@ -120,7 +112,7 @@ TEST_P(AviGeneratedTest, EveryFrameReadsAsFfmpegDecodesIt) {
   ASSERT_EQ(static_cast<std::size_t>(frames), expected.size());
   // Backwards, so that no frame relies on the one read before it.
   for (INT i = frames - 1; i >= 0; --i) {
-    const auto frame = FrameOf(reader.Get());
+    const auto frame = MakeFrame(reader.Get());
     ASSERT_EQ(reader->GetVideoBuffer(i, c.fourCC, frame.Get(), 0), S_OK) << i;
     const Bytes planes = PackedPlanes(frame.Get(), c.bytesPerSample);
     EXPECT_EQ(planes.size(), expected[static_cast<std::size_t>(i)].size) << i;
@@ -232,7 +224,7 @@ TEST_P(AviDvTest, PicturesAreFfmpegsDecode) {
   ASSERT_EQ(reader->GetTotalFrames(&frames), S_OK);
   ASSERT_EQ(static_cast<std::size_t>(frames), nativePictures.size());
   for (INT i = frames - 1; i >= 0; --i) {
-    const auto frame = FrameOf(reader.Get());
+    const auto frame = MakeFrame(reader.Get());
     ASSERT_EQ(reader->GetVideoBuffer(i, 0, frame.Get(), 0), S_OK) << i;
     const Bytes picture = PackedPlanes(frame.Get(), 2);
     const Bytes& expected = packedPictures[static_cast<std::size_t>(i)];
@@ -420,7 +412,7 @@ TEST_F(AviWrittenTest, AVideoOnlyFileHasNoAudio) {
   INT frames = 0;
   ASSERT_EQ(reader->GetTotalFrames(&frames), S_OK);
   EXPECT_EQ(frames, 2);
-  const auto frame = FrameOf(reader.Get());
+  const auto frame = MakeFrame(reader.Get());
   ASSERT_EQ(reader->GetVideoBuffer(1, 0, frame.Get(), 0), S_OK);
   EXPECT_EQ(PackedPlanes(frame.Get(), 2), Yuy2Frame(16, 8, 1));
 }
@@ -496,7 +488,7 @@ TEST_F(AviWrittenTest, RgbIsDeliveredUprightWhicheverWayItIsStored) {
     ComPtr<IRovaVideoInfo> info;
     ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
     EXPECT_EQ(info->GetSize(), RovaMakePair(16, 8));
-    const auto frame = FrameOf(reader.Get());
+    const auto frame = MakeFrame(reader.Get());
     ASSERT_EQ(reader->GetVideoBuffer(0, VideoFourCC_BGR3, frame.Get(), 0), S_OK);
     const Bytes picture = PackedPlanes(frame.Get(), 3);
     ASSERT_EQ(picture.size(), 16u * 8 * 3);
@@ -580,7 +572,7 @@ TEST_F(AviWrittenTest, AShortFrameAfterTheFirstFailsItsRead) {
   HRESULT opened = E_FAIL;
   const auto reader = Open(writer.Finish(AviIndexKind::Idx1Relative), &opened);
   ASSERT_EQ(opened, S_FALSE);
-  const auto frame = FrameOf(reader.Get());
+  const auto frame = MakeFrame(reader.Get());
   ASSERT_EQ(reader->GetVideoBuffer(0, 0, frame.Get(), 0), S_OK);
   // The bytes of frame 0 still lie in the read buffer behind the short frame.
   EXPECT_EQ(reader->GetVideoBuffer(1, 0, frame.Get(), 0), E_FAIL);
@@ -603,7 +595,7 @@ TEST_F(AviWrittenTest, CloseKeepsNothingButAReopenReadsAgain) {
   ASSERT_EQ(reader->GetPath(&path), S_OK);
   EXPECT_STREQ(path, L"");
   ASSERT_EQ(reader->Open(folder_.File("written.avi").wstring().c_str(), 0, nullptr, nullptr), S_FALSE);
-  const auto again = FrameOf(reader.Get());
+  const auto again = MakeFrame(reader.Get());
   ASSERT_EQ(reader->GetVideoBuffer(0, 0, again.Get(), 0), S_OK);
   EXPECT_EQ(PackedPlanes(again.Get(), 2), Yuy2Frame(16, 8, 3));
   EXPECT_EQ(platform::QueryAs<IRovaFileReader2>(reader.Get())->IsActive(), 1);
@@ -670,7 +662,7 @@ TEST_F(AviWrittenTest, InfoHeadersGiveShapeFieldOrderAndTimeCodes) {
   ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
   EXPECT_EQ(format.video, static_cast<UINT>(RovaVideo_GrassValleyLossless));
   for (INT i = 4; i >= 0; --i) {
-    const auto frame = FrameOf(reader.Get());
+    const auto frame = MakeFrame(reader.Get());
     ASSERT_EQ(reader->GetVideoBuffer(i, 0, frame.Get(), 0), S_OK) << i;
     EXPECT_EQ(PackedPlanes(frame.Get(), 2), Bytes(720 * 480 * 2, 0x80)) << i;
     const RovaTimeCode timeCode = frame->GetTimeCode();
@@ -729,7 +721,7 @@ TEST_F(AviWrittenTest, MotionJpegFollowsAChromaChange) {
   };
   for (const auto& read : reads) {
     SCOPED_TRACE(read.frame);
-    const auto frame = FrameOf(reader.Get());
+    const auto frame = MakeFrame(reader.Get());
     ASSERT_EQ(reader->GetVideoBuffer(read.frame, read.fourCC, frame.Get(), 0), S_OK);
     const auto expected = FfmpegFrameMd5(read.picture, read.pixelFormat);
     ASSERT_EQ(expected.size(), 1u);
@@ -774,7 +766,7 @@ TEST(AviReader, TheLibrarysBridgeOpensAviFilesWithIt) {
   EXPECT_EQ(format.video, static_cast<UINT>(RovaVideo_MotionJpeg));
   EXPECT_EQ(format.audio, static_cast<UINT>(RovaAudio_Pcm));
   EXPECT_EQ(format.container, static_cast<UINT>(RovaContainer_Avi));
-  const auto frame = FrameOf(bridge.Get());
+  const auto frame = MakeFrame(bridge.Get());
   EXPECT_EQ(bridge->GetVideoBuffer(9, 0, frame.Get(), 0), S_OK);
   const AudioRead read = ReadAudio(bridge.Get(), 1000, 100, 2);
   EXPECT_EQ(read.delivered, 100);

@@ -14,6 +14,7 @@
 #include <map>
 #include <random>
 
+#include "DecodedPictures.h"
 #include "FfmpegReference.h"
 #include "RovaD3D11TextureVideoFrame.h"
 #include "RovaReader/CMCNewFileFrameReader.h"
@@ -177,14 +178,6 @@ ComPtr<IRovaFileReader> OpenReader(const std::string& path, UINT flags, HRESULT*
   return SUCCEEDED(hr) ? reader : nullptr;
 }
 
-ComPtr<IRovaVideoFrame> FrameFor(IRovaFileReader* reader) {
-  ComPtr<IRovaVideoInfo> info;
-  EXPECT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
-  return frame;
-}
-
 std::string Hash(IRovaVideoFrame* frame) { return Md5(PackedPlanes(frame)); }
 
 // A little-endian signed sample of 2 or 3 bytes.
@@ -236,7 +229,7 @@ TEST_P(ImportReaderFileTest, EveryIndexGivesFfmpegsPictureInBothAddressingModes)
     ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
     EXPECT_EQ(format.container, GetParam().container);
 
-    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
     // Every index in order (forward reads), then every index shuffled
     // (seeks, with runs that read forward now and then).
     std::vector<INT> indexes(kFrames);
@@ -261,7 +254,7 @@ TEST_P(ImportReaderFileTest, TimesAndKeyPicturesGiveThePicturesTheyName) {
     ASSERT_TRUE(reader);
     const auto addressed = platform::QueryAs<IRovaFileReader6>(reader.Get());
     ASSERT_TRUE(addressed);
-    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
     // A time inside a picture's span gives that picture.
     for (const INT index : {40, 3, 4, 77, 78, 20, 0, 89}) {
       INT64 delivered = -1;
@@ -366,7 +359,7 @@ TEST_P(ImportReaderFileTest, SleepLetsGoOfTheFileAndWakingReadsOn) {
     const ComPtr<IRovaFileReader> reader = OpenReader(path_, flags);
     ASSERT_TRUE(reader);
     const auto states = platform::QueryAs<IRovaFileReader2>(reader.Get());
-    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
     ASSERT_EQ(reader->GetVideoBuffer(40, VideoFourCC_I420, frame.Get(), 0), S_OK);
     EXPECT_GT(OpenDescriptors(path_), 0);
     ASSERT_EQ(reader->Activate(0), S_OK);
@@ -403,7 +396,7 @@ TEST_P(ImportReaderFileTest, PicturesReachTextures) {
     ASSERT_TRUE(reader);
     ComPtr<IRovaVideoInfo> format;
     ASSERT_EQ(reader->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
-    const ComPtr<IRovaVideoFrame> memory = FrameFor(reader.Get());
+    const ComPtr<IRovaVideoFrame> memory = MakeFrame(reader.Get());
     ASSERT_EQ(reader->GetVideoBuffer(10, VideoFourCC_NV12, memory.Get(), 0), S_OK);
     const Bytes packed = PackedPlanes(memory.Get());
     ComPtr<IRovaVideoFrame> texture;
@@ -478,7 +471,7 @@ TEST(ImportReaderOpenTest, AudioOnlyFilesOpenWithAPlaceholderPictureOnlyWhenAske
     EXPECT_EQ(format.video, static_cast<UINT>(RovaVideo_None));
     EXPECT_EQ(format.audio, static_cast<UINT>(RovaAudio_Mpeg));
     // Every picture is black: Y at 16, chroma at 128.
-    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
     ASSERT_EQ(reader->GetVideoBuffer(45, VideoFourCC_I420, frame.Get(), 0), S_OK);
     const Bytes planes = PackedPlanes(frame.Get());
     ASSERT_EQ(planes.size(), std::size_t{1920 * 1080 * 3 / 2});
@@ -576,7 +569,7 @@ TEST(ImportReaderOpenTest, RecorderFlagTakesTheRateOfTheSampleIndex) {
   INT total = 0;
   ASSERT_EQ(corrected->GetTotalFrames(&total), S_OK);
   EXPECT_EQ(total, 186);
-  const ComPtr<IRovaVideoFrame> frame = FrameFor(corrected.Get());
+  const ComPtr<IRovaVideoFrame> frame = MakeFrame(corrected.Get());
   for (const INT presented : {0, 25, 26, 100, 150, total - 1}) {
     ASSERT_EQ(corrected->GetVideoBuffer(presented, VideoFourCC_I420, frame.Get(), 0), S_OK) << presented;
     const auto stored = static_cast<std::size_t>(std::lround(presented * 180.0 / 186.0));
@@ -606,7 +599,7 @@ TEST(ImportReaderOpenTest, TenBitHevcKeepsItsDepth) {
     RovaStreamFormat format{};
     ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
     EXPECT_EQ(format.video, static_cast<UINT>(RovaVideo_Hevc));
-    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
     for (const INT index : {5, 40, 13, 89}) {
       ASSERT_EQ(reader->GetVideoBuffer(index, 0, frame.Get(), 0), S_OK) << index;
       EXPECT_EQ(Md5(PackedPlanes(frame.Get(), 2)), hashes[static_cast<std::size_t>(index)]) << index;
@@ -625,7 +618,7 @@ TEST(ImportReaderOpenTest, TheFirstOfTwoVideoStreamsIsRead) {
   ASSERT_EQ(hashes.size(), static_cast<std::size_t>(kFrames));
   const ComPtr<IRovaFileReader> reader = OpenReader(path, 0);
   ASSERT_TRUE(reader);
-  const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+  const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
   for (const INT index : {0, 45, 89}) {
     ASSERT_EQ(reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0), S_OK) << index;
     EXPECT_EQ(Hash(frame.Get()), hashes[static_cast<std::size_t>(index)]) << index;
@@ -642,7 +635,7 @@ TEST(ImportReaderOpenTest, NativeFileAccessReadsTheSamePictures) {
     const std::wstring wide = platform::Utf8ToWide(file.path);
     ASSERT_EQ(reader->Open(wide.c_str(), flags | RovaOpen_NativeFileAccess, nullptr, nullptr), S_OK);
     EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Info, L"use native file access"));
-    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
     for (const INT index : {60, 3, 4, 89}) {
       ASSERT_EQ(reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0), S_OK) << index;
       EXPECT_EQ(Hash(frame.Get()), file.hashes[static_cast<std::size_t>(index)]) << index;

@@ -179,14 +179,6 @@ class Mp4DemuxerFileTest : public testing::TestWithParam<FileCase> {
     return SUCCEEDED(hr) ? reader : nullptr;
   }
 
-  static ComPtr<IRovaVideoFrame> FrameFor(IRovaFileReader* reader) {
-    ComPtr<IRovaVideoInfo> info;
-    EXPECT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
-    ComPtr<IRovaVideoFrame> frame;
-    EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
-    return frame;
-  }
-
   std::string Hash(IRovaVideoFrame* frame) const { return Md5(PackedPlanes(frame, GetParam().bytesPerSample)); }
 
   std::string path_;
@@ -201,7 +193,7 @@ TEST_P(Mp4DemuxerFileTest, RandomIndexesGiveFfmpegsPictureInBothAddressingModes)
     INT total = 0;
     ASSERT_EQ(reader->GetTotalFrames(&total), S_OK);
     EXPECT_EQ(total, kFrames);
-    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
     std::mt19937 random(20261217);
     std::uniform_int_distribution<INT> pick(0, kFrames - 1);
     std::vector<INT> indexes;
@@ -223,7 +215,7 @@ TEST_P(Mp4DemuxerFileTest, TimesGiveThePictureShownThen) {
   ASSERT_TRUE(reader);
   const auto timed = platform::QueryAs<IRovaFileReader6>(reader.Get());
   ASSERT_TRUE(timed);
-  const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+  const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
   // A time inside a picture's span gives that picture.
   for (const INT index : {40, 3, 4, 77, 78, 20}) {
     INT64 delivered = -1;
@@ -243,7 +235,7 @@ TEST_P(Mp4DemuxerFileTest, KeyPictureIsTheSyncPictureAtOrBeforeTheIndex) {
     ASSERT_TRUE(reader);
     const auto keyed = platform::QueryAs<IRovaFileReader6>(reader.Get());
     ASSERT_TRUE(keyed);
-    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
     for (const INT index : {50, 7, 15, 89}) {
       INT delivered = -1;
       INT64 time = -1;
@@ -340,7 +332,7 @@ TEST_P(Mp4DemuxerFileTest, SleepingAndWakingForgetsOnlyPositions) {
     SCOPED_TRACE(flags);
     const ComPtr<IRovaFileReader> reader = OpenReader(flags);
     ASSERT_TRUE(reader);
-    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
     ASSERT_EQ(reader->GetVideoBuffer(40, GetParam().fourCC, frame.Get(), 0), S_OK);
     ASSERT_EQ(reader->Activate(0), S_OK);
     const auto states = platform::QueryAs<IRovaFileReader2>(reader.Get());
@@ -498,24 +490,7 @@ TEST(Mp4DemuxerTest, TimeAddressedPicturesFollowAChangeOfFourCC) {
             0);
   const auto reader = OpenFile(path, RovaOpen_TimeAddressed, nullptr);
   ASSERT_TRUE(reader);
-  ComPtr<IRovaVideoInfo> info;
-  ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
-  ComPtr<IRovaVideoFrame> planar;
-  ComPtr<IRovaVideoFrame> semiPlanar;
-  ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(planar.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
-  ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(semiPlanar.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
-  ASSERT_EQ(reader->GetVideoBuffer(20, VideoFourCC_I420, planar.Get(), 0), S_OK);
-  ASSERT_EQ(reader->GetVideoBuffer(20, VideoFourCC_NV12, semiPlanar.Get(), 0), S_OK);
-  const Bytes i420 = PackedPlanes(planar.Get());
-  const Bytes nv12 = PackedPlanes(semiPlanar.Get());
-  constexpr std::size_t kLuma = 160 * 120;
-  ASSERT_EQ(i420.size(), kLuma * 3 / 2);
-  ASSERT_EQ(nv12.size(), kLuma * 3 / 2);
-  EXPECT_TRUE(std::equal(i420.begin(), i420.begin() + kLuma, nv12.begin()));
-  for (std::size_t i = 0; i < kLuma / 4; ++i) {
-    ASSERT_EQ(nv12[kLuma + 2 * i], i420[kLuma + i]) << i;
-    ASSERT_EQ(nv12[kLuma + 2 * i + 1], i420[kLuma + kLuma / 4 + i]) << i;
-  }
+  ExpectI420AndNv12Agree(reader.Get(), 20, 160, 120);
 }
 
 // In an all-intra stream every picture is a key picture.

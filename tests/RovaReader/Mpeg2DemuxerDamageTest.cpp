@@ -45,14 +45,6 @@ ComPtr<IRovaFileReader> Open(const std::string& path, UINT flags) {
   return SUCCEEDED(hr) ? reader : nullptr;
 }
 
-ComPtr<IRovaVideoFrame> FrameFor(IRovaFileReader* reader) {
-  ComPtr<IRovaVideoInfo> info;
-  EXPECT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
-  return frame;
-}
-
 TEST(Mpeg2DemuxerDamageTest, PicturesBeforeACutEndStillDecode) {
   TemporaryFolder folder;
   const std::string whole = MakeWhole(folder);
@@ -69,7 +61,7 @@ TEST(Mpeg2DemuxerDamageTest, PicturesBeforeACutEndStillDecode) {
     SCOPED_TRACE(flags);
     const auto reader = Open(path, flags);
     ASSERT_TRUE(reader);
-    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
     // Some pictures before the cut, sought and then decoded on into it.
     for (const INT index : {last - 14, last - 20, 3, last - 16, last - 15}) {
       ASSERT_EQ(reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0), S_OK) << index;
@@ -105,7 +97,7 @@ TEST(Mpeg2DemuxerDamageTest, DamagedPacketsNeverCrash) {
       const auto reader = Open(path, flags);
       if (!reader) continue;
       ++opened;
-      const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+      const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
       INT total = 0;
       reader->GetTotalFrames(&total);
       for (const INT index : {0, total / 2, total / 2 + 1, total - 1, 5, total / 3}) {

@@ -180,14 +180,6 @@ ComPtr<IRovaFileReader> OpenFile(const std::string& path, UINT flags, IRovaLogge
   return SUCCEEDED(hr) ? reader : nullptr;
 }
 
-ComPtr<IRovaVideoFrame> FrameFor(IRovaFileReader* reader) {
-  ComPtr<IRovaVideoInfo> info;
-  EXPECT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
-  return frame;
-}
-
 class Mpeg2DemuxerFileTest : public testing::TestWithParam<FileCase> {
  protected:
   void SetUp() override {
@@ -200,7 +192,7 @@ class Mpeg2DemuxerFileTest : public testing::TestWithParam<FileCase> {
 
   // Reads each index in turn, checking picture and time stamp.
   void ExpectPictures(IRovaFileReader* reader, const std::vector<INT>& indexes) const {
-    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader);
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader);
     for (const INT index : indexes) {
       ASSERT_EQ(reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0), S_OK) << index;
       EXPECT_EQ(Md5(PackedPlanes(frame.Get())), file_->hashes[static_cast<std::size_t>(index)]) << index;
@@ -250,7 +242,7 @@ TEST_P(Mpeg2DemuxerFileTest, EveryIndexGivesFfmpegsPictureInBothAddressingModes)
     ASSERT_TRUE(reader);
     ExpectPictures(reader.Get(), InOrder(Frames()));
     ExpectPictures(reader.Get(), Scattered(Frames()));
-    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
     EXPECT_EQ(reader->GetVideoBuffer(Frames(), VideoFourCC_I420, frame.Get(), 0), E_FAIL);
     EXPECT_EQ(reader->GetVideoBuffer(-1, VideoFourCC_I420, frame.Get(), 0), E_FAIL);
   }
@@ -278,7 +270,7 @@ TEST_P(Mpeg2DemuxerFileTest, TimesGiveThePictureShownThen) {
     ASSERT_TRUE(reader);
     const auto timed = platform::QueryAs<IRovaFileReader6>(reader.Get());
     ASSERT_TRUE(timed);
-    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
     for (const INT index : {30, 3, 4, Frames() - 1, 17}) {
       INT64 delivered = -1;
       const INT64 time = index * file_->frameTicks + (flags ? file_->frameTicks / 3 : 0);
@@ -298,7 +290,7 @@ TEST_P(Mpeg2DemuxerFileTest, KeyPictureIsAKeyPictureAtOrBeforeTheIndex) {
     ASSERT_TRUE(reader);
     const auto keyed = platform::QueryAs<IRovaFileReader6>(reader.Get());
     ASSERT_TRUE(keyed);
-    const ComPtr<IRovaVideoFrame> frame = FrameFor(reader.Get());
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
     for (const INT index : {37, 7, 12, Frames() - 1, 0}) {
       INT delivered = -1;
       INT64 time = -1;

@@ -89,16 +89,8 @@ class WmvFileTest : public ::testing::TestWithParam<FileCase> {
 
 TemporaryFolder* WmvFileTest::folder_ = nullptr;
 
-ComPtr<IRovaVideoFrame> FrameOf(IRovaFileReader* reader) {
-  ComPtr<IRovaVideoInfo> info;
-  EXPECT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
-  return frame;
-}
-
 std::string ReadHash(IRovaFileReader* reader, INT frame, UINT fourCC) {
-  const auto destination = FrameOf(reader);
+  const auto destination = MakeFrame(reader);
   const HRESULT hr = reader->GetVideoBuffer(frame, fourCC, destination.Get(), 0);
   return hr == S_OK ? Md5(PackedPlanes(destination.Get())) : "failed";
 }
@@ -340,7 +332,7 @@ TEST_P(WmvDamagedTest, FailsCleanly) {
   INT frames = 0;
   ASSERT_EQ(reader->GetTotalFrames(&frames), S_OK);
   for (INT i = 0; i < frames; i += 7) {
-    const auto frame = FrameOf(reader.Get());
+    const auto frame = MakeFrame(reader.Get());
     reader->GetVideoBuffer(i, VideoFourCC_NV12, frame.Get(), 0);
   }
   std::vector<BYTE> block(4800 * 4);
