@@ -1,7 +1,5 @@
 #include "common/CClipInfoEntry.h"
 
-#include <algorithm>
-
 #include "common/CClipAdditionalInfo.h"
 #include "platform/com/Boundary.h"
 
@@ -55,13 +53,9 @@ HRESULT CClipInfoEntry::QueryInterface(REFIID iid, void** out) {
   return hr;
 }
 
-LPCWSTR CClipInfoEntry::GetPresetName(ULONG index) {
-  return index < presets_.size() ? presets_[index].name.c_str() : nullptr;
-}
+LPCWSTR CClipInfoEntry::GetPresetName(ULONG index) { return presets_.Name(index); }
 
-const GUID* CClipInfoEntry::GetPresetGuid(ULONG index) {
-  return index < presets_.size() ? &presets_[index].guid : &GUID_NULL;
-}
+const GUID* CClipInfoEntry::GetPresetGuid(ULONG index) { return presets_.Id(index); }
 
 HRESULT CClipInfoEntry::GetRecordDate(SYSTEMTIME* date) {
   if (!recordDate_) return E_FAIL;
@@ -125,15 +119,14 @@ HRESULT CClipInfoEntry::GetMovieDuration(ULONG channel, ULONG index, LONG* durat
 }
 
 HRESULT CClipInfoEntry::ClearPresets() {
-  presets_.clear();
+  presets_.Clear();
   return S_OK;
 }
 
 HRESULT CClipInfoEntry::AddPreset(LPCWSTR name, const GUID* guid) {
   if (!name || !guid) return E_POINTER;
-  if (std::any_of(presets_.begin(), presets_.end(), [guid](const Preset& p) { return p.guid == *guid; })) return S_OK;
   return platform::GuardResult([&] {
-    presets_.push_back(Preset{name, *guid});
+    presets_.Add(name, *guid);
     return S_OK;
   });
 }

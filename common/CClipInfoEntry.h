@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "YolClipInfo.h"
+#include "common/ClipPresetList.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
@@ -31,7 +32,7 @@ class CClipInfoEntry
   LPCWSTR GetImporterName() override { return importerName_.c_str(); }
   const GUID* GetImporterGuid() override { return &importerGuid_; }
   void* GetOwner() override { return owner_; }
-  ULONG GetPresetCount() override { return static_cast<ULONG>(presets_.size()); }
+  ULONG GetPresetCount() override { return presets_.Count(); }
   LPCWSTR GetPresetName(ULONG index) override;
   const GUID* GetPresetGuid(ULONG index) override;
   LONG GetCheckSum() override { return checkSum_; }
@@ -98,10 +99,6 @@ class CClipInfoEntry
  private:
   // The lists only grow or are emptied (a path may be replaced), so a deque
   // keeps every text handed out in place while entries are added.
-  struct Preset {
-    std::wstring name;
-    GUID guid;
-  };
   struct MovieFile {
     std::wstring path;
     LONG duration;
@@ -121,7 +118,7 @@ class CClipInfoEntry
 
   const MovieFile* FindMovie(ULONG channel, ULONG index) const;
 
-  std::deque<Preset> presets_;
+  CClipPresetList presets_;
   std::wstring importerName_;
   GUID importerGuid_{};
   void* owner_ = nullptr;
