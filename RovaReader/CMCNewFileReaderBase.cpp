@@ -10,6 +10,7 @@
 #include "RovaReader/CAudioChannelMap.h"
 #include "RovaReader/CVyra1Mp4FrameRateParser.h"
 #include "RovaReader/DecodedFormatLog.h"
+#include "RovaReader/ImportColourAttach.h"
 #include "RovaReader/ImportOpenRetry.h"
 #include "common/CSlowCallLogger.h"
 #include "common/UrlForLog.h"
@@ -515,44 +516,15 @@ HRESULT CMCNewFileReaderBase::ComputeDisplayFrameRate(UINT flags) {
 
 void CMCNewFileReaderBase::ApplyStreamColorInfo() {
   if (!videoStreamInfo_) return;
-  INT chroma = 1;
-  INT depth = 8;
-  INT primaries = -1;
-  INT transfer = -1;
-  INT matrix = -1;
-  INT fullRange = 0;
+  DecodedColourLine line{-1, -1, -1, 1, 8, 0};
   const INT code = videoStreamInfo_->GetFormatCode();
   if (code == RovaVideo_H264 || code == RovaVideo_Hevc) {
     const platform::codecsdk::ImportColourInfo& colour = videoColour_;
-    if (colour.described) {
-      platform::ComPtr<IRovaVideoColorDescriptionInfo> description;
-      if (SUCCEEDED(CreateRovaVideoColorDescriptionInfo(description.ReleaseAndGetAddressOf(), log_.Get()))) {
-        description->SetColorPrimaries(colour.primaries);
-        description->SetTransferCharacteristics(colour.transfer);
-        description->SetMatrixCoefficients(colour.matrix);
-        videoInfo_->SetColorDescriptionInfo(description.Get());
-        primaries = colour.primaries;
-        transfer = colour.transfer;
-        matrix = colour.matrix;
-      }
-    }
-    if (colour.rangeGiven) {
-      platform::ComPtr<IRovaVideoRangeInfo> range;
-      if (SUCCEEDED(CreateRovaVideoRangeInfo(range.ReleaseAndGetAddressOf(), log_.Get()))) {
-        range->SetRange(colour.fullRange ? 1 : 0);
-        videoInfo_->SetRangeInfo(range.Get());
-        fullRange = colour.fullRange ? 1 : 0;
-      }
-    }
-    depth = colour.bitDepth == 10 || (code == RovaVideo_Hevc && colour.bitDepth == 12) ? colour.bitDepth : 8;
-    chroma = colour.chromaFormat >= 1 && colour.chromaFormat <= 3 ? colour.chromaFormat : -1;
+    AttachImportColour(colour, videoInfo_.Get(), log_, &line);
+    line.bitDepth = ImportBitDepth(colour, code == RovaVideo_Hevc);
+    line.colourFormat = colour.chromaFormat >= 1 && colour.chromaFormat <= 3 ? colour.chromaFormat : -1;
   }
-  videoInfo_->SetChromaFormat(chroma);
-  videoInfo_->SetBitDepth(depth);
-  LogDecodedColour(log_, {primaries, transfer, matrix, chroma, depth, fullRange});
-  const UINT fourCC = ChooseNativeFourCC(chroma, depth);
-  videoInfo_->SetFourCC(fourCC);
-  LogNativeCodec(log_, fourCC);
+  SetDecodedFormat(videoInfo_.Get(), log_, line);
 }
 
 HRESULT CMCNewFileReaderBase::ReadStartTimecode() {

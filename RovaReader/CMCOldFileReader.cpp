@@ -9,6 +9,7 @@
 #include "RovaReader/CAudioChannelMap.h"
 #include "RovaReader/CVyra1Mp4FrameRateParser.h"
 #include "RovaReader/DecodedFormatLog.h"
+#include "RovaReader/ImportColourAttach.h"
 #include "RovaReader/ImportOpenRetry.h"
 #include "RovaReader/OldReaderRules.h"
 #include "common/VideoFormatDerivation.h"
@@ -307,11 +308,7 @@ HRESULT CMCOldFileReader::CheckDecoder(platform::Event* cancel) {
 
 void CMCOldFileReader::ApplyStreamColorInfo() {
   const codecsdk::MpegInInfo& info = *codecsdk::mpegInInfo(instance_.get());
-  INT depth = 8;
-  INT primaries = -1;
-  INT transfer = -1;
-  INT matrix = -1;
-  INT fullRange = 0;
+  DecodedColourLine line{-1, -1, -1, 1, 8, 0};
   if (info.mpegVideo) {
     // Only told: the converter's own choice by picture size stands.
     log_.Info(L"MPEG colour description primaries : %d, transfer : %d, matrix : %d", info.colourPrimaries,
@@ -319,36 +316,11 @@ void CMCOldFileReader::ApplyStreamColorInfo() {
   }
   codecsdk::ImportColourInfo colour;
   if (codecsdk::mpegInVideoColour(instance_.get(), colour) == codecsdk::kMpegInOk) {
-    if (colour.described) {
-      platform::ComPtr<IRovaVideoColorDescriptionInfo> description;
-      if (SUCCEEDED(CreateRovaVideoColorDescriptionInfo(description.ReleaseAndGetAddressOf(), log_.Get()))) {
-        description->SetColorPrimaries(colour.primaries);
-        description->SetTransferCharacteristics(colour.transfer);
-        description->SetMatrixCoefficients(colour.matrix);
-        videoInfo_->SetColorDescriptionInfo(description.Get());
-        primaries = colour.primaries;
-        transfer = colour.transfer;
-        matrix = colour.matrix;
-      }
-    }
-    // A range is attached only where the video signal type is present.
-    if (colour.rangeGiven) {
-      platform::ComPtr<IRovaVideoRangeInfo> range;
-      if (SUCCEEDED(CreateRovaVideoRangeInfo(range.ReleaseAndGetAddressOf(), log_.Get()))) {
-        range->SetRange(colour.fullRange ? 1 : 0);
-        videoInfo_->SetRangeInfo(range.Get());
-        fullRange = colour.fullRange ? 1 : 0;
-      }
-    }
-    depth = colour.bitDepth == 10 || (info.hevcVideo && colour.bitDepth == 12) ? colour.bitDepth : 8;
+    AttachImportColour(colour, videoInfo_.Get(), log_, &line);
+    line.bitDepth = ImportBitDepth(colour, info.hevcVideo);
   }
-  const INT chroma = info.chromaFormat == 2 || info.chromaFormat == 3 ? info.chromaFormat : 1;
-  videoInfo_->SetChromaFormat(chroma);
-  videoInfo_->SetBitDepth(depth);
-  LogDecodedColour(log_, {primaries, transfer, matrix, chroma, depth, fullRange});
-  const UINT fourCC = ChooseNativeFourCC(chroma, depth);
-  videoInfo_->SetFourCC(fourCC);
-  LogNativeCodec(log_, fourCC);
+  line.colourFormat = info.chromaFormat == 2 || info.chromaFormat == 3 ? info.chromaFormat : 1;
+  SetDecodedFormat(videoInfo_.Get(), log_, line);
 }
 
 HRESULT CMCOldFileReader::ComputeDisplayFrameRate(UINT flags) {
