@@ -11,6 +11,8 @@ extern "C" {
 #include <cstring>
 #include <numeric>
 
+#include "platform/codecsdk/FieldOrder.h"
+
 namespace platform::codecsdk {
 namespace {
 
@@ -94,18 +96,7 @@ McVideoFormat VideoFormatOf(const AVStream& stream) {
       format.pictureAspectY = static_cast<std::int32_t>(y / divisor);
     }
   }
-  switch (codec.field_order) {
-    case AV_FIELD_TT:
-    case AV_FIELD_TB:
-      format.interlaceFlags = kMcInterlaced;
-      break;
-    case AV_FIELD_BB:
-    case AV_FIELD_BT:
-      format.interlaceFlags = kMcInterlaced | kMcBottomFieldFirst;
-      break;
-    default:
-      break;
-  }
+  format.interlaceFlags = InterlaceFlagsOf(codec.field_order);
   return format;
 }
 

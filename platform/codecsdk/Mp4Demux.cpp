@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/rational.h>
 }
 
+#include "platform/codecsdk/FieldOrder.h"
 #include "platform/com/Boundary.h"
 
 namespace platform::codecsdk {
@@ -58,19 +59,6 @@ std::uint32_t SdkFourCC(std::uint32_t tag) {
   return (tag & 0xFFu) << 24 | (tag & 0xFF00u) << 8 | (tag >> 8 & 0xFF00u) | tag >> 24;
 }
 
-std::uint32_t InterlaceFlags(AVFieldOrder order) {
-  switch (order) {
-    case AV_FIELD_TT:
-    case AV_FIELD_TB:
-      return kMcInterlaced;
-    case AV_FIELD_BB:
-    case AV_FIELD_BT:
-      return kMcInterlaced | kMcBottomFieldFirst;
-    default:
-      return 0;
-  }
-}
-
 McVideoFormat VideoDetails(const AVStream& stream) {
   const AVCodecParameters& codec = *stream.codecpar;
   McVideoFormat video{};
@@ -89,7 +77,7 @@ McVideoFormat VideoDetails(const AVStream& stream) {
     video.pictureAspectX = x;
     video.pictureAspectY = y;
   }
-  video.interlaceFlags = InterlaceFlags(codec.field_order);
+  video.interlaceFlags = InterlaceFlagsOf(codec.field_order);
   return video;
 }
 

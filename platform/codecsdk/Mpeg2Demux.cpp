@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/codecsdk/FieldOrder.h"
 #include "platform/codecsdk/ImportPacketTable.h"
 #include "platform/codecsdk/Mpeg2StreamParser.h"
 #include "platform/com/Boundary.h"
@@ -60,18 +61,7 @@ McVideoFormat VideoDetails(const AVStream& stream) {
     video.pictureAspectX = codec.sample_aspect_ratio.num;
     video.pictureAspectY = codec.sample_aspect_ratio.den;
   }
-  switch (codec.field_order) {
-    case AV_FIELD_TT:
-    case AV_FIELD_TB:
-      video.interlaceFlags = kMcInterlaced;
-      break;
-    case AV_FIELD_BB:
-    case AV_FIELD_BT:
-      video.interlaceFlags = kMcInterlaced | kMcBottomFieldFirst;
-      break;
-    default:
-      break;
-  }
+  video.interlaceFlags = InterlaceFlagsOf(codec.field_order);
   return video;
 }
 
