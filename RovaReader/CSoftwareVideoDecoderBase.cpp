@@ -70,6 +70,8 @@ void CSoftwareVideoDecoderBase::DecodeThread() {
   platform::Event* const wakers[] = {stopEvent_.get(), requestEvent_.get()};
   while (platform::WaitForMultipleEvents(wakers, false, INFINITE) != WAIT_OBJECT_0) {
     CAutoLock hold(&lock_);
+    // A flush that took the lock first has ended the request.
+    if (requestEvent_->Wait(0) != WAIT_OBJECT_0) continue;
     bool emptyPacket = false;
     HRESULT hr = S_OK;
     if (HoldsUnsentData()) {
@@ -225,6 +227,9 @@ HRESULT CSoftwareVideoDecoderBase::Flush() {
   resetEvent_->Set();
   CAutoLock hold(&lock_);
   resetEvent_->Reset();
+  // The thread sees the reset only while it waits for a picture; a request
+  // it was about to read for would otherwise go on after the flush.
+  if (requestEvent_->Wait(0) == WAIT_OBJECT_0) FinishRequest(E_ABORT);
   if (HasDecoder()) FlushDecoder();
   return S_OK;
 }
