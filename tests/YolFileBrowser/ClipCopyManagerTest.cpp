@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <fstream>
 
+#include "IdleImporter.h"
 #include "SettingsFixture.h"
 #include "YolClipCacheControl.h"
 #include "YolFileBrowser/CBrowserSetting.h"
@@ -87,7 +88,7 @@ ComPtr<IYolClipInfo> MakeClip(const ClipSpec& spec) {
 
 // An importer that only describes itself and renews check sums of copies
 // to the next number above every check sum in use.
-class CopyTestImporter final : public platform::ComObject<IYolImporter, IYolImporterClipCheckSumUpdater> {
+class CopyTestImporter final : public IdleImporter<IYolImporterClipCheckSumUpdater> {
  public:
   static ComPtr<CopyTestImporter> Create(const GUID& id, INT flags = 0) {
     return ComPtr<CopyTestImporter>(new CopyTestImporter(id, flags));
@@ -96,16 +97,6 @@ class CopyTestImporter final : public platform::ComObject<IYolImporter, IYolImpo
     *desc = IMPORTER_DESC{L"Movie", id_, 0, flags_, L"Movie files", L""};
     return S_OK;
   }
-  HRESULT ClearClips() override { return S_OK; }
-  HRESULT RegisterClips(ULONG, IYolClipInfo**) override { return S_OK; }
-  HRESULT RemoveClip(IYolClipInfo*) override { return S_OK; }
-  ULONG GetClipCount() override { return 0; }
-  HRESULT GetClip(ULONG, IYolClipInfo**) override { return E_INVALIDARG; }
-  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) override { return S_OK; }
-  HRESULT StopCheck() override { return S_OK; }
-  HRESULT CommitCheck() override { return S_OK; }
-  HRESULT AddFolder(IYolWatchFolderSetting*) override { return S_OK; }
-  HRESULT ClearFolders() override { return S_OK; }
   HRESULT UpdateCheckSum(IYolClipInfo* copy, ULONG count, const LONG* inUse) override {
     LONG next = 1000;
     for (ULONG i = 0; i < count; ++i) next = std::max(next, inUse[i] + 1);
@@ -119,7 +110,7 @@ class CopyTestImporter final : public platform::ComObject<IYolImporter, IYolImpo
 };
 
 // An importer that leaves copies of its clips to the importers it names.
-class RedirectingImporter final : public platform::ComObject<IYolImporter, IYolImporterCopyTargetList> {
+class RedirectingImporter final : public IdleImporter<IYolImporterCopyTargetList> {
  public:
   static ComPtr<RedirectingImporter> Create(const GUID& id, std::vector<GUID> targets) {
     return ComPtr<RedirectingImporter>(new RedirectingImporter(id, std::move(targets)));
@@ -128,16 +119,6 @@ class RedirectingImporter final : public platform::ComObject<IYolImporter, IYolI
     *desc = IMPORTER_DESC{L"Package", id_, 0, kImporterFlagCopyTargets, L"Packages", L""};
     return S_OK;
   }
-  HRESULT ClearClips() override { return S_OK; }
-  HRESULT RegisterClips(ULONG, IYolClipInfo**) override { return S_OK; }
-  HRESULT RemoveClip(IYolClipInfo*) override { return S_OK; }
-  ULONG GetClipCount() override { return 0; }
-  HRESULT GetClip(ULONG, IYolClipInfo**) override { return E_INVALIDARG; }
-  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) override { return S_OK; }
-  HRESULT StopCheck() override { return S_OK; }
-  HRESULT CommitCheck() override { return S_OK; }
-  HRESULT AddFolder(IYolWatchFolderSetting*) override { return S_OK; }
-  HRESULT ClearFolders() override { return S_OK; }
   ULONG GetCount() override { return static_cast<ULONG>(targets_.size()); }
   HRESULT GetGuid(ULONG index, GUID* importer) override {
     if (index >= targets_.size()) return E_INVALIDARG;

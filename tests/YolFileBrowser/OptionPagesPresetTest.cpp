@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "IdleImporter.h"
 #include "SettingsFixture.h"
 #include "YolFileBrowser/CBrowserSetting.h"
 #include "YolFileBrowser/CCatalogInfo.h"
@@ -33,22 +34,12 @@ std::wstring Wide(const fs::path& path) { return platform::Utf8ToWide(path.strin
 
 constexpr GUID kMovieImporter = platform::MakeGuid("0B0C6D52-4E7E-4B4B-9B8F-1D2E3F405162");
 
-class MovieImporter final : public platform::ComObject<IYolImporter> {
+class MovieImporter final : public IdleImporter<> {
  public:
   HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
     *desc = IMPORTER_DESC{L"movie", kMovieImporter, 0, 0, L"Movie files", L""};
     return S_OK;
   }
-  HRESULT ClearClips() override { return S_OK; }
-  HRESULT RegisterClips(ULONG, IYolClipInfo**) override { return S_OK; }
-  HRESULT RemoveClip(IYolClipInfo*) override { return S_OK; }
-  ULONG GetClipCount() override { return 0; }
-  HRESULT GetClip(ULONG, IYolClipInfo**) override { return E_INVALIDARG; }
-  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) override { return S_OK; }
-  HRESULT StopCheck() override { return S_OK; }
-  HRESULT CommitCheck() override { return S_OK; }
-  HRESULT AddFolder(IYolWatchFolderSetting*) override { return S_OK; }
-  HRESULT ClearFolders() override { return S_OK; }
 };
 
 class OptionPagesPresetTest : public SettingsFixture {

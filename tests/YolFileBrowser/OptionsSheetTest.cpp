@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "IdleImporter.h"
 #include "OptionPageControls.h"
 #include "SettingsFixture.h"
 #include "YolExporterManager.h"
@@ -99,7 +100,7 @@ struct PageBook {
   }
 };
 
-class PagedImporter final : public platform::ComObject<IYolImporter, IYolImporterPropPage> {
+class PagedImporter final : public IdleImporter<IYolImporterPropPage> {
  public:
   PageBook book;
 
@@ -107,16 +108,6 @@ class PagedImporter final : public platform::ComObject<IYolImporter, IYolImporte
     *desc = IMPORTER_DESC{L"paged", GUID_NULL, 0, 0, L"Paged", L""};
     return S_OK;
   }
-  HRESULT ClearClips() override { return S_OK; }
-  HRESULT RegisterClips(ULONG, IYolClipInfo**) override { return S_OK; }
-  HRESULT RemoveClip(IYolClipInfo*) override { return S_OK; }
-  ULONG GetClipCount() override { return 0; }
-  HRESULT GetClip(ULONG, IYolClipInfo**) override { return E_INVALIDARG; }
-  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) override { return S_OK; }
-  HRESULT StopCheck() override { return S_OK; }
-  HRESULT CommitCheck() override { return S_OK; }
-  HRESULT AddFolder(IYolWatchFolderSetting*) override { return S_OK; }
-  HRESULT ClearFolders() override { return S_OK; }
 
   INT GetPageCount() override { return book.count; }
   HRESULT CreatePage(INT index, QWidget** page) override { return book.Create(index, page); }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <fstream>
 
+#include "IdleImporter.h"
 #include "ScopedVariable.h"
 #include "YolFileBrowser/CCatalogInfo.h"
 #include "YolFileBrowser/CCatalogInfoManager.h"
@@ -35,7 +36,7 @@ constexpr GUID kPackageImporter = platform::MakeGuid("A6748FA3-EA03-4543-ADA4-EB
 constexpr GUID kHiddenImporter = platform::MakeGuid("5F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
 constexpr UINT kQuestion = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
 
-class DescribedImporter final : public platform::ComObject<IYolImporter> {
+class DescribedImporter final : public IdleImporter<> {
  public:
   DescribedImporter(std::wstring name, std::wstring localized, const GUID& id, INT flags)
       : name_(std::move(name)), localized_(std::move(localized)), id_(id), flags_(flags) {}
@@ -44,16 +45,6 @@ class DescribedImporter final : public platform::ComObject<IYolImporter> {
     *desc = IMPORTER_DESC{name_.c_str(), id_, 0, flags_, localized_.c_str(), L"Reads what the name says"};
     return S_OK;
   }
-  HRESULT ClearClips() override { return S_OK; }
-  HRESULT RegisterClips(ULONG, IYolClipInfo**) override { return S_OK; }
-  HRESULT RemoveClip(IYolClipInfo*) override { return S_OK; }
-  ULONG GetClipCount() override { return 0; }
-  HRESULT GetClip(ULONG, IYolClipInfo**) override { return E_INVALIDARG; }
-  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) override { return S_OK; }
-  HRESULT StopCheck() override { return S_OK; }
-  HRESULT CommitCheck() override { return S_OK; }
-  HRESULT AddFolder(IYolWatchFolderSetting*) override { return S_OK; }
-  HRESULT ClearFolders() override { return S_OK; }
 
  private:
   std::wstring name_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "IdleImporter.h"
 #include "YolCatalogInfo.h"
 #include "YolFileBrowser/RemovableVolumeBindings.h"
 #include "YolImporter.h"
@@ -65,21 +66,11 @@ class FakeStore final : public platform::ComObject<IYolCatalogInfoManager> {
   HRESULT GetSaveStillSetting(IYolSaveStillSetting**) override { return E_NOTIMPL; }
 };
 
-class FakeImporter final : public platform::ComObject<IYolImporter> {
+class FakeImporter final : public IdleImporter<> {
  public:
   static ComPtr<IYolImporter> Create(std::wstring name, std::wstring localized, const GUID& id, INT flags = 0);
 
   HRESULT GetImporterDesc(IMPORTER_DESC* desc) override;
-  HRESULT ClearClips() override { return S_OK; }
-  HRESULT RegisterClips(ULONG, IYolClipInfo**) override { return S_OK; }
-  HRESULT RemoveClip(IYolClipInfo*) override { return S_OK; }
-  ULONG GetClipCount() override { return 0; }
-  HRESULT GetClip(ULONG, IYolClipInfo**) override { return E_INVALIDARG; }
-  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) override { return S_OK; }
-  HRESULT StopCheck() override { return S_OK; }
-  HRESULT CommitCheck() override { return S_OK; }
-  HRESULT AddFolder(IYolWatchFolderSetting*) override { return S_OK; }
-  HRESULT ClearFolders() override { return S_OK; }
 
  private:
   FakeImporter(std::wstring name, std::wstring localized, const GUID& id, INT flags)

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "ClipDoubles.h"
+#include "IdleImporter.h"
 #include "YolFileBrowser/CSelectRenameFile.h"
 #include "YolFileBrowser/RenameClipFile.h"
 #include "platform/com/ComObject.h"
@@ -25,42 +26,22 @@ struct RenameCall {
 
 // An importer; with rename it also answers the rename face, recording each
 // call and refusing the names it is told exist.
-class Importer : public platform::ComObject<IYolImporter> {
+class Importer : public IdleImporter<> {
  public:
   explicit Importer(const GUID& id) : id_(id) {}
   HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
     *desc = IMPORTER_DESC{L"Importer", id_, 0, 0, L"Importer", L""};
     return S_OK;
   }
-  HRESULT ClearClips() override { return S_OK; }
-  HRESULT RegisterClips(ULONG, IYolClipInfo**) override { return S_OK; }
-  HRESULT RemoveClip(IYolClipInfo*) override { return S_OK; }
-  ULONG GetClipCount() override { return 0; }
-  HRESULT GetClip(ULONG, IYolClipInfo**) override { return E_INVALIDARG; }
-  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) override { return S_OK; }
-  HRESULT StopCheck() override { return S_OK; }
-  HRESULT CommitCheck() override { return S_OK; }
-  HRESULT AddFolder(IYolWatchFolderSetting*) override { return S_OK; }
-  HRESULT ClearFolders() override { return S_OK; }
 
  private:
   GUID id_;
 };
 
-class RenamingImporter final : public platform::ComObject<IYolImporter, IYolImporterClipRename> {
+class RenamingImporter final : public IdleImporter<IYolImporterClipRename> {
  public:
   explicit RenamingImporter(const GUID& id) : plain_(id) {}
   HRESULT GetImporterDesc(IMPORTER_DESC* desc) override { return plain_.GetImporterDesc(desc); }
-  HRESULT ClearClips() override { return S_OK; }
-  HRESULT RegisterClips(ULONG, IYolClipInfo**) override { return S_OK; }
-  HRESULT RemoveClip(IYolClipInfo*) override { return S_OK; }
-  ULONG GetClipCount() override { return 0; }
-  HRESULT GetClip(ULONG, IYolClipInfo**) override { return E_INVALIDARG; }
-  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) override { return S_OK; }
-  HRESULT StopCheck() override { return S_OK; }
-  HRESULT CommitCheck() override { return S_OK; }
-  HRESULT AddFolder(IYolWatchFolderSetting*) override { return S_OK; }
-  HRESULT ClearFolders() override { return S_OK; }
 
   HRESULT Rename(IYolClipInfo*, const wchar_t* newName, ULONG count, const LONG* checkSums) override {
     calls.push_back({newName, checkSums ? std::vector<LONG>(checkSums, checkSums + count) : std::vector<LONG>{},
