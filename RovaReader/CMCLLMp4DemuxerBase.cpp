@@ -250,7 +250,9 @@ void CMCLLMp4DemuxerBase::BuildIndexMap() {
   if (SUCCEEDED(videoDecoder_->GetVideoInfo(info.ReleaseAndGetAddressOf()))) rate_ = info->GetFrameRate();
   map_ =
       FrameIndexMap(rate_, ContainerFrameRateOf(videoFormat_.sampleCount, videoFormat_.durationSeconds), videoStart_);
-  skipDisposable_ = videoFormat_.type == codecsdk::kMp4H264;
+  if (videoFormat_.type == codecsdk::kMp4Hevc && videoFormat_.decoderConfig)
+    hevcHighestTemporalId_ = HevcHighestTemporalId({videoFormat_.decoderConfig, videoFormat_.decoderConfigLength});
+  skipDisposable_ = videoFormat_.type == codecsdk::kMp4H264 || hevcHighestTemporalId_ >= 0;
 }
 
 HRESULT CMCLLMp4DemuxerBase::CorrectFrameRate(UINT flags) {
@@ -376,6 +378,11 @@ HRESULT CMCLLMp4DemuxerBase::Activate(INT on) {
   return S_OK;
 }
 
+bool CMCLLMp4DemuxerBase::IsDisposable(std::span<const std::uint8_t> sample) const {
+  return videoFormat_.type == codecsdk::kMp4H264 ? IsDisposableH264Sample(sample)
+                                                 : IsDisposableHevcSample(sample, hevcHighestTemporalId_);
+}
+
 INT CMCLLMp4DemuxerBase::ReadVideoSample(McSampleRecord* record) {
   if (!videoParser_) return 1;
   codecsdk::Mp4Sample sample{};
@@ -383,7 +390,7 @@ INT CMCLLMp4DemuxerBase::ReadVideoSample(McSampleRecord* record) {
     // A sample that cannot be read (a file cut short) ends the stream like
     // its end does, so the decoder still gives out the pictures it holds.
     if (videoParser_->ReadSample(sample) != S_OK) break;
-    if (sample.presentationTime < skipDisposableBefore_ && IsDisposableH264Sample({sample.data, sample.size})) continue;
+    if (sample.presentationTime < skipDisposableBefore_ && IsDisposable({sample.data, sample.size})) continue;
     record->SetData(sample.data);
     record->SetSize(sample.size);
     record->SetTimeStamp(sample.presentationTime);

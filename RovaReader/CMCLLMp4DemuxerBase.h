@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "RovaReader/DemuxerSampleSource.h"
@@ -90,6 +91,8 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
   INT nextFrame_ = -1;
 
  private:
+  // Whether a sample before the target may be left undecoded.
+  bool IsDisposable(std::span<const std::uint8_t> sample) const;
   HRESULT OpenLocked(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel);
   HRESULT SetUpStreams(UINT flags, ID3D11Device* device);
   HRESULT SetUpVideo(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format, UINT formatCode,
@@ -114,6 +117,8 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
   // decoder; INT64 minimum hands over every sample.
   INT64 skipDisposableBefore_;
   bool skipDisposable_ = false;
+  // HEVC: the sub-layer whose non-reference pictures nothing refers to.
+  int hevcHighestTemporalId_ = -1;
   // The presentation time of the last sample handed to the decoder before
   // the stream is made to end; INT64 minimum for none.
   INT64 endAfter_;
