@@ -1,27 +1,14 @@
 #include "common/NalUnits.h"
 
-#include <cstring>
+#include "platform/codecsdk/StartCode.h"
 
 namespace {
 
 constexpr std::uint8_t kEmulationPrevention = 0x03;
 
-// The offset of the first 00 00 01 that starts at or after from, or the
-// stream's size when none does. memchr finds the 0x01 bytes, which are rare
-// in coded slices, so a scan rarely looks at single bytes.
-std::size_t FindStartCode(std::span<const std::uint8_t> stream, std::size_t from) {
-  const std::uint8_t* const data = stream.data();
-  for (std::size_t i = from + 2; i < stream.size();) {
-    const void* one = std::memchr(data + i, 0x01, stream.size() - i);
-    if (!one) break;
-    i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(one) - data);
-    if (data[i - 1] == 0 && data[i - 2] == 0) return i - 2;
-    ++i;
-  }
-  return stream.size();
-}
-
 }  // namespace
+
+using platform::codecsdk::FindStartCode;
 
 bool FindNextNalUnit(std::span<const std::uint8_t> stream, std::size_t from, NalUnitSpan& unit) {
   const std::size_t code = FindStartCode(stream, from);

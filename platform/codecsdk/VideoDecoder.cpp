@@ -12,25 +12,13 @@ extern "C" {
 
 #include "platform/codecsdk/AvPictureCopy.h"
 #include "platform/codecsdk/FfmpegLog.h"
+#include "platform/codecsdk/StartCode.h"
 #include "platform/codecsdk/Ucc.h"
 
 namespace platform::codecsdk {
 namespace {
 
 constexpr AVRational kTicks = {1, 27000000};
-
-// The offset of the first 00 00 01 at or after from, or size when there is
-// none. memchr finds the 0x01 bytes, which are rare in coded slices.
-std::size_t FindStartCode(const std::uint8_t* data, std::size_t size, std::size_t from) {
-  for (std::size_t i = from + 2; i < size;) {
-    const void* one = std::memchr(data + i, 0x01, size - i);
-    if (!one) break;
-    i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(one) - data);
-    if (data[i - 1] == 0 && data[i - 2] == 0) return i - 2;
-    ++i;
-  }
-  return size;
-}
 
 struct CodecContextDeleter {
   void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
@@ -184,9 +172,10 @@ class VideoDecoder {
     if (codec_ == AV_CODEC_ID_MPEG2VIDEO) return;
     const auto end = static_cast<std::size_t>(size);
     const int spsType = codec_ == AV_CODEC_ID_H264 ? 7 : 33;
-    for (std::size_t code = FindStartCode(data, end, 0); code < end;) {
+    const std::span<const std::uint8_t> stream(data, end);
+    for (std::size_t code = FindStartCode(stream, 0); code < end;) {
       const std::size_t start = code + 3;
-      code = FindStartCode(data, end, start);
+      code = FindStartCode(stream, start);
       if (start >= end) break;
       const int type = codec_ == AV_CODEC_ID_H264 ? (data[start] & 0x1F) : ((data[start] >> 1) & 0x3F);
       if (type != spsType) continue;
