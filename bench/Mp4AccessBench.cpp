@@ -1,7 +1,7 @@
 // Reads a generated 60 s 1080p H.264 MP4 (GOP 60, 3 B-frames) through
 // CreateRovaFileReader: 200 frame indexes picked at random with a fixed
 // seed, then every picture in order as NV12. Beside each, a plain
-// libavformat/libavcodec loop with the same thread count does the same
+// libavformat/libavcodec loop with the decoders' thread count does the same
 // work (random: seek to the key picture before the index and decode to
 // it; in order: decode and convert each picture to NV12). Every picture's
 // checksum is compared, and both rates are printed with their ratio; each
@@ -31,6 +31,7 @@ extern "C" {
 
 #include "RovaReader.h"
 #include "RovaTool.h"
+#include "platform/codecsdk/VideoDecoder.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 
@@ -154,7 +155,7 @@ Run OursSequential(const std::string& path) {
   return run;
 }
 
-// The plain peer: one demuxer and one decoder with a thread per core.
+// The plain peer: one demuxer and one decoder with as many threads as ours.
 class PlainDecoder {
  public:
   bool Open(const std::string& path) {
@@ -167,7 +168,7 @@ class PlainDecoder {
     if (stream_ < 0) return false;
     context_.reset(avcodec_alloc_context3(codec));
     avcodec_parameters_to_context(context_.get(), format->streams[stream_]->codecpar);
-    context_->thread_count = 0;
+    context_->thread_count = platform::codecsdk::DecodeThreadCount();
     packet_.reset(av_packet_alloc());
     frame_.reset(av_frame_alloc());
     return avcodec_open2(context_.get(), codec, nullptr) >= 0 && IndexPresentationTimes();

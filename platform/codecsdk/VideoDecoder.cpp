@@ -4,10 +4,12 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "platform/codecsdk/AvPictureCopy.h"
@@ -54,7 +56,7 @@ class VideoDecoder {
     converter_.reset(UCC_Create(callbacks_));
     if (!context_ || !packet_ || !converter_) return false;
     route_ = std::make_unique<FfmpegLogRoute>(context_.get(), callbacks_);
-    context_->thread_count = 0;  // one per core
+    context_->thread_count = DecodeThreadCount();
     context_->pkt_timebase = kTicks;
     if (avcodec_open2(context_.get(), decoder, nullptr) < 0) return false;
     return ResetParser();
@@ -284,6 +286,11 @@ BufferStream* CreateDecoder(AVCodecID codec, const McCallbacks* callbacks) {
 }
 
 }  // namespace
+
+int DecodeThreadCount() {
+  constexpr unsigned kMostThreads = 8;
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
+}
 
 BufferStream* createDecoderMPEG(const McCallbacks* callbacks, std::int32_t, std::int32_t) {
   return CreateDecoder(AV_CODEC_ID_MPEG2VIDEO, callbacks);

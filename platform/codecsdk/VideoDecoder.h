@@ -4,7 +4,7 @@
 // the commands below through auxInfo(). Pictures come out one at a time,
 // each held until the next decode step, with their presentation time in
 // the 27 MHz ticks given with the bytes they started in. Backed by
-// libavcodec (one thread per core) and its stream parsers. A stream serves
+// libavcodec (DecodeThreadCount threads) and its stream parsers. A stream serves
 // one thread at a time.
 
 #include <cstdint>
@@ -63,6 +63,12 @@ struct McParameterSetCopy {
   const std::uint8_t* unit;
   std::uint32_t size;
 };
+
+// The threads each decoder decodes with: one per core, at most eight.
+// More pictures in flight make every seek wait longer for the first one
+// without making sequential decoding faster, and the player runs up to
+// four decoders at once.
+int DecodeThreadCount();
 
 // Null when the decoder cannot be made. The callbacks (may be null) must
 // outlive the stream; libavcodec's messages reach them.
