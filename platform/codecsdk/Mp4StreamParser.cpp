@@ -79,6 +79,12 @@ HRESULT Mp4StreamParser::ReadFilePacket() {
 }
 
 HRESULT Mp4StreamParser::ReadPacket() {
+  if (!replay_.empty()) {
+    av_packet_unref(packet_);
+    av_packet_move_ref(packet_, replay_.front().get());
+    replay_.pop_front();
+    return S_OK;
+  }
   const HRESULT hr = ReadFilePacket();
   if (hr != S_OK || !annexB_) return hr;
   // One sample in, one sample out: the filter keeps nothing back.
@@ -128,11 +134,11 @@ HRESULT Mp4StreamParser::Seek(double seconds, Mp4SeekResult& result) {
   // presentation order then hang on the group before), and then the sync
   // sample before it is the one the target's picture depends on.
   std::int64_t syncSearch = target;
-  const auto toSync = [&] {
-    return av_seek_frame(input_->Format(), stream_->index, syncSearch, AVSEEK_FLAG_BACKWARD) >= 0 ? S_OK : E_FAIL;
-  };
+  replay_.clear();
   for (;;) {
-    if (FAILED(toSync()) || ReadPacket() != S_OK) return E_FAIL;
+    if (av_seek_frame(input_->Format(), stream_->index, syncSearch, AVSEEK_FLAG_BACKWARD) < 0 || ReadPacket() != S_OK) {
+      return E_FAIL;
+    }
     if (packet_->pts <= target) break;
     if (packet_->dts >= syncSearch) return E_FAIL;  // the target lies before the first picture
     syncSearch = packet_->dts - 1;
@@ -142,14 +148,24 @@ HRESULT Mp4StreamParser::Seek(double seconds, Mp4SeekResult& result) {
   // A sample is never presented before it is decoded, so no sample decoded
   // after the target can be the one shown at the target.
   // A sample that cannot be read ends the search as the file's end does:
-  // the pictures before it are still there.
+  // the pictures before it are still there. What the search read is
+  // replayed from the sync sample on.
+  std::deque<PacketPtr> read;
   std::int64_t shown = AV_NOPTS_VALUE;
   HRESULT hr = S_OK;
-  while (hr == S_OK && packet_->dts <= target) {
-    if (packet_->pts <= target && (shown == AV_NOPTS_VALUE || packet_->pts > shown)) shown = packet_->pts;
+  while (hr == S_OK) {
+    const bool pastTarget = packet_->dts > target;
+    if (!pastTarget && packet_->pts <= target && (shown == AV_NOPTS_VALUE || packet_->pts > shown))
+      shown = packet_->pts;
+    PacketPtr kept(av_packet_alloc());
+    if (!kept) return E_OUTOFMEMORY;
+    av_packet_move_ref(kept.get(), packet_);
+    read.push_back(std::move(kept));
+    if (pastTarget) break;
     hr = ReadPacket();
   }
-  if (shown == AV_NOPTS_VALUE || FAILED(toSync())) return E_FAIL;
+  if (shown == AV_NOPTS_VALUE) return E_FAIL;
+  replay_ = std::move(read);
   result = {Ticks(reference), Ticks(shown)};
   return S_OK;
 }

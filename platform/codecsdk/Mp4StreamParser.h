@@ -9,6 +9,7 @@
 // Time stamps are in 27 MHz ticks.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -61,9 +62,17 @@ class Mp4StreamParser {
   // The packet behind an ADTS header made from the stream's configuration.
   HRESULT FrameAacSample(Mp4Sample& sample);
 
+  struct PacketFreer {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+  };
+  using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
+
   std::unique_ptr<ExternalIoInput> input_;
   AVStream* stream_;
   AVPacket* packet_;
+  // The samples a seek read past while looking for the target, handed out
+  // before the file is read on.
+  std::deque<PacketPtr> replay_;
   AVBSFContext* annexB_ = nullptr;  // null for other codecs
   std::vector<std::uint8_t> adts_;  // the framed AAC sample
 };

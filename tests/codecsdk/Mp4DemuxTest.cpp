@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -295,10 +296,18 @@ void Mp4StreamParserTest::ExpectSeeks(const char* name, const std::vector<Direct
     ASSERT_EQ(parser->Seek(frames * picture, result), S_OK);
     EXPECT_EQ(result.referenceTime, sync);
     EXPECT_EQ(result.targetTime, shown);
-    Mp4Sample first{};
-    ASSERT_EQ(parser->ReadSample(first), S_OK);
-    EXPECT_TRUE(first.sync);
-    EXPECT_EQ(first.presentationTime, sync);
+    // The samples from the sync sample on, the ones the search read past
+    // included, come in file order to the end.
+    const auto from = std::find_if(samples.begin(), samples.end(),
+                                   [&](const DirectSample& s) { return s.sync && s.presentationTime == sync; });
+    ASSERT_NE(from, samples.end());
+    Mp4Sample sample{};
+    for (auto want = from; want != samples.end(); ++want) {
+      ASSERT_EQ(parser->ReadSample(sample), S_OK) << want - samples.begin();
+      EXPECT_EQ(sample.presentationTime, want->presentationTime) << want - samples.begin();
+      EXPECT_EQ(sample.sync, want->sync);
+    }
+    EXPECT_EQ(parser->ReadSample(sample), S_FALSE);
   }
   Mp4SeekResult before{};
   EXPECT_EQ(parser->Seek(-picture, before), E_FAIL);
