@@ -170,6 +170,9 @@ HRESULT CMCLLMp4DemuxerBase::SetUpVideo(std::int32_t stream, const codecsdk::Mp4
     videoDecoder_.Reset();
     return S_OK;
   }
+  // Nothing here reads the video samples or changes what they are read
+  // with without flushing the decoder first.
+  if (const auto readAhead = platform::QueryAs<IMCLLReadAhead>(videoDecoder_.Get())) readAhead->AllowReadAhead();
   videoStream_ = stream;
   videoFormat_ = format;
   const auto container = ContainerFrameRateOf(format.sampleCount, format.durationSeconds);

@@ -2,6 +2,7 @@
 
 #include <numeric>
 #include <system_error>
+#include <utility>
 
 #include "RovaReader/DecodedFormatLog.h"
 #include "RovaReader/PictureDelivery.h"
@@ -56,6 +57,7 @@ HRESULT CMCLLVideoDecoderBase::StartDecodeThread(const codecsdk::McVideoFormat* 
   requestEvent_ = std::make_unique<platform::Event>(Mode::Manual);
   stopEvent_ = std::make_unique<platform::Event>(Mode::Manual);
   breakEvent_ = std::make_unique<platform::Event>(Mode::Manual);
+  readAheadEvent_ = std::make_unique<platform::Event>(Mode::Manual);
   // Without its thread every request would wait for ever.
   return LaunchThread();
 }
@@ -99,11 +101,20 @@ void CMCLLVideoDecoderBase::StopDecodeThread() {
 void CMCLLVideoDecoderBase::DecodeThread() {
   platform::SetCurrentThreadName(L"MCLL DecodeThread");
   log_.Info(L"CMCLLVideoDecoderBase::DecodeThread() begin");
-  platform::Event* const wakers[] = {breakEvent_.get(), requestEvent_.get()};
+  platform::Event* const wakers[] = {breakEvent_.get(), requestEvent_.get(), readAheadEvent_.get()};
   while (platform::WaitForMultipleEvents(wakers, false, INFINITE) != WAIT_OBJECT_0) {
     CAutoLock hold(&lock_);
+    const bool request = RequestInFlight();
+    // A flush may have taken the reading ahead back while this thread
+    // waited for the lock.
+    if (!request && readAheadEvent_->Wait(0) != WAIT_OBJECT_0) continue;
+    if (request && FAILED(readAheadFailure_)) {
+      FinishRequest(std::exchange(readAheadFailure_, S_OK));
+      continue;
+    }
     McSampleRecord sample{};
     if (source_->ReadVideoSample(&sample) != 0) {
+      StopReadingAhead();
       FinishRequest(ROVA_E_END_OF_STREAM);
       continue;
     }
@@ -111,6 +122,7 @@ void CMCLLVideoDecoderBase::DecodeThread() {
       FeedSample(sample);
     } else {
       DrainDecoder();
+      StopReadingAhead();
     }
   }
   log_.Info(L"thread break event detected");
@@ -142,12 +154,19 @@ void CMCLLVideoDecoderBase::DrainDecoder() {
   if (doneEvent_->Wait(0) != WAIT_OBJECT_0) FinishRequest(ROVA_E_END_OF_STREAM);
 }
 
+bool CMCLLVideoDecoderBase::RequestInFlight() { return requestEvent_->Wait(0) == WAIT_OBJECT_0; }
+
+void CMCLLVideoDecoderBase::StopReadingAhead(HRESULT failure) {
+  readAheadEvent_->Reset();
+  if (FAILED(failure) && !RequestInFlight()) readAheadFailure_ = failure;
+}
+
 void CMCLLVideoDecoderBase::FinishRequest(HRESULT status) {
   // Only a request in flight is answered. A late answer (the end check after
   // a drain, a decoder error after the picture went out) that landed between
   // a caller's reset of done and its request would end that request before
   // the thread began it, and the thread would then read on with no caller.
-  if (requestEvent_->Wait(0) != WAIT_OBJECT_0) return;
+  if (!RequestInFlight()) return;
   status_ = status;
   requestEvent_->Reset();
   doneEvent_->Set();
@@ -163,6 +182,7 @@ HRESULT CMCLLVideoDecoderBase::ProcessDecoderOutput() {
     }
     if (state == 0) return status;
     if (state & codecsdk::kVideoStateError) {
+      StopReadingAhead(E_FAIL);
       FinishRequest(E_FAIL);
       return E_FAIL;
     }
@@ -192,6 +212,9 @@ HRESULT CMCLLVideoDecoderBase::HandOverPicture(std::uint32_t state) {
     if (decision.write) status = DeliverCurrentPicture(time);
     if (decision.countsAsDelivered) delivered_ = true;
     if (decision.reached) reached_ = true;
+    // The search goes on here without waking the caller for every picture.
+    status_ = status;
+    if (!reached_ && SUCCEEDED(status) && --searchPicturesLeft_ > 0) return status;
   }
   FinishRequest(status);
   return status;
@@ -235,6 +258,9 @@ HRESULT CMCLLVideoDecoderBase::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* d
   SetDestination(fourCC, destination);
   WaitForDone(L"CMCLLVideoDecoderBase::GetNextVideoFrame() too slow");
   ParseActualVideoInfoOnce();
+  // The next picture is decoded while the caller works with this one; the
+  // decoder's own format has been read back by now.
+  if (readAheadAllowed_ && SUCCEEDED(status_)) readAheadEvent_->Set();
   return status_;
 }
 
@@ -245,11 +271,9 @@ HRESULT CMCLLVideoDecoderBase::GetTargetVideoFrame(INT64 target, INT budget, UIN
   target_ = target;
   delivered_ = false;
   reached_ = false;
+  searchPicturesLeft_ = budget;
   SetDestination(fourCC, destination);
-  for (INT round = 0; round < budget; ++round) {
-    WaitForDone(L"CMCLLVideoDecoderBase::GetTargetVideoFrame() too slow");
-    if (reached_ || FAILED(status_)) break;
-  }
+  if (budget > 0) WaitForDone(L"CMCLLVideoDecoderBase::GetTargetVideoFrame() too slow");
   ParseActualVideoInfoOnce();
   return status_;
 }
@@ -258,6 +282,8 @@ HRESULT CMCLLVideoDecoderBase::Flush() {
   stopEvent_->Set();
   CAutoLock hold(&lock_);
   stopEvent_->Reset();
+  readAheadEvent_->Reset();
+  readAheadFailure_ = S_OK;
   SendCommand(codecsdk::kVideoFlush);
   SendCommand(codecsdk::kVideoResetParser);
   return S_OK;

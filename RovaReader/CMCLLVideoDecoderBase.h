@@ -2,10 +2,12 @@
 // The common body of the codec-SDK video decoders: a decode thread that
 // pulls samples from the demuxer, feeds the SDK decoder and hands exactly
 // one picture across per request, either the next one or the one a target
-// search takes. The caller's operations run on the demuxer's thread, one
-// request at a time; the decode thread holds the decoder's lock while it
-// feeds a sample, including while a ready picture waits for the next
-// request (Flush breaks that wait through the stop event).
+// search takes; the search itself runs on the decode thread. The caller's
+// operations run on the demuxer's thread, one request at a time; the
+// decode thread holds the decoder's lock while it feeds a sample, including
+// while a ready picture waits for the next request (Flush breaks that wait
+// through the stop event). Where the demuxer allows it, the thread reads on
+// after a next-picture request until the following picture is ready.
 
 #include <memory>
 #include <thread>
@@ -20,7 +22,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/win/Event.h"
 
-class CMCLLVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder> {
+class CMCLLVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder, IMCLLReadAhead> {
  public:
   ~CMCLLVideoDecoderBase() override;
 
@@ -30,6 +32,7 @@ class CMCLLVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder> {
   HRESULT GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination) override;
   HRESULT Flush() override;
   HRESULT Close() override;
+  void AllowReadAhead() override { readAheadAllowed_ = true; }
 
   // Builds the formats, the SDK decoder and the events, and starts the
   // decode thread; any failure leaves nothing running.
@@ -61,6 +64,9 @@ class CMCLLVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder> {
 
  private:
   void DecodeThread();
+  bool RequestInFlight();
+  // Ends reading ahead; a failure waits for the next request.
+  void StopReadingAhead(HRESULT failure = S_OK);
   void FeedSample(const McSampleRecord& sample);
   void DrainDecoder();
   HRESULT ProcessDecoderOutput();
@@ -82,6 +88,8 @@ class CMCLLVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder> {
   std::unique_ptr<platform::Event> requestEvent_;
   std::unique_ptr<platform::Event> stopEvent_;
   std::unique_ptr<platform::Event> doneEvent_;
+  // Set while the thread may read on without a request.
+  std::unique_ptr<platform::Event> readAheadEvent_;
   std::thread thread_;
 
   // Written by the caller before it sets the request event, read by the
@@ -89,10 +97,16 @@ class CMCLLVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder> {
   INT64 target_ = -1;
   bool delivered_ = false;
   bool reached_ = false;
+  // How many more pictures a target search may take.
+  INT searchPicturesLeft_ = 0;
   UINT fourCC_ = 0;
   platform::ComPtr<IRovaVideoFrame> destination_;
   HRESULT status_ = S_FALSE;
 
   bool actualInfoParsed_ = false;
+  bool readAheadAllowed_ = false;
+  // What went wrong while reading ahead, for the next request; the decode
+  // thread's own.
+  HRESULT readAheadFailure_ = S_OK;
   CCritSec lock_;
 };

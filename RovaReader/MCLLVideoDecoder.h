@@ -24,3 +24,17 @@ struct IMCLLVideoDecoder : IUnknown {
   ~IMCLLVideoDecoder() = default;
 };
 PLATFORM_INTERFACE_ID(IMCLLVideoDecoder, "AC27CED2-6768-4428-91ED-1220E764E110");
+
+// A decoder that decodes on a thread of its own may also read on between
+// requests: once a next-picture request has been answered, it reads and
+// decodes until the following picture is ready, so that the next request
+// only has to take it. Only a demuxer whose other calls never touch the
+// video sample reader without flushing the decoder first may allow it; a
+// flush stops the reading until the next request.
+struct IMCLLReadAhead : IUnknown {
+  virtual void AllowReadAhead() = 0;
+
+ protected:
+  ~IMCLLReadAhead() = default;
+};
+PLATFORM_INTERFACE_ID(IMCLLReadAhead, "B5EEEA6A-6A52-47A6-95A4-6CB2A031366A");

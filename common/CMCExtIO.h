@@ -3,6 +3,7 @@
 // so that the SDK reads local files and HTTP(S) addresses as the rest of
 // the system does. Each handle given to the SDK is a generic file reader.
 
+#include <atomic>
 #include <set>
 
 #include "RovaGenericFileReader.h"
@@ -42,6 +43,8 @@ class CMCExtIO : public platform::codecsdk::ExternalIo {
  private:
   CRovaLog log_;
   platform::Event* cancelEvent_;
-  HRESULT lastReadFailure_ = S_OK;
+  // Written by every handle's reads, which the decoders' threads may run
+  // at once.
+  std::atomic<HRESULT> lastReadFailure_ = S_OK;
   std::set<IRovaGenericFileReader*> handles_;
 };

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+#include <utility>
 
 #include "DecodedPictures.h"
 #include "PacketSource.h"
@@ -39,9 +42,9 @@ const CodecCase kCodecs[] = {
     {"Hevc", Codec::Hevc, {"-c:v", "libx265", "-x265-params", "log-level=error:bframes=2"}},
 };
 
-bool Encode(const std::string& path, const std::vector<std::string>& options) {
-  std::vector<std::string> arguments = {
-      "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=duration=0.4:size=64x48:rate=25"};
+bool Encode(const std::string& path, const std::vector<std::string>& options, const std::string& seconds = "0.4") {
+  const std::string source = "testsrc=duration=" + seconds + ":size=64x48:rate=25";
+  std::vector<std::string> arguments = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source};
   arguments.insert(arguments.end(), options.begin(), options.end());
   arguments.insert(arguments.end(), {"-pix_fmt", "yuv420p", "-f", "mpegts", path});
   return RunProgram(arguments).exitCode == 0;
@@ -97,9 +100,11 @@ class VideoDecoderTest : public testing::TestWithParam<CodecCase> {
     return decoder;
   }
 
-  ComPtr<PacketSource> Source(bool endsWithEmptySample = true) {
+  ComPtr<PacketSource> Source(bool endsWithEmptySample = true) { return SourceOf(packets_, endsWithEmptySample); }
+
+  static ComPtr<PacketSource> SourceOf(const std::vector<SourcePacket>& packets, bool endsWithEmptySample = true) {
     ComPtr<IMCLLDemuxerCallback> source;
-    EXPECT_EQ(platform::CreateComObject<PacketSource>(source.ReleaseAndGetAddressOf(), platform::NoInit{}, packets_,
+    EXPECT_EQ(platform::CreateComObject<PacketSource>(source.ReleaseAndGetAddressOf(), platform::NoInit{}, packets,
                                                       endsWithEmptySample),
               S_OK);
     return ComPtr<PacketSource>(static_cast<PacketSource*>(source.Get()));
@@ -112,10 +117,30 @@ class VideoDecoderTest : public testing::TestWithParam<CodecCase> {
   std::vector<INT64> times_;
 };
 
+// The count of reads once the source has not been read for a while, or
+// after ten seconds of reading.
+int SettledReads(const PacketSource& source) {
+  int reads = source.Reads();
+  for (int wait = 0; wait < 100; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (source.Reads() == reads) break;
+    reads = source.Reads();
+  }
+  return reads;
+}
+
+void AllowReadAhead(IMCLLVideoDecoder* decoder) {
+  const auto readAhead = platform::QueryAs<IMCLLReadAhead>(decoder);
+  ASSERT_TRUE(readAhead);
+  readAhead->AllowReadAhead();
+}
+
 TEST_P(VideoDecoderTest, NextPicturesAreFfmpegsPicturesWithTheirTimes) {
-  for (const bool endsWithEmptySample : {true, false}) {
+  for (const auto& [endsWithEmptySample, readAhead] : {std::pair{true, false}, {false, false}, {true, true}}) {
+    SCOPED_TRACE(readAhead ? "reading ahead" : "on request");
     const auto source = Source(endsWithEmptySample);
     const auto decoder = Decoder(source.Get());
+    if (readAhead) AllowReadAhead(decoder.Get());
     const auto frame = MakeFrame(decoder.Get());
     int delivered = 0;
     HRESULT hr = S_OK;
@@ -132,6 +157,9 @@ TEST_P(VideoDecoderTest, NextPicturesAreFfmpegsPicturesWithTheirTimes) {
     }
     EXPECT_EQ(hr, ROVA_E_END_OF_STREAM);
     EXPECT_EQ(decoder->GetNextVideoFrame(VideoFourCC_I420, frame.Get()), ROVA_E_END_OF_STREAM);
+    // A few reads past the end answer the requests; a thread that read on
+    // there would never stop asking.
+    EXPECT_LE(SettledReads(*source), kFrames + 5);
   }
 }
 
@@ -228,6 +256,54 @@ TEST_P(VideoDecoderTest, FlushDropsThePicturesInFlight) {
   ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_I420, frame.Get()), S_OK);
   EXPECT_EQ(PictureTime(frame.Get()), times_[0]);
   EXPECT_EQ(PackedPlanes(frame.Get()), reference_[0]);
+}
+
+// Reading ahead goes on without a request up to the next ready picture:
+// after a request it has read what the following request would have read.
+// A flush stops it until the next request, so that the source can be moved
+// meanwhile.
+TEST_P(VideoDecoderTest, ReadingAheadStopsAtTheNextPictureAndAtAFlush) {
+  const std::string path = folder_.File("long.ts").string();
+  ASSERT_TRUE(Encode(path, GetParam().options, "2"));
+  const std::vector<SourcePacket> packets = ReadPackets(path, "video");
+  ASSERT_EQ(packets.size(), 50u);
+
+  std::vector<int> readsOnRequest;
+  {
+    const auto source = SourceOf(packets);
+    const auto decoder = Decoder(source.Get());
+    const auto frame = MakeFrame(decoder.Get());
+    for (int i = 0; i < 12; ++i) {
+      ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_I420, frame.Get()), S_OK);
+      readsOnRequest.push_back(source->Reads());
+    }
+  }
+  // The first request after the decoder's delay that needs samples of its own.
+  std::size_t requests = 1;
+  while (requests + 1 < readsOnRequest.size() && readsOnRequest[requests] == readsOnRequest[requests - 1]) ++requests;
+  ASSERT_LT(readsOnRequest[requests - 1], readsOnRequest[requests]);
+
+  const auto source = SourceOf(packets);
+  const auto decoder = Decoder(source.Get());
+  AllowReadAhead(decoder.Get());
+  const auto frame = MakeFrame(decoder.Get());
+  for (std::size_t i = 0; i < requests; ++i) ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_I420, frame.Get()), S_OK);
+  EXPECT_EQ(SettledReads(*source), readsOnRequest[requests]);
+
+  EXPECT_EQ(decoder->Flush(), S_OK);
+  const int flushed = source->Reads();
+  EXPECT_EQ(SettledReads(*source), flushed);
+  source->Rewind(0);
+  const std::vector<Bytes> reference = ReferencePictures(path, folder_);
+  ASSERT_GE(reference.size(), 3u);
+  std::vector<INT64> times;
+  for (const SourcePacket& packet : packets) times.push_back(packet.time);
+  std::sort(times.begin(), times.end());
+  for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_I420, frame.Get()), S_OK);
+    EXPECT_EQ(PictureTime(frame.Get()), times[i]);
+    EXPECT_EQ(PackedPlanes(frame.Get()), reference[i]) << i;
+  }
 }
 
 TEST_P(VideoDecoderTest, EmptyStreamEndsTheFirstRequest) {
