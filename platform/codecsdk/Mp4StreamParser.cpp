@@ -78,14 +78,16 @@ HRESULT Mp4StreamParser::ReadFilePacket() {
   }
 }
 
+HRESULT Mp4StreamParser::ReadStoredPacket() {
+  if (replay_.empty()) return ReadFilePacket();
+  av_packet_unref(packet_);
+  av_packet_move_ref(packet_, replay_.front().get());
+  replay_.pop_front();
+  return S_OK;
+}
+
 HRESULT Mp4StreamParser::ReadPacket() {
-  if (!replay_.empty()) {
-    av_packet_unref(packet_);
-    av_packet_move_ref(packet_, replay_.front().get());
-    replay_.pop_front();
-    return S_OK;
-  }
-  const HRESULT hr = ReadFilePacket();
+  const HRESULT hr = ReadStoredPacket();
   if (hr != S_OK || !annexB_) return hr;
   // One sample in, one sample out: the filter keeps nothing back.
   if (av_bsf_send_packet(annexB_, packet_) < 0 || av_bsf_receive_packet(annexB_, packet_) < 0) return E_FAIL;
@@ -136,7 +138,8 @@ HRESULT Mp4StreamParser::Seek(double seconds, Mp4SeekResult& result) {
   std::int64_t syncSearch = target;
   replay_.clear();
   for (;;) {
-    if (av_seek_frame(input_->Format(), stream_->index, syncSearch, AVSEEK_FLAG_BACKWARD) < 0 || ReadPacket() != S_OK) {
+    if (av_seek_frame(input_->Format(), stream_->index, syncSearch, AVSEEK_FLAG_BACKWARD) < 0 ||
+        ReadFilePacket() != S_OK) {
       return E_FAIL;
     }
     if (packet_->pts <= target) break;
@@ -149,7 +152,8 @@ HRESULT Mp4StreamParser::Seek(double seconds, Mp4SeekResult& result) {
   // after the target can be the one shown at the target.
   // A sample that cannot be read ends the search as the file's end does:
   // the pictures before it are still there. What the search read is
-  // replayed from the sync sample on.
+  // handed out again from the sync sample on, through the Annex B filter
+  // only then, while the decoder already works.
   std::deque<PacketPtr> read;
   std::int64_t shown = AV_NOPTS_VALUE;
   HRESULT hr = S_OK;
@@ -162,7 +166,7 @@ HRESULT Mp4StreamParser::Seek(double seconds, Mp4SeekResult& result) {
     av_packet_move_ref(kept.get(), packet_);
     read.push_back(std::move(kept));
     if (pastTarget) break;
-    hr = ReadPacket();
+    hr = ReadFilePacket();
   }
   if (shown == AV_NOPTS_VALUE) return E_FAIL;
   replay_ = std::move(read);

@@ -56,7 +56,10 @@ class Mp4StreamParser {
  private:
   Mp4StreamParser(std::unique_ptr<ExternalIoInput> input, AVStream* stream, AVPacket* packet);
   HRESULT OpenAnnexBFilter();
+  // The next sample in the decoder's form.
   HRESULT ReadPacket();
+  // The next sample as the file holds it: one a seek read past first.
+  HRESULT ReadStoredPacket();
   HRESULT ReadFilePacket();
   std::int64_t Ticks(std::int64_t time) const;
   // The packet behind an ADTS header made from the stream's configuration.
@@ -70,8 +73,8 @@ class Mp4StreamParser {
   std::unique_ptr<ExternalIoInput> input_;
   AVStream* stream_;
   AVPacket* packet_;
-  // The samples a seek read past while looking for the target, handed out
-  // before the file is read on.
+  // The samples a seek read past while looking for the target, as the file
+  // holds them, handed out before the file is read on.
   std::deque<PacketPtr> replay_;
   AVBSFContext* annexB_ = nullptr;  // null for other codecs
   std::vector<std::uint8_t> adts_;  // the framed AAC sample
