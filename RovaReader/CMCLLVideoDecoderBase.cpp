@@ -58,6 +58,7 @@ HRESULT CMCLLVideoDecoderBase::StartDecodeThread(const codecsdk::McVideoFormat* 
   stopEvent_ = std::make_unique<platform::Event>(Mode::Manual);
   breakEvent_ = std::make_unique<platform::Event>(Mode::Manual);
   readAheadEvent_ = std::make_unique<platform::Event>(Mode::Manual);
+  takenEvent_ = std::make_unique<platform::Event>(Mode::Manual);
   // Without its thread every request would wait for ever.
   return LaunchThread();
 }
@@ -194,19 +195,27 @@ HRESULT CMCLLVideoDecoderBase::ProcessDecoderOutput() {
 }
 
 HRESULT CMCLLVideoDecoderBase::HandOverPicture(std::uint32_t state) {
-  platform::Event* const wakers[] = {breakEvent_.get(), requestEvent_.get(), stopEvent_.get()};
-  if (platform::WaitForMultipleEvents(wakers, false, INFINITE) != WAIT_OBJECT_0 + 1) {
+  const bool ready = (state & codecsdk::kVideoStatePictureReady) != 0;
+  const bool offered = ready && readAheadAllowed_ && !RequestInFlight();
+  if (offered) SetOffered(true);
+  platform::Event* const wakers[] = {breakEvent_.get(), requestEvent_.get(), stopEvent_.get(), takenEvent_.get()};
+  const DWORD woken = platform::WaitForMultipleEvents(wakers, false, INFINITE);
+  if (offered && !SetOffered(false)) {
+    // The caller took the picture; a flush that followed is seen at the
+    // next picture.
+    takenEvent_->Reset();
+    return S_OK;
+  }
+  if (woken != WAIT_OBJECT_0 + 1) {
     FinishRequest(E_ABORT);
     return E_ABORT;
   }
-  if (!(state & codecsdk::kVideoStatePictureReady)) return S_OK;
-  const std::int64_t* timeSlot = nullptr;
-  SendCommand(codecsdk::kVideoGetTimeStamp, 0, static_cast<void*>(&timeSlot), sizeof timeSlot);
-  const std::int64_t time = timeSlot ? *timeSlot : 0;
+  if (!ready) return S_OK;
   HRESULT status = S_FALSE;
   if (target_ < 0) {
-    status = destination_ ? DeliverCurrentPicture(time) : S_FALSE;
+    status = DeliverNextPicture();
   } else {
+    const std::int64_t time = CurrentPictureTime();
     const TargetPictureDecision decision = DecideTargetPicture(target_, time, videoInfo_->GetFrameRate(), delivered_);
     status = status_;
     if (decision.write) status = DeliverCurrentPicture(time);
@@ -218,6 +227,23 @@ HRESULT CMCLLVideoDecoderBase::HandOverPicture(std::uint32_t state) {
   }
   FinishRequest(status);
   return status;
+}
+
+bool CMCLLVideoDecoderBase::SetOffered(bool offered) {
+  std::lock_guard hold(offerLock_);
+  const bool was = offered_;
+  offered_ = offered;
+  return was;
+}
+
+std::int64_t CMCLLVideoDecoderBase::CurrentPictureTime() {
+  const std::int64_t* timeSlot = nullptr;
+  SendCommand(codecsdk::kVideoGetTimeStamp, 0, static_cast<void*>(&timeSlot), sizeof timeSlot);
+  return timeSlot ? *timeSlot : 0;
+}
+
+HRESULT CMCLLVideoDecoderBase::DeliverNextPicture() {
+  return destination_ ? DeliverCurrentPicture(CurrentPictureTime()) : S_FALSE;
 }
 
 HRESULT CMCLLVideoDecoderBase::DeliverCurrentPicture(std::int64_t time) {
@@ -256,7 +282,14 @@ HRESULT CMCLLVideoDecoderBase::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* d
   status_ = S_FALSE;
   target_ = -1;
   SetDestination(fourCC, destination);
-  WaitForDone(L"CMCLLVideoDecoderBase::GetNextVideoFrame() too slow");
+  if (SetOffered(false)) {
+    // The decode thread waits while this thread takes the picture it read
+    // ahead; neither has to wake the other first.
+    status_ = DeliverNextPicture();
+    takenEvent_->Set();
+  } else {
+    WaitForDone(L"CMCLLVideoDecoderBase::GetNextVideoFrame() too slow");
+  }
   ParseActualVideoInfoOnce();
   // The next picture is decoded while the caller works with this one; the
   // decoder's own format has been read back by now.

@@ -7,9 +7,12 @@
 // decode thread holds the decoder's lock while it feeds a sample, including
 // while a ready picture waits for the next request (Flush breaks that wait
 // through the stop event). Where the demuxer allows it, the thread reads on
-// after a next-picture request until the following picture is ready.
+// after a next-picture request until the following picture is ready, and
+// offers that picture: while it waits, the caller may take it on its own
+// thread, and then only signals that it did.
 
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "RovaReader/MCLLVideoDecoder.h"
@@ -71,6 +74,10 @@ class CMCLLVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder, IMCL
   void DrainDecoder();
   HRESULT ProcessDecoderOutput();
   HRESULT HandOverPicture(std::uint32_t state);
+  // Sets whether a read-ahead picture is offered; whether it was.
+  bool SetOffered(bool offered);
+  std::int64_t CurrentPictureTime();
+  HRESULT DeliverNextPicture();
   HRESULT DeliverCurrentPicture(std::int64_t time);
   void FinishRequest(HRESULT status);
   void WaitForDone(const wchar_t* slowWarning);
@@ -90,6 +97,8 @@ class CMCLLVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder, IMCL
   std::unique_ptr<platform::Event> doneEvent_;
   // Set while the thread may read on without a request.
   std::unique_ptr<platform::Event> readAheadEvent_;
+  // Set by the caller once it has taken an offered picture.
+  std::unique_ptr<platform::Event> takenEvent_;
   std::thread thread_;
 
   // Written by the caller before it sets the request event, read by the
@@ -108,5 +117,8 @@ class CMCLLVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder, IMCL
   // What went wrong while reading ahead, for the next request; the decode
   // thread's own.
   HRESULT readAheadFailure_ = S_OK;
+  // Whoever clears the offer owns the decoder until the taken event.
+  std::mutex offerLock_;
+  bool offered_ = false;
   CCritSec lock_;
 };

@@ -259,9 +259,9 @@ TEST_P(VideoDecoderTest, FlushDropsThePicturesInFlight) {
 }
 
 // Reading ahead goes on without a request up to the next ready picture:
-// after a request it has read what the following request would have read.
-// A flush stops it until the next request, so that the source can be moved
-// meanwhile.
+// after a request it has read what the following request would have read,
+// and that request takes the waiting picture. A flush stops the reading
+// until the next request, so that the source can be moved meanwhile.
 TEST_P(VideoDecoderTest, ReadingAheadStopsAtTheNextPictureAndAtAFlush) {
   const std::string path = folder_.File("long.ts").string();
   ASSERT_TRUE(Encode(path, GetParam().options, "2"));
@@ -283,22 +283,28 @@ TEST_P(VideoDecoderTest, ReadingAheadStopsAtTheNextPictureAndAtAFlush) {
   while (requests + 1 < readsOnRequest.size() && readsOnRequest[requests] == readsOnRequest[requests - 1]) ++requests;
   ASSERT_LT(readsOnRequest[requests - 1], readsOnRequest[requests]);
 
+  const std::vector<Bytes> reference = ReferencePictures(path, folder_);
+  ASSERT_EQ(reference.size(), packets.size());
+  std::vector<INT64> times;
+  for (const SourcePacket& packet : packets) times.push_back(packet.time);
+  std::sort(times.begin(), times.end());
+
   const auto source = SourceOf(packets);
   const auto decoder = Decoder(source.Get());
   AllowReadAhead(decoder.Get());
   const auto frame = MakeFrame(decoder.Get());
   for (std::size_t i = 0; i < requests; ++i) ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_I420, frame.Get()), S_OK);
   EXPECT_EQ(SettledReads(*source), readsOnRequest[requests]);
+  // The picture waiting there is the next one.
+  ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_I420, frame.Get()), S_OK);
+  EXPECT_EQ(PictureTime(frame.Get()), times[requests]);
+  EXPECT_EQ(PackedPlanes(frame.Get()), reference[requests]);
+  SettledReads(*source);
 
   EXPECT_EQ(decoder->Flush(), S_OK);
   const int flushed = source->Reads();
   EXPECT_EQ(SettledReads(*source), flushed);
   source->Rewind(0);
-  const std::vector<Bytes> reference = ReferencePictures(path, folder_);
-  ASSERT_GE(reference.size(), 3u);
-  std::vector<INT64> times;
-  for (const SourcePacket& packet : packets) times.push_back(packet.time);
-  std::sort(times.begin(), times.end());
   for (std::size_t i = 0; i < 3; ++i) {
     ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_I420, frame.Get()), S_OK);
     EXPECT_EQ(PictureTime(frame.Get()), times[i]);
