@@ -11,17 +11,13 @@ extern "C" {
 #include <new>
 #include <vector>
 
+#include "platform/codecsdk/AvPointers.h"
+
 namespace platform::codecsdk {
 namespace {
 
 struct CodecContextDeleter {
   void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 
 // The length of the ADTS frame at data; 0 when it is none.
@@ -202,8 +198,8 @@ class AudioDecoder {
   AVCodecID codec_;
   BufferStream stream_{};
   std::unique_ptr<AVCodecContext, CodecContextDeleter> context_;
-  std::unique_ptr<AVPacket, PacketDeleter> packet_;
-  std::unique_ptr<AVFrame, FrameDeleter> frame_;
+  AvPacketPtr packet_;
+  AvFramePtr frame_;
   std::vector<std::uint8_t> padded_;
   McAudioOutput* output_ = nullptr;
   McAudioFrameInfo info_{};

@@ -11,6 +11,7 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
+#include "platform/codecsdk/AvPointers.h"
 #include "platform/codecsdk/FfmpegLog.h"
 #include "platform/codecsdk/ImportIndex.h"
 
@@ -19,12 +20,6 @@ namespace {
 
 struct CodecContextFree {
   void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct PacketFree {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameFree {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
 
 // One sample of a decoded frame as a value of `bits` bits, rounded and
@@ -278,8 +273,8 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
   std::unique_ptr<ExternalIoInput> input_;
   std::unique_ptr<AVCodecContext, CodecContextFree> decoder_;
   std::unique_ptr<FfmpegLogRoute> route_;
-  std::unique_ptr<AVPacket, PacketFree> packet_;
-  std::unique_ptr<AVFrame, FrameFree> frame_;
+  AvPacketPtr packet_;
+  AvFramePtr frame_;
   // The PCM decoded and not yet delivered, starting at sample next_.
   std::vector<std::uint8_t> pending_;
   std::int64_t next_ = -1;

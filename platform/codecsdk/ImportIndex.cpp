@@ -11,14 +11,11 @@ extern "C" {
 #include <cstring>
 #include <numeric>
 
+#include "platform/codecsdk/AvPointers.h"
 #include "platform/codecsdk/FieldOrder.h"
 
 namespace platform::codecsdk {
 namespace {
-
-struct PacketFree {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 
 ImportContainerType ContainerOf(const char* name) {
   if (std::strcmp(name, "mpeg") == 0) return kImportMpegPs;
@@ -294,7 +291,7 @@ HRESULT BuildImportIndex(const ImportFile::Access& access, ImportFile::Index& in
   for (unsigned i = 0; i < format->nb_streams; ++i)
     index.streams.push_back(DescribeStream(*format, static_cast<int>(i)));
 
-  std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+  AvPacketPtr packet(av_packet_alloc());
   if (!packet) return E_OUTOFMEMORY;
   for (;;) {
     const int result = av_read_frame(format, packet.get());

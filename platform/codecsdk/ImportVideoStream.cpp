@@ -8,6 +8,7 @@ extern "C" {
 #include <algorithm>
 
 #include "platform/codecsdk/AvPictureCopy.h"
+#include "platform/codecsdk/AvPointers.h"
 #include "platform/codecsdk/FfmpegLog.h"
 #include "platform/codecsdk/ImportIndex.h"
 
@@ -16,12 +17,6 @@ namespace {
 
 struct CodecContextFree {
   void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct PacketFree {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameFree {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
 struct ConverterFree {
   void operator()(UccConverter* converter) const { UCC_Destroy(converter); }
@@ -230,8 +225,8 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
   std::unique_ptr<ExternalIoInput> input_;
   std::unique_ptr<AVCodecContext, CodecContextFree> decoder_;
   std::unique_ptr<FfmpegLogRoute> route_;
-  std::unique_ptr<AVPacket, PacketFree> packet_;
-  std::unique_ptr<AVFrame, FrameFree> picture_;
+  AvPacketPtr packet_;
+  AvFramePtr picture_;
   std::unique_ptr<UccConverter, ConverterFree> converter_;
   std::int32_t delivered_ = -1;
   std::int32_t nextPacket_ = -1;

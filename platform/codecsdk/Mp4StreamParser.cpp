@@ -154,14 +154,14 @@ HRESULT Mp4StreamParser::Seek(double seconds, Mp4SeekResult& result) {
   // the pictures before it are still there. What the search read is
   // handed out again from the sync sample on, through the Annex B filter
   // only then, while the decoder already works.
-  std::deque<PacketPtr> read;
+  std::deque<AvPacketPtr> read;
   std::int64_t shown = AV_NOPTS_VALUE;
   HRESULT hr = S_OK;
   while (hr == S_OK) {
     const bool pastTarget = packet_->dts > target;
     if (!pastTarget && packet_->pts <= target && (shown == AV_NOPTS_VALUE || packet_->pts > shown))
       shown = packet_->pts;
-    PacketPtr kept(av_packet_alloc());
+    AvPacketPtr kept(av_packet_alloc());
     if (!kept) return E_OUTOFMEMORY;
     av_packet_move_ref(kept.get(), packet_);
     read.push_back(std::move(kept));

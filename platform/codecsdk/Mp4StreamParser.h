@@ -17,6 +17,7 @@ extern "C" {
 #include <libavcodec/bsf.h>
 }
 
+#include "platform/codecsdk/AvPointers.h"
 #include "platform/codecsdk/ExternalIoInput.h"
 
 namespace platform::codecsdk {
@@ -65,17 +66,12 @@ class Mp4StreamParser {
   // The packet behind an ADTS header made from the stream's configuration.
   HRESULT FrameAacSample(Mp4Sample& sample);
 
-  struct PacketFreer {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-  };
-  using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
-
   std::unique_ptr<ExternalIoInput> input_;
   AVStream* stream_;
   AVPacket* packet_;
   // The samples a seek read past while looking for the target, as the file
   // holds them, handed out before the file is read on.
-  std::deque<PacketPtr> replay_;
+  std::deque<AvPacketPtr> replay_;
   AVBSFContext* annexB_ = nullptr;  // null for other codecs
   std::vector<std::uint8_t> adts_;  // the framed AAC sample
 };

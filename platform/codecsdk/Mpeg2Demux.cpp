@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/codecsdk/AvPointers.h"
 #include "platform/codecsdk/FieldOrder.h"
 #include "platform/codecsdk/ImportPacketTable.h"
 #include "platform/codecsdk/Mpeg2StreamParser.h"
@@ -13,10 +14,6 @@ namespace platform::codecsdk {
 namespace {
 
 constexpr AVRational kTicks27MHz{1, 27'000'000};
-
-struct PacketFree {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 
 std::int32_t MediaTypeOf(const AVCodecParameters& codec) {
   switch (codec.codec_id) {
@@ -203,7 +200,7 @@ HRESULT Mpeg2Demux::Describe(const AVFormatContext& format) {
 
 HRESULT Mpeg2Demux::BuildIndex(AVFormatContext* format, std::size_t maxPackets) {
   for (const auto& stream : streams_) stream->packets = std::make_shared<ImportPacketTable>();
-  std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+  AvPacketPtr packet(av_packet_alloc());
   if (!packet) return E_OUTOFMEMORY;
   for (std::size_t count = 0;; ++count) {
     const int result = av_read_frame(format, packet.get());

@@ -13,6 +13,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/codecsdk/AvPictureCopy.h"
+#include "platform/codecsdk/AvPointers.h"
 #include "platform/codecsdk/FfmpegLog.h"
 #include "platform/codecsdk/StartCode.h"
 #include "platform/codecsdk/Ucc.h"
@@ -28,16 +29,9 @@ struct CodecContextDeleter {
 struct ParserDeleter {
   void operator()(AVCodecParserContext* parser) const { av_parser_close(parser); }
 };
-struct FrameDeleter {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 struct ConverterDeleter {
   void operator()(UccConverter* converter) const { UCC_Destroy(converter); }
 };
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 
 class VideoDecoder {
  public:
@@ -155,7 +149,7 @@ class VideoDecoder {
 
   void ReceivePictures() {
     for (;;) {
-      FramePtr frame(av_frame_alloc());
+      AvFramePtr frame(av_frame_alloc());
       if (!frame) {
         error_ = true;
         return;
@@ -263,10 +257,10 @@ class VideoDecoder {
   std::unique_ptr<AVCodecContext, CodecContextDeleter> context_;
   std::unique_ptr<FfmpegLogRoute> route_;
   std::unique_ptr<AVCodecParserContext, ParserDeleter> parser_;
-  std::unique_ptr<AVPacket, PacketDeleter> packet_;
+  AvPacketPtr packet_;
   std::unique_ptr<UccConverter, ConverterDeleter> converter_;
-  std::deque<FramePtr> queue_;
-  FramePtr current_;
+  std::deque<AvFramePtr> queue_;
+  AvFramePtr current_;
   std::int64_t currentTime_ = AV_NOPTS_VALUE;
   std::int64_t nextTime_ = AV_NOPTS_VALUE;
   bool firstPacketPending_ = true;
