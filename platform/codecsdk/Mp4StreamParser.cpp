@@ -153,22 +153,32 @@ HRESULT Mp4StreamParser::Seek(double seconds, Mp4SeekResult& result) {
   // A sample that cannot be read ends the search as the file's end does:
   // the pictures before it are still there. What the search read is
   // handed out again from the sync sample on, through the Annex B filter
-  // only then, while the decoder already works.
+  // only then, while the decoder already works; a search that reads more
+  // than the replay may hold seeks back instead.
   std::deque<AvPacketPtr> read;
+  std::size_t readBytes = 0;
+  bool keeping = true;
   std::int64_t shown = AV_NOPTS_VALUE;
   HRESULT hr = S_OK;
   while (hr == S_OK) {
     const bool pastTarget = packet_->dts > target;
     if (!pastTarget && packet_->pts <= target && (shown == AV_NOPTS_VALUE || packet_->pts > shown))
       shown = packet_->pts;
-    AvPacketPtr kept(av_packet_alloc());
-    if (!kept) return E_OUTOFMEMORY;
-    av_packet_move_ref(kept.get(), packet_);
-    read.push_back(std::move(kept));
+    readBytes += static_cast<std::size_t>(packet_->size);
+    keeping = keeping && readBytes <= replayLimit_;
+    if (keeping) {
+      AvPacketPtr kept(av_packet_alloc());
+      if (!kept) return E_OUTOFMEMORY;
+      av_packet_move_ref(kept.get(), packet_);
+      read.push_back(std::move(kept));
+    } else {
+      read.clear();
+    }
     if (pastTarget) break;
     hr = ReadFilePacket();
   }
   if (shown == AV_NOPTS_VALUE) return E_FAIL;
+  if (!keeping && av_seek_frame(input_->Format(), stream_->index, syncSearch, AVSEEK_FLAG_BACKWARD) < 0) return E_FAIL;
   replay_ = std::move(read);
   result = {Ticks(reference), Ticks(shown)};
   return S_OK;

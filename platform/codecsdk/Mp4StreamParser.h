@@ -8,6 +8,7 @@
 // elementary-stream decoders take them, and AAC samples as ADTS frames.
 // Time stamps are in 27 MHz ticks.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -53,6 +54,9 @@ class Mp4StreamParser {
   // Time in seconds from the file's time zero. E_FAIL when no sample lies
   // at or before it.
   HRESULT Seek(double seconds, Mp4SeekResult& result);
+  // The most sample bytes a seek keeps to hand out again (64 MiB unless
+  // set); a longer search reads the file twice instead.
+  void LimitReplay(std::size_t bytes) { replayLimit_ = bytes; }
 
  private:
   Mp4StreamParser(std::unique_ptr<ExternalIoInput> input, AVStream* stream, AVPacket* packet);
@@ -72,6 +76,7 @@ class Mp4StreamParser {
   // The samples a seek read past while looking for the target, as the file
   // holds them, handed out before the file is read on.
   std::deque<AvPacketPtr> replay_;
+  std::size_t replayLimit_ = std::size_t{64} << 20;
   AVBSFContext* annexB_ = nullptr;  // null for other codecs
   std::vector<std::uint8_t> adts_;  // the framed AAC sample
 };

@@ -217,6 +217,7 @@ class Mp4StreamParserTest : public Mp4DemuxTest {
                                  ReadFailureCB{&CMCExtIO::ReadFailed, &io}, parser);
   }
   static void ExpectSeeks(const char* name, const std::vector<DirectSample>& samples);
+  static void ExpectSeeks(const char* name, const std::vector<DirectSample>& samples, bool replayed);
 };
 
 // AAC samples are the file's bytes behind an ADTS header that states the
@@ -276,9 +277,18 @@ TEST_F(Mp4StreamParserTest, SeekFindsTheSyncSampleAndThePictureShownAtTheTarget)
 }
 
 void Mp4StreamParserTest::ExpectSeeks(const char* name, const std::vector<DirectSample>& samples) {
+  // With room for no sample the seek reads the file again instead.
+  for (const bool replayed : {true, false}) {
+    SCOPED_TRACE(replayed ? "replayed" : "read again");
+    ExpectSeeks(name, samples, replayed);
+  }
+}
+
+void Mp4StreamParserTest::ExpectSeeks(const char* name, const std::vector<DirectSample>& samples, bool replayed) {
   CMCExtIO io(nullptr, nullptr);
   std::unique_ptr<Mp4StreamParser> parser;
   ASSERT_EQ(OpenParser(io, name, 0, parser), S_OK);
+  if (!replayed) parser->LimitReplay(1);
 
   const double picture = 1001.0 / 30000.0;
   for (const double frames :
