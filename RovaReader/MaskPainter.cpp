@@ -206,10 +206,21 @@ struct RunRows {
   INT64 units;
 };
 
+// Every unit that shares a sample with the area is painted, so a plane of
+// shared chroma covers the area's odd edges as well: a mask never shows what
+// it covers. Where the last shared unit lies past the plane's row or rows (a
+// picture of odd size), the area ends at the last whole unit instead.
 RunRows RowsOf(const PlaneRun& run, MaskArea area) {
   const auto unitBytes = static_cast<INT64>(run.unit.size());
-  return {area.y / run.rowsPerUnit, area.height / run.rowsPerUnit, area.x / run.pixelsPerUnit * unitBytes,
-          area.width / run.pixelsPerUnit};
+  const auto end = [](INT64 areaEnd, int perUnit, INT64 limit) {
+    const INT64 widened = (areaEnd + perUnit - 1) / perUnit;
+    return widened <= limit ? widened : areaEnd / perUnit;
+  };
+  const INT64 firstRow = area.y / run.rowsPerUnit;
+  const INT64 endRow = end(area.y + area.height, run.rowsPerUnit, run.rows);
+  const INT64 firstUnit = area.x / run.pixelsPerUnit;
+  const INT64 endUnit = end(area.x + area.width, run.pixelsPerUnit, run.pitch / unitBytes);
+  return {firstRow, endRow - firstRow, firstUnit * unitBytes, endUnit - firstUnit};
 }
 
 // Nothing is painted unless every plane holds its part of the area.
@@ -235,8 +246,9 @@ HRESULT PaintRuns(const MaskSurface& surface, const std::vector<PlaneRun>& runs,
 HRESULT PaintV210(const MaskSurface& surface, const SampleValues& values, MaskArea area) {
   const auto legal = [&](Part part) { return std::clamp(values.Of(part), 4u, 1019u); };
   const std::array<UINT, 4> pair = {legal(Part::Cb), legal(Part::Y), legal(Part::Cr), legal(Part::Y)};
+  // Whole pixel pairs, widened outward over an odd edge.
   const INT64 firstSample = area.x / 2 * 4;
-  const INT64 endSample = (area.x + area.width) / 2 * 4;
+  const INT64 endSample = (area.x + area.width + 1) / 2 * 4;
   if (endSample <= firstSample || area.height <= 0) return S_OK;
   const PlaneRun run{0, surface.pitch, surface.planeRows, 2, 1, {}};
   const INT64 rowEnd = ((endSample - 1) / 3 + 1) * 4;
@@ -261,11 +273,7 @@ HRESULT PaintMaskArea(const MaskSurface& surface, MaskArea area, MaskRgb colour,
   const FourccFacts* facts = platform::codecsdk::FindFourcc(surface.fourCC);
   if (!facts || !surface.base) return facts ? E_FAIL : E_NOTIMPL;
   const SampleValues values(*facts, colour, primaries);
-  if (surface.fourCC == VideoFourCC_v210) {
-    area.x &= ~INT64{1};
-    area.width &= ~INT64{1};
-    return PaintV210(surface, values, area);
-  }
+  if (surface.fourCC == VideoFourCC_v210) return PaintV210(surface, values, area);
 
   std::optional<std::vector<PlaneRun>> runs;
   switch (facts->arrangement) {
@@ -284,18 +292,5 @@ HRESULT PaintMaskArea(const MaskSurface& surface, MaskArea area, MaskRgb colour,
       break;
   }
   if (!runs) return E_NOTIMPL;
-
-  // Shared chroma moves the area to even columns or rows and shortens it to
-  // whole pairs.
-  for (const PlaneRun& run : *runs) {
-    if (run.pixelsPerUnit == 2) {
-      area.x &= ~INT64{1};
-      area.width &= ~INT64{1};
-    }
-    if (run.rowsPerUnit == 2) {
-      area.y &= ~INT64{1};
-      area.height &= ~INT64{1};
-    }
-  }
   return PaintRuns(surface, *runs, area);
 }

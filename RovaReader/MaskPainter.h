@@ -22,8 +22,9 @@ struct MaskArea {
   INT64 height;
 };
 
-// Formats with chroma shared by two columns or rows move the area to even
-// columns or rows and shorten it to an even size. S_OK when painted (an area
-// rounded away paints nothing); E_NOTIMPL for a format without a painting;
-// E_FAIL when the area would reach past the surface.
+// Formats with chroma shared by two columns or rows paint every shared sample
+// the area touches, so an area at an odd column or row or of an odd size is
+// widened outward in those planes, never narrowed. S_OK when painted;
+// E_NOTIMPL for a format without a painting; E_FAIL when the area would reach
+// past the surface.
 HRESULT PaintMaskArea(const MaskSurface& surface, MaskArea area, MaskRgb colour, INT primaries);

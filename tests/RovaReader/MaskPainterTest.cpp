@@ -209,11 +209,45 @@ TEST_P(MaskPainting, PaintsTheMaskColourInTheFormatsOwnLayout) {
 INSTANTIATE_TEST_SUITE_P(MaskControl, MaskPainting, ::testing::ValuesIn(kPaintCases),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST(MaskPainting, SharedChromaMovesTheAreaToWholePairs) {
-  // Columns 3 to 7 and rows 1 to 3 become columns 2 to 5 and rows 0 to 1.
-  const auto frame = ZeroedFrame(VideoFourCC_NV12);
-  ASSERT_EQ(Paint(frame.Get(), SolidMask(kRed, 3, 1, 5, 3)), S_OK);
-  ExpectPainted(frame.Get(), {{0, 2, 6, 0, 2, kY8}, {1, 2, 6, 0, 1, Join({kCb8, kCr8})}});
+// A mask at an odd column or row, or of an odd size, covers exactly its own
+// luma and every chroma sample shared with it: a shared sample is painted
+// whole, so no edge of the masked area keeps the picture's colour.
+TEST(MaskPainting, SharedChromaIsWidenedOutwardOverOddEdges) {
+  struct OddEdge {
+    const char* name;
+    UINT fourCC;
+    INT x, y, width, height;
+    std::vector<PaintedRun> runs;
+  };
+  const Bytes kYuy2{0x36, 0x62, 0x36, 0xFF};
+  const OddEdge cases[] = {
+      // Columns 3 to 7, rows 1 to 3: chroma pairs 1 to 3 and chroma rows 0 to 1.
+      {"NV12 odd start and size",
+       VideoFourCC_NV12,
+       3,
+       1,
+       5,
+       3,
+       {{0, 3, 8, 1, 4, kY8}, {1, 2, 8, 0, 2, Join({kCb8, kCr8})}}},
+      // One column, one row: the one chroma pair and row it shares.
+      {"NV12 single pixel", VideoFourCC_NV12, 5, 4, 1, 1, {{0, 5, 6, 4, 5, kY8}, {1, 4, 6, 2, 3, Join({kCb8, kCr8})}}},
+      {"I420 odd start and size",
+       VideoFourCC_I420,
+       1,
+       3,
+       2,
+       2,
+       {{0, 1, 3, 3, 5, kY8}, {1, 0, 2, 1, 3, kCb8}, {2, 0, 2, 1, 3, kCr8}}},
+      // Packed 4:2:2 keeps luma and chroma in one group of two pixels: the
+      // whole group is painted.
+      {"YUY2 odd start", VideoFourCC_YUY2, 3, 0, 1, 1, {{0, 4, 8, 0, 1, kYuy2}}},
+  };
+  for (const OddEdge& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto frame = ZeroedFrame(c.fourCC);
+    ASSERT_EQ(Paint(frame.Get(), SolidMask(kRed, c.x, c.y, c.width, c.height)), S_OK);
+    ExpectPainted(frame.Get(), c.runs);
+  }
 }
 
 TEST(MaskPainting, PicturePrimariesChooseTheWeights) {
