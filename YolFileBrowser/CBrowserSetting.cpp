@@ -66,7 +66,7 @@ INT CBrowserSetting::Load() {
 
 RECT CBrowserSetting::GetWindowRect(const char* section) {
   const RECT stored = document_.ReadRect(section, kDefaultWindowRect);
-  return LiesOnWorkArea(monitors_, POINT{stored.left, stored.top}) ? stored : kDefaultWindowRect;
+  return UsableWindowRect(monitors_, stored, kDefaultWindowRect);
 }
 
 void CBrowserSetting::SetWindowRect(const char* section, const RECT& rect) { document_.WriteRect(section, rect); }

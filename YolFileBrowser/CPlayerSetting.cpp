@@ -50,7 +50,7 @@ bool CPlayerSetting::ProxyKeysOffered() const { return product_->IsPlayerFeature
 
 RECT CPlayerSetting::ReadWindowRect(const char* section) {
   const RECT stored = document_.ReadRect(section, kDefaultWindowRect);
-  return LiesOnWorkArea(monitors_, POINT{stored.left, stored.top}) ? stored : kDefaultWindowRect;
+  return UsableWindowRect(monitors_, stored, kDefaultWindowRect);
 }
 
 HRESULT CPlayerSetting::WriteWindowRect(const char* section, const RECT* rect) {

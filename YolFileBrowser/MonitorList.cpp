@@ -38,3 +38,11 @@ bool LiesOnWorkArea(const MonitorList& monitors, POINT point) {
   }
   return false;
 }
+
+RECT UsableWindowRect(const MonitorList& monitors, const RECT& stored, const RECT& fallback) {
+  constexpr INT64 kLargestExtent = 1 << 16;
+  const INT64 width = INT64{stored.right} - stored.left;
+  const INT64 height = INT64{stored.bottom} - stored.top;
+  const bool sized = width > 0 && height > 0 && width <= kLargestExtent && height <= kLargestExtent;
+  return sized && LiesOnWorkArea(monitors, POINT{stored.left, stored.top}) ? stored : fallback;
+}

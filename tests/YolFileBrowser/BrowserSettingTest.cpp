@@ -394,6 +394,9 @@ TEST_F(BrowserSettingTest, WindowOnAMissingMonitorReadsAsTheDefaultAndStaysInThe
     setting->SetWindowRect("mainWindow", RECT{20, 30, 40, 50});
   }
   EXPECT_EQ(Make()->GetWindowRect("mainWindow"), (RECT{20, 30, 40, 50}));
+  WriteSettings(
+      "<mainWindow><left>100</left><top>100</top><right>-2147483648</right><bottom>900</bottom></mainWindow>");
+  EXPECT_EQ(Make()->GetWindowRect("mainWindow"), kDefaultRect);
 }
 
 TEST_F(BrowserSettingTest, FileOfAnotherVersionIsTakenAndAForeignOneKept) {

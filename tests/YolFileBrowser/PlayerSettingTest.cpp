@@ -1,3 +1,4 @@
+#include <limits>
 #include <stdexcept>
 
 #include "SettingsFixture.h"
@@ -220,7 +221,7 @@ const RectKey kRectKeys[] = {
     {&IJovPlayerSetting::SetStillFrameWindowRect, &IJovPlayerSetting::GetStillFrameWindowRect, "stillFrame"},
 };
 
-TEST_F(PlayerSettingTest, WindowRectanglesOnNoMonitorReadAsTheDefault) {
+TEST_F(PlayerSettingTest, WindowRectanglesThatPlaceNoWindowReadAsTheDefault) {
   struct Case {
     RECT stored;
     RECT read;
@@ -232,6 +233,14 @@ TEST_F(PlayerSettingTest, WindowRectanglesOnNoMonitorReadAsTheDefault) {
       {{500, 1041, 900, 1200}, kDefaultRect},
       {{2500, 100, 3000, 600}, kDefaultRect},
       {{-5, 100, 300, 600}, kDefaultRect},
+      // Inverted, empty or wider than any screen: a window's size is
+      // computed from these and must come out positive and in range.
+      {{800, 200, 100, 600}, kDefaultRect},
+      {{100, 600, 900, 200}, kDefaultRect},
+      {{100, 200, 100, 600}, kDefaultRect},
+      {{100, 200, std::numeric_limits<LONG>::min(), 600}, kDefaultRect},
+      {{100, 200, std::numeric_limits<LONG>::max(), 600}, kDefaultRect},
+      {{0, 0, 1920, std::numeric_limits<LONG>::max()}, kDefaultRect},
   };
   for (const RectKey& k : kRectKeys) {
     for (const Case& c : cases) {
