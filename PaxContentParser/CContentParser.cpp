@@ -30,6 +30,7 @@ HRESULT CContentParser::Load(LPCWSTR path, LPCWSTR password) {
     SetVersion(1);
     const HRESULT hr = ReadContentFile(path, this, password);
     protectedTextsLost_ = hr == PAX_E_DECIPHER_FAILED;
+    readFailure_ = IsContentReadFailure(hr) ? hr : S_OK;
     return hr;
   });
 }
@@ -40,6 +41,12 @@ HRESULT CContentParser::Save(LPCWSTR path, LPCWSTR password) {
       platform::DebugOutput(L"Content file %s not saved: the document was loaded without its protected texts",
                             path ? path : L"");
       return PAX_E_DECIPHER_FAILED;
+    }
+    if (FAILED(readFailure_)) {
+      platform::DebugOutput(
+          L"Content file %s not saved: the document was loaded from a file that could not be read whole",
+          path ? path : L"");
+      return readFailure_;
     }
     return WriteContentFile(path, this, password);
   });

@@ -45,4 +45,6 @@ class CContentParser final : public CHdpObject<IPaxContentParser, IPaxContentPar
   // The last Load could not decipher protected texts: saving would
   // overwrite the patient data with the emptied texts.
   bool protectedTextsLost_ = false;
+  // Saving such a document would put what was read in the place of the whole file.
+  HRESULT readFailure_ = S_OK;
 };

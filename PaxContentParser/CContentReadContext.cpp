@@ -25,7 +25,11 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
 CContentReadContext::CContentReadContext(platform::xml::XmlReader& input, std::wstring password)
     : input_(input), password_(std::move(password)) {}
 
-bool CContentReadContext::Next(platform::xml::XmlNodeType& type) { return input_.Read(&type) == S_OK; }
+bool CContentReadContext::Next(platform::xml::XmlNodeType& type) {
+  const HRESULT hr = input_.Read(&type);
+  if (FAILED(hr) && !platform::xml::IsXmlDocumentFailure(hr)) readFailure_ = hr;
+  return hr == S_OK;
+}
 
 void CContentReadContext::ReadRemarkList(IUnknown* holder, IContentCipher* cipher) {
   platform::ComPtr<IHdpCommonRemark> remarks;

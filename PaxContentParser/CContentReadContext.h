@@ -87,6 +87,9 @@ class CContentReadContext {
   platform::ComPtr<IContentCipher> BlockCipher(LONG mode, const std::wstring& salt);
 
   bool DecipherFailed() const { return decipherFailed_; }
+  // The error of reading the file, when the reading ended on one rather than
+  // at the end or on damaged text; S_OK otherwise.
+  HRESULT ReadFailure() const { return readFailure_; }
   // How many password-mode keys the load tried to derive.
   std::size_t KeyDerivations() const { return keys_.Derivations(); }
 
@@ -95,4 +98,5 @@ class CContentReadContext {
   std::wstring password_;
   CPasswordKeyCache keys_;
   bool decipherFailed_ = false;
+  HRESULT readFailure_ = S_OK;
 };

@@ -1,5 +1,6 @@
 #include "PaxContentParser/ContentFile.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "PaxContentParser/CContentFileReader.h"
@@ -8,6 +9,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 #include "platform/win/DebugOutput.h"
+#include "platform/win/ErrnoResult.h"
 
 namespace {
 
@@ -39,17 +41,35 @@ HRESULT ReadContentFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR passw
   if (!std::filesystem::is_regular_file(file, error)) return E_FAIL;
   platform::xml::XmlReader input;
   if (FAILED(input.Open(platform::Utf8ToWide(file.string()), kMostAttributes))) return E_FAIL;
-
-  CContentReadContext context(input, password ? password : L"");
-  if (!CContentFileReader(context, document).Read()) return E_FAIL;
-  if (context.DecipherFailed()) {
+  const HRESULT hr = ReadContentDocument(input, document, password);
+  if (hr == PAX_E_DECIPHER_FAILED) {
     platform::DebugOutput(
         L"Content file %s: protected texts could not be deciphered and were left empty "
         L"(wrong password or key text, or damaged file)",
         path);
-    return PAX_E_DECIPHER_FAILED;
+  } else if (IsContentReadFailure(hr)) {
+    platform::DebugOutput(L"Content file %s could not be read to its end (0x%08X)", path, static_cast<unsigned>(hr));
   }
-  return S_OK;
+  return hr;
+}
+
+HRESULT ReadContentDocument(platform::xml::XmlReader& input, IPaxContentParser* document, LPCWSTR password) {
+  if (!document) return E_POINTER;
+  CContentReadContext context(input, password ? password : L"");
+  const bool versionRead = CContentFileReader(context, document).Read();
+  // A file that ends early or turns into damaged text has nothing more to
+  // give; one that could not be read has, and the document lacks it.
+  if (FAILED(context.ReadFailure())) {
+    // An error without a Windows equivalent still must not read as a file
+    // that is missing or no content file.
+    return context.ReadFailure() == E_FAIL ? platform::HResultFromErrno(EIO) : context.ReadFailure();
+  }
+  if (!versionRead) return E_FAIL;
+  return context.DecipherFailed() ? PAX_E_DECIPHER_FAILED : S_OK;
+}
+
+bool IsContentReadFailure(HRESULT result) {
+  return FAILED(result) && result != E_FAIL && result != E_POINTER && result != PAX_E_DECIPHER_FAILED;
 }
 
 HRESULT WriteContentFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR password) {

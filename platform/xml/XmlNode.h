@@ -44,4 +44,10 @@ inline constexpr HRESULT XML_E_DTD_REFUSED = static_cast<HRESULT>(0xC00CEE02);
 inline constexpr HRESULT XML_E_TOO_MANY_ATTRIBUTES = static_cast<HRESULT>(0xC00CEE04);
 inline constexpr HRESULT XML_E_TEXT_TOO_LONG = static_cast<HRESULT>(0xC00CEE05);
 
+// Whether a failure is about the document's text (one of the codes above),
+// as against the file that could not be read.
+inline constexpr bool IsXmlDocumentFailure(HRESULT failure) {
+  return (static_cast<unsigned>(failure) & 0xFFFFFF00u) == 0xC00CEE00u;
+}
+
 }  // namespace platform::xml

@@ -43,13 +43,22 @@ void XmlReader::Close() {
 }
 
 HRESULT XmlReader::Open(const std::wstring& path, std::size_t mostAttributes) {
+  const int descriptor = ::open(WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    Close();
+    return E_FAIL;
+  }
+  return Open(descriptor, path, mostAttributes);
+}
+
+HRESULT XmlReader::Open(int descriptor, const std::wstring& name, std::size_t mostAttributes) {
   Close();
   InitializeXmlLibrary();
-  path_ = path;
+  path_ = name;
   started_ = false;
   finished_ = false;
   failure_ = S_OK;
-  file_ = ::open(WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  file_ = descriptor;
   if (file_ < 0) return E_FAIL;
   messages_ = std::make_unique<XmlThreadMessages>();
   queue_ = std::make_unique<XmlNodeQueue>();

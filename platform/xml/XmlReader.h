@@ -39,6 +39,9 @@ class XmlReader {
   // Opens the file read-only as UTF-8 (a byte-order mark is skipped; a
   // declared encoding is not looked at). E_FAIL when it cannot be opened.
   HRESULT Open(const std::wstring& path, std::size_t mostAttributes = kAnyNumberOfAttributes);
+  // Reads from an open descriptor, which the reader then owns and closes;
+  // name stands for it in the log.
+  HRESULT Open(int descriptor, const std::wstring& name, std::size_t mostAttributes = kAnyNumberOfAttributes);
 
   // Pulls the next node: S_OK with its type, S_FALSE at the end of the
   // input, or the failure once every node before it was pulled:

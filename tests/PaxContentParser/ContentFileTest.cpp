@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,8 +20,10 @@
 #include "PaxContentParser/CContentFileReader.h"
 #include "PaxContentParser/CPasswordCryptString.h"
 #include "PaxContentParser/CReplacingFile.h"
+#include "PaxContentParser/ContentFile.h"
 #include "platform/crypto/Base64.h"
 #include "platform/text/Utf.h"
+#include "platform/xml/XmlReader.h"
 #include "platform/xml/XmlWriter.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
@@ -563,6 +568,60 @@ TEST_F(ContentFileTest, ATruncatedFileKeepsEverythingBeforeTheCut) {
   ASSERT_EQ(document->GetChannel(1, channel.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_EQ(channel->GetMovieCount(), 1);
   EXPECT_EQ(channel->GetMarkCount(), 0);
+}
+
+// A loopback connection whose sender hands over the first bytes and then
+// resets it: the reader gets those bytes and then a read error, as from a
+// disk or share that fails in the middle of a file.
+int DescriptorFailingAfter(const std::string& bytes) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 1) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    return -1;
+  const int reader = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (::connect(reader, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
+  const int sender = ::accept(listener, nullptr, nullptr);
+  ::close(listener);
+  if (::write(sender, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return -1;
+  const linger reset{1, 0};
+  ::setsockopt(sender, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  ::close(sender);
+  return reader;
+}
+
+// A cut or damaged file loads what it holds; a file that could not be read
+// fails the load, and such a document never replaces the file.
+TEST_F(ContentFileTest, AReadErrorFailsTheLoadAndTheDocumentIsNotSaved) {
+  ASSERT_EQ(Save(Filled(0).Get(), PathOf("whole.hdx")), S_OK);
+  const std::string whole = ReadFile(folder_.File("whole.hdx"));
+  const std::size_t second = whole.find("<channel ", whole.find("<channel ") + 1);
+  ASSERT_NE(second, std::string::npos);
+  {
+    platform::xml::XmlReader input;
+    ASSERT_EQ(input.Open(DescriptorFailingAfter(whole.substr(0, second)), L"failing"), S_OK);
+    const ComPtr<IPaxContentParser> document = documents_.Create();
+    StandardErrorCapture capture(ScratchLog());
+    const HRESULT hr = ReadContentDocument(input, document.Get(), L"");
+    EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+    EXPECT_TRUE(IsContentReadFailure(hr)) << std::hex << hr;
+    EXPECT_EQ(document->GetChannelCount(), 1);
+  }
+  // Through the document's own load and save: memory at address 0 exists in
+  // no process, so this file fails on its first read.
+  const ComPtr<IPaxContentParser> document = documents_.Create();
+  StandardErrorCapture capture(ScratchLog());
+  const HRESULT loaded = Load(document.Get(), "/proc/self/mem");
+  EXPECT_TRUE(IsContentReadFailure(loaded)) << std::hex << loaded;
+  EXPECT_EQ(Save(document.Get(), PathOf("whole.hdx")), loaded);
+  EXPECT_EQ(ReadFile(folder_.File("whole.hdx")), whole);
+  // A cut file is no read error: it loads, and may be saved.
+  WriteFile(PathOf("cut.hdx"), whole.substr(0, second));
+  EXPECT_EQ(Load(document.Get(), PathOf("cut.hdx")), S_OK);
+  EXPECT_EQ(Save(document.Get(), PathOf("cut.hdx")), S_OK);
 }
 
 TEST_F(ContentFileTest, ADamagedFileKeepsWhatCameBeforeTheDamage) {
