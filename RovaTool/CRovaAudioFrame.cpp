@@ -22,6 +22,8 @@ INT ReadSample24(const BYTE* p) {
   return value & 0x800000 ? value - 0x1000000 : value;
 }
 
+constexpr INT kMostChannels = 65535;
+
 }  // namespace
 
 HRESULT CRovaAudioFrame::Create(IRovaAudioFrame** out, IRovaAudioInfo* format, IRovaLogger* logger) {
@@ -33,6 +35,9 @@ HRESULT CRovaAudioFrame::Create(IRovaAudioFrame** out, IRovaAudioInfo* format, I
 CRovaAudioFrame::CRovaAudioFrame(IRovaAudioInfo* format, IRovaLogger* logger) : log_(logger), format_(format) {}
 
 HRESULT CRovaAudioFrame::Initialize() {
+  // Every audio format of the system counts its channels in 16 bits; a
+  // record claiming more would cost a level entry for each.
+  if (format_->GetChannels() > kMostChannels) return E_INVALIDARG;
   const INT64 bytesPerSecond = INT64{format_->GetBlockAlign()} * format_->GetSamplesPerSec();
   if (!FitsLength(bytesPerSecond)) return E_INVALIDARG;
   HRESULT hr = CRovaBuffer::Create(storage_.ReleaseAndGetAddressOf(), static_cast<INT>(bytesPerSecond),

@@ -105,14 +105,20 @@ HRESULT CRovaD3D11TextureVideoFrame::CreateTexture(UINT fourCC, INT width, INT h
                                                    INT textureHeight) {
   const auto format = TextureFormatFor(fourCC);
   if (!format) return E_INVALIDARG;
-  Format()->SetFourCC(fourCC);
-  Format()->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
+  // The record changes only with the texture, so that it always describes
+  // the pixels the frame holds.
+  const auto describe = [&] {
+    Format()->SetFourCC(fourCC);
+    Format()->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
+  };
 
   if (texture_) {
     const D3D11_TEXTURE2D_DESC desc = DescriptionOf(texture_.Get());
     if (desc.Width == static_cast<UINT>(textureWidth) && desc.Height == static_cast<UINT>(textureHeight) &&
-        desc.Format == *format)
+        desc.Format == *format) {
+      describe();
       return S_FALSE;
+    }
   }
 
   platform::ComPtr<ID3D11Texture2D> texture;
@@ -122,6 +128,7 @@ HRESULT CRovaD3D11TextureVideoFrame::CreateTexture(UINT fourCC, INT width, INT h
     hr = CreateTexture2D(DXGI_FORMAT_Y216, textureWidth, textureHeight, texture.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   texture_ = std::move(texture);
+  describe();
   return S_OK;
 }
 

@@ -102,9 +102,19 @@ HRESULT CRovaSystemMemoryVideoFrame::GetBuffer(IRovaBuffer** out) {
 
 HRESULT CRovaSystemMemoryVideoFrame::Lock(BYTE** pointer, INT* pitch) {
   if (!pointer || !pitch) return E_POINTER;
-  *pointer = GetBufferPointer();
-  if (!*pointer) return E_FAIL;
-  return GetPlaneLayout(0, nullptr, pitch, nullptr);
+  *pointer = nullptr;
+  // The caller writes every plane of the format from the pointer on: a
+  // buffer exchanged for a smaller one, or a format changed through its
+  // record, must not let it write past the end.
+  for (INT plane = 0; plane < GetPlaneCount(); ++plane) {
+    BYTE* planePointer = nullptr;
+    if (FAILED(GetPlanePointer(plane, &planePointer))) return E_FAIL;
+  }
+  BYTE* base = GetBufferPointer();
+  if (!base) return E_FAIL;
+  const HRESULT hr = GetPlaneLayout(0, nullptr, pitch, nullptr);
+  if (SUCCEEDED(hr)) *pointer = base;
+  return hr;
 }
 
 HRESULT CRovaSystemMemoryVideoFrame::Unlock() { return S_OK; }

@@ -70,11 +70,16 @@ HRESULT CRovaVideoFrame::ChangeFormat(IRovaVideoInfo* format) {
   if (!format) return E_POINTER;
   // The frame's own record, changed through GetVideoInfo, is already the
   // format; copying a record onto itself would drop its attached records.
-  if (format != format_.Get()) {
-    const HRESULT hr = format->CopyTo(format_.Get());
-    if (FAILED(hr)) return hr;
-  }
-  return RecreateStorage();
+  if (format == format_.Get()) return RecreateStorage();
+  platform::ComPtr<IRovaVideoInfo> previous;
+  HRESULT hr = format_->Clone(previous.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return hr;
+  hr = format->CopyTo(format_.Get());
+  if (SUCCEEDED(hr)) hr = RecreateStorage();
+  // A refused change leaves the frame as it was: its record goes on
+  // describing the pixels it holds.
+  if (FAILED(hr)) previous->CopyTo(format_.Get());
+  return hr;
 }
 
 HRESULT CRovaVideoFrame::CopyMetadataTo(IRovaVideoFrame* destination) {

@@ -85,6 +85,8 @@ TEST(AudioFrame, CreationRefusesMissingOrOversizedFormats) {
       {"no format", nullptr, E_POINTER},
       {"a second past 32 bits", MakeAudioFormat(INT_MAX, 16, 2), E_INVALIDARG},
       {"negative rate", MakeAudioFormat(-48000, 16, 2), E_INVALIDARG},
+      // Nothing to hold per second, but a level for each claimed channel.
+      {"channels past 16 bits", MakeAudioFormat(48000, 0, INT_MAX), E_INVALIDARG},
   };
   for (const Case& c : cases) {
     IRovaAudioFrame* out = reinterpret_cast<IRovaAudioFrame*>(0x1);

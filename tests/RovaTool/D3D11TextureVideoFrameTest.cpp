@@ -168,6 +168,10 @@ TEST(D3D11TextureVideoFrame, CreateTextureKeepsAMatchingTextureAndKeepsTheOldOne
 
   EXPECT_EQ(textureFrame->CreateTexture(VideoFourCC_P010, 64, 32, 64, 32), E_INVALIDARG) << "refused by the device";
   EXPECT_EQ(TextureOf(frame).Get(), texture.Get());
+  EXPECT_EQ(FourCCOf(frame.Get()), VideoFourCC_UYVY) << "the record goes on describing the texture held";
+  ComPtr<IRovaVideoInfo> kept;
+  ASSERT_EQ(frame->GetVideoInfo(kept.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(std::vector<INT>({kept->GetWidth(), kept->GetHeight()}), std::vector<INT>({60, 30}));
 
   EXPECT_EQ(textureFrame->CreateTexture(VideoFourCC_NV12, 1920, 1080, 1920, 1088), S_OK);
   const auto desc = DescriptionOf(frame);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -284,6 +285,12 @@ TEST(SystemMemoryVideoFrame, HandsOutOnlyPlanesThatFitTheBuffer) {
       ASSERT_EQ(memory->GetPlaneLayout(plane, &width, &stride, &height), S_OK);
       std::memset(pointer, 0x5A, static_cast<std::size_t>(stride) * height);
     }
+    // Whoever locks the frame writes all of its planes.
+    const bool allFit = std::ranges::all_of(c.planes, [](HRESULT hr) { return SUCCEEDED(hr); });
+    BYTE* locked = reinterpret_cast<BYTE*>(0x1);
+    INT pitch = 0;
+    EXPECT_EQ(As<IRovaRawVideoBuffer>(frame)->Lock(&locked, &pitch), allFit ? S_OK : E_FAIL);
+    EXPECT_EQ(locked != nullptr, allFit);
   }
 }
 
@@ -404,6 +411,16 @@ TEST(SystemMemoryVideoFrame, ChangeFormatTakesTheRecordAndReallocates) {
   ComPtr<IRovaVideoRangeInfo> range;
   EXPECT_EQ(FormatOf(frame.Get())->GetRangeInfo(range.ReleaseAndGetAddressOf()), E_NOINTERFACE)
       << "the new record replaces the old one's attachments";
+
+  // A refused change keeps the record that describes the pixels held.
+  const INT bytes = As<IRovaSystemMemoryVideoFrame>(frame)->GetBufferSize();
+  EXPECT_EQ(As<IRovaVideoFrame2>(frame)->ChangeFormat(MakeVideoFormat(VideoFourCC_NV12, 0, 16).Get()), E_INVALIDARG);
+  EXPECT_EQ(As<IRovaVideoFrame2>(frame)->ChangeFormat(MakeVideoFormat(VideoFourCC_Y416, 50000, 30000).Get()),
+            E_OUTOFMEMORY);
+  auto kept = FormatOf(frame.Get());
+  EXPECT_EQ(kept->GetFourCC(), VideoFourCC_BGRA);
+  EXPECT_EQ(std::vector<INT>({kept->GetWidth(), kept->GetHeight()}), std::vector<INT>({8, 8}));
+  EXPECT_EQ(As<IRovaSystemMemoryVideoFrame>(frame)->GetBufferSize(), bytes);
 }
 
 }  // namespace
