@@ -16,6 +16,8 @@ constexpr std::uint32_t kParallelism = 1;
 
 }  // namespace
 
+CPasswordKeyCache::CPasswordKeyCache() { entries_.reserve(kMostDerivations); }
+
 CPasswordKeyCache::~CPasswordKeyCache() {
   for (Entry& entry : entries_) {
     platform::crypto::Wipe(entry.password);
@@ -45,9 +47,13 @@ HRESULT CPasswordKeyCache::Derive(const std::string& password, std::span<const s
                                        salt.data(), salt.size(), entry.key.data(), entry.key.size());
   if (result != ARGON2_OK) {
     platform::crypto::Wipe(entry.password);
+    platform::crypto::Wipe(entry.key);
     return PAX_E_KEY_DERIVATION;
   }
   key = entry.key;
+  // The entries never move (their room is reserved), and moving an entry
+  // copies its key array: the copy left here is wiped.
   entries_.push_back(std::move(entry));
+  platform::crypto::Wipe(entry.key);
   return S_OK;
 }

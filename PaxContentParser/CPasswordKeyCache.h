@@ -18,7 +18,7 @@ using PasswordKey = std::array<std::uint8_t, 32>;
 
 class CPasswordKeyCache {
  public:
-  CPasswordKeyCache() = default;
+  CPasswordKeyCache();
   ~CPasswordKeyCache();
   CPasswordKeyCache(const CPasswordKeyCache&) = delete;
   CPasswordKeyCache& operator=(const CPasswordKeyCache&) = delete;

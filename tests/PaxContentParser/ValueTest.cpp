@@ -1,6 +1,7 @@
 // The value kinds of the model, over every property of every class.
 
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -278,6 +279,12 @@ TEST_F(ModelValues, FrameRateIsStoredExactly) {
   ASSERT_EQ(tree_->video->SetFrameRate(ntsc), S_OK);
   ASSERT_EQ(tree_->video->GetFrameRate(&rate), S_OK);
   EXPECT_EQ(rate, ntsc);
+  // A value that is no rate would be saved as a text that no load reads.
+  for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    EXPECT_EQ(tree_->video->SetFrameRate(bad), E_INVALIDARG) << bad;
+    ASSERT_EQ(tree_->video->GetFrameRate(&rate), S_OK);
+    EXPECT_EQ(rate, ntsc);
+  }
 }
 
 TEST_F(ModelValues, CredentialsAlwaysExistAndRefuseNull) {
