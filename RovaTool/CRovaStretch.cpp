@@ -108,7 +108,7 @@ HRESULT CRovaStretch::StretchFrame(IRovaVideoFrame* source, IRovaVideoFrame* des
       platform::ComPtr<IRovaVideoInfo> format;
       HRESULT hr = frames[i]->GetVideoInfo(format.ReleaseAndGetAddressOf());
       if (FAILED(hr)) return hr;
-      sides[i] = {format->GetFourCC(),
+      sides[i] = {StoredFourCC(frames[i], format->GetFourCC()),
                   {},
                   {},
                   {format->GetWidth(), format->GetHeight(), format->GetDisplayAspectRatio()},
@@ -258,11 +258,11 @@ HRESULT CRovaStretch::DeinterlaceFrame(IRovaVideoFrame* source, IRovaVideoFrame*
     if (SUCCEEDED(hr)) {
       // Each frame keeps its own pitch (a texture's rows are aligned), but
       // the pictures must match.
-      const UINT fourCC = sourceFormat->GetFourCC();
+      const UINT fourCC = StoredFourCC(source, sourceFormat->GetFourCC());
       const INT width = sourceFormat->GetWidth();
       const INT height = sourceFormat->GetHeight();
-      const bool samePicture = destinationFormat->GetFourCC() == fourCC && destinationFormat->GetWidth() == width &&
-                               destinationFormat->GetHeight() == height;
+      const bool samePicture = StoredFourCC(destination, destinationFormat->GetFourCC()) == fourCC &&
+                               destinationFormat->GetWidth() == width && destinationFormat->GetHeight() == height;
       hr = samePicture ? Deinterlace(fourCC, width, height, from, to, method) : E_INVALIDARG;
       destinationFormat->SetFieldOrder(kProgressive);
       destinationBuffer->Unlock();

@@ -7,3 +7,8 @@
 
 // height for a frame that keeps no rows beyond its picture.
 INT StoredRows(IRovaVideoFrame* frame, INT height);
+
+// The FourCC whose layout the frame's storage holds: a texture keeps "AR10"
+// as Direct3D's red-low R10G10B10A2 (the layout of "AB10") and "BGR3" in a
+// 32-bit container ("BGR4"). fourCC itself for every other frame.
+UINT StoredFourCC(IRovaVideoFrame* frame, UINT fourCC);

@@ -352,4 +352,57 @@ TEST(Stretch, TextureFramesWithMoreRowsThanThePicture) {
   EXPECT_EQ(Bytes(converted, converted + expected.size()), expected);
 }
 
+// A texture holds "AR10" in Direct3D's red-low 10-bit layout and "BGR3" in
+// 32 bits a pixel; a conversion from or into one must write what the
+// texture holds, or red and blue trade places (or pixels shift).
+TEST(Stretch, TextureFramesAreConvertedInTheLayoutTheirTextureHolds) {
+  struct Case {
+    UINT fourCC;
+    Bytes memoryPixel;   // pure red as a system-memory frame holds it
+    Bytes texturePixel;  // pure red as the texture holds it
+    std::size_t compared;
+  };
+  const Case cases[] = {
+      {VideoFourCC_AR10, {0x00, 0x00, 0xF0, 0xFF}, {0xFF, 0x03, 0x00, 0xC0}, 4},
+      {VideoFourCC_BGR3, {0x00, 0x00, 0xFF}, {0x00, 0x00, 0xFF}, 3},
+  };
+  constexpr INT kSize = 4;
+  ComPtr<ID3D11Device> device;
+  ASSERT_EQ(platform::HostD3D11Device::Create(device.ReleaseAndGetAddressOf()), S_OK);
+  const auto stretch = MakeStretch();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fourCC);
+    const auto memory = Frame(c.fourCC, kSize, kSize, kProgressive, 1);
+    INT memoryPitch = 0;
+    BYTE* memoryPixels = nullptr;
+    ASSERT_EQ(platform::QueryAs<IRovaRawVideoBuffer>(memory.Get())->Lock(&memoryPixels, &memoryPitch), S_OK);
+    for (INT row = 0; row < kSize; ++row)
+      for (INT column = 0; column < kSize; ++column)
+        std::memcpy(memoryPixels + row * memoryPitch + column * static_cast<INT>(c.memoryPixel.size()),
+                    c.memoryPixel.data(), c.memoryPixel.size());
+
+    ComPtr<IRovaVideoInfo> format;
+    ASSERT_EQ(memory->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
+    ComPtr<IRovaVideoFrame> texture;
+    ASSERT_EQ(CreateRovaD3D11TextureVideoFrame(texture.ReleaseAndGetAddressOf(), format.Get(), device.Get(), nullptr),
+              S_OK);
+    ASSERT_EQ(stretch->StretchFrame(memory.Get(), texture.Get(), kStretch), S_OK);
+    const auto raw = platform::QueryAs<IRovaRawVideoBuffer>(texture.Get());
+    BYTE* texturePixels = nullptr;
+    INT texturePitch = 0;
+    ASSERT_EQ(raw->Lock(&texturePixels, &texturePitch), S_OK);
+    const Bytes first(texturePixels, texturePixels + c.compared);
+    const Bytes last(texturePixels + (kSize - 1) * texturePitch + (kSize - 1) * 4,
+                     texturePixels + (kSize - 1) * texturePitch + (kSize - 1) * 4 + c.compared);
+    raw->Unlock();
+    EXPECT_EQ(first, Bytes(c.texturePixel.begin(), c.texturePixel.begin() + static_cast<std::ptrdiff_t>(c.compared)));
+    EXPECT_EQ(last, first);
+
+    // And back into system memory.
+    const auto back = Frame(c.fourCC, kSize, kSize, kProgressive, 1);
+    ASSERT_EQ(stretch->StretchFrame(texture.Get(), back.Get(), kStretch), S_OK);
+    EXPECT_EQ(Bytes(Pixels(back.Get()), Pixels(back.Get()) + c.memoryPixel.size()), c.memoryPixel);
+  }
+}
+
 }  // namespace
