@@ -1,5 +1,7 @@
 #include "RovaTool/VideoFormatTable.h"
 
+#include "RovaTool/VideoPlaneLayout.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -66,7 +68,10 @@ INT FitOrZero(std::int64_t value) {
 }  // namespace
 
 INT VideoFormatTraits::StrideFor(INT width) const {
-  const std::int64_t w = width;
+  // The same rows a frame of the format lays out.
+  const VideoPlaneLayout* layout = FindVideoPlaneLayout(fourCC);
+  const std::int64_t w =
+      layout && layout->SharesChromaAcrossColumns() ? (std::int64_t{width} + 1) & ~std::int64_t{1} : width;
   switch (stride) {
     case Stride::Width:
       return FitOrZero(w);

@@ -59,6 +59,9 @@ constexpr VideoPlaneLayout kLayouts[] = {
     {VideoFourCC_BGR3, Stride::Rgb24, Planes::Packed},
 };
 
+// The packed 32-bit layouts that keep two pixels' luma with one chroma pair.
+bool IsPacked422(UINT fourCC) { return fourCC == VideoFourCC_Y210 || fourCC == VideoFourCC_Y216; }
+
 }  // namespace
 
 bool VideoPlane::FitsIn(INT64 bytes) const {
@@ -73,7 +76,10 @@ const VideoPlaneLayout* FindVideoPlaneLayout(UINT fourCC) {
 }
 
 INT64 VideoPlaneLayout::StrideFor(INT width) const {
-  const INT64 w = width;
+  // Chroma shared by two columns covers an odd last column too, so the rows
+  // hold a whole pair more: otherwise the last chroma sample of a row would
+  // be the first byte of the next.
+  const INT64 w = SharesChromaAcrossColumns() ? (INT64{width} + 1) & ~INT64{1} : width;
   switch (stride) {
     case Stride::Width:
       return w;
@@ -109,6 +115,21 @@ INT64 VideoPlaneLayout::BufferBytes(INT width, INT height) const {
   return 0;
 }
 
+bool VideoPlaneLayout::SharesChromaAcrossColumns() const {
+  switch (planes) {
+    case Planes::Chroma420:
+    case Planes::Interleaved420:
+    case Planes::Chroma422:
+    case Planes::Interleaved422:
+      return true;
+    case Planes::Packed:
+      return stride == Stride::TwiceWidth || (stride == Stride::FourWidth && IsPacked422(fourCC));
+    case Planes::Chroma444:
+      return false;
+  }
+  return false;
+}
+
 INT VideoPlaneLayout::PlaneCount() const {
   switch (planes) {
     case Planes::Packed:
@@ -133,13 +154,13 @@ VideoPlane VideoPlaneLayout::Plane(INT plane, INT width, INT height, INT rowStri
       break;
     case Planes::Chroma420: {
       const INT64 offset = plane == 1 ? luma : luma + INT64{height} * halfRowStride / 2;
-      return {width / 2, halfRowStride, height / 2, offset};
+      return {(width + 1) / 2, halfRowStride, height / 2, offset};
     }
     case Planes::Interleaved420:
       return {width, rowStride, height / 2, luma};
     case Planes::Chroma422: {
       const INT64 offset = plane == 1 ? luma : luma + INT64{height} * halfRowStride;
-      return {width / 2, halfRowStride, height, offset};
+      return {(width + 1) / 2, halfRowStride, height, offset};
     }
     case Planes::Interleaved422:
       return {width, rowStride, height, luma};

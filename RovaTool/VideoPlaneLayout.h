@@ -33,6 +33,8 @@ struct VideoPlaneLayout {
   Planes planes;
 
   INT64 StrideFor(INT width) const;
+  // Whether two columns share one chroma sample (4:2:0 and 4:2:2).
+  bool SharesChromaAcrossColumns() const;
   // Never less than the format record's GetFrameSize: 4:2:0 formats of odd
   // height get a whole chroma row more than their planes use.
   INT64 BufferBytes(INT width, INT height) const;

@@ -142,6 +142,14 @@ TEST(VideoFrameLayout, PlaneGeometryAndOffsets) {
       {VideoFourCC_RGB3, 5, 2, 32, {{5, 16, 2, 0}}},
       {VideoFourCC_v210, 49, 1, 256, {{49, 256, 1, 0}}},
       {VideoFourCC_b64a, 3, 3, 72, {{3, 24, 3, 0}}},
+      // Odd widths: the rows hold the last column's whole chroma pair.
+      {VideoFourCC_NV12, 5, 4, 36, {{5, 6, 4, 0}, {5, 6, 2, 24}}},
+      {VideoFourCC_I420, 5, 4, 36, {{5, 6, 4, 0}, {3, 3, 2, 24}, {3, 3, 2, 30}}},
+      {VideoFourCC_P010, 3, 2, 24, {{3, 8, 2, 0}, {3, 8, 1, 16}}},
+      {VideoFourCC_I422, 7, 1, 16, {{7, 8, 1, 0}, {4, 4, 1, 8}, {4, 4, 1, 12}}},
+      {VideoFourCC_YUY2, 5, 2, 24, {{5, 12, 2, 0}}},
+      {VideoFourCC_Y210, 3, 1, 16, {{3, 16, 1, 0}}},
+      {VideoFourCC_I444, 5, 2, 30, {{5, 5, 2, 0}, {5, 5, 2, 10}, {5, 5, 2, 20}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Name({c.fourCC, "", c.width, c.height}));
@@ -157,6 +165,13 @@ TEST(VideoFrameLayout, PlaneGeometryAndOffsets) {
       EXPECT_EQ((std::vector<INT>{width, stride, height, static_cast<INT>(pointer - frame->GetBufferPointer())}),
                 c.planes[plane])
           << "plane " << plane;
+    }
+    // The format record tells callers the same row size (or none, for the
+    // few formats it knows no stride of).
+    ComPtr<IRovaVideoInfo> format;
+    ASSERT_EQ(platform::QueryAs<IRovaVideoFrame>(frame.Get())->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
+    if (format->GetStride() != 0) {
+      EXPECT_EQ(format->GetStride(), c.planes[0][1]);
     }
     BYTE* pointer = nullptr;
     EXPECT_EQ(frame->GetPlanePointer(frame->GetPlaneCount(), &pointer), E_INVALIDARG);
