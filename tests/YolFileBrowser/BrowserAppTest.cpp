@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "MainFrameFixture.h"
-#include "YolFileBrowser/CYolFileBrowserApp.h"
+#include "YolFileBrowser/mainframe/CYolFileBrowserApp.h"
 #include "platform/com/ComObject.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "YolFileBrowser/BrowserCommandLine.h"
-#include "YolFileBrowser/FinderConditionKinds.h"
-#include "YolFileBrowser/WindowsCommandLine.h"
+#include "YolFileBrowser/finder/FinderConditionKinds.h"
+#include "YolFileBrowser/mainframe/BrowserCommandLine.h"
+#include "YolFileBrowser/mainframe/WindowsCommandLine.h"
 #include "support/RecordingLogWriter.h"
 
 bool operator==(const BrowserFinderOption& a, const BrowserFinderOption& b) {

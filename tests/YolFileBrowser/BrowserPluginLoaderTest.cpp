@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "YolBrowserPlugin.h"
-#include "YolFileBrowser/BrowserPluginLoader.h"
+#include "YolFileBrowser/mainframe/BrowserPluginLoader.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 

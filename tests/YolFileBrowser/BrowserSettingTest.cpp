@@ -1,8 +1,8 @@
 #include <memory>
 
 #include "SettingsFixture.h"
-#include "YolFileBrowser/CAesCryptString.h"
-#include "YolFileBrowser/CBrowserSetting.h"
+#include "YolFileBrowser/settings/CAesCryptString.h"
+#include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "platform/win/Registry.h"
 
 namespace {

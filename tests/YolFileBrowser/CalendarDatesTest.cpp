@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "YolFileBrowser/CalendarDates.h"
-#include "YolFileBrowser/CalendarMonthGeometry.h"
+#include "YolFileBrowser/views/calendar/CalendarDates.h"
+#include "YolFileBrowser/views/calendar/CalendarMonthGeometry.h"
 #include "common/CivilDate.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <ctime>
 #include <memory>
 
-#include "YolFileBrowser/CByteBuffer.h"
-#include "YolFileBrowser/CCatalogInfo.h"
-#include "YolFileBrowser/CWatchFolderSetting.h"
+#include "YolFileBrowser/store/CByteBuffer.h"
+#include "YolFileBrowser/store/CCatalogInfo.h"
+#include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "platform/com/ComObject.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "ScopedVariable.h"
-#include "YolFileBrowser/CByteBuffer.h"
-#include "YolFileBrowser/CCatalogInfo.h"
-#include "YolFileBrowser/CCatalogInfoManager.h"
-#include "YolFileBrowser/CWatchFolderSetting.h"
+#include "YolFileBrowser/catalog/CCatalogInfoManager.h"
+#include "YolFileBrowser/store/CByteBuffer.h"
+#include "YolFileBrowser/store/CCatalogInfo.h"
+#include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "platform/crypto/Base64.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"

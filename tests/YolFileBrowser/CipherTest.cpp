@@ -6,8 +6,8 @@
 
 #include "ScopedVariable.h"
 #include "SettingsFiles.h"
-#include "YolFileBrowser/CAesCryptString.h"
-#include "YolFileBrowser/CPlainTextString.h"
+#include "YolFileBrowser/settings/CAesCryptString.h"
+#include "YolFileBrowser/settings/CPlainTextString.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Registry.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "YolFileBrowser/CCatalogInfo.h"
-#include "YolFileBrowser/CClipDatabase.h"
-#include "YolFileBrowser/CWatchFolderSetting.h"
+#include "YolFileBrowser/clipcache/CClipDatabase.h"
+#include "YolFileBrowser/store/CCatalogInfo.h"
+#include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "platform/text/Utf.h"
 
 using platform::ComPtr;

@@ -7,8 +7,8 @@
 
 #include "ClipCacheClips.h"
 #include "ClipCacheControlFixture.h"
-#include "YolFileBrowser/CCatalogInfo.h"
-#include "YolFileBrowser/CClipDatabase.h"
+#include "YolFileBrowser/clipcache/CClipDatabase.h"
+#include "YolFileBrowser/store/CCatalogInfo.h"
 #include "platform/text/Utf.h"
 #include "support/InterfaceLayout.h"
 

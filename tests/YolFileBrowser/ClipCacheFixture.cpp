@@ -1,7 +1,7 @@
 #include "ClipCacheFixture.h"
 
-#include "YolFileBrowser/CDbTransaction.h"
-#include "YolFileBrowser/ClipCacheFile.h"
+#include "YolFileBrowser/clipcache/ClipCacheFile.h"
+#include "YolFileBrowser/store/CDbTransaction.h"
 #include "common/PasswordCipherKey.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Registry.h"

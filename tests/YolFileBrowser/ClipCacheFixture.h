@@ -11,8 +11,8 @@
 #include <string>
 
 #include "ScopedVariable.h"
-#include "YolFileBrowser/CClipDatabaseImpl.h"
-#include "YolFileBrowser/CDbTransaction.h"
+#include "YolFileBrowser/clipcache/CClipDatabaseImpl.h"
+#include "YolFileBrowser/store/CDbTransaction.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 

@@ -8,9 +8,9 @@
 
 #include "ClipCacheClips.h"
 #include "ClipCacheFixture.h"
-#include "YolFileBrowser/CCatalogInfo.h"
-#include "YolFileBrowser/CWatchFolderSetting.h"
-#include "YolFileBrowser/GuidText.h"
+#include "YolFileBrowser/store/CCatalogInfo.h"
+#include "YolFileBrowser/store/CWatchFolderSetting.h"
+#include "YolFileBrowser/store/GuidText.h"
 #include "common/PasswordCipherKey.h"
 #include "platform/com/ComObject.h"
 #include "platform/text/Utf.h"

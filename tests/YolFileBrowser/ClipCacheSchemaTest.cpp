@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "ClipCacheFixture.h"
-#include "YolFileBrowser/CAesCryptString.h"
+#include "YolFileBrowser/settings/CAesCryptString.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 

@@ -8,9 +8,9 @@
 
 #include "ClipCommandsFixture.h"
 #include "YolExporterManager.h"
-#include "YolFileBrowser/CClipThumbIconBaseView.h"
-#include "YolFileBrowser/ClipCommandSteps.h"
-#include "YolFileBrowser/ContentWndMessages.h"
+#include "YolFileBrowser/contentwnd/ClipCommandSteps.h"
+#include "YolFileBrowser/contentwnd/ContentWndMessages.h"
+#include "YolFileBrowser/views/CClipThumbIconBaseView.h"
 
 namespace fs = std::filesystem;
 using platform::ComPtr;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "YolClipAdditionalInfo.h"
-#include "YolFileBrowser/ClipPathRebase.h"
+#include "YolFileBrowser/copy/ClipPathRebase.h"
 #include "common/CClipInfoEntry.h"
 #include "common/CloneClipInfo.h"
 

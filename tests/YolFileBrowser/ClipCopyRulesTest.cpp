@@ -11,12 +11,12 @@
 #include <fstream>
 #include <vector>
 
-#include "YolFileBrowser/CClipCopyManager.h"
-#include "YolFileBrowser/ChunkedFileCopy.h"
-#include "YolFileBrowser/ClipCopyTexts.h"
-#include "YolFileBrowser/CopyBandwidthLimiter.h"
-#include "YolFileBrowser/CopyNameRules.h"
-#include "YolFileBrowser/CopyVolumeProbe.h"
+#include "YolFileBrowser/copy/CClipCopyManager.h"
+#include "YolFileBrowser/copy/ChunkedFileCopy.h"
+#include "YolFileBrowser/copy/ClipCopyTexts.h"
+#include "YolFileBrowser/copy/CopyBandwidthLimiter.h"
+#include "YolFileBrowser/copy/CopyNameRules.h"
+#include "YolFileBrowser/copy/CopyVolumeProbe.h"
 #include "platform/text/Utf.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"

@@ -7,8 +7,8 @@
 
 #include "ClipDoubles.h"
 #include "SettingsFixture.h"
-#include "YolFileBrowser/CClipDoc.h"
-#include "YolFileBrowser/CPlayerSetting.h"
+#include "YolFileBrowser/document/CClipDoc.h"
+#include "YolFileBrowser/settings/CPlayerSetting.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ClipDoubles.h"
-#include "YolFileBrowser/ClipFieldFormat.h"
-#include "YolFileBrowser/YolColumnTable.h"
+#include "YolFileBrowser/document/ClipFieldFormat.h"
+#include "YolFileBrowser/viewrules/YolColumnTable.h"
 
 namespace {
 

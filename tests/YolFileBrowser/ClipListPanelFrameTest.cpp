@@ -8,11 +8,11 @@
 #include <QLineEdit>
 
 #include "MainFrameFixture.h"
-#include "YolFileBrowser/CClipListPanel.h"
-#include "YolFileBrowser/CContentWnd.h"
-#include "YolFileBrowser/CDropTargetButton.h"
-#include "YolFileBrowser/CTargetPanel.h"
-#include "YolFileBrowser/ContentWndCommands.h"
+#include "YolFileBrowser/contentwnd/CContentWnd.h"
+#include "YolFileBrowser/contentwnd/ContentWndCommands.h"
+#include "YolFileBrowser/panels/CClipListPanel.h"
+#include "YolFileBrowser/panels/CTargetPanel.h"
+#include "YolFileBrowser/presetpanel/CDropTargetButton.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "YolFileBrowser/CClipListPanelLayout.h"
+#include "YolFileBrowser/panels/CClipListPanelLayout.h"
 
 namespace {
 

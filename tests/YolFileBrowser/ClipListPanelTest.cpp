@@ -9,10 +9,10 @@
 #include <QTest>
 
 #include "SettingsFixture.h"
-#include "YolFileBrowser/BitmapResources.h"
-#include "YolFileBrowser/CBmpButton.h"
-#include "YolFileBrowser/CClipListPanel.h"
-#include "YolFileBrowser/CColumnTable.h"
+#include "YolFileBrowser/panels/BitmapResources.h"
+#include "YolFileBrowser/panels/CBmpButton.h"
+#include "YolFileBrowser/panels/CClipListPanel.h"
+#include "YolFileBrowser/viewrules/CColumnTable.h"
 #include "platform/ui/MessageBridge.h"
 #include "support/MessageRecorder.h"
 #include "support/ScopedServices.h"

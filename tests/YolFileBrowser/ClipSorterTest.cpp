@@ -12,8 +12,8 @@
 #include <random>
 
 #include "SortFixtureClips.h"
-#include "YolFileBrowser/ClipSortRules.h"
-#include "YolFileBrowser/NaturalTextOrder.h"
+#include "YolFileBrowser/viewrules/ClipSortRules.h"
+#include "YolFileBrowser/viewrules/NaturalTextOrder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "ClipDoubles.h"
 #include "SettingsFixture.h"
-#include "YolFileBrowser/ClipTransfer.h"
+#include "YolFileBrowser/document/ClipTransfer.h"
 #include "support/ScopedServices.h"
 
 namespace {

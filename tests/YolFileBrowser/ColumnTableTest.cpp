@@ -8,9 +8,9 @@
 
 #include "ScopedVariable.h"
 #include "SettingsFiles.h"
-#include "YolFileBrowser/CColumnTable.h"
-#include "YolFileBrowser/ColumnDefinition.h"
-#include "YolFileBrowser/GuidKeyLess.h"
+#include "YolFileBrowser/viewrules/CColumnTable.h"
+#include "YolFileBrowser/viewrules/ColumnDefinition.h"
+#include "YolFileBrowser/viewrules/GuidKeyLess.h"
 #include "platform/text/Utf.h"
 #include "support/FakeProduct.h"
 #include "support/RecordingLogWriter.h"

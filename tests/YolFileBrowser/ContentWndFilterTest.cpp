@@ -8,7 +8,7 @@
 
 #include "ClipDoubles.h"
 #include "YolClipDicomInfo.h"
-#include "YolFileBrowser/FreeWordFilter.h"
+#include "YolFileBrowser/contentwnd/FreeWordFilter.h"
 #include "common/CClipDicomInfo.h"
 #include "platform/com/ComObject.h"
 

@@ -6,10 +6,10 @@
 #include <QRadioButton>
 
 #include "ScopedVariable.h"
-#include "YolFileBrowser/CCatalogInfo.h"
-#include "YolFileBrowser/CCatalogInfoManager.h"
-#include "YolFileBrowser/CDlgSelectCopyDest.h"
-#include "YolFileBrowser/CWatchFolderSetting.h"
+#include "YolFileBrowser/catalog/CCatalogInfoManager.h"
+#include "YolFileBrowser/dialogs/CDlgSelectCopyDest.h"
+#include "YolFileBrowser/store/CCatalogInfo.h"
+#include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "common/VolumeProvider.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBox.h"

@@ -3,7 +3,7 @@
 #include <QProgressBar>
 #include <fstream>
 
-#include "YolFileBrowser/CDlgCopySetting.h"
+#include "YolFileBrowser/dialogs/CDlgCopySetting.h"
 #include "platform/com/ComObject.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "SettingsFiles.h"
-#include "YolFileBrowser/CCustomButtonFiles.h"
+#include "YolFileBrowser/panels/CCustomButtonFiles.h"
 #include "support/TemporaryFolder.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "SettingsFiles.h"
-#include "YolFileBrowser/CCustomButton.h"
-#include "YolFileBrowser/CCustomButtonLaunch.h"
+#include "YolFileBrowser/panels/CCustomButton.h"
+#include "YolFileBrowser/panels/CCustomButtonLaunch.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"
 #include "support/ScopedServices.h"

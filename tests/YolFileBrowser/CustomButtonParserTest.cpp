@@ -6,8 +6,8 @@
 #include <string>
 
 #include "SettingsFiles.h"
-#include "YolFileBrowser/CCustomButton.h"
-#include "YolFileBrowser/CCustomButtonParser.h"
+#include "YolFileBrowser/panels/CCustomButton.h"
+#include "YolFileBrowser/panels/CCustomButtonParser.h"
 #include "platform/text/Utf.h"
 #include "support/TemporaryFolder.h"
 

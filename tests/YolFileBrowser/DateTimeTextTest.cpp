@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "YolFileBrowser/DateTimeText.h"
+#include "YolFileBrowser/store/DateTimeText.h"
 #include "support/RecordingLogWriter.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "OtherSqliteTransaction.h"
-#include "YolFileBrowser/CDbTransaction.h"
+#include "YolFileBrowser/store/CDbTransaction.h"
 #include "support/RecordingLogWriter.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"

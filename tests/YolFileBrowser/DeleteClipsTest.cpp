@@ -7,9 +7,9 @@
 
 #include "ClipDoubles.h"
 #include "StubCatalogStore.h"
-#include "YolFileBrowser/CCatalogInfo.h"
-#include "YolFileBrowser/CDlgDeleteFile.h"
-#include "YolFileBrowser/CWatchFolderSetting.h"
+#include "YolFileBrowser/dialogs/CDlgDeleteFile.h"
+#include "YolFileBrowser/store/CCatalogInfo.h"
+#include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBox.h"
 #include "support/RecordingLogWriter.h"

@@ -12,11 +12,11 @@
 #include <fstream>
 
 #include "ClipDoubles.h"
-#include "YolFileBrowser/CClipFolderDropTarget.h"
-#include "YolFileBrowser/CDragImageDropTarget.h"
-#include "YolFileBrowser/CDropTargetButton.h"
-#include "YolFileBrowser/ClipTransfer.h"
-#include "YolFileBrowser/PresetPanelMessages.h"
+#include "YolFileBrowser/document/ClipTransfer.h"
+#include "YolFileBrowser/presetpanel/CClipFolderDropTarget.h"
+#include "YolFileBrowser/presetpanel/CDragImageDropTarget.h"
+#include "YolFileBrowser/presetpanel/CDropTargetButton.h"
+#include "YolFileBrowser/presetpanel/PresetPanelMessages.h"
 #include "platform/ui/Message.h"
 #include "support/MessageRecorder.h"
 #include "support/TemporaryFolder.h"

@@ -9,9 +9,9 @@
 
 #include "PlayerTestClips.h"
 #include "YolClipAdditionalInfo.h"
-#include "YolFileBrowser/Sorvand5ClientInOut.h"
-#include "YolFileBrowser/Sorvand5ClientOverlay.h"
-#include "YolFileBrowser/Sorvand5ClientUserMarker.h"
+#include "YolFileBrowser/player/Sorvand5ClientInOut.h"
+#include "YolFileBrowser/player/Sorvand5ClientOverlay.h"
+#include "YolFileBrowser/player/Sorvand5ClientUserMarker.h"
 #include "support/RecordingLogWriter.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"

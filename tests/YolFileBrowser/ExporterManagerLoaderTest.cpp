@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "YolFileBrowser/ExporterManagerLoader.h"
+#include "YolFileBrowser/presetpanel/ExporterManagerLoader.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 

@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "YolFileBrowser/CByteBuffer.h"
-#include "YolFileBrowser/CCatalogInfoCondition.h"
-#include "YolFileBrowser/FinderConditionData.h"
-#include "YolFileBrowser/FinderConditionKinds.h"
-#include "YolFileBrowser/FinderStartupConditions.h"
+#include "YolFileBrowser/finder/FinderConditionData.h"
+#include "YolFileBrowser/finder/FinderConditionKinds.h"
+#include "YolFileBrowser/finder/FinderStartupConditions.h"
+#include "YolFileBrowser/store/CByteBuffer.h"
+#include "YolFileBrowser/store/CCatalogInfoCondition.h"
 #include "support/RecordingLogWriter.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "SettingsFixture.h"
-#include "YolFileBrowser/CBrowserSetting.h"
-#include "YolFileBrowser/CFinderItemView.h"
-#include "YolFileBrowser/CPlayerSetting.h"
+#include "YolFileBrowser/finder/CFinderItemView.h"
+#include "YolFileBrowser/settings/CBrowserSetting.h"
+#include "YolFileBrowser/settings/CPlayerSetting.h"
 
 inline constexpr SYSTEMTIME kFinderTestNow{2024, 5, 3, 8, 10, 0, 0, 0};
 

@@ -15,17 +15,17 @@
 
 #include "FinderFixture.h"
 #include "FinderTestClips.h"
-#include "YolFileBrowser/CCatalogInfoCondition.h"
-#include "YolFileBrowser/CFinderAge.h"
-#include "YolFileBrowser/CFinderCmbSex.h"
-#include "YolFileBrowser/CFinderLabel.h"
-#include "YolFileBrowser/CFinderRecdate.h"
-#include "YolFileBrowser/CFinderRectime.h"
-#include "YolFileBrowser/CFinderSpecialLabel.h"
-#include "YolFileBrowser/CFinderText.h"
-#include "YolFileBrowser/FinderConditionData.h"
-#include "YolFileBrowser/FinderConditionKinds.h"
-#include "YolFileBrowser/FinderMessages.h"
+#include "YolFileBrowser/finder/CFinderAge.h"
+#include "YolFileBrowser/finder/CFinderCmbSex.h"
+#include "YolFileBrowser/finder/CFinderLabel.h"
+#include "YolFileBrowser/finder/CFinderRecdate.h"
+#include "YolFileBrowser/finder/CFinderRectime.h"
+#include "YolFileBrowser/finder/CFinderSpecialLabel.h"
+#include "YolFileBrowser/finder/CFinderText.h"
+#include "YolFileBrowser/finder/FinderConditionData.h"
+#include "YolFileBrowser/finder/FinderConditionKinds.h"
+#include "YolFileBrowser/finder/FinderMessages.h"
+#include "YolFileBrowser/store/CCatalogInfoCondition.h"
 
 namespace {
 

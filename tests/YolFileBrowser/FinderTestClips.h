@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ClipDoubles.h"
-#include "YolFileBrowser/FinderFilters.h"
+#include "YolFileBrowser/finder/FinderFilters.h"
 
 struct FinderTestClip {
   std::wstring name;

@@ -10,7 +10,7 @@
 #include "ClipDoubles.h"
 #include "SettingsFixture.h"
 #include "StubCatalogStore.h"
-#include "YolFileBrowser/CClipIconView.h"
+#include "YolFileBrowser/views/CClipIconView.h"
 #include "support/MessageRecorder.h"
 #include "support/Screenshot.h"
 

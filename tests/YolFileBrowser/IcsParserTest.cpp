@@ -8,7 +8,7 @@
 
 #include "SettingsFiles.h"
 #include "SortFixtureClips.h"
-#include "YolFileBrowser/CIcsParser.h"
+#include "YolFileBrowser/viewrules/CIcsParser.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "ImporterTestProduct.h"
-#include "YolFileBrowser/ImporterHost.h"
-#include "YolFileBrowser/ImporterPluginFile.h"
+#include "YolFileBrowser/importers/ImporterHost.h"
+#include "YolFileBrowser/importers/ImporterPluginFile.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 

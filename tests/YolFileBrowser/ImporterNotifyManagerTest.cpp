@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "ImporterPlugins/ScriptedImporterControl.h"
-#include "YolFileBrowser/CImporterNotifyManager.h"
-#include "YolFileBrowser/ImporterHost.h"
-#include "YolFileBrowser/ImporterMessages.h"
+#include "YolFileBrowser/importers/CImporterNotifyManager.h"
+#include "YolFileBrowser/importers/ImporterHost.h"
+#include "YolFileBrowser/importers/ImporterMessages.h"
 #include "platform/ui/Message.h"
 #include "support/RecordingLogWriter.h"
 

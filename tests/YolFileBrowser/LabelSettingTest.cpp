@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "YolFileBrowser/CLabelSetting.h"
+#include "YolFileBrowser/store/CLabelSetting.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"
 #include "support/RunProgram.h"

@@ -4,8 +4,8 @@
 
 #include "MainFrameFixture.h"
 #include "SortFixtureClips.h"
-#include "YolFileBrowser/CClipBaseView.h"
-#include "YolFileBrowser/CClipDoc.h"
+#include "YolFileBrowser/document/CClipDoc.h"
+#include "YolFileBrowser/views/CClipBaseView.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/MessageBridge.h"
 

@@ -11,8 +11,8 @@
 
 #include "MainFrameFixture.h"
 #include "YolExporterManager.h"
-#include "YolFileBrowser/CLabelSetting.h"
-#include "YolFileBrowser/CMySplitterWnd.h"
+#include "YolFileBrowser/mainframe/CMySplitterWnd.h"
+#include "YolFileBrowser/store/CLabelSetting.h"
 #include "platform/com/ComObject.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/ui/Services.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ScopedVariable.h"
-#include "YolFileBrowser/CMainFrame.h"
+#include "YolFileBrowser/mainframe/CMainFrame.h"
 #include "platform/text/Utf.h"
 #include "support/FakeProduct.h"
 #include "support/RecordingLogWriter.h"

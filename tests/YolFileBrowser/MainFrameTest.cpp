@@ -5,9 +5,9 @@
 #include "BrowserPlugins/TestPluginProbe.h"
 #include "MainFrameFixture.h"
 #include "YolCatalogInfoManager.h"
-#include "YolFileBrowser/CFileBrowserImpl.h"
-#include "YolFileBrowser/CSplashScreen.h"
-#include "YolFileBrowser/CYolFileBrowserApp.h"
+#include "YolFileBrowser/dialogs/CSplashScreen.h"
+#include "YolFileBrowser/mainframe/CFileBrowserImpl.h"
+#include "YolFileBrowser/mainframe/CYolFileBrowserApp.h"
 #include "support/Screenshot.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "ScopedVariable.h"
-#include "YolFileBrowser/MonitorList.h"
+#include "YolFileBrowser/settings/MonitorList.h"
 
 namespace {
 

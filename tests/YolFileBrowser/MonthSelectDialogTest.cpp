@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "YolFileBrowser/CDlgMonthSelect.h"
+#include "YolFileBrowser/dialogs/CDlgMonthSelect.h"
 #include "platform/ui/MessageBox.h"
 #include "support/Screenshot.h"
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "YolFileBrowser/NaturalTextOrder.h"
+#include "YolFileBrowser/viewrules/NaturalTextOrder.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "SettingsFixture.h"
-#include "YolFileBrowser/CBrowserSetting.h"
-#include "YolFileBrowser/CPropNetwork.h"
+#include "YolFileBrowser/optionpages/CPropNetwork.h"
+#include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedPickers.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "YolFileBrowser/CPropCatalogSort.h"
+#include "YolFileBrowser/optionpages/CPropCatalogSort.h"
 
 namespace {
 

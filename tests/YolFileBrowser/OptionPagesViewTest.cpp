@@ -8,11 +8,11 @@
 #include <string>
 
 #include "SettingsFixture.h"
-#include "YolFileBrowser/CBrowserSetting.h"
-#include "YolFileBrowser/CPropCalendarDateView.h"
-#include "YolFileBrowser/CPropIconView.h"
-#include "YolFileBrowser/CPropStartup.h"
-#include "YolFileBrowser/CPropThumbnail.h"
+#include "YolFileBrowser/optionpages/CPropCalendarDateView.h"
+#include "YolFileBrowser/optionpages/CPropIconView.h"
+#include "YolFileBrowser/optionpages/CPropStartup.h"
+#include "YolFileBrowser/optionpages/CPropThumbnail.h"
+#include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "platform/com/ComObject.h"
 #include "support/Screenshot.h"
 

@@ -10,11 +10,11 @@
 #include <QTest>
 #include <map>
 
-#include "YolFileBrowser/BitmapResources.h"
-#include "YolFileBrowser/CBmpButton.h"
-#include "YolFileBrowser/CDropTargetButton.h"
-#include "YolFileBrowser/CLogoButton.h"
-#include "YolFileBrowser/PresetPanelMessages.h"
+#include "YolFileBrowser/panels/BitmapResources.h"
+#include "YolFileBrowser/panels/CBmpButton.h"
+#include "YolFileBrowser/presetpanel/CDropTargetButton.h"
+#include "YolFileBrowser/presetpanel/CLogoButton.h"
+#include "YolFileBrowser/presetpanel/PresetPanelMessages.h"
 #include "support/MessageRecorder.h"
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"

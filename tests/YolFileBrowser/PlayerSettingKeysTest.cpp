@@ -1,5 +1,5 @@
 #include "SettingsFixture.h"
-#include "YolFileBrowser/CPlayerSetting.h"
+#include "YolFileBrowser/settings/CPlayerSetting.h"
 #include "support/InterfaceLayout.h"
 
 namespace {

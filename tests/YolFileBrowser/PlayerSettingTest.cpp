@@ -1,7 +1,7 @@
 #include <stdexcept>
 
 #include "SettingsFixture.h"
-#include "YolFileBrowser/CPlayerSetting.h"
+#include "YolFileBrowser/settings/CPlayerSetting.h"
 
 namespace {
 

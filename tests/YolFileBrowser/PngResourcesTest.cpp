@@ -3,7 +3,7 @@
 #include <QColor>
 #include <fstream>
 
-#include "YolFileBrowser/PngResources.h"
+#include "YolFileBrowser/dialogs/PngResources.h"
 #include "support/TemporaryFolder.h"
 
 TEST(PngResources, OnlyAPngUnderTheIdLoads) {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "YolFileBrowser/CCatalogInfo.h"
-#include "YolFileBrowser/CWatchFolderSetting.h"
-#include "YolFileBrowser/CatalogTreeBuilder.h"
+#include "YolFileBrowser/presetpanel/CatalogTreeBuilder.h"
+#include "YolFileBrowser/store/CCatalogInfo.h"
+#include "YolFileBrowser/store/CWatchFolderSetting.h"
 
 ComPtr<IYolCatalogInfo> MakePreset(const std::wstring& name, INT kind, IYolCatalogInfoManager* owner,
                                    const std::wstring& folder, const GUID* importer) {

@@ -11,7 +11,7 @@
 
 #include "IdleImporter.h"
 #include "YolCatalogInfo.h"
-#include "YolFileBrowser/RemovableVolumeBindings.h"
+#include "YolFileBrowser/presetpanel/RemovableVolumeBindings.h"
 #include "YolImporter.h"
 #include "common/VolumeProvider.h"
 #include "platform/com/ComObject.h"

@@ -7,11 +7,11 @@
 
 #include "PresetPanelDoubles.h"
 #include "ScopedVariable.h"
-#include "YolFileBrowser/CatalogPanelLayout.h"
-#include "YolFileBrowser/CatalogTreeBuilder.h"
-#include "YolFileBrowser/PresetContextMenu.h"
-#include "YolFileBrowser/PresetTipText.h"
-#include "YolFileBrowser/RemovableDrivePresets.h"
+#include "YolFileBrowser/presetpanel/CatalogPanelLayout.h"
+#include "YolFileBrowser/presetpanel/CatalogTreeBuilder.h"
+#include "YolFileBrowser/presetpanel/PresetContextMenu.h"
+#include "YolFileBrowser/presetpanel/PresetTipText.h"
+#include "YolFileBrowser/presetpanel/RemovableDrivePresets.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 

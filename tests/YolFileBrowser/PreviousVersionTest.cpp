@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "YolFileBrowser/CFileBrowserImpl.h"
+#include "YolFileBrowser/mainframe/CFileBrowserImpl.h"
 #include "platform/com/ComObject.h"
 #include "support/RecordingLogWriter.h"
 #include "support/ScopedServices.h"

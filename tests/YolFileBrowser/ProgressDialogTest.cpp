@@ -8,7 +8,7 @@
 #include <map>
 #include <thread>
 
-#include "YolFileBrowser/CDlgProgressWithCancel.h"
+#include "YolFileBrowser/dialogs/CDlgProgressWithCancel.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/ui/MessageEvent.h"

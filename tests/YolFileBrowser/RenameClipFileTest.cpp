@@ -4,8 +4,8 @@
 
 #include "ClipDoubles.h"
 #include "IdleImporter.h"
-#include "YolFileBrowser/CSelectRenameFile.h"
-#include "YolFileBrowser/RenameClipFile.h"
+#include "YolFileBrowser/dialogs/CSelectRenameFile.h"
+#include "YolFileBrowser/dialogs/RenameClipFile.h"
 #include "platform/com/ComObject.h"
 #include "platform/ui/MessageBox.h"
 #include "support/ScopedServices.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "SettingsFiles.h"
-#include "YolFileBrowser/ReportColumnSetting.h"
+#include "YolFileBrowser/optionpages/ReportColumnSetting.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "YolFileBrowser/CReportThumbnail.h"
+#include "YolFileBrowser/dialogs/CReportThumbnail.h"
 #include "support/Screenshot.h"
 
 namespace {

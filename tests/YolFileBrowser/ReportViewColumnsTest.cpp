@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "SettingsFixture.h"
-#include "YolFileBrowser/CColumnTable.h"
-#include "YolFileBrowser/ReportCellGeometry.h"
-#include "YolFileBrowser/ReportColumns.h"
+#include "YolFileBrowser/viewrules/CColumnTable.h"
+#include "YolFileBrowser/views/report/ReportCellGeometry.h"
+#include "YolFileBrowser/views/report/ReportColumns.h"
 #include "support/FakeProduct.h"
 
 using platform::ComPtr;

@@ -11,7 +11,7 @@
 #include "PlayerTestClips.h"
 #include "SettingsFixture.h"
 #include "YolCatalogInfoManager.h"
-#include "YolFileBrowser/CSovBrwApi.h"
+#include "YolFileBrowser/player/CSovBrwApi.h"
 #include "support/ScopedServices.h"
 #include "support/ScriptedMessageBoxes.h"
 

@@ -10,7 +10,7 @@
 
 #include "ScopedVariable.h"
 #include "SettingsFiles.h"
-#include "YolFileBrowser/MonitorList.h"
+#include "YolFileBrowser/settings/MonitorList.h"
 #include "platform/text/Utf.h"
 #include "support/FakeProduct.h"
 #include "support/RecordingLogWriter.h"

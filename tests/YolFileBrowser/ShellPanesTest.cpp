@@ -4,8 +4,8 @@
 #include <QTest>
 #include <vector>
 
-#include "YolFileBrowser/CInitDialogBar.h"
-#include "YolFileBrowser/CMySplitterWnd.h"
+#include "YolFileBrowser/mainframe/CMySplitterWnd.h"
+#include "YolFileBrowser/panels/CInitDialogBar.h"
 #include "support/MessageRecorder.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <QTest>
 
 #include "SettingsFixture.h"
-#include "YolFileBrowser/CBmpButton.h"
-#include "YolFileBrowser/CClipIconView.h"
-#include "YolFileBrowser/CClipListPanelThumbnail.h"
+#include "YolFileBrowser/panels/CBmpButton.h"
+#include "YolFileBrowser/views/CClipIconView.h"
+#include "YolFileBrowser/views/CClipListPanelThumbnail.h"
 #include "support/MessageRecorder.h"
 
 namespace {

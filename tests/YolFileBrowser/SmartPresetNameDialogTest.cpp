@@ -3,9 +3,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "YolFileBrowser/CCatalogInfo.h"
-#include "YolFileBrowser/CCatalogInfoManager.h"
-#include "YolFileBrowser/CDlgInputSmartCatalog.h"
+#include "YolFileBrowser/catalog/CCatalogInfoManager.h"
+#include "YolFileBrowser/dialogs/CDlgInputSmartCatalog.h"
+#include "YolFileBrowser/store/CCatalogInfo.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBox.h"
 #include "support/RecordingLogWriter.h"

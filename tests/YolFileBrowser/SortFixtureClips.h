@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "YolFileBrowser/ClipSorter.h"
+#include "YolFileBrowser/viewrules/ClipSorter.h"
 
 // What one test clip holds. Unset optionals leave the record without that
 // value; medicalTexts fills every medical text field with the same text.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "YolFileBrowser/SplashLayout.h"
+#include "YolFileBrowser/dialogs/SplashLayout.h"
 
 TEST(SplashLayout, ScalesPickTheirPictureAndPlaceTheRowsBelowIt) {
   struct Case {

@@ -3,8 +3,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "YolFileBrowser/CDlgAbout.h"
-#include "YolFileBrowser/CSplashScreen.h"
+#include "YolFileBrowser/dialogs/CDlgAbout.h"
+#include "YolFileBrowser/dialogs/CSplashScreen.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/MessageBox.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "YolFileBrowser/StatusPaneText.h"
+#include "YolFileBrowser/mainframe/StatusPaneText.h"
 
 namespace {
 

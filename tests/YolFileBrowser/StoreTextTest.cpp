@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "YolFileBrowser/GuidText.h"
-#include "YolFileBrowser/SqlPlaceholderList.h"
+#include "YolFileBrowser/store/GuidText.h"
+#include "YolFileBrowser/store/SqlPlaceholderList.h"
 
 namespace {
 

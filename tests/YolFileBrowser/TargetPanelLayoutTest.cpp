@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "YolFileBrowser/CTargetPanelLayout.h"
-#include "YolFileBrowser/ICustomButtonInfo.h"
+#include "YolFileBrowser/panels/CTargetPanelLayout.h"
+#include "YolFileBrowser/panels/ICustomButtonInfo.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "SettingsFixture.h"
-#include "YolFileBrowser/CTargetPanelRules.h"
+#include "YolFileBrowser/panels/CTargetPanelRules.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "YolFileBrowser/CDlgCommentEdit.h"
-#include "YolFileBrowser/CDlgTitleEdit.h"
+#include "YolFileBrowser/dialogs/CDlgCommentEdit.h"
+#include "YolFileBrowser/dialogs/CDlgTitleEdit.h"
 #include "platform/ui/MessageBox.h"
 #include "support/RecordingLogWriter.h"
 #include "support/ScopedServices.h"

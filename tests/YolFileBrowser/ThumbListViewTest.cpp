@@ -12,8 +12,8 @@
 #include "SettingsFixture.h"
 #include "StubCatalogStore.h"
 #include "YolClipAdditionalInfo.h"
-#include "YolFileBrowser/CClipThumbListView.h"
-#include "YolFileBrowser/ClipViewTable.h"
+#include "YolFileBrowser/views/CClipThumbListView.h"
+#include "YolFileBrowser/views/ClipViewTable.h"
 #include "support/MessageRecorder.h"
 #include "support/Screenshot.h"
 

@@ -11,7 +11,7 @@
 #include "SettingsFixture.h"
 #include "StubCatalogStore.h"
 #include "YolClipAdditionalInfo.h"
-#include "YolFileBrowser/CClipThumbIconBaseView.h"
+#include "YolFileBrowser/views/CClipThumbIconBaseView.h"
 #include "support/MessageRecorder.h"
 
 using platform::ComPtr;

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include "ClipCommandsFixture.h"
-#include "YolFileBrowser/CClipFolderDropTarget.h"
-#include "YolFileBrowser/CMainFrame.h"
-#include "YolFileBrowser/ContentWndCommands.h"
+#include "YolFileBrowser/contentwnd/ContentWndCommands.h"
+#include "YolFileBrowser/mainframe/CMainFrame.h"
+#include "YolFileBrowser/presetpanel/CClipFolderDropTarget.h"
 #include "platform/win/Module.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "YolFileBrowser/CWatchFolderSetting.h"
+#include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "platform/com/ComPtr.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "YolBrowserPlugin.h"
 #include "platform/com/ComObject.h"
 #ifdef PLUGIN_IMPORTERS
-#include "YolFileBrowser/CCatalogInfoManager.h"
+#include "YolFileBrowser/catalog/CCatalogInfoManager.h"
 #endif
 #include "platform/com/Export.h"
 
