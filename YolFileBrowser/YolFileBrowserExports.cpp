@@ -1,7 +1,7 @@
 // The browser core's three exports.
 #include "YolFileBrowser.h"
-#include "YolFileBrowser/CFileBrowserImpl.h"
-#include "YolFileBrowser/CYolFileBrowserApp.h"
+#include "YolFileBrowser/mainframe/CFileBrowserImpl.h"
+#include "YolFileBrowser/mainframe/CYolFileBrowserApp.h"
 
 PLATFORM_EXPORT HRESULT CreateYolFileBrowser(void** out, IYolProductBrowserSetting* product, IJovLogWriter* log) {
   if (!out) return E_POINTER;

@@ -22,14 +22,14 @@
 #include <string>
 #include <vector>
 
-#include "YolFileBrowser/CAesCryptString.h"
-#include "YolFileBrowser/CCatalogInfo.h"
-#include "YolFileBrowser/CClipDatabaseImpl.h"
-#include "YolFileBrowser/CDbTransaction.h"
-#include "YolFileBrowser/ClipCacheColumns.h"
-#include "YolFileBrowser/ClipCacheFile.h"
-#include "YolFileBrowser/DateTimeText.h"
-#include "YolFileBrowser/GuidText.h"
+#include "YolFileBrowser/clipcache/CClipDatabaseImpl.h"
+#include "YolFileBrowser/clipcache/ClipCacheColumns.h"
+#include "YolFileBrowser/clipcache/ClipCacheFile.h"
+#include "YolFileBrowser/settings/CAesCryptString.h"
+#include "YolFileBrowser/store/CCatalogInfo.h"
+#include "YolFileBrowser/store/CDbTransaction.h"
+#include "YolFileBrowser/store/DateTimeText.h"
+#include "YolFileBrowser/store/GuidText.h"
 #include "common/CClipDicomInfo.h"
 #include "common/CClipInfoEntry.h"
 #include "common/CClipMedicalInfo.h"

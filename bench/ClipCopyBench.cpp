@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "YolFileBrowser/ChunkedFileCopy.h"
-#include "YolFileBrowser/CopyBandwidthLimiter.h"
+#include "YolFileBrowser/copy/ChunkedFileCopy.h"
+#include "YolFileBrowser/copy/CopyBandwidthLimiter.h"
 #include "platform/win/Thread.h"
 
 extern char** environ;

@@ -17,7 +17,7 @@
 
 #include <unistd.h>
 
-#include "YolFileBrowser/CClipDoc.h"
+#include "YolFileBrowser/document/CClipDoc.h"
 #include "common/CClipInfoEntry.h"
 
 namespace {

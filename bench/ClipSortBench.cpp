@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "YolFileBrowser/ClipSortRules.h"
-#include "YolFileBrowser/ClipSorter.h"
-#include "YolFileBrowser/NaturalTextOrder.h"
+#include "YolFileBrowser/viewrules/ClipSortRules.h"
+#include "YolFileBrowser/viewrules/ClipSorter.h"
+#include "YolFileBrowser/viewrules/NaturalTextOrder.h"
 #include "common/CClipInfoEntry.h"
 #include "common/CClipMedicalInfo.h"
 #include "platform/text/Utf.h"

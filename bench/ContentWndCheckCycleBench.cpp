@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "YolClipAdditionalInfo.h"
-#include "YolFileBrowser/ClipSorter.h"
-#include "YolFileBrowser/FreeWordFilter.h"
+#include "YolFileBrowser/contentwnd/FreeWordFilter.h"
+#include "YolFileBrowser/viewrules/ClipSorter.h"
 #include "common/CClipAdditionalInfo.h"
 #include "common/CClipInfoEntry.h"
 #include "common/CClipMedicalInfo.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "YolFileBrowser/FinderFilters.h"
+#include "YolFileBrowser/finder/FinderFilters.h"
 #include "common/CClipAdditionalInfo.h"
 #include "common/CClipInfoEntry.h"
 #include "common/CClipMedicalInfo.h"

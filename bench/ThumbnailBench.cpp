@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "YolClipAdditionalInfo.h"
-#include "YolFileBrowser/CBrowserSetting.h"
-#include "YolFileBrowser/CThumbnailCreator.h"
-#include "YolFileBrowser/InotifyTree.h"
+#include "YolFileBrowser/settings/CBrowserSetting.h"
+#include "YolFileBrowser/thumbnails/CThumbnailCreator.h"
+#include "YolFileBrowser/watcher/InotifyTree.h"
 #include "common/CClipInfoEntry.h"
 
 extern char** environ;

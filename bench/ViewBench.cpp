@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "YolClipAdditionalInfo.h"
-#include "YolFileBrowser/CClipThumbIconBaseView.h"
-#include "YolFileBrowser/ClipViewTable.h"
+#include "YolFileBrowser/views/CClipThumbIconBaseView.h"
+#include "YolFileBrowser/views/ClipViewTable.h"
 #include "YolProductSetting.h"
 #include "common/CClipAdditionalInfo.h"
 #include "common/CClipInfoEntry.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "VyraBrowser/WindowsCommandLine.h"
-#include "YolFileBrowser/WindowsCommandLine.h"
+#include "YolFileBrowser/mainframe/WindowsCommandLine.h"
 
 namespace {
 

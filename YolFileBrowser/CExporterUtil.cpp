@@ -1,3 +1,0 @@
-#include "YolFileBrowser/CExporterUtil.h"
-
-HRESULT LoadExporterManager(CExporterUtil& holder, IJovLogWriter* log) { return holder.Load(log); }

@@ -1,0 +1,323 @@
+#include "YolFileBrowser/catalog/CCatalogInfoManager.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "YolFileBrowser/catalog/CCatalogInfoManagerImpl.h"
+#include "YolFileBrowser/clipcache/CClipDatabase.h"
+#include "YolFileBrowser/clipcache/ClipCacheSql.h"
+#include "YolFileBrowser/settings/CAesCryptString.h"
+#include "YolFileBrowser/store/CCatalogInfo.h"
+#include "YolFileBrowser/store/CDbTransaction.h"
+#include "common/FolderTree.h"
+#include "platform/com/Boundary.h"
+#include "platform/text/Utf.h"
+
+namespace {
+
+constexpr int kCatalogPageSize = 8192;
+constexpr INT kSmartKinds[] = {kCatalogSmartFlag | kCatalogTypeLibrary, kCatalogSmartFlag | kCatalogTypeUser,
+                               kCatalogSmartFlag | kCatalogTypeRemovable};
+
+template <typename Store>
+HRESULT CreateStore(IYolCatalogInfoManager** out, const CatalogInfoManagerArguments& arguments, IJovLogWriter* log) {
+  if (!out) return E_POINTER;
+  return platform::CreateComObject<Store>(
+      out, [&](Store& store) { return store.Open(arguments.dataFolder); }, arguments, log);
+}
+
+// Copies text when the buffer holds it with its terminator; length becomes
+// that capacity either way, so that a retry with it succeeds.
+HRESULT CopyOut(const std::wstring& text, LPWSTR buffer, ULONG* length) {
+  if (!length) return E_POINTER;
+  const ULONG needed = static_cast<ULONG>(text.size() + 1);
+  const bool fits = buffer && *length >= needed;
+  if (fits) std::memcpy(buffer, text.c_str(), needed * sizeof(wchar_t));
+  *length = needed;
+  return fits ? S_OK : E_FAIL;
+}
+
+}  // namespace
+
+HRESULT CreateCatalogInfoManager(IYolCatalogInfoManager** out, const CatalogInfoManagerArguments& arguments,
+                                 IJovLogWriter* log) {
+  return CreateStore<CCatalogInfoManager>(out, arguments, log);
+}
+
+HRESULT CreateDummyCatalogInfoManager(IYolCatalogInfoManager** out, const CatalogInfoManagerArguments& arguments,
+                                      IJovLogWriter* log) {
+  return CreateStore<CDummyCatalogInfoManager>(out, arguments, log);
+}
+
+CCatalogInfoManager::CCatalogInfoManager(const CatalogInfoManagerArguments& arguments, IJovLogWriter* log)
+    : log_(log), arguments_(arguments) {}
+
+CCatalogInfoManager::~CCatalogInfoManager() { CCatalogInfoManager::Close(); }
+
+HRESULT CCatalogInfoManager::QueryInterface(REFIID iid, void** out) {
+  if (iid == IID_IYolClipCacheControl) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return clipCache_ ? clipCache_->QueryInterface(iid, out) : E_NOINTERFACE;
+  }
+  return ComObject::QueryInterface(iid, out);
+}
+
+HRESULT CCatalogInfoManager::Open(const std::wstring& dataFolder) {
+  return platform::GuardResult([&] {
+    if (HRESULT hr = CreateClipDatabase(clipCache_.ReleaseAndGetAddressOf(), dataFolder.c_str(), log_.Get());
+        FAILED(hr))
+      return hr;
+    const std::filesystem::path folder = std::filesystem::path(platform::WideToUtf8(dataFolder)) / "Catalog";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return E_FAIL;
+    const std::wstring path = platform::Utf8ToWide((folder / "Catalog.sqlite3").string());
+    const std::u16string path16 = platform::WideToUtf16(path);
+    if (sqlite3_open16(path16.c_str(), &db_) != SQLITE_OK) return E_FAIL;
+    dataFolder_ = dataFolder;
+    databasePath_ = path;
+    platform::ComPtr<IYolCryptString> cipher;
+    if (HRESULT hr = CreateAesCryptString(cipher.ReleaseAndGetAddressOf()); FAILED(hr)) return hr;
+    impl_ = std::make_unique<CCatalogInfoManagerImpl>(this, clipCache_.Get(), log_.Get(), db_, std::move(cipher));
+
+    HRESULT result = E_FAIL;
+    CDbTransaction transaction(log_.Get(), db_, &result);
+    if (SUCCEEDED(result)) result = impl_->CreateTables();
+    if (SUCCEEDED(result)) result = impl_->CheckLibraryCatalog();
+    if (SUCCEEDED(result)) result = impl_->CheckFavoritesCatalog();
+    if (SUCCEEDED(result)) result = impl_->CheckSmartCatalog();
+    if (SUCCEEDED(result)) result = impl_->RegisterCatalogIds();
+    transaction.End();
+    return result;
+  });
+}
+
+HRESULT CCatalogInfoManager::Close() {
+  impl_.reset();
+  if (!db_) return S_OK;
+  constexpr const wchar_t* kPhrase = L"pragma page_size in CCatalogInfoManager::IsNeedPageSizeUpdate";
+  int pageSize = -1;
+  if (SqliteStatement statement = PrepareClipCacheStatement(db_, "pragma page_size;", log_, kPhrase))
+    ForEachClipCacheRow(statement.get(), log_, kPhrase,
+                        [&](sqlite3_stmt* row) { pageSize = sqlite3_column_int(row, 0); });
+  // SQLite takes the size when it next rebuilds the file; the store itself
+  // never rebuilds, so a file that holds data keeps its size.
+  if (pageSize != kCatalogPageSize) {
+    const std::string pragma = "pragma page_size = " + std::to_string(kCatalogPageSize) + ";";
+    if (const int result = sqlite3_exec(db_, pragma.c_str(), nullptr, nullptr, nullptr); result != SQLITE_OK)
+      log_.Error(L"SQL exec error : %d (pragma page_size = %d in CCatalogInfoManager::UpdatePageSize)", result,
+                 kCatalogPageSize);
+  }
+  sqlite3_close(db_);
+  db_ = nullptr;
+  if (!databasePath_.empty()) SetEveryoneFullAccess(databasePath_);
+  return S_OK;
+}
+
+template <typename Result, typename Body>
+Result CCatalogInfoManager::WithDatabase(Result closed, Result notBegun, Body body) {
+  CAutoLock hold(&lock_);
+  CloseIfFileMissing();
+  if (!impl_) return closed;
+  HRESULT begin = E_FAIL;
+  CDbTransaction transaction(log_.Get(), db_, &begin);
+  if (FAILED(begin)) return notBegun;
+  return body(*impl_, transaction);
+}
+
+HRESULT CCatalogInfoManager::GetCatalogInfoManagerClsId(GUID* clsid) {
+  if (!clsid) return E_POINTER;
+  *clsid = arguments_.clsid;
+  return S_OK;
+}
+
+INT CCatalogInfoManager::IsOpen() {
+  CAutoLock hold(&lock_);
+  return impl_ ? 1 : 0;
+}
+
+void CCatalogInfoManager::CloseIfFileMissing() {
+  CAutoLock hold(&lock_);
+  struct stat status {};
+  // An unlinked SQLite file goes on working on Linux: only the path tells.
+  if (impl_ && ::stat(platform::WideToUtf8(databasePath_).c_str(), &status) != 0) Close();
+}
+
+INT CCatalogInfoManager::GetImageIndex(INT category) {
+  static constexpr INT kIndexes[] = {0, 1, 4, 5, 6, 7, 10, 11, 8, 9};
+  if (category < 0 || category > 9) return 0;
+  if (category <= 1 && arguments_.clsid != CLSID_YolLocalCatalogInfoManager) return category + 2;
+  return kIndexes[category];
+}
+
+HRESULT CCatalogInfoManager::IsCatalogNameExistsIgnoreCase(LPCWSTR name, BOOL* exists) {
+  if (!name || !exists) return E_POINTER;
+  *exists = FALSE;
+  return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
+    constexpr const wchar_t* kPhrase = L"select from t_catalog in IsCatalogNameExistsIgnoreCase";
+    if (SqliteStatement statement = PrepareClipCacheStatement(
+            impl.Db(), "SELECT COUNT(CatalogName) FROM t_catalog WHERE CatalogName = ? COLLATE NOCASE;", log_,
+            kPhrase)) {
+      BindClipCacheText(statement.get(), 1, name);
+      ForEachClipCacheRow(statement.get(), log_, kPhrase,
+                          [&](sqlite3_stmt* row) { *exists = sqlite3_column_int64(row, 0) > 0 ? TRUE : FALSE; });
+    }
+    return S_OK;
+  });
+}
+
+HRESULT CCatalogInfoManager::GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** preset) {
+  return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
+    return impl.GetCatalogInfo(name, preset);
+  });
+}
+
+HRESULT CCatalogInfoManager::GetLibraryCatalogInfo(IYolCatalogInfo** preset) {
+  if (!preset) return E_POINTER;
+  CAutoLock hold(&lock_);
+  CloseIfFileMissing();
+  if (!impl_) {
+    platform::ComPtr<IYolCatalogInfo> library;
+    HRESULT hr = CreateCatalogInfo(library.ReleaseAndGetAddressOf(), arguments_.libraryName.c_str(),
+                                   kCatalogTypeLibrary, nullptr, this);
+    if (FAILED(hr)) return hr;
+    library->SetEnabled(0);
+    *preset = library.Detach();
+    return S_OK;
+  }
+  return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
+    return impl.LoadDbCatalogInfo(preset, kCatalogTypeLibrary, 0);
+  });
+}
+
+HRESULT CCatalogInfoManager::GetFavoritesCatalogInfo(IYolCatalogInfo** preset) {
+  return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
+    return impl.LoadDbCatalogInfo(preset, kCatalogKindFavorites, 0);
+  });
+}
+
+ULONG CCatalogInfoManager::GetUserCatalogInfoCount() {
+  return WithDatabase(ULONG{0}, ULONG{0}, [](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
+    return impl.LoadDbCatalogInfoCount(kCatalogTypeUser);
+  });
+}
+
+HRESULT CCatalogInfoManager::GetUserCatalogInfo(ULONG index, IYolCatalogInfo** preset) {
+  const INT kinds[] = {kCatalogTypeUser};
+  return PresetAt(kinds, 1, index, preset);
+}
+
+ULONG CCatalogInfoManager::GetRemovableCatalogInfoCount() {
+  return WithDatabase(ULONG{0}, ULONG{0}, [](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
+    return impl.LoadDbCatalogInfoCount(kCatalogTypeRemovable);
+  });
+}
+
+HRESULT CCatalogInfoManager::GetRemovableCatalogInfo(ULONG index, IYolCatalogInfo** preset) {
+  const INT kinds[] = {kCatalogTypeRemovable};
+  return PresetAt(kinds, 1, index, preset);
+}
+
+ULONG CCatalogInfoManager::GetSmartCatalogInfoCount() {
+  return WithDatabase(ULONG{0}, ULONG{0}, [](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
+    ULONG count = 0;
+    for (INT kind : kSmartKinds) count += impl.LoadDbCatalogInfoCount(kind);
+    return count;
+  });
+}
+
+HRESULT CCatalogInfoManager::GetSmartCatalogInfo(ULONG index, IYolCatalogInfo** preset) {
+  return PresetAt(kSmartKinds, std::size(kSmartKinds), index, preset);
+}
+
+// The index counts through the kinds in order.
+HRESULT CCatalogInfoManager::PresetAt(const INT* kinds, size_t kindCount, ULONG index, IYolCatalogInfo** preset) {
+  if (!preset) return E_POINTER;
+  return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
+    for (size_t k = 0; k < kindCount; ++k) {
+      const ULONG count = impl.LoadDbCatalogInfoCount(kinds[k]);
+      if (index < count) return impl.LoadDbCatalogInfo(preset, kinds[k], index);
+      index -= count;
+    }
+    return E_INVALIDARG;
+  });
+}
+
+HRESULT CCatalogInfoManager::SortUserCatalogInfo(ULONG count, const LPCWSTR* names) {
+  if (count > 0 && !names) return E_POINTER;
+  return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
+    constexpr const wchar_t* kPhrase = L"update t_catalog in SortUserCatalogInfo";
+    SqliteStatement statement = PrepareClipCacheStatement(
+        impl.Db(), "UPDATE t_catalog SET OrderIndex = ? WHERE CatalogName = ?;", log_, kPhrase);
+    if (!statement) return E_FAIL;
+    for (ULONG i = 0; i < count; ++i) {
+      if (!names[i]) continue;
+      sqlite3_bind_int64(statement.get(), 1, i);
+      BindClipCacheText(statement.get(), 2, names[i]);
+      StepClipCacheStatement(statement.get(), log_, kPhrase);
+    }
+    return S_OK;
+  });
+}
+
+HRESULT CCatalogInfoManager::AddCatalogInfo(IYolCatalogInfo* preset) {
+  if (!preset) return E_POINTER;
+  return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction& transaction) {
+    if (HRESULT hr = impl.SaveDbCatalogInfo(preset); FAILED(hr)) {
+      // A name in use: nothing of the preset may stay behind.
+      transaction.MarkFailed();
+      return hr;
+    }
+    if ((preset->GetCatalogType() & kCatalogSmartFlag) == 0) {
+      impl.SaveDbFolderSetting(preset);
+      if (clipCache_) clipCache_->RegisterCatalogId(*preset->GetCatalogGuid());
+    }
+    return S_OK;
+  });
+}
+
+HRESULT CCatalogInfoManager::UpdateCatalogInfo(LPCWSTR oldName, IYolCatalogInfo* preset) {
+  return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
+    return impl.UpdateDbCatalogInfo(oldName, preset);
+  });
+}
+
+HRESULT CCatalogInfoManager::DeleteCatalogInfo(LPCWSTR name) {
+  if (!name) return E_POINTER;
+  return WithDatabase(E_FAIL, E_FAIL,
+                      [&](CCatalogInfoManagerImpl& impl, CDbTransaction&) { return impl.DeleteCatalogInfo(name); });
+}
+
+HRESULT CCatalogInfoManager::ResetParseStatus() {
+  return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
+    constexpr const wchar_t* kPhrase = L"update t_catalog in ResetParseStatus";
+    if (SqliteStatement statement =
+            PrepareClipCacheStatement(impl.Db(), "UPDATE t_catalog SET ParseDone = ?;", log_, kPhrase)) {
+      sqlite3_bind_int(statement.get(), 1, 0);
+      StepClipCacheStatement(statement.get(), log_, kPhrase);
+    }
+    return S_OK;
+  });
+}
+
+HRESULT CCatalogInfoManager::GetSaveStillSetting(IYolSaveStillSetting** setting) {
+  CAutoLock hold(&lock_);
+  return QueryInterface(IID_IYolSaveStillSetting, reinterpret_cast<void**>(setting));
+}
+
+HRESULT CCatalogInfoManager::GetStillFolder(LPWSTR buffer, ULONG* length) {
+  CAutoLock hold(&lock_);
+  return platform::GuardResult([&] {
+    const std::wstring folder = dataFolder_.empty() ? L"Still" : dataFolder_ + L"/Still";
+    return CopyOut(folder, buffer, length);
+  });
+}
+
+HRESULT CCatalogInfoManager::GetThumbnailFolder(LPWSTR buffer, ULONG* length) {
+  CAutoLock hold(&lock_);
+  return CopyOut(arguments_.thumbnailFolder, buffer, length);
+}

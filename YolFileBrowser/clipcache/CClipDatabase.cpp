@@ -1,0 +1,241 @@
+#include "YolFileBrowser/clipcache/CClipDatabase.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "YolFileBrowser/clipcache/CClipDatabaseImpl.h"
+#include "YolFileBrowser/clipcache/ClipCacheFile.h"
+#include "YolFileBrowser/store/CDbTransaction.h"
+#include "common/CritSec.h"
+#include "common/JovLog.h"
+#include "platform/com/Boundary.h"
+#include "platform/com/ComObject.h"
+#include "platform/text/Utf.h"
+
+using platform::ComPtr;
+
+namespace {
+
+bool PathExists(const std::string& path) {
+  struct stat status {};
+  return !path.empty() && ::stat(path.c_str(), &status) == 0;
+}
+
+template <typename Item>
+bool HoldsNull(const std::vector<ComPtr<Item>>& items) {
+  return std::any_of(items.begin(), items.end(), [](const ComPtr<Item>& item) { return !item; });
+}
+
+// Whether a failed call is undone whole or keeps what it wrote.
+enum class OnFailure { Keep, Undo };
+
+class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYolClipCacheControl2> {
+ public:
+  explicit CClipDatabase(IJovLogWriter* log) : log_(log) {}
+  ~CClipDatabase() override { Close(); }
+
+  HRESULT Open(LPCWSTR dataFolder) {
+    CAutoLock hold(&lock_);
+    if (FAILED(OpenClipCacheFile(dataFolder, &db_, &path_))) return E_FAIL;
+    impl_ = std::make_unique<CClipDatabaseImpl>(db_, log_.Get());
+    HRESULT begin = E_FAIL;
+    CDbTransaction transaction(log_.Get(), db_, &begin);
+    if (SUCCEEDED(begin)) impl_->CreateTables();
+    return begin;
+  }
+
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (out) *out = nullptr;
+    return ComObject::QueryInterface(iid, out);
+  }
+
+  HRESULT RegisterCatalogId(REFGUID preset) override {
+    return Run([&](CClipDatabaseImpl& impl) { return impl.RegisterCatalogId(preset); }, OnFailure::Keep);
+  }
+
+  HRESULT RegisterCatalogIds(const std::vector<GUID>& presets) override {
+    return Run(
+        [&](CClipDatabaseImpl& impl) {
+          for (const GUID& preset : presets) impl.RegisterCatalogId(preset);
+          return S_OK;
+        },
+        OnFailure::Keep);
+  }
+
+  HRESULT DeleteCatalogId(REFGUID preset) override {
+    return Run([&](CClipDatabaseImpl& impl) { return impl.DeleteCatalogId(preset); }, OnFailure::Undo);
+  }
+
+  HRESULT SaveCatalogClipInfoList(IYolCatalogInfo* preset, const YolClipInfoList& clips) override {
+    if (!preset || !preset->GetCatalogGuid() || HoldsNull(clips)) return E_POINTER;
+    return platform::GuardResult([&] {
+      CAutoLock hold(&lock_);
+      CloseIfFileMissing();
+      ComPtr<IYolWatchFolderSetting> setting;
+      if (const HRESULT hr = preset->GetWatchFolderSetting(setting.ReleaseAndGetAddressOf()); FAILED(hr)) return hr;
+      if (!setting) return E_FAIL;
+      const LPCWSTR folder = setting->GetFolderPath();
+      if (!PathExists(platform::WideToUtf8(folder ? folder : L""))) {
+        log_.Warn(L"ClipDatabase: SaveCatalogClipInfoList failed. Folder not found. [%s]", folder ? folder : L"");
+        return S_FALSE;
+      }
+      const GUID guid = *preset->GetCatalogGuid();
+      return Run(
+          [&](CClipDatabaseImpl& impl) {
+            std::vector<INT> clipIds;
+            if (const HRESULT hr = impl.RegisterClipInfo(clips, clipIds); FAILED(hr)) return hr;
+            INT catalogId = 0;
+            if (const HRESULT hr = impl.GetCatalogId(guid, &catalogId); FAILED(hr)) return hr;
+            return impl.UpdateClipCache(catalogId, clipIds, false);
+          },
+          OnFailure::Undo);
+    });
+  }
+
+  HRESULT LoadCatalogClipInfoList(IYolCatalogInfo* preset, YolClipInfoList& clips) override {
+    if (!preset) return E_POINTER;
+    return platform::GuardResult(
+        [&] { return LoadCatalogClipInfoList(YolCatalogInfoList{ComPtr<IYolCatalogInfo>(preset)}, clips); });
+  }
+
+  HRESULT AddCatalogClipInfoList(REFGUID preset, const YolClipInfoList& clips) override {
+    if (HoldsNull(clips)) return E_POINTER;
+    // The clips' stored versions are deleted and the clips stored afresh:
+    // a registration that fails must not leave them deleted.
+    return Run(
+        [&](CClipDatabaseImpl& impl) {
+          if (const HRESULT hr = impl.DeleteClipInfoList(preset, clips); FAILED(hr)) return hr;
+          std::vector<INT> clipIds;
+          if (const HRESULT hr = impl.RegisterClipInfo(clips, clipIds); FAILED(hr)) return hr;
+          INT catalogId = 0;
+          if (const HRESULT hr = impl.GetCatalogId(preset, &catalogId); FAILED(hr)) return hr;
+          return impl.UpdateClipCache(catalogId, clipIds, true);
+        },
+        OnFailure::Undo);
+  }
+
+  HRESULT DeleteClipInfoList(REFGUID preset, const YolClipInfoList& clips) override {
+    if (HoldsNull(clips)) return E_POINTER;
+    return Run([&](CClipDatabaseImpl& impl) { return impl.DeleteClipInfoList(preset, clips); }, OnFailure::Undo);
+  }
+
+  HRESULT LoadUserChapter(IYolClipInfo* clip) override {
+    return RunOnClip(clip, &CClipDatabaseImpl::LoadUserChapter, OnFailure::Keep);
+  }
+  HRESULT LoadUserInOut(IYolClipInfo* clip) override {
+    return RunOnClip(clip, &CClipDatabaseImpl::LoadUserInOut, OnFailure::Keep);
+  }
+
+  HRESULT UpdateTitle(const YolClipInfoList& clips) override {
+    if (HoldsNull(clips)) return E_POINTER;
+    return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateTitle(clips); }, OnFailure::Keep);
+  }
+  HRESULT UpdateComment(const YolClipInfoList& clips) override {
+    if (HoldsNull(clips)) return E_POINTER;
+    return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateComment(clips); }, OnFailure::Keep);
+  }
+
+  // A sync deletes rows before it inserts their successors: a failed
+  // insert must not leave the clip without them.
+  HRESULT UpdateChapter(IYolClipInfo* clip) override {
+    return RunOnClip(clip, &CClipDatabaseImpl::UpdateClipChapter, OnFailure::Undo);
+  }
+  HRESULT UpdateUserInOut(IYolClipInfo* clip) override {
+    return RunOnClip(clip, &CClipDatabaseImpl::UpdateClipInOut, OnFailure::Undo);
+  }
+
+  HRESULT UpdateLabel(const YolClipInfoList& clips, BOOL set, DWORD mask) override {
+    return UpdateLabelWord(clips, set, mask, CClipDatabaseImpl::LabelWord::Label);
+  }
+  HRESULT UpdateSpecialLabel(const YolClipInfoList& clips, BOOL set, DWORD mask) override {
+    return UpdateLabelWord(clips, set, mask, CClipDatabaseImpl::LabelWord::SpecialLabel);
+  }
+
+  HRESULT UpdataThumbnailFilePath(IYolClipInfo* clip) override {
+    return RunOnClip(clip, &CClipDatabaseImpl::UpdataThumbnailFilePath, OnFailure::Keep);
+  }
+  HRESULT UpdatePosterFrame(IYolClipInfo* clip) override {
+    return RunOnClip(clip, &CClipDatabaseImpl::UpdatePosterFrame, OnFailure::Keep);
+  }
+
+  HRESULT LoadCatalogClipInfoList(const YolCatalogInfoList& presets, YolClipInfoList& clips) override {
+    if (std::any_of(presets.begin(), presets.end(),
+                    [](const auto& preset) { return !preset || !preset->GetCatalogGuid(); }))
+      return E_POINTER;
+    return Run(
+        [&](CClipDatabaseImpl& impl) {
+          CatalogIdMap catalogIds;
+          if (const HRESULT hr = impl.CreateCatalogInfoIdList(presets, catalogIds); FAILED(hr)) return hr;
+          ClipInfoList loaded;
+          const HRESULT hr = impl.GetClipInfoList(catalogIds, loaded);
+          clips.insert(clips.end(), loaded.begin(), loaded.end());
+          return hr;
+        },
+        OnFailure::Keep);
+  }
+
+ private:
+  // The common run of every call: the lock for the whole call, the file
+  // test, one transaction.
+  template <typename Operation>
+  HRESULT Run(Operation&& operation, OnFailure onFailure) {
+    return platform::GuardResult([&] {
+      CAutoLock hold(&lock_);
+      CloseIfFileMissing();
+      HRESULT begin = E_FAIL;
+      CDbTransaction transaction(log_.Get(), db_, &begin);
+      if (FAILED(begin) || !impl_) return E_FAIL;
+      HRESULT result = E_FAIL;
+      try {
+        result = operation(*impl_);
+      } catch (...) {
+        transaction.MarkFailed();
+        throw;
+      }
+      if (FAILED(result) && onFailure == OnFailure::Undo) transaction.MarkFailed();
+      // A commit that failed undid the call's work.
+      if (FAILED(transaction.End()) && SUCCEEDED(result)) return E_FAIL;
+      return result;
+    });
+  }
+
+  HRESULT RunOnClip(IYolClipInfo* clip, HRESULT (CClipDatabaseImpl::*operation)(IYolClipInfo*), OnFailure onFailure) {
+    if (!clip) return E_POINTER;
+    return Run([&](CClipDatabaseImpl& impl) { return (impl.*operation)(clip); }, onFailure);
+  }
+
+  HRESULT UpdateLabelWord(const YolClipInfoList& clips, BOOL set, DWORD mask, CClipDatabaseImpl::LabelWord which) {
+    if (HoldsNull(clips)) return E_POINTER;
+    return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateClipLabel(clips, set, mask, which); }, OnFailure::Keep);
+  }
+
+  // An unlinked SQLite file keeps working, so the path is what tells.
+  void CloseIfFileMissing() {
+    if (impl_ && !PathExists(path_)) Close();
+  }
+
+  void Close() {
+    CAutoLock hold(&lock_);
+    impl_.reset();
+    if (db_) CloseClipCacheFile(db_, path_, log_.Get());
+    db_ = nullptr;
+  }
+
+  CJovLog log_;
+  CCritSec lock_;
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  // Exists exactly while the cache is open.
+  std::unique_ptr<CClipDatabaseImpl> impl_;
+};
+
+}  // namespace
+
+HRESULT CreateClipDatabase(IYolClipCacheControl** cache, LPCWSTR dataFolder, IJovLogWriter* log) {
+  if (!dataFolder) return E_POINTER;
+  return platform::CreateComObject<CClipDatabase>(
+      cache, [&](CClipDatabase& database) { return database.Open(dataFolder); }, log);
+}

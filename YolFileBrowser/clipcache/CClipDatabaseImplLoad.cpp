@@ -1,0 +1,399 @@
+// Loading a preset's clips, and a clip's user chapters and in/out ranges,
+// from the clip cache.
+
+#include <unordered_map>
+
+#include "YolFileBrowser/clipcache/CClipDatabaseImpl.h"
+#include "YolFileBrowser/clipcache/ClipCacheColumns.h"
+#include "YolFileBrowser/clipcache/ClipCacheSql.h"
+#include "YolFileBrowser/store/DateTimeText.h"
+#include "YolFileBrowser/store/GuidText.h"
+#include "common/CClipDicomInfo.h"
+#include "common/CClipInfoEntry.h"
+#include "common/CClipMedicalInfo.h"
+
+using platform::ComPtr;
+
+struct CClipDatabaseImpl::LoadedClips {
+  std::vector<INT> ids;  // in the order of the main query's rows
+  std::unordered_map<INT, ComPtr<IYolClipInfo>> index;
+};
+
+namespace {
+
+// A number of a stored text: leading blanks and a sign allowed, nothing
+// when the text holds no number or one beyond 32 bits.
+bool ParseDecimal(const std::wstring& text, LONG* value) {
+  if (text.empty()) return false;
+  wchar_t* end = nullptr;
+  errno = 0;
+  const long long number = std::wcstoll(text.c_str(), &end, 10);
+  if (end == text.c_str() || errno == ERANGE || number < INT32_MIN || number > INT32_MAX) return false;
+  *value = static_cast<LONG>(number);
+  return true;
+}
+
+template <typename Interface>
+ComPtr<Interface> InterfaceOf(IYolClipInfo* clip) {
+  ComPtr<Interface> result;
+  ComPtr<IYolClipInfo>(clip).As(result);
+  return result;
+}
+
+}  // namespace
+
+HRESULT CClipDatabaseImpl::CreateCatalogInfoIdList(const CatalogInfoList& presets, CatalogIdMap& catalogIds) {
+  ForEachClipCacheBatch(presets.size(), [&](std::size_t start, std::size_t count) {
+    constexpr wchar_t kWhat[] = L"select from t_catalog_id in CreateCatalogInfoIdList";
+    const std::string sql = MakeClipCacheInList(
+        "SELECT CatalogId, CatalogGuid FROM t_catalog_id WHERE CatalogGuid IN (", start, presets.size(), ");");
+    const SqliteStatement statement = PrepareClipCacheStatement(db_, sql.c_str(), log_, kWhat);
+    if (!statement) return;
+    for (std::size_t i = 0; i < count; ++i)
+      BindClipCacheText(statement.get(), static_cast<int>(i) + 1,
+                        FormatGuidText(*presets[start + i]->GetCatalogGuid()));
+    ForEachClipCacheRow(statement.get(), log_, kWhat, [&](sqlite3_stmt* row) {
+      const auto guid = ParseGuidText(ClipCacheColumnText(row, 1));
+      if (!guid) return;
+      for (const auto& preset : presets)
+        if (*preset->GetCatalogGuid() == *guid) {
+          catalogIds.emplace(sqlite3_column_int(row, 0), preset);
+          break;
+        }
+    });
+  });
+  return catalogIds.empty() ? E_FAIL : S_OK;
+}
+
+HRESULT CClipDatabaseImpl::GetClipInfoList(const CatalogIdMap& catalogIds, ClipInfoList& clips) {
+  LoadedClips loaded;
+  GetClipInfo(catalogIds, loaded);
+  GetClipCopyInfo(loaded);
+  GetClipMovieInfo(loaded);
+  GetClipChapterInfo(loaded);
+  GetClipInOutInfo(loaded);
+  GetClipMedicalInfo(loaded);
+  GetClipDicomInfo(loaded);
+  GetClipTagTextInfo(loaded);
+  LogUndecipheredCells();
+  clips.reserve(clips.size() + loaded.ids.size());
+  for (const INT clipId : loaded.ids) clips.push_back(loaded.index[clipId]);
+  return S_OK;
+}
+
+void CClipDatabaseImpl::GetClipInfo(const CatalogIdMap& catalogIds, LoadedClips& loaded) {
+  std::vector<INT> presetIds;
+  for (const auto& entry : catalogIds) presetIds.push_back(entry.first);
+  bool stop = false;
+  ForEachClipCacheBatch(presetIds.size(), [&](std::size_t start, std::size_t count) {
+    if (stop) return;
+    constexpr wchar_t kWhat[] = L"select from t_clip in GetClipInfo";
+    const std::string sql = MakeClipCacheInList(
+        "SELECT t_clip.ClipId, CheckSum, ProjectPath, Title, Duration, RecordDate, ClipValid, Label, SpecialLabel, "
+        "RegisterDate, PosterFrame, SingleThumbnail, MultipleThumbnail, Comment, ClipCaps, ClipType, FileSize, "
+        "t_clip_cache.CatalogId FROM t_clip INNER JOIN t_clip_cache ON t_clip.ClipId = t_clip_cache.ClipId "
+        "WHERE t_clip_cache.CatalogId IN (",
+        start, presetIds.size(), ");");
+    const SqliteStatement statement = PrepareClipCacheStatement(db_, sql.c_str(), log_, kWhat);
+    if (!statement) return;
+    for (std::size_t i = 0; i < count; ++i)
+      sqlite3_bind_int(statement.get(), static_cast<int>(i) + 1, presetIds[start + i]);
+    ForEachClipCacheRow(statement.get(), log_, kWhat, [&](sqlite3_stmt* row) {
+      const INT clipId = sqlite3_column_int(row, 0);
+      if (stop || loaded.index.contains(clipId)) return;
+      ComPtr<IYolClipInfo> clip;
+      if (FAILED(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()))) {
+        stop = true;
+        return;
+      }
+      const auto setter = InterfaceOf<IYolClipInfoSetter>(clip.Get());
+      const auto closed = InterfaceOf<IYolClosedClipInfoSetter>(clip.Get());
+      const auto additional = InterfaceOf<IYolClipAdditionalInfo>(clip.Get());
+      SYSTEMTIME date{};
+      setter->SetCheckSum(sqlite3_column_int(row, 1));
+      closed->SetProjectPath(ClipCacheColumnText(row, 2).c_str());
+      closed->SetTitle(ClipCacheColumnText(row, 3).c_str());
+      closed->SetDuration(sqlite3_column_int(row, 4));
+      if (ParseDateTimeText(ClipCacheColumnText(row, 5).c_str(), &date, log_.Get())) closed->SetRecordDate(&date);
+      if (additional) {
+        const LONG valid = sqlite3_column_int(row, 6);
+        additional->SetClipValid(valid);
+        if (valid == kClipHiddenAfterLoad) additional->SetHideFlag(1);
+        additional->SetLabel(static_cast<DWORD>(sqlite3_column_int64(row, 7)));
+        additional->SetSpecialLabel(static_cast<DWORD>(sqlite3_column_int64(row, 8)));
+        if (ParseDateTimeText(ClipCacheColumnText(row, 9).c_str(), &date, log_.Get()))
+          additional->SetRegisterDate(&date);
+        additional->SetPosterFrame(sqlite3_column_int(row, 10));
+        additional->SetSingleThumbnail(ClipCacheColumnText(row, 11).c_str());
+        additional->SetMultipleThumbnail(ClipCacheColumnText(row, 12).c_str());
+        additional->SetComment(ClipCacheColumnText(row, 13).c_str());
+      }
+      closed->SetClipCaps(static_cast<DWORD>(sqlite3_column_int64(row, 14)));
+      setter->SetClipType(static_cast<DWORD>(sqlite3_column_int64(row, 15)));
+      closed->SetFileSize(sqlite3_column_int64(row, 16));
+      if (const auto preset = catalogIds.find(sqlite3_column_int(row, 17)); preset != catalogIds.end()) {
+        ComPtr<IYolWatchFolderSetting> folder;
+        if (SUCCEEDED(preset->second->GetWatchFolderSetting(folder.ReleaseAndGetAddressOf())) && folder)
+          closed->SetImporter(folder->GetImporterName(), folder->GetImporterGuid());
+        ComPtr<IYolCatalogInfoManager> store;
+        if (SUCCEEDED(preset->second->GetCatalogInfoManager(store.ReleaseAndGetAddressOf())))
+          closed->SetOwner(store.Get());
+        setter->AddPreset(preset->second->GetCatalogName(), preset->second->GetCatalogGuid());
+      }
+      closed->SetLogWriter(log_.Get());
+      loaded.ids.push_back(clipId);
+      loaded.index.emplace(clipId, std::move(clip));
+    });
+  });
+}
+
+bool CClipDatabaseImpl::ForEachLoadedRow(LoadedClips& loaded, const char* prefix, const char* suffix,
+                                         const wchar_t* what,
+                                         const std::function<void(sqlite3_stmt*, IYolClipInfo*)>& row) {
+  bool allRead = true;
+  ForEachClipCacheBatch(loaded.ids.size(), [&](std::size_t start, std::size_t count) {
+    const std::string sql = MakeClipCacheInList(prefix, start, loaded.ids.size(), suffix);
+    const SqliteStatement statement = PrepareClipCacheStatement(db_, sql.c_str(), log_, what);
+    if (!statement) {
+      allRead = false;
+      return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+      sqlite3_bind_int(statement.get(), static_cast<int>(i) + 1, loaded.ids[start + i]);
+    allRead &= ForEachClipCacheRow(statement.get(), log_, what, [&](sqlite3_stmt* current) {
+      const auto found = loaded.index.find(sqlite3_column_int(current, 0));
+      if (found != loaded.index.end()) row(current, found->second.Get());
+    });
+  });
+  return allRead;
+}
+
+void CClipDatabaseImpl::GetClipCopyInfo(LoadedClips& loaded) {
+  ForEachLoadedRow(loaded, "SELECT ClipId, CopyPath FROM t_clipcopy WHERE ClipId IN (", ");",
+                   L"select from t_clipcopy in GetClipCopyInfo", [](sqlite3_stmt* row, IYolClipInfo* clip) {
+                     InterfaceOf<IYolClosedClipInfoSetter>(clip)->AddCopyPath(ClipCacheColumnText(row, 1).c_str());
+                   });
+}
+
+void CClipDatabaseImpl::GetClipMovieInfo(LoadedClips& loaded) {
+  ForEachLoadedRow(loaded, "SELECT ClipId, Channel, MoviePath, MovieDuration FROM t_channel_movie WHERE ClipId IN (",
+                   ") ORDER BY MovieIndex;", L"select from t_channel_movie in GetClipMovieInfo",
+                   [](sqlite3_stmt* row, IYolClipInfo* clip) {
+                     // The record refuses a channel beyond its last.
+                     InterfaceOf<IYolClosedClipInfoSetter>(clip)->AddChannelMovie(
+                         static_cast<ULONG>(sqlite3_column_int(row, 1)), ClipCacheColumnText(row, 2).c_str(),
+                         sqlite3_column_int(row, 3));
+                   });
+}
+
+namespace {
+
+// A user chapter through the richer interface when the clip offers it.
+void AddUserChapter(IYolClipUserMovieChapterInfo* chapters, IYolClipUserMovieChapterInfo2* chapters2,
+                    const std::wstring& stillPath, LONG channel, LONG time, LONGLONG time27MHz,
+                    const std::wstring& comment) {
+  if (chapters2)
+    chapters2->Add(stillPath.c_str(), channel, time, time27MHz, comment.c_str());
+  else
+    chapters->Add(stillPath.c_str(), channel, time);
+}
+
+}  // namespace
+
+void CClipDatabaseImpl::GetClipChapterInfo(LoadedClips& loaded) {
+  ForEachLoadedRow(
+      loaded,
+      "SELECT ClipId, Type, Time, StillPath, Channel, Time27MHzFromRecordStart, UserComment FROM t_chapter "
+      "WHERE ClipId IN (",
+      ");", L"select from t_chapter in GetClipChapterInfo", [](sqlite3_stmt* row, IYolClipInfo* clip) {
+        const LONG time = sqlite3_column_int(row, 2);
+        const std::wstring stillPath = ClipCacheColumnText(row, 3);
+        switch (sqlite3_column_int(row, 1)) {
+          case 0:
+            InterfaceOf<IYolClosedClipInfoSetter>(clip)->AddChapter(time, stillPath.c_str());
+            break;
+          case 1:
+            if (const auto chapters = InterfaceOf<IYolClipUserMovieChapterInfo>(clip)) {
+              ComPtr<IYolClipUserMovieChapterInfo2> chapters2;
+              chapters.As(chapters2);
+              AddUserChapter(chapters.Get(), chapters2.Get(), stillPath, sqlite3_column_int(row, 4), time,
+                             sqlite3_column_int64(row, 5), ClipCacheColumnText(row, 6));
+            }
+            break;
+          case 2:
+            if (const auto scenes = InterfaceOf<IYolClipSceneMovieChapterInfo>(clip))
+              scenes->Add(stillPath.c_str(), &time);
+            break;
+          default:
+            break;
+        }
+      });
+}
+
+void CClipDatabaseImpl::GetClipInOutInfo(LoadedClips& loaded) {
+  ForEachLoadedRow(
+      loaded,
+      "SELECT ClipId, InTime, OutTime, In27MHzFromRecordStart, Out27MHzFromRecordStart, InStillPath, OutStillPath, "
+      "TrackId, PresetNo, OverlayParam FROM t_inout WHERE ClipId IN (",
+      ");", L"select from t_inout in GetClipInOutInfo", [](sqlite3_stmt* row, IYolClipInfo* clip) {
+        const auto inOut = InterfaceOf<IYolClipUserMovieInOutInfo>(clip);
+        if (!inOut) return;
+        ComPtr<IYolClipUserMovieInOutPresetInfo> presets;
+        const std::wstring inStill = ClipCacheColumnText(row, 5);
+        const std::wstring outStill = ClipCacheColumnText(row, 6);
+        if (SUCCEEDED(inOut.As(presets)))
+          presets->AddPresetInOut(sqlite3_column_int(row, 8), sqlite3_column_int(row, 7), sqlite3_column_int(row, 1),
+                                  sqlite3_column_int(row, 2), sqlite3_column_int64(row, 3),
+                                  sqlite3_column_int64(row, 4), inStill.c_str(), outStill.c_str(),
+                                  ClipCacheColumnText(row, 9).c_str());
+        else
+          inOut->AddInOut(sqlite3_column_int(row, 7), sqlite3_column_int(row, 1), sqlite3_column_int(row, 2),
+                          inStill.c_str(), outStill.c_str());
+      });
+}
+
+void CClipDatabaseImpl::GetClipMedicalInfo(LoadedClips& loaded) {
+  std::string prefix = "SELECT ClipId, RecID";
+  for (const MedicalColumn& column : MedicalColumns()) prefix += std::string(", ") + column.name;
+  prefix += " FROM t_medical3 WHERE ClipId IN (";
+  ForEachLoadedRow(loaded, prefix.c_str(), ");", L"select from t_medical3 in GetClipMedicalInfo",
+                   [&](sqlite3_stmt* row, IYolClipInfo* clip) {
+                     ComPtr<IYolClipMedicalInfo> info;
+                     if (FAILED(CreateClipMedicalInfo(info.ReleaseAndGetAddressOf()))) return;
+                     info->SetRecID(sqlite3_column_int(row, 1));
+                     int index = 2;
+                     for (const MedicalColumn& column : MedicalColumns()) {
+                       const std::wstring text = DecryptText(ClipCacheColumnText(row, index++), column.name);
+                       switch (column.kind) {
+                         case MedicalColumn::Kind::Sex: {
+                           LONG sex = 0;
+                           if (ParseDecimal(text, &sex)) info->SetSex(sex);
+                           break;
+                         }
+                         case MedicalColumn::Kind::Date: {
+                           // The text is patient data: a refusal is not logged.
+                           SYSTEMTIME date{};
+                           if (ParseDateTimeText(text.c_str(), &date, nullptr)) info->SetDateOfBirth(&date);
+                           break;
+                         }
+                         case MedicalColumn::Kind::Text:
+                           ((*info).*column.set)(text.c_str());
+                           break;
+                       }
+                     }
+                     InterfaceOf<IYolClosedClipInfoSetter>(clip)->SetMedicalInfo(info.Get());
+                   });
+}
+
+void CClipDatabaseImpl::GetClipDicomInfo(LoadedClips& loaded) {
+  std::string prefix = "SELECT ClipId";
+  for (const auto& column : DicomColumns()) prefix += std::string(", ") + column.name;
+  prefix += " FROM t_dicom WHERE ClipId IN (";
+  ForEachLoadedRow(loaded, prefix.c_str(), ");", L"select from t_dicom in GetClipDicomInfo",
+                   [&](sqlite3_stmt* row, IYolClipInfo* clip) {
+                     ComPtr<IYolClipDicomInfo> info;
+                     if (FAILED(CreateClipDicomInfo(info.ReleaseAndGetAddressOf()))) return;
+                     int index = 1;
+                     for (const auto& column : DicomColumns())
+                       ((*info).*column.set)(DecryptText(ClipCacheColumnText(row, index++), column.name).c_str());
+                     InterfaceOf<IYolClosedClipInfoSetter>(clip)->SetDicomInfo(info.Get());
+                   });
+  GetClipDicomScheduledProcedureStepSequence(loaded);
+}
+
+void CClipDatabaseImpl::GetClipDicomScheduledProcedureStepSequence(LoadedClips& loaded) {
+  std::string prefix = "SELECT ClipId";
+  for (const auto& column : DicomStepColumns()) prefix += std::string(", ") + column.name;
+  prefix += " FROM t_dicom_scheduled_procedure_step_sequence WHERE ClipId IN (";
+  ForEachLoadedRow(
+      loaded, prefix.c_str(), ") ORDER BY SequenceIndex;",
+      L"select from t_dicom_scheduled_procedure_step_sequence in GetClipDicomScheduledProcedureStepSequence",
+      [&](sqlite3_stmt* row, IYolClipInfo* clip) {
+        // Steps of a clip without its DICOM row have nothing to join.
+        const auto dicom = InterfaceOf<IYolClipDicomInfo>(clip);
+        if (!dicom) return;
+        ComPtr<IYolClipDicomScheduledProcedureStepSequence> step;
+        if (FAILED(dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf()))) return;
+        int index = 1;
+        for (const auto& column : DicomStepColumns())
+          ((*step).*column.set)(DecryptText(ClipCacheColumnText(row, index++), column.name).c_str());
+        dicom->AddScheduledProcedureStepSequence(step.Get());
+      });
+}
+
+void CClipDatabaseImpl::GetClipTagTextInfo(LoadedClips& loaded) {
+  ForEachLoadedRow(loaded, "SELECT ClipId, TagType, TagText FROM t_tagtext WHERE ClipId IN (", ");",
+                   L"select from t_tagtext in GetClipTagTextInfo", [](sqlite3_stmt* row, IYolClipInfo* clip) {
+                     InterfaceOf<IYolClosedClipInfoSetter>(clip)->AddTagText(sqlite3_column_int(row, 1),
+                                                                             ClipCacheColumnText(row, 2).c_str());
+                   });
+}
+
+namespace {
+
+// The clip's rows of a table, found by the clip's identity.
+constexpr char kIdentityCondition[] =
+    " WHERE ClipId = (SELECT ClipId FROM t_clip WHERE CheckSum = ? AND ProjectPath = ? COLLATE CLIPPATH "
+    "ORDER BY ClipId LIMIT 1);";
+
+void BindIdentity(sqlite3_stmt* statement, IYolClipInfo* clip) {
+  sqlite3_bind_int(statement, 1, clip->GetCheckSum());
+  const LPCWSTR path = clip->GetProjectPath();
+  BindClipCacheText(statement, 2, path ? path : L"");
+}
+
+}  // namespace
+
+HRESULT CClipDatabaseImpl::LoadUserChapter(IYolClipInfo* clip) {
+  if (!clip) return E_POINTER;
+  ComPtr<IYolClipUserMovieChapterInfo> chapters;
+  ComPtr<IYolClipSceneMovieChapterInfo> scenes;
+  if (const HRESULT hr = ComPtr<IYolClipInfo>(clip).As(chapters); FAILED(hr)) return hr;
+  ComPtr<IYolClipUserMovieChapterInfo2> chapters2;
+  chapters.As(chapters2);
+  if (const HRESULT hr = ComPtr<IYolClipInfo>(clip).As(scenes); FAILED(hr)) return hr;
+  chapters->Clear();
+  scenes->Clear();
+  constexpr wchar_t kWhat[] = L"select from t_chapter in LoadUserChapter";
+  const std::string sql =
+      std::string("SELECT Type, Time, StillPath, Channel, Time27MHzFromRecordStart, UserComment FROM t_chapter") +
+      kIdentityCondition;
+  const SqliteStatement statement = PrepareClipCacheStatement(db_, sql.c_str(), log_, kWhat);
+  if (!statement) return S_OK;
+  BindIdentity(statement.get(), clip);
+  ForEachClipCacheRow(statement.get(), log_, kWhat, [&](sqlite3_stmt* row) {
+    const LONG time = sqlite3_column_int(row, 1);
+    const std::wstring stillPath = ClipCacheColumnText(row, 2);
+    const int type = sqlite3_column_int(row, 0);
+    if (type == 1)
+      AddUserChapter(chapters.Get(), chapters2.Get(), stillPath, sqlite3_column_int(row, 3), time,
+                     sqlite3_column_int64(row, 4), ClipCacheColumnText(row, 5));
+    else if (type == 2)
+      scenes->Add(stillPath.c_str(), &time);
+  });
+  return S_OK;
+}
+
+HRESULT CClipDatabaseImpl::LoadUserInOut(IYolClipInfo* clip) {
+  if (!clip) return E_POINTER;
+  ComPtr<IYolClipUserMovieInOutInfo> inOut;
+  if (const HRESULT hr = ComPtr<IYolClipInfo>(clip).As(inOut); FAILED(hr)) return hr;
+  ComPtr<IYolClipUserMovieInOutPresetInfo> presets;
+  if (FAILED(inOut.As(presets))) return E_NOINTERFACE;
+  for (LONG preset = 0; preset < kClipInOutPresetCount; ++preset) presets->ClearPreset(preset);
+  constexpr wchar_t kWhat[] = L"select from t_inout in LoadUserInOut";
+  const std::string sql = std::string(
+                              "SELECT InTime, OutTime, In27MHzFromRecordStart, Out27MHzFromRecordStart, InStillPath, "
+                              "OutStillPath, TrackId, PresetNo, OverlayParam FROM t_inout") +
+                          kIdentityCondition;
+  const SqliteStatement statement = PrepareClipCacheStatement(db_, sql.c_str(), log_, kWhat);
+  if (!statement) return S_OK;
+  BindIdentity(statement.get(), clip);
+  ForEachClipCacheRow(statement.get(), log_, kWhat, [&](sqlite3_stmt* row) {
+    presets->AddPresetInOut(sqlite3_column_int(row, 7), sqlite3_column_int(row, 6), sqlite3_column_int(row, 0),
+                            sqlite3_column_int(row, 1), sqlite3_column_int64(row, 2), sqlite3_column_int64(row, 3),
+                            ClipCacheColumnText(row, 4).c_str(), ClipCacheColumnText(row, 5).c_str(),
+                            ClipCacheColumnText(row, 8).c_str());
+  });
+  return S_OK;
+}

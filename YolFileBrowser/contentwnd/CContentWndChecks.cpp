@@ -1,0 +1,143 @@
+// The importers' check cycle: starting the check, taking the importers'
+// clips on each report (saved to the clip cache at most once a minute and
+// at the end), rebuilding the clip list with the clip-type filter and the
+// finder, and the end of the check.
+
+#include "YolClipAdditionalInfo.h"
+#include "YolFileBrowser/contentwnd/CContentWnd.h"
+#include "YolFileBrowser/contentwnd/ContentWndCommands.h"
+#include "YolFileBrowser/contentwnd/ContentWndMessages.h"
+#include "YolFileBrowser/finder/FinderMessages.h"
+#include "YolFileBrowser/importers/CImporterNotifyManager.h"
+#include "YolFileBrowser/watcher/CDirectoryWatcher.h"
+
+namespace {
+
+constexpr DWORD kSaveIntervalMs = 60000;
+// A clip without a type counts as a video.
+constexpr DWORD kDefaultClipType = 0x10000;
+
+}  // namespace
+
+LRESULT CContentWnd::OnCheckImporterStart(WPARAM force) {
+  if (HasRunningPlayer()) return 1;
+  if (currentView_) {
+    currentView_->StopCheckThumbnailThread();
+    currentView_->StartCheckThumbnailThread();
+    currentView_->StopAnalysisPluginThread();
+    currentView_->StartAnalysisPluginThread();
+  }
+  doc_->checkRunning = 0;
+  if (currentView_) currentView_->GetView()->update();
+  if (clipDetection_ == 0 && force == 0) return 0;
+  doc_->checkRunning = 1;
+  void* run = notifyManager_->BeginRun(static_cast<LONG>(parts_.importers.size()));
+  checkRunActive_ = true;
+  for (const auto& importer : parts_.importers) importer->StartCheck(&CImporterNotifyManager::NotifyCallback, run);
+  return 0;
+}
+
+LRESULT CContentWnd::OnCheckImporterClipInfoUpdate(WPARAM forceSave, platform::Event* handBack) {
+  log_.Info(L"check importer clipinfo update event detect. force save : %d", static_cast<int>(forceSave));
+  if (clipDetection_ == 0) {
+    // Nothing is taken, but the notification thread waits for the event.
+    if (handBack) handBack->Set();
+    return 0;
+  }
+  const DWORD now = tick_();
+  if (checkRunActive_ && (forceSave != 0 || now - lastSaveTick_ > kSaveIntervalMs)) {
+    SaveClipInfo(CollectAllImporterClips());
+    lastSaveTick_ = now;
+  }
+  PostToSelf(WM_CLIP_LIST_REFRESH, reinterpret_cast<WPARAM>(handBack));
+  return 0;
+}
+
+LRESULT CContentWnd::OnUpdateClipList(platform::Event* handBack) {
+  importerClips_.clear();
+  CollectImporterClips();
+  if (parts_.catalogPanel) parts_.catalogPanel->FilterFinderClips(importerClips_);
+  if (mainWindow_)
+    PostToMain(WM_APPLY_KEYWORD_FILTER, reinterpret_cast<WPARAM>(handBack));
+  else
+    FilteringFreeWord({}, handBack);
+  return 0;
+}
+
+void CContentWnd::CollectImporterClips() {
+  const DWORD typeFilter = static_cast<DWORD>(parts_.settings->GetClipTypeFilter());
+  INT counted = 0;
+  for (const auto& importer : parts_.importers) {
+    const ULONG count = importer->GetClipCount();
+    for (ULONG i = 0; i < count; ++i) {
+      platform::ComPtr<IYolClipInfo> clip;
+      if (FAILED(importer->GetClip(i, clip.ReleaseAndGetAddressOf())) || !clip) continue;
+      platform::ComPtr<IYolClipAdditionalInfo> additional;
+      if (FAILED(clip->QueryInterface(IID_IYolClipAdditionalInfo,
+                                      reinterpret_cast<void**>(additional.ReleaseAndGetAddressOf()))) ||
+          !additional || additional->GetHideFlag() != 0)
+        continue;
+      ++counted;
+      const DWORD type = clip->GetClipType() != 0 ? clip->GetClipType() : kDefaultClipType;
+      if ((type & typeFilter) != 0) importerClips_.push_back(std::move(clip));
+    }
+  }
+  doc_->unfilteredClipCount = counted;
+}
+
+LRESULT CContentWnd::OnCheckClipDone() {
+  log_.Info(L"check clip done event detected");
+  if (!checkRunActive_) {
+    // The end of a run that was stopped when its preset was left.
+    log_.Info(L"check clip done of an ended check ignored");
+    return 0;
+  }
+  checkRunActive_ = false;
+  SetPresetParseDone(1);
+  doc_->checkRunning = 0;
+  if (currentView_) currentView_->GetView()->update();
+  return 0;
+}
+
+void CContentWnd::SetPresetParseDone(INT value) {
+  if (!selected_) return;
+  platform::ComPtr<IYolCatalogInfoManager> store;
+  selected_->GetCatalogInfoManager(store.ReleaseAndGetAddressOf());
+  const auto mark = [&](IYolCatalogInfo* preset) {
+    preset->SetParseDone(value);
+    if (store) store->UpdateCatalogInfo(preset->GetCatalogName(), preset);
+  };
+  if (!IsLibrarySelection()) {
+    mark(selected_.Get());
+    return;
+  }
+  if (!store) return;
+  const ULONG count = store->GetUserCatalogInfoCount();
+  for (ULONG i = 0; i < count; ++i) {
+    platform::ComPtr<IYolCatalogInfo> preset;
+    if (SUCCEEDED(store->GetUserCatalogInfo(i, preset.ReleaseAndGetAddressOf())) && preset) mark(preset.Get());
+  }
+}
+
+LRESULT CContentWnd::OnCheckClipStatusUpdate(WPARAM clip) {
+  const platform::ComPtr<IYolClipInfo> changed = notifyManager_->TakeStatusClip(clip);
+  if (changed && currentView_) currentView_->UpdateClipStatus(changed.Get());
+  PostToMain(WM_CLIP_INFO_CHANGED);
+  return 0;
+}
+
+LRESULT CContentWnd::OnDirectoryWatcherPeriodicalUpdate() {
+  log_.Info(L"OnDirectoryWatcherPeriodicalUpdate");
+  if (clipDetection_ != 0)
+    PostToSelf(WM_CHECK_IMPORTER_START, 0);
+  else
+    PostToSelf(WM_COMMAND, kCmdRefreshPresetView);
+  return 0;
+}
+
+void CContentWnd::RefreshPresetView(WPARAM force) {
+  if (parts_.catalogPanel) parts_.catalogPanel->UpdateCatalogTree(nullptr, nullptr);
+  ReloadLabelSettings();
+  RefreshFinderItems();
+  PostToSelf(WM_CHECK_IMPORTER_START, force);
+}

@@ -1,0 +1,210 @@
+#include "YolFileBrowser/finder/FinderFilters.h"
+
+#include <QChar>
+
+#include "YolClipAdditionalInfo.h"
+#include "YolClipMedicalInfo.h"
+#include "common/CivilDate.h"
+
+namespace {
+
+constexpr std::int64_t kMillisecondsPerDay = 86400000;
+constexpr std::int64_t kMillisecondsPerHour = 3600000;
+
+wchar_t Fold(wchar_t c) {
+  if (c < 0x80) return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
+  return static_cast<wchar_t>(QChar::toCaseFolded(static_cast<char32_t>(c)));
+}
+
+std::wstring Folded(const std::wstring& text) {
+  std::wstring folded(text.size(), L'\0');
+  for (std::size_t i = 0; i < text.size(); ++i) folded[i] = Fold(text[i]);
+  return folded;
+}
+
+// Whether the folded needle occurs in the field; an empty needle occurs
+// everywhere, also in a missing field.
+bool ContainsFolded(const wchar_t* field, const std::wstring& needle) {
+  if (needle.empty()) return true;
+  if (!field) return false;
+  for (const wchar_t* start = field; *start; ++start) {
+    std::size_t matched = 0;
+    while (matched < needle.size() && start[matched] && Fold(start[matched]) == needle[matched]) ++matched;
+    if (matched == needle.size()) return true;
+  }
+  return false;
+}
+
+// Runs keep over every clip and unlinks those it refuses; each node's
+// reference goes with it.
+template <typename Keep>
+void RemoveFailing(FinderClipList& clips, Keep&& keep) {
+  for (auto it = clips.begin(); it != clips.end();) {
+    if (*it && keep(it->Get()))
+      ++it;
+    else
+      it = clips.erase(it);
+  }
+}
+
+// Whether the clip's field holds the folded needle. The field is read in
+// place: the companion stays referenced for the search, and the finder runs
+// on the thread that changes clip texts.
+bool FieldContains(IYolClipInfo* clip, FinderTextField field, const std::wstring& needle) {
+  switch (field) {
+    case FinderTextField::Title:
+      return ContainsFolded(clip->GetTitle(), needle);
+    case FinderTextField::ProjectPath:
+      return ContainsFolded(clip->GetProjectPath(), needle);
+    case FinderTextField::Comment: {
+      const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(clip);
+      return ContainsFolded(additional ? additional->GetComment() : nullptr, needle);
+    }
+    case FinderTextField::PatientName:
+    case FinderTextField::PatientId:
+    case FinderTextField::Department: {
+      const auto medical = platform::QueryAs<IYolClipMedicalInfo>(clip);
+      if (!medical) return ContainsFolded(nullptr, needle);
+      if (field == FinderTextField::PatientName) return ContainsFolded(medical->GetPatientName(), needle);
+      if (field == FinderTextField::PatientId) return ContainsFolded(medical->GetPatientID(), needle);
+      return ContainsFolded(medical->GetDepartment(), needle);
+    }
+  }
+  return false;
+}
+
+std::optional<std::int64_t> RecordedAt(IYolClipInfo* clip) {
+  SYSTEMTIME date{};
+  if (FAILED(clip->GetRecordDate(&date))) return std::nullopt;
+  return civil::MillisecondsSince1601(date);
+}
+
+std::int64_t DayStart(const SYSTEMTIME& date) {
+  return (civil::DaysFromCivil(date.wYear, date.wMonth, date.wDay) - civil::DaysFromCivil(1601, 1, 1)) *
+         kMillisecondsPerDay;
+}
+
+bool IsDay(const SYSTEMTIME& date) { return civil::IsCalendarDate(date.wYear, date.wMonth, date.wDay); }
+
+// The same day and time months back; a day the earlier month lacks runs on
+// into the month after it.
+std::int64_t MonthsBack(const SYSTEMTIME& now, std::int64_t nowMs, int months) {
+  std::int64_t index = std::int64_t{now.wYear} * 12 + (now.wMonth - 1) - months;
+  const std::int64_t year = index / 12;
+  const int month = static_cast<int>(index % 12) + 1;
+  const std::int64_t earlierDay = civil::DaysFromCivil(year, month, 1) + (now.wDay - 1);
+  const std::int64_t today = civil::DaysFromCivil(now.wYear, now.wMonth, now.wDay);
+  return nowMs - (today - earlierDay) * kMillisecondsPerDay;
+}
+
+}  // namespace
+
+void FilterByText(FinderClipList& clips, FinderTextField field, const std::wstring& text) {
+  if (text.empty()) return;
+  const std::wstring needle = Folded(text);
+  RemoveFailing(clips, [&](IYolClipInfo* clip) { return FieldContains(clip, field, needle); });
+}
+
+void FilterByFavourite(FinderClipList& clips, bool favouritesOnly) {
+  if (!favouritesOnly) return;
+  RemoveFailing(clips, [](IYolClipInfo* clip) {
+    const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(clip);
+    const DWORD word = additional ? additional->GetSpecialLabel() : 0;
+    return (word & kClipSpecialLabelFavourite) != 0;
+  });
+}
+
+void FilterByLabel(FinderClipList& clips, const FinderLabelRule& rule) {
+  static constexpr std::array<DWORD, 5> kBits{kClipLabel1, kClipLabel2, kClipLabel3, kClipLabel4, kClipLabel5};
+  DWORD mask = 0;
+  for (std::size_t i = 0; i < kBits.size(); ++i)
+    if (rule.labels[i]) mask |= kBits[i];
+  RemoveFailing(clips, [&](IYolClipInfo* clip) {
+    const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(clip);
+    const DWORD word = additional ? additional->GetLabel() : 0;
+    if (rule.anyLabel) return (word & mask) != 0 || (rule.noLabel && word == 0);
+    return (word & mask) == mask && (!rule.noLabel || word == 0);
+  });
+}
+
+std::optional<FinderDateRange> RecordDateRange(INT kind, const SYSTEMTIME& now, const SYSTEMTIME& first,
+                                               const SYSTEMTIME& last, const SYSTEMTIME& single) {
+  if (kind < 1 || kind > 7) return std::nullopt;
+  if (kind == 6) {
+    if (!IsDay(first) || !IsDay(last)) return FinderDateRange{};
+    return FinderDateRange{DayStart(first), DayStart(last) + kMillisecondsPerDay};
+  }
+  if (kind == 7) {
+    if (!IsDay(single)) return FinderDateRange{};
+    return FinderDateRange{DayStart(single), DayStart(single) + kMillisecondsPerDay};
+  }
+  const std::optional<std::int64_t> nowMs = civil::MillisecondsSince1601(now);
+  if (!nowMs) return FinderDateRange{};
+  switch (kind) {
+    case 1:
+      return FinderDateRange{*nowMs - kMillisecondsPerDay, *nowMs};
+    case 2:
+      return FinderDateRange{*nowMs - 2 * kMillisecondsPerDay, *nowMs};
+    case 3:
+      return FinderDateRange{*nowMs - 7 * kMillisecondsPerDay, *nowMs};
+    case 4:
+      return FinderDateRange{MonthsBack(now, *nowMs, 1), *nowMs};
+    default:
+      return FinderDateRange{MonthsBack(now, *nowMs, 12), *nowMs};
+  }
+}
+
+void FilterByRecordDate(FinderClipList& clips, const FinderDateRange& range) {
+  RemoveFailing(clips, [&](IYolClipInfo* clip) {
+    const std::optional<std::int64_t> at = RecordedAt(clip);
+    return at && range.from <= *at && *at < range.to;
+  });
+}
+
+void FilterByTimeOfDay(FinderClipList& clips, INT window) {
+  if (window < 1 || window > 3) return;
+  RemoveFailing(clips, [&](IYolClipInfo* clip) {
+    SYSTEMTIME date{};
+    if (FAILED(clip->GetRecordDate(&date)) || !civil::IsRecordedDate(date)) return false;
+    const std::int64_t t =
+        ((std::int64_t{date.wHour} * 60 + date.wMinute) * 60 + date.wSecond) * 1000 + date.wMilliseconds;
+    const std::int64_t nine = 9 * kMillisecondsPerHour, one = 13 * kMillisecondsPerHour,
+                       seven = 19 * kMillisecondsPerHour;
+    if (window == 1) return nine <= t && t <= one;
+    if (window == 2) return one <= t && t <= seven;
+    return t >= seven || t <= nine;
+  });
+}
+
+void FilterBySex(FinderClipList& clips, LONG code) {
+  RemoveFailing(clips, [&](IYolClipInfo* clip) {
+    const auto medical = platform::QueryAs<IYolClipMedicalInfo>(clip);
+    return medical && medical->GetSex() == code;
+  });
+}
+
+std::optional<int> AgeInYears(int reference, const SYSTEMTIME& birth) {
+  if (birth.wYear == 0 || birth.wMonth == 0 || birth.wDay == 0) return std::nullopt;
+  if (birth.wYear == 1900 && birth.wMonth == 1 && birth.wDay == 1) return std::nullopt;
+  const int difference = reference - civil::DayKey(birth.wYear, birth.wMonth, birth.wDay);
+  // Born after the reference day: a plain truncation would call that age 0.
+  if (difference < 0) return std::nullopt;
+  return difference / 10000;
+}
+
+void FilterByAge(FinderClipList& clips, const FinderAgeRule& rule) {
+  RemoveFailing(clips, [&](IYolClipInfo* clip) {
+    const auto medical = platform::QueryAs<IYolClipMedicalInfo>(clip);
+    if (!medical) return false;
+    int reference = rule.today;
+    if (rule.atRecordDate) {
+      SYSTEMTIME recorded{};
+      if (FAILED(clip->GetRecordDate(&recorded)) || !civil::IsRecordedDate(recorded)) return false;
+      reference = civil::DayKey(recorded.wYear, recorded.wMonth, recorded.wDay);
+    }
+    SYSTEMTIME birth{};
+    if (FAILED(medical->GetDateOfBirth(&birth))) return false;
+    const std::optional<int> age = AgeInYears(reference, birth);
+    return age && (rule.lowest == -1 || *age >= rule.lowest) && (rule.highest == -1 || *age <= rule.highest);
+  });
+}

@@ -1,0 +1,139 @@
+#include "YolFileBrowser/importers/ImporterHost.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <system_error>
+
+#include "YolFileBrowser/importers/ImporterPluginFile.h"
+#include "platform/text/Utf.h"
+
+namespace {
+
+bool IsPluginName(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".yoli";
+}
+
+// The plug-in files of the folder (links included, for the checks to refuse),
+// sorted by name so that every start loads them in the same order.
+std::vector<std::filesystem::path> FindPluginFiles(const std::filesystem::path& folder, const CJovLog& log) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder, error);
+  if (error) log.Warn(L"cannot read the importer folder : %s", platform::Utf8ToWide(folder.string()).c_str());
+  for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
+    if (!IsPluginName(it->path())) continue;
+    std::error_code typeError;
+    if (it->is_directory(typeError) && !it->is_symlink(typeError)) continue;
+    files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+void CreateFromEnumerator(CreateYolEnumImporterFunction createEnum, IYolProductBrowserSetting* product,
+                          const CJovLog& log, ImporterList& created) {
+  platform::ComPtr<IYolEnumImporter> enumerator;
+  if (FAILED(createEnum(enumerator.ReleaseAndGetAddressOf(), product, log.Get())) || !enumerator) {
+    log.Warn(L"pCreateYolEnumImporter() failed");
+    return;
+  }
+  for (;;) {
+    if (created.size() == kMaxImportersPerModule) {
+      log.Warn(L"IYolImporter::Next() stopped after %zu importers", created.size());
+      return;
+    }
+    platform::ComPtr<IYolImporter> importer;
+    const HRESULT hr = enumerator->Next(importer.ReleaseAndGetAddressOf());
+    if (hr == S_FALSE) return;
+    if (hr != S_OK || !importer) {
+      log.Warn(L"IYolImporter::Next() failed");
+      return;
+    }
+    LogImporterInfo(importer.Get(), log);
+    created.push_back(std::move(importer));
+  }
+}
+
+}  // namespace
+
+HRESULT LoadImporters(IYolProductBrowserSetting* product, IJovLogWriter* log, ImporterModuleList& modules,
+                      ImporterList& importers) {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) {
+    CJovLog(log).Error(L"load importer : the program's own file cannot be read, no importer is loaded");
+    return S_OK;
+  }
+  return LoadImportersFromFolder(program.parent_path(), product, log, modules, importers);
+}
+
+HRESULT LoadImportersFromFolder(const std::filesystem::path& folder, IYolProductBrowserSetting* product,
+                                IJovLogWriter* logWriter, ImporterModuleList& modules, ImporterList& importers) {
+  const CJovLog log(logWriter);
+  log.Info(L"load importer");
+  for (const std::filesystem::path& path : FindPluginFiles(folder, log)) {
+    const std::wstring name = platform::Utf8ToWide(path.string());
+    log.Info(L"find importer : %s", name.c_str());
+
+    ImporterPluginFile file;
+    PluginFileVerdict verdict = file.Check(path);
+    if (verdict != PluginFileVerdict::Accepted) {
+      log.Warn(L"importer refused : %s : %s", name.c_str(), PluginFileVerdictText(verdict));
+      continue;
+    }
+    auto owner = std::make_shared<platform::Module>();
+    if (FAILED(owner->LoadPath(path))) {
+      log.Error(L"LoadLibrary() failed : %s", name.c_str());
+      continue;
+    }
+    verdict = file.StillNamedBy(path);
+    if (verdict != PluginFileVerdict::Accepted) {
+      log.Warn(L"importer refused : %s : %s", name.c_str(), PluginFileVerdictText(verdict));
+      continue;
+    }
+    if (SUCCEEDED(CreateImportersFromModule(*owner, product, logWriter, importers)))
+      modules.push_back({path, std::move(owner)});
+  }
+  return S_OK;
+}
+
+HRESULT CreateImportersFromModule(const platform::Module& module, IYolProductBrowserSetting* product,
+                                  IJovLogWriter* logWriter, ImporterList& importers) {
+  const CJovLog log(logWriter);
+  ImporterList created;
+  if (const auto createEnum = module.Export<CreateYolEnumImporterFunction>(kCreateYolEnumImporterExport)) {
+    CreateFromEnumerator(createEnum, product, log, created);
+  } else if (const auto create = module.Export<CreateYolImporterFunction>(kCreateYolImporterExport)) {
+    platform::ComPtr<IYolImporter> importer;
+    if (FAILED(create(importer.ReleaseAndGetAddressOf(), product, logWriter)) || !importer) {
+      log.Warn(L"CreateYolImporter() failed");
+    } else {
+      LogImporterInfo(importer.Get(), log);
+      created.push_back(std::move(importer));
+    }
+  } else {
+    log.Warn(L"no importer creating function. dll might not be importer");
+    return E_FAIL;
+  }
+  if (created.empty()) {
+    log.Warn(L"cannot create importer");
+    return E_FAIL;
+  }
+  importers.insert(importers.end(), created.begin(), created.end());
+  return S_OK;
+}
+
+void LogImporterInfo(IYolImporter* importer, const CJovLog& log) {
+  IMPORTER_DESC desc{};
+  if (SUCCEEDED(importer->GetImporterDesc(&desc))) {
+    log.Info(L"  Name                    : %s", desc.name ? desc.name : L"");
+    log.Info(L"  Localized Name          : %s", desc.localizedName ? desc.localizedName : L"");
+  }
+  // Plug-in files carry no version resource here; the line keeps its place
+  // in the log with an empty version.
+  log.Info(L"  File Version            : %s", L"");
+}

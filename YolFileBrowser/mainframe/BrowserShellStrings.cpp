@@ -1,0 +1,43 @@
+#include "YolFileBrowser/mainframe/BrowserShellStrings.h"
+
+std::wstring BrowserShellString(UINT id) {
+  switch (id) {
+    case kStringIdleLogout:
+      return L"The application will be closed because no operation was performed for a certain period of time";
+    case kStringOtherSort:
+      return L"Other";
+    case kStringLibrary:
+      return L"Library";
+    case kStringError:
+      return L"Error";
+    case kStringCopyPreviousSettings:
+      return L"The settings in previous version were found. Do you want to copy the settings?";
+    case kStringNoPresetRegistered:
+      return L"There are no presets registered in the library. \nPlease register a preset.";
+    case kStringIncorrectOptionValue:
+      return L"Incorrect value for command line option [%s]";
+    case kStringUnparsedOption:
+      return L"A command line option was specified that could not be parsed [%s]";
+    case kStringFavorites:
+      return L"Favorites";
+    case kStringNetwork:
+      return L"Network";
+    case kStringLoginId:
+      return L"LOGIN ID";
+    case kStringNetworkAccessFailed:
+      return L"Unable to access the shared data storage folder of the network";
+    case kStringConfirm:
+      return L"Confirm";
+    case kStringApplicationTitle:
+      return L"Fernhill";
+    default:
+      return {};
+  }
+}
+
+std::wstring BrowserShellString(UINT id, const std::wstring& value) {
+  std::wstring text = BrowserShellString(id);
+  const std::size_t placeholder = text.find(L"%s");
+  if (placeholder != std::wstring::npos) text.replace(placeholder, 2, value);
+  return text;
+}

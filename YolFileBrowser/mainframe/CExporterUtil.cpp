@@ -1,0 +1,3 @@
+#include "YolFileBrowser/mainframe/CExporterUtil.h"
+
+HRESULT LoadExporterManager(CExporterUtil& holder, IJovLogWriter* log) { return holder.Load(log); }

@@ -1,0 +1,76 @@
+// The frame's stores: the local and network preset stores with the
+// plug-in's, and the label stores.
+#include "YolBrowserPlugin.h"
+#include "YolFileBrowser/catalog/CCatalogInfoManager.h"
+#include "YolFileBrowser/mainframe/BrowserShellStrings.h"
+#include "YolFileBrowser/mainframe/CMainFrame.h"
+#include "common/CNetConnector.h"
+#include "common/CenteredMessageBox.h"
+
+namespace {
+
+constexpr INT kFeatureNetworkShare = 2;
+
+std::wstring Text(const wchar_t* text) { return text ? text : L""; }
+
+}  // namespace
+
+void CMainFrame::CreateCatalogStores() {
+  const CatalogInfoManagerArguments local{CLSID_YolLocalCatalogInfoManager, Text(product_->GetDataFolder()),
+                                          BrowserShellString(kStringLibrary), BrowserShellString(kStringFavorites),
+                                          Text(product_->GetBrowserThumbnailFolder())};
+  const HRESULT made = CreateCatalogInfoManager(localStore_.ReleaseAndGetAddressOf(), local, log_.Get());
+  if (FAILED(made)) {
+    // The panels and the content window need a store to show; the
+    // placeholder answers every query with a failure.
+    log_.Error(L"CreateCatalogInfoManager() failed : 0x%08x", static_cast<unsigned>(made));
+    CreateDummyCatalogInfoManager(localStore_.ReleaseAndGetAddressOf(), local, log_.Get());
+  }
+
+  if (product_->IsFeatureEnabled(kFeatureNetworkShare) && settings_->GetNetworkShareEnable()) {
+    log_.Info(L"network sharing enabled");
+    std::wstring folder, userName, password;
+    settings_->GetNetworkShareAccount(folder, userName, password);
+    if (CheckNetworkAccess(folder, userName, password)) {
+      const CatalogInfoManagerArguments network{CLSID_YolNetworkCatalogInfoManager, folder,
+                                                BrowserShellString(kStringNetwork),
+                                                BrowserShellString(kStringFavorites), folder + L"/Thumbnail"};
+      if (FAILED(CreateCatalogInfoManager(networkStore_.ReleaseAndGetAddressOf(), network, log_.Get())))
+        CreateDummyCatalogInfoManager(networkStore_.ReleaseAndGetAddressOf(), network, log_.Get());
+    }
+  }
+
+  if (auto catalogs = platform::QueryAs<IYolPluginCatalogs>(plugin_.object.Get())) {
+    const INT count = catalogs->GetCount();
+    for (INT i = 0; i < count; ++i) {
+      platform::ComPtr<IYolCatalogInfoManager> store;
+      if (SUCCEEDED(catalogs->GetCatalog(i, store.ReleaseAndGetAddressOf())) && store)
+        pluginStores_.push_back(std::move(store));
+    }
+  }
+}
+
+bool CMainFrame::CheckNetworkAccess(const std::wstring& folder, const std::wstring& userName,
+                                    const std::wstring& password) {
+  log_.Info(L"check network share folder : %s, username : %s, password : xxxxxx", folder.c_str(), userName.c_str());
+  if (userName.empty()) {
+    log_.Info(L"no username. maybe access free shared folder, or alreday connected?");
+    return true;
+  }
+  if (SUCCEEDED(CNetConnector(log_.Get(), userName, password).CheckAccess(folder))) return true;
+  log_.Warn(L"network connection failed");
+  ShowCenteredMessageBox(platform::ui::HandleOf(this), BrowserShellString(kStringNetworkAccessFailed),
+                         BrowserShellString(kStringError), MB_OK | MB_ICONERROR);
+  return false;
+}
+
+void CMainFrame::CreateLabelStores() {
+  localLabels_ = std::make_shared<CLabelSetting>(log_.Get());
+  if (SUCCEEDED(localLabels_->Open(Text(product_->GetDataFolder()).c_str()))) localLabels_->LoadLabelInfo(*settings_);
+
+  if (!networkStore_ || !settings_->GetNetworkShareEnable()) return;
+  std::wstring folder, userName, password;
+  settings_->GetNetworkShareAccount(folder, userName, password);
+  networkLabels_ = std::make_shared<CLabelSetting>(log_.Get());
+  if (SUCCEEDED(networkLabels_->Open(folder.c_str()))) networkLabels_->LoadLabelInfo(*settings_);
+}

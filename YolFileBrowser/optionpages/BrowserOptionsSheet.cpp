@@ -1,0 +1,155 @@
+#include "YolFileBrowser/optionpages/BrowserOptionsSheet.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+#include "YolFileBrowser/optionpages/CPropPage.h"
+#include "YolPropPageApply.h"
+#include "platform/ui/Services.h"
+#include "platform/win/Types.h"
+
+namespace {
+
+constexpr int kPageRole = Qt::UserRole;
+const QString kBranchSeparator = QStringLiteral("::");
+
+QWidget* PageOf(const QTreeWidgetItem* item) {
+  return item ? static_cast<QWidget*>(item->data(0, kPageRole).value<QObject*>()) : nullptr;
+}
+
+}  // namespace
+
+CBrowserOptionsSheet::CBrowserOptionsSheet(const QString& caption, QWidget* parent)
+    : QDialog(parent),
+      tree_(new QTreeWidget(this)),
+      caption_(new QLabel(this)),
+      stack_(new QStackedWidget(this)),
+      branchText_(new QLabel(this)) {
+  setWindowTitle(caption);
+  setSizeGripEnabled(true);
+  tree_->setHeaderHidden(true);
+  tree_->setRootIsDecorated(true);
+  QFont captionFont = caption_->font();
+  captionFont.setBold(true);
+  caption_->setFont(captionFont);
+  branchText_->setAlignment(Qt::AlignCenter);
+  stack_->addWidget(branchText_);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* pageSide = new QVBoxLayout;
+  pageSide->addWidget(caption_);
+  pageSide->addWidget(stack_, 1);
+  auto* body = new QHBoxLayout;
+  body->addWidget(tree_);
+  body->addLayout(pageSide, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(body, 1);
+  layout->addWidget(buttons);
+
+  connect(buttons, &QDialogButtonBox::accepted, this, &CBrowserOptionsSheet::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &CBrowserOptionsSheet::reject);
+  connect(tree_, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* item, QTreeWidgetItem*) { OnCurrentItemChanged(item); });
+}
+
+CBrowserOptionsSheet::~CBrowserOptionsSheet() {
+  for (const QPointer<QWidget>& page : pages_) {
+    if (!page) continue;
+    stack_->removeWidget(page);
+    page->hide();
+    page->setParent(nullptr);
+  }
+}
+
+void CBrowserOptionsSheet::SetTreeWidth(int width) { tree_->setFixedWidth(width); }
+
+void CBrowserOptionsSheet::SetDefaultImage(int size, const QIcon& image) {
+  tree_->setIconSize(QSize(size, size));
+  defaultImage_ = image;
+}
+
+void CBrowserOptionsSheet::SetBranchText(const QString& text) { branchText_->setText(text); }
+
+void CBrowserOptionsSheet::AddPage(QWidget* page, const QString& title) {
+  const qsizetype split = title.lastIndexOf(kBranchSeparator);
+  const QString name = split < 0 ? title : title.mid(split + kBranchSeparator.size());
+  QTreeWidgetItem* item = split < 0 ? new QTreeWidgetItem(tree_) : new QTreeWidgetItem(BranchItem(title.left(split)));
+  item->setText(0, name);
+  item->setIcon(0, defaultImage_);
+  item->setData(0, kPageRole, QVariant::fromValue<QObject*>(page));
+  stack_->addWidget(page);
+  pages_.emplace_back(page);
+  tree_->expandAll();
+  if (pages_.size() == 1) SetActivePage(page);
+}
+
+void CBrowserOptionsSheet::SetPageIcon(QWidget* page, const QIcon& icon) {
+  if (QTreeWidgetItem* item = ItemOf(page)) item->setIcon(0, icon);
+}
+
+void CBrowserOptionsSheet::SetActivePage(QWidget* page) {
+  if (QTreeWidgetItem* item = ItemOf(page)) tree_->setCurrentItem(item);
+}
+
+int CBrowserOptionsSheet::DoModal() {
+  return platform::ui::CurrentServices().modal->Run(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+void CBrowserOptionsSheet::accept() {
+  for (const QPointer<QWidget>& page : pages_) {
+    if (page && shownPages_.contains(page.data())) ApplyPage(*page);
+  }
+  QDialog::accept();
+}
+
+QWidget* CBrowserOptionsSheet::ActivePage() const {
+  QWidget* current = stack_->currentWidget();
+  return current == branchText_ ? nullptr : current;
+}
+
+QTreeWidgetItem* CBrowserOptionsSheet::BranchItem(const QString& name) {
+  for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = tree_->topLevelItem(i);
+    if (!PageOf(item) && item->text(0) == name) return item;
+  }
+  auto* branch = new QTreeWidgetItem(tree_);
+  branch->setText(0, name);
+  branch->setIcon(0, defaultImage_);
+  return branch;
+}
+
+QTreeWidgetItem* CBrowserOptionsSheet::ItemOf(QWidget* page) const {
+  for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
+    if (PageOf(*it) == page) return *it;
+  }
+  return nullptr;
+}
+
+void CBrowserOptionsSheet::OnCurrentItemChanged(QTreeWidgetItem* item) {
+  QWidget* page = PageOf(item);
+  if (!page) {
+    caption_->setText(item ? item->text(0) : QString());
+    stack_->setCurrentWidget(branchText_);
+    return;
+  }
+  caption_->setText(item->text(0));
+  shownPages_.insert(page);
+  stack_->setCurrentWidget(page);
+}
+
+void CBrowserOptionsSheet::ApplyPage(QWidget& page) {
+  if (auto* own = dynamic_cast<CPropPage*>(&page)) {
+    own->OnApply();
+    return;
+  }
+  QEvent apply(static_cast<QEvent::Type>(YOL_PROP_PAGE_APPLY_EVENT));
+  QCoreApplication::sendEvent(&page, &apply);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The browser's server interface for the in-process player: one object per
+// player start, for one clip. In/out points and user markers cross through
+// exchange files; the mask-preset, exporter-setting and usage-log calls,
+// which concern data the browser does not keep, answer fixed values. The
+// comment interface is offered only when the product's player feature 48
+// is on. UI thread only; only the reference count is atomic.
+
+#include <memory>
+
+#include "JovLogWriter.h"
+#include "ServerApi.h"
+#include "YolClipInfo.h"
+#include "YolFileBrowser/settings/CBrowserSetting.h"
+#include "YolProductSetting.h"
+#include "common/JovLog.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class CSovBrwApi final : public platform::ComObject<IServerApi, IServerApiMedicalInfoMask, IServerApiClipComment> {
+ public:
+  // E_OUTOFMEMORY or E_FAIL when the object cannot be made.
+  static HRESULT Init(IServerApi** api, std::shared_ptr<CBrowserSetting> settings, IJovLogWriter* log,
+                      IYolProductBrowserSetting* product, IYolClipInfo* clip);
+
+  CSovBrwApi(std::shared_ptr<CBrowserSetting> settings, IJovLogWriter* log, IYolProductBrowserSetting* product,
+             IYolClipInfo* clip);
+  ~CSovBrwApi() override;
+
+  // Sets out to null for every interface it does not give.
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+
+  HRESULT SetFrameWindow(HWND frame) override;
+  HRESULT Reserved1(void* value) override;
+  HRESULT Reserved2(IUnknown* first, IUnknown* second, INT mode) override;
+  HRESULT Reserved3() override;
+  HRESULT SetContentParser(IUnknown* parser) override;
+  HRESULT WritePlayStartLog() override;
+  HRESULT WritePlayEndLog() override;
+  HRESULT WriteEncodeStartLog(LPCWSTR exporterId, LPCWSTR outputPath) override;
+  HRESULT WriteEncodeEndLog(LPCWSTR exporterId, LPCWSTR outputPath) override;
+  HRESULT GetUserRoles(INT* first, INT* second, INT* third) override;
+  HRESULT DownloadInout(LPCWSTR path) override;
+  HRESULT UploadInout(LPCWSTR path) override;
+  HRESULT DownloadUserMarker(LPCWSTR path) override;
+  HRESULT UploadUserMarker(LPCWSTR path) override;
+  HRESULT DownloadMaskPreset(LPCWSTR path) override;
+  BOOL IsMaskPresetUploadUsed() override;
+  HRESULT UploadMaskPreset(LPCWSTR path) override;
+  HRESULT DownloadExporterSetting(LPCWSTR path, LPCWSTR exporterId) override;
+  BOOL IsExporterSettingUploadUsed() override;
+  HRESULT UploadExporterSetting(LPCWSTR path, LPCWSTR exporterId) override;
+  HRESULT GetStillFolderPath(LPCWSTR defaultFolder, std::wstring* folder) override;
+
+  BOOL IsMedicalInfoMaskUsed() override;
+  BOOL IsMedicalInfoMasked(INT column) override;
+
+  HRESULT GetClipComment(std::wstring* comment) override;
+  HRESULT SetClipComment(LPCWSTR comment) override;
+
+ private:
+  bool IsPlayerFeatureEnabled(INT id);
+  // Makes the folder the exchange file at path goes into.
+  HRESULT PrepareExchangeFolder(LPCWSTR path);
+
+  std::shared_ptr<CBrowserSetting> settings_;
+  CJovLog log_;
+  platform::ComPtr<IYolProductBrowserSetting> product_;
+  platform::ComPtr<IYolClipInfo> clip_;
+};

@@ -1,0 +1,62 @@
+#include "YolFileBrowser/presetpanel/ExporterManagerLoader.h"
+
+#include <sys/stat.h>
+
+#include "YolExporterManagerLogWriter.h"
+#include "common/JovLog.h"
+#include "platform/text/Utf.h"
+
+namespace {
+
+using GetClassObjectFunction = HRESULT (*)(REFCLSID clsid, REFIID iid, void** out);
+
+// A library someone else could have replaced is not loaded into the browser.
+bool IsTrustedLibrary(const std::filesystem::path& path, const CJovLog& log) {
+  struct stat status {};
+  const std::wstring shown = platform::Utf8ToWide(path.string());
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    log.Error(L"exporter manager library not found : %s", shown.c_str());
+    return false;
+  }
+  if (status.st_mode & (S_IWGRP | S_IWOTH)) {
+    log.Error(L"exporter manager library refused : %s : writable by group or others", shown.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::filesystem::path ExporterManagerPath() { return platform::ModulePath(L"YolExMan.dll"); }
+
+HRESULT LoadExporterManagerLibrary(ExporterManagerLibrary& library, const std::filesystem::path& path,
+                                   IJovLogWriter* log) {
+  const CJovLog logger(log);
+  // Objects of a library loaded before go before that library may go.
+  library.manager.Reset();
+  library.factory.Reset();
+  if (!path.is_absolute() || !IsTrustedLibrary(path, logger)) return E_FAIL;
+  if (FAILED(library.module.LoadPath(path))) {
+    logger.Error(L"exporter manager library cannot be loaded");
+    return E_FAIL;
+  }
+  const auto getClassObject = library.module.Export<GetClassObjectFunction>("DllGetClassObject");
+  if (getClassObject)
+    getClassObject(CLSID_YolExporterManager, platform::IidOf<IClassFactory>(),
+                   library.factory.ReleaseAndGetVoidAddress());
+  if (!library.factory) {
+    logger.Error(L"exporter manager class factory not found");
+    return E_FAIL;
+  }
+  platform::ComPtr<IYolExporterManagerLogWriterAdapter> adapter;
+  if (SUCCEEDED(library.factory->CreateInstance(nullptr, platform::IidOf<IYolExporterManagerLogWriterAdapter>(),
+                                                adapter.ReleaseAndGetVoidAddress())) &&
+      adapter)
+    adapter->SetLogWriter(log);
+  adapter.Reset();
+  platform::ComPtr<IYolExporterManager> manager;
+  const HRESULT made = library.factory->CreateInstance(nullptr, platform::IidOf<IYolExporterManager>(),
+                                                       manager.ReleaseAndGetVoidAddress());
+  if (SUCCEEDED(made) && manager) library.manager = std::move(manager);
+  return made;
+}

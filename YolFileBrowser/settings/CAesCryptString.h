@@ -1,0 +1,38 @@
+#pragma once
+// The password cipher of the browser's files: AES-128 in CBC mode with PKCS
+// #5 padding over the UTF-16LE bytes of the text, written as one line of
+// Base64. The key and initialisation vector are the installation's pair
+// (common/PasswordCipherKey.h), so the texts other components of the same
+// installation wrote read here too. Texts of any length encipher; every
+// failure (a text that is not Base64, one enciphered with another pair) gives
+// the empty text.
+//
+// Threads: any; calls take turns on the object's one cipher context.
+
+#include <mutex>
+
+#include "YolFileBrowser/settings/CPlainTextString.h"
+#include "common/PasswordCipherKey.h"
+#include "platform/crypto/Cipher.h"
+
+// Makes the cipher with the installation's pair, making the pair first when
+// the installation has none. E_OUTOFMEMORY, or the failure of reading the
+// pair; out is written only on success.
+HRESULT CreateAesCryptString(IYolCryptString** out);
+
+class CAesCryptString final : public CPlainTextString {
+ public:
+  CAesCryptString() = default;
+
+  HRESULT LoadKey();
+
+  // The empty text enciphers too (one block of padding, 24 characters).
+  std::wstring Encrypt(LPCWSTR text) override;
+  // An empty text gives an empty text.
+  std::wstring Decrypt(LPCWSTR text) override;
+
+ private:
+  PasswordCipherKey pair_;
+  std::mutex lock_;
+  platform::crypto::CipherContext context_;
+};

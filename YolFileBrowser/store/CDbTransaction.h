@@ -1,0 +1,59 @@
+#pragma once
+// One explicit transaction on a SQLite connection for the length of a scope.
+// BEGIN IMMEDIATE takes the write lock at once, so a busy database is waited
+// for (with the busy retry) before the owner has read anything. Two deferred
+// transactions that both read first and then write would each hold the read
+// lock the other's write waits for, and both would wait out the limit.
+//
+// The transaction commits unless the owner marks it failed: an owner whose
+// statements belong together (a replace that deletes and re-registers) marks
+// it when one of them fails, and nothing of its work is kept. Owners whose
+// rows are independent log their failures and go on.
+//
+// Threads: lives on the stack of one call; no lock.
+
+#include <sqlite3.h>
+
+#include <chrono>
+
+#include "JovLogWriter.h"
+#include "YolFileBrowser/store/SqliteStatement.h"
+#include "common/JovLog.h"
+
+class CDbTransaction {
+ public:
+  // Begins the transaction on db (not owned); begin (may be null) receives
+  // S_OK, or E_FAIL when BEGIN failed (a null connection, a database busy
+  // for longer than busyLimit). The owner runs its statements only after
+  // S_OK. A failed BEGIN is logged (log may be null).
+  CDbTransaction(IJovLogWriter* log, sqlite3* db, HRESULT* begin = nullptr,
+                 std::chrono::milliseconds busyLimit = kBusyRetryLimit);
+  // Ends the transaction when End has not.
+  ~CDbTransaction();
+  CDbTransaction(const CDbTransaction&) = delete;
+  CDbTransaction& operator=(const CDbTransaction&) = delete;
+
+  // The transaction will end with ROLLBACK.
+  void MarkFailed() { failed_ = true; }
+
+  // Ends the transaction now: COMMIT, or ROLLBACK when it was marked failed.
+  // S_OK only when the owner's work was committed; E_FAIL when BEGIN had
+  // failed, the transaction was marked failed, SQLite had already rolled it
+  // back, or COMMIT failed (then it is rolled back). Later calls give the
+  // same result and do nothing.
+  HRESULT End();
+
+ private:
+  HRESULT Finish();
+  // Runs sql with the busy retry and logs a failure; true for SQLITE_DONE.
+  bool Execute(const char* sql);
+  void RollBackOnce();
+
+  CJovLog log_;
+  sqlite3* db_;
+  std::chrono::milliseconds busyLimit_;
+  HRESULT begin_ = E_FAIL;
+  bool failed_ = false;
+  bool ended_ = false;
+  HRESULT endResult_ = E_FAIL;
+};

@@ -1,0 +1,74 @@
+#include "YolFileBrowser/watcher/InotifyTree.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kWatchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO |
+                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
+
+// The folders directly below path, links left out.
+std::vector<std::string> SubFolders(const std::string& path) {
+  std::vector<std::string> found;
+  const int handle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (handle < 0) return found;
+  DIR* listing = ::fdopendir(handle);
+  if (!listing) {
+    ::close(handle);
+    return found;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (entry->d_type == DT_DIR) found.push_back(path + "/" + name);
+  }
+  ::closedir(listing);
+  return found;
+}
+
+}  // namespace
+
+bool InotifyTree::Add(const std::string& path, bool subTree) {
+  const int watch = ::inotify_add_watch(fd_, path.c_str(), kWatchMask);
+  if (watch < 0) {
+    if (errno == ENOSPC) limitReached_ = true;
+    return false;
+  }
+  folders_[watch] = {path, subTree};
+  return true;
+}
+
+void InotifyTree::AddTree(const std::string& path) {
+  std::vector<std::string> pending = SubFolders(path);
+  while (!pending.empty() && !limitReached_) {
+    const std::string folder = std::move(pending.back());
+    pending.pop_back();
+    if (!Add(folder, true)) continue;
+    for (std::string& below : SubFolders(folder)) pending.push_back(std::move(below));
+  }
+}
+
+bool InotifyTree::Watch(const std::string& folder, bool subTree) {
+  if (!Add(folder, subTree)) return false;
+  if (subTree) AddTree(folder);
+  return true;
+}
+
+void InotifyTree::Follow(int watch, unsigned mask, const char* name) {
+  const auto found = folders_.find(watch);
+  if (found == folders_.end()) return;
+  if (mask & IN_IGNORED) {
+    folders_.erase(found);
+    return;
+  }
+  const bool newFolder = (mask & IN_ISDIR) && (mask & (IN_CREATE | IN_MOVED_TO)) && name && *name;
+  if (!newFolder || !found->second.subTree || limitReached_) return;
+  const std::string path = found->second.path + "/" + name;
+  if (Add(path, true)) AddTree(path);
+}

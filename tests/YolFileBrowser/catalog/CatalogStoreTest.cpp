@@ -1,0 +1,273 @@
+// The preset store on real files, looked into with the sqlite3 tool.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "ScopedVariable.h"
+#include "YolFileBrowser/catalog/CCatalogInfoManager.h"
+#include "YolFileBrowser/store/CByteBuffer.h"
+#include "YolFileBrowser/store/CCatalogInfo.h"
+#include "YolFileBrowser/store/CWatchFolderSetting.h"
+#include "platform/crypto/Base64.h"
+#include "platform/text/Utf.h"
+#include "support/RecordingLogWriter.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
+
+using platform::ComPtr;
+using platform::QueryAs;
+
+namespace {
+
+class CatalogStore : public testing::Test {
+ protected:
+  ComPtr<IYolCatalogInfoManager> Open(bool placeholder = false) {
+    ComPtr<IYolCatalogInfoManager> store;
+    const CatalogInfoManagerArguments arguments{CLSID_YolLocalCatalogInfoManager, dataFolder_.wstring(), L"Library",
+                                                L"Favorites", L"/thumbs"};
+    const HRESULT hr = placeholder
+                           ? CreateDummyCatalogInfoManager(store.ReleaseAndGetAddressOf(), arguments, log_.Get())
+                           : CreateCatalogInfoManager(store.ReleaseAndGetAddressOf(), arguments, log_.Get());
+    EXPECT_EQ(hr, S_OK);
+    return store;
+  }
+
+  std::string Sql(const std::string& sql) const {
+    const ProgramResult result = RunProgram({"sqlite3", file_.string(), sql});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    return result.output;
+  }
+
+  ComPtr<IYolCatalogInfo> UserPreset(IYolCatalogInfoManager* store, const wchar_t* name, const wchar_t* folder) {
+    ComPtr<IYolCatalogInfo> preset;
+    EXPECT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), name, kCatalogTypeUser, nullptr, store), S_OK);
+    ComPtr<IYolWatchFolderSetting> setting;
+    CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf());
+    setting->SetFolderPath(folder);
+    setting->SetImporterName(L"Movie");
+    setting->SetUserNamePassword(L"viewer", L"s3cret-share");
+    setting->SetUserEncryptionPassword(L"file-key");
+    preset->SetWatchFolderSetting(setting.Get());
+    return preset;
+  }
+
+  static ComPtr<IYolCatalogInfo> SmartOf(IYolCatalogInfo* base, const wchar_t* name, std::vector<BYTE> bytes) {
+    ComPtr<IYolCatalogInfo> smart;
+    EXPECT_EQ(base->CreateSmartCatalogInfo(name, smart.ReleaseAndGetAddressOf()), S_OK);
+    ComPtr<IByteBuffer> data;
+    CreateByteBuffer(data.ReleaseAndGetAddressOf(), static_cast<ULONG>(bytes.size()));
+    if (!bytes.empty()) std::memcpy(data->GetData(), bytes.data(), bytes.size());
+    QueryAs<IYolCatalogInfoCondition>(smart.Get())
+        ->AddCondition(std::make_shared<IYolCatalogInfoCondition::FINDER_CONDITION_INFO>(
+            IYolCatalogInfoCondition::FINDER_CONDITION_INFO{platform::MakeGuid("11111111-2222-3333-4444-555555555555"),
+                                                            data}));
+    return smart;
+  }
+
+  TemporaryFolder folder_;
+  TemporaryFolder registry_;
+  TemporaryFolder runtime_;
+  ScopedVariable registryVariable_{"VYRA_REGISTRY_FOLDER", registry_.Path().string()};
+  ScopedVariable runtimeVariable_{"XDG_RUNTIME_DIR", runtime_.Path().string()};
+  std::filesystem::path dataFolder_ = folder_.Path() / "data";
+  std::filesystem::path file_ = dataFolder_ / "Catalog" / "Catalog.sqlite3";
+  ComPtr<RecordingLogWriter> log_ = RecordingLogWriter::Create();
+};
+
+}  // namespace
+
+TEST_F(CatalogStore, ANewDataFolderGetsTheTwoBuiltInPresetsOnce) {
+  for (int open = 0; open < 2; ++open) {
+    auto store = Open();
+    ASSERT_EQ(store->IsOpen(), 1);
+    ComPtr<IYolCatalogInfo> library, favorites;
+    ASSERT_EQ(store->GetLibraryCatalogInfo(library.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_STREQ(library->GetCatalogName(), L"Library");
+    SYSTEMTIME created{};
+    EXPECT_EQ(QueryAs<IYolCatalogInfo2>(library.Get())->GetCreateDate(&created), S_OK);
+    EXPECT_GE(created.wYear, 2026);
+    ASSERT_EQ(store->GetFavoritesCatalogInfo(favorites.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(favorites->GetCatalogType(), kCatalogKindFavorites);
+    EXPECT_EQ(*favorites->GetCatalogGuid(), *library->GetCatalogGuid()) << "a smart preset carries its base's GUID";
+    EXPECT_EQ(QueryAs<IYolCatalogInfoCondition>(favorites.Get())->GetConditionCount(), 1u);
+    EXPECT_EQ(store->GetSmartCatalogInfoCount(), 0u) << "the favourites preset is not counted as smart";
+  }
+  EXPECT_EQ(Sql("SELECT CatalogName, CatalogType, CatalogTypeFavorite, CatalogTypeSmart, OrderIndex IS NULL FROM "
+                "t_catalog ORDER BY rowid;"),
+            "Library|1|0|0|1\nFavorites|1|1|1|1\n");
+  const std::string data = Sql("SELECT ConditionData FROM t_condition WHERE CatalogName = 'Favorites';");
+  const auto bytes = platform::crypto::Base64Decode(data);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(*bytes, (std::vector<std::uint8_t>{1, 0, 0, 0}));
+  EXPECT_EQ(Sql("SELECT ConditionGuid FROM t_condition;"), "b26ad95c-1b7e-4efa-94da-86e45aa75dc8\n");
+}
+
+TEST_F(CatalogStore, UserPresetsTakeTheNextPlaceAndKeepTheirFolderEnciphered) {
+  auto store = Open();
+  for (const wchar_t* name : {L"Surgery A", L"Surgery B"})
+    ASSERT_EQ(store->AddCatalogInfo(UserPreset(store.Get(), name, L"/mnt/records").Get()), S_OK);
+  EXPECT_EQ(Sql("SELECT CatalogName, OrderIndex FROM t_catalog WHERE CatalogType = 2 ORDER BY OrderIndex;"),
+            "Surgery A|1\nSurgery B|2\n");
+  const LPCWSTR order[] = {L"Surgery B", L"Surgery A", L"Not stored"};
+  EXPECT_EQ(store->SortUserCatalogInfo(3, order), S_OK);
+  ASSERT_EQ(store->AddCatalogInfo(UserPreset(store.Get(), L"Surgery C", L"/mnt/c").Get()), S_OK);
+  EXPECT_EQ(Sql("SELECT CatalogName, OrderIndex FROM t_catalog WHERE CatalogType = 2 ORDER BY OrderIndex;"),
+            "Surgery B|0\nSurgery A|1\nSurgery C|2\n");
+
+  ASSERT_EQ(store->GetUserCatalogInfoCount(), 3u);
+  ComPtr<IYolCatalogInfo> first;
+  ASSERT_EQ(store->GetUserCatalogInfo(0, first.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_STREQ(first->GetCatalogName(), L"Surgery B");
+  EXPECT_EQ(store->GetUserCatalogInfo(3, first.ReleaseAndGetAddressOf()), E_INVALIDARG);
+
+  const std::string stored = Sql("SELECT UserName, Password, UserEncryptionPassword FROM t_folder;");
+  EXPECT_NE(stored.find("viewer"), std::string::npos);
+  EXPECT_EQ(stored.find("s3cret-share"), std::string::npos);
+  EXPECT_EQ(stored.find("file-key"), std::string::npos);
+  ComPtr<IYolCatalogInfo> read;
+  ASSERT_EQ(store->GetCatalogInfo(L"Surgery A", read.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IYolWatchFolderSetting> setting;
+  ASSERT_EQ(read->GetWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
+  LPCWSTR user = nullptr, password = nullptr;
+  setting->GetUserNamePassword(&user, &password);
+  EXPECT_STREQ(password, L"s3cret-share");
+  EXPECT_STREQ(setting->GetUserEncryptionPassword(), L"file-key");
+  EXPECT_FALSE(log_->Mentions(L"s3cret-share"));
+}
+
+TEST_F(CatalogStore, ADuplicateNameFailsAndLeavesNoStrayRows) {
+  auto store = Open();
+  auto base = UserPreset(store.Get(), L"O'Brien\"; DROP TABLE t_catalog; --", L"/mnt/a");
+  ASSERT_EQ(store->AddCatalogInfo(base.Get()), S_OK);
+  ASSERT_EQ(store->AddCatalogInfo(SmartOf(base.Get(), L"Smart", {7}).Get()), S_OK);
+  const std::string before =
+      Sql("SELECT count(*) FROM t_catalog; SELECT count(*) FROM t_condition; "
+          "SELECT count(*) FROM t_folder;");
+  EXPECT_EQ(store->AddCatalogInfo(SmartOf(base.Get(), L"Smart", {8, 9}).Get()), E_FAIL);
+  EXPECT_EQ(store->AddCatalogInfo(UserPreset(store.Get(), L"O'Brien\"; DROP TABLE t_catalog; --", L"/x").Get()),
+            E_FAIL);
+  EXPECT_EQ(Sql("SELECT count(*) FROM t_catalog; SELECT count(*) FROM t_condition; SELECT count(*) FROM t_folder;"),
+            before);
+  BOOL exists = FALSE;
+  EXPECT_EQ(store->IsCatalogNameExistsIgnoreCase(L"SMART", &exists), S_OK);
+  EXPECT_TRUE(exists);
+}
+
+TEST_F(CatalogStore, RenamesCarryConditionsAndRemovalsTakeSmartPresetsAlong) {
+  auto store = Open();
+  auto base = UserPreset(store.Get(), L"Base", L"/mnt/a");
+  ASSERT_EQ(store->AddCatalogInfo(base.Get()), S_OK);
+  auto smart = SmartOf(base.Get(), L"Abc", {1, 2, 3});
+  ASSERT_EQ(store->AddCatalogInfo(smart.Get()), S_OK);
+
+  smart->SetCatalogName(L"ABC");
+  ASSERT_EQ(store->UpdateCatalogInfo(L"Abc", smart.Get()), S_OK);
+  EXPECT_EQ(Sql("SELECT CatalogName FROM t_catalog WHERE CatalogTypeSmart = 1 AND CatalogTypeFavorite = 0;"), "Abc\n")
+      << "a change of case alone is not written";
+
+  smart->SetCatalogName(L"Renamed");
+  ASSERT_EQ(store->UpdateCatalogInfo(L"Abc", smart.Get()), S_OK);
+  ComPtr<IYolCatalogInfo> read;
+  ASSERT_EQ(store->GetCatalogInfo(L"Renamed", read.ReleaseAndGetAddressOf()), S_OK);
+  auto conditions = QueryAs<IYolCatalogInfoCondition>(read.Get());
+  ASSERT_EQ(conditions->GetConditionCount(), 1u) << "the conditions moved with the name";
+  EXPECT_EQ(conditions->GetCondition(0)->conditionData->GetLength(), 3u);
+  ComPtr<IYolWatchFolderSetting> setting;
+  EXPECT_EQ(read->GetWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK) << "the base's folder";
+
+  ASSERT_EQ(store->DeleteCatalogInfo(L"Base"), S_OK);
+  EXPECT_EQ(store->GetSmartCatalogInfoCount(), 0u);
+  EXPECT_EQ(Sql("SELECT count(*) FROM t_condition WHERE CatalogName <> 'Favorites'; SELECT count(*) FROM t_folder;"),
+            "0\n0\n");
+  // A new preset of the old smart name inherits nothing.
+  ASSERT_EQ(store->AddCatalogInfo(UserPreset(store.Get(), L"Renamed", L"/mnt/b").Get()), S_OK);
+  ASSERT_EQ(store->GetCatalogInfo(L"Renamed", read.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(QueryAs<IYolCatalogInfoCondition>(read.Get())->GetConditionCount(), 0u);
+  EXPECT_EQ(store->DeleteCatalogInfo(L"Nothing"), E_FAIL);
+}
+
+TEST_F(CatalogStore, AnOldFileOpensWithoutLoss) {
+  std::filesystem::create_directories(file_.parent_path());
+  Sql("CREATE TABLE t_catalog (CatalogName TEXT UNIQUE, CatalogGuid TEXT, CatalogType INTEGER, "
+      "CatalogTypeFavorite INTEGER, CatalogTypeSmart INTEGER, ParseDone INTEGER, OrderIndex INTEGER);"
+      "CREATE TABLE t_folder (CatalogGuid UNIQUE, ImporterName TEXT, ImporterGuid TEXT, FolderPath TEXT, "
+      "SearchSubFolder INTEGER);"
+      "INSERT INTO t_catalog VALUES ('Old', '0a1b2c3d-0000-4000-8000-000000000001', 2, 0, 0, 1, 5);"
+      "INSERT INTO t_folder VALUES ('0a1b2c3d-0000-4000-8000-000000000001', 'Movie', NULL, '/mnt/old', 1);");
+  auto store = Open();
+  ComPtr<IYolCatalogInfo> old;
+  ASSERT_EQ(store->GetCatalogInfo(L"Old", old.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(old->GetParseDone(), 1);
+  SYSTEMTIME created{};
+  EXPECT_NE(QueryAs<IYolCatalogInfo2>(old.Get())->GetCreateDate(&created), S_OK) << "old rows have no date";
+  ComPtr<IYolWatchFolderSetting> setting;
+  ASSERT_EQ(old->GetWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_STREQ(setting->GetFolderPath(), L"/mnt/old");
+  LPCWSTR user = nullptr, password = nullptr;
+  setting->GetUserNamePassword(&user, &password);
+  EXPECT_STREQ(password ? password : L"", L"");
+  EXPECT_EQ(Sql("SELECT count(*) FROM t_catalog;"), "3\n") << "the built-in presets joined the old one";
+}
+
+TEST_F(CatalogStore, AFileDeletedWhileOpenLeavesAClosedStore) {
+  auto store = Open();
+  std::filesystem::remove(file_);
+  EXPECT_EQ(store->GetUserCatalogInfoCount(), 0u);
+  EXPECT_EQ(store->IsOpen(), 0);
+  ComPtr<IYolCatalogInfo> library;
+  ASSERT_EQ(store->GetLibraryCatalogInfo(library.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(library->GetEnabled(), 0);
+  EXPECT_EQ(store->AddCatalogInfo(UserPreset(store.Get(), L"X", L"/x").Get()), E_FAIL);
+  EXPECT_FALSE(std::filesystem::exists(file_)) << "a closed store makes no new file";
+}
+
+TEST_F(CatalogStore, ThePlaceholderStoreNeverOpens) {
+  auto store = Open(true);
+  EXPECT_EQ(store->IsOpen(), 0);
+  ComPtr<IYolCatalogInfo> first, second;
+  ASSERT_EQ(store->GetLibraryCatalogInfo(first.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(store->GetLibraryCatalogInfo(second.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(first->GetEnabled(), 0);
+  EXPECT_NE(*first->GetCatalogGuid(), *second->GetCatalogGuid());
+  EXPECT_EQ(store->GetUserCatalogInfoCount(), 0u);
+  EXPECT_EQ(store->GetFavoritesCatalogInfo(first.ReleaseAndGetAddressOf()), E_FAIL);
+  BOOL exists = TRUE;
+  EXPECT_EQ(store->IsCatalogNameExistsIgnoreCase(L"Library", &exists), E_FAIL);
+  EXPECT_FALSE(exists);
+  ComPtr<IYolClipCacheControl> cache;
+  EXPECT_EQ(store->QueryInterface(IID_IYolClipCacheControl, reinterpret_cast<void**>(cache.ReleaseAndGetAddressOf())),
+            E_NOINTERFACE);
+  EXPECT_FALSE(std::filesystem::exists(dataFolder_));
+
+  ComPtr<IYolSaveStillSetting> folders;
+  ASSERT_EQ(store->GetSaveStillSetting(folders.ReleaseAndGetAddressOf()), S_OK);
+  wchar_t buffer[64] = {};
+  ULONG length = 64;
+  EXPECT_EQ(folders->GetStillFolder(buffer, &length), S_OK);
+  EXPECT_STREQ(buffer, L"Still");
+  length = 64;
+  EXPECT_EQ(folders->GetThumbnailFolder(buffer, &length), S_OK);
+  EXPECT_STREQ(buffer, L"/thumbs");
+}
+
+TEST_F(CatalogStore, FolderQueriesReportTheCapacityARetryNeeds) {
+  auto store = Open();
+  ComPtr<IYolSaveStillSetting> folders;
+  ASSERT_EQ(store->GetSaveStillSetting(folders.ReleaseAndGetAddressOf()), S_OK);
+  const std::wstring still = dataFolder_.wstring() + L"/Still";
+  ULONG length = static_cast<ULONG>(still.size());
+  std::vector<wchar_t> buffer(length);
+  EXPECT_EQ(folders->GetStillFolder(buffer.data(), &length), E_FAIL);
+  EXPECT_EQ(length, still.size() + 1);
+  buffer.resize(length);
+  EXPECT_EQ(folders->GetStillFolder(buffer.data(), &length), S_OK);
+  EXPECT_EQ(std::wstring(buffer.data()), still);
+
+  const struct {
+    INT category;
+    INT local;
+  } images[] = {{0, 0}, {1, 1}, {2, 4}, {6, 10}, {8, 8}, {9, 9}, {10, 0}, {-1, 0}};
+  for (const auto& image : images) EXPECT_EQ(store->GetImageIndex(image.category), image.local) << image.category;
+}

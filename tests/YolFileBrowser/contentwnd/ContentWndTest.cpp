@@ -1,0 +1,682 @@
+// The content window offscreen over real preset stores on a temporary data
+// folder, with the scripted test importer: a whole check cycle, the clip
+// cache's save throttle on an injected clock, the end of a stopped check,
+// network and missing folders, the first view and the status texts.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <filesystem>
+#include <thread>
+
+#include "ImporterPlugins/ScriptedImporterControl.h"
+#include "SettingsFixture.h"
+#include "YolClipAdditionalInfo.h"
+#include "YolFileBrowser/catalog/CCatalogInfoManager.h"
+#include "YolFileBrowser/contentwnd/CContentWnd.h"
+#include "YolFileBrowser/contentwnd/ContentWndCommands.h"
+#include "YolFileBrowser/contentwnd/ContentWndMessages.h"
+#include "YolFileBrowser/contentwnd/ContentWndStatusText.h"
+#include "YolFileBrowser/contentwnd/IdleLogoutPluginFace.h"
+#include "YolFileBrowser/finder/FinderMessages.h"
+#include "YolFileBrowser/importers/ImporterHost.h"
+#include "YolFileBrowser/importers/ImporterMessages.h"
+#include "YolFileBrowser/presetpanel/PresetPanelMessages.h"
+#include "YolFileBrowser/store/CCatalogInfo.h"
+#include "YolFileBrowser/store/CWatchFolderSetting.h"
+#include "YolFileBrowser/store/GuidText.h"
+#include "YolFileBrowser/views/calendar/CClipCalendarMonthView.h"
+#include "platform/ui/MessageBridge.h"
+#include "platform/win/Module.h"
+#include "support/RunProgram.h"
+#include "support/ScopedServices.h"
+#include "support/Screenshot.h"
+#include "support/ScriptedMessageBoxes.h"
+
+using platform::ComPtr;
+
+namespace {
+
+constexpr int kCapMs = 20000;
+// The main frame's message that resets the list bar's clip-type choice.
+constexpr UINT kResetTypeFilterMessage = 41002;
+constexpr GUID kScriptedImporterId = platform::MakeGuid("5D0E6A41-8C3B-4E92-A7F4-1B6C9E2D8A30");
+
+// The main frame's part in the cycle: the list bar's filter on 40990, and a
+// record of everything else the window posts to it.
+class FrameStandIn final : public QWidget, public platform::ui::MessageTarget {
+ public:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM) override {
+    messages.push_back(message);
+    if (message == WM_APPLY_KEYWORD_FILTER && content)
+      content->FilteringFreeWord(filterText, reinterpret_cast<platform::Event*>(wParam));
+    return 0;
+  }
+  CContentWnd* content = nullptr;
+  std::wstring filterText;
+  std::vector<UINT> messages;
+};
+
+// An importer that counts the clip registrations and folders it is given
+// before passing every call on to the scripted importer.
+class CountingImporter final : public platform::ComObject<IYolImporter> {
+ public:
+  explicit CountingImporter(ComPtr<IYolImporter> inner) : inner_(std::move(inner)) {}
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override { return inner_->GetImporterDesc(desc); }
+  HRESULT ClearClips() override { return inner_->ClearClips(); }
+  HRESULT RegisterClips(ULONG count, IYolClipInfo** clips) override {
+    ++registrations;
+    return inner_->RegisterClips(count, clips);
+  }
+  HRESULT RemoveClip(IYolClipInfo* clip) override { return inner_->RemoveClip(clip); }
+  ULONG GetClipCount() override { return inner_->GetClipCount(); }
+  HRESULT GetClip(ULONG index, IYolClipInfo** clip) override { return inner_->GetClip(index, clip); }
+  HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) override {
+    return inner_->StartCheck(callback, context);
+  }
+  HRESULT StopCheck() override { return inner_->StopCheck(); }
+  HRESULT CommitCheck() override { return inner_->CommitCheck(); }
+  HRESULT AddFolder(IYolWatchFolderSetting* folder) override {
+    ++folders;
+    return inner_->AddFolder(folder);
+  }
+  HRESULT ClearFolders() override { return inner_->ClearFolders(); }
+
+  int registrations = 0;
+  int folders = 0;
+
+ private:
+  ComPtr<IYolImporter> inner_;
+};
+
+class ContentWndTest : public SettingsFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(plugin_.LoadPath(std::filesystem::path(VYRA_IMPORTER_TEST_PLUGINS) / "TestImScripted.yoli"), S_OK);
+    ASSERT_EQ(CreateImportersFromModule(plugin_, nullptr, nullptr, importers_), S_OK);
+    script_ = platform::QueryAs<ITestScriptedImporter>(importers_.at(0).Get());
+    settings_ = std::make_shared<CBrowserSetting>(log_.Get(), product_.Get(), nullptr, SourceOf(OneMonitor()));
+    settings_->Load();
+    localStore_ = OpenStore(CLSID_YolLocalCatalogInfoManager, data_.Path() / "local");
+    std::filesystem::create_directories(folder_);
+  }
+
+  void TearDown() override {
+    if (content_) content_->Destroy();
+    delete frame_;
+    for (const auto& importer : importers_) {
+      importer->StopCheck();
+      importer->ClearFolders();
+      importer->ClearClips();
+    }
+  }
+
+  ComPtr<IYolCatalogInfoManager> OpenStore(const GUID& id, const std::filesystem::path& folder) {
+    ComPtr<IYolCatalogInfoManager> store;
+    const CatalogInfoManagerArguments arguments{id, folder.wstring(), L"Library", L"Favorites", L"/thumbs"};
+    EXPECT_EQ(CreateCatalogInfoManager(store.ReleaseAndGetAddressOf(), arguments, log_.Get()), S_OK);
+    return store;
+  }
+
+  // A user preset of the store whose search folder the scripted importer checks.
+  ComPtr<IYolCatalogInfo> AddPreset(IYolCatalogInfoManager* store, const wchar_t* name, const std::wstring& folder) {
+    ComPtr<IYolCatalogInfo> preset;
+    EXPECT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), name, kCatalogTypeUser, nullptr, store), S_OK);
+    ComPtr<IYolWatchFolderSetting> setting;
+    CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf());
+    setting->SetFolderPath(folder.c_str());
+    setting->SetImporterGuid(&kScriptedImporterId);
+    preset->SetWatchFolderSetting(setting.Get());
+    EXPECT_EQ(store->AddCatalogInfo(preset.Get()), S_OK);
+    ComPtr<IYolCatalogInfo> stored;
+    EXPECT_EQ(store->GetCatalogInfo(name, stored.ReleaseAndGetAddressOf()), S_OK);
+    return stored;
+  }
+
+  void MakeWindow(ComPtr<IYolCatalogInfoManager> networkStore = nullptr, ComPtr<IUnknown> plugin = nullptr) {
+    frame_ = new FrameStandIn();
+    frame_->resize(800, 600);
+    content_ = new CContentWnd(ContentWndParts{settings_,
+                                               ComPtr<IYolProductBrowserSetting>(product_.Get()),
+                                               nullptr,
+                                               nullptr,
+                                               localStore_,
+                                               std::move(networkStore),
+                                               {},
+                                               localLabels_,
+                                               networkLabels_,
+                                               importers_,
+                                               std::move(plugin),
+                                               nullptr,
+                                               nullptr,
+                                               nullptr,
+                                               nullptr,
+                                               ComPtr<IJovLogWriter>(log_.Get())});
+    content_->SetTickSource([this] { return now_; });
+    ASSERT_TRUE(content_->Create(frame_));
+    content_->setGeometry(frame_->rect());
+    frame_->content = content_;
+    frame_->show();
+  }
+
+  void Select(IYolCatalogInfo* preset) {
+    platform::ui::PostMessage(platform::ui::HandleOf(content_), WM_CATALOG_SELECT_CHANGED,
+                              reinterpret_cast<WPARAM>(preset), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content_->SelectedPreset() != nullptr; }, kCapMs));
+  }
+
+  void WaitForShownClips(std::size_t count) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content_->GetClipDoc()->clips->size() == count; }, kCapMs))
+        << content_->GetClipDoc()->clips->size() << " clips shown, not " << count;
+  }
+
+  int Saves() const { return log_->Count(RecordingLogWriter::Level::Info, L"save DB to ClipInfoList"); }
+
+  std::string Sql(const std::filesystem::path& cache, const std::string& sql) const {
+    const ProgramResult result = RunProgram({"sqlite3", cache.string(), sql});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    return result.output;
+  }
+
+  platform::Module plugin_;
+  ImporterList importers_;
+  ComPtr<ITestScriptedImporter> script_;
+  std::shared_ptr<CBrowserSetting> settings_;
+  ComPtr<IYolCatalogInfoManager> localStore_;
+  std::filesystem::path folder_ = data_.Path() / "recordings";
+  std::shared_ptr<CLabelSetting> localLabels_;
+  std::shared_ptr<CLabelSetting> networkLabels_;
+  FrameStandIn* frame_ = nullptr;
+  CContentWnd* content_ = nullptr;
+  DWORD now_ = 1000;
+};
+
+TEST_F(ContentWndTest, ACheckCycleShowsTheClipsSavesThemAndMarksThePresetParsed) {
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  MakeWindow();
+  Select(knee.Get());
+  EXPECT_EQ(content_->ClipDetection(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 11, L"/r/a.mp4") == S_OK; }, kCapMs))
+      << "the importer's check was started";
+  ASSERT_EQ(script_->Run(ScriptFindClip, 12, L"/r/b.mp4"), S_OK);
+  ASSERT_EQ(script_->Run(ScriptReport, 2, nullptr), S_OK);
+  WaitForShownClips(2);
+  EXPECT_EQ(Saves(), 0) << "no save within the first minute";
+  content_->FilteringFreeWord(L"Yamada Taro", nullptr);
+  EXPECT_EQ(content_->GetClipDoc()->clips->size(), 0u);
+  EXPECT_TRUE(log_->Mentions(L"Keyword filtering : 11 characters"));
+  EXPECT_FALSE(log_->Mentions(L"Yamada")) << "the filter text may name a patient";
+  content_->FilteringFreeWord(L"", nullptr);
+  EXPECT_EQ(content_->GetClipDoc()->clips->size(), 2u);
+  // The scripted importer's clips are new ones; a real importer marks what it
+  // read as valid, and only valid clips are stored.
+  for (ULONG i = 0; i < importers_[0]->GetClipCount(); ++i) {
+    ComPtr<IYolClipInfo> clip;
+    ASSERT_EQ(importers_[0]->GetClip(i, clip.ReleaseAndGetAddressOf()), S_OK);
+    platform::QueryAs<IYolClipAdditionalInfo>(clip.Get())->SetClipValid(1);
+  }
+
+  ASSERT_EQ(script_->Run(ScriptFinish, 0, nullptr), S_OK);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return content_->GetClipDoc()->checkRunning == 0 && Saves() == 1; }, kCapMs));
+  ComPtr<IYolCatalogInfo> stored;
+  ASSERT_EQ(localStore_->GetCatalogInfo(L"Knee", stored.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(stored->GetParseDone(), 1);
+
+  const std::filesystem::path cache = data_.Path() / "local" / "ClipCache" / "ClipCache.sqlite3";
+  EXPECT_EQ(Sql(cache, "SELECT COUNT(*) FROM t_clip;"), "2\n");
+  EXPECT_EQ(Sql(cache, "SELECT COUNT(*) FROM t_clip_cache JOIN t_catalog_id USING (CatalogId) WHERE CatalogGuid = '" +
+                           platform::WideToUtf8(FormatGuidText(*knee->GetCatalogGuid())) + "';"),
+            "2\n");
+  EXPECT_EQ(Sql(cache, "SELECT COUNT(*) FROM t_clip WHERE ClipId NOT IN (SELECT ClipId FROM t_clip_cache);"), "0\n")
+      << "no clip without a preset";
+
+  // Leaving the preset saves once more and empties the importers.
+  content_->CloseCatalog();
+  EXPECT_EQ(Saves(), 2);
+  EXPECT_EQ(importers_[0]->GetClipCount(), 0u);
+  EXPECT_EQ(content_->GetClipDoc()->clips->size(), 0u);
+}
+
+TEST_F(ContentWndTest, TheClipCacheIsWrittenAtMostOnceAMinuteDuringACheck) {
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  MakeWindow();
+  Select(knee.Get());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 1, L"/r/a.mp4") == S_OK; }, kCapMs));
+  const auto report = [&](DWORD atMs, std::size_t shown) {
+    now_ = 1000 + atMs;
+    ASSERT_EQ(script_->Run(ScriptReport, 2, nullptr), S_OK);
+    WaitForShownClips(shown);
+  };
+  report(30000, 1);
+  EXPECT_EQ(Saves(), 0) << "30 s after the selection";
+  ASSERT_EQ(script_->Run(ScriptFindClip, 2, L"/r/b.mp4"), S_OK);
+  report(61000, 2);
+  EXPECT_EQ(Saves(), 1) << "61 s after the selection";
+  ASSERT_EQ(script_->Run(ScriptFindClip, 3, L"/r/c.mp4"), S_OK);
+  report(62000, 3);
+  EXPECT_EQ(Saves(), 1) << "1 s after the last save";
+}
+
+TEST_F(ContentWndTest, TheEndOfAStoppedCheckDoesNotMarkTheNextPresetParsed) {
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  const auto hip = AddPreset(localStore_.Get(), L"Hip", folder_.wstring());
+  MakeWindow();
+  Select(knee.Get());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return content_->GetClipDoc()->checkRunning == 1; }, kCapMs));
+  ASSERT_EQ(script_->Run(ScriptFinish, 0, nullptr), S_OK);
+  // The notification thread posts the end of the check now; the window takes
+  // it only after the next preset was chosen. A slow machine that posts later
+  // makes this test pass without showing anything, never fail.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  content_->OnMessage(WM_CATALOG_SELECT_CHANGED, reinterpret_cast<WPARAM>(hip.Get()), 0);
+  QTest::qWait(200);
+  ComPtr<IYolCatalogInfo> stored;
+  ASSERT_EQ(localStore_->GetCatalogInfo(L"Hip", stored.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(stored->GetParseDone(), 0);
+  EXPECT_EQ(content_->GetClipDoc()->checkRunning, 1) << "the new preset's check still runs";
+}
+
+TEST_F(ContentWndTest, AReferenceOnlyNetworkPresetStartsNoCheckAndStillHandsTheEventBack) {
+  settings_->SetNetworkShareUseClipDetect(0);
+  const auto networkStore = OpenStore(CLSID_YolNetworkCatalogInfoManager, data_.Path() / "share");
+  const auto shared = AddPreset(networkStore.Get(), L"Shared", folder_.wstring());
+  MakeWindow(networkStore);
+  Select(shared.Get());
+  EXPECT_EQ(content_->ClipDetection(), 0);
+  QTest::qWait(100);
+  EXPECT_EQ(script_->Run(ScriptFindClip, 1, L"/r/a.mp4"), E_UNEXPECTED) << "no check was started";
+  for (const UINT refresh : {kCmdRefreshPresetView, kCmdForceRefreshPresetView}) {
+    ASSERT_TRUE(content_->OnCommand(refresh));
+    QTest::qWait(100);
+    EXPECT_EQ(script_->Run(ScriptFindClip, 1, L"/r/a.mp4"), E_UNEXPECTED) << refresh << " started a check";
+  }
+
+  platform::Event handBack(platform::Event::ResetMode::Manual);
+  content_->OnMessage(WM_CHECK_IMPORTER_CLIP_INFO_UPDATE, 1, reinterpret_cast<LPARAM>(&handBack));
+  EXPECT_EQ(handBack.Wait(0), WAIT_OBJECT_0);
+  content_->CloseCatalog();
+  EXPECT_EQ(Saves(), 0) << "a reference-only preset never writes the clip cache";
+}
+
+TEST_F(ContentWndTest, ALostNetworkStoreEndsTheSelectionBeforeAnythingChanges) {
+  const auto networkFolder = data_.Path() / "share";
+  const auto networkStore = OpenStore(CLSID_YolNetworkCatalogInfoManager, networkFolder);
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  MakeWindow(networkStore);
+  std::filesystem::remove(networkFolder / "Catalog" / "Catalog.sqlite3");
+  ScopedServices services;
+  ScriptedMessageBoxes boxes;
+  services->messageBoxes = &boxes;
+  boxes.Answer(IDOK);
+  content_->OnMessage(WM_CATALOG_SELECT_CHANGED, reinterpret_cast<WPARAM>(knee.Get()), 0);
+  ASSERT_EQ(boxes.Requests().size(), 1u);
+  EXPECT_EQ(boxes.Requests()[0].caption, L"Confirm");
+  EXPECT_EQ(content_->SelectedPreset(), nullptr);
+  EXPECT_EQ(content_->findChild<QLabel*>(QStringLiteral("WaitingNote")), nullptr) << "the note goes with the handler";
+  // Once lost, the store is not asked again: the next selection goes through.
+  content_->OnMessage(WM_CATALOG_SELECT_CHANGED, reinterpret_cast<WPARAM>(knee.Get()), 0);
+  EXPECT_EQ(boxes.Requests().size(), 1u);
+  EXPECT_NE(content_->SelectedPreset(), nullptr);
+}
+
+// Message boxes that note whether the content window shows its waiting note.
+class NoteWatchingBoxes final : public platform::ui::MessageBoxService {
+ public:
+  class Box final : public platform::ui::MessageBox {
+   public:
+    int Run() override { return IDOK; }
+    void End(int) override {}
+  };
+  std::unique_ptr<platform::ui::MessageBox> Create(const platform::ui::MessageBoxRequest&) override {
+    auto* note = content ? content->findChild<QLabel*>(QStringLiteral("WaitingNote")) : nullptr;
+    noteText = note && note->isVisible() ? note->text().toStdWString() : L"";
+    return std::make_unique<Box>();
+  }
+  CContentWnd* content = nullptr;
+  std::wstring noteText;
+};
+
+TEST_F(ContentWndTest, TheWaitingNoteCoversTheViewWhileAPresetLoads) {
+  const auto networkFolder = data_.Path() / "share";
+  const auto networkStore = OpenStore(CLSID_YolNetworkCatalogInfoManager, networkFolder);
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  MakeWindow(networkStore);
+  std::filesystem::remove(networkFolder / "Catalog" / "Catalog.sqlite3");
+  ScopedServices services;
+  NoteWatchingBoxes boxes;
+  boxes.content = content_;
+  services->messageBoxes = &boxes;
+  content_->OnMessage(WM_CATALOG_SELECT_CHANGED, reinterpret_cast<WPARAM>(knee.Get()), 0);
+  EXPECT_EQ(boxes.noteText, L"Loading preset information. Please wait a moment.");
+}
+
+TEST_F(ContentWndTest, AMissingUncFolderWarnsAndKeepsTheClipCacheOfThatPreset) {
+  const auto far = AddPreset(localStore_.Get(), L"Far", L"//nohost.invalid/share/recordings");
+  MakeWindow();
+  Select(far.Get());
+  EXPECT_EQ(content_->GetSearchFolderWarningText(),
+            L"The search folder does not exist.Please check the network connection.");
+  ASSERT_EQ(content_->UnreachablePresets().size(), 1u);
+  EXPECT_EQ(content_->UnreachablePresets()[0], *far->GetCatalogGuid());
+  content_->CloseCatalog();
+  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Info, L"Skipped as no update needed"), 1);
+}
+
+TEST_F(ContentWndTest, AShareLoginIsCheckedWithoutThePasswordReachingTheLog) {
+  const auto share = AddPreset(localStore_.Get(), L"Share", folder_.wstring());
+  ComPtr<IYolWatchFolderSetting> setting;
+  ASSERT_EQ(share->GetWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
+  setting->SetUserNamePassword(L"viewer", L"s3cret-share");
+  MakeWindow();
+  Select(share.Get());
+  EXPECT_TRUE(log_->Mentions(L"try connect network share folder. username : viewer, password : xxxxxx"));
+  EXPECT_TRUE(log_->Mentions(L"connection succeeded")) << "a readable folder needs no login";
+  EXPECT_FALSE(log_->Mentions(L"s3cret-share"));
+}
+
+TEST_F(ContentWndTest, AClipWithoutATypeCountsAsAVideoForTheClipTypeFilter) {
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  for (const auto& [filter, shown] : {std::pair{0x20000, 0u}, std::pair{0x10000, 2u}, std::pair{0x30000, 2u}}) {
+    settings_->SetClipTypeFilter(filter);
+    MakeWindow();
+    Select(knee.Get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 1, L"/r/a.mp4") == S_OK; }, kCapMs));
+    ASSERT_EQ(script_->Run(ScriptFindClip, 2, L"/r/b.mp4"), S_OK);
+    ASSERT_EQ(script_->Run(ScriptFinish, 0, nullptr), S_OK);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content_->GetClipDoc()->checkRunning == 0; }, kCapMs));
+    // Clips whose importer gave them no type; the list is built once more.
+    for (ULONG i = 0; i < importers_[0]->GetClipCount(); ++i) {
+      ComPtr<IYolClipInfo> clip;
+      ASSERT_EQ(importers_[0]->GetClip(i, clip.ReleaseAndGetAddressOf()), S_OK);
+      ASSERT_EQ(platform::QueryAs<IYolClipInfoSetter>(clip.Get())->SetClipType(0), S_OK);
+    }
+    const auto filtered = [&] { return std::ranges::count(frame_->messages, WM_APPLY_KEYWORD_FILTER); };
+    const auto before = filtered();
+    platform::ui::PostMessage(platform::ui::HandleOf(content_), WM_CLIP_LIST_REFRESH, 0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filtered() > before; }, kCapMs));
+    EXPECT_EQ(content_->GetClipDoc()->unfilteredClipCount, 2) << filter;
+    EXPECT_EQ(content_->GetClipDoc()->clips->size(), shown) << filter;
+    content_->Destroy();
+    delete frame_;
+    frame_ = nullptr;
+    content_ = nullptr;
+    importers_[0]->ClearFolders();
+    importers_[0]->ClearClips();
+  }
+}
+
+TEST_F(ContentWndTest, TheBackgroundTextNamesTheClipWhoseThumbnailIsMade) {
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  MakeWindow();
+  Select(knee.Get());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 1, L"/r/a.mp4") == S_OK; }, kCapMs));
+  ASSERT_EQ(script_->Run(ScriptFinish, 0, nullptr), S_OK);
+  WaitForShownClips(1);
+  ComPtr<IYolClipInfo> clip = (*content_->GetClipDoc()->clips)[0];
+  platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())->SetTitle(L"Knee arthroscopy");
+  CClipBaseView* view = content_->CurrentView();
+  view->progressIndex = 0;
+  view->progressPercent = 40;
+  EXPECT_EQ(content_->GetBackgroundTaskText(), L"Creating the thumbnail for title Knee arthroscopy");
+  view->progressPercent = 100;
+  EXPECT_EQ(content_->GetBackgroundTaskText(), L"");
+  view->progressIndex = 5;
+  view->progressPercent = 0;
+  EXPECT_EQ(content_->GetBackgroundTaskText(), L"") << "an index past the list names nothing";
+}
+
+TEST_F(ContentWndTest, LeavingAPresetClearsTheFiltersUnlessTheSamePresetIsChosenAgain) {
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  const auto hip = AddPreset(localStore_.Get(), L"Hip", folder_.wstring());
+  MakeWindow();
+  const auto resets = [&] {
+    return std::pair{std::ranges::count(frame_->messages, kResetTypeFilterMessage),
+                     std::ranges::count(frame_->messages, kClearKeywordMessage)};
+  };
+  const auto choose = [&](IYolCatalogInfo* preset) {
+    content_->OnMessage(WM_CATALOG_SELECT_CHANGED, reinterpret_cast<WPARAM>(preset), 0);
+    QTest::qWait(50);
+  };
+  choose(knee.Get());
+  const auto first = resets();
+  EXPECT_EQ(first.first, first.second);
+  choose(hip.Get());
+  EXPECT_EQ(resets().first, first.first + 1);
+  EXPECT_EQ(resets().second, first.second + 1);
+  // The same preset again, found anew by its name in another letter case.
+  ComPtr<IYolCatalogInfo> again;
+  ASSERT_EQ(localStore_->GetCatalogInfo(L"Hip", again.ReleaseAndGetAddressOf()), S_OK);
+  again->SetCatalogName(L"HIP");
+  choose(again.Get());
+  EXPECT_EQ(resets().first, first.first + 1) << "the same preset keeps its filters";
+  settings_->SetKeepCondition(1);
+  choose(knee.Get());
+  EXPECT_EQ(resets().first, first.first + 1) << "kept by the setting";
+}
+
+TEST_F(ContentWndTest, ASelectionReadsTheLabelsWithTheNetworkStoresWinningWhenOpen) {
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  const auto store = [&](const std::filesystem::path& folder, const wchar_t* title) {
+    auto labels = std::make_shared<CLabelSetting>(log_.Get());
+    EXPECT_EQ(labels->Open(folder.wstring().c_str()), S_OK);
+    settings_->SetLabelTitle(0, title);
+    EXPECT_EQ(labels->SaveLabelInfo(*settings_), S_OK);
+    return labels;
+  };
+  localLabels_ = store(data_.Path() / "local-labels", L"Local red");
+  networkLabels_ = std::make_shared<CLabelSetting>(log_.Get());  // never opened
+  settings_->SetLabelTitle(0, L"Unsaved");
+  MakeWindow();
+  Select(knee.Get());
+  EXPECT_STREQ(settings_->GetLabelTitle(0), L"Local red") << "a closed network store leaves the local labels";
+
+  networkLabels_ = store(data_.Path() / "share-labels", L"Shared red");
+  settings_->SetLabelTitle(0, L"Unsaved");
+  content_->Destroy();
+  delete frame_;
+  MakeWindow();
+  Select(knee.Get());
+  EXPECT_STREQ(settings_->GetLabelTitle(0), L"Shared red");
+}
+
+TEST_F(ContentWndTest, TheDeleteMenuCommandRunsOnlyWhileTheDeleteButtonIsEnabled) {
+  MakeWindow();
+  settings_->SetDeleteButtonEnable(0);
+  EXPECT_TRUE(content_->OnCommand(kCmdDeleteClip));
+  EXPECT_FALSE(log_->Mentions(L"delete button pushed"));
+  settings_->SetDeleteButtonEnable(1);
+  EXPECT_TRUE(content_->OnCommand(kCmdDeleteClip));
+  EXPECT_TRUE(log_->Mentions(L"delete button pushed"));
+}
+
+// A customisation plug-in that sets the idle logout.
+class IdleLogoutPlugin final : public platform::ComObject<IYolIdleLogoutSetting> {
+ public:
+  HRESULT GetIdleLogoutSetting(INT* enabled, INT* seconds) override {
+    *enabled = 1;
+    *seconds = 90;
+    return answer;
+  }
+  HRESULT answer = S_OK;
+};
+
+TEST_F(ContentWndTest, TheCustomisationPluginSetsTheIdleLogout) {
+  settings_->SetIdleLogout(0, 600);
+  ComPtr<IdleLogoutPlugin> plugin(new IdleLogoutPlugin());
+  plugin->answer = E_FAIL;
+  MakeWindow(nullptr, ComPtr<IUnknown>(static_cast<IYolIdleLogoutSetting*>(plugin.Get())));
+  EXPECT_EQ(settings_->GetIdleLogoutEnabled(), 0) << "a failed answer changes nothing";
+  EXPECT_EQ(settings_->GetIdleLogoutSeconds(), 600);
+  content_->Destroy();
+  delete frame_;
+  plugin->answer = S_OK;
+  MakeWindow(nullptr, ComPtr<IUnknown>(static_cast<IYolIdleLogoutSetting*>(plugin.Get())));
+  EXPECT_EQ(settings_->GetIdleLogoutEnabled(), 1);
+  EXPECT_EQ(settings_->GetIdleLogoutSeconds(), 90);
+}
+
+TEST_F(ContentWndTest, TheBusyQueryAnswersWhetherClipsAreBeingDragged) {
+  MakeWindow();
+  const HWND window = platform::ui::HandleOf(content_);
+  EXPECT_EQ(platform::ui::SendMessage(window, WM_QUERY_CLIP_DRAGGING, 0, 0), FALSE);
+  content_->GetClipDoc()->dragging = 1;
+  EXPECT_EQ(platform::ui::SendMessage(window, WM_QUERY_CLIP_DRAGGING, 0, 0), TRUE);
+}
+
+TEST_F(ContentWndTest, TheFreeSpaceTextFollowsTheSelectedPresetsFolder) {
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  const auto nowhere = AddPreset(localStore_.Get(), L"Nowhere", (data_.Path() / "gone").wstring());
+  MakeWindow();
+  EXPECT_EQ(content_->UpdateDiskFreeSpaceText(), S_FALSE) << "no preset selected";
+  Select(knee.Get());
+  EXPECT_EQ(content_->GetDiskFreeSpaceText().rfind(L"Free space : ", 0), 0u) << content_->GetDiskFreeSpaceText();
+  content_->OnMessage(WM_CATALOG_SELECT_CHANGED, reinterpret_cast<WPARAM>(nowhere.Get()), 0);
+  EXPECT_EQ(content_->GetDiskFreeSpaceText(), L"") << "a missing folder has no free space";
+}
+
+TEST_F(ContentWndTest, TheStartupViewTypeChoosesTheFirstView) {
+  struct Case {
+    INT startup;
+    INT stored;
+  };
+  for (const Case c : {Case{2, 1}, Case{1, 1}, Case{7, 0}, Case{-2, 0}, Case{0, 0}, Case{5, 5}}) {
+    settings_->SetStartupClipViewType(c.startup);
+    MakeWindow();
+    EXPECT_EQ(settings_->GetClipViewType(), c.stored) << c.startup;
+    EXPECT_NE(content_->CurrentView(), nullptr) << c.startup;
+    content_->Destroy();
+    delete frame_;
+    frame_ = nullptr;
+    content_ = nullptr;
+  }
+}
+
+TEST_F(ContentWndTest, FoldersMayBeDroppedOnlyWithAPresetOfALocalOrNetworkStore) {
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  MakeWindow();
+  const HWND window = platform::ui::HandleOf(content_);
+  EXPECT_EQ(platform::ui::SendMessage(window, WM_QUERY_FOLDER_DROP, 0, 0), FALSE);
+  Select(knee.Get());
+  EXPECT_EQ(platform::ui::SendMessage(window, WM_QUERY_FOLDER_DROP, 0, 0), TRUE);
+}
+
+TEST_F(ContentWndTest, ALibraryHandsEachImporterTheClipsOfEachClipCacheAtOnce) {
+  const auto networkStore = OpenStore(CLSID_YolNetworkCatalogInfoManager, data_.Path() / "share");
+  AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  AddPreset(localStore_.Get(), L"Hip", folder_.wstring());
+  AddPreset(networkStore.Get(), L"Shared", folder_.wstring());
+  ComPtr<CountingImporter> counting(new CountingImporter(importers_[0]));
+  importers_[0] = ComPtr<IYolImporter>(counting.Get());
+  MakeWindow(networkStore);
+  ComPtr<IYolCatalogInfo> library;
+  ASSERT_EQ(localStore_->GetLibraryCatalogInfo(library.ReleaseAndGetAddressOf()), S_OK);
+  Select(library.Get());
+  EXPECT_EQ(counting->registrations, 1) << "one clip cache, one importer";
+  EXPECT_EQ(counting->folders, 2) << "the library's two presets";
+  EXPECT_EQ(content_->GetClipDoc()->GetSearchFolderCount(), 2);
+}
+
+// The pane below the clip views, as far as the routing sees it.
+class PaneStandIn final : public QWidget, public platform::ui::CommandTarget {
+ public:
+  using QWidget::QWidget;
+  bool OnCommand(UINT id) override {
+    commands.push_back(id);
+    return true;
+  }
+  bool OnUpdateCommand(UINT, platform::ui::CommandState&) override { return false; }
+  std::vector<UINT> commands;
+};
+
+TEST_F(ContentWndTest, CopyAndSelectAllFollowTheFocusIntoThePropertiesPane) {
+  MakeWindow();
+  auto* pane = new PaneStandIn(frame_);
+  auto* field = new QLineEdit(pane);
+  pane->setGeometry(0, 500, 800, 100);
+  pane->show();
+  content_->SetClipPropWnd(platform::ui::HandleOf(pane));
+  frame_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == frame_; }, kCapMs));
+  field->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, kCapMs));
+  content_->OnCommand(kCmdEditCopy);
+  content_->OnCommand(kCmdSelectAll);
+  content_->OnCommand(kCmdLabel1);
+  EXPECT_EQ(pane->commands, (std::vector<UINT>{kCmdEditCopy, kCmdSelectAll})) << "labels always go to the view";
+
+  content_->CurrentView()->GetView()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != field; }, kCapMs));
+  content_->OnCommand(kCmdEditCopy);
+  EXPECT_EQ(pane->commands.size(), 2u) << "with the focus in a view, the view copies";
+}
+
+TEST_F(ContentWndTest, ADayOpenedInTheMonthViewShowsTheDayOrTheCalendarReport) {
+  struct Case {
+    INT moveTo;
+    INT viewType;
+    CContentWnd::ViewSlot slot;
+  };
+  for (const Case c : {Case{0, 5, CContentWnd::kCalendarDateSlot}, Case{1, 6, CContentWnd::kCalendarReportSlot}}) {
+    settings_->SetCalendarMonthMoveTo(c.moveTo);
+    MakeWindow();
+    ASSERT_TRUE(content_->OnCommand(kCmdCalendarMonthView));
+    ASSERT_EQ(settings_->GetClipViewType(), 4);
+    content_->OnMessage(WM_SHOW_CALENDAR_CLIP, static_cast<WPARAM>(-1), 0);
+    EXPECT_EQ(settings_->GetClipViewType(), c.viewType) << c.moveTo;
+    EXPECT_EQ(content_->CurrentView(), content_->View(c.slot)) << c.moveTo;
+    EXPECT_TRUE(content_->CurrentView()->GetView()->isVisible()) << c.moveTo;
+    EXPECT_FALSE(content_->View(CContentWnd::kCalendarMonthSlot)->GetView()->isVisible()) << c.moveTo;
+    content_->Destroy();
+    delete frame_;
+    frame_ = nullptr;
+    content_ = nullptr;
+  }
+}
+
+class ContentWndViews : public ContentWndTest, public testing::WithParamInterface<UINT> {};
+
+TEST_P(ContentWndViews, TileViewAfterACheck) {
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  MakeWindow();
+  Select(knee.Get());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 1, L"/r/a.mp4") == S_OK; }, kCapMs));
+  ASSERT_EQ(script_->Run(ScriptFindClip, 2, L"/r/b.mp4"), S_OK);
+  ASSERT_EQ(script_->Run(ScriptFinish, 0, nullptr), S_OK);
+  WaitForShownClips(2);
+  ASSERT_TRUE(content_->OnCommand(GetParam()));
+  platform::ui::CommandState state{};
+  ASSERT_TRUE(content_->OnUpdateCommand(GetParam(), state));
+  EXPECT_TRUE(state.checked);
+  EXPECT_TRUE(content_->CurrentView()->GetView()->isVisible());
+  EXPECT_EQ(content_->CurrentView()->GetView()->geometry(), content_->rect());
+  SaveScreenshot(*frame_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiles, ContentWndViews, testing::Values(kCmdIconView, kCmdThumbListView));
+
+TEST(ContentWndStatusText, FreeSpaceInTheLargestUnitItFills) {
+  struct Case {
+    ULONGLONG bytes;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {0, L"Free space : 0 byte"},           {1023, L"Free space : 1023 byte"},
+      {1024, L"Free space : 1 KB"},          {(1ULL << 20) - 1, L"Free space : 1023 KB"},
+      {1ULL << 20, L"Free space : 1 MB"},    {(1ULL << 30) + (1ULL << 29), L"Free space : 1 GB"},
+      {5ULL << 40, L"Free space : 5120 GB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FreeSpaceText(c.bytes), c.text) << c.bytes;
+}
+
+TEST(ContentWndStatusText, SearchFolderWarnings) {
+  EXPECT_EQ(SearchFolderWarningText({}, 1), L"");
+  EXPECT_EQ(SearchFolderWarningText({L"/gone"}, 0), L"");
+  EXPECT_EQ(SearchFolderWarningText({L"/gone"}, 1), L"The search folder does not exist.");
+  EXPECT_EQ(SearchFolderWarningText({L"/gone"}, 3), L"A preset without a search folder was found.");
+  EXPECT_EQ(SearchFolderWarningText({L"/gone", L"//server/share"}, 3),
+            L"A preset without a search folder was found.Please check the network connection.");
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The label store over a database of the test's own; what it wrote is read
+// back with the sqlite3 tool, and rows are planted with it.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "YolFileBrowser/store/CLabelSetting.h"
+#include "platform/text/Utf.h"
+#include "support/RecordingLogWriter.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+struct Label {
+  COLORREF color;
+  std::wstring title;
+  friend bool operator==(const Label&, const Label&) = default;
+};
+using Labels = std::array<Label, CBrowserSetting::kLabelCount>;
+
+class LabelSettingTest : public testing::Test {
+ protected:
+  static std::unique_ptr<CBrowserSetting> NewSettings() {
+    return std::make_unique<CBrowserSetting>(nullptr, nullptr, nullptr, [] { return MonitorList{}; });
+  }
+
+  static Labels LabelsOf(const CBrowserSetting& settings) {
+    Labels labels;
+    for (INT i = 0; i < CBrowserSetting::kLabelCount; ++i)
+      labels[static_cast<std::size_t>(i)] = {settings.GetLabelColor(i), settings.GetLabelTitle(i)};
+    return labels;
+  }
+
+  // Opens a store on the data folder, which does not exist yet.
+  std::unique_ptr<CLabelSetting> OpenStore() {
+    auto store = std::make_unique<CLabelSetting>(log_.Get());
+    EXPECT_EQ(store->Open(platform::Utf8ToWide(folder_.string()).c_str()), S_OK);
+    return store;
+  }
+
+  std::string Query(const std::string& sql) const {
+    const ProgramResult result = RunProgram({"sqlite3", file_.string(), sql});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    return result.output;
+  }
+
+  TemporaryFolder root_;
+  std::filesystem::path folder_ = root_.Path() / "Zarvo" / "Vyra Browser";
+  std::filesystem::path file_ = folder_ / "Label.sqlite3";
+  platform::ComPtr<RecordingLogWriter> log_ = RecordingLogWriter::Create();
+  std::unique_ptr<CBrowserSetting> settings_ = NewSettings();
+};
+
+TEST_F(LabelSettingTest, ANewFileLoadsNothingAndIsUtf16) {
+  const Labels defaults = LabelsOf(*settings_);
+  auto store = OpenStore();
+  EXPECT_EQ(store->LoadLabelInfo(*settings_), S_OK);
+  EXPECT_EQ(LabelsOf(*settings_), defaults);
+  EXPECT_EQ(Query("PRAGMA encoding;"), "UTF-16le\n");
+  EXPECT_EQ(Query("SELECT count(*) FROM t_label;"), "0\n");
+  EXPECT_TRUE(log_->Lines().empty());
+}
+
+TEST_F(LabelSettingTest, SavedLabelsLoadIntoOtherSettingsAndTwoSavesKeepFiveRows) {
+  auto store = OpenStore();
+  const Labels saved{{{0x000001, L"Eins"},
+                      {0x00FF00, L"Zwei \u30E9\u30D9\u30EB"},
+                      {0xFFFFFFFF, L""},
+                      {0x123456, L"Vier"},
+                      {0x0, L"F\u00FCnf"}}};
+  for (INT i = 0; i < CBrowserSetting::kLabelCount; ++i) {
+    settings_->SetLabelColor(i, saved[static_cast<std::size_t>(i)].color);
+    settings_->SetLabelTitle(i, saved[static_cast<std::size_t>(i)].title.c_str());
+  }
+  EXPECT_EQ(store->SaveLabelInfo(*settings_), S_OK);
+  EXPECT_EQ(store->SaveLabelInfo(*settings_), S_OK);
+  EXPECT_EQ(Query("SELECT group_concat(LabelId) FROM t_label;"), "1,2,3,4,5\n");
+
+  const auto other = NewSettings();
+  EXPECT_EQ(store->LoadLabelInfo(*other), S_OK);
+  EXPECT_EQ(LabelsOf(*other), saved);
+}
+
+TEST_F(LabelSettingTest, EachRowFillsTheLabelOfItsIdAndOtherIdsAreIgnored) {
+  OpenStore();
+  Query(
+      "INSERT INTO t_label VALUES (0, 10, 'zero'), (1, 11, 'one'), (2, 12, 'two'), (4, 14, 'four'), (6, 16, 'six'), "
+      "(-1, 9, 'minus'), (4294967299, 13, 'wide');");
+  const Labels defaults = LabelsOf(*settings_);
+  auto store = OpenStore();
+  EXPECT_EQ(store->LoadLabelInfo(*settings_), S_OK);
+  Labels expected = defaults;
+  expected[0] = {11, L"one"};
+  expected[1] = {12, L"two"};
+  expected[3] = {14, L"four"};
+  EXPECT_EQ(LabelsOf(*settings_), expected);
+}
+
+TEST_F(LabelSettingTest, AFileDeletedWhileOpenClosesTheStoreForGood) {
+  auto store = OpenStore();
+  ASSERT_TRUE(std::filesystem::remove(file_));
+  EXPECT_EQ(store->SaveLabelInfo(*settings_), E_FAIL);
+  EXPECT_EQ(store->LoadLabelInfo(*settings_), E_FAIL);
+  EXPECT_FALSE(std::filesystem::exists(file_));
+  store.reset();
+  EXPECT_FALSE(std::filesystem::exists(file_));
+}
+
+TEST_F(LabelSettingTest, TheClosedFileIsTheOwnersAlone) {
+  auto store = OpenStore();
+  ASSERT_EQ(chmod(file_.c_str(), 0666), 0);
+  store.reset();
+  struct stat status {};
+  ASSERT_EQ(stat(file_.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST_F(LabelSettingTest, ATableDroppedBehindTheStoreLoadsNothingAndFailsSave) {
+  auto store = OpenStore();
+  Query("DROP TABLE t_label;");
+  const Labels defaults = LabelsOf(*settings_);
+  EXPECT_EQ(store->LoadLabelInfo(*settings_), S_OK);
+  EXPECT_EQ(LabelsOf(*settings_), defaults);
+  EXPECT_EQ(
+      log_->Count(RecordingLogWriter::Level::Error, L"SQL exec error : 1 (select from t_label in LoadLabelInfoImpl)"),
+      1);
+  EXPECT_EQ(store->SaveLabelInfo(*settings_), E_FAIL);
+  EXPECT_EQ(Query("SELECT count(*) FROM sqlite_schema;"), "0\n");
+}
+
+TEST_F(LabelSettingTest, AFolderThatCannotBeMadeFailsOpen) {
+  // A file where a parent folder should be.
+  const std::filesystem::path blocker = root_.File("blocker");
+  ASSERT_EQ(RunProgram({"touch", blocker.string()}).exitCode, 0);
+  CLabelSetting store(log_.Get());
+  EXPECT_EQ(store.Open(platform::Utf8ToWide((blocker / "Data").string()).c_str()), E_FAIL);
+  EXPECT_EQ(store.LoadLabelInfo(*settings_), E_FAIL);
+}
+
+}  // namespace

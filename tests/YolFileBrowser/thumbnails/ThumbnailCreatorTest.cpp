@@ -1,0 +1,328 @@
+// The thumbnail creator over media made with ffmpeg, compared with ffmpeg's
+// own pictures of the same frames; server thumbnails from the loopback
+// server.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "ScopedVariable.h"
+#include "YolClipAdditionalInfo.h"
+#include "YolFileBrowser/settings/CBrowserSetting.h"
+#include "YolFileBrowser/thumbnails/CThumbnailCreator.h"
+#include "YolFileBrowser/thumbnails/ThumbnailDownload.h"
+#include "YolFileBrowser/thumbnails/ThumbnailGeometry.h"
+#include "common/CClipInfoEntry.h"
+#include "platform/text/Utf.h"
+#include "support/FakeProduct.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/RecordingLogWriter.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
+
+using platform::ComPtr;
+using platform::QueryAs;
+namespace fs = std::filesystem;
+
+namespace {
+
+// testsrc at the rate, as H.264 in MP4.
+fs::path MakeMovie(const fs::path& folder, const std::string& name, const std::string& rate, int frames,
+                   const std::string& size = "320x240") {
+  const fs::path path = folder / name;
+  const ProgramResult made = RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                         "testsrc=size=" + size + ":rate=" + rate, "-frames:v", std::to_string(frames),
+                                         "-c:v", "libx264", "-g", "15", "-pix_fmt", "yuv420p", path.string()});
+  EXPECT_EQ(made.exitCode, 0) << made.errors;
+  return path;
+}
+
+// ffmpeg's picture of the frame, scaled to width x height.
+QImage ReferenceFrame(const fs::path& movie, int frame, int width, int height, const fs::path& folder) {
+  const fs::path out = folder / ("ref" + std::to_string(frame) + ".png");
+  const ProgramResult made = RunProgram({"ffmpeg", "-v", "error", "-y", "-i", movie.string(), "-vf",
+                                         "select=eq(n\\," + std::to_string(frame) + "),scale=" + std::to_string(width) +
+                                             ":" + std::to_string(height) + ":flags=bicubic",
+                                         "-frames:v", "1", out.string()});
+  EXPECT_EQ(made.exitCode, 0) << made.errors;
+  return QImage(QString::fromStdString(out.string())).convertToFormat(QImage::Format_RGB32);
+}
+
+double Psnr(const QImage& picture, const QRect& area, const QImage& reference) {
+  double squared = 0;
+  for (int y = 0; y < area.height(); ++y)
+    for (int x = 0; x < area.width(); ++x) {
+      const QRgb a = picture.pixel(area.x() + x, area.y() + y);
+      const QRgb b = reference.pixel(x, y);
+      for (const int shift : {0, 8, 16}) {
+        const double d = ((a >> shift) & 0xFF) - static_cast<double>((b >> shift) & 0xFF);
+        squared += d * d;
+      }
+    }
+  const double mean = squared / (3.0 * area.width() * area.height());
+  return mean == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mean);
+}
+
+class ThumbnailCreatorTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    product_->browserThumbnailFolder = (folder_.Path() / "BrowserThumbnail").wstring();
+    creator_.Init(log_.Get());
+  }
+
+  ComPtr<IYolClipInfo> Clip(const std::vector<fs::path>& movies, LONG posterFrame = -1,
+                            const std::vector<fs::path>& stills = {}) {
+    ComPtr<IYolClipInfo> clip;
+    EXPECT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
+    auto setter = QueryAs<IYolClosedClipInfoSetter>(clip.Get());
+    setter->SetProjectPath((folder_.Path() / "case 01.hdx").wstring().c_str());
+    setter->SetTitle(L"Case 01");
+    for (const fs::path& movie : movies) setter->AddChannelMovie(0, movie.wstring().c_str(), 0);
+    for (const fs::path& still : stills) setter->AddChapter(0, still.wstring().c_str());
+    QueryAs<IYolClipInfoSetter>(clip.Get())->SetCheckSum(0x1234abcd);
+    QueryAs<IYolClipAdditionalInfo>(clip.Get())->SetPosterFrame(posterFrame);
+    return clip;
+  }
+
+  QImage Made(IYolClipInfo* clip, INT kind) {
+    EXPECT_EQ(creator_.CreateThumbnail(nullptr, kind, 0, clip, nullptr, store_.wstring()), S_OK);
+    const auto info = QueryAs<IYolClipAdditionalInfo>(clip);
+    const std::wstring path = kind == kSingleThumbnail ? info->GetSingleThumbnail() : info->GetMultipleThumbnail();
+    const ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height",
+                                            "-of", "csv=p=0", platform::WideToUtf8(path)});
+    EXPECT_EQ(probe.output, kind == kSingleThumbnail ? "mjpeg,400,225\n" : "mjpeg,4800,225\n");
+    return QImage(QString::fromStdWString(path)).convertToFormat(QImage::Format_RGB32);
+  }
+
+  TemporaryFolder folder_;
+  TemporaryFolder registry_;
+  TemporaryFolder runtime_;
+  ScopedVariable registryVariable_{"VYRA_REGISTRY_FOLDER", registry_.Path().string()};
+  ScopedVariable runtimeVariable_{"XDG_RUNTIME_DIR", runtime_.Path().string()};
+  fs::path store_ = folder_.Path() / "Thumbnail";
+  ComPtr<FakeProduct> product_ = FakeProduct::Create(folder_.Path().wstring());
+  std::shared_ptr<CBrowserSetting> settings_ = [this] {
+    auto settings = std::make_shared<CBrowserSetting>(nullptr, product_.Get(), nullptr, [] { return MonitorList{}; });
+    settings->Load();
+    return settings;
+  }();
+  ComPtr<RecordingLogWriter> log_ = RecordingLogWriter::Create();
+  CThumbnailCreator creator_{product_.Get(), settings_};
+};
+
+}  // namespace
+
+TEST(ThumbnailGeometry, FramesOfTheTwelveCells) {
+  EXPECT_EQ(WholeFramesPerSecond(30000 | (std::uint64_t{1001} << 32)), 30);
+  EXPECT_EQ(WholeFramesPerSecond(60 | (std::uint64_t{1} << 32)), 60);
+  EXPECT_EQ(WholeFramesPerSecond(30000), 30) << "a zero denominator takes the default rate";
+  const auto frames = MultipleThumbnailFrames(1200, 30, -1);
+  EXPECT_EQ(frames[0], 30);
+  EXPECT_EQ(frames[1], 127);
+  EXPECT_EQ(frames[2], 224);
+  EXPECT_EQ(frames[11], 30 + 11 * 97);
+  EXPECT_EQ(MultipleThumbnailFrames(100, 120, -1)[0], 0) << "a start past the end starts at 0";
+  EXPECT_EQ(MultipleThumbnailFrames(100, 120, -1)[1], 8);
+  EXPECT_EQ(MultipleThumbnailFrames(1200, 30, 500)[0], 500);
+}
+
+TEST(ThumbnailGeometry, PicturesFitTheirCellByPixelShape) {
+  const struct {
+    int width, height;
+    std::uint32_t ax, ay;
+    QRect rect;
+  } cases[] = {
+      {1920, 1080, 1, 1, {0, 0, 400, 225}}, {320, 240, 1, 1, {50, 0, 300, 225}}, {720, 480, 0, 0, {31, 0, 337, 225}},
+      {720, 480, 32, 27, {0, 0, 400, 225}}, {1000, 100, 1, 1, {0, 92, 400, 40}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FitInCell(0, c.width, c.height, c.ax, c.ay), c.rect) << c.width;
+  EXPECT_EQ(FitInCell(800, 320, 240, 1, 1), QRect(850, 0, 300, 225));
+}
+
+TEST(ThumbnailGeometry, InterlaceFilterBlendsNeighbouringLines) {
+  // One byte per row: 0, 255, 0, 255.
+  const std::uint8_t rows[] = {0, 255, 0, 255};
+  std::uint8_t out[4] = {};
+  FilterInterlacedLines(rows, 1, 1, 4, out);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(out[1], 128);  // ((0 + 0) / 2 + 255) / 2, rounded
+  EXPECT_EQ(out[2], 128);  // ((255 + 255) / 2 + 0) / 2, rounded
+  EXPECT_EQ(out[3], 255);
+}
+
+TEST_F(ThumbnailCreatorTest, TheSingleThumbnailIsTheStartFrameOrThePosterFrame) {
+  const fs::path movie = MakeMovie(folder_.Path(), "a.mp4", "30000/1001", 90);
+  auto clip = Clip({movie});
+  const QImage single = Made(clip.Get(), kSingleThumbnail);
+  EXPECT_GT(Psnr(single, {50, 0, 300, 225}, ReferenceFrame(movie, 30, 300, 225, folder_.Path())), 26.0);
+  EXPECT_LT(Psnr(single, {50, 0, 300, 225}, ReferenceFrame(movie, 10, 300, 225, folder_.Path())), 20.0)
+      << "frame 30, not another";
+  const std::wstring path = QueryAs<IYolClipAdditionalInfo>(clip.Get())->GetSingleThumbnail();
+  EXPECT_EQ(path, (store_ / "case 01_400x225x1_ffffffff_1234abcd.jpg").wstring());
+  EXPECT_EQ(fs::status(fs::path(path)).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path copy = folder_.Path() / "BrowserThumbnail" / "case 01_400x225x1_ffffffff_1234abcd.jpg";
+  ASSERT_TRUE(fs::exists(copy));
+  // An existing copy is never overwritten.
+  std::ofstream(copy) << "kept";
+  EXPECT_EQ(creator_.CreateThumbnail(nullptr, kSingleThumbnail, 0, clip.Get(), nullptr, store_.wstring()), S_OK);
+  std::ifstream kept(copy);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "kept");
+
+  const fs::path second = MakeMovie(folder_.Path(), "b.mp4", "30", 200);
+  const fs::path first = MakeMovie(folder_.Path(), "c.mp4", "30", 200, "160x120");
+  auto acrossFiles = Clip({first, second}, 250);
+  const QImage poster = Made(acrossFiles.Get(), kSingleThumbnail);
+  EXPECT_GT(Psnr(poster, {50, 0, 300, 225}, ReferenceFrame(second, 50, 300, 225, folder_.Path())), 26.0);
+  EXPECT_NE(std::wstring(QueryAs<IYolClipAdditionalInfo>(acrossFiles.Get())->GetSingleThumbnail()).find(L"000000fa"),
+            std::wstring::npos);
+
+  auto pastTheEnd = Clip({second}, 5000);
+  const QImage zero = Made(pastTheEnd.Get(), kSingleThumbnail);
+  EXPECT_GT(Psnr(zero, {50, 0, 300, 225}, ReferenceFrame(second, 0, 300, 225, folder_.Path())), 26.0);
+}
+
+TEST_F(ThumbnailCreatorTest, TheMultipleThumbnailStepsAcrossFiles) {
+  const fs::path first = MakeMovie(folder_.Path(), "a.mp4", "30", 200);
+  const fs::path second = MakeMovie(folder_.Path(), "b.mp4", "30", 200);
+  const fs::path unreadable = folder_.Path() / "broken.mp4";
+  std::ofstream(unreadable) << "not a movie";
+  // An unreadable file is passed over as for the single thumbnail.
+  auto clip = Clip({unreadable, first, second});
+  const QImage strip = Made(clip.Get(), kMultipleThumbnail);
+  // Start 30, step (400 - 30) / 12 = 30: cell 6 is frame 210, the second file's frame 10.
+  for (const int cell : {0, 5, 6, 11}) {
+    const std::int64_t frame = 30 + cell * 30;
+    const fs::path& movie = frame < 200 ? first : second;
+    const QImage reference = ReferenceFrame(movie, static_cast<int>(frame % 200), 300, 225, folder_.Path());
+    EXPECT_GT(Psnr(strip, {cell * 400 + 50, 0, 300, 225}, reference), 26.0) << "cell " << cell;
+  }
+}
+
+TEST_F(ThumbnailCreatorTest, FallbacksLeaveEveryClipWithTwoPictures) {
+  const fs::path garbage = folder_.Path() / "garbage.mp4";
+  std::ofstream(garbage) << "this is not a movie at all";
+  const fs::path empty = folder_.Path() / "empty.mp4";
+  std::ofstream{empty};
+  // The engine does not open audio-only MP4 and M4A files yet; a WAVE file is a movie without video too.
+  const fs::path audio = folder_.Path() / "sound.wav";
+  ASSERT_EQ(
+      RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=2", audio.string()})
+          .exitCode,
+      0);
+  const fs::path still = folder_.Path() / "still.png";
+  ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360", "-frames:v", "1",
+                        still.string()})
+                .exitCode,
+            0);
+  const struct {
+    const char* name;
+    std::vector<fs::path> movies;
+    std::vector<fs::path> stills;
+    // What the centre of the single picture shows.
+    QRgb centre;
+  } cases[] = {
+      {"garbage", {garbage}, {}, qRgb(0, 0, 0)},
+      {"empty file", {empty}, {}, qRgb(0, 0, 0)},
+      {"audio only", {audio}, {}, qRgb(0x43, 0x43, 0x43)},
+      {"stills", {garbage}, {still}, QImage(QString::fromStdString(still.string())).pixel(320, 180)},
+  };
+  for (const auto& c : cases) {
+    auto clip = Clip(c.movies, -1, c.stills);
+    for (const INT kind : {kSingleThumbnail, kMultipleThumbnail})
+      EXPECT_EQ(creator_.CreateThumbnail(nullptr, kind, 0, clip.Get(), nullptr, store_.wstring()), S_OK) << c.name;
+    const auto info = QueryAs<IYolClipAdditionalInfo>(clip.Get());
+    ASSERT_FALSE(std::wstring(info->GetSingleThumbnail()).empty()) << c.name;
+    ASSERT_FALSE(std::wstring(info->GetMultipleThumbnail()).empty()) << c.name;
+    const QImage single(QString::fromStdWString(info->GetSingleThumbnail()));
+    const QRgb centre = single.pixel(200, 10);
+    EXPECT_NEAR(qRed(centre), qRed(c.centre), 24) << c.name;
+  }
+}
+
+TEST_F(ThumbnailCreatorTest, AStopEventEndsTheWorkWithoutAFile) {
+  const fs::path movie = MakeMovie(folder_.Path(), "a.mp4", "30", 60);
+  auto clip = Clip({movie});
+  platform::Event stop(platform::Event::ResetMode::Manual, true);
+  EXPECT_EQ(creator_.CreateThumbnail(nullptr, kSingleThumbnail, 0, clip.Get(), &stop, store_.wstring()), E_ABORT);
+  EXPECT_STREQ(QueryAs<IYolClipAdditionalInfo>(clip.Get())->GetSingleThumbnail(), L"");
+  EXPECT_FALSE(fs::exists(store_));
+}
+
+TEST_F(ThumbnailCreatorTest, ServerThumbnailsAreFetchedIntoTheFolderOnly) {
+  QImage picture(800, 450, QImage::Format_RGB32);
+  picture.fill(qRgb(10, 200, 30));
+  const fs::path png = folder_.Path() / "server.png";
+  picture.save(QString::fromStdString(png.string()));
+  std::ifstream file(png, std::ios::binary);
+  const std::string body((std::istreambuf_iterator<char>(file)), {});
+
+  LoopbackHttpServer::Behaviour behaviour;
+  behaviour.missing = {"/clips/a_01.jpg", "/clips/b_01.jpg"};
+  LoopbackHttpServer server(body, behaviour);
+  const fs::path folder = folder_.Path() / "server";
+  fs::create_directories(folder);
+
+  const struct {
+    const char* name;
+    INT kind;
+    std::string path;
+    HRESULT result;
+    const char* saved;
+  } cases[] = {
+      {"plain", kSingleThumbnail, "/clips/case.jpg?token=secret", S_OK, "case.jpg"},
+      {"retry without _01", kSingleThumbnail, "/clips/a_01.jpg", S_OK, "a_01.jpg"},
+      {"no retry for the strip", kMultipleThumbnail, "/clips/b_01.jpg", E_FAIL, nullptr},
+      {"no name", kSingleThumbnail, "/clips/", E_FAIL, nullptr},
+      {"dot dot", kSingleThumbnail, "/clips/..", E_FAIL, nullptr},
+      {"escaped", kSingleThumbnail, "/clips/%2e%2e%2fx.jpg", E_FAIL, nullptr},
+  };
+  for (const auto& c : cases) {
+    auto clip = Clip({});
+    auto info = QueryAs<IYolClipAdditionalInfo>(clip.Get());
+    const std::wstring url = platform::Utf8ToWide(server.Url(c.path));
+    if (c.kind == kSingleThumbnail)
+      info->SetSingleThumbnail(url.c_str());
+    else
+      info->SetMultipleThumbnail(url.c_str());
+    INT updated = -1;
+    EXPECT_EQ(creator_.CheckSpecialThumbnailFileExists(c.kind, clip.Get(), folder.wstring(), &updated), c.result)
+        << c.name;
+    EXPECT_EQ(updated, c.result == S_OK ? 1 : 0) << c.name;
+    if (c.saved) {
+      const QImage saved(QString::fromStdString((folder / c.saved).string()));
+      EXPECT_EQ(saved.size(), QSize(400, 225)) << c.name;
+      EXPECT_NEAR(qGreen(saved.pixel(200, 112)), 200, 12) << c.name;
+    } else {
+      const std::wstring recorded =
+          c.kind == kSingleThumbnail ? info->GetSingleThumbnail() : info->GetMultipleThumbnail();
+      EXPECT_EQ(recorded, L"") << c.name << ": a failed fetch clears the path";
+    }
+  }
+  EXPECT_FALSE(log_->Mentions(L"secret")) << "addresses are logged without their query";
+  std::vector<std::string> inside;
+  for (const auto& entry : fs::directory_iterator(folder)) inside.push_back(entry.path().filename().string());
+  std::sort(inside.begin(), inside.end());
+  EXPECT_EQ(inside, (std::vector<std::string>{"a_01.jpg", "case.jpg"}));
+}
+
+TEST_F(ThumbnailCreatorTest, OversizedAndStalledRepliesAreRefused) {
+  ScopedVariable shortWait("VYRA_TEST_HTTP_REQUEST_SECONDS", "2");
+  const fs::path folder = folder_.Path() / "server";
+  fs::create_directories(folder);
+  LoopbackHttpServer big(std::string(kThumbnailDownloadLimit + 1, 'x'), {});
+  LoopbackHttpServer::Behaviour stalling;
+  stalling.stallWholeBody = true;
+  LoopbackHttpServer stalled("never sent", stalling);
+  for (LoopbackHttpServer* server : {&big, &stalled}) {
+    auto clip = Clip({});
+    auto info = QueryAs<IYolClipAdditionalInfo>(clip.Get());
+    info->SetSingleThumbnail(platform::Utf8ToWide(server->Url("/x.jpg")).c_str());
+    INT updated = -1;
+    EXPECT_EQ(creator_.CheckSpecialThumbnailFileExists(kSingleThumbnail, clip.Get(), folder.wstring(), &updated),
+              E_FAIL);
+    EXPECT_FALSE(fs::exists(folder / "x.jpg"));
+  }
+}

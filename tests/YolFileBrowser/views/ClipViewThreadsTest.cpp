@@ -1,0 +1,303 @@
+// The clip views' background threads against a fake thumbnail creator and
+// shell-script analysis plug-ins, with a window that records what it is sent.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "ClipDoubles.h"
+#include "ScopedVariable.h"
+#include "StubCatalogStore.h"
+#include "YolClipAdditionalInfo.h"
+#include "YolFileBrowser/store/CCatalogInfo.h"
+#include "YolFileBrowser/store/CWatchFolderSetting.h"
+#include "YolFileBrowser/views/CAnalysisPluginThread.h"
+#include "YolFileBrowser/views/CThumbnailCheckThread.h"
+#include "YolFileBrowser/views/PluginProcess.h"
+#include "YolFileBrowser/views/ThumbnailFileCleanup.h"
+#include "common/CClipInfoEntry.h"
+#include "platform/text/Utf.h"
+#include "platform/win/ErrnoResult.h"
+#include "platform/win/Registry.h"
+#include "support/FakeProduct.h"
+#include "support/MessageRecorder.h"
+#include "support/RecordingLogWriter.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
+
+using namespace std::chrono_literals;
+using platform::ComPtr;
+using platform::QueryAs;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Records every call; a clip whose recorded single path is empty has no file.
+class FakeCreator final : public ClipThumbnailService {
+ public:
+  struct Call {
+    std::string operation;
+    int clip;
+    INT kind;
+    std::wstring folder;
+  };
+
+  HRESULT CheckThumbnailFile(INT kind, IYolClipInfo* clip, const std::wstring& folder, INT* updated) override {
+    Record("check", clip, kind, folder);
+    *updated = 0;
+    const auto info = QueryAs<IYolClipAdditionalInfo>(clip);
+    return std::wstring(kind == 0 ? info->GetSingleThumbnail() : info->GetMultipleThumbnail()).empty() ? E_FAIL : S_OK;
+  }
+  HRESULT CheckSpecialThumbnailFileExists(INT kind, IYolClipInfo* clip, const std::wstring& folder,
+                                          INT* updated) override {
+    Record("server", clip, kind, folder);
+    *updated = 1;
+    return S_OK;
+  }
+  HRESULT CopyThumbnailFile(INT kind, IYolClipInfo* clip, INT* copied) override {
+    Record("copy", clip, kind, L"");
+    *copied = 1;
+    return S_OK;
+  }
+  HRESULT CreateThumbnail(HWND, INT kind, INT clipIndex, IYolClipInfo* clip, platform::Event* stop,
+                          const std::wstring& folder) override {
+    Record("create", clip, kind, folder);
+    if (blockCreate) {
+      stop->Wait();
+      return E_ABORT;
+    }
+    QueryAs<IYolClipAdditionalInfo>(clip)->SetSingleThumbnail(std::to_wstring(clipIndex).c_str());
+    return S_OK;
+  }
+
+  std::vector<Call> Calls() {
+    std::lock_guard<std::mutex> held(lock_);
+    return calls_;
+  }
+  bool blockCreate = false;
+
+ private:
+  void Record(const char* operation, IYolClipInfo* clip, INT kind, const std::wstring& folder) {
+    std::lock_guard<std::mutex> held(lock_);
+    calls_.push_back({operation, static_cast<int>(clip->GetCheckSum()), kind, folder});
+  }
+  std::mutex lock_;
+  std::vector<Call> calls_;
+};
+
+class ClipViewThreads : public testing::Test {
+ protected:
+  ComPtr<IYolClipInfo> Clip(int number, DWORD caps = 0, const wchar_t* single = L"") {
+    ComPtr<IYolClipInfo> clip;
+    CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
+    auto setter = QueryAs<IYolClosedClipInfoSetter>(clip.Get());
+    setter->SetOwner(static_cast<IYolCatalogInfoManager*>(store_.Get()));
+    setter->SetClipCaps(caps);
+    QueryAs<IYolClipInfoSetter>(clip.Get())->SetCheckSum(number);
+    QueryAs<IYolClipAdditionalInfo>(clip.Get())->SetSingleThumbnail(single);
+    return clip;
+  }
+  std::vector<int> Posted() const {
+    std::vector<int> clips;
+    for (const RecordedMessage& message : log_)
+      if (message.message == WM_CLIP_ITEM_UPDATED) clips.push_back(static_cast<int>(message.wParam));
+    return clips;
+  }
+  bool WaitForPosts(size_t count, std::chrono::milliseconds cap = 10s) {
+    const auto end = std::chrono::steady_clock::now() + cap;
+    while (Posted().size() < count && std::chrono::steady_clock::now() < end) QTest::qWait(10);
+    return Posted().size() >= count;
+  }
+
+  TemporaryFolder folder_;
+  TemporaryFolder registry_;
+  ScopedVariable registryVariable_{"VYRA_REGISTRY_FOLDER", registry_.Path().string()};
+  ComPtr<RecordingClipOwner> owner_ = RecordingClipOwner::Create();
+  ComPtr<StubCatalogStore> store_ = [this] {
+    auto store = StubCatalogStore::Create();
+    store->thumbnailFolder = (folder_.Path() / "Thumbnail").wstring();
+    store->clipCache = ComPtr<IYolClipCacheControl>(owner_.Get());
+    return store;
+  }();
+  std::vector<RecordedMessage> log_;
+  MessageRecorder window_{log_};
+  ComPtr<FakeProduct> product_ = [this] {
+    auto product = FakeProduct::Create(folder_.Path().wstring());
+    product->browserThumbnailFolder = (folder_.Path() / "Browser").wstring();
+    return product;
+  }();
+  FakeCreator creator_;
+  bool clipDetection_ = true;
+  CThumbnailCheckThread thumbnails_{{window_.Handle(), &creator_, product_.Get(), [] { return 0; },
+                                     [this] { return clipDetection_; }, nullptr, 50ms}};
+};
+
+}  // namespace
+
+TEST_F(ClipViewThreads, ThumbnailsAreMadeInQueueOrderWithPaintedClipsFirst) {
+  std::vector<ComPtr<IYolClipInfo>> clips = {Clip(0), Clip(1, 0x80), Clip(2, 0, L"http://server/a.jpg"),
+                                             Clip(3, 0, L"/thumbs/3.jpg"), Clip(4)};
+  ASSERT_EQ(thumbnails_.Start(clips), 0);
+  EXPECT_EQ(thumbnails_.Start(clips), 1) << "a running thread is not queued again";
+  thumbnails_.Prioritize(4);
+  ASSERT_TRUE(WaitForPosts(4));
+  QTest::qWait(100);
+  EXPECT_EQ(Posted(), (std::vector<int>{4, 0, 1, 2})) << "clip 3's file was there already";
+  const auto calls = creator_.Calls();
+  std::vector<std::string> seen;
+  for (const auto& call : calls) seen.push_back(call.operation + std::to_string(call.clip));
+  EXPECT_EQ(seen, (std::vector<std::string>{"check4", "create4", "check0", "create0", "copy1", "server2", "check3"}));
+  EXPECT_EQ(calls[0].folder, store_->thumbnailFolder);
+  EXPECT_EQ(calls[5].folder, product_->browserThumbnailFolder) << "server pictures go to the browser folder";
+  EXPECT_TRUE(fs::is_directory(folder_.Path() / "Thumbnail"));
+  EXPECT_EQ(owner_->calls.size(), 4u) << "each updated clip's path reaches the clip cache";
+
+  // A drained queue waits for the next painted clip rather than ending.
+  QueryAs<IYolClipAdditionalInfo>(clips[3].Get())->SetSingleThumbnail(L"");
+  thumbnails_.Prioritize(3);
+  ASSERT_TRUE(WaitForPosts(5));
+  EXPECT_EQ(Posted().back(), 3);
+  thumbnails_.Prioritize(17);  // past the snapshot: skipped
+  thumbnails_.Stop();
+}
+
+TEST_F(ClipViewThreads, ClipDetectionOffStillRepaintsAndStopCutsACreationShort) {
+  clipDetection_ = false;
+  ASSERT_EQ(thumbnails_.Start({Clip(0)}), 0);
+  ASSERT_TRUE(WaitForPosts(1));
+  EXPECT_TRUE(owner_->calls.empty());
+  thumbnails_.Stop();
+
+  creator_.blockCreate = true;
+  ASSERT_EQ(thumbnails_.Start({Clip(1)}), 0);
+  // The title is set once the creation begins, a moment after the clip is taken.
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (thumbnails_.WorkingTitle().empty() && std::chrono::steady_clock::now() < end) QTest::qWait(10);
+  EXPECT_EQ(thumbnails_.CurrentIndex(), 0);
+  EXPECT_EQ(thumbnails_.WorkingTitle(), L" ") << "an empty title shows as a blank";
+  const auto stopping = std::chrono::steady_clock::now();
+  thumbnails_.Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopping, 5s);
+  EXPECT_EQ(thumbnails_.CurrentIndex(), -1);
+}
+
+TEST_F(ClipViewThreads, DeletingThumbnailsStaysInsideTheFolders) {
+  const fs::path thumbnails = folder_.Path() / "Thumbnail";
+  const fs::path browser = folder_.Path() / "Browser";
+  const fs::path sibling = folder_.Path() / "Thumbnail2";
+  for (const fs::path& folder : {thumbnails, browser, sibling}) fs::create_directories(folder);
+  for (const fs::path& file : {thumbnails / "a.jpg", browser / "a.jpg", sibling / "b.jpg", folder_.Path() / "c.jpg"})
+    std::ofstream(file) << "x";
+  fs::create_symlink(folder_.Path() / "c.jpg", thumbnails / "link.jpg");
+  std::vector<ComPtr<IYolClipInfo>> clips = {Clip(0, 0, (thumbnails / "a.jpg").wstring().c_str()),
+                                             Clip(1, 0, (sibling / "b.jpg").wstring().c_str()),
+                                             Clip(2, 0, (thumbnails / ".." / "c.jpg").wstring().c_str()),
+                                             Clip(3, 0, (thumbnails / "link.jpg").wstring().c_str())};
+  EXPECT_EQ(DeleteThumbnailFiles(clips, browser.wstring()), 0);
+  EXPECT_FALSE(fs::exists(thumbnails / "a.jpg"));
+  EXPECT_FALSE(fs::exists(browser / "a.jpg"));
+  EXPECT_TRUE(fs::exists(sibling / "b.jpg")) << "a folder whose name only begins alike";
+  EXPECT_TRUE(fs::exists(folder_.Path() / "c.jpg"));
+  EXPECT_TRUE(fs::is_symlink(thumbnails / "link.jpg"));
+}
+
+namespace {
+
+fs::path Script(const fs::path& folder, const std::string& name, const std::string& body) {
+  const fs::path path = folder / name;
+  std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+  fs::permissions(path, fs::perms::owner_all);
+  return path;
+}
+
+}  // namespace
+
+TEST(PluginProcess, ExitCodesStopsAndMissingPrograms) {
+  TemporaryFolder folder;
+  const struct {
+    const char* body;
+    HRESULT result;
+  } cases[] = {{"exit 0", S_OK},
+               {"exit 5", static_cast<HRESULT>(0x80070005)},
+               {"exit 1", static_cast<HRESULT>(0x80070001)},
+               {"kill -9 $$", E_FAIL}};
+  for (const auto& c : cases)
+    EXPECT_EQ(
+        ExecuteProcessWithStopControl(Script(folder.Path(), "p.sh", c.body).wstring(), L"movie.mp4", nullptr, nullptr),
+        c.result)
+        << c.body;
+  EXPECT_EQ(ExecuteProcessWithStopControl((folder.Path() / "missing").wstring(), L"", nullptr, nullptr),
+            platform::HResultFromErrno(ENOENT));
+
+  // A plug-in that ignores SIGTERM is killed after the grace time and reaped.
+  const fs::path stubborn = Script(folder.Path(), "stubborn.sh", "trap '' TERM\necho $$ > \"$0.pid\"\nsleep 30");
+  platform::Event stop(platform::Event::ResetMode::Manual);
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(300ms);
+    stop.Set();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ExecuteProcessWithStopControl(stubborn.wstring(), L"", &stop, nullptr, 500ms), E_ABORT);
+  stopper.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  std::ifstream pidFile(stubborn.string() + ".pid");
+  pid_t pid = 0;
+  pidFile >> pid;
+  ASSERT_GT(pid, 0);
+  EXPECT_NE(::kill(pid, 0), 0) << "no process is left";
+}
+
+TEST_F(ClipViewThreads, AnalysisRunsThePresetsPluginOncePerMovie) {
+  const fs::path movies = folder_.Path() / "movies";
+  fs::create_directories(movies);
+  const fs::path plugin =
+      Script(folder_.Path(), "scope.sh", "echo done > \"$1.scope.xyz\"\necho \"$1\" >> \"$0.runs\"");
+  platform::RegistryKey key;
+  ASSERT_EQ(platform::RegistryKey::Create(platform::RegistryRoot::LocalMachine,
+                                          L"SOFTWARE\\Halden\\Quillon\\Plugins\\Scope", key),
+            S_OK);
+  key.SetString(L"PluginName", L"scope");
+  key.SetString(L"DisplayName", L"Scope analysis");
+  key.SetString(L"InstallPath", plugin.wstring());
+  key.SetString(L"Type", L"xyz");
+
+  ComPtr<IYolCatalogInfo> preset;
+  CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), L"Surgery", kCatalogTypeUser, nullptr, store_.Get());
+  ComPtr<IYolWatchFolderSetting> setting;
+  CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf());
+  setting->SetAnalysisPluginName(L"Scope");
+  preset->SetWatchFolderSetting(setting.Get());
+  store_->presets[L"Surgery"] = preset;
+
+  auto clip = Clip(0);
+  auto setter = QueryAs<IYolClosedClipInfoSetter>(clip.Get());
+  for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) std::ofstream(movies / name) << "m";
+  setter->AddChannelMovie(0, (movies / "a.mp4").wstring().c_str(), 1);
+  setter->AddChannelMovie(0, (movies / "b.mp4").wstring().c_str(), 1);
+  setter->AddChannelMovie(1, (movies / "c.mp4").wstring().c_str(), 1);
+  setter->AddChannelMovie(1, (movies / "d.mp4").wstring().c_str(), 1);
+  std::ofstream(movies / "b.mp4.scope.xyz") << "already";
+  QueryAs<IYolClipInfoSetter>(clip.Get())->AddPreset(L"Surgery", preset->GetCatalogGuid());
+  auto noPreset = Clip(1);
+
+  product_->browserFeatures.insert(kFeatureAnalysisPlugins);
+  CAnalysisPluginThread analysis({window_.Handle(), product_.Get(), nullptr, 50ms, 500ms});
+  ASSERT_EQ(analysis.Start({clip, noPreset}), 0);
+  ASSERT_TRUE(WaitForPosts(1));
+  QTest::qWait(200);
+  analysis.Stop();
+  EXPECT_EQ(Posted(), (std::vector<int>{0})) << "only the clip with a plug-in is marked";
+  EXPECT_EQ(clip->GetClipType() & kClipTypeAnalysed, kClipTypeAnalysed);
+  std::ifstream runs(plugin.string() + ".runs");
+  std::vector<std::string> ran;
+  for (std::string line; std::getline(runs, line);) ran.push_back(fs::path(line).filename().string());
+  EXPECT_EQ(ran, (std::vector<std::string>{"a.mp4", "c.mp4", "d.mp4"})) << "in channel order, b's result existed";
+
+  product_->browserFeatures.clear();
+  EXPECT_EQ(analysis.Start({clip}), 1) << "switched off";
+}
