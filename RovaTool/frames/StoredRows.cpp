@@ -1,0 +1,15 @@
+#include "RovaTool/frames/StoredRows.h"
+
+#include <algorithm>
+
+#include "RovaD3D11TextureVideoFrame.h"
+#include "platform/com/ComPtr.h"
+
+INT StoredRows(IRovaVideoFrame* frame, INT height) {
+  const auto texture = platform::QueryAs<IRovaD3D11TextureVideoFrame>(frame);
+  platform::ComPtr<ID3D11Texture2D> storage;
+  if (!texture || FAILED(texture->GetTexture(storage.ReleaseAndGetAddressOf())) || !storage) return height;
+  D3D11_TEXTURE2D_DESC desc{};
+  storage->GetDesc(&desc);
+  return std::max(height, static_cast<INT>(desc.Height));
+}
