@@ -2,7 +2,7 @@
 // scaffolding over its one class, the document.
 
 #include "PaxContentParser.h"
-#include "PaxContentParser/CContentParser.h"
+#include "PaxContentParser/model/CContentParser.h"
 #include "platform/com/Export.h"
 #include "platform/com/Server.h"
 

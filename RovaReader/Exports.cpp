@@ -1,11 +1,11 @@
 // The reader engine's exports.
 
 #include "RovaReader.h"
-#include "RovaReader/CDecoderChecker.h"
-#include "RovaReader/CDummyReader.h"
-#include "RovaReader/CFrameRateConvertReader.h"
-#include "RovaReader/CReaderBridge.h"
-#include "RovaReader/CSectionFileReader.h"
+#include "RovaReader/bridge/CDummyReader.h"
+#include "RovaReader/bridge/CFrameRateConvertReader.h"
+#include "RovaReader/bridge/CReaderBridge.h"
+#include "RovaReader/bridge/CSectionFileReader.h"
+#include "RovaReader/hardwaredecoders/CDecoderChecker.h"
 #include "platform/com/Boundary.h"
 
 PLATFORM_EXPORT HRESULT CreateRovaFileReader(IRovaFileReader** out, IRovaLogger* logger) {

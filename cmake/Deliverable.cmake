@@ -1,7 +1,7 @@
 # Deliverables keep their Windows names: a library is "<Name>.so" (no "lib"
 # prefix), an importer plug-in "<Name>.yoli", an exporter plug-in "<Name>.jovex".
 # Every one links the platform layer, sees the shared interface headers and
-# includes its own headers by folder ("RovaTool/CRovaBuffer.h").
+# includes its own headers by folder ("RovaTool/records/CRovaBuffer.h").
 #
 # A deliverable's export definitions are "<Name>.exports" beside its sources,
 # one name a line, as a Windows module-definition file lists them: only those

@@ -4,7 +4,7 @@
 # modules it names. A deliverable that includes another's private header does
 # not build.
 #
-# Headers keep their folder in the include ("RovaTool/CRovaBuffer.h"), so
+# Headers keep their folder in the include ("RovaTool/records/CRovaBuffer.h"), so
 # each visible folder is reached through a root of its own in the build tree
 # that holds a link to it and nothing else.
 

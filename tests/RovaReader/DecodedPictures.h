@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "RovaReader/MCLLVideoDecoder.h"
+#include "RovaReader/bridge/MCLLVideoDecoder.h"
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
 

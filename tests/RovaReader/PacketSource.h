@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "RovaReader/MCLLDemuxer.h"
+#include "RovaReader/bridge/MCLLDemuxer.h"
 #include "platform/com/ComObject.h"
 
 struct SourcePacket {

@@ -1,0 +1,12 @@
+#pragma once
+// The cipher of plain mode: texts pass unchanged.
+
+#include "PaxContentParser/cipher/CContentCipher.h"
+
+class CPlainTextString final : public CContentCipher {
+ public:
+  static HRESULT Create(IContentCipher** out);
+
+  HRESULT EncryptText(LPCWSTR text, std::wstring& cipherText) override;
+  HRESULT DecryptText(LPCWSTR cipherText, std::wstring& text) override;
+};

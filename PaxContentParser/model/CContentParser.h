@@ -1,0 +1,50 @@
+#pragma once
+
+#include <atomic>
+
+#include "PaxContentParser.h"
+#include "PaxContentParser/model/CHdpList.h"
+#include "PaxContentParser/model/CHdpObject.h"
+
+// The document: one content description file as an object model.
+class CContentParser final : public CHdpObject<IPaxContentParser, IPaxContentParser2, IPaxContentParser3> {
+ public:
+  // A reset document: version 3, a content with a fresh id, no channels and
+  // plain additional information.
+  static HRESULT Create(IPaxContentParser** out);
+
+  HRESULT Load(LPCWSTR path) override;
+  HRESULT Save(LPCWSTR path) override;
+  HRESULT GetVersion(LONG* version) override;
+  HRESULT GetContent(IHdpContent** content) override;
+  LONG GetChannelCount() override;
+  HRESULT GetChannel(LONG index, IHdpChannel** channel) override;
+  HRESULT CreateChannel(IHdpChannel** channel) override;
+  HRESULT AddChannel(IHdpChannel* channel) override;
+  HRESULT RemoveChannel(IHdpChannel* channel) override;
+  HRESULT GetAdditionalInfo(IHdpAdditionalInfo** info) override;
+
+  HRESULT SetVersion(LONG version) override;
+
+  // Load gives PAX_E_DECIPHER_FAILED when protected texts were left empty;
+  // Save then refuses with the same code until a Load succeeds.
+  HRESULT Load(LPCWSTR path, LPCWSTR password) override;
+  HRESULT Save(LPCWSTR path, LPCWSTR password) override;
+
+  // Empties the document for a new file. The channel counter goes on.
+  // The result is that of making the additional information; a content
+  // that cannot be made leaves the document without one.
+  HRESULT Reset();
+
+ private:
+  std::optional<LONG> version_;
+  platform::ComPtr<IHdpContent> content_;
+  CHdpList<IHdpChannel> channels_;
+  platform::ComPtr<IHdpAdditionalInfo> additionalInfo_;
+  std::atomic<LONG> channelCounter_{0};
+  // The last Load could not decipher protected texts: saving would
+  // overwrite the patient data with the emptied texts.
+  bool protectedTextsLost_ = false;
+  // Saving such a document would put what was read in the place of the whole file.
+  HRESULT readFailure_ = S_OK;
+};

@@ -1,0 +1,33 @@
+#include "PaxContentParser/model/CHdpTextList.h"
+
+#include "platform/com/Boundary.h"
+
+bool CHdpTextList::IsPosition(LONG position) const { return static_cast<ULONG>(position) < texts_.size(); }
+
+LONG CHdpTextList::Count() const { return static_cast<LONG>(texts_.size()); }
+
+HRESULT CHdpTextList::Get(LONG position, LPCWSTR* text) const {
+  if (!IsPosition(position)) return E_INVALIDARG;
+  if (!text) return E_POINTER;
+  *text = texts_[static_cast<ULONG>(position)].c_str();
+  return S_OK;
+}
+
+HRESULT CHdpTextList::Set(LONG position, LPCWSTR text) {
+  if (!IsPosition(position)) return E_INVALIDARG;
+  return platform::GuardResult([&] {
+    if (text)
+      texts_[static_cast<ULONG>(position)] = text;
+    else
+      texts_.erase(texts_.begin() + position);
+    return S_OK;
+  });
+}
+
+HRESULT CHdpTextList::Add(LPCWSTR text) {
+  if (!text) return E_POINTER;
+  return platform::GuardResult([&] {
+    texts_.emplace_back(text);
+    return S_OK;
+  });
+}

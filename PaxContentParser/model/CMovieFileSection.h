@@ -1,0 +1,31 @@
+#pragma once
+
+#include "HdpContentMovie.h"
+#include "PaxContentParser/model/CHdpObject.h"
+#include "PaxContentParser/model/HdpValue.h"
+
+class CMovieFileSection final : public CHdpObject<IHdpMovieFileSection, IHdpMovieFileSection2> {
+ public:
+  static HRESULT Create(IHdpMovieFileSection** out, LONG index);
+
+  explicit CMovieFileSection(LONG index);
+
+  HRESULT GetIndex(LONG* index) override;
+  HRESULT SetIndex(LONG index) override;
+  HRESULT GetTime(SYSTEMTIME* time) override;
+  HRESULT SetTime(const SYSTEMTIME* time) override;
+  HRESULT GetInOutTime(LONG* in, LONG* out) override;
+  HRESULT SetInOutTime(LONG in, LONG out) override;
+  HRESULT GetInOutFrame(LONG* in, LONG* out) override;
+  HRESULT SetInOutFrame(LONG in, LONG out) override;
+
+  HRESULT GetTimeUTC(SYSTEMTIME* time) override;
+  HRESULT SetTimeUTC(const SYSTEMTIME* time) override;
+
+ private:
+  std::optional<LONG> index_;
+  std::optional<SYSTEMTIME> time_;
+  std::optional<SYSTEMTIME> timeUtc_;
+  HdpPair inOutTime_;
+  HdpPair inOutFrame_;
+};

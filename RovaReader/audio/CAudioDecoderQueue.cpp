@@ -1,0 +1,177 @@
+#include "RovaReader/audio/CAudioDecoderQueue.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "platform/com/Boundary.h"
+
+namespace {
+
+constexpr INT64 kTicksPerSecond = 27'000'000;
+// A hole between blocks longer than this many sample frames is a gap.
+constexpr INT64 kGapFrames = 10;
+// The most silence one target search inserts, whatever its budget.
+constexpr INT64 kMaxSilenceBytes = std::numeric_limits<INT>::max();
+
+// Whole sample frames in a span of ticks, without overflow for any span.
+INT64 FramesIn(INT64 fromTicks, INT64 toTicks, INT samplesPerSec) {
+  const __int128 frames = (static_cast<__int128>(toTicks) - fromTicks) * samplesPerSec / kTicksPerSecond;
+  return static_cast<INT64>(
+      std::clamp<__int128>(frames, std::numeric_limits<INT64>::min(), std::numeric_limits<INT64>::max()));
+}
+
+}  // namespace
+
+HRESULT CAudioDecoderQueue::CreateAudioInfo(INT formatCode, INT samplesPerSec, INT bitsPerSample, INT channels) {
+  log_.Info(L"CreateAudioInfoFromMCFormat()");
+  HRESULT hr = CreateRovaAudioInfo(audioInfo_.ReleaseAndGetAddressOf(), log_.Get());
+  if (SUCCEEDED(hr)) {
+    audioInfo_->SetSamplesPerSec(samplesPerSec);
+    audioInfo_->SetBitsPerSample(bitsPerSample);
+    audioInfo_->SetChannels(channels);
+    if (SUCCEEDED(CreateRovaAudioStreamInfo(streamInfo_.ReleaseAndGetAddressOf(), log_.Get()))) {
+      streamInfo_->SetFormatCode(formatCode);
+      streamInfo_->SetBitrate(0);
+    }
+    hr = CreateRovaAudioBitrateCalc(bitrate_.ReleaseAndGetAddressOf(), samplesPerSec, log_.Get());
+  }
+  if (FAILED(hr)) {
+    log_.Error(L"CreateAudioInfoFromMCFormat() failed");
+    audioInfo_.Reset();
+    streamInfo_.Reset();
+  }
+  return hr;
+}
+
+HRESULT CAudioDecoderQueue::ReadPacket(McSampleRecord* sample) {
+  *sample = McSampleRecord{};
+  if (source_->ReadAudioSample(streamContext_, sample) != 0 || sample->Size() == 0 || !sample->Data()) return E_FAIL;
+  return S_OK;
+}
+
+void CAudioDecoderQueue::Queue(INT64 start, std::vector<BYTE> pcm, std::uint32_t packetBytes) {
+  const auto blockAlign = static_cast<size_t>(BlockAlign());
+  const INT64 frames = static_cast<INT64>(pcm.size() / blockAlign);
+  pcm.resize(static_cast<size_t>(frames) * blockAlign);
+  const INT64 end = start + frames * kTicksPerSecond / SamplesPerSec();
+  queue_.push_back(DecodeBuffer{start, end, std::move(pcm)});
+  bitrate_->AddSample(static_cast<INT>(std::min<std::uint32_t>(packetBytes, std::numeric_limits<INT>::max())),
+                      static_cast<INT>(frames));
+}
+
+HRESULT CAudioDecoderQueue::DecodeUntilQueued() {
+  while (queue_.empty()) {
+    const HRESULT hr = DecodePacket();
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+HRESULT CAudioDecoderQueue::CopyFromQueue(BYTE* destination, INT wanted, INT* written) {
+  const auto blockAlign = static_cast<size_t>(BlockAlign());
+  const INT64 threshold = kGapFrames * kTicksPerSecond / SamplesPerSec();
+  INT64 previousEnd = -1;
+  while (wanted > 0) {
+    const HRESULT hr = DecodeUntilQueued();
+    if (FAILED(hr)) return hr;
+    DecodeBuffer& front = queue_.front();
+    if (previousEnd != -1 && front.start - previousEnd > threshold) {
+      log_.Info(L"audio gap detected. gap duration %.3fsec",
+                static_cast<double>(front.start - previousEnd) / static_cast<double>(kTicksPerSecond));
+      queue_.pop_front();
+      return S_FALSE;
+    }
+    previousEnd = front.end;
+    const size_t frames = std::min(front.Remaining() / blockAlign, static_cast<size_t>(wanted));
+    const size_t bytes = frames * blockAlign;
+    if (bytes > 0) std::memcpy(destination, front.pcm.data() + front.offset, bytes);
+    front.offset += bytes;
+    destination += bytes;
+    *written += static_cast<INT>(frames);
+    wanted -= static_cast<INT>(frames);
+    if (front.Remaining() < blockAlign) queue_.pop_front();
+  }
+  return S_OK;
+}
+
+HRESULT CAudioDecoderQueue::GetNextAudioSample(BYTE* destination, INT wanted, INT* written) {
+  if (!written) return E_POINTER;
+  *written = 0;
+  if (wanted < 0) return E_INVALIDARG;
+  if (!destination && wanted > 0) return E_POINTER;
+  if (!audioInfo_) return E_FAIL;
+  return platform::GuardResult([&] { return CopyFromQueue(destination, wanted, written); });
+}
+
+HRESULT CAudioDecoderQueue::InsertSilence(INT64 from, INT64 until, INT64 budget) {
+  const INT64 frames = FramesIn(from, until, SamplesPerSec());
+  // Silence counts against the budget like dropped blocks, so a target far
+  // before the stream costs a bounded amount of memory.
+  if (frames > budget || frames > kMaxSilenceBytes / BlockAlign()) {
+    log_.Error(L"target samples couldn't be found");
+    return E_FAIL;
+  }
+  queue_.push_front(DecodeBuffer{from, until, std::vector<BYTE>(static_cast<size_t>(frames * BlockAlign()))});
+  return S_OK;
+}
+
+HRESULT CAudioDecoderQueue::GetTargetAudioFrame(INT64 target, INT64 budget, BYTE* destination, INT wanted,
+                                                INT* written) {
+  if (!written) return E_POINTER;
+  *written = 0;
+  if (wanted < 0) return E_INVALIDARG;
+  if (!destination && wanted > 0) return E_POINTER;
+  if (!audioInfo_) return E_FAIL;
+  return platform::GuardResult([&] {
+    const auto blockAlign = static_cast<size_t>(BlockAlign());
+    for (;;) {
+      const HRESULT hr = DecodeUntilQueued();
+      if (FAILED(hr)) return hr;
+      DecodeBuffer& front = queue_.front();
+      if (target < front.end) {
+        if (target < front.start) {
+          const HRESULT silence = InsertSilence(target, front.start, budget);
+          if (FAILED(silence)) return silence;
+        } else {
+          // From the start of the block, whatever was read of it before.
+          const auto frames = static_cast<size_t>(FramesIn(front.start, target, SamplesPerSec()));
+          front.offset = std::min(frames * blockAlign, front.pcm.size());
+        }
+        return CopyFromQueue(destination, wanted, written);
+      }
+      budget -= static_cast<INT64>(front.Remaining() / blockAlign);
+      queue_.pop_front();
+      if (budget < 0) {
+        log_.Error(L"target samples couldn't be found");
+        return E_FAIL;
+      }
+    }
+  });
+}
+
+HRESULT CAudioDecoderQueue::Flush() {
+  queue_.clear();
+  return S_OK;
+}
+
+HRESULT CAudioDecoderQueue::UpdateBitrate() {
+  if (!bitrate_ || !streamInfo_) return S_OK;
+  INT nominal = 0;
+  if (SUCCEEDED(bitrate_->GetBitrate(&nominal, nullptr))) streamInfo_->SetBitrate(nominal);
+  return S_OK;
+}
+
+HRESULT CAudioDecoderQueue::GetAudioInfo(IRovaAudioInfo** out) {
+  if (!out) return E_POINTER;
+  if (!audioInfo_) return E_INVALIDARG;
+  audioInfo_.CopyTo(out);
+  return S_OK;
+}
+
+HRESULT CAudioDecoderQueue::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
+  if (!out) return E_POINTER;
+  if (!streamInfo_) return E_FAIL;
+  streamInfo_.CopyTo(out);
+  return S_OK;
+}

@@ -1,0 +1,244 @@
+#include "RovaReader/audio/CMCLLAudioDecoderBase.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/com/Boundary.h"
+
+namespace codecsdk = platform::codecsdk;
+
+namespace {
+
+constexpr INT64 kTicksPerSecond = 27'000'000;
+// Sample frames one PCM block holds.
+constexpr INT kBlockFrames = 2048;
+// A hole between blocks longer than this many sample frames is a gap.
+constexpr INT64 kGapFrames = 10;
+
+}  // namespace
+
+CMCLLAudioDecoderBase::CMCLLAudioDecoderBase(INT formatCode, IMCLLDemuxerCallback* source, void* streamContext,
+                                             IRovaLogger* logger)
+    : log_(logger), formatCode_(formatCode), source_(source), streamContext_(streamContext) {}
+
+CMCLLAudioDecoderBase::~CMCLLAudioDecoderBase() {
+  audioInfo_.Reset();
+  streamInfo_.Reset();
+  ReleaseDecoder();
+  bitrate_.Reset();
+  queue_.clear();
+}
+
+void CMCLLAudioDecoderBase::ReleaseDecoder() {
+  if (!decoder_) return;
+  decoder_->done(decoder_, 0);
+  codecsdk::freeAudioDecoder(decoder_);
+  decoder_ = nullptr;
+}
+
+HRESULT CMCLLAudioDecoderBase::Init(const codecsdk::McAudioFormat* format) {
+  log_.Info(L"CMCLLAudioDecoderBase::Init()");
+  log_.Info(L"CreateAudioInfoFromMCFormat()");
+  HRESULT hr = CreateRovaAudioInfo(audioInfo_.ReleaseAndGetAddressOf(), log_.Get());
+  if (SUCCEEDED(hr)) {
+    audioInfo_->SetSamplesPerSec(static_cast<INT>(format->samplesPerSec));
+    audioInfo_->SetBitsPerSample(format->bitsPerSample ? static_cast<INT>(format->bitsPerSample) : 16);
+    audioInfo_->SetChannels(format->channels ? format->channels : 2);
+    log_.Info(L"samples_per_sec : %d, bits_per_sample : %d, channels : %d", format->samplesPerSec,
+              format->bitsPerSample, static_cast<INT>(format->channels));
+    if (SUCCEEDED(CreateRovaAudioStreamInfo(streamInfo_.ReleaseAndGetAddressOf(), log_.Get()))) {
+      streamInfo_->SetFormatCode(formatCode_);
+      streamInfo_->SetBitrate(0);
+    }
+    hr = CreateRovaAudioBitrateCalc(bitrate_.ReleaseAndGetAddressOf(), static_cast<INT>(format->samplesPerSec),
+                                    log_.Get());
+  }
+  if (FAILED(hr)) {
+    log_.Error(L"CreateAudioInfoFromMCFormat() failed");
+    return hr;
+  }
+  if (FAILED(CreateDecodeBufStream())) {
+    log_.Error(L"CreateDecodeBufStream() failed");
+    audioInfo_.Reset();
+    streamInfo_.Reset();
+    ReleaseDecoder();
+    return E_FAIL;
+  }
+  log_.Info(L"CMCLLAudioDecoderBase::Init() done");
+  return S_OK;
+}
+
+HRESULT CMCLLAudioDecoderBase::CreateDecodeBufStream() {
+  log_.Info(L"%s::CreateDecodeBufStream()", ClassName());
+  decoder_ = CreateSdkDecoder();
+  if (!decoder_) {
+    log_.Error(L"%s() failed", CreatorName());
+    return E_FAIL;
+  }
+  if (decoder_->auxInfo(decoder_, 0, codecsdk::kAudioParseInit, nullptr, 0) != 0) {
+    log_.Error(L"m_pDecoderBufStream->auxinfo(PARSE_INIT) failed");
+    return E_FAIL;
+  }
+  void* data = nullptr;
+  std::uint32_t size = 0;
+  InitFrameParserData(&data, &size);
+  if (decoder_->auxInfo(decoder_, 0, codecsdk::kAudioInitFrameParser, data, size) != 0) {
+    log_.Error(L"m_pDecoderBufStream->auxinfo(INIT_FRAME_PARSER) failed");
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+const codecsdk::McAudioFrameInfo* CMCLLAudioDecoderBase::FrameInfo() {
+  const codecsdk::McAudioFrameInfo* info = nullptr;
+  if (decoder_->auxInfo(decoder_, 0, codecsdk::kAudioGetFrameInfo, static_cast<void*>(&info), sizeof info) != 0)
+    return nullptr;
+  return info;
+}
+
+INT CMCLLAudioDecoderBase::BlockAlign() const { return audioInfo_->GetBlockAlign(); }
+
+INT64 CMCLLAudioDecoderBase::SamplesPerSec() const { return audioInfo_->GetSamplesPerSec(); }
+
+HRESULT CMCLLAudioDecoderBase::DecodeNextBlocks() {
+  const INT blockAlign = BlockAlign();
+  const INT64 rate = SamplesPerSec();
+  if (blockAlign <= 0 || rate <= 0) return E_FAIL;
+  while (queue_.empty()) {
+    McSampleRecord sample{};
+    if (source_->ReadAudioSample(streamContext_, &sample) != 0 || sample.Size() == 0) return E_FAIL;
+    const std::uint8_t* data = sample.Data();
+    std::uint32_t left = sample.Size();
+    while (left > 0) {
+      auto block = std::make_shared<DecodeBuffer>();
+      HRESULT hr = CreateRovaBuffer(block->pcm.ReleaseAndGetAddressOf(), blockAlign * kBlockFrames, log_.Get());
+      if (FAILED(hr)) return hr;
+      codecsdk::McAudioOutput output{block->pcm->GetPointer(), static_cast<std::uint32_t>(block->pcm->GetLength())};
+      if (decoder_->auxInfo(decoder_, 0, codecsdk::kAudioSetOutput, &output, 12) != 0) return E_FAIL;
+      const std::uint32_t taken = decoder_->copy(decoder_, const_cast<std::uint8_t*>(data), left);
+      if (output.capacity > 0) {
+        const auto produced = static_cast<INT64>(output.capacity);
+        block->pcm->SetLength(static_cast<INT>(produced));
+        block->start = sample.TimeStamp();
+        block->end = block->start + (produced * kTicksPerSecond / blockAlign) / rate;
+        queue_.push_back(std::move(block));
+      }
+      OnBlockDecoded();
+      // A decoder that takes nothing would be handed the same bytes for ever.
+      if (taken == 0) return E_FAIL;
+      data += std::min(taken, left);
+      left -= std::min(taken, left);
+    }
+  }
+  return S_OK;
+}
+
+HRESULT CMCLLAudioDecoderBase::CopyFromQueue(BYTE* destination, INT wanted, INT* written) {
+  const INT blockAlign = BlockAlign();
+  const INT64 threshold = 270'000'000 / SamplesPerSec();
+  INT64 previousEnd = -1;
+  bool consumed = false;
+  while (wanted > 0) {
+    bool decoded = false;
+    if (queue_.empty()) {
+      const HRESULT hr = DecodeNextBlocks();
+      if (FAILED(hr)) return hr;
+      decoded = true;
+    }
+    DecodeBuffer& front = *queue_.front();
+    if (decoded && consumed && front.start - previousEnd > threshold) {
+      log_.Info(L"audio gap detected. gap duration %.3fsec",
+                static_cast<double>(front.start - previousEnd) / static_cast<double>(kTicksPerSecond));
+      queue_.pop_front();
+      return S_FALSE;
+    }
+    previousEnd = front.end;
+    const INT bytes = std::min(front.pcm->GetLength(), wanted * blockAlign) / blockAlign * blockAlign;
+    if (bytes > 0)
+      std::memcpy(destination + *written * blockAlign, front.pcm->GetPointer(), static_cast<size_t>(bytes));
+    front.pcm->SetOffset(front.pcm->GetOffset() + bytes);
+    *written += bytes / blockAlign;
+    wanted -= bytes / blockAlign;
+    consumed = true;
+    if (front.pcm->GetLength() < blockAlign) queue_.pop_front();
+  }
+  return S_OK;
+}
+
+HRESULT CMCLLAudioDecoderBase::GetNextAudioSample(BYTE* destination, INT wanted, INT* written) {
+  return platform::GuardResult([&] {
+    if (!written || (!destination && wanted > 0)) return E_POINTER;
+    *written = 0;
+    return CopyFromQueue(destination, wanted, written);
+  });
+}
+
+HRESULT CMCLLAudioDecoderBase::GetTargetAudioFrame(INT64 target, INT64 budget, BYTE* destination, INT wanted,
+                                                   INT* written) {
+  return platform::GuardResult([&] {
+    if (!written || (!destination && wanted > 0)) return E_POINTER;
+    *written = 0;
+    const INT blockAlign = BlockAlign();
+    const INT64 rate = SamplesPerSec();
+    target += DecoderDelayFrames() * kTicksPerSecond / rate;
+    for (;;) {
+      if (queue_.empty()) {
+        const HRESULT hr = DecodeNextBlocks();
+        if (FAILED(hr)) return hr;
+      }
+      DecodeBuffer& front = *queue_.front();
+      if (target >= front.end) {
+        budget -= (front.pcm->GetOffset() + front.pcm->GetLength()) / blockAlign;
+        queue_.pop_front();
+        if (budget < 0) {
+          log_.Error(L"target samples couldn't be found");
+          return E_FAIL;
+        }
+        continue;
+      }
+      if (target >= front.start) {
+        front.pcm->SetOffset(static_cast<INT>((target - front.start) * rate / kTicksPerSecond) * blockAlign);
+      } else {
+        // A hole before the first block: silence up to it, if the budget
+        // allows that much.
+        const INT64 frames = (front.start - target) * rate / kTicksPerSecond;
+        if (frames > budget) {
+          log_.Error(L"target samples couldn't be found");
+          return E_FAIL;
+        }
+        if (frames == 0) return CopyFromQueue(destination, wanted, written);
+        auto silence = std::make_shared<DecodeBuffer>();
+        const HRESULT hr =
+            CreateRovaBuffer(silence->pcm.ReleaseAndGetAddressOf(), static_cast<INT>(frames) * blockAlign, log_.Get());
+        if (FAILED(hr)) return hr;
+        std::memset(silence->pcm->GetPointer(), 0, static_cast<size_t>(frames) * blockAlign);
+        silence->start = target;
+        silence->end = front.start;
+        queue_.push_front(std::move(silence));
+      }
+      return CopyFromQueue(destination, wanted, written);
+    }
+  });
+}
+
+HRESULT CMCLLAudioDecoderBase::Flush() {
+  queue_.clear();
+  decoder_->auxInfo(decoder_, 0, codecsdk::kAudioParseInit, nullptr, 0);
+  return S_OK;
+}
+
+HRESULT CMCLLAudioDecoderBase::Close() { return Flush(); }
+
+HRESULT CMCLLAudioDecoderBase::GetAudioInfo(IRovaAudioInfo** out) {
+  if (!out) return E_POINTER;
+  if (!audioInfo_) return E_INVALIDARG;
+  audioInfo_.CopyTo(out);
+  return S_OK;
+}
+
+HRESULT CMCLLAudioDecoderBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
+  if (!out) return E_POINTER;
+  if (!streamInfo_) return E_FAIL;
+  streamInfo_.CopyTo(out);
+  return S_OK;
+}

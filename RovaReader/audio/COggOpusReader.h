@@ -1,0 +1,37 @@
+#pragma once
+// The reader of Ogg Opus files over opusfile: 16-bit PCM at 48 kHz decoded
+// from exact sample positions, one second at a time, through a read cache.
+
+#include <memory>
+#include <optional>
+
+#include "RovaReader/audio/AudioFile.h"
+#include "RovaReader/audio/AudioSampleCache.h"
+#include "RovaReader/audio/CAudioReaderBase.h"
+#include "RovaReader/audio/OggAudio.h"
+
+class COggOpusReader final : public CAudioReaderBase {
+ public:
+  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+
+  explicit COggOpusReader(IRovaLogger* logger) : CAudioReaderBase(logger) {}
+  ~COggOpusReader() override { Close(); }
+
+ private:
+  struct FreeFile {
+    void operator()(OggOpusFile* file) const { op_free(file); }
+  };
+
+  HRESULT OpenAudioFile(const wchar_t* path, UINT flags, platform::Event* cancel) override;
+  void CloseAudioFile() override;
+  HRESULT ReadAudio(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
+  UINT GetContainerFormat() const override { return RovaContainer_Ogg; }
+
+  HRESULT SetUp();
+  bool SameLayout(int link);
+
+  AudioFile file_;
+  std::unique_ptr<OggOpusFile, FreeFile> opus_;
+  INT64 length_ = 0;
+  std::optional<AudioSampleCache> cache_;
+};

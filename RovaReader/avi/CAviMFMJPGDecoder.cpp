@@ -1,0 +1,48 @@
+#include "RovaReader/avi/CAviMFMJPGDecoder.h"
+
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
+
+#include "RovaFileReader.h"
+
+namespace {
+
+UINT OutputTypeOf(UINT sourceFourCC) { return sourceFourCC == VideoFourCC_I420 ? VideoFourCC_IYUV : VideoFourCC_YUY2; }
+
+}  // namespace
+
+HRESULT CreateAviMFMJPGDecoder(IAviVideoDecoder** out, IRovaVideoInfo* videoInfo, IRovaLogger* logger) {
+  return platform::CreateComObject<CAviMFMJPGDecoder>(
+      out, [](CAviMFMJPGDecoder& decoder) { return decoder.Open(); }, videoInfo, logger);
+}
+
+HRESULT CAviMFMJPGDecoder::Open() {
+  HRESULT hr = Initialize();
+  if (FAILED(hr)) return hr;
+  log_.Info(L"CreateMJPGTransform()");
+  videoInfo_->SetFourCC(VideoFourCC_YUY2);
+  if (!session_.Open(AV_CODEC_ID_MJPEG, RovaFourCC("MJPG"), videoInfo_->GetWidth(), videoInfo_->GetHeight(), 24)) {
+    log_.Error(L"MFTEnumEx() return success. but MFVideoFormat_MJPG not found");
+    return ROVA_E_NOT_SUPPORTED;
+  }
+  return S_OK;
+}
+
+HRESULT CAviMFMJPGDecoder::Decode(const BYTE* source, INT length,
+                                  const platform::codecsdk::McFrameDescriptor& destination) {
+  SoftwarePicture picture;
+  const int ret = session_.Decode(source, length, &picture);
+  if (ret < 0) {
+    log_.Warn(L"IMFTransform::ProcessOutput() failed : %08x", static_cast<UINT>(ret));
+    return ROVA_E_NO_DECODER_OUTPUT;
+  }
+  const UINT outputType = OutputTypeOf(picture.sourceFourCC);
+  if (picture.sourceFourCC != 0 && outputType != videoInfo_->GetFourCC()) {
+    log_.Info(L"new compression : %c%c%c%c", static_cast<wchar_t>(outputType & 0xFF),
+              static_cast<wchar_t>(outputType >> 8 & 0xFF), static_cast<wchar_t>(outputType >> 16 & 0xFF),
+              static_cast<wchar_t>(outputType >> 24));
+    videoInfo_->SetFourCC(outputType);
+  }
+  return Convert(picture, destination);
+}

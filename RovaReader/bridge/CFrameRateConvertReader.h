@@ -1,0 +1,72 @@
+#pragma once
+// An opened reader presented at another frame rate: each converted frame is
+// the whole source frame nearest to its time, so frames are dropped or
+// repeated, never blended. The last source frame is kept to serve a repeat
+// without a second decode, and the reader's own masks count converted
+// frames. Everything but the video passes through to the source.
+// Threads: no lock of its own; read video from one thread at a time.
+
+#include <optional>
+
+#include "RovaReader.h"
+#include "RovaReader/bridge/FrameRateConversion.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class CFrameRateConvertReader final
+    : public platform::ComObject<IRovaFileReader, IRovaFileReader2, IRovaFrameRateConvertReader> {
+ public:
+  // The reader is ready at once; E_FAIL for a rate pair it cannot convert.
+  static HRESULT CreateInstance(IRovaFileReader** out, UINT64 targetRate, UINT fieldOrder, IRovaFileReader* source,
+                                IRovaLogger* logger);
+
+  CFrameRateConvertReader(IRovaFileReader* source, IRovaLogger* logger);
+
+  // Its own mask control, and every interface it does not have, come from
+  // the objects behind it.
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
+  HRESULT Close() override;
+  HRESULT GetPath(const wchar_t** path) override;
+  HRESULT GetStreamFormat(RovaStreamFormat* format) override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
+  HRESULT GetTotalFrames(INT* frames) override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
+  HRESULT GetAudioLength(INT64* sampleFrames) override;
+  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
+  HRESULT Activate(INT active) override;
+  HRESULT GetUserData(IRovaUserData** out) override;
+
+  INT IsActive() override;
+
+  UINT64 GetFrameRate() override;
+  HRESULT ConvertFrameIndex(INT frame, INT* sourceFrame) override;
+
+ private:
+  struct CachedFrame {
+    INT sourceFrame;
+    platform::ComPtr<IRovaVideoFrame> picture;
+  };
+
+  HRESULT Initialize(UINT64 targetRate, UINT fieldOrder);
+  std::optional<INT> SourceFrameOf(INT frame) const;
+  void LogCreation(IRovaVideoInfo* sourceFormat, UINT64 targetRate);
+  HRESULT MakeConvertedFormat(IRovaVideoInfo* sourceFormat, UINT64 targetRate, UINT fieldOrder);
+  bool CopyFromCache(INT sourceFrame, UINT fourCC, IRovaVideoFrame* destination);
+  void Remember(INT sourceFrame, IRovaVideoFrame* picture);
+  HRESULT ApplyMasks(INT frame, IRovaVideoFrame* destination, UINT flags);
+
+  const CRovaLog log_;
+  const platform::ComPtr<IRovaFileReader> source_;
+  std::optional<FrameRateConversion> conversion_;
+  platform::ComPtr<IRovaVideoInfo> format_;
+  INT sourceFrames_ = 0;
+  INT totalFrames_ = 0;
+  platform::ComPtr<IRovaFileReaderMaskControl> masks_;
+  std::optional<CachedFrame> cache_;
+};

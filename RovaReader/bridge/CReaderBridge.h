@@ -1,0 +1,89 @@
+#pragma once
+// The reader callers get: it picks a concrete reader for each file by its
+// extension and the open flags, checks the file against the allowed
+// formats, forwards every call to that reader under its own lock, and
+// paints masks and attaches overlays on the way back from a video read.
+
+#include <string_view>
+#include <vector>
+
+#include "RovaReader/bridge/FileFamily.h"
+#include "RovaReader/bridge/ReaderFactories.h"
+#include "RovaReaderControls.h"
+#include "common/CritSec.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class CReaderBridge final
+    : public platform::ComObject<IRovaFileReader, IRovaFileReader2, IRovaFileReader3, IRovaFileReader4> {
+ public:
+  CReaderBridge(ReaderFactories factories, IRovaLogger* logger);
+  ~CReaderBridge() override;
+
+  // The mask and overlay controls, and every interface the bridge does not
+  // have, come from the objects behind it.
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
+  HRESULT Close() override;
+  HRESULT GetPath(const wchar_t** path) override;
+  HRESULT GetStreamFormat(RovaStreamFormat* format) override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
+  HRESULT GetTotalFrames(INT* frames) override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
+  HRESULT GetAudioLength(INT64* sampleFrames) override;
+  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
+  HRESULT Activate(INT active) override;
+  HRESULT GetUserData(IRovaUserData** out) override;
+
+  INT IsActive() override;
+
+  HRESULT IsSupportedExtension(const wchar_t* pathOrExtension) override;
+
+  HRESULT AddAllowedVideoFormats(const UINT* codes, INT count) override;
+  HRESULT AddAllowedAudioFormats(const UINT* codes, INT count) override;
+  HRESULT AddAllowedContainerFormats(const UINT* codes, INT count) override;
+  HRESULT ClearAllowedVideoFormats() override;
+  HRESULT ClearAllowedAudioFormats() override;
+  HRESULT ClearAllowedContainerFormats() override;
+
+ private:
+  struct OpenRequest {
+    const wchar_t* path;
+    UINT flags;
+    ID3D11Device* device;
+    platform::Event* cancel;
+
+    OpenRequest With(UINT otherFlags) const { return {path, otherFlags, device, cancel}; }
+  };
+
+  HRESULT Dispatch(const OpenRequest& request);
+  HRESULT OpenMpegFamily(const OpenRequest& request);
+  HRESULT OpenMatroska(const OpenRequest& request);
+  HRESULT OpenWithSdk(const OpenRequest& request);
+  HRESULT OpenStill(FileFamily family, const OpenRequest& request);
+  HRESULT TryReader(ReaderKind kind, const OpenRequest& request);
+  HRESULT CheckAllowedFormats(std::wstring_view path);
+  HRESULT AttachControls();
+  void WakeInner();
+  HRESULT ApplyMasks(INT frame, IRovaVideoFrame* destination);
+  void AttachOverlays(INT frame, IRovaVideoFrame* destination);
+
+  template <typename Call>
+  HRESULT Forward(Call call);
+
+  const ReaderFactories factories_;
+  const CRovaLog log_;
+  CCritSec lock_;
+  platform::ComPtr<IRovaFileReader> inner_;
+  platform::ComPtr<IRovaFileReaderMaskControl> masks_;
+  platform::ComPtr<IRovaFileReaderImageOverlayControl> overlays_;
+  // Set before Open from the opening thread, so they take no lock.
+  std::vector<UINT> allowedVideo_;
+  std::vector<UINT> allowedAudio_;
+  std::vector<UINT> allowedContainers_;
+};

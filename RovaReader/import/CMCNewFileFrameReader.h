@@ -1,0 +1,26 @@
+#pragma once
+// The import-API reader that addresses pictures by stream frame index: it
+// decodes straight into the caller's frame, reads forward while requests
+// move ahead by up to about three seconds, and seeks by index otherwise.
+
+#include "RovaReader/import/CMCNewFileReaderBase.h"
+
+class CMCNewFileFrameReader final : public CMCNewFileReaderBase {
+ public:
+  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+
+  explicit CMCNewFileFrameReader(IRovaLogger* logger) : CMCNewFileReaderBase(logger) {}
+
+ protected:
+  HRESULT ReadVideoFrame(INT streamFrame, const FrameDescriptor& destination, UINT flags) override;
+  HRESULT ReadVideoFrameAtTime(INT64 time, const FrameDescriptor& destination, UINT flags,
+                               INT64* deliveredTime) override;
+  HRESULT ReadVideoKeyFrame(INT streamFrame, const FrameDescriptor& destination, UINT flags, INT* deliveredFrame,
+                            INT64* deliveredTime) override;
+  HRESULT MakeAudioSeekPosition(platform::codecsdk::ImportSeekRecord& record, INT64 position,
+                                const AudioStream& stream) override;
+  HRESULT ResetVideoState() override { return S_OK; }
+
+ private:
+  HRESULT SeekToFrame(INT streamFrame, const FrameDescriptor& destination, INT* deliveredFrame, INT64* deliveredTime);
+};

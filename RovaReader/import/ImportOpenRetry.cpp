@@ -1,0 +1,15 @@
+#include "RovaReader/import/ImportOpenRetry.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr std::uint64_t kRetryLimit = 0x40000000;
+
+}  // namespace
+
+bool RetriesOpenWithoutIndexMode(const std::wstring& path, std::uint64_t size) {
+  // Both extensions are digits only: no case to fold.
+  const std::wstring extension = std::filesystem::path(path).extension().wstring();
+  return extension == L".264" || extension == L".265" || size < kRetryLimit;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The common body of the Matroska/WebM demuxers: two source readers on the
+// file (one moved only for video, one only for audio), the video and audio
+// decoders chosen by subtype and open flags, the sample supply those
+// decoders pull from, the totals, the audio read and the frame-rate
+// measurement for tracks whose container gives no rate. The two demuxers
+// differ in how they deliver video frame N. The low-level reader serialises
+// the calls; the decoders pull samples only while a call waits for them.
+//
+// Frame N and audio sample 0 are counted from the first video sample, so a
+// stream that starts late keeps its pictures and sound in step.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "RovaReader/bridge/MCLLAudioDecoder.h"
+#include "RovaReader/bridge/MCLLVideoDecoder.h"
+#include "common/CMCExtIO.h"
+#include "common/RovaLog.h"
+#include "platform/codecsdk/AudioDecoder.h"
+#include "platform/codecsdk/VideoFormat.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+#include "platform/mf/SourceReader.h"
+
+class CMFMKVDemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxerCallback> {
+ public:
+  ~CMFMKVDemuxerBase() override;
+
+  HRESULT Init();
+
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
+  HRESULT Close() override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
+  HRESULT UpdateAudioBitrate() override;
+  HRESULT GetTotalFrames(INT* frames) override;
+  HRESULT GetAudioLength(INT64* sampleFrames) override;
+  HRESULT GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered, INT flags) override;
+  HRESULT Activate(INT on) override;
+  INT IsActive() override { return 1; }
+
+  INT ReadVideoSample(McSampleRecord* sample) override;
+  INT ReadAudioSample(void* streamContext, McSampleRecord* sample) override;
+
+  // Times and counts beyond this come only from broken files; keeping them
+  // below it leaves room to add to them.
+  static constexpr INT64 kTimeLimit = INT64_MAX / 4;
+  // value x multiplier / divisor, held within kTimeLimit either way.
+  static INT64 Scale(INT64 value, INT64 multiplier, INT64 divisor);
+
+ protected:
+  explicit CMFMKVDemuxerBase(IRovaLogger* logger);
+
+  // Forgets where the video decoder stands, so that the next read seeks.
+  virtual void ForgetVideoPosition() = 0;
+
+  // Stops the video decoder, then moves the video reader to time (100 ns
+  // units, from the file's time zero).
+  HRESULT SeekVideo(INT64 time);
+  // The presentation time of frame N in 27 MHz ticks from the file's time
+  // zero, at the video info's rate.
+  INT64 FrameTime(INT frame, UINT64 rate) const;
+  // The video info's rate; 0 without a video decoder.
+  UINT64 FrameRate();
+  // The duration of the file in 27 MHz ticks; false when unknown.
+  bool EndTime(INT64* ticks) const;
+
+  const CRovaLog log_;
+  platform::ComPtr<IMCLLVideoDecoder> videoDecoder_;
+  platform::ComPtr<IRovaVideoFrameFiller> filler_;
+
+ private:
+  // Close without the derived class's part, which the destructor no longer has.
+  void CloseStreams();
+  HRESULT OpenReaders(const wchar_t* path);
+  HRESULT SetupVideo(UINT flags, ID3D11Device* device);
+  HRESULT FillVideoFormat(const platform::mf::MediaType& type, platform::codecsdk::McVideoFormat* format);
+  HRESULT DescribeColour(const platform::mf::MediaType& type, IRovaVideoColorDescriptionInfo** colour,
+                         IRovaVideoRangeInfo** range);
+  INT64 ApproximateBitrate();
+  // The time of the latest sample of the stream, read from the last key
+  // frame on; fallback when it cannot be found.
+  INT64 LastSampleTime(platform::mf::SourceReader& reader, UINT stream, INT64 fallback);
+  HRESULT SetupAudio();
+  HRESULT CreateAudioDecoder(REFGUID subtype, const platform::codecsdk::McAudioFormat& format);
+  HRESULT ReadStartTime(platform::mf::SourceReader& reader, UINT stream, INT64* start);
+  HRESULT MeasureFrameRate();
+  HRESULT Duration(INT64* duration) const;
+  HRESULT ReadAudio(INT64 position, BYTE* destination, INT wanted, INT blockAlign, INT64 rate, INT* delivered);
+  INT ReadSample(platform::mf::SourceReader* reader, UINT stream, std::unique_ptr<platform::mf::MediaSample>& held,
+                 McSampleRecord* sample);
+
+  std::unique_ptr<CMCExtIO> videoIo_;
+  std::unique_ptr<CMCExtIO> audioIo_;
+  // A decoder's thread may still read a sample as a move begins; the lock
+  // keeps the two from meeting inside the reader.
+  std::mutex videoReaderLock_;
+  std::unique_ptr<platform::mf::SourceReader> videoReader_;
+  std::unique_ptr<platform::mf::SourceReader> audioReader_;
+  // The samples last handed to each decoder, held until it asks again.
+  std::unique_ptr<platform::mf::MediaSample> videoSample_;
+  std::unique_ptr<platform::mf::MediaSample> audioSample_;
+  platform::ComPtr<IMCLLAudioDecoder> audioDecoder_;
+  bool containerFrameRate_ = false;
+  INT64 videoStart_ = 0;  // 100 ns units
+  INT64 lastVideoTime_ = 0;
+  INT64 audioStart_ = 0;
+  // Whether the audio reader met the end of its stream since its last move,
+  // and the sample, counted from the file's time zero, where the sound was
+  // found to end.
+  bool audioEnded_ = false;
+  INT64 audioEnd_ = kTimeLimit;
+  // The sample, counted from the file's time zero, that continues the last
+  // audio read; -1 when unknown.
+  INT64 nextAudioSample_ = -1;
+};

@@ -1,0 +1,133 @@
+#pragma once
+// The low-level reader's demuxer for MP4 and QuickTime files: the first
+// decodable video stream and every audio stream that can share one block,
+// one decoder each, the audio aligned to the video's start and read as one
+// interleaved block, and the recorder frame-rate correction. Picture access
+// by index, key picture and time belongs to the frame- and time-addressed
+// classes. No lock of its own: the reader serialises every call, and the
+// decoders pull samples only while a call here waits for them.
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "RovaReader/bridge/DemuxerSampleSource.h"
+#include "RovaReader/bridge/MCLLVideoDecoder.h"
+#include "RovaReader/mp4/FrameIndexMap.h"
+#include "RovaReader/mp4/Mp4AudioTrack.h"
+#include "RovaVideoFrameFiller.h"
+#include "common/CMCExtIO.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComObject.h"
+
+class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxer2, IMCLLDemuxerCallback> {
+ public:
+  ~CMCLLMp4DemuxerBase() override;
+
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
+  HRESULT Close() override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
+  HRESULT UpdateAudioBitrate() override;
+  HRESULT GetTotalFrames(INT* frames) override;
+  HRESULT GetAudioLength(INT64* sampleFrames) override;
+  HRESULT GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered, INT flags) override;
+  HRESULT Activate(INT on) override;
+  INT IsActive() override { return active_; }
+  HRESULT GetVideoDuration(INT64* duration) override;
+
+  INT ReadVideoSample(McSampleRecord* sample) override;
+  INT ReadAudioSample(void* streamContext, McSampleRecord* sample) override;
+
+  // Makes the frame filler; run once by the factories.
+  HRESULT Init();
+
+ protected:
+  explicit CMCLLMp4DemuxerBase(IRovaLogger* logger);
+
+  // What the access class forgets when the demuxer sleeps or wakes.
+  virtual void OnActivate() = 0;
+
+  struct VideoSeek {
+    // The sync sample decoding starts from, and the picture shown at the
+    // target, in 27 MHz ticks.
+    INT64 referenceTime;
+    INT64 targetTime;
+  };
+
+  // Flushes the decoder and moves the parser to the sync sample that the
+  // picture shown at time depends on.
+  HRESULT SeekVideo(INT64 time, VideoSeek* seek);
+  // Decodes from a seek to its target picture. Pictures that no other
+  // picture references and that are shown before the target are not
+  // decoded at all. With endAfterTarget the stream ends for the decoder
+  // right after the target's sample, so that it hands the target out
+  // without being fed the pictures after it; the decoder then needs a
+  // seek before it can decode on.
+  HRESULT DecodeToTarget(const VideoSeek& seek, UINT fourCC, IRovaVideoFrame* destination, bool endAfterTarget = false);
+  // The black picture with S_FALSE when a failed request lies near the end
+  // of the stream; the failure otherwise.
+  HRESULT EndOfStreamAnswer(HRESULT failure, INT containerIndex, INT frame, UINT fourCC, IRovaVideoFrame* destination);
+  // The FourCC asked for, the decoder's own for 0.
+  UINT ResolveFourCC(UINT fourCC);
+  UINT64 FrameRate() const { return rate_; }
+  INT Numerator() const;
+  INT Denominator() const;
+  // The container index of the picture shown at a time stamp.
+  INT ContainerIndexAt(INT64 time) const;
+  // E_FAIL without a video stream or for an index past the end; the
+  // container index otherwise.
+  HRESULT CheckFrame(INT frame, INT* containerIndex);
+
+  const CRovaLog log_;
+  platform::ComPtr<IMCLLVideoDecoder> videoDecoder_;
+  platform::ComPtr<IRovaVideoFrameFiller> filler_;
+  FrameIndexMap map_{0, std::nullopt, 0};
+  INT64 videoStart_ = 0;
+  // The container index the decoder delivers next; -1 unknown.
+  INT nextFrame_ = -1;
+
+ private:
+  // Whether a sample before the target may be left undecoded.
+  bool IsDisposable(std::span<const std::uint8_t> sample) const;
+  HRESULT OpenLocked(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel);
+  HRESULT SetUpStreams(UINT flags, ID3D11Device* device);
+  HRESULT SetUpVideo(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format, UINT formatCode,
+                     UINT flags, ID3D11Device* device);
+  HRESULT SetUpAudio(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format);
+  HRESULT OpenParsers(const wchar_t* path);
+  void SearchStartTimes();
+  HRESULT CombineAudio();
+  HRESULT CorrectFrameRate(UINT flags);
+  void BuildIndexMap();
+  void CloseLocked();
+
+  std::unique_ptr<CMCExtIO> io_;
+  std::unique_ptr<platform::codecsdk::Mp4Demux> demux_;
+  platform::ComPtr<DemuxerSampleSource> source_;
+
+  std::int32_t videoStream_ = -1;
+  platform::codecsdk::Mp4StreamFormat videoFormat_{};
+  std::unique_ptr<platform::codecsdk::Mp4StreamParser> videoParser_;
+  bool videoEndSent_ = false;
+  // Disposable samples shown before this time are not handed to the
+  // decoder; INT64 minimum hands over every sample.
+  INT64 skipDisposableBefore_;
+  bool skipDisposable_ = false;
+  // HEVC: the sub-layer whose non-reference pictures nothing refers to.
+  int hevcHighestTemporalId_ = -1;
+  // The presentation time of the last sample handed to the decoder before
+  // the stream is made to end; INT64 minimum for none.
+  INT64 endAfter_;
+  bool videoEnded_ = false;
+  UINT64 rate_ = 0;
+
+  std::vector<std::unique_ptr<Mp4AudioTrack>> audio_;
+  platform::ComPtr<IRovaAudioInfo> audioInfo_;
+  platform::ComPtr<IRovaBuffer> scratch_;
+  INT64 audioLength_ = 0;
+  INT active_ = 0;
+};

@@ -1,0 +1,104 @@
+#pragma once
+// The low-level reader's demuxer for MPEG program and transport streams:
+// the first program that yields a video decoder, one decoder per decodable
+// stream of it, the audio aligned to the video's first time stamp and read
+// as one interleaved block. Picture access by index, key picture and time
+// belongs to the frame- and time-addressed classes. No lock of its own: the
+// reader serialises every call, and the decoders pull packets only while a
+// call here waits for them. Time stamps are in 27 MHz ticks.
+
+#include <memory>
+#include <vector>
+
+#include "RovaReader/bridge/DemuxerSampleSource.h"
+#include "RovaReader/bridge/MCLLVideoDecoder.h"
+#include "RovaReader/mpeg2/Mpeg2AudioStream.h"
+#include "RovaVideoFrameFiller.h"
+#include "common/CMCExtIO.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComObject.h"
+
+class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxer2, IMCLLDemuxerCallback> {
+ public:
+  ~CMCLLMpeg2DemuxerBase() override;
+
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
+  HRESULT Close() override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
+  HRESULT UpdateAudioBitrate() override;
+  HRESULT GetTotalFrames(INT* frames) override;
+  HRESULT GetAudioLength(INT64* sampleFrames) override;
+  HRESULT GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered, INT flags) override;
+  HRESULT Activate(INT on) override;
+  INT IsActive() override { return active_; }
+  HRESULT GetVideoDuration(INT64* duration) override;
+
+  INT ReadVideoSample(McSampleRecord* sample) override;
+  INT ReadAudioSample(void* streamContext, McSampleRecord* sample) override;
+
+  // Makes the frame filler; run once by the factories.
+  HRESULT Init();
+
+ protected:
+  explicit CMCLLMpeg2DemuxerBase(IRovaLogger* logger);
+
+  // What the access class forgets when the demuxer sleeps or wakes.
+  virtual void OnActivate() = 0;
+
+  // Moves the video parser to where decoding resumes for target; the
+  // result and the reference time of the SDK's seek (negative: failed).
+  HRESULT SeekVideoParser(INT64 target, INT64* reference, const wchar_t* timerName);
+  // The frame takes the decoder's format with fourCC and is painted black.
+  HRESULT FillBlackFrame(UINT fourCC, IRovaVideoFrame* frame);
+  // The FourCC asked for, the decoder's own for 0.
+  UINT ResolveFourCC(UINT fourCC);
+  INT Numerator() const;
+  INT Denominator() const;
+  // The time stamp of a stream frame index.
+  INT64 TimeOfStreamIndex(INT index) const;
+  INT ToStreamFrameIndex(INT presented);
+  INT ToPresentedFrameIndex(INT stream);
+
+  const CRovaLog log_;
+  platform::ComPtr<IMCLLVideoDecoder> videoDecoder_;
+  platform::ComPtr<IRovaVideoFrameFiller> filler_;
+  INT64 videoStart_ = 0;
+  // The presented frame the decoder delivers next without a seek; -1 unknown.
+  INT nextFrame_ = -1;
+
+ private:
+  HRESULT OpenLocked(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel);
+  HRESULT OpenSdkDemuxer(const wchar_t* path, UINT flags, platform::Event* cancel);
+  void SetUpProgram(INT program, UINT flags, ID3D11Device* device);
+  void SetUpVideo(INT program, INT stream, const platform::codecsdk::Mpeg2StreamFormat& format, UINT formatCode,
+                  UINT flags, ID3D11Device* device);
+  void SetUpAudio(INT program, INT stream, const platform::codecsdk::Mpeg2StreamFormat& format);
+  HRESULT AddStreams();
+  void SearchStartPts();
+  HRESULT CombineAudio();
+  void CloseLocked();
+  // The exact rate of the video info when it carries one.
+  bool ExactFrameRate(RovaExactFrameRate* rate);
+
+  std::unique_ptr<CMCExtIO> io_;
+  std::unique_ptr<platform::codecsdk::Mpeg2Demux> demux_;
+  platform::ComPtr<DemuxerSampleSource> source_;
+
+  INT videoProgram_ = -1;
+  INT videoStream_ = -1;
+  platform::codecsdk::Mpeg2StreamFormat videoFormat_{};
+  // The SDK's video details with the display aspect in place of the sample
+  // aspect, as the decoder is made from them.
+  platform::codecsdk::McVideoFormat videoDetails_{};
+  std::unique_ptr<platform::codecsdk::Mpeg2StreamParser> videoParser_;
+  bool videoEndSent_ = false;
+
+  std::vector<std::unique_ptr<Mpeg2AudioStream>> candidates_;
+  std::vector<std::unique_ptr<Mpeg2AudioStream>> audio_;
+  platform::ComPtr<IRovaAudioInfo> audioInfo_;
+  INT64 audioLength_ = 0;
+  INT active_ = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// Frame-addressed pictures of an MPEG program or transport stream, decoded
+// straight into the caller's frame: a request up to three seconds after
+// the last one decodes forward, any other seeks to the key picture the
+// target depends on and decodes to it.
+
+#include "RovaReader/mpeg2/CMCLLMpeg2DemuxerBase.h"
+
+class CMCLLMpeg2FrameDemuxer final : public CMCLLMpeg2DemuxerBase {
+ public:
+  static HRESULT CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger);
+  explicit CMCLLMpeg2FrameDemuxer(IRovaLogger* logger) : CMCLLMpeg2DemuxerBase(logger) {}
+
+  HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  HRESULT GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags, INT* deliveredFrame,
+                           INT64* deliveredTime) override;
+  HRESULT GetVideoFrameByTime(INT64 time, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
+                              INT64* deliveredTime) override;
+
+ protected:
+  void OnActivate() override;
+
+ private:
+  // Seeks for the picture of stream index j at target and decodes it into
+  // destination; near the end a failed seek is tried again from earlier.
+  HRESULT SeekAndDecodeTarget(INT64 target, INT j, UINT fourCC, IRovaVideoFrame* destination, INT64* deliveredTime);
+  // A seek for stream index j, stepping back near the end when it fails;
+  // e is how far it stepped back.
+  HRESULT SeekNearEnd(INT64 target, INT j, INT64* reference, INT64* e);
+  // The black picture and S_FALSE when a failed request lies near the end.
+  HRESULT EndOfStreamAnswer(HRESULT failure, INT j, INT frame, UINT fourCC, IRovaVideoFrame* destination);
+};

@@ -1,0 +1,104 @@
+#pragma once
+// What every still reader shares: one image file, or a numbered run of
+// them, presented as a video-only stream whose frames are converted on
+// request into any FourCC the colour converter writes. A concrete reader
+// loads and decodes files; this class keeps the state, the lock, the open
+// sequence, the video format and the frame delivery.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "RovaFileReader.h"
+#include "RovaReader/stills/StillFrameDelivery.h"
+#include "RovaReader/stills/StillSequence.h"
+#include "common/CMcCallbackBridge.h"
+#include "common/CritSec.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+// The colour description a file carries (CICP code points).
+struct StillColour {
+  INT primaries;
+  INT transfer;
+  INT matrix;
+};
+
+// The picture a loaded file holds.
+struct StillDescription {
+  UINT fourCC;  // the FourCC reported for the stream
+  INT width;
+  INT height;
+  UINT formatCode;  // the still format code
+  // An animation holds two or more images shown at frameRate.
+  INT imageCount = 1;
+  UINT64 frameRate = RovaMakePair(30000, 1001);
+  // Whether a numbered run shows only each file's first image.
+  bool firstImageInRuns = false;
+  INT chromaFormat = 2;  // -1 leaves the format's own value
+  INT bitDepth = 8;
+  INT range = 1;  // 1 full, 0 limited
+  std::optional<StillColour> colour;
+};
+
+class CStillReader : public platform::ComObject<IRovaFileReader, IRovaFileReader2> {
+ public:
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
+  HRESULT Close() override;
+  HRESULT GetPath(const wchar_t** path) override;
+  HRESULT GetStreamFormat(RovaStreamFormat* format) override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
+  HRESULT GetTotalFrames(INT* frames) override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
+  HRESULT GetAudioLength(INT64* sampleFrames) override;
+  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
+  HRESULT Activate(INT active) override;
+  HRESULT GetUserData(IRovaUserData** out) override;
+
+  INT IsActive() override;
+
+ protected:
+  explicit CStillReader(IRovaLogger* logger);
+  ~CStillReader() override;
+
+  const CRovaLog& Log() const { return log_; }
+
+ private:
+  // Opens and decodes the file, replacing whatever was loaded; logs its own
+  // failure.
+  virtual HRESULT LoadFile(const std::wstring& path) = 0;
+  // What the loaded file holds.
+  virtual HRESULT Describe(StillDescription* description) = 0;
+  // The image-th picture of fileName, loading that file when another is
+  // loaded.
+  virtual HRESULT PictureOf(const std::wstring& fileName, INT image, StillPicture* picture) = 0;
+  virtual void Unload() = 0;
+
+  HRESULT OpenLocked(const wchar_t* path, UINT flags);
+  HRESULT CreateVideoInfo(StillDescription* description);
+  HRESULT CheckDecoder();
+  void CloseLocked();
+  void ReleaseState();
+  std::wstring FileNameOf(INT frame) const;
+
+  const CRovaLog log_;
+  CCritSec lock_;
+  std::wstring path_;
+  std::optional<StillSequence> sequence_;
+  INT frameCount_ = 0;
+  bool animated_ = false;
+  platform::ComPtr<IRovaVideoInfo> videoInfo_;
+  platform::ComPtr<IRovaVideoStreamInfo> streamInfo_;
+  platform::ComPtr<IRovaUserData> userData_;
+  platform::ComPtr<IRovaVideoFrameFiller> filler_;
+  struct DestroyConverter {
+    void operator()(platform::codecsdk::UccHandle handle) const { platform::codecsdk::UCC_Destroy(handle); }
+  };
+  // The bridge outlives the converter it serves.
+  std::unique_ptr<CMcDebugCallbackBridge> bridge_;
+  std::unique_ptr<platform::codecsdk::UccConverter, DestroyConverter> converter_;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// The still formats the platform's image decoder reads (BMP, JPEG, PNG,
+// TIFF): the first picture of a file, read through the engine's own file
+// reader with only these formats allowed, decoded by libavcodec and turned
+// into the RGB layout the colour converter takes it in.
+
+#include <string>
+#include <vector>
+
+#include "RovaReader/stills/StillPixelFormat.h"
+#include "common/RovaLog.h"
+
+struct StillImage {
+  UINT container;  // the still format code
+  StillPixelKind kind;
+  const char* decodedFormat;  // FFmpeg's name of the decoded pixel format
+  INT width;
+  INT height;
+  PreparedLayout layout;
+  INT pitch;
+  std::vector<BYTE> pixels;  // height rows of pitch bytes in the prepared layout
+};
+
+// The file's failure to open or decode as a result code: the reader's for a
+// file it cannot open, ROVA_E_NOT_SUPPORTED for another format or no picture.
+HRESULT DecodeStillImage(const std::wstring& path, const CRovaLog& log, StillImage& out);

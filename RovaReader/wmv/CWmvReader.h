@@ -1,0 +1,97 @@
+#pragma once
+// The reader of Windows Media files (".wmv", ".asf") over the Windows Media
+// Format SDK's synchronous reader. The file is opened twice, once for video
+// and once for audio, so video seeks and audio reads never move each
+// other. Pictures are found by their sample times in a small cache of
+// decoded NV12 pictures; audio is always 48 kHz 16-bit stereo, served from
+// a cache of a few seconds. A file without usable audio opens as video
+// only, and its audio calls fail.
+
+#include <memory>
+#include <string>
+
+#include "RovaReader/wmv/WmvAudioCache.h"
+#include "RovaReader/wmv/WmvPictureCache.h"
+#include "RovaReaderControls.h"
+#include "common/CMCExtIO.h"
+#include "common/CMcCallbackBridge.h"
+#include "common/CritSec.h"
+#include "common/RovaLog.h"
+#include "platform/codecsdk/Ucc.h"
+#include "platform/codecsdk/VideoDecoder.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+#include "platform/wmf/SyncReader.h"
+
+class CWmvReader final : public platform::ComObject<IRovaFileReader, IRovaFileReader2> {
+ public:
+  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+
+  explicit CWmvReader(IRovaLogger* logger) : log_(logger) {}
+  ~CWmvReader() override;
+
+  // Also answers IRovaFileReaderAudioChannelMap with the map's own object.
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
+  // Keeps the channel map until the next open replaces it.
+  HRESULT Close() override;
+  HRESULT GetPath(const wchar_t** path) override;
+  HRESULT GetStreamFormat(RovaStreamFormat* format) override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
+  HRESULT GetTotalFrames(INT* frames) override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
+  HRESULT GetAudioLength(INT64* sampleFrames) override;
+  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
+  HRESULT Activate(INT active) override;
+  HRESULT GetUserData(IRovaUserData** out) override;
+
+  INT IsActive() override { return 1; }
+
+ private:
+  class AudioSamples;
+  struct SdkReader {
+    std::unique_ptr<CMCExtIO> io;
+    std::unique_ptr<platform::wmf::SyncReader> reader;
+  };
+  using Destination = platform::codecsdk::McFrameDescriptor;
+
+  HRESULT CloseLocked();
+  HRESULT OpenLocked(const wchar_t* path);
+  HRESULT OpenSdkReader(const wchar_t* path, SdkReader& sdk);
+  HRESULT ReadDuration();
+  HRESULT SelectStreams();
+  HRESULT ParseVideoInfo(const platform::wmf::StreamConfig& stream);
+  HRESULT ParseAudioInfo(const platform::wmf::StreamConfig& stream);
+  UINT PixelAspectTerm(const wchar_t* name) const;
+  HRESULT ChooseOutputFormats();
+  HRESULT ProbeFrameRate();
+  void SetFrameRate(UINT64 rate);
+  HRESULT GetFrame(INT frame, const Destination& destination);
+  HRESULT DecodeToFrame(const WmvFrameTarget& target);
+  void ApplySampleProperties(const platform::wmf::NssBuffer& sample);
+
+  const CRovaLog log_;
+  CCritSec lock_;
+  std::wstring path_;
+  std::unique_ptr<CMcDebugCallbackBridge> bridge_;
+  platform::codecsdk::UccHandle converter_ = nullptr;
+  SdkReader video_;
+  SdkReader audio_;
+  std::uint64_t duration_ = 0;  // 100 ns units
+  WORD videoStream_ = 0xFFFF;
+  WORD audioStream_ = 0xFFFF;
+  platform::wmf::VIDEOINFOHEADER header_{};
+  platform::ComPtr<IRovaVideoInfo> videoInfo_;
+  platform::ComPtr<IRovaVideoStreamInfo> videoStreamInfo_;
+  platform::ComPtr<IRovaAudioInfo> audioInfo_;
+  platform::ComPtr<IRovaAudioStreamInfo> audioStreamInfo_;
+  WmvPictureCache pictures_;
+  INT64 lastVideoTime_ = -1;
+  std::unique_ptr<WmvAudioCache> audioCache_;
+  platform::ComPtr<IRovaFileReaderAudioChannelMap> channelMap_;
+  platform::ComPtr<IRovaUserData> userData_;
+};

@@ -1,0 +1,56 @@
+#include "RovaTool/audio/CRovaAudioInfo.h"
+
+#include <utility>
+
+#include "RovaTool/records/CloneRecord.h"
+
+namespace {
+
+// Products of untrusted header values can exceed 32 bits; such a value is
+// meaningless to every caller, so it is reported as 0.
+INT ToInt(INT64 value) { return std::in_range<INT>(value) ? static_cast<INT>(value) : 0; }
+
+INT64 BlockAlign(INT bitsPerSample, INT channels) { return (INT64{bitsPerSample} + 7) / 8 * channels; }
+
+}  // namespace
+
+HRESULT CRovaAudioInfo::Create(IRovaAudioInfo** out) {
+  return platform::CreateComObject<CRovaAudioInfo>(out, platform::NoInit{});
+}
+
+HRESULT CRovaAudioInfo::SetSamplesPerSec(INT samplesPerSec) {
+  samplesPerSec_ = samplesPerSec;
+  return S_OK;
+}
+
+HRESULT CRovaAudioInfo::SetBitsPerSample(INT bitsPerSample) {
+  bitsPerSample_ = bitsPerSample;
+  return S_OK;
+}
+
+HRESULT CRovaAudioInfo::SetChannels(INT channels) {
+  channels_ = channels;
+  return S_OK;
+}
+
+INT CRovaAudioInfo::GetSamplesPerSec() { return samplesPerSec_; }
+
+INT CRovaAudioInfo::GetBitsPerSample() { return bitsPerSample_; }
+
+INT CRovaAudioInfo::GetChannels() { return channels_; }
+
+INT CRovaAudioInfo::GetBlockAlign() { return ToInt(BlockAlign(bitsPerSample_, channels_)); }
+
+INT CRovaAudioInfo::GetAvgBytesPerSec() { return ToInt(INT64{GetBlockAlign()} * samplesPerSec_); }
+
+HRESULT CRovaAudioInfo::Clone(IRovaAudioInfo** out) { return CloneRecord<IRovaAudioInfo>(this, out, Create); }
+
+HRESULT CRovaAudioInfo::CopyTo(IRovaAudioInfo* destination) {
+  if (!destination) return E_POINTER;
+  destination->SetSamplesPerSec(samplesPerSec_);
+  destination->SetBitsPerSample(bitsPerSample_);
+  destination->SetChannels(channels_);
+  return S_OK;
+}
+
+PLATFORM_EXPORT HRESULT CreateRovaAudioInfo(IRovaAudioInfo** out, IRovaLogger*) { return CRovaAudioInfo::Create(out); }

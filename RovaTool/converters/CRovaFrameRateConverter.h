@@ -1,0 +1,118 @@
+#pragma once
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <thread>
+
+#include "RovaFrameRateConverter.h"
+#include "RovaStretch.h"
+#include "RovaThreadPool.h"
+#include "RovaTool/converters/FrameRowGeometry.h"
+#include "RovaTool/converters/RowBlender.h"
+#include "common/CritSec.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+#include "platform/win/Event.h"
+
+// Makes the scaler that deinterlaces one field of an interlaced source.
+using RovaStretchFactory = HRESULT (*)(IRovaStretch** out, IRovaLogger* logger);
+
+class CRovaFrameRateConverter final
+    : public platform::ComObject<IRovaFrameRateConverter, IRovaAsyncFrameRateConverter> {
+ public:
+  struct Settings {
+    IRovaVideoInfo* sourceFormat;
+    UINT64 targetFrameRate;
+    INT outputFieldOrder;
+    FrameRateConvertCallback callback;
+    void* context;
+    // Null when no scaler is at hand: interlaced sources are then refused.
+    RovaStretchFactory deinterlacers;
+  };
+
+  static HRESULT Create(IRovaFrameRateConverter** out, const Settings& settings, IRovaLogger* logger);
+  static HRESULT CreateAsync(IRovaAsyncFrameRateConverter** out, const Settings& settings, IRovaLogger* logger);
+
+  CRovaFrameRateConverter(bool asynchronous, const Settings& settings, IRovaLogger* logger);
+  ~CRovaFrameRateConverter() override;
+
+  HRESULT PushFrame(IRovaVideoFrame* frame, UINT64 value) override;
+  HRESULT Flush() override;
+
+  HRESULT QueuePushFrame(IRovaVideoFrame* frame, UINT64 value, UINT flags) override;
+  HRESULT WaitDrained() override;
+
+ private:
+  struct SourcePicture {
+    INT64 time = 0;
+    platform::ComPtr<IRovaVideoFrame> picture;
+    UINT64 value = 0;
+  };
+
+  // Deinterlaces one pushed interlaced frame into one progressive picture on
+  // a pool thread, each task with a scaler of its own.
+  struct DeinterlaceTask {
+    platform::Event done{platform::Event::ResetMode::Manual};
+    platform::ComPtr<IRovaStretch> scaler;
+    IRovaVideoFrame* source = nullptr;
+    IRovaVideoFrame* destination = nullptr;
+    INT method = 0;
+
+    static DWORD Run(void* context);
+  };
+
+  enum class Rows { Whole, Even, Odd };
+
+  HRESULT Initialise(const Settings& settings);
+  HRESULT CreateDeinterlacers(RovaStretchFactory factory);
+  HRESULT StartConvertThread();
+  void RunConvertThread();
+
+  HRESULT CheckPicture(IRovaVideoFrame* frame);
+  HRESULT AppendDeinterlaced(IRovaVideoFrame* frame, UINT64 value, INT64 time);
+  HRESULT AppendCopy(IRovaVideoFrame* frame, UINT64 value, INT64 time);
+  HRESULT TakeSpare(SourcePicture& entry);
+  HRESULT CopyPicture(IRovaVideoFrame* from, IRovaVideoFrame* to, UINT flags);
+  void ExchangeBuffers(IRovaSystemMemoryVideoFrame* giver, IRovaSystemMemoryVideoFrame* taker);
+
+  HRESULT GenerateOutputs(INT64 flushEnd);
+  UINT64 SampleOutput(INT64 time);
+  UINT64 Sample(INT64 time, Rows rows);
+  void Trim();
+
+  SourcePicture TakeFreePicture();
+
+  const bool asynchronous_;
+  CRovaLog log_;
+  platform::ComPtr<IRovaVideoInfo> sourceFormat_;
+  platform::ComPtr<IRovaVideoInfo> outputFormat_;
+  FrameRowGeometry geometry_{};
+  INT sourceFieldOrder_ = 0;
+  const UINT64 targetFrameRate_;
+  const INT outputFieldOrder_;
+  const FrameRateConvertCallback callback_;
+  void* const context_;
+  INT64 sourceDuration_ = 0;
+  INT64 outputDuration_ = 0;
+  INT64 nextOutputTime_ = 0;
+  INT64 sourceIndex_ = 0;
+  UINT outputIndex_ = 0;
+
+  std::deque<SourcePicture> reservoir_;
+  std::deque<SourcePicture> spares_;
+  platform::ComPtr<IRovaVideoFrame> outputPicture_;
+  std::unique_ptr<RowBlender> blender_;
+
+  std::array<std::unique_ptr<DeinterlaceTask>, 2> deinterlacers_;
+  // Released before the tasks, so no worker outlives them.
+  platform::ComPtr<IRovaThreadPool> pool_;
+
+  // Asynchronous form: the lock guards the two queues only.
+  CCritSec lock_;
+  std::deque<SourcePicture> pending_;
+  std::deque<SourcePicture> free_;
+  platform::Event stop_{platform::Event::ResetMode::Manual};
+  std::thread convertThread_;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+
+#include "RovaStretch.h"
+#include "RovaTool/converters/StretchMargins.h"
+#include "common/CMcCallbackBridge.h"
+#include "common/RovaLog.h"
+#include "platform/codecsdk/Ucc.h"
+#include "platform/com/ComObject.h"
+
+class CRovaStretch final : public platform::ComObject<IRovaStretch, IRovaStretch2> {
+ public:
+  static HRESULT Create(IRovaStretch** out, IRovaLogger* logger);
+
+  explicit CRovaStretch(IRovaLogger* logger);
+
+  HRESULT StretchFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT mode) override;
+  HRESULT StretchRaw(UINT sourceFourCC, BYTE* source, INT sourceWidth, INT sourcePitch, INT sourceHeight,
+                     UINT64 sourceDisplayAspectRatio, INT sourceFieldOrder, UINT destinationFourCC, BYTE* destination,
+                     INT destinationWidth, INT destinationPitch, INT destinationHeight,
+                     UINT64 destinationDisplayAspectRatio, INT destinationFieldOrder, INT mode) override;
+  HRESULT DeinterlaceFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT method) override;
+  HRESULT DeinterlaceRaw(UINT fourCC, BYTE* source, INT width, INT pitch, INT height, BYTE* destination,
+                         INT method) override;
+  HRESULT StretchRawEx(UINT sourceFourCC, BYTE* const sourcePlanes[4], INT sourceWidth, const INT sourcePitches[4],
+                       INT sourceHeight, UINT64 sourceDisplayAspectRatio, INT sourceFieldOrder, UINT destinationFourCC,
+                       BYTE* destination, INT destinationWidth, INT destinationPitch, INT destinationHeight,
+                       UINT64 destinationDisplayAspectRatio, INT destinationFieldOrder, INT mode) override;
+
+ private:
+  // One side of a conversion.
+  struct Side {
+    UINT fourCC;
+    BYTE* planes[4];
+    INT pitches[4];
+    PictureShape shape;
+    INT fieldOrder;
+    bool fullRange;
+    INT storedRows;  // of the first plane, before the chroma planes
+  };
+
+  struct DestroyConverter {
+    void operator()(platform::codecsdk::UccHandle handle) const { platform::codecsdk::UCC_Destroy(handle); }
+  };
+
+  struct Pixels {
+    BYTE* pointer;
+    INT pitch;
+  };
+
+  HRESULT Initialise();
+  HRESULT Deinterlace(UINT fourCC, INT width, INT height, const Pixels& source, const Pixels& destination, INT method);
+  HRESULT Convert(const Side& source, const Side& destination, INT mode);
+  HRESULT Transform(platform::codecsdk::UccFrame& destination, const platform::codecsdk::UccFrame& source,
+                    const platform::codecsdk::UccSettings& settings);
+
+  CRovaLog log_;
+  CMcCallbackBridge bridge_;  // outlives the converter it serves
+  std::unique_ptr<platform::codecsdk::UccConverter, DestroyConverter> converter_;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "RovaD3D11TextureVideoFrame.h"
+#include "RovaTool/frames/CRovaVideoFrame.h"
+
+class CRovaD3D11TextureVideoFrame final : public CRovaVideoFrame,
+                                          public IRovaD3D11TextureVideoFrame,
+                                          public IRovaRawVideoBuffer {
+ public:
+  static HRESULT Create(IRovaVideoFrame** out, IRovaVideoInfo* format, ID3D11Device* device, IRovaLogger* logger);
+  static HRESULT CheckSupport(IRovaVideoInfo* format, ID3D11Device* device);
+
+  CRovaD3D11TextureVideoFrame(ID3D11Device* device, IRovaLogger* logger);
+
+  // One identity for every face of the frame.
+  HRESULT QueryInterface(REFIID iid, void** out) override { return CRovaVideoFrame::QueryInterface(iid, out); }
+  ULONG AddRef() override { return CRovaVideoFrame::AddRef(); }
+  ULONG Release() override { return CRovaVideoFrame::Release(); }
+
+  HRESULT Clone(IRovaVideoFrame** out, INT copyPixels) override;
+  HRESULT CopyTo(IRovaVideoFrame* destination) override;
+
+  HRESULT CreateTexture(UINT fourCC, INT width, INT height, INT textureWidth, INT textureHeight) override;
+  HRESULT GetDevice(ID3D11Device** out) override;
+  HRESULT GetTexture(ID3D11Texture2D** out) override;
+
+  HRESULT Lock(BYTE** pointer, INT* pitch) override;
+  HRESULT Unlock() override;
+
+ protected:
+  void* FindInterface(REFIID iid) override;
+  HRESULT RecreateStorage() override;
+
+ private:
+  HRESULT CreateTexture2D(DXGI_FORMAT format, INT width, INT height, ID3D11Texture2D** texture);
+  platform::ComPtr<ID3D11DeviceContext> ImmediateContext();
+
+  platform::ComPtr<ID3D11Device> device_;
+  platform::ComPtr<ID3D11Texture2D> texture_;
+};

@@ -1,0 +1,189 @@
+#include "RovaTool/records/CRovaVideoInfo.h"
+
+#include "RovaTool/records/CloneRecord.h"
+#include "RovaTool/records/VideoFormatTable.h"
+
+namespace {
+
+UINT64 Pack(AspectRatio ratio) { return RovaMakePair(ratio.numerator, ratio.denominator); }
+
+AspectRatio Unpack(UINT64 pair) { return {static_cast<UINT>(pair), static_cast<UINT>(pair >> 32)}; }
+
+template <typename Interface>
+HRESULT HandOut(const platform::ComPtr<Interface>& record, Interface** out) {
+  if (!out) return E_POINTER;
+  if (!record) return E_NOINTERFACE;
+  record.CopyTo(out);
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT CRovaVideoInfo::Create(IRovaVideoInfo** out) {
+  return platform::CreateComObject<CRovaVideoInfo>(out, platform::NoInit{});
+}
+
+HRESULT CRovaVideoInfo::SetFourCC(UINT fourCC) {
+  fourCC_ = fourCC;
+  const VideoFormatTraits* traits = FindVideoFormat(fourCC);
+  if (!traits) {
+    canonicalFourCC_ = 0;
+    return E_FAIL;
+  }
+  canonicalFourCC_ = traits->canonicalFourCC;
+  bitCount_ = traits->bitCount;
+  return S_OK;
+}
+
+HRESULT CRovaVideoInfo::SetSize(UINT64 size) {
+  width_ = static_cast<UINT>(size);
+  height_ = static_cast<UINT>(size >> 32);
+  DerivePixelAspectRatio();
+  return S_OK;
+}
+
+HRESULT CRovaVideoInfo::SetDisplayAspectRatio(UINT64 ratio) {
+  const AspectRatio display = Unpack(ratio);
+  if (display.numerator == 0 || display.denominator == 0) return E_FAIL;
+  displayAspect_ = display;
+  DerivePixelAspectRatio();
+  return S_OK;
+}
+
+HRESULT CRovaVideoInfo::SetPixelAspectRatio(UINT64 ratio) {
+  const AspectRatio pixel = Unpack(ratio);
+  if (pixel.numerator == 0 || pixel.denominator == 0) return E_FAIL;
+  pixelAspect_ = pixel;
+  // Without a picture size there is no display shape to derive; the last
+  // one stays.
+  DisplayAspectFromPixel(width_, height_, pixel, displayAspect_);
+  return S_OK;
+}
+
+void CRovaVideoInfo::DerivePixelAspectRatio() {
+  pixelAspect_ = PixelAspectFromDisplay(width_, height_, displayAspect_);
+}
+
+HRESULT CRovaVideoInfo::SetFrameRate(UINT64 rate) {
+  frameRate_ = rate;
+  return S_OK;
+}
+
+HRESULT CRovaVideoInfo::SetFieldOrder(INT fieldOrder) {
+  fieldOrder_ = fieldOrder;
+  return S_OK;
+}
+
+HRESULT CRovaVideoInfo::SetChromaFormat(INT chromaFormat) {
+  chromaFormat_ = chromaFormat;
+  return S_OK;
+}
+
+HRESULT CRovaVideoInfo::SetBitDepth(INT bitDepth) {
+  bitDepth_ = bitDepth;
+  return S_OK;
+}
+
+HRESULT CRovaVideoInfo::SetRangeInfo(IRovaVideoRangeInfo* range) {
+  range_ = platform::ComPtr(range);
+  return S_OK;
+}
+
+HRESULT CRovaVideoInfo::SetColorDescriptionInfo(IRovaVideoColorDescriptionInfo* description) {
+  colorDescription_ = platform::ComPtr(description);
+  return S_OK;
+}
+
+HRESULT CRovaVideoInfo::SetExactFrameRate(const RovaExactFrameRate* rate) {
+  if (!rate) return E_POINTER;
+  exactFrameRate_ = *rate;
+  return S_OK;
+}
+
+HRESULT CRovaVideoInfo::GetExactFrameRate(RovaExactFrameRate* rate) {
+  if (!exactFrameRate_) return E_FAIL;
+  if (!rate) return E_POINTER;
+  *rate = *exactFrameRate_;
+  return S_OK;
+}
+
+UINT CRovaVideoInfo::GetFourCC() { return fourCC_; }
+UINT CRovaVideoInfo::GetCanonicalFourCC() { return canonicalFourCC_; }
+UINT64 CRovaVideoInfo::GetSize() { return RovaMakePair(width_, height_); }
+UINT64 CRovaVideoInfo::GetDisplayAspectRatio() { return Pack(displayAspect_); }
+UINT64 CRovaVideoInfo::GetPixelAspectRatio() { return Pack(pixelAspect_); }
+UINT64 CRovaVideoInfo::GetFrameRate() { return frameRate_; }
+INT CRovaVideoInfo::GetFieldOrder() { return fieldOrder_; }
+INT CRovaVideoInfo::GetWidth() { return static_cast<INT>(width_); }
+INT CRovaVideoInfo::GetHeight() { return static_cast<INT>(height_); }
+INT CRovaVideoInfo::GetBitCount() { return bitCount_; }
+INT CRovaVideoInfo::GetChromaFormat() { return chromaFormat_; }
+INT CRovaVideoInfo::GetBitDepth() { return bitDepth_; }
+
+INT CRovaVideoInfo::GetStride() {
+  const VideoFormatTraits* traits = FindVideoFormat(fourCC_);
+  return traits ? traits->StrideFor(GetWidth()) : 0;
+}
+
+INT CRovaVideoInfo::GetFrameSize() {
+  const VideoFormatTraits* traits = FindVideoFormat(fourCC_);
+  return traits ? traits->FrameSizeFor(GetWidth(), GetHeight()) : 0;
+}
+
+HRESULT CRovaVideoInfo::GetRangeInfo(IRovaVideoRangeInfo** out) { return HandOut(range_, out); }
+
+HRESULT CRovaVideoInfo::GetColorDescriptionInfo(IRovaVideoColorDescriptionInfo** out) {
+  return HandOut(colorDescription_, out);
+}
+
+// Pixel aspect ratio, bit depth, chroma format, range, colour description
+// and exact frame rate do not take part.
+INT CRovaVideoInfo::IsEqual(IRovaVideoInfo* other) {
+  if (!other) return 0;
+  const UINT64 display = other->GetDisplayAspectRatio();
+  const UINT64 rate = other->GetFrameRate();
+  const bool equal = other->GetFourCC() == fourCC_ && other->GetWidth() == GetWidth() &&
+                     other->GetHeight() == GetHeight() && static_cast<UINT>(display) == displayAspect_.numerator &&
+                     static_cast<UINT>(display >> 32) == displayAspect_.denominator &&
+                     static_cast<UINT>(rate) == static_cast<UINT>(frameRate_) &&
+                     static_cast<UINT>(rate >> 32) == static_cast<UINT>(frameRate_ >> 32) &&
+                     other->GetFieldOrder() == fieldOrder_;
+  return equal ? 1 : 0;
+}
+
+HRESULT CRovaVideoInfo::Clone(IRovaVideoInfo** out) { return CloneRecord<IRovaVideoInfo>(this, out, Create); }
+
+// The destination derives its pixel aspect ratio again from the display
+// aspect ratio and size; it is not copied.
+HRESULT CRovaVideoInfo::CopyTo(IRovaVideoInfo* destination) {
+  if (!destination) return E_POINTER;
+  destination->SetFourCC(fourCC_);
+  destination->SetSize(GetSize());
+  destination->SetDisplayAspectRatio(GetDisplayAspectRatio());
+  destination->SetFrameRate(frameRate_);
+  destination->SetFieldOrder(fieldOrder_);
+  destination->SetChromaFormat(chromaFormat_);
+  destination->SetBitDepth(bitDepth_);
+
+  // Held here, so that a copy onto this very record keeps them.
+  const auto range = range_;
+  const auto colorDescription = colorDescription_;
+  destination->SetRangeInfo(nullptr);
+  if (range) {
+    platform::ComPtr<IRovaVideoRangeInfo> copy;
+    if (SUCCEEDED(range->Clone(copy.ReleaseAndGetAddressOf()))) destination->SetRangeInfo(copy.Get());
+  }
+  destination->SetColorDescriptionInfo(nullptr);
+  if (colorDescription) {
+    platform::ComPtr<IRovaVideoColorDescriptionInfo> copy;
+    if (SUCCEEDED(colorDescription->Clone(copy.ReleaseAndGetAddressOf())))
+      destination->SetColorDescriptionInfo(copy.Get());
+  }
+
+  platform::ComPtr<IRovaVideoInfo3> exact;
+  if (exactFrameRate_ && SUCCEEDED(platform::ComPtr(destination).As(exact)))
+    exact->SetExactFrameRate(&*exactFrameRate_);
+  return S_OK;
+}
+
+PLATFORM_EXPORT HRESULT CreateRovaVideoInfo(IRovaVideoInfo** out, IRovaLogger*) { return CRovaVideoInfo::Create(out); }
