@@ -3,24 +3,22 @@
 // DICOM rows) for one preset in a new clip cache, saves the unchanged list
 // again, loads the preset back and deletes all its clips; on a copy of the
 // file as registered, removes the preset with its clips. Beside it, in the
-// same run, the sqlite3 tool runs the same statements from a generated
-// script on a copy of the same file. Prints each figure, the ratios and
-// whether loading meets its target (1 s) and the writes theirs (within 2x of
-// the tool); fails only when a measurement could not be made.
+// same run, SQLite's C API (sqlite3_exec) runs the same statements, with the
+// values written into them, on a file of its own opened the same way.
+// Prints each figure, the ratios and whether loading meets its target (1 s)
+// and the writes theirs (within 2x of the peer); fails only when a
+// measurement could not be made.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "BenchTable.h"
 
 #include "YolFileBrowser/CAesCryptString.h"
 #include "YolFileBrowser/CCatalogInfo.h"
@@ -35,17 +33,14 @@
 #include "common/CClipMedicalInfo.h"
 #include "platform/text/Utf.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Clock;
+using bench::Milliseconds;
 using platform::ComPtr;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kClips = 50000;
-
-double Milliseconds(Clock::duration elapsed) { return std::chrono::duration<double, std::milli>(elapsed).count(); }
 
 template <typename Interface>
 ComPtr<Interface> As(IYolClipInfo* clip) {
@@ -332,26 +327,22 @@ std::string RemoveScript(std::size_t clips, const std::string& guid) {
          DeleteBatches(clips, false) + "COMMIT;\n";
 }
 
-// Wall time of the sqlite3 tool reading the script into the database,
-// output discarded; -1 when it fails.
-double Sqlite3Tool(const fs::path& database, const fs::path& script) {
-  std::string read = ".read " + script.string();
-  std::string bail = "-bail";
-  std::string tool = "sqlite3";
-  std::string file = database.string();
-  std::vector<char*> argv{tool.data(), bail.data(), file.data(), read.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+// Milliseconds of sqlite3_exec running the script on the clip cache file
+// of the data folder, its results read and dropped; -1 when a statement
+// fails.
+double PeerExec(const fs::path& dataFolder, const std::string& script) {
+  sqlite3* db = nullptr;
+  std::string path;
+  if (FAILED(OpenClipCacheFile(platform::Utf8ToWide(dataFolder.string()).c_str(), &db, &path))) return -1.0;
+  char* error = nullptr;
   const auto begin = Clock::now();
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, "sqlite3", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1.0;
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
-  return Milliseconds(Clock::now() - begin);
+  const int result = sqlite3_exec(
+      db, script.c_str(), [](void*, int, char**, char**) { return 0; }, nullptr, &error);
+  const double elapsed = Milliseconds(Clock::now() - begin);
+  if (result != SQLITE_OK) std::fprintf(stderr, "peer statement failed: %s\n", error ? error : "");
+  sqlite3_free(error);
+  CloseClipCacheFile(db, path, nullptr);
+  return result == SQLITE_OK ? elapsed : -1.0;
 }
 
 struct Cache {
@@ -413,11 +404,10 @@ long long StoredClips(sqlite3* db) {
   return count;
 }
 
-double Ratio(double ours, double peer) { return peer > 0 ? ours / peer : 0.0; }
+constexpr const char* kPeer = "sqlite3_exec of the same statements";
 
-void PrintWrite(const char* step, double ours, double peer) {
-  std::printf("%-22s %10.0f %12.0f %8.2f %s\n", step, ours, peer, Ratio(ours, peer),
-              Ratio(ours, peer) <= 2.0 ? "within 2x" : "over 2x");
+void PrintWrite(const bench::Table& table, const char* step, double ours, double peer) {
+  table.Row(step, ours, peer, kPeer, bench::Ratio(ours, peer) <= 2.0 ? "within 2x" : "over 2x");
 }
 
 }  // namespace
@@ -438,12 +428,6 @@ int main() {
 
   // The peer starts from the same new file.
   { Cache empty(folder / "peer"); }
-  const fs::path peerFile = folder / "peer" / "ClipCache" / "ClipCache.sqlite3";
-  std::ofstream(folder / "register.sql") << RegistrationScript(clips, guid, cipher.Get());
-  std::ofstream(folder / "save.sql") << SaveAgainScript(clips, guid);
-  std::ofstream(folder / "load.sql") << LoadScript(clips.size());
-  std::ofstream(folder / "delete.sql") << DeleteScript(clips, guid);
-  std::ofstream(folder / "remove.sql") << RemoveScript(clips.size(), guid);
   const auto fileOf = [&](const char* name) { return folder / name / "ClipCache" / "ClipCache.sqlite3"; };
 
   double registered = 0, savedAgain = 0, loaded = 0, deleted = 0, removed = 0;
@@ -473,23 +457,23 @@ int main() {
     removed = Timed(cache, [&](CClipDatabaseImpl& store) { return store.DeleteCatalogId(*preset->GetCatalogGuid()); });
     if (StoredClips(cache.db) != 0) removed = -1.0;
   }
-  const double peerRegistered = Sqlite3Tool(peerFile, folder / "register.sql");
+  const double peerRegistered = PeerExec(folder / "peer", RegistrationScript(clips, guid, cipher.Get()));
   fs::create_directories(fileOf("peer-remove").parent_path());
-  fs::copy_file(peerFile, fileOf("peer-remove"));
-  const double peerSavedAgain = Sqlite3Tool(peerFile, folder / "save.sql");
-  const double peerLoaded = Sqlite3Tool(peerFile, folder / "load.sql");
-  const double peerDeleted = Sqlite3Tool(peerFile, folder / "delete.sql");
-  const double peerRemoved = Sqlite3Tool(fileOf("peer-remove"), folder / "remove.sql");
+  fs::copy_file(fileOf("peer"), fileOf("peer-remove"));
+  const double peerSavedAgain = PeerExec(folder / "peer", SaveAgainScript(clips, guid));
+  const double peerLoaded = PeerExec(folder / "peer", LoadScript(clips.size()));
+  const double peerDeleted = PeerExec(folder / "peer", DeleteScript(clips, guid));
+  const double peerRemoved = PeerExec(folder / "peer-remove", RemoveScript(clips.size(), guid));
   fs::remove_all(folder);
 
   std::printf("%d clips, one run each\n", kClips);
-  std::printf("%-22s %10s %12s %8s\n", "step", "ours ms", "sqlite3 ms", "ratio");
-  PrintWrite("register", registered, peerRegistered);
-  PrintWrite("save unchanged again", savedAgain, peerSavedAgain);
-  std::printf("%-22s %10.0f %12.0f %8.2f %s (%zu clips)\n", "load preset", loaded, peerLoaded,
-              Ratio(loaded, peerLoaded), loaded <= 1000.0 ? "meets 1 s" : "misses 1 s", loadedCount);
-  PrintWrite("delete all clips", deleted, peerDeleted);
-  PrintWrite("remove preset", removed, peerRemoved);
+  const bench::Table table("ms", 22);
+  PrintWrite(table, "register", registered, peerRegistered);
+  PrintWrite(table, "save unchanged again", savedAgain, peerSavedAgain);
+  table.Row("load preset (" + std::to_string(loadedCount) + " clips)", loaded, peerLoaded, kPeer,
+            loaded <= 1000.0 ? "meets 1 s" : "misses 1 s");
+  PrintWrite(table, "delete all clips", deleted, peerDeleted);
+  PrintWrite(table, "remove preset", removed, peerRemoved);
   const bool measured = registered > 0 && savedAgain > 0 && peerRegistered > 0 && peerSavedAgain > 0 &&
                         peerLoaded > 0 && loadedCount == static_cast<std::size_t>(kClips) && deleted > 0 && left == 0 &&
                         removed > 0 && peerDeleted > 0 && peerRemoved > 0;
