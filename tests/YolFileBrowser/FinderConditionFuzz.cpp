@@ -2,7 +2,8 @@
 // lists made from valid records, under the sanitizers: any crash, read past
 // a record, or undefined behaviour fails the run. Every list is loaded by
 // every item, which then filters a few clips, names its condition and saves
-// it; what an item saved must load back to the same record. Every eighth
+// it; what an item saved must load back to the same record, named and
+// filtering as the condition it showed after the first load. Every eighth
 // list also goes through the preset store as Base64 rows of t_condition,
 // with its GUID and Base64 texts mutated as well. The same seed gives the
 // same run.
@@ -220,7 +221,7 @@ std::vector<std::pair<std::string, std::string>> RowsOf(const std::vector<Record
 template <typename... Item>
 std::vector<std::unique_ptr<CFinderItemView>> MakeItems(const FinderItemContext& context) {
   std::vector<std::unique_ptr<CFinderItemView>> items;
-  (items.push_back(std::make_unique<Item>(nullptr, L"Caption", 1, context)), ...);
+  (items.push_back(std::make_unique<Item>(nullptr, L"Item " + std::to_wstring(items.size() + 1), 1, context)), ...);
   return items;
 }
 
@@ -239,7 +240,15 @@ FinderClipSet Clips() {
   broken.spec.rawRecordDate = SYSTEMTIME{65535, 13, 9, 0, 25, 61, 61, 1000};
   broken.spec.record.medicalTexts = L"";
   broken.spec.record.dateOfBirth = SYSTEMTIME{0, 0, 0, 0, 0, 0, 0, 0};
-  return FinderClipSet({patient, unborn, broken, TitledClip(L"plain", L"x")});
+  FinderTestClip today{L"today"};
+  today.spec.record = {.title = L"山田",
+                       .recordDate = Date(2024, 5, 8, 9, 30),
+                       .label = kClipLabel1 | kClipLabel5,
+                       .specialLabel = 1,
+                       .medicalTexts = L"Knee",
+                       .sex = 1,
+                       .dateOfBirth = Date(1960, 5, 8)};
+  return FinderClipSet({patient, unborn, broken, today, TitledClip(L"plain", L"x")});
 }
 
 // Loads the list into every item, filters, names and saves; an item's saved
@@ -252,13 +261,26 @@ bool Exercise(const std::vector<std::unique_ptr<CFinderItemView>>& items, IYolCa
       std::fprintf(stderr, "an item refused a list\n");
       return false;
     }
+    FinderClipList filtered = clips.List();
+    item->FilterClips(filtered);
+    const std::wstring shown = item->GetConditionText();
     item->FilterClips(survivors);
-    item->GetConditionText();
     ComPtr<IYolCatalogInfoCondition> saved;
     CreateCatalogInfoCondition(saved.ReleaseAndGetAddressOf());
     if (FAILED(item->SaveCondition(saved.Get()))) continue;
     const std::vector<Record> first = RecordsOf(saved.Get());
     item->LoadCondition(saved.Get());
+    // What the item showed and applied after the load is what it kept.
+    FinderClipList refiltered = clips.List();
+    item->FilterClips(refiltered);
+    if (item->GetConditionText() != shown || clips.Names(refiltered) != clips.Names(filtered)) {
+      std::fprintf(stderr, "item \"%s\": shown \"%s\" keeping %s, saved and loaded \"%s\" keeping %s\n",
+                   platform::WideToUtf8(item->GetItemCaption()).c_str(), platform::WideToUtf8(shown).c_str(),
+                   platform::WideToUtf8(clips.Names(filtered)).c_str(),
+                   platform::WideToUtf8(item->GetConditionText()).c_str(),
+                   platform::WideToUtf8(clips.Names(refiltered)).c_str());
+      return false;
+    }
     ComPtr<IYolCatalogInfoCondition> again;
     CreateCatalogInfoCondition(again.ReleaseAndGetAddressOf());
     item->SaveCondition(again.Get());
