@@ -3,19 +3,24 @@
 // DICOM rows) for one preset in a new clip cache, saves the unchanged list
 // again, loads the preset back and deletes all its clips; on a copy of the
 // file as registered, removes the preset with its clips. Beside it, in the
-// same run, SQLite's C API (sqlite3_exec) runs the same statements, with the
-// values written into them, on a file of its own opened the same way.
+// same run, SQLite's C API runs the same statements on a file of its own
+// opened the same way: each distinct statement prepared once, its values
+// bound, every result column read.
 // Prints each figure, the ratios and whether loading meets its target (1 s)
 // and the writes theirs (within 2x of the peer); fails only when a
 // measurement could not be made.
 
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "BenchTable.h"
@@ -327,22 +332,90 @@ std::string RemoveScript(std::size_t clips, const std::string& guid) {
          DeleteBatches(clips, false) + "COMMIT;\n";
 }
 
-// Milliseconds of sqlite3_exec running the script on the clip cache file
-// of the data folder, its results read and dropped; -1 when a statement
-// fails.
-double PeerExec(const fs::path& dataFolder, const std::string& script) {
+// A statement of a script with its literals taken out as bound values: the
+// statement as a C API user with prepared statements runs it.
+struct BoundStatement {
+  std::string sql;
+  std::vector<std::variant<std::int64_t, std::string>> values;
+};
+
+bool IsIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// Splits the script into statements and replaces each text and integer
+// literal by a parameter.
+std::vector<BoundStatement> BindLiterals(const std::string& script) {
+  std::vector<BoundStatement> statements(1);
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    BoundStatement& current = statements.back();
+    const char c = script[i];
+    const char before = current.sql.empty() ? ' ' : current.sql.back();
+    const bool negative =
+        c == '-' && i + 1 < script.size() && IsDigit(script[i + 1]) && (before == ',' || before == '(');
+    if (c == '\'') {
+      std::string text;
+      for (++i; i < script.size() && !(script[i] == '\'' && (i + 1 == script.size() || script[i + 1] != '\'')); ++i) {
+        if (script[i] == '\'') ++i;
+        text += script[i];
+      }
+      current.sql += '?';
+      current.values.emplace_back(std::move(text));
+    } else if ((IsDigit(c) && !IsIdentifierChar(before)) || negative) {
+      std::size_t end = i + 1;
+      while (end < script.size() && IsDigit(script[end])) ++end;
+      current.values.emplace_back(std::stoll(script.substr(i, end - i)));
+      current.sql += '?';
+      i = end - 1;
+    } else if (c == ';') {
+      current.sql += ';';
+      statements.emplace_back();
+    } else if (c != '\n' || !current.sql.empty()) {
+      current.sql += c;
+    }
+  }
+  if (statements.back().sql.empty()) statements.pop_back();
+  return statements;
+}
+
+// Milliseconds of SQLite's C API running the statements on the clip cache
+// file of the data folder: each distinct statement prepared once, its
+// values bound, every result column read; -1 when a statement fails.
+double PeerRun(const fs::path& dataFolder, const std::vector<BoundStatement>& statements) {
   sqlite3* db = nullptr;
   std::string path;
   if (FAILED(OpenClipCacheFile(platform::Utf8ToWide(dataFolder.string()).c_str(), &db, &path))) return -1.0;
-  char* error = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> prepared;
+  bool ok = true;
   const auto begin = Clock::now();
-  const int result = sqlite3_exec(
-      db, script.c_str(), [](void*, int, char**, char**) { return 0; }, nullptr, &error);
+  for (const BoundStatement& statement : statements) {
+    sqlite3_stmt*& handle = prepared[statement.sql];
+    if (!handle && sqlite3_prepare_v2(db, statement.sql.c_str(), -1, &handle, nullptr) != SQLITE_OK) {
+      ok = false;
+      break;
+    }
+    for (std::size_t v = 0; v < statement.values.size(); ++v) {
+      const int index = static_cast<int>(v + 1);
+      if (const auto* number = std::get_if<std::int64_t>(&statement.values[v]))
+        sqlite3_bind_int64(handle, index, *number);
+      else
+        sqlite3_bind_text(handle, index, std::get<std::string>(statement.values[v]).c_str(), -1, SQLITE_STATIC);
+    }
+    int stepped = SQLITE_ROW;
+    while ((stepped = sqlite3_step(handle)) == SQLITE_ROW)
+      for (int column = 0; column < sqlite3_column_count(handle); ++column)
+        sqlite3_column_type(handle, column) == SQLITE_TEXT ? static_cast<void>(sqlite3_column_text16(handle, column))
+                                                           : static_cast<void>(sqlite3_column_int64(handle, column));
+    sqlite3_reset(handle);
+    if (stepped != SQLITE_DONE) {
+      ok = false;
+      break;
+    }
+  }
   const double elapsed = Milliseconds(Clock::now() - begin);
-  if (result != SQLITE_OK) std::fprintf(stderr, "peer statement failed: %s\n", error ? error : "");
-  sqlite3_free(error);
+  if (!ok) std::fprintf(stderr, "peer statement failed: %s\n", sqlite3_errmsg(db));
+  for (const auto& [sql, handle] : prepared) sqlite3_finalize(handle);
   CloseClipCacheFile(db, path, nullptr);
-  return result == SQLITE_OK ? elapsed : -1.0;
+  return ok ? elapsed : -1.0;
 }
 
 struct Cache {
@@ -404,7 +477,17 @@ long long StoredClips(sqlite3* db) {
   return count;
 }
 
-constexpr const char* kPeer = "sqlite3_exec of the same statements";
+// The number of rows of t_clip in the peer's file of the data folder, or -1.
+long long PeerClips(const fs::path& dataFolder) {
+  sqlite3* db = nullptr;
+  std::string path;
+  if (FAILED(OpenClipCacheFile(platform::Utf8ToWide(dataFolder.string()).c_str(), &db, &path))) return -1;
+  const long long count = StoredClips(db);
+  CloseClipCacheFile(db, path, nullptr);
+  return count;
+}
+
+constexpr const char* kPeer = "C API: same statements prepared once, values bound";
 
 void PrintWrite(const bench::Table& table, const char* step, double ours, double peer) {
   table.Row(step, ours, peer, kPeer, bench::Ratio(ours, peer) <= 2.0 ? "within 2x" : "over 2x");
@@ -457,13 +540,16 @@ int main() {
     removed = Timed(cache, [&](CClipDatabaseImpl& store) { return store.DeleteCatalogId(*preset->GetCatalogGuid()); });
     if (StoredClips(cache.db) != 0) removed = -1.0;
   }
-  const double peerRegistered = PeerExec(folder / "peer", RegistrationScript(clips, guid, cipher.Get()));
+  double peerRegistered = PeerRun(folder / "peer", BindLiterals(RegistrationScript(clips, guid, cipher.Get())));
+  if (PeerClips(folder / "peer") != kClips) peerRegistered = -1.0;
   fs::create_directories(fileOf("peer-remove").parent_path());
   fs::copy_file(fileOf("peer"), fileOf("peer-remove"));
-  const double peerSavedAgain = PeerExec(folder / "peer", SaveAgainScript(clips, guid));
-  const double peerLoaded = PeerExec(folder / "peer", LoadScript(clips.size()));
-  const double peerDeleted = PeerExec(folder / "peer", DeleteScript(clips, guid));
-  const double peerRemoved = PeerExec(folder / "peer-remove", RemoveScript(clips.size(), guid));
+  const double peerSavedAgain = PeerRun(folder / "peer", BindLiterals(SaveAgainScript(clips, guid)));
+  const double peerLoaded = PeerRun(folder / "peer", BindLiterals(LoadScript(clips.size())));
+  double peerDeleted = PeerRun(folder / "peer", BindLiterals(DeleteScript(clips, guid)));
+  if (PeerClips(folder / "peer") != 0) peerDeleted = -1.0;
+  double peerRemoved = PeerRun(folder / "peer-remove", BindLiterals(RemoveScript(clips.size(), guid)));
+  if (PeerClips(folder / "peer-remove") != 0) peerRemoved = -1.0;
   fs::remove_all(folder);
 
   std::printf("%d clips, one run each\n", kClips);

@@ -228,9 +228,11 @@ void MeasureCalendarMapping(CClipCalendarReportView& view, const bench::Table& t
       plainSum += firstRow[static_cast<size_t>(day)] + 1 + clip - firstClip[static_cast<size_t>(day)];
     }
   });
+  // The sums only keep both passes from being left out.
+  const volatile long long kept = sum + plainSum;
+  static_cast<void>(kept);
   table.Row("calendar row mapping", ours, plain,
-            "binary search over " + std::to_string(kDays) + " day groups, " + std::to_string(rows) + " rows (sums " +
-                std::to_string(sum) + ", " + std::to_string(plainSum) + ")");
+            "binary search over " + std::to_string(kDays) + " day groups, " + std::to_string(rows) + " rows");
 }
 
 }  // namespace
