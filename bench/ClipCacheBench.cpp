@@ -553,7 +553,7 @@ int main() {
   fs::remove_all(folder);
 
   std::printf("%d clips, one run each\n", kClips);
-  const bench::Table table("ms", 22);
+  const bench::Table table("ms", 26);
   PrintWrite(table, "register", registered, peerRegistered);
   PrintWrite(table, "save unchanged again", savedAgain, peerSavedAgain);
   table.Row("load preset (" + std::to_string(loadedCount) + " clips)", loaded, peerLoaded, kPeer,
