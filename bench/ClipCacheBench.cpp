@@ -3,24 +3,27 @@
 // DICOM rows) for one preset in a new clip cache, saves the unchanged list
 // again, loads the preset back and deletes all its clips; on a copy of the
 // file as registered, removes the preset with its clips. Beside it, in the
-// same run, the sqlite3 tool runs the same statements from a generated
-// script on a copy of the same file. Prints each figure, the ratios and
-// whether loading meets its target (1 s) and the writes theirs (within 2x of
-// the tool); fails only when a measurement could not be made.
+// same run, SQLite's C API runs the same statements on a file of its own
+// opened the same way: each distinct statement prepared once, its values
+// bound, every result column read.
+// Prints each figure, the ratios and whether loading meets its target (1 s)
+// and the writes theirs (within 2x of the peer); fails only when a
+// measurement could not be made.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <variant>
 #include <vector>
+
+#include "BenchTable.h"
 
 #include "YolFileBrowser/clipcache/CClipDatabaseImpl.h"
 #include "YolFileBrowser/clipcache/ClipCacheColumns.h"
@@ -35,17 +38,14 @@
 #include "common/CClipMedicalInfo.h"
 #include "platform/text/Utf.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Clock;
+using bench::Milliseconds;
 using platform::ComPtr;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kClips = 50000;
-
-double Milliseconds(Clock::duration elapsed) { return std::chrono::duration<double, std::milli>(elapsed).count(); }
 
 template <typename Interface>
 ComPtr<Interface> As(IYolClipInfo* clip) {
@@ -332,26 +332,90 @@ std::string RemoveScript(std::size_t clips, const std::string& guid) {
          DeleteBatches(clips, false) + "COMMIT;\n";
 }
 
-// Wall time of the sqlite3 tool reading the script into the database,
-// output discarded; -1 when it fails.
-double Sqlite3Tool(const fs::path& database, const fs::path& script) {
-  std::string read = ".read " + script.string();
-  std::string bail = "-bail";
-  std::string tool = "sqlite3";
-  std::string file = database.string();
-  std::vector<char*> argv{tool.data(), bail.data(), file.data(), read.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+// A statement of a script with its literals taken out as bound values: the
+// statement as a C API user with prepared statements runs it.
+struct BoundStatement {
+  std::string sql;
+  std::vector<std::variant<std::int64_t, std::string>> values;
+};
+
+bool IsIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// Splits the script into statements and replaces each text and integer
+// literal by a parameter.
+std::vector<BoundStatement> BindLiterals(const std::string& script) {
+  std::vector<BoundStatement> statements(1);
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    BoundStatement& current = statements.back();
+    const char c = script[i];
+    const char before = current.sql.empty() ? ' ' : current.sql.back();
+    const bool negative =
+        c == '-' && i + 1 < script.size() && IsDigit(script[i + 1]) && (before == ',' || before == '(');
+    if (c == '\'') {
+      std::string text;
+      for (++i; i < script.size() && !(script[i] == '\'' && (i + 1 == script.size() || script[i + 1] != '\'')); ++i) {
+        if (script[i] == '\'') ++i;
+        text += script[i];
+      }
+      current.sql += '?';
+      current.values.emplace_back(std::move(text));
+    } else if ((IsDigit(c) && !IsIdentifierChar(before)) || negative) {
+      std::size_t end = i + 1;
+      while (end < script.size() && IsDigit(script[end])) ++end;
+      current.values.emplace_back(std::stoll(script.substr(i, end - i)));
+      current.sql += '?';
+      i = end - 1;
+    } else if (c == ';') {
+      current.sql += ';';
+      statements.emplace_back();
+    } else if (c != '\n' || !current.sql.empty()) {
+      current.sql += c;
+    }
+  }
+  if (statements.back().sql.empty()) statements.pop_back();
+  return statements;
+}
+
+// Milliseconds of SQLite's C API running the statements on the clip cache
+// file of the data folder: each distinct statement prepared once, its
+// values bound, every result column read; -1 when a statement fails.
+double PeerRun(const fs::path& dataFolder, const std::vector<BoundStatement>& statements) {
+  sqlite3* db = nullptr;
+  std::string path;
+  if (FAILED(OpenClipCacheFile(platform::Utf8ToWide(dataFolder.string()).c_str(), &db, &path))) return -1.0;
+  std::unordered_map<std::string, sqlite3_stmt*> prepared;
+  bool ok = true;
   const auto begin = Clock::now();
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, "sqlite3", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1.0;
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
-  return Milliseconds(Clock::now() - begin);
+  for (const BoundStatement& statement : statements) {
+    sqlite3_stmt*& handle = prepared[statement.sql];
+    if (!handle && sqlite3_prepare_v2(db, statement.sql.c_str(), -1, &handle, nullptr) != SQLITE_OK) {
+      ok = false;
+      break;
+    }
+    for (std::size_t v = 0; v < statement.values.size(); ++v) {
+      const int index = static_cast<int>(v + 1);
+      if (const auto* number = std::get_if<std::int64_t>(&statement.values[v]))
+        sqlite3_bind_int64(handle, index, *number);
+      else
+        sqlite3_bind_text(handle, index, std::get<std::string>(statement.values[v]).c_str(), -1, SQLITE_STATIC);
+    }
+    int stepped = SQLITE_ROW;
+    while ((stepped = sqlite3_step(handle)) == SQLITE_ROW)
+      for (int column = 0; column < sqlite3_column_count(handle); ++column)
+        sqlite3_column_type(handle, column) == SQLITE_TEXT ? static_cast<void>(sqlite3_column_text16(handle, column))
+                                                           : static_cast<void>(sqlite3_column_int64(handle, column));
+    sqlite3_reset(handle);
+    if (stepped != SQLITE_DONE) {
+      ok = false;
+      break;
+    }
+  }
+  const double elapsed = Milliseconds(Clock::now() - begin);
+  if (!ok) std::fprintf(stderr, "peer statement failed: %s\n", sqlite3_errmsg(db));
+  for (const auto& [sql, handle] : prepared) sqlite3_finalize(handle);
+  CloseClipCacheFile(db, path, nullptr);
+  return ok ? elapsed : -1.0;
 }
 
 struct Cache {
@@ -413,11 +477,20 @@ long long StoredClips(sqlite3* db) {
   return count;
 }
 
-double Ratio(double ours, double peer) { return peer > 0 ? ours / peer : 0.0; }
+// The number of rows of t_clip in the peer's file of the data folder, or -1.
+long long PeerClips(const fs::path& dataFolder) {
+  sqlite3* db = nullptr;
+  std::string path;
+  if (FAILED(OpenClipCacheFile(platform::Utf8ToWide(dataFolder.string()).c_str(), &db, &path))) return -1;
+  const long long count = StoredClips(db);
+  CloseClipCacheFile(db, path, nullptr);
+  return count;
+}
 
-void PrintWrite(const char* step, double ours, double peer) {
-  std::printf("%-22s %10.0f %12.0f %8.2f %s\n", step, ours, peer, Ratio(ours, peer),
-              Ratio(ours, peer) <= 2.0 ? "within 2x" : "over 2x");
+constexpr const char* kPeer = "C API: same statements prepared once, values bound";
+
+void PrintWrite(const bench::Table& table, const char* step, double ours, double peer) {
+  table.Row(step, ours, peer, kPeer, bench::Ratio(ours, peer) <= 2.0 ? "within 2x" : "over 2x");
 }
 
 }  // namespace
@@ -438,12 +511,6 @@ int main() {
 
   // The peer starts from the same new file.
   { Cache empty(folder / "peer"); }
-  const fs::path peerFile = folder / "peer" / "ClipCache" / "ClipCache.sqlite3";
-  std::ofstream(folder / "register.sql") << RegistrationScript(clips, guid, cipher.Get());
-  std::ofstream(folder / "save.sql") << SaveAgainScript(clips, guid);
-  std::ofstream(folder / "load.sql") << LoadScript(clips.size());
-  std::ofstream(folder / "delete.sql") << DeleteScript(clips, guid);
-  std::ofstream(folder / "remove.sql") << RemoveScript(clips.size(), guid);
   const auto fileOf = [&](const char* name) { return folder / name / "ClipCache" / "ClipCache.sqlite3"; };
 
   double registered = 0, savedAgain = 0, loaded = 0, deleted = 0, removed = 0;
@@ -473,23 +540,26 @@ int main() {
     removed = Timed(cache, [&](CClipDatabaseImpl& store) { return store.DeleteCatalogId(*preset->GetCatalogGuid()); });
     if (StoredClips(cache.db) != 0) removed = -1.0;
   }
-  const double peerRegistered = Sqlite3Tool(peerFile, folder / "register.sql");
+  double peerRegistered = PeerRun(folder / "peer", BindLiterals(RegistrationScript(clips, guid, cipher.Get())));
+  if (PeerClips(folder / "peer") != kClips) peerRegistered = -1.0;
   fs::create_directories(fileOf("peer-remove").parent_path());
-  fs::copy_file(peerFile, fileOf("peer-remove"));
-  const double peerSavedAgain = Sqlite3Tool(peerFile, folder / "save.sql");
-  const double peerLoaded = Sqlite3Tool(peerFile, folder / "load.sql");
-  const double peerDeleted = Sqlite3Tool(peerFile, folder / "delete.sql");
-  const double peerRemoved = Sqlite3Tool(fileOf("peer-remove"), folder / "remove.sql");
+  fs::copy_file(fileOf("peer"), fileOf("peer-remove"));
+  const double peerSavedAgain = PeerRun(folder / "peer", BindLiterals(SaveAgainScript(clips, guid)));
+  const double peerLoaded = PeerRun(folder / "peer", BindLiterals(LoadScript(clips.size())));
+  double peerDeleted = PeerRun(folder / "peer", BindLiterals(DeleteScript(clips, guid)));
+  if (PeerClips(folder / "peer") != 0) peerDeleted = -1.0;
+  double peerRemoved = PeerRun(folder / "peer-remove", BindLiterals(RemoveScript(clips.size(), guid)));
+  if (PeerClips(folder / "peer-remove") != 0) peerRemoved = -1.0;
   fs::remove_all(folder);
 
   std::printf("%d clips, one run each\n", kClips);
-  std::printf("%-22s %10s %12s %8s\n", "step", "ours ms", "sqlite3 ms", "ratio");
-  PrintWrite("register", registered, peerRegistered);
-  PrintWrite("save unchanged again", savedAgain, peerSavedAgain);
-  std::printf("%-22s %10.0f %12.0f %8.2f %s (%zu clips)\n", "load preset", loaded, peerLoaded,
-              Ratio(loaded, peerLoaded), loaded <= 1000.0 ? "meets 1 s" : "misses 1 s", loadedCount);
-  PrintWrite("delete all clips", deleted, peerDeleted);
-  PrintWrite("remove preset", removed, peerRemoved);
+  const bench::Table table("ms", 26);
+  PrintWrite(table, "register", registered, peerRegistered);
+  PrintWrite(table, "save unchanged again", savedAgain, peerSavedAgain);
+  table.Row("load preset (" + std::to_string(loadedCount) + " clips)", loaded, peerLoaded, kPeer,
+            loaded <= 1000.0 ? "meets 1 s" : "misses 1 s");
+  PrintWrite(table, "delete all clips", deleted, peerDeleted);
+  PrintWrite(table, "remove preset", removed, peerRemoved);
   const bool measured = registered > 0 && savedAgain > 0 && peerRegistered > 0 && peerSavedAgain > 0 &&
                         peerLoaded > 0 && loadedCount == static_cast<std::size_t>(kClips) && deleted > 0 && left == 0 &&
                         removed > 0 && peerDeleted > 0 && peerRemoved > 0;

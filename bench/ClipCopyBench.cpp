@@ -1,18 +1,18 @@
 // Holds the bandwidth limiter to 8 and to 100 Mbit/s for about ten seconds
 // each; then copies two 4 GiB files with the clip copy's chunked copier, and
-// in the same run with cp and with dd bs=8M, each starting with the sources
-// out of the page cache and timed until its copies are on disk.
-// Prints each figure and whether the copier is within 10 % of cp and the
-// limiter within 5 % of its limit; fails only when a measurement could not
-// be made. Needs about 17 GiB free beside the program (or in
-// VYRA_BENCH_FOLDER).
+// in the same process and run with std::filesystem::copy_file (the kernel's
+// in-kernel copy, as cp does it) and with a plain read/write loop of 8 MiB
+// blocks (what dd bs=8M does), each starting with the sources out of the
+// page cache and timed until its copies are on disk. Prints each figure and
+// whether the copier is within 10 % of copy_file and the limiter within 5 %
+// of its limit; fails only when a measurement could not be made. Needs about
+// 17 GiB free beside the program (or in VYRA_BENCH_FOLDER).
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,16 +21,15 @@
 #include <thread>
 #include <vector>
 
+#include "BenchTable.h"
 #include "YolFileBrowser/copy/ChunkedFileCopy.h"
 #include "YolFileBrowser/copy/CopyBandwidthLimiter.h"
 #include "platform/win/Thread.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 constexpr std::uint64_t kFileBytes = std::uint64_t{4} << 30;
 
@@ -63,15 +62,20 @@ void Evict(const fs::path& path) {
   ::close(fd);
 }
 
-// Runs a tool by its argument vector, found on the path; true when it exited with 0.
-bool RunTool(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// Copies with read and write calls of 8 MiB blocks; true when every byte
+// was written.
+bool CopyInBlocks(const fs::path& from, const fs::path& to) {
+  const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const int target = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  std::vector<char> block(8u << 20);
+  bool ok = source >= 0 && target >= 0;
+  for (ssize_t got = 1; ok && got > 0;) {
+    got = ::read(source, block.data(), block.size());
+    ok = got >= 0 && (got == 0 || ::write(target, block.data(), static_cast<std::size_t>(got)) == got);
+  }
+  if (source >= 0) ::close(source);
+  if (target >= 0) ok = ::close(target) == 0 && ok;
+  return ok;
 }
 
 // Times one way of copying both sources into folder, syncing the copies
@@ -134,25 +138,25 @@ int main() {
   const double ours = TimeCopies(sources, folder / "ours", [](const fs::path& from, const fs::path& to) {
     return CopyFileInChunks(from, to, ChunkedCopyOptions{}, [](std::uint64_t, std::uint64_t) { return true; }) == 0;
   });
-  const double cp = TimeCopies(sources, folder / "cp", [](const fs::path& from, const fs::path& to) {
-    return RunTool({"cp", from.string(), to.string()});
+  const double copyFile = TimeCopies(sources, folder / "copy_file", [](const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    return fs::copy_file(from, to, error) && !error;
   });
-  const double dd = TimeCopies(sources, folder / "dd", [](const fs::path& from, const fs::path& to) {
-    return RunTool({"dd", "if=" + from.string(), "of=" + to.string(), "bs=8M", "status=none"});
-  });
+  const double blocks = TimeCopies(sources, folder / "blocks", &CopyInBlocks);
   fs::remove_all(folder / "first.mp4");
   fs::remove_all(folder / "second.mp4");
 
   fs::remove_all(folder);
-  if (ours < 0 || cp < 0 || dd < 0 || rate8 < 0 || rate100 < 0) {
+  if (ours < 0 || copyFile < 0 || blocks < 0 || rate8 < 0 || rate100 < 0) {
     std::fprintf(stderr, "a measurement failed\n");
     return 1;
   }
   const double gib = 2.0 * static_cast<double>(kFileBytes) / (1u << 30);
-  std::printf("two 4 GiB files, until on disk: ours %.2f s (%.0f MiB/s), cp %.2f s, dd bs=8M %.2f s\n", ours,
-              gib * 1024 / ours, cp, dd);
-  std::printf("ours / cp = %.3f (target within 10 %%: %s), ours / dd = %.3f\n", ours / cp,
-              ours <= cp * 1.10 ? "met" : "missed", ours / dd);
+  std::printf("two 4 GiB files, until on disk; ours %.0f MiB/s\n", gib * 1024 / ours);
+  const bench::Table table("s", 20);
+  table.Row("copy of both files", ours, copyFile, "std::filesystem::copy_file",
+            std::string("target within 10 %: ") + (ours <= copyFile * 1.10 ? "met" : "missed"));
+  table.Row("copy of both files", ours, blocks, "read/write loop of 8 MiB blocks");
   std::printf("limiter: 8 Mbit/s gave %.2f Mbit/s (%s), 100 Mbit/s gave %.2f Mbit/s (%s), target within 5 %%\n", rate8,
               std::abs(rate8 / 8 - 1) <= 0.05 ? "met" : "missed", rate100,
               std::abs(rate100 / 100 - 1) <= 0.05 ? "met" : "missed");

@@ -1,22 +1,26 @@
 // Groups 50,000 clips recorded over ten years into calendar months and days
 // with three holiday calendars, and restores a 10 % selection by check sum
-// after a re-sort, each beside a plain pass over the same clip vector in the
-// same run (reading every recording date, reading every check sum and
-// looking it up). Prints each figure, the ratio and whether the document
-// meets its targets (grouping under 80 ms, restoring under 20 ms); fails
-// only when a measurement could not be made.
+// after a re-sort, each beside a plain loop over the same records in the
+// same run: for grouping, every recording date read, the clips ordered by
+// it with std::stable_sort and counted per month and per day in one pass
+// (holidays left out); for the selection, every check sum read and looked
+// up in the saved set. Prints each figure, the ratio and whether the
+// document meets its targets (grouping under 80 ms, restoring under
+// 20 ms); fails only when a measurement could not be made.
+
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
-#include <set>
+#include <vector>
 
-#include <unistd.h>
-
+#include "BenchTable.h"
+#include "PlainRecords.h"
 #include "YolFileBrowser/document/CClipDoc.h"
 #include "common/CClipInfoEntry.h"
 
@@ -24,7 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::ComPtr;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kClips = 50000;
 constexpr int kRuns = 5;
@@ -73,19 +76,31 @@ bool WriteHolidays(const fs::path& folder) {
 }
 
 double BestMs(const std::function<void()>& setUp, const std::function<void()>& work) {
-  double best = 1e300;
-  for (int run = 0; run < kRuns; ++run) {
+  return bench::FastestMs(kRuns, [&] {
     setUp();
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  return best;
+    return bench::TimedMs(work);
+  });
 }
 
-void Report(const char* name, double ours, double plain, double targetMs) {
-  std::printf("%-22s %10.2f %12.2f %8.2f   target %.0f ms: %s\n", name, ours, plain, ours / plain, targetMs,
-              ours < targetMs ? "met" : "MISSED");
+// Orders the clips by recording date (undated first) and counts them per
+// month and per day; the number of months.
+std::size_t PlainGrouping(const ClipList& clips) {
+  std::vector<std::pair<std::int64_t, IYolClipInfo*>> dated(clips.size());
+  for (std::size_t i = 0; i < clips.size(); ++i) {
+    SYSTEMTIME d{};
+    dated[i] = {SUCCEEDED(clips[i]->GetRecordDate(&d)) ? bench::DateKey(d) : -1, clips[i].Get()};
+  }
+  std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::pair<std::int64_t, int>> months, days;
+  for (const auto& [key, clip] : dated) {
+    if (key < 0) continue;
+    const std::int64_t day = key / (24 * 60 * 60'000), month = day / 32;
+    if (months.empty() || months.back().first != month) months.emplace_back(month, 0);
+    if (days.empty() || days.back().first != day) days.emplace_back(day, 0);
+    ++months.back().second;
+    ++days.back().second;
+  }
+  return months.size();
 }
 
 }  // namespace
@@ -102,7 +117,7 @@ int main() {
   fs::remove_all(folder);
 
   std::printf("%d clips over ten years, three holiday files, best of %d runs\n", kClips, kRuns);
-  std::printf("%-22s %10s %12s %8s\n", "", "ours ms", "plain ms", "ratio");
+  const bench::Table table("ms", 24);
 
   // Each run groups the list as it came, unsorted.
   volatile LONG sink = 0;
@@ -113,17 +128,14 @@ int main() {
         doc.calendarGrouping = CClipDoc::kMonthsAscending;
       },
       [&] { doc.Sort(0); });
-  const double datePass = BestMs([] {},
-                                 [&] {
-                                   SYSTEMTIME date{};
-                                   for (const auto& clip : *clips)
-                                     if (SUCCEEDED(clip->GetRecordDate(&date))) sink = sink + date.wDay;
-                                 });
-  if (!doc.monthCounts || doc.monthCounts->size() != 120) {
+  std::size_t plainMonths = 0;
+  const double datePass = BestMs([] {}, [&] { plainMonths = PlainGrouping(*clips); });
+  if (!doc.monthCounts || doc.monthCounts->size() != 120 || plainMonths != 120) {
     std::fprintf(stderr, "unexpected month table\n");
     return 1;
   }
-  Report("group by month and day", grouping, datePass, 80);
+  table.Row("group by month and day", grouping, datePass, "read dates + stable_sort + count months, days",
+            bench::TargetNote(grouping, 80));
 
   CClipDoc::SavedSelection saved;
   for (int i = 0; i < kClips; i += 10) doc.selection.insert(i);
@@ -140,6 +152,7 @@ int main() {
     std::fprintf(stderr, "selection not restored\n");
     return 1;
   }
-  Report("restore 10 % selection", restoring, sumPass, 20);
+  table.Row("restore 10 % selection", restoring, sumPass, "plain pass looking up every check sum",
+            bench::TargetNote(restoring, 20));
   return 0;
 }

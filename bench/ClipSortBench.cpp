@@ -1,39 +1,32 @@
 // Sorts 50,000 clip records in four modes (title, recording date, patient
-// name, tags) with the clip sorter, and beside it, in the same run, sorts
-// the same keys read in advance with std::stable_sort and the same key
-// texts with GNU sort -s. Prints each figure, the ratios and whether the
-// sorter meets its targets (title under 150 ms, recording date under 60 ms);
-// fails only when a measurement could not be made.
+// name, tags) with the clip sorter, and beside it, in the same run, a plain
+// loop over the same records: it reads each clip's key through its
+// interfaces, folds texts with towlower, and sorts with std::stable_sort,
+// comparing texts with glibc's strverscmp (the order of GNU sort -s -f -V)
+// and dates as numbers. Prints each figure, the ratio and whether the
+// sorter meets its targets (title under 150 ms, recording date under
+// 60 ms).
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <string.h>
 
 #include <algorithm>
-#include <chrono>
+#include <clocale>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <numeric>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "YolFileBrowser/viewrules/ClipSortRules.h"
+#include "BenchTable.h"
+#include "PlainRecords.h"
 #include "YolFileBrowser/viewrules/ClipSorter.h"
-#include "YolFileBrowser/viewrules/NaturalTextOrder.h"
 #include "common/CClipInfoEntry.h"
 #include "common/CClipMedicalInfo.h"
 #include "platform/text/Utf.h"
 
-extern char** environ;
-
 namespace {
 
-namespace fs = std::filesystem;
 using platform::ComPtr;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kClips = 50000;
 constexpr int kRuns = 5;
@@ -42,8 +35,6 @@ struct Mode {
   ClipSortMode mode;
   const char* name;
   std::optional<double> targetMs;
-  // GNU sort's arguments for the key texts.
-  std::vector<std::string> sortArguments;
 };
 
 ClipList MakeClips() {
@@ -81,113 +72,89 @@ ClipList MakeClips() {
   return clips;
 }
 
-double Milliseconds(Clock::duration elapsed) { return std::chrono::duration<double, std::milli>(elapsed).count(); }
+// The key a plain loop reads for the mode: a folded text (with the project
+// path after the title), or a number.
+struct PlainKey {
+  std::string text;
+  std::string tie;
+  std::int64_t number = 0;
+};
 
-template <typename Body>
-double BestOf(Body body) {
-  double best = 1e300;
-  for (int run = 0; run < kRuns; ++run) best = std::min(best, body());
-  return best;
+std::string FoldedUtf8(const wchar_t* text) {
+  return platform::WideToUtf8(bench::FoldedWithTowlower(text ? text : L""));
 }
 
-// The values of the mode's key, read once.
-std::vector<ClipSortValue> ReadValues(const ClipList& clips, ClipSortMode mode) {
-  const ClipSortRule& rule = ClipSortRuleOf(static_cast<ClipSortKey>(mode / 2));
-  std::vector<ClipSortValue> values(clips.size());
-  for (std::size_t i = 0; i < clips.size(); ++i) rule.read(*clips[i], values[i]);
-  return values;
+void ReadPlainKey(IYolClipInfo& clip, ClipSortMode mode, PlainKey& key) {
+  switch (mode) {
+    case 0:
+      key.text = FoldedUtf8(clip.GetTitle());
+      key.tie = FoldedUtf8(clip.GetProjectPath());
+      break;
+    case 2: {
+      SYSTEMTIME date{};
+      key.number = SUCCEEDED(clip.GetRecordDate(&date)) ? bench::DateKey(date) : -1;
+      break;
+    }
+    case 36: {
+      const auto medical = platform::QueryAs<IYolClipMedicalInfo>(&clip);
+      key.text = FoldedUtf8(medical ? medical->GetPatientName() : nullptr);
+      break;
+    }
+    default: {
+      std::wstring joined;
+      const auto tags = platform::QueryAs<IYolClipTagTextInfo>(&clip);
+      for (ULONG i = 0; tags && i < tags->GetTagCount(); ++i) {
+        if (i > 0) joined += L", ";
+        if (const wchar_t* text = tags->GetTagText(i)) joined += text;
+      }
+      key.text = FoldedUtf8(joined.c_str());
+    }
+  }
 }
 
-double StableSortOfPrecomputedKeys(const ClipList& clips, ClipSortMode mode) {
-  const std::vector<ClipSortValue> values = ReadValues(clips, mode);
-  if (ClipSortRuleOf(static_cast<ClipSortKey>(mode / 2)).comparison == ClipSortComparison::Number) {
-    std::vector<std::pair<std::int64_t, std::uint32_t>> keys;
-    for (std::uint32_t i = 0; i < values.size(); ++i) keys.emplace_back(values[i].number, i);
-    return BestOf([&] {
-      auto copy = keys;
-      const auto begin = Clock::now();
-      std::stable_sort(copy.begin(), copy.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      return Milliseconds(Clock::now() - begin);
+double PlainSort(const ClipList& clips, ClipSortMode mode) {
+  return bench::FastestMs(kRuns, [&] {
+    return bench::TimedMs([&] {
+      std::vector<std::pair<PlainKey, IYolClipInfo*>> keyed(clips.size());
+      for (std::size_t i = 0; i < clips.size(); ++i) {
+        ReadPlainKey(*clips[i], mode, keyed[i].first);
+        keyed[i].second = clips[i].Get();
+      }
+      if (mode == 2) {
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first.number < b.first.number; });
+      } else {
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+          const int order = strverscmp(a.first.text.c_str(), b.first.text.c_str());
+          return order != 0 ? order < 0 : strverscmp(a.first.tie.c_str(), b.first.tie.c_str()) < 0;
+        });
+      }
     });
-  }
-  std::vector<std::pair<std::string, std::string>> keys;
-  for (const ClipSortValue& value : values)
-    keys.emplace_back(NaturalSortKey(value.text), NaturalSortKey(value.tieText));
-  return BestOf([&] {
-    auto copy = keys;
-    const auto begin = Clock::now();
-    std::stable_sort(copy.begin(), copy.end());
-    return Milliseconds(Clock::now() - begin);
-  });
-}
-
-// The key texts, one line each (title and path separated by a tab).
-fs::path WriteKeyTexts(const ClipList& clips, ClipSortMode mode, const fs::path& folder) {
-  const fs::path file = folder / ("keys-" + std::to_string(mode) + ".txt");
-  std::ofstream out(file, std::ios::binary);
-  for (const ClipSortValue& value : ReadValues(clips, mode)) {
-    if (ClipSortRuleOf(static_cast<ClipSortKey>(mode / 2)).comparison == ClipSortComparison::Number)
-      out << value.number << '\n';
-    else
-      out << platform::WideToUtf8(value.text) << '\t' << platform::WideToUtf8(value.tieText) << '\n';
-  }
-  return file;
-}
-
-// Wall time of GNU sort over the file, output discarded; -1 when it fails.
-double GnuSort(const std::vector<std::string>& arguments, const fs::path& input) {
-  std::vector<std::string> all{"sort", "-s", "-o", "/dev/null"};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  all.push_back(input.string());
-  std::vector<char*> argv;
-  for (std::string& argument : all) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  return BestOf([&] {
-    const auto begin = Clock::now();
-    pid_t child = 0;
-    if (posix_spawnp(&child, "sort", nullptr, nullptr, argv.data(), environ) != 0) return -1.0;
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
-    return Milliseconds(Clock::now() - begin);
   });
 }
 
 }  // namespace
 
 int main() {
-  setenv("LC_ALL", "C.UTF-8", 1);
-  const fs::path folder = fs::temp_directory_path() / ("ClipSortBench-" + std::to_string(getpid()));
-  fs::create_directories(folder);
+  std::setlocale(LC_ALL, "C.UTF-8");
   const ClipList clips = MakeClips();
   const Mode modes[] = {
-      {0, "title", 150.0, {"-t", "\t", "-k1,1fV", "-k2,2fV"}},
-      {2, "recording date", 60.0, {"-n"}},
-      {36, "patient name", std::nullopt, {"-t", "\t", "-k1,1fV"}},
-      {88, "tags", std::nullopt, {"-t", "\t", "-k1,1fV"}},
+      {0, "title", 150.0},
+      {2, "recording date", 60.0},
+      {36, "patient name", std::nullopt},
+      {88, "tags", std::nullopt},
   };
-  bool measured = true;
-  std::printf("%d clips, best of %d runs\n", kClips, kRuns);
-  std::printf("%-16s %12s %18s %12s %10s %10s\n", "mode", "sorter ms", "stable_sort ms", "sort -s ms", "/stable",
-              "/sort -s");
+  std::printf("%d clips, fastest of %d runs\n", kClips, kRuns);
+  const bench::Table table("ms", 20);
   for (const Mode& mode : modes) {
-    const double ours = BestOf([&] {
+    const double ours = bench::FastestMs(kRuns, [&] {
       ClipList copy = clips;
-      const auto begin = Clock::now();
-      SortClipList(copy, mode.mode);
-      return Milliseconds(Clock::now() - begin);
+      return bench::TimedMs([&] { SortClipList(copy, mode.mode); });
     });
-    const double stable = StableSortOfPrecomputedKeys(clips, mode.mode);
-    const double gnu = GnuSort(mode.sortArguments, WriteKeyTexts(clips, mode.mode, folder));
-    measured = measured && gnu >= 0;
-    std::printf("%2d %-13s %12.1f %18.1f %12.1f %10.2f %10.2f", mode.mode, mode.name, ours, stable, gnu, ours / stable,
-                ours / gnu);
-    if (mode.targetMs) {
-      const bool within = ours < *mode.targetMs;
-      std::printf("   target %.0f ms: %s", *mode.targetMs, within ? "met" : "MISSED");
-    }
-    std::printf("\n");
+    const double plain = PlainSort(clips, mode.mode);
+    table.Row(std::to_string(mode.mode) + " " + mode.name, ours, plain,
+              mode.mode == 2 ? "read + stable_sort of numbers" : "read + towlower + stable_sort by strverscmp",
+              mode.targetMs ? bench::TargetNote(ours, *mode.targetMs) : std::string());
   }
-  fs::remove_all(folder);
-  return measured ? 0 : 1;
+  return 0;
 }

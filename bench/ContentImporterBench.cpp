@@ -1,12 +1,11 @@
 // Scans 1,000 content packages (version 1, five generated media files each,
 // 5,000 in all) with the content importer plug-in, as the browser does: the
 // first check finds every package, the second confirms the known ones. The
-// peer, in the same run, is `find` over the same tree with `head -c 4096 |
-// sha256sum` of every file: the same files opened and their heads read,
-// which is the floor of what a confirming scan must do. Each side's fastest
-// of three runs counts.
+// peer, in the same process and run, walks the same tree, opens every file
+// and hashes its first 4 KiB with SHA-256: the same files opened and their
+// heads read, which is the floor of what a confirming scan must do. Each
+// side's fastest of three runs counts.
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "BenchTable.h"
 #include "ImporterBench.h"
 #include "PaxContentParser.h"
 #include "YolImporter.h"
@@ -83,16 +83,13 @@ int main() {
   }
 
   platform::Module plugin;
-  CreateYolImporterFunction create = nullptr;
-  if (FAILED(plugin.Load(L"YolImHaldenContent.yoli")) ||
-      !(create = plugin.Export<CreateYolImporterFunction>(kCreateYolImporterExport))) {
-    std::fprintf(stderr, "the plug-in could not be loaded\n");
-    return 1;
-  }
+  const CreateYolImporterFunction create = bench::LoadImporterPlugin(plugin, L"YolImHaldenContent.yoli");
+  if (!create) return 1;
   double first = 1e9;
   double second = 1e9;
   double peer = 1e9;
   ULONG clips = 0;
+  std::size_t files = 0;
   for (int run = 0; run < 3; ++run) {
     ComPtr<IYolImporter> importer;
     if (FAILED(create(importer.ReleaseAndGetAddressOf(), nullptr, nullptr))) return 1;
@@ -101,12 +98,14 @@ int main() {
     first = std::min(first, bench::RunCheck(importer.Get()));
     clips = importer->GetClipCount();
     second = std::min(second, bench::RunCheck(importer.Get()));
-    peer = std::min(peer, bench::RunHeadsPeer(tree));
+    peer = std::min(peer, bench::ReadHeads(tree, files));
   }
-  std::printf("%d packages, %d media files; %lu clips listed\n", kPackages, kPackages * kMediaPerPackage,
-              static_cast<unsigned long>(clips));
-  std::printf("first scan: ours %.3f s, find + head | sha256sum %.3f s, ratio %.2f\n", first, peer, first / peer);
-  std::printf("second scan: ours %.3f s, find + head | sha256sum %.3f s, ratio %.2f\n", second, peer, second / peer);
+  std::printf("%d packages, %d media files, %zu files read by the peer; %lu clips listed; fastest of 3 runs\n",
+              kPackages, kPackages * kMediaPerPackage, files, static_cast<unsigned long>(clips));
+  const bench::Table table("ms", 12);
+  const char* const peerName = "walk + open + SHA-256 of each file's first 4 KiB";
+  table.Row("first scan", first * 1000, peer * 1000, peerName);
+  table.Row("second scan", second * 1000, peer * 1000, peerName);
   std::filesystem::remove_all(root);
-  return clips == static_cast<ULONG>(kPackages) ? 0 : 1;
+  return clips == static_cast<ULONG>(kPackages) && peer > 0 ? 0 : 1;
 }

@@ -2,41 +2,35 @@
 // 10,000 and 50,000 clips: collect the importer's visible clips, filter them
 // by an empty, a one-word and a three-word OR keyword text, sort the result
 // by recording date and hand it over as the view's shared list. Beside it,
-// in the same run: grep -F -i -c over a file of the same field texts (one
-// line per clip) for the same words, and a plain copy and std::sort of the
-// clip pointers. Prints each figure and whether the cycle stays under 100 ms
-// at 50,000 clips; fails only when a measurement could not be made.
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// in the same run, a plain loop over the same records does the same work on
+// one thread: it reads the same fields, folds each character with towlower
+// while searching for the words, and sorts the matches by recording date
+// with std::stable_sort. Prints both figures, the ratio and whether the
+// cycle stays under 100 ms at 50,000 clips; fails only when a measurement
+// could not be made.
 
 #include <algorithm>
-#include <chrono>
+#include <clocale>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "BenchTable.h"
+#include "PlainRecords.h"
 #include "YolClipAdditionalInfo.h"
 #include "YolFileBrowser/contentwnd/FreeWordFilter.h"
 #include "YolFileBrowser/viewrules/ClipSorter.h"
 #include "common/CClipAdditionalInfo.h"
 #include "common/CClipInfoEntry.h"
 #include "common/CClipMedicalInfo.h"
-#include "platform/text/Utf.h"
-
-extern char** environ;
+#include "platform/text/Format.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using platform::ComPtr;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 5;
 constexpr double kTargetMs = 100.0;
@@ -47,25 +41,16 @@ constexpr DWORD kAllClipTypes = 0xFFFFFFFF;
 const wchar_t* const kWords[] = {L"Knee",        L"Shoulder", L"Hip",  L"Endoscopy",
                                  L"Laparoscopy", L"手術",     L"Case", L"Spine"};
 
-struct Fixture {
-  ClipList clips;
-  std::vector<std::string> lines;  // the field texts of each clip
-};
-
-Fixture MakeClips(int count) {
+ClipList MakeClips(int count) {
   std::mt19937 random(static_cast<unsigned>(count));
   auto word = [&] { return std::wstring(kWords[random() % std::size(kWords)]); };
-  Fixture fixture;
+  ClipList clips;
   for (int i = 0; i < count; ++i) {
     ComPtr<IYolClipInfo> clip;
     CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
     const auto filler = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());
-    const std::wstring title = word() + L" " + std::to_wstring(random() % 5000);
     const std::wstring path = L"/media/clips/" + std::to_wstring(i) + L"/movie.mp4";
-    const std::wstring comment = word() + L" follow-up";
-    const std::wstring patient = L"Patient " + std::to_wstring(random() % 20000);
-    const std::wstring tag = word();
-    filler->SetTitle(title.c_str());
+    filler->SetTitle((word() + L" " + std::to_wstring(random() % 5000)).c_str());
     filler->SetProjectPath(path.c_str());
     filler->AddChannelMovie(0, path.c_str(), 10);
     const SYSTEMTIME date{static_cast<WORD>(2000 + random() % 25),
@@ -79,31 +64,16 @@ Fixture MakeClips(int count) {
     filler->SetRecordDate(&date);
     ComPtr<IYolClipAdditionalInfo> additional;
     CreateClipAdditionalInfo(additional.ReleaseAndGetAddressOf());
-    additional->SetComment(comment.c_str());
+    additional->SetComment((word() + L" follow-up").c_str());
     filler->SetAdditionalInfo(additional.Get());
     ComPtr<IYolClipMedicalInfo> medical;
     CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf());
-    medical->SetPatientName(patient.c_str());
+    medical->SetPatientName((L"Patient " + std::to_wstring(random() % 20000)).c_str());
     filler->SetMedicalInfo(medical.Get());
-    filler->AddTagText(0, tag.c_str());
-    fixture.clips.push_back(clip);
-    char dateText[32];
-    std::snprintf(dateText, sizeof dateText, "%04d/%02d/%02d %02d:%02d:%02d", date.wYear, date.wMonth, date.wDay,
-                  date.wHour, date.wMinute, date.wSecond);
-    fixture.lines.push_back(platform::WideToUtf8(title) + '\t' + dateText + '\t' + platform::WideToUtf8(path) + '\t' +
-                            platform::WideToUtf8(comment) + '\t' + platform::WideToUtf8(patient) + '\t' +
-                            platform::WideToUtf8(tag));
+    filler->AddTagText(0, word().c_str());
+    clips.push_back(clip);
   }
-  return fixture;
-}
-
-double Milliseconds(Clock::duration elapsed) { return std::chrono::duration<double, std::milli>(elapsed).count(); }
-
-template <typename Body>
-double BestOf(Body body) {
-  double best = 1e300;
-  for (int run = 0; run < kRuns; ++run) best = std::min(best, body());
-  return best;
+  return clips;
 }
 
 // The window's collection: clips with their additional information, not
@@ -123,96 +93,99 @@ ClipList Collect(const ClipList& importerClips) {
   return collected;
 }
 
-double Cycle(const ClipList& importerClips, const std::wstring& text) {
+double Cycle(const ClipList& importerClips, const std::wstring& text, std::size_t& shownCount) {
   const KeywordFieldOptions options{true, {L"Male", L"Female", L"Other"}};
-  return BestOf([&] {
-    const auto begin = Clock::now();
-    const ClipList collected = Collect(importerClips);
-    auto shown = std::make_shared<ClipList>(FilterClipsByKeywords(collected, ParseFreeWord(text), options));
-    SortClipList(*shown, kByRecordingDate);
-    const std::shared_ptr<ClipList> handedOver = std::move(shown);
-    const double elapsed = Milliseconds(Clock::now() - begin);
-    return handedOver ? elapsed : -1.0;
+  return bench::FastestMs(kRuns, [&] {
+    return bench::TimedMs([&] {
+      const ClipList collected = Collect(importerClips);
+      auto shown = std::make_shared<ClipList>(FilterClipsByKeywords(collected, ParseFreeWord(text), options));
+      SortClipList(*shown, kByRecordingDate);
+      const std::shared_ptr<const ClipList> handedOver = std::move(shown);
+      shownCount = handedOver->size();
+    });
   });
 }
 
-double CopyAndSortPointers(const ClipList& clips) {
-  std::vector<IYolClipInfo*> pointers;
-  for (const auto& clip : clips) pointers.push_back(clip.Get());
-  return BestOf([&] {
-    const auto begin = Clock::now();
-    std::vector<IYolClipInfo*> copy = pointers;
-    std::sort(copy.begin(), copy.end());
-    return Milliseconds(Clock::now() - begin);
-  });
+// ---- The peer: a plain loop over the same records ----
+
+// True when any of the words is in one of the fields the bench clips fill.
+bool AnyWordIn(IYolClipInfo& clip, IYolClipAdditionalInfo& additional, const std::vector<std::wstring>& words) {
+  const auto found = [&](const wchar_t* text) {
+    if (!text) return false;
+    for (const std::wstring& word : words)
+      if (bench::ContainsFolded(text, word)) return true;
+    return false;
+  };
+  if (words.empty() || found(clip.GetTitle())) return true;
+  SYSTEMTIME date{};
+  if (SUCCEEDED(clip.GetRecordDate(&date)) &&
+      found(platform::FormatWide(L"%04d/%02d/%02d %02d:%02d:%02d", int{date.wYear}, int{date.wMonth}, int{date.wDay},
+                                 int{date.wHour}, int{date.wMinute}, int{date.wSecond})
+                .c_str()))
+    return true;
+  if (clip.GetMovieFileCount() != 0 && found(clip.GetMovieFilePath(0))) return true;
+  if (found(additional.GetComment())) return true;
+  if (const auto medical = platform::QueryAs<IYolClipMedicalInfo>(&clip); medical && found(medical->GetPatientName()))
+    return true;
+  const auto tags = platform::QueryAs<IYolClipTagTextInfo>(&clip);
+  for (ULONG i = 0; tags && i < tags->GetTagCount(); ++i)
+    if (found(tags->GetTagText(i))) return true;
+  return false;
 }
 
-// Wall time of grep -F -i -c with the words over the file; -1 when it fails.
-double Grep(const std::vector<std::string>& words, const fs::path& file) {
-  std::vector<std::string> all{"grep", "-F", "-i", "-c"};
-  if (words.empty()) all.push_back("");
-  for (const std::string& word : words) {
-    all.push_back("-e");
-    all.push_back(word);
-  }
-  all.push_back(file.string());
-  std::vector<char*> argv;
-  for (std::string& argument : all) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  const double elapsed = BestOf([&] {
-    const auto begin = Clock::now();
-    pid_t child = 0;
-    if (posix_spawnp(&child, "grep", &actions, nullptr, argv.data(), environ) != 0) return -1.0;
-    int status = 0;
-    waitpid(child, &status, 0);
-    // 1 is "no line matched", a result like any other.
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return -1.0;
-    return Milliseconds(Clock::now() - begin);
+std::int64_t RecordDateKey(IYolClipInfo& clip) {
+  SYSTEMTIME date{};
+  return SUCCEEDED(clip.GetRecordDate(&date)) ? bench::DateKey(date) : -1;
+}
+
+double PlainLoop(const ClipList& importerClips, std::vector<std::wstring> words, std::size_t& shownCount) {
+  for (std::wstring& word : words) word = bench::FoldedWithTowlower(word);
+  return bench::FastestMs(kRuns, [&] {
+    return bench::TimedMs([&] {
+      std::vector<std::pair<std::int64_t, IYolClipInfo*>> shown;
+      for (const auto& clip : importerClips) {
+        const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(clip.Get());
+        if (additional && additional->GetHideFlag() == 0 && AnyWordIn(*clip, *additional, words))
+          shown.emplace_back(RecordDateKey(*clip), clip.Get());
+      }
+      std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      shownCount = shown.size();
+    });
   });
-  posix_spawn_file_actions_destroy(&actions);
-  return elapsed;
 }
 
 }  // namespace
 
 int main() {
-  setenv("LC_ALL", "C.UTF-8", 1);
-  const fs::path folder = fs::temp_directory_path() / ("ContentWndCheckCycleBench-" + std::to_string(getpid()));
-  fs::create_directories(folder);
+  std::setlocale(LC_ALL, "C.UTF-8");
   struct Filter {
     const char* name;
     std::wstring text;
-    std::vector<std::string> words;
+    std::vector<std::wstring> words;
   };
   const Filter filters[] = {
       {"empty", L"", {}},
-      {"one word", L"knee", {"knee"}},
-      {"three-word OR", L"knee | hip | spine", {"knee", "hip", "spine"}},
+      {"one word", L"knee", {L"knee"}},
+      {"three-word OR", L"knee | hip | spine", {L"knee", L"hip", L"spine"}},
   };
   bool measured = true;
   bool withinTarget = true;
-  std::printf("best of %d runs\n", kRuns);
-  std::printf("%7s %-14s %10s %10s %14s %8s\n", "clips", "filter", "cycle ms", "grep ms", "copy+sort ms", "/grep");
+  std::printf("fastest of %d runs; the plain loop runs on one thread, ours on two above 999 clips\n", kRuns);
+  const bench::Table table("ms", 42);
   for (const int count : {10000, 50000}) {
-    const Fixture fixture = MakeClips(count);
-    const fs::path texts = folder / ("fields-" + std::to_string(count) + ".txt");
-    {
-      std::ofstream out(texts, std::ios::binary);
-      for (const std::string& line : fixture.lines) out << line << '\n';
-    }
-    const double pointers = CopyAndSortPointers(fixture.clips);
+    const ClipList clips = MakeClips(count);
     for (const Filter& filter : filters) {
-      const double ours = Cycle(fixture.clips, filter.text);
-      const double grep = Grep(filter.words, texts);
-      measured = measured && ours >= 0 && grep >= 0;
+      std::size_t shown = 0, plainShown = 0;
+      const double ours = Cycle(clips, filter.text, shown);
+      const double plain = PlainLoop(clips, filter.words, plainShown);
+      // Both find the same clips: the words are in the fields both search.
+      measured = measured && ours >= 0 && plain >= 0 && shown == plainShown;
       if (count == 50000) withinTarget = withinTarget && ours < kTargetMs;
-      std::printf("%7d %-14s %10.1f %10.1f %14.2f %8.2f\n", count, filter.name, ours, grep, pointers, ours / grep);
+      table.Row(std::to_string(count) + " clips, " + filter.name + " (" + std::to_string(shown) + " shown)", ours,
+                plain, "plain towlower search + stable_sort",
+                count == 50000 ? bench::TargetNote(ours, kTargetMs) : std::string());
     }
   }
   std::printf("target under %.0f ms at 50000 clips: %s\n", kTargetMs, withinTarget ? "met" : "MISSED");
-  fs::remove_all(folder);
   return measured ? 0 : 1;
 }

@@ -1,18 +1,22 @@
 // Runs 50,000 clips through the finder's filter chain (three text items, a
-// recording-date range and an age range) beside a plain loop that runs the
-// same case-insensitive searches over texts lowered beforehand, in the same
-// run. Prints both figures, their ratio and whether the chain meets its
-// target (under 40 ms); fails only when the clips cannot be made.
+// recording-date range and an age range) beside a plain loop over the same
+// records in the same run: it reads the same three texts through the clip's
+// interfaces and searches each with std::search folding by towlower, checks
+// the recording date against the same range and reckons the age from the
+// date of birth. Prints both figures, their ratio and whether the chain
+// meets its target (under 40 ms); fails when the clips cannot be made or the
+// two keep different clips.
 
 #include <algorithm>
-#include <chrono>
+#include <clocale>
 #include <cstdio>
-#include <cwctype>
-#include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "BenchTable.h"
+#include "PlainRecords.h"
 #include "YolFileBrowser/finder/FinderFilters.h"
 #include "common/CClipAdditionalInfo.h"
 #include "common/CClipInfoEntry.h"
@@ -21,24 +25,12 @@
 namespace {
 
 using platform::ComPtr;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kClips = 50000;
 constexpr int kRuns = 5;
 constexpr SYSTEMTIME kNow{2024, 5, 3, 8, 10, 0, 0, 0};
 
-struct PlainTexts {
-  std::wstring title;
-  std::wstring comment;
-  std::wstring patientName;
-};
-
-std::wstring Lowered(std::wstring text) {
-  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  return text;
-}
-
-bool MakeClips(FinderClipList& clips, std::vector<PlainTexts>& texts) {
+bool MakeClips(FinderClipList& clips) {
   static const wchar_t* const kSites[] = {L"Knee", L"Hip", L"Shoulder", L"Spine", L"Ankle"};
   static const wchar_t* const kSides[] = {L"left side", L"Right side", L"both sides"};
   static const wchar_t* const kNames[] = {L"Jane Roe", L"John Doe", L"Mary Major", L"Richard Miles"};
@@ -52,11 +44,9 @@ bool MakeClips(FinderClipList& clips, std::vector<PlainTexts>& texts) {
         FAILED(CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf())))
       return false;
     const auto filler = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());
-    const PlainTexts text{std::wstring(kSites[random() % 5]) + L" arthroscopy " + std::to_wstring(i),
-                          kSides[random() % 3], kNames[random() % 4]};
-    filler->SetTitle(text.title.c_str());
-    additional->SetComment(text.comment.c_str());
-    medical->SetPatientName(text.patientName.c_str());
+    filler->SetTitle((std::wstring(kSites[random() % 5]) + L" arthroscopy " + std::to_wstring(i)).c_str());
+    additional->SetComment(kSides[random() % 3]);
+    medical->SetPatientName(kNames[random() % 4]);
     const SYSTEMTIME recorded{static_cast<WORD>(2022 + random() % 3),
                               static_cast<WORD>(1 + random() % 12),
                               0,
@@ -78,28 +68,53 @@ bool MakeClips(FinderClipList& clips, std::vector<PlainTexts>& texts) {
     filler->SetAdditionalInfo(additional.Get());
     filler->SetMedicalInfo(medical.Get());
     clips.push_back(clip);
-    texts.push_back({Lowered(text.title), Lowered(text.comment), Lowered(text.patientName)});
   }
   return true;
 }
 
-double BestMs(const std::function<void()>& setUp, const std::function<void()>& work) {
-  double best = 1e300;
-  for (int run = 0; run < kRuns; ++run) {
-    setUp();
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  return best;
+// Days from 1 January 1601 (proleptic Gregorian).
+std::int64_t DaysSince1601(int year, int month, int day) {
+  const auto daysFromCivil = [](std::int64_t y, std::int64_t m, std::int64_t d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yearOfEra = y - era * 400;
+    const std::int64_t dayOfYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    return era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  };
+  return daysFromCivil(year, month, day) - daysFromCivil(1601, 1, 1);
+}
+
+struct PlainCondition {
+  std::wstring title, comment, name;
+  FinderDateRange range;
+  int lowest = 0, highest = 0;
+};
+
+bool PlainKeeps(IYolClipInfo& clip, const PlainCondition& condition) {
+  const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(&clip);
+  const auto medical = platform::QueryAs<IYolClipMedicalInfo>(&clip);
+  if (!additional || !medical || !bench::ContainsFolded(clip.GetTitle(), condition.title) ||
+      !bench::ContainsFolded(additional->GetComment(), condition.comment) ||
+      !bench::ContainsFolded(medical->GetPatientName(), condition.name))
+    return false;
+  SYSTEMTIME recorded{}, born{};
+  if (FAILED(clip.GetRecordDate(&recorded)) || FAILED(medical->GetDateOfBirth(&born))) return false;
+  const std::int64_t ms = DaysSince1601(recorded.wYear, recorded.wMonth, recorded.wDay) * 86'400'000 +
+                          ((recorded.wHour * 60 + recorded.wMinute) * 60 + recorded.wSecond) * std::int64_t{1000} +
+                          recorded.wMilliseconds;
+  if (ms < condition.range.from || ms >= condition.range.to) return false;
+  const int age = ((recorded.wYear * 10000 + recorded.wMonth * 100 + recorded.wDay) -
+                   (born.wYear * 10000 + born.wMonth * 100 + born.wDay)) /
+                  10000;
+  return age >= condition.lowest && age <= condition.highest;
 }
 
 }  // namespace
 
 int main() {
+  std::setlocale(LC_ALL, "C.UTF-8");
   FinderClipList clips;
-  std::vector<PlainTexts> texts;
-  if (!MakeClips(clips, texts)) {
+  if (!MakeClips(clips)) {
     std::fprintf(stderr, "could not make the clips\n");
     return 1;
   }
@@ -108,30 +123,35 @@ int main() {
 
   FinderClipList list;
   std::size_t kept = 0;
-  const double chain = BestMs([&] { list = clips; },
-                              [&] {
-                                FilterByText(list, FinderTextField::Title, title);
-                                FilterByText(list, FinderTextField::Comment, comment);
-                                FilterByText(list, FinderTextField::PatientName, name);
-                                FilterByRecordDate(list, *range);
-                                FilterByAge(list, {20, 60, true, 20240508});
-                                kept = list.size();
-                              });
-  const std::wstring lowTitle = Lowered(title), lowComment = Lowered(comment), lowName = Lowered(name);
+  const double chain = bench::FastestMs(kRuns, [&] {
+    list = clips;
+    return bench::TimedMs([&] {
+      FilterByText(list, FinderTextField::Title, title);
+      FilterByText(list, FinderTextField::Comment, comment);
+      FilterByText(list, FinderTextField::PatientName, name);
+      FilterByRecordDate(list, *range);
+      FilterByAge(list, {20, 60, true, 20240508});
+      kept = list.size();
+    });
+  });
+  const PlainCondition condition{bench::FoldedWithTowlower(title),
+                                 bench::FoldedWithTowlower(comment),
+                                 bench::FoldedWithTowlower(name),
+                                 *range,
+                                 20,
+                                 60};
   std::size_t plainKept = 0;
-  const double plain = BestMs([] {},
-                              [&] {
-                                plainKept = 0;
-                                for (const PlainTexts& text : texts)
-                                  if (text.title.find(lowTitle) != std::wstring::npos &&
-                                      text.comment.find(lowComment) != std::wstring::npos &&
-                                      text.patientName.find(lowName) != std::wstring::npos)
-                                    ++plainKept;
-                              });
+  const double plain = bench::FastestMs(kRuns, [&] {
+    return bench::TimedMs([&] {
+      plainKept = 0;
+      for (const auto& clip : clips)
+        if (PlainKeeps(*clip, condition)) ++plainKept;
+    });
+  });
 
-  std::printf("%d clips, best of %d runs; the chain kept %zu, the plain texts %zu\n", kClips, kRuns, kept, plainKept);
-  std::printf("%-30s %10s %12s %8s\n", "", "ours ms", "plain ms", "ratio");
-  std::printf("%-30s %10.2f %12.2f %8.2f   target 40 ms: %s\n", "three texts, a date, an age", chain, plain,
-              chain / plain, chain < 40 ? "met" : "MISSED");
-  return 0;
+  std::printf("%d clips, fastest of %d runs; the chain kept %zu, the plain loop %zu\n", kClips, kRuns, kept, plainKept);
+  const bench::Table table("ms", 30);
+  table.Row("three texts, a date, an age", chain, plain, "plain loop: towlower search, date, age",
+            bench::TargetNote(chain, 40));
+  return kept == plainKept ? 0 : 1;
 }

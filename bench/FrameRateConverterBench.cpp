@@ -19,6 +19,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "BenchTable.h"
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
 
@@ -150,9 +151,10 @@ int main() {
   const Rate ours = RunOurs();
   const Rate peer = RunPeer();
   std::printf("1080p I420 30000/1001 -> 60000/1001, %d source pictures, one thread each\n", kSourcePictures);
-  std::printf("  CRovaFrameRateConverter    : %8.1f outputs/s (%ld outputs)\n", ours.outputsPerSecond, ours.outputs);
-  std::printf("  libavfilter framerate blend: %8.1f outputs/s (%ld outputs)\n", peer.outputsPerSecond, peer.outputs);
-  if (peer.outputsPerSecond > 0)
-    std::printf("  ratio ours / peer          : %8.2f\n", ours.outputsPerSecond / peer.outputsPerSecond);
+  const bench::Table table("ms", 20);
+  table.Row("one output picture", ours.outputsPerSecond > 0 ? 1000 / ours.outputsPerSecond : 0,
+            peer.outputsPerSecond > 0 ? 1000 / peer.outputsPerSecond : 0,
+            "libavfilter framerate filter, blending (" + std::to_string(peer.outputs) + " outputs against our " +
+                std::to_string(ours.outputs) + ")");
   return ours.outputs > 0 && peer.outputs > 0 ? 0 : 1;
 }

@@ -1,9 +1,13 @@
 #include "ImporterBench.h"
 
+#include <fcntl.h>
+#include <openssl/sha.h>
+#include <unistd.h>
+
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 
 namespace bench {
@@ -49,16 +53,22 @@ double RunCheck(IYolImporter* importer) {
   return seconds;
 }
 
-double RunShell(const std::string& script, const std::filesystem::path& tree) {
-  const std::string command = "sh -c '" + script + "' sh \"" + tree.string() + "\" > /dev/null 2>&1";
+double ReadHeads(const std::filesystem::path& tree, std::size_t& files) {
+  files = 0;
+  std::array<unsigned char, 4096> head{};
+  std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
   const auto start = Clock::now();
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "the peer command failed\n");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
+    if (!entry.is_regular_file()) continue;
+    const int descriptor = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    const ssize_t got = ::read(descriptor, head.data(), head.size());
+    ::close(descriptor);
+    if (got < 0) return -1;
+    SHA256(head.data(), static_cast<std::size_t>(got), digest.data());
+    ++files;
+  }
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double RunHeadsPeer(const std::filesystem::path& tree) {
-  return RunShell("find \"$1\" -type f -exec sh -c \"for f; do head -c 4096 \\\"\\$f\\\" | sha256sum; done\" sh {} +",
-                  tree);
 }
 
 }  // namespace bench

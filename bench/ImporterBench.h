@@ -1,10 +1,11 @@
 #pragma once
 // What the importer benchmarks share: the plug-in's loading, the search
 // folder handed to the importer, one check timed as the browser runs it, and
-// the peer commands run by the shell over the same tree.
+// the peer that reads the head of every file of the same tree in the same
+// process.
 
+#include <cstddef>
 #include <filesystem>
-#include <string>
 #include <string_view>
 
 #include "YolImporter.h"
@@ -55,13 +56,10 @@ CreateYolImporterFunction LoadImporterPlugin(platform::Module& plugin, std::wstr
 // the seconds it took.
 double RunCheck(IYolImporter* importer);
 
-// Runs script with the tree's path as "$1", output discarded; the seconds it
-// took. The path is a positional argument, never spliced into the command
-// text.
-double RunShell(const std::string& script, const std::filesystem::path& tree);
-
-// The floor of a confirming scan: every file under the tree opened and its
-// first 4 KiB hashed (`find` with `head -c 4096 | sha256sum`); the seconds.
-double RunHeadsPeer(const std::filesystem::path& tree);
+// The floor of a confirming scan: every file under the tree found by a
+// recursive walk, opened, and its first 4 KiB read and hashed with SHA-256;
+// the seconds, or a negative value when a file could not be read. files
+// receives the number of files.
+double ReadHeads(const std::filesystem::path& tree, std::size_t& files);
 
 }  // namespace bench

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchTable.h"
 #include "VyraBrowser/CLog4cxxWriter.h"
 #include "platform/com/ComPtr.h"
 
@@ -110,9 +111,9 @@ int main() {
     return 1;
   }
 
-  std::printf("log writer, %d threads x %d Info lines\n", kThreads, kLinesPerThread);
-  std::printf("  CLog4cxxWriter:  %10.0f lines/s\n", ours);
-  std::printf("  log4cxx direct:  %10.0f lines/s\n", theirs);
-  std::printf("  ratio (ours / log4cxx): %.2f\n", ours / theirs);
+  std::printf("log writer, %d threads x %d Info lines; ours %.0f lines/s, log4cxx %.0f lines/s\n", kThreads,
+              kLinesPerThread, ours, theirs);
+  const bench::Table table("us", 20);
+  table.Row("one line", 1e6 / ours, 1e6 / theirs, "log4cxx called directly, same appender");
   return 0;
 }

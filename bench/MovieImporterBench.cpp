@@ -1,10 +1,12 @@
 // Scans 5,000 short H.264 movies with the movie importer plug-in, as the
 // browser does: the first check opens every file with the reader engine, the
 // second confirms the known ones by a 4 KiB read each, paced 1 ms apart on a
-// local drive. The peers, in the same run over the same tree: `find` with
-// one `ffprobe` per file for the first scan, and `find` with `head -c 4096 |
-// sha256sum` per file for the second, whose time plus the pacing budget
-// (files × 1 ms) is the second scan's bound.
+// local drive. The peers, in the same process and run over the same tree:
+// for the first scan, libavformat called directly opens every file and
+// reads its stream information (what ffprobe -show_format does for one
+// file); for the second, a walk that opens every file and hashes its first
+// 4 KiB with SHA-256, whose time plus the pacing budget (files x 1 ms) is
+// the second scan's bound.
 
 #include <unistd.h>
 
@@ -13,6 +15,12 @@
 #include <filesystem>
 #include <string>
 
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
+#include "BenchTable.h"
 #include "ImporterBench.h"
 #include "YolImporter.h"
 #include "platform/com/ComPtr.h"
@@ -43,6 +51,24 @@ bool WriteTree(const std::filesystem::path& root) {
   return true;
 }
 
+// Seconds for libavformat to open every file under the tree and read its
+// stream information; a negative value when a file could not be read.
+// probed receives the number of files.
+double ProbeEveryFile(const std::filesystem::path& tree, std::size_t& probed) {
+  probed = 0;
+  const auto start = bench::Clock::now();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
+    if (!entry.is_regular_file()) continue;
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input(&context, entry.path().c_str(), nullptr, nullptr) < 0) return -1;
+    const bool read = avformat_find_stream_info(context, nullptr) >= 0 && context->duration > 0;
+    avformat_close_input(&context);
+    if (!read) return -1;
+    ++probed;
+  }
+  return std::chrono::duration<double>(bench::Clock::now() - start).count();
+}
+
 }  // namespace
 
 int main() {
@@ -56,13 +82,10 @@ int main() {
   }
   const auto tree = root / "tree";
 
+  av_log_set_level(AV_LOG_ERROR);
   platform::Module plugin;
-  CreateYolImporterFunction create = nullptr;
-  if (FAILED(plugin.Load(L"YolImMovieFile.yoli")) ||
-      !(create = plugin.Export<CreateYolImporterFunction>(kCreateYolImporterExport))) {
-    std::fprintf(stderr, "the plug-in could not be loaded\n");
-    return 1;
-  }
+  const CreateYolImporterFunction create = bench::LoadImporterPlugin(plugin, L"YolImMovieFile.yoli");
+  if (!create) return 1;
   ComPtr<IYolImporter> importer;
   if (FAILED(create(importer.ReleaseAndGetAddressOf(), nullptr, nullptr))) return 1;
   auto folder = ComPtr<bench::BenchFolder>(new bench::BenchFolder(tree.wstring()));
@@ -70,17 +93,22 @@ int main() {
   const double first = bench::RunCheck(importer.Get());
   const ULONG clips = importer->GetClipCount();
   const double second = bench::RunCheck(importer.Get());
-  const double probe =
-      bench::RunShell("find \"$1\" -type f -print0 | xargs -0 -n 1 ffprobe -v error -show_format", tree);
-  const double heads = bench::RunHeadsPeer(tree);
+  std::size_t probed = 0, headsRead = 0;
+  const double probe = ProbeEveryFile(tree, probed);
+  const double heads = bench::ReadHeads(tree, headsRead);
   const double budget = kFiles * kPaceSeconds;
 
-  std::printf("%d movie files; %lu clips listed\n", kFiles, static_cast<unsigned long>(clips));
-  std::printf("first scan: ours %.3f s, find + ffprobe per file %.3f s, ratio %.2f\n", first, probe, first / probe);
-  std::printf("second scan: ours %.3f s, find + head | sha256sum %.3f s + pacing budget %.3f s, ratio %.2f\n", second,
-              heads, budget, second / (heads + budget));
+  std::printf("%d movie files; %lu clips listed; one run each\n", kFiles, static_cast<unsigned long>(clips));
+  const bench::Table table("ms", 12);
+  table.Row("first scan", first * 1000, probe * 1000, "avformat_open_input + find_stream_info per file");
+  table.Row(
+      "second scan", second * 1000, (heads + budget) * 1000,
+      "walk + SHA-256 of each 4 KiB head (" + std::to_string(static_cast<int>(heads * 1000)) + " ms) + pacing budget");
   importer.Reset();
   plugin.Leak();
   std::filesystem::remove_all(root);
-  return clips == static_cast<ULONG>(kFiles) ? 0 : 1;
+  return clips == static_cast<ULONG>(kFiles) && probed == static_cast<std::size_t>(kFiles) &&
+                 headsRead == static_cast<std::size_t>(kFiles)
+             ? 0
+             : 1;
 }

@@ -29,6 +29,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "BenchTable.h"
 #include "RovaReader.h"
 #include "RovaTool.h"
 #include "platform/codecsdk/VideoDecoder.h"
@@ -267,14 +268,15 @@ Run PlainSequential(const std::string& path) {
   return run;
 }
 
-void Report(const char* what, std::size_t count, const Run& ours, const Run& plain) {
+void Report(const bench::Table& table, const char* what, std::size_t count, const Run& ours, const Run& plain) {
   const bool complete = ours.sums.size() == count && plain.sums.size() == count;
   std::size_t equal = 0;
   for (std::size_t i = 0; complete && i < count; ++i) equal += ours.sums[i] == plain.sums[i] ? 1 : 0;
-  const double oursRate = ours.seconds > 0 ? static_cast<double>(ours.sums.size()) / ours.seconds : 0;
-  const double plainRate = plain.seconds > 0 ? static_cast<double>(plain.sums.size()) / plain.seconds : 0;
-  std::printf("%s: ours %.1f frames/s, plain libavcodec %.1f frames/s, ratio %.2f; checksums equal %zu of %zu\n", what,
-              oursRate, plainRate, plainRate > 0 ? oursRate / plainRate : 0.0, equal, count);
+  const auto perFrame = [](const Run& run) {
+    return run.sums.empty() ? 0.0 : run.seconds * 1000 / static_cast<double>(run.sums.size());
+  };
+  table.Row(what, perFrame(ours), perFrame(plain), "plain libavformat/libavcodec loop",
+            "checksums equal " + std::to_string(equal) + " of " + std::to_string(count));
 }
 
 }  // namespace
@@ -308,12 +310,14 @@ int main() {
     best(plainRandom, PlainRandom(path, indexes));
     best(oursRandom, OursRandom(path, indexes));
   }
-  Report("random frame indexes (I420)", indexes.size(), oursRandom, plainRandom);
+  std::printf("fastest of %d runs each, per frame\n", kRounds);
+  const bench::Table table("ms", 28);
+  Report(table, "random frame indexes (I420)", indexes.size(), oursRandom, plainRandom);
   for (int round = 0; round < kRounds; ++round) {
     best(plainSequential, PlainSequential(path));
     best(oursSequential, OursSequential(path));
   }
-  Report("sequential decode to NV12", kFrames, oursSequential, plainSequential);
+  Report(table, "sequential decode to NV12", kFrames, oursSequential, plainSequential);
   std::filesystem::remove_all(folder);
   return 0;
 }

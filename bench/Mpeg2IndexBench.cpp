@@ -1,9 +1,10 @@
 // The index pass of the MPEG-2 demuxer over a generated 60 s 1080i MPEG-2
 // transport stream (about 110 MB, with MPEG audio): the demuxer's open in
 // index mode reads every packet once and keeps its times, position and key
-// flag. Beside it, ffmpeg's own demux of the same file ("-c copy -f null"),
-// which reads every packet as well and writes nothing. Both are printed in
-// MB/s with their ratio; each side's fastest of three runs counts. The open
+// flag. Beside it, in the same process, libavformat's demuxer called
+// directly reads every packet of the same file with av_read_frame and keeps
+// the same three things of each in a vector. Both are printed with their
+// MB/s and ratio; each side's fastest of three runs counts. The open
 // without index mode shows what the pass itself costs.
 
 #include <fcntl.h>
@@ -21,6 +22,12 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
+#include "BenchTable.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
 
 namespace {
@@ -28,7 +35,7 @@ namespace {
 constexpr int kRounds = 3;
 constexpr std::int64_t kSeconds = 60;
 constexpr std::int64_t kTicksPerSecond = 27'000'000;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 bool RunFfmpeg(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), {"ffmpeg", "-nostdin", "-v", "error", "-y"});
@@ -111,10 +118,30 @@ double TimeOpen(const std::string& path, bool indexed) {
   return seconds;
 }
 
-double TimeFfmpegDemux(const std::string& path) {
+// An index entry as libavformat's user keeps it.
+struct PacketEntry {
+  std::int64_t dts;
+  std::int64_t position;
+  bool key;
+};
+
+// Seconds for libavformat to read every packet of the file, keeping each
+// one's time, position and key flag; a negative value when it failed.
+double TimeLibavformatIndex(const std::string& path, bool) {
   const auto start = Clock::now();
-  if (!RunFfmpeg({"-i", path, "-map", "0", "-c", "copy", "-f", "null", "-"})) return -1;
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  AVFormatContext* context = nullptr;
+  if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0) return -1;
+  std::vector<PacketEntry> index;
+  AVPacket* packet = av_packet_alloc();
+  bool ok = packet != nullptr;
+  while (ok && av_read_frame(context, packet) >= 0) {
+    index.push_back({packet->dts, packet->pos, (packet->flags & AV_PKT_FLAG_KEY) != 0});
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  avformat_close_input(&context);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return ok && !index.empty() ? seconds : -1;
 }
 
 double Fastest(double (*measure)(const std::string&, bool), const std::string& path, bool indexed) {
@@ -130,6 +157,7 @@ double Fastest(double (*measure)(const std::string&, bool), const std::string& p
 }  // namespace
 
 int main() {
+  av_log_set_level(AV_LOG_ERROR);
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "Mpeg2IndexBench";
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "large.ts").string();
@@ -140,16 +168,16 @@ int main() {
   const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
   const double indexed = Fastest(&TimeOpen, path, true);
   const double plain = Fastest(&TimeOpen, path, false);
-  const double ffmpeg = Fastest([](const std::string& file, bool) { return TimeFfmpegDemux(file); }, path, false);
+  const double libavformat = Fastest(&TimeLibavformatIndex, path, false);
   std::filesystem::remove_all(folder);
-  if (indexed < 0 || plain < 0 || ffmpeg < 0) {
+  if (indexed < 0 || plain < 0 || libavformat < 0) {
     std::fprintf(stderr, "a run failed\n");
     return 1;
   }
-  std::printf("file                         %8.1f MB\n", megabytes);
-  std::printf("demuxer open, index mode     %8.3f s  %8.1f MB/s\n", indexed, megabytes / indexed);
-  std::printf("demuxer open, no index       %8.3f s\n", plain);
-  std::printf("ffmpeg -c copy -f null       %8.3f s  %8.1f MB/s\n", ffmpeg, megabytes / ffmpeg);
-  std::printf("index scan against ffmpeg    %8.2f x\n", ffmpeg / indexed);
+  std::printf("%.1f MB file; ours %.1f MB/s, libavformat %.1f MB/s; fastest of %d runs\n", megabytes,
+              megabytes / indexed, megabytes / libavformat, kRounds);
+  const bench::Table table("ms", 28);
+  table.Row("index scan", indexed * 1000, libavformat * 1000, "av_read_frame of every packet, kept in a vector");
+  std::printf("%-28s %12.2f  (the open without the index pass)\n", "open without index", plain * 1000);
   return 0;
 }

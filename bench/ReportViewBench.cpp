@@ -1,10 +1,13 @@
 // The report views over 50,000 clips recorded on 3,000 days, at 1920x1080:
 // the warm repaint of the report view over 200 scroll steps (p50, p95)
-// beside painting the same visible texts straight onto an image; auto-size
-// of the title column beside measuring the same titles from a prepared
-// list; the information page of 20 full clips beside joining the same
-// texts; and a full pass of the calendar report's row mapping beside a
-// plain pass over a vector of the same size. All in the same run.
+// beside QPainter drawing the same number of visible texts straight onto an
+// image; auto-size of the title column beside QFontMetrics measuring the
+// same titles from a prepared list; the information page of 20 full clips
+// beside a plain loop that reads the same fields and writes them as HTML
+// table rows escaped by QString::toHtmlEscaped; and a full pass of the
+// calendar report's row mapping beside a plain mapping of the same rows and
+// clips by binary search over the first row and clip of each day. All in the
+// same run; one table of ours, the peer and the ratio.
 
 #include <unistd.h>
 
@@ -16,9 +19,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <numeric>
 #include <vector>
 
+#include "BenchProduct.h"
+#include "BenchTable.h"
 #include "YolClipAdditionalInfo.h"
 #include "YolClipMedicalInfo.h"
 #include "YolFileBrowser/document/ClipInfoPage.h"
@@ -26,55 +30,21 @@
 #include "YolFileBrowser/views/ClipViewTable.h"
 #include "YolFileBrowser/views/calendar/CClipCalendarReportView.h"
 #include "YolFileBrowser/views/report/CClipReportView.h"
-#include "YolProductSetting.h"
 #include "common/CClipAdditionalInfo.h"
 #include "common/CClipInfoEntry.h"
 #include "common/CClipMedicalInfo.h"
-#include "platform/com/ComObject.h"
+#include "platform/text/Format.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Percentile;
+using bench::TimedMs;
 using platform::ComPtr;
 
 constexpr int kClips = 50000;
 constexpr int kDays = 3000;
 constexpr int kSteps = 200;
-
-class BenchProduct final : public platform::ComObject<IYolProductBrowserSetting> {
- public:
-  explicit BenchProduct(std::wstring data) : data_(std::move(data)) {}
-  const wchar_t* GetProductName() override { return L"Bench"; }
-  HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO*) override { return E_NOTIMPL; }
-  const wchar_t* GetManualFileName() override { return L""; }
-  const wchar_t* GetExeFileName() override { return L""; }
-  const wchar_t* GetDataFolder() override { return data_.c_str(); }
-  const wchar_t* GetTempFolder() override { return L""; }
-  const wchar_t* GetSettingsFileName() override { return L"BrowserSettings.xml"; }
-  const wchar_t* GetBrowserThumbnailFolder() override { return data_.c_str(); }
-  const wchar_t* GetIdentityString() override { return L""; }
-  const wchar_t* GetEditorExeName() override { return L""; }
-  const wchar_t* GetStandalonePlayerExeName() override { return L""; }
-  BOOL IsFeatureEnabled(INT id) override { return id == 0 || id == 4 || id == 16 ? TRUE : FALSE; }
-
- private:
-  std::wstring data_;
-};
-
-double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
-
-double Percentile(std::vector<double> values, double fraction) {
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())))];
-}
-
-template <typename Work>
-double Timed(Work work) {
-  const Clock::time_point start = Clock::now();
-  work();
-  return Milliseconds(Clock::now() - start);
-}
 
 ComPtr<IYolClipInfo> MakeClip(int i, bool medical) {
   ComPtr<IYolClipInfo> clip;
@@ -115,7 +85,7 @@ ComPtr<IYolClipInfo> MakeClip(int i, bool medical) {
 // The same rows' cells as texts prepared beforehand, painted straight onto an image.
 double PaintFloor(const std::vector<QString>& texts, QSize size, int first, int rowHeight, int columns) {
   QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
-  return Timed([&] {
+  return TimedMs([&] {
     QPainter painter(&canvas);
     painter.fillRect(canvas.rect(), Qt::white);
     const int width = size.width() / columns;
@@ -126,7 +96,7 @@ double PaintFloor(const std::vector<QString>& texts, QSize size, int first, int 
   });
 }
 
-void MeasureReportView(CClipReportView& view, const std::vector<QString>& titles) {
+void MeasureReportView(CClipReportView& view, const std::vector<QString>& titles, const bench::Table& table) {
   QScrollBar* bar = view.verticalScrollBar();
   std::vector<double> warm;
   std::vector<double> floor;
@@ -134,62 +104,135 @@ void MeasureReportView(CClipReportView& view, const std::vector<QString>& titles
   for (int step = 0; step < kSteps; ++step) {
     bar->triggerAction(step % 2 ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderSingleStepAdd);
     view.viewport()->repaint();
-    warm.push_back(Timed([&] { view.viewport()->repaint(); }));
+    warm.push_back(TimedMs([&] { view.viewport()->repaint(); }));
     floor.push_back(PaintFloor(titles, view.viewport()->size(), view.rowAt(0), rowHeight, view.Model().columnCount()));
   }
-  std::printf("report view, warm repaint: p50 %.2f ms, p95 %.2f ms; plain painting of as many texts: p95 %.2f ms\n",
-              Percentile(warm, 0.5), Percentile(warm, 0.95), Percentile(floor, 0.95));
+  const char* const peer = "QPainter::drawText of as many texts";
+  table.Row("warm repaint p50", Percentile(warm, 0.5), Percentile(floor, 0.5), peer);
+  table.Row("warm repaint p95", Percentile(warm, 0.95), Percentile(floor, 0.95), peer);
 }
 
-void MeasureAutoSize(CClipReportView& view, const std::vector<QString>& titles) {
-  const double ours = Timed([&] { view.AutoSizeColumn(view.Model().ListColumnOf(kColumnTitle)); });
+void MeasureAutoSize(CClipReportView& view, const std::vector<QString>& titles, const bench::Table& table) {
+  const double ours = TimedMs([&] { view.AutoSizeColumn(view.Model().ListColumnOf(kColumnTitle)); });
   int widest = 0;
   const QFontMetrics metrics = view.fontMetrics();
-  const double plain = Timed([&] {
+  const double plain = TimedMs([&] {
     for (const QString& title : titles) widest = std::max(widest, metrics.horizontalAdvance(title));
   });
-  std::printf("auto-size over %d clips: %.1f ms; measuring the prepared titles: %.1f ms (widest %d)\n", kClips, ours,
-              plain, widest);
+  table.Row("auto-size, " + std::to_string(kClips) + " clips", ours, plain,
+            "QFontMetrics of the prepared titles (widest " + std::to_string(widest) + ")");
 }
 
-void MeasureInformationPage(IYolColumnTable* table, IYolProductBrowserSetting* product, CBrowserSetting* settings) {
+// The same fields as HTML table rows in the same markup, read through the
+// clip's interfaces; empty medical texts are left out.
+std::size_t PlainInformationPage(const ClipList& clips) {
+  using MedicalText = LPCWSTR (IYolClipMedicalInfo::*)();
+  static constexpr std::pair<const char*, MedicalText> kMedical[] = {
+      {"Patient name", &IYolClipMedicalInfo::GetPatientName},
+      {"Patient name (kana)", &IYolClipMedicalInfo::GetPatientNameKana},
+      {"Patient ID", &IYolClipMedicalInfo::GetPatientID},
+      {"Department", &IYolClipMedicalInfo::GetDepartment},
+      {"Order ID", &IYolClipMedicalInfo::GetOrderID},
+      {"Disease", &IYolClipMedicalInfo::GetDiseaseName},
+      {"Surgical item", &IYolClipMedicalInfo::GetSurgicalItem},
+      {"Surgical site", &IYolClipMedicalInfo::GetSurgicalSite},
+      {"Procedure", &IYolClipMedicalInfo::GetOperativeProcedure},
+      {"Surgeon 1", &IYolClipMedicalInfo::GetOperatingSurgeon1},
+      {"Surgeon 2", &IYolClipMedicalInfo::GetOperatingSurgeon2},
+      {"Anesthesiologist 1", &IYolClipMedicalInfo::GetAnesthesiologist1},
+      {"Operation room", &IYolClipMedicalInfo::GetOperationRoom},
+      {"Remark 1", &IYolClipMedicalInfo::GetRemark1},
+      {"Remark 2", &IYolClipMedicalInfo::GetRemark2},
+  };
+  QString html = QStringLiteral("<html><body><font>");
+  const auto row = [&html](const char* caption, const QString& value) {
+    html += QStringLiteral("<tr><td width=\"200\">") + QLatin1String(caption) +
+            QStringLiteral("<td style=\"word-break: break-all;\">") + value.toHtmlEscaped() + QStringLiteral("</tr>");
+  };
+  const auto text = [](const wchar_t* value) { return QString::fromWCharArray(value ? value : L""); };
+  for (const auto& clip : clips) {
+    html += QStringLiteral("<table border=\"1\" frame=\"void\" rules=\"none\"><tbody>");
+    row("Title", text(clip->GetTitle()));
+    SYSTEMTIME date{};
+    clip->GetRecordDate(&date);
+    row("Recorded", QString::asprintf("%04d/%02d/%02d %02d:%02d:%02d", int{date.wYear}, int{date.wMonth},
+                                      int{date.wDay}, int{date.wHour}, int{date.wMinute}, int{date.wSecond}));
+    const LONG seconds = clip->GetDuration();
+    row("Duration",
+        QString::asprintf("%02d:%02d:%02d", int{seconds / 3600}, int{seconds / 60 % 60}, int{seconds % 60}));
+    row("Chapters", QString::number(clip->GetChapterCount()));
+    row("Path", text(clip->GetProjectPath()));
+    if (const auto info = platform::QueryAs<IYolClipAdditionalInfo>(clip.Get())) {
+      row("Label", QString::number(info->GetLabel()));
+      row("Comment", text(info->GetComment()));
+    }
+    if (const auto patient = platform::QueryAs<IYolClipMedicalInfo>(clip.Get())) {
+      for (const auto& [caption, getter] : kMedical) {
+        const QString value = text((patient.Get()->*getter)());
+        if (!value.isEmpty()) row(caption, value);
+      }
+      row("Sex", QString::number(patient->GetSex()));
+    }
+    html += QStringLiteral("</tbody></table>");
+  }
+  html += QStringLiteral("</font></body></html>");
+  return static_cast<std::size_t>(html.toUtf8().size());
+}
+
+void MeasureInformationPage(IYolColumnTable* columns, IYolProductBrowserSetting* product, CBrowserSetting* settings,
+                            const bench::Table& table) {
   ClipList clips;
   for (int i = 0; i < 20; ++i) clips.push_back(MakeClip(i, true));
-  ClipInfoPageContext context{table, product, settings, 200, 20, nullptr};
+  ClipInfoPageContext context{columns, product, settings, 200, 20, nullptr};
   std::vector<double> ours;
   std::vector<double> plain;
   size_t bytes = 0;
+  size_t plainBytes = 0;
   for (int round = 0; round < 100; ++round) {
-    ours.push_back(Timed([&] { bytes = BuildClipInformationPage(context, clips).size(); }));
-    plain.push_back(Timed([&] {
-      std::wstring joined;
-      for (const auto& clip : clips) {
-        joined += clip->GetTitle();
-        joined += clip->GetProjectPath();
-        joined += platform::QueryAs<IYolClipAdditionalInfo>(clip.Get())->GetComment();
-      }
-      bytes += joined.size() == 0 ? 1 : 0;
-    }));
+    ours.push_back(TimedMs([&] { bytes = BuildClipInformationPage(context, clips).size(); }));
+    plain.push_back(TimedMs([&] { plainBytes = PlainInformationPage(clips); }));
   }
-  std::printf("information page of 20 full clips (%zu bytes): p50 %.3f ms, p95 %.3f ms; joining their texts: %.3f ms\n",
-              bytes, Percentile(ours, 0.5), Percentile(ours, 0.95), Percentile(plain, 0.5));
+  table.Row("information page p50", Percentile(ours, 0.5), Percentile(plain, 0.5),
+            "HTML rows by QString::toHtmlEscaped (" + std::to_string(plainBytes) + " against our " +
+                std::to_string(bytes) + " bytes)");
+  table.Row("information page p95", Percentile(ours, 0.95), Percentile(plain, 0.95), "the same");
 }
 
-void MeasureCalendarMapping(CClipCalendarReportView& view) {
+void MeasureCalendarMapping(CClipCalendarReportView& view, const bench::Table& table) {
   const int rows = view.Model().rowCount();
   long long sum = 0;
-  const double ours = Timed([&] {
+  const double ours = TimedMs([&] {
     for (int row = 0; row < rows; ++row)
       if (const auto mapped = view.MapRow(row)) sum += mapped->clip;
     for (INT clip = 0; clip < kClips; ++clip) sum += view.RowOfClip(clip);
   });
-  std::vector<INT> plainData(static_cast<size_t>(rows + kClips));
-  std::iota(plainData.begin(), plainData.end(), 0);
-  const double plain = Timed([&] { sum += std::accumulate(plainData.begin(), plainData.end(), 0LL); });
-  std::printf(
-      "calendar report mapping, %d rows and %d clips in %d days: %.2f ms; plain pass over as many: %.3f ms "
-      "(%lld)\n",
-      rows, kClips, kDays, ours, plain, sum);
+  // The plain mapping: a heading row and then its clips for each day, found
+  // by binary search over the first row and first clip of every day.
+  std::vector<INT> firstRow, firstClip;
+  for (int day = 0, row = 0, clip = 0; day < kDays; ++day) {
+    firstRow.push_back(row);
+    firstClip.push_back(clip);
+    const int clipsOfDay = kClips / kDays + (day < kClips % kDays ? 1 : 0);
+    row += 1 + clipsOfDay;
+    clip += clipsOfDay;
+  }
+  long long plainSum = 0;
+  const double plain = TimedMs([&] {
+    for (int row = 0; row < rows; ++row) {
+      const auto day = std::upper_bound(firstRow.begin(), firstRow.end(), row) - firstRow.begin() - 1;
+      if (row != firstRow[static_cast<size_t>(day)])
+        plainSum += firstClip[static_cast<size_t>(day)] + row - firstRow[static_cast<size_t>(day)] - 1;
+    }
+    for (INT clip = 0; clip < kClips; ++clip) {
+      const auto day = std::upper_bound(firstClip.begin(), firstClip.end(), clip) - firstClip.begin() - 1;
+      plainSum += firstRow[static_cast<size_t>(day)] + 1 + clip - firstClip[static_cast<size_t>(day)];
+    }
+  });
+  // The sums only keep both passes from being left out.
+  const volatile long long kept = sum + plainSum;
+  static_cast<void>(kept);
+  table.Row("calendar row mapping", ours, plain,
+            "binary search over " + std::to_string(kDays) + " day groups, " + std::to_string(rows) + " rows");
 }
 
 }  // namespace
@@ -199,7 +242,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const fs::path folder = fs::temp_directory_path() / ("report-bench-" + std::to_string(::getpid()));
   fs::create_directories(folder);
-  auto product = ComPtr<BenchProduct>(new BenchProduct(folder.wstring()));
+  auto product = ComPtr<bench::BenchProduct>(new bench::BenchProduct(folder.wstring(), folder.wstring(), {0, 4, 16}));
   auto settings = std::make_shared<CBrowserSetting>(nullptr, product.Get(), nullptr);
   ComPtr<IYolColumnTable> table;
   CreateColumnTable(nullptr, product.Get(), table.ReleaseAndGetAddressOf());
@@ -220,16 +263,18 @@ int main(int argc, char** argv) {
   report->SetClipDoc(clips, TRUE);
   report->RefreshClips();
   QApplication::processEvents();
-  MeasureReportView(*report, titles);
-  MeasureAutoSize(*report, titles);
+  std::printf("%d clips on %d days at 1920x1080, %d scroll steps\n", kClips, kDays, kSteps);
+  const bench::Table results("ms", 24);
+  MeasureReportView(*report, titles, results);
+  MeasureAutoSize(*report, titles, results);
   delete report;
 
-  MeasureInformationPage(table.Get(), product.Get(), settings.get());
+  MeasureInformationPage(table.Get(), product.Get(), settings.get(), results);
 
   auto* calendar = static_cast<CClipCalendarReportView*>(
       CreateClipView("ClipCalendarReportView", &window, product.Get(), doc, settings, table.Get(), nullptr, nullptr));
   calendar->RefreshClips();
-  MeasureCalendarMapping(*calendar);
+  MeasureCalendarMapping(*calendar, results);
   delete calendar;
   fs::remove_all(folder);
   return 0;

@@ -17,6 +17,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "BenchTable.h"
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
 
@@ -111,8 +112,8 @@ int main() {
   const auto [ourRate, peerRate] = Race(sources, destination, ours, peer);
   std::printf("1080p NV12 -> 720p BGRA, bicubic, median of %d rounds of %d, one thread each\n", kRounds,
               kConversionsPerRound);
-  std::printf("  CRovaStretch::StretchRaw : %8.1f pictures/s\n", ourRate);
-  std::printf("  libswscale sws_scale     : %8.1f pictures/s\n", peerRate);
-  if (peerRate > 0) std::printf("  ratio ours / peer        : %8.2f\n", ourRate / peerRate);
+  const bench::Table table("ms", 20);
+  table.Row("one picture", ourRate > 0 ? 1000 / ourRate : 0, peerRate > 0 ? 1000 / peerRate : 0,
+            "libswscale sws_scale with the same flags");
   return ourRate > 0 && peerRate > 0 ? 0 : 1;
 }

@@ -1,42 +1,54 @@
 // Times the thumbnail creator's single thumbnail of a generated 720p H.264
-// file beside the ffmpeg tool making the same 400x225 JPEG of the frame at
-// one second, and the directory watcher's watches over 10,000 folders
-// beside inotifywait -r setting up its own, in the same run. Prints each
+// file beside a plain libavformat/libavcodec loop in the same process doing
+// the same work: open the file, seek to the key picture before one second,
+// decode to the picture at one second (with as many decoder threads as
+// ours), scale it to 400x225 with libswscale and save it as a JPEG of the
+// same quality with QImage. Then the directory watcher's watches over
+// 10,000 folders beside a plain recursive walk adding an inotify watch for
+// every folder (what inotifywait -r does), in the same process. Prints each
 // figure and the ratio; fails only when a measurement could not be made.
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
-#include <chrono>
+#include <QImage>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+
+#include "BenchTable.h"
 #include "YolClipAdditionalInfo.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolFileBrowser/thumbnails/CThumbnailCreator.h"
 #include "YolFileBrowser/watcher/InotifyTree.h"
 #include "common/CClipInfoEntry.h"
-
-extern char** environ;
+#include "platform/codecsdk/VideoDecoder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Milliseconds;
 using platform::ComPtr;
 
 constexpr int kRuns = 5;
 constexpr int kFolders = 10000;
-
-double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+constexpr int kThumbnailWidth = 400;
+constexpr int kThumbnailHeight = 225;
+// The creator's JPEG quality.
+constexpr int kJpegQuality = 70;
 
 // Runs the program; its exit status, -1 when it could not start.
 int Run(std::vector<std::string> arguments) {
@@ -56,51 +68,79 @@ int Run(std::vector<std::string> arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Milliseconds until inotifywait reports its watches, -1 when it cannot run.
-double InotifywaitSetup(const fs::path& root) {
-  int pipes[2];
-  if (::pipe(pipes) != 0) return -1;
-  std::vector<std::string> arguments = {"inotifywait", "-r", "-m", "-q", "-e", "create", root.string()};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  // Without -q it prints "Watches established." on standard error; with -q
-  // nothing, so the time is taken until it answers the first event.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipes[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipes[0]);
-  const Clock::time_point start = Clock::now();
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipes[1]);
-  if (spawned != 0) {
-    ::close(pipes[0]);
-    return -1;
+// The plain loop's thumbnail of the picture at one second; false when any
+// step failed.
+bool PlainThumbnail(const std::string& movie, const std::string& jpeg) {
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, movie.c_str(), nullptr, nullptr) < 0) return false;
+  std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> formatOwner(
+      format, [](AVFormatContext* owned) { avformat_close_input(&owned); });
+  const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (stream < 0) return false;
+  const AVStream* video = format->streams[stream];
+  const AVCodec* codec = avcodec_find_decoder(video->codecpar->codec_id);
+  std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> decoder(
+      avcodec_alloc_context3(codec), [](AVCodecContext* owned) { avcodec_free_context(&owned); });
+  if (!decoder || avcodec_parameters_to_context(decoder.get(), video->codecpar) < 0) return false;
+  decoder->thread_count = platform::codecsdk::DecodeThreadCount();
+  if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return false;
+  const std::int64_t target = av_rescale_q(1, AVRational{1, 1}, video->time_base);
+  if (av_seek_frame(format, stream, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
+  std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+  std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+  bool found = false;
+  bool draining = false;
+  while (!found) {
+    if (!draining) {
+      const int read = av_read_frame(format, packet.get());
+      if (read < 0) {
+        draining = true;
+        avcodec_send_packet(decoder.get(), nullptr);
+      } else if (packet->stream_index != stream) {
+        av_packet_unref(packet.get());
+        continue;
+      } else {
+        avcodec_send_packet(decoder.get(), packet.get());
+        av_packet_unref(packet.get());
+      }
+    }
+    int received = 0;
+    while (!found && (received = avcodec_receive_frame(decoder.get(), frame.get())) >= 0)
+      found = frame->best_effort_timestamp >= target;
+    if (received == AVERROR_EOF) break;
   }
-  // Touch the last folder made until inotifywait reports it: it has then
-  // watched the whole tree.
-  const fs::path probe = root / "d9999" / "probe";
-  char buffer[4096];
-  double elapsed = -1;
-  for (int attempt = 0; attempt < 2000 && elapsed < 0; ++attempt) {
-    fs::create_directory(probe);
-    fs::remove(probe);
-    pollfd wait{pipes[0], POLLIN, 0};
-    if (::poll(&wait, 1, 5) > 0 && ::read(pipes[0], buffer, sizeof buffer) > 0)
-      elapsed = Milliseconds(Clock::now() - start);
+  if (!found) return false;
+  QImage picture(kThumbnailWidth, kThumbnailHeight, QImage::Format_RGB32);
+  SwsContext* scaler =
+      sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), kThumbnailWidth,
+                     kThumbnailHeight, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+  if (!scaler) return false;
+  std::uint8_t* planes[] = {picture.bits()};
+  const int strides[] = {static_cast<int>(picture.bytesPerLine())};
+  sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+  sws_freeContext(scaler);
+  return picture.save(QString::fromStdString(jpeg), "JPG", kJpegQuality);
+}
+
+// A plain recursive walk adding a watch for the root and every folder below
+// it; the number of watches, or -1 when one could not be added.
+long WatchEveryFolder(int inotify, const fs::path& root) {
+  constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE;
+  if (::inotify_add_watch(inotify, root.c_str(), kEvents) < 0) return -1;
+  long watches = 1;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_directory()) continue;
+    if (::inotify_add_watch(inotify, entry.path().c_str(), kEvents) < 0) return -1;
+    ++watches;
   }
-  ::kill(child, SIGTERM);
-  ::waitpid(child, nullptr, 0);
-  ::close(pipes[0]);
-  return elapsed;
+  return watches;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  av_log_set_level(AV_LOG_ERROR);
   QGuiApplication application(argc, argv);
   const fs::path folder = fs::temp_directory_path() / ("thumbnail-bench-" + std::to_string(::getpid()));
   fs::create_directories(folder);
@@ -131,15 +171,15 @@ int main(int argc, char** argv) {
   Clock::duration peer{};
   for (int run = 0; run < kRuns; ++run) {
     const Clock::time_point start = Clock::now();
-    if (Run({"ffmpeg", "-v", "error", "-y", "-ss", "1", "-i", movie.string(), "-frames:v", "1", "-vf", "scale=400:225",
-             (folder / "peer.jpg").string()}) != 0) {
-      std::fprintf(stderr, "ffmpeg failed\n");
+    if (!PlainThumbnail(movie.string(), (folder / "peer.jpg").string())) {
+      std::fprintf(stderr, "the plain libavcodec thumbnail failed\n");
       return 1;
     }
     peer += Clock::now() - start;
   }
-  std::printf("single thumbnail: ours %.1f ms, ffmpeg tool %.1f ms, ratio %.2f\n", Milliseconds(ours) / kRuns,
-              Milliseconds(peer) / kRuns, Milliseconds(ours) / Milliseconds(peer));
+  const bench::Table table("ms", 26);
+  table.Row("single thumbnail", Milliseconds(ours) / kRuns, Milliseconds(peer) / kRuns,
+            "libavformat seek + libavcodec decode + swscale + QImage JPEG");
 
   const fs::path tree = folder / "tree";
   for (int i = 0; i < kFolders; ++i) {
@@ -149,17 +189,15 @@ int main(int argc, char** argv) {
   }
   const int fd = ::inotify_init1(IN_CLOEXEC);
   InotifyTree watches(fd);
-  const Clock::time_point start = Clock::now();
-  watches.Watch(tree.string(), true);
-  const double watchMs = Milliseconds(Clock::now() - start);
+  const double watchMs = bench::TimedMs([&] { watches.Watch(tree.string(), true); });
   ::close(fd);
-  const double peerMs = InotifywaitSetup(tree);
-  if (peerMs < 0)
-    std::printf("watches over %d folders: ours %.1f ms (%zu watches), inotifywait not available\n", kFolders, watchMs,
-                watches.Count());
-  else
-    std::printf("watches over %d folders: ours %.1f ms (%zu watches), inotifywait %.1f ms, ratio %.2f\n", kFolders,
-                watchMs, watches.Count(), peerMs, watchMs / peerMs);
+  const int peerFd = ::inotify_init1(IN_CLOEXEC);
+  long peerWatches = 0;
+  const double peerMs = bench::TimedMs([&] { peerWatches = WatchEveryFolder(peerFd, tree); });
+  ::close(peerFd);
+  table.Row("watches over " + std::to_string(kFolders) + " folders", watchMs, peerMs,
+            "recursive walk + inotify_add_watch (" + std::to_string(peerWatches) + " against our " +
+                std::to_string(watches.Count()) + ")");
   fs::remove_all(folder);
   return 0;
 }

@@ -21,46 +21,24 @@
 #include <fstream>
 #include <vector>
 
+#include "BenchProduct.h"
+#include "BenchTable.h"
 #include "YolClipAdditionalInfo.h"
 #include "YolFileBrowser/views/CClipThumbIconBaseView.h"
 #include "YolFileBrowser/views/ClipViewTable.h"
-#include "YolProductSetting.h"
 #include "common/CClipAdditionalInfo.h"
 #include "common/CClipInfoEntry.h"
-#include "platform/com/ComObject.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Percentile;
+using bench::TimedMs;
 using platform::ComPtr;
 
 constexpr int kClips = 50000;
 constexpr int kPictures = 300;
 constexpr int kSteps = 200;
-
-// The product identity the views read: only the thumbnail folder matters.
-class BenchProduct final : public platform::ComObject<IYolProductBrowserSetting> {
- public:
-  explicit BenchProduct(std::wstring thumbnails) : thumbnails_(std::move(thumbnails)) {}
-  const wchar_t* GetProductName() override { return L"Bench"; }
-  HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO*) override { return E_NOTIMPL; }
-  const wchar_t* GetManualFileName() override { return L""; }
-  const wchar_t* GetExeFileName() override { return L""; }
-  const wchar_t* GetDataFolder() override { return L""; }
-  const wchar_t* GetTempFolder() override { return L""; }
-  const wchar_t* GetSettingsFileName() override { return L"BrowserSettings.xml"; }
-  const wchar_t* GetBrowserThumbnailFolder() override { return thumbnails_.c_str(); }
-  const wchar_t* GetIdentityString() override { return L""; }
-  const wchar_t* GetEditorExeName() override { return L""; }
-  const wchar_t* GetStandalonePlayerExeName() override { return L""; }
-  BOOL IsFeatureEnabled(INT) override { return FALSE; }
-
- private:
-  std::wstring thumbnails_;
-};
-
-double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
 double ResidentMiB() {
   std::ifstream statm("/proc/self/statm");
@@ -114,11 +92,6 @@ std::shared_ptr<ClipList> MakeClips() {
   return clips;
 }
 
-double Percentile(std::vector<double> values, double fraction) {
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())))];
-}
-
 struct StepTimes {
   std::vector<double> cold;
   std::vector<double> warm;
@@ -132,11 +105,8 @@ StepTimes ScrollSteps(CClipThumbIconBaseView& view) {
   StepTimes times;
   for (int step = 0; step < kSteps; ++step) {
     bar->triggerAction(step % 2 ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderSingleStepAdd);
-    for (std::vector<double>* into : {&times.cold, &times.warm}) {
-      const Clock::time_point start = Clock::now();
-      view.viewport()->repaint();
-      into->push_back(Milliseconds(Clock::now() - start));
-    }
+    for (std::vector<double>* into : {&times.cold, &times.warm})
+      into->push_back(TimedMs([&] { view.viewport()->repaint(); }));
   }
   return times;
 }
@@ -145,19 +115,21 @@ StepTimes ScrollSteps(CClipThumbIconBaseView& view) {
 double DecodeFloor(const fs::path& folder, const char* kind, int perStep) {
   std::vector<double> times;
   for (int sample = 0; sample < 20; ++sample) {
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < perStep; ++i) {
-      QImageReader reader(QString::fromStdWString((folder / Name(kind, sample * perStep + i)).wstring()));
-      const QImage image = reader.read();
-      if (image.isNull()) return -1;
-    }
-    times.push_back(Milliseconds(Clock::now() - start));
+    bool read = true;
+    times.push_back(TimedMs([&] {
+      for (int i = 0; i < perStep && read; ++i) {
+        QImageReader reader(QString::fromStdWString((folder / Name(kind, sample * perStep + i)).wstring()));
+        read = !reader.read().isNull();
+      }
+    }));
+    if (!read) return -1;
   }
   return Percentile(times, 0.5);
 }
 
 void Measure(const char* name, const char* kind, const fs::path& thumbnails, IYolProductBrowserSetting* product,
-             std::shared_ptr<CClipDoc> doc, std::shared_ptr<CBrowserSetting> settings, QWidget& window) {
+             std::shared_ptr<CClipDoc> doc, std::shared_ptr<CBrowserSetting> settings, QWidget& window,
+             const bench::Table& table) {
   auto* view = dynamic_cast<CClipThumbIconBaseView*>(
       CreateClipView(name, &window, product, doc, settings, nullptr, nullptr, nullptr));
   view->setGeometry(window.rect());
@@ -179,12 +151,11 @@ void Measure(const char* name, const char* kind, const fs::path& thumbnails, IYo
     bar->setValue(static_cast<int>(static_cast<long long>(bar->maximum()) * position / 1000));
     view->viewport()->repaint();
   }
-  std::printf(
-      "%s: cold p50 %.1f ms p95 %.1f ms, warm p50 %.1f ms p95 %.1f ms; "
-      "QImageReader decode of one view's %d pictures %.1f ms, cold p95 ratio %.2f; "
-      "resident after the whole list %.0f MiB (%zu pictures cached)\n",
-      name, Percentile(cold, 0.5), Percentile(cold, 0.95), Percentile(warm, 0.5), Percentile(warm, 0.95), perStep,
-      floor, Percentile(cold, 0.95) / floor, ResidentMiB(), view->Cache().Count());
+  const std::string peer = "QImageReader decode of one view's " + std::to_string(perStep) + " pictures, p50";
+  table.Row(std::string(name) + " cold p50", Percentile(cold, 0.5), floor, peer);
+  table.Row(std::string(name) + " cold p95", Percentile(cold, 0.95), floor, peer);
+  std::printf("%-30s warm p50 %.2f ms, p95 %.2f ms; resident after the whole list %.0f MiB (%zu pictures cached)\n",
+              name, Percentile(warm, 0.5), Percentile(warm, 0.95), ResidentMiB(), view->Cache().Count());
   delete view->GetView();
 }
 
@@ -200,7 +171,7 @@ int main(int argc, char** argv) {
     Picture(400, 225, i).save(QString::fromStdWString((thumbnails / Name("single", i)).wstring()), "JPG", 85);
     Picture(4800, 225, i).save(QString::fromStdWString((thumbnails / Name("strip", i)).wstring()), "JPG", 85);
   }
-  auto product = ComPtr<BenchProduct>(new BenchProduct(thumbnails.wstring()));
+  auto product = ComPtr<bench::BenchProduct>(new bench::BenchProduct(L"", thumbnails.wstring(), {}));
   auto settings = std::make_shared<CBrowserSetting>(nullptr, product.Get(), nullptr);
   auto doc = std::make_shared<CClipDoc>(nullptr, product.Get(), settings, nullptr, folder);
   doc->clips = MakeClips();
@@ -210,10 +181,12 @@ int main(int argc, char** argv) {
   window.show();
   std::printf("%d clips at 1920x1080, %d scroll steps, resident before painting %.0f MiB\n", kClips, kSteps,
               ResidentMiB());
-  Measure("ClipIconView", "single", thumbnails, product.Get(), doc, settings, window);
-  Measure("ClipListView", "strip", thumbnails, product.Get(), doc, settings, window);
-  Measure("ClipCalendarMonthView", "single", thumbnails, product.Get(), doc, settings, window);
-  Measure("ClipCalendarDateView", "single", thumbnails, product.Get(), doc, settings, window);
+  const bench::Table table("ms", 30);
+  for (const auto& [name, kind] : {std::pair{"ClipIconView", "single"},
+                                   {"ClipListView", "strip"},
+                                   {"ClipCalendarMonthView", "single"},
+                                   {"ClipCalendarDateView", "single"}})
+    Measure(name, kind, thumbnails, product.Get(), doc, settings, window, table);
   fs::remove_all(folder);
   return 0;
 }

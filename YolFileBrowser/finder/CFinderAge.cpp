@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 #include <climits>
 
 #include "YolFileBrowser/finder/FinderConditionData.h"
@@ -33,10 +34,14 @@ std::vector<std::wstring> Tokens(const std::wstring& text) {
   return tokens;
 }
 
+// The boxes hold three digits.
+constexpr int kAgeDigits = 3;
+constexpr INT kLargestAgeBound = 999;
+
 QLineEdit* NewAgeBox(QWidget* parent, int id) {
   auto* box = new QLineEdit(parent);
   box->setObjectName(QString::number(id));
-  box->setMaxLength(3);
+  box->setMaxLength(kAgeDigits);
   box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
   return box;
 }
@@ -103,7 +108,10 @@ HRESULT CFinderAge::LoadCondition(IYolCatalogInfoCondition* list) {
   if (!record) return S_OK;
   const FinderAgeData loaded = *DecodeFinderAge(*record);
   // No age is negative: -1, and any other negative bound, is an empty box.
-  auto text = [](INT bound) { return bound < 0 ? std::wstring() : std::to_wstring(bound); };
+  // A bound longer than a box holds would show cut short while the longer
+  // one filtered; it is the largest the box holds, which no age reaches
+  // either, so the clips kept stay the same.
+  auto text = [](INT bound) { return bound < 0 ? std::wstring() : std::to_wstring(std::min(bound, kLargestAgeBound)); };
   lowest_ = text(loaded.lowest);
   highest_ = text(loaded.highest);
   Show();

@@ -5,6 +5,7 @@
 
 #include "YolFileBrowser/finder/FinderConditionData.h"
 #include "YolFileBrowser/finder/FinderConditionKinds.h"
+#include "platform/text/Utf.h"
 
 CFinderText::CFinderText(QWidget* parent, std::wstring caption, int viewId, const GUID& kind, const char* kindName,
                          FinderItemContext context)
@@ -47,7 +48,10 @@ HRESULT CFinderText::LoadCondition(IYolCatalogInfoCondition* list) {
   if (!record) return S_OK;
   // A text without its terminator ends with the record.
   text_ = DecodeFinderText(*record).value_or(std::wstring());
-  edit_->setText(QString::fromStdWString(text_));
+  // Qt's conversion from wide text drops a leading U+FEFF as a byte order
+  // mark; the box must show the very text the filter applies.
+  const std::u16string units = platform::WideToUtf16(text_);
+  edit_->setText(QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size())));
   RebuildConditionText();
   context_.log.Info(L"finder condition of %S loaded: text of %zu characters", kindName_, text_.size());
   return S_OK;

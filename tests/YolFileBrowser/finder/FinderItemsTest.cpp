@@ -225,6 +225,9 @@ TEST_F(FinderItemsTest, LoadCasesOfTheTextItem) {
       {"empty text", {{kFinderTitleCondition, Text({})}}, L""},
       {"short", {{kFinderTitleCondition, Bytes{'a'}}}, L"kept"},
       {"short first decides", {{kFinderTitleCondition, Bytes{}}, {kFinderTitleCondition, Text({u'b'})}}, L"kept"},
+      // U+FEFF is a character of the text, not a byte order mark.
+      {"leading U+FEFF", {{kFinderTitleCondition, Text({u'\uFEFF', u'k'})}}, L"\uFEFFk"},
+      {"U+FEFF alone", {{kFinderTitleCondition, Text({u'\uFEFF'})}}, L"\uFEFF"},
   };
   for (const Case& c : cases) {
     const auto title = Make<CFinderTitle>(L"Title");
@@ -281,6 +284,17 @@ TEST_F(FinderItemsTest, LoadCasesOfTheSpecialItems) {
     item->LoadCondition(ListOf({{kFinderAgeCondition, EncodeFinderAge({-7, 45})}}).Get());
     EXPECT_EQ(item->LowestBox().text(), QString());
     EXPECT_EQ(item->HighestBox().text(), QStringLiteral("45"));
+  }
+  {
+    SCOPED_TRACE("an age bound longer than a box holds is the largest it holds, shown, applied and saved");
+    const auto item = Make<CFinderAge>(L"Age");
+    item->LoadCondition(ListOf({{kFinderAgeCondition, EncodeFinderAge({1000, 2147483647})}}).Get());
+    EXPECT_EQ(item->LowestBox().text(), QStringLiteral("999"));
+    EXPECT_EQ(item->HighestBox().text(), QStringLiteral("999"));
+    FinderClipList none;
+    item->FilterClips(none);
+    EXPECT_EQ(item->GetConditionText(), L"Age : 999 years and older 999 years old or younger");
+    EXPECT_EQ(Saved(*item).second, (std::vector<Record>{{kFinderAgeCondition, EncodeFinderAge({999, 999})}}));
   }
   {
     SCOPED_TRACE("a label mode other than 0 is Or");
