@@ -86,23 +86,38 @@ HRESULT DecodeFirstPicture(AVFormatContext* format, AVFrame* picture) {
 
 // The picture in the prepared layout, rows packed to a 4-byte pitch.
 HRESULT Prepare(const AVFrame& picture, StillImage& out) {
-  const AVPixelFormat from = static_cast<AVPixelFormat>(picture.format);
   const int pitch = av_image_get_linesize(out.layout.format, picture.width, 0);
   if (pitch <= 0) return E_FAIL;
   out.pitch = (pitch + 3) / 4 * 4;
   out.pixels.assign(static_cast<std::size_t>(out.pitch) * static_cast<std::size_t>(picture.height), 0);
-  std::unique_ptr<SwsContext, ScalerFree> scaler(sws_getContext(picture.width, picture.height, from, picture.width,
-                                                                picture.height, out.layout.format, SWS_BICUBIC, nullptr,
-                                                                nullptr, nullptr));
-  if (!scaler) return E_FAIL;
-  std::uint8_t* const planes[4]{out.pixels.data(), nullptr, nullptr, nullptr};
-  const int pitches[4]{out.pitch, 0, 0, 0};
-  if (sws_scale(scaler.get(), picture.data, picture.linesize, 0, picture.height, planes, pitches) != picture.height)
-    return E_FAIL;
-  return S_OK;
+  return ConvertStillPixels(picture, out.layout.format, out.pixels.data(), out.pitch);
 }
 
 }  // namespace
+
+// libswscale's vector code stores whole blocks of pixels and may run past a
+// row's end and the buffer's last byte; it writes into a frame of FFmpeg's
+// own allocation, with the alignment and padding FFmpeg gives every frame,
+// and the rows are copied out from there.
+HRESULT ConvertStillPixels(const AVFrame& picture, AVPixelFormat to, BYTE* pixels, INT pitch) {
+  const int rowBytes = av_image_get_linesize(to, picture.width, 0);
+  if (rowBytes <= 0 || rowBytes > pitch || picture.height <= 0) return E_FAIL;
+  std::unique_ptr<AVFrame, FrameFree> scaled(av_frame_alloc());
+  if (!scaled) return E_OUTOFMEMORY;
+  scaled->format = to;
+  scaled->width = picture.width;
+  scaled->height = picture.height;
+  if (av_frame_get_buffer(scaled.get(), 0) < 0) return E_OUTOFMEMORY;
+  std::unique_ptr<SwsContext, ScalerFree> scaler(
+      sws_getContext(picture.width, picture.height, static_cast<AVPixelFormat>(picture.format), picture.width,
+                     picture.height, to, SWS_BICUBIC, nullptr, nullptr, nullptr));
+  if (!scaler) return E_FAIL;
+  if (sws_scale(scaler.get(), picture.data, picture.linesize, 0, picture.height, scaled->data, scaled->linesize) !=
+      picture.height)
+    return E_FAIL;
+  av_image_copy_plane(pixels, pitch, scaled->data[0], scaled->linesize[0], rowBytes, picture.height);
+  return S_OK;
+}
 
 HRESULT DecodeStillImage(const std::wstring& path, const CRovaLog& log, StillImage& out) {
   CMCExtIO io(log.Get(), nullptr);

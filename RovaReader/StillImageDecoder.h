@@ -4,6 +4,10 @@
 // reader with only these formats allowed, decoded by libavcodec and turned
 // into the RGB layout the colour converter takes it in.
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 #include <string>
 #include <vector>
 
@@ -24,3 +28,7 @@ struct StillImage {
 // The file's failure to open or decode as a result code: the reader's for a
 // file it cannot open, ROVA_E_NOT_SUPPORTED for another format or no picture.
 HRESULT DecodeStillImage(const std::wstring& path, const CRovaLog& log, StillImage& out);
+
+// A decoded picture turned into `to` (a single-plane RGB layout): height
+// rows of pitch bytes written at pixels, and nothing outside them.
+HRESULT ConvertStillPixels(const AVFrame& picture, AVPixelFormat to, BYTE* pixels, INT pitch);
