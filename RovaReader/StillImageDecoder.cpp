@@ -8,6 +8,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -54,8 +55,26 @@ UINT ContainerOf(AVCodecID codec) {
   }
 }
 
+// Refuses the decoder a picture buffer beyond the pixel bound: the decoders
+// read here make no larger allocation before they ask for it.
+struct BufferGate {
+  std::uint64_t maxPixels;
+  int refusedWidth = 0;
+  int refusedHeight = 0;
+
+  static int GetBuffer(AVCodecContext* context, AVFrame* frame, int flags) {
+    auto& gate = *static_cast<BufferGate*>(context->opaque);
+    if (static_cast<std::uint64_t>(frame->width) * static_cast<std::uint64_t>(frame->height) > gate.maxPixels) {
+      gate.refusedWidth = frame->width;
+      gate.refusedHeight = frame->height;
+      return AVERROR(ERANGE);
+    }
+    return avcodec_default_get_buffer2(context, frame, flags);
+  }
+};
+
 // The first picture the stream's decoder gives.
-HRESULT DecodeFirstPicture(AVFormatContext* format, AVFrame* picture) {
+HRESULT DecodeFirstPicture(AVFormatContext* format, const CRovaLog& log, const StillLimits& limits, AVFrame* picture) {
   if (format->nb_streams < 1) return ROVA_E_NOT_SUPPORTED;
   const AVCodecParameters* parameters = format->streams[0]->codecpar;
   if (ContainerOf(parameters->codec_id) == 0) return ROVA_E_NOT_SUPPORTED;
@@ -66,12 +85,19 @@ HRESULT DecodeFirstPicture(AVFormatContext* format, AVFrame* picture) {
   if (!context || !packet) return E_OUTOFMEMORY;
   if (avcodec_parameters_to_context(context.get(), parameters) < 0) return E_FAIL;
   context->thread_count = 1;
+  BufferGate gate{limits.maxPixels};
+  context->opaque = &gate;
+  context->get_buffer2 = &BufferGate::GetBuffer;
   if (avcodec_open2(context.get(), codec, nullptr) < 0) return ROVA_E_NOT_SUPPORTED;
   bool draining = false;
   for (;;) {
+    if (gate.refusedWidth > 0) return CheckStillPixels(gate.refusedWidth, gate.refusedHeight, limits, log);
     const int received = avcodec_receive_frame(context.get(), picture);
     if (received == 0) return S_OK;
-    if (received != AVERROR(EAGAIN) || draining) return ROVA_E_NOT_SUPPORTED;
+    if (received != AVERROR(EAGAIN) || draining) {
+      if (gate.refusedWidth > 0) return CheckStillPixels(gate.refusedWidth, gate.refusedHeight, limits, log);
+      return ROVA_E_NOT_SUPPORTED;
+    }
     const int read = av_read_frame(format, packet.get());
     if (read == AVERROR(EIO)) return platform::HResultFromErrno(EIO);
     if (read < 0) {
@@ -85,10 +111,14 @@ HRESULT DecodeFirstPicture(AVFormatContext* format, AVFrame* picture) {
 }
 
 // The picture in the prepared layout, rows packed to a 4-byte pitch.
-HRESULT Prepare(const AVFrame& picture, StillImage& out) {
+HRESULT Prepare(const AVFrame& picture, const CRovaLog& log, const StillLimits& limits, StillImage& out) {
   const int pitch = av_image_get_linesize(out.layout.format, picture.width, 0);
   if (pitch <= 0) return E_FAIL;
   out.pitch = (pitch + 3) / 4 * 4;
+  // The rows kept, and the frame they are converted in first.
+  const HRESULT hr = CheckStillBytes(
+      2 * static_cast<std::uint64_t>(out.pitch) * static_cast<std::uint64_t>(picture.height), limits, log);
+  if (FAILED(hr)) return hr;
   out.pixels.assign(static_cast<std::size_t>(out.pitch) * static_cast<std::size_t>(picture.height), 0);
   return ConvertStillPixels(picture, out.layout.format, out.pixels.data(), out.pitch);
 }
@@ -119,7 +149,7 @@ HRESULT ConvertStillPixels(const AVFrame& picture, AVPixelFormat to, BYTE* pixel
   return S_OK;
 }
 
-HRESULT DecodeStillImage(const std::wstring& path, const CRovaLog& log, StillImage& out) {
+HRESULT DecodeStillImage(const std::wstring& path, const CRovaLog& log, const StillLimits& limits, StillImage& out) {
   CMCExtIO io(log.Get(), nullptr);
   HRESULT hr = io.Init(path.c_str());
   if (FAILED(hr)) return hr;
@@ -129,7 +159,7 @@ HRESULT DecodeStillImage(const std::wstring& path, const CRovaLog& log, StillIma
   if (FAILED(hr)) return hr == E_FAIL ? ROVA_E_NOT_SUPPORTED : hr;
   std::unique_ptr<AVFrame, FrameFree> picture(av_frame_alloc());
   if (!picture) return E_OUTOFMEMORY;
-  hr = DecodeFirstPicture(input->Format(), picture.get());
+  hr = DecodeFirstPicture(input->Format(), log, limits, picture.get());
   if (FAILED(hr)) return hr;
 
   out.container = ContainerOf(input->Format()->streams[0]->codecpar->codec_id);
@@ -139,5 +169,5 @@ HRESULT DecodeStillImage(const std::wstring& path, const CRovaLog& log, StillIma
   out.width = picture->width;
   out.height = picture->height;
   out.layout = PreparedLayoutOf(out.kind);
-  return Prepare(*picture, out);
+  return Prepare(*picture, log, limits, out);
 }

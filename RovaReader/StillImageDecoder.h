@@ -11,6 +11,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "RovaReader/StillLimits.h"
 #include "RovaReader/StillPixelFormat.h"
 #include "common/RovaLog.h"
 
@@ -26,8 +27,10 @@ struct StillImage {
 };
 
 // The file's failure to open or decode as a result code: the reader's for a
-// file it cannot open, ROVA_E_NOT_SUPPORTED for another format or no picture.
-HRESULT DecodeStillImage(const std::wstring& path, const CRovaLog& log, StillImage& out);
+// file it cannot open, ROVA_E_NOT_SUPPORTED for another format or no picture
+// (ROVA_E_STILL_SIZE, logged, for a picture beyond the bounds, refused
+// before a buffer of its size is made).
+HRESULT DecodeStillImage(const std::wstring& path, const CRovaLog& log, const StillLimits& limits, StillImage& out);
 
 // A decoded picture turned into `to` (a single-plane RGB layout): height
 // rows of pitch bytes written at pixels, and nothing outside them.
