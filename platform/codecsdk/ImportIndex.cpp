@@ -132,7 +132,9 @@ ImportStreamEntry DescribeStream(const AVFormatContext& format, int index) {
     entry.info.type = kImportUnknownStream;
     return entry;
   }
-  const bool decoder = avcodec_find_decoder(codec.codec_id) != nullptr;
+  // AV1 is decoded by the system's own decoder behind the low-level reader,
+  // never by the codec SDK: its streams are listed but not decodable here.
+  const bool decoder = avcodec_find_decoder(codec.codec_id) != nullptr && codec.codec_id != AV_CODEC_ID_AV1;
   entry.info.bitrate = static_cast<std::uint32_t>(std::max<std::int64_t>(codec.bit_rate, 0));
   if (codec.codec_type == AVMEDIA_TYPE_VIDEO) {
     entry.info.video = VideoFormatOf(stream);
