@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "platform/com/Boundary.h"
 
@@ -14,6 +15,15 @@ constexpr INT64 kTicksPerSecond = 27'000'000;
 constexpr INT kBlockFrames = 2048;
 // A hole between blocks longer than this many sample frames is a gap.
 constexpr INT64 kGapFrames = 10;
+// The most silence one target search inserts, whatever its budget.
+constexpr INT64 kMaxSilenceBytes = std::numeric_limits<INT>::max();
+
+// Whole sample frames in a span of ticks, without overflow for any span.
+INT64 FramesIn(INT64 fromTicks, INT64 toTicks, INT64 samplesPerSec) {
+  const __int128 frames = (static_cast<__int128>(toTicks) - fromTicks) * samplesPerSec / kTicksPerSecond;
+  return static_cast<INT64>(
+      std::clamp<__int128>(frames, std::numeric_limits<INT64>::min(), std::numeric_limits<INT64>::max()));
+}
 
 }  // namespace
 
@@ -201,17 +211,17 @@ HRESULT CMCLLAudioDecoderBase::GetTargetAudioFrame(INT64 target, INT64 budget, B
       } else {
         // A hole before the first block: silence up to it, if the budget
         // allows that much.
-        const INT64 frames = (front.start - target) * rate / kTicksPerSecond;
-        if (frames > budget) {
+        const INT64 frames = FramesIn(target, front.start, rate);
+        if (frames > budget || frames > kMaxSilenceBytes / blockAlign) {
           log_.Error(L"target samples couldn't be found");
           return E_FAIL;
         }
         if (frames == 0) return CopyFromQueue(destination, wanted, written);
+        const auto bytes = static_cast<INT>(frames * blockAlign);
         auto silence = std::make_shared<DecodeBuffer>();
-        const HRESULT hr =
-            CreateRovaBuffer(silence->pcm.ReleaseAndGetAddressOf(), static_cast<INT>(frames) * blockAlign, log_.Get());
+        const HRESULT hr = CreateRovaBuffer(silence->pcm.ReleaseAndGetAddressOf(), bytes, log_.Get());
         if (FAILED(hr)) return hr;
-        std::memset(silence->pcm->GetPointer(), 0, static_cast<size_t>(frames) * blockAlign);
+        std::memset(silence->pcm->GetPointer(), 0, static_cast<size_t>(bytes));
         silence->start = target;
         silence->end = front.start;
         queue_.push_front(std::move(silence));

@@ -102,6 +102,8 @@ HRESULT CLibavifReader::LoadFile(const std::wstring& path) {
     Log().Error(L"Decoder produced no image");
     return E_FAIL;
   }
+  // Parsing read the headers only; no pixel is decoded before this check.
+  if (FAILED(CheckStillPixels(decoder_->image->width, decoder_->image->height, Limits(), Log()))) return E_FAIL;
   loadedPath_ = path;
   return S_OK;
 }

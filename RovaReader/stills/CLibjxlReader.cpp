@@ -8,6 +8,8 @@
 namespace {
 
 constexpr int kEvents = JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FRAME | JXL_DEC_FULL_IMAGE;
+// Counting the images reads their headers only: no pixel is decoded.
+constexpr int kCountEvents = JXL_DEC_BASIC_INFO | JXL_DEC_FRAME;
 constexpr uint32_t kMinimumSize = 16;
 constexpr uint32_t kMaximumSize = 16000;
 
@@ -56,14 +58,21 @@ HRESULT CLibjxlReader::LoadFile(const std::wstring& path) {
     Log().Warn(L"unsupported frame size. min size is (%d, %d)", kMinimumSize, kMinimumSize);
     return E_FAIL;
   }
+  if (FAILED(CheckStillPixels(info_.xsize, info_.ysize, Limits(), Log()))) return E_FAIL;
   const JxlApi& api = library_.Api();
   api.runnerSetThreads(runner_, api.runnerSuggestThreads(info_.xsize, info_.ysize));
   const bool wide = info_.bits_per_sample > 8;
   pixelFormat_ = {4, wide ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8, JXL_LITTLE_ENDIAN, 0};
   pitch_ = static_cast<INT>(info_.xsize * (wide ? 8u : 4u));
-  output_.assign(static_cast<std::size_t>(pitch_) * info_.ysize, 0);
-  hr = DecodeFirstImage();
-  if (FAILED(hr)) return hr;
+  // libjxl decodes into a float plane for every channel; the picture is
+  // kept beside them.
+  const std::uint64_t pixels = std::uint64_t{info_.xsize} * info_.ysize;
+  const std::uint64_t planes = std::uint64_t{info_.num_color_channels} + info_.num_extra_channels;
+  if (FAILED(CheckStillBytes(pixels * planes * sizeof(float) + static_cast<std::uint64_t>(pitch_) * info_.ysize,
+                             Limits(), Log())))
+    return E_FAIL;
+  // The pixels are decoded, and their buffer made, when they are first
+  // asked for.
   loadedPath_ = path;
   current_ = -1;
   return S_OK;
@@ -101,10 +110,10 @@ HRESULT CLibjxlReader::CreateDecoder() {
 
 // This libjxl forgets the events a decoder was subscribed to when it is
 // rewound: they are asked for again.
-HRESULT CLibjxlReader::Rewind() {
+HRESULT CLibjxlReader::Rewind(int events) {
   const JxlApi& api = library_.Api();
   api.rewind(decoder_);
-  const JxlDecoderStatus status = api.subscribeEvents(decoder_, kEvents);
+  const JxlDecoderStatus status = api.subscribeEvents(decoder_, events);
   if (status != JXL_DEC_SUCCESS) {
     Log().Error(L"Failed to subscribe events : %d", static_cast<INT>(status));
     return E_FAIL;
@@ -130,7 +139,7 @@ HRESULT CLibjxlReader::RestartInput() {
 }
 
 HRESULT CLibjxlReader::SetUpOutput() {
-  std::memset(output_.data(), 0, output_.size());
+  output_.assign(static_cast<std::size_t>(pitch_) * info_.ysize, 0);
   const JxlDecoderStatus status =
       library_.Api().setImageOutCallback(decoder_, &pixelFormat_, &InitRun, &RunPixels, &DestroyRun, this);
   if (status != JXL_DEC_SUCCESS) {
@@ -151,46 +160,27 @@ HRESULT CLibjxlReader::PreferSrgb() {
   return S_OK;
 }
 
-HRESULT CLibjxlReader::DecodeFirstImage() {
-  HRESULT hr = SetUpOutput();
-  if (FAILED(hr)) return hr;
-  for (;;) {
-    const JxlDecoderStatus status = library_.Api().processInput(decoder_);
-    if (Has(status, JXL_DEC_COLOR_ENCODING)) {
-      if (FAILED(hr = PreferSrgb())) return hr;
-    } else if (Has(status, JXL_DEC_FULL_IMAGE)) {
-      return S_OK;
-    } else if (!Has(status, JXL_DEC_FRAME)) {
-      Log().Error(L"Failed to process frame : %d", static_cast<INT>(status));
-      return E_FAIL;
-    }
-  }
-}
-
 HRESULT CLibjxlReader::CountImages(Counted* counted) {
   const JxlApi& api = library_.Api();
   current_ = -1;
-  HRESULT hr = Rewind();
+  HRESULT hr = Rewind(kCountEvents);
   if (FAILED(hr)) return hr;
   INT images = 0;
   double ticks = 0;
   INT timed = 0;
   for (;;) {
-    if (FAILED(hr = SetUpOutput())) return hr;
     const JxlDecoderStatus status = api.processInput(decoder_);
     if (status == JXL_DEC_SUCCESS) {
       *counted = {images, timed > 0 ? std::optional<double>(ticks / timed) : std::nullopt};
       return S_OK;
     }
-    if (Has(status, JXL_DEC_COLOR_ENCODING)) continue;
-    if (Has(status, JXL_DEC_FULL_IMAGE)) {
-      ++images;
-    } else if (Has(status, JXL_DEC_FRAME)) {
+    if (Has(status, JXL_DEC_FRAME)) {
       JxlFrameHeader header{};
       if (api.getFrameHeader(decoder_, &header) == JXL_DEC_SUCCESS) {
         ticks += header.duration;
         ++timed;
       }
+      ++images;
     } else {
       Log().Info(L"JxlDecoderSkipCurrentFrame failed %d", static_cast<INT>(status));
       *counted = {1, std::nullopt};
@@ -250,7 +240,7 @@ HRESULT CLibjxlReader::Restart(INT image) {
     Log().Error(L"Invalid frame number. frame : %d", image);
     return E_FAIL;
   }
-  const HRESULT hr = Rewind();
+  const HRESULT hr = Rewind(kEvents);
   if (FAILED(hr)) return hr;
   // Events that end before the image is reached leave no picture to show.
   return StepForward(image + 1);

@@ -14,7 +14,8 @@ class CLibjxlReader final : public CStillReader {
  public:
   static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
 
-  CLibjxlReader(IRovaLogger* logger, const JxlLibraryPaths& libraries) : CStillReader(logger), library_(libraries) {}
+  CLibjxlReader(IRovaLogger* logger, const JxlLibraryPaths& libraries, const StillLimits& limits = {})
+      : CStillReader(logger, limits), library_(libraries) {}
   ~CLibjxlReader() override { Unload(); }
 
  private:
@@ -29,11 +30,10 @@ class CLibjxlReader final : public CStillReader {
   void Unload() override;
 
   HRESULT CreateDecoder();
-  HRESULT Rewind();
+  HRESULT Rewind(int events);
   HRESULT RestartInput();
   HRESULT SetUpOutput();
   HRESULT PreferSrgb();
-  HRESULT DecodeFirstImage();
   HRESULT CountImages(Counted* counted);
   HRESULT StepForward(INT steps);
   HRESULT Restart(INT image);

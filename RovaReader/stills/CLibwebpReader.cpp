@@ -53,6 +53,10 @@ HRESULT CLibwebpReader::LoadFile(const std::wstring& path) {
     Log().Error(L"Demux error");
     return E_FAIL;
   }
+  // The canvas and every frame decoded onto it are at most this large.
+  if (FAILED(CheckStillPixels(WebPDemuxGetI(demuxer_.get(), WEBP_FF_CANVAS_WIDTH),
+                              WebPDemuxGetI(demuxer_.get(), WEBP_FF_CANVAS_HEIGHT), Limits(), Log())))
+    return E_FAIL;
   ListFrames();
   const INT width = static_cast<INT>(WebPDemuxGetI(demuxer_.get(), WEBP_FF_CANVAS_WIDTH));
   const INT height = static_cast<INT>(WebPDemuxGetI(demuxer_.get(), WEBP_FF_CANVAS_HEIGHT));

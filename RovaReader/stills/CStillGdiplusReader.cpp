@@ -20,10 +20,10 @@ void CStillGdiplusReader::Unload() {
 
 HRESULT CStillGdiplusReader::LoadFile(const std::wstring& path) {
   Unload();
-  HRESULT hr = GifAnimation::Open(path, Log(), animation_);
+  HRESULT hr = GifAnimation::Open(path, Log(), Limits(), animation_);
   if (hr == ROVA_E_NOT_SUPPORTED) {
     StillImage image{};
-    hr = DecodeStillImage(path, Log(), image);
+    hr = DecodeStillImage(path, Log(), Limits(), image);
     if (SUCCEEDED(hr)) other_ = std::move(image);
   }
   if (FAILED(hr)) {

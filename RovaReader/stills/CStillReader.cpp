@@ -20,7 +20,7 @@ bool FileExists(const std::wstring& path) {
 
 }  // namespace
 
-CStillReader::CStillReader(IRovaLogger* logger) : log_(logger) {}
+CStillReader::CStillReader(IRovaLogger* logger, const StillLimits& limits) : log_(logger), limits_(limits) {}
 
 // The concrete reader has dropped its file by now.
 CStillReader::~CStillReader() { ReleaseState(); }

@@ -11,6 +11,7 @@
 
 #include "RovaFileReader.h"
 #include "RovaReader/stills/StillFrameDelivery.h"
+#include "RovaReader/stills/StillLimits.h"
 #include "RovaReader/stills/StillSequence.h"
 #include "common/CMcCallbackBridge.h"
 #include "common/CritSec.h"
@@ -62,10 +63,11 @@ class CStillReader : public platform::ComObject<IRovaFileReader, IRovaFileReader
   INT IsActive() override;
 
  protected:
-  explicit CStillReader(IRovaLogger* logger);
+  explicit CStillReader(IRovaLogger* logger, const StillLimits& limits = {});
   ~CStillReader() override;
 
   const CRovaLog& Log() const { return log_; }
+  const StillLimits& Limits() const { return limits_; }
 
  private:
   // Opens and decodes the file, replacing whatever was loaded; logs its own
@@ -86,6 +88,7 @@ class CStillReader : public platform::ComObject<IRovaFileReader, IRovaFileReader
   std::wstring FileNameOf(INT frame) const;
 
   const CRovaLog log_;
+  const StillLimits limits_;
   CCritSec lock_;
   std::wstring path_;
   std::optional<StillSequence> sequence_;

@@ -20,7 +20,7 @@ HRESULT CStillWicReader::CreateInstance(IRovaFileReader** out, IRovaLogger* logg
 HRESULT CStillWicReader::LoadFile(const std::wstring& path) {
   loaded_.reset();
   LoadedFile file{path, {}};
-  const HRESULT hr = DecodeStillImage(path, Log(), file.image);
+  const HRESULT hr = DecodeStillImage(path, Log(), Limits(), file.image);
   if (FAILED(hr)) {
     Log().Error(L"cannot decode file : %s. error : %08x", path.c_str(), static_cast<UINT>(hr));
     return hr;
@@ -47,7 +47,7 @@ HRESULT CStillWicReader::PictureOf(const std::wstring& fileName, INT, StillPictu
   if (loaded_ && !SamePath(loaded_->path, fileName)) loaded_.reset();
   if (!loaded_) {
     LoadedFile file{fileName, {}};
-    const HRESULT hr = DecodeStillImage(fileName, Log(), file.image);
+    const HRESULT hr = DecodeStillImage(fileName, Log(), Limits(), file.image);
     if (FAILED(hr)) {
       Log().Error(L"file open failed : %08x, path : %s", static_cast<UINT>(hr), fileName.c_str());
       return hr;

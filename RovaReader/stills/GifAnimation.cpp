@@ -4,6 +4,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
+
 #include "RovaFileReader.h"
 #include "platform/win/ErrnoResult.h"
 
@@ -13,8 +15,9 @@ constexpr int kUntimedDelay = 10;  // hundredths of a second
 
 }  // namespace
 
-HRESULT GifAnimation::Open(const std::wstring& path, const CRovaLog& log, std::unique_ptr<GifAnimation>& out) {
-  std::unique_ptr<GifAnimation> animation(new GifAnimation(path, log));
+HRESULT GifAnimation::Open(const std::wstring& path, const CRovaLog& log, const StillLimits& limits,
+                           std::unique_ptr<GifAnimation>& out) {
+  std::unique_ptr<GifAnimation> animation(new GifAnimation(path, log, limits));
   HRESULT hr = animation->CountFrames();
   if (FAILED(hr)) return hr;
   hr = animation->Restart();
@@ -42,12 +45,17 @@ HRESULT GifAnimation::Restart() {
   av_opt_set_int(format->priv_data, "default_delay", kUntimedDelay, 0);
   if (format->nb_streams < 1 || format->streams[0]->codecpar->codec_id != AV_CODEC_ID_GIF) return ROVA_E_NOT_SUPPORTED;
   const AVCodecParameters* parameters = format->streams[0]->codecpar;
+  // Every frame is composed on a canvas of the screen's size.
+  hr = CheckStillPixels(static_cast<std::uint64_t>(std::max(parameters->width, 0)),
+                        static_cast<std::uint64_t>(std::max(parameters->height, 0)), limits_, log_);
+  if (FAILED(hr)) return hr;
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
   if (!codec) return ROVA_E_NOT_SUPPORTED;
   decoder_.reset(avcodec_alloc_context3(codec));
   frame_.reset(av_frame_alloc());
   packet_.reset(av_packet_alloc());
   if (!decoder_ || !frame_ || !packet_) return E_OUTOFMEMORY;
+  decoder_->max_pixels = static_cast<std::int64_t>(std::min<std::uint64_t>(limits_.maxPixels, INT64_MAX));
   if (avcodec_parameters_to_context(decoder_.get(), parameters) < 0 ||
       avcodec_open2(decoder_.get(), codec, nullptr) < 0)
     return E_FAIL;

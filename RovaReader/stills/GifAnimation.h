@@ -14,15 +14,18 @@ extern "C" {
 #include <string>
 
 #include "RovaReader/stills/StillFrameDelivery.h"
+#include "RovaReader/stills/StillLimits.h"
 #include "common/CMCExtIO.h"
 #include "common/RovaLog.h"
 #include "platform/codecsdk/ExternalIoInput.h"
 
 class GifAnimation {
  public:
-  // ROVA_E_NOT_SUPPORTED for a file that is not a GIF, the reader's result
-  // for one it cannot read.
-  static HRESULT Open(const std::wstring& path, const CRovaLog& log, std::unique_ptr<GifAnimation>& out);
+  // ROVA_E_NOT_SUPPORTED for a file that is not a GIF, ROVA_E_STILL_SIZE
+  // for a screen beyond the pixel bound, the reader's result for one it
+  // cannot read.
+  static HRESULT Open(const std::wstring& path, const CRovaLog& log, const StillLimits& limits,
+                      std::unique_ptr<GifAnimation>& out);
 
   INT Width() const { return width_; }
   INT Height() const { return height_; }
@@ -44,7 +47,8 @@ class GifAnimation {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
   };
 
-  GifAnimation(std::wstring path, const CRovaLog& log) : path_(std::move(path)), log_(log) {}
+  GifAnimation(std::wstring path, const CRovaLog& log, const StillLimits& limits)
+      : path_(std::move(path)), log_(log), limits_(limits) {}
 
   // The input and decoder at the first frame.
   HRESULT Restart();
@@ -53,6 +57,7 @@ class GifAnimation {
 
   const std::wstring path_;
   const CRovaLog log_;
+  const StillLimits limits_;
   // The input reads through the record: it goes first.
   std::unique_ptr<CMCExtIO> io_;
   std::unique_ptr<platform::codecsdk::ExternalIoInput> input_;

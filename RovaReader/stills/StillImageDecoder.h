@@ -4,9 +4,14 @@
 // reader with only these formats allowed, decoded by libavcodec and turned
 // into the RGB layout the colour converter takes it in.
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 #include <string>
 #include <vector>
 
+#include "RovaReader/stills/StillLimits.h"
 #include "RovaReader/stills/StillPixelFormat.h"
 #include "common/RovaLog.h"
 
@@ -22,5 +27,11 @@ struct StillImage {
 };
 
 // The file's failure to open or decode as a result code: the reader's for a
-// file it cannot open, ROVA_E_NOT_SUPPORTED for another format or no picture.
-HRESULT DecodeStillImage(const std::wstring& path, const CRovaLog& log, StillImage& out);
+// file it cannot open, ROVA_E_NOT_SUPPORTED for another format or no picture
+// (ROVA_E_STILL_SIZE, logged, for a picture beyond the bounds, refused
+// before a buffer of its size is made).
+HRESULT DecodeStillImage(const std::wstring& path, const CRovaLog& log, const StillLimits& limits, StillImage& out);
+
+// A decoded picture turned into `to` (a single-plane RGB layout): height
+// rows of pitch bytes written at pixels, and nothing outside them.
+HRESULT ConvertStillPixels(const AVFrame& picture, AVPixelFormat to, BYTE* pixels, INT pitch);

@@ -135,14 +135,19 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
     if (decoder_) return true;
     const AVCodec* codec = avcodec_find_decoder(entry_.parameters->codec_id);
     if (!codec) return false;
-    decoder_.reset(avcodec_alloc_context3(codec));
-    packet_.reset(av_packet_alloc());
-    frame_.reset(av_frame_alloc());
-    if (!decoder_ || !packet_ || !frame_) return false;
-    if (avcodec_parameters_to_context(decoder_.get(), entry_.parameters.get()) < 0) return false;
-    route_ = std::make_unique<FfmpegLogRoute>(decoder_.get(), access_.callbacks);
-    decoder_->pkt_timebase = entry_.timeBase;
-    return avcodec_open2(decoder_.get(), codec, nullptr) >= 0;
+    if (!packet_) packet_.reset(av_packet_alloc());
+    if (!frame_) frame_.reset(av_frame_alloc());
+    if (!packet_ || !frame_) return false;
+    // Only a decoder that opened is kept: the next call tries again rather
+    // than decoding with a half-made one.
+    std::unique_ptr<AVCodecContext, CodecContextFree> decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), entry_.parameters.get()) < 0) return false;
+    auto route = std::make_unique<FfmpegLogRoute>(decoder.get(), access_.callbacks);
+    decoder->pkt_timebase = entry_.timeBase;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return false;
+    decoder_ = std::move(decoder);
+    route_ = std::move(route);
+    return true;
   }
 
   // Decodes from a little before `sample` until the PCM in pending_ starts

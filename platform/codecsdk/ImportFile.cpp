@@ -66,10 +66,11 @@ int OpeningCancelled(void* opaque) {
 
 }  // namespace
 
-HRESULT ImportFile::Access::OpenInput(int keep, std::unique_ptr<ExternalIoInput>& out) const {
+HRESULT ImportFile::Access::OpenInput(int keep, std::unique_ptr<ExternalIoInput>& out,
+                                      const ExternalIo* through) const {
   std::unique_ptr<ExternalIoInput> input;
-  const HRESULT hr = ExternalIoInput::Open(io, path.c_str(), kFormats, {&OpeningCancelled, const_cast<Access*>(this)},
-                                           {nullptr, nullptr}, input);
+  const HRESULT hr = ExternalIoInput::Open(through ? *through : io, path.c_str(), kFormats,
+                                           {&OpeningCancelled, const_cast<Access*>(this)}, {nullptr, nullptr}, input);
   if (FAILED(hr)) return hr;
   if (keep >= 0) {
     AVFormatContext* format = input->Format();

@@ -13,9 +13,14 @@ extern "C" {
 
 #include "platform/codecsdk/AvPointers.h"
 #include "platform/codecsdk/FieldOrder.h"
+#include "platform/codecsdk/ImportReadBound.h"
 
 namespace platform::codecsdk {
 namespace {
+
+// The most a raw video stream may be read while no packet comes out: far
+// more than any one picture, far less than a recording.
+constexpr std::uint64_t kMaxBytesWithoutPacket = std::uint64_t{32} << 20;
 
 ImportContainerType ContainerOf(const char* name) {
   if (std::strcmp(name, "mpeg") == 0) return kImportMpegPs;
@@ -127,7 +132,9 @@ ImportStreamEntry DescribeStream(const AVFormatContext& format, int index) {
     entry.info.type = kImportUnknownStream;
     return entry;
   }
-  const bool decoder = avcodec_find_decoder(codec.codec_id) != nullptr;
+  // AV1 is decoded by the system's own decoder behind the low-level reader,
+  // never by the codec SDK: its streams are listed but not decodable here.
+  const bool decoder = avcodec_find_decoder(codec.codec_id) != nullptr && codec.codec_id != AV_CODEC_ID_AV1;
   entry.info.bitrate = static_cast<std::uint32_t>(std::max<std::int64_t>(codec.bit_rate, 0));
   if (codec.codec_type == AVMEDIA_TYPE_VIDEO) {
     entry.info.video = VideoFormatOf(stream);
@@ -279,13 +286,25 @@ std::optional<ImportTimecode> FindTimecode(const AVFormatContext& format, AVRati
   return std::nullopt;
 }
 
+// Raw video streams, whose parsers gather everything up to the next start
+// code into one packet.
+bool GathersPackets(const AVInputFormat& format) {
+  for (const char* name : {"h264", "hevc", "mpegvideo"}) {
+    if (std::strcmp(format.name, name) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 HRESULT BuildImportIndex(const ImportFile::Access& access, ImportFile::Index& index) {
+  ImportReadBound bound(access.io, kMaxBytesWithoutPacket);
   std::unique_ptr<ExternalIoInput> input;
-  HRESULT hr = access.OpenInput(-1, input);
+  HRESULT hr = access.OpenInput(-1, input, &bound.Io());
   if (FAILED(hr)) return hr;
   AVFormatContext* format = input->Format();
+  // Finding the streams' parameters reads packets too.
+  if (GathersPackets(*format->iformat)) bound.Arm();
   if (avformat_find_stream_info(format, nullptr) < 0) return E_FAIL;
   index.container = {ContainerOf(format->iformat->name), 1};
   for (unsigned i = 0; i < format->nb_streams; ++i)
@@ -297,6 +316,7 @@ HRESULT BuildImportIndex(const ImportFile::Access& access, ImportFile::Index& in
     const int result = av_read_frame(format, packet.get());
     if (result == AVERROR_EXIT) return E_ABORT;
     if (result < 0) break;
+    bound.PacketRead();
     if (packet->stream_index >= 0 && static_cast<unsigned>(packet->stream_index) < index.streams.size()) {
       ImportStreamEntry& entry = index.streams[static_cast<std::size_t>(packet->stream_index)];
       if (entry.info.type >= kImportMpeg1Video && entry.info.type <= kImportOtherVideo) {
@@ -308,6 +328,14 @@ HRESULT BuildImportIndex(const ImportFile::Access& access, ImportFile::Index& in
     av_packet_unref(packet.get());
   }
   if (access.cancel.poll && access.cancel.poll(access.cancel.context)) return E_ABORT;
+  if (bound.Overran()) {
+    if (access.callbacks && access.callbacks->err_printf) {
+      access.callbacks->err_printf(access.callbacks->context,
+                                   "no packet in %llu bytes of the elementary stream: the stream is damaged",
+                                   static_cast<unsigned long long>(bound.Bound()));
+    }
+    return E_FAIL;
+  }
 
   AVRational videoRate{0, 1};
   for (ImportStreamEntry& entry : index.streams) {

@@ -35,8 +35,9 @@ struct ImportFile::Access {
   bool opening = false;
   std::set<ImportInputHolder*> holders;
 
-  // A fresh demuxer context over the file with only `keep` read (-1: all).
-  HRESULT OpenInput(int keep, std::unique_ptr<ExternalIoInput>& out) const;
+  // A fresh demuxer context over the file with only `keep` read (-1: all),
+  // read through `through` (which must outlive it) rather than io.
+  HRESULT OpenInput(int keep, std::unique_ptr<ExternalIoInput>& out, const ExternalIo* through = nullptr) const;
 };
 
 struct ImportVideoTrack {

@@ -114,16 +114,21 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     if (decoder_) return true;
     const AVCodec* codec = avcodec_find_decoder(entry_.parameters->codec_id);
     if (!codec) return false;
-    decoder_.reset(avcodec_alloc_context3(codec));
-    packet_.reset(av_packet_alloc());
-    picture_.reset(av_frame_alloc());
+    if (!packet_) packet_.reset(av_packet_alloc());
+    if (!picture_) picture_.reset(av_frame_alloc());
     if (!converter_) converter_.reset(UCC_Create(access_.callbacks));
-    if (!decoder_ || !packet_ || !picture_ || !converter_) return false;
-    if (avcodec_parameters_to_context(decoder_.get(), entry_.parameters.get()) < 0) return false;
-    route_ = std::make_unique<FfmpegLogRoute>(decoder_.get(), access_.callbacks);
-    decoder_->pkt_timebase = entry_.timeBase;
-    decoder_->thread_count = 0;
-    return avcodec_open2(decoder_.get(), codec, nullptr) >= 0;
+    if (!packet_ || !picture_ || !converter_) return false;
+    // Only a decoder that opened is kept: the next call tries again rather
+    // than decoding with a half-made one.
+    std::unique_ptr<AVCodecContext, CodecContextFree> decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), entry_.parameters.get()) < 0) return false;
+    auto route = std::make_unique<FfmpegLogRoute>(decoder.get(), access_.callbacks);
+    decoder->pkt_timebase = entry_.timeBase;
+    decoder->thread_count = 0;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return false;
+    decoder_ = std::move(decoder);
+    route_ = std::move(route);
+    return true;
   }
 
   // The decode-order packet of a packet read after a seek, -1 when its time

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "PacketSource.h"
 #include "RovaReader/audio/CMCLLAudioDecoders.h"
@@ -166,8 +167,16 @@ TEST_P(AudioDecoderTest, TargetBeyondTheBudgetIsNotFound) {
     INT64 budget;
   };
   // A hole one sample frame too long; a hole of ten hours; one block too
-  // many to skip.
-  const Case cases[] = {{-1'000'000, 1776}, {-kTicks * 36000, 48000}, {kTicks / 10, 1024}};
+  // many to skip; holes whose silence would not fit in one buffer, or whose
+  // sample count does not fit in 64 bits, under a budget that allows them
+  // (time stamps that jump back where two recordings were joined).
+  constexpr INT64 kUnbounded = std::numeric_limits<INT64>::max();
+  const Case cases[] = {{-1'000'000, 1776},
+                        {-kTicks * 36000, 48000},
+                        {kTicks / 10, 1024},
+                        {-kTicks * 43200, kUnbounded},
+                        {-kTicks * 11200, kUnbounded},
+                        {std::numeric_limits<INT64>::min() / 2, kUnbounded}};
   for (const Case& test : cases) {
     const auto logger = RecordingLogger::Create();
     const auto source = Source(packets_);
