@@ -17,6 +17,14 @@
 
 namespace {
 
+// The clock the store stamps with: std::time reads a coarser clock that can
+// still show the second before.
+std::time_t PreciseNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
 using Condition = IYolCatalogInfoCondition::FINDER_CONDITION_INFO;
 
 constexpr GUID kSpecialLabelItem = platform::MakeGuid("B26AD95C-1B7E-4EFA-94DA-86E45AA75DC8");
@@ -144,10 +152,10 @@ TEST_F(CatalogInfoTest, ASmartPresetTakesStateAndADatedOwnCopyOfTheSetting) {
   ASSERT_EQ(base->SetWatchFolderSetting(setting.Get()), S_OK);
   ConditionsOf(base.Get())->AddCondition(std::make_shared<Condition>(Condition{kSpecialLabelItem, nullptr}));
 
-  const std::time_t before = std::time(nullptr);
+  const std::time_t before = PreciseNow();
   platform::ComPtr<IYolCatalogInfo> smart;
   ASSERT_EQ(base->CreateSmartCatalogInfo(L"Ward 3 favourites", smart.ReleaseAndGetAddressOf()), S_OK);
-  const std::time_t after = std::time(nullptr);
+  const std::time_t after = PreciseNow();
 
   EXPECT_STREQ(smart->GetCatalogName(), L"Ward 3 favourites");
   EXPECT_EQ(smart->GetEnabled(), 0);
