@@ -11,6 +11,7 @@
 
 #include "ContentFixture.h"
 #include "YolClipInfo.h"
+#include "support/PreciseNow.h"
 #include "support/RecordingLogWriter.h"
 
 using platform::ComPtr;
@@ -384,9 +385,9 @@ TEST_F(ClipRecordTest, TheRegisterDateIsTheLocalTimeTheRecordWasBuilt) {
   const auto content = Root() / "registered.hdx";
   ASSERT_EQ(WritePackage(content, MoviePackage(content, 1, 2)), S_OK);
   ComPtr<IYolClipInfo> record;
-  const std::time_t before = std::time(nullptr);
+  const std::time_t before = PreciseNow();
   ASSERT_EQ(BuildRecord(content, 1, record), S_OK);
-  const std::time_t after = std::time(nullptr);
+  const std::time_t after = PreciseNow();
 
   SYSTEMTIME registered{};
   ASSERT_EQ(FaceOf<IYolClipAdditionalInfo>(record.Get())->GetRegisterDate(&registered), S_OK);

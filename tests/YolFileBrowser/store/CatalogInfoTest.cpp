@@ -14,16 +14,9 @@
 #include "YolFileBrowser/store/CCatalogInfo.h"
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "platform/com/ComObject.h"
+#include "support/PreciseNow.h"
 
 namespace {
-
-// The clock the store stamps with: std::time reads a coarser clock that can
-// still show the second before.
-std::time_t PreciseNow() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return now.tv_sec;
-}
 
 using Condition = IYolCatalogInfoCondition::FINDER_CONDITION_INFO;
 
