@@ -12,6 +12,7 @@
 #include "platform/text/Utf.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestSettings.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ TEST_P(HardwareOpen, OnThisMachineTheFileOpensInSoftware) {
 }
 
 TEST_P(HardwareOpen, OnTheEmulatedGpuTheVendorsDecoderServes) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const EmulatedGpuScope gpu;
   ASSERT_EQ(Open(), S_OK);
   EXPECT_TRUE(logger_->Contains(Level::Info, GetParam().made));
