@@ -19,6 +19,14 @@ namespace {
 using platform::ComPtr;
 using Level = RecordingLogger::Level;
 
+// The emulated tests skip where the test support says the build has no test
+// settings; were it to say so where the library does offer the emulated GPU,
+// they would skip silently in every build.
+TEST(EmulatedGpuSwitch, IsOfferedExactlyWhereTheTestSupportSaysTheBuildHasTestSettings) {
+  const EmulatedGpuScope gpu;
+  EXPECT_EQ(platform::hw::EmulatedGpuSwitchedOn(), BuildHasTestSettings());
+}
+
 struct VendorCase {
   const char* name;
   UINT flags;

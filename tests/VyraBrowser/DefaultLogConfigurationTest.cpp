@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <latch>
@@ -26,9 +29,7 @@ std::string ReadAll(const fs::path& file) {
   return text.str();
 }
 
-fs::perms PermissionsOf(const fs::path& path) {
-  return fs::symlink_status(path).permissions() & fs::perms::all;
-}
+fs::perms PermissionsOf(const fs::path& path) { return fs::symlink_status(path).permissions() & fs::perms::all; }
 
 std::wstring Wide(const fs::path& path) { return platform::Utf8ToWide(path.string()); }
 
@@ -99,6 +100,23 @@ TEST_F(DefaultLogConfiguration, AFileWhereTheDataFolderShouldBeFailsWithoutAPart
 
   EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
   EXPECT_EQ(ReadAll(product_), "not a folder");
+}
+
+// A disk that fills up half-way through the copy: a partial file would stop
+// every later start from placing a whole one.
+TEST_F(DefaultLogConfiguration, ACopyThatFailsHalfWayLeavesNoFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{};
+        small.rlim_cur = small.rlim_max = 10;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const HRESULT hr = Place();
+        std::exit(FAILED(hr) && !fs::exists(Placed()) ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(fs::exists(Placed()));
 }
 
 // First starts at once: one places the file, the others find it there and

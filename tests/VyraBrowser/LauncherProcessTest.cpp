@@ -97,13 +97,14 @@ class LauncherProcesses : public testing::Test {
     return count;
   }
 
+  // Whether the instance took a connection to its socket in time.
   bool WaitUntilListening() const {
     const auto end = std::chrono::steady_clock::now() + kWaitCap;
-    for (int peer = ConnectToSocket(); peer < 0; peer = ConnectToSocket()) {
-      if (std::chrono::steady_clock::now() > end) return false;
+    int peer = ConnectToSocket();
+    for (; peer < 0 && std::chrono::steady_clock::now() < end; peer = ConnectToSocket())
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      if (peer >= 0) close(peer);
-    }
+    if (peer < 0) return false;
+    close(peer);
     return true;
   }
 
@@ -216,7 +217,8 @@ TEST_F(LauncherProcesses, AFreshProfileGetsTheShippedConfigurationAndALog) {
   EXPECT_EQ(Wait(first), 0);
 
   EXPECT_EQ(ReadAll(product / "log4cxx.xml"), ReadAll(SHIPPED_LOG_CONFIGURATION));
-  EXPECT_EQ(PermissionsOf(product / "log4cxx.xml"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(PermissionsOf(product / "log4cxx.xml"),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(PermissionsOf(product), std::filesystem::perms::owner_all);
   EXPECT_EQ(Count("default log configuration placed in the data folder"), 1);
   EXPECT_LT(Log().find("Vyra Browser start"), Log().find("default log configuration placed")) << Log();
@@ -230,8 +232,8 @@ TEST_F(LauncherProcesses, AConfigurationThereStaysAsItWas) {
   own.replace(own.find(pattern), pattern.size(), "OWN %-5p %m%n");
   std::filesystem::create_directories(configuration.parent_path());
   std::ofstream(configuration) << own;
-  const auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                    std::filesystem::perms::group_read;
+  const auto mode =
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read;
   std::filesystem::permissions(configuration, mode);
 
   const pid_t first = Start({});
