@@ -7,9 +7,14 @@
 
 #include "VyraBrowser/CLog4cxxWriter.h"
 #include "VyraBrowser/CVyxProductSetting.h"
+#include "VyraBrowser/DefaultLogConfiguration.h"
+#include "VyraBrowser/ProductDataFolder.h"
 #include "VyraBrowser/StartupEnvironmentLog.h"
 #include "YolFileBrowser.h"
+#include "platform/text/Utf.h"
 #include "platform/ui/MessageBridge.h"
+#include "platform/win/DebugOutput.h"
+#include "platform/win/Module.h"
 
 namespace {
 
@@ -26,14 +31,35 @@ void SetProcessLocale() {
   std::setlocale(LC_ALL, kCharacterLocale);
 }
 
+// A fresh profile gets the log configuration that comes with the
+// installation before the first line is written. Without a configuration
+// the program runs without a log, and says so on the debug output, where a
+// user who started it from a terminal sees it.
+HRESULT PlaceLogConfiguration() {
+  std::wstring productFolder;
+  HRESULT hr = LocateProductDataFolder(productFolder);
+  if (FAILED(hr)) {
+    platform::DebugOutput(L"no data folder (%08x): the program runs without a log", static_cast<UINT>(hr));
+    return hr;
+  }
+  const std::wstring programFolder = platform::Utf8ToWide(platform::ProgramFolder().string());
+  hr = PlaceDefaultLogConfiguration(programFolder, productFolder);
+  if (FAILED(hr))
+    platform::DebugOutput(L"no %s in \"%s\" and none placed from \"%s\" (%08x): the program runs without a log",
+                          kLogConfigurationName, productFolder.c_str(), programFolder.c_str(), static_cast<UINT>(hr));
+  return hr;
+}
+
 }  // namespace
 
 CVyraBrowserApp::~CVyraBrowserApp() = default;
 
 bool CVyraBrowserApp::InitInstance(const std::wstring& commandLine) {
+  const HRESULT placed = PlaceLogConfiguration();
   if (FAILED(CreateLog4cxxWriter(log_.ReleaseAndGetAddressOf()))) return false;
   log_->InfoLog(L"###############################################################");
   log_->InfoLog(L"Vyra Browser start");
+  if (placed == S_OK) log_->InfoLog(L"default log configuration placed in the data folder");
   SetProcessLocale();
   LogStartupEnvironment();
 

@@ -1,5 +1,7 @@
 #include "VyraBrowser/ProductDataFolder.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "platform/text/Utf.h"
@@ -38,4 +40,10 @@ std::wstring AppendPath(const std::wstring& folder, const std::wstring& name) {
   const size_t last = folder.find_last_not_of(L'/');
   if (last == std::wstring::npos) return folder.empty() ? part : L"/" + part;
   return folder.substr(0, last + 1) + L'/' + part;
+}
+
+void CreatePrivateFolders(const std::string& path) {
+  for (size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1))
+    mkdir(path.substr(0, end).c_str(), 0700);
+  mkdir(path.c_str(), 0700);
 }

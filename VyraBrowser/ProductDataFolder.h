@@ -18,3 +18,7 @@ HRESULT LocateProductDataFolder(std::wstring& folder);
 // Joins path parts with one separator between them and none at the end; an
 // empty part leaves the other as it is.
 std::wstring AppendPath(const std::wstring& folder, const std::wstring& name);
+
+// Creates the missing folders of path (UTF-8), each private to the user
+// (0700); folders that exist keep their rights.
+void CreatePrivateFolders(const std::string& path);

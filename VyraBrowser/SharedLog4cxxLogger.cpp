@@ -24,13 +24,6 @@ log4cxx::LoggerPtr& SharedLogger() {
   return logger;
 }
 
-// Creates the missing folders of path, each private to the user.
-void CreatePrivateFolders(const std::string& path) {
-  for (size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1))
-    mkdir(path.substr(0, end).c_str(), 0700);
-  mkdir(path.c_str(), 0700);
-}
-
 // Log lines name patients' recordings: only the user may read the log.
 void KeepPrivate(const std::string& file) { chmod(file.c_str(), 0600); }
 

@@ -9,12 +9,14 @@
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"
 #include "support/SambaServer.h"
+#include "support/TestSettings.h"
 
 namespace {
 
 class NetConnector : public testing::Test {
  protected:
   static void SetUpTestSuite() {
+    if (!BuildHasTestSettings()) return;
     server_ = new SambaServer();
     if (!server_->Failure().empty()) return;
     std::ofstream(server_->ShareFolder() + "/clip.mp4") << "recording";
@@ -26,6 +28,7 @@ class NetConnector : public testing::Test {
     server_ = nullptr;
   }
   void SetUp() override {
+    SKIP_WITHOUT_TEST_SETTING("VYRA_TEST_SMB_PORT");
     if (!server_->Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server_->Failure();
     smb_sessions::CloseAll();
   }

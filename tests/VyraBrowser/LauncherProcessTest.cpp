@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -27,14 +28,23 @@ namespace {
 
 constexpr auto kWaitCap = std::chrono::seconds(90);
 
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::filesystem::perms PermissionsOf(const std::filesystem::path& path) {
+  return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+}
+
 // The launcher run as a user runs it, offscreen, over folders of the test's own.
 class LauncherProcesses : public testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(runtime_);
     std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
-    std::filesystem::create_directories(data_ / "Vyra Browser");
-    std::filesystem::copy_file(SHIPPED_LOG_CONFIGURATION, data_ / "Vyra Browser" / "log4cxx.xml");
     environment_.Set("XDG_RUNTIME_DIR", runtime_.string());
     environment_.Set("VYRA_DATA_FOLDER", data_.string());
     environment_.Set("XDG_DATA_HOME", (root_.Path() / "share").string());
@@ -49,13 +59,17 @@ class LauncherProcesses : public testing::Test {
     }
   }
 
-  pid_t Start(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), VYRA_LAUNCHER);
+  pid_t Start(std::vector<std::string> arguments, const std::string& program = VYRA_LAUNCHER) {
+    arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, VYRA_LAUNCHER, nullptr, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
     running_.push_back(pid);
     return pid;
   }
@@ -72,18 +86,26 @@ class LauncherProcesses : public testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  std::string Log() const {
-    std::ifstream file(data_ / "Vyra Browser" / "Log" / "Vyra Browser.log");
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
+  std::string Log() const { return ReadAll(data_ / "Vyra Browser" / "Log" / "Vyra Browser.log"); }
+  // What the launchers wrote on standard error.
+  std::string Errors() const { return ReadAll(errors_); }
 
   int Count(const std::string& text) const {
     const std::string log = Log();
     int count = 0;
     for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
     return count;
+  }
+
+  // Whether the instance took a connection to its socket in time.
+  bool WaitUntilListening() const {
+    const auto end = std::chrono::steady_clock::now() + kWaitCap;
+    int peer = ConnectToSocket();
+    for (; peer < 0 && std::chrono::steady_clock::now() < end; peer = ConnectToSocket())
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (peer < 0) return false;
+    close(peer);
+    return true;
   }
 
   bool WaitForCount(const std::string& text, int count) const {
@@ -119,6 +141,7 @@ class LauncherProcesses : public testing::Test {
   TemporaryFolder root_;
   std::filesystem::path runtime_ = root_.Path() / "run";
   std::filesystem::path data_ = root_.Path() / "data";
+  std::filesystem::path errors_ = root_.Path() / "stderr.txt";
   ScopedEnvironment environment_;
   std::vector<pid_t> running_;
 };
@@ -180,6 +203,66 @@ TEST_F(LauncherProcesses, TheLockAndSocketArePrivateToTheUser) {
   EXPECT_EQ(lock.st_mode & 0077, 0u);
   ASSERT_EQ(kill(first, SIGTERM), 0);
   EXPECT_EQ(Wait(first), 0);
+}
+
+// The first start on a fresh profile places the configuration that lies in
+// the program folder, and the log follows it from the first line.
+TEST_F(LauncherProcesses, AFreshProfileGetsTheShippedConfigurationAndALog) {
+  const std::filesystem::path product = data_ / "Vyra Browser";
+  ASSERT_FALSE(std::filesystem::exists(data_));
+
+  const pid_t first = Start({});
+  ASSERT_TRUE(WaitForCount("initialize 2nd session done", 1)) << Log() << Errors();
+  ASSERT_EQ(kill(first, SIGTERM), 0);
+  EXPECT_EQ(Wait(first), 0);
+
+  EXPECT_EQ(ReadAll(product / "log4cxx.xml"), ReadAll(SHIPPED_LOG_CONFIGURATION));
+  EXPECT_EQ(PermissionsOf(product / "log4cxx.xml"),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(PermissionsOf(product), std::filesystem::perms::owner_all);
+  EXPECT_EQ(Count("default log configuration placed in the data folder"), 1);
+  EXPECT_LT(Log().find("Vyra Browser start"), Log().find("default log configuration placed")) << Log();
+}
+
+TEST_F(LauncherProcesses, AConfigurationThereStaysAsItWas) {
+  const std::filesystem::path configuration = data_ / "Vyra Browser" / "log4cxx.xml";
+  std::string own = ReadAll(SHIPPED_LOG_CONFIGURATION);
+  const std::string pattern = "%d{yyyy-MM-dd HH:mm:ss.SSS} [%t] %-5p %m%n";
+  ASSERT_NE(own.find(pattern), std::string::npos);
+  own.replace(own.find(pattern), pattern.size(), "OWN %-5p %m%n");
+  std::filesystem::create_directories(configuration.parent_path());
+  std::ofstream(configuration) << own;
+  const auto mode =
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read;
+  std::filesystem::permissions(configuration, mode);
+
+  const pid_t first = Start({});
+  ASSERT_TRUE(WaitForCount("initialize 2nd session done", 1)) << Log() << Errors();
+  ASSERT_EQ(kill(first, SIGTERM), 0);
+  EXPECT_EQ(Wait(first), 0);
+
+  EXPECT_EQ(ReadAll(configuration), own);
+  EXPECT_EQ(PermissionsOf(configuration), mode);
+  EXPECT_TRUE(Log().starts_with("OWN INFO  ###")) << Log();
+  EXPECT_EQ(Count("default log configuration placed"), 0);
+}
+
+// A program folder without the configuration (a damaged installation) leaves
+// the program without a log, not without a start, and it says why.
+TEST_F(LauncherProcesses, WithoutTheProgramFolderCopyTheProgramRunsAndSaysItHasNoLog) {
+  const std::filesystem::path program = root_.Path() / "program" / "VyraBrowser";
+  std::filesystem::create_directories(program.parent_path());
+  std::filesystem::copy_file(VYRA_LAUNCHER, program);
+
+  const pid_t first = Start({}, program.string());
+  ASSERT_TRUE(WaitUntilListening()) << Errors();
+  ASSERT_EQ(kill(first, SIGTERM), 0);
+  EXPECT_EQ(Wait(first), 0);
+
+  EXPECT_NE(Errors().find("the program runs without a log"), std::string::npos) << Errors();
+  EXPECT_NE(Errors().find(program.parent_path().string()), std::string::npos) << Errors();
+  EXPECT_FALSE(std::filesystem::exists(data_ / "Vyra Browser" / "log4cxx.xml"));
+  EXPECT_FALSE(std::filesystem::exists(data_ / "Vyra Browser" / "Log" / "Vyra Browser.log"));
 }
 
 }  // namespace

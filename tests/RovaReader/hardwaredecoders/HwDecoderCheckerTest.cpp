@@ -9,6 +9,7 @@
 #include "RovaReader/hardwaredecoders/CDecoderChecker.h"
 #include "platform/hw/CudaDriver.h"
 #include "support/RecordingLogger.h"
+#include "support/TestSettings.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ TEST(DecoderCheckerOnThisMachine, FindsNoHardwareOnceAndSaysWhy) {
 }
 
 TEST(DecoderCheckerEmulated, ProbesAddTheirBitsOnlyWhenWhole) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   struct Case {
     const char* name;
     platform::hw::EmulatedNvdecSettings nvdec;

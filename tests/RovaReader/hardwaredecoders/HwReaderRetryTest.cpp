@@ -12,11 +12,20 @@
 #include "platform/text/Utf.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestSettings.h"
 
 namespace {
 
 using platform::ComPtr;
 using Level = RecordingLogger::Level;
+
+// The emulated tests skip where the test support says the build has no test
+// settings; were it to say so where the library does offer the emulated GPU,
+// they would skip silently in every build.
+TEST(EmulatedGpuSwitch, IsOfferedExactlyWhereTheTestSupportSaysTheBuildHasTestSettings) {
+  const EmulatedGpuScope gpu;
+  EXPECT_EQ(platform::hw::EmulatedGpuSwitchedOn(), BuildHasTestSettings());
+}
 
 struct VendorCase {
   const char* name;
@@ -73,6 +82,7 @@ TEST_P(HardwareOpen, OnThisMachineTheFileOpensInSoftware) {
 }
 
 TEST_P(HardwareOpen, OnTheEmulatedGpuTheVendorsDecoderServes) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const EmulatedGpuScope gpu;
   ASSERT_EQ(Open(), S_OK);
   EXPECT_TRUE(logger_->Contains(Level::Info, GetParam().made));

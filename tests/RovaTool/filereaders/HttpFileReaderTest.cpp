@@ -14,6 +14,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/RecordingLogger.h"
 #include "support/SelfSignedCertificate.h"
+#include "support/TestSettings.h"
 
 namespace {
 
@@ -274,6 +275,7 @@ TEST(HttpFileReader, GivesUpOnAReplyThatDripsBelowTheFloor) {
 }
 
 TEST(HttpFileReader, GivesUpOnABlockThatTakesTooLongAltogether) {
+  SKIP_WITHOUT_TEST_SETTING("VYRA_TEST_HTTP_REQUEST_SECONDS");
   // 40 KiB a second clears the floor, but the 400 KiB would take ten
   // seconds, more than the two that one block may take here.
   const TestSetting requestTime("VYRA_TEST_HTTP_REQUEST_SECONDS", "2");
@@ -316,6 +318,7 @@ TEST(HttpFileReader, RefusesASelfSignedCertificate) {
 }
 
 TEST(HttpFileReader, ChecksTheCertificateAgainstATrustedAuthorityAndTheHostName) {
+  SKIP_WITHOUT_TEST_SETTING("VYRA_TEST_CA_FILE");
   const TestCertificateAuthority authority;
   const TestSetting trust("VYRA_TEST_CA_FILE", authority.CertificateFile());
   struct Case {
@@ -341,6 +344,7 @@ TEST(HttpFileReader, ChecksTheCertificateAgainstATrustedAuthorityAndTheHostName)
 }
 
 TEST(HttpFileReader, NeverLeavesHttpsForHttpOnceARedirectChainHasReachedIt) {
+  SKIP_WITHOUT_TEST_SETTING("VYRA_TEST_CA_FILE");
   const TestCertificateAuthority authority;
   const TestSetting trust("VYRA_TEST_CA_FILE", authority.CertificateFile());
   const SslContext tls = authority.MakeServerContext("IP:127.0.0.1");

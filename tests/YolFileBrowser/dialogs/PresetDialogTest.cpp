@@ -26,6 +26,7 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedPickers.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -312,6 +313,7 @@ TEST_F(PresetDialog, BrowseStartsAtTheFolderAndTakesThePickedOne) {
 class PresetDialogShare : public PresetDialog {
  protected:
   static void SetUpTestSuite() {
+    if (!BuildHasTestSettings()) return;
     server_ = new SambaServer();
     if (server_->Failure().empty()) setenv("VYRA_TEST_SMB_PORT", std::to_string(server_->Port()).c_str(), 1);
   }
@@ -321,6 +323,7 @@ class PresetDialogShare : public PresetDialog {
     server_ = nullptr;
   }
   void SetUp() override {
+    SKIP_WITHOUT_TEST_SETTING("VYRA_TEST_SMB_PORT");
     if (!server_->Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server_->Failure();
     smb_sessions::CloseAll();
     fs::create_directories(fs::path(server_->ShareFolder()) / "dir");

@@ -3,6 +3,7 @@
 #include "MainFrameFixture.h"
 #include "common/SmbSessions.h"
 #include "support/SambaServer.h"
+#include "support/TestSettings.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ const wchar_t kAccessFailedText[] = L"Unable to access the shared data storage f
 class MainFrameNetworkShare : public MainFrameFixture {
  protected:
   static void SetUpTestSuite() {
+    if (!BuildHasTestSettings()) return;
     server_ = new SambaServer();
     if (server_->Failure().empty()) setenv("VYRA_TEST_SMB_PORT", std::to_string(server_->Port()).c_str(), 1);
   }
@@ -21,6 +23,7 @@ class MainFrameNetworkShare : public MainFrameFixture {
     server_ = nullptr;
   }
   void SetUp() override {
+    SKIP_WITHOUT_TEST_SETTING("VYRA_TEST_SMB_PORT");
     if (!server_->Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server_->Failure();
     MainFrameFixture::SetUp();
     smb_sessions::CloseAll();
