@@ -47,7 +47,14 @@ endfunction()
 function(vyra_add_test_program name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE platform test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  # The programs that run threads also build under ThreadSanitizer, where
+  # only they are built (target "threaded_tests") and run (label "threaded").
+  set(properties)
+  if(name IN_LIST VYRA_THREADED_TEST_PROGRAMS)
+    set(properties PROPERTIES LABELS threaded)
+    add_dependencies(threaded_tests ${name})
+  endif()
   # Parameterised cases keep the names their suites give them, not a dump of
   # the parameter's bytes.
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROGRAM_FOLDER} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROGRAM_FOLDER} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES ${properties})
 endfunction()

@@ -19,3 +19,14 @@ if(VYRA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# ThreadSanitizer cannot share a program with AddressSanitizer. -O1 keeps the
+# instrumented threaded tests fast enough to run on every change.
+option(VYRA_TSAN "Build with ThreadSanitizer" OFF)
+if(VYRA_TSAN)
+  if(VYRA_SANITIZE)
+    message(FATAL_ERROR "VYRA_TSAN and VYRA_SANITIZE exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread -O1 -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()

@@ -5,7 +5,8 @@
 #include "platform/win/ErrnoResult.h"
 
 HRESULT CImporterCheckThread::Start(std::function<void()> body) {
-  Stop();
+  std::lock_guard hold(lock_);
+  StopLocked();
   stop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
   try {
     thread_ = std::thread(std::move(body));
@@ -17,6 +18,11 @@ HRESULT CImporterCheckThread::Start(std::function<void()> body) {
 }
 
 void CImporterCheckThread::Stop() {
+  std::lock_guard hold(lock_);
+  StopLocked();
+}
+
+void CImporterCheckThread::StopLocked() {
   if (!stop_) return;
   stop_->Set();
   if (thread_.joinable()) thread_.join();

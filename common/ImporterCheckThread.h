@@ -4,11 +4,13 @@
 // thread and lets the event go, so a stop without a running check does
 // nothing.
 //
-// Threads: started and stopped by the importer's caller, one call at a time;
-// the running body reads the stop event.
+// Threads: started and stopped by the importer's caller; a stop may come from
+// another thread as soon as the body runs, even before Start has returned.
+// The running body reads the stop event.
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/win/Event.h"
@@ -30,6 +32,11 @@ class CImporterCheckThread {
   bool Stopping() const { return stop_ && stop_->Wait(0) == WAIT_OBJECT_0; }
 
  private:
+  void StopLocked();
+
+  // Held by Start and Stop throughout, so that a stop sees the thread that
+  // a start is still storing; the body never takes it.
+  std::mutex lock_;
   std::unique_ptr<platform::Event> stop_;
   std::thread thread_;
 };

@@ -6,6 +6,15 @@
 
 namespace {
 
+// ThreadSanitizer instruments the resolver that picks a clone, and the loader
+// runs that resolver before the sanitizer's runtime has started; that build
+// keeps the default version only.
+#if defined(__SANITIZE_THREAD__)
+#define CLONED_FOR_WIDE_VECTORS
+#else
+#define CLONED_FOR_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#endif
+
 // Three passes over one row that stays in the cache; each is a plain loop
 // the compiler vectorises, for the processor's widest vectors where it has
 // them.
@@ -19,13 +28,13 @@ inline void BlendSamples(const Sample* previous, const Sample* next, float weigh
   for (std::size_t i = 0; i < count; ++i) output[i] = static_cast<Sample>(std::clamp(work[i], 0.0f, highest));
 }
 
-__attribute__((target_clones("avx2", "default"))) void BlendBytes(const BYTE* previous, const BYTE* next, float weight,
-                                                                  BYTE* output, float* work, std::size_t count) {
+CLONED_FOR_WIDE_VECTORS void BlendBytes(const BYTE* previous, const BYTE* next, float weight, BYTE* output, float* work,
+                                        std::size_t count) {
   BlendSamples(previous, next, weight, output, work, count);
 }
 
-__attribute__((target_clones("avx2", "default"))) void BlendWords(const WORD* previous, const WORD* next, float weight,
-                                                                  WORD* output, float* work, std::size_t count) {
+CLONED_FOR_WIDE_VECTORS void BlendWords(const WORD* previous, const WORD* next, float weight, WORD* output, float* work,
+                                        std::size_t count) {
   BlendSamples(previous, next, weight, output, work, count);
 }
 

@@ -56,6 +56,10 @@ HRESULT CDirectoryWatcher::Start() {
   Stop();
   stopEvent_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (stopEvent_ < 0) return E_FAIL;
+  if (settings_) {
+    localCheck_ = {settings_->GetIsEnableDirectoryWatch() != 0, settings_->GetDirectoryWatchPeriod()};
+    networkCheck_ = {settings_->GetIsEnableNetworkDirectoryWatch() != 0, settings_->GetNetworkDirectoryWatchPeriod()};
+  }
   {
     std::lock_guard<std::mutex> held(lock_);
     stopping_ = false;
@@ -109,12 +113,9 @@ void CDirectoryWatcher::WatchThread() {
     log_.Warn(L"directory watch limit reached: %zu folders watched, the others only by the periodic check",
               tree.Count());
 
-  const bool periodic = settings_ && (network ? settings_->GetIsEnableNetworkDirectoryWatch()
-                                              : settings_->GetIsEnableDirectoryWatch()) != 0;
-  const INT minutes =
-      settings_ ? (network ? settings_->GetNetworkDirectoryWatchPeriod() : settings_->GetDirectoryWatchPeriod()) : 0;
+  const PeriodicCheck& check = network ? networkCheck_ : localCheck_;
   const int timeout =
-      periodic ? static_cast<int>(std::min<long long>(timing_.minute.count() * minutes, INT32_MAX)) : -1;
+      check.enabled ? static_cast<int>(std::min<long long>(timing_.minute.count() * check.minutes, INT32_MAX)) : -1;
 
   alignas(inotify_event) char buffer[16384];
   for (;;) {

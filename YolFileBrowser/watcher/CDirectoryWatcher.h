@@ -9,7 +9,8 @@
 //
 // Threads: Start, Stop and the folder list belong to the UI thread; the
 // list must not change while the watcher runs. The watcher's two threads
-// only post messages.
+// only post messages; the settings belong to the UI thread, so Start reads
+// the periods there for them.
 
 #include <chrono>
 #include <condition_variable>
@@ -55,12 +56,20 @@ class CDirectoryWatcher {
   void ChangeSettleThread();
 
  private:
+  // One kind of folder's periodic check, as the settings give it.
+  struct PeriodicCheck {
+    bool enabled = false;
+    INT minutes = 0;
+  };
+
   void SignalChange();
 
   HWND window_;
   std::shared_ptr<CBrowserSetting> settings_;
   CJovLog log_;
   DirectoryWatchTiming timing_;
+  PeriodicCheck localCheck_;
+  PeriodicCheck networkCheck_;
   // An eventfd that wakes the watch thread's poll at once.
   int stopEvent_ = -1;
   std::mutex lock_;

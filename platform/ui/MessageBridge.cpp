@@ -23,7 +23,9 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   // A live handle means the state exists: handles are made there.
   if (!IsWindow(window)) return FALSE;
   SharedState& state = *FindSharedState();
-  QCoreApplication::postEvent(&state, new MessageEvent(state.messageEventType, window, message, wParam, lParam));
+  auto* event = new MessageEvent(state.messageEventType, window, message, wParam, lParam);
+  MarkPosted(event);
+  QCoreApplication::postEvent(&state, event);
   return TRUE;
 }
 

@@ -27,6 +27,7 @@ SharedState::SharedState(QObject* application)
 // messages keep the order they were posted in, across windows too, and a
 // window is looked up only when its message is delivered.
 bool SharedState::event(QEvent* event) {
+  TakePosted(event);
   if (event->type() != messageEventType) return QObject::event(event);
   const auto& message = static_cast<const MessageEvent&>(*event);
   DeliverMessage(message.window, message.message, message.wParam, message.lParam);

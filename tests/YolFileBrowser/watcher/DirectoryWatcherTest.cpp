@@ -181,6 +181,21 @@ TEST_F(DirectoryWatcherTest, PeriodicChecksFollowTheSettingsOfTheFolderKind) {
   watcher_.folders.clear();
 }
 
+// The settings belong to the UI thread, which goes on reading and writing
+// them while the watcher's threads start.
+TEST_F(DirectoryWatcherTest, TheUiThreadKeepsUsingTheSettingsWhileTheWatcherStarts) {
+  const fs::path root = folder_.File("records");
+  fs::create_directories(root);
+  Watch(root, true);
+  for (INT round = 1; round <= 20; ++round) {
+    ASSERT_EQ(watcher_.Start(), S_OK);
+    settings_->SetDirectoryWatchPeriod(round);
+    settings_->SetIsEnableDirectoryWatch(round % 2);
+    EXPECT_EQ(settings_->GetDirectoryWatchPeriod(), round);
+    watcher_.Stop();
+  }
+}
+
 TEST(WatchChangeRule, IgnoredExtensionsLostRecordsAndFolderEvents) {
   const std::set<std::wstring> ignored = {L".sqlite3", L".ana"};
   const struct {
