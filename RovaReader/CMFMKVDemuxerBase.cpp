@@ -506,14 +506,18 @@ HRESULT CMFMKVDemuxerBase::GetAudioSamples(INT64 position, BYTE* destination, UI
   INT64 length = 0;
   if (FAILED(audioDecoder_->GetAudioInfo(info.ReleaseAndGetAddressOf())) || FAILED(GetAudioLength(&length)))
     return E_FAIL;
-  if (position < 0 || position >= length) return E_FAIL;
+  if (position < 0) return E_FAIL;
   const INT64 rate = info->GetSamplesPerSec();
   const INT blockAlign = info->GetBlockAlign();
   if (rate <= 0 || blockAlign <= 0) return E_FAIL;
+  const auto asked = static_cast<INT>(std::min<UINT>(wanted, INT32_MAX));
+  std::memset(destination, 0, static_cast<std::size_t>(asked) * static_cast<std::size_t>(blockAlign));
+  // Past the end of the sound there is only silence.
+  auto count = static_cast<INT>(std::clamp<INT64>(length - position, 0, asked));
+  if (count == 0) return S_FALSE;
 
   // From here on positions count from the file's time zero.
   INT64 at = position + Scale(videoStart_, rate, kUnitsPerSecond);
-  auto count = static_cast<INT>(std::min<UINT>(wanted, INT32_MAX));
   // Before the first audio sample there is silence, not a seek before the
   // stream's start.
   const INT64 audioFirst = Scale(audioStart_, rate, kUnitsPerSecond);
@@ -543,7 +547,7 @@ HRESULT CMFMKVDemuxerBase::GetAudioSamples(INT64 position, BYTE* destination, UI
     nextAudioSample_ = -1;
   }
   *delivered = static_cast<UINT>(silent + got);
-  return hr;
+  return hr == S_OK && silent + got < asked ? S_FALSE : hr;
 }
 
 HRESULT CMFMKVDemuxerBase::ReadAudio(INT64 position, BYTE* destination, INT wanted, INT blockAlign, INT64 rate,

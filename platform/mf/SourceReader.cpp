@@ -330,7 +330,10 @@ HRESULT SourceReader::GetNativeMediaType(std::uint32_t stream, MediaType* type) 
 HRESULT SourceReader::SetCurrentPosition(std::int64_t position) {
   AVFormatContext* format = input_->Format();
   const std::int64_t target = av_rescale_q(position, k100ns, AV_TIME_BASE_Q);
-  if (av_seek_frame(format, -1, target, AVSEEK_FLAG_BACKWARD) < 0) return E_FAIL;
+  // A position before every indexed key frame has none at or before it;
+  // the first key frame is where reading starts then.
+  if (av_seek_frame(format, -1, target, AVSEEK_FLAG_BACKWARD) < 0 && av_seek_frame(format, -1, target, 0) < 0)
+    return E_FAIL;
   for (auto& [index, filter] : filters_) av_bsf_flush(filter->context);
   nextAudioFrame_ = -1;
   return S_OK;

@@ -36,6 +36,10 @@ WM_MEDIA_TYPE CompressedType(const AVStream& stream) {
     header.rcSource = {0, 0, parameters.width, parameters.height};
     header.rcTarget = header.rcSource;
     header.dwBitRate = ClampedBitrate(parameters.bit_rate);
+    // Files that carry no frame time get the demuxer's estimate from the
+    // packet times, which sees far more pictures than a probe would.
+    const AVRational rate = stream.avg_frame_rate;
+    if (rate.num > 0 && rate.den > 0) header.AvgTimePerFrame = av_rescale(10'000'000, rate.den, rate.num);
     header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     header.bmiHeader.biWidth = parameters.width;
     header.bmiHeader.biHeight = parameters.height;
@@ -113,6 +117,9 @@ HRESULT SyncReader::Open(const wchar_t* path, const ByteSource& bytes) {
         codecsdk::ExternalIoInput::Open(*bytes.io, path, kAsfFormats, bytes.interrupt, bytes.readFailure, input_);
     if (FAILED(hr)) return hr;
     AVFormatContext* format = input_->Format();
+    // The packet times give the frame rate a file without frame times
+    // lacks; a file too damaged for that still opens on its header.
+    avformat_find_stream_info(format, nullptr);
     for (unsigned i = 0; i < format->nb_streams; ++i) {
       AVStream* stream = format->streams[i];
       stream->discard = AVDISCARD_ALL;

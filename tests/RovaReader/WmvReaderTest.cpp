@@ -39,6 +39,9 @@ struct FileCase {
   const char* audioCodec;
   UINT64 aspect;
   UINT64 rate;
+  // The sound as ffmpeg lays it out, its encoder delay ahead of the
+  // pictures, so that the first picture comes after the file's time zero.
+  bool pictureLate = false;
 };
 
 const FileCase kFiles[] = {
@@ -51,6 +54,10 @@ const FileCase kFiles[] = {
     {"Wmv2VideoOnly", "size=320x240:rate=25", "1/1", "wmv2", nullptr, nullptr, RovaMakePair(4, 3), RovaMakePair(25, 1)},
     {"Wmv1Mono22k", "size=352x288:rate=25", "12/11", "wmv1", "sine=frequency=500:sample_rate=22050", "wmav2",
      RovaMakePair(4, 3), RovaMakePair(25, 1)},
+    {"Wmv2NtscLatePictures", "size=320x240:rate=30000/1001", "1/1", "wmv2", "sine=frequency=440:sample_rate=44100",
+     "wmav2", RovaMakePair(4, 3), RovaMakePair(30000, 1001), true},
+    {"Wmv2NtscVideoOnly", "size=320x240:rate=30000/1001", "1/1", "wmv2", nullptr, nullptr, RovaMakePair(4, 3),
+     RovaMakePair(30000, 1001)},
 };
 
 class WmvFileTest : public ::testing::TestWithParam<FileCase> {
@@ -59,9 +66,8 @@ class WmvFileTest : public ::testing::TestWithParam<FileCase> {
     folder_ = new TemporaryFolder;
     for (const FileCase& c : kFiles) {
       Arguments arguments{"-f", "lavfi", "-i", std::string("testsrc2=") + c.picture + ":duration=12"};
-      if (c.sound)
-        arguments.insert(arguments.end(),
-                         {"-itsoffset", kEncoderDelay, "-f", "lavfi", "-i", std::string(c.sound) + ":duration=12"});
+      if (c.sound && !c.pictureLate) arguments.insert(arguments.end(), {"-itsoffset", kEncoderDelay});
+      if (c.sound) arguments.insert(arguments.end(), {"-f", "lavfi", "-i", std::string(c.sound) + ":duration=12"});
       arguments.insert(arguments.end(), {"-vf", std::string("setsar=") + c.sar, "-c:v", c.videoCodec});
       if (c.audioCodec) arguments.insert(arguments.end(), {"-c:a", c.audioCodec});
       arguments.push_back(Path(c));
