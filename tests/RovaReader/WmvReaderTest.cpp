@@ -288,8 +288,8 @@ const Damage kDamages[] = {
     {"Empty", [](std::string& b) { b.clear(); }, false},
     {"HeaderCut", [](std::string& b) { b.resize(300); }, false},
     {"NotAsf", [](std::string& b) { b.replace(0, 16, "RIFF....AVI LIST"); }, false},
-    // A file much shorter than its header says has no duration to trust.
-    {"CutInTheMiddle", [](std::string& b) { b.resize(b.size() / 2); }, false},
+    // A recording cut short: it lasts as far as its packets go.
+    {"CutInTheMiddle", [](std::string& b) { b.resize(b.size() / 2); }, true},
     {"CutNearTheEnd", [](std::string& b) { b.resize(b.size() * 97 / 100); }, true},
     {"GarbageInTheHeader",
      [](std::string& b) {
@@ -349,5 +349,47 @@ TEST_P(WmvDamagedTest, FailsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Files, WmvDamagedTest, ::testing::ValuesIn(kDamages),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// A recording whose writer stopped early (the file ends mid-way, its header
+// was never finished) opens with the pictures and sound it holds.
+TEST(WmvReader, ACutRecordingOpensWithWhatItHolds) {
+  TemporaryFolder folder;
+  const auto good = folder.File("good.wmv");
+  ASSERT_TRUE(MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=6", "-f", "lavfi", "-i",
+                              "sine=sample_rate=44100:duration=6", "-c:v", "wmv2", "-c:a", "wmav2", good.string()}));
+  std::ifstream in(good, std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const int percent : {30, 60, 94}) {
+    SCOPED_TRACE(percent);
+    const auto cut = folder.File("cut" + std::to_string(percent) + ".wmv");
+    std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() * static_cast<std::size_t>(percent) / 100);
+    const auto expected = FrameHashes(cut.string(), "nv12");
+    ASSERT_GT(expected.size(), 10u);
+
+    ComPtr<IRovaFileReader> reader;
+    ASSERT_EQ(CWmvReader::CreateInstance(reader.ReleaseAndGetAddressOf(), nullptr), S_OK);
+    ASSERT_EQ(reader->Open(cut.wstring().c_str(), 0, nullptr, nullptr), S_OK);
+    INT frames = 0;
+    ASSERT_EQ(reader->GetTotalFrames(&frames), S_OK);
+    EXPECT_GE(static_cast<std::size_t>(frames), expected.size());
+    EXPECT_LE(static_cast<std::size_t>(frames), expected.size() + 3);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      ASSERT_EQ(ReadHash(reader.Get(), static_cast<INT>(i), VideoFourCC_NV12), expected[i]) << i;
+    std::mt19937 random(11);
+    for (int k = 0; k < 12; ++k) {
+      const std::size_t i = random() % expected.size();
+      EXPECT_EQ(ReadHash(reader.Get(), static_cast<INT>(i), VideoFourCC_NV12), expected[i]) << i;
+    }
+
+    INT64 length = 0;
+    ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
+    EXPECT_GT(length, 48000 * 6 * percent / 100 / 2);
+    std::vector<BYTE> block(4800 * 4);
+    INT delivered = 0;
+    ASSERT_EQ(reader->GetAudioBuffer(length / 2, block.data(), 4800, &delivered, 0), S_OK);
+    EXPECT_EQ(delivered, 4800);
+    EXPECT_TRUE(std::any_of(block.begin(), block.end(), [](BYTE b) { return b != 0; }));
+  }
+}
 
 }  // namespace
