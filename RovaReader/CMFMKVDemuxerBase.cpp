@@ -23,6 +23,12 @@ constexpr INT64 kTicksPerSecond = 27'000'000;
 constexpr INT64 kDefaultTimePerFrame = 166666;  // 60 fps
 constexpr INT64 kBitrateWindow = 3 * kUnitsPerSecond;
 constexpr INT kMeasuredPictures = 10;
+// An audio decoder started at a packet needs what came before it to give
+// that packet's sound: AAC one frame, Opus much more, as it predicts each
+// frame's band energies from the frame before and settles only gradually.
+// A read that moves starts decoding this far ahead of its position, so it
+// gives the samples a read from the start gives.
+constexpr INT64 kAudioPreRoll = kUnitsPerSecond;
 // Samples read from the last key frame on: a file with very few key frames
 // is not read through for its last sample, which is then taken as unknown.
 constexpr INT kLastSampleSearch = 2000;
@@ -563,11 +569,13 @@ HRESULT CMFMKVDemuxerBase::ReadAudio(INT64 position, BYTE* destination, INT want
     audioEnded_ = false;
     {
       const CSlowCallLogger timer(log_.Get(), L"SetCurrentPosition(AUDIO)");
-      audioReader_->SetCurrentPosition(Scale(position, kUnitsPerSecond, rate));
+      audioReader_->SetCurrentPosition(Scale(position, kUnitsPerSecond, rate) - kAudioPreRoll);
     }
     const CSlowCallLogger timer(log_.Get(), L"m_pAudioDecoder->GetTargetAudioFrame()");
-    hr = audioDecoder_->GetTargetAudioFrame(Scale(position, kTicksPerSecond, rate), rate * 10, destination, wanted,
-                                            &got);
+    // The middle of the sample frame: packet times went through 100 ns
+    // units on their way to ticks and may lie a few ticks off the frame.
+    hr = audioDecoder_->GetTargetAudioFrame(Scale(2 * position + 1, kTicksPerSecond, 2 * rate), rate * 10, destination,
+                                            wanted, &got);
   }
   if (got < wanted && SUCCEEDED(hr)) {
     INT more = 0;
