@@ -475,10 +475,13 @@ HRESULT CWmvReader::GetAudioLength(INT64* sampleFrames) {
 }
 
 INT64 CWmvReader::AudioLengthLocked() const {
+  const std::uint64_t span = duration_ - std::min(duration_, static_cast<std::uint64_t>(videoStart_));
   const unsigned __int128 frames =
-      static_cast<unsigned __int128>(audioInfo_->GetSamplesPerSec()) * duration_ / kUnitsPerSecond;
+      static_cast<unsigned __int128>(audioInfo_->GetSamplesPerSec()) * span / kUnitsPerSecond;
   return static_cast<INT64>(std::min<unsigned __int128>(frames, std::numeric_limits<INT64>::max()));
 }
+
+INT64 CWmvReader::AudioStartLocked() const { return videoStart_ * audioInfo_->GetSamplesPerSec() / kUnitsPerSecond; }
 
 HRESULT CWmvReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT) {
   if (!destination) return E_POINTER;
@@ -509,11 +512,14 @@ HRESULT CWmvReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT*
     // not part of the sound, so the read stops at the reported length.
     const auto within = static_cast<INT>(std::clamp<INT64>(AudioLengthLocked() - position, 0, count));
     std::fill_n(buffer, static_cast<std::size_t>(count) * 4, BYTE{0});
-    HRESULT hr = within > 0 ? audioCache_->Read(position, buffer, within, delivered, true) : S_OK;
+    // Sample 0 is the sound at the first picture's time, so that sound and
+    // pictures keep together.
+    const INT64 at = position + AudioStartLocked();
+    HRESULT hr = within > 0 ? audioCache_->Read(at, buffer, within, delivered, true) : S_OK;
     if (FAILED(hr)) {
       AudioSamples samples(*audio_.reader, audioStream_);
-      audioCache_->Fill(position, within, samples);
-      hr = audioCache_->Read(position, buffer, within, delivered, false);
+      audioCache_->Fill(at, within, samples);
+      hr = audioCache_->Read(at, buffer, within, delivered, false);
     }
     if (hr == S_OK && *delivered < count) hr = S_FALSE;
     if (SUCCEEDED(hr) && channelMap_ && *delivered > 0) {

@@ -75,7 +75,10 @@ class CWmvReader final : public platform::ComObject<IRovaFileReader, IRovaFileRe
   HRESULT GetFrame(INT frame, const Destination& destination);
   HRESULT DecodeToFrame(const WmvFrameTarget& target);
   void ApplySampleProperties(const platform::wmf::NssBuffer& sample);
+  // Sample frames from the first picture's time to the end, and that
+  // time's sample frame.
   INT64 AudioLengthLocked() const;
+  INT64 AudioStartLocked() const;
 
   const CRovaLog log_;
   CCritSec lock_;

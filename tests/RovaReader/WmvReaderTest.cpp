@@ -54,8 +54,9 @@ const FileCase kFiles[] = {
     {"Wmv2VideoOnly", "size=320x240:rate=25", "1/1", "wmv2", nullptr, nullptr, RovaMakePair(4, 3), RovaMakePair(25, 1)},
     {"Wmv1Mono22k", "size=352x288:rate=25", "12/11", "wmv1", "sine=frequency=500:sample_rate=22050", "wmav2",
      RovaMakePair(4, 3), RovaMakePair(25, 1)},
-    {"Wmv2NtscLatePictures", "size=320x240:rate=30000/1001", "1/1", "wmv2", "sine=frequency=440:sample_rate=44100",
-     "wmav2", RovaMakePair(4, 3), RovaMakePair(30000, 1001), true},
+    // A rising tone: no two stretches of it sound alike, so its place shows.
+    {"Wmv2NtscLatePictures", "size=320x240:rate=30000/1001", "1/1", "wmv2",
+     "aevalsrc=0.5*sin(2*PI*(300+20*t)*t):s=44100", "wmav2", RovaMakePair(4, 3), RovaMakePair(30000, 1001), true},
     {"Wmv2NtscVideoOnly", "size=320x240:rate=30000/1001", "1/1", "wmv2", nullptr, nullptr, RovaMakePair(4, 3),
      RovaMakePair(30000, 1001)},
 };
@@ -134,12 +135,12 @@ double RelativeError(const Bytes& ours, const Bytes& ffmpeg, std::ptrdiff_t shif
   return last > first && signal > 0 ? std::sqrt(error / signal) : 1.0;
 }
 
-// The frame shift within 100 that best lays ffmpeg's sound over ours:
-// ours[i + shift] stands for ffmpeg's frame i.
-std::ptrdiff_t BestShift(const Bytes& ours, const Bytes& ffmpeg) {
-  std::ptrdiff_t best = 0;
+// The frame shift within 100 of centre that best lays ffmpeg's sound over
+// ours: ours[i + shift] stands for ffmpeg's frame i.
+std::ptrdiff_t BestShift(const Bytes& ours, const Bytes& ffmpeg, std::ptrdiff_t centre = 0) {
+  std::ptrdiff_t best = centre;
   double smallest = 2;
-  for (std::ptrdiff_t shift = -100; shift <= 100; ++shift) {
+  for (std::ptrdiff_t shift = centre - 100; shift <= centre + 100; ++shift) {
     const double error = RelativeError(ours, ffmpeg, shift, 0, 48000 * 2);
     if (error < smallest) {
       smallest = error;
@@ -226,7 +227,9 @@ TEST_P(WmvFileTest, SoundIsFfmpegsAt48kHzStereo) {
   // Both resample from the stream's first time stamp; the container's
   // millisecond times leave the sound within 100 frames of ffmpeg's
   // placement and a resampler's phase apart, before and after a refill.
-  const std::ptrdiff_t shift = BestShift(sound, expected);
+  // Sample 0 is the sound at the first picture's time.
+  const std::ptrdiff_t lead = c.pictureLate ? StreamStartTicks(Path(c), "v:0") * 48000 / 27000000 : 0;
+  const std::ptrdiff_t shift = BestShift(sound, expected, -lead);
   EXPECT_LE(RelativeError(sound, expected, shift, 0), 0.05);
 
   ASSERT_TRUE(SUCCEEDED(reader->GetAudioBuffer(480000, block.data(), 4800, &delivered, 0)));
