@@ -31,7 +31,8 @@ const EndCase kEndCases[] = {
     {"clip.avi", true, {"-c:v", "mjpeg", "-c:a", "pcm_s16le"}},
 };
 
-class AudioEndReadTest : public ::testing::TestWithParam<EndCase> {
+// Files made by ffmpeg, read through the engine's library.
+class EngineSoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(library_.Load(L"RovaReader.dll"), S_OK);
@@ -53,6 +54,8 @@ class AudioEndReadTest : public ::testing::TestWithParam<EndCase> {
   decltype(&CreateRovaFileReader) create_ = nullptr;
   TemporaryFolder folder_;
 };
+
+class AudioEndReadTest : public EngineSoundTest, public ::testing::WithParamInterface<EndCase> {};
 
 bool Silent(const Bytes& bytes, std::size_t from) {
   return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
@@ -96,6 +99,33 @@ TEST_P(AudioEndReadTest, DeliversWhatExistsAndSilenceAfter) {
     const AudioRead again = ReadAudio(reader.Get(), length - 100, 100, blockAlign);
     EXPECT_EQ(again.result, S_OK);
     EXPECT_EQ(again.bytes, tail.bytes);
+  }
+}
+
+// The import readers of MP4 files: their AAC decoder runs on into the
+// padding of the last frame, which is not part of the sound.
+TEST_F(EngineSoundTest, Mp4ImportReadersStopAtTheEndOfTheSound) {
+  const EndCase mp4{"clip.mp4", true, {"-c:v", "libx264", "-c:a", "aac"}};
+  ASSERT_TRUE(Make(mp4));
+  for (const UINT flags : {0u, 0x800u}) {
+    SCOPED_TRACE(flags);
+    platform::ComPtr<IRovaFileReader> reader;
+    ASSERT_EQ(create_(reader.ReleaseAndGetAddressOf(), nullptr), S_OK);
+    ASSERT_EQ(reader->Open(platform::Utf8ToWide(folder_.File(mp4.fileName).string()).c_str(), flags, nullptr, nullptr),
+              S_OK);
+    INT64 length = 0;
+    ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
+    const AudioRead whole = ReadAudio(reader.Get(), length - 256, 256, 4);
+    EXPECT_EQ(whole.result, S_OK);
+    EXPECT_EQ(whole.delivered, 256);
+    const AudioRead across = ReadAudio(reader.Get(), length - 100, 256, 4);
+    EXPECT_EQ(across.result, S_FALSE);
+    EXPECT_EQ(across.delivered, 100);
+    EXPECT_TRUE(Silent(across.bytes, 100 * 4));
+    const AudioRead after = ReadAudio(reader.Get(), length, 256, 4);
+    EXPECT_EQ(after.result, S_FALSE);
+    EXPECT_EQ(after.delivered, 0);
+    EXPECT_TRUE(Silent(after.bytes, 0));
   }
 }
 
