@@ -102,30 +102,40 @@ TEST_P(AudioEndReadTest, DeliversWhatExistsAndSilenceAfter) {
   }
 }
 
-// The import readers of MP4 files: their AAC decoder runs on into the
-// padding of the last frame, which is not part of the sound.
-TEST_F(EngineSoundTest, Mp4ImportReadersStopAtTheEndOfTheSound) {
-  const EndCase mp4{"clip.mp4", true, {"-c:v", "libx264", "-c:a", "aac"}};
-  ASSERT_TRUE(Make(mp4));
-  for (const UINT flags : {0u, 0x800u}) {
-    SCOPED_TRACE(flags);
-    platform::ComPtr<IRovaFileReader> reader;
-    ASSERT_EQ(create_(reader.ReleaseAndGetAddressOf(), nullptr), S_OK);
-    ASSERT_EQ(reader->Open(platform::Utf8ToWide(folder_.File(mp4.fileName).string()).c_str(), flags, nullptr, nullptr),
-              S_OK);
-    INT64 length = 0;
-    ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
-    const AudioRead whole = ReadAudio(reader.Get(), length - 256, 256, 4);
-    EXPECT_EQ(whole.result, S_OK);
-    EXPECT_EQ(whole.delivered, 256);
-    const AudioRead across = ReadAudio(reader.Get(), length - 100, 256, 4);
-    EXPECT_EQ(across.result, S_FALSE);
-    EXPECT_EQ(across.delivered, 100);
-    EXPECT_TRUE(Silent(across.bytes, 100 * 4));
-    const AudioRead after = ReadAudio(reader.Get(), length, 256, 4);
-    EXPECT_EQ(after.result, S_FALSE);
-    EXPECT_EQ(after.delivered, 0);
-    EXPECT_TRUE(Silent(after.bytes, 0));
+// The MPEG family's readers, the import readers and the low-level ones:
+// their decoders run on into the padding of the last audio frame, which is
+// not part of the sound.
+TEST_F(EngineSoundTest, MpegFamilyReadersStopAtTheEndOfTheSound) {
+  const EndCase files[] = {
+      {"clip.mp4", true, {"-c:v", "libx264", "-c:a", "aac"}},
+      {"clip.ts", true, {"-c:v", "mpeg2video", "-c:a", "mp2"}},
+  };
+  for (const EndCase& file : files) {
+    ASSERT_TRUE(Make(file));
+    for (const UINT flags : {0u, 0x4u, 0x800u}) {
+      SCOPED_TRACE(testing::Message() << file.fileName << " flags " << flags);
+      platform::ComPtr<IRovaFileReader> reader;
+      ASSERT_EQ(create_(reader.ReleaseAndGetAddressOf(), nullptr), S_OK);
+      ASSERT_EQ(
+          reader->Open(platform::Utf8ToWide(folder_.File(file.fileName).string()).c_str(), flags, nullptr, nullptr),
+          S_OK);
+      platform::ComPtr<IRovaAudioInfo> info;
+      ASSERT_EQ(reader->GetAudioInfo(info.ReleaseAndGetAddressOf()), S_OK);
+      const INT blockAlign = info->GetBlockAlign();
+      INT64 length = 0;
+      ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
+      const AudioRead whole = ReadAudio(reader.Get(), length - 256, 256, blockAlign);
+      EXPECT_EQ(whole.result, S_OK);
+      EXPECT_EQ(whole.delivered, 256);
+      const AudioRead across = ReadAudio(reader.Get(), length - 100, 256, blockAlign);
+      EXPECT_EQ(across.result, S_FALSE);
+      EXPECT_EQ(across.delivered, 100);
+      EXPECT_TRUE(Silent(across.bytes, static_cast<std::size_t>(100 * blockAlign)));
+      const AudioRead after = ReadAudio(reader.Get(), length, 256, blockAlign);
+      EXPECT_EQ(after.result, S_FALSE);
+      EXPECT_EQ(after.delivered, 0);
+      EXPECT_TRUE(Silent(after.bytes, 0));
+    }
   }
 }
 
