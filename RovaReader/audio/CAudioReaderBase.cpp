@@ -1,5 +1,6 @@
 #include "RovaReader/audio/CAudioReaderBase.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -246,8 +247,12 @@ HRESULT CAudioReaderBase::GetAudioBuffer(INT64 position, BYTE* buffer, INT count
     const INT blockAlign = audioInfo_->GetBlockAlign();
     if (blockAlign <= 0) return E_FAIL;
     if (count > 0) std::memset(buffer, 0, static_cast<size_t>(count) * static_cast<size_t>(blockAlign));
+    // Only frames inside the sound are asked of the format; a read that
+    // reaches past its end delivers what exists and says so.
+    const auto within = static_cast<INT>(std::clamp<INT64>(audioLength_ - position, 0, count));
     INT written = 0;
-    const HRESULT hr = count > 0 ? ReadAudio(position, buffer, count, &written, option & kBackwardsOption) : S_OK;
+    HRESULT hr = within > 0 ? ReadAudio(position, buffer, within, &written, option & kBackwardsOption) : S_OK;
+    if (hr == S_OK && written < count) hr = S_FALSE;
     if (delivered) *delivered = written;
     if (SUCCEEDED(hr) && channelMap_ && written > 0) {
       const auto adapter = platform::QueryAs<IRovaFileReaderChannelMapAdapter>(channelMap_.Get());

@@ -43,8 +43,9 @@ HRESULT CombineDemuxedAudio(const std::vector<std::unique_ptr<Stream>>& streams,
 }
 
 // Reads wanted block frames at position into destination, silent where no
-// stream gives sound; delivered is the most frames a stream reports. S_FALSE
-// without streams, E_FAIL from the block's end on.
+// stream gives sound; delivered is the most frames a stream reports, never
+// past the block's length. S_FALSE without streams, and when fewer frames
+// than wanted lie inside the length (none from its end on).
 template <class Stream>
 HRESULT ReadDemuxedAudio(const std::vector<std::unique_ptr<Stream>>& streams, IRovaAudioInfo* combined, INT64 length,
                          INT64 position, BYTE* destination, UINT wanted, UINT* delivered, const CRovaLog& log) {
@@ -53,20 +54,22 @@ HRESULT ReadDemuxedAudio(const std::vector<std::unique_ptr<Stream>>& streams, IR
   if (streams.empty()) return S_FALSE;
   const auto combinedAlign = static_cast<UINT>(combined->GetBlockAlign());
   std::memset(destination, 0, std::size_t{wanted} * combinedAlign);
-  if (position >= length) return E_FAIL;
+  if (position < 0) return E_FAIL;
+  const auto within = static_cast<UINT>(std::clamp<INT64>(length - position, 0, wanted));
+  if (within == 0) return S_FALSE;
 
   std::vector<BYTE> scratch;
   std::size_t sliceOffset = 0;
   for (const auto& stream : streams) {
     const auto blockAlign = static_cast<UINT>(stream->blockAlign);
-    scratch.resize(std::size_t{wanted} * blockAlign);
+    scratch.resize(std::size_t{within} * blockAlign);
     UINT reported = 0;
-    const UINT written = stream->Read(position, wanted, scratch.data(), &reported, log);
+    const UINT written = stream->Read(position, within, scratch.data(), &reported, log);
     CopyIntoInterleavedSlice(scratch.data(), blockAlign, written, destination + sliceOffset, combinedAlign);
-    *delivered = std::max(*delivered, reported);
+    *delivered = std::max(*delivered, std::min(reported, within));
     sliceOffset += blockAlign;
   }
-  return S_OK;
+  return *delivered < wanted ? S_FALSE : S_OK;
 }
 
 // The next packet of the stream a decoder names by its context; 1 (no more)

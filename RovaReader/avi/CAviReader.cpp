@@ -121,9 +121,7 @@ bool CAviReader::HasUsableStreams() const {
   // The read buffer holds the largest picture a frame can decode to, and
   // its size is an INT.
   const std::int64_t pixels = std::int64_t{format->width} * Magnitude(format->height);
-  if (pixels > (std::numeric_limits<INT>::max() - kReadBufferMargin) / 4) return false;
-  const auto& audio = parser_->AudioFormat();
-  return !audio || (audio->samplesPerSec != 0 && audio->bitsPerSample != 0 && audio->channels != 0);
+  return pixels <= (std::numeric_limits<INT>::max() - kReadBufferMargin) / 4;
 }
 
 HRESULT CAviReader::CreateVideoInfo() {
@@ -190,6 +188,14 @@ HRESULT CAviReader::CreateVideoInfo() {
 HRESULT CAviReader::CreateAudioInfo() {
   const auto& format = parser_->AudioFormat();
   if (!format || !parser_->AudioStreamHeader()) return S_OK;
+  // Sound without a rate, sample size or channel count cannot be played;
+  // the pictures still can.
+  if (format->samplesPerSec == 0 || format->bitsPerSample == 0 || format->channels == 0) {
+    log_.Warn(L"audio stream ignored. samples per sec : %d, bits per sample : %d, channels : %d",
+              static_cast<INT>(format->samplesPerSec), static_cast<INT>(format->bitsPerSample),
+              static_cast<INT>(format->channels));
+    return S_OK;
+  }
   platform::ComPtr<IRovaAudioInfo> info;
   HRESULT hr = CreateRovaAudioInfo(info.ReleaseAndGetAddressOf(), log_.Get());
   if (FAILED(hr)) return hr;
@@ -325,7 +331,7 @@ HRESULT CAviReader::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
 HRESULT CAviReader::GetAudioLength(INT64* sampleFrames) {
   if (!sampleFrames) return E_INVALIDARG;
   CAutoLock hold(&lock_);
-  if (!parser_ || !parser_->AudioStreamHeader()) return S_FALSE;
+  if (!parser_ || !parser_->AudioStreamHeader() || !audioInfo_) return S_FALSE;
   *sampleFrames = parser_->AudioStreamHeader()->length;
   return S_OK;
 }
@@ -389,7 +395,9 @@ HRESULT CAviReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT*
       const auto adapter = platform::QueryAs<IRovaFileReaderChannelMapAdapter>(channelMap_.Get());
       if (adapter && adapter->GetMode() != 0) adapter->Apply(buffer, read);
     }
-    return S_FALSE;
+    // A read that cannot be served is silence, never a failure; S_FALSE
+    // tells the caller that part of it was.
+    return SUCCEEDED(hr) && read == count ? S_OK : S_FALSE;
   });
 }
 

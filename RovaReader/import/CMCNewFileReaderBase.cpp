@@ -145,7 +145,10 @@ HRESULT CMCNewFileReaderBase::OpenLocked(const wchar_t* path, UINT flags, platfo
   container_ = ContainerCode(container.type, path);
   if (FAILED(hr = WalkStreams())) return hr;
   if (FAILED(hr = CombineAudio())) return hr;
-  if (!videoInfo_ && audioInfo_ && (flags & RovaOpen_AudioOnly)) {
+  // An MP4 or QuickTime file may hold sound alone (a voice memo saved as
+  // ".mp4"): it opens as sound whatever the caller asked.
+  const bool soundFile = container_ == RovaContainer_Mp4 || container_ == RovaContainer_Mov;
+  if (!videoInfo_ && audioInfo_ && ((flags & RovaOpen_AudioOnly) || soundFile)) {
     if (FAILED(hr = CreateDummyVideoInfo())) return hr;
   }
   if (!videoInfo_) {

@@ -120,11 +120,14 @@ HRESULT CMCNewFileReaderBase::GetAudioBuffer(INT64 position, BYTE* buffer, INT c
     std::memset(buffer, 0, static_cast<std::size_t>(count) * static_cast<std::size_t>(blockAlign));
     if (delivered) *delivered = 0;
     if (audioStreams_.empty() || position >= audioLength_) return S_FALSE;
+    // The decoders run on past the sound's length (a codec's last frame is
+    // padded); only what lies inside it is delivered.
+    const auto within = static_cast<INT>(std::min<INT64>(count, audioLength_ - position));
     INT most = 0;
     INT offset = 0;
     for (const auto& stream : audioStreams_) {
       INT got = 0;
-      ReadAudioStream(position, buffer + offset, count, *stream, &got);
+      ReadAudioStream(position, buffer + offset, within, *stream, &got);
       most = std::max(most, got);
       offset += stream->audioInfo->GetBlockAlign();
     }
@@ -133,7 +136,7 @@ HRESULT CMCNewFileReaderBase::GetAudioBuffer(INT64 position, BYTE* buffer, INT c
       const auto adapter = platform::QueryAs<IRovaFileReaderChannelMapAdapter>(channelMap_.Get());
       if (adapter && adapter->GetMode() != 0) adapter->Apply(buffer, most);
     }
-    return S_OK;
+    return most < count ? S_FALSE : S_OK;
   });
 }
 

@@ -23,6 +23,13 @@ namespace {
 constexpr INT64 kTicksPerSecond = 27000000;
 constexpr std::size_t kAudioProbeBytes = 32;
 
+// An MP4 or QuickTime file may hold sound alone (a voice memo saved as
+// ".mp4"): it opens as sound whatever the caller asked.
+bool HoldsOnlySound(const codecsdk::MpegInInfo& info, const wchar_t* path) {
+  const UINT container = OldReaderContainerCode(info.streamType, path);
+  return (container == RovaContainer_Mp4 || container == RovaContainer_Mov) && info.width == 0 && info.height == 0;
+}
+
 }  // namespace
 
 void CMCOldFileReader::InstanceFree::operator()(codecsdk::MpegInInstance* instance) const {
@@ -129,7 +136,7 @@ HRESULT CMCOldFileReader::OpenLocked(const wchar_t* path, UINT flags, platform::
   const bool realVideo = info.videoDecodable && info.totalFrames && info.width && info.height && info.frameRate != 0;
   if (realVideo) {
     hr = CreateVideoInfo();
-  } else if (!info.videoDecodable && audioInfo_ && (flags & RovaOpen_AudioOnly)) {
+  } else if (!info.videoDecodable && audioInfo_ && ((flags & RovaOpen_AudioOnly) || HoldsOnlySound(info, path))) {
     hr = CreateDummyVideoInfo();
   } else {
     log_.Error(L"video decodable : %d", info.videoDecodable);

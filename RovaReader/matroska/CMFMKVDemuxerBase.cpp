@@ -23,6 +23,12 @@ constexpr INT64 kTicksPerSecond = 27'000'000;
 constexpr INT64 kDefaultTimePerFrame = 166666;  // 60 fps
 constexpr INT64 kBitrateWindow = 3 * kUnitsPerSecond;
 constexpr INT kMeasuredPictures = 10;
+// An audio decoder started at a packet needs what came before it to give
+// that packet's sound: AAC one frame, Opus much more, as it predicts each
+// frame's band energies from the frame before and settles only gradually.
+// A read that moves starts decoding this far ahead of its position, so it
+// gives the samples a read from the start gives.
+constexpr INT64 kAudioPreRoll = kUnitsPerSecond;
 // Samples read from the last key frame on: a file with very few key frames
 // is not read through for its last sample, which is then taken as unknown.
 constexpr INT kLastSampleSearch = 2000;
@@ -506,14 +512,18 @@ HRESULT CMFMKVDemuxerBase::GetAudioSamples(INT64 position, BYTE* destination, UI
   INT64 length = 0;
   if (FAILED(audioDecoder_->GetAudioInfo(info.ReleaseAndGetAddressOf())) || FAILED(GetAudioLength(&length)))
     return E_FAIL;
-  if (position < 0 || position >= length) return E_FAIL;
+  if (position < 0) return E_FAIL;
   const INT64 rate = info->GetSamplesPerSec();
   const INT blockAlign = info->GetBlockAlign();
   if (rate <= 0 || blockAlign <= 0) return E_FAIL;
+  const auto asked = static_cast<INT>(std::min<UINT>(wanted, INT32_MAX));
+  std::memset(destination, 0, static_cast<std::size_t>(asked) * static_cast<std::size_t>(blockAlign));
+  // Past the end of the sound there is only silence.
+  auto count = static_cast<INT>(std::clamp<INT64>(length - position, 0, asked));
+  if (count == 0) return S_FALSE;
 
   // From here on positions count from the file's time zero.
   INT64 at = position + Scale(videoStart_, rate, kUnitsPerSecond);
-  auto count = static_cast<INT>(std::min<UINT>(wanted, INT32_MAX));
   // Before the first audio sample there is silence, not a seek before the
   // stream's start.
   const INT64 audioFirst = Scale(audioStart_, rate, kUnitsPerSecond);
@@ -543,7 +553,7 @@ HRESULT CMFMKVDemuxerBase::GetAudioSamples(INT64 position, BYTE* destination, UI
     nextAudioSample_ = -1;
   }
   *delivered = static_cast<UINT>(silent + got);
-  return hr;
+  return hr == S_OK && silent + got < asked ? S_FALSE : hr;
 }
 
 HRESULT CMFMKVDemuxerBase::ReadAudio(INT64 position, BYTE* destination, INT wanted, INT blockAlign, INT64 rate,
@@ -559,11 +569,13 @@ HRESULT CMFMKVDemuxerBase::ReadAudio(INT64 position, BYTE* destination, INT want
     audioEnded_ = false;
     {
       const CSlowCallLogger timer(log_.Get(), L"SetCurrentPosition(AUDIO)");
-      audioReader_->SetCurrentPosition(Scale(position, kUnitsPerSecond, rate));
+      audioReader_->SetCurrentPosition(Scale(position, kUnitsPerSecond, rate) - kAudioPreRoll);
     }
     const CSlowCallLogger timer(log_.Get(), L"m_pAudioDecoder->GetTargetAudioFrame()");
-    hr = audioDecoder_->GetTargetAudioFrame(Scale(position, kTicksPerSecond, rate), rate * 10, destination, wanted,
-                                            &got);
+    // The middle of the sample frame: packet times went through 100 ns
+    // units on their way to ticks and may lie a few ticks off the frame.
+    hr = audioDecoder_->GetTargetAudioFrame(Scale(2 * position + 1, kTicksPerSecond, 2 * rate), rate * 10, destination,
+                                            wanted, &got);
   }
   if (got < wanted && SUCCEEDED(hr)) {
     INT more = 0;

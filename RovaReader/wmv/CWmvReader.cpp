@@ -100,7 +100,7 @@ HRESULT CWmvReader::OpenLocked(const wchar_t* path) {
   if (FAILED(hr = SelectStreams())) return hr;
   if (FAILED(hr = ChooseOutputFormats())) return hr;
   path_ = path;
-  if (FAILED(hr = ProbeFrameRate())) return hr;
+  if (FAILED(hr = ReadVideoStart()) || FAILED(hr = ProbeFrameRate())) return hr;
   if (!audioInfo_) return S_OK;
   audioCache_ = std::make_unique<WmvAudioCache>();
   return CreateAudioChannelMap(channelMap_.ReleaseAndGetAddressOf(), audioInfo_.Get());
@@ -282,6 +282,20 @@ void CWmvReader::SetFrameRate(UINT64 rate) {
   log_.Info(L"frame rate (%d, %d)", RovaPairFirst(rate), RovaPairSecond(rate));
 }
 
+HRESULT CWmvReader::ReadVideoStart() {
+  HRESULT hr = video_.reader->SetRange(0, 0);
+  if (FAILED(hr)) return hr;
+  std::shared_ptr<wmf::NssBuffer> sample;
+  std::uint64_t time = 0;
+  if (FAILED(hr = video_.reader->GetNextSample(videoStream_, &sample, &time, nullptr))) return hr;
+  videoStart_ = static_cast<INT64>(std::min<std::uint64_t>(time, std::numeric_limits<INT64>::max() / 2));
+  ApplySampleProperties(*sample);
+  pictures_.Clear();
+  pictures_.Append({videoStart_, std::move(sample)});
+  lastVideoTime_ = videoStart_;
+  return S_OK;
+}
+
 HRESULT CWmvReader::ProbeFrameRate() {
   const INT width = videoInfo_->GetWidth();
   const INT height = videoInfo_->GetHeight();
@@ -313,8 +327,11 @@ HRESULT CWmvReader::ProbeFrameRate() {
 }
 
 HRESULT CWmvReader::GetFrame(INT frame, const Destination& destination) {
-  const std::optional<WmvFrameTarget> target = WmvFrameTargetOf(frame, videoInfo_->GetFrameRate());
+  std::optional<WmvFrameTarget> target = WmvFrameTargetOf(frame, videoInfo_->GetFrameRate());
   if (!target) return E_FAIL;
+  // Frame 0 is the first picture, wherever the file's clock starts it.
+  target->time = target->time > std::numeric_limits<INT64>::max() - videoStart_ ? std::numeric_limits<INT64>::max()
+                                                                                : target->time + videoStart_;
   const WmvPicture* picture = pictures_.Find(*target, true);
   if (!picture) {
     const HRESULT hr = DecodeToFrame(*target);
@@ -374,6 +391,7 @@ HRESULT CWmvReader::CloseLocked() {
   }
   pictures_.Clear();
   lastVideoTime_ = -1;
+  videoStart_ = 0;
   audioCache_.reset();
   path_.clear();
   videoInfo_.Reset();
@@ -425,7 +443,10 @@ HRESULT CWmvReader::GetTotalFrames(INT* frames) {
   if (!frames) return E_INVALIDARG;
   CAutoLock hold(&lock_);
   if (header_.AvgTimePerFrame <= 0) return E_FAIL;
-  *frames = ClampedInt(duration_ / static_cast<std::uint64_t>(header_.AvgTimePerFrame));
+  // The duration is kept in whole milliseconds; a last frame it cuts short
+  // by that rounding still counts.
+  const auto frameTime = static_cast<std::uint64_t>(header_.AvgTimePerFrame);
+  *frames = ClampedInt(duration_ / frameTime + (duration_ % frameTime >= frameTime / 2 ? 1 : 0));
   return S_OK;
 }
 
@@ -449,11 +470,18 @@ HRESULT CWmvReader::GetAudioLength(INT64* sampleFrames) {
   if (!sampleFrames) return E_INVALIDARG;
   CAutoLock hold(&lock_);
   if (!audioInfo_) return E_FAIL;
-  const unsigned __int128 frames =
-      static_cast<unsigned __int128>(audioInfo_->GetSamplesPerSec()) * duration_ / kUnitsPerSecond;
-  *sampleFrames = static_cast<INT64>(std::min<unsigned __int128>(frames, std::numeric_limits<INT64>::max()));
+  *sampleFrames = AudioLengthLocked();
   return S_OK;
 }
+
+INT64 CWmvReader::AudioLengthLocked() const {
+  const std::uint64_t span = duration_ - std::min(duration_, static_cast<std::uint64_t>(videoStart_));
+  const unsigned __int128 frames =
+      static_cast<unsigned __int128>(audioInfo_->GetSamplesPerSec()) * span / kUnitsPerSecond;
+  return static_cast<INT64>(std::min<unsigned __int128>(frames, std::numeric_limits<INT64>::max()));
+}
+
+INT64 CWmvReader::AudioStartLocked() const { return videoStart_ * audioInfo_->GetSamplesPerSec() / kUnitsPerSecond; }
 
 HRESULT CWmvReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT) {
   if (!destination) return E_POINTER;
@@ -480,12 +508,20 @@ HRESULT CWmvReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT*
     if (!audioInfo_ || !audioCache_ || !audio_.reader) return E_FAIL;
     if (count < 0 || position < 0) return E_INVALIDARG;
     if (!buffer && count > 0) return E_POINTER;
-    HRESULT hr = audioCache_->Read(position, buffer, count, delivered, true);
+    // The decoder runs on past the file's duration; what lies beyond it is
+    // not part of the sound, so the read stops at the reported length.
+    const auto within = static_cast<INT>(std::clamp<INT64>(AudioLengthLocked() - position, 0, count));
+    std::fill_n(buffer, static_cast<std::size_t>(count) * 4, BYTE{0});
+    // Sample 0 is the sound at the first picture's time, so that sound and
+    // pictures keep together.
+    const INT64 at = position + AudioStartLocked();
+    HRESULT hr = within > 0 ? audioCache_->Read(at, buffer, within, delivered, true) : S_OK;
     if (FAILED(hr)) {
       AudioSamples samples(*audio_.reader, audioStream_);
-      audioCache_->Fill(position, count, samples);
-      hr = audioCache_->Read(position, buffer, count, delivered, false);
+      audioCache_->Fill(at, within, samples);
+      hr = audioCache_->Read(at, buffer, within, delivered, false);
     }
+    if (hr == S_OK && *delivered < count) hr = S_FALSE;
     if (SUCCEEDED(hr) && channelMap_ && *delivered > 0) {
       const auto adapter = platform::QueryAs<IRovaFileReaderChannelMapAdapter>(channelMap_.Get());
       if (adapter && adapter->GetMode() != 0) adapter->Apply(buffer, *delivered);

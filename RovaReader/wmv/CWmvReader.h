@@ -68,11 +68,17 @@ class CWmvReader final : public platform::ComObject<IRovaFileReader, IRovaFileRe
   HRESULT ParseAudioInfo(const platform::wmf::StreamConfig& stream);
   UINT PixelAspectTerm(const wchar_t* name) const;
   HRESULT ChooseOutputFormats();
+  // The time of the first picture, which frame 0 stands for.
+  HRESULT ReadVideoStart();
   HRESULT ProbeFrameRate();
   void SetFrameRate(UINT64 rate);
   HRESULT GetFrame(INT frame, const Destination& destination);
   HRESULT DecodeToFrame(const WmvFrameTarget& target);
   void ApplySampleProperties(const platform::wmf::NssBuffer& sample);
+  // Sample frames from the first picture's time to the end, and that
+  // time's sample frame.
+  INT64 AudioLengthLocked() const;
+  INT64 AudioStartLocked() const;
 
   const CRovaLog log_;
   CCritSec lock_;
@@ -91,6 +97,7 @@ class CWmvReader final : public platform::ComObject<IRovaFileReader, IRovaFileRe
   platform::ComPtr<IRovaAudioStreamInfo> audioStreamInfo_;
   WmvPictureCache pictures_;
   INT64 lastVideoTime_ = -1;
+  INT64 videoStart_ = 0;  // 100 ns units
   std::unique_ptr<WmvAudioCache> audioCache_;
   platform::ComPtr<IRovaFileReaderAudioChannelMap> channelMap_;
   platform::ComPtr<IRovaUserData> userData_;

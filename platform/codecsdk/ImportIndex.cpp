@@ -13,6 +13,7 @@ extern "C" {
 
 #include "platform/codecsdk/AvPointers.h"
 #include "platform/codecsdk/FieldOrder.h"
+#include "platform/codecsdk/ImportPictureOrder.h"
 #include "platform/codecsdk/ImportReadBound.h"
 
 namespace platform::codecsdk {
@@ -204,6 +205,12 @@ void AddAudioPacket(ImportAudioTrack& track, const AVPacket& packet, AVRational 
   if (track.endPts == AV_NOPTS_VALUE || end > track.endPts) track.endPts = end;
 }
 
+std::int64_t FrameDurationOf(const ImportStreamEntry& entry, const AVStream& stream) {
+  AVRational rate = stream.avg_frame_rate;
+  if (rate.num <= 0 || rate.den <= 0) rate = stream.r_frame_rate;
+  return rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), entry.timeBase) : 1;
+}
+
 void FinishVideo(ImportStreamEntry& entry, const AVStream& stream) {
   ImportVideoTrack& track = entry.video;
   const std::size_t count = track.packets.Packets().size();
@@ -211,9 +218,7 @@ void FinishVideo(ImportStreamEntry& entry, const AVStream& stream) {
     entry.info.decodable = false;
     return;
   }
-  AVRational rate = stream.avg_frame_rate;
-  if (rate.num <= 0 || rate.den <= 0) rate = stream.r_frame_rate;
-  track.frameDuration = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), entry.timeBase) : 1;
+  track.frameDuration = FrameDurationOf(entry, stream);
   FillMissingTimes(track);
   std::vector<std::int32_t> order(count);
   std::iota(order.begin(), order.end(), 0);
@@ -341,6 +346,10 @@ HRESULT BuildImportIndex(const ImportFile::Access& access, ImportFile::Index& in
   for (ImportStreamEntry& entry : index.streams) {
     if (entry.info.type >= kImportMpeg1Video && entry.info.type <= kImportOtherVideo) {
       const AVStream& stream = *format->streams[entry.avIndex];
+      if (entry.info.decodable && NeedsDecodedPictureOrder(entry.video, *entry.parameters)) {
+        hr = OrderPicturesByDecoding(format, entry, FrameDurationOf(entry, stream), access.cancel);
+        if (FAILED(hr)) return hr;
+      }
       FinishVideo(entry, stream);
       if (videoRate.num == 0) videoRate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
     } else if (entry.info.type >= kImportMpegAudio && entry.info.decodable) {

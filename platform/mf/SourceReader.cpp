@@ -17,6 +17,16 @@ constexpr AVRational k100ns{1, 10'000'000};
 constexpr std::size_t kAdtsHeaderBytes = 7;
 constexpr std::size_t kAdtsMaxFrameBytes = 0x1FFF;
 
+// Whether a time (AV_TIME_BASE units) lies at or before the first key frame
+// the demuxer knows of its default stream.
+bool AtOrBeforeFirstKeyFrame(AVFormatContext& format, std::int64_t time) {
+  const int index = av_find_default_stream_index(&format);
+  if (index < 0) return false;
+  AVStream* stream = format.streams[index];
+  const AVIndexEntry* first = avformat_index_get_entry(stream, 0);
+  return first && av_rescale_q(time, AV_TIME_BASE_Q, stream->time_base) <= first->timestamp;
+}
+
 struct PacketFree {
   void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
@@ -230,10 +240,34 @@ bool WriteAdtsHeader(const std::vector<std::uint8_t>& config, std::size_t payloa
   return true;
 }
 
+// Sample frames at 48 kHz of an Opus packet, from its table-of-contents
+// byte (RFC 6716, 3.1); 0 when the packet is too short to tell.
+std::int64_t OpusPacketSamples(const std::uint8_t* data, int bytes) {
+  if (bytes < 1) return 0;
+  const int config = data[0] >> 3;
+  // SILK 10, 20, 40, 60 ms; hybrid 10, 20 ms; CELT 2.5, 5, 10, 20 ms.
+  static constexpr int kSilk[] = {480, 960, 1920, 2880};
+  static constexpr int kHybrid[] = {480, 960};
+  static constexpr int kCelt[] = {120, 240, 480, 960};
+  const int frame = config < 12 ? kSilk[config % 4] : config < 16 ? kHybrid[config % 2] : kCelt[config % 4];
+  switch (data[0] & 3) {
+    case 0:
+      return frame;
+    case 1:
+    case 2:
+      return 2 * frame;
+    default:
+      return bytes < 2 ? 0 : std::int64_t{frame} * (data[1] & 0x3F);
+  }
+}
+
 // Sample frames in one compressed frame; 0 when unknown.
-std::int64_t FrameSamples(const AVCodecParameters& codec, const std::vector<std::uint8_t>& aacConfig, int bytes) {
+std::int64_t FrameSamples(const AVCodecParameters& codec, const std::vector<std::uint8_t>& aacConfig,
+                          const AVPacket& packet) {
+  const int bytes = packet.size;
   const int known = av_get_audio_frame_duration2(const_cast<AVCodecParameters*>(&codec), bytes);
   if (known > 0) return known;
+  if (codec.codec_id == AV_CODEC_ID_OPUS && codec.sample_rate == 48000) return OpusPacketSamples(packet.data, bytes);
   if (codec.codec_id == AV_CODEC_ID_AAC && aacConfig.size() >= 2) return (aacConfig[1] & 0x04) ? 960 : 1024;
   return 0;
 }
@@ -260,7 +294,9 @@ struct SourceReader::Filter {
   AVBSFContext* context = nullptr;
 };
 
-SourceReader::SourceReader(std::unique_ptr<codecsdk::ExternalIoInput> input) : input_(std::move(input)) {}
+SourceReader::SourceReader(std::unique_ptr<codecsdk::ExternalIoInput> input, const wchar_t* url,
+                           const ByteSource& bytes)
+    : input_(std::move(input)), url_(url), bytes_(bytes) {}
 
 SourceReader::~SourceReader() = default;
 
@@ -271,7 +307,7 @@ HRESULT MFCreateSourceReaderFromURL(const wchar_t* url, const ByteSource& bytes,
     HRESULT hr =
         codecsdk::ExternalIoInput::Open(*bytes.io, url, kMatroskaFormats, bytes.interrupt, bytes.readFailure, input);
     if (FAILED(hr)) return hr;
-    std::unique_ptr<SourceReader> reader(new SourceReader(std::move(input)));
+    std::unique_ptr<SourceReader> reader(new SourceReader(std::move(input), url, bytes));
     hr = reader->Prepare();
     if (SUCCEEDED(hr)) out = std::move(reader);
     return hr;
@@ -330,7 +366,21 @@ HRESULT SourceReader::GetNativeMediaType(std::uint32_t stream, MediaType* type) 
 HRESULT SourceReader::SetCurrentPosition(std::int64_t position) {
   AVFormatContext* format = input_->Format();
   const std::int64_t target = av_rescale_q(position, k100ns, AV_TIME_BASE_Q);
-  if (av_seek_frame(format, -1, target, AVSEEK_FLAG_BACKWARD) < 0) return E_FAIL;
+  // A position at or before the first key frame is read from the first
+  // packet on: the demuxer's own move there would drop the packets ahead of
+  // that key frame, such as sound that starts before the pictures.
+  // (The demuxer may learn its key frames only on its first move.)
+  const bool fromStart = AtOrBeforeFirstKeyFrame(*format, target) ||
+                         av_seek_frame(format, -1, target, AVSEEK_FLAG_BACKWARD) < 0 ||
+                         AtOrBeforeFirstKeyFrame(*format, target);
+  if (fromStart) {
+    std::unique_ptr<codecsdk::ExternalIoInput> input;
+    const HRESULT hr = codecsdk::ExternalIoInput::Open(*bytes_.io, url_.c_str(), kMatroskaFormats, bytes_.interrupt,
+                                                       bytes_.readFailure, input);
+    if (FAILED(hr)) return hr;
+    if (input->Format()->nb_streams != format->nb_streams) return E_FAIL;
+    input_ = std::move(input);
+  }
   for (auto& [index, filter] : filters_) av_bsf_flush(filter->context);
   nextAudioFrame_ = -1;
   return S_OK;
@@ -349,11 +399,28 @@ std::int64_t SourceReader::AudioTime(const AVPacket& packet) {
   const std::int64_t tick = av_rescale_q(1, stream.time_base, k100ns);
   std::int64_t frame = av_rescale_q(stored, k100ns, frames);
   bool continued = false;
-  if (nextAudioFrame_ >= 0 && std::llabs(stored - av_rescale_q(nextAudioFrame_, frames, k100ns)) <= tick) {
+  const auto near = [&](std::int64_t candidate) {
+    return std::llabs(stored - av_rescale_q(candidate, frames, k100ns)) <= tick;
+  };
+  if (nextAudioFrame_ >= 0 && near(nextAudioFrame_)) {
     frame = nextAudioFrame_;
     continued = true;
+  } else if (audioGridStep_ > 0) {
+    // After a move, a packet on the grid of the stream's packet length from
+    // its first packet is placed as reading from the start would place it.
+    const std::int64_t steps = (frame - audioGridOrigin_ + audioGridStep_ / 2) / audioGridStep_;
+    const std::int64_t candidate = audioGridOrigin_ + steps * audioGridStep_;
+    if (near(candidate)) {
+      frame = candidate;
+      continued = true;
+    }
   }
-  const std::int64_t length = FrameSamples(codec, adtsConfig_, packet.size);
+  const std::int64_t length = FrameSamples(codec, adtsConfig_, packet);
+  if (!audioGridKnown_) {
+    audioGridKnown_ = true;
+    audioGridOrigin_ = frame;
+    audioGridStep_ = std::max<std::int64_t>(length, 0);
+  }
   nextAudioFrame_ = length > 0 ? frame + length : -1;
   return continued ? av_rescale_q(frame, frames, k100ns) : stored;
 }

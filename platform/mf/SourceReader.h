@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -71,7 +72,9 @@ class SourceReader {
   // stream: MF_SOURCE_READER_FIRST_VIDEO_STREAM or _AUDIO_STREAM;
   // MF_E_INVALIDSTREAMNUMBER when the file has no such stream.
   HRESULT GetNativeMediaType(std::uint32_t stream, MediaType* type) const;
-  // To the key frame at or before position (100 ns units), for every stream.
+  // To the key frame at or before position (100 ns units), for every
+  // stream; to the first packet when the position is at the start or before
+  // every key frame (the input is opened again for that).
   HRESULT SetCurrentPosition(std::int64_t position);
   // The next sample of the stream; at its end S_OK with
   // MF_SOURCE_READERF_ENDOFSTREAM in flags and no sample.
@@ -84,7 +87,7 @@ class SourceReader {
   friend HRESULT MFCreateSourceReaderFromURL(const wchar_t*, const ByteSource&, std::unique_ptr<SourceReader>&);
   struct Filter;
 
-  explicit SourceReader(std::unique_ptr<codecsdk::ExternalIoInput> input);
+  SourceReader(std::unique_ptr<codecsdk::ExternalIoInput> input, const wchar_t* url, const ByteSource& bytes);
   HRESULT Prepare();
   int StreamIndex(std::uint32_t stream) const;
   HRESULT TakeFiltered(int index, std::unique_ptr<MediaSample>* sample);
@@ -92,6 +95,9 @@ class SourceReader {
   std::int64_t AudioTime(const AVPacket& packet);
 
   std::unique_ptr<codecsdk::ExternalIoInput> input_;
+  // What the input was opened from, to open it again at the start.
+  const std::wstring url_;
+  const ByteSource bytes_;
   int video_ = -1;
   int audio_ = -1;
   std::map<int, std::unique_ptr<Filter>> filters_;
@@ -99,6 +105,11 @@ class SourceReader {
   // The sample frame at which the next audio sample should start; -1 after
   // a move or a sample of unknown length.
   std::int64_t nextAudioFrame_ = -1;
+  // The first audio packet's sample frame and length: the grid on which
+  // packets of a fixed length lie, whatever a move lands on.
+  bool audioGridKnown_ = false;
+  std::int64_t audioGridOrigin_ = 0;
+  std::int64_t audioGridStep_ = 0;
 };
 
 // The FFmpeg demuxer names the reader accepts.

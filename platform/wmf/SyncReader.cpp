@@ -36,6 +36,10 @@ WM_MEDIA_TYPE CompressedType(const AVStream& stream) {
     header.rcSource = {0, 0, parameters.width, parameters.height};
     header.rcTarget = header.rcSource;
     header.dwBitRate = ClampedBitrate(parameters.bit_rate);
+    // Files that carry no frame time get the demuxer's estimate from the
+    // packet times, which sees far more pictures than a probe would.
+    const AVRational rate = stream.avg_frame_rate;
+    if (rate.num > 0 && rate.den > 0) header.AvgTimePerFrame = av_rescale(10'000'000, rate.den, rate.num);
     header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     header.bmiHeader.biWidth = parameters.width;
     header.bmiHeader.biHeight = parameters.height;
@@ -113,6 +117,9 @@ HRESULT SyncReader::Open(const wchar_t* path, const ByteSource& bytes) {
         codecsdk::ExternalIoInput::Open(*bytes.io, path, kAsfFormats, bytes.interrupt, bytes.readFailure, input_);
     if (FAILED(hr)) return hr;
     AVFormatContext* format = input_->Format();
+    // The packet times give the frame rate a file without frame times
+    // lacks; a file too damaged for that still opens on its header.
+    avformat_find_stream_info(format, nullptr);
     for (unsigned i = 0; i < format->nb_streams; ++i) {
       AVStream* stream = format->streams[i];
       stream->discard = AVDISCARD_ALL;
@@ -137,11 +144,37 @@ HRESULT SyncReader::Open(const wchar_t* path, const ByteSource& bytes) {
       Close();
       return E_FAIL;
     }
+    if (Duration() == 0) measuredDuration_ = MeasureDuration();
     return S_OK;
   });
 }
 
+QWORD SyncReader::MeasureDuration() {
+  // A file whose writer never finished (a recording cut short by a crash)
+  // has no duration the demuxer trusts: it lasts as far as its packets go.
+  struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+  };
+  const std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+  if (!packet) return 0;
+  AVFormatContext* format = input_->Format();
+  std::int64_t end = 0;
+  for (const auto& output : outputs_) output->stream->discard = AVDISCARD_DEFAULT;
+  while (av_read_frame(format, packet.get()) >= 0) {
+    const AVStream& stream = *format->streams[packet->stream_index];
+    const std::int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (stamp != AV_NOPTS_VALUE && stamp >= 0)
+      end = std::max(end, av_rescale_q(stamp + std::max<std::int64_t>(packet->duration, 0), stream.time_base,
+                                       AVRational{1, 10'000'000}));
+    av_packet_unref(packet.get());
+  }
+  for (const auto& output : outputs_) output->stream->discard = AVDISCARD_ALL;
+  av_seek_frame(format, -1, 0, AVSEEK_FLAG_BACKWARD);
+  return static_cast<QWORD>(end);
+}
+
 HRESULT SyncReader::Close() {
+  measuredDuration_ = 0;
   outputs_.clear();
   input_.reset();
   return S_OK;
@@ -170,6 +203,7 @@ HRESULT SyncReader::GetAttributeByName(WORD* stream, const wchar_t* name, WMT_AT
 QWORD SyncReader::Duration() const {
   // The file's play duration less its preroll, as the demuxer gives each
   // stream.
+  if (measuredDuration_ != 0) return measuredDuration_;
   std::int64_t longest = 0;
   for (const auto& output : outputs_) {
     const AVStream& stream = *output->stream;

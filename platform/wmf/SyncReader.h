@@ -46,7 +46,8 @@ class SyncReader {
   HRESULT Open(const wchar_t* path, const ByteSource& bytes);
   HRESULT Close();
 
-  // File attributes (stream 0): "Duration" (QWORD, 100 ns units); the
+  // File attributes (stream 0): "Duration" (QWORD, 100 ns units; how far
+  // the packets reach when the file gives none, as a cut file); the
   // first video stream's "AspectRatioX" and "AspectRatioY" (DWORD) when the
   // file gives its pixel shape. ASF_E_NOTFOUND otherwise. With a null value
   // only the length is reported.
@@ -79,12 +80,14 @@ class SyncReader {
   struct Output;
 
   QWORD Duration() const;
+  QWORD MeasureDuration();
   Output* FindOutput(DWORD output) const;
   Output* FindStream(WORD streamNumber) const;
   HRESULT ReadPacketFor(Output& output);
 
   std::unique_ptr<codecsdk::ExternalIoInput> input_;
   std::vector<std::unique_ptr<Output>> outputs_;
+  QWORD measuredDuration_ = 0;
 };
 
 // The FFmpeg demuxer names the reader accepts.

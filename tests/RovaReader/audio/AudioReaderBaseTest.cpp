@@ -169,7 +169,7 @@ TEST(AudioReaderBaseTest, ShortReadLeavesSilenceAndMapsOnlyDeliveredFrames) {
   ASSERT_EQ(map->SetChannelMap(&swap), S_OK);
   std::vector<BYTE> buffer(10 * 4, 0xCD);
   INT delivered = -1;
-  ASSERT_EQ(reader->GetAudioBuffer(95, buffer.data(), 10, &delivered, 0), S_OK);
+  ASSERT_EQ(reader->GetAudioBuffer(95, buffer.data(), 10, &delivered, 0), S_FALSE);
   EXPECT_EQ(delivered, 5);
   const auto samples = Samples(buffer);
   for (int i = 0; i < 5; ++i) {

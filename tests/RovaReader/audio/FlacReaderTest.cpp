@@ -162,7 +162,7 @@ TEST(FlacReaderTest, ThirtyTwoBitSampleOfTwoToTheThirtyIsOneHalf) {
   EXPECT_EQ(value, 0.5f);
 }
 
-TEST(FlacReaderTest, ReadAtTheEndFailsAndTheDecoderStaysUsable) {
+TEST(FlacReaderTest, ReadAtTheEndIsSilenceAndTheDecoderStaysUsable) {
   TemporaryFolder folder;
   const auto file = folder.File("end.flac");
   const auto samples = Tones(20000, 1, 16);
@@ -170,8 +170,17 @@ TEST(FlacReaderTest, ReadAtTheEndFailsAndTheDecoderStaysUsable) {
   const auto logger = RecordingLogger::Create();
   const auto reader = OpenFlac(file, S_OK, logger.Get());
   EXPECT_EQ(ReadAudio(reader.Get(), 19999, 1, 2).delivered, 1);
-  EXPECT_EQ(ReadAudio(reader.Get(), 20000, 1, 2).result, E_FAIL);
-  EXPECT_TRUE(logger->Contains(Level::Error, L"FLAC__stream_decoder_seek_absolute() failed. sample num : 20000"));
+  const AudioRead across = ReadAudio(reader.Get(), 19990, 20, 2);
+  EXPECT_EQ(across.result, S_FALSE);
+  EXPECT_EQ(across.delivered, 10);
+  Bytes expected = FramesOf(Delivered(samples, 16), 19990, 10, 2);
+  expected.resize(40, 0);
+  EXPECT_EQ(across.bytes, expected);
+  const AudioRead after = ReadAudio(reader.Get(), 20000, 1, 2);
+  EXPECT_EQ(after.result, S_FALSE);
+  EXPECT_EQ(after.delivered, 0);
+  EXPECT_EQ(after.bytes, Bytes(2, 0));
+  EXPECT_FALSE(logger->Contains(Level::Error, L"FLAC__stream_decoder_seek_absolute() failed"));
   EXPECT_EQ(ReadAudio(reader.Get(), 10, 5, 2).bytes, FramesOf(Delivered(samples, 16), 10, 5, 2));
 }
 

@@ -112,8 +112,8 @@ TEST_P(OggAgainstFfmpegTest, RandomReadsMatchFfmpegsSamples) {
     const INT64 position = static_cast<INT64>(random() % static_cast<std::uint32_t>(length));
     const INT count = 1 + static_cast<INT>(random() % 20000);
     const AudioRead read = ReadAudio(reader.Get(), position, count, 4);
-    ASSERT_EQ(read.result, S_OK);
     const INT expected = static_cast<INT>(std::min<INT64>(count, length - position));
+    ASSERT_EQ(read.result, expected == count ? S_OK : S_FALSE);
     ASSERT_EQ(read.delivered, expected) << "at " << position;
     const Difference difference =
         Compare(FramesOf(reference, position, count, 4), Bytes(read.bytes.begin(), read.bytes.begin() + expected * 4));
@@ -165,7 +165,7 @@ TEST_P(OggChainTest, LinkOfAnotherLayoutEndsTheAudio) {
   reader->GetAudioLength(&length);
   EXPECT_EQ(length, stereoLength);
   const AudioRead tail = ReadAudio(reader.Get(), stereoLength - 100, 1000, 4);
-  EXPECT_EQ(tail.result, S_OK);
+  EXPECT_EQ(tail.result, S_FALSE);
   EXPECT_EQ(tail.delivered, 100);
   EXPECT_TRUE(std::all_of(tail.bytes.begin() + 400, tail.bytes.end(), [](auto b) { return b == 0; }));
   EXPECT_EQ(ReadAudio(reader.Get(), stereoLength + 10, 10, 4).delivered, 0);

@@ -87,8 +87,8 @@ TEST_P(WaveAgainstFfmpegTest, RandomReadsEqualFfmpegsSamples) {
     const INT count = 1 + static_cast<INT>(random() % 70000);
     const auto backwards = static_cast<INT>(random() % 2);
     const AudioRead read = ReadAudio(opened.reader.Get(), position, count, blockAlign, backwards);
-    ASSERT_EQ(read.result, S_OK);
     const INT expected = static_cast<INT>(std::min<INT64>(count, length - position));
+    ASSERT_EQ(read.result, expected == count ? S_OK : S_FALSE);
     ASSERT_EQ(read.delivered, expected) << "at " << position;
     const Bytes delivered(read.bytes.begin(), read.bytes.begin() + expected * blockAlign);
     ASSERT_EQ(delivered, FramesOf(reference, position, count, blockAlign)) << "at " << position;
@@ -180,13 +180,13 @@ TEST(WaveReaderTest, SmallFileWithOddChunksDeliversExactlyItsDataChunk) {
   opened.reader->GetAudioLength(&length);
   EXPECT_EQ(length, 1000);
   const AudioRead all = ReadAudio(opened.reader.Get(), 0, 1200, 4);
-  EXPECT_EQ(all.result, S_OK);
+  EXPECT_EQ(all.result, S_FALSE);
   EXPECT_EQ(all.delivered, 1000);
   EXPECT_EQ(Bytes(all.bytes.begin(), all.bytes.begin() + 4000), samples);
   // The LIST chunk after the data is never played as noise.
   EXPECT_TRUE(std::all_of(all.bytes.begin() + 4000, all.bytes.end(), [](auto b) { return b == 0; }));
   const AudioRead past = ReadAudio(opened.reader.Get(), 1000, 50, 4);
-  EXPECT_EQ(past.result, S_OK);
+  EXPECT_EQ(past.result, S_FALSE);
   EXPECT_EQ(past.delivered, 0);
 }
 
@@ -221,7 +221,7 @@ TEST(WaveReaderTest, DataChunkLongerThanTheFileEndsWithItsLastWholeFrame) {
   opened.reader->GetAudioLength(&length);
   EXPECT_EQ(length, 499);
   const AudioRead read = ReadAudio(opened.reader.Get(), 498, 10, 4);
-  EXPECT_EQ(read.result, S_OK);
+  EXPECT_EQ(read.result, S_FALSE);
   EXPECT_EQ(read.delivered, 1);
 }
 

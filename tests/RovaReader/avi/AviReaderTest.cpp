@@ -280,7 +280,7 @@ TEST(AviReader, ADvFileReportsItsShapeFieldOrderAndAudio) {
   EXPECT_EQ(length, total);
   for (const INT64 position : {INT64{0}, INT64{1000}, total - 700}) {
     const AudioRead read = ReadAudio(reader.Get(), position, 3000, 4);
-    EXPECT_EQ(read.result, S_FALSE);
+    EXPECT_EQ(read.result, position + 3000 <= total ? S_OK : S_FALSE);
     EXPECT_EQ(read.delivered, static_cast<INT>(std::min<INT64>(3000, total - position)));
     Bytes expected = FramesOf(pcm, position, 3000, 4);
     expected.resize(3000 * 4, 0);
@@ -545,13 +545,90 @@ TEST_F(AviWrittenTest, FilesThatCannotBeShownDoNotOpen) {
   EXPECT_TRUE(logger_->Contains(Level::Error, L"proper codec couldn't be found"));
 }
 
-TEST_F(AviWrittenTest, AudioWithoutRateOrChannelsRefusesTheFile) {
-  for (const Bytes& format : {FormatRecord(1, 0, 48000, 16, 4), FormatRecord(1, 2, 0, 16)}) {
+TEST_F(AviWrittenTest, AudioWithoutRateSizeOrChannelsIsDroppedAndThePicturesOpen) {
+  for (const Bytes& format :
+       {FormatRecord(1, 0, 48000, 16, 4), FormatRecord(1, 2, 0, 16), FormatRecord(1, 2, 48000, 0, 4)}) {
     AviRiffWriter writer({});
-    writer.Audio(format).Frame(Yuy2Frame(16, 8, 0)).AudioChunk(Bytes(16, 0));
-    HRESULT opened = S_OK;
-    Open(writer.Finish(AviIndexKind::Idx1Relative), &opened);
-    EXPECT_EQ(opened, E_FAIL);
+    writer.Audio(format).Frame(Yuy2Frame(16, 8, 0)).Frame(Yuy2Frame(16, 8, 1)).AudioChunk(Bytes(16, 0));
+    HRESULT opened = E_FAIL;
+    const auto reader = Open(writer.Finish(AviIndexKind::Idx1Relative), &opened);
+    ASSERT_EQ(opened, S_FALSE);
+    EXPECT_TRUE(logger_->Contains(Level::Warn, L"audio stream ignored"));
+    RovaStreamFormat streams{};
+    ASSERT_EQ(reader->GetStreamFormat(&streams), S_OK);
+    EXPECT_EQ(streams.audio, static_cast<UINT>(RovaAudio_None));
+    ComPtr<IRovaAudioInfo> audio;
+    EXPECT_EQ(reader->GetAudioInfo(audio.ReleaseAndGetAddressOf()), E_INVALIDARG);
+    INT64 length = 7;
+    EXPECT_EQ(reader->GetAudioLength(&length), S_FALSE);
+    BYTE buffer[16];
+    INT delivered = 5;
+    EXPECT_EQ(reader->GetAudioBuffer(0, buffer, 4, &delivered, 0), E_FAIL);
+    EXPECT_EQ(delivered, 0);
+    const auto frame = MakeFrame(reader.Get());
+    ASSERT_EQ(reader->GetVideoBuffer(1, 0, frame.Get(), 0), S_OK);
+    EXPECT_EQ(PackedPlanes(frame.Get(), 2), Yuy2Frame(16, 8, 1));
+  }
+}
+
+// The offset of the audio stream's format record in an ffmpeg AVI: the
+// second "strf" chunk, after its eight header bytes.
+std::size_t AudioFormatRecordAt(const Bytes& file) {
+  const std::string bytes(file.begin(), file.end());
+  const std::size_t first = bytes.find("strf");
+  const std::size_t second = bytes.find("strf", first + 4);
+  return second == std::string::npos ? 0 : second + 8;
+}
+
+TEST(AviReader, SoundWithoutChannelsOrRateLeavesTheVideoToEveryOpen) {
+  struct Patch {
+    const char* name;
+    std::size_t offset;  // inside the format record
+    std::size_t width;
+  };
+  const Patch patches[] = {{"no channels", 2, 2}, {"no rate", 4, 4}};
+  TemporaryFolder folder;
+  const auto good = folder.File("good.avi");
+  ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:d=0.6", "-f", "lavfi", "-i",
+                      "aevalsrc=0.5*sin(2*PI*440*t):d=0.6:s=48000", "-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-c:a",
+                      "pcm_s16le", good.string()}));
+  const auto expected = FfmpegFrameMd5(good, "yuvj420p");
+  ASSERT_EQ(expected.size(), 15u);
+  platform::Module library;
+  ASSERT_EQ(library.Load(L"RovaReader.dll"), S_OK);
+  const auto create = library.Export<decltype(&CreateRovaFileReader)>("CreateRovaFileReader");
+  ASSERT_TRUE(create);
+  library.Leak();
+  for (const Patch& patch : patches) {
+    SCOPED_TRACE(patch.name);
+    Bytes bytes = ReadBytes(good);
+    const std::size_t record = AudioFormatRecordAt(bytes);
+    ASSERT_NE(record, 0u);
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(record + patch.offset), patch.width, 0);
+    const auto damaged = folder.File("damaged.avi");
+    WriteBytes(damaged, bytes);
+    for (const UINT flags : {0u, 0x4u, 0x800u}) {
+      SCOPED_TRACE(flags);
+      ComPtr<IRovaFileReader> bridge;
+      ASSERT_EQ(create(bridge.ReleaseAndGetAddressOf(), nullptr), S_OK);
+      ASSERT_FALSE(FAILED(bridge->Open(platform::Utf8ToWide(damaged.string()).c_str(), flags, nullptr, nullptr)));
+      RovaStreamFormat format{};
+      ASSERT_EQ(bridge->GetStreamFormat(&format), S_OK);
+      EXPECT_EQ(format.video, static_cast<UINT>(RovaVideo_MotionJpeg));
+      EXPECT_EQ(format.audio, static_cast<UINT>(RovaAudio_None));
+      INT frames = 0;
+      ASSERT_EQ(bridge->GetTotalFrames(&frames), S_OK);
+      ASSERT_EQ(static_cast<std::size_t>(frames), expected.size());
+      // Forward, then in a scrambled order.
+      std::vector<INT> order(static_cast<std::size_t>(frames));
+      for (INT i = 0; i < frames; ++i) order[static_cast<std::size_t>(i)] = i;
+      for (INT i = 0; i < frames; ++i) order.push_back((i * 7 + 3) % frames);
+      for (const INT i : order) {
+        const auto frame = MakeFrame(bridge.Get());
+        ASSERT_EQ(bridge->GetVideoBuffer(i, VideoFourCC_I420, frame.Get(), 0), S_OK) << i;
+        EXPECT_EQ(Md5Of(PackedPlanes(frame.Get())), expected[static_cast<std::size_t>(i)].md5) << i;
+      }
+    }
   }
 }
 

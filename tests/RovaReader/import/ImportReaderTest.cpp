@@ -17,6 +17,7 @@
 #include "DecodedPictures.h"
 #include "FfmpegReference.h"
 #include "RovaD3D11TextureVideoFrame.h"
+#include "RovaReader.h"
 #include "RovaReader/bridge/ReaderFactories.h"
 #include "RovaReader/import/CMCNewFileFrameReader.h"
 #include "RovaReader/import/CMCNewFileTimeReader.h"
@@ -24,6 +25,7 @@
 #include "platform/gfx/HostD3D11Device.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Event.h"
+#include "platform/win/Module.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
 
@@ -639,6 +641,60 @@ TEST(ImportReaderOpenTest, NativeFileAccessReadsTheSamePictures) {
     for (const INT index : {60, 3, 4, 89}) {
       ASSERT_EQ(reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0), S_OK) << index;
       EXPECT_EQ(Hash(frame.Get()), file.hashes[static_cast<std::size_t>(index)]) << index;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Raw H.264 and HEVC elementary streams carry no time stamps; with
+// reordered pictures only decoding tells their order. Through the engine,
+// in every mode, each frame is the picture ffmpeg shows at that place.
+TEST(ImportReaderOpenTest, RawElementaryStreamsReadFrameByFrameInEveryMode) {
+  struct RawCase {
+    const char* name;
+    std::vector<std::string> encoding;
+  };
+  const RawCase cases[] = {
+      {"reordered.264", {"-c:v", "libx264", "-bf", "2", "-g", "12", "-f", "h264"}},
+      {"plain.264", {"-c:v", "libx264", "-bf", "0", "-g", "12", "-f", "h264"}},
+      {"reordered.265", {"-c:v", "libx265", "-x265-params", "log-level=error:keyint=12:bframes=3", "-f", "hevc"}},
+  };
+  platform::Module library;
+  ASSERT_EQ(library.Load(L"RovaReader.dll"), S_OK);
+  const auto create = library.Export<decltype(&CreateRovaFileReader)>("CreateRovaFileReader");
+  ASSERT_TRUE(create);
+  library.Leak();
+  TemporaryFolder folder;
+  for (const RawCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.File(c.name).string();
+    std::vector<std::string> arguments{"-f",       "lavfi",  "-i", "testsrc2=size=160x120:rate=25:duration=2",
+                                       "-pix_fmt", "yuv420p"};
+    arguments.insert(arguments.end(), c.encoding.begin(), c.encoding.end());
+    arguments.push_back(path);
+    ASSERT_TRUE(MakeWithFfmpeg(arguments));
+    const std::vector<std::string> hashes = FrameHashes(path, "yuv420p");
+    ASSERT_EQ(hashes.size(), 50u);
+    for (const UINT flags : {0u, 0x4u, 0x800u, 0x8u}) {
+      SCOPED_TRACE(flags);
+      ComPtr<IRovaFileReader> bridge;
+      ASSERT_EQ(create(bridge.ReleaseAndGetAddressOf(), nullptr), S_OK);
+      ASSERT_EQ(bridge->Open(platform::Utf8ToWide(path).c_str(), flags, nullptr, nullptr), S_OK);
+      INT total = 0;
+      ASSERT_EQ(bridge->GetTotalFrames(&total), S_OK);
+      ASSERT_EQ(total, 50);
+      std::vector<INT> order(50);
+      for (INT i = 0; i < 50; ++i) order[static_cast<std::size_t>(i)] = i;
+      std::mt19937 random(3);
+      for (int k = 0; k < 25; ++k) order.push_back(static_cast<INT>(random() % 50));
+      const ComPtr<IRovaVideoFrame> frame = MakeFrame(bridge.Get());
+      for (const INT i : order) {
+        ASSERT_EQ(bridge->GetVideoBuffer(i, VideoFourCC_I420, frame.Get(), 0), S_OK) << i;
+        ASSERT_EQ(Hash(frame.Get()), hashes[static_cast<std::size_t>(i)]) << i;
+      }
     }
   }
 }

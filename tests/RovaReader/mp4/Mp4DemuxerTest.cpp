@@ -324,7 +324,8 @@ TEST_P(Mp4DemuxerFileTest, AudioWindowsEqualFfmpegsPcmSideBySide) {
     EXPECT_LE(worst, kRounding) << position;
   }
   INT delivered = 0;
-  EXPECT_EQ(reader->GetAudioBuffer(length, window.data(), 1, &delivered, 0), E_FAIL);
+  EXPECT_EQ(reader->GetAudioBuffer(length, window.data(), 1, &delivered, 0), S_FALSE);
+  EXPECT_EQ(delivered, 0);
 }
 
 TEST_P(Mp4DemuxerFileTest, SleepingAndWakingForgetsOnlyPositions) {

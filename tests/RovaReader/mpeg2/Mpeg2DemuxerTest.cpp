@@ -357,7 +357,8 @@ TEST_P(Mpeg2DemuxerFileTest, AudioWindowsEqualFfmpegsPcmOfTheProgramsTrack) {
     EXPECT_LE(worst, 1) << position;
   }
   INT delivered = 0;
-  EXPECT_EQ(reader->GetAudioBuffer(length, window.data(), 1, &delivered, 0), E_FAIL);
+  EXPECT_EQ(reader->GetAudioBuffer(length, window.data(), 1, &delivered, 0), S_FALSE);
+  EXPECT_EQ(delivered, 0);
 }
 
 TEST_P(Mpeg2DemuxerFileTest, SleepingAndWakingForgetsOnlyPositions) {

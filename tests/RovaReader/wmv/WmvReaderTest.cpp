@@ -39,6 +39,9 @@ struct FileCase {
   const char* audioCodec;
   UINT64 aspect;
   UINT64 rate;
+  // The sound as ffmpeg lays it out, its encoder delay ahead of the
+  // pictures, so that the first picture comes after the file's time zero.
+  bool pictureLate = false;
 };
 
 const FileCase kFiles[] = {
@@ -51,6 +54,11 @@ const FileCase kFiles[] = {
     {"Wmv2VideoOnly", "size=320x240:rate=25", "1/1", "wmv2", nullptr, nullptr, RovaMakePair(4, 3), RovaMakePair(25, 1)},
     {"Wmv1Mono22k", "size=352x288:rate=25", "12/11", "wmv1", "sine=frequency=500:sample_rate=22050", "wmav2",
      RovaMakePair(4, 3), RovaMakePair(25, 1)},
+    // A rising tone: no two stretches of it sound alike, so its place shows.
+    {"Wmv2NtscLatePictures", "size=320x240:rate=30000/1001", "1/1", "wmv2",
+     "aevalsrc=0.5*sin(2*PI*(300+20*t)*t):s=44100", "wmav2", RovaMakePair(4, 3), RovaMakePair(30000, 1001), true},
+    {"Wmv2NtscVideoOnly", "size=320x240:rate=30000/1001", "1/1", "wmv2", nullptr, nullptr, RovaMakePair(4, 3),
+     RovaMakePair(30000, 1001)},
 };
 
 class WmvFileTest : public ::testing::TestWithParam<FileCase> {
@@ -59,9 +67,8 @@ class WmvFileTest : public ::testing::TestWithParam<FileCase> {
     folder_ = new TemporaryFolder;
     for (const FileCase& c : kFiles) {
       Arguments arguments{"-f", "lavfi", "-i", std::string("testsrc2=") + c.picture + ":duration=12"};
-      if (c.sound)
-        arguments.insert(arguments.end(),
-                         {"-itsoffset", kEncoderDelay, "-f", "lavfi", "-i", std::string(c.sound) + ":duration=12"});
+      if (c.sound && !c.pictureLate) arguments.insert(arguments.end(), {"-itsoffset", kEncoderDelay});
+      if (c.sound) arguments.insert(arguments.end(), {"-f", "lavfi", "-i", std::string(c.sound) + ":duration=12"});
       arguments.insert(arguments.end(), {"-vf", std::string("setsar=") + c.sar, "-c:v", c.videoCodec});
       if (c.audioCodec) arguments.insert(arguments.end(), {"-c:a", c.audioCodec});
       arguments.push_back(Path(c));
@@ -128,12 +135,12 @@ double RelativeError(const Bytes& ours, const Bytes& ffmpeg, std::ptrdiff_t shif
   return last > first && signal > 0 ? std::sqrt(error / signal) : 1.0;
 }
 
-// The frame shift within 100 that best lays ffmpeg's sound over ours:
-// ours[i + shift] stands for ffmpeg's frame i.
-std::ptrdiff_t BestShift(const Bytes& ours, const Bytes& ffmpeg) {
-  std::ptrdiff_t best = 0;
+// The frame shift within 100 of centre that best lays ffmpeg's sound over
+// ours: ours[i + shift] stands for ffmpeg's frame i.
+std::ptrdiff_t BestShift(const Bytes& ours, const Bytes& ffmpeg, std::ptrdiff_t centre = 0) {
+  std::ptrdiff_t best = centre;
   double smallest = 2;
-  for (std::ptrdiff_t shift = -100; shift <= 100; ++shift) {
+  for (std::ptrdiff_t shift = centre - 100; shift <= centre + 100; ++shift) {
     const double error = RelativeError(ours, ffmpeg, shift, 0, 48000 * 2);
     if (error < smallest) {
       smallest = error;
@@ -220,7 +227,9 @@ TEST_P(WmvFileTest, SoundIsFfmpegsAt48kHzStereo) {
   // Both resample from the stream's first time stamp; the container's
   // millisecond times leave the sound within 100 frames of ffmpeg's
   // placement and a resampler's phase apart, before and after a refill.
-  const std::ptrdiff_t shift = BestShift(sound, expected);
+  // Sample 0 is the sound at the first picture's time.
+  const std::ptrdiff_t lead = c.pictureLate ? StreamStartTicks(Path(c), "v:0") * 48000 / 27000000 : 0;
+  const std::ptrdiff_t shift = BestShift(sound, expected, -lead);
   EXPECT_LE(RelativeError(sound, expected, shift, 0), 0.05);
 
   ASSERT_TRUE(SUCCEEDED(reader->GetAudioBuffer(480000, block.data(), 4800, &delivered, 0)));
@@ -282,8 +291,8 @@ const Damage kDamages[] = {
     {"Empty", [](std::string& b) { b.clear(); }, false},
     {"HeaderCut", [](std::string& b) { b.resize(300); }, false},
     {"NotAsf", [](std::string& b) { b.replace(0, 16, "RIFF....AVI LIST"); }, false},
-    // A file much shorter than its header says has no duration to trust.
-    {"CutInTheMiddle", [](std::string& b) { b.resize(b.size() / 2); }, false},
+    // A recording cut short: it lasts as far as its packets go.
+    {"CutInTheMiddle", [](std::string& b) { b.resize(b.size() / 2); }, true},
     {"CutNearTheEnd", [](std::string& b) { b.resize(b.size() * 97 / 100); }, true},
     {"GarbageInTheHeader",
      [](std::string& b) {
@@ -343,5 +352,47 @@ TEST_P(WmvDamagedTest, FailsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Files, WmvDamagedTest, ::testing::ValuesIn(kDamages),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// A recording whose writer stopped early (the file ends mid-way, its header
+// was never finished) opens with the pictures and sound it holds.
+TEST(WmvReader, ACutRecordingOpensWithWhatItHolds) {
+  TemporaryFolder folder;
+  const auto good = folder.File("good.wmv");
+  ASSERT_TRUE(MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=6", "-f", "lavfi", "-i",
+                              "sine=sample_rate=44100:duration=6", "-c:v", "wmv2", "-c:a", "wmav2", good.string()}));
+  std::ifstream in(good, std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const int percent : {30, 60, 94}) {
+    SCOPED_TRACE(percent);
+    const auto cut = folder.File("cut" + std::to_string(percent) + ".wmv");
+    std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() * static_cast<std::size_t>(percent) / 100);
+    const auto expected = FrameHashes(cut.string(), "nv12");
+    ASSERT_GT(expected.size(), 10u);
+
+    ComPtr<IRovaFileReader> reader;
+    ASSERT_EQ(CWmvReader::CreateInstance(reader.ReleaseAndGetAddressOf(), nullptr), S_OK);
+    ASSERT_EQ(reader->Open(cut.wstring().c_str(), 0, nullptr, nullptr), S_OK);
+    INT frames = 0;
+    ASSERT_EQ(reader->GetTotalFrames(&frames), S_OK);
+    EXPECT_GE(static_cast<std::size_t>(frames), expected.size());
+    EXPECT_LE(static_cast<std::size_t>(frames), expected.size() + 3);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      ASSERT_EQ(ReadHash(reader.Get(), static_cast<INT>(i), VideoFourCC_NV12), expected[i]) << i;
+    std::mt19937 random(11);
+    for (int k = 0; k < 12; ++k) {
+      const std::size_t i = random() % expected.size();
+      EXPECT_EQ(ReadHash(reader.Get(), static_cast<INT>(i), VideoFourCC_NV12), expected[i]) << i;
+    }
+
+    INT64 length = 0;
+    ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
+    EXPECT_GT(length, 48000 * 6 * percent / 100 / 2);
+    std::vector<BYTE> block(4800 * 4);
+    INT delivered = 0;
+    ASSERT_EQ(reader->GetAudioBuffer(length / 2, block.data(), 4800, &delivered, 0), S_OK);
+    EXPECT_EQ(delivered, 4800);
+    EXPECT_TRUE(std::any_of(block.begin(), block.end(), [](BYTE b) { return b != 0; }));
+  }
+}
 
 }  // namespace
