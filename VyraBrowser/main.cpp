@@ -31,18 +31,35 @@ std::wstring ProcessCommandLine(int argc, char** argv) {
   return JoinWindowsCommandLine(arguments);
 }
 
-void CloseOnSignals(const CVyraBrowserApp& launcher, QObject& owner) {
-  if (pipe2(closeSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  auto* notifier = new QSocketNotifier(closeSignalPipe[0], QSocketNotifier::Read, &owner);
-  QObject::connect(notifier, &QSocketNotifier::activated, &owner, [&launcher] {
-    char byte = 0;
-    while (read(closeSignalPipe[0], &byte, 1) > 0) {
-    }
-    if (QWidget* window = platform::ui::WidgetOf(launcher.MainWindow())) window->close();
-  });
-  std::signal(SIGTERM, OnCloseSignal);
-  std::signal(SIGINT, OnCloseSignal);
-}
+// Taken from the start: a signal that arrives while the launcher is still
+// starting (before its window exists) closes the window once it does,
+// rather than ending the process before the browser could save anything.
+class CloseOnSignals {
+ public:
+  CloseOnSignals(const CVyraBrowserApp& launcher, QObject& owner) : launcher_(launcher) {
+    if (pipe2(closeSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(closeSignalPipe[0], QSocketNotifier::Read, &owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, &owner, [this] {
+      char byte = 0;
+      while (read(closeSignalPipe[0], &byte, 1) > 0) {
+      }
+      requested_ = true;
+      CloseWhenThere();
+    });
+    std::signal(SIGTERM, OnCloseSignal);
+    std::signal(SIGINT, OnCloseSignal);
+  }
+
+  // Call once the launcher's window exists.
+  void CloseWhenThere() const {
+    if (!requested_) return;
+    if (QWidget* window = platform::ui::WidgetOf(launcher_.MainWindow())) window->close();
+  }
+
+ private:
+  const CVyraBrowserApp& launcher_;
+  bool requested_ = false;
+};
 
 }  // namespace
 
@@ -53,11 +70,12 @@ int main(int argc, char** argv) {
   application.setQuitOnLastWindowClosed(false);
 
   CVyraBrowserApp launcher;
+  const CloseOnSignals closeOnSignals(launcher, application);
   if (!launcher.InitInstance(commandLine)) {
     const int code = launcher.ExitInstance();
     return launcher.IsSecondInstance() ? code : 1;
   }
-  CloseOnSignals(launcher, application);
+  closeOnSignals.CloseWhenThere();
   platform::ui::MessageLoop loop([](MSG* message) { return FilterDllMsg_FileBrowser(message); },
                                  [] { ProcessDllIdle_FileBrowser(); });
   loop.Run();
