@@ -6,8 +6,8 @@
 #include <fstream>
 #include <numeric>
 
-#include "RovaReader/audio/AudioInterleave.h"
 #include "RovaReader/audio/CAudioChannelMap.h"
+#include "RovaReader/audiodecoders/AudioInterleave.h"
 #include "RovaReader/delivery/DecodedFormatLog.h"
 #include "RovaReader/import/ImportColourAttach.h"
 #include "RovaReader/import/ImportOpenRetry.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "RovaReader/audio/AudioInterleave.h"
+#include "RovaReader/audiodecoders/AudioInterleave.h"
 #include "RovaReader/delivery/PictureDelivery.h"
 #include "RovaReader/import/CMCOldFileReader.h"
 #include "RovaReader/import/ImportTimecode.h"

@@ -4,7 +4,7 @@
 // subtype, the display aspect ratio of a pixel aspect ratio, and the
 // ITU-T H.273 codes of the colour attributes. Stateless.
 
-#include "RovaReader/audio/AudioDecoderFactories.h"
+#include "RovaReader/audiodecoders/AudioDecoderFactories.h"
 #include "platform/mf/MediaTypes.h"
 #include "platform/win/Types.h"
 

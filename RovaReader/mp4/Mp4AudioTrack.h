@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "RovaReader/audio/DemuxedAudioStream.h"
+#include "RovaReader/audiodecoders/DemuxedAudioStream.h"
 #include "platform/codecsdk/Mp4Demux.h"
 #include "platform/codecsdk/Mp4StreamParser.h"
 

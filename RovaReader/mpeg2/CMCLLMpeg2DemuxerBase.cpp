@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "RovaReader/audio/AudioDecoderFactories.h"
-#include "RovaReader/audio/AudioInterleave.h"
-#include "RovaReader/audio/DemuxedAudioBlock.h"
+#include "RovaReader/audiodecoders/AudioDecoderFactories.h"
+#include "RovaReader/audiodecoders/AudioInterleave.h"
+#include "RovaReader/audiodecoders/DemuxedAudioBlock.h"
 #include "RovaReader/bridge/DemuxerSampleSource.h"
 #include "RovaReader/delivery/DecoderPictureFormat.h"
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"

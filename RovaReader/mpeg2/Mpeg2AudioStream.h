@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "RovaReader/audio/DemuxedAudioStream.h"
+#include "RovaReader/audiodecoders/DemuxedAudioStream.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
 #include "platform/codecsdk/Mpeg2StreamParser.h"
 

@@ -1,4 +1,4 @@
-#include "RovaReader/audio/CMCLLAudioDecoderBase.h"
+#include "RovaReader/audiodecoders/CMCLLAudioDecoderBase.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // sample, WAVE block layout): each packet holds one or more blocks of the
 // stream's block size and decodes to 16-bit PCM.
 
-#include "RovaReader/audio/CAudioDecoderQueue.h"
+#include "RovaReader/audiodecoders/CAudioDecoderQueue.h"
 #include "platform/codecsdk/AudioDecoder.h"
 
 // The codec SDK's media types of Intel/DVI ADPCM.

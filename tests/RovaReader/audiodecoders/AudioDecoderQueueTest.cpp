@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "PacketSource.h"
-#include "RovaReader/audio/CPcmDecoder.h"
+#include "RovaReader/audiodecoders/CPcmDecoder.h"
 #include "support/RecordingLogger.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // little-endian PCM blocks, byte-swapped when the container stores its
 // samples big-endian.
 
-#include "RovaReader/audio/CAudioDecoderQueue.h"
+#include "RovaReader/audiodecoders/CAudioDecoderQueue.h"
 #include "platform/codecsdk/AudioDecoder.h"
 
 // The codec SDK's media types of uncompressed audio.

@@ -12,12 +12,12 @@
 
 #include "AudioFixtures.h"
 #include "PacketSource.h"
-#include "RovaReader/audio/AudioDecoderFactories.h"
-#include "RovaReader/audio/CAdpcmDecoder.h"
-#include "RovaReader/audio/COpusDecoder.h"
-#include "RovaReader/audio/CPcmDecoder.h"
-#include "RovaReader/audio/ImaAdpcm.h"
 #include "RovaReader/audio/RiffChunks.h"
+#include "RovaReader/audiodecoders/AudioDecoderFactories.h"
+#include "RovaReader/audiodecoders/CAdpcmDecoder.h"
+#include "RovaReader/audiodecoders/COpusDecoder.h"
+#include "RovaReader/audiodecoders/CPcmDecoder.h"
+#include "RovaReader/audiodecoders/ImaAdpcm.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
 

@@ -1,9 +1,9 @@
-#include "RovaReader/audio/AudioDecoderFactories.h"
+#include "RovaReader/audiodecoders/AudioDecoderFactories.h"
 
-#include "RovaReader/audio/CAdpcmDecoder.h"
-#include "RovaReader/audio/CMCLLAudioDecoders.h"
-#include "RovaReader/audio/COpusDecoder.h"
-#include "RovaReader/audio/CPcmDecoder.h"
+#include "RovaReader/audiodecoders/CAdpcmDecoder.h"
+#include "RovaReader/audiodecoders/CMCLLAudioDecoders.h"
+#include "RovaReader/audiodecoders/COpusDecoder.h"
+#include "RovaReader/audiodecoders/CPcmDecoder.h"
 #include "common/RovaLog.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "RovaReader/audio/AudioInterleave.h"
-#include "RovaReader/audio/DemuxedAudioStream.h"
+#include "RovaReader/audiodecoders/AudioInterleave.h"
+#include "RovaReader/audiodecoders/DemuxedAudioStream.h"
 
 // The formats of the streams, for choosing which of them share the block.
 template <class Stream>

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "RovaReader/audio/CAudioDecoderQueue.h"
+#include "RovaReader/audiodecoders/CAudioDecoderQueue.h"
 #include "platform/codecsdk/AudioDecoder.h"
 
 class COpusDecoder final : public CAudioDecoderQueue {

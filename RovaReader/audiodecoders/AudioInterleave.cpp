@@ -1,4 +1,4 @@
-#include "RovaReader/audio/AudioInterleave.h"
+#include "RovaReader/audiodecoders/AudioInterleave.h"
 
 #include <cstring>
 

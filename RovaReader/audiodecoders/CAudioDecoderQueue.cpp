@@ -1,4 +1,4 @@
-#include "RovaReader/audio/CAudioDecoderQueue.h"
+#include "RovaReader/audiodecoders/CAudioDecoderQueue.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "RovaReader/audio/ImaAdpcm.h"
+#include "RovaReader/audiodecoders/ImaAdpcm.h"
 
 #include <algorithm>
 

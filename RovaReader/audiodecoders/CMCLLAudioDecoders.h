@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "RovaReader/audio/CMCLLAudioDecoderBase.h"
+#include "RovaReader/audiodecoders/CMCLLAudioDecoderBase.h"
 
 class CMCLLAacDecoder final : public CMCLLAudioDecoderBase {
  public:

@@ -1,8 +1,8 @@
-#include "RovaReader/audio/CAdpcmDecoder.h"
+#include "RovaReader/audiodecoders/CAdpcmDecoder.h"
 
 #include <algorithm>
 
-#include "RovaReader/audio/ImaAdpcm.h"
+#include "RovaReader/audiodecoders/ImaAdpcm.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "RovaReader/audio/CMCLLAudioDecoders.h"
+#include "RovaReader/audiodecoders/CMCLLAudioDecoders.h"
 
 namespace codecsdk = platform::codecsdk;
 

@@ -1,9 +1,9 @@
-#include "RovaReader/audio/DemuxedAudioStream.h"
+#include "RovaReader/audiodecoders/DemuxedAudioStream.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "RovaReader/audio/AudioInterleave.h"
+#include "RovaReader/audiodecoders/AudioInterleave.h"
 #include "common/CSlowCallLogger.h"
 
 UINT DemuxedAudioStream::Read(INT64 position, UINT count, BYTE* scratch, UINT* reported, const CRovaLog& log) {

@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "PacketSource.h"
-#include "RovaReader/audio/CMCLLAudioDecoders.h"
+#include "RovaReader/audiodecoders/CMCLLAudioDecoders.h"
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"

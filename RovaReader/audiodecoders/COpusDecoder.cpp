@@ -1,4 +1,4 @@
-#include "RovaReader/audio/COpusDecoder.h"
+#include "RovaReader/audiodecoders/COpusDecoder.h"
 
 namespace {
 

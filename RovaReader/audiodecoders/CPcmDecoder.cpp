@@ -1,4 +1,4 @@
-#include "RovaReader/audio/CPcmDecoder.h"
+#include "RovaReader/audiodecoders/CPcmDecoder.h"
 
 #include <algorithm>
 #include <cstring>

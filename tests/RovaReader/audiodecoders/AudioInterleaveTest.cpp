@@ -7,7 +7,7 @@
 #include <numeric>
 #include <vector>
 
-#include "RovaReader/audio/AudioInterleave.h"
+#include "RovaReader/audiodecoders/AudioInterleave.h"
 #include "support/RecordingLogger.h"
 
 namespace {
