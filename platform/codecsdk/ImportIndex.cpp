@@ -208,24 +208,33 @@ void FinishVideo(ImportStreamEntry& entry, const AVStream& stream) {
   if (rate.num <= 0 || rate.den <= 0) rate = stream.r_frame_rate;
   track.frameDuration = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), entry.timeBase) : 1;
   FillMissingTimes(track);
-  std::vector<std::int32_t> order(count);
-  std::iota(order.begin(), order.end(), 0);
+  // The pictures an edit list hides are decoded but never shown, as ffmpeg
+  // drops them too.
+  std::vector<std::int32_t> order;
+  order.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!track.packets.Packets()[i].hidden) order.push_back(static_cast<std::int32_t>(i));
+  }
+  if (order.empty()) {
+    entry.info.decodable = false;
+    return;
+  }
   std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
     return track.packets.Packets()[static_cast<std::size_t>(a)].pts <
            track.packets.Packets()[static_cast<std::size_t>(b)].pts;
   });
   track.packetOfPicture = order;
-  track.pts.reserve(count);
-  track.keyOfPicture.reserve(count);
+  track.pts.reserve(order.size());
+  track.keyOfPicture.reserve(order.size());
   std::int32_t key = 0;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < order.size(); ++i) {
     const ImportPacketMark& packet = track.packets.Packets()[static_cast<std::size_t>(order[i])];
     track.pts.push_back(packet.pts);
     if (packet.key) key = static_cast<std::int32_t>(i);
     track.keyOfPicture.push_back(key);
   }
   track.packets.Finish();
-  entry.info.total = static_cast<std::int64_t>(count);
+  entry.info.total = static_cast<std::int64_t>(order.size());
   // The last picture lasts as long as its packet says, else one period.
   const ImportPacketMark& last = track.packets.Packets()[static_cast<std::size_t>(track.packetOfPicture.back())];
   const std::int64_t lastDuration = last.duration > 0 ? last.duration : track.frameDuration;

@@ -12,7 +12,8 @@ constexpr int kBackOffs = 3;
 
 void ImportPacketTable::Add(const AVPacket& packet) {
   packets_.push_back({packet.pts, packet.dts, packet.duration, packet.pos, packet.size,
-                      (packet.flags & AV_PKT_FLAG_KEY) != 0, packet.pts != AV_NOPTS_VALUE});
+                      (packet.flags & AV_PKT_FLAG_KEY) != 0, packet.pts != AV_NOPTS_VALUE,
+                      (packet.flags & AV_PKT_FLAG_DISCARD) != 0});
 }
 
 void ImportPacketTable::Finish() {

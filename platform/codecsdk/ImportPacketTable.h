@@ -27,6 +27,9 @@ struct ImportPacketMark {
   // Whether the demuxer read the time stamp from the file rather than
   // filling it in.
   bool stamped;
+  // Decoded only for the pictures after it: an edit list starts the
+  // stream after its picture.
+  bool hidden;
 };
 
 class ImportPacketTable {

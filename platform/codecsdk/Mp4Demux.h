@@ -53,6 +53,13 @@ struct Mp4StreamFormat {
 
 constexpr std::uint32_t kMp4FourCCTwos = 0x74776F73;  // big-endian PCM
 
+// What every time stamp of the file is moved by, in 27 MHz ticks: the
+// pictures an edit list hides before the video's start are still decoded,
+// and FFmpeg stamps them before time zero, where no seek result may lie.
+std::int64_t Mp4TimeShift(const AVFormatContext& format);
+// The samples of a stream that are shown: those an edit list hides are not.
+std::uint32_t Mp4ShownSampleCount(const AVStream& stream);
+
 class Mp4Demux {
  public:
   // The FFmpeg demuxer names a stand-in open accepts.

@@ -1,0 +1,144 @@
+// Recordings read through the engine's export as a caller reads them, in
+// every open mode: each frame index gives the picture of ffmpeg's framemd5
+// line of that index, whatever was read before it, random or in order.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "DecodedPictures.h"
+#include "FfmpegReference.h"
+#include "RovaReader.h"
+#include "platform/text/Utf.h"
+#include "platform/win/Module.h"
+#include "support/RecordingLogger.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using platform::ComPtr;
+
+struct ModeCase {
+  const char* name;
+  UINT flags;
+};
+
+constexpr ModeCase kModes[] = {
+    {"default", 0},
+    {"low-level", RovaOpen_LowLevelFirst},
+    {"time-addressed", RovaOpen_TimeAddressed},
+    {"low-level time-addressed", RovaOpen_LowLevelFirst | RovaOpen_TimeAddressed},
+};
+
+class EngineLibrary {
+ public:
+  EngineLibrary() {
+    if (SUCCEEDED(library_.Load(L"RovaReader.dll")))
+      create_ = library_.Export<decltype(&CreateRovaFileReader)>("CreateRovaFileReader");
+  }
+
+  ComPtr<IRovaFileReader> Open(const std::string& path, UINT flags, HRESULT* result,
+                               IRovaLogger* logger = nullptr) const {
+    ComPtr<IRovaFileReader> reader;
+    *result = create_ ? create_(reader.ReleaseAndGetAddressOf(), logger) : E_FAIL;
+    if (FAILED(*result)) return nullptr;
+    *result = reader->Open(platform::Utf8ToWide(path).c_str(), flags, nullptr, nullptr);
+    return SUCCEEDED(*result) ? reader : nullptr;
+  }
+
+ private:
+  platform::Module library_;
+  decltype(&CreateRovaFileReader) create_ = nullptr;
+};
+
+struct Recording {
+  std::string path;
+  std::vector<std::string> hashes;
+};
+
+// Reads every frame in order and then in a shuffled order, and expects
+// ffmpeg's picture for each in both passes.
+void ExpectEveryFrameInBothOrders(const EngineLibrary& engine, const Recording& recording) {
+  for (const ModeCase& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    HRESULT hr = E_FAIL;
+    const auto logger = RecordingLogger::Create();
+    const ComPtr<IRovaFileReader> reader = engine.Open(recording.path, mode.flags, &hr, logger.Get());
+    if (!reader) {
+      ADD_FAILURE() << "open " << std::hex << hr;
+      for (const auto& line : logger->Lines()) std::printf("%ls\n", line.text.c_str());
+      continue;
+    }
+    INT total = 0;
+    ASSERT_EQ(reader->GetTotalFrames(&total), S_OK);
+    if (static_cast<std::size_t>(total) != recording.hashes.size()) {
+      ADD_FAILURE() << "total " << total;
+      continue;
+    }
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
+    std::vector<INT> order(static_cast<std::size_t>(total));
+    for (INT i = 0; i < total; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::vector<INT> shuffled = order;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(20261218));
+    for (const auto* pass : {&order, &shuffled}) {
+      int wrong = 0;
+      for (const INT index : *pass) {
+        const HRESULT read = reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0);
+        const bool same =
+            read == S_OK && Md5(PackedPlanes(frame.Get())) == recording.hashes[static_cast<std::size_t>(index)];
+        if (!same && ++wrong <= 5) ADD_FAILURE() << "frame " << index << " result " << std::hex << read;
+      }
+      EXPECT_EQ(wrong, 0) << (pass == &order ? "in order" : "shuffled");
+    }
+    EXPECT_EQ(reader->GetVideoBuffer(total, VideoFourCC_I420, frame.Get(), 0), E_FAIL);
+  }
+}
+
+class RecordingReadTest : public testing::Test {
+ protected:
+  Recording Make(const std::string& name, const std::vector<std::string>& arguments) {
+    Recording recording{folder_.File(name).string(), {}};
+    std::vector<std::string> all = arguments;
+    all.push_back(recording.path);
+    if (MakeWithFfmpeg(all)) recording.hashes = FrameHashes(recording.path, "yuv420p");
+    return recording;
+  }
+
+  TemporaryFolder folder_;
+  EngineLibrary engine_;
+};
+
+TEST_F(RecordingReadTest, CutWithAnEditListReadsAsFfmpegAppliesIt) {
+  const Recording source =
+      Make("source.mp4", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=8", "-f", "lavfi", "-i",
+                          "sine=frequency=440:sample_rate=48000:duration=8", "-c:v", "libx264", "-g", "30", "-bf", "3",
+                          "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  ASSERT_EQ(source.hashes.size(), 240u);
+  const Recording cut = Make("cut.mp4", {"-ss", "0.5", "-i", source.path, "-c", "copy"});
+  ASSERT_EQ(cut.hashes.size(), 225u);
+  ExpectEveryFrameInBothOrders(engine_, cut);
+  const auto samples = static_cast<double>(TrackPcm(cut.path, 0).size() / 2);
+  for (const ModeCase& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    HRESULT hr = E_FAIL;
+    const ComPtr<IRovaFileReader> reader = engine_.Open(cut.path, mode.flags, &hr);
+    ASSERT_TRUE(reader) << std::hex << hr;
+    INT64 length = 0;
+    ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
+    EXPECT_NEAR(static_cast<double>(length), samples, 1024);
+  }
+}
+
+TEST_F(RecordingReadTest, VariableFrameRateGivesEachPictureAtItsIndex) {
+  // Every fifth picture after the first second is dropped, and the rest keep
+  // their times.
+  const Recording vfr = Make("vfr.mp4", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=4", "-vf",
+                                         "select='lt(n,30)+not(eq(mod(n,5),0))'", "-fps_mode", "vfr", "-c:v", "libx264",
+                                         "-g", "24", "-bf", "2", "-pix_fmt", "yuv420p"});
+  ASSERT_GT(vfr.hashes.size(), 100u);
+  ExpectEveryFrameInBothOrders(engine_, vfr);
+}
+
+}  // namespace
