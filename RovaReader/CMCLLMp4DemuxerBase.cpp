@@ -219,6 +219,11 @@ HRESULT CMCLLMp4DemuxerBase::OpenParsers(const wchar_t* path) {
     log_.Error(L"mp4DemuxAddStream(VIDEO) failed");
     return E_FAIL;
   }
+  if (!demux_->EvenlyDecoded(videoStream_) &&
+      FAILED(codecsdk::Mp4PictureTimes::Open(*io_, path, videoStream_, interrupt, readFailure, pictureTimes_))) {
+    log_.Error(L"mp4DemuxAddStream(VIDEO) failed");
+    return E_FAIL;
+  }
   for (const auto& track : audio_) {
     if (FAILED(
             codecsdk::Mp4StreamParser::Open(*io_, path, track->streamIndex, interrupt, readFailure, track->parser))) {
@@ -297,6 +302,7 @@ void CMCLLMp4DemuxerBase::CloseLocked() {
   if (source_) source_->Detach();
   source_.Reset();
   videoParser_.reset();
+  pictureTimes_.reset();
   demux_.reset();
   io_.reset();
   videoStream_ = -1;
@@ -479,7 +485,17 @@ HRESULT CMCLLMp4DemuxerBase::CheckFrame(INT frame, INT* containerIndex) {
   INT total = 0;
   HRESULT hr = GetTotalFrames(&total);
   if (FAILED(hr)) return hr;
+  // The count is of presented frames; the container index counts samples.
+  if (frame < 0 || frame >= total) return E_FAIL;
   *containerIndex = map_.ContainerIndex(frame);
-  if (frame < 0 || *containerIndex >= total) return E_FAIL;
+  if (*containerIndex < 0 || static_cast<UINT>(*containerIndex) >= videoFormat_.sampleCount) return E_FAIL;
   return S_OK;
+}
+
+HRESULT CMCLLMp4DemuxerBase::TimeOfFrame(INT containerIndex, INT64* time) {
+  if (!pictureTimes_) {
+    *time = map_.TimeStampOf(containerIndex);
+    return S_OK;
+  }
+  return pictureTimes_->TimeOf(containerIndex, *time);
 }

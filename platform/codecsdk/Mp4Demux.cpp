@@ -213,4 +213,18 @@ std::vector<std::int64_t> Mp4Demux::SampleDurations(std::int32_t stream, std::si
   return durations;
 }
 
+bool Mp4Demux::EvenlyDecoded(std::int32_t stream) const {
+  AVStream* found = Stream(stream);
+  if (!found) return false;
+  const int entries = avformat_index_get_entries_count(found);
+  if (entries < 3) return true;
+  const std::int64_t step =
+      avformat_index_get_entry(found, 1)->timestamp - avformat_index_get_entry(found, 0)->timestamp;
+  for (int i = 2; i < entries; ++i) {
+    if (avformat_index_get_entry(found, i)->timestamp - avformat_index_get_entry(found, i - 1)->timestamp != step)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace platform::codecsdk

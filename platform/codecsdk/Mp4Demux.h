@@ -76,6 +76,9 @@ class Mp4Demux {
   // The durations of the first count samples of a stream in decode order,
   // in 27 MHz ticks (fewer when the stream has fewer samples).
   std::vector<std::int64_t> SampleDurations(std::int32_t stream, std::size_t count) const;
+  // Whether a stream's samples are decoded at evenly spaced times, so that
+  // its pictures are shown evenly spaced too.
+  bool EvenlyDecoded(std::int32_t stream) const;
 
  private:
   struct StreamDetails {

@@ -5,15 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <sstream>
 
 #include "DecodedPictures.h"
 #include "FfmpegReference.h"
 #include "RovaReader.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Module.h"
-#include "support/RecordingLogger.h"
+#include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -39,10 +40,9 @@ class EngineLibrary {
       create_ = library_.Export<decltype(&CreateRovaFileReader)>("CreateRovaFileReader");
   }
 
-  ComPtr<IRovaFileReader> Open(const std::string& path, UINT flags, HRESULT* result,
-                               IRovaLogger* logger = nullptr) const {
+  ComPtr<IRovaFileReader> Open(const std::string& path, UINT flags, HRESULT* result) const {
     ComPtr<IRovaFileReader> reader;
-    *result = create_ ? create_(reader.ReleaseAndGetAddressOf(), logger) : E_FAIL;
+    *result = create_ ? create_(reader.ReleaseAndGetAddressOf(), nullptr) : E_FAIL;
     if (FAILED(*result)) return nullptr;
     *result = reader->Open(platform::Utf8ToWide(path).c_str(), flags, nullptr, nullptr);
     return SUCCEEDED(*result) ? reader : nullptr;
@@ -56,7 +56,37 @@ class EngineLibrary {
 struct Recording {
   std::string path;
   std::vector<std::string> hashes;
+  std::vector<double> times;  // when each picture is shown, in seconds
+  double seconds = 0;         // of the video stream
 };
+
+// Frames are counted at the rate the reader presents. Frame i is the
+// picture i pictures into the stream at the stream's mean rate (the same
+// one when the two rates agree); a time-addressed reader gives the picture
+// shown at that many periods of the mean rate instead, which differs when
+// the pictures are not evenly spaced.
+struct PresentedFrames {
+  INT total;
+  std::vector<std::size_t> pictureOfFrame;
+};
+
+PresentedFrames PresentedFramesOf(const Recording& recording, UINT64 rate, bool byTime) {
+  const double presented = static_cast<double>(RovaPairFirst(rate)) / RovaPairSecond(rate);
+  const double mean = static_cast<double>(recording.hashes.size()) / recording.seconds;
+  PresentedFrames frames{static_cast<INT>(presented * recording.seconds + 1e-6), {}};
+  for (INT i = 0; i < frames.total; ++i) {
+    const auto counted = static_cast<std::size_t>(i * mean / presented + 0.5);
+    if (!byTime) {
+      frames.pictureOfFrame.push_back(counted);
+      continue;
+    }
+    const double time = static_cast<double>(counted) / mean + 0.01 / mean;
+    const auto after = std::upper_bound(recording.times.begin(), recording.times.end(), time);
+    frames.pictureOfFrame.push_back(
+        static_cast<std::size_t>(std::max<std::ptrdiff_t>(after - recording.times.begin() - 1, 0)));
+  }
+  return frames;
+}
 
 // Reads every frame in order and then in a shuffled order, and expects
 // ffmpeg's picture for each in both passes.
@@ -64,19 +94,15 @@ void ExpectEveryFrameInBothOrders(const EngineLibrary& engine, const Recording& 
   for (const ModeCase& mode : kModes) {
     SCOPED_TRACE(mode.name);
     HRESULT hr = E_FAIL;
-    const auto logger = RecordingLogger::Create();
-    const ComPtr<IRovaFileReader> reader = engine.Open(recording.path, mode.flags, &hr, logger.Get());
-    if (!reader) {
-      ADD_FAILURE() << "open " << std::hex << hr;
-      for (const auto& line : logger->Lines()) std::printf("%ls\n", line.text.c_str());
-      continue;
-    }
+    const ComPtr<IRovaFileReader> reader = engine.Open(recording.path, mode.flags, &hr);
+    ASSERT_TRUE(reader) << std::hex << hr;
+    ComPtr<IRovaVideoInfo> info;
+    ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+    const PresentedFrames expected =
+        PresentedFramesOf(recording, info->GetFrameRate(), (mode.flags & RovaOpen_TimeAddressed) != 0);
     INT total = 0;
     ASSERT_EQ(reader->GetTotalFrames(&total), S_OK);
-    if (static_cast<std::size_t>(total) != recording.hashes.size()) {
-      ADD_FAILURE() << "total " << total;
-      continue;
-    }
+    ASSERT_EQ(total, expected.total);
     const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
     std::vector<INT> order(static_cast<std::size_t>(total));
     for (INT i = 0; i < total; ++i) order[static_cast<std::size_t>(i)] = i;
@@ -85,9 +111,10 @@ void ExpectEveryFrameInBothOrders(const EngineLibrary& engine, const Recording& 
     for (const auto* pass : {&order, &shuffled}) {
       int wrong = 0;
       for (const INT index : *pass) {
+        const std::size_t picture = expected.pictureOfFrame[static_cast<std::size_t>(index)];
         const HRESULT read = reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0);
-        const bool same =
-            read == S_OK && Md5(PackedPlanes(frame.Get())) == recording.hashes[static_cast<std::size_t>(index)];
+        const bool same = read == S_OK && picture < recording.hashes.size() &&
+                          Md5(PackedPlanes(frame.Get())) == recording.hashes[picture];
         if (!same && ++wrong <= 5) ADD_FAILURE() << "frame " << index << " result " << std::hex << read;
       }
       EXPECT_EQ(wrong, 0) << (pass == &order ? "in order" : "shuffled");
@@ -99,10 +126,21 @@ void ExpectEveryFrameInBothOrders(const EngineLibrary& engine, const Recording& 
 class RecordingReadTest : public testing::Test {
  protected:
   Recording Make(const std::string& name, const std::vector<std::string>& arguments) {
-    Recording recording{folder_.File(name).string(), {}};
+    Recording recording;
+    recording.path = folder_.File(name).string();
     std::vector<std::string> all = arguments;
     all.push_back(recording.path);
-    if (MakeWithFfmpeg(all)) recording.hashes = FrameHashes(recording.path, "yuv420p");
+    if (!MakeWithFfmpeg(all)) return recording;
+    recording.hashes = FrameHashes(recording.path, "yuv420p");
+    const ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                            "stream=duration", "-of", "csv=p=0", recording.path});
+    recording.seconds = std::atof(probe.output.c_str());
+    const ProgramResult frames = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                             "frame=pts_time", "-of", "csv=p=0", recording.path});
+    std::istringstream lines(frames.output);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty()) recording.times.push_back(std::atof(line.c_str()));
+    }
     return recording;
   }
 
