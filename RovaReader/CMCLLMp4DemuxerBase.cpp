@@ -12,6 +12,7 @@
 #include "RovaReader/DemuxerSampleSource.h"
 #include "RovaReader/DisposablePicture.h"
 #include "RovaReader/SampleIndexFrameRate.h"
+#include "RovaReader/TickScale.h"
 #include "RovaReader/VideoDecoderFactories.h"
 #include "common/CSlowCallLogger.h"
 #include "common/UrlForLog.h"
@@ -244,7 +245,7 @@ void CMCLLMp4DemuxerBase::SearchStartTimes() {
             static_cast<double>(videoStart_) / kTicksPerSecond);
   for (const auto& track : audio_) {
     track->startTime = track->format.startTime;
-    track->startOffset = (videoStart_ - track->startTime) * track->samplesPerSec / 27'000'000;
+    track->startOffset = ScaleTicks(videoStart_ - track->startTime, track->samplesPerSec, 27'000'000);
     log_.Info(L"audio stream first PTS : %I64d, start time : %f", track->startTime,
               static_cast<double>(track->startTime) / kTicksPerSecond);
     track->length = static_cast<INT64>(track->samplesPerSec * track->format.durationSeconds) - track->startOffset;

@@ -12,6 +12,7 @@
 #include "RovaReader/DecodedFormatLog.h"
 #include "RovaReader/ImportColourAttach.h"
 #include "RovaReader/ImportOpenRetry.h"
+#include "RovaReader/TickScale.h"
 #include "common/CSlowCallLogger.h"
 #include "common/UrlForLog.h"
 #include "common/VideoFormatDerivation.h"
@@ -456,7 +457,8 @@ void CMCNewFileReaderBase::SearchStartTime() {
                            ? 0
                            : stream->startTime;
     stream->nextSample = -1;
-    stream->startOffset = (startTime_ - stream->startTime) * stream->audioInfo->GetSamplesPerSec() / kTicksPerSecond;
+    stream->startOffset =
+        ScaleTicks(startTime_ - stream->startTime, stream->audioInfo->GetSamplesPerSec(), kTicksPerSecond);
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -56,7 +58,7 @@ class EngineLibrary {
 struct Recording {
   std::string path;
   std::vector<std::string> hashes;
-  std::vector<double> times;  // when each picture is shown, in seconds
+  std::vector<double> times;  // when each picture is shown, in seconds from the first
   double seconds = 0;         // of the video stream
 };
 
@@ -141,6 +143,9 @@ class RecordingReadTest : public testing::Test {
     for (std::string line; std::getline(lines, line);) {
       if (!line.empty()) recording.times.push_back(std::atof(line.c_str()));
     }
+    // From the first picture on.
+    const double first = recording.times.empty() ? 0 : recording.times.front();
+    for (double& time : recording.times) time -= first;
     return recording;
   }
 
@@ -177,6 +182,73 @@ TEST_F(RecordingReadTest, VariableFrameRateGivesEachPictureAtItsIndex) {
                                          "-g", "24", "-bf", "2", "-pix_fmt", "yuv420p"});
   ASSERT_GT(vfr.hashes.size(), 100u);
   ExpectEveryFrameInBothOrders(engine_, vfr);
+}
+
+TEST_F(RecordingReadTest, InterlacedTransportStreamGivesEachPictureAtItsIndex) {
+  const std::vector<std::string> source = {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=4"};
+  const std::vector<std::vector<std::string>> encodings = {
+      {"-c:v", "mpeg2video", "-flags", "+ildct+ilme", "-top", "1", "-g", "12", "-bf", "2", "-pix_fmt", "yuv420p"},
+      {"-c:v", "libx264", "-flags", "+ildct+ilme", "-x264-params", "tff=1:log-level=error", "-g", "25", "-bf", "2",
+       "-pix_fmt", "yuv420p"},
+  };
+  for (std::size_t n = 0; n < encodings.size(); ++n) {
+    SCOPED_TRACE(encodings[n][1]);
+    std::vector<std::string> arguments = source;
+    arguments.insert(arguments.end(), encodings[n].begin(), encodings[n].end());
+    const Recording ts = Make("interlaced" + std::to_string(n) + ".ts", arguments);
+    ASSERT_EQ(ts.hashes.size(), 100u);
+    ExpectEveryFrameInBothOrders(engine_, ts);
+  }
+}
+
+Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Adds `offset` to the 64-bit decode time of every fragment.
+void MoveFragments(const std::string& path, std::uint64_t offset) {
+  Bytes bytes = ReadBytes(path);
+  const std::string box = "tfdt";
+  for (auto at = std::search(bytes.begin(), bytes.end(), box.begin(), box.end()); at != bytes.end();
+       at = std::search(at + 4, bytes.end(), box.begin(), box.end())) {
+    ASSERT_EQ(at[4], 1) << "a 64-bit time";
+    std::uint64_t time = 0;
+    for (int i = 0; i < 8; ++i) time = time << 8 | at[8 + i];
+    time += offset;
+    for (int i = 7; i >= 0; --i, time >>= 8) at[8 + i] = static_cast<std::uint8_t>(time);
+  }
+  WriteBytes(path, bytes);
+}
+
+TEST_F(RecordingReadTest, StreamsThatStartLateKeepTheirFrames) {
+  const Recording source =
+      Make("source.mp4", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=2", "-f", "lavfi", "-i",
+                          "sine=frequency=440:sample_rate=48000:duration=2", "-c:v", "libx264", "-g", "30", "-bf", "3",
+                          "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  ASSERT_EQ(source.hashes.size(), 60u);
+  // An empty edit of 93 days before both streams.
+  const Recording late = Make("late.mp4", {"-itsoffset", "8035200", "-i", source.path, "-c", "copy"});
+  ASSERT_EQ(late.hashes.size(), 60u);
+  ExpectEveryFrameInBothOrders(engine_, late);
+
+  // Fragments stamped in seconds since 1970, as some cameras do.
+  const std::string fragmented = folder_.File("fragmented.mp4").string();
+  ASSERT_TRUE(MakeWithFfmpeg({"-i", source.path, "-map", "0:v", "-c", "copy", "-movflags", "frag_keyframe+empty_moov",
+                              "-video_track_timescale", "15360", fragmented}));
+  MoveFragments(fragmented, std::uint64_t{1'700'000'000} * 15360);
+  Recording epoch;
+  epoch.path = fragmented;
+  epoch.hashes = FrameHashes(fragmented, "yuv420p");
+  ASSERT_EQ(epoch.hashes.size(), 60u);
+  epoch.seconds = 2;
+  for (int i = 0; i < 60; ++i) epoch.times.push_back(i / 30.0);
+  ExpectEveryFrameInBothOrders(engine_, epoch);
 }
 
 }  // namespace
