@@ -28,6 +28,10 @@ constexpr INT64 kNoSkip = std::numeric_limits<INT64>::min();
 constexpr INT kEndOfStreamFrames = 15;
 // The sample index is read for at most this many seconds of pictures.
 constexpr INT kSampleIndexSeconds = 600;
+// Beyond these a sample entry describes no sound anyone records; its blocks
+// would cost gigabytes.
+constexpr INT kMostAudioChannels = 64;
+constexpr INT kMostBitsPerSample = 64;
 
 struct StreamKind {
   const wchar_t* name;
@@ -206,6 +210,12 @@ HRESULT CMCLLMp4DemuxerBase::SetUpAudio(std::int32_t stream, const codecsdk::Mp4
                                     log_.Get()};
   const HRESULT hr = CreateAudioDecoder(request, track->decoder.ReleaseAndGetAddressOf());
   if (FAILED(hr) || FAILED(track->decoder->GetAudioInfo(track->info.ReleaseAndGetAddressOf()))) return S_OK;
+  const INT channels = track->info->GetChannels();
+  const INT bits = track->info->GetBitsPerSample();
+  if (channels > kMostAudioChannels || bits > kMostBitsPerSample) {
+    log_.Error(L"audio stream %d skipped: %d channels of %d bits is beyond what can be read", stream, channels, bits);
+    return S_OK;
+  }
   track->blockAlign = track->info->GetBlockAlign();
   track->samplesPerSec = track->info->GetSamplesPerSec();
   if (track->blockAlign <= 0 || track->samplesPerSec <= 0) return S_OK;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "RovaReader.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Module.h"
+#include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -42,9 +44,10 @@ class EngineLibrary {
       create_ = library_.Export<decltype(&CreateRovaFileReader)>("CreateRovaFileReader");
   }
 
-  ComPtr<IRovaFileReader> Open(const std::string& path, UINT flags, HRESULT* result) const {
+  ComPtr<IRovaFileReader> Open(const std::string& path, UINT flags, HRESULT* result,
+                               IRovaLogger* logger = nullptr) const {
     ComPtr<IRovaFileReader> reader;
-    *result = create_ ? create_(reader.ReleaseAndGetAddressOf(), nullptr) : E_FAIL;
+    *result = create_ ? create_(reader.ReleaseAndGetAddressOf(), logger) : E_FAIL;
     if (FAILED(*result)) return nullptr;
     *result = reader->Open(platform::Utf8ToWide(path).c_str(), flags, nullptr, nullptr);
     return SUCCEEDED(*result) ? reader : nullptr;
@@ -249,6 +252,41 @@ TEST_F(RecordingReadTest, StreamsThatStartLateKeepTheirFrames) {
   epoch.seconds = 2;
   for (int i = 0; i < 60; ++i) epoch.times.push_back(i / 30.0);
   ExpectEveryFrameInBothOrders(engine_, epoch);
+}
+
+long PeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST_F(RecordingReadTest, SoundClaimingHugeSamplesIsRefusedAtOpen) {
+  const std::string path = folder_.File("wide.mov").string();
+  ASSERT_TRUE(MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=1", "-f", "lavfi", "-i",
+                              "sine=duration=1:sample_rate=48000", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
+                              "pcm_s16be", path}));
+  // The sample entry says 65,535 channels of 65,535-bit samples.
+  Bytes bytes = ReadBytes(path);
+  const std::string entry = "twos";
+  const auto at = std::search(bytes.begin(), bytes.end(), entry.begin(), entry.end());
+  ASSERT_NE(at, bytes.end());
+  std::fill_n(at + 20, 4, std::uint8_t{0xFF});
+  WriteBytes(path, bytes);
+  // The import readers' own fault with this file is not the subject here.
+  for (const ModeCase& mode : {kModes[1], kModes[3]}) {
+    SCOPED_TRACE(mode.name);
+    const long before = PeakKilobytes();
+    const auto logger = RecordingLogger::Create();
+    HRESULT hr = E_FAIL;
+    const ComPtr<IRovaFileReader> reader = engine_.Open(path, mode.flags, &hr, logger.Get());
+    ASSERT_TRUE(reader) << std::hex << hr;
+    EXPECT_LT(PeakKilobytes() - before, 200 * 1024);
+    EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"65535 channels"));
+    ComPtr<IRovaAudioInfo> audio;
+    EXPECT_EQ(reader->GetAudioInfo(audio.ReleaseAndGetAddressOf()), E_INVALIDARG);
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
+    EXPECT_EQ(reader->GetVideoBuffer(10, VideoFourCC_I420, frame.Get(), 0), S_OK);
+  }
 }
 
 }  // namespace
