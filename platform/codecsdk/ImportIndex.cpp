@@ -197,7 +197,7 @@ void AddAudioPacket(ImportAudioTrack& track, const AVPacket& packet, AVRational 
   if (track.endPts == AV_NOPTS_VALUE || end > track.endPts) track.endPts = end;
 }
 
-void FinishVideo(ImportStreamEntry& entry, const AVStream& stream) {
+void FinishVideo(ImportStreamEntry& entry, const AVStream& stream, bool clockMayJump) {
   ImportVideoTrack& track = entry.video;
   const std::size_t count = track.packets.Packets().size();
   if (count == 0) {
@@ -208,6 +208,7 @@ void FinishVideo(ImportStreamEntry& entry, const AVStream& stream) {
   if (rate.num <= 0 || rate.den <= 0) rate = stream.r_frame_rate;
   track.frameDuration = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), entry.timeBase) : 1;
   FillMissingTimes(track);
+  if (clockMayJump) track.packets.RemoveTimeJumps(entry.timeBase, track.frameDuration);
   // The pictures an edit list hides are decoded but never shown, as ffmpeg
   // drops them too.
   std::vector<std::int32_t> order;
@@ -322,7 +323,7 @@ HRESULT BuildImportIndex(const ImportFile::Access& access, ImportFile::Index& in
   for (ImportStreamEntry& entry : index.streams) {
     if (entry.info.type >= kImportMpeg1Video && entry.info.type <= kImportOtherVideo) {
       const AVStream& stream = *format->streams[entry.avIndex];
-      FinishVideo(entry, stream);
+      FinishVideo(entry, stream, (format->iformat->flags & AVFMT_TS_DISCONT) != 0);
       if (videoRate.num == 0) videoRate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
     } else if (entry.info.type >= kImportMpegAudio && entry.info.decodable) {
       FinishAudio(entry);

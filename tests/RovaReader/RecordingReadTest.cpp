@@ -289,4 +289,29 @@ TEST_F(RecordingReadTest, SoundClaimingHugeSamplesIsRefusedAtOpen) {
   }
 }
 
+TEST_F(RecordingReadTest, TimeStampJumpInATransportStreamAddsNoFrames) {
+  // Two pieces of fifteen pictures, the second stamped 826 seconds later,
+  // as when a recorder's clock was set while it recorded.
+  const std::string first = folder_.File("first.ts").string();
+  const std::string second = folder_.File("second.ts").string();
+  for (const auto& [piece, offset] : {std::pair{first, "0"}, std::pair{second, "826.5"}}) {
+    ASSERT_TRUE(
+        MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=0.5", "-c:v", "mpeg2video", "-g",
+                        "15", "-bf", "2", "-output_ts_offset", offset, "-mpegts_flags", "+resend_headers", piece}));
+  }
+  Bytes joined = ReadBytes(first);
+  const Bytes tail = ReadBytes(second);
+  joined.insert(joined.end(), tail.begin(), tail.end());
+  const std::string path = folder_.File("jump.ts").string();
+  WriteBytes(path, joined);
+  // ffmpeg closes the jump too: thirty pictures one period apart.
+  Recording jump;
+  jump.path = path;
+  jump.hashes = FrameHashes(path, "yuv420p");
+  ASSERT_EQ(jump.hashes.size(), 30u);
+  jump.seconds = 1;
+  for (int i = 0; i < 30; ++i) jump.times.push_back(i / 30.0);
+  ExpectEveryFrameInBothOrders(engine_, jump);
+}
+
 }  // namespace
