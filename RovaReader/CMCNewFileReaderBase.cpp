@@ -216,6 +216,9 @@ HRESULT CMCNewFileReaderBase::OpenFile(const wchar_t* path, UINT flags) {
 }
 
 HRESULT CMCNewFileReaderBase::RetryOpen(const std::wstring& path, ImportOpenSettings& settings) {
+  // The retry allows the index mode; an open that had it already would only
+  // read the whole file again to fail the same way.
+  if (!settings.noIndexMode) return E_FAIL;
   std::uint64_t size = 0;
   if (nativeAccess_) {
     size = nativeAccess_->fileSize;

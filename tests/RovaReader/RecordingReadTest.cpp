@@ -314,4 +314,26 @@ TEST_F(RecordingReadTest, TimeStampJumpInATransportStreamAddsNoFrames) {
   ExpectEveryFrameInBothOrders(engine_, jump);
 }
 
+// Each reader the engine tries opens a file it cannot read once: a second
+// open with the same settings reads the whole file again to fail alike.
+TEST_F(RecordingReadTest, UnreadableFileIsOpenedOncePerReader) {
+  const std::string path = folder_.File("unreadable.ts").string();
+  Bytes noise(64 * 1024);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 7919 >> 3);
+  // Sync bytes where a transport stream has them, and nothing readable.
+  for (std::size_t packet = 0; packet < 4; ++packet) noise[packet * 188] = 0x47;
+  WriteBytes(path, noise);
+  const auto logger = RecordingLogger::Create();
+  HRESULT hr = S_OK;
+  EXPECT_FALSE(engine_.Open(path, RovaOpen_NativeFileAccess, &hr, logger.Get()));
+  int opens = 0;
+  for (const auto& line : logger->Lines()) {
+    opens += line.text.starts_with(L"open file path : ") ? 1 : 0;
+    EXPECT_FALSE(line.text.ends_with(L"failed. again")) << platform::WideToUtf8(line.text);
+  }
+  // The import reader: its I/O record and its demuxer; the low-level one:
+  // the container probe, its I/O record and its demuxer.
+  EXPECT_EQ(opens, 5);
+}
+
 }  // namespace
