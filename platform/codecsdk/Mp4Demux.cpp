@@ -93,7 +93,22 @@ McAudioFormat AudioDetails(const AVCodecParameters& codec) {
 }
 
 double DurationSeconds(const AVStream& stream, const AVFormatContext& format) {
-  if (stream.duration != AV_NOPTS_VALUE) return static_cast<double>(stream.duration) * av_q2d(stream.time_base);
+  if (stream.duration != AV_NOPTS_VALUE) {
+    // FFmpeg gives a fragmented stream's end as its duration, however late
+    // the fragments' clock starts (seconds since 1970 for some cameras),
+    // and other streams' length: the reading nearer to what the samples
+    // span is the length.
+    std::int64_t duration = stream.duration;
+    auto* indexed = const_cast<AVStream*>(&stream);
+    const int entries = avformat_index_get_entries_count(indexed);
+    if (entries > 0) {
+      const std::int64_t first = avformat_index_get_entry(indexed, 0)->timestamp;
+      const std::int64_t span = avformat_index_get_entry(indexed, entries - 1)->timestamp - first;
+      const auto distance = [span](std::int64_t length) { return length > span ? length - span : span - length; };
+      if (first > 0 && duration > first && distance(duration - first) < distance(duration)) duration -= first;
+    }
+    return static_cast<double>(duration) * av_q2d(stream.time_base);
+  }
   if (format.duration != AV_NOPTS_VALUE) return static_cast<double>(format.duration) / AV_TIME_BASE;
   return 0;
 }

@@ -146,7 +146,9 @@ HRESULT Mp4StreamParser::Seek(double seconds, Mp4SeekResult& result) {
       return E_FAIL;
     }
     if (packet_->pts <= target) break;
-    if (packet_->dts >= syncSearch) return E_FAIL;  // the target lies before the first picture
+    // A sync sample decoded right at the target is no sign of the start; a
+    // seek that found none earlier than the last is.
+    if (packet_->dts > syncSearch) return E_FAIL;
     syncSearch = packet_->dts - 1;
   }
   const std::int64_t reference = packet_->pts;
