@@ -1,5 +1,6 @@
 #include "RovaReader/import/CMCNewFileFrameReader.h"
 
+#include "RovaReader/delivery/TickScale.h"
 #include "common/CSlowCallLogger.h"
 
 using platform::codecsdk::ImportDecodeRequest;
@@ -133,6 +134,6 @@ HRESULT CMCNewFileFrameReader::MakeAudioSeekPosition(ImportSeekRecord& record, I
                                                      const AudioStream& stream) {
   record.mode = platform::codecsdk::kImportSeekIndex;
   record.position =
-      position + stream.audioInfo->GetSamplesPerSec() * (stream.startTime - stream.seekBase) / kTicksPerSecond;
+      position + ScaleTicks(stream.startTime - stream.seekBase, stream.audioInfo->GetSamplesPerSec(), kTicksPerSecond);
   return S_OK;
 }

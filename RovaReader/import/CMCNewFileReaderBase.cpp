@@ -9,6 +9,7 @@
 #include "RovaReader/audio/CAudioChannelMap.h"
 #include "RovaReader/audiodecoders/AudioInterleave.h"
 #include "RovaReader/delivery/DecodedFormatLog.h"
+#include "RovaReader/delivery/TickScale.h"
 #include "RovaReader/import/ImportColourAttach.h"
 #include "RovaReader/import/ImportOpenRetry.h"
 #include "RovaReader/mp4/CVyra1Mp4FrameRateParser.h"
@@ -218,6 +219,9 @@ HRESULT CMCNewFileReaderBase::OpenFile(const wchar_t* path, UINT flags) {
 }
 
 HRESULT CMCNewFileReaderBase::RetryOpen(const std::wstring& path, ImportOpenSettings& settings) {
+  // The retry allows the index mode; an open that had it already would only
+  // read the whole file again to fail the same way.
+  if (!settings.noIndexMode) return E_FAIL;
   std::uint64_t size = 0;
   if (nativeAccess_) {
     size = nativeAccess_->fileSize;
@@ -459,7 +463,8 @@ void CMCNewFileReaderBase::SearchStartTime() {
                            ? 0
                            : stream->startTime;
     stream->nextSample = -1;
-    stream->startOffset = (startTime_ - stream->startTime) * stream->audioInfo->GetSamplesPerSec() / kTicksPerSecond;
+    stream->startOffset =
+        ScaleTicks(startTime_ - stream->startTime, stream->audioInfo->GetSamplesPerSec(), kTicksPerSecond);
   }
 }
 

@@ -54,7 +54,9 @@ HRESULT CMCNewFileReaderBase::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoF
     const INT total = PresentedFrameCount();
     RovaExactFrameRate exact{};
     const INT stream = ExactRate(exact) ? StreamFrameOfPresented(frame, NominalRate(), exact) : frame;
-    if (frame < 0 || stream < 0 || stream >= total) {
+    // The count is of presented frames; the stream's own frames are counted
+    // at its own rate.
+    if (frame < 0 || frame >= total || stream < 0 || stream >= totalFrames_) {
       log_.Warn(L"%d(%d) frame is out of duration. total duration is %d", stream, frame, total);
       return E_FAIL;
     }
@@ -76,7 +78,9 @@ HRESULT CMCNewFileReaderBase::GetVideoBufferByFrame(INT frame, UINT fourCC, IRov
     RovaExactFrameRate exact{};
     const bool hasExact = ExactRate(exact);
     const INT stream = hasExact ? StreamFrameOfPresented(frame, NominalRate(), exact) : frame;
-    if (frame < 0 || stream < 0 || stream >= total) {
+    // The count is of presented frames; the stream's own frames are counted
+    // at its own rate.
+    if (frame < 0 || frame >= total || stream < 0 || stream >= totalFrames_) {
       log_.Warn(L"%d(%d) frame is out of duration. total duration is %d", stream, frame, total);
       return E_FAIL;
     }

@@ -95,6 +95,12 @@ HRESULT CMCOldFileReader::OpenInstance(const wchar_t* path, UINT flags) {
   if (codecsdk::mpegInOpenW(instance_.get(), path) == codecsdk::kMpegInOk) return S_OK;
 
   log_.Error(L"mpegInOpenW() failed");
+  // The retry allows the index mode; an open that had it already would only
+  // read the whole file again to fail the same way.
+  if (!info.noIndexMode) {
+    log_.Error(L"file open failed.");
+    return E_FAIL;
+  }
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(platform::WideToUtf8(path), error);
   if (error) {

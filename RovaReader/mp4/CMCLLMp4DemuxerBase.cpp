@@ -10,6 +10,7 @@
 #include "RovaReader/audiodecoders/DemuxedAudioBlock.h"
 #include "RovaReader/bridge/DemuxerSampleSource.h"
 #include "RovaReader/delivery/DecoderPictureFormat.h"
+#include "RovaReader/delivery/TickScale.h"
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"
 #include "RovaReader/mp4/DisposablePicture.h"
 #include "RovaReader/mp4/SampleIndexFrameRate.h"
@@ -27,6 +28,10 @@ constexpr INT64 kNoSkip = std::numeric_limits<INT64>::min();
 constexpr INT kEndOfStreamFrames = 15;
 // The sample index is read for at most this many seconds of pictures.
 constexpr INT kSampleIndexSeconds = 600;
+// Beyond these a sample entry describes no sound anyone records; its blocks
+// would cost gigabytes.
+constexpr INT kMostAudioChannels = 64;
+constexpr INT kMostBitsPerSample = 64;
 
 struct StreamKind {
   const wchar_t* name;
@@ -205,6 +210,12 @@ HRESULT CMCLLMp4DemuxerBase::SetUpAudio(std::int32_t stream, const codecsdk::Mp4
                                     log_.Get()};
   const HRESULT hr = CreateAudioDecoder(request, track->decoder.ReleaseAndGetAddressOf());
   if (FAILED(hr) || FAILED(track->decoder->GetAudioInfo(track->info.ReleaseAndGetAddressOf()))) return S_OK;
+  const INT channels = track->info->GetChannels();
+  const INT bits = track->info->GetBitsPerSample();
+  if (channels > kMostAudioChannels || bits > kMostBitsPerSample) {
+    log_.Error(L"audio stream %d skipped: %d channels of %d bits is beyond what can be read", stream, channels, bits);
+    return S_OK;
+  }
   track->blockAlign = track->info->GetBlockAlign();
   track->samplesPerSec = track->info->GetSamplesPerSec();
   if (track->blockAlign <= 0 || track->samplesPerSec <= 0) return S_OK;
@@ -216,6 +227,11 @@ HRESULT CMCLLMp4DemuxerBase::OpenParsers(const wchar_t* path) {
   const AVIOInterruptCB interrupt{&CMCExtIO::CancelInterrupt, io_.get()};
   const codecsdk::ReadFailureCB readFailure{&CMCExtIO::ReadFailed, io_.get()};
   if (FAILED(codecsdk::Mp4StreamParser::Open(*io_, path, videoStream_, interrupt, readFailure, videoParser_))) {
+    log_.Error(L"mp4DemuxAddStream(VIDEO) failed");
+    return E_FAIL;
+  }
+  if (!demux_->EvenlyDecoded(videoStream_) &&
+      FAILED(codecsdk::Mp4PictureTimes::Open(*io_, path, videoStream_, interrupt, readFailure, pictureTimes_))) {
     log_.Error(L"mp4DemuxAddStream(VIDEO) failed");
     return E_FAIL;
   }
@@ -239,7 +255,7 @@ void CMCLLMp4DemuxerBase::SearchStartTimes() {
             static_cast<double>(videoStart_) / kTicksPerSecond);
   for (const auto& track : audio_) {
     track->startTime = track->format.startTime;
-    track->startOffset = (videoStart_ - track->startTime) * track->samplesPerSec / 27'000'000;
+    track->startOffset = ScaleTicks(videoStart_ - track->startTime, track->samplesPerSec, 27'000'000);
     log_.Info(L"audio stream first PTS : %I64d, start time : %f", track->startTime,
               static_cast<double>(track->startTime) / kTicksPerSecond);
     track->length = static_cast<INT64>(track->samplesPerSec * track->format.durationSeconds) - track->startOffset;
@@ -297,6 +313,7 @@ void CMCLLMp4DemuxerBase::CloseLocked() {
   if (source_) source_->Detach();
   source_.Reset();
   videoParser_.reset();
+  pictureTimes_.reset();
   demux_.reset();
   io_.reset();
   videoStream_ = -1;
@@ -479,7 +496,17 @@ HRESULT CMCLLMp4DemuxerBase::CheckFrame(INT frame, INT* containerIndex) {
   INT total = 0;
   HRESULT hr = GetTotalFrames(&total);
   if (FAILED(hr)) return hr;
+  // The count is of presented frames; the container index counts samples.
+  if (frame < 0 || frame >= total) return E_FAIL;
   *containerIndex = map_.ContainerIndex(frame);
-  if (frame < 0 || *containerIndex >= total) return E_FAIL;
+  if (*containerIndex < 0 || static_cast<UINT>(*containerIndex) >= videoFormat_.sampleCount) return E_FAIL;
   return S_OK;
+}
+
+HRESULT CMCLLMp4DemuxerBase::TimeOfFrame(INT containerIndex, INT64* time) {
+  if (!pictureTimes_) {
+    *time = map_.TimeStampOf(containerIndex);
+    return S_OK;
+  }
+  return pictureTimes_->TimeOf(containerIndex, *time);
 }

@@ -19,6 +19,7 @@
 #include "RovaVideoFrameFiller.h"
 #include "common/CMCExtIO.h"
 #include "common/RovaLog.h"
+#include "platform/codecsdk/Mp4PictureTimes.h"
 #include "platform/com/ComObject.h"
 
 class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxer2, IMCLLDemuxerCallback> {
@@ -78,6 +79,10 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
   INT Denominator() const;
   // The container index of the picture shown at a time stamp.
   INT ContainerIndexAt(INT64 time) const;
+  // When the picture of a container index is shown: the pictures counted in
+  // presentation order, as forward decoding delivers them. The
+  // time-addressed access goes by the container's mean rate instead.
+  HRESULT TimeOfFrame(INT containerIndex, INT64* time);
   // E_FAIL without a video stream or for an index past the end; the
   // container index otherwise.
   HRESULT CheckFrame(INT frame, INT* containerIndex);
@@ -112,6 +117,8 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
   std::int32_t videoStream_ = -1;
   platform::codecsdk::Mp4StreamFormat videoFormat_{};
   std::unique_ptr<platform::codecsdk::Mp4StreamParser> videoParser_;
+  // Only for pictures that are not evenly spaced.
+  std::unique_ptr<platform::codecsdk::Mp4PictureTimes> pictureTimes_;
   bool videoEndSent_ = false;
   // Disposable samples shown before this time are not handed to the
   // decoder; INT64 minimum hands over every sample.

@@ -23,8 +23,11 @@ HRESULT CMCLLMp4FrameDemuxer::DecodeFrame(INT containerIndex, UINT fourCC, IRova
   // About three seconds of pictures are decoded forward rather than sought.
   const INT window = 3 * Numerator() / Denominator();
   if (next == -1 || containerIndex < next || containerIndex - next > window) {
+    INT64 time = 0;
+    HRESULT hr = TimeOfFrame(containerIndex, &time);
+    if (FAILED(hr)) return hr;
     VideoSeek seek{};
-    const HRESULT hr = SeekVideo(map_.TimeStampOf(containerIndex), &seek);
+    hr = SeekVideo(time, &seek);
     if (FAILED(hr)) return hr;
     // A picture that does not follow the one asked for before is taken to
     // be one of a series of scattered requests: the decoder is not fed the
@@ -67,8 +70,10 @@ HRESULT CMCLLMp4FrameDemuxer::GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVide
     if (FAILED(hr)) return hr;
     fourCC = ResolveFourCC(fourCC);
     nextFrame_ = -1;
+    INT64 time = 0;
+    hr = TimeOfFrame(j, &time);
     VideoSeek seek{};
-    hr = SeekVideo(map_.TimeStampOf(j), &seek);
+    if (SUCCEEDED(hr)) hr = SeekVideo(time, &seek);
     if (SUCCEEDED(hr)) {
       // The first picture after a seek is the sync picture decoding starts
       // from.

@@ -22,9 +22,10 @@ std::optional<ContainerFrameRate> ContainerFrameRateOf(UINT sampleCount, double 
 class FrameIndexMap {
  public:
   // presentedRate packs numerator (low) and denominator; without a container
-  // rate both counts are the same.
+  // rate, or without a presented one, both counts are the same.
   FrameIndexMap(UINT64 presentedRate, std::optional<ContainerFrameRate> container, INT64 videoStart);
 
+  // -1 for an index no stream can hold.
   INT ContainerIndex(INT presented) const;
   INT PresentedIndex(INT container) const;
   INT64 TimeStampOf(INT container) const;

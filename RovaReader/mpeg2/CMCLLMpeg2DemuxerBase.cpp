@@ -109,6 +109,9 @@ HRESULT CMCLLMpeg2DemuxerBase::OpenSdkDemuxer(const wchar_t* path, UINT flags, p
     return E_ABORT;
   }
   log_.Error(L"mp2DemuxOpenW() failed");
+  // The retry allows the index mode; an open that had it already would only
+  // read the whole file again to fail the same way.
+  if (!settings.noIndexMode) return E_FAIL;
   const int file = ::open(platform::WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (file < 0) {
     log_.Warn(L"CreateFile(GENERIC_READ) failed. err : %08x", static_cast<UINT>(errno));

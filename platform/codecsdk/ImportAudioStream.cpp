@@ -118,7 +118,7 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
 
  private:
   std::int64_t StartTime() const { return av_rescale_q(entry_.audio.startPts, entry_.timeBase, kImportTicks); }
-  std::int64_t StartIndex() const { return StartTime() * rate_ / kImportTicks.den; }
+  std::int64_t StartIndex() const { return av_rescale_rnd(StartTime(), rate_, kImportTicks.den, AV_ROUND_ZERO); }
   std::int64_t TimeOf(std::int64_t sample) const {
     return StartTime() + av_rescale_q(sample, {1, rate_}, kImportTicks);
   }

@@ -211,7 +211,7 @@ std::int64_t FrameDurationOf(const ImportStreamEntry& entry, const AVStream& str
   return rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), entry.timeBase) : 1;
 }
 
-void FinishVideo(ImportStreamEntry& entry, const AVStream& stream) {
+void FinishVideo(ImportStreamEntry& entry, const AVStream& stream, bool clockMayJump) {
   ImportVideoTrack& track = entry.video;
   const std::size_t count = track.packets.Packets().size();
   if (count == 0) {
@@ -220,24 +220,34 @@ void FinishVideo(ImportStreamEntry& entry, const AVStream& stream) {
   }
   track.frameDuration = FrameDurationOf(entry, stream);
   FillMissingTimes(track);
-  std::vector<std::int32_t> order(count);
-  std::iota(order.begin(), order.end(), 0);
+  if (clockMayJump) track.packets.RemoveTimeJumps(entry.timeBase, track.frameDuration);
+  // The pictures an edit list hides are decoded but never shown, as ffmpeg
+  // drops them too.
+  std::vector<std::int32_t> order;
+  order.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!track.packets.Packets()[i].hidden) order.push_back(static_cast<std::int32_t>(i));
+  }
+  if (order.empty()) {
+    entry.info.decodable = false;
+    return;
+  }
   std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
     return track.packets.Packets()[static_cast<std::size_t>(a)].pts <
            track.packets.Packets()[static_cast<std::size_t>(b)].pts;
   });
   track.packetOfPicture = order;
-  track.pts.reserve(count);
-  track.keyOfPicture.reserve(count);
+  track.pts.reserve(order.size());
+  track.keyOfPicture.reserve(order.size());
   std::int32_t key = 0;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < order.size(); ++i) {
     const ImportPacketMark& packet = track.packets.Packets()[static_cast<std::size_t>(order[i])];
     track.pts.push_back(packet.pts);
     if (packet.key) key = static_cast<std::int32_t>(i);
     track.keyOfPicture.push_back(key);
   }
   track.packets.Finish();
-  entry.info.total = static_cast<std::int64_t>(count);
+  entry.info.total = static_cast<std::int64_t>(order.size());
   // The last picture lasts as long as its packet says, else one period.
   const ImportPacketMark& last = track.packets.Packets()[static_cast<std::size_t>(track.packetOfPicture.back())];
   const std::int64_t lastDuration = last.duration > 0 ? last.duration : track.frameDuration;
@@ -350,7 +360,7 @@ HRESULT BuildImportIndex(const ImportFile::Access& access, ImportFile::Index& in
         hr = OrderPicturesByDecoding(format, entry, FrameDurationOf(entry, stream), access.cancel);
         if (FAILED(hr)) return hr;
       }
-      FinishVideo(entry, stream);
+      FinishVideo(entry, stream, (format->iformat->flags & AVFMT_TS_DISCONT) != 0);
       if (videoRate.num == 0) videoRate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
     } else if (entry.info.type >= kImportMpegAudio && entry.info.decodable) {
       FinishAudio(entry);

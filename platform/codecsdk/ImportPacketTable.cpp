@@ -12,7 +12,25 @@ constexpr int kBackOffs = 3;
 
 void ImportPacketTable::Add(const AVPacket& packet) {
   packets_.push_back({packet.pts, packet.dts, packet.duration, packet.pos, packet.size,
-                      (packet.flags & AV_PKT_FLAG_KEY) != 0, packet.pts != AV_NOPTS_VALUE});
+                      (packet.flags & AV_PKT_FLAG_KEY) != 0, packet.pts != AV_NOPTS_VALUE,
+                      (packet.flags & AV_PKT_FLAG_DISCARD) != 0, 0});
+}
+
+void ImportPacketTable::RemoveTimeJumps(AVRational timeBase, std::int64_t step) {
+  const std::int64_t threshold = av_rescale_q(10, {1, 1}, timeBase);
+  std::int64_t shift = 0;
+  std::int64_t expected = AV_NOPTS_VALUE;
+  for (ImportPacketMark& mark : packets_) {
+    const std::int64_t stamp = mark.dts != AV_NOPTS_VALUE ? mark.dts : mark.pts;
+    if (stamp != AV_NOPTS_VALUE && expected != AV_NOPTS_VALUE) {
+      const std::int64_t gap = stamp + shift - expected;
+      if (gap > threshold || gap < -threshold) shift -= gap;
+    }
+    mark.shift = shift;
+    if (mark.pts != AV_NOPTS_VALUE) mark.pts += shift;
+    if (mark.dts != AV_NOPTS_VALUE) mark.dts += shift;
+    if (stamp != AV_NOPTS_VALUE) expected = stamp + shift + (mark.duration > 0 ? mark.duration : step);
+  }
 }
 
 void ImportPacketTable::Finish() {
@@ -25,12 +43,12 @@ void ImportPacketTable::Finish() {
   byPosition_.clear();
   for (std::int32_t i = 0; i < Count(); ++i) {
     const ImportPacketMark& mark = packets_[static_cast<std::size_t>(i)];
-    if (mark.stamped) byPts_.emplace(mark.pts, i);
+    if (mark.stamped) byPts_.emplace(mark.pts - mark.shift, i);
   }
   if (!byPts_.empty()) return;
   for (std::int32_t i = 0; i < Count(); ++i) {
     const ImportPacketMark& mark = packets_[static_cast<std::size_t>(i)];
-    if (mark.dts != AV_NOPTS_VALUE) byDts_.emplace(mark.dts, i);
+    if (mark.dts != AV_NOPTS_VALUE) byDts_.emplace(mark.dts - mark.shift, i);
   }
 }
 
@@ -65,7 +83,7 @@ int ReadStreamPacket(AVFormatContext* format, int stream, AVPacket* packet) {
 bool ReadToPacket(AVFormatContext* format, int stream, AVRational timeBase, const ImportPacketTable& table,
                   std::int32_t start, bool fromStart, AVPacket* packet) {
   const ImportPacketMark& target = table.Packets()[static_cast<std::size_t>(start)];
-  const std::int64_t aim = target.dts != AV_NOPTS_VALUE ? target.dts : target.pts;
+  const std::int64_t aim = (target.dts != AV_NOPTS_VALUE ? target.dts : target.pts) - target.shift;
   const std::int64_t second = av_rescale_q(1, {1, 1}, timeBase);
   for (int attempt = fromStart ? kBackOffs + 1 : 0; attempt <= kBackOffs + 1; ++attempt) {
     std::int32_t current = -1;

@@ -27,11 +27,22 @@ struct ImportPacketMark {
   // Whether the demuxer read the time stamp from the file rather than
   // filling it in.
   bool stamped;
+  // Decoded only for the pictures after it: an edit list starts the
+  // stream after its picture.
+  bool hidden;
+  // What pts and dts were moved by to close a jump in the file's time
+  // stamps; the file's own stamps are pts - shift and dts - shift.
+  std::int64_t shift;
 };
 
 class ImportPacketTable {
  public:
   void Add(const AVPacket& packet);
+  // Closes every jump of more than ten seconds between one packet's decode
+  // time and the next, forward or back, as ffmpeg does for containers whose
+  // clocks may jump: the packet after it follows on one packet's length
+  // (its own, else `step`) later. Times are in timeBase.
+  void RemoveTimeJumps(AVRational timeBase, std::int64_t step);
   // Builds the lookups once the times of every packet are final.
   void Finish();
 

@@ -1,5 +1,6 @@
 #include "platform/codecsdk/Mp4Demux.h"
 
+#include <algorithm>
 #include <new>
 
 extern "C" {
@@ -92,12 +93,54 @@ McAudioFormat AudioDetails(const AVCodecParameters& codec) {
 }
 
 double DurationSeconds(const AVStream& stream, const AVFormatContext& format) {
-  if (stream.duration != AV_NOPTS_VALUE) return static_cast<double>(stream.duration) * av_q2d(stream.time_base);
+  if (stream.duration != AV_NOPTS_VALUE) {
+    // FFmpeg gives a fragmented stream's end as its duration, however late
+    // the fragments' clock starts (seconds since 1970 for some cameras),
+    // and other streams' length: the reading nearer to what the samples
+    // span is the length.
+    std::int64_t duration = stream.duration;
+    auto* indexed = const_cast<AVStream*>(&stream);
+    const int entries = avformat_index_get_entries_count(indexed);
+    if (entries > 0) {
+      const std::int64_t first = avformat_index_get_entry(indexed, 0)->timestamp;
+      const std::int64_t span = avformat_index_get_entry(indexed, entries - 1)->timestamp - first;
+      const auto distance = [span](std::int64_t length) { return length > span ? length - span : span - length; };
+      if (first > 0 && duration > first && distance(duration - first) < distance(duration)) duration -= first;
+    }
+    return static_cast<double>(duration) * av_q2d(stream.time_base);
+  }
   if (format.duration != AV_NOPTS_VALUE) return static_cast<double>(format.duration) / AV_TIME_BASE;
   return 0;
 }
 
 }  // namespace
+
+std::int64_t Mp4TimeShift(const AVFormatContext& format) {
+  std::int64_t earliest = 0;
+  for (unsigned i = 0; i < format.nb_streams; ++i) {
+    const AVStream& stream = *format.streams[i];
+    // Sound hidden before its start is an encoder's priming, which the
+    // sound's own start time already accounts for.
+    if (stream.codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
+    // A hidden picture is decoded no later than it is shown.
+    const int entries = avformat_index_get_entries_count(&stream);
+    for (int entry = 0; entry < entries; ++entry) {
+      const AVIndexEntry* found = avformat_index_get_entry(const_cast<AVStream*>(&stream), entry);
+      if (!(found->flags & AVINDEX_DISCARD_FRAME)) break;
+      earliest = std::min(earliest, av_rescale_q(found->timestamp, stream.time_base, kTicks27MHz));
+    }
+  }
+  return -earliest;
+}
+
+std::uint32_t Mp4ShownSampleCount(const AVStream& stream) {
+  const int entries = avformat_index_get_entries_count(&stream);
+  std::uint32_t shown = 0;
+  for (int entry = 0; entry < entries; ++entry) {
+    if (!(avformat_index_get_entry(const_cast<AVStream*>(&stream), entry)->flags & AVINDEX_DISCARD_FRAME)) ++shown;
+  }
+  return shown;
+}
 
 Mp4Demux::Mp4Demux(std::unique_ptr<ExternalIoInput> input) : input_(std::move(input)) {}
 
@@ -114,6 +157,7 @@ HRESULT Mp4Demux::Open(const ExternalIo& io, const wchar_t* path, AVIOInterruptC
     if (!demux) return E_OUTOFMEMORY;
 
     const AVFormatContext& format = *demux->input_->Format();
+    const std::int64_t shift = Mp4TimeShift(format);
     for (unsigned i = 0; i < format.nb_streams; ++i) {
       const AVStream& stream = *format.streams[i];
       const AVCodecParameters& codec = *stream.codecpar;
@@ -130,10 +174,11 @@ HRESULT Mp4Demux::Open(const ExternalIo& io, const wchar_t* path, AVIOInterruptC
       table.decoderConfig = codec.extradata;
       table.decoderConfigLength = static_cast<std::uint32_t>(codec.extradata_size);
       if (codec.block_align > 0) table.blockAlign = static_cast<std::uint32_t>(codec.block_align);
-      table.sampleCount = static_cast<std::uint32_t>(avformat_index_get_entries_count(&stream));
+      table.sampleCount = Mp4ShownSampleCount(stream);
       table.durationSeconds = DurationSeconds(stream, format);
+      table.startTime = shift;
       if (stream.start_time != AV_NOPTS_VALUE)
-        table.startTime = av_rescale_q(stream.start_time, stream.time_base, kTicks27MHz);
+        table.startTime += av_rescale_q(stream.start_time, stream.time_base, kTicks27MHz);
       table.fourCC = SdkFourCC(codec.codec_tag);
       demux->streams_.push_back(std::move(details));
     }
@@ -181,6 +226,20 @@ std::vector<std::int64_t> Mp4Demux::SampleDurations(std::int32_t stream, std::si
     previous = duration;
   }
   return durations;
+}
+
+bool Mp4Demux::EvenlyDecoded(std::int32_t stream) const {
+  AVStream* found = Stream(stream);
+  if (!found) return false;
+  const int entries = avformat_index_get_entries_count(found);
+  if (entries < 3) return true;
+  const std::int64_t step =
+      avformat_index_get_entry(found, 1)->timestamp - avformat_index_get_entry(found, 0)->timestamp;
+  for (int i = 2; i < entries; ++i) {
+    if (avformat_index_get_entry(found, i)->timestamp - avformat_index_get_entry(found, i - 1)->timestamp != step)
+      return false;
+  }
+  return true;
 }
 
 }  // namespace platform::codecsdk

@@ -53,6 +53,13 @@ struct Mp4StreamFormat {
 
 constexpr std::uint32_t kMp4FourCCTwos = 0x74776F73;  // big-endian PCM
 
+// What every time stamp of the file is moved by, in 27 MHz ticks: the
+// pictures an edit list hides before the video's start are still decoded,
+// and FFmpeg stamps them before time zero, where no seek result may lie.
+std::int64_t Mp4TimeShift(const AVFormatContext& format);
+// The samples of a stream that are shown: those an edit list hides are not.
+std::uint32_t Mp4ShownSampleCount(const AVStream& stream);
+
 class Mp4Demux {
  public:
   // The FFmpeg demuxer names a stand-in open accepts.
@@ -69,6 +76,9 @@ class Mp4Demux {
   // The durations of the first count samples of a stream in decode order,
   // in 27 MHz ticks (fewer when the stream has fewer samples).
   std::vector<std::int64_t> SampleDurations(std::int32_t stream, std::size_t count) const;
+  // Whether a stream's samples are decoded at evenly spaced times, so that
+  // its pictures are shown evenly spaced too.
+  bool EvenlyDecoded(std::int32_t stream) const;
 
  private:
   struct StreamDetails {

@@ -1,6 +1,7 @@
 #include "platform/codecsdk/Mp4StreamParser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "platform/codecsdk/Mp4Demux.h"
@@ -17,8 +18,9 @@ constexpr std::size_t kAdtsMaxFrame = (1u << 13) - 1;
 
 }  // namespace
 
-Mp4StreamParser::Mp4StreamParser(std::unique_ptr<ExternalIoInput> input, AVStream* stream, AVPacket* packet)
-    : input_(std::move(input)), stream_(stream), packet_(packet) {}
+Mp4StreamParser::Mp4StreamParser(std::unique_ptr<ExternalIoInput> input, AVStream* stream, AVPacket* packet,
+                                 std::int64_t shift)
+    : input_(std::move(input)), stream_(stream), packet_(packet), shift_(shift) {}
 
 Mp4StreamParser::~Mp4StreamParser() {
   av_bsf_free(&annexB_);
@@ -49,8 +51,8 @@ HRESULT Mp4StreamParser::Open(const ExternalIo& io, const wchar_t* path, std::in
       format->streams[i]->discard = i == static_cast<unsigned>(stream) ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     AVPacket* packet = av_packet_alloc();
     if (!packet) return E_OUTOFMEMORY;
-    std::unique_ptr<Mp4StreamParser> parser(new (std::nothrow)
-                                                Mp4StreamParser(std::move(input), format->streams[stream], packet));
+    std::unique_ptr<Mp4StreamParser> parser(
+        new (std::nothrow) Mp4StreamParser(std::move(input), format->streams[stream], packet, Mp4TimeShift(*format)));
     if (!parser) {
       av_packet_free(&packet);
       return E_OUTOFMEMORY;
@@ -63,7 +65,7 @@ HRESULT Mp4StreamParser::Open(const ExternalIo& io, const wchar_t* path, std::in
 }
 
 std::int64_t Mp4StreamParser::Ticks(std::int64_t time) const {
-  return time == AV_NOPTS_VALUE ? time : av_rescale_q(time, stream_->time_base, kTicks27MHz);
+  return time == AV_NOPTS_VALUE ? time : av_rescale_q(time, stream_->time_base, kTicks27MHz) + shift_;
 }
 
 HRESULT Mp4StreamParser::ReadFilePacket() {
@@ -130,7 +132,8 @@ HRESULT Mp4StreamParser::ReadSample(Mp4Sample& sample) {
 }
 
 HRESULT Mp4StreamParser::Seek(double seconds, Mp4SeekResult& result) {
-  const auto target = static_cast<std::int64_t>(seconds / av_q2d(stream_->time_base) + 0.5);
+  const std::int64_t target =
+      av_rescale_q(std::llround(seconds * kTicks27MHz.den) - shift_, kTicks27MHz, stream_->time_base);
   // FFmpeg finds the sync sample by decode time; one decoded before the
   // target may still be presented after it (the pictures before it in
   // presentation order then hang on the group before), and then the sync
@@ -143,7 +146,9 @@ HRESULT Mp4StreamParser::Seek(double seconds, Mp4SeekResult& result) {
       return E_FAIL;
     }
     if (packet_->pts <= target) break;
-    if (packet_->dts >= syncSearch) return E_FAIL;  // the target lies before the first picture
+    // A sync sample decoded right at the target is no sign of the start; a
+    // seek that found none earlier than the last is.
+    if (packet_->dts > syncSearch) return E_FAIL;
     syncSearch = packet_->dts - 1;
   }
   const std::int64_t reference = packet_->pts;

@@ -51,15 +51,15 @@ class Mp4StreamParser {
 
   // S_OK with the next sample; S_FALSE after the last; a read failure.
   HRESULT ReadSample(Mp4Sample& sample);
-  // Time in seconds from the file's time zero. E_FAIL when no sample lies
-  // at or before it.
+  // Time in seconds from the file's time zero (see Mp4TimeShift). E_FAIL
+  // when no sample lies at or before it.
   HRESULT Seek(double seconds, Mp4SeekResult& result);
   // The most sample bytes a seek keeps to hand out again (64 MiB unless
   // set); a longer search reads the file twice instead.
   void LimitReplay(std::size_t bytes) { replayLimit_ = bytes; }
 
  private:
-  Mp4StreamParser(std::unique_ptr<ExternalIoInput> input, AVStream* stream, AVPacket* packet);
+  Mp4StreamParser(std::unique_ptr<ExternalIoInput> input, AVStream* stream, AVPacket* packet, std::int64_t shift);
   HRESULT OpenAnnexBFilter();
   // The next sample in the decoder's form.
   HRESULT ReadPacket();
@@ -73,6 +73,7 @@ class Mp4StreamParser {
   std::unique_ptr<ExternalIoInput> input_;
   AVStream* stream_;
   AVPacket* packet_;
+  std::int64_t shift_;  // Mp4TimeShift of the file
   // The samples a seek read past while looking for the target, as the file
   // holds them, handed out before the file is read on.
   std::deque<AvPacketPtr> replay_;

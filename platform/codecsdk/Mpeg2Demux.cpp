@@ -220,6 +220,7 @@ HRESULT Mpeg2Demux::BuildIndex(AVFormatContext* format, std::size_t maxPackets) 
   for (const auto& stream : streams_) {
     std::vector<ImportPacketMark>& packets = stream->packets->Packets();
     if (stream->isVideo) FillMissingVideoTimes(packets, stream->frameDuration);
+    stream->packets->RemoveTimeJumps(stream->timeBase, stream->isVideo ? stream->frameDuration : 0);
     std::int64_t first = AV_NOPTS_VALUE;
     std::int64_t end = AV_NOPTS_VALUE;
     std::int64_t next = AV_NOPTS_VALUE;

@@ -509,15 +509,19 @@ TEST(ImportReaderOpenTest, OnlySmallFilesAndRawStreamsAreOpenedASecondTime) {
   }
 }
 
-// A file the library cannot open is opened once more, and both failures are
-// logged; a large one is not.
+// A file the library cannot open without its index mode is opened once more
+// with it, and both failures are logged; a large one is not, nor one opened
+// in index mode already, which would only be read again to fail alike.
 TEST(ImportReaderOpenTest, AFailedOpenIsLoggedWithItsRetry) {
   struct Case {
     const char* name;
     std::uintmax_t size;
+    UINT flags;
     bool retried;
   };
-  const Case cases[] = {{"noise.mpg", 4096, true}, {"noise.mp4", 0x40000000, false}};
+  const Case cases[] = {{"noise.mpg", 4096, RovaOpen_NoIndexMode, true},
+                        {"noise.mp4", 0x40000000, RovaOpen_NoIndexMode, false},
+                        {"noise.mpg", 4096, 0, false}};
   TemporaryFolder folder;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -531,7 +535,7 @@ TEST(ImportReaderOpenTest, AFailedOpenIsLoggedWithItsRetry) {
     ComPtr<IRovaFileReader> reader;
     ASSERT_EQ(CMCNewFileFrameReader::CreateInstance(reader.ReleaseAndGetAddressOf(), logger.Get()), S_OK);
     const std::wstring wide = platform::Utf8ToWide(path);
-    EXPECT_EQ(reader->Open(wide.c_str(), 0, nullptr, nullptr), E_FAIL);
+    EXPECT_EQ(reader->Open(wide.c_str(), c.flags, nullptr, nullptr), E_FAIL);
     EXPECT_EQ(logger->Contains(RecordingLogger::Level::Warn, L"mfimportFileOpenW() retry - no fast mode"), c.retried);
     EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"file open failed."));
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include "RovaReader/mp4/FrameIndexMap.h"
 #include "RovaVideoInfo.h"
 
@@ -55,6 +56,9 @@ TEST(FrameIndexMapTest, IndexesTimeStampsAndTotals) {
       // Half the rate presented: every other sample.
       {"HalfRate", RovaMakePair(25, 1), ContainerFrameRate{50, 1}, 7, 14, kStart + 14 * 540000, 500, 250},
       {"NoContainerRate", RovaMakePair(25, 1), std::nullopt, 7, 7, kStart + 7 * 1080000, 500, 500},
+      // A decoder that found no rate: frames are the container's samples.
+      {"NoPresentedRate", RovaMakePair(0, 0), ContainerFrameRate{25, 1}, 7, 7, kStart + 7 * 1080000, 500, 500},
+      {"NoRateAtAll", RovaMakePair(0, 0), std::nullopt, 7, 7, kStart, 500, 500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,6 +76,16 @@ TEST(FrameIndexMapTest, IndexesRoundToTheNearestSample) {
   EXPECT_EQ(map.ContainerIndex(499), 499);  // 499.499
   EXPECT_EQ(map.ContainerIndex(500), 501);  // 500.5, half rounds up
   EXPECT_EQ(map.PresentedIndex(501), 500);  // 500.4995
+}
+
+TEST(FrameIndexMapTest, IndexesNoStreamCanHoldAreRefused) {
+  // Sixty samples said to last since 1970 at 30 presented frames a second.
+  const FrameIndexMap stretched(RovaMakePair(30, 1), ContainerFrameRateOf(60, 1.7e9), 0);
+  EXPECT_EQ(stretched.TotalFrames(60), std::numeric_limits<INT>::max());
+  EXPECT_EQ(stretched.PresentedIndex(59), -1);
+  const FrameIndexMap sparse(RovaMakePair(1, 1000), ContainerFrameRate{1'000'000, 1}, 0);
+  EXPECT_EQ(sparse.ContainerIndex(std::numeric_limits<INT>::max()), -1);
+  EXPECT_EQ(sparse.ContainerIndex(-5), -1);
 }
 
 }  // namespace

@@ -402,9 +402,14 @@ TEST(Mpeg2OldReaderTest, AFileWithNothingReadableIsRefusedAfterOneRetry) {
     std::fclose(noise);
   }
   const auto logger = RecordingLogger::Create();
-  EXPECT_FALSE(OpenOld(path, 0, E_FAIL, logger.Get()));
+  EXPECT_FALSE(OpenOld(path, RovaOpen_NoIndexMode, E_FAIL, logger.Get()));
   EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Warn, L"mpegInOpenW() retry - no fast mode"));
   EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"file open failed."));
+  // Opened in index mode already, the retry would only read it again.
+  const auto again = RecordingLogger::Create();
+  EXPECT_FALSE(OpenOld(path, 0, E_FAIL, again.Get()));
+  EXPECT_FALSE(again->Contains(RecordingLogger::Level::Warn, L"mpegInOpenW() retry - no fast mode"));
+  EXPECT_TRUE(again->Contains(RecordingLogger::Level::Error, L"file open failed."));
 }
 
 }  // namespace

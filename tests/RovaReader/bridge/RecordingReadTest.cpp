@@ -1,0 +1,339 @@
+// Recordings read through the engine's export as a caller reads them, in
+// every open mode: each frame index gives the picture of ffmpeg's framemd5
+// line of that index, whatever was read before it, random or in order.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+#include "DecodedPictures.h"
+#include "FfmpegReference.h"
+#include "RovaReader.h"
+#include "platform/text/Utf.h"
+#include "platform/win/Module.h"
+#include "support/RecordingLogger.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using platform::ComPtr;
+
+struct ModeCase {
+  const char* name;
+  UINT flags;
+};
+
+constexpr ModeCase kModes[] = {
+    {"default", 0},
+    {"low-level", RovaOpen_LowLevelFirst},
+    {"time-addressed", RovaOpen_TimeAddressed},
+    {"low-level time-addressed", RovaOpen_LowLevelFirst | RovaOpen_TimeAddressed},
+};
+
+class EngineLibrary {
+ public:
+  EngineLibrary() {
+    if (SUCCEEDED(library_.Load(L"RovaReader.dll")))
+      create_ = library_.Export<decltype(&CreateRovaFileReader)>("CreateRovaFileReader");
+  }
+
+  ComPtr<IRovaFileReader> Open(const std::string& path, UINT flags, HRESULT* result,
+                               IRovaLogger* logger = nullptr) const {
+    ComPtr<IRovaFileReader> reader;
+    *result = create_ ? create_(reader.ReleaseAndGetAddressOf(), logger) : E_FAIL;
+    if (FAILED(*result)) return nullptr;
+    *result = reader->Open(platform::Utf8ToWide(path).c_str(), flags, nullptr, nullptr);
+    return SUCCEEDED(*result) ? reader : nullptr;
+  }
+
+ private:
+  platform::Module library_;
+  decltype(&CreateRovaFileReader) create_ = nullptr;
+};
+
+struct Recording {
+  std::string path;
+  std::vector<std::string> hashes;
+  std::vector<double> times;  // when each picture is shown, in seconds from the first
+  double seconds = 0;         // of the video stream
+};
+
+// Frames are counted at the rate the reader presents. Frame i is the
+// picture i pictures into the stream at the stream's mean rate (the same
+// one when the two rates agree); a time-addressed reader gives the picture
+// shown at that many periods of the mean rate instead, which differs when
+// the pictures are not evenly spaced.
+struct PresentedFrames {
+  INT total;
+  std::vector<std::size_t> pictureOfFrame;
+};
+
+PresentedFrames PresentedFramesOf(const Recording& recording, UINT64 rate, bool byTime) {
+  const double presented = static_cast<double>(RovaPairFirst(rate)) / RovaPairSecond(rate);
+  const double mean = static_cast<double>(recording.hashes.size()) / recording.seconds;
+  PresentedFrames frames{static_cast<INT>(presented * recording.seconds + 1e-6), {}};
+  for (INT i = 0; i < frames.total; ++i) {
+    const auto counted = static_cast<std::size_t>(i * mean / presented + 0.5);
+    if (!byTime) {
+      frames.pictureOfFrame.push_back(counted);
+      continue;
+    }
+    const double time = static_cast<double>(counted) / mean + 0.01 / mean;
+    const auto after = std::upper_bound(recording.times.begin(), recording.times.end(), time);
+    frames.pictureOfFrame.push_back(
+        static_cast<std::size_t>(std::max<std::ptrdiff_t>(after - recording.times.begin() - 1, 0)));
+  }
+  return frames;
+}
+
+// Reads every frame in order and then in a shuffled order, and expects
+// ffmpeg's picture for each in both passes.
+void ExpectEveryFrameInBothOrders(const EngineLibrary& engine, const Recording& recording) {
+  for (const ModeCase& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    HRESULT hr = E_FAIL;
+    const ComPtr<IRovaFileReader> reader = engine.Open(recording.path, mode.flags, &hr);
+    ASSERT_TRUE(reader) << std::hex << hr;
+    ComPtr<IRovaVideoInfo> info;
+    ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+    const PresentedFrames expected =
+        PresentedFramesOf(recording, info->GetFrameRate(), (mode.flags & RovaOpen_TimeAddressed) != 0);
+    INT total = 0;
+    ASSERT_EQ(reader->GetTotalFrames(&total), S_OK);
+    ASSERT_EQ(total, expected.total);
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
+    std::vector<INT> order(static_cast<std::size_t>(total));
+    for (INT i = 0; i < total; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::vector<INT> shuffled = order;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(20261218));
+    for (const auto* pass : {&order, &shuffled}) {
+      int wrong = 0;
+      for (const INT index : *pass) {
+        const std::size_t picture = expected.pictureOfFrame[static_cast<std::size_t>(index)];
+        const HRESULT read = reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0);
+        const bool same = read == S_OK && picture < recording.hashes.size() &&
+                          Md5(PackedPlanes(frame.Get())) == recording.hashes[picture];
+        if (!same && ++wrong <= 5) ADD_FAILURE() << "frame " << index << " result " << std::hex << read;
+      }
+      EXPECT_EQ(wrong, 0) << (pass == &order ? "in order" : "shuffled");
+    }
+    EXPECT_EQ(reader->GetVideoBuffer(total, VideoFourCC_I420, frame.Get(), 0), E_FAIL);
+  }
+}
+
+class RecordingReadTest : public testing::Test {
+ protected:
+  Recording Make(const std::string& name, const std::vector<std::string>& arguments) {
+    Recording recording;
+    recording.path = folder_.File(name).string();
+    std::vector<std::string> all = arguments;
+    all.push_back(recording.path);
+    if (!MakeWithFfmpeg(all)) return recording;
+    recording.hashes = FrameHashes(recording.path, "yuv420p");
+    const ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                            "stream=duration", "-of", "csv=p=0", recording.path});
+    recording.seconds = std::atof(probe.output.c_str());
+    const ProgramResult frames = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                             "frame=pts_time", "-of", "csv=p=0", recording.path});
+    std::istringstream lines(frames.output);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty()) recording.times.push_back(std::atof(line.c_str()));
+    }
+    // From the first picture on.
+    const double first = recording.times.empty() ? 0 : recording.times.front();
+    for (double& time : recording.times) time -= first;
+    return recording;
+  }
+
+  TemporaryFolder folder_;
+  EngineLibrary engine_;
+};
+
+TEST_F(RecordingReadTest, CutWithAnEditListReadsAsFfmpegAppliesIt) {
+  const Recording source =
+      Make("source.mp4", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=8", "-f", "lavfi", "-i",
+                          "sine=frequency=440:sample_rate=48000:duration=8", "-c:v", "libx264", "-g", "30", "-bf", "3",
+                          "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  ASSERT_EQ(source.hashes.size(), 240u);
+  const Recording cut = Make("cut.mp4", {"-ss", "0.5", "-i", source.path, "-c", "copy"});
+  ASSERT_EQ(cut.hashes.size(), 225u);
+  ExpectEveryFrameInBothOrders(engine_, cut);
+  const auto samples = static_cast<double>(TrackPcm(cut.path, 0).size() / 2);
+  for (const ModeCase& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    HRESULT hr = E_FAIL;
+    const ComPtr<IRovaFileReader> reader = engine_.Open(cut.path, mode.flags, &hr);
+    ASSERT_TRUE(reader) << std::hex << hr;
+    INT64 length = 0;
+    ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
+    EXPECT_NEAR(static_cast<double>(length), samples, 1024);
+  }
+}
+
+TEST_F(RecordingReadTest, VariableFrameRateGivesEachPictureAtItsIndex) {
+  // Every fifth picture after the first second is dropped, and the rest keep
+  // their times.
+  const Recording vfr = Make("vfr.mp4", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=4", "-vf",
+                                         "select='lt(n,30)+not(eq(mod(n,5),0))'", "-fps_mode", "vfr", "-c:v", "libx264",
+                                         "-g", "24", "-bf", "2", "-pix_fmt", "yuv420p"});
+  ASSERT_GT(vfr.hashes.size(), 100u);
+  ExpectEveryFrameInBothOrders(engine_, vfr);
+}
+
+TEST_F(RecordingReadTest, InterlacedTransportStreamGivesEachPictureAtItsIndex) {
+  const std::vector<std::string> source = {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=4"};
+  const std::vector<std::vector<std::string>> encodings = {
+      {"-c:v", "mpeg2video", "-flags", "+ildct+ilme", "-top", "1", "-g", "12", "-bf", "2", "-pix_fmt", "yuv420p"},
+      {"-c:v", "libx264", "-flags", "+ildct+ilme", "-x264-params", "tff=1:log-level=error", "-g", "25", "-bf", "2",
+       "-pix_fmt", "yuv420p"},
+  };
+  for (std::size_t n = 0; n < encodings.size(); ++n) {
+    SCOPED_TRACE(encodings[n][1]);
+    std::vector<std::string> arguments = source;
+    arguments.insert(arguments.end(), encodings[n].begin(), encodings[n].end());
+    const Recording ts = Make("interlaced" + std::to_string(n) + ".ts", arguments);
+    ASSERT_EQ(ts.hashes.size(), 100u);
+    ExpectEveryFrameInBothOrders(engine_, ts);
+  }
+}
+
+Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Adds `offset` to the 64-bit decode time of every fragment.
+void MoveFragments(const std::string& path, std::uint64_t offset) {
+  Bytes bytes = ReadBytes(path);
+  const std::string box = "tfdt";
+  for (auto at = std::search(bytes.begin(), bytes.end(), box.begin(), box.end()); at != bytes.end();
+       at = std::search(at + 4, bytes.end(), box.begin(), box.end())) {
+    ASSERT_EQ(at[4], 1) << "a 64-bit time";
+    std::uint64_t time = 0;
+    for (int i = 0; i < 8; ++i) time = time << 8 | at[8 + i];
+    time += offset;
+    for (int i = 7; i >= 0; --i, time >>= 8) at[8 + i] = static_cast<std::uint8_t>(time);
+  }
+  WriteBytes(path, bytes);
+}
+
+TEST_F(RecordingReadTest, StreamsThatStartLateKeepTheirFrames) {
+  const Recording source =
+      Make("source.mp4", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=2", "-f", "lavfi", "-i",
+                          "sine=frequency=440:sample_rate=48000:duration=2", "-c:v", "libx264", "-g", "30", "-bf", "3",
+                          "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  ASSERT_EQ(source.hashes.size(), 60u);
+  // An empty edit of 93 days before both streams.
+  const Recording late = Make("late.mp4", {"-itsoffset", "8035200", "-i", source.path, "-c", "copy"});
+  ASSERT_EQ(late.hashes.size(), 60u);
+  ExpectEveryFrameInBothOrders(engine_, late);
+
+  // Fragments stamped in seconds since 1970, as some cameras do.
+  const std::string fragmented = folder_.File("fragmented.mp4").string();
+  ASSERT_TRUE(MakeWithFfmpeg({"-i", source.path, "-map", "0:v", "-c", "copy", "-movflags", "frag_keyframe+empty_moov",
+                              "-video_track_timescale", "15360", fragmented}));
+  MoveFragments(fragmented, std::uint64_t{1'700'000'000} * 15360);
+  Recording epoch;
+  epoch.path = fragmented;
+  epoch.hashes = FrameHashes(fragmented, "yuv420p");
+  ASSERT_EQ(epoch.hashes.size(), 60u);
+  epoch.seconds = 2;
+  for (int i = 0; i < 60; ++i) epoch.times.push_back(i / 30.0);
+  ExpectEveryFrameInBothOrders(engine_, epoch);
+}
+
+long PeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST_F(RecordingReadTest, SoundClaimingHugeSamplesIsRefusedAtOpen) {
+  const std::string path = folder_.File("wide.mov").string();
+  ASSERT_TRUE(MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=1", "-f", "lavfi", "-i",
+                              "sine=duration=1:sample_rate=48000", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
+                              "pcm_s16be", path}));
+  // The sample entry says 65,535 channels of 65,535-bit samples.
+  Bytes bytes = ReadBytes(path);
+  const std::string entry = "twos";
+  const auto at = std::search(bytes.begin(), bytes.end(), entry.begin(), entry.end());
+  ASSERT_NE(at, bytes.end());
+  std::fill_n(at + 20, 4, std::uint8_t{0xFF});
+  WriteBytes(path, bytes);
+  // The import readers' own fault with this file is not the subject here.
+  for (const ModeCase& mode : {kModes[1], kModes[3]}) {
+    SCOPED_TRACE(mode.name);
+    const long before = PeakKilobytes();
+    const auto logger = RecordingLogger::Create();
+    HRESULT hr = E_FAIL;
+    const ComPtr<IRovaFileReader> reader = engine_.Open(path, mode.flags, &hr, logger.Get());
+    ASSERT_TRUE(reader) << std::hex << hr;
+    EXPECT_LT(PeakKilobytes() - before, 200 * 1024);
+    EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"65535 channels"));
+    ComPtr<IRovaAudioInfo> audio;
+    EXPECT_EQ(reader->GetAudioInfo(audio.ReleaseAndGetAddressOf()), E_INVALIDARG);
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
+    EXPECT_EQ(reader->GetVideoBuffer(10, VideoFourCC_I420, frame.Get(), 0), S_OK);
+  }
+}
+
+TEST_F(RecordingReadTest, TimeStampJumpInATransportStreamAddsNoFrames) {
+  // Two pieces of fifteen pictures, the second stamped 826 seconds later,
+  // as when a recorder's clock was set while it recorded.
+  const std::string first = folder_.File("first.ts").string();
+  const std::string second = folder_.File("second.ts").string();
+  for (const auto& [piece, offset] : {std::pair{first, "0"}, std::pair{second, "826.5"}}) {
+    ASSERT_TRUE(
+        MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=0.5", "-c:v", "mpeg2video", "-g",
+                        "15", "-bf", "2", "-output_ts_offset", offset, "-mpegts_flags", "+resend_headers", piece}));
+  }
+  Bytes joined = ReadBytes(first);
+  const Bytes tail = ReadBytes(second);
+  joined.insert(joined.end(), tail.begin(), tail.end());
+  const std::string path = folder_.File("jump.ts").string();
+  WriteBytes(path, joined);
+  // ffmpeg closes the jump too: thirty pictures one period apart.
+  Recording jump;
+  jump.path = path;
+  jump.hashes = FrameHashes(path, "yuv420p");
+  ASSERT_EQ(jump.hashes.size(), 30u);
+  jump.seconds = 1;
+  for (int i = 0; i < 30; ++i) jump.times.push_back(i / 30.0);
+  ExpectEveryFrameInBothOrders(engine_, jump);
+}
+
+// Each reader the engine tries opens a file it cannot read once: a second
+// open with the same settings reads the whole file again to fail alike.
+TEST_F(RecordingReadTest, UnreadableFileIsOpenedOncePerReader) {
+  const std::string path = folder_.File("unreadable.ts").string();
+  Bytes noise(64 * 1024);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 7919 >> 3);
+  // Sync bytes where a transport stream has them, and nothing readable.
+  for (std::size_t packet = 0; packet < 4; ++packet) noise[packet * 188] = 0x47;
+  WriteBytes(path, noise);
+  const auto logger = RecordingLogger::Create();
+  HRESULT hr = S_OK;
+  EXPECT_FALSE(engine_.Open(path, RovaOpen_NativeFileAccess, &hr, logger.Get()));
+  int opens = 0;
+  for (const auto& line : logger->Lines()) {
+    opens += line.text.starts_with(L"open file path : ") ? 1 : 0;
+    EXPECT_FALSE(line.text.ends_with(L"failed. again")) << platform::WideToUtf8(line.text);
+  }
+  // The import reader: its I/O record and its demuxer; the low-level one:
+  // the container probe, its I/O record and its demuxer.
+  EXPECT_EQ(opens, 5);
+}
+
+}  // namespace
