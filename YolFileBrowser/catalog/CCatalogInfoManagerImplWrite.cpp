@@ -98,13 +98,14 @@ void CCatalogInfoManagerImpl::BindFolderSetting(sqlite3_stmt* statement, IYolWat
 HRESULT CCatalogInfoManagerImpl::SaveDbFolderSetting(IYolCatalogInfo* preset) {
   ComPtr<IYolWatchFolderSetting> setting;
   if (!preset || FAILED(preset->GetWatchFolderSetting(setting.ReleaseAndGetAddressOf())) || !setting) return S_OK;
-  Run("INSERT INTO t_folder (CatalogGuid, ImporterName, ImporterGuid, FolderPath, SearchSubFolder, UserName, "
-      "Password, UserEncryptionPassword, AnalysisPluginName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?);",
-      L"insert into t_folder in SaveDbFolderSetting", [&](sqlite3_stmt* statement) {
-        BindClipCacheText(statement, 1, FormatGuidText(*preset->GetCatalogGuid()));
-        BindFolderSetting(statement, *setting.Get(), 2);
-      });
-  return S_OK;
+  const bool saved =
+      Run("INSERT INTO t_folder (CatalogGuid, ImporterName, ImporterGuid, FolderPath, SearchSubFolder, UserName, "
+          "Password, UserEncryptionPassword, AnalysisPluginName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?);",
+          L"insert into t_folder in SaveDbFolderSetting", [&](sqlite3_stmt* statement) {
+            BindClipCacheText(statement, 1, FormatGuidText(*preset->GetCatalogGuid()));
+            BindFolderSetting(statement, *setting.Get(), 2);
+          });
+  return saved ? S_OK : E_FAIL;
 }
 
 HRESULT CCatalogInfoManagerImpl::UpdateDbFolderSetting(IYolCatalogInfo* preset) {

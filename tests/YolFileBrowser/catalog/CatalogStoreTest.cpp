@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
+#include "RefusedCommits.h"
 #include "ScopedVariable.h"
 #include "YolFileBrowser/catalog/CCatalogInfoManager.h"
 #include "YolFileBrowser/store/CByteBuffer.h"
@@ -153,6 +155,63 @@ TEST_F(CatalogStore, ADuplicateNameFailsAndLeavesNoStrayRows) {
   BOOL exists = FALSE;
   EXPECT_EQ(store->IsCatalogNameExistsIgnoreCase(L"SMART", &exists), S_OK);
   EXPECT_TRUE(exists);
+}
+
+// A store that answered S_OK for work SQLite did not keep would show a
+// preset, an order or a parse state that is gone at the next start.
+TEST_F(CatalogStore, WorkThatWasNotKeptIsAFailureAndLeavesTheRowsAsTheyWere) {
+  struct Case {
+    const char* what;
+    // A trigger planted behind the store's back; null: the COMMIT fails.
+    const char* refusingTrigger;
+    std::function<HRESULT(IYolCatalogInfoManager*)> work;
+  };
+  const auto addPreset = [this](IYolCatalogInfoManager* store) {
+    return store->AddCatalogInfo(UserPreset(store, L"M\u00fcller \u5c71\u7530", L"/mnt/new").Get());
+  };
+  const auto sort = [](IYolCatalogInfoManager* store) {
+    const LPCWSTR order[] = {L"Surgery B", L"Surgery A"};
+    return store->SortUserCatalogInfo(2, order);
+  };
+  const auto resetParse = [](IYolCatalogInfoManager* store) { return store->ResetParseStatus(); };
+  const char* refuseFolder = "CREATE TRIGGER refuse BEFORE INSERT ON t_folder BEGIN SELECT RAISE(ABORT, 'full'); END;";
+  const char* refuseSecondPlace =
+      "CREATE TRIGGER refuse BEFORE UPDATE ON t_catalog WHEN NEW.OrderIndex = 1 BEGIN SELECT RAISE(ABORT, 'full'); "
+      "END;";
+  const char* refuseParse =
+      "CREATE TRIGGER refuse BEFORE UPDATE OF ParseDone ON t_catalog BEGIN SELECT RAISE(ABORT, 'full'); END;";
+  const Case cases[] = {
+      {"a preset whose COMMIT failed", nullptr, addPreset},
+      {"a preset whose folder row was refused", refuseFolder, addPreset},
+      {"an order whose COMMIT failed", nullptr, sort},
+      {"an order whose second row was refused", refuseSecondPlace, sort},
+      {"a parse reset whose COMMIT failed", nullptr, resetParse},
+      {"a parse reset whose rows were refused", refuseParse, resetParse},
+  };
+  RefusedCommits::InstallOnNewConnections();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dataFolder_);
+    auto store = Open();
+    for (const wchar_t* name : {L"Surgery A", L"Surgery B"})
+      ASSERT_EQ(store->AddCatalogInfo(UserPreset(store.Get(), name, L"/mnt/records").Get()), S_OK);
+    ComPtr<IYolCatalogInfo> parsed;
+    ASSERT_EQ(store->GetCatalogInfo(L"Surgery A", parsed.ReleaseAndGetAddressOf()), S_OK);
+    parsed->SetParseDone(1);
+    ASSERT_EQ(store->UpdateCatalogInfo(L"Surgery A", parsed.Get()), S_OK);
+    const std::string query =
+        "SELECT CatalogName, OrderIndex, ParseDone FROM t_catalog ORDER BY CatalogName; "
+        "SELECT count(*) FROM t_folder;";
+    const std::string before = Sql(query);
+    if (c.refusingTrigger) {
+      Sql(c.refusingTrigger);
+      EXPECT_EQ(c.work(store.Get()), E_FAIL);
+    } else {
+      RefusedCommits refused;
+      EXPECT_EQ(c.work(store.Get()), E_FAIL);
+    }
+    EXPECT_EQ(Sql(query), before);
+  }
 }
 
 TEST_F(CatalogStore, RenamesCarryConditionsAndRemovalsTakeSmartPresetsAlong) {
