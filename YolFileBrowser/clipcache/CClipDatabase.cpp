@@ -129,13 +129,15 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
     return RunOnClip(clip, &CClipDatabaseImpl::LoadUserInOut, OnFailure::Keep);
   }
 
+  // An edit of several clips is kept for all of them or for none, so that
+  // the caller can put back what it shows.
   HRESULT UpdateTitle(const YolClipInfoList& clips) override {
     if (HoldsNull(clips)) return E_POINTER;
-    return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateTitle(clips); }, OnFailure::Keep);
+    return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateTitle(clips); }, OnFailure::Undo);
   }
   HRESULT UpdateComment(const YolClipInfoList& clips) override {
     if (HoldsNull(clips)) return E_POINTER;
-    return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateComment(clips); }, OnFailure::Keep);
+    return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateComment(clips); }, OnFailure::Undo);
   }
 
   // A sync deletes rows before it inserts their successors: a failed
@@ -209,7 +211,7 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
 
   HRESULT UpdateLabelWord(const YolClipInfoList& clips, BOOL set, DWORD mask, CClipDatabaseImpl::LabelWord which) {
     if (HoldsNull(clips)) return E_POINTER;
-    return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateClipLabel(clips, set, mask, which); }, OnFailure::Keep);
+    return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateClipLabel(clips, set, mask, which); }, OnFailure::Undo);
   }
 
   // An unlinked SQLite file keeps working, so the path is what tells.
