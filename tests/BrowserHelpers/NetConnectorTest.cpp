@@ -67,6 +67,19 @@ TEST_F(NetConnector, AWrongPasswordReachesNothing) {
       << "the failed attempt left no session behind";
 }
 
+// A session this process holds to the server was made with somebody's
+// password; it vouches for nobody else's.
+TEST_F(NetConnector, AWrongPasswordIsRefusedWhileTheRightOnesSessionIsHeld) {
+  ASSERT_EQ(CheckAccess(L"nobody", SambaServer::Password(), L"//127.0.0.1/share/clip.mp4"), S_OK);
+  for (const std::wstring& path :
+       {std::wstring(L"//127.0.0.1/share/clip.mp4"), std::wstring(L"\\\\127.0.0.1\\share")}) {
+    EXPECT_EQ(CheckAccess(L"nobody", "wrong", path), E_FAIL) << platform::WideToUtf8(path);
+    EXPECT_EQ(CheckAccess(L"127.0.0.1\\nobody", "Tr0ub4dor&", path), E_FAIL) << platform::WideToUtf8(path);
+  }
+  EXPECT_EQ(CheckAccess(L"NOBODY", SambaServer::Password(), L"//127.0.0.1/share/clip.mp4"), S_OK)
+      << "account names are not case-sensitive";
+}
+
 TEST_F(NetConnector, AStarUserConnectsAsTheGuest) {
   EXPECT_EQ(CheckAccess(L"*", "ignored", L"//127.0.0.1/share/clip.mp4"), S_OK);
   EXPECT_TRUE(log_->Mentions(L"Username is '*', treated the same as empty username"));
