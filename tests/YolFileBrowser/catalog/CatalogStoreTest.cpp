@@ -9,6 +9,7 @@
 #include "RefusedCommits.h"
 #include "ScopedVariable.h"
 #include "YolFileBrowser/catalog/CCatalogInfoManager.h"
+#include "YolFileBrowser/settings/CAesCryptString.h"
 #include "YolFileBrowser/store/CByteBuffer.h"
 #include "YolFileBrowser/store/CCatalogInfo.h"
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
@@ -68,6 +69,16 @@ class CatalogStore : public testing::Test {
     return smart;
   }
 
+  // The Base64 text of a stored condition, deciphered with the installation's
+  // cipher; empty when the row is not marked as enciphered.
+  static std::string Deciphered(std::string stored) {
+    while (!stored.empty() && stored.back() == '\n') stored.pop_back();
+    if (!stored.starts_with("aes:")) return {};
+    ComPtr<IYolCryptString> cipher;
+    EXPECT_EQ(CreateAesCryptString(cipher.ReleaseAndGetAddressOf()), S_OK);
+    return platform::WideToUtf8(cipher->Decrypt(platform::Utf8ToWide(stored.substr(4)).c_str()));
+  }
+
   TemporaryFolder folder_;
   TemporaryFolder registry_;
   TemporaryFolder runtime_;
@@ -100,7 +111,7 @@ TEST_F(CatalogStore, ANewDataFolderGetsTheTwoBuiltInPresetsOnce) {
                 "t_catalog ORDER BY rowid;"),
             "Library|1|0|0|1\nFavorites|1|1|1|1\n");
   const std::string data = Sql("SELECT ConditionData FROM t_condition WHERE CatalogName = 'Favorites';");
-  const auto bytes = platform::crypto::Base64Decode(data);
+  const auto bytes = platform::crypto::Base64Decode(Deciphered(data));
   ASSERT_TRUE(bytes);
   EXPECT_EQ(*bytes, (std::vector<std::uint8_t>{1, 0, 0, 0}));
   EXPECT_EQ(Sql("SELECT ConditionGuid FROM t_condition;"), "b26ad95c-1b7e-4efa-94da-86e45aa75dc8\n");
@@ -212,6 +223,48 @@ TEST_F(CatalogStore, WorkThatWasNotKeptIsAFailureAndLeavesTheRowsAsTheyWere) {
     }
     EXPECT_EQ(Sql(query), before);
   }
+}
+
+// A smart preset's conditions hold what was searched for, a patient's name
+// among it: nothing of it may be read from the file without the key.
+TEST_F(CatalogStore, SearchConditionsAreStoredEncipheredAndOldPlainOnesStillLoad) {
+  const std::wstring patient = L"M\u00fcller \u5c71\u7530 4711";
+  const auto* first = reinterpret_cast<const BYTE*>(patient.c_str());
+  const std::vector<BYTE> bytes(first, first + patient.size() * sizeof(wchar_t));
+  {
+    auto store = Open();
+    auto base = UserPreset(store.Get(), L"Base", L"/mnt/a");
+    ASSERT_EQ(store->AddCatalogInfo(base.Get()), S_OK);
+    ASSERT_EQ(store->AddCatalogInfo(SmartOf(base.Get(), L"Patient", bytes).Get()), S_OK);
+  }
+  const std::string stored = Sql("SELECT ConditionData FROM t_condition WHERE CatalogName = 'Patient';");
+  EXPECT_EQ(platform::crypto::Base64Decode(Deciphered(stored)), bytes);
+  const std::string file = RunProgram({"cat", file_.string()}).output;
+  // The file keeps its texts as UTF-16LE.
+  const auto plainBase64 =
+      platform::WideToUtf16LeBytes(platform::Utf8ToWide(platform::crypto::Base64Encode(bytes).substr(0, 40)));
+  EXPECT_EQ(file.find(std::string(plainBase64.begin(), plainBase64.end())), std::string::npos)
+      << "the condition is not in the file as plain Base64";
+  EXPECT_EQ(file.find(std::string(bytes.begin(), bytes.end())), std::string::npos) << "nor as its bytes";
+
+  // A row an earlier version wrote, and a marked row of another key.
+  Sql("INSERT INTO t_catalog (CatalogGuid, CatalogName, CatalogType, CatalogTypeFavorite, CatalogTypeSmart, "
+      "ParseDone, OrderIndex, CreateDate) SELECT CatalogGuid, 'Old', CatalogType, 0, 1, 0, 9, CreateDate FROM "
+      "t_catalog WHERE CatalogName = 'Patient';");
+  Sql("INSERT INTO t_condition VALUES ('Old', '11111111-2222-3333-4444-555555555555', '" +
+      platform::crypto::Base64Encode(bytes) +
+      "'), ('Old', '11111111-2222-3333-4444-555555555555', "
+      "'aes:AAAAAAAAAAAAAAAAAAAAAA==');");
+  auto store = Open();
+  for (const wchar_t* name : {L"Patient", L"Old"}) {
+    ComPtr<IYolCatalogInfo> read;
+    ASSERT_EQ(store->GetCatalogInfo(name, read.ReleaseAndGetAddressOf()), S_OK);
+    const auto conditions = QueryAs<IYolCatalogInfoCondition>(read.Get());
+    ASSERT_EQ(conditions->GetConditionCount(), 1u) << platform::WideToUtf8(name);
+    IByteBuffer* data = conditions->GetCondition(0)->conditionData.Get();
+    EXPECT_EQ(std::vector<BYTE>(data->GetData(), data->GetData() + data->GetLength()), bytes);
+  }
+  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Warn, L"could not be deciphered"), 1);
 }
 
 TEST_F(CatalogStore, RenamesCarryConditionsAndRemovalsTakeSmartPresetsAlong) {
