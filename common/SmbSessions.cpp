@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "common/NetworkPaths.h"
+#include "common/SmbServerProbe.h"
 #include "platform/text/Utf.h"
 
 namespace {
@@ -197,6 +198,7 @@ int Connect(const std::string& shareRoot, const SmbCredentials& credentials) {
       sessions.byShare.erase(found);
     }
   }
+  if (const int error = ProbeSmbServer(ServerOf(shareRoot), SmbPort(), kTimeoutMs)) return error;
   session = std::make_shared<Session>(credentials);
   if (const int error = session->Open(shareRoot)) return error;
   std::lock_guard<std::mutex> held(sessions.lock);
@@ -211,7 +213,10 @@ std::vector<std::string> SharesOnServer(const std::string& server, const SmbCred
 }
 
 bool Reaches(const std::string& uncPath, const SmbCredentials& credentials) {
-  for (const auto& [share, session] : SessionsOf(ServerOf(uncPath), credentials))
+  const std::string server = ServerOf(uncPath);
+  const auto found = SessionsOf(server, credentials);
+  if (found.empty() || ProbeSmbServer(server, SmbPort(), kTimeoutMs) != 0) return false;
+  for (const auto& [share, session] : found)
     if (session->Reaches(uncPath)) return true;
   return false;
 }

@@ -7,7 +7,8 @@
 //
 // Thread-safe. Looking sessions up and replacing them never waits for a
 // server; the calls that reach a server take turns, as libsmbclient serves
-// one thread at a time.
+// one thread at a time, and a server that takes no connection is found out
+// before the turn is taken.
 
 #include <string>
 #include <vector>
