@@ -9,7 +9,6 @@
 
 #include "common/JovLog.h"
 #include "common/UrlForLog.h"
-#include "platform/text/Utf.h"
 
 namespace {
 
