@@ -91,6 +91,8 @@ class CYolImHaldenContent final : public platform::ComObject<IYolImporter, IYolI
   HRESULT ParseClip(IYolWatchFolderSetting* folder, const std::wstring& path);
   HRESULT ComputeCheckSum(IYolWatchFolderSetting* folder, const std::wstring& path, LONG version,
                           IPaxContentParser* parser, DWORD* checkSum);
+  // A known package the check could not read stays published.
+  void KeepUnreadableClips(const std::wstring& path);
   bool IsRegisteredClip(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD& checkSum);
   // Enters a built record into the check result; false when the same file
   // is already there.

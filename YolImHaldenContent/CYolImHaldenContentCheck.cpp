@@ -173,6 +173,12 @@ HRESULT CYolImHaldenContent::ParseClip(IYolWatchFolderSetting* folder, const std
   if (!parser_ || FAILED(parser_->CreateDocument(parser.ReleaseAndGetAddressOf()))) return S_FALSE;
   Notify(CheckClipInfoNotify_Parsing, path.c_str());
 
+  // A known package that cannot be read now (being rewritten, an I/O
+  // error) stays published with its user data.
+  const auto unreadable = [&] {
+    KeepUnreadableClips(path);
+    return S_FALSE;
+  };
   const wchar_t* password = folder->GetUserEncryptionPassword();
   HRESULT hr = E_FAIL;
   if (auto protectedLoad = FaceOf<IPaxContentParser3>(parser.Get()))
@@ -181,12 +187,12 @@ HRESULT CYolImHaldenContent::ParseClip(IYolWatchFolderSetting* folder, const std
     hr = parser->Load(path.c_str());
   if (FAILED(hr)) {
     log_.Warn(L"[%s] content parser read failed %s", kName, path.c_str());
-    return S_FALSE;
+    return unreadable();
   }
   LONG version = 0;
   if (FAILED(parser->GetVersion(&version))) {
     log_.Warn(L"[%s] content parser get version error %s", kName, path.c_str());
-    return S_FALSE;
+    return unreadable();
   }
   log_.Debug(L"[%s] content parser read succeeded file version %d", kName, static_cast<int>(version));
 
@@ -194,7 +200,7 @@ HRESULT CYolImHaldenContent::ParseClip(IYolWatchFolderSetting* folder, const std
   if (FAILED(ComputeCheckSum(folder, path, version, parser.Get(), &checkSum)) || checkSum == 0) {
     if (Stopping()) return E_ABORT;
     log_.Warn(L"[%s] checksum error %s", kName, path.c_str());
-    return S_FALSE;
+    return unreadable();
   }
   if (Stopping()) return E_ABORT;
   if (IsRegisteredClip(folder, path, checkSum)) {
@@ -221,7 +227,8 @@ HRESULT CYolImHaldenContent::ParseClip(IYolWatchFolderSetting* folder, const std
   log_.Info(L"[%s] new clip found : %s (version %d)", kName, path.c_str(), static_cast<int>(version));
   platform::ComPtr<IYolClipInfo> record;
   hr = CreateContentClipRecord(version, std::move(setup), record.ReleaseAndGetAddressOf());
-  if (FAILED(hr)) return hr == E_ABORT ? E_ABORT : S_FALSE;
+  if (hr == E_ABORT) return E_ABORT;
+  if (FAILED(hr)) return unreadable();
   return EnterRecord(record.Get(), path) ? S_OK : S_FALSE;
 }
 
@@ -256,6 +263,17 @@ bool CYolImHaldenContent::EnterRecord(IYolClipInfo* record, const std::wstring& 
   }
   pathIndex_.emplace(pathKey, platform::ComPtr<IYolClipInfo>(record));
   return true;
+}
+
+void CYolImHaldenContent::KeepUnreadableClips(const std::wstring& path) {
+  CAutoLock held(&listLock_);
+  auto [first, last] = pathIndex_.equal_range(clipsum::PathKey(path));
+  for (auto entry = first; entry != last; ++entry) {
+    IYolClipInfo* clip = entry->second.Get();
+    const DWORD key = CImporterClipLists::KeyOf(clip);
+    if (lists_.FindPublished(key) == clip && clipsum::SamePath(ProjectPathOf(clip), path))
+      lists_.KeepUnreadableClip(key, path, kName, log_);
+  }
 }
 
 bool CYolImHaldenContent::IsRegisteredClip(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD& checkSum) {

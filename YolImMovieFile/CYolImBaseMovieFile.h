@@ -108,6 +108,8 @@ class CYolImBaseMovieFile : public platform::ComObject<IYolImporter, IYolImporte
   int CheckFile(IYolWatchFolderSetting* folder, const std::wstring& path);
   bool IsRegisteredClip(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD& checkSum, LONGLONG fileSize,
                         bool& changed);
+  // A known clip whose file the check could not read stays published.
+  void KeepUnreadableClips(const std::wstring& path);
   IYolClipInfo* FindPublishedByPath(const std::wstring& path) const;
   void NotifyUpdateWhenDue(int checked);
   void Notify(ULONG kind, const wchar_t* text);

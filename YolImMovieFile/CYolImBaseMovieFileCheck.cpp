@@ -188,7 +188,10 @@ int CYolImBaseMovieFile::CheckFile(IYolWatchFolderSetting* folder, const std::ws
     return notSupported();
 
   MovieCheckSum sum;
-  if (FAILED(CalculateMovieCheckSum(name_, idText_, path, log_, sum))) return 1;
+  if (FAILED(CalculateMovieCheckSum(name_, idText_, path, log_, sum))) {
+    KeepUnreadableClips(path);
+    return 1;
+  }
   bool changed = false;
   if (IsRegisteredClip(folder, path, sum.checkSum, sum.fileSize, changed)) {
     log_.Debug(L"[%s] file already registered : %s", name_.c_str(), path.c_str());
@@ -196,6 +199,21 @@ int CYolImBaseMovieFile::CheckFile(IYolWatchFolderSetting* folder, const std::ws
   }
   log_.Info(L"[%s] new file found : %s", name_.c_str(), path.c_str());
   return ParseFile(folder, path, sum.checkSum, sum.fileSize, changed) == S_OK ? 0 : 1;
+}
+
+void CYolImBaseMovieFile::KeepUnreadableClips(const std::wstring& path) {
+  CAutoLock held(&listLock_);
+  auto [first, last] = pathIndex_.equal_range(clipsum::Crc32OfText(path));
+  for (auto entry = first; entry != last; ++entry) {
+    IYolClipInfo* clip = lists_.FindPublished(entry->second);
+    if (!clip) continue;
+    bool names = ProjectPathOf(clip) == path;
+    for (LONG i = 0; !names && i < clip->GetMovieFileCount(); ++i) {
+      const wchar_t* movie = clip->GetMovieFilePath(static_cast<ULONG>(i));
+      names = movie && path == movie;
+    }
+    if (names) lists_.KeepUnreadableClip(entry->second, path, name_.c_str(), log_);
+  }
 }
 
 IYolClipInfo* CYolImBaseMovieFile::FindPublishedByPath(const std::wstring& path) const {

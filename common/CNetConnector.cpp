@@ -49,7 +49,7 @@ HRESULT CNetConnector::CheckAccess(const std::wstring& path) {
   }
   // Connecting is not reaching: a refused login, a missing share or file
   // must not pass for access.
-  if (smb_sessions::Reaches(ForwardSlashes(uncPath))) return S_OK;
+  if (smb_sessions::Reaches(ForwardSlashes(uncPath), CredentialsFor(uncPath))) return S_OK;
   log_.Warn(L"path is not reachable : %s", uncPath.c_str());
   return E_FAIL;
 }
@@ -58,7 +58,7 @@ bool CNetConnector::IsReadable(const std::wstring& path) const {
   std::wstring local = path;
   if (IsUncPath(path)) {
     local = LocalPathOfUnc(path);
-    if (local.empty()) return smb_sessions::Reaches(ForwardSlashes(path));
+    if (local.empty()) return smb_sessions::Reaches(ForwardSlashes(path), CredentialsFor(path));
   }
   struct stat status {};
   if (::stat(platform::WideToUtf8(local).c_str(), &status) != 0) return false;
@@ -74,7 +74,10 @@ bool CNetConnector::IsAlreadyConnected(const std::wstring& uncPath) const {
     return false;
   }
   log_.Info(L"Extracted server path : %s", server.c_str());
-  const std::vector<std::string> shares = smb_sessions::SharesOnServer(platform::WideToUtf8(ServerName(uncPath)));
+  // Only a session of these credentials counts: another user's session
+  // says nothing about this user's password.
+  const std::vector<std::string> shares =
+      smb_sessions::SharesOnServer(platform::WideToUtf8(ServerName(uncPath)), CredentialsFor(uncPath));
   if (shares.empty()) {
     log_.Info(L"Enumeration completed. No matching connection found.");
     return false;
@@ -84,21 +87,19 @@ bool CNetConnector::IsAlreadyConnected(const std::wstring& uncPath) const {
   return true;
 }
 
+SmbCredentials CNetConnector::CredentialsFor(const std::wstring& uncPath) const {
+  return SmbCredentialsOf(uncPath, userName_, password_);
+}
+
 void CNetConnector::Connect(const std::wstring& shareRoot) {
-  SmbCredentials credentials;
+  const SmbCredentials credentials = CredentialsFor(shareRoot);
   if (!userName_.empty()) {
     log_.Info(L"try connection - hostname : %s, username : %s, password : %s", shareRoot.c_str(), userName_.c_str(),
               L"********");
-    std::wstring fullName = userName_;
-    if (fullName.find(L'\\') == std::wstring::npos) fullName = ServerName(shareRoot) + L"\\" + fullName;
+    const std::wstring fullName = platform::Utf8ToWide(credentials.domain + "\\" + credentials.user);
     log_.Info(L"full username : %s", fullName.c_str());
-    const size_t backslash = fullName.find(L'\\');
-    credentials.domain = platform::WideToUtf8(fullName.substr(0, backslash));
-    credentials.user = platform::WideToUtf8(fullName.substr(backslash + 1));
-    credentials.password = platform::WideToUtf8(password_);
   }
   const int error = smb_sessions::Connect(ForwardSlashes(shareRoot), credentials);
-  explicit_bzero(credentials.password.data(), credentials.password.size());
   if (error == 0) {
     log_.Info(L"WNetAddConnection2 succeeded : %s", shareRoot.c_str());
     return;

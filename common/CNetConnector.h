@@ -8,6 +8,7 @@
 
 #include "JovLogWriter.h"
 #include "common/JovLog.h"
+#include "common/SmbSessions.h"
 #include "platform/com/Result.h"
 
 class CNetConnector {
@@ -26,6 +27,7 @@ class CNetConnector {
   bool IsReadable(const std::wstring& path) const;
   bool IsAlreadyConnected(const std::wstring& uncPath) const;
   void Connect(const std::wstring& shareRoot);
+  SmbCredentials CredentialsFor(const std::wstring& uncPath) const;
 
   CJovLog log_;
   std::wstring userName_;

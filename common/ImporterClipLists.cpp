@@ -86,6 +86,16 @@ std::size_t CImporterClipLists::KeepUnreadableFolder(std::wstring_view folder, c
   return kept;
 }
 
+bool CImporterClipLists::KeepUnreadableClip(DWORD key, std::wstring_view path, const wchar_t* importerName,
+                                            const CJovLog& log) {
+  const auto found = published_.clips.find(key);
+  if (found == published_.clips.end() || !checked_.Add(key, found->second.Get())) return false;
+  const std::wstring pathText(path);
+  log.Warn(L"[%s] file cannot be read, its published clip is kept : %s", importerName ? importerName : L"",
+           pathText.c_str());
+  return true;
+}
+
 void CImporterClipLists::Commit(const ReplaceRule& replace) {
   if (committed_) return;
   if (finished_) {

@@ -59,6 +59,12 @@ class CImporterClipLists {
   // that the final commit keeps it with its user data. Logs a warning with
   // the importer's name and the folder path; answers how many were kept.
   std::size_t KeepUnreadableFolder(std::wstring_view folder, const wchar_t* importerName, const CJovLog& log);
+  // For a published clip whose file the check could not read (empty for a
+  // moment while a recorder rewrites it, an I/O error): enters the clip
+  // published under key, when it is not yet checked, so that the final
+  // commit keeps it with its user data, and logs a warning with the
+  // importer's name and the path. False when nothing was entered.
+  bool KeepUnreadableClip(DWORD key, std::wstring_view path, const wchar_t* importerName, const CJovLog& log);
   // The check ran to its end: the next commit is the final one.
   void MarkCheckFinished() { finished_ = true; }
 

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "common/NetworkPaths.h"
+#include "common/SmbServerProbe.h"
 #include "platform/text/Utf.h"
 
 namespace {
@@ -30,42 +31,90 @@ uint16_t SmbPort() {
   return 0;
 }
 
+bool SameCredentials(const SmbCredentials& a, const SmbCredentials& b) {
+  // Account and domain names are not case-sensitive; passwords are.
+  return strcasecmp(a.user.c_str(), b.user.c_str()) == 0 && strcasecmp(a.domain.c_str(), b.domain.c_str()) == 0 &&
+         a.password == b.password;
+}
+
+// "smb://server/share/..." with every byte outside the plain ones escaped,
+// so that a name holding '%', '@', ';' or '?' means only itself.
+std::string Url(const std::string& uncPath) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url = "smb:";
+  for (const char c : uncPath) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '/') {
+      url.push_back('/');
+    } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::strchr("-._~$", c)) {
+      url.push_back(c);
+    } else {
+      url.push_back('%');
+      url.push_back(kHex[byte >> 4]);
+      url.push_back(kHex[byte & 15]);
+    }
+  }
+  return url;
+}
+
+// libsmbclient keeps one process-wide stack of temporary allocations (its
+// talloc stack frame), and the hooks that made it per-thread are gone from
+// the library: two threads inside it at once corrupt it, whatever context
+// each uses. Every call into the library holds this lock; the registry of
+// sessions has its own, which is never held while the network is waited
+// for, so bookkeeping never waits for a server.
+std::mutex& LibraryLock() {
+  static std::mutex* lock = new std::mutex();
+  return *lock;
+}
+
+struct ContextDeleter {
+  void operator()(SMBCCTX* context) const {
+    std::lock_guard<std::mutex> held(LibraryLock());
+    smbc_free_context(context, 1);
+  }
+};
+using Context = std::unique_ptr<SMBCCTX, ContextDeleter>;
+
+// The credentials of one share root that were accepted, with the
+// connection made with them.
 class Session {
  public:
   explicit Session(const SmbCredentials& credentials) : credentials_(credentials) {}
-  ~Session() {
-    if (context_) smbc_free_context(context_, 1);
-    explicit_bzero(credentials_.password.data(), credentials_.password.size());
-  }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
+  const SmbCredentials& Credentials() const { return credentials_; }
+
+  // 0 when the share root can be listed with the credentials.
   int Open(const std::string& shareRoot) {
-    context_ = smbc_new_context();
+    std::lock_guard<std::mutex> held(LibraryLock());
+    context_.reset(smbc_new_context());
     if (!context_) return ENOMEM;
-    smbc_setOptionUserData(context_, this);
-    smbc_setFunctionAuthDataWithContext(context_, &Session::Authenticate);
-    smbc_setOptionUseKerberos(context_, 0);
-    smbc_setOptionUseCCache(context_, 0);
+    SMBCCTX* context = context_.get();
+    smbc_setOptionUserData(context, this);
+    smbc_setFunctionAuthDataWithContext(context, &Session::Authenticate);
+    smbc_setOptionUseKerberos(context, 0);
+    smbc_setOptionUseCCache(context, 0);
     // A refused user must not quietly become the guest.
-    smbc_setOptionNoAutoAnonymousLogin(context_, credentials_.user.empty() ? 0 : 1);
-    smbc_setTimeout(context_, kTimeoutMs);
-    if (const uint16_t port = SmbPort()) smbc_setPort(context_, port);
-    if (!smbc_init_context(context_)) {
+    smbc_setOptionNoAutoAnonymousLogin(context, credentials_.user.empty() ? 0 : 1);
+    smbc_setTimeout(context, kTimeoutMs);
+    if (const uint16_t port = SmbPort()) smbc_setPort(context, port);
+    if (!smbc_init_context(context)) {
       const int error = errno != 0 ? errno : EIO;
-      smbc_free_context(context_, 1);
-      context_ = nullptr;
+      smbc_free_context(context_.release(), 1);
       return error;
     }
-    SMBCFILE* folder = smbc_getFunctionOpendir(context_)(context_, Url(shareRoot).c_str());
+    SMBCFILE* folder = smbc_getFunctionOpendir(context)(context, Url(shareRoot).c_str());
     if (!folder) return errno != 0 ? errno : EACCES;
-    smbc_getFunctionClosedir(context_)(context_, folder);
+    smbc_getFunctionClosedir(context)(context, folder);
     return 0;
   }
 
   bool Reaches(const std::string& uncPath) {
+    std::lock_guard<std::mutex> held(LibraryLock());
     struct stat status {};
-    return smbc_getFunctionStat(context_)(context_, Url(uncPath).c_str(), &status) == 0;
+    return smbc_getFunctionStat(context_.get())(context_.get(), Url(uncPath).c_str(), &status) == 0;
   }
 
  private:
@@ -84,35 +133,16 @@ class Session {
     buffer[length] = '\0';
   }
 
-  // "smb://server/share/..." with every byte outside the plain ones escaped,
-  // so that a name holding '%', '@', ';' or '?' means only itself.
-  static std::string Url(const std::string& uncPath) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string url = "smb:";
-    for (const char c : uncPath) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (c == '\\' || c == '/') {
-        url.push_back('/');
-      } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                 std::strchr("-._~$", c)) {
-        url.push_back(c);
-      } else {
-        url.push_back('%');
-        url.push_back(kHex[byte >> 4]);
-        url.push_back(kHex[byte & 15]);
-      }
-    }
-    return url;
-  }
-
   SmbCredentials credentials_;
-  SMBCCTX* context_ = nullptr;
+  // Declared last: the context points back at this session.
+  Context context_;
 };
 
 struct Sessions {
   std::mutex lock;
-  // Keyed by the share root with forward slashes, as first connected.
-  std::map<std::string, std::unique_ptr<Session>> byShare;
+  // Keyed by the share root with forward slashes, as first connected. A
+  // caller working through a session keeps it alive after a replacement.
+  std::map<std::string, std::shared_ptr<Session>> byShare;
 };
 
 Sessions& AllSessions() {
@@ -124,42 +154,78 @@ std::string ServerOf(const std::string& uncPath) {
   return platform::WideToUtf8(ServerName(platform::Utf8ToWide(uncPath)));
 }
 
+// The sessions to the server made with the credentials, with their share roots.
+std::vector<std::pair<std::string, std::shared_ptr<Session>>> SessionsOf(const std::string& server,
+                                                                         const SmbCredentials& credentials) {
+  Sessions& sessions = AllSessions();
+  std::lock_guard<std::mutex> held(sessions.lock);
+  std::vector<std::pair<std::string, std::shared_ptr<Session>>> found;
+  for (const auto& [share, session] : sessions.byShare)
+    if (strcasecmp(ServerOf(share).c_str(), server.c_str()) == 0 &&
+        SameCredentials(session->Credentials(), credentials))
+      found.emplace_back(share, session);
+  return found;
+}
+
 }  // namespace
+
+SmbCredentials::~SmbCredentials() { explicit_bzero(password.data(), password.size()); }
+
+SmbCredentials SmbCredentialsOf(const std::wstring& uncPath, const std::wstring& userName,
+                                const std::wstring& password) {
+  SmbCredentials credentials;
+  if (userName.empty()) return credentials;
+  std::wstring fullName = userName;
+  if (fullName.find(L'\\') == std::wstring::npos) fullName = ServerName(uncPath) + L"\\" + fullName;
+  const size_t backslash = fullName.find(L'\\');
+  credentials.domain = platform::WideToUtf8(fullName.substr(0, backslash));
+  credentials.user = platform::WideToUtf8(fullName.substr(backslash + 1));
+  credentials.password = platform::WideToUtf8(password);
+  return credentials;
+}
 
 namespace smb_sessions {
 
+// Sessions leave the registry under its lock and end after it: ending one
+// is a call into the library, which may be waiting for a server.
 int Connect(const std::string& shareRoot, const SmbCredentials& credentials) {
-  auto session = std::make_unique<Session>(credentials);
   Sessions& sessions = AllSessions();
-  std::lock_guard<std::mutex> held(sessions.lock);
-  sessions.byShare.erase(shareRoot);
+  std::shared_ptr<Session> session;
+  {
+    std::lock_guard<std::mutex> held(sessions.lock);
+    if (const auto found = sessions.byShare.find(shareRoot); found != sessions.byShare.end()) {
+      session = std::move(found->second);
+      sessions.byShare.erase(found);
+    }
+  }
+  if (const int error = ProbeSmbServer(ServerOf(shareRoot), SmbPort(), kTimeoutMs)) return error;
+  session = std::make_shared<Session>(credentials);
   if (const int error = session->Open(shareRoot)) return error;
-  sessions.byShare.emplace(shareRoot, std::move(session));
+  std::lock_guard<std::mutex> held(sessions.lock);
+  std::swap(sessions.byShare[shareRoot], session);
   return 0;
 }
 
-std::vector<std::string> SharesOnServer(const std::string& server) {
-  Sessions& sessions = AllSessions();
-  std::lock_guard<std::mutex> held(sessions.lock);
+std::vector<std::string> SharesOnServer(const std::string& server, const SmbCredentials& credentials) {
   std::vector<std::string> shares;
-  for (const auto& [share, session] : sessions.byShare)
-    if (strcasecmp(ServerOf(share).c_str(), server.c_str()) == 0) shares.push_back(share);
+  for (const auto& [share, session] : SessionsOf(server, credentials)) shares.push_back(share);
   return shares;
 }
 
-bool Reaches(const std::string& uncPath) {
+bool Reaches(const std::string& uncPath, const SmbCredentials& credentials) {
   const std::string server = ServerOf(uncPath);
-  Sessions& sessions = AllSessions();
-  std::lock_guard<std::mutex> held(sessions.lock);
-  for (const auto& [share, session] : sessions.byShare)
-    if (strcasecmp(ServerOf(share).c_str(), server.c_str()) == 0 && session->Reaches(uncPath)) return true;
+  const auto found = SessionsOf(server, credentials);
+  if (found.empty() || ProbeSmbServer(server, SmbPort(), kTimeoutMs) != 0) return false;
+  for (const auto& [share, session] : found)
+    if (session->Reaches(uncPath)) return true;
   return false;
 }
 
 void CloseAll() {
   Sessions& sessions = AllSessions();
+  std::map<std::string, std::shared_ptr<Session>> closing;
   std::lock_guard<std::mutex> held(sessions.lock);
-  sessions.byShare.clear();
+  closing.swap(sessions.byShare);
 }
 
 }  // namespace smb_sessions

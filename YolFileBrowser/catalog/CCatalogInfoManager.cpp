@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <type_traits>
 
 #include "YolFileBrowser/catalog/CCatalogInfoManagerImpl.h"
 #include "YolFileBrowser/clipcache/CClipDatabase.h"
@@ -126,7 +127,12 @@ Result CCatalogInfoManager::WithDatabase(Result closed, Result notBegun, Body bo
   HRESULT begin = E_FAIL;
   CDbTransaction transaction(log_.Get(), db_, &begin);
   if (FAILED(begin)) return notBegun;
-  return body(*impl_, transaction);
+  Result result = body(*impl_, transaction);
+  // Work that a failed COMMIT rolled back was not kept.
+  if constexpr (std::is_same_v<Result, HRESULT>) {
+    if (FAILED(transaction.End()) && SUCCEEDED(result)) return E_FAIL;
+  }
+  return result;
 }
 
 HRESULT CCatalogInfoManager::GetCatalogInfoManagerClsId(GUID* clsid) {
@@ -249,7 +255,7 @@ HRESULT CCatalogInfoManager::PresetAt(const INT* kinds, size_t kindCount, ULONG 
 
 HRESULT CCatalogInfoManager::SortUserCatalogInfo(ULONG count, const LPCWSTR* names) {
   if (count > 0 && !names) return E_POINTER;
-  return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
+  return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction& transaction) {
     constexpr const wchar_t* kPhrase = L"update t_catalog in SortUserCatalogInfo";
     SqliteStatement statement = PrepareClipCacheStatement(
         impl.Db(), "UPDATE t_catalog SET OrderIndex = ? WHERE CatalogName = ?;", log_, kPhrase);
@@ -258,7 +264,11 @@ HRESULT CCatalogInfoManager::SortUserCatalogInfo(ULONG count, const LPCWSTR* nam
       if (!names[i]) continue;
       sqlite3_bind_int64(statement.get(), 1, i);
       BindClipCacheText(statement.get(), 2, names[i]);
-      StepClipCacheStatement(statement.get(), log_, kPhrase);
+      if (StepClipCacheStatement(statement.get(), log_, kPhrase) != SQLITE_DONE) {
+        // Half an order is no order: the places stay as they were.
+        transaction.MarkFailed();
+        return E_FAIL;
+      }
     }
     return S_OK;
   });
@@ -272,10 +282,14 @@ HRESULT CCatalogInfoManager::AddCatalogInfo(IYolCatalogInfo* preset) {
       transaction.MarkFailed();
       return hr;
     }
-    if ((preset->GetCatalogType() & kCatalogSmartFlag) == 0) {
-      impl.SaveDbFolderSetting(preset);
-      if (clipCache_) clipCache_->RegisterCatalogId(*preset->GetCatalogGuid());
+    if ((preset->GetCatalogType() & kCatalogSmartFlag) != 0) return S_OK;
+    // A preset without its folder and credentials would watch nothing.
+    if (HRESULT hr = impl.SaveDbFolderSetting(preset); FAILED(hr)) {
+      transaction.MarkFailed();
+      return hr;
     }
+    if (HRESULT hr = transaction.End(); FAILED(hr)) return hr;
+    if (clipCache_) clipCache_->RegisterCatalogId(*preset->GetCatalogGuid());
     return S_OK;
   });
 }
@@ -295,12 +309,11 @@ HRESULT CCatalogInfoManager::DeleteCatalogInfo(LPCWSTR name) {
 HRESULT CCatalogInfoManager::ResetParseStatus() {
   return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
     constexpr const wchar_t* kPhrase = L"update t_catalog in ResetParseStatus";
-    if (SqliteStatement statement =
-            PrepareClipCacheStatement(impl.Db(), "UPDATE t_catalog SET ParseDone = ?;", log_, kPhrase)) {
-      sqlite3_bind_int(statement.get(), 1, 0);
-      StepClipCacheStatement(statement.get(), log_, kPhrase);
-    }
-    return S_OK;
+    SqliteStatement statement =
+        PrepareClipCacheStatement(impl.Db(), "UPDATE t_catalog SET ParseDone = ?;", log_, kPhrase);
+    if (!statement) return E_FAIL;
+    sqlite3_bind_int(statement.get(), 1, 0);
+    return StepClipCacheStatement(statement.get(), log_, kPhrase) == SQLITE_DONE ? S_OK : E_FAIL;
   });
 }
 

@@ -5,14 +5,18 @@
 // transactions and under its lock. SQL failures are logged with the
 // statement's phrase; most operations go on with the next statement.
 //
-// Conditions are kept in Base64 lines of 64 characters; share passwords are
-// enciphered with the installation's password cipher. Outside values are
+// Conditions are kept in Base64 lines of 64 characters, enciphered as a
+// whole with the installation's password cipher (they hold what a user
+// searched for, patient names and IDs among it) and marked with
+// kEncipheredConditionMark; plain rows of earlier versions still load.
+// Share passwords are enciphered with the same cipher. Outside values are
 // only ever bound, never formatted into SQL.
 
 #include <sqlite3.h>
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "JovLogWriter.h"
@@ -22,6 +26,8 @@
 #include "YolCryptString.h"
 #include "common/JovLog.h"
 #include "platform/com/ComPtr.h"
+
+inline constexpr std::wstring_view kEncipheredConditionMark = L"aes:";
 
 class CCatalogInfoManagerImpl {
  public:

@@ -171,7 +171,16 @@ HRESULT CCatalogInfoManagerImpl::LoadDbConditionInfo(IYolCatalogInfo* preset) {
   BindClipCacheText(statement.get(), 1, preset->GetCatalogName());
   ForEachClipCacheRow(statement.get(), log_, kPhrase, [&](sqlite3_stmt* row) {
     const auto guid = ParseGuidText(ClipCacheColumnText(row, 0));
-    const auto bytes = platform::crypto::Base64Decode(platform::WideToUtf8(ClipCacheColumnText(row, 1)));
+    std::wstring stored = ClipCacheColumnText(row, 1);
+    // Rows of earlier versions hold the plain Base64.
+    if (stored.starts_with(kEncipheredConditionMark)) {
+      stored = Decrypt(stored.substr(kEncipheredConditionMark.size()));
+      if (stored.empty()) {
+        log_.Warn(L"a stored search condition could not be deciphered and is left out");
+        return;
+      }
+    }
+    const auto bytes = platform::crypto::Base64Decode(platform::WideToUtf8(stored));
     ComPtr<IByteBuffer> data;
     if (!guid || !bytes || FAILED(CreateByteBuffer(data.ReleaseAndGetAddressOf(), static_cast<ULONG>(bytes->size()))))
       return;

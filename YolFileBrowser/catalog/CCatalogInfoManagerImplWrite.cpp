@@ -69,13 +69,18 @@ HRESULT CCatalogInfoManagerImpl::SaveDbConditionInfo(IYolCatalogInfo* preset) {
   for (ULONG i = 0; i < conditions->GetConditionCount(); ++i) {
     const IYolCatalogInfoCondition::FINDER_CONDITION_INFO* condition = conditions->GetCondition(i);
     if (!condition) continue;
-    std::string text;
-    if (IByteBuffer* data = condition->conditionData.Get(); data && data->GetLength() > 0)
-      text = platform::crypto::Base64EncodeLines({data->GetData(), data->GetLength()});
+    std::wstring stored;
+    if (IByteBuffer* data = condition->conditionData.Get(); data && data->GetLength() > 0) {
+      const std::string text = platform::crypto::Base64EncodeLines({data->GetData(), data->GetLength()});
+      const std::wstring enciphered = Encrypt(platform::Utf8ToWide(text).c_str());
+      // A condition is never stored readable.
+      if (enciphered.empty()) return E_FAIL;
+      stored = std::wstring(kEncipheredConditionMark) + enciphered;
+    }
     BindClipCacheText(statement.get(), 1, preset->GetCatalogName());
     BindClipCacheText(statement.get(), 2, FormatGuidText(condition->conditionGuid));
-    BindClipCacheText(statement.get(), 3, platform::Utf8ToWide(text));
-    StepClipCacheStatement(statement.get(), log_, kPhrase);
+    BindClipCacheText(statement.get(), 3, stored);
+    if (StepClipCacheStatement(statement.get(), log_, kPhrase) != SQLITE_DONE) return E_FAIL;
   }
   return S_OK;
 }
@@ -98,13 +103,14 @@ void CCatalogInfoManagerImpl::BindFolderSetting(sqlite3_stmt* statement, IYolWat
 HRESULT CCatalogInfoManagerImpl::SaveDbFolderSetting(IYolCatalogInfo* preset) {
   ComPtr<IYolWatchFolderSetting> setting;
   if (!preset || FAILED(preset->GetWatchFolderSetting(setting.ReleaseAndGetAddressOf())) || !setting) return S_OK;
-  Run("INSERT INTO t_folder (CatalogGuid, ImporterName, ImporterGuid, FolderPath, SearchSubFolder, UserName, "
-      "Password, UserEncryptionPassword, AnalysisPluginName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?);",
-      L"insert into t_folder in SaveDbFolderSetting", [&](sqlite3_stmt* statement) {
-        BindClipCacheText(statement, 1, FormatGuidText(*preset->GetCatalogGuid()));
-        BindFolderSetting(statement, *setting.Get(), 2);
-      });
-  return S_OK;
+  const bool saved =
+      Run("INSERT INTO t_folder (CatalogGuid, ImporterName, ImporterGuid, FolderPath, SearchSubFolder, UserName, "
+          "Password, UserEncryptionPassword, AnalysisPluginName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?);",
+          L"insert into t_folder in SaveDbFolderSetting", [&](sqlite3_stmt* statement) {
+            BindClipCacheText(statement, 1, FormatGuidText(*preset->GetCatalogGuid()));
+            BindFolderSetting(statement, *setting.Get(), 2);
+          });
+  return saved ? S_OK : E_FAIL;
 }
 
 HRESULT CCatalogInfoManagerImpl::UpdateDbFolderSetting(IYolCatalogInfo* preset) {

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "YolFileBrowser/clipcache/CClipDatabaseImpl.h"
 #include "YolFileBrowser/clipcache/ClipCacheFile.h"
@@ -31,6 +33,8 @@ bool HoldsNull(const std::vector<ComPtr<Item>>& items) {
 
 // Whether a failed call is undone whole or keeps what it wrote.
 enum class OnFailure { Keep, Undo };
+// Whether a call only reads the file.
+enum class Access { Write, Read };
 
 class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYolClipCacheControl2> {
  public:
@@ -72,8 +76,6 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
   HRESULT SaveCatalogClipInfoList(IYolCatalogInfo* preset, const YolClipInfoList& clips) override {
     if (!preset || !preset->GetCatalogGuid() || HoldsNull(clips)) return E_POINTER;
     return platform::GuardResult([&] {
-      CAutoLock hold(&lock_);
-      CloseIfFileMissing();
       ComPtr<IYolWatchFolderSetting> setting;
       if (const HRESULT hr = preset->GetWatchFolderSetting(setting.ReleaseAndGetAddressOf()); FAILED(hr)) return hr;
       if (!setting) return E_FAIL;
@@ -123,19 +125,21 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
   }
 
   HRESULT LoadUserChapter(IYolClipInfo* clip) override {
-    return RunOnClip(clip, &CClipDatabaseImpl::LoadUserChapter, OnFailure::Keep);
+    return RunOnClip(clip, &CClipDatabaseImpl::LoadUserChapter, OnFailure::Keep, Access::Read);
   }
   HRESULT LoadUserInOut(IYolClipInfo* clip) override {
-    return RunOnClip(clip, &CClipDatabaseImpl::LoadUserInOut, OnFailure::Keep);
+    return RunOnClip(clip, &CClipDatabaseImpl::LoadUserInOut, OnFailure::Keep, Access::Read);
   }
 
+  // An edit of several clips is kept for all of them or for none, so that
+  // the caller can put back what it shows.
   HRESULT UpdateTitle(const YolClipInfoList& clips) override {
     if (HoldsNull(clips)) return E_POINTER;
-    return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateTitle(clips); }, OnFailure::Keep);
+    return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateTitle(clips); }, OnFailure::Undo);
   }
   HRESULT UpdateComment(const YolClipInfoList& clips) override {
     if (HoldsNull(clips)) return E_POINTER;
-    return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateComment(clips); }, OnFailure::Keep);
+    return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateComment(clips); }, OnFailure::Undo);
   }
 
   // A sync deletes rows before it inserts their successors: a failed
@@ -174,42 +178,62 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
           clips.insert(clips.end(), loaded.begin(), loaded.end());
           return hr;
         },
-        OnFailure::Keep);
+        OnFailure::Keep, Access::Read);
   }
 
  private:
   // The common run of every call: the lock for the whole call, the file
-  // test, one transaction.
+  // test, one transaction. While another connection holds the file, the
+  // call waits for it (up to the busy limit) without the lock, so that the
+  // other callers of this cache, the UI thread among them, are not held up
+  // behind it: a reader goes on beside another's pending write.
   template <typename Operation>
-  HRESULT Run(Operation&& operation, OnFailure onFailure) {
+  HRESULT Run(Operation&& operation, OnFailure onFailure, Access access = Access::Write) {
     return platform::GuardResult([&] {
-      CAutoLock hold(&lock_);
-      CloseIfFileMissing();
-      HRESULT begin = E_FAIL;
-      CDbTransaction transaction(log_.Get(), db_, &begin);
-      if (FAILED(begin) || !impl_) return E_FAIL;
-      HRESULT result = E_FAIL;
-      try {
-        result = operation(*impl_);
-      } catch (...) {
-        transaction.MarkFailed();
-        throw;
+      const auto deadline = std::chrono::steady_clock::now() + kBusyRetryLimit;
+      const auto mode = access == Access::Read ? CDbTransaction::Mode::Read : CDbTransaction::Mode::Write;
+      for (;;) {
+        {
+          CAutoLock hold(&lock_);
+          CloseIfFileMissing();
+          if (!impl_) return E_FAIL;
+          HRESULT begin = E_FAIL;
+          CDbTransaction transaction(log_.Get(), db_, mode, &begin);
+          if (begin != S_FALSE) return FAILED(begin) ? E_FAIL : RunInTransaction(operation, onFailure, transaction);
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+          log_.Error(L"SQL exec timeout (BEGIN IMMEDIATE)");
+          return E_FAIL;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-      if (FAILED(result) && onFailure == OnFailure::Undo) transaction.MarkFailed();
-      // A commit that failed undid the call's work.
-      if (FAILED(transaction.End()) && SUCCEEDED(result)) return E_FAIL;
-      return result;
     });
   }
 
-  HRESULT RunOnClip(IYolClipInfo* clip, HRESULT (CClipDatabaseImpl::*operation)(IYolClipInfo*), OnFailure onFailure) {
+  template <typename Operation>
+  HRESULT RunInTransaction(Operation& operation, OnFailure onFailure, CDbTransaction& transaction) {
+    HRESULT result = E_FAIL;
+    try {
+      result = operation(*impl_);
+    } catch (...) {
+      transaction.MarkFailed();
+      throw;
+    }
+    if (FAILED(result) && onFailure == OnFailure::Undo) transaction.MarkFailed();
+    // A commit that failed undid the call's work.
+    if (FAILED(transaction.End()) && SUCCEEDED(result)) return E_FAIL;
+    return result;
+  }
+
+  HRESULT RunOnClip(IYolClipInfo* clip, HRESULT (CClipDatabaseImpl::*operation)(IYolClipInfo*), OnFailure onFailure,
+                    Access access = Access::Write) {
     if (!clip) return E_POINTER;
-    return Run([&](CClipDatabaseImpl& impl) { return (impl.*operation)(clip); }, onFailure);
+    return Run([&](CClipDatabaseImpl& impl) { return (impl.*operation)(clip); }, onFailure, access);
   }
 
   HRESULT UpdateLabelWord(const YolClipInfoList& clips, BOOL set, DWORD mask, CClipDatabaseImpl::LabelWord which) {
     if (HoldsNull(clips)) return E_POINTER;
-    return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateClipLabel(clips, set, mask, which); }, OnFailure::Keep);
+    return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateClipLabel(clips, set, mask, which); }, OnFailure::Undo);
   }
 
   // An unlinked SQLite file keeps working, so the path is what tells.

@@ -44,10 +44,12 @@ HRESULT CClipDatabaseImpl::UpdateClipLabel(const ClipInfoList& clips, BOOL set, 
   const SqliteStatement update = PrepareClipCacheStatement(db_, sql.update, log_, kUpdate);
   if (!lookup || !select || !update) return E_FAIL;
   ClipInfoList missing;
+  HRESULT written = S_OK;
   for (const auto& clip : clips) {
     INT clipId = 0;
     const HRESULT found = GetClipId(clip.Get(), lookup.get(), &clipId);
     if (found == S_FALSE) missing.push_back(clip);
+    if (FAILED(found)) written = E_FAIL;
     if (found != S_OK) continue;
     sqlite3_bind_int(select.get(), 1, clipId);
     const int read = StepWithBusyRetry(select.get());
@@ -61,16 +63,21 @@ HRESULT CClipDatabaseImpl::UpdateClipLabel(const ClipInfoList& clips, BOOL set, 
         log_.Error(L"SQL exec timeout (%s)", kSelect);
       else
         log_.Error(L"SQL exec error : %d (%s)", read, kSelect);
+      written = E_FAIL;
       continue;
     }
     const DWORD word = set ? stored | mask : stored & ~mask;
     sqlite3_bind_int(update.get(), 1, static_cast<int>(word));
     sqlite3_bind_int(update.get(), 2, clipId);
-    if (StepClipCacheStatement(update.get(), log_, kUpdate) != SQLITE_DONE) continue;
+    if (StepClipCacheStatement(update.get(), log_, kUpdate) != SQLITE_DONE) {
+      written = E_FAIL;
+      continue;
+    }
     if (const auto additional = AdditionalOf(clip.Get()))
       which == LabelWord::SpecialLabel ? additional->SetSpecialLabel(word) : additional->SetLabel(word);
   }
-  return RegisterMissingClips(missing);
+  const HRESULT registered = RegisterMissingClips(missing);
+  return FAILED(written) ? written : registered;
 }
 
 HRESULT CClipDatabaseImpl::UpdateClipText(const ClipInfoList& clips, const char* sql, const wchar_t* what,
@@ -79,18 +86,21 @@ HRESULT CClipDatabaseImpl::UpdateClipText(const ClipInfoList& clips, const char*
   const SqliteStatement update = PrepareClipCacheStatement(db_, sql, log_, what);
   if (!lookup || !update) return E_FAIL;
   ClipInfoList missing;
+  HRESULT written = S_OK;
   for (const auto& clip : clips) {
     INT clipId = 0;
     const HRESULT found = GetClipId(clip.Get(), lookup.get(), &clipId);
     if (found == S_FALSE) missing.push_back(clip);
+    if (FAILED(found)) written = E_FAIL;
     bool hasValue = false;
     const std::wstring value = found == S_OK ? valueOf(clip.Get(), &hasValue) : std::wstring();
     if (!hasValue) continue;
     BindClipCacheText(update.get(), 1, value);
     sqlite3_bind_int(update.get(), 2, clipId);
-    StepClipCacheStatement(update.get(), log_, what);
+    if (StepClipCacheStatement(update.get(), log_, what) != SQLITE_DONE) written = E_FAIL;
   }
-  return RegisterMissingClips(missing);
+  const HRESULT registered = RegisterMissingClips(missing);
+  return FAILED(written) ? written : registered;
 }
 
 HRESULT CClipDatabaseImpl::UpdateTitle(const ClipInfoList& clips) {

@@ -26,22 +26,16 @@ std::wstring SystemMessage(int error) { return platform::Utf8ToWide(std::strerro
 
 FolderCheckResult ConnectShare(CJovLog& log, const std::wstring& shareRoot, const std::wstring& userName,
                                const std::wstring& password) {
-  SmbCredentials credentials;
+  const SmbCredentials credentials = SmbCredentialsOf(shareRoot, userName, password);
   if (!userName.empty()) {
     log.Info(L"try connection - hostname : %s, username : %s, password : xxxxxxxx", shareRoot.c_str(),
              userName.c_str());
-    std::wstring fullName = userName;
-    if (fullName.find(L'\\') == std::wstring::npos) fullName = ServerName(shareRoot) + L"\\" + fullName;
+    const std::wstring fullName = platform::Utf8ToWide(credentials.domain + "\\" + credentials.user);
     log.Info(L"full username : %s", fullName.c_str());
-    const std::size_t separator = fullName.find(L'\\');
-    credentials.domain = platform::WideToUtf8(fullName.substr(0, separator));
-    credentials.user = platform::WideToUtf8(fullName.substr(separator + 1));
-    credentials.password = platform::WideToUtf8(password);
   } else {
     log.Info(L"try connection - hostname : %s, username and password is empty", shareRoot.c_str());
   }
   const int error = smb_sessions::Connect(ForwardSlashes(shareRoot), credentials);
-  std::fill(credentials.password.begin(), credentials.password.end(), '\0');
   if (error == 0) {
     log.Info(L"WNetAddConnection2 succeeded : %s", shareRoot.c_str());
     return {true, {}};
@@ -76,7 +70,7 @@ FolderCheckResult CheckPresetFolder(CJovLog& log, const std::wstring& folder, co
     // A share that is not mounted is read through the session; what it
     // reaches there is taken for the folder.
     if (local.empty()) {
-      if (smb_sessions::Reaches(ForwardSlashes(path))) {
+      if (smb_sessions::Reaches(ForwardSlashes(path), SmbCredentialsOf(path, userName, password))) {
         log.Info(L"get file attributes ok : %d", 0);
         return {true, {}};
       }

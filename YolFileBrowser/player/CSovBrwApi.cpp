@@ -179,10 +179,14 @@ HRESULT CSovBrwApi::SetClipComment(LPCWSTR comment) {
   return platform::GuardResult([&] {
     const auto additional = clip_ ? platform::QueryAs<IYolClipAdditionalInfo>(clip_.Get()) : nullptr;
     if (!additional) return E_NOINTERFACE;
+    const std::wstring before = additional->GetComment() ? additional->GetComment() : L"";
     additional->SetComment(comment);
     auto* store = static_cast<IYolCatalogInfoManager*>(clip_->GetOwner());
-    if (const auto cache = store ? platform::QueryAs<IYolClipCacheControl>(store) : nullptr)
-      cache->UpdateComment(YolClipInfoList{clip_});
-    return S_OK;
+    const auto cache = store ? platform::QueryAs<IYolClipCacheControl>(store) : nullptr;
+    if (!cache) return S_OK;
+    const HRESULT written = cache->UpdateComment(YolClipInfoList{clip_});
+    // The player shows what the next start will show.
+    if (FAILED(written)) additional->SetComment(before.c_str());
+    return written;
   });
 }

@@ -6,6 +6,18 @@ CDbTransaction::CDbTransaction(IJovLogWriter* log, sqlite3* db, HRESULT* begin, 
   if (begin) *begin = begin_;
 }
 
+CDbTransaction::CDbTransaction(IJovLogWriter* log, sqlite3* db, Mode mode, HRESULT* begin)
+    : log_(log), db_(db), busyLimit_(kBusyRetryLimit) {
+  const char* sql = mode == Mode::Read ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE";
+  const SqliteStatement statement = PrepareStatement(db_, sql);
+  const int result = statement ? sqlite3_step(statement.get()) : (db_ ? sqlite3_errcode(db_) : SQLITE_MISUSE);
+  if (result == SQLITE_DONE)
+    begin_ = S_OK;
+  else if (result != SQLITE_BUSY)
+    log_.Error(L"SQL exec error : %d (%S)", result, sql);
+  if (begin) *begin = result == SQLITE_BUSY ? S_FALSE : begin_;
+}
+
 CDbTransaction::~CDbTransaction() { End(); }
 
 HRESULT CDbTransaction::End() {

@@ -28,6 +28,16 @@ class CDbTransaction {
   // S_OK. A failed BEGIN is logged (log may be null).
   CDbTransaction(IJovLogWriter* log, sqlite3* db, HRESULT* begin = nullptr,
                  std::chrono::milliseconds busyLimit = kBusyRetryLimit);
+
+  // How a transaction that begins without waiting takes the file: Write
+  // as above; Read with BEGIN DEFERRED, for an owner that only reads, which
+  // shares the file with another connection's pending write.
+  enum class Mode { Write, Read };
+  // Begins once, without waiting for a busy database, so that an owner
+  // that holds a lock of its own can let it go while it waits: begin
+  // receives S_OK, S_FALSE when another connection holds the file (nothing
+  // begun, nothing logged), or E_FAIL (logged).
+  CDbTransaction(IJovLogWriter* log, sqlite3* db, Mode mode, HRESULT* begin);
   // Ends the transaction when End has not.
   ~CDbTransaction();
   CDbTransaction(const CDbTransaction&) = delete;

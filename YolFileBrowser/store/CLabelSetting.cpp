@@ -100,14 +100,19 @@ HRESULT CLabelSetting::SaveLabelInfo(CBrowserSetting& settings) {
   HRESULT begin = E_FAIL;
   CDbTransaction transaction(log_.Get(), db_, &begin);
   if (FAILED(begin)) return begin;
-  return platform::GuardResult([&] { return SaveLabelInfoImpl(settings); });
+  const HRESULT saved = platform::GuardResult([&] { return SaveLabelInfoImpl(settings); });
+  // The five labels are kept together or not at all.
+  if (FAILED(saved)) transaction.MarkFailed();
+  const HRESULT committed = transaction.End();
+  return FAILED(saved) ? saved : committed;
 }
 
 HRESULT CLabelSetting::SaveLabelInfoImpl(CBrowserSetting& settings) {
   const SqliteStatement statement =
       PrepareStatement(db_, "INSERT OR REPLACE INTO t_label (LabelId, Color, Title) VALUES (?, ?, ?);");
   if (!statement) return E_FAIL;
-  for (INT entry = 0; entry < CBrowserSetting::kLabelCount; ++entry) {
+  HRESULT saved = S_OK;
+  for (INT entry = 0; entry < CBrowserSetting::kLabelCount && SUCCEEDED(saved); ++entry) {
     const std::u16string title = platform::WideToUtf16(settings.GetLabelTitle(entry));
     sqlite3_bind_int(statement.get(), 1, entry + 1);
     sqlite3_bind_int64(statement.get(), 2, settings.GetLabelColor(entry));
@@ -118,10 +123,11 @@ HRESULT CLabelSetting::SaveLabelInfoImpl(CBrowserSetting& settings) {
       log_.Error(L"SQL exec timeout (insert into t_label in SaveLabelInfoImpl)");
     else if (result != SQLITE_DONE)
       log_.Error(L"SQL exec error : %d (insert into t_label in SaveLabelInfoImpl)", result);
+    if (result != SQLITE_DONE) saved = E_FAIL;
     sqlite3_clear_bindings(statement.get());
     sqlite3_reset(statement.get());
   }
-  return S_OK;
+  return saved;
 }
 
 void CLabelSetting::CloseIfFileMissing() {

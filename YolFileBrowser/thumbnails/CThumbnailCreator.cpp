@@ -142,7 +142,9 @@ std::wstring CThumbnailCreator::CopyPathOf(INT kind, IYolClipAdditionalInfo* inf
   if (recorded.empty() || !product_ || !product_->GetBrowserThumbnailFolder() ||
       !*product_->GetBrowserThumbnailFolder())
     return {};
-  return std::wstring(product_->GetBrowserThumbnailFolder()) + L"/" + FileNameOf(recorded);
+  const std::wstring name =
+      IsServerThumbnailPath(recorded) ? ServerThumbnailFileName(platform::WideToUtf8(recorded)) : FileNameOf(recorded);
+  return std::wstring(product_->GetBrowserThumbnailFolder()) + L"/" + name;
 }
 
 HRESULT CThumbnailCreator::CheckThumbnailFile(INT kind, IYolClipInfo* clip, const std::wstring& folder, INT* updated) {
@@ -513,27 +515,20 @@ HRESULT CThumbnailCreator::CheckSpecialThumbnailFileExists(INT kind, IYolClipInf
   const auto info = platform::QueryAs<IYolClipAdditionalInfo>(clip);
   if (!info) return E_NOINTERFACE;
   const std::string url = platform::WideToUtf8(RecordedPath(info.Get(), kind));
-  const std::wstring name = ThumbnailFileNameOfUrl(url);
   const auto fail = [&] {
     log_.Warn(L"HttpFileRead error - %s", UrlForLog(url).c_str());
     RecordPath(info.Get(), kind, L"");
     return E_FAIL;
   };
-  // The file name comes from the address: one plain component inside the folder.
-  if (name.empty()) return fail();
-  const fs::path local = PathOf(folder) / PathOf(name);
+  const fs::path local = PathOf(folder) / PathOf(ServerThumbnailFileName(url));
   std::error_code error;
   if (fs::exists(local, error)) return S_OK;
   log_.Info(L"CheckSpecialThumbnailFileExists - detect http path - %s", UrlForLog(url).c_str());
   std::vector<std::uint8_t> body;
   HRESULT read = DownloadThumbnail(url, body, log_.Get());
-  const size_t dot = name.rfind(L'.');
-  const std::wstring stem = name.substr(0, dot);
-  if (FAILED(read) && kind == kSingleThumbnail && stem.size() > 3 && stem.ends_with(L"_01")) {
-    // The previous server named its pictures without the suffix.
-    const size_t nameAt = url.rfind(platform::WideToUtf8(name));
-    std::string previous = url;
-    previous.erase(nameAt + platform::WideToUtf8(stem).size() - 3, 3);
+  // The previous server named its pictures without the suffix.
+  if (const std::string previous = PreviousServerThumbnailUrl(url);
+      FAILED(read) && kind == kSingleThumbnail && !previous.empty()) {
     log_.Info(L"try CheckPreviousSeverThumbnailFile - %s", UrlForLog(previous).c_str());
     read = DownloadThumbnail(previous, body, log_.Get());
   }

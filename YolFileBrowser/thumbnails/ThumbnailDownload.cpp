@@ -2,11 +2,13 @@
 
 #include <curl/curl.h>
 
+#include <QCryptographicHash>
 #include <cstdlib>
+#include <cwctype>
+#include <string_view>
 
 #include "common/JovLog.h"
 #include "common/UrlForLog.h"
-#include "platform/text/Utf.h"
 
 namespace {
 
@@ -107,18 +109,33 @@ HRESULT DownloadThumbnail(const std::string& url, std::vector<std::uint8_t>& bod
   return S_OK;
 }
 
-std::wstring ThumbnailFileNameOfUrl(const std::string& url) {
-  std::string path = url.substr(0, url.find_first_of("?#"));
-  const size_t scheme = path.find("://");
+bool IsServerThumbnailPath(const std::wstring& path) {
+  constexpr std::wstring_view kScheme = L"http://";
+  if (path.size() < kScheme.size()) return false;
+  for (size_t i = 0; i < kScheme.size(); ++i)
+    if (std::towlower(static_cast<wint_t>(path[i])) != static_cast<wint_t>(kScheme[i])) return false;
+  return true;
+}
+
+std::wstring ServerThumbnailFileName(const std::string& url) {
+  const QByteArray digest = QCryptographicHash::hash(QByteArrayView(url.data(), static_cast<qsizetype>(url.size())),
+                                                     QCryptographicHash::Sha256);
+  const QByteArray hex = digest.toHex();
+  return std::wstring(hex.begin(), hex.end()) + L".jpg";
+}
+
+std::string PreviousServerThumbnailUrl(const std::string& url) {
+  const size_t scheme = url.find("://");
   if (scheme == std::string::npos) return {};
-  const size_t pathStart = path.find('/', scheme + 3);
-  if (pathStart == std::string::npos) return {};
-  path = path.substr(pathStart);
-  const std::string name = path.substr(path.rfind('/') + 1);
-  if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos ||
-      name.find('%') != std::string::npos)
-    return {};
-  for (const char c : name)
-    if (static_cast<unsigned char>(c) < 0x20) return {};
-  return platform::Utf8ToWide(name);
+  const size_t pathEnd = url.find_first_of("?#", scheme + 3);
+  const std::string_view path = std::string_view(url).substr(0, pathEnd);
+  const size_t nameStart = path.rfind('/') + 1;
+  if (nameStart <= scheme + 3) return {};
+  const std::string_view name = path.substr(nameStart);
+  const size_t dot = name.rfind('.');
+  const std::string_view stem = name.substr(0, dot);
+  if (stem.size() <= 3 || !stem.ends_with("_01")) return {};
+  std::string previous = url;
+  previous.erase(nameStart + stem.size() - 3, 3);
+  return previous;
 }

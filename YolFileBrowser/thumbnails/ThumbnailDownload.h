@@ -15,6 +15,16 @@ inline constexpr std::size_t kThumbnailDownloadLimit = 20 * 1024 * 1024;
 // S_OK with the body of a 200 reply; E_FAIL otherwise (logged).
 HRESULT DownloadThumbnail(const std::string& url, std::vector<std::uint8_t>& body, IJovLogWriter* log);
 
-// The last component of the address's path, when it is a plain file name
-// (not empty, ".", ".." or holding a separator); empty otherwise.
-std::wstring ThumbnailFileNameOfUrl(const std::string& url);
+// Whether a recorded thumbnail path names a picture on a server ("http://"
+// in any case).
+bool IsServerThumbnailPath(const std::wstring& path);
+
+// The local file of a server thumbnail: named after the whole address, so
+// that two addresses never share a picture, whatever their last component
+// and query. Nothing of the address reaches the file system.
+std::wstring ServerThumbnailFileName(const std::string& url);
+
+// The address under which the previous server kept a single thumbnail: the
+// same address without the "_01" that ends the stem of its last component;
+// empty when the address has no such name.
+std::string PreviousServerThumbnailUrl(const std::string& url);

@@ -299,16 +299,27 @@ void CClipBaseView::OnClipTitleEdit() {
   if (!base) return;
   // Titles are patient data: the log tells that they changed, not to what.
   int numbered = 0;
+  std::map<IYolClipInfo*, std::wstring> before;
   for (const auto& clip : clips) {
     const auto setter = QueryAs<IYolClipInfoSetter>(clip.Get());
     if (!setter) continue;
+    before.emplace(clip.Get(), clip->GetTitle() ? clip->GetTitle() : L"");
     const std::wstring title = numbered == 0 ? *base : platform::FormatWide(L"%s(%d)", base->c_str(), numbered);
     setter->SetTitle(title.c_str());
     ++numbered;
   }
   log_.Info(L"new title set on %d clips", numbered);
-  for (const auto& [store, group] : GroupByStore(clips))
-    if (const auto cache = CacheOf(store)) cache->UpdateTitle(group);
+  for (const auto& [store, group] : GroupByStore(clips)) {
+    const auto cache = CacheOf(store);
+    if (!cache) continue;
+    const HRESULT written = cache->UpdateTitle(group);
+    if (SUCCEEDED(written)) continue;
+    // The view shows what the next start will show.
+    log_.Error(L"clip title update failed : 0x%08x", static_cast<UINT>(written));
+    for (const auto& clip : group)
+      if (const auto kept = before.find(clip.Get()); kept != before.end())
+        QueryAs<IYolClipInfoSetter>(clip.Get())->SetTitle(kept->second.c_str());
+  }
   ClipsChanged();
 }
 
@@ -326,14 +337,24 @@ void CClipBaseView::OnClipCommentEdit() {
   const auto comment = EditText(L"Edit Comment", initial, true);
   if (!comment) return;
   int changed = 0;
+  std::map<IYolClipInfo*, std::wstring> before;
   for (const auto& clip : clips)
     if (const auto info = QueryAs<IYolClipAdditionalInfo>(clip.Get())) {
+      before.emplace(clip.Get(), info->GetComment() ? info->GetComment() : L"");
       info->SetComment(comment->c_str());
       ++changed;
     }
   log_.Info(L"new comment set on %d clips", changed);
-  for (const auto& [store, group] : GroupByStore(clips))
-    if (const auto cache = CacheOf(store)) cache->UpdateComment(group);
+  for (const auto& [store, group] : GroupByStore(clips)) {
+    const auto cache = CacheOf(store);
+    if (!cache) continue;
+    const HRESULT written = cache->UpdateComment(group);
+    if (SUCCEEDED(written)) continue;
+    log_.Error(L"clip comment update failed : 0x%08x", static_cast<UINT>(written));
+    for (const auto& clip : group)
+      if (const auto kept = before.find(clip.Get()); kept != before.end())
+        QueryAs<IYolClipAdditionalInfo>(clip.Get())->SetComment(kept->second.c_str());
+  }
   ClipsChanged();
 }
 

@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <filesystem>
 
 #include "YolCatalogInfoManager.h"
 #include "YolClipAdditionalInfo.h"
 #include "YolClipCacheControl.h"
+#include "YolFileBrowser/thumbnails/ThumbnailDownload.h"
 #include "common/FolderTree.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBridge.h"
@@ -17,13 +17,6 @@
 namespace {
 
 constexpr DWORD kClipCapsThumbnailIncluded = 0x80;
-
-bool StartsWithHttp(const std::wstring& path) {
-  if (path.size() < 7) return false;
-  std::wstring head = path.substr(0, 7);
-  for (wchar_t& c : head) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  return head == L"http://";
-}
 
 // The thumbnail folder of the store the clip was loaded through.
 bool ThumbnailFolderOf(IYolClipInfo* clip, std::wstring& folder) {
@@ -88,7 +81,7 @@ bool CThumbnailCheckThread::CheckClip(int index, IYolClipInfo* clip, std::vector
   } else if (const auto info = platform::QueryAs<IYolClipAdditionalInfo>(clip)) {
     LPCWSTR recorded = kind == 0 ? info->GetSingleThumbnail() : info->GetMultipleThumbnail();
     INT changed = 0;
-    const bool server = StartsWithHttp(recorded ? recorded : L"");
+    const bool server = IsServerThumbnailPath(recorded ? recorded : L"");
     const std::wstring browserFolder = context_.product && context_.product->GetBrowserThumbnailFolder()
                                            ? context_.product->GetBrowserThumbnailFolder()
                                            : L"";

@@ -233,6 +233,42 @@ TEST_F(ImporterScanTest, AnOfflineFolderKeepsItsClips) {
             (std::set<std::wstring>{(share / "rec.hdx").wstring(), (Root() / "local" / "here.hdx").wstring()}));
 }
 
+// A package that cannot be read for a moment (rewritten, an I/O error)
+// keeps its clip with the user's title; when it is back it is the same clip.
+TEST_F(ImporterScanTest, AKnownPackageThatCannotBeReadForAMomentKeepsItsClip) {
+  const auto folder = Root() / "recorder";
+  const auto content = folder / "rec.hdx";
+  Package(content, 1, 2);
+  Package(folder / "other.hdx", 1, 2);
+  AddFolder(folder);
+  ASSERT_TRUE(browser_->RunCheck());
+  const auto clip = browser_->FindByPath(content.wstring());
+  ASSERT_TRUE(clip);
+  ComPtr<IYolClipInfoSetter> setter;
+  ASSERT_EQ(clip->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress()), S_OK);
+  setter->SetTitle(L"Given by the user");
+  std::ifstream original(content, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(original)), {});
+  original.close();
+
+  for (const std::string& damaged : {std::string(), std::string("\x89 not a package")}) {
+    std::ofstream(content, std::ios::binary | std::ios::trunc) << damaged;
+    ASSERT_TRUE(browser_->RunCheck());
+    EXPECT_TRUE(EndedWithDone());
+    EXPECT_EQ(browser_->FindByPath(content.wstring()).Get(), clip.Get()) << damaged.size();
+    EXPECT_EQ(PublishedPaths().size(), 2u) << damaged.size();
+  }
+  EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Warn, L"file cannot be read, its published clip is kept"),
+            2);
+
+  std::ofstream(content, std::ios::binary | std::ios::trunc) << bytes;
+  ASSERT_TRUE(browser_->RunCheck());
+  const auto back = browser_->FindByPath(content.wstring());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(std::wstring(back->GetTitle()), L"Given by the user");
+  EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Info, L"new clip found"), 2) << "only the first check";
+}
+
 TEST_F(ImporterScanTest, KnownPackagesAreConfirmedNewestFirstAfterTheNewOnes) {
   const auto folder = Root() / "dated";
   const char* names[] = {"old.hdx", "newest.hdx", "middle.hdx"};

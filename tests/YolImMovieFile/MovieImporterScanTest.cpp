@@ -358,6 +358,36 @@ TEST_F(MovieImporterScanTest, AFolderThatCannotBeReadKeepsItsClipsThroughTheFina
   EXPECT_TRUE(browser_->FindByPath(Path("share/kept.mp4")));
 }
 
+// A recorder rewrites a file it is still writing: for a moment it is empty.
+// The clip must not leave the list (the browser would save the shorter list
+// and the clip cache would drop its title, labels and chapters), and the
+// file that is back is the same clip, not a new one.
+TEST_F(MovieImporterScanTest, AKnownRecordingThatCannotBeReadForAMomentKeepsItsClip) {
+  const std::filesystem::path movie = Scan() / "recorder" / "rec.mp4";
+  PutMedia(MovieMedia::H264Mp4, movie);
+  PutMedia(MovieMedia::Long30s, Scan() / "other.mp4");
+  AddScanFolder();
+  ASSERT_TRUE(browser_->RunCheck());
+  const ComPtr<IYolClipInfo> clip = browser_->FindByPath(movie.wstring());
+  ASSERT_TRUE(clip);
+  std::ifstream original(movie, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(original)), {});
+  original.close();
+
+  std::filesystem::resize_file(movie, 0);
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_TRUE(EndedWithDone());
+  EXPECT_EQ(browser_->FindByPath(movie.wstring()).Get(), clip.Get());
+  EXPECT_EQ(browser_->Published().size(), 2u);
+  EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Warn, L"file cannot be read, its published clip is kept"),
+            1);
+
+  std::ofstream(movie, std::ios::binary) << bytes;
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_EQ(browser_->FindByPath(movie.wstring()).Get(), clip.Get());
+  EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Info, L"new file found"), 2) << "only the first check";
+}
+
 TEST_F(MovieImporterScanTest, ALinkToAMovieIsPublishedUnderItsTarget) {
   PutMedia(MovieMedia::H264Mp4, Root() / "elsewhere" / "target.mp4");
   std::filesystem::create_directories(Scan());

@@ -4,9 +4,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
+#include "RefusedCommits.h"
 #include "ScopedVariable.h"
 #include "YolFileBrowser/catalog/CCatalogInfoManager.h"
+#include "YolFileBrowser/settings/CAesCryptString.h"
 #include "YolFileBrowser/store/CByteBuffer.h"
 #include "YolFileBrowser/store/CCatalogInfo.h"
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
@@ -66,6 +69,16 @@ class CatalogStore : public testing::Test {
     return smart;
   }
 
+  // The Base64 text of a stored condition, deciphered with the installation's
+  // cipher; empty when the row is not marked as enciphered.
+  static std::string Deciphered(std::string stored) {
+    while (!stored.empty() && stored.back() == '\n') stored.pop_back();
+    if (!stored.starts_with("aes:")) return {};
+    ComPtr<IYolCryptString> cipher;
+    EXPECT_EQ(CreateAesCryptString(cipher.ReleaseAndGetAddressOf()), S_OK);
+    return platform::WideToUtf8(cipher->Decrypt(platform::Utf8ToWide(stored.substr(4)).c_str()));
+  }
+
   TemporaryFolder folder_;
   TemporaryFolder registry_;
   TemporaryFolder runtime_;
@@ -98,7 +111,7 @@ TEST_F(CatalogStore, ANewDataFolderGetsTheTwoBuiltInPresetsOnce) {
                 "t_catalog ORDER BY rowid;"),
             "Library|1|0|0|1\nFavorites|1|1|1|1\n");
   const std::string data = Sql("SELECT ConditionData FROM t_condition WHERE CatalogName = 'Favorites';");
-  const auto bytes = platform::crypto::Base64Decode(data);
+  const auto bytes = platform::crypto::Base64Decode(Deciphered(data));
   ASSERT_TRUE(bytes);
   EXPECT_EQ(*bytes, (std::vector<std::uint8_t>{1, 0, 0, 0}));
   EXPECT_EQ(Sql("SELECT ConditionGuid FROM t_condition;"), "b26ad95c-1b7e-4efa-94da-86e45aa75dc8\n");
@@ -153,6 +166,105 @@ TEST_F(CatalogStore, ADuplicateNameFailsAndLeavesNoStrayRows) {
   BOOL exists = FALSE;
   EXPECT_EQ(store->IsCatalogNameExistsIgnoreCase(L"SMART", &exists), S_OK);
   EXPECT_TRUE(exists);
+}
+
+// A store that answered S_OK for work SQLite did not keep would show a
+// preset, an order or a parse state that is gone at the next start.
+TEST_F(CatalogStore, WorkThatWasNotKeptIsAFailureAndLeavesTheRowsAsTheyWere) {
+  struct Case {
+    const char* what;
+    // A trigger planted behind the store's back; null: the COMMIT fails.
+    const char* refusingTrigger;
+    std::function<HRESULT(IYolCatalogInfoManager*)> work;
+  };
+  const auto addPreset = [this](IYolCatalogInfoManager* store) {
+    return store->AddCatalogInfo(UserPreset(store, L"M\u00fcller \u5c71\u7530", L"/mnt/new").Get());
+  };
+  const auto sort = [](IYolCatalogInfoManager* store) {
+    const LPCWSTR order[] = {L"Surgery B", L"Surgery A"};
+    return store->SortUserCatalogInfo(2, order);
+  };
+  const auto resetParse = [](IYolCatalogInfoManager* store) { return store->ResetParseStatus(); };
+  const char* refuseFolder = "CREATE TRIGGER refuse BEFORE INSERT ON t_folder BEGIN SELECT RAISE(ABORT, 'full'); END;";
+  const char* refuseSecondPlace =
+      "CREATE TRIGGER refuse BEFORE UPDATE ON t_catalog WHEN NEW.OrderIndex = 1 BEGIN SELECT RAISE(ABORT, 'full'); "
+      "END;";
+  const char* refuseParse =
+      "CREATE TRIGGER refuse BEFORE UPDATE OF ParseDone ON t_catalog BEGIN SELECT RAISE(ABORT, 'full'); END;";
+  const Case cases[] = {
+      {"a preset whose COMMIT failed", nullptr, addPreset},
+      {"a preset whose folder row was refused", refuseFolder, addPreset},
+      {"an order whose COMMIT failed", nullptr, sort},
+      {"an order whose second row was refused", refuseSecondPlace, sort},
+      {"a parse reset whose COMMIT failed", nullptr, resetParse},
+      {"a parse reset whose rows were refused", refuseParse, resetParse},
+  };
+  RefusedCommits::InstallOnNewConnections();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dataFolder_);
+    auto store = Open();
+    for (const wchar_t* name : {L"Surgery A", L"Surgery B"})
+      ASSERT_EQ(store->AddCatalogInfo(UserPreset(store.Get(), name, L"/mnt/records").Get()), S_OK);
+    ComPtr<IYolCatalogInfo> parsed;
+    ASSERT_EQ(store->GetCatalogInfo(L"Surgery A", parsed.ReleaseAndGetAddressOf()), S_OK);
+    parsed->SetParseDone(1);
+    ASSERT_EQ(store->UpdateCatalogInfo(L"Surgery A", parsed.Get()), S_OK);
+    const std::string query =
+        "SELECT CatalogName, OrderIndex, ParseDone FROM t_catalog ORDER BY CatalogName; "
+        "SELECT count(*) FROM t_folder;";
+    const std::string before = Sql(query);
+    if (c.refusingTrigger) {
+      Sql(c.refusingTrigger);
+      EXPECT_EQ(c.work(store.Get()), E_FAIL);
+    } else {
+      RefusedCommits refused;
+      EXPECT_EQ(c.work(store.Get()), E_FAIL);
+    }
+    EXPECT_EQ(Sql(query), before);
+  }
+}
+
+// A smart preset's conditions hold what was searched for, a patient's name
+// among it: nothing of it may be read from the file without the key.
+TEST_F(CatalogStore, SearchConditionsAreStoredEncipheredAndOldPlainOnesStillLoad) {
+  const std::wstring patient = L"M\u00fcller \u5c71\u7530 4711";
+  const auto* first = reinterpret_cast<const BYTE*>(patient.c_str());
+  const std::vector<BYTE> bytes(first, first + patient.size() * sizeof(wchar_t));
+  {
+    auto store = Open();
+    auto base = UserPreset(store.Get(), L"Base", L"/mnt/a");
+    ASSERT_EQ(store->AddCatalogInfo(base.Get()), S_OK);
+    ASSERT_EQ(store->AddCatalogInfo(SmartOf(base.Get(), L"Patient", bytes).Get()), S_OK);
+  }
+  const std::string stored = Sql("SELECT ConditionData FROM t_condition WHERE CatalogName = 'Patient';");
+  EXPECT_EQ(platform::crypto::Base64Decode(Deciphered(stored)), bytes);
+  const std::string file = RunProgram({"cat", file_.string()}).output;
+  // The file keeps its texts as UTF-16LE.
+  const auto plainBase64 =
+      platform::WideToUtf16LeBytes(platform::Utf8ToWide(platform::crypto::Base64Encode(bytes).substr(0, 40)));
+  EXPECT_EQ(file.find(std::string(plainBase64.begin(), plainBase64.end())), std::string::npos)
+      << "the condition is not in the file as plain Base64";
+  EXPECT_EQ(file.find(std::string(bytes.begin(), bytes.end())), std::string::npos) << "nor as its bytes";
+
+  // A row an earlier version wrote, and a marked row of another key.
+  Sql("INSERT INTO t_catalog (CatalogGuid, CatalogName, CatalogType, CatalogTypeFavorite, CatalogTypeSmart, "
+      "ParseDone, OrderIndex, CreateDate) SELECT CatalogGuid, 'Old', CatalogType, 0, 1, 0, 9, CreateDate FROM "
+      "t_catalog WHERE CatalogName = 'Patient';");
+  Sql("INSERT INTO t_condition VALUES ('Old', '11111111-2222-3333-4444-555555555555', '" +
+      platform::crypto::Base64Encode(bytes) +
+      "'), ('Old', '11111111-2222-3333-4444-555555555555', "
+      "'aes:AAAAAAAAAAAAAAAAAAAAAA==');");
+  auto store = Open();
+  for (const wchar_t* name : {L"Patient", L"Old"}) {
+    ComPtr<IYolCatalogInfo> read;
+    ASSERT_EQ(store->GetCatalogInfo(name, read.ReleaseAndGetAddressOf()), S_OK);
+    const auto conditions = QueryAs<IYolCatalogInfoCondition>(read.Get());
+    ASSERT_EQ(conditions->GetConditionCount(), 1u) << platform::WideToUtf8(name);
+    IByteBuffer* data = conditions->GetCondition(0)->conditionData.Get();
+    EXPECT_EQ(std::vector<BYTE>(data->GetData(), data->GetData() + data->GetLength()), bytes);
+  }
+  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Warn, L"could not be deciphered"), 1);
 }
 
 TEST_F(CatalogStore, RenamesCarryConditionsAndRemovalsTakeSmartPresetsAlong) {

@@ -2,9 +2,11 @@
 // preset's clips, a file deleted while the cache is open, a registration
 // that fails inside a replace, and callers on several threads.
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 
+#include "../store/OtherSqliteTransaction.h"
 #include "ClipCacheClips.h"
 #include "ClipCacheControlFixture.h"
 #include "YolFileBrowser/clipcache/CClipDatabase.h"
@@ -162,6 +164,34 @@ TEST_F(ClipCacheControlTest, NullArgumentsAreRefused) {
   ASSERT_EQ(cache_.As(loader), S_OK);
   EXPECT_EQ(loader->LoadCatalogClipInfoList({preset, nullptr}, out), E_POINTER);
   EXPECT_EQ(Query("SELECT count(*) FROM t_clip;"), "0\n");
+}
+
+// Another instance of the system holds a pending write on a shared cache.
+// A caller that wants to write waits for it; the UI thread's read goes on
+// beside it rather than waiting behind that caller for up to a minute.
+TEST_F(ClipCacheControlTest, AReaderIsNotHeldUpBehindAWriterThatWaitsForTheFile) {
+  const auto preset = MakePreset(L"Preset");
+  const auto clip = MakePlainClip(1, L"/a");
+  ASSERT_EQ(SaveAs(preset.Get(), {clip}), S_OK);
+  OtherSqliteTransaction other(file_, "BEGIN IMMEDIATE");
+  ASSERT_TRUE(other.Held());
+  platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())->SetTitle(L"Written later");
+  std::atomic<bool> written{false};
+  HRESULT writeResult = E_FAIL;
+  std::thread writer([&] {
+    writeResult = cache_->UpdateTitle({clip});
+    written = true;
+  });
+  // The writer is inside its wait before the reader starts.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  YolClipInfoList loaded;
+  EXPECT_EQ(cache_->LoadCatalogClipInfoList(preset.Get(), loaded), S_OK);
+  EXPECT_EQ(loaded.size(), 1u);
+  EXPECT_FALSE(written) << "the read was served while the write still waited";
+  other.Release();
+  writer.join();
+  EXPECT_EQ(writeResult, S_OK);
+  EXPECT_EQ(Query("SELECT Title FROM t_clip;"), "Written later\n");
 }
 
 TEST_F(ClipCacheControlTest, AFileDeletedWhileOpenClosesTheCacheForGood) {

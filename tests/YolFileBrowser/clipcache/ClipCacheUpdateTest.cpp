@@ -185,6 +185,56 @@ TEST_F(ClipCacheUpdateTest, FailedWritesAreLoggedWithoutTheTextsTheyCarry) {
   EXPECT_EQ(Query("SELECT Title FROM t_clip;"), "Title \xc3\xa9\xe6\xbc\xa2 1\n");
 }
 
+// The view shows an edit as kept when the call succeeds; an edit whose row
+// was refused is gone at the next start, so the call fails, and an edit of
+// several clips is kept for none of them, so that the view can put back
+// what it showed.
+TEST_F(ClipCacheUpdateTest, AnEditWhoseRowWasRefusedIsAFailure) {
+  struct Case {
+    const char* what;
+    HRESULT (*edit)(IYolClipCacheControl*, const YolClipInfoList&);
+    const char* column;
+  };
+  const Case cases[] = {
+      {"title", [](IYolClipCacheControl* cache, const YolClipInfoList& clips) { return cache->UpdateTitle(clips); },
+       "Title"},
+      {"comment", [](IYolClipCacheControl* cache, const YolClipInfoList& clips) { return cache->UpdateComment(clips); },
+       "Comment"},
+      {"label",
+       [](IYolClipCacheControl* cache, const YolClipInfoList& clips) {
+         return cache->UpdateLabel(clips, TRUE, kClipLabel2);
+       },
+       "Label"},
+      {"special label",
+       [](IYolClipCacheControl* cache, const YolClipInfoList& clips) {
+         return cache->UpdateSpecialLabel(clips, TRUE, kClipLabel2);
+       },
+       "SpecialLabel"},
+  };
+  const auto first = MakePlainClip(1, L"/M\u00fcller/a.mp4");
+  const auto second = MakePlainClip(2, L"/\u5c71\u7530/b.mp4");
+  ASSERT_EQ(SaveAs(preset_.Get(), {first, second}), S_OK);
+  for (const auto& clip : {first, second}) {
+    ComPtr<IYolClosedClipInfoSetter> closed;
+    clip.As(closed);
+    closed->SetTitle(L"Befund M\u00fcller");
+    As<IYolClipAdditionalInfo>(clip)->SetComment(L"Kommentar");
+  }
+  Script("CREATE TRIGGER refuse BEFORE UPDATE ON t_clip WHEN NEW.ClipId = 2 BEGIN SELECT RAISE(ABORT, 'full'); END;");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string query =
+        std::string("SELECT group_concat(quote(") + c.column + "), ' ') FROM (SELECT * FROM t_clip ORDER BY ClipId);";
+    const std::string before = Query(query);
+    EXPECT_EQ(c.edit(cache_.Get(), {second}), E_FAIL);
+    EXPECT_EQ(Query(query), before);
+    EXPECT_EQ(c.edit(cache_.Get(), {first, second}), E_FAIL);
+    EXPECT_EQ(Query(query), before);
+    EXPECT_EQ(c.edit(cache_.Get(), {first}), S_OK);
+    EXPECT_NE(Query(query), before);
+  }
+}
+
 TEST_F(ClipCacheUpdateTest, SyncedChaptersAndRangesLoadBackIntoAnotherRecord) {
   const auto stored = MakeFullClip(1, L"/a", 1);
   ASSERT_EQ(SaveAs(preset_.Get(), {stored}), S_OK);

@@ -148,13 +148,19 @@ TEST_F(ServerApiTest, TheCommentIsReadAndStoredAtOnce) {
   ASSERT_EQ(cache->calls.size(), 1u);
   EXPECT_EQ(cache->calls[0].operation, "comment");
 
+  // A comment the cache did not keep is not shown as kept.
+  cache->result = E_FAIL;
+  EXPECT_EQ(comments->SetClipComment(L"lost"), E_FAIL);
+  EXPECT_EQ(std::wstring(QueryAs<IYolClipAdditionalInfo>(clip_.Get())->GetComment()), L"");
+  cache->result = S_OK;
+
   const auto bare =
       QueryAs<IServerApiClipComment>(Make(HideClipFaces(clip_, {IID_IYolClipAdditionalInfo}, cache.Get()).Get()).Get());
   text = L"stale";
   EXPECT_EQ(bare->GetClipComment(&text), S_OK);
   EXPECT_EQ(text, L"");
   EXPECT_EQ(bare->SetClipComment(L"new"), E_NOINTERFACE);
-  EXPECT_EQ(cache->calls.size(), 1u);
+  EXPECT_EQ(cache->calls.size(), 2u);
 }
 
 TEST_F(ServerApiTest, DownloadsMakeTheirPrivateFolderAndUploadsReadBack) {

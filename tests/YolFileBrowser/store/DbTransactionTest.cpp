@@ -180,4 +180,41 @@ TEST_F(DbTransactionTest, ACommitThatAReaderBlocksPastTheLimitIsRolledBack) {
   EXPECT_TRUE(sqlite3_get_autocommit(db_.get()));
 }
 
+// A transaction that begins without waiting tells a busy file apart from a
+// failure, so that its owner can wait without holding a lock of its own;
+// a reader begins beside another process's pending write.
+TEST_F(DbTransactionTest, ABeginWithoutWaitingReportsABusyFileQuietly) {
+  const struct {
+    const char* what;
+    const char* otherBegin;
+    CDbTransaction::Mode mode;
+    HRESULT begin;
+  } cases[] = {
+      {"a writer beside an exclusive holder", "BEGIN EXCLUSIVE", CDbTransaction::Mode::Write, S_FALSE},
+      {"a writer beside a pending write", "BEGIN IMMEDIATE", CDbTransaction::Mode::Write, S_FALSE},
+      {"a reader beside a pending write", "BEGIN IMMEDIATE", CDbTransaction::Mode::Read, S_OK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OtherSqliteTransaction other(path_, c.otherBegin);
+    ASSERT_TRUE(other.Held());
+    HRESULT begin = E_FAIL;
+    {
+      CDbTransaction transaction(log_.Get(), db_.get(), c.mode, &begin);
+      if (begin == S_OK) {
+        sqlite3_stmt* reading = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db_.get(), "SELECT count(*) FROM t_clip;", -1, &reading, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(reading), SQLITE_ROW);
+        sqlite3_finalize(reading);
+      }
+    }
+    EXPECT_EQ(begin, c.begin);
+    EXPECT_TRUE(log_->Lines().empty());
+    EXPECT_TRUE(sqlite3_get_autocommit(db_.get())) << "nothing is left open";
+  }
+  HRESULT begin = S_OK;
+  CDbTransaction none(log_.Get(), nullptr, CDbTransaction::Mode::Write, &begin);
+  EXPECT_EQ(begin, E_FAIL);
+}
+
 }  // namespace

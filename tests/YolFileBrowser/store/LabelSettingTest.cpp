@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "RefusedCommits.h"
 #include "YolFileBrowser/store/CLabelSetting.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"
@@ -132,6 +133,31 @@ TEST_F(LabelSettingTest, ATableDroppedBehindTheStoreLoadsNothingAndFailsSave) {
       1);
   EXPECT_EQ(store->SaveLabelInfo(*settings_), E_FAIL);
   EXPECT_EQ(Query("SELECT count(*) FROM sqlite_schema;"), "0\n");
+}
+
+// Labels the store did not keep must not be reported as saved: the options
+// dialog would show titles that are gone at the next start.
+TEST_F(LabelSettingTest, ASaveThatWasNotKeptFailsAndKeepsTheEarlierLabels) {
+  RefusedCommits::InstallOnNewConnections();
+  for (const bool refuseCommit : {false, true}) {
+    SCOPED_TRACE(refuseCommit ? "COMMIT failed" : "the third row was refused");
+    std::filesystem::remove_all(folder_);
+    auto store = OpenStore();
+    settings_->SetLabelTitle(2, L"Befund");
+    ASSERT_EQ(store->SaveLabelInfo(*settings_), S_OK);
+    const std::string before = Query("SELECT LabelId, Title FROM t_label ORDER BY LabelId;");
+    for (INT i = 0; i < CBrowserSetting::kLabelCount; ++i) settings_->SetLabelTitle(i, L"M\u00fcller \u5c71\u7530");
+    if (refuseCommit) {
+      RefusedCommits refused;
+      EXPECT_EQ(store->SaveLabelInfo(*settings_), E_FAIL);
+    } else {
+      Query(
+          "CREATE TRIGGER refuse BEFORE INSERT ON t_label WHEN NEW.LabelId = 3 BEGIN SELECT RAISE(ABORT, 'full'); "
+          "END;");
+      EXPECT_EQ(store->SaveLabelInfo(*settings_), E_FAIL);
+    }
+    EXPECT_EQ(Query("SELECT LabelId, Title FROM t_label ORDER BY LabelId;"), before);
+  }
 }
 
 TEST_F(LabelSettingTest, AFolderThatCannotBeMadeFailsOpen) {

@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-OtherSqliteTransaction::OtherSqliteTransaction(const std::filesystem::path& database) {
+OtherSqliteTransaction::OtherSqliteTransaction(const std::filesystem::path& database, std::string_view begin) {
   int toTool[2];
   int fromTool[2];
   if (pipe2(toTool, O_CLOEXEC) != 0) return;
@@ -40,8 +40,8 @@ OtherSqliteTransaction::OtherSqliteTransaction(const std::filesystem::path& data
   }
   // With -bail the tool stops at a BEGIN that fails, so "held" comes only
   // from a tool that holds the lock.
-  constexpr std::string_view kScript = "BEGIN EXCLUSIVE;\nSELECT 'held';\n";
-  if (write(input_, kScript.data(), kScript.size()) != static_cast<ssize_t>(kScript.size())) return;
+  const std::string script = std::string(begin) + ";\nSELECT 'held';\n";
+  if (write(input_, script.data(), script.size()) != static_cast<ssize_t>(script.size())) return;
   std::string reply;
   char buffer[64];
   while (reply.find("held\n") == std::string::npos) {

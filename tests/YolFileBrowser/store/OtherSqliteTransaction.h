@@ -6,13 +6,15 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <string_view>
 
 class OtherSqliteTransaction {
  public:
-  // Starts "sqlite3 -bail -batch <database>", runs BEGIN EXCLUSIVE and waits
+  // Starts "sqlite3 -bail -batch <database>", runs begin (BEGIN EXCLUSIVE,
+  // or BEGIN IMMEDIATE for a pending write that readers may share) and waits
   // until the tool reports that it holds the lock. Held() tells whether it
   // got there.
-  explicit OtherSqliteTransaction(const std::filesystem::path& database);
+  explicit OtherSqliteTransaction(const std::filesystem::path& database, std::string_view begin = "BEGIN EXCLUSIVE");
   ~OtherSqliteTransaction();
   OtherSqliteTransaction(const OtherSqliteTransaction&) = delete;
   OtherSqliteTransaction& operator=(const OtherSqliteTransaction&) = delete;

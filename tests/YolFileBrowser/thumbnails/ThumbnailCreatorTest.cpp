@@ -251,34 +251,43 @@ TEST_F(ThumbnailCreatorTest, AStopEventEndsTheWorkWithoutAFile) {
   EXPECT_FALSE(fs::exists(store_));
 }
 
-TEST_F(ThumbnailCreatorTest, ServerThumbnailsAreFetchedIntoTheFolderOnly) {
+namespace {
+
+// The picture the loopback server serves: green of the given level.
+std::string ServerPicture(const fs::path& folder, int green) {
   QImage picture(800, 450, QImage::Format_RGB32);
-  picture.fill(qRgb(10, 200, 30));
-  const fs::path png = folder_.Path() / "server.png";
+  picture.fill(qRgb(10, green, 30));
+  const fs::path png = folder / ("server" + std::to_string(green) + ".png");
   picture.save(QString::fromStdString(png.string()));
   std::ifstream file(png, std::ios::binary);
-  const std::string body((std::istreambuf_iterator<char>(file)), {});
+  return std::string((std::istreambuf_iterator<char>(file)), {});
+}
 
+}  // namespace
+
+TEST_F(ThumbnailCreatorTest, ServerThumbnailsAreFetchedIntoTheFolderOnly) {
   LoopbackHttpServer::Behaviour behaviour;
   behaviour.missing = {"/clips/a_01.jpg", "/clips/b_01.jpg"};
-  LoopbackHttpServer server(body, behaviour);
+  LoopbackHttpServer server(ServerPicture(folder_.Path(), 200), behaviour);
   const fs::path folder = folder_.Path() / "server";
   fs::create_directories(folder);
 
+  // The local file is named after the whole address, so names that came
+  // from the address cannot leave the folder.
   const struct {
     const char* name;
     INT kind;
     std::string path;
     HRESULT result;
-    const char* saved;
   } cases[] = {
-      {"plain", kSingleThumbnail, "/clips/case.jpg?token=secret", S_OK, "case.jpg"},
-      {"retry without _01", kSingleThumbnail, "/clips/a_01.jpg", S_OK, "a_01.jpg"},
-      {"no retry for the strip", kMultipleThumbnail, "/clips/b_01.jpg", E_FAIL, nullptr},
-      {"no name", kSingleThumbnail, "/clips/", E_FAIL, nullptr},
-      {"dot dot", kSingleThumbnail, "/clips/..", E_FAIL, nullptr},
-      {"escaped", kSingleThumbnail, "/clips/%2e%2e%2fx.jpg", E_FAIL, nullptr},
+      {"plain", kSingleThumbnail, "/clips/case.jpg?token=secret", S_OK},
+      {"retry without _01", kSingleThumbnail, "/clips/a_01.jpg", S_OK},
+      {"no retry for the strip", kMultipleThumbnail, "/clips/b_01.jpg", E_FAIL},
+      {"no name", kSingleThumbnail, "/clips/", S_OK},
+      {"dot dot", kSingleThumbnail, "/clips/..", S_OK},
+      {"escaped", kSingleThumbnail, "/clips/%2e%2e%2fx.jpg", S_OK},
   };
+  std::vector<std::string> saved;
   for (const auto& c : cases) {
     auto clip = Clip({});
     auto info = QueryAs<IYolClipAdditionalInfo>(clip.Get());
@@ -291,10 +300,12 @@ TEST_F(ThumbnailCreatorTest, ServerThumbnailsAreFetchedIntoTheFolderOnly) {
     EXPECT_EQ(creator_.CheckSpecialThumbnailFileExists(c.kind, clip.Get(), folder.wstring(), &updated), c.result)
         << c.name;
     EXPECT_EQ(updated, c.result == S_OK ? 1 : 0) << c.name;
-    if (c.saved) {
-      const QImage saved(QString::fromStdString((folder / c.saved).string()));
-      EXPECT_EQ(saved.size(), QSize(400, 225)) << c.name;
-      EXPECT_NEAR(qGreen(saved.pixel(200, 112)), 200, 12) << c.name;
+    if (c.result == S_OK) {
+      const fs::path local = folder / platform::WideToUtf8(ServerThumbnailFileName(platform::WideToUtf8(url)));
+      saved.push_back(local.filename().string());
+      const QImage picture(QString::fromStdString(local.string()));
+      EXPECT_EQ(picture.size(), QSize(400, 225)) << c.name;
+      EXPECT_NEAR(qGreen(picture.pixel(200, 112)), 200, 12) << c.name;
     } else {
       const std::wstring recorded =
           c.kind == kSingleThumbnail ? info->GetSingleThumbnail() : info->GetMultipleThumbnail();
@@ -302,10 +313,47 @@ TEST_F(ThumbnailCreatorTest, ServerThumbnailsAreFetchedIntoTheFolderOnly) {
     }
   }
   EXPECT_FALSE(log_->Mentions(L"secret")) << "addresses are logged without their query";
-  std::vector<std::string> inside;
-  for (const auto& entry : fs::directory_iterator(folder)) inside.push_back(entry.path().filename().string());
-  std::sort(inside.begin(), inside.end());
-  EXPECT_EQ(inside, (std::vector<std::string>{"a_01.jpg", "case.jpg"}));
+  // Nothing is written anywhere but the folder.
+  std::vector<std::string> written;
+  for (const auto& entry : fs::recursive_directory_iterator(folder_.Path()))
+    if (entry.is_regular_file()) written.push_back(fs::relative(entry.path(), folder_.Path()).string());
+  std::vector<std::string> expected{"server200.png"};
+  for (const std::string& name : saved) expected.push_back("server/" + name);
+  std::sort(written.begin(), written.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(written, expected);
+}
+
+// Two patients' clips whose addresses end in the same file name, or differ
+// only in their query, each show their own server's picture, and the views
+// find the picture the check fetched.
+TEST_F(ThumbnailCreatorTest, EachServerAddressHasItsOwnPictureAndTheViewsFindIt) {
+  LoopbackHttpServer first(ServerPicture(folder_.Path(), 200), {});
+  LoopbackHttpServer second(ServerPicture(folder_.Path(), 40), {});
+  const fs::path folder(platform::WideToUtf8(product_->browserThumbnailFolder));
+  fs::create_directories(folder);
+  const struct {
+    std::string url;
+    int green;
+  } clips[] = {
+      {first.Url("/patients/thumb.jpg"), 200},
+      {second.Url("/patients/thumb.jpg"), 40},
+      {second.Url("/thumb?patient=M%C3%BCller"), 40},
+  };
+  for (const auto& c : clips) {
+    auto clip = Clip({});
+    auto info = QueryAs<IYolClipAdditionalInfo>(clip.Get());
+    info->SetSingleThumbnail(platform::Utf8ToWide(c.url).c_str());
+    INT updated = -1;
+    ASSERT_EQ(creator_.CheckSpecialThumbnailFileExists(kSingleThumbnail, clip.Get(), folder.wstring(), &updated), S_OK)
+        << c.url;
+    EXPECT_EQ(updated, 1) << c.url << ": each address is asked of its own server";
+    std::wstring shown;
+    ASSERT_EQ(creator_.GetSingleThumbnailCopyPath(clip.Get(), shown), S_OK);
+    const QImage picture(QString::fromStdWString(shown));
+    ASSERT_FALSE(picture.isNull()) << c.url;
+    EXPECT_NEAR(qGreen(picture.pixel(200, 112)), c.green, 12) << c.url;
+  }
 }
 
 TEST_F(ThumbnailCreatorTest, OversizedAndStalledRepliesAreRefused) {
@@ -323,6 +371,6 @@ TEST_F(ThumbnailCreatorTest, OversizedAndStalledRepliesAreRefused) {
     INT updated = -1;
     EXPECT_EQ(creator_.CheckSpecialThumbnailFileExists(kSingleThumbnail, clip.Get(), folder.wstring(), &updated),
               E_FAIL);
-    EXPECT_FALSE(fs::exists(folder / "x.jpg"));
+    EXPECT_TRUE(fs::is_empty(folder));
   }
 }

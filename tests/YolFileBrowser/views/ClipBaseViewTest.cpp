@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 #include "ClipDoubles.h"
@@ -147,6 +148,31 @@ TEST_F(ClipBaseViewTest, TitlesAreNumberedOverClipsThatTakeThem) {
   view_.OnClipTitleEdit();
   EXPECT_STREQ((*doc_->clips)[0]->GetTitle(), L"Visit");
   EXPECT_EQ(boxes_.Requests().size(), 1u);
+}
+
+TEST_F(ClipBaseViewTest, ATitleOrCommentTheCacheRefusedIsPutBack) {
+  Show({Clip(1), Clip(2)}, {0, 1});
+  QueryAs<IYolClipAdditionalInfo>((*doc_->clips)[0].Get())->SetComment(L"M\u00fcller");
+  boxes_.Answer(IDYES);
+  boxes_.Answer(IDYES);
+  ScriptedModalRunner runner(10s, [](QDialog& dialog) {
+    if (auto* line = dialog.findChild<QLineEdit*>(QStringLiteral("1000"))) line->setText(QStringLiteral("Visit"));
+    if (auto* text = dialog.findChild<QPlainTextEdit*>(QStringLiteral("1166")))
+      text->setPlainText(QStringLiteral("Gone"));
+    dialog.accept();
+  });
+  services_->modal = &runner;
+  owner_->result = E_FAIL;
+  view_.OnClipTitleEdit();
+  view_.OnClipCommentEdit();
+  std::vector<std::wstring> shown;
+  for (const auto& clip : *doc_->clips) {
+    shown.emplace_back(clip->GetTitle());
+    shown.emplace_back(QueryAs<IYolClipAdditionalInfo>(clip.Get())->GetComment());
+  }
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"clip 1", L"M\u00fcller", L"clip 2", L""}));
+  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Error, L"clip title update failed"), 1);
+  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Error, L"clip comment update failed"), 1);
 }
 
 TEST_F(ClipBaseViewTest, SelectAllAndCommandStates) {
