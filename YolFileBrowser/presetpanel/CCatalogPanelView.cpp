@@ -68,6 +68,16 @@ CCatalogPanelView::~CCatalogPanelView() {
   delete pluginTree_;
 }
 
+void CCatalogPanelView::SetContentWindow(HWND content) {
+  contentWindow_ = content;
+  finder_->SetMessageWindows(mainWindow_, contentWindow_);
+}
+
+void CCatalogPanelView::SetMainWindow(HWND mainWindow) {
+  mainWindow_ = mainWindow;
+  finder_->SetMessageWindows(mainWindow_, contentWindow_);
+}
+
 void CCatalogPanelView::StyleTree(QTreeWidget* tree) {
   tree->setHeaderHidden(true);
   tree->setIconSize(QSize(static_cast<int>(16.0f * scale_.x), static_cast<int>(16.0f * scale_.y)));
