@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -367,6 +368,26 @@ TEST_F(PresetPanelTest, FinderButtonsReachTheWindowsThePanelWasGiven) {
     EXPECT_EQ(messages(frameLog), c.toFrame);
     EXPECT_EQ(messages(contentLog), c.toContent);
   }
+}
+
+TEST_F(PresetPanelTest, ALongPresetNameScrollsRatherThanBeingCut) {
+  const std::wstring name = L"Orthopädie – Kniegelenk links, zweite Serie 山田";
+  local_->AddFolder(name);
+  auto panel = MakePanel(false);
+  panel->resize(200, 640);
+  panel->show();
+  panel->UpdateCatalogTree(nullptr, nullptr);
+  QCoreApplication::processEvents();
+  QTreeWidget* tree = panel->PresetTree();
+  QTreeWidgetItem* item = Find(tree, QString::fromStdWString(name));
+  ASSERT_NE(item, nullptr);
+  tree->scrollToItem(item);
+  QCoreApplication::processEvents();
+  const QRect shown = tree->visualItemRect(item);
+  const int needed = tree->fontMetrics().horizontalAdvance(item->text(0));
+  EXPECT_GE(shown.width(), needed) << "the whole name has room in its row";
+  EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0) << "the tree scrolls to it";
+  SaveScreenshot(*panel);
 }
 
 TEST_F(PresetPanelTest, NeighbourIsThePreviousSiblingElseTheParent) {
