@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPaintEvent>
@@ -82,6 +83,7 @@ class MainRoad : public MainFrameFixture {
     product_->browserThumbnailFolder = platform::Utf8ToWide((data_.Path() / "Thumbnail").string());
     product_->tempFolder = platform::Utf8ToWide((data_.Path() / "tmp").string());
     fs::copy_file(VYRA_MOVIE_IMPORTER, programFolder_.Path() / "YolImMovieFile.yoli");
+    fs::copy_file(VYRA_CONTENT_IMPORTER, programFolder_.Path() / "YolImHaldenContent.yoli");
     fs::create_directories(recordings_);
     for (const char* name : {"Knee arthroscopy.mp4", "Shoulder.mp4"})
       ASSERT_TRUE(MakeRecording(recordings_ / name)) << name;
@@ -108,10 +110,21 @@ class MainRoad : public MainFrameFixture {
   void FillPresetDialog(QDialog& dialog) {
     dialog.findChild<QLineEdit*>(QStringLiteral("1146"))->setText(QStringLiteral("Orthopaedics"));
     dialog.findChild<QLineEdit*>(QStringLiteral("1102"))->setText(QString::fromStdString(recordings_.string()));
+    // Each importer's description is shown whole, whichever was chosen before.
     auto* importers = dialog.findChild<QComboBox*>(QStringLiteral("323"));
-    for (int i = 0; i < importers->count(); ++i)
-      if (importers->itemText(i).contains(QStringLiteral("movie"), Qt::CaseInsensitive)) importers->setCurrentIndex(i);
-    presetDialogShots_.push_back(SaveScreenshot(dialog, "preset-dialog"));
+    auto* description = dialog.findChild<QLabel*>(QStringLiteral("1230"));
+    int movie = -1;
+    for (int i = importers->count() - 1; i >= 0; --i) {
+      importers->setCurrentIndex(i);
+      QCoreApplication::processEvents();
+      presetDialogShots_.push_back(SaveScreenshot(dialog, "preset-dialog-" + std::to_string(i)));
+      EXPECT_GE(description->height(), description->heightForWidth(description->width()))
+          << description->text().toStdString();
+      EXPECT_TRUE(dialog.rect().contains(description->geometry())) << description->text().toStdString();
+      if (importers->itemText(i).contains(QStringLiteral("video"), Qt::CaseInsensitive)) movie = i;
+    }
+    EXPECT_GE(importers->count(), 2);
+    importers->setCurrentIndex(movie);
     dialog.accept();
   }
 
@@ -180,7 +193,7 @@ TEST_F(MainRoad, APresetOnAFolderOfRecordingsImportsThemSearchesAndRetitles) {
   CMainFrame* frame = Start(L"VyraBrowser");
   ASSERT_NE(frame, nullptr);
   AddPreset(frame);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return presetDialogShots_.size() == 1; }, kWaitCapMs))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !presetDialogShots_.empty(); }, kWaitCapMs))
       << "the add-preset dialog opened";
   ASSERT_TRUE(QTest::qWaitFor([&] { return ClipCount(frame) == 2; }, kWaitCapMs)) << ClipCount(frame);
   IYolCatalogInfo* selected = frame->ContentWnd()->SelectedPreset();
@@ -189,6 +202,9 @@ TEST_F(MainRoad, APresetOnAFolderOfRecordingsImportsThemSearchesAndRetitles) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return ThumbnailFiles() >= 2; }, kWaitCapMs)) << ThumbnailFiles();
   QTest::qWait(200);
   SaveScreenshot(*frame, "imported");
+  Command(frame, kCmdReportView);
+  QTest::qWait(200);
+  SaveScreenshot(*frame, "report");
 
   // A title search in the finder leaves the one recording it names.
   CCatalogPanelView* panel = Panel(frame);
@@ -199,6 +215,12 @@ TEST_F(MainRoad, APresetOnAFolderOfRecordingsImportsThemSearchesAndRetitles) {
   auto* titleItem = finder->findChild<QWidget*>(QStringLiteral("16386"));
   ASSERT_NE(titleItem, nullptr);
   titleItem->findChild<QLineEdit*>(QStringLiteral("1186"))->setText(QStringLiteral("Knee"));
+  CFinderButton& bar = *finder->ButtonBar();
+  for (QPushButton* button : {&bar.SearchButton(), &bar.ClearButton(), &bar.SaveButton()}) {
+    EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    EXPECT_TRUE(finder->rect().contains(QRect(button->mapTo(finder, QPoint(0, 0)), button->size())))
+        << button->text().toStdString();
+  }
   finder->ButtonBar()->SearchButton().click();
   EXPECT_TRUE(QTest::qWaitFor([&] { return ClipCount(frame) == 1; }, kWaitCapMs)) << ClipCount(frame);
   SaveScreenshot(*frame, "searched");
