@@ -251,6 +251,14 @@ TEST_F(MainRoad, APresetOnAFolderOfRecordingsImportsThemSearchesAndRetitles) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return labelled.painted.contains(shown->viewport()->rect()); }, 2000))
       << "the label mark is drawn at once";
 
+  // Every other view draws the same document's new title.
+  for (const UINT view : {kCmdThumbListView, kCmdReportView, kCmdIconView}) {
+    Command(frame, view);
+    QTest::qWait(100);
+    SaveScreenshot(*frame, "retitled-" + std::to_string(view));
+  }
+  EXPECT_EQ(Titles(frame), (std::vector<std::wstring>{L"Knee, left, day two", L"Shoulder"}));
+
   // Until the player library is installed, both player commands say so.
   for (const UINT id : {kCommandOpenInPlayer, kCommandPlayerOptions}) {
     SCOPED_TRACE(id);
