@@ -28,7 +28,7 @@ LRESULT CContentWnd::OnCheckImporterStart(WPARAM force) {
     currentView_->StartAnalysisPluginThread();
   }
   doc_->checkRunning = 0;
-  if (currentView_) currentView_->GetView()->update();
+  if (currentView_) currentView_->RedrawClips();
   if (clipDetection_ == 0 && force == 0) return 0;
   doc_->checkRunning = 1;
   void* run = notifyManager_->BeginRun(static_cast<LONG>(parts_.importers.size()));
@@ -95,7 +95,7 @@ LRESULT CContentWnd::OnCheckClipDone() {
   checkRunActive_ = false;
   SetPresetParseDone(1);
   doc_->checkRunning = 0;
-  if (currentView_) currentView_->GetView()->update();
+  if (currentView_) currentView_->RedrawClips();
   return 0;
 }
 

@@ -112,7 +112,7 @@ void CContentWnd::SwitchView(CClipBaseView* view) {
 void CContentWnd::ResizeCurrentView() {
   if (!currentView_) return;
   currentView_->GetView()->setGeometry(rect());
-  currentView_->GetView()->update();
+  currentView_->RedrawClips();
   currentView_->UpdateLayout();
 }
 

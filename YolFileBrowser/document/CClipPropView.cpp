@@ -2,6 +2,8 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QTextFrame>
+#include <QTextTable>
 #include <ctime>
 
 #include "YolFileBrowser/document/ClipInfoPage.h"
@@ -12,6 +14,23 @@ namespace {
 
 constexpr UINT kCmdCopy = 57634;
 constexpr UINT kCmdSelectAll = 57642;
+
+// The page's background; its body element names the same colour.
+const QColor kPageBackground(0x43, 0x43, 0x43);
+
+// The page's tables ask for no rules (frame "void", rules "none"); a text
+// browser reads only their border width and would box every cell.
+void DropTableRules(QTextFrame& frame) {
+  for (QTextFrame* child : frame.childFrames()) {
+    if (auto* table = qobject_cast<QTextTable*>(child)) {
+      QTextTableFormat format = table->format();
+      format.setBorder(0);
+      format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+      table->setFormat(format);
+    }
+    DropTableRules(*child);
+  }
+}
 
 SYSTEMTIME LocalToday() {
   const std::time_t seconds = std::time(nullptr);
@@ -29,6 +48,12 @@ CClipPropView::CClipPropView() : today(&LocalToday) {
   setReadOnly(true);
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   setContextMenuPolicy(Qt::DefaultContextMenu);
+  // The page's body names white text, which a text browser does not read:
+  // the palette gives the same colours.
+  QPalette colours = palette();
+  colours.setColor(QPalette::Base, kPageBackground);
+  colours.setColor(QPalette::Text, Qt::white);
+  setPalette(colours);
 }
 
 void CClipPropView::Initialize(INT maxClipsPerPage, IYolColumnTable* columnTable, IYolProductBrowserSetting* product,
@@ -52,6 +77,7 @@ BOOL CClipPropView::ShowClipInformation(const ClipList& selected, BOOL force) {
       today};
   page_ = BuildClipInformationPage(context, selected);
   setHtml(QString::fromUtf8(page_.data(), static_cast<qsizetype>(page_.size())));
+  DropTableRules(*document()->rootFrame());
   lastCount_ = count;
   lastSum_ = sum;
   if (frame_) platform::ui::PostMessage(platform::ui::HandleOf(frame_), WM_CLIP_INFO_PAGE_LOADED, 0, 0);

@@ -106,8 +106,11 @@ void CFinderBaseView::LayoutItems() {
   int widest = 0;
   for (CCollapseFinderItem* header : headers_) {
     if (header->isHidden()) continue;
-    const int width = header->ItemView().width();
-    const int height = header->HeaderHeight() + (header->IsCollapsed() ? 0 : header->ItemView().height());
+    // Every item spans the visible column, never narrower than its controls need.
+    CFinderItemView& item = header->ItemView();
+    const int width = std::max(viewport()->width(), item.minimumSizeHint().width());
+    item.resize(width, item.height());
+    const int height = header->HeaderHeight() + (header->IsCollapsed() ? 0 : item.height());
     header->setGeometry(0, y, width, height);
     header->update();
     y += height;

@@ -8,11 +8,17 @@
 #include "common/DialogUnits.h"
 #include "platform/ui/MessageBridge.h"
 
+namespace {
+
+QString SaveText() { return QStringLiteral("Save as search condition presets"); }
+
+}  // namespace
+
 CFinderButton::CFinderButton(QWidget* parent)
     : QWidget(parent),
       search_(new QPushButton(QStringLiteral("Search "), this)),
       clear_(new QPushButton(QStringLiteral("Clear"), this)),
-      save_(new QPushButton(QStringLiteral("Save as search condition presets"), this)) {
+      save_(new QPushButton(SaveText(), this)) {
   setObjectName(QStringLiteral("FinderButton"));
   search_->setObjectName(QStringLiteral("317"));
   clear_->setObjectName(QStringLiteral("1011"));
@@ -27,7 +33,7 @@ CFinderButton::CFinderButton(QWidget* parent)
   layout->addWidget(search_, 0, 0);
   layout->addWidget(clear_, 0, 1);
   layout->addWidget(save_, 1, 0, 1, 2);
-  setFixedSize(DialogUnitsToPixels(*this, 130, 42));
+  resize(DialogUnitsToPixels(*this, 130, 42));
 
   using platform::ui::PostMessage;
   QObject::connect(search_, &QPushButton::clicked, this, [this] {
@@ -40,6 +46,25 @@ CFinderButton::CFinderButton(QWidget* parent)
   });
   QObject::connect(save_, &QPushButton::clicked, this,
                    [this] { PostMessage(contentWindow_, kFinderSavePresetMessage, 0, 0); });
+}
+
+int CFinderButton::FitToWidth(int width) {
+  const QMargins margins = layout()->contentsMargins();
+  const int room = width - margins.left() - margins.right();
+  save_->setText(SaveText());
+  if (save_->sizeHint().width() > room) {
+    // The text breaks at the last blank after which its first line still fits.
+    const QString text = SaveText();
+    QString wrapped = text;
+    for (qsizetype blank = text.lastIndexOf(u' '); blank > 0; blank = text.lastIndexOf(u' ', blank - 1)) {
+      wrapped = text.left(blank) + u'\n' + text.mid(blank + 1);
+      save_->setText(wrapped);
+      if (save_->sizeHint().width() <= room) break;
+    }
+    save_->setText(wrapped);
+  }
+  layout()->invalidate();
+  return layout()->sizeHint().height();
 }
 
 void CFinderButton::SetWindows(HWND mainWindow, HWND frameView, HWND contentWindow) {

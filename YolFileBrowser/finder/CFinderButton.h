@@ -15,6 +15,9 @@ class CFinderButton final : public QWidget {
   explicit CFinderButton(QWidget* parent);
 
   void SetWindows(HWND mainWindow, HWND frameView, HWND contentWindow);
+  // Lays the buttons out for a bar of the width, the long Save text on two
+  // lines where one does not fit, and answers the height the bar needs.
+  int FitToWidth(int width);
 
   // "Search " (317), "Clear" (1011), "Save as search condition presets" (1147).
   QPushButton& SearchButton() { return *search_; }

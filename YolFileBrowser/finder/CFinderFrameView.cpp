@@ -46,8 +46,9 @@ LRESULT CFinderFrameView::OnMessage(UINT message, WPARAM, LPARAM) {
 void CFinderFrameView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (!buttons_ || buttons_->isHidden() || !baseView_) return;
-  const int barHeight = buttons_->height();
-  buttons_->move(0, height() - barHeight);
+  // The bar spans the finder's width, so that its buttons show their texts whole.
+  const int barHeight = buttons_->FitToWidth(width());
+  buttons_->setGeometry(0, height() - barHeight, width(), barHeight);
   buttons_->show();
   baseView_->setGeometry(0, 0, width(), height() - barHeight);
 }

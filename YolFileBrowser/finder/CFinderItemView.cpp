@@ -38,7 +38,11 @@ CFinderItemView::CFinderItemView(QWidget* parent, std::wstring caption, int view
   for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
     colours.setColor(role, ColourOf(kText));
   setPalette(colours);
-  setFixedSize(DialogUnitsToPixels(*this, widthDlu, heightDlu));
+  // The height is the template's; the width is the finder's column width,
+  // which the base view gives every item.
+  const QSize size = DialogUnitsToPixels(*this, widthDlu, heightDlu);
+  setFixedHeight(size.height());
+  resize(size);
 }
 
 HRESULT CFinderItemView::GetConditionGuid(GUID* guid) {

@@ -5,6 +5,7 @@
 #include "JovProductPlayerSetting.h"
 #include "YolFileBrowser/player/CSovBrwApi.h"
 #include "YolFileBrowser/player/PlayerCommandLine.h"
+#include "YolFileBrowser/player/PlayerStrings.h"
 #include "YolFileBrowser/player/TempContentFile.h"
 #include "platform/com/Boundary.h"
 #include "platform/ui/MessageBridge.h"
@@ -46,10 +47,11 @@ CJovFilePlayerLauncher::CJovFilePlayerLauncher(std::shared_ptr<CBrowserSetting> 
       playerSetting_(playerSetting),
       playerLibrary_(std::move(playerLibrary)) {}
 
-HRESULT CJovFilePlayerLauncher::CreatePlayer(platform::ComPtr<IJovFilePlayer>& player) {
+HRESULT CJovFilePlayerLauncher::CreatePlayer(platform::ComPtr<IJovFilePlayer>& player, HWND owner) {
   CreateJovFilePlayerFunction factory = nullptr;
   if (const HRESULT hr = LoadPlayerFactory(playerLibrary_, factory); FAILED(hr)) {
     log_.Error(L"player library cannot be loaded : %s", playerLibrary_.c_str());
+    ShowPlayerError(owner, kPlayerStringPlayerMissing);
     return hr;
   }
   const auto identity = product_ ? platform::QueryAs<IJovProductPlayerSetting>(product_.Get()) : nullptr;
@@ -76,7 +78,7 @@ HRESULT CJovFilePlayerLauncher::Start() {
   commandLine_ = InProcessPlayerCommandLine(contentFile, param_->encryptionPassword);
 
   platform::ComPtr<IJovFilePlayer> player;
-  if (const HRESULT hr = CreatePlayer(player); FAILED(hr)) return hr;
+  if (const HRESULT hr = CreatePlayer(player, param_->mainWindow); FAILED(hr)) return hr;
   platform::ComPtr<IServerApi> serverApi;
   CSovBrwApi::Init(serverApi.ReleaseAndGetAddressOf(), settings_, log_.Get(), product_.Get(), param_->clip.Get());
   HWND frame = nullptr;
@@ -94,7 +96,7 @@ HRESULT CJovFilePlayerLauncher::Start() {
 HRESULT CJovFilePlayerLauncher::ShowPlayerSettings(HWND parent, BOOL disableExporter) {
   return platform::GuardResult([&] {
     platform::ComPtr<IJovFilePlayer> player;
-    if (const HRESULT hr = CreatePlayer(player); FAILED(hr)) return hr;
+    if (const HRESULT hr = CreatePlayer(player, parent); FAILED(hr)) return hr;
     player->ShowSettings(parent, disableExporter);
     return S_OK;
   });

@@ -25,7 +25,8 @@ class CJovFilePlayerLauncher final : public platform::ComObject<IYolPlayerLaunch
   static DWORD OnPlayerClosed(void* context);
 
  private:
-  HRESULT CreatePlayer(platform::ComPtr<IJovFilePlayer>& player);
+  // A library that cannot be loaded is told to the user over owner.
+  HRESULT CreatePlayer(platform::ComPtr<IJovFilePlayer>& player, HWND owner);
   HRESULT Start();
   void Closed();
 

@@ -1,5 +1,7 @@
 #include "YolFileBrowser/presetpanel/CCatalogPanelView.h"
 
+#include <QHeaderView>
+
 #include <QEvent>
 #include <QHelpEvent>
 #include <QListWidget>
@@ -68,8 +70,23 @@ CCatalogPanelView::~CCatalogPanelView() {
   delete pluginTree_;
 }
 
+void CCatalogPanelView::SetContentWindow(HWND content) {
+  contentWindow_ = content;
+  finder_->SetMessageWindows(mainWindow_, contentWindow_);
+}
+
+void CCatalogPanelView::SetMainWindow(HWND mainWindow) {
+  mainWindow_ = mainWindow;
+  finder_->SetMessageWindows(mainWindow_, contentWindow_);
+}
+
 void CCatalogPanelView::StyleTree(QTreeWidget* tree) {
   tree->setHeaderHidden(true);
+  // A name wider than the panel scrolls, as in a tree control, rather than
+  // being cut.
+  tree->setTextElideMode(Qt::ElideNone);
+  tree->header()->setStretchLastSection(false);
+  tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   tree->setIconSize(QSize(static_cast<int>(16.0f * scale_.x), static_cast<int>(16.0f * scale_.y)));
   QPalette colours = tree->palette();
   colours.setColor(QPalette::Base, kTreeColour);

@@ -78,10 +78,12 @@ class CCatalogPanelView final : public QWidget, public platform::ui::MessageTarg
   explicit CCatalogPanelView(CatalogPanelParts parts, QWidget* parent = nullptr);
   ~CCatalogPanelView() override;
 
-  // Where selections, queries and commands go.
-  void SetContentWindow(HWND content) { contentWindow_ = content; }
-  // Where the commands of a drive preset's menu that the panel does not run go.
-  void SetMainWindow(HWND mainWindow) { mainWindow_ = mainWindow; }
+  // Where selections, queries and commands go; the finder's searches and
+  // saves go there too.
+  void SetContentWindow(HWND content);
+  // Where the commands of a drive preset's menu that the panel does not run
+  // go, and where the finder has the keyword box emptied.
+  void SetMainWindow(HWND mainWindow);
   // The content window's handling of dropped folders.
   void SetFolderDropHandler(std::function<void(const DropFileList&)> handler) { dropHandler_ = std::move(handler); }
   // The mount points of the removable drives, as the frame found them.

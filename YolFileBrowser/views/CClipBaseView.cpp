@@ -1,5 +1,6 @@
 #include "YolFileBrowser/views/CClipBaseView.h"
 
+#include <QAbstractScrollArea>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFont>
@@ -132,8 +133,16 @@ int CClipBaseView::DeleteThumbnailFiles(const ClipList& clips) {
 
 void CClipBaseView::Post(UINT message) { platform::ui::PostMessage(mainFrame_, message, 0, 0); }
 
+void CClipBaseView::RedrawClips() {
+  QWidget* view = GetView();
+  if (auto* scrolled = qobject_cast<QAbstractScrollArea*>(view))
+    scrolled->viewport()->update();
+  else if (view)
+    view->update();
+}
+
 void CClipBaseView::ClipsChanged() {
-  if (QWidget* view = GetView()) view->update();
+  RedrawClips();
   Post(WM_CLIP_INFO_CHANGED);
 }
 
@@ -222,7 +231,7 @@ void CClipBaseView::OnEditSelectAll() {
   const INT count = static_cast<INT>(doc_->clips->size());
   for (INT i = 0; i < count; ++i) doc_->selection.insert(i);
   doc_->focusIndex = doc_->anchorIndex = count > 0 ? count - 1 : 0;
-  if (QWidget* view = GetView()) view->update();
+  RedrawClips();
   Post(WM_CLIP_SELECTION_CHANGED);
 }
 

@@ -60,6 +60,9 @@ class CClipBaseView {
 
   virtual HWND GetWnd() = 0;
   virtual QWidget* GetView() = 0;
+  // Has the clips drawn again: a scrolled view draws them on its viewport,
+  // which an update of the view itself leaves as it was.
+  void RedrawClips();
   virtual void RefreshClips() = 0;
   virtual void SetClipDoc(std::shared_ptr<ClipList> clips, BOOL scrollToTop) = 0;
   virtual void UpdateLayout() = 0;

@@ -6,9 +6,10 @@
 #include <QString>
 #include <QWidget>
 
-std::filesystem::path SaveScreenshot(QWidget& widget) {
+std::filesystem::path SaveScreenshot(QWidget& widget, const std::string& step) {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  if (!step.empty()) name += "." + step;
   for (char& c : name) {
     if (c == '/') c = '_';
   }

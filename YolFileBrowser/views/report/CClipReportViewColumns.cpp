@@ -42,7 +42,16 @@ void CClipReportView::InitColumns() {
 void CClipReportView::InsertListColumn(const REPORT_COLUMN_STATE& column) {
   model_->AppendColumn(column.columnId);
   const int listColumn = static_cast<int>(model_->ColumnIds().size()) - 1;
-  horizontalHeader()->resizeSection(listColumn, column.width);
+  QHeaderView* header = horizontalHeader();
+  header->resizeSection(listColumn, column.width);
+  // The factory widths were made for a narrower font: a column at its
+  // factory width grows until its caption and sort mark fit. A width the
+  // user chose stays as it is.
+  const ReportColumnDefault* factory = FindReportColumnDefault(column.columnId);
+  if (!factory || column.width != factory->width || header->sectionSizeHint(listColumn) <= column.width) return;
+  header->resizeSection(listColumn, header->sectionSizeHint(listColumn));
+  for (REPORT_COLUMN_STATE& entry : columns_)
+    if (entry.columnId == column.columnId) entry.width = header->sectionSize(listColumn);
 }
 
 void CClipReportView::SaveColumns() {

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,11 +40,16 @@ constexpr UINT kQuestion = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
 
 class DescribedImporter final : public IdleImporter<> {
  public:
-  DescribedImporter(std::wstring name, std::wstring localized, const GUID& id, INT flags)
-      : name_(std::move(name)), localized_(std::move(localized)), id_(id), flags_(flags) {}
+  DescribedImporter(std::wstring name, std::wstring localized, const GUID& id, INT flags,
+                    std::wstring description = L"Reads what the name says")
+      : name_(std::move(name)),
+        localized_(std::move(localized)),
+        id_(id),
+        flags_(flags),
+        description_(std::move(description)) {}
 
   HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
-    *desc = IMPORTER_DESC{name_.c_str(), id_, 0, flags_, localized_.c_str(), L"Reads what the name says"};
+    *desc = IMPORTER_DESC{name_.c_str(), id_, 0, flags_, localized_.c_str(), description_.c_str()};
     return S_OK;
   }
 
@@ -52,6 +58,7 @@ class DescribedImporter final : public IdleImporter<> {
   std::wstring localized_;
   GUID id_;
   INT flags_;
+  std::wstring description_;
 };
 
 std::wstring Wide(const fs::path& path) { return platform::Utf8ToWide(path.string()); }
@@ -257,6 +264,28 @@ TEST_F(PresetDialog, TheProductsSwitchesShortenTheDialog) {
   EXPECT_FALSE(Control<QComboBox>(*bare, 1257)->isVisible());
   EXPECT_EQ(Control<QComboBox>(*full, 1257)->currentText(), QStringLiteral("Not specified"));
   EXPECT_TRUE(PressOk(*bare)) << "an unchanged name of an edited preset is not looked up";
+}
+
+TEST_F(PresetDialog, AnotherImportersLongerDescriptionIsShownWhole) {
+  importers_[1] = platform::ComPtr<IYolImporter>(new DescribedImporter(
+      L"Package", L"Content package", kPackageImporter, 2,
+      L"The contents recorded by a network encoder or copied from a server are loaded as a clip.\n"
+      L"If a user-specified password is used to encrypt information, enter the password set on the recording "
+      L"device."));
+  auto dialog = Make(true, localStore_.Get(), false, true, false);
+  dialog->show();
+  QCoreApplication::processEvents();
+  auto* description = Control<QLabel>(*dialog, 1230);
+  auto* importers = Control<QComboBox>(*dialog, 323);
+  for (int index : {1, 0, 1}) {
+    SCOPED_TRACE(index);
+    importers->setCurrentIndex(index);
+    QCoreApplication::processEvents();
+    EXPECT_GE(description->height(), description->heightForWidth(description->width()))
+        << description->text().toStdString();
+    EXPECT_TRUE(dialog->rect().contains(description->geometry())) << "the description lies inside the dialog";
+  }
+  SaveScreenshot(*dialog);
 }
 
 void RegisterPlugin(const wchar_t* key, std::initializer_list<std::pair<const wchar_t*, std::wstring>> values) {

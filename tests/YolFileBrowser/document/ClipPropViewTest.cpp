@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QTextTable>
+#include <cmath>
 
 #include "SettingsFixture.h"
 #include "SortFixtureClips.h"
@@ -40,6 +44,29 @@ size_t Occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
   return count;
+}
+
+// The contrast ratio of two colours as the web's accessibility rules reckon it.
+double Contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& colour) {
+    const auto linear = [](double channel) {
+      return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+  };
+  const double lighter = std::max(luminance(a), luminance(b));
+  const double darker = std::min(luminance(a), luminance(b));
+  return (lighter + 0.05) / (darker + 0.05);
+}
+
+std::vector<QTextTable*> TablesOf(QTextFrame& frame) {
+  std::vector<QTextTable*> tables;
+  for (QTextFrame* child : frame.childFrames()) {
+    if (auto* table = qobject_cast<QTextTable*>(child)) tables.push_back(table);
+    const std::vector<QTextTable*> inner = TablesOf(*child);
+    tables.insert(tables.end(), inner.begin(), inner.end());
+  }
+  return tables;
 }
 
 class ClipPropViewTest : public SettingsFixture {
@@ -163,6 +190,35 @@ TEST_F(ClipPropViewTest, GoldenPageForAClipWithFullMedicalAndDicomData) {
   QCoreApplication::processEvents();
   ASSERT_FALSE(frameLog_.empty());
   EXPECT_EQ(frameLog_.back().message, WM_CLIP_INFO_PAGE_LOADED);
+}
+
+TEST_F(ClipPropViewTest, TheTextIsReadableOnTheDarkPageAndNoCellHasABox) {
+  const ClipList clips = {WithDicom(MakeSortClip(FullSpec()), 1), MakeSortClip(FullSpec())};
+  view_.ShowClipInformation(clips, FALSE);
+  QTextDocument& document = *view_.document();
+  const QBrush pageBrush = document.rootFrame()->frameFormat().background();
+  const QColor page = pageBrush.style() != Qt::NoBrush ? pageBrush.color() : view_.palette().color(QPalette::Base);
+  EXPECT_EQ(page, QColor(0x43, 0x43, 0x43));
+  int fragments = 0;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (fragment.text().trimmed().isEmpty()) continue;
+      const QBrush brush = fragment.charFormat().foreground();
+      const QColor text = brush.style() != Qt::NoBrush ? brush.color() : view_.palette().color(QPalette::Text);
+      EXPECT_GE(Contrast(text, page), 7.0) << fragment.text().toStdString() << " in " << text.name().toStdString();
+      ++fragments;
+    }
+  EXPECT_GT(fragments, 20);
+
+  const std::vector<QTextTable*> tables = TablesOf(*document.rootFrame());
+  ASSERT_EQ(tables.size(), 2u) << "one table for each clip";
+  for (QTextTable* table : tables) {
+    const QTextTableFormat format = table->format();
+    EXPECT_TRUE(format.border() == 0 || format.borderStyle() == QTextFrameFormat::BorderStyle_None)
+        << "border " << format.border();
+  }
+  SaveScreenshot(view_);
 }
 
 TEST_F(ClipPropViewTest, MasksShowAsterisksAndTheSkipFlagDropsEmptyRows) {

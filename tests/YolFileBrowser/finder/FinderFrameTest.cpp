@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <set>
 
@@ -213,6 +214,36 @@ TEST_F(FinderFrameTest, HeadersStackFromTenPixelsWithoutGapsAndACollapsedItemTak
   EXPECT_FALSE(label.IsCollapsed());
   EXPECT_FALSE(label.ItemView().isHidden());
   EXPECT_EQ(title.y(), titleTop);
+}
+
+TEST_F(FinderFrameTest, EveryButtonAndItemFitsTheWidthItIsGiven) {
+  // From the default preset panel's width up.
+  for (const int width : {190, 260, 400}) {
+    SCOPED_TRACE(width);
+    const auto frame = NewFrame();
+    frame->resize(width, 700);
+    DeliverPosted();
+    CFinderButton& bar = *frame->ButtonBar();
+    EXPECT_TRUE(frame->rect().contains(bar.geometry()));
+    for (QPushButton* button : {&bar.SearchButton(), &bar.ClearButton(), &bar.SaveButton()}) {
+      EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+      EXPECT_GE(button->height(), button->sizeHint().height()) << button->text().toStdString();
+      EXPECT_TRUE(bar.rect().contains(button->geometry())) << button->text().toStdString();
+    }
+    // An item spans the finder, or scrolls where its controls need more.
+    const int column = frame->BaseView()->viewport()->width();
+    bool needsScrolling = false;
+    for (CCollapseFinderItem* header : frame->BaseView()->Headers()) {
+      if (header->isHidden()) continue;
+      const CFinderItemView& item = header->ItemView();
+      EXPECT_EQ(item.width(), std::max(column, item.minimumSizeHint().width())) << item.windowTitle().toStdString();
+      needsScrolling = needsScrolling || item.minimumSizeHint().width() > column;
+    }
+    if (!needsScrolling) {
+      EXPECT_EQ(frame->BaseView()->horizontalScrollBar()->maximum(), 0);
+    }
+    SaveScreenshot(*frame, std::to_string(width));
+  }
 }
 
 TEST_F(FinderFrameTest, TheCollapsedStateOutlivesARestart) {

@@ -8,6 +8,7 @@
 #include "YolFileBrowser/views/CClipBaseView.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/MessageBridge.h"
+#include "support/Screenshot.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ TEST_F(MainFrameClipInfo, ThePaneFollowsTheSelectionAndAChangedClipShowsOnlyWhen
   EXPECT_TRUE(Shows(frame->ClipPropView()->Page(), "Alpha examination"));
   platform::ui::SendMessage(window, WM_CLIP_INFO_CHANGED, 0, 0);
   EXPECT_TRUE(Shows(frame->ClipPropView()->Page(), "Renamed examination"));
+  SaveScreenshot(*frame);
 
   doc->selection = {1};
   std::string body;

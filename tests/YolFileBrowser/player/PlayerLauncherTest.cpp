@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -171,12 +172,31 @@ TEST_F(PlayerLauncherTest, APlayerThatFailsLeavesTheBrowserVisible) {
   }
   DeliverPostedMessages();
   EXPECT_EQ(ClosedMessages(), 0);
+  EXPECT_TRUE(boxes_.Requests().empty()) << "the player tells of its own failures";
+}
+
+TEST_F(PlayerLauncherTest, AMissingPlayerLibraryIsShownOverTheWindowThatAsked) {
   ComPtr<IYolPlayerLauncher> missing;
   ASSERT_EQ(CreateJovFilePlayerLauncher(missing.ReleaseAndGetAddressOf(), settings_, log_.Get(), product_.Get(),
                                         nullptr, L"NoSuchPlayer.dll"),
             S_OK);
-  EXPECT_TRUE(FAILED(missing->StartPlayer(param_)));
-  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Error, L"player library cannot be loaded : NoSuchPlayer.dll"), 1);
+  QWidget optionsParent;
+  const std::function<HRESULT()> requests[] = {
+      [&] { return missing->StartPlayer(param_); },
+      [&] { return missing->ShowPlayerSettings(platform::ui::HandleOf(&optionsParent), FALSE); },
+  };
+  const HWND owners[] = {param_->mainWindow, platform::ui::HandleOf(&optionsParent)};
+  for (size_t i = 0; i < std::size(requests); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(FAILED(requests[i]()));
+    ASSERT_EQ(boxes_.Requests().size(), i + 1);
+    EXPECT_EQ(boxes_.Requests()[i].text, L"Player application couldn't be found");
+    EXPECT_EQ(boxes_.Requests()[i].caption, L"Error");
+    EXPECT_EQ(boxes_.Requests()[i].style & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_EQ(boxes_.Requests()[i].owner, owners[i]);
+  }
+  EXPECT_FALSE(mainWindow_.isHidden());
+  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Error, L"player library cannot be loaded : NoSuchPlayer.dll"), 2);
 }
 
 TEST_F(PlayerLauncherTest, AContentFileThatCannotBeWrittenStartsNoPlayer) {

@@ -14,12 +14,14 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolTip>
 #include <QTreeWidget>
 
 #include "FinderFixture.h"
 #include "PresetPanelDoubles.h"
 #include "YolFileBrowser/finder/CFinderFrameView.h"
+#include "YolFileBrowser/finder/FinderMessages.h"
 #include "YolFileBrowser/presetpanel/CCatalogPanelView.h"
 #include "YolFileBrowser/presetpanel/CDlgRemovableImport.h"
 #include "YolFileBrowser/presetpanel/CatalogPanelLayout.h"
@@ -332,6 +334,60 @@ TEST_F(PresetPanelTest, ContextMenuCommandsGoToTheContentWindowOrForDrivesToTheP
   ASSERT_EQ(frameLog.size(), 1U);
   EXPECT_EQ(frameLog[0].wParam & 0xFFFF, kCommandAddPreset);
   EXPECT_EQ(content_.commands.size(), 1U);
+}
+
+TEST_F(PresetPanelTest, FinderButtonsReachTheWindowsThePanelWasGiven) {
+  auto panel = MakePanel(false);
+  std::vector<RecordedMessage> frameLog;
+  std::vector<RecordedMessage> contentLog;
+  MessageRecorder frame(frameLog);
+  MessageRecorder content(contentLog);
+  panel->SetMainWindow(frame.Handle());
+  panel->SetContentWindow(content.Handle());
+  CFinderButton* buttons = panel->Finder()->ButtonBar();
+  const auto messages = [](std::vector<RecordedMessage>& log) {
+    QCoreApplication::processEvents();
+    std::vector<UINT> numbers;
+    for (const RecordedMessage& message : std::exchange(log, {})) numbers.push_back(message.message);
+    return numbers;
+  };
+
+  struct Case {
+    QPushButton& button;
+    std::vector<UINT> toFrame;
+    std::vector<UINT> toContent;
+  };
+  const Case cases[] = {
+      {buttons->SearchButton(), {kClearKeywordMessage}, {WM_CLIP_LIST_REFRESH}},
+      {buttons->ClearButton(), {kClearKeywordMessage}, {WM_CLIP_LIST_REFRESH}},
+      {buttons->SaveButton(), {}, {kFinderSavePresetMessage}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button.text().toStdString());
+    c.button.click();
+    EXPECT_EQ(messages(frameLog), c.toFrame);
+    EXPECT_EQ(messages(contentLog), c.toContent);
+  }
+}
+
+TEST_F(PresetPanelTest, ALongPresetNameScrollsRatherThanBeingCut) {
+  const std::wstring name = L"Orthopädie – Kniegelenk links, zweite Serie 山田";
+  local_->AddFolder(name);
+  auto panel = MakePanel(false);
+  panel->resize(200, 640);
+  panel->show();
+  panel->UpdateCatalogTree(nullptr, nullptr);
+  QCoreApplication::processEvents();
+  QTreeWidget* tree = panel->PresetTree();
+  QTreeWidgetItem* item = Find(tree, QString::fromStdWString(name));
+  ASSERT_NE(item, nullptr);
+  tree->scrollToItem(item);
+  QCoreApplication::processEvents();
+  const QRect shown = tree->visualItemRect(item);
+  const int needed = tree->fontMetrics().horizontalAdvance(item->text(0));
+  EXPECT_GE(shown.width(), needed) << "the whole name has room in its row";
+  EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0) << "the tree scrolls to it";
+  SaveScreenshot(*panel);
 }
 
 TEST_F(PresetPanelTest, NeighbourIsThePreviousSiblingElseTheParent) {

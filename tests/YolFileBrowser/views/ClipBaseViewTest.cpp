@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QWidget>
+#include <functional>
 
 #include "ClipDoubles.h"
 #include "SettingsFixture.h"
@@ -40,6 +44,32 @@ class TestView final : public QWidget, public CClipBaseView {
   void SetScale(float x, float y) {
     scaleX_ = x;
     scaleY_ = y;
+  }
+};
+
+// A view that draws its clips on a viewport, as the tile and list views do.
+class ScrolledTestView final : public QAbstractScrollArea, public CClipBaseView {
+ public:
+  HWND GetWnd() override { return platform::ui::HandleOf(this); }
+  QWidget* GetView() override { return this; }
+  void RefreshClips() override {}
+  void SetClipDoc(std::shared_ptr<ClipList>, BOOL) override {}
+  void UpdateLayout() override {}
+  HRESULT UpdateClipStatus(IYolClipInfo*) override { return S_OK; }
+  void ResetClipItems() override {}
+  INT GetThumbnailKind() override { return 0; }
+};
+
+// Gathers what a widget is asked to paint.
+class PaintedRegion final : public QObject {
+ public:
+  explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+  QRegion painted;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+    return false;
   }
 };
 
@@ -173,6 +203,34 @@ TEST_F(ClipBaseViewTest, ATitleOrCommentTheCacheRefusedIsPutBack) {
   EXPECT_EQ(shown, (std::vector<std::wstring>{L"clip 1", L"M\u00fcller", L"clip 2", L""}));
   EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Error, L"clip title update failed"), 1);
   EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Error, L"clip comment update failed"), 1);
+}
+
+TEST_F(ClipBaseViewTest, EveryChangeOfTheClipsDrawsTheWholeViewportAgain) {
+  ScrolledTestView scrolled;
+  scrolled.Initialize(product_.Get(), doc_, settings_, nullptr, log_.Get(), nullptr);
+  scrolled.resize(400, 300);
+  scrolled.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&scrolled));
+  ScriptedModalRunner runner(10s, [](QDialog& dialog) {
+    for (auto* line : dialog.findChildren<QLineEdit*>()) line->setText(QStringLiteral("Second visit"));
+    for (auto* text : dialog.findChildren<QPlainTextEdit*>()) text->setPlainText(QStringLiteral("Healing well"));
+    dialog.accept();
+  });
+  services_->modal = &runner;
+  const std::pair<const char*, std::function<void()>> commands[] = {
+      {"title", [&] { scrolled.OnClipTitleEdit(); }},       {"comment", [&] { scrolled.OnClipCommentEdit(); }},
+      {"label", [&] { scrolled.OnClipLabel(0x20000000); }}, {"no label", [&] { scrolled.OnClipLabelNone(); }},
+      {"favourite", [&] { scrolled.OnClipFavorite(); }},    {"select all", [&] { scrolled.OnEditSelectAll(); }},
+  };
+  for (const auto& [name, command] : commands) {
+    SCOPED_TRACE(name);
+    Show({Clip(1)}, {0});
+    QTest::qWait(20);
+    PaintedRegion region(scrolled.viewport());
+    command();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return region.painted.contains(scrolled.viewport()->rect()); }, 1000))
+        << "drawn: " << region.painted.boundingRect().width() << "x" << region.painted.boundingRect().height();
+  }
 }
 
 TEST_F(ClipBaseViewTest, SelectAllAndCommandStates) {

@@ -159,10 +159,28 @@ TEST_F(ReportViewTest, MadeByNameWithTheSevenDefaultColumns) {
   ASSERT_NE(kind, kinds.end());
   EXPECT_EQ(kind->viewType, 3);
   EXPECT_EQ(ShownIds(), (std::vector<INT>{0, 1, 2, 5, 6, 8, 9}));
+  // The factory widths, widened where the caption with its sort mark needs more.
   const int widths[] = {160, 160, 80, 130, 80, 80, 120};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(view_->horizontalHeader()->sectionSize(i), widths[i]) << i;
+  QHeaderView* header = view_->horizontalHeader();
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(header->sectionSize(i), std::max(widths[i], header->sectionSizeHint(i)))
+        << header->model()->headerData(i, Qt::Horizontal).toString().toStdString();
   EXPECT_EQ(view_->Model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Title");
   EXPECT_FALSE(view_->Model().data(view_->Model().index(0, 0), Qt::DisplayRole).isValid()) << "no texts in the model";
+}
+
+TEST_F(ReportViewTest, EveryCaptionFitsItsFactoryColumnAlsoAfterARestore) {
+  QHeaderView* header = view_->horizontalHeader();
+  const auto captionsFit = [&] {
+    for (int i = 0; i < header->count(); ++i)
+      EXPECT_GE(header->sectionSize(i), header->sectionSizeHint(i))
+          << header->model()->headerData(i, Qt::Horizontal).toString().toStdString();
+  };
+  captionsFit();
+  header->resizeSection(ListColumnOf(kColumnDuration), 20);
+  ASSERT_TRUE(view_->RunColumnCommand(kCmdRestoreColumns));
+  captionsFit();
+  SaveScreenshot(*view_);
 }
 
 TEST_F(ReportViewTest, HeaderClicksAskForTheSortAndTheMarkFollowsTheDocument) {
