@@ -272,7 +272,6 @@ TEST_F(RecordingReadTest, SoundClaimingHugeSamplesIsRefusedAtOpen) {
   ASSERT_NE(at, bytes.end());
   std::fill_n(at + 20, 4, std::uint8_t{0xFF});
   WriteBytes(path, bytes);
-  // The import readers' own fault with this file is not the subject here.
   for (const ModeCase& mode : {kModes[1], kModes[3]}) {
     SCOPED_TRACE(mode.name);
     const long before = PeakKilobytes();
@@ -284,6 +283,18 @@ TEST_F(RecordingReadTest, SoundClaimingHugeSamplesIsRefusedAtOpen) {
     EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"65535 channels"));
     ComPtr<IRovaAudioInfo> audio;
     EXPECT_EQ(reader->GetAudioInfo(audio.ReleaseAndGetAddressOf()), E_INVALIDARG);
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
+    EXPECT_EQ(reader->GetVideoBuffer(10, VideoFourCC_I420, frame.Get(), 0), S_OK);
+  }
+  // The import readers cannot open a decoder for such sound: the file opens
+  // with its pictures, or not at all, but never takes the process down.
+  for (const ModeCase& mode : {kModes[0], kModes[2]}) {
+    SCOPED_TRACE(mode.name);
+    const long before = PeakKilobytes();
+    HRESULT hr = E_FAIL;
+    const ComPtr<IRovaFileReader> reader = engine_.Open(path, mode.flags, &hr, nullptr);
+    EXPECT_LT(PeakKilobytes() - before, 200 * 1024);
+    if (!reader) continue;
     const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
     EXPECT_EQ(reader->GetVideoBuffer(10, VideoFourCC_I420, frame.Get(), 0), S_OK);
   }
