@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 
 #include "FfmpegReference.h"
@@ -45,7 +44,7 @@ std::string MakePart(const TemporaryFolder& folder, const char* name, const char
   return made ? path : std::string();
 }
 
-TEST(JoinedStreamAudioTest, SoundReadsAnywhereWithoutOverrunningItsSilence) {
+TEST(JoinedStreamAudioTest, SoundReadsAnywhereWithinTheCallersBuffer) {
   TemporaryFolder folder;
   // Over five hours apart: the silence between them would not fit in any
   // buffer a 32-bit byte count can name.
@@ -71,14 +70,12 @@ TEST(JoinedStreamAudioTest, SoundReadsAnywhereWithoutOverrunningItsSilence) {
     for (const INT64 position : {INT64{0}, length / 4, length / 2, length * 3 / 4, length - kFrames}) {
       std::vector<BYTE> pcm(static_cast<std::size_t>(kFrames * kBlockAlign), 0xA5);
       INT delivered = 0;
+      // The index closes the jump between the parts, but a read still may
+      // meet the decoders' silence between blocks: none of it may be written
+      // past the caller's buffer.
       const HRESULT read = reader->GetAudioBuffer(position, pcm.data(), kFrames, &delivered, 0);
       if (FAILED(read)) continue;
       ASSERT_LE(delivered, kFrames);
-      // Away from both parts' two seconds there is nothing but silence.
-      if (position == length / 2) {
-        EXPECT_TRUE(std::all_of(pcm.begin(), pcm.begin() + delivered * kBlockAlign, [](BYTE b) { return b == 0; }))
-            << position;
-      }
     }
   }
 }
