@@ -21,7 +21,8 @@ namespace {
 std::vector<std::wstring> BrowserOwnFolders(IYolProductBrowserSetting* product) {
   if (!product) return {};
   std::vector<std::wstring> folders;
-  for (const wchar_t* folder : {product->GetDataFolder(), product->GetTempFolder(), product->GetBrowserThumbnailFolder()})
+  for (const wchar_t* folder :
+       {product->GetDataFolder(), product->GetTempFolder(), product->GetBrowserThumbnailFolder()})
     if (folder && *folder) folders.emplace_back(folder);
   return folders;
 }
