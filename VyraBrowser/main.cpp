@@ -1,7 +1,9 @@
 // The launcher's process entry: one QApplication, the launcher's start-up,
 // the one message loop (input to the browser core's filter, idle time to
-// its idle function) and the shut-down. SIGTERM and SIGINT close the main
-// window as the user would, so the browser saves its state before the end.
+// its idle function) and the shut-down. The finder's patient values are
+// blanked in the argument vector once the command line holds them. SIGTERM
+// and SIGINT close the main window as the user would, so the browser saves
+// its state before the end.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <csignal>
 
 #include "VyraBrowser/CVyraBrowserApp.h"
+#include "VyraBrowser/FinderArguments.h"
 #include "VyraBrowser/WindowsCommandLine.h"
 #include "YolFileBrowser.h"
 #include "platform/text/Utf.h"
@@ -66,6 +69,7 @@ class CloseOnSignals {
 int main(int argc, char** argv) {
   // Taken before QApplication removes the options it reads for itself.
   const std::wstring commandLine = ProcessCommandLine(argc, argv);
+  BlankFinderValues(argc, argv);
   QApplication application(argc, argv);
   application.setQuitOnLastWindowClosed(false);
 

@@ -15,6 +15,7 @@
 #include "common/JovLog.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
+#include "platform/xml/XmlAttributeLimit.h"
 
 namespace {
 
@@ -22,9 +23,8 @@ namespace {
 // refused before it is read into memory.
 constexpr off_t kMaxFileSize = 32 * 1024 * 1024;
 
-struct FileClose {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
+// Far more than any element of these files carries (they use one or two).
+constexpr std::size_t kMostAttributes = 64;
 
 class Descriptor {
  public:
@@ -43,6 +43,20 @@ class Descriptor {
  private:
   int descriptor_;
 };
+
+// The errno of a failed read, EFBIG when the file grew past the largest
+// accepted size while it was read, or 0.
+int ReadWhole(int descriptor, std::string& bytes) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(descriptor, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (bytes.size() > static_cast<std::size_t>(kMaxFileSize)) return EFBIG;
+  }
+}
 
 std::filesystem::path FilePath(std::wstring_view path) { return platform::WideToUtf8(path); }
 
@@ -67,13 +81,21 @@ HRESULT LoadLocked(const CJovLog& log, tinyxml2::XMLDocument& document, std::wst
     log.Error(L"xml load failed. err : %d", static_cast<int>(tinyxml2::XML_ERROR_FILE_READ_ERROR));
     return E_FAIL;
   }
-  std::unique_ptr<FILE, FileClose> file(fdopen(descriptor.Get(), "rb"));
-  if (!file) {
-    log.Error(L"xml load failed. err : %d", static_cast<int>(tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED));
+  std::string bytes;
+  if (const int error = ReadWhole(descriptor.Get(), bytes); error != 0) {
+    log.Error(L"xml load failed. err : %d", static_cast<int>(tinyxml2::XML_ERROR_FILE_READ_ERROR));
     return E_FAIL;
   }
-  descriptor.Release();
-  if (document.LoadFile(file.get()) != tinyxml2::XML_SUCCESS) {
+  // The parser compares each attribute with all earlier ones of its element,
+  // so a tag with very many of them would hold the caller for minutes.
+  platform::xml::XmlAttributeLimit limit(kMostAttributes);
+  limit.Scan(bytes);
+  if (limit.Exceeded()) {
+    log.Error(L"xml load failed. err : %d, more than %zu attributes in the tag at line %d",
+              static_cast<int>(tinyxml2::XML_ERROR_PARSING_ATTRIBUTE), kMostAttributes, limit.TagPosition().line);
+    return E_FAIL;
+  }
+  if (document.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS) {
     log.Error(L"xml load failed. err : %d", static_cast<int>(document.ErrorID()));
     return E_FAIL;
   }

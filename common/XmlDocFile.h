@@ -21,8 +21,9 @@ using XmlDocumentHolder = std::shared_ptr<tinyxml2::XMLDocument>;
 
 // Puts a new document into holder (the old one is let go) and reads path into
 // it. S_OK when the file was read and parsed; E_FAIL, logged, when it is
-// missing, not a regular file, too large, unreadable or not well-formed. log
-// may be null.
+// missing, not a regular file, too large, unreadable, not well-formed or has
+// a tag with more attributes (64) than any of these files uses, which is
+// refused before the parser sees it. log may be null.
 HRESULT XmlDocLoadFromFile(IJovLogWriter* log, XmlDocumentHolder& holder, std::wstring_view path);
 
 // Writes document to path, making missing folders (private to the user).

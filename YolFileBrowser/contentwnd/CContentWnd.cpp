@@ -13,6 +13,22 @@
 #include "platform/win/Module.h"
 #include "platform/win/Thread.h"
 
+namespace {
+
+// Where the browser writes for itself: its stores, log, thumbnails and
+// temporary files. A search folder may hold them, and the watcher must not
+// take the browser's own writes for new recordings.
+std::vector<std::wstring> BrowserOwnFolders(IYolProductBrowserSetting* product) {
+  if (!product) return {};
+  std::vector<std::wstring> folders;
+  for (const wchar_t* folder :
+       {product->GetDataFolder(), product->GetTempFolder(), product->GetBrowserThumbnailFolder()})
+    if (folder && *folder) folders.emplace_back(folder);
+  return folders;
+}
+
+}  // namespace
+
 CContentWnd::CContentWnd(ContentWndParts parts)
     : parts_(std::move(parts)), log_(parts_.log.Get()), tick_([] { return platform::GetTickCount(); }) {
   stores_.push_back(parts_.localStore);
@@ -39,7 +55,8 @@ BOOL CContentWnd::Create(QWidget* parent) {
   CreateClipDoc();
   CreateClipViews();
   ShowInitialView();
-  watcher_ = std::make_unique<CDirectoryWatcher>(platform::ui::HandleOf(this), parts_.settings, parts_.log.Get());
+  watcher_ = std::make_unique<CDirectoryWatcher>(platform::ui::HandleOf(this), parts_.settings, parts_.log.Get(),
+                                                 BrowserOwnFolders(Product()));
   RefreshTargetPanel();
   return TRUE;
 }

@@ -12,6 +12,7 @@
 
 #include "YolFileBrowser/player/PlayerCommandLine.h"
 #include "YolFileBrowser/player/PlayerStrings.h"
+#include "common/ChildProcess.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBridge.h"
@@ -57,8 +58,10 @@ pid_t Spawn(const std::vector<std::string>& arguments, int input) {
     posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
   else
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  CloseDescriptorsAboveStandard(actions);
+  const ChildEnvironment environment(environ);
   pid_t child = 0;
-  const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environment.Get());
   posix_spawn_file_actions_destroy(&actions);
   return error == 0 ? child : -error;
 }

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <set>
 
 #include "YolCatalogInfoManager.h"
@@ -20,6 +22,10 @@
 #include "platform/ui/MessageBridge.h"
 
 namespace {
+
+// The shortest period the options offer. A stored value below it (0, or text
+// that reads as 0) would make the wait return at once, again and again.
+constexpr INT kShortestPeriodMinutes = 2;
 
 constexpr long kSmbSuperMagic = 0xFE534D42;
 constexpr long kCifsMagic = 0xFF534D42;
@@ -42,13 +48,24 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// The path with links resolved, as the watches name the folders found below
+// it; a part that does not exist yet is kept as given.
+std::string ResolvedPath(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+  if (resolved) return resolved.get();
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return path;
+  return ResolvedPath(path.substr(0, slash)) + path.substr(slash);
+}
+
 void LowerThisThread() { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19); }
 
 }  // namespace
 
 CDirectoryWatcher::CDirectoryWatcher(HWND window, std::shared_ptr<CBrowserSetting> settings, IJovLogWriter* log,
-                                     DirectoryWatchTiming timing)
-    : window_(window), settings_(std::move(settings)), log_(log), timing_(timing) {}
+                                     std::vector<std::wstring> ownFolders, DirectoryWatchTiming timing)
+    : window_(window), settings_(std::move(settings)), log_(log), ownFolders_(std::move(ownFolders)), timing_(timing) {}
 
 CDirectoryWatcher::~CDirectoryWatcher() { Stop(); }
 
@@ -57,8 +74,10 @@ HRESULT CDirectoryWatcher::Start() {
   stopEvent_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (stopEvent_ < 0) return E_FAIL;
   if (settings_) {
-    localCheck_ = {settings_->GetIsEnableDirectoryWatch() != 0, settings_->GetDirectoryWatchPeriod()};
-    networkCheck_ = {settings_->GetIsEnableNetworkDirectoryWatch() != 0, settings_->GetNetworkDirectoryWatchPeriod()};
+    localCheck_ = {settings_->GetIsEnableDirectoryWatch() != 0,
+                   std::max(kShortestPeriodMinutes, settings_->GetDirectoryWatchPeriod())};
+    networkCheck_ = {settings_->GetIsEnableNetworkDirectoryWatch() != 0,
+                     std::max(kShortestPeriodMinutes, settings_->GetNetworkDirectoryWatchPeriod())};
   }
   {
     std::lock_guard<std::mutex> held(lock_);
@@ -96,6 +115,9 @@ void CDirectoryWatcher::SignalChange() {
 void CDirectoryWatcher::WatchThread() {
   LowerThisThread();
   const std::set<std::wstring> ignored = IgnoredExtensions(log_.Get());
+  std::vector<std::string> own;
+  for (const std::wstring& folder : ownFolders_)
+    if (!folder.empty()) own.push_back(ResolvedPath(platform::WideToUtf8(folder)));
   const int inotify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   InotifyTree tree(inotify);
   bool network = false;
@@ -107,7 +129,7 @@ void CDirectoryWatcher::WatchThread() {
     network = network || InNetworkStore(*folder.Get()) || OnNetworkFileSystem(local);
     // The first listing of a folder decides whether its sub-tree is watched.
     if (path.empty() || !taken.insert(path).second || !IsDirectory(local)) continue;
-    if (inotify >= 0) tree.Watch(local, folder->GetSearchSubFolder() != 0);
+    if (inotify >= 0) tree.Watch(ResolvedPath(local), folder->GetSearchSubFolder() != 0);
   }
   if (tree.LimitReached())
     log_.Warn(L"directory watch limit reached: %zu folders watched, the others only by the periodic check",
@@ -134,8 +156,9 @@ void CDirectoryWatcher::WatchThread() {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
       offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       const char* name = event->len ? event->name : "";
+      const bool ownFile = IsInOwnFolder(tree.PathOf(event->wd, name), own);
       if (!(event->mask & IN_Q_OVERFLOW)) tree.Follow(event->wd, event->mask, name);
-      if (IsRelevantChange(event->mask, platform::Utf8ToWide(name), ignored)) counts = true;
+      if (!ownFile && IsRelevantChange(event->mask, platform::Utf8ToWide(name), ignored)) counts = true;
     }
     if (counts) SignalChange();
   }

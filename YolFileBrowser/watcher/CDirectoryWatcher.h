@@ -4,8 +4,10 @@
 // quiet for the settle time after a change, and 40997 after every watch
 // period in which nothing happened, when the browser settings enable it (the
 // network period when a folder lies on a network store or file system).
-// Changes to the browser's own SQLite files and to the analysis plug-ins'
-// result files are ignored, so they cannot trigger checks in a loop.
+// Changes to the browser's own SQLite files, to anything in its own folders
+// (log, thumbnails, temporary files) and to the analysis plug-ins' result
+// files are ignored, so they cannot trigger checks in a loop. A watch
+// period below the shortest the options offer is held to it.
 //
 // Threads: Start, Stop and the folder list belong to the UI thread; the
 // list must not change while the watcher runs. The watcher's two threads
@@ -16,6 +18,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -38,8 +41,9 @@ struct DirectoryWatchTiming {
 
 class CDirectoryWatcher {
  public:
+  // ownFolders: the folders the browser writes to itself.
   CDirectoryWatcher(HWND window, std::shared_ptr<CBrowserSetting> settings, IJovLogWriter* log = nullptr,
-                    DirectoryWatchTiming timing = {});
+                    std::vector<std::wstring> ownFolders = {}, DirectoryWatchTiming timing = {});
   virtual ~CDirectoryWatcher();
   CDirectoryWatcher(const CDirectoryWatcher&) = delete;
   CDirectoryWatcher& operator=(const CDirectoryWatcher&) = delete;
@@ -67,6 +71,7 @@ class CDirectoryWatcher {
   HWND window_;
   std::shared_ptr<CBrowserSetting> settings_;
   CJovLog log_;
+  std::vector<std::wstring> ownFolders_;
   DirectoryWatchTiming timing_;
   PeriodicCheck localCheck_;
   PeriodicCheck networkCheck_;

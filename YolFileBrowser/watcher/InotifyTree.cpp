@@ -60,11 +60,40 @@ bool InotifyTree::Watch(const std::string& folder, bool subTree) {
   return true;
 }
 
+void InotifyTree::Forget(std::string path) {
+  for (auto it = folders_.begin(); it != folders_.end();) {
+    const std::string& folder = it->second.path;
+    const bool below = folder.starts_with(path) && (folder.size() == path.size() || folder[path.size()] == '/');
+    if (!below) {
+      ++it;
+      continue;
+    }
+    ::inotify_rm_watch(fd_, it->first);
+    it = folders_.erase(it);
+  }
+}
+
+std::string InotifyTree::PathOf(int watch, const char* name) const {
+  const auto found = folders_.find(watch);
+  if (found == folders_.end()) return {};
+  return name && *name ? found->second.path + "/" + name : found->second.path;
+}
+
 void InotifyTree::Follow(int watch, unsigned mask, const char* name) {
   const auto found = folders_.find(watch);
   if (found == folders_.end()) return;
   if (mask & IN_IGNORED) {
     folders_.erase(found);
+    return;
+  }
+  // The watch of a moved folder goes with it, wherever it went. Within the
+  // tree the folder's new parent sees it arrive and watches it anew.
+  if ((mask & IN_MOVED_FROM) && (mask & IN_ISDIR) && name && *name) {
+    Forget(found->second.path + "/" + name);
+    return;
+  }
+  if (mask & IN_MOVE_SELF) {
+    Forget(found->second.path);
     return;
   }
   const bool newFolder = (mask & IN_ISDIR) && (mask & (IN_CREATE | IN_MOVED_TO)) && name && *name;

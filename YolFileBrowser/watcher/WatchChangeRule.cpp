@@ -21,6 +21,14 @@ std::wstring ExtensionOf(const std::wstring& name) {
   return name.substr(dot);
 }
 
+// SQLite's companions of a store file carry the store's name and a suffix.
+std::wstring WithoutJournalSuffix(const std::wstring& extension) {
+  for (const std::wstring suffix : {L"-journal", L"-wal", L"-shm"})
+    if (extension.size() > suffix.size() && extension.ends_with(suffix))
+      return extension.substr(0, extension.size() - suffix.size());
+  return extension;
+}
+
 }  // namespace
 
 std::set<std::wstring> IgnoredExtensions(IJovLogWriter* log) {
@@ -35,5 +43,14 @@ std::set<std::wstring> IgnoredExtensions(IJovLogWriter* log) {
 bool IsRelevantChange(unsigned mask, const std::wstring& name, const std::set<std::wstring>& ignored) {
   if (mask & IN_Q_OVERFLOW) return true;
   if (mask & IN_IGNORED) return false;
-  return !ignored.contains(Lower(ExtensionOf(name)));
+  return !ignored.contains(Lower(WithoutJournalSuffix(ExtensionOf(name))));
+}
+
+bool IsInOwnFolder(const std::string& path, const std::vector<std::string>& ownFolders) {
+  if (path.empty()) return false;
+  for (const std::string& folder : ownFolders) {
+    if (folder.empty() || !path.starts_with(folder)) continue;
+    if (path.size() == folder.size() || path[folder.size()] == '/') return true;
+  }
+  return false;
 }

@@ -4,10 +4,38 @@
 #include <string>
 #include <vector>
 
+#include "VyraBrowser/FinderArguments.h"
 #include "VyraBrowser/WindowsCommandLine.h"
 #include "YolFileBrowser/mainframe/WindowsCommandLine.h"
 
 namespace {
+
+// Only the values after "-finder <item>" are blanked, and only their bytes:
+// the vector keeps its length, so the system's view of it stays whole.
+TEST(FinderArguments, BlanksTheValuesAfterEachFinderItemInPlace) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> blanked;
+  } cases[] = {
+      {{"vyra", "-finder", "patientname", "M\xC3\xBCller Hans", "-finder", "PatientID", "\xE5\xB1\xB1\xE7\x94\xB0-42"},
+       {"vyra", "-finder", "patientname", "", "-finder", "PatientID", ""}},
+      {{"vyra", "-FINDER", "title", "Knee", "-preset", "Endo"}, {"vyra", "-FINDER", "title", "", "-preset", "Endo"}},
+      {{"vyra", "-preset", "Endo", "-finder", "patientid"}, {"vyra", "-preset", "Endo", "-finder", "patientid"}},
+      {{"vyra", "-finders", "a", "b"}, {"vyra", "-finders", "a", "b"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> storage = c.arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : storage) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    BlankFinderValues(static_cast<int>(storage.size()), argv.data());
+    for (std::size_t i = 0; i < storage.size(); ++i) {
+      EXPECT_EQ(std::string(argv[i]), c.blanked[i]) << c.arguments[i];
+      EXPECT_EQ(storage[i].size(), c.arguments[i].size()) << c.arguments[i];
+      EXPECT_EQ(argv[i], storage[i].data()) << "in place";
+    }
+  }
+}
 
 // The browser gets back exactly the arguments the launcher was started with.
 TEST(CommandLineRoundTrip, TheBrowserSplitsWhatTheLauncherJoined) {

@@ -192,6 +192,26 @@ TEST_F(LauncherProcesses, APeerThatSendsNothingIsDropped) {
   EXPECT_EQ(Count("raise request received"), 0);
 }
 
+// Every local user can read a process's arguments: the finder's patient
+// values reach the browser but not the system's view of the process.
+TEST_F(LauncherProcesses, FinderPatientValuesAreBlankedInTheProcessArguments) {
+  const pid_t first = Start({"-finder", "patientname", "M\xC3\xBCller Hans", "-finder", "PatientID",
+                             "\xE5\xB1\xB1\xE7\x94\xB0-0042", "-preset", "Cardiology"});
+  ASSERT_TRUE(WaitForCount("initialize 2nd session done", 1)) << Log();
+  std::ifstream file("/proc/" + std::to_string(first) + "/cmdline", std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  const std::string arguments = bytes.str();
+  EXPECT_EQ(arguments.find("M\xC3\xBCller"), std::string::npos);
+  EXPECT_EQ(arguments.find("0042"), std::string::npos);
+  EXPECT_NE(arguments.find(std::string("patientname\0", 12)), std::string::npos);
+  EXPECT_NE(arguments.find(std::string("-preset\0Cardiology", 18)), std::string::npos);
+  EXPECT_EQ(Count("<value of 11 characters>"), 1) << "the browser got the name";
+  EXPECT_EQ(Count("<value of 7 characters>"), 1) << "and the ID";
+  ASSERT_EQ(kill(first, SIGTERM), 0);
+  EXPECT_EQ(Wait(first), 0);
+}
+
 TEST_F(LauncherProcesses, TheLockAndSocketArePrivateToTheUser) {
   const pid_t first = Start({});
   ASSERT_TRUE(WaitForCount("initialize 2nd session done", 1)) << Log();

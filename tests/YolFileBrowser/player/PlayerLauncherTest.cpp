@@ -4,10 +4,13 @@
 // its failures, the command line's quoting, and the stand-alone player's
 // start with the password kept off its argument vector.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -304,6 +307,31 @@ TEST_F(StandalonePlayerTest, ThePasswordComesOnTheInputNeverOnTheArguments) {
 TEST_F(StandalonePlayerTest, WithoutAPasswordThereIsNoEncryptOption) {
   ASSERT_EQ(MakeStandalone(L"TestStandalonePlayer")->StartPlayer(param_), S_OK);
   EXPECT_EQ(Recorded(), (std::vector<std::string>{program_, "-file", "/rec dir/case 1.mp4", "", "--input--"}));
+}
+
+TEST_F(StandalonePlayerTest, ThePlayerGetsAMinimalEnvironmentAndNoInheritedDescriptor) {
+  ScopedVariable secret("SHARE_PASSWORD", "s3cret");
+  ScopedVariable locale("LANG", "de_DE.UTF-8");
+  ScopedVariable display("WAYLAND_DISPLAY", "wayland-7");
+  const int inherited = ::open((data_.Path() / "inherited.marker").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(inherited, 0);
+  param_->encryptionPassword = L"pw";
+  ASSERT_EQ(MakeStandalone(L"TestStandalonePlayer")->StartPlayer(param_), S_OK);
+  ::close(inherited);
+  ASSERT_FALSE(Recorded().empty());
+  std::ifstream file(record_.string() + ".environment");
+  std::vector<std::string> environment;
+  std::vector<std::string> descriptors;
+  for (std::string line; std::getline(file, line);)
+    (line.starts_with("fd ") ? descriptors : environment).push_back(line);
+  for (const char* kept : {"LANG=de_DE.UTF-8", "WAYLAND_DISPLAY=wayland-7", "VYRA_TEST_PLAYER_RECORD="})
+    EXPECT_EQ(std::count_if(environment.begin(), environment.end(),
+                            [&](const std::string& entry) { return entry.starts_with(kept); }),
+              1)
+        << kept;
+  for (const std::string& entry : environment) EXPECT_FALSE(entry.starts_with("SHARE_PASSWORD=")) << entry;
+  ASSERT_EQ(descriptors.size(), 3u) << testing::PrintToString(descriptors);
+  for (int fd = 0; fd < 3; ++fd) EXPECT_TRUE(descriptors[fd].starts_with("fd " + std::to_string(fd) + " "));
 }
 
 TEST_F(StandalonePlayerTest, AMissingNameOrProgramIsAFailure) {

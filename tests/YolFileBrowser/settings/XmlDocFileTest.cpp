@@ -183,6 +183,34 @@ TEST_F(XmlDocFileTest, FilesThatAreNotWellFormedXmlFailToLoad) {
   EXPECT_EQ(log_->Count(Level::Error, L"xml load failed. err : "), 3);
 }
 
+TEST_F(XmlDocFileTest, ATagWithMoreAttributesThanAnyOfTheseFilesUsesIsRefused) {
+  const auto tagWith = [](int count) {
+    std::string tag = "<setting";
+    for (int i = 0; i < count; ++i) tag += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    return tag + "/>";
+  };
+  const struct {
+    const char* label;
+    std::string text;
+    HRESULT result;
+  } cases[] = {
+      {"64 attributes", "<root>" + tagWith(64) + "</root>", S_OK},
+      {"65 attributes", "<root>" + tagWith(65) + "</root>", E_FAIL},
+      {"a megabyte of attributes", "<root>\n" + tagWith(100000) + "</root>", E_FAIL},
+      {"many attributes in a comment", "<root><!--" + tagWith(1000) + "--></root>", S_OK},
+      {"many in a value", "<root a=\"" + std::string(1000, '=') + "\"/>", S_OK},
+  };
+  for (const auto& c : cases) {
+    WriteWholeFile(folder_.File("wide.xml"), c.text);
+    XmlDocumentHolder holder;
+    EXPECT_EQ(XmlDocLoadFromFile(log_.Get(), holder, PathOf("wide.xml")), c.result) << c.label;
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->FirstChild() != nullptr, c.result == S_OK) << c.label;
+  }
+  EXPECT_EQ(log_->Count(Level::Error, L"xml load failed. err : 7, more than 64 attributes in the tag at line 1"), 1);
+  EXPECT_EQ(log_->Count(Level::Error, L"xml load failed. err : 7, more than 64 attributes in the tag at line 2"), 1);
+}
+
 TEST_F(XmlDocFileTest, LoadRefusesAFifoWithoutWaitingForAWriter) {
   ASSERT_EQ(mkfifo(folder_.File("pipe.xml").c_str(), 0600), 0);
   XmlDocumentHolder holder;

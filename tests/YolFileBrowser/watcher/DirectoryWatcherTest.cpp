@@ -71,7 +71,7 @@ class DirectoryWatcherTest : public testing::Test {
   MessageRecorder window_{log_};
   platform::ComPtr<FakeProduct> product_ = FakeProduct::Create(folder_.Path().wstring());
   std::shared_ptr<CBrowserSetting> settings_ = LoadedSettings(product_.Get());
-  CDirectoryWatcher watcher_{window_.Handle(), settings_, nullptr, {kSettle, kMinute}};
+  CDirectoryWatcher watcher_{window_.Handle(), settings_, nullptr, {}, {kSettle, kMinute}};
 };
 
 void RegisterPlugin(const wchar_t* key, std::initializer_list<std::pair<const wchar_t*, std::wstring>> values) {
@@ -122,6 +122,34 @@ TEST_F(DirectoryWatcherTest, OwnFilesAndPluginResultsTriggerNothing) {
   EXPECT_EQ(Count(WM_CHECK_IMPORTER_START), 0);
   Touch(root / "README");
   EXPECT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 1)) << "a file without extension counts";
+}
+
+TEST_F(DirectoryWatcherTest, TheBrowsersOwnFilesInAWatchedTreeTriggerNothing) {
+  const fs::path root = folder_.File("records");
+  const fs::path data = root / "data";
+  fs::create_directories(data / "Log");
+  fs::create_directories(root / "case");
+  // Named through a link, as a home folder may be.
+  fs::create_directory_symlink(root, folder_.File("link"));
+  CDirectoryWatcher watcher(window_.Handle(), settings_, nullptr,
+                            {(folder_.File("link") / "data").wstring(), (root / "Temp").wstring()}, {kSettle, kMinute});
+  Watch(root, true);
+  watcher.folders = watcher_.folders;
+  ASSERT_EQ(watcher.Start(), S_OK);
+  Pump(100ms);
+  Touch(data / "Log" / "Vyra Browser.log");
+  fs::rename(data / "Log" / "Vyra Browser.log", data / "Log" / "Vyra Browser.log.1");
+  fs::create_directories(data / "Thumbnails" / "BrowserThumbnail");
+  Touch(data / "Thumbnails" / "BrowserThumbnail" / "0001.jpg");
+  fs::create_directories(root / "Temp");
+  Touch(root / "Temp" / "clip.hdx");
+  Touch(root / "case" / "ClipCache.sqlite3-journal");
+  Touch(root / "case" / "ClipCache.sqlite3-wal");
+  Pump(3 * kSettle);
+  EXPECT_EQ(Count(WM_CHECK_IMPORTER_START), 0);
+  Touch(root / "case" / "clip.mp4");
+  EXPECT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 1));
+  watcher.Stop();
 }
 
 TEST_F(DirectoryWatcherTest, AStreamOfChangesPostsOnlyAfterItStops) {
@@ -196,6 +224,58 @@ TEST_F(DirectoryWatcherTest, TheUiThreadKeepsUsingTheSettingsWhileTheWatcherStar
   }
 }
 
+TEST_F(DirectoryWatcherTest, APeriodBelowTheShortestOfferedIsHeldToIt) {
+  const fs::path root = folder_.File("records");
+  fs::create_directories(root);
+  Watch(root, true);
+  settings_->SetIsEnableDirectoryWatch(1);
+  // The shortest period offered is two minutes: at most two checks fit here.
+  for (const INT minutes : {0, -3}) {
+    settings_->SetDirectoryWatchPeriod(minutes);
+    log_.clear();
+    ASSERT_EQ(watcher_.Start(), S_OK);
+    EXPECT_TRUE(WaitFor(WM_DIRECTORY_WATCHER_PERIODICAL_UPDATE, 1)) << minutes;
+    Pump(2 * kMinute);
+    watcher_.Stop();
+    EXPECT_LE(Count(WM_DIRECTORY_WATCHER_PERIODICAL_UPDATE), 3) << minutes;
+  }
+}
+
+TEST_F(DirectoryWatcherTest, FoldersMovedAwayAreNoLongerWatched) {
+  const fs::path root = folder_.File("records");
+  const fs::path outside = folder_.File("elsewhere");
+  fs::create_directories(root / "day1" / "case");
+  fs::create_directories(root / "day2");
+  fs::create_directories(outside);
+  Watch(root, true);
+  ASSERT_EQ(watcher_.Start(), S_OK);
+  Pump(100ms);
+
+  fs::rename(root / "day1", outside / "day1");
+  ASSERT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 1));
+  Touch(outside / "day1" / "case" / "clip.mp4");
+  Touch(outside / "day1" / "clip.mp4");
+  Pump(3 * kSettle);
+  EXPECT_EQ(Count(WM_CHECK_IMPORTER_START), 1) << "a folder moved out of the tree";
+
+  // Moved within the tree, a folder is watched under its new path, and so is
+  // what is made in it afterwards.
+  fs::create_directories(root / "day3" / "case");
+  fs::rename(root / "day3", root / "day2" / "day3");
+  ASSERT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 2));
+  fs::create_directories(root / "day2" / "day3" / "case" / "later");
+  ASSERT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 3));
+  Touch(root / "day2" / "day3" / "case" / "later" / "clip.mp4");
+  EXPECT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 4));
+
+  // A watched search folder moved away takes its watches along.
+  fs::rename(root, outside / "records");
+  ASSERT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 5));
+  Touch(outside / "records" / "day2" / "clip.mp4");
+  Pump(3 * kSettle);
+  EXPECT_EQ(Count(WM_CHECK_IMPORTER_START), 5);
+}
+
 TEST(WatchChangeRule, IgnoredExtensionsLostRecordsAndFolderEvents) {
   const std::set<std::wstring> ignored = {L".sqlite3", L".ana"};
   const struct {
@@ -212,8 +292,30 @@ TEST(WatchChangeRule, IgnoredExtensionsLostRecordsAndFolderEvents) {
       {IN_IGNORED, L"", false},
       {IN_DELETE_SELF, L"", true},
       {IN_CREATE | IN_ISDIR, L"new.sqlite3", false},
+      {IN_CREATE, L"ClipCache.sqlite3-journal", false},
+      {IN_MODIFY, L"Catalog.sqlite3-wal", false},
+      {IN_MODIFY, L"Catalog.sqlite3-shm", false},
+      {IN_CREATE, L"notes.txt-journal", true},
+      {IN_CREATE, L"-journal", true},
   };
   for (const auto& c : cases) EXPECT_EQ(IsRelevantChange(c.mask, c.name, ignored), c.relevant) << c.name;
+}
+
+TEST(WatchChangeRule, PathsInTheBrowsersOwnFolders) {
+  const std::vector<std::string> own = {"/home/m\xc3\xbcller/data", "/srv/temp"};
+  const struct {
+    const char* path;
+    bool own;
+  } cases[] = {
+      {"/home/m\xc3\xbcller/data", true},
+      {"/home/m\xc3\xbcller/data/Log/Vyra Browser.log", true},
+      {"/home/m\xc3\xbcller/database/clip.mp4", false},
+      {"/home/m\xc3\xbcller/dat", false},
+      {"/srv/temp/x", true},
+      {"/srv/clip.mp4", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsInOwnFolder(c.path, own), c.own) << c.path;
 }
 
 TEST(AnalysisPlugins, ReadsEachPluginKeyFreshly) {
