@@ -9,6 +9,7 @@
 #include "FakeDemuxer.h"
 #include "RovaReader/bridge/CMCLowLevelReader.h"
 #include "RovaReader/bridge/ReaderFactories.h"
+#include "platform/text/Path.h"
 #include "support/MediaFixture.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
@@ -20,7 +21,7 @@ enum class Kind { Plain, WithFrameAccess };
 class LowLevelReaderTest : public testing::Test {
  protected:
   void SetUp() override {
-    path_ = folder_.File("clip.mp4").wstring();
+    path_ = platform::WideFromPath(folder_.File("clip.mp4"));
     std::ofstream file(folder_.File("clip.mp4"), std::ios::binary);
     file.write(
         "\0\0\0\x0c"

@@ -11,6 +11,7 @@
 #include "YolFileBrowser/store/CCatalogInfo.h"
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "platform/crypto/Base64.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"
 #include "support/RunProgram.h"
@@ -25,8 +26,8 @@ class CatalogStore : public testing::Test {
  protected:
   ComPtr<IYolCatalogInfoManager> Open(bool placeholder = false) {
     ComPtr<IYolCatalogInfoManager> store;
-    const CatalogInfoManagerArguments arguments{CLSID_YolLocalCatalogInfoManager, dataFolder_.wstring(), L"Library",
-                                                L"Favorites", L"/thumbs"};
+    const CatalogInfoManagerArguments arguments{CLSID_YolLocalCatalogInfoManager, platform::WideFromPath(dataFolder_),
+                                                L"Library", L"Favorites", L"/thumbs"};
     const HRESULT hr = placeholder
                            ? CreateDummyCatalogInfoManager(store.ReleaseAndGetAddressOf(), arguments, log_.Get())
                            : CreateCatalogInfoManager(store.ReleaseAndGetAddressOf(), arguments, log_.Get());
@@ -256,7 +257,7 @@ TEST_F(CatalogStore, FolderQueriesReportTheCapacityARetryNeeds) {
   auto store = Open();
   ComPtr<IYolSaveStillSetting> folders;
   ASSERT_EQ(store->GetSaveStillSetting(folders.ReleaseAndGetAddressOf()), S_OK);
-  const std::wstring still = dataFolder_.wstring() + L"/Still";
+  const std::wstring still = platform::WideFromPath(dataFolder_) + L"/Still";
   ULONG length = static_cast<ULONG>(still.size());
   std::vector<wchar_t> buffer(length);
   EXPECT_EQ(folders->GetStillFolder(buffer.data(), &length), E_FAIL);
