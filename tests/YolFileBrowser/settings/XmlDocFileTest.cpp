@@ -68,19 +68,38 @@ TEST_F(XmlDocFileTest, LockFileLivesInAPrivateFolderOfTheRuntimeFolder) {
   EXPECT_EQ(FileMode(lock.parent_path()), 0700u);
 }
 
-TEST(NamedFileMutexLockPathTest, WithoutARuntimeFolderLocksLiveInAPrivateFolderOfTheTemporaryFolder) {
+TEST(NamedFileMutexLockPathTest, WithoutARuntimeFolderLocksLiveInAPrivateFolderOfTheUsersCacheFolder) {
   TemporaryFolder temporary;
+  const auto home = temporary.Path() / "home";
+  const auto cache = temporary.Path() / "cache";
+  // What another account could leave in the shared temporary folder.
+  const auto shared = temporary.Path() / "tmp";
+  std::filesystem::create_directories(shared);
+  WriteWholeFile(shared / ("Zarvo-" + std::to_string(geteuid())), "taken");
+  struct Case {
+    std::string cacheVariable;
+    std::filesystem::path folder;
+  };
+  const Case cases[] = {
+      {cache.string(), cache / "Zarvo" / "Locks"},
+      {"", home / ".cache" / "Zarvo" / "Locks"},
+      {"relative/cache", home / ".cache" / "Zarvo" / "Locks"},
+  };
   const ScopedVariable runtime("XDG_RUNTIME_DIR", "");
-  const ScopedVariable tmp("TMPDIR", temporary.Path().string());
-  const auto own = temporary.Path() / ("Zarvo-" + std::to_string(geteuid()));
-  EXPECT_EQ(NamedFileMutexLockPath(L"/a.xml"), own / "Locks" / "_a.xml.lock");
-  EXPECT_EQ(FileMode(own), 0700u);
+  const ScopedVariable tmp("TMPDIR", shared.string());
+  const ScopedVariable homeVariable("HOME", home.string());
+  for (const Case& c : cases) {
+    const ScopedVariable cacheVariable("XDG_CACHE_HOME", c.cacheVariable);
+    EXPECT_EQ(NamedFileMutexLockPath(L"/a.xml"), c.folder / "_a.xml.lock") << c.cacheVariable;
+    EXPECT_EQ(FileMode(c.folder.parent_path()), 0700u) << c.cacheVariable;
+    EXPECT_EQ(FileMode(c.folder), 0700u) << c.cacheVariable;
+    EXPECT_NO_THROW(CNamedFileMutexLock(L"/a.xml")) << c.cacheVariable;
+  }
 
-  // Someone else's folder in its place is refused.
+  // Someone else's folder in the user's own place is refused.
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder away";
-  std::filesystem::remove_all(own);
-  std::filesystem::create_directory(own);
-  ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+  const ScopedVariable cacheVariable("XDG_CACHE_HOME", cache.string());
+  ASSERT_EQ(chown((cache / "Zarvo").c_str(), 65534, 65534), 0);
   EXPECT_THROW(NamedFileMutexLockPath(L"/a.xml"), std::runtime_error);
 }
 
