@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "OtherProcessLock.h"
 #include "ScopedVariable.h"
@@ -205,8 +206,32 @@ TEST_F(XmlDocFileTest, FilesThatAreNotWellFormedXmlFailToLoad) {
 TEST_F(XmlDocFileTest, LoadRefusesAFifoWithoutWaitingForAWriter) {
   ASSERT_EQ(mkfifo(folder_.File("pipe.xml").c_str(), 0600), 0);
   XmlDocumentHolder holder;
-  EXPECT_EQ(XmlDocLoadFromFile(log_.Get(), holder, PathOf("pipe.xml")), E_FAIL);
+  EXPECT_EQ(XmlDocLoadFromFile(log_.Get(), holder, PathOf("pipe.xml")), E_ACCESSDENIED);
   EXPECT_EQ(log_->Count(Level::Error, L"xml load failed. err : "), 1);
+}
+
+TEST_F(XmlDocFileTest, AFileThatIsThereButCannotBeReadIsToldApartFromADamagedOne) {
+  WriteWholeFile(folder_.File("locked.xml"), "<a/>");
+  ASSERT_EQ(chmod(folder_.File("locked.xml").c_str(), 0), 0);
+  std::filesystem::create_directory(folder_.File("folder.xml"));
+  std::vector<std::pair<const char*, HRESULT>> cases = {{"folder.xml", E_ACCESSDENIED}};
+  // Root reads a file whatever its mode.
+  if (geteuid() != 0) cases.emplace_back("locked.xml", E_ACCESSDENIED);
+  for (const auto& [name, expected] : cases) {
+    XmlDocumentHolder holder;
+    EXPECT_EQ(XmlDocLoadFromFile(log_.Get(), holder, PathOf(name)), expected) << name;
+  }
+}
+
+TEST_F(XmlDocFileTest, SaveLeavesASymbolicLinkAndItsTargetAsTheyAre) {
+  const auto target = folder_.File("elsewhere.xml");
+  WriteWholeFile(target, "<kept/>");
+  std::filesystem::create_symlink(target, folder_.File("a.xml"));
+  EXPECT_EQ(XmlDocSaveToFile(log_.Get(), SmallDocument(), PathOf("a.xml")), E_ACCESSDENIED);
+  EXPECT_EQ(log_->Count(Level::Error, L"xml save refused, the file is a symbolic link : " + PathOf("a.xml")), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_.File("a.xml")));
+  EXPECT_EQ(ReadWholeFile(target), "<kept/>");
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("a.xml.tmp")));
 }
 
 TEST_F(XmlDocFileTest, LoadRefusesAFileLargerThanAnySettingsFile) {
