@@ -52,7 +52,20 @@ void PointAppenderAt(RollingFileAppender& appender, const std::string& logFolder
   appender.activateOptions(pool);
 }
 
+locale_t Utf8CharacterLocale() {
+  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
 }  // namespace
+
+Utf8FileNames::Utf8FileNames() {
+  if (const locale_t utf8 = Utf8CharacterLocale()) previous_ = uselocale(utf8);
+}
+
+Utf8FileNames::~Utf8FileNames() {
+  if (previous_) uselocale(previous_);
+}
 
 std::recursive_mutex& SharedLog4cxxLoggerLock() {
   static std::recursive_mutex lock;

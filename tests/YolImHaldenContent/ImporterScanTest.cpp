@@ -120,7 +120,7 @@ TEST_F(ImporterScanTest, PackagesAndMoviesNamedOutsideAsciiAreImportedAndNamesTh
   const auto top = Root() / "top";
   const auto examination = top / "\u5c71\u7530" / "\u691c\u67fb.hdx";
   const auto mueller = top / "M\u00fcller.hdx";
-  Package(examination, 2, 1);
+  Package(examination, 2, 2);
   Package(mueller, 1, 1);
   Package(top / "\xff\xfe.hdx", 1, 1);
   Package(top / "bad\xe9" / "inside.hdx", 1, 1);

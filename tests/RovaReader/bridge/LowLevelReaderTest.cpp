@@ -10,6 +10,7 @@
 #include "RovaReader/bridge/CMCLowLevelReader.h"
 #include "RovaReader/bridge/ReaderFactories.h"
 #include "platform/text/Path.h"
+#include "platform/text/Utf.h"
 #include "support/MediaFixture.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
@@ -192,7 +193,7 @@ TEST_F(LowLevelReaderTest, EngineTableOpensMp4WithTheLowLevelReader) {
   ASSERT_EQ(EngineReaderFactories()[static_cast<std::size_t>(ReaderKind::LowLevel)](reader.ReleaseAndGetAddressOf(),
                                                                                     logger_.Get()),
             S_OK);
-  const std::wstring path(mp4.begin(), mp4.end());
+  const std::wstring path = platform::Utf8ToWide(mp4);
   ASSERT_EQ(reader->Open(path.c_str(), 0, nullptr, nullptr), S_OK);
   EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Info, L"CMCLLMp4FrameDemuxer::CreateInstance()"));
   RovaStreamFormat format{};
