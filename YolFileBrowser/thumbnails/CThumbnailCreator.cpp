@@ -1,6 +1,10 @@
 #include "YolFileBrowser/thumbnails/CThumbnailCreator.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QBuffer>
+#include <QFile>
 #include <QFont>
 #include <QImageReader>
 #include <QPainter>
@@ -497,7 +501,20 @@ HRESULT CThumbnailCreator::SaveJpegFile(const std::wstring& path, const QImage& 
     fs::create_directories(file.parent_path(), error);
     SetEveryoneFullAccess(platform::WideFromPath(file.parent_path()));
   }
-  if (!picture.save(QString::fromStdString(file.string()), "JPG", 70)) {
+  // Made private before its first byte, and never written through a link.
+  const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  bool saved = false;
+  if (descriptor >= 0) {
+    QFile output;
+    if (output.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+      saved = picture.save(&output, "JPG", 70) && output.flush();
+      output.close();
+    } else {
+      ::close(descriptor);
+    }
+    if (!saved) ::unlink(file.c_str());
+  }
+  if (!saved) {
     log_.Error(L"creation failed");
     return E_FAIL;
   }

@@ -1,6 +1,7 @@
 // The preset store on real files, looked into with the sqlite3 tool.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -210,6 +211,22 @@ TEST_F(CatalogStore, AnOldFileOpensWithoutLoss) {
   setting->GetUserNamePassword(&user, &password);
   EXPECT_STREQ(password ? password : L"", L"");
   EXPECT_EQ(Sql("SELECT count(*) FROM t_catalog;"), "3\n") << "the built-in presets joined the old one";
+}
+
+TEST_F(CatalogStore, TheStoresAreTheOwnersAloneFromTheStartNotOnlyAfterAClose) {
+  // The usual umask, under which SQLite would make files everyone may read.
+  const mode_t umaskBefore = umask(022);
+  auto store = Open();
+  umask(umaskBefore);
+  // As a crash would leave them: the stores are still open.
+  const std::filesystem::path clipCache = dataFolder_ / "ClipCache" / "ClipCache.sqlite3";
+  for (const std::filesystem::path& file : {file_, clipCache}) {
+    struct stat status {};
+    ASSERT_EQ(stat(file.c_str(), &status), 0) << file;
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << file;
+    ASSERT_EQ(stat(file.parent_path().c_str(), &status), 0) << file;
+    EXPECT_EQ(status.st_mode & 0777, 0700u) << file.parent_path();
+  }
 }
 
 TEST_F(CatalogStore, AFileDeletedWhileOpenLeavesAClosedStore) {
