@@ -34,6 +34,14 @@ bool Reap(pid_t child, std::chrono::milliseconds time, int& status) {
   }
 }
 
+// A plug-in takes its one argument as the movie's path; one that begins with
+// '-' would read as an option, so it goes as a path from the current folder.
+std::string MovieArgument(const std::wstring& movie) {
+  std::string text = platform::WideToUtf8(movie);
+  if (text.starts_with('-')) text.insert(0, "./");
+  return text;
+}
+
 }  // namespace
 
 HRESULT ExecuteProcessWithStopControl(const std::wstring& program, const std::wstring& argument, platform::Event* stop,
@@ -41,7 +49,7 @@ HRESULT ExecuteProcessWithStopControl(const std::wstring& program, const std::ws
   const CJovLog logger(log);
   logger.Info(L"ExecuteProcessWithStopControl - exe: %s, args: %s", program.c_str(), argument.c_str());
   std::vector<std::string> arguments = {platform::WideToUtf8(program)};
-  if (!argument.empty()) arguments.push_back(platform::WideToUtf8(argument));
+  if (!argument.empty()) arguments.push_back(MovieArgument(argument));
   std::vector<char*> argv;
   for (std::string& text : arguments) argv.push_back(text.data());
   argv.push_back(nullptr);

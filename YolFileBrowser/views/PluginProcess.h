@@ -1,7 +1,8 @@
 #pragma once
 // Runs an analysis plug-in program on one movie: started directly (no
-// shell) with the movie as its one argument, output discarded, waited for
-// until it ends or the stop event is set. A stopped plug-in gets SIGTERM,
+// shell) with the movie as its one argument (a path that begins with '-' is
+// handed on as "./-..." so that it never reads as an option), output
+// discarded, waited for until it ends or the stop event is set. A stopped plug-in gets SIGTERM,
 // then SIGKILL after the grace time, and is always reaped.
 
 #include <chrono>

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 
 #include "ClipDoubles.h"
@@ -251,6 +252,23 @@ TEST(PluginProcess, ExitCodesStopsAndMissingPrograms) {
   pidFile >> pid;
   ASSERT_GT(pid, 0);
   EXPECT_NE(::kill(pid, 0), 0) << "no process is left";
+}
+
+TEST(PluginProcess, TheMovieIsTheOneArgumentAndNeverReadsAsAnOption) {
+  TemporaryFolder folder;
+  const fs::path plugin = Script(folder.Path(), "args.sh", "printf '%s|%s' \"$#\" \"$1\" > \"$0.args\"");
+  const std::pair<const wchar_t*, std::string> cases[] = {
+      {L"/media/-rf.mp4", "1|/media/-rf.mp4"},
+      {L"-rf.mp4", "1|./-rf.mp4"},
+      {L"--help", "1|./--help"},
+      {L"/media/M\u00fcller \u5c71\u7530.mp4", "1|/media/M\u00fcller \u5c71\u7530.mp4"},
+  };
+  for (const auto& [movie, expected] : cases) {
+    EXPECT_EQ(ExecuteProcessWithStopControl(platform::WideFromPath(plugin), movie, nullptr, nullptr), S_OK);
+    std::ifstream in(plugin.string() + ".args");
+    const std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(seen, expected) << platform::WideToUtf8(movie);
+  }
 }
 
 TEST_F(ClipViewThreads, AnalysisRunsThePresetsPluginOncePerMovie) {
