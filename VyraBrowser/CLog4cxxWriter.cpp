@@ -31,6 +31,7 @@ log4cxx::LevelPtr Log4cxxLevel(Level level) {
 // The event names the writer's own method, not its caller, as location.
 LONG Log(Level level, const char* method, const wchar_t* format, va_list args) {
   Lock held(SharedLog4cxxLoggerLock());
+  const Utf8FileNames fileNames;
   try {
     const std::wstring text = platform::FormatWideV(format, args);
     const log4cxx::LoggerPtr logger = GetSharedLog4cxxLogger();

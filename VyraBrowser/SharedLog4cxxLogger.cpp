@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "VyraBrowser/PrivateRollingPolicy.h"
 #include "VyraBrowser/ProductDataFolder.h"
 #include "platform/text/Utf.h"
 
@@ -24,9 +25,6 @@ log4cxx::LoggerPtr& SharedLogger() {
   return logger;
 }
 
-// Log lines name patients' recordings: only the user may read the log.
-void KeepPrivate(const std::string& file) { chmod(file.c_str(), 0600); }
-
 // Backups named after the configured file ("<file>.%i" and the like) follow
 // the file to its new place; a pattern of its own stays as configured.
 void MoveBackupsAlong(RollingFileAppender& appender, const log4cxx::LogString& configuredFile,
@@ -37,15 +35,33 @@ void MoveBackupsAlong(RollingFileAppender& appender, const log4cxx::LogString& c
   if (pattern.starts_with(configuredFile)) policy->setFileNamePattern(logFile + pattern.substr(configuredFile.size()));
 }
 
+// Log lines name patients' recordings: only the user may read the log, from
+// its first line and after every roll-over.
 void PointAppenderAt(RollingFileAppender& appender, const std::string& logFolder, const std::string& logFile) {
   CreatePrivateFolders(logFolder);
+  MakePrivateLogFile(logFile);
   MoveBackupsAlong(appender, appender.getFile(), logFile);
+  if (auto policy = appender.getRollingPolicy(); policy && !std::dynamic_pointer_cast<PrivateRollingPolicy>(policy))
+    appender.setRollingPolicy(std::make_shared<PrivateRollingPolicy>(policy));
   appender.setFile(logFile);
   log4cxx::helpers::Pool pool;
   appender.activateOptions(pool);
 }
 
+locale_t Utf8CharacterLocale() {
+  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
 }  // namespace
+
+Utf8FileNames::Utf8FileNames() {
+  if (const locale_t utf8 = Utf8CharacterLocale()) previous_ = uselocale(utf8);
+}
+
+Utf8FileNames::~Utf8FileNames() {
+  if (previous_) uselocale(previous_);
+}
 
 std::recursive_mutex& SharedLog4cxxLoggerLock() {
   static std::recursive_mutex lock;
@@ -68,7 +84,6 @@ log4cxx::LoggerPtr GetSharedLog4cxxLogger() {
   const std::string logFile = platform::WideToUtf8(AppendPath(logFolder, std::wstring(kProductName) + L".log"));
   if (auto appender = log4cxx::cast<RollingFileAppender>(logger->getAppender(kFileAppenderName)))
     PointAppenderAt(*appender, platform::WideToUtf8(logFolder), logFile);
-  KeepPrivate(logFile);
 
   shared = logger;
   return shared;

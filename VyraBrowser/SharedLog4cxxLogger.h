@@ -5,6 +5,8 @@
 // pointed at "<data folder>/Log/Vyra Browser.log" whatever file the
 // configuration names.
 
+#include <locale.h>
+
 #include <log4cxx/logger.h>
 
 #include <mutex>
@@ -18,6 +20,22 @@ std::recursive_mutex& SharedLog4cxxLoggerLock();
 // folder cannot be located; the next call tries again. Call with the lock
 // held.
 log4cxx::LoggerPtr GetSharedLog4cxxLogger();
+
+// log4cxx turns file names into the bytes of the system calls with the
+// character locale of the calling thread. The names are UTF-8 whatever the
+// process locale, so the calling thread holds this while it calls log4cxx:
+// a data folder under a home folder such as "jürgen" would otherwise have no
+// log at all.
+class Utf8FileNames {
+ public:
+  Utf8FileNames();
+  ~Utf8FileNames();
+  Utf8FileNames(const Utf8FileNames&) = delete;
+  Utf8FileNames& operator=(const Utf8FileNames&) = delete;
+
+ private:
+  locale_t previous_ = nullptr;
+};
 
 // Detaches every appender from the shared logger, which closes the log file.
 // The logger itself stays, configured and without appenders. Call with the

@@ -17,6 +17,7 @@
 #include "YolImHaldenContent/ContentModelWalk.h"
 #include "common/ClipCheckSum.h"
 #include "common/TrashFolders.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Thread.h"
 
@@ -28,7 +29,7 @@ constexpr DWORD kRaisedKeyStep = 4096;
 constexpr INT kFeatureLimitReaderFormats = 15;
 
 bool HasContentExtension(const std::filesystem::path& path) {
-  std::wstring extension = path.extension().wstring();
+  std::wstring extension = platform::WideFromPath(path.extension());
   for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
   return extension == L".hdx";
 }
@@ -138,7 +139,7 @@ HRESULT CYolImHaldenContent::ParseFolder(IYolWatchFolderSetting* folder, const s
 void CYolImHaldenContent::ParseFoundFile(IYolWatchFolderSetting* folder, const std::wstring& path, INT64 lastWriteTime,
                                          LaterList& later) {
   Notify(CheckClipInfoNotify_Parsing, path.c_str());
-  if (!HasContentExtension(std::filesystem::path(path))) {
+  if (!HasContentExtension(platform::PathFromWide(path))) {
     log_.Debug(L"[%s] ParseFoundFile() - not halden content file - skip %s", kName, path.c_str());
     return;
   }

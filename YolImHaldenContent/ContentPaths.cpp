@@ -2,25 +2,26 @@
 
 #include <filesystem>
 
-namespace {
+#include "platform/text/Path.h"
 
-std::filesystem::path WidePath(std::wstring_view text) { return std::filesystem::path(std::wstring(text)); }
+using platform::PathFromWide;
+using platform::WideFromPath;
 
-}  // namespace
-
-std::wstring ContentFolderOf(std::wstring_view contentPath) { return WidePath(contentPath).parent_path().wstring(); }
+std::wstring ContentFolderOf(std::wstring_view contentPath) {
+  return WideFromPath(PathFromWide(contentPath).parent_path());
+}
 
 std::optional<std::wstring> ResolveContentFile(std::wstring_view contentFolder, std::wstring_view name) {
   std::wstring slashed(name);
   for (wchar_t& c : slashed)
     if (c == L'\\') c = L'/';
-  const std::filesystem::path named(slashed);
-  if (named.is_absolute()) return named.lexically_normal().wstring();
+  const std::filesystem::path named = PathFromWide(slashed);
+  if (named.is_absolute()) return WideFromPath(named.lexically_normal());
   const std::filesystem::path inside = named.lexically_normal();
-  if (inside.empty() || *inside.begin() == L"..") return std::nullopt;
-  return (WidePath(contentFolder) / inside).lexically_normal().wstring();
+  if (inside.empty() || *inside.begin() == "..") return std::nullopt;
+  return WideFromPath((PathFromWide(contentFolder) / inside).lexically_normal());
 }
 
-std::wstring FileStem(std::wstring_view path) { return WidePath(path).stem().wstring(); }
+std::wstring FileStem(std::wstring_view path) { return WideFromPath(PathFromWide(path).stem()); }
 
-std::wstring FileName(std::wstring_view path) { return WidePath(path).filename().wstring(); }
+std::wstring FileName(std::wstring_view path) { return WideFromPath(PathFromWide(path).filename()); }

@@ -13,6 +13,7 @@
 #include "YolImMovieFile/MovieCheckSum.h"
 #include "common/ClipCheckSum.h"
 #include "platform/com/Boundary.h"
+#include "platform/text/Path.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ HRESULT CYolImBaseMovieFile::SetFileReaderUseTimeBasedSeek(INT useTimeBasedSeek)
 }
 
 HRESULT CYolImBaseMovieFile::CheckFileName(const std::wstring& path) {
-  std::wstring extension = std::filesystem::path(path).extension().wstring();
+  std::wstring extension = platform::WideFromPath(platform::PathFromWide(path).extension());
   for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
   return extension == L".ifo" ? E_FAIL : S_OK;
 }

@@ -15,6 +15,7 @@
 #include "YolImMovieFile/MovieCheckSum.h"
 #include "common/ClipCheckSum.h"
 #include "common/TrashFolders.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Thread.h"
 
@@ -32,7 +33,7 @@ std::wstring ProjectPathOf(IYolClipInfo* clip) {
 }
 
 std::wstring LowerStem(const std::wstring& path) {
-  std::wstring stem = std::filesystem::path(path).stem().wstring();
+  std::wstring stem = platform::WideFromPath(platform::PathFromWide(path).stem());
   for (wchar_t& c : stem) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
   return stem;
 }

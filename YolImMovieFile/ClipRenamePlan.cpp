@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/com/ComPtr.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
 
@@ -26,10 +27,10 @@ struct SplitPath {
 };
 
 SplitPath Split(std::wstring_view path) {
-  const std::filesystem::path file{std::wstring(path)};
+  const std::filesystem::path file = platform::PathFromWide(path);
   SplitPath split;
-  split.name = file.stem().wstring();
-  split.extension = file.extension().wstring();
+  split.name = platform::WideFromPath(file.stem());
+  split.extension = platform::WideFromPath(file.extension());
   const std::size_t nameLength = split.name.size() + split.extension.size();
   split.folder = std::wstring(path.substr(0, path.size() - std::min(nameLength, path.size())));
   return split;

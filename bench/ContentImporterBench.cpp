@@ -21,6 +21,7 @@
 #include "YolImporter.h"
 #include "common/ContentParserClient.h"
 #include "platform/com/ComPtr.h"
+#include "platform/text/Path.h"
 #include "platform/win/Module.h"
 
 namespace {
@@ -64,7 +65,7 @@ bool WritePackages(const std::filesystem::path& root) {
     }
     channel->AddMovie(movie.Get());
     document->AddChannel(channel.Get());
-    if (FAILED(document->Save((folder / "rec.hdx").wstring().c_str()))) return false;
+    if (FAILED(document->Save(platform::WideFromPath(folder / "rec.hdx").c_str()))) return false;
   }
   return true;
 }
@@ -93,7 +94,7 @@ int main() {
   for (int run = 0; run < 3; ++run) {
     ComPtr<IYolImporter> importer;
     if (FAILED(create(importer.ReleaseAndGetAddressOf(), nullptr, nullptr))) return 1;
-    auto folder = ComPtr<bench::BenchFolder>(new bench::BenchFolder(tree.wstring()));
+    auto folder = ComPtr<bench::BenchFolder>(new bench::BenchFolder(platform::WideFromPath(tree)));
     importer->AddFolder(folder.Get());
     first = std::min(first, bench::RunCheck(importer.Get()));
     clips = importer->GetClipCount();

@@ -24,6 +24,7 @@ extern "C" {
 #include "ImporterBench.h"
 #include "YolImporter.h"
 #include "platform/com/ComPtr.h"
+#include "platform/text/Path.h"
 #include "platform/win/Module.h"
 
 namespace {
@@ -88,7 +89,7 @@ int main() {
   if (!create) return 1;
   ComPtr<IYolImporter> importer;
   if (FAILED(create(importer.ReleaseAndGetAddressOf(), nullptr, nullptr))) return 1;
-  auto folder = ComPtr<bench::BenchFolder>(new bench::BenchFolder(tree.wstring()));
+  auto folder = ComPtr<bench::BenchFolder>(new bench::BenchFolder(platform::WideFromPath(tree)));
   importer->AddFolder(folder.Get());
   const double first = bench::RunCheck(importer.Get());
   const ULONG clips = importer->GetClipCount();

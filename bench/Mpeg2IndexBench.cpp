@@ -29,6 +29,7 @@ extern "C" {
 
 #include "BenchTable.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
+#include "platform/text/Utf.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ double TimeOpen(const std::string& path, bool indexed) {
   platform::codecsdk::Mpeg2DemuxSettings settings;
   settings.noIndexMode = !indexed;
   std::unique_ptr<platform::codecsdk::Mpeg2Demux> demux;
-  const std::wstring wide(path.begin(), path.end());
+  const std::wstring wide = platform::Utf8ToWide(path);
   const auto start = Clock::now();
   const HRESULT hr =
       platform::codecsdk::Mpeg2Demux::Open(io, wide.c_str(), settings, {nullptr, nullptr}, {nullptr, nullptr}, demux);

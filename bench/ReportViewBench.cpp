@@ -34,6 +34,7 @@
 #include "common/CClipInfoEntry.h"
 #include "common/CClipMedicalInfo.h"
 #include "platform/text/Format.h"
+#include "platform/text/Path.h"
 
 namespace {
 
@@ -242,7 +243,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const fs::path folder = fs::temp_directory_path() / ("report-bench-" + std::to_string(::getpid()));
   fs::create_directories(folder);
-  auto product = ComPtr<bench::BenchProduct>(new bench::BenchProduct(folder.wstring(), folder.wstring(), {0, 4, 16}));
+  auto product = ComPtr<bench::BenchProduct>(
+      new bench::BenchProduct(platform::WideFromPath(folder), platform::WideFromPath(folder), {0, 4, 16}));
   auto settings = std::make_shared<CBrowserSetting>(nullptr, product.Get(), nullptr);
   ComPtr<IYolColumnTable> table;
   CreateColumnTable(nullptr, product.Get(), table.ReleaseAndGetAddressOf());

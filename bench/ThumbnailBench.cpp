@@ -35,6 +35,7 @@ extern "C" {
 #include "YolFileBrowser/watcher/InotifyTree.h"
 #include "common/CClipInfoEntry.h"
 #include "platform/codecsdk/VideoDecoder.h"
+#include "platform/text/Path.h"
 
 namespace {
 
@@ -158,11 +159,13 @@ int main(int argc, char** argv) {
   for (int run = 0; run < kRuns; ++run) {
     ComPtr<IYolClipInfo> clip;
     CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
-    platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())->AddChannelMovie(0, movie.wstring().c_str(), 10);
     platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())
-        ->SetProjectPath((folder / ("clip" + std::to_string(run))).wstring().c_str());
+        ->AddChannelMovie(0, platform::WideFromPath(movie).c_str(), 10);
+    platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())
+        ->SetProjectPath(platform::WideFromPath(folder / ("clip" + std::to_string(run))).c_str());
     const Clock::time_point start = Clock::now();
-    if (FAILED(creator.CreateThumbnail(nullptr, kSingleThumbnail, 0, clip.Get(), nullptr, folder.wstring()))) {
+    if (FAILED(creator.CreateThumbnail(nullptr, kSingleThumbnail, 0, clip.Get(), nullptr,
+                                       platform::WideFromPath(folder)))) {
       std::fprintf(stderr, "the creator failed\n");
       return 1;
     }

@@ -28,6 +28,7 @@
 #include "YolFileBrowser/views/ClipViewTable.h"
 #include "common/CClipAdditionalInfo.h"
 #include "common/CClipInfoEntry.h"
+#include "platform/text/Path.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ double DecodeFloor(const fs::path& folder, const char* kind, int perStep) {
     bool read = true;
     times.push_back(TimedMs([&] {
       for (int i = 0; i < perStep && read; ++i) {
-        QImageReader reader(QString::fromStdWString((folder / Name(kind, sample * perStep + i)).wstring()));
+        QImageReader reader(QString::fromStdWString(platform::WideFromPath(folder / Name(kind, sample * perStep + i))));
         read = !reader.read().isNull();
       }
     }));
@@ -168,10 +169,12 @@ int main(int argc, char** argv) {
   const fs::path thumbnails = folder / "thumbnails";
   fs::create_directories(thumbnails);
   for (int i = 0; i < kPictures; ++i) {
-    Picture(400, 225, i).save(QString::fromStdWString((thumbnails / Name("single", i)).wstring()), "JPG", 85);
-    Picture(4800, 225, i).save(QString::fromStdWString((thumbnails / Name("strip", i)).wstring()), "JPG", 85);
+    Picture(400, 225, i)
+        .save(QString::fromStdWString(platform::WideFromPath(thumbnails / Name("single", i))), "JPG", 85);
+    Picture(4800, 225, i)
+        .save(QString::fromStdWString(platform::WideFromPath(thumbnails / Name("strip", i))), "JPG", 85);
   }
-  auto product = ComPtr<bench::BenchProduct>(new bench::BenchProduct(L"", thumbnails.wstring(), {}));
+  auto product = ComPtr<bench::BenchProduct>(new bench::BenchProduct(L"", platform::WideFromPath(thumbnails), {}));
   auto settings = std::make_shared<CBrowserSetting>(nullptr, product.Get(), nullptr);
   auto doc = std::make_shared<CClipDoc>(nullptr, product.Get(), settings, nullptr, folder);
   doc->clips = MakeClips();

@@ -32,18 +32,27 @@ void EnsurePrivateFolder(const std::filesystem::path& folder) {
     throw std::runtime_error("Failed to create mutex");
 }
 
+// The runtime folder, else the user's cache folder: a folder under the shared
+// temporary folder could be made first by another account, which would keep
+// every lock from being taken.
+std::filesystem::path LockBaseFolder() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) return runtime;
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/') return cache;
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::filesystem::path(home) / ".cache";
+  throw std::runtime_error("Failed to create mutex");
+}
+
 std::filesystem::path LockFolder() {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-    const std::filesystem::path zarvo = std::filesystem::path(runtime) / "Zarvo";
-    EnsurePrivateFolder(zarvo);
-    EnsurePrivateFolder(zarvo / "Locks");
-    return zarvo / "Locks";
+  const std::filesystem::path base = LockBaseFolder();
+  std::filesystem::path partial;
+  for (const auto& part : base) {
+    partial /= part;
+    if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) throw std::runtime_error("Failed to create mutex");
   }
-  const std::filesystem::path own =
-      std::filesystem::temp_directory_path() / ("Zarvo-" + std::to_string(static_cast<unsigned long>(geteuid())));
-  EnsurePrivateFolder(own);
-  EnsurePrivateFolder(own / "Locks");
-  return own / "Locks";
+  const std::filesystem::path zarvo = base / "Zarvo";
+  EnsurePrivateFolder(zarvo);
+  EnsurePrivateFolder(zarvo / "Locks");
+  return zarvo / "Locks";
 }
 
 }  // namespace

@@ -17,11 +17,12 @@
 std::wstring NamedFileMutexName(std::wstring_view path);
 
 // The lock file that stands for the mutex of path: "<name>.lock" in
-// $XDG_RUNTIME_DIR/Zarvo/Locks (a private folder under the temporary folder
-// when there is no runtime folder). A name too long for the file system
-// shares the lock of its first 250 characters, which only makes some callers
-// wait longer. Throws std::runtime_error when the folder is not private to
-// the user and cannot be made so.
+// $XDG_RUNTIME_DIR/Zarvo/Locks, or, without a runtime folder, Zarvo/Locks
+// in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache). A name too
+// long for the file system shares the lock of its first 250 characters,
+// which only makes some callers wait longer. Throws std::runtime_error when
+// the folder is not private to the user and cannot be made so, or when there
+// is neither a runtime folder nor a home folder.
 std::filesystem::path NamedFileMutexLockPath(std::wstring_view path);
 
 // Waits, without a time-out, until it holds the lock of path. Throws

@@ -60,22 +60,30 @@ int ReadWhole(int descriptor, std::string& bytes) {
 
 std::filesystem::path FilePath(std::wstring_view path) { return platform::WideToUtf8(path); }
 
+// The result of a file that is there but could not be read, never E_FAIL,
+// which tells a missing or damaged file.
+HRESULT ReadFailure(int error) {
+  const HRESULT hr = platform::HResultFromErrno(error);
+  return hr == E_FAIL ? E_ACCESSDENIED : hr;
+}
+
 HRESULT LoadLocked(const CJovLog& log, tinyxml2::XMLDocument& document, std::wstring_view path) {
   const std::wstring wide(path);
   // Without blocking, so that a FIFO in the file's place cannot stall the caller.
   Descriptor descriptor(open(FilePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (descriptor.Get() < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) {
       log.Error(L"xml file not exists : %s", wide.c_str());
-    } else {
-      log.Error(L"xml load failed. err : %d", static_cast<int>(tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED));
+      return E_FAIL;
     }
-    return E_FAIL;
+    log.Error(L"xml load failed. err : %d", static_cast<int>(tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED));
+    return ReadFailure(error);
   }
   struct stat status {};
   if (fstat(descriptor.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
     log.Error(L"xml load failed. err : %d", static_cast<int>(tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED));
-    return E_FAIL;
+    return E_ACCESSDENIED;
   }
   if (status.st_size > kMaxFileSize) {
     log.Error(L"xml load failed. err : %d", static_cast<int>(tinyxml2::XML_ERROR_FILE_READ_ERROR));
@@ -84,7 +92,8 @@ HRESULT LoadLocked(const CJovLog& log, tinyxml2::XMLDocument& document, std::wst
   std::string bytes;
   if (const int error = ReadWhole(descriptor.Get(), bytes); error != 0) {
     log.Error(L"xml load failed. err : %d", static_cast<int>(tinyxml2::XML_ERROR_FILE_READ_ERROR));
-    return E_FAIL;
+    // Grown past the largest accepted size while read: too large, as above.
+    return error == EFBIG ? E_FAIL : ReadFailure(error);
   }
   // The parser compares each attribute with all earlier ones of its element,
   // so a tag with very many of them would hold the caller for minutes.
@@ -153,6 +162,14 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 HRESULT SaveLocked(const CJovLog& log, tinyxml2::XMLDocument& document, std::wstring_view path) {
   const std::filesystem::path target = FilePath(path);
+  // The rename would put a plain file in place of a link, and writing through
+  // it would change a file elsewhere: neither is what the user set up.
+  struct stat status {};
+  if (lstat(target.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    const std::wstring wide(path);
+    log.Error(L"xml save refused, the file is a symbolic link : %s", wide.c_str());
+    return E_ACCESSDENIED;
+  }
   if (const int error = CreateFolders(target.parent_path()); error != 0)
     log.Warn(L"SHCreateDirectoryEx failed : %d", error);
 
@@ -182,7 +199,7 @@ HRESULT XmlDocLoadFromFile(IJovLogWriter* writer, XmlDocumentHolder& holder, std
     lock.emplace(path);
   } catch (const std::runtime_error& error) {
     log.Error(L"XmlDocLoadFromFile mutex exception : %S", error.what());
-    return E_FAIL;
+    return E_ACCESSDENIED;
   }
   return LoadLocked(log, *holder, path);
 }

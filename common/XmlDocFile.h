@@ -21,12 +21,16 @@ using XmlDocumentHolder = std::shared_ptr<tinyxml2::XMLDocument>;
 
 // Puts a new document into holder (the old one is let go) and reads path into
 // it. S_OK when the file was read and parsed; E_FAIL, logged, when it is
-// missing, not a regular file, too large, unreadable, not well-formed or has
-// a tag with more attributes (64) than any of these files uses, which is
-// refused before the parser sees it. log may be null.
+// missing, too large, not well-formed or has a tag with more attributes (64)
+// than any of these files uses, which is refused before the parser sees it;
+// another failure, logged, when it is there but could not be read (no
+// permission, an I/O error, not a regular file, its lock could not be
+// taken), so that a caller never takes such a file for a damaged one. log
+// may be null.
 HRESULT XmlDocLoadFromFile(IJovLogWriter* log, XmlDocumentHolder& holder, std::wstring_view path);
 
 // Writes document to path, making missing folders (private to the user).
+// E_ACCESSDENIED, logged, when path is a symbolic link, which stays as it is.
 // E_FAIL, logged, when document is null or the temporary file cannot be
 // written (the target stays as it was); the error of the rename as an
 // HRESULT when the temporary file cannot replace the target, which then

@@ -1,13 +1,14 @@
 #include "RovaReader/import/OldReaderRules.h"
 
 #include <cwctype>
-#include <filesystem>
 #include <numeric>
+
+#include "platform/text/Path.h"
 
 namespace {
 
 bool HasMpegAudioExtension(const std::wstring& path) {
-  std::wstring extension = std::filesystem::path(path).extension().wstring();
+  std::wstring extension = platform::WideFromPath(platform::PathFromWide(path).extension());
   for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
   return extension == L".mp3" || extension == L".mp2" || extension == L".mpa";
 }

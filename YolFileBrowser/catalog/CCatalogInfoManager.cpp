@@ -13,6 +13,7 @@
 #include "YolFileBrowser/settings/CAesCryptString.h"
 #include "YolFileBrowser/store/CCatalogInfo.h"
 #include "YolFileBrowser/store/CDbTransaction.h"
+#include "YolFileBrowser/store/PrivateFile.h"
 #include "common/FolderTree.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
@@ -73,9 +74,7 @@ HRESULT CCatalogInfoManager::Open(const std::wstring& dataFolder) {
         FAILED(hr))
       return hr;
     const std::filesystem::path folder = std::filesystem::path(platform::WideToUtf8(dataFolder)) / "Catalog";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return E_FAIL;
+    if (!PrepareStoreFile(folder / "Catalog.sqlite3")) return E_FAIL;
     const std::wstring path = platform::Utf8ToWide((folder / "Catalog.sqlite3").string());
     const std::u16string path16 = platform::WideToUtf16(path);
     if (sqlite3_open16(path16.c_str(), &db_) != SQLITE_OK) return E_FAIL;

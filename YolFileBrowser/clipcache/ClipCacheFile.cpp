@@ -14,9 +14,7 @@ HRESULT OpenClipCacheFile(LPCWSTR dataFolder, sqlite3** db, std::string* path) {
   *db = nullptr;
   return platform::GuardResult([&] {
     const std::filesystem::path folder = std::filesystem::path(platform::WideToUtf8(dataFolder)) / "ClipCache";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return E_FAIL;
+    if (!PrepareStoreFile(folder / "ClipCache.sqlite3")) return E_FAIL;
     const std::string file = (folder / "ClipCache.sqlite3").string();
     const std::u16string file16 = platform::WideToUtf16(platform::Utf8ToWide(file));
     sqlite3* opened = nullptr;

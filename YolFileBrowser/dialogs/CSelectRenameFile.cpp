@@ -5,11 +5,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
-#include <filesystem>
 
 #include "YolFileBrowser/dialogs/BrowserDialogStrings.h"
 #include "common/CenteredMessageBox.h"
 #include "common/PathNameRules.h"
+#include "platform/text/Path.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/Services.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 std::wstring FileTitleOf(const wchar_t* path) {
   if (!path || !*path) return {};
-  return std::filesystem::path(path).stem().wstring();
+  return platform::WideFromPath(platform::PathFromWide(path).stem());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // current version's places without ever overwriting a file there. First
 // counted, then copied, so that progress can be told as a share of the whole.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,9 +28,9 @@ class PreviousVersionCopy {
   unsigned FilesInFolders() const { return filesInFolders_; }
 
  private:
-  void Walk(const std::wstring& source, const std::wstring* destination, unsigned& counter,
+  void Walk(const std::filesystem::path& source, const std::filesystem::path* destination, unsigned& counter,
             const std::function<void(unsigned)>* progress);
-  void CopyFile(const std::wstring& source, const std::wstring& destination);
+  void CopyFile(const std::filesystem::path& source, const std::filesystem::path& destination);
 
   CJovLog log_;
   std::vector<COPY_PATH_PAIR> folders_;

@@ -4,6 +4,7 @@
 
 #include "YolFileBrowser/dialogs/PngResources.h"
 #include "platform/text/Format.h"
+#include "platform/text/Path.h"
 #include "platform/win/Module.h"
 
 namespace {
@@ -15,7 +16,7 @@ const QColor kBackground(0x43, 0x43, 0x43);
 
 QImage ProgramFolderPicture(const wchar_t* fileName) {
   if (!fileName || !*fileName) return {};
-  return QImage(QString::fromStdString((platform::ProgramFolder() / fileName).string()));
+  return QImage(QString::fromStdString((platform::ProgramFolder() / platform::PathFromWide(fileName)).string()));
 }
 
 // A plain picture of our own for a product without one.

@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "platform/com/ComPtr.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 
 namespace {
@@ -42,7 +43,7 @@ SYSTEMTIME LocalToday() {
 }
 
 bool HasIcsExtension(const std::filesystem::path& path) {
-  std::wstring extension = path.extension().wstring();
+  std::wstring extension = platform::WideFromPath(path.extension());
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); });
   return extension == L".ics";
@@ -64,7 +65,7 @@ void CClipDoc::LoadHolidayCalendars(const std::filesystem::path& folder) {
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {
     auto calendar = std::make_shared<CIcsParser>(log_.Get());
-    if (SUCCEEDED(calendar->Load(file.wstring()))) holidayCalendars_.push_back(std::move(calendar));
+    if (SUCCEEDED(calendar->Load(platform::WideFromPath(file)))) holidayCalendars_.push_back(std::move(calendar));
   }
 }
 

@@ -8,6 +8,7 @@
 #include "YolFileBrowser/player/PlayerStrings.h"
 #include "YolFileBrowser/player/TempContentFile.h"
 #include "platform/com/Boundary.h"
+#include "platform/text/Path.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/win/Module.h"
 
@@ -16,7 +17,8 @@ namespace {
 // The player core's factory; its library is kept loaded from then on.
 HRESULT LoadPlayerFactory(const std::wstring& library, CreateJovFilePlayerFunction& factory) {
   platform::Module module;
-  const HRESULT hr = library.find(L'/') == std::wstring::npos ? module.Load(library) : module.LoadPath(library);
+  const HRESULT hr = library.find(L'/') == std::wstring::npos ? module.Load(library)
+                                                              : module.LoadPath(platform::PathFromWide(library));
   if (FAILED(hr)) return hr;
   factory = module.Export<CreateJovFilePlayerFunction>("CreateJovFilePlayer");
   if (!factory) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);

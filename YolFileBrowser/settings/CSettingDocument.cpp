@@ -1,22 +1,39 @@
 #include "YolFileBrowser/settings/CSettingDocument.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
 
 #include "common/CNamedFileMutexLock.h"
 #include "common/XmlText.h"
+#include "platform/text/Format.h"
 
 using tinyxml2::XMLElement;
 
 namespace {
 
 constexpr const char* kSetting = "setting";
+// Refused files are kept beside the settings under numbered names; past this
+// many the settings are no longer saved.
+constexpr int kMostKeptFiles = 1000;
+
+// 0, or the errno of the failure; EEXIST when to is taken. A file system
+// without the no-replace rename gets a hard link and an unlink.
+int MoveWithoutReplacing(const std::string& from, const std::string& to) {
+  if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (link(from.c_str(), to.c_str()) != 0) return errno;
+  return unlink(from.c_str()) == 0 ? 0 : errno;
+}
 
 template <typename Body>
 HRESULT Guarded(Body body) noexcept {
@@ -47,8 +64,15 @@ void CSettingDocument::Load(const std::wstring& path) noexcept {
   try {
     path_ = path;
     log_.Info(L"load setting : %s", path_.c_str());
-    if (SUCCEEDED(XmlDocLoadFromFile(log_.Get(), document_, path_)) && Accept()) return;
-    KeepRefusedFile();
+    fileLeftAlone_ = false;
+    const HRESULT loaded = XmlDocLoadFromFile(log_.Get(), document_, path_);
+    if (SUCCEEDED(loaded) && Accept()) return;
+    if (loaded != E_FAIL && FAILED(loaded)) {
+      log_.Error(L"setting file cannot be read, defaults are used and the file is not saved : %s", path_.c_str());
+      fileLeftAlone_ = true;
+    } else if (!KeepRefusedFile()) {
+      fileLeftAlone_ = true;
+    }
     MakeNewDocument();
   } catch (...) {
     // Without memory for a document, the getters answer their defaults and
@@ -64,22 +88,25 @@ bool CSettingDocument::Accept() {
   return true;
 }
 
-void CSettingDocument::KeepRefusedFile() const {
+bool CSettingDocument::KeepRefusedFile() const {
   const std::string file = platform::WideToUtf8(path_);
   struct stat status {};
-  if (lstat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
-  const std::wstring kept = path_ + L".bad";
+  if (lstat(file.c_str(), &status) != 0) return errno == ENOENT;
+  if (!S_ISREG(status.st_mode)) return true;
   try {
     const CNamedFileMutexLock lock(path_);
-    if (std::rename(file.c_str(), platform::WideToUtf8(kept).c_str()) != 0) {
-      log_.Error(L"setting file cannot be kept : %s", kept.c_str());
-      return;
+    for (int number = 0; number < kMostKeptFiles; ++number) {
+      const std::wstring kept = path_ + (number == 0 ? L".bad" : platform::FormatWide(L".bad.%d", number));
+      const int error = MoveWithoutReplacing(file, platform::WideToUtf8(kept));
+      if (error == EEXIST) continue;
+      if (error != 0) break;
+      log_.Warn(L"setting file not accepted, kept as : %s", kept.c_str());
+      return true;
     }
   } catch (const std::runtime_error&) {
-    log_.Error(L"setting file cannot be kept : %s", kept.c_str());
-    return;
   }
-  log_.Warn(L"setting file not accepted, kept as : %s", kept.c_str());
+  log_.Error(L"setting file not accepted and cannot be kept, it is not saved : %s", path_.c_str());
+  return false;
 }
 
 void CSettingDocument::MakeNewDocument() {
@@ -97,6 +124,11 @@ HRESULT CSettingDocument::Save() noexcept {
   HRESULT saved = E_FAIL;
   const HRESULT hr = Guarded([&] {
     log_.Info(L"save setting : %s", path_.c_str());
+    if (fileLeftAlone_) {
+      log_.Error(L"setting file not saved, it was not read : %s", path_.c_str());
+      saved = E_ACCESSDENIED;
+      return;
+    }
     saved = document_ ? XmlDocSaveToFile(log_.Get(), document_, path_) : E_OUTOFMEMORY;
   });
   return FAILED(hr) ? hr : saved;

@@ -32,10 +32,14 @@ class CSettingDocument {
 
   // Reads path. A file that is missing, does not parse or has another root
   // (or no "setting") gives a new document; an existing one is first kept as
-  // "<path>.bad" so that the save does not destroy it. A file without the
-  // declaration is taken and gains one.
+  // "<path>.bad" (or, when that is taken, "<path>.bad.1", ".bad.2", ...) so
+  // that the save does not destroy it. A file that is there but cannot be
+  // read, or a refused one that cannot be kept, also gives a new document,
+  // and the file is never saved over. A file without the declaration is
+  // taken and gains one.
   void Load(const std::wstring& path) noexcept;
-  // Writes the document to the path of Load.
+  // Writes the document to the path of Load; E_ACCESSDENIED, without
+  // writing, when Load left the file alone or the path is a symbolic link.
   HRESULT Save() noexcept;
   const std::wstring& Path() const { return path_; }
   const CJovLog& Log() const { return log_; }
@@ -69,7 +73,8 @@ class CSettingDocument {
 
  private:
   bool Accept();
-  void KeepRefusedFile() const;
+  // False when a refused file is there and could not be moved aside.
+  bool KeepRefusedFile() const;
   void MakeNewDocument();
 
   CJovLog log_;
@@ -77,6 +82,7 @@ class CSettingDocument {
   const char* namespaceUrl_;
   XmlDocumentHolder document_;
   std::wstring path_;
+  bool fileLeftAlone_ = false;
 };
 
 // The text form of a GUID in settings: 36 lower-case characters, no braces.

@@ -32,9 +32,7 @@ HRESULT CLabelSetting::Open(LPCWSTR folder) {
     Close();
     path_.clear();
     const std::filesystem::path folderPath(platform::WideToUtf8(folder));
-    std::error_code error;
-    std::filesystem::create_directories(folderPath, error);
-    if (error) return E_FAIL;
+    if (!PrepareStoreFile(folderPath / kFileName)) return E_FAIL;
     const std::string path = (folderPath / kFileName).string();
     // The UTF-16 open makes a new database UTF-16, the encoding of the
     // texts the store binds.

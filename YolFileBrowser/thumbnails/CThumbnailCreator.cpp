@@ -1,6 +1,10 @@
 #include "YolFileBrowser/thumbnails/CThumbnailCreator.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QBuffer>
+#include <QFile>
 #include <QFont>
 #include <QImageReader>
 #include <QPainter>
@@ -19,6 +23,7 @@
 #include "common/RovaLoggerHelper.h"
 #include "common/UrlForLog.h"
 #include "platform/text/Format.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBridge.h"
 
@@ -30,8 +35,6 @@ namespace {
 constexpr int kMultipleWidth = kThumbnailCellWidth * kThumbnailCells;
 // The largest server picture decoded, in pixels.
 constexpr qint64 kLargestServerPicture = 64LL * 1024 * 1024;
-
-fs::path PathOf(const std::wstring& text) { return fs::path(platform::WideToUtf8(text)); }
 
 std::wstring RecordedPath(IYolClipAdditionalInfo* info, INT kind) {
   LPCWSTR path = kind == kSingleThumbnail ? info->GetSingleThumbnail() : info->GetMultipleThumbnail();
@@ -119,9 +122,9 @@ LONG CThumbnailCreator::Init(IJovLogWriter* log) {
   log_ = CJovLog(log);
   if (product_ && product_->GetBrowserThumbnailFolder() && *product_->GetBrowserThumbnailFolder()) {
     std::error_code error;
-    const fs::path folder = PathOf(product_->GetBrowserThumbnailFolder());
+    const fs::path folder = platform::PathFromWide(product_->GetBrowserThumbnailFolder());
     fs::create_directories(folder, error);
-    SetEveryoneFullAccess(folder.wstring());
+    SetEveryoneFullAccess(platform::WideFromPath(folder));
   }
   placeholders_.clear();
   placeholders_.push_back(std::make_shared<QImage>(AudioClipPicture()));
@@ -152,7 +155,7 @@ HRESULT CThumbnailCreator::CheckThumbnailFile(INT kind, IYolClipInfo* clip, cons
   if (!info) return E_NOINTERFACE;
   const std::wstring cached = GetThumbnailFilePath(kind, clip, info.Get(), folder);
   std::error_code error;
-  if (!fs::exists(PathOf(cached), error)) return E_FAIL;
+  if (!fs::exists(platform::PathFromWide(cached), error)) return E_FAIL;
   INT changed = 0;
   if (RecordedPath(info.Get(), kind) != cached) {
     RecordPath(info.Get(), kind, cached);
@@ -171,10 +174,10 @@ HRESULT CThumbnailCreator::CopyThumbnailFile(INT kind, IYolClipInfo* clip, INT* 
   const std::wstring copy = CopyPathOf(kind, info.Get());
   if (copy.empty()) return E_FAIL;
   std::error_code error;
-  if (fs::exists(PathOf(copy), error)) return S_OK;
+  if (fs::exists(platform::PathFromWide(copy), error)) return S_OK;
   const std::wstring from = RecordedPath(info.Get(), kind);
   // An existing copy is never overwritten.
-  if (!fs::copy_file(PathOf(from), PathOf(copy), fs::copy_options::none, error)) {
+  if (!fs::copy_file(platform::PathFromWide(from), platform::PathFromWide(copy), fs::copy_options::none, error)) {
     log_.Error(L"Thumbnail file copy error - from %s to %s", PathForLog(from.c_str()).c_str(), copy.c_str());
     return S_OK;
   }
@@ -226,7 +229,7 @@ HRESULT CThumbnailCreator::CreateThumbnail(HWND window, INT kind, INT clipIndex,
 HRESULT CThumbnailCreator::OpenMovieFile(IRovaFileReader* reader, const wchar_t* path, platform::Event* stop) {
   log_.Info(L"start movie file parse : %s", path);
   std::error_code error;
-  if (!fs::exists(PathOf(path), error)) {
+  if (!fs::exists(platform::PathFromWide(path), error)) {
     log_.Error(L"file attribute is invalid. file may not exist");
     return E_FAIL;
   }
@@ -495,12 +498,25 @@ HRESULT CThumbnailCreator::CreateFailureThumbnail(Job& job) {
 HRESULT CThumbnailCreator::SaveJpegFile(const std::wstring& path, const QImage& picture) {
   log_.Info(L"create thumbnail file : %s", path.c_str());
   std::error_code error;
-  const fs::path file = PathOf(path);
+  const fs::path file = platform::PathFromWide(path);
   if (!fs::exists(file.parent_path(), error)) {
     fs::create_directories(file.parent_path(), error);
-    SetEveryoneFullAccess(file.parent_path().wstring());
+    SetEveryoneFullAccess(platform::WideFromPath(file.parent_path()));
   }
-  if (!picture.save(QString::fromStdString(file.string()), "JPG", 70)) {
+  // Made private before its first byte, and never written through a link.
+  const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  bool saved = false;
+  if (descriptor >= 0) {
+    QFile output;
+    if (output.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+      saved = picture.save(&output, "JPG", 70) && output.flush();
+      output.close();
+    } else {
+      ::close(descriptor);
+    }
+    if (!saved) ::unlink(file.c_str());
+  }
+  if (!saved) {
     log_.Error(L"creation failed");
     return E_FAIL;
   }
@@ -520,7 +536,7 @@ HRESULT CThumbnailCreator::CheckSpecialThumbnailFileExists(INT kind, IYolClipInf
     RecordPath(info.Get(), kind, L"");
     return E_FAIL;
   };
-  const fs::path local = PathOf(folder) / PathOf(ServerThumbnailFileName(url));
+  const fs::path local = platform::PathFromWide(folder) / platform::PathFromWide(ServerThumbnailFileName(url));
   std::error_code error;
   if (fs::exists(local, error)) return S_OK;
   log_.Info(L"CheckSpecialThumbnailFileExists - detect http path - %s", UrlForLog(url).c_str());
@@ -546,7 +562,7 @@ HRESULT CThumbnailCreator::CheckSpecialThumbnailFileExists(INT kind, IYolClipInf
     QPainter painter(&picture);
     DrawFitted(painter, image, picture.rect());
   }
-  if (FAILED(SaveJpegFile(local.wstring(), picture))) return fail();
+  if (FAILED(SaveJpegFile(platform::WideFromPath(local), picture))) return fail();
   if (updated) *updated = 1;
   return S_OK;
 }

@@ -52,6 +52,14 @@ void EndGroup(pid_t child, std::chrono::milliseconds grace, int& status) {
   if (!reaped) Reap(child, std::chrono::hours(1), status);
 }
 
+// A plug-in takes its one argument as the movie's path; one that begins with
+// '-' would read as an option, so it goes as a path from the current folder.
+std::string MovieArgument(const std::wstring& movie) {
+  std::string text = platform::WideToUtf8(movie);
+  if (text.starts_with('-')) text.insert(0, "./");
+  return text;
+}
+
 // The plug-in's process id, or the error of the start as a negative value.
 pid_t Spawn(std::vector<std::string>& arguments) {
   std::vector<char*> argv;
@@ -83,7 +91,7 @@ HRESULT ExecuteProcessWithStopControl(const std::wstring& program, const std::ws
   const CJovLog logger(log);
   logger.Info(L"ExecuteProcessWithStopControl - exe: %s, args: %s", program.c_str(), argument.c_str());
   std::vector<std::string> arguments = {platform::WideToUtf8(program)};
-  if (!argument.empty()) arguments.push_back(platform::WideToUtf8(argument));
+  if (!argument.empty()) arguments.push_back(MovieArgument(argument));
   const pid_t child = Spawn(arguments);
   if (child < 0) {
     logger.Error(L"CreateProcess failed. Error: %d", static_cast<int>(-child));

@@ -1,6 +1,8 @@
 #pragma once
 // Runs an analysis plug-in program on one movie: started directly (no
-// shell) with the movie as its one argument, output discarded, in a process
+// shell) with the movie as its one argument (a path that begins with '-' is
+// handed on as "./-..." so that it never reads as an option), output
+// discarded, in a process
 // group of its own with the environment and descriptors of ChildProcess.h,
 // waited for until it ends, the stop event is set or the time limit passes.
 // Then the whole group (the plug-in and whatever it started) gets SIGTERM,

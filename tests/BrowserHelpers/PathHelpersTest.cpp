@@ -7,6 +7,7 @@
 #include "common/ByteSizeText.h"
 #include "common/FolderTree.h"
 #include "common/PathNameRules.h"
+#include "platform/text/Path.h"
 #include "support/TemporaryFolder.h"
 
 namespace fs = std::filesystem;
@@ -78,15 +79,15 @@ TEST(FolderTree, RemovesEmptyBranchesAndKeepsFilesWithTheFoldersAboveThem) {
   fs::create_directories(root / "kept" / "empty");
   WriteFile(root / "kept" / "clip.hdx");
 
-  EXPECT_EQ(RemoveEmptyFolderTree(root.wstring()), FALSE);
+  EXPECT_EQ(RemoveEmptyFolderTree(platform::WideFromPath(root)), FALSE);
   EXPECT_FALSE(fs::exists(root / "empty"));
   EXPECT_FALSE(fs::exists(root / "kept" / "empty"));
   EXPECT_TRUE(fs::exists(root / "kept" / "clip.hdx"));
 
   fs::remove(root / "kept" / "clip.hdx");
-  EXPECT_EQ(RemoveEmptyFolderTree(root.wstring()), TRUE);
+  EXPECT_EQ(RemoveEmptyFolderTree(platform::WideFromPath(root)), TRUE);
   EXPECT_FALSE(fs::exists(root));
-  EXPECT_EQ(RemoveEmptyFolderTree(root.wstring()), FALSE) << "a missing folder is not removed";
+  EXPECT_EQ(RemoveEmptyFolderTree(platform::WideFromPath(root)), FALSE) << "a missing folder is not removed";
 }
 
 TEST(FolderTree, NeverFollowsALinkOutOfTheTree) {
@@ -97,10 +98,11 @@ TEST(FolderTree, NeverFollowsALinkOutOfTheTree) {
   fs::create_directories(root);
   fs::create_directory_symlink(outside, root / "link");
 
-  EXPECT_EQ(RemoveEmptyFolderTree(root.wstring()), FALSE);
+  EXPECT_EQ(RemoveEmptyFolderTree(platform::WideFromPath(root)), FALSE);
   EXPECT_TRUE(fs::exists(outside / "empty"));
   EXPECT_TRUE(fs::is_symlink(root / "link"));
-  EXPECT_EQ(RemoveEmptyFolderTree((root / "link").wstring()), FALSE) << "the folder itself may not be a link";
+  EXPECT_EQ(RemoveEmptyFolderTree(platform::WideFromPath(root / "link")), FALSE)
+      << "the folder itself may not be a link";
   EXPECT_TRUE(fs::exists(outside / "empty"));
 }
 
@@ -118,10 +120,10 @@ TEST(FolderTree, LeavesFilesAndFoldersToTheirOwnerAlone) {
   fs::permissions(target, fs::perms::all);
   fs::create_symlink(target, temporary.File("link"));
 
-  SetEveryoneFullAccess(file.wstring());
-  SetEveryoneFullAccess(folder.wstring());
-  SetEveryoneFullAccess(temporary.File("link").wstring());
-  SetEveryoneFullAccess(temporary.File("missing").wstring());
+  SetEveryoneFullAccess(platform::WideFromPath(file));
+  SetEveryoneFullAccess(platform::WideFromPath(folder));
+  SetEveryoneFullAccess(platform::WideFromPath(temporary.File("link")));
+  SetEveryoneFullAccess(platform::WideFromPath(temporary.File("missing")));
 
   EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);

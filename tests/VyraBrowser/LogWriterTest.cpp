@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -375,6 +376,8 @@ TEST(Log4cxxWriter, BackupsNamedAfterTheConfiguredFileRollOverBesideTheLog) {
     folder.Configure("DEBUG", R"(
     <param name="MaxFileSize" value="1KB"/>
     <param name="MaxBackupIndex" value="2"/>)");
+    // The usual umask, which would leave new files readable by everyone.
+    umask(022);
     const ComPtr<IJovLogWriter> writer = NewWriter();
     for (int i = 0; i < 100; ++i) writer->InfoLog(L"line %03d of a log that rolls over", i);
 
@@ -382,6 +385,8 @@ TEST(Log4cxxWriter, BackupsNamedAfterTheConfiguredFileRollOverBesideTheLog) {
     EXPECT_TRUE(fs::exists(logFolder / "Vyra Browser.log.1"));
     EXPECT_TRUE(fs::exists(logFolder / "Vyra Browser.log.2"));
     EXPECT_FALSE(fs::exists(logFolder / "Vyra Browser.log.3"));
+    for (const char* name : {"Vyra Browser.log", "Vyra Browser.log.1", "Vyra Browser.log.2"})
+      EXPECT_EQ(PermissionsOf(logFolder / name), fs::perms::owner_read | fs::perms::owner_write) << name;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder.Configured().parent_path()))
       EXPECT_EQ(entry.path(), folder.Configured()) << "nothing rolls over beside the configured file";
     EXPECT_EQ(ReadLines(folder.Log()).back(), "INFO  line 099 of a log that rolls over");

@@ -8,6 +8,7 @@
 
 #include "PackageWriter.h"
 #include "common/ClipCheckSum.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
@@ -71,11 +72,11 @@ TEST_P(HeadCheckSumCases, PathAndPasswordCountOnlyWhenTheFileHoldsThem) {
   WriteBytes(file, c.fileSize, 7);
   auto log = RecordingLogWriter::Create();
   clipsum::HeadBlock block;
-  ASSERT_EQ(clipsum::ReadHeadBlock(file.wstring(), block, CJovLog(log.Get())), S_OK);
+  ASSERT_EQ(clipsum::ReadHeadBlock(platform::WideFromPath(file), block, CJovLog(log.Get())), S_OK);
   ASSERT_EQ(block.length, std::min<std::size_t>(c.fileSize, clipsum::kHeadBlockSize));
   ASSERT_EQ(block.fileSize, static_cast<LONGLONG>(c.fileSize));
 
-  const std::wstring path = file.wstring();
+  const std::wstring path = platform::WideFromPath(file);
   const std::wstring moved = path + L"-moved";
   const DWORD plain = clipsum::Crc32(block.Read());
   const DWORD first = clipsum::HeadCheckSum(block, kId, path, L"one");
@@ -100,8 +101,8 @@ TEST(ClipCheckSum, SizeLiesOverThePasswordRightAfterThePath) {
   const auto file = folder.File("content.hdx");
   WriteBytes(file, 5000, 3);
   clipsum::HeadBlock block;
-  ASSERT_EQ(clipsum::ReadHeadBlock(file.wstring(), block, CJovLog()), S_OK);
-  const std::wstring path = file.wstring();
+  ASSERT_EQ(clipsum::ReadHeadBlock(platform::WideFromPath(file), block, CJovLog()), S_OK);
+  const std::wstring path = platform::WideFromPath(file);
   // A password of five characters: the size covers the first four.
   EXPECT_EQ(clipsum::HeadCheckSumWithSize(block, kId, path, L"abcdE", 5000),
             ExpectedWithSize(block, path, L"abcdE", 5000));
@@ -115,13 +116,14 @@ TEST(ClipCheckSum, UnreadableFilesFailOrContributeNothing) {
   TemporaryFolder folder;
   auto log = RecordingLogWriter::Create();
   clipsum::HeadBlock block;
-  EXPECT_TRUE(FAILED(clipsum::ReadHeadBlock(folder.File("missing").wstring(), block, CJovLog(log.Get()))));
+  EXPECT_TRUE(
+      FAILED(clipsum::ReadHeadBlock(platform::WideFromPath(folder.File("missing")), block, CJovLog(log.Get()))));
   EXPECT_EQ(log->Count(RecordingLogWriter::Level::Warn, L"file open failed. err : 2"), 1);
   // A folder or a device is no file to hash.
-  EXPECT_TRUE(FAILED(clipsum::ReadHeadBlock(folder.Path().wstring(), block, CJovLog())));
+  EXPECT_TRUE(FAILED(clipsum::ReadHeadBlock(platform::WideFromPath(folder.Path()), block, CJovLog())));
   EXPECT_TRUE(FAILED(clipsum::ReadHeadBlock(L"/dev/zero", block, CJovLog())));
   WriteBytes(folder.File("empty"), 0, 1);
-  EXPECT_EQ(clipsum::ReadHeadBlock(folder.File("empty").wstring(), block, CJovLog()), S_OK);
+  EXPECT_EQ(clipsum::ReadHeadBlock(platform::WideFromPath(folder.File("empty")), block, CJovLog()), S_OK);
   EXPECT_EQ(block.length, 0u);
   EXPECT_EQ(block.fileSize, 0);
 }

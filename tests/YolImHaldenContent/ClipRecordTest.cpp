@@ -11,6 +11,7 @@
 
 #include "ContentFixture.h"
 #include "YolClipInfo.h"
+#include "platform/text/Path.h"
 #include "support/PreciseNow.h"
 #include "support/RecordingLogWriter.h"
 
@@ -70,7 +71,7 @@ TEST_F(ClipRecordTest, VersionOneListsEveryChannelsMoviesAndCopiesItsThumbnails)
 
   EXPECT_EQ(Text(record->GetTitle()), L"rec");
   EXPECT_EQ(record->GetMovieFileCount(), 2);
-  EXPECT_EQ(Text(record->GetMovieFilePath(1)), (Root() / "rec-2.mp4").wstring());
+  EXPECT_EQ(Text(record->GetMovieFilePath(1)), platform::WideFromPath(Root() / "rec-2.mp4"));
   EXPECT_EQ(record->GetMovieFilePath(2), nullptr);
   // The recording time the content states: 10:00:00 to 10:01:30.
   EXPECT_EQ(record->GetDuration(), 90);
@@ -81,15 +82,15 @@ TEST_F(ClipRecordTest, VersionOneListsEveryChannelsMoviesAndCopiesItsThumbnails)
   ASSERT_EQ(record->GetChapterCount(), 2u);
   LPCWSTR still = nullptr;
   EXPECT_EQ(record->GetChapter(0, &still), -1);
-  EXPECT_EQ(Text(still), (Root() / "rec-1.jpg").wstring());
+  EXPECT_EQ(Text(still), platform::WideFromPath(Root() / "rec-1.jpg"));
   EXPECT_EQ(record->GetChapter(2, &still), -1);
 
   auto copy = FaceOf<IYolClipCopyInfo>(record.Get());
   ASSERT_TRUE(copy);
   ASSERT_EQ(copy->GetCopyPathCount(), 5u);
-  EXPECT_EQ(Text(copy->GetCopyPath(0)), content.wstring());
-  EXPECT_EQ(Text(copy->GetCopyPath(2)), (Root() / "rec-2.jpg").wstring());
-  EXPECT_EQ(Text(copy->GetCopyPath(4)), (Root() / "rec-2.mp4").wstring());
+  EXPECT_EQ(Text(copy->GetCopyPath(0)), platform::WideFromPath(content));
+  EXPECT_EQ(Text(copy->GetCopyPath(2)), platform::WideFromPath(Root() / "rec-2.jpg"));
+  EXPECT_EQ(Text(copy->GetCopyPath(4)), platform::WideFromPath(Root() / "rec-2.mp4"));
   EXPECT_EQ(copy->GetCopyPath(5), nullptr);
   EXPECT_FALSE(FaceOf<IYolClipMultiChannelMovieInfo>(record.Get()));
   EXPECT_FALSE(FaceOf<IYolClipTagTextInfo>(record.Get()));
@@ -123,7 +124,7 @@ TEST_F(ClipRecordTest, VersionTwoReadsMovieDurationsPerChannelWhenTheSettingSays
 
   auto copy = FaceOf<IYolClipCopyInfo>(record.Get());
   EXPECT_EQ(copy->GetCopyPathCount(), 1u + 3u + 3u);
-  EXPECT_EQ(Text(copy->GetCopyPath(6)), (Root() / "three-3.mp4").wstring());
+  EXPECT_EQ(Text(copy->GetCopyPath(6)), platform::WideFromPath(Root() / "three-3.mp4"));
 
   auto tags = FaceOf<IYolClipTagTextInfo>(record.Get());
   ASSERT_TRUE(tags);
@@ -217,7 +218,7 @@ TEST_F(ClipRecordTest, StillsArePlacedByTheirFirstLinkedMovie) {
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const std::wstring still = L"s" + std::to_wstring(i) + L".jpg";
-    PutFile(Root() / still, 100);
+    PutFile(Root() / platform::PathFromWide(still), 100);
     channel.stills.push_back({still, cases[i].links, L""});
   }
   PackageSpec spec;
@@ -229,7 +230,7 @@ TEST_F(ClipRecordTest, StillsArePlacedByTheirFirstLinkedMovie) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     LPCWSTR path = nullptr;
     EXPECT_EQ(record->GetChapter(static_cast<ULONG>(i), &path), cases[i].expected) << cases[i].name;
-    EXPECT_EQ(Text(path), (Root() / ("s" + std::to_string(i) + ".jpg")).wstring());
+    EXPECT_EQ(Text(path), platform::WideFromPath(Root() / ("s" + std::to_string(i) + ".jpg")));
   }
 }
 
@@ -242,16 +243,17 @@ TEST_F(ClipRecordTest, NamesThatLeaveThePackageFolderAreMissingFiles) {
   PackageSpec spec;
   ChannelSpec channel;
   channel.thumbnail = L"..\\secret.jpg";
-  channel.movies = {{Movie(L"../outside.mp4"), Movie(L"sub/../inside.mp4"), Movie((Root() / "outside.mp4").wstring())}};
+  channel.movies = {
+      {Movie(L"../outside.mp4"), Movie(L"sub/../inside.mp4"), Movie(platform::WideFromPath(Root() / "outside.mp4"))}};
   spec.channels = {channel};
   ASSERT_EQ(WritePackage(content, spec), S_OK);
   auto log = RecordingLogWriter::Create();
   ComPtr<IYolClipInfo> record;
   ASSERT_EQ(BuildRecord(content, 1, record, nullptr, log.Get()), S_OK);
   ASSERT_EQ(record->GetMovieFileCount(), 2);
-  EXPECT_EQ(Text(record->GetMovieFilePath(0)), (package / "inside.mp4").wstring());
+  EXPECT_EQ(Text(record->GetMovieFilePath(0)), platform::WideFromPath(package / "inside.mp4"));
   // An absolute name is the recorder's own choice and stays.
-  EXPECT_EQ(Text(record->GetMovieFilePath(1)), (Root() / "outside.mp4").wstring());
+  EXPECT_EQ(Text(record->GetMovieFilePath(1)), platform::WideFromPath(Root() / "outside.mp4"));
   EXPECT_EQ(record->GetChapterCount(), 0u);
   EXPECT_EQ(log->Count(RecordingLogWriter::Level::Warn, L"outside the content folder"), 2);
 }

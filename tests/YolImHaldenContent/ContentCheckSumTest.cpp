@@ -7,6 +7,7 @@
 #include "ContentFixture.h"
 #include "YolImHaldenContent/ContentCheckSum.h"
 #include "common/ClipCheckSum.h"
+#include "platform/text/Path.h"
 #include "support/RecordingLogWriter.h"
 
 namespace {
@@ -15,8 +16,8 @@ const std::wstring kId = L"a6748fa3-ea03-4543-ada4-eb25bfe3951e";
 
 DWORD HeadOf(const std::filesystem::path& file, const std::wstring& password) {
   clipsum::HeadBlock block;
-  EXPECT_EQ(clipsum::ReadHeadBlock(file.wstring(), block, CJovLog()), S_OK);
-  return clipsum::HeadCheckSum(block, kId, file.wstring(), password);
+  EXPECT_EQ(clipsum::ReadHeadBlock(platform::WideFromPath(file), block, CJovLog()), S_OK);
+  return clipsum::HeadCheckSum(block, kId, platform::WideFromPath(file), password);
 }
 
 class ContentCheckSumTest : public ContentFixture {};
@@ -38,7 +39,7 @@ TEST_F(ContentCheckSumTest, VersionOneSumsTheHeadsOfEveryNamedFile) {
   auto document = Load(content);
   ASSERT_TRUE(document);
   auto log = RecordingLogWriter::Create();
-  const std::wstring contentPath = content.wstring();
+  const std::wstring contentPath = platform::WideFromPath(content);
   const ContentCheckSumInput input{kId, contentPath, L"pw"};
   const DWORD expected = HeadOf(Root() / "thumb.jpg", L"pw") + HeadOf(Root() / "a.mp4", L"pw") +
                          HeadOf(Root() / "b.mp4", L"pw") + HeadOf(Root() / "still.jpg", L"pw");
@@ -62,14 +63,14 @@ TEST_F(ContentCheckSumTest, VersionOneWithoutFilesSumsToNothing) {
   ASSERT_EQ(WritePackage(content, spec), S_OK);
   auto document = Load(content);
   ASSERT_TRUE(document);
-  EXPECT_EQ(ContentCheckSumV1({kId, content.wstring(), L""}, document.Get(), nullptr, CJovLog()), 0u);
+  EXPECT_EQ(ContentCheckSumV1({kId, platform::WideFromPath(content), L""}, document.Get(), nullptr, CJovLog()), 0u);
 }
 
 TEST_F(ContentCheckSumTest, VersionTwoHashesTheContentFileWithItsSize) {
   const auto content = Root() / "v2.hdx";
   ASSERT_EQ(WritePackage(content, MoviePackage(content, 1, 2)), S_OK);
   clipsum::HeadBlock block;
-  ASSERT_EQ(clipsum::ReadHeadBlock(content.wstring(), block, CJovLog()), S_OK);
+  ASSERT_EQ(clipsum::ReadHeadBlock(platform::WideFromPath(content), block, CJovLog()), S_OK);
   ASSERT_GT(block.length, 400u) << "the content file must be long enough to receive the texts";
 
   struct Case {
@@ -82,9 +83,10 @@ TEST_F(ContentCheckSumTest, VersionTwoHashesTheContentFileWithItsSize) {
     SCOPED_TRACE(c.name);
     DWORD sum = 0;
     LONGLONG size = -1;
-    ASSERT_EQ(ContentCheckSumV2({kId, content.wstring(), c.password}, &sum, &size, CJovLog()), S_OK);
+    ASSERT_EQ(ContentCheckSumV2({kId, platform::WideFromPath(content), c.password}, &sum, &size, CJovLog()), S_OK);
     EXPECT_EQ(size, block.fileSize);
-    EXPECT_EQ(sum, clipsum::HeadCheckSumWithSize(block, kId, content.wstring(), c.password, block.fileSize));
+    EXPECT_EQ(sum,
+              clipsum::HeadCheckSumWithSize(block, kId, platform::WideFromPath(content), c.password, block.fileSize));
     sums.push_back(sum);
   }
   // The size lies over the first four characters of the password, so a
@@ -96,7 +98,8 @@ TEST_F(ContentCheckSumTest, VersionTwoHashesTheContentFileWithItsSize) {
   DWORD sum = 1;
   LONGLONG size = -1;
   auto log = RecordingLogWriter::Create();
-  EXPECT_TRUE(FAILED(ContentCheckSumV2({kId, (Root() / "zero.hdx").wstring(), L""}, &sum, &size, CJovLog(log.Get()))));
+  EXPECT_TRUE(FAILED(
+      ContentCheckSumV2({kId, platform::WideFromPath(Root() / "zero.hdx"), L""}, &sum, &size, CJovLog(log.Get()))));
   EXPECT_EQ(sum, 0u);
   EXPECT_EQ(log->Count(RecordingLogWriter::Level::Warn, L"file size is zero"), 1);
 }

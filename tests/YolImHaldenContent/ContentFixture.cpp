@@ -2,6 +2,7 @@
 
 #include "YolImHaldenContent/CClipInfoParser.h"
 #include "common/ContentParserClient.h"
+#include "platform/text/Path.h"
 #include "support/MediaFixture.h"
 
 std::filesystem::path* ContentFixture::movie_ = nullptr;
@@ -34,16 +35,16 @@ void ContentFixture::PutFile(const std::filesystem::path& path, std::size_t size
 PackageSpec ContentFixture::MoviePackage(const std::filesystem::path& contentFile, int channels, LONG version) const {
   PackageSpec spec;
   spec.version = version;
-  spec.name = contentFile.stem().wstring();
+  spec.name = platform::WideFromPath(contentFile.stem());
   spec.start = MakeTime(2026, 3, 4, 10, 0, 0);
   spec.end = MakeTime(2026, 3, 4, 10, 1, 30);
-  const std::wstring stem = contentFile.stem().wstring();
+  const std::wstring stem = platform::WideFromPath(contentFile.stem());
   for (int c = 1; c <= channels; ++c) {
     ChannelSpec channel;
     const std::wstring movie = stem + L"-" + std::to_wstring(c) + L".mp4";
     const std::wstring thumbnail = stem + L"-" + std::to_wstring(c) + L".jpg";
-    PutMovie(contentFile.parent_path() / movie);
-    PutFile(contentFile.parent_path() / thumbnail, 5000, static_cast<unsigned>(c));
+    PutMovie(contentFile.parent_path() / platform::PathFromWide(movie));
+    PutFile(contentFile.parent_path() / platform::PathFromWide(thumbnail), 5000, static_cast<unsigned>(c));
     channel.thumbnail = thumbnail;
     channel.movies = {{Movie(movie)}};
     spec.channels.push_back(channel);
@@ -59,7 +60,7 @@ platform::ComPtr<IPaxContentParser> ContentFixture::Load(const std::filesystem::
   if (FAILED(client.CreateDocument(document.ReleaseAndGetAddressOf()))) return nullptr;
   platform::ComPtr<IPaxContentParser3> protectedLoad;
   document->QueryInterface(IID_IPaxContentParser3, protectedLoad.ReleaseAndGetVoidAddress());
-  if (FAILED(protectedLoad->Load(contentFile.wstring().c_str(), password.c_str()))) return nullptr;
+  if (FAILED(protectedLoad->Load(platform::WideFromPath(contentFile).c_str(), password.c_str()))) return nullptr;
   return document;
 }
 
@@ -73,7 +74,7 @@ HRESULT ContentFixture::BuildRecord(const std::filesystem::path& contentFile, IN
   setup.presetName = L"Preset";
   setup.presetId = platform::MakeGuid("11111111-2222-3333-4444-555555555555");
   setup.importerName = L"Halden Content";
-  setup.contentPath = contentFile.wstring();
+  setup.contentPath = platform::WideFromPath(contentFile);
   setup.parser = document;
   setup.checkSum = 0x1234;
   setup.useRecordingTotalDuration = useRecordingTime;

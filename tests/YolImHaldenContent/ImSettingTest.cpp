@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "YolImHaldenContent/CImSetting.h"
+#include "platform/text/Path.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -32,7 +33,7 @@ class ImSettingTest : public ::testing::Test {
 
 TEST_F(ImSettingTest, WithoutAFileTheValueIsOneAndIsSavedAtTheEnd) {
   {
-    CImSetting setting(nullptr, File().wstring());
+    CImSetting setting(nullptr, platform::WideFromPath(File()));
     setting.Load();
     EXPECT_FALSE(std::filesystem::exists(File()));
     EXPECT_EQ(setting.IsUseRecordingTotalDuration(), 1);
@@ -80,7 +81,7 @@ TEST_F(ImSettingTest, FilesAreReadOrReplaced) {
     SCOPED_TRACE(c.name);
     Write(c.file);
     {
-      CImSetting setting(nullptr, File().wstring());
+      CImSetting setting(nullptr, platform::WideFromPath(File()));
       setting.Load();
       EXPECT_EQ(setting.IsUseRecordingTotalDuration(), c.expected);
     }
@@ -93,11 +94,11 @@ TEST_F(ImSettingTest, FilesAreReadOrReplaced) {
 
 TEST_F(ImSettingTest, AChangedValueReachesTheFile) {
   {
-    CImSetting setting(nullptr, File().wstring());
+    CImSetting setting(nullptr, platform::WideFromPath(File()));
     setting.Load();
     setting.SetUseRecordingTotalDuration(0);
   }
-  CImSetting again(nullptr, File().wstring());
+  CImSetting again(nullptr, platform::WideFromPath(File()));
   again.Load();
   EXPECT_EQ(again.IsUseRecordingTotalDuration(), 0);
 }

@@ -20,6 +20,7 @@
 #include "YolImporterPropPage.h"
 #include "common/CClipInfoEntry.h"
 #include "common/ClipCheckSum.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/FakeWatchFolder.h"
 #include "support/ScriptedBrowser.h"
@@ -35,13 +36,13 @@ class ImporterScanTest : public ContentFixture {
   void SetUp() override {
     std::filesystem::create_directories(Root() / "runtime");
     setenv("XDG_RUNTIME_DIR", (Root() / "runtime").c_str(), 1);
-    browser_ = std::make_unique<ScriptedBrowser>((Root() / "data").wstring(), kPluginFile);
+    browser_ = std::make_unique<ScriptedBrowser>(platform::WideFromPath(Root() / "data"), kPluginFile);
     ASSERT_EQ(browser_->Create(), S_OK);
   }
   void TearDown() override { browser_.reset(); }
 
   void AddFolder(const std::filesystem::path& path, const std::wstring& password = L"") {
-    auto folder = FakeWatchFolder::Create(path.wstring());
+    auto folder = FakeWatchFolder::Create(platform::WideFromPath(path));
     folder->SetUserEncryptionPassword(password.c_str());
     ASSERT_EQ(browser_->Importer()->AddFolder(folder.Get()), S_OK);
   }
@@ -93,15 +94,16 @@ TEST_F(ImporterScanTest, FindsEveryPackageOfTheTreeOnce) {
   AddFolder(top);
   ASSERT_TRUE(browser_->RunCheck());
   EXPECT_TRUE(EndedWithDone());
-  const std::set<std::wstring> expected{(top / "one.hdx").wstring(), (top / "two.hdx").wstring(),
-                                        (top / "sub" / "three.hdx").wstring(), (top / "UPPER.HDX").wstring()};
+  const std::set<std::wstring> expected{
+      platform::WideFromPath(top / "one.hdx"), platform::WideFromPath(top / "two.hdx"),
+      platform::WideFromPath(top / "sub" / "three.hdx"), platform::WideFromPath(top / "UPPER.HDX")};
   EXPECT_EQ(PublishedPaths(), expected);
   EXPECT_EQ(browser_->PublishedClips().size(), 4u);
   EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Debug,
-                                  L"not halden content file - skip " + (top / "x.hdx.bak").wstring()),
+                                  L"not halden content file - skip " + platform::WideFromPath(top / "x.hdx.bak")),
             1);
   EXPECT_FALSE(browser_->Log().Mentions(L"gone.hdx"));
-  auto three = browser_->FindByPath((top / "sub" / "three.hdx").wstring());
+  auto three = browser_->FindByPath(platform::WideFromPath(top / "sub" / "three.hdx"));
   ASSERT_TRUE(three);
   ComPtr<IYolClipMultiChannelMovieInfo> channels;
   ASSERT_EQ(three->QueryInterface(IID_IYolClipMultiChannelMovieInfo, channels.ReleaseAndGetVoidAddress()), S_OK);
@@ -112,6 +114,33 @@ TEST_F(ImporterScanTest, FindsEveryPackageOfTheTreeOnce) {
   ASSERT_TRUE(browser_->RunCheck());
   EXPECT_EQ(PublishedPaths(), expected);
   EXPECT_EQ(browser_->PublishedClips().size(), before.size());
+}
+
+TEST_F(ImporterScanTest, PackagesAndMoviesNamedOutsideAsciiAreImportedAndNamesThatAreNotUtf8EndNoCheck) {
+  const auto top = Root() / "top";
+  const auto examination = top / "\u5c71\u7530" / "\u691c\u67fb.hdx";
+  const auto mueller = top / "M\u00fcller.hdx";
+  Package(examination, 2, 2);
+  Package(mueller, 1, 1);
+  Package(top / "\xff\xfe.hdx", 1, 1);
+  Package(top / "bad\xe9" / "inside.hdx", 1, 1);
+  AddFolder(top);
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_TRUE(EndedWithDone());
+  for (const auto& package : {examination, mueller}) {
+    const auto clip = browser_->FindByPath(platform::WideFromPath(package));
+    ASSERT_TRUE(clip) << package;
+    ASSERT_GE(clip->GetMovieFileCount(), 1) << package;
+    const std::wstring stem = platform::WideFromPath(package.stem());
+    EXPECT_EQ(std::wstring(clip->GetMovieFilePath(0)),
+              platform::WideFromPath(package.parent_path()) + L"/" + stem + L"-1.mp4")
+        << package;
+  }
+  const auto examinationClip = browser_->FindByPath(platform::WideFromPath(examination));
+  ComPtr<IYolClipMultiChannelMovieInfo> channels;
+  ASSERT_EQ(examinationClip->QueryInterface(IID_IYolClipMultiChannelMovieInfo, channels.ReleaseAndGetVoidAddress()),
+            S_OK);
+  EXPECT_EQ(channels->GetChannelCount(), 2u);
 }
 
 TEST_F(ImporterScanTest, ProtectedPackagesNeedTheFoldersPassword) {
@@ -128,7 +157,7 @@ TEST_F(ImporterScanTest, ProtectedPackagesNeedTheFoldersPassword) {
   AddFolder(right, L"open sesame");
   AddFolder(wrong, L"guess");
   ASSERT_TRUE(browser_->RunCheck());
-  EXPECT_EQ(PublishedPaths(), std::set<std::wstring>{(right / "secret.hdx").wstring()});
+  EXPECT_EQ(PublishedPaths(), std::set<std::wstring>{platform::WideFromPath(right / "secret.hdx")});
   EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Warn, L"content parser read failed"), 1);
   EXPECT_FALSE(browser_->Log().Mentions(L"open sesame"));
   EXPECT_FALSE(browser_->Log().Mentions(L"guess"));
@@ -150,8 +179,8 @@ TEST_F(ImporterScanTest, ACopyWithTheSameChecksumIsListedUnderARaisedKey) {
   AddFolder(first);
   AddFolder(second);
   ASSERT_TRUE(browser_->RunCheck());
-  auto original = browser_->FindByPath((first / "rec.hdx").wstring());
-  auto copy = browser_->FindByPath((second / "rec.hdx").wstring());
+  auto original = browser_->FindByPath(platform::WideFromPath(first / "rec.hdx"));
+  auto copy = browser_->FindByPath(platform::WideFromPath(second / "rec.hdx"));
   ASSERT_TRUE(original && copy);
   const DWORD key = static_cast<DWORD>(original->GetCheckSum());
   EXPECT_EQ(static_cast<DWORD>(copy->GetCheckSum()), key + 4096);
@@ -161,7 +190,7 @@ TEST_F(ImporterScanTest, ACopyWithTheSameChecksumIsListedUnderARaisedKey) {
 
   // Removing the copy removes the copy alone.
   ASSERT_EQ(browser_->Importer()->RemoveClip(copy.Get()), S_OK);
-  EXPECT_EQ(PublishedPaths(), std::set<std::wstring>{(first / "rec.hdx").wstring()});
+  EXPECT_EQ(PublishedPaths(), std::set<std::wstring>{platform::WideFromPath(first / "rec.hdx")});
 }
 
 TEST_F(ImporterScanTest, OverlappingFoldersKeepTheClip) {
@@ -170,9 +199,9 @@ TEST_F(ImporterScanTest, OverlappingFoldersKeepTheClip) {
   AddFolder(outer);
   AddFolder(outer / "inner");
   ASSERT_TRUE(browser_->RunCheck());
-  EXPECT_EQ(PublishedPaths(), std::set<std::wstring>{(outer / "inner" / "rec.hdx").wstring()});
+  EXPECT_EQ(PublishedPaths(), std::set<std::wstring>{platform::WideFromPath(outer / "inner" / "rec.hdx")});
   ASSERT_TRUE(browser_->RunCheck());
-  EXPECT_EQ(PublishedPaths(), std::set<std::wstring>{(outer / "inner" / "rec.hdx").wstring()});
+  EXPECT_EQ(PublishedPaths(), std::set<std::wstring>{platform::WideFromPath(outer / "inner" / "rec.hdx")});
 }
 
 TEST_F(ImporterScanTest, AChangedPackageKeepsItsLabelsAndTitle) {
@@ -181,7 +210,7 @@ TEST_F(ImporterScanTest, AChangedPackageKeepsItsLabelsAndTitle) {
   Package(content, 1, 2);
   AddFolder(folder);
   ASSERT_TRUE(browser_->RunCheck());
-  auto old = browser_->FindByPath(content.wstring());
+  auto old = browser_->FindByPath(platform::WideFromPath(content));
   ASSERT_TRUE(old);
   const LONG oldSum = old->GetCheckSum();
   ComPtr<IYolClipAdditionalInfo> oldInfo;
@@ -202,7 +231,7 @@ TEST_F(ImporterScanTest, AChangedPackageKeepsItsLabelsAndTitle) {
   const auto clips = browser_->PublishedClips();
   ASSERT_EQ(clips.size(), 1u);
   EXPECT_NE(static_cast<LONG>(clips[0].checkSum), oldSum);
-  auto renewed = browser_->FindByPath(content.wstring());
+  auto renewed = browser_->FindByPath(platform::WideFromPath(content));
   ASSERT_TRUE(renewed);
   EXPECT_EQ(std::wstring(renewed->GetTitle()), L"Given by the user");
   ComPtr<IYolClipAdditionalInfo> info;
@@ -229,8 +258,8 @@ TEST_F(ImporterScanTest, AnOfflineFolderKeepsItsClips) {
   ASSERT_EQ(PublishedPaths().size(), 2u);
   std::filesystem::rename(share, Root() / "share-away");
   ASSERT_TRUE(browser_->RunCheck());
-  EXPECT_EQ(PublishedPaths(),
-            (std::set<std::wstring>{(share / "rec.hdx").wstring(), (Root() / "local" / "here.hdx").wstring()}));
+  EXPECT_EQ(PublishedPaths(), (std::set<std::wstring>{platform::WideFromPath(share / "rec.hdx"),
+                                                      platform::WideFromPath(Root() / "local" / "here.hdx")}));
 }
 
 // A package that cannot be read for a moment (rewritten, an I/O error)
@@ -242,7 +271,7 @@ TEST_F(ImporterScanTest, AKnownPackageThatCannotBeReadForAMomentKeepsItsClip) {
   Package(folder / "other.hdx", 1, 2);
   AddFolder(folder);
   ASSERT_TRUE(browser_->RunCheck());
-  const auto clip = browser_->FindByPath(content.wstring());
+  const auto clip = browser_->FindByPath(platform::WideFromPath(content));
   ASSERT_TRUE(clip);
   ComPtr<IYolClipInfoSetter> setter;
   ASSERT_EQ(clip->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress()), S_OK);
@@ -255,7 +284,7 @@ TEST_F(ImporterScanTest, AKnownPackageThatCannotBeReadForAMomentKeepsItsClip) {
     std::ofstream(content, std::ios::binary | std::ios::trunc) << damaged;
     ASSERT_TRUE(browser_->RunCheck());
     EXPECT_TRUE(EndedWithDone());
-    EXPECT_EQ(browser_->FindByPath(content.wstring()).Get(), clip.Get()) << damaged.size();
+    EXPECT_EQ(browser_->FindByPath(platform::WideFromPath(content)).Get(), clip.Get()) << damaged.size();
     EXPECT_EQ(PublishedPaths().size(), 2u) << damaged.size();
   }
   EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Warn, L"file cannot be read, its published clip is kept"),
@@ -263,7 +292,7 @@ TEST_F(ImporterScanTest, AKnownPackageThatCannotBeReadForAMomentKeepsItsClip) {
 
   std::ofstream(content, std::ios::binary | std::ios::trunc) << bytes;
   ASSERT_TRUE(browser_->RunCheck());
-  const auto back = browser_->FindByPath(content.wstring());
+  const auto back = browser_->FindByPath(platform::WideFromPath(content));
   ASSERT_TRUE(back);
   EXPECT_EQ(std::wstring(back->GetTitle()), L"Given by the user");
   EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Info, L"new clip found"), 2) << "only the first check";
@@ -286,7 +315,7 @@ TEST_F(ImporterScanTest, KnownPackagesAreConfirmedNewestFirstAfterTheNewOnes) {
     const std::wstring mark = L"file check thread - ParseClip ";
     const auto at = line.text.find(mark);
     if (at != std::wstring::npos)
-      order.push_back(std::filesystem::path(line.text.substr(at + mark.size())).filename().wstring());
+      order.push_back(platform::WideFromPath(platform::PathFromWide(line.text.substr(at + mark.size())).filename()));
   }
   ASSERT_GE(order.size(), 4u);
   const std::vector<std::wstring> secondCheck(order.end() - 4, order.end());
@@ -322,7 +351,7 @@ TEST_F(ImporterScanTest, AStoppedCheckSendsNoUpdateAndRemovesNothing) {
   }
   browser_->Importer()->StopCheck();
   EXPECT_TRUE(browser_->Kinds().empty());
-  EXPECT_EQ(PublishedPaths(), std::set<std::wstring>{(folder / "known.hdx").wstring()});
+  EXPECT_EQ(PublishedPaths(), std::set<std::wstring>{platform::WideFromPath(folder / "known.hdx")});
 }
 
 // A check thread that cannot be made is reported, so that the browser does
@@ -352,7 +381,7 @@ TEST_F(ImporterScanTest, StartCheckReportsAThreadThatCannotBeMade) {
 // birthday search over random letters, whose differences span more than
 // the 32 bits a CRC always tells apart.
 std::pair<std::wstring, std::wstring> CollidingNames(const std::filesystem::path& folder) {
-  std::wstring prefix = folder.wstring() + L"/";
+  std::wstring prefix = platform::WideFromPath(folder) + L"/";
   for (wchar_t& c : prefix) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
   const DWORD prefixCrc = clipsum::Crc32OfText(prefix);
   std::mt19937 random(12345);
@@ -373,9 +402,9 @@ TEST_F(ImporterScanTest, PathsThatShareAKeyAreToldApartWhenAPackageChanges) {
   std::filesystem::create_directories(folder);
   const auto [firstName, secondName] = CollidingNames(folder);
   ASSERT_FALSE(firstName.empty());
-  ASSERT_EQ(clipsum::PathKey((folder / firstName).wstring()), clipsum::PathKey((folder / secondName).wstring()));
-  const auto first = folder / firstName;
-  const auto second = folder / secondName;
+  const auto first = folder / platform::PathFromWide(firstName);
+  const auto second = folder / platform::PathFromWide(secondName);
+  ASSERT_EQ(clipsum::PathKey(platform::WideFromPath(first)), clipsum::PathKey(platform::WideFromPath(second)));
   Package(first, 1, 2);
   Package(second, 1, 2);
   AddFolder(folder);
@@ -387,11 +416,11 @@ TEST_F(ImporterScanTest, PathsThatShareAKeyAreToldApartWhenAPackageChanges) {
   for (const auto& changed : {second, first}) {
     SCOPED_TRACE(changed.filename().string());
     const auto other = changed == first ? second : first;
-    auto otherClip = browser_->FindByPath(other.wstring());
+    auto otherClip = browser_->FindByPath(platform::WideFromPath(other));
     ASSERT_TRUE(otherClip);
     const LONG otherSum = otherClip->GetCheckSum();
     ComPtr<IYolClipInfoSetter> setter;
-    ASSERT_EQ(browser_->FindByPath(changed.wstring())
+    ASSERT_EQ(browser_->FindByPath(platform::WideFromPath(changed))
                   ->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress()),
               S_OK);
     setter->SetTitle(L"changed clip");
@@ -399,11 +428,12 @@ TEST_F(ImporterScanTest, PathsThatShareAKeyAreToldApartWhenAPackageChanges) {
     spec.name = L"changed " + std::to_wstring(++round);
     ASSERT_EQ(WritePackage(changed, spec), S_OK);
     ASSERT_TRUE(browser_->RunCheck());
-    EXPECT_EQ(PublishedPaths(), (std::set<std::wstring>{first.wstring(), second.wstring()}));
-    auto kept = browser_->FindByPath(other.wstring());
+    EXPECT_EQ(PublishedPaths(),
+              (std::set<std::wstring>{platform::WideFromPath(first), platform::WideFromPath(second)}));
+    auto kept = browser_->FindByPath(platform::WideFromPath(other));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->GetCheckSum(), otherSum);
-    EXPECT_EQ(std::wstring(browser_->FindByPath(changed.wstring())->GetTitle()), L"changed clip");
+    EXPECT_EQ(std::wstring(browser_->FindByPath(platform::WideFromPath(changed))->GetTitle()), L"changed clip");
   }
 }
 
@@ -440,27 +470,27 @@ TEST_F(ImporterScanTest, PackagesOfTheBrowsersContentWriterComeBack) {
     ComPtr<IYolClosedClipInfoSetter> setter;
     ASSERT_EQ(clip->QueryInterface(IID_IYolClosedClipInfoSetter, setter.ReleaseAndGetVoidAddress()), S_OK);
     setter->SetTitle(L"Round trip");
-    setter->AddChannelMovie(0, (folder / "take1.mp4").wstring().c_str(), 2);
-    setter->AddChannelMovie(0, (folder / "take2.mp4").wstring().c_str(), 2);
-    setter->AddChapter(1500, (folder / "still.jpg").wstring().c_str());
+    setter->AddChannelMovie(0, platform::WideFromPath(folder / "take1.mp4").c_str(), 2);
+    setter->AddChannelMovie(0, platform::WideFromPath(folder / "take2.mp4").c_str(), 2);
+    setter->AddChapter(1500, platform::WideFromPath(folder / "still.jpg").c_str());
     ComPtr<IYolClipInfoHdxWriter> writer;
     ASSERT_EQ(CreateClipInfoHdxWriter(writer.ReleaseAndGetAddressOf()), S_OK);
     writer->SetClipInfo(clip.Get());
     writer->SetFullPath(FALSE);
-    ASSERT_EQ(writer->WriteContentFile((folder / "take1.hdx").wstring().c_str(), versionOne), S_OK);
+    ASSERT_EQ(writer->WriteContentFile(platform::WideFromPath(folder / "take1.hdx").c_str(), versionOne), S_OK);
 
     ASSERT_EQ(browser_->Importer()->ClearFolders(), S_OK);
     AddFolder(folder);
     ASSERT_TRUE(browser_->RunCheck());
-    auto imported = browser_->FindByPath((folder / "take1.hdx").wstring());
+    auto imported = browser_->FindByPath(platform::WideFromPath(folder / "take1.hdx"));
     ASSERT_TRUE(imported);
     EXPECT_EQ(std::wstring(imported->GetTitle()), L"Round trip");
     ASSERT_EQ(imported->GetMovieFileCount(), 2);
-    EXPECT_EQ(std::wstring(imported->GetMovieFilePath(1)), (folder / "take2.mp4").wstring());
+    EXPECT_EQ(std::wstring(imported->GetMovieFilePath(1)), platform::WideFromPath(folder / "take2.mp4"));
     ASSERT_EQ(imported->GetChapterCount(), 1u);
     LPCWSTR still = nullptr;
     EXPECT_EQ(imported->GetChapter(0, &still), 1500);
-    EXPECT_EQ(std::wstring(still ? still : L""), (folder / "still.jpg").wstring());
+    EXPECT_EQ(std::wstring(still ? still : L""), platform::WideFromPath(folder / "still.jpg"));
   }
 }
 
@@ -473,19 +503,19 @@ TEST_F(ImporterScanTest, TheSettingsFileChoosesTheDurationSource) {
   AddFolder(folder);
   ASSERT_TRUE(browser_->RunCheck());
   // The recording time the content file states.
-  EXPECT_EQ(browser_->FindByPath((folder / "rec.hdx").wstring())->GetDuration(), 90);
+  EXPECT_EQ(browser_->FindByPath(platform::WideFromPath(folder / "rec.hdx"))->GetDuration(), 90);
   browser_.reset();
   ASSERT_TRUE(std::filesystem::exists(settings));
 
   std::ofstream(settings) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sov6browser><setting><general>"
                              "<isUseRecordingTotalDuration>0</isUseRecordingTotalDuration></general></setting>"
                              "</sov6browser>\n";
-  browser_ = std::make_unique<ScriptedBrowser>((Root() / "data").wstring(), kPluginFile);
+  browser_ = std::make_unique<ScriptedBrowser>(platform::WideFromPath(Root() / "data"), kPluginFile);
   ASSERT_EQ(browser_->Create(), S_OK);
   AddFolder(folder);
   ASSERT_TRUE(browser_->RunCheck());
   // The movie files' own two seconds.
-  EXPECT_EQ(browser_->FindByPath((folder / "rec.hdx").wstring())->GetDuration(), 2);
+  EXPECT_EQ(browser_->FindByPath(platform::WideFromPath(folder / "rec.hdx"))->GetDuration(), 2);
 }
 
 // Clips the browser's cache already knows are confirmed as they are (the
@@ -501,7 +531,7 @@ TEST_F(ImporterScanTest, KnownClipsAreConfirmedAndGoneOnesLeave) {
   ASSERT_EQ(found.size(), 2u);
 
   // The browser starts again with its cache's records of both clips.
-  browser_ = std::make_unique<ScriptedBrowser>((Root() / "data").wstring(), kPluginFile);
+  browser_ = std::make_unique<ScriptedBrowser>(platform::WideFromPath(Root() / "data"), kPluginFile);
   ASSERT_EQ(browser_->Create(), S_OK);
   std::vector<ComPtr<IYolClipInfo>> cached;
   for (const auto& clip : found) {
@@ -519,7 +549,7 @@ TEST_F(ImporterScanTest, KnownClipsAreConfirmedAndGoneOnesLeave) {
   std::vector<IYolClipInfo*> raw{cached[0].Get(), cached[1].Get()};
   ASSERT_EQ(browser_->Importer()->RegisterClips(2, raw.data()), S_OK);
   std::filesystem::remove(folder / "gone.hdx");
-  auto second = FakeWatchFolder::Create(folder.wstring());
+  auto second = FakeWatchFolder::Create(platform::WideFromPath(folder));
   const GUID secondPreset = platform::MakeGuid("ABCDEF01-2345-6789-ABCD-EF0123456789");
   second->SetCatalogName(L"Second");
   second->SetCatalogGuid(&secondPreset);
@@ -529,7 +559,7 @@ TEST_F(ImporterScanTest, KnownClipsAreConfirmedAndGoneOnesLeave) {
   ASSERT_EQ(browser_->Importer()->GetClipCount(), 1u);
   ComPtr<IYolClipInfo> kept;
   ASSERT_EQ(browser_->Importer()->GetClip(0, kept.ReleaseAndGetAddressOf()), S_OK);
-  EXPECT_EQ(std::wstring(kept->GetProjectPath()), (folder / "kept.hdx").wstring());
+  EXPECT_EQ(std::wstring(kept->GetProjectPath()), platform::WideFromPath(folder / "kept.hdx"));
   EXPECT_EQ(std::wstring(kept->GetTitle()), L"from the cache");
   ASSERT_EQ(kept->GetPresetCount(), 1u);
   EXPECT_EQ(*kept->GetPresetGuid(0), secondPreset);
@@ -549,7 +579,7 @@ TEST_F(ImporterScanTest, MovieDurationsFollowTheReaderChoiceAndTheFormatLimit) {
   Package(folder / "rec.hdx", 1, 2);
   for (const bool limited : {false, true}) {
     SCOPED_TRACE(limited ? "limited" : "any format");
-    browser_ = std::make_unique<ScriptedBrowser>((Root() / "data").wstring(), kPluginFile);
+    browser_ = std::make_unique<ScriptedBrowser>(platform::WideFromPath(Root() / "data"), kPluginFile);
     if (limited) browser_->Product().browserFeatures.insert(15);
     ASSERT_EQ(browser_->Create(), S_OK);
     ComPtr<IYolImporter3> reader;
@@ -557,7 +587,7 @@ TEST_F(ImporterScanTest, MovieDurationsFollowTheReaderChoiceAndTheFormatLimit) {
     reader->SetFileReaderType(4);
     AddFolder(folder);
     ASSERT_TRUE(browser_->RunCheck());
-    auto clip = browser_->FindByPath((folder / "rec.hdx").wstring());
+    auto clip = browser_->FindByPath(platform::WideFromPath(folder / "rec.hdx"));
     ASSERT_TRUE(clip);
     // The test movie is MPEG-4 Part 2 video.
     EXPECT_EQ(clip->GetMovieFileCount(), limited ? 0 : 1);

@@ -4,6 +4,7 @@
 
 #include "common/ContentParserClient.h"
 #include "platform/com/ComPtr.h"
+#include "platform/text/Path.h"
 
 using platform::ComPtr;
 
@@ -145,7 +146,7 @@ HRESULT WritePackage(const std::filesystem::path& contentFile, const PackageSpec
     if (FAILED(hr = document->AddChannel(channel.Get()))) return hr;
   }
   if (FAILED(hr = WriteAdditional(document.Get(), spec))) return hr;
-  const std::wstring path = contentFile.wstring();
+  const std::wstring path = platform::WideFromPath(contentFile);
   if (!spec.password.empty()) {
     auto protectedSave = Query<IPaxContentParser3>(document.Get());
     return protectedSave ? protectedSave->Save(path.c_str(), spec.password.c_str()) : E_NOINTERFACE;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 
 #include "YolImHaldenContent/CPropRecDuration.h"
+#include "platform/text/Path.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -12,7 +13,8 @@ namespace {
 TEST(PropRecDuration, ShowsTheValueAndWritesTheChoice) {
   TemporaryFolder folder;
   setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
-  auto settings = std::make_shared<CImSetting>(nullptr, (folder.Path() / "YolImHaldenContent.xml").wstring());
+  auto settings =
+      std::make_shared<CImSetting>(nullptr, platform::WideFromPath(folder.Path() / "YolImHaldenContent.xml"));
   settings->Load();
   struct Case {
     INT stored;

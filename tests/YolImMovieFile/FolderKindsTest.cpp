@@ -5,6 +5,7 @@
 
 #include "YolImMovieFile/FolderKinds.h"
 #include "common/TrashFolders.h"
+#include "platform/text/Path.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -13,7 +14,7 @@ TEST(FolderKindsTest, UncPathsAreNetworkFoldersAndALocalFolderIsNot) {
   TemporaryFolder local;
   EXPECT_TRUE(IsNetworkFolder(L"//server/share/rec"));
   EXPECT_TRUE(IsNetworkFolder(L"\\\\server\\share"));
-  EXPECT_FALSE(IsNetworkFolder(local.Path().wstring()));
+  EXPECT_FALSE(IsNetworkFolder(platform::WideFromPath(local.Path())));
   EXPECT_FALSE(IsNetworkFolder(L"/no/such/folder/anywhere"));
 }
 

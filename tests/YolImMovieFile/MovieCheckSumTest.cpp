@@ -12,6 +12,7 @@
 #include "YolImMovieFile/ReaderChoice.h"
 #include "common/CClipInfoEntry.h"
 #include "common/ClipCheckSum.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
@@ -44,7 +45,7 @@ DWORD Crc(const std::string& bytes) {
 class MovieCheckSumTest : public ::testing::Test {
  protected:
   HRESULT Sum(const std::filesystem::path& path, MovieCheckSum& sum) const {
-    return CalculateMovieCheckSum(L"Movie File", kIdText, path.wstring(), log_, sum);
+    return CalculateMovieCheckSum(L"Movie File", kIdText, platform::WideFromPath(path), log_, sum);
   }
   // A folder path of exactly length characters.
   std::filesystem::path FolderOfLength(std::size_t length) const {
@@ -79,7 +80,8 @@ TEST_F(MovieCheckSumTest, TheIdAndPathAreLaidOverTheHeadOfALongerFile) {
   const std::string bytes = Bytes(9000, 5);
   Write(file, bytes);
   std::string head = bytes.substr(0, 4096);
-  const std::vector<std::uint8_t> overlay = platform::WideToUtf16LeBytes(std::wstring(kIdText) + file.wstring());
+  const std::vector<std::uint8_t> overlay =
+      platform::WideToUtf16LeBytes(std::wstring(kIdText) + platform::WideFromPath(file));
   std::copy(overlay.begin(), overlay.end(), head.begin());
   head[overlay.size()] = head[overlay.size() + 1] = '\0';
 
@@ -123,7 +125,7 @@ TEST_F(MovieCheckSumTest, ACopysChecksumIsRaisedPastEveryChecksumInUse) {
   ASSERT_EQ(CreateClipInfoEntry(copy.ReleaseAndGetAddressOf()), S_OK);
   ComPtr<IYolClosedClipInfoSetter> setter;
   ASSERT_EQ(copy->QueryInterface(IID_IYolClosedClipInfoSetter, setter.ReleaseAndGetVoidAddress()), S_OK);
-  setter->AddChannelMovie(0, file.wstring().c_str(), 2);
+  setter->AddChannelMovie(0, platform::WideFromPath(file).c_str(), 2);
 
   const DWORD c = sum.checkSum;
   const std::vector<std::pair<std::vector<LONG>, DWORD>> cases = {

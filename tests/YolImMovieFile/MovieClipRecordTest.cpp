@@ -13,6 +13,7 @@
 #include "RovaVideoInfo.h"
 #include "YolImMovieFile/CClipInfoParser.h"
 #include "platform/com/ComObject.h"
+#include "platform/text/Path.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 
@@ -74,8 +75,8 @@ class MovieClipRecordTest : public ::testing::Test {
   template <typename Record = CMovieClipInfoParser>
   ComPtr<IYolClipInfo> Make(IRovaFileReader* reader, LONG status, DWORD checkSum = 0x1234) {
     ComPtr<IYolClipInfo> clip;
-    EXPECT_EQ(CreateMovieClipRecord<Record>(clip.ReleaseAndGetAddressOf(), origin_, file_.wstring(), reader, status,
-                                            checkSum),
+    EXPECT_EQ(CreateMovieClipRecord<Record>(clip.ReleaseAndGetAddressOf(), origin_, platform::WideFromPath(file_),
+                                            reader, status, checkSum),
               S_OK);
     return clip;
   }
@@ -126,7 +127,7 @@ TEST_F(MovieClipRecordTest, TheDurationIsTheDenominatorTimesTheFramesOverTheNume
 TEST_F(MovieClipRecordTest, ARealThirtySecondRecordingReadsAsThirtySeconds) {
   ComPtr<IRovaFileReader> reader;
   ASSERT_EQ(CreateRovaFileReader(reader.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  ASSERT_EQ(reader->Open(MediaFile(MovieMedia::Long30s).wstring().c_str(), 0, nullptr, nullptr), S_OK);
+  ASSERT_EQ(reader->Open(platform::WideFromPath(MediaFile(MovieMedia::Long30s)).c_str(), 0, nullptr, nullptr), S_OK);
   const ComPtr<IYolClipInfo> clip = Make(reader.Get(), 1);
   ASSERT_TRUE(clip);
   EXPECT_EQ(clip->GetDuration(), 30);
@@ -187,7 +188,7 @@ TEST_F(MovieClipRecordTest, AStillImageRecordHasItsOwnPathAsItsOneChapter) {
   ASSERT_EQ(still->GetChapterCount(), 1u);
   LPCWSTR path = nullptr;
   EXPECT_EQ(still->GetChapter(0, &path), 0);
-  EXPECT_EQ(std::wstring(path), file_.wstring());
+  EXPECT_EQ(std::wstring(path), platform::WideFromPath(file_));
 
   const ComPtr<IYolClipInfo> base =
       Make<CClipInfoParser>(StatedReader::Create(1, RovaMakePair(25, 1), RovaVideo_Jpeg).Get(), 1);
@@ -203,7 +204,7 @@ TEST_F(MovieClipRecordTest, AStillImageRecordHasItsOwnPathAsItsOneChapter) {
 TEST_F(MovieClipRecordTest, OneFileIsTheProjectTheOnlyMovieAndTheOnlyCopy) {
   const ComPtr<IYolClipInfo> clip = Make(nullptr, 2);
   EXPECT_EQ(clip->GetMovieFileCount(), 1);
-  EXPECT_EQ(std::wstring(clip->GetMovieFilePath(0)), file_.wstring());
+  EXPECT_EQ(std::wstring(clip->GetMovieFilePath(0)), platform::WideFromPath(file_));
   EXPECT_EQ(clip->GetMovieFilePath(1), nullptr);
   ComPtr<IYolClipCopyInfo> copies;
   ASSERT_EQ(clip->QueryInterface(IID_IYolClipCopyInfo, copies.ReleaseAndGetVoidAddress()), S_OK);
@@ -213,7 +214,7 @@ TEST_F(MovieClipRecordTest, OneFileIsTheProjectTheOnlyMovieAndTheOnlyCopy) {
   ComPtr<IYolClipInfoPathSetter> paths;
   ASSERT_EQ(clip->QueryInterface(IID_IYolClipInfoPathSetter, paths.ReleaseAndGetVoidAddress()), S_OK);
   EXPECT_EQ(paths->SetProjectPath(L"/elsewhere.mp4"), S_FALSE);
-  EXPECT_EQ(std::wstring(clip->GetProjectPath()), file_.wstring());
+  EXPECT_EQ(std::wstring(clip->GetProjectPath()), platform::WideFromPath(file_));
   EXPECT_EQ(paths->SetMovieFilePath(1, L"/x.mp4"), E_INVALIDARG);
   EXPECT_EQ(paths->SetMovieFilePath(0, L"/renamed.mp4"), S_OK);
   EXPECT_EQ(std::wstring(clip->GetProjectPath()), L"/renamed.mp4");

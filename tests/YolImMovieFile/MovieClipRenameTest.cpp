@@ -11,6 +11,7 @@
 #include "YolImMovieFile/ClipRenamePlan.h"
 #include "YolImMovieFile/MovieCheckSum.h"
 #include "common/CClipInfoEntry.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
 #include "support/FakeWatchFolder.h"
@@ -40,14 +41,14 @@ class MovieClipRenameTest : public ::testing::Test {
   // A record of the importer's own class for one file.
   ComPtr<IYolClipInfo> MovieClip(const fs::path& file) {
     MovieCheckSum sum;
-    EXPECT_EQ(
-        CalculateMovieCheckSum(L"Movie File", L"49645f4a-cc8f-4207-971a-355e29926b3a", file.wstring(), CJovLog(), sum),
-        S_OK);
+    EXPECT_EQ(CalculateMovieCheckSum(L"Movie File", L"49645f4a-cc8f-4207-971a-355e29926b3a",
+                                     platform::WideFromPath(file), CJovLog(), sum),
+              S_OK);
     MovieClipOrigin origin;
     origin.importerName = L"Movie File";
     ComPtr<IYolClipInfo> clip;
-    EXPECT_EQ(CreateMovieClipRecord<CMovieClipInfoParser>(clip.ReleaseAndGetAddressOf(), origin, file.wstring(),
-                                                          nullptr, 2, sum.checkSum),
+    EXPECT_EQ(CreateMovieClipRecord<CMovieClipInfoParser>(clip.ReleaseAndGetAddressOf(), origin,
+                                                          platform::WideFromPath(file), nullptr, 2, sum.checkSum),
               S_OK);
     return clip;
   }
@@ -58,9 +59,9 @@ class MovieClipRenameTest : public ::testing::Test {
     EXPECT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
     ComPtr<IYolClosedClipInfoSetter> setter;
     EXPECT_EQ(clip->QueryInterface(IID_IYolClosedClipInfoSetter, setter.ReleaseAndGetVoidAddress()), S_OK);
-    setter->SetProjectPath(first.wstring().c_str());
-    setter->AddChannelMovie(0, first.wstring().c_str(), 2);
-    setter->AddChannelMovie(0, second.wstring().c_str(), 2);
+    setter->SetProjectPath(platform::WideFromPath(first).c_str());
+    setter->AddChannelMovie(0, platform::WideFromPath(first).c_str(), 2);
+    setter->AddChannelMovie(0, platform::WideFromPath(second).c_str(), 2);
     ComPtr<IYolClipInfoSetter> values;
     EXPECT_EQ(clip->QueryInterface(IID_IYolClipInfoSetter, values.ReleaseAndGetVoidAddress()), S_OK);
     values->SetCheckSum(77);
@@ -85,11 +86,11 @@ TEST_F(MovieClipRenameTest, AClipsFileTakesTheNewNameInItsFolderAndAChecksumForT
   const fs::path renamed = folder_.File("Knee.mp4");
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(Read(renamed), content);
-  EXPECT_EQ(std::wstring(clip->GetProjectPath()), renamed.wstring());
+  EXPECT_EQ(std::wstring(clip->GetProjectPath()), platform::WideFromPath(renamed));
   MovieCheckSum sum;
-  ASSERT_EQ(
-      CalculateMovieCheckSum(L"Movie File", L"49645f4a-cc8f-4207-971a-355e29926b3a", renamed.wstring(), CJovLog(), sum),
-      S_OK);
+  ASSERT_EQ(CalculateMovieCheckSum(L"Movie File", L"49645f4a-cc8f-4207-971a-355e29926b3a",
+                                   platform::WideFromPath(renamed), CJovLog(), sum),
+            S_OK);
   EXPECT_EQ(static_cast<DWORD>(clip->GetCheckSum()), sum.checkSum);
 
   // The published clip is found and removed under its new key.
@@ -101,11 +102,11 @@ TEST_F(MovieClipRenameTest, AClipsFileTakesTheNewNameInItsFolderAndAChecksumForT
 TEST_F(MovieClipRenameTest, ARenamedPublishedClipIsConfirmedByTheNextCheckAsTheSameClip) {
   const fs::path scan = folder_.Path() / "scan";
   PutMedia(MovieMedia::H264Mp4, scan / "before.mp4");
-  ScriptedBrowser browser((folder_.Path() / "data").wstring(), L"YolImMovieFile.yoli");
+  ScriptedBrowser browser(platform::WideFromPath(folder_.Path() / "data"), L"YolImMovieFile.yoli");
   ASSERT_EQ(browser.Create(), S_OK);
-  ASSERT_EQ(browser.Importer()->AddFolder(FakeWatchFolder::Create(scan.wstring()).Get()), S_OK);
+  ASSERT_EQ(browser.Importer()->AddFolder(FakeWatchFolder::Create(platform::WideFromPath(scan)).Get()), S_OK);
   ASSERT_TRUE(browser.RunCheck());
-  const ComPtr<IYolClipInfo> clip = browser.FindByPath((scan / "before.mp4").wstring());
+  const ComPtr<IYolClipInfo> clip = browser.FindByPath(platform::WideFromPath(scan / "before.mp4"));
   ASSERT_TRUE(clip);
   ComPtr<IYolImporterClipRename> rename;
   ASSERT_EQ(browser.Importer()->QueryInterface(IID_IYolImporterClipRename, rename.ReleaseAndGetVoidAddress()), S_OK);
@@ -113,7 +114,7 @@ TEST_F(MovieClipRenameTest, ARenamedPublishedClipIsConfirmedByTheNextCheckAsTheS
 
   ASSERT_TRUE(browser.RunCheck());
   EXPECT_EQ(browser.Published().size(), 1u);
-  EXPECT_EQ(browser.FindByPath((scan / "after.mp4").wstring()).Get(), clip.Get());
+  EXPECT_EQ(browser.FindByPath(platform::WideFromPath(scan / "after.mp4")).Get(), clip.Get());
   EXPECT_EQ(browser.Log().Count(RecordingLogWriter::Level::Info, L"new file found"), 1);
 }
 
@@ -138,8 +139,8 @@ TEST_F(MovieClipRenameTest, ALaterMovieKeepsWhatItsNameHasBeyondTheFirstMoviesNa
   EXPECT_TRUE(fs::exists(folder_.File("NEW_0002.MP4")));
   EXPECT_FALSE(fs::exists(first));
   EXPECT_FALSE(fs::exists(second));
-  EXPECT_EQ(std::wstring(clip->GetProjectPath()), folder_.File("NEW.MP4").wstring());
-  EXPECT_EQ(std::wstring(clip->GetMovieFilePath(1)), folder_.File("NEW_0002.MP4").wstring());
+  EXPECT_EQ(std::wstring(clip->GetProjectPath()), platform::WideFromPath(folder_.File("NEW.MP4")));
+  EXPECT_EQ(std::wstring(clip->GetMovieFilePath(1)), platform::WideFromPath(folder_.File("NEW_0002.MP4")));
 }
 
 TEST_F(MovieClipRenameTest, AMoveThatFailsUndoesTheEarlierOnesAndLeavesTheRecord) {
@@ -151,7 +152,7 @@ TEST_F(MovieClipRenameTest, AMoveThatFailsUndoesTheEarlierOnesAndLeavesTheRecord
   EXPECT_EQ(rename_->Rename(clip.Get(), L"NEW", 0, nullptr), platform::HResultFromErrno(ENOENT));
   EXPECT_TRUE(fs::exists(first));
   EXPECT_FALSE(fs::exists(folder_.File("NEW.MP4")));
-  EXPECT_EQ(std::wstring(clip->GetProjectPath()), first.wstring());
+  EXPECT_EQ(std::wstring(clip->GetProjectPath()), platform::WideFromPath(first));
   EXPECT_EQ(clip->GetCheckSum(), 77);
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "YolImMovieFile/CYolImMovieFile.h"
+#include "platform/text/Path.h"
 #include "support/FakeProduct.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
@@ -33,7 +34,7 @@ class MovieImSettingTest : public ::testing::Test {
   }
   // Makes and lets go of one importer, which loads and saves the file.
   void LiveOnce() const {
-    const ComPtr<FakeProduct> product = FakeProduct::Create((folder_.Path() / "data").wstring());
+    const ComPtr<FakeProduct> product = FakeProduct::Create(platform::WideFromPath(folder_.Path() / "data"));
     ComPtr<IYolImporter> importer;
     ASSERT_EQ(platform::CreateComObject<CYolImMovieFile>(
                   importer.ReleaseAndGetAddressOf(), [](CYolImMovieFile& made) { return made.Init(); }, product.Get(),

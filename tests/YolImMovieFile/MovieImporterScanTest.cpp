@@ -14,6 +14,7 @@
 #include "MovieMedia.h"
 #include "YolClipInfo.h"
 #include "YolImporterClipServices.h"
+#include "platform/text/Path.h"
 #include "support/FakeWatchFolder.h"
 #include "support/ScriptedBrowser.h"
 #include "support/TemporaryFolder.h"
@@ -47,17 +48,19 @@ class MovieImporterScanTest : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(Root() / "runtime");
     setenv("XDG_RUNTIME_DIR", (Root() / "runtime").c_str(), 1);
-    browser_ = std::make_unique<ScriptedBrowser>((Root() / "data").wstring(), L"YolImMovieFile.yoli");
+    browser_ = std::make_unique<ScriptedBrowser>(platform::WideFromPath(Root() / "data"), L"YolImMovieFile.yoli");
     ASSERT_EQ(browser_->Create(), S_OK);
   }
   void TearDown() override { browser_.reset(); }
 
   std::filesystem::path Root() const { return folder_.Path(); }
   std::filesystem::path Scan() const { return Root() / "scan"; }
-  std::wstring Path(const std::string& relative) const { return (Scan() / relative).wstring(); }
+  std::wstring Path(const std::string& relative) const { return platform::WideFromPath(Scan() / relative); }
   void AddScanFolder(INT subFolders = 1) {
     std::filesystem::create_directories(Scan());
-    ASSERT_EQ(browser_->Importer()->AddFolder(FakeWatchFolder::Create(Scan().wstring(), subFolders).Get()), S_OK);
+    ASSERT_EQ(
+        browser_->Importer()->AddFolder(FakeWatchFolder::Create(platform::WideFromPath(Scan()), subFolders).Get()),
+        S_OK);
   }
   bool EndedWithDone() const {
     const std::vector<ULONG> kinds = browser_->Kinds();
@@ -97,7 +100,7 @@ void PutScanTree(const std::filesystem::path& scan) {
 void ExpectClips(const ScriptedBrowser& browser, const std::filesystem::path& scan,
                  const std::vector<Expected>& table) {
   for (const Expected& row : table) {
-    const ComPtr<IYolClipInfo> clip = browser.FindByPath((scan / row.file).wstring());
+    const ComPtr<IYolClipInfo> clip = browser.FindByPath(platform::WideFromPath(scan / row.file));
     if (row.status == 0) {
       EXPECT_FALSE(clip) << row.file;
       continue;
@@ -202,7 +205,7 @@ TEST_F(MovieImporterScanTest, AKnownFileIsConfirmedWithoutBeingOpenedAndGainsThe
   const ComPtr<IYolClipInfo> first = browser_->FindByPath(Path("known.mp4"));
   ASSERT_TRUE(first);
 
-  auto other = FakeWatchFolder::Create(Scan().wstring());
+  auto other = FakeWatchFolder::Create(platform::WideFromPath(Scan()));
   const GUID otherPreset = platform::MakeGuid("99999999-8888-4777-8666-555555555555");
   other->SetCatalogName(L"Other preset");
   other->SetCatalogGuid(&otherPreset);
@@ -272,7 +275,8 @@ TEST_F(MovieImporterScanTest, AClipPublishedAsNotValidIsParsedAgainAndReplacedAt
   PutMedia(MovieMedia::H264Mp4, Scan() / "a.mp4");
   PutBytes(Root() / "second" / "z.mp4", 100);
   AddScanFolder();
-  ASSERT_EQ(browser_->Importer()->AddFolder(FakeWatchFolder::Create((Root() / "second").wstring()).Get()), S_OK);
+  ASSERT_EQ(browser_->Importer()->AddFolder(FakeWatchFolder::Create(platform::WideFromPath(Root() / "second")).Get()),
+            S_OK);
   ASSERT_TRUE(browser_->RunCheck());
   const ComPtr<IYolClipInfo> old = browser_->FindByPath(Path("a.mp4"));
   ASSERT_TRUE(old);
@@ -280,7 +284,7 @@ TEST_F(MovieImporterScanTest, AClipPublishedAsNotValidIsParsedAgainAndReplacedAt
 
   ComPtr<IYolClipInfo> duringCheck;
   browser_->onParsing = [&](const wchar_t* text) {
-    if (std::wstring(text) != (Root() / "second" / "z.mp4").wstring()) return;
+    if (std::wstring(text) != platform::WideFromPath(Root() / "second" / "z.mp4")) return;
     browser_->Importer()->CommitCheck();
     duringCheck = browser_->FindByPath(Path("a.mp4"));
   };
@@ -348,7 +352,8 @@ TEST_F(MovieImporterScanTest, TwoFilesWhoseChecksumsCollideAreBothPublishedTheSe
 
 TEST_F(MovieImporterScanTest, AFolderThatCannotBeReadKeepsItsClipsThroughTheFinalCommit) {
   PutMedia(MovieMedia::H264Mp4, Scan() / "share" / "kept.mp4");
-  ASSERT_EQ(browser_->Importer()->AddFolder(FakeWatchFolder::Create((Scan() / "share").wstring()).Get()), S_OK);
+  ASSERT_EQ(browser_->Importer()->AddFolder(FakeWatchFolder::Create(platform::WideFromPath(Scan() / "share")).Get()),
+            S_OK);
   ASSERT_TRUE(browser_->RunCheck());
   ASSERT_EQ(browser_->Published().size(), 1u);
 
@@ -368,7 +373,7 @@ TEST_F(MovieImporterScanTest, AKnownRecordingThatCannotBeReadForAMomentKeepsItsC
   PutMedia(MovieMedia::Long30s, Scan() / "other.mp4");
   AddScanFolder();
   ASSERT_TRUE(browser_->RunCheck());
-  const ComPtr<IYolClipInfo> clip = browser_->FindByPath(movie.wstring());
+  const ComPtr<IYolClipInfo> clip = browser_->FindByPath(platform::WideFromPath(movie));
   ASSERT_TRUE(clip);
   std::ifstream original(movie, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(original)), {});
@@ -377,15 +382,34 @@ TEST_F(MovieImporterScanTest, AKnownRecordingThatCannotBeReadForAMomentKeepsItsC
   std::filesystem::resize_file(movie, 0);
   ASSERT_TRUE(browser_->RunCheck());
   EXPECT_TRUE(EndedWithDone());
-  EXPECT_EQ(browser_->FindByPath(movie.wstring()).Get(), clip.Get());
+  EXPECT_EQ(browser_->FindByPath(platform::WideFromPath(movie)).Get(), clip.Get());
   EXPECT_EQ(browser_->Published().size(), 2u);
   EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Warn, L"file cannot be read, its published clip is kept"),
             1);
 
   std::ofstream(movie, std::ios::binary) << bytes;
   ASSERT_TRUE(browser_->RunCheck());
-  EXPECT_EQ(browser_->FindByPath(movie.wstring()).Get(), clip.Get());
+  EXPECT_EQ(browser_->FindByPath(platform::WideFromPath(movie)).Get(), clip.Get());
   EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Info, L"new file found"), 2) << "only the first check";
+}
+
+TEST_F(MovieImporterScanTest, NamesOutsideAsciiAreImportedAndNamesThatAreNotUtf8EndNoCheck) {
+  PutMedia(MovieMedia::H264Mp4, Scan() / "M\u00fcller.mp4");
+  PutMedia(MovieMedia::H264Mp4, Scan() / "\u5c71\u7530" / "\u691c\u67fb.MP4");
+  PutMedia(MovieMedia::H264Mp4, Scan() / "bad\xe9" / "inside.mp4");
+  PutMedia(MovieMedia::H264Mp4, Scan() / "\xff\xfe.mp4");
+  AddScanFolder();
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_TRUE(EndedWithDone());
+  for (const char* name : {"M\u00fcller.mp4", "\u5c71\u7530/\u691c\u67fb.MP4"}) {
+    const ComPtr<IYolClipInfo> clip = browser_->FindByPath(Path(name));
+    ASSERT_TRUE(clip) << name;
+    EXPECT_EQ(ClipValidOf(clip.Get()), 1) << name;
+    EXPECT_EQ(clip->GetDuration(), 2) << name;
+  }
+  // A second check of the same tree finds the same clips.
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_TRUE(browser_->FindByPath(Path("M\u00fcller.mp4")));
 }
 
 TEST_F(MovieImporterScanTest, ALinkToAMovieIsPublishedUnderItsTarget) {
@@ -396,7 +420,8 @@ TEST_F(MovieImporterScanTest, ALinkToAMovieIsPublishedUnderItsTarget) {
   ASSERT_TRUE(browser_->RunCheck());
   const auto published = browser_->Published();
   ASSERT_EQ(published.size(), 1u);
-  EXPECT_EQ(std::wstring(published.front()->GetProjectPath()), (Root() / "elsewhere" / "target.mp4").wstring());
+  EXPECT_EQ(std::wstring(published.front()->GetProjectPath()),
+            platform::WideFromPath(Root() / "elsewhere" / "target.mp4"));
   EXPECT_EQ(ClipValidOf(published.front().Get()), 1);
 }
 

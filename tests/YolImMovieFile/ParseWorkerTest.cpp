@@ -12,6 +12,7 @@
 
 #include "MovieMedia.h"
 #include "YolImMovieFile/CYolImBaseMovieFile.h"
+#include "platform/text/Path.h"
 #include "support/FakeWatchFolder.h"
 #include "support/ScriptedBrowser.h"
 #include "support/TemporaryFolder.h"
@@ -87,7 +88,8 @@ LONG ClipValidOf(IYolClipInfo* clip) {
 class ParseWorkerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    browser_ = std::make_unique<ScriptedBrowser>((folder_.Path() / "data").wstring(), L"YolImMovieFile.yoli");
+    browser_ =
+        std::make_unique<ScriptedBrowser>(platform::WideFromPath(folder_.Path() / "data"), L"YolImMovieFile.yoli");
     ASSERT_EQ(
         platform::CreateComObject<StallingImporter>(
             importer_.ReleaseAndGetAddressOf(), [](StallingImporter& made) { return made.Init(); }, &browser_->Log()),
@@ -100,9 +102,9 @@ class ParseWorkerTest : public ::testing::Test {
     browser_.reset();
   }
   void AddFolder(const std::filesystem::path& path) {
-    ASSERT_EQ(importer_->AddFolder(FakeWatchFolder::Create(path.wstring()).Get()), S_OK);
+    ASSERT_EQ(importer_->AddFolder(FakeWatchFolder::Create(platform::WideFromPath(path)).Get()), S_OK);
   }
-  std::wstring Path(const std::string& relative) const { return (folder_.Path() / relative).wstring(); }
+  std::wstring Path(const std::string& relative) const { return platform::WideFromPath(folder_.Path() / relative); }
 
   TemporaryFolder folder_;
   std::unique_ptr<ScriptedBrowser> browser_;

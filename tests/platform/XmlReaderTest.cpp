@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "MessageCapture.h"
+#include "platform/text/Path.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 using platform::xml::XmlNodeType;
 using platform::xml::XmlReader;
 
-std::wstring WidePath(const std::filesystem::path& path) { return path.wstring(); }
+std::wstring WidePath(const std::filesystem::path& path) { return platform::WideFromPath(path); }
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

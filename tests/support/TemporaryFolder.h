@@ -1,5 +1,6 @@
 #pragma once
-// A private folder for one test's files, removed with everything in it.
+// A private folder for one test's files, removed with everything in it. Its
+// name holds characters outside ASCII.
 
 #include <filesystem>
 #include <string>

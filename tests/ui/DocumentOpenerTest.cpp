@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "platform/text/Path.h"
 #include "platform/ui/DocumentOpener.h"
 #include "platform/ui/Services.h"
 #include "support/ScopedServices.h"
@@ -35,13 +36,13 @@ TEST(OpenDocument, OpensDocumentsAndFoldersButNeverStartsAProgram) {
     bool opened;
   };
   const Case cases[] = {
-      {"folder", folder.Path().wstring(), true},
-      {"document", MakeFile(folder, "report.pdf", 0644).wstring(), true},
-      {"document with spaces", MakeFile(folder, "my report.txt", 0600).wstring(), true},
-      {"executable", MakeFile(folder, "tool", 0755).wstring(), false},
-      {"executable by others only", MakeFile(folder, "other", 0601).wstring(), false},
-      {"desktop launcher", MakeFile(folder, "start.desktop", 0644).wstring(), false},
-      {"missing", folder.File("missing.pdf").wstring(), false},
+      {"folder", platform::WideFromPath(folder.Path()), true},
+      {"document", platform::WideFromPath(MakeFile(folder, "report.pdf", 0644)), true},
+      {"document with spaces", platform::WideFromPath(MakeFile(folder, "my report.txt", 0600)), true},
+      {"executable", platform::WideFromPath(MakeFile(folder, "tool", 0755)), false},
+      {"executable by others only", platform::WideFromPath(MakeFile(folder, "other", 0601)), false},
+      {"desktop launcher", platform::WideFromPath(MakeFile(folder, "start.desktop", 0644)), false},
+      {"missing", platform::WideFromPath(folder.File("missing.pdf")), false},
       {"empty", L"", false},
   };
 

@@ -10,6 +10,7 @@
 
 #include "YolFileBrowser/views/report/CClipReportView.h"
 #include "YolFileBrowser/views/report/ReportCellGeometry.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 
 namespace {
@@ -22,9 +23,8 @@ void CClipReportView::InitColumns() {
   if (columnsReady_ || !product_ || !columnTable_) return;
   model_->SetColumnTable(columnTable_.Get());
   const wchar_t* folder = product_->GetDataFolder();
-  columnFilePath_ =
-      (std::filesystem::path(platform::WideToUtf8(folder ? folder : L"")) / platform::WideToUtf8(GetColumnFileName()))
-          .wstring();
+  columnFilePath_ = platform::WideFromPath(platform::PathFromWide(folder ? folder : L"") /
+                                           platform::PathFromWide(GetColumnFileName()));
   columns_ = BuildDefaultColumnList(*product_, *columnTable_);
   std::vector<INT> shownIds;
   std::vector<INT> order;

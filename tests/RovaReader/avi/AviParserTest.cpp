@@ -11,6 +11,7 @@
 #include "AudioFixtures.h"
 #include "AviRiffWriter.h"
 #include "RovaReader/avi/CAviParser.h"
+#include "platform/text/Path.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
 
@@ -37,7 +38,7 @@ class AviParserTest : public ::testing::Test {
   HRESULT Open(const Bytes& bytes) {
     const auto path = folder_.File("test.avi");
     WriteBytes(path, bytes);
-    return parser_.Open(path.wstring().c_str());
+    return parser_.Open(platform::WideFromPath(path).c_str());
   }
 
   Bytes ReadFrame(INT64 frame, HRESULT* result = nullptr) {
@@ -268,7 +269,7 @@ TEST_F(AviParserTest, AFileWithoutAnIndexOpensButReadsNothing) {
 TEST_F(AviParserTest, AFileWithoutAviFails) {
   EXPECT_EQ(Open(RiffWaveWriter().Chunk("fmt ", FormatRecord(1, 2, 48000, 16)).Finish()), E_FAIL);
   EXPECT_EQ(Open(Bytes{}), E_FAIL);
-  EXPECT_FALSE(SUCCEEDED(parser_.Open(folder_.File("missing.avi").wstring().c_str())));
+  EXPECT_FALSE(SUCCEEDED(parser_.Open(platform::WideFromPath(folder_.File("missing.avi")).c_str())));
 }
 
 TEST_F(AviParserTest, IndexCountsAreHeldToTheirChunk) {

@@ -20,6 +20,7 @@ extern "C" {
 #include "RovaReader/avi/CAviReader.h"
 #include "RovaReader/bridge/ReaderFactories.h"
 #include "platform/gfx/HostD3D11Device.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Module.h"
 #include "support/RecordingLogger.h"
@@ -66,7 +67,7 @@ ComPtr<IRovaFileReader> OpenReader(const std::filesystem::path& file, IRovaLogge
                                    HRESULT* result = nullptr) {
   ComPtr<IRovaFileReader> reader;
   EXPECT_EQ(CAviReader::CreateInstance(reader.ReleaseAndGetAddressOf(), logger), S_OK);
-  const HRESULT hr = reader->Open(file.wstring().c_str(), 0, nullptr, nullptr);
+  const HRESULT hr = reader->Open(platform::WideFromPath(file).c_str(), 0, nullptr, nullptr);
   if (result) *result = hr;
   return reader;
 }
@@ -671,7 +672,7 @@ TEST_F(AviWrittenTest, CloseKeepsNothingButAReopenReadsAgain) {
   const wchar_t* path = nullptr;
   ASSERT_EQ(reader->GetPath(&path), S_OK);
   EXPECT_STREQ(path, L"");
-  ASSERT_EQ(reader->Open(folder_.File("written.avi").wstring().c_str(), 0, nullptr, nullptr), S_FALSE);
+  ASSERT_EQ(reader->Open(platform::WideFromPath(folder_.File("written.avi")).c_str(), 0, nullptr, nullptr), S_FALSE);
   const auto again = MakeFrame(reader.Get());
   ASSERT_EQ(reader->GetVideoBuffer(0, 0, again.Get(), 0), S_OK);
   EXPECT_EQ(PackedPlanes(again.Get(), 2), Yuy2Frame(16, 8, 3));
@@ -819,7 +820,7 @@ TEST(AviReader, TheEngineMakesItForAviFiles) {
   const auto file = folder.File("clip.avi");
   AviRiffWriter writer({});
   WriteBytes(file, writer.Frame(Yuy2Frame(16, 8, 0)).Finish(AviIndexKind::Idx1Absolute));
-  EXPECT_EQ(reader->Open(file.wstring().c_str(), 0, nullptr, nullptr), S_FALSE);
+  EXPECT_EQ(reader->Open(platform::WideFromPath(file).c_str(), 0, nullptr, nullptr), S_FALSE);
 }
 
 TEST(AviReader, TheLibrarysBridgeOpensAviFilesWithIt) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RovaReader/bridge/ContainerProbe.h"
+#include "platform/text/Utf.h"
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
@@ -36,7 +37,7 @@ void WriteBytes(const std::string& path, const Bytes& bytes) {
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::wstring Wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
+std::wstring Wide(const std::string& path) { return platform::Utf8ToWide(path); }
 
 struct ProbeResult {
   HRESULT hr;

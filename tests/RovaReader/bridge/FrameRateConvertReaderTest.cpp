@@ -13,6 +13,7 @@
 #include "PictureListReader.h"
 #include "RovaReader/bridge/CFrameRateConvertReader.h"
 #include "RovaReader/bridge/CReaderBridge.h"
+#include "platform/text/Utf.h"
 #include "support/InterfaceLayout.h"
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
@@ -283,7 +284,7 @@ TEST(FrameRateConvertReader, Mp4RecordingsConvertToTheNearestPictureByFfmpegChec
     ASSERT_EQ(platform::CreateComObject<CReaderBridge>(source.ReleaseAndGetAddressOf(), platform::NoInit{},
                                                        EngineReaderFactories(), nullptr),
               S_OK);
-    const std::wstring path(mp4.begin(), mp4.end());
+    const std::wstring path = platform::Utf8ToWide(mp4);
     ASSERT_EQ(source->Open(path.c_str(), RovaOpen_LowLevelFirst, nullptr, nullptr), S_OK);
     ExpectNearestPictures(source.Get(), c, checksums);
   }

@@ -9,6 +9,8 @@
 #include "FakeDemuxer.h"
 #include "RovaReader/bridge/CMCLowLevelReader.h"
 #include "RovaReader/bridge/ReaderFactories.h"
+#include "platform/text/Path.h"
+#include "platform/text/Utf.h"
 #include "support/MediaFixture.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
@@ -20,7 +22,7 @@ enum class Kind { Plain, WithFrameAccess };
 class LowLevelReaderTest : public testing::Test {
  protected:
   void SetUp() override {
-    path_ = folder_.File("clip.mp4").wstring();
+    path_ = platform::WideFromPath(folder_.File("clip.mp4"));
     std::ofstream file(folder_.File("clip.mp4"), std::ios::binary);
     file.write(
         "\0\0\0\x0c"
@@ -191,7 +193,7 @@ TEST_F(LowLevelReaderTest, EngineTableOpensMp4WithTheLowLevelReader) {
   ASSERT_EQ(EngineReaderFactories()[static_cast<std::size_t>(ReaderKind::LowLevel)](reader.ReleaseAndGetAddressOf(),
                                                                                     logger_.Get()),
             S_OK);
-  const std::wstring path(mp4.begin(), mp4.end());
+  const std::wstring path = platform::Utf8ToWide(mp4);
   ASSERT_EQ(reader->Open(path.c_str(), 0, nullptr, nullptr), S_OK);
   EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Info, L"CMCLLMp4FrameDemuxer::CreateInstance()"));
   RovaStreamFormat format{};

@@ -12,6 +12,7 @@
 #include "PictureListReader.h"
 #include "RovaReader/bridge/CReaderBridge.h"
 #include "RovaReader/bridge/CSectionFileReader.h"
+#include "platform/text/Utf.h"
 #include "support/InterfaceLayout.h"
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
@@ -296,7 +297,7 @@ TEST(SectionFileReader, WindowsARecordingsPicturesAndSound) {
   ASSERT_EQ(platform::CreateComObject<CReaderBridge>(source.ReleaseAndGetAddressOf(), platform::NoInit{},
                                                      EngineReaderFactories(), nullptr),
             S_OK);
-  const std::wstring path(mp4.begin(), mp4.end());
+  const std::wstring path = platform::Utf8ToWide(mp4);
   ASSERT_EQ(source->Open(path.c_str(), RovaOpen_LowLevelFirst, nullptr, nullptr), S_OK);
   INT64 sourceSound = 0;
   ASSERT_EQ(source->GetAudioLength(&sourceSound), S_OK);

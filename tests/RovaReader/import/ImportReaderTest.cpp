@@ -501,6 +501,7 @@ TEST(ImportReaderOpenTest, OnlySmallFilesAndRawStreamsAreOpenedASecondTime) {
       {L"/media/a.MXF", 0x80000000, false},
       {L"/media/a.264", 0x40000000, true},
       {L"/media/A.265", 0x400000000, true},
+      {L"/M\u00fcller/\u5c71\u7530.264", 0x40000000, true},
       {L"/media/a.264.mp4", 0x40000000, false},
       {L"/media/noextension", 0x40000000, false},
   };

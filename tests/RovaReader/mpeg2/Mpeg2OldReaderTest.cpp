@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ContainerCase{0, L"/a/song.mp3", RovaContainer_MpegAudio},
                     ContainerCase{0, L"/a/song.MP2", RovaContainer_MpegAudio},
                     ContainerCase{0, L"/a/song.Mpa", RovaContainer_MpegAudio},
+                    ContainerCase{0, L"/M\u00fcller/\u5c71\u7530.mp3", RovaContainer_MpegAudio},
                     ContainerCase{0, L"/a/song.wav", RovaContainer_Unknown},
                     ContainerCase{0, L"/a.mp3/song", RovaContainer_Unknown},
                     ContainerCase{1, L"x.mpg", RovaContainer_MpegPs}, ContainerCase{2, L"x.mpg", RovaContainer_MpegPs},

@@ -13,6 +13,7 @@
 #include "RovaReader/stills/CStillGdiplusReader.h"
 #include "RovaReader/stills/CStillWicReader.h"
 #include "StillFormatFixture.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 
 namespace {
@@ -118,7 +119,7 @@ TEST_P(StillOversizeTest, AnOversizedHeaderFailsTheOpenAndNamesTheBound) {
   const auto logger = RecordingLogger::Create();
   platform::ComPtr<IRovaFileReader> reader;
   ASSERT_EQ(test.maker(reader.ReleaseAndGetAddressOf(), logger.Get()), S_OK);
-  EXPECT_TRUE(FAILED(reader->Open(file.wstring().c_str(), RovaOpen_Still, nullptr, nullptr)));
+  EXPECT_TRUE(FAILED(reader->Open(platform::WideFromPath(file).c_str(), RovaOpen_Still, nullptr, nullptr)));
   std::string log;
   for (const RecordingLogger::Line& line : logger->Lines()) log += platform::WideToUtf8(line.text) + "\n";
   EXPECT_TRUE(logger->Contains(test.level, test.expected)) << log;
@@ -142,7 +143,7 @@ class StillJxlLimitsTest : public ::testing::Test {
     EXPECT_EQ(platform::CreateComObject<CLibjxlReader>(reader.ReleaseAndGetAddressOf(), platform::NoInit{},
                                                        logger_.Get(), InstalledJxlLibraries(), limits),
               S_OK);
-    return reader->Open(file_.wstring().c_str(), RovaOpen_Still, nullptr, nullptr);
+    return reader->Open(platform::WideFromPath(file_).c_str(), RovaOpen_Still, nullptr, nullptr);
   }
 
   TemporaryFolder folder_;

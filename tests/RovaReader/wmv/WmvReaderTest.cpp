@@ -18,6 +18,7 @@
 #include "FfmpegReference.h"
 #include "RovaReader/bridge/ReaderFactories.h"
 #include "RovaReader/wmv/CWmvReader.h"
+#include "platform/text/Path.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -85,7 +86,7 @@ class WmvFileTest : public ::testing::TestWithParam<FileCase> {
   ComPtr<IRovaFileReader> Open() {
     ComPtr<IRovaFileReader> reader;
     EXPECT_EQ(CWmvReader::CreateInstance(reader.ReleaseAndGetAddressOf(), nullptr), S_OK);
-    const std::wstring path = std::filesystem::path(Path(GetParam())).wstring();
+    const std::wstring path = platform::WideFromPath(std::filesystem::path(Path(GetParam())));
     EXPECT_EQ(reader->Open(path.c_str(), 0, nullptr, nullptr), S_OK);
     return reader;
   }
@@ -275,7 +276,7 @@ TEST(WmvReader, TheEngineMakesItForWindowsMediaFiles) {
   ASSERT_EQ(EngineReaderFactories()[static_cast<std::size_t>(ReaderKind::WindowsMedia)](reader.ReleaseAndGetAddressOf(),
                                                                                         nullptr),
             S_OK);
-  EXPECT_EQ(reader->Open(file.wstring().c_str(), 0, nullptr, nullptr), S_OK);
+  EXPECT_EQ(reader->Open(platform::WideFromPath(file).c_str(), 0, nullptr, nullptr), S_OK);
   EXPECT_TRUE(platform::QueryAs<IRovaFileReader2>(reader.Get()));
 }
 
@@ -324,7 +325,7 @@ TEST_P(WmvDamagedTest, FailsCleanly) {
 
   ComPtr<IRovaFileReader> reader;
   ASSERT_EQ(CWmvReader::CreateInstance(reader.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  const HRESULT opened = reader->Open(damaged.wstring().c_str(), 0, nullptr, nullptr);
+  const HRESULT opened = reader->Open(platform::WideFromPath(damaged).c_str(), 0, nullptr, nullptr);
   if (!GetParam().opens) {
     EXPECT_TRUE(FAILED(opened));
     const auto frame = [&] {
@@ -371,7 +372,7 @@ TEST(WmvReader, ACutRecordingOpensWithWhatItHolds) {
 
     ComPtr<IRovaFileReader> reader;
     ASSERT_EQ(CWmvReader::CreateInstance(reader.ReleaseAndGetAddressOf(), nullptr), S_OK);
-    ASSERT_EQ(reader->Open(cut.wstring().c_str(), 0, nullptr, nullptr), S_OK);
+    ASSERT_EQ(reader->Open(platform::WideFromPath(cut).c_str(), 0, nullptr, nullptr), S_OK);
     INT frames = 0;
     ASSERT_EQ(reader->GetTotalFrames(&frames), S_OK);
     EXPECT_GE(static_cast<std::size_t>(frames), expected.size());

@@ -1,6 +1,7 @@
 // The preset store on real files, looked into with the sqlite3 tool.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "YolFileBrowser/store/CCatalogInfo.h"
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "platform/crypto/Base64.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"
 #include "support/RunProgram.h"
@@ -28,8 +30,8 @@ class CatalogStore : public testing::Test {
  protected:
   ComPtr<IYolCatalogInfoManager> Open(bool placeholder = false) {
     ComPtr<IYolCatalogInfoManager> store;
-    const CatalogInfoManagerArguments arguments{CLSID_YolLocalCatalogInfoManager, dataFolder_.wstring(), L"Library",
-                                                L"Favorites", L"/thumbs"};
+    const CatalogInfoManagerArguments arguments{CLSID_YolLocalCatalogInfoManager, platform::WideFromPath(dataFolder_),
+                                                L"Library", L"Favorites", L"/thumbs"};
     const HRESULT hr = placeholder
                            ? CreateDummyCatalogInfoManager(store.ReleaseAndGetAddressOf(), arguments, log_.Get())
                            : CreateCatalogInfoManager(store.ReleaseAndGetAddressOf(), arguments, log_.Get());
@@ -323,6 +325,22 @@ TEST_F(CatalogStore, AnOldFileOpensWithoutLoss) {
   EXPECT_EQ(Sql("SELECT count(*) FROM t_catalog;"), "3\n") << "the built-in presets joined the old one";
 }
 
+TEST_F(CatalogStore, TheStoresAreTheOwnersAloneFromTheStartNotOnlyAfterAClose) {
+  // The usual umask, under which SQLite would make files everyone may read.
+  const mode_t umaskBefore = umask(022);
+  auto store = Open();
+  umask(umaskBefore);
+  // As a crash would leave them: the stores are still open.
+  const std::filesystem::path clipCache = dataFolder_ / "ClipCache" / "ClipCache.sqlite3";
+  for (const std::filesystem::path& file : {file_, clipCache}) {
+    struct stat status {};
+    ASSERT_EQ(stat(file.c_str(), &status), 0) << file;
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << file;
+    ASSERT_EQ(stat(file.parent_path().c_str(), &status), 0) << file;
+    EXPECT_EQ(status.st_mode & 0777, 0700u) << file.parent_path();
+  }
+}
+
 TEST_F(CatalogStore, AFileDeletedWhileOpenLeavesAClosedStore) {
   auto store = Open();
   std::filesystem::remove(file_);
@@ -368,7 +386,7 @@ TEST_F(CatalogStore, FolderQueriesReportTheCapacityARetryNeeds) {
   auto store = Open();
   ComPtr<IYolSaveStillSetting> folders;
   ASSERT_EQ(store->GetSaveStillSetting(folders.ReleaseAndGetAddressOf()), S_OK);
-  const std::wstring still = dataFolder_.wstring() + L"/Still";
+  const std::wstring still = platform::WideFromPath(dataFolder_) + L"/Still";
   ULONG length = static_cast<ULONG>(still.size());
   std::vector<wchar_t> buffer(length);
   EXPECT_EQ(folders->GetStillFolder(buffer.data(), &length), E_FAIL);

@@ -28,6 +28,7 @@
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "YolFileBrowser/store/GuidText.h"
 #include "YolFileBrowser/views/calendar/CClipCalendarMonthView.h"
+#include "platform/text/Path.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/win/Module.h"
 #include "support/RunProgram.h"
@@ -115,7 +116,8 @@ class ContentWndTest : public SettingsFixture {
 
   ComPtr<IYolCatalogInfoManager> OpenStore(const GUID& id, const std::filesystem::path& folder) {
     ComPtr<IYolCatalogInfoManager> store;
-    const CatalogInfoManagerArguments arguments{id, folder.wstring(), L"Library", L"Favorites", L"/thumbs"};
+    const CatalogInfoManagerArguments arguments{id, platform::WideFromPath(folder), L"Library", L"Favorites",
+                                                L"/thumbs"};
     EXPECT_EQ(CreateCatalogInfoManager(store.ReleaseAndGetAddressOf(), arguments, log_.Get()), S_OK);
     return store;
   }
@@ -194,7 +196,7 @@ class ContentWndTest : public SettingsFixture {
 };
 
 TEST_F(ContentWndTest, ACheckCycleShowsTheClipsSavesThemAndMarksThePresetParsed) {
-  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
   MakeWindow();
   Select(knee.Get());
   EXPECT_EQ(content_->ClipDetection(), 1);
@@ -240,7 +242,7 @@ TEST_F(ContentWndTest, ACheckCycleShowsTheClipsSavesThemAndMarksThePresetParsed)
 }
 
 TEST_F(ContentWndTest, TheClipCacheIsWrittenAtMostOnceAMinuteDuringACheck) {
-  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
   MakeWindow();
   Select(knee.Get());
   ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 1, L"/r/a.mp4") == S_OK; }, kCapMs));
@@ -260,8 +262,8 @@ TEST_F(ContentWndTest, TheClipCacheIsWrittenAtMostOnceAMinuteDuringACheck) {
 }
 
 TEST_F(ContentWndTest, TheEndOfAStoppedCheckDoesNotMarkTheNextPresetParsed) {
-  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
-  const auto hip = AddPreset(localStore_.Get(), L"Hip", folder_.wstring());
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
+  const auto hip = AddPreset(localStore_.Get(), L"Hip", platform::WideFromPath(folder_));
   MakeWindow();
   Select(knee.Get());
   ASSERT_TRUE(QTest::qWaitFor([&] { return content_->GetClipDoc()->checkRunning == 1; }, kCapMs));
@@ -281,7 +283,7 @@ TEST_F(ContentWndTest, TheEndOfAStoppedCheckDoesNotMarkTheNextPresetParsed) {
 TEST_F(ContentWndTest, AReferenceOnlyNetworkPresetStartsNoCheckAndStillHandsTheEventBack) {
   settings_->SetNetworkShareUseClipDetect(0);
   const auto networkStore = OpenStore(CLSID_YolNetworkCatalogInfoManager, data_.Path() / "share");
-  const auto shared = AddPreset(networkStore.Get(), L"Shared", folder_.wstring());
+  const auto shared = AddPreset(networkStore.Get(), L"Shared", platform::WideFromPath(folder_));
   MakeWindow(networkStore);
   Select(shared.Get());
   EXPECT_EQ(content_->ClipDetection(), 0);
@@ -303,7 +305,7 @@ TEST_F(ContentWndTest, AReferenceOnlyNetworkPresetStartsNoCheckAndStillHandsTheE
 TEST_F(ContentWndTest, ALostNetworkStoreEndsTheSelectionBeforeAnythingChanges) {
   const auto networkFolder = data_.Path() / "share";
   const auto networkStore = OpenStore(CLSID_YolNetworkCatalogInfoManager, networkFolder);
-  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
   MakeWindow(networkStore);
   std::filesystem::remove(networkFolder / "Catalog" / "Catalog.sqlite3");
   ScopedServices services;
@@ -341,7 +343,7 @@ class NoteWatchingBoxes final : public platform::ui::MessageBoxService {
 TEST_F(ContentWndTest, TheWaitingNoteCoversTheViewWhileAPresetLoads) {
   const auto networkFolder = data_.Path() / "share";
   const auto networkStore = OpenStore(CLSID_YolNetworkCatalogInfoManager, networkFolder);
-  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
   MakeWindow(networkStore);
   std::filesystem::remove(networkFolder / "Catalog" / "Catalog.sqlite3");
   ScopedServices services;
@@ -365,7 +367,7 @@ TEST_F(ContentWndTest, AMissingUncFolderWarnsAndKeepsTheClipCacheOfThatPreset) {
 }
 
 TEST_F(ContentWndTest, AShareLoginIsCheckedWithoutThePasswordReachingTheLog) {
-  const auto share = AddPreset(localStore_.Get(), L"Share", folder_.wstring());
+  const auto share = AddPreset(localStore_.Get(), L"Share", platform::WideFromPath(folder_));
   ComPtr<IYolWatchFolderSetting> setting;
   ASSERT_EQ(share->GetWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
   setting->SetUserNamePassword(L"viewer", L"s3cret-share");
@@ -377,7 +379,7 @@ TEST_F(ContentWndTest, AShareLoginIsCheckedWithoutThePasswordReachingTheLog) {
 }
 
 TEST_F(ContentWndTest, AClipWithoutATypeCountsAsAVideoForTheClipTypeFilter) {
-  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
   for (const auto& [filter, shown] : {std::pair{0x20000, 0u}, std::pair{0x10000, 2u}, std::pair{0x30000, 2u}}) {
     settings_->SetClipTypeFilter(filter);
     MakeWindow();
@@ -408,7 +410,7 @@ TEST_F(ContentWndTest, AClipWithoutATypeCountsAsAVideoForTheClipTypeFilter) {
 }
 
 TEST_F(ContentWndTest, TheBackgroundTextNamesTheClipWhoseThumbnailIsMade) {
-  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
   MakeWindow();
   Select(knee.Get());
   ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 1, L"/r/a.mp4") == S_OK; }, kCapMs));
@@ -428,8 +430,8 @@ TEST_F(ContentWndTest, TheBackgroundTextNamesTheClipWhoseThumbnailIsMade) {
 }
 
 TEST_F(ContentWndTest, LeavingAPresetClearsTheFiltersUnlessTheSamePresetIsChosenAgain) {
-  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
-  const auto hip = AddPreset(localStore_.Get(), L"Hip", folder_.wstring());
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
+  const auto hip = AddPreset(localStore_.Get(), L"Hip", platform::WideFromPath(folder_));
   MakeWindow();
   const auto resets = [&] {
     return std::pair{std::ranges::count(frame_->messages, kResetTypeFilterMessage),
@@ -457,10 +459,10 @@ TEST_F(ContentWndTest, LeavingAPresetClearsTheFiltersUnlessTheSamePresetIsChosen
 }
 
 TEST_F(ContentWndTest, ASelectionReadsTheLabelsWithTheNetworkStoresWinningWhenOpen) {
-  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
   const auto store = [&](const std::filesystem::path& folder, const wchar_t* title) {
     auto labels = std::make_shared<CLabelSetting>(log_.Get());
-    EXPECT_EQ(labels->Open(folder.wstring().c_str()), S_OK);
+    EXPECT_EQ(labels->Open(platform::WideFromPath(folder).c_str()), S_OK);
     settings_->SetLabelTitle(0, title);
     EXPECT_EQ(labels->SaveLabelInfo(*settings_), S_OK);
     return labels;
@@ -526,8 +528,8 @@ TEST_F(ContentWndTest, TheBusyQueryAnswersWhetherClipsAreBeingDragged) {
 }
 
 TEST_F(ContentWndTest, TheFreeSpaceTextFollowsTheSelectedPresetsFolder) {
-  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
-  const auto nowhere = AddPreset(localStore_.Get(), L"Nowhere", (data_.Path() / "gone").wstring());
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
+  const auto nowhere = AddPreset(localStore_.Get(), L"Nowhere", platform::WideFromPath(data_.Path() / "gone"));
   MakeWindow();
   EXPECT_EQ(content_->UpdateDiskFreeSpaceText(), S_FALSE) << "no preset selected";
   Select(knee.Get());
@@ -554,7 +556,7 @@ TEST_F(ContentWndTest, TheStartupViewTypeChoosesTheFirstView) {
 }
 
 TEST_F(ContentWndTest, FoldersMayBeDroppedOnlyWithAPresetOfALocalOrNetworkStore) {
-  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
   MakeWindow();
   const HWND window = platform::ui::HandleOf(content_);
   EXPECT_EQ(platform::ui::SendMessage(window, WM_QUERY_FOLDER_DROP, 0, 0), FALSE);
@@ -564,9 +566,9 @@ TEST_F(ContentWndTest, FoldersMayBeDroppedOnlyWithAPresetOfALocalOrNetworkStore)
 
 TEST_F(ContentWndTest, ALibraryHandsEachImporterTheClipsOfEachClipCacheAtOnce) {
   const auto networkStore = OpenStore(CLSID_YolNetworkCatalogInfoManager, data_.Path() / "share");
-  AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
-  AddPreset(localStore_.Get(), L"Hip", folder_.wstring());
-  AddPreset(networkStore.Get(), L"Shared", folder_.wstring());
+  AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
+  AddPreset(localStore_.Get(), L"Hip", platform::WideFromPath(folder_));
+  AddPreset(networkStore.Get(), L"Shared", platform::WideFromPath(folder_));
   ComPtr<CountingImporter> counting(new CountingImporter(importers_[0]));
   importers_[0] = ComPtr<IYolImporter>(counting.Get());
   MakeWindow(networkStore);
@@ -638,7 +640,7 @@ TEST_F(ContentWndTest, ADayOpenedInTheMonthViewShowsTheDayOrTheCalendarReport) {
 class ContentWndViews : public ContentWndTest, public testing::WithParamInterface<UINT> {};
 
 TEST_P(ContentWndViews, TileViewAfterACheck) {
-  const auto knee = AddPreset(localStore_.Get(), L"Knee", folder_.wstring());
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
   MakeWindow();
   Select(knee.Get());
   ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 1, L"/r/a.mp4") == S_OK; }, kCapMs));

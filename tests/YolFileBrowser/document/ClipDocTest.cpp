@@ -261,9 +261,12 @@ std::string Calendar(const std::string& events) {
 TEST_F(ClipDocTest, HolidaysOfEveryCalendarOverTheMonthsShown) {
   WriteFile(holidays_.Path() / "a.ics",
             Calendar(Event("20240101") + Event("20000110", "FREQ=YEARLY;BYMONTH=1;BYDAY=2MO")));
-  WriteFile(holidays_.Path() / "b.ICS", Calendar(Event("20240214")));
+  WriteFile(holidays_.Path() / "\u795d\u65e5.ICS", Calendar(Event("20240214")));
   WriteFile(holidays_.Path() / "c.txt", Calendar(Event("20240301")));
   std::filesystem::create_directory(holidays_.Path() / "d.ics");
+  // A name that is not UTF-8 cannot be told to the parser; it only must not
+  // keep the others from being read.
+  WriteFile(holidays_.Path() / "e\xff.ics", Calendar(Event("20240305")));
   auto doc = MakeDoc();
   const auto before = doc->holidayDates;
   doc->calendarGrouping = 1;

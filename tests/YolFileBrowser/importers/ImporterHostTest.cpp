@@ -15,6 +15,7 @@
 #include "ImporterTestProduct.h"
 #include "YolFileBrowser/importers/ImporterHost.h"
 #include "YolFileBrowser/importers/ImporterPluginFile.h"
+#include "platform/text/Path.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 
@@ -217,8 +218,7 @@ TEST(PluginFolder, EachPluginFileFoundIsLoggedByItsFullPath) {
   const auto log = RecordingLogWriter::Create();
   Loaded loaded;
   LoadImportersFromFolder(folder.Path(), nullptr, log.Get(), loaded.modules, loaded.importers);
-  const std::string path = folder.File("Scripted.yoli").string();
-  EXPECT_EQ(log->Count(Level::Info, L"find importer : " + std::wstring(path.begin(), path.end())), 1);
+  EXPECT_EQ(log->Count(Level::Info, L"find importer : " + platform::WideFromPath(folder.File("Scripted.yoli"))), 1);
   EXPECT_EQ(log->Count(Level::Info, L"find importer : "), 1) << "a folder is no plug-in file";
 }
 
@@ -234,8 +234,7 @@ TEST(PluginFolder, TheProgramsFolderIsFoundFromTheProgramNotTheWorkingFolder) {
 
   const fs::path program = fs::read_symlink("/proc/self/exe");
   for (const ImporterModule& module : loaded.modules) EXPECT_EQ(module.path.parent_path(), program.parent_path());
-  const std::string testPlugins = kPlugins.string();
-  EXPECT_FALSE(log->Mentions(std::wstring(testPlugins.begin(), testPlugins.end())));
+  EXPECT_FALSE(log->Mentions(platform::WideFromPath(kPlugins)));
   EXPECT_EQ(log->Count(Level::Info, L"load importer"), 1);
 }
 

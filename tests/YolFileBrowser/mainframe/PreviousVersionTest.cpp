@@ -9,6 +9,7 @@
 
 #include "YolFileBrowser/mainframe/CFileBrowserImpl.h"
 #include "platform/com/ComObject.h"
+#include "platform/text/Path.h"
 #include "support/RecordingLogWriter.h"
 #include "support/ScopedServices.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -69,7 +70,7 @@ class PreviousVersion : public testing::Test {
 
   HRESULT Check(bool hasPrevious) {
     platform::ComPtr<IYolProductBrowserSetting> product(
-        new PreviousVersionProduct(hasPrevious, OldFile().wstring(), NewFile().wstring()));
+        new PreviousVersionProduct(hasPrevious, platform::WideFromPath(OldFile()), platform::WideFromPath(NewFile())));
     platform::ComPtr<IYolFileBrowser> browser;
     EXPECT_EQ(
         (platform::CreateComObject<CFileBrowserImpl, IYolFileBrowser>(

@@ -6,6 +6,7 @@
 
 #include "SettingsFiles.h"
 #include "YolFileBrowser/optionpages/ReportColumnSetting.h"
+#include "platform/text/Path.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 
@@ -31,7 +32,7 @@ std::string FileWith(const std::string& entries) {
 
 class ReportColumnSettingTest : public testing::Test {
  protected:
-  std::wstring Path() const { return file_.wstring(); }
+  std::wstring Path() const { return platform::WideFromPath(file_); }
 
   void Load() { LoadReportColumnSetting(log_.Get(), Path(), columns_, shownIds_, headerOrder_); }
 

@@ -16,6 +16,7 @@
 #include "common/CClipInfoEntry.h"
 #include "common/CClipMedicalInfo.h"
 #include "common/ContentParserClient.h"
+#include "platform/text/Path.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -131,7 +132,7 @@ std::wstring Text(HRESULT (IHdpMedicalInfo::*getter)(LPCWSTR*), IHdpMedicalInfo&
 
 TEST(ClipInfoHdxWriter, WritesAClipThatTheParserReadsBackFieldByField) {
   TemporaryFolder folder;
-  const std::wstring path = folder.File("case 01.hdx").wstring();
+  const std::wstring path = platform::WideFromPath(folder.File("case 01.hdx"));
   auto writer = MakeWriter();
   ASSERT_EQ(writer->SetClipInfo(FullClip().Get()), S_OK);
   writer->SetFullPath(TRUE);
@@ -251,7 +252,7 @@ TEST(ClipInfoHdxWriter, WritesAClipThatTheParserReadsBackFieldByField) {
 
 TEST(ClipInfoHdxWriter, FileNamesAloneAndTheSingleChannelForm) {
   TemporaryFolder folder;
-  const std::wstring path = folder.File("a.hdx").wstring();
+  const std::wstring path = platform::WideFromPath(folder.File("a.hdx"));
   const struct {
     const char* name;
     std::vector<LONG> movies;
@@ -292,7 +293,7 @@ TEST(ClipInfoHdxWriter, FileNamesAloneAndTheSingleChannelForm) {
 
 TEST(ClipInfoHdxWriter, FullPathOffWritesFileNamesOfEitherSeparator) {
   TemporaryFolder folder;
-  const std::wstring path = folder.File("b.hdx").wstring();
+  const std::wstring path = platform::WideFromPath(folder.File("b.hdx"));
   ComPtr<IYolClipInfo> clip;
   CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
   auto setter = QueryAs<IYolClosedClipInfoSetter>(clip.Get());
@@ -311,10 +312,11 @@ TEST(ClipInfoHdxWriter, FullPathOffWritesFileNamesOfEitherSeparator) {
 TEST(ClipInfoHdxWriter, ReportsWhatKeepsTheFileFromBeingWritten) {
   TemporaryFolder folder;
   auto writer = MakeWriter();
-  EXPECT_EQ(writer->WriteContentFile(folder.File("x.hdx").wstring().c_str(), FALSE), E_FAIL) << "no clip set";
+  EXPECT_EQ(writer->WriteContentFile(platform::WideFromPath(folder.File("x.hdx")).c_str(), FALSE), E_FAIL)
+      << "no clip set";
   writer->SetClipInfo(FullClip().Get());
   std::ofstream(folder.File("blocker")) << "a file where a folder should be";
-  const std::wstring unwritable = folder.File("blocker").wstring() + L"/x.hdx";
+  const std::wstring unwritable = platform::WideFromPath(folder.File("blocker")) + L"/x.hdx";
   const HRESULT result = writer->WriteContentFile(unwritable.c_str(), FALSE);
   EXPECT_TRUE(FAILED(result)) << "the save's failure reaches the caller";
 }

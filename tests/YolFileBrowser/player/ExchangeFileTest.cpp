@@ -12,6 +12,7 @@
 #include "YolFileBrowser/player/Sorvand5ClientInOut.h"
 #include "YolFileBrowser/player/Sorvand5ClientOverlay.h"
 #include "YolFileBrowser/player/Sorvand5ClientUserMarker.h"
+#include "platform/text/Path.h"
 #include "support/RecordingLogWriter.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
@@ -123,7 +124,7 @@ constexpr const char* kInOutHead =
 class ExchangeFileTest : public ::testing::Test {
  protected:
   TemporaryFolder folder_;
-  std::wstring File(const char* name) const { return folder_.File(name).wstring(); }
+  std::wstring File(const char* name) const { return platform::WideFromPath(folder_.File(name)); }
   ComPtr<RecordingLogWriter> log_ = RecordingLogWriter::Create();
   ComPtr<IYolClipInfo> clip_ = MakePlayerClip(L"/rec/case.hdx");
 };

@@ -26,6 +26,7 @@
 #include "YolFileBrowser/player/PlayerCommandLine.h"
 #include "YolFileBrowser/player/PlayerLauncher.h"
 #include "YolFileBrowser/player/TempContentFile.h"
+#include "platform/text/Path.h"
 #include "platform/win/Module.h"
 #include "support/MessageRecorder.h"
 #include "support/RunProgram.h"
@@ -63,19 +64,21 @@ class PlayerLauncherTest : public SettingsFixture {
  protected:
   void SetUp() override {
     services_->messageBoxes = &boxes_;
-    product_->tempFolder = (data_.Path() / "tmp").wstring();
+    product_->tempFolder = platform::WideFromPath(data_.Path() / "tmp");
     settings_->Load();
     ASSERT_EQ(library_.LoadPath(PlayerLibrary()), S_OK);
     player_ = library_.Export<GetScriptedPlayerFunction>("GetScriptedPlayer")();
     close_ = library_.Export<CloseScriptedPlayerFunction>("CloseScriptedPlayer");
     *player_ = ScriptedPlayer{};
-    player_->script.exchangeFolder = (data_.Path() / "exchange").wstring();
+    player_->script.exchangeFolder = platform::WideFromPath(data_.Path() / "exchange");
     std::filesystem::create_directories(data_.Path() / "exchange");
     player_->script.inOutUpload = kInOutUpload;
     player_->script.markerUpload = kMarkerUpload;
     mainWindow_.show();
 
-    ASSERT_EQ(CreateClipDatabase(cache_.ReleaseAndGetAddressOf(), data_.Path().wstring().c_str(), log_.Get()), S_OK);
+    ASSERT_EQ(
+        CreateClipDatabase(cache_.ReleaseAndGetAddressOf(), platform::WideFromPath(data_.Path()).c_str(), log_.Get()),
+        S_OK);
     param_->mainWindow = platform::ui::HandleOf(&mainWindow_);
     param_->contentWindow = content_.Handle();
     param_->clip = MakePlayerClip(L"/rec dir/case 1.mp4", kMovieImporter);
@@ -90,7 +93,7 @@ class PlayerLauncherTest : public SettingsFixture {
   ComPtr<IYolPlayerLauncher> MakeLauncher() {
     ComPtr<IYolPlayerLauncher> launcher;
     EXPECT_EQ(CreateJovFilePlayerLauncher(launcher.ReleaseAndGetAddressOf(), settings_, log_.Get(), product_.Get(),
-                                          nullptr, PlayerLibrary().wstring().c_str()),
+                                          nullptr, platform::WideFromPath(PlayerLibrary()).c_str()),
               S_OK);
     return launcher;
   }
@@ -125,9 +128,10 @@ class PlayerLauncherTest : public SettingsFixture {
 TEST_F(PlayerLauncherTest, ASessionHidesTheBrowserAndStoresWhatThePlayerUploaded) {
   ComPtr<IYolPlayerLauncher> launcher = MakeLauncher();
   ASSERT_EQ(launcher->StartPlayer(param_), S_OK);
-  const std::filesystem::path content = data_.Path() / "tmp" / "TempHDX" / TempContentFileName(L"/rec dir/case 1.mp4");
+  const std::filesystem::path content =
+      data_.Path() / "tmp" / "TempHDX" / platform::PathFromWide(TempContentFileName(L"/rec dir/case 1.mp4"));
   EXPECT_TRUE(std::filesystem::exists(content));
-  EXPECT_EQ(player_->record.commandLine, L"Fernhill.exe -file \"" + content.wstring() + L"\"");
+  EXPECT_EQ(player_->record.commandLine, L"Fernhill.exe -file \"" + platform::WideFromPath(content) + L"\"");
   EXPECT_TRUE(player_->record.serverApiGiven);
   EXPECT_NE(player_->record.markerDownload.find("<markerMilliSec>700</markerMilliSec>"), std::string::npos);
   for (HRESULT hr : player_->record.serverResults) EXPECT_TRUE(hr == S_OK || hr == S_FALSE) << hr;
@@ -150,7 +154,8 @@ TEST_F(PlayerLauncherTest, PreservedTemporaryFilesStay) {
   ComPtr<IYolPlayerLauncher> launcher = MakeLauncher();
   ASSERT_EQ(launcher->StartPlayer(param_), S_OK);
   close_();
-  EXPECT_TRUE(std::filesystem::exists(data_.Path() / "tmp" / "TempHDX" / TempContentFileName(L"/rec dir/case 1.mp4")));
+  EXPECT_TRUE(std::filesystem::exists(data_.Path() / "tmp" / "TempHDX" /
+                                      platform::PathFromWide(TempContentFileName(L"/rec dir/case 1.mp4"))));
 }
 
 TEST_F(PlayerLauncherTest, TheSessionOutlivesTheContentWindowsReference) {

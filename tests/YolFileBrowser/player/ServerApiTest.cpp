@@ -12,6 +12,7 @@
 #include "SettingsFixture.h"
 #include "YolCatalogInfoManager.h"
 #include "YolFileBrowser/player/CSovBrwApi.h"
+#include "platform/text/Path.h"
 #include "support/ScopedServices.h"
 #include "support/ScriptedMessageBoxes.h"
 
@@ -82,13 +83,13 @@ TEST_F(ServerApiTest, TheCommentFaceIsGivenOnlyWithItsFeatureAndSharesTheCount) 
 TEST_F(ServerApiTest, DataTheBrowserDoesNotKeepGetsFixedAnswers) {
   ComPtr<IServerApi> api = Make(clip_.Get());
   const std::filesystem::path file = data_.Path() / "mask.xml";
-  EXPECT_EQ(api->DownloadMaskPreset(file.wstring().c_str()), S_FALSE);
-  EXPECT_EQ(api->DownloadExporterSetting(file.wstring().c_str(), L"exporter"), S_FALSE);
+  EXPECT_EQ(api->DownloadMaskPreset(platform::WideFromPath(file).c_str()), S_FALSE);
+  EXPECT_EQ(api->DownloadExporterSetting(platform::WideFromPath(file).c_str(), L"exporter"), S_FALSE);
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_FALSE(api->IsMaskPresetUploadUsed());
   EXPECT_FALSE(api->IsExporterSettingUploadUsed());
-  EXPECT_EQ(api->UploadMaskPreset(file.wstring().c_str()), E_NOTIMPL);
-  EXPECT_EQ(api->UploadExporterSetting(file.wstring().c_str(), L"exporter"), E_NOTIMPL);
+  EXPECT_EQ(api->UploadMaskPreset(platform::WideFromPath(file).c_str()), E_NOTIMPL);
+  EXPECT_EQ(api->UploadExporterSetting(platform::WideFromPath(file).c_str(), L"exporter"), E_NOTIMPL);
   EXPECT_EQ(api->SetFrameWindow(nullptr), S_OK);
   EXPECT_EQ(api->Reserved1(nullptr), S_OK);
   EXPECT_EQ(api->Reserved2(nullptr, nullptr, 2), S_OK);
@@ -167,12 +168,12 @@ TEST_F(ServerApiTest, DownloadsMakeTheirPrivateFolderAndUploadsReadBack) {
   ComPtr<IServerApi> api = Make(clip_.Get());
   QueryAs<IYolClipUserMovieChapterInfo>(clip_.Get())->Add(nullptr, 2, 500);
   const std::filesystem::path day = data_.Path() / "Plon6_UserMarker" / "20261218";
-  const std::wstring markers = (day / "20261218-010203.xml").wstring();
+  const std::wstring markers = platform::WideFromPath(day / "20261218-010203.xml");
   ASSERT_EQ(api->DownloadUserMarker(markers.c_str()), S_OK);
   struct stat status {};
   ASSERT_EQ(::stat(day.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0700u);
-  const std::wstring inOut = (data_.Path() / "Plon6_InOut" / "20261218" / "a.xml").wstring();
+  const std::wstring inOut = platform::WideFromPath(data_.Path() / "Plon6_InOut" / "20261218" / "a.xml");
   ASSERT_EQ(api->DownloadInout(inOut.c_str()), S_OK);
 
   QueryAs<IYolClipUserMovieChapterInfo>(clip_.Get())->Clear();
@@ -189,7 +190,7 @@ TEST_F(ServerApiTest, DownloadsMakeTheirPrivateFolderAndUploadsReadBack) {
 TEST_F(ServerApiTest, AFolderThatCannotBeMadeFailsTheDownloadWithABox) {
   ComPtr<IServerApi> api = Make(clip_.Get());
   std::ofstream((data_.Path() / "blocked").string()) << "a file";
-  const std::wstring path = (data_.Path() / "blocked" / "day" / "x.xml").wstring();
+  const std::wstring path = platform::WideFromPath(data_.Path() / "blocked" / "day" / "x.xml");
   EXPECT_EQ(api->DownloadInout(path.c_str()), E_FAIL);
   EXPECT_EQ(api->DownloadUserMarker(path.c_str()), E_FAIL);
   EXPECT_EQ(boxes_.Requests().size(), 2u);
@@ -197,7 +198,7 @@ TEST_F(ServerApiTest, AFolderThatCannotBeMadeFailsTheDownloadWithABox) {
   EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Error, L"web api tmp folder is not directory"), 2);
   EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Warn, L"SHCreateDirectoryEx failed : "), 2);
   // An upload reads what is there and makes no folder.
-  EXPECT_TRUE(FAILED(api->UploadInout((data_.Path() / "none" / "x.xml").wstring().c_str())));
+  EXPECT_TRUE(FAILED(api->UploadInout(platform::WideFromPath(data_.Path() / "none" / "x.xml").c_str())));
   EXPECT_FALSE(std::filesystem::exists(data_.Path() / "none"));
 }
 

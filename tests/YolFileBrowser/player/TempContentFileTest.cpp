@@ -16,6 +16,7 @@
 #include "YolFileBrowser/player/ContentPaths.h"
 #include "YolFileBrowser/player/TempContentFile.h"
 #include "common/ContentParserClient.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"
 #include "support/ScopedServices.h"
@@ -83,16 +84,16 @@ class TempContentFileTest : public ::testing::Test {
   // paths are then made relative ("media\a.mp4", and a thumbnail "./t.jpg")
   // or absolute, and saved with the password.
   void WritePackage(const std::filesystem::path& path, const std::wstring& password = L"") {
-    const ComPtr<IYolClipInfo> source = MakePlayerClip(path.wstring());
+    const ComPtr<IYolClipInfo> source = MakePlayerClip(platform::WideFromPath(path));
     auto setter = QueryAs<IYolClosedClipInfoSetter>(source.Get());
     setter->AddChannelMovie(0, L"/somewhere/a.mp4", 60);
     setter->AddChannelMovie(0, L"/somewhere/b.mp4", 60);
     ComPtr<IYolClipInfoHdxWriter> writer;
     ASSERT_EQ(CreateClipInfoHdxWriter(writer.ReleaseAndGetAddressOf()), S_OK);
     writer->SetClipInfo(source.Get());
-    ASSERT_EQ(writer->WriteContentFile(path.wstring().c_str(), FALSE), S_OK);
+    ASSERT_EQ(writer->WriteContentFile(platform::WideFromPath(path).c_str(), FALSE), S_OK);
 
-    ComPtr<IPaxContentParser> document = Load(path.wstring());
+    ComPtr<IPaxContentParser> document = Load(platform::WideFromPath(path));
     ComPtr<IHdpChannel> channel;
     ASSERT_EQ(document->GetChannel(0, channel.ReleaseAndGetAddressOf()), S_OK);
     channel->SetThumbnailFile(L"./t.jpg");
@@ -104,7 +105,8 @@ class TempContentFileTest : public ::testing::Test {
     item->SetMovieFile(L"media\\a.mp4");
     ASSERT_EQ(movie->GetMovieItem(1, item.ReleaseAndGetAddressOf()), S_OK);
     item->SetMovieFile(L"/abs/b.mp4");
-    ASSERT_EQ(QueryAs<IPaxContentParser3>(document.Get())->Save(path.wstring().c_str(), password.c_str()), S_OK);
+    ASSERT_EQ(QueryAs<IPaxContentParser3>(document.Get())->Save(platform::WideFromPath(path).c_str(), password.c_str()),
+              S_OK);
   }
 
   ComPtr<IPaxContentParser> Load(const std::wstring& path, const std::wstring& password = L"") {
@@ -138,8 +140,8 @@ class TempContentFileTest : public ::testing::Test {
 
   HRESULT Create(IYolClipInfo* clip, std::wstring& path, const std::wstring& encryption = L"",
                  const std::wstring& user = L"", const std::wstring& password = L"") {
-    return CreateTempContentFile(nullptr, log_.Get(), clip, encryption, user, password, temporary_.wstring(), nullptr,
-                                 path);
+    return CreateTempContentFile(nullptr, log_.Get(), clip, encryption, user, password,
+                                 platform::WideFromPath(temporary_), nullptr, path);
   }
 
   static mode_t Mode(const std::filesystem::path& path) {
@@ -147,6 +149,7 @@ class TempContentFileTest : public ::testing::Test {
     ::stat(path.c_str(), &status);
     return status.st_mode & 0777;
   }
+  static mode_t Mode(const std::wstring& path) { return Mode(platform::PathFromWide(path)); }
 
   TemporaryFolder root_;
   std::filesystem::path recordings_ = root_.Path() / "rec dir";
@@ -161,21 +164,22 @@ TEST_F(TempContentFileTest, APackagesFileIsCopiedWithCredentialsAndAbsolutePaths
   const std::filesystem::path package = recordings_ / "case 1.hdx";
   WritePackage(package);
   for (const GUID& importer : {kPackageImporter, kSecondContentImporter}) {
-    const ComPtr<IYolClipInfo> clip = MakePlayerClip(package.wstring(), importer);
+    const ComPtr<IYolClipInfo> clip = MakePlayerClip(platform::WideFromPath(package), importer);
     std::wstring path;
     ASSERT_EQ(Create(clip.Get(), path, L"", L"share user", L"share secret"), S_OK);
-    EXPECT_EQ(std::filesystem::path(path), temporary_ / "TempHDX" / TempContentFileName(package.wstring()));
+    EXPECT_EQ(platform::PathFromWide(path),
+              temporary_ / "TempHDX" / platform::PathFromWide(TempContentFileName(platform::WideFromPath(package))));
     EXPECT_EQ(Mode(temporary_ / "TempHDX"), 0700u);
     EXPECT_EQ(Mode(path), 0600u);
 
     const ComPtr<IPaxContentParser> copy = Load(path);
     EXPECT_EQ(MovieFiles(copy.Get()),
-              (std::vector<std::wstring>{(recordings_ / "media/a.mp4").wstring(), L"/abs/b.mp4"}));
+              (std::vector<std::wstring>{platform::WideFromPath(recordings_ / "media/a.mp4"), L"/abs/b.mp4"}));
     ComPtr<IHdpChannel> channel;
     copy->GetChannel(0, channel.ReleaseAndGetAddressOf());
     LPCWSTR text = nullptr;
     channel->GetThumbnailFile(&text);
-    EXPECT_EQ(std::wstring(text), (recordings_ / "t.jpg").wstring());
+    EXPECT_EQ(std::wstring(text), platform::WideFromPath(recordings_ / "t.jpg"));
     ComPtr<IHdpMovie> movie;
     channel->GetMovie(0, movie.ReleaseAndGetAddressOf());
     text = nullptr;
@@ -195,7 +199,7 @@ TEST_F(TempContentFileTest, APackagesFileIsCopiedWithCredentialsAndAbsolutePaths
 TEST_F(TempContentFileTest, AProtectedPackageIsReadAndWrittenWithItsPassword) {
   const std::filesystem::path package = recordings_ / "locked.HDX";
   WritePackage(package, L"pass word");
-  const ComPtr<IYolClipInfo> clip = MakePlayerClip(package.wstring(), kPackageImporter);
+  const ComPtr<IYolClipInfo> clip = MakePlayerClip(platform::WideFromPath(package), kPackageImporter);
   std::wstring path;
   ASSERT_EQ(Create(clip.Get(), path, L"pass word"), S_OK);
   EXPECT_EQ(MovieFiles(Load(path, L"pass word").Get()).size(), 2u);
@@ -209,7 +213,7 @@ TEST_F(TempContentFileTest, OtherClipsGetAFileWrittenFromTheRecordWithFullPaths)
   };
   const Case cases[] = {{kMovieImporter, recordings_ / "case.hdx"}, {kPackageImporter, recordings_ / "movie.mp4"}};
   for (const Case& c : cases) {
-    const ComPtr<IYolClipInfo> clip = MakePlayerClip(c.project.wstring(), c.importer);
+    const ComPtr<IYolClipInfo> clip = MakePlayerClip(platform::WideFromPath(c.project), c.importer);
     QueryAs<IYolClosedClipInfoSetter>(clip.Get())->AddChannelMovie(0, L"/media/full/x.mp4", 60);
     std::wstring path;
     ASSERT_EQ(Create(clip.Get(), path), S_OK);
@@ -219,7 +223,7 @@ TEST_F(TempContentFileTest, OtherClipsGetAFileWrittenFromTheRecordWithFullPaths)
 }
 
 TEST_F(TempContentFileTest, TheSameClipOverwritesItsFileAndAWiderOldFileBecomesPrivate) {
-  const ComPtr<IYolClipInfo> clip = MakePlayerClip((recordings_ / "m.mp4").wstring(), kMovieImporter);
+  const ComPtr<IYolClipInfo> clip = MakePlayerClip(platform::WideFromPath(recordings_ / "m.mp4"), kMovieImporter);
   QueryAs<IYolClosedClipInfoSetter>(clip.Get())->AddChannelMovie(0, L"/media/one.mp4", 60);
   std::wstring first;
   ASSERT_EQ(Create(clip.Get(), first), S_OK);
@@ -231,7 +235,7 @@ TEST_F(TempContentFileTest, TheSameClipOverwritesItsFileAndAWiderOldFileBecomesP
 }
 
 TEST_F(TempContentFileTest, AnOpenFolderIsMadePrivateAndALinkInItsPlaceIsRefused) {
-  const ComPtr<IYolClipInfo> clip = MakePlayerClip((recordings_ / "m.mp4").wstring(), kMovieImporter);
+  const ComPtr<IYolClipInfo> clip = MakePlayerClip(platform::WideFromPath(recordings_ / "m.mp4"), kMovieImporter);
   std::filesystem::create_directories(temporary_ / "TempHDX");
   ::chmod((temporary_ / "TempHDX").c_str(), 0777);
   std::wstring path;
@@ -247,7 +251,7 @@ TEST_F(TempContentFileTest, AnOpenFolderIsMadePrivateAndALinkInItsPlaceIsRefused
 
 TEST_F(TempContentFileTest, AFolderThatCannotBeMadeIsShownAndNothingIsWritten) {
   std::ofstream(temporary_.string()) << "a file where the folder should be";
-  const ComPtr<IYolClipInfo> clip = MakePlayerClip((recordings_ / "m.mp4").wstring(), kMovieImporter);
+  const ComPtr<IYolClipInfo> clip = MakePlayerClip(platform::WideFromPath(recordings_ / "m.mp4"), kMovieImporter);
   std::wstring path;
   EXPECT_EQ(Create(clip.Get(), path), E_FAIL);
   EXPECT_TRUE(path.empty());
@@ -261,8 +265,10 @@ TEST_F(TempContentFileTest, AFailedSaveIsReportedAndShown) {
   const std::filesystem::path package = recordings_ / "case.hdx";
   WritePackage(package);
   for (const GUID& importer : {kPackageImporter, kMovieImporter}) {
-    const ComPtr<IYolClipInfo> clip = MakePlayerClip(package.wstring(), importer);
-    std::filesystem::create_directories(temporary_ / "TempHDX" / TempContentFileName(package.wstring()) / "in the way");
+    const ComPtr<IYolClipInfo> clip = MakePlayerClip(platform::WideFromPath(package), importer);
+    std::filesystem::create_directories(temporary_ / "TempHDX" /
+                                        platform::PathFromWide(TempContentFileName(platform::WideFromPath(package))) /
+                                        "in the way");
     std::wstring path;
     EXPECT_TRUE(FAILED(Create(clip.Get(), path)));
     EXPECT_TRUE(path.empty());
@@ -273,7 +279,7 @@ TEST_F(TempContentFileTest, AFailedSaveIsReportedAndShown) {
 }
 
 TEST_F(TempContentFileTest, APackageThatCannotBeReadFailsWithoutABox) {
-  const ComPtr<IYolClipInfo> clip = MakePlayerClip((recordings_ / "gone.hdx").wstring(), kPackageImporter);
+  const ComPtr<IYolClipInfo> clip = MakePlayerClip(platform::WideFromPath(recordings_ / "gone.hdx"), kPackageImporter);
   std::wstring path;
   EXPECT_TRUE(FAILED(Create(clip.Get(), path)));
   EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Error, L"HDX file load failed"), 1);
@@ -299,21 +305,21 @@ TEST_F(CleanTempContentFolderTest, FilesOfAtLeastTheAgeInWholeDaysGo) {
   const auto week = Aged("week.hdx", 7 * 24h + 5s);
   const auto almost = Aged("almost.hdx", 7 * 24h - 1h);
   const auto fresh = Aged("fresh.hdx", 0s);
-  ASSERT_EQ(CleanTempContentFolder(7, root_.Path().wstring()), S_OK);
+  ASSERT_EQ(CleanTempContentFolder(7, platform::WideFromPath(root_.Path())), S_OK);
   EXPECT_FALSE(std::filesystem::exists(week));
   EXPECT_TRUE(std::filesystem::exists(almost));
   EXPECT_TRUE(std::filesystem::exists(fresh));
 
-  ASSERT_EQ(CleanTempContentFolder(0, root_.Path().wstring()), S_OK);
+  ASSERT_EQ(CleanTempContentFolder(0, platform::WideFromPath(root_.Path())), S_OK);
   EXPECT_FALSE(std::filesystem::exists(folder_));
-  EXPECT_EQ(CleanTempContentFolder(0, root_.Path().wstring()), E_FAIL);
+  EXPECT_EQ(CleanTempContentFolder(0, platform::WideFromPath(root_.Path())), E_FAIL);
 }
 
 TEST_F(CleanTempContentFolderTest, AFolderStillHoldingFilesStays) {
   using namespace std::chrono_literals;
   std::filesystem::create_directories(folder_);
   Aged("new.hdx", 0s);
-  ASSERT_EQ(CleanTempContentFolder(1, root_.Path().wstring()), S_OK);
+  ASSERT_EQ(CleanTempContentFolder(1, platform::WideFromPath(root_.Path())), S_OK);
   EXPECT_TRUE(std::filesystem::exists(folder_ / "new.hdx"));
 }
 

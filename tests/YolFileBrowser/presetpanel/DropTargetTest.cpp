@@ -17,6 +17,7 @@
 #include "YolFileBrowser/presetpanel/CDragImageDropTarget.h"
 #include "YolFileBrowser/presetpanel/CDropTargetButton.h"
 #include "YolFileBrowser/presetpanel/PresetPanelMessages.h"
+#include "platform/text/Path.h"
 #include "platform/ui/Message.h"
 #include "support/MessageRecorder.h"
 #include "support/TemporaryFolder.h"
@@ -134,8 +135,8 @@ TEST_F(FolderDropTest, DropHandsTheHostTheUnchangedListOnce) {
   ASSERT_EQ(Send(host_, QEvent::DragEnter, data.get()), Qt::CopyAction);
   EXPECT_EQ(Send(host_, QEvent::Drop, data.get()), Qt::CopyAction);
   ASSERT_EQ(host_.drops.size(), 1U);
-  EXPECT_EQ(host_.drops[0],
-            (std::vector<std::wstring>{folder_.File("clip.mp4").wstring(), folder_.File("Recordings").wstring()}));
+  EXPECT_EQ(host_.drops[0], (std::vector<std::wstring>{platform::WideFromPath(folder_.File("clip.mp4")),
+                                                       platform::WideFromPath(folder_.File("Recordings"))}));
 }
 
 TEST_F(FolderDropTest, ClipReferencesNeverBecomePresets) {

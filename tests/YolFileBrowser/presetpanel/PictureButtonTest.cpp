@@ -15,6 +15,7 @@
 #include "YolFileBrowser/presetpanel/CDropTargetButton.h"
 #include "YolFileBrowser/presetpanel/CLogoButton.h"
 #include "YolFileBrowser/presetpanel/PresetPanelMessages.h"
+#include "platform/text/Path.h"
 #include "support/MessageRecorder.h"
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"
@@ -64,7 +65,7 @@ TEST_F(PictureButtonTest, ButtonsTakeHalfTheBuiltInPictureAndTheWholeFilePicture
   QImage square(64, 64, QImage::Format_RGB32);
   square.fill(Qt::magenta);
   ASSERT_TRUE(square.save(QString::fromStdString(folder.File("user.png").string())));
-  const std::wstring userPicture = folder.File("user.png").wstring();
+  const std::wstring userPicture = platform::WideFromPath(folder.File("user.png"));
 
   const struct {
     float scale;

@@ -30,6 +30,7 @@
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "YolFileBrowser/viewrules/CColumnTable.h"
 #include "common/RemovableDrives.h"
+#include "platform/text/Path.h"
 #include "platform/ui/MessageBridge.h"
 #include "support/MessageRecorder.h"
 #include "support/ScopedServices.h"
@@ -74,7 +75,7 @@ class PresetPanelTest : public FinderFixture {
  protected:
   PresetPanelTest() {
     EXPECT_EQ(CreateColumnTable(log_.Get(), product_.Get(), columns_.ReleaseAndGetAddressOf()), S_OK);
-    local_->AddFolder(L"Clinic A", data_.Path().wstring());
+    local_->AddFolder(L"Clinic A", platform::WideFromPath(data_.Path()));
     local_->AddFolder(L"Clinic B");
     local_->AddFolder(L"Shared");
     local_->AddSmart(L"Smart A", local_->folders[0].Get());

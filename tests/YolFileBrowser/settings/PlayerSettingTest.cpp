@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <limits>
 #include <stdexcept>
 
@@ -290,16 +293,73 @@ TEST_F(PlayerSettingTest, RefusedFileIsKeptBesideTheNewOne) {
       "<sov5client><setting>",
       "",
   };
-  for (const std::string& text : refused) {
+  const std::string keptAs[] = {".bad", ".bad.1", ".bad.2", ".bad.3"};
+  for (std::size_t i = 0; i < std::size(refused); ++i) {
+    const std::string& text = refused[i];
     WriteWholeFile(File(), text);
     {
       auto setting = Make();
       EXPECT_EQ(setting->GetAudioVolume(), 100) << text;
     }
-    EXPECT_EQ(ReadWholeFile(File().string() + ".bad"), text);
     EXPECT_EQ(Stored("general/audioVolume"), "100") << text;
   }
+  for (std::size_t i = 0; i < std::size(refused); ++i)
+    EXPECT_EQ(ReadWholeFile(File().string() + keptAs[i]), refused[i]) << "every refused file is kept";
   EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Warn, L"kept as : "), 4);
+}
+
+TEST_F(PlayerSettingTest, AFileThatCannotBeReadIsNeitherKeptAsideNorSavedOver) {
+  const auto fileType = [this] {
+    struct stat status {};
+    return lstat(File().c_str(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+  };
+  // A pipe in the file's place cannot be read without a writer; root reads a
+  // file whatever its mode, so the mode case needs another user.
+  ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
+  {
+    auto setting = Make();
+    EXPECT_EQ(setting->GetAudioVolume(), 100);
+    EXPECT_EQ(setting->SetAudioVolume(7), S_OK);
+  }
+  EXPECT_EQ(fileType(), static_cast<mode_t>(S_IFIFO)) << "the pipe is not replaced";
+  std::filesystem::remove(File());
+  if (geteuid() != 0) {
+    WriteSettings("<general><audioVolume>5</audioVolume></general>");
+    const std::string before = ReadWholeFile(File());
+    ASSERT_EQ(chmod(File().c_str(), 0), 0);
+    {
+      auto setting = Make();
+      EXPECT_EQ(setting->GetAudioVolume(), 100);
+      EXPECT_EQ(setting->SetAudioVolume(7), S_OK);
+    }
+    ASSERT_EQ(chmod(File().c_str(), 0600), 0);
+    EXPECT_EQ(ReadWholeFile(File()), before);
+  }
+  EXPECT_FALSE(std::filesystem::exists(File().string() + ".bad"));
+  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Error, L"setting file cannot be read"), geteuid() != 0 ? 2 : 1);
+}
+
+TEST_F(PlayerSettingTest, ASettingsFileThatIsALinkStaysALinkAndItsTargetIsNotWritten) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"accepted",
+       "<?xml version=\"1.0\"?><sov5client version=\"1.00\"><setting><general><audioVolume>5"
+       "</audioVolume></general></setting></sov5client>"},
+      {"refused", "<sov5client><general/></sov5client>"},
+  };
+  for (const auto& [label, text] : cases) {
+    const auto target = data_.File(std::string("linked-") + label + ".xml");
+    WriteWholeFile(target, text);
+    std::filesystem::remove(File());
+    std::filesystem::create_symlink(target, File());
+    {
+      auto setting = Make();
+      setting->SetAudioVolume(7);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(File())) << label;
+    EXPECT_EQ(ReadWholeFile(target), text) << label;
+    EXPECT_FALSE(std::filesystem::exists(File().string() + ".bad")) << label;
+  }
+  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Error, L"the file is a symbolic link"), 2);
 }
 
 TEST_F(PlayerSettingTest, CreationNeedsADataFolder) {

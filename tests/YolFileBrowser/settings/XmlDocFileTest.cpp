@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "OtherProcessLock.h"
 #include "ScopedVariable.h"
@@ -68,19 +69,38 @@ TEST_F(XmlDocFileTest, LockFileLivesInAPrivateFolderOfTheRuntimeFolder) {
   EXPECT_EQ(FileMode(lock.parent_path()), 0700u);
 }
 
-TEST(NamedFileMutexLockPathTest, WithoutARuntimeFolderLocksLiveInAPrivateFolderOfTheTemporaryFolder) {
+TEST(NamedFileMutexLockPathTest, WithoutARuntimeFolderLocksLiveInAPrivateFolderOfTheUsersCacheFolder) {
   TemporaryFolder temporary;
+  const auto home = temporary.Path() / "home";
+  const auto cache = temporary.Path() / "cache";
+  // What another account could leave in the shared temporary folder.
+  const auto shared = temporary.Path() / "tmp";
+  std::filesystem::create_directories(shared);
+  WriteWholeFile(shared / ("Zarvo-" + std::to_string(geteuid())), "taken");
+  struct Case {
+    std::string cacheVariable;
+    std::filesystem::path folder;
+  };
+  const Case cases[] = {
+      {cache.string(), cache / "Zarvo" / "Locks"},
+      {"", home / ".cache" / "Zarvo" / "Locks"},
+      {"relative/cache", home / ".cache" / "Zarvo" / "Locks"},
+  };
   const ScopedVariable runtime("XDG_RUNTIME_DIR", "");
-  const ScopedVariable tmp("TMPDIR", temporary.Path().string());
-  const auto own = temporary.Path() / ("Zarvo-" + std::to_string(geteuid()));
-  EXPECT_EQ(NamedFileMutexLockPath(L"/a.xml"), own / "Locks" / "_a.xml.lock");
-  EXPECT_EQ(FileMode(own), 0700u);
+  const ScopedVariable tmp("TMPDIR", shared.string());
+  const ScopedVariable homeVariable("HOME", home.string());
+  for (const Case& c : cases) {
+    const ScopedVariable cacheVariable("XDG_CACHE_HOME", c.cacheVariable);
+    EXPECT_EQ(NamedFileMutexLockPath(L"/a.xml"), c.folder / "_a.xml.lock") << c.cacheVariable;
+    EXPECT_EQ(FileMode(c.folder.parent_path()), 0700u) << c.cacheVariable;
+    EXPECT_EQ(FileMode(c.folder), 0700u) << c.cacheVariable;
+    EXPECT_NO_THROW(CNamedFileMutexLock(L"/a.xml")) << c.cacheVariable;
+  }
 
-  // Someone else's folder in its place is refused.
+  // Someone else's folder in the user's own place is refused.
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder away";
-  std::filesystem::remove_all(own);
-  std::filesystem::create_directory(own);
-  ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+  const ScopedVariable cacheVariable("XDG_CACHE_HOME", cache.string());
+  ASSERT_EQ(chown((cache / "Zarvo").c_str(), 65534, 65534), 0);
   EXPECT_THROW(NamedFileMutexLockPath(L"/a.xml"), std::runtime_error);
 }
 
@@ -214,8 +234,32 @@ TEST_F(XmlDocFileTest, ATagWithMoreAttributesThanAnyOfTheseFilesUsesIsRefused) {
 TEST_F(XmlDocFileTest, LoadRefusesAFifoWithoutWaitingForAWriter) {
   ASSERT_EQ(mkfifo(folder_.File("pipe.xml").c_str(), 0600), 0);
   XmlDocumentHolder holder;
-  EXPECT_EQ(XmlDocLoadFromFile(log_.Get(), holder, PathOf("pipe.xml")), E_FAIL);
+  EXPECT_EQ(XmlDocLoadFromFile(log_.Get(), holder, PathOf("pipe.xml")), E_ACCESSDENIED);
   EXPECT_EQ(log_->Count(Level::Error, L"xml load failed. err : "), 1);
+}
+
+TEST_F(XmlDocFileTest, AFileThatIsThereButCannotBeReadIsToldApartFromADamagedOne) {
+  WriteWholeFile(folder_.File("locked.xml"), "<a/>");
+  ASSERT_EQ(chmod(folder_.File("locked.xml").c_str(), 0), 0);
+  std::filesystem::create_directory(folder_.File("folder.xml"));
+  std::vector<std::pair<const char*, HRESULT>> cases = {{"folder.xml", E_ACCESSDENIED}};
+  // Root reads a file whatever its mode.
+  if (geteuid() != 0) cases.emplace_back("locked.xml", E_ACCESSDENIED);
+  for (const auto& [name, expected] : cases) {
+    XmlDocumentHolder holder;
+    EXPECT_EQ(XmlDocLoadFromFile(log_.Get(), holder, PathOf(name)), expected) << name;
+  }
+}
+
+TEST_F(XmlDocFileTest, SaveLeavesASymbolicLinkAndItsTargetAsTheyAre) {
+  const auto target = folder_.File("elsewhere.xml");
+  WriteWholeFile(target, "<kept/>");
+  std::filesystem::create_symlink(target, folder_.File("a.xml"));
+  EXPECT_EQ(XmlDocSaveToFile(log_.Get(), SmallDocument(), PathOf("a.xml")), E_ACCESSDENIED);
+  EXPECT_EQ(log_->Count(Level::Error, L"xml save refused, the file is a symbolic link : " + PathOf("a.xml")), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_.File("a.xml")));
+  EXPECT_EQ(ReadWholeFile(target), "<kept/>");
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("a.xml.tmp")));
 }
 
 TEST_F(XmlDocFileTest, LoadRefusesAFileLargerThanAnySettingsFile) {

@@ -113,6 +113,27 @@ TEST_F(LabelSettingTest, AFileDeletedWhileOpenClosesTheStoreForGood) {
   EXPECT_FALSE(std::filesystem::exists(file_));
 }
 
+TEST_F(LabelSettingTest, TheOpenFileIsTheOwnersAloneAndALinkKeepsItsTargetsMode) {
+  const mode_t umaskBefore = umask(022);
+  {
+    auto store = OpenStore();
+    struct stat status {};
+    ASSERT_EQ(stat(file_.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << "private before any close";
+  }
+  umask(umaskBefore);
+
+  const std::filesystem::path target = folder_ / "shared.sqlite3";
+  std::filesystem::rename(file_, target);
+  ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+  std::filesystem::create_symlink(target, file_);
+  OpenStore().reset();
+  struct stat status {};
+  ASSERT_EQ(stat(target.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0644u) << "the link's target is not the store's to change";
+  EXPECT_TRUE(std::filesystem::is_symlink(file_));
+}
+
 TEST_F(LabelSettingTest, TheClosedFileIsTheOwnersAlone) {
   auto store = OpenStore();
   ASSERT_EQ(chmod(file_.c_str(), 0666), 0);

@@ -16,6 +16,7 @@
 #include "YolFileBrowser/thumbnails/ThumbnailDownload.h"
 #include "YolFileBrowser/thumbnails/ThumbnailGeometry.h"
 #include "common/CClipInfoEntry.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/FakeProduct.h"
 #include "support/LoopbackHttpServer.h"
@@ -69,7 +70,7 @@ double Psnr(const QImage& picture, const QRect& area, const QImage& reference) {
 class ThumbnailCreatorTest : public testing::Test {
  protected:
   void SetUp() override {
-    product_->browserThumbnailFolder = (folder_.Path() / "BrowserThumbnail").wstring();
+    product_->browserThumbnailFolder = platform::WideFromPath(folder_.Path() / "BrowserThumbnail");
     creator_.Init(log_.Get());
   }
 
@@ -78,17 +79,17 @@ class ThumbnailCreatorTest : public testing::Test {
     ComPtr<IYolClipInfo> clip;
     EXPECT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
     auto setter = QueryAs<IYolClosedClipInfoSetter>(clip.Get());
-    setter->SetProjectPath((folder_.Path() / "case 01.hdx").wstring().c_str());
+    setter->SetProjectPath(platform::WideFromPath(folder_.Path() / "case 01.hdx").c_str());
     setter->SetTitle(L"Case 01");
-    for (const fs::path& movie : movies) setter->AddChannelMovie(0, movie.wstring().c_str(), 0);
-    for (const fs::path& still : stills) setter->AddChapter(0, still.wstring().c_str());
+    for (const fs::path& movie : movies) setter->AddChannelMovie(0, platform::WideFromPath(movie).c_str(), 0);
+    for (const fs::path& still : stills) setter->AddChapter(0, platform::WideFromPath(still).c_str());
     QueryAs<IYolClipInfoSetter>(clip.Get())->SetCheckSum(0x1234abcd);
     QueryAs<IYolClipAdditionalInfo>(clip.Get())->SetPosterFrame(posterFrame);
     return clip;
   }
 
   QImage Made(IYolClipInfo* clip, INT kind) {
-    EXPECT_EQ(creator_.CreateThumbnail(nullptr, kind, 0, clip, nullptr, store_.wstring()), S_OK);
+    EXPECT_EQ(creator_.CreateThumbnail(nullptr, kind, 0, clip, nullptr, platform::WideFromPath(store_)), S_OK);
     const auto info = QueryAs<IYolClipAdditionalInfo>(clip);
     const std::wstring path = kind == kSingleThumbnail ? info->GetSingleThumbnail() : info->GetMultipleThumbnail();
     const ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height",
@@ -103,7 +104,7 @@ class ThumbnailCreatorTest : public testing::Test {
   ScopedVariable registryVariable_{"VYRA_REGISTRY_FOLDER", registry_.Path().string()};
   ScopedVariable runtimeVariable_{"XDG_RUNTIME_DIR", runtime_.Path().string()};
   fs::path store_ = folder_.Path() / "Thumbnail";
-  ComPtr<FakeProduct> product_ = FakeProduct::Create(folder_.Path().wstring());
+  ComPtr<FakeProduct> product_ = FakeProduct::Create(platform::WideFromPath(folder_.Path()));
   std::shared_ptr<CBrowserSetting> settings_ = [this] {
     auto settings = std::make_shared<CBrowserSetting>(nullptr, product_.Get(), nullptr, [] { return MonitorList{}; });
     settings->Load();
@@ -161,13 +162,14 @@ TEST_F(ThumbnailCreatorTest, TheSingleThumbnailIsTheStartFrameOrThePosterFrame) 
   EXPECT_LT(Psnr(single, {50, 0, 300, 225}, ReferenceFrame(movie, 10, 300, 225, folder_.Path())), 20.0)
       << "frame 30, not another";
   const std::wstring path = QueryAs<IYolClipAdditionalInfo>(clip.Get())->GetSingleThumbnail();
-  EXPECT_EQ(path, (store_ / "case 01_400x225x1_ffffffff_1234abcd.jpg").wstring());
-  EXPECT_EQ(fs::status(fs::path(path)).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(path, platform::WideFromPath(store_ / "case 01_400x225x1_ffffffff_1234abcd.jpg"));
+  EXPECT_EQ(fs::status(platform::PathFromWide(path)).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   const fs::path copy = folder_.Path() / "BrowserThumbnail" / "case 01_400x225x1_ffffffff_1234abcd.jpg";
   ASSERT_TRUE(fs::exists(copy));
   // An existing copy is never overwritten.
   std::ofstream(copy) << "kept";
-  EXPECT_EQ(creator_.CreateThumbnail(nullptr, kSingleThumbnail, 0, clip.Get(), nullptr, store_.wstring()), S_OK);
+  EXPECT_EQ(creator_.CreateThumbnail(nullptr, kSingleThumbnail, 0, clip.Get(), nullptr, platform::WideFromPath(store_)),
+            S_OK);
   std::ifstream kept(copy);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "kept");
 
@@ -232,7 +234,8 @@ TEST_F(ThumbnailCreatorTest, FallbacksLeaveEveryClipWithTwoPictures) {
   for (const auto& c : cases) {
     auto clip = Clip(c.movies, -1, c.stills);
     for (const INT kind : {kSingleThumbnail, kMultipleThumbnail})
-      EXPECT_EQ(creator_.CreateThumbnail(nullptr, kind, 0, clip.Get(), nullptr, store_.wstring()), S_OK) << c.name;
+      EXPECT_EQ(creator_.CreateThumbnail(nullptr, kind, 0, clip.Get(), nullptr, platform::WideFromPath(store_)), S_OK)
+          << c.name;
     const auto info = QueryAs<IYolClipAdditionalInfo>(clip.Get());
     ASSERT_FALSE(std::wstring(info->GetSingleThumbnail()).empty()) << c.name;
     ASSERT_FALSE(std::wstring(info->GetMultipleThumbnail()).empty()) << c.name;
@@ -246,7 +249,8 @@ TEST_F(ThumbnailCreatorTest, AStopEventEndsTheWorkWithoutAFile) {
   const fs::path movie = MakeMovie(folder_.Path(), "a.mp4", "30", 60);
   auto clip = Clip({movie});
   platform::Event stop(platform::Event::ResetMode::Manual, true);
-  EXPECT_EQ(creator_.CreateThumbnail(nullptr, kSingleThumbnail, 0, clip.Get(), &stop, store_.wstring()), E_ABORT);
+  EXPECT_EQ(creator_.CreateThumbnail(nullptr, kSingleThumbnail, 0, clip.Get(), &stop, platform::WideFromPath(store_)),
+            E_ABORT);
   EXPECT_STREQ(QueryAs<IYolClipAdditionalInfo>(clip.Get())->GetSingleThumbnail(), L"");
   EXPECT_FALSE(fs::exists(store_));
 }
@@ -297,7 +301,8 @@ TEST_F(ThumbnailCreatorTest, ServerThumbnailsAreFetchedIntoTheFolderOnly) {
     else
       info->SetMultipleThumbnail(url.c_str());
     INT updated = -1;
-    EXPECT_EQ(creator_.CheckSpecialThumbnailFileExists(c.kind, clip.Get(), folder.wstring(), &updated), c.result)
+    EXPECT_EQ(creator_.CheckSpecialThumbnailFileExists(c.kind, clip.Get(), platform::WideFromPath(folder), &updated),
+              c.result)
         << c.name;
     EXPECT_EQ(updated, c.result == S_OK ? 1 : 0) << c.name;
     if (c.result == S_OK) {
@@ -345,7 +350,9 @@ TEST_F(ThumbnailCreatorTest, EachServerAddressHasItsOwnPictureAndTheViewsFindIt)
     auto info = QueryAs<IYolClipAdditionalInfo>(clip.Get());
     info->SetSingleThumbnail(platform::Utf8ToWide(c.url).c_str());
     INT updated = -1;
-    ASSERT_EQ(creator_.CheckSpecialThumbnailFileExists(kSingleThumbnail, clip.Get(), folder.wstring(), &updated), S_OK)
+    ASSERT_EQ(creator_.CheckSpecialThumbnailFileExists(kSingleThumbnail, clip.Get(), platform::WideFromPath(folder),
+                                                       &updated),
+              S_OK)
         << c.url;
     EXPECT_EQ(updated, 1) << c.url << ": each address is asked of its own server";
     std::wstring shown;
@@ -369,7 +376,8 @@ TEST_F(ThumbnailCreatorTest, OversizedAndStalledRepliesAreRefused) {
     auto info = QueryAs<IYolClipAdditionalInfo>(clip.Get());
     info->SetSingleThumbnail(platform::Utf8ToWide(server->Url("/x.jpg")).c_str());
     INT updated = -1;
-    EXPECT_EQ(creator_.CheckSpecialThumbnailFileExists(kSingleThumbnail, clip.Get(), folder.wstring(), &updated),
+    EXPECT_EQ(creator_.CheckSpecialThumbnailFileExists(kSingleThumbnail, clip.Get(), platform::WideFromPath(folder),
+                                                       &updated),
               E_FAIL);
     EXPECT_TRUE(fs::is_empty(folder));
   }

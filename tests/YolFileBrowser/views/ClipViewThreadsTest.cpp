@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 
@@ -23,6 +24,7 @@
 #include "YolFileBrowser/views/PluginProcess.h"
 #include "YolFileBrowser/views/ThumbnailFileCleanup.h"
 #include "common/CClipInfoEntry.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
 #include "platform/win/Registry.h"
@@ -122,15 +124,15 @@ class ClipViewThreads : public testing::Test {
   ComPtr<RecordingClipOwner> owner_ = RecordingClipOwner::Create();
   ComPtr<StubCatalogStore> store_ = [this] {
     auto store = StubCatalogStore::Create();
-    store->thumbnailFolder = (folder_.Path() / "Thumbnail").wstring();
+    store->thumbnailFolder = platform::WideFromPath(folder_.Path() / "Thumbnail");
     store->clipCache = ComPtr<IYolClipCacheControl>(owner_.Get());
     return store;
   }();
   std::vector<RecordedMessage> log_;
   MessageRecorder window_{log_};
   ComPtr<FakeProduct> product_ = [this] {
-    auto product = FakeProduct::Create(folder_.Path().wstring());
-    product->browserThumbnailFolder = (folder_.Path() / "Browser").wstring();
+    auto product = FakeProduct::Create(platform::WideFromPath(folder_.Path()));
+    product->browserThumbnailFolder = platform::WideFromPath(folder_.Path() / "Browser");
     return product;
   }();
   FakeCreator creator_;
@@ -196,11 +198,11 @@ TEST_F(ClipViewThreads, DeletingThumbnailsStaysInsideTheFolders) {
   for (const fs::path& file : {thumbnails / "a.jpg", browser / "a.jpg", sibling / "b.jpg", folder_.Path() / "c.jpg"})
     std::ofstream(file) << "x";
   fs::create_symlink(folder_.Path() / "c.jpg", thumbnails / "link.jpg");
-  std::vector<ComPtr<IYolClipInfo>> clips = {Clip(0, 0, (thumbnails / "a.jpg").wstring().c_str()),
-                                             Clip(1, 0, (sibling / "b.jpg").wstring().c_str()),
-                                             Clip(2, 0, (thumbnails / ".." / "c.jpg").wstring().c_str()),
-                                             Clip(3, 0, (thumbnails / "link.jpg").wstring().c_str())};
-  EXPECT_EQ(DeleteThumbnailFiles(clips, browser.wstring()), 0);
+  std::vector<ComPtr<IYolClipInfo>> clips = {Clip(0, 0, platform::WideFromPath(thumbnails / "a.jpg").c_str()),
+                                             Clip(1, 0, platform::WideFromPath(sibling / "b.jpg").c_str()),
+                                             Clip(2, 0, platform::WideFromPath(thumbnails / ".." / "c.jpg").c_str()),
+                                             Clip(3, 0, platform::WideFromPath(thumbnails / "link.jpg").c_str())};
+  EXPECT_EQ(DeleteThumbnailFiles(clips, platform::WideFromPath(browser)), 0);
   EXPECT_FALSE(fs::exists(thumbnails / "a.jpg"));
   EXPECT_FALSE(fs::exists(browser / "a.jpg"));
   EXPECT_TRUE(fs::exists(sibling / "b.jpg")) << "a folder whose name only begins alike";
@@ -255,11 +257,11 @@ TEST(PluginProcess, ExitCodesStopsAndMissingPrograms) {
                {"exit 1", static_cast<HRESULT>(0x80070001)},
                {"kill -9 $$", E_FAIL}};
   for (const auto& c : cases)
-    EXPECT_EQ(
-        ExecuteProcessWithStopControl(Script(folder.Path(), "p.sh", c.body).wstring(), L"movie.mp4", nullptr, nullptr),
-        c.result)
+    EXPECT_EQ(ExecuteProcessWithStopControl(platform::WideFromPath(Script(folder.Path(), "p.sh", c.body)), L"movie.mp4",
+                                            nullptr, nullptr),
+              c.result)
         << c.body;
-  EXPECT_EQ(ExecuteProcessWithStopControl((folder.Path() / "missing").wstring(), L"", nullptr, nullptr),
+  EXPECT_EQ(ExecuteProcessWithStopControl(platform::WideFromPath(folder.Path() / "missing"), L"", nullptr, nullptr),
             platform::HResultFromErrno(ENOENT));
 
   // A plug-in that ignores SIGTERM is killed after the grace time and reaped.
@@ -270,7 +272,7 @@ TEST(PluginProcess, ExitCodesStopsAndMissingPrograms) {
     stop.Set();
   });
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(ExecuteProcessWithStopControl(stubborn.wstring(), L"", &stop, nullptr, 500ms), E_ABORT);
+  EXPECT_EQ(ExecuteProcessWithStopControl(platform::WideFromPath(stubborn), L"", &stop, nullptr, 500ms), E_ABORT);
   stopper.join();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
   std::ifstream pidFile(stubborn.string() + ".pid");
@@ -300,8 +302,8 @@ TEST(PluginProcess, StopAndTimeLimitEndTheWholeProcessGroup) {
       if (ReadPid(movie.string() + ".child") > 0 && c.stopped) stop.Set();
     });
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ExecuteProcessWithStopControl(plugin.wstring(), movie.wstring(), c.stopped ? &stop : nullptr, nullptr,
-                                            500ms, c.stopped ? 1h : 1s),
+    EXPECT_EQ(ExecuteProcessWithStopControl(platform::WideFromPath(plugin), platform::WideFromPath(movie),
+                                            c.stopped ? &stop : nullptr, nullptr, 500ms, c.stopped ? 1h : 1s),
               c.result)
         << c.label;
     stopper.join();
@@ -327,7 +329,9 @@ TEST(PluginProcess, APluginGetsAMinimalEnvironmentAndNoInheritedDescriptor) {
       Script(folder.Path(), "probe.sh",
              "env > \"$1.env\"\nfor fd in /proc/$$/fd/*; do readlink \"$fd\"; done > \"$1.fds\"\nexit 0");
   const fs::path movie = folder.Path() / "movie.mp4";
-  EXPECT_EQ(ExecuteProcessWithStopControl(plugin.wstring(), movie.wstring(), nullptr, nullptr), S_OK);
+  EXPECT_EQ(
+      ExecuteProcessWithStopControl(platform::WideFromPath(plugin), platform::WideFromPath(movie), nullptr, nullptr),
+      S_OK);
   ::close(inherited);
   const std::string environment = ReadText(movie.string() + ".env");
   for (const char* kept : {"PATH=", "LC_TIME=C", "XDG_SESSION_TYPE=x11", "DISPLAY=:7"})
@@ -336,6 +340,23 @@ TEST(PluginProcess, APluginGetsAMinimalEnvironmentAndNoInheritedDescriptor) {
   const std::string descriptors = ReadText(movie.string() + ".fds");
   EXPECT_NE(descriptors.find("/dev/null"), std::string::npos);
   EXPECT_EQ(descriptors.find("inherited.marker"), std::string::npos);
+}
+
+TEST(PluginProcess, TheMovieIsTheOneArgumentAndNeverReadsAsAnOption) {
+  TemporaryFolder folder;
+  const fs::path plugin = Script(folder.Path(), "args.sh", "printf '%s|%s' \"$#\" \"$1\" > \"$0.args\"");
+  const std::pair<const wchar_t*, std::string> cases[] = {
+      {L"/media/-rf.mp4", "1|/media/-rf.mp4"},
+      {L"-rf.mp4", "1|./-rf.mp4"},
+      {L"--help", "1|./--help"},
+      {L"/media/M\u00fcller \u5c71\u7530.mp4", "1|/media/M\u00fcller \u5c71\u7530.mp4"},
+  };
+  for (const auto& [movie, expected] : cases) {
+    EXPECT_EQ(ExecuteProcessWithStopControl(platform::WideFromPath(plugin), movie, nullptr, nullptr), S_OK);
+    std::ifstream in(plugin.string() + ".args");
+    const std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(seen, expected) << platform::WideToUtf8(movie);
+  }
 }
 
 TEST_F(ClipViewThreads, AnalysisRunsThePresetsPluginOncePerMovie) {
@@ -349,7 +370,7 @@ TEST_F(ClipViewThreads, AnalysisRunsThePresetsPluginOncePerMovie) {
             S_OK);
   key.SetString(L"PluginName", L"scope");
   key.SetString(L"DisplayName", L"Scope analysis");
-  key.SetString(L"InstallPath", plugin.wstring());
+  key.SetString(L"InstallPath", platform::WideFromPath(plugin));
   key.SetString(L"Type", L"xyz");
 
   ComPtr<IYolCatalogInfo> preset;
@@ -363,10 +384,10 @@ TEST_F(ClipViewThreads, AnalysisRunsThePresetsPluginOncePerMovie) {
   auto clip = Clip(0);
   auto setter = QueryAs<IYolClosedClipInfoSetter>(clip.Get());
   for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) std::ofstream(movies / name) << "m";
-  setter->AddChannelMovie(0, (movies / "a.mp4").wstring().c_str(), 1);
-  setter->AddChannelMovie(0, (movies / "b.mp4").wstring().c_str(), 1);
-  setter->AddChannelMovie(1, (movies / "c.mp4").wstring().c_str(), 1);
-  setter->AddChannelMovie(1, (movies / "d.mp4").wstring().c_str(), 1);
+  setter->AddChannelMovie(0, platform::WideFromPath(movies / "a.mp4").c_str(), 1);
+  setter->AddChannelMovie(0, platform::WideFromPath(movies / "b.mp4").c_str(), 1);
+  setter->AddChannelMovie(1, platform::WideFromPath(movies / "c.mp4").c_str(), 1);
+  setter->AddChannelMovie(1, platform::WideFromPath(movies / "d.mp4").c_str(), 1);
   std::ofstream(movies / "b.mp4.scope.xyz") << "already";
   QueryAs<IYolClipInfoSetter>(clip.Get())->AddPreset(L"Surgery", preset->GetCatalogGuid());
   auto noPreset = Clip(1);

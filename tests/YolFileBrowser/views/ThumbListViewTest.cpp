@@ -14,6 +14,7 @@
 #include "YolClipAdditionalInfo.h"
 #include "YolFileBrowser/views/CClipThumbListView.h"
 #include "YolFileBrowser/views/ClipViewTable.h"
+#include "platform/text/Path.h"
 #include "support/MessageRecorder.h"
 #include "support/Screenshot.h"
 
@@ -116,7 +117,8 @@ class ThumbListViewTest : public SettingsFixture {
       spec.record.specialLabel = i == 0 ? kFavoriteBit : 0;
       spec.record.multipleThumbnail = withStrip ? L"/recordings/thumbs/strip.png" : L"";
       spec.record.chapters = static_cast<ULONG>(stills);
-      for (int still = 0; still < stills; ++still) spec.record.chapterStills.push_back(StillPath(still).wstring());
+      for (int still = 0; still < stills; ++still)
+        spec.record.chapterStills.push_back(platform::WideFromPath(StillPath(still)));
       spec.owner = static_cast<IYolCatalogInfoManager*>(store_.Get());
       clips->push_back(MakeClipDouble(spec));
     }

@@ -17,6 +17,7 @@
 #include "YolFileBrowser/watcher/AnalysisPlugins.h"
 #include "YolFileBrowser/watcher/CDirectoryWatcher.h"
 #include "YolFileBrowser/watcher/WatchChangeRule.h"
+#include "platform/text/Path.h"
 #include "platform/win/Registry.h"
 #include "support/FakeProduct.h"
 #include "support/MessageRecorder.h"
@@ -38,7 +39,7 @@ class DirectoryWatcherTest : public testing::Test {
   void Watch(const fs::path& folder, bool subTree, IYolCatalogInfoManager* store = nullptr) {
     platform::ComPtr<IYolWatchFolderSetting> setting;
     CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf());
-    setting->SetFolderPath(folder.wstring().c_str());
+    setting->SetFolderPath(platform::WideFromPath(folder).c_str());
     setting->SetSearchSubFolder(subTree ? 1 : 0);
     setting->SetCatalogInfoManager(store);
     watcher_.folders.push_back(setting);
@@ -69,7 +70,7 @@ class DirectoryWatcherTest : public testing::Test {
   ScopedVariable runtimeVariable_{"XDG_RUNTIME_DIR", runtime_.Path().string()};
   std::vector<RecordedMessage> log_;
   MessageRecorder window_{log_};
-  platform::ComPtr<FakeProduct> product_ = FakeProduct::Create(folder_.Path().wstring());
+  platform::ComPtr<FakeProduct> product_ = FakeProduct::Create(platform::WideFromPath(folder_.Path()));
   std::shared_ptr<CBrowserSetting> settings_ = LoadedSettings(product_.Get());
   CDirectoryWatcher watcher_{window_.Handle(), settings_, nullptr, {}, {kSettle, kMinute}};
 };
@@ -131,8 +132,10 @@ TEST_F(DirectoryWatcherTest, TheBrowsersOwnFilesInAWatchedTreeTriggerNothing) {
   fs::create_directories(root / "case");
   // Named through a link, as a home folder may be.
   fs::create_directory_symlink(root, folder_.File("link"));
-  CDirectoryWatcher watcher(window_.Handle(), settings_, nullptr,
-                            {(folder_.File("link") / "data").wstring(), (root / "Temp").wstring()}, {kSettle, kMinute});
+  CDirectoryWatcher watcher(
+      window_.Handle(), settings_, nullptr,
+      {platform::WideFromPath(folder_.File("link") / "data"), platform::WideFromPath(root / "Temp")},
+      {kSettle, kMinute});
   Watch(root, true);
   watcher.folders = watcher_.folders;
   ASSERT_EQ(watcher.Start(), S_OK);
