@@ -10,6 +10,7 @@
 
 #include "YolClipCacheControl.h"
 #include "YolFileBrowser/viewrules/GuidKeyLess.h"
+#include "common/ChildProcess.h"
 #include "common/CloneClipInfo.h"
 #include "platform/text/Utf.h"
 
@@ -176,8 +177,14 @@ std::vector<LONG> CheckSumsOfClipPresets(IYolClipInfo* clip, IYolCatalogInfoMana
 bool StartProgram(const std::filesystem::path& program) {
   std::string path = program.string();
   char* argv[] = {path.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  CloseDescriptorsAboveStandard(actions);
+  const ChildEnvironment environment(environ);
   pid_t child = 0;
-  if (::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+  const int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environment.Get());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
   // The program outlives the command; a waiting thread keeps it from
   // lingering as a zombie when it ends.
   std::thread([child] {

@@ -57,6 +57,7 @@ void ReplaceRenamedClip(IYolClipCacheControl* cache, const GUID& selectedPreset,
 // The check sums of every clip of every preset the clip is listed in.
 std::vector<LONG> CheckSumsOfClipPresets(IYolClipInfo* clip, IYolCatalogInfoManager* store);
 
-// Starts the program by its path with no arguments and no shell, and reaps
-// it when it ends. false when it could not start.
+// Starts the program by its path with no arguments and no shell, with the
+// minimal environment and descriptors of ChildProcess.h, and reaps it when
+// it ends. false when it could not start.
 bool StartProgram(const std::filesystem::path& program);

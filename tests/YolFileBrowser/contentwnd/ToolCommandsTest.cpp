@@ -3,6 +3,7 @@
 // folder, re-analysis of a preset, the options sheet's way back to the
 // frame and the information file editor started by path.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "ClipCommandsFixture.h"
@@ -157,18 +158,32 @@ TEST_F(ToolCommands, TheOptionsSheetReturnsToTheFrameAlsoAfterCancel) {
 
 TEST_F(ToolCommands, TheEditorStartsByItsOwnPathWithoutAShell) {
   TemporaryFolder markers;
-  ScopedVariable marker("VYRA_EDITOR_MARKER", (markers.Path() / "started").string());
+  const fs::path started = markers.Path() / "started";
+  ScopedVariable marker("VYRA_EDITOR_MARKER", started.string());
+  // Neither the browser's secrets nor its open files reach the editor.
+  ScopedVariable secret("SHARE_PASSWORD", "s3cret");
+  const int inherited = ::open((markers.Path() / "inherited.marker").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(inherited, 0);
   // A name a shell would split into two commands.
   const std::string name = "edit;touch pwned";
   const fs::path program = platform::ProgramFolder() / name;
-  std::ofstream(program) << "#!/bin/sh\necho started > \"$VYRA_EDITOR_MARKER\"\n";
+  std::ofstream(program) << "#!/bin/sh\nenv > \"$VYRA_EDITOR_MARKER.env\"\n"
+                            "for fd in /proc/$$/fd/*; do readlink \"$fd\"; done > \"$VYRA_EDITOR_MARKER.fds\"\n"
+                            "echo started > \"$VYRA_EDITOR_MARKER\"\n";
   fs::permissions(program, fs::perms::owner_all);
   product_->editorExeName = platform::Utf8ToWide(name);
   MakeWindow();
   content_->OnCommand(kCmdLaunchEditor);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(markers.Path() / "started"); }, 20000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(started); }, 20000));
+  ::close(inherited);
   EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
   EXPECT_TRUE(boxes_.Requests().empty());
+  const auto text = [](const fs::path& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(text(started.string() + ".env").find("s3cret"), std::string::npos);
+  EXPECT_EQ(text(started.string() + ".fds").find("inherited.marker"), std::string::npos);
   fs::remove(program);
 
   // Outside the program folder, by climbing out of it or by a whole path.
