@@ -4,6 +4,7 @@
 #include "YolImMovieFile/CYolImBaseMovieFile.h"
 #include "YolImMovieFile/ClipRenamePlan.h"
 #include "platform/com/Boundary.h"
+#include "platform/win/MoveFile.h"
 
 HRESULT CYolImBaseMovieFile::Rename(IYolClipInfo* clip, const wchar_t* newName, ULONG count, const LONG* checkSums) {
   if (!clip || !newName) return E_POINTER;
@@ -19,7 +20,7 @@ HRESULT CYolImBaseMovieFile::Rename(IYolClipInfo* clip, const wchar_t* newName, 
     // record's new path and key.
     CAutoLock held(&listLock_);
     if (AnyTargetExists(plan)) return E_FAIL;
-    hr = MoveClipFiles(plan.moves, MoveWithoutReplacing);
+    hr = MoveClipFiles(plan.moves, platform::MoveFileWithoutReplacing);
     if (FAILED(hr)) {
       log_.Warn(L"[%s] clip rename failed %08x : %s", name_.c_str(), static_cast<unsigned>(hr),
                 plan.moves.front().from.c_str());

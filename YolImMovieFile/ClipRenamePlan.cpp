@@ -1,10 +1,6 @@
 #include "YolImMovieFile/ClipRenamePlan.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -96,11 +92,6 @@ bool AnyTargetExists(const ClipRenamePlan& plan) {
     struct stat status {};
     return lstat(platform::WideToUtf8(move.to).c_str(), &status) == 0;
   });
-}
-
-int MoveWithoutReplacing(const std::string& from, const std::string& to) {
-  if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  return errno;
 }
 
 HRESULT MoveClipFiles(const std::vector<FileMove>& moves, const FileMover& mover) {

@@ -40,9 +40,6 @@ bool AnyTargetExists(const ClipRenamePlan& plan);
 
 // Moves one file; 0 or the system's error code.
 using FileMover = std::function<int(const std::string& from, const std::string& to)>;
-// Moves from to to, failing with EEXIST rather than replacing a file that
-// appeared there.
-int MoveWithoutReplacing(const std::string& from, const std::string& to);
 
 // Carries out the moves in order. When one fails, the moves made before it
 // are undone in reverse order and its error is answered.

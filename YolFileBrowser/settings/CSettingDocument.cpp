@@ -1,10 +1,6 @@
 #include "YolFileBrowser/settings/CSettingDocument.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -16,6 +12,7 @@
 #include "common/CNamedFileMutexLock.h"
 #include "common/XmlText.h"
 #include "platform/text/Format.h"
+#include "platform/win/MoveFile.h"
 
 using tinyxml2::XMLElement;
 
@@ -25,15 +22,6 @@ constexpr const char* kSetting = "setting";
 // Refused files are kept beside the settings under numbered names; past this
 // many the settings are no longer saved.
 constexpr int kMostKeptFiles = 1000;
-
-// 0, or the errno of the failure; EEXIST when to is taken. A file system
-// without the no-replace rename gets a hard link and an unlink.
-int MoveWithoutReplacing(const std::string& from, const std::string& to) {
-  if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (link(from.c_str(), to.c_str()) != 0) return errno;
-  return unlink(from.c_str()) == 0 ? 0 : errno;
-}
 
 template <typename Body>
 HRESULT Guarded(Body body) noexcept {
@@ -97,7 +85,7 @@ bool CSettingDocument::KeepRefusedFile() const {
     const CNamedFileMutexLock lock(path_);
     for (int number = 0; number < kMostKeptFiles; ++number) {
       const std::wstring kept = path_ + (number == 0 ? L".bad" : platform::FormatWide(L".bad.%d", number));
-      const int error = MoveWithoutReplacing(file, platform::WideToUtf8(kept));
+      const int error = platform::MoveFileWithoutReplacing(file, platform::WideToUtf8(kept));
       if (error == EEXIST) continue;
       if (error != 0) break;
       log_.Warn(L"setting file not accepted, kept as : %s", kept.c_str());

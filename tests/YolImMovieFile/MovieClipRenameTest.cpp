@@ -14,6 +14,7 @@
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
+#include "platform/win/MoveFile.h"
 #include "support/FakeWatchFolder.h"
 #include "support/ScriptedBrowser.h"
 #include "support/TemporaryFolder.h"
@@ -200,9 +201,9 @@ TEST(ClipFileMovesTest, AMoveDoesNotReplaceAFileThatAppearedAtItsTarget) {
   TemporaryFolder folder;
   std::ofstream(folder.File("from")) << "from";
   std::ofstream(folder.File("to")) << "to";
-  EXPECT_EQ(MoveWithoutReplacing(folder.File("from").string(), folder.File("to").string()), EEXIST);
+  EXPECT_EQ(platform::MoveFileWithoutReplacing(folder.File("from").string(), folder.File("to").string()), EEXIST);
   EXPECT_EQ(Read(folder.File("to")), "to");
-  EXPECT_EQ(MoveWithoutReplacing(folder.File("from").string(), folder.File("new").string()), 0);
+  EXPECT_EQ(platform::MoveFileWithoutReplacing(folder.File("from").string(), folder.File("new").string()), 0);
   EXPECT_EQ(Read(folder.File("new")), "from");
 }
 
