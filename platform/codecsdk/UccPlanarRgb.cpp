@@ -10,19 +10,30 @@ namespace platform::codecsdk {
 
 namespace {
 
-// Bit positions of each component in a little-endian 32-bit pixel.
+// One row of planar RGB as little-endian 32-bit pixels with each component at
+// its bit position and alpha opaque.
+template <int Red, int Green, int Blue, int Alpha>
+void InterleaveRow(const std::uint8_t* green, const std::uint8_t* blue, const std::uint8_t* red, std::uint8_t* row,
+                   int width) {
+  for (int x = 0; x < width; ++x) {
+    const std::uint32_t pixel = std::uint32_t{0xFF} << Alpha | std::uint32_t{red[x]} << Red |
+                                std::uint32_t{green[x]} << Green | std::uint32_t{blue[x]} << Blue;
+    std::memcpy(row + std::ptrdiff_t{4} * x, &pixel, sizeof pixel);
+  }
+}
+
+using RowKernel = void (*)(const std::uint8_t* green, const std::uint8_t* blue, const std::uint8_t* red,
+                           std::uint8_t* row, int width);
+
 struct PackedOrder {
   AVPixelFormat format;
-  int red;
-  int green;
-  int blue;
-  int alpha;
+  RowKernel interleave;
 };
 
 constexpr PackedOrder kPackedOrders[] = {
-    {AV_PIX_FMT_BGRA, 16, 8, 0, 24},
-    {AV_PIX_FMT_RGBA, 0, 8, 16, 24},
-    {AV_PIX_FMT_ARGB, 8, 16, 24, 0},
+    {AV_PIX_FMT_BGRA, &InterleaveRow<16, 8, 0, 24>},
+    {AV_PIX_FMT_RGBA, &InterleaveRow<0, 8, 16, 24>},
+    {AV_PIX_FMT_ARGB, &InterleaveRow<8, 16, 24, 0>},
 };
 
 const PackedOrder* FindOrder(AVPixelFormat format) {
@@ -41,16 +52,6 @@ bool EightBitYuvWithoutAlpha(AVPixelFormat format) {
   return true;
 }
 
-void InterleaveRow(const std::uint8_t* green, const std::uint8_t* blue, const std::uint8_t* red, std::uint8_t* row,
-                   int width, const PackedOrder& order) {
-  const std::uint32_t opaque = std::uint32_t{0xFF} << order.alpha;
-  for (int x = 0; x < width; ++x) {
-    const std::uint32_t pixel = opaque | std::uint32_t{red[x]} << order.red | std::uint32_t{green[x]} << order.green |
-                                std::uint32_t{blue[x]} << order.blue;
-    std::memcpy(row + std::ptrdiff_t{4} * x, &pixel, sizeof pixel);
-  }
-}
-
 }  // namespace
 
 bool TakesPlanarRgbDetour(AVPixelFormat source, AVPixelFormat destination) {
@@ -59,12 +60,11 @@ bool TakesPlanarRgbDetour(AVPixelFormat source, AVPixelFormat destination) {
 
 void InterleavePlanarRgb(const SwsPicture& planes, AVPixelFormat destination, std::uint8_t* pixels, std::int32_t stride,
                          int width, int height) {
-  const PackedOrder& order = *FindOrder(destination);
+  const RowKernel interleave = FindOrder(destination)->interleave;
   for (int y = 0; y < height; ++y)
-    InterleaveRow(planes.data[0] + std::ptrdiff_t{y} * planes.linesize[0],
-                  planes.data[1] + std::ptrdiff_t{y} * planes.linesize[1],
-                  planes.data[2] + std::ptrdiff_t{y} * planes.linesize[2], pixels + std::ptrdiff_t{y} * stride, width,
-                  order);
+    interleave(planes.data[0] + std::ptrdiff_t{y} * planes.linesize[0],
+               planes.data[1] + std::ptrdiff_t{y} * planes.linesize[1],
+               planes.data[2] + std::ptrdiff_t{y} * planes.linesize[2], pixels + std::ptrdiff_t{y} * stride, width);
 }
 
 }  // namespace platform::codecsdk
