@@ -1,8 +1,10 @@
-// Converts and scales 1080p NV12 pictures to 720p BGRA through the scaler
+// Converts 1080p NV12 pictures to 1080p and to 720p BGRA through the scaler
 // (letterbox mode, which paints the destination black first) and through
-// libswscale called directly with the scaler's flags, matrix and ranges, one
-// thread each, on the same pictures, and reports both rates. The peer's
-// figure leaves out the ffmpeg program's start-up, which would flatter us.
+// libswscale called directly with the scaler's matrix and ranges, one thread
+// each, on the same pictures, and reports both rates. The peers are
+// libswscale's default path (bicubic, no extra flags) and libswscale with
+// the exact flags the scaler keeps for its results. The peer's figure leaves
+// out the ffmpeg program's start-up, which would flatter us.
 
 #include <algorithm>
 #include <chrono>
@@ -25,12 +27,11 @@ namespace {
 
 constexpr int kSourceWidth = 1920;
 constexpr int kSourceHeight = 1080;
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
 constexpr int kRounds = 9;
 constexpr int kConversionsPerRound = 24;
 constexpr int kDistinctPictures = 8;
-constexpr int kScaleFlags = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
+constexpr int kDefaultFlags = SWS_BICUBIC;
+constexpr int kExactFlags = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
 
 using Clock = std::chrono::steady_clock;
 using Picture = std::vector<std::uint8_t>;
@@ -80,40 +81,59 @@ struct SwsFree {
   void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
 
+// Milliseconds per picture of ours and of libswscale with flags, converting
+// to width x height BGRA.
+std::pair<double, double> Measure(IRovaStretch* stretch, std::vector<Picture>& sources, int width, int height,
+                                  int flags) {
+  Picture destination(std::size_t(width) * height * 4);
+  const UINT64 wide = RovaMakePair(16, 9);
+  const auto ours = [&](Picture& source, Picture& to) {
+    return SUCCEEDED(stretch->StretchRaw(VideoFourCC_NV12, source.data(), kSourceWidth, kSourceWidth, kSourceHeight,
+                                         wide, 2, VideoFourCC_BGRA, to.data(), width, width * 4, height, wide, 2, 0));
+  };
+  std::unique_ptr<SwsContext, SwsFree> context(sws_getContext(
+      kSourceWidth, kSourceHeight, AV_PIX_FMT_NV12, width, height, AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr));
+  const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+  if (!context || sws_setColorspaceDetails(context.get(), bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16) < 0) return {0, 0};
+  const auto peer = [&](Picture& source, Picture& to) {
+    const std::uint8_t* planes[4] = {source.data(), source.data() + std::size_t(kSourceWidth) * kSourceHeight};
+    const int pitches[4] = {kSourceWidth, kSourceWidth};
+    std::uint8_t* out[4] = {to.data()};
+    const int outPitches[4] = {width * 4};
+    return sws_scale(context.get(), planes, pitches, 0, kSourceHeight, out, outPitches) == height;
+  };
+  const auto [ourRate, peerRate] = Race(sources, destination, ours, peer);
+  return {ourRate > 0 ? 1000 / ourRate : 0, peerRate > 0 ? 1000 / peerRate : 0};
+}
+
 }  // namespace
 
 int main() {
   av_log_set_level(AV_LOG_ERROR);
   std::vector<Picture> sources = SourcePictures();
-  Picture destination(std::size_t(kWidth) * kHeight * 4);
-
   platform::ComPtr<IRovaStretch> stretch;
   if (FAILED(CreateRovaStretch(stretch.ReleaseAndGetAddressOf(), nullptr))) return 1;
-  const UINT64 wide = RovaMakePair(16, 9);
-  const auto ours = [&](Picture& source, Picture& to) {
-    return SUCCEEDED(stretch->StretchRaw(VideoFourCC_NV12, source.data(), kSourceWidth, kSourceWidth, kSourceHeight,
-                                         wide, 2, VideoFourCC_BGRA, to.data(), kWidth, kWidth * 4, kHeight, wide, 2,
-                                         0));
-  };
 
-  std::unique_ptr<SwsContext, SwsFree> context(sws_getContext(kSourceWidth, kSourceHeight, AV_PIX_FMT_NV12, kWidth,
-                                                              kHeight, AV_PIX_FMT_BGRA, kScaleFlags, nullptr, nullptr,
-                                                              nullptr));
-  const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-  if (!context || sws_setColorspaceDetails(context.get(), bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16) < 0) return 1;
-  const auto peer = [&](Picture& source, Picture& to) {
-    const std::uint8_t* planes[4] = {source.data(), source.data() + std::size_t(kSourceWidth) * kSourceHeight};
-    const int pitches[4] = {kSourceWidth, kSourceWidth};
-    std::uint8_t* out[4] = {to.data()};
-    const int outPitches[4] = {kWidth * 4};
-    return sws_scale(context.get(), planes, pitches, 0, kSourceHeight, out, outPitches) == kHeight;
-  };
-
-  const auto [ourRate, peerRate] = Race(sources, destination, ours, peer);
-  std::printf("1080p NV12 -> 720p BGRA, bicubic, median of %d rounds of %d, one thread each\n", kRounds,
+  std::printf("1080p NV12 -> BGRA, bicubic, median of %d rounds of %d, one thread each\n", kRounds,
               kConversionsPerRound);
+  struct Row {
+    const char* what;
+    int width;
+    int height;
+    int flags;
+    const char* peer;
+  };
+  const Row rows[] = {
+      {"to 1080p", 1920, 1080, kDefaultFlags, "libswscale sws_scale, default path"},
+      {"to 720p", 1280, 720, kDefaultFlags, "libswscale sws_scale, default path"},
+      {"to 720p, exact peer", 1280, 720, kExactFlags, "libswscale sws_scale with the scaler's exact flags"},
+  };
   const bench::Table table("ms", 20);
-  table.Row("one picture", ourRate > 0 ? 1000 / ourRate : 0, peerRate > 0 ? 1000 / peerRate : 0,
-            "libswscale sws_scale with the same flags");
-  return ourRate > 0 && peerRate > 0 ? 0 : 1;
+  bool measured = true;
+  for (const Row& row : rows) {
+    const auto [ours, peer] = Measure(stretch.Get(), sources, row.width, row.height, row.flags);
+    table.Row(row.what, ours, peer, row.peer);
+    measured = measured && ours > 0 && peer > 0;
+  }
+  return measured ? 0 : 1;
 }

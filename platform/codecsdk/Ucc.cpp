@@ -17,6 +17,7 @@ extern "C" {
 #include "platform/codecsdk/FourccCatalogue.h"
 #include "platform/codecsdk/UccDeinterlace.h"
 #include "platform/codecsdk/UccFormats.h"
+#include "platform/codecsdk/UccPlanarRgb.h"
 
 namespace platform::codecsdk {
 
@@ -251,7 +252,10 @@ int UccConverter::Convert(UccFrame& destination, const UccFrame& source, int sou
                   from.format, source.width, source.height);
     return 0;
   }
-  if (!Prepare(wanted)) {
+  const bool planarRgb = to.Direct() && TakesPlanarRgbDetour(from.format, to.format);
+  ScaleKey made = wanted;
+  if (planarRgb) made.destinationFormat = AV_PIX_FMT_GBRP;
+  if (!Prepare(made)) {
     Report(callbacks, "", "the scaler cannot be set up");
     return 1;
   }
@@ -263,8 +267,8 @@ int UccConverter::Convert(UccFrame& destination, const UccFrame& source, int sou
     input = sourcePicture.Picture();
   }
   SwsPicture output = DirectPicture(destination, to);
-  if (!to.Direct()) {
-    if (!destinationPicture.Allocate(to.format, destination.width, destination.height)) return 1;
+  if (!to.Direct() || planarRgb) {
+    if (!destinationPicture.Allocate(made.destinationFormat, destination.width, destination.height)) return 1;
     output = destinationPicture.Picture();
   }
   const int rows = sws_scale(scale.get(), input.data, input.linesize, 0, source.height, output.data, output.linesize);
@@ -272,6 +276,9 @@ int UccConverter::Convert(UccFrame& destination, const UccFrame& source, int sou
     Report(callbacks, "", "the scaler failed");
     return 1;
   }
+  if (planarRgb)
+    InterleavePlanarRgb(output, to.format, destination.plane[to.planeOrder[0]], destination.stride[to.planeOrder[0]],
+                        destination.width, destination.height);
   if (!to.Direct()) to.pack(output, destination, destination.width, destination.height);
   return 0;
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -205,6 +210,112 @@ INSTANTIATE_TEST_SUITE_P(Scaled, UccConverterAgainstFfmpeg,
                                          ConversionCase{"v210", "P010", 192, 108, 96, 54},
                                          ConversionCase{"BGRA", "v210", 96, 64, 144, 96}),
                          CaseName);
+
+// A picture of sharp colour edges (saturated blocks of a few pixels, both
+// chroma samples far apart) over gradients in luma and chroma, laid out as
+// fourCC at width x height with default strides; chroma is taken at the
+// first pixel of each chroma block.
+Bytes EdgesAndGradients(const std::string& fourCC, int width, int height) {
+  const auto luma = [](int x, int y) { return (x / 5 + y / 3) % 2 ? 235 : 16 + (x * 7 + y * 3) % 220; };
+  const auto chroma = [](int x, int y, bool v) {
+    if ((x / 6 + y / 4) % 3 == 0) return v ? 16 : 240;
+    if ((x / 6 + y / 4) % 3 == 1) return v ? 240 : 16;
+    return 16 + ((v ? y * 5 : x * 3) % 225);
+  };
+  const auto at = [](int value) { return static_cast<std::uint8_t>(value); };
+  Bytes frame;
+  if (fourCC == "YUY2" || fourCC == "UYVY") {
+    const bool lumaFirst = fourCC == "YUY2";
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; x += 2)
+        for (const int sample :
+             {lumaFirst ? luma(x, y) : chroma(x, y, false), lumaFirst ? chroma(x, y, false) : luma(x, y),
+              lumaFirst ? luma(x + 1, y) : chroma(x, y, true), lumaFirst ? chroma(x, y, true) : luma(x + 1, y)})
+          frame.push_back(at(sample));
+    return frame;
+  }
+  const int across = fourCC == "I444" ? 1 : 2;
+  const int down = fourCC == "NV12" || fourCC == "I420" ? 2 : 1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) frame.push_back(at(luma(x, y)));
+  const int chromaWidth = (width + across - 1) / across;
+  const int chromaHeight = (height + down - 1) / down;
+  if (fourCC == "NV12") {
+    for (int y = 0; y < chromaHeight; ++y)
+      for (int x = 0; x < chromaWidth; ++x)
+        for (const bool v : {false, true}) frame.push_back(at(chroma(x * across, y * down, v)));
+  } else {
+    for (const bool v : {false, true})
+      for (int y = 0; y < chromaHeight; ++y)
+        for (int x = 0; x < chromaWidth; ++x) frame.push_back(at(chroma(x * across, y * down, v)));
+  }
+  return frame;
+}
+
+struct SwsFree {
+  void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+
+// libswscale writing the packed format itself with the converter's exact
+// flags, BT.709 video range in, full range out.
+std::optional<Bytes> ExactConversion(const Bytes& frame, AVPixelFormat from, int width, int height, AVPixelFormat to,
+                                     int toWidth, int toHeight) {
+  constexpr int kExact = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
+  std::unique_ptr<SwsContext, SwsFree> context(
+      sws_getContext(width, height, from, toWidth, toHeight, to, kExact, nullptr, nullptr, nullptr));
+  const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+  if (!context || sws_setColorspaceDetails(context.get(), bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16) < 0)
+    return std::nullopt;
+  std::uint8_t* planes[4] = {};
+  int pitches[4] = {};
+  if (av_image_fill_arrays(planes, pitches, frame.data(), from, width, height, 1) < 0) return std::nullopt;
+  Bytes result(static_cast<std::size_t>(toWidth) * static_cast<std::size_t>(toHeight) * 4);
+  std::uint8_t* out[4] = {result.data()};
+  const int outPitches[4] = {toWidth * 4};
+  if (sws_scale(context.get(), planes, pitches, 0, height, out, outPitches) != toHeight) return std::nullopt;
+  return result;
+}
+
+struct PackedRgbCase {
+  std::string from;
+  AVPixelFormat fromFormat;
+  std::string to;
+  AVPixelFormat toFormat;
+  int width;
+  int height;
+  int toWidth;
+  int toHeight;
+};
+
+// 8-bit YUV bound for packed RGB takes a faster road through libswscale; at
+// sharp colour edges, gradients and sizes that fill no vector it keeps within
+// one level of libswscale's exact conversion to the packed format.
+TEST(UccConverterPackedRgb, FastRoutesStayWithinOneLevelOfTheExactOne) {
+  const PackedRgbCase cases[] = {
+      {"NV12", AV_PIX_FMT_NV12, "BGRA", AV_PIX_FMT_BGRA, 98, 62, 98, 62},
+      {"NV12", AV_PIX_FMT_NV12, "BGRA", AV_PIX_FMT_BGRA, 192, 108, 128, 72},
+      {"NV12", AV_PIX_FMT_NV12, "RGBA", AV_PIX_FMT_RGBA, 34, 18, 34, 18},
+      {"I420", AV_PIX_FMT_YUV420P, "BGRA", AV_PIX_FMT_BGRA, 250, 34, 250, 34},
+      {"I420", AV_PIX_FMT_YUV420P, "ARGB", AV_PIX_FMT_ARGB, 98, 62, 67, 41},
+      {"YUY2", AV_PIX_FMT_YUYV422, "BGRA", AV_PIX_FMT_BGRA, 98, 61, 98, 61},
+      {"UYVY", AV_PIX_FMT_UYVY422, "BGRA", AV_PIX_FMT_BGRA, 130, 33, 130, 33},
+      {"UYVY", AV_PIX_FMT_UYVY422, "RGBA", AV_PIX_FMT_RGBA, 130, 33, 66, 17},
+      {"I422", AV_PIX_FMT_YUV422P, "BGRA", AV_PIX_FMT_BGRA, 46, 29, 46, 29},
+      {"I444", AV_PIX_FMT_YUV444P, "ARGB", AV_PIX_FMT_ARGB, 37, 23, 37, 23},
+  };
+  for (const PackedRgbCase& c : cases) {
+    SCOPED_TRACE(c.from + " " + std::to_string(c.width) + "x" + std::to_string(c.height) + " to " + c.to + " " +
+                 std::to_string(c.toWidth) + "x" + std::to_string(c.toHeight));
+    const Bytes picture = EdgesAndGradients(c.from, c.width, c.height);
+    Converter converter;
+    const auto ours = converter.Convert(c.from, picture, c.width, c.height, c.to, c.toWidth, c.toHeight);
+    ASSERT_TRUE(ours);
+    const auto exact = ExactConversion(picture, c.fromFormat, c.width, c.height, c.toFormat, c.toWidth, c.toHeight);
+    ASSERT_TRUE(exact);
+    ASSERT_EQ(ours->size(), exact->size());
+    EXPECT_LE(LargestDifference(CodeValues(c.to, *ours), CodeValues(c.to, *exact)), 1);
+  }
+}
 
 // A 16-bit value taken to 10 bits and back moves by up to half a 10-bit
 // step (32) plus the low bits the widening repeats from the top (63).
