@@ -380,7 +380,8 @@ std::vector<BoundStatement> BindLiterals(const std::string& script) {
 // Milliseconds of SQLite's C API running the statements on the clip cache
 // file of the data folder: each distinct statement prepared once, its
 // values bound, every result column read; -1 when a statement fails.
-double PeerRun(const fs::path& dataFolder, const std::vector<BoundStatement>& statements) {
+// closeMs, when given, receives the milliseconds of closing the file.
+double PeerRun(const fs::path& dataFolder, const std::vector<BoundStatement>& statements, double* closeMs = nullptr) {
   sqlite3* db = nullptr;
   std::string path;
   if (FAILED(OpenClipCacheFile(platform::Utf8ToWide(dataFolder.string()).c_str(), &db, &path))) return -1.0;
@@ -414,7 +415,9 @@ double PeerRun(const fs::path& dataFolder, const std::vector<BoundStatement>& st
   const double elapsed = Milliseconds(Clock::now() - begin);
   if (!ok) std::fprintf(stderr, "peer statement failed: %s\n", sqlite3_errmsg(db));
   for (const auto& [sql, handle] : prepared) sqlite3_finalize(handle);
+  const auto closing = Clock::now();
   CloseClipCacheFile(db, path, nullptr);
+  if (closeMs) *closeMs = Milliseconds(Clock::now() - closing);
   return ok ? elapsed : -1.0;
 }
 
@@ -428,9 +431,14 @@ struct Cache {
     CDbTransaction transaction(nullptr, db);
     store->CreateTables();
   }
-  ~Cache() {
+  ~Cache() { Close(); }
+  // Milliseconds of closing the file.
+  double Close() {
+    const auto begin = Clock::now();
     store.reset();
-    CloseClipCacheFile(db, path, nullptr);
+    if (db) CloseClipCacheFile(db, path, nullptr);
+    db = nullptr;
+    return Milliseconds(Clock::now() - begin);
   }
 };
 
@@ -513,7 +521,7 @@ int main() {
   { Cache empty(folder / "peer"); }
   const auto fileOf = [&](const char* name) { return folder / name / "ClipCache" / "ClipCache.sqlite3"; };
 
-  double registered = 0, savedAgain = 0, loaded = 0, deleted = 0, removed = 0;
+  double registered = 0, savedAgain = 0, loaded = 0, deleted = 0, removed = 0, firstClose = 0;
   std::size_t loadedCount = 0;
   long long left = -1;
   {
@@ -536,11 +544,18 @@ int main() {
     left = StoredClips(cache.db);
   }
   {
+    // A new cache closed right after its clips were registered.
+    Cache cache(folder / "ours-first-close");
+    if (Save(cache, preset.Get(), clips) > 0) firstClose = cache.Close();
+  }
+  {
     Cache cache(folder / "ours-remove");
     removed = Timed(cache, [&](CClipDatabaseImpl& store) { return store.DeleteCatalogId(*preset->GetCatalogGuid()); });
     if (StoredClips(cache.db) != 0) removed = -1.0;
   }
-  double peerRegistered = PeerRun(folder / "peer", BindLiterals(RegistrationScript(clips, guid, cipher.Get())));
+  double peerFirstClose = 0;
+  double peerRegistered =
+      PeerRun(folder / "peer", BindLiterals(RegistrationScript(clips, guid, cipher.Get())), &peerFirstClose);
   if (PeerClips(folder / "peer") != kClips) peerRegistered = -1.0;
   fs::create_directories(fileOf("peer-remove").parent_path());
   fs::copy_file(fileOf("peer"), fileOf("peer-remove"));
@@ -560,8 +575,9 @@ int main() {
             loaded <= 1000.0 ? "meets 1 s" : "misses 1 s");
   PrintWrite(table, "delete all clips", deleted, peerDeleted);
   PrintWrite(table, "remove preset", removed, peerRemoved);
+  PrintWrite(table, "first close after register", firstClose, peerFirstClose);
   const bool measured = registered > 0 && savedAgain > 0 && peerRegistered > 0 && peerSavedAgain > 0 &&
                         peerLoaded > 0 && loadedCount == static_cast<std::size_t>(kClips) && deleted > 0 && left == 0 &&
-                        removed > 0 && peerDeleted > 0 && peerRemoved > 0;
+                        removed > 0 && peerDeleted > 0 && peerRemoved > 0 && firstClose > 0 && peerFirstClose > 0;
   return measured ? 0 : 1;
 }

@@ -36,13 +36,15 @@ HRESULT CMCNewFileFrameReader::ReadVideoFrame(INT streamFrame, const FrameDescri
   if (nextFrame_ == -1 || streamFrame < nextFrame_ || streamFrame - nextFrame_ > window) {
     return SeekToFrame(streamFrame, destination, nullptr, nullptr);
   }
+  // The pictures stepped over are decoded but never converted.
   const ImportDecodeRequest request{1, &destination, nullptr};
+  const ImportDecodeRequest passOver{1, nullptr, nullptr};
   for (INT frame = nextFrame_; frame <= streamFrame; ++frame) {
     ImportFrameInfo info;
     int result = 0;
     {
       CSlowCallLogger timer(log_.Get(), L"mfimportStreamGetNext()");
-      result = videoStream_->GetNext(request, info);
+      result = videoStream_->GetNext(frame == streamFrame ? request : passOver, info);
     }
     if (result == 0) continue;
     nextFrame_ = -1;

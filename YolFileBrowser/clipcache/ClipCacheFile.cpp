@@ -1,6 +1,7 @@
 #include "YolFileBrowser/clipcache/ClipCacheFile.h"
 
 #include <filesystem>
+#include <string>
 
 #include "YolFileBrowser/clipcache/ClipCacheSchema.h"
 #include "YolFileBrowser/clipcache/ClipCacheSql.h"
@@ -19,6 +20,13 @@ HRESULT OpenClipCacheFile(LPCWSTR dataFolder, sqlite3** db, std::string* path) {
     const std::u16string file16 = platform::WideToUtf16(platform::Utf8ToWide(file));
     sqlite3* opened = nullptr;
     if (sqlite3_open16(file16.c_str(), &opened) != SQLITE_OK) {
+      sqlite3_close(opened);
+      return E_FAIL;
+    }
+    // A new file takes the page size with its first table, so it never needs
+    // the rebuild on close; an existing file keeps its size until then.
+    const std::string pageSize = "pragma page_size = " + std::to_string(kClipCachePageSize) + ";";
+    if (sqlite3_exec(opened, pageSize.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
       sqlite3_close(opened);
       return E_FAIL;
     }

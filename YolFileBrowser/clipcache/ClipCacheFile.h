@@ -1,9 +1,9 @@
 #pragma once
 // The file of the clip cache: "ClipCache.sqlite3" in the folder "ClipCache"
 // of a data folder. It is opened with the UTF-16 open call, so a new file
-// stores its texts as UTF-16. On close the store leaves it with the page
-// size kClipCachePageSize, rebuilt once when it had another, and private to
-// its owner.
+// stores its texts as UTF-16, and is made with the page size
+// kClipCachePageSize. On close the store leaves an older file with that
+// page size, rebuilt once when it had another, and private to its owner.
 
 #include <sqlite3.h>
 

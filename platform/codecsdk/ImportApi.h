@@ -145,7 +145,8 @@ class ImportStream {
   // Positions the stream; with a request also decodes what it asks from
   // there. kImportEndOfStream when the position lies beyond the stream.
   virtual int Seek(ImportSeekRecord& record, const ImportDecodeRequest* request, ImportFrameInfo* info) = 0;
-  // Decodes what follows the last delivery.
+  // Decodes what follows the last delivery. A video request without a frame
+  // decodes the next picture and passes it over unconverted.
   virtual int GetNext(const ImportDecodeRequest& request, ImportFrameInfo& info) = 0;
 };
 

@@ -63,16 +63,15 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
       if (info) info->timeStamp = TimeOf(picture);
       return kImportOk;
     }
-    const int result = Fetch(picture, *request->frame, /*continuing=*/false);
+    const int result = Fetch(picture, request->frame, /*continuing=*/false);
     if (result == kImportOk && info) info->timeStamp = TimeOf(picture);
     return result;
   }
 
   int GetNext(const ImportDecodeRequest& request, ImportFrameInfo& info) override {
-    if (!request.frame) return kImportFailed;
     const std::int32_t picture = delivered_ + 1;
     if (picture >= Count()) return kImportEndOfStream;
-    const int result = Fetch(picture, *request.frame, /*continuing=*/delivered_ >= 0);
+    const int result = Fetch(picture, request.frame, /*continuing=*/delivered_ >= 0);
     if (result == kImportOk) info.timeStamp = TimeOf(picture);
     return result;
   }
@@ -133,15 +132,16 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
 
   // The decode-order packet of a packet read after a seek, -1 when its time
   // stamps name none.
-  // Decodes on until `picture` comes out and copies it.
-  int DecodeTo(std::int32_t picture, const McFrameDescriptor& frame) {
+  // Decodes on until `picture` comes out and copies it into frame, when
+  // there is one.
+  int DecodeTo(std::int32_t picture, const McFrameDescriptor* frame) {
     const std::int64_t want = track_.pts[static_cast<std::size_t>(picture)];
     for (;;) {
       const int received = avcodec_receive_frame(decoder_.get(), picture_.get());
       if (received == 0) {
         const std::int64_t pts = picture_->pts != AV_NOPTS_VALUE ? picture_->pts : picture_->best_effort_timestamp;
         if (pts == want) {
-          const std::uint32_t copied = CopyAvPicture(converter_.get(), *picture_, frame);
+          const std::uint32_t copied = frame ? CopyAvPicture(converter_.get(), *picture_, *frame) : 0;
           av_frame_unref(picture_.get());
           if (copied != 0) return kImportFailed;
           delivered_ = picture;
@@ -191,7 +191,7 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     return 0;
   }
 
-  int Fetch(std::int32_t picture, const McFrameDescriptor& frame, bool continuing) {
+  int Fetch(std::int32_t picture, const McFrameDescriptor* frame, bool continuing) {
     if (!EnsureDecoder()) return kImportFailed;
     if (continuing && !draining_) {
       const int result = DecodeTo(picture, frame);

@@ -59,6 +59,24 @@ TEST_F(ClipCacheSchemaTest, ANewFileHasTheCheckedInSchemaInUtf16AndIsPrivateWith
   EXPECT_TRUE(log_->Lines().empty());
 }
 
+TEST_F(ClipCacheSchemaTest, ANewFileHasLargePagesFromItsCreationAndItsFirstCloseDoesNotRebuildIt) {
+  Open();
+  EXPECT_EQ(Query("pragma page_size;"), "8192\n");
+  const std::string created = FileBytes(file_);
+  Close();
+  EXPECT_EQ(FileBytes(file_), created);
+}
+
+TEST_F(ClipCacheSchemaTest, AnOlderFileWithSmallPagesIsRebuiltWithLargePagesOnClose) {
+  Script("PRAGMA page_size = 4096; CREATE TABLE t_clip (ClipId INTEGER PRIMARY KEY AUTOINCREMENT, CheckSum INTEGER);");
+  ASSERT_EQ(Query("pragma page_size;"), "4096\n");
+  Open();
+  EXPECT_EQ(Query("pragma page_size;"), "4096\n");
+  Close();
+  EXPECT_EQ(Query("pragma page_size;"), "8192\n");
+  EXPECT_EQ(Query("pragma integrity_check;"), "ok\n");
+}
+
 TEST_F(ClipCacheSchemaTest, OpeningAgainChangesAndLogsNothing) {
   Open();
   Close();
