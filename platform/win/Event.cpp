@@ -3,23 +3,41 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
-// All event state is guarded by one lock, so that a wait on several events
-// can test and consume them atomically. Each waiter has its own condition
-// variable, registered with the events it waits on.
+// A wait on several events holds all their locks while it tests and
+// consumes them, taken in one order (by address) so that two waits never
+// take them the other way round. Each waiter has its own condition
+// variable, registered with the events it waits on; a set event notifies it
+// under the event's own lock, which the waiter gives up only inside the
+// condition variable's wait, so no wake-up falls between.
 struct EventWaiter {
-  std::condition_variable wake;
+  std::condition_variable_any wake;
 };
 
 namespace {
 
-std::mutex& EventsLock() {
-  static std::mutex lock;
-  return lock;
-}
+class EventLocks {
+ public:
+  explicit EventLocks(std::vector<std::mutex*> locks) : locks_(std::move(locks)) {
+    std::sort(locks_.begin(), locks_.end(), std::less<>());
+    locks_.erase(std::unique(locks_.begin(), locks_.end()), locks_.end());
+  }
+  void lock() {
+    for (std::mutex* each : locks_) each->lock();
+  }
+  void unlock() {
+    for (auto each = locks_.rbegin(); each != locks_.rend(); ++each) (*each)->unlock();
+  }
+
+ private:
+  std::vector<std::mutex*> locks_;
+};
 
 }  // namespace
 
@@ -28,13 +46,13 @@ Event::Event(ResetMode mode, bool initiallySet) : manualReset_(mode == ResetMode
 Event::~Event() = default;
 
 void Event::Set() {
-  std::lock_guard guard(EventsLock());
+  std::lock_guard guard(lock_);
   set_ = true;
   for (EventWaiter* waiter : waiters_) waiter->wake.notify_one();
 }
 
 void Event::Reset() {
-  std::lock_guard guard(EventsLock());
+  std::lock_guard guard(lock_);
   set_ = false;
 }
 
@@ -47,7 +65,10 @@ DWORD WaitForMultipleEvents(std::span<Event* const> events, bool waitAll, DWORD 
   if (events.empty() || std::find(events.begin(), events.end(), nullptr) != events.end()) return WAIT_FAILED;
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  std::unique_lock lock(EventsLock());
+  std::vector<std::mutex*> mutexes;
+  for (Event* event : events) mutexes.push_back(&event->lock_);
+  EventLocks locks(std::move(mutexes));
+  std::unique_lock lock(locks);
   EventWaiter waiter;
   bool registered = false;
 

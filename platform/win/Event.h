@@ -3,6 +3,7 @@
 // every waiter; automatic-reset events release one waiter and reset
 // themselves. Waits take a time-out in milliseconds (INFINITE for none).
 
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -35,6 +36,10 @@ class Event {
   friend DWORD WaitForMultipleEvents(std::span<Event* const>, bool, DWORD);
 
   const bool manualReset_;
+  // Each event guards its own state: events cross libraries, and every
+  // library compiles the platform layer in, so a lock shared by name would
+  // be one lock per library.
+  std::mutex lock_;
   bool set_;
   std::vector<EventWaiter*> waiters_;
 };
