@@ -4,24 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "RovaReader/audiodecoders/AudioSpanRules.h"
 #include "platform/com/Boundary.h"
-
-namespace {
-
-constexpr INT64 kTicksPerSecond = 27'000'000;
-// A hole between blocks longer than this many sample frames is a gap.
-constexpr INT64 kGapFrames = 10;
-// The most silence one target search inserts, whatever its budget.
-constexpr INT64 kMaxSilenceBytes = std::numeric_limits<INT>::max();
-
-// Whole sample frames in a span of ticks, without overflow for any span.
-INT64 FramesIn(INT64 fromTicks, INT64 toTicks, INT samplesPerSec) {
-  const __int128 frames = (static_cast<__int128>(toTicks) - fromTicks) * samplesPerSec / kTicksPerSecond;
-  return static_cast<INT64>(
-      std::clamp<__int128>(frames, std::numeric_limits<INT64>::min(), std::numeric_limits<INT64>::max()));
-}
-
-}  // namespace
 
 HRESULT CAudioDecoderQueue::CreateAudioInfo(INT formatCode, INT samplesPerSec, INT bitsPerSample, INT channels) {
   log_.Info(L"CreateAudioInfoFromMCFormat()");
@@ -54,7 +38,7 @@ void CAudioDecoderQueue::Queue(INT64 start, std::vector<BYTE> pcm, std::uint32_t
   const auto blockAlign = static_cast<size_t>(BlockAlign());
   const INT64 frames = static_cast<INT64>(pcm.size() / blockAlign);
   pcm.resize(static_cast<size_t>(frames) * blockAlign);
-  const INT64 end = start + frames * kTicksPerSecond / SamplesPerSec();
+  const INT64 end = start + frames * kAudioTicksPerSecond / SamplesPerSec();
   queue_.push_back(DecodeBuffer{start, end, std::move(pcm)});
   bitrate_->AddSample(static_cast<INT>(std::min<std::uint32_t>(packetBytes, std::numeric_limits<INT>::max())),
                       static_cast<INT>(frames));
@@ -70,7 +54,7 @@ HRESULT CAudioDecoderQueue::DecodeUntilQueued() {
 
 HRESULT CAudioDecoderQueue::CopyFromQueue(BYTE* destination, INT wanted, INT* written) {
   const auto blockAlign = static_cast<size_t>(BlockAlign());
-  const INT64 threshold = kGapFrames * kTicksPerSecond / SamplesPerSec();
+  const INT64 threshold = kAudioGapFrames * kAudioTicksPerSecond / SamplesPerSec();
   INT64 previousEnd = -1;
   while (wanted > 0) {
     const HRESULT hr = DecodeUntilQueued();
@@ -78,7 +62,7 @@ HRESULT CAudioDecoderQueue::CopyFromQueue(BYTE* destination, INT wanted, INT* wr
     DecodeBuffer& front = queue_.front();
     if (previousEnd != -1 && front.start - previousEnd > threshold) {
       log_.Info(L"audio gap detected. gap duration %.3fsec",
-                static_cast<double>(front.start - previousEnd) / static_cast<double>(kTicksPerSecond));
+                static_cast<double>(front.start - previousEnd) / static_cast<double>(kAudioTicksPerSecond));
       queue_.pop_front();
       return S_FALSE;
     }
@@ -105,10 +89,10 @@ HRESULT CAudioDecoderQueue::GetNextAudioSample(BYTE* destination, INT wanted, IN
 }
 
 HRESULT CAudioDecoderQueue::InsertSilence(INT64 from, INT64 until, INT64 budget) {
-  const INT64 frames = FramesIn(from, until, SamplesPerSec());
+  const INT64 frames = AudioFramesIn(from, until, SamplesPerSec());
   // Silence counts against the budget like dropped blocks, so a target far
   // before the stream costs a bounded amount of memory.
-  if (frames > budget || frames > kMaxSilenceBytes / BlockAlign()) {
+  if (frames > budget || frames > kMostSilenceBytes / BlockAlign()) {
     log_.Error(L"target samples couldn't be found");
     return E_FAIL;
   }
@@ -135,7 +119,7 @@ HRESULT CAudioDecoderQueue::GetTargetAudioFrame(INT64 target, INT64 budget, BYTE
           if (FAILED(silence)) return silence;
         } else {
           // From the start of the block, whatever was read of it before.
-          const auto frames = static_cast<size_t>(FramesIn(front.start, target, SamplesPerSec()));
+          const auto frames = static_cast<size_t>(AudioFramesIn(front.start, target, SamplesPerSec()));
           front.offset = std::min(frames * blockAlign, front.pcm.size());
         }
         return CopyFromQueue(destination, wanted, written);

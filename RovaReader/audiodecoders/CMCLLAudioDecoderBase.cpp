@@ -4,26 +4,15 @@
 #include <cstring>
 #include <limits>
 
+#include "RovaReader/audiodecoders/AudioSpanRules.h"
 #include "platform/com/Boundary.h"
 
 namespace codecsdk = platform::codecsdk;
 
 namespace {
 
-constexpr INT64 kTicksPerSecond = 27'000'000;
 // Sample frames one PCM block holds.
 constexpr INT kBlockFrames = 2048;
-// A hole between blocks longer than this many sample frames is a gap.
-constexpr INT64 kGapFrames = 10;
-// The most silence one target search inserts, whatever its budget.
-constexpr INT64 kMaxSilenceBytes = std::numeric_limits<INT>::max();
-
-// Whole sample frames in a span of ticks, without overflow for any span.
-INT64 FramesIn(INT64 fromTicks, INT64 toTicks, INT64 samplesPerSec) {
-  const __int128 frames = (static_cast<__int128>(toTicks) - fromTicks) * samplesPerSec / kTicksPerSecond;
-  return static_cast<INT64>(
-      std::clamp<__int128>(frames, std::numeric_limits<INT64>::min(), std::numeric_limits<INT64>::max()));
-}
 
 }  // namespace
 
@@ -130,7 +119,7 @@ HRESULT CMCLLAudioDecoderBase::DecodeNextBlocks() {
         const auto produced = static_cast<INT64>(output.capacity);
         block->pcm->SetLength(static_cast<INT>(produced));
         block->start = sample.TimeStamp();
-        block->end = block->start + (produced * kTicksPerSecond / blockAlign) / rate;
+        block->end = block->start + (produced * kAudioTicksPerSecond / blockAlign) / rate;
         queue_.push_back(std::move(block));
       }
       OnBlockDecoded();
@@ -158,7 +147,7 @@ HRESULT CMCLLAudioDecoderBase::CopyFromQueue(BYTE* destination, INT wanted, INT*
     DecodeBuffer& front = *queue_.front();
     if (decoded && consumed && front.start - previousEnd > threshold) {
       log_.Info(L"audio gap detected. gap duration %.3fsec",
-                static_cast<double>(front.start - previousEnd) / static_cast<double>(kTicksPerSecond));
+                static_cast<double>(front.start - previousEnd) / static_cast<double>(kAudioTicksPerSecond));
       queue_.pop_front();
       return S_FALSE;
     }
@@ -190,7 +179,7 @@ HRESULT CMCLLAudioDecoderBase::GetTargetAudioFrame(INT64 target, INT64 budget, B
     *written = 0;
     const INT blockAlign = BlockAlign();
     const INT64 rate = SamplesPerSec();
-    target += DecoderDelayFrames() * kTicksPerSecond / rate;
+    target += DecoderDelayFrames() * kAudioTicksPerSecond / rate;
     for (;;) {
       if (queue_.empty()) {
         const HRESULT hr = DecodeNextBlocks();
@@ -207,12 +196,12 @@ HRESULT CMCLLAudioDecoderBase::GetTargetAudioFrame(INT64 target, INT64 budget, B
         continue;
       }
       if (target >= front.start) {
-        front.pcm->SetOffset(static_cast<INT>((target - front.start) * rate / kTicksPerSecond) * blockAlign);
+        front.pcm->SetOffset(static_cast<INT>((target - front.start) * rate / kAudioTicksPerSecond) * blockAlign);
       } else {
         // A hole before the first block: silence up to it, if the budget
         // allows that much.
-        const INT64 frames = FramesIn(target, front.start, rate);
-        if (frames > budget || frames > kMaxSilenceBytes / blockAlign) {
+        const INT64 frames = AudioFramesIn(target, front.start, rate);
+        if (frames > budget || frames > kMostSilenceBytes / blockAlign) {
           log_.Error(L"target samples couldn't be found");
           return E_FAIL;
         }
