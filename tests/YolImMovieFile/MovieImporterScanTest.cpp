@@ -311,15 +311,18 @@ TEST_F(MovieImporterScanTest, StartCheckWhileACheckRunsAnswersSFalseAndLeavesItR
 TEST_F(MovieImporterScanTest, StoppingWhileAFileIsOpenedEndsWithoutAClipAndWithoutKinds2And3) {
   PutMedia(MovieMedia::H264Mp4, Scan() / "opening.mp4");
   AddScanFolder();
-  std::atomic<bool> stopped{false};
+  std::atomic<bool> stopping{false};
+  std::atomic<bool> stopperMade{false};
   std::thread stopper;
   browser_->onParsing = [&](const wchar_t* text) {
-    if (std::wstring(text) != Path("opening.mp4") || stopped.exchange(true)) return;
-    // StopCheck waits for the check thread, so it runs elsewhere.
+    if (std::wstring(text) != Path("opening.mp4") || stopping.exchange(true)) return;
+    // StopCheck waits for the check thread, so it runs elsewhere; the test
+    // joins it only once it has been stored.
     stopper = std::thread([&] { browser_->Importer()->StopCheck(); });
+    stopperMade = true;
   };
   ASSERT_EQ(browser_->StartCheck(), S_OK);
-  while (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  while (!stopperMade) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   stopper.join();
   EXPECT_TRUE(browser_->Kinds().empty());
   EXPECT_EQ(browser_->Importer()->GetClipCount(), 0u);
