@@ -1,0 +1,192 @@
+#pragma once
+// The settings records of an encode job, filled by the encode exporter and
+// handed by pointer to a composite encoder's SetVideoEncodeParam,
+// SetAudioEncodeParam and SetContainerParam. Every field is 32 bits (flags
+// are 0 or non-zero, bitrates in bits per second) and every record ends in a
+// reserved tail kept zero, so its size never changes: whoever keeps settings
+// copies the whole record over its own defaults. The caller owns the record;
+// it is read during the call, except that the hardware back ends write
+// UsedEncodeDevice into the video record they are given.
+
+#include "platform/win/Types.h"
+
+// File-name extensions are held in the record, with the dot and terminated
+// (".mp4").
+constexpr int TESK_FILE_EXT_LENGTH = 16;
+
+// H.264.
+struct TeskAvcEncodeParam {
+  INT RateControlMode;  // 0 constant bitrate, 2 constant quantiser, other values variable bitrate
+  INT Bitrate;
+  INT MaxBitrate;  // peak of variable bitrate
+  INT Profile;     // 2 Baseline, 3 Main, other values High
+  INT Level;       // ten times the level number, 9 for level 1b; other values let the encoder choose
+  INT bUseD3dAllocator;
+  INT EncodeDevice;      // 0 software, 1 Quick Sync, 2 NVENC, 3 AMF
+  INT UsedEncodeDevice;  // written by the hardware back ends: the device in use
+  INT EncodeQuality;
+  INT bUseCavlc;
+  INT GopNum;  // 0 lets the back end choose
+  INT bConvertVideoRange;
+  INT VideoRangeFull;
+  INT bConvertColorDescription;
+  INT ColorPrimaries;  // colour description codes, 2 unspecified
+  INT TransferCharacteristics;
+  INT MatrixCoefficients;
+  INT ConstantQP;
+  INT BitDepth;  // 8 or 10
+  INT SliceNum;  // 0 lets the back end choose
+  INT Reserved[60];
+};
+
+// HEVC, MPEG-2, AV1 and VP9 share the H.264 fields without bUseCavlc. HEVC
+// Profile 6 is Main 10 and 14 Main 4:2:2 10 (both force BitDepth 10), other
+// values Main.
+struct TeskVideoEncodeParam {
+  INT RateControlMode;
+  INT Bitrate;
+  INT MaxBitrate;
+  INT Profile;
+  INT Level;
+  INT bUseD3dAllocator;
+  INT EncodeDevice;
+  INT UsedEncodeDevice;
+  INT EncodeQuality;
+  INT GopNum;
+  INT bConvertVideoRange;
+  INT VideoRangeFull;
+  INT bConvertColorDescription;
+  INT ColorPrimaries;
+  INT TransferCharacteristics;
+  INT MatrixCoefficients;
+  INT ConstantQP;
+  INT BitDepth;
+  INT SliceNum;
+  INT Reserved[61];
+};
+struct TeskHevcEncodeParam : TeskVideoEncodeParam {};
+struct TeskM2vEncodeParam : TeskVideoEncodeParam {};
+struct TeskAv1EncodeParam : TeskVideoEncodeParam {};
+struct TeskVp9EncodeParam : TeskVideoEncodeParam {};
+
+struct TeskMJpegEncodeParam {
+  INT bUseD3dAllocator;
+  INT EncodeDevice;
+  INT UsedEncodeDevice;
+  INT EncodeQuality;  // JPEG quality 1 to 100; 0 or above 100 is taken as 90
+  INT bConvertVideoRange;
+  INT VideoRangeFull;
+  INT bConvertColorDescription;
+  INT ColorPrimaries;
+  INT TransferCharacteristics;
+  INT MatrixCoefficients;
+  INT Reserved[70];
+};
+
+struct TeskVfwEncodeParam {
+  INT Codec;  // 0 DV, 1 HQ, 2 HQX, 3 Lossless (Grass Valley codecs)
+  INT bConvertVideoRange;
+  INT VideoRangeFull;
+  INT bConvertColorDescription;
+  INT ColorPrimaries;
+  INT TransferCharacteristics;
+  INT MatrixCoefficients;
+  INT Reserved[73];
+};
+
+// Numbered stills. A receiver's copy starts from the defaults noted.
+struct TeskStillEncodeParam {
+  INT StillCodec;           // 0 BMP, 1 JPEG, 2 PNG, 4 TIFF; default 2
+  INT JpegQuality;          // default 85
+  INT JpegSubSampling;      // default 2
+  INT PngUseAlpha;          // default 0
+  INT PngBitDepthPerColor;  // default 0
+  // Not read by the engine; defaults 0, 1, 0, 2, 2, 2.
+  INT bConvertVideoRange;
+  INT VideoRangeFull;
+  INT bConvertColorDescription;
+  INT ColorPrimaries;
+  INT TransferCharacteristics;
+  INT MatrixCoefficients;
+  INT Reserved[69];
+};
+
+struct TeskAacEncodeParam {
+  INT Bitrate;
+  INT Profile;
+  INT StereoMode;
+  INT NsMode;
+  INT Reserved[76];
+};
+
+struct TeskMpaEncodeParam {
+  INT Bitrate;
+  INT Reserved[79];
+};
+
+struct TeskOpusEncodeParam {
+  INT Bitrate;
+  INT Reserved[79];
+};
+
+// Container records. The output path and the overwrite flag travel beside
+// them as arguments of SetContainerParam. FileSplitSizeMB (mebibytes) and
+// FileSplitDurationSec (seconds) are the split limits, 0 for none.
+// The remux engine shares the MP4 and transport-stream records and declares
+// them by their tags.
+struct _TeskMp4ContainerParam {
+  INT FileSplitSizeMB;
+  wchar_t FileExt[TESK_FILE_EXT_LENGTH];
+  INT MultiplexerType;  // 1 the multiplexer library, other values the codec SDK's multiplexer
+  INT bUseTimeStamp;
+  INT bFastStartMoov;  // move the index to the front when the file is finished
+  INT FileSplitDurationSec;
+  const wchar_t* pWorkFolderPath;  // folder of the fast-start rewrite, or null
+  INT FileReaderType;              // read by the remux engine only
+  INT Reserved[57];
+};
+using TeskMp4ContainerParam = _TeskMp4ContainerParam;
+
+struct _TeskMptsContainerParam {
+  INT bUseVBR;
+  INT FileSplitSizeMB;
+  wchar_t FileExt[TESK_FILE_EXT_LENGTH];
+  INT bForceRemux;  // read by the remux engine only
+  INT FileSplitDurationSec;
+  INT Reserved[60];
+};
+using TeskMptsContainerParam = _TeskMptsContainerParam;
+
+struct TeskM2psContainerParam {
+  INT FileSplitSizeMB;
+  wchar_t FileExt[TESK_FILE_EXT_LENGTH];
+  INT FileSplitDurationSec;
+  INT Reserved[62];
+};
+
+struct TeskWebmContainerParam {
+  INT FileSplitSizeMB;
+  wchar_t FileExt[TESK_FILE_EXT_LENGTH];
+  INT FileSplitDurationSec;
+  INT Reserved[61];
+};
+
+// Also the container record of the AVI outputs.
+struct TeskWmvContainerParam {
+  wchar_t FileExt[TESK_FILE_EXT_LENGTH];
+  INT FileSplitSizeMB;
+  INT FileSplitDurationSec;
+  INT Reserved[62];
+};
+
+struct TeskWaveContainerParam {
+  wchar_t FileExt[TESK_FILE_EXT_LENGTH];
+  INT FileSplitSizeMB;
+  INT FileSplitDurationSec;
+  INT Reserved[62];
+};
+
+struct TeskStillContainerParam {
+  wchar_t FileExt[TESK_FILE_EXT_LENGTH];  // default ".png"
+  INT Reserved[64];
+};
