@@ -15,6 +15,7 @@
 #include "VyraBrowser/CVyxProductSetting.h"
 #include "common/CExSetting.h"
 #include "common/CNamedFileMutexLock.h"
+#include "common/XmlDocFile.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/FakeProduct.h"
@@ -279,6 +280,22 @@ TEST_F(ExSettingTest, TwoProcessesSavingOneFileNeverLeaveATornFile) {
   EXPECT_TRUE(WholeSettingsFile(File()));
   EXPECT_TRUE(XmllintAccepts(File()));
   EXPECT_FALSE(std::filesystem::exists(File().string() + ".tmp"));
+}
+
+// The edges of the load and save helper every settings class goes through.
+TEST_F(ExSettingTest, HelperEdgesAnEmptyFileAndPathsThatShareALock) {
+  WriteWholeFile(File(), "");
+  XmlDocumentHolder holder;
+  EXPECT_EQ(XmlDocLoadFromFile(log_.Get(), holder, PathOf(File())), E_FAIL);
+  EXPECT_EQ(log_->Count(Level::Error, L"xml load failed. err : " +
+                                          std::to_wstring(static_cast<int>(tinyxml2::XML_ERROR_EMPTY_DOCUMENT))),
+            1);
+  EXPECT_EQ(XmlDocSaveToFile(log_.Get(), nullptr, PathOf(data_.File("new/never.xml"))), E_FAIL);
+  EXPECT_FALSE(std::filesystem::exists(data_.File("new")));
+
+  // Names that differ only where the lock name has '_' share one lock.
+  EXPECT_EQ(NamedFileMutexLockPath(L"/data/Exporter/Jov Ex.xml"), NamedFileMutexLockPath(L"/data/Exporter/Jov_Ex.xml"));
+  EXPECT_EQ(NamedFileMutexLockPath(L"/data/山田.xml"), NamedFileMutexLockPath(L"/data/__.xml"));
 }
 
 TEST(ExporterSettingPathTest, TheFileOfALibraryLiesInExporterBelowTheDataFolder) {
