@@ -343,6 +343,11 @@ TEST_F(ExporterPluginTest, OptionPagesIconsAndCallbacksFollowTheContractsRules) 
   EXPECT_EQ(notify->SetCallback(nullptr), S_OK);
   EXPECT_EQ(callback->References(), alone);
 
+  const auto sorvand = platform::QueryAs<IJovExporterSorvandInfo>(exporter);
+  ASSERT_NE(sorvand, nullptr);
+  EXPECT_EQ(sorvand->Set(L"server", L"山田", L"3", L"four"), S_OK);
+  EXPECT_EQ(CallsOf(L"c").back(), L"Set server,山田,3,four") << "the four texts in the host's order";
+
   // A face the exporter does not have is refused.
   void* share = nullptr;
   EXPECT_EQ(exporter->QueryInterface(IID_IJovExporterShareSetting, &share), E_NOINTERFACE);
