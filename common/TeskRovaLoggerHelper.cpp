@@ -3,7 +3,7 @@
 #include "common/CRovaLoggerHelper.h"
 #include "platform/com/Boundary.h"
 
-HRESULT CreateRovaLoggerHelper(ITeskLogger* logger, IRovaLogger** out) {
+HRESULT CreateRovaLoggerHelperOverTeskLogger(ITeskLogger* logger, IRovaLogger** out) {
   if (!logger) return E_FAIL;
   return platform::GuardResult([&] {
     platform::ComPtr<ITeskLoggerV> sink;

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "YolFileBrowser/importers/ImporterPluginFile.h"
+#include "common/ImporterPluginFile.h"
 #include "platform/text/Utf.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "YolBrowserPlugin.h"
-#include "YolFileBrowser/importers/ImporterPluginFile.h"
+#include "common/ImporterPluginFile.h"
 #include "common/JovLog.h"
 #include "platform/text/Utf.h"
 

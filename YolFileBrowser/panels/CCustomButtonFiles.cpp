@@ -7,7 +7,7 @@
 #include <cctype>
 #include <system_error>
 
-#include "YolFileBrowser/importers/ImporterPluginFile.h"
+#include "common/ImporterPluginFile.h"
 
 namespace {
 

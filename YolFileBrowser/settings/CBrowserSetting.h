@@ -17,9 +17,9 @@
 
 #include "JovPlayerSetting.h"
 #include "YolCryptString.h"
-#include "YolFileBrowser/settings/CSettingDocument.h"
 #include "YolFileBrowser/settings/MonitorList.h"
 #include "YolProductSetting.h"
+#include "common/CSettingDocument.h"
 #include "platform/com/ComPtr.h"
 
 using COLORREF = DWORD;  // 0x00BBGGRR

@@ -9,8 +9,8 @@
 
 #include "JovPlayerSetting.h"
 #include "JovProductPlayerSetting.h"
-#include "YolFileBrowser/settings/CSettingDocument.h"
 #include "YolFileBrowser/settings/MonitorList.h"
+#include "common/CSettingDocument.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "ScopedEnvironment.h"
 #include "VyraBrowser/SingleInstance.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
 extern char** environ;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ScopedEnvironment.h"
 #include "VyraBrowser/ProductDataFolder.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 

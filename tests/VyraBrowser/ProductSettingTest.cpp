@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "FakeLogSink.h"
-#include "ScopedEnvironment.h"
 #include "VyraBrowser/CVyxProductSetting.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Registry.h"
+#include "support/FakeLogSink.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
 namespace {

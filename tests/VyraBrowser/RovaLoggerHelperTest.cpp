@@ -4,10 +4,10 @@
 #include <thread>
 #include <vector>
 
-#include "FakeLogSink.h"
 #include "common/RovaLoggerHelper.h"
 #include "common/TeskRovaLoggerHelper.h"
 #include "platform/com/ComPtr.h"
+#include "support/FakeLogSink.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ ComPtr<IRovaLogger> AdapterOver(IJovLogWriter* writer) {
 
 ComPtr<IRovaLogger> AdapterOver(ITeskLogger* logger) {
   ComPtr<IRovaLogger> adapter;
-  EXPECT_EQ(CreateRovaLoggerHelper(logger, adapter.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(CreateRovaLoggerHelperOverTeskLogger(logger, adapter.ReleaseAndGetAddressOf()), S_OK);
   return adapter;
 }
 
@@ -116,7 +116,7 @@ TEST(RovaLoggerHelper, ANullHostLoggerIsRefusedAndOutStaysUntouched) {
   IRovaLogger* out = untouched;
   EXPECT_EQ(CreateRovaLoggerHelper(static_cast<IJovLogWriter*>(nullptr), &out), E_FAIL);
   EXPECT_EQ(out, untouched);
-  EXPECT_EQ(CreateRovaLoggerHelper(static_cast<ITeskLogger*>(nullptr), &out), E_FAIL);
+  EXPECT_EQ(CreateRovaLoggerHelperOverTeskLogger(nullptr, &out), E_FAIL);
   EXPECT_EQ(out, untouched);
 }
 

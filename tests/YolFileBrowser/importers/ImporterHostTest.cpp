@@ -14,7 +14,7 @@
 
 #include "ImporterTestProduct.h"
 #include "YolFileBrowser/importers/ImporterHost.h"
-#include "YolFileBrowser/importers/ImporterPluginFile.h"
+#include "common/ImporterPluginFile.h"
 #include "platform/text/Path.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"

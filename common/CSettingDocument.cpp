@@ -1,4 +1,4 @@
-#include "YolFileBrowser/settings/CSettingDocument.h"
+#include "common/CSettingDocument.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "YolFileBrowser/importers/ImporterPluginFile.h"
+#include "common/ImporterPluginFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
 #pragma once
-// The checks a ".yoli" file passes before the browser loads it as an
-// importer plug-in: a regular file (no link, folder, FIFO or device), owned by
-// the user or by root, writable by nobody else. The file is checked through a
-// handle held open across the load, and the path must still name that very
-// file once it is loaded.
+// The checks a plug-in file (an importer, exporter or browser plug-in)
+// passes before it is loaded: a regular file (no link, folder, FIFO or
+// device), owned by the user or by root, writable by nobody else. The file is
+// checked through a handle held open across the load, and the path must
+// still name that very file once it is loaded.
 
 #include <sys/stat.h>
 #include <sys/types.h>

@@ -1,0 +1,145 @@
+#include "common/JovExporterLoader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cwctype>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "common/ImporterPluginFile.h"
+#include "common/JovLog.h"
+#include "platform/text/Utf.h"
+
+namespace {
+
+bool IsExporterName(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".jovex";
+}
+
+// The plug-in files of the folder (links included, for the check to refuse),
+// sorted by name so that every start loads them in the same order.
+std::vector<std::filesystem::path> FindExporterFiles(const std::filesystem::path& folder, const CJovLog& log) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder, error);
+  if (error) log.Warn(L"cannot read the exporter folder : %s", platform::Utf8ToWide(folder.string()).c_str());
+  for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
+    if (!IsExporterName(it->path())) continue;
+    std::error_code typeError;
+    if (it->is_directory(typeError) && !it->is_symlink(typeError)) continue;
+    files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+void LogExporterNames(IJovExporter* exporter, const CJovLog& log) {
+  _JOV_EXPORTER_DESC desc{};
+  if (FAILED(exporter->GetExporterDesc(&desc))) return;
+  log.Info(L"  Name                    : %s", desc.name ? desc.name : L"");
+  log.Info(L"  Localized Name          : %s", desc.localizedName ? desc.localizedName : L"");
+}
+
+void CreateFromEnumerator(CreateJovEnumExporterFunction createEnum, IJovProductPlayerSetting* product,
+                          const CJovLog& log, JovExporterList& created) {
+  platform::ComPtr<IJovEnumExporter> enumerator;
+  if (FAILED(createEnum(enumerator.ReleaseAndGetAddressOf(), product, log.Get())) || !enumerator) {
+    log.Warn(L"CreateJovEnumExporter() failed");
+    return;
+  }
+  for (;;) {
+    if (created.size() == kMaxExportersPerModule) {
+      log.Warn(L"IJovExporter::Next() stopped after %zu exporters", created.size());
+      return;
+    }
+    platform::ComPtr<IJovExporter> exporter;
+    const HRESULT hr = enumerator->Next(exporter.ReleaseAndGetAddressOf());
+    if (hr == S_FALSE) return;
+    if (hr != S_OK || !exporter) {
+      log.Warn(L"IJovExporter::Next() failed");
+      return;
+    }
+    LogExporterNames(exporter.Get(), log);
+    created.push_back(std::move(exporter));
+  }
+}
+
+std::wstring FoldedName(IJovExporter* exporter) {
+  _JOV_EXPORTER_DESC desc{};
+  if (FAILED(exporter->GetExporterDesc(&desc)) || !desc.name) return {};
+  std::wstring name = desc.name;
+  for (wchar_t& c : name) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  return name;
+}
+
+}  // namespace
+
+HRESULT LoadJovExportersFromFolder(const std::filesystem::path& folder, IJovProductPlayerSetting* product,
+                                   IJovLogWriter* logWriter, JovExporterModuleList& modules,
+                                   JovExporterList& exporters) {
+  const CJovLog log(logWriter);
+  log.Info(L"enumerate exporters");
+  for (const std::filesystem::path& path : FindExporterFiles(folder, log)) {
+    const std::wstring name = platform::Utf8ToWide(path.string());
+    log.Info(L"find exporter : %s", name.c_str());
+
+    ImporterPluginFile file;
+    PluginFileVerdict verdict = file.Check(path);
+    if (verdict != PluginFileVerdict::Accepted) {
+      log.Warn(L"exporter refused : %s : %s", name.c_str(), PluginFileVerdictText(verdict));
+      continue;
+    }
+    auto owner = std::make_shared<platform::Module>();
+    if (FAILED(owner->LoadPath(path))) {
+      log.Error(L"LoadLibrary() failed : %s", name.c_str());
+      continue;
+    }
+    verdict = file.StillNamedBy(path);
+    if (verdict != PluginFileVerdict::Accepted) {
+      log.Warn(L"exporter refused : %s : %s", name.c_str(), PluginFileVerdictText(verdict));
+      continue;
+    }
+    if (SUCCEEDED(LoadJovExportersFromModule(*owner, product, logWriter, exporters)))
+      modules.push_back({path, std::move(owner)});
+  }
+  SortJovExporters(exporters);
+  return S_OK;
+}
+
+HRESULT LoadJovExportersFromModule(const platform::Module& module, IJovProductPlayerSetting* product,
+                                   IJovLogWriter* logWriter, JovExporterList& exporters) {
+  const CJovLog log(logWriter);
+  JovExporterList created;
+  if (const auto createEnum = module.Export<CreateJovEnumExporterFunction>(kCreateJovEnumExporterExport)) {
+    CreateFromEnumerator(createEnum, product, log, created);
+  } else if (const auto create = module.Export<CreateJovExporterFunction>(kCreateJovExporterExport)) {
+    platform::ComPtr<IJovExporter> exporter;
+    if (FAILED(create(exporter.ReleaseAndGetAddressOf(), product, logWriter)) || !exporter) {
+      log.Warn(L"CreateJovExporter() failed");
+    } else {
+      LogExporterNames(exporter.Get(), log);
+      created.push_back(std::move(exporter));
+    }
+  } else {
+    log.Warn(L"no exporter creating function. dll might not be exporter");
+    return E_FAIL;
+  }
+  if (created.empty()) {
+    log.Warn(L"cannot create importer");
+    return E_FAIL;
+  }
+  exporters.insert(exporters.end(), created.begin(), created.end());
+  return S_OK;
+}
+
+void SortJovExporters(JovExporterList& exporters) {
+  std::vector<std::pair<std::wstring, platform::ComPtr<IJovExporter>>> keyed;
+  keyed.reserve(exporters.size());
+  for (auto& exporter : exporters) keyed.emplace_back(FoldedName(exporter.Get()), std::move(exporter));
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < keyed.size(); ++i) exporters[i] = std::move(keyed[i].second);
+}
