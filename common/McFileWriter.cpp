@@ -54,6 +54,9 @@ HRESULT CMcFileWriter::Open(const wchar_t* path, INT bufferSize) {
     return codes_.createFailed;
   }
   buffer_ = std::move(buffer);
+  data_ = buffer_->GetPointer();
+  size_ = static_cast<std::uint32_t>(bufferSize);
+  filled_ = 0;
   chunkSize_ = bufferSize;
   path_ = name;
   file_ = file;
@@ -63,6 +66,8 @@ HRESULT CMcFileWriter::Open(const wchar_t* path, INT bufferSize) {
 HRESULT CMcFileWriter::Close() {
   HRESULT result = Flush();
   buffer_.Reset();
+  data_ = nullptr;
+  size_ = filled_ = 0;
   if (file_ >= 0 && close(file_) != 0 && SUCCEEDED(result)) {
     const int error = errno;
     if (logger_) logger_->ErrorLog(L"WriteFile() failed. err : %d", error);
@@ -73,15 +78,13 @@ HRESULT CMcFileWriter::Close() {
   return result;
 }
 
-INT CMcFileWriter::Buffered() { return buffer_ ? buffer_->GetOffset() : 0; }
-
-std::uint32_t CMcFileWriter::Usable() { return buffer_ ? static_cast<std::uint32_t>(buffer_->GetLength()) : 0; }
+std::uint32_t CMcFileWriter::Usable() { return size_ - filled_; }
 
 std::uint8_t* CMcFileWriter::Request(std::uint32_t bytes) {
   if (!buffer_) return nullptr;
-  if (bytes <= static_cast<std::uint32_t>(buffer_->GetLength())) return buffer_->GetPointer();
+  if (bytes <= size_ - filled_) return data_ + filled_;
   if (FAILED(WriteBuffered(true))) return nullptr;
-  if (bytes > static_cast<std::uint32_t>(buffer_->GetLength())) {
+  if (bytes > size_) {
     const HRESULT grown =
         bytes > static_cast<std::uint32_t>(INT32_MAX) ? E_INVALIDARG : buffer_->SetLength(static_cast<INT>(bytes));
     if (FAILED(grown)) {
@@ -89,21 +92,24 @@ std::uint8_t* CMcFileWriter::Request(std::uint32_t bytes) {
       if (status_) status_->store(E_OUTOFMEMORY);
       return nullptr;
     }
+    data_ = buffer_->GetPointer();
+    size_ = bytes;
   }
-  return buffer_->GetPointer();
+  return data_;
 }
 
 std::uint32_t CMcFileWriter::Confirm(std::uint32_t bytes) {
-  if (!buffer_ || bytes > static_cast<std::uint32_t>(buffer_->GetLength())) return 0;
-  buffer_->SetOffset(buffer_->GetOffset() + static_cast<INT>(bytes));
+  if (bytes > size_ - filled_) return 0;
+  filled_ += bytes;
   return bytes;
 }
 
 std::uint32_t CMcFileWriter::Copy(const std::uint8_t* data, std::uint32_t bytes) {
-  std::uint8_t* target = Request(bytes);
+  std::uint8_t* target = bytes <= size_ - filled_ ? data_ + filled_ : Request(bytes);
   if (!target) return 0;
   if (bytes > 0) std::memcpy(target, data, bytes);
-  return Confirm(bytes);
+  filled_ += bytes;
+  return bytes;
 }
 
 std::uint32_t CMcFileWriter::ChunkSize() { return static_cast<std::uint32_t>(chunkSize_); }
@@ -116,7 +122,7 @@ std::uint32_t CMcFileWriter::AuxInfo(std::uint32_t offset, std::uint32_t identif
         struct stat info {};
         if (file_ >= 0 && fstat(file_, &info) == 0) {
           const off_t position = lseek(file_, 0, SEEK_CUR);
-          end = std::max<INT64>(info.st_size, static_cast<INT64>(position) + Buffered());
+          end = std::max<INT64>(info.st_size, static_cast<INT64>(position) + filled_);
         }
         std::memcpy(data, &end, sizeof end);
       }
@@ -155,7 +161,7 @@ void CMcFileWriter::Free() { Done(0); }
 INT64 CMcFileWriter::Size() {
   struct stat info {};
   if (file_ < 0 || fstat(file_, &info) != 0) return 0;
-  return static_cast<INT64>(info.st_size) + Buffered();
+  return static_cast<INT64>(info.st_size) + filled_;
 }
 
 bool CMcFileWriter::WriteAll(const std::uint8_t* data, std::size_t bytes) {
@@ -173,12 +179,11 @@ bool CMcFileWriter::WriteAll(const std::uint8_t* data, std::size_t bytes) {
 }
 
 HRESULT CMcFileWriter::WriteBuffered(bool timed) {
-  if (!buffer_) return S_OK;
-  const INT buffered = buffer_->GetOffset();
-  buffer_->SetOffset(0);
+  const std::uint32_t buffered = filled_;
+  filled_ = 0;
   if (file_ < 0 || buffered == 0) return S_OK;
   const ULONGLONG started = clock_();
-  if (!WriteAll(buffer_->GetPointer(), static_cast<std::size_t>(buffered))) {
+  if (!WriteAll(data_, buffered)) {
     const int error = errno;
     if (logger_) logger_->ErrorLog(L"WriteFile() failed. err : %d", error);
     const HRESULT failure = platform::WriteFailureFromErrno(error, codes_.diskFull, codes_.writeFault);

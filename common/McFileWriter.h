@@ -88,14 +88,18 @@ class CMcFileWriter {
  private:
   bool WriteAll(const std::uint8_t* data, std::size_t bytes);
   HRESULT WriteBuffered(bool timed);
-  INT Buffered();
 
   platform::codecsdk::BufferStream stream_{};
   platform::ComPtr<ITeskLogger> logger_;
   std::atomic<HRESULT>* status_;
   McFileWriterCodes codes_;
   Clock clock_;
+  // The buffer's memory, its size and the bytes filled, kept here so that
+  // the SDK's small copies cost no calls into the buffer.
   platform::ComPtr<IByteBuffer> buffer_;
+  std::uint8_t* data_ = nullptr;
+  std::uint32_t size_ = 0;
+  std::uint32_t filled_ = 0;
   INT chunkSize_ = 0;
   std::wstring path_;
   int file_ = -1;
