@@ -45,7 +45,10 @@ HRESULT CMcFileWriter::Open(const wchar_t* path, INT bufferSize) {
   Close();
   platform::ComPtr<IByteBuffer> buffer;
   const HRESULT made = CreateByteBuffer(buffer.ReleaseAndGetAddressOf(), bufferSize);
-  if (FAILED(made)) return made;
+  if (FAILED(made)) {
+    if (logger_) logger_->ErrorLog(L"CMcFileWriter::Open() buffer of %d bytes failed. hr : 0x%08x", bufferSize, made);
+    return made;
+  }
   const std::wstring name = path ? path : L"";
   if (logger_) logger_->InfoLog(L"CMcFileWriter::Open(%s)", name.c_str());
   const int file = open(platform::WideToUtf8(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

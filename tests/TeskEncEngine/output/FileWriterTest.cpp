@@ -173,8 +173,10 @@ TEST_F(FileWriterTest, AFileThatCannotBeCreatedGivesTheCodeSetsCreateFailure) {
     EXPECT_FALSE(writer) << c.set;
     EXPECT_EQ(logger_->Texts(Level::Error), std::vector<std::wstring>{L"CreateFile() failed. err : 2"}) << c.set;
   }
+  logger_->Clear();
   CMcSeekFileWriter writer(logger_.Get(), &status_, kEncodeFileWriterCodes);
   EXPECT_EQ(writer.Open(WidePath("out.mp4").c_str(), -1), E_INVALIDARG);
+  EXPECT_EQ(logger_->Lines().size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(folder_.File("out.mp4")));
   EXPECT_EQ(writer.Size(), 0);
   EXPECT_EQ(writer.Stream()->request(writer.Stream(), 1), nullptr);
