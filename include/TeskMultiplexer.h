@@ -9,9 +9,8 @@
 // arrives on the encode thread, and the queries come from other threads;
 // Open, Close and ResetForSplit are called while nothing is pushed.
 
+#include "TeskAudioEncoder.h"
 #include "TeskVideoEncoder.h"
-
-struct ITeskAudioEncoder;
 
 struct ITeskMultiplexer : IUnknown {
   // Creates the current file's writer and one stream per given encoder

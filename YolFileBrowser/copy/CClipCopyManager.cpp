@@ -129,7 +129,7 @@ std::wstring ClipFolderName(IYolClipInfo* clip) {
 }
 
 CClipCopyManager::CClipCopyManager(QWidget* owner, IJovLogWriter* log, std::shared_ptr<CBrowserSetting> settings,
-                                   CopyVolumeProbe volumes)
+                                   VolumeProbe volumes)
     : owner_(owner), log_(log), settings_(std::move(settings)), volumes_(volumes) {}
 
 int CClipCopyManager::Ask(const std::wstring& text) {

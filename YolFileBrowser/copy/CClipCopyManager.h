@@ -20,10 +20,10 @@
 #include "YolCatalogInfo.h"
 #include "YolClipInfo.h"
 #include "YolFileBrowser/copy/ClipPathRebase.h"
-#include "YolFileBrowser/copy/CopyVolumeProbe.h"
 #include "YolFileBrowser/importers/ImporterHost.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "common/JovLog.h"
+#include "common/VolumeProbe.h"
 #include "platform/com/ComPtr.h"
 
 class CDlgProgressWithCancel;
@@ -50,7 +50,7 @@ using ClipCopyResultList = std::vector<std::shared_ptr<CLIP_COPY_RESULT>>;
 class CClipCopyManager {
  public:
   CClipCopyManager(QWidget* owner, IJovLogWriter* log, std::shared_ptr<CBrowserSetting> settings,
-                   CopyVolumeProbe volumes = CopyVolumeProbe());
+                   VolumeProbe volumes = VolumeProbe());
 
   // The whole copy. expectedImporter is the destination preset's importer,
   // all zero without one. S_OK; E_ABORT when the user cancelled or declined;
@@ -96,7 +96,7 @@ class CClipCopyManager {
   QWidget* owner_;
   CJovLog log_;
   std::shared_ptr<CBrowserSetting> settings_;
-  CopyVolumeProbe volumes_;
+  VolumeProbe volumes_;
 };
 
 // The clips grouped by the importer each reports, groups in order of first appearance.

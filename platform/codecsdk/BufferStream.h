@@ -1,7 +1,8 @@
 #pragma once
 // The codec SDK's buffer-stream record: one side of a byte stream that a
-// parser writes into or a consumer reads from, as eleven callbacks and an
-// implementation pointer that each callback reaches through its record.
+// parser writes into or a consumer reads from, as nine callbacks, a pointer
+// kept null and an implementation pointer that each callback reaches
+// through its record.
 
 #include <cstdint>
 
@@ -15,9 +16,9 @@ struct BufferStream {
   std::uint32_t (*chunkSize)(BufferStream* stream);
   std::uint32_t (*auxInfo)(BufferStream* stream, std::uint32_t offset, std::uint32_t identifier, void* data,
                            std::uint32_t size);
-  void* reserved7;
+  std::uint32_t (*split)(BufferStream* stream);
   void (*done)(BufferStream* stream, int abort);
-  void* reserved9;
+  void (*free)(BufferStream* stream);
   void* reserved10;
   void* implementation;
 };

@@ -57,4 +57,8 @@ HRESULT HResultFromErrno(int error) {
   }
 }
 
+HRESULT WriteFailureFromErrno(int error, HRESULT diskFull, HRESULT writeFault) {
+  return error == ENOSPC || error == EDQUOT ? diskFull : writeFault;
+}
+
 }  // namespace platform

@@ -11,4 +11,8 @@ namespace platform {
 // gives E_OUTOFMEMORY, 0 and numbers without an equivalent give E_FAIL.
 HRESULT HResultFromErrno(int error);
 
+// A failed write in the writer's own code set: a full disk or an exhausted
+// quota (ENOSPC, EDQUOT) gives diskFull, any other error writeFault.
+HRESULT WriteFailureFromErrno(int error, HRESULT diskFull, HRESULT writeFault);
+
 }  // namespace platform

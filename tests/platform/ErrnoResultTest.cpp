@@ -28,4 +28,14 @@ TEST(ErrnoResult, MapsSystemErrorsToTheirWin32Equivalents) {
   for (const Case& c : cases) EXPECT_EQ(platform::HResultFromErrno(c.error), c.expected) << c.error;
 }
 
+TEST(ErrnoResult, AWriteFailureIsADiskFullOnlyWhenSpaceOrQuotaRanOut) {
+  constexpr HRESULT kDiskFull = static_cast<HRESULT>(0x80040510);
+  constexpr HRESULT kWriteFault = static_cast<HRESULT>(0x80040506);
+  const struct {
+    int error;
+    HRESULT expected;
+  } cases[] = {{ENOSPC, kDiskFull}, {EDQUOT, kDiskFull}, {EIO, kWriteFault}, {EFBIG, kWriteFault}, {0, kWriteFault}};
+  for (const auto& c : cases) EXPECT_EQ(platform::WriteFailureFromErrno(c.error, kDiskFull, kWriteFault), c.expected);
+}
+
 }  // namespace

@@ -160,7 +160,7 @@ class ClipCopy : public SettingsFixture {
   HRESULT Copy(const std::vector<ComPtr<IYolClipInfo>>& clips, const GUID& expected = GUID{}) {
     std::vector<IYolClipInfo*> raw;
     for (const auto& clip : clips) raw.push_back(clip.Get());
-    CClipCopyManager manager(&owner_, log_.Get(), settings_, CopyVolumeProbe(&Volume::StatFs, &Volume::StatVfs));
+    CClipCopyManager manager(&owner_, log_.Get(), settings_, VolumeProbe(&Volume::StatFs, &Volume::StatVfs));
     return manager.CopyClips(raw, Wide(destination_), expected, results_);
   }
 
@@ -406,7 +406,7 @@ class CopyPreset : public ClipCopy {
   }
 
   CClipCopyManager Manager() {
-    return CClipCopyManager(&owner_, log_.Get(), settings_, CopyVolumeProbe(&Volume::StatFs, &Volume::StatVfs));
+    return CClipCopyManager(&owner_, log_.Get(), settings_, VolumeProbe(&Volume::StatFs, &Volume::StatVfs));
   }
 
   TemporaryFolder storeFolder_;

@@ -16,7 +16,7 @@
 #include "YolFileBrowser/copy/ClipCopyTexts.h"
 #include "YolFileBrowser/copy/CopyBandwidthLimiter.h"
 #include "YolFileBrowser/copy/CopyNameRules.h"
-#include "YolFileBrowser/copy/CopyVolumeProbe.h"
+#include "common/VolumeProbe.h"
 #include "platform/text/Utf.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
@@ -172,7 +172,7 @@ TEST(CopyVolume, FileSystemsAreNamedAsTheUserKnowsThem) {
 
 TEST(CopyVolume, AFolderNotMadeYetIsAskedAboutThroughItsNearestParent) {
   TemporaryFolder folder;
-  const CopyVolumeProbe probe(&VolumeAnswers::StatFs, &VolumeAnswers::StatVfs);
+  const VolumeProbe probe(&VolumeAnswers::StatFs, &VolumeAnswers::StatVfs);
   VolumeAnswers::failure = 0;
   VolumeAnswers::type = MSDOS_SUPER_MAGIC;
   EXPECT_EQ(probe.FileSystemName(folder.Path() / "new" / "deeper"), L"FAT32");
@@ -183,8 +183,8 @@ TEST(CopyVolume, AFolderNotMadeYetIsAskedAboutThroughItsNearestParent) {
   EXPECT_FALSE(probe.FileSystemName(folder.Path()));
   EXPECT_FALSE(probe.AvailableBytes(folder.Path()));
   // The real calls know this machine's disk.
-  EXPECT_TRUE(CopyVolumeProbe().FileSystemName(folder.Path()));
-  EXPECT_TRUE(CopyVolumeProbe().AvailableBytes(folder.Path()));
+  EXPECT_TRUE(VolumeProbe().FileSystemName(folder.Path()));
+  EXPECT_TRUE(VolumeProbe().AvailableBytes(folder.Path()));
 }
 
 // A clock that moves only when the limiter sleeps or the copy spends time.

@@ -1,7 +1,7 @@
 #pragma once
-// What a clip copy asks about its destination's volume: the file system's
-// name, to refuse FAT, and the bytes free to this user. The system calls are
-// injectable so that tests can stand on a FAT or full volume.
+// What a writer asks about its destination's volume: the file system's
+// name (a clip copy refuses FAT) and the bytes free to this user. The system
+// calls are injectable so that tests can stand on a FAT or full volume.
 
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -14,9 +14,9 @@
 using StatFsFunction = int (*)(const char* path, struct statfs* result);
 using StatVfsFunction = int (*)(const char* path, struct statvfs* result);
 
-class CopyVolumeProbe {
+class VolumeProbe {
  public:
-  explicit CopyVolumeProbe(StatFsFunction statFs = &::statfs, StatVfsFunction statVfs = &::statvfs)
+  explicit VolumeProbe(StatFsFunction statFs = &::statfs, StatVfsFunction statVfs = &::statvfs)
       : statFs_(statFs), statVfs_(statVfs) {}
 
   // The name of the file system holding path, or holding its nearest

@@ -1,4 +1,4 @@
-#include "YolFileBrowser/copy/CopyVolumeProbe.h"
+#include "common/VolumeProbe.h"
 
 #include <linux/magic.h>
 
@@ -56,13 +56,13 @@ std::wstring FileSystemNameOfType(std::uint64_t type) {
   }
 }
 
-std::optional<std::wstring> CopyVolumeProbe::FileSystemName(const std::filesystem::path& path) const {
+std::optional<std::wstring> VolumeProbe::FileSystemName(const std::filesystem::path& path) const {
   struct statfs result {};
   if (statFs_(NearestExisting(path).c_str(), &result) != 0) return std::nullopt;
   return FileSystemNameOfType(static_cast<std::uint64_t>(result.f_type));
 }
 
-std::optional<std::uint64_t> CopyVolumeProbe::AvailableBytes(const std::filesystem::path& path) const {
+std::optional<std::uint64_t> VolumeProbe::AvailableBytes(const std::filesystem::path& path) const {
   struct statvfs result {};
   if (statVfs_(path.c_str(), &result) != 0) return std::nullopt;
   return static_cast<std::uint64_t>(result.f_bavail) * static_cast<std::uint64_t>(result.f_frsize);

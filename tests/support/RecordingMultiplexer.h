@@ -1,0 +1,74 @@
+#pragma once
+// A multiplexer for tests of encoders and operators: keeps every call and
+// every unit pushed to it, in order, and answers what the test tells it.
+// It follows the contract's visible rules: a video unit on an index other
+// than 0 is dropped with S_FALSE, durations come from the first and last
+// times per kind, each Open adds a result path ("out.bin", "out-0001.bin" ...).
+// It answers ITeskMultiplexer3 only when made with offerPictureTypes.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "TeskMultiplexer.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class RecordingMultiplexer final : public platform::ComObject<ITeskMultiplexer, ITeskMultiplexer3> {
+ public:
+  enum class Kind { Video, Audio };
+  struct Unit {
+    Kind kind;
+    INT index;
+    INT64 time;
+    INT64 decodeTime;  // the presentation time unless pushed through ITeskMultiplexer3
+    INT pictureType;   // TeskPicture_Unknown unless pushed through ITeskMultiplexer3
+    std::vector<BYTE> data;
+  };
+
+  static platform::ComPtr<RecordingMultiplexer> Create(bool offerPictureTypes = false);
+
+  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) override;
+  HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
+  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
+  HRESULT Close() override;
+  HRESULT ResetForSplit() override;
+  HRESULT GetMuxErrorStatus() override;
+  INT64 GetCurrentOutputFileSize() override;
+  UINT GetCurrentOutputDurationSec() override;
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override;
+  INT64 GetResultOutputFileCount() override;
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override;
+  HRESULT SetVideoEsBuffer(INT index, INT64 presentationTime, INT64 decodeTime, INT pictureType, const BYTE* data,
+                           UINT length) override;
+
+  // What pushes answer from now on (S_OK at first), and the error status.
+  void AnswerPushesWith(HRESULT result);
+  void SetErrorStatus(HRESULT status);
+
+  std::vector<Unit> Units() const;
+  // "Open", "Close" and "ResetForSplit", in order.
+  std::vector<std::string> Calls() const;
+  // The encoders of the last Open (references held until the multiplexer ends).
+  ITeskVideoEncoder* OpenedVideo() const;
+  ITeskAudioEncoder* OpenedAudio() const;
+
+ protected:
+  void* FindInterface(REFIID iid) override;
+
+ private:
+  explicit RecordingMultiplexer(bool offerPictureTypes) : offerPictureTypes_(offerPictureTypes) {}
+  HRESULT Push(Unit unit, const BYTE* data, UINT length);
+  HRESULT OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncoder* audio);
+
+  const bool offerPictureTypes_;
+  mutable std::mutex lock_;
+  std::vector<Unit> units_;
+  std::vector<std::string> calls_;
+  std::vector<std::wstring> paths_;
+  platform::ComPtr<ITeskVideoEncoder> video_;
+  platform::ComPtr<ITeskAudioEncoder> audio_;
+  HRESULT pushAnswer_ = S_OK;
+  HRESULT errorStatus_ = S_OK;
+  INT64 bytes_ = 0;
+};
