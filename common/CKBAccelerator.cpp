@@ -65,9 +65,12 @@ HRESULT CKBAccelerator::LoadXml() {
   // The declaration comes first; the root is the node after it.
   const tinyxml2::XMLNode* first = document->FirstChild();
   const tinyxml2::XMLElement* root = first && first->NextSibling() ? first->NextSibling()->ToElement() : nullptr;
-  if (!root || std::string_view(root->Name()) != "sov5client") return E_FAIL;
-  const tinyxml2::XMLElement* accelerator = root->FirstChildElement("kbAccelerator");
-  if (!accelerator) return E_FAIL;
+  const tinyxml2::XMLElement* accelerator =
+      root && std::string_view(root->Name()) == "sov5client" ? root->FirstChildElement("kbAccelerator") : nullptr;
+  if (!accelerator) {
+    log_.Warn(L"KBAccelerator file holds no shortcut list, the defaults stay");
+    return E_FAIL;
+  }
   const tinyxml2::XMLElement* itemList = accelerator->FirstChildElement("itemList");
   if (!itemList) return S_OK;
   for (const tinyxml2::XMLElement* item = itemList->FirstChildElement("item"); item;

@@ -122,8 +122,8 @@ HRESULT CMarkerManager::AddMarker(INT markerType, INT trackID, INT trackNo, INT 
   marker->previewLayoutType = previewLayout;
   CAutoLock held(&lock_);
   Current().push_back(marker);
-  log_.Info(L"add marker. track : %d, pos : %d, path : %s, detail type : %08x, layout : %08x", trackNo, frame,
-            marker->filePath.c_str(), static_cast<UINT>(detailType), static_cast<UINT>(previewLayout));
+  log_.Info(L"add marker. track : %d, pos : %d, detail type : %08x, layout : %08x", trackNo, frame,
+            static_cast<UINT>(detailType), static_cast<UINT>(previewLayout));
   SortCurrent();
   if (!ChapterMarksOnly() || markerType == kMarkerTypeClip || markerType == kMarkerTypeCustom) Refresh();
   return S_OK;
@@ -166,8 +166,7 @@ HRESULT CMarkerManager::DeleteMarker(INT index, BOOL deleteFile) {
       std::error_code ignored;
       std::filesystem::remove(platform::PathFromWide(marker->filePath), ignored);
     }
-    log_.Info(L"delete marker. track : %d, pos : %d, path : %s", marker->trackNo, marker->markerFrame,
-              marker->filePath.c_str());
+    log_.Info(L"delete marker. track : %d, pos : %d", marker->trackNo, marker->markerFrame);
     Current().erase(at);
   }
   if (!ChapterMarksOnly()) Refresh();
@@ -194,7 +193,6 @@ HRESULT CMarkerManager::MakeStillFilePath(INT sequence, INT trackNo, INT frame, 
                          : platform::FormatWide(L"%s_%08d-%04d%s", base, frame, sequence, extension);
   }
   path = platform::WideFromPath(platform::PathFromWide(stillFolder_) / platform::PathFromWide(name));
-  log_.Info(L"marker still file path - %s", path.c_str());
   return S_OK;
 }
 
@@ -202,7 +200,7 @@ void CMarkerManager::SortCurrent() {
   if (sortKey_ < 0 || sortKey_ > 6) return;
   const INT key = sortKey_;
   const bool ascending = sortAscending_ != 0;
-  std::sort(Current().begin(), Current().end(), [key, ascending](const auto& a, const auto& b) {
+  std::stable_sort(Current().begin(), Current().end(), [key, ascending](const auto& a, const auto& b) {
     const int order = CompareByKey(key, *a, *b);
     return ascending ? order < 0 : order > 0;
   });

@@ -3,7 +3,8 @@
 // seek bar's sorted positions and the naming of still files. Without a
 // timeline player (the still viewer) clip markers are placed on a
 // 30000/1001 grid from the content's start time, and the user marker files,
-// which need the player's rate and tracks, are not read or written.
+// which need the player's rate and tracks, are not read or written. Still
+// paths carry patients' names, so the log holds tracks and positions only.
 
 #include <array>
 #include <string>

@@ -92,13 +92,12 @@ HRESULT LoadContentMarkers(const CJovLog& log, IPaxContentParser* content, const
     marker->markerFrame = frame;
     marker->markerType = kMarkerTypeClip;
     markers.push_back(marker);
-    log.Info(L"%s. track : %d, pos : %d, path : %s", kind, source.trackNo, frame, source.path.c_str());
+    log.Info(L"%s. track : %d, pos : %d", kind, source.trackNo, frame);
   };
   auto placeByTime = [&](IHdpMarkItem* item, const MarkerSource& source) {
     const std::optional<LONGLONG> time = MarkTime(item);
     if (!time || !start) {
-      log.Warn(L"No creation time has been set for the marker. track : %d, pos : %d, path : %s", source.trackNo, -1,
-               source.path.c_str());
+      log.Warn(L"No creation time has been set for the marker. track : %d", source.trackNo);
       return;
     }
     const LONGLONG since = *time - *start;
