@@ -8,9 +8,9 @@
 
 bool MakeStill(const std::filesystem::path& path, int width, int height) {
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
-  const ProgramResult made = RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                         "testsrc2=size=" + size + ":rate=1", "-frames:v", "1", "-q:v", "2",
-                                         path.string()});
+  const ProgramResult made =
+      RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=1", "-frames:v",
+                  "1", "-q:v", "2", path.string()});
   return made.exitCode == 0 && std::filesystem::exists(path);
 }
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "support/FakeProduct.h"
 #include "JovPlayerSetting.h"
-#include "support/RecordingLogWriter.h"
 #include "platform/com/ComPtr.h"
+#include "support/FakeProduct.h"
+#include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 
 // A still of width x height with ffmpeg's moving test pattern; the format

@@ -93,8 +93,8 @@ TEST_F(StillViewTest, ZoomStaysWithinTenAndOneThousandPercent) {
   view_->SetZoom(0.1, std::nullopt, false);
   EXPECT_DOUBLE_EQ(view_->ZoomExponent(), still_zoom::kMinExponent);
   for (int notch = 0; notch < 200; ++notch) {
-    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
     QApplication::sendEvent(Viewport(), &wheel);
   }
   EXPECT_DOUBLE_EQ(view_->ZoomExponent(), still_zoom::kMaxExponent);
@@ -106,8 +106,7 @@ TEST_F(StillViewTest, WheelZoomKeepsTheStillPointUnderTheMouse) {
   const QPoint before = view_->ScrollPosition() + at;
   const double scaleBefore = still_zoom::Percent(view_->ZoomExponent()) / 100;
   const QPointF position(at);
-  QWheelEvent wheel(position, position, {}, {0, 120 * 10}, Qt::NoButton, Qt::NoModifier,
-                    Qt::NoScrollPhase, false);
+  QWheelEvent wheel(position, position, {}, {0, 120 * 10}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(Viewport(), &wheel);
   EXPECT_NEAR(view_->ZoomExponent(), 1.1, 1e-9);
   const double scaleAfter = still_zoom::Percent(view_->ZoomExponent()) / 100;

@@ -30,11 +30,8 @@ TEST(StillZoomTest, FitTakesTheTighterAxisAndGivesNoZoomWithoutAStill) {
     QSize still;
     double percent;
   } cases[] = {
-      {{320, 240}, {640, 480}, 50.0},
-      {{400, 240}, {640, 480}, 50.0},
-      {{640, 480}, {640, 480}, 100.0},
-      {{2000, 1500}, {10, 10}, 15000.0},
-      {{300, 300}, {4000, 3000}, 7.5},
+      {{320, 240}, {640, 480}, 50.0},    {{400, 240}, {640, 480}, 50.0},  {{640, 480}, {640, 480}, 100.0},
+      {{2000, 1500}, {10, 10}, 15000.0}, {{300, 300}, {4000, 3000}, 7.5},
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(Percent(FitExponent(c.area, c.still)), c.percent, 1e-6) << c.still.width() << "x" << c.still.height();
