@@ -26,6 +26,9 @@ struct IJovStillViewer : IUnknown {
 };
 PLATFORM_INTERFACE_ID(IJovStillViewer, "EC15BA7F-0D42-4C61-8F87-497FE2EC9D93");
 
+using CreateJovStillViewerFunction = HRESULT (*)(IJovStillViewer** viewer, IJovProductPlayerSetting* product,
+                                                 IJovLogWriter* log, IJovPlayerSetting* playerSetting);
+
 // Keeps a reference to each interface. E_OUTOFMEMORY or E_FAIL when the
 // viewer cannot be made.
 PLATFORM_EXPORT HRESULT CreateJovStillViewer(IJovStillViewer** viewer, IJovProductPlayerSetting* product,
