@@ -59,14 +59,32 @@ HRESULT CStillView::SetFile(const std::wstring& path, INT fit, INT useClipping) 
             fit, useClipping);
   useClipping_ = useClipping;
   still_ = QImage();
+  fullSize_ = QSize();
+  // The first paint needs the still only at the size it is shown: a large
+  // JPEG fitted to the window decodes at a fraction of the cost that way.
+  double exponent = 1.0;
   if (!path.empty()) {
     QString why;
-    if (FAILED(ReadStillImage(path, still_, why))) {
+    QSize size;
+    if (SUCCEEDED(ProbeStillImage(path, size, why))) {
+      fullSize_ = size;
+      exponent = still_zoom::Clamp(fit ? GetFitZoom() : 1.0);
+      const double percent = still_zoom::Percent(exponent);
+      const QSize shown(still_zoom::ZoomedExtent(size.width(), percent) + 1,
+                        still_zoom::ZoomedExtent(size.height(), percent) + 1);
+      if (FAILED(ReadStillImage(path, still_, why, shown))) fullSize_ = QSize();
+    }
+    if (still_.isNull()) {
+      fullSize_ = QSize();
       log_.Error(L"still open error : %s", why.toStdWString().c_str());
+    } else if (still_.width() >= fullSize_.width() || still_.height() >= fullSize_.height()) {
+      // Decoded whole: a picture turned by its orientation tag has the decoded size.
+      fullSize_ = still_.size();
+      exponent = still_zoom::Clamp(fit ? GetFitZoom() : 1.0);
     }
   }
   path_ = path;
-  SetZoom(fit ? GetFitZoom() : 1.0, std::nullopt, true);
+  SetZoom(fit ? exponent : 1.0, std::nullopt, true);
   // A new still starts at its top-left corner, not where the last one's anchor lay.
   horizontalScrollBar()->setValue(0);
   verticalScrollBar()->setValue(0);
@@ -84,8 +102,8 @@ QSize CStillView::TotalSize() const {
   const QSize client = viewport()->size();
   if (still_.isNull()) return client;
   const double percent = still_zoom::Percent(zoom_);
-  return {std::max(still_zoom::ZoomedExtent(still_.width(), percent), client.width()),
-          std::max(still_zoom::ZoomedExtent(still_.height(), percent), client.height())};
+  return {std::max(still_zoom::ZoomedExtent(fullSize_.width(), percent), client.width()),
+          std::max(still_zoom::ZoomedExtent(fullSize_.height(), percent), client.height())};
 }
 
 void CStillView::UpdateScrollSizes() {
@@ -103,6 +121,7 @@ void CStillView::SetZoom(double exponent, std::optional<QPoint> anchor, bool not
   const QSize client = viewport()->size();
   const QPoint at = anchor.value_or(QPoint(client.width() / 2, client.height() / 2));
   zoom_ = still_zoom::Clamp(exponent);
+  EnsureResolution();
   const QPoint oldScroll = ScrollPosition();
   const QSize oldTotal(horizontalScrollBar()->maximum() + client.width(),
                        verticalScrollBar()->maximum() + client.height());
@@ -121,26 +140,26 @@ void CStillView::SetZoom(double exponent, std::optional<QPoint> anchor, bool not
 }
 
 double CStillView::GetFitZoom() const {
-  if (still_.isNull()) return 1.0;
+  if (fullSize_.isEmpty()) return 1.0;
   QSize area = viewport()->size();
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   if (verticalScrollBar()->isVisible()) area.rwidth() += bar;
   if (horizontalScrollBar()->isVisible()) area.rheight() += bar;
-  return still_zoom::FitExponent(area, still_.size());
+  return still_zoom::FitExponent(area, fullSize_);
 }
 
 QPoint CStillView::StillToClient(QPoint still) const {
   const QSize client = viewport()->size();
   const QPoint scroll = ScrollPosition();
-  return {still_zoom::StillToClient(still.x(), {still_.width(), client.width(), scroll.x(), Scale()}),
-          still_zoom::StillToClient(still.y(), {still_.height(), client.height(), scroll.y(), Scale()})};
+  return {still_zoom::StillToClient(still.x(), {fullSize_.width(), client.width(), scroll.x(), Scale()}),
+          still_zoom::StillToClient(still.y(), {fullSize_.height(), client.height(), scroll.y(), Scale()})};
 }
 
 QPoint CStillView::ClientToStill(QPoint point) const {
   const QSize client = viewport()->size();
   const QPoint scroll = ScrollPosition();
-  return {still_zoom::ClientToStill(point.x(), {still_.width(), client.width(), scroll.x(), Scale()}),
-          still_zoom::ClientToStill(point.y(), {still_.height(), client.height(), scroll.y(), Scale()})};
+  return {still_zoom::ClientToStill(point.x(), {fullSize_.width(), client.width(), scroll.x(), Scale()}),
+          still_zoom::ClientToStill(point.y(), {fullSize_.height(), client.height(), scroll.y(), Scale()})};
 }
 
 void CStillView::TrackerFromClipping() {
@@ -160,7 +179,23 @@ void CStillView::ClippingFromTracker() {
   clipping_ = TrackerEdges{topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y()}.Normalized();
 }
 
-QRect CStillView::ClampedClippingRect() const { return still_zoom::ClampToStill(clipping_.ToRect(), still_.size()); }
+QRect CStillView::ClampedClippingRect() const { return still_zoom::ClampToStill(clipping_.ToRect(), fullSize_); }
+
+void CStillView::EnsureResolution() {
+  if (still_.isNull() || still_.size() == fullSize_) return;
+  const double percent = still_zoom::Percent(zoom_);
+  if (still_zoom::ZoomedExtent(fullSize_.width(), percent) <= still_.width() &&
+      still_zoom::ZoomedExtent(fullSize_.height(), percent) <= still_.height()) {
+    return;
+  }
+  QImage full;
+  QString why;
+  if (FAILED(ReadStillImage(path_, full, why)) || full.size() != fullSize_) {
+    log_.Error(L"still open error : %s", why.toStdWString().c_str());
+    return;
+  }
+  still_ = std::move(full);
+}
 
 HRESULT CStillView::SaveClippingStill(INT stillFileType, const std::wstring& path) {
   log_.Info(L"CStillView::SaveClippingStill()");
@@ -282,10 +317,13 @@ void CStillView::paintEvent(QPaintEvent*) {
     }
   };
   double dx = 0, dw = 0, sx = 0, sw = 0, dy = 0, dh = 0, sy = 0, sh = 0;
-  axis(still_.width(), client.width(), scroll.x(), dx, dw, sx, sw);
-  axis(still_.height(), client.height(), scroll.y(), dy, dh, sy, sh);
+  axis(fullSize_.width(), client.width(), scroll.x(), dx, dw, sx, sw);
+  axis(fullSize_.height(), client.height(), scroll.y(), dy, dh, sy, sh);
+  // The source in the pixels held, which may be fewer than the still's own.
+  const double heldX = static_cast<double>(still_.width()) / fullSize_.width();
+  const double heldY = static_cast<double>(still_.height()) / fullSize_.height();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(QRectF(dx, dy, dw, dh), still_, QRectF(sx, sy, sw, sh));
+  painter.drawImage(QRectF(dx, dy, dw, dh), still_, QRectF(sx * heldX, sy * heldY, sw * heldX, sh * heldY));
   if (!tracker_.Edges().IsEmpty()) {
     const QRect box = tracker_.Edges().Normalized().ToRect();
     painter.fillRect(box, QColor(128, 128, 128, 192));
@@ -346,10 +384,10 @@ void CStillView::mouseMoveEvent(QMouseEvent* event) {
       verticalScrollBar()->setValue(dragScroll_.y() + dragPoint_.y() - point.y());
       return;
     case Drag::NewRect:
-      tracker_.Draw(dragPoint_, point, keepRatio, still_.size());
+      tracker_.Draw(dragPoint_, point, keepRatio, fullSize_);
       break;
     case Drag::Resize:
-      tracker_.Resize(handle_, point, keepRatio, still_.size());
+      tracker_.Resize(handle_, point, keepRatio, fullSize_);
       break;
     case Drag::Move:
       tracker_.Move(point - dragPoint_);

@@ -41,7 +41,10 @@ class CStillView : public QAbstractScrollArea, public platform::ui::MessageTarge
 
   double ZoomExponent() const { return zoom_; }
   bool HasStill() const { return !still_.isNull(); }
-  QSize StillSize() const { return still_.size(); }
+  // The still's size in its own pixels, and the size it is held at: smaller
+  // while the zoom shows it smaller, the full size once the zoom needs it.
+  QSize StillSize() const { return fullSize_; }
+  QSize DecodedSize() const { return still_.size(); }
   const std::wstring& FilePath() const { return path_; }
   QPoint ScrollPosition() const;
   // The clipping rectangle in still pixels (as set, not clamped) and clamped to the still.
@@ -79,6 +82,8 @@ class CStillView : public QAbstractScrollArea, public platform::ui::MessageTarge
   void ClippingFromTracker();
   void ShowContextMenu(QPoint global);
   void UpdateCursor(QPoint point);
+  // Decodes the still again at full size when the zoom shows more than is held.
+  void EnsureResolution();
 
   CJovLog log_;
   platform::ComPtr<IJovPlayerSetting> settings_;
@@ -86,6 +91,7 @@ class CStillView : public QAbstractScrollArea, public platform::ui::MessageTarge
   INT runMode_ = 0;
   double zoom_ = 1.0;
   QImage still_;
+  QSize fullSize_;
   std::wstring path_;
   INT useClipping_ = 0;
   Drag drag_ = Drag::None;

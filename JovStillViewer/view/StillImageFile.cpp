@@ -34,24 +34,47 @@ bool WriteAll(int descriptor, const QByteArray& bytes) {
 
 }  // namespace
 
-HRESULT ReadStillImage(const std::wstring& path, QImage& image, QString& why) {
-  image = QImage();
+namespace {
+
+// A reader over the file with the allocation limit, after the file and size checks.
+HRESULT OpenChecked(const std::wstring& path, QImageReader& reader, QSize& size, QString& why) {
   std::error_code error;
   const std::filesystem::path file = platform::PathFromWide(path);
   if (!std::filesystem::is_regular_file(file, error)) {
     why = QStringLiteral("not a regular file");
     return E_FAIL;
   }
-  QImageReader reader(QString::fromStdString(file.string()));
+  reader.setFileName(QString::fromStdString(file.string()));
   reader.setAllocationLimit(kStillAllocationLimitMiB);
   reader.setAutoTransform(true);
-  const QSize size = reader.size();
-  if (size.isValid()) {
-    const qint64 bytes = static_cast<qint64>(size.width()) * size.height() * 4;
-    if (bytes > static_cast<qint64>(kStillAllocationLimitMiB) * 1024 * 1024) {
-      why = QStringLiteral("%1 x %2 pixels exceed the allocation limit").arg(size.width()).arg(size.height());
-      return E_FAIL;
-    }
+  size = reader.size();
+  if (!size.isValid()) {
+    why = reader.errorString();
+    return E_FAIL;
+  }
+  const qint64 bytes = static_cast<qint64>(size.width()) * size.height() * 4;
+  if (bytes > static_cast<qint64>(kStillAllocationLimitMiB) * 1024 * 1024) {
+    why = QStringLiteral("%1 x %2 pixels exceed the allocation limit").arg(size.width()).arg(size.height());
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT ProbeStillImage(const std::wstring& path, QSize& size, QString& why) {
+  QImageReader reader;
+  return OpenChecked(path, reader, size, why);
+}
+
+HRESULT ReadStillImage(const std::wstring& path, QImage& image, QString& why, QSize scaledSize) {
+  image = QImage();
+  QImageReader reader;
+  QSize size;
+  if (FAILED(OpenChecked(path, reader, size, why))) return E_FAIL;
+  if (scaledSize.isValid() && scaledSize.width() < size.width() && scaledSize.height() < size.height() &&
+      reader.format() == "jpeg" && reader.transformation() == QImageIOHandler::TransformationNone) {
+    reader.setScaledSize(scaledSize);
   }
   QImage decoded;
   if (!reader.read(&decoded)) {

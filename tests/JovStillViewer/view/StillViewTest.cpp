@@ -87,6 +87,22 @@ TEST_F(StillViewTest, FitShowsTheWholeStillAndActualSizeScrolls) {
   EXPECT_GT(view_->horizontalScrollBar()->maximum(), 0);
 }
 
+TEST_F(StillViewTest, AFittedLargeJpegIsHeldSmallUntilTheZoomNeedsMore) {
+  view_->SetFile(Still("large.jpg", 4000, 3000), 1, 1);
+  EXPECT_EQ(view_->StillSize(), QSize(4000, 3000));
+  const QSize held = view_->DecodedSize();
+  EXPECT_LT(held.width(), 1000) << "decoded near the 16.5 % it is shown at";
+  EXPECT_GE(held.width(), still_zoom::ZoomedExtent(4000, still_zoom::Percent(view_->ZoomExponent())));
+  // Coordinates stay the still's own.
+  Drag(Viewport(), {10, 10}, {330, 250});
+  EXPECT_GT(view_->ClippingRect().width(), 1000);
+  view_->SetZoom(1.0, std::nullopt, false);
+  EXPECT_EQ(view_->DecodedSize(), QSize(4000, 3000));
+  // A format without cheaper small decoding is held whole.
+  view_->SetFile(Still("large.png", 2000, 1500), 1, 0);
+  EXPECT_EQ(view_->DecodedSize(), QSize(2000, 1500));
+}
+
 TEST_F(StillViewTest, ZoomStaysWithinTenAndOneThousandPercent) {
   view_->SetFile(Still("small.png", 10, 10), 1, 0);
   EXPECT_DOUBLE_EQ(view_->ZoomExponent(), still_zoom::kMaxExponent);
