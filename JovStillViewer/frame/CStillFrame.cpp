@@ -129,6 +129,7 @@ HRESULT CStillFrame::GetKBAccelerator(IJovKBAccelerator** accelerator) {
 
 HRESULT CStillFrame::SetMarkerManager(IJovMarkerManager* manager, INT hide) {
   markers_ = platform::ComPtr<IJovMarkerManager>(manager);
+  if (toolWnd_) toolWnd_->UpdateControls();
   if (hide) this->hide();
   return S_OK;
 }
@@ -148,6 +149,7 @@ HRESULT CStillFrame::SetMarkerIndex(INT index) {
     setWindowTitle(QString::fromStdWString(FileNamePart(marker->filePath)));
   }
   shownIndex_ = index;
+  if (toolWnd_) toolWnd_->UpdateControls();
   return S_OK;
 }
 

@@ -143,6 +143,8 @@ void CStillToolWnd::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CStillToolWnd::event(QEvent* event) {
+  // The buttons' states are brought up to date before the pointer can reach them.
+  if (event->type() == QEvent::Enter || event->type() == QEvent::Show) UpdateControls();
   // The window manager closes a top-level tool bar with Alt+F4: that too only leaves full screen.
   if (event->type() == QEvent::Close && isWindow()) {
     event->ignore();

@@ -66,7 +66,7 @@ TEST(ViewerSessionTest, AUserOpensStepsZoomsGoesFullScreenClipsAndCloses) {
   SaveScreenshot(*frame, "fit");
 
   // Next with the tool bar's button, back with the Left key.
-  tool->UpdateControls();
+  ASSERT_TRUE(tool->Button(ID_NEXT_STILL)->isEnabled());
   QTest::mouseClick(tool->Button(ID_NEXT_STILL), Qt::LeftButton);
   Settle();
   EXPECT_EQ(frame->windowTitle(), QStringLiteral("Müller.png"));

@@ -116,6 +116,11 @@ TEST_F(StillFrameTest, StepsWrapAroundTheMarkers) {
 
 TEST_F(StillFrameTest, WithNoMarkersTheStepCommandsAreDisabled) {
   CStillFrame* frame = Open(0);
+  EXPECT_FALSE(frame->ToolWindow()->Button(ID_NEXT_STILL)->isEnabled());
+  AddStill("later.png", 64, 48);
+  frame->SetMarkerIndex(0);
+  EXPECT_TRUE(frame->ToolWindow()->Button(ID_NEXT_STILL)->isEnabled()) << "a marker makes stepping possible";
+  markers_->DeleteMarker(0, FALSE);
   for (const UINT command : {ID_PREV_STILL, ID_NEXT_STILL}) {
     platform::ui::CommandState state{true, false};
     ASSERT_TRUE(frame->OnUpdateCommand(command, state));
@@ -205,6 +210,25 @@ TEST_F(StillFrameTest, FullScreenTakesTheViewAndAltF4OnlyLeavesIt) {
   Settle();
   EXPECT_FALSE(frame->isVisible());
   EXPECT_EQ(quits_, 1);
+}
+
+TEST_F(StillFrameTest, ADoubleClickEntersFullScreenWhereTheCursorHidesAfterThreeSecondsAtRest) {
+  AddStill("rest.png", 320, 240);
+  CStillFrame* frame = Open(0);
+  frame->SetMarkerIndex(0);
+  QTest::mouseDClick(frame->View()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+  Settle();
+  ASSERT_TRUE(frame->InFullScreen());
+  CStillFullScreenWnd* popup = frame->FullScreenWindow();
+  EXPECT_FALSE(popup->CursorHidden());
+  EXPECT_TRUE(QTest::qWaitFor([popup] { return popup->CursorHidden(); }, 5000));
+  QMouseEvent move(QEvent::MouseMove, QPointF(300, 300), QPointF(popup->mapToGlobal(QPoint(300, 300))), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(frame->View()->viewport(), &move);
+  EXPECT_FALSE(popup->CursorHidden());
+  frame->OnCommand(ID_CANCEL_STILL_FULLSCREEN);
+  Settle();
+  EXPECT_FALSE(frame->InFullScreen());
 }
 
 TEST_F(StillFrameTest, TheFullScreenMenuOffersOnlyExitFullScreen) {
