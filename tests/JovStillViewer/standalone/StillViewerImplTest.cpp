@@ -7,6 +7,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "JovStillViewer/resources/StillViewerStrings.h"
 #include "JovStillViewer/standalone/CStillViewerImpl.h"
 #include "JovStillViewer/view/CStillView.h"
 #include "StillFixtures.h"
@@ -100,6 +101,15 @@ TEST_F(StillViewerImplTest, AFileOptionWithoutValueIsReportedAndOpensNothing) {
   EXPECT_EQ(boxes_.Requests()[0].text, L"Incorrect value for command line option [-file]");
   EXPECT_EQ(boxes_.Requests()[0].style & MB_ICONMASK, MB_ICONINFORMATION);
   EXPECT_EQ(boxes_.Requests()[0].owner, nullptr);
+}
+
+TEST_F(StillViewerImplTest, UnderAJapaneseLocaleTheBoxesSpeakJapanese) {
+  SetStillViewerLanguage(true);
+  Run(L"viewer -file -x");
+  ResetStillViewerLanguage();
+  ASSERT_EQ(boxes_.Requests().size(), 1u);
+  EXPECT_EQ(boxes_.Requests()[0].text, L"コマンドラインオプション [-x] の値が正しくありません");
+  EXPECT_EQ(boxes_.Requests()[0].caption, L"エラー");
 }
 
 TEST_F(StillViewerImplTest, TheLogHoldsOptionsAndCountsButNoFileName) {
