@@ -101,7 +101,12 @@ HRESULT CStillFrame::InitAcceleratorTable() {
     action->setShortcut(keys);
     action->setShortcutContext(Qt::WindowShortcut);
     const UINT command = entry.cmd;
-    connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+    connect(action, &QAction::triggered, this, [this, command] {
+      // A shortcut never runs a command its update rule disables (Esc outside full screen).
+      platform::ui::CommandState state{true, false};
+      if (OnUpdateCommand(command, state) && !state.enabled) return;
+      OnCommand(command);
+    });
     addAction(action);
     if (fullScreen_) fullScreen_->addAction(action);
     accelerators_.push_back(action);

@@ -257,6 +257,10 @@ TEST_F(StillFrameTest, DefaultShortcutsStepAndSwitchFullScreen) {
   CStillFrame* frame = Open(0);
   frame->SetMarkerIndex(0);
   frame->activateWindow();
+  // Esc leaves full screen only: outside it the command is disabled.
+  QTest::keyClick(frame, Qt::Key_Escape);
+  Settle();
+  EXPECT_FALSE(frame->InFullScreen());
   QTest::keyClick(frame, Qt::Key_Right);
   EXPECT_EQ(frame->ShownIndex(), 1);
   QTest::keyClick(frame, Qt::Key_Left);
