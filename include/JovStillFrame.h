@@ -80,6 +80,7 @@ class JOVSTILLVIEWER_CLASS CStillFrame : public QMainWindow,
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void RunEnabledCommand(UINT id);
   void OnPrevStill();
   void OnNextStill();
   bool HasMarkers();

@@ -101,12 +101,7 @@ HRESULT CStillFrame::InitAcceleratorTable() {
     action->setShortcut(keys);
     action->setShortcutContext(Qt::WindowShortcut);
     const UINT command = entry.cmd;
-    connect(action, &QAction::triggered, this, [this, command] {
-      // A shortcut never runs a command its update rule disables (Esc outside full screen).
-      platform::ui::CommandState state{true, false};
-      if (OnUpdateCommand(command, state) && !state.enabled) return;
-      OnCommand(command);
-    });
+    connect(action, &QAction::triggered, this, [this, command] { RunEnabledCommand(command); });
     addAction(action);
     if (fullScreen_) fullScreen_->addAction(action);
     accelerators_.push_back(action);
@@ -190,6 +185,14 @@ bool CStillFrame::OnCommand(UINT id) {
   }
 }
 
+void CStillFrame::RunEnabledCommand(UINT id) {
+  // Shortcuts and posted commands never run what the update rules disable
+  // (Esc outside full screen, stepping without markers).
+  platform::ui::CommandState state{true, false};
+  if (OnUpdateCommand(id, state) && !state.enabled) return;
+  OnCommand(id);
+}
+
 bool CStillFrame::OnUpdateCommand(UINT id, platform::ui::CommandState& state) {
   if (View() && View()->OnUpdateCommand(id, state)) return true;
   switch (id) {
@@ -211,7 +214,7 @@ bool CStillFrame::OnUpdateCommand(UINT id, platform::ui::CommandState& state) {
 LRESULT CStillFrame::OnMessage(UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_COMMAND:
-      OnCommand(static_cast<UINT>(wParam));
+      RunEnabledCommand(static_cast<UINT>(wParam));
       break;
     case WM_STILL_FULLSCREEN_TOGGLE:
       OnStillFullScreenStateChange();
