@@ -1,8 +1,8 @@
 #pragma once
 // The marker record of the player: one marked frame of the opened content,
-// usually with a still image taken at that frame. This is the part of the
-// record that crosses to the still exporters, which receive an array of it;
-// the player's own marker lists keep more beside it.
+// usually with a still image taken at that frame. The player, its marker
+// manager, the still viewer and the still exporters share this one type; the
+// fields from filePath to accessPassword are what the still exporters read.
 //
 // The share credentials are filled by the host just before a still export
 // and are secret: never logged, never written to a file, wiped when the
@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/win/Records.h"
 
 // Marker types.
 inline constexpr int JOV_MARKER_TYPE_UNKNOWN = 0;
@@ -47,6 +49,10 @@ struct _JOV_UI_STATE_MARKER_INFO {
   std::int64_t markerId;
   wchar_t accessUserName[256] = {};
   wchar_t accessPassword[256] = {};
+  // The still list's check box, 0 or 1.
+  std::int32_t checked = 0;
+  // Local last-write time of the still file; year 0 until read.
+  SYSTEMTIME fileTime{};
 };
 
 // Host and plug-ins are built apart; a change of layout must be a decision.
@@ -57,5 +63,5 @@ static_assert(offsetof(_JOV_UI_STATE_MARKER_INFO, stillFileType) ==
 static_assert(offsetof(_JOV_UI_STATE_MARKER_INFO, markerId) == offsetof(_JOV_UI_STATE_MARKER_INFO, stillFileType) + 16);
 static_assert(offsetof(_JOV_UI_STATE_MARKER_INFO, accessPassword) ==
               offsetof(_JOV_UI_STATE_MARKER_INFO, markerId) + 8 + 256 * sizeof(wchar_t));
-static_assert(sizeof(_JOV_UI_STATE_MARKER_INFO) ==
+static_assert(offsetof(_JOV_UI_STATE_MARKER_INFO, checked) ==
               offsetof(_JOV_UI_STATE_MARKER_INFO, accessPassword) + 256 * sizeof(wchar_t));

@@ -4,8 +4,8 @@
 
 #include "YolFileBrowser/finder/FinderConditionKinds.h"
 #include "YolFileBrowser/mainframe/BrowserShellStrings.h"
-#include "YolFileBrowser/mainframe/WindowsCommandLine.h"
 #include "common/JovLog.h"
+#include "common/WindowsCommandLine.h"
 
 namespace {
 

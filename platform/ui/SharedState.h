@@ -28,6 +28,9 @@ class SharedState final : public QObject {
 
   Services services;
 
+  // The application's main window, which hears of changes other windows made.
+  HWND mainWindow = nullptr;
+
   // Posted messages are events of this type sent to this object.
   const QEvent::Type messageEventType;
 

@@ -6,7 +6,7 @@
 
 #include "VyraBrowser/FinderArguments.h"
 #include "VyraBrowser/WindowsCommandLine.h"
-#include "YolFileBrowser/mainframe/WindowsCommandLine.h"
+#include "common/WindowsCommandLine.h"
 
 namespace {
 

@@ -25,12 +25,14 @@ class FakeProduct final : public platform::ComObject<IYolProductBrowserSetting, 
   std::wstring manualFileName;
   std::wstring tempFolder;
   std::wstring editorExeName;
+  std::wstring exeFileName;
+  std::wstring stillImageFolder;
 
   // Both faces.
   const wchar_t* GetProductName() override { return L"Test Product"; }
   HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO*) override { return E_NOTIMPL; }
   const wchar_t* GetManualFileName() override { return manualFileName.c_str(); }
-  const wchar_t* GetExeFileName() override { return L""; }
+  const wchar_t* GetExeFileName() override { return exeFileName.c_str(); }
   const wchar_t* GetDataFolder() override { return dataFolder.c_str(); }
   const wchar_t* GetTempFolder() override { return tempFolder.c_str(); }
 
@@ -44,7 +46,7 @@ class FakeProduct final : public platform::ComObject<IYolProductBrowserSetting, 
 
   // Player face.
   const wchar_t* GetThumbnailFolder() override { return L""; }
-  const wchar_t* GetStillImageFolder() override { return L""; }
+  const wchar_t* GetStillImageFolder() override { return stillImageFolder.c_str(); }
   const wchar_t* GetPlayerSettingsFileName() override { return L"PlayerSettings.xml"; }
   const wchar_t* GetPlayerIdentityString() override { return L""; }
   BOOL IsPlayerFeatureEnabled(INT id) override { return playerFeatures.contains(id); }

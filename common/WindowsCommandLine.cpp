@@ -1,4 +1,4 @@
-#include "YolFileBrowser/mainframe/WindowsCommandLine.h"
+#include "common/WindowsCommandLine.h"
 
 namespace {
 

@@ -1,0 +1,48 @@
+#pragma once
+// A push button drawn from an image strip: four states side by side
+// (normal, pressed, hover, disabled), each shown at half its pixel size
+// times the DPI scale. Hover starts with a mouse move and ends when a 200 ms
+// check finds the cursor outside. UI thread only.
+
+#include <QAbstractButton>
+#include <QPoint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/Dpi.h"
+#include "platform/ui/Message.h"
+
+class CBmpButton : public QAbstractButton, public platform::ui::MessageTarget {
+ public:
+  enum State { kNormal = 0, kPressed = 1, kHover = 2, kDisabled = 3 };
+  static constexpr UINT_PTR kHoverTimer = 1;
+  static constexpr UINT kHoverCheckMs = 200;
+
+  // module names the resources the strips come from.
+  CBmpButton(const wchar_t* module, QWidget* parent);
+
+  // Loads PNG strip id and sizes the button to one state; the result of the
+  // loader, which leaves the button as it was on failure.
+  HRESULT LoadImageStrip(UINT id);
+  void SetTipText(const std::wstring& text);
+
+  // The state drawn: disabled, then pressed, then hover, then normal.
+  State CurrentState() const;
+  bool IsHovering() const { return hovering_; }
+  // Where the hover check finds the cursor, in global coordinates.
+  void SetCursorSource(std::function<QPoint()> source) { cursor_ = std::move(source); }
+
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  std::wstring module_;
+  std::shared_ptr<QImage> strip_;
+  bool hovering_ = false;
+  platform::ui::DpiScale scale_{1.0f, 1.0f};
+  std::function<QPoint()> cursor_;
+};

@@ -1,0 +1,213 @@
+#include "common/CMarkerManager.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <system_error>
+
+#include "common/CivilDate.h"
+#include "common/ContentMarkers.h"
+#include "platform/text/Format.h"
+#include "platform/text/Path.h"
+#include "platform/text/WideField.h"
+
+namespace {
+
+int CompareIgnoringCase(std::wstring_view a, std::wstring_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const wint_t left = std::towlower(a[i]);
+    const wint_t right = std::towlower(b[i]);
+    if (left != right) return left < right ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+std::wstring_view FileNamePart(std::wstring_view path) {
+  const std::size_t slash = path.find_last_of(L"/\\");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+std::wstring_view ShownComment(const _JOV_UI_STATE_MARKER_INFO& marker) {
+  return marker.markerType == JOV_MARKER_TYPE_USER ? marker.comment : marker.markComment;
+}
+
+std::int64_t FileTimeKey(const SYSTEMTIME& time) { return civil::MillisecondsSince1601(time).value_or(0); }
+
+// Negative, zero or positive as a sorts before, with or after b by the key.
+int CompareByKey(INT key, const _JOV_UI_STATE_MARKER_INFO& a, const _JOV_UI_STATE_MARKER_INFO& b) {
+  auto order = [](auto left, auto right) { return left < right ? -1 : (right < left ? 1 : 0); };
+  switch (key) {
+    case 0:
+      return -order(static_cast<UINT>(a.checked), static_cast<UINT>(b.checked));
+    case 1:
+      return CompareIgnoringCase(FileNamePart(a.filePath), FileNamePart(b.filePath));
+    case 2:
+      return order(a.trackNo, b.trackNo);
+    case 3:
+      return order(a.markerType, b.markerType);
+    case 4:
+      return order(a.markerFrame, b.markerFrame);
+    case 5:
+      return CompareIgnoringCase(ShownComment(a), ShownComment(b));
+    case 6:
+      return order(FileTimeKey(a.fileTime), FileTimeKey(b.fileTime));
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+const wchar_t* StillFileExtension(INT stillFileType) {
+  switch (stillFileType) {
+    case 0:
+      return L".bmp";
+    case 2:
+    case 5:
+      return L".tiff";
+    case 3:
+    case 6:
+      return L".png";
+    case 7:
+    case 8:
+      return L".jxr";
+    default:
+      return L".jpg";
+  }
+}
+
+HRESULT CreateMarkerManager(IJovMarkerManager** out, IJovLogWriter* log, IJovPlayerSetting* settings,
+                            const std::wstring& stillRootFolder, const std::wstring& stillSubFolderName) {
+  if (!out) return E_POINTER;
+  return platform::CreateComObject<CMarkerManager>(out, platform::NoInit{}, log, settings, stillRootFolder,
+                                                   stillSubFolderName);
+}
+
+CMarkerManager::CMarkerManager(IJovLogWriter* log, IJovPlayerSetting* settings, std::wstring stillRootFolder,
+                               std::wstring stillSubFolderName)
+    : log_(log),
+      settings_(settings),
+      stillSubFolderName_(std::move(stillSubFolderName)),
+      stillFolder_(platform::WideFromPath(platform::PathFromWide(stillRootFolder) /
+                                          platform::PathFromWide(stillSubFolderName_))) {}
+
+HRESULT CMarkerManager::LoadFromContentParser(IPaxContentParser* content, LPCWSTR contentPath) {
+  CAutoLock held(&lock_);
+  const HRESULT loaded = LoadContentMarkers(log_, content, contentPath ? contentPath : L"", presets_[0]);
+  SortCurrent();
+  Refresh();
+  return loaded;
+}
+
+// The user marker document holds timeline positions, which only a bound
+// timeline player can give; the still viewer's manager has none.
+HRESULT CMarkerManager::LoadUserMarkerFile(LPCWSTR) { return E_NOTIMPL; }
+HRESULT CMarkerManager::SaveUserMarkerFile(LPCWSTR) { return E_NOTIMPL; }
+HRESULT CMarkerManager::LoadUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>&, tinyxml2::XMLElement*) {
+  return E_NOTIMPL;
+}
+HRESULT CMarkerManager::SaveUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>&, tinyxml2::XMLElement*) {
+  return E_NOTIMPL;
+}
+
+HRESULT CMarkerManager::AddMarker(INT markerType, INT trackID, INT trackNo, INT frame, LPCWSTR path, INT detailType,
+                                  INT previewLayout) {
+  log_.Info(L"CMarkerManager::AddMarker()");
+  auto marker = std::make_shared<_JOV_UI_STATE_MARKER_INFO>();
+  if (path && !platform::CopyToWideField(marker->filePath, path)) {
+    log_.Error(L"still file path too long for a marker");
+    return E_INVALIDARG;
+  }
+  marker->markerType = markerType;
+  marker->trackID = trackID;
+  marker->trackNo = trackNo;
+  marker->markerFrame = frame;
+  marker->userMarkerDetailType = detailType;
+  marker->previewLayoutType = previewLayout;
+  CAutoLock held(&lock_);
+  Current().push_back(marker);
+  log_.Info(L"add marker. track : %d, pos : %d, detail type : %08x, layout : %08x", trackNo, frame,
+            static_cast<UINT>(detailType), static_cast<UINT>(previewLayout));
+  SortCurrent();
+  if (!ChapterMarksOnly() || markerType == JOV_MARKER_TYPE_CLIP || markerType == JOV_MARKER_TYPE_CUSTOM) Refresh();
+  return S_OK;
+}
+
+HRESULT CMarkerManager::Refresh() {
+  CAutoLock held(&lock_);
+  positions_.clear();
+  const bool clipOnly = ChapterMarksOnly();
+  for (const auto& marker : Current()) {
+    if (marker->markerFrame == -1) continue;
+    if (!clipOnly || marker->markerType == JOV_MARKER_TYPE_CLIP)
+      positions_.emplace_back(marker->markerFrame, marker->markerType);
+  }
+  std::sort(positions_.begin(), positions_.end());
+  positions_.erase(std::unique(positions_.begin(), positions_.end()), positions_.end());
+  return S_OK;
+}
+
+INT CMarkerManager::GetMarkerCount() {
+  CAutoLock held(&lock_);
+  return static_cast<INT>(Current().size());
+}
+
+HRESULT CMarkerManager::GetMarker(INT index, JOV_UI_STATE_MARKER_INFO_PTR& marker) {
+  CAutoLock held(&lock_);
+  if (index < 0 || static_cast<std::size_t>(index) >= Current().size()) return E_INVALIDARG;
+  marker = Current()[static_cast<std::size_t>(index)];
+  return S_OK;
+}
+
+HRESULT CMarkerManager::DeleteMarker(INT index, BOOL deleteFile) {
+  CAutoLock held(&lock_);
+  log_.Info(L"CMarkerManager::DeleteMarker(Index : %d, bDelete : %d)", index, deleteFile);
+  if (index < 0 || static_cast<std::size_t>(index) >= Current().size()) return E_INVALIDARG;
+  const auto at = Current().begin() + index;
+  const JOV_UI_STATE_MARKER_INFO_PTR marker = *at;
+  if (marker->markerType == JOV_MARKER_TYPE_USER) {
+    if (deleteFile && marker->filePath[0]) {
+      std::error_code ignored;
+      std::filesystem::remove(platform::PathFromWide(marker->filePath), ignored);
+    }
+    log_.Info(L"delete marker. track : %d, pos : %d", marker->trackNo, marker->markerFrame);
+    Current().erase(at);
+  }
+  if (!ChapterMarksOnly()) Refresh();
+  return S_OK;
+}
+
+HRESULT CMarkerManager::SetSortOrder(INT sortKey, INT ascending) {
+  CAutoLock held(&lock_);
+  sortKey_ = sortKey;
+  sortAscending_ = ascending;
+  SortCurrent();
+  return S_OK;
+}
+
+HRESULT CMarkerManager::MakeStillFilePath(INT sequence, INT trackNo, INT frame, INT stillFileType, std::wstring& path) {
+  const wchar_t* extension = StillFileExtension(stillFileType);
+  const wchar_t* base = stillSubFolderName_.c_str();
+  std::wstring name;
+  if (trackNo >= 0) {
+    name = sequence == 0 ? platform::FormatWide(L"%s_%d_%08d%s", base, trackNo, frame, extension)
+                         : platform::FormatWide(L"%s_%d_%08d-%04d%s", base, trackNo, frame, sequence, extension);
+  } else {
+    name = sequence == 0 ? platform::FormatWide(L"%s_%08d%s", base, frame, extension)
+                         : platform::FormatWide(L"%s_%08d-%04d%s", base, frame, sequence, extension);
+  }
+  path = platform::WideFromPath(platform::PathFromWide(stillFolder_) / platform::PathFromWide(name));
+  return S_OK;
+}
+
+void CMarkerManager::SortCurrent() {
+  if (sortKey_ < 0 || sortKey_ > 6) return;
+  const INT key = sortKey_;
+  const bool ascending = sortAscending_ != 0;
+  std::stable_sort(Current().begin(), Current().end(), [key, ascending](const auto& a, const auto& b) {
+    const int order = CompareByKey(key, *a, *b);
+    return ascending ? order < 0 : order > 0;
+  });
+}
+
+bool CMarkerManager::ChapterMarksOnly() const { return settings_ && settings_->GetChapterMarkOriginalOnly() != 0; }

@@ -1,0 +1,69 @@
+#pragma once
+// The marker manager: six marker presets of one content, kept sorted, the
+// seek bar's sorted positions and the naming of still files. Without a
+// timeline player (the still viewer) clip markers are placed on a
+// 30000/1001 grid from the content's start time, and the user marker files,
+// which need the player's rate and tracks, are not read or written. Still
+// paths carry patients' names, so the log holds tracks and positions only.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "JovLogWriter.h"
+#include "JovMarkerManager.h"
+#include "JovPlayerSetting.h"
+#include "common/CritSec.h"
+#include "common/JovLog.h"
+#include "platform/com/ComObject.h"
+
+// E_POINTER without out; E_OUTOFMEMORY or E_FAIL when the object cannot be made.
+HRESULT CreateMarkerManager(IJovMarkerManager** out, IJovLogWriter* log, IJovPlayerSetting* settings,
+                            const std::wstring& stillRootFolder, const std::wstring& stillSubFolderName);
+
+// The extension a still of the format code gets (".bmp", ".tiff", ".png", ".jxr", ".jpg").
+const wchar_t* StillFileExtension(INT stillFileType);
+
+class CMarkerManager final : public platform::ComObject<IJovMarkerManager> {
+ public:
+  static constexpr int kPresetCount = 6;
+
+  CMarkerManager(IJovLogWriter* log, IJovPlayerSetting* settings, std::wstring stillRootFolder,
+                 std::wstring stillSubFolderName);
+
+  HRESULT LoadFromContentParser(IPaxContentParser* content, LPCWSTR contentPath) override;
+  HRESULT LoadUserMarkerFile(LPCWSTR path) override;
+  HRESULT SaveUserMarkerFile(LPCWSTR path) override;
+  HRESULT LoadUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>& document,
+                            tinyxml2::XMLElement* element) override;
+  HRESULT SaveUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>& document,
+                            tinyxml2::XMLElement* element) override;
+  HRESULT AddMarker(INT markerType, INT trackID, INT trackNo, INT frame, LPCWSTR path, INT detailType,
+                    INT previewLayout) override;
+  HRESULT Refresh() override;
+  INT GetMarkerCount() override;
+  HRESULT GetMarker(INT index, JOV_UI_STATE_MARKER_INFO_PTR& marker) override;
+  HRESULT DeleteMarker(INT index, BOOL deleteFile) override;
+  HRESULT SetSortOrder(INT sortKey, INT ascending) override;
+  INT GetSortKey() override { return sortKey_; }
+  INT IsSortAscending() override { return sortAscending_; }
+  const std::vector<MarkerPosition>& GetMarkerPositions() override { return positions_; }
+  HRESULT MakeStillFilePath(INT sequence, INT trackNo, INT frame, INT stillFileType, std::wstring& path) override;
+  std::wstring GetStillFolder() override { return stillFolder_; }
+
+ private:
+  std::vector<JOV_UI_STATE_MARKER_INFO_PTR>& Current() { return presets_[currentPreset_]; }
+  void SortCurrent();
+  bool ChapterMarksOnly() const;
+
+  CJovLog log_;
+  platform::ComPtr<IJovPlayerSetting> settings_;
+  CCritSec lock_;
+  int currentPreset_ = 0;
+  std::array<std::vector<JOV_UI_STATE_MARKER_INFO_PTR>, kPresetCount> presets_;
+  std::vector<MarkerPosition> positions_;
+  std::wstring stillSubFolderName_;
+  std::wstring stillFolder_;
+  INT sortKey_ = 4;
+  INT sortAscending_ = 1;
+};

@@ -1,0 +1,64 @@
+#pragma once
+// The markers of one opened content: clip markers from its content
+// description file and the stills the user took, in six presets, with the
+// naming of still files. The player, its marks views and the still viewer
+// share one manager per content. Any thread may call; the manager locks its
+// lists itself.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JovUiStateMarkerInfo.h"
+#include "platform/com/Unknown.h"
+#include "platform/win/Records.h"
+
+struct IPaxContentParser;
+namespace tinyxml2 {
+class XMLDocument;
+class XMLElement;
+}  // namespace tinyxml2
+
+using JOV_UI_STATE_MARKER_INFO_PTR = std::shared_ptr<_JOV_UI_STATE_MARKER_INFO>;
+
+// userMarkerDetailType: the clipped part of another marker's still.
+constexpr INT kMarkerDetailClipped = 0x8;
+
+// Posted with wParam 1 to the application's main window when markers were added.
+constexpr UINT WM_MARKER_LIST_CHANGED = 0x9009;
+
+// A position on the seek bar: frame and marker type.
+using MarkerPosition = std::pair<INT, INT>;
+
+struct IJovMarkerManager : IUnknown {
+  // Replaces the markers of preset 0 by the clip markers of the content.
+  virtual HRESULT LoadFromContentParser(IPaxContentParser* content, LPCWSTR contentPath) = 0;
+  virtual HRESULT LoadUserMarkerFile(LPCWSTR path) = 0;
+  virtual HRESULT SaveUserMarkerFile(LPCWSTR path) = 0;
+  // The same below an element of a caller's document (the project file).
+  virtual HRESULT LoadUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>& document,
+                                    tinyxml2::XMLElement* element) = 0;
+  virtual HRESULT SaveUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>& document,
+                                    tinyxml2::XMLElement* element) = 0;
+  virtual HRESULT AddMarker(INT markerType, INT trackID, INT trackNo, INT frame, LPCWSTR path, INT detailType,
+                            INT previewLayout) = 0;
+  virtual HRESULT Refresh() = 0;
+  virtual INT GetMarkerCount() = 0;
+  // E_INVALIDARG outside 0 .. count - 1.
+  virtual HRESULT GetMarker(INT index, JOV_UI_STATE_MARKER_INFO_PTR& marker) = 0;
+  // Only user markers leave; the file goes too when deleteFile is set.
+  virtual HRESULT DeleteMarker(INT index, BOOL deleteFile) = 0;
+  virtual HRESULT SetSortOrder(INT sortKey, INT ascending) = 0;
+  virtual INT GetSortKey() = 0;
+  virtual INT IsSortAscending() = 0;
+  // Sorted by frame and type, without repeats; valid until the next change.
+  virtual const std::vector<MarkerPosition>& GetMarkerPositions() = 0;
+  // "<base>_<track>_<frame:8>[-<sequence:4>].<ext>" in the still folder
+  // (without "_<track>" for a negative track).
+  virtual HRESULT MakeStillFilePath(INT sequence, INT trackNo, INT frame, INT stillFileType, std::wstring& path) = 0;
+  virtual std::wstring GetStillFolder() = 0;
+
+ protected:
+  ~IJovMarkerManager() = default;
+};
+PLATFORM_INTERFACE_ID(IJovMarkerManager, "75D58691-D2E3-41CE-A1D9-2C91F65367A7");
