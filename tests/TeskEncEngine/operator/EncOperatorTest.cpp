@@ -256,4 +256,46 @@ TEST(EncOperator, TheSizeCountsQueuedFramesAtTheVideoBitrate) {
   EXPECT_EQ(job.encoder->GetCurrentOutputFileSize(), 200000);
 }
 
+// Ends a run while the feeding thread pushes without a time limit, a
+// thousand times, alternating stop and abort: the push always returns, and
+// nothing reaches the multiplexer after the run's end.
+TEST(EncOperator, StopAndAbortRacingAPushNeverHangOrDeliverLate) {
+  for (int round = 0; round < 1000; ++round) {
+    Job job(25, 1, true, false);
+    ASSERT_EQ(job.encoder->StartEncode(), S_OK);
+    const ComPtr<IRovaVideoFrame> frame = FrameOf(job.videoFormat.Get(), 1);
+    auto producer = std::async(std::launch::async, [&job, &frame] {
+      HRESULT hr = S_OK;
+      while (hr == S_OK) hr = job.encoder->SetVideoFrame(frame.Get(), TESK_SOURCE_NO_TIMEOUT);
+      return hr;
+    });
+    const HRESULT ended =
+        round % 2 ? platform::QueryAs<ITeskEncOpeartor4>(job.encoder.Get())->AbortEncode() : job.encoder->StopEncode();
+    EXPECT_EQ(ended, S_OK) << round;
+    const std::size_t delivered = job.multiplexer->Units().size();
+    if (producer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "a push outlived the run, round " << round;
+      std::_Exit(1);
+    }
+    EXPECT_TRUE(FAILED(producer.get())) << round;
+    EXPECT_EQ(job.multiplexer->Units().size(), delivered) << round;
+  }
+}
+
+// Splits while the encode thread is busy with queued frames, a thousand
+// times: every frame pushed is encoded in exactly one of the files.
+TEST(EncOperator, SplitsRacingTheEncodeThreadLoseNoFrame) {
+  Job job(25, 1, true, false);
+  ASSERT_EQ(job.encoder->StartEncode(), S_OK);
+  for (int round = 0; round < 1000; ++round) {
+    job.PushFrames(3, static_cast<BYTE>(round));
+    ASSERT_EQ(job.encoder->ResetForSplit(), S_OK) << round;
+  }
+  EXPECT_EQ(job.encoder->StopEncode(), S_OK);
+  EXPECT_EQ(job.video->times.size(), 3000u);
+  EXPECT_EQ(job.encoder->GetResultOutputFileCount(), 1001);
+  for (std::size_t i = 0; i < job.video->times.size(); ++i)
+    ASSERT_EQ(job.video->times[i], static_cast<INT64>(i % 3) * 1080000) << i;
+}
+
 }  // namespace
