@@ -115,6 +115,8 @@ class LibavVideoEncoder final : public platform::ComObject<ITeskVideoEncoder> {
     context->framerate = AVRational{static_cast<int>(rateNumerator_), static_cast<int>(rateDenominator_)};
     context->bit_rate = bitrate_;
     context->gop_size = 12;
+    // The fastest settings: tests and benchmarks measure what lies around the encoder.
+    if (choice_.type == TeskCodec_H264) av_opt_set(context->priv_data, "preset", "ultrafast", 0);
     if (avcodec_open2(context.get(), codec, nullptr) < 0) {
       if (logger_) logger_->ErrorLog(L"avcodec_open2() failed");
       return TESK_E_VIDEO_PARAMETER;

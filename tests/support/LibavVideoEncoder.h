@@ -5,7 +5,9 @@
 // pushes every packet on the calling thread, as the real back ends do:
 // through ITeskMultiplexer3 with the picture kind (3 for a key frame, 0
 // otherwise) when the multiplexer answers it, else through
-// ITeskMultiplexer::SetVideoEsBuffer; times are 27 MHz ticks. Kept apart in
+// ITeskMultiplexer::SetVideoEsBuffer; times are 27 MHz ticks. Pictures are
+// converted to the encoder's format with libswscale; libx264 runs with its
+// "ultrafast" preset, a GOP is 12 pictures. Kept apart in
 // its own library so that other tests do not link FFmpeg.
 
 #include "TeskLogger.h"
