@@ -167,6 +167,9 @@ HRESULT CSourceStream::TryAppendAudio(const BYTE* data, UINT length) {
 HRESULT CSourceStream::GetVideoFrame(IRovaVideoFrame** out, INT flags, platform::Event* stop) {
   if (!out) return E_POINTER;
   for (;;) {
+    // The stop is read before the queue: a frame queued before the stop
+    // is then always seen.
+    const bool stopping = IsSet(stop);
     {
       std::lock_guard held(videoLock_);
       if (!queue_.empty()) {
@@ -177,7 +180,7 @@ HRESULT CSourceStream::GetVideoFrame(IRovaVideoFrame** out, INT flags, platform:
       }
     }
     if (flags & TESK_SOURCE_NO_WAIT_FOR_DATA) return TESK_E_WOULD_WAIT;
-    if (IsSet(stop)) {
+    if (stopping) {
       if (const auto logger = Logger()) logger->InfoLog(L"thread break command detected in GetVideoFrame()");
       return E_ABORT;
     }
@@ -198,6 +201,7 @@ HRESULT CSourceStream::GetAudioBuffer(BYTE* destination, UINT capacity, UINT* co
   if (!count || (!destination && capacity > 0)) return E_POINTER;
   *count = 0;
   for (;;) {
+    const bool stopping = IsSet(stop);
     {
       std::lock_guard held(audioLock_);
       if (audio_ && writePosition_ != readPosition_) {
@@ -209,7 +213,7 @@ HRESULT CSourceStream::GetAudioBuffer(BYTE* destination, UINT capacity, UINT* co
       }
     }
     if (flags & TESK_SOURCE_NO_WAIT_FOR_DATA) return TESK_E_WOULD_WAIT;
-    if (IsSet(stop)) {
+    if (stopping) {
       if (const auto logger = Logger()) logger->InfoLog(L"thread break command detected in GetAudioBuffer()");
       return E_ABORT;
     }
