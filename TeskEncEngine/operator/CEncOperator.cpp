@@ -1,9 +1,16 @@
 #include "TeskEncEngine/operator/CEncOperator.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
 #include "TeskEncodeResult.h"
+
+namespace {
+
+constexpr DWORD kDrainReportMs = 10;
+
+}  // namespace
 
 CEncOperator::CEncOperator(ITeskLogger* logger, ITeskSourceStream* stream, ITeskVideoEncoder* video,
                            ITeskAudioEncoder* audio, ITeskMultiplexer* multiplexer, EncOperatorEnvironment environment)
@@ -44,9 +51,11 @@ HRESULT CEncOperator::StartEncodeThread() {
   stop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
   errorStatus_ = S_OK;
   closeResult_ = S_OK;
+  running_ = true;
   try {
     thread_ = std::thread([this, parts = std::move(parts)]() mutable { Encode(std::move(parts)); });
   } catch (const std::system_error&) {
+    running_ = false;
     stop_.reset();
     abort_.reset();
     return E_FAIL;
@@ -87,6 +96,7 @@ HRESULT CEncOperator::EndRun(bool abort) {
   if (abort && abort_) abort_->Set();
   // A producer waiting for room, even without a time limit, returns now.
   if (parts.stream) parts.stream->SetErrorStatus(E_ABORT);
+  if (!abort && parts.stream) ReportDrain(parts.stream.Get());
   JoinEncodeThread();
   thread_ = std::thread();
   stop_.reset();
@@ -104,6 +114,26 @@ HRESULT CEncOperator::EndRun(bool abort) {
     parts.audio->SetMultiplexer(nullptr);
   }
   return RunResult();
+}
+
+void CEncOperator::ReportDrain(ITeskSourceStream* stream) {
+  TeskCloseProgressCallback progress = nullptr;
+  void* context = nullptr;
+  {
+    std::lock_guard held(partsLock_);
+    progress = progress_;
+    context = progressContext_;
+  }
+  if (!progress || !stop_) return;
+  stop_->Set();
+  const UINT queued = stream->GetQueuedFrameCount();
+  INT reported = -1;
+  while (queued > 0 && running_.load()) {
+    const UINT left = std::min(stream->GetQueuedFrameCount(), queued);
+    const auto tenths = static_cast<INT>((queued - left) * 1000ULL / queued);
+    if (tenths != reported) progress(1, reported = tenths, 0, context);
+    environment_.clock->SleepMs(kDrainReportMs);
+  }
 }
 
 HRESULT CEncOperator::ResetForSplit() {

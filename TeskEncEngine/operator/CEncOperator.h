@@ -55,6 +55,9 @@ class CEncOperator final : public platform::ComObject<ITeskEncOpeartor, ITeskEnc
   // Sets the stop event and waits for the encode thread, if one runs.
   void JoinEncodeThread();
   HRESULT EndRun(bool abort);
+  // While a stopped run drains the frames queued at the stop, tells the
+  // progress callback (if one is set) how far it has come.
+  void ReportDrain(ITeskSourceStream* stream);
   // The run's failure, else what finishing its file returned.
   HRESULT RunResult() const;
   // The encode thread.
@@ -74,6 +77,7 @@ class CEncOperator final : public platform::ComObject<ITeskEncOpeartor, ITeskEnc
   std::unique_ptr<platform::Event> abort_;
   std::atomic<HRESULT> errorStatus_{S_OK};
   std::atomic<HRESULT> closeResult_{S_OK};
+  std::atomic<bool> running_{false};
   // Set by the feeding thread, read by the encode thread: under partsLock_.
   TeskCloseProgressCallback progress_ = nullptr;
   void* progressContext_ = nullptr;

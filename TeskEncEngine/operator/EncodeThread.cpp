@@ -40,6 +40,10 @@ void CEncOperator::Fail(ITeskSourceStream* stream, HRESULT failure) {
 }
 
 void CEncOperator::Encode(Parts parts) {
+  struct Running {
+    std::atomic<bool>& flag;
+    ~Running() { flag = false; }
+  } running{running_};
   if (!parts.video && !parts.audio) return;
   platform::SetCurrentThreadName(L"EncodeThread");
   const RunTexts& texts = parts.video && parts.audio ? kNormal : parts.video ? kVideoOnly : kAudioOnly;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TeskEncEngine/audio/CPcmEncoder.h"
@@ -254,6 +257,32 @@ TEST(EncOperator, TheSizeCountsQueuedFramesAtTheVideoBitrate) {
   EXPECT_EQ(estimator->EstimateOutputBytes(25), 1000000);  // one second at 8 Mbit/s
   job.PushFrames(5);
   EXPECT_EQ(job.encoder->GetCurrentOutputFileSize(), 200000);
+}
+
+TEST(EncOperator, AStopWithProgressReportsTheDrainAndTheFinishing) {
+  Job job(25, 1, true, false, {.closeWithProgress = true});
+  job.video->beforeFrame = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(3)); };
+  job.PushFrames(16);
+  struct Seen {
+    std::mutex lock;
+    std::vector<INT> tenths;
+  } seen;
+  const auto progress = [](INT kind, INT tenths, INT, void* context) -> INT {
+    auto* into = static_cast<Seen*>(context);
+    EXPECT_EQ(kind, 1);
+    std::lock_guard held(into->lock);
+    into->tenths.push_back(tenths);
+    return 0;
+  };
+  ASSERT_EQ(job.encoder->StartEncode(), S_OK);
+  const auto stopper = platform::QueryAs<ITeskEncOpeartor5>(job.encoder.Get());
+  EXPECT_EQ(stopper->StopEncodeWithProgress(progress, &seen), S_OK);
+  EXPECT_EQ(job.Order(), std::string(16, 'V'));
+  ASSERT_GE(seen.tenths.size(), 3u);  // some of the drain, then the finishing
+  EXPECT_TRUE(std::is_sorted(seen.tenths.begin(), seen.tenths.end() - 1));
+  EXPECT_GT(*std::max_element(seen.tenths.begin(), seen.tenths.end() - 1), 0);
+  EXPECT_EQ(seen.tenths.back(), 1000);  // the multiplexer's close
+  EXPECT_EQ(job.multiplexer->Calls(), (std::vector<std::string>{"Open", "CloseWithProgress(0)"}));
 }
 
 // Ends a run while the feeding thread pushes without a time limit, a
