@@ -51,6 +51,9 @@ HRESULT CEncOperator::StartEncodeThread() {
   stop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
   errorStatus_ = S_OK;
   closeResult_ = S_OK;
+  // The stream outlives runs and operators: an earlier run's end or failure
+  // does not refuse this run's frames.
+  parts.stream->SetErrorStatus(S_OK);
   running_ = true;
   try {
     thread_ = std::thread([this, parts = std::move(parts)]() mutable { Encode(std::move(parts)); });

@@ -236,19 +236,40 @@ TEST(EncOperator, LessThanOneGibibyteFreeEndsTheRunAsADiskFull) {
   g_freeBytes = 1ULL << 40;
 }
 
-TEST(EncOperator, AStopReleasesAProducerWaitingWithoutATimeLimit) {
-  Job job(25, 1, true, false);
-  job.PushFrames(16);  // the pool is full and no run takes frames
-  auto producer = std::async(std::launch::async, [&job] {
-    return job.encoder->SetVideoFrame(FrameOf(job.videoFormat.Get(), 99).Get(), TESK_SOURCE_NO_TIMEOUT);
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  job.encoder->StopEncode();
-  if (producer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-    ADD_FAILURE() << "the waiting producer was not released";
-    std::_Exit(1);
+TEST(EncOperator, AStopOrAbortReleasesAProducerWaitingWithoutATimeLimit) {
+  for (const bool abort : {false, true}) {
+    Job job(25, 1, true, false);
+    job.PushFrames(16);  // the pool is full and no run takes frames
+    auto producer = std::async(std::launch::async, [&job] {
+      return job.encoder->SetVideoFrame(FrameOf(job.videoFormat.Get(), 99).Get(), TESK_SOURCE_NO_TIMEOUT);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (abort)
+      platform::QueryAs<ITeskEncOpeartor4>(job.encoder.Get())->AbortEncode();
+    else
+      job.encoder->StopEncode();
+    if (producer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "the waiting producer was not released, abort " << abort;
+      std::_Exit(1);
+    }
+    EXPECT_EQ(producer.get(), E_ABORT);
   }
-  EXPECT_EQ(producer.get(), E_ABORT);
+}
+
+TEST(EncOperator, TheNextOperatorOverTheSameStreamTakesFramesAgain) {
+  Job job(25, 1, true, false);
+  job.PushFrames(2);
+  ASSERT_EQ(job.encoder->StartEncode(), S_OK);
+  ASSERT_EQ(job.encoder->StopEncode(), S_OK);
+  // The composite makes a new operator for its next job over its stream.
+  ComPtr<ITeskEncOpeartor> next;
+  ASSERT_EQ(CreateEncOperator(next.ReleaseAndGetAddressOf(), nullptr, job.stream.Get(), job.video.Get(), nullptr,
+                              job.multiplexer.Get()),
+            S_OK);
+  ASSERT_EQ(next->StartEncode(), S_OK);
+  EXPECT_EQ(next->SetVideoFrame(FrameOf(job.videoFormat.Get(), 7).Get(), 0), S_OK);
+  EXPECT_EQ(next->StopEncode(), S_OK);
+  EXPECT_EQ(job.video->bytes, (std::vector<BYTE>{0, 1, 7}));
 }
 
 TEST(EncOperator, TheSizeCountsQueuedFramesAtTheVideoBitrate) {
