@@ -10,12 +10,15 @@ constexpr INT64 kTicksPerSecond = 27000000;
 
 }  // namespace
 
-platform::ComPtr<RecordingMultiplexer> RecordingMultiplexer::Create(bool offerPictureTypes) {
-  return platform::ComPtr(new RecordingMultiplexer(offerPictureTypes));
+platform::ComPtr<RecordingMultiplexer> RecordingMultiplexer::Create() { return Create(Faces()); }
+
+platform::ComPtr<RecordingMultiplexer> RecordingMultiplexer::Create(Faces faces) {
+  return platform::ComPtr(new RecordingMultiplexer(faces));
 }
 
 void* RecordingMultiplexer::FindInterface(REFIID iid) {
-  if (iid == IID_ITeskMultiplexer3 && !offerPictureTypes_) return nullptr;
+  if (iid == IID_ITeskMultiplexer3 && !faces_.pictureTypes) return nullptr;
+  if (iid == IID_ITeskMultiplexer4 && !faces_.closeWithProgress) return nullptr;
   return ComObject::FindInterface(iid);
 }
 
@@ -60,7 +63,31 @@ HRESULT RecordingMultiplexer::Push(Unit unit, const BYTE* data, UINT length) {
 HRESULT RecordingMultiplexer::Close() {
   std::lock_guard held(lock_);
   calls_.push_back("Close");
-  return S_OK;
+  return closeAnswer_;
+}
+
+HRESULT RecordingMultiplexer::CloseWithProgress(INT abort, TeskCloseProgressCallback callback, void* context) {
+  if (callback) callback(1, 1000, 0, context);
+  std::lock_guard held(lock_);
+  calls_.push_back("CloseWithProgress(" + std::to_string(abort) + ")");
+  return closeAnswer_;
+}
+
+HRESULT RecordingMultiplexer::GetWorkFolderPath(const wchar_t** path) {
+  std::lock_guard held(lock_);
+  if (!path) return E_POINTER;
+  *path = workFolder_.empty() ? nullptr : workFolder_.c_str();
+  return workFolder_.empty() ? S_FALSE : S_OK;
+}
+
+void RecordingMultiplexer::AnswerCloseWith(HRESULT result) {
+  std::lock_guard held(lock_);
+  closeAnswer_ = result;
+}
+
+void RecordingMultiplexer::SetWorkFolder(std::wstring folder) {
+  std::lock_guard held(lock_);
+  workFolder_ = std::move(folder);
 }
 
 HRESULT RecordingMultiplexer::ResetForSplit() {

@@ -4,7 +4,8 @@
 // It follows the contract's visible rules: a video unit on an index other
 // than 0 is dropped with S_FALSE, durations come from the first and last
 // times per kind, each Open adds a result path ("out.bin", "out-0001.bin" ...).
-// It answers ITeskMultiplexer3 only when made with offerPictureTypes.
+// It answers ITeskMultiplexer3 and ITeskMultiplexer4 only when made to; its
+// CloseWithProgress is recorded as "CloseWithProgress(<abort>)".
 
 #include <mutex>
 #include <string>
@@ -14,8 +15,12 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
-class RecordingMultiplexer final : public platform::ComObject<ITeskMultiplexer, ITeskMultiplexer3> {
+class RecordingMultiplexer final : public platform::ComObject<ITeskMultiplexer, ITeskMultiplexer3, ITeskMultiplexer4> {
  public:
+  struct Faces {
+    bool pictureTypes = false;       // ITeskMultiplexer3
+    bool closeWithProgress = false;  // ITeskMultiplexer4
+  };
   enum class Kind { Video, Audio };
   struct Unit {
     Kind kind;
@@ -26,7 +31,8 @@ class RecordingMultiplexer final : public platform::ComObject<ITeskMultiplexer, 
     std::vector<BYTE> data;
   };
 
-  static platform::ComPtr<RecordingMultiplexer> Create(bool offerPictureTypes = false);
+  static platform::ComPtr<RecordingMultiplexer> Create();
+  static platform::ComPtr<RecordingMultiplexer> Create(Faces faces);
 
   HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) override;
   HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
@@ -41,13 +47,19 @@ class RecordingMultiplexer final : public platform::ComObject<ITeskMultiplexer, 
   HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override;
   HRESULT SetVideoEsBuffer(INT index, INT64 presentationTime, INT64 decodeTime, INT pictureType, const BYTE* data,
                            UINT length) override;
+  HRESULT CloseWithProgress(INT abort, TeskCloseProgressCallback callback, void* context) override;
+  // The folder set with SetWorkFolder, or null and S_FALSE.
+  HRESULT GetWorkFolderPath(const wchar_t** path) override;
 
   // What pushes answer from now on (S_OK at first), and the error status.
   void AnswerPushesWith(HRESULT result);
   void SetErrorStatus(HRESULT status);
+  // What Close and CloseWithProgress answer (S_OK at first).
+  void AnswerCloseWith(HRESULT result);
+  void SetWorkFolder(std::wstring folder);
 
   std::vector<Unit> Units() const;
-  // "Open", "Close" and "ResetForSplit", in order.
+  // "Open", "Close", "CloseWithProgress(0)" and "ResetForSplit", in order.
   std::vector<std::string> Calls() const;
   // The encoders of the last Open (references held until the multiplexer ends).
   ITeskVideoEncoder* OpenedVideo() const;
@@ -57,11 +69,11 @@ class RecordingMultiplexer final : public platform::ComObject<ITeskMultiplexer, 
   void* FindInterface(REFIID iid) override;
 
  private:
-  explicit RecordingMultiplexer(bool offerPictureTypes) : offerPictureTypes_(offerPictureTypes) {}
+  explicit RecordingMultiplexer(Faces faces) : faces_(faces) {}
   HRESULT Push(Unit unit, const BYTE* data, UINT length);
   HRESULT OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncoder* audio);
 
-  const bool offerPictureTypes_;
+  const Faces faces_;
   mutable std::mutex lock_;
   std::vector<Unit> units_;
   std::vector<std::string> calls_;
@@ -70,5 +82,7 @@ class RecordingMultiplexer final : public platform::ComObject<ITeskMultiplexer, 
   platform::ComPtr<ITeskAudioEncoder> audio_;
   HRESULT pushAnswer_ = S_OK;
   HRESULT errorStatus_ = S_OK;
+  HRESULT closeAnswer_ = S_OK;
+  std::wstring workFolder_;
   INT64 bytes_ = 0;
 };

@@ -22,7 +22,7 @@ ComPtr<IByteBuffer> MakeBuffer(INT size) {
   return buffer;
 }
 
-TEST(ByteBuffer, MemoryComesInWholeUnitsAlignedToThem) {
+TEST(EngineByteBuffer, MemoryComesInWholeUnitsAlignedToThem) {
   const ComPtr<IByteBuffer> buffer = MakeBuffer(1);
   EXPECT_EQ(buffer->GetCapacity(), 65536);
   EXPECT_EQ(buffer->GetLength(), 1);
@@ -31,7 +31,7 @@ TEST(ByteBuffer, MemoryComesInWholeUnitsAlignedToThem) {
   std::memset(buffer->GetPointer(), 0xAB, 65536);
 }
 
-TEST(ByteBuffer, SetLengthKeepsTheContentsWithinTheCapacityAndAllocatesAnewBeyondIt) {
+TEST(EngineByteBuffer, SetLengthKeepsTheContentsWithinTheCapacityAndAllocatesAnewBeyondIt) {
   const ComPtr<IByteBuffer> buffer = MakeBuffer(1);
   buffer->GetPointer()[0] = 42;
   ASSERT_EQ(buffer->SetOffset(1), S_OK);
@@ -48,7 +48,7 @@ TEST(ByteBuffer, SetLengthKeepsTheContentsWithinTheCapacityAndAllocatesAnewBeyon
   EXPECT_EQ(buffer->GetPointer()[0], 0);  // fresh memory, the contents are not kept
 }
 
-TEST(ByteBuffer, TheOffsetMovesTheStartOfTheData) {
+TEST(EngineByteBuffer, TheOffsetMovesTheStartOfTheData) {
   const ComPtr<IByteBuffer> buffer = MakeBuffer(100);
   BYTE* const start = buffer->GetPointer();
   EXPECT_EQ(buffer->SetOffset(10), S_OK);
@@ -58,7 +58,7 @@ TEST(ByteBuffer, TheOffsetMovesTheStartOfTheData) {
   EXPECT_EQ(buffer->GetLength(), 0);
 }
 
-TEST(ByteBuffer, SizesThatCannotBeHonouredChangeNothing) {
+TEST(EngineByteBuffer, SizesThatCannotBeHonouredChangeNothing) {
   const ComPtr<IByteBuffer> buffer = MakeBuffer(100);
   BYTE* const start = buffer->GetPointer();
   const struct {
@@ -84,7 +84,7 @@ TEST(ByteBuffer, SizesThatCannotBeHonouredChangeNothing) {
   EXPECT_FALSE(none);
 }
 
-TEST(ByteBuffer, TheLargestSizeRoundsToTheLastWholeUnit) {
+TEST(EngineByteBuffer, TheLargestSizeRoundsToTheLastWholeUnit) {
   const ComPtr<IByteBuffer> buffer = MakeBuffer(0);
   const INT largest = std::numeric_limits<INT>::max() / 65536 * 65536;
   EXPECT_EQ(buffer->Allocate(largest - 1), S_OK);
@@ -92,7 +92,7 @@ TEST(ByteBuffer, TheLargestSizeRoundsToTheLastWholeUnit) {
   EXPECT_EQ(buffer->Free(), S_OK);
 }
 
-TEST(ByteBuffer, FreeReturnsEverythingAndAnEmptyBufferHasNoMemory) {
+TEST(EngineByteBuffer, FreeReturnsEverythingAndAnEmptyBufferHasNoMemory) {
   const ComPtr<IByteBuffer> buffer = MakeBuffer(0);
   EXPECT_EQ(buffer->GetPointer(), nullptr);
   EXPECT_EQ(buffer->GetCapacity(), 0);
@@ -105,7 +105,7 @@ TEST(ByteBuffer, FreeReturnsEverythingAndAnEmptyBufferHasNoMemory) {
   EXPECT_EQ(buffer->GetOffset(), 0);
 }
 
-TEST(ByteBuffer, MemoryTheSystemRefusesIsOutOfMemory) {
+TEST(EngineByteBuffer, MemoryTheSystemRefusesIsOutOfMemory) {
   // In a child whose address space is capped at what it uses already, so
   // the mapping is refused; the child answers through its exit code.
   const ComPtr<IByteBuffer> buffer = MakeBuffer(0);
