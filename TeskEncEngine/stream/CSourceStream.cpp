@@ -34,7 +34,7 @@ platform::ComPtr<ITeskLogger> CSourceStream::Logger() {
 HRESULT CSourceStream::PrepareStream(ITeskLogger* logger, IRovaVideoInfo* video, IRovaAudioInfo* audio) {
   ResetStream();
   platform::ComPtr<IRovaLogger> rovaLogger;
-  if (logger) CreateRovaLoggerHelper(logger, rovaLogger.ReleaseAndGetAddressOf());
+  if (logger) CreateRovaLoggerHelperOverTeskLogger(logger, rovaLogger.ReleaseAndGetAddressOf());
   {
     std::lock_guard held(loggerLock_);
     logger_ = platform::ComPtr<ITeskLogger>(logger);
