@@ -31,8 +31,7 @@ HRESULT CD3D9Renderer::Create(IRovaRenderer** out, IRovaLogger* logger, HWND win
                               INT flags) {
   if (!trackFormat) return E_POINTER;
   return platform::CreateComObject<CD3D9Renderer>(
-      out, [flags](CD3D9Renderer& renderer) { return renderer.CreateD3dDevice(flags); }, logger, window,
-      trackFormat);
+      out, [flags](CD3D9Renderer& renderer) { return renderer.CreateD3dDevice(flags); }, logger, window, trackFormat);
 }
 
 CD3D9Renderer::CD3D9Renderer(IRovaLogger* logger, HWND window, IRovaVideoInfo* trackFormat)
@@ -118,8 +117,8 @@ HRESULT CD3D9Renderer::CopyToBackBufferSurface(IRovaVideoFrame* frame, UINT inse
   D3DSURFACE_DESC backBufferDesc{};
   hr = backBuffer->GetDesc(&backBufferDesc);
   if (FAILED(hr)) return hr;
-  const SIZE fitted = HalveToFit(width, height, static_cast<INT>(caps_.MaxTextureWidth),
-                                 static_cast<INT>(caps_.MaxTextureHeight));
+  const SIZE fitted =
+      HalveToFit(width, height, static_cast<INT>(caps_.MaxTextureWidth), static_cast<INT>(caps_.MaxTextureHeight));
   const bool halved = fitted.cx != width || fitted.cy != height;
   const UINT surfaceWidth = static_cast<UINT>(halved ? fitted.cx : width);
   const UINT surfaceHeight = static_cast<UINT>(halved ? fitted.cy : height);
@@ -135,9 +134,9 @@ HRESULT CD3D9Renderer::CopyToBackBufferSurface(IRovaVideoFrame* frame, UINT inse
   if (FAILED(hr)) return hr;
 
   const INT mode3D = Get3DMode();
-  const RECT source = mode3D == 0 ? RECT{0, 0, static_cast<LONG>(surfaceWidth), static_cast<LONG>(surfaceHeight)}
-                                  : SourceRectFor3D(mode3D, static_cast<INT>(surfaceWidth),
-                                                    static_cast<INT>(surfaceHeight));
+  const RECT source = mode3D == 0
+                          ? RECT{0, 0, static_cast<LONG>(surfaceWidth), static_cast<LONG>(surfaceHeight)}
+                          : SourceRectFor3D(mode3D, static_cast<INT>(surfaceWidth), static_cast<INT>(surfaceHeight));
   RECT window{};
   platform::gfx::GetWindowRect(window_, &window);
   const INT64 windowWidth = window.right - window.left;
@@ -167,8 +166,9 @@ HRESULT CD3D9Renderer::LockAndConvert(IRovaVideoFrame* frame, IDirect3DSurface9*
   if (desc.Format != D3DFMT_X8R8G8B8)
     hr = E_NOTIMPL;
   else
-    hr = TransformToRgb({converter_.get(), bridge_.Callbacks(), log_}, pixels.Memory(), static_cast<BYTE*>(locked.pBits),
-                        locked.Pitch, static_cast<INT>(desc.Width), static_cast<INT>(desc.Height));
+    hr =
+        TransformToRgb({converter_.get(), bridge_.Callbacks(), log_}, pixels.Memory(), static_cast<BYTE*>(locked.pBits),
+                       locked.Pitch, static_cast<INT>(desc.Width), static_cast<INT>(desc.Height));
   surface->UnlockRect();
   return hr;
 }

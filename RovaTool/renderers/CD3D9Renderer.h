@@ -15,8 +15,7 @@
 
 class CD3D9Renderer final : public CRovaRendererModes {
  public:
-  static HRESULT Create(IRovaRenderer** out, IRovaLogger* logger, HWND window, IRovaVideoInfo* trackFormat,
-                        INT flags);
+  static HRESULT Create(IRovaRenderer** out, IRovaLogger* logger, HWND window, IRovaVideoInfo* trackFormat, INT flags);
 
   CD3D9Renderer(IRovaLogger* logger, HWND window, IRovaVideoInfo* trackFormat);
 

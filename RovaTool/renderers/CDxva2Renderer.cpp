@@ -64,8 +64,8 @@ HRESULT CDxva2Renderer::Create(IRovaRenderer** out, IRovaLogger* logger, HWND wi
                                INT deinterlaceCode, INT pauseFieldCode, INT flags) {
   if (!trackFormat) return E_POINTER;
   return platform::CreateComObject<CDxva2Renderer>(
-      out, [trackFormat, flags](CDxva2Renderer& renderer) { return renderer.Initialize(trackFormat, flags); },
-      logger, window, deinterlaceCode, pauseFieldCode);
+      out, [trackFormat, flags](CDxva2Renderer& renderer) { return renderer.Initialize(trackFormat, flags); }, logger,
+      window, deinterlaceCode, pauseFieldCode);
 }
 
 CDxva2Renderer::CDxva2Renderer(IRovaLogger* logger, HWND window, INT deinterlaceCode, INT pauseFieldCode)
@@ -131,8 +131,8 @@ HRESULT CDxva2Renderer::CreateDevice(INT flags) {
 }
 
 HRESULT CDxva2Renderer::CreateVideoProcessor() {
-  HRESULT hr = DXVA2CreateVideoService(device_.Get(), IID_IDirectXVideoProcessorService,
-                                       service_.ReleaseAndGetVoidAddress());
+  HRESULT hr =
+      DXVA2CreateVideoService(device_.Get(), IID_IDirectXVideoProcessorService, service_.ReleaseAndGetVoidAddress());
   if (FAILED(hr)) {
     log_.Error(L"DXVA2CreateVideoService() failed %x", hr);
     return hr;
@@ -241,8 +241,7 @@ HRESULT CDxva2Renderer::RenderFrame(IRovaVideoFrame* frame, UINT repeated, UINT 
 
   if (platform::ComPtr<IRovaVideoFrame> resized = Resized(shown.Get())) shown = std::move(resized);
   if (repeated) {
-    const Converter converter =
-        shown->GetMemoryKind() == RovaVideoMemoryKind_D3D11Texture ? kTextureUpload : kResize;
+    const Converter converter = shown->GetMemoryKind() == RovaVideoMemoryKind_D3D11Texture ? kTextureUpload : kResize;
     platform::ComPtr<IRovaVideoFrame> progressive;
     if (SUCCEEDED(ConvertPauseField({converters_[converter].get(), bridge_.Callbacks(), log_}, shown.Get(),
                                     GetPauseFieldMode(), progressive.ReleaseAndGetAddressOf())) &&
@@ -316,8 +315,8 @@ HRESULT CDxva2Renderer::ConfigureVideoSample(IRovaVideoFrame* frame, UINT insetP
   sample = {};
   sample.Start = start;
   sample.End = end;
-  sample.SampleFormat = VideoFormat(
-      sampleFormat, FullRangeOf(format.Get()) ? DXVA2_NominalRange_0_255 : DXVA2_NominalRange_16_235);
+  sample.SampleFormat =
+      VideoFormat(sampleFormat, FullRangeOf(format.Get()) ? DXVA2_NominalRange_0_255 : DXVA2_NominalRange_16_235);
   sample.SrcSurface = reservoir.surface.Get();
   sample.SrcRect = SourceRectFor3D(Get3DMode(), width, height);
   sample.PlanarAlpha = kOpaque;
@@ -326,8 +325,8 @@ HRESULT CDxva2Renderer::ConfigureVideoSample(IRovaVideoFrame* frame, UINT insetP
   else
     sample.DstRect = DestinationRect(
         {cloneWidth, cloneHeight,
-         AspectPairOf(GetAspectMode(), format->GetDisplayAspectRatio(), format->GetWidth(), format->GetHeight()),
-         0, windowWidth_, windowHeight_, insetPixels});
+         AspectPairOf(GetAspectMode(), format->GetDisplayAspectRatio(), format->GetWidth(), format->GetHeight()), 0,
+         windowWidth_, windowHeight_, insetPixels});
   return S_OK;
 }
 
@@ -368,8 +367,8 @@ HRESULT CDxva2Renderer::CopyToSurface(IRovaVideoFrame* frame, SAMPLE_RESERVOIR& 
   hr = reservoir.surface->LockRect(&locked, nullptr, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK);
   if (FAILED(hr)) return hr;
   const PictureMemory& source = pixels.Memory();
-  const PictureMemory destination{format.Get(), static_cast<BYTE*>(locked.pBits), locked.Pitch,
-                                  format->GetFourCC(), static_cast<INT>(height), 0};
+  const PictureMemory destination{format.Get(),        static_cast<BYTE*>(locked.pBits), locked.Pitch,
+                                  format->GetFourCC(), static_cast<INT>(height),         0};
   const Converter converter = kind == RovaVideoMemoryKind_System ? kSystemUpload : kTextureUpload;
   hr = TransformPicture({converters_[converter].get(), bridge_.Callbacks(), log_}, source, destination, 0);
   reservoir.surface->UnlockRect();

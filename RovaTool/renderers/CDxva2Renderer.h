@@ -5,8 +5,8 @@
 // pictures stay queued as the processor's past references.
 
 #include <deque>
-#include <vector>
 #include <memory>
+#include <vector>
 
 #include "RovaTool/renderers/CRovaRendererModes.h"
 #include "common/CMcCallbackBridge.h"
@@ -54,8 +54,8 @@ class CDxva2Renderer final : public CRovaRendererModes {
   const CRovaLog log_;
   const HWND window_;
   platform::ComPtr<IRovaVideoInfo> trackFormat_;  // the renderer's own clone
-  const INT deinterlaceCode_;                      // as created; later changes are only stored
-  CMcDebugCallbackBridge bridge_;                  // outlives the converters it serves
+  const INT deinterlaceCode_;                     // as created; later changes are only stored
+  CMcDebugCallbackBridge bridge_;                 // outlives the converters it serves
   std::unique_ptr<platform::codecsdk::UccConverter, DestroyConverter> converters_[3];
   platform::ComPtr<IDirect3D9Ex> direct3D_;
   platform::ComPtr<IDirect3DDevice9Ex> device_;

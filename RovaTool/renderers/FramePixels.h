@@ -12,9 +12,9 @@ struct PictureMemory {
   IRovaVideoInfo* format;
   BYTE* pixels;
   INT pitch;
-  UINT fourCC;      // the layout the memory holds
-  INT storedRows;   // rows of the first plane before the chroma planes
-  INT64 bytes;      // how many bytes may be touched; 0 when the owner did not say
+  UINT fourCC;     // the layout the memory holds
+  INT storedRows;  // rows of the first plane before the chroma planes
+  INT64 bytes;     // how many bytes may be touched; 0 when the owner did not say
 };
 
 class FramePixels {

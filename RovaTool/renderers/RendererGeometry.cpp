@@ -15,9 +15,7 @@ INT ConverterFieldMode(INT pauseFieldCode) {
   }
 }
 
-INT RotationOf(INT degrees) {
-  return degrees == 90 || degrees == 180 || degrees == 270 ? degrees : 0;
-}
+INT RotationOf(INT degrees) { return degrees == 90 || degrees == 180 || degrees == 270 ? degrees : 0; }
 
 AspectPair AspectPairOf(INT aspectMode, UINT64 displayAspectRatio, INT pictureWidth, INT pictureHeight) {
   if (aspectMode == 1) return {4, 3};

@@ -27,8 +27,7 @@ ColourValues ColourOf(IRovaVideoInfo* format) {
     values.matrix = description->GetMatrixCoefficients();
   }
   platform::ComPtr<IRovaVideoRangeInfo> range;
-  values.fullRange =
-      SUCCEEDED(format->GetRangeInfo(range.ReleaseAndGetAddressOf())) && range && range->GetRange() != 0;
+  values.fullRange = SUCCEEDED(format->GetRangeInfo(range.ReleaseAndGetAddressOf())) && range && range->GetRange() != 0;
   return values;
 }
 
@@ -81,8 +80,8 @@ HRESULT Run(const TransformContext& context, UccFrame& destination, const UccFra
 
 }  // namespace
 
-HRESULT TransformPicture(const TransformContext& context, const PictureMemory& source,
-                         const PictureMemory& destination, INT fieldMode) {
+HRESULT TransformPicture(const TransformContext& context, const PictureMemory& source, const PictureMemory& destination,
+                         INT fieldMode) {
   UccFrame frames[2]{};
   const PictureMemory* sides[2]{&source, &destination};
   for (int i = 0; i < 2; ++i) {
@@ -90,8 +89,8 @@ HRESULT TransformPicture(const TransformContext& context, const PictureMemory& s
     const INT width = side.format->GetWidth() / 2 * 2;
     const INT height = side.format->GetHeight() / 2 * 2;
     if (!Bind(frames[i], side, width, height)) {
-      context.log.Info(L"InitUCCFrame() failed. Compression : %08x, Width : %d, Height : %d, Stride : %d",
-                       side.fourCC, width, height, side.pitch);
+      context.log.Info(L"InitUCCFrame() failed. Compression : %08x, Width : %d, Height : %d, Stride : %d", side.fourCC,
+                       width, height, side.pitch);
       return E_FAIL;
     }
     SetColour(frames[i], ColourOf(side.format), side.format->GetFieldOrder());

@@ -19,8 +19,8 @@ struct TransformContext {
 // Each side at its own format's even size and colour description; fieldMode
 // turns an interlaced source into a progressive picture (0 keeps it).
 // E_FAIL when either side cannot be described.
-HRESULT TransformPicture(const TransformContext& context, const PictureMemory& source,
-                         const PictureMemory& destination, INT fieldMode);
+HRESULT TransformPicture(const TransformContext& context, const PictureMemory& source, const PictureMemory& destination,
+                         INT fieldMode);
 
 // The source into 32-bit BGR memory of width x height (as they are), keeping
 // the source's colour description so that only the pixel format changes.

@@ -149,8 +149,8 @@ struct IDirectXVideoProcessor : IUnknown {
 PLATFORM_INTERFACE_ID(IDirectXVideoProcessor, "8C3A39F0-916E-4690-804F-4C8001355D25");
 
 struct IDirectXVideoProcessorService : IUnknown {
-  virtual HRESULT CreateSurface(UINT width, UINT height, UINT backBuffers, D3DFORMAT format, D3DPOOL pool,
-                                DWORD usage, DWORD dxvaType, IDirect3DSurface9** surface, void** sharedHandle) = 0;
+  virtual HRESULT CreateSurface(UINT width, UINT height, UINT backBuffers, D3DFORMAT format, D3DPOOL pool, DWORD usage,
+                                DWORD dxvaType, IDirect3DSurface9** surface, void** sharedHandle) = 0;
   // The GUID array is the caller's, freed with CoTaskMemFree.
   virtual HRESULT GetVideoProcessorDeviceGuids(const DXVA2_VideoDesc* desc, UINT* count, GUID** guids) = 0;
   // The format array is the caller's, freed with CoTaskMemFree.

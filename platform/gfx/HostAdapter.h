@@ -26,8 +26,8 @@ struct HostAdapterOffer {
   std::vector<GUID> refusedProcessors;
   UINT numBackwardRefSamples = 0;
   UINT processorOperations = DXVA2_VideoProcess_YUV2RGB | DXVA2_VideoProcess_StretchX | DXVA2_VideoProcess_StretchY;
-  UINT procAmpControls = DXVA2_ProcAmp_Brightness | DXVA2_ProcAmp_Contrast | DXVA2_ProcAmp_Hue |
-                         DXVA2_ProcAmp_Saturation;
+  UINT procAmpControls =
+      DXVA2_ProcAmp_Brightness | DXVA2_ProcAmp_Contrast | DXVA2_ProcAmp_Hue | DXVA2_ProcAmp_Saturation;
   // Brightness, contrast, hue and saturation, in the order of their bits.
   DXVA2_ValueRange procAmpRanges[4]{
       {DXVA2FloatToFixed(-100), DXVA2FloatToFixed(100), DXVA2FloatToFixed(0), DXVA2FloatToFixed(1)},

@@ -32,8 +32,8 @@ QImage ImageOf(const SurfaceView& backBuffer) {
 }  // namespace
 
 HRESULT HostDevice9::Create(IDirect3DDevice9Ex** out, const D3DCAPS9& caps, const D3DPRESENT_PARAMETERS& parameters) {
-  return CreateComObject<HostDevice9>(out, [](HostDevice9& device) { return device.Initialise(); }, caps,
-                                      parameters);
+  return CreateComObject<HostDevice9>(
+      out, [](HostDevice9& device) { return device.Initialise(); }, caps, parameters);
 }
 
 HostDevice9::HostDevice9(const D3DCAPS9& caps, const D3DPRESENT_PARAMETERS& parameters)

@@ -177,8 +177,7 @@ HRESULT DXVA2CreateVideoService(IDirect3DDevice9Ex* device, REFIID iid, void** s
   platform::gfx::HostAdapterOffer offer = platform::gfx::CurrentHostAdapterOffer();
   if (offer.refuseVideoService) return E_FAIL;
   platform::ComPtr<IHostDevice9> host;
-  if (FAILED(device->QueryInterface(IID_IHostDevice9, host.ReleaseAndGetVoidAddress())))
-    return E_INVALIDARG;
+  if (FAILED(device->QueryInterface(IID_IHostDevice9, host.ReleaseAndGetVoidAddress()))) return E_INVALIDARG;
   return platform::CreateComObject<platform::gfx::HostVideoService>(
       reinterpret_cast<IDirectXVideoProcessorService**>(service), platform::NoInit{}, host->Caps(), std::move(offer));
 }

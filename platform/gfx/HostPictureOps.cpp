@@ -147,16 +147,15 @@ HRESULT FillRgb(const SurfaceView& target, RECT rect, D3DCOLOR colour) {
 HRESULT StretchRgb(const SurfaceView& source, RECT sourceRect, const SurfaceView& target, RECT targetRect) {
   if (!IsRgb(source.layout.format) || !IsRgb(target.layout.format)) return D3DERR_INVALIDCALL;
   if (!ClipToSurface(sourceRect, source.layout) || !ClipToSurface(targetRect, target.layout)) return S_OK;
-  const int result = libyuv::ARGBScale(RgbPixel(source, sourceRect.left, sourceRect.top), source.layout.pitch,
-                                       sourceRect.right - sourceRect.left, sourceRect.bottom - sourceRect.top,
-                                       RgbPixel(target, targetRect.left, targetRect.top), target.layout.pitch,
-                                       targetRect.right - targetRect.left, targetRect.bottom - targetRect.top,
-                                       libyuv::kFilterBilinear);
+  const int result = libyuv::ARGBScale(
+      RgbPixel(source, sourceRect.left, sourceRect.top), source.layout.pitch, sourceRect.right - sourceRect.left,
+      sourceRect.bottom - sourceRect.top, RgbPixel(target, targetRect.left, targetRect.top), target.layout.pitch,
+      targetRect.right - targetRect.left, targetRect.bottom - targetRect.top, libyuv::kFilterBilinear);
   return result == 0 ? S_OK : E_FAIL;
 }
 
-HRESULT ConvertToRgb(const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning,
-                     const SurfaceView& target, RECT targetRect) {
+HRESULT ConvertToRgb(const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning, const SurfaceView& target,
+                     RECT targetRect) {
   const AVPixelFormat sourceFormat = PixelFormatOf(picture.format);
   if (sourceFormat == AV_PIX_FMT_NONE || !IsRgb(target.layout.format)) return D3DERR_INVALIDCALL;
   if (!ClipToPicture(sourceRect, picture) || !ClipToSurface(targetRect, target.layout)) return S_OK;
@@ -166,14 +165,14 @@ HRESULT ConvertToRgb(const PictureView& picture, RECT sourceRect, const YuvMeani
   // The region at its own size first, then scaled into place.
   std::unique_ptr<SwsContext, SwsFree> context(sws_getContext(
       width, height, sourceFormat, width, height, AV_PIX_FMT_BGR0,
-      SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr));
+      SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr));
   if (!context) return E_OUTOFMEMORY;
   const int* coefficients = sws_getCoefficients(meaning.bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
   sws_setColorspaceDetails(context.get(), coefficients, meaning.fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16,
                            1 << 16);
 
-  const std::ptrdiff_t firstOffset =
-      std::ptrdiff_t(sourceRect.top) * picture.pitches[0] + std::ptrdiff_t(sourceRect.left) * FirstPlaneBytes(picture.format);
+  const std::ptrdiff_t firstOffset = std::ptrdiff_t(sourceRect.top) * picture.pitches[0] +
+                                     std::ptrdiff_t(sourceRect.left) * FirstPlaneBytes(picture.format);
   const std::ptrdiff_t chromaRow = HalfHeightChroma(picture.format) ? sourceRect.top / 2 : sourceRect.top;
   const std::ptrdiff_t chromaOffset =
       chromaRow * picture.pitches[1] + std::ptrdiff_t(sourceRect.left) * FirstPlaneBytes(picture.format);
@@ -186,14 +185,14 @@ HRESULT ConvertToRgb(const PictureView& picture, RECT sourceRect, const YuvMeani
   const bool sameSize = targetWidth == width && targetHeight == height;
   const int stagingPitch = width * kRgbBytes;
   std::vector<BYTE> staging(sameSize ? 0 : std::size_t(stagingPitch) * height);
-  uint8_t* outPlanes[4]{sameSize ? RgbPixel(target, targetRect.left, targetRect.top) : staging.data(), nullptr,
-                        nullptr, nullptr};
+  uint8_t* outPlanes[4]{sameSize ? RgbPixel(target, targetRect.left, targetRect.top) : staging.data(), nullptr, nullptr,
+                        nullptr};
   const int outPitches[4]{sameSize ? target.layout.pitch : stagingPitch, 0, 0, 0};
   if (sws_scale(context.get(), sourcePlanes, sourcePitches, 0, height, outPlanes, outPitches) != height) return E_FAIL;
   if (sameSize) return S_OK;
-  const int result = libyuv::ARGBScale(staging.data(), stagingPitch, width, height,
-                                       RgbPixel(target, targetRect.left, targetRect.top), target.layout.pitch,
-                                       targetWidth, targetHeight, libyuv::kFilterBilinear);
+  const int result =
+      libyuv::ARGBScale(staging.data(), stagingPitch, width, height, RgbPixel(target, targetRect.left, targetRect.top),
+                        target.layout.pitch, targetWidth, targetHeight, libyuv::kFilterBilinear);
   return result == 0 ? S_OK : E_FAIL;
 }
 
@@ -222,8 +221,10 @@ HRESULT DrawTexturedStrip(const SurfaceView& texture, const SurfaceView& target,
     BYTE* out = RgbPixel(target, covered.left, y);
     for (LONG x = covered.left; x < covered.right; ++x, out += kRgbBytes) {
       const float s = (float(x) - left) / width;
-      const float u = (1 - t) * ((1 - s) * topLeft.u + s * topRight.u) + t * ((1 - s) * bottomLeft.u + s * bottomRight.u);
-      const float v = (1 - t) * ((1 - s) * topLeft.v + s * topRight.v) + t * ((1 - s) * bottomLeft.v + s * bottomRight.v);
+      const float u =
+          (1 - t) * ((1 - s) * topLeft.u + s * topRight.u) + t * ((1 - s) * bottomLeft.u + s * bottomRight.u);
+      const float v =
+          (1 - t) * ((1 - s) * topLeft.v + s * topRight.v) + t * ((1 - s) * bottomLeft.v + s * bottomRight.v);
       SampleBilinear(texture, u * textureWidth - 0.5f, v * textureHeight - 0.5f, out);
     }
   }

@@ -40,8 +40,8 @@ struct YuvMeaning {
 };
 
 // Converts sourceRect of picture into targetRect of an RGB target, scaled.
-HRESULT ConvertToRgb(const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning,
-                     const SurfaceView& target, RECT targetRect);
+HRESULT ConvertToRgb(const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning, const SurfaceView& target,
+                     RECT targetRect);
 
 // One corner of a pre-transformed, textured strip.
 struct StripVertex {

@@ -79,7 +79,8 @@ std::optional<HostSurfaceLayout> LayoutSurface(D3DFORMAT format, UINT width, UIN
 HRESULT HostSurface9::Create(IDirect3DSurface9** out, D3DFORMAT format, UINT width, UINT height, DWORD usage) {
   const std::optional<HostSurfaceLayout> layout = LayoutSurface(format, width, height);
   if (!layout) return D3DERR_INVALIDCALL;
-  return CreateComObject<HostSurface9>(out, [](HostSurface9& surface) { return surface.Initialise(); }, *layout, usage);
+  return CreateComObject<HostSurface9>(
+      out, [](HostSurface9& surface) { return surface.Initialise(); }, *layout, usage);
 }
 
 HostSurface9::HostSurface9(const HostSurfaceLayout& layout, DWORD usage) : layout_(layout), usage_(usage) {}
@@ -121,8 +122,8 @@ BYTE* HostSurface9::Data() { return data_.get(); }
 const HostSurfaceLayout& HostSurface9::Layout() { return layout_; }
 
 IHostSurfaceMemory* HostMemoryOf(IDirect3DSurface9* surface, ComPtr<IHostSurfaceMemory>& holder) {
-  if (!surface ||
-      FAILED(surface->QueryInterface(IID_IHostSurfaceMemory, reinterpret_cast<void**>(holder.ReleaseAndGetAddressOf()))))
+  if (!surface || FAILED(surface->QueryInterface(IID_IHostSurfaceMemory,
+                                                 reinterpret_cast<void**>(holder.ReleaseAndGetAddressOf()))))
     return nullptr;
   return holder.Get();
 }

@@ -122,7 +122,8 @@ HRESULT PresentToWindow(HWND window, QImage image, bool waitForRefresh) {
   if (!slot->widget) return S_PRESENT_OCCLUDED;
   slot->image = std::move(image);
   PresentTarget* widget = slot->widget;
-  QMetaObject::invokeMethod(widget, [widget] { widget->update(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      widget, [widget] { widget->update(); }, Qt::QueuedConnection);
   return S_OK;
 }
 

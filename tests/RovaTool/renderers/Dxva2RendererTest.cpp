@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "RendererTestFrames.h"
+#include "RovaTool/renderers/CDxva2Renderer.h"
+#include "platform/gfx/HostAdapter.h"
+#include "support/RecordingLogger.h"
+#include "support/Screenshot.h"
+
+namespace {
+
+using platform::ComPtr;
+using platform::gfx::HostAdapterJournal;
+using platform::gfx::HostAdapterOffer;
+using platform::gfx::ScopedHostAdapter;
+using platform::gfx::TakeHostAdapterJournal;
+
+ComPtr<IRovaRenderer> MakeRenderer(HWND window, const FormatSpec& track, INT deinterlaceCode = 0,
+                                   IRovaLogger* logger = nullptr) {
+  ComPtr<IRovaRenderer> renderer;
+  EXPECT_EQ(CDxva2Renderer::Create(renderer.ReleaseAndGetAddressOf(), logger, window, MakeFormat(track).Get(),
+                                   deinterlaceCode, 0, 0),
+            S_OK);
+  return renderer;
+}
+
+TEST(Dxva2Renderer, ProcessorCandidatesFollowTheDeinterlaceCode) {
+  const GUID driverFirst = platform::MakeGuid("11111111-2222-3333-4444-555555555555");
+  const struct {
+    INT code;
+    std::vector<GUID> attempts;
+  } cases[] = {
+      {5, {DXVA2_VideoProcBobDevice, DXVA2_VideoProcProgressiveDevice, DXVA2_VideoProcSoftwareDevice}},
+      {9, {driverFirst, DXVA2_VideoProcBobDevice, DXVA2_VideoProcProgressiveDevice, DXVA2_VideoProcSoftwareDevice}},
+      {10, {driverFirst, DXVA2_VideoProcBobDevice, DXVA2_VideoProcProgressiveDevice, DXVA2_VideoProcSoftwareDevice}},
+      {0, {DXVA2_VideoProcProgressiveDevice, DXVA2_VideoProcSoftwareDevice}},
+      {1, {DXVA2_VideoProcProgressiveDevice, DXVA2_VideoProcSoftwareDevice}},
+  };
+  for (const auto& c : cases) {
+    HostAdapterOffer offer;
+    offer.processorDevices = {driverFirst, DXVA2_VideoProcBobDevice, DXVA2_VideoProcProgressiveDevice};
+    // Every candidate is refused, so all of them are tried.
+    offer.refusedProcessors = {driverFirst, DXVA2_VideoProcBobDevice, DXVA2_VideoProcProgressiveDevice,
+                               DXVA2_VideoProcSoftwareDevice};
+    const ScopedHostAdapter adapter(offer);
+    const auto target = MakeTarget(64, 48);
+    const auto logger = RecordingLogger::Create();
+    ComPtr<IRovaRenderer> renderer;
+    EXPECT_EQ(CDxva2Renderer::Create(renderer.ReleaseAndGetAddressOf(), logger.Get(), target->Handle(),
+                                     MakeFormat({VideoFourCC_NV12, 64, 48}).Get(), c.code, 0, 0),
+              E_FAIL);
+    EXPECT_EQ(TakeHostAdapterJournal().processorAttempts, c.attempts) << c.code;
+  }
+}
+
+TEST(Dxva2Renderer, MatrixFollowsTheTrackHeight) {
+  const struct {
+    INT height;
+    UINT matrix;
+  } cases[] = {{720, DXVA2_VideoTransferMatrix_BT709},
+               {1080, DXVA2_VideoTransferMatrix_BT709},
+               {576, DXVA2_VideoTransferMatrix_BT601},
+               {480, DXVA2_VideoTransferMatrix_BT601}};
+  for (const auto& c : cases) {
+    const ScopedHostAdapter adapter({});
+    const auto target = MakeTarget(64, 48);
+    ASSERT_TRUE(MakeRenderer(target->Handle(), {VideoFourCC_NV12, 64, c.height}));
+    const HostAdapterJournal journal = TakeHostAdapterJournal();
+    ASSERT_EQ(journal.processorDescriptions.size(), 1u);
+    EXPECT_EQ(journal.processorDescriptions[0].SampleFormat.VideoTransferMatrix, c.matrix) << c.height;
+  }
+}
+
+TEST(Dxva2Renderer, BrightnessOfferedWithoutHueKeepsHueAtZero) {
+  HostAdapterOffer offer;
+  offer.procAmpControls = DXVA2_ProcAmp_Brightness;
+  offer.procAmpRanges[0].DefaultValue = DXVA2FloatToFixed(7.5);
+  offer.procAmpRanges[2].DefaultValue = DXVA2FloatToFixed(12);
+  const ScopedHostAdapter adapter(offer);
+  const auto target = MakeTarget(64, 48);
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), {VideoFourCC_NV12, 64, 48});
+  ASSERT_TRUE(renderer);
+  ASSERT_EQ(renderer->RenderFrame(nullptr, 0, 0), S_OK);
+  const HostAdapterJournal journal = TakeHostAdapterJournal();
+  ASSERT_EQ(journal.blits.size(), 1u);
+  const DXVA2_ProcAmpValues& values = journal.blits[0].procAmp;
+  EXPECT_EQ(values.Brightness.Value, 7);
+  EXPECT_EQ(values.Brightness.Fraction, 0x8000);
+  EXPECT_EQ(values.Hue.Value, 0);
+  EXPECT_EQ(values.Hue.Fraction, 0);
+}
+
+TEST(Dxva2Renderer, PictureAboveTheTextureLimitIsConvertedToHalfSizeNv12) {
+  HostAdapterOffer offer;
+  offer.maxTextureWidth = offer.maxTextureHeight = 4096;
+  const ScopedHostAdapter adapter(offer);
+  const auto target = MakeTarget(160, 90);
+  const FormatSpec spec{VideoFourCC_YUY2, 8192, 4320};
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+  ASSERT_TRUE(renderer);
+  ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec).Get(), 0, 0), S_OK);
+  const HostAdapterJournal journal = TakeHostAdapterJournal();
+  ASSERT_EQ(journal.processorDescriptions.size(), 1u);
+  EXPECT_EQ(journal.processorDescriptions[0].SampleWidth, 4096u);
+  EXPECT_EQ(journal.processorDescriptions[0].SampleHeight, 2160u);
+  ASSERT_EQ(journal.blits.size(), 1u);
+  D3DSURFACE_DESC uploaded{};
+  ASSERT_EQ(journal.blits[0].current.SrcSurface->GetDesc(&uploaded), S_OK);
+  EXPECT_EQ(uploaded.Format, D3DFMT_NV12);
+  EXPECT_EQ(uploaded.Width, 4096u);
+  EXPECT_EQ(uploaded.Height, 2160u);
+  EXPECT_EQ(target->LastPresented().size(), QSize(4096, 2160));
+}
+
+TEST(Dxva2Renderer, InterlacedTrackPresentsTwiceTheSecondAtMidTime) {
+  const ScopedHostAdapter adapter({});
+  const auto target = MakeTarget(64, 48);
+  const FormatSpec spec{VideoFourCC_NV12, 64, 48, 0, RovaMakePair(30000, 1001), 0};
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec, 9);
+  ASSERT_TRUE(renderer);
+  for (int k = 0; k < 2; ++k) ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec).Get(), 0, 0), S_OK);
+  const HostAdapterJournal journal = TakeHostAdapterJournal();
+  ASSERT_EQ(journal.blits.size(), 4u);
+  const REFERENCE_TIME frameTime = 1001 * 10000000LL / 30000;
+  EXPECT_EQ(journal.blits[0].targetFrame, 0);
+  EXPECT_FALSE(journal.blits[0].secondField);
+  EXPECT_EQ(journal.blits[1].targetFrame, frameTime / 2);
+  EXPECT_TRUE(journal.blits[1].secondField);
+  EXPECT_EQ(journal.blits[2].targetFrame, frameTime);
+  EXPECT_EQ(journal.blits[3].current.End, 2 * 1001 * 10000000LL / 30000);
+
+  // Progressive after code 1: one present per picture.
+  const ComPtr<IRovaRenderer> progressive = MakeRenderer(target->Handle(), spec, 1);
+  ASSERT_TRUE(progressive);
+  ASSERT_EQ(progressive->RenderFrame(MakeFrame(spec).Get(), 0, 0), S_OK);
+  EXPECT_EQ(TakeHostAdapterJournal().blits.size(), 1u);
+}
+
+TEST(Dxva2Renderer, RateWithoutNumeratorGivesSampleTimesZero) {
+  const ScopedHostAdapter adapter({});
+  const auto target = MakeTarget(64, 48);
+  const FormatSpec spec{VideoFourCC_NV12, 64, 48, 0, RovaMakePair(0, 1)};
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+  ASSERT_TRUE(renderer);
+  for (int k = 0; k < 2; ++k) ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec).Get(), 0, 0), S_OK);
+  for (const auto& blit : TakeHostAdapterJournal().blits) {
+    EXPECT_EQ(blit.current.Start, 0);
+    EXPECT_EQ(blit.current.End, 0);
+  }
+}
+
+TEST(Dxva2Renderer, ZeroSizedWindowAndUnknownFramesDrawNothing) {
+  const ScopedHostAdapter adapter({});
+  const auto target = MakeTarget(64, 48);
+  const FormatSpec spec{VideoFourCC_NV12, 64, 48};
+  const auto logger = RecordingLogger::Create();
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec, 0, logger.Get());
+  ASSERT_TRUE(renderer);
+  const ComPtr<IRovaVideoFrame> frame = MakeFrame(spec);
+  EXPECT_EQ(renderer->RenderFrame(MakeFrameOfUnknownKind(frame.Get()).Get(), 0, 0), E_NOTIMPL);
+  EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"Unsupported video frame type : 7"));
+  EXPECT_TRUE(TakeHostAdapterJournal().blits.empty());
+  EXPECT_EQ(renderer->RenderFrame(frame.Get(), 0, 0), S_OK);
+  EXPECT_EQ(TakeHostAdapterJournal().blits.size(), 1u);
+
+  ComPtr<IRovaVideoInfo> format;
+  ASSERT_EQ(frame->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
+  format->SetSize(RovaMakePair(64, 0));
+  EXPECT_EQ(renderer->RenderFrame(frame.Get(), 0, 0), S_FALSE);
+  target->resize(0, 48);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(renderer->RenderFrame(nullptr, 0, 0), S_FALSE);
+  EXPECT_TRUE(TakeHostAdapterJournal().blits.empty());
+}
+
+TEST(Dxva2Renderer, ColourBarsMatchFfmpeg) {
+  const struct {
+    const char* name;
+    UINT fourCC;
+    const char* pixelFormat;
+    int width, height;
+    bool fullRange;
+  } cases[] = {{"NV12 709 limited", VideoFourCC_NV12, "nv12", 1280, 720, false},
+               {"NV12 601 full", VideoFourCC_NV12, "nv12", 720, 576, true},
+               {"P010 601 limited", VideoFourCC_P010, "p010le", 720, 576, false},
+               {"P010 709 full", VideoFourCC_P010, "p010le", 1280, 720, true},
+               {"YUY2 601 limited", VideoFourCC_YUY2, "yuyv422", 720, 576, false},
+               {"YUY2 709 full", VideoFourCC_YUY2, "yuyv422", 1280, 720, true}};
+  for (const auto& c : cases) {
+    const bool bt709 = c.height >= 720;
+    const std::optional<Bytes> bars = FfmpegBars(c.pixelFormat, c.width, c.height, bt709, c.fullRange);
+    ASSERT_TRUE(bars) << c.name;
+    const std::optional<Bytes> expected = FfmpegBgra(*bars, c.pixelFormat, c.width, c.height, bt709, c.fullRange);
+    ASSERT_TRUE(expected) << c.name;
+    const ScopedHostAdapter adapter({});
+    const FormatSpec spec{c.fourCC, c.width, c.height, 0, RovaMakePair(25, 1), 2, c.fullRange, bt709 ? 1 : 6};
+    const auto target = MakeTarget(c.width, c.height);
+    const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+    ASSERT_TRUE(renderer);
+    ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec, &*bars).Get(), 0, 0), S_OK) << c.name;
+    EXPECT_LE(LargestColourDifference(BgraBytes(target->LastPresented()), *expected), 2) << c.name;
+  }
+}
+
+TEST(Dxva2Renderer, LetterboxedRotatedBarsOnScreen) {
+  const std::optional<Bytes> bars = FfmpegBars("nv12", 320, 180, false, false);
+  ASSERT_TRUE(bars);
+  const ScopedHostAdapter adapter({});
+  const FormatSpec spec{VideoFourCC_NV12, 320, 180, RovaMakePair(16, 9)};
+  const auto target = MakeTarget(480, 360);
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+  ASSERT_TRUE(renderer);
+  renderer->SetRotation(90);
+  ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec, &*bars).Get(), 0, 2), S_OK);
+  QCoreApplication::processEvents();
+  const QImage shown = target->grab().toImage();
+  EXPECT_EQ(shown.pixel(10, 180) & 0xffffff, 0u);
+  EXPECT_NE(shown.pixel(240, 180) & 0xffffff, 0u);
+  SaveScreenshot(*target);
+}
+
+}  // namespace
