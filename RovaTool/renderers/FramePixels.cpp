@@ -36,6 +36,7 @@ HRESULT FramePixels::Open(IRovaVideoFrame* frame, D3D11_MAP access) {
       texture_ = std::move(texture);
       memory_.pixels = static_cast<BYTE*>(mapped.pData);
       memory_.pitch = static_cast<INT>(mapped.RowPitch);
+      memory_.bytes = mapped.DepthPitch;
       return S_OK;
     }
     default:

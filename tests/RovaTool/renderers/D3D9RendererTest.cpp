@@ -6,6 +6,7 @@
 #include "RendererTestFrames.h"
 #include "RovaTool/renderers/CD3D9Renderer.h"
 #include "platform/gfx/HostAdapter.h"
+#include "platform/gfx/HostD3D11Device.h"
 #include "support/RecordingLogger.h"
 
 namespace {
@@ -214,6 +215,21 @@ TEST(D3D9Renderer, FrameSmallerThanItsFormatIsNotReadPast) {
   ASSERT_EQ(frame->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
   format->SetSize(RovaMakePair(64, 480));
   EXPECT_EQ(renderer->RenderFrame(frame.Get(), 0, 0), E_FAIL);
+}
+
+TEST(D3D9Renderer, TextureFrameShowsAsTheSystemMemoryFrame) {
+  const std::optional<Bytes> bars = FfmpegBars("nv12", 64, 48, true, false);
+  ASSERT_TRUE(bars);
+  ComPtr<ID3D11Device> device;
+  ASSERT_EQ(platform::HostD3D11Device::Create(device.ReleaseAndGetAddressOf()), S_OK);
+  const FormatSpec spec{VideoFourCC_NV12, 64, 48, 0, RovaMakePair(25, 1), 2, false, 1};
+  const auto target = MakeTarget(64, 48);
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+  ASSERT_TRUE(renderer);
+  ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec, &*bars).Get(), 0, 0), S_OK);
+  const QImage fromSystemMemory = target->LastPresented();
+  ASSERT_EQ(renderer->RenderFrame(MakeNv12TextureFrame(spec, *bars, device.Get()).Get(), 0, 0), S_OK);
+  EXPECT_EQ(target->LastPresented(), fromSystemMemory);
 }
 
 }  // namespace

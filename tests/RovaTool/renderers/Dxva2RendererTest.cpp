@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "RendererTestFrames.h"
 #include "RovaTool/renderers/CDxva2Renderer.h"
 #include "platform/gfx/HostAdapter.h"
+#include "platform/gfx/HostD3D11Device.h"
 #include "support/RecordingLogger.h"
 #include "support/Screenshot.h"
 
@@ -218,6 +220,110 @@ TEST(Dxva2Renderer, LetterboxedRotatedBarsOnScreen) {
   EXPECT_EQ(shown.pixel(10, 180) & 0xffffff, 0u);
   EXPECT_NE(shown.pixel(240, 180) & 0xffffff, 0u);
   SaveScreenshot(*target);
+}
+
+TEST(Dxva2Renderer, FailingSetUpLogsTheFailingStep) {
+  const struct {
+    const char* name;
+    void (*change)(HostAdapterOffer&);
+    const wchar_t* line;
+  } cases[] = {
+      {"no Direct3D", [](HostAdapterOffer& offer) { offer.refuseDirect3D = true; }, L"Direct3DCreate9Ex() failed"},
+      {"no device", [](HostAdapterOffer& offer) { offer.refuseDevice = [](D3DDEVTYPE, DWORD) { return true; }; },
+       L"CreateDeviceEx() failed"},
+      {"no video service", [](HostAdapterOffer& offer) { offer.refuseVideoService = true; },
+       L"DXVA2CreateVideoService() failed"},
+      {"no processor device", [](HostAdapterOffer& offer) { offer.processorDevices.clear(); },
+       L"video processor device couldn't be found"},
+  };
+  for (const auto& c : cases) {
+    HostAdapterOffer offer;
+    c.change(offer);
+    const ScopedHostAdapter adapter(offer);
+    const auto target = MakeTarget(64, 48);
+    const auto logger = RecordingLogger::Create();
+    ComPtr<IRovaRenderer> renderer;
+    EXPECT_TRUE(FAILED(CDxva2Renderer::Create(renderer.ReleaseAndGetAddressOf(), logger.Get(), target->Handle(),
+                                              MakeFormat({VideoFourCC_NV12, 64, 48}).Get(), 0, 0, 0)))
+        << c.name;
+    EXPECT_FALSE(renderer) << c.name;
+    EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, c.line)) << c.name;
+  }
+}
+
+// Luma of one row of the NV12 surface the last blit showed.
+BYTE UploadedLuma(const HostAdapterJournal& journal, int row) {
+  D3DLOCKED_RECT locked{};
+  IDirect3DSurface9* surface = journal.blits.back().current.SrcSurface;
+  if (FAILED(surface->LockRect(&locked, nullptr, 0))) return 0;
+  const BYTE luma = static_cast<const BYTE*>(locked.pBits)[std::size_t(row) * locked.Pitch + 8];
+  surface->UnlockRect();
+  return luma;
+}
+
+TEST(Dxva2Renderer, RepeatedInterlacedPictureKeepsTheChosenField) {
+  // Top-field rows white, bottom-field rows black.
+  constexpr int kWidth = 64, kHeight = 48;
+  Bytes pixels(std::size_t(kWidth) * kHeight * 3 / 2, 128);
+  for (int row = 0; row < kHeight; ++row)
+    std::fill_n(pixels.begin() + std::ptrdiff_t(row) * kWidth, kWidth, BYTE(row % 2 == 0 ? 235 : 16));
+  const struct {
+    const char* name;
+    INT fieldOrder;
+    UINT repeated;
+    INT pauseFieldCode;
+    BYTE row0, row1;
+  } cases[] = {{"fresh picture", 0, 0, 0, 235, 16},
+               {"top field kept", 0, 1, 0, 235, 235},
+               {"bottom field kept", 0, 1, 1, 16, 16},
+               {"progressive as it is", 2, 1, 0, 235, 16}};
+  for (const auto& c : cases) {
+    const ScopedHostAdapter adapter({});
+    const auto target = MakeTarget(kWidth, kHeight);
+    const FormatSpec spec{VideoFourCC_NV12, kWidth, kHeight, 0, RovaMakePair(25, 1), c.fieldOrder};
+    const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+    ASSERT_TRUE(renderer);
+    renderer->SetPauseFieldMode(c.pauseFieldCode);
+    ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec, &pixels).Get(), c.repeated, 0), S_OK) << c.name;
+    const HostAdapterJournal journal = TakeHostAdapterJournal();
+    ASSERT_FALSE(journal.blits.empty());
+    EXPECT_NEAR(UploadedLuma(journal, 10), c.row0, 2) << c.name;
+    EXPECT_NEAR(UploadedLuma(journal, 11), c.row1, 2) << c.name;
+  }
+}
+
+// Turned, the picture keeps the track's 4:3: the 16:9 setting is not used.
+TEST(Dxva2Renderer, RotatedPictureIgnoresTheAspectMode) {
+  const ScopedHostAdapter adapter({});
+  const auto target = MakeTarget(64, 48);
+  const FormatSpec spec{VideoFourCC_NV12, 64, 48, RovaMakePair(4, 3)};
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+  ASSERT_TRUE(renderer);
+  Bytes grey(std::size_t(64) * 48 * 3 / 2, 128);
+  renderer->SetAspectMode(2);
+  renderer->SetRotation(90);
+  ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec, &grey).Get(), 0, 0), S_OK);
+  const QImage shown = target->LastPresented();
+  EXPECT_EQ(shown.pixel(13, 24) & 0xffffff, 0u);
+  EXPECT_TRUE(Near(shown.pixel(15, 24), 0x828282));
+  EXPECT_TRUE(Near(shown.pixel(48, 24), 0x828282));
+  EXPECT_EQ(shown.pixel(50, 24) & 0xffffff, 0u);
+}
+
+TEST(Dxva2Renderer, TextureFrameShowsAsTheSystemMemoryFrame) {
+  const std::optional<Bytes> bars = FfmpegBars("nv12", 64, 48, false, false);
+  ASSERT_TRUE(bars);
+  ComPtr<ID3D11Device> device;
+  ASSERT_EQ(platform::HostD3D11Device::Create(device.ReleaseAndGetAddressOf()), S_OK);
+  const ScopedHostAdapter adapter({});
+  const FormatSpec spec{VideoFourCC_NV12, 64, 48};
+  const auto target = MakeTarget(64, 48);
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+  ASSERT_TRUE(renderer);
+  ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec, &*bars).Get(), 0, 0), S_OK);
+  const QImage fromSystemMemory = target->LastPresented();
+  ASSERT_EQ(renderer->RenderFrame(MakeNv12TextureFrame(spec, *bars, device.Get()).Get(), 1, 0), S_OK);
+  EXPECT_EQ(target->LastPresented(), fromSystemMemory);
 }
 
 }  // namespace

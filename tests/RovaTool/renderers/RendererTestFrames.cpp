@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "FfmpegReference.h"
+#include "RovaTool/frames/CRovaD3D11TextureVideoFrame.h"
 #include "RovaTool/frames/CRovaSystemMemoryVideoFrame.h"
 #include "RovaTool/records/CRovaVideoColorDescriptionInfo.h"
 #include "RovaTool/records/CRovaVideoInfo.h"
@@ -195,4 +196,21 @@ bool Near(QRgb shown, QRgb expected) {
   return std::abs(qRed(shown) - qRed(expected)) <= kTolerance &&
          std::abs(qGreen(shown) - qGreen(expected)) <= kTolerance &&
          std::abs(qBlue(shown) - qBlue(expected)) <= kTolerance;
+}
+
+ComPtr<IRovaVideoFrame> MakeNv12TextureFrame(const FormatSpec& spec, const Bytes& pixels, ID3D11Device* device) {
+  ComPtr<IRovaVideoFrame> frame;
+  if (FAILED(
+          CRovaD3D11TextureVideoFrame::Create(frame.ReleaseAndGetAddressOf(), MakeFormat(spec).Get(), device, nullptr)))
+    return nullptr;
+  const auto raw = platform::QueryAs<IRovaRawVideoBuffer>(frame.Get());
+  BYTE* start = nullptr;
+  INT pitch = 0;
+  if (!raw || FAILED(raw->Lock(&start, &pitch))) return nullptr;
+  const int rows = spec.height * 3 / 2;
+  for (int row = 0; row < rows && std::size_t(row + 1) * spec.width <= pixels.size(); ++row)
+    std::memcpy(start + std::size_t(row) * pitch, pixels.data() + std::size_t(row) * spec.width,
+                std::size_t(spec.width));
+  raw->Unlock();
+  return frame;
 }

@@ -11,6 +11,7 @@
 #include "RovaVideoFrame.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
+#include "platform/gfx/D3D11.h"
 #include "platform/gfx/PresentTarget.h"
 
 using Bytes = std::vector<std::uint8_t>;
@@ -60,3 +61,7 @@ Bytes CornerMarkedBgra(int width, int height, int side);
 
 // Whether two colours differ by no more than the converter's rounding.
 bool Near(QRgb shown, QRgb expected);
+
+// An NV12 texture frame on device holding pixels laid out as ffmpeg's nv12.
+platform::ComPtr<IRovaVideoFrame> MakeNv12TextureFrame(const FormatSpec& spec, const Bytes& pixels,
+                                                       ID3D11Device* device);
