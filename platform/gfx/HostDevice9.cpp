@@ -16,17 +16,19 @@ RECT WholeOf(const HostSurfaceLayout& layout) {
   return {0, 0, static_cast<LONG>(layout.width), static_cast<LONG>(layout.height)};
 }
 
-// The back buffer as the window shows it: opaque RGB.
-QImage ImageOf(const SurfaceView& backBuffer) {
+// Copies the back buffer into image as the window shows it: opaque RGB.
+// image is made anew only when it has another size or is still shared.
+bool CopyOut(const SurfaceView& backBuffer, QImage& image) {
   const HostSurfaceLayout& layout = backBuffer.layout;
-  QImage image(static_cast<int>(layout.width), static_cast<int>(layout.height), QImage::Format_RGB32);
-  if (image.isNull()) return image;
+  const QSize size(static_cast<int>(layout.width), static_cast<int>(layout.height));
+  if (image.size() != size) image = QImage(size, QImage::Format_RGB32);
+  if (image.isNull()) return false;
   for (UINT y = 0; y < layout.height; ++y) {
     auto* out = reinterpret_cast<std::uint32_t*>(image.scanLine(static_cast<int>(y)));
-    std::memcpy(out, backBuffer.data + std::size_t(y) * layout.pitch, std::size_t(layout.width) * 4);
-    for (UINT x = 0; x < layout.width; ++x) out[x] |= 0xff000000u;
+    const auto* in = reinterpret_cast<const std::uint32_t*>(backBuffer.data + std::size_t(y) * layout.pitch);
+    for (UINT x = 0; x < layout.width; ++x) out[x] = in[x] | 0xff000000u;
   }
-  return image;
+  return true;
 }
 
 }  // namespace
@@ -139,9 +141,12 @@ HRESULT HostDevice9::Present(const RECT* sourceRect, const RECT* destinationRect
   ComPtr<IHostSurfaceMemory> holder;
   IHostSurfaceMemory* memory = HostMemoryOf(backBuffer_.Get(), holder);
   if (!memory) return D3DERR_INVALIDCALL;
-  QImage image = ImageOf({memory->Data(), memory->Layout()});
-  if (image.isNull()) return E_OUTOFMEMORY;
-  return PresentToWindow(destinationWindow ? destinationWindow : parameters_.hDeviceWindow, std::move(image),
+  // Two images in turn: the target keeps the one presented last, so the
+  // other is normally free to be written again.
+  QImage& image = presented_[nextPresented_];
+  nextPresented_ ^= 1;
+  if (!CopyOut({memory->Data(), memory->Layout()}, image)) return E_OUTOFMEMORY;
+  return PresentToWindow(destinationWindow ? destinationWindow : parameters_.hDeviceWindow, image,
                          parameters_.PresentationInterval == D3DPRESENT_INTERVAL_DEFAULT);
 }
 

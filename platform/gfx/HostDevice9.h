@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+
 #include "platform/gfx/HostD3D9.h"
 
 namespace platform::gfx {
@@ -38,6 +40,8 @@ class HostDevice9 final : public ComObject<IDirect3DDevice9Ex, IHostDevice9> {
   ComPtr<IDirect3DTexture9> texture_;
   DWORD fvf_ = 0;
   bool inScene_ = false;
+  QImage presented_[2];
+  int nextPresented_ = 0;
 };
 
 }  // namespace platform::gfx

@@ -4,6 +4,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <libyuv/planar_functions.h>
 #include <libyuv/scale_argb.h>
 
 #include <algorithm>
@@ -102,6 +103,32 @@ void SampleBilinear(const SurfaceView& texture, float tx, float ty, BYTE* out) {
   }
 }
 
+HRESULT SwscaleToArgb(const PictureView& picture, const RECT& sourceRect, AVPixelFormat sourceFormat,
+                      const YuvMeaning& meaning, BYTE* out, int outPitch) {
+  const int width = sourceRect.right - sourceRect.left;
+  const int height = sourceRect.bottom - sourceRect.top;
+  std::unique_ptr<SwsContext, SwsFree> context(sws_getContext(width, height, sourceFormat, width, height,
+                                                              AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr));
+  if (!context) return E_OUTOFMEMORY;
+  const int* coefficients = sws_getCoefficients(meaning.bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
+  sws_setColorspaceDetails(context.get(), coefficients, meaning.fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16,
+                           1 << 16);
+
+  const std::ptrdiff_t firstOffset = std::ptrdiff_t(sourceRect.top) * picture.pitches[0] +
+                                     std::ptrdiff_t(sourceRect.left) * FirstPlaneBytes(picture.format);
+  const std::ptrdiff_t chromaRow = HalfHeightChroma(picture.format) ? sourceRect.top / 2 : sourceRect.top;
+  const std::ptrdiff_t chromaOffset =
+      chromaRow * picture.pitches[1] + std::ptrdiff_t(sourceRect.left) * FirstPlaneBytes(picture.format);
+  const uint8_t* sourcePlanes[4]{picture.planes[0] + firstOffset,
+                                 picture.planes[1] ? picture.planes[1] + chromaOffset : nullptr, nullptr, nullptr};
+  const int sourcePitches[4]{picture.pitches[0], picture.pitches[1], 0, 0};
+
+  uint8_t* outPlanes[4]{out, nullptr, nullptr, nullptr};
+  const int outPitches[4]{outPitch, 0, 0, 0};
+  return sws_scale(context.get(), sourcePlanes, sourcePitches, 0, height, outPlanes, outPitches) == height ? S_OK
+                                                                                                           : E_FAIL;
+}
+
 }  // namespace
 
 PictureView WholePicture(const SurfaceView& surface) {
@@ -136,12 +163,10 @@ bool ClipToSurface(RECT& rect, const HostSurfaceLayout& layout) {
 HRESULT FillRgb(const SurfaceView& target, RECT rect, D3DCOLOR colour) {
   if (!IsRgb(target.layout.format)) return D3DERR_INVALIDCALL;
   if (!ClipToSurface(rect, target.layout)) return S_OK;
-  const BYTE pixel[kRgbBytes]{BYTE(colour), BYTE(colour >> 8), BYTE(colour >> 16), BYTE(colour >> 24)};
-  for (LONG y = rect.top; y < rect.bottom; ++y) {
-    BYTE* row = RgbPixel(target, rect.left, y);
-    for (LONG x = rect.left; x < rect.right; ++x, row += kRgbBytes) std::memcpy(row, pixel, kRgbBytes);
-  }
-  return S_OK;
+  return libyuv::ARGBRect(target.data, target.layout.pitch, rect.left, rect.top, rect.right - rect.left,
+                          rect.bottom - rect.top, colour) == 0
+             ? S_OK
+             : E_FAIL;
 }
 
 HRESULT StretchRgb(const SurfaceView& source, RECT sourceRect, const SurfaceView& target, RECT targetRect) {
@@ -162,34 +187,16 @@ HRESULT ConvertToRgb(const PictureView& picture, RECT sourceRect, const YuvMeani
   const int width = sourceRect.right - sourceRect.left;
   const int height = sourceRect.bottom - sourceRect.top;
 
-  // The region at its own size first, then scaled into place.
-  std::unique_ptr<SwsContext, SwsFree> context(sws_getContext(
-      width, height, sourceFormat, width, height, AV_PIX_FMT_BGR0,
-      SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr));
-  if (!context) return E_OUTOFMEMORY;
-  const int* coefficients = sws_getCoefficients(meaning.bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
-  sws_setColorspaceDetails(context.get(), coefficients, meaning.fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16,
-                           1 << 16);
-
-  const std::ptrdiff_t firstOffset = std::ptrdiff_t(sourceRect.top) * picture.pitches[0] +
-                                     std::ptrdiff_t(sourceRect.left) * FirstPlaneBytes(picture.format);
-  const std::ptrdiff_t chromaRow = HalfHeightChroma(picture.format) ? sourceRect.top / 2 : sourceRect.top;
-  const std::ptrdiff_t chromaOffset =
-      chromaRow * picture.pitches[1] + std::ptrdiff_t(sourceRect.left) * FirstPlaneBytes(picture.format);
-  const uint8_t* sourcePlanes[4]{picture.planes[0] + firstOffset,
-                                 picture.planes[1] ? picture.planes[1] + chromaOffset : nullptr, nullptr, nullptr};
-  const int sourcePitches[4]{picture.pitches[0], picture.pitches[1], 0, 0};
-
   const int targetWidth = targetRect.right - targetRect.left;
   const int targetHeight = targetRect.bottom - targetRect.top;
   const bool sameSize = targetWidth == width && targetHeight == height;
   const int stagingPitch = width * kRgbBytes;
+  // The region at its own size first, then scaled into place.
   std::vector<BYTE> staging(sameSize ? 0 : std::size_t(stagingPitch) * height);
-  uint8_t* outPlanes[4]{sameSize ? RgbPixel(target, targetRect.left, targetRect.top) : staging.data(), nullptr, nullptr,
-                        nullptr};
-  const int outPitches[4]{sameSize ? target.layout.pitch : stagingPitch, 0, 0, 0};
-  if (sws_scale(context.get(), sourcePlanes, sourcePitches, 0, height, outPlanes, outPitches) != height) return E_FAIL;
-  if (sameSize) return S_OK;
+  BYTE* converted = sameSize ? RgbPixel(target, targetRect.left, targetRect.top) : staging.data();
+  const int convertedPitch = sameSize ? target.layout.pitch : stagingPitch;
+  const HRESULT hr = SwscaleToArgb(picture, sourceRect, sourceFormat, meaning, converted, convertedPitch);
+  if (FAILED(hr) || sameSize) return hr;
   const int result =
       libyuv::ARGBScale(staging.data(), stagingPitch, width, height, RgbPixel(target, targetRect.left, targetRect.top),
                         target.layout.pitch, targetWidth, targetHeight, libyuv::kFilterBilinear);

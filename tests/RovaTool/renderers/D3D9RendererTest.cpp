@@ -160,7 +160,8 @@ TEST(D3D9Renderer, ColourBarsMatchFfmpeg) {
   for (const BarsCase& c : kBars) {
     const std::optional<Bytes> bars = FfmpegBars(c.pixelFormat, kWidth, kHeight, c.bt709, c.fullRange);
     ASSERT_TRUE(bars) << c.name;
-    const std::optional<Bytes> expected = FfmpegBgra(*bars, c.pixelFormat, kWidth, kHeight, c.bt709, c.fullRange);
+    const std::optional<Bytes> expected =
+        FfmpegBgra(*bars, c.pixelFormat, kWidth, kHeight, c.bt709, c.fullRange, Rounding::ColourConverter);
     ASSERT_TRUE(expected) << c.name;
     const FormatSpec spec{c.fourCC, kWidth, kHeight, 0, RovaMakePair(25, 1), 2, c.fullRange, c.bt709 ? 1 : 6};
     const auto target = MakeTarget(kWidth, kHeight);
@@ -177,7 +178,8 @@ TEST(D3D9Renderer, ScaledPresentMatchesFfmpegScale) {
   constexpr int kWidth = 320, kHeight = 240;
   const std::optional<Bytes> bars = FfmpegBars("nv12", kWidth, kHeight, true, false);
   ASSERT_TRUE(bars);
-  const std::optional<Bytes> expected = FfmpegBgra(*bars, "nv12", kWidth, kHeight, true, false, "240:240");
+  const std::optional<Bytes> expected =
+      FfmpegBgra(*bars, "nv12", kWidth, kHeight, true, false, Rounding::ColourConverter, "240:240");
   ASSERT_TRUE(expected);
   const FormatSpec spec{VideoFourCC_NV12, kWidth, kHeight, RovaMakePair(4, 3), RovaMakePair(25, 1), 2, false, 1};
   const auto target = MakeTarget(640, 360);

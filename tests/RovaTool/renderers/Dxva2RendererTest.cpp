@@ -193,7 +193,8 @@ TEST(Dxva2Renderer, ColourBarsMatchFfmpeg) {
     const bool bt709 = c.height >= 720;
     const std::optional<Bytes> bars = FfmpegBars(c.pixelFormat, c.width, c.height, bt709, c.fullRange);
     ASSERT_TRUE(bars) << c.name;
-    const std::optional<Bytes> expected = FfmpegBgra(*bars, c.pixelFormat, c.width, c.height, bt709, c.fullRange);
+    const std::optional<Bytes> expected =
+        FfmpegBgra(*bars, c.pixelFormat, c.width, c.height, bt709, c.fullRange, Rounding::FfmpegDefault);
     ASSERT_TRUE(expected) << c.name;
     const ScopedHostAdapter adapter({});
     const FormatSpec spec{c.fourCC, c.width, c.height, 0, RovaMakePair(25, 1), 2, c.fullRange, bt709 ? 1 : 6};

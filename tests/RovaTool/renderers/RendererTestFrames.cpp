@@ -118,11 +118,12 @@ std::optional<Bytes> FfmpegBars(const std::string& pixelFormat, int width, int h
 }
 
 std::optional<Bytes> FfmpegBgra(const Bytes& picture, const std::string& pixelFormat, int width, int height, bool bt709,
-                                bool fullRange, const std::string& scale) {
-  const std::string filters =
-      "scale=" + (scale.empty() ? std::string() : scale + ":") +
-      "flags=bicubic+accurate_rnd+full_chroma_int+full_chroma_inp:in_color_matrix=" + (bt709 ? "bt709" : "bt601") +
-      ":in_range=" + (fullRange ? "pc" : "tv") + ":out_range=pc";
+                                bool fullRange, Rounding rounding, const std::string& scale) {
+  std::string filters = "scale=";
+  if (!scale.empty()) filters += scale + ":";
+  if (rounding == Rounding::ColourConverter) filters += "flags=bicubic+accurate_rnd+full_chroma_int+full_chroma_inp:";
+  filters += std::string("in_color_matrix=") + (bt709 ? "bt709" : "bt601") + ":in_range=" + (fullRange ? "pc" : "tv") +
+             ":out_range=pc";
   return FfmpegFiltered(picture, pixelFormat, width, height, filters, "bgra");
 }
 

@@ -39,10 +39,14 @@ std::unique_ptr<platform::gfx::PresentTarget> MakeTarget(int width, int height);
 // ffmpeg's SMPTE HD colour bars in pixelFormat, of that matrix and range.
 std::optional<Bytes> FfmpegBars(const std::string& pixelFormat, int width, int height, bool bt709, bool fullRange);
 
+// How the reference rounds: as the colour converter does (accurate
+// rounding, full chroma interpolation) or with ffmpeg's default flags.
+enum class Rounding { ColourConverter, FfmpegDefault };
+
 // The picture through ffmpeg's converter into BGRA, read with that matrix
-// and range.
+// and range, scaled to scale ("w:h") when given.
 std::optional<Bytes> FfmpegBgra(const Bytes& picture, const std::string& pixelFormat, int width, int height, bool bt709,
-                                bool fullRange, const std::string& scale = {});
+                                bool fullRange, Rounding rounding, const std::string& scale = {});
 
 // The image's pixels as B, G, R, A bytes.
 Bytes BgraBytes(const QImage& image);
