@@ -73,7 +73,7 @@ class HostVideoProcessor final : public ComObject<IDirectXVideoProcessor> {
     destinationRect.bottom = std::min(destinationRect.bottom, bounds.bottom);
     const YuvMeaning meaning{desc_.SampleFormat.VideoTransferMatrix != DXVA2_VideoTransferMatrix_BT601,
                              current.SampleFormat.NominalRange == DXVA2_NominalRange_0_255};
-    hr = ConvertToRgb(picture, sourceRect, meaning, targetView, destinationRect);
+    hr = ConvertToRgb(converter_, picture, sourceRect, meaning, targetView, destinationRect);
     if (FAILED(hr)) return hr;
     WriteHostAdapterJournal([&](HostAdapterJournal& journal) {
       journal.blits.push_back(
@@ -85,6 +85,7 @@ class HostVideoProcessor final : public ComObject<IDirectXVideoProcessor> {
  private:
   const GUID device_;
   const DXVA2_VideoDesc desc_;
+  ConverterCache converter_;
 };
 
 class HostVideoService final : public ComObject<IDirectXVideoProcessorService> {

@@ -18,10 +18,6 @@ namespace {
 
 constexpr int kRgbBytes = 4;
 
-struct SwsFree {
-  void operator()(SwsContext* context) const { sws_freeContext(context); }
-};
-
 bool IsRgb(D3DFORMAT format) { return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8; }
 
 bool HalfHeightChroma(D3DFORMAT format) {
@@ -103,16 +99,16 @@ void SampleBilinear(const SurfaceView& texture, float tx, float ty, BYTE* out) {
   }
 }
 
-HRESULT SwscaleToArgb(const PictureView& picture, const RECT& sourceRect, AVPixelFormat sourceFormat,
-                      const YuvMeaning& meaning, BYTE* out, int outPitch) {
+HRESULT SwscaleToArgb(ConverterCache& cache, const PictureView& picture, const RECT& sourceRect,
+                      AVPixelFormat sourceFormat, const YuvMeaning& meaning, BYTE* out, int outPitch) {
   const int width = sourceRect.right - sourceRect.left;
   const int height = sourceRect.bottom - sourceRect.top;
-  std::unique_ptr<SwsContext, SwsFree> context(sws_getContext(width, height, sourceFormat, width, height,
-                                                              AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr));
+  cache.context.reset(sws_getCachedContext(cache.context.release(), width, height, sourceFormat, width, height,
+                                           AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr));
+  SwsContext* context = cache.context.get();
   if (!context) return E_OUTOFMEMORY;
   const int* coefficients = sws_getCoefficients(meaning.bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
-  sws_setColorspaceDetails(context.get(), coefficients, meaning.fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16,
-                           1 << 16);
+  sws_setColorspaceDetails(context, coefficients, meaning.fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
 
   const std::ptrdiff_t firstOffset = std::ptrdiff_t(sourceRect.top) * picture.pitches[0] +
                                      std::ptrdiff_t(sourceRect.left) * FirstPlaneBytes(picture.format);
@@ -125,8 +121,7 @@ HRESULT SwscaleToArgb(const PictureView& picture, const RECT& sourceRect, AVPixe
 
   uint8_t* outPlanes[4]{out, nullptr, nullptr, nullptr};
   const int outPitches[4]{outPitch, 0, 0, 0};
-  return sws_scale(context.get(), sourcePlanes, sourcePitches, 0, height, outPlanes, outPitches) == height ? S_OK
-                                                                                                           : E_FAIL;
+  return sws_scale(context, sourcePlanes, sourcePitches, 0, height, outPlanes, outPitches) == height ? S_OK : E_FAIL;
 }
 
 }  // namespace
@@ -179,8 +174,14 @@ HRESULT StretchRgb(const SurfaceView& source, RECT sourceRect, const SurfaceView
   return result == 0 ? S_OK : E_FAIL;
 }
 
-HRESULT ConvertToRgb(const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning, const SurfaceView& target,
-                     RECT targetRect) {
+ConverterCache::ConverterCache() = default;
+
+ConverterCache::~ConverterCache() = default;
+
+void ConverterCache::Free::operator()(SwsContext* context) const { sws_freeContext(context); }
+
+HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning,
+                     const SurfaceView& target, RECT targetRect) {
   const AVPixelFormat sourceFormat = PixelFormatOf(picture.format);
   if (sourceFormat == AV_PIX_FMT_NONE || !IsRgb(target.layout.format)) return D3DERR_INVALIDCALL;
   if (!ClipToPicture(sourceRect, picture) || !ClipToSurface(targetRect, target.layout)) return S_OK;
@@ -195,7 +196,7 @@ HRESULT ConvertToRgb(const PictureView& picture, RECT sourceRect, const YuvMeani
   std::vector<BYTE> staging(sameSize ? 0 : std::size_t(stagingPitch) * height);
   BYTE* converted = sameSize ? RgbPixel(target, targetRect.left, targetRect.top) : staging.data();
   const int convertedPitch = sameSize ? target.layout.pitch : stagingPitch;
-  const HRESULT hr = SwscaleToArgb(picture, sourceRect, sourceFormat, meaning, converted, convertedPitch);
+  const HRESULT hr = SwscaleToArgb(cache, picture, sourceRect, sourceFormat, meaning, converted, convertedPitch);
   if (FAILED(hr) || sameSize) return hr;
   const int result =
       libyuv::ARGBScale(staging.data(), stagingPitch, width, height, RgbPixel(target, targetRect.left, targetRect.top),

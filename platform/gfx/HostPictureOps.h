@@ -4,7 +4,11 @@
 // strip. Every rectangle is clipped to its surface first, so nothing is read
 // or written outside one.
 
+#include <memory>
+
 #include "platform/gfx/HostSurface9.h"
+
+struct SwsContext;
 
 namespace platform::gfx {
 
@@ -39,9 +43,24 @@ struct YuvMeaning {
   bool fullRange;
 };
 
+// The converter a caller keeps between conversions, made again only when
+// the picture's size or format changes.
+class ConverterCache {
+ public:
+  ConverterCache();
+  ~ConverterCache();
+  ConverterCache(const ConverterCache&) = delete;
+  ConverterCache& operator=(const ConverterCache&) = delete;
+
+  struct Free {
+    void operator()(SwsContext* context) const;
+  };
+  std::unique_ptr<SwsContext, Free> context;
+};
+
 // Converts sourceRect of picture into targetRect of an RGB target, scaled.
-HRESULT ConvertToRgb(const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning, const SurfaceView& target,
-                     RECT targetRect);
+HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning,
+                     const SurfaceView& target, RECT targetRect);
 
 // One corner of a pre-transformed, textured strip.
 struct StripVertex {
