@@ -7,6 +7,9 @@ struct AdapterState {
   std::mutex mutex;
   HostAdapterOffer offer;
   HostAdapterJournal journal;
+  // Only while a test has put an offer in place: a program's device would
+  // otherwise grow the journal with every blit.
+  int recorders = 0;
 };
 
 AdapterState& State() {
@@ -32,7 +35,7 @@ HostAdapterOffer CurrentHostAdapterOffer() {
 void WriteHostAdapterJournal(const std::function<void(HostAdapterJournal&)>& write) {
   AdapterState& state = State();
   std::lock_guard lock(state.mutex);
-  write(state.journal);
+  if (state.recorders > 0) write(state.journal);
 }
 
 HostAdapterJournal TakeHostAdapterJournal() {
@@ -43,8 +46,16 @@ HostAdapterJournal TakeHostAdapterJournal() {
 
 ScopedHostAdapter::ScopedHostAdapter(HostAdapterOffer offer) : previous_(CurrentHostAdapterOffer()) {
   ReplaceOffer(std::move(offer));
+  AdapterState& state = State();
+  std::lock_guard lock(state.mutex);
+  ++state.recorders;
 }
 
-ScopedHostAdapter::~ScopedHostAdapter() { ReplaceOffer(std::move(previous_)); }
+ScopedHostAdapter::~ScopedHostAdapter() {
+  ReplaceOffer(std::move(previous_));
+  AdapterState& state = State();
+  std::lock_guard lock(state.mutex);
+  --state.recorders;
+}
 
 }  // namespace platform::gfx

@@ -56,13 +56,14 @@ struct HostAdapterJournal {
 
 HostAdapterOffer CurrentHostAdapterOffer();
 
-// Adds to the journal under its lock.
+// Adds to the journal under its lock, while a ScopedHostAdapter lives.
 void WriteHostAdapterJournal(const std::function<void(HostAdapterJournal&)>& write);
 
 // Hands out the journal and starts an empty one.
 HostAdapterJournal TakeHostAdapterJournal();
 
-// Puts an offer in place for its lifetime, with an empty journal.
+// Puts an offer in place for its lifetime, with an empty journal that
+// records the calls made meanwhile.
 class ScopedHostAdapter {
  public:
   explicit ScopedHostAdapter(HostAdapterOffer offer);

@@ -234,4 +234,36 @@ TEST(D3D9Renderer, TextureFrameShowsAsTheSystemMemoryFrame) {
   EXPECT_EQ(target->LastPresented(), fromSystemMemory);
 }
 
+// The 3D half is shown upright; turned, the whole picture is drawn.
+TEST(D3D9Renderer, ThreeDHalvesAndTheTurnedWholePicture) {
+  const Bytes marked = CornerMarkedBgra(64, 48, 12);
+  const FormatSpec spec{VideoFourCC_BGRA, 64, 48, RovaMakePair(4, 3), RovaMakePair(25, 1), 2, true};
+  constexpr QRgb red = 0xff0000, green = 0x00ff00, blue = 0x0000ff, white = 0xffffff, grey = 0x808080;
+  const struct {
+    INT mode3D;
+    INT rotation;
+    QRgb topLeft, topRight, bottomLeft, bottomRight;
+  } cases[] = {{1, 0, red, grey, blue, grey},
+               {2, 0, grey, green, grey, white},
+               {3, 0, red, green, grey, grey},
+               {4, 0, grey, grey, blue, white},
+               {3, 180, white, blue, green, red}};
+  for (const auto& c : cases) {
+    const auto target = MakeTarget(64, 48);
+    ComPtr<IRovaRenderer> renderer;
+    // In step with the display: the present waits for the screen's tick.
+    ASSERT_EQ(CD3D9Renderer::Create(renderer.ReleaseAndGetAddressOf(), nullptr, target->Handle(),
+                                    MakeFormat(spec).Get(), 0x1),
+              S_OK);
+    renderer->Set3DMode(c.mode3D);
+    renderer->SetRotation(c.rotation);
+    ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec, &marked).Get(), 0, 0), S_OK);
+    const QImage shown = target->LastPresented();
+    EXPECT_TRUE(Near(shown.pixel(1, 1), c.topLeft)) << c.mode3D << " " << c.rotation;
+    EXPECT_TRUE(Near(shown.pixel(62, 1), c.topRight)) << c.mode3D << " " << c.rotation;
+    EXPECT_TRUE(Near(shown.pixel(1, 46), c.bottomLeft)) << c.mode3D << " " << c.rotation;
+    EXPECT_TRUE(Near(shown.pixel(62, 46), c.bottomRight)) << c.mode3D << " " << c.rotation;
+  }
+}
+
 }  // namespace

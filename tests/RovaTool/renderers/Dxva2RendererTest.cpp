@@ -159,6 +159,10 @@ TEST(Dxva2Renderer, ZeroSizedWindowAndUnknownFramesDrawNothing) {
   const auto logger = RecordingLogger::Create();
   const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec, 0, logger.Get());
   ASSERT_TRUE(renderer);
+  // A missing picture shows the black frame.
+  ASSERT_EQ(renderer->RenderFrame(nullptr, 0, 0), S_OK);
+  EXPECT_EQ(target->LastPresented().pixel(32, 24) & 0xffffff, 0u);
+  EXPECT_EQ(TakeHostAdapterJournal().blits.size(), 1u);
   const ComPtr<IRovaVideoFrame> frame = MakeFrame(spec);
   EXPECT_EQ(renderer->RenderFrame(MakeFrameOfUnknownKind(frame.Get()).Get(), 0, 0), E_NOTIMPL);
   EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"Unsupported video frame type : 7"));
@@ -325,6 +329,18 @@ TEST(Dxva2Renderer, TextureFrameShowsAsTheSystemMemoryFrame) {
   const QImage fromSystemMemory = target->LastPresented();
   ASSERT_EQ(renderer->RenderFrame(MakeNv12TextureFrame(spec, *bars, device.Get()).Get(), 1, 0), S_OK);
   EXPECT_EQ(target->LastPresented(), fromSystemMemory);
+}
+
+// Without a test's offer in place nothing is kept of the calls, so a
+// program's renderer does not grow the journal frame by frame.
+TEST(Dxva2Renderer, CallsAreRecordedOnlyForTests) {
+  const auto target = MakeTarget(64, 48);
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), {VideoFourCC_NV12, 64, 48});
+  ASSERT_TRUE(renderer);
+  ASSERT_EQ(renderer->RenderFrame(nullptr, 0, 0), S_OK);
+  const HostAdapterJournal journal = TakeHostAdapterJournal();
+  EXPECT_TRUE(journal.blits.empty());
+  EXPECT_TRUE(journal.processorAttempts.empty());
 }
 
 }  // namespace
