@@ -15,7 +15,7 @@ using platform::ComPtr;
 using platform::gfx::HostAdapterOffer;
 using platform::gfx::ScopedHostAdapter;
 
-ComPtr<IRovaRenderer> MakeRenderer(HWND window, const FormatSpec& track, IRovaLogger* logger = nullptr) {
+ComPtr<IRovaRenderer> MakeRenderer(HWND window, const FrameShape& track, IRovaLogger* logger = nullptr) {
   ComPtr<IRovaRenderer> renderer;
   EXPECT_EQ(CD3D9Renderer::Create(renderer.ReleaseAndGetAddressOf(), logger, window, MakeFormat(track).Get(), 0), S_OK);
   return renderer;
@@ -110,7 +110,7 @@ TEST(D3D9Renderer, DevicesAreTriedInOrderAndAFailingSetUpIsLogged) {
 // The quad's corners as the window shows them, for a corner-marked picture.
 TEST(D3D9Renderer, RotatedQuadTurnsThePictureClockwise) {
   const Bytes marked = CornerMarkedBgra(64, 48, 12);
-  const FormatSpec spec{VideoFourCC_BGRA, 64, 48, 0, RovaMakePair(25, 1), 2, true};
+  const FrameShape shape{VideoFourCC_BGRA, 64, 48, 0, RovaMakePair(25, 1), 2, true};
   constexpr QRgb red = 0xff0000, green = 0x00ff00, blue = 0x0000ff, white = 0xffffff;
   const struct {
     INT rotation;
@@ -122,10 +122,10 @@ TEST(D3D9Renderer, RotatedQuadTurnsThePictureClockwise) {
                {270, {14, 0, 36, 48}, green, white, red, blue}};
   for (const auto& c : cases) {
     const auto target = MakeTarget(64, 48);
-    const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+    const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
     ASSERT_TRUE(renderer);
     renderer->SetRotation(c.rotation);
-    ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec, &marked).Get(), 0, 0), S_OK);
+    ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &marked).Get(), 0, 0), S_OK);
     const QImage shown = target->LastPresented();
     const QRect& r = c.shown;
     EXPECT_TRUE(Near(shown.pixel(r.left() + 1, r.top() + 1), c.topLeft)) << c.rotation;
@@ -163,11 +163,11 @@ TEST(D3D9Renderer, ColourBarsMatchFfmpeg) {
     const std::optional<Bytes> expected =
         FfmpegBgra(*bars, c.pixelFormat, kWidth, kHeight, c.bt709, c.fullRange, Rounding::ColourConverter);
     ASSERT_TRUE(expected) << c.name;
-    const FormatSpec spec{c.fourCC, kWidth, kHeight, 0, RovaMakePair(25, 1), 2, c.fullRange, c.bt709 ? 1 : 6};
+    const FrameShape shape{c.fourCC, kWidth, kHeight, 0, RovaMakePair(25, 1), 2, c.fullRange, c.bt709 ? 1 : 6};
     const auto target = MakeTarget(kWidth, kHeight);
-    const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+    const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
     ASSERT_TRUE(renderer);
-    ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec, &*bars).Get(), 0, 0), S_OK) << c.name;
+    ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &*bars).Get(), 0, 0), S_OK) << c.name;
     EXPECT_LE(LargestColourDifference(BgraBytes(target->LastPresented()), *expected), 2) << c.name;
   }
 }
@@ -181,11 +181,11 @@ TEST(D3D9Renderer, ScaledPresentMatchesFfmpegScale) {
   const std::optional<Bytes> expected =
       FfmpegBgra(*bars, "nv12", kWidth, kHeight, true, false, Rounding::ColourConverter, "240:240");
   ASSERT_TRUE(expected);
-  const FormatSpec spec{VideoFourCC_NV12, kWidth, kHeight, RovaMakePair(4, 3), RovaMakePair(25, 1), 2, false, 1};
+  const FrameShape shape{VideoFourCC_NV12, kWidth, kHeight, RovaMakePair(4, 3), RovaMakePair(25, 1), 2, false, 1};
   const auto target = MakeTarget(640, 360);
-  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
   ASSERT_TRUE(renderer);
-  ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec, &*bars).Get(), 0, 0), S_OK);
+  ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &*bars).Get(), 0, 0), S_OK);
   const QImage shown = target->LastPresented().copy(40, 0, 240, 240);
   EXPECT_GE(Psnr(BgraBytes(shown), *expected, [](std::size_t i) { return i % 4 != 3; }), 38.0);
   EXPECT_EQ(target->LastPresented().pixel(39, 100) & 0xffffff, 0u);
@@ -196,12 +196,12 @@ TEST(D3D9Renderer, PictureAboveTheTextureLimitIsHalvedBeforeUpload) {
   offer.maxTextureWidth = offer.maxTextureHeight = 32;
   const ScopedHostAdapter adapter(offer);
   const auto target = MakeTarget(64, 48);
-  const FormatSpec spec{VideoFourCC_BGRA, 64, 48, 0, RovaMakePair(25, 1), 2, true};
-  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+  const FrameShape shape{VideoFourCC_BGRA, 64, 48, 0, RovaMakePair(25, 1), 2, true};
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
   ASSERT_TRUE(renderer);
   const Bytes marked = CornerMarkedBgra(64, 48, 12);
   renderer->SetRotation(180);
-  ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec, &marked).Get(), 0, 0), S_OK);
+  ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &marked).Get(), 0, 0), S_OK);
   EXPECT_TRUE(Near(target->LastPresented().pixel(1, 1), 0xffffff));
 }
 
@@ -209,10 +209,10 @@ TEST(D3D9Renderer, PictureAboveTheTextureLimitIsHalvedBeforeUpload) {
 // frame is refused, not read past.
 TEST(D3D9Renderer, FrameSmallerThanItsFormatIsNotReadPast) {
   const auto target = MakeTarget(64, 48);
-  const FormatSpec spec{VideoFourCC_NV12, 64, 48};
-  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+  const FrameShape shape{VideoFourCC_NV12, 64, 48};
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
   ASSERT_TRUE(renderer);
-  const ComPtr<IRovaVideoFrame> frame = MakeFrame(spec);
+  const ComPtr<IRovaVideoFrame> frame = MakeFrame(shape);
   ComPtr<IRovaVideoInfo> format;
   ASSERT_EQ(frame->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
   format->SetSize(RovaMakePair(64, 480));
@@ -224,20 +224,20 @@ TEST(D3D9Renderer, TextureFrameShowsAsTheSystemMemoryFrame) {
   ASSERT_TRUE(bars);
   ComPtr<ID3D11Device> device;
   ASSERT_EQ(platform::HostD3D11Device::Create(device.ReleaseAndGetAddressOf()), S_OK);
-  const FormatSpec spec{VideoFourCC_NV12, 64, 48, 0, RovaMakePair(25, 1), 2, false, 1};
+  const FrameShape shape{VideoFourCC_NV12, 64, 48, 0, RovaMakePair(25, 1), 2, false, 1};
   const auto target = MakeTarget(64, 48);
-  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
   ASSERT_TRUE(renderer);
-  ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec, &*bars).Get(), 0, 0), S_OK);
+  ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &*bars).Get(), 0, 0), S_OK);
   const QImage fromSystemMemory = target->LastPresented();
-  ASSERT_EQ(renderer->RenderFrame(MakeNv12TextureFrame(spec, *bars, device.Get()).Get(), 0, 0), S_OK);
+  ASSERT_EQ(renderer->RenderFrame(MakeNv12TextureFrame(shape, *bars, device.Get()).Get(), 0, 0), S_OK);
   EXPECT_EQ(target->LastPresented(), fromSystemMemory);
 }
 
 // The 3D half is shown upright; turned, the whole picture is drawn.
 TEST(D3D9Renderer, ThreeDHalvesAndTheTurnedWholePicture) {
   const Bytes marked = CornerMarkedBgra(64, 48, 12);
-  const FormatSpec spec{VideoFourCC_BGRA, 64, 48, RovaMakePair(4, 3), RovaMakePair(25, 1), 2, true};
+  const FrameShape shape{VideoFourCC_BGRA, 64, 48, RovaMakePair(4, 3), RovaMakePair(25, 1), 2, true};
   constexpr QRgb red = 0xff0000, green = 0x00ff00, blue = 0x0000ff, white = 0xffffff, grey = 0x808080;
   const struct {
     INT mode3D;
@@ -253,11 +253,11 @@ TEST(D3D9Renderer, ThreeDHalvesAndTheTurnedWholePicture) {
     ComPtr<IRovaRenderer> renderer;
     // In step with the display: the present waits for the screen's tick.
     ASSERT_EQ(CD3D9Renderer::Create(renderer.ReleaseAndGetAddressOf(), nullptr, target->Handle(),
-                                    MakeFormat(spec).Get(), 0x1),
+                                    MakeFormat(shape).Get(), 0x1),
               S_OK);
     renderer->Set3DMode(c.mode3D);
     renderer->SetRotation(c.rotation);
-    ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec, &marked).Get(), 0, 0), S_OK);
+    ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &marked).Get(), 0, 0), S_OK);
     const QImage shown = target->LastPresented();
     EXPECT_TRUE(Near(shown.pixel(1, 1), c.topLeft)) << c.mode3D << " " << c.rotation;
     EXPECT_TRUE(Near(shown.pixel(62, 1), c.topRight)) << c.mode3D << " " << c.rotation;

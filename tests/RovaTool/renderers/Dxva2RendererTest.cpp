@@ -18,7 +18,7 @@ using platform::gfx::HostAdapterOffer;
 using platform::gfx::ScopedHostAdapter;
 using platform::gfx::TakeHostAdapterJournal;
 
-ComPtr<IRovaRenderer> MakeRenderer(HWND window, const FormatSpec& track, INT deinterlaceCode = 0,
+ComPtr<IRovaRenderer> MakeRenderer(HWND window, const FrameShape& track, INT deinterlaceCode = 0,
                                    IRovaLogger* logger = nullptr) {
   ComPtr<IRovaRenderer> renderer;
   EXPECT_EQ(CDxva2Renderer::Create(renderer.ReleaseAndGetAddressOf(), logger, window, MakeFormat(track).Get(),
@@ -98,10 +98,10 @@ TEST(Dxva2Renderer, PictureAboveTheTextureLimitIsConvertedToHalfSizeNv12) {
   offer.maxTextureWidth = offer.maxTextureHeight = 4096;
   const ScopedHostAdapter adapter(offer);
   const auto target = MakeTarget(160, 90);
-  const FormatSpec spec{VideoFourCC_YUY2, 8192, 4320};
-  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+  const FrameShape shape{VideoFourCC_YUY2, 8192, 4320};
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
   ASSERT_TRUE(renderer);
-  ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec).Get(), 0, 0), S_OK);
+  ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape).Get(), 0, 0), S_OK);
   const HostAdapterJournal journal = TakeHostAdapterJournal();
   ASSERT_EQ(journal.processorDescriptions.size(), 1u);
   EXPECT_EQ(journal.processorDescriptions[0].SampleWidth, 4096u);
@@ -118,10 +118,10 @@ TEST(Dxva2Renderer, PictureAboveTheTextureLimitIsConvertedToHalfSizeNv12) {
 TEST(Dxva2Renderer, InterlacedTrackPresentsTwiceTheSecondAtMidTime) {
   const ScopedHostAdapter adapter({});
   const auto target = MakeTarget(64, 48);
-  const FormatSpec spec{VideoFourCC_NV12, 64, 48, 0, RovaMakePair(30000, 1001), 0};
-  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec, 9);
+  const FrameShape shape{VideoFourCC_NV12, 64, 48, 0, RovaMakePair(30000, 1001), 0};
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape, 9);
   ASSERT_TRUE(renderer);
-  for (int k = 0; k < 2; ++k) ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec).Get(), 0, 0), S_OK);
+  for (int k = 0; k < 2; ++k) ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape).Get(), 0, 0), S_OK);
   const HostAdapterJournal journal = TakeHostAdapterJournal();
   ASSERT_EQ(journal.blits.size(), 4u);
   const REFERENCE_TIME frameTime = 1001 * 10000000LL / 30000;
@@ -133,19 +133,19 @@ TEST(Dxva2Renderer, InterlacedTrackPresentsTwiceTheSecondAtMidTime) {
   EXPECT_EQ(journal.blits[3].current.End, 2 * 1001 * 10000000LL / 30000);
 
   // Progressive after code 1: one present per picture.
-  const ComPtr<IRovaRenderer> progressive = MakeRenderer(target->Handle(), spec, 1);
+  const ComPtr<IRovaRenderer> progressive = MakeRenderer(target->Handle(), shape, 1);
   ASSERT_TRUE(progressive);
-  ASSERT_EQ(progressive->RenderFrame(MakeFrame(spec).Get(), 0, 0), S_OK);
+  ASSERT_EQ(progressive->RenderFrame(MakeFrame(shape).Get(), 0, 0), S_OK);
   EXPECT_EQ(TakeHostAdapterJournal().blits.size(), 1u);
 }
 
 TEST(Dxva2Renderer, RateWithoutNumeratorGivesSampleTimesZero) {
   const ScopedHostAdapter adapter({});
   const auto target = MakeTarget(64, 48);
-  const FormatSpec spec{VideoFourCC_NV12, 64, 48, 0, RovaMakePair(0, 1)};
-  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+  const FrameShape shape{VideoFourCC_NV12, 64, 48, 0, RovaMakePair(0, 1)};
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
   ASSERT_TRUE(renderer);
-  for (int k = 0; k < 2; ++k) ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec).Get(), 0, 0), S_OK);
+  for (int k = 0; k < 2; ++k) ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape).Get(), 0, 0), S_OK);
   for (const auto& blit : TakeHostAdapterJournal().blits) {
     EXPECT_EQ(blit.current.Start, 0);
     EXPECT_EQ(blit.current.End, 0);
@@ -155,15 +155,15 @@ TEST(Dxva2Renderer, RateWithoutNumeratorGivesSampleTimesZero) {
 TEST(Dxva2Renderer, ZeroSizedWindowAndUnknownFramesDrawNothing) {
   const ScopedHostAdapter adapter({});
   const auto target = MakeTarget(64, 48);
-  const FormatSpec spec{VideoFourCC_NV12, 64, 48};
+  const FrameShape shape{VideoFourCC_NV12, 64, 48};
   const auto logger = RecordingLogger::Create();
-  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec, 0, logger.Get());
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape, 0, logger.Get());
   ASSERT_TRUE(renderer);
   // A missing picture shows the black frame.
   ASSERT_EQ(renderer->RenderFrame(nullptr, 0, 0), S_OK);
   EXPECT_EQ(target->LastPresented().pixel(32, 24) & 0xffffff, 0u);
   EXPECT_EQ(TakeHostAdapterJournal().blits.size(), 1u);
-  const ComPtr<IRovaVideoFrame> frame = MakeFrame(spec);
+  const ComPtr<IRovaVideoFrame> frame = MakeFrame(shape);
   EXPECT_EQ(renderer->RenderFrame(MakeFrameOfUnknownKind(frame.Get()).Get(), 0, 0), E_NOTIMPL);
   EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"Unsupported video frame type : 7"));
   EXPECT_TRUE(TakeHostAdapterJournal().blits.empty());
@@ -201,11 +201,11 @@ TEST(Dxva2Renderer, ColourBarsMatchFfmpeg) {
         FfmpegBgra(*bars, c.pixelFormat, c.width, c.height, bt709, c.fullRange, Rounding::FfmpegDefault);
     ASSERT_TRUE(expected) << c.name;
     const ScopedHostAdapter adapter({});
-    const FormatSpec spec{c.fourCC, c.width, c.height, 0, RovaMakePair(25, 1), 2, c.fullRange, bt709 ? 1 : 6};
+    const FrameShape shape{c.fourCC, c.width, c.height, 0, RovaMakePair(25, 1), 2, c.fullRange, bt709 ? 1 : 6};
     const auto target = MakeTarget(c.width, c.height);
-    const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+    const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
     ASSERT_TRUE(renderer);
-    ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec, &*bars).Get(), 0, 0), S_OK) << c.name;
+    ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &*bars).Get(), 0, 0), S_OK) << c.name;
     EXPECT_LE(LargestColourDifference(BgraBytes(target->LastPresented()), *expected), 2) << c.name;
   }
 }
@@ -214,12 +214,12 @@ TEST(Dxva2Renderer, LetterboxedRotatedBarsOnScreen) {
   const std::optional<Bytes> bars = FfmpegBars("nv12", 320, 180, false, false);
   ASSERT_TRUE(bars);
   const ScopedHostAdapter adapter({});
-  const FormatSpec spec{VideoFourCC_NV12, 320, 180, RovaMakePair(16, 9)};
+  const FrameShape shape{VideoFourCC_NV12, 320, 180, RovaMakePair(16, 9)};
   const auto target = MakeTarget(480, 360);
-  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
   ASSERT_TRUE(renderer);
   renderer->SetRotation(90);
-  ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec, &*bars).Get(), 0, 2), S_OK);
+  ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &*bars).Get(), 0, 2), S_OK);
   QCoreApplication::processEvents();
   const QImage shown = target->grab().toImage();
   EXPECT_EQ(shown.pixel(10, 180) & 0xffffff, 0u);
@@ -285,11 +285,11 @@ TEST(Dxva2Renderer, RepeatedInterlacedPictureKeepsTheChosenField) {
   for (const auto& c : cases) {
     const ScopedHostAdapter adapter({});
     const auto target = MakeTarget(kWidth, kHeight);
-    const FormatSpec spec{VideoFourCC_NV12, kWidth, kHeight, 0, RovaMakePair(25, 1), c.fieldOrder};
-    const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+    const FrameShape shape{VideoFourCC_NV12, kWidth, kHeight, 0, RovaMakePair(25, 1), c.fieldOrder};
+    const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
     ASSERT_TRUE(renderer);
     renderer->SetPauseFieldMode(c.pauseFieldCode);
-    ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec, &pixels).Get(), c.repeated, 0), S_OK) << c.name;
+    ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &pixels).Get(), c.repeated, 0), S_OK) << c.name;
     const HostAdapterJournal journal = TakeHostAdapterJournal();
     ASSERT_FALSE(journal.blits.empty());
     EXPECT_NEAR(UploadedLuma(journal, 10), c.row0, 2) << c.name;
@@ -301,13 +301,13 @@ TEST(Dxva2Renderer, RepeatedInterlacedPictureKeepsTheChosenField) {
 TEST(Dxva2Renderer, RotatedPictureIgnoresTheAspectMode) {
   const ScopedHostAdapter adapter({});
   const auto target = MakeTarget(64, 48);
-  const FormatSpec spec{VideoFourCC_NV12, 64, 48, RovaMakePair(4, 3)};
-  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+  const FrameShape shape{VideoFourCC_NV12, 64, 48, RovaMakePair(4, 3)};
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
   ASSERT_TRUE(renderer);
   Bytes grey(std::size_t(64) * 48 * 3 / 2, 128);
   renderer->SetAspectMode(2);
   renderer->SetRotation(90);
-  ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec, &grey).Get(), 0, 0), S_OK);
+  ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &grey).Get(), 0, 0), S_OK);
   const QImage shown = target->LastPresented();
   EXPECT_EQ(shown.pixel(13, 24) & 0xffffff, 0u);
   EXPECT_TRUE(Near(shown.pixel(15, 24), 0x828282));
@@ -321,13 +321,13 @@ TEST(Dxva2Renderer, TextureFrameShowsAsTheSystemMemoryFrame) {
   ComPtr<ID3D11Device> device;
   ASSERT_EQ(platform::HostD3D11Device::Create(device.ReleaseAndGetAddressOf()), S_OK);
   const ScopedHostAdapter adapter({});
-  const FormatSpec spec{VideoFourCC_NV12, 64, 48};
+  const FrameShape shape{VideoFourCC_NV12, 64, 48};
   const auto target = MakeTarget(64, 48);
-  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), spec);
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
   ASSERT_TRUE(renderer);
-  ASSERT_EQ(renderer->RenderFrame(MakeFrame(spec, &*bars).Get(), 0, 0), S_OK);
+  ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &*bars).Get(), 0, 0), S_OK);
   const QImage fromSystemMemory = target->LastPresented();
-  ASSERT_EQ(renderer->RenderFrame(MakeNv12TextureFrame(spec, *bars, device.Get()).Get(), 1, 0), S_OK);
+  ASSERT_EQ(renderer->RenderFrame(MakeNv12TextureFrame(shape, *bars, device.Get()).Get(), 1, 0), S_OK);
   EXPECT_EQ(target->LastPresented(), fromSystemMemory);
 }
 

@@ -19,25 +19,25 @@
 
 using platform::ComPtr;
 
-ComPtr<IRovaVideoInfo> MakeFormat(const FormatSpec& spec) {
+ComPtr<IRovaVideoInfo> MakeFormat(const FrameShape& shape) {
   ComPtr<IRovaVideoInfo> format;
   if (FAILED(CRovaVideoInfo::Create(format.ReleaseAndGetAddressOf()))) return nullptr;
-  format->SetFourCC(spec.fourCC);
-  format->SetSize(RovaMakePair(static_cast<UINT>(spec.width), static_cast<UINT>(spec.height)));
-  format->SetDisplayAspectRatio(spec.displayAspectRatio != 0
-                                    ? spec.displayAspectRatio
-                                    : RovaMakePair(static_cast<UINT>(spec.width), static_cast<UINT>(spec.height)));
-  format->SetFrameRate(spec.frameRate);
-  format->SetFieldOrder(spec.fieldOrder);
+  format->SetFourCC(shape.fourCC);
+  format->SetSize(RovaMakePair(static_cast<UINT>(shape.width), static_cast<UINT>(shape.height)));
+  format->SetDisplayAspectRatio(shape.displayAspectRatio != 0
+                                    ? shape.displayAspectRatio
+                                    : RovaMakePair(static_cast<UINT>(shape.width), static_cast<UINT>(shape.height)));
+  format->SetFrameRate(shape.frameRate);
+  format->SetFieldOrder(shape.fieldOrder);
   ComPtr<IRovaVideoRangeInfo> range;
   CRovaVideoRangeInfo::Create(range.ReleaseAndGetAddressOf());
-  range->SetRange(spec.fullRange ? 1 : 0);
+  range->SetRange(shape.fullRange ? 1 : 0);
   format->SetRangeInfo(range.Get());
   ComPtr<IRovaVideoColorDescriptionInfo> colour;
   CRovaVideoColorDescriptionInfo::Create(colour.ReleaseAndGetAddressOf());
   colour->SetColorPrimaries(2);
   colour->SetTransferCharacteristics(2);
-  colour->SetMatrixCoefficients(spec.matrix);
+  colour->SetMatrixCoefficients(shape.matrix);
   format->SetColorDescriptionInfo(colour.Get());
   return format;
 }
@@ -59,14 +59,14 @@ std::size_t RowBytes(UINT fourCC, INT width) {
 
 }  // namespace
 
-ComPtr<IRovaVideoFrame> MakeFrame(const FormatSpec& spec, const Bytes* pixels) {
+ComPtr<IRovaVideoFrame> MakeFrame(const FrameShape& shape, const Bytes* pixels) {
   ComPtr<IRovaVideoFrame> frame;
-  if (FAILED(CRovaSystemMemoryVideoFrame::Create(frame.ReleaseAndGetAddressOf(), MakeFormat(spec).Get(), nullptr)))
+  if (FAILED(CRovaSystemMemoryVideoFrame::Create(frame.ReleaseAndGetAddressOf(), MakeFormat(shape).Get(), nullptr)))
     return nullptr;
   if (!pixels) return frame;
   const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
   std::size_t offset = 0;
-  const std::size_t rowBytes = RowBytes(spec.fourCC, spec.width);
+  const std::size_t rowBytes = RowBytes(shape.fourCC, shape.width);
   for (INT plane = 0; plane < memory->GetPlaneCount(); ++plane) {
     BYTE* start = nullptr;
     INT width = 0, stride = 0, rows = 0;
@@ -199,19 +199,19 @@ bool Near(QRgb shown, QRgb expected) {
          std::abs(qBlue(shown) - qBlue(expected)) <= kTolerance;
 }
 
-ComPtr<IRovaVideoFrame> MakeNv12TextureFrame(const FormatSpec& spec, const Bytes& pixels, ID3D11Device* device) {
+ComPtr<IRovaVideoFrame> MakeNv12TextureFrame(const FrameShape& shape, const Bytes& pixels, ID3D11Device* device) {
   ComPtr<IRovaVideoFrame> frame;
-  if (FAILED(
-          CRovaD3D11TextureVideoFrame::Create(frame.ReleaseAndGetAddressOf(), MakeFormat(spec).Get(), device, nullptr)))
+  if (FAILED(CRovaD3D11TextureVideoFrame::Create(frame.ReleaseAndGetAddressOf(), MakeFormat(shape).Get(), device,
+                                                 nullptr)))
     return nullptr;
   const auto raw = platform::QueryAs<IRovaRawVideoBuffer>(frame.Get());
   BYTE* start = nullptr;
   INT pitch = 0;
   if (!raw || FAILED(raw->Lock(&start, &pitch))) return nullptr;
-  const int rows = spec.height * 3 / 2;
-  for (int row = 0; row < rows && std::size_t(row + 1) * spec.width <= pixels.size(); ++row)
-    std::memcpy(start + std::size_t(row) * pitch, pixels.data() + std::size_t(row) * spec.width,
-                std::size_t(spec.width));
+  const int rows = shape.height * 3 / 2;
+  for (int row = 0; row < rows && std::size_t(row + 1) * shape.width <= pixels.size(); ++row)
+    std::memcpy(start + std::size_t(row) * pitch, pixels.data() + std::size_t(row) * shape.width,
+                std::size_t(shape.width));
   raw->Unlock();
   return frame;
 }

@@ -16,7 +16,7 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct FormatSpec {
+struct FrameShape {
   UINT fourCC;
   INT width;
   INT height;
@@ -27,11 +27,11 @@ struct FormatSpec {
   INT matrix = 2;  // H.273 matrix coefficients; 2 unspecified
 };
 
-platform::ComPtr<IRovaVideoInfo> MakeFormat(const FormatSpec& spec);
+platform::ComPtr<IRovaVideoInfo> MakeFormat(const FrameShape& shape);
 
 // A system-memory frame holding pixels laid out plane after plane at
 // default pitches (ffmpeg's rawvideo layout); a black one without pixels.
-platform::ComPtr<IRovaVideoFrame> MakeFrame(const FormatSpec& spec, const Bytes* pixels = nullptr);
+platform::ComPtr<IRovaVideoFrame> MakeFrame(const FrameShape& shape, const Bytes* pixels = nullptr);
 
 // A shown present target of width x height, its size known to other threads.
 std::unique_ptr<platform::gfx::PresentTarget> MakeTarget(int width, int height);
@@ -67,5 +67,5 @@ Bytes CornerMarkedBgra(int width, int height, int side);
 bool Near(QRgb shown, QRgb expected);
 
 // An NV12 texture frame on device holding pixels laid out as ffmpeg's nv12.
-platform::ComPtr<IRovaVideoFrame> MakeNv12TextureFrame(const FormatSpec& spec, const Bytes& pixels,
+platform::ComPtr<IRovaVideoFrame> MakeNv12TextureFrame(const FrameShape& shape, const Bytes& pixels,
                                                        ID3D11Device* device);
