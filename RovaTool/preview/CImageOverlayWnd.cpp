@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <chrono>
+#include <functional>
 #include <system_error>
 
 #include "RovaTool/preview/OverlayImageFile.h"

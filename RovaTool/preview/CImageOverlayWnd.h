@@ -4,7 +4,8 @@
 // to show (SetOverlay, from the preview thread); "PrepareBitmapThread"
 // coalesces the requests, loads each image file once, draws it at the
 // window's size with its fit and hands the picture to the widget, which
-// shows it with its constant alpha.
+// shows it with its constant alpha. Made, set up and destroyed on the UI
+// thread.
 
 #include <QImage>
 #include <QPointer>
