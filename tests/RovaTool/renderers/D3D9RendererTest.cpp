@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <string>
 
 #include "FfmpegReference.h"
 #include "RendererTestFrames.h"
@@ -138,38 +139,25 @@ TEST(D3D9Renderer, RotatedQuadTurnsThePictureClockwise) {
   }
 }
 
-struct BarsCase {
-  const char* name;
-  UINT fourCC;
-  const char* pixelFormat;
-  bool bt709;
-  bool fullRange;
-};
-
-const BarsCase kBars[] = {
-    {"NV12 601 limited", VideoFourCC_NV12, "nv12", false, false},
-    {"NV12 709 full", VideoFourCC_NV12, "nv12", true, true},
-    {"P010 709 limited", VideoFourCC_P010, "p010le", true, false},
-    {"P010 601 full", VideoFourCC_P010, "p010le", false, true},
-    {"YUY2 709 limited", VideoFourCC_YUY2, "yuyv422", true, false},
-    {"YUY2 601 full", VideoFourCC_YUY2, "yuyv422", false, true},
-};
-
 TEST(D3D9Renderer, ColourBarsMatchFfmpeg) {
   constexpr int kWidth = 256, kHeight = 144;
-  for (const BarsCase& c : kBars) {
-    const std::optional<Bytes> bars = FfmpegBars(c.pixelFormat, kWidth, kHeight, c.bt709, c.fullRange);
-    ASSERT_TRUE(bars) << c.name;
-    const std::optional<Bytes> expected =
-        FfmpegBgra(*bars, c.pixelFormat, kWidth, kHeight, c.bt709, c.fullRange, Rounding::ColourConverter);
-    ASSERT_TRUE(expected) << c.name;
-    const FrameShape shape{c.fourCC, kWidth, kHeight, 0, RovaMakePair(25, 1), 2, c.fullRange, c.bt709 ? 1 : 6};
-    const auto target = MakeTarget(kWidth, kHeight);
-    const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
-    ASSERT_TRUE(renderer);
-    ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &*bars).Get(), 0, 0), S_OK) << c.name;
-    EXPECT_LE(LargestColourDifference(BgraBytes(target->LastPresented()), *expected), 2) << c.name;
-  }
+  for (const BarsFormat& format : kBarsFormats)
+    for (const bool bt709 : {false, true})
+      for (const bool fullRange : {false, true}) {
+        const std::string name =
+            std::string(format.name) + (bt709 ? " 709" : " 601") + (fullRange ? " full" : " limited");
+        const std::optional<Bytes> bars = FfmpegBars(format.pixelFormat, kWidth, kHeight, bt709, fullRange);
+        ASSERT_TRUE(bars) << name;
+        const std::optional<Bytes> expected =
+            FfmpegBgra(*bars, format.pixelFormat, kWidth, kHeight, bt709, fullRange, Rounding::ColourConverter);
+        ASSERT_TRUE(expected) << name;
+        const FrameShape shape{format.fourCC, kWidth, kHeight, 0, RovaMakePair(25, 1), 2, fullRange, bt709 ? 1 : 6};
+        const auto target = MakeTarget(kWidth, kHeight);
+        const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
+        ASSERT_TRUE(renderer);
+        ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &*bars).Get(), 0, 0), S_OK) << name;
+        EXPECT_LE(LargestColourDifference(BgraBytes(target->LastPresented()), *expected), 2) << name;
+      }
 }
 
 // A 4:3 picture in a 16:9 window is squeezed into the middle of the back

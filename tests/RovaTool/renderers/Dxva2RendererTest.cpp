@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <string>
 
 #include "RendererTestFrames.h"
 #include "RovaTool/renderers/CDxva2Renderer.h"
@@ -180,34 +181,28 @@ TEST(Dxva2Renderer, ZeroSizedWindowAndUnknownFramesDrawNothing) {
   EXPECT_TRUE(TakeHostAdapterJournal().blits.empty());
 }
 
+// The processor takes BT.709 for tracks of 720 lines or more, BT.601 below.
 TEST(Dxva2Renderer, ColourBarsMatchFfmpeg) {
-  const struct {
-    const char* name;
-    UINT fourCC;
-    const char* pixelFormat;
-    int width, height;
-    bool fullRange;
-  } cases[] = {{"NV12 709 limited", VideoFourCC_NV12, "nv12", 1280, 720, false},
-               {"NV12 601 full", VideoFourCC_NV12, "nv12", 720, 576, true},
-               {"P010 601 limited", VideoFourCC_P010, "p010le", 720, 576, false},
-               {"P010 709 full", VideoFourCC_P010, "p010le", 1280, 720, true},
-               {"YUY2 601 limited", VideoFourCC_YUY2, "yuyv422", 720, 576, false},
-               {"YUY2 709 full", VideoFourCC_YUY2, "yuyv422", 1280, 720, true}};
-  for (const auto& c : cases) {
-    const bool bt709 = c.height >= 720;
-    const std::optional<Bytes> bars = FfmpegBars(c.pixelFormat, c.width, c.height, bt709, c.fullRange);
-    ASSERT_TRUE(bars) << c.name;
-    const std::optional<Bytes> expected =
-        FfmpegBgra(*bars, c.pixelFormat, c.width, c.height, bt709, c.fullRange, Rounding::FfmpegDefault);
-    ASSERT_TRUE(expected) << c.name;
-    const ScopedHostAdapter adapter({});
-    const FrameShape shape{c.fourCC, c.width, c.height, 0, RovaMakePair(25, 1), 2, c.fullRange, bt709 ? 1 : 6};
-    const auto target = MakeTarget(c.width, c.height);
-    const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
-    ASSERT_TRUE(renderer);
-    ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &*bars).Get(), 0, 0), S_OK) << c.name;
-    EXPECT_LE(LargestColourDifference(BgraBytes(target->LastPresented()), *expected), 2) << c.name;
-  }
+  constexpr int kWidth = 256;
+  for (const BarsFormat& format : kBarsFormats)
+    for (const bool bt709 : {false, true})
+      for (const bool fullRange : {false, true}) {
+        const std::string name =
+            std::string(format.name) + (bt709 ? " 709" : " 601") + (fullRange ? " full" : " limited");
+        const int height = bt709 ? 720 : 576;
+        const std::optional<Bytes> bars = FfmpegBars(format.pixelFormat, kWidth, height, bt709, fullRange);
+        ASSERT_TRUE(bars) << name;
+        const std::optional<Bytes> expected =
+            FfmpegBgra(*bars, format.pixelFormat, kWidth, height, bt709, fullRange, Rounding::FfmpegDefault);
+        ASSERT_TRUE(expected) << name;
+        const ScopedHostAdapter adapter({});
+        const FrameShape shape{format.fourCC, kWidth, height, 0, RovaMakePair(25, 1), 2, fullRange, bt709 ? 1 : 6};
+        const auto target = MakeTarget(kWidth, height);
+        const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
+        ASSERT_TRUE(renderer);
+        ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &*bars).Get(), 0, 0), S_OK) << name;
+        EXPECT_LE(LargestColourDifference(BgraBytes(target->LastPresented()), *expected), 2) << name;
+      }
 }
 
 TEST(Dxva2Renderer, LetterboxedRotatedBarsOnScreen) {

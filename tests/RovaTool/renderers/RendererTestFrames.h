@@ -36,6 +36,15 @@ platform::ComPtr<IRovaVideoFrame> MakeFrame(const FrameShape& shape, const Bytes
 // A shown present target of width x height, its size known to other threads.
 std::unique_ptr<platform::gfx::PresentTarget> MakeTarget(int width, int height);
 
+// The pixel formats the colour bars are shown in.
+struct BarsFormat {
+  const char* name;
+  UINT fourCC;
+  const char* pixelFormat;  // ffmpeg's name
+};
+inline constexpr BarsFormat kBarsFormats[] = {
+    {"NV12", VideoFourCC_NV12, "nv12"}, {"P010", VideoFourCC_P010, "p010le"}, {"YUY2", VideoFourCC_YUY2, "yuyv422"}};
+
 // ffmpeg's SMPTE HD colour bars in pixelFormat, of that matrix and range.
 std::optional<Bytes> FfmpegBars(const std::string& pixelFormat, int width, int height, bool bt709, bool fullRange);
 
