@@ -11,9 +11,8 @@
 
 namespace {
 
-// The most one overlay image may take decoded, in MiB (a 4K ARGB picture
-// is 32 MiB).
-constexpr int kAllocationLimitMiB = 256;
+// The most one overlay image may take decoded, in MiB: an 8K ARGB picture.
+constexpr int kAllocationLimitMiB = 128;
 
 }  // namespace
 
