@@ -43,6 +43,13 @@ pkg_check_modules(SMBCLIENT REQUIRED IMPORTED_TARGET smbclient)
 pkg_check_modules(UDEV REQUIRED IMPORTED_TARGET libudev)
 # The drive library's optical recorders.
 pkg_check_modules(BURN REQUIRED IMPORTED_TARGET libburn-1)
+# The video renderers' host device scales and converts pictures with libyuv,
+# which Debian ships without a pkg-config file.
+find_path(LIBYUV_INCLUDE_DIR libyuv.h REQUIRED)
+find_library(LIBYUV_LIBRARY yuv REQUIRED)
+add_library(Libyuv::Libyuv UNKNOWN IMPORTED)
+set_target_properties(Libyuv::Libyuv PROPERTIES IMPORTED_LOCATION ${LIBYUV_LIBRARY}
+                                                INTERFACE_INCLUDE_DIRECTORIES ${LIBYUV_INCLUDE_DIR})
 # The still-image writer's file formats.
 find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)

@@ -98,3 +98,32 @@ struct ID3D11Device : IUnknown {
   ~ID3D11Device() = default;
 };
 PLATFORM_INTERFACE_ID(ID3D11Device, "DB6F6DDB-AC77-4E88-8253-819DF9BBF140");
+
+enum D3D_DRIVER_TYPE : UINT {
+  D3D_DRIVER_TYPE_UNKNOWN = 0,
+  D3D_DRIVER_TYPE_HARDWARE = 1,
+  D3D_DRIVER_TYPE_REFERENCE = 2,
+  D3D_DRIVER_TYPE_NULL = 3,
+  D3D_DRIVER_TYPE_SOFTWARE = 4,
+  D3D_DRIVER_TYPE_WARP = 5,
+};
+
+enum D3D_FEATURE_LEVEL : UINT {
+  D3D_FEATURE_LEVEL_10_0 = 0xa000,
+  D3D_FEATURE_LEVEL_10_1 = 0xa100,
+  D3D_FEATURE_LEVEL_11_0 = 0xb000,
+  D3D_FEATURE_LEVEL_11_1 = 0xb100,
+};
+
+constexpr UINT D3D11_SDK_VERSION = 7;
+
+struct IDXGIAdapter;
+
+// A host device (HostD3D11Device.h) for the hardware, WARP and reference
+// driver types on the one host adapter (adapter null). The feature level is
+// the first of levels the host offers (11.1 and below); without a list,
+// 11.0. E_INVALIDARG for an adapter, another driver type, a software module
+// or a list the host offers nothing of.
+HRESULT D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType, void* software, UINT flags,
+                          const D3D_FEATURE_LEVEL* levels, UINT levelCount, UINT sdkVersion, ID3D11Device** device,
+                          D3D_FEATURE_LEVEL* level, ID3D11DeviceContext** context);

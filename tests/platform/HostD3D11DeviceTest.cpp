@@ -163,4 +163,40 @@ TEST(HostD3D11Device, TexturesAnswerTheResourceInterface) {
   EXPECT_EQ(texture.As(notADevice), E_NOINTERFACE);
 }
 
+TEST(D3D11CreateDevice, AnswersAHostDeviceForTheHardwareDriverTypes) {
+  const D3D_FEATURE_LEVEL wanted[]{static_cast<D3D_FEATURE_LEVEL>(0xc000), D3D_FEATURE_LEVEL_11_1,
+                                   D3D_FEATURE_LEVEL_11_0};
+  const struct {
+    const char* name;
+    D3D_DRIVER_TYPE driver;
+    const D3D_FEATURE_LEVEL* levels;
+    UINT count;
+    HRESULT result;
+    D3D_FEATURE_LEVEL level;
+  } cases[] = {{"hardware", D3D_DRIVER_TYPE_HARDWARE, wanted, 3, S_OK, D3D_FEATURE_LEVEL_11_1},
+               {"warp, no list", D3D_DRIVER_TYPE_WARP, nullptr, 0, S_OK, D3D_FEATURE_LEVEL_11_0},
+               {"reference", D3D_DRIVER_TYPE_REFERENCE, wanted + 2, 1, S_OK, D3D_FEATURE_LEVEL_11_0},
+               {"only a level beyond the host", D3D_DRIVER_TYPE_HARDWARE, wanted, 1, E_INVALIDARG, {}},
+               {"software", D3D_DRIVER_TYPE_SOFTWARE, nullptr, 0, E_INVALIDARG, {}}};
+  for (const auto& c : cases) {
+    ComPtr<ID3D11Device> device;
+    ComPtr<ID3D11DeviceContext> context;
+    D3D_FEATURE_LEVEL level{};
+    EXPECT_EQ(D3D11CreateDevice(nullptr, c.driver, nullptr, 0, c.levels, c.count, D3D11_SDK_VERSION,
+                                device.ReleaseAndGetAddressOf(), &level, context.ReleaseAndGetAddressOf()),
+              c.result)
+        << c.name;
+    if (FAILED(c.result)) {
+      EXPECT_FALSE(device) << c.name;
+      continue;
+    }
+    EXPECT_EQ(level, c.level) << c.name;
+    ASSERT_TRUE(device && context) << c.name;
+    ComPtr<ID3D11DeviceContext> immediate = ContextOf(device.Get());
+    EXPECT_EQ(immediate.Get(), context.Get()) << c.name;
+    const ComPtr<ID3D11Texture2D> texture = MakeTexture(device.Get(), StagingDesc(DXGI_FORMAT_NV12, 64, 48));
+    EXPECT_TRUE(texture) << c.name;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// The mode values every renderer keeps: each setter stores its value with
+// an atomic exchange and answers S_OK, each getter reads it; nothing is
+// checked, as a value outside the tables acts as their "other" row.
+
+#include <atomic>
+
+#include "RovaTool/renderers/IRovaRenderer.h"
+#include "platform/com/ComObject.h"
+
+class CRovaRendererModes : public platform::ComObject<IRovaRenderer> {
+ public:
+  HRESULT SetAspectMode(INT mode) override { return Store(aspectMode_, mode); }
+  INT GetAspectMode() override { return aspectMode_; }
+  HRESULT SetDeinterlaceMode(INT code) override { return Store(deinterlaceMode_, code); }
+  INT GetDeinterlaceMode() override { return deinterlaceMode_; }
+  HRESULT SetPauseFieldMode(INT code) override { return Store(pauseFieldMode_, code); }
+  INT GetPauseFieldMode() override { return pauseFieldMode_; }
+  HRESULT Set3DMode(INT mode) override { return Store(mode3D_, mode); }
+  INT Get3DMode() override { return mode3D_; }
+  HRESULT SetRotation(INT degrees) override { return Store(rotation_, degrees); }
+  INT GetRotation() override { return rotation_; }
+
+ protected:
+  CRovaRendererModes(INT deinterlaceMode, INT pauseFieldMode)
+      : deinterlaceMode_(deinterlaceMode), pauseFieldMode_(pauseFieldMode) {}
+
+ private:
+  static HRESULT Store(std::atomic<INT>& slot, INT value) {
+    slot.exchange(value);
+    return S_OK;
+  }
+
+  std::atomic<INT> aspectMode_{0};
+  std::atomic<INT> deinterlaceMode_;
+  std::atomic<INT> pauseFieldMode_;
+  std::atomic<INT> mode3D_{0};
+  std::atomic<INT> rotation_{0};
+};

@@ -1,0 +1,27 @@
+#pragma once
+// What a track window's renderer offers: it puts one picture at a time into
+// the window, with modes for aspect, deinterlacing, repeated pictures, 3D
+// halves and rotation. Internal to the tool library.
+// Threads: RenderFrame runs on one render thread; the setters and getters
+// may be called from any thread at any time and take effect at the next
+// step that reads them.
+
+#include "RovaVideoFrame.h"
+
+struct IRovaRenderer : IUnknown {
+  // frame may be null (black is shown). repeated: the picture was shown last
+  // time already. insetPixels: a margin in window pixels on every side.
+  virtual HRESULT RenderFrame(IRovaVideoFrame* frame, UINT repeated, UINT insetPixels) = 0;
+  virtual HRESULT SetAspectMode(INT mode) = 0;
+  virtual INT GetAspectMode() = 0;
+  virtual HRESULT SetDeinterlaceMode(INT code) = 0;
+  virtual INT GetDeinterlaceMode() = 0;
+  virtual HRESULT SetPauseFieldMode(INT code) = 0;
+  virtual INT GetPauseFieldMode() = 0;
+  virtual HRESULT Set3DMode(INT mode) = 0;
+  virtual INT Get3DMode() = 0;
+  virtual HRESULT SetRotation(INT degrees) = 0;
+  virtual INT GetRotation() = 0;
+  virtual ~IRovaRenderer() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaRenderer, "864C8607-C479-4084-BA4F-A28D187036C7");

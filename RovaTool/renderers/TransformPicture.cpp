@@ -1,0 +1,119 @@
+#include "RovaTool/renderers/TransformPicture.h"
+
+#include "common/UccFrameLayout.h"
+
+namespace {
+
+using platform::codecsdk::UccFrame;
+using platform::codecsdk::UccFrameDescriptor;
+using platform::codecsdk::UccSettings;
+
+constexpr INT kProgressive = 2;
+constexpr INT kUnsignalled = 2;
+
+struct ColourValues {
+  INT primaries = kUnsignalled;
+  INT transfer = kUnsignalled;
+  INT matrix = kUnsignalled;
+  bool fullRange = false;
+};
+
+ColourValues ColourOf(IRovaVideoInfo* format) {
+  ColourValues values;
+  platform::ComPtr<IRovaVideoColorDescriptionInfo> description;
+  if (SUCCEEDED(format->GetColorDescriptionInfo(description.ReleaseAndGetAddressOf())) && description) {
+    values.primaries = description->GetColorPrimaries();
+    values.transfer = description->GetTransferCharacteristics();
+    values.matrix = description->GetMatrixCoefficients();
+  }
+  platform::ComPtr<IRovaVideoRangeInfo> range;
+  values.fullRange = SUCCEEDED(format->GetRangeInfo(range.ReleaseAndGetAddressOf())) && range && range->GetRange() != 0;
+  return values;
+}
+
+// Binds memory as a width x height picture; false when the layout is
+// unknown or would reach past the memory the owner gave.
+bool Bind(UccFrame& frame, const PictureMemory& memory, INT width, INT height) {
+  if (!memory.pixels || width <= 0 || height <= 0) return false;
+  const INT pitches[4]{memory.pitch, 0, 0, 0};
+  UccFrameDescriptor descriptor;
+  if (FillUccFrameDescriptor(&descriptor, static_cast<UINT>(width), static_cast<UINT>(height), memory.fourCC,
+                             pitches) != 0)
+    return false;
+  const INT64 extraRows = memory.storedRows > height ? memory.storedRows - height : 0;
+  if (memory.bytes != 0 && INT64{descriptor.size} + extraRows * memory.pitch > memory.bytes) return false;
+  if (platform::codecsdk::UCC_InitFrameBuffer(&frame, memory.pixels, &descriptor) != 0) return false;
+  if (extraRows != 0 && descriptor.planeCount > 1)
+    for (int k = 1; k < descriptor.planeCount; ++k) frame.plane[k] += extraRows * memory.pitch;
+  return true;
+}
+
+void SetColour(UccFrame& frame, const ColourValues& colour, INT fieldOrder) {
+  frame.progressive = fieldOrder == kProgressive ? 1 : 0;
+  frame.colourPrimaries = colour.primaries;
+  frame.transferCharacteristics = colour.transfer;
+  frame.matrixCoefficients = colour.matrix;
+  frame.range = colour.fullRange ? platform::codecsdk::kUccRangeFull : platform::codecsdk::kUccRangeLimited;
+}
+
+// Checks the pair, dropping the destination's colour description when the
+// converter refuses it, and converts.
+HRESULT Run(const TransformContext& context, UccFrame& destination, const UccFrame& source, INT fieldMode,
+            bool logFailure) {
+  UccSettings settings{};
+  settings.deinterlaceMethod = fieldMode;
+  const int checked = platform::codecsdk::UCC_CheckSettings(context.callbacks, &destination, &source, &settings, 1);
+  if (checked != 0) {
+    context.log.Debug(L"UCC_CheckSettings() failed. %d", checked);
+    destination.colourPrimaries = -1;
+    destination.transferCharacteristics = -1;
+    destination.matrixCoefficients = -1;
+    destination.range = 0;
+  }
+  const int transformed = platform::codecsdk::UCC_Transform(context.handle, &destination, &source, &settings);
+  if (transformed != 0) {
+    if (logFailure) context.log.Info(L"UCC_Transform() failed. %d", transformed);
+    return ROVA_E_TRANSFORM_PICTURE;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT TransformPicture(const TransformContext& context, const PictureMemory& source, const PictureMemory& destination,
+                         INT fieldMode) {
+  UccFrame frames[2]{};
+  const PictureMemory* sides[2]{&source, &destination};
+  for (int i = 0; i < 2; ++i) {
+    const PictureMemory& side = *sides[i];
+    const INT width = side.format->GetWidth() / 2 * 2;
+    const INT height = side.format->GetHeight() / 2 * 2;
+    if (!Bind(frames[i], side, width, height)) {
+      context.log.Info(L"InitUCCFrame() failed. Compression : %08x, Width : %d, Height : %d, Stride : %d", side.fourCC,
+                       width, height, side.pitch);
+      return E_FAIL;
+    }
+    SetColour(frames[i], ColourOf(side.format), side.format->GetFieldOrder());
+  }
+  return Run(context, frames[1], frames[0], fieldMode, true);
+}
+
+HRESULT TransformToRgb(const TransformContext& context, const PictureMemory& source, BYTE* destination, INT pitch,
+                       INT width, INT height) {
+  UccFrame from{};
+  const INT sourceWidth = source.format->GetWidth() / 2 * 2;
+  const INT sourceHeight = source.format->GetHeight() / 2 * 2;
+  if (!Bind(from, source, sourceWidth, sourceHeight)) return E_FAIL;
+  SetColour(from, ColourOf(source.format), source.format->GetFieldOrder());
+  UccFrame to{};
+  const PictureMemory rgb{nullptr, destination, pitch, VideoFourCC_BGR4, height, 0};
+  if (!Bind(to, rgb, width, height)) return E_FAIL;
+  to.progressive = from.progressive;
+  to.colourPrimaries = from.colourPrimaries;
+  to.transferCharacteristics = from.transferCharacteristics;
+  to.matrixCoefficients = from.matrixCoefficients;
+  // The converter reads an RGB picture's range as the range of its own
+  // samples; 0 keeps them full, as the back buffer shows them.
+  to.range = 0;
+  return Run(context, to, from, 0, false);
+}

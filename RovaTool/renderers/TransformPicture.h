@@ -1,0 +1,29 @@
+#pragma once
+// One run of the colour converter from one picture in memory into another:
+// uploads, format and size conversions and the pause-field conversion all
+// go through it.
+
+#include "RovaTool/renderers/FramePixels.h"
+#include "common/RovaLog.h"
+#include "platform/codecsdk/Ucc.h"
+
+// The converter's failure code.
+constexpr HRESULT ROVA_E_TRANSFORM_PICTURE = static_cast<HRESULT>(0x8004200C);
+
+struct TransformContext {
+  platform::codecsdk::UccHandle handle;
+  const platform::codecsdk::McCallbacks* callbacks;
+  const CRovaLog& log;
+};
+
+// Each side at its own format's even size and colour description; fieldMode
+// turns an interlaced source into a progressive picture (0 keeps it).
+// E_FAIL when either side cannot be described.
+HRESULT TransformPicture(const TransformContext& context, const PictureMemory& source, const PictureMemory& destination,
+                         INT fieldMode);
+
+// The source into 32-bit BGR memory of width x height (as they are), keeping
+// the source's colour description so that only the pixel format changes.
+// No messages but the settings check's.
+HRESULT TransformToRgb(const TransformContext& context, const PictureMemory& source, BYTE* destination, INT pitch,
+                       INT width, INT height);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QImage>
+
+#include "platform/gfx/HostD3D9.h"
+
+namespace platform::gfx {
+
+class HostDevice9 final : public ComObject<IDirect3DDevice9Ex, IHostDevice9> {
+ public:
+  static HRESULT Create(IDirect3DDevice9Ex** out, const D3DCAPS9& caps, const D3DPRESENT_PARAMETERS& parameters);
+
+  HostDevice9(const D3DCAPS9& caps, const D3DPRESENT_PARAMETERS& parameters);
+
+  HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** backBuffer) override;
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                        IDirect3DTexture9** texture, void** sharedHandle) override;
+  HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DSurface9** surface, void** sharedHandle) override;
+  HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                      const RECT* destinationRect, D3DTEXTUREFILTERTYPE filter) override;
+  HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR colour) override;
+  HRESULT BeginScene() override;
+  HRESULT EndScene() override;
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
+  HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+  HRESULT SetFVF(DWORD fvf) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
+  HRESULT Present(const RECT* sourceRect, const RECT* destinationRect, HWND destinationWindow,
+                  const void* dirtyRegion) override;
+  const D3DCAPS9& Caps() override;
+
+ private:
+  HRESULT Initialise();
+
+  const D3DCAPS9 caps_;
+  const D3DPRESENT_PARAMETERS parameters_;
+  ComPtr<IDirect3DSurface9> backBuffer_;
+  ComPtr<IDirect3DTexture9> texture_;
+  DWORD fvf_ = 0;
+  bool inScene_ = false;
+  QImage presented_[2];
+  int nextPresented_ = 0;
+};
+
+}  // namespace platform::gfx

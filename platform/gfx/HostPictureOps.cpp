@@ -1,0 +1,242 @@
+#include "platform/gfx/HostPictureOps.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <libyuv/planar_functions.h>
+#include <libyuv/scale_argb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace platform::gfx {
+namespace {
+
+constexpr int kRgbBytes = 4;
+
+bool IsRgb(D3DFORMAT format) { return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8; }
+
+bool HalfHeightChroma(D3DFORMAT format) {
+  return format == D3DFMT_NV12 || format == D3DFMT_P010 || format == D3DFMT_P016;
+}
+
+AVPixelFormat PixelFormatOf(D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_NV12:
+      return AV_PIX_FMT_NV12;
+    case D3DFMT_P010:
+      return AV_PIX_FMT_P010LE;
+    case D3DFMT_P016:
+      return AV_PIX_FMT_P016LE;
+    case D3DFMT_YUY2:
+      return AV_PIX_FMT_YUYV422;
+    case D3DFMT_UYVY:
+      return AV_PIX_FMT_UYVY422;
+    case D3DFMT_X8R8G8B8:
+      return AV_PIX_FMT_BGR0;
+    case D3DFMT_A8R8G8B8:
+      return AV_PIX_FMT_BGRA;
+    default:
+      return AV_PIX_FMT_NONE;
+  }
+}
+
+// The bytes of one pixel column of the first plane.
+int FirstPlaneBytes(D3DFORMAT format) {
+  if (IsRgb(format)) return kRgbBytes;
+  if (format == D3DFMT_NV12) return 1;
+  return 2;
+}
+
+BYTE* RgbPixel(const SurfaceView& view, LONG x, LONG y) {
+  return view.data + std::ptrdiff_t(y) * view.layout.pitch + std::ptrdiff_t(x) * kRgbBytes;
+}
+
+// Keeps a rectangle on the chroma grid of a sub-sampled picture.
+void AlignToChroma(RECT& rect, D3DFORMAT format) {
+  if (IsRgb(format)) return;
+  rect.left &= ~1;
+  rect.right &= ~1;
+  if (HalfHeightChroma(format)) {
+    rect.top &= ~1;
+    rect.bottom &= ~1;
+  }
+}
+
+bool ClipToPicture(RECT& rect, const PictureView& picture) {
+  rect.left = std::clamp<LONG>(rect.left, 0, picture.width);
+  rect.right = std::clamp<LONG>(rect.right, 0, picture.width);
+  rect.top = std::clamp<LONG>(rect.top, 0, picture.height);
+  rect.bottom = std::clamp<LONG>(rect.bottom, 0, picture.height);
+  AlignToChroma(rect, picture.format);
+  return rect.right > rect.left && rect.bottom > rect.top;
+}
+
+// One sample of the texture at texel coordinates, bilinear, clamped.
+void SampleBilinear(const SurfaceView& texture, float tx, float ty, BYTE* out) {
+  const int width = static_cast<int>(texture.layout.width);
+  const int height = static_cast<int>(texture.layout.height);
+  tx = std::clamp(tx, 0.0f, float(width - 1));
+  ty = std::clamp(ty, 0.0f, float(height - 1));
+  const int x0 = static_cast<int>(tx);
+  const int y0 = static_cast<int>(ty);
+  const int x1 = std::min(x0 + 1, width - 1);
+  const int y1 = std::min(y0 + 1, height - 1);
+  const float fx = tx - float(x0);
+  const float fy = ty - float(y0);
+  const BYTE* p00 = RgbPixel(texture, x0, y0);
+  const BYTE* p10 = RgbPixel(texture, x1, y0);
+  const BYTE* p01 = RgbPixel(texture, x0, y1);
+  const BYTE* p11 = RgbPixel(texture, x1, y1);
+  for (int c = 0; c < kRgbBytes; ++c) {
+    const float top = float(p00[c]) + (float(p10[c]) - float(p00[c])) * fx;
+    const float bottom = float(p01[c]) + (float(p11[c]) - float(p01[c])) * fx;
+    out[c] = static_cast<BYTE>(std::lround(top + (bottom - top) * fy));
+  }
+}
+
+HRESULT SwscaleToArgb(ConverterCache& cache, const PictureView& picture, const RECT& sourceRect,
+                      AVPixelFormat sourceFormat, const YuvMeaning& meaning, BYTE* out, int outPitch) {
+  const int width = sourceRect.right - sourceRect.left;
+  const int height = sourceRect.bottom - sourceRect.top;
+  cache.context.reset(sws_getCachedContext(cache.context.release(), width, height, sourceFormat, width, height,
+                                           AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr));
+  SwsContext* context = cache.context.get();
+  if (!context) return E_OUTOFMEMORY;
+  const int* coefficients = sws_getCoefficients(meaning.bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
+  sws_setColorspaceDetails(context, coefficients, meaning.fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+
+  const std::ptrdiff_t firstOffset = std::ptrdiff_t(sourceRect.top) * picture.pitches[0] +
+                                     std::ptrdiff_t(sourceRect.left) * FirstPlaneBytes(picture.format);
+  const std::ptrdiff_t chromaRow = HalfHeightChroma(picture.format) ? sourceRect.top / 2 : sourceRect.top;
+  const std::ptrdiff_t chromaOffset =
+      chromaRow * picture.pitches[1] + std::ptrdiff_t(sourceRect.left) * FirstPlaneBytes(picture.format);
+  const uint8_t* sourcePlanes[4]{picture.planes[0] + firstOffset,
+                                 picture.planes[1] ? picture.planes[1] + chromaOffset : nullptr, nullptr, nullptr};
+  const int sourcePitches[4]{picture.pitches[0], picture.pitches[1], 0, 0};
+
+  uint8_t* outPlanes[4]{out, nullptr, nullptr, nullptr};
+  const int outPitches[4]{outPitch, 0, 0, 0};
+  return sws_scale(context, sourcePlanes, sourcePitches, 0, height, outPlanes, outPitches) == height ? S_OK : E_FAIL;
+}
+
+}  // namespace
+
+PictureView WholePicture(const SurfaceView& surface) {
+  const HostSurfaceLayout& layout = surface.layout;
+  return {layout.format,
+          {surface.data, layout.chromaOffset ? surface.data + layout.chromaOffset : nullptr},
+          {layout.pitch, layout.chromaOffset ? layout.pitch : 0},
+          static_cast<INT>(layout.width),
+          static_cast<INT>(layout.height)};
+}
+
+PictureView FieldPicture(const SurfaceView& surface, int first) {
+  PictureView field = WholePicture(surface);
+  const int rows = (field.height - first + 1) / 2;
+  for (int plane = 0; plane < 2; ++plane) {
+    if (!field.planes[plane]) continue;
+    field.planes[plane] += std::ptrdiff_t(first) * field.pitches[plane];
+    field.pitches[plane] *= 2;
+  }
+  field.height = rows;
+  return field;
+}
+
+bool ClipToSurface(RECT& rect, const HostSurfaceLayout& layout) {
+  rect.left = std::clamp<LONG>(rect.left, 0, static_cast<LONG>(layout.width));
+  rect.right = std::clamp<LONG>(rect.right, 0, static_cast<LONG>(layout.width));
+  rect.top = std::clamp<LONG>(rect.top, 0, static_cast<LONG>(layout.height));
+  rect.bottom = std::clamp<LONG>(rect.bottom, 0, static_cast<LONG>(layout.height));
+  return rect.right > rect.left && rect.bottom > rect.top;
+}
+
+HRESULT FillRgb(const SurfaceView& target, RECT rect, D3DCOLOR colour) {
+  if (!IsRgb(target.layout.format)) return D3DERR_INVALIDCALL;
+  if (!ClipToSurface(rect, target.layout)) return S_OK;
+  return libyuv::ARGBRect(target.data, target.layout.pitch, rect.left, rect.top, rect.right - rect.left,
+                          rect.bottom - rect.top, colour) == 0
+             ? S_OK
+             : E_FAIL;
+}
+
+HRESULT StretchRgb(const SurfaceView& source, RECT sourceRect, const SurfaceView& target, RECT targetRect) {
+  if (!IsRgb(source.layout.format) || !IsRgb(target.layout.format)) return D3DERR_INVALIDCALL;
+  if (!ClipToSurface(sourceRect, source.layout) || !ClipToSurface(targetRect, target.layout)) return S_OK;
+  const int result = libyuv::ARGBScale(
+      RgbPixel(source, sourceRect.left, sourceRect.top), source.layout.pitch, sourceRect.right - sourceRect.left,
+      sourceRect.bottom - sourceRect.top, RgbPixel(target, targetRect.left, targetRect.top), target.layout.pitch,
+      targetRect.right - targetRect.left, targetRect.bottom - targetRect.top, libyuv::kFilterBilinear);
+  return result == 0 ? S_OK : E_FAIL;
+}
+
+ConverterCache::ConverterCache() = default;
+
+ConverterCache::~ConverterCache() = default;
+
+void ConverterCache::Free::operator()(SwsContext* context) const { sws_freeContext(context); }
+
+HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning,
+                     const SurfaceView& target, RECT targetRect) {
+  const AVPixelFormat sourceFormat = PixelFormatOf(picture.format);
+  if (sourceFormat == AV_PIX_FMT_NONE || !IsRgb(target.layout.format)) return D3DERR_INVALIDCALL;
+  if (!ClipToPicture(sourceRect, picture) || !ClipToSurface(targetRect, target.layout)) return S_OK;
+  const int width = sourceRect.right - sourceRect.left;
+  const int height = sourceRect.bottom - sourceRect.top;
+
+  const int targetWidth = targetRect.right - targetRect.left;
+  const int targetHeight = targetRect.bottom - targetRect.top;
+  const bool sameSize = targetWidth == width && targetHeight == height;
+  const int stagingPitch = width * kRgbBytes;
+  // The region at its own size first, then scaled into place.
+  std::vector<BYTE> staging(sameSize ? 0 : std::size_t(stagingPitch) * height);
+  BYTE* converted = sameSize ? RgbPixel(target, targetRect.left, targetRect.top) : staging.data();
+  const int convertedPitch = sameSize ? target.layout.pitch : stagingPitch;
+  const HRESULT hr = SwscaleToArgb(cache, picture, sourceRect, sourceFormat, meaning, converted, convertedPitch);
+  if (FAILED(hr) || sameSize) return hr;
+  const int result =
+      libyuv::ARGBScale(staging.data(), stagingPitch, width, height, RgbPixel(target, targetRect.left, targetRect.top),
+                        target.layout.pitch, targetWidth, targetHeight, libyuv::kFilterBilinear);
+  return result == 0 ? S_OK : E_FAIL;
+}
+
+HRESULT DrawTexturedStrip(const SurfaceView& texture, const SurfaceView& target, const StripVertex (&corners)[4]) {
+  if (!IsRgb(texture.layout.format) || !IsRgb(target.layout.format)) return D3DERR_INVALIDCALL;
+  const StripVertex& topLeft = corners[0];
+  const StripVertex& topRight = corners[1];
+  const StripVertex& bottomLeft = corners[2];
+  const StripVertex& bottomRight = corners[3];
+  const bool upright = topLeft.y == topRight.y && bottomLeft.y == bottomRight.y && topLeft.x == bottomLeft.x &&
+                       topRight.x == bottomRight.x && topRight.x > topLeft.x && bottomLeft.y > topLeft.y;
+  if (!upright) return D3DERR_INVALIDCALL;
+
+  const float left = topLeft.x;
+  const float top = topLeft.y;
+  const float width = topRight.x - topLeft.x;
+  const float height = bottomLeft.y - topLeft.y;
+  RECT covered{static_cast<LONG>(std::ceil(left)), static_cast<LONG>(std::ceil(top)),
+               static_cast<LONG>(std::ceil(topRight.x)), static_cast<LONG>(std::ceil(bottomLeft.y))};
+  if (!ClipToSurface(covered, target.layout)) return S_OK;
+
+  const float textureWidth = float(texture.layout.width);
+  const float textureHeight = float(texture.layout.height);
+  for (LONG y = covered.top; y < covered.bottom; ++y) {
+    const float t = (float(y) - top) / height;
+    BYTE* out = RgbPixel(target, covered.left, y);
+    for (LONG x = covered.left; x < covered.right; ++x, out += kRgbBytes) {
+      const float s = (float(x) - left) / width;
+      const float u =
+          (1 - t) * ((1 - s) * topLeft.u + s * topRight.u) + t * ((1 - s) * bottomLeft.u + s * bottomRight.u);
+      const float v =
+          (1 - t) * ((1 - s) * topLeft.v + s * topRight.v) + t * ((1 - s) * bottomLeft.v + s * bottomRight.v);
+      SampleBilinear(texture, u * textureWidth - 0.5f, v * textureHeight - 0.5f, out);
+    }
+  }
+  return S_OK;
+}
+
+}  // namespace platform::gfx

@@ -1,0 +1,77 @@
+#pragma once
+// The pixel work of the host Direct3D 9 device and its video processor:
+// fills, RGB stretches, YUV-to-RGB conversion of a region and the textured
+// strip. Every rectangle is clipped to its surface first, so nothing is read
+// or written outside one.
+
+#include <memory>
+
+#include "platform/gfx/HostSurface9.h"
+
+struct SwsContext;
+
+namespace platform::gfx {
+
+struct SurfaceView {
+  BYTE* data;
+  const HostSurfaceLayout& layout;
+};
+
+// A picture inside a surface: the whole surface, or one field of it.
+struct PictureView {
+  D3DFORMAT format;
+  const BYTE* planes[2];
+  INT pitches[2];
+  INT width;
+  INT height;
+};
+
+PictureView WholePicture(const SurfaceView& surface);
+// The field of an interlaced picture whose rows start at row first (0 or 1).
+PictureView FieldPicture(const SurfaceView& surface, int first);
+
+// Clips rect to the surface; false when nothing is left.
+bool ClipToSurface(RECT& rect, const HostSurfaceLayout& layout);
+
+HRESULT FillRgb(const SurfaceView& target, RECT rect, D3DCOLOR colour);
+
+// Bilinear; both surfaces RGB.
+HRESULT StretchRgb(const SurfaceView& source, RECT sourceRect, const SurfaceView& target, RECT targetRect);
+
+struct YuvMeaning {
+  bool bt709;  // else BT.601
+  bool fullRange;
+};
+
+// The converter a caller keeps between conversions, made again only when
+// the picture's size or format changes.
+class ConverterCache {
+ public:
+  ConverterCache();
+  ~ConverterCache();
+  ConverterCache(const ConverterCache&) = delete;
+  ConverterCache& operator=(const ConverterCache&) = delete;
+
+  struct Free {
+    void operator()(SwsContext* context) const;
+  };
+  std::unique_ptr<SwsContext, Free> context;
+};
+
+// Converts sourceRect of picture into targetRect of an RGB target, scaled.
+HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning,
+                     const SurfaceView& target, RECT targetRect);
+
+// One corner of a pre-transformed, textured strip.
+struct StripVertex {
+  float x, y, z, rhw, u, v;
+};
+static_assert(sizeof(StripVertex) == 24);
+
+// Draws the four-vertex strip (top-left, top-right, bottom-left,
+// bottom-right of an upright rectangle) into target, sampling texture
+// bilinearly with clamped coordinates; pixel centres lie at whole
+// coordinates, as Direct3D 9 puts them.
+HRESULT DrawTexturedStrip(const SurfaceView& texture, const SurfaceView& target, const StripVertex (&corners)[4]);
+
+}  // namespace platform::gfx

@@ -1,0 +1,50 @@
+#pragma once
+// The window a Direct3D device presents into: a widget that shows the last
+// image presented to its window handle, stretched over its area. Devices on
+// any thread reach it by handle; a handle whose widget is gone takes
+// nothing, and nothing is painted into a gone widget.
+
+#include <QImage>
+#include <QWidget>
+#include <memory>
+
+#include "platform/ui/Handle.h"
+#include "platform/win/Records.h"
+
+namespace platform::gfx {
+
+struct PresentSlot;
+
+class PresentTarget : public QWidget {
+ public:
+  explicit PresentTarget(QWidget* parent = nullptr);
+  ~PresentTarget() override;
+  PresentTarget(const PresentTarget&) = delete;
+  PresentTarget& operator=(const PresentTarget&) = delete;
+
+  HWND Handle() const { return handle_; }
+
+  // The last image presented, at the size it was presented; null before.
+  QImage LastPresented() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void NoteScreen();
+
+  std::shared_ptr<PresentSlot> slot_;
+  HWND handle_;
+};
+
+// Hands image to the present target of window and asks it to repaint. With
+// waitForRefresh it first waits for the next refresh tick of the target's
+// screen. S_PRESENT_OCCLUDED when window names no live present target.
+HRESULT PresentToWindow(HWND window, QImage image, bool waitForRefresh);
+
+// The rectangle of a present target at its last known size, readable from
+// any thread; FALSE, with an empty rectangle, for any other handle.
+BOOL GetWindowRect(HWND window, RECT* rect);
+
+}  // namespace platform::gfx
