@@ -70,10 +70,10 @@ class MediaData {
   void SetFrameType(std::int32_t type) { frameType_ = type; }
   std::int32_t GetAttribute() const { return attribute_; }
   void SetAttribute(std::int32_t attribute) { attribute_ = attribute; }
-  // A further per-sample word that travels with a sample into a muxer's
-  // track buffer.
-  std::int32_t GetExtraWord() const { return extraWord_; }
-  void SetExtraWord(std::int32_t word) { extraWord_ = word; }
+  // The sample's flags (a key picture, for one), which travel with it into
+  // a muxer's track buffer.
+  std::int32_t GetFlags() const { return flags_; }
+  void SetFlags(std::int32_t flags) { flags_ = flags; }
 
  private:
   std::uint64_t RoomAfterData() const;
@@ -86,7 +86,7 @@ class MediaData {
   std::uint8_t* dataStart_ = nullptr;
   std::int32_t frameType_ = NONE_PICTURE;
   std::int32_t attribute_ = 0;
-  std::int32_t extraWord_ = 0;
+  std::int32_t flags_ = 0;
   bool ownsBuffer_ = false;
 };
 

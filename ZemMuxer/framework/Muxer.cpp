@@ -123,7 +123,7 @@ Status Muxer::PutData(MediaData* data, std::int32_t track) {
   room.SetTimes(start, end);
   const std::int32_t frameType = data->GetFrameType();
   if (frameType >= NONE_PICTURE && frameType <= OTHER_PICTURE) room.SetFrameType(frameType);
-  room.SetExtraWord(data->GetExtraWord());
+  room.SetFlags(data->GetFlags());
   return UnlockBuffer(&room, track);
 }
 

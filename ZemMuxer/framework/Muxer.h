@@ -31,7 +31,7 @@ class Muxer {
   virtual Status LockBuffer(MediaData* data, std::int32_t track);
   virtual Status UnlockBuffer(MediaData* data, std::int32_t track);
   // Copies the sample into the track's buffer with its times, frame type
-  // and extra word. UMC_ERR_NOT_ENOUGH_BUFFER: try again once the writer
+  // and flags. UMC_ERR_NOT_ENOUGH_BUFFER: try again once the writer
   // has taken samples; UMC_ERR_ALLOC: the sample can never fit.
   virtual Status PutData(MediaData* data, std::int32_t track);
   virtual Status PutEndOfStream(std::int32_t track);

@@ -33,7 +33,7 @@ class FileWriter : public DataWriter {
   // The system's error number of the last failed write, 0 after a good one.
   int LastWriteError() const { return lastWriteError_; }
 
- private:
+ protected:
   std::unique_ptr<File> file_;
   int lastWriteError_ = 0;
 };

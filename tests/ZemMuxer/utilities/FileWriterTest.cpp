@@ -1,9 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -11,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SmallFileSystem.h"
 #include "ZemMuxer/utilities/FileWriter.h"
 #include "platform/text/Utf.h"
 #include "support/MediaFixture.h"
@@ -101,27 +97,10 @@ TEST(FileWriter, TakesPathsLongerThan1024Characters) {
   EXPECT_EQ(ReadWholeFile(path.string()), "deep");
 }
 
-// What a child in a private mount namespace saw writing 2 MiB to a 1 MiB
-// file system: 0 when PutData reported the short write, 77 when the
-// namespace could not be made.
-int WriteToFullFileSystem(const std::filesystem::path& mountPoint) {
-  const uid_t uid = getuid();
-  const gid_t gid = getgid();
-  if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 77;
-  const auto writeFile = [](const char* path, const std::string& text) {
-    const int descriptor = open(path, O_WRONLY | O_CLOEXEC);
-    const bool written = descriptor >= 0 && write(descriptor, text.data(), text.size()) == ssize_t(text.size());
-    if (descriptor >= 0) close(descriptor);
-    return written;
-  };
-  if (!writeFile("/proc/self/setgroups", "deny") ||
-      !writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-      !writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1") ||
-      mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0) {
-    return 77;
-  }
-  FileWriterParams params = ParamsFor(mountPoint / "full.bin");
+// Writes 2 MiB to a 1 MiB file system; 0 when PutData reported the short
+// write.
+int WriteToFullFileSystem(const std::filesystem::path& folder) {
+  FileWriterParams params = ParamsFor(folder / "full.bin");
   FileWriter writer;
   if (writer.Init(&params) != UMC::UMC_OK) return 2;
   const std::vector<std::uint8_t> bytes(2 << 20, 0x42);
@@ -140,14 +119,9 @@ int WriteToFullFileSystem(const std::filesystem::path& mountPoint) {
 
 TEST(FileWriter, AFullDiskIsAFailureNotATruncatedSuccess) {
   const TemporaryFolder folder;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) _exit(WriteToFullFileSystem(folder.Path()));
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const int result = RunOnSmallFileSystem(folder.Path(), [&] { return WriteToFullFileSystem(folder.Path()); });
+  if (result == kNoPrivateMountNamespace) GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_EQ(result, 0);
 }
 
 }  // namespace
