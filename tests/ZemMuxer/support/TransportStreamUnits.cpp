@@ -19,48 +19,31 @@ struct PacketFreer {
   void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 
-bool MakeStream(const std::string& path) {
-  return RunProgram({"ffmpeg",
-                     "-nostdin",
-                     "-loglevel",
-                     "error",
-                     "-y",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     "testsrc2=duration=4:size=320x240:rate=25",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     "sine=frequency=440:duration=4:sample_rate=48000",
-                     "-c:v",
-                     "libx264",
-                     "-preset",
-                     "veryfast",
-                     "-bf",
-                     "2",
-                     "-g",
-                     "25",
-                     "-c:a",
-                     "aac",
-                     "-f",
-                     "mpegts",
-                     path})
-             .exitCode == 0;
-}
-
 double Seconds(std::int64_t time, AVRational base) {
   return time == AV_NOPTS_VALUE ? -1.0 : static_cast<double>(time) * av_q2d(base);
 }
 
-std::vector<StreamUnit> Demux(const std::string& path) {
+std::unique_ptr<AVFormatContext, InputCloser> OpenInput(const std::string& path) {
   AVFormatContext* opened = nullptr;
-  if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return {};
-  const std::unique_ptr<AVFormatContext, InputCloser> input(opened);
-  if (avformat_find_stream_info(input.get(), nullptr) < 0) return {};
+  if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return nullptr;
+  std::unique_ptr<AVFormatContext, InputCloser> input(opened);
+  if (avformat_find_stream_info(input.get(), nullptr) < 0) return nullptr;
+  return input;
+}
+
+}  // namespace
+
+bool RunFfmpeg(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command{"ffmpeg", "-nostdin", "-loglevel", "error", "-y"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunProgram(command).exitCode == 0;
+}
+
+std::vector<StreamUnit> DemuxUnits(const std::string& path) {
+  const auto input = OpenInput(path);
+  if (!input) return {};
   const int video = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   const int audio = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-  if (video < 0 || audio < 0) return {};
   const std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
   std::vector<StreamUnit> units;
   while (av_read_frame(input.get(), packet.get()) >= 0) {
@@ -75,13 +58,27 @@ std::vector<StreamUnit> Demux(const std::string& path) {
   return units;
 }
 
-}  // namespace
+std::vector<std::uint8_t> StreamExtradata(const std::string& path, UnitTrack track) {
+  const auto input = OpenInput(path);
+  if (!input) return {};
+  const AVMediaType type = track == UnitTrack::Video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
+  const int index = av_find_best_stream(input.get(), type, -1, -1, nullptr, 0);
+  if (index < 0) return {};
+  const AVCodecParameters* parameters = input->streams[index]->codecpar;
+  return std::vector<std::uint8_t>(parameters->extradata, parameters->extradata + parameters->extradata_size);
+}
 
 const std::vector<StreamUnit>& GeneratedTransportStreamUnits() {
   static const std::vector<StreamUnit> units = [] {
     const TemporaryFolder folder;
     const std::string path = folder.File("stream.ts").string();
-    return MakeStream(path) ? Demux(path) : std::vector<StreamUnit>{};
+    const bool made = RunFfmpeg({"-f",   "lavfi",   "-i",      "testsrc2=duration=4:size=320x240:rate=25",
+                                 "-f",   "lavfi",   "-i",      "sine=frequency=440:duration=4:sample_rate=48000",
+                                 "-c:v", "libx264", "-preset", "veryfast",
+                                 "-bf",  "2",       "-g",      "25",
+                                 "-c:a", "aac",     "-f",      "mpegts",
+                                 path});
+    return made ? DemuxUnits(path) : std::vector<StreamUnit>{};
   }();
   return units;
 }
