@@ -34,9 +34,10 @@ std::vector<std::uint8_t> BuildAvcConfiguration(const std::vector<std::vector<st
                                                 const sVideoStreamInfo& description) {
   const auto sequence = Carried(sequenceSets, kMaxSequenceSets);
   const auto picture = Carried(pictureSets, kMaxPictureSets);
-  std::vector<std::uint8_t> payload{1};
+  std::vector<std::uint8_t> payload;
+  payload.push_back(1);
   if (!sequence.empty() && sequence.front()->size() > 3) {
-    payload.insert(payload.end(), sequence.front()->begin() + 1, sequence.front()->begin() + 4);
+    for (std::size_t at = 1; at <= 3; ++at) payload.push_back((*sequence.front())[at]);
   } else {
     payload.push_back(static_cast<std::uint8_t>(description.profile));
     payload.push_back(0xE0);
