@@ -97,7 +97,27 @@ std::unique_ptr<File> File::OpenTemporary(std::wstring_view folder) {
   return std::unique_ptr<File>(new File(descriptor));
 }
 
+std::unique_ptr<File> File::CreateUnique(std::wstring_view folder, std::wstring_view prefix, std::wstring& path) {
+  std::string pattern = platform::WideToUtf8(folder) + "/" + platform::WideToUtf8(prefix) + "XXXXXX";
+  const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  path = platform::Utf8ToWide(pattern);
+  return std::unique_ptr<File>(new File(descriptor));
+}
+
 File::~File() { ::close(descriptor_); }
+
+std::size_t File::Read(void* buffer, std::size_t size) {
+  auto* bytes = static_cast<std::uint8_t*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t result = ::read(descriptor_, bytes + done, size - done);
+    if (result < 0 && errno == EINTR) continue;
+    if (result <= 0) break;
+    done += static_cast<std::size_t>(result);
+  }
+  return done;
+}
 
 int File::Seek(std::int64_t offset, SeekOrigin origin) {
   const int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;

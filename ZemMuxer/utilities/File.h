@@ -24,6 +24,11 @@ class File {
   // it cannot be made.
   static std::unique_ptr<File> OpenTemporary(std::wstring_view folder);
 
+  // A file made new under a unique name in folder, starting with prefix:
+  // made exclusively (never an existing file or a planted link), private
+  // to the user, open for reading and writing; its path in path.
+  static std::unique_ptr<File> CreateUnique(std::wstring_view folder, std::wstring_view prefix, std::wstring& path);
+
   File(const File&) = delete;
   File& operator=(const File&) = delete;
   ~File();
@@ -35,6 +40,8 @@ class File {
   // The items written in full; fewer than count after a failed or short
   // write (errno tells why).
   std::size_t Write(const void* items, std::size_t itemSize, std::size_t count);
+  // Bytes read into buffer, fewer only at the end of the file or on failure.
+  std::size_t Read(void* buffer, std::size_t size);
   int Descriptor() const { return descriptor_; }
 
  private:

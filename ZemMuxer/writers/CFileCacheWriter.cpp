@@ -29,6 +29,19 @@ Status CFileCacheWriter::Init(DataWriterParams* params) {
   return file_ ? UMC_OK : UMC_ERR_FAILED;
 }
 
+Status CFileCacheWriter::Attach(std::unique_ptr<File> file) {
+  if (!file) return UMC_ERR_NULL_PTR;
+  std::lock_guard hold(lock_);
+  if (!cache_) {
+    cache_.reset(new (std::nothrow) std::uint8_t[kCacheSize]);
+    if (!cache_) return UMC_ERR_ALLOC;
+  }
+  cached_ = 0;
+  file_ = std::move(file);
+  lastWriteError_ = 0;
+  return UMC_OK;
+}
+
 Status CFileCacheWriter::Close() {
   std::lock_guard hold(lock_);
   const Status status = file_ ? WriteOutCache() : UMC_OK;

@@ -25,6 +25,8 @@ class CFileCacheWriter : public FileWriter {
   // UMC_ERR_ALLOC without memory for the cache, UMC_ERR_FAILED when the
   // file cannot be made (LastWriteError tells why).
   Status Init(DataWriterParams* params) override;
+  // Writes into a file already open instead of one made by Init.
+  Status Attach(std::unique_ptr<File> file);
   // UMC_ERR_FAILED when the cached bytes could not all be written.
   Status Close() override;
   // UMC_ERR_NOT_INITIALIZED without a file; UMC_ERR_FAILED when fewer bytes

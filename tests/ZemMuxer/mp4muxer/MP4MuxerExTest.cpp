@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "H264Decoding.h"
+#include "TransportStreamUnits.h"
+#include "ZemMuxer/mp4muxer/MP4MuxerEx.h"
+#include "ZemMuxer/writers/CFileCacheWriter.h"
+#include "platform/text/Utf.h"
+#include "support/MediaFixture.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Layout {
+  const char* name;
+  std::uint32_t flags;
+  std::uint32_t extraFlags;
+  std::uint32_t expectedFrames;
+};
+
+struct Muxed {
+  UMC::Status putStatus = UMC::UMC_OK;
+  UMC::Status closeStatus = UMC::UMC_OK;
+  std::vector<std::uint32_t> progressBlocks;
+};
+
+std::vector<std::uint32_t>* progressSink = nullptr;
+void RecordProgress(const UMC::MP4MuxStatusRecord* record) {
+  if (record->kind == 2 && progressSink != nullptr) progressSink->push_back(record->a);
+}
+
+// Every unit of the stream through PutVideoData/PutAudioData into path.
+Muxed Mux(const std::vector<StreamUnit>& units, const std::string& path, const Layout& layout,
+          const std::vector<std::pair<double, std::wstring>>& chapters = {}, std::uint64_t mediaDataLimit = 0) {
+  Muxed result;
+  UMC::FileWriterParams writerParams;
+  writerParams.fileName = platform::Utf8ToWide(path);
+  UMC::CFileCacheWriter writer;
+  if (writer.Init(&writerParams) != UMC::UMC_OK) return {UMC::UMC_ERR_FAILED, UMC::UMC_ERR_FAILED, {}};
+
+  UMC::sVideoStreamInfo video;
+  video.codedWidth = 320;
+  video.codedHeight = 240;
+  video.frameRate = 25;
+  video.streamType = 384;
+  video.streamSubtype = 2;
+  video.bitrate = 1000000;
+  UMC::sAudioStreamInfo audio;
+  audio.channels = 1;
+  audio.samplingRate = 48000;
+  audio.bitsPerSample = 16;
+  audio.streamType = 0x800;
+  audio.bitrate = 128000;
+  UMC::TrackParams tracks[2];
+  tracks[0].type = UMC::VIDEO_TRACK;
+  tracks[0].videoInfo = &video;
+  tracks[0].bufferParams.preferredInputSize = 200000;
+  tracks[0].bufferParams.numberOfFrames = 8;
+  tracks[1].type = UMC::AUDIO_TRACK;
+  tracks[1].audioInfo = &audio;
+  tracks[1].bufferParams.preferredInputSize = 20000;
+  tracks[1].bufferParams.numberOfFrames = 8;
+
+  UMC::MP4MuxerExParams params;
+  params.systemType = UMC::MP4_ATOM_STREAM;
+  params.flags = layout.flags;
+  params.extraFlags = layout.extraFlags;
+  params.expectedFrameCount = layout.expectedFrames;
+  params.trackCount = 2;
+  params.tracks = tracks;
+  params.dataWriter = &writer;
+  params.outputPath = writerParams.fileName;
+  params.statusCallback = &RecordProgress;
+  progressSink = &result.progressBlocks;
+
+  UMC::MP4MuxerEx muxer;
+  muxer.SetTimeScale(90000);
+  if (mediaDataLimit != 0) muxer.SetMediaDataLimit(mediaDataLimit);
+  if (muxer.Init(&params) != UMC::UMC_OK) return {UMC::UMC_ERR_INIT, UMC::UMC_ERR_INIT, {}};
+  for (const auto& [seconds, title] : chapters) muxer.SetChapter(seconds, title);
+  const double start = units.front().decodingTime;
+  for (const StreamUnit& unit : units) {
+    Bytes bytes = unit.data;
+    UMC::MediaData sample;
+    sample.AttachBuffer(bytes.data(), bytes.size());
+    sample.SetDataSize(bytes.size());
+    sample.SetTimes(unit.presentationTime - start, unit.decodingTime - start);
+    const UMC::Status status =
+        unit.track == UnitTrack::Video ? muxer.PutVideoData(&sample, 0) : muxer.PutAudioData(&sample, 0);
+    if (status != UMC::UMC_OK && result.putStatus == UMC::UMC_OK) result.putStatus = status;
+  }
+  muxer.PutEndOfStream(0);
+  muxer.PutEndOfStream(1);
+  muxer.Flush();
+  result.closeStatus = muxer.Close();
+  writer.Close();
+  progressSink = nullptr;
+  return result;
+}
+
+std::vector<std::string> FrameChecksums(const std::string& path) {
+  const ProgramResult result = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:v", "-fps_mode",
+                                           "passthrough", "-f", "framemd5", "-"});
+  std::vector<std::string> checksums;
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line[0] != '#')
+      checksums.push_back(line.substr(line.find_first_not_of(' ', line.rfind(',') + 1)));
+  }
+  return checksums;
+}
+
+// ffprobe's packets of one stream: sizes.
+std::vector<unsigned> PacketSizes(const std::string& path, const char* stream) {
+  const ProgramResult result = RunProgram(
+      {"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries", "packet=size", "-of", "csv=p=0", path});
+  std::vector<unsigned> sizes;
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);) sizes.push_back(static_cast<unsigned>(std::stoul(line)));
+  return sizes;
+}
+
+std::string TopLevelBoxes(const std::string& path) {
+  const std::string file = ReadWholeFile(path);
+  std::string order;
+  for (std::size_t at = 0; at + 8 <= file.size();) {
+    std::uint64_t size = (std::uint64_t{static_cast<unsigned char>(file[at])} << 24) |
+                         (std::uint64_t{static_cast<unsigned char>(file[at + 1])} << 16) |
+                         (std::uint64_t{static_cast<unsigned char>(file[at + 2])} << 8) |
+                         static_cast<unsigned char>(file[at + 3]);
+    if (size == 1 && at + 16 <= file.size()) {
+      size = 0;
+      for (int i = 0; i < 8; ++i) size = (size << 8) | static_cast<unsigned char>(file[at + 8 + i]);
+    }
+    if (!order.empty()) order += ' ';
+    order += file.substr(at + 4, 4);
+    if (size < 8) break;
+    at += size;
+  }
+  return order;
+}
+
+TEST(MP4MuxerEx, WritesEveryLayoutSoThatPeersReadTheSource) {
+  const std::vector<StreamUnit>& units = GeneratedTransportStreamUnits();
+  ASSERT_FALSE(units.empty()) << "ffmpeg could not make the stream";
+  std::vector<Bytes> video;
+  std::size_t audioUnits = 0;
+  for (const StreamUnit& unit : units) {
+    if (unit.track == UnitTrack::Video) video.push_back(unit.data);
+    audioUnits += unit.track == UnitTrack::Audio;
+  }
+  std::vector<std::string> expected = DecodedPictureChecksums(video, {});
+  for (std::string& checksum : expected) checksum = checksum.substr(checksum.find(' ') + 1);
+  struct Case {
+    Layout layout;
+    std::string boxes;
+  };
+  const Case cases[] = {
+      {{"moov at the end", 0, 0, 0}, "ftyp mdat moov"},
+      {{"temporary file", 0x100, 0, 0}, "ftyp moov free mdat"},
+      {{"reserved space that fits", 0x100, 0x1, 200}, "ftyp moov skip free mdat"},
+      {{"reserved space rewritten", 0x100, 0x1, 2}, "ftyp moov mdat"},
+      {{"64-bit media headers", 0, 0x100, 0}, "ftyp mdat moov"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout.name);
+    const TemporaryFolder folder;
+    const std::string path = folder.File("Müller 山田.mp4").string();
+    const Muxed muxed = Mux(units, path, c.layout);
+    EXPECT_EQ(muxed.putStatus, UMC::UMC_OK);
+    ASSERT_EQ(muxed.closeStatus, UMC::UMC_OK);
+    EXPECT_EQ(TopLevelBoxes(path), c.boxes);
+    EXPECT_EQ(PacketSizes(path, "v").size(), video.size());
+    EXPECT_EQ(PacketSizes(path, "a").size(), audioUnits);
+    EXPECT_EQ(FrameChecksums(path), expected);
+    const ProgramResult parsley = RunProgram({"AtomicParsley", path, "-T"});
+    EXPECT_EQ(parsley.exitCode, 0) << parsley.errors;
+    // Only the temporary-file copy and the rewrite copy, and they report in order.
+    for (std::size_t i = 0; i < muxed.progressBlocks.size(); ++i) EXPECT_EQ(muxed.progressBlocks[i], i);
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) entries += entry.exists();
+    EXPECT_EQ(entries, 1u);  // no temporary file left behind
+  }
+}
+
+}  // namespace
