@@ -308,7 +308,7 @@ void Track(BoxBytes& out, const MP4TrackBoxes& track, std::uint32_t creationTime
     out.U32(0xFFFFFFFF);  // an empty edit
     out.U16(1);
     out.U16(0);
-    out.U32(track.mediaDuration);
+    out.U32(track.mediaDuration + track.compositionShift);
     out.U32(0);
     out.U16(1);
     out.U16(0);

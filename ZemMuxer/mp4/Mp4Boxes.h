@@ -54,6 +54,10 @@ struct MP4TrackBoxes {
   std::uint32_t height = 0;
   // edts: written when the track starts this late (in the track's scale).
   std::uint32_t startDelay = 0;
+  // How much later than their decode times the pictures show (the shift
+  // that keeps composition offsets non-negative): the edit shows this much
+  // more media, so the last pictures are not cut off.
+  std::uint32_t compositionShift = 0;
   // tref/chap in video tracks, when chapters are written.
   std::uint32_t chapterTrackId = 0;
   std::uint32_t mediaTimeScale = 48000;

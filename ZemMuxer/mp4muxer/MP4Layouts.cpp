@@ -201,7 +201,8 @@ void MP4MuxerEx::BuildMovie(std::int64_t shift) {
     }
     const std::uint32_t start = track.table.StartTime();
     boxes.startDelay = start != UINT32_MAX && start > earliest ? start - earliest : 0;
-    boxes.trackDuration = boxes.mediaDuration + boxes.startDelay;
+    boxes.compositionShift = (Params().extraFlags & kMp4NoCompositionOffsets) != 0 ? 0 : track.table.CompositionShift();
+    boxes.trackDuration = boxes.mediaDuration + (boxes.startDelay > 0 ? boxes.startDelay + boxes.compositionShift : 0);
     movie_.duration = std::max(movie_.duration, boxes.mediaDuration);
     for (const std::uint64_t offset : boxes.chunkOffsets) largeOffsets = largeOffsets || offset > kLargest32;
     boxes.chapterTrackId = 0;
@@ -442,16 +443,36 @@ Status MP4MuxerEx::Rewrite(std::uint64_t oldDataStart, std::uint64_t oldEnd) {
   if (first == UMC_OK) Keep(first, CopyToWriter(writer, *old, oldDataStart, oldEnd));
   old.reset();
   Keep(first, writer.Close());
-  if (first != UMC_OK) {
-    platform::WriteDebugOutput(L"Rewrite failed; the file is kept as written\n");
-    ::unlink(newName.c_str());
-    return first;
-  }
-  if (::rename(newName.c_str(), platform::WideToUtf8(path).c_str()) != 0) {
-    ::unlink(newName.c_str());
-    return UMC_ERR_FAILED;
-  }
-  return UMC_OK;
+  if (first == UMC_OK && ::rename(newName.c_str(), platform::WideToUtf8(path).c_str()) == 0) return UMC_OK;
+  platform::WriteDebugOutput(L"Rewrite failed; the movie box goes to the end of the file as written\n");
+  ::unlink(newName.c_str());
+  return FinishInPlaceAtEnd(oldEnd);
+}
+
+// The file as written, finished with its movie box at the end: the reserved
+// room becomes a skip box, so the file plays whatever became of the rewrite.
+Status MP4MuxerEx::FinishInPlaceAtEnd(std::uint64_t end) {
+  std::unique_ptr<File> file = File::Open(Params().outputPath, "r+b");
+  if (!file) return UMC_ERR_FAILED;
+  CFileCacheWriter writer;
+  Status first = writer.Attach(std::move(file));
+  Keep(first, Seek(writer, kFileTypeEnd));
+  Keep(first, WriteSkip(&writer, headerPosition_ - kFileTypeEnd));
+  Keep(first, FillMediaDataSize(headerPosition_, payload_, freeBoxAhead_, largeHeaders_,
+                                [&](std::uint64_t at, const std::vector<std::uint8_t>& bytes) {
+                                  return Seek(writer, at) == UMC_OK ? Put(writer, bytes) : UMC_ERR_FAILED;
+                                }));
+  Settle(
+      [&](std::uint64_t guess) {
+        BuildMovie(0);
+        PlaceChapters(end + guess);
+      },
+      [&] { return MovieBoxSize(movie_); });
+  Keep(first, Seek(writer, end));
+  Keep(first, Write_moov(writer, movie_));
+  if (!chapterData_.empty()) Keep(first, Put(writer, chapterData_));
+  Keep(first, writer.Close());
+  return first;
 }
 
 Status MP4MuxerEx::CopyToWriter(DataWriter& writer, File& file, std::uint64_t start, std::uint64_t end) {

@@ -90,6 +90,10 @@ void MP4MuxerEx::SetTimeScale(std::uint32_t unitsPerSecond) {
 }
 
 Status MP4MuxerEx::SetChapter(double seconds, std::wstring_view title) {
+  if (!initialised_) {
+    platform::WriteDebugOutput(L"SetChapter after Close is ignored\n");
+    return UMC_OK;
+  }
   chapters_.Add(seconds, title);
   return UMC_OK;
 }

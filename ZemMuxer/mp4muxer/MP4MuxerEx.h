@@ -79,6 +79,7 @@ class MP4MuxerEx : public Muxer {
   Status FinishTemporaryFile();
   Status FinishReservedSpace();
   Status Rewrite(std::uint64_t oldDataStart, std::uint64_t oldEnd);
+  Status FinishInPlaceAtEnd(std::uint64_t end);
   Status CopyToWriter(DataWriter& writer, File& file, std::uint64_t start, std::uint64_t end);
 
   Mutex lock_;

@@ -41,6 +41,10 @@ class MP4TrackSampleTable {
   // UINT32_MAX without samples.
   std::uint32_t StartTime() const;
   std::uint64_t Duration() const;
+  // How much the composition offsets are raised to keep them non-negative.
+  std::uint32_t CompositionShift() const {
+    return static_cast<std::uint32_t>(-static_cast<std::int64_t>(compositionDelta_));
+  }
   bool Empty() const { return records_.empty(); }
   std::uint64_t LargestOffset() const;
   double LastWrittenSeconds() const { return lastWrittenSeconds_; }

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "H264Decoding.h"
+#include "SmallFileSystem.h"
 #include "TransportStreamUnits.h"
 #include "ZemMuxer/mp4muxer/MP4MuxerEx.h"
+#include "ZemMuxer/utilities/H264FrameType.h"
 #include "ZemMuxer/writers/CFileCacheWriter.h"
 #include "platform/text/Utf.h"
 #include "support/MediaFixture.h"
@@ -189,6 +194,126 @@ TEST(MP4MuxerEx, WritesEveryLayoutSoThatPeersReadTheSource) {
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) entries += entry.exists();
     EXPECT_EQ(entries, 1u);  // no temporary file left behind
   }
+}
+
+std::vector<Bytes> VideoUnits(const std::vector<StreamUnit>& units) {
+  std::vector<Bytes> video;
+  for (const StreamUnit& unit : units) {
+    if (unit.track == UnitTrack::Video) video.push_back(unit.data);
+  }
+  return video;
+}
+
+std::vector<std::string> SourceChecksums(const std::vector<Bytes>& video) {
+  std::vector<std::string> checksums = DecodedPictureChecksums(video, {});
+  for (std::string& checksum : checksums) checksum = checksum.substr(checksum.find(' ') + 1);
+  return checksums;
+}
+
+TEST(MP4MuxerEx, ClosesMediaDataBoxesBeforeTheirLimit) {
+  const std::vector<StreamUnit>& units = GeneratedTransportStreamUnits();
+  ASSERT_FALSE(units.empty()) << "ffmpeg could not make the stream";
+  const TemporaryFolder folder;
+  const std::string path = folder.File("rolled.mp4").string();
+  const Muxed muxed = Mux(units, path, {"moov at the end", 0, 0, 0}, {}, 100000);
+  ASSERT_EQ(muxed.closeStatus, UMC::UMC_OK);
+  const std::string boxes = TopLevelBoxes(path);
+  EXPECT_EQ(boxes.rfind("ftyp mdat mdat", 0), 0u) << boxes;
+  EXPECT_EQ(boxes.substr(boxes.size() - 4), "moov");
+  EXPECT_EQ(FrameChecksums(path), SourceChecksums(VideoUnits(units)));
+}
+
+TEST(MP4MuxerEx, DropsPicturesBeforeTheFirstIPicture) {
+  const std::vector<StreamUnit>& all = GeneratedTransportStreamUnits();
+  ASSERT_FALSE(all.empty()) << "ffmpeg could not make the stream";
+  // The stream without its first picture starts with P and B pictures.
+  std::vector<StreamUnit> units;
+  bool skipped = false;
+  for (const StreamUnit& unit : all) {
+    if (unit.track == UnitTrack::Video && !skipped) {
+      skipped = true;
+      continue;
+    }
+    units.push_back(unit);
+  }
+  std::vector<Bytes> video = VideoUnits(units);
+  std::size_t firstKey = 0;
+  while (firstKey < video.size() && UMC::ClassifyH264Frame(video[firstKey]) != UMC::I_PICTURE) ++firstKey;
+  ASSERT_LT(firstKey, video.size());
+  ASSERT_GT(firstKey, 0u);
+  const TemporaryFolder folder;
+  const std::string path = folder.File("late.mp4").string();
+  ASSERT_EQ(Mux(units, path, {"moov at the end", 0, 0, 0}).closeStatus, UMC::UMC_OK);
+  video.erase(video.begin(), video.begin() + static_cast<std::ptrdiff_t>(firstKey));
+  EXPECT_EQ(PacketSizes(path, "v").size(), video.size());
+  // The video now starts later than the sound: its edit list shows every
+  // picture, the last ones included.
+  EXPECT_EQ(FrameChecksums(path), SourceChecksums(video));
+}
+
+TEST(MP4MuxerEx, WritesChaptersAsATextTrackAndAList) {
+  const std::vector<StreamUnit>& units = GeneratedTransportStreamUnits();
+  ASSERT_FALSE(units.empty()) << "ffmpeg could not make the stream";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, std::wstring>> chapters;
+    std::vector<std::string> titles;  // as ffprobe reads them back
+  };
+  const Case cases[] = {
+      {"none", {}, {}},
+      {"three titles beyond ASCII",
+       {{0, L"Anfang Müller"}, {1.5, L"山田"}, {2.5, L"Ωmega"}},
+       {"Anfang Müller", "山田", "Ωmega"}},
+      {"none at 0, one without title", {{1, L"Zweiter"}, {2, L""}}, {"Chapter 1", "Zweiter", "Chapter 3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TemporaryFolder folder;
+    const std::string path = folder.File("chapters.mp4").string();
+    ASSERT_EQ(Mux(units, path, {"reserved space", 0x100, 0x1 | 0x10 | 0x20, 200}, c.chapters).closeStatus, UMC::UMC_OK);
+    const ProgramResult probe =
+        RunProgram({"ffprobe", "-v", "error", "-show_entries", "chapter_tags=title", "-of", "csv=p=0", path});
+    ASSERT_EQ(probe.exitCode, 0) << probe.errors;
+    std::vector<std::string> titles;
+    std::istringstream lines(probe.output);
+    for (std::string line; std::getline(lines, line);) titles.push_back(line);
+    EXPECT_EQ(titles, c.titles);
+    const ProgramResult info = RunProgram({"mediainfo", path});
+    ASSERT_EQ(info.exitCode, 0);
+    for (const std::string& title : c.titles) EXPECT_NE(info.output.find(title), std::string::npos) << title;
+    EXPECT_EQ(FrameChecksums(path).size(), VideoUnits(units).size());
+  }
+}
+
+// The rewrite of a movie box too large for its room finds too little space
+// for the copy: the output keeps its media data and gets its movie box at
+// the end, and no temporary file stays.
+int RewriteOnFullFileSystem(const std::filesystem::path& folder, const std::vector<StreamUnit>& units) {
+  std::uint64_t bytes = 0;
+  for (const StreamUnit& unit : units) bytes += unit.data.size();
+  struct statvfs space {};
+  if (statvfs(folder.c_str(), &space) != 0) return 2;
+  const std::uint64_t free = std::uint64_t{space.f_bavail} * space.f_frsize;
+  const std::uint64_t keep = bytes + bytes / 4 + 65536;
+  if (keep >= free) return 3;
+  std::ofstream(folder / "filler", std::ios::binary) << std::string(free - keep, 'f');
+  const std::string path = (folder / "full.mp4").string();
+  const Muxed muxed = Mux(units, path, {"reserved space rewritten", 0x100, 0x1, 2});
+  if (muxed.closeStatus != UMC::UMC_OK) return 4;
+  if (TopLevelBoxes(path) != "ftyp skip free mdat moov") return 5;
+  if (FrameChecksums(path).size() != VideoUnits(units).size()) return 6;
+  std::size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) entries += entry.exists();
+  return entries == 2 ? 0 : 7;
+}
+
+TEST(MP4MuxerEx, AFailedRewriteKeepsAPlayableOutput) {
+  const std::vector<StreamUnit>& units = GeneratedTransportStreamUnits();
+  ASSERT_FALSE(units.empty()) << "ffmpeg could not make the stream";
+  const TemporaryFolder folder;
+  const int result = RunOnSmallFileSystem(folder.Path(), [&] { return RewriteOnFullFileSystem(folder.Path(), units); });
+  if (result == kNoPrivateMountNamespace) GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_EQ(result, 0);
 }
 
 }  // namespace
