@@ -454,7 +454,16 @@ Status Write_moof(DataWriter& sink, std::uint32_t sequenceNumber, const std::vec
 }
 
 std::uint8_t VideoObjectTypeIndication(std::int32_t streamType) {
-  return streamType == 20 ? 0x20 : static_cast<std::uint8_t>(streamType);
+  switch (streamType) {
+    case 20:  // MPEG-4 part 2
+      return 0x20;
+    case 18:  // MPEG-2 video, as its main profile
+      return 0x61;
+    case 17:  // MPEG-1 video
+      return 0x6A;
+    default:
+      return static_cast<std::uint8_t>(streamType);
+  }
 }
 
 std::uint8_t AudioObjectTypeIndication(std::int32_t streamType) {

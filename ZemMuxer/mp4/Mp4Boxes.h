@@ -112,7 +112,8 @@ Status WriteSkip(DataWriter* sink, std::uint64_t gap);
 // data offset counts from the start of the moof (default-base-is-moof).
 Status Write_moof(DataWriter& sink, std::uint32_t sequenceNumber, const std::vector<MP4FragmentRun>& runs);
 
-// esds values of a track description.
+// esds values of a track description. MPEG-1 and MPEG-2 video take their
+// registered object types (their stream type numbers name none).
 std::uint8_t VideoObjectTypeIndication(std::int32_t streamType);
 std::uint8_t AudioObjectTypeIndication(std::int32_t streamType);
 std::uint8_t StreamTypeByte(std::int32_t subtype);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <span>
 
 #include "ZemMuxer/mp4/AvcConfiguration.h"
 #include "ZemMuxer/mp4/SampleFlags.h"
@@ -23,6 +24,22 @@ constexpr double kLastServedSeconds = 97243;
 constexpr double kDefaultFrameRate = 30;
 
 unsigned ThreadId() { return static_cast<unsigned>(::gettid()); }
+
+// The picture type a sample carries in its data: H.264 by its first slice,
+// MPEG-4 part 2 by its VOP coding type, MPEG-1 and MPEG-2 by their picture
+// coding type; 0 when the data does not tell.
+std::int32_t PictureTypeOf(std::int32_t streamType, std::span<const std::uint8_t> data) {
+  if (streamType == kH264) return ClassifyH264Frame(data);
+  const std::uint8_t code = streamType == 20 ? 0xB6 : 0x00;
+  if (streamType != 20 && streamType != 17 && streamType != 18) return NONE_PICTURE;
+  for (std::size_t i = 0; i + 5 < data.size(); ++i) {
+    if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1 || data[i + 3] != code) continue;
+    if (streamType == 20) return (data[i + 4] >> 6) + 1;
+    const std::int32_t type = (data[i + 5] >> 3) & 7;
+    return type >= I_PICTURE && type <= B_PICTURE ? type : NONE_PICTURE;
+  }
+  return NONE_PICTURE;
+}
 
 }  // namespace
 
@@ -154,10 +171,9 @@ Status MP4MuxerEx::MuxData(bool flush) {
     Track& track = (*tracks_[static_cast<std::size_t>(index)]);
     if (track.video && !keyPictureSeen_) {
       std::int32_t type = sample.GetFrameType();
-      if (type == NONE_PICTURE && track.streamType == kH264) {
-        type = ClassifyH264Frame({sample.DataStart(), sample.DataSize()});
-      }
-      dropped = type != I_PICTURE;
+      if (type == NONE_PICTURE) type = PictureTypeOf(track.streamType, {sample.DataStart(), sample.DataSize()});
+      // A picture whose type nobody can tell is not held back.
+      dropped = type != I_PICTURE && type != NONE_PICTURE;
       keyPictureSeen_ = !dropped;
     } else if (!track.video) {
       dropped = (Params().extraFlags & kMp4LookAhead) != 0 && trackCount_ > 1 && !keyPictureSeen_;

@@ -228,6 +228,8 @@ TEST(Mp4Boxes, DescribesVideoByTheSizeShown) {
   EXPECT_EQ(UMC::StreamTypeByte(2), 0x11);
   EXPECT_EQ(UMC::StreamTypeByte(0), 0x15);
   EXPECT_EQ(UMC::VideoObjectTypeIndication(20), 0x20);
+  EXPECT_EQ(UMC::VideoObjectTypeIndication(18), 0x61);
+  EXPECT_EQ(UMC::VideoObjectTypeIndication(17), 0x6A);
   EXPECT_EQ(UMC::AudioObjectTypeIndication(0x800), 0x40);
   EXPECT_EQ(UMC::AudioObjectTypeIndication(0x200), 0x6B);
 }

@@ -43,14 +43,7 @@ void RecordProgress(const UMC::MP4MuxStatusRecord* record) {
 }
 
 // Every unit of the stream through PutVideoData/PutAudioData into path.
-Muxed Mux(const std::vector<StreamUnit>& units, const std::string& path, const Layout& layout,
-          const std::vector<std::pair<double, std::wstring>>& chapters = {}, std::uint64_t mediaDataLimit = 0) {
-  Muxed result;
-  UMC::FileWriterParams writerParams;
-  writerParams.fileName = platform::Utf8ToWide(path);
-  UMC::CFileCacheWriter writer;
-  if (writer.Init(&writerParams) != UMC::UMC_OK) return {UMC::UMC_ERR_FAILED, UMC::UMC_ERR_FAILED, {}};
-
+UMC::sVideoStreamInfo H264Description() {
   UMC::sVideoStreamInfo video;
   video.codedWidth = 320;
   video.codedHeight = 240;
@@ -58,6 +51,18 @@ Muxed Mux(const std::vector<StreamUnit>& units, const std::string& path, const L
   video.streamType = 384;
   video.streamSubtype = 2;
   video.bitrate = 1000000;
+  return video;
+}
+
+Muxed Mux(const std::vector<StreamUnit>& units, const std::string& path, const Layout& layout,
+          const std::vector<std::pair<double, std::wstring>>& chapters = {}, std::uint64_t mediaDataLimit = 0,
+          UMC::sVideoStreamInfo video = H264Description()) {
+  Muxed result;
+  UMC::FileWriterParams writerParams;
+  writerParams.fileName = platform::Utf8ToWide(path);
+  UMC::CFileCacheWriter writer;
+  if (writer.Init(&writerParams) != UMC::UMC_OK) return {UMC::UMC_ERR_FAILED, UMC::UMC_ERR_FAILED, {}};
+
   UMC::sAudioStreamInfo audio;
   audio.channels = 1;
   audio.samplingRate = 48000;
@@ -314,6 +319,59 @@ TEST(MP4MuxerEx, AFailedRewriteKeepsAPlayableOutput) {
   const int result = RunOnSmallFileSystem(folder.Path(), [&] { return RewriteOnFullFileSystem(folder.Path(), units); });
   if (result == kNoPrivateMountNamespace) GTEST_SKIP() << "no private mount namespace here";
   EXPECT_EQ(result, 0);
+}
+
+TEST(MP4MuxerEx, CarriesTheVideoOfOtherEncoders) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> video;  // ffmpeg's video options
+    std::int32_t streamType;
+    int width, height, codedHeight;
+    std::uint32_t aspectHorizontal, aspectVertical;
+  };
+  const Case cases[] = {
+      {"H.264 without B pictures", {"-c:v", "libx264", "-bf", "0"}, 384, 320, 240, 240, 1, 1},
+      {"H.264 1440x1080 with 4:3 pixels",
+       {"-vf", "scale=1440:1080,setsar=4/3", "-c:v", "libx264", "-preset", "ultrafast"},
+       384,
+       1440,
+       1080,
+       1088,
+       4,
+       3},
+      {"MPEG-4 part 2", {"-c:v", "mpeg4", "-bf", "1"}, 20, 320, 240, 240, 1, 1},
+      {"MPEG-2 video", {"-c:v", "mpeg2video"}, 18, 320, 240, 240, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TemporaryFolder folder;
+    const std::string source = folder.File("source.ts").string();
+    std::vector<std::string> arguments{"-f", "lavfi", "-i", "testsrc2=duration=2:size=320x240:rate=25",
+                                       "-f", "lavfi", "-i", "sine=frequency=440:duration=2:sample_rate=48000"};
+    arguments.insert(arguments.end(), c.video.begin(), c.video.end());
+    arguments.insert(arguments.end(), {"-g", "12", "-c:a", "aac", "-f", "mpegts", source});
+    ASSERT_TRUE(RunFfmpeg(arguments));
+    const std::vector<StreamUnit> units = DemuxUnits(source);
+    ASSERT_FALSE(units.empty());
+    UMC::sVideoStreamInfo video = H264Description();
+    video.streamType = c.streamType;
+    video.codedWidth = c.width;
+    video.codedHeight = c.codedHeight;
+    video.displayWidth = c.width;
+    video.displayHeight = c.height;
+    video.aspectHorizontal = c.aspectHorizontal;
+    video.aspectVertical = c.aspectVertical;
+    const std::string path = folder.File("out.mp4").string();
+    ASSERT_EQ(Mux(units, path, {"temporary file", 0x100, 0, 0}, {}, 0, video).closeStatus, UMC::UMC_OK);
+    // The first MPEG-2 unit becomes the decoder configuration, from which
+    // the peer still shows its picture.
+    EXPECT_EQ(FrameChecksums(path), FrameChecksums(source));
+    const ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                                            "stream=width,height,sample_aspect_ratio", "-of", "csv=p=0", path});
+    const std::string expectedShape = std::to_string(c.width) + "," + std::to_string(c.height) + "," +
+                                      std::to_string(c.aspectHorizontal) + ":" + std::to_string(c.aspectVertical);
+    EXPECT_EQ(probe.output.substr(0, expectedShape.size()), expectedShape);
+  }
 }
 
 }  // namespace
