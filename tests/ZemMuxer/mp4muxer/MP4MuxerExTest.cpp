@@ -2,7 +2,9 @@
 
 #include <sys/statvfs.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -138,6 +140,46 @@ std::vector<unsigned> PacketSizes(const std::string& path, const char* stream) {
   return sizes;
 }
 
+// ffprobe's presentation and decode times of one stream, each less the
+// first packet's.
+std::vector<std::pair<double, double>> RelativeTimes(const std::string& path, const char* stream) {
+  const ProgramResult result = RunProgram({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+                                           "packet=pts_time,dts_time", "-of", "csv=p=0", path});
+  std::vector<std::pair<double, double>> times;
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);) {
+    double pts = 0;
+    double dts = 0;
+    if (std::sscanf(line.c_str(), "%lf,%lf", &pts, &dts) == 2) times.emplace_back(pts, dts);
+  }
+  for (std::size_t i = times.size(); i-- > 0;) {
+    times[i].first -= times[0].first;
+    times[i].second -= times[0].second;
+  }
+  return times;
+}
+
+// The same of the source's units.
+std::vector<std::pair<double, double>> RelativeTimes(const std::vector<StreamUnit>& units, UnitTrack track) {
+  std::vector<std::pair<double, double>> times;
+  for (const StreamUnit& unit : units) {
+    if (unit.track == track) times.emplace_back(unit.presentationTime, unit.decodingTime);
+  }
+  for (std::size_t i = times.size(); i-- > 0;) {
+    times[i].first -= times[0].first;
+    times[i].second -= times[0].second;
+  }
+  return times;
+}
+
+bool SameTimes(const std::vector<std::pair<double, double>>& a, const std::vector<std::pair<double, double>>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::abs(a[i].first - b[i].first) > 1e-4 || std::abs(a[i].second - b[i].second) > 1e-4) return false;
+  }
+  return true;
+}
+
 std::string TopLevelBoxes(const std::string& path) {
   const std::string file = ReadWholeFile(path);
   std::string order;
@@ -191,6 +233,13 @@ TEST(MP4MuxerEx, WritesEveryLayoutSoThatPeersReadTheSource) {
     EXPECT_EQ(PacketSizes(path, "v").size(), video.size());
     EXPECT_EQ(PacketSizes(path, "a").size(), audioUnits);
     EXPECT_EQ(FrameChecksums(path), expected);
+    EXPECT_TRUE(SameTimes(RelativeTimes(path, "v"), RelativeTimes(units, UnitTrack::Video)));
+    const auto audioTimes = RelativeTimes(units, UnitTrack::Audio);
+    auto ourAudio = RelativeTimes(path, "a");
+    EXPECT_EQ(ourAudio.size(), audioTimes.size());
+    for (std::size_t i = 0; i < std::min(ourAudio.size(), audioTimes.size()); ++i) {
+      EXPECT_NEAR(ourAudio[i].first, audioTimes[i].first, 1e-4) << "audio packet " << i;
+    }
     const ProgramResult parsley = RunProgram({"AtomicParsley", path, "-T"});
     EXPECT_EQ(parsley.exitCode, 0) << parsley.errors;
     // Only the temporary-file copy and the rewrite copy, and they report in order.
