@@ -150,9 +150,10 @@ Status MP4MuxerEx::CloseMediaDataBox() {
 // The size fields of the current media-data box, written through write(at,
 // bytes).
 static Status FillMediaDataSize(std::uint64_t at, std::uint64_t payload, bool freeBoxAhead, bool largeHeaders,
+                                std::uint64_t limit,
                                 const std::function<Status(std::uint64_t, const std::vector<std::uint8_t>&)>& write) {
   if (freeBoxAhead) {
-    if (payload + kSmallHeader <= kLargest32) return write(at + 8, BigEndian(payload + kSmallHeader, 4));
+    if (payload + kSmallHeader <= limit) return write(at + 8, BigEndian(payload + kSmallHeader, 4));
     std::vector<std::uint8_t> header = {0, 0, 0, 1, 'm', 'd', 'a', 't'};
     const std::vector<std::uint8_t> size = BigEndian(payload + kLargeHeader, 8);
     header.insert(header.end(), size.begin(), size.end());
@@ -204,7 +205,7 @@ void MP4MuxerEx::BuildMovie(std::int64_t shift) {
     boxes.compositionShift = (Params().extraFlags & kMp4NoCompositionOffsets) != 0 ? 0 : track.table.CompositionShift();
     boxes.trackDuration = boxes.mediaDuration + (boxes.startDelay > 0 ? boxes.startDelay + boxes.compositionShift : 0);
     movie_.duration = std::max(movie_.duration, boxes.mediaDuration);
-    for (const std::uint64_t offset : boxes.chunkOffsets) largeOffsets = largeOffsets || offset > kLargest32;
+    for (const std::uint64_t offset : boxes.chunkOffsets) largeOffsets = largeOffsets || offset > mediaDataLimit_;
     boxes.chapterTrackId = 0;
     movie_.tracks.push_back(boxes);
   }
@@ -275,7 +276,7 @@ Status MP4MuxerEx::FinishMovieAtEnd() {
     platform::WriteDebugOutput(L"WriteChapterMdat failed\n");
     Keep(first, UMC_ERR_FAILED);
   }
-  const Status sized = FillMediaDataSize(headerPosition_, payload_, freeBoxAhead_, largeHeaders_,
+  const Status sized = FillMediaDataSize(headerPosition_, payload_, freeBoxAhead_, largeHeaders_, mediaDataLimit_,
                                          [&](std::uint64_t at, const std::vector<std::uint8_t>& bytes) {
                                            return Seek(writer, at) == UMC_OK ? Put(writer, bytes) : UMC_ERR_FAILED;
                                          });
@@ -309,7 +310,7 @@ Status MP4MuxerEx::FinishTemporaryFile() {
     Keep(first, UMC_ERR_FAILED);
   }
   File& file = *temporary_;
-  const Status sized = FillMediaDataSize(headerPosition_, payload_, freeBoxAhead_, largeHeaders_,
+  const Status sized = FillMediaDataSize(headerPosition_, payload_, freeBoxAhead_, largeHeaders_, mediaDataLimit_,
                                          [&](std::uint64_t at, const std::vector<std::uint8_t>& bytes) {
                                            const bool ok =
                                                file.Seek(static_cast<std::int64_t>(at), SeekOrigin::Begin) == 0 &&
@@ -347,7 +348,7 @@ Status MP4MuxerEx::FinishReservedSpace() {
   if (room < movieSize) return Rewrite(dataStart, end);
 
   const std::uint64_t gap = room - movieSize - (chaptersAfterMovie ? chapterSize : 0);
-  const bool needsLargeHeader = freeBoxAhead_ && payload_ + kSmallHeader > kLargest32;
+  const bool needsLargeHeader = freeBoxAhead_ && payload_ + kSmallHeader > mediaDataLimit_;
   // A gap too small for a skip box of its own is closed by a skip box that
   // also covers the free box, which only a 64-bit header would need.
   if (gap > 0 && gap < kSkipHeaderSize && (!freeBoxAhead_ || needsLargeHeader)) return Rewrite(dataStart, end);
@@ -369,7 +370,7 @@ Status MP4MuxerEx::FinishReservedSpace() {
     freeBoxAhead = false;
   }
   const std::uint64_t header = freeBoxAhead || !freeBoxAhead_ ? headerPosition_ : headerPosition_ + 8;
-  const Status sized = FillMediaDataSize(header, payload_, freeBoxAhead, largeHeaders_,
+  const Status sized = FillMediaDataSize(header, payload_, freeBoxAhead, largeHeaders_, mediaDataLimit_,
                                          [&](std::uint64_t at, const std::vector<std::uint8_t>& bytes) {
                                            return Seek(writer, at) == UMC_OK ? Put(writer, bytes) : UMC_ERR_FAILED;
                                          });
@@ -405,7 +406,7 @@ Status MP4MuxerEx::Rewrite(std::uint64_t oldDataStart, std::uint64_t oldEnd) {
     ::fchmod(newFile->Descriptor(), original.st_mode & 0777);
 
   const std::uint64_t payload = oldEnd - oldDataStart;
-  const bool large = largeHeaders_ || payload + kSmallHeader > kLargest32;
+  const bool large = largeHeaders_ || payload + kSmallHeader > mediaDataLimit_;
   const std::uint64_t headerSize = large ? kLargeHeader : kSmallHeader;
   std::uint64_t movieSize = Settle(
       [&](std::uint64_t guess) {
@@ -458,7 +459,7 @@ Status MP4MuxerEx::FinishInPlaceAtEnd(std::uint64_t end) {
   Status first = writer.Attach(std::move(file));
   Keep(first, Seek(writer, kFileTypeEnd));
   Keep(first, WriteSkip(&writer, headerPosition_ - kFileTypeEnd));
-  Keep(first, FillMediaDataSize(headerPosition_, payload_, freeBoxAhead_, largeHeaders_,
+  Keep(first, FillMediaDataSize(headerPosition_, payload_, freeBoxAhead_, largeHeaders_, mediaDataLimit_,
                                 [&](std::uint64_t at, const std::vector<std::uint8_t>& bytes) {
                                   return Seek(writer, at) == UMC_OK ? Put(writer, bytes) : UMC_ERR_FAILED;
                                 }));

@@ -43,9 +43,10 @@ class MP4MuxerEx : public Muxer {
   Status SetChapter(double seconds, std::wstring_view title);
   void SetTimeScale(std::uint32_t unitsPerSecond);
   std::uint32_t GetTimeScale() const { return timeScale_; }
-  // The largest media-data box of the moov-at-end layout without 64-bit
-  // headers; lowered only by tests, so that the rollover shows without
-  // writing 4 GiB.
+  // The largest size a 32-bit media-data header or chunk offset holds:
+  // beyond it the moov-at-end layout starts a new media-data box, the other
+  // layouts take a 64-bit header, and chunk offsets take co64. Lowered only
+  // by tests, so that these show without writing 4 GiB.
   void SetMediaDataLimit(std::uint64_t bytes) { mediaDataLimit_ = bytes; }
 
  private:

@@ -37,11 +37,14 @@ struct Muxed {
   UMC::Status putStatus = UMC::UMC_OK;
   UMC::Status closeStatus = UMC::UMC_OK;
   std::vector<std::uint32_t> progressBlocks;
+  std::uint32_t progressKiB = 0;
 };
 
-std::vector<std::uint32_t>* progressSink = nullptr;
+Muxed* progressSink = nullptr;
 void RecordProgress(const UMC::MP4MuxStatusRecord* record) {
-  if (record->kind == 2 && progressSink != nullptr) progressSink->push_back(record->a);
+  if (record->kind != 2 || progressSink == nullptr) return;
+  progressSink->progressBlocks.push_back(record->a);
+  progressSink->progressKiB = record->b;
 }
 
 // Every unit of the stream through PutVideoData/PutAudioData into path.
@@ -91,7 +94,7 @@ Muxed Mux(const std::vector<StreamUnit>& units, const std::string& path, const L
   params.dataWriter = &writer;
   params.outputPath = writerParams.fileName;
   params.statusCallback = &RecordProgress;
-  progressSink = &result.progressBlocks;
+  progressSink = &result;
 
   UMC::MP4MuxerEx muxer;
   muxer.SetTimeScale(90000);
@@ -242,8 +245,14 @@ TEST(MP4MuxerEx, WritesEveryLayoutSoThatPeersReadTheSource) {
     }
     const ProgramResult parsley = RunProgram({"AtomicParsley", path, "-T"});
     EXPECT_EQ(parsley.exitCode, 0) << parsley.errors;
-    // Only the temporary-file copy and the rewrite copy, and they report in order.
+    // The copies of the temporary file and of the rewrite report each 1 MiB
+    // block in order, up to the whole.
+    const bool copies = c.layout.flags != 0 && c.layout.expectedFrames != 200;
+    EXPECT_EQ(muxed.progressBlocks.empty(), !copies);
     for (std::size_t i = 0; i < muxed.progressBlocks.size(); ++i) EXPECT_EQ(muxed.progressBlocks[i], i);
+    if (copies) {
+      EXPECT_EQ(muxed.progressBlocks.size(), (muxed.progressKiB + 1023) / 1024);
+    }
     std::size_t entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) entries += entry.exists();
     EXPECT_EQ(entries, 1u);  // no temporary file left behind
@@ -264,17 +273,35 @@ std::vector<std::string> SourceChecksums(const std::vector<Bytes>& video) {
   return checksums;
 }
 
-TEST(MP4MuxerEx, ClosesMediaDataBoxesBeforeTheirLimit) {
+// With the 32-bit limit lowered, the media data passes it: the moov-at-end
+// layout closes its media-data box and starts another, the other layouts
+// turn free box and media-data header into one 64-bit header, and every
+// media track takes 64-bit chunk offsets.
+TEST(MP4MuxerEx, PassesThe32BitLimitInEveryLayout) {
   const std::vector<StreamUnit>& units = GeneratedTransportStreamUnits();
   ASSERT_FALSE(units.empty()) << "ffmpeg could not make the stream";
-  const TemporaryFolder folder;
-  const std::string path = folder.File("rolled.mp4").string();
-  const Muxed muxed = Mux(units, path, {"moov at the end", 0, 0, 0}, {}, 100000);
-  ASSERT_EQ(muxed.closeStatus, UMC::UMC_OK);
-  const std::string boxes = TopLevelBoxes(path);
-  EXPECT_EQ(boxes.rfind("ftyp mdat mdat", 0), 0u) << boxes;
-  EXPECT_EQ(boxes.substr(boxes.size() - 4), "moov");
-  EXPECT_EQ(FrameChecksums(path), SourceChecksums(VideoUnits(units)));
+  const std::vector<std::string> expected = SourceChecksums(VideoUnits(units));
+  struct Case {
+    Layout layout;
+    std::string boxesStart;
+  };
+  const Case cases[] = {
+      {{"moov at the end", 0, 0, 0}, "ftyp mdat mdat"},
+      {{"temporary file", 0x100, 0, 0}, "ftyp moov mdat"},
+      {{"reserved space that fits", 0x100, 0x1, 200}, "ftyp moov skip mdat"},
+      {{"reserved space rewritten", 0x100, 0x1, 2}, "ftyp moov mdat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout.name);
+    const TemporaryFolder folder;
+    const std::string path = folder.File("limit.mp4").string();
+    ASSERT_EQ(Mux(units, path, c.layout, {}, 100000).closeStatus, UMC::UMC_OK);
+    const std::string boxes = TopLevelBoxes(path);
+    EXPECT_EQ(boxes.rfind(c.boxesStart, 0), 0u) << boxes;
+    EXPECT_EQ(FrameChecksums(path), expected);
+    const ProgramResult parsley = RunProgram({"AtomicParsley", path, "-T"});
+    EXPECT_NE(parsley.output.find("Atom co64"), std::string::npos);
+  }
 }
 
 TEST(MP4MuxerEx, DropsPicturesBeforeTheFirstIPicture) {
