@@ -79,10 +79,12 @@ std::wstring NameOf(const std::wstring& path) {
 
 }  // namespace
 
-Status MP4MuxerEx::PutBytes(const std::uint8_t* bytes, std::size_t size, std::uint64_t& endPosition) {
+Status MP4MuxerEx::PutBytes(std::int32_t index, const std::uint8_t* bytes, std::size_t size,
+                            std::uint64_t& endPosition) {
   if (layout_ == Layout::TemporaryFile) {
-    if (temporary_->Write(bytes, 1, size) != size) return UMC_ERR_FAILED;
-    endPosition = temporary_->Tell();
+    File& file = fragmented_ ? *fragmentFiles_[static_cast<std::size_t>(index)] : *temporary_;
+    if (file.Write(bytes, 1, size) != size) return UMC_ERR_FAILED;
+    endPosition = file.Tell();
     return UMC_OK;
   }
   DataWriter& writer = *params_->dataWriter;
@@ -124,6 +126,8 @@ Status MP4MuxerEx::StartLayout() {
   }
   if (movieFirst) {
     layout_ = Layout::TemporaryFile;
+    BuildMovie(0);
+    headerEstimate_ = MovieBoxSize(movie_);
     temporary_ = File::OpenTemporary(params.outputPath.empty() ? std::wstring() : FolderOf(params.outputPath));
     if (!temporary_) return UMC_ERR_FAILED;
     headerPosition_ = 0;
@@ -286,7 +290,69 @@ Status MP4MuxerEx::FinishMovieAtEnd() {
   return first;
 }
 
-Status MP4MuxerEx::FinishTemporaryFile() {
+bool MP4MuxerEx::FragmentDue(std::int32_t index, std::int32_t pictureType) const {
+  const std::uint32_t flags = params_->flags;
+  if (layout_ != Layout::TemporaryFile || pictureType != I_PICTURE) return false;
+  if ((flags & kMp4FragmentAtKeyPictures) != 0 && tracks_[static_cast<std::size_t>(index)]->table.Count() > 10) {
+    return true;
+  }
+  const std::uint64_t threshold = fragmented_ ? 200000 : 1000000;
+  return (flags & kMp4FragmentBySize) != 0 && headerEstimate_ + 28 * tracks_.size() >= threshold;
+}
+
+Status MP4MuxerEx::OpenFragmentFiles() {
+  const std::wstring& output = Params().outputPath;
+  fragmentFiles_.clear();
+  for (std::size_t index = 0; index < tracks_.size(); ++index) {
+    fragmentFiles_.push_back(File::OpenTemporary(output.empty() ? std::wstring() : FolderOf(output)));
+    if (!fragmentFiles_.back()) return UMC_ERR_FAILED;
+  }
+  return UMC_OK;
+}
+
+// The first boundary ends the single movie: what was written so far becomes
+// a complete movie that announces fragments; later boundaries write the
+// samples since the last one as a movie fragment.
+Status MP4MuxerEx::CutFragment() {
+  Status first = UMC_OK;
+  if (!fragmented_) {
+    for (const auto& track : tracks_) track->table.Update();
+    first = FinishTemporaryFile(true);
+    fragmented_ = true;
+  } else {
+    first = WriteFragment();
+  }
+  for (const auto& track : tracks_) track->table.StartFragment();
+  payload_ = 0;
+  std::vector<MP4FragmentRun> empty;
+  for (const auto& track : tracks_) empty.push_back({track->boxes.trackId, {}, {}});
+  headerEstimate_ = MovieFragmentBoxSize(empty);
+  Keep(first, OpenFragmentFiles());
+  return first;
+}
+
+Status MP4MuxerEx::WriteFragment() {
+  DataWriter& writer = *params_->dataWriter;
+  std::vector<MP4FragmentRun> runs;
+  std::uint64_t data = 0;
+  for (const auto& track : tracks_) {
+    runs.push_back(track->table.FragmentRun(track->boxes.trackId));
+    for (const std::uint32_t size : runs.back().sizes) data += size;
+  }
+  Status first = writer.SetPosition(0, nullptr, SeekOrigin::End);
+  Keep(first, Write_moof(writer, ++fragmentSequence_, runs));
+  std::vector<std::uint8_t> header = BigEndian(data + kSmallHeader, 4);
+  header.insert(header.end(), {'m', 'd', 'a', 't'});
+  Keep(first, Put(writer, header));
+  for (const std::unique_ptr<File>& file : fragmentFiles_) {
+    if (first != UMC_OK) break;
+    file->Seek(0, SeekOrigin::End);
+    Keep(first, CopyToWriter(writer, *file, 0, file->Tell()));
+  }
+  return first;
+}
+
+Status MP4MuxerEx::FinishTemporaryFile(bool fragmentsFollow) {
   DataWriter& writer = *params_->dataWriter;
   Status first = Seek(writer, 0);
   Keep(first, Write_ftyp(writer));
@@ -294,10 +360,11 @@ Status MP4MuxerEx::FinishTemporaryFile() {
       [&](std::uint64_t guess) {
         std::uint64_t chapterSize = 0;
         BuildMovie(0);
-        PlaceChapters(kFileTypeEnd + guess);
+        if (!fragmentsFollow) PlaceChapters(kFileTypeEnd + guess);
         chapterSize = chapterData_.size();
         BuildMovie(static_cast<std::int64_t>(kFileTypeEnd + guess + chapterSize));
-        PlaceChapters(kFileTypeEnd + guess);
+        if (!fragmentsFollow) PlaceChapters(kFileTypeEnd + guess);
+        movie_.fragmented = fragmentsFollow;
       },
       [&] { return MovieBoxSize(movie_); });
   (void)movieSize;
@@ -501,9 +568,12 @@ Status MP4MuxerEx::Close() {
   Status result = UMC_OK;
   if (initialised_) {
     Keep(result, MuxData(true));
-    if (layoutStarted_) Keep(result, Finish());
+    // A fragmented file ends with the fragment of its last samples.
+    if (layoutStarted_) Keep(result, fragmented_ ? WriteFragment() : Finish());
   }
-  initialised_ = layoutStarted_ = keyPictureSeen_ = false;
+  initialised_ = layoutStarted_ = keyPictureSeen_ = fragmented_ = false;
+  fragmentSequence_ = 0;
+  fragmentFiles_.clear();
   tracks_.clear();
   temporary_.reset();
   chapterData_.clear();

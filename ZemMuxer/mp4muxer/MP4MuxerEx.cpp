@@ -192,6 +192,9 @@ Status MP4MuxerEx::WriteOut(std::int32_t index, MediaData& sample) {
   Track& track = (*tracks_[static_cast<std::size_t>(index)]);
   MediaData* out = &sample;
   Status adaptation = UMC_OK;
+  if (track.video && FragmentDue(index, PictureTypeOf(track.streamType, {sample.DataStart(), sample.DataSize()}))) {
+    if (const Status status = CutFragment(); status != UMC_OK) return status;
+  }
   if (track.video) {
     adaptation = track.videoAdapter.AdjustVideoData(out);
     if (adaptation != UMC_OK) {
@@ -210,7 +213,7 @@ Status MP4MuxerEx::WriteOut(std::int32_t index, MediaData& sample) {
     if (const Status status = CloseMediaDataBox(); status != UMC_OK) return status;
   }
   std::uint64_t end = 0;
-  if (const Status status = PutBytes(out->DataStart(), size, end); status != UMC_OK) {
+  if (const Status status = PutBytes(index, out->DataStart(), size, end); status != UMC_OK) {
     platform::DebugOutput(L"[%x] PutData() failed %.4f %d\n", ThreadId(), sample.GetStartTime(),
                           static_cast<int>(size));
     return status;
@@ -218,6 +221,7 @@ Status MP4MuxerEx::WriteOut(std::int32_t index, MediaData& sample) {
   payload_ += size;
   track.table.Record(end - size, {out->DataStart(), size}, out->GetFrameType(), (out->GetFlags() & kKeyFrameFlag) != 0,
                      out->GetStartTime(), timeScale_);
+  headerEstimate_ += fragmented_ ? 8 : 20;
   return adaptation;
 }
 

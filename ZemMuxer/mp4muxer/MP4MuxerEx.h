@@ -68,7 +68,13 @@ class MP4MuxerEx : public Muxer {
   Status StartLayout();
   Status WriteMediaDataHeader(DataWriter* writer, File* file);
   Status CloseMediaDataBox();
-  Status PutBytes(const std::uint8_t* bytes, std::size_t size, std::uint64_t& endPosition);
+  Status PutBytes(std::int32_t index, const std::uint8_t* bytes, std::size_t size, std::uint64_t& endPosition);
+  // Fragments: whether a video picture of that type starts one, the cut,
+  // and a movie fragment of what the tracks' files hold.
+  bool FragmentDue(std::int32_t index, std::int32_t pictureType) const;
+  Status CutFragment();
+  Status WriteFragment();
+  Status OpenFragmentFiles();
 
   // The movie: tables with their offsets moved by shift, chapters placed
   // at chapterBase (offsets relative to the movie box start when
@@ -77,7 +83,9 @@ class MP4MuxerEx : public Muxer {
   void PlaceChapters(std::uint64_t base);
   Status Finish();
   Status FinishMovieAtEnd();
-  Status FinishTemporaryFile();
+  // With fragmentsFollow the movie box announces fragments and carries no
+  // chapters.
+  Status FinishTemporaryFile(bool fragmentsFollow = false);
   Status FinishReservedSpace();
   Status Rewrite(std::uint64_t oldDataStart, std::uint64_t oldEnd);
   Status FinishInPlaceAtEnd(std::uint64_t end);
@@ -101,6 +109,14 @@ class MP4MuxerEx : public Muxer {
   bool freeBoxAhead_ = false;
   std::uint64_t payload_ = 0;
   std::unique_ptr<File> temporary_;
+
+  // Fragmented: after the first fragment boundary, each track's samples go
+  // to a file of their own until the next movie fragment takes them.
+  bool fragmented_ = false;
+  std::uint32_t fragmentSequence_ = 0;
+  std::vector<std::unique_ptr<File>> fragmentFiles_;
+  // The running size of the header the samples so far need.
+  std::uint64_t headerEstimate_ = 0;
 
   MP4Chapters chapters_;
   MP4MovieBoxes movie_;

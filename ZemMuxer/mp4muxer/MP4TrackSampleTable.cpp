@@ -153,4 +153,24 @@ void MP4TrackSampleTable::BuildTables(MP4TrackBoxes& boxes, std::uint64_t offset
   boxes.trackDuration = boxes.mediaDuration;
 }
 
+MP4FragmentRun MP4TrackSampleTable::FragmentRun(std::uint32_t trackId) const {
+  MP4FragmentRun run{trackId, {}, {}};
+  for (std::size_t k = 0; k < records_.size(); ++k) {
+    std::uint32_t duration = k + 1 < records_.size() && records_[k + 1].time > records_[k].time
+                                 ? records_[k + 1].time - records_[k].time
+                                 : records_[k].duration;
+    if (k + 1 == records_.size() && k > 0) duration = run.durations.back();
+    run.durations.push_back(duration);
+    run.sizes.push_back(records_[k].size);
+  }
+  return run;
+}
+
+void MP4TrackSampleTable::StartFragment() {
+  records_.clear();
+  offsets_.clear();
+  reordered_ = compositionOffsets_ = false;
+  compositionDelta_ = 0;
+}
+
 }  // namespace UMC

@@ -49,6 +49,12 @@ class MP4TrackSampleTable {
   std::uint64_t LargestOffset() const;
   double LastWrittenSeconds() const { return lastWrittenSeconds_; }
 
+  // The samples so far as one run of a movie fragment, and a fresh start
+  // for the next fragment (times and end of track stay).
+  MP4FragmentRun FragmentRun(std::uint32_t trackId) const;
+  void StartFragment();
+  std::size_t Count() const { return records_.size(); }
+
   // stts, ctts (unless dropped), stsz, chunk offsets + base, stss.
   void BuildTables(MP4TrackBoxes& boxes, std::uint64_t offsetBase, bool dropCompositionOffsets) const;
 

@@ -450,4 +450,26 @@ TEST(MP4MuxerEx, CarriesTheVideoOfOtherEncoders) {
   }
 }
 
+// A movie fragment starts at an I picture once the video track holds more
+// than 10 samples; the file's last samples make the last fragment.
+TEST(MP4MuxerEx, WritesMovieFragmentsAtKeyPictures) {
+  const TemporaryFolder folder;
+  const std::string source = folder.File("source.ts").string();
+  ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=duration=3:size=320x240:rate=25", "-f", "lavfi", "-i",
+                         "sine=frequency=440:duration=3:sample_rate=48000", "-c:v", "libx264", "-bf", "0", "-g", "15",
+                         "-c:a", "aac", "-f", "mpegts", source}));
+  const std::vector<StreamUnit> units = DemuxUnits(source);
+  ASSERT_FALSE(units.empty());
+  const std::string path = folder.File("fragments.mp4").string();
+  ASSERT_EQ(Mux(units, path, {"fragments at key pictures", 0x100 | 0x40, 0, 0}).closeStatus, UMC::UMC_OK);
+  const std::string boxes = TopLevelBoxes(path);
+  EXPECT_EQ(boxes.rfind("ftyp moov free mdat moof mdat moof mdat", 0), 0u) << boxes;
+  EXPECT_EQ(boxes.substr(boxes.size() - 9), "moof mdat");
+  EXPECT_EQ(PacketSizes(path, "v").size(), VideoUnits(units).size());
+  EXPECT_EQ(FrameChecksums(path), FrameChecksums(source));
+  const ProgramResult parsley = RunProgram({"AtomicParsley", path, "-T"});
+  EXPECT_NE(parsley.output.find("Atom mvex"), std::string::npos);
+  EXPECT_NE(parsley.output.find("Atom trun"), std::string::npos);
+}
+
 }  // namespace
