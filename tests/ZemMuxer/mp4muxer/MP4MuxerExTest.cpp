@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -59,13 +60,27 @@ UMC::sVideoStreamInfo H264Description() {
   return video;
 }
 
+// A cache writer that refuses to write a movie box.
+class MovieRefusingWriter final : public UMC::CFileCacheWriter {
+ public:
+  UMC::Status PutData(const void* data, std::int64_t& size) override {
+    if (size >= 8 && std::memcmp(static_cast<const char*>(data) + 4, "moov", 4) == 0) {
+      size = 0;
+      return UMC::UMC_ERR_FAILED;
+    }
+    return CFileCacheWriter::PutData(data, size);
+  }
+};
+
 Muxed Mux(const std::vector<StreamUnit>& units, const std::string& path, const Layout& layout,
           const std::vector<std::pair<double, std::wstring>>& chapters = {}, std::uint64_t mediaDataLimit = 0,
-          UMC::sVideoStreamInfo video = H264Description()) {
+          UMC::sVideoStreamInfo video = H264Description(), bool refuseMovie = false) {
   Muxed result;
   UMC::FileWriterParams writerParams;
   writerParams.fileName = platform::Utf8ToWide(path);
-  UMC::CFileCacheWriter writer;
+  UMC::CFileCacheWriter plainWriter;
+  MovieRefusingWriter refusingWriter;
+  UMC::CFileCacheWriter& writer = refuseMovie ? refusingWriter : plainWriter;
   if (writer.Init(&writerParams) != UMC::UMC_OK) return {UMC::UMC_ERR_FAILED, UMC::UMC_ERR_FAILED, {}};
 
   UMC::sAudioStreamInfo audio;
@@ -470,6 +485,33 @@ TEST(MP4MuxerEx, WritesMovieFragmentsAtKeyPictures) {
   const ProgramResult parsley = RunProgram({"AtomicParsley", path, "-T"});
   EXPECT_NE(parsley.output.find("Atom mvex"), std::string::npos);
   EXPECT_NE(parsley.output.find("Atom trun"), std::string::npos);
+}
+
+TEST(MP4MuxerEx, AFinishReportsItsFirstFailure) {
+  const std::vector<StreamUnit>& units = GeneratedTransportStreamUnits();
+  ASSERT_FALSE(units.empty()) << "ffmpeg could not make the stream";
+  for (const Layout& layout : {Layout{"moov at the end", 0, 0, 0}, Layout{"temporary file", 0x100, 0, 0},
+                               Layout{"reserved space that fits", 0x100, 0x1, 200}}) {
+    SCOPED_TRACE(layout.name);
+    const TemporaryFolder folder;
+    const std::string path = folder.File("refused.mp4").string();
+    // The movie box is refused, the steps after it succeed.
+    EXPECT_EQ(Mux(units, path, layout, {}, 0, H264Description(), true).closeStatus, UMC::UMC_ERR_FAILED);
+  }
+}
+
+TEST(MP4MuxerEx, ARewriteLeavesOtherFilesOfTheFolderAlone) {
+  const std::vector<StreamUnit>& units = GeneratedTransportStreamUnits();
+  ASSERT_FALSE(units.empty()) << "ffmpeg could not make the stream";
+  const TemporaryFolder folder;
+  const std::string path = folder.File("clip.mp4").string();
+  std::ofstream(folder.File("clip.tmp"), std::ios::binary) << "the user's own file";
+  ASSERT_EQ(Mux(units, path, {"reserved space rewritten", 0x100, 0x1, 2}).closeStatus, UMC::UMC_OK);
+  EXPECT_EQ(TopLevelBoxes(path), "ftyp moov mdat");
+  EXPECT_EQ(ReadWholeFile(folder.File("clip.tmp").string()), "the user's own file");
+  std::size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) entries += entry.exists();
+  EXPECT_EQ(entries, 2u);
 }
 
 }  // namespace
