@@ -27,7 +27,10 @@ class MpegBufferTest : public testing::Test {
   std::string Take() {
     std::optional<TakenSample> taken;
     const UMC::Status status = TakeSample(buffer, taken);
-    return status == UMC::UMC_OK ? "#" + std::to_string(static_cast<int>(taken->startTime)) : std::to_string(status);
+    if (status != UMC::UMC_OK) return std::to_string(status);
+    std::string text = "#";
+    text += std::to_string(static_cast<int>(taken->startTime));
+    return text;
   }
 
   UMC::MpegBuffer buffer;
