@@ -239,6 +239,7 @@ TEST(MP4MuxerEx, WritesEveryLayoutSoThatPeersReadTheSource) {
       {{"reserved space that fits", 0x100, 0x1, 200}, "ftyp moov skip free mdat"},
       {{"reserved space rewritten", 0x100, 0x1, 2}, "ftyp moov mdat"},
       {{"64-bit media headers", 0, 0x100, 0}, "ftyp mdat moov"},
+      {{"look-ahead buffers", 0, 0x80, 0}, "ftyp mdat moov"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layout.name);
