@@ -83,7 +83,8 @@ bool Demux(const std::string& path, Source& source) {
   return !source.packets.empty();
 }
 
-double OursMs(const Source& source, const std::string& path) {
+// The whole run in milliseconds; the finish (Close) alone in finishMs.
+double OursMs(const Source& source, const std::string& path, double& finishMs) {
   bool ok = false;
   const double ms = bench::TimedMs([&] {
     UMC::FileWriterParams writerParams;
@@ -118,7 +119,8 @@ double OursMs(const Source& source, const std::string& path) {
     params.systemType = UMC::MP4_ATOM_STREAM;
     params.flags = UMC::kMp4MovieFirst;
     params.extraFlags = UMC::kMp4ReservedSpace;
-    params.expectedFrameCount = 7500;
+    params.expectedFrameCount = static_cast<std::uint32_t>(std::count_if(
+        source.packets.begin(), source.packets.end(), [](const Packet& packet) { return packet.stream == 0; }));
     params.trackCount = 2;
     params.tracks = tracks;
     params.dataWriter = &writer;
@@ -139,14 +141,16 @@ double OursMs(const Source& source, const std::string& path) {
     }
     muxer.PutEndOfStream(0);
     muxer.PutEndOfStream(1);
-    ok = put && muxer.Close() == UMC::UMC_OK;
+    UMC::Status closed = UMC::UMC_OK;
+    finishMs = bench::TimedMs([&] { closed = muxer.Close(); });
+    ok = put && closed == UMC::UMC_OK;
     writer.Close();
   });
   unlink(path.c_str());
   return ok ? ms : -1;
 }
 
-double PeerMs(const Source& source, const std::string& path) {
+double PeerMs(const Source& source, const std::string& path, double& finishMs) {
   bool ok = false;
   const double ms = bench::TimedMs([&] {
     AVFormatContext* output = nullptr;
@@ -175,12 +179,49 @@ double PeerMs(const Source& source, const std::string& path) {
       written = av_interleaved_write_frame(output, packet) >= 0;
     }
     av_packet_free(&packet);
-    ok = written && av_write_trailer(output) >= 0;
+    int trailer = -1;
+    finishMs = bench::TimedMs([&] { trailer = av_write_trailer(output); });
+    ok = written && trailer >= 0;
     avio_closep(&output->pb);
     avformat_free_context(output);
   });
   unlink(path.c_str());
   return ok ? ms : -1;
+}
+
+// Three hours at 30 pictures a second made of the 300 s stream: its packets
+// again and again, their times scaled from 25 to 30 a second and shifted,
+// each cut to its first bytes (parameter sets and headers stay whole), so
+// that the finish, not the media data, is what grows.
+Source LongSource(const Source& source) {
+  const auto scaled = [](std::int64_t time) { return static_cast<std::int64_t>(static_cast<double>(time) * 25 / 30); };
+  constexpr double kHours = 3;
+  constexpr std::size_t kKeep = 64;
+  Source longer;
+  for (int i = 0; i < 2; ++i) {
+    longer.parameters[i] = avcodec_parameters_alloc();
+    avcodec_parameters_copy(longer.parameters[i], source.parameters[i]);
+    longer.timeBase[i] = source.timeBase[i];
+  }
+  std::int64_t span[2] = {0, 0};
+  for (const Packet& packet : source.packets) {
+    span[packet.stream] = std::max(span[packet.stream], scaled(packet.pts) + 1);
+  }
+  const double seconds = static_cast<double>(span[0]) * av_q2d(source.timeBase[0]);
+  const int repeats = static_cast<int>(kHours * 3600 / seconds) + 1;
+  for (int repeat = 0; repeat < repeats; ++repeat) {
+    for (const Packet& packet : source.packets) {
+      const std::int64_t shift = repeat * span[0] * source.timeBase[0].num * source.timeBase[packet.stream].den /
+                                 (source.timeBase[0].den * source.timeBase[packet.stream].num);
+      Packet copy{packet.stream,
+                  std::vector<std::uint8_t>(
+                      packet.data.begin(),
+                      packet.data.begin() + static_cast<std::ptrdiff_t>(std::min(packet.data.size(), kKeep))),
+                  scaled(packet.pts) + shift, scaled(packet.dts) + shift, packet.flags};
+      longer.packets.push_back(std::move(copy));
+    }
+  }
+  return longer;
 }
 
 }  // namespace
@@ -204,12 +245,22 @@ int main() {
     return 1;
   }
   std::printf("%zu packets\n", source.packets.size());
-  const double ours = bench::FastestMs(kRounds, [&] { return OursMs(source, base + "-ours.mp4"); });
-  const double peer = bench::FastestMs(kRounds, [&] { return PeerMs(source, base + "-peer.mp4"); });
+  double unused = 0;
+  const double ours = bench::FastestMs(kRounds, [&] { return OursMs(source, base + "-ours.mp4", unused); });
+  const double peer = bench::FastestMs(kRounds, [&] { return PeerMs(source, base + "-peer.mp4", unused); });
+  const Source hours = LongSource(source);
   for (AVCodecParameters*& parameters : source.parameters) avcodec_parameters_free(&parameters);
-  const bench::Table table("ms");
+  double oursFinish = -1;
+  double peerFinish = -1;
+  const bool longRun =
+      OursMs(hours, base + "-ours-long.mp4", oursFinish) > 0 && PeerMs(hours, base + "-peer-long.mp4", peerFinish) > 0;
+  for (AVCodecParameters* parameters : hours.parameters) avcodec_parameters_free(&parameters);
+
+  const bench::Table table("ms", 44);
   const double ratio = bench::Ratio(peer, ours);  // speed relative to the peer
   table.Row("300 s 1080p into MP4, movie box ahead", ours, peer, "mp4 muxer +faststart",
             ratio >= 0.8 ? "target 0.8 of the peer's speed: met" : "target 0.8 of the peer's speed: MISSED");
-  return ours > 0 && peer > 0 ? 0 : 1;
+  table.Row("finishing 3 h at 30 pictures a second", oursFinish, peerFinish, "fast-start pass (av_write_trailer)",
+            longRun && oursFinish <= peerFinish ? "target no slower: met" : "target no slower: MISSED");
+  return ours > 0 && peer > 0 && longRun ? 0 : 1;
 }
