@@ -31,7 +31,7 @@ Status AudioSampleAdapter::Init(std::int32_t streamType, bool configurationsRead
   configurationPending_ = true;
   configuration_.clear();
   channels_ = sampleSize_ = samplingRate_ = 0;
-  illegalHeaderLogged_ = false;
+  illegalHeaderLogged_ = tailCutLogged_ = false;
   return UMC_OK;
 }
 
@@ -59,7 +59,12 @@ Status AudioSampleAdapter::StripAdts(MediaData& sample, AdtsHeader& last, bool& 
     const std::size_t available = size - position;
     if (!SyncWordAt(at, available)) {
       if (!headerRead) return UMC_OK;  // raw AAC
-      size = position;                 // bytes after the last frame
+      // Bytes after the last frame.
+      if (!tailCutLogged_) {
+        platform::DebugOutput(L"Cut extra data [%d] bytes\n", static_cast<int>(available));
+        tailCutLogged_ = true;
+      }
+      size = position;
       break;
     }
     AdtsHeader header;

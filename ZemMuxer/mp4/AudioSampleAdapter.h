@@ -55,6 +55,7 @@ class AudioSampleAdapter {
   std::int32_t sampleSize_ = 0;
   std::int32_t samplingRate_ = 0;
   bool illegalHeaderLogged_ = false;
+  bool tailCutLogged_ = false;
 };
 
 }  // namespace UMC

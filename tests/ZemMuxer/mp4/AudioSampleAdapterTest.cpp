@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -151,6 +152,8 @@ TEST(AudioSampleAdapter, CutsWhatNoHeaderExplains) {
     EXPECT_EQ(adapted.bytes, c.expected);
   }
   platform::SetDebugOutputSink(previous);
+
+  EXPECT_NE(std::find(lines.begin(), lines.end(), L"Cut extra data [3] bytes\n"), lines.end());
 
   // One stream logs its first illegal header only.
   lines.clear();
