@@ -1,0 +1,266 @@
+// The MP4 multiplexer over a generated 300 s 1080p H.264 + AAC transport
+// stream in /dev/shm, demuxed once by libavformat into memory: every packet
+// through MP4MuxerEx into an MP4 file with the movie box in space reserved
+// ahead (the layout the encode engine asks for), beside libavformat's mp4
+// muxer with movflags=+faststart, called directly on the same packets in
+// the same run. Both write to /dev/shm; each figure is the fastest of three
+// runs, in milliseconds.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "BenchTable.h"
+#include "ZemMuxer/mp4muxer/MP4MuxerEx.h"
+#include "ZemMuxer/writers/CFileCacheWriter.h"
+#include "platform/text/Utf.h"
+
+namespace {
+
+constexpr int kRounds = 3;
+
+struct Packet {
+  int stream;  // 0 video, 1 audio
+  std::vector<std::uint8_t> data;
+  std::int64_t pts;
+  std::int64_t dts;
+  int flags;
+};
+
+struct Source {
+  std::vector<Packet> packets;
+  AVCodecParameters* parameters[2] = {nullptr, nullptr};
+  AVRational timeBase[2] = {{1, 90000}, {1, 90000}};
+};
+
+bool RunFfmpeg(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"ffmpeg", "-nostdin", "-v", "error", "-y"});
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool Demux(const std::string& path, Source& source) {
+  AVFormatContext* input = nullptr;
+  if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) return false;
+  int indexes[2] = {-1, -1};
+  if (avformat_find_stream_info(input, nullptr) >= 0) {
+    indexes[0] = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    indexes[1] = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  }
+  if (indexes[0] >= 0 && indexes[1] >= 0) {
+    for (int i = 0; i < 2; ++i) {
+      source.parameters[i] = avcodec_parameters_alloc();
+      avcodec_parameters_copy(source.parameters[i], input->streams[indexes[i]]->codecpar);
+      source.timeBase[i] = input->streams[indexes[i]]->time_base;
+    }
+    AVPacket* packet = av_packet_alloc();
+    while (packet != nullptr && av_read_frame(input, packet) >= 0) {
+      const int stream = packet->stream_index == indexes[0] ? 0 : packet->stream_index == indexes[1] ? 1 : -1;
+      if (stream >= 0) {
+        source.packets.push_back({stream, std::vector<std::uint8_t>(packet->data, packet->data + packet->size),
+                                  packet->pts, packet->dts, packet->flags});
+      }
+      av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+  }
+  avformat_close_input(&input);
+  return !source.packets.empty();
+}
+
+// The whole run in milliseconds; the finish (Close) alone in finishMs.
+double OursMs(const Source& source, const std::string& path, double& finishMs) {
+  bool ok = false;
+  const double ms = bench::TimedMs([&] {
+    UMC::FileWriterParams writerParams;
+    writerParams.fileName = platform::Utf8ToWide(path);
+    UMC::CFileCacheWriter writer;
+    if (writer.Init(&writerParams) != UMC::UMC_OK) return;
+    UMC::sVideoStreamInfo video;
+    video.codedWidth = 1920;
+    video.codedHeight = 1088;
+    video.displayWidth = 1920;
+    video.displayHeight = 1080;
+    video.frameRate = 25;
+    video.streamType = 384;
+    video.streamSubtype = 2;
+    video.bitrate = 8000000;
+    UMC::sAudioStreamInfo audio;
+    audio.channels = 2;
+    audio.samplingRate = 48000;
+    audio.bitsPerSample = 16;
+    audio.streamType = 0x800;
+    audio.bitrate = 192000;
+    UMC::TrackParams tracks[2];
+    tracks[0].type = UMC::VIDEO_TRACK;
+    tracks[0].videoInfo = &video;
+    tracks[0].bufferParams.preferredInputSize = 2000000;
+    tracks[0].bufferParams.numberOfFrames = 8;
+    tracks[1].type = UMC::AUDIO_TRACK;
+    tracks[1].audioInfo = &audio;
+    tracks[1].bufferParams.preferredInputSize = 100000;
+    tracks[1].bufferParams.numberOfFrames = 3;
+    UMC::MP4MuxerExParams params;
+    params.systemType = UMC::MP4_ATOM_STREAM;
+    params.flags = UMC::kMp4MovieFirst;
+    params.extraFlags = UMC::kMp4ReservedSpace;
+    params.expectedFrameCount = static_cast<std::uint32_t>(std::count_if(
+        source.packets.begin(), source.packets.end(), [](const Packet& packet) { return packet.stream == 0; }));
+    params.trackCount = 2;
+    params.tracks = tracks;
+    params.dataWriter = &writer;
+    params.outputPath = writerParams.fileName;
+    UMC::MP4MuxerEx muxer;
+    muxer.SetTimeScale(90000);
+    if (muxer.Init(&params) != UMC::UMC_OK) return;
+    bool put = true;
+    for (const Packet& packet : source.packets) {
+      std::vector<std::uint8_t> bytes = packet.data;
+      UMC::MediaData sample;
+      sample.AttachBuffer(bytes.data(), bytes.size());
+      sample.SetDataSize(bytes.size());
+      const AVRational base = source.timeBase[packet.stream];
+      sample.SetTimes(static_cast<double>(packet.pts) * av_q2d(base), static_cast<double>(packet.dts) * av_q2d(base));
+      put =
+          put && (packet.stream == 0 ? muxer.PutVideoData(&sample, 0) : muxer.PutAudioData(&sample, 0)) == UMC::UMC_OK;
+    }
+    muxer.PutEndOfStream(0);
+    muxer.PutEndOfStream(1);
+    UMC::Status closed = UMC::UMC_OK;
+    finishMs = bench::TimedMs([&] { closed = muxer.Close(); });
+    ok = put && closed == UMC::UMC_OK;
+    writer.Close();
+  });
+  unlink(path.c_str());
+  return ok ? ms : -1;
+}
+
+double PeerMs(const Source& source, const std::string& path, double& finishMs) {
+  bool ok = false;
+  const double ms = bench::TimedMs([&] {
+    AVFormatContext* output = nullptr;
+    if (avformat_alloc_output_context2(&output, nullptr, "mp4", path.c_str()) < 0) return;
+    AVStream* streams[2];
+    for (int i = 0; i < 2; ++i) {
+      streams[i] = avformat_new_stream(output, nullptr);
+      avcodec_parameters_copy(streams[i]->codecpar, source.parameters[i]);
+      streams[i]->codecpar->codec_tag = 0;
+      streams[i]->time_base = source.timeBase[i];
+    }
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", "+faststart", 0);
+    bool written =
+        avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(output, &options) >= 0;
+    av_dict_free(&options);
+    AVPacket* packet = av_packet_alloc();
+    for (const Packet& given : source.packets) {
+      if (!written) break;
+      av_new_packet(packet, static_cast<int>(given.data.size()));
+      std::copy(given.data.begin(), given.data.end(), packet->data);
+      packet->stream_index = given.stream;
+      packet->pts = av_rescale_q(given.pts, source.timeBase[given.stream], streams[given.stream]->time_base);
+      packet->dts = av_rescale_q(given.dts, source.timeBase[given.stream], streams[given.stream]->time_base);
+      packet->flags = given.flags;
+      written = av_interleaved_write_frame(output, packet) >= 0;
+    }
+    av_packet_free(&packet);
+    int trailer = -1;
+    finishMs = bench::TimedMs([&] { trailer = av_write_trailer(output); });
+    ok = written && trailer >= 0;
+    avio_closep(&output->pb);
+    avformat_free_context(output);
+  });
+  unlink(path.c_str());
+  return ok ? ms : -1;
+}
+
+// Three hours at 30 pictures a second made of the 300 s stream: its packets
+// again and again, their times scaled from 25 to 30 a second and shifted,
+// each cut to its first bytes (parameter sets and headers stay whole), so
+// that the finish, not the media data, is what grows.
+Source LongSource(const Source& source) {
+  const auto scaled = [](std::int64_t time) { return static_cast<std::int64_t>(static_cast<double>(time) * 25 / 30); };
+  constexpr double kHours = 3;
+  constexpr std::size_t kKeep = 64;
+  Source longer;
+  for (int i = 0; i < 2; ++i) {
+    longer.parameters[i] = avcodec_parameters_alloc();
+    avcodec_parameters_copy(longer.parameters[i], source.parameters[i]);
+    longer.timeBase[i] = source.timeBase[i];
+  }
+  std::int64_t span[2] = {0, 0};
+  for (const Packet& packet : source.packets) {
+    span[packet.stream] = std::max(span[packet.stream], scaled(packet.pts) + 1);
+  }
+  const double seconds = static_cast<double>(span[0]) * av_q2d(source.timeBase[0]);
+  const int repeats = static_cast<int>(kHours * 3600 / seconds) + 1;
+  for (int repeat = 0; repeat < repeats; ++repeat) {
+    for (const Packet& packet : source.packets) {
+      const std::int64_t shift = repeat * span[0] * source.timeBase[0].num * source.timeBase[packet.stream].den /
+                                 (source.timeBase[0].den * source.timeBase[packet.stream].num);
+      Packet copy{packet.stream,
+                  std::vector<std::uint8_t>(
+                      packet.data.begin(),
+                      packet.data.begin() + static_cast<std::ptrdiff_t>(std::min(packet.data.size(), kKeep))),
+                  scaled(packet.pts) + shift, scaled(packet.dts) + shift, packet.flags};
+      longer.packets.push_back(std::move(copy));
+    }
+  }
+  return longer;
+}
+
+}  // namespace
+
+int main() {
+  const std::string base = "/dev/shm/ZemMp4Bench-" + std::to_string(getpid());
+  const std::string stream = base + ".ts";
+  const bool made = RunFfmpeg({"-f",   "lavfi",   "-i",       "testsrc2=size=1920x1080:rate=25:duration=300",
+                               "-f",   "lavfi",   "-i",       "sine=frequency=440:sample_rate=48000:duration=300",
+                               "-map", "0",       "-map",     "1",
+                               "-c:v", "libx264", "-preset",  "veryfast",
+                               "-b:v", "8M",      "-bf",      "2",
+                               "-g",   "50",      "-threads", "6",
+                               "-c:a", "aac",     "-b:a",     "192k",
+                               "-f",   "mpegts",  stream});
+  Source source;
+  const bool read = made && Demux(stream, source);
+  unlink(stream.c_str());
+  if (!read) {
+    std::fprintf(stderr, "the stream could not be made or read\n");
+    return 1;
+  }
+  std::printf("%zu packets\n", source.packets.size());
+  double unused = 0;
+  const double ours = bench::FastestMs(kRounds, [&] { return OursMs(source, base + "-ours.mp4", unused); });
+  const double peer = bench::FastestMs(kRounds, [&] { return PeerMs(source, base + "-peer.mp4", unused); });
+  const Source hours = LongSource(source);
+  for (AVCodecParameters*& parameters : source.parameters) avcodec_parameters_free(&parameters);
+  double oursFinish = -1;
+  double peerFinish = -1;
+  const bool longRun =
+      OursMs(hours, base + "-ours-long.mp4", oursFinish) > 0 && PeerMs(hours, base + "-peer-long.mp4", peerFinish) > 0;
+  for (AVCodecParameters* parameters : hours.parameters) avcodec_parameters_free(&parameters);
+
+  const bench::Table table("ms", 44);
+  const double ratio = bench::Ratio(peer, ours);  // speed relative to the peer
+  table.Row("300 s 1080p into MP4, movie box ahead", ours, peer, "mp4 muxer +faststart",
+            ratio >= 0.8 ? "target 0.8 of the peer's speed: met" : "target 0.8 of the peer's speed: MISSED");
+  table.Row("finishing 3 h at 30 pictures a second", oursFinish, peerFinish, "fast-start pass (av_write_trailer)",
+            longRun && oursFinish <= peerFinish ? "target no slower: met" : "target no slower: MISSED");
+  return ours > 0 && peer > 0 && longRun ? 0 : 1;
+}
