@@ -9,7 +9,7 @@
 #include <random>
 
 #include "TeskEncEngine/output/OutputFileNaming.h"
-#include "TeskEncEngine/output/OutputPathChecks.h"
+#include "common/OutputFileNaming.h"
 #include "TeskEncodeResult.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
