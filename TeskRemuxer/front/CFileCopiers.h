@@ -12,6 +12,11 @@
 template <typename Primary, typename Second>
 class CFileCopier : public platform::ServerObject<Primary, Second> {
  public:
+  // A refused interface leaves a null out pointer, as COM callers expect.
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (out) *out = nullptr;
+    return platform::ServerObject<Primary, Second>::QueryInterface(iid, out);
+  }
   HRESULT SetLogger(ITeskLogger* logger) override {
     if (logger != settings_.logger.Get()) settings_.logger = platform::ComPtr<ITeskLogger>(logger);
     return S_OK;

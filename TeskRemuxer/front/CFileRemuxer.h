@@ -19,6 +19,12 @@ class CFileRemuxer : public platform::ServerObject<Interfaces...> {
  public:
   explicit CFileRemuxer(const RemuxEngineMakers& makers) : makers_(makers) {}
 
+  // A refused interface leaves a null out pointer, as COM callers expect.
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (out) *out = nullptr;
+    return platform::ServerObject<Interfaces...>::QueryInterface(iid, out);
+  }
+
   HRESULT SetLogger(ITeskLogger* logger) override {
     if (logger != settings_.logger.Get()) settings_.logger = platform::ComPtr<ITeskLogger>(logger);
     return S_OK;
