@@ -23,8 +23,8 @@ struct OutputFileCodes {
   HRESULT notRegularFile;    // an old output that is a link, folder or device
 };
 constexpr OutputFileCodes kEncodeOutputFileCodes{
-    platform::ItfError(0x0501), platform::ItfError(0x050C), platform::ItfError(0x050D),
-    platform::ItfError(0x050E), platform::ItfError(0x050F), platform::ItfError(0x0511), platform::ItfError(0x0511)};
+    platform::ItfError(0x0501), platform::ItfError(0x050C), platform::ItfError(0x050D), platform::ItfError(0x050E),
+    platform::ItfError(0x050F), platform::ItfError(0x0511), platform::ItfError(0x0511)};
 // The remux engine reports an old output that is not a regular file as one
 // it cannot delete.
 constexpr OutputFileCodes kRemuxOutputFileCodes{E_INVALIDARG,

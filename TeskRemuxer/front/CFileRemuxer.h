@@ -33,8 +33,8 @@ class CFileRemuxer : public platform::ServerObject<Interfaces...> {
   HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) override {
     return platform::GuardResult([&] {
       settings_.sourcePath = path ? path : L"";
-      Log().Info(L"set source file : %s, IN : %I64d, OUT : %I64d", PathForLog(settings_.sourcePath.c_str()).c_str(),
-                 in, out);
+      Log().Info(L"set source file : %s, IN : %I64d, OUT : %I64d", PathForLog(settings_.sourcePath.c_str()).c_str(), in,
+                 out);
       settings_.in = in;
       settings_.out = out;
       return S_OK;
@@ -94,8 +94,8 @@ class CFileRemuxer : public platform::ServerObject<Interfaces...> {
   }
 
  private:
-  static constexpr RemuxerKind kKind = std::is_same_v<Param, TeskMp4ContainerParam> ? RemuxerKind::Mp4
-                                                                                      : RemuxerKind::Mpts;
+  static constexpr RemuxerKind kKind =
+      std::is_same_v<Param, TeskMp4ContainerParam> ? RemuxerKind::Mp4 : RemuxerKind::Mpts;
 
   CTeskLog Log() const { return CTeskLog(settings_.logger.Get()); }
 
@@ -115,9 +115,8 @@ class CFileRemuxer : public platform::ServerObject<Interfaces...> {
   RemuxEngineSettings settings_;
 };
 
-class CMp4FileRemuxer final
-    : public CFileRemuxer<TeskMp4ContainerParam, ITeskMp4FileRemuxer, ITeskMp4FileRemuxer2, ITeskMp4FileRemuxer3,
-                          ITeskMp4FileRemuxer4, ITeskMp4FileRemuxer5> {
+class CMp4FileRemuxer final : public CFileRemuxer<TeskMp4ContainerParam, ITeskMp4FileRemuxer, ITeskMp4FileRemuxer2,
+                                                  ITeskMp4FileRemuxer3, ITeskMp4FileRemuxer4, ITeskMp4FileRemuxer5> {
  public:
   using CFileRemuxer::CFileRemuxer;
 };

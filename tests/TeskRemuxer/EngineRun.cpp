@@ -93,6 +93,6 @@ std::string CompareJoined(const std::vector<std::wstring>& parts, const std::fil
   }
   const ProgramResult result = RunProgram({"cmp", scratch.string(), source.string()});
   std::filesystem::remove(scratch);
-  return result.exitCode == 0 ? std::string() : result.output + result.errors + " (cmp " +
-                                                    std::to_string(result.exitCode) + ")";
+  return result.exitCode == 0 ? std::string()
+                              : result.output + result.errors + " (cmp " + std::to_string(result.exitCode) + ")";
 }

@@ -39,7 +39,8 @@ class GenericFileCopyEngineTest : public ::testing::Test {
   // the test moves it, and the system's free space unless replaced.
   ComPtr<ITeskFileRemuxerEngine> MakeEngine(const std::filesystem::path& source, const std::wstring& output,
                                             INT overwrite = 0, INT sequence = 0,
-                                            CopyEngineSystem system = {VolumeProbe(), [] { return frozenNow.load(); }}) {
+                                            CopyEngineSystem system = {VolumeProbe(),
+                                                                       [] { return frozenNow.load(); }}) {
     RemuxEngineSettings settings;
     settings.logger = ComPtr<ITeskLogger>(logger_.Get());
     settings.sourcePath = Wide(source);

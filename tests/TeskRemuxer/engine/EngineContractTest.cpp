@@ -55,8 +55,12 @@ TEST(EngineContractTest, SplitSizeKeeps95PercentUpTo100MiBAnd5MiBLessAbove) {
     INT64 bytes;
     INT64 threshold;
   } cases[] = {
-      {104857600, 99614720}, {104857601, 99614721}, {1048576, 996147},
-      {0, 0},                {-1, 0},               {INT64_MIN, 0},
+      {104857600, 99614720},
+      {104857601, 99614721},
+      {1048576, 996147},
+      {0, 0},
+      {-1, 0},
+      {INT64_MIN, 0},
       {INT64_MAX, INT64_MAX - 5242880},
   };
   auto engine = MakeEngine(0);

@@ -50,9 +50,9 @@ TEST_F(OutputFilePathTest, NumbersFreeNamesUpTo9999) {
     SCOPED_TRACE(c.what);
     logger_->Clear();
     std::wstring name = L"unchanged";
-    EXPECT_EQ(MakeOutputFilePath(logger_.Get(), Wide(c.base).c_str(), c.overwrite, c.sequence, kRemuxOutputFileCodes,
-                                 name),
-              c.expected);
+    EXPECT_EQ(
+        MakeOutputFilePath(logger_.Get(), Wide(c.base).c_str(), c.overwrite, c.sequence, kRemuxOutputFileCodes, name),
+        c.expected);
     EXPECT_EQ(name, c.expected == S_OK ? Wide(c.name) : L"unchanged");
     if (c.expected == TESK_REMUX_E_NAME_SEQUENCE_FULL) {
       EXPECT_EQ(logger_->Texts(Level::Error),
