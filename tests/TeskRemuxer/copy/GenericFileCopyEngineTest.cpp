@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "EngineRun.h"
@@ -240,6 +241,26 @@ TEST_F(GenericFileCopyEngineTest, NumbersOrReplacesExistingOutputs) {
   }
   std::ifstream kept(folder_.File("out/kept.bin"));
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+}
+
+// Jobs that copy into one folder under one name at once each get a name of
+// their own: a free name is taken by creating it.
+TEST_F(GenericFileCopyEngineTest, EnginesCopyingToOneNameAtOnceNeverShareAFile) {
+  const auto source = folder_.File("source.bin");
+  WriteSourceFile(source, 8 * kBlock + 1);
+  std::vector<ComPtr<ITeskFileRemuxerEngine>> engines;
+  for (int i = 0; i < 12; ++i) engines.push_back(MakeEngine(source, Wide(folder_.File("same/clip.bin"))));
+  for (auto& engine : engines) ASSERT_EQ(engine->Start(), S_OK);
+  std::set<std::wstring> names;
+  for (auto& engine : engines) {
+    ASSERT_TRUE(WaitForEnd(engine.Get()));
+    EXPECT_EQ(engine->GetState(), 3);
+    const auto files = OutputFiles(engine.Get());
+    ASSERT_EQ(files.size(), 1u);
+    names.insert(files[0]);
+    EXPECT_EQ(CompareJoined(files, source, folder_.File("joined")), "");
+  }
+  EXPECT_EQ(names.size(), engines.size());
 }
 
 // Pauses at a tenth, with a clock that moves 600 ms a call, so throughput
