@@ -18,18 +18,28 @@ void StatusRecorder::Attach(ITeskFileRemuxerEngine* engine) {
 void StatusRecorder::Clear() {
   std::lock_guard hold(lock_);
   statuses_.clear();
-  onStatus = nullptr;
-  user = nullptr;
+  hook_ = nullptr;
+  user_ = nullptr;
+}
+
+void StatusRecorder::SetHook(Hook hook, void* user) {
+  std::lock_guard hold(lock_);
+  hook_ = hook;
+  user_ = user;
 }
 
 HRESULT StatusRecorder::Callback(DWORD status, INT value, INT64 parameter, void* context) {
   auto& self = *static_cast<StatusRecorder*>(context);
   const EngineStatus entry{status, value, parameter, self.engine_->GetState()};
+  Hook hook = nullptr;
+  void* user = nullptr;
   {
     std::lock_guard hold(self.lock_);
     self.statuses_.push_back(entry);
+    hook = self.hook_;
+    user = self.user_;
   }
-  if (self.onStatus) self.onStatus(self, entry);
+  if (hook) hook(user, entry);
   return S_OK;
 }
 

@@ -23,7 +23,7 @@ struct EngineStatus {
 
 class StatusRecorder {
  public:
-  // Records every status of engine; onStatus, when set, runs after each.
+  // Records every status of engine.
   void Attach(ITeskFileRemuxerEngine* engine);
   // Forgets the statuses and the hook, for the next engine.
   void Clear();
@@ -31,8 +31,9 @@ class StatusRecorder {
   // The statuses without throughput reports, as (status, value) pairs.
   std::vector<std::pair<DWORD, INT>> Milestones() const;
 
-  void (*onStatus)(StatusRecorder& recorder, const EngineStatus& status) = nullptr;
-  void* user = nullptr;
+  using Hook = void (*)(void* user, const EngineStatus& status);
+  // hook(user, status) runs after each status, on the engine's thread.
+  void SetHook(Hook hook, void* user);
 
  private:
   static HRESULT Callback(DWORD status, INT value, INT64 parameter, void* context);
@@ -40,6 +41,8 @@ class StatusRecorder {
   ITeskFileRemuxerEngine* engine_ = nullptr;
   mutable std::mutex lock_;
   std::vector<EngineStatus> statuses_;
+  Hook hook_ = nullptr;
+  void* user_ = nullptr;
 };
 
 // Polls GetState every millisecond until the run has ended (the state,

@@ -275,10 +275,11 @@ TEST_F(GenericFileCopyEngineTest, PausesAndResumesMidCopyAndStopsWhilePaused) {
     CopyEngineSystem system{VolumeProbe(), [&now] { return now += 600; }};
     const std::wstring output = Wide(folder_.File(stop ? "stopped.bin" : "resumed.bin"));
     auto engine = MakeEngine(source, output, 0, 0, system);
-    recorder_.user = engine.Get();
-    recorder_.onStatus = [](StatusRecorder& recorder, const EngineStatus& status) {
-      if (status.status == 6 && status.value >= 100) static_cast<ITeskFileRemuxerEngine*>(recorder.user)->Pause();
-    };
+    recorder_.SetHook(
+        [](void* user, const EngineStatus& status) {
+          if (status.status == 6 && status.value >= 100) static_cast<ITeskFileRemuxerEngine*>(user)->Pause();
+        },
+        engine.Get());
     ASSERT_EQ(engine->Start(), S_OK);
     ASSERT_TRUE(WaitForState(engine.Get(), 2));
     const auto pausedSize = std::filesystem::file_size(platform::WideToUtf8(output));
@@ -288,7 +289,7 @@ TEST_F(GenericFileCopyEngineTest, PausesAndResumesMidCopyAndStopsWhilePaused) {
     EXPECT_EQ(recorder_.Statuses().back().status, 7u);
     EXPECT_EQ(recorder_.Statuses().back().value, 0) << "nothing moved since the last report";
     EXPECT_EQ(recorder_.Statuses().back().parameter, 1200) << "two turns of 600 ms";
-    recorder_.onStatus = nullptr;
+    recorder_.SetHook(nullptr, nullptr);
     if (stop) {
       ASSERT_EQ(engine->Stop(), S_OK);
       EXPECT_EQ(engine->GetState(), 5);
@@ -329,10 +330,11 @@ TEST_F(GenericFileCopyEngineTest, StopsWhenTheFreeSpaceRunsLowOrTheFolderGoes) {
     auto folder = folder_.File(removeFolder ? "gone" : "low");
     auto engine = MakeEngine(source, Wide(folder / "out.bin"), 0, 0, system);
     if (removeFolder) {
-      recorder_.user = &folder;
-      recorder_.onStatus = [](StatusRecorder& recorder, const EngineStatus& status) {
-        if (status.status == 6) std::filesystem::remove_all(*static_cast<const std::filesystem::path*>(recorder.user));
-      };
+      recorder_.SetHook(
+          [](void* user, const EngineStatus& status) {
+            if (status.status == 6) std::filesystem::remove_all(*static_cast<std::filesystem::path*>(user));
+          },
+          &folder);
     }
     Run(engine.Get());
     EXPECT_EQ(engine->GetState(), 4);
