@@ -55,7 +55,6 @@ std::wstring FolderOf(const std::wstring& path) {
 
 CGenericFileCopyEngine::CGenericFileCopyEngine(const RemuxEngineSettings& settings, const CopyEngineSystem& system)
     : CRemuxerEngine(settings.logger.Get(), system.clock),
-      logger_(settings.logger),
       sourcePath_(settings.sourcePath),
       basePath_(settings.outputPath),
       firstSequence_(settings.sequence),
@@ -169,15 +168,15 @@ HRESULT CGenericFileCopyEngine::OpenNextOutputFile() {
   HRESULT hr = CloseOutputFile();
   if (FAILED(hr)) return hr;
   // The folder first: a free name is taken by creating it.
-  hr = EnsureOutputFolder(logger_.Get(), basePath_.c_str(), kRemuxOutputFileCodes);
+  hr = EnsureOutputFolder(Log().Get(), basePath_.c_str(), kRemuxOutputFileCodes);
   if (FAILED(hr)) return hr;
   std::wstring name;
-  hr = MakeOutputFilePath(logger_.Get(), basePath_.c_str(), overwrite_, sequence_, kRemuxOutputFileCodes, name);
+  hr = MakeOutputFilePath(Log().Get(), basePath_.c_str(), overwrite_, sequence_, kRemuxOutputFileCodes, name);
   if (FAILED(hr)) return hr;
   const std::string target = platform::WideToUtf8(name);
   int file = -1;
   if (overwrite_) {
-    hr = DeleteOutputFile(logger_.Get(), name.c_str(), kRemuxOutputFileCodes);
+    hr = DeleteOutputFile(Log().Get(), name.c_str(), kRemuxOutputFileCodes);
     if (FAILED(hr)) return hr;
     file = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   } else {

@@ -34,14 +34,14 @@ class CGenericFileCopyEngine final : public CRemuxerEngine {
   HRESULT CloseOutputFile();
   HRESULT CheckFreeSpace();
 
-  const platform::ComPtr<ITeskLogger> logger_;
   const std::wstring sourcePath_;
   const std::wstring basePath_;
   const INT firstSequence_;
   const INT overwrite_;
   VolumeProbe volume_;
 
-  // Run thread only.
+  // Run thread only. Each run numbers its files from the copier's sequence
+  // number on.
   INT sequence_;
   int output_ = -1;
   std::wstring outputPath_;
