@@ -243,6 +243,35 @@ TEST_F(GenericFileCopyEngineTest, NumbersOrReplacesExistingOutputs) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
 }
 
+// The size is taken once, when the copy begins: a source that grows is
+// copied up to that size, one that shrinks cannot be read to its end.
+TEST_F(GenericFileCopyEngineTest, ASourceChangingDuringTheCopy) {
+  for (const bool grow : {true, false}) {
+    SCOPED_TRACE(grow ? "grows" : "shrinks");
+    recorder_.Clear();
+    auto source = folder_.File("changing.bin");
+    WriteSourceFile(source, 10 * kBlock);
+    const auto original = folder_.File("original.bin");
+    std::filesystem::copy_file(source, original, std::filesystem::copy_options::overwrite_existing);
+    const std::wstring output = Wide(folder_.File(grow ? "grown.bin" : "shrunk.bin"));
+    auto engine = MakeEngine(source, output);
+    recorder_.SetHook(grow ? [](void* user, const EngineStatus& status) {
+      if (status.status == 6 && status.value == 100) std::ofstream(*static_cast<std::filesystem::path*>(user), std::ios::app) << "more";
+    } : [](void* user, const EngineStatus& status) {
+      if (status.status == 6 && status.value == 100) std::filesystem::resize_file(*static_cast<std::filesystem::path*>(user), 2 * kBlock);
+    }, &source);
+    Run(engine.Get());
+    if (grow) {
+      EXPECT_EQ(engine->GetState(), 3);
+      EXPECT_EQ(CompareJoined({output}, original, folder_.File("joined")), "");
+    } else {
+      EXPECT_EQ(engine->GetState(), 4);
+      EXPECT_EQ(recorder_.Statuses().back().value, TESK_REMUX_E_READ_SOURCE);
+    }
+    EXPECT_EQ(OutputFiles(engine.Get()), std::vector<std::wstring>{output});
+  }
+}
+
 // Jobs that copy into one folder under one name at once each get a name of
 // their own: a free name is taken by creating it.
 TEST_F(GenericFileCopyEngineTest, EnginesCopyingToOneNameAtOnceNeverShareAFile) {
