@@ -9,8 +9,8 @@
 #include <random>
 
 #include "TeskEncEngine/output/OutputFileNaming.h"
-#include "TeskEncEngine/output/OutputPathChecks.h"
 #include "TeskEncodeResult.h"
+#include "common/OutputFileNaming.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 

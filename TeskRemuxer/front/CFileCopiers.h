@@ -1,0 +1,54 @@
+#pragma once
+// The two copiers: the transport-stream partial copier (IN to OUT with
+// margins) and the generic copier (the whole file). Like the remuxers they
+// only collect the settings; the prepare call makes the engine. They take
+// no parameter record. One thread at a time.
+
+#include "TeskRemuxer/engine/RemuxEngineSettings.h"
+#include "common/TeskLog.h"
+#include "platform/com/ServerObject.h"
+
+// What both copiers share: the logger and the output settings.
+template <typename Primary, typename Second>
+class CFileCopier : public platform::ServerObject<Primary, Second> {
+ public:
+  // A refused interface leaves a null out pointer, as COM callers expect.
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (out) *out = nullptr;
+    return platform::ServerObject<Primary, Second>::QueryInterface(iid, out);
+  }
+  HRESULT SetLogger(ITeskLogger* logger) override {
+    if (logger != settings_.logger.Get()) settings_.logger = platform::ComPtr<ITeskLogger>(logger);
+    return S_OK;
+  }
+  HRESULT SetOutputParam(const wchar_t* path, INT overwrite, const void* param) override;
+  HRESULT SetOutputParamWithSequence(const wchar_t* path, INT sequence, INT overwrite, const void* param) override;
+
+ protected:
+  explicit CFileCopier(RemuxEngineMaker maker) : maker_(maker) {}
+  CTeskLog Log() const { return CTeskLog(settings_.logger.Get()); }
+  // Logs the prepare lines around the maker's call.
+  HRESULT MakeEngine(const wchar_t* openText, ITeskFileRemuxerEngine** engine);
+
+  const RemuxEngineMaker maker_;
+  RemuxEngineSettings settings_;
+
+ private:
+  void KeepOutput(const wchar_t* path, INT sequence, INT overwrite);
+};
+
+class CMptsFilePartialCopier final : public CFileCopier<ITeskMptsFilePartialCopier, ITeskMptsFilePartialCopier2> {
+ public:
+  explicit CMptsFilePartialCopier(RemuxEngineMaker maker) : CFileCopier(maker) {}
+  HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) override;
+  HRESULT SetInOutMargin(INT64 inMargin, INT64 outMargin) override;
+  HRESULT PrepareFileCopy(ITeskFileRemuxerEngine** engine) override;
+};
+
+class CGenericFileCopier final : public CFileCopier<ITeskGenericFileCopier, ITeskGenericFileCopier2> {
+ public:
+  explicit CGenericFileCopier(RemuxEngineMaker maker) : CFileCopier(maker) {}
+  // IN and OUT are ignored: the whole file is copied.
+  HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) override;
+  HRESULT PrepareFileCopy(ITeskFileRemuxerEngine** engine) override;
+};

@@ -1,0 +1,39 @@
+#include "TeskRemuxer/server/RemuxerObjects.h"
+
+#include "TeskRemuxer/copy/CGenericFileCopyEngine.h"
+#include "TeskRemuxer/front/CFileCopiers.h"
+#include "TeskRemuxer/front/CFileRemuxer.h"
+#include "platform/com/ComObject.h"
+
+namespace {
+
+// The source engines and the transport-stream copy engine are not part of
+// this server yet: asking for one fails as an engine that cannot open the
+// source does.
+HRESULT EngineNotAvailable(const RemuxEngineSettings&, ITeskFileRemuxerEngine**) { return E_FAIL; }
+
+constexpr RemuxEngineMakers kSourceEngines{EngineNotAvailable, EngineNotAvailable, EngineNotAvailable};
+constexpr RemuxEngineMaker kGenericCopyEngine = &CreateGenericFileCopyEngine;
+
+template <typename Object, typename Interface, typename... Args>
+HRESULT Create(REFIID iid, void** out, Args... args) {
+  Interface* object = nullptr;
+  if (FAILED(platform::CreateComObject<Object>(&object, platform::NoInit{}, args...))) return E_NOINTERFACE;
+  const HRESULT hr = object->QueryInterface(iid, out);
+  object->Release();
+  return hr;
+}
+
+}  // namespace
+
+HRESULT CreateRemuxerObject(REFIID iid, void** out) {
+  *out = nullptr;
+  if (iid == IID_ITeskMp4FileRemuxer || iid == platform::IidOf<IUnknown>())
+    return Create<CMp4FileRemuxer, ITeskMp4FileRemuxer>(iid, out, kSourceEngines);
+  if (iid == IID_ITeskMptsFileRemuxer) return Create<CMptsFileRemuxer, ITeskMptsFileRemuxer>(iid, out, kSourceEngines);
+  if (iid == IID_ITeskMptsFilePartialCopier)
+    return Create<CMptsFilePartialCopier, ITeskMptsFilePartialCopier>(iid, out, &EngineNotAvailable);
+  if (iid == IID_ITeskGenericFileCopier)
+    return Create<CGenericFileCopier, ITeskGenericFileCopier>(iid, out, kGenericCopyEngine);
+  return E_NOINTERFACE;
+}
