@@ -133,6 +133,28 @@ TEST_F(JobText, KeepsWhatFitsItsFieldAndRefusesTheRestWhole) {
   }
 }
 
+TEST_F(JobText, AConnectionTakesAllThreeTextsOrNone) {
+  ASSERT_EQ(connection_->SetConnection(L"\\\\nas\\共有", L"müller", L"secret"), S_OK);
+  const std::wstring tooLong(1024, L'p');
+  const struct {
+    const char* name;
+    const wchar_t* texts[3];
+  } refused[] = {
+      {"host", {tooLong.c_str(), L"other", L"other"}},
+      {"user", {L"other", tooLong.c_str(), L"other"}},
+      {"password", {L"other", L"other", tooLong.c_str()}},
+      {"a null password", {L"other", L"other", nullptr}},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(connection_->SetConnection(c.texts[0], c.texts[1], c.texts[2]), E_INVALIDARG) << c.name;
+    LPCWSTR host = nullptr, user = nullptr, password = nullptr;
+    ASSERT_EQ(connection_->GetConnection(&host, &user, &password), S_OK);
+    EXPECT_STREQ(host, L"\\\\nas\\共有") << c.name;
+    EXPECT_STREQ(user, L"müller") << c.name;
+    EXPECT_STREQ(password, L"secret") << c.name;
+  }
+}
+
 TEST_F(JobText, TakesItsOwnTextBack) {
   ASSERT_EQ(job_->SetName(L"Müller 山田"), S_OK);
   EXPECT_EQ(job_->SetName(job_->GetName()), S_OK);
