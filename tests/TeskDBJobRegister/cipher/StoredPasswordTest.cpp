@@ -7,34 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "TestCipherPair.h"
 #include "YolFileBrowser/settings/CAesCryptString.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
-#include "platform/win/Registry.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
-
-// The pair of the test installation; only tests put it on a command line.
-constexpr const wchar_t* kTestKey = L"0123456789abcdef";
-constexpr const wchar_t* kTestIv = L"fedcba9876543210";
-
-std::string Hex(const wchar_t* text) {
-  std::string hex;
-  char digits[9];
-  for (const wchar_t* c = text; *c; ++c) {
-    std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(*c));
-    hex += digits;
-  }
-  return hex;
-}
 
 // A password of the given number of UTF-16 code units, of characters in and
 // outside the Basic Multilingual Plane.
@@ -46,30 +30,13 @@ std::wstring Password(std::size_t units, bool beyondTheBasicPlane = false) {
   return text;
 }
 
-class StoredPassword : public testing::Test {
+class StoredPassword : public TestCipherPair {
  protected:
-  void SetUp() override {
-    setenv("VYRA_REGISTRY_FOLDER", registry_.Path().c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
-    platform::RegistryKey store;
-    ASSERT_EQ(platform::RegistryKey::Create(platform::RegistryRoot::CurrentUser, kPasswordCipherRegistryKey, store),
-              S_OK);
-    ASSERT_EQ(store.SetString(kPasswordCipherKeyValue, kTestKey), S_OK);
-    ASSERT_EQ(store.SetString(kPasswordCipherIvValue, kTestIv), S_OK);
-  }
-  void TearDown() override {
-    unsetenv("VYRA_REGISTRY_FOLDER");
-    unsetenv("XDG_RUNTIME_DIR");
-  }
-
   static std::wstring Encrypt(const std::wstring& password) {
     std::wstring stored;
     EXPECT_EQ(EncryptPassword(password.c_str(), stored), S_OK) << password.size();
     return stored;
   }
-
-  TemporaryFolder registry_;
-  TemporaryFolder runtime_;
 };
 
 TEST_F(StoredPassword, EveryLengthUpToTheLimitComesBackExactly) {
