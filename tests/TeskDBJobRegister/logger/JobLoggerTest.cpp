@@ -86,6 +86,16 @@ TEST_F(JobLogger, ARefusedRowIsAFailureAndTheDriversTextGoesToTheHostLogger) {
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_NE(errors[0].find(L"t_log"), std::wstring::npos) << platform::WideToUtf8(errors[0]);
 
+  // A diagnostic with a percent sign reaches the host logger as it stands.
+  MakeTables();
+  Run("ALTER TABLE t_log ADD CONSTRAINT \"refused 100%s %d\" CHECK (log_type < 0)");
+  {
+    CDBLogger logger(&owner_, handle_, host.Get());
+    EXPECT_EQ(logger.InfoLog(L"refused"), E_FAIL);
+  }
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_NE(errors[2].find(L"\"refused 100%s %d\""), std::wstring::npos) << platform::WideToUtf8(errors[2]);
+
   CDBLogger withoutHost(&owner_, handle_, nullptr);
   EXPECT_EQ(withoutHost.InfoLog(L"nowhere"), E_FAIL);
   OdbcConnectionHandle none = nullptr;
