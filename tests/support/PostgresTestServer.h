@@ -33,6 +33,9 @@ class PostgresTestServer {
   // The ODBC connection text for the PostgreSQL Unicode driver, password
   // included: only for the driver, never for a command line or a log.
   std::wstring OdbcConnectionText() const;
+  // libpq's connection text for the database (psql, pgbench), the password
+  // in the server's password file.
+  std::string ConnectionText(const std::string& database = kDatabase) const;
   // psql with -At over TLS: rows with "|" between columns.
   ProgramResult Psql(const std::string& sql) const;
   // Runs a file of SQL statements, stopping at the first error.
@@ -50,8 +53,6 @@ class PostgresTestServer {
   // The arguments run as the server's system user.
   std::vector<std::string> AsServerUser(std::vector<std::string> arguments) const;
   std::vector<std::string> PsqlArguments() const;
-  // libpq's connection text for psql, the password in the password file.
-  std::string ConnectionText(const std::string& database) const;
 
   TemporaryFolder folder_;
   std::string password_;
