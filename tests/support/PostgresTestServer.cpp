@@ -150,7 +150,8 @@ std::string PostgresTestServer::ConnectionText(const std::string& database) cons
 
 std::wstring PostgresTestServer::OdbcConnectionText() const {
   return platform::Utf8ToWide("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + std::to_string(port_) +
-                              ";Database=" + kDatabase + ";UID=" + kUser + ";PWD=" + password_ + ";SSLmode=require;");
+                              ";Database=" + kDatabase + ";UID=" + kUser + ";PWD=" + password_ +
+                              ";SSLmode=require;UseServerSidePrepare=0;");
 }
 
 std::vector<std::string> PostgresTestServer::PsqlArguments() const {

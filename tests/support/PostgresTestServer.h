@@ -31,7 +31,9 @@ class PostgresTestServer {
   static constexpr const char* kDatabase = "tesk_jobs";
 
   // The ODBC connection text for the PostgreSQL Unicode driver, password
-  // included: only for the driver, never for a command line or a log.
+  // included: only for the driver, never for a command line or a log. The
+  // driver binds parameters itself rather than preparing each statement on
+  // the server first, which would cost a round trip per statement.
   std::wstring OdbcConnectionText() const;
   // libpq's connection text for the database (psql, pgbench), the password
   // in the server's password file.
