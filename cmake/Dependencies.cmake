@@ -54,6 +54,8 @@ set_target_properties(Libyuv::Libyuv PROPERTIES IMPORTED_LOCATION ${LIBYUV_LIBRA
 find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)
 find_package(TIFF REQUIRED)
+# The job database: ODBC through unixODBC, PostgreSQL's driver at run time.
+find_package(ODBC REQUIRED)
 # The frame-rate converter's benchmark measures libavfilter's framerate filter.
 if(VYRA_BENCH)
   pkg_check_modules(AVFILTER REQUIRED IMPORTED_TARGET libavfilter libavutil)

@@ -112,6 +112,24 @@ struct TeskStillEncodeParam {
   INT Reserved[69] = {};
 };
 
+// Windows Media video.
+struct TeskWmvEncodeParam {
+  INT bUseWVC1;
+  INT Bitrate;  // 0 chooses one by picture height
+  INT EncodeQuality;
+  INT bUseQualityBasedVBR;
+  INT VBRQuality;
+  INT bDeinterlace;
+  INT KeyFrame;
+  INT bConvertVideoRange;
+  INT VideoRangeFull;
+  INT bConvertColorDescription;
+  INT ColorPrimaries;
+  INT TransferCharacteristics;
+  INT MatrixCoefficients;
+  INT Reserved[67];
+};
+
 struct TeskAacEncodeParam {
   INT Bitrate = 0;
   INT Profile = 0;
@@ -123,6 +141,12 @@ struct TeskAacEncodeParam {
 struct TeskMpaEncodeParam {
   INT Bitrate = 0;
   INT Reserved[79] = {};
+};
+
+// Windows Media audio.
+struct TeskWmaEncodeParam {
+  INT Bitrate;
+  INT Reserved[79];
 };
 
 struct TeskOpusEncodeParam {

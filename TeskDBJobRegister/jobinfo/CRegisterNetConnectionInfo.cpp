@@ -1,0 +1,22 @@
+#include "TeskDBJobRegister/jobinfo/CRegisterNetConnectionInfo.h"
+
+HRESULT CRegisterNetConnectionInfo::Create(ITeskDBRegisterNetConnectionInfo** out) {
+  if (!out) return E_INVALIDARG;
+  return platform::CreateComObject<CRegisterNetConnectionInfo>(out, platform::NoInit{});
+}
+
+HRESULT CRegisterNetConnectionInfo::SetConnection(LPCWSTR host, LPCWSTR user, LPCWSTR password) {
+  if (!FitsJobText(host) || !FitsJobText(user) || !FitsJobText(password)) return E_INVALIDARG;
+  host_.Set(host);
+  user_.Set(user);
+  password_.Set(password);
+  return S_OK;
+}
+
+HRESULT CRegisterNetConnectionInfo::GetConnection(LPCWSTR* host, LPCWSTR* user, LPCWSTR* password) {
+  if (!host || !user || !password) return E_INVALIDARG;
+  *host = host_.Get();
+  *user = user_.Get();
+  *password = password_.Get();
+  return S_OK;
+}

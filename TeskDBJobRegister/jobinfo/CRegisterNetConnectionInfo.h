@@ -1,0 +1,19 @@
+#pragma once
+// One network share a job needs: host, user and password.
+
+#include "TeskDBJobRegister/jobinfo/JobText.h"
+#include "platform/com/ServerObject.h"
+
+class CRegisterNetConnectionInfo final : public platform::ServerObject<ITeskDBRegisterNetConnectionInfo> {
+ public:
+  static HRESULT Create(ITeskDBRegisterNetConnectionInfo** out);
+
+  // All three texts or none.
+  HRESULT SetConnection(LPCWSTR host, LPCWSTR user, LPCWSTR password) override;
+  HRESULT GetConnection(LPCWSTR* host, LPCWSTR* user, LPCWSTR* password) override;
+
+ private:
+  JobText host_;
+  JobText user_;
+  JobText password_;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// The registration of a job's result with the content server: six texts
+// that go unchanged into the job's registration row.
+
+#include "TeskDBJobRegister/jobinfo/JobText.h"
+#include "platform/com/ServerObject.h"
+
+class CRegisterSovRegistrationInfo final : public platform::ServerObject<ITeskDBRegisterSovRegistrationInfo> {
+ public:
+  static HRESULT Create(ITeskDBRegisterSovRegistrationInfo** out);
+
+  HRESULT SetHdxFilePath(LPCWSTR text) override { return hdxFilePath_.Set(text); }
+  LPCWSTR GetHdxFilePath() override { return hdxFilePath_.Get(); }
+  HRESULT SetRecId(LPCWSTR text) override { return recId_.Set(text); }
+  LPCWSTR GetRecId() override { return recId_.Get(); }
+  HRESULT SetServerAddr(LPCWSTR text) override { return serverAddr_.Set(text); }
+  LPCWSTR GetServerAddr() override { return serverAddr_.Get(); }
+  HRESULT SetUserCode(LPCWSTR text) override { return userCode_.Set(text); }
+  LPCWSTR GetUserCode() override { return userCode_.Get(); }
+  HRESULT SetTicket(LPCWSTR text) override { return ticket_.Set(text); }
+  LPCWSTR GetTicket() override { return ticket_.Get(); }
+  HRESULT SetAdditionalOption(LPCWSTR text) override { return additionalOption_.Set(text); }
+  LPCWSTR GetAdditionalOption() override { return additionalOption_.Get(); }
+
+ private:
+  JobText hdxFilePath_;
+  JobText recId_;
+  JobText serverAddr_;
+  JobText userCode_;
+  JobText ticket_;
+  JobText additionalOption_;
+};

@@ -1,0 +1,87 @@
+#pragma once
+// The ODBC calls of the job database over unixODBC. unixODBC's headers
+// declare Windows types of their own (a 16-bit WCHAR, a 64-bit ULONG) that
+// clash with the platform's, so they stay inside Odbc.cpp: handles are
+// opaque here, texts cross as UTF-16, and results as the few answers
+// callers act on.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// An ODBC connection handle (SQLHDBC), or null.
+using OdbcConnectionHandle = void*;
+
+struct OdbcStatementDeleter {
+  void operator()(void* statement) const;
+};
+// A statement that frees itself.
+using OdbcStatement = std::unique_ptr<void, OdbcStatementDeleter>;
+
+// An environment and one connection in it, disconnected and freed at the
+// end.
+class OdbcConnection {
+ public:
+  OdbcConnection() = default;
+  ~OdbcConnection();
+  OdbcConnection(const OdbcConnection&) = delete;
+  OdbcConnection& operator=(const OdbcConnection&) = delete;
+
+  // Connects with a driver connection text ("Driver={...};Server=...;").
+  // False, and the driver's message in failure, when it cannot.
+  bool Connect(std::wstring_view text, std::wstring& failure);
+  // Where the handle lives, for objects that read it at each call.
+  const OdbcConnectionHandle* HandleLocation() const { return &connection_; }
+
+ private:
+  void* environment_ = nullptr;
+  OdbcConnectionHandle connection_ = nullptr;
+};
+
+// A wide text as the driver takes it: UTF-16, terminated.
+class OdbcText {
+ public:
+  explicit OdbcText(std::wstring_view text);
+  char16_t* Data() { return text_.data(); }
+  std::size_t Length() const { return text_.size(); }
+
+ private:
+  std::u16string text_;
+};
+
+// The local time as the driver's timestamp record, milliseconds as its
+// fraction.
+struct OdbcTimestamp {
+  std::int16_t year;
+  std::uint16_t month, day, hour, minute, second;
+  std::uint32_t fraction;  // nanoseconds
+};
+
+// A new statement on the connection, or null.
+OdbcStatement AllocateOdbcStatement(OdbcConnectionHandle connection);
+
+// Each step answers whether the driver reported success; a statement whose
+// step failed takes no further step.
+bool PrepareOdbcStatement(void* statement, std::wstring_view text);
+bool BindOdbcInteger(void* statement, int number, std::int32_t& value);
+// As WVARCHAR, with a column size of its length and terminator, or 0 (no
+// limit) when it is longer than longest characters.
+bool BindOdbcText(void* statement, int number, OdbcText& text, std::size_t longest);
+// As a timestamp with seven fraction digits.
+bool BindOdbcTimestamp(void* statement, int number, OdbcTimestamp& stamp);
+bool ExecuteOdbcStatement(void* statement);
+// The rows the statement changed, or nothing when the driver cannot say.
+std::optional<std::int64_t> OdbcRowCount(void* statement);
+
+// The first column of the first row as text (up to 2048 characters);
+// nothing for no row, a NULL, or a failure.
+std::optional<std::wstring> FetchOdbcText(void* statement);
+
+// The message of the statement's first diagnostic record (1024 characters
+// at most); empty when it has none.
+std::wstring FirstOdbcDiagnostic(void* statement);
+
+// The server's product name ("PostgreSQL", "Microsoft SQL Server").
+std::wstring OdbcServerName(OdbcConnectionHandle connection);

@@ -1,0 +1,10 @@
+#pragma once
+// The objects of the server's one class, chosen by the interface its
+// factory is asked for.
+
+#include "platform/com/Unknown.h"
+
+// A new empty job description for ITeskDBRegisterJobInfo; E_NOINTERFACE for
+// every other interface, and when the object cannot be made. out is not
+// null and is written only on success.
+HRESULT CreateJobRegisterObject(REFIID iid, void** out);

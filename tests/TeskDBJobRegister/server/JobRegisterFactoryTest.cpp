@@ -1,0 +1,159 @@
+// The server's class factory: which interface gives which object, and the
+// counts that decide when the server may be unloaded.
+
+#include <filesystem>
+#include <string>
+
+#include "JobRegisterServerTest.h"
+#include "platform/text/Utf.h"
+#include "platform/win/Registry.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+// Interfaces of the connection object, which its factory never hands out
+// directly.
+constexpr IID kConnector = platform::MakeGuid("A9F0FD0A-E1CA-4AF8-858B-263326D8D75B");
+constexpr IID kAccessor = platform::MakeGuid("CCFE9CC1-827D-494D-B28F-F02BB7817F4F");
+constexpr IID kJobRegister = platform::MakeGuid("3D992199-3933-476C-96C4-5D65BA1E2949");
+
+// Without the fixture's client, whose factory would keep the server busy.
+class JobRegisterFactory : public JobRegisterServerTest {
+ protected:
+  void SetUp() override {
+    JobRegisterServerTest::SetUp();
+    client_.reset();
+  }
+
+  ComPtr<IClassFactory> Factory() const {
+    ComPtr<IClassFactory> factory;
+    EXPECT_EQ(getClassObject_(CLSID_TeskDBJobRegister, IID_IClassFactory, factory.ReleaseAndGetVoidAddress()), S_OK);
+    return factory;
+  }
+};
+
+TEST_F(JobRegisterFactory, GivesItsFactoryOnlyForItsClassAndTheFactoryInterfaces) {
+  struct Case {
+    const char* name;
+    CLSID clsid;
+    IID iid;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"IClassFactory", CLSID_TeskDBJobRegister, IID_IClassFactory, S_OK},
+      {"IUnknown", CLSID_TeskDBJobRegister, IID_IUnknown, S_OK},
+      {"an object interface", CLSID_TeskDBJobRegister, IID_ITeskDBRegisterJobInfo, E_NOINTERFACE},
+      {"another class", IID_ITeskDBRegisterJobInfo, IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
+  };
+  for (const Case& c : cases) {
+    IUnknown* factory = reinterpret_cast<IUnknown*>(0x1234);
+    EXPECT_EQ(getClassObject_(c.clsid, c.iid, reinterpret_cast<void**>(&factory)), c.expected) << c.name;
+    if (SUCCEEDED(c.expected)) {
+      ASSERT_NE(factory, nullptr);
+      factory->Release();
+    }
+    EXPECT_EQ(canUnloadNow_(), S_OK) << c.name << ": no factory stays behind";
+  }
+}
+
+TEST_F(JobRegisterFactory, MakesAJobDescriptionOnlyForItsInterface) {
+  struct Case {
+    const char* name;
+    IID iid;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"ITeskDBRegisterJobInfo", IID_ITeskDBRegisterJobInfo, S_OK},
+      {"ITeskDBRegisterJobInfo2", IID_ITeskDBRegisterJobInfo2, E_NOINTERFACE},
+      {"ITeskDBRegisterJobInfo3", IID_ITeskDBRegisterJobInfo3, E_NOINTERFACE},
+      {"ITeskDBRegisterSourceInfo", IID_ITeskDBRegisterSourceInfo, E_NOINTERFACE},
+      {"ITeskDBConnector", kConnector, E_NOINTERFACE},
+      {"ITeskDBAccessor", kAccessor, E_NOINTERFACE},
+      {"ITeskDBJobRegister", kJobRegister, E_NOINTERFACE},
+      {"IUnknown", IID_IUnknown, E_NOINTERFACE},
+      {"IClassFactory", IID_IClassFactory, E_NOINTERFACE},
+  };
+  const ComPtr<IClassFactory> factory = Factory();
+  for (const Case& c : cases) {
+    IUnknown* const untouched = reinterpret_cast<IUnknown*>(0x1234);
+    IUnknown* object = untouched;
+    EXPECT_EQ(factory->CreateInstance(nullptr, c.iid, reinterpret_cast<void**>(&object)), c.expected) << c.name;
+    if (c.expected == S_OK) {
+      const auto job = ComPtr<ITeskDBRegisterJobInfo>::Adopt(static_cast<ITeskDBRegisterJobInfo*>(object));
+      EXPECT_EQ(job->GetSourceInfoCount(), 0) << c.name;
+    } else {
+      EXPECT_EQ(object, untouched) << c.name;
+    }
+  }
+}
+
+TEST_F(JobRegisterFactory, RefusesAggregation) {
+  const ComPtr<IClassFactory> factory = Factory();
+  ComPtr<IUnknown> outer;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_ITeskDBRegisterJobInfo, outer.ReleaseAndGetVoidAddress()), S_OK);
+  void* object = nullptr;
+  EXPECT_EQ(factory->CreateInstance(outer.Get(), IID_ITeskDBRegisterJobInfo, &object), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(object, nullptr);
+}
+
+TEST_F(JobRegisterFactory, StaysLoadedWhileAnyObjectItMadeLives) {
+  ComPtr<IClassFactory> factory = Factory();
+  ComPtr<ITeskDBRegisterJobInfo> job;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_ITeskDBRegisterJobInfo, job.ReleaseAndGetVoidAddress()), S_OK);
+  factory = nullptr;
+  EXPECT_EQ(canUnloadNow_(), S_FALSE) << "a job lives";
+
+  ComPtr<ITeskDBRegisterSourceInfo> source = NewSource(*job);
+  ASSERT_EQ(job->AddSourceInfo(source.Get()), S_OK);
+  ComPtr<ITeskDBRegisterNetConnectionInfo> connection;
+  ASSERT_EQ(job->CreateNetConnectionInfo(connection.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(job->AddNetConnectionInfo(connection.Get()), S_OK);
+  connection = nullptr;
+  job = nullptr;
+  EXPECT_EQ(canUnloadNow_(), S_FALSE) << "a source held after its job went";
+  source = nullptr;
+  EXPECT_EQ(canUnloadNow_(), S_OK);
+}
+
+TEST_F(JobRegisterFactory, CountsLocksButNeverBelowNone) {
+  ComPtr<IClassFactory> factory = Factory();
+  EXPECT_EQ(factory->LockServer(FALSE), S_OK) << "an unlock without a lock";
+  EXPECT_EQ(factory->LockServer(TRUE), S_OK);
+  factory = nullptr;
+  EXPECT_EQ(canUnloadNow_(), S_FALSE) << "the lock holds the server, and the unlock before it did not cancel it";
+  factory = Factory();
+  EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+  factory = nullptr;
+  EXPECT_EQ(canUnloadNow_(), S_OK);
+}
+
+TEST_F(JobRegisterFactory, RegistersItsClassWithItsNameAndThreadingModel) {
+  TemporaryFolder folder;
+  setenv("VYRA_REGISTRY_FOLDER", (folder.Path() / "registry").c_str(), 1);
+  const auto registerServer = server_.Export<HRESULT (*)()>("DllRegisterServer");
+  const auto unregisterServer = server_.Export<HRESULT (*)()>("DllUnregisterServer");
+  ASSERT_NE(registerServer, nullptr);
+  ASSERT_NE(unregisterServer, nullptr);
+  ASSERT_EQ(registerServer(), S_OK);
+
+  const std::wstring key = L"CLSID\\" + platform::GuidToString(CLSID_TeskDBJobRegister);
+  const auto lookup = [](const std::wstring& path, const wchar_t* name) {
+    platform::RegistryKey opened;
+    std::wstring value;
+    EXPECT_EQ(platform::RegistryKey::Open(platform::RegistryRoot::ClassesRoot, path, opened), S_OK);
+    EXPECT_EQ(opened.GetString(name, value), S_OK);
+    return value;
+  };
+  EXPECT_EQ(lookup(key, L""), L"Halden System Paloma Tevro DB Job Register");
+  EXPECT_EQ(lookup(key + L"\\InProcServer32", L"ThreadingModel"), L"Both");
+  EXPECT_TRUE(std::filesystem::equivalent(platform::WideToUtf8(lookup(key + L"\\InProcServer32", L"")),
+                                          platform::ModulePath(L"TeskDBJobRegister.dll")));
+
+  EXPECT_EQ(unregisterServer(), S_OK);
+  platform::RegistryKey gone;
+  EXPECT_EQ(platform::RegistryKey::Open(platform::RegistryRoot::ClassesRoot, key, gone),
+            HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  unsetenv("VYRA_REGISTRY_FOLDER");
+}
+
+}  // namespace
