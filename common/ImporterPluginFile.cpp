@@ -3,6 +3,35 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+bool HasExtension(const std::filesystem::path& path, std::string_view extension) {
+  const std::string actual = path.extension().string();
+  return std::equal(actual.begin(), actual.end(), extension.begin(), extension.end(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> FindPluginFiles(const std::filesystem::path& folder, std::string_view extension,
+                                                   std::error_code& error) {
+  std::vector<std::filesystem::path> files;
+  error.clear();
+  std::filesystem::directory_iterator it(folder, error);
+  for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
+    if (!HasExtension(it->path(), extension)) continue;
+    std::error_code typeError;
+    if (it->is_directory(typeError) && !it->is_symlink(typeError)) continue;
+    files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 const wchar_t* PluginFileVerdictText(PluginFileVerdict verdict) {
   switch (verdict) {
     case PluginFileVerdict::Accepted:

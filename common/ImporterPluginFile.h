@@ -9,6 +9,9 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 enum class PluginFileVerdict {
   Accepted,
@@ -18,6 +21,13 @@ enum class PluginFileVerdict {
   WritableByOthers,
   ReplacedWhileLoading,
 };
+
+// The files of folder whose extension is extension in any letter case,
+// sorted by name so that every start loads them in the same order. Links are
+// listed, for Check to refuse; folders are not. error tells whether the folder
+// could be read to its end.
+std::vector<std::filesystem::path> FindPluginFiles(const std::filesystem::path& folder, std::string_view extension,
+                                                   std::error_code& error);
 
 // The reason a refusal is logged with.
 const wchar_t* PluginFileVerdictText(PluginFileVerdict verdict);

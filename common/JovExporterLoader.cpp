@@ -1,7 +1,6 @@
 #include "common/JovExporterLoader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cwctype>
 #include <string>
 #include <system_error>
@@ -12,30 +11,6 @@
 #include "platform/text/Utf.h"
 
 namespace {
-
-bool IsExporterName(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".jovex";
-}
-
-// The plug-in files of the folder (links included, for the check to refuse),
-// sorted by name so that every start loads them in the same order.
-std::vector<std::filesystem::path> FindExporterFiles(const std::filesystem::path& folder, const CJovLog& log) {
-  std::vector<std::filesystem::path> files;
-  std::error_code error;
-  std::filesystem::directory_iterator it(folder, error);
-  if (error) log.Warn(L"cannot read the exporter folder : %s", platform::Utf8ToWide(folder.string()).c_str());
-  for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
-    if (!IsExporterName(it->path())) continue;
-    std::error_code typeError;
-    if (it->is_directory(typeError) && !it->is_symlink(typeError)) continue;
-    files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 void LogExporterNames(IJovExporter* exporter, const CJovLog& log) {
   _JOV_EXPORTER_DESC desc{};
@@ -83,7 +58,10 @@ HRESULT LoadJovExportersFromFolder(const std::filesystem::path& folder, IJovProd
                                    JovExporterList& exporters) {
   const CJovLog log(logWriter);
   log.Info(L"enumerate exporters");
-  for (const std::filesystem::path& path : FindExporterFiles(folder, log)) {
+  std::error_code folderError;
+  const std::vector<std::filesystem::path> files = FindPluginFiles(folder, ".jovex", folderError);
+  if (folderError) log.Warn(L"cannot read the exporter folder : %s", platform::Utf8ToWide(folder.string()).c_str());
+  for (const std::filesystem::path& path : files) {
     const std::wstring name = platform::Utf8ToWide(path.string());
     log.Info(L"find exporter : %s", name.c_str());
 

@@ -1,7 +1,5 @@
 #include "YolFileBrowser/importers/ImporterHost.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include <system_error>
 
@@ -9,30 +7,6 @@
 #include "platform/text/Utf.h"
 
 namespace {
-
-bool IsPluginName(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".yoli";
-}
-
-// The plug-in files of the folder (links included, for the checks to refuse),
-// sorted by name so that every start loads them in the same order.
-std::vector<std::filesystem::path> FindPluginFiles(const std::filesystem::path& folder, const CJovLog& log) {
-  std::vector<std::filesystem::path> files;
-  std::error_code error;
-  std::filesystem::directory_iterator it(folder, error);
-  if (error) log.Warn(L"cannot read the importer folder : %s", platform::Utf8ToWide(folder.string()).c_str());
-  for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
-    if (!IsPluginName(it->path())) continue;
-    std::error_code typeError;
-    if (it->is_directory(typeError) && !it->is_symlink(typeError)) continue;
-    files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 void CreateFromEnumerator(CreateYolEnumImporterFunction createEnum, IYolProductBrowserSetting* product,
                           const CJovLog& log, ImporterList& created) {
@@ -75,7 +49,10 @@ HRESULT LoadImportersFromFolder(const std::filesystem::path& folder, IYolProduct
                                 IJovLogWriter* logWriter, ImporterModuleList& modules, ImporterList& importers) {
   const CJovLog log(logWriter);
   log.Info(L"load importer");
-  for (const std::filesystem::path& path : FindPluginFiles(folder, log)) {
+  std::error_code folderError;
+  const std::vector<std::filesystem::path> files = FindPluginFiles(folder, ".yoli", folderError);
+  if (folderError) log.Warn(L"cannot read the importer folder : %s", platform::Utf8ToWide(folder.string()).c_str());
+  for (const std::filesystem::path& path : files) {
     const std::wstring name = platform::Utf8ToWide(path.string());
     log.Info(L"find importer : %s", name.c_str());
 

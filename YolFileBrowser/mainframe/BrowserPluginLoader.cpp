@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include "YolBrowserPlugin.h"
 #include "common/ImporterPluginFile.h"
 #include "common/JovLog.h"
@@ -26,20 +24,6 @@ bool IsTrustedFolder(const std::filesystem::path& folder, const CJovLog& log) {
     return false;
   }
   return true;
-}
-
-std::vector<std::filesystem::path> FindPluginFiles(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> files;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::filesystem::path& path = it->path();
-    if (path.extension() != ".cpi") continue;
-    // A link is kept for the file check to refuse; a folder is no plug-in.
-    if (it->is_directory(error) && !it->is_symlink(error)) continue;
-    files.push_back(path);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 // The library's plug-in object, or null; the record keeps library and factory.
@@ -70,7 +54,8 @@ BrowserPlugin LoadBrowserPlugin(const std::filesystem::path& folder, IJovLogWrit
   const CJovLog logger(log);
   BrowserPlugin loaded;
   if (!IsTrustedFolder(folder, logger)) return loaded;
-  for (const std::filesystem::path& path : FindPluginFiles(folder)) {
+  std::error_code folderError;
+  for (const std::filesystem::path& path : FindPluginFiles(folder, ".cpi", folderError)) {
     auto library = std::make_shared<CComLoader>();
     platform::ComPtr<IUnknown> plugin = CreatePlugin(path, *library, logger);
     if (!plugin) continue;
