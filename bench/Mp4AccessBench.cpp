@@ -7,8 +7,6 @@
 // checksum is compared, and both rates are printed with their ratio; each
 // side's fastest of three runs counts.
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +30,7 @@ extern "C" {
 #include "BenchTable.h"
 #include "RovaReader.h"
 #include "RovaTool.h"
+#include "RunFfmpeg.h"
 #include "platform/codecsdk/VideoDecoder.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
@@ -89,17 +88,8 @@ std::uint64_t Checksum(std::initializer_list<Plane> planes) {
 bool MakeFile(const std::string& path) {
   const std::string source =
       "testsrc2=size=1920x1080:rate=" + std::to_string(kRate) + ":duration=" + std::to_string(kSeconds);
-  std::vector<std::string> arguments = {"ffmpeg", "-nostdin", "-v",   "error",    "-y",      "-f",       "lavfi",
-                                        "-i",     source,     "-c:v", "libx264",  "-preset", "veryfast", "-g",
-                                        "60",     "-bf",      "3",    "-pix_fmt", "yuv420p", path};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return bench::RunFfmpeg({"-f", "lavfi", "-i", source, "-c:v", "libx264", "-preset", "veryfast", "-g", "60", "-bf",
+                           "3", "-pix_fmt", "yuv420p", path});
 }
 
 std::uint64_t FrameChecksum(IRovaVideoFrame* frame, bool nv12) {

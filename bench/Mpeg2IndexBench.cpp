@@ -8,9 +8,7 @@
 // without index mode shows what the pass itself costs.
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +26,7 @@ extern "C" {
 }
 
 #include "BenchTable.h"
+#include "RunFfmpeg.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
 #include "platform/text/Utf.h"
 
@@ -38,26 +37,15 @@ constexpr std::int64_t kSeconds = 60;
 constexpr std::int64_t kTicksPerSecond = 27'000'000;
 using bench::Clock;
 
-bool RunFfmpeg(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), {"ffmpeg", "-nostdin", "-v", "error", "-y"});
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 bool MakeFile(const std::string& path) {
-  return RunFfmpeg({"-f",       "lavfi",      "-i",       "testsrc2=size=1920x1080:rate=25:duration=60",
-                    "-f",       "lavfi",      "-i",       "sine=frequency=440:sample_rate=48000:duration=60",
-                    "-map",     "0",          "-map",     "1",
-                    "-c:v",     "mpeg2video", "-flags",   "+ilme+ildct",
-                    "-b:v",     "15M",        "-maxrate", "15M",
-                    "-bufsize", "4M",         "-g",       "12",
-                    "-bf",      "2",          "-c:a",     "mp2",
-                    "-f",       "mpegts",     path});
+  return bench::RunFfmpeg({"-f",       "lavfi",      "-i",       "testsrc2=size=1920x1080:rate=25:duration=60",
+                           "-f",       "lavfi",      "-i",       "sine=frequency=440:sample_rate=48000:duration=60",
+                           "-map",     "0",          "-map",     "1",
+                           "-c:v",     "mpeg2video", "-flags",   "+ilme+ildct",
+                           "-b:v",     "15M",        "-maxrate", "15M",
+                           "-bufsize", "4M",         "-g",       "12",
+                           "-bf",      "2",          "-c:a",     "mp2",
+                           "-f",       "mpegts",     path});
 }
 
 // An external I/O record over one local file, read with pread.

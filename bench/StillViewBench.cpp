@@ -6,9 +6,6 @@
 // within 1.25 times the peer (peer / ours at least 0.8); fails only when a
 // measurement could not be made.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -31,6 +28,7 @@ extern "C" {
 
 #include "BenchTable.h"
 #include "JovStillViewer/view/CStillView.h"
+#include "RunFfmpeg.h"
 #include "platform/text/Path.h"
 
 namespace {
@@ -40,24 +38,6 @@ namespace fs = std::filesystem;
 constexpr int kRuns = 5;
 constexpr int kViewWidth = 800;
 constexpr int kViewHeight = 600;
-
-// Runs the program; its exit status, -1 when it could not start.
-int Run(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The peer: the file decoded by libavcodec's mjpeg decoder and scaled to
 // width x height BGRA by libswscale; false when a step failed.
@@ -97,8 +77,8 @@ int main(int argc, char** argv) {
   const fs::path folder = fs::temp_directory_path() / ("still-view-bench-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const fs::path still = folder / "still.jpg";
-  if (Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=4000x3000:rate=1", "-frames:v", "1",
-           "-q:v", "2", still.string()}) != 0) {
+  if (!bench::RunFfmpeg(
+          {"-f", "lavfi", "-i", "testsrc2=size=4000x3000:rate=1", "-frames:v", "1", "-q:v", "2", still.string()})) {
     std::fprintf(stderr, "ffmpeg could not make the test still\n");
     return 1;
   }

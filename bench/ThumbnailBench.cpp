@@ -8,10 +8,7 @@
 // every folder (what inotifywait -r does), in the same process. Prints each
 // figure and the ratio; fails only when a measurement could not be made.
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/inotify.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -29,6 +26,7 @@ extern "C" {
 }
 
 #include "BenchTable.h"
+#include "RunFfmpeg.h"
 #include "YolClipAdditionalInfo.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolFileBrowser/thumbnails/CThumbnailCreator.h"
@@ -50,24 +48,6 @@ constexpr int kThumbnailWidth = 400;
 constexpr int kThumbnailHeight = 225;
 // The creator's JPEG quality.
 constexpr int kJpegQuality = 70;
-
-// Runs the program; its exit status, -1 when it could not start.
-int Run(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The plain loop's thumbnail of the picture at one second; false when any
 // step failed.
@@ -146,8 +126,8 @@ int main(int argc, char** argv) {
   const fs::path folder = fs::temp_directory_path() / ("thumbnail-bench-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const fs::path movie = folder / "movie.mp4";
-  if (Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30", "-frames:v", "300",
-           "-c:v", "libx264", "-g", "60", "-pix_fmt", "yuv420p", movie.string()}) != 0) {
+  if (!bench::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30", "-frames:v", "300", "-c:v", "libx264",
+                         "-g", "60", "-pix_fmt", "yuv420p", movie.string()})) {
     std::fprintf(stderr, "ffmpeg could not make the test movie\n");
     return 1;
   }

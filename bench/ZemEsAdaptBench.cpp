@@ -7,8 +7,6 @@
 // parses every NAL unit and changes nothing). Both are MB/s of unit bytes,
 // each the fastest of five runs.
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,22 +21,12 @@ extern "C" {
 }
 
 #include "BenchTable.h"
+#include "RunFfmpeg.h"
 #include "ZemMuxer/mp4/VideoSampleAdapter.h"
 
 namespace {
 
 constexpr int kRounds = 5;
-
-bool RunFfmpeg(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), {"ffmpeg", "-nostdin", "-v", "error", "-y"});
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // The video packets of the file, and its stream parameters for the filter.
 struct Stream {
@@ -124,27 +112,27 @@ double MBps(std::uint64_t bytes, double ms) { return ms > 0 ? static_cast<double
 
 int main() {
   const std::string path = "/dev/shm/ZemEsAdaptBench-" + std::to_string(getpid()) + ".ts";
-  const bool made = RunFfmpeg({"-f",
-                               "lavfi",
-                               "-i",
-                               "testsrc2=size=1920x1080:rate=25:duration=300",
-                               "-c:v",
-                               "libx264",
-                               "-preset",
-                               "veryfast",
-                               "-b:v",
-                               "8M",
-                               "-bf",
-                               "2",
-                               "-g",
-                               "50",
-                               "-threads",
-                               "6",
-                               "-x264-params",
-                               "aud=1",
-                               "-f",
-                               "mpegts",
-                               path});
+  const bool made = bench::RunFfmpeg({"-f",
+                                      "lavfi",
+                                      "-i",
+                                      "testsrc2=size=1920x1080:rate=25:duration=300",
+                                      "-c:v",
+                                      "libx264",
+                                      "-preset",
+                                      "veryfast",
+                                      "-b:v",
+                                      "8M",
+                                      "-bf",
+                                      "2",
+                                      "-g",
+                                      "50",
+                                      "-threads",
+                                      "6",
+                                      "-x264-params",
+                                      "aud=1",
+                                      "-f",
+                                      "mpegts",
+                                      path});
   Stream stream;
   const bool read = made && Demux(path, stream);
   unlink(path.c_str());

@@ -13,8 +13,6 @@
 // beside avio_write of the same pieces into an AVIOContext on /dev/shm.
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +29,7 @@ extern "C" {
 }
 
 #include "BenchTable.h"
+#include "RunFfmpeg.h"
 #include "ZemMuxer/samplebuffer/SampleBuffer.h"
 #include "ZemMuxer/utilities/FileWriter.h"
 #include "platform/text/Utf.h"
@@ -48,26 +47,15 @@ struct Packet {
   double dts;
 };
 
-bool RunFfmpeg(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), {"ffmpeg", "-nostdin", "-v", "error", "-y"});
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 bool MakeStream(const std::string& path) {
-  return RunFfmpeg({"-f",   "lavfi",   "-i",       "testsrc2=size=1920x1080:rate=25:duration=300",
-                    "-f",   "lavfi",   "-i",       "sine=frequency=440:sample_rate=48000:duration=300",
-                    "-map", "0",       "-map",     "1",
-                    "-c:v", "libx264", "-preset",  "veryfast",
-                    "-b:v", "8M",      "-bf",      "2",
-                    "-g",   "50",      "-threads", "6",
-                    "-c:a", "aac",     "-b:a",     "192k",
-                    "-f",   "mpegts",  path});
+  return bench::RunFfmpeg({"-f",   "lavfi",   "-i",       "testsrc2=size=1920x1080:rate=25:duration=300",
+                           "-f",   "lavfi",   "-i",       "sine=frequency=440:sample_rate=48000:duration=300",
+                           "-map", "0",       "-map",     "1",
+                           "-c:v", "libx264", "-preset",  "veryfast",
+                           "-b:v", "8M",      "-bf",      "2",
+                           "-g",   "50",      "-threads", "6",
+                           "-c:a", "aac",     "-b:a",     "192k",
+                           "-f",   "mpegts",  path});
 }
 
 std::vector<Packet> Demux(const std::string& path) {
