@@ -12,9 +12,11 @@ namespace {
 
 constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Bytes compared unsigned, so that names outside ASCII come after it.
 bool LessIgnoringCase(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(LowerAscii(x)) < static_cast<unsigned char>(LowerAscii(y));
+  });
 }
 
 // The folder's names in the order the Windows system lists them: letter
@@ -24,7 +26,9 @@ bool ListingOrder(const std::filesystem::path& a, const std::filesystem::path& b
   const std::string nameB = b.filename().string();
   if (LessIgnoringCase(nameA, nameB)) return true;
   if (LessIgnoringCase(nameB, nameA)) return false;
-  return nameA < nameB;
+  return std::lexicographical_compare(nameA.begin(), nameA.end(), nameB.begin(), nameB.end(), [](char x, char y) {
+    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  });
 }
 
 // Names that match "*.xml", extension letter case ignored.
