@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../presetfile/PresetFileFixture.h"
@@ -166,6 +167,34 @@ TEST(EncoderSettingEnumeratorTest, GetOutOfRangeGivesInvalidArgAndLeavesTheOutpu
   static_cast<IUnknown*>(face)->Release();
   EXPECT_EQ(enumerated.presets->QueryInterface(platform::IidOf<ITeskDBEncoderSetting>(), &face), E_NOINTERFACE);
   EXPECT_EQ(CEncoderSettingEnumerator::CreateInstance(nullptr, nullptr, nullptr), E_POINTER);
+}
+
+// Scans of one folder may run at once, and a list is read from many threads
+// while they take and drop references.
+TEST(EncoderSettingEnumeratorTest, ScansAndReadsRunFromSeveralThreadsAtOnce) {
+  const PresetFolder folder;
+  for (int i = 0; i < 6; ++i)
+    folder.Write(
+        "p" + std::to_string(i) + ".xml",
+        Preset("山田 " + std::to_string(i), "<displayPriority>" + std::to_string(6 - i) + "</displayPriority>"));
+  const Enumerated shared = Enumerate(folder.DataFolder());
+  ASSERT_EQ(shared.hr, S_OK);
+  std::vector<std::thread> threads;
+  std::vector<std::vector<std::wstring>> seen(4);
+  for (std::size_t t = 0; t < seen.size(); ++t) {
+    threads.emplace_back([&, t] {
+      const Enumerated own = Enumerate(folder.DataFolder());
+      for (int round = 0; round < 50; ++round) {
+        ComPtr<ITeskDBEncoderSetting> preset;
+        shared.presets->Get(round % 6, preset.ReleaseAndGetAddressOf());
+        LPCWSTR name = nullptr;
+        preset->GetName(&name);
+      }
+      seen[t] = own.FileNames();
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto& names : seen) EXPECT_EQ(names, shared.FileNames());
 }
 
 }  // namespace

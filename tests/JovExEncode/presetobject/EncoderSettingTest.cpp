@@ -6,6 +6,11 @@
 namespace {
 
 using platform::ComPtr;
+
+// The preset-only records keep the size of the engine's records, whose
+// reserved tails fill them to one size.
+static_assert(sizeof(ProResPresetParam) == sizeof(TeskAvcEncodeParam));
+static_assert(sizeof(HlsPresetContainerParam) == sizeof(TeskWmvContainerParam));
 using platform::IidOf;
 
 ComPtr<ITeskDBEncoderSetting> Create(CEncoderSetting::Fields fields) {
