@@ -123,6 +123,18 @@ struct _TeskEncodeBurnInTimecodesInfo {
   INT timecode_drop_frame = 1;
 };
 
+// The records only the encode exporter's preset files give: Apple ProRes
+// video in MOV and the HLS playlist container.
+struct ProResPresetParam {
+  INT Variant = 0;  // 0 the first QuickTime variant, 1 the second
+  INT Reserved[79] = {};
+};
+
+struct HlsPresetContainerParam {
+  wchar_t FileExt[TESK_FILE_EXT_LENGTH] = L".m3u8";
+  INT Reserved[64] = {};
+};
+
 // The records of a DVD-Video disc image preset, kept whatever its format
 // codes say.
 struct DvdIsoVideoParam {

@@ -1,0 +1,86 @@
+#include "JovExEncode/presetobject/CEncoderSetting.h"
+
+#include <utility>
+
+#include "platform/text/Path.h"
+
+namespace {
+
+template <typename Value>
+HRESULT GetOptional(std::optional<Value>& value, Value** out) {
+  if (!out) return E_INVALIDARG;
+  *out = value ? &*value : nullptr;
+  return value ? S_OK : E_FAIL;
+}
+
+HRESULT GetRecord(INT code, const PresetRecord& record, INT* codeOut, void** recordOut) {
+  if (!codeOut || !recordOut) return E_INVALIDARG;
+  *codeOut = code;
+  *recordOut = record.Get();
+  return *recordOut ? S_OK : E_FAIL;
+}
+
+}  // namespace
+
+CEncoderSetting::CEncoderSetting(Fields fields)
+    : fields_(std::move(fields)), fileName_(platform::WideFromPath(platform::PathFromWide(fields_.path).filename())) {}
+
+HRESULT CEncoderSetting::CreateInstance(Fields fields, ITeskDBEncoderSetting** out) {
+  return platform::CreateComObject<CEncoderSetting, ITeskDBEncoderSetting>(out, platform::NoInit{}, std::move(fields));
+}
+
+HRESULT CEncoderSetting::GetEncoderTable(INT* table, INT* id) {
+  if (!table || !id) return E_INVALIDARG;
+  *table = fields_.table;
+  *id = 0;
+  return S_OK;
+}
+
+HRESULT CEncoderSetting::GetName(LPCWSTR* name) {
+  if (!name) return E_INVALIDARG;
+  *name = fields_.name.c_str();
+  return S_OK;
+}
+
+HRESULT CEncoderSetting::GetComment(LPCWSTR* comment) {
+  if (!comment) return E_INVALIDARG;
+  *comment = L"";
+  return S_OK;
+}
+
+HRESULT CEncoderSetting::GetDisplayPriority(INT* priority) {
+  if (!priority) return E_INVALIDARG;
+  *priority = fields_.displayPriority;
+  return S_OK;
+}
+
+HRESULT CEncoderSetting::GetVideoEncodeParam(INT* code, void** record) {
+  return GetRecord(fields_.videoCode, fields_.video, code, record);
+}
+
+HRESULT CEncoderSetting::GetVideoFormat(_TeskEncodeVideoFormatInfo** record) {
+  return GetOptional(fields_.videoFormat, record);
+}
+
+HRESULT CEncoderSetting::GetAudioEncodeParam(INT* code, void** record) {
+  return GetRecord(fields_.audioCode, fields_.audio, code, record);
+}
+
+HRESULT CEncoderSetting::GetAudioFormat(_TeskEncodeAudioFormatInfo** record) {
+  return GetOptional(fields_.audioFormat, record);
+}
+
+HRESULT CEncoderSetting::GetContainerParam(INT* code, void** record, LPCWSTR* fileExt) {
+  if (!fileExt) return E_INVALIDARG;
+  const HRESULT hr = GetRecord(fields_.containerCode, fields_.container, code, record);
+  if (hr != E_INVALIDARG) *fileExt = fields_.fileExt.c_str();
+  return hr;
+}
+
+HRESULT CEncoderSetting::GetAudioLevel(INT** dBx10) { return GetOptional(fields_.audioLevel, dBx10); }
+
+HRESULT CEncoderSetting::GetPlaybackSpeedRate(INT* percent) {
+  if (!percent) return E_INVALIDARG;
+  *percent = fields_.speedRate;
+  return S_OK;
+}
