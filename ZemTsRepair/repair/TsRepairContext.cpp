@@ -112,7 +112,10 @@ std::int32_t TsRepairContext::ParseVideoEsData(const std::uint8_t* data, std::ui
 }
 
 std::int32_t TsRepairContext::Repair(std::uint8_t* data, std::uint32_t length) {
-  if (length % 188 != 0) {
+  // A length of whole packets of the current size keeps it; 192-byte
+  // packets stay for good once a length says so. In 192-byte mode a length
+  // of 188-byte packets is no whole number of packets and is refused.
+  if (length % packetSize_ != 0) {
     if (length % 192 != 0) return E_FAIL;
     packetSize_ = 192;
   }

@@ -24,7 +24,7 @@ class TsRepairContext {
   TsRepairContext(const tagZemTsRepairParam& param, TsRepairLimits limits = {});
 
   // Repairs the packets in place. 0; E_FAIL for a length of no whole
-  // packets (nothing changed), a lost sync byte (the packets before it
+  // packets of the current size or of 192 bytes (nothing changed), a lost sync byte (the packets before it
   // stay repaired), an adaptation field or PES header past its packet, or
   // video data past the gathering limit. Throws UMC::h264_exception or
   // std::bad_alloc when the analysis fails; the gathered data is dropped
