@@ -1,5 +1,6 @@
 #include "ZemTsRepair/repair/TsRepairHandles.h"
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -8,6 +9,9 @@ namespace {
 struct OpenHandles {
   std::mutex lock;
   std::map<void*, std::shared_ptr<TsRepairHandle>> handles;
+  // Handles are numbers never given out twice, not addresses: a handle kept
+  // after its close cannot name a later context that reuses the memory.
+  std::uintptr_t lastHandle = 0;
 };
 
 OpenHandles& Handles() {
@@ -19,8 +23,8 @@ OpenHandles& Handles() {
 
 void* OpenTsRepairHandle(std::shared_ptr<TsRepairHandle> handle) {
   OpenHandles& open = Handles();
-  void* key = handle.get();
   std::lock_guard guard(open.lock);
+  void* key = reinterpret_cast<void*>(++open.lastHandle);
   open.handles.emplace(key, std::move(handle));
   return key;
 }

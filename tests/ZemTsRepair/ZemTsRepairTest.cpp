@@ -54,6 +54,13 @@ TEST(ZemTsRepairTest, ClosedAndUnknownHandlesAreRefused) {
     EXPECT_EQ(ZemTsRepairParseVideoEsData(bad, packet.data(), 188, &info), E_POINTER);
   }
   EXPECT_EQ(ZemTsRepairClose(&stranger), 1);
+
+  // A new context never answers to the handle of a closed one.
+  void* next = nullptr;
+  ASSERT_EQ(ZemTsRepairOpen(&next, &param), S_OK);
+  EXPECT_NE(next, handle);
+  EXPECT_EQ(ZemTsRepairPutData(handle, packet.data(), 188), E_POINTER);
+  EXPECT_EQ(ZemTsRepairClose(next), 0);
 }
 
 TEST(ZemTsRepairTest, FirstAnalysisAfterOpenDiscardsItsData) {
