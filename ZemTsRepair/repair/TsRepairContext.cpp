@@ -128,7 +128,10 @@ std::int32_t TsRepairContext::Repair(std::uint8_t* data, std::uint32_t length) {
       if (RepairPacket(packet) != S_OK) result = E_FAIL;
     }
   } catch (...) {
+    // The packet that started a PES packet was not handled: that PES packet
+    // may take in no other.
     Forget();
+    currentPesUnbounded_ = false;
     throw;
   }
   return result;

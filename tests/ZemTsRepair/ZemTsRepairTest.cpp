@@ -6,6 +6,8 @@
 
 #include "GeneratedStreams.h"
 #include "H264TestStreams.h"
+#include "TsTestPacker.h"
+#include "TsTestReader.h"
 #include "platform/com/Result.h"
 
 namespace {
@@ -152,6 +154,35 @@ TEST(ZemTsRepairTest, InvalidSyntaxIsReportedAsAnException) {
   EXPECT_EQ(Classify(handle.get(), unit, info), ZEM_TS_REPAIR_E_EXCEPTION);
   // The context goes on.
   EXPECT_EQ(Classify(handle.get(), SplitAccessUnits(ProgressiveH264()).at(1), info), S_OK);
+}
+
+TEST(ZemTsRepairTest, PutWhoseAnalysisFailsGivesNoCallbackAndTheContextGoesOn) {
+  std::vector<TestPes> pes = FieldPes(ProgressiveH264(), true);
+  // The third top field ends with an SEI claiming more bytes than it holds;
+  // the put that starts the next PES packet analyses it.
+  const std::vector<std::uint8_t> bad = {0, 0, 1, 0x06, 0x05, 0xF0, 0x00, 0x80};
+  pes.at(4).data.insert(pes.at(4).data.end(), bad.begin(), bad.end());
+  const std::vector<std::uint8_t> input = PackTestTransportStream(pes);
+  const RepairRun run = RunRepair(input, 188, 1);
+  ASSERT_EQ(run.results.size(), input.size() / 188);
+  std::size_t failed = 0;
+  for (std::int32_t result : run.results) {
+    if (result == ZEM_TS_REPAIR_E_EXCEPTION) {
+      ++failed;
+    } else {
+      EXPECT_EQ(result, S_OK);
+    }
+  }
+  EXPECT_EQ(failed, 1u);
+  EXPECT_EQ(run.output.size(), input.size() - 188);
+  EXPECT_TRUE(run.sameBuffers);
+  // The bottom field whose start was lost takes in nothing; the frames
+  // after it are joined again.
+  const std::vector<TestPesRead> out = ReadTestPes(run.output, 188, kTestVideoPid);
+  ASSERT_EQ(out.size(), pes.size() / 2);
+  std::vector<std::uint8_t> last = pes[pes.size() - 2].data;
+  last.insert(last.end(), pes.back().data.begin(), pes.back().data.end());
+  EXPECT_EQ(out.back().data, last);
 }
 
 }  // namespace
