@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -137,8 +136,10 @@ int main() {
                                "pic-struct=1", "-f", "mpegts", path});
   std::vector<std::uint8_t> source;
   if (made) {
-    std::ifstream file(path, std::ios::binary);
-    source.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    source.resize(static_cast<std::size_t>(file.tellg()));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(source.data()), static_cast<std::streamsize>(source.size()))) source.clear();
   }
   unlink(path.c_str());
   if (source.empty() || source.size() % 188 != 0) {
