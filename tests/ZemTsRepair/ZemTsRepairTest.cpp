@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "GeneratedStreams.h"
@@ -28,6 +29,20 @@ class Handle {
 std::int32_t Classify(void* handle, const std::vector<std::uint8_t>& data, tagZemTsRepairFrameInfo& info) {
   info = {};
   return ZemTsRepairParseVideoEsData(handle, data.data(), static_cast<std::uint32_t>(data.size()), &info);
+}
+
+TEST(ZemTsRepairTest, RecordsKeepTheirLayout) {
+  EXPECT_EQ(offsetof(tagZemTsRepairParam, callback), 0u);
+  EXPECT_EQ(offsetof(tagZemTsRepairParam, context), 8u);
+  EXPECT_EQ(offsetof(tagZemTsRepairParam, options), 16u);
+  EXPECT_EQ(offsetof(tagZemTsRepairOutput, reserved), 0u);
+  EXPECT_EQ(offsetof(tagZemTsRepairOutput, data), 8u);
+  EXPECT_EQ(offsetof(tagZemTsRepairOutput, length), 16u);
+  EXPECT_EQ(offsetof(tagZemTsRepairOutput, context), 24u);
+  EXPECT_EQ(offsetof(tagZemTsRepairFrameInfo, frame), 0u);
+  EXPECT_EQ(offsetof(tagZemTsRepairFrameInfo, top), 4u);
+  EXPECT_EQ(offsetof(tagZemTsRepairFrameInfo, bottom), 8u);
+  EXPECT_EQ(sizeof(tagZemTsRepairFrameInfo), 12u);
 }
 
 TEST(ZemTsRepairTest, OpenNeedsItsParametersAndOutPointer) {
