@@ -18,19 +18,17 @@ constexpr std::uint8_t kAdaptationFieldBit = 0x20;
 
 enum PicStruct : std::int32_t { kFrame = 0, kTopField = 1, kBottomField = 2 };
 
-// The offset of the first 00 00 01 in [from, end) whose following byte also
-// lies before end; end when there is none.
-std::size_t FindStartCode(const std::uint8_t* bytes, std::size_t from, std::size_t end) {
-  for (std::size_t i = from; i + 3 < end; ++i) {
-    if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1) return i;
-  }
-  return end;
-}
-
-// Like FindStartCode, but the three start-code bytes alone must lie before end.
-std::size_t FindWholeStartCode(const std::uint8_t* bytes, std::size_t from, std::size_t end) {
-  for (std::size_t i = from; i + 2 < end; ++i) {
-    if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1) return i;
+// The offset of the first 00 00 01 in [from, end) followed by at least
+// `after` more bytes before end; end when there is none. memchr finds the
+// rare 0x01 bytes, so a packet is not walked byte by byte.
+std::size_t FindStartCode(const std::uint8_t* bytes, std::size_t from, std::size_t end, std::size_t after) {
+  if (end < from + 3 + after) return end;
+  const std::size_t last = end - after;  // the 0x01 lies before it
+  for (std::size_t i = from + 2; i < last; ++i) {
+    const void* one = std::memchr(bytes + i, 1, last - i);
+    if (one == nullptr) break;
+    i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(one) - bytes);
+    if (bytes[i - 1] == 0 && bytes[i - 2] == 0) return i - 2;
   }
   return end;
 }
@@ -157,7 +155,7 @@ std::int32_t TsRepairContext::RepairPacket(std::uint8_t* packet) {
 
 std::int32_t TsRepairContext::RepairVideoPacket(std::uint8_t* packet, std::size_t payloadStart) {
   std::int32_t result = S_OK;
-  const std::size_t start = FindStartCode(packet, payloadStart, kTsPacketSize);
+  const std::size_t start = FindStartCode(packet, payloadStart, kTsPacketSize, 1);
   std::size_t foldEnd = 0;  // where the folded packet's payload begins; 0: no fold
   bool newPes = false;
   if (start < kTsPacketSize && packet[start + 3] >= kFirstVideoStreamId) {
@@ -173,7 +171,7 @@ std::int32_t TsRepairContext::RepairVideoPacket(std::uint8_t* packet, std::size_
       if (headerEnd > kTsPacketSize || headerEnd + packet[start + 8] > kTsPacketSize) {
         result = E_FAIL;
       } else if (start == payloadStart && currentPesUnbounded_) {
-        const std::size_t next = FindWholeStartCode(packet, headerEnd + packet[start + 8], kTsPacketSize);
+        const std::size_t next = FindStartCode(packet, headerEnd + packet[start + 8], kTsPacketSize, 0);
         if (next < kTsPacketSize) foldEnd = next;
       }
     }
