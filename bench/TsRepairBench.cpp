@@ -6,8 +6,6 @@
 // is the fastest of three runs, in milliseconds; the target is at least
 // twice the peer's speed (the repair scans in place).
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,23 +22,13 @@ extern "C" {
 }
 
 #include "BenchTable.h"
+#include "RunFfmpeg.h"
 #include "ZemTsRepair.h"
 
 namespace {
 
 constexpr int kRounds = 3;
 constexpr std::size_t kPutBytes = (std::size_t{1} << 20) / 188 * 188;
-
-bool RunFfmpeg(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), {"ffmpeg", "-nostdin", "-v", "error", "-y"});
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 double OursMs(const std::vector<std::uint8_t>& source) {
   std::vector<std::uint8_t> stream = source;  // repaired in place
@@ -131,9 +119,9 @@ double PeerMs(const std::vector<std::uint8_t>& source) {
 
 int main() {
   const std::string path = "/dev/shm/TsRepairBench-" + std::to_string(getpid()) + ".ts";
-  const bool made = RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=300", "-c:v", "libx264",
-                               "-preset", "veryfast", "-b:v", "8M", "-g", "50", "-threads", "6", "-x264-params",
-                               "pic-struct=1", "-f", "mpegts", path});
+  const bool made = bench::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=300", "-c:v",
+                                      "libx264", "-preset", "veryfast", "-b:v", "8M", "-g", "50", "-threads", "6",
+                                      "-x264-params", "pic-struct=1", "-f", "mpegts", path});
   std::vector<std::uint8_t> source;
   if (made) {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
