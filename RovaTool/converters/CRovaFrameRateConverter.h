@@ -65,21 +65,29 @@ class CRovaFrameRateConverter final
 
   enum class Rows { Whole, Even, Odd };
 
+  // The picture an output delivers and its value.
+  struct Sampled {
+    IRovaVideoFrame* picture;
+    UINT64 value;
+  };
+
   HRESULT Initialise(const Settings& settings);
   HRESULT CreateDeinterlacers(RovaStretchFactory factory);
   HRESULT StartConvertThread();
+  HRESULT Push(IRovaVideoFrame* frame, UINT64 value, UINT flags);
   void RunConvertThread();
 
   HRESULT CheckPicture(IRovaVideoFrame* frame);
   HRESULT AppendDeinterlaced(IRovaVideoFrame* frame, UINT64 value, INT64 time);
-  HRESULT AppendCopy(IRovaVideoFrame* frame, UINT64 value, INT64 time);
+  HRESULT AppendCopy(IRovaVideoFrame* frame, UINT64 value, INT64 time, UINT flags);
+  HRESULT FillHeldPicture();
   HRESULT TakeSpare(SourcePicture& entry);
   HRESULT CopyPicture(IRovaVideoFrame* from, IRovaVideoFrame* to, UINT flags);
   void ExchangeBuffers(IRovaSystemMemoryVideoFrame* giver, IRovaSystemMemoryVideoFrame* taker);
 
   HRESULT GenerateOutputs(INT64 flushEnd);
-  UINT64 SampleOutput(INT64 time);
-  UINT64 Sample(INT64 time, Rows rows);
+  Sampled SampleOutput(INT64 time);
+  Sampled Sample(INT64 time, Rows rows);
   void Trim();
 
   SourcePicture TakeFreePicture();
@@ -88,6 +96,7 @@ class CRovaFrameRateConverter final
   CRovaLog log_;
   platform::ComPtr<IRovaVideoInfo> sourceFormat_;
   platform::ComPtr<IRovaVideoInfo> outputFormat_;
+  platform::ComPtr<IRovaVideoInfo> heldFormat_;
   FrameRowGeometry geometry_{};
   INT sourceFieldOrder_ = 0;
   const UINT64 targetFrameRate_;
@@ -102,8 +111,11 @@ class CRovaFrameRateConverter final
 
   std::deque<SourcePicture> reservoir_;
   std::deque<SourcePicture> spares_;
+  // During a push, the pushed frame whose pixels the last reservoir picture
+  // still waits for.
+  IRovaVideoFrame* unfilled_ = nullptr;
   platform::ComPtr<IRovaVideoFrame> outputPicture_;
-  std::unique_ptr<RowBlender> blender_;
+  RowBlender blender_{0, false};
 
   std::array<std::unique_ptr<DeinterlaceTask>, 2> deinterlacers_;
   // Released before the tasks, so no worker outlives them.
