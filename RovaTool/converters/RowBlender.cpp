@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kByteWeightBits = 16;
 constexpr int kWordWeightBits = 31;
+constexpr UINT kHalfWeight = UINT{1} << (kByteWeightBits - 1);
 
 // 8-bit samples are blended as 8.8 fixed point in 16-bit lanes: each of the
 // two products keeps its high half, which cuts up to one unit of 1/256, and
@@ -61,32 +62,28 @@ void BlendBytesFrom(std::size_t first, const BYTE* previous, const BYTE* next, B
 }
 
 #if defined(__x86_64__)
+// SSE2, which every x86-64 processor has, is enough: the blends are bound
+// by memory, not by the width of the vectors.
+
+// An even blend, the one of every doubled frame rate, is floor((a + b) / 2):
+// the average rounded up less the low bit it rounded, three instructions
+// for 16 samples and the same result as the general blend's.
+void BlendHalfBytesSse2(const BYTE* previous, const BYTE* next, BYTE* output, BYTE* copy, std::size_t count) {
+  const __m128i one = _mm_set1_epi8(1);
+  std::size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + i));
+    const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next + i));
+    if (copy) _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + i), to);
+    const __m128i rounded = _mm_and_si128(_mm_xor_si128(from, to), one);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i), _mm_sub_epi8(_mm_avg_epu8(from, to), rounded));
+  }
+  BlendBytesFrom(i, previous, next, ByteWeightsOf(kHalfWeight), output, copy, count);
+}
+
 // Unpacking a byte above a zero byte gives the sample times 256 in a 16-bit
 // lane, and the high half of an unsigned product is one instruction, which
-// the compiler does not find in the plain loop by itself. Unpacking and
-// packing work within 128-bit halves alike, so the order comes back whole.
-__attribute__((target("avx2"))) inline __m256i BlendLanes(__m256i from, __m256i to, __m256i keep, __m256i toward) {
-  const __m256i sum = _mm256_add_epi16(_mm256_mulhi_epu16(from, keep), _mm256_mulhi_epu16(to, toward));
-  return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(kByteBias)), 8);
-}
-
-__attribute__((target("avx2"))) void BlendBytesAvx2(const BYTE* previous, const BYTE* next, ByteWeights weights,
-                                                    BYTE* output, BYTE* copy, std::size_t count) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i keep = _mm256_set1_epi16(static_cast<short>(weights.keep));
-  const __m256i toward = _mm256_set1_epi16(static_cast<short>(weights.toward));
-  std::size_t i = 0;
-  for (; i + 32 <= count; i += 32) {
-    const __m256i from = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(previous + i));
-    const __m256i to = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next + i));
-    if (copy) _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i), to);
-    const __m256i low = BlendLanes(_mm256_unpacklo_epi8(zero, from), _mm256_unpacklo_epi8(zero, to), keep, toward);
-    const __m256i high = BlendLanes(_mm256_unpackhi_epi8(zero, from), _mm256_unpackhi_epi8(zero, to), keep, toward);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(output + i), _mm256_packus_epi16(low, high));
-  }
-  BlendBytesFrom(i, previous, next, weights, output, copy, count);
-}
-
+// the compiler does not find in the plain loop by itself.
 inline __m128i BlendLanes(__m128i from, __m128i to, __m128i keep, __m128i toward) {
   const __m128i sum = _mm_add_epi16(_mm_mulhi_epu16(from, keep), _mm_mulhi_epu16(to, toward));
   return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(kByteBias)), 8);
@@ -110,9 +107,8 @@ void BlendBytesSse2(const BYTE* previous, const BYTE* next, ByteWeights weights,
 }
 
 void BlendBytes(const BYTE* previous, const BYTE* next, UINT weight, BYTE* output, BYTE* copy, std::size_t count) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2)
-    BlendBytesAvx2(previous, next, ByteWeightsOf(weight), output, copy, count);
+  if (weight == kHalfWeight)
+    BlendHalfBytesSse2(previous, next, output, copy, count);
   else
     BlendBytesSse2(previous, next, ByteWeightsOf(weight), output, copy, count);
 }

@@ -2,8 +2,9 @@
 // Blends two rows of samples into a third in one pass of fixed-point
 // arithmetic: output = previous * (1 - w) + next * w, cut toward zero. The
 // weight is held in 16 fraction bits for 8-bit samples and 31 for 16-bit
-// ones; every result lies within a thousandth of a level of the exact blend
-// and never below an exact whole result.
+// ones. A result is the exact blend cut toward zero, or the level above it
+// where the exact blend lies within 1/64 of a level (8-bit) or 1/1024
+// (16-bit) below that level; a whole exact result is never cut below.
 
 #include <cstddef>
 
