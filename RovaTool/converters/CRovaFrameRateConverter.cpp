@@ -138,6 +138,12 @@ HRESULT CRovaFrameRateConverter::PushFrame(IRovaVideoFrame* frame, UINT64 value)
 
 HRESULT CRovaFrameRateConverter::Push(IRovaVideoFrame* frame, UINT64 value, UINT flags) {
   if (!frame) return E_POINTER;
+  // Even a push that an exception ends leaves its picture filled and keeps
+  // no pointer to the caller's frame.
+  struct FillOnExit {
+    CRovaFrameRateConverter& converter;
+    ~FillOnExit() { converter.FillHeldPicture(); }
+  } fill{*this};
   return platform::GuardResult([&] {
     HRESULT hr = CheckPicture(frame);
     if (FAILED(hr)) return hr;
@@ -231,11 +237,10 @@ HRESULT CRovaFrameRateConverter::AppendCopy(IRovaVideoFrame* frame, UINT64 value
   SourcePicture entry;
   HRESULT hr = TakeSpare(entry);
   if (FAILED(hr)) return hr;
-  if (flags & ROVA_QUEUE_PUSH_EXCHANGE_BUFFER)
+  const bool deferred = !(flags & ROVA_QUEUE_PUSH_EXCHANGE_BUFFER);
+  if (!deferred)
     hr = CopyPicture(frame, entry.picture.Get(), flags);
-  else if (LockedPicture(entry.picture.Get(), geometry_).IsValid())
-    unfilled_ = frame;
-  else
+  else if (!LockedPicture(entry.picture.Get(), geometry_).IsValid())
     hr = E_FAIL;
   if (FAILED(hr)) {
     spares_.push_back(std::move(entry));
@@ -244,6 +249,7 @@ HRESULT CRovaFrameRateConverter::AppendCopy(IRovaVideoFrame* frame, UINT64 value
   entry.time = time;
   entry.value = value;
   reservoir_.push_back(std::move(entry));
+  if (deferred) unfilled_ = frame;
   return S_OK;
 }
 
