@@ -92,9 +92,6 @@ HRESULT CRovaFrameRateConverter::Initialise(const Settings& settings) {
   if (FAILED(hr)) return hr;
   outputFormat_->SetFrameRate(targetFrameRate_);
   outputFormat_->SetFieldOrder(outputFieldOrder_);
-  // Held pictures of a progressive output are in the output format, so that
-  // an output that falls on one of them is handed on as it is.
-  heldFormat_ = outputFieldOrder_ == kProgressive ? outputFormat_ : sourceFormat_;
   hr = CreateRovaSystemMemoryVideoFrame(outputPicture_.ReleaseAndGetAddressOf(), outputFormat_.Get(), log_.Get());
   if (FAILED(hr)) return hr;
   blender_ = RowBlender(geometry_.SamplesPerRow(), geometry_.wordSamples);
@@ -261,7 +258,7 @@ HRESULT CRovaFrameRateConverter::FillHeldPicture() {
 
 HRESULT CRovaFrameRateConverter::TakeSpare(SourcePicture& entry) {
   if (spares_.empty())
-    return CreateRovaSystemMemoryVideoFrame(entry.picture.ReleaseAndGetAddressOf(), heldFormat_.Get(), log_.Get());
+    return CreateRovaSystemMemoryVideoFrame(entry.picture.ReleaseAndGetAddressOf(), sourceFormat_.Get(), log_.Get());
   entry = std::move(spares_.front());
   spares_.pop_front();
   return S_OK;
@@ -311,9 +308,9 @@ HRESULT CRovaFrameRateConverter::GenerateOutputs(INT64 flushEnd) {
       const INT64 needed = outputFieldOrder_ == kProgressive ? time : time + halfOutput;
       if (reservoir_.back().time < needed) return result;
     }
-    const Sampled output = SampleOutput(time);
+    const UINT64 value = SampleOutput(time);
     nextOutputTime_ += outputDuration_;
-    if (callback_) result = callback_(outputIndex_, output.picture, output.value, context_);
+    if (callback_) result = callback_(outputIndex_, outputPicture_.Get(), value, context_);
     ++outputIndex_;
     Trim();
   }
@@ -321,7 +318,7 @@ HRESULT CRovaFrameRateConverter::GenerateOutputs(INT64 flushEnd) {
 
 // An interlaced output takes its first field at its time and its second
 // half an output frame later; the second field's value is delivered.
-CRovaFrameRateConverter::Sampled CRovaFrameRateConverter::SampleOutput(INT64 time) {
+UINT64 CRovaFrameRateConverter::SampleOutput(INT64 time) {
   const INT64 secondField = time + outputDuration_ / 2;
   switch (outputFieldOrder_) {
     case 0:
@@ -333,25 +330,22 @@ CRovaFrameRateConverter::Sampled CRovaFrameRateConverter::SampleOutput(INT64 tim
     case kProgressive:
       return Sample(time, Rows::Whole);
     default:
-      return {outputPicture_.Get(), 0};
+      return 0;
   }
 }
 
 // Copies the picture that falls on time, or blends the two around it by
 // their distance, into the output picture's rows. Past the last picture the
-// last one is held. A whole picture that falls on time is handed on itself
-// instead: it is of the output format, and the callee may only read it.
-// Returns the picture to deliver and the value of the picture before time.
-CRovaFrameRateConverter::Sampled CRovaFrameRateConverter::Sample(INT64 time, Rows rows) {
+// last one is held. Returns the value of the picture before time.
+UINT64 CRovaFrameRateConverter::Sample(INT64 time, Rows rows) {
   const auto found = std::ranges::find_if(reservoir_, [time](const SourcePicture& p) { return p.time >= time; });
   const SourcePicture& next = found == reservoir_.end() ? reservoir_.back() : *found;
   const SourcePicture& previous = found == reservoir_.end() || found == reservoir_.begin() ? next : *(found - 1);
   const bool exact = &previous == &next || next.time == time;
   const bool unfilled = unfilled_ && &next == &reservoir_.back();
   if (unfilled && (exact || rows != Rows::Whole)) FillHeldPicture();
-  if (exact && rows == Rows::Whole) return {next.picture.Get(), previous.value};
 
-  const Sampled sampled{outputPicture_.Get(), previous.value};
+  const UINT64 sampled = previous.value;
   const LockedPicture output(outputPicture_.Get(), geometry_);
   const LockedPicture from(previous.picture.Get(), geometry_);
   const LockedPicture to(next.picture.Get(), geometry_);

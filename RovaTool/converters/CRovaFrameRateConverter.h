@@ -65,12 +65,6 @@ class CRovaFrameRateConverter final
 
   enum class Rows { Whole, Even, Odd };
 
-  // The picture an output delivers and its value.
-  struct Sampled {
-    IRovaVideoFrame* picture;
-    UINT64 value;
-  };
-
   HRESULT Initialise(const Settings& settings);
   HRESULT CreateDeinterlacers(RovaStretchFactory factory);
   HRESULT StartConvertThread();
@@ -86,8 +80,8 @@ class CRovaFrameRateConverter final
   void ExchangeBuffers(IRovaSystemMemoryVideoFrame* giver, IRovaSystemMemoryVideoFrame* taker);
 
   HRESULT GenerateOutputs(INT64 flushEnd);
-  Sampled SampleOutput(INT64 time);
-  Sampled Sample(INT64 time, Rows rows);
+  UINT64 SampleOutput(INT64 time);
+  UINT64 Sample(INT64 time, Rows rows);
   void Trim();
 
   SourcePicture TakeFreePicture();
@@ -96,7 +90,6 @@ class CRovaFrameRateConverter final
   CRovaLog log_;
   platform::ComPtr<IRovaVideoInfo> sourceFormat_;
   platform::ComPtr<IRovaVideoInfo> outputFormat_;
-  platform::ComPtr<IRovaVideoInfo> heldFormat_;
   FrameRowGeometry geometry_{};
   INT sourceFieldOrder_ = 0;
   const UINT64 targetFrameRate_;
