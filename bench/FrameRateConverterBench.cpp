@@ -2,7 +2,8 @@
 // where every second output is an equal blend of two pictures and the others
 // are copies, through the frame-rate converter and through libavfilter's
 // framerate filter set to blend every in-between output, on one thread
-// each, and reports both rates.
+// each, in alternating rounds so that a change of the machine's load reaches
+// both; the median round of each side counts.
 
 #include <chrono>
 #include <cstdint>
@@ -29,6 +30,7 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kSourcePictures = 240;
 constexpr int kDistinctPictures = 8;
+constexpr int kRounds = 7;
 
 using Clock = std::chrono::steady_clock;
 
@@ -144,13 +146,27 @@ Rate RunPeer() {
   return {double(outputs) / seconds.count(), outputs};
 }
 
+// The median round's rate; its outputs are those of the last round.
+Rate Median(const std::vector<Rate>& rounds) {
+  std::vector<double> rates;
+  for (const Rate& round : rounds) rates.push_back(round.outputsPerSecond);
+  return {bench::Percentile(rates, 0.5), rounds.back().outputs};
+}
+
 }  // namespace
 
 int main() {
   av_log_set_level(AV_LOG_ERROR);
-  const Rate ours = RunOurs();
-  const Rate peer = RunPeer();
-  std::printf("1080p I420 30000/1001 -> 60000/1001, %d source pictures, one thread each\n", kSourcePictures);
+  std::vector<Rate> ourRounds;
+  std::vector<Rate> peerRounds;
+  for (int round = 0; round < kRounds; ++round) {
+    ourRounds.push_back(RunOurs());
+    peerRounds.push_back(RunPeer());
+  }
+  const Rate ours = Median(ourRounds);
+  const Rate peer = Median(peerRounds);
+  std::printf("1080p I420 30000/1001 -> 60000/1001, %d source pictures, one thread each, median of %d rounds\n",
+              kSourcePictures, kRounds);
   const bench::Table table("ms", 20);
   table.Row("one output picture", ours.outputsPerSecond > 0 ? 1000 / ours.outputsPerSecond : 0,
             peer.outputsPerSecond > 0 ? 1000 / peer.outputsPerSecond : 0,

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "RovaTool/converters/LockedPicture.h"
 #include "platform/com/Boundary.h"
@@ -93,7 +94,7 @@ HRESULT CRovaFrameRateConverter::Initialise(const Settings& settings) {
   outputFormat_->SetFieldOrder(outputFieldOrder_);
   hr = CreateRovaSystemMemoryVideoFrame(outputPicture_.ReleaseAndGetAddressOf(), outputFormat_.Get(), log_.Get());
   if (FAILED(hr)) return hr;
-  blender_ = std::make_unique<RowBlender>(geometry_.SamplesPerRow(), geometry_.wordSamples);
+  blender_ = RowBlender(geometry_.SamplesPerRow(), geometry_.wordSamples);
 
   if (settings.deinterlacers) {
     hr = CreateDeinterlacers(settings.deinterlacers);
@@ -130,8 +131,16 @@ HRESULT CRovaFrameRateConverter::StartConvertThread() {
   return S_OK;
 }
 
-HRESULT CRovaFrameRateConverter::PushFrame(IRovaVideoFrame* frame, UINT64 value) {
+HRESULT CRovaFrameRateConverter::PushFrame(IRovaVideoFrame* frame, UINT64 value) { return Push(frame, value, 0); }
+
+HRESULT CRovaFrameRateConverter::Push(IRovaVideoFrame* frame, UINT64 value, UINT flags) {
   if (!frame) return E_POINTER;
+  // Even a push that an exception ends leaves its picture filled and keeps
+  // no pointer to the caller's frame.
+  struct FillOnExit {
+    CRovaFrameRateConverter& converter;
+    ~FillOnExit() { converter.FillHeldPicture(); }
+  } fill{*this};
   return platform::GuardResult([&] {
     HRESULT hr = CheckPicture(frame);
     if (FAILED(hr)) return hr;
@@ -142,15 +151,16 @@ HRESULT CRovaFrameRateConverter::PushFrame(IRovaVideoFrame* frame, UINT64 value)
         hr = AppendDeinterlaced(frame, value, time);
         break;
       case kProgressive:
-        hr = AppendCopy(frame, value, time);
+        hr = AppendCopy(frame, value, time, flags);
         break;
       default:
         break;
     }
     if (FAILED(hr)) return hr;
     hr = GenerateOutputs(-1);
+    const HRESULT filled = FillHeldPicture();
     ++sourceIndex_;
-    return hr;
+    return FAILED(filled) ? filled : hr;
   });
 }
 
@@ -218,11 +228,17 @@ DWORD CRovaFrameRateConverter::DeinterlaceTask::Run(void* context) {
   return 0;
 }
 
-HRESULT CRovaFrameRateConverter::AppendCopy(IRovaVideoFrame* frame, UINT64 value, INT64 time) {
+// Without an exchange the pixels are copied later in the push, by the first
+// blend that reads them or at its end, so that they are read only once.
+HRESULT CRovaFrameRateConverter::AppendCopy(IRovaVideoFrame* frame, UINT64 value, INT64 time, UINT flags) {
   SourcePicture entry;
   HRESULT hr = TakeSpare(entry);
   if (FAILED(hr)) return hr;
-  hr = CopyPicture(frame, entry.picture.Get(), 0);
+  const bool deferred = !(flags & ROVA_QUEUE_PUSH_EXCHANGE_BUFFER);
+  if (!deferred)
+    hr = CopyPicture(frame, entry.picture.Get(), flags);
+  else if (!LockedPicture(entry.picture.Get(), geometry_).IsValid())
+    hr = E_FAIL;
   if (FAILED(hr)) {
     spares_.push_back(std::move(entry));
     return hr;
@@ -230,7 +246,14 @@ HRESULT CRovaFrameRateConverter::AppendCopy(IRovaVideoFrame* frame, UINT64 value
   entry.time = time;
   entry.value = value;
   reservoir_.push_back(std::move(entry));
+  if (deferred) unfilled_ = frame;
   return S_OK;
+}
+
+HRESULT CRovaFrameRateConverter::FillHeldPicture() {
+  if (!unfilled_) return S_OK;
+  IRovaVideoFrame* const from = std::exchange(unfilled_, nullptr);
+  return CopyPicture(from, reservoir_.back().picture.Get(), 0);
 }
 
 HRESULT CRovaFrameRateConverter::TakeSpare(SourcePicture& entry) {
@@ -318,25 +341,35 @@ UINT64 CRovaFrameRateConverter::Sample(INT64 time, Rows rows) {
   const auto found = std::ranges::find_if(reservoir_, [time](const SourcePicture& p) { return p.time >= time; });
   const SourcePicture& next = found == reservoir_.end() ? reservoir_.back() : *found;
   const SourcePicture& previous = found == reservoir_.end() || found == reservoir_.begin() ? next : *(found - 1);
+  const bool exact = &previous == &next || next.time == time;
+  const bool unfilled = unfilled_ && &next == &reservoir_.back();
+  if (unfilled && (exact || rows != Rows::Whole)) FillHeldPicture();
 
+  const UINT64 sampled = previous.value;
   const LockedPicture output(outputPicture_.Get(), geometry_);
   const LockedPicture from(previous.picture.Get(), geometry_);
   const LockedPicture to(next.picture.Get(), geometry_);
-  if (!output.IsValid() || !from.IsValid() || !to.IsValid()) return previous.value;
+  if (!output.IsValid() || !from.IsValid() || !to.IsValid()) return sampled;
 
   const INT first = rows == Rows::Odd ? 1 : 0;
   const INT step = rows == Rows::Whole ? 1 : 2;
   const auto rowBytes = static_cast<std::size_t>(geometry_.rowBytes);
-  if (&previous == &next || next.time == time) {
+  if (exact) {
     for (INT row = first; row < geometry_.rows; row += step) std::memcpy(output.Row(row), to.Row(row), rowBytes);
-    return previous.value;
+    return sampled;
   }
-  const INT64 sincePrevious = time - previous.time;
-  const INT64 untilNext = next.time - time;
-  const float weight = static_cast<float>(sincePrevious) / static_cast<float>(sincePrevious + untilNext);
-  for (INT row = first; row < geometry_.rows; row += step)
-    blender_->Blend(from.Row(row), to.Row(row), weight, output.Row(row));
-  return previous.value;
+  blender_.SetWeight(time - previous.time, next.time - time);
+  if (unfilled_ && unfilled) {
+    // A failed lock leaves the copy to the end of the push, which reports it.
+    const LockedPicture pushed(unfilled_, geometry_);
+    if (!pushed.IsValid()) return sampled;
+    for (INT row = 0; row < geometry_.rows; ++row)
+      blender_.BlendCopying(from.Row(row), pushed.Row(row), output.Row(row), to.Row(row));
+    unfilled_ = nullptr;
+    return sampled;
+  }
+  for (INT row = first; row < geometry_.rows; row += step) blender_.Blend(from.Row(row), to.Row(row), output.Row(row));
+  return sampled;
 }
 
 // Drops pictures that no later output can need: all but the last one
@@ -409,7 +442,9 @@ void CRovaFrameRateConverter::RunConvertThread() {
       }
     }
     if (picture) {
-      PushFrame(picture.Get(), value);
+      // The queue picture is the converter's own: its buffer moves into the
+      // reservoir instead of being copied.
+      Push(picture.Get(), value, ROVA_QUEUE_PUSH_EXCHANGE_BUFFER);
       CAutoLock hold(&lock_);
       free_.push_back(std::move(pending_.front()));
       pending_.pop_front();

@@ -68,11 +68,13 @@ class CRovaFrameRateConverter final
   HRESULT Initialise(const Settings& settings);
   HRESULT CreateDeinterlacers(RovaStretchFactory factory);
   HRESULT StartConvertThread();
+  HRESULT Push(IRovaVideoFrame* frame, UINT64 value, UINT flags);
   void RunConvertThread();
 
   HRESULT CheckPicture(IRovaVideoFrame* frame);
   HRESULT AppendDeinterlaced(IRovaVideoFrame* frame, UINT64 value, INT64 time);
-  HRESULT AppendCopy(IRovaVideoFrame* frame, UINT64 value, INT64 time);
+  HRESULT AppendCopy(IRovaVideoFrame* frame, UINT64 value, INT64 time, UINT flags);
+  HRESULT FillHeldPicture();
   HRESULT TakeSpare(SourcePicture& entry);
   HRESULT CopyPicture(IRovaVideoFrame* from, IRovaVideoFrame* to, UINT flags);
   void ExchangeBuffers(IRovaSystemMemoryVideoFrame* giver, IRovaSystemMemoryVideoFrame* taker);
@@ -102,8 +104,11 @@ class CRovaFrameRateConverter final
 
   std::deque<SourcePicture> reservoir_;
   std::deque<SourcePicture> spares_;
+  // During a push, the pushed frame whose pixels the last reservoir picture
+  // still waits for.
+  IRovaVideoFrame* unfilled_ = nullptr;
   platform::ComPtr<IRovaVideoFrame> outputPicture_;
-  std::unique_ptr<RowBlender> blender_;
+  RowBlender blender_{0, false};
 
   std::array<std::unique_ptr<DeinterlaceTask>, 2> deinterlacers_;
   // Released before the tasks, so no worker outlives them.

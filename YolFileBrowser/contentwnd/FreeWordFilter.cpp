@@ -2,7 +2,6 @@
 
 #include <QChar>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 #include "YolClipAdditionalInfo.h"
@@ -251,14 +250,25 @@ bool MatchPrepared(IYolClipInfo& clip, const std::vector<PreparedGroup>& groups,
   return false;
 }
 
-// Tests the clips at start, start + step, ... and appends the matches under the lock.
-void FilterShare(const ClipList& clips, std::size_t start, std::size_t step, const std::vector<PreparedGroup>& groups,
-                 const KeywordFieldOptions& options, std::mutex& lock, ClipList& result) {
-  for (std::size_t i = start; i < clips.size(); i += step) {
-    if (!clips[i] || !MatchPrepared(*clips[i], groups, options)) continue;
-    std::lock_guard hold(lock);
-    result.push_back(clips[i]);
-  }
+// Tests the clips at start, start + step, ... and marks the k-th of them at
+// marks[k]: each worker writes only its own marks, so the workers share no
+// lock and no cache line, and the result keeps the list order.
+std::vector<char> FilterShare(const ClipList& clips, std::size_t start, std::size_t step,
+                              const std::vector<PreparedGroup>& groups, const KeywordFieldOptions& options) {
+  std::vector<char> marks;
+  marks.reserve(clips.size() / step + 1);
+  for (std::size_t i = start; i < clips.size(); i += step)
+    marks.push_back(clips[i] && MatchPrepared(*clips[i], groups, options) ? 1 : 0);
+  return marks;
+}
+
+// The clips whose mark is set; position i is mark i / step of share i % step.
+ClipList Matches(const ClipList& clips, const std::vector<std::vector<char>>& shares) {
+  ClipList result;
+  const std::size_t step = shares.size();
+  for (std::size_t i = 0; i < clips.size(); ++i)
+    if (shares[i % step][i / step]) result.push_back(clips[i]);
+  return result;
 }
 
 }  // namespace
@@ -317,26 +327,21 @@ ClipList FilterClipsByKeywords(const ClipList& clips, const KeywordCondition& co
                                const KeywordFieldOptions& options, std::size_t singleThreadLimit) {
   if (condition.empty()) return clips;
   const std::vector<PreparedGroup> groups = Prepare(condition);
-  std::mutex lock;
-  ClipList result;
-  if (clips.size() <= singleThreadLimit) {
-    FilterShare(clips, 0, 1, groups, options, lock, result);
-    return result;
-  }
+  if (clips.size() <= singleThreadLimit) return Matches(clips, {FilterShare(clips, 0, 1, groups, options)});
   // Two workers over alternate positions. A worker that cannot be started
-  // leaves its share to this thread, and the result is handed on only once
-  // every started worker has ended.
+  // leaves its share to this thread, and the result is made only once every
+  // started worker has ended.
+  std::vector<std::vector<char>> shares(2);
   std::vector<std::thread> workers;
   std::vector<std::size_t> leftOver;
-  for (std::size_t start = 0; start < 2; ++start) {
+  for (std::size_t start = 0; start < shares.size(); ++start) {
     try {
-      workers.emplace_back(FilterShare, std::cref(clips), start, std::size_t{2}, std::cref(groups), std::cref(options),
-                           std::ref(lock), std::ref(result));
+      workers.emplace_back([&, start] { shares[start] = FilterShare(clips, start, shares.size(), groups, options); });
     } catch (const std::system_error&) {
       leftOver.push_back(start);
     }
   }
-  for (std::size_t start : leftOver) FilterShare(clips, start, 2, groups, options, lock, result);
+  for (std::size_t start : leftOver) shares[start] = FilterShare(clips, start, shares.size(), groups, options);
   for (std::thread& worker : workers) worker.join();
-  return result;
+  return Matches(clips, shares);
 }

@@ -55,9 +55,8 @@ bool MatchClip(IYolClipInfo& clip, const KeywordCondition& condition, const Keyw
 // Above this many clips the work is split over two threads.
 inline constexpr std::size_t kKeywordSingleThreadLimit = 999;
 
-// The clips of list that match, in list order when one thread ran; with two
-// threads the order of the result is not fixed. An empty condition gives a
-// copy of the list.
+// The clips of list that match, in list order however many threads ran. An
+// empty condition gives a copy of the list.
 ClipList FilterClipsByKeywords(const ClipList& clips, const KeywordCondition& condition,
                                const KeywordFieldOptions& options,
                                std::size_t singleThreadLimit = kKeywordSingleThreadLimit);

@@ -225,6 +225,92 @@ TEST_F(FrameRateConverterTest, InterlacedSourceYieldsTwoDeinterlacedPicturesPerF
   EXPECT_EQ(FieldSpreadingStretch::threads, (std::set<std::string>{"Thread pool Wor"}));
 }
 
+struct ReuseCase {
+  const char* name;
+  UINT64 sourceRate;
+  UINT64 targetRate;
+  INT outputFieldOrder;
+};
+
+// The caller may paint its next picture into the frame it just pushed: every
+// output comes out as from a fresh frame each push, whether the push blends
+// the new picture, lands on it, weaves it or delivers nothing.
+TEST_F(FrameRateConverterTest, AFrameRepaintedAfterItsPushChangesNoOutput) {
+  const ReuseCase cases[] = {
+      {"30 to 60", kRate30, kRate60, kProgressive},
+      {"30 to 25", kRate30, kRate25, kProgressive},
+      {"25 to 100", kRate25, kRate100, kProgressive},
+      {"60 to 30", kRate60, kRate30, kProgressive},
+      {"30 to 60 top field first", kRate30, kRate60, kTopFirst},
+  };
+  const auto rowValue = [](int k, INT row) { return (37 * k + 11 * row) % 256; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    source_ = MakeConverterFormat(VideoFourCC_I420, kWidth, kHeight, c.sourceRate, kProgressive);
+    OutputRecorder fresh{kRows, kRowBytes};
+    OutputRecorder reused{kRows, kRowBytes};
+    ComPtr<IRovaFrameRateConverter> freshConverter, reusedConverter;
+    ASSERT_EQ(CreateRovaFrameRateConverter(freshConverter.ReleaseAndGetAddressOf(), source_.Get(), c.targetRate,
+                                           c.outputFieldOrder, &OutputRecorder::Callback, &fresh, nullptr),
+              S_OK);
+    ASSERT_EQ(CreateRovaFrameRateConverter(reusedConverter.ReleaseAndGetAddressOf(), source_.Get(), c.targetRate,
+                                           c.outputFieldOrder, &OutputRecorder::Callback, &reused, nullptr),
+              S_OK);
+    const auto frame = Picture(0);
+    for (int k = 0; k < 9; ++k) {
+      ASSERT_EQ(freshConverter->PushFrame(Picture([&](INT row) { return rowValue(k, row); }).Get(), UINT64(k)), S_OK);
+      ForEachRow(frame.Get(), kRows, [&](BYTE* row, INT index) {
+        for (INT i = 0; i < kRowBytes; ++i) row[i] = BYTE(rowValue(k, index));
+      });
+      ASSERT_EQ(reusedConverter->PushFrame(frame.Get(), UINT64(k)), S_OK);
+    }
+    ASSERT_EQ(freshConverter->Flush(), S_OK);
+    ASSERT_EQ(reusedConverter->Flush(), S_OK);
+    const auto expected = fresh.Outputs();
+    const auto outputs = reused.Outputs();
+    ASSERT_EQ(outputs.size(), expected.size());
+    ASSERT_GT(outputs.size(), 4u);
+    for (std::size_t i = 0; i < outputs.size(); ++i) EXPECT_EQ(outputs[i].rows, expected[i].rows) << "output " << i;
+  }
+}
+
+// Every delivered picture, copied, blended or handed on as held, carries the
+// output format, never the caller's frame itself.
+TEST_F(FrameRateConverterTest, EveryOutputPictureIsOfTheOutputFormat) {
+  std::vector<std::pair<UINT64, INT>> formats;
+  std::vector<IRovaVideoFrame*> pictures;
+  struct Context {
+    std::vector<std::pair<UINT64, INT>>* formats;
+    std::vector<IRovaVideoFrame*>* pictures;
+  } context{&formats, &pictures};
+  source_ = MakeConverterFormat(VideoFourCC_I420, kWidth, kHeight, kRate30, kProgressive);
+  ComPtr<IRovaFrameRateConverter> converter;
+  ASSERT_EQ(CreateRovaFrameRateConverter(
+                converter.ReleaseAndGetAddressOf(), source_.Get(), kRate60, kProgressive,
+                [](UINT64, IRovaVideoFrame* picture, UINT64, void* self) {
+                  auto& c = *static_cast<Context*>(self);
+                  ComPtr<IRovaVideoInfo> format;
+                  EXPECT_EQ(picture->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
+                  c.formats->emplace_back(format->GetFrameRate(), format->GetFieldOrder());
+                  c.pictures->push_back(picture);
+                  return S_OK;
+                },
+                &context, nullptr),
+            S_OK);
+  std::vector<ComPtr<IRovaVideoFrame>> pushed;
+  for (int k = 0; k < 3; ++k) {
+    pushed.push_back(Picture(10 * k));
+    ASSERT_EQ(converter->PushFrame(pushed.back().Get(), UINT64(k)), S_OK);
+  }
+  ASSERT_EQ(converter->Flush(), S_OK);
+  ASSERT_EQ(formats.size(), 6u);
+  for (const auto& [rate, fieldOrder] : formats) {
+    EXPECT_EQ(rate, kRate60);
+    EXPECT_EQ(fieldOrder, kProgressive);
+  }
+  for (const auto& frame : pushed) EXPECT_EQ(std::ranges::count(pictures, frame.Get()), 0);
+}
+
 TEST(FrameRateConverterCreation, RefusesAnInterlacedSourceWithoutAScaler) {
   auto source = MakeConverterFormat(VideoFourCC_I420, kWidth, kHeight, kRate30, kTopFirst);
   auto logger = RecordingLogger::Create();

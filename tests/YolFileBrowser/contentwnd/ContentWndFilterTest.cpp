@@ -169,6 +169,10 @@ TEST_F(KeywordFilter, GrammarOverTheClipFields) {
       {L"acc-778", L"dicom"},
       {L"meniscus", L"chapter"},
       {L"nothing", L""},
+      {L"bcd", L"abcd"},
+      {L"abcde", L""},
+      {L"\"ab\"", L""},
+      {L"\"abcde\"", L""},
   };
   for (const Case& c : cases) EXPECT_EQ(Matches(c.text), c.matches) << c.text;
 }
@@ -210,11 +214,13 @@ TEST(KeywordFilterThreads, OneThreadAndTwoThreadsFindTheSameClips) {
   }
 }
 
-TEST(KeywordFilterThreads, UpToTheLimitTheOrderOfTheListIsKept) {
-  const ClipList clips = NumberedClips(999);
-  const ClipList result = FilterClipsByKeywords(clips, ParseFreeWord(L"match"), {});
-  ASSERT_EQ(result.size(), 333u);
-  for (std::size_t i = 0; i < result.size(); ++i) ASSERT_EQ(result[i], clips[i * 3]) << i;
+TEST(KeywordFilterThreads, OnEitherSideOfTheLimitTheOrderOfTheListIsKept) {
+  for (const std::size_t count : {std::size_t{999}, std::size_t{3001}}) {
+    const ClipList clips = NumberedClips(count);
+    const ClipList result = FilterClipsByKeywords(clips, ParseFreeWord(L"match"), {});
+    ASSERT_EQ(result.size(), (count + 2) / 3) << count;
+    for (std::size_t i = 0; i < result.size(); ++i) ASSERT_EQ(result[i], clips[i * 3]) << count << " " << i;
+  }
 }
 
 }  // namespace
