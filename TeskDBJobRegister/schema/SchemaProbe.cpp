@@ -1,0 +1,76 @@
+#include "TeskDBJobRegister/schema/SchemaProbe.h"
+
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "TeskDBJobRegister/odbc/SqlDialect.h"
+#include "platform/com/Boundary.h"
+
+namespace {
+
+const wchar_t* ColumnProbe(SqlDialect dialect) {
+  if (dialect == SqlDialect::PostgreSql)
+    return L"SELECT CASE WHEN is_nullable = 'YES' THEN 1 ELSE 0 END FROM information_schema.columns"
+           L" WHERE table_schema = current_schema() AND table_name = lower(?) AND column_name = lower(?)";
+  return L"SELECT COLUMNPROPERTY(OBJECT_ID(?), ?, 'AllowsNull')";
+}
+
+const wchar_t* TableProbe(SqlDialect dialect) {
+  if (dialect == SqlDialect::PostgreSql)
+    return L"SELECT COUNT(*) FROM information_schema.tables"
+           L" WHERE table_schema = current_schema() AND table_name = lower(?)";
+  return L"SELECT COUNT(*) FROM sys.objects WHERE object_id = OBJECT_ID(?)";
+}
+
+// Names of the program, bound as data all the same.
+constexpr std::size_t kLongestName = 128;
+
+// The one integer the probe answers, or nothing for no row, a NULL or a
+// failure; a failure's message goes to logger.
+HRESULT RunProbe(ITeskLogger* logger, OdbcConnectionHandle connection, const wchar_t* text,
+                 std::initializer_list<const wchar_t*> names, std::optional<std::int32_t>& value) {
+  value.reset();
+  OdbcStatement statement = AllocateOdbcStatement(connection);
+  if (!statement) return E_FAIL;
+  void* const s = statement.get();
+  std::vector<std::unique_ptr<OdbcText>> bound;
+  bool ran = PrepareOdbcStatement(s, text);
+  for (const wchar_t* name : names) {
+    if (!ran) break;
+    bound.push_back(std::make_unique<OdbcText>(name ? name : L""));
+    ran = BindOdbcText(s, static_cast<int>(bound.size()), *bound.back(), kLongestName);
+  }
+  const OdbcFetch fetched = ran && ExecuteOdbcStatement(s) ? FetchOdbcIntegers(s, &value, 1) : OdbcFetch::Failed;
+  if (fetched == OdbcFetch::Failed && logger) {
+    const std::wstring diagnostic = FirstOdbcDiagnostic(s);
+    if (!diagnostic.empty()) logger->ErrorLog(L"%s", diagnostic.c_str());
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT IsColumnExist(ITeskLogger* logger, OdbcConnectionHandle connection, const wchar_t* table, const wchar_t* column,
+                      INT* exists) {
+  if (!exists) return E_INVALIDARG;
+  *exists = 0;
+  return platform::GuardResult([&] {
+    std::optional<std::int32_t> allowsNull;
+    const HRESULT hr = RunProbe(logger, connection, ColumnProbe(SqlDialectOf(connection)), {table, column}, allowsNull);
+    *exists = allowsNull ? 1 : 0;
+    return hr;
+  });
+}
+
+HRESULT IsTableExist(ITeskLogger* logger, OdbcConnectionHandle connection, const wchar_t* table, INT* exists) {
+  if (!exists) return E_INVALIDARG;
+  *exists = 0;
+  return platform::GuardResult([&] {
+    std::optional<std::int32_t> count;
+    const HRESULT hr = RunProbe(logger, connection, TableProbe(SqlDialectOf(connection)), {table}, count);
+    *exists = count && *count != 0 ? 1 : 0;
+    return hr;
+  });
+}
