@@ -19,12 +19,18 @@ namespace {
 using platform::QueryAs;
 
 constexpr const char* kJobTables[] = {
-    "t_job",           "t_queue",
-    "t_source_file",   "t_source_filter",
-    "t_composite",     "t_composite_application",
-    "t_still",         "t_still_application",
-    "t_net_connection", "t_net_connection_application",
-    "t_post_action_application", "t_sorvand_registration",
+    "t_job",
+    "t_queue",
+    "t_source_file",
+    "t_source_filter",
+    "t_composite",
+    "t_composite_application",
+    "t_still",
+    "t_still_application",
+    "t_net_connection",
+    "t_net_connection_application",
+    "t_post_action_application",
+    "t_sorvand_registration",
     "t_source_relational_file",
 };
 
@@ -94,8 +100,8 @@ class JobRegister : public JobTablesTest {
       const ComPtr<ITeskDBRegisterSourceInfo> source =
           AddSource(*job.Get(), L"D:\\clips\\source" + std::to_wstring(s) + L".mxf");
       for (int c = 0; c < shape.composites; ++c)
-        AddComposite(*source.Get(), TeskEncComposite_ImageFile, (L"C:\\logos\\logo" + std::to_wstring(c) + L".png").c_str(),
-                     c);
+        AddComposite(*source.Get(), TeskEncComposite_ImageFile,
+                     (L"C:\\logos\\logo" + std::to_wstring(c) + L".png").c_str(), c);
       for (int t = 0; t < shape.thumbnails; ++t)
         AddThumbnail(*source.Get(), (L"C:\\thumbs\\t" + std::to_wstring(t) + L".jpg").c_str());
     }
@@ -132,8 +138,9 @@ TEST_F(JobRegister, RegistersJobsOfEverySizeRowByRow) {
     INT queueId = 0;
     ASSERT_EQ(Register(connector, *ShapedJob(connector, c.shape).Get(), jobId, queueId), S_OK) << c.name;
     const JobShape& s = c.shape;
-    EXPECT_EQ(Query("SELECT job_id, job_name, encoder_table, encoder_id, dest_file_path, dest_file_overwrite FROM t_job"),
-              std::to_string(jobId) + "|job|2|17|\\\\nas\\out\\movie.mp4|1\n")
+    EXPECT_EQ(
+        Query("SELECT job_id, job_name, encoder_table, encoder_id, dest_file_path, dest_file_overwrite FROM t_job"),
+        std::to_string(jobId) + "|job|2|17|\\\\nas\\out\\movie.mp4|1\n")
         << c.name;
     EXPECT_EQ(Query("SELECT queue_id, job_id, job_priority FROM t_queue"),
               std::to_string(queueId) + "|" + std::to_string(jobId) + "|3\n")
@@ -288,7 +295,8 @@ TEST_F(JobRegister, StoresTextsVerbatimAndTheLaterPartsOfAJob) {
   EXPECT_EQ(Query("SELECT job_name, job_comment FROM t_job"), platform::WideToUtf8(hostile) + "|?\n");
   EXPECT_EQ(Query("SELECT job_id, net_connection_id FROM t_net_connection_application"), id + "|41\n");
   EXPECT_EQ(Query("SELECT * FROM t_sorvand_registration"), id + "|h|r|s|u|t|a\n");
-  EXPECT_EQ(Query("SELECT * FROM t_source_relational_file ORDER BY file_index"), id + "|a.srt|1|0\n" + id + "|b.xml|0|1\n");
+  EXPECT_EQ(Query("SELECT * FROM t_source_relational_file ORDER BY file_index"),
+            id + "|a.srt|1|0\n" + id + "|b.xml|0|1\n");
 }
 
 TEST_F(JobRegister, SharesOneRowPerNetConnectionAndStoresItsPasswordEnciphered) {
@@ -402,7 +410,8 @@ TEST_F(JobRegister, EightThreadsRegisterWholeJobsOnTheirOwnConnections) {
     threads.emplace_back([&, t] {
       for (int j = 0; j < kJobsEach; ++j) {
         ComPtr<ITeskDBRegisterJobInfo> job;
-        ::Query<ITeskDBJobRegister>(connectors[static_cast<std::size_t>(t)])->CreateJobInfo(job.ReleaseAndGetAddressOf());
+        ::Query<ITeskDBJobRegister>(connectors[static_cast<std::size_t>(t)])
+            ->CreateJobInfo(job.ReleaseAndGetAddressOf());
         job->SetName((L"thread " + std::to_wstring(t)).c_str());
         ComPtr<ITeskDBRegisterSourceInfo> source;
         job->CreateSourceInfo(source.ReleaseAndGetAddressOf());
