@@ -91,6 +91,11 @@ std::wstring ConnectText(const ChosenDriver& driver, const DBConnectValues& valu
   AddKey(text, L"UID", values.userName);
   AddKey(text, L"PWD", values.password);
   AddKey(text, L"SSLmode", L"verify-full");
+  // The driver binds the parameters itself (as quoted literals) instead of
+  // preparing each statement on the server first, a round trip per
+  // statement.
+  AddKey(text, L"UseServerSidePrepare", L"0");
+  AddKey(text, L"Protocol", L"7.4-1");
   // Bounds every wait on the server: the login, and a peer that stops
   // answering in the middle of a statement.
   AddKey(text, L"pqopt",

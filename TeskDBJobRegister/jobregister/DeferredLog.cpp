@@ -18,7 +18,7 @@ void DeferredLog::Flush(ITeskLogger* host, CDBLogger* jobLog) {
           break;
       }
     }
-    if (jobLog) jobLog->WriteLogRow(type, text);
+    if (jobLog && type == CDBLogger::Error) jobLog->WriteLogRow(type, text);
   }
   lines_.clear();
 }

@@ -15,8 +15,9 @@ class DeferredLog {
   void Debug(std::wstring text) { lines_.emplace_back(CDBLogger::Debug, std::move(text)); }
   void Error(std::wstring text) { lines_.emplace_back(CDBLogger::Error, std::move(text)); }
 
-  // Gives every line, in order, to host at its level and writes it as a row
-  // of jobLog; either may be null. The texts are data, never formats.
+  // Gives every line, in order, to host at its level, and writes each error
+  // line as a row of jobLog, so that the job server's log tells of a failed
+  // registration; either may be null. The texts are data, never formats.
   void Flush(ITeskLogger* host, CDBLogger* jobLog);
 
  private:

@@ -75,7 +75,7 @@ TEST(ConnectText, NamesThePortOfTheHostThenTheDefaultAndAlwaysVerifiesTheServer)
   const DBConnectValues values{L"db.example,6543", L"jobs", L"user", L"p;w"};
   const ChosenDriver postgres{L"PostgreSQL Unicode", SqlDialect::PostgreSql};
   const std::wstring first = ConnectText(postgres, values, false);
-  EXPECT_EQ(first.substr(0, first.find(L";pqopt")),
+  EXPECT_EQ(first.substr(0, first.find(L";UseServerSidePrepare")),
             L"DRIVER={PostgreSQL Unicode};Server=db.example;Port=6543;Database=jobs;UID=user;PWD={p;w};"
             L"SSLmode=verify-full");
   const std::wstring second = ConnectText(postgres, values, true);
