@@ -12,18 +12,18 @@ namespace {
 
 const wchar_t* ColumnProbe(SqlDialect dialect) {
   if (dialect == SqlDialect::PostgreSql)
-    return L"SELECT CASE WHEN a.attnotnull THEN 0 ELSE 1 END FROM pg_catalog.pg_attribute a"
-           L" JOIN pg_catalog.pg_class c ON c.oid = a.attrelid"
-           L" JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
-           L" WHERE n.nspname = current_schema() AND c.relname = lower(?) AND a.attname = lower(?)"
-           L" AND a.attnum > 0 AND NOT a.attisdropped";
+    return L"SELECT CASE WHEN attnotnull THEN 0 ELSE 1 END FROM pg_catalog.pg_attribute"
+           L" WHERE attrelid = (SELECT oid FROM pg_catalog.pg_class WHERE relname = lower(?)"
+           L" AND relnamespace = (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = pg_catalog.current_schema()))"
+           L" AND attname = lower(?) AND attnum > 0 AND NOT attisdropped";
   return L"SELECT COLUMNPROPERTY(OBJECT_ID(?), ?, 'AllowsNull')";
 }
 
 const wchar_t* TableProbe(SqlDialect dialect) {
   if (dialect == SqlDialect::PostgreSql)
-    return L"SELECT COUNT(*) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
-           L" WHERE n.nspname = current_schema() AND c.relname = lower(?) AND c.relkind IN ('r', 'p', 'v')";
+    return L"SELECT COUNT(*) FROM pg_catalog.pg_class WHERE relname = lower(?)"
+           L" AND relnamespace = (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = pg_catalog.current_schema()) "
+           L"AND relkind IN ('r', 'p', 'v')";
   return L"SELECT COUNT(*) FROM sys.objects WHERE object_id = OBJECT_ID(?)";
 }
 
