@@ -1,9 +1,9 @@
 #pragma once
 // The connection object the server hands out: the connection with the job
 // registration faces. A registration is one transaction with a checked
-// commit: after a failure nothing of the job is in the database, and its
-// messages are logged (to the host logger and as job log rows) once the
-// transaction has ended, so that the rows telling of a failure stay.
+// commit: after a failure nothing of the job is in the database. Its
+// messages go to the host logger, and its errors also as job log rows, once
+// the transaction has ended, so that the rows telling of a failure stay.
 //
 // Threads: as the connection; one registration at a time per object.
 
