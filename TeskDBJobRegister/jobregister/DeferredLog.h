@@ -12,7 +12,6 @@
 class DeferredLog {
  public:
   void Info(std::wstring text) { lines_.emplace_back(CDBLogger::Info, std::move(text)); }
-  void Debug(std::wstring text) { lines_.emplace_back(CDBLogger::Debug, std::move(text)); }
   void Error(std::wstring text) { lines_.emplace_back(CDBLogger::Error, std::move(text)); }
 
   // Gives every line, in order, to host at its level, and writes each error

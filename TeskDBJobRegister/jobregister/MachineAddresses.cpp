@@ -24,7 +24,7 @@ std::wstring MachineAddressText(DeferredLog& log) {
     const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
     if (!inet_ntop(AF_INET, &address->sin_addr, dotted, sizeof dotted)) continue;
     const std::wstring wide = platform::Utf8ToWide(dotted);
-    log.Debug(L"IP Address : " + wide);
+    log.Info(L"IP Address : " + wide);
     if (wide == L"127.0.0.1") continue;
     if (!text.empty()) text += L';';
     text += wide;

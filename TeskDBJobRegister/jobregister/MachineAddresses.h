@@ -8,5 +8,5 @@
 
 // Every IPv4 address of the machine's interfaces but 127.0.0.1, in the
 // system's order, joined by ";"; empty when they cannot be read (logged as
-// an error). Each address goes to log at the debug level only.
+// an error). Each address is logged at the info level.
 std::wstring MachineAddressText(DeferredLog& log);
