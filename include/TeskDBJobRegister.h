@@ -8,6 +8,7 @@
 //
 // Threads: the objects' own headers say how they may be shared.
 
+#include "TeskDBConnector.h"
 #include "TeskDBRegisterJobInfo.h"
 
 inline constexpr CLSID CLSID_TeskDBJobRegister = platform::MakeGuid("9ECBED38-C6F7-4313-8532-0DE51E2D3ECB");

@@ -3,6 +3,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <string.h>
+
 #include <iterator>
 
 #include "platform/text/Utf.h"
@@ -39,23 +41,72 @@ void OdbcStatementDeleter::operator()(void* statement) const {
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
 }
 
-OdbcConnection::~OdbcConnection() {
+OdbcConnection::~OdbcConnection() { Close(); }
+
+void OdbcConnection::Close() {
   if (connection_) {
     SQLDisconnect(connection_);
     SQLFreeHandle(SQL_HANDLE_DBC, connection_);
+    connection_ = nullptr;
   }
-  if (environment_) SQLFreeHandle(SQL_HANDLE_ENV, environment_);
+  if (environment_) {
+    SQLFreeHandle(SQL_HANDLE_ENV, environment_);
+    environment_ = nullptr;
+  }
+}
+
+OdbcConnection::Setup OdbcConnection::Allocate() {
+  if (!environment_) {
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment_))) {
+      environment_ = nullptr;
+      return Setup::NoEnvironment;
+    }
+    if (!Succeeded(SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
+      SQLFreeHandle(SQL_HANDLE_ENV, environment_);
+      environment_ = nullptr;
+      return Setup::NoVersion;
+    }
+  }
+  if (!connection_ && !Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, environment_, &connection_))) {
+    connection_ = nullptr;
+    return Setup::NoConnection;
+  }
+  return Setup::Ready;
+}
+
+bool OdbcConnection::ListDrivers(std::vector<std::wstring>& names) {
+  SQLWCHAR description[257] = {};
+  SQLWCHAR attributes[1024] = {};
+  SQLSMALLINT descriptionLength = 0;
+  SQLSMALLINT attributesLength = 0;
+  SQLUSMALLINT direction = SQL_FETCH_FIRST;
+  for (;;) {
+    const SQLRETURN result =
+        SQLDriversW(environment_, direction, description, static_cast<SQLSMALLINT>(std::size(description)),
+                    &descriptionLength, attributes, static_cast<SQLSMALLINT>(std::size(attributes)), &attributesLength);
+    if (result == SQL_NO_DATA) return true;
+    if (!Succeeded(result)) return false;
+    names.push_back(FromDriver(description));
+    direction = SQL_FETCH_NEXT;
+  }
+}
+
+bool OdbcConnection::EnableMultipleActiveResultSets() {
+  // The SQL Server driver's attribute and its "yes".
+  constexpr SQLINTEGER kMarsEnabled = 1224;
+  constexpr SQLULEN kMarsYes = 1;
+  return Succeeded(
+      SQLSetConnectAttr(connection_, kMarsEnabled, reinterpret_cast<SQLPOINTER>(kMarsYes), SQL_IS_UINTEGER));
+}
+
+bool OdbcConnection::SetTimeouts(std::uint32_t seconds) {
+  const auto value = reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds));
+  return Succeeded(SQLSetConnectAttr(connection_, SQL_ATTR_LOGIN_TIMEOUT, value, SQL_IS_UINTEGER)) &&
+         Succeeded(SQLSetConnectAttr(connection_, SQL_ATTR_CONNECTION_TIMEOUT, value, SQL_IS_UINTEGER));
 }
 
 bool OdbcConnection::Connect(std::wstring_view text, std::wstring& failure) {
-  if (!environment_) {
-    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment_))) {
-      failure = L"no ODBC environment";
-      return false;
-    }
-    SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  }
-  if (!connection_ && !Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, environment_, &connection_))) {
+  if (Allocate() != Setup::Ready) {
     failure = L"no ODBC connection handle";
     return false;
   }
@@ -70,10 +121,38 @@ bool OdbcConnection::Connect(std::wstring_view text, std::wstring& failure) {
 
 OdbcText::OdbcText(std::wstring_view text) : text_(platform::WideToUtf16(text)) {}
 
+OdbcText::~OdbcText() { explicit_bzero(text_.data(), text_.size() * sizeof(char16_t)); }
+
 OdbcStatement AllocateOdbcStatement(OdbcConnectionHandle connection) {
   SQLHSTMT statement = SQL_NULL_HSTMT;
   if (!connection || !Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement))) return nullptr;
-  return OdbcStatement(statement);
+  OdbcStatement owned(statement);
+  if (!Succeeded(SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
+                                reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(kOdbcQueryTimeoutSeconds)),
+                                SQL_IS_UINTEGER)))
+    return nullptr;
+  return owned;
+}
+
+std::optional<bool> OdbcAutocommit(OdbcConnectionHandle connection) {
+  SQLULEN mode = 0;
+  if (!connection || !Succeeded(SQLGetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, &mode, SQL_IS_UINTEGER, nullptr)))
+    return std::nullopt;
+  return mode == SQL_AUTOCOMMIT_ON;
+}
+
+bool SetOdbcAutocommit(OdbcConnectionHandle connection, bool on) {
+  const SQLULEN mode = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+  return connection && Succeeded(SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(mode),
+                                                   SQL_IS_UINTEGER));
+}
+
+bool EndOdbcTransaction(OdbcConnectionHandle connection, bool commit) {
+  return connection && Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection, commit ? SQL_COMMIT : SQL_ROLLBACK));
+}
+
+std::wstring FirstOdbcConnectionDiagnostic(OdbcConnectionHandle connection) {
+  return connection ? Diagnostic(SQL_HANDLE_DBC, connection) : std::wstring();
 }
 
 bool PrepareOdbcStatement(void* statement, std::wstring_view text) {
@@ -84,6 +163,16 @@ bool PrepareOdbcStatement(void* statement, std::wstring_view text) {
 bool BindOdbcInteger(void* statement, int number, std::int32_t& value) {
   return Succeeded(SQLBindParameter(statement, static_cast<SQLUSMALLINT>(number), SQL_PARAM_INPUT, SQL_C_SLONG,
                                     SQL_INTEGER, 0, 0, &value, 0, nullptr));
+}
+
+bool BindOdbcBigInt(void* statement, int number, std::int64_t& value) {
+  return Succeeded(SQLBindParameter(statement, static_cast<SQLUSMALLINT>(number), SQL_PARAM_INPUT, SQL_C_SBIGINT,
+                                    SQL_BIGINT, 0, 0, &value, 0, nullptr));
+}
+
+bool BindOdbcByte(void* statement, int number, std::uint8_t& value) {
+  return Succeeded(SQLBindParameter(statement, static_cast<SQLUSMALLINT>(number), SQL_PARAM_INPUT, SQL_C_UTINYINT,
+                                    SQL_TINYINT, 0, 0, &value, 0, nullptr));
 }
 
 bool BindOdbcText(void* statement, int number, OdbcText& text, std::size_t longest) {
@@ -113,6 +202,21 @@ std::optional<std::wstring> FetchOdbcText(void* statement) {
       !Succeeded(SQLFetch(statement)) || length == SQL_NULL_DATA)
     return std::nullopt;
   return FromDriver(value);
+}
+
+OdbcFetch FetchOdbcIntegers(void* statement, std::optional<std::int32_t>* values, int count) {
+  std::vector<SQLINTEGER> numbers(static_cast<std::size_t>(count));
+  std::vector<SQLLEN> lengths(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    if (!Succeeded(SQLBindCol(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_C_SLONG, &numbers[i], 0, &lengths[i])))
+      return OdbcFetch::Failed;
+  const SQLRETURN result = SQLFetch(statement);
+  SQLFreeStmt(statement, SQL_UNBIND);
+  if (result == SQL_NO_DATA) return OdbcFetch::NoData;
+  if (!Succeeded(result)) return OdbcFetch::Failed;
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    values[i] = lengths[i] == SQL_NULL_DATA ? std::nullopt : std::optional<std::int32_t>(numbers[i]);
+  return OdbcFetch::Row;
 }
 
 std::wstring FirstOdbcDiagnostic(void* statement) { return Diagnostic(SQL_HANDLE_STMT, statement); }

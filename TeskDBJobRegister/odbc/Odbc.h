@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // An ODBC connection handle (SQLHDBC), or null.
 using OdbcConnectionHandle = void*;
@@ -29,9 +30,22 @@ class OdbcConnection {
   OdbcConnection(const OdbcConnection&) = delete;
   OdbcConnection& operator=(const OdbcConnection&) = delete;
 
+  // The steps before connecting, in order; the first that fails is named.
+  enum class Setup { Ready, NoEnvironment, NoVersion, NoConnection };
+  Setup Allocate();
+  // The installed drivers' names, in the driver manager's order. True when
+  // the list was read to its end, false when the walk failed on the way.
+  bool ListDrivers(std::vector<std::wstring>& names);
+  // SQL Server's driver runs several statements at once only when asked.
+  bool EnableMultipleActiveResultSets();
+  // Bounds the login and every later wait of the driver on the server.
+  bool SetTimeouts(std::uint32_t seconds);
   // Connects with a driver connection text ("Driver={...};Server=...;").
-  // False, and the driver's message in failure, when it cannot.
+  // False, and the driver's message in failure, when it cannot. The
+  // driver's copy of the text is wiped before returning.
   bool Connect(std::wstring_view text, std::wstring& failure);
+  // Disconnects and frees both handles; the object may connect again.
+  void Close();
   // Where the handle lives, for objects that read it at each call.
   const OdbcConnectionHandle* HandleLocation() const { return &connection_; }
 
@@ -44,6 +58,10 @@ class OdbcConnection {
 class OdbcText {
  public:
   explicit OdbcText(std::wstring_view text);
+  // Secrets pass through these texts: none outlives its use.
+  ~OdbcText();
+  OdbcText(const OdbcText&) = delete;
+  OdbcText& operator=(const OdbcText&) = delete;
   char16_t* Data() { return text_.data(); }
   std::size_t Length() const { return text_.size(); }
 
@@ -59,13 +77,28 @@ struct OdbcTimestamp {
   std::uint32_t fraction;  // nanoseconds
 };
 
-// A new statement on the connection, or null.
+// A new statement on the connection, or null. Every statement gives up
+// after kOdbcQueryTimeoutSeconds.
+inline constexpr std::uint32_t kOdbcQueryTimeoutSeconds = 30;
 OdbcStatement AllocateOdbcStatement(OdbcConnectionHandle connection);
+
+// The connection's commit mode: nothing when the driver cannot say.
+std::optional<bool> OdbcAutocommit(OdbcConnectionHandle connection);
+bool SetOdbcAutocommit(OdbcConnectionHandle connection, bool on);
+// Commits or rolls back the open transaction; true only when the driver
+// reported that it did.
+bool EndOdbcTransaction(OdbcConnectionHandle connection, bool commit);
+// The message of the connection's first diagnostic record; empty when it
+// has none.
+std::wstring FirstOdbcConnectionDiagnostic(OdbcConnectionHandle connection);
 
 // Each step answers whether the driver reported success; a statement whose
 // step failed takes no further step.
 bool PrepareOdbcStatement(void* statement, std::wstring_view text);
 bool BindOdbcInteger(void* statement, int number, std::int32_t& value);
+bool BindOdbcBigInt(void* statement, int number, std::int64_t& value);
+// As a one-byte integer.
+bool BindOdbcByte(void* statement, int number, std::uint8_t& value);
 // As WVARCHAR, with a column size of its length and terminator, or 0 (no
 // limit) when it is longer than longest characters.
 bool BindOdbcText(void* statement, int number, OdbcText& text, std::size_t longest);
@@ -78,6 +111,10 @@ std::optional<std::int64_t> OdbcRowCount(void* statement);
 // The first column of the first row as text (up to 2048 characters);
 // nothing for no row, a NULL, or a failure.
 std::optional<std::wstring> FetchOdbcText(void* statement);
+
+// The columns of the next row as 32-bit integers, a NULL as nothing.
+enum class OdbcFetch { Row, NoData, Failed };
+OdbcFetch FetchOdbcIntegers(void* statement, std::optional<std::int32_t>* values, int count);
 
 // The message of the statement's first diagnostic record (1024 characters
 // at most); empty when it has none.

@@ -4,7 +4,8 @@
 
 #include "platform/com/Unknown.h"
 
-// A new empty job description for ITeskDBRegisterJobInfo; E_NOINTERFACE for
-// every other interface, and when the object cannot be made. out is not
-// null and is written only on success.
+// A new empty job description for ITeskDBRegisterJobInfo, a new connection
+// object for ITeskDBConnector; E_NOINTERFACE for every other interface, and
+// when the object cannot be made. out is not null and is written only on
+// success.
 HRESULT CreateJobRegisterObject(REFIID iid, void** out);

@@ -154,6 +154,8 @@ std::wstring PostgresTestServer::OdbcConnectionText() const {
                               ";SSLmode=require;UseServerSidePrepare=0;");
 }
 
+std::string PostgresTestServer::CertificatePath() const { return (folder_.Path() / "data" / "server.crt").string(); }
+
 std::vector<std::string> PostgresTestServer::PsqlArguments() const {
   return {"psql", "-X", "-At", "-v", "ON_ERROR_STOP=1", "-d", ConnectionText(kDatabase)};
 }

@@ -38,6 +38,8 @@ class PostgresTestServer {
   // libpq's connection text for the database (psql, pgbench), the password
   // in the server's password file.
   std::string ConnectionText(const std::string& database = kDatabase) const;
+  // The server's self-signed TLS certificate, for clients that verify it.
+  std::string CertificatePath() const;
   // psql with -At over TLS: rows with "|" between columns.
   ProgramResult Psql(const std::string& sql) const;
   // Runs a file of SQL statements, stopping at the first error.

@@ -11,11 +11,11 @@
 
 namespace {
 
-// Interfaces of the connection object, which its factory never hands out
-// directly.
-constexpr IID kConnector = platform::MakeGuid("A9F0FD0A-E1CA-4AF8-858B-263326D8D75B");
-constexpr IID kAccessor = platform::MakeGuid("CCFE9CC1-827D-494D-B28F-F02BB7817F4F");
-constexpr IID kJobRegister = platform::MakeGuid("3D992199-3933-476C-96C4-5D65BA1E2949");
+// The connection object's faces: the factory gives only the first; the
+// others are reached through the object.
+constexpr IID kConnector = IID_ITeskDBConnector;
+constexpr IID kAccessor = IID_ITeskDBAccessor;
+constexpr IID kJobRegister = IID_ITeskDBJobRegister;
 
 // Without the fixture's client, whose factory would keep the server busy.
 class JobRegisterFactory : public JobRegisterServerTest {
@@ -56,7 +56,7 @@ TEST_F(JobRegisterFactory, GivesItsFactoryOnlyForItsClassAndTheFactoryInterfaces
   }
 }
 
-TEST_F(JobRegisterFactory, MakesAJobDescriptionOnlyForItsInterface) {
+TEST_F(JobRegisterFactory, MakesAJobDescriptionOrAConnectionOnlyForTheirInterfaces) {
   struct Case {
     const char* name;
     IID iid;
@@ -67,7 +67,7 @@ TEST_F(JobRegisterFactory, MakesAJobDescriptionOnlyForItsInterface) {
       {"ITeskDBRegisterJobInfo2", IID_ITeskDBRegisterJobInfo2, E_NOINTERFACE},
       {"ITeskDBRegisterJobInfo3", IID_ITeskDBRegisterJobInfo3, E_NOINTERFACE},
       {"ITeskDBRegisterSourceInfo", IID_ITeskDBRegisterSourceInfo, E_NOINTERFACE},
-      {"ITeskDBConnector", kConnector, E_NOINTERFACE},
+      {"ITeskDBConnector", kConnector, S_OK},
       {"ITeskDBAccessor", kAccessor, E_NOINTERFACE},
       {"ITeskDBJobRegister", kJobRegister, E_NOINTERFACE},
       {"IUnknown", IID_IUnknown, E_NOINTERFACE},
@@ -78,7 +78,10 @@ TEST_F(JobRegisterFactory, MakesAJobDescriptionOnlyForItsInterface) {
     IUnknown* const untouched = reinterpret_cast<IUnknown*>(0x1234);
     IUnknown* object = untouched;
     EXPECT_EQ(factory->CreateInstance(nullptr, c.iid, reinterpret_cast<void**>(&object)), c.expected) << c.name;
-    if (c.expected == S_OK) {
+    if (c.expected == S_OK && c.iid == kConnector) {
+      const auto connector = ComPtr<ITeskDBConnector>::Adopt(static_cast<ITeskDBConnector*>(object));
+      EXPECT_NE(platform::QueryAs<ITeskDBAccessor>(connector.Get()), nullptr) << c.name;
+    } else if (c.expected == S_OK) {
       const auto job = ComPtr<ITeskDBRegisterJobInfo>::Adopt(static_cast<ITeskDBRegisterJobInfo*>(object));
       EXPECT_EQ(job->GetSourceInfoCount(), 0) << c.name;
     } else {

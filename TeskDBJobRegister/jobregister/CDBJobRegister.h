@@ -1,0 +1,33 @@
+#pragma once
+// The connection object the server hands out: the connection with the job
+// registration faces. A registration is one transaction with a checked
+// commit: after a failure nothing of the job is in the database. Its
+// messages go to the host logger, and its errors also as job log rows, once
+// the transaction has ended, so that the rows telling of a failure stay.
+//
+// Threads: as the connection; one registration at a time per object.
+
+#include "TeskDBJobRegister/connector/CDBConnector.h"
+
+class CDBJobRegister final : public CDBConnector,
+                             public ITeskDBJobRegister,
+                             public ITeskDBJobRegister2,
+                             public ITeskDBJobRegister3 {
+ public:
+  using CDBConnector::CDBConnector;
+
+  // A new connection object through its ITeskDBConnector face; E_NOINTERFACE
+  // when it cannot be made. settingFile as for CDBConnector.
+  static HRESULT Create(ITeskDBConnector** connector, std::wstring settingFile = {});
+
+  HRESULT QueryInterface(REFIID iid, void** out) override { return CDBConnector::QueryInterface(iid, out); }
+  ULONG AddRef() override { return CDBConnector::AddRef(); }
+  ULONG Release() override { return CDBConnector::Release(); }
+
+  HRESULT CreateJobInfo(ITeskDBRegisterJobInfo** job) override;
+  HRESULT RegisterJob(ITeskDBRegisterJobInfo* job) override;
+  HRESULT RegisterJob(ITeskDBRegisterJobInfo* job, INT* jobId, INT* queueId) override;
+
+ protected:
+  void* FindFace(REFIID iid) override;
+};
