@@ -1,7 +1,8 @@
 #pragma once
 // A Samba server of the test's own on 127.0.0.1 at a free port, with a
-// private configuration, one share "share" that guests may read and the
-// account "nobody" with the password Password(). Stopped with the object.
+// private configuration, one share "share" that guests may read, one share
+// "writable" that only the account "nobody" (password Password()) may
+// change. Stopped with the object.
 
 #include <sys/types.h>
 #include <string>
@@ -21,6 +22,10 @@ class SambaServer {
   static const char* Password() { return "Tr0ub4dor&3"; }
   // The folder the share serves.
   std::string ShareFolder() const { return (folder_.Path() / "share").string(); }
+  // The folder the share "writable" serves.
+  std::string WritableFolder() const { return (folder_.Path() / "writable").string(); }
+  // Ends the server and every connection to it, as a server that goes away.
+  void Stop();
 
  private:
   std::string Start();
