@@ -1,0 +1,182 @@
+#include "RovaTool/filereaders/CShareFileReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/com/Boundary.h"
+#include "platform/text/Utf.h"
+#include "platform/win/Records.h"
+
+namespace {
+
+constexpr INT64 kLastPosition = INT64_MAX - CShareFileReader::kBlockSize;
+
+}  // namespace
+
+HRESULT CShareFileReader::Create(IRovaGenericFileReader** out, IRovaLogger* logger) {
+  return platform::CreateComObject<CShareFileReader>(out, platform::NoInit{}, logger);
+}
+
+CShareFileReader::CShareFileReader(IRovaLogger* logger) : log_(logger) { log_.Info(L"create share file reader"); }
+
+CShareFileReader::~CShareFileReader() { CloseFile(); }
+
+HRESULT CShareFileReader::Open(const wchar_t* path) {
+  return platform::GuardResult([&] {
+    CAutoLock lock(&lock_);
+    CloseFile();
+    if (!path) return E_FAIL;
+    log_.Info(L"open share file path : %s", path);
+    std::unique_ptr<ReadableFile> file;
+    FileFacts facts;
+    int error = OpenReadableFile(path, file);
+    if (error == 0) error = file->Facts(facts);
+    if (error != 0) {
+      char text[256] = {};
+      const std::wstring message = platform::Utf8ToWide(strerror_r(error, text, sizeof text));
+      log_.Warn(L"CreateFile(GENERIC_READ) failed. err : %08x (%s)", static_cast<unsigned>(error), message.c_str());
+      return E_FAIL;
+    }
+    file_ = std::move(file);
+    size_ = facts.size;
+    modified_ = facts.modified;
+    log_.Info(L"share open succeeded. file size : %I64d", size_);
+    return S_OK;
+  });
+}
+
+HRESULT CShareFileReader::Close() {
+  CAutoLock lock(&lock_);
+  CloseFile();
+  return S_OK;
+}
+
+void CShareFileReader::CloseFile() {
+  if (readAhead_.valid()) readAhead_.wait();
+  readAhead_ = {};
+  readAheadIndex_ = -1;
+  file_.reset();
+  block_ = {};
+  size_ = 0;
+  position_ = 0;
+  modified_ = {};
+}
+
+CShareFileReader::Block CShareFileReader::FetchBlock(const std::shared_ptr<ReadableFile>& file, INT64 index,
+                                                     INT64 size) {
+  Block block;
+  block.index = index;
+  const INT64 start = index * kBlockSize;
+  block.bytes.resize(static_cast<size_t>(std::clamp<INT64>(size - start, 0, kBlockSize)));
+  size_t got = 0;
+  block.error = file->ReadAt(start, block.bytes.data(), block.bytes.size(), got);
+  // The file may have shrunk since it was opened: what is there is read.
+  block.bytes.resize(block.error == 0 ? got : 0);
+  return block;
+}
+
+void CShareFileReader::StartReadAhead(INT64 index) {
+  if (readAhead_.valid() || index * kBlockSize >= size_) return;
+  readAheadIndex_ = index;
+  readAhead_ = std::async(std::launch::async, &CShareFileReader::FetchBlock, file_, index, size_);
+}
+
+int CShareFileReader::TakeBlock(INT64 index) {
+  if (block_.index == index) return 0;
+  const bool sequential = block_.index >= 0 && index == block_.index + 1;
+  Block block;
+  if (readAhead_.valid()) {
+    Block ahead = readAhead_.get();
+    readAhead_ = {};
+    // A failed read-ahead is tried again: the error may have passed.
+    if (readAheadIndex_ == index && ahead.error == 0) block = std::move(ahead);
+    readAheadIndex_ = -1;
+  }
+  if (block.index != index) block = FetchBlock(file_, index, size_);
+  if (block.error != 0) return block.error;
+  block_ = std::move(block);
+  if (sequential) StartReadAhead(index + 1);
+  return 0;
+}
+
+HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) {
+  CAutoLock lock(&lock_);
+  if (!file_) {
+    log_.Error(L"Read() failed - file is not opend");
+    return E_INVALIDARG;
+  }
+  if (!bytesRead) return E_POINTER;
+  *bytesRead = 0;
+  if (bytesWanted < 0 || (!buffer && bytesWanted > 0)) return E_INVALIDARG;
+  // Gathered first and copied out only when every block came: a read that
+  // fails halfway delivers nothing.
+  std::vector<BYTE> gathered;
+  INT64 position = position_;
+  while (static_cast<INT64>(gathered.size()) < bytesWanted && position < size_) {
+    const INT64 index = position / kBlockSize;
+    if (const int error = TakeBlock(index)) {
+      log_.Warn(L"ReadFile() failed. err : %08x", static_cast<unsigned>(error));
+      return E_FAIL;
+    }
+    const INT64 offset = position - index * kBlockSize;
+    if (offset >= static_cast<INT64>(block_.bytes.size())) break;
+    const INT64 available = static_cast<INT64>(block_.bytes.size()) - offset;
+    const INT64 wanted = bytesWanted - static_cast<INT64>(gathered.size());
+    const INT64 count = std::min(available, wanted);
+    const auto begin = block_.bytes.begin() + offset;
+    gathered.insert(gathered.end(), begin, begin + count);
+    position += count;
+  }
+  if (!gathered.empty()) std::memcpy(buffer, gathered.data(), gathered.size());
+  position_ = position;
+  *bytesRead = static_cast<UINT>(gathered.size());
+  if (gathered.empty()) log_.Info(L"ReadFile() succeeded. but read size is 0");
+  return S_OK;
+}
+
+HRESULT CShareFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) {
+  CAutoLock lock(&lock_);
+  if (!file_) {
+    log_.Error(L"SetFilePosition() failed - file is not opend");
+    return E_FAIL;
+  }
+  INT64 position = position_;
+  bool overflow = false;
+  if (moveMethod == FILE_BEGIN)
+    position = distance;
+  else if (moveMethod == FILE_CURRENT)
+    overflow = __builtin_add_overflow(position_, distance, &position);
+  else if (moveMethod == FILE_END)
+    overflow = __builtin_add_overflow(size_, distance, &position);
+  else
+    return E_INVALIDARG;
+  if (overflow || position < 0 || position > kLastPosition) return E_INVALIDARG;
+  position_ = position;
+  if (newPosition) *newPosition = position_;
+  return S_OK;
+}
+
+INT64 CShareFileReader::GetFilePosition() {
+  CAutoLock lock(&lock_);
+  return position_;
+}
+
+INT64 CShareFileReader::GetFileSize() {
+  CAutoLock lock(&lock_);
+  return size_;
+}
+
+HRESULT CShareFileReader::GetLastModifiedTime(SYSTEMTIME* time) {
+  CAutoLock lock(&lock_);
+  if (!file_) {
+    log_.Error(L"GetLastModifiedTime() failed - file is not opend");
+    return E_FAIL;
+  }
+  if (!time) return E_POINTER;
+  std::tm local{};
+  if (!::localtime_r(&modified_.tv_sec, &local)) return E_FAIL;
+  *time = platform::ToSystemTime(local, static_cast<WORD>(modified_.tv_nsec / 1000000));
+  return S_OK;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RovaGenericFileReader.h"
+#include "common/CritSec.h"
+#include "common/FileAccess.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComObject.h"
+
+// Reads a file on a share that is not mounted through the process's SMB
+// session, in 1 MiB blocks. Once reads move on from one block to the next,
+// the block after is fetched meanwhile, so a sequential read waits for the
+// network only when it outruns it. A failed read delivers nothing and leaves
+// the position where it was.
+class CShareFileReader final : public platform::ComObject<IRovaGenericFileReader> {
+ public:
+  static constexpr INT64 kBlockSize = 0x100000;
+
+  static HRESULT Create(IRovaGenericFileReader** out, IRovaLogger* logger);
+
+  explicit CShareFileReader(IRovaLogger* logger);
+  ~CShareFileReader() override;
+
+  HRESULT Open(const wchar_t* path) override;
+  HRESULT Close() override;
+  HRESULT SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) override;
+  HRESULT Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) override;
+  INT64 GetFilePosition() override;
+  INT64 GetFileSize() override;
+  HRESULT GetLastModifiedTime(SYSTEMTIME* time) override;
+
+ private:
+  struct Block {
+    INT64 index = -1;
+    std::vector<BYTE> bytes;
+    int error = 0;
+  };
+
+  static Block FetchBlock(const std::shared_ptr<ReadableFile>& file, INT64 index, INT64 size);
+  // Makes the block of that index the current one; 0 or the read's error.
+  int TakeBlock(INT64 index);
+  void StartReadAhead(INT64 index);
+  void CloseFile();
+
+  CRovaLog log_;
+  CCritSec lock_;
+  // Shared with the read-ahead, which may still run while Close waits.
+  std::shared_ptr<ReadableFile> file_;
+  INT64 size_ = 0;
+  timespec modified_{};
+  INT64 position_ = 0;
+  Block block_;
+  std::future<Block> readAhead_;
+  INT64 readAheadIndex_ = -1;
+};

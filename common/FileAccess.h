@@ -1,0 +1,48 @@
+#pragma once
+// The one place that decides where a path's bytes are: on this machine
+// (a mounted share through its mount) or on a share that is not mounted,
+// through the SMB session this process holds for it. Components call these
+// instead of the file system for every path a user or a preset names, and
+// never test for share paths themselves. Errors are errno values.
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct FileFacts {
+  bool folder = false;
+  int64_t size = 0;
+  timespec modified{};
+};
+
+struct FolderEntryFacts {
+  std::wstring name;
+  FileFacts facts;
+};
+
+// A file open for reading at any offset.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // Reads up to size bytes at the offset; got < size only at the end. A
+  // failed read gives no bytes.
+  virtual int ReadAt(int64_t offset, void* buffer, size_t size, size_t& got) = 0;
+  virtual int Facts(FileFacts& facts) = 0;
+};
+
+// Whether the path goes through an SMB session rather than the file system.
+bool IsReachedThroughSession(std::wstring_view path);
+
+// Opens a regular file; folders, devices and FIFOs are refused.
+int OpenReadableFile(std::wstring_view path, std::unique_ptr<ReadableFile>& file);
+// The facts of the path, following links.
+int PathFacts(std::wstring_view path, FileFacts& facts);
+// The entries of a folder, without "." and "..", with their facts (a
+// link's facts are its target's; a dangling link is left out).
+int ListFolder(std::wstring_view path, std::vector<FolderEntryFacts>& entries);
+// Replaces the file with the bytes: written beside it, then renamed over it,
+// so the old file stays whole until every new byte is kept.
+int WriteFileReplacing(std::wstring_view path, std::string_view bytes);
