@@ -28,10 +28,12 @@ Location Locate(std::wstring_view path) {
 }
 
 FileFacts FactsOf(const struct stat& status) {
-  return {S_ISDIR(status.st_mode), static_cast<int64_t>(status.st_size), status.st_mtim};
+  return {S_ISDIR(status.st_mode), static_cast<int64_t>(status.st_size), status.st_mtim, status.st_dev, status.st_ino};
 }
 
-FileFacts FactsOf(const platform::smb::ShareEntryInfo& info) { return {info.folder, info.size, info.modified}; }
+FileFacts FactsOf(const platform::smb::ShareEntryInfo& info) {
+  return {info.folder, info.size, info.modified, info.device, info.inode};
+}
 
 class LocalFile final : public ReadableFile {
  public:
@@ -114,8 +116,10 @@ int ListLocal(const std::string& path, std::vector<FolderEntryFacts>& entries) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     struct stat status {};
-    if (::fstatat(descriptor, entry->d_name, &status, 0) == 0)
-      entries.push_back({platform::Utf8ToWide(name), FactsOf(status)});
+    FileFacts facts;
+    facts.size = -1;
+    if (::fstatat(descriptor, entry->d_name, &status, 0) == 0) facts = FactsOf(status);
+    entries.push_back({platform::Utf8ToWide(name), facts});
     errno = 0;
   }
   const int error = errno;

@@ -16,6 +16,10 @@ struct FileFacts {
   bool folder = false;
   int64_t size = 0;
   timespec modified{};
+  // Together they name one file, so a walk enters a folder it has seen
+  // before (through a link) only once.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 struct FolderEntryFacts {
@@ -41,7 +45,8 @@ int OpenReadableFile(std::wstring_view path, std::unique_ptr<ReadableFile>& file
 // The facts of the path, following links.
 int PathFacts(std::wstring_view path, FileFacts& facts);
 // The entries of a folder, without "." and "..", with their facts (a
-// link's facts are its target's; a dangling link is left out).
+// link's facts are its target's; an entry whose facts cannot be read, such
+// as a dangling link, comes as a file of size -1).
 int ListFolder(std::wstring_view path, std::vector<FolderEntryFacts>& entries);
 // Replaces the file with the bytes: written beside it, then renamed over it,
 // so the old file stays whole until every new byte is kept.

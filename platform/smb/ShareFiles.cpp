@@ -24,6 +24,8 @@ ShareEntryInfo InfoOf(const struct stat& status) {
   info.folder = S_ISDIR(status.st_mode);
   info.size = status.st_size;
   info.modified = status.st_mtim;
+  info.device = status.st_dev;
+  info.inode = status.st_ino;
   return info;
 }
 

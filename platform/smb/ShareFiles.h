@@ -22,6 +22,10 @@ struct ShareEntryInfo {
   bool folder = false;
   int64_t size = 0;
   timespec modified{};
+  // What the library tells of the file's identity on the server, so that a
+  // walk can tell a folder it has seen before.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 struct ShareFolderEntry {
