@@ -187,6 +187,24 @@ int ListFolder(std::wstring_view path, std::vector<FolderEntryFacts>& entries) {
   return 0;
 }
 
+int ReadWholeFile(std::wstring_view path, std::string& bytes, size_t mostBytes) {
+  bytes.clear();
+  std::unique_ptr<ReadableFile> file;
+  FileFacts facts;
+  if (const int error = OpenReadableFile(path, file)) return error;
+  if (const int error = file->Facts(facts)) return error;
+  if (facts.size < 0 || static_cast<uint64_t>(facts.size) > mostBytes) return EFBIG;
+  // One byte more than the size: a file that grew since it was looked at is
+  // refused rather than cut at its old size.
+  std::string read(static_cast<size_t>(facts.size) + 1, '\0');
+  size_t got = 0;
+  if (const int error = file->ReadAt(0, read.data(), read.size(), got)) return error;
+  if (got > static_cast<size_t>(facts.size)) return EFBIG;
+  read.resize(got);
+  bytes = std::move(read);
+  return 0;
+}
+
 int WriteFileReplacing(std::wstring_view path, std::string_view bytes) {
   const Location location = Locate(path);
   return location.share ? platform::smb::WriteShareFileReplacing(location.path, bytes)

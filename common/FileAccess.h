@@ -48,6 +48,8 @@ int PathFacts(std::wstring_view path, FileFacts& facts);
 // link's facts are its target's; an entry whose facts cannot be read, such
 // as a dangling link, comes as a file of size -1).
 int ListFolder(std::wstring_view path, std::vector<FolderEntryFacts>& entries);
+// Reads the whole regular file; EFBIG when it holds more than mostBytes.
+int ReadWholeFile(std::wstring_view path, std::string& bytes, size_t mostBytes);
 // Replaces the file with the bytes: written beside it, then renamed over it,
 // so the old file stays whole until every new byte is kept.
 int WriteFileReplacing(std::wstring_view path, std::string_view bytes);
