@@ -56,7 +56,7 @@ HRESULT CShareFileReader::Close() {
 void CShareFileReader::CloseFile() {
   if (readAhead_.valid()) readAhead_.wait();
   readAhead_ = {};
-  readAheadIndex_ = -1;
+  readAheadStart_ = -1;
   file_.reset();
   block_ = {};
   size_ = 0;
@@ -64,11 +64,10 @@ void CShareFileReader::CloseFile() {
   modified_ = {};
 }
 
-CShareFileReader::Block CShareFileReader::FetchBlock(const std::shared_ptr<ReadableFile>& file, INT64 index,
+CShareFileReader::Block CShareFileReader::FetchBlock(const std::shared_ptr<ReadableFile>& file, INT64 start,
                                                      INT64 size) {
   Block block;
-  block.index = index;
-  const INT64 start = index * kBlockSize;
+  block.start = start;
   block.bytes.resize(static_cast<size_t>(std::clamp<INT64>(size - start, 0, kBlockSize)));
   size_t got = 0;
   block.error = file->ReadAt(start, block.bytes.data(), block.bytes.size(), got);
@@ -77,27 +76,27 @@ CShareFileReader::Block CShareFileReader::FetchBlock(const std::shared_ptr<Reada
   return block;
 }
 
-void CShareFileReader::StartReadAhead(INT64 index) {
-  if (readAhead_.valid() || index * kBlockSize >= size_) return;
-  readAheadIndex_ = index;
-  readAhead_ = std::async(std::launch::async, &CShareFileReader::FetchBlock, file_, index, size_);
+void CShareFileReader::StartReadAhead(INT64 start) {
+  if (readAhead_.valid() || start >= size_) return;
+  readAheadStart_ = start;
+  readAhead_ = std::async(std::launch::async, &CShareFileReader::FetchBlock, file_, start, size_);
 }
 
-int CShareFileReader::TakeBlock(INT64 index) {
-  if (block_.index == index) return 0;
-  const bool sequential = block_.index >= 0 && index == block_.index + 1;
+int CShareFileReader::TakeBlock(INT64 position) {
+  if (block_.Holds(position)) return 0;
+  const bool sequential = block_.start >= 0 && position == block_.End();
   Block block;
   if (readAhead_.valid()) {
     Block ahead = readAhead_.get();
     readAhead_ = {};
     // A failed read-ahead is tried again: the error may have passed.
-    if (readAheadIndex_ == index && ahead.error == 0) block = std::move(ahead);
-    readAheadIndex_ = -1;
+    if (ahead.error == 0 && ahead.Holds(position)) block = std::move(ahead);
+    readAheadStart_ = -1;
   }
-  if (block.index != index) block = FetchBlock(file_, index, size_);
+  if (!block.Holds(position)) block = FetchBlock(file_, position, size_);
   if (block.error != 0) return block.error;
   block_ = std::move(block);
-  if (sequential) StartReadAhead(index + 1);
+  if (sequential && !block_.bytes.empty()) StartReadAhead(block_.End());
   return 0;
 }
 
@@ -115,16 +114,15 @@ HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) {
   std::vector<BYTE> gathered;
   INT64 position = position_;
   while (static_cast<INT64>(gathered.size()) < bytesWanted && position < size_) {
-    const INT64 index = position / kBlockSize;
-    if (const int error = TakeBlock(index)) {
+    if (const int error = TakeBlock(position)) {
       log_.Warn(L"ReadFile() failed. err : %08x", static_cast<unsigned>(error));
       return E_FAIL;
     }
-    const INT64 offset = position - index * kBlockSize;
-    if (offset >= static_cast<INT64>(block_.bytes.size())) break;
-    const INT64 available = static_cast<INT64>(block_.bytes.size()) - offset;
-    const INT64 wanted = bytesWanted - static_cast<INT64>(gathered.size());
-    const INT64 count = std::min(available, wanted);
+    // A file that shrank ends where its bytes end.
+    if (!block_.Holds(position)) break;
+    const INT64 offset = position - block_.start;
+    const INT64 count =
+        std::min(block_.End() - position, static_cast<INT64>(bytesWanted) - static_cast<INT64>(gathered.size()));
     const auto begin = block_.bytes.begin() + offset;
     gathered.insert(gathered.end(), begin, begin + count);
     position += count;

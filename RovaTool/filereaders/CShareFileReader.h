@@ -12,10 +12,11 @@
 #include "platform/com/ComObject.h"
 
 // Reads a file on a share that is not mounted through the process's SMB
-// session, in 1 MiB blocks. Once reads move on from one block to the next,
-// the block after is fetched meanwhile, so a sequential read waits for the
-// network only when it outruns it. A failed read delivers nothing and leaves
-// the position where it was.
+// session, in blocks of 1 MiB that begin where a read needs them, so a read
+// anywhere costs one request. Once a read continues right after the block
+// before, the block after it is fetched meanwhile, so a sequential read
+// waits for the network only when it outruns it. A failed read delivers
+// nothing and leaves the position where it was.
 class CShareFileReader final : public platform::ComObject<IRovaGenericFileReader> {
  public:
   static constexpr INT64 kBlockSize = 0x100000;
@@ -35,15 +36,19 @@ class CShareFileReader final : public platform::ComObject<IRovaGenericFileReader
 
  private:
   struct Block {
-    INT64 index = -1;
+    INT64 start = -1;
     std::vector<BYTE> bytes;
     int error = 0;
+
+    INT64 End() const { return start + static_cast<INT64>(bytes.size()); }
+    bool Holds(INT64 position) const { return start >= 0 && position >= start && position < End(); }
   };
 
-  static Block FetchBlock(const std::shared_ptr<ReadableFile>& file, INT64 index, INT64 size);
-  // Makes the block of that index the current one; 0 or the read's error.
-  int TakeBlock(INT64 index);
-  void StartReadAhead(INT64 index);
+  static Block FetchBlock(const std::shared_ptr<ReadableFile>& file, INT64 start, INT64 size);
+  // Makes a block that holds the position the current one; 0 or the read's
+  // error.
+  int TakeBlock(INT64 position);
+  void StartReadAhead(INT64 start);
   void CloseFile();
 
   CRovaLog log_;
@@ -55,5 +60,5 @@ class CShareFileReader final : public platform::ComObject<IRovaGenericFileReader
   INT64 position_ = 0;
   Block block_;
   std::future<Block> readAhead_;
-  INT64 readAheadIndex_ = -1;
+  INT64 readAheadStart_ = -1;
 };
