@@ -68,11 +68,12 @@ CShareFileReader::Block CShareFileReader::FetchBlock(const std::shared_ptr<Reada
                                                      INT64 size) {
   Block block;
   block.start = start;
-  block.bytes.resize(static_cast<size_t>(std::clamp<INT64>(size - start, 0, kBlockSize)));
+  const auto wanted = static_cast<size_t>(std::clamp<INT64>(size - start, 0, kBlockSize));
+  block.bytes.reset(new BYTE[wanted]);
   size_t got = 0;
-  block.error = file->ReadAt(start, block.bytes.data(), block.bytes.size(), got);
+  block.error = file->ReadAt(start, block.bytes.get(), wanted, got);
   // The file may have shrunk since it was opened: what is there is read.
-  block.bytes.resize(block.error == 0 ? got : 0);
+  block.size = block.error == 0 ? static_cast<INT64>(got) : 0;
   return block;
 }
 
@@ -96,7 +97,7 @@ int CShareFileReader::TakeBlock(INT64 position) {
   if (!block.Holds(position)) block = FetchBlock(file_, position, size_);
   if (block.error != 0) return block.error;
   block_ = std::move(block);
-  if (sequential && !block_.bytes.empty()) StartReadAhead(block_.End());
+  if (sequential && block_.size > 0) StartReadAhead(block_.End());
   return 0;
 }
 
@@ -109,28 +110,25 @@ HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) {
   if (!bytesRead) return E_POINTER;
   *bytesRead = 0;
   if (bytesWanted < 0 || (!buffer && bytesWanted > 0)) return E_INVALIDARG;
-  // Gathered first and copied out only when every block came: a read that
-  // fails halfway delivers nothing.
-  std::vector<BYTE> gathered;
+  // A read that fails halfway counts no byte and keeps the position: what
+  // it put in the buffer is not delivered.
+  INT64 copied = 0;
   INT64 position = position_;
-  while (static_cast<INT64>(gathered.size()) < bytesWanted && position < size_) {
+  while (copied < bytesWanted && position < size_) {
     if (const int error = TakeBlock(position)) {
       log_.Warn(L"ReadFile() failed. err : %08x", static_cast<unsigned>(error));
       return E_FAIL;
     }
     // A file that shrank ends where its bytes end.
     if (!block_.Holds(position)) break;
-    const INT64 offset = position - block_.start;
-    const INT64 count =
-        std::min(block_.End() - position, static_cast<INT64>(bytesWanted) - static_cast<INT64>(gathered.size()));
-    const auto begin = block_.bytes.begin() + offset;
-    gathered.insert(gathered.end(), begin, begin + count);
+    const INT64 count = std::min(block_.End() - position, static_cast<INT64>(bytesWanted) - copied);
+    std::memcpy(buffer + copied, block_.bytes.get() + (position - block_.start), static_cast<size_t>(count));
+    copied += count;
     position += count;
   }
-  if (!gathered.empty()) std::memcpy(buffer, gathered.data(), gathered.size());
   position_ = position;
-  *bytesRead = static_cast<UINT>(gathered.size());
-  if (gathered.empty()) log_.Info(L"ReadFile() succeeded. but read size is 0");
+  *bytesRead = static_cast<UINT>(copied);
+  if (copied == 0) log_.Info(L"ReadFile() succeeded. but read size is 0");
   return S_OK;
 }
 

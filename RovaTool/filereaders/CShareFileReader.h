@@ -3,7 +3,6 @@
 #include <future>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "RovaGenericFileReader.h"
 #include "common/CritSec.h"
@@ -37,10 +36,12 @@ class CShareFileReader final : public platform::ComObject<IRovaGenericFileReader
  private:
   struct Block {
     INT64 start = -1;
-    std::vector<BYTE> bytes;
+    // Not cleared before the read fills it.
+    std::unique_ptr<BYTE[]> bytes;
+    INT64 size = 0;
     int error = 0;
 
-    INT64 End() const { return start + static_cast<INT64>(bytes.size()); }
+    INT64 End() const { return start + size; }
     bool Holds(INT64 position) const { return start >= 0 && position >= start && position < End(); }
   };
 

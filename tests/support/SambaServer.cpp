@@ -47,7 +47,7 @@ bool Accepts(int port) {
 
 }  // namespace
 
-SambaServer::SambaServer() { failure_ = Start(); }
+SambaServer::SambaServer(int port) { failure_ = Start(port); }
 
 SambaServer::~SambaServer() { Stop(); }
 
@@ -60,7 +60,7 @@ void SambaServer::Stop() {
   server_ = -1;
 }
 
-std::string SambaServer::Start() {
+std::string SambaServer::Start(int port) {
   namespace fs = std::filesystem;
   if (::access("/usr/sbin/smbd", X_OK) != 0) return "smbd is not installed";
   const fs::path root = folder_.Path();
@@ -71,7 +71,8 @@ std::string SambaServer::Start() {
     fs::create_directories(root / name);
   fs::permissions(root / "share", fs::perms::all);
   fs::permissions(root / "writable", fs::perms::all);
-  port_ = FreePort();
+  port_ = port != 0 ? port : FreePort();
+  if (Accepts(port_)) return "another server listens on port " + std::to_string(port_);
   const std::string base = root.string();
   const std::string config = base + "/smb.conf";
   std::ofstream(config) << "[global]\n"

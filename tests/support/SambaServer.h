@@ -11,7 +11,9 @@
 
 class SambaServer {
  public:
-  SambaServer();
+  // Port 0: a free one. Release builds name no port to the SMB library, so
+  // a benchmark serves on the default port 445.
+  explicit SambaServer(int port = 0);
   ~SambaServer();
   SambaServer(const SambaServer&) = delete;
   SambaServer& operator=(const SambaServer&) = delete;
@@ -28,7 +30,7 @@ class SambaServer {
   void Stop();
 
  private:
-  std::string Start();
+  std::string Start(int port);
 
   TemporaryFolder folder_;
   int port_ = 0;
