@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "common/NetworkPaths.h"
 #include "platform/smb/ShareFiles.h"
@@ -87,6 +89,78 @@ class SharedFile final : public ReadableFile {
  private:
   std::unique_ptr<platform::smb::ShareFile> file_;
 };
+
+class LocalNewFile final : public WritableFile {
+ public:
+  explicit LocalNewFile(int file) : file_(file) {}
+  ~LocalNewFile() override { Close(); }
+  LocalNewFile(const LocalNewFile&) = delete;
+  LocalNewFile& operator=(const LocalNewFile&) = delete;
+
+  int Write(const void* data, size_t size) override {
+    const auto* bytes = static_cast<const char*>(data);
+    for (size_t written = 0; written < size;) {
+      const ssize_t wrote = ::write(file_, bytes + written, size - written);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) return wrote < 0 ? errno : EIO;
+      written += static_cast<size_t>(wrote);
+    }
+    return 0;
+  }
+
+  int Close() override {
+    if (file_ < 0) return 0;
+    const int closed = ::close(file_);
+    file_ = -1;
+    return closed == 0 ? 0 : errno;
+  }
+
+ private:
+  int file_;
+};
+
+class SharedNewFile final : public WritableFile {
+ public:
+  explicit SharedNewFile(std::unique_ptr<platform::smb::ShareFile> file) : file_(std::move(file)) {}
+
+  int Write(const void* data, size_t size) override { return file_->Write(data, size); }
+  int Close() override { return file_->Close(); }
+
+ private:
+  std::unique_ptr<platform::smb::ShareFile> file_;
+};
+
+// The share root and each folder below it down to the path.
+int MakeShareFolders(const std::string& path) {
+  const std::string root = platform::WideToUtf8(ShareRoot(platform::Utf8ToWide(path)));
+  size_t end = root.size();
+  while (end < path.size()) {
+    end = path.find_first_of("/\\", end + 1);
+    if (end == std::string::npos) end = path.size();
+    const std::string folder = path.substr(0, end);
+    if (folder.ends_with('/') || folder.ends_with('\\')) continue;
+    platform::smb::ShareEntryInfo info;
+    if (platform::smb::StatSharePath(folder, info) == 0) {
+      if (!info.folder) return ENOTDIR;
+      continue;
+    }
+    // Made by someone else meanwhile counts as made.
+    if (const int error = platform::smb::MakeShareFolder(folder); error != 0 && error != EEXIST) return error;
+  }
+  platform::smb::ShareEntryInfo info;
+  if (const int error = platform::smb::StatSharePath(path, info)) return error;
+  return info.folder ? 0 : ENOTDIR;
+}
+
+int RenameLocal(const std::string& from, const std::string& to, bool replace) {
+  if (replace) return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // File systems without the flag: a link refuses an existing name.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
 
 int OpenLocal(const std::string& path, std::unique_ptr<ReadableFile>& out) {
   // Without O_NONBLOCK a FIFO that no one writes would hold the open for
@@ -185,6 +259,59 @@ int ListFolder(std::wstring_view path, std::vector<FolderEntryFacts>& entries) {
   if (const int error = platform::smb::ListShareFolder(location.path, shared)) return error;
   for (const auto& entry : shared) entries.push_back({platform::Utf8ToWide(entry.name), FactsOf(entry.info)});
   return 0;
+}
+
+bool NameTaken(std::wstring_view path) {
+  const Location location = Locate(path);
+  if (location.share) {
+    platform::smb::ShareEntryInfo info;
+    return platform::smb::StatSharePath(location.path, info) == 0;
+  }
+  struct stat status {};
+  return ::lstat(location.path.c_str(), &status) == 0;
+}
+
+int MakeFolders(std::wstring_view path) {
+  const Location location = Locate(path);
+  if (location.share) return MakeShareFolders(location.path);
+  std::error_code error;
+  std::filesystem::create_directories(location.path, error);
+  if (std::filesystem::is_directory(location.path, error)) return 0;
+  return error ? error.value() : ENOTDIR;
+}
+
+int CreateNewFile(std::wstring_view path, std::unique_ptr<WritableFile>& file) {
+  file.reset();
+  const Location location = Locate(path);
+  if (location.share) {
+    std::unique_ptr<platform::smb::ShareFile> created;
+    if (const int error =
+            platform::smb::ShareFile::Open(location.path, platform::smb::ShareFile::Mode::CreateNew, created))
+      return error;
+    file = std::make_unique<SharedNewFile>(std::move(created));
+    return 0;
+  }
+  const int created = ::open(location.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (created < 0) return errno;
+  file = std::make_unique<LocalNewFile>(created);
+  return 0;
+}
+
+int RemoveFile(std::wstring_view path) {
+  const Location location = Locate(path);
+  if (location.share) return platform::smb::RemoveShareFile(location.path);
+  return ::unlink(location.path.c_str()) == 0 ? 0 : errno;
+}
+
+int RenameFile(std::wstring_view from, std::wstring_view to, bool replace) {
+  const Location source = Locate(from);
+  const Location target = Locate(to);
+  if (source.share != target.share) return EXDEV;
+  if (!source.share) return RenameLocal(source.path, target.path, replace);
+  // The SMB library replaces an existing target on its own, so a target
+  // that must stay is looked for first.
+  if (!replace && NameTaken(to)) return EEXIST;
+  return platform::smb::RenameShareFile(source.path, target.path);
 }
 
 int ReadWholeFile(std::wstring_view path, std::string& bytes, size_t mostBytes) {

@@ -37,6 +37,16 @@ class ReadableFile {
   virtual int Facts(FileFacts& facts) = 0;
 };
 
+// A new file open for writing from its start.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  // Writes every byte after those written before.
+  virtual int Write(const void* data, size_t size) = 0;
+  // Closes the file; a write the store did not keep fails here.
+  virtual int Close() = 0;
+};
+
 // Whether the path goes through an SMB session rather than the file system.
 bool IsReachedThroughSession(std::wstring_view path);
 
@@ -48,6 +58,18 @@ int PathFacts(std::wstring_view path, FileFacts& facts);
 // link's facts are its target's; an entry whose facts cannot be read, such
 // as a dangling link, comes as a file of size -1).
 int ListFolder(std::wstring_view path, std::vector<FolderEntryFacts>& entries);
+// Whether anything has the name, a dangling link included.
+bool NameTaken(std::wstring_view path);
+// Creates the folder and the folders above it that are missing; 0 when the
+// path is a folder afterwards.
+int MakeFolders(std::wstring_view path);
+// Creates a file that must not exist yet, readable and writable by the user
+// alone where the store keeps such rights.
+int CreateNewFile(std::wstring_view path, std::unique_ptr<WritableFile>& file);
+int RemoveFile(std::wstring_view path);
+// Renames within one store; without replace an existing target makes it
+// fail with EEXIST.
+int RenameFile(std::wstring_view from, std::wstring_view to, bool replace);
 // Reads the whole regular file; EFBIG when it holds more than mostBytes.
 int ReadWholeFile(std::wstring_view path, std::string& bytes, size_t mostBytes);
 // Replaces the file with the bytes: written beside it, then renamed over it,
