@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "common/NetworkPaths.h"
 #include "platform/smb/ShareFiles.h"
@@ -312,6 +313,25 @@ int RenameFile(std::wstring_view from, std::wstring_view to, bool replace) {
   // that must stay is looked for first.
   if (!replace && NameTaken(to)) return EEXIST;
   return platform::smb::RenameShareFile(source.path, target.path);
+}
+
+int CopyNewFile(std::wstring_view from, std::wstring_view to) {
+  std::unique_ptr<ReadableFile> in;
+  if (const int error = OpenReadableFile(from, in)) return error;
+  std::unique_ptr<WritableFile> out;
+  if (const int error = CreateNewFile(to, out)) return error;
+  std::vector<char> buffer(1024 * 1024);
+  int error = 0;
+  for (int64_t offset = 0; error == 0;) {
+    size_t got = 0;
+    error = in->ReadAt(offset, buffer.data(), buffer.size(), got);
+    if (error != 0 || got == 0) break;
+    error = out->Write(buffer.data(), got);
+    offset += static_cast<int64_t>(got);
+  }
+  if (const int closed = out->Close(); error == 0) error = closed;
+  if (error != 0) RemoveFile(to);
+  return error;
 }
 
 int ReadWholeFile(std::wstring_view path, std::string& bytes, size_t mostBytes) {

@@ -70,6 +70,9 @@ int RemoveFile(std::wstring_view path);
 // Renames within one store; without replace an existing target makes it
 // fail with EEXIST.
 int RenameFile(std::wstring_view from, std::wstring_view to, bool replace);
+// Copies a regular file to a name that must not exist yet; a copy that
+// fails leaves nothing under that name.
+int CopyNewFile(std::wstring_view from, std::wstring_view to);
 // Reads the whole regular file; EFBIG when it holds more than mostBytes.
 int ReadWholeFile(std::wstring_view path, std::string& bytes, size_t mostBytes);
 // Replaces the file with the bytes: written beside it, then renamed over it,
