@@ -94,7 +94,9 @@ int main(int argc, char** argv) {
   if (mib < 2) return std::fprintf(stderr, "the file must have at least 2 MiB\n"), 1;
   const auto size = static_cast<int64_t>(mib * kBlock);
   SambaServer server(445);
-  if (!server.Failure().empty()) return std::fprintf(stderr, "no Samba server: %s\n", server.Failure().c_str()), 1;
+  // A machine that cannot serve on the default port skips the figure rather
+  // than stop the other benchmarks.
+  if (!server.Failure().empty()) return std::printf("skipped, no Samba server: %s\n", server.Failure().c_str()), 0;
   const std::filesystem::path local = std::filesystem::path(server.WritableFolder()) / "bench.bin";
   {
     std::ofstream out(local, std::ios::binary);

@@ -56,20 +56,21 @@ HRESULT CShareFileReader::Close() {
 void CShareFileReader::CloseFile() {
   if (readAhead_.valid()) readAhead_.wait();
   readAhead_ = {};
-  readAheadStart_ = -1;
   file_.reset();
   block_ = {};
+  spare_.reset();
+  lastEnd_ = -1;
   size_ = 0;
   position_ = 0;
   modified_ = {};
 }
 
-CShareFileReader::Block CShareFileReader::FetchBlock(const std::shared_ptr<ReadableFile>& file, INT64 start,
-                                                     INT64 size) {
+CShareFileReader::Block CShareFileReader::FetchBlock(const std::shared_ptr<ReadableFile>& file, INT64 start, INT64 size,
+                                                     std::unique_ptr<BYTE[]> storage) {
   Block block;
   block.start = start;
+  block.bytes = std::move(storage);
   const auto wanted = static_cast<size_t>(std::clamp<INT64>(size - start, 0, kBlockSize));
-  block.bytes.reset(new BYTE[wanted]);
   size_t got = 0;
   block.error = file->ReadAt(start, block.bytes.get(), wanted, got);
   // The file may have shrunk since it was opened: what is there is read.
@@ -77,26 +78,41 @@ CShareFileReader::Block CShareFileReader::FetchBlock(const std::shared_ptr<Reada
   return block;
 }
 
+std::unique_ptr<BYTE[]> CShareFileReader::TakeStorage() {
+  if (spare_) return std::move(spare_);
+  return std::unique_ptr<BYTE[]>(new BYTE[kBlockSize]);
+}
+
+void CShareFileReader::Recycle(Block& block) {
+  if (block.bytes && !spare_) spare_ = std::move(block.bytes);
+  block = {};
+}
+
 void CShareFileReader::StartReadAhead(INT64 start) {
   if (readAhead_.valid() || start >= size_) return;
-  readAheadStart_ = start;
-  readAhead_ = std::async(std::launch::async, &CShareFileReader::FetchBlock, file_, start, size_);
+  readAhead_ = std::async(std::launch::async, &CShareFileReader::FetchBlock, file_, start, size_, TakeStorage());
 }
 
 int CShareFileReader::TakeBlock(INT64 position) {
   if (block_.Holds(position)) return 0;
   const bool sequential = block_.start >= 0 && position == block_.End();
-  Block block;
+  Block taken;
   if (readAhead_.valid()) {
     Block ahead = readAhead_.get();
     readAhead_ = {};
     // A failed read-ahead is tried again: the error may have passed.
-    if (ahead.error == 0 && ahead.Holds(position)) block = std::move(ahead);
-    readAheadStart_ = -1;
+    if (ahead.error == 0 && ahead.Holds(position))
+      taken = std::move(ahead);
+    else
+      Recycle(ahead);
   }
-  if (!block.Holds(position)) block = FetchBlock(file_, position, size_);
-  if (block.error != 0) return block.error;
-  block_ = std::move(block);
+  Recycle(block_);
+  if (!taken.Holds(position)) taken = FetchBlock(file_, position, size_, TakeStorage());
+  if (const int error = taken.error) {
+    Recycle(taken);
+    return error;
+  }
+  block_ = std::move(taken);
   if (sequential && block_.size > 0) StartReadAhead(block_.End());
   return 0;
 }
@@ -114,6 +130,18 @@ HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) {
   // it put in the buffer is not delivered.
   INT64 copied = 0;
   INT64 position = position_;
+  // A read of a block or more somewhere else than where the last one ended
+  // goes straight into the caller's buffer: caching it would only copy it.
+  if (position != lastEnd_ && !block_.Holds(position) && bytesWanted >= kBlockSize && position < size_) {
+    size_t got = 0;
+    const auto wanted = static_cast<size_t>(std::min<INT64>(bytesWanted, size_ - position));
+    if (const int error = file_->ReadAt(position, buffer, wanted, got)) {
+      log_.Warn(L"ReadFile() failed. err : %08x", static_cast<unsigned>(error));
+      return E_FAIL;
+    }
+    copied = static_cast<INT64>(got);
+    position += copied;
+  }
   while (copied < bytesWanted && position < size_) {
     if (const int error = TakeBlock(position)) {
       log_.Warn(L"ReadFile() failed. err : %08x", static_cast<unsigned>(error));
@@ -127,6 +155,7 @@ HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) {
     position += count;
   }
   position_ = position;
+  lastEnd_ = position;
   *bytesRead = static_cast<UINT>(copied);
   if (copied == 0) log_.Info(L"ReadFile() succeeded. but read size is 0");
   return S_OK;

@@ -12,7 +12,8 @@
 
 // Reads a file on a share that is not mounted through the process's SMB
 // session, in blocks of 1 MiB that begin where a read needs them, so a read
-// anywhere costs one request. Once a read continues right after the block
+// anywhere costs one request; a read of a block or more that jumps goes
+// straight into the caller's buffer. Once a read continues right after the block
 // before, the block after it is fetched meanwhile, so a sequential read
 // waits for the network only when it outruns it. A failed read delivers
 // nothing and leaves the position where it was.
@@ -45,7 +46,13 @@ class CShareFileReader final : public platform::ComObject<IRovaGenericFileReader
     bool Holds(INT64 position) const { return start >= 0 && position >= start && position < End(); }
   };
 
-  static Block FetchBlock(const std::shared_ptr<ReadableFile>& file, INT64 start, INT64 size);
+  // Reads into storage of kBlockSize bytes.
+  static Block FetchBlock(const std::shared_ptr<ReadableFile>& file, INT64 start, INT64 size,
+                          std::unique_ptr<BYTE[]> storage);
+  // Block storage is reused: a fresh megabyte for every block would cost
+  // its page faults on every read.
+  std::unique_ptr<BYTE[]> TakeStorage();
+  void Recycle(Block& block);
   // Makes a block that holds the position the current one; 0 or the read's
   // error.
   int TakeBlock(INT64 position);
@@ -59,7 +66,9 @@ class CShareFileReader final : public platform::ComObject<IRovaGenericFileReader
   INT64 size_ = 0;
   timespec modified_{};
   INT64 position_ = 0;
+  // Where the last read ended; -1 before the first.
+  INT64 lastEnd_ = -1;
   Block block_;
+  std::unique_ptr<BYTE[]> spare_;
   std::future<Block> readAhead_;
-  INT64 readAheadStart_ = -1;
 };

@@ -116,4 +116,10 @@ TEST_F(ShareFileReader, AServerThatGoesAwayFailsTheReadWithNothingDelivered) {
   EXPECT_EQ(reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), 3 * 1024 * 1024, &read), E_FAIL);
   EXPECT_EQ(read, 0u);
   EXPECT_EQ(reader_->GetFilePosition(), 1000);
+  // A large read elsewhere, which bypasses the blocks, fails the same way.
+  ASSERT_EQ(reader_->SetFilePosition(4 * 1024 * 1024, nullptr, FILE_BEGIN), S_OK);
+  read = 1;
+  EXPECT_EQ(reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), 1024 * 1024, &read), E_FAIL);
+  EXPECT_EQ(read, 0u);
+  EXPECT_EQ(reader_->GetFilePosition(), 4 * 1024 * 1024);
 }
