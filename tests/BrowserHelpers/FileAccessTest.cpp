@@ -10,8 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "common/CNetConnector.h"
 #include "platform/smb/SmbSessions.h"
 #include "platform/text/Utf.h"
+#include "support/RecordingLogWriter.h"
 #include "support/SambaServer.h"
 #include "support/TestSettings.h"
 
@@ -104,4 +106,22 @@ TEST_F(FileAccess, ReplacingWritesEveryByteOrLeavesTheOldFile) {
         << "no temporary file is left behind";
     fs::remove(local / "Inhalt 内容.xml");
   }
+}
+
+TEST_F(FileAccess, TheConnectorsSessionIsTheOneFilesGoThrough) {
+  smb_sessions::CloseAll();
+  std::ofstream(fs::path(server_->WritableFolder()) / "clip.mp4") << "recording";
+  const platform::ComPtr<RecordingLogWriter> log = RecordingLogWriter::Create();
+  FileFacts facts;
+  {
+    CNetConnector wrong(log.Get(), L"nobody", L"wrong");
+    EXPECT_EQ(wrong.CheckAccess(L"//127.0.0.1/writable/clip.mp4"), E_FAIL);
+  }
+  EXPECT_EQ(PathFacts(L"//127.0.0.1/writable/clip.mp4", facts), ENOTCONN) << "a refused login opens nothing";
+  {
+    CNetConnector right(log.Get(), L"nobody", platform::Utf8ToWide(SambaServer::Password()));
+    EXPECT_EQ(right.CheckAccess(L"\\\\127.0.0.1\\writable\\clip.mp4"), S_OK);
+  }
+  ASSERT_EQ(PathFacts(L"//127.0.0.1/writable/clip.mp4", facts), 0);
+  EXPECT_EQ(facts.size, 9);
 }
