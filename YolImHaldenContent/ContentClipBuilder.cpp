@@ -1,9 +1,6 @@
 // The build step of a content clip record: the files of the package, the
 // title and the chapters. The user, medical and DICOM information are read in
 // ContentClipUserInfo.cpp.
-
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -15,6 +12,7 @@
 #include "YolImHaldenContent/ContentClipUserInfo.h"
 #include "YolImHaldenContent/ContentModelWalk.h"
 #include "YolImHaldenContent/ContentPaths.h"
+#include "common/FileAccess.h"
 #include "platform/text/Utf.h"
 
 namespace {
@@ -25,9 +23,9 @@ LONG ClampToLong(INT64 value) {
 }
 
 LONGLONG SizeOf(const std::wstring& path) {
-  struct stat status {};
-  if (stat(platform::WideToUtf8(path).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
-  return static_cast<LONGLONG>(status.st_size);
+  FileFacts facts;
+  if (PathFacts(path, facts) != 0 || facts.folder) return 0;
+  return static_cast<LONGLONG>(facts.size);
 }
 
 bool IsSideBySide(LPCWSTR type) { return type && std::wstring_view(type) == L"SBS"; }

@@ -14,6 +14,7 @@
 #include "YolImMovieFile/FolderKinds.h"
 #include "YolImMovieFile/MovieCheckSum.h"
 #include "common/ClipCheckSum.h"
+#include "common/FileAccess.h"
 #include "common/TrashFolders.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
@@ -119,30 +120,27 @@ HRESULT CYolImBaseMovieFile::ParseFolder(IYolWatchFolderSetting* folder, const s
   if (Stopping()) return E_FAIL;
   Notify(CheckClipInfoNotify_Parsing, path.c_str());
 
-  namespace fs = std::filesystem;
-  const std::string narrow = platform::WideToUtf8(path);
-  struct stat folderStatus {};
-  if (stat(narrow.c_str(), &folderStatus) == 0) visited.emplace(folderStatus.st_dev, folderStatus.st_ino);
-  std::error_code error;
-  fs::directory_iterator entries(fs::path(narrow), error);
-  if (error) {
+  FileFacts folderFacts;
+  if (PathFacts(path, folderFacts) == 0) visited.emplace(folderFacts.device, folderFacts.inode);
+  std::vector<FolderEntryFacts> entries;
+  if (ListFolder(path, entries) != 0) {
     // An offline share keeps its clips through the final commit.
     CAutoLock held(&listLock_);
     lists_.KeepUnreadableFolder(path, name_.c_str(), log_);
     return E_FAIL;
   }
   PathList files;
-  for (; entries != fs::directory_iterator(); entries.increment(error)) {
-    if (error) break;
-    const fs::path entryPath = entries->path();
-    const std::wstring full = platform::Utf8ToWide(entryPath.native());
-    struct stat status {};
-    const bool isFolder = stat(entryPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-    if (!isFolder) {
+  // Names join the folder with the folder's own separator.
+  const wchar_t separator =
+      path.find(L'/') == std::wstring::npos && path.find(L'\\') != std::wstring::npos ? L'\\' : L'/';
+  const std::wstring prefix = path.ends_with(L'/') || path.ends_with(L'\\') ? path : path + separator;
+  for (const FolderEntryFacts& entry : entries) {
+    const std::wstring full = prefix + entry.name;
+    if (!entry.facts.folder) {
       files.push_back(full);
-    } else if (subFolders && !IsTrashFolder(entryPath)) {
+    } else if (subFolders && !IsTrashFolder(platform::PathFromWide(full))) {
       // A link back up the tree (or to a folder seen before) is entered once.
-      if (visited.emplace(status.st_dev, status.st_ino).second)
+      if (visited.emplace(entry.facts.device, entry.facts.inode).second)
         ParseFolder(folder, full, subFolders, deferred, visited);
     }
     if (Stopping()) return E_ABORT;

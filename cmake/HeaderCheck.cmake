@@ -24,4 +24,4 @@ foreach(header IN LISTS checked_headers)
 endforeach()
 
 add_library(header_check OBJECT ${check_sources})
-target_link_libraries(header_check PRIVATE platform platform_codecsdk platform_crypto platform_gfx platform_ui platform_xml)
+target_link_libraries(header_check PRIVATE platform platform_codecsdk platform_crypto platform_gfx platform_smb platform_ui platform_xml)

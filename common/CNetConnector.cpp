@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/NetworkPaths.h"
-#include "common/SmbSessions.h"
+#include "platform/smb/SmbSessions.h"
 #include "platform/text/Utf.h"
 
 namespace {

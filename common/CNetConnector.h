@@ -8,7 +8,7 @@
 
 #include "JovLogWriter.h"
 #include "common/JovLog.h"
-#include "common/SmbSessions.h"
+#include "platform/smb/SmbSessions.h"
 #include "platform/com/Result.h"
 
 class CNetConnector {

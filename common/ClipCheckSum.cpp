@@ -1,14 +1,12 @@
 #include "common/ClipCheckSum.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <cwctype>
+#include <memory>
 #include <string>
 
+#include "common/FileAccess.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
 
@@ -38,20 +36,6 @@ std::size_t Put(HeadBlock& block, std::size_t offset, std::wstring_view text) {
 }
 
 std::size_t Utf16Bytes(std::wstring_view text) { return platform::WideToUtf16(text).size() * 2; }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -84,33 +68,22 @@ std::wstring ImporterIdText(const GUID& id) {
 
 HRESULT ReadHeadBlock(std::wstring_view path, HeadBlock& block, const CJovLog& log) {
   block = HeadBlock{};
-  const std::string name = platform::WideToUtf8(path);
-  // Non-blocking, so that a FIFO named by a content file cannot stall the check.
-  const FileDescriptor file(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.Get() < 0) {
-    const int error = errno;
+  std::unique_ptr<ReadableFile> file;
+  if (const int opened = OpenReadableFile(path, file)) {
+    // Only regular files are read: a folder, FIFO or device is no clip.
+    const int error = opened == EISDIR ? EINVAL : opened;
     log.Warn(L"file open failed. err : %d", error);
     return platform::HResultFromErrno(error);
   }
-  struct stat status {};
-  if (fstat(file.Get(), &status) != 0) return S_OK;
-  if (!S_ISREG(status.st_mode)) {
-    log.Warn(L"file open failed. err : %d", static_cast<int>(EINVAL));
-    return platform::HResultFromErrno(EINVAL);
+  FileFacts facts;
+  if (file->Facts(facts) != 0) return S_OK;
+  block.fileSize = static_cast<LONGLONG>(facts.size);
+  size_t got = 0;
+  if (file->ReadAt(0, block.bytes.data(), kHeadBlockSize, got) != 0) {
+    block.bytes.fill(0);
+    return S_OK;
   }
-  block.fileSize = static_cast<LONGLONG>(status.st_size);
-  std::size_t total = 0;
-  while (total < kHeadBlockSize) {
-    const ssize_t got = read(file.Get(), block.bytes.data() + total, kHeadBlockSize - total);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      block.bytes.fill(0);
-      return S_OK;
-    }
-    if (got == 0) break;
-    total += static_cast<std::size_t>(got);
-  }
-  block.length = total;
+  block.length = got;
   return S_OK;
 }
 

@@ -1,11 +1,16 @@
 #include "PaxContentParser/file/ContentFile.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
+#include <string>
 
 #include "PaxContentParser/file/CContentFileReader.h"
 #include "PaxContentParser/file/CContentFileWriter.h"
 #include "PaxContentParser/file/CReplacingFile.h"
+#include "common/FileAccess.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 #include "platform/win/DebugOutput.h"
@@ -32,15 +37,91 @@ bool IsPasswordModeWithoutPassword(IPaxContentParser* document, LPCWSTR password
   return SUCCEEDED(info2->GetEncryption(&mode)) && mode == 2;
 }
 
+// Far above any content file, low enough to hold in memory.
+constexpr std::size_t kMostSharedFileBytes = 64 * 1024 * 1024;
+
+int WriteAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t wrote = ::write(descriptor, bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return errno != 0 ? errno : EIO;
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  return 0;
+}
+
+// A file on a share that is not mounted is read whole through the session
+// and handed to the reader from memory.
+HRESULT OpenSharedInput(LPCWSTR path, platform::xml::XmlReader& input) {
+  std::string bytes;
+  if (ReadWholeFile(path, bytes, kMostSharedFileBytes) != 0) return E_FAIL;
+  const int memory = ::memfd_create("content", MFD_CLOEXEC);
+  if (memory < 0) return E_FAIL;
+  if (WriteAll(memory, bytes) != 0 || ::lseek(memory, 0, SEEK_SET) != 0) {
+    ::close(memory);
+    return E_FAIL;
+  }
+  return input.Open(memory, path, kMostAttributes);
+}
+
+HRESULT OpenLocalInput(LPCWSTR path, platform::xml::XmlReader& input) {
+  std::error_code error;
+  const std::filesystem::path file = PathOf(path);
+  if (!std::filesystem::is_regular_file(file, error)) return E_FAIL;
+  return input.Open(platform::Utf8ToWide(file.string()), kMostAttributes);
+}
+
+// The document as a whole XML file on the descriptor.
+HRESULT WriteDocument(int descriptor, IPaxContentParser* document, LPCWSTR password, std::wstring& refusedPlace) {
+  platform::xml::XmlWriter output;
+  HRESULT hr = output.Open(descriptor);
+  if (SUCCEEDED(hr)) {
+    CContentWriteContext context(output);
+    if (SUCCEEDED(output.WriteStartDocument())) {
+      CContentFileWriter(context, document, password ? password : L"").Write();
+      output.WriteEndDocument();
+    }
+    const HRESULT flushed = output.Flush();
+    hr = FAILED(context.Failure()) ? context.Failure() : flushed;
+  }
+  refusedPlace = output.RefusedPlace();
+  return hr;
+}
+
+HRESULT WriteLocalFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR password, std::wstring& refusedPlace) {
+  CReplacingFile file(PathOf(path));
+  HRESULT hr = file.Open();
+  if (SUCCEEDED(hr)) hr = WriteDocument(file.Descriptor(), document, password, refusedPlace);
+  return SUCCEEDED(hr) ? file.Commit() : hr;
+}
+
+// Written in memory first, then beside the target on the share and renamed
+// over it: nothing is written to the share in place.
+HRESULT WriteSharedFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR password, std::wstring& refusedPlace) {
+  const int memory = ::memfd_create("content", MFD_CLOEXEC);
+  if (memory < 0) return platform::HResultFromErrno(errno);
+  HRESULT hr = WriteDocument(memory, document, password, refusedPlace);
+  std::string bytes;
+  if (SUCCEEDED(hr)) {
+    const off_t size = ::lseek(memory, 0, SEEK_END);
+    bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    if (size < 0 || ::pread(memory, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+      hr = platform::HResultFromErrno(EIO);
+  }
+  ::close(memory);
+  if (SUCCEEDED(hr)) {
+    if (const int error = WriteFileReplacing(path, bytes)) hr = platform::HResultFromErrno(error);
+  }
+  return hr;
+}
+
 }  // namespace
 
 HRESULT ReadContentFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR password) {
   if (!document) return E_POINTER;
-  std::error_code error;
-  const std::filesystem::path file = PathOf(path);
-  if (!std::filesystem::is_regular_file(file, error)) return E_FAIL;
   platform::xml::XmlReader input;
-  if (FAILED(input.Open(platform::Utf8ToWide(file.string()), kMostAttributes))) return E_FAIL;
+  const bool shared = path && IsReachedThroughSession(path);
+  if (FAILED(shared ? OpenSharedInput(path, input) : OpenLocalInput(path, input))) return E_FAIL;
   const HRESULT hr = ReadContentDocument(input, document, password);
   if (hr == PAX_E_DECIPHER_FAILED) {
     platform::DebugOutput(
@@ -78,24 +159,9 @@ HRESULT WriteContentFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR pass
     platform::DebugOutput(L"Content file %s not saved: password protection needs a password", path ? path : L"");
     return E_INVALIDARG;
   }
-  CReplacingFile file(PathOf(path));
   std::wstring refusedPlace;
-  HRESULT hr = file.Open();
-  if (SUCCEEDED(hr)) {
-    platform::xml::XmlWriter output;
-    hr = output.Open(file.Descriptor());
-    if (SUCCEEDED(hr)) {
-      CContentWriteContext context(output);
-      if (SUCCEEDED(output.WriteStartDocument())) {
-        CContentFileWriter(context, document, password ? password : L"").Write();
-        output.WriteEndDocument();
-      }
-      const HRESULT flushed = output.Flush();
-      hr = FAILED(context.Failure()) ? context.Failure() : flushed;
-    }
-    refusedPlace = output.RefusedPlace();
-  }
-  if (SUCCEEDED(hr)) hr = file.Commit();
+  const HRESULT hr = path && IsReachedThroughSession(path) ? WriteSharedFile(path, document, password, refusedPlace)
+                                                           : WriteLocalFile(path, document, password, refusedPlace);
   if (FAILED(hr) && !refusedPlace.empty()) {
     platform::DebugOutput(
         L"Content file %s not saved: the %s holds a character XML cannot carry; the file stays as it was",

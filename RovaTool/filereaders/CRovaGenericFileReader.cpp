@@ -2,6 +2,8 @@
 
 #include "RovaTool/filereaders/CHttpFileReader.h"
 #include "RovaTool/filereaders/CNativeApiFileReader.h"
+#include "RovaTool/filereaders/CShareFileReader.h"
+#include "common/FileAccess.h"
 #include "common/UrlForLog.h"
 
 namespace {
@@ -26,8 +28,9 @@ HRESULT CRovaGenericFileReader::Open(const wchar_t* path) {
   CAutoLock lock(&lock_);
   Close();
   platform::ComPtr<IRovaGenericFileReader> backEnd;
-  const HRESULT created = IsHttpAddress(path)
-                              ? CHttpFileReader::Create(backEnd.ReleaseAndGetAddressOf(), log_.Get())
+  const HRESULT created = IsHttpAddress(path) ? CHttpFileReader::Create(backEnd.ReleaseAndGetAddressOf(), log_.Get())
+                          : path && IsReachedThroughSession(path)
+                              ? CShareFileReader::Create(backEnd.ReleaseAndGetAddressOf(), log_.Get())
                               : CNativeApiFileReader::Create(backEnd.ReleaseAndGetAddressOf(), log_.Get());
   if (FAILED(created)) return created;
   const HRESULT opened = backEnd->Open(path);

@@ -7,7 +7,8 @@
 #include "platform/com/ComPtr.h"
 
 // Picks a back end at each Open: HTTP for "http://" and "https://"
-// addresses, the native file reader for everything else.
+// addresses, the share reader for shares reached through an SMB session, the
+// native file reader for everything else.
 class CRovaGenericFileReader final : public platform::ComObject<IRovaGenericFileReader> {
  public:
   static HRESULT Create(IRovaGenericFileReader** out, IRovaLogger* logger);

@@ -12,6 +12,7 @@
 #include "YolFileBrowser/clipcache/ClipCacheFile.h"
 #include "YolFileBrowser/store/CDbTransaction.h"
 #include "common/CritSec.h"
+#include "common/FileAccess.h"
 #include "common/JovLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComObject.h"
@@ -80,7 +81,9 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
       if (const HRESULT hr = preset->GetWatchFolderSetting(setting.ReleaseAndGetAddressOf()); FAILED(hr)) return hr;
       if (!setting) return E_FAIL;
       const LPCWSTR folder = setting->GetFolderPath();
-      if (!PathExists(platform::WideToUtf8(folder ? folder : L""))) {
+      // The folder may be on a share that is not mounted.
+      FileFacts facts;
+      if (!folder || !*folder || PathFacts(folder, facts) != 0) {
         log_.Warn(L"ClipDatabase: SaveCatalogClipInfoList failed. Folder not found. [%s]", folder ? folder : L"");
         return S_FALSE;
       }

@@ -1,13 +1,10 @@
 #include "YolFileBrowser/copy/CClipCopyManager.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -17,6 +14,7 @@
 #include "YolFileBrowser/copy/CopyNameRules.h"
 #include "YolFileBrowser/dialogs/CDlgProgressWithCancel.h"
 #include "common/CenteredMessageBox.h"
+#include "common/FileAccess.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/Handle.h"
@@ -55,13 +53,10 @@ void WaitUntilShown(CDlgProgressWithCancel& dialog, const std::atomic<bool>& mod
 }
 
 std::optional<std::uint64_t> OpenFileSize(const std::wstring& path) {
-  const int fd = ::open(platform::WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat status {};
-  const bool known = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  ::close(fd);
-  if (!known) return std::nullopt;
-  return static_cast<std::uint64_t>(status.st_size);
+  std::unique_ptr<ReadableFile> file;
+  FileFacts facts;
+  if (OpenReadableFile(path, file) != 0 || file->Facts(facts) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(facts.size);
 }
 
 std::wstring DatedFolderName() {
@@ -149,10 +144,8 @@ HRESULT CClipCopyManager::CopyClips(const std::vector<IYolClipInfo*>& clips, con
       settings_->GetCopyCreateDateRootFolder() ? TextOf(PathOf(destination) / PathOf(DatedFolderName())) : destination;
   log_.Info(L"start copy clips, dest folder path : %s, bandwidth : %d Mbps", destination.c_str(),
             settings_->GetCopyLimitBandWidthMbps());
-  std::error_code error;
-  std::filesystem::create_directories(PathOf(targetFolder), error);
-  if (!std::filesystem::is_directory(PathOf(targetFolder), error)) {
-    log_.Error(L"cannot get file attribute. folder : %s, err : %d", targetFolder.c_str(), error.value());
+  if (const int error = MakeFolders(targetFolder)) {
+    log_.Error(L"cannot get file attribute. folder : %s, err : %d", targetFolder.c_str(), error);
     Show(ClipCopyString(kCopyStringDestinationMissing), kCopyStringError, MB_ICONERROR);
     return E_FAIL;
   }
@@ -364,10 +357,8 @@ HRESULT CClipCopyManager::CopyClipFiles(CopyRun& run, IYolClipInfo* clip) {
     if (const std::wstring name = ClipFolderName(clip); !name.empty())
       clipFolder = TextOf(PathOf(run.targetFolder) / PathOf(name));
   }
-  std::error_code error;
-  std::filesystem::create_directories(PathOf(clipFolder), error);
-  if (!std::filesystem::is_directory(PathOf(clipFolder), error)) {
-    log_.Error(L"cannot get file attribute. folder : %s, err : %d", clipFolder.c_str(), error.value());
+  if (const int error = MakeFolders(clipFolder)) {
+    log_.Error(L"cannot get file attribute. folder : %s, err : %d", clipFolder.c_str(), error);
     return E_FAIL;
   }
   // A folder of that name may be a link that leads out of the destination.
@@ -392,8 +383,8 @@ HRESULT CClipCopyManager::CopyClipFiles(CopyRun& run, IYolClipInfo* clip) {
 
 HRESULT CClipCopyManager::CopyOneFile(CopyRun& run, const std::wstring& source, const std::wstring& clipFolder,
                                       CLIP_COPY_RESULT& result) {
-  std::error_code error;
-  if (!std::filesystem::exists(PathOf(source), error)) {
+  FileFacts sourceFacts;
+  if (PathFacts(source, sourceFacts) != 0) {
     log_.Warn(L"source file couldn't be found : %s", source.c_str());
     result.missingFiles.push_back(source);
     return S_OK;
@@ -401,7 +392,7 @@ HRESULT CClipCopyManager::CopyOneFile(CopyRun& run, const std::wstring& source, 
   const std::wstring fileName = SanitiseCopyComponent(TextOf(PathOf(source).filename()));
   std::filesystem::path target = PathOf(clipFolder) / PathOf(fileName);
   bool replace = false;
-  if (std::filesystem::exists(std::filesystem::symlink_status(target, error))) {
+  if (NameTaken(TextOf(target))) {
     if (run.existsAction == 1) {
       log_.Info(L"The destination file already exists. so the file is skipped : %s", TextOf(target).c_str());
       result.copiedFiles[source] = TextOf(target);

@@ -6,8 +6,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "common/FileAccess.h"
+#include "platform/text/Utf.h"
 
 namespace {
 
@@ -127,10 +132,79 @@ int Publish(const std::filesystem::path& hidden, const std::filesystem::path& ta
   return ::rename(hidden.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
+std::wstring WideOf(const std::filesystem::path& path) { return platform::Utf8ToWide(path.native()); }
+
+// The hidden file of a copy through a session: closed, then removed unless
+// the copy was published (a share may refuse to remove an open file).
+class PartialSharedFile {
+ public:
+  PartialSharedFile(std::wstring path, std::unique_ptr<WritableFile> file)
+      : path_(std::move(path)), file_(std::move(file)) {}
+  PartialSharedFile(const PartialSharedFile&) = delete;
+  PartialSharedFile& operator=(const PartialSharedFile&) = delete;
+  ~PartialSharedFile() {
+    file_->Close();
+    if (!published_) RemoveFile(path_);
+  }
+  WritableFile& File() { return *file_; }
+  void Published() { published_ = true; }
+
+ private:
+  std::wstring path_;
+  std::unique_ptr<WritableFile> file_;
+  bool published_ = false;
+};
+
+// A copy from or to a share that is not mounted: the bytes pass through
+// this process, chunk by chunk, with the same hidden file and publication
+// as a copy inside the kernel. A local target keeps the source's
+// modification time; a share sets its own.
+int CopyThroughSession(const std::filesystem::path& source, const std::filesystem::path& target,
+                       const ChunkedCopyOptions& options, const ChunkProgress& progress) {
+  std::unique_ptr<ReadableFile> in;
+  if (const int error = OpenReadableFile(WideOf(source), in)) return error;
+  FileFacts facts;
+  if (const int error = in->Facts(facts)) return error;
+  const auto size = static_cast<std::uint64_t>(facts.size);
+  if (!progress(0, size)) return ECANCELED;
+
+  std::unique_ptr<WritableFile> out;
+  std::filesystem::path hiddenPath;
+  int created = EEXIST;
+  for (int attempt = 0; attempt < 16 && created == EEXIST; ++attempt) {
+    hiddenPath = HiddenNameBeside(target);
+    created = CreateNewFile(WideOf(hiddenPath), out);
+  }
+  if (created != 0) return created;
+  PartialSharedFile hidden(WideOf(hiddenPath), std::move(out));
+
+  std::vector<char> buffer(std::max<std::size_t>(options.chunkBytes, 1));
+  std::uint64_t transferred = 0;
+  for (;;) {
+    std::size_t got = 0;
+    if (const int error = in->ReadAt(static_cast<std::int64_t>(transferred), buffer.data(), buffer.size(), got))
+      return error;
+    if (got == 0) break;
+    if (const int error = hidden.File().Write(buffer.data(), got)) return error;
+    transferred += got;
+    if (!progress(transferred, std::max(size, transferred))) return ECANCELED;
+  }
+  if (const int error = hidden.File().Close()) return error;
+  if (!IsReachedThroughSession(WideOf(target))) {
+    const struct timespec times[2] = {facts.modified, facts.modified};
+    ::utimensat(AT_FDCWD, hiddenPath.c_str(), times, 0);
+  }
+  if (const int error = RenameFile(WideOf(hiddenPath), WideOf(target), options.replaceExisting)) return error;
+  hidden.Published();
+  return 0;
+}
+
 }  // namespace
 
 int CopyFileInChunks(const std::filesystem::path& source, const std::filesystem::path& target,
                      const ChunkedCopyOptions& options, const ChunkProgress& progress) {
+  if (IsReachedThroughSession(WideOf(source)) || IsReachedThroughSession(WideOf(target)))
+    return CopyThroughSession(source, target, options, progress);
   // Non-blocking, so that a named pipe in place of a recording cannot hang the open.
   FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (in.Get() < 0) return errno;

@@ -7,7 +7,8 @@
 // what it wrote. The copy keeps the source's modification time and its
 // permission bits as far as the umask allows. Pages of both files are
 // dropped from the cache behind the copy, so large recordings do not
-// flood it.
+// flood it. A file on a share that is not mounted, on either side, is copied
+// through the process's SMB session in chunks of the same size.
 
 #include <cstdint>
 #include <filesystem>

@@ -1,5 +1,6 @@
 #include "YolFileBrowser/copy/CopyNameRules.h"
 
+#include "common/FileAccess.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 
@@ -35,9 +36,8 @@ std::wstring SanitiseCopyComponent(std::wstring_view name) {
 
 std::optional<std::filesystem::path> FreeSequentialName(const std::filesystem::path& folder,
                                                         const std::wstring& fileName) {
-  std::error_code error;
   const std::filesystem::path plain = folder / PathOf(fileName);
-  if (!std::filesystem::exists(std::filesystem::symlink_status(plain, error))) return plain;
+  if (!NameTaken(TextOf(plain))) return plain;
   const std::filesystem::path file = PathOf(fileName);
   const std::wstring extension = TextOf(file.extension());
   std::wstring stem = TextOf(file.stem());
@@ -45,7 +45,7 @@ std::optional<std::filesystem::path> FreeSequentialName(const std::filesystem::p
   for (int number = 1; number <= 9999; ++number) {
     const std::filesystem::path candidate =
         folder / PathOf(platform::FormatWide(L"%s-%04d%s", stem.c_str(), number, extension.c_str()));
-    if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, error))) return candidate;
+    if (!NameTaken(TextOf(candidate))) return candidate;
   }
   return std::nullopt;
 }

@@ -8,7 +8,7 @@
 #include "YolFileBrowser/dialogs/BrowserDialogStrings.h"
 #include "common/NetworkPaths.h"
 #include "common/PathNameRules.h"
-#include "common/SmbSessions.h"
+#include "platform/smb/SmbSessions.h"
 #include "platform/text/Utf.h"
 
 namespace {

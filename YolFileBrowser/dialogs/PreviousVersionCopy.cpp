@@ -1,8 +1,10 @@
 #include "YolFileBrowser/dialogs/PreviousVersionCopy.h"
 
+#include <cerrno>
 #include <filesystem>
-#include <system_error>
+#include <vector>
 
+#include "common/FileAccess.h"
 #include "platform/text/Path.h"
 
 namespace fs = std::filesystem;
@@ -38,33 +40,27 @@ void PreviousVersionCopy::Copy(const std::function<void(unsigned)>& progress) {
 }
 
 void PreviousVersionCopy::CopyFile(const fs::path& source, const fs::path& destination) {
-  std::error_code error;
-  if (!fs::copy_file(source, destination, fs::copy_options::none, error) || error)
-    log_.Warn(L"file copy failed : %d. src : %s, dst : %s", error ? error.value() : EEXIST,
-              platform::WideFromPath(source).c_str(), platform::WideFromPath(destination).c_str());
+  // Either side may be on a share that is not mounted.
+  if (const int error = CopyNewFile(platform::WideFromPath(source), platform::WideFromPath(destination)))
+    log_.Warn(L"file copy failed : %d. src : %s, dst : %s", error, platform::WideFromPath(source).c_str(),
+              platform::WideFromPath(destination).c_str());
 }
 
 void PreviousVersionCopy::Walk(const fs::path& source, const fs::path* destination, unsigned& counter,
                                const std::function<void(unsigned)>* progress) {
-  std::error_code error;
-  if (destination) fs::create_directories(*destination, error);
-  fs::directory_iterator entry;
-  if (source.native().size() >= kPathLimit) {
-    error = std::make_error_code(std::errc::filename_too_long);
-  } else {
-    entry = fs::directory_iterator(source, error);
-  }
-  if (error) {
+  if (destination) MakeFolders(platform::WideFromPath(*destination));
+  std::vector<FolderEntryFacts> entries;
+  const int error =
+      source.native().size() >= kPathLimit ? ENAMETOOLONG : ListFolder(platform::WideFromPath(source), entries);
+  if (error != 0) {
     // Only this folder is lost; its neighbours and the rest of the pair go on.
-    log_.Warn(L"folder cannot be listed : %d. src : %s", error.value(), platform::WideFromPath(source).c_str());
+    log_.Warn(L"folder cannot be listed : %d. src : %s", error, platform::WideFromPath(source).c_str());
     return;
   }
-  // Stepped by hand: a listing that breaks off ends this folder, not the copy.
-  for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
-    const fs::path name = entry->path().filename();
+  for (const FolderEntryFacts& entry : entries) {
+    const fs::path name = platform::PathFromWide(entry.name);
     const fs::path from = source / name;
-    std::error_code kind;
-    if (entry->is_directory(kind)) {
+    if (entry.facts.folder) {
       const fs::path to = destination ? *destination / name : fs::path();
       Walk(from, destination ? &to : nullptr, counter, progress);
       continue;

@@ -19,6 +19,7 @@
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolFileBrowser/thumbnails/ThumbnailDownload.h"
 #include "YolFileBrowser/thumbnails/ThumbnailGeometry.h"
+#include "common/FileAccess.h"
 #include "common/FolderTree.h"
 #include "common/RovaLoggerHelper.h"
 #include "common/UrlForLog.h"
@@ -52,6 +53,17 @@ std::wstring FileNameOf(std::wstring path) {
   while (!path.empty() && (path.back() == L'/' || path.back() == L'\\')) path.pop_back();
   const size_t separator = path.find_last_of(L"/\\");
   return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+// Far above any still a recorder writes, low enough to hold in memory.
+constexpr size_t kMostStillBytes = 256 * 1024 * 1024;
+
+// Stills may lie on a share that is not mounted, so they are read through
+// the file access layer and decoded from memory.
+QImage LoadPicture(const std::wstring& path) {
+  std::string bytes;
+  if (ReadWholeFile(path, bytes, kMostStillBytes) != 0) return {};
+  return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
 QImage BlackPicture(int width) {
@@ -228,8 +240,8 @@ HRESULT CThumbnailCreator::CreateThumbnail(HWND window, INT kind, INT clipIndex,
 
 HRESULT CThumbnailCreator::OpenMovieFile(IRovaFileReader* reader, const wchar_t* path, platform::Event* stop) {
   log_.Info(L"start movie file parse : %s", path);
-  std::error_code error;
-  if (!fs::exists(platform::PathFromWide(path), error)) {
+  FileFacts facts;
+  if (PathFacts(path, facts) != 0) {
     log_.Error(L"file attribute is invalid. file may not exist");
     return E_FAIL;
   }
@@ -458,7 +470,7 @@ HRESULT CThumbnailCreator::CreateStillImageThumbnail(Job& job) {
     job.clip->GetChapter(i, &still);
     if (!still || !*still) continue;
     job.Progress((drawn + 1) * 100 / kThumbnailCells);
-    const QImage image(QString::fromStdWString(still));
+    const QImage image = LoadPicture(still);
     if (image.isNull() || image.height() == 0) continue;
     DrawFitted(painter, image, Cell(drawn));
     if (i == 0) {

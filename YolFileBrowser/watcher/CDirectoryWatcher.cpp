@@ -18,6 +18,7 @@
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolFileBrowser/watcher/InotifyTree.h"
 #include "YolFileBrowser/watcher/WatchChangeRule.h"
+#include "common/FileAccess.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBridge.h"
 
@@ -126,9 +127,12 @@ void CDirectoryWatcher::WatchThread() {
     if (!folder) continue;
     const std::wstring path = folder->GetFolderPath() ? folder->GetFolderPath() : L"";
     const std::string local = platform::WideToUtf8(path);
-    network = network || InNetworkStore(*folder.Get()) || OnNetworkFileSystem(local);
+    // A share that is not mounted tells nothing of its changes: only the
+    // network period's checks find them.
+    const bool unmountedShare = IsReachedThroughSession(path);
+    network = network || unmountedShare || InNetworkStore(*folder.Get()) || OnNetworkFileSystem(local);
     // The first listing of a folder decides whether its sub-tree is watched.
-    if (path.empty() || !taken.insert(path).second || !IsDirectory(local)) continue;
+    if (path.empty() || unmountedShare || !taken.insert(path).second || !IsDirectory(local)) continue;
     if (inotify >= 0) tree.Watch(ResolvedPath(local), folder->GetSearchSubFolder() != 0);
   }
   if (tree.LimitReached())

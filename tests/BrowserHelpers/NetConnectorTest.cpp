@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "common/CNetConnector.h"
-#include "common/SmbSessions.h"
+#include "platform/smb/SmbSessions.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"
 #include "support/SambaServer.h"

@@ -47,26 +47,32 @@ bool Accepts(int port) {
 
 }  // namespace
 
-SambaServer::SambaServer() { failure_ = Start(); }
+SambaServer::SambaServer(int port) { failure_ = Start(port); }
 
-SambaServer::~SambaServer() {
+SambaServer::~SambaServer() { Stop(); }
+
+void SambaServer::Stop() {
   if (server_ <= 0) return;
-  ::kill(-server_, SIGTERM);
+  // SIGKILL: the connections end at once, as when a server loses power.
+  ::kill(-server_, SIGKILL);
   int status = 0;
   ::waitpid(server_, &status, 0);
+  server_ = -1;
 }
 
-std::string SambaServer::Start() {
+std::string SambaServer::Start(int port) {
   namespace fs = std::filesystem;
   if (::access("/usr/sbin/smbd", X_OK) != 0) return "smbd is not installed";
   const fs::path root = folder_.Path();
   // The server serves the share as the account "nobody", which must be able
   // to walk down to it.
   fs::permissions(root, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-  for (const char* name : {"share", "private", "lock", "state", "cache", "pid", "ncalrpc"})
+  for (const char* name : {"share", "writable", "private", "lock", "state", "cache", "pid", "ncalrpc"})
     fs::create_directories(root / name);
   fs::permissions(root / "share", fs::perms::all);
-  port_ = FreePort();
+  fs::permissions(root / "writable", fs::perms::all);
+  port_ = port != 0 ? port : FreePort();
+  if (Accepts(port_)) return "another server listens on port " + std::to_string(port_);
   const std::string base = root.string();
   const std::string config = base + "/smb.conf";
   std::ofstream(config) << "[global]\n"
@@ -83,7 +89,9 @@ std::string SambaServer::Start() {
                         << "log file = " << base << "/log.%m\n"
                         << "load printers = no\ndisable spoolss = yes\n"
                         << "map to guest = Bad User\nguest account = nobody\n"
-                        << "[share]\npath = " << base << "/share\nread only = yes\nguest ok = yes\n";
+                        << "[share]\npath = " << base << "/share\nread only = yes\nguest ok = yes\n"
+                        << "[writable]\npath = " << base << "/writable\nread only = no\nguest ok = no\n"
+                        << "valid users = nobody\n";
   // smbpasswd reads the new password twice from its standard input.
   const std::string passwordFile = base + "/password";
   std::ofstream(passwordFile) << Password() << "\n" << Password() << "\n";

@@ -1,7 +1,8 @@
 #pragma once
 // A Samba server of the test's own on 127.0.0.1 at a free port, with a
-// private configuration, one share "share" that guests may read and the
-// account "nobody" with the password Password(). Stopped with the object.
+// private configuration, one share "share" that guests may read, one share
+// "writable" that only the account "nobody" (password Password()) may
+// change. Stopped with the object.
 
 #include <sys/types.h>
 #include <string>
@@ -10,7 +11,9 @@
 
 class SambaServer {
  public:
-  SambaServer();
+  // Port 0: a free one. Release builds name no port to the SMB library, so
+  // a benchmark serves on the default port 445.
+  explicit SambaServer(int port = 0);
   ~SambaServer();
   SambaServer(const SambaServer&) = delete;
   SambaServer& operator=(const SambaServer&) = delete;
@@ -21,9 +24,13 @@ class SambaServer {
   static const char* Password() { return "Tr0ub4dor&3"; }
   // The folder the share serves.
   std::string ShareFolder() const { return (folder_.Path() / "share").string(); }
+  // The folder the share "writable" serves.
+  std::string WritableFolder() const { return (folder_.Path() / "writable").string(); }
+  // Ends the server and every connection to it, as a server that goes away.
+  void Stop();
 
  private:
-  std::string Start();
+  std::string Start(int port);
 
   TemporaryFolder folder_;
   int port_ = 0;

@@ -3,7 +3,9 @@
 // that fails inside a replace, and callers on several threads.
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "../store/OtherSqliteTransaction.h"
@@ -11,8 +13,11 @@
 #include "ClipCacheControlFixture.h"
 #include "YolFileBrowser/clipcache/CClipDatabase.h"
 #include "YolFileBrowser/store/CCatalogInfo.h"
+#include "platform/smb/SmbSessions.h"
 #include "platform/text/Utf.h"
 #include "support/InterfaceLayout.h"
+#include "support/SambaServer.h"
+#include "support/TestSettings.h"
 
 namespace {
 
@@ -253,3 +258,44 @@ TEST_F(ClipCacheControlTest, CallersOnSeveralThreadsEachGetTheirOwnTransaction) 
 }
 
 }  // namespace
+
+namespace {
+
+// A preset whose search folder is on a share that is not mounted, reached
+// through the session the browser opened with the preset's credentials.
+class ClipCacheShareTest : public ClipCacheControlFixture {
+ protected:
+  void SetUp() override {
+    ClipCacheControlFixture::SetUp();
+    if (!BuildHasTestSettings()) GTEST_SKIP() << "a Release build takes no test port";
+    server_ = std::make_unique<SambaServer>();
+    if (!server_->Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server_->Failure();
+    setenv("VYRA_TEST_SMB_PORT", std::to_string(server_->Port()).c_str(), 1);
+    smb_sessions::CloseAll();
+    SmbCredentials credentials;
+    credentials.domain = "127.0.0.1";
+    credentials.user = "nobody";
+    credentials.password = SambaServer::Password();
+    ASSERT_EQ(smb_sessions::Connect("//127.0.0.1/writable", credentials), 0);
+    std::filesystem::create_directory(std::filesystem::path(server_->WritableFolder()) / "Befunde 所見");
+    searchFolder_ = "//127.0.0.1/writable/Befunde 所見";
+  }
+  void TearDown() override {
+    smb_sessions::CloseAll();
+    server_.reset();
+    ClipCacheControlFixture::TearDown();
+  }
+
+  std::unique_ptr<SambaServer> server_;
+};
+
+}  // namespace
+
+TEST_F(ClipCacheShareTest, ClipsOfAPresetOnTheShareAreSavedWhileItsFolderIsThere) {
+  const auto preset = MakePreset(L"Share");
+  ASSERT_EQ(SaveAs(preset.Get(), {MakeFullClip(1, L"//127.0.0.1/writable/Befunde 所見/a.hdx", 1)}), S_OK);
+  EXPECT_EQ(LoadedCheckSums(preset.Get()), (std::vector<LONG>{1}));
+  std::filesystem::remove(std::filesystem::path(server_->WritableFolder()) / "Befunde 所見");
+  EXPECT_EQ(cache_->SaveCatalogClipInfoList(preset.Get(), {MakeFullClip(3, L"/c", 3)}), S_FALSE);
+  EXPECT_EQ(LoadedCheckSums(preset.Get()), (std::vector<LONG>{1}));
+}

@@ -11,8 +11,10 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <fstream>
+#include <string>
 
 #include "IdleImporter.h"
+#include "ScopedVariable.h"
 #include "SettingsFixture.h"
 #include "YolClipCacheControl.h"
 #include "YolFileBrowser/catalog/CCatalogInfoManager.h"
@@ -25,10 +27,13 @@
 #include "YolImporterClipServices.h"
 #include "common/CClipInfoEntry.h"
 #include "platform/com/ComObject.h"
+#include "platform/smb/SmbSessions.h"
 #include "support/RunProgram.h"
+#include "support/SambaServer.h"
 #include "support/ScopedServices.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedModalRunner.h"
+#include "support/TestSettings.h"
 
 namespace fs = std::filesystem;
 using platform::ComPtr;
@@ -509,6 +514,58 @@ TEST_F(CopyPreset, APresetWithoutAKnownImporterTakesNoClips) {
   const ImporterList none;
   EXPECT_EQ(Manager().AddCopiedClipsToPreset(store_.Get(), name, results_, none), E_FAIL);
   EXPECT_EQ(Manager().AddCopiedClipsToPreset(store_.Get(), L"No such preset", results_, importers_), E_FAIL);
+}
+
+// A destination on a share that is not mounted, reached through the session
+// the browser holds for it, and clips whose files are there too.
+class ClipCopyToShare : public ClipCopy {
+ protected:
+  void SetUp() override {
+    if (!BuildHasTestSettings()) GTEST_SKIP() << "a Release build takes no test port";
+    if (!server_.Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server_.Failure();
+    smb_sessions::CloseAll();
+    SmbCredentials credentials;
+    credentials.domain = "127.0.0.1";
+    credentials.user = "nobody";
+    credentials.password = SambaServer::Password();
+    ASSERT_EQ(smb_sessions::Connect("//127.0.0.1/writable", credentials), 0);
+    destination_ = "//127.0.0.1/writable/Kopien 複製";
+  }
+  void TearDown() override { smb_sessions::CloseAll(); }
+
+  fs::path Shared() const { return server_.WritableFolder(); }
+
+  SambaServer server_;
+  ScopedVariable port_{"VYRA_TEST_SMB_PORT", std::to_string(server_.Port())};
+};
+
+TEST_F(ClipCopyToShare, EveryFileArrivesOnTheShareAndComesBack) {
+  WriteFile(sources_.File("case1/a.mp4"), std::string(3000000, 'a'));
+  WriteFile(sources_.File("case1/a.hdx"), "<x/>");
+  const auto one = MakeClip({L"Knie",
+                             Wide(sources_.File("case1/a.hdx")),
+                             {Wide(sources_.File("case1/a.mp4")), Wide(sources_.File("case1/a.hdx"))}});
+  EXPECT_EQ(Copy({one}), S_OK);
+  const fs::path copies = Shared() / "Kopien 複製";
+  EXPECT_EQ(Names(copies), (std::vector<std::string>{"Knie", "Knie/a.hdx", "Knie/a.mp4"}));
+  EXPECT_TRUE(SameBytes(sources_.File("case1/a.mp4"), copies / "Knie/a.mp4"));
+  ASSERT_EQ(results_.size(), 1u);
+  EXPECT_EQ(results_[0]->copiedFiles.at(Wide(sources_.File("case1/a.mp4"))),
+            L"//127.0.0.1/writable/Kopien 複製/Knie/a.mp4");
+
+  // The same clip again: the existing names are numbered on the share too.
+  results_.clear();
+  EXPECT_EQ(Copy({one}), S_OK);
+  EXPECT_EQ(Names(copies),
+            (std::vector<std::string>{"Knie", "Knie/a-0001.hdx", "Knie/a-0001.mp4", "Knie/a.hdx", "Knie/a.mp4"}));
+
+  // From the share back to this machine.
+  const auto shared = MakeClip(
+      {L"Zurück", L"//127.0.0.1/writable/Kopien 複製/Knie/a.hdx", {L"//127.0.0.1/writable/Kopien 複製/Knie/a.mp4"}});
+  destination_ = target_.Path() / "Back";
+  results_.clear();
+  EXPECT_EQ(Copy({shared}), S_OK);
+  EXPECT_TRUE(SameBytes(sources_.File("case1/a.mp4"), destination_ / "Zurück/a.mp4"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "YolFileBrowser/copy/CClipCopyManager.h"
@@ -17,9 +18,12 @@
 #include "YolFileBrowser/copy/CopyBandwidthLimiter.h"
 #include "YolFileBrowser/copy/CopyNameRules.h"
 #include "common/VolumeProbe.h"
+#include "platform/smb/SmbSessions.h"
 #include "platform/text/Utf.h"
 #include "support/RunProgram.h"
+#include "support/SambaServer.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -360,3 +364,74 @@ TEST_F(ChunkedCopy, AnEmptyFileIsCopied) {
 }
 
 }  // namespace
+
+// Copies to and from a share that is not mounted, through the session the
+// browser holds for it.
+class SharedChunkedCopy : public ChunkedCopy {
+ protected:
+  void SetUp() override {
+    if (!BuildHasTestSettings()) GTEST_SKIP() << "a Release build takes no test port";
+    server_ = std::make_unique<SambaServer>();
+    if (!server_->Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server_->Failure();
+    setenv("VYRA_TEST_SMB_PORT", std::to_string(server_->Port()).c_str(), 1);
+    smb_sessions::CloseAll();
+    SmbCredentials credentials;
+    credentials.domain = "127.0.0.1";
+    credentials.user = "nobody";
+    credentials.password = SambaServer::Password();
+    ASSERT_EQ(smb_sessions::Connect("//127.0.0.1/writable", credentials), 0);
+  }
+  void TearDown() override {
+    smb_sessions::CloseAll();
+    server_.reset();
+  }
+
+  fs::path Shared() const { return server_->WritableFolder(); }
+
+  std::unique_ptr<SambaServer> server_;
+};
+
+TEST_F(SharedChunkedCopy, EveryByteGoesToAndFromTheShareChunkByChunk) {
+  WriteFile(source_, Pattern(3000017));
+  const fs::path onShare = "//127.0.0.1/writable/Aufnahme 録画.mp4";
+  std::vector<std::uint64_t> seen;
+  const auto record = [&](std::uint64_t done, std::uint64_t size) {
+    EXPECT_EQ(size, 3000017u);
+    seen.push_back(done);
+    return true;
+  };
+  ASSERT_EQ(CopyFileInChunks(source_, onShare, Options(1000000), record), 0);
+  EXPECT_TRUE(SameBytes(source_, Shared() / "Aufnahme 録画.mp4"));
+  EXPECT_EQ(seen, (std::vector<std::uint64_t>{0, 1000000, 2000000, 3000000, 3000017}));
+  EXPECT_EQ(Names(Shared()), std::vector<std::string>{"Aufnahme 録画.mp4"}) << "no hidden file is left";
+  EXPECT_EQ(CopyFileInChunks(source_, onShare, Options(1000000), GoOn), EEXIST);
+
+  struct timespec times[2] = {{1000000000, 0}, {1200000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (Shared() / "Aufnahme 録画.mp4").c_str(), times, 0), 0);
+  const fs::path back = folder_.File("back.mp4");
+  ASSERT_EQ(CopyFileInChunks(onShare, back, Options(65536), GoOn), 0);
+  EXPECT_TRUE(SameBytes(source_, back));
+  struct stat copied {};
+  ASSERT_EQ(::stat(back.c_str(), &copied), 0);
+  EXPECT_EQ(copied.st_mtim.tv_sec, 1200000000);
+}
+
+TEST_F(SharedChunkedCopy, AStopOrAServerThatGoesAwayLeavesNoPartOfTheFile) {
+  WriteFile(source_, Pattern(400000));
+  int calls = 0;
+  EXPECT_EQ(CopyFileInChunks(source_, "//127.0.0.1/writable/a.mp4", Options(100000),
+                             [&](std::uint64_t, std::uint64_t) { return ++calls < 3; }),
+            ECANCELED);
+  EXPECT_TRUE(Names(Shared()).empty());
+
+  WriteFile(Shared() / "b.mp4", Pattern(4000000));
+  calls = 0;
+  const fs::path target = folder_.File("b.mp4");
+  EXPECT_NE(CopyFileInChunks("//127.0.0.1/writable/b.mp4", target, Options(1000000),
+                             [&](std::uint64_t, std::uint64_t) {
+                               if (++calls == 2) server_->Stop();
+                               return true;
+                             }),
+            0);
+  EXPECT_EQ(Names(folder_.Path()), std::vector<std::string>{"source.mp4"}) << "nothing of the failed copy is left";
+}

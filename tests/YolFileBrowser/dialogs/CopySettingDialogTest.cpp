@@ -2,15 +2,21 @@
 
 #include <QProgressBar>
 #include <fstream>
+#include <memory>
+#include <optional>
 
+#include "ScopedVariable.h"
 #include "YolFileBrowser/dialogs/CDlgCopySetting.h"
 #include "platform/com/ComObject.h"
+#include "platform/smb/SmbSessions.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"
+#include "support/SambaServer.h"
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedModalRunner.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -136,4 +142,45 @@ TEST_F(CopySettingDialog, ShowsItsWaitingText) {
   Write(old_ / "browser.xml", "old browser");
   previous_->files = {{Wide(old_ / "browser.xml"), Wide(new_ / "browser.xml")}};
   EXPECT_EQ(Run(), 100);
+}
+
+namespace {
+
+// The previous version's settings on a share that is not mounted, reached
+// through the session the browser holds for it.
+class CopySettingFromShare : public CopySettingDialog {
+ protected:
+  void SetUp() override {
+    if (!BuildHasTestSettings()) GTEST_SKIP() << "a Release build takes no test port";
+    server_ = std::make_unique<SambaServer>();
+    if (!server_->Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server_->Failure();
+    port_.emplace("VYRA_TEST_SMB_PORT", std::to_string(server_->Port()));
+    smb_sessions::CloseAll();
+    SmbCredentials credentials;
+    credentials.domain = "127.0.0.1";
+    credentials.user = "nobody";
+    credentials.password = SambaServer::Password();
+    ASSERT_EQ(smb_sessions::Connect("//127.0.0.1/writable", credentials), 0);
+  }
+  void TearDown() override {
+    smb_sessions::CloseAll();
+    server_.reset();
+  }
+
+  std::unique_ptr<SambaServer> server_;
+  std::optional<ScopedVariable> port_;
+};
+
+}  // namespace
+
+TEST_F(CopySettingFromShare, FoldersAndFilesComeFromTheShareWithoutOverwriting) {
+  const fs::path shared = server_->WritableFolder();
+  Write(shared / "Einstellungen 設定/a.xml", "old a");
+  Write(shared / "Einstellungen 設定/labels/b.xml", "old b");
+  Write(new_ / "settings/labels/b.xml", "new b");
+  previous_->folders = {{L"//127.0.0.1/writable/Einstellungen 設定", Wide(new_ / "settings")}};
+  EXPECT_EQ(Run(), 100);
+  EXPECT_EQ(Read(new_ / "settings/a.xml"), "old a");
+  EXPECT_EQ(Read(new_ / "settings/labels/b.xml"), "new b") << "never overwritten";
+  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Info, L"total file num : 2"), 1);
 }

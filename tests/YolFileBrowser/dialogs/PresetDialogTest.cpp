@@ -14,7 +14,7 @@
 #include "YolFileBrowser/dialogs/CDlgAddCatalog.h"
 #include "YolFileBrowser/store/CCatalogInfo.h"
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
-#include "common/SmbSessions.h"
+#include "platform/smb/SmbSessions.h"
 #include "platform/com/ComObject.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBox.h"

@@ -1,7 +1,7 @@
 #include <cstdlib>
 
 #include "MainFrameFixture.h"
-#include "common/SmbSessions.h"
+#include "platform/smb/SmbSessions.h"
 #include "support/SambaServer.h"
 #include "support/TestSettings.h"
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 
 #include "ScopedVariable.h"
 #include "YolClipAdditionalInfo.h"
@@ -16,13 +18,16 @@
 #include "YolFileBrowser/thumbnails/ThumbnailDownload.h"
 #include "YolFileBrowser/thumbnails/ThumbnailGeometry.h"
 #include "common/CClipInfoEntry.h"
+#include "platform/smb/SmbSessions.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/FakeProduct.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RecordingLogWriter.h"
 #include "support/RunProgram.h"
+#include "support/SambaServer.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestSettings.h"
 
 using platform::ComPtr;
 using platform::QueryAs;
@@ -381,4 +386,59 @@ TEST_F(ThumbnailCreatorTest, OversizedAndStalledRepliesAreRefused) {
               E_FAIL);
     EXPECT_TRUE(fs::is_empty(folder));
   }
+}
+
+namespace {
+
+// Recordings and stills on a share that is not mounted, reached through the
+// session the browser opened with the preset's credentials.
+class ShareThumbnailTest : public ThumbnailCreatorTest {
+ protected:
+  void SetUp() override {
+    ThumbnailCreatorTest::SetUp();
+    if (!BuildHasTestSettings()) GTEST_SKIP() << "a Release build takes no test port";
+    server_ = std::make_unique<SambaServer>();
+    if (!server_->Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server_->Failure();
+    port_.emplace("VYRA_TEST_SMB_PORT", std::to_string(server_->Port()));
+    smb_sessions::CloseAll();
+    SmbCredentials credentials;
+    credentials.domain = "127.0.0.1";
+    credentials.user = "nobody";
+    credentials.password = SambaServer::Password();
+    ASSERT_EQ(smb_sessions::Connect("//127.0.0.1/writable", credentials), 0);
+  }
+  void TearDown() override {
+    smb_sessions::CloseAll();
+    server_.reset();
+  }
+
+  fs::path Shared() const { return server_->WritableFolder(); }
+  static fs::path OnShare(const std::string& name) { return fs::path("//127.0.0.1/writable") / name; }
+
+  std::unique_ptr<SambaServer> server_;
+  std::optional<ScopedVariable> port_;
+};
+
+}  // namespace
+
+TEST_F(ShareThumbnailTest, MoviesAndStillsOnTheShareGiveTheirPictures) {
+  const fs::path movie = MakeMovie(Shared(), "Müller 山田.mp4", "30000/1001", 90);
+  auto clip = Clip({OnShare("Müller 山田.mp4")});
+  const QImage single = Made(clip.Get(), kSingleThumbnail);
+  EXPECT_GT(Psnr(single, {50, 0, 300, 225}, ReferenceFrame(movie, 30, 300, 225, folder_.Path())), 26.0);
+
+  const fs::path still = Shared() / "Standbild 静止画.png";
+  ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360", "-frames:v", "1",
+                        still.string()})
+                .exitCode,
+            0);
+  std::ofstream(Shared() / "garbage.mp4") << "this is not a movie at all";
+  auto stills = Clip({OnShare("garbage.mp4")}, -1, {OnShare("Standbild 静止画.png")});
+  ASSERT_EQ(
+      creator_.CreateThumbnail(nullptr, kSingleThumbnail, 0, stills.Get(), nullptr, platform::WideFromPath(store_)),
+      S_OK);
+  const QImage picture(QString::fromStdWString(QueryAs<IYolClipAdditionalInfo>(stills.Get())->GetSingleThumbnail()));
+  const QRgb expected = QImage(QString::fromStdString(still.string())).pixel(320, 180);
+  EXPECT_NEAR(qRed(picture.pixel(200, 10)), qRed(expected), 24) << "the still, not the black fallback";
+  EXPECT_GT(qRed(expected), 40);
 }

@@ -212,6 +212,27 @@ TEST_F(DirectoryWatcherTest, PeriodicChecksFollowTheSettingsOfTheFolderKind) {
   watcher_.folders.clear();
 }
 
+TEST_F(DirectoryWatcherTest, AShareThatIsNotMountedIsCheckedAtTheNetworkPeriod) {
+  settings_->SetIsEnableDirectoryWatch(1);
+  settings_->SetDirectoryWatchPeriod(1);
+  settings_->SetIsEnableNetworkDirectoryWatch(0);
+  Watch("//records.example/Befunde/Müller", true);
+  ASSERT_EQ(watcher_.Start(), S_OK);
+  Pump(4 * kMinute);
+  EXPECT_EQ(Count(WM_DIRECTORY_WATCHER_PERIODICAL_UPDATE), 0) << "the local period does not apply";
+  watcher_.Stop();
+
+  settings_->SetIsEnableNetworkDirectoryWatch(1);
+  settings_->SetNetworkDirectoryWatchPeriod(3);
+  log_.clear();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(watcher_.Start(), S_OK);
+  EXPECT_TRUE(WaitFor(WM_DIRECTORY_WATCHER_PERIODICAL_UPDATE, 1));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * kMinute);
+  watcher_.Stop();
+  watcher_.folders.clear();
+}
+
 // The settings belong to the UI thread, which goes on reading and writing
 // them while the watcher's threads start.
 TEST_F(DirectoryWatcherTest, TheUiThreadKeepsUsingTheSettingsWhileTheWatcherStarts) {

@@ -1,4 +1,4 @@
-#include "common/SmbServerProbe.h"
+#include "platform/smb/SmbServerProbe.h"
 
 #include <netdb.h>
 #include <netinet/in.h>

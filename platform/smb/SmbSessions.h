@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-struct SmbCredentials {
+#include "platform/smb/SmbExport.h"
+
+struct PLATFORM_SMB_API SmbCredentials {
   SmbCredentials() = default;
   SmbCredentials(const SmbCredentials&) = default;
   SmbCredentials& operator=(const SmbCredentials&) = default;
@@ -29,21 +31,21 @@ struct SmbCredentials {
 // The credentials a share path's user name stands for: a name without a
 // domain ("user") belongs to the path's server ("server\user"); an empty
 // name is the guest.
-SmbCredentials SmbCredentialsOf(const std::wstring& uncPath, const std::wstring& userName,
-                                const std::wstring& password);
+PLATFORM_SMB_API SmbCredentials SmbCredentialsOf(const std::wstring& uncPath, const std::wstring& userName,
+                                                 const std::wstring& password);
 
 namespace smb_sessions {
 
 // Opens a session to the share root ("//server/share") and keeps it in
 // place of any earlier one of ours to that root; 0 or the errno value.
-int Connect(const std::string& shareRoot, const SmbCredentials& credentials);
+PLATFORM_SMB_API int Connect(const std::string& shareRoot, const SmbCredentials& credentials);
 // The share roots of the sessions to that server (any case) made with the
 // credentials.
-std::vector<std::string> SharesOnServer(const std::string& server, const SmbCredentials& credentials);
+PLATFORM_SMB_API std::vector<std::string> SharesOnServer(const std::string& server, const SmbCredentials& credentials);
 // Whether the UNC path can be reached through a session to its server made
 // with the credentials.
-bool Reaches(const std::string& uncPath, const SmbCredentials& credentials);
+PLATFORM_SMB_API bool Reaches(const std::string& uncPath, const SmbCredentials& credentials);
 // Drops every session (for tests that need a fresh process state).
-void CloseAll();
+PLATFORM_SMB_API void CloseAll();
 
 }  // namespace smb_sessions

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <future>
+#include <memory>
+#include <string>
+
+#include "RovaGenericFileReader.h"
+#include "common/CritSec.h"
+#include "common/FileAccess.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComObject.h"
+
+// Reads a file on a share that is not mounted through the process's SMB
+// session, in blocks of 1 MiB that begin where a read needs them, so a read
+// anywhere costs one request; a read of a block or more that jumps goes
+// straight into the caller's buffer. Once a read continues right after the block
+// before, the block after it is fetched meanwhile, so a sequential read
+// waits for the network only when it outruns it. A failed read delivers
+// nothing and leaves the position where it was.
+class CShareFileReader final : public platform::ComObject<IRovaGenericFileReader> {
+ public:
+  static constexpr INT64 kBlockSize = 0x100000;
+
+  static HRESULT Create(IRovaGenericFileReader** out, IRovaLogger* logger);
+
+  explicit CShareFileReader(IRovaLogger* logger);
+  ~CShareFileReader() override;
+
+  HRESULT Open(const wchar_t* path) override;
+  HRESULT Close() override;
+  HRESULT SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) override;
+  HRESULT Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) override;
+  INT64 GetFilePosition() override;
+  INT64 GetFileSize() override;
+  HRESULT GetLastModifiedTime(SYSTEMTIME* time) override;
+
+ private:
+  struct Block {
+    INT64 start = -1;
+    // Not cleared before the read fills it.
+    std::unique_ptr<BYTE[]> bytes;
+    INT64 size = 0;
+    int error = 0;
+
+    INT64 End() const { return start + size; }
+    bool Holds(INT64 position) const { return start >= 0 && position >= start && position < End(); }
+  };
+
+  // Reads into storage of kBlockSize bytes.
+  static Block FetchBlock(const std::shared_ptr<ReadableFile>& file, INT64 start, INT64 size,
+                          std::unique_ptr<BYTE[]> storage);
+  // Block storage is reused: a fresh megabyte for every block would cost
+  // its page faults on every read.
+  std::unique_ptr<BYTE[]> TakeStorage();
+  void Recycle(Block& block);
+  // Makes a block that holds the position the current one; 0 or the read's
+  // error.
+  int TakeBlock(INT64 position);
+  void StartReadAhead(INT64 start);
+  void CloseFile();
+
+  CRovaLog log_;
+  CCritSec lock_;
+  // Shared with the read-ahead, which may still run while Close waits.
+  std::shared_ptr<ReadableFile> file_;
+  INT64 size_ = 0;
+  timespec modified_{};
+  INT64 position_ = 0;
+  // Where the last read ended; -1 before the first.
+  INT64 lastEnd_ = -1;
+  Block block_;
+  std::unique_ptr<BYTE[]> spare_;
+  std::future<Block> readAhead_;
+};

@@ -1,0 +1,197 @@
+#include "platform/smb/ShareFiles.h"
+
+#include <fcntl.h>
+#include <libsmbclient.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "platform/smb/SmbLibrary.h"
+#include "platform/smb/SmbSession.h"
+
+namespace platform::smb {
+namespace {
+
+int LastError(int fallback = EIO) { return errno != 0 ? errno : fallback; }
+
+ShareEntryInfo InfoOf(const struct stat& status) {
+  ShareEntryInfo info;
+  info.folder = S_ISDIR(status.st_mode);
+  info.size = status.st_size;
+  info.modified = status.st_mtim;
+  info.device = status.st_dev;
+  info.inode = status.st_ino;
+  return info;
+}
+
+// Runs the call with the session's context under the library's lock.
+template <typename Call>
+int WithSession(const std::string& uncPath, Call call) {
+  const std::shared_ptr<SmbSession> session = SessionForPath(uncPath);
+  if (!session) return ENOTCONN;
+  std::lock_guard<std::mutex> held(LibraryLock());
+  errno = 0;
+  return call(session->Context());
+}
+
+// A name beside the target that no other writer picks: the process and a
+// counter, so two writers of one file never share a temporary file.
+std::string TemporaryNameBeside(const std::string& uncPath) {
+  static std::atomic<unsigned> counter{0};
+  return uncPath + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
+}
+
+}  // namespace
+
+ShareFile::ShareFile(std::shared_ptr<SmbSession> session, void* file) : session_(std::move(session)), file_(file) {}
+
+ShareFile::~ShareFile() { Close(); }
+
+int ShareFile::Open(const std::string& uncPath, Mode mode, std::unique_ptr<ShareFile>& out) {
+  out.reset();
+  const std::shared_ptr<SmbSession> session = SessionForPath(uncPath);
+  if (!session) return ENOTCONN;
+  std::lock_guard<std::mutex> held(LibraryLock());
+  SMBCCTX* context = session->Context();
+  errno = 0;
+  const int flags = mode == Mode::Read ? O_RDONLY : O_WRONLY | O_CREAT | O_EXCL;
+  SMBCFILE* file = smbc_getFunctionOpen(context)(context, SmbUrl(uncPath).c_str(), flags, 0600);
+  if (!file) return LastError(ENOENT);
+  if (mode == Mode::Read) {
+    // Only regular files are read: a folder has no bytes to give.
+    struct stat status {};
+    if (smbc_getFunctionFstat(context)(context, file, &status) != 0 || !S_ISREG(status.st_mode)) {
+      const int error = S_ISDIR(status.st_mode) ? EISDIR : LastError();
+      smbc_getFunctionClose(context)(context, file);
+      return error;
+    }
+  }
+  out.reset(new ShareFile(session, file));
+  return 0;
+}
+
+int ShareFile::ReadAt(int64_t offset, void* buffer, size_t size, size_t& got) {
+  got = 0;
+  if (!file_) return EBADF;
+  std::lock_guard<std::mutex> held(LibraryLock());
+  SMBCCTX* context = session_->Context();
+  auto* file = static_cast<SMBCFILE*>(file_);
+  errno = 0;
+  if (smbc_getFunctionLseek(context)(context, file, static_cast<off_t>(offset), SEEK_SET) < 0) return LastError();
+  auto* bytes = static_cast<char*>(buffer);
+  while (got < size) {
+    errno = 0;
+    const ssize_t read = smbc_getFunctionRead(context)(context, file, bytes + got, size - got);
+    if (read < 0) {
+      // Nothing of a failed read counts: a part of a block is no block.
+      got = 0;
+      return LastError();
+    }
+    if (read == 0) break;
+    got += static_cast<size_t>(read);
+  }
+  return 0;
+}
+
+int ShareFile::Write(const void* data, size_t size) {
+  if (!file_) return EBADF;
+  std::lock_guard<std::mutex> held(LibraryLock());
+  SMBCCTX* context = session_->Context();
+  auto* file = static_cast<SMBCFILE*>(file_);
+  const auto* bytes = static_cast<const char*>(data);
+  size_t written = 0;
+  while (written < size) {
+    errno = 0;
+    const ssize_t wrote = smbc_getFunctionWrite(context)(context, file, bytes + written, size - written);
+    if (wrote <= 0) return LastError();
+    written += static_cast<size_t>(wrote);
+  }
+  return 0;
+}
+
+int ShareFile::Info(ShareEntryInfo& info) {
+  if (!file_) return EBADF;
+  std::lock_guard<std::mutex> held(LibraryLock());
+  SMBCCTX* context = session_->Context();
+  struct stat status {};
+  errno = 0;
+  if (smbc_getFunctionFstat(context)(context, static_cast<SMBCFILE*>(file_), &status) != 0) return LastError();
+  info = InfoOf(status);
+  return 0;
+}
+
+int ShareFile::Close() {
+  if (!file_) return 0;
+  std::lock_guard<std::mutex> held(LibraryLock());
+  SMBCCTX* context = session_->Context();
+  errno = 0;
+  const int closed = smbc_getFunctionClose(context)(context, static_cast<SMBCFILE*>(file_));
+  file_ = nullptr;
+  return closed == 0 ? 0 : LastError();
+}
+
+int StatSharePath(const std::string& uncPath, ShareEntryInfo& info) {
+  return WithSession(uncPath, [&](SMBCCTX* context) {
+    struct stat status {};
+    if (smbc_getFunctionStat(context)(context, SmbUrl(uncPath).c_str(), &status) != 0) return LastError(ENOENT);
+    info = InfoOf(status);
+    return 0;
+  });
+}
+
+int ListShareFolder(const std::string& uncPath, std::vector<ShareFolderEntry>& entries) {
+  entries.clear();
+  return WithSession(uncPath, [&](SMBCCTX* context) {
+    SMBCFILE* folder = smbc_getFunctionOpendir(context)(context, SmbUrl(uncPath).c_str());
+    if (!folder) return LastError(ENOENT);
+    // The library fetches the whole listing when the folder opens, so a
+    // failure shows there and never halfway through the entries.
+    struct stat status {};
+    while (const libsmb_file_info* entry = smbc_getFunctionReaddirPlus2(context)(context, folder, &status)) {
+      const std::string name = entry->name ? entry->name : "";
+      if (!name.empty() && name != "." && name != "..") entries.push_back({name, InfoOf(status)});
+      status = {};
+    }
+    smbc_getFunctionClosedir(context)(context, folder);
+    return 0;
+  });
+}
+
+int MakeShareFolder(const std::string& uncPath) {
+  return WithSession(uncPath, [&](SMBCCTX* context) {
+    return smbc_getFunctionMkdir(context)(context, SmbUrl(uncPath).c_str(), 0700) == 0 ? 0 : LastError();
+  });
+}
+
+int RemoveShareFile(const std::string& uncPath) {
+  return WithSession(uncPath, [&](SMBCCTX* context) {
+    return smbc_getFunctionUnlink(context)(context, SmbUrl(uncPath).c_str()) == 0 ? 0 : LastError();
+  });
+}
+
+int RenameShareFile(const std::string& from, const std::string& to) {
+  if (strcasecmp(ShareRootOf(from).c_str(), ShareRootOf(to).c_str()) != 0) return EXDEV;
+  return WithSession(from, [&](SMBCCTX* context) {
+    return smbc_getFunctionRename(context)(context, SmbUrl(from).c_str(), context, SmbUrl(to).c_str()) == 0
+               ? 0
+               : LastError();
+  });
+}
+
+int WriteShareFileReplacing(const std::string& uncPath, std::string_view bytes) {
+  const std::string temporary = TemporaryNameBeside(uncPath);
+  std::unique_ptr<ShareFile> file;
+  if (const int error = ShareFile::Open(temporary, ShareFile::Mode::CreateNew, file)) return error;
+  int error = file->Write(bytes.data(), bytes.size());
+  if (const int closed = file->Close(); error == 0) error = closed;
+  if (error == 0) error = RenameShareFile(temporary, uncPath);
+  if (error != 0) RemoveShareFile(temporary);
+  return error;
+}
+
+}  // namespace platform::smb

@@ -1,0 +1,76 @@
+#pragma once
+// Files on SMB shares that are not mounted, reached through the session
+// this process holds for the share (see SmbSessions.h): the component that
+// asks names no credentials. Paths are UTF-8 UNC paths, "//server/share/..."
+// or "\\server\share\...". Every call answers 0 or an errno value; a share
+// without a session of ours answers ENOTCONN. Thread-safe: the calls take
+// turns in the library.
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/smb/SmbExport.h"
+
+namespace platform::smb {
+
+struct ShareEntryInfo {
+  bool folder = false;
+  int64_t size = 0;
+  timespec modified{};
+  // What the library tells of the file's identity on the server, so that a
+  // walk can tell a folder it has seen before.
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+struct ShareFolderEntry {
+  std::string name;
+  ShareEntryInfo info;
+};
+
+class SmbSession;
+
+// One open file on a share. The session it was opened through stays alive
+// with it, even when the share is connected anew meanwhile.
+class PLATFORM_SMB_API ShareFile {
+ public:
+  enum class Mode { Read, CreateNew };
+  // Read: an existing regular file. CreateNew: a file that must not exist yet.
+  static int Open(const std::string& uncPath, Mode mode, std::unique_ptr<ShareFile>& out);
+
+  ~ShareFile();
+  ShareFile(const ShareFile&) = delete;
+  ShareFile& operator=(const ShareFile&) = delete;
+
+  // Reads up to size bytes at the offset; got < size only at the end.
+  int ReadAt(int64_t offset, void* buffer, size_t size, size_t& got);
+  // Writes all the bytes at the end of what was written.
+  int Write(const void* data, size_t size);
+  int Info(ShareEntryInfo& info);
+  // Closes the file; a write the server did not keep fails here.
+  int Close();
+
+ private:
+  ShareFile(std::shared_ptr<SmbSession> session, void* file);
+
+  std::shared_ptr<SmbSession> session_;
+  void* file_;
+};
+
+PLATFORM_SMB_API int StatSharePath(const std::string& uncPath, ShareEntryInfo& info);
+// The folder's entries without "." and "..".
+PLATFORM_SMB_API int ListShareFolder(const std::string& uncPath, std::vector<ShareFolderEntry>& entries);
+PLATFORM_SMB_API int MakeShareFolder(const std::string& uncPath);
+PLATFORM_SMB_API int RemoveShareFile(const std::string& uncPath);
+// Renames within one share, replacing a file at the new path.
+PLATFORM_SMB_API int RenameShareFile(const std::string& from, const std::string& to);
+// Writes the whole file: a new file beside it first, renamed over it once
+// every byte is kept, so the old content stays whole until then.
+PLATFORM_SMB_API int WriteShareFileReplacing(const std::string& uncPath, std::string_view bytes);
+
+}  // namespace platform::smb

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "RovaTool.h"
+#include "platform/com/ComPtr.h"
+#include "platform/smb/SmbSessions.h"
+#include "support/SambaServer.h"
+#include "support/TestSettings.h"
+
+namespace {
+
+using platform::ComPtr;
+
+std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 13 + i / 509) & 0xFF);
+  return bytes;
+}
+
+// A share that is not mounted, reached only through the session that the
+// test opens in its own copy of the session registry's library: the reader
+// library must find the same session.
+class ShareFileReader : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!BuildHasTestSettings()) GTEST_SKIP() << "a Release build takes no test port";
+    server_ = std::make_unique<SambaServer>();
+    if (!server_->Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server_->Failure();
+    setenv("VYRA_TEST_SMB_PORT", std::to_string(server_->Port()).c_str(), 1);
+    smb_sessions::CloseAll();
+    bytes_ = Pattern(5 * 1024 * 1024 + 333);
+    std::ofstream(std::filesystem::path(server_->WritableFolder()) / "Müller 山田.mp4", std::ios::binary) << bytes_;
+    IRovaGenericFileReader* reader = nullptr;
+    ASSERT_EQ(CreateRovaGenericFileReader(&reader, nullptr), S_OK);
+    reader_ = ComPtr<IRovaGenericFileReader>::Adopt(reader);
+  }
+  void TearDown() override {
+    reader_ = nullptr;
+    smb_sessions::CloseAll();
+    server_.reset();
+  }
+
+  static int Connect() {
+    SmbCredentials credentials;
+    credentials.domain = "127.0.0.1";
+    credentials.user = "nobody";
+    credentials.password = SambaServer::Password();
+    return smb_sessions::Connect("//127.0.0.1/writable", credentials);
+  }
+
+  std::string ReadAll(size_t chunk) {
+    std::string all;
+    std::string buffer(chunk, '\0');
+    for (;;) {
+      UINT read = 0;
+      if (reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), static_cast<INT>(chunk), &read) != S_OK) break;
+      if (read == 0) break;
+      all.append(buffer, 0, read);
+    }
+    return all;
+  }
+
+  const wchar_t* path_ = L"\\\\127.0.0.1\\writable\\Müller 山田.mp4";
+  std::unique_ptr<SambaServer> server_;
+  std::string bytes_;
+  ComPtr<IRovaGenericFileReader> reader_;
+};
+
+}  // namespace
+
+TEST_F(ShareFileReader, ReadsEveryByteInOrderAndAtAnyPosition) {
+  EXPECT_EQ(reader_->Open(path_), E_FAIL) << "no session: the share is not reached";
+  ASSERT_EQ(Connect(), 0);
+  ASSERT_EQ(reader_->Open(path_), S_OK);
+  EXPECT_EQ(reader_->GetFileSize(), static_cast<INT64>(bytes_.size()));
+  SYSTEMTIME time{};
+  EXPECT_EQ(reader_->GetLastModifiedTime(&time), S_OK);
+  EXPECT_GE(time.wYear, 2020);
+
+  // Chunks that straddle the blocks, with the read-ahead under way.
+  EXPECT_TRUE(ReadAll(65537) == bytes_);
+  EXPECT_EQ(reader_->GetFilePosition(), static_cast<INT64>(bytes_.size()));
+
+  for (const INT64 position : {INT64{3 * 1024 * 1024 - 2}, INT64{17}, INT64{5 * 1024 * 1024}, INT64{1024 * 1024}}) {
+    INT64 moved = -1;
+    ASSERT_EQ(reader_->SetFilePosition(position, &moved, FILE_BEGIN), S_OK);
+    EXPECT_EQ(moved, position);
+    std::string buffer(1024 * 1024 + 7, '\0');
+    UINT read = 0;
+    ASSERT_EQ(reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), static_cast<INT>(buffer.size()), &read), S_OK);
+    const size_t expected = std::min(buffer.size(), bytes_.size() - static_cast<size_t>(position));
+    ASSERT_EQ(read, expected) << position;
+    EXPECT_TRUE(buffer.substr(0, read) == bytes_.substr(static_cast<size_t>(position), read)) << position;
+  }
+  ASSERT_EQ(reader_->SetFilePosition(-10, nullptr, FILE_END), S_OK);
+  EXPECT_TRUE(ReadAll(4) == bytes_.substr(bytes_.size() - 10));
+  EXPECT_EQ(reader_->Close(), S_OK);
+}
+
+TEST_F(ShareFileReader, AServerThatGoesAwayFailsTheReadWithNothingDelivered) {
+  ASSERT_EQ(Connect(), 0);
+  ASSERT_EQ(reader_->Open(path_), S_OK);
+  std::string buffer(1024 * 1024, '\0');
+  UINT read = 0;
+  ASSERT_EQ(reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), 1000, &read), S_OK);
+  ASSERT_EQ(read, 1000u);
+  server_->Stop();
+  // The rest of the first block is still held; the read that needs the
+  // next one fails whole, whatever the read-ahead had.
+  read = 1;
+  EXPECT_EQ(reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), 3 * 1024 * 1024, &read), E_FAIL);
+  EXPECT_EQ(read, 0u);
+  EXPECT_EQ(reader_->GetFilePosition(), 1000);
+  // A large read elsewhere, which bypasses the blocks, fails the same way.
+  ASSERT_EQ(reader_->SetFilePosition(4 * 1024 * 1024, nullptr, FILE_BEGIN), S_OK);
+  read = 1;
+  EXPECT_EQ(reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), 1024 * 1024, &read), E_FAIL);
+  EXPECT_EQ(read, 0u);
+  EXPECT_EQ(reader_->GetFilePosition(), 4 * 1024 * 1024);
+}

@@ -1,0 +1,109 @@
+// The movie importer over a folder of a share that is not mounted, reached
+// through the SMB session the browser opened with the preset's credentials.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "MovieMedia.h"
+#include "YolClipInfo.h"
+#include "platform/smb/SmbSessions.h"
+#include "platform/text/Path.h"
+#include "platform/text/Utf.h"
+#include "support/FakeWatchFolder.h"
+#include "support/SambaServer.h"
+#include "support/ScriptedBrowser.h"
+#include "support/TemporaryFolder.h"
+#include "support/TestSettings.h"
+
+using platform::ComPtr;
+
+namespace {
+
+LONG ClipValidOf(IYolClipInfo* clip) {
+  ComPtr<IYolClipAdditionalInfo> info;
+  if (FAILED(clip->QueryInterface(IID_IYolClipAdditionalInfo, info.ReleaseAndGetVoidAddress()))) return -1;
+  return info->GetClipValid();
+}
+
+class MovieImporterShareScanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!BuildHasTestSettings()) GTEST_SKIP() << "a Release build takes no test port";
+    server_ = std::make_unique<SambaServer>();
+    if (!server_->Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server_->Failure();
+    setenv("VYRA_TEST_SMB_PORT", std::to_string(server_->Port()).c_str(), 1);
+    smb_sessions::CloseAll();
+    std::filesystem::create_directories(folder_.Path() / "runtime");
+    setenv("XDG_RUNTIME_DIR", (folder_.Path() / "runtime").c_str(), 1);
+    browser_ =
+        std::make_unique<ScriptedBrowser>(platform::WideFromPath(folder_.Path() / "data"), L"YolImMovieFile.yoli");
+    ASSERT_EQ(browser_->Create(), S_OK);
+  }
+  void TearDown() override {
+    browser_.reset();
+    smb_sessions::CloseAll();
+    server_.reset();
+  }
+
+  static int Connect() {
+    SmbCredentials credentials;
+    credentials.domain = "127.0.0.1";
+    credentials.user = "nobody";
+    credentials.password = SambaServer::Password();
+    return smb_sessions::Connect("//127.0.0.1/writable", credentials);
+  }
+
+  std::filesystem::path Local(const std::string& relative) const {
+    return std::filesystem::path(server_->WritableFolder()) / relative;
+  }
+
+  TemporaryFolder folder_;
+  std::unique_ptr<SambaServer> server_;
+  std::unique_ptr<ScriptedBrowser> browser_;
+};
+
+}  // namespace
+
+TEST_F(MovieImporterShareScanTest, ClipsOfAShareFolderAreImportedThroughTheSession) {
+  PutMedia(MovieMedia::Long30s, Local("Untersuchungen/Müller 山田.mp4"));
+  PutMedia(MovieMedia::H264Mp4, Local("Untersuchungen/2024/a.mp4"));
+  PutMedia(MovieMedia::H264Mp4, Local("Untersuchungen/2025/b.mp4"));
+  PutMedia(MovieMedia::H264Mp4, Local("Untersuchungen/.Trash-1000/files/trashed.mp4"));
+  PutBytes(Local("Untersuchungen/empty.mp4"), 0);
+  ASSERT_EQ(Connect(), 0);
+  ASSERT_EQ(browser_->Importer()->AddFolder(FakeWatchFolder::Create(L"//127.0.0.1/writable/Untersuchungen", 1).Get()),
+            S_OK);
+  ASSERT_TRUE(browser_->RunCheck());
+
+  const struct {
+    const wchar_t* path;
+    LONG duration;
+  } table[] = {
+      {L"//127.0.0.1/writable/Untersuchungen/Müller 山田.mp4", 30},
+      {L"//127.0.0.1/writable/Untersuchungen/2024/a.mp4", 2},
+      {L"//127.0.0.1/writable/Untersuchungen/2025/b.mp4", 2},
+  };
+  for (const auto& row : table) {
+    const ComPtr<IYolClipInfo> clip = browser_->FindByPath(row.path);
+    ASSERT_TRUE(clip) << platform::WideToUtf8(row.path);
+    EXPECT_EQ(ClipValidOf(clip.Get()), 1) << platform::WideToUtf8(row.path);
+    EXPECT_EQ(clip->GetDuration(), row.duration) << platform::WideToUtf8(row.path);
+  }
+  EXPECT_EQ(browser_->Published().size(), 3u) << "no trashed or empty file";
+}
+
+TEST_F(MovieImporterShareScanTest, AShareThatCannotBeReachedKeepsItsClips) {
+  PutMedia(MovieMedia::H264Mp4, Local("scan/a.mp4"));
+  ASSERT_EQ(Connect(), 0);
+  ASSERT_EQ(browser_->Importer()->AddFolder(FakeWatchFolder::Create(L"//127.0.0.1/writable/scan", 1).Get()), S_OK);
+  ASSERT_TRUE(browser_->RunCheck());
+  ASSERT_EQ(browser_->Published().size(), 1u);
+
+  server_->Stop();
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_EQ(browser_->Published().size(), 1u) << "an offline share drops no record";
+  EXPECT_TRUE(browser_->FindByPath(L"//127.0.0.1/writable/scan/a.mp4"));
+}

@@ -1,0 +1,196 @@
+#include "platform/smb/ShareFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "platform/smb/SmbSessions.h"
+#include "support/SambaServer.h"
+#include "support/TestSettings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::smb::ShareFile;
+
+// Bytes that tell every offset apart.
+std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return bytes;
+}
+
+std::string ReadLocal(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ShareFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!BuildHasTestSettings()) GTEST_SKIP() << "a Release build takes no test port";
+    server_ = std::make_unique<SambaServer>();
+    if (!server_->Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server_->Failure();
+    setenv("VYRA_TEST_SMB_PORT", std::to_string(server_->Port()).c_str(), 1);
+    smb_sessions::CloseAll();
+  }
+  void TearDown() override {
+    smb_sessions::CloseAll();
+    server_.reset();
+  }
+
+  static int ConnectWritable(const std::string& password = SambaServer::Password()) {
+    SmbCredentials credentials;
+    credentials.domain = "127.0.0.1";
+    credentials.user = "nobody";
+    credentials.password = password;
+    return smb_sessions::Connect("//127.0.0.1/writable", credentials);
+  }
+
+  fs::path Writable(const std::string& name) const { return fs::path(server_->WritableFolder()) / name; }
+
+  std::unique_ptr<SambaServer> server_;
+};
+
+}  // namespace
+
+TEST_F(ShareFiles, ReadsAtOffsetsThroughTheSessionOfTheShare) {
+  const std::string bytes = Pattern(3 * 1024 * 1024 + 17);
+  std::ofstream(Writable("Müller 山田.mp4"), std::ios::binary) << bytes;
+
+  std::unique_ptr<ShareFile> file;
+  EXPECT_EQ(ShareFile::Open("//127.0.0.1/writable/Müller 山田.mp4", ShareFile::Mode::Read, file), ENOTCONN)
+      << "without a session of ours the share is not reached";
+
+  ASSERT_EQ(ConnectWritable(), 0);
+  ASSERT_EQ(ShareFile::Open("\\\\127.0.0.1\\writable\\Müller 山田.mp4", ShareFile::Mode::Read, file), 0);
+  platform::smb::ShareEntryInfo info;
+  ASSERT_EQ(file->Info(info), 0);
+  EXPECT_EQ(info.size, static_cast<int64_t>(bytes.size()));
+  EXPECT_FALSE(info.folder);
+
+  // Offsets inside, across the end, and past it.
+  for (const int64_t offset : {int64_t{0}, int64_t{1}, int64_t{1024 * 1024 - 3}, int64_t{3 * 1024 * 1024}}) {
+    std::string buffer(1024 * 1024, '\0');
+    size_t got = 0;
+    ASSERT_EQ(file->ReadAt(offset, buffer.data(), buffer.size(), got), 0) << offset;
+    const size_t expected = std::min(buffer.size(), bytes.size() - static_cast<size_t>(offset));
+    ASSERT_EQ(got, expected) << offset;
+    EXPECT_EQ(buffer.substr(0, got), bytes.substr(static_cast<size_t>(offset), got)) << offset;
+  }
+  char byte = 0;
+  size_t got = 1;
+  EXPECT_EQ(file->ReadAt(static_cast<int64_t>(bytes.size()) + 5, &byte, 1, got), 0);
+  EXPECT_EQ(got, 0u);
+
+  EXPECT_EQ(ShareFile::Open("//127.0.0.1/writable/missing.mp4", ShareFile::Mode::Read, file), ENOENT);
+  fs::create_directory(Writable("folder"));
+  EXPECT_EQ(ShareFile::Open("//127.0.0.1/writable/folder", ShareFile::Mode::Read, file), EISDIR);
+}
+
+TEST_F(ShareFiles, ListsNamesKindsSizesAndTimes) {
+  fs::create_directory(Writable("Examinations 検査"));
+  std::ofstream(Writable("Examinations 検査/a.mp4"), std::ios::binary) << Pattern(1000);
+  std::ofstream(Writable("Ärzte.mxf"), std::ios::binary) << Pattern(12345);
+  fs::last_write_time(Writable("Ärzte.mxf"), fs::file_time_type::clock::now() - std::chrono::hours(48));
+  ASSERT_EQ(ConnectWritable(), 0);
+
+  std::vector<platform::smb::ShareFolderEntry> entries;
+  ASSERT_EQ(platform::smb::ListShareFolder("//127.0.0.1/writable", entries), 0);
+  std::map<std::string, platform::smb::ShareEntryInfo> byName;
+  for (const auto& entry : entries) byName[entry.name] = entry.info;
+  ASSERT_EQ(byName.size(), 2u) << "no \".\" nor \"..\"";
+  EXPECT_TRUE(byName["Examinations 検査"].folder);
+  EXPECT_FALSE(byName["Ärzte.mxf"].folder);
+  EXPECT_EQ(byName["Ärzte.mxf"].size, 12345);
+  struct stat local {};
+  ASSERT_EQ(::stat(Writable("Ärzte.mxf").c_str(), &local), 0);
+  EXPECT_EQ(byName["Ärzte.mxf"].modified.tv_sec, local.st_mtim.tv_sec);
+
+  ASSERT_EQ(platform::smb::ListShareFolder("//127.0.0.1/writable/Examinations 検査/", entries), 0);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "a.mp4");
+  EXPECT_EQ(platform::smb::ListShareFolder("//127.0.0.1/writable/none", entries), ENOENT);
+  EXPECT_TRUE(entries.empty());
+}
+
+TEST_F(ShareFiles, ReplacesAFileOnlyOnceEveryByteIsKept) {
+  ASSERT_EQ(ConnectWritable(), 0);
+  std::ofstream(Writable("content.xml")) << "old";
+  const std::string bytes = Pattern(2 * 1024 * 1024 + 5);
+  ASSERT_EQ(platform::smb::WriteShareFileReplacing("//127.0.0.1/writable/content.xml", bytes), 0);
+  EXPECT_EQ(ReadLocal(Writable("content.xml")), bytes);
+  ASSERT_EQ(platform::smb::WriteShareFileReplacing("//127.0.0.1/writable/新しい.xml", "new"), 0);
+  EXPECT_EQ(ReadLocal(Writable("新しい.xml")), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(server_->WritableFolder()), fs::directory_iterator()), 2)
+      << "no temporary file is left behind";
+
+  // A guest session on the read-only share: the write fails and the file
+  // that was there is untouched.
+  std::ofstream(fs::path(server_->ShareFolder()) / "kept.xml") << "kept";
+  ASSERT_EQ(smb_sessions::Connect("//127.0.0.1/share", SmbCredentials()), 0);
+  EXPECT_NE(platform::smb::WriteShareFileReplacing("//127.0.0.1/share/kept.xml", "lost"), 0);
+  EXPECT_EQ(ReadLocal(fs::path(server_->ShareFolder()) / "kept.xml"), "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(server_->ShareFolder()), fs::directory_iterator()), 1);
+
+  EXPECT_EQ(platform::smb::MakeShareFolder("//127.0.0.1/writable/Stills"), 0);
+  EXPECT_TRUE(fs::is_directory(Writable("Stills")));
+  EXPECT_EQ(platform::smb::RenameShareFile("//127.0.0.1/writable/新しい.xml", "//127.0.0.1/writable/Stills/b.xml"), 0);
+  EXPECT_EQ(ReadLocal(Writable("Stills/b.xml")), "new");
+  EXPECT_EQ(platform::smb::RenameShareFile("//127.0.0.1/writable/content.xml", "//127.0.0.1/share/content.xml"), EXDEV);
+  EXPECT_EQ(platform::smb::RemoveShareFile("//127.0.0.1/writable/Stills/b.xml"), 0);
+  EXPECT_FALSE(fs::exists(Writable("Stills/b.xml")));
+}
+
+TEST_F(ShareFiles, AWrongPasswordLeavesNoSessionToReadThrough) {
+  std::ofstream(Writable("clip.mp4")) << "recording";
+  EXPECT_NE(ConnectWritable("wrong"), 0);
+  std::unique_ptr<ShareFile> file;
+  EXPECT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), ENOTCONN);
+}
+
+TEST_F(ShareFiles, AServerThatGoesAwayFailsTheReadAndDeliversNothing) {
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << Pattern(4 * 1024 * 1024);
+  ASSERT_EQ(ConnectWritable(), 0);
+  std::unique_ptr<ShareFile> file;
+  ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+  std::string buffer(1024 * 1024, '\0');
+  size_t got = 0;
+  ASSERT_EQ(file->ReadAt(0, buffer.data(), buffer.size(), got), 0);
+  server_->Stop();
+  EXPECT_NE(file->ReadAt(1024 * 1024, buffer.data(), buffer.size(), got), 0);
+  EXPECT_EQ(got, 0u);
+  std::vector<platform::smb::ShareFolderEntry> entries;
+  EXPECT_NE(platform::smb::ListShareFolder("//127.0.0.1/writable", entries), 0);
+}
+
+TEST_F(ShareFiles, ThreadsReadAtOnceThroughOneSession) {
+  const std::string bytes = Pattern(1024 * 1024);
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes;
+  ASSERT_EQ(ConnectWritable(), 0);
+  std::vector<std::thread> readers;
+  std::vector<int> failures(4, 0);
+  for (size_t t = 0; t < failures.size(); ++t)
+    readers.emplace_back([&, t] {
+      std::unique_ptr<ShareFile> file;
+      if (ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file) != 0) {
+        ++failures[t];
+        return;
+      }
+      for (int64_t offset = 0; offset < 1024 * 1024; offset += 64 * 1024) {
+        std::string buffer(64 * 1024, '\0');
+        size_t got = 0;
+        if (file->ReadAt(offset, buffer.data(), buffer.size(), got) != 0 ||
+            buffer != bytes.substr(static_cast<size_t>(offset), buffer.size()))
+          ++failures[t];
+      }
+    });
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
