@@ -377,7 +377,7 @@ HRESULT HostVideoProcessor::DrawPicture(const ProcessorState& state, InputPictur
   const SurfaceView view = input.View();
   if (input.IsRgb()) return StretchRgb(view, source, region, regionRect);
   const bool interlaced = state.frameFormat != D3D11_VIDEO_FRAME_FORMAT_PROGRESSIVE;
-  if (!interlaced) return ConvertToRgb(whole_, WholePicture(view), source, meaning, region, regionRect);
+  if (!interlaced) return ConvertToRgb(whole_, WholePicture(view), source, meaning, region, regionRect, true);
 
   // The first field of a top-first picture is its top field.
   const bool topFirst = state.frameFormat == D3D11_VIDEO_FRAME_FORMAT_INTERLACED_TOP_FIELD_FIRST;
@@ -386,7 +386,7 @@ HRESULT HostVideoProcessor::DrawPicture(const ProcessorState& state, InputPictur
   fieldSource.top /= 2;
   fieldSource.bottom /= 2;
   if (!ClipToSurface(regionRect, region.layout)) return S_OK;
-  HRESULT hr = ConvertToRgb(field_, FieldPicture(view, fieldRow), fieldSource, meaning, region, regionRect);
+  HRESULT hr = ConvertToRgb(field_, FieldPicture(view, fieldRow), fieldSource, meaning, region, regionRect, true);
   if (FAILED(hr) || !reference) return hr;
   const D3D11_TEXTURE2D_DESC& referenceDesc = reference->Desc();
   if (referenceDesc.Width != input.Desc().Width || referenceDesc.Height != input.Desc().Height ||
@@ -401,9 +401,10 @@ HRESULT HostVideoProcessor::DrawPicture(const ProcessorState& state, InputPictur
   ArgbPicture woven(width, height);
   ArgbPicture still(width, height);
   InputPicture referencePicture(*reference);
-  hr = ConvertToRgb(whole_, WholePicture(view), source, meaning, woven.View(), all);
+  hr = ConvertToRgb(whole_, WholePicture(view), source, meaning, woven.View(), all, true);
   if (SUCCEEDED(hr))
-    hr = ConvertToRgb(referenceConverter_, WholePicture(referencePicture.View()), source, meaning, still.View(), all);
+    hr = ConvertToRgb(referenceConverter_, WholePicture(referencePicture.View()), source, meaning, still.View(), all,
+                      true);
   if (FAILED(hr)) return hr;
   for (UINT y = 0; y < height; ++y) {
     const BYTE* now = woven.pixels.data() + std::size_t{y} * woven.layout.pitch;

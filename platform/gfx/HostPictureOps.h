@@ -58,9 +58,11 @@ class ConverterCache {
   std::unique_ptr<SwsContext, Free> context;
 };
 
-// Converts sourceRect of picture into targetRect of an RGB target, scaled.
+// Converts sourceRect of picture into targetRect of an RGB target, scaled:
+// bilinearly after the conversion, or bicubically by the conversion itself
+// (scaleWithConversion), as a video processor filters.
 HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning,
-                     const SurfaceView& target, RECT targetRect);
+                     const SurfaceView& target, RECT targetRect, bool scaleWithConversion = false);
 
 // One corner of a pre-transformed, textured strip.
 struct StripVertex {

@@ -266,7 +266,7 @@ TEST(TrackWnd, LibraryRenderersDrawIntoTheTrackWindow) {
   parent.resize(200, 150);
   parent.show();
   const auto logger = RecordingLogger::Create();
-  CTrackWnd window(logger.Get(), LibraryRendererCreators(nullptr));
+  CTrackWnd window(logger.Get(), LibraryRendererCreators());
   ASSERT_EQ(window.RegisterWindowClass(platform::ui::HandleOf(&parent), TrackFormat().Get(), nullptr, 0x101, 0, 0),
             S_OK);
   EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Info, L"create D3D9/DXVA2 renderer"));
