@@ -1,6 +1,9 @@
 #include "platform/gfx/HostD3D11Video.h"
 
+#include <libyuv/convert_argb.h>
+#include <libyuv/planar_functions.h>
 #include <libyuv/rotate_argb.h>
+#include <libyuv/scale_argb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -196,6 +199,76 @@ bool Intersect(RECT& rect, const RECT& bounds) {
 
 BYTE FirstByte(IHostTextureMemory* memory) { return memory && memory->Data() ? memory->Data()[0] : 0; }
 
+// Buffers a processor keeps between blits: a fresh one of a whole picture
+// costs more to fault in than the conversion.
+struct Scratch {
+  std::vector<BYTE> picture;
+  std::vector<BYTE> chroma;
+};
+
+const libyuv::YuvConstants* LibyuvMatrix(const YuvMeaning& meaning) {
+  if (meaning.bt709) return meaning.fullRange ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+  return meaning.fullRange ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
+}
+
+// Converts source of an NV12 or P010 picture into 32-bit BGRA of its own
+// size at out, the chroma interpolated bilinearly; NV12 chroma is split
+// into planes in chroma first.
+int LibyuvToArgb(const PictureView& picture, const RECT& source, BYTE* out, int outPitch, const YuvMeaning& meaning,
+                 std::vector<BYTE>& chroma) {
+  const int width = source.right - source.left;
+  const int height = source.bottom - source.top;
+  const int bytes = picture.format == D3DFMT_P010 ? 2 : 1;
+  const BYTE* luma =
+      picture.planes[0] + std::ptrdiff_t{source.top} * picture.pitches[0] + std::ptrdiff_t{source.left} * bytes;
+  const BYTE* interleaved =
+      picture.planes[1] + std::ptrdiff_t{source.top / 2} * picture.pitches[1] + std::ptrdiff_t{source.left} * bytes;
+  if (picture.format == D3DFMT_P010)
+    return libyuv::P010ToARGBMatrixFilter(reinterpret_cast<const std::uint16_t*>(luma), picture.pitches[0] / 2,
+                                          reinterpret_cast<const std::uint16_t*>(interleaved), picture.pitches[1] / 2,
+                                          out, outPitch, LibyuvMatrix(meaning), width, height, libyuv::kFilterBilinear);
+  const int chromaWidth = width / 2;
+  const int chromaHeight = height / 2;
+  chroma.resize(std::size_t(chromaWidth) * chromaHeight * 2);
+  BYTE* u = chroma.data();
+  BYTE* v = u + std::size_t(chromaWidth) * chromaHeight;
+  libyuv::SplitUVPlane(interleaved, picture.pitches[1], u, chromaWidth, v, chromaWidth, chromaWidth, chromaHeight);
+  return libyuv::I420ToARGBMatrixFilter(luma, picture.pitches[0], u, chromaWidth, v, chromaWidth, out, outPitch,
+                                        LibyuvMatrix(meaning), width, height, libyuv::kFilterBilinear);
+}
+
+// source of picture into targetRect of an RGB target. A picture at its own
+// size goes through libswscale, whose rounding is exact; a scaled NV12 or
+// P010 picture is converted by libyuv and scaled bilinearly, at the speed
+// of the conversion a video processor's hardware runs.
+HRESULT ConvertRegion(ConverterCache& cache, const PictureView& picture, RECT source, const YuvMeaning& meaning,
+                      const SurfaceView& target, RECT targetRect, Scratch& scratchBuffers) {
+  std::vector<BYTE>& scratch = scratchBuffers.picture;
+  std::vector<BYTE>& chroma = scratchBuffers.chroma;
+  const bool libyuvFormat = picture.format == D3DFMT_NV12 || picture.format == D3DFMT_P010;
+  source.left = std::clamp<LONG>(source.left, 0, picture.width) & ~1;
+  source.right = std::clamp<LONG>(source.right, 0, picture.width) & ~1;
+  source.top = std::clamp<LONG>(source.top, 0, picture.height) & ~1;
+  source.bottom = std::clamp<LONG>(source.bottom, 0, picture.height) & ~1;
+  if (source.right <= source.left || source.bottom <= source.top || !ClipToSurface(targetRect, target.layout))
+    return S_OK;
+  const int width = source.right - source.left;
+  const int height = source.bottom - source.top;
+  const int targetWidth = targetRect.right - targetRect.left;
+  const int targetHeight = targetRect.bottom - targetRect.top;
+  if (!libyuvFormat || (width == targetWidth && height == targetHeight))
+    return ConvertToRgb(cache, picture, source, meaning, target, targetRect);
+  const int pitch = width * static_cast<int>(kArgbBytes);
+  scratch.resize(std::size_t(pitch) * height);
+  if (LibyuvToArgb(picture, source, scratch.data(), pitch, meaning, chroma) != 0) return E_FAIL;
+  BYTE* placed =
+      target.data + std::ptrdiff_t{targetRect.top} * target.layout.pitch + std::ptrdiff_t{targetRect.left} * kArgbBytes;
+  return libyuv::ARGBScale(scratch.data(), pitch, width, height, placed, target.layout.pitch, targetWidth, targetHeight,
+                           libyuv::kFilterBilinear) == 0
+             ? S_OK
+             : E_FAIL;
+}
+
 class HostVideoProcessorEnumerator final : public ComObject<ID3D11VideoProcessorEnumerator1> {
  public:
   HostVideoProcessorEnumerator(const D3D11_VIDEO_PROCESSOR_CONTENT_DESC& desc, HostAdapterOffer offer)
@@ -272,6 +345,7 @@ class HostVideoProcessor final : public ComObject<ID3D11VideoProcessor> {
   ConverterCache whole_;
   ConverterCache field_;
   ConverterCache referenceConverter_;
+  Scratch scratch_;
 };
 
 HRESULT HostVideoProcessor::Blit(ID3D11VideoProcessorOutputView* view, UINT outputFrame,
@@ -312,16 +386,28 @@ HRESULT HostVideoProcessor::Blit(ID3D11VideoProcessorOutputView* view, UINT outp
 
   RECT bounds{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
   if (state.targetRectSet && !Intersect(bounds, state.targetRect)) bounds = {};
-  HRESULT hr = FillRgb(canvas, bounds, ColourOf(state.background));
-  if (FAILED(hr)) return hr;
-
   RECT destination = state.destRectSet ? state.destRect : bounds;
   InputPicture picture(*input.Get());
   const D3D11_TEXTURE2D_DESC& inputDesc = input->Desc();
   RECT source = state.sourceRectSet
                     ? state.sourceRect
                     : RECT{0, 0, static_cast<LONG>(inputDesc.Width), static_cast<LONG>(inputDesc.Height)};
-  if (stream.Enable && Intersect(destination, bounds)) {
+  RECT available{0, 0, static_cast<LONG>(inputDesc.Width), static_cast<LONG>(inputDesc.Height)};
+  const bool drawn = stream.Enable && Intersect(destination, bounds) && Intersect(available, source);
+  // The background goes around the picture only, as the picture covers the
+  // rest.
+  const D3DCOLOR background = ColourOf(state.background);
+  const RECT margins[]{{bounds.left, bounds.top, bounds.right, destination.top},
+                       {bounds.left, destination.bottom, bounds.right, bounds.bottom},
+                       {bounds.left, destination.top, destination.left, destination.bottom},
+                       {destination.right, destination.top, bounds.right, destination.bottom}};
+  HRESULT hr = S_OK;
+  if (drawn)
+    for (const RECT& margin : margins) hr = SUCCEEDED(hr) ? FillRgb(canvas, margin, background) : hr;
+  else
+    hr = FillRgb(canvas, bounds, background);
+  if (FAILED(hr)) return hr;
+  if (drawn) {
     const auto regionWidth = static_cast<UINT>(destination.right - destination.left);
     const auto regionHeight = static_cast<UINT>(destination.bottom - destination.top);
     const bool quarterTurn =
@@ -377,7 +463,7 @@ HRESULT HostVideoProcessor::DrawPicture(const ProcessorState& state, InputPictur
   const SurfaceView view = input.View();
   if (input.IsRgb()) return StretchRgb(view, source, region, regionRect);
   const bool interlaced = state.frameFormat != D3D11_VIDEO_FRAME_FORMAT_PROGRESSIVE;
-  if (!interlaced) return ConvertToRgb(whole_, WholePicture(view), source, meaning, region, regionRect, true);
+  if (!interlaced) return ConvertRegion(whole_, WholePicture(view), source, meaning, region, regionRect, scratch_);
 
   // The first field of a top-first picture is its top field.
   const bool topFirst = state.frameFormat == D3D11_VIDEO_FRAME_FORMAT_INTERLACED_TOP_FIELD_FIRST;
@@ -386,7 +472,7 @@ HRESULT HostVideoProcessor::DrawPicture(const ProcessorState& state, InputPictur
   fieldSource.top /= 2;
   fieldSource.bottom /= 2;
   if (!ClipToSurface(regionRect, region.layout)) return S_OK;
-  HRESULT hr = ConvertToRgb(field_, FieldPicture(view, fieldRow), fieldSource, meaning, region, regionRect, true);
+  HRESULT hr = ConvertRegion(field_, FieldPicture(view, fieldRow), fieldSource, meaning, region, regionRect, scratch_);
   if (FAILED(hr) || !reference) return hr;
   const D3D11_TEXTURE2D_DESC& referenceDesc = reference->Desc();
   if (referenceDesc.Width != input.Desc().Width || referenceDesc.Height != input.Desc().Height ||
@@ -401,10 +487,10 @@ HRESULT HostVideoProcessor::DrawPicture(const ProcessorState& state, InputPictur
   ArgbPicture woven(width, height);
   ArgbPicture still(width, height);
   InputPicture referencePicture(*reference);
-  hr = ConvertToRgb(whole_, WholePicture(view), source, meaning, woven.View(), all, true);
+  hr = ConvertRegion(whole_, WholePicture(view), source, meaning, woven.View(), all, scratch_);
   if (SUCCEEDED(hr))
-    hr = ConvertToRgb(referenceConverter_, WholePicture(referencePicture.View()), source, meaning, still.View(), all,
-                      true);
+    hr = ConvertRegion(referenceConverter_, WholePicture(referencePicture.View()), source, meaning, still.View(), all,
+                       scratch_);
   if (FAILED(hr)) return hr;
   for (UINT y = 0; y < height; ++y) {
     const BYTE* now = woven.pixels.data() + std::size_t{y} * woven.layout.pitch;

@@ -100,16 +100,11 @@ void SampleBilinear(const SurfaceView& texture, float tx, float ty, BYTE* out) {
 }
 
 HRESULT SwscaleToArgb(ConverterCache& cache, const PictureView& picture, const RECT& sourceRect,
-                      AVPixelFormat sourceFormat, const YuvMeaning& meaning, BYTE* out, int outPitch, int outWidth,
-                      int outHeight) {
+                      AVPixelFormat sourceFormat, const YuvMeaning& meaning, BYTE* out, int outPitch) {
   const int width = sourceRect.right - sourceRect.left;
   const int height = sourceRect.bottom - sourceRect.top;
-  // Scaling as it converts, the converter filters its chroma at full
-  // precision, as a video processor's shaders do.
-  const int flags =
-      outWidth == width && outHeight == height ? SWS_BICUBIC : SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
-  cache.context.reset(sws_getCachedContext(cache.context.release(), width, height, sourceFormat, outWidth, outHeight,
-                                           AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr));
+  cache.context.reset(sws_getCachedContext(cache.context.release(), width, height, sourceFormat, width, height,
+                                           AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr));
   SwsContext* context = cache.context.get();
   if (!context) return E_OUTOFMEMORY;
   const int* coefficients = sws_getCoefficients(meaning.bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
@@ -126,7 +121,7 @@ HRESULT SwscaleToArgb(ConverterCache& cache, const PictureView& picture, const R
 
   uint8_t* outPlanes[4]{out, nullptr, nullptr, nullptr};
   const int outPitches[4]{outPitch, 0, 0, 0};
-  return sws_scale(context, sourcePlanes, sourcePitches, 0, height, outPlanes, outPitches) == outHeight ? S_OK : E_FAIL;
+  return sws_scale(context, sourcePlanes, sourcePitches, 0, height, outPlanes, outPitches) == height ? S_OK : E_FAIL;
 }
 
 }  // namespace
@@ -186,7 +181,7 @@ ConverterCache::~ConverterCache() = default;
 void ConverterCache::Free::operator()(SwsContext* context) const { sws_freeContext(context); }
 
 HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning,
-                     const SurfaceView& target, RECT targetRect, bool scaleWithConversion) {
+                     const SurfaceView& target, RECT targetRect) {
   const AVPixelFormat sourceFormat = PixelFormatOf(picture.format);
   if (sourceFormat == AV_PIX_FMT_NONE || !IsRgb(target.layout.format)) return D3DERR_INVALIDCALL;
   if (!ClipToPicture(sourceRect, picture) || !ClipToSurface(targetRect, target.layout)) return S_OK;
@@ -196,23 +191,17 @@ HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sou
   const int targetWidth = targetRect.right - targetRect.left;
   const int targetHeight = targetRect.bottom - targetRect.top;
   const bool sameSize = targetWidth == width && targetHeight == height;
-  if (!scaleWithConversion || sameSize) {
-    const int stagingPitch = width * kRgbBytes;
-    // The region at its own size first, then scaled into place.
-    std::vector<BYTE> staging(sameSize ? 0 : std::size_t(stagingPitch) * height);
-    BYTE* converted = sameSize ? RgbPixel(target, targetRect.left, targetRect.top) : staging.data();
-    const int convertedPitch = sameSize ? target.layout.pitch : stagingPitch;
-    const HRESULT hr =
-        SwscaleToArgb(cache, picture, sourceRect, sourceFormat, meaning, converted, convertedPitch, width, height);
-    if (FAILED(hr) || sameSize) return hr;
-    const int result = libyuv::ARGBScale(staging.data(), stagingPitch, width, height,
-                                         RgbPixel(target, targetRect.left, targetRect.top), target.layout.pitch,
-                                         targetWidth, targetHeight, libyuv::kFilterBilinear);
-    return result == 0 ? S_OK : E_FAIL;
-  }
-  return SwscaleToArgb(cache, picture, sourceRect, sourceFormat, meaning,
-                       RgbPixel(target, targetRect.left, targetRect.top), target.layout.pitch, targetWidth,
-                       targetHeight);
+  const int stagingPitch = width * kRgbBytes;
+  // The region at its own size first, then scaled into place.
+  std::vector<BYTE> staging(sameSize ? 0 : std::size_t(stagingPitch) * height);
+  BYTE* converted = sameSize ? RgbPixel(target, targetRect.left, targetRect.top) : staging.data();
+  const int convertedPitch = sameSize ? target.layout.pitch : stagingPitch;
+  const HRESULT hr = SwscaleToArgb(cache, picture, sourceRect, sourceFormat, meaning, converted, convertedPitch);
+  if (FAILED(hr) || sameSize) return hr;
+  const int result =
+      libyuv::ARGBScale(staging.data(), stagingPitch, width, height, RgbPixel(target, targetRect.left, targetRect.top),
+                        target.layout.pitch, targetWidth, targetHeight, libyuv::kFilterBilinear);
+  return result == 0 ? S_OK : E_FAIL;
 }
 
 HRESULT DrawTexturedStrip(const SurfaceView& texture, const SurfaceView& target, const StripVertex (&corners)[4]) {

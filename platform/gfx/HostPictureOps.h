@@ -58,11 +58,9 @@ class ConverterCache {
   std::unique_ptr<SwsContext, Free> context;
 };
 
-// Converts sourceRect of picture into targetRect of an RGB target, scaled:
-// bilinearly after the conversion, or bicubically by the conversion itself
-// (scaleWithConversion), as a video processor filters.
+// Converts sourceRect of picture into targetRect of an RGB target, scaled.
 HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning,
-                     const SurfaceView& target, RECT targetRect, bool scaleWithConversion = false);
+                     const SurfaceView& target, RECT targetRect);
 
 // One corner of a pre-transformed, textured strip.
 struct StripVertex {
