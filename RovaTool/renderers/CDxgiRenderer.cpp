@@ -233,10 +233,10 @@ HRESULT CDxgiRenderer::CheckHdrSupport() {
   if (FAILED(hr)) return hr;
   for (UINT adapterIndex = 0;; ++adapterIndex) {
     platform::ComPtr<IDXGIAdapter1> adapter;
-    if (factory->EnumAdapters1(adapterIndex, adapter.ReleaseAndGetAddressOf()) == DXGI_ERROR_NOT_FOUND) break;
+    if (FAILED(factory->EnumAdapters1(adapterIndex, adapter.ReleaseAndGetAddressOf())) || !adapter) break;
     for (UINT outputIndex = 0;; ++outputIndex) {
       platform::ComPtr<IDXGIOutput> output;
-      if (adapter->EnumOutputs(outputIndex, output.ReleaseAndGetAddressOf()) == DXGI_ERROR_NOT_FOUND) break;
+      if (FAILED(adapter->EnumOutputs(outputIndex, output.ReleaseAndGetAddressOf())) || !output) break;
       const auto output6 = platform::QueryAs<IDXGIOutput6>(output.Get());
       DXGI_OUTPUT_DESC1 desc{};
       if (!output6 || FAILED(output6->GetDesc1(&desc))) continue;
@@ -564,11 +564,13 @@ void CDxgiRenderer::BltAndPresent(const std::shared_ptr<VIEW_RESERVOIR>& reservo
   const bool progressive =
       GetDeinterlaceMode() == kNoDeinterlacing || (fieldOrder != kTopFieldFirst && fieldOrder != kBottomFieldFirst);
   SetStreamState(*reservoir, progressive, fieldOrder, insetPixels, width, height);
+  // A blit that drew nothing (S_FALSE: only references so far) is not
+  // presented either, so no stale back buffer reaches the window.
   if (progressive) {
-    if (SUCCEEDED(Blt(*reservoir, 0, 0)) && FAILED(Present())) device_->GetDeviceRemovedReason();
+    if (Blt(*reservoir, 0, 0) == S_OK && FAILED(Present())) device_->GetDeviceRemovedReason();
   } else {
     for (UINT outputIndex = 0; outputIndex < 2; ++outputIndex)
-      if (FAILED(Blt(*reservoir, outputIndex, static_cast<UINT>(frameCounter_))) || FAILED(Present())) break;
+      if (Blt(*reservoir, outputIndex, static_cast<UINT>(frameCounter_)) != S_OK || FAILED(Present())) break;
     ++frameCounter_;
   }
   Enqueue(reservoir);

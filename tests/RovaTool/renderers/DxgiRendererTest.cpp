@@ -131,6 +131,30 @@ TEST(DxgiRenderer, ReferencesFollowTheProcessorAndTheAdapter) {
   }
 }
 
+// A processor wanting two later pictures has nothing to show on the second
+// call: that call neither blits nor presents a stale buffer.
+TEST(DxgiRenderer, CallWithoutAPictureToShowPresentsNothing) {
+  HostAdapterOffer offer;
+  offer.rateConversionCaps = {{0, 2, D3D11_VIDEO_PROCESSOR_PROCESSOR_CAPS_DEINTERLACE_ADAPTIVE, 0, 0}};
+  const ScopedHostAdapter adapter(offer);
+  const auto target = MakeTarget(64, 48);
+  const FrameShape shape{VideoFourCC_NV12, 64, 48, 0, RovaMakePair(25, 1), 0};
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape, 9);
+  ASSERT_TRUE(renderer);
+  UINT presents[3]{};
+  std::vector<Shown> shown;
+  for (BYTE level = 1; level <= 3; ++level) {
+    ASSERT_EQ(renderer->RenderFrame(GreyFrame(shape, level).Get(), 0, 0), S_OK);
+    const HostAdapterJournal journal = TakeHostAdapterJournal();
+    presents[level - 1] = journal.presents;
+    for (const Shown& blit : ShownPictures(journal)) shown.push_back(blit);
+  }
+  EXPECT_EQ(presents[0], 2u);
+  EXPECT_EQ(presents[1], 0u);
+  EXPECT_EQ(presents[2], 2u);
+  EXPECT_EQ(shown, (std::vector<Shown>{{1, {}, {}}, {1, {}, {}}, {1, {}, {2, 3}}, {1, {}, {2, 3}}}));
+}
+
 TEST(DxgiRenderer, PictureOfAnotherSizeIsShownWithoutReferences) {
   const ScopedHostAdapter adapter({});
   const auto target = MakeTarget(64, 48);
