@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/com/ComObject.h"
@@ -136,8 +138,84 @@ class HostDxgiAdapter final : public ComObject<IDXGIAdapter1> {
   const UINT vendorId_;
 };
 
-// A flip-model swap chain of one back buffer: GetBuffer(0) always names
-// the buffer being drawn, and a present copies it out to the window.
+// The memory of a swap chain's back buffers. A presented buffer goes to the
+// window as an image over its own memory, without a copy, and comes back
+// here when the last copy of that image is gone, on whichever thread.
+struct BufferPool {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<BYTE[]>> free;
+};
+
+struct PresentedBuffer {
+  std::shared_ptr<BufferPool> pool;
+  std::unique_ptr<BYTE[]> memory;
+};
+
+void ReturnBuffer(void* info) {
+  const std::unique_ptr<PresentedBuffer> presented(static_cast<PresentedBuffer*>(info));
+  std::lock_guard lock(presented->pool->mutex);
+  presented->pool->free.push_back(std::move(presented->memory));
+}
+
+// What GetBuffer(0) names in the flip model: always the buffer being drawn.
+class HostBackBuffer final : public ComObject<ID3D11Texture2D, IHostTextureMemory> {
+ public:
+  HostBackBuffer(const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout)
+      : desc_(desc), layout_(layout), pool_(std::make_shared<BufferPool>()) {}
+
+  HRESULT Initialise() {
+    memory_.reset(new (std::nothrow) BYTE[layout_.Size()]());
+    return memory_ ? S_OK : E_OUTOFMEMORY;
+  }
+
+  void GetDesc(D3D11_TEXTURE2D_DESC* desc) override {
+    if (desc) *desc = desc_;
+  }
+  BYTE* Data() override { return memory_.get(); }
+  const HostTextureLayout& Layout() override { return layout_; }
+  const D3D11_TEXTURE2D_DESC& Desc() override { return desc_; }
+
+  // Hands the drawn buffer out as an image and takes a free buffer (or a
+  // new one) to draw next; like a discarding flip, its pixels are those of
+  // an earlier picture.
+  HRESULT Flip(QImage::Format format, QImage& image) {
+    std::unique_ptr<BYTE[]> next;
+    {
+      std::lock_guard lock(pool_->mutex);
+      if (!pool_->free.empty()) {
+        next = std::move(pool_->free.back());
+        pool_->free.pop_back();
+      }
+    }
+    if (!next) next.reset(new (std::nothrow) BYTE[layout_.Size()]());
+    auto* presented = new (std::nothrow) PresentedBuffer{pool_, std::move(memory_)};
+    if (!next || !presented) {
+      if (presented) memory_ = std::move(presented->memory);
+      delete presented;
+      return E_OUTOFMEMORY;
+    }
+    BYTE* bits = presented->memory.get();
+    memory_ = std::move(next);
+    image = QImage(bits, static_cast<int>(desc_.Width), static_cast<int>(desc_.Height),
+                   static_cast<qsizetype>(layout_.rowPitch), format, &ReturnBuffer, presented);
+    return S_OK;
+  }
+
+ protected:
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_ID3D11Resource) return static_cast<ID3D11Resource*>(static_cast<ID3D11Texture2D*>(this));
+    return ComObject::FindInterface(iid);
+  }
+
+ private:
+  const D3D11_TEXTURE2D_DESC desc_;
+  const HostTextureLayout layout_;
+  const std::shared_ptr<BufferPool> pool_;
+  std::unique_ptr<BYTE[]> memory_;
+};
+
+// A flip-model swap chain: the back buffer is drawn, and a present hands it
+// to the window's present target.
 class HostSwapChain final : public ComObject<IDXGISwapChain4> {
  public:
   HostSwapChain(ComPtr<HostDxgiAdapter> adapter, HWND window, const DXGI_SWAP_CHAIN_DESC1& desc)
@@ -148,7 +226,9 @@ class HostSwapChain final : public ComObject<IDXGISwapChain4> {
     if (!layout) return DXGI_ERROR_INVALID_CALL;
     const D3D11_TEXTURE2D_DESC texture{
         desc_.Width, desc_.Height, 1, 1, desc_.Format, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET, 0, 0};
-    return HostTexture2D::Create(backBuffer_.ReleaseAndGetAddressOf(), texture, *layout, nullptr);
+    return CreateComObject<HostBackBuffer>(
+        backBuffer_.ReleaseAndGetAddressOf(), [](HostBackBuffer& buffer) { return buffer.Initialise(); }, texture,
+        *layout);
   }
 
   HRESULT GetBuffer(UINT buffer, REFIID iid, void** surface) override {
@@ -162,23 +242,13 @@ class HostSwapChain final : public ComObject<IDXGISwapChain4> {
   }
   HRESULT Present1(UINT syncInterval, UINT flags, const DXGI_PRESENT_PARAMETERS* parameters) override {
     if (!parameters || flags != 0) return DXGI_ERROR_INVALID_CALL;
-    const auto memory = QueryAs<IHostTextureMemory>(backBuffer_.Get());
-    // Two images in turn: the target keeps the one presented last, so the
-    // other is normally free to be written again.
-    QImage& image = presented_[nextPresented_];
-    nextPresented_ ^= 1;
     const QImage::Format format =
         desc_.Format == DXGI_FORMAT_R10G10B10A2_UNORM ? QImage::Format_BGR30 : QImage::Format_RGB32;
-    const int width = static_cast<int>(desc_.Width);
-    const int height = static_cast<int>(desc_.Height);
-    if (image.width() != width || image.height() != height || image.format() != format)
-      image = QImage(width, height, format);
-    if (image.isNull()) return E_OUTOFMEMORY;
-    const HostTextureLayout& layout = memory->Layout();
-    for (int y = 0; y < height; ++y)
-      std::memcpy(image.scanLine(y), memory->Data() + std::size_t(y) * layout.rowPitch, layout.rowBytes);
+    QImage image;
+    const HRESULT flipped = static_cast<HostBackBuffer*>(backBuffer_.Get())->Flip(format, image);
+    if (FAILED(flipped)) return flipped;
     WriteHostAdapterJournal([](HostAdapterJournal& journal) { ++journal.presents; });
-    const HRESULT hr = PresentToWindow(window_, image, syncInterval > 0);
+    const HRESULT hr = PresentToWindow(window_, std::move(image), syncInterval > 0);
     return hr == S_PRESENT_OCCLUDED ? DXGI_STATUS_OCCLUDED : hr;
   }
   HRESULT GetContainingOutput(IDXGIOutput** output) override {
@@ -212,8 +282,6 @@ class HostSwapChain final : public ComObject<IDXGISwapChain4> {
   const HWND window_;
   const DXGI_SWAP_CHAIN_DESC1 desc_;
   ComPtr<ID3D11Texture2D> backBuffer_;
-  QImage presented_[2];
-  int nextPresented_ = 0;
 };
 
 class HostDxgiFactory final : public ComObject<IDXGIFactory2> {
