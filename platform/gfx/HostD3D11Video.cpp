@@ -1,7 +1,6 @@
 #include "platform/gfx/HostD3D11Video.h"
 
 #include <libyuv/convert_argb.h>
-#include <libyuv/planar_functions.h>
 #include <libyuv/rotate_argb.h>
 #include <libyuv/scale_argb.h>
 
@@ -199,42 +198,27 @@ bool Intersect(RECT& rect, const RECT& bounds) {
 
 BYTE FirstByte(IHostTextureMemory* memory) { return memory && memory->Data() ? memory->Data()[0] : 0; }
 
-// Buffers a processor keeps between blits: a fresh one of a whole picture
-// costs more to fault in than the conversion.
-struct Scratch {
-  std::vector<BYTE> picture;
-  std::vector<BYTE> chroma;
-};
-
 const libyuv::YuvConstants* LibyuvMatrix(const YuvMeaning& meaning) {
   if (meaning.bt709) return meaning.fullRange ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
   return meaning.fullRange ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
 }
 
 // Converts source of an NV12 or P010 picture into 32-bit BGRA of its own
-// size at out, the chroma interpolated bilinearly; NV12 chroma is split
-// into planes in chroma first.
-int LibyuvToArgb(const PictureView& picture, const RECT& source, BYTE* out, int outPitch, const YuvMeaning& meaning,
-                 std::vector<BYTE>& chroma) {
+// size at out.
+int LibyuvToArgb(const PictureView& picture, const RECT& source, BYTE* out, int outPitch, const YuvMeaning& meaning) {
   const int width = source.right - source.left;
   const int height = source.bottom - source.top;
   const int bytes = picture.format == D3DFMT_P010 ? 2 : 1;
   const BYTE* luma =
       picture.planes[0] + std::ptrdiff_t{source.top} * picture.pitches[0] + std::ptrdiff_t{source.left} * bytes;
-  const BYTE* interleaved =
+  const BYTE* chroma =
       picture.planes[1] + std::ptrdiff_t{source.top / 2} * picture.pitches[1] + std::ptrdiff_t{source.left} * bytes;
   if (picture.format == D3DFMT_P010)
-    return libyuv::P010ToARGBMatrixFilter(reinterpret_cast<const std::uint16_t*>(luma), picture.pitches[0] / 2,
-                                          reinterpret_cast<const std::uint16_t*>(interleaved), picture.pitches[1] / 2,
-                                          out, outPitch, LibyuvMatrix(meaning), width, height, libyuv::kFilterBilinear);
-  const int chromaWidth = width / 2;
-  const int chromaHeight = height / 2;
-  chroma.resize(std::size_t(chromaWidth) * chromaHeight * 2);
-  BYTE* u = chroma.data();
-  BYTE* v = u + std::size_t(chromaWidth) * chromaHeight;
-  libyuv::SplitUVPlane(interleaved, picture.pitches[1], u, chromaWidth, v, chromaWidth, chromaWidth, chromaHeight);
-  return libyuv::I420ToARGBMatrixFilter(luma, picture.pitches[0], u, chromaWidth, v, chromaWidth, out, outPitch,
-                                        LibyuvMatrix(meaning), width, height, libyuv::kFilterBilinear);
+    return libyuv::P010ToARGBMatrix(reinterpret_cast<const std::uint16_t*>(luma), picture.pitches[0] / 2,
+                                    reinterpret_cast<const std::uint16_t*>(chroma), picture.pitches[1] / 2, out,
+                                    outPitch, LibyuvMatrix(meaning), width, height);
+  return libyuv::NV12ToARGBMatrix(luma, picture.pitches[0], chroma, picture.pitches[1], out, outPitch,
+                                  LibyuvMatrix(meaning), width, height);
 }
 
 // source of picture into targetRect of an RGB target. A picture at its own
@@ -242,9 +226,7 @@ int LibyuvToArgb(const PictureView& picture, const RECT& source, BYTE* out, int 
 // P010 picture is converted by libyuv and scaled bilinearly, at the speed
 // of the conversion a video processor's hardware runs.
 HRESULT ConvertRegion(ConverterCache& cache, const PictureView& picture, RECT source, const YuvMeaning& meaning,
-                      const SurfaceView& target, RECT targetRect, Scratch& scratchBuffers) {
-  std::vector<BYTE>& scratch = scratchBuffers.picture;
-  std::vector<BYTE>& chroma = scratchBuffers.chroma;
+                      const SurfaceView& target, RECT targetRect, std::vector<BYTE>& scratch) {
   const bool libyuvFormat = picture.format == D3DFMT_NV12 || picture.format == D3DFMT_P010;
   source.left = std::clamp<LONG>(source.left, 0, picture.width) & ~1;
   source.right = std::clamp<LONG>(source.right, 0, picture.width) & ~1;
@@ -259,8 +241,10 @@ HRESULT ConvertRegion(ConverterCache& cache, const PictureView& picture, RECT so
   if (!libyuvFormat || (width == targetWidth && height == targetHeight))
     return ConvertToRgb(cache, picture, source, meaning, target, targetRect);
   const int pitch = width * static_cast<int>(kArgbBytes);
+  // The buffer is kept between calls: a fresh one of a whole picture costs
+  // more to fault in than the conversion.
   scratch.resize(std::size_t(pitch) * height);
-  if (LibyuvToArgb(picture, source, scratch.data(), pitch, meaning, chroma) != 0) return E_FAIL;
+  if (LibyuvToArgb(picture, source, scratch.data(), pitch, meaning) != 0) return E_FAIL;
   BYTE* placed =
       target.data + std::ptrdiff_t{targetRect.top} * target.layout.pitch + std::ptrdiff_t{targetRect.left} * kArgbBytes;
   return libyuv::ARGBScale(scratch.data(), pitch, width, height, placed, target.layout.pitch, targetWidth, targetHeight,
@@ -345,7 +329,7 @@ class HostVideoProcessor final : public ComObject<ID3D11VideoProcessor> {
   ConverterCache whole_;
   ConverterCache field_;
   ConverterCache referenceConverter_;
-  Scratch scratch_;
+  std::vector<BYTE> scratch_;
 };
 
 HRESULT HostVideoProcessor::Blit(ID3D11VideoProcessorOutputView* view, UINT outputFrame,
