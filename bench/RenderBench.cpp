@@ -17,6 +17,7 @@
 #include "RovaTool/frames/CRovaSystemMemoryVideoFrame.h"
 #include "RovaTool/records/CRovaVideoInfo.h"
 #include "RovaTool/renderers/CD3D9Renderer.h"
+#include "RovaTool/renderers/CDxgiRenderer.h"
 #include "RovaTool/renderers/CDxva2Renderer.h"
 #include "platform/gfx/PresentTarget.h"
 
@@ -111,11 +112,14 @@ int main(int argc, char** argv) {
     const char* what;
     ComPtr<IRovaRenderer> renderer;
   };
-  Renderer renderers[2]{{"Direct3D 9 renderer", nullptr}, {"DXVA2 renderer", nullptr}};
+  Renderer renderers[3]{
+      {"Direct3D 9 renderer", nullptr}, {"DXVA2 renderer", nullptr}, {"Direct3D 11 renderer", nullptr}};
   if (FAILED(CD3D9Renderer::Create(renderers[0].renderer.ReleaseAndGetAddressOf(), nullptr, target.Handle(),
                                    format.Get(), 0)) ||
       FAILED(CDxva2Renderer::Create(renderers[1].renderer.ReleaseAndGetAddressOf(), nullptr, target.Handle(),
-                                    format.Get(), 0x101, 0, 0)))
+                                    format.Get(), 0x101, 0, 0)) ||
+      FAILED(CDxgiRenderer::Create(renderers[2].renderer.ReleaseAndGetAddressOf(), nullptr, nullptr, target.Handle(),
+                                   format.Get(), 5, 0, 0)))
     return 1;
 
   std::printf("1080p NV12 through RenderFrame into a %dx%d offscreen target, median of %d rounds of %d frames\n",

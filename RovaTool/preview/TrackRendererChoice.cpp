@@ -1,6 +1,7 @@
 #include "RovaTool/preview/TrackRendererChoice.h"
 
 #include "RovaTool/renderers/CD3D9Renderer.h"
+#include "RovaTool/renderers/CDxgiRenderer.h"
 #include "RovaTool/renderers/CDxva2Renderer.h"
 
 namespace {
@@ -17,8 +18,8 @@ HRESULT CreateGeneric(const TrackRendererCreators& creators, const CRovaLog& log
 
 }  // namespace
 
-TrackRendererCreators LibraryRendererCreators(decltype(TrackRendererCreators::d3d11) d3d11) {
-  return {std::move(d3d11), &CDxva2Renderer::Create, &CD3D9Renderer::Create};
+TrackRendererCreators LibraryRendererCreators() {
+  return {&CDxgiRenderer::Create, &CDxva2Renderer::Create, &CD3D9Renderer::Create};
 }
 
 HRESULT CreateTrackRenderer(const TrackRendererCreators& creators, const CRovaLog& log,

@@ -29,9 +29,8 @@ struct TrackRendererCreators {
   std::function<HRESULT(IRovaRenderer**, IRovaLogger*, HWND, IRovaVideoInfo*, INT)> generic;
 };
 
-// The DXVA2 and generic renderers of the library, with the given Direct3D
-// 11 creator.
-TrackRendererCreators LibraryRendererCreators(decltype(TrackRendererCreators::d3d11) d3d11);
+// The library's Direct3D 11, DXVA2 and generic renderers.
+TrackRendererCreators LibraryRendererCreators();
 
 // E_FAIL when the generic renderer cannot be made either.
 HRESULT CreateTrackRenderer(const TrackRendererCreators& creators, const CRovaLog& log,

@@ -27,6 +27,11 @@ enum D3D11_MAP : UINT {
   D3D11_MAP_WRITE_NO_OVERWRITE = 5,
 };
 
+enum D3D11_BIND_FLAG : UINT {
+  D3D11_BIND_SHADER_RESOURCE = 0x8,
+  D3D11_BIND_RENDER_TARGET = 0x20,
+};
+
 enum D3D11_FORMAT_SUPPORT : UINT {
   D3D11_FORMAT_SUPPORT_TEXTURE2D = 0x20,
   D3D11_FORMAT_SUPPORT_CPU_LOCKABLE = 0x20000,
@@ -51,6 +56,15 @@ struct D3D11_SUBRESOURCE_DATA {
   const void* pSysMem;
   UINT SysMemPitch;
   UINT SysMemSlicePitch;
+};
+
+struct D3D11_BOX {
+  UINT left;
+  UINT top;
+  UINT front;
+  UINT right;
+  UINT bottom;
+  UINT back;
 };
 
 struct D3D11_MAPPED_SUBRESOURCE {
@@ -81,6 +95,10 @@ struct ID3D11DeviceContext : IUnknown {
   virtual void Unmap(ID3D11Resource* resource, UINT subresource) = 0;
   // Copies nothing unless both textures have the same size and format.
   virtual void CopyResource(ID3D11Resource* destination, ID3D11Resource* source) = 0;
+  // Writes the whole of subresource 0 (box null) from rows pitch apart,
+  // planar chroma rows following the luma rows; a box is not supported.
+  virtual void UpdateSubresource(ID3D11Resource* destination, UINT subresource, const D3D11_BOX* box, const void* data,
+                                 UINT rowPitch, UINT depthPitch) = 0;
 
  protected:
   ~ID3D11DeviceContext() = default;
@@ -93,11 +111,23 @@ struct ID3D11Device : IUnknown {
   // E_FAIL with support 0 for a format the device cannot hold.
   virtual HRESULT CheckFormatSupport(DXGI_FORMAT format, UINT* support) = 0;
   virtual void GetImmediateContext(ID3D11DeviceContext** context) = 0;
+  virtual HRESULT GetDeviceRemovedReason() = 0;
 
  protected:
   ~ID3D11Device() = default;
 };
 PLATFORM_INTERFACE_ID(ID3D11Device, "DB6F6DDB-AC77-4E88-8253-819DF9BBF140");
+
+// The lock a device's immediate context takes around each call when asked
+// to; the host context runs every call at once, so it only keeps the flag.
+struct ID3D10Multithread : IUnknown {
+  virtual BOOL SetMultithreadProtected(BOOL protect) = 0;
+  virtual BOOL GetMultithreadProtected() = 0;
+
+ protected:
+  ~ID3D10Multithread() = default;
+};
+PLATFORM_INTERFACE_ID(ID3D10Multithread, "9B7E4E00-342C-4106-A19F-4F2704F689F0");
 
 enum D3D_DRIVER_TYPE : UINT {
   D3D_DRIVER_TYPE_UNKNOWN = 0,

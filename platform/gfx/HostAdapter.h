@@ -1,6 +1,7 @@
 #pragma once
-// What the host Direct3D 9 adapter and its DXVA2 video processors offer, and
-// what they were asked to do. Devices and processors read the offer when
+// What the host adapter offers to Direct3D 9 and its DXVA2 video processors,
+// to the Direct3D 11 video processors and to DXGI, and what they were asked
+// to do. Devices and processors read the offer when
 // they are made; tests change it (ScopedHostAdapter) to act as another
 // adapter, and read the journal to see the calls made.
 
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gfx/DxgiFactory.h"
 #include "platform/gfx/Dxva2.h"
 
 namespace platform::gfx {
@@ -35,6 +37,36 @@ struct HostAdapterOffer {
       {DXVA2FloatToFixed(-180), DXVA2FloatToFixed(180), DXVA2FloatToFixed(0), DXVA2FloatToFixed(1)},
       {DXVA2FloatToFixed(0), DXVA2FloatToFixed(10), DXVA2FloatToFixed(1), DXVA2FloatToFixed(0.01)},
   };
+
+  // The Direct3D 11 processors' rate conversions, one per processor index:
+  // by default a bob processor without references and a motion-adaptive one
+  // with a past and a future picture.
+  std::vector<D3D11_VIDEO_PROCESSOR_RATE_CONVERSION_CAPS> rateConversionCaps{
+      {0, 0, D3D11_VIDEO_PROCESSOR_PROCESSOR_CAPS_DEINTERLACE_BOB, 0, 0},
+      {1, 1, D3D11_VIDEO_PROCESSOR_PROCESSOR_CAPS_DEINTERLACE_ADAPTIVE, 0, 0}};
+  bool hlgConversion = false;
+  // The vendor the DXGI adapter reports (the decoders' GPU list is apart).
+  UINT dxgiVendorId = 0x1AF4;
+  // Qt cannot tell an HDR screen from another: this makes every output
+  // report the HDR10 colour space.
+  bool hdrOutputs = false;
+};
+
+// One Direct3D 11 video processor blit. The pictures are named by the first
+// byte of their texture, so a test can tell which of its frames was used.
+struct HostVideoBlitRecord {
+  UINT outputIndex;
+  UINT outputFrame;
+  BYTE current;
+  std::vector<BYTE> past;
+  std::vector<BYTE> future;
+  DXGI_FORMAT inputFormat;
+  UINT inputWidth;
+  UINT inputHeight;
+  bool streamColorSpaceSet;
+  DXGI_COLOR_SPACE_TYPE streamColorSpace;  // the legacy record is given as its DXGI equivalent
+  DXGI_COLOR_SPACE_TYPE outputColorSpace;
+  D3D11_VIDEO_PROCESSOR_ROTATION rotation;
 };
 
 struct HostBlitRecord {
@@ -52,6 +84,11 @@ struct HostAdapterJournal {
   std::vector<GUID> processorAttempts;
   std::vector<GUID> processorsMade;
   std::vector<HostBlitRecord> blits;
+  std::vector<HostVideoBlitRecord> videoBlits;
+  std::vector<DXGI_SWAP_CHAIN_DESC1> swapChains;
+  std::vector<DXGI_COLOR_SPACE_TYPE> swapChainColorSpaces;
+  std::vector<DXGI_HDR_METADATA_HDR10> hdrMetadata;
+  UINT presents = 0;
 };
 
 HostAdapterOffer CurrentHostAdapterOffer();

@@ -5,6 +5,7 @@
 #include "platform/gfx/HostD3D11DeviceContext.h"
 #include "platform/gfx/HostTexture2D.h"
 #include "platform/gfx/HostTextureLayout.h"
+#include "platform/gfx/HostVideoHook.h"
 
 namespace platform {
 
@@ -46,6 +47,13 @@ HRESULT HostD3D11Device::CheckFormatSupport(DXGI_FORMAT format, UINT* support) {
 
 void HostD3D11Device::GetImmediateContext(ID3D11DeviceContext** context) {
   if (context) context_.CopyTo(context);
+}
+
+HRESULT HostD3D11Device::GetDeviceRemovedReason() { return S_OK; }
+
+HRESULT HostD3D11Device::QueryInterface(REFIID iid, void** out) {
+  const HRESULT hr = ComObject::QueryInterface(iid, out);
+  return hr == E_NOINTERFACE ? MakeHostVideoInterface(this, iid, out) : hr;
 }
 
 }  // namespace platform

@@ -10,7 +10,8 @@ namespace platform {
 
 // A Direct3D 11 device whose textures live in host memory, laid out as the
 // DXGI formats are. It holds every format HostTextureLayout knows except
-// the refused ones, as a real adapter may lack some.
+// the refused ones, as a real adapter may lack some. A host device is never
+// removed.
 class HostD3D11Device final : public ComObject<ID3D11Device> {
  public:
   static HRESULT Create(ID3D11Device** out, std::vector<DXGI_FORMAT> refusedFormats = {});
@@ -21,6 +22,10 @@ class HostD3D11Device final : public ComObject<ID3D11Device> {
                           ID3D11Texture2D** texture) override;
   HRESULT CheckFormatSupport(DXGI_FORMAT format, UINT* support) override;
   void GetImmediateContext(ID3D11DeviceContext** context) override;
+  HRESULT GetDeviceRemovedReason() override;
+  // Also the video device, once the graphics library offers it
+  // (HostVideoHook.h).
+  HRESULT QueryInterface(REFIID iid, void** out) override;
 
  private:
   HRESULT Initialise();

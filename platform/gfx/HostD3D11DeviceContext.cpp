@@ -4,6 +4,7 @@
 
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/HostTexture2D.h"
+#include "platform/gfx/HostVideoHook.h"
 
 namespace platform {
 
@@ -57,6 +58,26 @@ void HostD3D11DeviceContext::CopyResource(ID3D11Resource* destination, ID3D11Res
   const auto& b = from->Desc();
   if (a.Width != b.Width || a.Height != b.Height || a.Format != b.Format) return;
   std::memcpy(to->Data(), from->Data(), from->Layout().Size());
+}
+
+void HostD3D11DeviceContext::UpdateSubresource(ID3D11Resource* destination, UINT subresource, const D3D11_BOX* box,
+                                               const void* data, UINT rowPitch, UINT /*depthPitch*/) {
+  const auto to = MemoryOf(destination);
+  if (!to || subresource != 0 || box || !data) return;
+  const HostTextureLayout& layout = to->Layout();
+  if (rowPitch < layout.rowBytes) return;
+  const auto* source = static_cast<const BYTE*>(data);
+  for (UINT row = 0; row < layout.rows; ++row)
+    std::memcpy(to->Data() + UINT64{row} * layout.rowPitch, source + UINT64{row} * rowPitch, layout.rowBytes);
+}
+
+BOOL HostD3D11DeviceContext::SetMultithreadProtected(BOOL protect) { return protected_.exchange(protect); }
+
+BOOL HostD3D11DeviceContext::GetMultithreadProtected() { return protected_.load(); }
+
+HRESULT HostD3D11DeviceContext::QueryInterface(REFIID iid, void** out) {
+  const HRESULT hr = ComObject::QueryInterface(iid, out);
+  return hr == E_NOINTERFACE ? MakeHostVideoInterface(static_cast<ID3D11DeviceContext*>(this), iid, out) : hr;
 }
 
 }  // namespace platform

@@ -17,6 +17,7 @@ struct PresentSlot {
   PresentTarget* widget;  // null once the widget is going
   QImage image;
   QSize size;
+  QPoint origin;  // on the desktop
   double refreshRate = 60.0;
 };
 
@@ -54,6 +55,7 @@ PresentTarget::PresentTarget(QWidget* parent)
     : QWidget(parent), slot_(std::make_shared<PresentSlot>()), handle_(platform::ui::HandleOf(this)) {
   slot_->widget = this;
   slot_->size = size();
+  slot_->origin = mapToGlobal(QPoint(0, 0));
   setAttribute(Qt::WA_OpaquePaintEvent);
   NoteScreen();
   SlotRegistry& registry = Registry();
@@ -92,12 +94,28 @@ void PresentTarget::paintEvent(QPaintEvent*) {
 }
 
 void PresentTarget::resizeEvent(QResizeEvent* event) {
+  NotePlace();
+  QWidget::resizeEvent(event);
+}
+
+void PresentTarget::moveEvent(QMoveEvent* event) {
+  NotePlace();
+  QWidget::moveEvent(event);
+}
+
+void PresentTarget::showEvent(QShowEvent* event) {
+  NotePlace();
+  QWidget::showEvent(event);
+}
+
+void PresentTarget::NotePlace() {
+  const QPoint origin = mapToGlobal(QPoint(0, 0));
   {
     std::lock_guard lock(slot_->mutex);
     slot_->size = size();
+    slot_->origin = origin;
   }
   NoteScreen();
-  QWidget::resizeEvent(event);
 }
 
 void PresentTarget::NoteScreen() {
@@ -134,7 +152,8 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
   if (!slot) return FALSE;
   std::lock_guard lock(slot->mutex);
   if (!slot->widget) return FALSE;
-  *rect = {0, 0, slot->size.width(), slot->size.height()};
+  const QPoint& origin = slot->origin;
+  *rect = {origin.x(), origin.y(), origin.x() + slot->size.width(), origin.y() + slot->size.height()};
   return TRUE;
 }
 

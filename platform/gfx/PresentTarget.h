@@ -30,8 +30,11 @@ class PresentTarget : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void NotePlace();
   void NoteScreen();
 
   std::shared_ptr<PresentSlot> slot_;
@@ -43,8 +46,10 @@ class PresentTarget : public QWidget {
 // screen. S_PRESENT_OCCLUDED when window names no live present target.
 HRESULT PresentToWindow(HWND window, QImage image, bool waitForRefresh);
 
-// The rectangle of a present target at its last known size, readable from
-// any thread; FALSE, with an empty rectangle, for any other handle.
+// The desktop rectangle of a present target at its last known place and
+// size (noted when it is shown, moved or resized; a move of an ancestor
+// alone goes unnoticed), readable from any thread; FALSE, with an empty
+// rectangle, for any other handle.
 BOOL GetWindowRect(HWND window, RECT* rect);
 
 }  // namespace platform::gfx

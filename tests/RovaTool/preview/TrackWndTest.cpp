@@ -266,7 +266,7 @@ TEST(TrackWnd, LibraryRenderersDrawIntoTheTrackWindow) {
   parent.resize(200, 150);
   parent.show();
   const auto logger = RecordingLogger::Create();
-  CTrackWnd window(logger.Get(), LibraryRendererCreators(nullptr));
+  CTrackWnd window(logger.Get(), LibraryRendererCreators());
   ASSERT_EQ(window.RegisterWindowClass(platform::ui::HandleOf(&parent), TrackFormat().Get(), nullptr, 0x101, 0, 0),
             S_OK);
   EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Info, L"create D3D9/DXVA2 renderer"));
@@ -279,6 +279,46 @@ TEST(TrackWnd, LibraryRenderersDrawIntoTheTrackWindow) {
   ASSERT_EQ(done.Wait(10000), WAIT_OBJECT_0);
   EXPECT_FALSE(static_cast<platform::gfx::PresentTarget*>(track)->LastPresented().isNull());
   EXPECT_EQ(platform::gfx::TakeHostAdapterJournal().blits.size(), 1u);
+}
+
+// Code 10 makes the Direct3D 11 renderer, which draws through the video
+// processor; a preview on no display makes it fail its HDR test, and the
+// track window falls back to the generic renderer.
+TEST(TrackWnd, Direct3D11RendererOrItsFallBackDrawsIntoTheTrackWindow) {
+  const struct {
+    const char* name;
+    QPoint place;
+    bool fallsBack;
+  } cases[] = {{"on a display", QPoint(0, 0), false}, {"on no display", QPoint(-30000, -30000), true}};
+  for (const auto& c : cases) {
+    const platform::gfx::ScopedHostAdapter adapter({});
+    QWidget parent;
+    parent.move(c.place);
+    parent.resize(200, 150);
+    parent.show();
+    QCoreApplication::processEvents();
+    const auto logger = RecordingLogger::Create();
+    CTrackWnd window(logger.Get(), LibraryRendererCreators());
+    ASSERT_EQ(window.RegisterWindowClass(platform::ui::HandleOf(&parent), TrackFormat().Get(), nullptr, 10, 0, 0), S_OK)
+        << c.name;
+    EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Info, L"create D3D11/DXVA-HD renderer")) << c.name;
+    EXPECT_EQ(logger->Contains(RecordingLogger::Level::Error,
+                               L"create DXVA renderer failed. try to create generic D3D9 renderer"),
+              c.fallsBack)
+        << c.name;
+    QWidget* track = platform::ui::WidgetOf(window.Handle());
+    ASSERT_TRUE(track);
+    track->resize(64, 48);
+    QCoreApplication::processEvents();
+    platform::gfx::TakeHostAdapterJournal();
+    platform::Event done(platform::Event::ResetMode::Automatic);
+    ASSERT_EQ(window.QueueFrame(nullptr, 0, 0, &done), S_OK);
+    ASSERT_EQ(done.Wait(10000), WAIT_OBJECT_0);
+    const QImage shown = static_cast<platform::gfx::PresentTarget*>(track)->LastPresented();
+    ASSERT_FALSE(shown.isNull()) << c.name;
+    EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() / 2) & 0xffffff, 0u) << c.name;
+    EXPECT_EQ(platform::gfx::TakeHostAdapterJournal().videoBlits.size(), c.fallsBack ? 0u : 1u) << c.name;
+  }
 }
 
 TEST(TrackWnd, CountsLiveWindows) {

@@ -35,8 +35,8 @@ ComPtr<IRovaVideoInfo> MakeFormat(const FrameShape& shape) {
   format->SetRangeInfo(range.Get());
   ComPtr<IRovaVideoColorDescriptionInfo> colour;
   CRovaVideoColorDescriptionInfo::Create(colour.ReleaseAndGetAddressOf());
-  colour->SetColorPrimaries(2);
-  colour->SetTransferCharacteristics(2);
+  colour->SetColorPrimaries(shape.primaries);
+  colour->SetTransferCharacteristics(shape.transfer);
   colour->SetMatrixCoefficients(shape.matrix);
   format->SetColorDescriptionInfo(colour.Get());
   return format;

@@ -25,6 +25,8 @@ struct FrameShape {
   INT fieldOrder = 2;
   bool fullRange = false;
   INT matrix = 2;  // H.273 matrix coefficients; 2 unspecified
+  INT primaries = 2;
+  INT transfer = 2;
 };
 
 platform::ComPtr<IRovaVideoInfo> MakeFormat(const FrameShape& shape);

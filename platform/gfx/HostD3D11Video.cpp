@@ -1,0 +1,673 @@
+#include "platform/gfx/HostD3D11Video.h"
+
+#include <libyuv/convert_argb.h>
+#include <libyuv/rotate_argb.h>
+#include <libyuv/scale_argb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/com/ComPtr.h"
+#include "platform/gfx/D3D11Video.h"
+#include "platform/gfx/HostAdapter.h"
+#include "platform/gfx/HostPictureOps.h"
+#include "platform/gfx/HostTexture2D.h"
+#include "platform/gfx/HostVideoHook.h"
+
+namespace platform::gfx {
+namespace {
+
+constexpr UINT kArgbBytes = 4;
+constexpr UINT kFirstHighDefinitionRows = 720;
+// Largest difference of a colour byte between a picture and its reference
+// that still counts as no motion.
+constexpr int kStillThreshold = 12;
+
+ComPtr<IHostTextureMemory> TextureMemoryOf(IUnknown* resource) {
+  ComPtr<IHostTextureMemory> memory;
+  if (resource) resource->QueryInterface(IID_IHostTextureMemory, memory.ReleaseAndGetVoidAddress());
+  return memory;
+}
+
+template <typename View>
+ComPtr<IHostTextureMemory> ViewMemory(View* view) {
+  if (!view) return nullptr;
+  ComPtr<ID3D11Resource> resource;
+  view->GetResource(resource.ReleaseAndGetAddressOf());
+  return TextureMemoryOf(resource.Get());
+}
+
+std::optional<D3DFORMAT> SurfaceFormatOf(DXGI_FORMAT format) {
+  switch (format) {
+    case DXGI_FORMAT_NV12:
+      return D3DFMT_NV12;
+    case DXGI_FORMAT_P010:
+      return D3DFMT_P010;
+    case DXGI_FORMAT_YUY2:
+      return D3DFMT_YUY2;
+    case DXGI_FORMAT_B8G8R8A8_UNORM:
+    case DXGI_FORMAT_B8G8R8X8_UNORM:
+    case DXGI_FORMAT_R10G10B10A2_UNORM:
+      return D3DFMT_A8R8G8B8;
+    default:
+      return std::nullopt;
+  }
+}
+
+bool IsOutputFormat(DXGI_FORMAT format) {
+  return format == DXGI_FORMAT_B8G8R8A8_UNORM || format == DXGI_FORMAT_R10G10B10A2_UNORM;
+}
+
+// 32-bit BGRA memory of width x height.
+struct ArgbPicture {
+  ArgbPicture(UINT width, UINT height)
+      : layout{D3DFMT_A8R8G8B8,
+               width,
+               height,
+               static_cast<INT>(width * kArgbBytes),
+               0,
+               std::size_t{width} * height * kArgbBytes},
+        pixels(layout.size) {}
+  SurfaceView View() { return {pixels.data(), layout}; }
+
+  HostSurfaceLayout layout;
+  std::vector<BYTE> pixels;
+};
+
+BYTE From10Bits(UINT value) { return static_cast<BYTE>((value & 0x3ff) >> 2); }
+UINT To10Bits(BYTE value) { return (UINT{value} << 2) | (UINT{value} >> 6); }
+
+void Unpack10(const BYTE* data, const HostTextureLayout& layout, UINT width, UINT height, BYTE* to, INT toPitch) {
+  for (UINT y = 0; y < height; ++y) {
+    const BYTE* row = data + std::size_t{y} * layout.rowPitch;
+    BYTE* out = to + std::ptrdiff_t{y} * toPitch;
+    for (UINT x = 0; x < width; ++x) {
+      UINT pixel;
+      std::memcpy(&pixel, row + std::size_t{x} * 4, 4);
+      out[x * 4 + 0] = From10Bits(pixel >> 20);
+      out[x * 4 + 1] = From10Bits(pixel >> 10);
+      out[x * 4 + 2] = From10Bits(pixel);
+      out[x * 4 + 3] = static_cast<BYTE>((pixel >> 30) * 85);
+    }
+  }
+}
+
+void Pack10(const BYTE* from, INT fromPitch, UINT width, UINT height, BYTE* data, const HostTextureLayout& layout) {
+  for (UINT y = 0; y < height; ++y) {
+    const BYTE* in = from + std::ptrdiff_t{y} * fromPitch;
+    BYTE* row = data + std::size_t{y} * layout.rowPitch;
+    for (UINT x = 0; x < width; ++x) {
+      const UINT pixel = To10Bits(in[x * 4 + 2]) | (To10Bits(in[x * 4 + 1]) << 10) | (To10Bits(in[x * 4]) << 20) |
+                         (UINT{in[x * 4 + 3]} / 85 << 30);
+      std::memcpy(row + std::size_t{x} * 4, &pixel, 4);
+    }
+  }
+}
+
+// A texture's pixels as the picture operations see them; a 10-bit RGB
+// texture is widened into 8-bit BGRA first.
+class InputPicture {
+ public:
+  explicit InputPicture(IHostTextureMemory& memory) : desc_(memory.Desc()) {
+    const D3D11_TEXTURE2D_DESC& desc = desc_;
+    const HostTextureLayout& texture = memory.Layout();
+    const D3DFORMAT format = *SurfaceFormatOf(desc.Format);
+    const bool planar = format == D3DFMT_NV12 || format == D3DFMT_P010;
+    layout_ = {format,
+               desc.Width,
+               desc.Height,
+               static_cast<INT>(texture.rowPitch),
+               planar ? static_cast<INT>(texture.rowPitch * desc.Height) : 0,
+               static_cast<std::size_t>(texture.Size())};
+    data_ = memory.Data();
+    if (desc.Format == DXGI_FORMAT_R10G10B10A2_UNORM) {
+      widened_.emplace(desc.Width, desc.Height);
+      Unpack10(data_, texture, desc.Width, desc.Height, widened_->pixels.data(), widened_->layout.pitch);
+    }
+  }
+
+  SurfaceView View() { return widened_ ? widened_->View() : SurfaceView{data_, layout_}; }
+  bool IsRgb() const { return layout_.format == D3DFMT_A8R8G8B8; }
+  const D3D11_TEXTURE2D_DESC& Desc() const { return desc_; }
+
+ private:
+  const D3D11_TEXTURE2D_DESC desc_;
+  HostSurfaceLayout layout_{};
+  BYTE* data_ = nullptr;
+  std::optional<ArgbPicture> widened_;
+};
+
+struct ProcessorState {
+  bool targetRectSet = false;
+  RECT targetRect{};
+  D3D11_VIDEO_COLOR_RGBA background{0, 0, 0, 1};
+  DXGI_COLOR_SPACE_TYPE outputColorSpace = DXGI_COLOR_SPACE_RGB_FULL_G22_NONE_P709;
+  D3D11_VIDEO_FRAME_FORMAT frameFormat = D3D11_VIDEO_FRAME_FORMAT_PROGRESSIVE;
+  std::optional<DXGI_COLOR_SPACE_TYPE> streamColorSpace;
+  bool sourceRectSet = false;
+  RECT sourceRect{};
+  bool destRectSet = false;
+  RECT destRect{};
+  D3D11_VIDEO_PROCESSOR_ROTATION rotation = D3D11_VIDEO_PROCESSOR_ROTATION_IDENTITY;
+};
+
+DXGI_COLOR_SPACE_TYPE FromLegacy(const D3D11_VIDEO_PROCESSOR_COLOR_SPACE& space) {
+  const bool full = space.Nominal_Range == D3D11_VIDEO_PROCESSOR_NOMINAL_RANGE_0_255;
+  if (space.YCbCr_Matrix == 0)
+    return full ? DXGI_COLOR_SPACE_YCBCR_FULL_G22_LEFT_P601 : DXGI_COLOR_SPACE_YCBCR_STUDIO_G22_LEFT_P601;
+  return full ? DXGI_COLOR_SPACE_YCBCR_FULL_G22_LEFT_P709 : DXGI_COLOR_SPACE_YCBCR_STUDIO_G22_LEFT_P709;
+}
+
+// BT.2020 pictures are converted with the BT.709 matrix: the host shows no
+// wide gamut.
+YuvMeaning MeaningOf(const std::optional<DXGI_COLOR_SPACE_TYPE>& space, UINT height) {
+  if (!space) return {height >= kFirstHighDefinitionRows, false};
+  switch (*space) {
+    case DXGI_COLOR_SPACE_YCBCR_STUDIO_G22_LEFT_P601:
+      return {false, false};
+    case DXGI_COLOR_SPACE_YCBCR_FULL_G22_LEFT_P601:
+      return {false, true};
+    case DXGI_COLOR_SPACE_YCBCR_FULL_G22_NONE_P709_X601:
+    case DXGI_COLOR_SPACE_YCBCR_FULL_G22_LEFT_P709:
+    case DXGI_COLOR_SPACE_YCBCR_FULL_G22_LEFT_P2020:
+    case DXGI_COLOR_SPACE_YCBCR_FULL_GHLG_TOPLEFT_P2020:
+      return {true, true};
+    default:
+      return {true, false};
+  }
+}
+
+D3DCOLOR ColourOf(const D3D11_VIDEO_COLOR_RGBA& colour) {
+  const auto byte = [](float value) {
+    return static_cast<D3DCOLOR>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+  };
+  return byte(colour.A) << 24 | byte(colour.R) << 16 | byte(colour.G) << 8 | byte(colour.B);
+}
+
+bool Intersect(RECT& rect, const RECT& bounds) {
+  rect.left = std::max(rect.left, bounds.left);
+  rect.top = std::max(rect.top, bounds.top);
+  rect.right = std::min(rect.right, bounds.right);
+  rect.bottom = std::min(rect.bottom, bounds.bottom);
+  return rect.right > rect.left && rect.bottom > rect.top;
+}
+
+BYTE FirstByte(IHostTextureMemory* memory) { return memory && memory->Data() ? memory->Data()[0] : 0; }
+
+const libyuv::YuvConstants* LibyuvMatrix(const YuvMeaning& meaning) {
+  if (meaning.bt709) return meaning.fullRange ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+  return meaning.fullRange ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
+}
+
+// Converts source of an NV12 or P010 picture into 32-bit BGRA of its own
+// size at out.
+int LibyuvToArgb(const PictureView& picture, const RECT& source, BYTE* out, int outPitch, const YuvMeaning& meaning) {
+  const int width = source.right - source.left;
+  const int height = source.bottom - source.top;
+  const int bytes = picture.format == D3DFMT_P010 ? 2 : 1;
+  const BYTE* luma =
+      picture.planes[0] + std::ptrdiff_t{source.top} * picture.pitches[0] + std::ptrdiff_t{source.left} * bytes;
+  const BYTE* chroma =
+      picture.planes[1] + std::ptrdiff_t{source.top / 2} * picture.pitches[1] + std::ptrdiff_t{source.left} * bytes;
+  if (picture.format == D3DFMT_P010)
+    return libyuv::P010ToARGBMatrix(reinterpret_cast<const std::uint16_t*>(luma), picture.pitches[0] / 2,
+                                    reinterpret_cast<const std::uint16_t*>(chroma), picture.pitches[1] / 2, out,
+                                    outPitch, LibyuvMatrix(meaning), width, height);
+  return libyuv::NV12ToARGBMatrix(luma, picture.pitches[0], chroma, picture.pitches[1], out, outPitch,
+                                  LibyuvMatrix(meaning), width, height);
+}
+
+// source of picture into targetRect of an RGB target. A picture at its own
+// size goes through libswscale, whose rounding is exact; a scaled NV12 or
+// P010 picture is converted by libyuv and scaled bilinearly, at the speed
+// of the conversion a video processor's hardware runs.
+HRESULT ConvertRegion(ConverterCache& cache, const PictureView& picture, RECT source, const YuvMeaning& meaning,
+                      const SurfaceView& target, RECT targetRect, std::vector<BYTE>& scratch) {
+  const bool libyuvFormat = picture.format == D3DFMT_NV12 || picture.format == D3DFMT_P010;
+  source.left = std::clamp<LONG>(source.left, 0, picture.width) & ~1;
+  source.right = std::clamp<LONG>(source.right, 0, picture.width) & ~1;
+  source.top = std::clamp<LONG>(source.top, 0, picture.height) & ~1;
+  source.bottom = std::clamp<LONG>(source.bottom, 0, picture.height) & ~1;
+  if (source.right <= source.left || source.bottom <= source.top || !ClipToSurface(targetRect, target.layout))
+    return S_OK;
+  const int width = source.right - source.left;
+  const int height = source.bottom - source.top;
+  const int targetWidth = targetRect.right - targetRect.left;
+  const int targetHeight = targetRect.bottom - targetRect.top;
+  if (!libyuvFormat || (width == targetWidth && height == targetHeight))
+    return ConvertToRgb(cache, picture, source, meaning, target, targetRect);
+  const int pitch = width * static_cast<int>(kArgbBytes);
+  // The buffer is kept between calls: a fresh one of a whole picture costs
+  // more to fault in than the conversion.
+  scratch.resize(std::size_t(pitch) * height);
+  if (LibyuvToArgb(picture, source, scratch.data(), pitch, meaning) != 0) return E_FAIL;
+  BYTE* placed =
+      target.data + std::ptrdiff_t{targetRect.top} * target.layout.pitch + std::ptrdiff_t{targetRect.left} * kArgbBytes;
+  return libyuv::ARGBScale(scratch.data(), pitch, width, height, placed, target.layout.pitch, targetWidth, targetHeight,
+                           libyuv::kFilterBilinear) == 0
+             ? S_OK
+             : E_FAIL;
+}
+
+class HostVideoProcessorEnumerator final : public ComObject<ID3D11VideoProcessorEnumerator1> {
+ public:
+  HostVideoProcessorEnumerator(const D3D11_VIDEO_PROCESSOR_CONTENT_DESC& desc, HostAdapterOffer offer)
+      : desc_(desc), offer_(std::move(offer)) {}
+
+  HRESULT GetVideoProcessorContentDesc(D3D11_VIDEO_PROCESSOR_CONTENT_DESC* desc) override {
+    if (!desc) return E_INVALIDARG;
+    *desc = desc_;
+    return S_OK;
+  }
+  HRESULT GetVideoProcessorCaps(D3D11_VIDEO_PROCESSOR_CAPS* caps) override {
+    if (!caps) return E_INVALIDARG;
+    *caps = {};
+    caps->RateConversionCapsCount = static_cast<UINT>(offer_.rateConversionCaps.size());
+    caps->MaxInputStreams = 1;
+    caps->MaxStreamStates = 1;
+    return S_OK;
+  }
+  HRESULT GetVideoProcessorRateConversionCaps(UINT index, D3D11_VIDEO_PROCESSOR_RATE_CONVERSION_CAPS* caps) override {
+    if (!caps || index >= offer_.rateConversionCaps.size()) return E_INVALIDARG;
+    *caps = offer_.rateConversionCaps[index];
+    return S_OK;
+  }
+  HRESULT CheckVideoProcessorFormatConversion(DXGI_FORMAT inputFormat, DXGI_COLOR_SPACE_TYPE, DXGI_FORMAT outputFormat,
+                                              DXGI_COLOR_SPACE_TYPE inputSpace, BOOL* supported) override {
+    (void)inputSpace;
+    if (!supported) return E_INVALIDARG;
+    *supported = SurfaceFormatOf(inputFormat) && SurfaceFormatOf(outputFormat) && offer_.hlgConversion;
+    return S_OK;
+  }
+  const HostAdapterOffer& Offer() const { return offer_; }
+
+ protected:
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_ID3D11VideoProcessorEnumerator)
+      return static_cast<ID3D11VideoProcessorEnumerator*>(static_cast<ID3D11VideoProcessorEnumerator1*>(this));
+    return ComObject::FindInterface(iid);
+  }
+
+ private:
+  const D3D11_VIDEO_PROCESSOR_CONTENT_DESC desc_;
+  const HostAdapterOffer offer_;
+};
+
+class HostVideoProcessor final : public ComObject<ID3D11VideoProcessor> {
+ public:
+  HostVideoProcessor(const D3D11_VIDEO_PROCESSOR_CONTENT_DESC& desc,
+                     const D3D11_VIDEO_PROCESSOR_RATE_CONVERSION_CAPS& caps)
+      : desc_(desc), caps_(caps) {}
+
+  void GetContentDesc(D3D11_VIDEO_PROCESSOR_CONTENT_DESC* desc) override {
+    if (desc) *desc = desc_;
+  }
+  void GetRateConversionCaps(D3D11_VIDEO_PROCESSOR_RATE_CONVERSION_CAPS* caps) override {
+    if (caps) *caps = caps_;
+  }
+
+  template <typename Change>
+  void Update(Change&& change) {
+    std::lock_guard lock(mutex_);
+    change(state_);
+  }
+
+  HRESULT Blit(ID3D11VideoProcessorOutputView* view, UINT outputFrame, const D3D11_VIDEO_PROCESSOR_STREAM& stream);
+
+ private:
+  HRESULT DrawPicture(const ProcessorState& state, InputPicture& input, RECT source, const YuvMeaning& meaning,
+                      UINT outputIndex, IHostTextureMemory* reference, const SurfaceView& region, RECT regionRect);
+
+  const D3D11_VIDEO_PROCESSOR_CONTENT_DESC desc_;
+  const D3D11_VIDEO_PROCESSOR_RATE_CONVERSION_CAPS caps_;
+  std::mutex mutex_;
+  ProcessorState state_;
+  ConverterCache whole_;
+  ConverterCache field_;
+  ConverterCache referenceConverter_;
+  std::vector<BYTE> scratch_;
+};
+
+HRESULT HostVideoProcessor::Blit(ID3D11VideoProcessorOutputView* view, UINT outputFrame,
+                                 const D3D11_VIDEO_PROCESSOR_STREAM& stream) {
+  const ComPtr<IHostTextureMemory> target = ViewMemory(view);
+  const ComPtr<IHostTextureMemory> input = ViewMemory(stream.pInputSurface);
+  if (!target || !input || !IsOutputFormat(target->Desc().Format) || !SurfaceFormatOf(input->Desc().Format))
+    return E_INVALIDARG;
+  if ((stream.PastFrames && !stream.ppPastSurfaces) || (stream.FutureFrames && !stream.ppFutureSurfaces))
+    return E_INVALIDARG;
+  ProcessorState state;
+  {
+    std::lock_guard lock(mutex_);
+    state = state_;
+  }
+  std::vector<ComPtr<IHostTextureMemory>> past;
+  std::vector<ComPtr<IHostTextureMemory>> future;
+  for (UINT i = 0; i < stream.PastFrames; ++i) past.push_back(ViewMemory(stream.ppPastSurfaces[i]));
+  for (UINT i = 0; i < stream.FutureFrames; ++i) future.push_back(ViewMemory(stream.ppFutureSurfaces[i]));
+
+  const D3D11_TEXTURE2D_DESC& targetDesc = target->Desc();
+  const UINT width = targetDesc.Width;
+  const UINT height = targetDesc.Height;
+  const bool tenBit = targetDesc.Format == DXGI_FORMAT_R10G10B10A2_UNORM;
+  // The output in 8-bit BGRA: the target itself, or a widened copy of it.
+  std::optional<ArgbPicture> widened;
+  if (tenBit) {
+    widened.emplace(width, height);
+    Unpack10(target->Data(), target->Layout(), width, height, widened->pixels.data(), widened->layout.pitch);
+  }
+  const HostSurfaceLayout targetLayout{D3DFMT_A8R8G8B8,
+                                       width,
+                                       height,
+                                       static_cast<INT>(target->Layout().rowPitch),
+                                       0,
+                                       static_cast<std::size_t>(target->Layout().Size())};
+  const SurfaceView canvas = widened ? widened->View() : SurfaceView{target->Data(), targetLayout};
+
+  RECT bounds{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+  if (state.targetRectSet && !Intersect(bounds, state.targetRect)) bounds = {};
+  RECT destination = state.destRectSet ? state.destRect : bounds;
+  InputPicture picture(*input.Get());
+  const D3D11_TEXTURE2D_DESC& inputDesc = input->Desc();
+  RECT source = state.sourceRectSet
+                    ? state.sourceRect
+                    : RECT{0, 0, static_cast<LONG>(inputDesc.Width), static_cast<LONG>(inputDesc.Height)};
+  RECT available{0, 0, static_cast<LONG>(inputDesc.Width), static_cast<LONG>(inputDesc.Height)};
+  const bool drawn = stream.Enable && Intersect(destination, bounds) && Intersect(available, source);
+  // The background goes around the picture only, as the picture covers the
+  // rest.
+  const D3DCOLOR background = ColourOf(state.background);
+  const RECT margins[]{{bounds.left, bounds.top, bounds.right, destination.top},
+                       {bounds.left, destination.bottom, bounds.right, bounds.bottom},
+                       {bounds.left, destination.top, destination.left, destination.bottom},
+                       {destination.right, destination.top, bounds.right, destination.bottom}};
+  HRESULT hr = S_OK;
+  if (drawn)
+    for (const RECT& margin : margins) hr = SUCCEEDED(hr) ? FillRgb(canvas, margin, background) : hr;
+  else
+    hr = FillRgb(canvas, bounds, background);
+  if (FAILED(hr)) return hr;
+  if (drawn) {
+    const auto regionWidth = static_cast<UINT>(destination.right - destination.left);
+    const auto regionHeight = static_cast<UINT>(destination.bottom - destination.top);
+    const bool quarterTurn =
+        state.rotation == D3D11_VIDEO_PROCESSOR_ROTATION_90 || state.rotation == D3D11_VIDEO_PROCESSOR_ROTATION_270;
+    const YuvMeaning meaning = MeaningOf(state.streamColorSpace, inputDesc.Height);
+    IHostTextureMemory* reference = !past.empty()     ? past.back().Get()
+                                    : !future.empty() ? future.front().Get()
+                                                      : nullptr;
+    if (state.rotation == D3D11_VIDEO_PROCESSOR_ROTATION_IDENTITY) {
+      hr = DrawPicture(state, picture, source, meaning, stream.OutputIndex, reference, canvas, destination);
+    } else {
+      // Drawn upright at the turned size, then turned into place.
+      ArgbPicture upright(quarterTurn ? regionHeight : regionWidth, quarterTurn ? regionWidth : regionHeight);
+      hr = DrawPicture(state, picture, source, meaning, stream.OutputIndex, reference, upright.View(),
+                       {0, 0, static_cast<LONG>(upright.layout.width), static_cast<LONG>(upright.layout.height)});
+      const libyuv::RotationMode mode = state.rotation == D3D11_VIDEO_PROCESSOR_ROTATION_90    ? libyuv::kRotate90
+                                        : state.rotation == D3D11_VIDEO_PROCESSOR_ROTATION_180 ? libyuv::kRotate180
+                                                                                               : libyuv::kRotate270;
+      BYTE* placed = canvas.data + std::ptrdiff_t{destination.top} * canvas.layout.pitch +
+                     std::ptrdiff_t{destination.left} * kArgbBytes;
+      if (SUCCEEDED(hr) && libyuv::ARGBRotate(upright.pixels.data(), upright.layout.pitch, placed, canvas.layout.pitch,
+                                              static_cast<int>(upright.layout.width),
+                                              static_cast<int>(upright.layout.height), mode) != 0)
+        hr = E_FAIL;
+    }
+    if (FAILED(hr)) return hr;
+  }
+  if (widened) Pack10(widened->pixels.data(), widened->layout.pitch, width, height, target->Data(), target->Layout());
+
+  WriteHostAdapterJournal([&](HostAdapterJournal& journal) {
+    HostVideoBlitRecord record{stream.OutputIndex,
+                               outputFrame,
+                               FirstByte(input.Get()),
+                               {},
+                               {},
+                               inputDesc.Format,
+                               inputDesc.Width,
+                               inputDesc.Height,
+                               state.streamColorSpace.has_value(),
+                               state.streamColorSpace.value_or(DXGI_COLOR_SPACE_YCBCR_STUDIO_G22_LEFT_P709),
+                               state.outputColorSpace,
+                               state.rotation};
+    for (const auto& memory : past) record.past.push_back(FirstByte(memory.Get()));
+    for (const auto& memory : future) record.future.push_back(FirstByte(memory.Get()));
+    journal.videoBlits.push_back(std::move(record));
+  });
+  return S_OK;
+}
+
+HRESULT HostVideoProcessor::DrawPicture(const ProcessorState& state, InputPicture& input, RECT source,
+                                        const YuvMeaning& meaning, UINT outputIndex, IHostTextureMemory* reference,
+                                        const SurfaceView& region, RECT regionRect) {
+  const SurfaceView view = input.View();
+  if (input.IsRgb()) return StretchRgb(view, source, region, regionRect);
+  const bool interlaced = state.frameFormat != D3D11_VIDEO_FRAME_FORMAT_PROGRESSIVE;
+  if (!interlaced) return ConvertRegion(whole_, WholePicture(view), source, meaning, region, regionRect, scratch_);
+
+  // The first field of a top-first picture is its top field.
+  const bool topFirst = state.frameFormat == D3D11_VIDEO_FRAME_FORMAT_INTERLACED_TOP_FIELD_FIRST;
+  const int fieldRow = topFirst == (outputIndex == 0) ? 0 : 1;
+  RECT fieldSource = source;
+  fieldSource.top /= 2;
+  fieldSource.bottom /= 2;
+  if (!ClipToSurface(regionRect, region.layout)) return S_OK;
+  HRESULT hr = ConvertRegion(field_, FieldPicture(view, fieldRow), fieldSource, meaning, region, regionRect, scratch_);
+  if (FAILED(hr) || !reference) return hr;
+  const D3D11_TEXTURE2D_DESC& referenceDesc = reference->Desc();
+  if (referenceDesc.Width != input.Desc().Width || referenceDesc.Height != input.Desc().Height ||
+      referenceDesc.Format != input.Desc().Format)
+    return hr;
+
+  // Motion-adaptive: where the picture matches its nearest reference, both
+  // fields are shown woven; where it moved, the line-doubled field stays.
+  const auto width = static_cast<UINT>(regionRect.right - regionRect.left);
+  const auto height = static_cast<UINT>(regionRect.bottom - regionRect.top);
+  const RECT all{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+  ArgbPicture woven(width, height);
+  ArgbPicture still(width, height);
+  InputPicture referencePicture(*reference);
+  hr = ConvertRegion(whole_, WholePicture(view), source, meaning, woven.View(), all, scratch_);
+  if (SUCCEEDED(hr))
+    hr = ConvertRegion(referenceConverter_, WholePicture(referencePicture.View()), source, meaning, still.View(), all,
+                       scratch_);
+  if (FAILED(hr)) return hr;
+  for (UINT y = 0; y < height; ++y) {
+    const BYTE* now = woven.pixels.data() + std::size_t{y} * woven.layout.pitch;
+    const BYTE* before = still.pixels.data() + std::size_t{y} * still.layout.pitch;
+    BYTE* out = region.data + std::ptrdiff_t{regionRect.top + static_cast<LONG>(y)} * region.layout.pitch +
+                std::ptrdiff_t{regionRect.left} * kArgbBytes;
+    for (UINT x = 0; x < width; ++x) {
+      const std::size_t at = std::size_t{x} * kArgbBytes;
+      bool moved = false;
+      for (UINT c = 0; c < 3; ++c) moved = moved || std::abs(int{now[at + c]} - int{before[at + c]}) > kStillThreshold;
+      if (!moved) std::memcpy(out + at, now + at, kArgbBytes);
+    }
+  }
+  return S_OK;
+}
+
+class HostInputView final : public ComObject<ID3D11VideoProcessorInputView> {
+ public:
+  HostInputView(ComPtr<ID3D11Resource> resource, const D3D11_VIDEO_PROCESSOR_INPUT_VIEW_DESC& desc)
+      : resource_(std::move(resource)), desc_(desc) {}
+  void GetResource(ID3D11Resource** resource) override {
+    if (resource) resource_.CopyTo(resource);
+  }
+  void GetDesc(D3D11_VIDEO_PROCESSOR_INPUT_VIEW_DESC* desc) override {
+    if (desc) *desc = desc_;
+  }
+
+ private:
+  const ComPtr<ID3D11Resource> resource_;
+  const D3D11_VIDEO_PROCESSOR_INPUT_VIEW_DESC desc_;
+};
+
+class HostOutputView final : public ComObject<ID3D11VideoProcessorOutputView> {
+ public:
+  HostOutputView(ComPtr<ID3D11Resource> resource, const D3D11_VIDEO_PROCESSOR_OUTPUT_VIEW_DESC& desc)
+      : resource_(std::move(resource)), desc_(desc) {}
+  void GetResource(ID3D11Resource** resource) override {
+    if (resource) resource_.CopyTo(resource);
+  }
+  void GetDesc(D3D11_VIDEO_PROCESSOR_OUTPUT_VIEW_DESC* desc) override {
+    if (desc) *desc = desc_;
+  }
+
+ private:
+  const ComPtr<ID3D11Resource> resource_;
+  const D3D11_VIDEO_PROCESSOR_OUTPUT_VIEW_DESC desc_;
+};
+
+HostVideoProcessorEnumerator* HostEnumeratorOf(ID3D11VideoProcessorEnumerator* enumerator) {
+  return dynamic_cast<HostVideoProcessorEnumerator*>(enumerator);
+}
+
+HostVideoProcessor* HostProcessorOf(ID3D11VideoProcessor* processor) {
+  return dynamic_cast<HostVideoProcessor*>(processor);
+}
+
+class HostVideoDevice final : public ComObject<ID3D11VideoDevice> {
+ public:
+  HRESULT CreateVideoProcessorEnumerator(const D3D11_VIDEO_PROCESSOR_CONTENT_DESC* desc,
+                                         ID3D11VideoProcessorEnumerator** enumerator) override {
+    if (!desc || !enumerator) return E_INVALIDARG;
+    if (desc->InputWidth == 0 || desc->InputHeight == 0 || desc->OutputWidth == 0 || desc->OutputHeight == 0)
+      return E_INVALIDARG;
+    return CreateComObject<HostVideoProcessorEnumerator>(enumerator, NoInit{}, *desc, CurrentHostAdapterOffer());
+  }
+
+  HRESULT CreateVideoProcessor(ID3D11VideoProcessorEnumerator* enumerator, UINT index,
+                               ID3D11VideoProcessor** processor) override {
+    HostVideoProcessorEnumerator* host = HostEnumeratorOf(enumerator);
+    if (!host || !processor || index >= host->Offer().rateConversionCaps.size()) return E_INVALIDARG;
+    D3D11_VIDEO_PROCESSOR_CONTENT_DESC desc{};
+    host->GetVideoProcessorContentDesc(&desc);
+    return CreateComObject<HostVideoProcessor>(processor, NoInit{}, desc, host->Offer().rateConversionCaps[index]);
+  }
+
+  HRESULT CreateVideoProcessorInputView(ID3D11Resource* resource, ID3D11VideoProcessorEnumerator* enumerator,
+                                        const D3D11_VIDEO_PROCESSOR_INPUT_VIEW_DESC* desc,
+                                        ID3D11VideoProcessorInputView** view) override {
+    const ComPtr<IHostTextureMemory> memory = TextureMemoryOf(resource);
+    if (!memory || !HostEnumeratorOf(enumerator) || !desc || !view) return E_INVALIDARG;
+    if (desc->ViewDimension != D3D11_VPIV_DIMENSION_TEXTURE2D || !SurfaceFormatOf(memory->Desc().Format))
+      return E_INVALIDARG;
+    return CreateComObject<HostInputView>(view, NoInit{}, ComPtr<ID3D11Resource>(resource), *desc);
+  }
+
+  HRESULT CreateVideoProcessorOutputView(ID3D11Resource* resource, ID3D11VideoProcessorEnumerator* enumerator,
+                                         const D3D11_VIDEO_PROCESSOR_OUTPUT_VIEW_DESC* desc,
+                                         ID3D11VideoProcessorOutputView** view) override {
+    const ComPtr<IHostTextureMemory> memory = TextureMemoryOf(resource);
+    if (!memory || !HostEnumeratorOf(enumerator) || !desc || !view) return E_INVALIDARG;
+    if (desc->ViewDimension != D3D11_VPOV_DIMENSION_TEXTURE2D || !IsOutputFormat(memory->Desc().Format))
+      return E_INVALIDARG;
+    return CreateComObject<HostOutputView>(view, NoInit{}, ComPtr<ID3D11Resource>(resource), *desc);
+  }
+};
+
+class HostVideoContext final : public ComObject<ID3D11VideoContext1> {
+ public:
+  void VideoProcessorSetOutputTargetRect(ID3D11VideoProcessor* processor, BOOL enable, const RECT* rect) override {
+    Change(processor, [&](ProcessorState& state) {
+      state.targetRectSet = enable && rect;
+      if (rect) state.targetRect = *rect;
+    });
+  }
+  void VideoProcessorSetOutputBackgroundColor(ID3D11VideoProcessor* processor, BOOL yCbCr,
+                                              const D3D11_VIDEO_COLOR* color) override {
+    if (!color || yCbCr) return;
+    Change(processor, [&](ProcessorState& state) { state.background = color->RGBA; });
+  }
+  void VideoProcessorSetOutputColorSpace(ID3D11VideoProcessor* processor,
+                                         const D3D11_VIDEO_PROCESSOR_COLOR_SPACE* colorSpace) override {
+    if (!colorSpace) return;
+    Change(processor, [&](ProcessorState& state) {
+      state.outputColorSpace =
+          colorSpace->RGB_Range ? DXGI_COLOR_SPACE_RGB_STUDIO_G22_NONE_P709 : DXGI_COLOR_SPACE_RGB_FULL_G22_NONE_P709;
+    });
+  }
+  void VideoProcessorSetStreamFrameFormat(ID3D11VideoProcessor* processor, UINT stream,
+                                          D3D11_VIDEO_FRAME_FORMAT format) override {
+    if (stream != 0) return;
+    Change(processor, [&](ProcessorState& state) { state.frameFormat = format; });
+  }
+  void VideoProcessorSetStreamColorSpace(ID3D11VideoProcessor* processor, UINT stream,
+                                         const D3D11_VIDEO_PROCESSOR_COLOR_SPACE* colorSpace) override {
+    if (stream != 0 || !colorSpace) return;
+    Change(processor, [&](ProcessorState& state) { state.streamColorSpace = FromLegacy(*colorSpace); });
+  }
+  void VideoProcessorSetStreamSourceRect(ID3D11VideoProcessor* processor, UINT stream, BOOL enable,
+                                         const RECT* rect) override {
+    if (stream != 0) return;
+    Change(processor, [&](ProcessorState& state) {
+      state.sourceRectSet = enable && rect;
+      if (rect) state.sourceRect = *rect;
+    });
+  }
+  void VideoProcessorSetStreamDestRect(ID3D11VideoProcessor* processor, UINT stream, BOOL enable,
+                                       const RECT* rect) override {
+    if (stream != 0) return;
+    Change(processor, [&](ProcessorState& state) {
+      state.destRectSet = enable && rect;
+      if (rect) state.destRect = *rect;
+    });
+  }
+  void VideoProcessorSetStreamRotation(ID3D11VideoProcessor* processor, UINT stream, BOOL enable,
+                                       D3D11_VIDEO_PROCESSOR_ROTATION rotation) override {
+    if (stream != 0) return;
+    Change(processor, [&](ProcessorState& state) {
+      state.rotation = enable ? rotation : D3D11_VIDEO_PROCESSOR_ROTATION_IDENTITY;
+    });
+  }
+  void VideoProcessorSetStreamColorSpace1(ID3D11VideoProcessor* processor, UINT stream,
+                                          DXGI_COLOR_SPACE_TYPE colorSpace) override {
+    if (stream != 0) return;
+    Change(processor, [&](ProcessorState& state) { state.streamColorSpace = colorSpace; });
+  }
+  void VideoProcessorSetOutputColorSpace1(ID3D11VideoProcessor* processor, DXGI_COLOR_SPACE_TYPE colorSpace) override {
+    Change(processor, [&](ProcessorState& state) { state.outputColorSpace = colorSpace; });
+  }
+  void VideoProcessorSetOutputShaderUsage(ID3D11VideoProcessor*, BOOL) override {}
+
+  HRESULT VideoProcessorBlt(ID3D11VideoProcessor* processor, ID3D11VideoProcessorOutputView* view, UINT outputFrame,
+                            UINT streamCount, const D3D11_VIDEO_PROCESSOR_STREAM* streams) override {
+    HostVideoProcessor* host = HostProcessorOf(processor);
+    if (!host || !view || streamCount != 1 || !streams) return E_INVALIDARG;
+    return host->Blit(view, outputFrame, streams[0]);
+  }
+
+ protected:
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_ID3D11VideoContext) return static_cast<ID3D11VideoContext*>(static_cast<ID3D11VideoContext1*>(this));
+    return ComObject::FindInterface(iid);
+  }
+
+ private:
+  template <typename Step>
+  static void Change(ID3D11VideoProcessor* processor, Step&& change) {
+    if (HostVideoProcessor* host = HostProcessorOf(processor)) host->Update(std::forward<Step>(change));
+  }
+};
+
+HRESULT MakeVideoInterface(IUnknown* owner, REFIID iid, void** out) {
+  if (iid == IID_ID3D11VideoDevice && QueryAs<ID3D11Device>(owner))
+    return CreateComObject<HostVideoDevice>(reinterpret_cast<ID3D11VideoDevice**>(out), NoInit{});
+  if ((iid == IID_ID3D11VideoContext || iid == IID_ID3D11VideoContext1) && QueryAs<ID3D11DeviceContext>(owner)) {
+    ComPtr<ID3D11VideoContext1> context;
+    const HRESULT hr = CreateComObject<HostVideoContext>(context.ReleaseAndGetAddressOf(), NoInit{});
+    return SUCCEEDED(hr) ? context->QueryInterface(iid, out) : hr;
+  }
+  return E_NOINTERFACE;
+}
+
+}  // namespace
+
+void InstallHostVideo() { SetHostVideoMaker(&MakeVideoInterface); }
+
+}  // namespace platform::gfx
