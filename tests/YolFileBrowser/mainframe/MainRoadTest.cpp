@@ -1,7 +1,9 @@
 // The browser driven through its windows as a user drives it: a started
 // frame with the movie importer, a preset added on a folder of recordings,
 // the import with its thumbnails, a search in the finder, a changed title
-// that every view shows, and the player commands without a player library.
+// that every view shows, and the player commands without a player library;
+// and a preset on a share that is not mounted, reached with the user and
+// password typed into the preset dialog.
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -22,9 +24,12 @@
 #include "YolFileBrowser/presetpanel/CCatalogPanel.h"
 #include "YolFileBrowser/presetpanel/CCatalogPanelView.h"
 #include "YolFileBrowser/views/CClipBaseView.h"
+#include "platform/smb/SmbSessions.h"
 #include "platform/ui/MessageBridge.h"
 #include "support/RunProgram.h"
+#include "support/SambaServer.h"
 #include "support/Screenshot.h"
+#include "support/TestSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -85,8 +90,7 @@ class MainRoad : public MainFrameFixture {
     fs::copy_file(VYRA_MOVIE_IMPORTER, programFolder_.Path() / "YolImMovieFile.yoli");
     fs::copy_file(VYRA_CONTENT_IMPORTER, programFolder_.Path() / "YolImHaldenContent.yoli");
     fs::create_directories(recordings_);
-    for (const char* name : {"Knee arthroscopy.mp4", "Shoulder.mp4"})
-      ASSERT_TRUE(MakeRecording(recordings_ / name)) << name;
+    for (const char* name : recordingNames_) ASSERT_TRUE(MakeRecording(recordings_ / name)) << name;
     // A user who has seen the empty library's prompt once.
     CBrowserSetting settings(log_.Get(), product_.Get(), nullptr, Environment().monitors);
     settings.Load();
@@ -109,7 +113,15 @@ class MainRoad : public MainFrameFixture {
 
   void FillPresetDialog(QDialog& dialog) {
     dialog.findChild<QLineEdit*>(QStringLiteral("1146"))->setText(QStringLiteral("Orthopaedics"));
-    dialog.findChild<QLineEdit*>(QStringLiteral("1102"))->setText(QString::fromStdString(recordings_.string()));
+    const QString folder =
+        presetFolder_.empty() ? QString::fromStdString(recordings_.string()) : QString::fromStdWString(presetFolder_);
+    dialog.findChild<QLineEdit*>(QStringLiteral("1102"))->setText(folder);
+    if (!presetUser_.empty()) {
+      auto* user = dialog.findChild<QLineEdit*>(QStringLiteral("1270"));
+      ASSERT_TRUE(user->isVisible()) << "the dialog asks for the share's user";
+      user->setText(QString::fromStdWString(presetUser_));
+      dialog.findChild<QLineEdit*>(QStringLiteral("1271"))->setText(QString::fromStdString(presetPassword_));
+    }
     // Each importer's description is shown whole, whichever was chosen before.
     auto* importers = dialog.findChild<QComboBox*>(QStringLiteral("323"));
     auto* description = dialog.findChild<QLabel*>(QStringLiteral("1230"));
@@ -184,6 +196,12 @@ class MainRoad : public MainFrameFixture {
   }
 
   fs::path recordings_ = data_.Path() / "recordings";
+  std::vector<const char*> recordingNames_ = {"Knee arthroscopy.mp4", "Shoulder.mp4"};
+  // A folder typed into the preset dialog instead of the recordings' own,
+  // with the share's user and password.
+  std::wstring presetFolder_;
+  std::wstring presetUser_;
+  std::string presetPassword_;
   std::optional<std::wstring> newTitle_;
   std::vector<fs::path> presetDialogShots_;
   ScriptedModalRunner dialogs_{std::chrono::milliseconds(kWaitCapMs), [this](QDialog& dialog) { Answer(dialog); }};
@@ -269,6 +287,50 @@ TEST_F(MainRoad, APresetOnAFolderOfRecordingsImportsThemSearchesAndRetitles) {
     EXPECT_EQ(boxes_.Requests().back().owner, platform::ui::HandleOf(frame));
   }
   EXPECT_TRUE(frame->isVisible());
+  Close(frame);
+}
+
+// The recordings lie on a share that nobody mounted; the user names it and
+// its account in the preset dialog.
+class MainRoadOnShare : public MainRoad {
+ protected:
+  void SetUp() override {
+    if (!BuildHasTestSettings()) GTEST_SKIP() << "a Release build takes no test port";
+    server_ = std::make_unique<SambaServer>();
+    if (!server_->Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server_->Failure();
+    port_.emplace("VYRA_TEST_SMB_PORT", std::to_string(server_->Port()));
+    smb_sessions::CloseAll();
+    recordings_ = fs::path(server_->WritableFolder()) / "Untersuchungen";
+    recordingNames_ = {"Knee arthroscopy.mp4", "Müller 山田.mp4"};
+    presetFolder_ = L"//127.0.0.1/writable/Untersuchungen";
+    presetUser_ = L"nobody";
+    presetPassword_ = SambaServer::Password();
+    MainRoad::SetUp();
+    // The product that shows the preset's own share account.
+    product_->browserFeatures.insert(kCredentialsFeature);
+  }
+  void TearDown() override {
+    MainRoad::TearDown();
+    smb_sessions::CloseAll();
+  }
+
+  static constexpr INT kCredentialsFeature = 14;
+  std::unique_ptr<SambaServer> server_;
+  std::optional<ScopedVariable> port_;
+};
+
+TEST_F(MainRoadOnShare, APresetOnAnUnmountedShareImportsItsRecordingsWithThumbnails) {
+  CMainFrame* frame = Start(L"VyraBrowser");
+  ASSERT_NE(frame, nullptr);
+  AddPreset(frame);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !presetDialogShots_.empty(); }, kWaitCapMs))
+      << "the add-preset dialog opened";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ClipCount(frame) == 2; }, kWaitCapMs)) << ClipCount(frame);
+  EXPECT_EQ(Titles(frame), (std::vector<std::wstring>{L"Knee arthroscopy", L"Müller 山田"}));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ThumbnailFiles() >= 2; }, kWaitCapMs)) << ThumbnailFiles();
+  EXPECT_FALSE(log_->Mentions(platform::Utf8ToWide(SambaServer::Password()))) << "the password is never logged";
+  QTest::qWait(200);
+  SaveScreenshot(*frame, "imported-from-share");
   Close(frame);
 }
 
