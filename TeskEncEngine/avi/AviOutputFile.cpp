@@ -13,6 +13,9 @@
 namespace {
 
 constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+// Pieces this large go to the file as they are: copying them costs more
+// than the system call saved.
+constexpr std::size_t kDirectBytes = kBufferBytes / 8;
 
 HRESULT WriteFailure(int error) { return platform::WriteFailureFromErrno(error, TESK_E_DISK_FULL, TESK_E_WRITE_FILE); }
 
@@ -34,10 +37,10 @@ HRESULT AviOutputFile::Create(const wchar_t* path) {
 HRESULT AviOutputFile::Append(const void* data, std::size_t bytes) {
   if (fd_ < 0) return E_FAIL;
   const auto* from = static_cast<const std::uint8_t*>(data);
-  if (buffer_.size() + bytes > kBufferBytes) {
+  if (buffer_.size() + bytes > kBufferBytes || bytes >= kDirectBytes) {
     if (const HRESULT drained = Drain(); FAILED(drained)) return drained;
   }
-  if (bytes >= kBufferBytes) {
+  if (bytes >= kDirectBytes) {
     if (const HRESULT written = WriteAll(end_, from, bytes); FAILED(written)) return written;
   } else {
     buffer_.insert(buffer_.end(), from, from + bytes);

@@ -1,5 +1,5 @@
 #pragma once
-// The file under an AVI writer: appends go through a 1 MiB buffer, patches
+// The file under an AVI writer: small appends go through a 1 MiB buffer, patches
 // at earlier offsets go straight to the file after the buffer is written.
 // Every failure is in the engine's codes: TESK_E_DISK_FULL for a full disk
 // or quota, TESK_E_WRITE_FILE for any other write or seek fault.
