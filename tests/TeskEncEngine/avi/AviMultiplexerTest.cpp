@@ -93,6 +93,21 @@ std::vector<std::string> VideoFrameMd5s(const std::vector<std::string>& input) {
   return sums;
 }
 
+// Where mediainfo's chunk listing puts the 'movi' list: the offset of the
+// header line three lines above its "Real Name: movi"; -1 when absent.
+long MediaInfoMoviOffset(const std::string& path) {
+  const ProgramResult details = RunProgram({"mediainfo", "--Details=1", path});
+  std::vector<std::string> lines;
+  std::istringstream text(details.output);
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    const std::size_t name = lines[i].find("Real Name:");
+    if (name == std::string::npos || lines[i].find("movi", name) == std::string::npos) continue;
+    return std::stol(lines[i - 3], nullptr, 16);
+  }
+  return -1;
+}
+
 class AviMultiplexerTest : public testing::Test {
  protected:
   std::wstring WidePath(const std::string& name) const { return platform::WideFromPath(folder_.File(name)); }
@@ -181,6 +196,7 @@ TEST_F(AviMultiplexerTest, TestBackEndsWithPcmReadBackByEveryReader) {
 
     const auto file = ReadWholeFile(platform::PathFromWide(WidePath(name)));
     EXPECT_EQ(Find(WalkRiff(file), "LIST:movi").at(0).offset, 133120u);
+    EXPECT_EQ(MediaInfoMoviOffset(path), 133120);
     EXPECT_EQ(ReadU32(file, 32), c.microSecPerFrame);
     EXPECT_EQ(ReadU32(file, 100 + 28), c.scale);
     EXPECT_EQ(ReadU32(file, 100 + 32), c.rate);
