@@ -1,14 +1,20 @@
 // Motion JPEG 1080p with 48 kHz stereo PCM into AVI, 2.2 GiB (past the first
 // RIFF part, so one 'AVIX' part is written): through the encode engine's AVI
 // multiplexer and through libavformat's "avi" muxer called directly with
-// the same packets in the same order, in the same run; files on /dev/shm,
-// removed after each pass. Ratio is our rate over the peer's, target at
-// least 0.8.
+// the same packets in the same order; target ratio at least 0.8. Then NV12
+// 1080p pictures with the same PCM into Windows Media: through the engine's
+// Windows Media encoder (its operator, command thread and writer) and
+// through libswscale, libavcodec's wmv2 and wmav2 and libavformat's asf
+// called directly at the same bitrates; target at least 0.85. One run,
+// files on /dev/shm, removed after each pass; ratio is our rate over the
+// peer's.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +23,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
+#include <libswscale/swscale.h>
 }
 
 #include "BenchTable.h"
@@ -24,6 +31,8 @@ extern "C" {
 #include "RovaTool.h"
 #include "TeskEncEngine/audio/CPcmEncoder.h"
 #include "TeskEncEngine/avi/CAviMultiplexer.h"
+#include "TeskEncEngine/wmencoder/CWmvEncoder.h"
+#include "TeskSourceStream.h"
 #include "platform/com/ComObject.h"
 #include "platform/text/Utf.h"
 
@@ -195,6 +204,184 @@ double PeerMs(const std::vector<std::vector<std::uint8_t>>& pictures, const std:
   return failed ? -1 : ms;
 }
 
+constexpr int kWmvFrames = 150;
+constexpr int kVideoBitrate = 8000000;
+constexpr int kAudioBitrate = 192000;
+constexpr double kWmvTargetRatio = 0.85;
+
+std::vector<std::uint8_t> Nv12Picture(int index) {
+  std::vector<std::uint8_t> picture(kWidth * kHeight * 3 / 2);
+  for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>(i / 7 + index * 3);
+  return picture;
+}
+
+double OursWmvMs(const std::vector<std::uint8_t>& pcm) {
+  const std::string path = "/dev/shm/EngineAviWmvBench-ours-" + std::to_string(getpid()) + ".wmv";
+  platform::ComPtr<IRovaVideoInfo> format;
+  CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
+  format->SetFourCC(RovaFourCC("NV12"));
+  format->SetSize(RovaMakePair(kWidth, kHeight));
+  format->SetFrameRate(RovaMakePair(kRate, 1));
+  format->SetDisplayAspectRatio(RovaMakePair(16, 9));
+  format->SetFieldOrder(2);
+  platform::ComPtr<IRovaAudioInfo> wave;
+  CreateRovaAudioInfo(wave.ReleaseAndGetAddressOf(), nullptr);
+  wave->SetSamplesPerSec(48000);
+  wave->SetBitsPerSample(16);
+  wave->SetChannels(2);
+  std::vector<platform::ComPtr<IRovaVideoFrame>> frames;
+  for (int i = 0; i < 8; ++i) {
+    platform::ComPtr<IRovaVideoFrame> frame;
+    CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr);
+    const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
+    const auto picture = Nv12Picture(i);
+    std::copy_n(picture.begin(),
+                std::min<std::size_t>(picture.size(), static_cast<std::size_t>(memory->GetBufferSize())),
+                memory->GetBufferPointer());
+    frames.push_back(frame);
+  }
+  bool failed = false;
+  const double ms = bench::TimedMs([&] {
+    platform::ComPtr<ITeskWmvEncoder> encoder;
+    TeskWmvEncodeParam video{};
+    video.Bitrate = kVideoBitrate;
+    TeskWmaEncodeParam audio{};
+    audio.Bitrate = kAudioBitrate;
+    const TeskWmvContainerParam container{};
+    platform::ComPtr<ITeskEncOpeartor> job;
+    if (FAILED(CWmvEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf())) ||
+        FAILED(encoder->SetVideoEncodeParam(format.Get(), &video)) ||
+        FAILED(encoder->SetAudioEncodeParam(wave.Get(), &audio)) ||
+        FAILED(encoder->SetContainerParam(platform::Utf8ToWide(path).c_str(), 1, &container)) ||
+        FAILED(encoder->PrepareEncode(job.ReleaseAndGetAddressOf())) || FAILED(job->StartEncode())) {
+      failed = true;
+      return;
+    }
+    for (int i = 0; i < kWmvFrames && !failed; ++i) {
+      // Copied in, as a caller that keeps its pictures would hand them over.
+      failed = FAILED(job->SetVideoFrame(frames[static_cast<std::size_t>(i) % frames.size()].Get(),
+                                         TESK_SOURCE_NO_TIMEOUT)) ||
+               FAILED(job->SetAudioBuffer(pcm.data(), static_cast<UINT>(pcm.size()), TESK_SOURCE_NO_TIMEOUT));
+    }
+    failed = FAILED(job->StopEncode()) || failed;
+  });
+  std::filesystem::remove(path);
+  return failed ? -1 : ms;
+}
+
+AVCodecContext* OpenEncoder(AVCodecID id, AVFormatContext* output) {
+  const AVCodec* codec = avcodec_find_encoder(id);
+  AVCodecContext* context = avcodec_alloc_context3(codec);
+  if (id == AV_CODEC_ID_WMV2) {
+    context->width = kWidth;
+    context->height = kHeight;
+    context->pix_fmt = AV_PIX_FMT_YUV420P;
+    context->time_base = AVRational{1, kRate};
+    context->framerate = AVRational{kRate, 1};
+    context->bit_rate = kVideoBitrate;
+    context->gop_size = 3 * kRate;
+  } else {
+    context->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    context->sample_rate = 48000;
+    av_channel_layout_default(&context->ch_layout, 2);
+    context->time_base = AVRational{1, 48000};
+    context->bit_rate = kAudioBitrate;
+  }
+  if (output->oformat->flags & AVFMT_GLOBALHEADER) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (avcodec_open2(context, codec, nullptr) < 0) avcodec_free_context(&context);
+  return context;
+}
+
+bool Drain(AVFormatContext* output, AVCodecContext* context, AVStream* stream, AVFrame* frame) {
+  if (avcodec_send_frame(context, frame) < 0) return false;
+  AVPacket* packet = av_packet_alloc();
+  bool ok = true;
+  while (ok && avcodec_receive_packet(context, packet) == 0) {
+    av_packet_rescale_ts(packet, context->time_base, stream->time_base);
+    packet->stream_index = stream->index;
+    ok = av_interleaved_write_frame(output, packet) >= 0;
+  }
+  av_packet_free(&packet);
+  return ok;
+}
+
+double PeerWmvMs(const std::vector<std::uint8_t>& pcm) {
+  const std::string path = "/dev/shm/EngineAviWmvBench-peer-" + std::to_string(getpid()) + ".wmv";
+  std::vector<std::vector<std::uint8_t>> pictures;
+  for (int i = 0; i < 8; ++i) pictures.push_back(Nv12Picture(i));
+  bool failed = false;
+  const double ms = bench::TimedMs([&] {
+    AVFormatContext* output = nullptr;
+    avformat_alloc_output_context2(&output, nullptr, "asf", path.c_str());
+    AVCodecContext* video = OpenEncoder(AV_CODEC_ID_WMV2, output);
+    AVCodecContext* audio = OpenEncoder(AV_CODEC_ID_WMAV2, output);
+    AVStream* videoStream = avformat_new_stream(output, nullptr);
+    AVStream* audioStream = avformat_new_stream(output, nullptr);
+    avcodec_parameters_from_context(videoStream->codecpar, video);
+    avcodec_parameters_from_context(audioStream->codecpar, audio);
+    videoStream->codecpar->sample_aspect_ratio = AVRational{1, 1};
+    videoStream->time_base = video->time_base;
+    audioStream->time_base = audio->time_base;
+    SwsContext* scaler = sws_getContext(kWidth, kHeight, AV_PIX_FMT_NV12, kWidth, kHeight, AV_PIX_FMT_YUV420P,
+                                        SWS_POINT, nullptr, nullptr, nullptr);
+    AVFrame* picture = av_frame_alloc();
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = kWidth;
+    picture->height = kHeight;
+    av_frame_get_buffer(picture, 0);
+    AVFrame* sound = av_frame_alloc();
+    sound->format = AV_SAMPLE_FMT_FLTP;
+    sound->nb_samples = audio->frame_size;
+    sound->sample_rate = 48000;
+    av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout);
+    av_frame_get_buffer(sound, 0);
+    std::vector<float> left;
+    std::vector<float> right;
+    std::int64_t soundPts = 0;
+    failed = avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(output, nullptr) < 0;
+    for (int i = 0; i < kWmvFrames && !failed; ++i) {
+      const auto& nv12 = pictures[static_cast<std::size_t>(i) % pictures.size()];
+      const std::uint8_t* planes[2] = {nv12.data(), nv12.data() + kWidth * kHeight};
+      const int strides[2] = {kWidth, kWidth};
+      av_frame_make_writable(picture);
+      sws_scale(scaler, planes, strides, 0, kHeight, picture->data, picture->linesize);
+      picture->pts = i;
+      failed = !Drain(output, video, videoStream, picture);
+      for (std::size_t s = 0; s + 3 < pcm.size(); s += 4) {
+        std::int16_t l;
+        std::int16_t r;
+        std::memcpy(&l, pcm.data() + s, 2);
+        std::memcpy(&r, pcm.data() + s + 2, 2);
+        left.push_back(l / 32768.0f);
+        right.push_back(r / 32768.0f);
+      }
+      while (!failed && left.size() >= static_cast<std::size_t>(audio->frame_size)) {
+        av_frame_make_writable(sound);
+        std::copy_n(left.begin(), audio->frame_size, reinterpret_cast<float*>(sound->data[0]));
+        std::copy_n(right.begin(), audio->frame_size, reinterpret_cast<float*>(sound->data[1]));
+        left.erase(left.begin(), left.begin() + audio->frame_size);
+        right.erase(right.begin(), right.begin() + audio->frame_size);
+        sound->pts = soundPts;
+        soundPts += audio->frame_size;
+        failed = !Drain(output, audio, audioStream, sound);
+      }
+    }
+    failed = failed || !Drain(output, video, videoStream, nullptr) || !Drain(output, audio, audioStream, nullptr) ||
+             av_write_trailer(output) < 0;
+    avio_closep(&output->pb);
+    sws_freeContext(scaler);
+    av_frame_free(&picture);
+    av_frame_free(&sound);
+    avcodec_free_context(&video);
+    avcodec_free_context(&audio);
+    avformat_free_context(output);
+  });
+  std::filesystem::remove(path);
+  return failed ? -1 : ms;
+}
+
+double FramesPerSecond(double ms) { return ms > 0 ? kWmvFrames / (ms / 1000) : -1; }
+
 double MiBPerSecond(double ms) { return ms > 0 ? static_cast<double>(kTotalBytes >> 20) / (ms / 1000) : -1; }
 
 }  // namespace
@@ -211,5 +398,14 @@ int main() {
   const double peer = MiBPerSecond(bench::FastestMs(kRuns, [&] { return PeerMs(pictures, pcm); }));
   const bool met = ours > 0 && peer > 0 && ours / peer >= kTargetRatio;
   table.Row("MJPEG 1080p + PCM into AVI", ours, peer, "libavformat avi", met ? "target met" : "target MISSED");
-  return ours > 0 && peer > 0 ? 0 : 1;
+
+  std::printf("NV12 %dx%d + PCM into Windows Media, %d frames at %d and %d bit/s, fastest of %d runs; target %.2f\n",
+              kWidth, kHeight, kWmvFrames, kVideoBitrate, kAudioBitrate, kRuns, kWmvTargetRatio);
+  const bench::Table wmvTable("frames/s", 24);
+  const double oursWmv = FramesPerSecond(bench::FastestMs(kRuns, [&] { return OursWmvMs(pcm); }));
+  const double peerWmv = FramesPerSecond(bench::FastestMs(kRuns, [&] { return PeerWmvMs(pcm); }));
+  const bool wmvMet = oursWmv > 0 && peerWmv > 0 && oursWmv / peerWmv >= kWmvTargetRatio;
+  wmvTable.Row("NV12 1080p + PCM into WMV", oursWmv, peerWmv, "wmv2, wmav2, asf",
+               wmvMet ? "target met" : "target MISSED");
+  return ours > 0 && peer > 0 && oursWmv > 0 && peerWmv > 0 ? 0 : 1;
 }
