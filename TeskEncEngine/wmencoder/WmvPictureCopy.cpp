@@ -1,6 +1,7 @@
 #include "TeskEncEngine/wmencoder/WmvPictureCopy.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "common/UccFrameLayout.h"
@@ -40,6 +41,30 @@ void DescribeColour(IRovaVideoInfo* format, ucc::UccFrame& frame) {
                                                                                                 : ucc::kUccRangeLimited;
 }
 
+// NV12 into I420 of the same colours is a copy of the planes: what the
+// converter would compute, without its filters.
+bool CopyNv12Planes(UINT fourCC, UINT width, UINT height, const BYTE* source, INT pitch, BYTE* destination) {
+  if (fourCC != VideoFourCC_NV12 || width % 2 != 0 || height % 2 != 0 || pitch < static_cast<INT>(width)) return false;
+  const auto stride = static_cast<std::size_t>(pitch);
+  for (UINT y = 0; y < height; ++y) std::memcpy(destination + std::size_t{y} * width, source + y * stride, width);
+  BYTE* u = destination + std::size_t{width} * height;
+  BYTE* v = u + std::size_t{width / 2} * (height / 2);
+  const BYTE* chroma = source + stride * height;
+  for (UINT y = 0; y < height / 2; ++y) {
+    const BYTE* row = chroma + y * stride;
+    for (UINT x = 0; x < width / 2; ++x) {
+      u[y * (width / 2) + x] = row[2 * x];
+      v[y * (width / 2) + x] = row[2 * x + 1];
+    }
+  }
+  return true;
+}
+
+bool SameColours(const ucc::UccFrame& a, const ucc::UccFrame& b) {
+  return a.range == b.range && a.colourPrimaries == b.colourPrimaries &&
+         a.transferCharacteristics == b.transferCharacteristics && a.matrixCoefficients == b.matrixCoefficients;
+}
+
 }  // namespace
 
 HRESULT CopyVideoFrameToSampleBuffer(ucc::UccHandle converter, ITeskLogger* logger, IRovaVideoInfo* format,
@@ -76,6 +101,8 @@ HRESULT CopyVideoFrameToSampleBuffer(ucc::UccHandle converter, ITeskLogger* logg
     to.matrixCoefficients = param.MatrixCoefficients;
   }
   if (param.bConvertVideoRange) to.range = param.VideoRangeFull ? ucc::kUccRangeFull : ucc::kUccRangeLimited;
+
+  if (SameColours(from, to) && CopyNv12Planes(fourCC, width, height, source, sourcePitch, destination)) return S_OK;
 
   const ucc::UccSettings settings{};
   const int checked = ucc::UCC_CheckSettings(nullptr, &to, &from, &settings, 0);

@@ -83,6 +83,19 @@ TEST_F(WmvPictureCopyTest, TheRecordsRangeReplacesTheSources) {
   }
 }
 
+// NV12 keeps its samples unless the record changes the range.
+TEST_F(WmvPictureCopyTest, ARangeChangeConvertsNv12) {
+  std::vector<BYTE> nv12(kWidth * kHeight * 3 / 2, 128);
+  std::fill(nv12.begin(), nv12.begin() + kWidth * kHeight, BYTE{16});
+  ASSERT_EQ(Copy(Format(VideoFourCC_NV12).Get(), nv12, kWidth), S_OK);
+  EXPECT_EQ(i420_[0], 16);
+  param_.bConvertVideoRange = 1;
+  param_.VideoRangeFull = 1;
+  ASSERT_EQ(Copy(Format(VideoFourCC_NV12).Get(), nv12, kWidth), S_OK);
+  EXPECT_NEAR(i420_[0], 0, 1);
+  EXPECT_NEAR(i420_[kWidth * kHeight], 128, 1);
+}
+
 TEST_F(WmvPictureCopyTest, ALayoutOutsideTheListIsRefused) {
   const std::vector<BYTE> ayuv(kWidth * kHeight * 4, 0);
   EXPECT_EQ(Copy(Format(VideoFourCC_AYUV).Get(), ayuv, kWidth * 4), E_NOTIMPL);
