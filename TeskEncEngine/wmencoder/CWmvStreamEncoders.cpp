@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "RovaD3D11TextureVideoFrame.h"
 #include "RovaVideoFrame.h"
 #include "TeskEncEngine/wmencoder/CWmvCommand.h"
 #include "TeskEncEngine/wmencoder/WmvPictureCopy.h"
@@ -155,7 +156,29 @@ HRESULT CWmvVideoEncoder::ResetWriter(const WmvWriterSet& writer) {
   return Configure(param_);
 }
 
+HRESULT CWmvVideoEncoder::CopyTexture(IRovaVideoFrame* frame, BYTE* destination) {
+  const auto texture = platform::QueryAs<IRovaD3D11TextureVideoFrame>(frame);
+  if (!texture) return E_FAIL;
+  platform::ComPtr<ID3D11Texture2D> image;
+  platform::ComPtr<ID3D11Device> device;
+  if (FAILED(texture->GetTexture(image.ReleaseAndGetAddressOf())) ||
+      FAILED(texture->GetDevice(device.ReleaseAndGetAddressOf())) || !image || !device)
+    return E_FAIL;
+  platform::ComPtr<ID3D11DeviceContext> context;
+  device->GetImmediateContext(context.ReleaseAndGetAddressOf());
+  if (!context) return E_FAIL;
+  D3D11_MAPPED_SUBRESOURCE mapped{};
+  if (const HRESULT mapping = context->Map(image.Get(), 0, D3D11_MAP_WRITE, 0, &mapped); FAILED(mapping))
+    return mapping;
+  const HRESULT copied =
+      CopyVideoFrameToSampleBuffer(converter_, log_.Get(), format_.Get(), static_cast<const BYTE*>(mapped.pData),
+                                   static_cast<INT>(mapped.RowPitch), param_, destination);
+  context->Unmap(image.Get(), 0);
+  return copied;
+}
+
 HRESULT CWmvVideoEncoder::CopyPicture(IRovaVideoFrame* frame, BYTE* destination) {
+  if (frame->GetMemoryKind() == 1) return CopyTexture(frame, destination);
   if (frame->GetMemoryKind() != 0) return E_FAIL;
   const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
   if (!memory) return E_FAIL;

@@ -65,7 +65,10 @@ class CWmvVideoEncoder final : public platform::ComObject<ITeskVideoEncoder> {
 
  private:
   HRESULT Configure(const TeskWmvEncodeParam& param);
+  // A system-memory frame through its buffer and pitch, a Direct3D 11
+  // texture frame mapped through its device's immediate context.
   HRESULT CopyPicture(IRovaVideoFrame* frame, BYTE* destination);
+  HRESULT CopyTexture(IRovaVideoFrame* frame, BYTE* destination);
   bool CarriesContentType() const;
 
   const CTeskLog log_;

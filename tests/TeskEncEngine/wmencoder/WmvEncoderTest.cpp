@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "RovaD3D11TextureVideoFrame.h"
 #include "RovaTool.h"
+#include "TeskEncEngine/wmencoder/CWmvStreamEncoders.h"
 #include "TeskEncodeResult.h"
 #include "TeskSourceStream.h"
 #include "platform/com/ComPtr.h"
+#include "platform/gfx/HostD3D11Device.h"
 #include "platform/text/Path.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
@@ -141,6 +144,49 @@ TEST_F(WmvEncoderTest, ASplitGivesTwoFiles) {
   }
   const wchar_t* none = nullptr;
   EXPECT_EQ(job->GetResultOutputFilePath(2, &none), E_INVALIDARG);
+}
+
+// A texture frame on the host device is mapped and converted at its own
+// row pitch; the pictures reach the file.
+TEST_F(WmvEncoderTest, TextureFramesAreMappedAndWritten) {
+  ComPtr<ID3D11Device> device;
+  ASSERT_EQ(platform::HostD3D11Device::Create(device.ReleaseAndGetAddressOf()), S_OK);
+  const ComPtr<IRovaVideoInfo> format = VideoFormat(VideoFourCC_NV12, 640, 480, 4, 3);
+  std::unique_ptr<platform::wmf::WmProfileManager> manager;
+  ASSERT_EQ(platform::wmf::WMCreateProfileManager(manager), S_OK);
+  WmvWriterSet writer;
+  ASSERT_EQ(platform::wmf::WMCreateWriter(writer.writer), S_OK);
+  ASSERT_EQ(manager->CreateEmptyProfile(platform::wmf::WMT_VER_9_0, &writer.profile), S_OK);
+  ComPtr<CWmvVideoEncoder> video;
+  ASSERT_EQ(
+      CWmvVideoEncoder::CreateInstance(video, nullptr, nullptr, nullptr, writer, format.Get(), TeskWmvEncodeParam{}),
+      S_OK);
+  ASSERT_EQ(writer.writer->SetProfile(*writer.profile), S_OK);
+  ASSERT_EQ(video->SetInputProps(0, *writer.writer), S_OK);
+  path_ = platform::WideFromPath(folder_.File("texture.wmv"));
+  ASSERT_EQ(writer.writer->SetOutputFilename(path_.c_str()), S_OK);
+  ASSERT_EQ(writer.writer->BeginWriting(), S_OK);
+  for (int i = 0; i < 10; ++i) {
+    ComPtr<IRovaVideoFrame> frame;
+    ASSERT_EQ(CreateRovaD3D11TextureVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), device.Get(), nullptr),
+              S_OK);
+    const auto raw = platform::QueryAs<IRovaRawVideoBuffer>(frame.Get());
+    BYTE* pixels = nullptr;
+    INT pitch = 0;
+    ASSERT_EQ(raw->Lock(&pixels, &pitch), S_OK);
+    ASSERT_GE(pitch, 640);
+    for (INT row = 0; row < 480 * 3 / 2; ++row)
+      for (INT x = 0; x < 640; ++x) pixels[row * pitch + x] = static_cast<BYTE>(x + row + i * 9);
+    raw->Unlock();
+    ASSERT_EQ(frame->GetMemoryKind(), 1);
+    ASSERT_EQ(video->WriteFrame(i * 1080000LL, frame.Get()), S_OK) << i;
+  }
+  ASSERT_EQ(writer.writer->EndWriting(), S_OK);
+  const ProgramResult probe =
+      RunProgram({"ffprobe", "-v", "error", "-count_frames", "-show_entries", "stream=codec_name,nb_read_frames", "-of",
+                  "csv=p=0", platform::PathFromWide(path_).string()});
+  EXPECT_EQ(probe.output, "wmv2,10\n") << probe.errors;
+  EXPECT_TRUE(DecodesSilently(path_));
 }
 
 TEST_F(WmvEncoderTest, RefusalsAndTheCallsItDoesNotTake) {
