@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "RovaD3D11TextureVideoFrame.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/wmencoder/CWmvStreamEncoders.h"
@@ -187,6 +190,29 @@ TEST_F(WmvEncoderTest, TextureFramesAreMappedAndWritten) {
                   "csv=p=0", platform::PathFromWide(path_).string()});
   EXPECT_EQ(probe.output, "wmv2,10\n") << probe.errors;
   EXPECT_TRUE(DecodesSilently(path_));
+}
+
+// Two threads query and close while the encoder's last reference goes
+// from whichever thread lets go last: every call returns, nothing is left
+// waiting on a stopped command thread.
+TEST_F(WmvEncoderTest, CloseQueriesAndTheLastReleaseRaceWithoutWaitingForEver) {
+  for (int round = 0; round < 1000; ++round) {
+    ComPtr<ITeskWmvEncoder> encoder;
+    ASSERT_EQ(CWmvEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf()), S_OK);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> callers;
+    for (int who = 0; who < 2; ++who)
+      callers.emplace_back([held = encoder, &wrong, who] {
+        auto* multiplexer = static_cast<ITeskMultiplexer*>(static_cast<CWmvEncoder*>(held.Get()));
+        for (int i = 0; i < 5; ++i) {
+          if (multiplexer->GetMuxErrorStatus() != S_OK) ++wrong;
+          if (who == 0 ? multiplexer->Close() != S_OK : multiplexer->GetResultOutputFileCount() != 0) ++wrong;
+        }
+      });
+    encoder.Reset();
+    for (auto& caller : callers) caller.join();
+    ASSERT_EQ(wrong.load(), 0) << round;
+  }
 }
 
 TEST_F(WmvEncoderTest, RefusalsAndTheCallsItDoesNotTake) {
