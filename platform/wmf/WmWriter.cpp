@@ -6,6 +6,9 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 }
@@ -68,6 +71,15 @@ bool FitsInput(const WM_MEDIA_TYPE& wanted, const WM_MEDIA_TYPE& offered) {
          wanted.waveFormat->wBitsPerSample == 16;
 }
 
+// Whether the input was told to deinterlace ("DeinterlaceMode" 1).
+bool Deinterlaces(const std::map<std::wstring, std::vector<BYTE>>& settings) {
+  const auto found = settings.find(L"DeinterlaceMode");
+  if (found == settings.end() || found->second.size() != sizeof(DWORD)) return false;
+  DWORD mode = 0;
+  std::memcpy(&mode, found->second.data(), sizeof mode);
+  return mode == 1;
+}
+
 }  // namespace
 
 struct WmWriter::Input {
@@ -75,6 +87,7 @@ struct WmWriter::Input {
   ~Input() {
     avcodec_free_context(&codec);
     av_frame_free(&frame);
+    avfilter_graph_free(&deinterlacer);
   }
   bool IsVideo() const { return stream.streamType == WMMEDIATYPE_Video; }
 
@@ -84,6 +97,10 @@ struct WmWriter::Input {
   AVCodecContext* codec = nullptr;
   AVStream* output = nullptr;
   AVFrame* frame = nullptr;
+  // yadif between the input and the encoder, when asked for.
+  AVFilterGraph* deinterlacer = nullptr;
+  AVFilterContext* filterIn = nullptr;
+  AVFilterContext* filterOut = nullptr;
   std::int64_t nextPts = 0;
   bool aspectSeen = false;
   std::vector<std::vector<float>> pending;  // audio, one queue per channel
@@ -200,6 +217,7 @@ HRESULT WmWriter::BeginWriting() {
       }
       if (result >= 0) result = av_frame_get_buffer(frame, 0);
     }
+    if (result >= 0 && video && Deinterlaces(input->settings)) result = OpenDeinterlacer(*input);
     if (result < 0) {
       Release();
       return FromAv(result);
@@ -287,7 +305,45 @@ HRESULT WmWriter::WriteVideo(Input& input, QWORD time, NssBuffer& sample) {
   const std::int64_t pts = av_rescale_q(static_cast<std::int64_t>(time), kHundredNanoseconds, input.codec->time_base);
   frame->pts = std::max(pts, input.nextPts);
   input.nextPts = frame->pts + 1;
-  return Encode(input, false, frame);
+  return input.deinterlacer ? Deinterlace(input, frame) : Encode(input, false, frame);
+}
+
+int WmWriter::OpenDeinterlacer(Input& input) {
+  const AVCodecContext* codec = input.codec;
+  input.deinterlacer = avfilter_graph_alloc();
+  if (!input.deinterlacer) return AVERROR(ENOMEM);
+  const std::string source = "video_size=" + std::to_string(codec->width) + "x" + std::to_string(codec->height) +
+                             ":pix_fmt=" + std::to_string(codec->pix_fmt) +
+                             ":time_base=" + std::to_string(codec->time_base.num) + "/" +
+                             std::to_string(codec->time_base.den) + ":pixel_aspect=1/1";
+  int result = avfilter_graph_create_filter(&input.filterIn, avfilter_get_by_name("buffer"), "in", source.c_str(),
+                                            nullptr, input.deinterlacer);
+  AVFilterContext* yadif = nullptr;
+  if (result >= 0)
+    result = avfilter_graph_create_filter(&yadif, avfilter_get_by_name("yadif"), "yadif", "mode=send_frame:deint=all",
+                                          nullptr, input.deinterlacer);
+  if (result >= 0)
+    result = avfilter_graph_create_filter(&input.filterOut, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                          input.deinterlacer);
+  if (result >= 0) result = avfilter_link(input.filterIn, 0, yadif, 0);
+  if (result >= 0) result = avfilter_link(yadif, 0, input.filterOut, 0);
+  if (result >= 0) result = avfilter_graph_config(input.deinterlacer, nullptr);
+  return result;
+}
+
+HRESULT WmWriter::Deinterlace(Input& input, AVFrame* frame) {
+  if (const int added = av_buffersrc_add_frame_flags(input.filterIn, frame, frame ? AV_BUFFERSRC_FLAG_KEEP_REF : 0);
+      added < 0)
+    return Fail(FromAv(added));
+  AVFrame* filtered = av_frame_alloc();
+  if (!filtered) return Fail(E_OUTOFMEMORY);
+  HRESULT result = S_OK;
+  while (SUCCEEDED(result) && av_buffersink_get_frame(input.filterOut, filtered) >= 0) {
+    result = Encode(input, false, filtered);
+    av_frame_unref(filtered);
+  }
+  av_frame_free(&filtered);
+  return result;
 }
 
 HRESULT WmWriter::WriteAudio(Input& input, NssBuffer& sample) {
@@ -356,6 +412,7 @@ HRESULT WmWriter::EndWriting() {
   for (const auto& input : inputs_) {
     if (SUCCEEDED(failure_) && !input->IsVideo() && !input->pending[0].empty())
       EncodeAudioFrame(*input, static_cast<int>(input->pending[0].size()));
+    if (SUCCEEDED(failure_) && input->deinterlacer) Deinterlace(*input, nullptr);
     if (SUCCEEDED(failure_)) Encode(*input, true, nullptr);
   }
   Fail(FromAv(av_write_trailer(output_)));
@@ -371,6 +428,8 @@ void WmWriter::Release() {
   for (const auto& input : inputs_) {
     avcodec_free_context(&input->codec);
     av_frame_free(&input->frame);
+    avfilter_graph_free(&input->deinterlacer);
+    input->filterIn = input->filterOut = nullptr;
     input->output = nullptr;
     for (auto& queue : input->pending) queue.clear();
   }

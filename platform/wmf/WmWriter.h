@@ -34,8 +34,9 @@ class WmWriter {
   // other than I420 of the stream's size, audio other than 16-bit PCM of
   // the stream's rate and channels.
   HRESULT SetInputProps(DWORD input, const WM_MEDIA_TYPE& type);
-  // "DeinterlaceMode" (DWORD) and "InterlacedCoding" (BOOL) are kept; the
-  // stand-in's encoders code progressive pictures either way.
+  // "DeinterlaceMode" (DWORD) 1 puts libavfilter's yadif before the
+  // encoder; "InterlacedCoding" (BOOL) is kept, the stand-in's encoder
+  // codes progressive pictures either way.
   HRESULT SetInputSetting(DWORD input, const wchar_t* name, WMT_ATTR_DATATYPE type, const BYTE* value, WORD length);
   HRESULT SetOutputFilename(const wchar_t* path);
   // Creates the file and opens the encoders; the file's header follows
@@ -58,6 +59,9 @@ class WmWriter {
   HRESULT WriteAudio(Input& input, NssBuffer& sample);
   HRESULT EncodeAudioFrame(Input& input, int samples);
   HRESULT Encode(Input& input, bool flush, AVFrame* frame);
+  // yadif, one field rate in, one picture out per picture in; a null frame flushes.
+  int OpenDeinterlacer(Input& input);
+  HRESULT Deinterlace(Input& input, AVFrame* frame);
   void Release();
 
   std::vector<std::unique_ptr<Input>> inputs_;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/text/Path.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
@@ -143,6 +145,64 @@ TEST_P(WmWriterFileTest, PicturesAndPcmBecomeAFileFfmpegDecodes) {
   const ProgramResult decode = RunProgram({"ffmpeg", "-v", "error", "-i", file, "-f", "null", "-"});
   EXPECT_EQ(decode.exitCode, 0);
   EXPECT_EQ(decode.errors, "");
+}
+
+// Ten pictures of alternating white and black rows, with or without
+// "DeinterlaceMode" 1; the mean difference of neighbouring rows of the
+// first decoded picture.
+double CombOfFirstPicture(const std::filesystem::path& path, bool deinterlace) {
+  constexpr LONG kWidth = 320;
+  constexpr LONG kHeight = 240;
+  std::unique_ptr<WmProfileManager> manager;
+  EXPECT_EQ(WMCreateProfileManager(manager), S_OK);
+  std::shared_ptr<WmProfile> profile;
+  EXPECT_EQ(manager->CreateEmptyProfile(WMT_VER_9_0, &profile), S_OK);
+  WmStreamConfig video = ChosenFormat(WMMEDIATYPE_Video, 0);
+  video.streamNumber = 1;
+  video.bitrate = 4000000;
+  video.mediaType.videoInfo->bmiHeader.biWidth = kWidth;
+  video.mediaType.videoInfo->bmiHeader.biHeight = kHeight;
+  EXPECT_EQ(profile->AddStream(video), S_OK);
+  std::shared_ptr<WmWriter> writer;
+  EXPECT_EQ(WMCreateWriter(writer), S_OK);
+  EXPECT_EQ(writer->SetProfile(*profile), S_OK);
+  if (deinterlace) {
+    const DWORD mode = 1;
+    EXPECT_EQ(writer->SetInputSetting(0, L"DeinterlaceMode", WMT_TYPE_DWORD, reinterpret_cast<const BYTE*>(&mode),
+                                      sizeof mode),
+              S_OK);
+  }
+  EXPECT_EQ(writer->SetOutputFilename(platform::WideFromPath(path).c_str()), S_OK);
+  EXPECT_EQ(writer->BeginWriting(), S_OK);
+  for (int i = 0; i < 10; ++i) {
+    std::shared_ptr<NssBuffer> sample;
+    EXPECT_EQ(writer->AllocateSample(kWidth * kHeight * 3 / 2, &sample), S_OK);
+    BYTE* bytes = nullptr;
+    sample->GetBuffer(&bytes);
+    for (LONG y = 0; y < kHeight; ++y) std::fill_n(bytes + y * kWidth, kWidth, BYTE(y % 2 ? 16 : 235));
+    std::fill_n(bytes + kWidth * kHeight, kWidth * kHeight / 2, BYTE{128});
+    EXPECT_EQ(writer->WriteSample(0, static_cast<QWORD>(i) * 333333, 0, *sample), S_OK);
+  }
+  EXPECT_EQ(writer->EndWriting(), S_OK);
+  const ProgramResult gray = RunProgram(
+      {"ffmpeg", "-v", "error", "-i", path.string(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+  EXPECT_EQ(gray.output.size(), static_cast<std::size_t>(kWidth * kHeight)) << gray.errors;
+  if (gray.output.size() != static_cast<std::size_t>(kWidth * kHeight)) return -1;
+  double sum = 0;
+  for (LONG y = 0; y + 1 < kHeight; ++y)
+    for (LONG x = 0; x < kWidth; ++x)
+      sum += std::abs(static_cast<unsigned char>(gray.output[static_cast<std::size_t>(y * kWidth + x)]) -
+                      static_cast<unsigned char>(gray.output[static_cast<std::size_t>((y + 1) * kWidth + x)]));
+  return sum / ((kHeight - 1) * kWidth);
+}
+
+TEST(WmWriter, DeinterlaceModeTakesTheCombOut) {
+  TemporaryFolder folder;
+  const double combed = CombOfFirstPicture(folder.File("combed.wmv"), false);
+  const double deinterlaced = CombOfFirstPicture(folder.File("deinterlaced.wmv"), true);
+  EXPECT_GT(combed, 100);
+  EXPECT_GE(deinterlaced, 0);
+  EXPECT_LT(deinterlaced, 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WmWriterFileTest,
