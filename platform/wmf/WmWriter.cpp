@@ -312,6 +312,9 @@ int WmWriter::OpenDeinterlacer(Input& input) {
   const AVCodecContext* codec = input.codec;
   input.deinterlacer = avfilter_graph_alloc();
   if (!input.deinterlacer) return AVERROR(ENOMEM);
+  // On the writer's thread: the caller serialises the writer, and slice
+  // threads would add hand-overs the sanitizer cannot follow.
+  input.deinterlacer->nb_threads = 1;
   const std::string source = "video_size=" + std::to_string(codec->width) + "x" + std::to_string(codec->height) +
                              ":pix_fmt=" + std::to_string(codec->pix_fmt) +
                              ":time_base=" + std::to_string(codec->time_base.num) + "/" +
