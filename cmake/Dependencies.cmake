@@ -56,10 +56,9 @@ find_package(PNG REQUIRED)
 find_package(TIFF REQUIRED)
 # The job database: ODBC through unixODBC, PostgreSQL's driver at run time.
 find_package(ODBC REQUIRED)
-# The frame-rate converter's benchmark measures libavfilter's framerate filter.
-if(VYRA_BENCH)
-  pkg_check_modules(AVFILTER REQUIRED IMPORTED_TARGET libavfilter libavutil)
-endif()
+# The Windows Media writer stand-in deinterlaces with libavfilter's yadif;
+# the frame-rate converter's benchmark measures its framerate filter.
+pkg_check_modules(AVFILTER REQUIRED IMPORTED_TARGET libavfilter libavutil)
 
 # Windows and dialogs; tests drive them headless on the offscreen platform.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test Network DBus)

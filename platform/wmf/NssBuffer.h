@@ -1,7 +1,8 @@
 #pragma once
-// One output sample of the synchronous reader (INSSBuffer, INSSBuffer3):
-// its bytes and the sample extension properties it carries. Immutable once
-// handed out, so holders on any thread may share it.
+// One sample (INSSBuffer, INSSBuffer3): its bytes and the sample extension
+// properties it carries. The reader's samples are immutable once handed
+// out, so holders on any thread may share them; the writer's are filled by
+// the one owner that allocated them before it writes them.
 
 #include <map>
 #include <vector>
@@ -12,7 +13,7 @@ namespace platform::wmf {
 
 class NssBuffer {
  public:
-  explicit NssBuffer(std::vector<BYTE> bytes) : bytes_(std::move(bytes)) {}
+  explicit NssBuffer(std::vector<BYTE> bytes) : bytes_(std::move(bytes)), capacity_(bytes_.size()) {}
 
   HRESULT GetBufferAndLength(const BYTE** buffer, DWORD* length) const {
     if (!buffer || !length) return E_POINTER;
@@ -36,8 +37,23 @@ class NssBuffer {
 
   void SetProperty(REFGUID id, std::vector<BYTE> value) { properties_[id] = std::move(value); }
 
+  // The writable bytes, as many as were allocated.
+  HRESULT GetBuffer(BYTE** buffer) {
+    if (!buffer) return E_POINTER;
+    *buffer = bytes_.data();
+    return S_OK;
+  }
+  DWORD GetMaxLength() const { return static_cast<DWORD>(capacity_); }
+  // E_INVALIDARG above the allocated size.
+  HRESULT SetLength(DWORD length) {
+    if (length > capacity_) return E_INVALIDARG;
+    bytes_.resize(length);
+    return S_OK;
+  }
+
  private:
   std::vector<BYTE> bytes_;
+  std::size_t capacity_;
   std::map<GUID, std::vector<BYTE>> properties_;
 };
 

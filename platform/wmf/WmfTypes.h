@@ -28,6 +28,15 @@ inline constexpr GUID WMFORMAT_WaveFormatEx{
     0x05589F81, 0xC356, 0x11CE, {0xBF, 0x01, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
 inline constexpr GUID WMMEDIASUBTYPE_NV12 = FourCCSubtype(0x3231564E);  // "NV12"
 inline constexpr GUID WMMEDIASUBTYPE_PCM = FourCCSubtype(0x0001);
+inline constexpr GUID WMMEDIASUBTYPE_I420 = FourCCSubtype(0x30323449);   // "I420"
+inline constexpr GUID WMMEDIASUBTYPE_WMV2 = FourCCSubtype(0x32564D57);   // "WMV2"
+inline constexpr GUID WMMEDIASUBTYPE_WMV3 = FourCCSubtype(0x33564D57);   // "WMV3"
+inline constexpr GUID WMMEDIASUBTYPE_WVC1 = FourCCSubtype(0x31435657);   // "WVC1"
+inline constexpr GUID WMMEDIASUBTYPE_WMAudioV8 = FourCCSubtype(0x0161);  // Windows Media Audio
+inline constexpr GUID WMMEDIASUBTYPE_WMAudioV9 = FourCCSubtype(0x0162);  // Windows Media Audio Professional
+
+// The profile version of a Windows Media 9 profile.
+constexpr DWORD WMT_VER_9_0 = 0x00090000;
 
 inline constexpr GUID WM_SampleExtensionGUID_ContentType{
     0xD590DC20, 0x07BC, 0x436C, {0x9C, 0xF7, 0xF3, 0xBB, 0xFB, 0xF1, 0xA4, 0xDC}};
@@ -50,6 +59,8 @@ inline constexpr const wchar_t* g_wszAllowInterlacedOutput = L"AllowInterlacedOu
 constexpr HRESULT ASF_E_NOTFOUND = static_cast<HRESULT>(0xC00D07F0);
 constexpr HRESULT NS_E_NO_MORE_SAMPLES = static_cast<HRESULT>(0xC00D0BCF);
 constexpr HRESULT NS_E_INVALID_REQUEST = static_cast<HRESULT>(0xC00D002B);
+constexpr HRESULT NS_E_INVALID_INPUT_FORMAT = static_cast<HRESULT>(0xC00D0BB8);
+constexpr HRESULT NS_E_INVALID_STREAM = static_cast<HRESULT>(0xC00D0036);
 
 struct BITMAPINFOHEADER {
   DWORD biSize;

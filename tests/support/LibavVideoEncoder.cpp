@@ -111,6 +111,8 @@ class LibavVideoEncoder final : public platform::ComObject<ITeskVideoEncoder> {
     context->width = source_->GetWidth();
     context->height = source_->GetHeight();
     context->pix_fmt = choice_.format;
+    // DV at 525 lines (NTSC) is 4:1:1 only.
+    if (choice_.type == TeskCodec_GrassValleyDv && context->height == 480) context->pix_fmt = AV_PIX_FMT_YUV411P;
     context->time_base = AVRational{static_cast<int>(rateDenominator_), static_cast<int>(rateNumerator_)};
     context->framerate = AVRational{static_cast<int>(rateNumerator_), static_cast<int>(rateDenominator_)};
     context->bit_rate = bitrate_;

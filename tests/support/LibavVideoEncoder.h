@@ -1,6 +1,6 @@
 #pragma once
 // A video back end for tests, over libavcodec: H.264 (libx264), HEVC
-// (libx265), AV1 (libsvtav1), MPEG-2 video, Motion JPEG, DV (dvvideo) and
+// (libx265), AV1 (libsvtav1), MPEG-2 video, Motion JPEG, DV (dvvideo; 4:1:1 at 480 lines) and
 // VP9 (libvpx-vp9) by codec type, fed NV12 or I420 system-memory frames. It
 // pushes every packet on the calling thread, as the real back ends do:
 // through ITeskMultiplexer3 with the picture kind (3 for a key frame, 0

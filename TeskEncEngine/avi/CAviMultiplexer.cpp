@@ -1,0 +1,233 @@
+#include "TeskEncEngine/avi/CAviMultiplexer.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "RovaAudio.h"
+#include "TeskEncEngine/avi/AviTrailingChunks.h"
+#include "TeskEncodeResult.h"
+
+namespace {
+
+struct HandlerOfCodec {
+  TeskCodecType codec;
+  std::uint32_t handler;
+};
+
+constexpr HandlerOfCodec kHandlers[] = {
+    {TeskCodec_GrassValleyDv, avi::FourCC("CDVC")},       {TeskCodec_GrassValleyHq, avi::FourCC("CUVC")},
+    {TeskCodec_GrassValleyLossless, avi::FourCC("CLLC")}, {TeskCodec_MotionJpeg, avi::FourCC("MJPG")},
+    {TeskCodec_GrassValleyHqx, avi::FourCC("CHQX")},
+};
+
+// Whole seconds of count units at scale/rate, 0 for a missing rate.
+std::uint64_t Seconds(std::uint64_t count, std::uint32_t scale, std::uint32_t rate) {
+  return scale == 0 || rate == 0 ? 0 : count * scale / rate;
+}
+
+template <typename Multiplexer>
+HRESULT Create(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path, INT overwrite,
+               const TeskWmvContainerParam* container) {
+  return platform::CreateComObject<Multiplexer, ITeskMultiplexer>(
+      out, [&](Multiplexer& object) { return object.Init(path, overwrite, container); }, logger);
+}
+
+}  // namespace
+
+HRESULT CAviMultiplexer::CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path, INT overwrite,
+                                        const TeskWmvContainerParam* container) {
+  return Create<CAviMultiplexer>(out, logger, path, overwrite, container);
+}
+
+HRESULT CMJpegAviMultiplexer::CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path,
+                                             INT overwrite, const TeskWmvContainerParam* container) {
+  return Create<CMJpegAviMultiplexer>(out, logger, path, overwrite, container);
+}
+
+CAviMultiplexer::CAviMultiplexer(ITeskLogger* logger, std::uint64_t riffPartLimit)
+    : log_(logger), riffPartLimit_(riffPartLimit) {}
+
+CAviMultiplexer::~CAviMultiplexer() { Close(); }
+
+HRESULT CAviMultiplexer::Init(const wchar_t* path, INT overwrite, const TeskWmvContainerParam* container) {
+  log_.Info(L"CAviMultiplexer::Init()");
+  log_.Info(L"param - output path : %s, overwrite : %d", path ? path : L"", overwrite);
+  if (!path || *path == L'\0') return TESK_E_INVALID_PARAMETER;
+  basePath_ = path;
+  overwrite_ = overwrite;
+  if (const HRESULT prepared = PrepareNextFile(); FAILED(prepared)) return prepared;
+  if (container) {
+    container_ = *container;
+    hasContainer_ = true;
+  }
+  return S_OK;
+}
+
+HRESULT CAviMultiplexer::PrepareNextFile() {
+  return PrepareOutputFile(log_.Get(), basePath_.c_str(), overwrite_, static_cast<INT>(results_.size()), prepared_);
+}
+
+HRESULT CAviMultiplexer::BuildStreamHeaders(ITeskVideoEncoder* video, StreamHeaders& out) const {
+  platform::ComPtr<IRovaVideoInfo> format;
+  if (FAILED(video->GetVideoInfo(format.ReleaseAndGetAddressOf())) || !format) return TESK_E_INVALID_PARAMETER;
+  const TeskCodecType codec = video->GetCodecType();
+  const auto handler = std::find_if(std::begin(kHandlers), std::end(kHandlers),
+                                    [codec](const HandlerOfCodec& entry) { return entry.codec == codec; });
+  if (handler == std::end(kHandlers)) {
+    log_.Error(L"CAviMultiplexer::Open() unsupported video codec : 0x%08x", static_cast<UINT>(codec));
+    return TESK_E_INVALID_PARAMETER;
+  }
+  const UINT64 rate = format->GetFrameRate();
+  const INT width = format->GetWidth();
+  const INT height = format->GetHeight();
+  if (width <= 0 || height <= 0) return TESK_E_INVALID_PARAMETER;
+
+  out.videoHeader = {};
+  out.videoHeader.fcc = avi::FourCC("strh");
+  out.videoHeader.cb = sizeof(_avistreamheader) - 8;
+  out.videoHeader.fccType = avi::FourCC("vids");
+  out.videoHeader.fccHandler = handler->handler;
+  out.videoHeader.dwScale = static_cast<std::uint32_t>(RovaPairSecond(rate));
+  out.videoHeader.dwRate = static_cast<std::uint32_t>(RovaPairFirst(rate));
+
+  out.videoFormat = {};
+  out.videoFormat.biSize = sizeof(tagBITMAPINFOHEADER);
+  out.videoFormat.biWidth = width;
+  out.videoFormat.biHeight = height;
+  out.videoFormat.biPlanes = 1;
+  out.videoFormat.biBitCount = 24;
+  out.videoFormat.biCompression = handler->handler;
+  out.videoFormat.biSizeImage = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+      std::uint64_t(width) * std::uint64_t(height) * 3, std::numeric_limits<std::uint32_t>::max()));
+
+  const UINT64 aspect = format->GetPixelAspectRatio();
+  out.prmA = MakePrmAChunk(static_cast<std::uint32_t>(RovaPairFirst(aspect)),
+                           static_cast<std::uint32_t>(RovaPairSecond(aspect)));
+  out.ctsI = MakeCtsIChunk(format->GetFieldOrder());
+  return S_OK;
+}
+
+HRESULT CAviMultiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) {
+  if (!hasContainer_ || !video) return TESK_E_INVALID_PARAMETER;
+  StreamHeaders headers;
+  if (FAILED(BuildStreamHeaders(video, headers))) return TESK_E_INVALID_PARAMETER;
+
+  _avistreamheader audioHeader{};
+  tWAVEFORMATEX audioFormat{};
+  if (audio) {
+    platform::ComPtr<IRovaAudioInfo> format;
+    if (FAILED(audio->GetAudioInfo(format.ReleaseAndGetAddressOf())) || !format) return TESK_E_INVALID_PARAMETER;
+    audioHeader.fcc = avi::FourCC("strh");
+    audioHeader.cb = sizeof(_avistreamheader) - 8;
+    audioHeader.fccType = avi::FourCC("auds");
+    audioHeader.dwScale = 1;
+    audioHeader.dwRate = static_cast<std::uint32_t>(format->GetSamplesPerSec());
+    audioFormat.wFormatTag = 1;
+    audioFormat.nChannels = static_cast<std::uint16_t>(format->GetChannels());
+    audioFormat.nSamplesPerSec = static_cast<std::uint32_t>(format->GetSamplesPerSec());
+    audioFormat.nAvgBytesPerSec = static_cast<std::uint32_t>(format->GetAvgBytesPerSec());
+    audioFormat.nBlockAlign = static_cast<std::uint16_t>(format->GetBlockAlign());
+    audioFormat.wBitsPerSample = static_cast<std::uint16_t>(format->GetBitsPerSample());
+  }
+
+  const std::lock_guard guard(lock_);
+  writer_.reset();
+  auto writer = std::make_unique<CAviFileWriter>(riffPartLimit_);
+  const HRESULT opened = writer->Open(prepared_.Path().c_str(), &headers.videoHeader, &headers.videoFormat,
+                                      audio ? &audioHeader : nullptr, audio ? &audioFormat : nullptr);
+  if (FAILED(opened)) {
+    log_.Error(L"CAviMultiplexer::Open() file couldn't be created. err : 0x%08x, %s", static_cast<UINT>(opened),
+               prepared_.Path().c_str());
+    return TESK_E_CREATE_FILE;
+  }
+  writer->SetTrailingChunks(std::move(headers.prmA), std::move(headers.ctsI));
+  writer_ = std::move(writer);
+  results_.push_back(prepared_.Path());
+  video_ = platform::ComPtr<ITeskVideoEncoder>(video);
+  audio_ = platform::ComPtr<ITeskAudioEncoder>(audio);
+  return S_OK;
+}
+
+HRESULT CAviMultiplexer::Keep(HRESULT result) {
+  if (FAILED(result) && SUCCEEDED(status_)) status_ = result;
+  return status_;
+}
+
+HRESULT CAviMultiplexer::SetVideoEsBuffer(INT index, INT64, const BYTE* data, UINT length) {
+  if (index != 0) return S_FALSE;
+  const std::lock_guard guard(lock_);
+  if (!writer_) return Keep(E_FAIL);
+  return Keep(writer_->WriteVideoChunk(data, length));
+}
+
+HRESULT CAviMultiplexer::SetAudioEsBuffer(INT index, INT64, const BYTE* data, UINT length) {
+  if (index != 0) return S_FALSE;
+  const std::lock_guard guard(lock_);
+  if (!writer_) return Keep(E_FAIL);
+  return Keep(writer_->WriteAudioChunk(data, length));
+}
+
+HRESULT CAviMultiplexer::Close() {
+  const std::lock_guard guard(lock_);
+  return CloseLocked();
+}
+
+HRESULT CAviMultiplexer::CloseLocked() {
+  if (!writer_) return status_;
+  const HRESULT closed = writer_->Close();
+  writer_.reset();
+  if (FAILED(closed)) log_.Error(L"CAviMultiplexer::Close() failed. err : 0x%08x", static_cast<UINT>(closed));
+  Keep(closed);
+  // A file that did not finish leaves an old file of its name in place.
+  const HRESULT settled = SUCCEEDED(status_) ? prepared_.Keep(log_.Get()) : prepared_.Restore(log_.Get());
+  return SUCCEEDED(status_) ? settled : status_;
+}
+
+HRESULT CAviMultiplexer::ResetForSplit() {
+  {
+    const std::lock_guard guard(lock_);
+    if (const HRESULT closed = CloseLocked(); FAILED(closed)) return closed;
+  }
+  if (const HRESULT prepared = PrepareNextFile(); FAILED(prepared)) return prepared;
+  return Open(video_.Get(), audio_.Get());
+}
+
+HRESULT CAviMultiplexer::GetMuxErrorStatus() {
+  const std::lock_guard guard(lock_);
+  return status_;
+}
+
+INT64 CAviMultiplexer::GetCurrentOutputFileSize() {
+  const std::lock_guard guard(lock_);
+  return writer_ ? static_cast<INT64>(writer_->FileSize()) : 0;
+}
+
+UINT CAviMultiplexer::GetCurrentOutputDurationSec() {
+  const std::lock_guard guard(lock_);
+  if (!writer_) return 0;
+  const _avistreamheader& video = writer_->VideoStreamHeader();
+  std::uint64_t seconds = Seconds(writer_->VideoChunkCount(), video.dwScale, video.dwRate);
+  if (const auto& audio = writer_->AudioStreamHeader())
+    seconds = std::max(seconds, Seconds(writer_->AudioBlockTotal(), audio->dwScale, audio->dwRate));
+  return static_cast<UINT>(std::min<std::uint64_t>(seconds, std::numeric_limits<UINT>::max()));
+}
+
+HRESULT CAviMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) {
+  if (!path) return E_POINTER;
+  const std::lock_guard guard(lock_);
+  *path = results_.empty() ? prepared_.Path().c_str() : results_.back().c_str();
+  return S_OK;
+}
+
+INT64 CAviMultiplexer::GetResultOutputFileCount() {
+  const std::lock_guard guard(lock_);
+  return static_cast<INT64>(results_.size());
+}
+
+HRESULT CAviMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) {
+  if (!path) return E_POINTER;
+  const std::lock_guard guard(lock_);
+  if (index < 0 || static_cast<std::size_t>(index) >= results_.size()) return E_INVALIDARG;
+  *path = results_[static_cast<std::size_t>(index)].c_str();
+  return S_OK;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The multiplexer of the AVI outputs: stream headers from the video back
+// end's format and codec type ('CDVC', 'CUVC', 'CLLC', 'MJPG', 'CHQX') and
+// from the PCM audio format, one CAviFileWriter per output file, named and
+// split like every output. Chunks are written in call order; the stamps
+// play no part, AVI timing follows from the frame and sample rates.
+// The error status keeps the first failure of the job: a push after it
+// and Close answer it too.
+// Threads: the pushes come from the encode thread; the queries may come
+// from others, so the writer is used under a lock.
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "TeskEncEngine/avi/CAviFileWriter.h"
+#include "TeskEncEngine/output/PreparedOutputFile.h"
+#include "TeskEncodeParam.h"
+#include "TeskMultiplexer.h"
+#include "common/TeskLog.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class CAviMultiplexer : public platform::ComObject<ITeskMultiplexer> {
+ public:
+  // Logs, settles the first output name; TESK_E_INVALID_PARAMETER for an
+  // empty path, else PrepareOutputFile's failure, with nothing handed out.
+  static HRESULT CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path, INT overwrite,
+                                const TeskWmvContainerParam* container);
+
+  // riffPartLimit other than the writer's own only in tests.
+  explicit CAviMultiplexer(ITeskLogger* logger, std::uint64_t riffPartLimit = CAviFileWriter::kRiffPartLimit);
+  ~CAviMultiplexer();
+
+  HRESULT Init(const wchar_t* path, INT overwrite, const TeskWmvContainerParam* container);
+
+  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) override;
+  HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
+  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
+  HRESULT Close() override;
+  HRESULT ResetForSplit() override;
+  HRESULT GetMuxErrorStatus() override;
+  INT64 GetCurrentOutputFileSize() override;
+  UINT GetCurrentOutputDurationSec() override;
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override;
+  INT64 GetResultOutputFileCount() override;
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override;
+
+ private:
+  struct StreamHeaders {
+    _avistreamheader videoHeader{};
+    tagBITMAPINFOHEADER videoFormat{};
+    std::vector<std::uint8_t> prmA;
+    std::vector<std::uint8_t> ctsI;
+  };
+
+  HRESULT BuildStreamHeaders(ITeskVideoEncoder* video, StreamHeaders& out) const;
+  HRESULT CloseLocked();
+  HRESULT PrepareNextFile();
+  HRESULT Keep(HRESULT result);
+
+  const CTeskLog log_;
+  const std::uint64_t riffPartLimit_;
+  std::wstring basePath_;
+  INT overwrite_ = 0;
+  bool hasContainer_ = false;
+  TeskWmvContainerParam container_{};
+  PreparedOutputFile prepared_;
+  mutable std::mutex lock_;
+  std::unique_ptr<CAviFileWriter> writer_;
+  // Stable addresses: the paths handed out stay valid while new ones come.
+  std::deque<std::wstring> results_;
+  platform::ComPtr<ITeskVideoEncoder> video_;
+  platform::ComPtr<ITeskAudioEncoder> audio_;
+  HRESULT status_ = S_OK;
+};
+
+// The same files for the Motion JPEG composite.
+class CMJpegAviMultiplexer final : public CAviMultiplexer {
+ public:
+  static HRESULT CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path, INT overwrite,
+                                const TeskWmvContainerParam* container);
+  using CAviMultiplexer::CAviMultiplexer;
+};

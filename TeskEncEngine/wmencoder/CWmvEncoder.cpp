@@ -1,0 +1,314 @@
+#include "TeskEncEngine/wmencoder/CWmvEncoder.h"
+
+#include <sys/stat.h>
+
+#include <deque>
+#include <string>
+
+#include "TeskEncEngine/operator/CEncOperator.h"
+#include "TeskEncEngine/output/PreparedOutputFile.h"
+#include "TeskEncEngine/settings/SettingsDump.h"
+#include "TeskEncEngine/stream/CSourceStream.h"
+#include "TeskEncEngine/wmencoder/CWmvCommand.h"
+#include "TeskEncEngine/wmencoder/CWmvStreamEncoders.h"
+#include "TeskEncodeResult.h"
+#include "platform/text/Path.h"
+
+using namespace platform::wmf;
+
+namespace {
+
+constexpr INT64 kTicksPerSecond = 27000000;
+
+UINT Seconds(INT64 first, INT64 last) {
+  return first < 0 || last < first ? 0 : static_cast<UINT>((last - first) / kTicksPerSecond);
+}
+
+}  // namespace
+
+// What the command thread works on; no other thread touches it.
+struct WmvEncodeState final : WmvUnitWritten {
+  void VideoWritten(INT64 time) override {
+    if (firstVideo < 0) firstVideo = time;
+    lastVideo = time;
+  }
+  void AudioWritten(INT64 time) override {
+    if (firstAudio < 0) firstAudio = time;
+    lastAudio = time;
+  }
+  void ResetTimes() {
+    firstVideo = firstAudio = -1;
+    lastVideo = lastAudio = 0;
+  }
+
+  HRESULT EnsureWriter() {
+    if (writer.writer) return S_FALSE;
+    std::unique_ptr<WmProfileManager> manager;
+    WmvWriterSet made;
+    if (FAILED(WMCreateWriter(made.writer)) || FAILED(WMCreateProfileManager(manager)) ||
+        FAILED(manager->CreateEmptyProfile(WMT_VER_9_0, &made.profile)))
+      return TESK_E_WM_WRITER;
+    writer = std::move(made);
+    return S_OK;
+  }
+
+  HRESULT SetInputProfile() {
+    if (const HRESULT set = writer.writer->SetProfile(*writer.profile); FAILED(set)) return set;
+    DWORD inputs = 0;
+    if (const HRESULT counted = writer.writer->GetInputCount(&inputs); FAILED(counted)) return counted;
+    for (DWORD input = 0; input < inputs; ++input) {
+      WM_MEDIA_TYPE type{};
+      if (const HRESULT got = writer.writer->GetInputProps(input, &type); FAILED(got)) return got;
+      HRESULT set = S_OK;
+      if (type.formattype == WMFORMAT_VideoInfo && video)
+        set = video->SetInputProps(input, *writer.writer);
+      else if (type.formattype == WMFORMAT_WaveFormatEx && audio)
+        set = audio->SetInputProps(input, *writer.writer);
+      if (FAILED(set)) return set;
+    }
+    return S_OK;
+  }
+
+  HRESULT StartWriting() {
+    if (const HRESULT set = SetInputProfile(); FAILED(set)) {
+      log.Error(L"CWmvEncoder::SetInputProfile() failed %08x", static_cast<UINT>(set));
+      return set;
+    }
+    const std::wstring& path = prepared.Path();
+    if (const HRESULT named = writer.writer->SetOutputFilename(path.c_str()); FAILED(named)) {
+      log.Error(L"IWMWriter::SetOutputFilename() failed %08x, %s", static_cast<UINT>(named), path.c_str());
+      return TESK_E_WM_FILE_NAME;
+    }
+    if (const HRESULT begun = writer.writer->BeginWriting(); FAILED(begun)) {
+      log.Info(L"IWMWriter::BeginWriting() failed %08x", static_cast<UINT>(begun));
+      return begun;
+    }
+    results.push_back(path);
+    writing = true;
+    return S_OK;
+  }
+
+  HRESULT PrepareFile() {
+    return PrepareOutputFile(log.Get(), basePath.c_str(), overwrite, static_cast<INT>(results.size()), prepared);
+  }
+
+  // Ends the file; the writer and profile go, the stream encoders keep
+  // theirs until a split hands them new ones.
+  HRESULT CloseFile() {
+    HRESULT result = S_OK;
+    if (writing) {
+      result = writer.writer->EndWriting();
+      if (FAILED(result)) log.Error(L"IWMWriter::EndWriting() failed %08x", static_cast<UINT>(result));
+      const HRESULT settled = SUCCEEDED(result) ? prepared.Keep(log.Get()) : prepared.Restore(log.Get());
+      if (SUCCEEDED(result)) result = settled;
+      writing = false;
+    }
+    writer = WmvWriterSet{};
+    ResetTimes();
+    return result;
+  }
+
+  CTeskLog log;
+  platform::ComPtr<ITeskSourceStream> stream;
+  platform::ComPtr<CWmvVideoEncoder> video;
+  platform::ComPtr<CWmvAudioEncoder> audio;
+  WmvWriterSet writer;
+  bool writing = false;
+  INT overwrite = 0;
+  std::wstring basePath;
+  PreparedOutputFile prepared;
+  std::deque<std::wstring> results;
+  INT64 firstVideo = -1;
+  INT64 lastVideo = 0;
+  INT64 firstAudio = -1;
+  INT64 lastAudio = 0;
+};
+
+CWmvEncoder::CWmvEncoder() : state_(std::make_unique<WmvEncodeState>()) {}
+
+CWmvEncoder::~CWmvEncoder() {
+  if (invoker_) {
+    Close();
+    invoker_->Shutdown();
+  }
+  invoker_.reset();
+  if (state_) state_->CloseFile();
+}
+
+HRESULT CWmvEncoder::CreateInstance(ITeskWmvEncoder** out) {
+  return platform::CreateComObject<CWmvEncoder, ITeskWmvEncoder>(out,
+                                                                 [](CWmvEncoder& encoder) { return encoder.Init(); });
+}
+
+HRESULT CWmvEncoder::Init() {
+  if (FAILED(CWmvCommandInvoker::Create(invoker_))) return E_FAIL;
+  return Run([this]() -> HRESULT { return CreateSourceStream(state_->stream.ReleaseAndGetAddressOf()); });
+}
+
+void* CWmvEncoder::FindInterface(REFIID iid) {
+  if (iid == platform::IidOf<ITeskWmvEncoder>() || iid == platform::IidOf<IUnknown>())
+    return static_cast<ITeskWmvEncoder*>(this);
+  return nullptr;
+}
+
+template <typename Work>
+HRESULT CWmvEncoder::Run(Work work) {
+  return invoker_ ? SubmitWmvCommand(*invoker_, std::move(work)) : E_FAIL;
+}
+
+HRESULT CWmvEncoder::SetLogger(ITeskLogger* logger) {
+  dumpLog_ = CTeskLog(logger);
+  return Run([this, held = platform::ComPtr<ITeskLogger>(logger)]() -> HRESULT {
+    state_->log = CTeskLog(held.Get());
+    return S_OK;
+  });
+}
+
+HRESULT CWmvEncoder::SetVideoEncodeParam(IRovaVideoInfo* format, const TeskWmvEncodeParam* param) {
+  if (!format || !param) return TESK_E_INVALID_PARAMETER;
+  DumpVideoInfo(dumpLog_.Get(), format);
+  dumpLog_.Info(L"--- TeskWmvEncodeParam ---");
+  dumpLog_.Info(L"bUseWVC1 : %d", param->bUseWVC1);
+  dumpLog_.Info(L"Bitrate : %d", param->Bitrate);
+  dumpLog_.Info(L"EncodeQuality : %d", param->EncodeQuality);
+  dumpLog_.Info(L"bUseQualityBasedVBR : %d", param->bUseQualityBasedVBR);
+  dumpLog_.Info(L"VBRQuality : %d", param->VBRQuality);
+  dumpLog_.Info(L"bDeinterlace : %d", param->bDeinterlace);
+  dumpLog_.Info(L"KeyFrame : %d", param->KeyFrame);
+  return Run([this, format, param]() -> HRESULT {
+    WmvEncodeState& state = *state_;
+    if (const HRESULT ensured = state.EnsureWriter(); FAILED(ensured)) return ensured;
+    const HRESULT made = CWmvVideoEncoder::CreateInstance(state.video, state.log.Get(), invoker_.get(), &state,
+                                                          state.writer, format, *param);
+    if (FAILED(made)) state.log.Error(L"cannot create video encoder - CWmvVideoEncoder::CreateInstance()");
+    return made;
+  });
+}
+
+HRESULT CWmvEncoder::SetAudioEncodeParam(IRovaAudioInfo* format, const TeskWmaEncodeParam* param) {
+  if (!format) return TESK_E_INVALID_PARAMETER;
+  // A receiver's copy starts at 128 kbit/s before the caller's record.
+  TeskWmaEncodeParam kept{};
+  kept.Bitrate = 128000;
+  if (param) kept = *param;
+  DumpAudioInfo(dumpLog_.Get(), format);
+  dumpLog_.Info(L"--- TeskWmaEncodeParam ---");
+  dumpLog_.Info(L"Bitrate : %d", kept.Bitrate);
+  return Run([this, format, kept]() -> HRESULT {
+    WmvEncodeState& state = *state_;
+    if (const HRESULT ensured = state.EnsureWriter(); FAILED(ensured)) return ensured;
+    const HRESULT made = CWmvAudioEncoder::CreateInstance(state.audio, state.log.Get(), invoker_.get(), &state,
+                                                          state.writer, format, kept);
+    if (FAILED(made)) state.log.Error(L"cannot create audio encoder - CWmvAudioEncoder::CreateInstance()");
+    return made;
+  });
+}
+
+HRESULT CWmvEncoder::SetContainerParam(const wchar_t* path, INT overwrite, const TeskWmvContainerParam* param) {
+  dumpLog_.Info(L"--- TeskWmvContainerParam ---");
+  dumpLog_.Info(L"pOutputFilePath : %s", path ? path : L"");
+  dumpLog_.Info(L"bOverWrite : %d", overwrite);
+  if (param) {
+    dumpLog_.Info(L"FileSplitSizeMB : %d", param->FileSplitSizeMB);
+    dumpLog_.Info(L"FileSplitDurationSec : %d", param->FileSplitDurationSec);
+    const std::wstring extension(param->FileExt, wcsnlen(param->FileExt, TESK_FILE_EXT_LENGTH));
+    dumpLog_.Info(L"FileExt : %s", extension.c_str());
+  }
+  return Run([this, kept = std::wstring(path ? path : L""), overwrite]() -> HRESULT {
+    WmvEncodeState& state = *state_;
+    if (const HRESULT ensured = state.EnsureWriter(); FAILED(ensured)) return ensured;
+    state.overwrite = overwrite;
+    state.basePath = kept;
+    return state.PrepareFile();
+  });
+}
+
+HRESULT CWmvEncoder::PrepareEncode(ITeskEncOpeartor** out) {
+  if (!out) return E_POINTER;
+  const HRESULT started = Run([this]() -> HRESULT {
+    WmvEncodeState& state = *state_;
+    if (!state.writer.writer || state.prepared.Path().empty()) return TESK_E_INVALID_PARAMETER;
+    platform::ComPtr<IRovaVideoInfo> videoFormat;
+    platform::ComPtr<IRovaAudioInfo> audioFormat;
+    if (state.video) state.video->GetVideoInfo(videoFormat.ReleaseAndGetAddressOf());
+    if (state.audio) state.audio->GetAudioInfo(audioFormat.ReleaseAndGetAddressOf());
+    if (const HRESULT prepared = state.stream->PrepareStream(state.log.Get(), videoFormat.Get(), audioFormat.Get());
+        FAILED(prepared))
+      return prepared;
+    return state.StartWriting();
+  });
+  if (FAILED(started)) return started;
+  // The operator is made on the caller's thread: it calls nothing of the
+  // writer while it is made.
+  return CreateEncOperator(out, state_->log.Get(), state_->stream.Get(), state_->video.Get(), state_->audio.Get(),
+                           static_cast<ITeskMultiplexer*>(this));
+}
+
+HRESULT CWmvEncoder::Close() {
+  if (!invoker_) return S_FALSE;
+  return Run([this]() -> HRESULT { return state_->CloseFile(); });
+}
+
+HRESULT CWmvEncoder::ResetForSplit() {
+  return Run([this]() -> HRESULT {
+    WmvEncodeState& state = *state_;
+    HRESULT result = state.CloseFile();
+    if (SUCCEEDED(result)) result = state.EnsureWriter();
+    if (SUCCEEDED(result)) result = state.PrepareFile();
+    if (SUCCEEDED(result) && state.video) result = state.video->ResetWriter(state.writer);
+    if (SUCCEEDED(result) && state.audio) result = state.audio->ResetWriter(state.writer);
+    if (SUCCEEDED(result)) result = state.StartWriting();
+    return result;
+  });
+}
+
+HRESULT CWmvEncoder::GetMuxErrorStatus() {
+  return Run([]() -> HRESULT { return S_OK; });
+}
+
+INT64 CWmvEncoder::GetCurrentOutputFileSize() {
+  INT64 size = 0;
+  Run([this, &size]() -> HRESULT {
+    struct stat info {};
+    if (!state_->writing || ::stat(platform::PathFromWide(state_->prepared.Path()).c_str(), &info) != 0) return E_FAIL;
+    size = info.st_size;
+    return S_OK;
+  });
+  return size;
+}
+
+UINT CWmvEncoder::GetCurrentOutputDurationSec() {
+  UINT seconds = 0;
+  Run([this, &seconds]() -> HRESULT {
+    const WmvEncodeState& state = *state_;
+    seconds = std::max(Seconds(state.firstVideo, state.lastVideo), Seconds(state.firstAudio, state.lastAudio));
+    return S_OK;
+  });
+  return seconds;
+}
+
+HRESULT CWmvEncoder::GetCurrentOutputFilePath(const wchar_t** path) {
+  if (!path) return E_POINTER;
+  return Run([this, path]() -> HRESULT {
+    *path = state_->prepared.Path().c_str();
+    return S_OK;
+  });
+}
+
+INT64 CWmvEncoder::GetResultOutputFileCount() {
+  INT64 count = 0;
+  Run([this, &count]() -> HRESULT {
+    count = static_cast<INT64>(state_->results.size());
+    return S_OK;
+  });
+  return count;
+}
+
+HRESULT CWmvEncoder::GetResultOutputFilePath(INT index, const wchar_t** path) {
+  if (!path) return E_POINTER;
+  return Run([this, index, path]() -> HRESULT {
+    if (index < 0 || static_cast<std::size_t>(index) >= state_->results.size()) return E_INVALIDARG;
+    *path = state_->results[static_cast<std::size_t>(index)].c_str();
+    return S_OK;
+  });
+}
