@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/text/Path.h"
 #include "platform/win/DebugOutput.h"
 #include "platform/win/Thread.h"
 
@@ -41,8 +42,8 @@ HRESULT CZemMuxerImpl::TakeParameters(const tagZemSystemStreamInfo& info) {
   splitSizeKiB_ = parameters_.SplitSizeKB;
   reserve_ = parameters_.FreeSpaceReserve;
   if (!outputPath_.empty()) {
-    const HRESULT checked = CheckDrive(std::filesystem::path(outputPath_), environment_.volume, environment_.writeProbe,
-                                       splitSizeKiB_, reserve_, drive_);
+    const HRESULT checked = CheckDrive(platform::PathFromWide(outputPath_), environment_.volume,
+                                       environment_.writeProbe, splitSizeKiB_, reserve_, drive_);
     if (FAILED(checked)) return checked;
   }
   log_ = CLogWriter::Start();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cwctype>
 
+#include "platform/text/Path.h"
 #include "platform/win/DebugOutput.h"
 #include "platform/win/ErrnoResult.h"
 
@@ -42,8 +43,9 @@ HRESULT CheckDrive(const std::filesystem::path& path, const VolumeProbe& volume,
   const std::uint32_t systemFlags = facts.optical ? kWriteOnceFlag : 0;
   if (facts.optical && reserve < kWriteOnceReserve) reserve = kWriteOnceReserve;
   const std::filesystem::path root = path.parent_path();
-  platform::DebugOutput(L"Drive info for %s SystemFlag = %x minimumSize = %I64d\n", root.wstring().c_str(),
-                        static_cast<int>(systemFlags), static_cast<LONGLONG>(reserve >> 20));
+  platform::DebugOutput(L"Drive info for %s SystemFlag = %x minimumSize = %I64d\n",
+                        platform::WideFromPath(root).c_str(), static_cast<int>(systemFlags),
+                        static_cast<LONGLONG>(reserve >> 20));
   facts.fileSystemCapKiB = 0;
   // No size given (0) would become 4 GiB later, more than FAT holds.
   if (SameName(name, L"FAT32") && (splitSizeKiB == 0 || splitSizeKiB >= kFat32Cap)) {

@@ -12,6 +12,7 @@
 #include "ZemMuxer/instance/Mp4OutputSetup.h"
 #include "ZemMuxer/utilities/H264FrameType.h"
 #include "platform/text/Format.h"
+#include "platform/text/Path.h"
 #include "platform/win/DebugOutput.h"
 #include "platform/win/ErrnoResult.h"
 #include "platform/win/Thread.h"
@@ -37,7 +38,7 @@ bool Earlier(std::int64_t t, std::int64_t best) {
 }
 
 std::wstring LowerExtension(const std::wstring& path) {
-  std::wstring extension = std::filesystem::path(path).extension().wstring();
+  std::wstring extension = platform::WideFromPath(platform::PathFromWide(path).extension());
   for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
   return extension;
 }
@@ -166,7 +167,7 @@ void CZemMuxerImpl::Fail(HRESULT error) {
 
 bool CZemMuxerImpl::FreeSpaceShort(ULONGLONG& nextCheck, DWORD& interval, int& verboseCycles) {
   const std::uint64_t reserve = reserve_ != 0 ? reserve_ : kDefaultReserve;
-  if (const auto free = environment_.volume.AvailableBytes(std::filesystem::path(outputPath_).parent_path())) {
+  if (const auto free = environment_.volume.AvailableBytes(platform::PathFromWide(outputPath_).parent_path())) {
     std::uint32_t low = 0;
     std::uint32_t high = 0;
     std::uint64_t position = 0;

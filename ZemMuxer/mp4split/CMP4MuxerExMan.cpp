@@ -1,6 +1,9 @@
 #include "ZemMuxer/mp4split/CMP4MuxerExMan.h"
 
+#include <span>
+
 #include "ZemMuxer/mp4split/SplitFileName.h"
+#include "ZemMuxer/utilities/H264FrameType.h"
 #include "platform/win/DebugOutput.h"
 
 namespace UMC {
@@ -8,6 +11,7 @@ namespace UMC {
 namespace {
 
 constexpr std::size_t kLongestPath = 520;
+constexpr std::int32_t kH264 = 384;
 
 }  // namespace
 
@@ -83,14 +87,40 @@ Status CMP4MuxerExMan::SplitSegment() {
 
 Status CMP4MuxerExMan::SplitIfDue() {
   const Segment& current = *Last();
-  if ((managerParams_->extraFlags & kMp4NoSplit) != 0) return UMC_OK;
+  if ((managerParams_->extraFlags & kMp4NoSplit) != 0 || splitDue_) return UMC_OK;
   if (current.videoBytes / 1024 + current.audioBytes / 1024 < managerParams_->splitSizeKiB) return UMC_OK;
+  // With video the next file must begin with a key picture, or it would
+  // lose every picture up to one: the split waits for it.
+  if (VideoTrack() != nullptr) {
+    splitDue_ = true;
+    return UMC_OK;
+  }
   return SplitSegment();
 }
 
+const sVideoStreamInfo* CMP4MuxerExMan::VideoTrack() const {
+  for (std::int32_t track = 0; track < managerParams_->trackCount; ++track) {
+    if (managerParams_->tracks[track].type == VIDEO_TRACK) return managerParams_->tracks[track].videoInfo;
+  }
+  return nullptr;
+}
+
+bool CMP4MuxerExMan::StartsFile(const MediaData& sample) const {
+  std::int32_t type = sample.GetFrameType();
+  const sVideoStreamInfo* video = VideoTrack();
+  if (type == NONE_PICTURE && video != nullptr && video->streamType == kH264) {
+    type = ClassifyH264Frame(std::span<const std::uint8_t>(sample.DataStart(), sample.DataSize()));
+  }
+  return type == I_PICTURE || type == NONE_PICTURE;
+}
+
 Status CMP4MuxerExMan::PutSample(MediaData* data, std::int32_t n, bool video) {
+  if (Last() == nullptr) return UMC_ERR_FAILED;
+  if (splitDue_ && video && data != nullptr && StartsFile(*data)) {
+    splitDue_ = false;
+    if (const Status split = SplitSegment(); split != UMC_OK) return split;
+  }
   Segment* current = Last();
-  if (current == nullptr) return UMC_ERR_FAILED;
   const Status put = video ? current->muxer->PutVideoData(data, n) : current->muxer->PutAudioData(data, n);
   if (put != UMC_OK) {
     platform::WriteDebugOutput(video ? L"PutVideoData failed. start MuxData\n"
@@ -172,6 +202,7 @@ Status CMP4MuxerExMan::Close() {
   }
   writers_.clear();
   managerParams_.reset();
+  splitDue_ = false;
   Muxer::Close();
   return result;
 }

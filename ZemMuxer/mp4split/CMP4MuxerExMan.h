@@ -42,7 +42,9 @@ class CMP4MuxerExMan : public Muxer {
   Status PutData(MediaData* data, std::int32_t track) override;
   Status PutEndOfStream(std::int32_t track) override;
   // A failure of the current file's muxer, or of the split the sample
-  // brought on, is the result.
+  // brought on, is the result. Once the byte counts reach the split size
+  // the next file begins with the next video key picture (at once without
+  // video).
   Status PutVideoData(MediaData* data, std::int32_t n) override;
   Status PutAudioData(MediaData* data, std::int32_t n) override;
   Status Flush() override;
@@ -76,6 +78,10 @@ class CMP4MuxerExMan : public Muxer {
   void Notify(std::uint32_t kind, const wchar_t* path, std::uint32_t a = 1, std::uint32_t b = 1) const;
   Status PutSample(MediaData* data, std::int32_t n, bool video);
   Status SplitIfDue();
+  const sVideoStreamInfo* VideoTrack() const;
+  // Whether a video sample may begin a file: a key picture, or one whose
+  // type nobody can tell.
+  bool StartsFile(const MediaData& sample) const;
   Segment* Last() { return segments_.empty() ? nullptr : &segments_.back(); }
 
   std::unique_ptr<MP4MuxerExParams> managerParams_;
@@ -86,6 +92,8 @@ class CMP4MuxerExMan : public Muxer {
   std::mutex writerLock_;
   DataWriter* currentWriter_ = nullptr;
   std::uint32_t timeScale_ = 48000;
+  // The split size is reached; the next key picture begins the next file.
+  bool splitDue_ = false;
 };
 
 }  // namespace UMC
