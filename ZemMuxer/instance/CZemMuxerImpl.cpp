@@ -110,13 +110,8 @@ bool CZemMuxerImpl::TimeGoesBack(CMuxStream& stream, bool video, const tagZemMed
   // may, with B frames), the PTS of audio; 33-bit wrap counts as forward.
   const std::int64_t time = video ? sample.Dts : sample.Pts;
   if (time < 0) return false;
-  std::int64_t& last = stream.lastInputTime;
-  if (last >= 0) {
-    const std::int64_t step = SampleTiming::Wrap((time - last) % SampleTiming::kWrap);
-    if (step >= kHalfClock) return true;
-  }
-  last = time;
-  return false;
+  const std::int64_t last = stream.lastInputTime;
+  return last >= 0 && SampleTiming::Wrap((time - last) % SampleTiming::kWrap) >= kHalfClock;
 }
 
 HRESULT CZemMuxerImpl::PutSample(bool video, int index, const tagZemMediaSample* record) {
@@ -166,7 +161,9 @@ HRESULT CZemMuxerImpl::PutSample(bool video, int index, const tagZemMediaSample*
   double end = video ? Seconds(record->Dts) : 0.0;
   timing_->Normalise(sample.GetFrameType(), start, end);
   sample.SetTimes(start, end);
-  return Push(*stream, sample, video);
+  const HRESULT pushed = Push(*stream, sample, video);
+  if (pushed == S_OK) stream->lastInputTime = video ? record->Dts : record->Pts;
+  return pushed;
 }
 
 HRESULT CZemMuxerImpl::Push(CMuxStream& stream, UMC::MediaData& sample, bool video) {
