@@ -229,7 +229,15 @@ bool CZemMuxerImpl::Align(bool& pending) {
       }
     }
   }
-  if (videoStart < 1 || audioStart < 1) return !quitRequest_;
+  if (videoStart < 1 || audioStart < 1) {
+    // After Flush the writer waits only for a missing start that can still
+    // come; otherwise how much early audio is written would depend on how
+    // far the writer lagged behind when Flush came.
+    return !quitRequest_ || std::any_of(writing_.begin(), writing_.end(), [&](const auto& stream) {
+      const bool missing = stream->kind() == CMuxStream::kVideo ? videoStart < 1 : audioStart < 1;
+      return missing && stream->live && (stream->queue().HasBuffered() || !stream->queue().IsEnded());
+    });
+  }
   if (static_cast<double>(videoStart - audioStart) >= timing_->FrameSeconds() * 90000.0 && audio != nullptr) {
     audio->GiveBack();
     return true;

@@ -54,6 +54,7 @@ void CMuxStream::GiveBack() {
 }
 
 HRESULT CMuxStream::Push(UMC::MediaData* sample) {
+  std::lock_guard hold(pushLock_);
   if (IsAdts() && sample != nullptr && sample->BufferStart() != nullptr) return PushAdts(*sample);
   const HRESULT result = queue_->Put(sample);
   if (!IsAdts()) ++sampleCount_;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "ZemMuxer.h"
 #include "ZemMuxer/queues/CMediaDataQueue.h"
@@ -57,6 +58,9 @@ class CMuxStream {
   tagZemVideoStreamInfo video_{};
   tagZemAudioStreamInfo audio_{};
   std::unique_ptr<CMediaDataQueue> queue_;
+  // Puts from the caller's threads and the end mark of Flush come one at a
+  // time: the frame-joining queue assembles across puts.
+  std::mutex pushLock_;
   std::atomic<std::uint32_t> sampleCount_{0};
   // The ADTS sample a full queue interrupted, and how many of its frames
   // went in.
