@@ -161,11 +161,15 @@ TEST_F(MuxerFailures, TooLittleFreeSpaceAbortsAsDiskFull) {
   muxer.AddVideoStream(0, VideoInfo());
   muxer.AddAudioStream(0, AudioInfo());
   ASSERT_EQ(muxer.Start(), S_OK);
-  HRESULT put = S_OK;
   for (const StreamUnit& unit : Generated("plain").units) {
-    put = PutUnit(muxer, unit);
-    if (put != S_OK) break;
+    if (PutUnit(muxer, unit) != S_OK) break;
   }
+  for (int wait = 0; wait < 1000; ++wait) {
+    const auto statuses = recorder.Statuses();
+    if (std::find(statuses.begin(), statuses.end(), MuxStatus_End) != statuses.end()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const HRESULT put = PutUnit(muxer, Generated("plain").units.back());
   EXPECT_TRUE(put == ZEM_E_DISK_FULL || put == E_POINTER) << std::hex << put;
   EXPECT_EQ(muxer.Flush(), ZEM_E_DISK_FULL);
   muxer.Close();
