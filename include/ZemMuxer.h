@@ -143,3 +143,24 @@ enum MuxStatus : std::int32_t {
 constexpr HRESULT ZEM_E_DISK_FULL = static_cast<HRESULT>(0x80070027);
 constexpr HRESULT ZEM_E_WRITE_FAULT = static_cast<HRESULT>(0x8007001D);
 constexpr HRESULT ZEM_E_NO_SAMPLE = static_cast<HRESULT>(0x80045009);
+
+// The library's exports (ZemMuxer.so). A handle is live from ZemMuxerOpen
+// to ZemMuxerClose; any other handle answers E_POINTER (Close: S_FALSE for
+// null, E_POINTER for one it does not know). Exceptions inside open, add,
+// start, put and chapter answer ZEM_E_EXCEPTION, inside flush and close
+// ZEM_E_EXCEPTION_AT_END.
+using ZemMuxerHandle = void*;
+constexpr HRESULT ZEM_E_EXCEPTION = static_cast<HRESULT>(0x80045000);
+constexpr HRESULT ZEM_E_EXCEPTION_AT_END = static_cast<HRESULT>(0x80045001);
+
+extern "C" {
+HRESULT ZemMuxerOpen(ZemMuxerHandle* handle, const tagZemSystemStreamInfo* info);
+HRESULT ZemMuxerAddVideoStream(ZemMuxerHandle handle, int index, const tagZemVideoStreamInfo* info);
+HRESULT ZemMuxerAddAudioStream(ZemMuxerHandle handle, int index, const tagZemAudioStreamInfo* info);
+HRESULT ZemMuxerStart(ZemMuxerHandle handle);
+HRESULT ZemMuxerPutVideoData(ZemMuxerHandle handle, int index, const tagZemMediaSample* sample);
+HRESULT ZemMuxerPutAudioData(ZemMuxerHandle handle, int index, const tagZemMediaSample* sample);
+HRESULT ZemMuxerSetChapter(ZemMuxerHandle handle, const tagZemChapterInfo* chapter);
+HRESULT ZemMuxerFlush(ZemMuxerHandle handle);
+HRESULT ZemMuxerClose(ZemMuxerHandle handle);
+}
