@@ -124,8 +124,8 @@ HRESULT CZemMuxerImpl::PutSample(bool video, int index, const tagZemMediaSample*
   if (!stream) return E_INVALIDARG;
   if (record->pData == nullptr) return stream->Push(nullptr);
   if (record->Length < 0) {
-    NotifyText(MuxStatus_LogWarning, platform::FormatWide(L"Put%sStream refused a sample of %d bytes",
-                                                          video ? L"Video" : L"Audio", record->Length));
+    QueueWarning(
+        platform::FormatWide(L"Put%sStream refused a sample of %d bytes", video ? L"Video" : L"Audio", record->Length));
     return E_INVALIDARG;
   }
 
@@ -147,9 +147,8 @@ HRESULT CZemMuxerImpl::PutSample(bool video, int index, const tagZemMediaSample*
   }
   if (quitRequest_) return StoredFailure();
   if (TimeGoesBack(*stream, video, *record)) {
-    NotifyText(MuxStatus_LogWarning,
-               platform::FormatWide(L"Put%sStream time goes back: %I64d", video ? L"Video" : L"Audio",
-                                    static_cast<LONGLONG>(video ? record->Dts : record->Pts)));
+    QueueWarning(platform::FormatWide(L"Put%sStream time goes back: %I64d", video ? L"Video" : L"Audio",
+                                      static_cast<LONGLONG>(video ? record->Dts : record->Pts)));
     return E_INVALIDARG;
   }
 
@@ -190,8 +189,7 @@ HRESULT CZemMuxerImpl::Push(CMuxStream& stream, UMC::MediaData& sample, bool vid
       platform::DebugOutput(L"PutAudioStream Error %x\n", static_cast<int>(pushed));
     }
   } else if (pushed == E_INVALIDARG) {
-    NotifyText(MuxStatus_LogWarning,
-               platform::FormatWide(L"PutAudioStream no ADTS header at %.3f", sample.GetStartTime()));
+    QueueWarning(platform::FormatWide(L"PutAudioStream no ADTS header at %.3f", sample.GetStartTime()));
   }
   return pushed;
 }

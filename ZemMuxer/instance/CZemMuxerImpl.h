@@ -87,6 +87,10 @@ class CZemMuxerImpl {
   void HandChapters(UMC::CMP4MuxerExMan& muxer);
   void Fail(HRESULT error);
 
+  // The callback runs on the writer thread only: texts of the puts wait
+  // there for its next cycle.
+  void QueueWarning(std::wstring text);
+  void DeliverWarnings();
   void Notify(std::int32_t status, std::uint64_t value);
   void NotifyText(std::int32_t status, const std::wstring& text);
   static void TranslateMp4Status(const UMC::MP4MuxStatusRecord* record);
@@ -126,6 +130,8 @@ class CZemMuxerImpl {
   std::unique_ptr<SampleTiming> timing_;
   std::mutex chapterLock_;
   std::vector<std::pair<double, std::wstring>> pendingChapters_;
+  std::mutex warningsLock_;
+  std::vector<std::wstring> pendingWarnings_;
 
   bool hasVideo_ = false;
   std::uint32_t progress_ = 0;

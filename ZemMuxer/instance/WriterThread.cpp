@@ -280,6 +280,7 @@ void CZemMuxerImpl::WriteLoop() {
   for (;;) {
     if (verboseCycles > 0) --verboseCycles;
     HandChapters(*mp4_);
+    DeliverWarnings();
     if (clock.NowMs() >= nextCheck && FreeSpaceShort(nextCheck, interval, verboseCycles)) break;
     if (std::none_of(writing_.begin(), writing_.end(), [](const auto& stream) { return stream->live; })) {
       quitRequest_ = true;
@@ -389,6 +390,7 @@ void CZemMuxerImpl::WriteLoop() {
       break;
     }
   }
+  DeliverWarnings();
   Notify(abort_ ? MuxStatus_Abort : MuxStatus_Done, 0);
   Notify(MuxStatus_End, 0);
 }
@@ -411,6 +413,20 @@ void CZemMuxerImpl::FinishFile() {
     const int error = writer->LastWriteError();
     result_ = error != 0 ? platform::WriteFailureFromErrno(error, ZEM_E_DISK_FULL, ZEM_E_WRITE_FAULT) : ZEM_E_DISK_FULL;
   }
+}
+
+void CZemMuxerImpl::QueueWarning(std::wstring text) {
+  std::lock_guard hold(warningsLock_);
+  pendingWarnings_.push_back(std::move(text));
+}
+
+void CZemMuxerImpl::DeliverWarnings() {
+  std::vector<std::wstring> texts;
+  {
+    std::lock_guard hold(warningsLock_);
+    texts.swap(pendingWarnings_);
+  }
+  for (const std::wstring& text : texts) NotifyText(MuxStatus_LogWarning, text);
 }
 
 void CZemMuxerImpl::NotifyText(std::int32_t status, const std::wstring& text) {
