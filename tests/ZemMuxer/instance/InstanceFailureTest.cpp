@@ -12,6 +12,7 @@
 #include "InstanceFixture.h"
 #include "ZemMuxer/queues/CMediaDataQueueImpl.h"
 #include "platform/text/Path.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -269,6 +270,35 @@ TEST_F(MuxerFailures, BadPutsAreRefusedAndLeaveTheFileWhole) {
       std::count_if(texts.begin(), texts.end(), [](const std::wstring& text) { return text.starts_with(L"Put"); }), 3);
   EXPECT_EQ(PacketCount(folder.File("bad.mp4"), "v"), static_cast<int>(CountOf(units, UnitTrack::Video)));
   EXPECT_EQ(PacketCount(folder.File("bad.mp4"), "a"), static_cast<int>(CountOf(units, UnitTrack::Audio)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MuxerFailures, TheDebugLogTakesTheTextsOnlyWhenItsSettingNamesAConfiguration) {
+  const std::filesystem::path logFile = folder.File("log.txt");
+  for (const bool on : {false, true}) {
+    ScopedEnvironment environment;
+    environment.Set("ZEM_DEBUG_LOG", on ? std::optional<std::string>(logFile.string()) : std::nullopt);
+    Volume::freeBytes = 0x4000000 - 1;  // the free-space texts
+    CZemMuxerImpl muxer(Environment());
+    StatusRecorder recorder;
+    const std::wstring path = Path(on ? "on.mp4" : "off.mp4");
+    ASSERT_EQ(muxer.TakeParameters(SystemInfo(path, 0x137, &recorder)), S_OK);
+    muxer.AddVideoStream(0, VideoInfo());
+    ASSERT_EQ(muxer.Start(), S_OK);
+    EXPECT_EQ(muxer.Flush(), ZEM_E_DISK_FULL);
+    muxer.Close();
+    EXPECT_EQ(recorder.Texts().empty(), on) << "with the log on, texts go to the log instead";
+    EXPECT_FALSE(recorder.Statuses().empty()) << "statuses still reach the callback";
+  }
+  std::ifstream log(logFile);
+  std::string line;
+  ASSERT_TRUE(std::getline(log, line));
+  EXPECT_NE(line.find("1 "), std::string::npos) << "a warning is level 1";
+  EXPECT_NE(line.find(" : "), std::string::npos);
+  EXPECT_NE(line.find("######## Disk free space"), std::string::npos) << line;
 }
 
 }  // namespace
