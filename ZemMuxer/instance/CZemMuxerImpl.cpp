@@ -15,7 +15,6 @@ constexpr DWORD kFlushWaitMs = 180000;
 constexpr DWORD kFreeWaitMs = 100;
 constexpr int kPutTries = 1000;
 constexpr int kOpticalVideoPutTries = 3000;
-constexpr std::uint64_t kDefaultReserve = 0x4000000;
 constexpr std::int64_t kTicks = 90000;
 constexpr std::int64_t kHalfClock = std::int64_t{1} << 32;
 constexpr std::uint32_t kEstimatedIndexBytes = 62;
