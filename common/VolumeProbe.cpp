@@ -31,6 +31,11 @@ std::wstring FileSystemNameOfType(std::uint64_t type) {
       return L"FAT32";
     case kExfatMagic:
       return L"exFAT";
+    // Optical discs, by the names Windows gives them.
+    case ISOFS_SUPER_MAGIC:
+      return L"CDFS";
+    case UDF_SUPER_MAGIC:
+      return L"UDF";
     case kNtfs3Magic:
     case kNtfsMagic:
       return L"NTFS";

@@ -38,6 +38,9 @@ class MP4MuxerEx : public Muxer {
   Status PutEndOfStream(std::int32_t track) override;
   Status Flush() override { return MuxData(true); }
   Status GetOutputTime(std::int32_t, double&) override { return UMC_ERR_NOT_IMPLEMENTED; }
+  // Writes out what the track buffers hold in time order; with flush also
+  // what waits for the other tracks.
+  Status MuxData(bool flush);
 
   // A chapter mark (before Close; ignored unless chapters are on).
   Status SetChapter(double seconds, std::wstring_view title);
@@ -62,7 +65,6 @@ class MP4MuxerEx : public Muxer {
   };
 
   MP4MuxerExParams& Params() { return static_cast<MP4MuxerExParams&>(*params_); }
-  Status MuxData(bool flush);
   std::int32_t NextTrack() const;
   Status WriteOut(std::int32_t index, MediaData& sample);
   Status StartLayout();

@@ -1,0 +1,140 @@
+#pragma once
+// One muxer instance: the output parameters and drive facts, one input
+// stream per added stream, and a writer thread that opens the output,
+// writes the earliest ready sample of all streams while every stream has
+// one (or, after Flush, whatever is left), watches the free disk space,
+// reports through the caller's status callback and finishes the file.
+// Puts may come from several threads; Start, Flush and Close from the
+// caller's control thread. The callback runs on the writer thread.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ZemMuxer.h"
+#include "ZemMuxer/instance/DebugLog.h"
+#include "ZemMuxer/instance/DriveCheck.h"
+#include "ZemMuxer/instance/MuxerClock.h"
+#include "ZemMuxer/instance/SampleTiming.h"
+#include "ZemMuxer/mp4split/CMP4MuxerExMan.h"
+#include "ZemMuxer/queues/CMuxStream.h"
+#include "common/VolumeProbe.h"
+
+// What the instance asks of its surroundings; tests replace each.
+struct MuxerEnvironment {
+  std::shared_ptr<MuxerClock> clock = std::make_shared<MuxerClock>();
+  VolumeProbe volume;
+  WriteProbe writeProbe = &ProbeWritable;
+  std::function<std::unique_ptr<UMC::CMP4MuxerExMan>()> makeMp4Muxer = [] {
+    return std::make_unique<UMC::CMP4MuxerExMan>();
+  };
+};
+
+class CZemMuxerImpl {
+ public:
+  CZemMuxerImpl() : CZemMuxerImpl(MuxerEnvironment()) {}
+  explicit CZemMuxerImpl(MuxerEnvironment environment);
+  CZemMuxerImpl(const CZemMuxerImpl&) = delete;
+  CZemMuxerImpl& operator=(const CZemMuxerImpl&) = delete;
+  // Stops and joins the writer thread, then finishes the writers.
+  ~CZemMuxerImpl();
+
+  HRESULT TakeParameters(const tagZemSystemStreamInfo& info);
+  // Streams added after Start take no part.
+  HRESULT AddVideoStream(int index, const tagZemVideoStreamInfo& info);
+  HRESULT AddAudioStream(int index, const tagZemAudioStreamInfo& info);
+  // S_FALSE when the thread already runs; E_FAIL when the output did not
+  // open within 20 s (the thread is then stopped).
+  HRESULT Start();
+  HRESULT PutVideo(int index, const tagZemMediaSample* sample) { return PutSample(true, index, sample); }
+  HRESULT PutAudio(int index, const tagZemMediaSample* sample) { return PutSample(false, index, sample); }
+  HRESULT SetChapter(const tagZemChapterInfo& chapter);
+  // Ends every stream and waits up to 180 s for the writer to finish:
+  // the writer's result, or HRESULT_FROM_WIN32(ERROR_TIMEOUT).
+  HRESULT Flush();
+  // Stops the writer (queued samples are dropped) and finishes the file.
+  HRESULT Close();
+
+  // Statistics the benchmark prints: ms the writer slept while a queue was full.
+  ULONGLONG FullQueueSleepMs() const { return fullQueueSleepMs_; }
+  std::uint32_t OutputKind() const { return outputKind_; }
+  std::uint32_t SplitSizeKiB() const { return splitSizeKiB_; }
+  std::uint64_t FreeSpaceReserve() const { return reserve_; }
+  const DriveFacts& Drive() const { return drive_; }
+
+ private:
+  HRESULT PutSample(bool video, int index, const tagZemMediaSample* sample);
+  HRESULT Push(CMuxStream& stream, UMC::MediaData& sample, bool video);
+  std::shared_ptr<CMuxStream> FindStream(bool video, int index);
+  bool TimeGoesBack(CMuxStream& stream, bool video, const tagZemMediaSample& sample);
+  HRESULT StoredFailure() const;
+  void StopThread();
+
+  // The writer thread.
+  void Run();
+  HRESULT OpenOutput();
+  HRESULT OpenMp4(const std::shared_ptr<CMuxStream>& video, const std::shared_ptr<CMuxStream>& audio);
+  void WriteLoop();
+  bool FreeSpaceShort(ULONGLONG& nextCheck, DWORD& interval, int& verboseCycles);
+  bool Align(bool& pending);
+  void LogTracks();
+  void FinishFile();
+  void HandChapters(UMC::CMP4MuxerExMan& muxer);
+  void Fail(HRESULT error);
+
+  // The callback runs on the writer thread only: texts of the puts wait
+  // there for its next cycle.
+  void QueueWarning(std::wstring text);
+  void DeliverWarnings();
+  void Notify(std::int32_t status, std::uint64_t value);
+  void NotifyText(std::int32_t status, const std::wstring& text);
+  static void TranslateMp4Status(const UMC::MP4MuxStatusRecord* record);
+
+  MuxerEnvironment environment_;
+  tagZemSystemStreamInfo parameters_{};
+  std::wstring outputPath_;
+  std::atomic<std::uint32_t> outputKind_{0};
+  std::uint32_t splitSizeKiB_ = 0;
+  std::uint64_t reserve_ = 0;
+  DriveFacts drive_;
+  std::shared_ptr<CLogWriter> log_;
+
+  std::mutex streamsLock_;
+  std::vector<std::shared_ptr<CMuxStream>> streams_;
+  // The writer's own copy of the streams of the current file.
+  std::vector<std::shared_ptr<CMuxStream>> writing_;
+
+  // Guards the writer objects against their removal while a put or a
+  // chapter reads them.
+  std::mutex writerLock_;
+  std::unique_ptr<UMC::CMP4MuxerExMan> mp4_;
+  std::unique_ptr<UMC::CFileCacheWriter> dataWriter_;
+  std::atomic<bool> writerOpen_{false};
+
+  std::thread thread_;
+  std::unique_ptr<platform::Event> stopEvent_;
+  std::unique_ptr<platform::Event> readyEvent_;
+  std::unique_ptr<platform::Event> endedEvent_;
+  std::atomic<int> writerState_{0};  // 0 not ready, 1 output open, 2 open failed
+  std::atomic<bool> flushRequest_{false};
+  std::atomic<bool> quitRequest_{false};
+  std::atomic<bool> abort_{false};
+  std::atomic<HRESULT> result_{S_OK};
+  std::atomic<bool> closingCompleted_{false};
+
+  std::unique_ptr<SampleTiming> timing_;
+  std::mutex chapterLock_;
+  std::vector<std::pair<double, std::wstring>> pendingChapters_;
+  std::mutex warningsLock_;
+  std::vector<std::wstring> pendingWarnings_;
+
+  bool hasVideo_ = false;
+  std::uint32_t progress_ = 0;
+  int lastFailed_ = -1;
+  std::atomic<ULONGLONG> fullQueueSleepMs_{0};
+};

@@ -1,0 +1,226 @@
+// The muxer instance over a generated 300 s 1080p H.264 + AAC transport
+// stream in /dev/shm, demuxed once by libavformat into memory: every packet
+// put into CZemMuxerImpl, whose writer thread writes a fast-start MP4 file,
+// beside libavformat's mp4 muxer with movflags=+faststart, called directly
+// on the same packets in the same run. Both write to /dev/shm; each figure
+// is the fastest of three runs, in milliseconds. It also prints how long
+// the writer slept while a queue was full (it should never have to).
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "BenchTable.h"
+#include "ZemMuxer.h"
+#include "ZemMuxer/instance/CZemMuxerImpl.h"
+#include "platform/text/Utf.h"
+
+namespace {
+
+constexpr int kRounds = 3;
+
+struct Packet {
+  int stream;  // 0 video, 1 audio
+  std::vector<std::uint8_t> data;
+  std::int64_t pts;
+  std::int64_t dts;
+  int flags;
+};
+
+struct Source {
+  std::vector<Packet> packets;
+  AVCodecParameters* parameters[2] = {nullptr, nullptr};
+  AVRational timeBase[2] = {{1, 90000}, {1, 90000}};
+};
+
+bool RunFfmpeg(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"ffmpeg", "-nostdin", "-v", "error", "-y"});
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool Demux(const std::string& path, Source& source) {
+  AVFormatContext* input = nullptr;
+  if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) return false;
+  int indexes[2] = {-1, -1};
+  if (avformat_find_stream_info(input, nullptr) >= 0) {
+    indexes[0] = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    indexes[1] = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  }
+  if (indexes[0] >= 0 && indexes[1] >= 0) {
+    for (int i = 0; i < 2; ++i) {
+      source.parameters[i] = avcodec_parameters_alloc();
+      avcodec_parameters_copy(source.parameters[i], input->streams[indexes[i]]->codecpar);
+      source.timeBase[i] = input->streams[indexes[i]]->time_base;
+    }
+    AVPacket* packet = av_packet_alloc();
+    while (packet != nullptr && av_read_frame(input, packet) >= 0) {
+      const int stream = packet->stream_index == indexes[0] ? 0 : packet->stream_index == indexes[1] ? 1 : -1;
+      if (stream >= 0) {
+        source.packets.push_back({stream, std::vector<std::uint8_t>(packet->data, packet->data + packet->size),
+                                  packet->pts, packet->dts, packet->flags});
+      }
+      av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+  }
+  avformat_close_input(&input);
+  return !source.packets.empty();
+}
+
+double PeerMs(const Source& source, const std::string& path, double& finishMs) {
+  bool ok = false;
+  const double ms = bench::TimedMs([&] {
+    AVFormatContext* output = nullptr;
+    if (avformat_alloc_output_context2(&output, nullptr, "mp4", path.c_str()) < 0) return;
+    AVStream* streams[2];
+    for (int i = 0; i < 2; ++i) {
+      streams[i] = avformat_new_stream(output, nullptr);
+      avcodec_parameters_copy(streams[i]->codecpar, source.parameters[i]);
+      streams[i]->codecpar->codec_tag = 0;
+      streams[i]->time_base = source.timeBase[i];
+    }
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", "+faststart", 0);
+    bool written =
+        avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(output, &options) >= 0;
+    av_dict_free(&options);
+    AVPacket* packet = av_packet_alloc();
+    for (const Packet& given : source.packets) {
+      if (!written) break;
+      av_new_packet(packet, static_cast<int>(given.data.size()));
+      std::copy(given.data.begin(), given.data.end(), packet->data);
+      packet->stream_index = given.stream;
+      packet->pts = av_rescale_q(given.pts, source.timeBase[given.stream], streams[given.stream]->time_base);
+      packet->dts = av_rescale_q(given.dts, source.timeBase[given.stream], streams[given.stream]->time_base);
+      packet->flags = given.flags;
+      written = av_interleaved_write_frame(output, packet) >= 0;
+    }
+    av_packet_free(&packet);
+    int trailer = -1;
+    finishMs = bench::TimedMs([&] { trailer = av_write_trailer(output); });
+    ok = written && trailer >= 0;
+    avio_closep(&output->pb);
+    avformat_free_context(output);
+  });
+  unlink(path.c_str());
+  return ok ? ms : -1;
+}
+
+// The whole run through a muxer instance in milliseconds: puts on this
+// thread, the writer thread writing, Flush and Close, with the flags the
+// encode engine passes for a fast-start file.
+double OursMs(const Source& source, const std::string& path, ULONGLONG& sleptMs) {
+  bool ok = false;
+  const std::wstring wide = platform::Utf8ToWide(path);
+  const double ms = bench::TimedMs([&] {
+    CZemMuxerImpl muxer;
+    tagZemSystemStreamInfo info{};
+    info.pOutputPath = wide.c_str();
+    info.OutputType = ZemOutput_Mp4;
+    info.Flags = 0x135;
+    info.SplitSizeKB = 0x3fffff;
+    info.Mp4ExtraValue = 0x10000;
+    if (muxer.TakeParameters(info) != S_OK) return;
+    tagZemVideoStreamInfo video{};
+    video.Size = sizeof video;
+    video.VideoType = 384;
+    video.VideoSubtype = 2;
+    video.Unused16 = -1;
+    video.CodedWidth = video.DisplayWidth = 1920;
+    video.CodedHeight = 1088;
+    video.DisplayHeight = 1080;
+    video.BitRate = 8000000;
+    video.AspectX = video.AspectY = 1;
+    video.FrameRateNumerator = 25;
+    video.FrameRateDenominator = 1;
+    video.Duration = 300ull * 90000;
+    tagZemAudioStreamInfo audio{};
+    audio.Size = sizeof audio;
+    audio.StreamId = 1;
+    audio.Channels = 2;
+    audio.BitsPerSample = 16;
+    audio.SamplingRate = 48000;
+    audio.BitRate = 192000;
+    audio.AudioType = kZemAudioTypeAdts;
+    muxer.AddVideoStream(0, video);
+    muxer.AddAudioStream(0, audio);
+    if (muxer.Start() != S_OK) return;
+    bool put = true;
+    for (const Packet& packet : source.packets) {
+      const AVRational base = source.timeBase[packet.stream];
+      tagZemMediaSample sample{sizeof sample,
+                               packet.stream == 0 ? 0u : 8u,
+                               av_rescale_q(packet.pts, base, {1, 90000}),
+                               packet.stream == 0 ? av_rescale_q(packet.dts, base, {1, 90000}) : -1,
+                               packet.data.data(),
+                               static_cast<std::int32_t>(packet.data.size()),
+                               0};
+      HRESULT result = E_OUTOFMEMORY;
+      while (result == E_OUTOFMEMORY)
+        result = packet.stream == 0 ? muxer.PutVideo(0, &sample) : muxer.PutAudio(0, &sample);
+      put = put && result == S_OK;
+    }
+    ok = put && muxer.Flush() == S_OK;
+    sleptMs = muxer.FullQueueSleepMs();
+    muxer.Close();
+  });
+  unlink(path.c_str());
+  return ok ? ms : -1;
+}
+
+}  // namespace
+
+int main() {
+  const std::string base = "/dev/shm/ZemInstanceBench-" + std::to_string(getpid());
+  const std::string stream = base + ".ts";
+  const bool made = RunFfmpeg({"-f",   "lavfi",   "-i",       "testsrc2=size=1920x1080:rate=25:duration=300",
+                               "-f",   "lavfi",   "-i",       "sine=frequency=440:sample_rate=48000:duration=300",
+                               "-map", "0",       "-map",     "1",
+                               "-c:v", "libx264", "-preset",  "veryfast",
+                               "-b:v", "8M",      "-bf",      "2",
+                               "-g",   "50",      "-threads", "6",
+                               "-c:a", "aac",     "-b:a",     "192k",
+                               "-f",   "mpegts",  stream});
+  Source source;
+  const bool read = made && Demux(stream, source);
+  unlink(stream.c_str());
+  if (!read) {
+    std::fprintf(stderr, "the stream could not be made or read\n");
+    return 1;
+  }
+  std::printf("%zu packets\n", source.packets.size());
+  ULONGLONG slept = 0;
+  ULONGLONG mostSlept = 0;
+  const double ours = bench::FastestMs(kRounds, [&] {
+    const double ms = OursMs(source, base + "-ours.mp4", slept);
+    mostSlept = std::max(mostSlept, slept);
+    return ms;
+  });
+  double unused = 0;
+  const double peer = bench::FastestMs(kRounds, [&] { return PeerMs(source, base + "-peer.mp4", unused); });
+  for (AVCodecParameters*& parameters : source.parameters) avcodec_parameters_free(&parameters);
+
+  const bench::Table table("ms", 44);
+  const double ratio = bench::Ratio(peer, ours);  // speed relative to the peer
+  table.Row("300 s 1080p through the writer thread", ours, peer, "mp4 muxer +faststart",
+            ratio >= 0.8 ? "target 0.8 of the peer's speed: met" : "target 0.8 of the peer's speed: MISSED");
+  std::printf("writer's sleep while a queue was full: %llu ms (should be 0)\n",
+              static_cast<unsigned long long>(mostSlept));
+  return ours > 0 && peer > 0 ? 0 : 1;
+}

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "InstanceFixture.h"
+#include "platform/text/Path.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+class MuxerInstance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (Generated("bframes").units.empty() || Generated("plain").units.empty()) {
+      GTEST_SKIP() << "ffmpeg could not make the streams";
+    }
+  }
+
+  std::wstring Path(const std::string& name) const { return platform::WideFromPath(folder.File(name)); }
+
+  // Opens, adds video and audio, starts, puts every unit, flushes and closes.
+  HRESULT MuxAll(const std::vector<StreamUnit>& units, const std::wstring& path, std::uint32_t flags,
+                 StatusRecorder* recorder) {
+    CZemMuxerImpl muxer;
+    const tagZemSystemStreamInfo info = SystemInfo(path, flags, recorder);
+    if (const HRESULT taken = muxer.TakeParameters(info); FAILED(taken)) return taken;
+    muxer.AddVideoStream(0, VideoInfo());
+    muxer.AddAudioStream(0, AudioInfo());
+    if (const HRESULT started = muxer.Start(); started != S_OK) return started;
+    for (const StreamUnit& unit : units) {
+      const HRESULT put = PutUnit(muxer, unit);
+      if (put != S_OK) return put;
+    }
+    const HRESULT flushed = muxer.Flush();
+    muxer.Close();
+    return flushed;
+  }
+
+  TemporaryFolder folder;
+};
+
+TEST_F(MuxerInstance, AFastStartFileHoldsEveryUnitAndReportsItsLifeInOrder) {
+  const GeneratedStream& stream = Generated("bframes");
+  StatusRecorder recorder;
+  // The engines' fast-start flags less start alignment, so that no audio goes.
+  ASSERT_EQ(MuxAll(stream.units, Path("out.mp4"), 0x135 & ~ZemMuxerOption_StartAlignment, &recorder), S_OK);
+  EXPECT_EQ(PacketCount(folder.File("out.mp4"), "v"), static_cast<int>(CountOf(stream.units, UnitTrack::Video)));
+  EXPECT_EQ(PacketCount(folder.File("out.mp4"), "a"), static_cast<int>(CountOf(stream.units, UnitTrack::Audio)));
+
+  // NewFile comes as the output opens, before the writing loop begins.
+  std::vector<std::int32_t> statuses = recorder.Statuses();
+  const auto progress = std::count(statuses.begin(), statuses.end(), MuxStatus_Progress);
+  EXPECT_EQ(progress, static_cast<long>(CountOf(stream.units, UnitTrack::Video)));
+  statuses.erase(std::remove(statuses.begin(), statuses.end(), MuxStatus_Progress), statuses.end());
+  const auto closing = std::find(statuses.begin(), statuses.end(), MuxStatus_ClosingStart);
+  ASSERT_NE(closing, statuses.end());
+  // Copy progress comes only when the index outgrows the room kept for it.
+  statuses.erase(std::remove(statuses.begin(), statuses.end(), MuxStatus_ClosingProgress), statuses.end());
+  EXPECT_EQ(statuses,
+            (std::vector<std::int32_t>{MuxStatus_NewFile, MuxStatus_Begin, MuxStatus_Done, MuxStatus_End,
+                                       MuxStatus_ClosingStart, MuxStatus_Closed, MuxStatus_ClosingCompleted}));
+  EXPECT_EQ(recorder.afterCompleted, 0);
+
+  // The pictures are those of the same packets that ffmpeg's own mp4 muxer writes.
+  const std::string peer = folder.File("peer.mp4").string();
+  ASSERT_TRUE(RunFfmpeg({"-i", stream.path, "-c", "copy", "-f", "mp4", peer}));
+  const auto ours = VideoChecksums(folder.File("out.mp4"));
+  EXPECT_FALSE(ours.empty());
+  EXPECT_EQ(ours, VideoChecksums(peer));
+}
+
+TEST_F(MuxerInstance, StreamsWithoutBFramesAndMoovAtTheEndAreWrittenWhole) {
+  const GeneratedStream& stream = Generated("plain");
+  ASSERT_EQ(MuxAll(stream.units, Path("Müller 山田.mp4"), 0x137, nullptr), S_OK);
+  EXPECT_EQ(PacketCount(folder.File("Müller 山田.mp4"), "v"),
+            static_cast<int>(CountOf(stream.units, UnitTrack::Video)));
+  EXPECT_EQ(PacketCount(folder.File("Müller 山田.mp4"), "a"),
+            static_cast<int>(CountOf(stream.units, UnitTrack::Audio)));
+}
+
+TEST_F(MuxerInstance, WithStartAlignmentAPFirstStreamBeginsAtItsFirstIFrameAndEarlierAudioGoes) {
+  const GeneratedStream& stream = Generated("plain");
+  // Cut the first I frame away: the stream begins with P frames.
+  std::vector<StreamUnit> units = stream.units;
+  const auto firstVideo =
+      std::find_if(units.begin(), units.end(), [](const StreamUnit& unit) { return unit.track == UnitTrack::Video; });
+  units.erase(firstVideo);
+  ASSERT_EQ(MuxAll(units, Path("aligned.mp4"), 0x137 | ZemMuxerOption_StartAlignment, nullptr), S_OK);
+  const int video = PacketCount(folder.File("aligned.mp4"), "v");
+  const int audio = PacketCount(folder.File("aligned.mp4"), "a");
+  const auto sourceVideo = static_cast<int>(CountOf(units, UnitTrack::Video));
+  const auto sourceAudio = static_cast<int>(CountOf(units, UnitTrack::Audio));
+  EXPECT_EQ(video, sourceVideo - 24) << "the 24 P frames of the first second go";
+  // About a second of audio (47 frames at 48 kHz) goes with them.
+  EXPECT_LT(audio, sourceAudio - 40);
+  EXPECT_GT(audio, sourceAudio - 52);
+  const ProgramResult first =
+      RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "packet=flags", "-of", "csv=p=0",
+                  "-read_intervals", "%+#1", folder.File("aligned.mp4").string()});
+  EXPECT_EQ(first.output.substr(0, 1), "K");
+}
+
+TEST_F(MuxerInstance, AdtsWithGarbageBetweenFramesIsResynchronised) {
+  const GeneratedStream& stream = Generated("plain");
+  std::vector<StreamUnit> units;
+  std::size_t audioFrames = 0;
+  for (const StreamUnit& unit : stream.units) {
+    if (unit.track == UnitTrack::Audio && !units.empty() && units.back().track == UnitTrack::Audio &&
+        units.back().data.size() < 2000) {
+      // Two frames in one put with bytes between them that are no header.
+      units.back().data.insert(units.back().data.end(), {0x00, 0xFF, 0x12, 0x34, 0x00});
+      units.back().data.insert(units.back().data.end(), unit.data.begin(), unit.data.end());
+    } else {
+      units.push_back(unit);
+    }
+    audioFrames += unit.track == UnitTrack::Audio ? 1 : 0;
+  }
+  ASSERT_EQ(MuxAll(units, Path("garbage.mp4"), 0x137, nullptr), S_OK);
+  EXPECT_EQ(PacketCount(folder.File("garbage.mp4"), "a"), static_cast<int>(audioFrames));
+}
+
+TEST_F(MuxerInstance, OutputTypeZeroChoosesByTheFirstVideoAndTheExtension) {
+  const struct {
+    const char* name;
+    std::uint32_t outputType;
+    bool withVideo;
+    HRESULT start;
+  } cases[] = {
+      {"upper.MP4", 0, true, S_OK},       {"stream.ts", 0, true, E_FAIL},  // transport stream: not built in
+      {"forced.mp4", 4800, true, E_FAIL},                                  // asked for a transport stream
+      {"audio.mp4", 0, false, E_FAIL},                                     // no video to choose by
+      {"audioonly.mp4", 16, false, S_OK},                                  // MP4 asked: audio alone is fine
+  };
+  for (const auto& each : cases) {
+    CZemMuxerImpl muxer;
+    const std::wstring path = Path(each.name);
+    tagZemSystemStreamInfo info = SystemInfo(path, 0x137, nullptr);
+    info.OutputType = each.outputType;
+    ASSERT_EQ(muxer.TakeParameters(info), S_OK);
+    if (each.withVideo) muxer.AddVideoStream(0, VideoInfo());
+    muxer.AddAudioStream(0, AudioInfo());
+    EXPECT_EQ(muxer.Start(), each.start) << each.name;
+    if (each.start == S_OK) {
+      EXPECT_EQ(muxer.OutputKind(), static_cast<std::uint32_t>(ZemOutput_Mp4System));
+    }
+    EXPECT_EQ(muxer.Close(), S_OK);
+  }
+}
+
+TEST_F(MuxerInstance, ChaptersReachTheFileOnlyFromAnOpenMp4Output) {
+  CZemMuxerImpl muxer;
+  StatusRecorder recorder;
+  const std::wstring path = Path("chapters.mp4");
+  ASSERT_EQ(muxer.TakeParameters(SystemInfo(path, 0x137 | ZemMuxerOption_Chapters, &recorder)), S_OK);
+  muxer.AddVideoStream(0, VideoInfo());
+  muxer.AddAudioStream(0, AudioInfo());
+  const tagZemChapterInfo chapter{sizeof(tagZemChapterInfo), 0, 90000, L"Einführung 山"};
+  EXPECT_EQ(muxer.SetChapter(chapter), E_POINTER) << "no output open yet";
+  ASSERT_EQ(muxer.Start(), S_OK);
+  EXPECT_EQ(muxer.SetChapter(chapter), S_OK);
+  for (const StreamUnit& unit : Generated("plain").units) ASSERT_EQ(PutUnit(muxer, unit), S_OK);
+  EXPECT_EQ(muxer.Flush(), S_OK);
+  muxer.Close();
+  const ProgramResult probe =
+      RunProgram({"ffprobe", "-v", "error", "-show_entries", "chapter=start_time:chapter_tags=title", "-of", "csv=p=0",
+                  folder.File("chapters.mp4").string()});
+  EXPECT_NE(probe.output.find("Einführung 山"), std::string::npos) << probe.output;
+
+  CZemMuxerImpl other;
+  const std::wstring otherPath = Path("other.ts");
+  tagZemSystemStreamInfo info = SystemInfo(otherPath, 0x137, nullptr);
+  info.OutputType = 0;
+  ASSERT_EQ(other.TakeParameters(info), S_OK);
+  EXPECT_EQ(other.SetChapter(chapter), E_NOTIMPL);
+}
+
+}  // namespace
