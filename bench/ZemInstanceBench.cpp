@@ -6,8 +6,6 @@
 // is the fastest of three runs, in milliseconds. It also prints how long
 // the writer slept while a queue was full (it should never have to).
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +19,7 @@ extern "C" {
 }
 
 #include "BenchTable.h"
+#include "RunFfmpeg.h"
 #include "ZemMuxer.h"
 #include "ZemMuxer/instance/CZemMuxerImpl.h"
 #include "platform/text/Utf.h"
@@ -42,17 +41,6 @@ struct Source {
   AVCodecParameters* parameters[2] = {nullptr, nullptr};
   AVRational timeBase[2] = {{1, 90000}, {1, 90000}};
 };
-
-bool RunFfmpeg(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), {"ffmpeg", "-nostdin", "-v", "error", "-y"});
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 bool Demux(const std::string& path, Source& source) {
   AVFormatContext* input = nullptr;
@@ -189,14 +177,15 @@ double OursMs(const Source& source, const std::string& path, ULONGLONG& sleptMs)
 int main() {
   const std::string base = "/dev/shm/ZemInstanceBench-" + std::to_string(getpid());
   const std::string stream = base + ".ts";
-  const bool made = RunFfmpeg({"-f",   "lavfi",   "-i",       "testsrc2=size=1920x1080:rate=25:duration=300",
-                               "-f",   "lavfi",   "-i",       "sine=frequency=440:sample_rate=48000:duration=300",
-                               "-map", "0",       "-map",     "1",
-                               "-c:v", "libx264", "-preset",  "veryfast",
-                               "-b:v", "8M",      "-bf",      "2",
-                               "-g",   "50",      "-threads", "6",
-                               "-c:a", "aac",     "-b:a",     "192k",
-                               "-f",   "mpegts",  stream});
+  const bool made =
+      bench::RunFfmpeg({"-f",   "lavfi",   "-i",       "testsrc2=size=1920x1080:rate=25:duration=300",
+                        "-f",   "lavfi",   "-i",       "sine=frequency=440:sample_rate=48000:duration=300",
+                        "-map", "0",       "-map",     "1",
+                        "-c:v", "libx264", "-preset",  "veryfast",
+                        "-b:v", "8M",      "-bf",      "2",
+                        "-g",   "50",      "-threads", "6",
+                        "-c:a", "aac",     "-b:a",     "192k",
+                        "-f",   "mpegts",  stream});
   Source source;
   const bool read = made && Demux(stream, source);
   unlink(stream.c_str());
