@@ -7,18 +7,22 @@
 #include <QTest>
 
 #include "platform/ui/ScreenSaverInhibitor.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
 using platform::ui::ScreenSaverInhibitor;
 
 // A private bus for one test, so the desktop's real screen saver is never
-// touched.
+// touched. Its socket lies in the test's own folder, which goes with the test
+// however the daemon ends.
 class PrivateBus {
  public:
   PrivateBus() {
+    const QByteArray folder = QByteArray::fromStdString(socketFolder_.Path().string()).toPercentEncoding("/", "~");
     daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                   QStringLiteral("--address=unix:dir=") + QString::fromLatin1(folder)});
     if (daemon_.waitForReadyRead(10000)) address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
   }
   ~PrivateBus() {
@@ -34,6 +38,7 @@ class PrivateBus {
   bool Running() const { return !address_.isEmpty(); }
 
  private:
+  TemporaryFolder socketFolder_;
   QProcess daemon_;
   QString address_;
   QStringList names_;
