@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QImage>
+#include <memory>
 
 #include "platform/gfx/HostD3D9.h"
 
 namespace platform::gfx {
+
+struct BackBufferPool;
 
 class HostDevice9 final : public ComObject<IDirect3DDevice9Ex, IHostDevice9> {
  public:
@@ -33,6 +36,7 @@ class HostDevice9 final : public ComObject<IDirect3DDevice9Ex, IHostDevice9> {
 
  private:
   HRESULT Initialise();
+  HRESULT FlipOut(QImage& image);
 
   const D3DCAPS9 caps_;
   const D3DPRESENT_PARAMETERS parameters_;
@@ -40,6 +44,7 @@ class HostDevice9 final : public ComObject<IDirect3DDevice9Ex, IHostDevice9> {
   ComPtr<IDirect3DTexture9> texture_;
   DWORD fvf_ = 0;
   bool inScene_ = false;
+  std::shared_ptr<BackBufferPool> pool_;
   QImage presented_[2];
   int nextPresented_ = 0;
 };

@@ -4,6 +4,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <libyuv/convert_argb.h>
 #include <libyuv/planar_functions.h>
 #include <libyuv/scale_argb.h>
 
@@ -17,8 +18,6 @@ namespace platform::gfx {
 namespace {
 
 constexpr int kRgbBytes = 4;
-
-bool IsRgb(D3DFORMAT format) { return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8; }
 
 bool HalfHeightChroma(D3DFORMAT format) {
   return format == D3DFMT_NV12 || format == D3DFMT_P010 || format == D3DFMT_P016;
@@ -47,7 +46,7 @@ AVPixelFormat PixelFormatOf(D3DFORMAT format) {
 
 // The bytes of one pixel column of the first plane.
 int FirstPlaneBytes(D3DFORMAT format) {
-  if (IsRgb(format)) return kRgbBytes;
+  if (IsRgbFormat(format)) return kRgbBytes;
   if (format == D3DFMT_NV12) return 1;
   return 2;
 }
@@ -58,22 +57,13 @@ BYTE* RgbPixel(const SurfaceView& view, LONG x, LONG y) {
 
 // Keeps a rectangle on the chroma grid of a sub-sampled picture.
 void AlignToChroma(RECT& rect, D3DFORMAT format) {
-  if (IsRgb(format)) return;
+  if (IsRgbFormat(format)) return;
   rect.left &= ~1;
   rect.right &= ~1;
   if (HalfHeightChroma(format)) {
     rect.top &= ~1;
     rect.bottom &= ~1;
   }
-}
-
-bool ClipToPicture(RECT& rect, const PictureView& picture) {
-  rect.left = std::clamp<LONG>(rect.left, 0, picture.width);
-  rect.right = std::clamp<LONG>(rect.right, 0, picture.width);
-  rect.top = std::clamp<LONG>(rect.top, 0, picture.height);
-  rect.bottom = std::clamp<LONG>(rect.bottom, 0, picture.height);
-  AlignToChroma(rect, picture.format);
-  return rect.right > rect.left && rect.bottom > rect.top;
 }
 
 // One sample of the texture at texel coordinates, bilinear, clamped.
@@ -124,7 +114,33 @@ HRESULT SwscaleToArgb(ConverterCache& cache, const PictureView& picture, const R
   return sws_scale(context, sourcePlanes, sourcePitches, 0, height, outPlanes, outPitches) == height ? S_OK : E_FAIL;
 }
 
+const libyuv::YuvConstants* LibyuvMatrix(const YuvMeaning& meaning) {
+  if (meaning.bt709) return meaning.fullRange ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+  return meaning.fullRange ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
+}
+
+// Converts sourceRect of an NV12 or P010 picture into BGRA of its own size
+// at out.
+int LibyuvToArgb(const PictureView& picture, const RECT& sourceRect, const YuvMeaning& meaning, BYTE* out,
+                 int outPitch) {
+  const int width = sourceRect.right - sourceRect.left;
+  const int height = sourceRect.bottom - sourceRect.top;
+  const int bytes = FirstPlaneBytes(picture.format);
+  const BYTE* luma =
+      picture.planes[0] + std::ptrdiff_t{sourceRect.top} * picture.pitches[0] + std::ptrdiff_t{sourceRect.left} * bytes;
+  const BYTE* chroma = picture.planes[1] + std::ptrdiff_t{sourceRect.top / 2} * picture.pitches[1] +
+                       std::ptrdiff_t{sourceRect.left} * bytes;
+  if (picture.format == D3DFMT_P010)
+    return libyuv::P010ToARGBMatrix(reinterpret_cast<const std::uint16_t*>(luma), picture.pitches[0] / 2,
+                                    reinterpret_cast<const std::uint16_t*>(chroma), picture.pitches[1] / 2, out,
+                                    outPitch, LibyuvMatrix(meaning), width, height);
+  return libyuv::NV12ToARGBMatrix(luma, picture.pitches[0], chroma, picture.pitches[1], out, outPitch,
+                                  LibyuvMatrix(meaning), width, height);
+}
+
 }  // namespace
+
+bool IsRgbFormat(D3DFORMAT format) { return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8; }
 
 PictureView WholePicture(const SurfaceView& surface) {
   const HostSurfaceLayout& layout = surface.layout;
@@ -156,7 +172,7 @@ bool ClipToSurface(RECT& rect, const HostSurfaceLayout& layout) {
 }
 
 HRESULT FillRgb(const SurfaceView& target, RECT rect, D3DCOLOR colour) {
-  if (!IsRgb(target.layout.format)) return D3DERR_INVALIDCALL;
+  if (!IsRgbFormat(target.layout.format)) return D3DERR_INVALIDCALL;
   if (!ClipToSurface(rect, target.layout)) return S_OK;
   return libyuv::ARGBRect(target.data, target.layout.pitch, rect.left, rect.top, rect.right - rect.left,
                           rect.bottom - rect.top, colour) == 0
@@ -164,8 +180,33 @@ HRESULT FillRgb(const SurfaceView& target, RECT rect, D3DCOLOR colour) {
              : E_FAIL;
 }
 
+bool ClipToPicture(RECT& rect, const PictureView& picture) {
+  rect.left = std::clamp<LONG>(rect.left, 0, picture.width);
+  rect.right = std::clamp<LONG>(rect.right, 0, picture.width);
+  rect.top = std::clamp<LONG>(rect.top, 0, picture.height);
+  rect.bottom = std::clamp<LONG>(rect.bottom, 0, picture.height);
+  AlignToChroma(rect, picture.format);
+  return rect.right > rect.left && rect.bottom > rect.top;
+}
+
+HRESULT FillAround(const SurfaceView& target, const RECT& rect, RECT hole, D3DCOLOR colour) {
+  hole.left = std::clamp(hole.left, rect.left, rect.right);
+  hole.right = std::clamp(hole.right, hole.left, rect.right);
+  hole.top = std::clamp(hole.top, rect.top, rect.bottom);
+  hole.bottom = std::clamp(hole.bottom, hole.top, rect.bottom);
+  const RECT bands[4]{{rect.left, rect.top, rect.right, hole.top},
+                      {rect.left, hole.bottom, rect.right, rect.bottom},
+                      {rect.left, hole.top, hole.left, hole.bottom},
+                      {hole.right, hole.top, rect.right, hole.bottom}};
+  for (const RECT& band : bands) {
+    if (band.right <= band.left || band.bottom <= band.top) continue;
+    if (const HRESULT hr = FillRgb(target, band, colour); FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
 HRESULT StretchRgb(const SurfaceView& source, RECT sourceRect, const SurfaceView& target, RECT targetRect) {
-  if (!IsRgb(source.layout.format) || !IsRgb(target.layout.format)) return D3DERR_INVALIDCALL;
+  if (!IsRgbFormat(source.layout.format) || !IsRgbFormat(target.layout.format)) return D3DERR_INVALIDCALL;
   if (!ClipToSurface(sourceRect, source.layout) || !ClipToSurface(targetRect, target.layout)) return S_OK;
   const int result = libyuv::ARGBScale(
       RgbPixel(source, sourceRect.left, sourceRect.top), source.layout.pitch, sourceRect.right - sourceRect.left,
@@ -183,29 +224,33 @@ void ConverterCache::Free::operator()(SwsContext* context) const { sws_freeConte
 HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning,
                      const SurfaceView& target, RECT targetRect) {
   const AVPixelFormat sourceFormat = PixelFormatOf(picture.format);
-  if (sourceFormat == AV_PIX_FMT_NONE || !IsRgb(target.layout.format)) return D3DERR_INVALIDCALL;
+  if (sourceFormat == AV_PIX_FMT_NONE || !IsRgbFormat(target.layout.format)) return D3DERR_INVALIDCALL;
   if (!ClipToPicture(sourceRect, picture) || !ClipToSurface(targetRect, target.layout)) return S_OK;
   const int width = sourceRect.right - sourceRect.left;
   const int height = sourceRect.bottom - sourceRect.top;
 
   const int targetWidth = targetRect.right - targetRect.left;
   const int targetHeight = targetRect.bottom - targetRect.top;
-  const bool sameSize = targetWidth == width && targetHeight == height;
+  BYTE* placed = RgbPixel(target, targetRect.left, targetRect.top);
+  if (targetWidth == width && targetHeight == height)
+    return SwscaleToArgb(cache, picture, sourceRect, sourceFormat, meaning, placed, target.layout.pitch);
+
   const int stagingPitch = width * kRgbBytes;
-  // The region at its own size first, then scaled into place.
-  std::vector<BYTE> staging(sameSize ? 0 : std::size_t(stagingPitch) * height);
-  BYTE* converted = sameSize ? RgbPixel(target, targetRect.left, targetRect.top) : staging.data();
-  const int convertedPitch = sameSize ? target.layout.pitch : stagingPitch;
-  const HRESULT hr = SwscaleToArgb(cache, picture, sourceRect, sourceFormat, meaning, converted, convertedPitch);
-  if (FAILED(hr) || sameSize) return hr;
-  const int result =
-      libyuv::ARGBScale(staging.data(), stagingPitch, width, height, RgbPixel(target, targetRect.left, targetRect.top),
-                        target.layout.pitch, targetWidth, targetHeight, libyuv::kFilterBilinear);
-  return result == 0 ? S_OK : E_FAIL;
+  cache.scratch.resize(std::size_t(stagingPitch) * height);
+  const bool libyuvFormat = picture.format == D3DFMT_NV12 || picture.format == D3DFMT_P010;
+  const HRESULT hr =
+      libyuvFormat
+          ? (LibyuvToArgb(picture, sourceRect, meaning, cache.scratch.data(), stagingPitch) == 0 ? S_OK : E_FAIL)
+          : SwscaleToArgb(cache, picture, sourceRect, sourceFormat, meaning, cache.scratch.data(), stagingPitch);
+  if (FAILED(hr)) return hr;
+  return libyuv::ARGBScale(cache.scratch.data(), stagingPitch, width, height, placed, target.layout.pitch, targetWidth,
+                           targetHeight, libyuv::kFilterBilinear) == 0
+             ? S_OK
+             : E_FAIL;
 }
 
 HRESULT DrawTexturedStrip(const SurfaceView& texture, const SurfaceView& target, const StripVertex (&corners)[4]) {
-  if (!IsRgb(texture.layout.format) || !IsRgb(target.layout.format)) return D3DERR_INVALIDCALL;
+  if (!IsRgbFormat(texture.layout.format) || !IsRgbFormat(target.layout.format)) return D3DERR_INVALIDCALL;
   const StripVertex& topLeft = corners[0];
   const StripVertex& topRight = corners[1];
   const StripVertex& bottomLeft = corners[2];

@@ -5,6 +5,7 @@
 // or written outside one.
 
 #include <memory>
+#include <vector>
 
 #include "platform/gfx/HostSurface9.h"
 
@@ -26,6 +27,8 @@ struct PictureView {
   INT height;
 };
 
+bool IsRgbFormat(D3DFORMAT format);
+
 PictureView WholePicture(const SurfaceView& surface);
 // The field of an interlaced picture whose rows start at row first (0 or 1).
 PictureView FieldPicture(const SurfaceView& surface, int first);
@@ -33,7 +36,14 @@ PictureView FieldPicture(const SurfaceView& surface, int first);
 // Clips rect to the surface; false when nothing is left.
 bool ClipToSurface(RECT& rect, const HostSurfaceLayout& layout);
 
+// Clips rect to the picture and onto its chroma grid; false when nothing is
+// left.
+bool ClipToPicture(RECT& rect, const PictureView& picture);
+
 HRESULT FillRgb(const SurfaceView& target, RECT rect, D3DCOLOR colour);
+
+// Fills rect less the part hole covers (at most four bands).
+HRESULT FillAround(const SurfaceView& target, const RECT& rect, RECT hole, D3DCOLOR colour);
 
 // Bilinear; both surfaces RGB.
 HRESULT StretchRgb(const SurfaceView& source, RECT sourceRect, const SurfaceView& target, RECT targetRect);
@@ -44,7 +54,9 @@ struct YuvMeaning {
 };
 
 // The converter a caller keeps between conversions, made again only when
-// the picture's size or format changes.
+// the picture's size or format changes, and the picture-sized buffer a
+// scaled conversion passes through: a fresh one costs more to fault in than
+// the conversion.
 class ConverterCache {
  public:
   ConverterCache();
@@ -56,9 +68,14 @@ class ConverterCache {
     void operator()(SwsContext* context) const;
   };
   std::unique_ptr<SwsContext, Free> context;
+  std::vector<BYTE> scratch;
 };
 
 // Converts sourceRect of picture into targetRect of an RGB target, scaled.
+// A region at its own size goes through libswscale, whose rounding is
+// exact; a scaled NV12 or P010 region is converted by libyuv and scaled
+// bilinearly, at the speed of the conversion a video processor's hardware
+// runs.
 HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning,
                      const SurfaceView& target, RECT targetRect);
 
