@@ -170,7 +170,7 @@ HRESULT HostDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount,
   StripVertex corners[4];
   std::memcpy(corners, vertices, sizeof(corners));
   return DrawTexturedStrip({textureMemory->Data(), textureMemory->Layout()},
-                           {targetMemory->Data(), targetMemory->Layout()}, corners);
+                           {targetMemory->Data(), targetMemory->Layout()}, corners, stripScratch_);
 }
 
 HRESULT HostDevice9::Present(const RECT* sourceRect, const RECT* destinationRect, HWND destinationWindow,

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <memory>
+#include <vector>
 
 #include "platform/gfx/HostD3D9.h"
 
@@ -43,6 +44,7 @@ class HostDevice9 final : public ComObject<IDirect3DDevice9Ex, IHostDevice9> {
   ComPtr<IDirect3DSurface9> backBuffer_;
   ComPtr<IDirect3DTexture9> texture_;
   DWORD fvf_ = 0;
+  std::vector<BYTE> stripScratch_;  // kept: a fresh one costs more to fault in than the draw
   bool inScene_ = false;
   std::shared_ptr<BackBufferPool> pool_;
   QImage presented_[2];

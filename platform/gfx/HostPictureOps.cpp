@@ -6,12 +6,14 @@ extern "C" {
 
 #include <libyuv/convert_argb.h>
 #include <libyuv/planar_functions.h>
+#include <libyuv/rotate_argb.h>
 #include <libyuv/scale_argb.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::gfx {
@@ -138,6 +140,34 @@ int LibyuvToArgb(const PictureView& picture, const RECT& sourceRect, const YuvMe
                                   LibyuvMatrix(meaning), width, height);
 }
 
+// The turn that shows the whole texture with these corner coordinates, if
+// any: libyuv turns clockwise, so a quarter turn puts the texture's
+// bottom-left corner at the top-left.
+std::optional<libyuv::RotationMode> WholeTextureTurn(const StripVertex (&corners)[4]) {
+  struct Turn {
+    libyuv::RotationMode mode;
+    float uv[4][2];
+  };
+  static constexpr Turn kTurns[]{{libyuv::kRotate0, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+                                 {libyuv::kRotate90, {{0, 1}, {0, 0}, {1, 1}, {1, 0}}},
+                                 {libyuv::kRotate180, {{1, 1}, {0, 1}, {1, 0}, {0, 0}}},
+                                 {libyuv::kRotate270, {{1, 0}, {1, 1}, {0, 0}, {0, 1}}}};
+  for (const Turn& turn : kTurns) {
+    bool matches = true;
+    for (int k = 0; k < 4; ++k) matches = matches && corners[k].u == turn.uv[k][0] && corners[k].v == turn.uv[k][1];
+    if (matches) return turn.mode;
+  }
+  return std::nullopt;
+}
+
+// Whether coordinate is a pixel edge (a whole number less the half pixel
+// of the centres); its pixel index in edge.
+bool OnPixelEdge(float coordinate, LONG& edge) {
+  const float shifted = coordinate + 0.5f;
+  edge = static_cast<LONG>(std::lround(shifted));
+  return float(edge) == shifted;
+}
+
 }  // namespace
 
 bool IsRgbFormat(D3DFORMAT format) { return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8; }
@@ -249,7 +279,8 @@ HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sou
              : E_FAIL;
 }
 
-HRESULT DrawTexturedStrip(const SurfaceView& texture, const SurfaceView& target, const StripVertex (&corners)[4]) {
+HRESULT DrawTexturedStrip(const SurfaceView& texture, const SurfaceView& target, const StripVertex (&corners)[4],
+                          std::vector<BYTE>& scratch) {
   if (!IsRgbFormat(texture.layout.format) || !IsRgbFormat(target.layout.format)) return D3DERR_INVALIDCALL;
   const StripVertex& topLeft = corners[0];
   const StripVertex& topRight = corners[1];
@@ -266,6 +297,26 @@ HRESULT DrawTexturedStrip(const SurfaceView& texture, const SurfaceView& target,
   RECT covered{static_cast<LONG>(std::ceil(left)), static_cast<LONG>(std::ceil(top)),
                static_cast<LONG>(std::ceil(topRight.x)), static_cast<LONG>(std::ceil(bottomLeft.y))};
   if (!ClipToSurface(covered, target.layout)) return S_OK;
+
+  RECT edges{};
+  const std::optional<libyuv::RotationMode> turn = WholeTextureTurn(corners);
+  if (turn && OnPixelEdge(left, edges.left) && OnPixelEdge(top, edges.top) && OnPixelEdge(topRight.x, edges.right) &&
+      OnPixelEdge(bottomLeft.y, edges.bottom) && edges.left == covered.left && edges.top == covered.top &&
+      edges.right == covered.right && edges.bottom == covered.bottom) {
+    const bool quarter = *turn == libyuv::kRotate90 || *turn == libyuv::kRotate270;
+    const int turnedWidth = static_cast<int>(quarter ? texture.layout.height : texture.layout.width);
+    const int turnedHeight = static_cast<int>(quarter ? texture.layout.width : texture.layout.height);
+    const int turnedPitch = turnedWidth * kRgbBytes;
+    scratch.resize(std::size_t(turnedPitch) * std::size_t(turnedHeight));
+    if (libyuv::ARGBRotate(texture.data, texture.layout.pitch, scratch.data(), turnedPitch,
+                           static_cast<int>(texture.layout.width), static_cast<int>(texture.layout.height), *turn) != 0)
+      return E_FAIL;
+    return libyuv::ARGBScale(scratch.data(), turnedPitch, turnedWidth, turnedHeight,
+                             RgbPixel(target, covered.left, covered.top), target.layout.pitch,
+                             covered.right - covered.left, covered.bottom - covered.top, libyuv::kFilterBilinear) == 0
+               ? S_OK
+               : E_FAIL;
+  }
 
   const float textureWidth = float(texture.layout.width);
   const float textureHeight = float(texture.layout.height);

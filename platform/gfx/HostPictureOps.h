@@ -88,7 +88,11 @@ static_assert(sizeof(StripVertex) == 24);
 // Draws the four-vertex strip (top-left, top-right, bottom-left,
 // bottom-right of an upright rectangle) into target, sampling texture
 // bilinearly with clamped coordinates; pixel centres lie at whole
-// coordinates, as Direct3D 9 puts them.
-HRESULT DrawTexturedStrip(const SurfaceView& texture, const SurfaceView& target, const StripVertex (&corners)[4]);
+// coordinates, as Direct3D 9 puts them. A strip that shows the whole
+// texture turned by a quarter turn or more, on whole pixels inside the
+// target, is turned and scaled by libyuv through scratch, which the caller
+// keeps.
+HRESULT DrawTexturedStrip(const SurfaceView& texture, const SurfaceView& target, const StripVertex (&corners)[4],
+                          std::vector<BYTE>& scratch);
 
 }  // namespace platform::gfx
