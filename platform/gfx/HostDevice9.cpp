@@ -169,6 +169,17 @@ HRESULT HostDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount,
   if (!textureMemory || !targetMemory) return D3DERR_INVALIDCALL;
   StripVertex corners[4];
   std::memcpy(corners, vertices, sizeof(corners));
+  // A fill waiting on the back buffer is done only where the strip does not
+  // go.
+  RECT fill{};
+  D3DCOLOR colour = 0;
+  if (targetMemory->TakeDeferredFill(fill, colour)) {
+    const HostSurfaceLayout& target = targetMemory->Layout();
+    const std::optional<RECT> cover =
+        IsRgbFormat(textureMemory->Layout().format) ? StripCover(corners, target) : std::nullopt;
+    hr = FillAround({targetMemory->Data(), target}, fill, cover ? *cover : RECT{}, colour);
+    if (FAILED(hr)) return hr;
+  }
   return DrawTexturedStrip({textureMemory->Data(), textureMemory->Layout()},
                            {targetMemory->Data(), targetMemory->Layout()}, corners, stripScratch_);
 }

@@ -279,24 +279,36 @@ HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sou
              : E_FAIL;
 }
 
-HRESULT DrawTexturedStrip(const SurfaceView& texture, const SurfaceView& target, const StripVertex (&corners)[4],
-                          std::vector<BYTE>& scratch) {
-  if (!IsRgbFormat(texture.layout.format) || !IsRgbFormat(target.layout.format)) return D3DERR_INVALIDCALL;
+std::optional<RECT> StripCover(const StripVertex (&corners)[4], const HostSurfaceLayout& target) {
   const StripVertex& topLeft = corners[0];
   const StripVertex& topRight = corners[1];
   const StripVertex& bottomLeft = corners[2];
   const StripVertex& bottomRight = corners[3];
   const bool upright = topLeft.y == topRight.y && bottomLeft.y == bottomRight.y && topLeft.x == bottomLeft.x &&
                        topRight.x == bottomRight.x && topRight.x > topLeft.x && bottomLeft.y > topLeft.y;
-  if (!upright) return D3DERR_INVALIDCALL;
+  if (!upright) return std::nullopt;
+  RECT covered{static_cast<LONG>(std::ceil(topLeft.x)), static_cast<LONG>(std::ceil(topLeft.y)),
+               static_cast<LONG>(std::ceil(topRight.x)), static_cast<LONG>(std::ceil(bottomLeft.y))};
+  if (!ClipToSurface(covered, target)) return RECT{};
+  return covered;
+}
 
+HRESULT DrawTexturedStrip(const SurfaceView& texture, const SurfaceView& target, const StripVertex (&corners)[4],
+                          std::vector<BYTE>& scratch) {
+  if (!IsRgbFormat(texture.layout.format) || !IsRgbFormat(target.layout.format)) return D3DERR_INVALIDCALL;
+  const std::optional<RECT> cover = StripCover(corners, target.layout);
+  if (!cover) return D3DERR_INVALIDCALL;
+  const RECT& covered = *cover;
+  if (covered.right <= covered.left) return S_OK;
+
+  const StripVertex& topLeft = corners[0];
+  const StripVertex& topRight = corners[1];
+  const StripVertex& bottomLeft = corners[2];
+  const StripVertex& bottomRight = corners[3];
   const float left = topLeft.x;
   const float top = topLeft.y;
   const float width = topRight.x - topLeft.x;
   const float height = bottomLeft.y - topLeft.y;
-  RECT covered{static_cast<LONG>(std::ceil(left)), static_cast<LONG>(std::ceil(top)),
-               static_cast<LONG>(std::ceil(topRight.x)), static_cast<LONG>(std::ceil(bottomLeft.y))};
-  if (!ClipToSurface(covered, target.layout)) return S_OK;
 
   RECT edges{};
   const std::optional<libyuv::RotationMode> turn = WholeTextureTurn(corners);

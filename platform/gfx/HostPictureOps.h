@@ -5,6 +5,7 @@
 // or written outside one.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/gfx/HostSurface9.h"
@@ -84,6 +85,10 @@ struct StripVertex {
   float x, y, z, rhw, u, v;
 };
 static_assert(sizeof(StripVertex) == 24);
+
+// The pixels of target the strip below covers, clipped (empty when none);
+// none when the corners do not make an upright rectangle.
+std::optional<RECT> StripCover(const StripVertex (&corners)[4], const HostSurfaceLayout& target);
 
 // Draws the four-vertex strip (top-left, top-right, bottom-left,
 // bottom-right of an upright rectangle) into target, sampling texture
