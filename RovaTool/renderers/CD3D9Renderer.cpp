@@ -122,16 +122,8 @@ HRESULT CD3D9Renderer::CopyToBackBufferSurface(IRovaVideoFrame* frame, UINT inse
   const bool halved = fitted.cx != width || fitted.cy != height;
   const UINT surfaceWidth = static_cast<UINT>(halved ? fitted.cx : width);
   const UINT surfaceHeight = static_cast<UINT>(halved ? fitted.cy : height);
-  platform::ComPtr<IDirect3DSurface9> offscreen;
-  hr = device_->CreateOffscreenPlainSurface(surfaceWidth, surfaceHeight, backBufferDesc.Format, D3DPOOL_DEFAULT,
-                                            offscreen.ReleaseAndGetAddressOf(), nullptr);
-  if (FAILED(hr)) {
-    log_.Error(L"IDirect3DDevice9Ex::CreateOffscreenPlainSurface() failed. D3DFORMAT : %d, HRESULT : %08x",
-               static_cast<INT>(backBufferDesc.Format), hr);
-    return E_FAIL;
-  }
-  hr = LockAndConvert(frame, offscreen.Get());
-  if (FAILED(hr)) return hr;
+  hr = EnsureOffscreen(surfaceWidth, surfaceHeight, backBufferDesc.Format);
+  if (FAILED(hr)) return E_FAIL;
 
   const INT mode3D = Get3DMode();
   const RECT source = mode3D == 0
@@ -141,16 +133,37 @@ HRESULT CD3D9Renderer::CopyToBackBufferSurface(IRovaVideoFrame* frame, UINT inse
   platform::gfx::GetWindowRect(window_, &window);
   const INT64 windowWidth = window.right - window.left;
   const INT64 windowHeight = window.bottom - window.top;
-  if (windowWidth <= 0 || windowHeight <= 0) return S_FALSE;
-  const RECT target = DestinationRect({backBufferDesc.Width, backBufferDesc.Height,
-                                       AspectPairOf(GetAspectMode(), format->GetDisplayAspectRatio(), width, height),
-                                       GetRotation(), windowWidth, windowHeight, insetPixels});
-  hr = Draw(offscreen.Get(), source, backBuffer, target);
+  const bool shown = windowWidth > 0 && windowHeight > 0;
+  const RECT target =
+      shown ? DestinationRect({backBufferDesc.Width, backBufferDesc.Height,
+                               AspectPairOf(GetAspectMode(), format->GetDisplayAspectRatio(), width, height),
+                               GetRotation(), windowWidth, windowHeight, insetPixels})
+            : RECT{};
+  const bool scaledAfter = RotationOf(GetRotation()) != 0 || target.right - target.left != source.right - source.left ||
+                           target.bottom - target.top != source.bottom - source.top;
+  hr = LockAndConvert(frame, offscreen_.Get(), scaledAfter);
+  if (FAILED(hr)) return hr;
+  if (!shown) return S_FALSE;
+  hr = Draw(offscreen_.Get(), source, backBuffer, target);
   if (FAILED(hr)) log_.Error(L"CopyToBackBufferSurface draw failed : %08x", hr);
   return hr;
 }
 
-HRESULT CD3D9Renderer::LockAndConvert(IRovaVideoFrame* frame, IDirect3DSurface9* surface) {
+HRESULT CD3D9Renderer::EnsureOffscreen(UINT width, UINT height, D3DFORMAT format) {
+  D3DSURFACE_DESC desc{};
+  if (offscreen_ && SUCCEEDED(offscreen_->GetDesc(&desc)) && desc.Width == width && desc.Height == height &&
+      desc.Format == format)
+    return S_OK;
+  offscreen_ = nullptr;
+  const HRESULT hr = device_->CreateOffscreenPlainSurface(width, height, format, D3DPOOL_DEFAULT,
+                                                          offscreen_.ReleaseAndGetAddressOf(), nullptr);
+  if (FAILED(hr))
+    log_.Error(L"IDirect3DDevice9Ex::CreateOffscreenPlainSurface() failed. D3DFORMAT : %d, HRESULT : %08x",
+               static_cast<INT>(format), hr);
+  return hr;
+}
+
+HRESULT CD3D9Renderer::LockAndConvert(IRovaVideoFrame* frame, IDirect3DSurface9* surface, bool scaledAfter) {
   FramePixels pixels;
   HRESULT hr = pixels.Open(frame, D3D11_MAP_READ);
   if (FAILED(hr)) return hr;
@@ -168,7 +181,7 @@ HRESULT CD3D9Renderer::LockAndConvert(IRovaVideoFrame* frame, IDirect3DSurface9*
   else
     hr =
         TransformToRgb({converter_.get(), bridge_.Callbacks(), log_}, pixels.Memory(), static_cast<BYTE*>(locked.pBits),
-                       locked.Pitch, static_cast<INT>(desc.Width), static_cast<INT>(desc.Height));
+                       locked.Pitch, static_cast<INT>(desc.Width), static_cast<INT>(desc.Height), scaledAfter);
   surface->UnlockRect();
   return hr;
 }

@@ -32,7 +32,8 @@ class CD3D9Renderer final : public CRovaRendererModes {
 
   HRESULT CreateD3dDevice(INT flags);
   HRESULT CopyToBackBufferSurface(IRovaVideoFrame* frame, UINT insetPixels, IDirect3DSurface9* backBuffer);
-  HRESULT LockAndConvert(IRovaVideoFrame* frame, IDirect3DSurface9* surface);
+  HRESULT EnsureOffscreen(UINT width, UINT height, D3DFORMAT format);
+  HRESULT LockAndConvert(IRovaVideoFrame* frame, IDirect3DSurface9* surface, bool scaledAfter);
   HRESULT Draw(IDirect3DSurface9* offscreen, const RECT& source, IDirect3DSurface9* backBuffer, const RECT& target);
   HRESULT EnsureRotationTexture(const D3DSURFACE_DESC& picture);
 
@@ -44,6 +45,9 @@ class CD3D9Renderer final : public CRovaRendererModes {
   platform::ComPtr<IDirect3D9Ex> direct3D_;
   platform::ComPtr<IDirect3DDevice9Ex> device_;
   D3DCAPS9 caps_{};
+  // Kept while pictures keep their size: a fresh one costs more than the
+  // conversion into it.
+  platform::ComPtr<IDirect3DSurface9> offscreen_;
   platform::ComPtr<IDirect3DTexture9> rotationTexture_;
   UINT rotationWidth_ = 0;
   UINT rotationHeight_ = 0;

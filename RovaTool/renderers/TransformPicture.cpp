@@ -1,5 +1,7 @@
 #include "RovaTool/renderers/TransformPicture.h"
 
+#include <libyuv/convert_argb.h>
+
 #include "common/UccFrameLayout.h"
 
 namespace {
@@ -10,6 +12,9 @@ using platform::codecsdk::UccSettings;
 
 constexpr INT kProgressive = 2;
 constexpr INT kUnsignalled = 2;
+// The tallest picture that takes the standard-definition matrix when none
+// is signalled, as the converter decides.
+constexpr INT kLastStandardDefinitionRows = 576;
 
 struct ColourValues {
   INT primaries = kUnsignalled;
@@ -78,6 +83,28 @@ HRESULT Run(const TransformContext& context, UccFrame& destination, const UccFra
   return S_OK;
 }
 
+// libyuv's constants for the matrix and range the converter takes for
+// frame; null for a matrix libyuv does not hold.
+const libyuv::YuvConstants* LibyuvMatrixOf(const UccFrame& frame) {
+  const bool fullRange = frame.range == platform::codecsdk::kUccRangeFull;
+  const libyuv::YuvConstants* bt709 = fullRange ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+  const libyuv::YuvConstants* bt601 = fullRange ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
+  switch (frame.matrixCoefficients) {
+    case 1:
+      return bt709;
+    case 5:
+    case 6:
+      return bt601;
+    case 4:
+    case 7:
+    case 9:
+    case 10:
+      return nullptr;
+    default:  // unsignalled: by the picture's height
+      return frame.height > kLastStandardDefinitionRows ? bt709 : bt601;
+  }
+}
+
 }  // namespace
 
 HRESULT TransformPicture(const TransformContext& context, const PictureMemory& source, const PictureMemory& destination,
@@ -99,12 +126,19 @@ HRESULT TransformPicture(const TransformContext& context, const PictureMemory& s
 }
 
 HRESULT TransformToRgb(const TransformContext& context, const PictureMemory& source, BYTE* destination, INT pitch,
-                       INT width, INT height) {
+                       INT width, INT height, bool scaledAfter) {
   UccFrame from{};
   const INT sourceWidth = source.format->GetWidth() / 2 * 2;
   const INT sourceHeight = source.format->GetHeight() / 2 * 2;
   if (!Bind(from, source, sourceWidth, sourceHeight)) return E_FAIL;
   SetColour(from, ColourOf(source.format), source.format->GetFieldOrder());
+  if (scaledAfter && from.fourCC == VideoFourCC_NV12 && from.progressive && from.width == width &&
+      from.height == height)
+    if (const libyuv::YuvConstants* matrix = LibyuvMatrixOf(from))
+      return libyuv::NV12ToARGBMatrix(from.plane[0], from.stride[0], from.plane[1], from.stride[1], destination, pitch,
+                                      matrix, width, height) == 0
+                 ? S_OK
+                 : ROVA_E_TRANSFORM_PICTURE;
   UccFrame to{};
   const PictureMemory rgb{nullptr, destination, pitch, VideoFourCC_BGR4, height, 0};
   if (!Bind(to, rgb, width, height)) return E_FAIL;

@@ -24,6 +24,9 @@ HRESULT TransformPicture(const TransformContext& context, const PictureMemory& s
 
 // The source into 32-bit BGR memory of width x height (as they are), keeping
 // the source's colour description so that only the pixel format changes.
-// No messages but the settings check's.
+// No messages but the settings check's. With scaledAfter (the caller scales
+// the result), a progressive NV12 source of the destination's size in a
+// BT.601 or BT.709 matrix is converted by libyuv, at the speed of the
+// conversion a graphics card runs, whose rounding the scaling hides.
 HRESULT TransformToRgb(const TransformContext& context, const PictureMemory& source, BYTE* destination, INT pitch,
-                       INT width, INT height);
+                       INT width, INT height, bool scaledAfter);

@@ -1,8 +1,6 @@
 #include "platform/gfx/HostD3D11Video.h"
 
-#include <libyuv/convert_argb.h>
 #include <libyuv/rotate_argb.h>
-#include <libyuv/scale_argb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -198,59 +196,15 @@ bool Intersect(RECT& rect, const RECT& bounds) {
 
 BYTE FirstByte(IHostTextureMemory* memory) { return memory && memory->Data() ? memory->Data()[0] : 0; }
 
-const libyuv::YuvConstants* LibyuvMatrix(const YuvMeaning& meaning) {
-  if (meaning.bt709) return meaning.fullRange ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
-  return meaning.fullRange ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
-}
-
-// Converts source of an NV12 or P010 picture into 32-bit BGRA of its own
-// size at out.
-int LibyuvToArgb(const PictureView& picture, const RECT& source, BYTE* out, int outPitch, const YuvMeaning& meaning) {
-  const int width = source.right - source.left;
-  const int height = source.bottom - source.top;
-  const int bytes = picture.format == D3DFMT_P010 ? 2 : 1;
-  const BYTE* luma =
-      picture.planes[0] + std::ptrdiff_t{source.top} * picture.pitches[0] + std::ptrdiff_t{source.left} * bytes;
-  const BYTE* chroma =
-      picture.planes[1] + std::ptrdiff_t{source.top / 2} * picture.pitches[1] + std::ptrdiff_t{source.left} * bytes;
-  if (picture.format == D3DFMT_P010)
-    return libyuv::P010ToARGBMatrix(reinterpret_cast<const std::uint16_t*>(luma), picture.pitches[0] / 2,
-                                    reinterpret_cast<const std::uint16_t*>(chroma), picture.pitches[1] / 2, out,
-                                    outPitch, LibyuvMatrix(meaning), width, height);
-  return libyuv::NV12ToARGBMatrix(luma, picture.pitches[0], chroma, picture.pitches[1], out, outPitch,
-                                  LibyuvMatrix(meaning), width, height);
-}
-
-// source of picture into targetRect of an RGB target. A picture at its own
-// size goes through libswscale, whose rounding is exact; a scaled NV12 or
-// P010 picture is converted by libyuv and scaled bilinearly, at the speed
-// of the conversion a video processor's hardware runs.
+// source of picture into targetRect of an RGB target, on the chroma grid.
 HRESULT ConvertRegion(ConverterCache& cache, const PictureView& picture, RECT source, const YuvMeaning& meaning,
-                      const SurfaceView& target, RECT targetRect, std::vector<BYTE>& scratch) {
-  const bool libyuvFormat = picture.format == D3DFMT_NV12 || picture.format == D3DFMT_P010;
+                      const SurfaceView& target, RECT targetRect) {
   source.left = std::clamp<LONG>(source.left, 0, picture.width) & ~1;
   source.right = std::clamp<LONG>(source.right, 0, picture.width) & ~1;
   source.top = std::clamp<LONG>(source.top, 0, picture.height) & ~1;
   source.bottom = std::clamp<LONG>(source.bottom, 0, picture.height) & ~1;
-  if (source.right <= source.left || source.bottom <= source.top || !ClipToSurface(targetRect, target.layout))
-    return S_OK;
-  const int width = source.right - source.left;
-  const int height = source.bottom - source.top;
-  const int targetWidth = targetRect.right - targetRect.left;
-  const int targetHeight = targetRect.bottom - targetRect.top;
-  if (!libyuvFormat || (width == targetWidth && height == targetHeight))
-    return ConvertToRgb(cache, picture, source, meaning, target, targetRect);
-  const int pitch = width * static_cast<int>(kArgbBytes);
-  // The buffer is kept between calls: a fresh one of a whole picture costs
-  // more to fault in than the conversion.
-  scratch.resize(std::size_t(pitch) * height);
-  if (LibyuvToArgb(picture, source, scratch.data(), pitch, meaning) != 0) return E_FAIL;
-  BYTE* placed =
-      target.data + std::ptrdiff_t{targetRect.top} * target.layout.pitch + std::ptrdiff_t{targetRect.left} * kArgbBytes;
-  return libyuv::ARGBScale(scratch.data(), pitch, width, height, placed, target.layout.pitch, targetWidth, targetHeight,
-                           libyuv::kFilterBilinear) == 0
-             ? S_OK
-             : E_FAIL;
+  if (source.right <= source.left || source.bottom <= source.top) return S_OK;
+  return ConvertToRgb(cache, picture, source, meaning, target, targetRect);
 }
 
 class HostVideoProcessorEnumerator final : public ComObject<ID3D11VideoProcessorEnumerator1> {
@@ -329,7 +283,6 @@ class HostVideoProcessor final : public ComObject<ID3D11VideoProcessor> {
   ConverterCache whole_;
   ConverterCache field_;
   ConverterCache referenceConverter_;
-  std::vector<BYTE> scratch_;
 };
 
 HRESULT HostVideoProcessor::Blit(ID3D11VideoProcessorOutputView* view, UINT outputFrame,
@@ -447,7 +400,7 @@ HRESULT HostVideoProcessor::DrawPicture(const ProcessorState& state, InputPictur
   const SurfaceView view = input.View();
   if (input.IsRgb()) return StretchRgb(view, source, region, regionRect);
   const bool interlaced = state.frameFormat != D3D11_VIDEO_FRAME_FORMAT_PROGRESSIVE;
-  if (!interlaced) return ConvertRegion(whole_, WholePicture(view), source, meaning, region, regionRect, scratch_);
+  if (!interlaced) return ConvertRegion(whole_, WholePicture(view), source, meaning, region, regionRect);
 
   // The first field of a top-first picture is its top field.
   const bool topFirst = state.frameFormat == D3D11_VIDEO_FRAME_FORMAT_INTERLACED_TOP_FIELD_FIRST;
@@ -456,7 +409,7 @@ HRESULT HostVideoProcessor::DrawPicture(const ProcessorState& state, InputPictur
   fieldSource.top /= 2;
   fieldSource.bottom /= 2;
   if (!ClipToSurface(regionRect, region.layout)) return S_OK;
-  HRESULT hr = ConvertRegion(field_, FieldPicture(view, fieldRow), fieldSource, meaning, region, regionRect, scratch_);
+  HRESULT hr = ConvertRegion(field_, FieldPicture(view, fieldRow), fieldSource, meaning, region, regionRect);
   if (FAILED(hr) || !reference) return hr;
   const D3D11_TEXTURE2D_DESC& referenceDesc = reference->Desc();
   if (referenceDesc.Width != input.Desc().Width || referenceDesc.Height != input.Desc().Height ||
@@ -471,10 +424,9 @@ HRESULT HostVideoProcessor::DrawPicture(const ProcessorState& state, InputPictur
   ArgbPicture woven(width, height);
   ArgbPicture still(width, height);
   InputPicture referencePicture(*reference);
-  hr = ConvertRegion(whole_, WholePicture(view), source, meaning, woven.View(), all, scratch_);
+  hr = ConvertRegion(whole_, WholePicture(view), source, meaning, woven.View(), all);
   if (SUCCEEDED(hr))
-    hr = ConvertRegion(referenceConverter_, WholePicture(referencePicture.View()), source, meaning, still.View(), all,
-                       scratch_);
+    hr = ConvertRegion(referenceConverter_, WholePicture(referencePicture.View()), source, meaning, still.View(), all);
   if (FAILED(hr)) return hr;
   for (UINT y = 0; y < height; ++y) {
     const BYTE* now = woven.pixels.data() + std::size_t{y} * woven.layout.pitch;

@@ -1,14 +1,38 @@
 #include "platform/gfx/HostDevice9.h"
 
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "platform/gfx/HostPictureOps.h"
 #include "platform/gfx/HostTexture9.h"
 #include "platform/gfx/PresentTarget.h"
 
 namespace platform::gfx {
+
+// The memory of a discarding device's back buffer. A presented buffer goes
+// to the window as an image over its own memory, without a copy, and comes
+// back here when the last copy of that image is gone, on whichever thread.
+struct BackBufferPool {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<BYTE[]>> free;
+};
+
 namespace {
 
+struct PresentedMemory {
+  std::shared_ptr<BackBufferPool> pool;
+  std::unique_ptr<BYTE[]> memory;
+};
+
+void ReturnMemory(void* info) {
+  const std::unique_ptr<PresentedMemory> presented(static_cast<PresentedMemory*>(info));
+  std::lock_guard lock(presented->pool->mutex);
+  presented->pool->free.push_back(std::move(presented->memory));
+}
+
+constexpr D3DCOLOR kOpaqueBlack = 0xff000000u;
 constexpr DWORD kStripFvf = D3DFVF_XYZRHW | D3DFVF_TEX1;
 constexpr UINT kStripPrimitives = 2;
 
@@ -39,7 +63,7 @@ HRESULT HostDevice9::Create(IDirect3DDevice9Ex** out, const D3DCAPS9& caps, cons
 }
 
 HostDevice9::HostDevice9(const D3DCAPS9& caps, const D3DPRESENT_PARAMETERS& parameters)
-    : caps_(caps), parameters_(parameters) {}
+    : caps_(caps), parameters_(parameters), pool_(std::make_shared<BackBufferPool>()) {}
 
 HRESULT HostDevice9::Initialise() {
   return HostSurface9::Create(backBuffer_.ReleaseAndGetAddressOf(), parameters_.BackBufferFormat,
@@ -73,17 +97,31 @@ HRESULT HostDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sourceRe
   IHostSurfaceMemory* from = HostMemoryOf(source, sourceHolder);
   IHostSurfaceMemory* to = HostMemoryOf(destination, destinationHolder);
   if (!from || !to || from == to) return D3DERR_INVALIDCALL;
-  const SurfaceView sourceView{from->Data(), from->Layout()};
-  const SurfaceView targetView{to->Data(), to->Layout()};
-  return StretchRgb(sourceView, sourceRect ? *sourceRect : WholeOf(from->Layout()), targetView,
-                    destinationRect ? *destinationRect : WholeOf(to->Layout()));
+  RECT fromRect = sourceRect ? *sourceRect : WholeOf(from->Layout());
+  RECT toRect = destinationRect ? *destinationRect : WholeOf(to->Layout());
+  // A fill waiting on the destination is done only where the picture does
+  // not go.
+  RECT fill{};
+  D3DCOLOR colour = 0;
+  if (to->TakeDeferredFill(fill, colour)) {
+    RECT drawn = toRect;
+    RECT read = fromRect;
+    const bool covers = IsRgbFormat(from->Layout().format) && IsRgbFormat(to->Layout().format) &&
+                        ClipToSurface(read, from->Layout()) && ClipToSurface(drawn, to->Layout());
+    const HRESULT hr = FillAround({to->Data(), to->Layout()}, fill, covers ? drawn : RECT{}, colour);
+    if (FAILED(hr)) return hr;
+  }
+  return StretchRgb({from->Data(), from->Layout()}, fromRect, {to->Data(), to->Layout()}, toRect);
 }
 
 HRESULT HostDevice9::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR colour) {
   ComPtr<IHostSurfaceMemory> holder;
   IHostSurfaceMemory* memory = HostMemoryOf(surface, holder);
   if (!memory) return D3DERR_INVALIDCALL;
-  return FillRgb({memory->Data(), memory->Layout()}, rect ? *rect : WholeOf(memory->Layout()), colour);
+  if (!IsRgbFormat(memory->Layout().format)) return D3DERR_INVALIDCALL;
+  RECT filled = rect ? *rect : WholeOf(memory->Layout());
+  if (ClipToSurface(filled, memory->Layout())) memory->DeferFill(filled, colour);
+  return S_OK;
 }
 
 HRESULT HostDevice9::BeginScene() {
@@ -131,8 +169,19 @@ HRESULT HostDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount,
   if (!textureMemory || !targetMemory) return D3DERR_INVALIDCALL;
   StripVertex corners[4];
   std::memcpy(corners, vertices, sizeof(corners));
+  // A fill waiting on the back buffer is done only where the strip does not
+  // go.
+  RECT fill{};
+  D3DCOLOR colour = 0;
+  if (targetMemory->TakeDeferredFill(fill, colour)) {
+    const HostSurfaceLayout& target = targetMemory->Layout();
+    const std::optional<RECT> cover =
+        IsRgbFormat(textureMemory->Layout().format) ? StripCover(corners, target) : std::nullopt;
+    hr = FillAround({targetMemory->Data(), target}, fill, cover ? *cover : RECT{}, colour);
+    if (FAILED(hr)) return hr;
+  }
   return DrawTexturedStrip({textureMemory->Data(), textureMemory->Layout()},
-                           {targetMemory->Data(), targetMemory->Layout()}, corners);
+                           {targetMemory->Data(), targetMemory->Layout()}, corners, stripScratch_);
 }
 
 HRESULT HostDevice9::Present(const RECT* sourceRect, const RECT* destinationRect, HWND destinationWindow,
@@ -141,6 +190,10 @@ HRESULT HostDevice9::Present(const RECT* sourceRect, const RECT* destinationRect
   ComPtr<IHostSurfaceMemory> holder;
   IHostSurfaceMemory* memory = HostMemoryOf(backBuffer_.Get(), holder);
   if (!memory) return D3DERR_INVALIDCALL;
+  QImage flipped;
+  if (parameters_.SwapEffect == D3DSWAPEFFECT_DISCARD && SUCCEEDED(FlipOut(flipped)))
+    return PresentToWindow(destinationWindow ? destinationWindow : parameters_.hDeviceWindow, std::move(flipped),
+                           parameters_.PresentationInterval == D3DPRESENT_INTERVAL_DEFAULT);
   // Two images in turn: the target keeps the one presented last, so the
   // other is normally free to be written again.
   QImage& image = presented_[nextPresented_];
@@ -148,6 +201,36 @@ HRESULT HostDevice9::Present(const RECT* sourceRect, const RECT* destinationRect
   if (!CopyOut({memory->Data(), memory->Layout()}, image)) return E_OUTOFMEMORY;
   return PresentToWindow(destinationWindow ? destinationWindow : parameters_.hDeviceWindow, image,
                          parameters_.PresentationInterval == D3DPRESENT_INTERVAL_DEFAULT);
+}
+
+// A discarded back buffer need not keep its pixels: the drawn memory goes
+// out as the image and a free buffer (or a new one, opaque black) is drawn
+// next. Fails, leaving the copy to the caller, while the back buffer is
+// locked.
+HRESULT HostDevice9::FlipOut(QImage& image) {
+  auto* surface = static_cast<HostSurface9*>(backBuffer_.Get());
+  const HostSurfaceLayout& layout = surface->Layout();
+  std::unique_ptr<BYTE[]> memory;
+  {
+    std::lock_guard lock(pool_->mutex);
+    if (!pool_->free.empty()) {
+      memory = std::move(pool_->free.back());
+      pool_->free.pop_back();
+    }
+  }
+  if (!memory) {
+    memory.reset(new (std::nothrow) BYTE[layout.size]);
+    if (!memory || FAILED(FillRgb({memory.get(), layout}, WholeOf(layout), kOpaqueBlack))) return E_OUTOFMEMORY;
+  }
+  auto* presented = new (std::nothrow) PresentedMemory{pool_, std::move(memory)};
+  if (!presented) return E_OUTOFMEMORY;
+  if (!surface->ExchangeData(presented->memory)) {
+    ReturnMemory(presented);
+    return D3DERR_INVALIDCALL;
+  }
+  image = QImage(presented->memory.get(), static_cast<int>(layout.width), static_cast<int>(layout.height),
+                 static_cast<qsizetype>(layout.pitch), QImage::Format_RGB32, &ReturnMemory, presented);
+  return S_OK;
 }
 
 const D3DCAPS9& HostDevice9::Caps() { return caps_; }

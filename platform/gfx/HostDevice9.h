@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QImage>
+#include <memory>
+#include <vector>
 
 #include "platform/gfx/HostD3D9.h"
 
 namespace platform::gfx {
+
+struct BackBufferPool;
 
 class HostDevice9 final : public ComObject<IDirect3DDevice9Ex, IHostDevice9> {
  public:
@@ -33,13 +37,16 @@ class HostDevice9 final : public ComObject<IDirect3DDevice9Ex, IHostDevice9> {
 
  private:
   HRESULT Initialise();
+  HRESULT FlipOut(QImage& image);
 
   const D3DCAPS9 caps_;
   const D3DPRESENT_PARAMETERS parameters_;
   ComPtr<IDirect3DSurface9> backBuffer_;
   ComPtr<IDirect3DTexture9> texture_;
   DWORD fvf_ = 0;
+  std::vector<BYTE> stripScratch_;  // kept: a fresh one costs more to fault in than the draw
   bool inScene_ = false;
+  std::shared_ptr<BackBufferPool> pool_;
   QImage presented_[2];
   int nextPresented_ = 0;
 };

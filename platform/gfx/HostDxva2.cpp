@@ -50,9 +50,6 @@ class HostVideoProcessor final : public ComObject<IDirectXVideoProcessor> {
     const SurfaceView targetView{target->Data(), target->Layout()};
     const SurfaceView sourceView{source->Data(), source->Layout()};
 
-    HRESULT hr = FillRgb(targetView, parameters->TargetRect, BackgroundRgb(parameters->BackgroundColor));
-    if (FAILED(hr)) return hr;
-
     const UINT sampleFormat = current.SampleFormat.SampleFormat;
     const bool interlaced =
         sampleFormat == DXVA2_SampleFieldInterleavedEvenFirst || sampleFormat == DXVA2_SampleFieldInterleavedOddFirst;
@@ -73,7 +70,13 @@ class HostVideoProcessor final : public ComObject<IDirectXVideoProcessor> {
     destinationRect.bottom = std::min(destinationRect.bottom, bounds.bottom);
     const YuvMeaning meaning{desc_.SampleFormat.VideoTransferMatrix != DXVA2_VideoTransferMatrix_BT601,
                              current.SampleFormat.NominalRange == DXVA2_NominalRange_0_255};
-    hr = ConvertToRgb(converter_, picture, sourceRect, meaning, targetView, destinationRect);
+    // The background only where the picture does not go: the whole target
+    // when there is no picture to draw.
+    const bool drawn = ClipToPicture(sourceRect, picture) && ClipToSurface(destinationRect, targetView.layout);
+    HRESULT hr =
+        FillAround(targetView, bounds, drawn ? destinationRect : RECT{}, BackgroundRgb(parameters->BackgroundColor));
+    if (SUCCEEDED(hr) && drawn)
+      hr = ConvertToRgb(converter_, picture, sourceRect, meaning, targetView, destinationRect);
     if (FAILED(hr)) return hr;
     WriteHostAdapterJournal([&](HostAdapterJournal& journal) {
       journal.blits.push_back(

@@ -4,21 +4,22 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <libyuv/convert_argb.h>
 #include <libyuv/planar_functions.h>
+#include <libyuv/rotate_argb.h>
 #include <libyuv/scale_argb.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::gfx {
 namespace {
 
 constexpr int kRgbBytes = 4;
-
-bool IsRgb(D3DFORMAT format) { return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8; }
 
 bool HalfHeightChroma(D3DFORMAT format) {
   return format == D3DFMT_NV12 || format == D3DFMT_P010 || format == D3DFMT_P016;
@@ -47,7 +48,7 @@ AVPixelFormat PixelFormatOf(D3DFORMAT format) {
 
 // The bytes of one pixel column of the first plane.
 int FirstPlaneBytes(D3DFORMAT format) {
-  if (IsRgb(format)) return kRgbBytes;
+  if (IsRgbFormat(format)) return kRgbBytes;
   if (format == D3DFMT_NV12) return 1;
   return 2;
 }
@@ -58,22 +59,13 @@ BYTE* RgbPixel(const SurfaceView& view, LONG x, LONG y) {
 
 // Keeps a rectangle on the chroma grid of a sub-sampled picture.
 void AlignToChroma(RECT& rect, D3DFORMAT format) {
-  if (IsRgb(format)) return;
+  if (IsRgbFormat(format)) return;
   rect.left &= ~1;
   rect.right &= ~1;
   if (HalfHeightChroma(format)) {
     rect.top &= ~1;
     rect.bottom &= ~1;
   }
-}
-
-bool ClipToPicture(RECT& rect, const PictureView& picture) {
-  rect.left = std::clamp<LONG>(rect.left, 0, picture.width);
-  rect.right = std::clamp<LONG>(rect.right, 0, picture.width);
-  rect.top = std::clamp<LONG>(rect.top, 0, picture.height);
-  rect.bottom = std::clamp<LONG>(rect.bottom, 0, picture.height);
-  AlignToChroma(rect, picture.format);
-  return rect.right > rect.left && rect.bottom > rect.top;
 }
 
 // One sample of the texture at texel coordinates, bilinear, clamped.
@@ -124,7 +116,61 @@ HRESULT SwscaleToArgb(ConverterCache& cache, const PictureView& picture, const R
   return sws_scale(context, sourcePlanes, sourcePitches, 0, height, outPlanes, outPitches) == height ? S_OK : E_FAIL;
 }
 
+const libyuv::YuvConstants* LibyuvMatrix(const YuvMeaning& meaning) {
+  if (meaning.bt709) return meaning.fullRange ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+  return meaning.fullRange ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
+}
+
+// Converts sourceRect of an NV12 or P010 picture into BGRA of its own size
+// at out.
+int LibyuvToArgb(const PictureView& picture, const RECT& sourceRect, const YuvMeaning& meaning, BYTE* out,
+                 int outPitch) {
+  const int width = sourceRect.right - sourceRect.left;
+  const int height = sourceRect.bottom - sourceRect.top;
+  const int bytes = FirstPlaneBytes(picture.format);
+  const BYTE* luma =
+      picture.planes[0] + std::ptrdiff_t{sourceRect.top} * picture.pitches[0] + std::ptrdiff_t{sourceRect.left} * bytes;
+  const BYTE* chroma = picture.planes[1] + std::ptrdiff_t{sourceRect.top / 2} * picture.pitches[1] +
+                       std::ptrdiff_t{sourceRect.left} * bytes;
+  if (picture.format == D3DFMT_P010)
+    return libyuv::P010ToARGBMatrix(reinterpret_cast<const std::uint16_t*>(luma), picture.pitches[0] / 2,
+                                    reinterpret_cast<const std::uint16_t*>(chroma), picture.pitches[1] / 2, out,
+                                    outPitch, LibyuvMatrix(meaning), width, height);
+  return libyuv::NV12ToARGBMatrix(luma, picture.pitches[0], chroma, picture.pitches[1], out, outPitch,
+                                  LibyuvMatrix(meaning), width, height);
+}
+
+// The turn that shows the whole texture with these corner coordinates, if
+// any: libyuv turns clockwise, so a quarter turn puts the texture's
+// bottom-left corner at the top-left.
+std::optional<libyuv::RotationMode> WholeTextureTurn(const StripVertex (&corners)[4]) {
+  struct Turn {
+    libyuv::RotationMode mode;
+    float uv[4][2];
+  };
+  static constexpr Turn kTurns[]{{libyuv::kRotate0, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+                                 {libyuv::kRotate90, {{0, 1}, {0, 0}, {1, 1}, {1, 0}}},
+                                 {libyuv::kRotate180, {{1, 1}, {0, 1}, {1, 0}, {0, 0}}},
+                                 {libyuv::kRotate270, {{1, 0}, {1, 1}, {0, 0}, {0, 1}}}};
+  for (const Turn& turn : kTurns) {
+    bool matches = true;
+    for (int k = 0; k < 4; ++k) matches = matches && corners[k].u == turn.uv[k][0] && corners[k].v == turn.uv[k][1];
+    if (matches) return turn.mode;
+  }
+  return std::nullopt;
+}
+
+// Whether coordinate is a pixel edge (a whole number less the half pixel
+// of the centres); its pixel index in edge.
+bool OnPixelEdge(float coordinate, LONG& edge) {
+  const float shifted = coordinate + 0.5f;
+  edge = static_cast<LONG>(std::lround(shifted));
+  return float(edge) == shifted;
+}
+
 }  // namespace
+
+bool IsRgbFormat(D3DFORMAT format) { return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8; }
 
 PictureView WholePicture(const SurfaceView& surface) {
   const HostSurfaceLayout& layout = surface.layout;
@@ -156,7 +202,7 @@ bool ClipToSurface(RECT& rect, const HostSurfaceLayout& layout) {
 }
 
 HRESULT FillRgb(const SurfaceView& target, RECT rect, D3DCOLOR colour) {
-  if (!IsRgb(target.layout.format)) return D3DERR_INVALIDCALL;
+  if (!IsRgbFormat(target.layout.format)) return D3DERR_INVALIDCALL;
   if (!ClipToSurface(rect, target.layout)) return S_OK;
   return libyuv::ARGBRect(target.data, target.layout.pitch, rect.left, rect.top, rect.right - rect.left,
                           rect.bottom - rect.top, colour) == 0
@@ -164,8 +210,33 @@ HRESULT FillRgb(const SurfaceView& target, RECT rect, D3DCOLOR colour) {
              : E_FAIL;
 }
 
+bool ClipToPicture(RECT& rect, const PictureView& picture) {
+  rect.left = std::clamp<LONG>(rect.left, 0, picture.width);
+  rect.right = std::clamp<LONG>(rect.right, 0, picture.width);
+  rect.top = std::clamp<LONG>(rect.top, 0, picture.height);
+  rect.bottom = std::clamp<LONG>(rect.bottom, 0, picture.height);
+  AlignToChroma(rect, picture.format);
+  return rect.right > rect.left && rect.bottom > rect.top;
+}
+
+HRESULT FillAround(const SurfaceView& target, const RECT& rect, RECT hole, D3DCOLOR colour) {
+  hole.left = std::clamp(hole.left, rect.left, rect.right);
+  hole.right = std::clamp(hole.right, hole.left, rect.right);
+  hole.top = std::clamp(hole.top, rect.top, rect.bottom);
+  hole.bottom = std::clamp(hole.bottom, hole.top, rect.bottom);
+  const RECT bands[4]{{rect.left, rect.top, rect.right, hole.top},
+                      {rect.left, hole.bottom, rect.right, rect.bottom},
+                      {rect.left, hole.top, hole.left, hole.bottom},
+                      {hole.right, hole.top, rect.right, hole.bottom}};
+  for (const RECT& band : bands) {
+    if (band.right <= band.left || band.bottom <= band.top) continue;
+    if (const HRESULT hr = FillRgb(target, band, colour); FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
 HRESULT StretchRgb(const SurfaceView& source, RECT sourceRect, const SurfaceView& target, RECT targetRect) {
-  if (!IsRgb(source.layout.format) || !IsRgb(target.layout.format)) return D3DERR_INVALIDCALL;
+  if (!IsRgbFormat(source.layout.format) || !IsRgbFormat(target.layout.format)) return D3DERR_INVALIDCALL;
   if (!ClipToSurface(sourceRect, source.layout) || !ClipToSurface(targetRect, target.layout)) return S_OK;
   const int result = libyuv::ARGBScale(
       RgbPixel(source, sourceRect.left, sourceRect.top), source.layout.pitch, sourceRect.right - sourceRect.left,
@@ -183,44 +254,81 @@ void ConverterCache::Free::operator()(SwsContext* context) const { sws_freeConte
 HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning,
                      const SurfaceView& target, RECT targetRect) {
   const AVPixelFormat sourceFormat = PixelFormatOf(picture.format);
-  if (sourceFormat == AV_PIX_FMT_NONE || !IsRgb(target.layout.format)) return D3DERR_INVALIDCALL;
+  if (sourceFormat == AV_PIX_FMT_NONE || !IsRgbFormat(target.layout.format)) return D3DERR_INVALIDCALL;
   if (!ClipToPicture(sourceRect, picture) || !ClipToSurface(targetRect, target.layout)) return S_OK;
   const int width = sourceRect.right - sourceRect.left;
   const int height = sourceRect.bottom - sourceRect.top;
 
   const int targetWidth = targetRect.right - targetRect.left;
   const int targetHeight = targetRect.bottom - targetRect.top;
-  const bool sameSize = targetWidth == width && targetHeight == height;
+  BYTE* placed = RgbPixel(target, targetRect.left, targetRect.top);
+  if (targetWidth == width && targetHeight == height)
+    return SwscaleToArgb(cache, picture, sourceRect, sourceFormat, meaning, placed, target.layout.pitch);
+
   const int stagingPitch = width * kRgbBytes;
-  // The region at its own size first, then scaled into place.
-  std::vector<BYTE> staging(sameSize ? 0 : std::size_t(stagingPitch) * height);
-  BYTE* converted = sameSize ? RgbPixel(target, targetRect.left, targetRect.top) : staging.data();
-  const int convertedPitch = sameSize ? target.layout.pitch : stagingPitch;
-  const HRESULT hr = SwscaleToArgb(cache, picture, sourceRect, sourceFormat, meaning, converted, convertedPitch);
-  if (FAILED(hr) || sameSize) return hr;
-  const int result =
-      libyuv::ARGBScale(staging.data(), stagingPitch, width, height, RgbPixel(target, targetRect.left, targetRect.top),
-                        target.layout.pitch, targetWidth, targetHeight, libyuv::kFilterBilinear);
-  return result == 0 ? S_OK : E_FAIL;
+  cache.scratch.resize(std::size_t(stagingPitch) * height);
+  const bool libyuvFormat = picture.format == D3DFMT_NV12 || picture.format == D3DFMT_P010;
+  const HRESULT hr =
+      libyuvFormat
+          ? (LibyuvToArgb(picture, sourceRect, meaning, cache.scratch.data(), stagingPitch) == 0 ? S_OK : E_FAIL)
+          : SwscaleToArgb(cache, picture, sourceRect, sourceFormat, meaning, cache.scratch.data(), stagingPitch);
+  if (FAILED(hr)) return hr;
+  return libyuv::ARGBScale(cache.scratch.data(), stagingPitch, width, height, placed, target.layout.pitch, targetWidth,
+                           targetHeight, libyuv::kFilterBilinear) == 0
+             ? S_OK
+             : E_FAIL;
 }
 
-HRESULT DrawTexturedStrip(const SurfaceView& texture, const SurfaceView& target, const StripVertex (&corners)[4]) {
-  if (!IsRgb(texture.layout.format) || !IsRgb(target.layout.format)) return D3DERR_INVALIDCALL;
+std::optional<RECT> StripCover(const StripVertex (&corners)[4], const HostSurfaceLayout& target) {
   const StripVertex& topLeft = corners[0];
   const StripVertex& topRight = corners[1];
   const StripVertex& bottomLeft = corners[2];
   const StripVertex& bottomRight = corners[3];
   const bool upright = topLeft.y == topRight.y && bottomLeft.y == bottomRight.y && topLeft.x == bottomLeft.x &&
                        topRight.x == bottomRight.x && topRight.x > topLeft.x && bottomLeft.y > topLeft.y;
-  if (!upright) return D3DERR_INVALIDCALL;
+  if (!upright) return std::nullopt;
+  RECT covered{static_cast<LONG>(std::ceil(topLeft.x)), static_cast<LONG>(std::ceil(topLeft.y)),
+               static_cast<LONG>(std::ceil(topRight.x)), static_cast<LONG>(std::ceil(bottomLeft.y))};
+  if (!ClipToSurface(covered, target)) return RECT{};
+  return covered;
+}
 
+HRESULT DrawTexturedStrip(const SurfaceView& texture, const SurfaceView& target, const StripVertex (&corners)[4],
+                          std::vector<BYTE>& scratch) {
+  if (!IsRgbFormat(texture.layout.format) || !IsRgbFormat(target.layout.format)) return D3DERR_INVALIDCALL;
+  const std::optional<RECT> cover = StripCover(corners, target.layout);
+  if (!cover) return D3DERR_INVALIDCALL;
+  const RECT& covered = *cover;
+  if (covered.right <= covered.left) return S_OK;
+
+  const StripVertex& topLeft = corners[0];
+  const StripVertex& topRight = corners[1];
+  const StripVertex& bottomLeft = corners[2];
+  const StripVertex& bottomRight = corners[3];
   const float left = topLeft.x;
   const float top = topLeft.y;
   const float width = topRight.x - topLeft.x;
   const float height = bottomLeft.y - topLeft.y;
-  RECT covered{static_cast<LONG>(std::ceil(left)), static_cast<LONG>(std::ceil(top)),
-               static_cast<LONG>(std::ceil(topRight.x)), static_cast<LONG>(std::ceil(bottomLeft.y))};
-  if (!ClipToSurface(covered, target.layout)) return S_OK;
+
+  RECT edges{};
+  const std::optional<libyuv::RotationMode> turn = WholeTextureTurn(corners);
+  if (turn && OnPixelEdge(left, edges.left) && OnPixelEdge(top, edges.top) && OnPixelEdge(topRight.x, edges.right) &&
+      OnPixelEdge(bottomLeft.y, edges.bottom) && edges.left == covered.left && edges.top == covered.top &&
+      edges.right == covered.right && edges.bottom == covered.bottom) {
+    const bool quarter = *turn == libyuv::kRotate90 || *turn == libyuv::kRotate270;
+    const int turnedWidth = static_cast<int>(quarter ? texture.layout.height : texture.layout.width);
+    const int turnedHeight = static_cast<int>(quarter ? texture.layout.width : texture.layout.height);
+    const int turnedPitch = turnedWidth * kRgbBytes;
+    scratch.resize(std::size_t(turnedPitch) * std::size_t(turnedHeight));
+    if (libyuv::ARGBRotate(texture.data, texture.layout.pitch, scratch.data(), turnedPitch,
+                           static_cast<int>(texture.layout.width), static_cast<int>(texture.layout.height), *turn) != 0)
+      return E_FAIL;
+    return libyuv::ARGBScale(scratch.data(), turnedPitch, turnedWidth, turnedHeight,
+                             RgbPixel(target, covered.left, covered.top), target.layout.pitch,
+                             covered.right - covered.left, covered.bottom - covered.top, libyuv::kFilterBilinear) == 0
+               ? S_OK
+               : E_FAIL;
+  }
 
   const float textureWidth = float(texture.layout.width);
   const float textureHeight = float(texture.layout.height);

@@ -5,6 +5,8 @@
 // or written outside one.
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/gfx/HostSurface9.h"
 
@@ -26,6 +28,8 @@ struct PictureView {
   INT height;
 };
 
+bool IsRgbFormat(D3DFORMAT format);
+
 PictureView WholePicture(const SurfaceView& surface);
 // The field of an interlaced picture whose rows start at row first (0 or 1).
 PictureView FieldPicture(const SurfaceView& surface, int first);
@@ -33,7 +37,14 @@ PictureView FieldPicture(const SurfaceView& surface, int first);
 // Clips rect to the surface; false when nothing is left.
 bool ClipToSurface(RECT& rect, const HostSurfaceLayout& layout);
 
+// Clips rect to the picture and onto its chroma grid; false when nothing is
+// left.
+bool ClipToPicture(RECT& rect, const PictureView& picture);
+
 HRESULT FillRgb(const SurfaceView& target, RECT rect, D3DCOLOR colour);
+
+// Fills rect less the part hole covers (at most four bands).
+HRESULT FillAround(const SurfaceView& target, const RECT& rect, RECT hole, D3DCOLOR colour);
 
 // Bilinear; both surfaces RGB.
 HRESULT StretchRgb(const SurfaceView& source, RECT sourceRect, const SurfaceView& target, RECT targetRect);
@@ -44,7 +55,9 @@ struct YuvMeaning {
 };
 
 // The converter a caller keeps between conversions, made again only when
-// the picture's size or format changes.
+// the picture's size or format changes, and the picture-sized buffer a
+// scaled conversion passes through: a fresh one costs more to fault in than
+// the conversion.
 class ConverterCache {
  public:
   ConverterCache();
@@ -56,9 +69,14 @@ class ConverterCache {
     void operator()(SwsContext* context) const;
   };
   std::unique_ptr<SwsContext, Free> context;
+  std::vector<BYTE> scratch;
 };
 
 // Converts sourceRect of picture into targetRect of an RGB target, scaled.
+// A region at its own size goes through libswscale, whose rounding is
+// exact; a scaled NV12 or P010 region is converted by libyuv and scaled
+// bilinearly, at the speed of the conversion a video processor's hardware
+// runs.
 HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning,
                      const SurfaceView& target, RECT targetRect);
 
@@ -68,10 +86,18 @@ struct StripVertex {
 };
 static_assert(sizeof(StripVertex) == 24);
 
+// The pixels of target the strip below covers, clipped (empty when none);
+// none when the corners do not make an upright rectangle.
+std::optional<RECT> StripCover(const StripVertex (&corners)[4], const HostSurfaceLayout& target);
+
 // Draws the four-vertex strip (top-left, top-right, bottom-left,
 // bottom-right of an upright rectangle) into target, sampling texture
 // bilinearly with clamped coordinates; pixel centres lie at whole
-// coordinates, as Direct3D 9 puts them.
-HRESULT DrawTexturedStrip(const SurfaceView& texture, const SurfaceView& target, const StripVertex (&corners)[4]);
+// coordinates, as Direct3D 9 puts them. A strip that shows the whole
+// texture turned by a quarter turn or more, on whole pixels inside the
+// target, is turned and scaled by libyuv through scratch, which the caller
+// keeps.
+HRESULT DrawTexturedStrip(const SurfaceView& texture, const SurfaceView& target, const StripVertex (&corners)[4],
+                          std::vector<BYTE>& scratch);
 
 }  // namespace platform::gfx

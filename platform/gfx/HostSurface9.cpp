@@ -4,6 +4,8 @@
 #include <limits>
 #include <new>
 
+#include "platform/gfx/HostPictureOps.h"
+
 namespace platform::gfx {
 namespace {
 
@@ -105,6 +107,7 @@ HRESULT HostSurface9::GetDesc(D3DSURFACE_DESC* desc) {
 
 HRESULT HostSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
   if (!locked || rect || locked_) return D3DERR_INVALIDCALL;
+  DoDeferredFill();
   locked_ = true;
   locked->pBits = data_.get();
   locked->Pitch = layout_.pitch;
@@ -117,9 +120,39 @@ HRESULT HostSurface9::UnlockRect() {
   return S_OK;
 }
 
-BYTE* HostSurface9::Data() { return data_.get(); }
+BYTE* HostSurface9::Data() {
+  DoDeferredFill();
+  return data_.get();
+}
+
+void HostSurface9::DeferFill(const RECT& rect, D3DCOLOR colour) {
+  DoDeferredFill();
+  deferredFill_ = Fill{rect, colour};
+}
+
+bool HostSurface9::TakeDeferredFill(RECT& rect, D3DCOLOR& colour) {
+  if (!deferredFill_) return false;
+  rect = deferredFill_->rect;
+  colour = deferredFill_->colour;
+  deferredFill_.reset();
+  return true;
+}
+
+void HostSurface9::DoDeferredFill() {
+  if (!deferredFill_) return;
+  const Fill fill = *deferredFill_;
+  deferredFill_.reset();
+  FillRgb({data_.get(), layout_}, fill.rect, fill.colour);
+}
 
 const HostSurfaceLayout& HostSurface9::Layout() { return layout_; }
+
+bool HostSurface9::ExchangeData(std::unique_ptr<BYTE[]>& memory) {
+  if (locked_ || !memory) return false;
+  DoDeferredFill();
+  data_.swap(memory);
+  return true;
+}
 
 IHostSurfaceMemory* HostMemoryOf(IDirect3DSurface9* surface, ComPtr<IHostSurfaceMemory>& holder) {
   if (!surface || FAILED(surface->QueryInterface(IID_IHostSurfaceMemory,

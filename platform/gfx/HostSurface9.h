@@ -27,10 +27,19 @@ std::optional<HostSurfaceLayout> LayoutSurface(D3DFORMAT format, UINT width, UIN
 
 }  // namespace platform::gfx
 
-// How host code reaches the memory behind a surface it is handed.
+// How host code reaches the memory behind a surface it is handed. A colour
+// fill may wait, as a graphics card's fast clear does, until the pixels are
+// next needed (Data, a lock), so that a draw over most of the surface can
+// fill only what it leaves.
 struct IHostSurfaceMemory : IUnknown {
   virtual BYTE* Data() = 0;
   virtual const platform::gfx::HostSurfaceLayout& Layout() = 0;
+  // Fills rect (inside the surface) with colour later; a fill that was
+  // waiting is done first.
+  virtual void DeferFill(const RECT& rect, D3DCOLOR colour) = 0;
+  // Hands over the waiting fill, which the caller now does; false when none
+  // waits.
+  virtual bool TakeDeferredFill(RECT& rect, D3DCOLOR& colour) = 0;
 
  protected:
   ~IHostSurfaceMemory() = default;
@@ -51,14 +60,27 @@ class HostSurface9 final : public ComObject<IDirect3DSurface9, IHostSurfaceMemor
   HRESULT UnlockRect() override;
   BYTE* Data() override;
   const HostSurfaceLayout& Layout() override;
+  void DeferFill(const RECT& rect, D3DCOLOR colour) override;
+  bool TakeDeferredFill(RECT& rect, D3DCOLOR& colour) override;
+
+  // Swaps memory (of Layout().size bytes) with the surface's own; false,
+  // changing nothing, while the surface is locked.
+  bool ExchangeData(std::unique_ptr<BYTE[]>& memory);
 
  private:
   HRESULT Initialise();
+  void DoDeferredFill();
+
+  struct Fill {
+    RECT rect;
+    D3DCOLOR colour;
+  };
 
   const HostSurfaceLayout layout_;
   const DWORD usage_;
   std::unique_ptr<BYTE[]> data_;
   bool locked_ = false;
+  std::optional<Fill> deferredFill_;
 };
 
 // The host memory of surface; null for a surface the host did not make.

@@ -139,6 +139,31 @@ TEST(D3D9Renderer, RotatedQuadTurnsThePictureClockwise) {
   }
 }
 
+// Back buffers are reused once presented: after pictures that filled the
+// whole buffer, the bands a narrower picture, upright or turned, leaves are
+// black again.
+TEST(D3D9Renderer, BandsAreClearedOverEarlierPictures) {
+  const std::optional<Bytes> bars = FfmpegBars("nv12", 320, 180, true, false);
+  ASSERT_TRUE(bars);
+  const FrameShape wide{VideoFourCC_NV12, 320, 180, RovaMakePair(16, 9)};
+  const FrameShape narrow{VideoFourCC_NV12, 320, 180, RovaMakePair(4, 3)};
+  for (const INT rotation : {0, 90}) {
+    const auto target = MakeTarget(640, 360);
+    const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), wide);
+    ASSERT_TRUE(renderer);
+    for (int k = 0; k < 4; ++k) ASSERT_EQ(renderer->RenderFrame(MakeFrame(wide, &*bars).Get(), 0, 0), S_OK);
+    EXPECT_NE(target->LastPresented().pixel(10, 90) & 0xffffff, 0u);
+    renderer->SetRotation(rotation);
+    for (int k = 0; k < 4; ++k) {
+      ASSERT_EQ(renderer->RenderFrame(MakeFrame(narrow, &*bars).Get(), 0, 0), S_OK);
+      const QImage shown = target->LastPresented();
+      EXPECT_EQ(shown.pixel(10, 90) & 0xffffff, 0u) << rotation << " " << k;
+      EXPECT_EQ(shown.pixel(shown.width() - 10, 90) & 0xffffff, 0u) << rotation << " " << k;
+      EXPECT_NE(shown.pixel(shown.width() / 2, 90) & 0xffffff, 0u) << rotation << " " << k;
+    }
+  }
+}
+
 TEST(D3D9Renderer, ColourBarsMatchFfmpeg) {
   constexpr int kWidth = 256, kHeight = 144;
   for (const BarsFormat& format : kBarsFormats)
@@ -161,7 +186,10 @@ TEST(D3D9Renderer, ColourBarsMatchFfmpeg) {
 }
 
 // A 4:3 picture in a 16:9 window is squeezed into the middle of the back
-// buffer, which the window then stretches back to shape.
+// buffer, which the window then stretches back to shape. A picture drawn
+// scaled is converted with its chroma pairs repeated and then scaled
+// bilinearly, as a graphics card does, where ffmpeg interpolates the chroma
+// and scales bicubically: the two part only at the bars' sharp edges.
 TEST(D3D9Renderer, ScaledPresentMatchesFfmpegScale) {
   constexpr int kWidth = 320, kHeight = 240;
   const std::optional<Bytes> bars = FfmpegBars("nv12", kWidth, kHeight, true, false);
@@ -175,7 +203,7 @@ TEST(D3D9Renderer, ScaledPresentMatchesFfmpegScale) {
   ASSERT_TRUE(renderer);
   ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &*bars).Get(), 0, 0), S_OK);
   const QImage shown = target->LastPresented().copy(40, 0, 240, 240);
-  EXPECT_GE(Psnr(BgraBytes(shown), *expected, [](std::size_t i) { return i % 4 != 3; }), 38.0);
+  EXPECT_GE(Psnr(BgraBytes(shown), *expected, [](std::size_t i) { return i % 4 != 3; }), 33.0);
   EXPECT_EQ(target->LastPresented().pixel(39, 100) & 0xffffff, 0u);
 }
 
