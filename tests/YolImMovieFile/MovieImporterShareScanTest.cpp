@@ -48,14 +48,6 @@ class MovieImporterShareScanTest : public ::testing::Test {
     server_.reset();
   }
 
-  static int Connect() {
-    SmbCredentials credentials;
-    credentials.domain = "127.0.0.1";
-    credentials.user = "nobody";
-    credentials.password = SambaServer::Password();
-    return smb_sessions::Connect("//127.0.0.1/writable", credentials);
-  }
-
   std::filesystem::path Local(const std::string& relative) const {
     return std::filesystem::path(server_->WritableFolder()) / relative;
   }
@@ -73,7 +65,7 @@ TEST_F(MovieImporterShareScanTest, ClipsOfAShareFolderAreImportedThroughTheSessi
   PutMedia(MovieMedia::H264Mp4, Local("Untersuchungen/2025/b.mp4"));
   PutMedia(MovieMedia::H264Mp4, Local("Untersuchungen/.Trash-1000/files/trashed.mp4"));
   PutBytes(Local("Untersuchungen/empty.mp4"), 0);
-  ASSERT_EQ(Connect(), 0);
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
   ASSERT_EQ(browser_->Importer()->AddFolder(FakeWatchFolder::Create(L"//127.0.0.1/writable/Untersuchungen", 1).Get()),
             S_OK);
   ASSERT_TRUE(browser_->RunCheck());
@@ -97,7 +89,7 @@ TEST_F(MovieImporterShareScanTest, ClipsOfAShareFolderAreImportedThroughTheSessi
 
 TEST_F(MovieImporterShareScanTest, AShareThatCannotBeReachedKeepsItsClips) {
   PutMedia(MovieMedia::H264Mp4, Local("scan/a.mp4"));
-  ASSERT_EQ(Connect(), 0);
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
   ASSERT_EQ(browser_->Importer()->AddFolder(FakeWatchFolder::Create(L"//127.0.0.1/writable/scan", 1).Get()), S_OK);
   ASSERT_TRUE(browser_->RunCheck());
   ASSERT_EQ(browser_->Published().size(), 1u);

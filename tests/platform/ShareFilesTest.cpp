@@ -45,14 +45,6 @@ class ShareFiles : public testing::Test {
     server_.reset();
   }
 
-  static int ConnectWritable(const std::string& password = SambaServer::Password()) {
-    SmbCredentials credentials;
-    credentials.domain = "127.0.0.1";
-    credentials.user = "nobody";
-    credentials.password = password;
-    return smb_sessions::Connect("//127.0.0.1/writable", credentials);
-  }
-
   fs::path Writable(const std::string& name) const { return fs::path(server_->WritableFolder()) / name; }
 
   std::unique_ptr<SambaServer> server_;
@@ -68,7 +60,7 @@ TEST_F(ShareFiles, ReadsAtOffsetsThroughTheSessionOfTheShare) {
   EXPECT_EQ(ShareFile::Open("//127.0.0.1/writable/Müller 山田.mp4", ShareFile::Mode::Read, file), ENOTCONN)
       << "without a session of ours the share is not reached";
 
-  ASSERT_EQ(ConnectWritable(), 0);
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
   ASSERT_EQ(ShareFile::Open("\\\\127.0.0.1\\writable\\Müller 山田.mp4", ShareFile::Mode::Read, file), 0);
   platform::smb::ShareEntryInfo info;
   ASSERT_EQ(file->Info(info), 0);
@@ -99,7 +91,7 @@ TEST_F(ShareFiles, ListsNamesKindsSizesAndTimes) {
   std::ofstream(Writable("Examinations 検査/a.mp4"), std::ios::binary) << Pattern(1000);
   std::ofstream(Writable("Ärzte.mxf"), std::ios::binary) << Pattern(12345);
   fs::last_write_time(Writable("Ärzte.mxf"), fs::file_time_type::clock::now() - std::chrono::hours(48));
-  ASSERT_EQ(ConnectWritable(), 0);
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
 
   std::vector<platform::smb::ShareFolderEntry> entries;
   ASSERT_EQ(platform::smb::ListShareFolder("//127.0.0.1/writable", entries), 0);
@@ -121,7 +113,7 @@ TEST_F(ShareFiles, ListsNamesKindsSizesAndTimes) {
 }
 
 TEST_F(ShareFiles, ReplacesAFileOnlyOnceEveryByteIsKept) {
-  ASSERT_EQ(ConnectWritable(), 0);
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
   std::ofstream(Writable("content.xml")) << "old";
   const std::string bytes = Pattern(2 * 1024 * 1024 + 5);
   ASSERT_EQ(platform::smb::WriteShareFileReplacing("//127.0.0.1/writable/content.xml", bytes), 0);
@@ -150,14 +142,14 @@ TEST_F(ShareFiles, ReplacesAFileOnlyOnceEveryByteIsKept) {
 
 TEST_F(ShareFiles, AWrongPasswordLeavesNoSessionToReadThrough) {
   std::ofstream(Writable("clip.mp4")) << "recording";
-  EXPECT_NE(ConnectWritable("wrong"), 0);
+  EXPECT_NE(SambaServer::ConnectWritable("wrong"), 0);
   std::unique_ptr<ShareFile> file;
   EXPECT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), ENOTCONN);
 }
 
 TEST_F(ShareFiles, AServerThatGoesAwayFailsTheReadAndDeliversNothing) {
   std::ofstream(Writable("clip.mp4"), std::ios::binary) << Pattern(4 * 1024 * 1024);
-  ASSERT_EQ(ConnectWritable(), 0);
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
   std::unique_ptr<ShareFile> file;
   ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
   std::string buffer(1024 * 1024, '\0');
@@ -173,7 +165,7 @@ TEST_F(ShareFiles, AServerThatGoesAwayFailsTheReadAndDeliversNothing) {
 TEST_F(ShareFiles, ThreadsReadAtOnceThroughOneSession) {
   const std::string bytes = Pattern(1024 * 1024);
   std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes;
-  ASSERT_EQ(ConnectWritable(), 0);
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
   std::vector<std::thread> readers;
   std::vector<int> failures(4, 0);
   for (size_t t = 0; t < failures.size(); ++t)

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/smb/SmbSessions.h"
 #include "support/RunProgram.h"
 
 extern char** environ;
@@ -125,4 +126,12 @@ std::string SambaServer::Start(int port) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return "smbd did not listen within 20 s";
+}
+
+int SambaServer::ConnectWritable(const std::string& password) {
+  SmbCredentials credentials;
+  credentials.domain = "127.0.0.1";
+  credentials.user = "nobody";
+  credentials.password = password;
+  return smb_sessions::Connect("//127.0.0.1/writable", credentials);
 }

@@ -26,6 +26,10 @@ class SambaServer {
   std::string ShareFolder() const { return (folder_.Path() / "share").string(); }
   // The folder the share "writable" serves.
   std::string WritableFolder() const { return (folder_.Path() / "writable").string(); }
+  // Opens this process's session to the share "writable" as the account
+  // "nobody", as the browser does with a preset's credentials: 0, or the
+  // session's errno (a wrong password gives one).
+  static int ConnectWritable(const std::string& password = Password());
   // Ends the server and every connection to it, as a server that goes away.
   void Stop();
 

@@ -33,11 +33,7 @@ class SharedContentFileTest : public testing::Test {
     if (!server_->Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server_->Failure();
     setenv("VYRA_TEST_SMB_PORT", std::to_string(server_->Port()).c_str(), 1);
     smb_sessions::CloseAll();
-    SmbCredentials credentials;
-    credentials.domain = "127.0.0.1";
-    credentials.user = "nobody";
-    credentials.password = SambaServer::Password();
-    ASSERT_EQ(smb_sessions::Connect("//127.0.0.1/writable", credentials), 0);
+    ASSERT_EQ(SambaServer::ConnectWritable(), 0);
   }
   void TearDown() override {
     smb_sessions::CloseAll();

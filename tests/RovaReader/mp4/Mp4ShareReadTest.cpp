@@ -30,11 +30,7 @@ class Mp4ShareReadTest : public testing::Test {
     if (!server_->Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server_->Failure();
     setenv("VYRA_TEST_SMB_PORT", std::to_string(server_->Port()).c_str(), 1);
     smb_sessions::CloseAll();
-    SmbCredentials credentials;
-    credentials.domain = "127.0.0.1";
-    credentials.user = "nobody";
-    credentials.password = SambaServer::Password();
-    ASSERT_EQ(smb_sessions::Connect("//127.0.0.1/writable", credentials), 0);
+    ASSERT_EQ(SambaServer::ConnectWritable(), 0);
     local_ = (std::filesystem::path(server_->WritableFolder()) / "Endoskopie 内視鏡.mp4").string();
     // Noise keeps the pictures large, so the file spans many of the
     // reader's blocks and a late picture needs the network.

@@ -45,14 +45,6 @@ class ShareFileReader : public testing::Test {
     server_.reset();
   }
 
-  static int Connect() {
-    SmbCredentials credentials;
-    credentials.domain = "127.0.0.1";
-    credentials.user = "nobody";
-    credentials.password = SambaServer::Password();
-    return smb_sessions::Connect("//127.0.0.1/writable", credentials);
-  }
-
   std::string ReadAll(size_t chunk) {
     std::string all;
     std::string buffer(chunk, '\0');
@@ -75,7 +67,7 @@ class ShareFileReader : public testing::Test {
 
 TEST_F(ShareFileReader, ReadsEveryByteInOrderAndAtAnyPosition) {
   EXPECT_EQ(reader_->Open(path_), E_FAIL) << "no session: the share is not reached";
-  ASSERT_EQ(Connect(), 0);
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
   ASSERT_EQ(reader_->Open(path_), S_OK);
   EXPECT_EQ(reader_->GetFileSize(), static_cast<INT64>(bytes_.size()));
   SYSTEMTIME time{};
@@ -103,7 +95,7 @@ TEST_F(ShareFileReader, ReadsEveryByteInOrderAndAtAnyPosition) {
 }
 
 TEST_F(ShareFileReader, AServerThatGoesAwayFailsTheReadWithNothingDelivered) {
-  ASSERT_EQ(Connect(), 0);
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
   ASSERT_EQ(reader_->Open(path_), S_OK);
   std::string buffer(1024 * 1024, '\0');
   UINT read = 0;

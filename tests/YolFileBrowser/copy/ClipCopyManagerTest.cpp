@@ -524,11 +524,7 @@ class ClipCopyToShare : public ClipCopy {
     if (!BuildHasTestSettings()) GTEST_SKIP() << "a Release build takes no test port";
     if (!server_.Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server_.Failure();
     smb_sessions::CloseAll();
-    SmbCredentials credentials;
-    credentials.domain = "127.0.0.1";
-    credentials.user = "nobody";
-    credentials.password = SambaServer::Password();
-    ASSERT_EQ(smb_sessions::Connect("//127.0.0.1/writable", credentials), 0);
+    ASSERT_EQ(SambaServer::ConnectWritable(), 0);
     destination_ = "//127.0.0.1/writable/Kopien 複製";
   }
   void TearDown() override { smb_sessions::CloseAll(); }

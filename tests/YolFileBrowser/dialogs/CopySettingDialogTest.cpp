@@ -156,11 +156,7 @@ class CopySettingFromShare : public CopySettingDialog {
     if (!server_->Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server_->Failure();
     port_.emplace("VYRA_TEST_SMB_PORT", std::to_string(server_->Port()));
     smb_sessions::CloseAll();
-    SmbCredentials credentials;
-    credentials.domain = "127.0.0.1";
-    credentials.user = "nobody";
-    credentials.password = SambaServer::Password();
-    ASSERT_EQ(smb_sessions::Connect("//127.0.0.1/writable", credentials), 0);
+    ASSERT_EQ(SambaServer::ConnectWritable(), 0);
   }
   void TearDown() override {
     smb_sessions::CloseAll();
