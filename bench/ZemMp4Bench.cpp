@@ -19,6 +19,7 @@ extern "C" {
 }
 
 #include "BenchTable.h"
+#include "Mp4Peer.h"
 #include "RunFfmpeg.h"
 #include "ZemMuxer/mp4muxer/MP4MuxerEx.h"
 #include "ZemMuxer/writers/CFileCacheWriter.h"
@@ -26,50 +27,10 @@ extern "C" {
 
 namespace {
 
+using bench::Packet;
+using bench::Source;
+
 constexpr int kRounds = 3;
-
-struct Packet {
-  int stream;  // 0 video, 1 audio
-  std::vector<std::uint8_t> data;
-  std::int64_t pts;
-  std::int64_t dts;
-  int flags;
-};
-
-struct Source {
-  std::vector<Packet> packets;
-  AVCodecParameters* parameters[2] = {nullptr, nullptr};
-  AVRational timeBase[2] = {{1, 90000}, {1, 90000}};
-};
-
-bool Demux(const std::string& path, Source& source) {
-  AVFormatContext* input = nullptr;
-  if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) return false;
-  int indexes[2] = {-1, -1};
-  if (avformat_find_stream_info(input, nullptr) >= 0) {
-    indexes[0] = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    indexes[1] = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-  }
-  if (indexes[0] >= 0 && indexes[1] >= 0) {
-    for (int i = 0; i < 2; ++i) {
-      source.parameters[i] = avcodec_parameters_alloc();
-      avcodec_parameters_copy(source.parameters[i], input->streams[indexes[i]]->codecpar);
-      source.timeBase[i] = input->streams[indexes[i]]->time_base;
-    }
-    AVPacket* packet = av_packet_alloc();
-    while (packet != nullptr && av_read_frame(input, packet) >= 0) {
-      const int stream = packet->stream_index == indexes[0] ? 0 : packet->stream_index == indexes[1] ? 1 : -1;
-      if (stream >= 0) {
-        source.packets.push_back({stream, std::vector<std::uint8_t>(packet->data, packet->data + packet->size),
-                                  packet->pts, packet->dts, packet->flags});
-      }
-      av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-  }
-  avformat_close_input(&input);
-  return !source.packets.empty();
-}
 
 // The whole run in milliseconds; the finish (Close) alone in finishMs.
 double OursMs(const Source& source, const std::string& path, double& finishMs) {
@@ -138,45 +99,6 @@ double OursMs(const Source& source, const std::string& path, double& finishMs) {
   return ok ? ms : -1;
 }
 
-double PeerMs(const Source& source, const std::string& path, double& finishMs) {
-  bool ok = false;
-  const double ms = bench::TimedMs([&] {
-    AVFormatContext* output = nullptr;
-    if (avformat_alloc_output_context2(&output, nullptr, "mp4", path.c_str()) < 0) return;
-    AVStream* streams[2];
-    for (int i = 0; i < 2; ++i) {
-      streams[i] = avformat_new_stream(output, nullptr);
-      avcodec_parameters_copy(streams[i]->codecpar, source.parameters[i]);
-      streams[i]->codecpar->codec_tag = 0;
-      streams[i]->time_base = source.timeBase[i];
-    }
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "movflags", "+faststart", 0);
-    bool written =
-        avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(output, &options) >= 0;
-    av_dict_free(&options);
-    AVPacket* packet = av_packet_alloc();
-    for (const Packet& given : source.packets) {
-      if (!written) break;
-      av_new_packet(packet, static_cast<int>(given.data.size()));
-      std::copy(given.data.begin(), given.data.end(), packet->data);
-      packet->stream_index = given.stream;
-      packet->pts = av_rescale_q(given.pts, source.timeBase[given.stream], streams[given.stream]->time_base);
-      packet->dts = av_rescale_q(given.dts, source.timeBase[given.stream], streams[given.stream]->time_base);
-      packet->flags = given.flags;
-      written = av_interleaved_write_frame(output, packet) >= 0;
-    }
-    av_packet_free(&packet);
-    int trailer = -1;
-    finishMs = bench::TimedMs([&] { trailer = av_write_trailer(output); });
-    ok = written && trailer >= 0;
-    avio_closep(&output->pb);
-    avformat_free_context(output);
-  });
-  unlink(path.c_str());
-  return ok ? ms : -1;
-}
-
 // Three hours at 30 pictures a second made of the 300 s stream: its packets
 // again and again, their times scaled from 25 to 30 a second and shifted,
 // each cut to its first bytes (parameter sets and headers stay whole), so
@@ -227,7 +149,7 @@ int main() {
                         "-c:a", "aac",     "-b:a",     "192k",
                         "-f",   "mpegts",  stream});
   Source source;
-  const bool read = made && Demux(stream, source);
+  const bool read = made && bench::Demux(stream, source);
   unlink(stream.c_str());
   if (!read) {
     std::fprintf(stderr, "the stream could not be made or read\n");
@@ -236,13 +158,13 @@ int main() {
   std::printf("%zu packets\n", source.packets.size());
   double unused = 0;
   const double ours = bench::FastestMs(kRounds, [&] { return OursMs(source, base + "-ours.mp4", unused); });
-  const double peer = bench::FastestMs(kRounds, [&] { return PeerMs(source, base + "-peer.mp4", unused); });
+  const double peer = bench::FastestMs(kRounds, [&] { return bench::PeerMs(source, base + "-peer.mp4", unused); });
   const Source hours = LongSource(source);
   for (AVCodecParameters*& parameters : source.parameters) avcodec_parameters_free(&parameters);
   double oursFinish = -1;
   double peerFinish = -1;
-  const bool longRun =
-      OursMs(hours, base + "-ours-long.mp4", oursFinish) > 0 && PeerMs(hours, base + "-peer-long.mp4", peerFinish) > 0;
+  const bool longRun = OursMs(hours, base + "-ours-long.mp4", oursFinish) > 0 &&
+                       bench::PeerMs(hours, base + "-peer-long.mp4", peerFinish) > 0;
   for (AVCodecParameters* parameters : hours.parameters) avcodec_parameters_free(&parameters);
 
   const bench::Table table("ms", 44);
