@@ -2,7 +2,8 @@
 -- PostgreSQL's form (one-byte columns as smallint). Texts are unbounded,
 -- so that tests can write what another client might.
 DROP TABLE IF EXISTS t_post_action_generic, t_post_action_ftp, t_post_action_filecopy, t_post_action_sorvand,
-  t_encoder_post_action_application CASCADE;
+  t_encoder_post_action_application, t_watermark, t_composite, t_thumbnail, t_image_process_pipeline,
+  t_image_processor_enhancement, t_image_manipulator_plugin, t_image_manipulator_plugin_application CASCADE;
 
 CREATE TABLE t_post_action_generic (
   action_id integer,
@@ -22,4 +23,61 @@ CREATE TABLE t_encoder_post_action_application (
   encoder_table smallint NOT NULL,
   encoder_id integer NOT NULL,
   action_index integer NOT NULL
+);
+
+CREATE TABLE t_composite (
+  composite_id integer PRIMARY KEY,
+  file_path text,
+  pos_x integer,
+  pos_y integer,
+  width integer,
+  height integer,
+  fit smallint,
+  opacity smallint
+);
+
+CREATE TABLE t_watermark (
+  watermark_id integer NOT NULL,
+  net_connection_id integer,
+  composite_id integer
+);
+
+CREATE TABLE t_thumbnail (
+  thumbnail_id integer NOT NULL,
+  file_dest_type smallint,
+  dest_folder_path text,
+  dest_net_connection_id integer,
+  width integer,
+  height integer,
+  dar_conversion smallint,
+  pos_time_27MHz bigint,
+  span_time_27MHz bigint,
+  registration_date timestamp DEFAULT now()
+);
+
+CREATE TABLE t_image_process_pipeline (
+  image_process_id integer NOT NULL,
+  stage_id integer NOT NULL,
+  image_processor_table smallint,
+  image_processor_id integer
+);
+
+CREATE TABLE t_image_processor_enhancement (
+  image_processor_id integer NOT NULL,
+  use_gpu smallint, use_band_pass smallint, global_contrast smallint, local_contrast smallint,
+  detail_signal smallint, bias smallint, saturation_gain smallint, alpha_blending smallint, alpha_gain smallint,
+  global_sigma double precision, local_sigma double precision, detail_sigma double precision
+);
+
+CREATE TABLE t_image_manipulator_plugin (
+  image_manipulator_id integer PRIMARY KEY,
+  plugin_module text,
+  plugin_param_text text
+);
+
+CREATE TABLE t_image_manipulator_plugin_application (
+  preset_id integer NOT NULL,
+  encoder_table smallint NOT NULL,
+  encoder_id integer NOT NULL,
+  apply_index integer NOT NULL
 );
