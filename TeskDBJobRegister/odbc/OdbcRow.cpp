@@ -40,3 +40,12 @@ double OdbcRow::Double(int column, double whenNull) {
 std::wstring OdbcRow::Text(int column, std::size_t longest) {
   return ReadOr(whole_, std::wstring(), [&](auto& value) { return ReadOdbcText(statement_, column, longest, value); });
 }
+
+std::optional<std::wstring> OdbcRow::OptionalText(int column, std::size_t longest) {
+  std::optional<std::wstring> value;
+  if (!ReadOdbcText(statement_, column, longest, value)) {
+    whole_ = false;
+    return std::nullopt;
+  }
+  return value;
+}

@@ -6,6 +6,7 @@
 // its readers skip it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "TeskDBJobRegister/odbc/Odbc.h"
@@ -21,6 +22,8 @@ class OdbcRow {
   double Double(int column, double whenNull);
   // Up to longest UTF-16 units; empty for NULL.
   std::wstring Text(int column, std::size_t longest);
+  // The same with NULL as nothing, for texts whose NULL keeps a default.
+  std::optional<std::wstring> OptionalText(int column, std::size_t longest);
 
   bool Whole() const { return whole_; }
 

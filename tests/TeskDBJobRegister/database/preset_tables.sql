@@ -3,7 +3,7 @@
 -- so that tests can write what another client might.
 DROP TABLE IF EXISTS t_post_action_generic, t_post_action_ftp, t_post_action_filecopy, t_post_action_sorvand,
   t_encoder_post_action_application, t_watermark, t_composite, t_thumbnail, t_image_process_pipeline,
-  t_image_processor_enhancement, t_image_manipulator_plugin, t_image_manipulator_plugin_application CASCADE;
+  t_image_processor_enhancement, t_image_manipulator_plugin, t_image_manipulator_plugin_application, t_encoder_dvd_iso, t_encoder_dummy CASCADE;
 
 CREATE TABLE t_post_action_generic (
   action_id integer,
@@ -80,4 +80,36 @@ CREATE TABLE t_image_manipulator_plugin_application (
   encoder_table smallint NOT NULL,
   encoder_id integer NOT NULL,
   apply_index integer NOT NULL
+);
+
+CREATE TABLE t_encoder_dvd_iso (
+  encoder_id integer,
+  encoder_name text,
+  encoder_comment text,
+  display_priority integer,
+  enable smallint NOT NULL DEFAULT 1,
+  video_standard smallint,
+  video_use_vbr smallint,
+  video_bitrate integer,
+  video_max_bitrate integer,
+  audio_codec_type smallint,
+  audio_bitrate integer,
+  dvd_layer smallint,
+  volume_label text,
+  file_dest_folder text,
+  file_dest_net_connection_id integer,
+  file_ext text,
+  use_encoder_preset_post_action smallint
+);
+
+CREATE TABLE t_encoder_dummy (
+  encoder_id integer,
+  encoder_name text,
+  encoder_comment text,
+  display_priority integer,
+  enable smallint NOT NULL DEFAULT 1,
+  use_file_copy smallint,
+  file_dest_folder text,
+  file_dest_net_connection_id integer,
+  use_encoder_preset_post_action smallint
 );

@@ -1,0 +1,24 @@
+#pragma once
+// The preset queries of DVD-Video disc images and of the dummy encoder:
+// each appends one preset per enabled row of its table to presets, with
+// its post actions resolved against allActions. Optional columns are read
+// only where schema says the database has them, a literal otherwise. A
+// NULL gives the fresh record's value (0 for a switch); a row whose text
+// does not fit its field is skipped with an error line naming only table
+// and id. S_OK, S_FALSE for a missing table, E_FAIL after a driver failure
+// (logged); presets appended before stay.
+//
+// Threads: the caller's; one statement at a time on the connection.
+
+#include "TeskDBJobRegister/presetlist/PresetQuery.h"
+#include "TeskDBJobRegister/schema/SchemaInfo.h"
+
+HRESULT QueryEncoderSetting_DvdIso(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                   const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                   const PostActionList& allActions);
+
+// A dummy preset that copies no file has no destination and produces no
+// output file.
+HRESULT QueryEncoderSetting_DummyEncoder(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                         const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                         const PostActionList& allActions);
