@@ -1,5 +1,5 @@
 #pragma once
-// The preset queries of DVD-Video disc images and of the dummy encoder:
+// The preset queries of DVD-Video disc images, stills and the dummy encoder:
 // each appends one preset per enabled row of its table to presets, with
 // its post actions resolved against allActions. Optional columns are read
 // only where schema says the database has them, a literal otherwise. A
@@ -22,3 +22,16 @@ HRESULT QueryEncoderSetting_DvdIso(ITeskLogger* logger, OdbcConnectionHandle con
 HRESULT QueryEncoderSetting_DummyEncoder(ITeskLogger* logger, OdbcConnectionHandle connection,
                                          const _TeskDBSchemaInfo& schema, PresetList& presets,
                                          const PostActionList& allActions);
+
+// The still tables are probed first: a missing one gives the Info line
+// "<table> is not exited" and S_FALSE. Single stills never have post
+// actions and take no schema record; the single-image table has no burn-in
+// columns.
+HRESULT QueryEncoderSetting_Still(ITeskLogger* logger, OdbcConnectionHandle connection, PresetList& presets,
+                                  const PostActionList& allActions);
+HRESULT QueryEncoderSetting_SequenceStill(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                          const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                          const PostActionList& allActions);
+HRESULT QueryEncoderSetting_StillImage(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                       const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                       const PostActionList& allActions);

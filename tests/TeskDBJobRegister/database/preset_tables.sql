@@ -3,7 +3,8 @@
 -- so that tests can write what another client might.
 DROP TABLE IF EXISTS t_post_action_generic, t_post_action_ftp, t_post_action_filecopy, t_post_action_sorvand,
   t_encoder_post_action_application, t_watermark, t_composite, t_thumbnail, t_image_process_pipeline,
-  t_image_processor_enhancement, t_image_manipulator_plugin, t_image_manipulator_plugin_application, t_encoder_dvd_iso, t_encoder_dummy CASCADE;
+  t_image_processor_enhancement, t_image_manipulator_plugin, t_image_manipulator_plugin_application, t_encoder_dvd_iso, t_encoder_dummy,
+  t_encoder_still, t_encoder_sequence_still, t_encoder_still_image CASCADE;
 
 CREATE TABLE t_post_action_generic (
   action_id integer,
@@ -113,3 +114,59 @@ CREATE TABLE t_encoder_dummy (
   file_dest_net_connection_id integer,
   use_encoder_preset_post_action smallint
 );
+
+CREATE TABLE t_encoder_still (
+  encoder_id integer,
+  encoder_name text,
+  encoder_comment text,
+  display_priority integer,
+  enable smallint NOT NULL DEFAULT 1,
+  width integer,
+  height integer,
+  still_image_codec smallint,
+  watermark_id integer,
+  thumbnail_id integer,
+  image_process_id integer,
+  file_dest_folder text,
+  file_dest_net_connection_id integer,
+  file_ext text
+);
+
+CREATE TABLE t_encoder_sequence_still (
+  encoder_id integer,
+  encoder_name text,
+  encoder_comment text,
+  display_priority integer,
+  enable smallint NOT NULL DEFAULT 1,
+  width integer,
+  height integer,
+  field_order integer,
+  still_image_codec smallint,
+  image_quality integer,
+  jpeg_subsampling smallint,
+  use_alpha smallint,
+  bit_depth_per_color smallint,
+  use_lossless smallint,
+  watermark_id integer,
+  thumbnail_id integer,
+  file_dest_folder text,
+  file_dest_net_connection_id integer,
+  file_ext text,
+  use_encoder_preset_post_action smallint,
+  convert_video_range_full smallint,
+  video_range_full smallint,
+  convert_color_description smallint,
+  color_primaries smallint,
+  transfer_characteristics smallint,
+  matrix_coefficients smallint,
+  burn_in_timecodes smallint,
+  timecode_pos smallint,
+  timecode_generator smallint,
+  timecode_regen_offset_27MHz bigint,
+  timecode_drop_frame smallint,
+  file_name_template text
+);
+
+CREATE TABLE t_encoder_still_image (LIKE t_encoder_sequence_still INCLUDING DEFAULTS);
+ALTER TABLE t_encoder_still_image DROP COLUMN burn_in_timecodes, DROP COLUMN timecode_pos,
+  DROP COLUMN timecode_generator, DROP COLUMN timecode_regen_offset_27MHz, DROP COLUMN timecode_drop_frame;
