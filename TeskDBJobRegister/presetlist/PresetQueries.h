@@ -1,5 +1,6 @@
 #pragma once
-// The preset queries of DVD-Video disc images, stills and the dummy encoder:
+// The preset queries of re-multiplexing, DVD-Video disc images, stills and
+// the dummy encoder:
 // each appends one preset per enabled row of its table to presets, with
 // its post actions resolved against allActions. Optional columns are read
 // only where schema says the database has them, a literal otherwise. A
@@ -35,3 +36,14 @@ HRESULT QueryEncoderSetting_SequenceStill(ITeskLogger* logger, OdbcConnectionHan
 HRESULT QueryEncoderSetting_StillImage(ITeskLogger* logger, OdbcConnectionHandle connection,
                                        const _TeskDBSchemaInfo& schema, PresetList& presets,
                                        const PostActionList& allActions);
+
+// Re-multiplexed MP4 and transport-stream partial copies: the audio is
+// copied with its processing records, or removed with none. A channel map
+// text that does not parse whole gives what it read and an error line
+// naming only the table and id.
+HRESULT QueryEncoderSetting_Mp4Remux(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                     const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                     const PostActionList& allActions);
+HRESULT QueryEncoderSetting_MptsPartialCopy(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                            const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                            const PostActionList& allActions);
