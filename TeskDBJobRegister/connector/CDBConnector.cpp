@@ -6,6 +6,7 @@
 #include "TeskDBJobRegister/connector/ConnectText.h"
 #include "TeskDBJobRegister/connector/InstallFolder.h"
 #include "TeskDBJobRegister/logger/CDBLogger.h"
+#include "TeskDBJobRegister/postaction/PostActionQuery.h"
 #include "TeskDBJobRegister/schema/SchemaProbe.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
@@ -250,8 +251,20 @@ HRESULT CDBConnector::GetEncoderSettingEnumerator(ITeskDBEncoderSettingEnumerato
 }
 
 HRESULT CDBConnector::GetPostActionSettingEnumerator(ITeskDBPostActionSettingEnumerator** actions) {
+  const std::lock_guard held(lock_);
   if (!jobLogger_) return E_NOINTERFACE;
-  return HandOut(postActions_, actions, static_cast<ITeskDBAccessor*>(this));
+  if (!actions) return E_POINTER;
+  return platform::GuardResult([&] {
+    // Read once: the list is the database's post actions when first asked.
+    if (!postActions_) {
+      PostActionList read;
+      QueryPostActionSettingList(jobLogger_.get(), Connection(), read);
+      postActions_ =
+          std::make_shared<CDBPostActionSettingEnumerator>(static_cast<ITeskDBAccessor*>(this), std::move(read));
+    }
+    return postActions_->QueryInterface(platform::IidOf<ITeskDBPostActionSettingEnumerator>(),
+                                        reinterpret_cast<void**>(actions));
+  });
 }
 
 HRESULT CDBConnector::GetEncoderGroupSettingEnumerator(ITeskDBEncoderGroupSettingEnumerator** groups) {

@@ -1,12 +1,13 @@
 #pragma once
 // The lists a connection hands out of its preset catalogue: presets, post
 // actions and preset groups. Each is made once, when first asked for, and
-// then keeps what it holds; the catalogue's queries that fill them are not
-// part of this library yet, so they are empty. They have no reference
-// count of their own:
+// then keeps what it holds (the post actions read from the database; the
+// queries of presets and groups are not part of this library yet, so those
+// lists are empty). They have no reference count of their own:
 // AddRef and Release are their owner's (the connection), which destroys
 // them.
 
+#include <utility>
 #include <vector>
 
 #include "TeskDBConnector.h"
@@ -15,7 +16,8 @@
 template <typename List, typename Item>
 class CatalogEnumerator final : public List {
  public:
-  explicit CatalogEnumerator(IUnknown* owner) : owner_(owner) {}
+  explicit CatalogEnumerator(IUnknown* owner, std::vector<platform::ComPtr<Item>> items = {})
+      : owner_(owner), items_(std::move(items)) {}
   virtual ~CatalogEnumerator() = default;
   CatalogEnumerator(const CatalogEnumerator&) = delete;
   CatalogEnumerator& operator=(const CatalogEnumerator&) = delete;

@@ -219,6 +219,64 @@ OdbcFetch FetchOdbcIntegers(void* statement, std::optional<std::int32_t>* values
   return OdbcFetch::Row;
 }
 
+OdbcFetch FetchOdbcRow(void* statement) {
+  const SQLRETURN result = SQLFetch(statement);
+  if (result == SQL_NO_DATA) return OdbcFetch::NoData;
+  return Succeeded(result) ? OdbcFetch::Row : OdbcFetch::Failed;
+}
+
+namespace {
+
+template <typename Number>
+bool ReadNumber(void* statement, int number, SQLSMALLINT type, std::optional<Number>& value) {
+  Number read{};
+  SQLLEN length = 0;
+  if (SQLGetData(statement, static_cast<SQLUSMALLINT>(number), type, &read, sizeof read, &length) != SQL_SUCCESS)
+    return false;
+  value = length == SQL_NULL_DATA ? std::nullopt : std::optional<Number>(read);
+  return true;
+}
+
+}  // namespace
+
+bool ReadOdbcInteger(void* statement, int number, std::optional<std::int32_t>& value) {
+  return ReadNumber(statement, number, SQL_C_SLONG, value);
+}
+
+bool ReadOdbcByte(void* statement, int number, std::optional<std::uint8_t>& value) {
+  // Read wide and checked here: a driver may cut a wider server value to a
+  // byte without a word.
+  std::optional<std::int32_t> wide;
+  if (!ReadNumber(statement, number, SQL_C_SLONG, wide)) return false;
+  if (wide && (*wide < 0 || *wide > 255)) return false;
+  value = wide ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*wide)) : std::nullopt;
+  return true;
+}
+
+bool ReadOdbcBigInt(void* statement, int number, std::optional<std::int64_t>& value) {
+  return ReadNumber(statement, number, SQL_C_SBIGINT, value);
+}
+
+bool ReadOdbcDouble(void* statement, int number, std::optional<double>& value) {
+  return ReadNumber(statement, number, SQL_C_DOUBLE, value);
+}
+
+bool ReadOdbcText(void* statement, int number, std::size_t longest, std::optional<std::wstring>& value) {
+  std::vector<SQLWCHAR> text(longest + 1);
+  SQLLEN length = 0;
+  const SQLRETURN result = SQLGetData(statement, static_cast<SQLUSMALLINT>(number), SQL_C_WCHAR, text.data(),
+                                      static_cast<SQLLEN>(text.size() * sizeof(SQLWCHAR)), &length);
+  // A text cut to the buffer comes with information and its full length.
+  if (result != SQL_SUCCESS) return false;
+  if (length == SQL_NULL_DATA) {
+    value.reset();
+    return true;
+  }
+  if (length < 0 || static_cast<std::size_t>(length) / sizeof(SQLWCHAR) > longest) return false;
+  value = FromDriver(text.data());
+  return true;
+}
+
 std::wstring FirstOdbcDiagnostic(void* statement) { return Diagnostic(SQL_HANDLE_STMT, statement); }
 
 std::wstring OdbcServerName(OdbcConnectionHandle connection) {

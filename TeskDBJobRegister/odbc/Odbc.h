@@ -116,6 +116,18 @@ std::optional<std::wstring> FetchOdbcText(void* statement);
 enum class OdbcFetch { Row, NoData, Failed };
 OdbcFetch FetchOdbcIntegers(void* statement, std::optional<std::int32_t>* values, int count);
 
+// Moves to the statement's next row, whose columns are then read one by
+// one. Each read asks the driver afresh, so a NULL reads as nothing, never
+// as an earlier row's value. A read answers false when the driver cannot
+// give the value or it does not fit: a one-byte column outside 0 to 255, a
+// text longer than longest UTF-16 units.
+OdbcFetch FetchOdbcRow(void* statement);
+bool ReadOdbcInteger(void* statement, int number, std::optional<std::int32_t>& value);
+bool ReadOdbcByte(void* statement, int number, std::optional<std::uint8_t>& value);
+bool ReadOdbcBigInt(void* statement, int number, std::optional<std::int64_t>& value);
+bool ReadOdbcDouble(void* statement, int number, std::optional<double>& value);
+bool ReadOdbcText(void* statement, int number, std::size_t longest, std::optional<std::wstring>& value);
+
 // The message of the statement's first diagnostic record (1024 characters
 // at most); empty when it has none.
 std::wstring FirstOdbcDiagnostic(void* statement);

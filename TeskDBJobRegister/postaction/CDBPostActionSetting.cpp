@@ -1,0 +1,41 @@
+#include "TeskDBJobRegister/postaction/CDBPostActionSetting.h"
+
+CDBPostActionSetting::CDBPostActionSetting(INT kind, INT actionId, INT actionType, const std::wstring& name,
+                                           const std::wstring& comment, INT displayPriority)
+    : kind_(kind),
+      actionId_(actionId),
+      actionType_(actionType),
+      name_(name),
+      comment_(comment),
+      displayPriority_(displayPriority) {}
+
+HRESULT CDBPostActionSetting::Create(INT kind, INT actionId, INT actionType, const std::wstring& name,
+                                     const std::wstring& comment, INT displayPriority, ITeskDBPostActionSetting** out) {
+  return platform::CreateComObject<CDBPostActionSetting>(out, platform::NoInit{}, kind, actionId, actionType, name,
+                                                         comment, displayPriority);
+}
+
+HRESULT CDBPostActionSetting::GetPostActionTable(INT* table, INT* id) {
+  if (!table || !id) return E_POINTER;
+  *table = kind_;
+  *id = actionId_;
+  return S_OK;
+}
+
+HRESULT CDBPostActionSetting::GetName(LPCWSTR* name) {
+  if (!name) return E_POINTER;
+  *name = name_.c_str();
+  return S_OK;
+}
+
+HRESULT CDBPostActionSetting::GetComment(LPCWSTR* comment) {
+  if (!comment) return E_POINTER;
+  *comment = comment_.c_str();
+  return S_OK;
+}
+
+HRESULT CDBPostActionSetting::GetActionType(INT* type) {
+  if (!type) return E_POINTER;
+  *type = actionType_;
+  return S_OK;
+}
