@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "RovaTool.h"
@@ -46,7 +49,10 @@ HRESULT FakeAddAudio(ZemMuxerHandle, int, const tagZemAudioStreamInfo* info) {
   return S_OK;
 }
 HRESULT FakeStart(ZemMuxerHandle) { return S_OK; }
+std::mutex g_putLock;
+
 HRESULT FakePut(ZemMuxerHandle handle, int, const tagZemMediaSample* sample) {
+  const std::lock_guard guard(g_putLock);
   ++g_library->puts;
   if (!handle) return E_POINTER;
   if (SUCCEEDED(g_library->putAnswer)) g_library->samples.push_back(*sample);
@@ -250,6 +256,37 @@ TEST_F(PaxMp4Multiplexer, OnlyMpeg2VideoAndH264AreTakenAndSettingsAreNeeded) {
   EXPECT_EQ(CPaxMp4Multiplexer::CreateInstance(none.ReleaseAndGetAddressOf(), nullptr, L"", 1, nullptr),
             TESK_E_INVALID_PARAMETER);
   EXPECT_FALSE(none);
+}
+
+TEST_F(PaxMp4Multiplexer, PushesOnTwoThreadsRaceQueriesAndTheWritersReports) {
+  const auto multiplexer = Make();
+  ASSERT_EQ(multiplexer->Open(Video(VideoFormat(64, 48, RovaMakePair(4, 3))).Get(), Audio(2).Get()), S_OK);
+  constexpr int kUnits = 2000;
+  std::atomic<bool> pushing{true};
+  const BYTE data[4] = {};
+  std::thread video([&] {
+    for (int i = 0; i < kUnits; ++i) EXPECT_EQ(multiplexer->SetVideoEsBuffer(0, i * 1080000LL, data, 4), S_OK);
+  });
+  std::thread audio([&] {
+    for (int i = 0; i < kUnits; ++i) EXPECT_EQ(multiplexer->SetAudioEsBuffer(0, i * 576000LL, data, 4), S_OK);
+  });
+  std::thread writer([&] {
+    while (pushing) CPaxMp4Multiplexer::ZemmuxCallback(multiplexer.Get(), MuxStatus_ClosingProgress, (1ULL << 32) | 2);
+  });
+  UINT seconds = 0;
+  while (seconds < 79) {
+    seconds = std::max(seconds, multiplexer->GetCurrentOutputDurationSec());
+    EXPECT_EQ(multiplexer->GetMuxErrorStatus(), S_OK);
+    multiplexer->GetCurrentOutputFileSize();
+    const std::lock_guard guard(g_putLock);
+    if (library.puts == 2 * kUnits) break;
+  }
+  video.join();
+  audio.join();
+  pushing = false;
+  writer.join();
+  EXPECT_EQ(library.samples.size(), 2u * kUnits);
+  EXPECT_EQ(multiplexer->GetCurrentOutputDurationSec(), 79u) << "(1999 * 1080000) / 27000000";
 }
 
 }  // namespace
