@@ -1,9 +1,9 @@
 #include "platform/codecsdk/AacEncoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "platform/codecsdk/AvPointers.h"
 #include "platform/codecsdk/FfmpegLog.h"
@@ -60,8 +60,9 @@ struct AacOutAudio {
   AvPacketPtr packet;
   int channels = 0;
   int rateIndex = 0;
-  std::vector<std::int16_t> held;     // interleaved samples of a frame not yet full
-  std::vector<std::uint8_t> partial;  // bytes of a sample frame cut by a put
+  int filled = 0;                // samples already in the frame
+  std::uint8_t partial[4] = {};  // bytes of a sample frame cut by a put
+  std::uint32_t partialBytes = 0;
   std::int64_t framesOut = 0;
   std::int64_t samplesIn = 0;
 
@@ -115,19 +116,41 @@ int Drain(AacOutAudio& encoder) {
   }
 }
 
-// Encodes samples (interleaved) as one frame of up to frame_size samples.
-int EncodeFrame(AacOutAudio& encoder, const std::int16_t* samples, int count) {
+// Sends the frame with its filled samples to the codec and drains it.
+int SendFrame(AacOutAudio& encoder) {
   AVFrame* frame = encoder.frame.get();
-  frame->nb_samples = count;
-  if (av_frame_make_writable(frame) < 0) return -1;
-  for (int channel = 0; channel < encoder.channels; ++channel) {
-    auto* plane = reinterpret_cast<float*>(frame->extended_data[channel]);
-    for (int i = 0; i < count; ++i) plane[i] = static_cast<float>(samples[i * encoder.channels + channel]) / 32768.0f;
-  }
+  frame->nb_samples = encoder.filled;
   frame->pts = encoder.samplesIn;
-  encoder.samplesIn += count;
+  encoder.samplesIn += encoder.filled;
+  encoder.filled = 0;
   if (avcodec_send_frame(encoder.context, frame) < 0) return -1;
   return Drain(encoder);
+}
+
+// Converts whole sample frames of 16-bit little-endian interleaved PCM
+// straight into the codec's planes, sending each full frame.
+int Append(AacOutAudio& encoder, const std::uint8_t* data, std::size_t sampleFrames) {
+  AVFrame* frame = encoder.frame.get();
+  const int frameSize = encoder.context->frame_size;
+  const auto stride = static_cast<std::size_t>(encoder.channels) * 2;
+  while (sampleFrames > 0) {
+    if (encoder.filled == 0) {
+      frame->nb_samples = frameSize;
+      if (av_frame_make_writable(frame) < 0) return -1;
+    }
+    const auto count = std::min<std::size_t>(sampleFrames, static_cast<std::size_t>(frameSize - encoder.filled));
+    for (int channel = 0; channel < encoder.channels; ++channel) {
+      float* plane = reinterpret_cast<float*>(frame->extended_data[channel]) + encoder.filled;
+      const std::uint8_t* in = data + channel * 2;
+      for (std::size_t i = 0; i < count; ++i, in += stride)
+        plane[i] = static_cast<float>(static_cast<std::int16_t>(in[0] | (in[1] << 8))) * (1.0f / 32768.0f);
+    }
+    encoder.filled += static_cast<int>(count);
+    data += count * stride;
+    sampleFrames -= count;
+    if (encoder.filled == frameSize && SendFrame(encoder) != 0) return -1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -201,22 +224,25 @@ int aacOutAudioInit(AacOutAudio* encoder, BufferStream* output) {
 
 int aacOutAudioPutBytes(AacOutAudio* encoder, const std::uint8_t* data, std::uint32_t length) {
   if (!encoder || !encoder->output || (!data && length > 0)) return 1;
-  const auto sampleFrameBytes = static_cast<std::size_t>(encoder->channels) * 2;
-  encoder->partial.insert(encoder->partial.end(), data, data + length);
-  const std::size_t whole = encoder->partial.size() / sampleFrameBytes * sampleFrameBytes;
-  const std::size_t before = encoder->held.size();
-  encoder->held.resize(before + whole / 2);
-  std::memcpy(encoder->held.data() + before, encoder->partial.data(), whole);
-  encoder->partial.erase(encoder->partial.begin(), encoder->partial.begin() + static_cast<std::ptrdiff_t>(whole));
-
-  const auto frameValues = static_cast<std::size_t>(encoder->context->frame_size * encoder->channels);
-  std::size_t used = 0;
+  const auto stride = static_cast<std::uint32_t>(encoder->channels) * 2;
   int result = 0;
-  while (result == 0 && encoder->held.size() - used >= frameValues) {
-    result = EncodeFrame(*encoder, encoder->held.data() + used, encoder->context->frame_size);
-    used += frameValues;
+  if (encoder->partialBytes > 0) {
+    const std::uint32_t taken = std::min(stride - encoder->partialBytes, length);
+    std::memcpy(encoder->partial + encoder->partialBytes, data, taken);
+    encoder->partialBytes += taken;
+    data += taken;
+    length -= taken;
+    if (encoder->partialBytes == stride) {
+      encoder->partialBytes = 0;
+      result = Append(*encoder, encoder->partial, 1);
+    }
   }
-  encoder->held.erase(encoder->held.begin(), encoder->held.begin() + static_cast<std::ptrdiff_t>(used));
+  if (result == 0) result = Append(*encoder, data, length / stride);
+  const std::uint32_t rest = length % stride;
+  if (result == 0 && rest > 0) {
+    std::memcpy(encoder->partial, data + length - rest, rest);
+    encoder->partialBytes = rest;
+  }
   if (result != 0) Report(encoder->callbacks, "aac encoder: encoding failed");
   return result == 0 ? 0 : 2;
 }
@@ -224,10 +250,9 @@ int aacOutAudioPutBytes(AacOutAudio* encoder, const std::uint8_t* data, std::uin
 int aacOutAudioDone(AacOutAudio* encoder, int abort) {
   if (!encoder || !encoder->output) return 1;
   int result = 0;
-  if (!abort && !encoder->held.empty())
-    result = EncodeFrame(*encoder, encoder->held.data(), static_cast<int>(encoder->held.size()) / encoder->channels);
-  encoder->held.clear();
-  encoder->partial.clear();
+  if (!abort && encoder->filled > 0) result = SendFrame(*encoder);
+  encoder->filled = 0;
+  encoder->partialBytes = 0;
   if (result == 0 && avcodec_send_frame(encoder->context, nullptr) < 0) result = -1;
   if (result == 0) result = Drain(*encoder);
   return result == 0 ? 0 : 2;
