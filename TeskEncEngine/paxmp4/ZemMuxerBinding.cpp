@@ -5,7 +5,6 @@
 #include "TeskEncodeResult.h"
 #include "common/TeskLog.h"
 #include "platform/text/Path.h"
-#include "platform/win/Module.h"
 
 namespace {
 
@@ -24,19 +23,25 @@ bool BindAll(const platform::Module& module, ZemMuxerApi& api) {
 
 }  // namespace
 
+HRESULT LoadZemMuxer(ITeskLogger* logger, const std::filesystem::path& path, platform::Module& module,
+                     ZemMuxerApi& api) {
+  if (FAILED(module.LoadPath(path)) || !BindAll(module, api)) {
+    CTeskLog(logger).Error(L"ZemMuxer.so couldn't be loaded : %s", platform::WideFromPath(path).c_str());
+    return TESK_E_LIBRARY_NOT_FOUND;
+  }
+  return S_OK;
+}
+
 HRESULT BindZemMuxer(ITeskLogger* logger, const ZemMuxerApi** out) {
   static std::mutex lock;
   static ZemMuxerApi bound;
   static bool loaded = false;
   const std::lock_guard guard(lock);
   if (!loaded) {
-    const auto path = platform::ModulePath(L"ZemMuxer.so");
     platform::Module module;
     ZemMuxerApi api;
-    if (FAILED(module.LoadPath(path)) || !BindAll(module, api)) {
-      CTeskLog(logger).Error(L"ZemMuxer.so couldn't be loaded : %s", platform::WideFromPath(path).c_str());
-      return TESK_E_LIBRARY_NOT_FOUND;
-    }
+    if (const HRESULT result = LoadZemMuxer(logger, platform::ModulePath(L"ZemMuxer.so"), module, api); FAILED(result))
+      return result;
     module.Leak();
     bound = api;
     loaded = true;

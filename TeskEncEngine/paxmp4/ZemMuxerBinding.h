@@ -4,8 +4,11 @@
 // program folder (by its absolute path, never through the loader's search),
 // and replaceable by a table of the caller's own in tests.
 
+#include <filesystem>
+
 #include "TeskLogger.h"
 #include "ZemMuxer.h"
+#include "platform/win/Module.h"
 
 struct ZemMuxerApi {
   decltype(&ZemMuxerOpen) open = nullptr;
@@ -22,3 +25,8 @@ struct ZemMuxerApi {
 // TESK_E_LIBRARY_NOT_FOUND, logged, when the library or one of its exports
 // is missing (a later call tries again).
 HRESULT BindZemMuxer(ITeskLogger* logger, const ZemMuxerApi** out);
+
+// Loads the library at path into module and fills api; the same failure,
+// logged, when the file or one of its exports is missing.
+HRESULT LoadZemMuxer(ITeskLogger* logger, const std::filesystem::path& path, platform::Module& module,
+                     ZemMuxerApi& api);

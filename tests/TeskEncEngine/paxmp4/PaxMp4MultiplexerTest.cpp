@@ -12,6 +12,7 @@
 #include "RovaTool.h"
 #include "TeskEncEngine/audio/CPcmEncoder.h"
 #include "TeskEncEngine/paxmp4/PaxMp4Records.h"
+#include "TeskEncEngine/paxmp4/ZemMuxerBinding.h"
 #include "TeskEncodeResult.h"
 #include "platform/text/Path.h"
 #include "support/LibavVideoEncoder.h"
@@ -287,6 +288,18 @@ TEST_F(PaxMp4Multiplexer, PushesOnTwoThreadsRaceQueriesAndTheWritersReports) {
   writer.join();
   EXPECT_EQ(library.samples.size(), 2u * kUnits);
   EXPECT_EQ(multiplexer->GetCurrentOutputDurationSec(), 79u) << "(1999 * 1080000) / 27000000";
+}
+
+TEST(ZemMuxerBinding, AMissingLibraryIsLoggedAndNotFound) {
+  const auto logger = RecordingTeskLogger::Create();
+  TemporaryFolder folder;
+  platform::Module module;
+  ZemMuxerApi api;
+  EXPECT_EQ(LoadZemMuxer(logger.Get(), folder.File("ZemMuxer.so"), module, api), TESK_E_LIBRARY_NOT_FOUND);
+  EXPECT_FALSE(api.open);
+  EXPECT_FALSE(logger->Lines().empty());
+  ASSERT_EQ(LoadZemMuxer(logger.Get(), platform::ModulePath(L"ZemMuxer.so"), module, api), S_OK);
+  EXPECT_TRUE(api.open && api.close && api.putAudio);
 }
 
 }  // namespace
