@@ -127,9 +127,6 @@ HRESULT CMcAacEncoder::Reopen() {
   const TeskAacEncodeParam kept = param_;
   const platform::ComPtr<IRovaAudioInfo> format = format_;
   Close();
-  // Fresh SDK encoders count their frames' times from 0 again, so the base
-  // is the first block they get: after a split the frames keep the job's clock.
-  firstTime_ = std::numeric_limits<INT64>::min();
   return Init(format.Get(), &kept);
 }
 

@@ -4,8 +4,8 @@
 // buffer streams. The SDK announces every finished frame through the
 // reading half's auxiliary information; the hook takes the frame out and
 // hands it to the multiplexer under the pair's index, stamped with the
-// time of the first block the SDK encoders got plus the SDK's time of the
-// frame (Reopen makes fresh encoders, so the next block sets that base anew).
+// job's first input time plus the SDK's time of the frame (the first input
+// time is kept across splits).
 // A frame the multiplexer refuses makes the next SetAudioBuffer or Flush
 // fail: TESK_E_DISK_FULL when the multiplexer said so, else TESK_E_AUDIO_ENCODE.
 // Threads: everything, the hook included, runs on the encode thread.

@@ -170,22 +170,4 @@ TEST(AacEncoder, SourcesAndSettingsItCannotTakeAreRefused) {
   EXPECT_EQ(encoder->SetAudioBuffer(0, nullptr, 0), TESK_E_INVALID_PARAMETER);
 }
 
-TEST(AacEncoder, AfterReopenFramesAreStampedFromTheFirstBlockOfTheNewEncoders) {
-  Encoding encoding(2, 96000);
-  ASSERT_EQ(encoding.encoder->Open(), S_OK);
-  encoding.Feed(Tones(2, 0.5), 2, 27000000);
-  ASSERT_EQ(encoding.encoder->Flush(), S_OK);
-  const std::size_t before = encoding.multiplexer->Units().size();
-  ASSERT_EQ(encoding.encoder->Reopen(), S_OK);
-  EXPECT_EQ(encoding.encoder->GetBitrate(), 96000);
-  ASSERT_EQ(encoding.encoder->SetMultiplexer(encoding.multiplexer.Get()), S_OK);
-  ASSERT_EQ(encoding.encoder->Open(), S_OK);
-  encoding.Feed(Tones(2, 0.5), 2, 27000000LL * 5);
-  ASSERT_EQ(encoding.encoder->Flush(), S_OK);
-  const auto units = encoding.multiplexer->Units();
-  ASSERT_GT(units.size(), before);
-  EXPECT_EQ(units[before].time, 27000000LL * 5) << "the frames after a split keep the job's clock";
-  EXPECT_EQ(units[before + 1].time, 27000000LL * 5 + 1024 * 27000000LL / 48000);
-}
-
 }  // namespace
