@@ -170,4 +170,21 @@ TEST(AacEncoder, SourcesAndSettingsItCannotTakeAreRefused) {
   EXPECT_EQ(encoder->SetAudioBuffer(0, nullptr, 0), TESK_E_INVALID_PARAMETER);
 }
 
+TEST(AacEncoder, AfterReopenFramesStayStampedFromTheJobsFirstBlock) {
+  Encoding encoding(2, 96000);
+  ASSERT_EQ(encoding.encoder->Open(), S_OK);
+  encoding.Feed(Tones(2, 0.5), 2, 27000000);
+  ASSERT_EQ(encoding.encoder->Flush(), S_OK);
+  const std::size_t before = encoding.multiplexer->Units().size();
+  ASSERT_EQ(encoding.encoder->Reopen(), S_OK);
+  EXPECT_EQ(encoding.encoder->GetBitrate(), 96000);
+  ASSERT_EQ(encoding.encoder->Open(), S_OK);
+  encoding.Feed(Tones(2, 0.5), 2, 0);
+  ASSERT_EQ(encoding.encoder->Flush(), S_OK);
+  const auto units = encoding.multiplexer->Units();
+  ASSERT_GT(units.size(), before + 1);
+  EXPECT_EQ(units[before].time, 27000000) << "fresh SDK encoders count from 0 on the job's first block";
+  EXPECT_EQ(units[before + 1].time, 27000000 + 1024 * 27000000LL / 48000);
+}
+
 }  // namespace

@@ -124,4 +124,67 @@ TEST(AacMp4Job, VideoAndAacPlayWithTheirDurations) {
   }
 }
 
+TEST(AacMp4Job, ASplitGivesTwoFilesWhoseAudioAndVideoStartTogether) {
+  TemporaryFolder folder;
+  ComPtr<IRovaVideoInfo> videoFormat;
+  ASSERT_EQ(CreateRovaVideoInfo(videoFormat.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  videoFormat->SetFourCC(RovaFourCC("NV12"));
+  videoFormat->SetSize(RovaMakePair(320, 240));
+  videoFormat->SetFrameRate(RovaMakePair(25, 1));
+  ComPtr<IRovaAudioInfo> audioFormat;
+  ASSERT_EQ(CreateRovaAudioInfo(audioFormat.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  audioFormat->SetSamplesPerSec(48000);
+  audioFormat->SetBitsPerSample(16);
+  audioFormat->SetChannels(2);
+  ComPtr<ITeskVideoEncoder> video;
+  ASSERT_EQ(
+      CreateLibavVideoEncoder(video.ReleaseAndGetAddressOf(), nullptr, videoFormat.Get(), TeskCodec_H264, 1000000),
+      S_OK);
+  TeskAacEncodeParam aac;
+  aac.Bitrate = 96000;
+  ComPtr<ITeskAudioEncoder> audio;
+  ASSERT_EQ(CMcAacEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, audioFormat.Get(), &aac), S_OK);
+  TeskMp4ContainerParam container;
+  container.MultiplexerType = 1;
+  ComPtr<ITeskMultiplexer> multiplexer;
+  ASSERT_EQ(CPaxMp4Multiplexer::CreateInstance(multiplexer.ReleaseAndGetAddressOf(), nullptr,
+                                               platform::WideFromPath(folder.File("split.mp4")).c_str(), 1, &container),
+            S_OK);
+  ASSERT_EQ(multiplexer->Open(video.Get(), audio.Get()), S_OK);
+  ASSERT_EQ(video->SetMultiplexer(multiplexer.Get()), S_OK);
+  ASSERT_EQ(audio->SetMultiplexer(multiplexer.Get()), S_OK);
+  ComPtr<ITeskSourceStream> stream;
+  ASSERT_EQ(CreateSourceStream(stream.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(stream->PrepareStream(nullptr, videoFormat.Get(), audioFormat.Get()), S_OK);
+  ComPtr<ITeskEncOpeartor> encoder;
+  ASSERT_EQ(CreateEncOperator(encoder.ReleaseAndGetAddressOf(), nullptr, stream.Get(), video.Get(), audio.Get(),
+                              multiplexer.Get()),
+            S_OK);
+  ASSERT_EQ(encoder->StartEncode(), S_OK);
+  auto feed = [&](int from, int count) {
+    for (int i = from; i < from + count; ++i) {
+      const auto block = ToneBlock(2, static_cast<std::size_t>(i) * 1920);
+      ASSERT_EQ(encoder->SetAudioBuffer(block.data(), static_cast<UINT>(block.size()), TESK_SOURCE_NO_TIMEOUT), S_OK);
+      ASSERT_EQ(
+          encoder->SetVideoFrame(Picture(videoFormat.Get(), i).Get(), TESK_SOURCE_EXCHANGE | TESK_SOURCE_NO_TIMEOUT),
+          S_OK);
+    }
+  };
+  feed(0, 50);
+  ASSERT_EQ(encoder->ResetForSplit(), S_OK);
+  feed(50, 50);
+  ASSERT_EQ(encoder->StopEncode(), S_OK);
+  ASSERT_EQ(multiplexer->GetResultOutputFileCount(), 2);
+  for (INT index = 0; index < 2; ++index) {
+    const wchar_t* written = nullptr;
+    ASSERT_EQ(multiplexer->GetResultOutputFilePath(index, &written), S_OK);
+    const std::string path = platform::PathFromWide(written).string();
+    const double videoStart = std::atof(Probe(path, "v", "stream=start_time").c_str());
+    const double audioStart = std::atof(Probe(path, "a", "stream=start_time").c_str());
+    EXPECT_NEAR(audioStart, videoStart, 0.05) << index;
+    EXPECT_NEAR(std::atof(Probe(path, "v", "stream=duration").c_str()), 2.0, 0.05) << index;
+    EXPECT_NEAR(std::atof(Probe(path, "a", "stream=duration").c_str()), 2.0, 0.1) << index;
+  }
+}
+
 }  // namespace
