@@ -1,0 +1,285 @@
+#include "TeskEncEngine/paxmp4/CPaxMp4Multiplexer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "TeskEncEngine/paxmp4/PaxMp4Records.h"
+#include "TeskEncodeResult.h"
+#include "platform/text/Path.h"
+
+namespace {
+
+constexpr ULONGLONG kFullQueueLimitMs = 60000;
+
+std::uint32_t SecondsBetween(INT64 first, INT64 last) {
+  if (first < 0 || last < first) return 0;
+  return static_cast<std::uint32_t>((last - first) / 27000000);
+}
+
+const wchar_t* TextOf(std::uint64_t value) {
+  const auto* text = reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(value));
+  return text ? text : L"";
+}
+
+}  // namespace
+
+HRESULT CPaxMp4Multiplexer::CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path,
+                                           INT overwrite, const TeskMp4ContainerParam* container) {
+  return platform::CreateComObject<CPaxMp4Multiplexer, ITeskMultiplexer>(
+      out, [&](CPaxMp4Multiplexer& object) { return object.Init(path, overwrite, container); }, logger);
+}
+
+CPaxMp4Multiplexer::CPaxMp4Multiplexer(ITeskLogger* logger, const ZemMuxerApi* api, std::shared_ptr<PollingClock> clock)
+    : log_(logger), api_(api), clock_(clock ? std::move(clock) : SystemPollingClock()) {}
+
+CPaxMp4Multiplexer::~CPaxMp4Multiplexer() { Close(); }
+
+HRESULT CPaxMp4Multiplexer::Init(const wchar_t* path, INT overwrite, const TeskMp4ContainerParam* container) {
+  log_.Info(L"CPaxMp4Multiplexer::Init()");
+  log_.Info(L"param - output path : %s, overwrite : %d", path ? path : L"", overwrite);
+  monitor_ = std::make_shared<CCallStatusMonitor>(log_.Get());
+  monitor_->Start();
+  if (!path || *path == L'\0') return TESK_E_INVALID_PARAMETER;
+  basePath_ = path;
+  overwrite_ = overwrite;
+  if (const HRESULT prepared = PrepareNextFile(); FAILED(prepared)) return prepared;
+  if (container) container_ = std::make_unique<TeskMp4ContainerParam>(*container);
+  return S_OK;
+}
+
+HRESULT CPaxMp4Multiplexer::PrepareNextFile() {
+  const std::lock_guard guard(lock_);
+  return PrepareOutputFile(log_.Get(), basePath_.c_str(), overwrite_, static_cast<INT>(results_.size()), prepared_);
+}
+
+HRESULT CPaxMp4Multiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) {
+  if (!container_) return TESK_E_INVALID_PARAMETER;
+  status_ = S_OK;
+  droppedPairLogged_ = false;
+  if (!api_) {
+    if (const HRESULT bound = BindZemMuxer(log_.Get(), &api_); FAILED(bound)) return bound;
+  }
+  const tagZemSystemStreamInfo system =
+      PaxMp4SystemInfo(prepared_.Path().c_str(), container_->bFastStartMoov != 0, &ZemmuxCallback, this);
+  ZemMuxerHandle handle = nullptr;
+  if (const HRESULT opened = api_->open(&handle, &system); FAILED(opened)) {
+    log_.Error(L"ZemMuxerOpen() error : %08x", static_cast<UINT>(opened));
+    return TESK_E_MUXER_OPEN;
+  }
+  handle_ = handle;
+  {
+    const std::lock_guard guard(lock_);
+    results_.push_back(prepared_.Path());
+  }
+  if (const HRESULT streams = OpenStreams(video, audio); FAILED(streams)) return streams;
+  if (const HRESULT started = api_->start(handle); FAILED(started)) {
+    log_.Error(L"ZemMuxerStart() error : %08x", static_cast<UINT>(started));
+    return TESK_E_MUXER_START;
+  }
+  return S_OK;
+}
+
+HRESULT CPaxMp4Multiplexer::OpenStreams(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) {
+  video_ = platform::ComPtr<ITeskVideoEncoder>(video);
+  audio_ = platform::ComPtr<ITeskAudioEncoder>(audio);
+  if (video) {
+    platform::ComPtr<IRovaVideoInfo> format;
+    if (FAILED(video->GetVideoInfo(format.ReleaseAndGetAddressOf())) || !format) return TESK_E_INVALID_PARAMETER;
+    tagZemVideoStreamInfo info{};
+    if (!PaxMp4VideoInfo(video->GetCodecType(), format.Get(), video->GetBitrate(), info))
+      return TESK_E_INVALID_PARAMETER;
+    if (const HRESULT added = api_->addVideo(handle_, 0, &info); FAILED(added)) {
+      log_.Error(L"ZemMuxerAddVideoStream() error : %08x", static_cast<UINT>(added));
+      return TESK_E_INVALID_PARAMETER;
+    }
+  }
+  if (audio) {
+    platform::ComPtr<IRovaAudioInfo> format;
+    if (FAILED(audio->GetAudioInfo(format.ReleaseAndGetAddressOf())) || !format) return TESK_E_INVALID_PARAMETER;
+    const tagZemAudioStreamInfo info = PaxMp4AudioInfo(format.Get(), audio->GetBitrate());
+    if (const HRESULT added = api_->addAudio(handle_, 0, &info); FAILED(added)) {
+      log_.Error(L"ZemMuxerAddAudioStream() error : %08x", static_cast<UINT>(added));
+      return TESK_E_INVALID_PARAMETER;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT CPaxMp4Multiplexer::SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) {
+  if (index != 0) return S_FALSE;
+  return Push(true, time, data, length);
+}
+
+HRESULT CPaxMp4Multiplexer::SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) {
+  if (index != 0) {
+    if (!droppedPairLogged_.exchange(true))
+      log_.Warn(L"CPaxMp4Multiplexer writes only the first channel pair; pair %d is dropped", index);
+    return S_FALSE;
+  }
+  return Push(false, time, data, length);
+}
+
+HRESULT CPaxMp4Multiplexer::Push(bool video, INT64 time, const BYTE* data, UINT length) {
+  if (const HRESULT status = status_; FAILED(status)) return status;
+  if (!api_) return TESK_E_MUXER_REFUSED;
+  monitor_->SetStatus(video ? L"CMp4Multiplexer::SetVideoEsBuffer()" : L"CMp4Multiplexer::SetAudioEsBuffer()");
+  const tagZemMediaSample sample = PaxMp4Sample(video, time, data, length);
+  const auto put = video ? api_->putVideo : api_->putAudio;
+  const ULONGLONG begin = clock_->NowMs();
+  HRESULT result = put(handle_, 0, &sample);
+  while (result == E_OUTOFMEMORY) {
+    if (clock_->NowMs() - begin > kFullQueueLimitMs) {
+      monitor_->SetStatus(nullptr);
+      if (video)
+        log_.Warn(L"ZemMuxerPutVideoData too slow. (PTS : %I64d)", time);
+      else
+        log_.Warn(L"ZemMuxerPutAudioData too slow. (PTS : %I64d)", time);
+      return TESK_E_TIMEOUT;
+    }
+    clock_->SleepMs(1);
+    result = put(handle_, 0, &sample);
+  }
+  monitor_->SetStatus(nullptr);
+  if (FAILED(result)) {
+    if (video)
+      log_.Error(L"ZemMuxerPutVideoData() error : %08x, PTS : %I64d\n", static_cast<UINT>(result), sample.Pts);
+    else
+      log_.Error(L"ZemMuxerPutAudioData() error : %08x, PTS : %I64d\n", static_cast<UINT>(result), sample.Pts);
+    status_ = PaxMp4EngineCode(result);
+    return result;
+  }
+  StreamTimes& times = video ? videoTimes_ : audioTimes_;
+  INT64 none = -1;
+  times.first.compare_exchange_strong(none, time);
+  times.last = time;
+  return result;
+}
+
+int CPaxMp4Multiplexer::ZemmuxCallback(void* context, std::int32_t status, std::uint64_t value) {
+  auto* self = static_cast<CPaxMp4Multiplexer*>(context);
+  const CTeskLog& log = self->log_;
+  switch (status) {
+    case MuxStatus_Begin:
+      log.Info(L"ZemmuxCallback - MuxStatus_Begin");
+      break;
+    case MuxStatus_Abort:
+      log.Info(L"ZemmuxCallback - MuxStatus_Abort");
+      break;
+    case MuxStatus_Done:
+      log.Info(L"ZemmuxCallback - MuxStatus_Done");
+      break;
+    case MuxStatus_End:
+      log.Info(L"ZemmuxCallback - MuxStatus_End - %I64d", static_cast<INT64>(value));
+      break;
+    case MuxStatus_Error: {
+      const auto failure = static_cast<HRESULT>(static_cast<std::uint32_t>(value));
+      self->status_ = PaxMp4EngineCode(failure);
+      log.Error(L"ZemmuxCallback - MuxStatus_Error. error : %08x", static_cast<UINT>(failure));
+      break;
+    }
+    case MuxStatus_NewFile:
+      log.Info(L"ZemmuxCallback - MuxStatus_NewFile. new file name : %s", TextOf(value));
+      break;
+    case MuxStatus_ClosingStart:
+      log.Info(L"ZemmuxCallback - MuxStatus_ClosingStart. closing file name : %s", TextOf(value));
+      break;
+    case MuxStatus_ClosingProgress:
+      log.Info(L"ZemmuxCallback - MuxStatus_ClosingProgress. %d / %d", static_cast<INT>(value >> 32),
+               static_cast<INT>(value & 0xFFFFFFFFu));
+      break;
+    case MuxStatus_Closed:
+      log.Info(L"ZemmuxCallback - MuxStatus_Closed. file name : %s", TextOf(value));
+      break;
+    case MuxStatus_ClosingCompleted:
+      log.Info(L"ZemmuxCallback - MuxStatus_ClosingCompleted");
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+void CPaxMp4Multiplexer::CloseSizeHandle() {
+  const std::lock_guard guard(lock_);
+  if (sizeHandle_ >= 0) ::close(sizeHandle_);
+  sizeHandle_ = -1;
+  sizeHandleFailed_ = false;
+}
+
+HRESULT CPaxMp4Multiplexer::Close() {
+  log_.Info(L"CMp4Multiplexer::Close() begin");
+  CloseSizeHandle();
+  HRESULT result = S_OK;
+  const ZemMuxerHandle handle = handle_.exchange(nullptr);
+  if (handle) {
+    monitor_->SetStatus(L"ZemMuxerFlush()");
+    if (const HRESULT flushed = api_->flush(handle); FAILED(flushed)) {
+      log_.Error(L"ZemMuxerFlush() error : %08x", static_cast<UINT>(flushed));
+      result = PaxMp4EngineCode(flushed);
+    }
+    monitor_->SetStatus(L"ZemMuxerClose()");
+    if (const HRESULT closed = api_->close(handle); FAILED(closed)) {
+      log_.Error(L"ZemMuxerClose() error : %08x", static_cast<UINT>(closed));
+      result = PaxMp4EngineCode(closed);
+    }
+    monitor_->SetStatus(nullptr);
+    // A file that did not finish leaves an old file of its name in place.
+    const std::lock_guard guard(lock_);
+    const HRESULT settled =
+        SUCCEEDED(result) && SUCCEEDED(status_.load()) ? prepared_.Keep(log_.Get()) : prepared_.Restore(log_.Get());
+    if (SUCCEEDED(result)) result = settled;
+  }
+  for (StreamTimes* times : {&videoTimes_, &audioTimes_}) {
+    times->first = -1;
+    times->last = -1;
+  }
+  log_.Info(L"CMp4Multiplexer::Close() end");
+  return result;
+}
+
+HRESULT CPaxMp4Multiplexer::ResetForSplit() {
+  if (const HRESULT closed = Close(); FAILED(closed)) return closed;
+  if (const HRESULT prepared = PrepareNextFile(); FAILED(prepared)) return prepared;
+  return Open(video_.Get(), audio_.Get());
+}
+
+HRESULT CPaxMp4Multiplexer::GetMuxErrorStatus() { return status_; }
+
+INT64 CPaxMp4Multiplexer::GetCurrentOutputFileSize() {
+  const std::lock_guard guard(lock_);
+  if (sizeHandle_ < 0 && !sizeHandleFailed_ && !results_.empty()) {
+    sizeHandle_ = ::open(platform::PathFromWide(results_.back()).c_str(), O_RDONLY | O_CLOEXEC);
+    sizeHandleFailed_ = sizeHandle_ < 0;
+  }
+  struct stat status {};
+  if (sizeHandle_ < 0 || ::fstat(sizeHandle_, &status) != 0) return 0;
+  return static_cast<INT64>(status.st_size);
+}
+
+UINT CPaxMp4Multiplexer::GetCurrentOutputDurationSec() {
+  return std::max(SecondsBetween(videoTimes_.first, videoTimes_.last),
+                  SecondsBetween(audioTimes_.first, audioTimes_.last));
+}
+
+HRESULT CPaxMp4Multiplexer::GetCurrentOutputFilePath(const wchar_t** path) {
+  if (!path) return E_POINTER;
+  const std::lock_guard guard(lock_);
+  *path = results_.empty() ? prepared_.Path().c_str() : results_.back().c_str();
+  return S_OK;
+}
+
+INT64 CPaxMp4Multiplexer::GetResultOutputFileCount() {
+  const std::lock_guard guard(lock_);
+  return static_cast<INT64>(results_.size());
+}
+
+HRESULT CPaxMp4Multiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) {
+  if (!path) return E_POINTER;
+  const std::lock_guard guard(lock_);
+  if (index < 0 || static_cast<std::size_t>(index) >= results_.size()) return E_INVALIDARG;
+  *path = results_[static_cast<std::size_t>(index)].c_str();
+  return S_OK;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The MP4 multiplexer of the H.264 (or MPEG-2 video) and AAC composite when
+// its container settings name the multiplexer library: one library muxer a
+// file, one video and one ADTS audio stream, access units handed over with
+// 90 kHz times one second late, a full queue retried every millisecond for
+// up to a minute. The library writes on its own thread; its failures reach
+// the error status through the status callback.
+// Only the first channel pair of the audio is written: the audio stream
+// declares at most two channels and units of later pairs are dropped with
+// S_FALSE (logged once a file).
+// Threads: pushes from the back end's thread and the encode thread, queries
+// and the status callback (the library's writer thread) at the same time;
+// the times and the error status are atomics, the file list and the size
+// handle are under a lock.
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "TeskEncEngine/output/PreparedOutputFile.h"
+#include "TeskEncEngine/paxmp4/ZemMuxerBinding.h"
+#include "TeskEncEngine/stream/PollingClock.h"
+#include "TeskEncodeParam.h"
+#include "TeskMultiplexer.h"
+#include "common/CCallStatusMonitor.h"
+#include "common/TeskLog.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class CPaxMp4Multiplexer final : public platform::ComObject<ITeskMultiplexer> {
+ public:
+  // Logs, starts the watchdog, settles the first output name;
+  // TESK_E_INVALID_PARAMETER for an empty path.
+  static HRESULT CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path, INT overwrite,
+                                const TeskMp4ContainerParam* container);
+
+  // Without api the library is bound on the first Open; without clock the system's.
+  CPaxMp4Multiplexer(ITeskLogger* logger, const ZemMuxerApi* api = nullptr,
+                     std::shared_ptr<PollingClock> clock = nullptr);
+  ~CPaxMp4Multiplexer();
+
+  HRESULT Init(const wchar_t* path, INT overwrite, const TeskMp4ContainerParam* container);
+
+  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) override;
+  HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
+  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
+  HRESULT Close() override;
+  HRESULT ResetForSplit() override;
+  HRESULT GetMuxErrorStatus() override;
+  INT64 GetCurrentOutputFileSize() override;
+  UINT GetCurrentOutputDurationSec() override;
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override;
+  INT64 GetResultOutputFileCount() override;
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override;
+
+  // The library's status callback; context is the multiplexer. Answers 1.
+  static int ZemmuxCallback(void* context, std::int32_t status, std::uint64_t value);
+
+ private:
+  struct StreamTimes {
+    std::atomic<INT64> first{-1};
+    std::atomic<INT64> last{-1};
+  };
+
+  HRESULT OpenStreams(ITeskVideoEncoder* video, ITeskAudioEncoder* audio);
+  HRESULT Push(bool video, INT64 time, const BYTE* data, UINT length);
+  HRESULT PrepareNextFile();
+  void CloseSizeHandle();
+
+  const CTeskLog log_;
+  const ZemMuxerApi* api_;
+  const std::shared_ptr<PollingClock> clock_;
+  std::shared_ptr<CCallStatusMonitor> monitor_;
+  std::wstring basePath_;
+  INT overwrite_ = 0;
+  std::unique_ptr<TeskMp4ContainerParam> container_;
+  PreparedOutputFile prepared_;
+  std::mutex lock_;
+  int sizeHandle_ = -1;
+  bool sizeHandleFailed_ = false;
+  // Stable addresses: the paths handed out stay valid while new ones come.
+  std::deque<std::wstring> results_;
+  platform::ComPtr<ITeskVideoEncoder> video_;
+  platform::ComPtr<ITeskAudioEncoder> audio_;
+  StreamTimes videoTimes_;
+  StreamTimes audioTimes_;
+  std::atomic<ZemMuxerHandle> handle_{nullptr};
+  std::atomic<HRESULT> status_{S_OK};
+  std::atomic<bool> droppedPairLogged_{false};
+};

@@ -1,0 +1,181 @@
+// Jobs of the libx264 test back end through the encode operator into MP4
+// files written by the multiplexer library, read back by ffprobe and ffmpeg.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RovaTool.h"
+#include "TeskEncEngine/operator/CEncOperator.h"
+#include "TeskEncEngine/paxmp4/CPaxMp4Multiplexer.h"
+#include "TeskEncEngine/stream/CSourceStream.h"
+#include "platform/com/ComObject.h"
+#include "platform/text/Path.h"
+#include "support/LibavVideoEncoder.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using platform::ComPtr;
+
+// Passes everything on to the MP4 multiplexer and keeps a copy of the
+// video stream as the back end made it.
+class VideoCopyingMultiplexer final : public platform::ComObject<ITeskMultiplexer> {
+ public:
+  explicit VideoCopyingMultiplexer(ITeskMultiplexer* inner) : inner_(inner) {}
+  const std::string& VideoBytes() const { return video_; }
+
+  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) override { return inner_->Open(video, audio); }
+  HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override {
+    video_.append(reinterpret_cast<const char*>(data), length);
+    return inner_->SetVideoEsBuffer(index, time, data, length);
+  }
+  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override {
+    return inner_->SetAudioEsBuffer(index, time, data, length);
+  }
+  HRESULT Close() override { return inner_->Close(); }
+  HRESULT ResetForSplit() override { return inner_->ResetForSplit(); }
+  HRESULT GetMuxErrorStatus() override { return inner_->GetMuxErrorStatus(); }
+  INT64 GetCurrentOutputFileSize() override { return inner_->GetCurrentOutputFileSize(); }
+  UINT GetCurrentOutputDurationSec() override { return inner_->GetCurrentOutputDurationSec(); }
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override { return inner_->GetCurrentOutputFilePath(path); }
+  INT64 GetResultOutputFileCount() override { return inner_->GetResultOutputFileCount(); }
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override {
+    return inner_->GetResultOutputFilePath(index, path);
+  }
+
+ private:
+  ComPtr<ITeskMultiplexer> inner_;
+  std::string video_;
+};
+
+ComPtr<IRovaVideoInfo> Nv12(UINT width, UINT height, UINT64 aspect) {
+  ComPtr<IRovaVideoInfo> format;
+  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  format->SetFourCC(RovaFourCC("NV12"));
+  format->SetSize(RovaMakePair(width, height));
+  format->SetDisplayAspectRatio(aspect);
+  format->SetFrameRate(RovaMakePair(25, 1));
+  format->SetFieldOrder(2);
+  return format;
+}
+
+ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
+  ComPtr<IRovaVideoFrame> frame;
+  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr), S_OK);
+  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
+  for (INT i = 0; i < memory->GetBufferSize(); ++i)
+    memory->GetBufferPointer()[i] = static_cast<BYTE>(i / 13 + index * 5);
+  return frame;
+}
+
+std::string Probe(const std::string& path, const std::string& entries) {
+  const ProgramResult result = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v", "-count_frames",
+                                           "-show_entries", entries, "-of", "csv=p=0", path});
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  return result.output;
+}
+
+// The picture checksums of a file's video, in order.
+std::vector<std::string> PictureSums(const std::string& path) {
+  const ProgramResult result = RunProgram({"ffmpeg", "-v", "error", "-i", path, "-map", "0:v", "-f", "framemd5", "-"});
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  std::vector<std::string> sums;
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line[0] != '#') sums.push_back(line.substr(line.rfind(',') + 1));
+  return sums;
+}
+
+std::string PathOf(ITeskMultiplexer* multiplexer, INT index) {
+  const wchar_t* path = nullptr;
+  EXPECT_EQ(multiplexer->GetResultOutputFilePath(index, &path), S_OK);
+  return platform::PathFromWide(path ? path : L"").string();
+}
+
+TEST(PaxMp4MultiplexerFile, AJobWritesPlayableFilesWithShownLinesAndPixelShape) {
+  const struct {
+    UINT width, height;
+    const char* expected;  // width,height,sample aspect,frames
+  } cases[] = {{1920, 1080, "1920,1080,1:1,30\n"}, {1440, 1080, "1440,1080,4:3,30\n"}};
+  for (const auto& c : cases) {
+    TemporaryFolder folder;
+    const auto format = Nv12(c.width, c.height, RovaMakePair(16, 9));
+    ComPtr<ITeskVideoEncoder> video;
+    ASSERT_EQ(CreateLibavVideoEncoder(video.ReleaseAndGetAddressOf(), nullptr, format.Get(), TeskCodec_H264, 4000000),
+              S_OK);
+    TeskMp4ContainerParam container;
+    container.MultiplexerType = 1;
+    ComPtr<ITeskMultiplexer> mp4;
+    ASSERT_EQ(CPaxMp4Multiplexer::CreateInstance(mp4.ReleaseAndGetAddressOf(), nullptr,
+                                                 platform::WideFromPath(folder.File("job.mp4")).c_str(), 1, &container),
+              S_OK);
+    ComPtr<VideoCopyingMultiplexer> multiplexer(new VideoCopyingMultiplexer(mp4.Get()));
+    ASSERT_EQ(multiplexer->Open(video.Get(), nullptr), S_OK);
+    ASSERT_EQ(video->SetMultiplexer(multiplexer.Get()), S_OK);
+    ComPtr<ITeskSourceStream> stream;
+    ASSERT_EQ(CreateSourceStream(stream.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(stream->PrepareStream(nullptr, format.Get(), nullptr), S_OK);
+    ComPtr<ITeskEncOpeartor> encoder;
+    ASSERT_EQ(CreateEncOperator(encoder.ReleaseAndGetAddressOf(), nullptr, stream.Get(), video.Get(), nullptr,
+                                multiplexer.Get()),
+              S_OK);
+    ASSERT_EQ(encoder->StartEncode(), S_OK);
+    for (int i = 0; i < 30; ++i)
+      ASSERT_EQ(encoder->SetVideoFrame(Picture(format.Get(), i).Get(), TESK_SOURCE_EXCHANGE | TESK_SOURCE_NO_TIMEOUT),
+                S_OK);
+    ASSERT_EQ(encoder->StopEncode(), S_OK);
+    ASSERT_EQ(multiplexer->GetMuxErrorStatus(), S_OK);
+    ASSERT_EQ(multiplexer->GetResultOutputFileCount(), 1);
+    const std::string path = PathOf(multiplexer.Get(), 0);
+    EXPECT_EQ(Probe(path, "stream=width,height,sample_aspect_ratio,nb_read_frames"), c.expected);
+    EXPECT_EQ(Probe(path, "stream=duration"), "1.200000\n");
+
+    const std::string raw = folder.File("job.h264").string();
+    std::ofstream(raw, std::ios::binary) << multiplexer->VideoBytes();
+    const auto written = PictureSums(path);
+    EXPECT_EQ(written.size(), 30u);
+    EXPECT_EQ(written, PictureSums(raw)) << c.width;
+  }
+}
+
+TEST(PaxMp4MultiplexerFile, ASplitGivesTwoCompleteFiles) {
+  TemporaryFolder folder;
+  const auto format = Nv12(320, 240, RovaMakePair(4, 3));
+  ComPtr<ITeskVideoEncoder> video;
+  ASSERT_EQ(CreateLibavVideoEncoder(video.ReleaseAndGetAddressOf(), nullptr, format.Get(), TeskCodec_H264, 1000000),
+            S_OK);
+  TeskMp4ContainerParam container;
+  container.MultiplexerType = 1;
+  container.bFastStartMoov = 1;
+  ComPtr<ITeskMultiplexer> multiplexer;
+  ASSERT_EQ(CPaxMp4Multiplexer::CreateInstance(multiplexer.ReleaseAndGetAddressOf(), nullptr,
+                                               platform::WideFromPath(folder.File("split.mp4")).c_str(), 1, &container),
+            S_OK);
+  ASSERT_EQ(multiplexer->Open(video.Get(), nullptr), S_OK);
+  ASSERT_EQ(video->SetMultiplexer(multiplexer.Get()), S_OK);
+  ComPtr<ITeskSourceStream> stream;
+  ASSERT_EQ(CreateSourceStream(stream.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(stream->PrepareStream(nullptr, format.Get(), nullptr), S_OK);
+  ComPtr<ITeskEncOpeartor> encoder;
+  ASSERT_EQ(CreateEncOperator(encoder.ReleaseAndGetAddressOf(), nullptr, stream.Get(), video.Get(), nullptr,
+                              multiplexer.Get()),
+            S_OK);
+  ASSERT_EQ(encoder->StartEncode(), S_OK);
+  for (int i = 0; i < 50; ++i)
+    ASSERT_EQ(encoder->SetVideoFrame(Picture(format.Get(), i).Get(), TESK_SOURCE_EXCHANGE | TESK_SOURCE_NO_TIMEOUT),
+              S_OK);
+  ASSERT_EQ(encoder->ResetForSplit(), S_OK);
+  for (int i = 0; i < 25; ++i)
+    ASSERT_EQ(encoder->SetVideoFrame(Picture(format.Get(), i).Get(), TESK_SOURCE_EXCHANGE | TESK_SOURCE_NO_TIMEOUT),
+              S_OK);
+  ASSERT_EQ(encoder->StopEncode(), S_OK);
+  ASSERT_EQ(multiplexer->GetResultOutputFileCount(), 2);
+  EXPECT_EQ(Probe(PathOf(multiplexer.Get(), 0), "stream=nb_read_frames,duration"), "2.000000,50\n");
+  EXPECT_EQ(Probe(PathOf(multiplexer.Get(), 1), "stream=nb_read_frames,duration"), "1.000000,25\n");
+}
+
+}  // namespace
