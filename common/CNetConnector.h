@@ -8,8 +8,8 @@
 
 #include "JovLogWriter.h"
 #include "common/JovLog.h"
-#include "platform/smb/SmbSessions.h"
 #include "platform/com/Result.h"
+#include "platform/smb/SmbSessions.h"
 
 class CNetConnector {
  public:
