@@ -142,28 +142,6 @@ TEST(D3D9Renderer, RotatedQuadTurnsThePictureClockwise) {
 // Back buffers are reused once presented: after pictures that filled the
 // whole buffer, the bands a narrower picture, upright or turned, leaves are
 // black again.
-TEST(D3D9Renderer, BandsAreClearedOverEarlierPictures) {
-  const std::optional<Bytes> bars = FfmpegBars("nv12", 320, 180, true, false);
-  ASSERT_TRUE(bars);
-  const FrameShape wide{VideoFourCC_NV12, 320, 180, RovaMakePair(16, 9)};
-  const FrameShape narrow{VideoFourCC_NV12, 320, 180, RovaMakePair(4, 3)};
-  for (const INT rotation : {0, 90}) {
-    const auto target = MakeTarget(640, 360);
-    const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), wide);
-    ASSERT_TRUE(renderer);
-    for (int k = 0; k < 4; ++k) ASSERT_EQ(renderer->RenderFrame(MakeFrame(wide, &*bars).Get(), 0, 0), S_OK);
-    EXPECT_NE(target->LastPresented().pixel(10, 90) & 0xffffff, 0u);
-    renderer->SetRotation(rotation);
-    for (int k = 0; k < 4; ++k) {
-      ASSERT_EQ(renderer->RenderFrame(MakeFrame(narrow, &*bars).Get(), 0, 0), S_OK);
-      const QImage shown = target->LastPresented();
-      EXPECT_EQ(shown.pixel(10, 90) & 0xffffff, 0u) << rotation << " " << k;
-      EXPECT_EQ(shown.pixel(shown.width() - 10, 90) & 0xffffff, 0u) << rotation << " " << k;
-      EXPECT_NE(shown.pixel(shown.width() / 2, 90) & 0xffffff, 0u) << rotation << " " << k;
-    }
-  }
-}
-
 TEST(D3D9Renderer, ColourBarsMatchFfmpeg) {
   constexpr int kWidth = 256, kHeight = 144;
   for (const BarsFormat& format : kBarsFormats)

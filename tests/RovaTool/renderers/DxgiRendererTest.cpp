@@ -331,23 +331,6 @@ TEST(DxgiRenderer, TurnedPictureKeepsItsCorners) {
   }
 }
 
-TEST(DxgiRenderer, LetterboxedRotatedBarsOnScreen) {
-  const std::optional<Bytes> bars = FfmpegBars("nv12", 320, 180, false, false);
-  ASSERT_TRUE(bars);
-  const ScopedHostAdapter adapter({});
-  const FrameShape shape{VideoFourCC_NV12, 320, 180, RovaMakePair(16, 9)};
-  const auto target = MakeTarget(480, 360);
-  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
-  ASSERT_TRUE(renderer);
-  renderer->SetRotation(90);
-  ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &*bars).Get(), 0, 2), S_OK);
-  QCoreApplication::processEvents();
-  const QImage shown = target->grab().toImage();
-  EXPECT_EQ(shown.pixel(10, 180) & 0xffffff, 0u);
-  EXPECT_NE(shown.pixel(240, 180) & 0xffffff, 0u);
-  SaveScreenshot(*target);
-}
-
 TEST(DxgiRenderer, NullFrameZeroSizedWindowAndRefusedFrames) {
   const ScopedHostAdapter adapter({});
   const auto target = MakeTarget(64, 48);

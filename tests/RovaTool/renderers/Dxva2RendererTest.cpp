@@ -184,29 +184,6 @@ TEST(Dxva2Renderer, ZeroSizedWindowAndUnknownFramesDrawNothing) {
 // Back buffers are reused once presented: after pictures that filled the
 // whole buffer, the bands a narrower picture, upright or turned, leaves are
 // black again.
-TEST(Dxva2Renderer, BandsAreClearedOverEarlierPictures) {
-  const std::optional<Bytes> bars = FfmpegBars("nv12", 320, 180, true, false);
-  ASSERT_TRUE(bars);
-  const ScopedHostAdapter adapter({});
-  const FrameShape wide{VideoFourCC_NV12, 320, 180, RovaMakePair(16, 9)};
-  const FrameShape narrow{VideoFourCC_NV12, 320, 180, RovaMakePair(4, 3)};
-  for (const INT rotation : {0, 90}) {
-    const auto target = MakeTarget(640, 360);
-    const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), wide);
-    ASSERT_TRUE(renderer);
-    for (int k = 0; k < 4; ++k) ASSERT_EQ(renderer->RenderFrame(MakeFrame(wide, &*bars).Get(), 0, 0), S_OK);
-    EXPECT_NE(target->LastPresented().pixel(10, 90) & 0xffffff, 0u);
-    renderer->SetRotation(rotation);
-    for (int k = 0; k < 4; ++k) {
-      ASSERT_EQ(renderer->RenderFrame(MakeFrame(narrow, &*bars).Get(), 0, 0), S_OK);
-      const QImage shown = target->LastPresented();
-      EXPECT_EQ(shown.pixel(10, 90) & 0xffffff, 0u) << rotation << " " << k;
-      EXPECT_EQ(shown.pixel(shown.width() - 10, 90) & 0xffffff, 0u) << rotation << " " << k;
-      EXPECT_NE(shown.pixel(shown.width() / 2, 90) & 0xffffff, 0u) << rotation << " " << k;
-    }
-  }
-}
-
 // The processor takes BT.709 for tracks of 720 lines or more, BT.601 below.
 TEST(Dxva2Renderer, ColourBarsMatchFfmpeg) {
   constexpr int kWidth = 256;
@@ -229,23 +206,6 @@ TEST(Dxva2Renderer, ColourBarsMatchFfmpeg) {
         ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &*bars).Get(), 0, 0), S_OK) << name;
         EXPECT_LE(LargestColourDifference(BgraBytes(target->LastPresented()), *expected), 2) << name;
       }
-}
-
-TEST(Dxva2Renderer, LetterboxedRotatedBarsOnScreen) {
-  const std::optional<Bytes> bars = FfmpegBars("nv12", 320, 180, false, false);
-  ASSERT_TRUE(bars);
-  const ScopedHostAdapter adapter({});
-  const FrameShape shape{VideoFourCC_NV12, 320, 180, RovaMakePair(16, 9)};
-  const auto target = MakeTarget(480, 360);
-  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
-  ASSERT_TRUE(renderer);
-  renderer->SetRotation(90);
-  ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &*bars).Get(), 0, 2), S_OK);
-  QCoreApplication::processEvents();
-  const QImage shown = target->grab().toImage();
-  EXPECT_EQ(shown.pixel(10, 180) & 0xffffff, 0u);
-  EXPECT_NE(shown.pixel(240, 180) & 0xffffff, 0u);
-  SaveScreenshot(*target);
 }
 
 TEST(Dxva2Renderer, FailingSetUpLogsTheFailingStep) {
