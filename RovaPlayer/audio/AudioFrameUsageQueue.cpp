@@ -37,6 +37,23 @@ INT AudioFrameUsageQueue::DropNewest(INT keep) {
   return dropped;
 }
 
+DWORD AudioFrameUsageQueue::DropNewestWithin(INT keep, DWORD room, INT* dropped) {
+  CAutoLock hold(&lock_);
+  const size_t kept = static_cast<size_t>(std::max(0, keep));
+  DWORD total = 0;
+  *dropped = 0;
+  while (records_.size() > kept) {
+    const AUDIO_FRAME_USAGE& newest = *records_.back();
+    const DWORD remaining = static_cast<DWORD>(std::max(0, newest.totalBytes - newest.playedBytes));
+    if (room < remaining) break;
+    records_.pop_back();
+    ++*dropped;
+    total += remaining;
+    room -= remaining;
+  }
+  return total;
+}
+
 void AudioFrameUsageQueue::Clear() {
   CAutoLock hold(&lock_);
   records_.clear();

@@ -24,6 +24,9 @@ class AudioFrameUsageQueue {
   // Removes the newest records until at most keep remain (keep below 0
   // counts as 0); answers how many were removed.
   INT DropNewest(INT keep);
+  // Removes the newest records while more than keep remain and the next one's
+  // unplayed bytes fit in room; answers the bytes removed, the count in dropped.
+  DWORD DropNewestWithin(INT keep, DWORD room, INT* dropped);
   // Empties the queue and sets the played frame count to 0.
   void Clear();
 
