@@ -15,12 +15,6 @@ Family FamilyOf(INT code) {
   return Family::None;
 }
 
-// The main (or single) track of a family code.
-INT ChosenTrack(INT code, INT trackCount) {
-  const INT chosen = code & 0x3;
-  return chosen < trackCount ? chosen : 0;
-}
-
 LONG Even(LONG value) { return value / 2 * 2; }
 
 RECT MakeEven(RECT rect) { return {Even(rect.left), Even(rect.top), Even(rect.right), Even(rect.bottom)}; }
@@ -30,6 +24,11 @@ bool Contains(const RECT& rect, POINT point) {
 }
 
 }  // namespace
+
+INT PreviewMainTrack(INT code, INT trackCount) {
+  const INT chosen = code & 0x3;
+  return chosen < trackCount ? chosen : 0;
+}
 
 INT NormalizePreviewLayout(INT code, INT trackCount) {
   switch (FamilyOf(code)) {
@@ -50,7 +49,7 @@ std::vector<RECT> PreviewLayoutRects(INT code, INT trackCount, LONG width, LONG 
   if (family == Family::None) return {};
   std::vector<RECT> rects(static_cast<size_t>(std::max(0, trackCount)), RECT{0, 0, width, height});
   if (trackCount < 2) return rects;
-  const INT main = ChosenTrack(code, trackCount);
+  const INT main = PreviewMainTrack(code, trackCount);
   for (INT i = 0; i < trackCount; ++i) {
     RECT& rect = rects[static_cast<size_t>(i)];
     const LONG slot = i < main ? i : i - 1;
@@ -109,7 +108,7 @@ HRESULT PreviewTrackFromPoint(INT code, INT trackCount, LONG width, LONG height,
     return S_OK;
   }
   const std::vector<RECT> rects = PreviewLayoutRects(code, trackCount, width, height);
-  const INT main = ChosenTrack(code, trackCount);
+  const INT main = PreviewMainTrack(code, trackCount);
   for (INT i = 0; i < trackCount; ++i) {
     if (family == Family::MainWithSmall && i == main) continue;
     if (Contains(rects[static_cast<size_t>(i)], point)) {

@@ -23,6 +23,9 @@ constexpr INT kPreviewMaxTracks = 4;
 // does not exist falls back to the family's first code; unknown codes to 0.
 INT NormalizePreviewLayout(INT code, INT trackCount);
 
+// The main track of codes 0 to 3 and 16 to 19, the shown one of 32 to 35.
+INT PreviewMainTrack(INT code, INT trackCount);
+
 // The rectangle of every track; empty for a code outside the four families.
 std::vector<RECT> PreviewLayoutRects(INT code, INT trackCount, LONG width, LONG height);
 
