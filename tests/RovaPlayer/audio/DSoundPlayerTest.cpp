@@ -269,3 +269,45 @@ TEST_F(DSoundPlayerTest, TheMonitorCountsFramesAsTheCursorPassesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The monitor, a device moving the cursors, a pusher and a thread that drops
+// and resets run together: nothing deadlocks and the count never passes the
+// frames pushed since the last reset.
+TEST_F(DSoundPlayerTest, CallsFromSeveralThreadsKeepTheCountBehindThePushes) {
+  ASSERT_EQ(player_->StartMonitor(), S_OK);
+  ASSERT_EQ(player_->Play(0), S_OK);
+  std::atomic<bool> done{false};
+  std::thread device([&] {
+    DWORD cursor = 0;
+    while (!done) {
+      cursor += 7;
+      MoveCursors(cursor, cursor + 20);
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  });
+  std::thread controller([&] {
+    for (int i = 0; !done; ++i) {
+      if (i % 2) {
+        player_->DropQueued(1, nullptr);
+      } else {
+        player_->Reset();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  auto frame = MakeFrame(40, 1);
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_EQ(player_->PushFrame(frame.Get(), 1), S_OK);
+    const INT played = player_->GetPlayedFrameCount();
+    EXPECT_GE(played, 0);
+    EXPECT_LE(played, 1000);
+  }
+  done = true;
+  controller.join();
+  device.join();
+  EXPECT_EQ(player_->StopMonitor(), S_OK);
+}
+
+}  // namespace

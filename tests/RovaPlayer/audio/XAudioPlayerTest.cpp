@@ -220,3 +220,53 @@ TEST_F(XAudioPlayerTest, ADeviceThreadPlaysEveryPushedFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pushes, drops, stops and resets from several threads while the device
+// ends buffers: nothing deadlocks, and once the voice has ended every buffer
+// all frames are back in the pool.
+TEST_F(XAudioPlayerTest, CallsFromSeveralThreadsLoseNoFrame) {
+  Make(8);
+  ASSERT_EQ(player_->Play(0), S_OK);
+  std::atomic<bool> done{false};
+  std::thread device([&] {
+    while (!done) {
+      if (!voice_->EndOne()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  });
+  std::thread controller([&] {
+    for (int i = 0; !done; ++i) {
+      switch (i % 4) {
+        case 0:
+          player_->DropQueued(1, nullptr);
+          break;
+        case 1:
+          player_->Reset();
+          break;
+        case 2:
+          player_->Stop();
+          player_->Play(i % 3);
+          break;
+        default:
+          player_->SetVolume(i % 100);
+          break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  auto frame = MakeFrame(48, 1);
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_EQ(player_->PushFrame(frame.Get(), 1), S_OK);
+    EXPECT_GE(player_->GetPlayedFrameCount(), 0);
+  }
+  done = true;
+  controller.join();
+  device.join();
+  player_->Stop();
+  while (voice_->EndOne()) {
+  }
+  EXPECT_EQ(player_->GetFreeCount(), 8);
+}
+
+}  // namespace
