@@ -1,0 +1,40 @@
+#pragma once
+// The players that learn their progress in bytes (the looping buffer and the
+// silent clock) keep one record per pushed frame in a FIFO queue and count a
+// frame as played once its bytes have all been played.
+
+#include <atomic>
+#include <deque>
+#include <memory>
+
+#include "common/CritSec.h"
+#include "platform/win/Types.h"
+
+class AudioFrameUsageQueue {
+ public:
+  struct AUDIO_FRAME_USAGE {
+    INT playedBytes = 0;
+    INT totalBytes = 0;
+  };
+
+  void Append(INT totalBytes);
+  // Accounts bytes as played from the oldest frame on. False when the queue
+  // ran empty with bytes left over.
+  bool Consume(DWORD bytes);
+  // Removes the newest records until at most keep remain (keep below 0
+  // counts as 0); answers how many were removed.
+  INT DropNewest(INT keep);
+  // Removes the newest records while more than keep remain and the next one's
+  // unplayed bytes fit in room; answers the bytes removed, the count in dropped.
+  DWORD DropNewestWithin(INT keep, DWORD room, INT* dropped);
+  // Empties the queue and sets the played frame count to 0.
+  void Clear();
+
+  INT GetLength();
+  INT GetPlayedFrameCount() const { return played_.load(); }
+
+ private:
+  CCritSec lock_;
+  std::deque<std::shared_ptr<AUDIO_FRAME_USAGE>> records_;
+  std::atomic<INT> played_{0};
+};

@@ -1,0 +1,76 @@
+#pragma once
+// The player over one large looping DirectSound buffer. Pushed frames are
+// written ahead of the device's write cursor; a monitor thread polls the
+// play cursor every millisecond and counts a frame as played once the cursor
+// has passed all its bytes.
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "RovaPlayer/audio/AudioFrameUsageQueue.h"
+#include "RovaPlayer/audio/IAudioPlayer.h"
+#include "common/CritSec.h"
+#include "platform/audio/LoopingBuffer.h"
+#include "platform/com/ComObject.h"
+#include "platform/win/Event.h"
+
+class CDSoundPlayer final : public platform::ComObject<IAudioPlayer> {
+ public:
+  // Opens the device and makes a looping buffer of the given size for the format.
+  using BufferMaker = std::function<HRESULT(INT channels, INT samplesPerSecond, INT bitsPerSample, DWORD bytes,
+                                            std::unique_ptr<platform::audio::LoopingBuffer>* out)>;
+
+  static HRESULT Create(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond, INT bitsPerSample,
+                        const BufferMaker& makeBuffer);
+
+  CDSoundPlayer(INT capacity, INT channels, INT samplesPerSecond, INT bitsPerSample);
+  ~CDSoundPlayer() override;
+
+  HRESULT StartMonitor() override;
+  HRESULT StopMonitor() override;
+  HRESULT Play(INT preroll) override;
+  HRESULT DropQueued(INT keep, INT* dropped) override;
+  HRESULT Stop() override;
+  HRESULT Reset() override;
+  HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) override;
+  INT GetCapacity() override;
+  INT GetQueuedCount() override;
+  INT GetFreeCount() override;
+  INT GetPlayedFrameCount() override;
+  HRESULT SetVolume(INT percent) override;
+  INT GetVolume() override;
+
+  // The monitor's step: accounts the bytes the play cursor passed since the
+  // last step. False when they could not all be accounted for (the queue ran
+  // empty, or the cursor could not be read); the monitor then silences the
+  // whole buffer.
+  bool AdvancePosition();
+
+  // The buffer's volume in hundredths of a decibel for a percentage, and back.
+  static LONG VolumeFromPercent(INT percent);
+  static INT PercentFromVolume(LONG hundredthsOfDecibel);
+
+ private:
+  static constexpr DWORD kNoWritePosition = 0xFFFFFFFF;
+
+  HRESULT MakeBuffer(const BufferMaker& makeBuffer);
+  HRESULT Silence();
+  HRESULT ZeroAndCopy(DWORD offset, DWORD zeroBytes, const BYTE* data, DWORD dataBytes);
+  void MonitorThread();
+
+  const INT capacity_;
+  const INT channels_;
+  const INT samplesPerSecond_;
+  const INT bitsPerSample_;
+  const DWORD bufferBytes_;
+
+  CCritSec deviceLock_;
+  std::unique_ptr<platform::audio::LoopingBuffer> buffer_;
+  DWORD writePosition_ = kNoWritePosition;
+  DWORD lastPlayPosition_ = 0;
+  AudioFrameUsageQueue queue_;
+
+  std::unique_ptr<platform::Event> stop_;
+  std::thread monitor_;
+};

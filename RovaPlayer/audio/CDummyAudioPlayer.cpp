@@ -1,0 +1,114 @@
+#include "RovaPlayer/audio/CDummyAudioPlayer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+#include "platform/win/Thread.h"
+
+HRESULT CDummyAudioPlayer::Create(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond,
+                                  INT bitsPerSample) {
+  return Create(out, capacity, channels, samplesPerSecond, bitsPerSample, [] { return platform::GetTickCount(); });
+}
+
+HRESULT CDummyAudioPlayer::Create(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond,
+                                  INT bitsPerSample, Clock clock) {
+  return platform::CreateComObject<CDummyAudioPlayer, IAudioPlayer>(out, platform::NoInit{}, capacity, channels,
+                                                                    samplesPerSecond, bitsPerSample, std::move(clock));
+}
+
+CDummyAudioPlayer::CDummyAudioPlayer(INT capacity, INT channels, INT samplesPerSecond, INT bitsPerSample, Clock clock)
+    : capacity_(capacity),
+      samplesPerSecond_(static_cast<DWORD>(samplesPerSecond)),
+      blockAlign_(static_cast<DWORD>(channels * ((bitsPerSample + 7) / 8))),
+      clock_(std::move(clock)) {}
+
+CDummyAudioPlayer::~CDummyAudioPlayer() { StopMonitor(); }
+
+HRESULT CDummyAudioPlayer::StartMonitor() {
+  if (monitor_.joinable()) return S_OK;
+  {
+    CAutoLock hold(&clockLock_);
+    running_ = 0;
+    lastTick_ = 0;
+  }
+  stop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
+  try {
+    monitor_ = std::thread(&CDummyAudioPlayer::MonitorThread, this);
+  } catch (const std::system_error&) {
+    stop_.reset();
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT CDummyAudioPlayer::StopMonitor() {
+  if (!monitor_.joinable()) return S_OK;
+  stop_->Set();
+  monitor_.join();
+  stop_.reset();
+  return S_OK;
+}
+
+void CDummyAudioPlayer::MonitorThread() {
+  platform::SetCurrentThreadName(L"PlayPosMonitorThread");
+  while (stop_->Wait(1) == WAIT_TIMEOUT) AdvanceClock();
+}
+
+void CDummyAudioPlayer::AdvanceClock() {
+  CAutoLock hold(&clockLock_);
+  if (!running_) return;
+  const DWORD now = clock_();
+  const DWORD elapsed = now - lastTick_;
+  lastTick_ = now;
+  const DWORD bytes = (elapsed * samplesPerSecond_ / 1000) * blockAlign_;
+  if (!queue_.Consume(bytes)) running_ = 0;
+}
+
+HRESULT CDummyAudioPlayer::Play(INT) { return S_OK; }
+
+HRESULT CDummyAudioPlayer::Stop() { return S_OK; }
+
+HRESULT CDummyAudioPlayer::DropQueued(INT keep, INT* dropped) {
+  const INT removed = queue_.DropNewest(std::min(keep, queue_.GetLength()));
+  if (dropped) *dropped = removed;
+  return S_OK;
+}
+
+HRESULT CDummyAudioPlayer::Reset() {
+  queue_.Clear();
+  return S_OK;
+}
+
+HRESULT CDummyAudioPlayer::PushFrame(IRovaAudioFrame* frame, INT wait) {
+  if (!frame) return E_POINTER;
+  while (queue_.GetLength() >= capacity_) {
+    if (!wait) return E_FAIL;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // The record goes in under the clock lock: a step between starting the
+  // clock and appending would find the queue empty and stop the clock again,
+  // leaving this frame unplayed until the next push.
+  CAutoLock hold(&clockLock_);
+  if (!running_) {
+    lastTick_ = clock_();
+    running_ = 1;
+  }
+  queue_.Append(frame->GetDataLength());
+  return S_OK;
+}
+
+INT CDummyAudioPlayer::GetCapacity() { return capacity_; }
+
+INT CDummyAudioPlayer::GetQueuedCount() { return queue_.GetLength(); }
+
+INT CDummyAudioPlayer::GetFreeCount() { return capacity_ - queue_.GetLength(); }
+
+INT CDummyAudioPlayer::GetPlayedFrameCount() { return queue_.GetPlayedFrameCount(); }
+
+HRESULT CDummyAudioPlayer::SetVolume(INT percent) {
+  volume_.store(percent);
+  return S_OK;
+}
+
+INT CDummyAudioPlayer::GetVolume() { return volume_.load(); }

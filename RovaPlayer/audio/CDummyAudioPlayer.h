@@ -1,0 +1,62 @@
+#pragma once
+// The silent player, the last choice when no audio device opens: it counts
+// pushed frames as played at real-time speed. Its clock starts with the
+// first push after it stopped and stops when the queue runs empty.
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "RovaPlayer/audio/AudioFrameUsageQueue.h"
+#include "RovaPlayer/audio/IAudioPlayer.h"
+#include "common/CritSec.h"
+#include "platform/com/ComObject.h"
+#include "platform/win/Event.h"
+
+class CDummyAudioPlayer final : public platform::ComObject<IAudioPlayer> {
+ public:
+  // Milliseconds, wrapping in 32 bits as the system's multimedia timer does.
+  using Clock = std::function<DWORD()>;
+
+  static HRESULT Create(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond, INT bitsPerSample);
+  // The same over the given clock instead of the system's.
+  static HRESULT Create(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond, INT bitsPerSample,
+                        Clock clock);
+
+  CDummyAudioPlayer(INT capacity, INT channels, INT samplesPerSecond, INT bitsPerSample, Clock clock);
+  ~CDummyAudioPlayer() override;
+
+  HRESULT StartMonitor() override;
+  HRESULT StopMonitor() override;
+  HRESULT Play(INT preroll) override;
+  HRESULT DropQueued(INT keep, INT* dropped) override;
+  HRESULT Stop() override;
+  HRESULT Reset() override;
+  HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) override;
+  INT GetCapacity() override;
+  INT GetQueuedCount() override;
+  INT GetFreeCount() override;
+  INT GetPlayedFrameCount() override;
+  HRESULT SetVolume(INT percent) override;
+  INT GetVolume() override;
+
+  // The monitor's step: counts the time since the last step as played.
+  void AdvanceClock();
+
+ private:
+  void MonitorThread();
+
+  const INT capacity_;
+  const DWORD samplesPerSecond_;
+  const DWORD blockAlign_;
+  const Clock clock_;
+
+  AudioFrameUsageQueue queue_;
+  CCritSec clockLock_;
+  INT running_ = 0;
+  DWORD lastTick_ = 0;
+
+  std::unique_ptr<platform::Event> stop_;
+  std::thread monitor_;
+  std::atomic<INT> volume_{0};
+};

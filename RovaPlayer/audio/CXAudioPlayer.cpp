@@ -1,0 +1,179 @@
+#include "RovaPlayer/audio/CXAudioPlayer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+HRESULT CXAudioPlayer::Create(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond, INT bitsPerSample,
+                              IRovaLogger* logger, const VoiceMaker& makeVoice) {
+  return platform::CreateComObject<CXAudioPlayer, IAudioPlayer>(
+      out,
+      [&](CXAudioPlayer& player) { return player.Initialize(channels, samplesPerSecond, bitsPerSample, makeVoice); },
+      capacity, logger);
+}
+
+CXAudioPlayer::CXAudioPlayer(INT capacity, IRovaLogger* logger) : capacity_(capacity), log_(logger) {}
+
+CXAudioPlayer::~CXAudioPlayer() {
+  if (voice_) Stop();
+  voice_.reset();
+}
+
+HRESULT CXAudioPlayer::Initialize(INT channels, INT samplesPerSecond, INT bitsPerSample, const VoiceMaker& makeVoice) {
+  HRESULT hr = makeVoice(channels, samplesPerSecond, bitsPerSample, this, &voice_);
+  if (FAILED(hr)) return hr;
+  platform::ComPtr<IRovaAudioInfo> format;
+  hr = CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr);
+  if (FAILED(hr)) return hr;
+  format->SetChannels(channels);
+  format->SetSamplesPerSec(samplesPerSecond);
+  format->SetBitsPerSample(bitsPerSample);
+  // A frame that cannot be made is left out; the last result tells.
+  for (INT i = 0; i < capacity_; ++i) {
+    platform::ComPtr<IRovaAudioFrame> frame;
+    hr = CreateRovaAudioFrame(frame.ReleaseAndGetAddressOf(), format.Get(), log_.Get());
+    if (SUCCEEDED(hr)) pool_.push_back(std::move(frame));
+  }
+  return hr;
+}
+
+HRESULT CXAudioPlayer::StartMonitor() {
+  CAutoLock hold(&voiceLock_);
+  return S_OK;
+}
+
+HRESULT CXAudioPlayer::StopMonitor() { return S_OK; }
+
+HRESULT CXAudioPlayer::Play(INT preroll) {
+  CAutoLock hold(&voiceLock_);
+  {
+    CAutoLock queue(&queueLock_);
+    preroll_ = std::min(preroll, capacity_);
+  }
+  return voice_->Start();
+}
+
+HRESULT CXAudioPlayer::PushFrame(IRovaAudioFrame* frame, INT wait) {
+  if (!frame) return E_POINTER;
+  platform::ComPtr<IRovaAudioFrame> copy;
+  for (;;) {
+    {
+      CAutoLock queue(&queueLock_);
+      if (!pool_.empty()) {
+        copy = std::move(pool_.front());
+        pool_.pop_front();
+        break;
+      }
+    }
+    if (!wait) return E_FAIL;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const HRESULT hr = copy->SetSampleCount(frame->GetSampleCount());
+  if (FAILED(hr)) {
+    CAutoLock queue(&queueLock_);
+    pool_.push_back(std::move(copy));
+    return hr;
+  }
+  const INT bytes = std::min(copy->GetDataLength(), frame->GetDataLength());
+  if (bytes > 0) std::memcpy(copy->GetDataPointer(), frame->GetDataPointer(), static_cast<size_t>(bytes));
+  {
+    CAutoLock queue(&queueLock_);
+    pending_.push_back(std::move(copy));
+  }
+  CAutoLock hold(&voiceLock_);
+  if (voice_->GetBuffersQueued() == 0) SubmitNext();
+  return S_OK;
+}
+
+HRESULT CXAudioPlayer::SubmitNext() {
+  CAutoLock queue(&queueLock_);
+  while (!pending_.empty()) {
+    if (preroll_ > 0) {
+      if (static_cast<INT>(pending_.size()) < preroll_) return S_FALSE;
+      preroll_ = 0;
+    }
+    submitted_.splice(submitted_.end(), pending_, pending_.begin());
+    IRovaAudioFrame* frame = submitted_.back().Get();
+    platform::audio::VoiceBuffer buffer;
+    buffer.bytes = static_cast<DWORD>(std::max(0, frame->GetDataLength()));
+    buffer.data = frame->GetDataPointer();
+    buffer.context = frame;
+    const HRESULT hr = voice_->SubmitSourceBuffer(buffer);
+    if (SUCCEEDED(hr)) return S_OK;
+    // A refused buffer would never end: its frame would never come back and
+    // the clock would stop short of it. It counts as played, silent.
+    log_.Error(L"The audio voice refused a buffer of %d bytes (0x%08X)", frame->GetDataLength(),
+               static_cast<unsigned>(hr));
+    pool_.splice(pool_.end(), submitted_, std::prev(submitted_.end()));
+    ++played_;
+  }
+  return E_FAIL;
+}
+
+void CXAudioPlayer::OnBufferEnd(void* context) {
+  {
+    CAutoLock queue(&queueLock_);
+    const auto ended = std::find_if(submitted_.begin(), submitted_.end(),
+                                    [context](const auto& frame) { return frame.Get() == context; });
+    if (ended != submitted_.end()) pool_.splice(pool_.end(), submitted_, ended);
+    SubmitNext();
+  }
+  ++played_;
+}
+
+void CXAudioPlayer::ReturnPending() {
+  CAutoLock queue(&queueLock_);
+  pool_.splice(pool_.end(), pending_);
+}
+
+HRESULT CXAudioPlayer::DropQueued(INT keep, INT* dropped) {
+  CAutoLock queue(&queueLock_);
+  const INT inVoice = static_cast<INT>(submitted_.size());
+  const INT kept = std::min(std::max(0, keep - inVoice), static_cast<INT>(pending_.size()) + inVoice);
+  INT removed = 0;
+  while (static_cast<INT>(pending_.size()) > kept) {
+    pool_.splice(pool_.end(), pending_, std::prev(pending_.end()));
+    ++removed;
+  }
+  if (dropped) *dropped = removed;
+  return S_OK;
+}
+
+HRESULT CXAudioPlayer::Stop() {
+  ReturnPending();
+  CAutoLock hold(&voiceLock_);
+  voice_->Stop();
+  return S_OK;
+}
+
+HRESULT CXAudioPlayer::Reset() {
+  CAutoLock queue(&queueLock_);
+  pool_.splice(pool_.end(), pending_);
+  played_.exchange(0);
+  return S_OK;
+}
+
+INT CXAudioPlayer::GetCapacity() { return capacity_; }
+
+INT CXAudioPlayer::GetQueuedCount() {
+  CAutoLock queue(&queueLock_);
+  return static_cast<INT>(pending_.size());
+}
+
+INT CXAudioPlayer::GetFreeCount() {
+  CAutoLock queue(&queueLock_);
+  return static_cast<INT>(pool_.size());
+}
+
+INT CXAudioPlayer::GetPlayedFrameCount() { return played_.load(); }
+
+HRESULT CXAudioPlayer::SetVolume(INT percent) {
+  if (!voice_) return E_FAIL;
+  return voice_->SetVolume(static_cast<float>(percent) / 100.0f);
+}
+
+INT CXAudioPlayer::GetVolume() {
+  if (!voice_) return static_cast<INT>(E_FAIL);
+  return std::clamp(static_cast<INT>(voice_->GetVolume() * 100.0f), 0, 100);
+}

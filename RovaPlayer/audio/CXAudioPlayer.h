@@ -1,0 +1,65 @@
+#pragma once
+// The player over an XAudio2 source voice. Its frames are made once and
+// circulate: the pool (free) -> pending (pushed) -> submitted (in the voice)
+// -> the pool. One buffer is in the voice at a time; the next is submitted
+// as soon as it ends, and each end counts one frame as played.
+
+#include <atomic>
+#include <functional>
+#include <list>
+#include <memory>
+
+#include "RovaPlayer/audio/IAudioPlayer.h"
+#include "common/CritSec.h"
+#include "common/RovaLog.h"
+#include "platform/audio/SourceVoice.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class CXAudioPlayer final : public platform::ComObject<IAudioPlayer>, public platform::audio::SourceVoiceCallback {
+ public:
+  // Opens the device and makes a source voice for the format that reports to callback.
+  using VoiceMaker = std::function<HRESULT(INT channels, INT samplesPerSecond, INT bitsPerSample,
+                                           platform::audio::SourceVoiceCallback* callback,
+                                           std::unique_ptr<platform::audio::SourceVoice>* out)>;
+
+  static HRESULT Create(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond, INT bitsPerSample,
+                        IRovaLogger* logger, const VoiceMaker& makeVoice);
+
+  CXAudioPlayer(INT capacity, IRovaLogger* logger);
+  ~CXAudioPlayer() override;
+
+  HRESULT StartMonitor() override;
+  HRESULT StopMonitor() override;
+  HRESULT Play(INT preroll) override;
+  HRESULT DropQueued(INT keep, INT* dropped) override;
+  HRESULT Stop() override;
+  HRESULT Reset() override;
+  HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) override;
+  INT GetCapacity() override;
+  INT GetQueuedCount() override;
+  INT GetFreeCount() override;
+  INT GetPlayedFrameCount() override;
+  HRESULT SetVolume(INT percent) override;
+  INT GetVolume() override;
+
+  void OnBufferEnd(void* context) override;
+
+ private:
+  using FrameList = std::list<platform::ComPtr<IRovaAudioFrame>>;
+
+  HRESULT Initialize(INT channels, INT samplesPerSecond, INT bitsPerSample, const VoiceMaker& makeVoice);
+  HRESULT SubmitNext();
+  void ReturnPending();
+
+  const INT capacity_;
+  CRovaLog log_;
+  std::unique_ptr<platform::audio::SourceVoice> voice_;
+  CCritSec voiceLock_;
+  CCritSec queueLock_;
+  FrameList pool_;
+  FrameList pending_;
+  FrameList submitted_;
+  INT preroll_ = 0;
+  std::atomic<INT> played_{0};
+};

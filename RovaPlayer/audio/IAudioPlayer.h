@@ -1,0 +1,30 @@
+#pragma once
+// The engine's sound output. The number of pushed audio frames a player has
+// completely played is the engine's master clock.
+
+#include "RovaAudio.h"
+#include "platform/com/Unknown.h"
+
+struct IAudioPlayer : IUnknown {
+  // E_FAIL when the monitor thread does not start.
+  virtual HRESULT StartMonitor() = 0;
+  virtual HRESULT StopMonitor() = 0;
+  virtual HRESULT Play(INT preroll) = 0;
+  // Removes pushed frames not yet played, newest first, until at most keep
+  // remain, as far as the device allows; dropped (may be null) receives how
+  // many were removed.
+  virtual HRESULT DropQueued(INT keep, INT* dropped) = 0;
+  virtual HRESULT Stop() = 0;
+  virtual HRESULT Reset() = 0;
+  // Copies the frame's samples. A full player waits in 1 ms sleeps for room
+  // (wait non-zero) or answers E_FAIL (wait 0).
+  virtual HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) = 0;
+  virtual INT GetCapacity() = 0;
+  virtual INT GetQueuedCount() = 0;
+  virtual INT GetFreeCount() = 0;
+  virtual INT GetPlayedFrameCount() = 0;
+  virtual HRESULT SetVolume(INT percent) = 0;
+  virtual INT GetVolume() = 0;
+  virtual ~IAudioPlayer() = default;
+};
+PLATFORM_INTERFACE_ID(IAudioPlayer, "CA381C59-2F7F-4809-8E1B-3501D33CAE4B");

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "RovaPlayer/audio/CXAudioPlayer.h"
+#include "platform/com/ComPtr.h"
+#include "support/RecordingLogger.h"
+
+namespace {
+
+using platform::ComPtr;
+
+// A voice that keeps what was submitted until the test (or its device
+// thread) ends the oldest buffer.
+class FakeVoice final : public platform::audio::SourceVoice {
+ public:
+  explicit FakeVoice(platform::audio::SourceVoiceCallback* callback) : callback_(callback) {}
+
+  HRESULT Start() override {
+    started = true;
+    return S_OK;
+  }
+  HRESULT Stop() override {
+    started = false;
+    return S_OK;
+  }
+  HRESULT SubmitSourceBuffer(const platform::audio::VoiceBuffer& buffer) override {
+    if (refuse) return E_INVALIDARG;
+    std::lock_guard hold(lock_);
+    queued_.push_back(buffer);
+    submittedBytes.emplace_back(buffer.data, buffer.data + buffer.bytes);
+    return S_OK;
+  }
+  UINT GetBuffersQueued() override {
+    std::lock_guard hold(lock_);
+    return static_cast<UINT>(queued_.size());
+  }
+  HRESULT SetVolume(float value) override {
+    volume = value;
+    return S_OK;
+  }
+  float GetVolume() override { return volume; }
+
+  // Ends the oldest buffer as the device's thread would; false when none.
+  bool EndOne() {
+    void* context = nullptr;
+    {
+      std::lock_guard hold(lock_);
+      if (queued_.empty()) return false;
+      context = queued_.front().context;
+      queued_.pop_front();
+    }
+    callback_->OnBufferEnd(context);
+    return true;
+  }
+
+  std::atomic<bool> started{false};
+  std::atomic<bool> refuse{false};
+  std::atomic<float> volume{1.0f};
+  std::vector<std::vector<BYTE>> submittedBytes;
+
+ private:
+  platform::audio::SourceVoiceCallback* const callback_;
+  std::mutex lock_;
+  std::deque<platform::audio::VoiceBuffer> queued_;
+};
+
+ComPtr<IRovaAudioFrame> MakeFrame(INT samples, BYTE value) {
+  ComPtr<IRovaAudioInfo> format;
+  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  format->SetSamplesPerSec(48000);
+  format->SetBitsPerSample(16);
+  format->SetChannels(2);
+  ComPtr<IRovaAudioFrame> frame;
+  EXPECT_EQ(CreateRovaAudioFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
+  EXPECT_EQ(frame->SetSampleCount(samples), S_OK);
+  std::fill_n(frame->GetDataPointer(), frame->GetDataLength(), value);
+  return frame;
+}
+
+class XAudioPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Make(64); }
+
+  void Make(INT capacity) {
+    auto maker = [this](INT channels, INT samplesPerSecond, INT bitsPerSample,
+                        platform::audio::SourceVoiceCallback* callback,
+                        std::unique_ptr<platform::audio::SourceVoice>* out) {
+      EXPECT_EQ(channels, 2);
+      EXPECT_EQ(samplesPerSecond, 48000);
+      EXPECT_EQ(bitsPerSample, 16);
+      auto made = std::make_unique<FakeVoice>(callback);
+      voice_ = made.get();
+      *out = std::move(made);
+      return S_OK;
+    };
+    ASSERT_EQ(CXAudioPlayer::Create(player_.ReleaseAndGetAddressOf(), capacity, 2, 48000, 16, logger_.Get(), maker),
+              S_OK);
+    ASSERT_EQ(player_->StartMonitor(), S_OK);
+  }
+
+  ComPtr<RecordingLogger> logger_ = RecordingLogger::Create();
+  FakeVoice* voice_ = nullptr;
+  ComPtr<IAudioPlayer> player_;
+};
+
+TEST_F(XAudioPlayerTest, FramesAreCopiedAndSubmittedOneAtATime) {
+  ASSERT_EQ(player_->Play(0), S_OK);
+  EXPECT_TRUE(voice_->started);
+  for (BYTE value : {BYTE{1}, BYTE{2}, BYTE{3}}) ASSERT_EQ(player_->PushFrame(MakeFrame(960, value).Get(), 0), S_OK);
+  EXPECT_EQ(voice_->GetBuffersQueued(), 1u);
+  EXPECT_EQ(player_->GetQueuedCount(), 2);
+  EXPECT_EQ(player_->GetFreeCount(), 61);
+
+  while (voice_->EndOne()) {
+  }
+  EXPECT_EQ(player_->GetPlayedFrameCount(), 3);
+  EXPECT_EQ(player_->GetFreeCount(), 64);
+  ASSERT_EQ(voice_->submittedBytes.size(), 3u);
+  for (BYTE value : {BYTE{1}, BYTE{2}, BYTE{3}}) {
+    EXPECT_EQ(voice_->submittedBytes[value - 1u], std::vector<BYTE>(3840, value));
+  }
+}
+
+TEST_F(XAudioPlayerTest, PlayCollectsThePrerollBeforeTheFirstSubmission) {
+  struct Case {
+    INT preroll;
+    INT collected;
+  };
+  for (const Case c : {Case{3, 3}, Case{1000, 64}, Case{1, 1}}) {
+    Make(64);
+    ASSERT_EQ(player_->Play(c.preroll), S_OK);
+    for (INT i = 1; i < c.collected; ++i) ASSERT_EQ(player_->PushFrame(MakeFrame(480, 0).Get(), 0), S_OK);
+    EXPECT_EQ(voice_->GetBuffersQueued(), 0u) << "preroll " << c.preroll;
+    ASSERT_EQ(player_->PushFrame(MakeFrame(480, 0).Get(), 0), S_OK);
+    EXPECT_EQ(voice_->GetBuffersQueued(), 1u) << "preroll " << c.preroll;
+  }
+}
+
+TEST_F(XAudioPlayerTest, ARefusedBufferGoesBackToThePoolCountedAndLogged) {
+  ASSERT_EQ(player_->Play(0), S_OK);
+  voice_->refuse = true;
+  ASSERT_EQ(player_->PushFrame(MakeFrame(480, 0).Get(), 0), S_OK);
+  EXPECT_EQ(player_->GetPlayedFrameCount(), 1);
+  EXPECT_EQ(player_->GetFreeCount(), 64);
+  EXPECT_EQ(player_->GetQueuedCount(), 0);
+  EXPECT_FALSE(logger_->Lines().empty());
+
+  // The voice takes buffers again: nothing is lost from the count.
+  voice_->refuse = false;
+  ASSERT_EQ(player_->PushFrame(MakeFrame(480, 0).Get(), 0), S_OK);
+  EXPECT_TRUE(voice_->EndOne());
+  EXPECT_EQ(player_->GetPlayedFrameCount(), 2);
+}
+
+TEST_F(XAudioPlayerTest, DropQueuedKeepsTheSubmittedFrame) {
+  ASSERT_EQ(player_->Play(0), S_OK);
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(player_->PushFrame(MakeFrame(480, 0).Get(), 0), S_OK);
+  INT dropped = -1;
+  EXPECT_EQ(player_->DropQueued(2, &dropped), S_OK);
+  EXPECT_EQ(dropped, 2);
+  EXPECT_EQ(player_->GetQueuedCount(), 1);
+  EXPECT_EQ(player_->DropQueued(-3, &dropped), S_OK);
+  EXPECT_EQ(dropped, 1);
+  EXPECT_EQ(voice_->GetBuffersQueued(), 1u);
+  EXPECT_EQ(player_->GetFreeCount(), 63);
+}
+
+TEST_F(XAudioPlayerTest, AFullPlayerRefusesAtOnceAndStopAndResetReturnPendingFrames) {
+  Make(3);
+  ASSERT_EQ(player_->Play(0), S_OK);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(player_->PushFrame(MakeFrame(480, 0).Get(), 0), S_OK);
+  EXPECT_EQ(player_->PushFrame(MakeFrame(480, 0).Get(), 0), E_FAIL);
+  EXPECT_EQ(player_->Stop(), S_OK);
+  EXPECT_FALSE(voice_->started);
+  EXPECT_EQ(player_->GetFreeCount(), 2);
+  EXPECT_TRUE(voice_->EndOne());
+  EXPECT_EQ(player_->GetPlayedFrameCount(), 1);
+  EXPECT_EQ(player_->Reset(), S_OK);
+  EXPECT_EQ(player_->GetPlayedFrameCount(), 0);
+  EXPECT_EQ(player_->GetFreeCount(), 3);
+}
+
+TEST_F(XAudioPlayerTest, VolumeIsALinearFactor) {
+  EXPECT_EQ(player_->SetVolume(50), S_OK);
+  EXPECT_EQ(voice_->volume.load(), 0.5f);
+  EXPECT_EQ(player_->GetVolume(), 50);
+  voice_->volume = 2.0f;
+  EXPECT_EQ(player_->GetVolume(), 100);
+}
+
+// A device thread ends buffers while the test pushes with waiting: every
+// frame is played once, and the count never passes the pushes.
+TEST_F(XAudioPlayerTest, ADeviceThreadPlaysEveryPushedFrame) {
+  Make(8);
+  ASSERT_EQ(player_->Play(2), S_OK);
+  std::atomic<bool> done{false};
+  std::thread device([&] {
+    while (!done) {
+      if (!voice_->EndOne()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  });
+  auto frame = MakeFrame(48, 1);
+  for (INT i = 1; i <= 200; ++i) {
+    ASSERT_EQ(player_->PushFrame(frame.Get(), 1), S_OK);
+    EXPECT_LE(player_->GetPlayedFrameCount(), i);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  while (player_->GetPlayedFrameCount() < 200 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  done = true;
+  device.join();
+  EXPECT_EQ(player_->GetPlayedFrameCount(), 200);
+  EXPECT_EQ(player_->GetFreeCount(), 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Pushes, drops, stops and resets from several threads while the device
+// ends buffers: nothing deadlocks, and once the voice has ended every buffer
+// all frames are back in the pool.
+TEST_F(XAudioPlayerTest, CallsFromSeveralThreadsLoseNoFrame) {
+  Make(8);
+  ASSERT_EQ(player_->Play(0), S_OK);
+  std::atomic<bool> done{false};
+  std::thread device([&] {
+    while (!done) {
+      if (!voice_->EndOne()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  });
+  std::thread controller([&] {
+    for (int i = 0; !done; ++i) {
+      switch (i % 4) {
+        case 0:
+          player_->DropQueued(1, nullptr);
+          break;
+        case 1:
+          player_->Reset();
+          break;
+        case 2:
+          player_->Stop();
+          player_->Play(i % 3);
+          break;
+        default:
+          player_->SetVolume(i % 100);
+          break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  auto frame = MakeFrame(48, 1);
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_EQ(player_->PushFrame(frame.Get(), 1), S_OK);
+    EXPECT_GE(player_->GetPlayedFrameCount(), 0);
+  }
+  done = true;
+  controller.join();
+  device.join();
+  player_->Stop();
+  while (voice_->EndOne()) {
+  }
+  EXPECT_EQ(player_->GetFreeCount(), 8);
+}
+
+}  // namespace
