@@ -13,6 +13,10 @@
 
 namespace {
 
+// Blocks are gathered up to this size before they go to the file: one
+// system call a block costs more than the copy.
+constexpr std::size_t kPendingBytes = std::size_t{256} << 10;
+
 HRESULT WriteFailure(int error) { return platform::WriteFailureFromErrno(error, TESK_E_DISK_FULL, TESK_E_WRITE_FILE); }
 
 // 0 or the errno of the first failure.
@@ -78,6 +82,9 @@ HRESULT CWaveMultiplexer::Open(ITeskVideoEncoder*, ITeskAudioEncoder* audio) {
     return TESK_E_CREATE_FILE;
   }
   fd_ = fd;
+  pending_.clear();
+  pending_.reserve(kPendingBytes);
+  writtenBytes_ = 0;
   dataBytes_ = 0;
   sampleFrames_ = 0;
   results_.push_back(prepared_.Path());
@@ -103,9 +110,13 @@ HRESULT CWaveMultiplexer::SetAudioEsBuffer(INT index, INT64, const BYTE* data, U
     log_.Error(L"CWaveMultiplexer::SetAudioEsBuffer() block of %u bytes passes the WAVE size limit", length);
     return TESK_E_WRITE_FILE;
   }
-  if (const int error = WriteAll(fd_, wave::kHeaderBytes + dataBytes_, data, length); error != 0) {
-    log_.Error(L"WriteFile() failed. err : %d", error);
-    return Keep(WriteFailure(error));
+  if (pending_.size() + length > kPendingBytes) {
+    if (const HRESULT written = WritePending(); FAILED(written)) return Keep(written);
+  }
+  if (length >= kPendingBytes) {
+    if (const HRESULT written = Write(data, length); FAILED(written)) return Keep(written);
+  } else {
+    pending_.insert(pending_.end(), data, data + length);
   }
   dataBytes_ += length;
   sampleFrames_ += length / static_cast<UINT>(format_->GetBlockAlign());
@@ -117,13 +128,34 @@ HRESULT CWaveMultiplexer::Close() {
   return CloseLocked();
 }
 
+HRESULT CWaveMultiplexer::Write(const BYTE* data, std::size_t length) {
+  if (const int error = WriteAll(fd_, wave::kHeaderBytes + writtenBytes_, data, length); error != 0) {
+    log_.Error(L"WriteFile() failed. err : %d", error);
+    return WriteFailure(error);
+  }
+  writtenBytes_ += length;
+  return S_OK;
+}
+
+HRESULT CWaveMultiplexer::WritePending() {
+  if (pending_.empty()) return S_OK;
+  const HRESULT written = Write(pending_.data(), pending_.size());
+  // Bytes that did not reach the file are not offered again: the header
+  // counts only what did.
+  pending_.clear();
+  return written;
+}
+
 HRESULT CWaveMultiplexer::WriteHeaderAndClose() {
-  const auto header = wave::MakeHeader(*format_, static_cast<std::uint32_t>(dataBytes_));
+  const HRESULT pending = SUCCEEDED(status_) ? WritePending() : S_OK;
+  pending_.clear();
+  const auto header = wave::MakeHeader(*format_, static_cast<std::uint32_t>(writtenBytes_));
   int error = WriteAll(fd_, 0, header.data(), header.size());
   // A write that failed part way may have left bytes the header does not count.
-  if (error == 0 && ::ftruncate(fd_, static_cast<off_t>(wave::kHeaderBytes + dataBytes_)) != 0) error = errno;
+  if (error == 0 && ::ftruncate(fd_, static_cast<off_t>(wave::kHeaderBytes + writtenBytes_)) != 0) error = errno;
   if (::close(fd_) != 0 && error == 0) error = errno;
   fd_ = -1;
+  if (FAILED(pending)) return pending;
   if (error == 0) return S_OK;
   log_.Error(L"CWaveMultiplexer::Close() header write failed. err : %d", error);
   return WriteFailure(error);

@@ -1,12 +1,12 @@
 #pragma once
 // The multiplexer of the PCM-to-WAVE output: the PCM blocks of stream 0
-// go to the file as they come, behind 44 bytes that stay zero until Close
+// go to the file in gathered pieces of up to 256 KiB, behind 44 bytes that stay zero until Close
 // writes the header over them. Sizes are counted in 64 bits; a block that
 // would take the data past what a WAVE header can state is refused with
 // TESK_E_WRITE_FILE and leaves the file as it was, so the caller may split.
 // The error status keeps the first write failure of the job: a push after
 // it and Close answer it too; the file keeps a valid header over the data
-// written before it.
+// that reached it, which may be less than the blocks accepted before.
 // Threads: pushes come from the encode thread, queries from others; the
 // file is used under a lock.
 
@@ -14,6 +14,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "TeskEncEngine/output/PreparedOutputFile.h"
 #include "TeskEncEngine/wave/WaveHeader.h"
@@ -53,6 +54,8 @@ class CWaveMultiplexer final : public platform::ComObject<ITeskMultiplexer> {
 
  private:
   HRESULT CloseLocked();
+  HRESULT Write(const BYTE* data, std::size_t length);
+  HRESULT WritePending();
   HRESULT WriteHeaderAndClose();
   HRESULT PrepareNextFile();
   HRESULT Keep(HRESULT result);
@@ -66,6 +69,10 @@ class CWaveMultiplexer final : public platform::ComObject<ITeskMultiplexer> {
   PreparedOutputFile prepared_;
   mutable std::mutex lock_;
   int fd_ = -1;
+  // Blocks not yet in the file, which holds writtenBytes_ behind the header.
+  std::vector<BYTE> pending_;
+  std::uint64_t writtenBytes_ = 0;
+  // Bytes accepted: those written and those pending.
   std::uint64_t dataBytes_ = 0;
   std::uint64_t sampleFrames_ = 0;
   // Stable addresses: the paths handed out stay valid while new ones come.
