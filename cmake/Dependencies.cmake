@@ -26,6 +26,8 @@ pkg_check_modules(VPL REQUIRED IMPORTED_TARGET vpl)
 # The reader engine's FLAC, Ogg Vorbis and Ogg Opus readers and its Opus decoder.
 pkg_check_modules(FLAC REQUIRED IMPORTED_TARGET flac)
 pkg_check_modules(OGGAUDIO REQUIRED IMPORTED_TARGET vorbisfile opusfile opus)
+# The encode engine's Opus encoder.
+pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
 # The reader engine's AVIF and WebP readers. Its JPEG XL reader opens libjxl
 # by soname at first use: only the declarations and the files' paths here.
 pkg_check_modules(AVIF REQUIRED IMPORTED_TARGET libavif)

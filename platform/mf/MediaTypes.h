@@ -1,6 +1,7 @@
 #pragma once
 // The Media Foundation attribute keys, type values and result codes the
-// Matroska source reader hands out, with the values Windows gives them.
+// Matroska source reader hands out and the audio encoder transform takes,
+// with the values Windows gives them.
 
 #include "platform/com/Guid.h"
 #include "platform/com/Result.h"
@@ -43,6 +44,10 @@ inline constexpr GUID MF_MT_AUDIO_BITS_PER_SAMPLE{
     0xf2deb57f, 0x40fa, 0x4764, {0xaa, 0x33, 0xed, 0x4f, 0x2d, 0x1f, 0xf6, 0x69}};
 inline constexpr GUID MF_MT_AAC_PAYLOAD_TYPE{
     0xbfbabe79, 0x7434, 0x4d1c, {0x94, 0xf0, 0x72, 0xa3, 0xb9, 0xe1, 0x71, 0x88}};
+inline constexpr GUID MF_MT_AUDIO_BLOCK_ALIGNMENT{
+    0x322de230, 0x9eeb, 0x43bd, {0xab, 0x7a, 0xff, 0x41, 0x22, 0x51, 0x54, 0x1d}};
+inline constexpr GUID MF_MT_AUDIO_AVG_BYTES_PER_SECOND{
+    0x1aab75c8, 0xcfef, 0x451c, {0xab, 0x95, 0xac, 0x03, 0x4b, 0x8e, 0x17, 0x31}};
 inline constexpr GUID MF_PD_DURATION{0x6c990d33, 0xbb8e, 0x477a, {0x85, 0x98, 0x0d, 0x5d, 0x96, 0xfc, 0xd8, 0x8a}};
 
 inline constexpr GUID MFMediaType_Video = FourCCSubtype(MakeFourCC('v', 'i', 'd', 's'));
@@ -60,6 +65,7 @@ inline constexpr GUID MFVideoFormat_AV1 = FourCCSubtype(MakeFourCC('A', 'V', '0'
 inline constexpr GUID MFVideoFormat_MP4V = FourCCSubtype(MakeFourCC('M', 'P', '4', 'V'));
 inline constexpr GUID MFVideoFormat_MJPG = FourCCSubtype(MakeFourCC('M', 'J', 'P', 'G'));
 
+inline constexpr GUID MFAudioFormat_PCM = FourCCSubtype(0x0001);
 inline constexpr GUID MFAudioFormat_AAC = FourCCSubtype(0x1610);
 inline constexpr GUID MFAudioFormat_MP3 = FourCCSubtype(0x0055);
 inline constexpr GUID MFAudioFormat_MPEG = FourCCSubtype(0x0050);
@@ -83,6 +89,8 @@ constexpr std::uint32_t MF_SOURCE_READER_FIRST_VIDEO_STREAM = 0xFFFFFFFC;
 constexpr std::uint32_t MF_SOURCE_READER_FIRST_AUDIO_STREAM = 0xFFFFFFFD;
 constexpr std::uint32_t MF_SOURCE_READERF_ENDOFSTREAM = 0x2;
 
+constexpr HRESULT MF_E_TRANSFORM_NEED_MORE_INPUT = static_cast<HRESULT>(0xC00D6D72);
+constexpr HRESULT MF_E_TRANSFORM_TYPE_NOT_SET = static_cast<HRESULT>(0xC00D6D60);
 constexpr HRESULT MF_E_ATTRIBUTENOTFOUND = static_cast<HRESULT>(0xC00D36E6);
 constexpr HRESULT MF_E_INVALIDSTREAMNUMBER = static_cast<HRESULT>(0xC00D36B3);
 constexpr HRESULT MF_E_INVALIDTYPE = static_cast<HRESULT>(0xC00D36B4);

@@ -1,0 +1,277 @@
+// The engine's own audio outputs beside a peer doing the same work in the
+// same process, called directly:
+// - 600 s of 48 kHz 16-bit stereo PCM encoded to Opus at 128 kbit/s by
+//   COpusEncoder and by libopus's opus_encode on the same 20 ms frames;
+// - the same PCM to MPEG-1 layer II at 224 kbit/s by CMFTMpaEncoder and by
+//   libavcodec's "mp2" on the same 1,152-sample frames;
+// - the same PCM written in 100 ms blocks to a WAVE file in /dev/shm by
+//   CWaveMultiplexer and by libavformat's "wav" muxer.
+// Encoded frames go to a multiplexer that only counts. Figures in seconds of
+// audio per second; target ratios (ours over the peer's) 0.95 for the
+// encoders and 0.8 for the file, fastest of two runs.
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+#include <opus.h>
+
+#include "BenchTable.h"
+#include "RovaAudio.h"
+#include "RovaTool.h"
+#include "TeskEncEngine/audio/CPcmEncoder.h"
+#include "TeskEncEngine/mpa/CMFTMpaEncoder.h"
+#include "TeskEncEngine/opus/COpusEncoder.h"
+#include "TeskEncEngine/wave/CWaveMultiplexer.h"
+#include "TeskMultiplexer.h"
+#include "platform/com/ComObject.h"
+#include "platform/text/Path.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kSeconds = 600;
+constexpr std::size_t kBlockBytes = 4800 * 4;  // the 100 ms blocks the encode operator hands over
+constexpr int kRuns = 2;
+
+std::vector<BYTE> Tones() {
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(kRate) * kSeconds * 2);
+  for (std::size_t i = 0; i < samples.size() / 2; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    samples[2 * i] =
+        static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * t) + 2000 * std::sin(2 * M_PI * 3100 * t));
+    samples[2 * i + 1] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 660 * t));
+  }
+  const auto* bytes = reinterpret_cast<const BYTE*>(samples.data());
+  return {bytes, bytes + samples.size() * 2};
+}
+
+// Counts the audio bytes handed to it.
+class CountingMultiplexer final : public platform::ComObject<ITeskMultiplexer> {
+ public:
+  std::uint64_t bytes = 0;
+  HRESULT Open(ITeskVideoEncoder*, ITeskAudioEncoder*) override { return S_OK; }
+  HRESULT SetVideoEsBuffer(INT, INT64, const BYTE*, UINT) override { return S_OK; }
+  HRESULT SetAudioEsBuffer(INT, INT64, const BYTE*, UINT length) override {
+    bytes += length;
+    return S_OK;
+  }
+  HRESULT Close() override { return S_OK; }
+  HRESULT ResetForSplit() override { return S_OK; }
+  HRESULT GetMuxErrorStatus() override { return S_OK; }
+  INT64 GetCurrentOutputFileSize() override { return 0; }
+  UINT GetCurrentOutputDurationSec() override { return 0; }
+  HRESULT GetCurrentOutputFilePath(const wchar_t**) override { return E_NOTIMPL; }
+  INT64 GetResultOutputFileCount() override { return 0; }
+  HRESULT GetResultOutputFilePath(INT, const wchar_t**) override { return E_NOTIMPL; }
+};
+
+platform::ComPtr<IRovaAudioInfo> Stereo48k() {
+  platform::ComPtr<IRovaAudioInfo> format;
+  CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr);
+  format->SetSamplesPerSec(kRate);
+  format->SetBitsPerSample(16);
+  format->SetChannels(2);
+  return format;
+}
+
+// Feeds the PCM in 100 ms blocks and flushes; false on any failure.
+bool Feed(ITeskAudioEncoder* encoder, const std::vector<BYTE>& pcm) {
+  for (std::size_t at = 0; at < pcm.size(); at += kBlockBytes)
+    if (FAILED(encoder->SetAudioBuffer(static_cast<INT64>(at / 4) * 27'000'000 / kRate, pcm.data() + at,
+                                       static_cast<UINT>(std::min(kBlockBytes, pcm.size() - at)))))
+      return false;
+  return SUCCEEDED(encoder->Flush());
+}
+
+template <typename Make>
+double EncoderMs(const std::vector<BYTE>& pcm, Make make) {
+  const platform::ComPtr<CountingMultiplexer> multiplexer(new CountingMultiplexer);
+  bool failed = false;
+  const double ms = bench::TimedMs([&] {
+    platform::ComPtr<ITeskAudioEncoder> encoder;
+    failed = FAILED(make(encoder.ReleaseAndGetAddressOf())) || FAILED(encoder->SetMultiplexer(multiplexer.Get())) ||
+             !Feed(encoder.Get(), pcm);
+    if (encoder) encoder->SetMultiplexer(nullptr);
+  });
+  return failed || multiplexer->bytes == 0 ? -1 : ms;
+}
+
+double OpusPeerMs(const std::vector<BYTE>& pcm) {
+  bool failed = false;
+  std::uint64_t bytes = 0;
+  const double ms = bench::TimedMs([&] {
+    int error = 0;
+    OpusEncoder* encoder = opus_encoder_create(kRate, 2, OPUS_APPLICATION_AUDIO, &error);
+    failed = error != OPUS_OK;
+    if (failed) return;
+    opus_encoder_ctl(encoder, OPUS_SET_BITRATE(128000));
+    std::vector<unsigned char> out(kRate * 4);
+    std::vector<BYTE> last(960 * 4, 0);
+    for (std::size_t at = 0; at < pcm.size() && !failed; at += 960 * 4) {
+      const BYTE* frame = pcm.data() + at;
+      if (pcm.size() - at < 960 * 4) {
+        std::copy(pcm.begin() + static_cast<std::ptrdiff_t>(at), pcm.end(), last.begin());
+        frame = last.data();
+      }
+      const opus_int32 size = opus_encode(encoder, reinterpret_cast<const opus_int16*>(frame), 960, out.data(),
+                                          static_cast<opus_int32>(out.size()));
+      failed = size < 0;
+      bytes += static_cast<std::uint64_t>(std::max(size, 0));
+    }
+    opus_encoder_destroy(encoder);
+  });
+  return failed || bytes == 0 ? -1 : ms;
+}
+
+double Mp2PeerMs(const std::vector<BYTE>& pcm) {
+  bool failed = false;
+  std::uint64_t bytes = 0;
+  const double ms = bench::TimedMs([&] {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MP2);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->sample_fmt = AV_SAMPLE_FMT_S16;
+    context->sample_rate = kRate;
+    context->bit_rate = 224000;
+    context->time_base = {1, kRate};
+    av_channel_layout_default(&context->ch_layout, 2);
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    failed = avcodec_open2(context, codec, nullptr) < 0;
+    const std::size_t frameBytes = 1152 * 4;
+    for (std::size_t at = 0; at < pcm.size() && !failed; at += frameBytes) {
+      av_frame_unref(frame);
+      frame->format = AV_SAMPLE_FMT_S16;
+      frame->nb_samples = 1152;
+      frame->sample_rate = kRate;
+      av_channel_layout_copy(&frame->ch_layout, &context->ch_layout);
+      failed = av_frame_get_buffer(frame, 0) < 0;
+      if (failed) break;
+      const std::size_t taken = std::min(frameBytes, pcm.size() - at);
+      std::copy(pcm.begin() + static_cast<std::ptrdiff_t>(at), pcm.begin() + static_cast<std::ptrdiff_t>(at + taken),
+                frame->data[0]);
+      std::fill(frame->data[0] + taken, frame->data[0] + frameBytes, 0);
+      failed = avcodec_send_frame(context, frame) < 0;
+      while (!failed && avcodec_receive_packet(context, packet) == 0) {
+        bytes += static_cast<std::uint64_t>(packet->size);
+        av_packet_unref(packet);
+      }
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+  });
+  return failed || bytes == 0 ? -1 : ms;
+}
+
+std::string ShmPath(const char* name) { return "/dev/shm/EngineContainersBench-" + std::to_string(getpid()) + name; }
+
+double WaveOursMs(const std::vector<BYTE>& pcm) {
+  const std::string path = ShmPath("-ours.wav");
+  TeskWaveContainerParam container;
+  bool failed = false;
+  const double ms = bench::TimedMs([&] {
+    platform::ComPtr<ITeskAudioEncoder> audio;
+    platform::ComPtr<ITeskMultiplexer> multiplexer;
+    failed = FAILED(CPcmEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, Stereo48k().Get())) ||
+             FAILED(CWaveMultiplexer::CreateInstance(multiplexer.ReleaseAndGetAddressOf(), nullptr,
+                                                     platform::WideFromPath(path).c_str(), 1, &container)) ||
+             FAILED(multiplexer->Open(nullptr, audio.Get()));
+    for (std::size_t at = 0; at < pcm.size() && !failed; at += kBlockBytes)
+      failed = FAILED(multiplexer->SetAudioEsBuffer(0, 0, pcm.data() + at,
+                                                    static_cast<UINT>(std::min(kBlockBytes, pcm.size() - at))));
+    failed = failed || FAILED(multiplexer->Close());
+  });
+  unlink(path.c_str());
+  return failed ? -1 : ms;
+}
+
+double WavePeerMs(const std::vector<BYTE>& pcm) {
+  const std::string path = ShmPath("-peer.wav");
+  bool failed = false;
+  const double ms = bench::TimedMs([&] {
+    AVFormatContext* output = nullptr;
+    failed = avformat_alloc_output_context2(&output, nullptr, "wav", path.c_str()) < 0;
+    if (failed) return;
+    AVStream* stream = avformat_new_stream(output, nullptr);
+    stream->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+    stream->codecpar->codec_id = AV_CODEC_ID_PCM_S16LE;
+    stream->codecpar->sample_rate = kRate;
+    stream->codecpar->bits_per_coded_sample = 16;
+    stream->codecpar->block_align = 4;
+    av_channel_layout_default(&stream->codecpar->ch_layout, 2);
+    stream->time_base = {1, kRate};
+    failed = avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(output, nullptr) < 0;
+    AVPacket* packet = av_packet_alloc();
+    for (std::size_t at = 0; at < pcm.size() && !failed; at += kBlockBytes) {
+      const std::size_t bytes = std::min(kBlockBytes, pcm.size() - at);
+      failed = av_new_packet(packet, static_cast<int>(bytes)) < 0;
+      if (failed) break;
+      std::copy(pcm.begin() + static_cast<std::ptrdiff_t>(at), pcm.begin() + static_cast<std::ptrdiff_t>(at + bytes),
+                packet->data);
+      packet->pts = packet->dts = static_cast<std::int64_t>(at / 4);
+      packet->duration = static_cast<std::int64_t>(bytes / 4);
+      failed = av_write_frame(output, packet) < 0;
+      av_packet_unref(packet);
+    }
+    failed = failed || av_write_trailer(output) < 0;
+    av_packet_free(&packet);
+    avio_closep(&output->pb);
+    avformat_free_context(output);
+  });
+  unlink(path.c_str());
+  return failed ? -1 : ms;
+}
+
+double Realtime(double ms) { return ms > 0 ? kSeconds / (ms / 1000) : -1; }
+
+bool Row(const bench::Table& table, const char* what, double ours, double peer, const char* peerName, double target) {
+  const bool met = ours > 0 && peer > 0 && ours / peer >= target;
+  table.Row(what, ours, peer, peerName, met ? "target met" : "target MISSED");
+  return ours > 0 && peer > 0;
+}
+
+}  // namespace
+
+int main() {
+  av_log_set_level(AV_LOG_ERROR);
+  const auto pcm = Tones();
+  std::printf("%d s of 48 kHz stereo PCM, fastest of %d runs; target ratios 0.95 (encoders), 0.80 (WAVE file)\n",
+              kSeconds, kRuns);
+  const auto format = Stereo48k();
+  const bench::Table table("s/s", 28);
+  TeskOpusEncodeParam opus;
+  opus.Bitrate = 128000;
+  TeskMpaEncodeParam mpa;
+  mpa.Bitrate = 224000;
+  bool ran = Row(table, "PCM to Opus",
+                 Realtime(bench::FastestMs(kRuns,
+                                           [&] {
+                                             return EncoderMs(pcm, [&](ITeskAudioEncoder** out) {
+                                               return COpusEncoder::CreateInstance(out, nullptr, format.Get(), &opus);
+                                             });
+                                           })),
+                 Realtime(bench::FastestMs(kRuns, [&] { return OpusPeerMs(pcm); })), "libopus opus_encode", 0.95);
+  ran = Row(table, "PCM to MPEG audio layer II",
+            Realtime(bench::FastestMs(kRuns,
+                                      [&] {
+                                        return EncoderMs(pcm, [&](ITeskAudioEncoder** out) {
+                                          return CMFTMpaEncoder::CreateInstance(out, nullptr, format.Get(), &mpa);
+                                        });
+                                      })),
+            Realtime(bench::FastestMs(kRuns, [&] { return Mp2PeerMs(pcm); })), "libavcodec mp2", 0.95) &&
+        ran;
+  ran = Row(table, "PCM into WAVE in /dev/shm", Realtime(bench::FastestMs(kRuns, [&] { return WaveOursMs(pcm); })),
+            Realtime(bench::FastestMs(kRuns, [&] { return WavePeerMs(pcm); })), "libavformat wav", 0.8) &&
+        ran;
+  return ran ? 0 : 1;
+}
