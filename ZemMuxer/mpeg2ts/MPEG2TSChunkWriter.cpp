@@ -138,8 +138,8 @@ Status MPEG2TSChunkWriter::WritePcrPacket() {
   packet[0] = 0x47;
   packet[1] = static_cast<std::uint8_t>((pid_ >> 8) & 0x1F);
   packet[2] = static_cast<std::uint8_t>(pid_);
-  // Adaptation field only: the continuity counter stays.
-  packet[3] = static_cast<std::uint8_t>(0x20 | continuity_);
+  // Adaptation field only: it repeats the counter of the packet before.
+  packet[3] = static_cast<std::uint8_t>(0x20 | ((continuity_ + 15) & 0x0F));
   const double pcrBefore = lastPcr_;
   WriteAdaptationField(packet + 4, kPayloadRoom - 1, true);
   const Status status = PutPacket(bytes.data());

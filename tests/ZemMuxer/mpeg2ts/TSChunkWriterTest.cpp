@@ -102,7 +102,7 @@ TEST_F(TSChunkWriter, VideoUnitsStartTheirOwnPesWithThePcrAndLongOnesHaveNoLengt
   for (int index = 0; index < packets; ++index) ASSERT_EQ(Packet(index)[3] & 0x0F, index % 16) << index;
 }
 
-TEST_F(TSChunkWriter, PcrPacketsCarryNoPayloadAndKeepTheCounter) {
+TEST_F(TSChunkWriter, PcrPacketsCarryNoPayloadAndRepeatTheCounter) {
   UMC::MPEG2TTSChunkWriter writer(false);
   UMC::MPEG2TSChunkWriterParams params = Params(0x1B, true);
   ASSERT_EQ(writer.Init(&params), UMC::UMC_OK);
@@ -111,7 +111,7 @@ TEST_F(TSChunkWriter, PcrPacketsCarryNoPayloadAndKeepTheCounter) {
   const std::uint8_t* packet = output_.data();
   // 27,000,000 ticks before the packet, then PCR base 90000.
   EXPECT_EQ((std::vector<std::uint8_t>(packet, packet + 16)),
-            (std::vector<std::uint8_t>{0x01, 0x9B, 0xFC, 0xC0, 0x47, 0x00, 0xE0, 0x20, 183, 0x10, 0x00, 0x00, 0xAF,
+            (std::vector<std::uint8_t>{0x01, 0x9B, 0xFC, 0xC0, 0x47, 0x00, 0xE0, 0x2F, 183, 0x10, 0x00, 0x00, 0xAF,
                                        0xC8, 0x7E, 0x00}));
   EXPECT_EQ(packet[191], 0xFF);
   EXPECT_DOUBLE_EQ(writer.LastPcr(), 1.0);
