@@ -74,8 +74,10 @@ class MPEG2MuxerTs : public ::testing::Test {
   }
 
   // Puts every unit, ends both tracks and flushes; the first failure.
-  UMC::Status MuxAll(UMC::MPEG2Muxer& muxer) {
-    for (const StreamUnit& unit : GeneratedTransportStreamUnits()) {
+  UMC::Status MuxAll(UMC::MPEG2Muxer& muxer) { return MuxAll(muxer, GeneratedTransportStreamUnits()); }
+
+  UMC::Status MuxAll(UMC::MPEG2Muxer& muxer, const std::vector<StreamUnit>& units) {
+    for (const StreamUnit& unit : units) {
       UMC::MediaData sample;
       sample.AttachBuffer(const_cast<std::uint8_t*>(unit.data.data()), unit.data.size());
       sample.SetDataSize(unit.data.size());
@@ -127,7 +129,7 @@ TEST_F(MPEG2MuxerTs, H264AndAacGiveAStreamThatReadsBackUnitForUnit) {
         << index;
   }
 
-  EXPECT_EQ(RunCommand("ffmpeg -v warning -i " + path + " -f null -"), "");
+  EXPECT_EQ(RunCommand("ffmpeg -v warning -threads 1 -i " + path + " -f null -"), "");
   for (const char* pid : {"0", "256", "224", "192"}) {
     // tsreport leaves its counter list in the working folder.
     const std::string report =
@@ -139,6 +141,53 @@ TEST_F(MPEG2MuxerTs, H264AndAacGiveAStreamThatReadsBackUnitForUnit) {
   const std::string programs = RunCommand("ffprobe -v error -show_entries stream=codec_name,id -of csv=p=0 " + path);
   EXPECT_NE(programs.find("h264,0xe0"), std::string::npos) << programs;
   EXPECT_NE(programs.find("aac,0xc0"), std::string::npos) << programs;
+}
+
+// The units of one track, in order.
+std::vector<std::vector<std::uint8_t>> TrackData(const std::vector<StreamUnit>& units, UnitTrack track) {
+  std::vector<std::vector<std::uint8_t>> data;
+  for (const StreamUnit& unit : units)
+    if (unit.track == track) data.push_back(unit.data);
+  return data;
+}
+
+TEST_F(MPEG2MuxerTs, OtherCodingsReadBackUnitForUnit) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> codecs;
+    std::int32_t videoType;
+    std::int32_t audioType;
+    const char* probed;
+  };
+  const Case cases[] = {
+      {"mpeg2-mp2", {"-c:v", "mpeg2video", "-c:a", "mp2"}, 18, 0x100, "mpeg2video,0xe0"},
+      {"hevc-aac", {"-c:v", "libx265", "-x265-params", "log-level=none", "-c:a", "aac"}, 512, 0x800, "hevc,0xe0"},
+      {"mpeg2-ac3", {"-c:v", "mpeg2video", "-c:a", "ac3"}, 18, 0x4, "ac3,0xc0"},
+  };
+  for (const Case& c : cases) {
+    const std::string source = ::testing::TempDir() + "mpeg2muxer-source-" + c.name + ".ts";
+    std::vector<std::string> arguments{"-f", "lavfi", "-i", "testsrc2=duration=2:size=320x240:rate=25",
+                                       "-f", "lavfi", "-i", "sine=frequency=440:duration=2:sample_rate=48000"};
+    arguments.insert(arguments.end(), c.codecs.begin(), c.codecs.end());
+    arguments.insert(arguments.end(), {"-f", "mpegts", source});
+    ASSERT_TRUE(RunFfmpeg(arguments)) << c.name;
+    const std::vector<StreamUnit> units = DemuxUnits(source);
+    ASSERT_FALSE(units.empty()) << c.name;
+    video_.streamType = c.videoType;
+    audio_.streamType = c.audioType;
+    sink_.bytes.clear();
+    params_.systemType = UMC::MPEG2_TRANSPORT_STREAM;
+    UMC::MPEG2Muxer muxer;
+    ASSERT_EQ(muxer.Init(&params_), UMC::UMC_OK) << c.name;
+    ASSERT_EQ(MuxAll(muxer, units), UMC::UMC_ERR_END_OF_STREAM) << c.name;
+    const std::string path = SaveOutput((std::string("mpeg2muxer-") + c.name + ".ts").c_str());
+    const std::vector<StreamUnit> back = DemuxUnits(path);
+    EXPECT_EQ(TrackData(back, UnitTrack::Video), TrackData(units, UnitTrack::Video)) << c.name;
+    EXPECT_EQ(TrackData(back, UnitTrack::Audio), TrackData(units, UnitTrack::Audio)) << c.name;
+    EXPECT_EQ(RunCommand("ffmpeg -v warning -threads 1 -i " + path + " -f null -"), "") << c.name;
+    const std::string probed = RunCommand("ffprobe -v error -show_entries stream=codec_name,id -of csv=p=0 " + path);
+    EXPECT_NE(probed.find(c.probed), std::string::npos) << c.name << probed;
+  }
 }
 
 TEST_F(MPEG2MuxerTs, PcrComesAtLeastEveryTenthOfASecond) {
