@@ -113,6 +113,13 @@ Status MPEG2Muxer::Close() {
 
 Status MPEG2Muxer::Init(MuxerParams* params) {
   Close();
+  const Status status = Build(params);
+  // A half-built muxer would hand samples to writers that do not exist.
+  if (status != UMC_OK) Close();
+  return status;
+}
+
+Status MPEG2Muxer::Build(MuxerParams* params) {
   if (params == nullptr) return UMC_ERR_NULL_PTR;
   auto* own = new (std::nothrow) MPEG2MuxerParams;
   if (own == nullptr) return UMC_ERR_ALLOC;

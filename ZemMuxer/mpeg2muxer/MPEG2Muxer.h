@@ -46,6 +46,7 @@ class MPEG2Muxer : public Muxer {
   Status GetOutputTime(std::int32_t track, double& time) override;
 
  private:
+  Status Build(MuxerParams* params);
   Status InitTrack(std::size_t index, std::vector<std::uint16_t>& usedPids);
   Status InitTables();
   // Writes packets until a track waits for data (0), all is written

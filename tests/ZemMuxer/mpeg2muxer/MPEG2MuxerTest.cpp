@@ -255,8 +255,11 @@ TEST_F(MPEG2MuxerTs, BadSetupsAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(muxer.Init(&params_), UMC::UMC_ERR_INVALID_PARAMS) << pid;
   }
   audio_.streamId = 0xC0;
-  audio_.streamType = 0x2;  // LPCM
+  audio_.streamType = 0x2;  // LPCM, after the video track was set up
   EXPECT_EQ(muxer.Init(&params_), UMC::UMC_ERR_UNSUPPORTED);
+  EXPECT_EQ(muxer.Flush(), UMC::UMC_ERR_NOT_INITIALIZED);
+  double time = 0;
+  EXPECT_EQ(muxer.GetOutputTime(0, time), UMC::UMC_ERR_INVALID_PARAMS);
   audio_.streamType = 0x800;
   std::vector<UMC::TrackParams> many(34, tracks_[1]);
   std::vector<UMC::sAudioStreamInfo> infos(34, audio_);
