@@ -8,6 +8,7 @@
 
 #include "TransportStreamUnits.h"
 #include "ZemMuxer/mpeg2muxer/MPEG2Muxer.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -37,6 +38,9 @@ class VectorWriter : public UMC::DataWriter {
   std::vector<std::uint8_t> bytes;
   std::int64_t failFrom = INT64_MAX;
 };
+
+// For the shell: the test folders carry letters like ü and 山.
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 std::string RunCommand(const std::string& command) {
   std::string output;
@@ -92,12 +96,16 @@ class MPEG2MuxerTs : public ::testing::Test {
   }
 
   std::string SaveOutput(const char* name) const {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = Scratch() + name;
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(sink_.bytes.data()), static_cast<std::streamsize>(sink_.bytes.size()));
     return path;
   }
 
+  // Made in a folder of its own, which goes with the test.
+  std::string Scratch() const { return folder_.Path().string() + "/"; }
+
+  TemporaryFolder folder_;
   UMC::sVideoStreamInfo video_;
   UMC::sAudioStreamInfo audio_;
   UMC::TrackParams tracks_[2];
@@ -129,16 +137,17 @@ TEST_F(MPEG2MuxerTs, H264AndAacGiveAStreamThatReadsBackUnitForUnit) {
         << index;
   }
 
-  EXPECT_EQ(RunCommand("ffmpeg -v warning -threads 1 -i " + path + " -f null -"), "");
+  EXPECT_EQ(RunCommand("ffmpeg -v warning -threads 1 -i " + Quoted(path) + " -f null -"), "");
   for (const char* pid : {"0", "256", "224", "192"}) {
     // tsreport leaves its counter list in the working folder.
     const std::string report =
-        RunCommand("cd " + ::testing::TempDir() + " && tsreport -cnt " + std::string(pid) + " " + path);
+        RunCommand("cd " + Quoted(Scratch()) + " && tsreport -cnt " + std::string(pid) + " " + Quoted(path));
     EXPECT_NE(report.find("Read "), std::string::npos) << report;
     EXPECT_EQ(report.find("discontinuity"), std::string::npos) << report;
     EXPECT_NE(report.find("Bad (>.1s) gaps: 0,"), std::string::npos) << report;
   }
-  const std::string programs = RunCommand("ffprobe -v error -show_entries stream=codec_name,id -of csv=p=0 " + path);
+  const std::string programs =
+      RunCommand("ffprobe -v error -show_entries stream=codec_name,id -of csv=p=0 " + Quoted(path));
   EXPECT_NE(programs.find("h264,0xe0"), std::string::npos) << programs;
   EXPECT_NE(programs.find("aac,0xc0"), std::string::npos) << programs;
 }
@@ -165,7 +174,7 @@ TEST_F(MPEG2MuxerTs, OtherCodingsReadBackUnitForUnit) {
       {"mpeg2-ac3", {"-c:v", "mpeg2video", "-c:a", "ac3"}, 18, 0x4, "ac3,0xc0"},
   };
   for (const Case& c : cases) {
-    const std::string source = ::testing::TempDir() + "mpeg2muxer-source-" + c.name + ".ts";
+    const std::string source = Scratch() + "mpeg2muxer-source-" + c.name + ".ts";
     std::vector<std::string> arguments{"-f", "lavfi", "-i", "testsrc2=duration=2:size=320x240:rate=25",
                                        "-f", "lavfi", "-i", "sine=frequency=440:duration=2:sample_rate=48000"};
     arguments.insert(arguments.end(), c.codecs.begin(), c.codecs.end());
@@ -184,8 +193,9 @@ TEST_F(MPEG2MuxerTs, OtherCodingsReadBackUnitForUnit) {
     const std::vector<StreamUnit> back = DemuxUnits(path);
     EXPECT_EQ(TrackData(back, UnitTrack::Video), TrackData(units, UnitTrack::Video)) << c.name;
     EXPECT_EQ(TrackData(back, UnitTrack::Audio), TrackData(units, UnitTrack::Audio)) << c.name;
-    EXPECT_EQ(RunCommand("ffmpeg -v warning -threads 1 -i " + path + " -f null -"), "") << c.name;
-    const std::string probed = RunCommand("ffprobe -v error -show_entries stream=codec_name,id -of csv=p=0 " + path);
+    EXPECT_EQ(RunCommand("ffmpeg -v warning -threads 1 -i " + Quoted(path) + " -f null -"), "") << c.name;
+    const std::string probed =
+        RunCommand("ffprobe -v error -show_entries stream=codec_name,id -of csv=p=0 " + Quoted(path));
     EXPECT_NE(probed.find(c.probed), std::string::npos) << c.name << probed;
   }
 }
@@ -242,7 +252,7 @@ TEST_F(MPEG2MuxerTs, TimeStampedPacketsCarryTheClockOrZero) {
     }
     const std::string path = SaveOutput("mpeg2muxer-tts.m2ts");
     const std::string packets = RunCommand(
-        "ffprobe -v error -f mpegts -count_packets -show_entries stream=nb_read_packets -of csv=p=0 " + path);
+        "ffprobe -v error -f mpegts -count_packets -show_entries stream=nb_read_packets -of csv=p=0 " + Quoted(path));
     EXPECT_NE(packets.find("100"), std::string::npos) << packets;
   }
 }
