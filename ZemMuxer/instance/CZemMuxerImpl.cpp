@@ -130,8 +130,8 @@ HRESULT CZemMuxerImpl::PutSample(bool video, int index, const tagZemMediaSample*
 
   if (video && drive_.fileSystemCapKiB != 0 && (parameters_.Flags & ZemMuxerOption_NoSizeSplit) != 0) {
     std::lock_guard hold(writerLock_);
-    std::uint32_t low = 0;
-    if (mp4_ && mp4_->GetPosition(&low, nullptr) == UMC::UMC_OK) {
+    std::uint64_t low = 0;
+    if (OutputPosition(low)) {
       const std::uint64_t estimate = kEstimatedIndexBytes * std::uint64_t{stream->SampleCount()};
       if ((low + estimate + record->Size) / 1024 >= drive_.fileSystemCapKiB) {
         platform::DebugOutput(

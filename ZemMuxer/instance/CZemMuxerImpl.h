@@ -22,6 +22,7 @@
 #include "ZemMuxer/instance/MuxerClock.h"
 #include "ZemMuxer/instance/SampleTiming.h"
 #include "ZemMuxer/mp4split/CMP4MuxerExMan.h"
+#include "ZemMuxer/mpeg2muxer/MPEG2Muxer.h"
 #include "ZemMuxer/queues/CMuxStream.h"
 #include "common/VolumeProbe.h"
 
@@ -85,6 +86,9 @@ class CZemMuxerImpl {
   void LogTracks();
   void FinishFile();
   void HandChapters(UMC::CMP4MuxerExMan& muxer);
+  HRESULT OpenTransportStream();
+  // The open file's position through its byte sink; false without one.
+  bool OutputPosition(std::uint64_t& position);
   void Fail(HRESULT error);
 
   // The callback runs on the writer thread only: texts of the puts wait
@@ -113,6 +117,7 @@ class CZemMuxerImpl {
   // chapter reads them.
   std::mutex writerLock_;
   std::unique_ptr<UMC::CMP4MuxerExMan> mp4_;
+  std::unique_ptr<UMC::MPEG2Muxer> mpeg2_;
   std::unique_ptr<UMC::CFileCacheWriter> dataWriter_;
   std::atomic<bool> writerOpen_{false};
 

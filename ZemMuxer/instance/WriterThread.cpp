@@ -83,16 +83,18 @@ HRESULT CZemMuxerImpl::OpenOutput() {
     if (!isVideo && !audio) audio = stream;
   }
   const std::uint32_t kind = outputKind_;
-  if (kind == ZemOutput_ProgramStream || kind == ZemOutput_TransportStream) return E_NOTIMPL;
+  if (kind == ZemOutput_ProgramStream) return E_NOTIMPL;  // the program-stream writer is not built in
+  if (kind == ZemOutput_TransportStream) return OpenTransportStream();
   if (kind != ZemOutput_Mp4 && kind != ZemOutput_Mp4System) {
     if (!firstVideo) return E_INVALIDARG;
     const std::wstring extension = LowerExtension(outputPath_);
     switch (firstVideo->video().VideoType) {
       case 18:
-        if (extension != L".mp4") return E_NOTIMPL;  // the MPEG-2 stream writers are not built in
+        if (extension == L".m2ts" || extension == L".mts" || extension == L".m2t") return OpenTransportStream();
+        if (extension != L".mp4") return E_NOTIMPL;  // the program-stream writer is not built in
         break;
       case 384:
-        if (extension != L".mp4") return E_NOTIMPL;
+        if (extension != L".mp4") return OpenTransportStream();
         break;
       case 17:
         return E_NOTIMPL;
@@ -158,6 +160,66 @@ HRESULT CZemMuxerImpl::OpenMp4(const std::shared_ptr<CMuxStream>& video, const s
   return S_OK;
 }
 
+HRESULT CZemMuxerImpl::OpenTransportStream() {
+  if (writing_.empty()) return E_INVALIDARG;
+  auto writer = std::make_unique<UMC::CFileCacheWriter>();
+  UMC::FileWriterParams writerParams;
+  writerParams.fileName = outputPath_;
+  if (writer->Init(&writerParams) != UMC::UMC_OK) {
+    const int error = writer->LastWriteError();
+    return error != 0 ? platform::HResultFromErrno(error) : E_FAIL;
+  }
+  std::vector<UMC::sVideoStreamInfo> videoTracks;
+  std::vector<UMC::sAudioStreamInfo> audioTracks;
+  videoTracks.reserve(writing_.size());
+  audioTracks.reserve(writing_.size());
+  std::vector<UMC::TrackParams> tracks(writing_.size());
+  for (std::size_t index = 0; index < writing_.size(); ++index) {
+    const CMuxStream& stream = *writing_[index];
+    UMC::TrackParams& track = tracks[index];
+    if (stream.kind() == CMuxStream::kVideo) {
+      UMC::sVideoStreamInfo& info = videoTracks.emplace_back(Mp4VideoTrack(stream.video()));
+      info.streamId = 0xE0 + static_cast<std::int32_t>(videoTracks.size() - 1);
+      track.type = UMC::VIDEO_TRACK;
+      track.videoInfo = &info;
+      track.bufferParams.preferredInputSize = 2000000;
+      track.bufferParams.numberOfFrames = 8;
+    } else {
+      UMC::sAudioStreamInfo& info = audioTracks.emplace_back(Mp4AudioTrack(stream.audio()));
+      info.streamId = 0xC0 + static_cast<std::int32_t>(audioTracks.size() - 1);
+      track.type = UMC::AUDIO_TRACK;
+      track.audioInfo = &info;
+      track.bufferParams.preferredInputSize = 100000;
+      track.bufferParams.numberOfFrames = 3;
+    }
+  }
+  UMC::MPEG2MuxerParams params;
+  params.systemType = UMC::MPEG2_TRANSPORT_STREAM;
+  params.pmtPid = 256;
+  params.trackCount = static_cast<std::int32_t>(tracks.size());
+  params.tracks = tracks.data();
+  params.dataWriter = writer.get();
+  auto muxer = std::make_unique<UMC::MPEG2Muxer>();
+  const UMC::Status initialised = muxer->Init(&params);
+  if (initialised != UMC::UMC_OK) return initialised == UMC::UMC_ERR_INVALID_PARAMS ? E_INVALIDARG : E_FAIL;
+  outputKind_ = ZemOutput_TransportStream;
+  hasVideo_ = !videoTracks.empty();
+  std::lock_guard hold(writerLock_);
+  mpeg2_ = std::move(muxer);
+  dataWriter_ = std::move(writer);
+  return S_OK;
+}
+
+bool CZemMuxerImpl::OutputPosition(std::uint64_t& position) {
+  std::uint32_t low = 0;
+  std::uint32_t high = 0;
+  const bool known = mp4_          ? mp4_->GetPosition(&low, &high) == UMC::UMC_OK
+                     : dataWriter_ ? dataWriter_->GetPosition(&low, &high) == UMC::UMC_OK
+                                   : false;
+  if (known) position = (std::uint64_t{high} << 32) | low;
+  return known;
+}
+
 void CZemMuxerImpl::Fail(HRESULT error) {
   abort_ = true;
   quitRequest_ = true;
@@ -168,10 +230,8 @@ void CZemMuxerImpl::Fail(HRESULT error) {
 bool CZemMuxerImpl::FreeSpaceShort(ULONGLONG& nextCheck, DWORD& interval, int& verboseCycles) {
   const std::uint64_t reserve = reserve_ != 0 ? reserve_ : kDefaultReserve;
   if (const auto free = environment_.volume.AvailableBytes(platform::PathFromWide(outputPath_).parent_path())) {
-    std::uint32_t low = 0;
-    std::uint32_t high = 0;
     std::uint64_t position = 0;
-    if (mp4_ && mp4_->GetPosition(&low, &high) == UMC::UMC_OK) position = (std::uint64_t{high} << 32) | low;
+    OutputPosition(position);
     if (*free < position / 50 + reserve) {
       NotifyText(MuxStatus_LogWarning,
                  platform::FormatWide(L"######## Disk free space %I64d < %I64d + %I64d.abort writing.",
@@ -279,7 +339,7 @@ void CZemMuxerImpl::WriteLoop() {
   MuxerClock& clock = *environment_.clock;
   for (;;) {
     if (verboseCycles > 0) --verboseCycles;
-    HandChapters(*mp4_);
+    if (mp4_) HandChapters(*mp4_);
     DeliverWarnings();
     if (clock.NowMs() >= nextCheck && FreeSpaceShort(nextCheck, interval, verboseCycles)) break;
     if (std::none_of(writing_.begin(), writing_.end(), [](const auto& stream) { return stream->live; })) {
@@ -347,8 +407,9 @@ void CZemMuxerImpl::WriteLoop() {
     if (chosen >= 0 && writing_[static_cast<std::size_t>(chosen)]->taken != nullptr) {
       CMuxStream& stream = *writing_[static_cast<std::size_t>(chosen)];
       const bool video = stream.kind() == CMuxStream::kVideo;
+      UMC::Muxer& muxer = mp4_ ? static_cast<UMC::Muxer&>(*mp4_) : *mpeg2_;
       const UMC::Status written =
-          video ? mp4_->PutVideoData(stream.taken, stream.number()) : mp4_->PutAudioData(stream.taken, stream.number());
+          video ? muxer.PutVideoData(stream.taken, stream.number()) : muxer.PutAudioData(stream.taken, stream.number());
       if (written == UMC::UMC_OK) {
         if (stream.number() == 0 && video == hasVideo_) {
           Notify(MuxStatus_Progress, video ? ++progress_ : static_cast<std::uint64_t>(stream.time));
@@ -396,18 +457,23 @@ void CZemMuxerImpl::WriteLoop() {
 }
 
 void CZemMuxerImpl::FinishFile() {
-  std::unique_ptr<UMC::CMP4MuxerExMan> muxer;
+  std::unique_ptr<UMC::CMP4MuxerExMan> mp4;
+  std::unique_ptr<UMC::MPEG2Muxer> mpeg2;
   std::unique_ptr<UMC::CFileCacheWriter> writer;
   {
     std::lock_guard hold(writerLock_);
     writerOpen_ = false;
-    muxer = std::move(mp4_);
+    mp4 = std::move(mp4_);
+    mpeg2 = std::move(mpeg2_);
     writer = std::move(dataWriter_);
   }
-  if (!muxer) return;
-  HandChapters(*muxer);
-  const UMC::Status flushed = muxer->Flush();
-  const UMC::Status closed = muxer->Close();
+  if (!mp4 && !mpeg2) return;
+  if (mp4) HandChapters(*mp4);
+  UMC::Muxer& muxer = mp4 ? static_cast<UMC::Muxer&>(*mp4) : *mpeg2;
+  UMC::Status flushed = muxer.Flush();
+  // The MPEG-2 multiplexer ends its flush with the end of the stream.
+  if (mpeg2 && flushed == UMC::UMC_ERR_END_OF_STREAM) flushed = UMC::UMC_OK;
+  const UMC::Status closed = muxer.Close();
   const UMC::Status writerClosed = writer->Close();
   if ((flushed != UMC::UMC_OK || closed != UMC::UMC_OK || writerClosed != UMC::UMC_OK) && result_ == S_OK) {
     const int error = writer->LastWriteError();

@@ -21,9 +21,10 @@ class MuxerInstance : public ::testing::Test {
 
   // Opens, adds video and audio, starts, puts every unit, flushes and closes.
   HRESULT MuxAll(const std::vector<StreamUnit>& units, const std::wstring& path, std::uint32_t flags,
-                 StatusRecorder* recorder) {
+                 StatusRecorder* recorder, std::uint32_t outputType = ZemOutput_Mp4) {
     CZemMuxerImpl muxer;
-    const tagZemSystemStreamInfo info = SystemInfo(path, flags, recorder);
+    tagZemSystemStreamInfo info = SystemInfo(path, flags, recorder);
+    info.OutputType = outputType;
     if (const HRESULT taken = muxer.TakeParameters(info); FAILED(taken)) return taken;
     muxer.AddVideoStream(0, VideoInfo());
     muxer.AddAudioStream(0, AudioInfo());
@@ -68,6 +69,21 @@ TEST_F(MuxerInstance, AFastStartFileHoldsEveryUnitAndReportsItsLifeInOrder) {
   const auto ours = VideoChecksums(folder.File("out.mp4"));
   EXPECT_FALSE(ours.empty());
   EXPECT_EQ(ours, VideoChecksums(peer));
+}
+
+TEST_F(MuxerInstance, ATsPathGivesATransportStreamWithThePicturesOfFfmpegsOwn) {
+  const GeneratedStream& stream = Generated("bframes");
+  // Chosen by the extension, as no output type is given.
+  ASSERT_EQ(MuxAll(stream.units, Path("Müller 山田.ts"), 0x135 & ~ZemMuxerOption_StartAlignment, nullptr, 0), S_OK);
+  const std::filesystem::path ours = folder.File("Müller 山田.ts");
+  EXPECT_EQ(std::filesystem::file_size(ours) % 188, 0u);
+  EXPECT_EQ(PacketCount(ours, "v"), static_cast<int>(CountOf(stream.units, UnitTrack::Video)));
+  EXPECT_EQ(PacketCount(ours, "a"), static_cast<int>(CountOf(stream.units, UnitTrack::Audio)));
+  const std::string peer = folder.File("peer.ts").string();
+  ASSERT_TRUE(RunFfmpeg({"-i", stream.path, "-c", "copy", "-f", "mpegts", peer}));
+  const auto checksums = VideoChecksums(ours);
+  EXPECT_FALSE(checksums.empty());
+  EXPECT_EQ(checksums, VideoChecksums(peer));
 }
 
 TEST_F(MuxerInstance, StreamsWithoutBFramesAndMoovAtTheEndAreWrittenWhole) {
@@ -126,11 +142,15 @@ TEST_F(MuxerInstance, OutputTypeZeroChoosesByTheFirstVideoAndTheExtension) {
     std::uint32_t outputType;
     bool withVideo;
     HRESULT start;
+    std::uint32_t kind;
   } cases[] = {
-      {"upper.MP4", 0, true, S_OK},       {"stream.ts", 0, true, E_FAIL},  // transport stream: not built in
-      {"forced.mp4", 4800, true, E_FAIL},                                  // asked for a transport stream
-      {"audio.mp4", 0, false, E_FAIL},                                     // no video to choose by
-      {"audioonly.mp4", 16, false, S_OK},                                  // MP4 asked: audio alone is fine
+      {"upper.MP4", 0, true, S_OK, ZemOutput_Mp4System},
+      {"stream.ts", 0, true, S_OK, ZemOutput_TransportStream},
+      {"forced.mp4", 4800, true, S_OK, ZemOutput_TransportStream},  // asked for a transport stream
+      {"audio.ts", 4800, false, S_OK, ZemOutput_TransportStream},   // any stream will do
+      {"program.mpg", 4736, true, E_FAIL, 0},                       // program stream: not built in
+      {"audio.mp4", 0, false, E_FAIL, 0},                           // no video to choose by
+      {"audioonly.mp4", 16, false, S_OK, ZemOutput_Mp4System},      // MP4 asked: audio alone is fine
   };
   for (const auto& each : cases) {
     CZemMuxerImpl muxer;
@@ -142,7 +162,7 @@ TEST_F(MuxerInstance, OutputTypeZeroChoosesByTheFirstVideoAndTheExtension) {
     muxer.AddAudioStream(0, AudioInfo());
     EXPECT_EQ(muxer.Start(), each.start) << each.name;
     if (each.start == S_OK) {
-      EXPECT_EQ(muxer.OutputKind(), static_cast<std::uint32_t>(ZemOutput_Mp4System));
+      EXPECT_EQ(muxer.OutputKind(), each.kind) << each.name;
     }
     EXPECT_EQ(muxer.Close(), S_OK);
   }

@@ -1,0 +1,69 @@
+#pragma once
+// The multiplexer of MPEG-2 transport streams (188-byte packets, and
+// 192-byte packets with a real or a zero time stamp): one chunk writer per
+// track, the track whose next byte is due first writes the next packet,
+// the multiplex clock runs 0.3 s behind the tracks' times, PAT and PMT go
+// out first and after every 4.9 s of clock, and the PCR track keeps the
+// PCR interval under 0.1 s.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ZemMuxer/framework/Mutex.h"
+#include "ZemMuxer/framework/Muxer.h"
+#include "ZemMuxer/mpeg2ts/MPEG2TSChunkWriter.h"
+#include "ZemMuxer/mpeg2ts/PATTableWriter.h"
+#include "ZemMuxer/mpeg2ts/PMTTableWriter.h"
+
+namespace UMC {
+
+enum MPEG2SystemStreamType : std::int32_t {
+  MPEG2_TTS_STREAM = 0x12C1,       // 192-byte packets with the 27 MHz time
+  MPEG2_TTS_ZERO_STREAM = 0x12C2,  // 192-byte packets with a zero time
+};
+
+class MPEG2Muxer : public Muxer {
+ public:
+  static const char* ClassName() { return "MPEG2Muxer"; }
+  bool TryCast(ClassNameFunction name) const override { return name == &ClassName || Muxer::TryCast(name); }
+  bool IsKindOf(ClassNameFunction name) const override {
+    return SameClassName(name, ClassName()) || Muxer::IsKindOf(name);
+  }
+
+  ~MPEG2Muxer() override;
+
+  Status Close() override;
+  // UMC_ERR_UNSUPPORTED for other system types or a coding the stream
+  // cannot carry; UMC_ERR_INVALID_PARAMS for more streams than a PMT holds
+  // or a PID that is out of range or taken. Nothing is written.
+  Status Init(MuxerParams* params) override;
+  Status UnlockBuffer(MediaData* data, std::int32_t track) override;
+  Status PutEndOfStream(std::int32_t track) override;
+  // Writes everything queued; UMC_ERR_END_OF_STREAM once all tracks ended
+  // and are written.
+  Status Flush() override;
+  Status GetOutputTime(std::int32_t track, double& time) override;
+
+ private:
+  Status Build(MuxerParams* params);
+  Status InitTrack(std::size_t index, std::vector<std::uint16_t>& usedPids);
+  Status InitTables();
+  // Writes packets until a track waits for data (0), all is written
+  // (UMC_ERR_END_OF_STREAM) or a write fails.
+  Status WriteOut(bool flush);
+  Status WriteTables(double& clock);
+
+  Mutex lock_;
+  std::vector<MPEG2TSChunkWriter*> writers_;  // owned by buffers_
+  std::unique_ptr<PATTableWriter> pat_;
+  std::unique_ptr<PMTTableWriter> pmt_;
+  std::vector<std::uint32_t> streamTypes_;
+  std::vector<std::uint32_t> pids_;
+  std::size_t pcrTrack_ = 0;
+  double totalRate_ = 0;  // bytes per second
+  double lastClock_ = 0;
+  double lastTables_ = -5.0;
+};
+
+}  // namespace UMC

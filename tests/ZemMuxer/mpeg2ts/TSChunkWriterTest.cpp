@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "ZemMuxer/mpeg2ts/MPEG2TSChunkWriter.h"
+#include "ZemMuxer/writers/CMemWriter.h"
+#include "common/MediaData.h"
+
+namespace {
+
+class TSChunkWriter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UMC::CMemWriterParams memory;
+    memory.block = output_.data();
+    memory.size = static_cast<std::int64_t>(output_.size());
+    ASSERT_EQ(sink_.Init(&memory), UMC::UMC_OK);
+  }
+
+  UMC::MPEG2TSChunkWriterParams Params(std::uint32_t streamType, bool pcr) {
+    UMC::MPEG2TSChunkWriterParams params;
+    params.bufferSize = 400000;
+    params.inputSize = 100000;
+    params.descriptorCount = 4;
+    params.dataWriter = &sink_;
+    params.streamType = streamType;
+    params.frameRate = 25;
+    params.bitrate = 128000;
+    params.streamId = streamType == 0x1B ? 0xE0 : 0xC0;
+    params.pid = streamType == 0x1B ? 0xE0 : 0xC0;
+    params.pcrCarrier = pcr;
+    return params;
+  }
+
+  static UMC::Status Put(UMC::MPEG2ChunkWriter& writer, std::uint32_t size, double pts, double dts = UMC::kNoTime) {
+    UMC::MediaData room;
+    const UMC::Status locked = writer.LockInputBuffer(&room);
+    if (locked != UMC::UMC_OK) return locked;
+    for (std::uint32_t at = 0; at < size; ++at) room.BufferStart()[at] = static_cast<std::uint8_t>(at);
+    room.SetDataSize(size);
+    room.SetTimes(pts, dts);
+    return writer.UnLockInputBuffer(&room, UMC::UMC_OK);
+  }
+
+  // Writes packets until the writer waits for data; their count.
+  static int Drain(UMC::MPEG2ChunkWriter& writer) {
+    int packets = 0;
+    while (writer.WriteChunk() == UMC::UMC_OK) ++packets;
+    return packets;
+  }
+
+  const std::uint8_t* Packet(int index) const { return output_.data() + 188 * index; }
+
+  std::vector<std::uint8_t> output_ = std::vector<std::uint8_t>(188 * 400);
+  UMC::CMemWriter sink_;
+};
+
+TEST_F(TSChunkWriter, AHundredByteAudioFrameFillsOnePacket) {
+  UMC::MPEG2TSChunkWriter writer;
+  UMC::MPEG2TSChunkWriterParams params = Params(0x0F, false);
+  ASSERT_EQ(writer.Init(&params), UMC::UMC_OK);
+  ASSERT_EQ(Put(writer, 100, 1.0), UMC::UMC_OK);
+  ASSERT_EQ(Drain(writer), 1);
+  const std::uint8_t* packet = Packet(0);
+  EXPECT_EQ((std::vector<std::uint8_t>(packet, packet + 6)),
+            (std::vector<std::uint8_t>{0x47, 0x40, 0xC0, 0x30, 69, 0}));
+  EXPECT_EQ(packet[6], 0xFF);
+  EXPECT_EQ(packet[73], 0xFF);
+  // PES header at 74: 14 bytes, length 100 + 8, PTS of 90000.
+  EXPECT_EQ((std::vector<std::uint8_t>(packet + 74, packet + 88)),
+            (std::vector<std::uint8_t>{0, 0, 1, 0xC0, 0, 108, 0x80, 0x80, 5, 0x21, 0x00, 0x05, 0xBF, 0x21}));
+  EXPECT_EQ(packet[88], 0);
+  EXPECT_EQ(packet[187], 99);
+}
+
+TEST_F(TSChunkWriter, VideoUnitsStartTheirOwnPesWithThePcrAndLongOnesHaveNoLength) {
+  UMC::MPEG2TSChunkWriter writer;
+  UMC::MPEG2TSChunkWriterParams params = Params(0x1B, true);
+  ASSERT_EQ(writer.Init(&params), UMC::UMC_OK);
+  ASSERT_EQ(Put(writer, 70000, 10.08, 10.0), UMC::UMC_OK);
+  ASSERT_EQ(Put(writer, 500, 10.2, 10.04), UMC::UMC_OK);
+  writer.SetChunkTime(9.7);
+  // 70000 bytes: 157 in the first packet (after PCR and 19-byte PES
+  // header), then 379 packets of 184 and the rest of 163 in one more;
+  // 500 bytes: 157, 184 and 159.
+  const int packets = Drain(writer);
+  ASSERT_EQ(packets, 381 + 3);
+  const std::uint8_t* first = Packet(0);
+  EXPECT_EQ((std::vector<std::uint8_t>(first, first + 6)),
+            (std::vector<std::uint8_t>{0x47, 0x40, 0xE0, 0x30, 7, 0x10}));
+  EXPECT_EQ(first[16], 0);  // PES_packet_length 0 for 70000 bytes
+  EXPECT_EQ(first[17], 0);
+  EXPECT_EQ(first[19], 0xC0);  // PTS and DTS
+  EXPECT_DOUBLE_EQ(writer.LastPcr(), 9.7 + 1.0 / 27000000.0);
+  for (int index = 1; index < 381; ++index) ASSERT_EQ(Packet(index)[1] & 0x40, 0) << index;
+  // The next unit starts a PES of its own, with a PCR again.
+  const std::uint8_t* next = Packet(381);
+  EXPECT_EQ(next[1], 0x40);
+  EXPECT_EQ(next[5], 0x10);
+  for (int index = 0; index < packets; ++index) ASSERT_EQ(Packet(index)[3] & 0x0F, index % 16) << index;
+}
+
+TEST_F(TSChunkWriter, PcrPacketsCarryNoPayloadAndRepeatTheCounter) {
+  UMC::MPEG2TTSChunkWriter writer(false);
+  UMC::MPEG2TSChunkWriterParams params = Params(0x1B, true);
+  ASSERT_EQ(writer.Init(&params), UMC::UMC_OK);
+  writer.SetChunkTime(1.0);
+  ASSERT_EQ(writer.WritePcrPacket(), UMC::UMC_OK);
+  const std::uint8_t* packet = output_.data();
+  // 27,000,000 ticks before the packet, then PCR base 90000.
+  EXPECT_EQ((std::vector<std::uint8_t>(packet, packet + 16)),
+            (std::vector<std::uint8_t>{0x01, 0x9B, 0xFC, 0xC0, 0x47, 0x00, 0xE0, 0x2F, 183, 0x10, 0x00, 0x00, 0xAF,
+                                       0xC8, 0x7E, 0x00}));
+  EXPECT_EQ(packet[191], 0xFF);
+  EXPECT_DOUBLE_EQ(writer.LastPcr(), 1.0);
+}
+
+TEST_F(TSChunkWriter, LpcmIsRefused) {
+  UMC::MPEG2TSChunkWriter writer;
+  UMC::MPEG2TSChunkWriterParams params = Params(0x83, false);
+  EXPECT_EQ(writer.Init(&params), UMC::UMC_ERR_UNSUPPORTED);
+}
+
+}  // namespace
