@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "TeskDBJobRegister/encodepreset/EncodePresetQueries.h"
 #include "TeskDBJobRegister/postaction/PostActionQuery.h"
 #include "TeskDBJobRegister/presetlist/PresetQueries.h"
 #include "TeskDBJobRegister/schema/SchemaInfo.h"
@@ -24,9 +25,11 @@ HRESULT QueryEncoderSettingList(ITeskLogger* logger, OdbcConnectionHandle connec
   QueryDBSchemaInfo(logger, connection, &schema);
 
   // Each table's failure is in the log; the others still run.
+  QueryEncoderSetting_AacM4a(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_Mp4Remux(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_MptsPartialCopy(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_DvdIso(logger, connection, schema, presets, allActions);
+  QueryEncoderSetting_PcmWave(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_Still(logger, connection, presets, allActions);
   QueryEncoderSetting_SequenceStill(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_StillImage(logger, connection, schema, presets, allActions);

@@ -5,7 +5,7 @@ DROP TABLE IF EXISTS t_post_action_generic, t_post_action_ftp, t_post_action_fil
   t_encoder_post_action_application, t_watermark, t_composite, t_thumbnail, t_image_process_pipeline,
   t_image_processor_enhancement, t_image_manipulator_plugin, t_image_manipulator_plugin_application, t_encoder_dvd_iso, t_encoder_dummy,
   t_encoder_still, t_encoder_sequence_still, t_encoder_still_image, t_encoder_mp4_remux,
-  t_encoder_mpts_partial_copy CASCADE;
+  t_encoder_mpts_partial_copy, t_encoder_aac_m4a, t_encoder_pcm_wave CASCADE;
 
 CREATE TABLE t_post_action_generic (
   action_id integer,
@@ -208,3 +208,38 @@ CREATE TABLE t_encoder_mpts_partial_copy (LIKE t_encoder_mp4_remux INCLUDING DEF
 ALTER TABLE t_encoder_mpts_partial_copy DROP COLUMN multiplexer_type, DROP COLUMN use_source_timestamp,
   DROP COLUMN file_reader_type, DROP COLUMN fast_start_moov, DROP COLUMN work_folder_path,
   ADD COLUMN force_remux smallint, ADD COLUMN container_use_vbr smallint;
+
+CREATE TABLE t_encoder_aac_m4a (
+  encoder_id integer,
+  encoder_name text,
+  encoder_comment text,
+  display_priority integer,
+  enable smallint NOT NULL DEFAULT 1,
+  audio_channels integer,
+  audio_samples_per_sec integer,
+  audio_bits_per_sample integer,
+  audio_level_db_x10 integer,
+  use_audio_channel_mapping smallint,
+  audio_channel_mapping text,
+  audio_fade_in_msec integer,
+  audio_fade_out_msec integer,
+  audio_level_control_mode smallint,
+  audio_target_loudness_lufs_x10 integer,
+  audio_normalize_peak_dbfs_x10 integer,
+  audio_bitrate integer,
+  audio_aac_profile smallint,
+  audio_aac_stereo_mode smallint,
+  fast_start_moov smallint,
+  work_folder_path text,
+  file_split_size_mb integer,
+  file_split_duration_sec integer,
+  file_dest_folder text,
+  file_dest_net_connection_id integer,
+  file_ext text,
+  use_encoder_preset_post_action smallint,
+  file_name_template text
+);
+
+CREATE TABLE t_encoder_pcm_wave (LIKE t_encoder_aac_m4a INCLUDING DEFAULTS);
+ALTER TABLE t_encoder_pcm_wave DROP COLUMN audio_bitrate, DROP COLUMN audio_aac_profile,
+  DROP COLUMN audio_aac_stereo_mode, DROP COLUMN fast_start_moov, DROP COLUMN work_folder_path;

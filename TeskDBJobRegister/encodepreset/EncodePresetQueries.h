@@ -1,0 +1,24 @@
+#pragma once
+// The preset queries of encoded formats: each appends one preset per
+// enabled row of its table to presets, with its post actions resolved
+// against allActions. Optional columns are read only where schema says the
+// database has them, a literal otherwise. A NULL gives the fresh record's
+// value (a NULL extension keeps the format's default, an empty one
+// replaces it); a row whose text does not fit its field is skipped with an
+// error line naming only table and id. S_OK, S_FALSE for a tested table
+// that is missing ("<table> is not exited" at the info level), E_FAIL after
+// a driver failure (logged); presets appended before stay.
+//
+// Threads: the caller's; one statement at a time on the connection.
+
+#include "TeskDBJobRegister/presetlist/PresetQuery.h"
+#include "TeskDBJobRegister/schema/SchemaInfo.h"
+
+// Audio-only presets: no video record, no image sub-records, never a
+// burn-in record. AAC in MP4 carries its AAC record; PCM in WAVE none.
+HRESULT QueryEncoderSetting_AacM4a(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                   const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                   const PostActionList& allActions);
+HRESULT QueryEncoderSetting_PcmWave(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                    const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                    const PostActionList& allActions);
