@@ -2,6 +2,8 @@
 // first asked for, then kept; group members are preset objects of their
 // own.
 
+#include <thread>
+
 #include "JobTablesTest.h"
 #include "PresetTablesTest.h"
 #include "TeskDBEncoderSetting.h"
@@ -76,6 +78,17 @@ TEST_F(ConnectorCatalogue, GroupMembersArePresetsOfTheirOwn) {
   ASSERT_EQ(::Query<ITeskDBAccessor3>(connector)->GetEncoderGroupSettingEnumerator(again.ReleaseAndGetAddressOf()),
             S_OK);
   EXPECT_EQ(again->GetCount(), 1);
+}
+
+TEST_F(ConnectorCatalogue, TwoThreadsAskingAtOnceGetTheOneList) {
+  const ComPtr<ITeskDBConnector> connector = Connected();
+  const auto accessor = ::Query<ITeskDBAccessor>(connector);
+  ComPtr<ITeskDBEncoderSettingEnumerator> first, second;
+  std::thread other([&] { accessor->GetEncoderSettingEnumerator(second.ReleaseAndGetAddressOf()); });
+  ASSERT_EQ(accessor->GetEncoderSettingEnumerator(first.ReleaseAndGetAddressOf()), S_OK);
+  other.join();
+  EXPECT_EQ(first.Get(), second.Get());
+  EXPECT_EQ(first->GetCount(), 2);
 }
 
 }  // namespace
