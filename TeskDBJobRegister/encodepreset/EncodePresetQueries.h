@@ -22,3 +22,10 @@ HRESULT QueryEncoderSetting_AacM4a(ITeskLogger* logger, OdbcConnectionHandle con
 HRESULT QueryEncoderSetting_PcmWave(ITeskLogger* logger, OdbcConnectionHandle connection,
                                     const _TeskDBSchemaInfo& schema, PresetList& presets,
                                     const PostActionList& allActions);
+
+// H.264 with AAC in MP4: the video records, the watermark, thumbnail and
+// image manipulator sub-records; with remove_audio_stream set no audio
+// records at all; a burn-in record only when burn_in_timecodes is set.
+HRESULT QueryEncoderSetting_AvcAacMp4(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                      const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                      const PostActionList& allActions);

@@ -1,0 +1,127 @@
+#include "TeskDBJobRegister/encodepreset/EncodePresetQueries.h"
+#include "TeskDBJobRegister/encodepreset/PresetColumns.h"
+#include "TeskDBJobRegister/presetquery/PresetSubQueries.h"
+#include "TeskDBJobRegister/presetquery/SubQuery.h"
+#include "TeskEncodeParam.h"
+
+namespace {
+
+constexpr INT kAvcVideoCode = 0x10000002;
+constexpr INT kAacAudioCode = 0x20000002;
+constexpr INT kNoAudioCode = 0x20001000;
+constexpr INT kMp4ContainerCode = 0x40000003;
+constexpr std::size_t kLongestText = 2048;
+
+}  // namespace
+
+HRESULT QueryEncoderSetting_AvcAacMp4(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                      const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                      const PostActionList& allActions) {
+  const wchar_t* const table = L"t_encoder_avc_aac_mp4";
+  const std::wstring columns =
+      kPresetCommonColumns +
+      std::wstring(
+          L", width, height, dar_x, dar_y, dar_conversion, field_order, frame_rate_numerator,"
+          L" frame_rate_denominator, video_use_vbr, video_bitrate, video_max_bitrate") +
+      OptionalColumns(schema.avcAacVideoCqp, L"video_cqp", L"25") +
+      OptionalColumns(schema.hevcAacVideoBitdepth, L"video_bitdepth", L"8") +
+      OptionalColumns(schema.hevcAacVideoSliceNum, L"video_slice_num", L"0") +
+      L", video_profile, video_level, video_use_d3d_allocator, video_use_gpu_encode, video_encode_quality,"
+      L" video_use_cavlc, video_range_full, video_gop_num" +
+      OptionalColumns(schema.avcAacConvertVideoRangeFull, L"convert_video_range_full", L"0") +
+      OptionalColumns(schema.avcAacConvertColorDescription,
+                      L"convert_color_description, color_primaries, transfer_characteristics, matrix_coefficients",
+                      L"0, 2, 2, 2") +
+      PresetAudioColumns(schema) + OptionalColumns(schema.avcAacRemoveAudioStream, L"remove_audio_stream", L"0") +
+      L", audio_bitrate, audio_aac_profile, audio_aac_stereo_mode" +
+      OptionalColumns(schema.avcAacWatermarkId, L"watermark_id", L"-1") +
+      OptionalColumns(schema.avcAacThumbnailId, L"thumbnail_id", L"-1") +
+      OptionalColumns(schema.avcAacFastStartMoov, L"fast_start_moov", L"0") +
+      OptionalColumns(schema.avcAacWorkFolderPath, L"work_folder_path", L"''") + PresetFileColumns(schema) +
+      OptionalColumns(schema.avcAacBurnInTimecodes,
+                      L"burn_in_timecodes, timecode_pos, timecode_generator, timecode_regen_offset_27MHz,"
+                      L" timecode_drop_frame",
+                      L"0, 7, 0, 0, 1");
+  return RunPresetQuery(
+      logger, connection, TeskEncoderTable_AvcAacMp4, table, L"QueryEncoderSetting_AvcAacMp4", columns,
+      [&](OdbcRow& row, CDBEncoderSetting::Fields& fields) -> HRESULT {
+        // Fresh records for every row: a NULL gives the record's own value.
+        _TeskEncodeVideoFormatInfo format;
+        format.width = row.Integer(5, format.width);
+        format.height = row.Integer(6, format.height);
+        format.dar_x = row.Integer(7, format.dar_x);
+        format.dar_y = row.Integer(8, format.dar_y);
+        format.dar_conversion = row.Byte(9, format.dar_conversion);
+        format.field_order = row.Integer(10, format.field_order);
+        format.frame_rate_numerator = row.Integer(11, format.frame_rate_numerator);
+        format.frame_rate_denominator = row.Integer(12, format.frame_rate_denominator);
+        TeskAvcEncodeParam video;
+        video.RateControlMode = row.Byte(13, video.RateControlMode);
+        video.Bitrate = row.Integer(14, video.Bitrate);
+        video.MaxBitrate = row.Integer(15, video.MaxBitrate);
+        video.ConstantQP = row.Integer(16, 25);
+        video.BitDepth = row.Integer(17, 8);
+        video.SliceNum = row.Integer(18, 0);
+        video.Profile = row.Byte(19, video.Profile);
+        video.Level = row.Byte(20, video.Level);
+        video.bUseD3dAllocator = row.Byte(21, video.bUseD3dAllocator);
+        video.EncodeDevice = row.Byte(22, video.EncodeDevice);
+        video.EncodeQuality = row.Byte(23, video.EncodeQuality);
+        video.bUseCavlc = row.Byte(24, video.bUseCavlc);
+        video.VideoRangeFull = row.Byte(25, video.VideoRangeFull);
+        video.GopNum = row.Integer(26, video.GopNum);
+        video.bConvertVideoRange = row.Byte(27, 0);
+        video.bConvertColorDescription = row.Byte(28, 0);
+        video.ColorPrimaries = row.Byte(29, 2);
+        video.TransferCharacteristics = row.Byte(30, 2);
+        video.MatrixCoefficients = row.Byte(31, 2);
+        PresetAudio audio;
+        audio.Read(row, 32);
+        const bool removeAudio = row.Byte(43, 0) != 0;
+        TeskAacEncodeParam aac;
+        aac.Bitrate = row.Integer(44, aac.Bitrate);
+        aac.Profile = row.Byte(45, aac.Profile);
+        aac.StereoMode = row.Byte(46, aac.StereoMode);
+        aac.NsMode = 0;
+        const INT watermarkId = row.Integer(47, -1);
+        const INT thumbnailId = row.Integer(48, -1);
+        TeskMp4ContainerParam container;
+        CopyField(container.FileExt, L".mp4");
+        container.bFastStartMoov = row.Byte(49, container.bFastStartMoov);
+        const std::wstring workFolder = row.Text(50, kLongestText);
+        _TeskEncodeFileDestInfo fileDest;
+        INT usePostActions = 0;
+        const bool fits = ReadPresetFileColumns(
+            row, 51, {container.FileSplitSizeMB, container.FileSplitDurationSec, container.FileExt}, fileDest, fields,
+            usePostActions);
+        const bool burnIn = row.Byte(58, 0) != 0;
+        _TeskEncodeBurnInTimecodesInfo timecodes;
+        timecodes.timecode_pos = row.Byte(59, timecodes.timecode_pos);
+        timecodes.timecode_generator = row.Byte(60, timecodes.timecode_generator);
+        timecodes.timecode_regen_offset_27MHz = row.BigInt(61, timecodes.timecode_regen_offset_27MHz);
+        timecodes.timecode_drop_frame = row.Byte(62, timecodes.timecode_drop_frame);
+        if (!fits || !row.Whole()) return S_FALSE;
+        if (!audio.mappingParsed) LogUnparsedMapping(logger, table, fields.id);
+
+        fields.videoCode = kAvcVideoCode;
+        fields.videoParam = &video;
+        fields.videoFormat = &format;
+        if (removeAudio)
+          fields.audioCode = kNoAudioCode;
+        else
+          audio.SetFields(fields, kAacAudioCode, &aac);
+        container.MultiplexerType = 0;
+        container.bUseTimeStamp = 0;
+        container.pWorkFolderPath = workFolder.c_str();  // the preset keeps its own copy
+        fields.containerCode = kMp4ContainerCode;
+        fields.containerParam = &container;
+        fields.fileDest = &fileDest;
+        if (burnIn) fields.burnInTimecodes = &timecodes;
+        QueryEncodeWatermarkInfo(logger, connection, watermarkId, fields.watermarks);
+        QueryEncodeThumbnailInfo(logger, connection, thumbnailId, fields.thumbnails);
+        QueryEncodeImageManipulatorInfo(logger, connection, fields.table, fields.id, fields.imageManipulators);
+        return AppendPreset(fields,
+                            PresetPostActions(logger, connection, fields.table, fields.id, usePostActions, allActions),
+                            presets);
+      });
+}
