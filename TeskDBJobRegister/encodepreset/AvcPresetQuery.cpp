@@ -9,15 +9,15 @@ namespace {
 constexpr INT kAvcVideoCode = 0x10000002;
 constexpr INT kAacAudioCode = 0x20000002;
 constexpr INT kNoAudioCode = 0x20001000;
+constexpr INT kMptsContainerCode = 0x40000002;
 constexpr INT kMp4ContainerCode = 0x40000003;
 constexpr std::size_t kLongestText = 2048;
 
-}  // namespace
-
-HRESULT QueryEncoderSetting_AvcAacMp4(ITeskLogger* logger, OdbcConnectionHandle connection,
-                                      const _TeskDBSchemaInfo& schema, PresetList& presets,
-                                      const PostActionList& allActions) {
-  const wchar_t* const table = L"t_encoder_avc_aac_mp4";
+// The H.264 tables differ only in their container: MP4 with its fast start
+// and work folder, or a transport stream with its VBR switch.
+HRESULT QueryAvcAac(bool mp4, ITeskLogger* logger, OdbcConnectionHandle connection, const _TeskDBSchemaInfo& schema,
+                    PresetList& presets, const PostActionList& allActions) {
+  const wchar_t* const table = mp4 ? L"t_encoder_avc_aac_mp4" : L"t_encoder_avc_aac_mpts";
   const std::wstring columns =
       kPresetCommonColumns +
       std::wstring(
@@ -34,16 +34,20 @@ HRESULT QueryEncoderSetting_AvcAacMp4(ITeskLogger* logger, OdbcConnectionHandle 
                       L"0, 2, 2, 2") +
       PresetAudioColumns(schema) + OptionalColumns(schema.avcAacRemoveAudioStream, L"remove_audio_stream", L"0") +
       L", audio_bitrate, audio_aac_profile, audio_aac_stereo_mode" +
+      (mp4 ? std::wstring() : std::wstring(L", container_use_vbr")) +
       OptionalColumns(schema.avcAacWatermarkId, L"watermark_id", L"-1") +
       OptionalColumns(schema.avcAacThumbnailId, L"thumbnail_id", L"-1") +
-      OptionalColumns(schema.avcAacFastStartMoov, L"fast_start_moov", L"0") +
-      OptionalColumns(schema.avcAacWorkFolderPath, L"work_folder_path", L"''") + PresetFileColumns(schema) +
+      (mp4 ? OptionalColumns(schema.avcAacFastStartMoov, L"fast_start_moov", L"0") +
+                 OptionalColumns(schema.avcAacWorkFolderPath, L"work_folder_path", L"''")
+           : std::wstring()) +
+      PresetFileColumns(schema) +
       OptionalColumns(schema.avcAacBurnInTimecodes,
                       L"burn_in_timecodes, timecode_pos, timecode_generator, timecode_regen_offset_27MHz,"
                       L" timecode_drop_frame",
                       L"0, 7, 0, 0, 1");
   return RunPresetQuery(
-      logger, connection, TeskEncoderTable_AvcAacMp4, table, L"QueryEncoderSetting_AvcAacMp4", columns,
+      logger, connection, mp4 ? TeskEncoderTable_AvcAacMp4 : TeskEncoderTable_AvcAacMpts, table,
+      mp4 ? L"QueryEncoderSetting_AvcAacMp4" : L"QueryEncoderSetting_AvcAacMpts", columns,
       [&](OdbcRow& row, CDBEncoderSetting::Fields& fields) -> HRESULT {
         // Fresh records for every row: a NULL gives the record's own value.
         _TeskEncodeVideoFormatInfo format;
@@ -83,23 +87,34 @@ HRESULT QueryEncoderSetting_AvcAacMp4(ITeskLogger* logger, OdbcConnectionHandle 
         aac.Profile = row.Byte(45, aac.Profile);
         aac.StereoMode = row.Byte(46, aac.StereoMode);
         aac.NsMode = 0;
-        const INT watermarkId = row.Integer(47, -1);
-        const INT thumbnailId = row.Integer(48, -1);
+        int column = 47;
+        TeskMptsContainerParam mpts;
+        if (!mp4) mpts.bUseVBR = row.Byte(column++, mpts.bUseVBR);
+        const INT watermarkId = row.Integer(column++, -1);
+        const INT thumbnailId = row.Integer(column++, -1);
         TeskMp4ContainerParam container;
+        std::wstring workFolder;
+        if (mp4) {
+          container.bFastStartMoov = row.Byte(column++, container.bFastStartMoov);
+          workFolder = row.Text(column++, kLongestText);
+        }
         CopyField(container.FileExt, L".mp4");
-        container.bFastStartMoov = row.Byte(49, container.bFastStartMoov);
-        const std::wstring workFolder = row.Text(50, kLongestText);
+        CopyField(mpts.FileExt, L".m2ts");
         _TeskEncodeFileDestInfo fileDest;
         INT usePostActions = 0;
-        const bool fits = ReadPresetFileColumns(
-            row, 51, {container.FileSplitSizeMB, container.FileSplitDurationSec, container.FileExt}, fileDest, fields,
-            usePostActions);
-        const bool burnIn = row.Byte(58, 0) != 0;
+        const bool fits =
+            mp4 ? ReadPresetFileColumns(row, column,
+                                        {container.FileSplitSizeMB, container.FileSplitDurationSec, container.FileExt},
+                                        fileDest, fields, usePostActions)
+                : ReadPresetFileColumns(row, column, {mpts.FileSplitSizeMB, mpts.FileSplitDurationSec, mpts.FileExt},
+                                        fileDest, fields, usePostActions);
+        column += 7;
+        const bool burnIn = row.Byte(column++, 0) != 0;
         _TeskEncodeBurnInTimecodesInfo timecodes;
-        timecodes.timecode_pos = row.Byte(59, timecodes.timecode_pos);
-        timecodes.timecode_generator = row.Byte(60, timecodes.timecode_generator);
-        timecodes.timecode_regen_offset_27MHz = row.BigInt(61, timecodes.timecode_regen_offset_27MHz);
-        timecodes.timecode_drop_frame = row.Byte(62, timecodes.timecode_drop_frame);
+        timecodes.timecode_pos = row.Byte(column++, timecodes.timecode_pos);
+        timecodes.timecode_generator = row.Byte(column++, timecodes.timecode_generator);
+        timecodes.timecode_regen_offset_27MHz = row.BigInt(column++, timecodes.timecode_regen_offset_27MHz);
+        timecodes.timecode_drop_frame = row.Byte(column, timecodes.timecode_drop_frame);
         if (!fits || !row.Whole()) return S_FALSE;
         if (!audio.mappingParsed) LogUnparsedMapping(logger, table, fields.id);
 
@@ -113,8 +128,11 @@ HRESULT QueryEncoderSetting_AvcAacMp4(ITeskLogger* logger, OdbcConnectionHandle 
         container.MultiplexerType = 0;
         container.bUseTimeStamp = 0;
         container.pWorkFolderPath = workFolder.c_str();  // the preset keeps its own copy
-        fields.containerCode = kMp4ContainerCode;
-        fields.containerParam = &container;
+        fields.containerCode = mp4 ? kMp4ContainerCode : kMptsContainerCode;
+        if (mp4)
+          fields.containerParam = &container;
+        else
+          fields.containerParam = &mpts;
         fields.fileDest = &fileDest;
         if (burnIn) fields.burnInTimecodes = &timecodes;
         QueryEncodeWatermarkInfo(logger, connection, watermarkId, fields.watermarks);
@@ -124,4 +142,18 @@ HRESULT QueryEncoderSetting_AvcAacMp4(ITeskLogger* logger, OdbcConnectionHandle 
                             PresetPostActions(logger, connection, fields.table, fields.id, usePostActions, allActions),
                             presets);
       });
+}
+
+}  // namespace
+
+HRESULT QueryEncoderSetting_AvcAacMp4(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                      const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                      const PostActionList& allActions) {
+  return QueryAvcAac(true, logger, connection, schema, presets, allActions);
+}
+
+HRESULT QueryEncoderSetting_AvcAacMpts(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                       const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                       const PostActionList& allActions) {
+  return QueryAvcAac(false, logger, connection, schema, presets, allActions);
 }

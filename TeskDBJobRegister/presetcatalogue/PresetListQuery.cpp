@@ -26,6 +26,7 @@ HRESULT QueryEncoderSettingList(ITeskLogger* logger, OdbcConnectionHandle connec
 
   // Each table's failure is in the log; the others still run.
   QueryEncoderSetting_AvcAacMp4(logger, connection, schema, presets, allActions);
+  QueryEncoderSetting_AvcAacMpts(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_AacM4a(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_Mp4Remux(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_MptsPartialCopy(logger, connection, schema, presets, allActions);

@@ -129,4 +129,32 @@ TEST_F(PresetTablesTest, AvcRemovedAudioAndAnOldSchemasLiterals) {
   EXPECT_EQ(Errors(), "");
 }
 
+TEST_F(PresetTablesTest, AvcTransportStreamPresetsCarryTheirContainer) {
+  Run("INSERT INTO t_encoder_avc_aac_mpts (encoder_id, encoder_name, display_priority, enable, video_bitrate,"
+      " container_use_vbr, file_split_size_mb, file_ext, burn_in_timecodes, timecode_pos)"
+      " VALUES (4, 'TS Müller', 0, 1, 6000000, 1, 700, NULL, 1, 5)");
+  const _TeskDBSchemaInfo schema = NewSchema();
+  PresetList presets;
+  PostActionList all;
+  ASSERT_EQ(QueryEncoderSetting_AvcAacMpts(log_.Get(), *handle_, schema, presets, all), S_OK);
+  ASSERT_EQ(presets.size(), 1u);
+  INT table = -1, id = -1, code = 0;
+  presets[0]->GetEncoderTable(&table, &id);
+  EXPECT_EQ(table, 1);
+  void* record = nullptr;
+  presets[0]->GetVideoEncodeParam(&code, &record);
+  EXPECT_EQ(static_cast<const TeskAvcEncodeParam*>(record)->Bitrate, 6000000);
+  LPCWSTR ext = nullptr;
+  presets[0]->GetContainerParam(&code, &record, &ext);
+  EXPECT_EQ(code, 0x40000002);
+  EXPECT_EQ(WideToUtf8(ext), ".m2ts");
+  const auto* mpts = static_cast<const TeskMptsContainerParam*>(record);
+  EXPECT_EQ(mpts->bUseVBR, 1);
+  EXPECT_EQ(mpts->FileSplitSizeMB, 700);
+  _TeskEncodeBurnInTimecodesInfo timecodes;
+  ASSERT_EQ(platform::QueryAs<ITeskDBEncoderSetting12>(presets[0].Get())->GetBurnInTimecodes(&timecodes), S_OK);
+  EXPECT_EQ(timecodes.timecode_pos, 5);
+  EXPECT_EQ(Errors(), "");
+}
+
 }  // namespace
