@@ -23,7 +23,8 @@ HRESULT QueryEncoderSetting_PcmWave(ITeskLogger* logger, OdbcConnectionHandle co
                                     const _TeskDBSchemaInfo& schema, PresetList& presets,
                                     const PostActionList& allActions);
 
-// H.264 with AAC in MP4 or in a transport stream: the video records, the watermark, thumbnail and
+// H.264, HEVC or MPEG-2 video with AAC in MP4 or in a transport stream
+// (MPEG-2 only in a transport stream): the video records, the watermark, thumbnail and
 // image manipulator sub-records; with remove_audio_stream set no audio
 // records at all; a burn-in record only when burn_in_timecodes is set.
 HRESULT QueryEncoderSetting_AvcAacMp4(ITeskLogger* logger, OdbcConnectionHandle connection,
@@ -32,3 +33,12 @@ HRESULT QueryEncoderSetting_AvcAacMp4(ITeskLogger* logger, OdbcConnectionHandle 
 HRESULT QueryEncoderSetting_AvcAacMpts(ITeskLogger* logger, OdbcConnectionHandle connection,
                                        const _TeskDBSchemaInfo& schema, PresetList& presets,
                                        const PostActionList& allActions);
+HRESULT QueryEncoderSetting_M2vAacMpts(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                       const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                       const PostActionList& allActions);
+HRESULT QueryEncoderSetting_HevcAacMp4(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                       const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                       const PostActionList& allActions);
+HRESULT QueryEncoderSetting_HevcAacMpts(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                        const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                        const PostActionList& allActions);

@@ -27,7 +27,10 @@ HRESULT QueryEncoderSettingList(ITeskLogger* logger, OdbcConnectionHandle connec
   // Each table's failure is in the log; the others still run.
   QueryEncoderSetting_AvcAacMp4(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_AvcAacMpts(logger, connection, schema, presets, allActions);
+  QueryEncoderSetting_M2vAacMpts(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_AacM4a(logger, connection, schema, presets, allActions);
+  QueryEncoderSetting_HevcAacMp4(logger, connection, schema, presets, allActions);
+  QueryEncoderSetting_HevcAacMpts(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_Mp4Remux(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_MptsPartialCopy(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_DvdIso(logger, connection, schema, presets, allActions);

@@ -157,4 +157,45 @@ TEST_F(PresetTablesTest, AvcTransportStreamPresetsCarryTheirContainer) {
   EXPECT_EQ(Errors(), "");
 }
 
+TEST_F(PresetTablesTest, HevcAndMpeg2PresetsTakeTheRangePairAndNoCavlc) {
+  Run("INSERT INTO t_encoder_hevc_aac_mp4 (encoder_id, encoder_name, display_priority, enable, video_range_full,"
+      " convert_video_range_full, video_gop_num, video_bitdepth) VALUES (1, 'HEVC', 0, 1, 1, 1, 30, 10);"
+      " INSERT INTO t_encoder_m2v_aac_mpts (encoder_id, encoder_name, display_priority, enable, video_gop_num,"
+      " container_use_vbr) VALUES (2, 'MPEG-2', 0, 1, 15, 1)");
+  _TeskDBSchemaInfo schema = NewSchema();
+  PresetList presets;
+  PostActionList all;
+  ASSERT_EQ(QueryEncoderSetting_HevcAacMp4(log_.Get(), *handle_, schema, presets, all), S_OK);
+  ASSERT_EQ(QueryEncoderSetting_M2vAacMpts(log_.Get(), *handle_, schema, presets, all), S_OK);
+  ASSERT_EQ(presets.size(), 2u);
+  INT code = 0;
+  void* record = nullptr;
+  presets[0]->GetVideoEncodeParam(&code, &record);
+  EXPECT_EQ(code, 0x10000015);
+  const auto* hevc = static_cast<const TeskVideoEncodeParam*>(record);
+  EXPECT_EQ(hevc->VideoRangeFull, 1);
+  EXPECT_EQ(hevc->bConvertVideoRange, 1);
+  EXPECT_EQ(hevc->GopNum, 30);
+  EXPECT_EQ(hevc->BitDepth, 10);
+  presets[1]->GetVideoEncodeParam(&code, &record);
+  EXPECT_EQ(code, 0x10000001);
+  EXPECT_EQ(static_cast<const TeskVideoEncodeParam*>(record)->GopNum, 15);
+  LPCWSTR ext = nullptr;
+  presets[1]->GetContainerParam(&code, &record, &ext);
+  EXPECT_EQ(code, 0x40000002);
+  EXPECT_EQ(WideToUtf8(ext), ".m2ts");
+
+  // Without the range pair the literals hold; the gop still comes from its column.
+  Run("ALTER TABLE t_encoder_hevc_aac_mp4 DROP COLUMN video_range_full, DROP COLUMN convert_video_range_full");
+  schema.avcAacConvertVideoRangeFull = 0;
+  presets.clear();
+  ASSERT_EQ(QueryEncoderSetting_HevcAacMp4(log_.Get(), *handle_, schema, presets, all), S_OK);
+  ASSERT_EQ(presets.size(), 1u);
+  presets[0]->GetVideoEncodeParam(&code, &record);
+  hevc = static_cast<const TeskVideoEncodeParam*>(record);
+  EXPECT_EQ(hevc->VideoRangeFull, 0);
+  EXPECT_EQ(hevc->GopNum, 30);
+  EXPECT_EQ(Errors(), "");
+}
+
 }  // namespace

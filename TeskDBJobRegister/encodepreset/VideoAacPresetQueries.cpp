@@ -6,18 +6,33 @@
 
 namespace {
 
+constexpr INT kM2vVideoCode = 0x10000001;
 constexpr INT kAvcVideoCode = 0x10000002;
+constexpr INT kHevcVideoCode = 0x10000015;
 constexpr INT kAacAudioCode = 0x20000002;
 constexpr INT kNoAudioCode = 0x20001000;
 constexpr INT kMptsContainerCode = 0x40000002;
 constexpr INT kMp4ContainerCode = 0x40000003;
 constexpr std::size_t kLongestText = 2048;
 
-// The H.264 tables differ only in their container: MP4 with its fast start
-// and work folder, or a transport stream with its VBR switch.
-HRESULT QueryAvcAac(bool mp4, ITeskLogger* logger, OdbcConnectionHandle connection, const _TeskDBSchemaInfo& schema,
-                    PresetList& presets, const PostActionList& allActions) {
-  const wchar_t* const table = mp4 ? L"t_encoder_avc_aac_mp4" : L"t_encoder_avc_aac_mpts";
+// The tables of a video codec with AAC differ in their codec (only H.264
+// has the CAVLC switch; the others hold the range pair as one optional
+// group) and their container: MP4 with its fast start and work folder, or a
+// transport stream with its VBR switch. The select puts every member's
+// columns at the same places, literals where a member has none.
+struct VideoAacMember {
+  const wchar_t* table;
+  TeskEncoderTable encoderTable;
+  const wchar_t* countName;
+  INT videoCode;
+  bool avc;
+  bool mp4;
+};
+
+HRESULT QueryVideoAac(const VideoAacMember& member, ITeskLogger* logger, OdbcConnectionHandle connection,
+                      const _TeskDBSchemaInfo& schema, PresetList& presets, const PostActionList& allActions) {
+  const wchar_t* const table = member.table;
+  const bool mp4 = member.mp4;
   const std::wstring columns =
       kPresetCommonColumns +
       std::wstring(
@@ -26,9 +41,13 @@ HRESULT QueryAvcAac(bool mp4, ITeskLogger* logger, OdbcConnectionHandle connecti
       OptionalColumns(schema.avcAacVideoCqp, L"video_cqp", L"25") +
       OptionalColumns(schema.hevcAacVideoBitdepth, L"video_bitdepth", L"8") +
       OptionalColumns(schema.hevcAacVideoSliceNum, L"video_slice_num", L"0") +
-      L", video_profile, video_level, video_use_d3d_allocator, video_use_gpu_encode, video_encode_quality,"
-      L" video_use_cavlc, video_range_full, video_gop_num" +
-      OptionalColumns(schema.avcAacConvertVideoRangeFull, L"convert_video_range_full", L"0") +
+      L", video_profile, video_level, video_use_d3d_allocator, video_use_gpu_encode, video_encode_quality" +
+      (member.avc ? std::wstring(L", video_use_cavlc, video_range_full, video_gop_num") +
+                        OptionalColumns(schema.avcAacConvertVideoRangeFull, L"convert_video_range_full", L"0")
+                  : OptionalColumns(schema.avcAacConvertVideoRangeFull,
+                                    L"0, video_range_full, video_gop_num, "
+                                    L"convert_video_range_full",
+                                    L"0, 0, video_gop_num, 0")) +
       OptionalColumns(schema.avcAacConvertColorDescription,
                       L"convert_color_description, color_primaries, transfer_characteristics, matrix_coefficients",
                       L"0, 2, 2, 2") +
@@ -46,8 +65,7 @@ HRESULT QueryAvcAac(bool mp4, ITeskLogger* logger, OdbcConnectionHandle connecti
                       L" timecode_drop_frame",
                       L"0, 7, 0, 0, 1");
   return RunPresetQuery(
-      logger, connection, mp4 ? TeskEncoderTable_AvcAacMp4 : TeskEncoderTable_AvcAacMpts, table,
-      mp4 ? L"QueryEncoderSetting_AvcAacMp4" : L"QueryEncoderSetting_AvcAacMpts", columns,
+      logger, connection, member.encoderTable, table, member.countName, columns,
       [&](OdbcRow& row, CDBEncoderSetting::Fields& fields) -> HRESULT {
         // Fresh records for every row: a NULL gives the record's own value.
         _TeskEncodeVideoFormatInfo format;
@@ -59,26 +77,34 @@ HRESULT QueryAvcAac(bool mp4, ITeskLogger* logger, OdbcConnectionHandle connecti
         format.field_order = row.Integer(10, format.field_order);
         format.frame_rate_numerator = row.Integer(11, format.frame_rate_numerator);
         format.frame_rate_denominator = row.Integer(12, format.frame_rate_denominator);
-        TeskAvcEncodeParam video;
-        video.RateControlMode = row.Byte(13, video.RateControlMode);
-        video.Bitrate = row.Integer(14, video.Bitrate);
-        video.MaxBitrate = row.Integer(15, video.MaxBitrate);
-        video.ConstantQP = row.Integer(16, 25);
-        video.BitDepth = row.Integer(17, 8);
-        video.SliceNum = row.Integer(18, 0);
-        video.Profile = row.Byte(19, video.Profile);
-        video.Level = row.Byte(20, video.Level);
-        video.bUseD3dAllocator = row.Byte(21, video.bUseD3dAllocator);
-        video.EncodeDevice = row.Byte(22, video.EncodeDevice);
-        video.EncodeQuality = row.Byte(23, video.EncodeQuality);
-        video.bUseCavlc = row.Byte(24, video.bUseCavlc);
-        video.VideoRangeFull = row.Byte(25, video.VideoRangeFull);
-        video.GopNum = row.Integer(26, video.GopNum);
-        video.bConvertVideoRange = row.Byte(27, 0);
-        video.bConvertColorDescription = row.Byte(28, 0);
-        video.ColorPrimaries = row.Byte(29, 2);
-        video.TransferCharacteristics = row.Byte(30, 2);
-        video.MatrixCoefficients = row.Byte(31, 2);
+        TeskAvcEncodeParam avcVideo;
+        TeskVideoEncodeParam otherVideo;
+        const auto readVideo = [&row](auto& video) {
+          video.RateControlMode = row.Byte(13, video.RateControlMode);
+          video.Bitrate = row.Integer(14, video.Bitrate);
+          video.MaxBitrate = row.Integer(15, video.MaxBitrate);
+          video.ConstantQP = row.Integer(16, 25);
+          video.BitDepth = row.Integer(17, 8);
+          video.SliceNum = row.Integer(18, 0);
+          video.Profile = row.Byte(19, video.Profile);
+          video.Level = row.Byte(20, video.Level);
+          video.bUseD3dAllocator = row.Byte(21, video.bUseD3dAllocator);
+          video.EncodeDevice = row.Byte(22, video.EncodeDevice);
+          video.EncodeQuality = row.Byte(23, video.EncodeQuality);
+          const INT cavlc = row.Byte(24, 0);
+          if constexpr (requires { video.bUseCavlc; }) video.bUseCavlc = cavlc;
+          video.VideoRangeFull = row.Byte(25, 0);
+          video.GopNum = row.Integer(26, video.GopNum);
+          video.bConvertVideoRange = row.Byte(27, 0);
+          video.bConvertColorDescription = row.Byte(28, 0);
+          video.ColorPrimaries = row.Byte(29, 2);
+          video.TransferCharacteristics = row.Byte(30, 2);
+          video.MatrixCoefficients = row.Byte(31, 2);
+        };
+        if (member.avc)
+          readVideo(avcVideo);
+        else
+          readVideo(otherVideo);
         PresetAudio audio;
         audio.Read(row, 32);
         const bool removeAudio = row.Byte(43, 0) != 0;
@@ -118,8 +144,11 @@ HRESULT QueryAvcAac(bool mp4, ITeskLogger* logger, OdbcConnectionHandle connecti
         if (!fits || !row.Whole()) return S_FALSE;
         if (!audio.mappingParsed) LogUnparsedMapping(logger, table, fields.id);
 
-        fields.videoCode = kAvcVideoCode;
-        fields.videoParam = &video;
+        fields.videoCode = member.videoCode;
+        if (member.avc)
+          fields.videoParam = &avcVideo;
+        else
+          fields.videoParam = &otherVideo;
         fields.videoFormat = &format;
         if (removeAudio)
           fields.audioCode = kNoAudioCode;
@@ -149,11 +178,39 @@ HRESULT QueryAvcAac(bool mp4, ITeskLogger* logger, OdbcConnectionHandle connecti
 HRESULT QueryEncoderSetting_AvcAacMp4(ITeskLogger* logger, OdbcConnectionHandle connection,
                                       const _TeskDBSchemaInfo& schema, PresetList& presets,
                                       const PostActionList& allActions) {
-  return QueryAvcAac(true, logger, connection, schema, presets, allActions);
+  return QueryVideoAac({L"t_encoder_avc_aac_mp4", TeskEncoderTable_AvcAacMp4, L"QueryEncoderSetting_AvcAacMp4",
+                        kAvcVideoCode, true, true},
+                       logger, connection, schema, presets, allActions);
 }
 
 HRESULT QueryEncoderSetting_AvcAacMpts(ITeskLogger* logger, OdbcConnectionHandle connection,
                                        const _TeskDBSchemaInfo& schema, PresetList& presets,
                                        const PostActionList& allActions) {
-  return QueryAvcAac(false, logger, connection, schema, presets, allActions);
+  return QueryVideoAac({L"t_encoder_avc_aac_mpts", TeskEncoderTable_AvcAacMpts, L"QueryEncoderSetting_AvcAacMpts",
+                        kAvcVideoCode, true, false},
+                       logger, connection, schema, presets, allActions);
+}
+
+HRESULT QueryEncoderSetting_M2vAacMpts(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                       const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                       const PostActionList& allActions) {
+  return QueryVideoAac({L"t_encoder_m2v_aac_mpts", TeskEncoderTable_M2vAacMpts, L"QueryEncoderSetting_M2vAacMpts",
+                        kM2vVideoCode, false, false},
+                       logger, connection, schema, presets, allActions);
+}
+
+HRESULT QueryEncoderSetting_HevcAacMp4(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                       const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                       const PostActionList& allActions) {
+  return QueryVideoAac({L"t_encoder_hevc_aac_mp4", TeskEncoderTable_HevcAacMp4, L"QueryEncoderSetting_HevcAacMp4",
+                        kHevcVideoCode, false, true},
+                       logger, connection, schema, presets, allActions);
+}
+
+HRESULT QueryEncoderSetting_HevcAacMpts(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                        const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                        const PostActionList& allActions) {
+  return QueryVideoAac({L"t_encoder_hevc_aac_mpts", TeskEncoderTable_HevcAacMpts, L"QueryEncoderSetting_HevcAacMpts",
+                        kHevcVideoCode, false, false},
+                       logger, connection, schema, presets, allActions);
 }
