@@ -42,3 +42,8 @@ HRESULT QueryEncoderSetting_HevcAacMp4(ITeskLogger* logger, OdbcConnectionHandle
 HRESULT QueryEncoderSetting_HevcAacMpts(ITeskLogger* logger, OdbcConnectionHandle connection,
                                         const _TeskDBSchemaInfo& schema, PresetList& presets,
                                         const PostActionList& allActions);
+// AV1 with AAC in MP4: a newer table, asked for first; its columns that
+// older tables may lack are always selected.
+HRESULT QueryEncoderSetting_Av1AacMp4(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                      const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                      const PostActionList& allActions);

@@ -9,6 +9,7 @@ namespace {
 constexpr INT kM2vVideoCode = 0x10000001;
 constexpr INT kAvcVideoCode = 0x10000002;
 constexpr INT kHevcVideoCode = 0x10000015;
+constexpr INT kAv1VideoCode = 0x10000018;
 constexpr INT kAacAudioCode = 0x20000002;
 constexpr INT kNoAudioCode = 0x20001000;
 constexpr INT kMptsContainerCode = 0x40000002;
@@ -27,12 +28,14 @@ struct VideoAacMember {
   INT videoCode;
   bool avc;
   bool mp4;
+  bool tested = false;  // a newer table: asked for first, missing in older schemas
 };
 
 HRESULT QueryVideoAac(const VideoAacMember& member, ITeskLogger* logger, OdbcConnectionHandle connection,
                       const _TeskDBSchemaInfo& schema, PresetList& presets, const PostActionList& allActions) {
   const wchar_t* const table = member.table;
   const bool mp4 = member.mp4;
+  if (member.tested && !HasPresetTable(logger, connection, table)) return S_FALSE;
   const std::wstring columns =
       kPresetCommonColumns +
       std::wstring(
@@ -213,4 +216,25 @@ HRESULT QueryEncoderSetting_HevcAacMpts(ITeskLogger* logger, OdbcConnectionHandl
   return QueryVideoAac({L"t_encoder_hevc_aac_mpts", TeskEncoderTable_HevcAacMpts, L"QueryEncoderSetting_HevcAacMpts",
                         kHevcVideoCode, false, false},
                        logger, connection, schema, presets, allActions);
+}
+
+HRESULT QueryEncoderSetting_Av1AacMp4(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                      const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                      const PostActionList& allActions) {
+  // A database with this table has every column that came before it.
+  _TeskDBSchemaInfo newest = schema;
+  newest.avcAacVideoCqp = 1;
+  newest.avcAacConvertVideoRangeFull = 1;
+  newest.avcAacConvertColorDescription = 1;
+  newest.avcAacUseAudioChannelMapping = 1;
+  newest.avcAacAudioFadeInMsec = 1;
+  newest.avcAacRemoveAudioStream = 1;
+  newest.avcAacWatermarkId = 1;
+  newest.avcAacThumbnailId = 1;
+  newest.avcAacFastStartMoov = 1;
+  newest.avcAacFileSplitDurationSec = 1;
+  newest.postActionApplicationTable = 1;
+  return QueryVideoAac({L"t_encoder_av1_aac_mp4", TeskEncoderTable_Av1AacMp4, L"QueryEncoderSetting_Av1AacMp4",
+                        kAv1VideoCode, false, true, true},
+                       logger, connection, newest, presets, allActions);
 }

@@ -31,6 +31,7 @@ HRESULT QueryEncoderSettingList(ITeskLogger* logger, OdbcConnectionHandle connec
   QueryEncoderSetting_AacM4a(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_HevcAacMp4(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_HevcAacMpts(logger, connection, schema, presets, allActions);
+  QueryEncoderSetting_Av1AacMp4(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_Mp4Remux(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_MptsPartialCopy(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_DvdIso(logger, connection, schema, presets, allActions);

@@ -7,7 +7,7 @@ DROP TABLE IF EXISTS t_post_action_generic, t_post_action_ftp, t_post_action_fil
   t_encoder_still, t_encoder_sequence_still, t_encoder_still_image, t_encoder_mp4_remux,
   t_encoder_mpts_partial_copy, t_encoder_aac_m4a, t_encoder_pcm_wave,
   t_encoder_avc_aac_mp4, t_encoder_avc_aac_mpts, t_encoder_hevc_aac_mp4, t_encoder_hevc_aac_mpts,
-  t_encoder_m2v_aac_mpts CASCADE;
+  t_encoder_m2v_aac_mpts, t_encoder_av1_aac_mp4 CASCADE;
 
 CREATE TABLE t_post_action_generic (
   action_id integer,
@@ -277,3 +277,4 @@ ALTER TABLE t_encoder_hevc_aac_mp4 DROP COLUMN video_use_cavlc;
 CREATE TABLE t_encoder_hevc_aac_mpts (LIKE t_encoder_avc_aac_mpts INCLUDING DEFAULTS);
 ALTER TABLE t_encoder_hevc_aac_mpts DROP COLUMN video_use_cavlc;
 CREATE TABLE t_encoder_m2v_aac_mpts (LIKE t_encoder_hevc_aac_mpts INCLUDING DEFAULTS);
+CREATE TABLE t_encoder_av1_aac_mp4 (LIKE t_encoder_hevc_aac_mp4 INCLUDING DEFAULTS);

@@ -198,4 +198,32 @@ TEST_F(PresetTablesTest, HevcAndMpeg2PresetsTakeTheRangePairAndNoCavlc) {
   EXPECT_EQ(Errors(), "");
 }
 
+TEST_F(PresetTablesTest, Av1SelectsItsColumnsWhateverTheProbeSaysAndMayBeMissing) {
+  Run("INSERT INTO t_encoder_av1_aac_mp4 (encoder_id, encoder_name, display_priority, enable, video_cqp,"
+      " watermark_id, remove_audio_stream) VALUES (1, 'AV1', 0, 1, 40, -1, 1)");
+  _TeskDBSchemaInfo schema{};  // an old probe: every optional group absent
+  schema.hevcAacVideoBitdepth = 1;
+  PresetList presets;
+  PostActionList all;
+  ASSERT_EQ(QueryEncoderSetting_Av1AacMp4(log_.Get(), *handle_, schema, presets, all), S_OK);
+  ASSERT_EQ(presets.size(), 1u);
+  INT code = 0;
+  void* record = nullptr;
+  presets[0]->GetVideoEncodeParam(&code, &record);
+  EXPECT_EQ(code, 0x10000018);
+  EXPECT_EQ(static_cast<const TeskVideoEncodeParam*>(record)->ConstantQP, 40);
+  presets[0]->GetAudioEncodeParam(&code, &record);
+  EXPECT_EQ(code, 0x20001000);
+  EXPECT_EQ(Errors(), "");
+
+  Run("DROP TABLE t_encoder_av1_aac_mp4");
+  EXPECT_EQ(QueryEncoderSetting_Av1AacMp4(log_.Get(), *handle_, schema, presets, all), S_FALSE);
+  EXPECT_EQ(presets.size(), 1u);
+  bool said = false;
+  for (const RecordingTeskLogger::Line& line : log_->Lines())
+    said = said || WideToUtf8(line.text) == "t_encoder_av1_aac_mp4 is not exited";
+  EXPECT_TRUE(said);
+  EXPECT_EQ(Errors(), "");
+}
+
 }  // namespace
