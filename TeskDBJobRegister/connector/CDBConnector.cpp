@@ -7,6 +7,8 @@
 #include "TeskDBJobRegister/connector/InstallFolder.h"
 #include "TeskDBJobRegister/logger/CDBLogger.h"
 #include "TeskDBJobRegister/postaction/PostActionQuery.h"
+#include "TeskDBJobRegister/presetcatalogue/EncoderGroupQuery.h"
+#include "TeskDBJobRegister/presetcatalogue/PresetListQuery.h"
 #include "TeskDBJobRegister/schema/SchemaProbe.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
@@ -246,8 +248,20 @@ HRESULT CDBConnector::GetConfigSetting(ITeskDBConfigSetting** setting) {
 }
 
 HRESULT CDBConnector::GetEncoderSettingEnumerator(ITeskDBEncoderSettingEnumerator** presets) {
+  const std::lock_guard held(lock_);
   if (!jobLogger_) return E_NOINTERFACE;
-  return HandOut(encoderSettings_, presets, static_cast<ITeskDBAccessor*>(this));
+  if (!presets) return E_POINTER;
+  return platform::GuardResult([&] {
+    // Read once: the list is the database's presets when first asked.
+    if (!encoderSettings_) {
+      PresetList read;
+      QueryEncoderSettingList(jobLogger_.get(), Connection(), read);
+      encoderSettings_ =
+          std::make_shared<CDBEncoderSettingEnumerator>(static_cast<ITeskDBAccessor*>(this), std::move(read));
+    }
+    return encoderSettings_->QueryInterface(platform::IidOf<ITeskDBEncoderSettingEnumerator>(),
+                                            reinterpret_cast<void**>(presets));
+  });
 }
 
 HRESULT CDBConnector::GetPostActionSettingEnumerator(ITeskDBPostActionSettingEnumerator** actions) {
@@ -268,6 +282,21 @@ HRESULT CDBConnector::GetPostActionSettingEnumerator(ITeskDBPostActionSettingEnu
 }
 
 HRESULT CDBConnector::GetEncoderGroupSettingEnumerator(ITeskDBEncoderGroupSettingEnumerator** groups) {
+  const std::lock_guard held(lock_);
   if (!jobLogger_) return E_NOINTERFACE;
-  return HandOut(encoderGroups_, groups, static_cast<ITeskDBAccessor*>(this));
+  if (!groups) return E_POINTER;
+  return platform::GuardResult([&] {
+    // Read once, with members of a preset list of their own, so that a group
+    // member is never the same object as an item of the preset list.
+    if (!encoderGroups_) {
+      PresetList presets;
+      QueryEncoderSettingList(jobLogger_.get(), Connection(), presets);
+      EncoderGroupList read;
+      QueryEncoderGroupSetting(jobLogger_.get(), Connection(), read, presets);
+      encoderGroups_ =
+          std::make_shared<CDBEncoderGroupSettingEnumerator>(static_cast<ITeskDBAccessor*>(this), std::move(read));
+    }
+    return encoderGroups_->QueryInterface(platform::IidOf<ITeskDBEncoderGroupSettingEnumerator>(),
+                                          reinterpret_cast<void**>(groups));
+  });
 }

@@ -1,9 +1,8 @@
 #pragma once
 // The lists a connection hands out of its preset catalogue: presets, post
 // actions and preset groups. Each is made once, when first asked for, and
-// then keeps what it holds (the post actions read from the database; the
-// queries of presets and groups are not part of this library yet, so those
-// lists are empty). They have no reference count of their own:
+// then keeps what the database held then. They have no reference count of
+// their own:
 // AddRef and Release are their owner's (the connection), which destroys
 // them.
 

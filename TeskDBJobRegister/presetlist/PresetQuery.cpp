@@ -16,7 +16,7 @@ HRESULT RunPresetQuery(ITeskLogger* logger, OdbcConnectionHandle connection, INT
   if (!statement) return E_FAIL;
   // The table and columns are this library's constants, never outside text.
   const std::wstring select =
-      L"SELECT " + columns + L" FROM " + table + L" WHERE enable <> 0 ORDER BY display_priority";
+      L"SELECT " + columns + L" FROM " + table + L" WHERE enable <> 0 ORDER BY display_priority, encoder_id";
   int count = 0;
   HRESULT result = S_OK;
   OdbcFetch fetch = OdbcFetch::Failed;

@@ -28,7 +28,8 @@ using PresetRowReader = std::function<HRESULT(OdbcRow& row, CDBEncoderSetting::F
 inline constexpr const wchar_t* kPresetCommonColumns = L"encoder_id, encoder_name, encoder_comment, display_priority";
 
 // Runs "SELECT columns FROM table WHERE enable <> 0 ORDER BY
-// display_priority"; columns start with kPresetCommonColumns. A row with a
+// display_priority, encoder_id" (the id orders equal priorities the same
+// on every read); columns start with kPresetCommonColumns. A row with a
 // NULL encoder_id or a value that does not fit is skipped with an error
 // line naming only the table and id. A failing Create stops the read with
 // its result. countName names the count line ("...() query count : %d").

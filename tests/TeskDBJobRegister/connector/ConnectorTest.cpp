@@ -166,7 +166,10 @@ TEST_F(Connector, HandsOutItsObjectsOnlyWhenConnectedAndKeepsThem) {
   ASSERT_EQ(ConnectWith(*connector.Get(), kWriterPassword), S_OK);
   EXPECT_EQ(logger->InfoLog(L"second %d", 2), S_OK);
   EXPECT_EQ(setting->SetMaxEncodeProcessCount(2), S_OK);
-  EXPECT_EQ(Query("SELECT log_msg FROM t_log ORDER BY log_id"), "first 1\nsecond 2\n");
+  // The preset list logs its own lines (the test database has no preset
+  // tables); only the two lines written here are looked at.
+  EXPECT_EQ(Query("SELECT log_msg FROM t_log WHERE log_msg LIKE 'first %' OR log_msg LIKE 'second %' ORDER BY log_id"),
+            "first 1\nsecond 2\n");
 }
 
 TEST_F(Connector, ItsLoggerKeepsItAlive) {

@@ -2,7 +2,8 @@
 -- schema has them, in PostgreSQL's form (one-byte columns as smallint).
 DROP TABLE IF EXISTS t_version, t_job, t_queue, t_source_filter, t_source_file, t_composite,
   t_composite_application, t_still, t_still_application, t_net_connection, t_net_connection_application,
-  t_post_action_application, t_sorvand_registration, t_source_relational_file, t_encoder_group CASCADE;
+  t_post_action_application, t_sorvand_registration, t_source_relational_file, t_encoder_group,
+  t_encoder_group_application CASCADE;
 
 CREATE TABLE t_version (major integer NOT NULL, minor integer NOT NULL, revision integer NOT NULL);
 INSERT INTO t_version VALUES (1, 15, 2);
@@ -127,6 +128,15 @@ CREATE TABLE t_source_relational_file (
 );
 
 CREATE TABLE t_encoder_group (
-  encoder_group_id serial PRIMARY KEY,
-  group_name varchar(256) NOT NULL
+  encoder_group_id integer,
+  encoder_group_name text,
+  encoder_group_comment text,
+  display_priority integer,
+  enable smallint NOT NULL DEFAULT 1
+);
+
+CREATE TABLE t_encoder_group_application (
+  encoder_group_id integer,
+  encoder_table smallint,
+  encoder_id integer
 );

@@ -5,7 +5,9 @@ DROP TABLE IF EXISTS t_post_action_generic, t_post_action_ftp, t_post_action_fil
   t_encoder_post_action_application, t_watermark, t_composite, t_thumbnail, t_image_process_pipeline,
   t_image_processor_enhancement, t_image_manipulator_plugin, t_image_manipulator_plugin_application, t_encoder_dvd_iso, t_encoder_dummy,
   t_encoder_still, t_encoder_sequence_still, t_encoder_still_image, t_encoder_mp4_remux,
-  t_encoder_mpts_partial_copy CASCADE;
+  t_encoder_mpts_partial_copy, t_encoder_aac_m4a, t_encoder_pcm_wave,
+  t_encoder_avc_aac_mp4, t_encoder_avc_aac_mpts, t_encoder_hevc_aac_mp4, t_encoder_hevc_aac_mpts,
+  t_encoder_m2v_aac_mpts, t_encoder_av1_aac_mp4 CASCADE;
 
 CREATE TABLE t_post_action_generic (
   action_id integer,
@@ -208,3 +210,71 @@ CREATE TABLE t_encoder_mpts_partial_copy (LIKE t_encoder_mp4_remux INCLUDING DEF
 ALTER TABLE t_encoder_mpts_partial_copy DROP COLUMN multiplexer_type, DROP COLUMN use_source_timestamp,
   DROP COLUMN file_reader_type, DROP COLUMN fast_start_moov, DROP COLUMN work_folder_path,
   ADD COLUMN force_remux smallint, ADD COLUMN container_use_vbr smallint;
+
+CREATE TABLE t_encoder_aac_m4a (
+  encoder_id integer,
+  encoder_name text,
+  encoder_comment text,
+  display_priority integer,
+  enable smallint NOT NULL DEFAULT 1,
+  audio_channels integer,
+  audio_samples_per_sec integer,
+  audio_bits_per_sample integer,
+  audio_level_db_x10 integer,
+  use_audio_channel_mapping smallint,
+  audio_channel_mapping text,
+  audio_fade_in_msec integer,
+  audio_fade_out_msec integer,
+  audio_level_control_mode smallint,
+  audio_target_loudness_lufs_x10 integer,
+  audio_normalize_peak_dbfs_x10 integer,
+  audio_bitrate integer,
+  audio_aac_profile smallint,
+  audio_aac_stereo_mode smallint,
+  fast_start_moov smallint,
+  work_folder_path text,
+  file_split_size_mb integer,
+  file_split_duration_sec integer,
+  file_dest_folder text,
+  file_dest_net_connection_id integer,
+  file_ext text,
+  use_encoder_preset_post_action smallint,
+  file_name_template text
+);
+
+CREATE TABLE t_encoder_pcm_wave (LIKE t_encoder_aac_m4a INCLUDING DEFAULTS);
+ALTER TABLE t_encoder_pcm_wave DROP COLUMN audio_bitrate, DROP COLUMN audio_aac_profile,
+  DROP COLUMN audio_aac_stereo_mode, DROP COLUMN fast_start_moov, DROP COLUMN work_folder_path;
+
+CREATE TABLE t_encoder_avc_aac_mp4 (
+  encoder_id integer, encoder_name text, encoder_comment text, display_priority integer,
+  enable smallint NOT NULL DEFAULT 1, width integer, height integer, dar_x integer, dar_y integer,
+  dar_conversion smallint, field_order integer, frame_rate_numerator integer, frame_rate_denominator integer,
+  video_use_vbr smallint, video_bitrate integer, video_max_bitrate integer, video_cqp integer,
+  video_bitdepth integer, video_slice_num integer, video_profile smallint, video_level smallint,
+  video_use_d3d_allocator smallint, video_use_gpu_encode smallint, video_encode_quality smallint,
+  video_use_cavlc smallint, video_range_full smallint, video_gop_num integer, convert_video_range_full smallint,
+  convert_color_description smallint, color_primaries smallint, transfer_characteristics smallint,
+  matrix_coefficients smallint, audio_channels integer, audio_samples_per_sec integer,
+  audio_bits_per_sample integer, audio_level_db_x10 integer, use_audio_channel_mapping smallint,
+  audio_channel_mapping text, audio_fade_in_msec integer, audio_fade_out_msec integer,
+  audio_level_control_mode smallint, audio_target_loudness_lufs_x10 integer,
+  audio_normalize_peak_dbfs_x10 integer, remove_audio_stream smallint, audio_bitrate integer,
+  audio_aac_profile smallint, audio_aac_stereo_mode smallint, watermark_id integer, thumbnail_id integer,
+  fast_start_moov smallint, work_folder_path text, file_split_size_mb integer, file_split_duration_sec integer,
+  file_dest_folder text, file_dest_net_connection_id integer, file_ext text,
+  use_encoder_preset_post_action smallint, burn_in_timecodes smallint, timecode_pos smallint,
+  timecode_generator smallint, timecode_regen_offset_27MHz bigint, timecode_drop_frame smallint,
+  file_name_template text
+);
+
+CREATE TABLE t_encoder_avc_aac_mpts (LIKE t_encoder_avc_aac_mp4 INCLUDING DEFAULTS);
+ALTER TABLE t_encoder_avc_aac_mpts DROP COLUMN fast_start_moov, DROP COLUMN work_folder_path,
+  ADD COLUMN container_use_vbr smallint;
+
+CREATE TABLE t_encoder_hevc_aac_mp4 (LIKE t_encoder_avc_aac_mp4 INCLUDING DEFAULTS);
+ALTER TABLE t_encoder_hevc_aac_mp4 DROP COLUMN video_use_cavlc;
+CREATE TABLE t_encoder_hevc_aac_mpts (LIKE t_encoder_avc_aac_mpts INCLUDING DEFAULTS);
+ALTER TABLE t_encoder_hevc_aac_mpts DROP COLUMN video_use_cavlc;
+CREATE TABLE t_encoder_m2v_aac_mpts (LIKE t_encoder_hevc_aac_mpts INCLUDING DEFAULTS);
+CREATE TABLE t_encoder_av1_aac_mp4 (LIKE t_encoder_hevc_aac_mp4 INCLUDING DEFAULTS);

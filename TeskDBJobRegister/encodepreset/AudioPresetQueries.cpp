@@ -1,0 +1,92 @@
+#include "TeskDBJobRegister/encodepreset/EncodePresetQueries.h"
+#include "TeskDBJobRegister/encodepreset/PresetColumns.h"
+#include "TeskDBJobRegister/presetquery/SubQuery.h"
+#include "TeskEncodeParam.h"
+
+namespace {
+
+constexpr INT kNoVideoCode = 0x10000100;
+constexpr INT kAacAudioCode = 0x20000002;
+constexpr INT kPcmAudioCode = 0x20000004;
+constexpr INT kMp4ContainerCode = 0x40000003;
+constexpr INT kWaveContainerCode = 0x40001001;
+constexpr std::size_t kLongestText = 2048;
+
+}  // namespace
+
+HRESULT QueryEncoderSetting_AacM4a(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                   const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                   const PostActionList& allActions) {
+  const wchar_t* const table = L"t_encoder_aac_m4a";
+  const std::wstring columns =
+      kPresetCommonColumns + PresetAudioColumns(schema) + L", audio_bitrate, audio_aac_profile, audio_aac_stereo_mode" +
+      OptionalColumns(schema.avcAacFastStartMoov, L"fast_start_moov", L"0") +
+      OptionalColumns(schema.avcAacWorkFolderPath, L"work_folder_path", L"''") + PresetFileColumns(schema);
+  return RunPresetQuery(
+      logger, connection, TeskEncoderTable_AacM4a, table, L"QueryEncoderSetting_AacM4a", columns,
+      [&](OdbcRow& row, CDBEncoderSetting::Fields& fields) -> HRESULT {
+        PresetAudio audio;
+        audio.Read(row, 5);
+        TeskAacEncodeParam aac;
+        aac.Bitrate = row.Integer(16, aac.Bitrate);
+        aac.Profile = row.Byte(17, aac.Profile);
+        aac.StereoMode = row.Byte(18, aac.StereoMode);
+        aac.NsMode = 0;
+        TeskMp4ContainerParam container;
+        CopyField(container.FileExt, L".mp4");
+        container.bFastStartMoov = row.Byte(19, container.bFastStartMoov);
+        const std::wstring workFolder = row.Text(20, kLongestText);
+        _TeskEncodeFileDestInfo fileDest;
+        INT usePostActions = 0;
+        const bool fits = ReadPresetFileColumns(
+            row, 21, {container.FileSplitSizeMB, container.FileSplitDurationSec, container.FileExt}, fileDest, fields,
+            usePostActions);
+        if (!fits || !row.Whole()) return S_FALSE;
+        if (!audio.mappingParsed) LogUnparsedMapping(logger, table, fields.id);
+
+        fields.videoCode = kNoVideoCode;
+        audio.SetFields(fields, kAacAudioCode, &aac);
+        container.MultiplexerType = 0;
+        container.bUseTimeStamp = 0;
+        container.pWorkFolderPath = workFolder.c_str();  // the preset keeps its own copy
+        fields.containerCode = kMp4ContainerCode;
+        fields.containerParam = &container;
+        fields.fileDest = &fileDest;
+        return AppendPreset(fields,
+                            PresetPostActions(logger, connection, fields.table, fields.id, usePostActions, allActions),
+                            presets);
+      });
+}
+
+HRESULT QueryEncoderSetting_PcmWave(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                    const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                    const PostActionList& allActions) {
+  const wchar_t* const table = L"t_encoder_pcm_wave";
+  if (!HasPresetTable(logger, connection, table)) return S_FALSE;
+  const std::wstring columns = kPresetCommonColumns + PresetAudioColumns(schema) + PresetFileColumns(schema);
+  return RunPresetQuery(
+      logger, connection, TeskEncoderTable_PcmWave, table, L"QueryEncoderSetting_PcmWave", columns,
+      [&](OdbcRow& row, CDBEncoderSetting::Fields& fields) -> HRESULT {
+        PresetAudio audio;
+        audio.Read(row, 5);
+        TeskWaveContainerParam container;
+        CopyField(container.FileExt, L".wav");
+        _TeskEncodeFileDestInfo fileDest;
+        INT usePostActions = 0;
+        const bool fits = ReadPresetFileColumns(
+            row, 16, {container.FileSplitSizeMB, container.FileSplitDurationSec, container.FileExt}, fileDest, fields,
+            usePostActions);
+        if (!fits || !row.Whole()) return S_FALSE;
+        if (!audio.mappingParsed) LogUnparsedMapping(logger, table, fields.id);
+
+        // The format code alone selects PCM: there is no audio record.
+        fields.videoCode = kNoVideoCode;
+        audio.SetFields(fields, kPcmAudioCode, nullptr);
+        fields.containerCode = kWaveContainerCode;
+        fields.containerParam = &container;
+        fields.fileDest = &fileDest;
+        return AppendPreset(fields,
+                            PresetPostActions(logger, connection, fields.table, fields.id, usePostActions, allActions),
+                            presets);
+      });
+}

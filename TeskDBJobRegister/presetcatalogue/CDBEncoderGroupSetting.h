@@ -1,0 +1,43 @@
+#pragma once
+// One preset group: its id, name, comment and display priority, and its
+// member presets in the order the database listed them. The group is also
+// its own member list.
+
+#include <string>
+
+#include "TeskDBConnector.h"
+#include "TeskDBJobRegister/presetlist/PresetQuery.h"
+#include "platform/com/ServerObject.h"
+
+class CDBEncoderGroupSetting final
+    : public platform::ServerObject<ITeskDBEncoderGroupSetting, ITeskDBEncoderSettingEnumerator> {
+ public:
+  struct Fields {
+    INT id = 0;
+    std::wstring name;
+    std::wstring comment;
+    INT displayPriority = 0;
+    PresetList members;
+  };
+
+  // Copies the texts and holds one reference per member. E_POINTER for a
+  // null out, E_OUTOFMEMORY, E_FAIL.
+  static HRESULT Create(const Fields& fields, ITeskDBEncoderGroupSetting** out);
+
+  explicit CDBEncoderGroupSetting(Fields fields) : fields_(std::move(fields)) {}
+
+  // A face the group does not have gives E_NOINTERFACE and a null out.
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+
+  HRESULT GetGroupId(INT* id) override;
+  HRESULT GetName(LPCWSTR* name) override;
+  HRESULT GetComment(LPCWSTR* comment) override;
+  HRESULT GetDisplayPriority(INT* priority) override;
+  HRESULT GetEncoderSettingEnumerator(ITeskDBEncoderSettingEnumerator** presets) override;
+
+  INT GetCount() override;
+  HRESULT Get(INT index, ITeskDBEncoderSetting** preset) override;
+
+ private:
+  const Fields fields_;
+};
