@@ -26,11 +26,28 @@ CAacTranscodeAudioStream::CAacTranscodeAudioStream(ITeskLogger* logger, std::int
                                                    const RovaAudioChannelMapping* mapping)
     : CAudioStream(logger),
       level_(level),
-      mapping_(mapping && mapping->bEnabled ? std::optional(*mapping) : std::nullopt) {}
+      mapping_(mapping && mapping->bEnabled ? std::optional(*mapping) : std::nullopt),
+      ac3ModulePath_(platform::ModulePath(L"mc_dec_dd.so")) {}
 
 CAacTranscodeAudioStream::~CAacTranscodeAudioStream() {
   // The encoder may still call back into this stream while it closes.
   encoder_.reset();
+}
+
+platform::codecsdk::BufferStream* CAacTranscodeAudioStream::OpenAc3Decoder() {
+  if (FAILED(ac3Module_.LoadPath(ac3ModulePath_))) {
+    log_.Warn(L"AC3 codec is not installed. cannot be decode");
+    return nullptr;
+  }
+  using Open = platform::codecsdk::BufferStream* (*)(void*, void*, int);
+  const auto open = ac3Module_.Export<Open>("open_DDin_Audio_stream");
+  if (!open) {
+    log_.Warn(L"open_DDin_Audio_stream_proc() is not found");
+    return nullptr;
+  }
+  platform::codecsdk::BufferStream* decoder = open(nullptr, nullptr, 0);
+  if (!decoder) log_.Warn(L"open_DDin_Audio_stream_proc() return nullptr");
+  return decoder;
 }
 
 HRESULT CAacTranscodeAudioStream::CreateDecoder(INT mediaType, const RemuxAudioInfo& info) {
@@ -47,8 +64,9 @@ HRESULT CAacTranscodeAudioStream::CreateDecoder(INT mediaType, const RemuxAudioI
     sdk = true;
     pcmBits_ = 16;
   } else if (mediaType >= 150 && mediaType <= 154) {
-    log_.Warn(L"AC3 codec is not installed. cannot be decode");
-    return TESK_REMUX_E_AUDIO_DECODE;
+    decoder = OpenAc3Decoder();
+    if (!decoder) return TESK_REMUX_E_AUDIO_DECODE;
+    pcmBits_ = 16;
   } else if (mediaType == 230) {
     decoder = CreateTwosLpcmDecoder(info);
   } else if (mediaType == 232 || mediaType == 233) {

@@ -142,6 +142,7 @@ TEST(AacTranscodeAudioStreamTest, EveryKindBecomesStereoAacInFramesOf1024Samples
       {"mp2", Encoded(folder, 131, Info(2, 16), "mp2", "tone.mp2")},
       {"aac", Encoded(folder, 143, Info(2, 16), "aac", "tone.adts.aac")},
       {"adpcm", Encoded(folder, 232, Info(2, 4), "adpcm_ima_wav", "tone.wav")},
+      {"ac3", Encoded(folder, 150, Info(2, 16), "ac3", "tone.ac3")},
   };
   for (std::uint32_t bits : {8u, 16u, 24u, 32u})
     for (bool big : {false, true})
@@ -181,6 +182,7 @@ TEST(AacTranscodeAudioStreamTest, UndecodableKindsFailInitWithAWarning) {
   const RemuxAudioInfo info = Info(2, 16);
   for (INT type : {150, 160}) {
     CAacTranscodeAudioStream stream(logger.Get(), 0, nullptr);
+    stream.SetAc3ModulePath(platform::ModulePath(L"no_such_module.so"));
     EXPECT_EQ(stream.Init(type, &info, mux.Get()), static_cast<HRESULT>(0x8004610C)) << type;
   }
   EXPECT_TRUE(logger->Contains(Level::Warn, L"AC3 codec is not installed. cannot be decode"));
