@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+namespace {
+constexpr std::uint16_t WAVE_FORMAT_FLOAT = 3;
+}
+
 std::uint32_t CTwosLpcmDecoder::Decode(const std::uint8_t* data, std::uint32_t length,
                                        platform::codecsdk::McAudioOutput& output) {
   const std::uint32_t bytes = description_.bitsPerSample / 8;
@@ -13,6 +17,15 @@ std::uint32_t CTwosLpcmDecoder::Decode(const std::uint8_t* data, std::uint32_t l
   } else {
     for (std::uint32_t at = 0; at < taken; at += bytes)
       std::reverse_copy(data + at, data + at + bytes, output.pcm + at);
+  }
+  // Downstream 32-bit samples are floats; integer ones are made floats here.
+  if (bytes == 4 && description_.formatTag != WAVE_FORMAT_FLOAT) {
+    for (std::uint32_t at = 0; at < taken; at += 4) {
+      std::int32_t integer;
+      std::memcpy(&integer, output.pcm + at, 4);
+      const float value = static_cast<float>(integer / 2147483648.0);
+      std::memcpy(output.pcm + at, &value, 4);
+    }
   }
   output.capacity = taken;
   return taken;

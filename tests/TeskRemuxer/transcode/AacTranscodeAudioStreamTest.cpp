@@ -158,6 +158,8 @@ TEST(AacTranscodeAudioStreamTest, EveryKindBecomesStereoAacInFramesOf1024Samples
       ASSERT_EQ(result.units[i].sample.rtStart - result.units[i - 1].sample.rtStart, AAC_FRAME_48K) << name << i;
     EXPECT_EQ(result.units[0].sample.rtStop - result.units[0].sample.rtStart, AAC_FRAME_48K);
     EXPECT_EQ(Probe(result.adts), "aac,LC,48000,2\n") << name;
+    // A half-scale sine is about -9 dB RMS whatever form it came in.
+    EXPECT_NEAR(RmsDb(result.adts, 1), -9.0, name.rfind("pcm", 0) == 0 ? 1.0 : 100.0) << name;
     EXPECT_GT(RmsDb(result.adts, 1), -30) << name;  // not silent
   }
 }

@@ -74,7 +74,7 @@ TEST(TwosLpcmDecoderTest, BigEndianSamplesAreReversedWholeSamplesOnly) {
       {16, true, {0x12, 0x34, 0x56}, {0x34, 0x12}},
       {16, false, {0x12, 0x34, 0x56, 0x78}, {0x12, 0x34, 0x56, 0x78}},
       {24, true, {1, 2, 3, 4, 5, 6, 7}, {3, 2, 1, 6, 5, 4}},
-      {32, true, {1, 2, 3, 4}, {4, 3, 2, 1}},
+      {32, true, {0x40, 0, 0, 0}, {0, 0, 0, 0x3F}},  // 0.5 as an integer, out as a float
       {8, true, {1, 2, 3}, {1, 2, 3}},
   };
   for (const auto& c : cases) {
