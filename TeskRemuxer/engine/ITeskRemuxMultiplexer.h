@@ -1,0 +1,49 @@
+#pragma once
+// The contract of a remux run's multiplexer: the source engine opens it,
+// declares the streams, feeds it one access unit at a time with its sample
+// record, asks it to start the next numbered file at a split, queries the
+// files written and closes it. Times in the sample records are 27 MHz ticks.
+//
+// Threads: driven by the engine's remux thread only.
+
+#include <cstdint>
+
+#include "TeskRemuxer.h"
+#include "platform/com/Guid.h"
+#include "platform/com/Unknown.h"
+
+struct SAMPLE_INFO;
+
+struct ITeskRemuxMultiplexer : IUnknown {
+  // containerParam is a TeskMp4ContainerParam or a TeskMptsContainerParam,
+  // by the implementation; it is copied.
+  virtual HRESULT Open(const wchar_t* basePath, INT sequence, INT overwrite, const void* containerParam) = 0;
+  // video is the 384-byte video description, audio the 52-byte audio one.
+  virtual HRESULT AddDemuxVideoInfo(INT mediaType, const void* video) = 0;
+  virtual HRESULT AddDemuxAudioInfo(INT mediaType, const void* audio) = 0;
+  // 1 when the unit was not taken.
+  virtual HRESULT SetVideoEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length, UINT chunkFlags) = 0;
+  virtual HRESULT SetAudioEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length) = 0;
+  virtual HRESULT Start() = 0;
+  virtual HRESULT Close() = 0;
+  virtual HRESULT ResetForSplit() = 0;
+  // 0 when unknown.
+  virtual std::int64_t GetCurrentOutputFileSize() = 0;
+  // The texts stay owned by the multiplexer.
+  virtual HRESULT GetCurrentOutputFilePath(const wchar_t** path) = 0;
+  virtual INT GetResultOutputFileCount() = 0;
+  virtual HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) = 0;
+
+ protected:
+  ~ITeskRemuxMultiplexer() = default;
+};
+PLATFORM_INTERFACE_ID(ITeskRemuxMultiplexer, "0CC9DEFB-3C19-4F8C-A25A-0B513FF35338");
+
+// Offered by multiplexers whose closing reports progress.
+struct ITeskRemuxMultiplexer2 : IUnknown {
+  virtual HRESULT Close(INT abort, TeskRemuxerEngineStatusCallback callback, void* context) = 0;
+
+ protected:
+  ~ITeskRemuxMultiplexer2() = default;
+};
+PLATFORM_INTERFACE_ID(ITeskRemuxMultiplexer2, "E85C0432-8AFB-488B-B557-604DE3500F26");

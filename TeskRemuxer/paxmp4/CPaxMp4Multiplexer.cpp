@@ -1,0 +1,257 @@
+#include "TeskRemuxer/paxmp4/CPaxMp4Multiplexer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "TeskRemuxer/paxmp4/ZemRecords.h"
+#include "common/OutputFileNaming.h"
+#include "platform/text/Path.h"
+
+namespace {
+
+constexpr auto FULL_QUEUE_WARNING = std::chrono::milliseconds(60000);
+
+const wchar_t* TextOf(std::uint64_t value) {
+  const auto* text = reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(value));
+  return text ? text : L"";
+}
+
+}  // namespace
+
+HRESULT CPaxMp4Multiplexer::Create(ITeskRemuxMultiplexer** out, platform::Event* stop, ITeskLogger* logger) {
+  if (!out) return E_POINTER;
+  const RemuxZemApi* api = nullptr;
+  if (const HRESULT bound = BindRemuxZem(logger, &api); FAILED(bound)) return bound;
+  return platform::CreateComObject<CPaxMp4Multiplexer, ITeskRemuxMultiplexer>(out, platform::NoInit{}, stop, logger,
+                                                                              api);
+}
+
+CPaxMp4Multiplexer::CPaxMp4Multiplexer(platform::Event* stop, ITeskLogger* logger, const RemuxZemApi* api)
+    : log_(logger), stop_(stop), api_(api) {}
+
+CPaxMp4Multiplexer::~CPaxMp4Multiplexer() { Close(); }
+
+HRESULT CPaxMp4Multiplexer::Open(const wchar_t* basePath, INT sequence, INT overwrite, const void* containerParam) {
+  if (!basePath || !containerParam) return E_POINTER;
+  if (handle_) return E_UNEXPECTED;
+  basePath_ = basePath;
+  sequence_ = sequence;
+  overwrite_ = overwrite;
+  container_ = *static_cast<const TeskMp4ContainerParam*>(containerParam);
+
+  std::wstring path;
+  if (const HRESULT made = MakeOutputFilePath(log_.Get(), basePath, overwrite, sequence, kRemuxOutputFileCodes, path);
+      FAILED(made))
+    return made;
+  if (overwrite) {
+    if (FAILED(DeleteOutputFile(log_.Get(), path.c_str(), kRemuxOutputFileCodes))) {
+      log_.Error(L"file couldn't be deleted. %s", path.c_str());
+      return TESK_REMUX_E_DELETE_OUTPUT;
+    }
+  }
+  currentPath_ = path;
+  log_.Info(L"output path : %s", currentPath_.c_str());
+  if (const HRESULT folder = EnsureOutputFolder(log_.Get(), currentPath_.c_str(), kRemuxOutputFileCodes);
+      FAILED(folder))
+    return folder;
+
+  status_ = S_OK;
+  const tagZemSystemStreamInfo system =
+      RemuxZemSystemInfo(currentPath_.c_str(), container_.bFastStartMoov != 0, &ZemmuxCallback, this);
+  ZemMuxerHandle handle = nullptr;
+  const HRESULT opened = api_->open(&handle, &system);
+  if (FAILED(opened)) {
+    log_.Error(L"ZemMuxerOpen() error : %08x", static_cast<UINT>(opened));
+    return TESK_REMUX_E_MP4_LIBRARY_OPEN;
+  }
+  handle_ = handle;
+  results_.push_back(currentPath_);
+  return opened;
+}
+
+HRESULT CPaxMp4Multiplexer::AddDemuxVideoInfo(INT mediaType, const void* video) {
+  log_.Info(L"CPaxMp4Multiplexer::AddDemuxVideoInfo()");
+  if (!video) return E_POINTER;
+  RemuxVideoInfo description = *static_cast<const RemuxVideoInfo*>(video);
+  tagZemVideoStreamInfo info{};
+  if (!RemuxZemVideoInfo(mediaType, description, info)) return E_FAIL;
+  log_.Info(L"  media type : %d", mediaType);
+  log_.Info(L"  size : (%d, %d), dar : (%d, %d), interlace flag : %d", static_cast<INT>(description.width),
+            static_cast<INT>(description.height), static_cast<INT>(description.aspectX),
+            static_cast<INT>(description.aspectY), static_cast<INT>(description.interlaceFlags));
+  log_.Info(L"  avg_time_per_frame : %I64d", description.avgFrameDuration);
+  log_.Info(L"  bitrate : %d", static_cast<INT>(description.bitrate));
+  videoType_ = mediaType;
+  video_ = description;
+  const HRESULT added = handle_ ? api_->addVideo(handle_, 0, &info) : E_UNEXPECTED;
+  if (FAILED(added)) log_.Error(L"ZemMuxerAddVideoStream() error : %08x", static_cast<UINT>(added));
+  return added;
+}
+
+HRESULT CPaxMp4Multiplexer::AddDemuxAudioInfo(INT mediaType, const void* audio) {
+  log_.Info(L"CPaxMp4Multiplexer::AddDemuxAudioInfo()");
+  if (!audio) return E_POINTER;
+  const RemuxAudioInfo description = *static_cast<const RemuxAudioInfo*>(audio);
+  const tagZemAudioStreamInfo info = RemuxZemAudioInfo(description);
+  log_.Info(L"  media type : %d", mediaType);
+  log_.Info(L"  channel : %d, samples_per_sec : %d, bits_per_sample : %d", static_cast<INT>(description.channels),
+            static_cast<INT>(description.samplesPerSec), static_cast<INT>(description.bitsPerSample));
+  log_.Info(L"  avg_bytes_per_sec : %d", static_cast<INT>(description.avgBytesPerSec));
+  audioType_ = mediaType;
+  audio_ = description;
+  const HRESULT added = handle_ ? api_->addAudio(handle_, 0, &info) : E_UNEXPECTED;
+  if (FAILED(added)) log_.Error(L"ZemMuxerAddAudioStream() error : %08x", static_cast<UINT>(added));
+  return added;
+}
+
+HRESULT CPaxMp4Multiplexer::SetVideoEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length, UINT) {
+  if (!sample) return E_POINTER;
+  return Put(true, *sample, data, length);
+}
+
+HRESULT CPaxMp4Multiplexer::SetAudioEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length) {
+  if (!sample) return E_POINTER;
+  return Put(false, *sample, data, length);
+}
+
+HRESULT CPaxMp4Multiplexer::Put(bool video, const SAMPLE_INFO& sample, const BYTE* data, UINT length) {
+  if (sample.rtStart < 0) return 1;
+  if (const HRESULT status = status_; FAILED(status)) return status;
+  if (!handle_) return TESK_REMUX_E_MUXER_REFUSED;
+  const tagZemMediaSample zem = RemuxZemSample(video, sample.rtStart, data, length);
+  const auto put = video ? api_->putVideo : api_->putAudio;
+  auto since = std::chrono::steady_clock::now();
+  HRESULT result = put(handle_, 0, &zem);
+  while (result == E_OUTOFMEMORY) {
+    // The queue is full while the writer catches up; a stopped run does
+    // not wait for it.
+    if (stop_ ? stop_->Wait(1) == WAIT_OBJECT_0 : (std::this_thread::sleep_for(std::chrono::milliseconds(1)), false))
+      return E_ABORT;
+    if (std::chrono::steady_clock::now() - since > FULL_QUEUE_WARNING) {
+      if (video)
+        log_.Warn(L"ZemMuxerPutVideoData too slow. (PTS : %I64d)", sample.rtStart);
+      else
+        log_.Warn(L"ZemMuxerPutAudioData too slow. (PTS : %I64d)", sample.rtStart);
+      since = std::chrono::steady_clock::now();
+    }
+    result = put(handle_, 0, &zem);
+  }
+  if (FAILED(result)) {
+    if (video)
+      log_.Error(L"ZemMuxerPutVideoData() error : %08x, PTS : %I64d\n", static_cast<UINT>(result), zem.Pts);
+    else
+      log_.Error(L"ZemMuxerPutAudioData() error : %08x, PTS : %I64d\n", static_cast<UINT>(result), zem.Pts);
+    status_ = RemuxZemCode(result);
+  }
+  return result;
+}
+
+HRESULT CPaxMp4Multiplexer::Start() { return handle_ ? api_->start(handle_) : E_UNEXPECTED; }
+
+HRESULT CPaxMp4Multiplexer::Close() {
+  CloseSizeHandle();
+  sizeHandleFailed_ = false;
+  if (!handle_) return S_OK;
+  HRESULT result = S_OK;
+  if (const HRESULT flushed = api_->flush(handle_); FAILED(flushed)) {
+    log_.Error(L"ZemMuxerFlush() error : %08x", static_cast<UINT>(flushed));
+    result = RemuxZemCode(flushed);
+  }
+  if (const HRESULT closed = api_->close(handle_); FAILED(closed)) {
+    log_.Error(L"ZemMuxerClose() error : %08x", static_cast<UINT>(closed));
+    result = RemuxZemCode(closed);
+  }
+  handle_ = nullptr;
+  return result;
+}
+
+HRESULT CPaxMp4Multiplexer::ResetForSplit() {
+  if (const HRESULT closed = Close(); FAILED(closed)) return closed;
+  const TeskMp4ContainerParam container = container_;
+  if (const HRESULT opened = Open(basePath_.c_str(), sequence_ + 1, overwrite_, &container); FAILED(opened))
+    return opened;
+  if (videoType_) AddDemuxVideoInfo(videoType_, &video_);
+  if (audioType_) AddDemuxAudioInfo(audioType_, &audio_);
+  return Start();
+}
+
+std::int64_t CPaxMp4Multiplexer::GetCurrentOutputFileSize() {
+  if (sizeHandle_ < 0 && !sizeHandleFailed_) {
+    sizeHandle_ = ::open(platform::PathFromWide(currentPath_).c_str(), O_RDONLY | O_CLOEXEC);
+    if (sizeHandle_ < 0) {
+      sizeHandleFailed_ = true;
+      return 0;
+    }
+  }
+  if (sizeHandle_ < 0) return 0;
+  struct stat status {};
+  return ::fstat(sizeHandle_, &status) == 0 ? static_cast<std::int64_t>(status.st_size) : 0;
+}
+
+void CPaxMp4Multiplexer::CloseSizeHandle() {
+  if (sizeHandle_ >= 0) ::close(sizeHandle_);
+  sizeHandle_ = -1;
+}
+
+HRESULT CPaxMp4Multiplexer::GetCurrentOutputFilePath(const wchar_t** path) {
+  if (!path) return E_POINTER;
+  *path = currentPath_.c_str();
+  return S_OK;
+}
+
+INT CPaxMp4Multiplexer::GetResultOutputFileCount() { return static_cast<INT>(results_.size()); }
+
+HRESULT CPaxMp4Multiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) {
+  if (!path) return E_POINTER;
+  if (index < 0 || static_cast<std::size_t>(index) >= results_.size()) return E_INVALIDARG;
+  *path = results_[static_cast<std::size_t>(index)].c_str();
+  return S_OK;
+}
+
+int CPaxMp4Multiplexer::ZemmuxCallback(void* context, std::int32_t status, std::uint64_t value) {
+  auto* self = static_cast<CPaxMp4Multiplexer*>(context);
+  const CTeskLog& log = self->log_;
+  switch (status) {
+    case MuxStatus_Begin:
+      log.Info(L"ZemmuxCallback - MuxStatus_Begin");
+      break;
+    case MuxStatus_Abort:
+      log.Info(L"ZemmuxCallback - MuxStatus_Abort");
+      break;
+    case MuxStatus_Done:
+      log.Info(L"ZemmuxCallback - MuxStatus_Done");
+      break;
+    case MuxStatus_End:
+      log.Info(L"ZemmuxCallback - MuxStatus_End - %I64d", static_cast<std::int64_t>(value));
+      break;
+    case MuxStatus_Error: {
+      const auto failure = static_cast<HRESULT>(static_cast<std::uint32_t>(value));
+      self->status_.exchange(RemuxZemCode(failure));
+      log.Error(L"ZemmuxCallback - MuxStatus_Error. error : %08x", static_cast<UINT>(failure));
+      break;
+    }
+    case MuxStatus_NewFile:
+      log.Info(L"ZemmuxCallback - MuxStatus_NewFile. new file name : %s", TextOf(value));
+      break;
+    case MuxStatus_ClosingStart:
+      log.Info(L"ZemmuxCallback - MuxStatus_ClosingStart. closing file name : %s", TextOf(value));
+      break;
+    case MuxStatus_ClosingProgress:
+      log.Info(L"ZemmuxCallback - MuxStatus_ClosingProgress. %d / %d", static_cast<INT>(value >> 32),
+               static_cast<INT>(value & 0xFFFFFFFFu));
+      break;
+    case MuxStatus_Closed:
+      log.Info(L"ZemmuxCallback - MuxStatus_Closed. file name : %s", TextOf(value));
+      break;
+    case MuxStatus_ClosingCompleted:
+      log.Info(L"ZemmuxCallback - MuxStatus_ClosingCompleted");
+      break;
+    default:
+      break;
+  }
+  return 1;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// What the video and audio streams share: the FIFO whose write face the
+// demuxer writes one elementary stream into, the buffer that collects each
+// access unit (the face's copy lands there, not in the ring), the
+// multiplexer the units go to, the time offset taken off every valid time,
+// the last start time handled and the first failure of the multiplexer.
+// The face's auxiliary-information call reaches AuxInfoCallback.
+//
+// Threads: everything runs on the engine's remux thread; no locks.
+
+#include <cstdint>
+#include <memory>
+
+#include "TeskRemuxer/engine/ITeskRemuxMultiplexer.h"
+#include "TeskRemuxer/streams/CEsBuffer.h"
+#include "common/FifoBuf.h"
+#include "common/TeskLog.h"
+#include "platform/com/ComPtr.h"
+
+class CEsStream {
+ public:
+  virtual ~CEsStream();
+  CEsStream(const CEsStream&) = delete;
+  CEsStream& operator=(const CEsStream&) = delete;
+
+  // The face to register with the demuxer as this stream's output; null
+  // before a successful Init.
+  platform::codecsdk::BufferStream* WriteFace() { return fifo_ ? &fifo_->write : nullptr; }
+
+  void SetTimeOffset(std::int64_t offset) { timeOffset_ = offset; }
+  std::int64_t CurrentTime() const { return currentTime_; }
+  void SetCurrentTime(std::int64_t time) { currentTime_ = time; }
+  HRESULT ErrorStatus() const { return errorStatus_; }
+  INT MediaType() const { return mediaType_; }
+
+  // The write face's copy: collects the unit's bytes, answers the length.
+  std::uint32_t Append(const std::uint8_t* data, std::uint32_t length);
+  // Always 0 to the demuxer.
+  virtual std::uint32_t AuxInfoCallback(std::uint32_t offset, std::uint32_t identifier, const void* record,
+                                        std::uint32_t size) = 0;
+
+ protected:
+  explicit CEsStream(ITeskLogger* logger);
+
+  // Holds the multiplexer and makes the FIFO with the given ring and margin.
+  HRESULT InitOutput(INT mediaType, ITeskRemuxMultiplexer* multiplexer, std::uint32_t ringSize, std::uint32_t margin);
+  // A negative result becomes the error status when none is kept yet.
+  HRESULT KeepFailure(HRESULT hr);
+
+  CTeskLog log_;
+  INT mediaType_ = 0;
+  platform::ComPtr<ITeskRemuxMultiplexer> multiplexer_;
+  CEsBuffer es_;
+  std::int64_t timeOffset_ = 0;
+  std::int64_t currentTime_ = -1;
+
+ private:
+  struct FifoDeleter {
+    void operator()(FifoBuf* fifo) const { free_fifo_buf(fifo); }
+  };
+  std::unique_ptr<FifoBuf, FifoDeleter> fifo_;
+  HRESULT errorStatus_ = S_OK;
+};

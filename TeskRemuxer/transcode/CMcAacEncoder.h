@@ -1,0 +1,57 @@
+#pragma once
+// The remux engine's AAC encoder over the codec SDK's: PCM of any channel
+// count and of 8, 16, 24 or 32 (float) bits in, stereo 16-bit at
+// 128 kbit/s encoded, each ADTS access unit handed to the output callback
+// with its 27 MHz time. The input keeps one time line: a forward jump of
+// more than 100 ticks is filled with silence, input that overlaps what was
+// already encoded is trimmed, so the audio never drifts from its times.
+//
+// Threads: one caller; the callback runs inside PutAudio and Flush.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "TeskLogger.h"
+#include "common/CMcCallbackBridge.h"
+#include "common/FifoBuf.h"
+#include "common/TeskLog.h"
+#include "platform/codecsdk/AacEncoder.h"
+
+class CMcAacEncoder {
+ public:
+  using OutputCallback = std::function<void(std::int64_t time, const std::uint8_t* data, std::uint32_t length)>;
+
+  explicit CMcAacEncoder(ITeskLogger* logger);
+  ~CMcAacEncoder();
+  CMcAacEncoder(const CMcAacEncoder&) = delete;
+  CMcAacEncoder& operator=(const CMcAacEncoder&) = delete;
+
+  // TESK_REMUX_E_AAC_SETTINGS when the SDK refuses the format.
+  HRESULT Init(std::uint32_t samplingRate, std::uint32_t channels, std::uint32_t bitsPerSample);
+  void SetOutputCallback(OutputCallback callback) { callback_ = std::move(callback); }
+  // TESK_REMUX_E_AAC_INPUT when the SDK refuses the PCM.
+  HRESULT PutAudio(std::int64_t time, const std::uint8_t* pcm, std::uint32_t length);
+  HRESULT Flush();
+
+ private:
+  static std::uint32_t AuxInfoCallback(platform::codecsdk::BufferStream* face, std::uint32_t offset,
+                                       std::uint32_t identifier, void* data, std::uint32_t size);
+  HRESULT Encode(const std::uint8_t* stereo, std::uint32_t length);
+  void Close();
+
+  CTeskLog log_;
+  CMcCallbackBridge bridge_;
+  std::uint32_t rate_ = 0;
+  std::uint32_t channels_ = 0;
+  std::uint32_t sampleBytes_ = 0;
+  platform::codecsdk::AacOutAudio* encoder_ = nullptr;
+  FifoBuf* output_ = nullptr;
+  OutputCallback callback_;
+  std::vector<std::uint8_t> stereo_;
+  bool timed_ = false;
+  std::int64_t first_ = 0;
+  // Stereo frames given to the SDK so far, silence included.
+  std::int64_t framesIn_ = 0;
+};
