@@ -60,7 +60,7 @@ HRESULT CPaxMp4Multiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* au
   status_ = S_OK;
   droppedPairLogged_ = false;
   if (!api_) {
-    if (const HRESULT bound = BindZemMuxer(log_.Get(), &api_); FAILED(bound)) return bound;
+    if (const HRESULT bound = BindZemMuxer(log_.Get(), TESK_E_LIBRARY_NOT_FOUND, &api_); FAILED(bound)) return bound;
   }
   const tagZemSystemStreamInfo system =
       PaxMp4SystemInfo(prepared_.Path().c_str(), container_->bFastStartMoov != 0, &ZemmuxCallback, this);

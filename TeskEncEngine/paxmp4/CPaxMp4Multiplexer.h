@@ -20,12 +20,12 @@
 #include <string>
 
 #include "TeskEncEngine/output/PreparedOutputFile.h"
-#include "TeskEncEngine/paxmp4/ZemMuxerBinding.h"
 #include "TeskEncEngine/stream/PollingClock.h"
 #include "TeskEncodeParam.h"
 #include "TeskMultiplexer.h"
 #include "common/CCallStatusMonitor.h"
 #include "common/TeskLog.h"
+#include "common/ZemMuxerBinding.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -24,13 +24,13 @@ const wchar_t* TextOf(std::uint64_t value) {
 
 HRESULT CPaxMp4Multiplexer::Create(ITeskRemuxMultiplexer** out, platform::Event* stop, ITeskLogger* logger) {
   if (!out) return E_POINTER;
-  const RemuxZemApi* api = nullptr;
-  if (const HRESULT bound = BindRemuxZem(logger, &api); FAILED(bound)) return bound;
+  const ZemMuxerApi* api = nullptr;
+  if (const HRESULT bound = BindZemMuxer(logger, TESK_REMUX_E_LIBRARY_NOT_FOUND, &api); FAILED(bound)) return bound;
   return platform::CreateComObject<CPaxMp4Multiplexer, ITeskRemuxMultiplexer>(out, platform::NoInit{}, stop, logger,
                                                                               api);
 }
 
-CPaxMp4Multiplexer::CPaxMp4Multiplexer(platform::Event* stop, ITeskLogger* logger, const RemuxZemApi* api)
+CPaxMp4Multiplexer::CPaxMp4Multiplexer(platform::Event* stop, ITeskLogger* logger, const ZemMuxerApi* api)
     : log_(logger), stop_(stop), api_(api) {}
 
 CPaxMp4Multiplexer::~CPaxMp4Multiplexer() { Close(); }

@@ -20,9 +20,9 @@
 
 #include "TeskEncodeParam.h"
 #include "TeskRemuxer/engine/ITeskRemuxMultiplexer.h"
-#include "TeskRemuxer/paxmp4/ZemBinding.h"
 #include "TeskRemuxer/streams/DemuxRecords.h"
 #include "common/TeskLog.h"
+#include "common/ZemMuxerBinding.h"
 #include "platform/com/ComObject.h"
 #include "platform/win/Event.h"
 
@@ -32,7 +32,7 @@ class CPaxMp4Multiplexer final : public platform::ComObject<ITeskRemuxMultiplexe
   // it is missing. stop is the run's manual-reset stop event (may be null).
   static HRESULT Create(ITeskRemuxMultiplexer** out, platform::Event* stop, ITeskLogger* logger);
 
-  CPaxMp4Multiplexer(platform::Event* stop, ITeskLogger* logger, const RemuxZemApi* api);
+  CPaxMp4Multiplexer(platform::Event* stop, ITeskLogger* logger, const ZemMuxerApi* api);
   ~CPaxMp4Multiplexer() override;
 
   // containerParam is a TeskMp4ContainerParam.
@@ -58,7 +58,7 @@ class CPaxMp4Multiplexer final : public platform::ComObject<ITeskRemuxMultiplexe
 
   const CTeskLog log_;
   platform::Event* const stop_;
-  const RemuxZemApi* const api_;
+  const ZemMuxerApi* const api_;
   std::wstring basePath_;
   INT sequence_ = 0;
   INT overwrite_ = 0;

@@ -12,8 +12,8 @@
 #include "RovaTool.h"
 #include "TeskEncEngine/audio/CPcmEncoder.h"
 #include "TeskEncEngine/paxmp4/PaxMp4Records.h"
-#include "TeskEncEngine/paxmp4/ZemMuxerBinding.h"
 #include "TeskEncodeResult.h"
+#include "common/ZemMuxerBinding.h"
 #include "platform/text/Path.h"
 #include "support/LibavVideoEncoder.h"
 #include "support/RecordingTeskLogger.h"
@@ -295,10 +295,12 @@ TEST(ZemMuxerBinding, AMissingLibraryIsLoggedAndNotFound) {
   TemporaryFolder folder;
   platform::Module module;
   ZemMuxerApi api;
-  EXPECT_EQ(LoadZemMuxer(logger.Get(), folder.File("ZemMuxer.so"), module, api), TESK_E_LIBRARY_NOT_FOUND);
+  EXPECT_EQ(LoadZemMuxer(logger.Get(), folder.File("ZemMuxer.so"), module, api, TESK_E_LIBRARY_NOT_FOUND),
+            TESK_E_LIBRARY_NOT_FOUND);
   EXPECT_FALSE(api.open);
   EXPECT_FALSE(logger->Lines().empty());
-  ASSERT_EQ(LoadZemMuxer(logger.Get(), platform::ModulePath(L"ZemMuxer.so"), module, api), S_OK);
+  ASSERT_EQ(LoadZemMuxer(logger.Get(), platform::ModulePath(L"ZemMuxer.so"), module, api, TESK_E_LIBRARY_NOT_FOUND),
+            S_OK);
   EXPECT_TRUE(api.open && api.close && api.putAudio);
 }
 

@@ -73,7 +73,7 @@ HRESULT FakeClose(ZemMuxerHandle) {
   return S_OK;
 }
 
-constexpr RemuxZemApi kStandInApi{&FakeOpen,     &FakeAddVideo, &FakeAddAudio, &FakeStart,
+constexpr ZemMuxerApi kStandInApi{&FakeOpen,     &FakeAddVideo, &FakeAddAudio, &FakeStart,
                                   &FakePutVideo, &FakePutAudio, &FakeFlush,    &FakeClose};
 
 // A sample record that lives until the end of the call it is passed to.

@@ -1,15 +1,13 @@
-#include "TeskRemuxer/paxmp4/ZemBinding.h"
+#include "common/ZemMuxerBinding.h"
 
 #include <mutex>
 
-#include "TeskRemuxer.h"
 #include "common/TeskLog.h"
 #include "platform/text/Path.h"
-#include "platform/win/Module.h"
 
 namespace {
 
-bool BindAll(const platform::Module& module, RemuxZemApi& api) {
+bool BindAll(const platform::Module& module, ZemMuxerApi& api) {
   api.open = module.Export<decltype(api.open)>("ZemMuxerOpen");
   api.addVideo = module.Export<decltype(api.addVideo)>("ZemMuxerAddVideoStream");
   api.addAudio = module.Export<decltype(api.addAudio)>("ZemMuxerAddAudioStream");
@@ -24,19 +22,26 @@ bool BindAll(const platform::Module& module, RemuxZemApi& api) {
 
 }  // namespace
 
-HRESULT BindRemuxZem(ITeskLogger* logger, const RemuxZemApi** out) {
+HRESULT LoadZemMuxer(ITeskLogger* logger, const std::filesystem::path& path, platform::Module& module, ZemMuxerApi& api,
+                     HRESULT notFound) {
+  if (FAILED(module.LoadPath(path)) || !BindAll(module, api)) {
+    CTeskLog(logger).Error(L"ZemMuxer.so couldn't be loaded : %s", platform::WideFromPath(path).c_str());
+    return notFound;
+  }
+  return S_OK;
+}
+
+HRESULT BindZemMuxer(ITeskLogger* logger, HRESULT notFound, const ZemMuxerApi** out) {
   static std::mutex lock;
-  static RemuxZemApi bound;
+  static ZemMuxerApi bound;
   static bool loaded = false;
   const std::lock_guard guard(lock);
   if (!loaded) {
-    const std::filesystem::path path = platform::ModulePath(L"ZemMuxer.so");
     platform::Module module;
-    RemuxZemApi api;
-    if (FAILED(module.LoadPath(path)) || !BindAll(module, api)) {
-      CTeskLog(logger).Error(L"ZemMuxer.so couldn't be loaded : %s", platform::WideFromPath(path).c_str());
-      return TESK_REMUX_E_LIBRARY_NOT_FOUND;
-    }
+    ZemMuxerApi api;
+    if (const HRESULT result = LoadZemMuxer(logger, platform::ModulePath(L"ZemMuxer.so"), module, api, notFound);
+        FAILED(result))
+      return result;
     module.Leak();
     bound = api;
     loaded = true;
