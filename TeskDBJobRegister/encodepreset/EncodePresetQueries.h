@@ -23,10 +23,12 @@ HRESULT QueryEncoderSetting_PcmWave(ITeskLogger* logger, OdbcConnectionHandle co
                                     const _TeskDBSchemaInfo& schema, PresetList& presets,
                                     const PostActionList& allActions);
 
+// The video formats: the video records, the watermark, thumbnail and image
+// manipulator sub-records; with remove_audio_stream set no audio records at
+// all; a burn-in record only when burn_in_timecodes is set.
+//
 // H.264, HEVC or MPEG-2 video with AAC in MP4 or in a transport stream
-// (MPEG-2 only in a transport stream): the video records, the watermark, thumbnail and
-// image manipulator sub-records; with remove_audio_stream set no audio
-// records at all; a burn-in record only when burn_in_timecodes is set.
+// (MPEG-2 only in a transport stream).
 HRESULT QueryEncoderSetting_AvcAacMp4(ITeskLogger* logger, OdbcConnectionHandle connection,
                                       const _TeskDBSchemaInfo& schema, PresetList& presets,
                                       const PostActionList& allActions);
@@ -42,8 +44,28 @@ HRESULT QueryEncoderSetting_HevcAacMp4(ITeskLogger* logger, OdbcConnectionHandle
 HRESULT QueryEncoderSetting_HevcAacMpts(ITeskLogger* logger, OdbcConnectionHandle connection,
                                         const _TeskDBSchemaInfo& schema, PresetList& presets,
                                         const PostActionList& allActions);
-// AV1 with AAC in MP4: a newer table, asked for first; its columns that
-// older tables may lack are always selected.
+// AV1 with AAC in MP4 and VP9 with Opus in WebM: newer tables, asked for
+// first; their columns that older tables may lack are always selected.
 HRESULT QueryEncoderSetting_Av1AacMp4(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                      const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                      const PostActionList& allActions);
+HRESULT QueryEncoderSetting_Vp9OpusWebm(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                        const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                        const PostActionList& allActions);
+// MPEG-2 video with MPEG audio in a program stream, asked for first.
+HRESULT QueryEncoderSetting_M2vMpaM2ps(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                       const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                       const PostActionList& allActions);
+// Windows Media video and audio.
+HRESULT QueryEncoderSetting_Wmv(ITeskLogger* logger, OdbcConnectionHandle connection, const _TeskDBSchemaInfo& schema,
+                                PresetList& presets, const PostActionList& allActions);
+// Motion JPEG or a Video for Windows codec with PCM in AVI: no audio
+// record, the format code alone selects PCM. The Video for Windows codec
+// comes from video_codec_type (0 DV, 1 HQ, 2 HQX, 3 Lossless); another
+// value is HQ after a warning line.
+HRESULT QueryEncoderSetting_MJpegPcmAvi(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                        const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                        const PostActionList& allActions);
+HRESULT QueryEncoderSetting_VfwPcmAvi(ITeskLogger* logger, OdbcConnectionHandle connection,
                                       const _TeskDBSchemaInfo& schema, PresetList& presets,
                                       const PostActionList& allActions);

@@ -28,13 +28,18 @@ HRESULT QueryEncoderSettingList(ITeskLogger* logger, OdbcConnectionHandle connec
   QueryEncoderSetting_AvcAacMp4(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_AvcAacMpts(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_M2vAacMpts(logger, connection, schema, presets, allActions);
+  QueryEncoderSetting_Wmv(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_AacM4a(logger, connection, schema, presets, allActions);
+  QueryEncoderSetting_MJpegPcmAvi(logger, connection, schema, presets, allActions);
+  QueryEncoderSetting_VfwPcmAvi(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_HevcAacMp4(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_HevcAacMpts(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_Av1AacMp4(logger, connection, schema, presets, allActions);
+  QueryEncoderSetting_Vp9OpusWebm(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_Mp4Remux(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_MptsPartialCopy(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_DvdIso(logger, connection, schema, presets, allActions);
+  QueryEncoderSetting_M2vMpaM2ps(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_PcmWave(logger, connection, schema, presets, allActions);
   QueryEncoderSetting_Still(logger, connection, presets, allActions);
   QueryEncoderSetting_SequenceStill(logger, connection, schema, presets, allActions);

@@ -7,7 +7,8 @@ DROP TABLE IF EXISTS t_post_action_generic, t_post_action_ftp, t_post_action_fil
   t_encoder_still, t_encoder_sequence_still, t_encoder_still_image, t_encoder_mp4_remux,
   t_encoder_mpts_partial_copy, t_encoder_aac_m4a, t_encoder_pcm_wave,
   t_encoder_avc_aac_mp4, t_encoder_avc_aac_mpts, t_encoder_hevc_aac_mp4, t_encoder_hevc_aac_mpts,
-  t_encoder_m2v_aac_mpts, t_encoder_av1_aac_mp4 CASCADE;
+  t_encoder_m2v_aac_mpts, t_encoder_av1_aac_mp4, t_encoder_m2v_mpa_m2ps, t_encoder_vp9_opus_webm, t_encoder_wmv,
+  t_encoder_mjpeg_pcm_avi, t_encoder_vfw_pcm_avi CASCADE;
 
 CREATE TABLE t_post_action_generic (
   action_id integer,
@@ -278,3 +279,28 @@ CREATE TABLE t_encoder_hevc_aac_mpts (LIKE t_encoder_avc_aac_mpts INCLUDING DEFA
 ALTER TABLE t_encoder_hevc_aac_mpts DROP COLUMN video_use_cavlc;
 CREATE TABLE t_encoder_m2v_aac_mpts (LIKE t_encoder_hevc_aac_mpts INCLUDING DEFAULTS);
 CREATE TABLE t_encoder_av1_aac_mp4 (LIKE t_encoder_hevc_aac_mp4 INCLUDING DEFAULTS);
+
+CREATE TABLE t_encoder_m2v_mpa_m2ps (LIKE t_encoder_hevc_aac_mpts INCLUDING DEFAULTS);
+ALTER TABLE t_encoder_m2v_mpa_m2ps DROP COLUMN audio_aac_profile, DROP COLUMN audio_aac_stereo_mode,
+  DROP COLUMN container_use_vbr;
+
+CREATE TABLE t_encoder_vp9_opus_webm (LIKE t_encoder_m2v_mpa_m2ps INCLUDING DEFAULTS);
+ALTER TABLE t_encoder_vp9_opus_webm DROP COLUMN video_slice_num;
+
+-- The picture columns without rate control, audio, sub-records, files and
+-- time codes that the Windows Media and AVI tables share.
+CREATE TABLE t_encoder_wmv (LIKE t_encoder_m2v_mpa_m2ps INCLUDING DEFAULTS);
+ALTER TABLE t_encoder_wmv DROP COLUMN video_use_vbr, DROP COLUMN video_max_bitrate, DROP COLUMN video_cqp,
+  DROP COLUMN video_bitdepth, DROP COLUMN video_slice_num, DROP COLUMN video_profile, DROP COLUMN video_level,
+  DROP COLUMN video_use_d3d_allocator, DROP COLUMN video_use_gpu_encode, DROP COLUMN video_gop_num,
+  ADD COLUMN video_use_wvc1 smallint, ADD COLUMN video_use_quality_based_vbr smallint,
+  ADD COLUMN video_vbr_quality smallint, ADD COLUMN video_key_frame integer;
+
+CREATE TABLE t_encoder_mjpeg_pcm_avi (LIKE t_encoder_m2v_mpa_m2ps INCLUDING DEFAULTS);
+ALTER TABLE t_encoder_mjpeg_pcm_avi DROP COLUMN video_use_vbr, DROP COLUMN video_bitrate,
+  DROP COLUMN video_max_bitrate, DROP COLUMN video_cqp, DROP COLUMN video_bitdepth, DROP COLUMN video_slice_num,
+  DROP COLUMN video_profile, DROP COLUMN video_level, DROP COLUMN video_gop_num, DROP COLUMN audio_bitrate;
+
+CREATE TABLE t_encoder_vfw_pcm_avi (LIKE t_encoder_mjpeg_pcm_avi INCLUDING DEFAULTS);
+ALTER TABLE t_encoder_vfw_pcm_avi DROP COLUMN video_use_d3d_allocator, DROP COLUMN video_use_gpu_encode,
+  DROP COLUMN video_encode_quality, ADD COLUMN video_codec_type smallint;
