@@ -3,6 +3,7 @@
 // row's, one-byte columns above 127, removed audio, burn-in only when
 // asked, and an old schema's literals.
 
+#include "EncodePresetTestSupport.h"
 #include "PresetTablesTest.h"
 #include "TeskDBEncoderSetting.h"
 #include "TeskDBJobRegister/encodepreset/EncodePresetQueries.h"
@@ -11,13 +12,6 @@
 namespace {
 
 using platform::WideToUtf8;
-
-_TeskDBSchemaInfo NewSchema() {
-  _TeskDBSchemaInfo schema;
-  INT* flags = reinterpret_cast<INT*>(&schema);
-  for (std::size_t i = 0; i < sizeof schema / sizeof(INT); ++i) flags[i] = 1;
-  return schema;
-}
 
 // A row of 63 values: id, name, priority, then the given values of columns
 // 5 to 63 (enable first).

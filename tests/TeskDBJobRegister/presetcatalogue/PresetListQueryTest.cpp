@@ -5,6 +5,7 @@
 #include "PresetTablesTest.h"
 #include "TeskDBEncoderSetting.h"
 #include "TeskDBJobRegister/presetcatalogue/PresetListQuery.h"
+#include "encodepreset/EncodePresetTestSupport.h"
 
 namespace {
 
@@ -87,6 +88,62 @@ TEST_F(PresetListQuery, AnOldSchemaWithoutTheDummyTableStillListsTheOthers) {
   PresetList presets;
   EXPECT_EQ(QueryEncoderSettingList(log_.Get(), *handle_, presets), S_OK);
   EXPECT_EQ(Lines(presets), "11|2|v0|0\n11|1|v3|3\n");
+  EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(PresetListQuery, OneRowPerEncodeTableGivesItsFormatsInTableOrderAndItsCountLines) {
+  Run("DELETE FROM t_encoder_dummy; DELETE FROM t_encoder_dvd_iso");
+  const char* const tables[] = {"t_encoder_avc_aac_mp4", "t_encoder_avc_aac_mpts",  "t_encoder_m2v_aac_mpts",
+                                "t_encoder_wmv",         "t_encoder_aac_m4a",       "t_encoder_mjpeg_pcm_avi",
+                                "t_encoder_vfw_pcm_avi", "t_encoder_hevc_aac_mp4",  "t_encoder_hevc_aac_mpts",
+                                "t_encoder_av1_aac_mp4", "t_encoder_vp9_opus_webm", "t_encoder_m2v_mpa_m2ps",
+                                "t_encoder_pcm_wave"};
+  std::string inserts;
+  for (const char* table : tables)
+    inserts += std::string("INSERT INTO ") + table +
+               " (encoder_id, encoder_name, display_priority, enable) VALUES (1, 'x', 7, 1), (2, 'off', 7, 0);";
+  // The Video for Windows row needs a known codec type to stay quiet.
+  Run(inserts + "UPDATE t_encoder_vfw_pcm_avi SET video_codec_type = 2");
+  PresetList presets;
+  ASSERT_EQ(QueryEncoderSettingList(log_.Get(), *handle_, presets), S_OK);
+  std::string lines;
+  for (const auto& preset : presets) lines += FormatLine(preset.Get());
+  EXPECT_EQ(lines,
+            "0|1|10000002|20000002|40000003|.mp4\n"
+            "1|1|10000002|20000002|40000002|.m2ts\n"
+            "2|1|10000001|20000002|40000002|.m2ts\n"
+            "3|1|10000004|20000005|40000005|.wmv\n"
+            "4|1|10000100|20000002|40000003|.mp4\n"
+            "5|1|10000009|20000004|40000004|.avi\n"
+            "6|1|10000012|20000004|40000004|.avi\n"
+            "7|1|10000015|20000002|40000003|.mp4\n"
+            "8|1|10000015|20000002|40000002|.m2ts\n"
+            "17|1|10000018|20000002|40000003|.mp4\n"
+            "18|1|10000017|20000008|4000000c|.webm\n"
+            "12|1|10000001|20000001|40000001|.mpg\n"
+            "13|1|10000100|20000004|40001001|.wav\n");
+  std::string counts;
+  for (const RecordingTeskLogger::Line& line : log_->Lines()) {
+    const std::string text = platform::WideToUtf8(line.text);
+    if (text.starts_with("QueryEncoderSetting_") && text.ends_with(" : 1")) counts += text + "\n";
+  }
+  EXPECT_EQ(counts,
+            "QueryEncoderSetting_AvcAacMp4() query count : 1\n"
+            "QueryEncoderSetting_AvcAacMpts() query count : 1\n"
+            "QueryEncoderSetting_M2vAacMpts() query count : 1\n"
+            "QueryEncoderSetting_Wmv() query count : 1\n"
+            "QueryEncoderSetting_AacM4a() query count : 1\n"
+            "QueryEncoderSetting_MJpegPcmAvi() query count : 1\n"
+            "QueryEncoderSetting_VfwPcmAvi() query count : 1\n"
+            "QueryEncoderSetting_HevcAacMp4() query count : 1\n"
+            "QueryEncoderSetting_HevcAacMpts() query count : 1\n"
+            "QueryEncoderSetting_Av1AacMp4() query count : 1\n"
+            "QueryEncoderSetting_Vp9OpusWebm() query count : 1\n"
+            "QueryEncoderSetting_M2vMpaM2ps() query count : 1\n"
+            "QueryEncoderSetting_PcmWave() query count : 1\n");
+  std::string total = "SELECT 0";
+  for (const char* table : tables) total += std::string(" + (SELECT count(*) FROM ") + table + " WHERE enable <> 0)";
+  EXPECT_EQ(Query(total), std::to_string(presets.size()) + "\n");
   EXPECT_EQ(Errors(), "");
 }
 
