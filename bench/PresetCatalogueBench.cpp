@@ -20,9 +20,26 @@ namespace {
 constexpr int kRuns = 20;
 constexpr int kPresetsPerTable = 250;
 
-constexpr const char* kTables[] = {"t_encoder_aac_m4a",        "t_encoder_mp4_remux",   "t_encoder_mpts_partial_copy",
-                                   "t_encoder_dvd_iso",        "t_encoder_pcm_wave",    "t_encoder_still",
-                                   "t_encoder_sequence_still", "t_encoder_still_image", "t_encoder_dummy"};
+constexpr const char* kTables[] = {"t_encoder_avc_aac_mp4",
+                                   "t_encoder_avc_aac_mpts",
+                                   "t_encoder_m2v_aac_mpts",
+                                   "t_encoder_wmv",
+                                   "t_encoder_aac_m4a",
+                                   "t_encoder_mjpeg_pcm_avi",
+                                   "t_encoder_vfw_pcm_avi",
+                                   "t_encoder_hevc_aac_mp4",
+                                   "t_encoder_hevc_aac_mpts",
+                                   "t_encoder_av1_aac_mp4",
+                                   "t_encoder_vp9_opus_webm",
+                                   "t_encoder_mp4_remux",
+                                   "t_encoder_mpts_partial_copy",
+                                   "t_encoder_dvd_iso",
+                                   "t_encoder_m2v_mpa_m2ps",
+                                   "t_encoder_pcm_wave",
+                                   "t_encoder_still",
+                                   "t_encoder_sequence_still",
+                                   "t_encoder_still_image",
+                                   "t_encoder_dummy"};
 constexpr const char* kActionTables[] = {"t_post_action_generic", "t_post_action_ftp", "t_post_action_filecopy",
                                          "t_post_action_sorvand"};
 
