@@ -30,8 +30,10 @@ CAacTranscodeAudioStream::CAacTranscodeAudioStream(ITeskLogger* logger, std::int
       ac3ModulePath_(platform::ModulePath(L"mc_dec_dd.so")) {}
 
 CAacTranscodeAudioStream::~CAacTranscodeAudioStream() {
-  // The encoder may still call back into this stream while it closes.
-  encoder_.reset();
+  // Closed first: the encoder may outlive this stream in another's hands,
+  // but never calls back into it again.
+  if (encoder_) encoder_->Close();
+  encoder_ = nullptr;
 }
 
 platform::codecsdk::BufferStream* CAacTranscodeAudioStream::OpenAc3Decoder() {
@@ -86,11 +88,15 @@ HRESULT CAacTranscodeAudioStream::Init(INT mediaType, const RemuxAudioInfo* info
   if (!info || !multiplexer) return E_POINTER;
   if (const HRESULT hr = CreateDecoder(mediaType, *info); FAILED(hr)) return hr;
   if (!info->samplesPerSec || !pcmChannels_) return TESK_REMUX_E_AAC_SETTINGS;
-  encoder_ = std::make_unique<CMcAacEncoder>(log_.Get());
-  if (const HRESULT hr = encoder_->Init(info->samplesPerSec, pcmChannels_, pcmBits_); FAILED(hr)) return hr;
+  platform::ComPtr<IRovaAudioInfo> pcmFormat;
+  if (const HRESULT hr = CreateRovaAudioInfo(pcmFormat.ReleaseAndGetAddressOf(), nullptr); FAILED(hr)) return hr;
+  pcmFormat->SetSamplesPerSec(static_cast<INT>(info->samplesPerSec));
+  pcmFormat->SetChannels(static_cast<INT>(pcmChannels_));
+  pcmFormat->SetBitsPerSample(static_cast<INT>(pcmBits_));
+  if (const HRESULT hr = CreateMcAacEncoder(encoder_.ReleaseAndGetAddressOf(), log_.Get(), pcmFormat.Get()); FAILED(hr))
+    return hr;
   if (level_ != 0) levelController_ = std::make_unique<CAudioLevelController>(log_.Get(), pcmBits_, level_);
-  encoder_->SetOutputCallback(
-      [this](std::int64_t time, const std::uint8_t* data, std::uint32_t length) { DeliverUnit(time, data, length); });
+  encoder_->SetOutputCallback(&DeliverUnit, this);
   // A decoded ADPCM block may be larger than the usual buffer.
   std::uint32_t decodeBytes = DECODE_BUFFER_BYTES;
   if ((mediaType == 232 || mediaType == 233) && info->blockAlign > 4u * info->channels)
@@ -153,15 +159,18 @@ HRESULT CAacTranscodeAudioStream::EncodeDecoded(std::int64_t time, std::uint8_t*
   return encoder_->PutAudio(time, pcm, length);
 }
 
-void CAacTranscodeAudioStream::DeliverUnit(std::int64_t time, const std::uint8_t* data, std::uint32_t length) {
+HRESULT CAacTranscodeAudioStream::DeliverUnit(void* context, std::int64_t time, const BYTE* data, UINT length) {
+  auto& self = *static_cast<CAacTranscodeAudioStream*>(context);
   SAMPLE_INFO sample{};
-  sample.rtStart = time - timeOffset_;
-  sample.rtStop = time + AAC_FRAME_TICKS / info_.samplesPerSec - timeOffset_;
+  sample.rtStart = time - self.timeOffset_;
+  sample.rtStop = time + AAC_FRAME_TICKS / self.info_.samplesPerSec - self.timeOffset_;
   sample.cbSize = length;
   sample.bTimeValid = 1;
-  if (!multiplexer_) return;
-  const HRESULT hr = multiplexer_->SetAudioEsBuffer(&sample, data, length);
-  if (hr < 0) KeepFailure(hr);
+  if (!self.multiplexer_) return S_OK;
+  const HRESULT hr = self.multiplexer_->SetAudioEsBuffer(&sample, data, length);
+  if (hr >= 0) return S_OK;
+  self.KeepFailure(hr);
+  return hr;
 }
 
 HRESULT CAacTranscodeAudioStream::Flush() {

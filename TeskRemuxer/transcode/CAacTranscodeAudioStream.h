@@ -18,8 +18,9 @@
 #include "RovaAudioChannelMapping.h"
 #include "TeskRemuxer/streams/CAudioStream.h"
 #include "TeskRemuxer/transcode/CAudioLevelController.h"
-#include "TeskRemuxer/transcode/CMcAacEncoder.h"
+#include "TeskRemuxer/transcode/ITeskAacEncoder.h"
 #include "platform/codecsdk/BufferStream.h"
+#include "platform/com/ComPtr.h"
 #include "platform/win/Module.h"
 
 class CAacTranscodeAudioStream final : public CAudioStream {
@@ -47,7 +48,7 @@ class CAacTranscodeAudioStream final : public CAudioStream {
   HRESULT CreateDecoder(INT mediaType, const RemuxAudioInfo& info);
   platform::codecsdk::BufferStream* OpenAc3Decoder();
   HRESULT EncodeDecoded(std::int64_t time, std::uint8_t* pcm, std::uint32_t length);
-  void DeliverUnit(std::int64_t time, const std::uint8_t* data, std::uint32_t length);
+  static HRESULT DeliverUnit(void* context, std::int64_t time, const BYTE* data, UINT length);
 
   const std::int32_t level_;
   const std::optional<RovaAudioChannelMapping> mapping_;
@@ -58,7 +59,7 @@ class CAacTranscodeAudioStream final : public CAudioStream {
   std::uint32_t pcmChannels_ = 0;
   std::uint32_t pcmBits_ = 0;
   std::unique_ptr<CAudioLevelController> levelController_;
-  std::unique_ptr<CMcAacEncoder> encoder_;
+  platform::ComPtr<ITeskAacEncoder> encoder_;
   std::vector<std::uint8_t> decoded_;
   std::vector<std::uint8_t> mixed_;
 };

@@ -13,24 +13,36 @@ constexpr std::int32_t BITRATE_CODE_128K = 19;
 constexpr std::uint32_t STEREO_FRAME = 4;
 }  // namespace
 
+HRESULT CreateMcAacEncoder(ITeskAacEncoder** out, ITeskLogger* logger, IRovaAudioInfo* format) {
+  if (!format) return E_POINTER;
+  return platform::CreateComObject<CMcAacEncoder, ITeskAacEncoder>(
+      out, [format](CMcAacEncoder& encoder) { return encoder.Init(format); }, logger);
+}
+
 CMcAacEncoder::CMcAacEncoder(ITeskLogger* logger) : log_(logger), bridge_(nullptr, false) {}
 
 CMcAacEncoder::~CMcAacEncoder() { Close(); }
 
-HRESULT CMcAacEncoder::Init(std::uint32_t samplingRate, std::uint32_t channels, std::uint32_t bitsPerSample) {
+HRESULT CMcAacEncoder::Init(IRovaAudioInfo* format) {
   log_.Info(L"CMcAacEncoder::Init()");
-  rate_ = samplingRate;
-  channels_ = channels;
-  sampleBytes_ = (bitsPerSample + 7) / 8;
-  if (!rate_ || !channels_ || !IsMixablePcmSampleSize(sampleBytes_)) return TESK_REMUX_E_AAC_SETTINGS;
+  format->AddRef();
+  format_ = platform::ComPtr<IRovaAudioInfo>::Adopt(format);
+  const INT samplingRate = format->GetSamplesPerSec();
+  const INT channels = format->GetChannels();
+  const INT bitsPerSample = format->GetBitsPerSample();
+  if (samplingRate <= 0 || channels <= 0 || bitsPerSample <= 0) return TESK_REMUX_E_AAC_SETTINGS;
+  rate_ = static_cast<std::uint32_t>(samplingRate);
+  channels_ = static_cast<std::uint32_t>(channels);
+  sampleBytes_ = static_cast<std::uint32_t>(bitsPerSample + 7) / 8;
+  if (!IsMixablePcmSampleSize(sampleBytes_)) return TESK_REMUX_E_AAC_SETTINGS;
   platform::codecsdk::AacOutSettings settings{};
   aacOutAudioDefaults(&settings, 0);
   settings.channels = 2;
   settings.bitrateCode = BITRATE_CODE_128K;
   settings.bitsPerSample = 16;
-  log_.Info(L"audio info - channel %d, samples per sec %d, bits per samples %d, bitrate %d", 2,
-            static_cast<INT>(samplingRate), 16, 128000);
-  if (aacOutAudioChkSettings(bridge_.Callbacks(), &settings, 0, static_cast<int>(samplingRate), 2, 0) != 0) {
+  log_.Info(L"audio info - channel %d, samples per sec %d, bits per samples %d, bitrate %d", 2, samplingRate, 16,
+            128000);
+  if (aacOutAudioChkSettings(bridge_.Callbacks(), &settings, 0, samplingRate, 2, 0) != 0) {
     log_.Error(L"aacOutAudioChkSettings() error");
     return TESK_REMUX_E_AAC_SETTINGS;
   }
@@ -38,7 +50,7 @@ HRESULT CMcAacEncoder::Init(std::uint32_t samplingRate, std::uint32_t channels, 
   if (!output_) return E_OUTOFMEMORY;
   output_->read.auxInfo = &AuxInfoCallback;
   output_->read.reserved10 = this;
-  encoder_ = aacOutAudioNew(bridge_.Callbacks(), &settings, 0, -1, static_cast<int>(samplingRate));
+  encoder_ = aacOutAudioNew(bridge_.Callbacks(), &settings, 0, -1, samplingRate);
   if (!encoder_ || aacOutAudioInit(encoder_, &output_->write) != 0) {
     Close();
     log_.Error(L"aacOutAudioNew() error");
@@ -47,11 +59,19 @@ HRESULT CMcAacEncoder::Init(std::uint32_t samplingRate, std::uint32_t channels, 
   return S_OK;
 }
 
-void CMcAacEncoder::Close() {
+HRESULT CMcAacEncoder::SetOutputCallback(TeskAacOutputCallback callback, void* context) {
+  callback_ = callback;
+  context_ = context;
+  return S_OK;
+}
+
+HRESULT CMcAacEncoder::Close() {
   if (encoder_) aacOutAudioFree(encoder_);
   encoder_ = nullptr;
   free_fifo_buf(output_);
   output_ = nullptr;
+  callback_ = nullptr;
+  return S_OK;
 }
 
 HRESULT CMcAacEncoder::Encode(const std::uint8_t* stereo, std::uint32_t length) {
@@ -64,8 +84,9 @@ HRESULT CMcAacEncoder::Encode(const std::uint8_t* stereo, std::uint32_t length) 
   return S_OK;
 }
 
-HRESULT CMcAacEncoder::PutAudio(std::int64_t time, const std::uint8_t* pcm, std::uint32_t length) {
+HRESULT CMcAacEncoder::PutAudio(std::int64_t time, const BYTE* pcm, UINT length) {
   if (!encoder_) return E_UNEXPECTED;
+  if (FAILED(callbackFailure_)) return callbackFailure_;
   if (!timed_) {
     timed_ = true;
     first_ = time;
@@ -98,13 +119,15 @@ HRESULT CMcAacEncoder::PutAudio(std::int64_t time, const std::uint8_t* pcm, std:
     WritePcmSample(stereo_.data() + f * STEREO_FRAME, 2, left);
     WritePcmSample(stereo_.data() + f * STEREO_FRAME + 2, 2, right);
   }
-  return Encode(stereo_.data(), static_cast<std::uint32_t>(stereo_.size()));
+  if (const HRESULT hr = Encode(stereo_.data(), static_cast<std::uint32_t>(stereo_.size())); FAILED(hr)) return hr;
+  return callbackFailure_;
 }
 
 HRESULT CMcAacEncoder::Flush() {
   log_.Info(L"CMcAacEncoder::Flush()");
   if (!encoder_) return S_OK;
-  return aacOutAudioDone(encoder_, 0) == 0 ? S_OK : TESK_REMUX_E_AAC_INPUT;
+  if (aacOutAudioDone(encoder_, 0) != 0) return TESK_REMUX_E_AAC_INPUT;
+  return callbackFailure_;
 }
 
 std::uint32_t CMcAacEncoder::AuxInfoCallback(platform::codecsdk::BufferStream* face, std::uint32_t,
@@ -120,7 +143,10 @@ std::uint32_t CMcAacEncoder::AuxInfoCallback(platform::codecsdk::BufferStream* f
   std::memcpy(&unit, data, sizeof unit);
   const std::uint8_t* bytes = face->request(face, unit.length);
   if (!bytes) return 0;
-  if (self.callback_) self.callback_(self.first_ + unit.time, bytes, unit.length);
+  if (self.callback_) {
+    const HRESULT hr = self.callback_(self.context_, self.first_ + unit.time, bytes, unit.length);
+    if (FAILED(hr) && SUCCEEDED(self.callbackFailure_)) self.callbackFailure_ = hr;
+  }
   face->confirm(face, unit.length);
   return 0;
 }

@@ -9,46 +9,47 @@
 // Threads: one caller; the callback runs inside PutAudio and Flush.
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <vector>
 
-#include "TeskLogger.h"
+#include "TeskRemuxer/transcode/ITeskAacEncoder.h"
 #include "common/CMcCallbackBridge.h"
 #include "common/FifoBuf.h"
 #include "common/TeskLog.h"
 #include "platform/codecsdk/AacEncoder.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
 
-class CMcAacEncoder {
+class CMcAacEncoder final : public platform::ComObject<ITeskAacEncoder> {
  public:
-  using OutputCallback = std::function<void(std::int64_t time, const std::uint8_t* data, std::uint32_t length)>;
-
   explicit CMcAacEncoder(ITeskLogger* logger);
-  ~CMcAacEncoder();
-  CMcAacEncoder(const CMcAacEncoder&) = delete;
-  CMcAacEncoder& operator=(const CMcAacEncoder&) = delete;
+  ~CMcAacEncoder() override;
 
   // TESK_REMUX_E_AAC_SETTINGS when the SDK refuses the format.
-  HRESULT Init(std::uint32_t samplingRate, std::uint32_t channels, std::uint32_t bitsPerSample);
-  void SetOutputCallback(OutputCallback callback) { callback_ = std::move(callback); }
-  // TESK_REMUX_E_AAC_INPUT when the SDK refuses the PCM.
-  HRESULT PutAudio(std::int64_t time, const std::uint8_t* pcm, std::uint32_t length);
-  HRESULT Flush();
+  HRESULT Init(IRovaAudioInfo* format);
+
+  HRESULT SetOutputCallback(TeskAacOutputCallback callback, void* context) override;
+  // TESK_REMUX_E_AAC_INPUT when the SDK refuses the PCM, E_UNEXPECTED after
+  // Close, else the callback's first failure.
+  HRESULT PutAudio(std::int64_t time, const BYTE* pcm, UINT length) override;
+  HRESULT Flush() override;
+  HRESULT Close() override;
 
  private:
   static std::uint32_t AuxInfoCallback(platform::codecsdk::BufferStream* face, std::uint32_t offset,
                                        std::uint32_t identifier, void* data, std::uint32_t size);
   HRESULT Encode(const std::uint8_t* stereo, std::uint32_t length);
-  void Close();
 
   CTeskLog log_;
   CMcCallbackBridge bridge_;
+  platform::ComPtr<IRovaAudioInfo> format_;
   std::uint32_t rate_ = 0;
   std::uint32_t channels_ = 0;
   std::uint32_t sampleBytes_ = 0;
   platform::codecsdk::AacOutAudio* encoder_ = nullptr;
   FifoBuf* output_ = nullptr;
-  OutputCallback callback_;
+  TeskAacOutputCallback callback_ = nullptr;
+  void* context_ = nullptr;
+  HRESULT callbackFailure_ = S_OK;
   std::vector<std::uint8_t> stereo_;
   bool timed_ = false;
   std::int64_t first_ = 0;
