@@ -129,6 +129,31 @@ std::string Literal(const std::wstring& text) {
 }
 std::string Literal(LPCWSTR text) { return Literal(std::wstring(text ? text : L"")); }
 
+// The rows of the details of a clip made by MakeClips.
+constexpr std::size_t kDetailsPerClip = 3 + 1 + 1 + 1 + 2 + 1 + 2 + 1 + 1 + 1;
+
+// Asks the loaded clip for each of its details, as a view that shows them
+// would; the number of rows found.
+std::size_t LoadAllDetails(IYolClipInfo* clip) {
+  std::size_t rows = 0;
+  const auto channels = As<IYolClipMultiChannelMovieInfo>(clip);
+  for (ULONG channel = 0; channel < channels->GetChannelCount(); ++channel) {
+    LONG count = 0;
+    channels->GetMovieCount(channel, &count);
+    rows += static_cast<std::size_t>(count);
+  }
+  rows += clip->GetChapterCount() + As<IYolClipCopyInfo>(clip)->GetCopyPathCount() +
+          As<IYolClipTagTextInfo>(clip)->GetTagCount();
+  rows += As<IYolClipUserMovieChapterInfo>(clip)->GetCount() + As<IYolClipSceneMovieChapterInfo>(clip)->GetCount();
+  ComPtr<IYolClipUserMovieInOutPresetInfo> inOut;
+  As<IYolClipUserMovieInOutInfo>(clip).As(inOut);
+  rows += static_cast<std::size_t>(inOut->GetPresetInOutCount(0) + inOut->GetPresetInOutCount(1));
+  if (const auto medical = As<IYolClipMedicalInfo>(clip)) rows += *medical->GetPatientName() ? 1 : 0;
+  if (const auto dicom = As<IYolClipDicomInfo>(clip))
+    rows += static_cast<std::size_t>(1 + dicom->GetScheduledProcedureStepSequenceCount());
+  return rows;
+}
+
 std::string InList(const std::vector<std::string>& values, std::size_t start) {
   std::string list;
   for (std::size_t i = start; i < values.size() && i < start + 1000; ++i) list += (list.empty() ? "" : ",") + values[i];
@@ -259,14 +284,15 @@ std::string SaveAgainScript(const ClipInfoList& clips, const std::string& guid) 
   return sql;
 }
 
-// The statements of loading the preset: the clips of its links, then each
-// dependent table in lists of 1000 clip numbers.
-std::string LoadScript(std::size_t clips) {
+// The statements of loading the preset: the clips of its links, then,
+// with details, each dependent table in lists of 1000 clip numbers.
+std::string LoadScript(std::size_t clips, bool details) {
   std::string sql =
       "BEGIN IMMEDIATE;\nSELECT t_clip.ClipId, CheckSum, ProjectPath, Title, Duration, RecordDate, ClipValid, Label, "
       "SpecialLabel, RegisterDate, PosterFrame, SingleThumbnail, MultipleThumbnail, Comment, ClipCaps, ClipType, "
       "FileSize, t_clip_cache.CatalogId FROM t_clip INNER JOIN t_clip_cache ON t_clip.ClipId = t_clip_cache.ClipId "
       "WHERE t_clip_cache.CatalogId IN (1);\n";
+  if (!details) return sql + "COMMIT;\n";
   std::vector<std::string> ids;
   for (std::size_t i = 0; i < clips; ++i) ids.push_back(std::to_string(i + 1));
   std::string medical = "SELECT ClipId, RecID";
@@ -521,8 +547,8 @@ int main() {
   { Cache empty(folder / "peer"); }
   const auto fileOf = [&](const char* name) { return folder / name / "ClipCache" / "ClipCache.sqlite3"; };
 
-  double registered = 0, savedAgain = 0, loaded = 0, deleted = 0, removed = 0, firstClose = 0;
-  std::size_t loadedCount = 0;
+  double registered = 0, savedAgain = 0, loaded = 0, detailsRead = 0, deleted = 0, removed = 0, firstClose = 0;
+  std::size_t loadedCount = 0, detailCount = 0;
   long long left = -1;
   {
     Cache cache(folder / "ours");
@@ -531,14 +557,24 @@ int main() {
     fs::create_directories(fileOf("ours-remove").parent_path());
     fs::copy_file(fileOf("ours"), fileOf("ours-remove"));
     savedAgain = Save(cache, preset.Get(), clips);
+    // As the cache object loads: the list now, each batch's details in a
+    // transaction of its own when one of its clips is first asked.
     const auto begin = Clock::now();
     CDbTransaction transaction(nullptr, cache.db);
     CatalogIdMap ids;
     ClipInfoList result;
-    if (SUCCEEDED(cache.store->CreateCatalogInfoIdList({preset}, ids))) cache.store->GetClipInfoList(ids, result);
+    CClipDatabaseImpl& store = *cache.store;
+    const auto reader = [&](const std::vector<INT>& numbers, std::vector<ClipDetails>& details) {
+      CDbTransaction batch(nullptr, cache.db);
+      store.ReadClipDetails(numbers, details);
+    };
+    if (SUCCEEDED(store.CreateCatalogInfoIdList({preset}, ids))) store.GetClipInfoList(ids, result, reader);
     transaction.End();
     loaded = Milliseconds(Clock::now() - begin);
     loadedCount = result.size();
+    const auto reading = Clock::now();
+    for (const auto& clip : result) detailCount += LoadAllDetails(clip.Get());
+    detailsRead = Milliseconds(Clock::now() - reading);
     const GUID& presetGuid = *preset->GetCatalogGuid();
     deleted = Timed(cache, [&](CClipDatabaseImpl& store) { return store.DeleteClipInfoList(presetGuid, clips); });
     left = StoredClips(cache.db);
@@ -560,7 +596,8 @@ int main() {
   fs::create_directories(fileOf("peer-remove").parent_path());
   fs::copy_file(fileOf("peer"), fileOf("peer-remove"));
   const double peerSavedAgain = PeerRun(folder / "peer", BindLiterals(SaveAgainScript(clips, guid)));
-  const double peerLoaded = PeerRun(folder / "peer", BindLiterals(LoadScript(clips.size())));
+  const double peerListed = PeerRun(folder / "peer", BindLiterals(LoadScript(clips.size(), false)));
+  const double peerLoaded = PeerRun(folder / "peer", BindLiterals(LoadScript(clips.size(), true)));
   double peerDeleted = PeerRun(folder / "peer", BindLiterals(DeleteScript(clips, guid)));
   if (PeerClips(folder / "peer") != 0) peerDeleted = -1.0;
   double peerRemoved = PeerRun(folder / "peer-remove", BindLiterals(RemoveScript(clips.size(), guid)));
@@ -571,13 +608,17 @@ int main() {
   const bench::Table table("ms", 26);
   PrintWrite(table, "register", registered, peerRegistered);
   PrintWrite(table, "save unchanged again", savedAgain, peerSavedAgain);
-  table.Row("load preset (" + std::to_string(loadedCount) + " clips)", loaded, peerLoaded, kPeer,
-            loaded <= 1000.0 ? "meets 1 s" : "misses 1 s");
+  table.Row("load preset (" + std::to_string(loadedCount) + " clips)", loaded, peerLoaded,
+            "C API: every table's statements", loaded <= 1000.0 ? "meets 1 s" : "misses 1 s");
+  table.Row("  list rows alone", loaded, peerListed, "C API: the clip query alone", "");
+  table.Row("  + every clip's details", loaded + detailsRead, peerLoaded, "C API: every table's statements",
+            "details first asked of each clip in turn");
   PrintWrite(table, "delete all clips", deleted, peerDeleted);
   PrintWrite(table, "remove preset", removed, peerRemoved);
   PrintWrite(table, "first close after register", firstClose, peerFirstClose);
   const bool measured = registered > 0 && savedAgain > 0 && peerRegistered > 0 && peerSavedAgain > 0 &&
-                        peerLoaded > 0 && loadedCount == static_cast<std::size_t>(kClips) && deleted > 0 && left == 0 &&
-                        removed > 0 && peerDeleted > 0 && peerRemoved > 0 && firstClose > 0 && peerFirstClose > 0;
+                        peerLoaded > 0 && peerListed > 0 && loadedCount == static_cast<std::size_t>(kClips) &&
+                        detailCount == loadedCount * kDetailsPerClip && deleted > 0 && left == 0 && removed > 0 &&
+                        peerDeleted > 0 && peerRemoved > 0 && firstClose > 0 && peerFirstClose > 0;
   return measured ? 0 : 1;
 }
