@@ -27,7 +27,7 @@ CClipAdditionalInfo::CClipAdditionalInfo(const ClipDetailLink& details) : CClipA
 // setters, so that lists, placeholders and the search text end as they
 // would have at the object's making.
 void CClipAdditionalInfo::LoadDeferredDetails() {
-  CAutoLock hold(&lock_);
+  const std::lock_guard hold(detailsLock_);
   // The caller that fills the details comes back here through the setters.
   if (!details_.source) return;
   const ClipDetailLink link = std::move(details_);

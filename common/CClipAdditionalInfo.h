@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -156,7 +157,11 @@ class CClipAdditionalInfo
   std::wstring searchText_;
   LONG posterFrame_ = -1;
   std::wstring comment_;
-  // Taken under lock_ by the first caller of LoadDeferredDetails.
+  // The link is taken by the first caller of LoadDeferredDetails; others
+  // wait on detailsLock_ until the details are in. lock_ is not held while
+  // the source reads them: the source's reader takes locks of its own, and
+  // a reader of this object's other fields need not wait for it.
+  std::recursive_mutex detailsLock_;
   std::atomic<bool> detailsPending_{false};
   ClipDetailLink details_;
 };

@@ -5,6 +5,8 @@
 // released, after edits made before the first read, and when such records
 // are stored again.
 
+#include <functional>
+#include <latch>
 #include <map>
 #include <thread>
 
@@ -26,6 +28,13 @@ ComPtr<Interface> As(IYolClipInfo* clip) {
 
 std::wstring Text(LPCWSTR text) { return text ? text : L"(null)"; }
 
+// The chapter comments the keyword filter searches, asked of the clip's
+// additional information, which holds them.
+std::wstring SearchText(IYolClipInfo* clip) {
+  return Text(
+      platform::QueryAs<IYolClipChapterCommentForSearch>(As<IYolClipAdditionalInfo>(clip).Get())->GetSearchText());
+}
+
 // What DescribeStoredFields gives, then every medical, DICOM and step
 // column, the chapter search text, importer, owner, presets and log writer.
 std::wstring DescribeEveryField(IYolClipInfo* clip) {
@@ -41,7 +50,7 @@ std::wstring DescribeEveryField(IYolClipInfo* clip) {
       for (const auto& column : DicomStepColumns()) out += L"step " + Text(((*step).*column.get)()) + L"\n";
     }
   }
-  if (const auto search = As<IYolClipChapterCommentForSearch>(clip)) out += L"search " + Text(search->GetSearchText());
+  out += L"search " + SearchText(clip);
   out += platform::FormatWide(L"\nmovies %d first %s importer %s owner %d log %d\n", clip->GetMovieFileCount(),
                               Text(clip->GetMovieFilePath(0)).c_str(), Text(clip->GetImporterName()).c_str(),
                               clip->GetOwner() != nullptr, As<IJovLogWriter>(clip) != nullptr);
@@ -118,19 +127,101 @@ TEST_F(ClipCacheDeferredLoadTest, DeferredRecordsAnswerAsRecordsLoadedWholeField
   EXPECT_NE(full.find(L"step ES"), std::wstring::npos);
 }
 
+// Each getter asked first of a record never read answers alone as on a
+// record read whole: none relies on another having read the details.
+TEST_F(ClipCacheDeferredLoadTest, EachDetailAskedFirstAnswersAsOnARecordLoadedWhole) {
+  using Question = std::function<std::wstring(IYolClipInfo*)>;
+  const auto number = [](auto value) { return std::to_wstring(value); };
+  const std::vector<Question> questions = {
+      [&](IYolClipInfo* c) { return number(c->GetChapterCount()); },
+      [&](IYolClipInfo* c) {
+        LPCWSTR still = nullptr;
+        return number(c->GetChapter(0, &still)) + Text(still);
+      },
+      [&](IYolClipInfo* c) { return number(c->GetMovieFileCount()); },
+      [&](IYolClipInfo* c) { return Text(c->GetMovieFilePath(1)); },
+      [&](IYolClipInfo* c) { return number(As<IYolClipMultiChannelMovieInfo>(c)->GetChannelCount()); },
+      [&](IYolClipInfo* c) {
+        LONG duration = 0;
+        return number(As<IYolClipMultiChannelMovieInfo>(c)->GetChannelDuration(1, &duration)) + number(duration);
+      },
+      [&](IYolClipInfo* c) {
+        LONG count = 0;
+        return number(As<IYolClipMultiChannelMovieInfo>(c)->GetMovieCount(0, &count)) + number(count);
+      },
+      [&](IYolClipInfo* c) {
+        LPCWSTR path = nullptr;
+        return number(As<IYolClipMultiChannelMovieInfo>(c)->GetMoviePath(1, 0, &path)) + Text(path);
+      },
+      [&](IYolClipInfo* c) {
+        LONG duration = 0;
+        return number(As<IYolClipMultiChannelMovieInfo>(c)->GetMovieDuration(0, 1, &duration)) + number(duration);
+      },
+      [&](IYolClipInfo* c) { return number(As<IYolClipCopyInfo>(c)->GetCopyPathCount()); },
+      [&](IYolClipInfo* c) { return Text(As<IYolClipCopyInfo>(c)->GetCopyPath(1)); },
+      [&](IYolClipInfo* c) { return number(As<IYolClipTagTextInfo>(c)->GetTagCount()); },
+      [&](IYolClipInfo* c) { return number(As<IYolClipTagTextInfo>(c)->GetTagType(1)); },
+      [&](IYolClipInfo* c) { return Text(As<IYolClipTagTextInfo>(c)->GetTagText(1)); },
+      [&](IYolClipInfo* c) {
+        const auto medical = As<IYolClipMedicalInfo>(c);
+        return medical ? Text(medical->GetPatientName()) : L"none";
+      },
+      [&](IYolClipInfo* c) {
+        const auto dicom = As<IYolClipDicomInfo>(c);
+        return dicom ? number(dicom->GetScheduledProcedureStepSequenceCount()) : L"none";
+      },
+      [&](IYolClipInfo* c) { return number(As<IYolClipUserMovieChapterInfo>(c)->GetCount()); },
+      [&](IYolClipInfo* c) {
+        LPCWSTR still = nullptr;
+        LONG channel = 0, time = 0;
+        return number(As<IYolClipUserMovieChapterInfo>(c)->Get(0, &still, &channel, &time)) + Text(still) +
+               number(time);
+      },
+      [&](IYolClipInfo* c) { return number(As<IYolClipSceneMovieChapterInfo>(c)->GetCount()); },
+      [&](IYolClipInfo* c) {
+        LPCWSTR still = nullptr;
+        return number(As<IYolClipSceneMovieChapterInfo>(c)->Get(1, &still)) + Text(still);
+      },
+      [&](IYolClipInfo* c) { return number(As<IYolClipUserMovieInOutInfo>(c)->GetInOutCount()); },
+      [&](IYolClipInfo* c) {
+        LONG track = 0, in = 0, out = 0;
+        return number(As<IYolClipUserMovieInOutInfo>(c)->GetInOutRange(0, &track, &in, &out)) + number(in);
+      },
+      [&](IYolClipInfo* c) {
+        ComPtr<IYolClipUserMovieInOutPresetInfo> ranges;
+        As<IYolClipAdditionalInfo>(c).As(ranges);
+        return number(ranges->GetPresetInOutCount(5));
+      },
+      [&](IYolClipInfo* c) { return SearchText(c); },
+  };
+  const YolClipInfoList eager = LoadEager();
+  const YolClipInfoList deferred = LoadDeferred();
+  ASSERT_EQ(deferred.size(), eager.size());
+  for (std::size_t i = 0; i < deferred.size(); ++i) {
+    const Question& question = questions[i % questions.size()];
+    ASSERT_EQ(deferred[i]->GetCheckSum(), eager[i]->GetCheckSum());
+    EXPECT_EQ(question(deferred[i].Get()), question(eager[i].Get())) << "question " << i % questions.size();
+  }
+}
+
 TEST_F(ClipCacheDeferredLoadTest, ClipsFirstReadOnSeveralThreadsAtOnceAnswerAlike) {
   const std::map<LONG, std::wstring> eager = Describe(LoadEager());
   const YolClipInfoList deferred = LoadDeferred();
   constexpr int kThreads = 8;
   std::vector<std::map<LONG, std::wstring>> seen(kThreads);
+  std::latch start(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&, t] {
-      // Each thread starts elsewhere and reads both halves of a record in
-      // its own order, so first reads of records and batches collide.
+      // Four threads walk the clips from the first, four from the middle of
+      // the first batch, all let go at once; half of them ask the additional
+      // information first. So first reads of one record, and of one batch,
+      // meet on several threads.
+      start.arrive_and_wait();
+      const std::size_t from = t % 2 ? 500 : 0;
       for (std::size_t n = 0; n < deferred.size(); ++n) {
-        IYolClipInfo* clip = deferred[(n + static_cast<std::size_t>(t) * 131) % deferred.size()].Get();
-        if (t % 2) As<IYolClipUserMovieChapterInfo>(clip)->GetCount();
+        IYolClipInfo* clip = deferred[(n + from) % deferred.size()].Get();
+        if (t / 2 % 2) As<IYolClipUserMovieChapterInfo>(clip)->GetCount();
         seen[static_cast<std::size_t>(t)][clip->GetCheckSum()] = DescribeEveryField(clip);
       }
     });
