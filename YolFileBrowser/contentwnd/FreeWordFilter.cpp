@@ -68,11 +68,13 @@ std::vector<PreparedGroup> Prepare(const KeywordCondition& condition) {
   return groups;
 }
 
-// The groups of one clip still waiting for a field that matches them.
+// The groups of one clip still waiting for a field that matches them, kept
+// in the caller's list, which a worker reuses from clip to clip.
 class PendingGroups {
  public:
-  explicit PendingGroups(const std::vector<PreparedGroup>& groups) {
-    pending_.reserve(groups.size());
+  PendingGroups(const std::vector<PreparedGroup>& groups, std::vector<const PreparedGroup*>& pending)
+      : pending_(pending) {
+    pending_.clear();
     for (const PreparedGroup& group : groups) pending_.push_back(&group);
   }
 
@@ -90,7 +92,7 @@ class PendingGroups {
   bool Done() const { return pending_.empty(); }
 
  private:
-  std::vector<const PreparedGroup*> pending_;
+  std::vector<const PreparedGroup*>& pending_;
 };
 
 // "%04d/%02d/%02d %02d:%02d:%02d", written by hand into text: it is made
@@ -227,8 +229,9 @@ platform::ComPtr<Interface> Query(IUnknown& object, const GUID& iid) {
   return result;
 }
 
-bool MatchPrepared(IYolClipInfo& clip, const std::vector<PreparedGroup>& groups, const KeywordFieldOptions& options) {
-  PendingGroups pending(groups);
+bool MatchPrepared(IYolClipInfo& clip, const std::vector<PreparedGroup>& groups, const KeywordFieldOptions& options,
+                   std::vector<const PreparedGroup*>& pendingList) {
+  PendingGroups pending(groups, pendingList);
   if (pending.Done() || pending.MatchText(clip.GetTitle())) return true;
   SYSTEMTIME recorded{};
   std::array<wchar_t, 19> dateText;
@@ -267,8 +270,9 @@ std::vector<char> FilterShare(const ClipList& clips, std::size_t start, std::siz
                               const std::vector<PreparedGroup>& groups, const KeywordFieldOptions& options) {
   std::vector<char> marks;
   marks.reserve(clips.size() / step + 1);
+  std::vector<const PreparedGroup*> pending;
   for (std::size_t i = start; i < clips.size(); i += step)
-    marks.push_back(clips[i] && MatchPrepared(*clips[i], groups, options) ? 1 : 0);
+    marks.push_back(clips[i] && MatchPrepared(*clips[i], groups, options, pending) ? 1 : 0);
   return marks;
 }
 
@@ -330,7 +334,8 @@ KeywordCondition ParseFreeWord(const std::wstring& text) {
 }
 
 bool MatchClip(IYolClipInfo& clip, const KeywordCondition& condition, const KeywordFieldOptions& options) {
-  return MatchPrepared(clip, Prepare(condition), options);
+  std::vector<const PreparedGroup*> pending;
+  return MatchPrepared(clip, Prepare(condition), options, pending);
 }
 
 ClipList FilterClipsByKeywords(const ClipList& clips, const KeywordCondition& condition,
