@@ -6,12 +6,15 @@
 // same run, SQLite's C API runs the same statements on a file of its own
 // opened the same way: each distinct statement prepared once, its values
 // bound, every result column read.
+// The list is loaded for the whole preset and, to show the growth, for a
+// second preset of half its clips; each clip's details are then asked for.
 // Prints each figure, the ratios and whether loading meets its target (1 s)
 // and the writes theirs (within 2x of the peer); fails only when a
 // measurement could not be made.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -547,8 +550,11 @@ int main() {
   { Cache empty(folder / "peer"); }
   const auto fileOf = [&](const char* name) { return folder / name / "ClipCache" / "ClipCache.sqlite3"; };
 
-  double registered = 0, savedAgain = 0, loaded = 0, detailsRead = 0, deleted = 0, removed = 0, firstClose = 0;
-  std::size_t loadedCount = 0, detailCount = 0;
+  double registered = 0, savedAgain = 0, loaded = 0, halfLoaded = 0, detailsRead = 0, deleted = 0, removed = 0,
+         firstClose = 0;
+  std::size_t loadedCount = 0, halfCount = 0, detailCount = 0;
+  ComPtr<IYolCatalogInfo> halfPreset;
+  CreateCatalogInfo(halfPreset.ReleaseAndGetAddressOf(), L"Half", kCatalogTypeUser, nullptr, nullptr);
   long long left = -1;
   {
     Cache cache(folder / "ours");
@@ -557,20 +563,31 @@ int main() {
     fs::create_directories(fileOf("ours-remove").parent_path());
     fs::copy_file(fileOf("ours"), fileOf("ours-remove"));
     savedAgain = Save(cache, preset.Get(), clips);
+    // A second preset of the first half of the clips, to show the load
+    // growing with the clips.
+    const ClipInfoList firstHalf(clips.begin(), clips.begin() + kClips / 2);
+    if (Save(cache, halfPreset.Get(), firstHalf) < 0) return 1;
     // As the cache object loads: the list now, each batch's details in a
     // transaction of its own when one of its clips is first asked.
-    const auto begin = Clock::now();
-    CDbTransaction transaction(nullptr, cache.db);
-    CatalogIdMap ids;
-    ClipInfoList result;
     CClipDatabaseImpl& store = *cache.store;
     const auto reader = [&](const std::vector<INT>& numbers, std::vector<ClipDetails>& details) {
       CDbTransaction batch(nullptr, cache.db);
       store.ReadClipDetails(numbers, details);
     };
-    if (SUCCEEDED(store.CreateCatalogInfoIdList({preset}, ids))) store.GetClipInfoList(ids, result, reader);
-    transaction.End();
-    loaded = Milliseconds(Clock::now() - begin);
+    const auto loadList = [&](IYolCatalogInfo* listed, ClipInfoList& result) {
+      const auto begin = Clock::now();
+      CDbTransaction transaction(nullptr, cache.db);
+      CatalogIdMap ids;
+      if (SUCCEEDED(store.CreateCatalogInfoIdList({ComPtr<IYolCatalogInfo>(listed)}, ids)))
+        store.GetClipInfoList(ids, result, reader);
+      transaction.End();
+      return Milliseconds(Clock::now() - begin);
+    };
+    ClipInfoList half;
+    halfLoaded = loadList(halfPreset.Get(), half);
+    halfCount = half.size();
+    ClipInfoList result;
+    loaded = loadList(preset.Get(), result);
     loadedCount = result.size();
     const auto reading = Clock::now();
     for (const auto& clip : result) detailCount += LoadAllDetails(clip.Get());
@@ -613,12 +630,16 @@ int main() {
   table.Row("  list rows alone", loaded, peerListed, "C API: the clip query alone", "");
   table.Row("  + every clip's details", loaded + detailsRead, peerLoaded, "C API: every table's statements",
             "details first asked of each clip in turn");
+  std::printf("  list load of %zu clips: %.2f ms (%.2f ms per 1000 clips; at %zu clips %.2f)\n", halfCount, halfLoaded,
+              halfLoaded * 1000 / static_cast<double>(std::max<std::size_t>(halfCount, 1)), loadedCount,
+              loaded * 1000 / static_cast<double>(std::max<std::size_t>(loadedCount, 1)));
   PrintWrite(table, "delete all clips", deleted, peerDeleted);
   PrintWrite(table, "remove preset", removed, peerRemoved);
   PrintWrite(table, "first close after register", firstClose, peerFirstClose);
   const bool measured = registered > 0 && savedAgain > 0 && peerRegistered > 0 && peerSavedAgain > 0 &&
                         peerLoaded > 0 && peerListed > 0 && loadedCount == static_cast<std::size_t>(kClips) &&
-                        detailCount == loadedCount * kDetailsPerClip && deleted > 0 && left == 0 && removed > 0 &&
-                        peerDeleted > 0 && peerRemoved > 0 && firstClose > 0 && peerFirstClose > 0;
+                        detailCount == loadedCount * kDetailsPerClip && halfCount == loadedCount / 2 && deleted > 0 &&
+                        left == 0 && removed > 0 && peerDeleted > 0 && peerRemoved > 0 && firstClose > 0 &&
+                        peerFirstClose > 0;
   return measured ? 0 : 1;
 }
