@@ -6,12 +6,15 @@
 // same run, SQLite's C API runs the same statements on a file of its own
 // opened the same way: each distinct statement prepared once, its values
 // bound, every result column read.
+// The list is loaded for the whole preset and, to show the growth, for a
+// second preset of half its clips; each clip's details are then asked for.
 // Prints each figure, the ratios and whether loading meets its target (1 s)
 // and the writes theirs (within 2x of the peer); fails only when a
 // measurement could not be made.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -128,6 +131,31 @@ std::string Literal(const std::wstring& text) {
   return out + "'";
 }
 std::string Literal(LPCWSTR text) { return Literal(std::wstring(text ? text : L"")); }
+
+// The rows of the details of a clip made by MakeClips.
+constexpr std::size_t kDetailsPerClip = 3 + 1 + 1 + 1 + 2 + 1 + 2 + 1 + 1 + 1;
+
+// Asks the loaded clip for each of its details, as a view that shows them
+// would; the number of rows found.
+std::size_t LoadAllDetails(IYolClipInfo* clip) {
+  std::size_t rows = 0;
+  const auto channels = As<IYolClipMultiChannelMovieInfo>(clip);
+  for (ULONG channel = 0; channel < channels->GetChannelCount(); ++channel) {
+    LONG count = 0;
+    channels->GetMovieCount(channel, &count);
+    rows += static_cast<std::size_t>(count);
+  }
+  rows += clip->GetChapterCount() + As<IYolClipCopyInfo>(clip)->GetCopyPathCount() +
+          As<IYolClipTagTextInfo>(clip)->GetTagCount();
+  rows += As<IYolClipUserMovieChapterInfo>(clip)->GetCount() + As<IYolClipSceneMovieChapterInfo>(clip)->GetCount();
+  ComPtr<IYolClipUserMovieInOutPresetInfo> inOut;
+  As<IYolClipUserMovieInOutInfo>(clip).As(inOut);
+  rows += static_cast<std::size_t>(inOut->GetPresetInOutCount(0) + inOut->GetPresetInOutCount(1));
+  if (const auto medical = As<IYolClipMedicalInfo>(clip)) rows += *medical->GetPatientName() ? 1 : 0;
+  if (const auto dicom = As<IYolClipDicomInfo>(clip))
+    rows += static_cast<std::size_t>(1 + dicom->GetScheduledProcedureStepSequenceCount());
+  return rows;
+}
 
 std::string InList(const std::vector<std::string>& values, std::size_t start) {
   std::string list;
@@ -259,14 +287,15 @@ std::string SaveAgainScript(const ClipInfoList& clips, const std::string& guid) 
   return sql;
 }
 
-// The statements of loading the preset: the clips of its links, then each
-// dependent table in lists of 1000 clip numbers.
-std::string LoadScript(std::size_t clips) {
+// The statements of loading the preset: the clips of its links, then,
+// with details, each dependent table in lists of 1000 clip numbers.
+std::string LoadScript(std::size_t clips, bool details) {
   std::string sql =
       "BEGIN IMMEDIATE;\nSELECT t_clip.ClipId, CheckSum, ProjectPath, Title, Duration, RecordDate, ClipValid, Label, "
       "SpecialLabel, RegisterDate, PosterFrame, SingleThumbnail, MultipleThumbnail, Comment, ClipCaps, ClipType, "
       "FileSize, t_clip_cache.CatalogId FROM t_clip INNER JOIN t_clip_cache ON t_clip.ClipId = t_clip_cache.ClipId "
       "WHERE t_clip_cache.CatalogId IN (1);\n";
+  if (!details) return sql + "COMMIT;\n";
   std::vector<std::string> ids;
   for (std::size_t i = 0; i < clips; ++i) ids.push_back(std::to_string(i + 1));
   std::string medical = "SELECT ClipId, RecID";
@@ -521,8 +550,11 @@ int main() {
   { Cache empty(folder / "peer"); }
   const auto fileOf = [&](const char* name) { return folder / name / "ClipCache" / "ClipCache.sqlite3"; };
 
-  double registered = 0, savedAgain = 0, loaded = 0, deleted = 0, removed = 0, firstClose = 0;
-  std::size_t loadedCount = 0;
+  double registered = 0, savedAgain = 0, loaded = 0, halfLoaded = 0, detailsRead = 0, deleted = 0, removed = 0,
+         firstClose = 0;
+  std::size_t loadedCount = 0, halfCount = 0, detailCount = 0;
+  ComPtr<IYolCatalogInfo> halfPreset;
+  CreateCatalogInfo(halfPreset.ReleaseAndGetAddressOf(), L"Half", kCatalogTypeUser, nullptr, nullptr);
   long long left = -1;
   {
     Cache cache(folder / "ours");
@@ -531,14 +563,35 @@ int main() {
     fs::create_directories(fileOf("ours-remove").parent_path());
     fs::copy_file(fileOf("ours"), fileOf("ours-remove"));
     savedAgain = Save(cache, preset.Get(), clips);
-    const auto begin = Clock::now();
-    CDbTransaction transaction(nullptr, cache.db);
-    CatalogIdMap ids;
+    // A second preset of the first half of the clips, to show the load
+    // growing with the clips.
+    const ClipInfoList firstHalf(clips.begin(), clips.begin() + kClips / 2);
+    if (Save(cache, halfPreset.Get(), firstHalf) < 0) return 1;
+    // As the cache object loads: the list now, each batch's details in a
+    // transaction of its own when one of its clips is first asked.
+    CClipDatabaseImpl& store = *cache.store;
+    const auto reader = [&](const std::vector<INT>& numbers, std::vector<ClipDetails>& details) {
+      CDbTransaction batch(nullptr, cache.db);
+      store.ReadClipDetails(numbers, details);
+    };
+    const auto loadList = [&](IYolCatalogInfo* listed, ClipInfoList& result) {
+      const auto begin = Clock::now();
+      CDbTransaction transaction(nullptr, cache.db);
+      CatalogIdMap ids;
+      if (SUCCEEDED(store.CreateCatalogInfoIdList({ComPtr<IYolCatalogInfo>(listed)}, ids)))
+        store.GetClipInfoList(ids, result, reader);
+      transaction.End();
+      return Milliseconds(Clock::now() - begin);
+    };
+    ClipInfoList half;
+    halfLoaded = loadList(halfPreset.Get(), half);
+    halfCount = half.size();
     ClipInfoList result;
-    if (SUCCEEDED(cache.store->CreateCatalogInfoIdList({preset}, ids))) cache.store->GetClipInfoList(ids, result);
-    transaction.End();
-    loaded = Milliseconds(Clock::now() - begin);
+    loaded = loadList(preset.Get(), result);
     loadedCount = result.size();
+    const auto reading = Clock::now();
+    for (const auto& clip : result) detailCount += LoadAllDetails(clip.Get());
+    detailsRead = Milliseconds(Clock::now() - reading);
     const GUID& presetGuid = *preset->GetCatalogGuid();
     deleted = Timed(cache, [&](CClipDatabaseImpl& store) { return store.DeleteClipInfoList(presetGuid, clips); });
     left = StoredClips(cache.db);
@@ -560,7 +613,8 @@ int main() {
   fs::create_directories(fileOf("peer-remove").parent_path());
   fs::copy_file(fileOf("peer"), fileOf("peer-remove"));
   const double peerSavedAgain = PeerRun(folder / "peer", BindLiterals(SaveAgainScript(clips, guid)));
-  const double peerLoaded = PeerRun(folder / "peer", BindLiterals(LoadScript(clips.size())));
+  const double peerListed = PeerRun(folder / "peer", BindLiterals(LoadScript(clips.size(), false)));
+  const double peerLoaded = PeerRun(folder / "peer", BindLiterals(LoadScript(clips.size(), true)));
   double peerDeleted = PeerRun(folder / "peer", BindLiterals(DeleteScript(clips, guid)));
   if (PeerClips(folder / "peer") != 0) peerDeleted = -1.0;
   double peerRemoved = PeerRun(folder / "peer-remove", BindLiterals(RemoveScript(clips.size(), guid)));
@@ -571,13 +625,21 @@ int main() {
   const bench::Table table("ms", 26);
   PrintWrite(table, "register", registered, peerRegistered);
   PrintWrite(table, "save unchanged again", savedAgain, peerSavedAgain);
-  table.Row("load preset (" + std::to_string(loadedCount) + " clips)", loaded, peerLoaded, kPeer,
-            loaded <= 1000.0 ? "meets 1 s" : "misses 1 s");
+  table.Row("load preset (" + std::to_string(loadedCount) + " clips)", loaded, peerLoaded,
+            "C API: every table's statements", loaded <= 1000.0 ? "meets 1 s" : "misses 1 s");
+  table.Row("  list rows alone", loaded, peerListed, "C API: the clip query alone", "");
+  table.Row("  + every clip's details", loaded + detailsRead, peerLoaded, "C API: every table's statements",
+            "details first asked of each clip in turn");
+  std::printf("  list load of %zu clips: %.2f ms (%.2f ms per 1000 clips; at %zu clips %.2f)\n", halfCount, halfLoaded,
+              halfLoaded * 1000 / static_cast<double>(std::max<std::size_t>(halfCount, 1)), loadedCount,
+              loaded * 1000 / static_cast<double>(std::max<std::size_t>(loadedCount, 1)));
   PrintWrite(table, "delete all clips", deleted, peerDeleted);
   PrintWrite(table, "remove preset", removed, peerRemoved);
   PrintWrite(table, "first close after register", firstClose, peerFirstClose);
   const bool measured = registered > 0 && savedAgain > 0 && peerRegistered > 0 && peerSavedAgain > 0 &&
-                        peerLoaded > 0 && loadedCount == static_cast<std::size_t>(kClips) && deleted > 0 && left == 0 &&
-                        removed > 0 && peerDeleted > 0 && peerRemoved > 0 && firstClose > 0 && peerFirstClose > 0;
+                        peerLoaded > 0 && peerListed > 0 && loadedCount == static_cast<std::size_t>(kClips) &&
+                        detailCount == loadedCount * kDetailsPerClip && halfCount == loadedCount / 2 && deleted > 0 &&
+                        left == 0 && removed > 0 && peerDeleted > 0 && peerRemoved > 0 && firstClose > 0 &&
+                        peerFirstClose > 0;
   return measured ? 0 : 1;
 }

@@ -170,7 +170,7 @@ int main() {
   };
   bool measured = true;
   bool withinTarget = true;
-  std::printf("fastest of %d runs; the plain loop runs on one thread, ours on two above 999 clips\n", kRuns);
+  std::printf("fastest of %d runs; the plain loop runs on one thread, ours on two to four above 999 clips\n", kRuns);
   const bench::Table table("ms", 42);
   for (const int count : {10000, 50000}) {
     const ClipList clips = MakeClips(count);

@@ -7,10 +7,42 @@ HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info) {
   return platform::CreateComObject<CClipAdditionalInfo>(info, platform::NoInit{});
 }
 
+HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info, const ClipDetailLink& details) {
+  if (!details.source) return E_INVALIDARG;
+  return platform::CreateComObject<CClipAdditionalInfo>(info, platform::NoInit{}, details);
+}
+
 // Every list of a new object holds a placeholder until a range is added or
 // the list is cleared.
 CClipAdditionalInfo::CClipAdditionalInfo() {
   for (auto& list : inOuts_) list.push_back(InOut{-1, -1, -1, -1, -1, {}, {}, {}});
+}
+
+CClipAdditionalInfo::CClipAdditionalInfo(const ClipDetailLink& details) : CClipAdditionalInfo() {
+  details_ = details;
+  detailsPending_.store(true, std::memory_order_release);
+}
+
+// The chapters and ranges are added as a load adds them, through the
+// setters, so that lists, placeholders and the search text end as they
+// would have at the object's making.
+void CClipAdditionalInfo::LoadDeferredDetails() {
+  const std::lock_guard hold(detailsLock_);
+  // The caller that fills the details comes back here through the setters.
+  if (!details_.source) return;
+  const ClipDetailLink link = std::move(details_);
+  details_ = {};
+  ClipDetails& details = link.source->Details(link.slot);
+  const auto userChapters = std::move(details.userChapters);
+  const auto sceneChapters = std::move(details.sceneChapters);
+  const auto inOuts = std::move(details.inOuts);
+  for (const ClipDetails::UserChapter& c : userChapters)
+    Add(c.stillPath.c_str(), c.channel, c.time, c.time27MHz, c.comment.c_str());
+  for (const ClipDetails::Chapter& c : sceneChapters) AddSceneChapter(c.stillPath.c_str(), &c.time);
+  for (const ClipDetails::InOut& r : inOuts)
+    AddPresetInOut(r.preset, r.track, r.in, r.out, r.in27MHz, r.out27MHz, r.inStillPath.c_str(), r.outStillPath.c_str(),
+                   r.overlayParam.c_str());
+  detailsPending_.store(false, std::memory_order_release);
 }
 
 LONG CClipAdditionalInfo::GetClipValid() {

@@ -1,19 +1,25 @@
 #pragma once
 // What the user and the browser add to a clip, behind the seven interfaces
 // of YolClipAdditionalInfo.h, made by CreateClipAdditionalInfo. One
-// re-entrant lock guards every field.
+// re-entrant lock guards every field. An object made with a detail link
+// reads its chapters and in/out ranges (ClipDeferredDetails.h) the first
+// time one of them is asked for or changed.
 
 #include <array>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/ClipAdditionalInfoBases.h"
+#include "common/ClipDeferredDetails.h"
 #include "common/CritSec.h"
 #include "platform/com/ComObject.h"
 
 HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info);
+HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info, const ClipDetailLink& details);
 
 class CClipAdditionalInfo
     : public platform::ComObject<IYolClipAdditionalInfo, CClipUserChapterBase, IYolClipUserMovieChapterInfo2,
@@ -21,6 +27,7 @@ class CClipAdditionalInfo
                                  IYolClipChapterCommentForSearch> {
  public:
   CClipAdditionalInfo();
+  explicit CClipAdditionalInfo(const ClipDetailLink& details);
 
   // IYolClipAdditionalInfo
   LONG GetClipValid() override;
@@ -122,6 +129,12 @@ class CClipAdditionalInfo
   using InOutList = std::vector<InOut>;
 
   HRESULT SetText(std::wstring& field, LPCWSTR value);
+  // Every method that reads or changes a chapter, an in/out range or the
+  // search text calls Details first.
+  void Details() {
+    if (detailsPending_.load(std::memory_order_acquire)) LoadDeferredDetails();
+  }
+  void LoadDeferredDetails();
   // Applies change to list (one of the two chapter lists) and brings the
   // search text up to date; an unchanged text keeps its storage, so a
   // reader's pointer stays valid.
@@ -144,4 +157,11 @@ class CClipAdditionalInfo
   std::wstring searchText_;
   LONG posterFrame_ = -1;
   std::wstring comment_;
+  // The link is taken by the first caller of LoadDeferredDetails; others
+  // wait on detailsLock_ until the details are in. lock_ is not held while
+  // the source reads them: the source's reader takes locks of its own, and
+  // a reader of this object's other fields need not wait for it.
+  std::recursive_mutex detailsLock_;
+  std::atomic<bool> detailsPending_{false};
+  ClipDetailLink details_;
 };

@@ -52,16 +52,19 @@ void CClipAdditionalInfo::ChangeChapters(ChapterList& list, Change change) {
 }
 
 LPCWSTR CClipAdditionalInfo::GetSearchText() {
+  Details();
   CAutoLock hold(&lock_);
   return searchText_.c_str();
 }
 
 CClipAdditionalInfo::ChapterList CClipAdditionalInfo::CopyOfChapters(const ChapterList& chapters) {
+  Details();
   CAutoLock hold(&lock_);
   return chapters;
 }
 
 HRESULT CClipAdditionalInfo::ClearUserChapters() {
+  Details();
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     ChangeChapters(userChapters_, [](ChapterList& chapters) { chapters.clear(); });
@@ -74,6 +77,7 @@ HRESULT CClipAdditionalInfo::AddUserChapter(LPCWSTR stillPath, LONG channel, LON
 }
 
 HRESULT CClipAdditionalInfo::Add(LPCWSTR stillPath, LONG channel, LONG time, LONGLONG time27MHz, LPCWSTR comment) {
+  Details();
   return platform::GuardResult([&] {
     auto chapter = std::make_shared<const Chapter>(
         Chapter{stillPath ? stillPath : L"", channel, time, time27MHz, comment ? comment : L""});
@@ -84,6 +88,7 @@ HRESULT CClipAdditionalInfo::Add(LPCWSTR stillPath, LONG channel, LONG time, LON
 }
 
 HRESULT CClipAdditionalInfo::RemoveUserChapter(LPCWSTR stillPath, LONG channel, LONG time) {
+  Details();
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     std::size_t removed = 0;
@@ -98,6 +103,7 @@ HRESULT CClipAdditionalInfo::RemoveUserChapter(LPCWSTR stillPath, LONG channel, 
 }
 
 ULONG CClipAdditionalInfo::GetUserChapterCount() {
+  Details();
   CAutoLock hold(&lock_);
   return static_cast<ULONG>(userChapters_.size());
 }
@@ -108,6 +114,7 @@ HRESULT CClipAdditionalInfo::GetUserChapter(ULONG index, LPCWSTR* stillPath, LON
 
 HRESULT CClipAdditionalInfo::Get(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time, LONGLONG* time27MHz,
                                  LPCWSTR* comment) {
+  Details();
   CAutoLock hold(&lock_);
   if (index >= userChapters_.size()) return E_FAIL;
   const Chapter& chapter = *userChapters_[index];
@@ -147,6 +154,7 @@ HRESULT CClipAdditionalInfo::CopyUserChaptersTo(IYolClipUserMovieChapterInfo* de
 }
 
 HRESULT CClipAdditionalInfo::ClearSceneChapters() {
+  Details();
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     ChangeChapters(sceneChapters_, [](ChapterList& chapters) { chapters.clear(); });
@@ -155,6 +163,7 @@ HRESULT CClipAdditionalInfo::ClearSceneChapters() {
 }
 
 HRESULT CClipAdditionalInfo::AddSceneChapter(LPCWSTR stillPath, const LONG* time) {
+  Details();
   if (!stillPath && !time) return E_FAIL;
   return platform::GuardResult([&] {
     auto chapter =
@@ -166,6 +175,7 @@ HRESULT CClipAdditionalInfo::AddSceneChapter(LPCWSTR stillPath, const LONG* time
 }
 
 HRESULT CClipAdditionalInfo::RemoveSceneChapter(LPCWSTR stillPath, const LONG* time) {
+  Details();
   if (!stillPath && !time) return E_FAIL;
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
@@ -179,11 +189,13 @@ HRESULT CClipAdditionalInfo::RemoveSceneChapter(LPCWSTR stillPath, const LONG* t
 }
 
 ULONG CClipAdditionalInfo::GetSceneChapterCount() {
+  Details();
   CAutoLock hold(&lock_);
   return static_cast<ULONG>(sceneChapters_.size());
 }
 
 LONG CClipAdditionalInfo::GetSceneChapter(ULONG index, LPCWSTR* stillPath) {
+  Details();
   CAutoLock hold(&lock_);
   if (index >= sceneChapters_.size()) return -1;
   const Chapter& chapter = *sceneChapters_[index];

@@ -27,6 +27,7 @@ void CopyOut(const std::wstring& text, LPWSTR buffer, ULONG* length) {
 }  // namespace
 
 HRESULT CClipAdditionalInfo::ClearPreset(LONG preset) {
+  Details();
   if (!IsPreset(preset)) return E_INVALIDARG;
   CAutoLock hold(&lock_);
   inOuts_[static_cast<std::size_t>(preset)].clear();
@@ -36,6 +37,7 @@ HRESULT CClipAdditionalInfo::ClearPreset(LONG preset) {
 HRESULT CClipAdditionalInfo::AddPresetInOut(LONG preset, LONG track, LONG in, LONG out, LONGLONG in27MHz,
                                             LONGLONG out27MHz, LPCWSTR inStillPath, LPCWSTR outStillPath,
                                             LPCWSTR overlayParam) {
+  Details();
   if (!IsPreset(preset)) return E_INVALIDARG;
   return platform::GuardResult([&] {
     InOut entry{track,
@@ -56,6 +58,7 @@ HRESULT CClipAdditionalInfo::AddPresetInOut(LONG preset, LONG track, LONG in, LO
 }
 
 HRESULT CClipAdditionalInfo::RemovePresetInOut(LONG preset, LONG track, LONG in, LONG out) {
+  Details();
   if (!IsPreset(preset)) return E_INVALIDARG;
   CAutoLock hold(&lock_);
   const auto removed = std::erase_if(inOuts_[static_cast<std::size_t>(preset)], [&](const InOut& entry) {
@@ -65,6 +68,7 @@ HRESULT CClipAdditionalInfo::RemovePresetInOut(LONG preset, LONG track, LONG in,
 }
 
 LONG CClipAdditionalInfo::GetPresetInOutCount(LONG preset) {
+  Details();
   if (!IsPreset(preset)) return 0;
   CAutoLock hold(&lock_);
   return static_cast<LONG>(inOuts_[static_cast<std::size_t>(preset)].size());
@@ -74,6 +78,7 @@ HRESULT CClipAdditionalInfo::GetPresetInOut(LONG preset, ULONG index, LONG* trac
                                             LONGLONG* in27MHz, LONGLONG* out27MHz, LPWSTR inStillPath,
                                             ULONG* inStillLength, LPWSTR outStillPath, ULONG* outStillLength,
                                             LPWSTR overlayParam, ULONG* overlayParamLength) {
+  Details();
   if (!IsPreset(preset)) return E_INVALIDARG;
   if (!track || !in || !out) return E_POINTER;
   if ((inStillPath && !inStillLength) || (outStillPath && !outStillLength) || (overlayParam && !overlayParamLength))
@@ -129,6 +134,7 @@ HRESULT CClipAdditionalInfo::CloneInOuts(void** copy) {
 // The six lists are taken whole under the lock, so texts of any length are
 // carried over and a copy onto this object keeps what it had.
 HRESULT CClipAdditionalInfo::CopyInOutsTo(IYolClipUserMovieInOutInfo* destination) {
+  Details();
   const auto presets = platform::QueryAs<IYolClipUserMovieInOutPresetInfo>(destination);
   if (!presets) return E_NOINTERFACE;
   return platform::GuardResult([&] {

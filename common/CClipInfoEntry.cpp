@@ -20,6 +20,12 @@ HRESULT CreateClipInfoEntry(IYolClipInfo** clip) {
                                                    [](CClipInfoEntry& entry) { return entry.CreateAdditionalInfo(); });
 }
 
+HRESULT CreateClipInfoEntry(IYolClipInfo** clip, const ClipDetailLink& details) {
+  if (!details.source) return E_INVALIDARG;
+  return platform::CreateComObject<CClipInfoEntry>(
+      clip, [&](CClipInfoEntry& entry) { return entry.CreateAdditionalInfo(&details); });
+}
+
 // The holders are released in a fixed order whatever the order of the
 // members: the additional information first, the patient data last.
 CClipInfoEntry::~CClipInfoEntry() {
@@ -29,8 +35,38 @@ CClipInfoEntry::~CClipInfoEntry() {
   medicalInfo_.Reset();
 }
 
-HRESULT CClipInfoEntry::CreateAdditionalInfo() {
-  return CreateClipAdditionalInfo(additionalInfo_.ReleaseAndGetAddressOf());
+HRESULT CClipInfoEntry::CreateAdditionalInfo(const ClipDetailLink* details) {
+  if (!details) return CreateClipAdditionalInfo(additionalInfo_.ReleaseAndGetAddressOf());
+  const HRESULT hr = CreateClipAdditionalInfo(additionalInfo_.ReleaseAndGetAddressOf(), *details);
+  if (FAILED(hr)) return hr;
+  details_ = *details;
+  detailsPending_.store(true, std::memory_order_release);
+  return S_OK;
+}
+
+// The details are added as a load adds them, through the setters, so that
+// they end as they would have been set at the record's making. A failed
+// addition leaves that detail out, as it would have then.
+void CClipInfoEntry::LoadDeferredDetails() {
+  const std::lock_guard hold(detailsLock_);
+  // The caller that fills the details comes back here through the setters.
+  if (!details_.source) return;
+  const ClipDetailLink link = std::move(details_);
+  details_ = {};
+  ClipDetails& details = link.source->Details(link.slot);
+  const auto copyPaths = std::move(details.copyPaths);
+  const auto movies = std::move(details.movies);
+  const auto chapters = std::move(details.chapters);
+  const auto medical = std::move(details.medical);
+  const auto dicom = std::move(details.dicom);
+  const auto tags = std::move(details.tags);
+  for (const std::wstring& path : copyPaths) AddCopyPath(path.c_str());
+  for (const ClipDetails::Movie& movie : movies) AddChannelMovie(movie.channel, movie.path.c_str(), movie.duration);
+  for (const ClipDetails::Chapter& chapter : chapters) AddChapter(chapter.time, chapter.stillPath.c_str());
+  if (medical) SetMedicalInfo(medical.Get());
+  if (dicom) SetDicomInfo(dicom.Get());
+  for (const ClipDetails::Tag& tag : tags) AddTagText(tag.type, tag.text.c_str());
+  detailsPending_.store(false, std::memory_order_release);
 }
 
 HRESULT CClipInfoEntry::QueryInterface(REFIID iid, void** out) {
@@ -42,6 +78,7 @@ HRESULT CClipInfoEntry::QueryInterface(REFIID iid, void** out) {
     return holder->QueryInterface(iid, out);
   };
   if (!out) return E_POINTER;
+  if (iid == IID_IYolClipMedicalInfo || iid == IID_IYolClipDicomInfo) Details();
   if (iid == IID_IYolClipMedicalInfo) return passOn(medicalInfo_.Get());
   if (iid == IID_IYolClipDicomInfo) return passOn(dicomInfo_.Get());
   if (iid == IID_IJovLogWriter) return passOn(logWriter_.Get());
@@ -77,18 +114,21 @@ LPCWSTR CClipInfoEntry::GetMovieFilePath(ULONG index) {
 }
 
 LONG CClipInfoEntry::GetChapter(ULONG index, LPCWSTR* stillPath) {
+  Details();
   if (index >= chapters_.size()) return -1;
   const Chapter& chapter = chapters_[index];
   if (stillPath) *stillPath = chapter.stillPath.empty() ? nullptr : chapter.stillPath.c_str();
   return chapter.time;
 }
 
-const CClipInfoEntry::MovieFile* CClipInfoEntry::FindMovie(ULONG channel, ULONG index) const {
+const CClipInfoEntry::MovieFile* CClipInfoEntry::FindMovie(ULONG channel, ULONG index) {
+  Details();
   if (channel >= channels_.size() || index >= channels_[channel].files.size()) return nullptr;
   return &channels_[channel].files[index];
 }
 
 HRESULT CClipInfoEntry::GetChannelDuration(ULONG channel, LONG* duration) {
+  Details();
   if (channel >= channels_.size()) return E_INVALIDARG;
   if (!duration) return E_POINTER;
   *duration = channels_[channel].duration;
@@ -96,6 +136,7 @@ HRESULT CClipInfoEntry::GetChannelDuration(ULONG channel, LONG* duration) {
 }
 
 HRESULT CClipInfoEntry::GetMovieCount(ULONG channel, LONG* count) {
+  Details();
   if (channel >= channels_.size()) return E_INVALIDARG;
   if (!count) return E_POINTER;
   *count = static_cast<LONG>(channels_[channel].files.size());
@@ -154,12 +195,19 @@ HRESULT CClipInfoEntry::SetClipType(DWORD type) {
 }
 
 LPCWSTR CClipInfoEntry::GetCopyPath(ULONG index) {
+  Details();
   return index < copyPaths_.size() ? copyPaths_[index].c_str() : nullptr;
 }
 
-LONG CClipInfoEntry::GetTagType(ULONG index) { return index < tags_.size() ? tags_[index].type : -1; }
+LONG CClipInfoEntry::GetTagType(ULONG index) {
+  Details();
+  return index < tags_.size() ? tags_[index].type : -1;
+}
 
-LPCWSTR CClipInfoEntry::GetTagText(ULONG index) { return index < tags_.size() ? tags_[index].text.c_str() : nullptr; }
+LPCWSTR CClipInfoEntry::GetTagText(ULONG index) {
+  Details();
+  return index < tags_.size() ? tags_[index].text.c_str() : nullptr;
+}
 
 HRESULT CClipInfoEntry::SetImporter(LPCWSTR name, const GUID* guid) {
   if (!name || !guid) return E_POINTER;
@@ -194,6 +242,7 @@ HRESULT CClipInfoEntry::SetRecordDate(const SYSTEMTIME* date) {
 }
 
 HRESULT CClipInfoEntry::ClearChannelMovies() {
+  Details();
   channels_.clear();
   return S_OK;
 }
@@ -203,6 +252,7 @@ HRESULT CClipInfoEntry::ClearChannelMovies() {
 HRESULT CClipInfoEntry::AddChannelMovie(ULONG channel, LPCWSTR path, LONG duration) {
   if (channel > kClipLastChannel) return E_INVALIDARG;
   if (!path) return E_POINTER;
+  Details();
   return platform::GuardResult([&] {
     MovieFile movie{path, duration};
     if (channels_.size() <= channel) channels_.resize(channel + 1);
@@ -214,11 +264,13 @@ HRESULT CClipInfoEntry::AddChannelMovie(ULONG channel, LPCWSTR path, LONG durati
 }
 
 HRESULT CClipInfoEntry::ClearChapters() {
+  Details();
   chapters_.clear();
   return S_OK;
 }
 
 HRESULT CClipInfoEntry::AddChapter(LONG time, LPCWSTR stillPath) {
+  Details();
   return platform::GuardResult([&] {
     chapters_.push_back(Chapter{stillPath ? stillPath : L"", time});
     return S_OK;
@@ -226,12 +278,14 @@ HRESULT CClipInfoEntry::AddChapter(LONG time, LPCWSTR stillPath) {
 }
 
 HRESULT CClipInfoEntry::ClearCopyPaths() {
+  Details();
   copyPaths_.clear();
   return S_OK;
 }
 
 HRESULT CClipInfoEntry::AddCopyPath(LPCWSTR path) {
   if (!path) return S_OK;
+  Details();
   return platform::GuardResult([&] {
     copyPaths_.emplace_back(path);
     return S_OK;
@@ -240,9 +294,15 @@ HRESULT CClipInfoEntry::AddCopyPath(LPCWSTR path) {
 
 HRESULT CClipInfoEntry::SetAdditionalInfo(IYolClipAdditionalInfo* info) { return Hold(additionalInfo_, info); }
 
-HRESULT CClipInfoEntry::SetMedicalInfo(IYolClipMedicalInfo* info) { return Hold(medicalInfo_, info); }
+HRESULT CClipInfoEntry::SetMedicalInfo(IYolClipMedicalInfo* info) {
+  Details();
+  return Hold(medicalInfo_, info);
+}
 
-HRESULT CClipInfoEntry::SetDicomInfo(IYolClipDicomInfo* info) { return Hold(dicomInfo_, info); }
+HRESULT CClipInfoEntry::SetDicomInfo(IYolClipDicomInfo* info) {
+  Details();
+  return Hold(dicomInfo_, info);
+}
 
 HRESULT CClipInfoEntry::SetClipCaps(DWORD caps) {
   clipCaps_ = caps;
@@ -253,6 +313,7 @@ HRESULT CClipInfoEntry::SetLogWriter(IJovLogWriter* writer) { return Hold(logWri
 
 HRESULT CClipInfoEntry::AddTagText(LONG type, LPCWSTR text) {
   if (!text) return E_POINTER;
+  Details();
   return platform::GuardResult([&] {
     tags_.push_back(Tag{text, type});
     return S_OK;
@@ -269,6 +330,7 @@ HRESULT CClipInfoEntry::SetMovieFilePath(ULONG index, LPCWSTR path) {
 }
 
 HRESULT CClipInfoEntry::SetCopyPath(ULONG index, LPCWSTR path) {
+  Details();
   if (index >= copyPaths_.size()) return E_INVALIDARG;
   if (!path) return E_POINTER;
   return platform::GuardResult([&] {

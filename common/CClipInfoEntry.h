@@ -3,18 +3,27 @@
 // made by CreateClipInfoEntry. It holds the clip's additional information
 // (always, unless it is set to null), its medical and DICOM information and
 // the log writer, and answers their interfaces by passing the query on.
+// A record made with a detail link reads its details (ClipDeferredDetails.h)
+// the first time one of them is asked for or changed; its getters answer as
+// if they had been set at its making, from any number of threads at once.
 
+#include <atomic>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "YolClipInfo.h"
+#include "common/ClipDeferredDetails.h"
 #include "common/ClipPresetList.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
 HRESULT CreateClipInfoEntry(IYolClipInfo** clip);
+// A record whose details, and those of its additional information, are
+// read from the link when first needed.
+HRESULT CreateClipInfoEntry(IYolClipInfo** clip, const ClipDetailLink& details);
 
 class CClipInfoEntry
     : public platform::ComObject<IYolClipInfo, IYolClipMultiChannelMovieInfo, IYolClipInfoSetter, IYolClipCopyInfo,
@@ -23,8 +32,9 @@ class CClipInfoEntry
   CClipInfoEntry() = default;
   ~CClipInfoEntry() override;
 
-  // Makes the additional information every record starts with.
-  HRESULT CreateAdditionalInfo();
+  // Makes the additional information every record starts with; with a
+  // link, the record and its additional information defer their details.
+  HRESULT CreateAdditionalInfo(const ClipDetailLink* details = nullptr);
 
   HRESULT QueryInterface(REFIID iid, void** out) override;
 
@@ -42,7 +52,10 @@ class CClipInfoEntry
   LONG GetDuration() override { return duration_; }
   LONG GetMovieFileCount() override;
   LPCWSTR GetMovieFilePath(ULONG index) override;
-  ULONG GetChapterCount() override { return static_cast<ULONG>(chapters_.size()); }
+  ULONG GetChapterCount() override {
+    Details();
+    return static_cast<ULONG>(chapters_.size());
+  }
   LONG GetChapter(ULONG index, LPCWSTR* stillPath) override;
   HRESULT Reserved() override { return E_NOTIMPL; }
   DWORD GetClipCaps() override { return clipCaps_; }
@@ -50,7 +63,10 @@ class CClipInfoEntry
   DWORD GetClipType() override { return clipType_; }
 
   // IYolClipMultiChannelMovieInfo
-  ULONG GetChannelCount() override { return static_cast<ULONG>(channels_.size()); }
+  ULONG GetChannelCount() override {
+    Details();
+    return static_cast<ULONG>(channels_.size());
+  }
   HRESULT GetChannelDuration(ULONG channel, LONG* duration) override;
   HRESULT GetMovieCount(ULONG channel, LONG* count) override;
   HRESULT GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) override;
@@ -65,11 +81,17 @@ class CClipInfoEntry
   HRESULT SetClipType(DWORD type) override;
 
   // IYolClipCopyInfo
-  ULONG GetCopyPathCount() override { return static_cast<ULONG>(copyPaths_.size()); }
+  ULONG GetCopyPathCount() override {
+    Details();
+    return static_cast<ULONG>(copyPaths_.size());
+  }
   LPCWSTR GetCopyPath(ULONG index) override;
 
   // IYolClipTagTextInfo
-  ULONG GetTagCount() override { return static_cast<ULONG>(tags_.size()); }
+  ULONG GetTagCount() override {
+    Details();
+    return static_cast<ULONG>(tags_.size());
+  }
   LONG GetTagType(ULONG index) override;
   LPCWSTR GetTagText(ULONG index) override;
 
@@ -116,7 +138,13 @@ class CClipInfoEntry
     LONG type;
   };
 
-  const MovieFile* FindMovie(ULONG channel, ULONG index) const;
+  const MovieFile* FindMovie(ULONG channel, ULONG index);
+
+  // Every method that reads or changes a detail calls Details first.
+  void Details() {
+    if (detailsPending_.load(std::memory_order_acquire)) LoadDeferredDetails();
+  }
+  void LoadDeferredDetails();
 
   CClipPresetList presets_;
   std::wstring importerName_;
@@ -138,4 +166,10 @@ class CClipInfoEntry
   platform::ComPtr<IYolClipMedicalInfo> medicalInfo_;
   platform::ComPtr<IYolClipDicomInfo> dicomInfo_;
   platform::ComPtr<IJovLogWriter> logWriter_;
+  // The link is taken by the first caller of LoadDeferredDetails; others
+  // wait on the lock until the details are in. Re-entrant: filling the
+  // details goes through the record's own setters.
+  std::recursive_mutex detailsLock_;
+  std::atomic<bool> detailsPending_{false};
+  ClipDetailLink details_;
 };

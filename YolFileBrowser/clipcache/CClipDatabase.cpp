@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -30,6 +31,13 @@ bool PathExists(const std::string& path) {
 template <typename Item>
 bool HoldsNull(const std::vector<ComPtr<Item>>& items) {
   return std::any_of(items.begin(), items.end(), [](const ComPtr<Item>& item) { return !item; });
+}
+
+// Clips handed in are read under the cache's lock; a clip whose details
+// are still to be read would read them through that lock, perhaps while
+// another thread reading its batch waits for it. So they are read first.
+void LoadDeferredDetails(const YolClipInfoList& clips) {
+  for (const auto& clip : clips) LoadDeferredClipDetails(clip.Get());
 }
 
 // Whether a failed call is undone whole or keeps what it wrote.
@@ -88,6 +96,7 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
         return S_FALSE;
       }
       const GUID guid = *preset->GetCatalogGuid();
+      LoadDeferredDetails(clips);
       return Run(
           [&](CClipDatabaseImpl& impl) {
             std::vector<INT> clipIds;
@@ -108,6 +117,7 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
 
   HRESULT AddCatalogClipInfoList(REFGUID preset, const YolClipInfoList& clips) override {
     if (HoldsNull(clips)) return E_POINTER;
+    LoadDeferredDetails(clips);
     // The clips' stored versions are deleted and the clips stored afresh:
     // a registration that fails must not leave them deleted.
     return Run(
@@ -124,6 +134,7 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
 
   HRESULT DeleteClipInfoList(REFGUID preset, const YolClipInfoList& clips) override {
     if (HoldsNull(clips)) return E_POINTER;
+    LoadDeferredDetails(clips);
     return Run([&](CClipDatabaseImpl& impl) { return impl.DeleteClipInfoList(preset, clips); }, OnFailure::Undo);
   }
 
@@ -138,10 +149,12 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
   // the caller can put back what it shows.
   HRESULT UpdateTitle(const YolClipInfoList& clips) override {
     if (HoldsNull(clips)) return E_POINTER;
+    LoadDeferredDetails(clips);
     return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateTitle(clips); }, OnFailure::Undo);
   }
   HRESULT UpdateComment(const YolClipInfoList& clips) override {
     if (HoldsNull(clips)) return E_POINTER;
+    LoadDeferredDetails(clips);
     return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateComment(clips); }, OnFailure::Undo);
   }
 
@@ -177,7 +190,7 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
           CatalogIdMap catalogIds;
           if (const HRESULT hr = impl.CreateCatalogInfoIdList(presets, catalogIds); FAILED(hr)) return hr;
           ClipInfoList loaded;
-          const HRESULT hr = impl.GetClipInfoList(catalogIds, loaded);
+          const HRESULT hr = impl.GetClipInfoList(catalogIds, loaded, DetailReader());
           clips.insert(clips.end(), loaded.begin(), loaded.end());
           return hr;
         },
@@ -217,6 +230,7 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
   HRESULT RunInTransaction(Operation& operation, OnFailure onFailure, CDbTransaction& transaction) {
     HRESULT result = E_FAIL;
     try {
+      const RunningThread running(runningThread_);
       result = operation(*impl_);
     } catch (...) {
       transaction.MarkFailed();
@@ -231,12 +245,48 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
   HRESULT RunOnClip(IYolClipInfo* clip, HRESULT (CClipDatabaseImpl::*operation)(IYolClipInfo*), OnFailure onFailure,
                     Access access = Access::Write) {
     if (!clip) return E_POINTER;
+    LoadDeferredClipDetails(clip);
     return Run([&](CClipDatabaseImpl& impl) { return (impl.*operation)(clip); }, onFailure, access);
   }
 
   HRESULT UpdateLabelWord(const YolClipInfoList& clips, BOOL set, DWORD mask, CClipDatabaseImpl::LabelWord which) {
     if (HoldsNull(clips)) return E_POINTER;
+    LoadDeferredDetails(clips);
     return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateClipLabel(clips, set, mask, which); }, OnFailure::Undo);
+  }
+
+  // Notes the thread that runs an operation in its transaction.
+  class RunningThread {
+   public:
+    explicit RunningThread(std::atomic<std::thread::id>& running) : running_(running) {
+      running_.store(std::this_thread::get_id());
+    }
+    ~RunningThread() { running_.store(std::thread::id()); }
+    RunningThread(const RunningThread&) = delete;
+    RunningThread& operator=(const RunningThread&) = delete;
+
+   private:
+    std::atomic<std::thread::id>& running_;
+  };
+
+  // Reads the deferred details of loaded clips, holding the cache (and so
+  // its file) open while any of them may still ask. A read asked for by an
+  // operation of this cache on its own thread (a clip handed in that was
+  // not read first) runs in that operation's transaction.
+  ClipDetailBatches::Reader DetailReader() {
+    return [self = ComPtr<IYolClipCacheControl>(this), this](const std::vector<INT>& ids,
+                                                             std::vector<ClipDetails>& details) {
+      if (runningThread_.load() == std::this_thread::get_id()) {
+        impl_->ReadClipDetails(ids, details);
+        return;
+      }
+      Run(
+          [&](CClipDatabaseImpl& impl) {
+            impl.ReadClipDetails(ids, details);
+            return S_OK;
+          },
+          OnFailure::Keep, Access::Read);
+    };
   }
 
   // An unlinked SQLite file keeps working, so the path is what tells.
@@ -255,6 +305,7 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
   CCritSec lock_;
   std::string path_;
   sqlite3* db_ = nullptr;
+  std::atomic<std::thread::id> runningThread_;
   // Exists exactly while the cache is open.
   std::unique_ptr<CClipDatabaseImpl> impl_;
 };

@@ -23,6 +23,7 @@
 #include "YolCatalogInfo.h"
 #include "YolClipInfo.h"
 #include "YolCryptString.h"
+#include "YolFileBrowser/clipcache/ClipDetailBatches.h"
 #include "YolFileBrowser/store/SqliteStatement.h"
 #include "common/JovLog.h"
 #include "platform/com/ComPtr.h"
@@ -105,8 +106,15 @@ class CClipDatabaseImpl {
   // The numbers of those presets whose GUID is registered; E_FAIL when none.
   HRESULT CreateCatalogInfoIdList(const CatalogInfoList& presets, CatalogIdMap& catalogIds);
   // Appends the clips linked to the presets, each once, with all their
-  // stored rows. Always S_OK; whatever could be read is loaded.
-  HRESULT GetClipInfoList(const CatalogIdMap& catalogIds, ClipInfoList& clips);
+  // stored rows. Always S_OK; whatever could be read is loaded. Without a
+  // reader, every row is read now; with one, only the clips' own rows, and
+  // the rows of the other tables (ClipDeferredDetails.h) through the reader
+  // when a clip is first asked for them.
+  HRESULT GetClipInfoList(const CatalogIdMap& catalogIds, ClipInfoList& clips,
+                          const ClipDetailBatches::Reader& deferTo = {});
+  // Reads the details of the clips numbered ids into details (one for each
+  // id, in order), deciphered. Failures are logged; what was read is kept.
+  void ReadClipDetails(const std::vector<INT>& ids, std::vector<ClipDetails>& details);
   // Refill the clip's user and scene chapters, or its six in/out lists,
   // from the cache.
   HRESULT LoadUserChapter(IYolClipInfo* clip);
@@ -149,6 +157,7 @@ class CClipDatabaseImpl {
   };
   struct RegisterStatements;
   struct LoadedClips;
+  struct DetailRows;
 
   // Schema.
   void MigrateMovieTable();
@@ -208,19 +217,21 @@ class CClipDatabaseImpl {
   HRESULT UpdateUserInOutItem(IYolClipInfo* clip, INT clipId);
 
   // Loading.
-  void GetClipInfo(const CatalogIdMap& catalogIds, LoadedClips& loaded);
-  // Runs "<prefix><ids of a batch><suffix>" over the loaded clips in batches
-  // and hands every row of a loaded clip to row with that clip.
-  bool ForEachLoadedRow(LoadedClips& loaded, const char* prefix, const char* suffix, const wchar_t* what,
-                        const std::function<void(sqlite3_stmt*, IYolClipInfo*)>& row);
-  void GetClipCopyInfo(LoadedClips& loaded);
-  void GetClipMovieInfo(LoadedClips& loaded);
-  void GetClipChapterInfo(LoadedClips& loaded);
-  void GetClipInOutInfo(LoadedClips& loaded);
-  void GetClipMedicalInfo(LoadedClips& loaded);
-  void GetClipDicomInfo(LoadedClips& loaded);
-  void GetClipDicomScheduledProcedureStepSequence(LoadedClips& loaded);
-  void GetClipTagTextInfo(LoadedClips& loaded);
+  // The clips' own rows; each record's details come from details.
+  void GetClipInfo(const CatalogIdMap& catalogIds, const std::shared_ptr<ClipDetailBatches>& details,
+                   LoadedClips& loaded);
+  // Runs "<prefix><ids of a batch><suffix>" over the clips of rows in
+  // batches and hands every row of one of them to row with its details.
+  bool ForEachDetailRow(DetailRows& rows, const char* prefix, const char* suffix, const wchar_t* what,
+                        const std::function<void(sqlite3_stmt*, ClipDetails&)>& row);
+  void GetClipCopyInfo(DetailRows& rows);
+  void GetClipMovieInfo(DetailRows& rows);
+  void GetClipChapterInfo(DetailRows& rows);
+  void GetClipInOutInfo(DetailRows& rows);
+  void GetClipMedicalInfo(DetailRows& rows);
+  void GetClipDicomInfo(DetailRows& rows);
+  void GetClipDicomScheduledProcedureStepSequence(DetailRows& rows);
+  void GetClipTagTextInfo(DetailRows& rows);
 
   // The cipher steps; an empty text passes through unchanged.
   std::wstring EncryptText(const std::wstring& text);

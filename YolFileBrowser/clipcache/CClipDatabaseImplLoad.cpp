@@ -1,6 +1,7 @@
 // Loading a preset's clips, and a clip's user chapters and in/out ranges,
 // from the clip cache.
 
+#include <memory>
 #include <unordered_map>
 
 #include "YolFileBrowser/clipcache/CClipDatabaseImpl.h"
@@ -17,6 +18,12 @@ using platform::ComPtr;
 struct CClipDatabaseImpl::LoadedClips {
   std::vector<INT> ids;  // in the order of the main query's rows
   std::unordered_map<INT, ComPtr<IYolClipInfo>> index;
+};
+
+// The details being read for a batch of clips, by clip number.
+struct CClipDatabaseImpl::DetailRows {
+  const std::vector<INT>& ids;
+  std::unordered_map<INT, ClipDetails*> index;
 };
 
 namespace {
@@ -65,23 +72,37 @@ HRESULT CClipDatabaseImpl::CreateCatalogInfoIdList(const CatalogInfoList& preset
   return catalogIds.empty() ? E_FAIL : S_OK;
 }
 
-HRESULT CClipDatabaseImpl::GetClipInfoList(const CatalogIdMap& catalogIds, ClipInfoList& clips) {
+HRESULT CClipDatabaseImpl::GetClipInfoList(const CatalogIdMap& catalogIds, ClipInfoList& clips,
+                                           const ClipDetailBatches::Reader& deferTo) {
+  const auto details = std::make_shared<ClipDetailBatches>(
+      deferTo ? deferTo
+              : [this](const std::vector<INT>& ids, std::vector<ClipDetails>& read) { ReadClipDetails(ids, read); });
   LoadedClips loaded;
-  GetClipInfo(catalogIds, loaded);
-  GetClipCopyInfo(loaded);
-  GetClipMovieInfo(loaded);
-  GetClipChapterInfo(loaded);
-  GetClipInOutInfo(loaded);
-  GetClipMedicalInfo(loaded);
-  GetClipDicomInfo(loaded);
-  GetClipTagTextInfo(loaded);
-  LogUndecipheredCells();
+  GetClipInfo(catalogIds, details, loaded);
   clips.reserve(clips.size() + loaded.ids.size());
-  for (const INT clipId : loaded.ids) clips.push_back(loaded.index[clipId]);
+  for (const INT clipId : loaded.ids) {
+    const ComPtr<IYolClipInfo>& clip = loaded.index[clipId];
+    if (!deferTo) LoadDeferredClipDetails(clip.Get());
+    clips.push_back(clip);
+  }
   return S_OK;
 }
 
-void CClipDatabaseImpl::GetClipInfo(const CatalogIdMap& catalogIds, LoadedClips& loaded) {
+void CClipDatabaseImpl::ReadClipDetails(const std::vector<INT>& ids, std::vector<ClipDetails>& details) {
+  DetailRows rows{ids, {}};
+  for (std::size_t i = 0; i < ids.size() && i < details.size(); ++i) rows.index.emplace(ids[i], &details[i]);
+  GetClipCopyInfo(rows);
+  GetClipMovieInfo(rows);
+  GetClipChapterInfo(rows);
+  GetClipInOutInfo(rows);
+  GetClipMedicalInfo(rows);
+  GetClipDicomInfo(rows);
+  GetClipTagTextInfo(rows);
+  LogUndecipheredCells();
+}
+
+void CClipDatabaseImpl::GetClipInfo(const CatalogIdMap& catalogIds, const std::shared_ptr<ClipDetailBatches>& details,
+                                    LoadedClips& loaded) {
   std::vector<INT> presetIds;
   for (const auto& entry : catalogIds) presetIds.push_back(entry.first);
   bool stop = false;
@@ -102,7 +123,7 @@ void CClipDatabaseImpl::GetClipInfo(const CatalogIdMap& catalogIds, LoadedClips&
       const INT clipId = sqlite3_column_int(row, 0);
       if (stop || loaded.index.contains(clipId)) return;
       ComPtr<IYolClipInfo> clip;
-      if (FAILED(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()))) {
+      if (FAILED(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf(), ClipDetailLink{details, details->Add(clipId)}))) {
         stop = true;
         return;
       }
@@ -147,42 +168,40 @@ void CClipDatabaseImpl::GetClipInfo(const CatalogIdMap& catalogIds, LoadedClips&
   });
 }
 
-bool CClipDatabaseImpl::ForEachLoadedRow(LoadedClips& loaded, const char* prefix, const char* suffix,
-                                         const wchar_t* what,
-                                         const std::function<void(sqlite3_stmt*, IYolClipInfo*)>& row) {
+bool CClipDatabaseImpl::ForEachDetailRow(DetailRows& rows, const char* prefix, const char* suffix, const wchar_t* what,
+                                         const std::function<void(sqlite3_stmt*, ClipDetails&)>& row) {
   bool allRead = true;
-  ForEachClipCacheBatch(loaded.ids.size(), [&](std::size_t start, std::size_t count) {
-    const std::string sql = MakeClipCacheInList(prefix, start, loaded.ids.size(), suffix);
+  ForEachClipCacheBatch(rows.ids.size(), [&](std::size_t start, std::size_t count) {
+    const std::string sql = MakeClipCacheInList(prefix, start, rows.ids.size(), suffix);
     const SqliteStatement statement = PrepareClipCacheStatement(db_, sql.c_str(), log_, what);
     if (!statement) {
       allRead = false;
       return;
     }
     for (std::size_t i = 0; i < count; ++i)
-      sqlite3_bind_int(statement.get(), static_cast<int>(i) + 1, loaded.ids[start + i]);
+      sqlite3_bind_int(statement.get(), static_cast<int>(i) + 1, rows.ids[start + i]);
     allRead &= ForEachClipCacheRow(statement.get(), log_, what, [&](sqlite3_stmt* current) {
-      const auto found = loaded.index.find(sqlite3_column_int(current, 0));
-      if (found != loaded.index.end()) row(current, found->second.Get());
+      const auto found = rows.index.find(sqlite3_column_int(current, 0));
+      if (found != rows.index.end()) row(current, *found->second);
     });
   });
   return allRead;
 }
 
-void CClipDatabaseImpl::GetClipCopyInfo(LoadedClips& loaded) {
-  ForEachLoadedRow(loaded, "SELECT ClipId, CopyPath FROM t_clipcopy WHERE ClipId IN (", ");",
-                   L"select from t_clipcopy in GetClipCopyInfo", [](sqlite3_stmt* row, IYolClipInfo* clip) {
-                     InterfaceOf<IYolClosedClipInfoSetter>(clip)->AddCopyPath(ClipCacheColumnText(row, 1).c_str());
+void CClipDatabaseImpl::GetClipCopyInfo(DetailRows& rows) {
+  ForEachDetailRow(rows, "SELECT ClipId, CopyPath FROM t_clipcopy WHERE ClipId IN (", ");",
+                   L"select from t_clipcopy in GetClipCopyInfo", [](sqlite3_stmt* row, ClipDetails& details) {
+                     details.copyPaths.push_back(ClipCacheColumnText(row, 1));
                    });
 }
 
-void CClipDatabaseImpl::GetClipMovieInfo(LoadedClips& loaded) {
-  ForEachLoadedRow(loaded, "SELECT ClipId, Channel, MoviePath, MovieDuration FROM t_channel_movie WHERE ClipId IN (",
+void CClipDatabaseImpl::GetClipMovieInfo(DetailRows& rows) {
+  ForEachDetailRow(rows, "SELECT ClipId, Channel, MoviePath, MovieDuration FROM t_channel_movie WHERE ClipId IN (",
                    ") ORDER BY MovieIndex;", L"select from t_channel_movie in GetClipMovieInfo",
-                   [](sqlite3_stmt* row, IYolClipInfo* clip) {
+                   [](sqlite3_stmt* row, ClipDetails& details) {
                      // The record refuses a channel beyond its last.
-                     InterfaceOf<IYolClosedClipInfoSetter>(clip)->AddChannelMovie(
-                         static_cast<ULONG>(sqlite3_column_int(row, 1)), ClipCacheColumnText(row, 2).c_str(),
-                         sqlite3_column_int(row, 3));
+                     details.movies.push_back({static_cast<ULONG>(sqlite3_column_int(row, 1)),
+                                               ClipCacheColumnText(row, 2), sqlite3_column_int(row, 3)});
                    });
 }
 
@@ -200,29 +219,23 @@ void AddUserChapter(IYolClipUserMovieChapterInfo* chapters, IYolClipUserMovieCha
 
 }  // namespace
 
-void CClipDatabaseImpl::GetClipChapterInfo(LoadedClips& loaded) {
-  ForEachLoadedRow(
-      loaded,
+void CClipDatabaseImpl::GetClipChapterInfo(DetailRows& rows) {
+  ForEachDetailRow(
+      rows,
       "SELECT ClipId, Type, Time, StillPath, Channel, Time27MHzFromRecordStart, UserComment FROM t_chapter "
       "WHERE ClipId IN (",
-      ");", L"select from t_chapter in GetClipChapterInfo", [](sqlite3_stmt* row, IYolClipInfo* clip) {
+      ");", L"select from t_chapter in GetClipChapterInfo", [](sqlite3_stmt* row, ClipDetails& details) {
         const LONG time = sqlite3_column_int(row, 2);
-        const std::wstring stillPath = ClipCacheColumnText(row, 3);
         switch (sqlite3_column_int(row, 1)) {
           case 0:
-            InterfaceOf<IYolClosedClipInfoSetter>(clip)->AddChapter(time, stillPath.c_str());
+            details.chapters.push_back({time, ClipCacheColumnText(row, 3)});
             break;
           case 1:
-            if (const auto chapters = InterfaceOf<IYolClipUserMovieChapterInfo>(clip)) {
-              ComPtr<IYolClipUserMovieChapterInfo2> chapters2;
-              chapters.As(chapters2);
-              AddUserChapter(chapters.Get(), chapters2.Get(), stillPath, sqlite3_column_int(row, 4), time,
-                             sqlite3_column_int64(row, 5), ClipCacheColumnText(row, 6));
-            }
+            details.userChapters.push_back({ClipCacheColumnText(row, 3), sqlite3_column_int(row, 4), time,
+                                            sqlite3_column_int64(row, 5), ClipCacheColumnText(row, 6)});
             break;
           case 2:
-            if (const auto scenes = InterfaceOf<IYolClipSceneMovieChapterInfo>(clip))
-              scenes->Add(stillPath.c_str(), &time);
+            details.sceneChapters.push_back({time, ClipCacheColumnText(row, 3)});
             break;
           default:
             break;
@@ -230,34 +243,25 @@ void CClipDatabaseImpl::GetClipChapterInfo(LoadedClips& loaded) {
       });
 }
 
-void CClipDatabaseImpl::GetClipInOutInfo(LoadedClips& loaded) {
-  ForEachLoadedRow(
-      loaded,
+void CClipDatabaseImpl::GetClipInOutInfo(DetailRows& rows) {
+  ForEachDetailRow(
+      rows,
       "SELECT ClipId, InTime, OutTime, In27MHzFromRecordStart, Out27MHzFromRecordStart, InStillPath, OutStillPath, "
       "TrackId, PresetNo, OverlayParam FROM t_inout WHERE ClipId IN (",
-      ");", L"select from t_inout in GetClipInOutInfo", [](sqlite3_stmt* row, IYolClipInfo* clip) {
-        const auto inOut = InterfaceOf<IYolClipUserMovieInOutInfo>(clip);
-        if (!inOut) return;
-        ComPtr<IYolClipUserMovieInOutPresetInfo> presets;
-        const std::wstring inStill = ClipCacheColumnText(row, 5);
-        const std::wstring outStill = ClipCacheColumnText(row, 6);
-        if (SUCCEEDED(inOut.As(presets)))
-          presets->AddPresetInOut(sqlite3_column_int(row, 8), sqlite3_column_int(row, 7), sqlite3_column_int(row, 1),
+      ");", L"select from t_inout in GetClipInOutInfo", [](sqlite3_stmt* row, ClipDetails& details) {
+        details.inOuts.push_back({sqlite3_column_int(row, 8), sqlite3_column_int(row, 7), sqlite3_column_int(row, 1),
                                   sqlite3_column_int(row, 2), sqlite3_column_int64(row, 3),
-                                  sqlite3_column_int64(row, 4), inStill.c_str(), outStill.c_str(),
-                                  ClipCacheColumnText(row, 9).c_str());
-        else
-          inOut->AddInOut(sqlite3_column_int(row, 7), sqlite3_column_int(row, 1), sqlite3_column_int(row, 2),
-                          inStill.c_str(), outStill.c_str());
+                                  sqlite3_column_int64(row, 4), ClipCacheColumnText(row, 5),
+                                  ClipCacheColumnText(row, 6), ClipCacheColumnText(row, 9)});
       });
 }
 
-void CClipDatabaseImpl::GetClipMedicalInfo(LoadedClips& loaded) {
+void CClipDatabaseImpl::GetClipMedicalInfo(DetailRows& rows) {
   std::string prefix = "SELECT ClipId, RecID";
   for (const MedicalColumn& column : MedicalColumns()) prefix += std::string(", ") + column.name;
   prefix += " FROM t_medical3 WHERE ClipId IN (";
-  ForEachLoadedRow(loaded, prefix.c_str(), ");", L"select from t_medical3 in GetClipMedicalInfo",
-                   [&](sqlite3_stmt* row, IYolClipInfo* clip) {
+  ForEachDetailRow(rows, prefix.c_str(), ");", L"select from t_medical3 in GetClipMedicalInfo",
+                   [&](sqlite3_stmt* row, ClipDetails& details) {
                      ComPtr<IYolClipMedicalInfo> info;
                      if (FAILED(CreateClipMedicalInfo(info.ReleaseAndGetAddressOf()))) return;
                      info->SetRecID(sqlite3_column_int(row, 1));
@@ -281,51 +285,49 @@ void CClipDatabaseImpl::GetClipMedicalInfo(LoadedClips& loaded) {
                            break;
                        }
                      }
-                     InterfaceOf<IYolClosedClipInfoSetter>(clip)->SetMedicalInfo(info.Get());
+                     details.medical = std::move(info);
                    });
 }
 
-void CClipDatabaseImpl::GetClipDicomInfo(LoadedClips& loaded) {
+void CClipDatabaseImpl::GetClipDicomInfo(DetailRows& rows) {
   std::string prefix = "SELECT ClipId";
   for (const auto& column : DicomColumns()) prefix += std::string(", ") + column.name;
   prefix += " FROM t_dicom WHERE ClipId IN (";
-  ForEachLoadedRow(loaded, prefix.c_str(), ");", L"select from t_dicom in GetClipDicomInfo",
-                   [&](sqlite3_stmt* row, IYolClipInfo* clip) {
+  ForEachDetailRow(rows, prefix.c_str(), ");", L"select from t_dicom in GetClipDicomInfo",
+                   [&](sqlite3_stmt* row, ClipDetails& details) {
                      ComPtr<IYolClipDicomInfo> info;
                      if (FAILED(CreateClipDicomInfo(info.ReleaseAndGetAddressOf()))) return;
                      int index = 1;
                      for (const auto& column : DicomColumns())
                        ((*info).*column.set)(DecryptText(ClipCacheColumnText(row, index++), column.name).c_str());
-                     InterfaceOf<IYolClosedClipInfoSetter>(clip)->SetDicomInfo(info.Get());
+                     details.dicom = std::move(info);
                    });
-  GetClipDicomScheduledProcedureStepSequence(loaded);
+  GetClipDicomScheduledProcedureStepSequence(rows);
 }
 
-void CClipDatabaseImpl::GetClipDicomScheduledProcedureStepSequence(LoadedClips& loaded) {
+void CClipDatabaseImpl::GetClipDicomScheduledProcedureStepSequence(DetailRows& rows) {
   std::string prefix = "SELECT ClipId";
   for (const auto& column : DicomStepColumns()) prefix += std::string(", ") + column.name;
   prefix += " FROM t_dicom_scheduled_procedure_step_sequence WHERE ClipId IN (";
-  ForEachLoadedRow(
-      loaded, prefix.c_str(), ") ORDER BY SequenceIndex;",
+  ForEachDetailRow(
+      rows, prefix.c_str(), ") ORDER BY SequenceIndex;",
       L"select from t_dicom_scheduled_procedure_step_sequence in GetClipDicomScheduledProcedureStepSequence",
-      [&](sqlite3_stmt* row, IYolClipInfo* clip) {
+      [&](sqlite3_stmt* row, ClipDetails& details) {
         // Steps of a clip without its DICOM row have nothing to join.
-        const auto dicom = InterfaceOf<IYolClipDicomInfo>(clip);
-        if (!dicom) return;
+        if (!details.dicom) return;
         ComPtr<IYolClipDicomScheduledProcedureStepSequence> step;
-        if (FAILED(dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf()))) return;
+        if (FAILED(details.dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf()))) return;
         int index = 1;
         for (const auto& column : DicomStepColumns())
           ((*step).*column.set)(DecryptText(ClipCacheColumnText(row, index++), column.name).c_str());
-        dicom->AddScheduledProcedureStepSequence(step.Get());
+        details.dicom->AddScheduledProcedureStepSequence(step.Get());
       });
 }
 
-void CClipDatabaseImpl::GetClipTagTextInfo(LoadedClips& loaded) {
-  ForEachLoadedRow(loaded, "SELECT ClipId, TagType, TagText FROM t_tagtext WHERE ClipId IN (", ");",
-                   L"select from t_tagtext in GetClipTagTextInfo", [](sqlite3_stmt* row, IYolClipInfo* clip) {
-                     InterfaceOf<IYolClosedClipInfoSetter>(clip)->AddTagText(sqlite3_column_int(row, 1),
-                                                                             ClipCacheColumnText(row, 2).c_str());
+void CClipDatabaseImpl::GetClipTagTextInfo(DetailRows& rows) {
+  ForEachDetailRow(rows, "SELECT ClipId, TagType, TagText FROM t_tagtext WHERE ClipId IN (", ");",
+                   L"select from t_tagtext in GetClipTagTextInfo", [](sqlite3_stmt* row, ClipDetails& details) {
+                     details.tags.push_back({sqlite3_column_int(row, 1), ClipCacheColumnText(row, 2)});
                    });
 }
 

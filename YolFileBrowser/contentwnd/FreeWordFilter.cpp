@@ -1,6 +1,8 @@
 #include "YolFileBrowser/contentwnd/FreeWordFilter.h"
 
 #include <QChar>
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <thread>
 
@@ -66,11 +68,13 @@ std::vector<PreparedGroup> Prepare(const KeywordCondition& condition) {
   return groups;
 }
 
-// The groups of one clip still waiting for a field that matches them.
+// The groups of one clip still waiting for a field that matches them, kept
+// in the caller's list, which a worker reuses from clip to clip.
 class PendingGroups {
  public:
-  explicit PendingGroups(const std::vector<PreparedGroup>& groups) {
-    pending_.reserve(groups.size());
+  PendingGroups(const std::vector<PreparedGroup>& groups, std::vector<const PreparedGroup*>& pending)
+      : pending_(pending) {
+    pending_.clear();
     for (const PreparedGroup& group : groups) pending_.push_back(&group);
   }
 
@@ -88,19 +92,23 @@ class PendingGroups {
   bool Done() const { return pending_.empty(); }
 
  private:
-  std::vector<const PreparedGroup*> pending_;
+  std::vector<const PreparedGroup*>& pending_;
 };
 
-// "%04d/%02d/%02d %02d:%02d:%02d", written by hand: it is made for every
-// clip that no earlier field settled.
-std::wstring DateTimeText(const SYSTEMTIME& date) {
+// "%04d/%02d/%02d %02d:%02d:%02d", written by hand into text: it is made
+// for every clip that no earlier field settled. Wider values (never those
+// of a valid date) are formatted into spare.
+std::wstring_view DateTimeText(const SYSTEMTIME& date, std::array<wchar_t, 19>& text, std::wstring& spare) {
   if (date.wYear > 9999 || date.wMonth > 99 || date.wDay > 99 || date.wHour > 99 || date.wMinute > 99 ||
-      date.wSecond > 99)
-    return platform::FormatWide(L"%04d/%02d/%02d %02d:%02d:%02d", static_cast<int>(date.wYear),
-                                static_cast<int>(date.wMonth), static_cast<int>(date.wDay),
-                                static_cast<int>(date.wHour), static_cast<int>(date.wMinute),
-                                static_cast<int>(date.wSecond));
-  std::wstring text = L"0000/00/00 00:00:00";
+      date.wSecond > 99) {
+    spare =
+        platform::FormatWide(L"%04d/%02d/%02d %02d:%02d:%02d", static_cast<int>(date.wYear),
+                             static_cast<int>(date.wMonth), static_cast<int>(date.wDay), static_cast<int>(date.wHour),
+                             static_cast<int>(date.wMinute), static_cast<int>(date.wSecond));
+    return spare;
+  }
+  constexpr std::wstring_view kPattern = L"0000/00/00 00:00:00";
+  std::copy(kPattern.begin(), kPattern.end(), text.begin());
   const auto put = [&text](std::size_t end, unsigned value, std::size_t digits) {
     for (std::size_t i = 0; i < digits; ++i, value /= 10) text[end - i] = static_cast<wchar_t>(L'0' + value % 10);
   };
@@ -110,7 +118,7 @@ std::wstring DateTimeText(const SYSTEMTIME& date) {
   put(12, date.wHour, 2);
   put(15, date.wMinute, 2);
   put(18, date.wSecond, 2);
-  return text;
+  return std::wstring_view(text.data(), text.size());
 }
 
 bool MatchMedicalInfo(IYolClipInfo& clip, PendingGroups& pending, const KeywordSexTexts& sexTexts) {
@@ -221,23 +229,28 @@ platform::ComPtr<Interface> Query(IUnknown& object, const GUID& iid) {
   return result;
 }
 
-bool MatchPrepared(IYolClipInfo& clip, const std::vector<PreparedGroup>& groups, const KeywordFieldOptions& options) {
-  PendingGroups pending(groups);
+bool MatchPrepared(IYolClipInfo& clip, const std::vector<PreparedGroup>& groups, const KeywordFieldOptions& options,
+                   std::vector<const PreparedGroup*>& pendingList) {
+  PendingGroups pending(groups, pendingList);
   if (pending.Done() || pending.MatchText(clip.GetTitle())) return true;
   SYSTEMTIME recorded{};
-  if (SUCCEEDED(clip.GetRecordDate(&recorded)) && pending.MatchText(DateTimeText(recorded))) return true;
+  std::array<wchar_t, 19> dateText;
+  std::wstring spare;
+  if (SUCCEEDED(clip.GetRecordDate(&recorded)) && pending.MatchText(DateTimeText(recorded, dateText, spare)))
+    return true;
   if (clip.GetMovieFileCount() != 0 && pending.MatchText(clip.GetMovieFilePath(0))) return true;
   if (auto additional = Query<IYolClipAdditionalInfo>(clip, IID_IYolClipAdditionalInfo)) {
     // Copied at once: the pointer a getter hands out lives only until the
-    // field is next set.
+    // field is next set. The copy reuses the worker's buffer.
+    thread_local std::wstring copy;
     const LPCWSTR comment = additional->GetComment();
-    if (comment && pending.MatchText(std::wstring(comment))) return true;
+    if (comment && pending.MatchText(copy.assign(comment))) return true;
     // The chapter comments are the additional information's own: the clip
     // record does not answer for them.
     if (auto chapters =
             Query<IYolClipChapterCommentForSearch>(*additional.Get(), IID_IYolClipChapterCommentForSearch)) {
       const LPCWSTR text = chapters->GetSearchText();
-      if (text && pending.MatchText(std::wstring(text))) return true;
+      if (text && pending.MatchText(copy.assign(text))) return true;
     }
   }
   if (options.patientFields && (MatchMedicalInfo(clip, pending, options.sexTexts) || MatchDicomInfo(clip, pending)))
@@ -257,8 +270,9 @@ std::vector<char> FilterShare(const ClipList& clips, std::size_t start, std::siz
                               const std::vector<PreparedGroup>& groups, const KeywordFieldOptions& options) {
   std::vector<char> marks;
   marks.reserve(clips.size() / step + 1);
+  std::vector<const PreparedGroup*> pending;
   for (std::size_t i = start; i < clips.size(); i += step)
-    marks.push_back(clips[i] && MatchPrepared(*clips[i], groups, options) ? 1 : 0);
+    marks.push_back(clips[i] && MatchPrepared(*clips[i], groups, options, pending) ? 1 : 0);
   return marks;
 }
 
@@ -320,7 +334,8 @@ KeywordCondition ParseFreeWord(const std::wstring& text) {
 }
 
 bool MatchClip(IYolClipInfo& clip, const KeywordCondition& condition, const KeywordFieldOptions& options) {
-  return MatchPrepared(clip, Prepare(condition), options);
+  std::vector<const PreparedGroup*> pending;
+  return MatchPrepared(clip, Prepare(condition), options, pending);
 }
 
 ClipList FilterClipsByKeywords(const ClipList& clips, const KeywordCondition& condition,
@@ -328,10 +343,10 @@ ClipList FilterClipsByKeywords(const ClipList& clips, const KeywordCondition& co
   if (condition.empty()) return clips;
   const std::vector<PreparedGroup> groups = Prepare(condition);
   if (clips.size() <= singleThreadLimit) return Matches(clips, {FilterShare(clips, 0, 1, groups, options)});
-  // Two workers over alternate positions. A worker that cannot be started
-  // leaves its share to this thread, and the result is made only once every
-  // started worker has ended.
-  std::vector<std::vector<char>> shares(2);
+  // Up to four workers (two on a machine of fewer cores) over interleaved
+  // positions. A worker that cannot be started leaves its share to this
+  // thread, and the result is made only once every started worker has ended.
+  std::vector<std::vector<char>> shares(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
   std::vector<std::thread> workers;
   std::vector<std::size_t> leftOver;
   for (std::size_t start = 0; start < shares.size(); ++start) {

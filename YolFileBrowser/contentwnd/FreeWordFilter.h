@@ -52,7 +52,7 @@ struct KeywordFieldOptions {
 // True when every group of the condition is matched by some field of the clip.
 bool MatchClip(IYolClipInfo& clip, const KeywordCondition& condition, const KeywordFieldOptions& options);
 
-// Above this many clips the work is split over two threads.
+// Above this many clips the work is split over two to four threads.
 inline constexpr std::size_t kKeywordSingleThreadLimit = 999;
 
 // The clips of list that match, in list order however many threads ran. An
