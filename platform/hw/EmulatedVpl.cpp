@@ -307,6 +307,13 @@ const VplFunctions kFunctions = {
     [](mfxSession s, mfxBitstream* b, mfxFrameSurface1* w, mfxFrameSurface1** o, mfxSyncPoint* p) {
       return s ? Of(s)->DecodeFrameAsync(b, w, o, p) : MFX_ERR_NULL_PTR;
     },
+    // The emulated device decodes only.
+    [](mfxSession, mfxVideoParam*, mfxVideoParam*) { return MFX_ERR_UNSUPPORTED; },
+    [](mfxSession, mfxVideoParam*, mfxFrameAllocRequest*) { return MFX_ERR_UNSUPPORTED; },
+    [](mfxSession, mfxVideoParam*) { return MFX_ERR_UNSUPPORTED; },
+    [](mfxSession) { return MFX_ERR_NOT_INITIALIZED; },
+    [](mfxSession, mfxVideoParam*) { return MFX_ERR_NOT_INITIALIZED; },
+    [](mfxSession, mfxEncodeCtrl*, mfxFrameSurface1*, mfxBitstream*, mfxSyncPoint*) { return MFX_ERR_NOT_INITIALIZED; },
 };
 
 }  // namespace
