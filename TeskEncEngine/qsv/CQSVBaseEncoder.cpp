@@ -266,9 +266,9 @@ void CQSVBaseEncoder::SetVideoSignal(INT resultGpu, INT convertRange, INT rangeF
   INT sourcePrimaries = 2;
   INT sourceTransfer = 2;
   INT sourceMatrix = 2;
-  platform::ComPtr<IRovaVideoRangeInfo> range;
-  if (SUCCEEDED(format_->GetRangeInfo(range.ReleaseAndGetAddressOf())) && range)
-    videoSignal_.VideoFullRange = static_cast<mfxU16>(range->GetRange());
+  // The range the conversion writes: the source's, full for RGB sources
+  // without a range record (signalling limited there would misstate them).
+  videoSignal_.VideoFullRange = ConvertedRangeIsFull(format_.Get()) ? 1 : 0;
   platform::ComPtr<IRovaVideoColorDescriptionInfo> colour;
   if (SUCCEEDED(format_->GetColorDescriptionInfo(colour.ReleaseAndGetAddressOf())) && colour) {
     videoSignal_.ColourDescriptionPresent = 1;

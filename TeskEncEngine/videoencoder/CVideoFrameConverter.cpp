@@ -27,13 +27,7 @@ void DescribeSourceColour(IRovaVideoInfo* format, ucc::UccFrame& frame) {
     frame.transferCharacteristics = colour->GetTransferCharacteristics();
     frame.matrixCoefficients = colour->GetMatrixCoefficients();
   }
-  platform::ComPtr<IRovaVideoRangeInfo> range;
-  const bool rgb =
-      std::find(std::begin(kRgbFourCCs), std::end(kRgbFourCCs), format->GetFourCC()) != std::end(kRgbFourCCs);
-  if (SUCCEEDED(format->GetRangeInfo(range.ReleaseAndGetAddressOf())) && range)
-    frame.range = range->GetRange() != 0 ? ucc::kUccRangeFull : ucc::kUccRangeLimited;
-  else
-    frame.range = rgb ? ucc::kUccRangeFull : ucc::kUccRangeLimited;
+  frame.range = ConvertedRangeIsFull(format) ? ucc::kUccRangeFull : ucc::kUccRangeLimited;
 }
 
 bool Bind(ucc::UccFrame& frame, BYTE* pixels, INT width, INT height, UINT fourCC, INT pitch) {
@@ -46,6 +40,12 @@ bool Bind(ucc::UccFrame& frame, BYTE* pixels, INT width, INT height, UINT fourCC
 }
 
 }  // namespace
+
+bool ConvertedRangeIsFull(IRovaVideoInfo* format) {
+  platform::ComPtr<IRovaVideoRangeInfo> range;
+  if (SUCCEEDED(format->GetRangeInfo(range.ReleaseAndGetAddressOf())) && range) return range->GetRange() != 0;
+  return std::find(std::begin(kRgbFourCCs), std::end(kRgbFourCCs), format->GetFourCC()) != std::end(kRgbFourCCs);
+}
 
 CVideoFrameConverter::CVideoFrameConverter(ITeskLogger* logger) : log_(logger) {}
 

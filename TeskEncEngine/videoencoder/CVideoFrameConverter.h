@@ -33,6 +33,9 @@ struct FrameConversionTarget {
 // 0 or 1) before the conversion.
 using ColourOverride = std::function<void(INT* primaries, INT* transfer, INT* matrix, INT* fullRange)>;
 
+// Whether format's pictures are full range by the rule above.
+bool ConvertedRangeIsFull(IRovaVideoInfo* format);
+
 class CVideoFrameConverter {
  public:
   explicit CVideoFrameConverter(ITeskLogger* logger);
