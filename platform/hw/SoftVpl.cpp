@@ -67,49 +67,19 @@ mfxStatus SyncOperation(mfxSession session, mfxSyncPoint point, mfxU32 waitMs) {
 }
 
 mfxStatus Query(mfxSession session, mfxVideoParam* in, mfxVideoParam* out) {
-  if (!session || !in || !out) return MFX_ERR_NULL_PTR;
-  const mfxStatus checked = CheckSoftEncodeParameters(in);
-  if (checked != MFX_ERR_NONE) return checked;
-  if (in != out) {
-    mfxExtBuffer** buffers = out->ExtParam;
-    const mfxU16 count = out->NumExtParam;
-    *out = *in;
-    out->ExtParam = buffers;
-    out->NumExtParam = count;
-  }
-  return MFX_ERR_NONE;
+  return session ? SoftEncodeQuery(in, out) : MFX_ERR_INVALID_HANDLE;
 }
 
 mfxStatus QueryIOSurf(mfxSession session, mfxVideoParam* parameters, mfxFrameAllocRequest* request) {
-  if (!session || !parameters || !request) return MFX_ERR_NULL_PTR;
-  const mfxStatus checked = CheckSoftEncodeParameters(parameters);
-  if (checked != MFX_ERR_NONE) return checked;
-  // Surfaces are copied at submission, so one per picture in flight serves.
-  *request = mfxFrameAllocRequest{};
-  request->Info = parameters->mfx.FrameInfo;
-  request->Type = MFX_MEMTYPE_FROM_ENCODE | MFX_MEMTYPE_SYSTEM_MEMORY | MFX_MEMTYPE_EXTERNAL_FRAME;
-  request->NumFrameMin = 1;
-  request->NumFrameSuggested = std::max<mfxU16>(parameters->AsyncDepth, 1);
-  return MFX_ERR_NONE;
+  return session ? SoftEncodeQueryIOSurf(parameters, request) : MFX_ERR_INVALID_HANDLE;
 }
 
 mfxStatus Init(mfxSession session, mfxVideoParam* parameters) {
-  if (!session || !parameters) return MFX_ERR_NULL_PTR;
-  Session& owner = *Of(session);
-  if (owner.encoder) return MFX_ERR_UNDEFINED_BEHAVIOR;
-  auto encoder = std::make_unique<SoftVplEncoder>();
-  const mfxStatus status = encoder->Init(*parameters);
-  if (status != MFX_ERR_NONE) return status;
-  owner.encoder = std::move(encoder);
-  return MFX_ERR_NONE;
+  return session ? SoftEncodeInit(Of(session)->encoder, parameters) : MFX_ERR_INVALID_HANDLE;
 }
 
 mfxStatus EncodeClose(mfxSession session) {
-  if (!session) return MFX_ERR_INVALID_HANDLE;
-  Session& owner = *Of(session);
-  if (!owner.encoder) return MFX_ERR_NOT_INITIALIZED;
-  owner.encoder.reset();
-  return MFX_ERR_NONE;
+  return session ? SoftEncodeClose(Of(session)->encoder) : MFX_ERR_INVALID_HANDLE;
 }
 
 mfxStatus GetVideoParam(mfxSession session, mfxVideoParam* parameters) {

@@ -154,6 +154,49 @@ mfxStatus CheckSoftEncodeParameters(const mfxVideoParam* parameters) {
   return MFX_ERR_NONE;
 }
 
+mfxStatus SoftEncodeQuery(mfxVideoParam* in, mfxVideoParam* out) {
+  if (!in || !out) return MFX_ERR_NULL_PTR;
+  const mfxStatus checked = CheckSoftEncodeParameters(in);
+  if (checked != MFX_ERR_NONE) return checked;
+  if (in != out) {
+    mfxExtBuffer** buffers = out->ExtParam;
+    const mfxU16 count = out->NumExtParam;
+    *out = *in;
+    out->ExtParam = buffers;
+    out->NumExtParam = count;
+  }
+  return MFX_ERR_NONE;
+}
+
+mfxStatus SoftEncodeQueryIOSurf(mfxVideoParam* parameters, mfxFrameAllocRequest* request) {
+  if (!parameters || !request) return MFX_ERR_NULL_PTR;
+  const mfxStatus checked = CheckSoftEncodeParameters(parameters);
+  if (checked != MFX_ERR_NONE) return checked;
+  // Surfaces are copied at submission, so one per picture in flight serves.
+  *request = mfxFrameAllocRequest{};
+  request->Info = parameters->mfx.FrameInfo;
+  request->Type = MFX_MEMTYPE_FROM_ENCODE | MFX_MEMTYPE_SYSTEM_MEMORY | MFX_MEMTYPE_EXTERNAL_FRAME;
+  request->NumFrameMin = 1;
+  request->NumFrameSuggested = std::max<mfxU16>(parameters->AsyncDepth, 1);
+  return MFX_ERR_NONE;
+}
+
+mfxStatus SoftEncodeInit(std::unique_ptr<SoftVplEncoder>& slot, mfxVideoParam* parameters) {
+  if (!parameters) return MFX_ERR_NULL_PTR;
+  if (slot) return MFX_ERR_UNDEFINED_BEHAVIOR;
+  auto encoder = std::make_unique<SoftVplEncoder>();
+  const mfxStatus status = encoder->Init(*parameters);
+  if (status != MFX_ERR_NONE) return status;
+  slot = std::move(encoder);
+  return MFX_ERR_NONE;
+}
+
+mfxStatus SoftEncodeClose(std::unique_ptr<SoftVplEncoder>& slot) {
+  if (!slot) return MFX_ERR_NOT_INITIALIZED;
+  slot.reset();
+  return MFX_ERR_NONE;
+}
+
 SoftVplEncoder::~SoftVplEncoder() {
   for (auto& [point, operation] : operations_) av_packet_free(&operation.packet);
   for (AVPacket* packet : ready_) av_packet_free(&packet);

@@ -22,6 +22,15 @@ namespace platform::hw {
 // structure or size it does not take, MFX_ERR_NULL_PTR for null.
 mfxStatus CheckSoftEncodeParameters(const mfxVideoParam* parameters);
 
+class SoftVplEncoder;
+
+// The session-level encode calls over a session's encoder slot, shared by
+// the soft implementation and the emulated GPU.
+mfxStatus SoftEncodeQuery(mfxVideoParam* in, mfxVideoParam* out);
+mfxStatus SoftEncodeQueryIOSurf(mfxVideoParam* parameters, mfxFrameAllocRequest* request);
+mfxStatus SoftEncodeInit(std::unique_ptr<SoftVplEncoder>& slot, mfxVideoParam* parameters);
+mfxStatus SoftEncodeClose(std::unique_ptr<SoftVplEncoder>& slot);
+
 class SoftVplEncoder {
  public:
   SoftVplEncoder() = default;

@@ -139,5 +139,8 @@ class VplEncode {
 
 // The emulated runtime's table.
 const VplFunctions& EmulatedVplFunctions();
+// What the emulated runtime lists of itself: hardware, with the soft
+// implementation's encoders.
+const mfxImplDescription& EmulatedVplDescription();
 
 }  // namespace platform::hw

@@ -39,6 +39,11 @@ VplImplementations::~VplImplementations() {
 mfxStatus VplImplementations::Enumerate(mfxU32 index, const mfxImplDescription** out) {
   if (!out) return MFX_ERR_NULL_PTR;
   if (!loaded_) return MFX_ERR_NOT_INITIALIZED;
+  if (EmulatedGpuSwitchedOn() && index == 0) {
+    *out = &EmulatedVplDescription();
+    return MFX_ERR_NONE;
+  }
+  if (EmulatedGpuSwitchedOn()) --index;
   if (index < runtimeCount_) {
     mfxHDL description = nullptr;
     const mfxStatus status = MFXEnumImplementations(loader_, index, MFX_IMPLCAPS_IMPLDESCSTRUCTURE, &description);
@@ -51,7 +56,7 @@ mfxStatus VplImplementations::Enumerate(mfxU32 index, const mfxImplDescription**
 }
 
 void VplImplementations::Release(const mfxImplDescription* description) {
-  if (!description || description == &SoftVplDescription()) return;
+  if (!description || description == &SoftVplDescription() || description == &EmulatedVplDescription()) return;
   MFXDispReleaseImplDescription(loader_, const_cast<mfxImplDescription*>(description));
 }
 

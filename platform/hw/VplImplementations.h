@@ -2,8 +2,9 @@
 // The oneVPL implementations an encoder may open, in the shape of libvpl's
 // loader (MFXLoad, MFXEnumImplementations, MFXDispReleaseImplDescription,
 // MFXUnload): the machine's runtimes through libvpl's loader, only where an
-// Intel GPU is present, then the soft implementation (SoftVpl.h), listed
-// last. One thread at a time per list.
+// Intel GPU is present (or the emulated GPU while it is switched on), then
+// the soft implementation (SoftVpl.h), listed last. One thread at a time
+// per list.
 
 #include <vpl/mfxdispatcher.h>
 

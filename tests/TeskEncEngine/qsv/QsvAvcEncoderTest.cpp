@@ -9,6 +9,7 @@
 #include "platform/hw/SoftVpl.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -200,6 +201,42 @@ TEST_F(QsvAvcEncoder, SessionsFallBackOnTheSoftImplementationAndNeverClaimHardwa
     EXPECT_TRUE(log->Contains(Level::Info, L"enum impl : soft implementation"));
     EXPECT_TRUE(log->Contains(Level::Info, L"profile : 00000064, width range : 16 - 4096, height range : 16 - 4096"));
     EXPECT_FALSE(log->Contains(Level::Warn, L"No candidate encoding preset found"));
+  }
+}
+
+// On the emulated GPU the hardware session opens and a BT.2020 description
+// is signalled; the soft implementation drops it with its warning.
+TEST_F(QsvAvcEncoder, TheEmulatedHardwareKeepsWhatTheSoftImplementationDrops) {
+  for (const bool emulated : {true, false}) {
+    ScopedEnvironment environment;
+    environment.Set("VYRA_TEST_EMULATED_GPU", emulated ? "1" : "0");
+    TemporaryFolder folder;
+    const auto log = RecordingTeskLogger::Create();
+    const auto format = MakeFormat(VideoFourCC_NV12, 320, 240);
+    TeskAvcEncodeParam settings = AvcSettings();
+    settings.EncodeDevice = 1;
+    settings.bConvertColorDescription = 1;
+    settings.ColorPrimaries = 9;
+    settings.TransferCharacteristics = 1;
+    settings.MatrixCoefficients = 9;
+    const auto encoder = Create(format.Get(), settings, log.Get());
+    ASSERT_TRUE(encoder);
+    EXPECT_EQ(log->Contains(Level::Info, L"CQSVBaseEncoder::InitSession(), result GPU : 1"), emulated);
+    EXPECT_EQ(log->Contains(Level::Info, L"enum impl : emulated GPU"), emulated);
+    EXPECT_EQ(log->Contains(Level::Warn, L"color description param is invalid"), !emulated);
+    const auto multiplexer = RecordingMultiplexer::Create();
+    encoder->SetMultiplexer(multiplexer.Get());
+    ASSERT_EQ(encoder->Open(), S_OK);
+    for (int i = 0; i < 30; ++i)
+      ASSERT_EQ(encoder->SetVideoFrame(i * kFrameTicks, MovingPicture(format.Get(), i).Get(), 0), S_OK);
+    ASSERT_EQ(encoder->Flush(), S_OK);
+    ASSERT_EQ(multiplexer->Units().size(), 30u);
+    const auto stream = folder.File("out.h264");
+    WriteStream(multiplexer->Units(), stream);
+    const ProgramResult probe = RunProgram(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=color_primaries", "-of", "default=nw=1", stream.string()});
+    ASSERT_EQ(probe.exitCode, 0) << probe.errors;
+    EXPECT_EQ(probe.output.find("bt2020") != std::string::npos, emulated) << probe.output;
   }
 }
 
