@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 
 #include "QsvTestMedia.h"
+#include "RovaD3D11TextureVideoFrame.h"
+#include "platform/gfx/HostD3D11Device.h"
 #include "platform/hw/SoftVpl.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
@@ -238,6 +241,48 @@ TEST_F(QsvAvcEncoder, TheEmulatedHardwareKeepsWhatTheSoftImplementationDrops) {
     ASSERT_EQ(probe.exitCode, 0) << probe.errors;
     EXPECT_EQ(probe.output.find("bt2020") != std::string::npos, emulated) << probe.output;
   }
+}
+
+// A Direct3D 11 texture frame is read through its mapping and encodes to the
+// same stream as a system-memory frame with the same pixels.
+TEST_F(QsvAvcEncoder, TextureFramesEncodeAsTheirSystemMemoryTwins) {
+  const auto format = MakeFormat(VideoFourCC_NV12, 64, 48);
+  ComPtr<ID3D11Device> device;
+  ASSERT_EQ(platform::HostD3D11Device::Create(device.ReleaseAndGetAddressOf(), {}), S_OK);
+  std::vector<std::vector<BYTE>> streams;
+  for (const bool texture : {false, true}) {
+    const auto encoder = Create(format.Get(), AvcSettings());
+    ASSERT_TRUE(encoder);
+    const auto multiplexer = RecordingMultiplexer::Create();
+    encoder->SetMultiplexer(multiplexer.Get());
+    ASSERT_EQ(encoder->Open(), S_OK);
+    for (int i = 0; i < 8; ++i) {
+      ComPtr<IRovaVideoFrame> frame = MovingPicture(format.Get(), i);
+      if (texture) {
+        const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
+        ComPtr<IRovaVideoFrame> onDevice;
+        ASSERT_EQ(
+            CreateRovaD3D11TextureVideoFrame(onDevice.ReleaseAndGetAddressOf(), format.Get(), device.Get(), nullptr),
+            S_OK);
+        const auto raw = platform::QueryAs<IRovaRawVideoBuffer>(onDevice.Get());
+        ASSERT_TRUE(raw);
+        BYTE* pixels = nullptr;
+        INT pitch = 0;
+        ASSERT_EQ(raw->Lock(&pixels, &pitch), S_OK);
+        for (int row = 0; row < 48 * 3 / 2; ++row)
+          std::memcpy(pixels + row * pitch, memory->GetBufferPointer() + row * 64, 64);
+        raw->Unlock();
+        frame = onDevice;
+      }
+      ASSERT_EQ(encoder->SetVideoFrame(i * kFrameTicks, frame.Get(), 0), S_OK) << texture << i;
+    }
+    ASSERT_EQ(encoder->Flush(), S_OK);
+    std::vector<BYTE> bytes;
+    for (const auto& unit : multiplexer->Units()) bytes.insert(bytes.end(), unit.data.begin(), unit.data.end());
+    streams.push_back(bytes);
+  }
+  EXPECT_FALSE(streams[0].empty());
+  EXPECT_EQ(streams[0], streams[1]);
 }
 
 TEST_F(QsvAvcEncoder, SizesPastTheImplementationsMaximumAreRefused) {
