@@ -249,6 +249,8 @@ mfxStatus SoftVplEncoder::Init(const mfxVideoParam& parameters) {
   const std::uint64_t raw = std::uint64_t{info.Width} * info.Height * 2 + 4096;
   outputRoom_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(mfx.BufferSizeInKB * multiplier * 1000, raw));
   parameters_.mfx.BufferSizeInKB = static_cast<mfxU16>((outputRoom_ / multiplier + 999) / 1000);
+  // The room asked for is the size reported, so a caller sizing by it is never refused.
+  outputRoom_ = static_cast<std::uint32_t>(parameters_.mfx.BufferSizeInKB * multiplier * 1000);
   return MFX_ERR_NONE;
 }
 
