@@ -1,7 +1,8 @@
 // The emulated oneVPL runtime: sessions whose decoder splits the bitstream
 // with libavcodec's parsers, decodes with libavcodec, and writes each
 // picture into the work surface it is given, in the surface layout a
-// Quick Sync decoder uses for the stream's chroma format and depth.
+// Quick Sync decoder uses for the stream's chroma format and depth; their
+// encoder is the soft implementation's (SoftVplEncoder.h).
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +18,7 @@ extern "C" {
 
 #include "platform/hw/EmulatedCodec.h"
 #include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/SoftVplEncoder.h"
 #include "platform/hw/Vpl.h"
 
 namespace platform::hw {
@@ -141,6 +143,9 @@ bool WriteSurface(const AVFrame& picture, mfxFrameSurface1& surface) {
 
 class Session {
  public:
+  // The encoder: the soft implementation's, behind the emulated device.
+  std::unique_ptr<SoftVplEncoder> encoder;
+
   mfxStatus DecodeHeader(mfxBitstream* bitstream, mfxVideoParam* parameters) {
     if (!bitstream || !parameters) return MFX_ERR_NULL_PTR;
     const AVCodecID codec = CodecOf(parameters->mfx.CodecId);
@@ -289,7 +294,10 @@ mfxStatus QueryVersion(mfxSession session, mfxVersion* version) {
 }
 
 mfxStatus SyncOperation(mfxSession session, mfxSyncPoint point, mfxU32) {
-  return session && point ? MFX_ERR_NONE : MFX_ERR_NULL_PTR;
+  if (!session || !point) return MFX_ERR_NULL_PTR;
+  // Decoding finishes within its call; an encode picture waits for its sync.
+  if (Of(session)->encoder) return Of(session)->encoder->SyncOperation(point);
+  return MFX_ERR_NONE;
 }
 
 const VplFunctions kFunctions = {
@@ -306,6 +314,22 @@ const VplFunctions kFunctions = {
     [](mfxSession s) { return s ? Of(s)->Close() : MFX_ERR_NULL_PTR; },
     [](mfxSession s, mfxBitstream* b, mfxFrameSurface1* w, mfxFrameSurface1** o, mfxSyncPoint* p) {
       return s ? Of(s)->DecodeFrameAsync(b, w, o, p) : MFX_ERR_NULL_PTR;
+    },
+    [](mfxSession s, mfxVideoParam* in, mfxVideoParam* out) {
+      return s ? SoftEncodeQuery(in, out) : MFX_ERR_INVALID_HANDLE;
+    },
+    [](mfxSession s, mfxVideoParam* p, mfxFrameAllocRequest* r) {
+      return s ? SoftEncodeQueryIOSurf(p, r) : MFX_ERR_INVALID_HANDLE;
+    },
+    [](mfxSession s, mfxVideoParam* p) { return s ? SoftEncodeInit(Of(s)->encoder, p) : MFX_ERR_INVALID_HANDLE; },
+    [](mfxSession s) { return s ? SoftEncodeClose(Of(s)->encoder) : MFX_ERR_INVALID_HANDLE; },
+    [](mfxSession s, mfxVideoParam* p) {
+      if (!s) return MFX_ERR_INVALID_HANDLE;
+      return Of(s)->encoder ? Of(s)->encoder->GetVideoParam(p) : MFX_ERR_NOT_INITIALIZED;
+    },
+    [](mfxSession s, mfxEncodeCtrl*, mfxFrameSurface1* surface, mfxBitstream* b, mfxSyncPoint* p) {
+      if (!s) return MFX_ERR_INVALID_HANDLE;
+      return Of(s)->encoder ? Of(s)->encoder->EncodeFrameAsync(surface, b, p) : MFX_ERR_NOT_INITIALIZED;
     },
 };
 

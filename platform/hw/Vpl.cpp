@@ -42,10 +42,20 @@ const VplFunctions kDispatcher = {
     MFXVideoDECODE_Init,
     MFXVideoDECODE_Close,
     MFXVideoDECODE_DecodeFrameAsync,
+    MFXVideoENCODE_Query,
+    MFXVideoENCODE_QueryIOSurf,
+    MFXVideoENCODE_Init,
+    MFXVideoENCODE_Close,
+    MFXVideoENCODE_GetVideoParam,
+    MFXVideoENCODE_EncodeFrameAsync,
 };
 
 }  // namespace
 
 const VplFunctions& CurrentVplFunctions() { return EmulatedGpuSwitchedOn() ? EmulatedVplFunctions() : kDispatcher; }
+
+const VplFunctions& VplFunctionsFor(mfxIMPL implementation) {
+  return MFX_IMPL_BASETYPE(implementation) == MFX_IMPL_SOFTWARE ? SoftVplFunctions() : CurrentVplFunctions();
+}
 
 }  // namespace platform::hw

@@ -1,0 +1,64 @@
+#include "TeskEncEngine/videobackends/VideoBackEndTable.h"
+
+#include <iterator>
+
+#include "TeskEncEngine/qsv/CQSVAvcEncoder.h"
+#include "TeskEncodeParam.h"
+#include "common/TeskLog.h"
+
+namespace {
+
+HRESULT CreateQsvAvc(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format, void* record) {
+  return CQSVAvcEncoder::CreateInstance(out, logger, format, static_cast<TeskAvcEncodeParam*>(record));
+}
+
+constexpr VideoBackEndRow kRows[] = {
+    {VideoRecordKind::Avc, 2, L"CNvEncAvcEncoder", nullptr},
+    {VideoRecordKind::Avc, 3, L"CVCEAvcEncoder", nullptr},
+    {VideoRecordKind::Avc, kAnyOtherDevice, L"CQSVAvcEncoder", &CreateQsvAvc},
+    {VideoRecordKind::Hevc, 1, L"CQSVHevcEncoder", nullptr},
+    {VideoRecordKind::Hevc, 2, L"CNvEncHevcEncoder", nullptr},
+    {VideoRecordKind::Hevc, 3, L"CVCEHevcEncoder", nullptr},
+    {VideoRecordKind::Av1, 1, L"CQSVAv1Encoder", nullptr},
+    {VideoRecordKind::Av1, 2, L"CNvEncAv1Encoder", nullptr},
+    {VideoRecordKind::Vp9, 0, L"CVpxEncoder", nullptr},
+    {VideoRecordKind::Vp9, kAnyOtherDevice, L"CQSVVp9Encoder", nullptr},
+    {VideoRecordKind::M2v, kAnyOtherDevice, L"CQSVM2vEncoder", nullptr},
+    {VideoRecordKind::MJpeg, kAnyOtherDevice, L"CQSVMJpegEncoder", nullptr},
+    {VideoRecordKind::Vfw, kAnyOtherDevice, L"CVfwEncoder", nullptr},
+};
+
+INT EncodeDeviceOf(VideoRecordKind kind, const void* record) {
+  switch (kind) {
+    case VideoRecordKind::Avc:
+      return static_cast<const TeskAvcEncodeParam*>(record)->EncodeDevice;
+    case VideoRecordKind::Hevc:
+    case VideoRecordKind::Av1:
+    case VideoRecordKind::Vp9:
+      return static_cast<const TeskVideoEncodeParam*>(record)->EncodeDevice;
+    default:
+      return kAnyOtherDevice;
+  }
+}
+
+}  // namespace
+
+const VideoBackEndRow* FindVideoBackEnd(VideoRecordKind kind, INT encodeDevice) {
+  const VideoBackEndRow* other = nullptr;
+  for (const VideoBackEndRow& row : kRows) {
+    if (row.kind != kind) continue;
+    if (row.encodeDevice == encodeDevice) return &row;
+    if (row.encodeDevice == kAnyOtherDevice) other = &row;
+  }
+  return other;
+}
+
+HRESULT CreateVideoBackEnd(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format, VideoRecordKind kind,
+                           void* record) {
+  if (!out || !record) return E_POINTER;
+  const VideoBackEndRow* row = FindVideoBackEnd(kind, EncodeDeviceOf(kind, record));
+  if (!row) return E_FAIL;
+  const HRESULT hr = row->create ? row->create(out, logger, format, record) : E_NOTIMPL;
+  if (FAILED(hr)) CTeskLog(logger).Error(L"cannot create video encoder - %s::CreateInstance()", row->className);
+  return hr;
+}

@@ -1,0 +1,194 @@
+// Encodes 20 s of 1080p NV12 testsrc2 (500 pictures at 25 fps) through the
+// Quick Sync H.264 back end on the soft implementation, beside libavcodec's
+// libx264 called directly on the same pictures with the settings the soft
+// implementation derives from the back end's (preset "faster" for quality
+// level 4, High profile level 4.1, 8 Mbit/s CBR with its HRD buffer, GOP 15
+// with two B pictures, closed), in the same run; reports pictures per
+// second and the ratio of the times (ours / peer, target at most 1.1).
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
+}
+
+#include "BenchTable.h"
+#include "RovaTool.h"
+#include "RunFfmpeg.h"
+#include "TeskEncEngine/qsv/CQSVAvcEncoder.h"
+#include "platform/com/ComPtr.h"
+#include "support/RecordingMultiplexer.h"
+
+namespace {
+
+using platform::ComPtr;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kPictures = 500;
+constexpr int kDistinct = 25;
+constexpr int kFrameSize = kWidth * kHeight * 3 / 2;
+constexpr INT64 kTicks = 27000000 / 25;
+constexpr int kRuns = 3;
+constexpr double kTargetRatio = 1.1;
+
+std::vector<std::vector<BYTE>> MakePictures() {
+  const std::filesystem::path raw = std::filesystem::temp_directory_path() / "qsv-soft-encode-bench.nv12";
+  std::vector<std::vector<BYTE>> pictures;
+  if (!bench::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25", "-frames:v", std::to_string(kDistinct),
+                         "-pix_fmt", "nv12", "-f", "rawvideo", raw.string()}))
+    return pictures;
+  std::ifstream file(raw, std::ios::binary);
+  for (int i = 0; i < kDistinct; ++i) {
+    std::vector<BYTE> picture(kFrameSize);
+    if (!file.read(reinterpret_cast<char*>(picture.data()), kFrameSize)) break;
+    pictures.push_back(std::move(picture));
+  }
+  std::filesystem::remove(raw);
+  return pictures;
+}
+
+ComPtr<IRovaVideoInfo> Format() {
+  ComPtr<IRovaVideoInfo> format;
+  CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
+  format->SetFourCC(VideoFourCC_NV12);
+  format->SetSize(RovaMakePair(kWidth, kHeight));
+  format->SetFrameRate(RovaMakePair(25, 1));
+  format->SetDisplayAspectRatio(RovaMakePair(16, 9));
+  format->SetFieldOrder(2);
+  return format;
+}
+
+std::vector<ComPtr<IRovaVideoFrame>> Frames(IRovaVideoInfo* format, const std::vector<std::vector<BYTE>>& pictures) {
+  std::vector<ComPtr<IRovaVideoFrame>> frames;
+  for (const auto& picture : pictures) {
+    ComPtr<IRovaVideoFrame> frame;
+    CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr);
+    const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
+    std::copy(picture.begin(), picture.end(), memory->GetBufferPointer());
+    frames.push_back(frame);
+  }
+  return frames;
+}
+
+// Milliseconds for every picture through the back end, or -1.
+double Ours(IRovaVideoInfo* format, const std::vector<ComPtr<IRovaVideoFrame>>& frames) {
+  TeskAvcEncodeParam settings{};
+  settings.RateControlMode = 0;
+  settings.Bitrate = 8000000;
+  settings.Profile = 100;
+  settings.Level = 41;
+  settings.EncodeQuality = 4;
+  settings.BitDepth = 8;
+  const auto multiplexer = RecordingMultiplexer::Create();
+  return bench::TimedMs([&] {
+           ComPtr<ITeskVideoEncoder> encoder;
+           if (FAILED(CQSVAvcEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, format, &settings)))
+             return;
+           encoder->SetMultiplexer(multiplexer.Get());
+           encoder->Open();
+           for (int i = 0; i < kPictures; ++i) encoder->SetVideoFrame(i * kTicks, frames[i % frames.size()].Get(), 0);
+           encoder->Flush();
+           encoder->Close();
+         }) *
+         (multiplexer->Units().size() == kPictures ? 1 : -1);
+}
+
+// The same work on libavcodec's libx264 directly.
+double Peer(const std::vector<std::vector<BYTE>>& pictures) {
+  std::vector<std::vector<BYTE>> packets;
+  const double ms = bench::TimedMs([&] {
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->width = kWidth;
+    context->height = kHeight;
+    context->pix_fmt = AV_PIX_FMT_NV12;
+    context->time_base = {1, 25};
+    context->framerate = {25, 1};
+    context->gop_size = 15;
+    context->max_b_frames = 2;
+    context->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+    context->bit_rate = context->rc_max_rate = context->rc_min_rate = 8000000;
+    context->rc_buffer_size = 8000000;
+    context->rc_initial_buffer_occupancy = 4000000;
+    context->level = 41;
+    av_opt_set(context->priv_data, "preset", "faster", 0);
+    av_opt_set(context->priv_data, "profile", "high", 0);
+    av_opt_set(context->priv_data, "nal-hrd", "cbr", 0);
+    if (avcodec_open2(context, codec, nullptr) < 0) return;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    const auto drain = [&] {
+      while (avcodec_receive_packet(context, packet) == 0) {
+        packets.emplace_back(packet->data, packet->data + packet->size);
+        av_packet_unref(packet);
+      }
+    };
+    for (int i = 0; i < kPictures; ++i) {
+      frame->format = AV_PIX_FMT_NV12;
+      frame->width = kWidth;
+      frame->height = kHeight;
+      av_frame_get_buffer(frame, 0);
+      const BYTE* source = pictures[i % pictures.size()].data();
+      for (int y = 0; y < kHeight; ++y)
+        std::copy_n(source + y * kWidth, kWidth, frame->data[0] + y * frame->linesize[0]);
+      for (int y = 0; y < kHeight / 2; ++y)
+        std::copy_n(source + (kHeight + y) * kWidth, kWidth, frame->data[1] + y * frame->linesize[1]);
+      frame->pts = i;
+      avcodec_send_frame(context, frame);
+      av_frame_unref(frame);
+      drain();
+    }
+    avcodec_send_frame(context, nullptr);
+    drain();
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+  });
+  return packets.size() == kPictures ? ms : -1;
+}
+
+}  // namespace
+
+int main() {
+  av_log_set_level(AV_LOG_ERROR);
+  const auto pictures = MakePictures();
+  if (pictures.size() != kDistinct) {
+    std::fprintf(stderr, "could not make the test pictures with ffmpeg\n");
+    return 1;
+  }
+  const auto format = Format();
+  const auto frames = Frames(format.Get(), pictures);
+  // Runs alternate, so a change of the machine's load touches both alike.
+  double ours = -1;
+  double peer = -1;
+  for (int run = 0; run < kRuns; ++run) {
+    const double oursRun = Ours(format.Get(), frames);
+    const double peerRun = Peer(pictures);
+    if (oursRun < 0 || peerRun < 0) {
+      ours = peer = -1;
+      break;
+    }
+    ours = ours < 0 ? oursRun : std::min(ours, oursRun);
+    peer = peer < 0 ? peerRun : std::min(peer, peerRun);
+  }
+  if (ours < 0 || peer < 0) {
+    std::fprintf(stderr, "an encode did not deliver every picture\n");
+    return 1;
+  }
+  const double oursFps = kPictures * 1000.0 / ours;
+  const double peerFps = kPictures * 1000.0 / peer;
+  bench::Table table("ms", 40);
+  char note[96];
+  std::snprintf(note, sizeof note, "%.1f fps against %.1f fps, target ratio %.1f: %s", oursFps, peerFps, kTargetRatio,
+                ours / peer <= kTargetRatio ? "met" : "MISSED");
+  table.Row("1080p H.264 CBR 8 Mbit/s, 500 pictures", ours, peer, "libavcodec libx264 direct", note);
+  return 0;
+}

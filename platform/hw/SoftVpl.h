@@ -1,0 +1,46 @@
+#pragma once
+// The soft implementation: oneVPL's software implementation
+// (MFX_IMPL_SOFTWARE) served over libavcodec, since no oneVPL software
+// runtime is packaged here. Its sessions encode H.264 (libx264), MPEG-2
+// video (mpeg2video) and Motion JPEG (mjpeg) from NV12 or YUY2 system-memory
+// surfaces; they decode nothing and never claim hardware. It keeps the
+// asynchronous rules of a oneVPL encoder: EncodeFrameAsync copies the
+// surface (so the surface is free again at once) and answers
+// MFX_ERR_MORE_DATA while the encoder still gathers pictures, a sync point
+// once a picture is out; the picture reaches the bitstream only at
+// SyncOperation, with the surface's TimeStamp carried through reordering, a
+// DecodeTimeStamp on the same clock and the FrameType. A bitstream with less
+// room than BufferSizeInKB gets MFX_ERR_NOT_ENOUGH_BUFFER. A null surface
+// drains. Closing the encoder drops every picture not yet synchronised.
+// One thread at a time per session.
+
+#include "platform/hw/Vpl.h"
+
+namespace platform::hw {
+
+// The description the implementation enumeration lists: ApiVersion 2.x,
+// software, encoders with their profiles and size ranges.
+const mfxImplDescription& SoftVplDescription();
+
+// Faults a test makes the soft implementation show; builds other than
+// Release only (Release ignores them). Reset by setting a default record.
+struct SoftVplFaults {
+  // SyncOperation answers MFX_WRN_IN_EXECUTION, as when its wait ran out.
+  bool syncTimesOut = false;
+  // SyncOperation answers this status when non-zero.
+  mfxStatus syncStatus = MFX_ERR_NONE;
+  // EncodeFrameAsync answers this status when non-zero.
+  mfxStatus encodeStatus = MFX_ERR_NONE;
+  // The next that many EncodeFrameAsync calls answer
+  // MFX_ERR_NOT_ENOUGH_BUFFER whatever the room.
+  int notEnoughBufferAnswers = 0;
+  // EncodeGetVideoParam answers MFX_ERR_DEVICE_FAILED.
+  bool failGetVideoParam = false;
+  // SyncOperation takes this long before it answers.
+  int syncDelayMs = 0;
+};
+
+SoftVplFaults GetSoftVplFaults();
+void SetSoftVplFaults(const SoftVplFaults& faults);
+
+}  // namespace platform::hw

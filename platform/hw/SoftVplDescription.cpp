@@ -1,0 +1,62 @@
+// What the soft implementation lists of itself when the encoders enumerate
+// the oneVPL implementations: software, API 2.x, and per encoder its
+// profiles with the picture sizes and input formats it takes.
+
+#include <cstring>
+#include <iterator>
+
+#include "platform/hw/SoftVpl.h"
+
+namespace platform::hw {
+
+namespace {
+
+using Encoder = mfxEncoderDescription::encoder;
+using Profile = Encoder::encprofile;
+using Memory = Profile::encmemdesc;
+
+mfxU32 nv12[] = {MFX_FOURCC_NV12};
+mfxU32 yuy2[] = {MFX_FOURCC_YUY2};
+
+Memory avcMemory[] = {{MFX_RESOURCE_SYSTEM_SURFACE, {16, 4096, 2}, {16, 4096, 2}, {}, 1, nv12}};
+Memory mpeg2Memory[] = {{MFX_RESOURCE_SYSTEM_SURFACE, {16, 4096, 2}, {16, 4096, 2}, {}, 1, nv12}};
+Memory jpegMemory[] = {{MFX_RESOURCE_SYSTEM_SURFACE, {16, 4096, 2}, {16, 4096, 1}, {}, 1, yuy2}};
+
+Profile avcProfiles[] = {{MFX_PROFILE_AVC_BASELINE, {}, 1, avcMemory},
+                         {MFX_PROFILE_AVC_MAIN, {}, 1, avcMemory},
+                         {MFX_PROFILE_AVC_HIGH, {}, 1, avcMemory}};
+Profile mpeg2Profiles[] = {{MFX_PROFILE_MPEG2_MAIN, {}, 1, mpeg2Memory}};
+Profile jpegProfiles[] = {{MFX_PROFILE_JPEG_BASELINE, {}, 1, jpegMemory}};
+
+Encoder encoders[] = {{MFX_CODEC_AVC, MFX_LEVEL_AVC_52, 1, {}, 3, avcProfiles},
+                      {MFX_CODEC_MPEG2, MFX_LEVEL_MPEG2_HIGH, 1, {}, 1, mpeg2Profiles},
+                      {MFX_CODEC_JPEG, 0, 0, {}, 1, jpegProfiles}};
+
+mfxImplDescription Describe(mfxImplType type, const char* name) {
+  mfxImplDescription description{};
+  description.Version.Version = MFX_IMPLDESCRIPTION_VERSION;
+  description.Impl = type;
+  description.AccelerationMode = type == MFX_IMPL_TYPE_SOFTWARE ? MFX_ACCEL_MODE_NA : MFX_ACCEL_MODE_VIA_VAAPI;
+  description.ApiVersion.Major = 2;
+  description.ApiVersion.Minor = 8;
+  std::strncpy(description.ImplName, name, sizeof(description.ImplName) - 1);
+  std::strncpy(description.License, "LGPL", sizeof(description.License) - 1);
+  description.Enc.Version.Version = MFX_ENCODERDESCRIPTION_VERSION;
+  description.Enc.NumCodecs = static_cast<mfxU16>(std::size(encoders));
+  description.Enc.Codecs = encoders;
+  return description;
+}
+
+}  // namespace
+
+const mfxImplDescription& SoftVplDescription() {
+  static const mfxImplDescription description = Describe(MFX_IMPL_TYPE_SOFTWARE, "soft implementation");
+  return description;
+}
+
+const mfxImplDescription& EmulatedVplDescription() {
+  static const mfxImplDescription description = Describe(MFX_IMPL_TYPE_HARDWARE, "emulated GPU");
+  return description;
+}
+
+}  // namespace platform::hw

@@ -1,0 +1,436 @@
+#include "platform/hw/SoftVplEncoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+namespace platform::hw {
+
+namespace {
+
+constexpr mfxU32 kMaxSide = 4096;
+
+struct CodecChoice {
+  const char* name;
+  AVPixelFormat format;
+  mfxU32 surfaceFourCC;
+};
+
+bool ChoiceOf(mfxU32 codecId, CodecChoice* choice) {
+  switch (codecId) {
+    case MFX_CODEC_AVC:
+      *choice = {"libx264", AV_PIX_FMT_NV12, MFX_FOURCC_NV12};
+      return true;
+    case MFX_CODEC_MPEG2:
+      *choice = {"mpeg2video", AV_PIX_FMT_YUV420P, MFX_FOURCC_NV12};
+      return true;
+    case MFX_CODEC_JPEG:
+      *choice = {"mjpeg", AV_PIX_FMT_YUVJ422P, MFX_FOURCC_YUY2};
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ProfileTaken(mfxU32 codecId, mfxU16 profile) {
+  switch (codecId) {
+    case MFX_CODEC_AVC:
+      return profile == 0 || profile == MFX_PROFILE_AVC_BASELINE || profile == MFX_PROFILE_AVC_MAIN ||
+             profile == MFX_PROFILE_AVC_HIGH;
+    case MFX_CODEC_MPEG2:
+      return profile == 0 || profile == MFX_PROFILE_MPEG2_MAIN;
+    default:
+      return profile == 0 || profile == MFX_PROFILE_JPEG_BASELINE;
+  }
+}
+
+mfxU16 VisibleWidth(const mfxFrameInfo& info) { return info.CropW ? info.CropW : info.Width; }
+mfxU16 VisibleHeight(const mfxFrameInfo& info) { return info.CropH ? info.CropH : info.Height; }
+
+template <typename Buffer>
+const Buffer* FindBuffer(const mfxVideoParam& parameters, mfxU32 id) {
+  if (!parameters.ExtParam) return nullptr;
+  for (mfxU16 i = 0; i < parameters.NumExtParam; ++i) {
+    const mfxExtBuffer* buffer = parameters.ExtParam[i];
+    if (buffer && buffer->BufferId == id && buffer->BufferSz >= sizeof(Buffer))
+      return reinterpret_cast<const Buffer*>(buffer);
+  }
+  return nullptr;
+}
+
+// oneVPL's quality-speed levels 1 (best) to 7 (fastest) as libx264 presets.
+const char* PresetOf(mfxU16 targetUsage) {
+  static const char* const kPresets[] = {"medium", "slow",     "medium",    "fast",
+                                         "faster", "veryfast", "superfast", "ultrafast"};
+  return targetUsage <= 7 ? kPresets[targetUsage] : "faster";
+}
+
+const char* AvcProfileName(mfxU16 profile) {
+  switch (profile) {
+    case MFX_PROFILE_AVC_BASELINE:
+      return "baseline";
+    case MFX_PROFILE_AVC_MAIN:
+      return "main";
+    default:
+      return "high";
+  }
+}
+
+void ApplyRateControl(const mfxInfoMFX& mfx, mfxU32 codecId, AVCodecContext& context) {
+  const std::int64_t multiplier = std::max<mfxU16>(mfx.BRCParamMultiplier, 1);
+  if (codecId == MFX_CODEC_JPEG) {
+    // Quality 1 to 100 onto the quantiser scale 31 to 1.
+    const int quality = std::clamp<int>(mfx.Quality, 1, 100);
+    context.flags |= AV_CODEC_FLAG_QSCALE;
+    context.global_quality = (1 + (100 - quality) * 30 / 99) * FF_QP2LAMBDA;
+    return;
+  }
+  if (mfx.RateControlMethod == MFX_RATECONTROL_CQP) {
+    if (codecId == MFX_CODEC_AVC) {
+      av_opt_set_int(context.priv_data, "qp", mfx.QPI, 0);
+    } else {
+      context.flags |= AV_CODEC_FLAG_QSCALE;
+      context.global_quality = std::clamp<int>(mfx.QPI, 1, 31) * FF_QP2LAMBDA;
+    }
+    return;
+  }
+  context.bit_rate = std::int64_t{mfx.TargetKbps} * multiplier * 1000;
+  context.rc_max_rate = std::int64_t{mfx.MaxKbps} * multiplier * 1000;
+  if (mfx.RateControlMethod == MFX_RATECONTROL_CBR) context.rc_min_rate = context.bit_rate;
+  const std::int64_t bufferBits = std::int64_t{mfx.BufferSizeInKB} * multiplier * 8000;
+  if (bufferBits > 0 && bufferBits <= INT32_MAX) {
+    context.rc_buffer_size = static_cast<int>(bufferBits);
+    context.rc_initial_buffer_occupancy =
+        static_cast<int>(std::min<std::int64_t>(std::int64_t{mfx.InitialDelayInKB} * multiplier * 8000, bufferBits));
+  }
+}
+
+void ApplyAvcOptions(const mfxVideoParam& parameters, AVCodecContext& context) {
+  const mfxInfoMFX& mfx = parameters.mfx;
+  av_opt_set(context.priv_data, "preset", PresetOf(mfx.TargetUsage), 0);
+  av_opt_set(context.priv_data, "profile", AvcProfileName(mfx.CodecProfile), 0);
+  if (mfx.CodecLevel != 0) context.level = mfx.CodecLevel;
+  if (const auto* option = FindBuffer<mfxExtCodingOption>(parameters, MFX_EXTBUFF_CODING_OPTION)) {
+    if (option->CAVLC == MFX_CODINGOPTION_ON) av_opt_set_int(context.priv_data, "coder", 0, 0);
+    if (option->NalHrdConformance == MFX_CODINGOPTION_ON && mfx.RateControlMethod != MFX_RATECONTROL_CQP)
+      av_opt_set(context.priv_data, "nal-hrd", mfx.RateControlMethod == MFX_RATECONTROL_CBR ? "cbr" : "vbr", 0);
+  }
+}
+
+void ApplySignal(const mfxVideoParam& parameters, AVCodecContext& context) {
+  const auto* signal = FindBuffer<mfxExtVideoSignalInfo>(parameters, MFX_EXTBUFF_VIDEO_SIGNAL_INFO);
+  if (!signal) return;
+  context.color_range = signal->VideoFullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+  if (!signal->ColourDescriptionPresent) return;
+  context.color_primaries = static_cast<AVColorPrimaries>(signal->ColourPrimaries);
+  context.color_trc = static_cast<AVColorTransferCharacteristic>(signal->TransferCharacteristics);
+  context.colorspace = static_cast<AVColorSpace>(signal->MatrixCoefficients);
+}
+
+}  // namespace
+
+mfxStatus CheckSoftEncodeParameters(const mfxVideoParam* parameters) {
+  if (!parameters) return MFX_ERR_NULL_PTR;
+  const mfxInfoMFX& mfx = parameters->mfx;
+  CodecChoice choice{};
+  if (!ChoiceOf(mfx.CodecId, &choice) || !ProfileTaken(mfx.CodecId, mfx.CodecProfile)) return MFX_ERR_UNSUPPORTED;
+  const mfxFrameInfo& info = mfx.FrameInfo;
+  if (info.FourCC != choice.surfaceFourCC) return MFX_ERR_UNSUPPORTED;
+  const mfxU16 chroma = choice.surfaceFourCC == MFX_FOURCC_YUY2 ? MFX_CHROMAFORMAT_YUV422 : MFX_CHROMAFORMAT_YUV420;
+  if (info.ChromaFormat != chroma) return MFX_ERR_UNSUPPORTED;
+  const bool interlaced = info.PicStruct == MFX_PICSTRUCT_FIELD_TFF || info.PicStruct == MFX_PICSTRUCT_FIELD_BFF;
+  if (info.PicStruct != MFX_PICSTRUCT_PROGRESSIVE && !interlaced) return MFX_ERR_UNSUPPORTED;
+  if (interlaced && (mfx.CodecId == MFX_CODEC_JPEG || mfx.CodecProfile == MFX_PROFILE_AVC_BASELINE))
+    return MFX_ERR_UNSUPPORTED;
+  if ((info.BitDepthLuma != 0 && info.BitDepthLuma != 8) || (info.BitDepthChroma != 0 && info.BitDepthChroma != 8))
+    return MFX_ERR_UNSUPPORTED;
+  const mfxU16 width = VisibleWidth(info);
+  const mfxU16 height = VisibleHeight(info);
+  if (width < 16 || height < 16 || width > kMaxSide || height > kMaxSide || width > info.Width || height > info.Height)
+    return MFX_ERR_UNSUPPORTED;
+  return MFX_ERR_NONE;
+}
+
+mfxStatus SoftEncodeQuery(mfxVideoParam* in, mfxVideoParam* out) {
+  if (!in || !out) return MFX_ERR_NULL_PTR;
+  const mfxStatus checked = CheckSoftEncodeParameters(in);
+  if (checked != MFX_ERR_NONE) return checked;
+  if (in != out) {
+    mfxExtBuffer** buffers = out->ExtParam;
+    const mfxU16 count = out->NumExtParam;
+    *out = *in;
+    out->ExtParam = buffers;
+    out->NumExtParam = count;
+  }
+  return MFX_ERR_NONE;
+}
+
+mfxStatus SoftEncodeQueryIOSurf(mfxVideoParam* parameters, mfxFrameAllocRequest* request) {
+  if (!parameters || !request) return MFX_ERR_NULL_PTR;
+  const mfxStatus checked = CheckSoftEncodeParameters(parameters);
+  if (checked != MFX_ERR_NONE) return checked;
+  // Surfaces are copied at submission, so one per picture in flight serves.
+  *request = mfxFrameAllocRequest{};
+  request->Info = parameters->mfx.FrameInfo;
+  request->Type = MFX_MEMTYPE_FROM_ENCODE | MFX_MEMTYPE_SYSTEM_MEMORY | MFX_MEMTYPE_EXTERNAL_FRAME;
+  request->NumFrameMin = 1;
+  request->NumFrameSuggested = std::max<mfxU16>(parameters->AsyncDepth, 1);
+  return MFX_ERR_NONE;
+}
+
+mfxStatus SoftEncodeInit(std::unique_ptr<SoftVplEncoder>& slot, mfxVideoParam* parameters) {
+  if (!parameters) return MFX_ERR_NULL_PTR;
+  if (slot) return MFX_ERR_UNDEFINED_BEHAVIOR;
+  auto encoder = std::make_unique<SoftVplEncoder>();
+  const mfxStatus status = encoder->Init(*parameters);
+  if (status != MFX_ERR_NONE) return status;
+  slot = std::move(encoder);
+  return MFX_ERR_NONE;
+}
+
+mfxStatus SoftEncodeClose(std::unique_ptr<SoftVplEncoder>& slot) {
+  if (!slot) return MFX_ERR_NOT_INITIALIZED;
+  slot.reset();
+  return MFX_ERR_NONE;
+}
+
+SoftVplEncoder::~SoftVplEncoder() {
+  for (auto& [point, operation] : operations_) av_packet_free(&operation.packet);
+  for (AVPacket* packet : ready_) av_packet_free(&packet);
+  avcodec_free_context(&context_);
+}
+
+mfxStatus SoftVplEncoder::Init(const mfxVideoParam& parameters) {
+  if (context_) return MFX_ERR_UNDEFINED_BEHAVIOR;
+  const mfxStatus checked = CheckSoftEncodeParameters(&parameters);
+  if (checked != MFX_ERR_NONE) return checked;
+  const mfxInfoMFX& mfx = parameters.mfx;
+  CodecChoice choice{};
+  ChoiceOf(mfx.CodecId, &choice);
+  const AVCodec* codec = avcodec_find_encoder_by_name(choice.name);
+  if (!codec) return MFX_ERR_UNSUPPORTED;
+  context_ = avcodec_alloc_context3(codec);
+  if (!context_) return MFX_ERR_MEMORY_ALLOC;
+
+  const mfxFrameInfo& info = mfx.FrameInfo;
+  context_->width = VisibleWidth(info);
+  context_->height = VisibleHeight(info);
+  context_->pix_fmt = choice.format;
+  const int rateN = info.FrameRateExtN ? static_cast<int>(info.FrameRateExtN) : 30;
+  const int rateD = info.FrameRateExtN && info.FrameRateExtD ? static_cast<int>(info.FrameRateExtD) : 1;
+  context_->time_base = AVRational{rateD, rateN};
+  context_->framerate = AVRational{rateN, rateD};
+  if (info.AspectRatioW && info.AspectRatioH) context_->sample_aspect_ratio = {info.AspectRatioW, info.AspectRatioH};
+  if (mfx.CodecId != MFX_CODEC_JPEG) {
+    if (mfx.GopPicSize) context_->gop_size = mfx.GopPicSize;
+    if (mfx.GopRefDist) context_->max_b_frames = mfx.GopRefDist - 1;
+    if (mfx.GopOptFlag & MFX_GOP_CLOSED) context_->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+    if (mfx.NumSlice) context_->slices = mfx.NumSlice;
+  }
+  if (info.PicStruct != MFX_PICSTRUCT_PROGRESSIVE)
+    context_->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+  ApplyRateControl(mfx, mfx.CodecId, *context_);
+  if (mfx.CodecId == MFX_CODEC_AVC) ApplyAvcOptions(parameters, *context_);
+  ApplySignal(parameters, *context_);
+  if (mfx.CodecId == MFX_CODEC_JPEG) context_->color_range = AVCOL_RANGE_JPEG;
+
+  if (avcodec_open2(context_, codec, nullptr) < 0) {
+    avcodec_free_context(&context_);
+    return MFX_ERR_INVALID_VIDEO_PARAM;
+  }
+  parameters_ = parameters;
+  parameters_.ExtParam = nullptr;
+  parameters_.NumExtParam = 0;
+  // Room for the largest picture: the HRD buffer, at least a raw picture.
+  const std::uint64_t multiplier = std::max<mfxU16>(mfx.BRCParamMultiplier, 1);
+  const std::uint64_t raw = std::uint64_t{info.Width} * info.Height * 2 + 4096;
+  outputRoom_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(mfx.BufferSizeInKB * multiplier * 1000, raw));
+  parameters_.mfx.BufferSizeInKB = static_cast<mfxU16>((outputRoom_ / multiplier + 999) / 1000);
+  // The room asked for is the size reported, so a caller sizing by it is never refused.
+  outputRoom_ = static_cast<std::uint32_t>(parameters_.mfx.BufferSizeInKB * multiplier * 1000);
+  return MFX_ERR_NONE;
+}
+
+mfxStatus SoftVplEncoder::GetVideoParam(mfxVideoParam* parameters) const {
+  if (!parameters) return MFX_ERR_NULL_PTR;
+  if (!context_) return MFX_ERR_NOT_INITIALIZED;
+  parameters->mfx = parameters_.mfx;
+  parameters->AsyncDepth = parameters_.AsyncDepth;
+  parameters->IOPattern = parameters_.IOPattern;
+  parameters->Protected = parameters_.Protected;
+  return MFX_ERR_NONE;
+}
+
+mfxStatus SoftVplEncoder::CopySurface(const mfxFrameSurface1& surface, AVFrame& frame) const {
+  const mfxFrameInfo& info = parameters_.mfx.FrameInfo;
+  if (surface.Info.FourCC != info.FourCC || surface.Info.Width < context_->width ||
+      surface.Info.Height < context_->height)
+    return MFX_ERR_INCOMPATIBLE_VIDEO_PARAM;
+  const mfxFrameData& data = surface.Data;
+  const std::size_t pitch = (static_cast<std::size_t>(data.PitchHigh) << 16) | data.PitchLow;
+  const int width = context_->width;
+  const int height = context_->height;
+  if (info.FourCC == MFX_FOURCC_YUY2) {
+    if (!data.Y) return MFX_ERR_NULL_PTR;
+    for (int y = 0; y < height; ++y) {
+      const mfxU8* row = data.Y + pitch * static_cast<std::size_t>(y);
+      std::uint8_t* luma = frame.data[0] + static_cast<std::ptrdiff_t>(frame.linesize[0]) * y;
+      std::uint8_t* cb = frame.data[1] + static_cast<std::ptrdiff_t>(frame.linesize[1]) * y;
+      std::uint8_t* cr = frame.data[2] + static_cast<std::ptrdiff_t>(frame.linesize[2]) * y;
+      for (int x = 0; x < width / 2; ++x) {
+        luma[2 * x] = row[4 * x];
+        cb[x] = row[4 * x + 1];
+        luma[2 * x + 1] = row[4 * x + 2];
+        cr[x] = row[4 * x + 3];
+      }
+    }
+    return MFX_ERR_NONE;
+  }
+  if (!data.Y || !data.UV) return MFX_ERR_NULL_PTR;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(frame.data[0] + static_cast<std::ptrdiff_t>(frame.linesize[0]) * y,
+                data.Y + pitch * static_cast<std::size_t>(y), static_cast<std::size_t>(width));
+  for (int y = 0; y < (height + 1) / 2; ++y) {
+    const mfxU8* row = data.UV + pitch * static_cast<std::size_t>(y);
+    if (context_->pix_fmt == AV_PIX_FMT_NV12) {
+      std::memcpy(frame.data[1] + static_cast<std::ptrdiff_t>(frame.linesize[1]) * y, row,
+                  static_cast<std::size_t>((width + 1) / 2 * 2));
+      continue;
+    }
+    std::uint8_t* cb = frame.data[1] + static_cast<std::ptrdiff_t>(frame.linesize[1]) * y;
+    std::uint8_t* cr = frame.data[2] + static_cast<std::ptrdiff_t>(frame.linesize[2]) * y;
+    for (int x = 0; x < (width + 1) / 2; ++x) {
+      cb[x] = row[2 * x];
+      cr[x] = row[2 * x + 1];
+    }
+  }
+  return MFX_ERR_NONE;
+}
+
+// Moves every picture the encoder has out into the ready queue.
+mfxStatus SoftVplEncoder::Collect() {
+  for (;;) {
+    AVPacket* packet = av_packet_alloc();
+    if (!packet) return MFX_ERR_MEMORY_ALLOC;
+    const int received = avcodec_receive_packet(context_, packet);
+    if (received < 0) {
+      av_packet_free(&packet);
+      return received == AVERROR(EAGAIN) || received == AVERROR_EOF ? MFX_ERR_NONE : MFX_ERR_UNKNOWN;
+    }
+    ready_.push_back(packet);
+  }
+}
+
+mfxStatus SoftVplEncoder::EncodeFrameAsync(const mfxFrameSurface1* surface, mfxBitstream* bitstream,
+                                           mfxSyncPoint* point) {
+  if (!context_) return MFX_ERR_NOT_INITIALIZED;
+  if (!bitstream || !point) return MFX_ERR_NULL_PTR;
+  if (!bitstream->Data) return MFX_ERR_NULL_PTR;
+  if (std::uint64_t{bitstream->DataOffset} + bitstream->DataLength + outputRoom_ > bitstream->MaxLength)
+    return MFX_ERR_NOT_ENOUGH_BUFFER;
+  *point = nullptr;
+  mfxStatus status = Collect();
+  if (status != MFX_ERR_NONE) return status;
+  if (surface) {
+    if (draining_) return MFX_ERR_UNDEFINED_BEHAVIOR;
+    AVFrame* frame = av_frame_alloc();
+    if (!frame) return MFX_ERR_MEMORY_ALLOC;
+    frame->format = context_->pix_fmt;
+    frame->width = context_->width;
+    frame->height = context_->height;
+    if (av_frame_get_buffer(frame, 0) < 0) {
+      av_frame_free(&frame);
+      return MFX_ERR_MEMORY_ALLOC;
+    }
+    status = CopySurface(*surface, *frame);
+    if (status != MFX_ERR_NONE) {
+      av_frame_free(&frame);
+      return status;
+    }
+    const mfxU16 structure = parameters_.mfx.FrameInfo.PicStruct;
+    frame->interlaced_frame = structure != MFX_PICSTRUCT_PROGRESSIVE;
+    frame->top_field_first = structure == MFX_PICSTRUCT_FIELD_TFF;
+    frame->pts = nextIndex_;
+    const int sent = avcodec_send_frame(context_, frame);
+    av_frame_free(&frame);
+    if (sent < 0) return MFX_ERR_UNKNOWN;
+    if (times_.size() == 1) step_ = static_cast<std::int64_t>(surface->Data.TimeStamp - times_.front());
+    times_.push_back(surface->Data.TimeStamp);
+    ++nextIndex_;
+  } else if (!draining_) {
+    draining_ = true;
+    if (avcodec_send_frame(context_, nullptr) < 0) return MFX_ERR_UNKNOWN;
+  }
+  status = Collect();
+  if (status != MFX_ERR_NONE) return status;
+  if (ready_.empty()) return MFX_ERR_MORE_DATA;
+  const std::uintptr_t id = nextPoint_++;
+  operations_.emplace(id, Operation{bitstream, ready_.front()});
+  ready_.pop_front();
+  *point = reinterpret_cast<mfxSyncPoint>(id);
+  return MFX_ERR_NONE;
+}
+
+mfxU64 SoftVplEncoder::TimeOf(std::int64_t index) const {
+  if (times_.empty()) return 0;
+  if (index < firstIndex_) return times_.front() + static_cast<mfxU64>((index - firstIndex_) * step_);
+  const auto offset = static_cast<std::size_t>(index - firstIndex_);
+  if (offset >= times_.size())
+    return times_.back() + static_cast<mfxU64>(static_cast<std::int64_t>(offset - times_.size() + 1) * step_);
+  return times_[offset];
+}
+
+mfxU16 SoftVplEncoder::FrameTypeOf(const AVPacket& packet) const {
+  const mfxU32 codec = parameters_.mfx.CodecId;
+  if (codec == MFX_CODEC_JPEG) return MFX_FRAMETYPE_I;
+  if (packet.flags & AV_PKT_FLAG_KEY)
+    return static_cast<mfxU16>(MFX_FRAMETYPE_I | MFX_FRAMETYPE_REF | (codec == MFX_CODEC_AVC ? MFX_FRAMETYPE_IDR : 0));
+  std::size_t size = 0;
+  const std::uint8_t* stats = av_packet_get_side_data(&packet, AV_PKT_DATA_QUALITY_STATS, &size);
+  if (!stats || size < 5) return MFX_FRAMETYPE_UNKNOWN;
+  switch (stats[4]) {
+    case AV_PICTURE_TYPE_I:
+      return MFX_FRAMETYPE_I | MFX_FRAMETYPE_REF;
+    case AV_PICTURE_TYPE_P:
+      return MFX_FRAMETYPE_P | MFX_FRAMETYPE_REF;
+    case AV_PICTURE_TYPE_B:
+      return MFX_FRAMETYPE_B;
+    default:
+      return MFX_FRAMETYPE_UNKNOWN;
+  }
+}
+
+void SoftVplEncoder::DropTimesBefore(std::int64_t index) {
+  while (firstIndex_ < index && times_.size() > 1) {
+    times_.pop_front();
+    ++firstIndex_;
+  }
+}
+
+mfxStatus SoftVplEncoder::SyncOperation(mfxSyncPoint point) {
+  const auto found = operations_.find(reinterpret_cast<std::uintptr_t>(point));
+  if (found == operations_.end()) return MFX_ERR_INVALID_HANDLE;
+  Operation& operation = found->second;
+  mfxBitstream& bitstream = *operation.bitstream;
+  const AVPacket& packet = *operation.packet;
+  const auto size = static_cast<std::uint32_t>(packet.size);
+  if (!bitstream.Data) return MFX_ERR_NULL_PTR;
+  if (std::uint64_t{bitstream.DataOffset} + bitstream.DataLength + size > bitstream.MaxLength)
+    return MFX_ERR_NOT_ENOUGH_BUFFER;
+  std::memcpy(bitstream.Data + bitstream.DataOffset + bitstream.DataLength, packet.data, size);
+  bitstream.DataLength += size;
+  bitstream.TimeStamp = TimeOf(packet.pts);
+  bitstream.DecodeTimeStamp = static_cast<mfxI64>(TimeOf(packet.dts));
+  bitstream.FrameType = FrameTypeOf(packet);
+  bitstream.PicStruct = parameters_.mfx.FrameInfo.PicStruct;
+  // Later pictures never decode before this one: older times are not asked for again.
+  DropTimesBefore(packet.dts - 16);
+  av_packet_free(&operation.packet);
+  operations_.erase(found);
+  return MFX_ERR_NONE;
+}
+
+}  // namespace platform::hw
