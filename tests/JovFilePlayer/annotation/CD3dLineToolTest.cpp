@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "HostDeviceFixture.h"
 #include "JovFilePlayer/annotation/ID3dLineTool.h"
 
@@ -141,6 +145,31 @@ TEST(DeviceManager, HandlesLockOneAtATimeAndGoStaleOnANewDevice) {
   EXPECT_EQ(host.manager->CloseDeviceHandle(first), S_OK);
   EXPECT_EQ(host.manager->CloseDeviceHandle(first), E_HANDLE);
   EXPECT_EQ(host.manager->CloseDeviceHandle(second), S_OK);
+}
+
+TEST(DeviceManager, ABlockingLockWaitsForTheHolderOnAnotherThread) {
+  HostDeviceFixture host(8, 8);
+  HANDLE first = nullptr;
+  HANDLE second = nullptr;
+  ASSERT_EQ(host.manager->OpenDeviceHandle(&first), S_OK);
+  ASSERT_EQ(host.manager->OpenDeviceHandle(&second), S_OK);
+  platform::ComPtr<IDirect3DDevice9Ex> held;
+  ASSERT_EQ(host.manager->LockDevice(first, held.ReleaseAndGetAddressOf(), TRUE), S_OK);
+  std::atomic<bool> released{false};
+  std::atomic<bool> lockedAfterRelease{false};
+  std::thread waiter([&] {
+    platform::ComPtr<IDirect3DDevice9Ex> device;
+    const HRESULT hr = host.manager->LockDevice(second, device.ReleaseAndGetAddressOf(), TRUE);
+    lockedAfterRelease = SUCCEEDED(hr) && released.load();
+    if (SUCCEEDED(hr)) host.manager->UnlockDevice(second, FALSE);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  released = true;
+  EXPECT_EQ(host.manager->UnlockDevice(first, FALSE), S_OK);
+  waiter.join();
+  EXPECT_TRUE(lockedAfterRelease);
+  host.manager->CloseDeviceHandle(first);
+  host.manager->CloseDeviceHandle(second);
 }
 
 }  // namespace
