@@ -22,6 +22,9 @@ class CBaseAnnoObject : public IAnnoObject {
   BOOL IsEmpty() const override { return points_.empty(); }
   const AnnoPoints& GetPoints() const override { return points_; }
 
+  // The fading deadline, carried over when a copy replaces the object.
+  DWORD Deadline() const { return deadline_; }
+  void SetDeadline(DWORD deadline) { deadline_ = deadline; }
   DWORD Colour() const { return colour_; }
   int PenWidth() const { return penWidth_; }
 
