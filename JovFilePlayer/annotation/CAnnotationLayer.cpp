@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "RovaStretch.h"
 #include "platform/gfx/RgbSurfaceImage.h"
 
 namespace {
@@ -114,6 +115,42 @@ HRESULT CAnnotationLayer::RenderLayer() {
       drawn.copy(0, 0, layerRect_.width(), layerRect_.height()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   backBuffer->UnlockRect();
   return bitmap_.isNull() ? E_OUTOFMEMORY : S_OK;
+}
+
+HRESULT CAnnotationLayer::RenderToFrame(IRovaVideoInfo* videoFormat, IRovaVideoFrame** frame) {
+  if (!videoFormat || !frame) return E_POINTER;
+  platform::ComPtr<IRovaVideoFrame> made;
+  HRESULT hr = CreateRovaSystemMemoryVideoFrame(made.ReleaseAndGetAddressOf(), videoFormat, nullptr);
+  if (FAILED(hr)) return hr;
+  platform::ComPtr<IRovaStretch> stretch;
+  hr = CreateRovaStretch(stretch.ReleaseAndGetAddressOf(), nullptr);
+  if (FAILED(hr)) return hr;
+  platform::ComPtr<IRovaRawVideoBuffer> raw;
+  hr = made.As(raw);
+  if (FAILED(hr)) return hr;
+  CAutoLock lock(&lock_);
+  if (!device_ || layerRect_.isEmpty()) return E_FAIL;
+  platform::ComPtr<IDirect3DSurface9> backBuffer;
+  hr = device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, backBuffer.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return hr;
+  D3DLOCKED_RECT locked{};
+  hr = backBuffer->LockRect(&locked, nullptr, 0);
+  if (FAILED(hr)) return hr;
+  BYTE* destination = nullptr;
+  INT pitch = 0;
+  hr = raw->Lock(&destination, &pitch);
+  if (SUCCEEDED(hr)) {
+    const UINT64 ratio = videoFormat->GetDisplayAspectRatio();
+    const INT fieldOrder = videoFormat->GetFieldOrder();
+    hr = stretch->StretchRaw(VideoFourCC_BGRA, static_cast<BYTE*>(locked.pBits), layerRect_.width(), locked.Pitch,
+                             layerRect_.height(), ratio, fieldOrder, VideoFourCC_BGRA, destination,
+                             videoFormat->GetWidth(), pitch, videoFormat->GetHeight(), ratio, fieldOrder, 0);
+    raw->Unlock();
+  }
+  backBuffer->UnlockRect();
+  if (FAILED(hr)) return hr;
+  *frame = made.Detach();
+  return S_OK;
 }
 
 QImage CAnnotationLayer::Picture() {

@@ -13,6 +13,8 @@
 
 #include "JovFilePlayer/annotation/CAnnoManager.h"
 #include "JovFilePlayer/annotation/ID3dLineTool.h"
+#include "RovaVideoFrame.h"
+#include "RovaVideoInfo.h"
 #include "common/CritSec.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/D3D9.h"
@@ -36,6 +38,9 @@ class CAnnotationLayer : public QWidget {
   HRESULT SetLayerGeometry(const QRect& rect, const QRect& previewRect);
   // Draws the annotation into the layer's picture.
   HRESULT RenderLayer();
+  // The last rendering (straight alpha) scaled into a new system-memory
+  // frame of videoFormat, as "BGRA" bytes; E_FAIL for a layer without size.
+  HRESULT RenderToFrame(IRovaVideoInfo* videoFormat, IRovaVideoFrame** frame);
 
   int Kind() const { return kind_; }
   // A copy of the picture shown, premultiplied ARGB.

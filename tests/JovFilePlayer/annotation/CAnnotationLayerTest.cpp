@@ -6,6 +6,7 @@
 
 #include "FakePalette.h"
 #include "JovFilePlayer/annotation/CAnnotationLayer.h"
+#include "RovaVideoInfo.h"
 #include "support/Screenshot.h"
 
 namespace {
@@ -89,6 +90,43 @@ TEST_F(LayerTest, ATinyOrEmptyLayerStillHasAnEightByEightDeviceAndDrawsNothing) 
     EXPECT_EQ(layer->RenderLayer(), S_OK);
     EXPECT_EQ(layer->Picture().size(), rect.size());
   }
+}
+
+platform::ComPtr<IRovaVideoInfo> BgraFormat(UINT width, UINT height) {
+  platform::ComPtr<IRovaVideoInfo> format;
+  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  format->SetFourCC(VideoFourCC_BGRA);
+  format->SetSize(RovaMakePair(width, height));
+  format->SetDisplayAspectRatio(RovaMakePair(16, 9));
+  format->SetFieldOrder(2);
+  return format;
+}
+
+TEST_F(LayerTest, TheLayerScalesIntoAFrameWithItsStraightAlpha) {
+  const QRect preview(0, 0, 160, 90);
+  const auto veil = MakeLayer(CAnnotationLayer::kVeilLayer, preview, preview);
+  Draw(kAnnoToolRect, {40, 20}, {120, 70}, RECT{0, 0, 160, 90});
+  ASSERT_EQ(veil->RenderLayer(), S_OK);
+  const auto format = BgraFormat(320, 180);
+  platform::ComPtr<IRovaVideoFrame> frame;
+  ASSERT_EQ(veil->RenderToFrame(format.Get(), frame.ReleaseAndGetAddressOf()), S_OK);
+  platform::ComPtr<IRovaRawVideoBuffer> raw;
+  ASSERT_EQ(frame.As(raw), S_OK);
+  BYTE* pixels = nullptr;
+  INT pitch = 0;
+  ASSERT_EQ(raw->Lock(&pixels, &pitch), S_OK);
+  auto at = [&](int x, int y) { return pixels + y * pitch + x * 4; };
+  // The veil, doubled in size; the scaler's filter may round by one.
+  EXPECT_NEAR(at(10, 10)[3], 0xC0, 1);
+  EXPECT_EQ(at(10, 10)[0], 0);
+  EXPECT_EQ(at(160, 90)[3], 0);  // the hole
+  EXPECT_NEAR(at(300, 170)[3], 0xC0, 1);
+  raw->Unlock();
+
+  const auto empty = MakeLayer(CAnnotationLayer::kStrokesLayer, QRect(0, 0, 0, 0), preview);
+  platform::ComPtr<IRovaVideoFrame> none;
+  EXPECT_EQ(empty->RenderToFrame(format.Get(), none.ReleaseAndGetAddressOf()), E_FAIL);
+  EXPECT_FALSE(none);
 }
 
 }  // namespace
