@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "HostDeviceFixture.h"
@@ -102,6 +103,25 @@ TEST_F(LineToolTest, AFillOfFewerThanThreePointsDrawsNothingAndSaysSo) {
   const D3DXVECTOR2 segment[] = {{0, 0}, {40, 40}};
   EXPECT_EQ(tool_->FillPolygon(segment, 2, 0xFFFFFF, 0.0f, 0.0f), E_INVALIDARG);
   EXPECT_EQ(host_.Picture().pixel(20, 20), kUntouched);
+}
+
+TEST_F(LineToolTest, FansReachingFarOutsideOrNowhereAreClippedToTheBackBuffer) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const D3DXVECTOR2 huge[] = {{-1e30f, -1e30f}, {1e30f, -1e30f}, {1e30f, 1e30f}, {-1e30f, 1e30f}};
+  EXPECT_EQ(tool_->FillPolygon(huge, 4, 0x00FF00, 0.0f, 0.0f), S_OK);
+  EXPECT_EQ(host_.Picture().pixel(63, 47), 0xFF00FF00u);
+  const D3DXVECTOR2 broken[] = {{nan, 0}, {10, nan}, {20, 20}};
+  host_.Clear(kUntouched);
+  EXPECT_EQ(tool_->FillPolygon(broken, 3, 0x00FF00, 0.0f, 0.0f), S_OK);
+  EXPECT_EQ(host_.Picture().pixel(15, 15), kUntouched);
+}
+
+TEST_F(LineToolTest, FillsOutsideASceneAreRefused) {
+  host_.device->EndScene();
+  const D3DXVECTOR2 square[] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+  EXPECT_EQ(tool_->FillPolygon(square, 4, 0xFFFFFF, 0.0f, 0.0f), D3DERR_INVALIDCALL);
+  EXPECT_EQ(host_.Picture().pixel(4, 4), kUntouched);
+  host_.device->BeginScene();
 }
 
 TEST_F(LineToolTest, TheToolFollowsANewDeviceSetOnTheManager) {
