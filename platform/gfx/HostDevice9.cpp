@@ -7,6 +7,7 @@
 
 #include "platform/gfx/HostPictureOps.h"
 #include "platform/gfx/HostTexture9.h"
+#include "platform/gfx/HostTriangleFan.h"
 #include "platform/gfx/PresentTarget.h"
 
 namespace platform::gfx {
@@ -156,6 +157,15 @@ HRESULT HostDevice9::SetFVF(DWORD fvf) {
 }
 
 HRESULT HostDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
+  if (type == D3DPT_TRIANGLEFAN) {
+    if (!inScene_ || primitiveCount == 0 || !vertices || stride != sizeof(ColouredVertex) || fvf_ != kColouredVertexFvf)
+      return D3DERR_INVALIDCALL;
+    ComPtr<IHostSurfaceMemory> holder;
+    IHostSurfaceMemory* target = HostMemoryOf(backBuffer_.Get(), holder);
+    if (!target) return D3DERR_INVALIDCALL;
+    return DrawTriangleFan({target->Data(), target->Layout()}, static_cast<const ColouredVertex*>(vertices),
+                           primitiveCount);
+  }
   if (!inScene_ || type != D3DPT_TRIANGLESTRIP || primitiveCount != kStripPrimitives || !vertices ||
       stride != sizeof(StripVertex) || fvf_ != kStripFvf || !texture_)
     return D3DERR_INVALIDCALL;

@@ -1,0 +1,14 @@
+#pragma once
+// The player core's string table in English and Japanese; the process
+// locale chooses.
+
+#include <string>
+
+#include "platform/win/Types.h"
+
+// Empty for an id without a string.
+std::wstring LoadPlayerString(UINT id);
+// Forces a language for tests: true Japanese, false English; the locale
+// decides again after ResetPlayerLanguage.
+void SetPlayerLanguage(bool japanese);
+void ResetPlayerLanguage();

@@ -1,0 +1,42 @@
+#pragma once
+// The Direct3D 9 extension library's line object: anti-aliased, patterned
+// polylines drawn onto the back buffer of the device it was made on. The host
+// line (HostD3DXLine.cpp) draws them with QPainter, with Direct3D 9's pixel
+// centres on whole coordinates, blended over the pixels beneath.
+
+#include "platform/gfx/D3D9.h"
+
+struct D3DXVECTOR2 {
+  float x;
+  float y;
+};
+
+struct ID3DXLine : IUnknown {
+  // Begin and End bracket several Draw calls; a Draw outside them brackets
+  // itself.
+  virtual HRESULT Begin() = 0;
+  // One connected polyline through count (at least 2) points in 0xAARRGGBB.
+  virtual HRESULT Draw(const D3DXVECTOR2* vertices, DWORD count, D3DCOLOR colour) = 0;
+  virtual HRESULT End() = 0;
+  // 32 bits from the lowest, each drawn (1) or left (0) for the pattern
+  // scale's length in pixels; 0xFFFFFFFF is solid.
+  virtual HRESULT SetPattern(DWORD pattern) = 0;
+  virtual DWORD GetPattern() = 0;
+  virtual HRESULT SetPatternScale(float scale) = 0;
+  virtual float GetPatternScale() = 0;
+  // The width in pixels, above 0.
+  virtual HRESULT SetWidth(float width) = 0;
+  virtual float GetWidth() = 0;
+  virtual HRESULT SetAntialias(BOOL on) = 0;
+  virtual BOOL GetAntialias() = 0;
+  // OpenGL-style wide lines. QPainter always measures the width across the
+  // line, so the flag is kept for the caller and changes nothing drawn.
+  virtual HRESULT SetGLLines(BOOL on) = 0;
+  virtual BOOL GetGLLines() = 0;
+
+ protected:
+  ~ID3DXLine() = default;
+};
+PLATFORM_INTERFACE_ID(ID3DXLine, "D379BA7F-9042-4AC4-9F5E-58192A4C6BD8");
+
+HRESULT D3DXCreateLine(IDirect3DDevice9Ex* device, ID3DXLine** line);
