@@ -1,8 +1,5 @@
 #include "JovFilePlayer/project/CProjectSerializeHelper.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <locale>
@@ -13,6 +10,7 @@
 
 #include "JovFilePlayer/fileutil/CHashSHA256.h"
 #include "JovFilePlayer/fileutil/PlayerPaths.h"
+#include "JovFilePlayer/fileutil/PrivateFolders.h"
 #include "JovFilePlayer/project/ProjectChannelMaps.h"
 #include "RovaReaderControls.h"
 #include "common/XmlDocFile.h"
@@ -57,17 +55,6 @@ std::wstring HexOfFirstBytes(const std::vector<BYTE>& digest) {
     text += pair;
   }
   return text;
-}
-
-// Makes the folder and its parents private to the user; the error of the
-// first one that could not be made, 0 when all exist.
-int MakeFolders(const std::wstring& folder) {
-  const std::string path = platform::WideToUtf8(folder);
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    if (slash == std::string::npos) return 0;
-  }
 }
 
 }  // namespace
@@ -122,7 +109,7 @@ HRESULT CProjectSerializeHelper::CreateProjectFileName(std::wstring& path) {
   } else {
     const wchar_t* data = product_ ? product_->GetDataFolder() : nullptr;
     folder = std::wstring(data ? data : L"") + L"/Projects";
-    if (const int error = MakeFolders(folder))
+    if (const int error = CreatePrivateFolderChain(folder))
       log_.Warn(L"SHCreateDirectoryEx failed : %d (%s)", error, folder.c_str());
   }
   path = folder + L"/" + name;

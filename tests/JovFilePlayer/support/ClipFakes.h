@@ -6,6 +6,7 @@
 
 #include <tinyxml2.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,10 +21,14 @@
 
 using CallList = std::vector<std::wstring>;
 
-// Writes a document of one element as the real managers write their files.
-inline HRESULT SaveSmallXml(LPCWSTR path, const char* root) {
+// Writes text (a document of one root element when empty) as the real
+// managers write their files.
+inline HRESULT SaveSmallXml(LPCWSTR path, const char* root, const std::string& text = {}) {
   auto document = std::make_shared<tinyxml2::XMLDocument>();
-  document->InsertEndChild(document->NewElement(root));
+  if (text.empty())
+    document->InsertEndChild(document->NewElement(root));
+  else if (document->Parse(text.c_str()) != tinyxml2::XML_SUCCESS)
+    return E_FAIL;
   return XmlDocSaveToFile(nullptr, document, path);
 }
 
@@ -99,9 +104,12 @@ class RecordingInOutManager final : public InOutManagerService {
  public:
   explicit RecordingInOutManager(CallList& calls) : calls_(calls) {}
   HRESULT result = S_OK;
+  // What Save writes; a bare root when empty.
+  std::string fileText;
+
   HRESULT Save(LPCWSTR path) override {
     calls_.push_back(L"InOut.Save");
-    return FAILED(result) ? result : SaveSmallXml(path, "inout");
+    return FAILED(result) ? result : SaveSmallXml(path, "inout", fileText);
   }
   HRESULT SaveXml(tinyxml2::XMLDocument&, tinyxml2::XMLElement* element) override {
     calls_.push_back(L"InOut.SaveXml");
@@ -117,21 +125,46 @@ class RecordingInOutManager final : public InOutManagerService {
   CallList& calls_;
 };
 
+class RecordingMaskPresetManager final : public MaskPresetManagerService {
+ public:
+  explicit RecordingMaskPresetManager(CallList& calls) : calls_(calls) {}
+  HRESULT loadResult = S_OK;
+  HRESULT saveResult = S_OK;
+
+  HRESULT Load() override {
+    calls_.push_back(L"MaskPreset.Load");
+    return loadResult;
+  }
+  HRESULT Save() override {
+    calls_.push_back(L"MaskPreset.Save");
+    return saveResult;
+  }
+  void ResetDocument() override { calls_.push_back(L"MaskPreset.ResetDocument"); }
+
+ private:
+  CallList& calls_;
+};
+
 class RecordingMarkerManager final : public platform::ComObject<IJovMarkerManager> {
  public:
   static platform::ComPtr<RecordingMarkerManager> Create(CallList& calls) {
     return platform::ComPtr<RecordingMarkerManager>(new RecordingMarkerManager(calls));
   }
   HRESULT result = S_OK;
+  // What SaveUserMarkerFile writes; a bare root when empty.
+  std::string fileText;
+  // Sees the file LoadUserMarkerFile is given.
+  std::function<void(const std::wstring&)> onLoadFile;
 
   HRESULT LoadFromContentParser(IPaxContentParser*, LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT LoadUserMarkerFile(LPCWSTR) override {
+  HRESULT LoadUserMarkerFile(LPCWSTR path) override {
     calls_.push_back(L"Marker.LoadUserMarkerFile");
+    if (onLoadFile) onLoadFile(path);
     return result;
   }
   HRESULT SaveUserMarkerFile(LPCWSTR path) override {
     calls_.push_back(L"Marker.SaveUserMarkerFile");
-    return FAILED(result) ? result : SaveSmallXml(path, "sov5client");
+    return FAILED(result) ? result : SaveSmallXml(path, "sov5client", fileText);
   }
   HRESULT LoadUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>&, tinyxml2::XMLElement* element) override {
     calls_.push_back(element->FirstChildElement("markerList") ? L"Marker.LoadUserMarkerXml(markerList)"

@@ -3,6 +3,8 @@
 // order ("Name(arguments)"), answers the results a test sets, and offers the
 // further faces only when a test switches them on.
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "ServerApi.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
+#include "platform/text/Utf.h"
 
 class RecordingServerApi final : public platform::ComObject<IServerApi, IServerApiFixedDestFolder,
                                                             IServerApiSorvandInfo, IServerApiExporterOption> {
@@ -112,6 +115,8 @@ class RecordingServerApi final : public platform::ComObject<IServerApi, IServerA
     return Call(L"GetExporterOptionText()");
   }
 
+  // Text a download writes into its file, by the call's name.
+  std::map<std::wstring, std::string> downloads;
   std::int64_t lastRecordId = 0;
   // The paths the transfers were given, in order.
   std::vector<std::wstring> paths;
@@ -136,6 +141,11 @@ class RecordingServerApi final : public platform::ComObject<IServerApi, IServerA
   }
   HRESULT Transfer(const wchar_t* name, LPCWSTR path, LPCWSTR exporterId = nullptr) {
     paths.push_back(path);
+    if (const auto text = downloads.find(name); text != downloads.end()) {
+      const std::string file = platform::WideToUtf8(path);
+      std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+      std::ofstream(file, std::ios::binary) << text->second;
+    }
     return Call(std::wstring(name) + L"(" + (exporterId ? exporterId : L"") + L")");
   }
 };
