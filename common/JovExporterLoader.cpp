@@ -12,15 +12,19 @@
 
 namespace {
 
-void LogExporterNames(IJovExporter* exporter, const CJovLog& log) {
+void LogExporterVersion(IJovExporter* exporter, const platform::Module& module, const CJovLog& log) {
   _JOV_EXPORTER_DESC desc{};
-  if (FAILED(exporter->GetExporterDesc(&desc))) return;
-  log.Info(L"  Name                    : %s", desc.name ? desc.name : L"");
-  log.Info(L"  Localized Name          : %s", desc.localizedName ? desc.localizedName : L"");
+  if (SUCCEEDED(exporter->GetExporterDesc(&desc))) {
+    log.Info(L"  Name                    : %s", desc.name ? desc.name : L"");
+    log.Info(L"  Localized Name          : %s", desc.localizedName ? desc.localizedName : L"");
+  }
+  const auto fileVersion = module.Export<JovExporterFileVersionFunction>(kJovExporterFileVersionExport);
+  const wchar_t* version = fileVersion ? fileVersion() : nullptr;
+  if (version && *version) log.Info(L"  File Version            : %s", version);
 }
 
-void CreateFromEnumerator(CreateJovEnumExporterFunction createEnum, IJovProductPlayerSetting* product,
-                          const CJovLog& log, JovExporterList& created) {
+void CreateFromEnumerator(CreateJovEnumExporterFunction createEnum, const platform::Module& module,
+                          IJovProductPlayerSetting* product, const CJovLog& log, JovExporterList& created) {
   platform::ComPtr<IJovEnumExporter> enumerator;
   if (FAILED(createEnum(enumerator.ReleaseAndGetAddressOf(), product, log.Get())) || !enumerator) {
     log.Warn(L"CreateJovEnumExporter() failed");
@@ -38,7 +42,7 @@ void CreateFromEnumerator(CreateJovEnumExporterFunction createEnum, IJovProductP
       log.Warn(L"IJovExporter::Next() failed");
       return;
     }
-    LogExporterNames(exporter.Get(), log);
+    LogExporterVersion(exporter.Get(), module, log);
     created.push_back(std::move(exporter));
   }
 }
@@ -93,13 +97,13 @@ HRESULT LoadJovExportersFromModule(const platform::Module& module, IJovProductPl
   const CJovLog log(logWriter);
   JovExporterList created;
   if (const auto createEnum = module.Export<CreateJovEnumExporterFunction>(kCreateJovEnumExporterExport)) {
-    CreateFromEnumerator(createEnum, product, log, created);
+    CreateFromEnumerator(createEnum, module, product, log, created);
   } else if (const auto create = module.Export<CreateJovExporterFunction>(kCreateJovExporterExport)) {
     platform::ComPtr<IJovExporter> exporter;
     if (FAILED(create(exporter.ReleaseAndGetAddressOf(), product, logWriter)) || !exporter) {
       log.Warn(L"CreateJovExporter() failed");
     } else {
-      LogExporterNames(exporter.Get(), log);
+      LogExporterVersion(exporter.Get(), module, log);
       created.push_back(std::move(exporter));
     }
   } else {

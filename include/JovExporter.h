@@ -95,6 +95,10 @@ using CreateJovEnumExporterFunction = HRESULT (*)(IJovEnumExporter** out, IJovPr
                                                   IJovLogWriter* log);
 inline constexpr char kCreateJovExporterExport[] = "CreateJovExporter";
 inline constexpr char kCreateJovEnumExporterExport[] = "CreateJovEnumExporter";
+// Optional: the plug-in's file version ("1.2.3.4"), which the host logs with
+// each exporter; a plug-in without it is logged without a version.
+using JovExporterFileVersionFunction = const wchar_t* (*)();
+inline constexpr char kJovExporterFileVersionExport[] = "JovExporterFileVersion";
 
 // Icon sizes of GetIcon.
 inline constexpr int JOV_EXPORTER_ICON_SMALL = 0;

@@ -5,8 +5,12 @@
 // browser makes one object per player start. The player calls it on the UI
 // thread only; only the reference count is safe from other threads.
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "RecordLogId.h"
 #include "platform/com/Unknown.h"
 #include "platform/ui/Handle.h"
 
@@ -19,8 +23,11 @@ struct IServerApi : IUnknown {
   virtual HRESULT SetContentParser(IUnknown* parser) = 0;
   virtual HRESULT WritePlayStartLog() = 0;
   virtual HRESULT WritePlayEndLog() = 0;
-  virtual HRESULT WriteEncodeStartLog(LPCWSTR exporterId, LPCWSTR outputPath) = 0;
-  virtual HRESULT WriteEncodeEndLog(LPCWSTR exporterId, LPCWSTR outputPath) = 0;
+  // An exporter's encode log, passed on as the exporter gave it
+  // (IJovEncodeNotifyCallback): the start fills record, the end names it.
+  virtual HRESULT WriteEncodeStartLog(std::int32_t channelCount, const std::int32_t* channelIndexes,
+                                      RECORD_LOG_ID* record) = 0;
+  virtual HRESULT WriteEncodeEndLog(RECORD_LOG_ID* record, std::int32_t result) = 0;
   virtual HRESULT GetUserRoles(INT* first, INT* second, INT* third) = 0;
   // Downloads write the browser's data into the file at path; uploads read
   // the player's file back into the clip.
@@ -62,3 +69,43 @@ struct IServerApiClipComment : IUnknown {
   ~IServerApiClipComment() = default;
 };
 PLATFORM_INTERFACE_ID(IServerApiClipComment, "9E4A4F6B-8475-41D2-8497-F5EA1F169572");
+
+// Further faces a server of another make may offer; the browser offers none.
+// Each fixed destination: preset name, destination, resolved path, user
+// name and password (a secret: never logged).
+struct FIXED_DEST_FOLDER {
+  std::wstring presetName;
+  std::wstring destination;
+  std::wstring resolvedPath;
+  std::wstring userName;
+  std::wstring password;
+};
+using FixedDestFolderList = std::vector<std::shared_ptr<FIXED_DEST_FOLDER>>;
+
+struct IServerApiFixedDestFolder : IUnknown {
+  virtual BOOL IsFixedDestFolderUsed() = 0;
+  virtual HRESULT GetFixedDestFolderList(FixedDestFolderList* list) = 0;
+  virtual HRESULT ResolveDestFolder(LPCWSTR destination, std::wstring* resolvedPath) = 0;
+
+ protected:
+  ~IServerApiFixedDestFolder() = default;
+};
+PLATFORM_INTERFACE_ID(IServerApiFixedDestFolder, "E3584C08-7DAB-4AC7-A2B1-F1B8373B46A4");
+
+struct IServerApiSorvandInfo : IUnknown {
+  virtual HRESULT GetSorvandInfo(std::wstring* text1, std::wstring* text2, std::wstring* text3,
+                                 std::wstring* text4) = 0;
+
+ protected:
+  ~IServerApiSorvandInfo() = default;
+};
+PLATFORM_INTERFACE_ID(IServerApiSorvandInfo, "93F720E0-00EA-4356-BE0C-8F481B03C27F");
+
+struct IServerApiExporterOption : IUnknown {
+  virtual BOOL IsExporterOptionEnabled() = 0;
+  virtual HRESULT GetExporterOptionText(std::wstring* text) = 0;
+
+ protected:
+  ~IServerApiExporterOption() = default;
+};
+PLATFORM_INTERFACE_ID(IServerApiExporterOption, "90BA07FE-C12F-4943-93A7-B6DAC15DE7DD");

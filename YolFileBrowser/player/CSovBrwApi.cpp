@@ -73,12 +73,12 @@ HRESULT CSovBrwApi::WritePlayEndLog() {
   return S_OK;
 }
 
-HRESULT CSovBrwApi::WriteEncodeStartLog(LPCWSTR, LPCWSTR) {
+HRESULT CSovBrwApi::WriteEncodeStartLog(std::int32_t, const std::int32_t*, RECORD_LOG_ID*) {
   log_.Info(L"CSovBrwApi::WriteEncodeStartLog()");
   return S_OK;
 }
 
-HRESULT CSovBrwApi::WriteEncodeEndLog(LPCWSTR, LPCWSTR) {
+HRESULT CSovBrwApi::WriteEncodeEndLog(RECORD_LOG_ID*, std::int32_t) {
   log_.Info(L"CSovBrwApi::WriteEncodeEndLog()");
   return S_OK;
 }

@@ -37,8 +37,9 @@ class CSovBrwApi final : public platform::ComObject<IServerApi, IServerApiMedica
   HRESULT SetContentParser(IUnknown* parser) override;
   HRESULT WritePlayStartLog() override;
   HRESULT WritePlayEndLog() override;
-  HRESULT WriteEncodeStartLog(LPCWSTR exporterId, LPCWSTR outputPath) override;
-  HRESULT WriteEncodeEndLog(LPCWSTR exporterId, LPCWSTR outputPath) override;
+  HRESULT WriteEncodeStartLog(std::int32_t channelCount, const std::int32_t* channelIndexes,
+                              RECORD_LOG_ID* record) override;
+  HRESULT WriteEncodeEndLog(RECORD_LOG_ID* record, std::int32_t result) override;
   HRESULT GetUserRoles(INT* first, INT* second, INT* third) override;
   HRESULT DownloadInout(LPCWSTR path) override;
   HRESULT UploadInout(LPCWSTR path) override;

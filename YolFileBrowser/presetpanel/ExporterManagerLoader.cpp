@@ -1,8 +1,7 @@
 #include "YolFileBrowser/presetpanel/ExporterManagerLoader.h"
 
-#include <sys/stat.h>
-
 #include "YolExporterManagerLogWriter.h"
+#include "common/ImporterPluginFile.h"
 #include "common/JovLog.h"
 #include "platform/text/Utf.h"
 
@@ -10,16 +9,17 @@ namespace {
 
 using GetClassObjectFunction = HRESULT (*)(REFCLSID clsid, REFIID iid, void** out);
 
-// A library someone else could have replaced is not loaded into the browser.
-bool IsTrustedLibrary(const std::filesystem::path& path, const CJovLog& log) {
-  struct stat status {};
+// A library someone else could have replaced is not loaded into the browser
+// (common/ImporterPluginFile.h); the check's handle stays open across the load.
+bool IsTrustedLibrary(ImporterPluginFile& file, const std::filesystem::path& path, const CJovLog& log) {
   const std::wstring shown = platform::Utf8ToWide(path.string());
-  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+  const PluginFileVerdict verdict = file.Check(path);
+  if (verdict == PluginFileVerdict::CannotOpen) {
     log.Error(L"exporter manager library not found : %s", shown.c_str());
     return false;
   }
-  if (status.st_mode & (S_IWGRP | S_IWOTH)) {
-    log.Error(L"exporter manager library refused : %s : writable by group or others", shown.c_str());
+  if (verdict != PluginFileVerdict::Accepted) {
+    log.Error(L"exporter manager library refused : %s : %s", shown.c_str(), PluginFileVerdictText(verdict));
     return false;
   }
   return true;
@@ -35,9 +35,16 @@ HRESULT LoadExporterManagerLibrary(ExporterManagerLibrary& library, const std::f
   // Objects of a library loaded before go before that library may go.
   library.manager.Reset();
   library.factory.Reset();
-  if (!path.is_absolute() || !IsTrustedLibrary(path, logger)) return E_FAIL;
+  ImporterPluginFile file;
+  if (!path.is_absolute() || !IsTrustedLibrary(file, path, logger)) return E_FAIL;
   if (FAILED(library.module.LoadPath(path))) {
     logger.Error(L"exporter manager library cannot be loaded");
+    return E_FAIL;
+  }
+  if (const PluginFileVerdict verdict = file.StillNamedBy(path); verdict != PluginFileVerdict::Accepted) {
+    logger.Error(L"exporter manager library refused : %s : %s", platform::Utf8ToWide(path.string()).c_str(),
+                 PluginFileVerdictText(verdict));
+    library.module = platform::Module();
     return E_FAIL;
   }
   const auto getClassObject = library.module.Export<GetClassObjectFunction>("DllGetClassObject");

@@ -94,8 +94,10 @@ TEST_F(ServerApiTest, DataTheBrowserDoesNotKeepGetsFixedAnswers) {
   EXPECT_EQ(api->Reserved1(nullptr), S_OK);
   EXPECT_EQ(api->Reserved2(nullptr, nullptr, 2), S_OK);
   EXPECT_EQ(api->Reserved3(), S_OK);
+  const std::int32_t channels[] = {0, 1};
+  RECORD_LOG_ID record;
   for (HRESULT hr : {api->SetContentParser(nullptr), api->WritePlayStartLog(), api->WritePlayEndLog(),
-                     api->WriteEncodeStartLog(L"e", L"o"), api->WriteEncodeEndLog(L"e", L"o")})
+                     api->WriteEncodeStartLog(2, channels, &record), api->WriteEncodeEndLog(&record, 0)})
     EXPECT_EQ(hr, S_OK);
   for (const wchar_t* line :
        {L"CSovBrwApi::SetContentParser()", L"CSovBrwApi::WritePlayStartLog()", L"CSovBrwApi::WritePlayEndLog()",
