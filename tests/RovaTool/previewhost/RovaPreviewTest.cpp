@@ -197,7 +197,11 @@ TEST_F(RovaPreviewTest, LayoutsPlaceTheTrackWindows) {
     ASSERT_EQ(preview->StartThread(), S_OK);
     while (source->shown < shown + 2) QTest::qWait(5);
     QCoreApplication::processEvents();
+#if !defined(__SANITIZE_THREAD__)
+    // For a person to look at; under the thread sanitizer, encoding a picture
+    // this large inside Qt costs a minute of suppressed reports.
     SaveScreenshot(Window(), c.name);
+#endif
     ASSERT_EQ(preview->StopThread(), S_OK);
   }
 }
