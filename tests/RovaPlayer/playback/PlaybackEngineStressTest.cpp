@@ -15,62 +15,6 @@ namespace {
 
 using platform::ComPtr;
 
-// A preview whose thread pulls tuples as the preview host's does and
-// records the tags it drew.
-class PullingPreview final : public platform::ComObject<IRovaPreview> {
- public:
-  ~PullingPreview() override { StopThread(); }
-
-  HRESULT SetParentWindow(HWND) override { return S_OK; }
-  HRESULT GetWindowRect(RECT*) override { return E_FAIL; }
-  HRESULT GetTrackRect(INT, RECT*, INT*) override { return E_FAIL; }
-  HRESULT TrackFromPoint(INT, INT, INT*) override { return E_FAIL; }
-  HRESULT SetWindowPosition(INT, INT, INT, INT, INT) override { return E_FAIL; }
-  HRESULT CreatePreviewParentWindow(INT, RovaPreviewTrackParam*, IRovaPreviewVideoCallback* callback, void*) override {
-    source_ = callback;
-    return S_OK;
-  }
-  HRESULT DestroyWindows() override { return S_OK; }
-  HRESULT StartThread() override {
-    stop_ = false;
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        ComPtr<IRovaVideoFrameTuple> tuple;
-        INT repeated = 0;
-        if (source_->GetVideoFrame(tuple.ReleaseAndGetAddressOf(), 1, &repeated, nullptr) != S_OK) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          continue;
-        }
-        if (!repeated) {
-          std::lock_guard hold(lock_);
-          drawn_.push_back(tuple->GetTag());
-        }
-        source_->FrameShown();
-      }
-    });
-    return S_OK;
-  }
-  HRESULT StopThread() override {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    return S_OK;
-  }
-  HRESULT SetLayout(INT) override { return S_OK; }
-  INT GetLayout() override { return 0; }
-
-  std::vector<UINT64> Drawn() {
-    std::lock_guard hold(lock_);
-    return drawn_;
-  }
-
- private:
-  IRovaPreviewVideoCallback* source_ = nullptr;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-  std::mutex lock_;
-  std::vector<UINT64> drawn_;
-};
-
 // A producer of synthetic frames: every fill gets a new tag; the tags whose
 // commit came after a flush are kept apart.
 class Producer {
