@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "RovaPlayer/timelineaudio/ConvertAudioSamples.h"
+#include "RovaReader.h"
 #include "platform/com/ComPtr.h"
+#include "platform/text/Utf.h"
+#include "platform/win/Module.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -92,6 +100,57 @@ TEST(ConvertAudioSamplesTest, ChannelsAreCopiedDroppedOrLeftSilent) {
   EXPECT_EQ(Convert(six, 6, 16, 2, 16), (Bytes{1, 0, 2, 0}));
   // Mono to three channels: the channels beyond stay silent.
   EXPECT_EQ(Convert(left, 1, 16, 3, 16), (Bytes{0xE8, 0x03, 0, 0, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// Sound of 32-bit integer samples, read through the real reader engine and
+// converted to the engine's 16-bit samples, is the sound ffmpeg decodes to
+// 16 bits, not full-scale noise. (The WAVE, Matroska and AVI readers refuse
+// such sound; the QuickTime reader opens it.)
+TEST(ConvertAudioSamplesTest, ThirtyTwoBitIntegerSoundReadsAsItsLevel) {
+  const TemporaryFolder folder;
+  const std::string path = folder.File("tone32.mov").string();
+  ASSERT_EQ(RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                        "sine=frequency=440:sample_rate=48000", "-t", "0.5", "-ac", "2", "-c:a", "pcm_s32le", path})
+                .exitCode,
+            0);
+  platform::Module library;
+  ASSERT_EQ(library.Load(L"RovaReader.dll"), S_OK);
+  const auto create = library.Export<decltype(&CreateRovaFileReader)>("CreateRovaFileReader");
+  ASSERT_TRUE(create);
+  platform::ComPtr<IRovaFileReader> reader;
+  ASSERT_EQ(create(reader.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  ASSERT_EQ(reader->Open(platform::Utf8ToWide(path).c_str(), 0, nullptr, nullptr), S_OK);
+  platform::ComPtr<IRovaAudioInfo> format;
+  ASSERT_EQ(reader->GetAudioInfo(format.ReleaseAndGetAddressOf()), S_OK);
+  // The reader may hand the samples over at 16 bits or as they are; either
+  // way the engine's conversion gives the sound's own level.
+  ASSERT_TRUE(format->GetBitsPerSample() == 16 || format->GetBitsPerSample() == 32) << format->GetBitsPerSample();
+  constexpr INT kFrames = 4800;
+  Bytes read(static_cast<size_t>(kFrames * format->GetBlockAlign()));
+  INT delivered = 0;
+  ASSERT_EQ(reader->GetAudioBuffer(0, read.data(), kFrames, &delivered, 0), S_OK);
+  ASSERT_EQ(delivered, kFrames);
+  const Bytes converted = [&] {
+    const auto out = Format(2, 16);
+    Bytes bytes(static_cast<size_t>(kFrames * out->GetBlockAlign()));
+    ConvertAudioSamples(kFrames, read.data(), format.Get(), bytes.data(), out.Get());
+    return bytes;
+  }();
+  const ProgramResult reference = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "s16le", "-"});
+  ASSERT_EQ(reference.exitCode, 0);
+  ASSERT_GE(reference.output.size(), converted.size());
+  int largest = 0;
+  for (size_t i = 0; i + 1 < converted.size(); i += 2) {
+    const int ours = static_cast<std::int16_t>(converted[i] | converted[i + 1] << 8);
+    const int theirs = static_cast<std::int16_t>(static_cast<BYTE>(reference.output[i]) |
+                                                 static_cast<BYTE>(reference.output[i + 1]) << 8);
+    largest = std::max(largest, std::abs(ours - theirs));
+  }
+  EXPECT_LE(largest, 1);
 }
 
 }  // namespace

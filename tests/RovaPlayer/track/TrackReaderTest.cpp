@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,39 @@ TEST_F(TrackReaderTest, FramesAreTheFilesPicturesAndGapsAreBlack) {
   const std::vector<BYTE> black = Pixels(frame.Get());
   for (size_t i = 0; i < black.size(); ++i) ASSERT_EQ(black[i], i < kWidth * kHeight ? 16 : 128) << i;
   EXPECT_EQ(track.ReadFrame(16 * 7, kNV12, nullptr, 16, 0), E_FAIL);
+}
+
+TEST_F(TrackReaderTest, SectionAndRateConvertingReadersServeTheirFrames) {
+  const std::string source = Files().Make("source.mp4", 30, "30000/1001");
+  const auto library = [] {
+    auto module = std::make_unique<platform::Module>();
+    EXPECT_EQ(module->Load(L"RovaReader.dll"), S_OK);
+    return module;
+  }();
+  const auto section = library->Export<decltype(&CreateRovaSectionFileReader)>("CreateRovaSectionFileReader");
+  const auto convert = library->Export<decltype(&CreateRovaFrameRateConvertReader)>("CreateRovaFrameRateConvertReader");
+  ASSERT_TRUE(section && convert);
+  ComPtr<IRovaFileReader> part;
+  ASSERT_EQ(section(part.ReleaseAndGetAddressOf(), 5, 10, Open(source).Get(), nullptr), S_OK);
+  ComPtr<IRovaFileReader> doubled;
+  ASSERT_EQ(convert(doubled.ReleaseAndGetAddressOf(), RovaMakePair(60000, 1001), 2, Open(source).Get(), nullptr), S_OK);
+  ASSERT_EQ(track.AddTrackFile(CTrackReader::kFollowsPrevious, part.Get()), S_OK);
+  ASSERT_EQ(track.AddTrackFile(CTrackReader::kFollowsPrevious, doubled.Get()), S_OK);
+  track.FinishTrackFiles();
+  ASSERT_EQ(Placement().at(0), std::make_pair(0, 10));
+  const INT doubledStart = Placement().at(1).first;
+  EXPECT_EQ(doubledStart, 10);
+  const ComPtr<IRovaVideoFrame> frame = Frame();
+  // The section's frame k is the file's frame 5 + k.
+  for (const INT k : {0, 4, 9}) {
+    ASSERT_EQ(track.ReadFrame(16 * k, kNV12, frame.Get(), 16, 0), S_OK) << k;
+    EXPECT_EQ(Pixels(frame.Get()), FfmpegPicture(source, 5 + k)) << k;
+  }
+  // At twice the rate, frame 2m shows the file's frame m.
+  for (const INT m : {0, 7, 20}) {
+    ASSERT_EQ(track.ReadFrame(16 * (doubledStart + 2 * m), kNV12, frame.Get(), 16, 0), S_OK) << m;
+    EXPECT_EQ(Pixels(frame.Get()), FfmpegPicture(source, m)) << m;
+  }
 }
 
 TEST_F(TrackReaderTest, AtMostFourReadersOfATrackAreSwitchedOn) {
