@@ -561,6 +561,11 @@ void CFilePlayerBase::MonitorThread() {
   INT total = 0;
   GetTotalFrames(&total);
   INT latched = 0;
+  // The engine's shown count when play (re)started: until a later frame is
+  // on screen, the frame the engine reports is the one shown before, which
+  // must not count as an end reached by this play.
+  bool watching = false;
+  INT64 shownAtStart = 0;
   while (watchStop_->Wait(1) == WAIT_TIMEOUT) {
     bool paused = false;
     bool loop = false;
@@ -570,12 +575,22 @@ void CFilePlayerBase::MonitorThread() {
       loop = (mode_ & PlayerMode_Loop) != 0;
     }
     if (paused) latched = 1;
-    bool runs = false;
+    platform::ComPtr<IRovaPlaybackEngine> engine;
     {
       CAutoLock player(&playerLock_);
-      runs = PlaybackRuns();
+      engine = engine_;
     }
-    if (!runs || paused || loop) continue;
+    if (!PlaybackRuns() || paused || loop || !engine) {
+      watching = false;
+      continue;
+    }
+    INT64 shown = 0;
+    engine->GetShownCount(&shown);
+    if (!watching) {
+      watching = true;
+      shownAtStart = shown;
+    }
+    if (shown <= shownAtStart) continue;
     bool segments = false;
     {
       CAutoLock hold(&inOutLock_);
@@ -663,14 +678,12 @@ void CFilePlayerBase::SegmentEndTest(INT* latched) {
       reached = current >= last->out - 1;
     } else {
       // Backward play goes from the last pair to the first: it ends once the
-      // first segment is being played and the screen is at its IN. The
-      // producer runs ahead of the screen, so the first segment may be
-      // current while the screen still shows a later one, or nothing yet.
+      // first segment is being played and the screen is at its IN.
       if (inOut_.CurrentSegment() != first) {
         *latched = 0;
         return;
       }
-      reached = current == first->in;
+      reached = current <= first->in;
     }
   }
   if (!reached) {

@@ -226,6 +226,18 @@ TEST_F(FilePlayerBaseTest, SegmentModeBackwardEndsAtTheFirstSegmentsIn) {
   EXPECT_EQ(Shown(), expected);
 }
 
+TEST_F(FilePlayerBaseTest, BackwardPlayRunsToTheStartBeforeItPauses) {
+  ASSERT_EQ(player->SetCurrentFrame(12, 0x2), S_OK);
+  ASSERT_EQ(player->SetPlaySpeed(2), S_OK);
+  ASSERT_EQ(player->Play(5), S_OK);
+  ASSERT_TRUE(WaitFor(PlayerNotify_StartReached));
+  ASSERT_TRUE(WaitFor(PlayerNotify_Paused));
+  std::this_thread::sleep_for(100ms);
+  std::vector<UINT64> expected;
+  for (UINT64 f = 12; f + 1 >= 1; --f) expected.push_back(f);
+  EXPECT_EQ(Shown(), expected);
+}
+
 TEST_F(FilePlayerBaseTest, PlayPauseFromStoppedStartsPausedWithASilentFirstBlock) {
   ASSERT_EQ(player->PlayPause(1), S_OK);
   EXPECT_EQ(player->GetPlayState(), PlayState_Paused);
