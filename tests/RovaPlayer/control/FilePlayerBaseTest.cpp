@@ -17,6 +17,15 @@ using namespace std::chrono_literals;
 
 constexpr INT kTotalFrames = 100;
 
+// Each frame's tone has a level of its own.
+std::int16_t Amplitude(INT64 position) { return static_cast<std::int16_t>(1000 + 100 * (position / 16)); }
+
+void FillTone(IRovaAudioFrame* audio, std::int16_t amplitude) {
+  auto* samples = reinterpret_cast<std::int16_t*>(audio->GetDataPointer());
+  for (INT i = 0; i < audio->GetSampleCount() * 2; ++i)
+    samples[i] = static_cast<std::int16_t>(i % 4 < 2 ? amplitude : -amplitude);
+}
+
 // A player over a synthetic timeline: pictures carry only their tag, the
 // sound is a tone (silent where the base asks for silence).
 class TestPlayer final : public CFilePlayerBase {
@@ -59,12 +68,12 @@ class TestPlayer final : public CFilePlayerBase {
     return S_OK;
   }
   HRESULT RenderAt(INT64, IRovaVideoFrameTuple*, INT) override { return S_OK; }
-  HRESULT RenderAudioAt(INT64, IRovaAudioFrame* audio, INT) override {
+  HRESULT RenderAudioAt(INT64 position, IRovaAudioFrame* audio, INT) override {
     HRESULT hr = audio->SetSampleCount(kFrameSamples);
     if (FAILED(hr)) return hr;
     const bool silent = silenceNextAudio_.exchange(0) != 0;
-    auto* samples = reinterpret_cast<std::int16_t*>(audio->GetDataPointer());
-    for (INT i = 0; i < kFrameSamples * 2; ++i) samples[i] = static_cast<std::int16_t>(silent ? 0 : 1000 + i % 7);
+    FillTone(audio, silent ? 0 : Amplitude(position));
+    if (const auto levels = platform::QueryAs<IRovaAudioFrame2>(audio)) levels->UpdateChannelLevels();
     std::lock_guard hold(lock_);
     silent_.push_back(silent);
     return S_OK;
@@ -284,6 +293,47 @@ TEST_F(FilePlayerBaseTest, ASeekIsReportedOnceItsFrameIsOnScreenUnlessAskedNotTo
   for (const Notification& note : Notes())
     if (note.code == PlayerNotify_PositionChanged) reported.push_back(note.value);
   EXPECT_EQ(reported, std::vector<INT64>{60});
+}
+
+TEST_F(FilePlayerBaseTest, TheMeterGivesTheLevelOfTheFrameOnScreenAndFallsIdleWhilePaused) {
+  for (const bool keepHistory : {false, true}) {
+    SCOPED_TRACE(keepHistory);
+    player->SetMode(keepHistory ? PlayerMode_KeepMeterHistory : 0);
+    const size_t blocks = player->SilentBlocks().size();
+    ASSERT_EQ(player->PlayPause(1), S_OK);
+    // The first block after starting paused is silent; the seek comes after it.
+    const auto start = std::chrono::steady_clock::now();
+    while (player->SilentBlocks().size() == blocks && std::chrono::steady_clock::now() - start < 5s)
+      std::this_thread::sleep_for(1ms);
+    ASSERT_GT(player->SilentBlocks().size(), blocks);
+    ASSERT_EQ(player->SetCurrentFrame(10, 0), S_OK);
+    ASSERT_TRUE(WaitFor(PlayerNotify_PositionChanged, keepHistory ? 2 : 1));
+    // The level the frame itself measures for frame 10's tone.
+    ComPtr<IRovaAudioInfo> format;
+    ASSERT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
+    format->SetChannels(2);
+    format->SetBitsPerSample(16);
+    format->SetSamplesPerSec(48000);
+    ComPtr<IRovaAudioFrame> tone;
+    ASSERT_EQ(CreateRovaAudioFrame(tone.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
+    ASSERT_EQ(tone->SetSampleCount(kFrameSamples), S_OK);
+    FillTone(tone.Get(), Amplitude(16 * 10));
+    const auto measured = platform::QueryAs<IRovaAudioFrame2>(tone.Get());
+    ASSERT_EQ(measured->UpdateChannelLevels(), S_OK);
+    double expected = 0;
+    ASSERT_EQ(measured->GetChannelLevel(0, &expected), S_OK);
+    double level = 0;
+    double peak = 0;
+    ASSERT_EQ(player->GetAudioLevel(0, &level, &peak), S_OK);
+    EXPECT_EQ(level, expected);
+    // Paused, the peaks hold nothing.
+    EXPECT_EQ(peak, CFilePlayerBase::kNoLevel);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(player->GetAudioLevel(0, &level, &peak), S_OK);
+    EXPECT_EQ(level, keepHistory ? expected : CFilePlayerBase::kNoLevel);
+    EXPECT_EQ(peak, CFilePlayerBase::kNoLevel);
+    ASSERT_EQ(player->Stop(), S_OK);
+  }
 }
 
 TEST_F(FilePlayerBaseTest, AudioControlGoesToTheEngine) {
