@@ -45,6 +45,8 @@ pkg_check_modules(SMBCLIENT REQUIRED IMPORTED_TARGET smbclient)
 pkg_check_modules(UDEV REQUIRED IMPORTED_TARGET libudev)
 # The drive library's optical recorders.
 pkg_check_modules(BURN REQUIRED IMPORTED_TARGET libburn-1)
+# The timeline player's sound device.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # The video renderers' host device scales and converts pictures with libyuv,
 # which Debian ships without a pkg-config file.
 find_path(LIBYUV_INCLUDE_DIR libyuv.h REQUIRED)

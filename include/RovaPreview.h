@@ -1,9 +1,21 @@
 #pragma once
-// The preview host's frame source: the preview's thread pulls one frame tuple
-// at a time, has every track window draw its frame, and then reports it shown.
+// The preview host: one preview window with a track window per track (at
+// most four), placed by a layout code, and its "PreviewThread", which pulls
+// one frame tuple at a time from a frame source, has every track window draw
+// its frame and then reports it shown.
+// Threads: the preview's windows belong to the thread that built them (the
+// UI thread); the window operations lock, GetTrackRect, TrackFromPoint, the
+// layout and the controls may be called from any thread. The frame source is
+// called on the preview thread only.
 
 #include "RovaImageOverlay.h"
+#include "RovaLogger.h"
+#include "RovaVideoInfo.h"
+#include "platform/com/Export.h"
 #include "platform/com/Unknown.h"
+#include "platform/gfx/D3D11.h"
+#include "platform/ui/Handle.h"
+#include "platform/win/Records.h"
 
 struct IRovaPreviewVideoCallback : IUnknown {
   // S_OK with one reference on *tuple; a failure when there is nothing to
@@ -16,3 +28,91 @@ struct IRovaPreviewVideoCallback : IUnknown {
  protected:
   ~IRovaPreviewVideoCallback() = default;
 };
+
+// One track of the preview, in track order. The record belongs to the
+// caller; a null format may be filled with a copy of the first track's.
+struct RovaPreviewTrackParam {
+  IRovaVideoInfo* format;  // may be null
+  ID3D11Device* device;    // may be null
+};
+
+// Layout codes: 0 to 3 main track with small pictures over it, 16 to 19 main
+// track with a column, 32 to 35 one track alone, the equal split.
+constexpr INT ROVA_PREVIEW_LAYOUT_EQUAL_SPLIT = 0x10000000;
+
+struct IRovaPreview : IUnknown {
+  // A parent makes the preview window its child; null a popup again. E_FAIL
+  // without a window.
+  virtual HRESULT SetParentWindow(HWND parent) = 0;
+  // In screen coordinates; E_FAIL without a window.
+  virtual HRESULT GetWindowRect(RECT* rect) = 0;
+  // min(capacity, tracks) rectangles in the window's client coordinates and
+  // their number (count may be null); S_FALSE when capacity is below the
+  // track count.
+  virtual HRESULT GetTrackRect(INT capacity, RECT* rects, INT* count) = 0;
+  virtual HRESULT TrackFromPoint(INT x, INT y, INT* track) = 0;
+  // keepAspect narrows the rectangle to the first track's display aspect.
+  virtual HRESULT SetWindowPosition(INT x, INT y, INT width, INT height, INT keepAspect) = 0;
+  // Builds the preview window and one track window per record (at most
+  // four, else E_INVALIDARG), with the source of the frame tuples.
+  virtual HRESULT CreatePreviewParentWindow(INT count, RovaPreviewTrackParam* params, IRovaPreviewVideoCallback* source,
+                                            void* data) = 0;
+  virtual HRESULT DestroyWindows() = 0;
+  // E_FAIL when the preview thread cannot start.
+  virtual HRESULT StartThread() = 0;
+  // Stops the preview thread and paints the window black.
+  virtual HRESULT StopThread() = 0;
+  virtual HRESULT SetLayout(INT code) = 0;
+  virtual INT GetLayout() = 0;
+
+ protected:
+  ~IRovaPreview() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaPreview, "E4D5E4DE-3F6B-480B-B6BF-CFC038B1F575");
+
+// Per track 0 to 3: an aspect value that is stored only.
+struct IRovaPreviewAspectControl : IUnknown {
+  virtual HRESULT Set(INT track, INT value) = 0;
+  // -1 for a track outside 0 to 3.
+  virtual INT Get(INT track) = 0;
+
+ protected:
+  ~IRovaPreviewAspectControl() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaPreviewAspectControl, "9CB1625E-E8A9-4414-B4CB-F3802ACE2FB3");
+
+// Per track 0 to 3: the deinterlace code (A) and the pause-field code (B),
+// passed to the track's renderer.
+struct IRovaPreviewFieldControl : IUnknown {
+  virtual HRESULT SetA(INT track, INT code) = 0;
+  virtual INT GetA(INT track) = 0;
+  virtual HRESULT SetB(INT track, INT code) = 0;
+  virtual INT GetB(INT track) = 0;
+
+ protected:
+  ~IRovaPreviewFieldControl() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaPreviewFieldControl, "B42D280C-332B-4F10-A1FE-BD2138597F4F");
+
+// The 3D mode of a track's renderer.
+struct IRovaPreview3DControl : IUnknown {
+  virtual HRESULT Set(INT track, INT mode) = 0;
+  virtual INT Get(INT track) = 0;
+
+ protected:
+  ~IRovaPreview3DControl() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaPreview3DControl, "6B65C472-12B3-45AE-87B0-B29C29A6BD88");
+
+// The rotation in degrees of a track's renderer.
+struct IRovaPreviewRotationControl : IUnknown {
+  virtual HRESULT Set(INT track, INT degrees) = 0;
+  virtual INT Get(INT track) = 0;
+
+ protected:
+  ~IRovaPreviewRotationControl() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaPreviewRotationControl, "E5C84280-FAE7-4A4A-9EAC-C4F3501F7CF6");
+
+// flags go to every track's renderer (bits 0x1 and 0x4).
+PLATFORM_EXPORT HRESULT CreateRovaPreview(IRovaPreview** out, INT flags, IRovaLogger* logger);

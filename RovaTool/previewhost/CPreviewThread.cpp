@@ -47,15 +47,17 @@ void CPreviewThread::Run() {
       stop_->Wait(1);
       continue;
     }
-    ShowOneTuple();
+    // A source that is busy (pausing, flushing, stopping) answers at once:
+    // the next pull waits a millisecond rather than spinning.
+    if (!ShowOneTuple()) stop_->Wait(1);
   }
 }
 
-void CPreviewThread::ShowOneTuple() {
+bool CPreviewThread::ShowOneTuple() {
   const INT code = layout_->load();
   platform::ComPtr<IRovaVideoFrameTuple> tuple;
   INT repeated = 0;
-  if (FAILED(source_->GetVideoFrame(tuple.ReleaseAndGetAddressOf(), 1, &repeated, data_))) return;
+  if (FAILED(source_->GetVideoFrame(tuple.ReleaseAndGetAddressOf(), 1, &repeated, data_))) return false;
 
   const INT main = PreviewMainTrack(code, trackCount_);
   const bool mainWithSmall = code >= 0 && code <= 3;
@@ -75,4 +77,5 @@ void CPreviewThread::ShowOneTuple() {
   }
   if (!waits.empty()) platform::WaitForMultipleEvents(waits, true, INFINITE);
   source_->FrameShown();
+  return true;
 }

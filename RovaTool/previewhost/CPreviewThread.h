@@ -32,7 +32,8 @@ class CPreviewThread {
 
  private:
   void Run();
-  void ShowOneTuple();
+  // False when the source had nothing to show.
+  bool ShowOneTuple();
 
   const QueueFrame queueFrame_;
   IRovaPreviewVideoCallback* source_ = nullptr;

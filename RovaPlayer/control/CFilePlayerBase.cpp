@@ -1,0 +1,793 @@
+#include "RovaPlayer/control/CFilePlayerBase.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+#include "RovaPlayer/control/PlaySpeed.h"
+#include "platform/win/Thread.h"
+
+namespace {
+
+constexpr DWORD kWaitForAudioMs = 5000;
+constexpr DWORD kMeterIdleMs = 200;
+constexpr DWORD kSeekReportMs = 10000;
+constexpr INT64 kSeekReportFrames = 3;
+
+void SleepMs(int ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool IsSet(platform::Event& event) { return event.Wait(0) == WAIT_OBJECT_0; }
+
+// The first pair from first on that holds a frame; pairs with in >= out are
+// kept for their callers but never played.
+template <typename Iterator>
+Iterator FirstPlayable(Iterator first, Iterator end) {
+  return std::find_if(first, end, [](const InOutList::Pair& pair) { return pair.in < pair.out; });
+}
+
+}  // namespace
+
+CFilePlayerBase::CFilePlayerBase(IRovaLogger* logger) : log_(logger) {}
+
+CFilePlayerBase::~CFilePlayerBase() = default;
+
+HRESULT CFilePlayerBase::Initialize() {
+  pauseRequest_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
+  pauseAck_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
+  return S_OK;
+}
+
+HRESULT CFilePlayerBase::Uninitialize() {
+  pauseRequest_.reset();
+  pauseAck_.reset();
+  return S_OK;
+}
+
+void CFilePlayerBase::SetEngine(IRovaPlaybackEngine* engine) {
+  CAutoLock player(&playerLock_);
+  engine_ = platform::ComPtr(engine);
+}
+
+void CFilePlayerBase::SetOutputFrameRate(UINT numerator, UINT denominator) {
+  // A rate of no frames has no frame duration: nothing is held.
+  holdFrames_ = numerator ? 1000u * denominator / numerator : 0u;
+}
+
+void CFilePlayerBase::SetNotifyCallback(PlayerNotifyCallback callback, void* context) {
+  CAutoLock player(&playerLock_);
+  notifyCallback_ = callback;
+  notifyContext_ = context;
+}
+
+void CFilePlayerBase::Notify(UINT code, INT64 value) {
+  PlayerNotifyCallback callback = nullptr;
+  void* context = nullptr;
+  {
+    CAutoLock player(&playerLock_);
+    callback = notifyCallback_;
+    context = notifyContext_;
+  }
+  if (callback) callback(code, value, context);
+}
+
+// --- IN/OUT pairs ---
+
+HRESULT CFilePlayerBase::AddInOut(INT in, INT out) {
+  CAutoLock hold(&inOutLock_);
+  inOut_.Add(in, out);
+  return S_OK;
+}
+
+HRESULT CFilePlayerBase::RemoveInOutAt(INT index) {
+  CAutoLock hold(&inOutLock_);
+  return inOut_.RemoveAt(index);
+}
+
+HRESULT CFilePlayerBase::RemoveInOut(INT in, INT out) {
+  CAutoLock hold(&inOutLock_);
+  inOut_.Remove(in, out);
+  return S_OK;
+}
+
+INT CFilePlayerBase::GetInOutCount() {
+  CAutoLock hold(&inOutLock_);
+  return inOut_.Count();
+}
+
+HRESULT CFilePlayerBase::GetInOut(INT index, INT* in, INT* out) {
+  CAutoLock hold(&inOutLock_);
+  return inOut_.Get(index, in, out);
+}
+
+HRESULT CFilePlayerBase::ClearInOut() {
+  CAutoLock hold(&inOutLock_);
+  inOut_.Clear();
+  return S_OK;
+}
+
+// --- audio control ---
+
+HRESULT CFilePlayerBase::SetVolume(INT percent) {
+  CAutoLock player(&playerLock_);
+  platform::ComPtr<IRovaPlayerAudioControl> audio;
+  if (!engine_ || FAILED(engine_.As(audio))) return E_NOINTERFACE;
+  return audio->SetVolume(percent);
+}
+
+INT CFilePlayerBase::GetVolume() {
+  CAutoLock player(&playerLock_);
+  platform::ComPtr<IRovaPlayerAudioControl> audio;
+  if (!engine_ || FAILED(engine_.As(audio))) return 0;
+  return audio->GetVolume();
+}
+
+HRESULT CFilePlayerBase::SetMute(INT mute) {
+  CAutoLock player(&playerLock_);
+  platform::ComPtr<IRovaPlayerAudioControl> audio;
+  if (!engine_ || FAILED(engine_.As(audio))) return E_NOINTERFACE;
+  return audio->SetMute(mute);
+}
+
+INT CFilePlayerBase::GetMute() {
+  CAutoLock player(&playerLock_);
+  platform::ComPtr<IRovaPlayerAudioControl> audio;
+  if (!engine_ || FAILED(engine_.As(audio))) return 0;
+  return audio->GetMute();
+}
+
+// --- the producer handshake and the screen ---
+
+void CFilePlayerBase::ParkProducer() {
+  pauseAck_->Reset();
+  pauseRequest_->Set();
+  pauseAck_->Wait();
+}
+
+// Trims the engine to the frame on screen; S_OK when both calls succeeded.
+HRESULT CFilePlayerBase::Synchronize() {
+  if (!engine_) return E_FAIL;
+  HRESULT hr = engine_->Pause(0, nullptr, nullptr);
+  if (SUCCEEDED(hr)) hr = engine_->WaitForAudio(static_cast<INT>(kWaitForAudioMs));
+  return hr;
+}
+
+// --- speed ---
+
+HRESULT CFilePlayerBase::SetPlaySpeed(INT code) {
+  CAutoLock player(&playerLock_);
+  INT step = 0;
+  if (!StepOfPlaySpeed(code, &step)) return E_FAIL;
+  {
+    CAutoLock position(&positionLock_);
+    if (step_ == step) return S_OK;
+  }
+  if (!PlaybackRuns()) {
+    CAutoLock position(&positionLock_);
+    step_ = step;
+    return S_OK;
+  }
+  ParkProducer();
+  CAutoLock render(&renderLock_);
+  CAutoLock position(&positionLock_);
+  Synchronize();
+  INT64 frame = 0;
+  const HRESULT hr = engine_ ? engine_->GetCurrentFrame(&frame) : E_FAIL;
+  if (SUCCEEDED(hr)) position_ = frame * 16;
+  step_ = step;
+  pauseRequest_->Reset();
+  return hr;
+}
+
+HRESULT CFilePlayerBase::GetPlaySpeed(INT* code) {
+  if (!code) return E_POINTER;
+  CAutoLock player(&playerLock_);
+  CAutoLock position(&positionLock_);
+  *code = PlaySpeedOfStep(step_);
+  return S_OK;
+}
+
+// --- play, pause, stop ---
+
+void CFilePlayerBase::ApplyStartPosition() {
+  const bool segments = (mode_ & PlayerMode_SegmentPlay) != 0;
+  INT total = 0;
+  GetTotalFrames(&total);
+  CAutoLock position(&positionLock_);
+  CAutoLock hold(&inOutLock_);
+  if (segments && inOut_.Count() > 0) {
+    for (auto pair = inOut_.Pairs().begin(); pair != inOut_.Pairs().end(); ++pair) {
+      if (INT64{pair->in} * 16 <= position_ && position_ < INT64{pair->out - 1} * 16) {
+        inOut_.SetCurrentSegment(pair);
+        return;
+      }
+    }
+    const auto& pairs = inOut_.Pairs();
+    auto chosen = FirstPlayable(pairs.begin(), pairs.end());
+    if (chosen == pairs.end()) return;
+    if (step_ > 0) {
+      position_ = INT64{chosen->in} * 16;
+    } else {
+      for (auto pair = chosen; pair != pairs.end(); ++pair)
+        if (pair->in < pair->out) chosen = pair;
+      position_ = INT64{chosen->out - 1} * 16;
+    }
+    inOut_.SetCurrentSegment(chosen);
+    return;
+  }
+  const bool pairs = inOut_.Count() > 0;
+  const INT lo = pairs ? inOut_.RangeIn() : 0;
+  const INT hi = pairs ? inOut_.RangeOut() - 1 : total - 1;
+  if (position_ < INT64{lo} * 16 || position_ >= INT64{hi} * 16) position_ = INT64{step_ > 0 ? lo : hi} * 16;
+}
+
+HRESULT CFilePlayerBase::Play(INT preroll) {
+  CAutoLock player(&playerLock_);
+  ApplyStartPosition();
+  if (PlaybackRuns()) {
+    bool paused = false;
+    {
+      CAutoLock position(&positionLock_);
+      paused = paused_ != 0;
+    }
+    if (paused) PlayPause(1);
+    return S_FALSE;
+  }
+  try {
+    playbackStop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
+    playbackThread_ = std::thread(&CFilePlayerBase::PlaybackThread, this);
+  } catch (const std::exception&) {
+    // Nothing started: the player stays stopped.
+    playbackStop_.reset();
+    log_.Error(L"PlaybackThread could not start");
+    return E_FAIL;
+  }
+  playbackRunning_ = true;
+  const HRESULT hr = engine_ ? engine_->Play(preroll) : E_FAIL;
+  if (SUCCEEDED(hr)) Notify(PlayerNotify_Started, 0);
+  return hr;
+}
+
+HRESULT CFilePlayerBase::PlayPause(INT allowResume) {
+  CAutoLock player(&playerLock_);
+  if (!PlaybackRuns()) {
+    {
+      CAutoLock position(&positionLock_);
+      step_ = 16;
+      paused_ = 1;
+    }
+    silenceNextAudio_ = 1;
+    return Play(0);
+  }
+  bool wasPaused = false;
+  {
+    CAutoLock position(&positionLock_);
+    wasPaused = paused_ != 0;
+  }
+  HRESULT hr = S_OK;
+  if (wasPaused) {
+    if (!allowResume) return S_FALSE;
+    INT total = 0;
+    GetTotalFrames(&total);
+    CAutoLock render(&renderLock_);
+    CAutoLock position(&positionLock_);
+    const INT64 last = INT64{total} * 16 - 16;
+    if (position_ < 0 || position_ >= last) position_ = step_ > 0 ? 0 : last;
+    if (engine_) {
+      engine_->Reset();
+      hr = engine_->Play(5);
+    }
+  } else {
+    ParkProducer();
+    CAutoLock render(&renderLock_);
+    CAutoLock position(&positionLock_);
+    INT64 frame = 0;
+    hr = engine_ ? engine_->Pause(0, nullptr, &frame) : E_FAIL;
+    if (SUCCEEDED(hr)) hr = engine_->WaitForAudio(static_cast<INT>(kWaitForAudioMs));
+    if (SUCCEEDED(hr)) {
+      position_ = frame * 16;
+      hr = S_OK;
+    }
+    pauseRequest_->Reset();
+  }
+  {
+    CAutoLock position(&positionLock_);
+    paused_ = wasPaused ? 0 : 1;
+  }
+  Notify(wasPaused ? PlayerNotify_Resumed : PlayerNotify_Paused, 0);
+  return hr;
+}
+
+HRESULT CFilePlayerBase::Stop() {
+  CAutoLock player(&playerLock_);
+  if (engine_) {
+    CAutoLock render(&renderLock_);
+    engine_->Reset();
+    Notify(PlayerNotify_Stopped, 0);
+  }
+  if (playbackStop_) {
+    playbackStop_->Set();
+    if (playbackThread_.joinable()) playbackThread_.join();
+    playbackStop_.reset();
+    playbackRunning_ = false;
+  }
+  CAutoLock position(&positionLock_);
+  step_ = 16;
+  position_ = 0;
+  paused_ = 0;
+  forceRender_ = 0;
+  return S_OK;
+}
+
+PlayState CFilePlayerBase::GetPlayState() {
+  CAutoLock player(&playerLock_);
+  if (!PlaybackRuns()) return PlayState_Stopped;
+  CAutoLock position(&positionLock_);
+  return paused_ ? PlayState_Paused : PlayState_Playing;
+}
+
+// --- seeking and the frame on screen ---
+
+HRESULT CFilePlayerBase::SetCurrentFrame(INT frame, INT flags) {
+  CAutoLock player(&playerLock_);
+  INT total = 0;
+  GetTotalFrames(&total);
+  if (frame >= total) return E_FAIL;
+  bool wasPaused = false;
+  {
+    CAutoLock position(&positionLock_);
+    wasPaused = paused_ != 0;
+  }
+  const bool pauseOnSeek = (mode_ & PlayerMode_PauseOnSeek) != 0;
+  if (pauseOnSeek) PlayPause(0);
+  const bool runs = PlaybackRuns();
+  if (runs) ParkProducer();
+  INT64 shown = 0;
+  {
+    CAutoLock render(&renderLock_);
+    CAutoLock position(&positionLock_);
+    if (runs && engine_) {
+      engine_->Pause(2, nullptr, nullptr);
+      engine_->WaitForAudio(static_cast<INT>(kWaitForAudioMs));
+    }
+    position_ = INT64{frame} * 16;
+    if (runs) {
+      if (pauseOnSeek && !wasPaused) forceRender_ = 1;
+      if (flags & 0x1) silenceNextAudio_ = 1;
+    }
+    if (engine_) engine_->GetShownCount(&shown);
+    if (runs) pauseRequest_->Reset();
+    CAutoLock queue(&notifyQueueLock_);
+    seekRequests_.push_back(std::make_shared<SeekRequest>(SeekRequest{frame, platform::GetTickCount(), shown, flags}));
+  }
+  return S_OK;
+}
+
+HRESULT CFilePlayerBase::GetCurrentFrame(INT* frame) {
+  if (!frame) return E_POINTER;
+  if (PlaybackRuns() && engine_) {
+    INT64 shown = 0;
+    const HRESULT hr = engine_->GetCurrentFrame(&shown);
+    if (SUCCEEDED(hr)) *frame = static_cast<INT>(shown);
+    return hr;
+  }
+  CAutoLock position(&positionLock_);
+  *frame = static_cast<INT>(position_ / 16);
+  return S_OK;
+}
+
+HRESULT CFilePlayerBase::RefreshDisplay(INT rerenderWhenPaused) {
+  CAutoLock player(&playerLock_);
+  if (!PlaybackRuns()) return S_FALSE;
+  ParkProducer();
+  CAutoLock render(&renderLock_);
+  CAutoLock position(&positionLock_);
+  Synchronize();
+  INT64 frame = 0;
+  const HRESULT hr = engine_ ? engine_->GetCurrentFrame(&frame) : E_FAIL;
+  if (SUCCEEDED(hr)) position_ = frame * 16;
+  if (rerenderWhenPaused && paused_) {
+    forceRender_ = 1;
+    silenceNextAudio_ = 1;
+  }
+  pauseRequest_->Reset();
+  return hr;
+}
+
+// --- the clock ---
+
+bool CFilePlayerBase::InPlayRange(INT frame, INT total) {
+  CAutoLock hold(&inOutLock_);
+  if (inOut_.Count() == 0) return frame >= 0 && frame < total;
+  for (const InOutList::Pair& pair : inOut_.Pairs())
+    if (pair.in <= frame && frame < pair.out) return true;
+  return false;
+}
+
+// One step of the position, under the position lock.
+HRESULT CFilePlayerBase::AdvanceClock(bool loop) {
+  CAutoLock hold(&inOutLock_);
+  const auto& pairs = inOut_.Pairs();
+  if ((mode_ & PlayerMode_SegmentPlay) && !pairs.empty()) {
+    auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const InOutList::Pair& p) {
+      return INT64{p.in} * 16 <= position_ && position_ < INT64{p.out} * 16;
+    });
+    if (pair == pairs.end()) return E_FAIL;
+    const INT64 next = position_ + step_;
+    if (INT64{pair->in} * 16 <= next && next < INT64{pair->out} * 16) {
+      position_ = next;
+      return S_OK;
+    }
+    // Empty pairs are passed over: they hold no frame to play.
+    const auto nonEmpty = [](const InOutList::Pair& p) { return p.in < p.out; };
+    if (step_ > 0) {
+      auto following = std::find_if(std::next(pair), pairs.end(), nonEmpty);
+      if (following == pairs.end() && loop) following = std::find_if(pairs.begin(), pairs.end(), nonEmpty);
+      if (following != pairs.end()) {
+        pair = following;
+        position_ = INT64{pair->in} * 16;
+      } else {
+        // The last frame of the last segment, however far the step went.
+        position_ = INT64{pair->out - 1} * 16;
+      }
+    } else {
+      auto earlier = pairs.end();
+      for (auto p = pairs.begin(); p != pair; ++p)
+        if (nonEmpty(*p)) earlier = p;
+      if (earlier == pairs.end() && loop)
+        for (auto p = std::next(pair); p != pairs.end(); ++p)
+          if (nonEmpty(*p)) earlier = p;
+      if (earlier != pairs.end()) {
+        pair = earlier;
+        position_ = INT64{pair->out - 1} * 16;
+      } else {
+        position_ = INT64{pair->in} * 16;
+      }
+    }
+    inOut_.SetCurrentSegment(pair);
+    return S_OK;
+  }
+  INT total = 0;
+  GetTotalFrames(&total);
+  const bool anyPair = inOut_.Count() > 0;
+  const INT64 lo = anyPair ? inOut_.RangeIn() : 0;
+  const INT64 hi = anyPair ? inOut_.RangeOut() - 1 : total - 1;
+  position_ += step_;
+  if (position_ < lo * 16) position_ = (loop ? hi : lo) * 16;
+  if (position_ > hi * 16) position_ = (loop ? lo : hi) * 16;
+  return S_OK;
+}
+
+void CFilePlayerBase::PlaybackThread() {
+  platform::SetCurrentThreadName(L"PlaybackThread");
+  INT64 lastPosition = -1;
+  DWORD lastRenderTime = 0;
+  ClearMeter();
+  bool lastPaused = false;
+  {
+    CAutoLock position(&positionLock_);
+    lastPaused = paused_ != 0;
+  }
+  for (;;) {
+    if (IsSet(*playbackStop_)) return;
+    if (IsSet(*pauseRequest_)) {
+      pauseAck_->Set();
+      SleepMs(1);
+      continue;
+    }
+    HRESULT result = S_OK;
+    INT64 p = 0;
+    INT step = 0;
+    bool paused = false;
+    {
+      CAutoLock render(&renderLock_);
+      bool force = false;
+      {
+        CAutoLock position(&positionLock_);
+        step = step_;
+        p = position_;
+        paused = paused_ != 0;
+        force = forceRender_ != 0;
+        forceRender_ = 0;
+      }
+      if ((p != lastPosition && paused == lastPaused) || force) {
+        INT total = 0;
+        GetTotalFrames(&total);
+        if (InPlayRange(static_cast<INT>(p / 16), total) || paused) {
+          platform::ComPtr<IRovaVideoFrameTuple> tuple;
+          platform::ComPtr<IRovaAudioFrame> audio;
+          result = engine_ ? engine_->GetFreeBuffers(tuple.ReleaseAndGetAddressOf(), audio.ReleaseAndGetAddressOf(), 1)
+                           : E_FAIL;
+          if (SUCCEEDED(result)) {
+            RenderAt(p, tuple.Get(), step);
+            tuple->SetTag(static_cast<UINT64>(p / 16));
+            result = RenderAudioAt(p, audio.Get(), step);
+            if (SUCCEEDED(result)) {
+              UpdateMeter(p / 16, audio.Get(), paused);
+              lastRenderTime = platform::GetTickCount();
+            }
+            engine_->Commit();
+          }
+        }
+      } else if (paused != lastPaused && paused) {
+        lastRenderTime = platform::GetTickCount();
+      }
+    }
+    int sleep = 1;
+    if (SUCCEEDED(result)) {
+      lastPosition = p;
+      lastPaused = paused;
+      CAutoLock position(&positionLock_);
+      if (!paused_) AdvanceClock((mode_ & PlayerMode_Loop) != 0);
+      sleep = position_ == p ? 1 : 0;
+    }
+    SleepMs(sleep);
+    if (paused && platform::GetTickCount() - lastRenderTime > kMeterIdleMs) {
+      if (mode_ & PlayerMode_KeepMeterHistory)
+        ResetHolds();
+      else
+        ClearMeter();
+    }
+  }
+}
+
+// --- the watch threads ---
+
+HRESULT CFilePlayerBase::StartWatchThreads() {
+  if (watchStop_) return S_FALSE;
+  try {
+    watchStop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
+    monitorThread_ = std::thread(&CFilePlayerBase::MonitorThread, this);
+    notifyThread_ = std::thread(&CFilePlayerBase::NotifyThread, this);
+  } catch (const std::exception&) {
+    StopWatchThreads();
+    log_.Error(L"watch threads could not start");
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+void CFilePlayerBase::StopWatchThreads() {
+  if (!watchStop_) return;
+  watchStop_->Set();
+  if (monitorThread_.joinable()) monitorThread_.join();
+  if (notifyThread_.joinable()) notifyThread_.join();
+  watchStop_.reset();
+}
+
+void CFilePlayerBase::MonitorThread() {
+  platform::SetCurrentThreadName(L"MonitorThread");
+  INT total = 0;
+  GetTotalFrames(&total);
+  INT latched = 0;
+  // The engine's shown count when play (re)started: until a later frame is
+  // on screen, the frame the engine reports is the one shown before, which
+  // must not count as an end reached by this play.
+  bool watching = false;
+  INT64 shownAtStart = 0;
+  while (watchStop_->Wait(1) == WAIT_TIMEOUT) {
+    bool paused = false;
+    bool loop = false;
+    {
+      CAutoLock position(&positionLock_);
+      paused = paused_ != 0;
+      loop = (mode_ & PlayerMode_Loop) != 0;
+    }
+    if (paused) latched = 1;
+    platform::ComPtr<IRovaPlaybackEngine> engine;
+    {
+      CAutoLock player(&playerLock_);
+      engine = engine_;
+    }
+    if (!PlaybackRuns() || paused || loop || !engine) {
+      watching = false;
+      continue;
+    }
+    INT64 shown = 0;
+    engine->GetShownCount(&shown);
+    if (!watching) {
+      watching = true;
+      shownAtStart = shown;
+    }
+    if (shown <= shownAtStart) continue;
+    bool segments = false;
+    {
+      CAutoLock hold(&inOutLock_);
+      segments = (mode_ & PlayerMode_SegmentPlay) && inOut_.Count() > 0;
+    }
+    if (segments)
+      SegmentEndTest(&latched);
+    else
+      RangeEndTest(total, &latched);
+  }
+}
+
+void CFilePlayerBase::RangeEndTest(INT total, INT* latched) {
+  INT count = 0;
+  INT lo = 0;
+  INT hi = total;
+  {
+    CAutoLock hold(&inOutLock_);
+    count = inOut_.Count();
+    if (count > 0) {
+      lo = inOut_.RangeIn();
+      hi = inOut_.RangeOut();
+    }
+  }
+  INT step = 0;
+  {
+    CAutoLock position(&positionLock_);
+    step = step_;
+  }
+  INT current = 0;
+  if (FAILED(GetCurrentFrame(&current))) return;
+  if (step > 0) {
+    if (current < hi - 1) {
+      *latched = 0;
+      return;
+    }
+    if (!*latched) {
+      Notify(count > 0 ? PlayerNotify_OutReached : PlayerNotify_EndReached, 0);
+      PlayPause(0);
+    }
+    *latched = 1;
+  } else if (step < 0) {
+    if (current > lo) {
+      *latched = 0;
+      return;
+    }
+    if (!*latched) {
+      Notify(count > 0 ? PlayerNotify_InReached : PlayerNotify_StartReached, 0);
+      PlayPause(0);
+    }
+    *latched = 1;
+  } else {
+    *latched = 0;
+  }
+}
+
+void CFilePlayerBase::SegmentEndTest(INT* latched) {
+  INT step = 0;
+  {
+    CAutoLock position(&positionLock_);
+    step = step_;
+  }
+  INT current = 0;
+  if (step == 0 || FAILED(GetCurrentFrame(&current))) {
+    *latched = 0;
+    return;
+  }
+  bool reached = false;
+  {
+    CAutoLock hold(&inOutLock_);
+    const auto& pairs = inOut_.Pairs();
+    const auto first = FirstPlayable(pairs.begin(), pairs.end());
+    if (first == pairs.end()) return;
+    auto last = first;
+    for (auto pair = first; pair != pairs.end(); ++pair)
+      if (pair->in < pair->out) last = pair;
+    if (step > 0) {
+      // The screen must be in the last segment, at its last frame.
+      if (inOut_.CurrentSegment() != last) {
+        *latched = 0;
+        return;
+      }
+      for (auto pair = pairs.begin(); pair != pairs.end(); ++pair)
+        if (pair != last && pair->in <= current && current < pair->out) return;
+      reached = current >= last->out - 1;
+    } else {
+      // Backward play goes from the last pair to the first: it ends once the
+      // first segment is being played and the screen is at its IN.
+      if (inOut_.CurrentSegment() != first) {
+        *latched = 0;
+        return;
+      }
+      reached = current <= first->in;
+    }
+  }
+  if (!reached) {
+    *latched = 0;
+    return;
+  }
+  if (*latched) return;
+  *latched = 1;
+  Notify(step > 0 ? PlayerNotify_OutReached : PlayerNotify_InReached, 0);
+  PlayPause(0);
+}
+
+void CFilePlayerBase::NotifyThread() {
+  platform::SetCurrentThreadName(L"PositionChangedNotifyThread");
+  while (watchStop_->Wait(1) == WAIT_TIMEOUT) {
+    platform::ComPtr<IRovaPlaybackEngine> engine;
+    {
+      CAutoLock player(&playerLock_);
+      engine = engine_;
+    }
+    INT64 shown = -1;
+    INT64 count = 0;
+    if (engine) {
+      engine->GetCurrentFrame(&shown);
+      engine->GetShownCount(&count);
+    }
+    const DWORD now = platform::GetTickCount();
+    std::vector<std::shared_ptr<SeekRequest>> done;
+    {
+      CAutoLock queue(&notifyQueueLock_);
+      for (auto request = seekRequests_.begin(); request != seekRequests_.end();) {
+        const SeekRequest& r = **request;
+        if (r.frame == shown || count - r.shownCountAtRequest > kSeekReportFrames ||
+            now - r.requestTime > kSeekReportMs) {
+          done.push_back(*request);
+          request = seekRequests_.erase(request);
+        } else {
+          ++request;
+        }
+      }
+    }
+    for (const auto& request : done)
+      if (!(request->flags & 0x2)) Notify(PlayerNotify_PositionChanged, request->frame);
+  }
+}
+
+// --- the level meter ---
+
+void CFilePlayerBase::UpdateMeter(INT64 tag, IRovaAudioFrame* audio, bool paused) {
+  const auto levels = platform::QueryAs<IRovaAudioFrame2>(audio);
+  if (!levels) return;
+  platform::ComPtr<IRovaAudioInfo> format;
+  INT channels = 0;
+  if (SUCCEEDED(audio->GetAudioInfo(format.ReleaseAndGetAddressOf())) && format) channels = format->GetChannels();
+  const auto holdFrames = static_cast<INT>(holdFrames_.load());
+  INT depth = 0;
+  if (engine_) engine_->GetQueueState(nullptr, &depth);
+  CAutoLock meter(&meterLock_);
+  std::vector<double> frameLevels;
+  for (INT i = 0; i < channels && i < static_cast<INT>(peakHold_.size()); ++i) {
+    double level = kNoLevel;
+    if (FAILED(levels->GetChannelLevel(i, &level))) continue;
+    frameLevels.push_back(level);
+    PeakHold& hold = peakHold_[static_cast<size_t>(i)];
+    if (paused) {
+      hold = {};
+      continue;
+    }
+    if (level > hold.peak) {
+      hold.peak = level;
+      hold.hold = holdFrames;
+    }
+    if (hold.hold > 0) --hold.hold;
+    if (hold.hold == 0) hold.peak = level;
+  }
+  levelHistory_.emplace_back(tag, std::move(frameLevels));
+  while (static_cast<INT>(levelHistory_.size()) > depth) levelHistory_.pop_front();
+}
+
+void CFilePlayerBase::ResetHolds() {
+  CAutoLock meter(&meterLock_);
+  for (PeakHold& hold : peakHold_) hold = {};
+}
+
+void CFilePlayerBase::ClearMeter() {
+  CAutoLock meter(&meterLock_);
+  levelHistory_.clear();
+  for (PeakHold& hold : peakHold_) hold = {};
+}
+
+HRESULT CFilePlayerBase::GetAudioLevel(INT channel, double* level, double* peak) {
+  if (level) *level = kNoLevel;
+  if (peak) *peak = kNoLevel;
+  if (channel < 0 || channel >= static_cast<INT>(peakHold_.size())) return S_FALSE;
+  INT64 shown = 0;
+  if (PlaybackRuns() && engine_ && SUCCEEDED(engine_->GetCurrentFrame(&shown))) {
+    CAutoLock meter(&meterLock_);
+    for (const auto& [tag, levels] : levelHistory_) {
+      if (tag != shown || static_cast<INT>(levels.size()) <= channel) continue;
+      if (level) *level = levels[static_cast<size_t>(channel)];
+      break;
+    }
+  }
+  CAutoLock meter(&meterLock_);
+  if (peak) *peak = peakHold_[static_cast<size_t>(channel)].peak;
+  return S_OK;
+}

@@ -1,0 +1,153 @@
+#pragma once
+// What makes the timeline move: the play position and its step, play, pause,
+// stop and seek, the IN/OUT pairs played as one range or as segments, the
+// notifications, the audio level meter and the threads "PlaybackThread"
+// (produces one frame per pass into the playback engine), "MonitorThread"
+// (pauses at the ends) and "PositionChangedNotifyThread" (reports a seek once
+// its frame is on screen). The derived class gives the timeline's length and
+// the picture and sound of a position, and makes the engine.
+// Lock order: player -> render -> position -> IN/OUT; the notification
+// queue and meter locks are taken last.
+
+#include <atomic>
+#include <deque>
+#include <list>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "RovaPlayer/control/InOutList.h"
+#include "RovaPlayer/playback/IRovaPlaybackEngine.h"
+#include "RovaTimeLineFilePlayer.h"
+#include "common/CritSec.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+#include "platform/win/Event.h"
+
+class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRovaPlayerAudioControl> {
+ public:
+  static constexpr double kNoLevel = -10000000.0;
+
+  // IRovaPlayerInOutSelect
+  HRESULT AddInOut(INT in, INT out) override;
+  HRESULT RemoveInOutAt(INT index) override;
+  HRESULT RemoveInOut(INT in, INT out) override;
+  INT GetInOutCount() override;
+  HRESULT GetInOut(INT index, INT* in, INT* out) override;
+  HRESULT ClearInOut() override;
+
+  // IRovaPlayerAudioControl, forwarded to the engine.
+  HRESULT SetVolume(INT percent) override;
+  INT GetVolume() override;
+  HRESULT SetMute(INT mute) override;
+  INT GetMute() override;
+
+  virtual HRESULT Initialize();
+  virtual HRESULT Uninitialize();
+
+  // E_FAIL for an unknown code, the step unchanged.
+  HRESULT SetPlaySpeed(INT code);
+  HRESULT GetPlaySpeed(INT* code);
+  // S_FALSE when the playback thread already ran (a paused player resumes).
+  HRESULT Play(INT preroll);
+  HRESULT PlayPause(INT allowResume);
+  HRESULT Stop();
+  // flags: 0x1 the first sound after the jump is silent, 0x2 no
+  // PlayerNotify_PositionChanged. E_FAIL for a frame not below the length.
+  HRESULT SetCurrentFrame(INT frame, INT flags);
+  // The frame on screen while playing, else the position's.
+  HRESULT GetCurrentFrame(INT* frame);
+  PlayState GetPlayState();
+  // S_FALSE for a channel other than 0 or 1.
+  HRESULT GetAudioLevel(INT channel, double* level, double* peak);
+  // S_FALSE when the playback thread does not run.
+  HRESULT RefreshDisplay(INT rerenderWhenPaused);
+
+  void SetMode(INT mode) { mode_.exchange(mode); }
+  INT GetMode() const { return mode_.load(); }
+  void SetNotifyCallback(PlayerNotifyCallback callback, void* context);
+
+ protected:
+  explicit CFilePlayerBase(IRovaLogger* logger);
+  ~CFilePlayerBase() override;
+
+  virtual HRESULT GetTotalFrames(INT* total) = 0;
+  virtual HRESULT RenderAt(INT64 position, IRovaVideoFrameTuple* tuple, INT step) = 0;
+  virtual HRESULT RenderAudioAt(INT64 position, IRovaAudioFrame* audio, INT step) = 0;
+
+  // The engine the derived class made; null to let it go.
+  void SetEngine(IRovaPlaybackEngine* engine);
+  // The frame rate of the output pictures, for the meter's hold.
+  void SetOutputFrameRate(UINT numerator, UINT denominator);
+  // "MonitorThread" and "PositionChangedNotifyThread" live with the
+  // preview; E_FAIL when one cannot start.
+  HRESULT StartWatchThreads();
+  void StopWatchThreads();
+
+  // Read and cleared by the derived class's audio rendering.
+  std::atomic<INT> silenceNextAudio_{0};
+
+ private:
+  struct SeekRequest {
+    INT frame;
+    DWORD requestTime;
+    INT64 shownCountAtRequest;
+    INT flags;
+  };
+  struct PeakHold {
+    double peak = kNoLevel;
+    INT hold = 0;
+  };
+
+  bool PlaybackRuns() const { return playbackRunning_.load(); }
+  void Notify(UINT code, INT64 value);
+  void ParkProducer();
+  HRESULT Synchronize();
+  void ApplyStartPosition();
+  bool InPlayRange(INT frame, INT total);
+  HRESULT AdvanceClock(bool loop);
+  void PlaybackThread();
+  void MonitorThread();
+  void NotifyThread();
+  void RangeEndTest(INT total, INT* latched);
+  void SegmentEndTest(INT* latched);
+  void UpdateMeter(INT64 tag, IRovaAudioFrame* audio, bool paused);
+  void ResetHolds();
+  void ClearMeter();
+
+  const CRovaLog log_;
+  CCritSec playerLock_;
+  std::atomic<INT> mode_{0};
+  platform::ComPtr<IRovaPlaybackEngine> engine_;
+  PlayerNotifyCallback notifyCallback_ = nullptr;
+  void* notifyContext_ = nullptr;
+  std::atomic<UINT> holdFrames_{0};
+
+  CCritSec positionLock_;
+  INT step_ = 16;
+  INT64 position_ = 0;
+  INT paused_ = 0;
+  INT forceRender_ = 0;
+
+  CCritSec renderLock_;
+  std::unique_ptr<platform::Event> playbackStop_;
+  std::thread playbackThread_;
+  // Read by the watch threads; the thread object belongs to the player lock.
+  std::atomic<bool> playbackRunning_{false};
+  std::unique_ptr<platform::Event> pauseRequest_;
+  std::unique_ptr<platform::Event> pauseAck_;
+
+  CCritSec notifyQueueLock_;
+  std::list<std::shared_ptr<SeekRequest>> seekRequests_;
+  std::unique_ptr<platform::Event> watchStop_;
+  std::thread notifyThread_;
+  std::thread monitorThread_;
+
+  CCritSec inOutLock_;
+  InOutList inOut_;
+
+  CCritSec meterLock_;
+  std::deque<std::pair<INT64, std::vector<double>>> levelHistory_;
+  std::vector<PeakHold> peakHold_{2};
+};

@@ -1,0 +1,481 @@
+#include "RovaPlayer/playback/CPlaybackEngine.h"
+
+#include <chrono>
+#include <thread>
+
+#include "RovaD3D11TextureVideoFrame.h"
+#include "RovaPlayer/audio/AudioOutputChoice.h"
+#include "RovaPlayer/audio/SystemAudioDevices.h"
+#include "RovaVideoFrame.h"
+#include "platform/com/Boundary.h"
+#include "platform/win/Thread.h"
+
+namespace {
+
+constexpr INT kMinimumQueueDepth = 64;
+constexpr INT kOutputChannels = 2;
+constexpr INT kOutputRate = 48000;
+constexpr INT kOutputBits = 16;
+// Pictures this many frames behind the sound are dropped unseen.
+constexpr INT kLateFrames = 3;
+constexpr DWORD kProducerWaitMs = 10000;
+
+void SleepOneMillisecond() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+bool IsSet(platform::Event& event) { return event.Wait(0) == WAIT_OBJECT_0; }
+
+}  // namespace
+
+HRESULT CreatePlaybackEngine(IRovaPlaybackEngine** out, IRovaPreview* preview,
+                             const std::vector<RovaPreviewTrackParam>& tracks, IRovaLogger* logger) {
+  return CreatePlaybackEngine(out, preview, tracks, logger,
+                              [](IAudioPlayer** player, INT capacity, INT channels, INT samplesPerSecond,
+                                 INT bitsPerSample, IRovaLogger* outputLogger) {
+                                return CreateAudioOutput(player, capacity, channels, samplesPerSecond, bitsPerSample,
+                                                         outputLogger, SystemAudioDevices(outputLogger));
+                              });
+}
+
+HRESULT CreatePlaybackEngine(IRovaPlaybackEngine** out, IRovaPreview* preview,
+                             const std::vector<RovaPreviewTrackParam>& tracks, IRovaLogger* logger,
+                             AudioOutputMaker makeOutput) {
+  if (!preview || !makeOutput) return E_POINTER;
+  return platform::CreateComObject<CPlaybackEngine, IRovaPlaybackEngine>(
+      out, [](CPlaybackEngine& engine) { return engine.Initialize(); }, preview, tracks, logger, std::move(makeOutput));
+}
+
+CPlaybackEngine::CPlaybackEngine(IRovaPreview* preview, const std::vector<RovaPreviewTrackParam>& tracks,
+                                 IRovaLogger* logger, AudioOutputMaker makeOutput)
+    : log_(logger), makeOutput_(std::move(makeOutput)), preview_(preview) {
+  for (const RovaPreviewTrackParam& track : tracks)
+    tracks_.push_back({platform::ComPtr<IRovaVideoInfo>(track.format), platform::ComPtr<ID3D11Device>(track.device)});
+}
+
+CPlaybackEngine::~CPlaybackEngine() {
+  Reset();
+  Stop();
+  if (preview_) preview_->DestroyWindows();
+}
+
+HRESULT CPlaybackEngine::Initialize() {
+  CAutoLock api(&apiLock_);
+  std::vector<RovaPreviewTrackParam> params;
+  for (const Track& track : tracks_) params.push_back({track.format.Get(), track.device.Get()});
+  // The preview may fill a missing format into the array; the clone is its
+  // and goes with the array.
+  const HRESULT hr = preview_->CreatePreviewParentWindow(static_cast<INT>(params.size()), params.data(),
+                                                         static_cast<IRovaPreviewVideoCallback*>(this), nullptr);
+  for (std::size_t i = 0; i < params.size(); ++i)
+    if (params[i].format && params[i].format != tracks_[i].format.Get()) params[i].format->Release();
+  return hr;
+}
+
+bool CPlaybackEngine::VideoRate(UINT* numerator, UINT* denominator) const {
+  for (const Track& track : tracks_) {
+    if (!track.format) continue;
+    const UINT64 rate = track.format->GetFrameRate();
+    *numerator = static_cast<UINT>(RovaPairFirst(rate));
+    *denominator = static_cast<UINT>(RovaPairSecond(rate));
+    // A rate of 0 frames a second has no frame duration to divide by.
+    return *numerator != 0 && *denominator != 0;
+  }
+  return false;
+}
+
+HRESULT CPlaybackEngine::SetQueueDepth(INT n) {
+  {
+    CAutoLock audio(&audioLock_);
+    if (output_) return E_INVALIDARG;
+  }
+  queueDepth_ = n <= kMinimumQueueDepth ? kMinimumQueueDepth : n;
+  return S_OK;
+}
+
+HRESULT CPlaybackEngine::Start() {
+  return platform::GuardResult([&]() -> HRESULT {
+    CAutoLock api(&apiLock_);
+    if (started_) return S_FALSE;
+    busy_.Reset();
+    HRESULT hr = CreateOutput();
+    if (SUCCEEDED(hr)) hr = CreateTuples();
+    if (SUCCEEDED(hr)) {
+      CAutoLock audio(&audioLock_);
+      hr = output_->StartMonitor();
+    }
+    if (SUCCEEDED(hr)) hr = preview_->StartThread();
+    if (FAILED(hr)) {
+      // Nothing of a failed start stays: the next Start begins afresh.
+      busy_.Set();
+      ReleasePlayback();
+      return hr;
+    }
+    started_ = 1;
+    return S_OK;
+  });
+}
+
+HRESULT CPlaybackEngine::CreateOutput() {
+  log_.Info(L"create audio player");
+  CAutoLock audio(&audioLock_);
+  HRESULT hr = CreateRovaAudioInfo(audioFormat_.ReleaseAndGetAddressOf(), log_.Get());
+  if (FAILED(hr)) return hr;
+  audioFormat_->SetChannels(kOutputChannels);
+  audioFormat_->SetBitsPerSample(kOutputBits);
+  audioFormat_->SetSamplesPerSec(kOutputRate);
+  hr = makeOutput_(&output_, queueDepth_, kOutputChannels, kOutputRate, kOutputBits, log_.Get());
+  if (FAILED(hr)) return hr;
+  volume_.Adopt();
+  UINT numerator = 0;
+  UINT denominator = 0;
+  if (!VideoRate(&numerator, &denominator)) {
+    log_.Error(L"no video track");
+    return E_FAIL;
+  }
+  hr = CreateRovaSampleCalc(sampleCounter_.ReleaseAndGetAddressOf(), kOutputRate, RovaMakePair(numerator, denominator),
+                            log_.Get());
+  if (FAILED(hr)) return hr;
+  return CreateRovaSamplingRateConverter(rateConverter_.ReleaseAndGetAddressOf(), log_.Get());
+}
+
+HRESULT CPlaybackEngine::MakeTuple(Tuple* out) {
+  std::vector<platform::ComPtr<IRovaVideoFrame>> frames(tracks_.size());
+  for (std::size_t i = 0; i < tracks_.size(); ++i) {
+    const Track& track = tracks_[i];
+    if (!track.format) continue;
+    HRESULT hr = E_FAIL;
+    if (track.device && SUCCEEDED(CheckRovaD3D11TextureVideoFrameSupport(track.format.Get(), track.device.Get())))
+      hr = CreateRovaD3D11TextureVideoFrame(frames[i].ReleaseAndGetAddressOf(), track.format.Get(), track.device.Get(),
+                                            log_.Get());
+    else
+      hr = CreateRovaSystemMemoryVideoFrame(frames[i].ReleaseAndGetAddressOf(), track.format.Get(), log_.Get());
+    if (FAILED(hr)) {
+      log_.Error(L"create video frame failed");
+      return hr;
+    }
+  }
+  std::vector<IRovaVideoFrame*> pointers;
+  for (const auto& frame : frames) pointers.push_back(frame.Get());
+  const HRESULT hr = CreateRovaVideoFrameTuple(out->ReleaseAndGetAddressOf(), static_cast<INT>(pointers.size()),
+                                               pointers.data(), log_.Get());
+  if (FAILED(hr)) log_.Error(L"create video frame tuple failed");
+  return hr;
+}
+
+HRESULT CPlaybackEngine::CreateTuples() {
+  const INT depth = queueDepth_;
+  for (INT i = 0; i < depth; ++i) {
+    Tuple tuple;
+    const HRESULT hr = MakeTuple(&tuple);
+    if (FAILED(hr)) return hr;
+    CAutoLock queue(&queueLock_);
+    free_.push_back(std::move(tuple));
+  }
+  CAutoLock queue(&queueLock_);
+  CAutoLock audio(&audioLock_);
+  HRESULT hr = CreateRovaAudioFrame(audioFrame_.ReleaseAndGetAddressOf(), audioFormat_.Get(), log_.Get());
+  if (SUCCEEDED(hr))
+    hr = CreateRovaBuffer(audioBuffer_.ReleaseAndGetAddressOf(), audioFormat_->GetBlockAlign(), log_.Get());
+  currentFrameTag_ = 0;
+  return hr;
+}
+
+void CPlaybackEngine::ReleasePlayback() {
+  CAutoLock queue(&queueLock_);
+  free_.clear();
+  ready_.clear();
+  pending_.clear();
+  shown_ = nullptr;
+  held_ = nullptr;
+  CAutoLock audio(&audioLock_);
+  if (IAudioPlayer* output = std::exchange(output_, nullptr)) {
+    output->StopMonitor();
+    output->Release();
+  }
+  audioFormat_ = nullptr;
+  sampleCounter_ = nullptr;
+  rateConverter_ = nullptr;
+  audioFrame_ = nullptr;
+  audioBuffer_ = nullptr;
+}
+
+HRESULT CPlaybackEngine::Stop() {
+  CAutoLock api(&apiLock_);
+  if (!started_) return E_FAIL;
+  busy_.Set();
+  preview_->StopThread();
+  ReleasePlayback();
+  started_ = 0;
+  return S_OK;
+}
+
+HRESULT CPlaybackEngine::Play(INT preroll) {
+  CAutoLock api(&apiLock_);
+  if (!started_) return E_FAIL;
+  CAutoLock audio(&audioLock_);
+  return output_->Play(preroll);
+}
+
+INT CPlaybackEngine::Played() {
+  CAutoLock audio(&audioLock_);
+  return output_ ? output_->GetPlayedFrameCount() : 0;
+}
+
+INT64 CPlaybackEngine::NewestReadyTag() const {
+  return ready_.empty() ? currentFrameTag_ : static_cast<INT64>(ready_.back()->GetTag());
+}
+
+HRESULT CPlaybackEngine::Pause(INT keep, INT* dropped, INT64* frame) {
+  CAutoLock api(&apiLock_);
+  busy_.Set();
+  if (dropped) *dropped = 0;
+  HRESULT hr = S_OK;
+  {
+    CAutoLock control(&controlLock_);
+    hr = Trim(keep, dropped, frame);
+  }
+  if (started_) busy_.Reset();
+  return hr;
+}
+
+HRESULT CPlaybackEngine::Trim(INT keep, INT* dropped, INT64* frame) {
+  CAutoLock queue(&queueLock_);
+  CAutoLock audio(&audioLock_);
+  if (keep == 0) keep = 1;
+  keepCount_ = keep;
+  const INT queued = output_ ? output_->GetQueuedCount() : 0;
+  if (queued < keep) {
+    if (frame) *frame = NewestReadyTag();
+    return S_FALSE;
+  }
+  INT count = 0;
+  output_->DropQueued(keep, &count);
+  // Each dropped sound takes the newest picture with it; one already gone
+  // to the screen is taken off the clock's count instead.
+  for (INT i = 0; i < count; ++i) {
+    if (ready_.empty()) {
+      --retiredCount_;
+      continue;
+    }
+    free_.push_back(std::move(ready_.back()));
+    ready_.pop_back();
+  }
+  if (frame) *frame = NewestReadyTag();
+  if (dropped) *dropped = count;
+  if (sampleCounter_) sampleCounter_->ResetCounter();
+  if (rateConverter_) rateConverter_->Reset();
+  return S_OK;
+}
+
+HRESULT CPlaybackEngine::WaitForAudio(INT timeoutMs) {
+  CAutoLock api(&apiLock_);
+  const DWORD start = platform::GetTickCount();
+  for (;;) {
+    {
+      CAutoLock queue(&queueLock_);
+      CAutoLock audio(&audioLock_);
+      const INT queued = output_ ? output_->GetQueuedCount() : 0;
+      if (keepCount_ >= static_cast<INT>(ready_.size()) && keepCount_ >= queued) return S_OK;
+    }
+    SleepOneMillisecond();
+    if (timeoutMs != -1 && platform::GetTickCount() - start > static_cast<DWORD>(timeoutMs))
+      return ROVA_E_FRAME_NOT_READY;
+  }
+}
+
+HRESULT CPlaybackEngine::Reset() {
+  abort_.Set();
+  const DWORD start = platform::GetTickCount();
+  for (;;) {
+    {
+      CAutoLock queue(&queueLock_);
+      if (pending_.empty()) break;
+    }
+    if (platform::GetTickCount() - start > kProducerWaitMs) break;
+    SleepOneMillisecond();
+  }
+  Pause(0, nullptr, nullptr);
+  CAutoLock api(&apiLock_);
+  busy_.Set();
+  {
+    CAutoLock audio(&audioLock_);
+    if (output_) output_->Stop();
+  }
+  Flush();
+  abort_.Reset();
+  if (started_) busy_.Reset();
+  return S_OK;
+}
+
+void CPlaybackEngine::Flush() {
+  CAutoLock control(&controlLock_);
+  CAutoLock queue(&queueLock_);
+  for (Tuple& tuple : ready_) free_.push_back(std::move(tuple));
+  for (Tuple& tuple : pending_) free_.push_back(std::move(tuple));
+  ready_.clear();
+  pending_.clear();
+  if (shown_) free_.push_back(std::move(shown_));
+  if (held_) free_.push_back(std::move(held_));
+  shown_ = nullptr;
+  held_ = nullptr;
+  retiredCount_ = 0;
+  CAutoLock audio(&audioLock_);
+  if (output_) output_->Reset();
+  if (sampleCounter_) sampleCounter_->ResetCounter();
+  if (rateConverter_) rateConverter_->Reset();
+}
+
+void CPlaybackEngine::RetireLatePictures() {
+  while (Played() - retiredCount_ >= kLateFrames) {
+    CAutoLock queue(&queueLock_);
+    if (ready_.empty()) return;
+    currentFrameTag_ = static_cast<INT64>(ready_.front()->GetTag());
+    free_.push_back(std::move(ready_.front()));
+    ready_.pop_front();
+    ++retiredCount_;
+    ++shownCount_;
+  }
+}
+
+HRESULT CPlaybackEngine::GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudioFrame** audio, INT noWait) {
+  if (!tuple || !audio) return E_POINTER;
+  *tuple = nullptr;
+  *audio = nullptr;
+  if (IsSet(abort_)) return ROVA_E_FRAME_NOT_READY;
+  RetireLatePictures();
+  const DWORD start = platform::GetTickCount();
+  for (;;) {
+    {
+      CAutoLock queue(&queueLock_);
+      CAutoLock hold(&audioLock_);
+      if (!free_.empty() && output_ && audioFrame_ && output_->GetFreeCount() > 0) {
+        pending_.push_back(std::move(free_.front()));
+        free_.pop_front();
+        pending_.back().CopyTo(tuple);
+        audioFrame_.CopyTo(audio);
+        return S_OK;
+      }
+    }
+    if (noWait || platform::GetTickCount() - start > kProducerWaitMs) return ROVA_E_FRAME_NOT_READY;
+    if (abort_.Wait(1) == WAIT_OBJECT_0) return ROVA_E_FRAME_NOT_READY;
+  }
+}
+
+HRESULT CPlaybackEngine::Commit() {
+  {
+    CAutoLock queue(&queueLock_);
+    // A Reset or Stop took the tuple back while it was being filled: neither
+    // its picture nor its sound may follow the flush.
+    if (pending_.empty()) return S_FALSE;
+    for (Tuple& tuple : pending_) ready_.push_back(std::move(tuple));
+    pending_.clear();
+  }
+  CAutoLock audio(&audioLock_);
+  if (!output_ || !audioFrame_) return S_OK;
+  const INT blockAlign = audioFormat_->GetBlockAlign();
+  const auto samples = static_cast<INT>(sampleCounter_->NextFrameSampleCount());
+  if (SUCCEEDED(audioBuffer_->SetLength(samples * blockAlign)) &&
+      SUCCEEDED(rateConverter_->Convert(audioFrame_->GetDataPointer(), audioFormat_->GetChannels(),
+                                        (audioFormat_->GetBitsPerSample() + 7) / 8, audioFrame_->GetSampleCount(),
+                                        audioBuffer_->GetPointer(), samples))) {
+    platform::ComPtr<IRovaBuffer> old;
+    audioFrame_->ExchangeBuffer(audioBuffer_.Get(), old.ReleaseAndGetAddressOf());
+    audioBuffer_ = std::move(old);
+  }
+  output_->PushFrame(audioFrame_.Get(), 1);
+  return S_OK;
+}
+
+HRESULT CPlaybackEngine::GetQueueState(INT* ready, INT* depth) {
+  if (ready) {
+    CAutoLock queue(&queueLock_);
+    *ready = static_cast<INT>(ready_.size());
+  }
+  if (depth) *depth = queueDepth_;
+  return S_OK;
+}
+
+HRESULT CPlaybackEngine::GetCurrentFrame(INT64* frame) {
+  if (!frame) return E_POINTER;
+  CAutoLock queue(&queueLock_);
+  *frame = currentFrameTag_;
+  return S_OK;
+}
+
+HRESULT CPlaybackEngine::GetShownCount(INT64* count) {
+  if (!count) return E_POINTER;
+  *count = shownCount_;
+  return S_OK;
+}
+
+HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, INT* repeated, void*) {
+  if (!tuple || !repeated) return E_POINTER;
+  *tuple = nullptr;
+  *repeated = 0;
+  // The audio gate: picture k after a flush waits until k frames of sound
+  // have played.
+  while (Played() < retiredCount_) {
+    if (!wait) return ROVA_E_FRAME_NOT_READY;
+    if (IsSet(busy_)) return E_FAIL;
+    SleepOneMillisecond();
+  }
+  UINT numerator = 0;
+  UINT denominator = 0;
+  if (!VideoRate(&numerator, &denominator)) return E_FAIL;
+  const auto frameMs = static_cast<DWORD>(UINT64{denominator} * 1000 / numerator);
+  const DWORD start = platform::GetTickCount();
+  for (;;) {
+    {
+      CAutoLock control(&controlLock_);
+      CAutoLock queue(&queueLock_);
+      if (!ready_.empty()) {
+        shown_ = std::move(ready_.front());
+        ready_.pop_front();
+        shown_.CopyTo(tuple);
+        currentFrameTag_ = static_cast<INT64>(shown_->GetTag());
+        ++retiredCount_;
+        ++shownCount_;
+        return S_OK;
+      }
+    }
+    if (!wait) return ROVA_E_FRAME_NOT_READY;
+    if (platform::GetTickCount() - start > frameMs) break;
+    if (IsSet(busy_)) return E_FAIL;
+    SleepOneMillisecond();
+  }
+  // The producer fell behind: the picture drawn last is shown again.
+  CAutoLock queue(&queueLock_);
+  if (!held_) return ROVA_E_FRAME_NOT_READY;
+  shown_ = std::move(held_);
+  held_ = nullptr;
+  shown_.CopyTo(tuple);
+  *repeated = 1;
+  return S_OK;
+}
+
+HRESULT CPlaybackEngine::FrameShown() {
+  CAutoLock queue(&queueLock_);
+  if (held_) free_.push_back(std::move(held_));
+  held_ = std::move(shown_);
+  shown_ = nullptr;
+  return S_OK;
+}
+
+HRESULT CPlaybackEngine::SetVolume(INT percent) {
+  CAutoLock audio(&audioLock_);
+  return volume_.SetVolume(percent);
+}
+
+INT CPlaybackEngine::GetVolume() {
+  CAutoLock audio(&audioLock_);
+  return volume_.GetVolume();
+}
+
+HRESULT CPlaybackEngine::SetMute(INT mute) {
+  CAutoLock audio(&audioLock_);
+  return volume_.SetMute(mute);
+}
+
+INT CPlaybackEngine::GetMute() {
+  CAutoLock audio(&audioLock_);
+  return volume_.GetMute();
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The playback engine (IRovaPlaybackEngine.h). Tuples are made once in Start
+// and circulate: free -> pending (handed to the producer) -> ready
+// (committed) -> shown (the preview draws it) -> held (drawn last, kept for
+// a repeat) -> free; late tuples go from ready to free unseen. Lock order:
+// api -> control -> queue -> audio.
+
+#include <atomic>
+#include <deque>
+#include <vector>
+
+#include "RovaPlayer/playback/IRovaPlaybackEngine.h"
+#include "RovaPlayer/playback/PlayerAudioVolume.h"
+#include "RovaPlayerAudioControl.h"
+#include "RovaSampleCalc.h"
+#include "RovaSamplingRateConverter.h"
+#include "common/CritSec.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+#include "platform/win/Event.h"
+
+class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IRovaPlayerAudioControl>,
+                              public IRovaPreviewVideoCallback {
+ public:
+  CPlaybackEngine(IRovaPreview* preview, const std::vector<RovaPreviewTrackParam>& tracks, IRovaLogger* logger,
+                  AudioOutputMaker makeOutput);
+  ~CPlaybackEngine() override;
+
+  // Builds the preview's windows with the engine as their frame source.
+  HRESULT Initialize();
+
+  HRESULT QueryInterface(REFIID iid, void** out) override { return ComObject::QueryInterface(iid, out); }
+  ULONG AddRef() override { return ComObject::AddRef(); }
+  ULONG Release() override { return ComObject::Release(); }
+
+  HRESULT SetQueueDepth(INT n) override;
+  HRESULT Start() override;
+  HRESULT Stop() override;
+  HRESULT Play(INT preroll) override;
+  HRESULT Pause(INT keep, INT* dropped, INT64* frame) override;
+  HRESULT WaitForAudio(INT timeoutMs) override;
+  HRESULT Reset() override;
+  HRESULT GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudioFrame** audio, INT noWait) override;
+  HRESULT Commit() override;
+  HRESULT GetQueueState(INT* ready, INT* depth) override;
+  HRESULT GetCurrentFrame(INT64* frame) override;
+  HRESULT GetShownCount(INT64* count) override;
+
+  HRESULT GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, INT* repeated, void* data) override;
+  HRESULT FrameShown() override;
+
+  HRESULT SetVolume(INT percent) override;
+  INT GetVolume() override;
+  HRESULT SetMute(INT mute) override;
+  INT GetMute() override;
+
+ private:
+  struct Track {
+    platform::ComPtr<IRovaVideoInfo> format;
+    platform::ComPtr<ID3D11Device> device;
+  };
+  using Tuple = platform::ComPtr<IRovaVideoFrameTuple>;
+
+  // The frame rate of the first track with a format; false when there is
+  // none or its numerator is 0.
+  bool VideoRate(UINT* numerator, UINT* denominator) const;
+  HRESULT CreateOutput();
+  HRESULT CreateTuples();
+  HRESULT MakeTuple(Tuple* out);
+  void ReleasePlayback();
+  HRESULT Trim(INT keep, INT* dropped, INT64* frame);
+  void Flush();
+  INT Played();
+  void RetireLatePictures();
+  INT64 NewestReadyTag() const;
+
+  const CRovaLog log_;
+  const AudioOutputMaker makeOutput_;
+  platform::ComPtr<IRovaPreview> preview_;
+  std::vector<Track> tracks_;
+
+  CCritSec apiLock_;
+  INT started_ = 0;
+
+  std::atomic<INT> retiredCount_{0};
+  std::atomic<INT64> shownCount_{0};
+  platform::Event abort_{platform::Event::ResetMode::Manual};
+  platform::Event busy_{platform::Event::ResetMode::Manual, true};
+
+  CCritSec controlLock_;
+  CCritSec queueLock_;
+  std::atomic<INT> queueDepth_{64};
+  std::deque<Tuple> free_;
+  std::deque<Tuple> ready_;
+  std::deque<Tuple> pending_;
+  Tuple shown_;
+  Tuple held_;
+  INT64 currentFrameTag_ = 0;
+  INT keepCount_ = 0;
+
+  CCritSec audioLock_;
+  platform::ComPtr<IRovaAudioInfo> audioFormat_;
+  platform::ComPtr<IRovaAudioFrame> audioFrame_;
+  platform::ComPtr<IRovaBuffer> audioBuffer_;
+  platform::ComPtr<IRovaSampleCalc> sampleCounter_;
+  platform::ComPtr<IRovaSamplingRateConverter> rateConverter_;
+  // Read and replaced under the audio lock.
+  IAudioPlayer* output_ = nullptr;
+  PlayerAudioVolume volume_{&output_};
+};

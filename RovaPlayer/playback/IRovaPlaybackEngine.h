@@ -1,0 +1,54 @@
+#pragma once
+// The playback engine between the producer, the screen and the loudspeaker:
+// the producer fills an empty frame tuple and the staging audio frame and
+// commits them; the engine queues the tuple and pushes the sound, one video
+// frame of 48 kHz stereo samples, to the audio output; the preview takes a
+// tuple only when the output has played as many frames as tuples have left
+// the queue, so the sound is the master clock.
+
+#include <functional>
+#include <vector>
+
+#include "RovaAudio.h"
+#include "RovaFileReader.h"
+#include "RovaPlayer/audio/IAudioPlayer.h"
+#include "RovaPreview.h"
+
+struct IRovaPlaybackEngine : IUnknown {
+  // n tuples, at least 64; E_INVALIDARG once the engine has an audio output.
+  virtual HRESULT SetQueueDepth(INT n) = 0;
+  virtual HRESULT Start() = 0;
+  // E_FAIL when not started.
+  virtual HRESULT Stop() = 0;
+  virtual HRESULT Play(INT preroll) = 0;
+  // Trims the queues to keep frames (0 counts as 1); frame receives the tag
+  // of the newest frame kept. S_FALSE when fewer frames were queued.
+  virtual HRESULT Pause(INT keep, INT* dropped, INT64* frame) = 0;
+  // ROVA_E_FRAME_NOT_READY when the trim has not taken effect in time
+  // (-1: no limit).
+  virtual HRESULT WaitForAudio(INT timeoutMs) = 0;
+  // Returns every tuple to the free queue and restarts both clocks.
+  virtual HRESULT Reset() = 0;
+  // An empty tuple and the staging audio frame, one reference each;
+  // ROVA_E_FRAME_NOT_READY when none is free in time.
+  virtual HRESULT GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudioFrame** audio, INT noWait) = 0;
+  // Queues what was filled; S_FALSE when a Reset took the tuple back first.
+  virtual HRESULT Commit() = 0;
+  virtual HRESULT GetQueueState(INT* ready, INT* depth) = 0;
+  virtual HRESULT GetCurrentFrame(INT64* frame) = 0;
+  virtual HRESULT GetShownCount(INT64* count) = 0;
+  virtual ~IRovaPlaybackEngine() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaPlaybackEngine, "E5EAE5C9-C7A6-4DC9-8843-15FAEA4F535B");
+
+// Makes the audio output for capacity frames of the format.
+using AudioOutputMaker = std::function<HRESULT(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond,
+                                               INT bitsPerSample, IRovaLogger* logger)>;
+
+// Over the system's sound device, else the silent clock.
+HRESULT CreatePlaybackEngine(IRovaPlaybackEngine** out, IRovaPreview* preview,
+                             const std::vector<RovaPreviewTrackParam>& tracks, IRovaLogger* logger);
+// The same over the given audio output.
+HRESULT CreatePlaybackEngine(IRovaPlaybackEngine** out, IRovaPreview* preview,
+                             const std::vector<RovaPreviewTrackParam>& tracks, IRovaLogger* logger,
+                             AudioOutputMaker makeOutput);

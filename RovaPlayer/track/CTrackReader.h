@@ -1,0 +1,92 @@
+#pragma once
+// One track of the timeline as a source of frames by timeline position (in
+// sixteenths of a frame): the track's files, each placed at a start frame,
+// at most four of their readers switched on at a time (the one switched on
+// longest ago goes off first), black where no file lies, and at slow speeds
+// the last decoded frame reused and interlaced pictures shown field by
+// field.
+// Threads: ReadFrame and ReleaseCachedFrame lock; the files are added,
+// finished and described before any frame is read.
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "RovaFileReader.h"
+#include "RovaStretch.h"
+#include "RovaVideoFrameFiller.h"
+#include "common/CritSec.h"
+#include "common/RovaLog.h"
+#include "platform/com/ComPtr.h"
+
+class CTrackReader {
+ public:
+  // start of a file that follows the previous one.
+  static constexpr INT64 kFollowsPrevious = -1;
+  // The readers of one track switched on at a time.
+  static constexpr size_t kMaxActiveReaders = 4;
+
+  CTrackReader(IRovaLogger* logger, IUnknown* device, UINT outputFourCC);
+  ~CTrackReader();
+  CTrackReader(const CTrackReader&) = delete;
+  CTrackReader& operator=(const CTrackReader&) = delete;
+
+  // Makes the black filler and the field copier.
+  HRESULT Initialize();
+
+  // start in 27 MHz ticks, or kFollowsPrevious. The reader's failure to
+  // give its frame count, or E_INVALIDARG for a frame rate with a term of 0
+  // or less; nothing is added then.
+  HRESULT AddTrackFile(INT64 start, IRovaFileReader* reader);
+  // Lays the files end to end in the order added when one followed the
+  // previous, else sorts them by start frame.
+  void FinishTrackFiles();
+  // The first file's format, widened to the widest file; E_FAIL without a file.
+  HRESULT BuildTrackFormat();
+  IRovaVideoInfo* TrackFormat() const { return trackFormat_.Get(); }
+
+  // The file that covers position and where in it; E_FAIL in a gap. Every
+  // output may be null.
+  HRESULT FindFile(INT64 position, INT* fileIndex, INT* fileFrame, INT64* positionInFile,
+                   IRovaFileReader** reader) const;
+  // The frame at position into destination; step is the speed in
+  // sixteenths of a frame per frame. Outside every file, or when the file
+  // cannot decode, the destination is black and the failure answered.
+  HRESULT ReadFrame(INT64 position, UINT fourCC, IRovaVideoFrame* destination, INT step, UINT decodeFlags);
+  // The next frame is decoded afresh.
+  HRESULT ReleaseCachedFrame();
+
+  struct PlacedFile {
+    INT64 start;
+    platform::ComPtr<IRovaFileReader> reader;
+    INT startFrame;
+    INT endFrame;
+    INT frameCount;
+  };
+  const std::vector<std::shared_ptr<PlacedFile>>& Files() const { return files_; }
+
+ private:
+  struct LastDecode {
+    INT fileIndex;
+    INT fileFrame;
+    UINT decodeFlags;
+    platform::ComPtr<IRovaVideoFrame> frame;
+  };
+
+  void Activate(IRovaFileReader* reader);
+  bool CopyCached(INT fileIndex, INT fileFrame, UINT fourCC, UINT decodeFlags, IRovaVideoFrame* destination);
+  HRESULT Black(IRovaVideoFrame* destination, HRESULT failure);
+  void ShowField(INT64 position, IRovaVideoFrame* destination);
+
+  const CRovaLog log_;
+  const platform::ComPtr<IUnknown> device_;
+  const UINT outputFourCC_;
+  bool sequential_ = false;
+  std::vector<std::shared_ptr<PlacedFile>> files_;
+  std::deque<platform::ComPtr<IRovaFileReader>> activeReaders_;
+  platform::ComPtr<IRovaVideoInfo> trackFormat_;
+  CCritSec lock_;
+  std::shared_ptr<LastDecode> lastDecode_;
+  platform::ComPtr<IRovaStretch> stretcher_;
+  platform::ComPtr<IRovaVideoFrameFiller> filler_;
+};

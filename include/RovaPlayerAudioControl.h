@@ -1,0 +1,20 @@
+#pragma once
+// Volume and mute of the timeline player's sound.
+// Threads: may be called from any thread; each call is applied whole.
+
+#include "platform/com/Unknown.h"
+
+struct IRovaPlayerAudioControl : IUnknown {
+  // Percent; E_FAIL while there is no sound output. While muted the value
+  // is remembered for unmuting.
+  virtual HRESULT SetVolume(INT percent) = 0;
+  // The percentage the output really uses; 100 without an output.
+  virtual INT GetVolume() = 0;
+  virtual HRESULT SetMute(INT mute) = 0;
+  // 0 without an output.
+  virtual INT GetMute() = 0;
+
+ protected:
+  ~IRovaPlayerAudioControl() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaPlayerAudioControl, "1C395364-C103-44C7-A62F-BB0F26C69F06");

@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "../playback/PlaybackEngineFixture.h"
+#include "RovaPlayer/control/CFilePlayerBase.h"
+
+namespace {
+
+using platform::ComPtr;
+using namespace std::chrono_literals;
+
+constexpr INT kTotalFrames = 100;
+
+// Each frame's tone has a level of its own.
+std::int16_t Amplitude(INT64 position) { return static_cast<std::int16_t>(1000 + 100 * (position / 16)); }
+
+void FillTone(IRovaAudioFrame* audio, std::int16_t amplitude) {
+  auto* samples = reinterpret_cast<std::int16_t*>(audio->GetDataPointer());
+  for (INT i = 0; i < audio->GetSampleCount() * 2; ++i)
+    samples[i] = static_cast<std::int16_t>(i % 4 < 2 ? amplitude : -amplitude);
+}
+
+// A player over a synthetic timeline: pictures carry only their tag, the
+// sound is a tone (silent where the base asks for silence).
+class TestPlayer final : public CFilePlayerBase {
+ public:
+  explicit TestPlayer(IRovaLogger* logger) : CFilePlayerBase(logger) {}
+
+  HRESULT Open(PullingPreview* preview) {
+    HRESULT hr = Initialize();
+    format_ = VideoFormat(30, 1);
+    const std::vector<RovaPreviewTrackParam> tracks{{format_.Get(), nullptr}};
+    ComPtr<IRovaPlaybackEngine> engine;
+    if (SUCCEEDED(hr))
+      hr = CreatePlaybackEngine(engine.ReleaseAndGetAddressOf(), preview, tracks, nullptr,
+                                [](IAudioPlayer** out, INT capacity, INT channels, INT rate, INT bits, IRovaLogger*) {
+                                  return CDummyAudioPlayer::Create(out, capacity, channels, rate, bits);
+                                });
+    if (SUCCEEDED(hr)) hr = engine->Start();
+    if (FAILED(hr)) return hr;
+    SetEngine(engine.Get());
+    SetOutputFrameRate(30, 1);
+    return StartWatchThreads();
+  }
+
+  void Close() {
+    StopWatchThreads();
+    Stop();
+    SetEngine(nullptr);
+    Uninitialize();
+  }
+
+  // Whether each produced block was silent, in order.
+  std::vector<bool> SilentBlocks() {
+    std::lock_guard hold(lock_);
+    return silent_;
+  }
+
+ protected:
+  HRESULT GetTotalFrames(INT* total) override {
+    *total = kTotalFrames;
+    return S_OK;
+  }
+  HRESULT RenderAt(INT64, IRovaVideoFrameTuple*, INT) override { return S_OK; }
+  HRESULT RenderAudioAt(INT64 position, IRovaAudioFrame* audio, INT) override {
+    HRESULT hr = audio->SetSampleCount(kFrameSamples);
+    if (FAILED(hr)) return hr;
+    const bool silent = silenceNextAudio_.exchange(0) != 0;
+    FillTone(audio, silent ? 0 : Amplitude(position));
+    if (const auto levels = platform::QueryAs<IRovaAudioFrame2>(audio)) levels->UpdateChannelLevels();
+    std::lock_guard hold(lock_);
+    silent_.push_back(silent);
+    return S_OK;
+  }
+
+ private:
+  ComPtr<IRovaVideoInfo> format_;
+  std::mutex lock_;
+  std::vector<bool> silent_;
+};
+
+struct Notification {
+  UINT code;
+  INT64 value;
+};
+
+class FilePlayerBaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    player = ComPtr<TestPlayer>(new TestPlayer(nullptr));
+    player->SetNotifyCallback(&FilePlayerBaseTest::Record, this);
+    ASSERT_EQ(player->Open(preview.Get()), S_OK);
+  }
+  void TearDown() override {
+    player->Close();
+    preview->StopThread();
+  }
+
+  static void Record(UINT code, INT64 value, void* context) {
+    auto* test = static_cast<FilePlayerBaseTest*>(context);
+    std::lock_guard hold(test->lock_);
+    test->notes_.push_back({code, value});
+    test->changed_.notify_all();
+  }
+  std::vector<Notification> Notes() {
+    std::lock_guard hold(lock_);
+    return notes_;
+  }
+  // Waits until the code has arrived count times; false after 10 s.
+  bool WaitFor(UINT code, size_t count = 1) {
+    std::unique_lock hold(lock_);
+    return changed_.wait_for(hold, 10s, [&] {
+      return static_cast<size_t>(std::count_if(notes_.begin(), notes_.end(),
+                                               [code](const Notification& n) { return n.code == code; })) >= count;
+    });
+  }
+  // The tags drawn, each run of one tag counted once.
+  std::vector<UINT64> Shown() {
+    std::vector<UINT64> shown;
+    for (const UINT64 tag : preview->Drawn())
+      if (shown.empty() || shown.back() != tag) shown.push_back(tag);
+    return shown;
+  }
+  static std::vector<UINT64> Frames(UINT64 first, UINT64 end, UINT64 step = 1) {
+    std::vector<UINT64> frames;
+    for (UINT64 f = first; f < end; f += step) frames.push_back(f);
+    return frames;
+  }
+  static std::vector<UINT64> Joined(std::vector<UINT64> a, const std::vector<UINT64>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+
+  ComPtr<PullingPreview> preview{new PullingPreview};
+  ComPtr<TestPlayer> player;
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<Notification> notes_;
+};
+
+TEST_F(FilePlayerBaseTest, SpeedCodesSelectTheirStepsAndOthersAreRefused) {
+  for (const INT code :
+       {1, 2, 100, 101, 102, 103, 200, 201, 202, 203, 250, 300, 301, 302, 303, 400, 401, 402, 403, 450}) {
+    ASSERT_EQ(player->SetPlaySpeed(code), S_OK) << code;
+    INT got = 0;
+    ASSERT_EQ(player->GetPlaySpeed(&got), S_OK);
+    EXPECT_EQ(got, code);
+  }
+  for (const INT code : {3, 104, 251}) {
+    EXPECT_EQ(player->SetPlaySpeed(code), E_FAIL) << code;
+    INT got = 0;
+    ASSERT_EQ(player->GetPlaySpeed(&got), S_OK);
+    EXPECT_EQ(got, 450);
+  }
+}
+
+TEST_F(FilePlayerBaseTest, RangeModePlaysThePairsAndPausesAtTheLastOut) {
+  ASSERT_EQ(player->AddInOut(10, 20), S_OK);
+  ASSERT_EQ(player->AddInOut(40, 50), S_OK);
+  ASSERT_EQ(player->Play(5), S_OK);
+  ASSERT_TRUE(WaitFor(PlayerNotify_OutReached));
+  ASSERT_TRUE(WaitFor(PlayerNotify_Paused));
+  EXPECT_EQ(player->GetPlayState(), PlayState_Paused);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(Shown(), Joined(Frames(10, 20), Frames(40, 50)));
+  INT frame = 0;
+  EXPECT_EQ(player->GetCurrentFrame(&frame), S_OK);
+  EXPECT_EQ(frame, 49);
+}
+
+TEST_F(FilePlayerBaseTest, RangeModeWithLoopGoesOnAtTheFirstIn) {
+  ASSERT_EQ(player->AddInOut(10, 20), S_OK);
+  ASSERT_EQ(player->AddInOut(40, 50), S_OK);
+  player->SetMode(PlayerMode_Loop);
+  ASSERT_EQ(player->Play(5), S_OK);
+  const auto start = std::chrono::steady_clock::now();
+  while (Shown().size() < 25 && std::chrono::steady_clock::now() - start < 10s) std::this_thread::sleep_for(5ms);
+  const std::vector<UINT64> shown = Shown();
+  ASSERT_GE(shown.size(), 25u);
+  EXPECT_EQ(std::vector<UINT64>(shown.begin(), shown.begin() + 25),
+            Joined(Joined(Frames(10, 20), Frames(40, 50)), Frames(10, 15)));
+  for (const Notification& note : Notes()) EXPECT_NE(note.code, static_cast<UINT>(PlayerNotify_OutReached));
+}
+
+TEST_F(FilePlayerBaseTest, SegmentModePlaysThePairsInListOrderAndPausesOnTheLastOut) {
+  ASSERT_EQ(player->AddInOut(40, 50), S_OK);
+  ASSERT_EQ(player->AddInOut(10, 20), S_OK);
+  player->SetMode(PlayerMode_SegmentPlay);
+  ASSERT_EQ(player->Play(5), S_OK);
+  ASSERT_TRUE(WaitFor(PlayerNotify_OutReached));
+  ASSERT_TRUE(WaitFor(PlayerNotify_Paused));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(Shown(), Joined(Frames(40, 50), Frames(10, 20)));
+  INT frame = 0;
+  EXPECT_EQ(player->GetCurrentFrame(&frame), S_OK);
+  EXPECT_EQ(frame, 19);
+}
+
+TEST_F(FilePlayerBaseTest, SegmentModeAtTwiceTheSpeedStartsEachSegmentAtItsInAndEndsOnTheLastOut) {
+  ASSERT_EQ(player->AddInOut(40, 51), S_OK);
+  ASSERT_EQ(player->AddInOut(10, 20), S_OK);
+  player->SetMode(PlayerMode_SegmentPlay);
+  ASSERT_EQ(player->SetPlaySpeed(200), S_OK);
+  ASSERT_EQ(player->Play(5), S_OK);
+  // Step 32 passes over frame 19: the last step stops on it.
+  ASSERT_TRUE(WaitFor(PlayerNotify_OutReached));
+  ASSERT_TRUE(WaitFor(PlayerNotify_Paused));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(Shown(), Joined(Joined(Frames(40, 51, 2), Frames(10, 20, 2)), {19}));
+}
+
+TEST_F(FilePlayerBaseTest, SegmentModeBackwardEndsAtTheFirstSegmentsIn) {
+  ASSERT_EQ(player->AddInOut(10, 20), S_OK);
+  ASSERT_EQ(player->AddInOut(40, 50), S_OK);
+  // An empty pair is kept for its callers but never played.
+  ASSERT_EQ(player->AddInOut(70, 60), S_OK);
+  EXPECT_EQ(player->GetInOutCount(), 3);
+  player->SetMode(PlayerMode_SegmentPlay);
+  ASSERT_EQ(player->SetPlaySpeed(2), S_OK);
+  ASSERT_EQ(player->Play(5), S_OK);
+  ASSERT_TRUE(WaitFor(PlayerNotify_InReached));
+  ASSERT_TRUE(WaitFor(PlayerNotify_Paused));
+  std::this_thread::sleep_for(100ms);
+  std::vector<UINT64> expected;
+  for (UINT64 f = 49; f >= 40; --f) expected.push_back(f);
+  for (UINT64 f = 19; f >= 10; --f) expected.push_back(f);
+  EXPECT_EQ(Shown(), expected);
+}
+
+TEST_F(FilePlayerBaseTest, BackwardPlayRunsToTheStartBeforeItPauses) {
+  ASSERT_EQ(player->SetCurrentFrame(12, 0x2), S_OK);
+  ASSERT_EQ(player->SetPlaySpeed(2), S_OK);
+  ASSERT_EQ(player->Play(5), S_OK);
+  ASSERT_TRUE(WaitFor(PlayerNotify_StartReached));
+  ASSERT_TRUE(WaitFor(PlayerNotify_Paused));
+  std::this_thread::sleep_for(100ms);
+  std::vector<UINT64> expected;
+  for (UINT64 f = 12; f + 1 >= 1; --f) expected.push_back(f);
+  EXPECT_EQ(Shown(), expected);
+}
+
+TEST_F(FilePlayerBaseTest, PlayPauseFromStoppedStartsPausedWithASilentFirstBlock) {
+  ASSERT_EQ(player->PlayPause(1), S_OK);
+  EXPECT_EQ(player->GetPlayState(), PlayState_Paused);
+  INT code = 0;
+  ASSERT_EQ(player->GetPlaySpeed(&code), S_OK);
+  EXPECT_EQ(code, 1);
+  const auto start = std::chrono::steady_clock::now();
+  while (player->SilentBlocks().empty() && std::chrono::steady_clock::now() - start < 5s)
+    std::this_thread::sleep_for(1ms);
+  ASSERT_FALSE(player->SilentBlocks().empty());
+  EXPECT_TRUE(player->SilentBlocks().front());
+  // Paused again: nothing changes.
+  EXPECT_EQ(player->PlayPause(0), S_FALSE);
+  EXPECT_EQ(player->GetPlayState(), PlayState_Paused);
+}
+
+TEST_F(FilePlayerBaseTest, StopReturnsToFrameZeroAtNormalSpeed) {
+  ASSERT_EQ(player->SetPlaySpeed(201), S_OK);
+  ASSERT_EQ(player->SetCurrentFrame(30, 0), S_OK);
+  ASSERT_EQ(player->Play(5), S_OK);
+  std::this_thread::sleep_for(100ms);
+  ASSERT_EQ(player->Stop(), S_OK);
+  EXPECT_EQ(player->GetPlayState(), PlayState_Stopped);
+  INT frame = -1;
+  ASSERT_EQ(player->GetCurrentFrame(&frame), S_OK);
+  EXPECT_EQ(frame, 0);
+  INT code = 0;
+  ASSERT_EQ(player->GetPlaySpeed(&code), S_OK);
+  EXPECT_EQ(code, 1);
+  EXPECT_TRUE(WaitFor(PlayerNotify_Stopped));
+}
+
+TEST_F(FilePlayerBaseTest, ASeekIsReportedOnceItsFrameIsOnScreenUnlessAskedNotTo) {
+  EXPECT_EQ(player->SetCurrentFrame(kTotalFrames, 0), E_FAIL);
+  ASSERT_EQ(player->PlayPause(1), S_OK);
+  ASSERT_EQ(player->SetCurrentFrame(25, 0x2), S_OK);
+  ASSERT_EQ(player->SetCurrentFrame(60, 0), S_OK);
+  ASSERT_TRUE(WaitFor(PlayerNotify_PositionChanged));
+  INT frame = 0;
+  ASSERT_EQ(player->GetCurrentFrame(&frame), S_OK);
+  EXPECT_EQ(frame, 60);
+  std::this_thread::sleep_for(100ms);
+  std::vector<INT64> reported;
+  for (const Notification& note : Notes())
+    if (note.code == PlayerNotify_PositionChanged) reported.push_back(note.value);
+  EXPECT_EQ(reported, std::vector<INT64>{60});
+}
+
+TEST_F(FilePlayerBaseTest, TheMeterGivesTheLevelOfTheFrameOnScreenAndFallsIdleWhilePaused) {
+  for (const bool keepHistory : {false, true}) {
+    SCOPED_TRACE(keepHistory);
+    player->SetMode(keepHistory ? PlayerMode_KeepMeterHistory : 0);
+    const size_t blocks = player->SilentBlocks().size();
+    ASSERT_EQ(player->PlayPause(1), S_OK);
+    // The first block after starting paused is silent; the seek comes after it.
+    const auto start = std::chrono::steady_clock::now();
+    while (player->SilentBlocks().size() == blocks && std::chrono::steady_clock::now() - start < 5s)
+      std::this_thread::sleep_for(1ms);
+    ASSERT_GT(player->SilentBlocks().size(), blocks);
+    ASSERT_EQ(player->SetCurrentFrame(10, 0), S_OK);
+    ASSERT_TRUE(WaitFor(PlayerNotify_PositionChanged, keepHistory ? 2 : 1));
+    // The level the frame itself measures for frame 10's tone.
+    ComPtr<IRovaAudioInfo> format;
+    ASSERT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
+    format->SetChannels(2);
+    format->SetBitsPerSample(16);
+    format->SetSamplesPerSec(48000);
+    ComPtr<IRovaAudioFrame> tone;
+    ASSERT_EQ(CreateRovaAudioFrame(tone.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
+    ASSERT_EQ(tone->SetSampleCount(kFrameSamples), S_OK);
+    FillTone(tone.Get(), Amplitude(16 * 10));
+    const auto measured = platform::QueryAs<IRovaAudioFrame2>(tone.Get());
+    ASSERT_EQ(measured->UpdateChannelLevels(), S_OK);
+    double expected = 0;
+    ASSERT_EQ(measured->GetChannelLevel(0, &expected), S_OK);
+    double level = 0;
+    double peak = 0;
+    ASSERT_EQ(player->GetAudioLevel(0, &level, &peak), S_OK);
+    EXPECT_EQ(level, expected);
+    // Paused, the peaks hold nothing.
+    EXPECT_EQ(peak, CFilePlayerBase::kNoLevel);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(player->GetAudioLevel(0, &level, &peak), S_OK);
+    EXPECT_EQ(level, keepHistory ? expected : CFilePlayerBase::kNoLevel);
+    EXPECT_EQ(peak, CFilePlayerBase::kNoLevel);
+    ASSERT_EQ(player->Stop(), S_OK);
+  }
+}
+
+TEST_F(FilePlayerBaseTest, AudioControlGoesToTheEngine) {
+  EXPECT_EQ(player->SetVolume(40), S_OK);
+  EXPECT_EQ(player->GetVolume(), 40);
+  EXPECT_EQ(player->SetMute(1), S_OK);
+  EXPECT_EQ(player->GetMute(), 1);
+  double level = 0;
+  double peak = 0;
+  EXPECT_EQ(player->GetAudioLevel(2, &level, &peak), S_FALSE);
+  EXPECT_EQ(level, CFilePlayerBase::kNoLevel);
+  EXPECT_EQ(peak, CFilePlayerBase::kNoLevel);
+}
+
+TEST_F(FilePlayerBaseTest, ControlCallsFromFourThreadsEndWithoutDeadlock) {
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> callers;
+  callers.emplace_back([&] {
+    while (!stop) {
+      player->Play(5);
+      std::this_thread::sleep_for(7ms);
+      player->PlayPause(0);
+    }
+  });
+  callers.emplace_back([&] {
+    for (INT frame = 0; !stop; frame = (frame + 13) % kTotalFrames) {
+      player->SetCurrentFrame(frame, frame & 1);
+      std::this_thread::sleep_for(3ms);
+    }
+  });
+  callers.emplace_back([&] {
+    const INT codes[] = {1, 2, 100, 200, 301, 403};
+    for (size_t i = 0; !stop; ++i) {
+      player->SetPlaySpeed(codes[i % 6]);
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  callers.emplace_back([&] {
+    while (!stop) {
+      player->PlayPause(1);
+      INT frame = 0;
+      player->GetCurrentFrame(&frame);
+      player->RefreshDisplay(1);
+      std::this_thread::sleep_for(11ms);
+    }
+  });
+  std::this_thread::sleep_for(10s);
+  stop = true;
+  for (auto& caller : callers) caller.join();
+  EXPECT_EQ(player->Stop(), S_OK);
+  EXPECT_EQ(player->GetPlayState(), PlayState_Stopped);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include <set>
+
+#include "PlaybackEngineFixture.h"
+
+namespace {
+
+// How many tuples the producer can take before none is free.
+int FillAll(PlaybackEngineTest& test) {
+  int taken = 0;
+  while (test.Produce(static_cast<UINT64>(taken))) ++taken;
+  return taken;
+}
+
+TEST_F(PlaybackEngineTest, TheQueueDepthIsAtLeast64AndFixedOnceTheOutputExists) {
+  struct Case {
+    INT asked;
+    int tuples;
+  };
+  for (const Case c : {Case{10, 64}, Case{100, 100}}) {
+    Make({VideoFormat(30, 1)});
+    ASSERT_EQ(engine->SetQueueDepth(c.asked), S_OK);
+    ASSERT_EQ(engine->Start(), S_OK);
+    EXPECT_EQ(FillAll(*this), c.tuples);
+    INT ready = 0;
+    INT depth = 0;
+    EXPECT_EQ(engine->GetQueueState(&ready, &depth), S_OK);
+    EXPECT_EQ(ready, c.tuples);
+    EXPECT_EQ(depth, c.tuples);
+    EXPECT_EQ(engine->SetQueueDepth(200), E_INVALIDARG);
+    EXPECT_EQ(engine->GetQueueState(nullptr, &depth), S_OK);
+    EXPECT_EQ(depth, c.tuples);
+  }
+}
+
+TEST_F(PlaybackEngineTest, StartFailsWithoutAVideoTrackOrWithARateOfNoFrames) {
+  for (auto formats : {std::vector<platform::ComPtr<IRovaVideoInfo>>{nullptr},
+                       std::vector<platform::ComPtr<IRovaVideoInfo>>{VideoFormat(0, 1)}}) {
+    logger = RecordingLogger::Create();
+    Make(formats);
+    EXPECT_EQ(engine->Start(), E_FAIL);
+    EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"no video track"));
+    EXPECT_EQ(engine->Stop(), E_FAIL);
+    EXPECT_EQ(preview->threadStarts, 0);
+  }
+}
+
+TEST_F(PlaybackEngineTest, APictureWaitsUntilTheSoundBeforeItHasPlayed) {
+  MakeStarted();
+  for (UINT64 tag = 0; tag < 5; ++tag) ASSERT_TRUE(Produce(tag));
+  EXPECT_EQ(Show(), 0);
+  // Picture 1 waits for the sound of frame 0.
+  EXPECT_EQ(Show(), -1);
+  PlayFrames(1, 1);
+  EXPECT_EQ(Show(), 1);
+  EXPECT_EQ(Show(), -1);
+  PlayFrames(2, 3);
+  EXPECT_EQ(Show(), 2);
+  EXPECT_EQ(Show(), 3);
+  EXPECT_EQ(Show(), -1);
+  INT64 frame = -1;
+  EXPECT_EQ(engine->GetCurrentFrame(&frame), S_OK);
+  EXPECT_EQ(frame, 3);
+}
+
+TEST_F(PlaybackEngineTest, AStalledProducerHasTheLastPictureRepeatedOncePerFrame) {
+  MakeStarted();
+  ASSERT_TRUE(Produce(7));
+  EXPECT_EQ(Show(), 7);
+  PlayFrames(1, 1);
+  for (int i = 0; i < 3; ++i) {
+    platform::ComPtr<IRovaVideoFrameTuple> tuple;
+    INT repeated = 0;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(source()->GetVideoFrame(tuple.ReleaseAndGetAddressOf(), 1, &repeated, nullptr), S_OK);
+    // Only after a whole frame's duration without a new picture.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(33));
+    EXPECT_EQ(tuple->GetTag(), 7u);
+    EXPECT_EQ(repeated, 1);
+    EXPECT_EQ(source()->FrameShown(), S_OK);
+  }
+  INT64 shown = 0;
+  EXPECT_EQ(engine->GetShownCount(&shown), S_OK);
+  EXPECT_EQ(shown, 1);
+}
+
+TEST_F(PlaybackEngineTest, AStalledPreviewHasLatePicturesRetiredAndTheFrameFollowsTheSound) {
+  MakeStarted();
+  for (UINT64 tag = 0; tag < 10; ++tag) ASSERT_TRUE(Produce(tag));
+  EXPECT_EQ(Show(), 0);
+  PlayFrames(5, 5);
+  // Five frames of sound have played and one picture left: the producer's
+  // next request retires pictures 1 and 2 unseen, so the screen is no more
+  // than two frames behind the sound.
+  ASSERT_TRUE(Produce(10));
+  INT64 frame = -1;
+  EXPECT_EQ(engine->GetCurrentFrame(&frame), S_OK);
+  EXPECT_EQ(frame, 2);
+  INT64 shown = 0;
+  EXPECT_EQ(engine->GetShownCount(&shown), S_OK);
+  EXPECT_EQ(shown, 3);
+  EXPECT_EQ(Show(), 3);
+}
+
+TEST_F(PlaybackEngineTest, PauseKeepsTheFrameWhoseSoundPlays) {
+  MakeStarted();
+  for (UINT64 tag = 0; tag < 10; ++tag) ASSERT_TRUE(Produce(tag));
+  EXPECT_EQ(Show(), 0);
+  PlayFrames(2, 2);
+  EXPECT_EQ(Show(), 1);
+  EXPECT_EQ(Show(), 2);
+  // Frames 2 to 9 of sound are queued; keeping one keeps frame 2's sound,
+  // the one playing, and its picture is on the screen.
+  INT dropped = -1;
+  INT64 frame = -1;
+  EXPECT_EQ(engine->Pause(1, &dropped, &frame), S_OK);
+  EXPECT_EQ(dropped, 7);
+  EXPECT_EQ(frame, 2);
+  INT ready = -1;
+  EXPECT_EQ(engine->GetQueueState(&ready, nullptr), S_OK);
+  EXPECT_EQ(ready, 0);
+  EXPECT_EQ(engine->WaitForAudio(1000), S_OK);
+  // With too little queued, the answer is the newest picture.
+  EXPECT_EQ(engine->Pause(5, &dropped, &frame), S_FALSE);
+  EXPECT_EQ(dropped, 0);
+  EXPECT_EQ(frame, 2);
+}
+
+TEST_F(PlaybackEngineTest, ResetReturnsEveryTupleAndRestartsTheClock) {
+  MakeStarted();
+  for (UINT64 tag = 0; tag < 10; ++tag) ASSERT_TRUE(Produce(tag));
+  EXPECT_EQ(Show(), 0);
+  PlayFrames(1, 1);
+  EXPECT_EQ(Show(), 1);
+  platform::ComPtr<IRovaVideoFrameTuple> drawing;
+  INT repeated = 0;
+  PlayFrames(1, 2);
+  ASSERT_EQ(source()->GetVideoFrame(drawing.ReleaseAndGetAddressOf(), 0, &repeated, nullptr), S_OK);
+  EXPECT_EQ(engine->Reset(), S_OK);
+  EXPECT_EQ(PlayedCount(), 0);
+  EXPECT_EQ(FillAll(*this), 64);
+  // After the flush the first picture goes at once, the next waits again.
+  EXPECT_EQ(Show(), 0);
+  EXPECT_EQ(Show(), -1);
+}
+
+TEST_F(PlaybackEngineTest, ATupleCommittedAfterStopNeverReachesTheScreen) {
+  MakeStarted();
+  platform::ComPtr<IRovaVideoFrameTuple> tuple;
+  platform::ComPtr<IRovaAudioFrame> audio;
+  ASSERT_EQ(engine->GetFreeBuffers(tuple.ReleaseAndGetAddressOf(), audio.ReleaseAndGetAddressOf(), 1), S_OK);
+  ASSERT_EQ(engine->Stop(), S_OK);
+  ASSERT_EQ(engine->Start(), S_OK);
+  EXPECT_EQ(engine->Commit(), S_FALSE);
+  INT ready = -1;
+  EXPECT_EQ(engine->GetQueueState(&ready, nullptr), S_OK);
+  EXPECT_EQ(ready, 0);
+  EXPECT_EQ(output->GetQueuedCount(), 0);
+  EXPECT_EQ(FillAll(*this), 64);
+}
+
+TEST_F(PlaybackEngineTest, VolumeSetWhileMutedComesBackOnUnmute) {
+  Make({VideoFormat(30, 1)});
+  EXPECT_EQ(audioControl->GetVolume(), 100);
+  EXPECT_EQ(audioControl->GetMute(), 0);
+  EXPECT_EQ(audioControl->SetVolume(50), E_FAIL);
+  ASSERT_EQ(engine->Start(), S_OK);
+  EXPECT_EQ(audioControl->SetMute(1), S_OK);
+  EXPECT_EQ(audioControl->SetVolume(30), S_OK);
+  EXPECT_EQ(output->GetVolume(), 0);
+  EXPECT_EQ(audioControl->SetMute(0), S_OK);
+  EXPECT_EQ(audioControl->GetVolume(), 30);
+  EXPECT_EQ(output->GetVolume(), 30);
+}
+
+TEST_F(PlaybackEngineTest, TheEngineIsThePreviewsSourceAndClosesItsWindows) {
+  Make({VideoFormat(30, 1), nullptr});
+  EXPECT_EQ(preview->tracks, 2);
+  ASSERT_EQ(engine->Start(), S_OK);
+  ASSERT_TRUE(Produce(3));
+  platform::ComPtr<IRovaVideoFrameTuple> tuple;
+  INT repeated = 0;
+  ASSERT_EQ(source()->GetVideoFrame(tuple.ReleaseAndGetAddressOf(), 0, &repeated, nullptr), S_OK);
+  platform::ComPtr<IRovaVideoFrame> frame;
+  EXPECT_EQ(tuple->GetAt(0, frame.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(tuple->GetAt(1, frame.ReleaseAndGetAddressOf()), E_NOINTERFACE);
+  source()->FrameShown();
+  tuple = nullptr;
+  engine = nullptr;
+  audioControl = nullptr;
+  EXPECT_EQ(preview->threadStops, 1);
+  EXPECT_EQ(preview->destroyed, 1);
+}
+
+}  // namespace

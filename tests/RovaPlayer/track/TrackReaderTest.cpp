@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RovaPlayer/track/CTrackReader.h"
+#include "RovaReader.h"
+#include "RovaVideoFrame.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+#include "platform/text/Utf.h"
+#include "platform/win/Module.h"
+#include "support/RecordingLogger.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using platform::ComPtr;
+
+constexpr UINT kNV12 = RovaFourCC("NV12");
+constexpr INT kWidth = 64;
+constexpr INT kHeight = 48;
+
+// Files made once for the whole suite with the ffmpeg tool, each frame a
+// different picture.
+class TrackFiles {
+ public:
+  // A file of frames frames at rate, kept by name.
+  std::string Make(const std::string& name, int frames, const std::string& rate,
+                   const std::vector<std::string>& extra = {}) {
+    const auto found = made_.find(name);
+    if (found != made_.end()) return found->second;
+    const std::string path = folder_.File(name).string();
+    std::vector<std::string> arguments{"ffmpeg",
+                                       "-nostdin",
+                                       "-v",
+                                       "error",
+                                       "-y",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "testsrc2=size=64x48:rate=" + rate,
+                                       "-frames:v",
+                                       std::to_string(frames)};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    if (extra.empty()) arguments.insert(arguments.end(), {"-c:v", "mpeg4", "-q:v", "2", "-g", "12"});
+    arguments.push_back(path);
+    EXPECT_EQ(RunProgram(arguments).exitCode, 0) << name;
+    made_[name] = path;
+    return path;
+  }
+
+ private:
+  TemporaryFolder folder_;
+  std::map<std::string, std::string> made_;
+};
+
+TrackFiles& Files() {
+  static TrackFiles files;
+  return files;
+}
+
+// Counts the decodes a real reader is asked for, passing everything on; or
+// reports the file's format with a frame rate of no frames.
+class CountingReader final : public platform::ComObject<IRovaFileReader> {
+ public:
+  explicit CountingReader(IRovaFileReader* reader) : reader_(reader) {}
+
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override {
+    return reader_->Open(path, flags, device, cancel);
+  }
+  HRESULT Close() override { return reader_->Close(); }
+  HRESULT GetPath(const wchar_t** path) override { return reader_->GetPath(path); }
+  HRESULT GetStreamFormat(RovaStreamFormat* format) override { return reader_->GetStreamFormat(format); }
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
+    if (!zeroRate) return reader_->GetVideoInfo(out);
+    ComPtr<IRovaVideoInfo> format;
+    const HRESULT hr = reader_->GetVideoInfo(format.ReleaseAndGetAddressOf());
+    if (FAILED(hr)) return hr;
+    format->Clone(out);
+    return (*out)->SetFrameRate(RovaMakePair(0, 1));
+  }
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override { return reader_->GetVideoStreamInfo(out); }
+  HRESULT GetTotalFrames(INT* frames) override { return reader_->GetTotalFrames(frames); }
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) override { return reader_->GetAudioInfo(out); }
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override { return reader_->GetAudioStreamInfo(out); }
+  HRESULT GetAudioLength(INT64* sampleFrames) override { return reader_->GetAudioLength(sampleFrames); }
+  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override {
+    ++decodes;
+    return reader_->GetVideoBuffer(frame, fourCC, destination, flags);
+  }
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override {
+    return reader_->GetAudioBuffer(position, buffer, count, delivered, option);
+  }
+  HRESULT Activate(INT active) override { return reader_->Activate(active); }
+  HRESULT GetUserData(IRovaUserData** out) override { return reader_->GetUserData(out); }
+
+  std::atomic<int> decodes{0};
+  bool zeroRate = false;
+
+ private:
+  ComPtr<IRovaFileReader> reader_;
+};
+
+class TrackReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(library_.Load(L"RovaReader.dll"), S_OK);
+    create_ = library_.Export<decltype(&CreateRovaFileReader)>("CreateRovaFileReader");
+    ASSERT_TRUE(create_);
+    ASSERT_EQ(track.Initialize(), S_OK);
+  }
+
+  ComPtr<IRovaFileReader> Open(const std::string& path) {
+    ComPtr<IRovaFileReader> reader;
+    EXPECT_EQ(create_(reader.ReleaseAndGetAddressOf(), nullptr), S_OK);
+    EXPECT_EQ(reader->Open(platform::Utf8ToWide(path).c_str(), 0, nullptr, nullptr), S_OK) << path;
+    return reader;
+  }
+
+  ComPtr<IRovaVideoFrame> Frame() {
+    ComPtr<IRovaVideoInfo> format;
+    EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
+    format->SetFourCC(kNV12);
+    format->SetSize(RovaMakePair(kWidth, kHeight));
+    ComPtr<IRovaVideoFrame> frame;
+    EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
+    return frame;
+  }
+
+  std::vector<std::pair<INT, INT>> Placement() {
+    std::vector<std::pair<INT, INT>> placed;
+    for (const auto& file : track.Files()) placed.emplace_back(file->startFrame, file->endFrame);
+    return placed;
+  }
+
+  ComPtr<RecordingLogger> logger = RecordingLogger::Create();
+  CTrackReader track{logger.Get(), nullptr, kNV12};
+
+ private:
+  platform::Module library_;
+  decltype(&CreateRovaFileReader) create_ = nullptr;
+};
+
+// The NV12 bytes of a frame, plane after plane, row by row.
+std::vector<BYTE> Pixels(IRovaVideoFrame* frame) {
+  ComPtr<IRovaSystemMemoryVideoFrame> memory;
+  EXPECT_EQ(frame->QueryInterface(IID_IRovaSystemMemoryVideoFrame, memory.ReleaseAndGetVoidAddress()), S_OK);
+  std::vector<BYTE> bytes;
+  for (INT plane = 0; plane < memory->GetPlaneCount(); ++plane) {
+    BYTE* pointer = nullptr;
+    INT width = 0;
+    INT stride = 0;
+    INT height = 0;
+    EXPECT_EQ(memory->GetPlanePointer(plane, &pointer), S_OK);
+    EXPECT_EQ(memory->GetPlaneLayout(plane, &width, &stride, &height), S_OK);
+    for (INT row = 0; row < height; ++row)
+      bytes.insert(bytes.end(), pointer + row * stride, pointer + row * stride + width);
+  }
+  return bytes;
+}
+
+// ffmpeg's NV12 picture of frame n of a file.
+std::vector<BYTE> FfmpegPicture(const std::string& path, int n) {
+  const ProgramResult result =
+      RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-vf", "select=eq(n\\," + std::to_string(n) + ")",
+                  "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "nv12", "-"});
+  EXPECT_EQ(result.exitCode, 0);
+  return {result.output.begin(), result.output.end()};
+}
+
+TEST_F(TrackReaderTest, FilesArePlacedByTheirStartOrEndToEnd) {
+  const std::string ntsc = Files().Make("ntsc.mp4", 40, "30000/1001");
+  ASSERT_EQ(track.AddTrackFile(27000000, Open(ntsc).Get()), S_OK);
+  ASSERT_EQ(track.AddTrackFile(0, Open(ntsc).Get()), S_OK);
+  track.FinishTrackFiles();
+  // One second at 29.97 frames a second starts at frame 29; files added out
+  // of time order are sorted.
+  EXPECT_EQ(Placement(), (std::vector<std::pair<INT, INT>>{{0, 40}, {29, 69}}));
+
+  CTrackReader sequential(nullptr, nullptr, kNV12);
+  ASSERT_EQ(sequential.AddTrackFile(CTrackReader::kFollowsPrevious, Open(Files().Make("hundred.mp4", 100, "25")).Get()),
+            S_OK);
+  ASSERT_EQ(sequential.AddTrackFile(CTrackReader::kFollowsPrevious, Open(Files().Make("fifty.mp4", 50, "25")).Get()),
+            S_OK);
+  sequential.FinishTrackFiles();
+  ASSERT_EQ(sequential.Files().size(), 2u);
+  EXPECT_EQ(sequential.Files()[0]->endFrame, 100);
+  EXPECT_EQ(sequential.Files()[1]->startFrame, 100);
+  EXPECT_EQ(sequential.Files()[1]->endFrame, 150);
+  INT index = -1;
+  INT frame = -1;
+  INT64 inFile = -1;
+  EXPECT_EQ(sequential.FindFile(16 * 120 + 5, &index, &frame, &inFile, nullptr), S_OK);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(frame, 20);
+  EXPECT_EQ(inFile, 16 * 20 + 5);
+  EXPECT_EQ(sequential.FindFile(16 * 150, &index, &frame, &inFile, nullptr), E_FAIL);
+  EXPECT_EQ(index, 0);
+}
+
+TEST_F(TrackReaderTest, FramesAreTheFilesPicturesAndGapsAreBlack) {
+  const std::string first = Files().Make("first.mp4", 30, "25");
+  const std::string second = Files().Make("second.mp4", 30, "25", {"-vf", "negate", "-c:v", "mpeg4", "-q:v", "2"});
+  ASSERT_EQ(track.AddTrackFile(0, Open(first).Get()), S_OK);
+  ASSERT_EQ(track.AddTrackFile(27000000 * 2, Open(second).Get()), S_OK);
+  track.FinishTrackFiles();
+  ASSERT_EQ(track.BuildTrackFormat(), S_OK);
+  EXPECT_EQ(track.TrackFormat()->GetFourCC(), kNV12);
+  const ComPtr<IRovaVideoFrame> frame = Frame();
+  for (const auto& [position, path, n] : {std::tuple{16 * 7, first, 7}, std::tuple{16 * 29 + 9, first, 29},
+                                          std::tuple{16 * 50, second, 0}, std::tuple{16 * 63, second, 13}}) {
+    ASSERT_EQ(track.ReadFrame(position, kNV12, frame.Get(), 16, 0), S_OK) << position;
+    EXPECT_EQ(Pixels(frame.Get()), FfmpegPicture(path, n)) << position;
+  }
+  // Frames 30 to 49 lie between the files.
+  EXPECT_EQ(track.ReadFrame(16 * 40, kNV12, frame.Get(), 16, 0), E_FAIL);
+  const std::vector<BYTE> black = Pixels(frame.Get());
+  for (size_t i = 0; i < black.size(); ++i) ASSERT_EQ(black[i], i < kWidth * kHeight ? 16 : 128) << i;
+  EXPECT_EQ(track.ReadFrame(16 * 7, kNV12, nullptr, 16, 0), E_FAIL);
+}
+
+TEST_F(TrackReaderTest, SectionAndRateConvertingReadersServeTheirFrames) {
+  const std::string source = Files().Make("source.mp4", 30, "30000/1001");
+  const auto library = [] {
+    auto module = std::make_unique<platform::Module>();
+    EXPECT_EQ(module->Load(L"RovaReader.dll"), S_OK);
+    return module;
+  }();
+  const auto section = library->Export<decltype(&CreateRovaSectionFileReader)>("CreateRovaSectionFileReader");
+  const auto convert = library->Export<decltype(&CreateRovaFrameRateConvertReader)>("CreateRovaFrameRateConvertReader");
+  ASSERT_TRUE(section && convert);
+  ComPtr<IRovaFileReader> part;
+  ASSERT_EQ(section(part.ReleaseAndGetAddressOf(), 5, 10, Open(source).Get(), nullptr), S_OK);
+  ComPtr<IRovaFileReader> doubled;
+  ASSERT_EQ(convert(doubled.ReleaseAndGetAddressOf(), RovaMakePair(60000, 1001), 2, Open(source).Get(), nullptr), S_OK);
+  ASSERT_EQ(track.AddTrackFile(CTrackReader::kFollowsPrevious, part.Get()), S_OK);
+  ASSERT_EQ(track.AddTrackFile(CTrackReader::kFollowsPrevious, doubled.Get()), S_OK);
+  track.FinishTrackFiles();
+  ASSERT_EQ(Placement().at(0), std::make_pair(0, 10));
+  const INT doubledStart = Placement().at(1).first;
+  EXPECT_EQ(doubledStart, 10);
+  const ComPtr<IRovaVideoFrame> frame = Frame();
+  // The section's frame k is the file's frame 5 + k.
+  for (const INT k : {0, 4, 9}) {
+    ASSERT_EQ(track.ReadFrame(16 * k, kNV12, frame.Get(), 16, 0), S_OK) << k;
+    EXPECT_EQ(Pixels(frame.Get()), FfmpegPicture(source, 5 + k)) << k;
+  }
+  // At twice the rate, frame 2m shows the file's frame m.
+  for (const INT m : {0, 7, 20}) {
+    ASSERT_EQ(track.ReadFrame(16 * (doubledStart + 2 * m), kNV12, frame.Get(), 16, 0), S_OK) << m;
+    EXPECT_EQ(Pixels(frame.Get()), FfmpegPicture(source, m)) << m;
+  }
+}
+
+TEST_F(TrackReaderTest, AtMostFourReadersOfATrackAreSwitchedOn) {
+  const std::string path = Files().Make("short.mp4", 10, "25");
+  std::vector<ComPtr<IRovaFileReader>> readers;
+  for (int i = 0; i < 5; ++i) {
+    readers.push_back(Open(path));
+    ASSERT_EQ(track.AddTrackFile(CTrackReader::kFollowsPrevious, readers.back().Get()), S_OK);
+  }
+  track.FinishTrackFiles();
+  const ComPtr<IRovaVideoFrame> frame = Frame();
+  const auto active = [&](int i) {
+    ComPtr<IRovaFileReader2> state;
+    EXPECT_EQ(readers[static_cast<size_t>(i)]->QueryInterface(IID_IRovaFileReader2, state.ReleaseAndGetVoidAddress()),
+              S_OK);
+    return state->IsActive();
+  };
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(track.ReadFrame(16 * (10 * i + 1), kNV12, frame.Get(), 16, 0), S_OK);
+  for (int i = 0; i < 4; ++i) EXPECT_NE(active(i), 0) << i;
+  ASSERT_EQ(track.ReadFrame(16 * 41, kNV12, frame.Get(), 16, 0), S_OK);
+  EXPECT_EQ(active(0), 0);
+  for (int i = 1; i < 5; ++i) EXPECT_NE(active(i), 0) << i;
+}
+
+TEST_F(TrackReaderTest, SlowSpeedsDecodeEachFrameOnceAndNormalSpeedDecodesEveryTime) {
+  const std::string path = Files().Make("slow.mp4", 20, "25");
+  ComPtr<CountingReader> reader(new CountingReader(Open(path).Get()));
+  ASSERT_EQ(track.AddTrackFile(0, reader.Get()), S_OK);
+  track.FinishTrackFiles();
+  const ComPtr<IRovaVideoFrame> frame = Frame();
+  // A quarter speed: four positions of frame 5, one decode.
+  for (INT64 position = 16 * 5; position < 16 * 6; position += 4) {
+    ASSERT_EQ(track.ReadFrame(position, kNV12, frame.Get(), 4, 0), S_OK);
+    EXPECT_EQ(Pixels(frame.Get()), FfmpegPicture(path, 5)) << position;
+  }
+  EXPECT_EQ(reader->decodes, 1);
+  // At 1x nothing is kept.
+  ASSERT_EQ(track.ReadFrame(16 * 6, kNV12, frame.Get(), 16, 0), S_OK);
+  ASSERT_EQ(track.ReadFrame(16 * 6, kNV12, frame.Get(), 16, 0), S_OK);
+  EXPECT_EQ(reader->decodes, 3);
+  // Another decode mode is another picture.
+  ASSERT_EQ(track.ReadFrame(16 * 7, kNV12, frame.Get(), 4, 0), S_OK);
+  ASSERT_EQ(track.ReadFrame(16 * 7 + 4, kNV12, frame.Get(), 4, ROVA_READ_APPLY_MASKS), S_OK);
+  EXPECT_EQ(reader->decodes, 5);
+  ASSERT_EQ(track.ReleaseCachedFrame(), S_OK);
+  ASSERT_EQ(track.ReadFrame(16 * 7 + 8, kNV12, frame.Get(), 4, ROVA_READ_APPLY_MASKS), S_OK);
+  EXPECT_EQ(reader->decodes, 6);
+}
+
+TEST_F(TrackReaderTest, SlowSpeedsShowInterlacedPicturesFieldByFieldInTheirOrder) {
+  const struct {
+    const char* name;
+    std::vector<std::string> encoding;
+    INT fieldOrder;
+    INT firstHalf, secondHalf;  // the field shown, 0 for the whole picture
+  } cases[] = {
+      {"tff.mpg", {"-vf", "setfield=tff", "-c:v", "mpeg2video", "-flags", "+ilme+ildct", "-top", "1"}, 0, 1, 2},
+      {"bff.mpg", {"-vf", "setfield=bff", "-c:v", "mpeg2video", "-flags", "+ilme+ildct", "-top", "0"}, 1, 2, 1},
+      {"progressive.mp4", {}, 2, 0, 0},
+  };
+  ComPtr<IRovaStretch> stretch;
+  ASSERT_EQ(CreateRovaStretch(stretch.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Files().Make(c.name, 10, "25", c.encoding);
+    CTrackReader slow(nullptr, nullptr, kNV12);
+    ASSERT_EQ(slow.Initialize(), S_OK);
+    ASSERT_EQ(slow.AddTrackFile(0, Open(path).Get()), S_OK);
+    slow.FinishTrackFiles();
+    // The whole picture and each field of it, as the scaler's field copy makes them.
+    const ComPtr<IRovaVideoFrame> whole = Frame();
+    ASSERT_EQ(Open(path)->GetVideoBuffer(4, kNV12, whole.Get(), 0), S_OK);
+    ComPtr<IRovaVideoInfo> format;
+    ASSERT_EQ(whole->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(format->GetFieldOrder(), c.fieldOrder);
+    std::vector<BYTE> pictures[3] = {Pixels(whole.Get())};
+    for (INT field = 1; field <= 2; ++field) {
+      const ComPtr<IRovaVideoFrame> copy = Frame();
+      ASSERT_EQ(stretch->DeinterlaceFrame(whole.Get(), copy.Get(), field), S_OK);
+      pictures[field] = Pixels(copy.Get());
+    }
+    if (c.fieldOrder != 2) {
+      ASSERT_NE(pictures[1], pictures[2]);
+    }
+    // Half speed: the first half of the frame's time, then the second.
+    const ComPtr<IRovaVideoFrame> frame = Frame();
+    ASSERT_EQ(slow.ReadFrame(16 * 4, kNV12, frame.Get(), 8, 0), S_OK);
+    EXPECT_EQ(Pixels(frame.Get()), pictures[c.firstHalf]);
+    ASSERT_EQ(slow.ReadFrame(16 * 4 + 8, kNV12, frame.Get(), 8, 0), S_OK);
+    EXPECT_EQ(Pixels(frame.Get()), pictures[c.secondHalf]);
+  }
+}
+
+TEST_F(TrackReaderTest, AFileWhoseFramesCannotBeCountedOrPlacedIsRefused) {
+  ComPtr<IRovaFileReader> reader = Open(Files().Make("short.mp4", 10, "25"));
+  ASSERT_EQ(reader->Close(), S_OK);
+  EXPECT_TRUE(FAILED(track.AddTrackFile(0, reader.Get())));
+  EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"cannot get total frame"));
+  EXPECT_TRUE(track.Files().empty());
+  EXPECT_EQ(track.BuildTrackFormat(), E_FAIL);
+  // A rate of no frames cannot place the file.
+  ComPtr<CountingReader> noRate(new CountingReader(Open(Files().Make("short.mp4", 10, "25")).Get()));
+  noRate->zeroRate = true;
+  EXPECT_EQ(track.AddTrackFile(27000000, noRate.Get()), E_INVALIDARG);
+  EXPECT_TRUE(track.Files().empty());
+}
+
+}  // namespace
