@@ -49,7 +49,7 @@ class CComposite : public platform::ServerObject<Interface> {
   }
 
  private:
-  const EncodeParts& parts_;
+  const EncodeParts parts_;
   CompositeParts held_;
 };
 

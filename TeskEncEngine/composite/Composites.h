@@ -1,6 +1,7 @@
 #pragma once
 // The composite encoders of the server, one per output format, each over
-// the parts table it was made with (EngineEncodeParts() in the server).
+// a copy of the parts table it was made with (EngineEncodeParts() in the
+// server).
 
 #include "TeskEncEngine.h"
 #include "TeskEncEngine/composite/CComposite.h"
