@@ -1,4 +1,5 @@
-// One 2 s job per composite through the factory, over the parts of this
+// One 2 s job per composite through the factory (the Windows Media
+// composite has its own job tests), over the parts of this
 // build with the libavcodec test back ends in the video rows: each output
 // is read clean by ffprobe, decodes without a complaint, and holds every
 // frame and the sound. A composite whose multiplexer is not in this build
@@ -91,7 +92,7 @@ struct Job {
   const char* extension;
   UINT width, height;
   bool video, audio;
-  HRESULT (*prepare)
+  HRESULT(*prepare)
   (IUnknown* composite, IRovaVideoInfo* video, IRovaAudioInfo* audio, const wchar_t* path, ITeskEncOpeartor** out);
 };
 
@@ -139,21 +140,6 @@ HRESULT SetUpAvcLibrary(IUnknown* object, IRovaVideoInfo* video, IRovaAudioInfo*
                                                                                             out, container);
 }
 
-HRESULT SetUpWmv(IUnknown* object, IRovaVideoInfo* video, IRovaAudioInfo* audio, const wchar_t* path,
-                 ITeskEncOpeartor** out) {
-  const auto composite = platform::QueryAs<ITeskWmvEncoder>(object);
-  TeskWmvEncodeParam videoRecord;
-  videoRecord.Bitrate = 1000000;
-  TeskWmaEncodeParam audioRecord;
-  audioRecord.Bitrate = 128000;
-  TeskWmvContainerParam container;
-  HRESULT hr = composite->SetVideoEncodeParam(video, &videoRecord);
-  if (SUCCEEDED(hr)) hr = composite->SetAudioEncodeParam(audio, &audioRecord);
-  if (SUCCEEDED(hr)) hr = composite->SetContainerParam(path, 1, &container);
-  if (SUCCEEDED(hr)) hr = composite->PrepareEncode(out);
-  return hr;
-}
-
 HRESULT SetUpAacM4a(IUnknown* object, IRovaVideoInfo*, IRovaAudioInfo* audio, const wchar_t* path,
                     ITeskEncOpeartor** out) {
   const auto composite = platform::QueryAs<ITeskAacM4aEncoder>(object);
@@ -198,7 +184,6 @@ const Job kJobs[] = {
      SetUpVideoPcm<ITeskMJpegPcmAviEncoder, TeskMJpegEncodeParam, TeskWmvContainerParam>},
     {"VfwPcmAvi", IID_ITeskVfwPcmAviEncoder, ".avi", 720, 576, true, true,
      SetUpVideoPcm<ITeskVfwPcmAviEncoder, TeskVfwEncodeParam, TeskWmvContainerParam>},
-    {"Wmv", IID_ITeskWmvEncoder, ".wmv", 320, 240, true, true, SetUpWmv},
     {"AacM4a", IID_ITeskAacM4aEncoder, ".m4a", 0, 0, false, true, SetUpAacM4a},
     {"PcmWave", IID_ITeskPcmWaveEncoder, ".wav", 0, 0, false, true, SetUpPcmWave},
 };
@@ -237,11 +222,14 @@ TEST_P(CompositeJob, WritesAFileThatReadsAndDecodesClean) {
   ASSERT_EQ(prepared, S_OK);
   ASSERT_EQ(encoder->StartEncode(), S_OK);
   for (int i = 0; i < 50; ++i) {
+    // As the encode exporter feeds a job: the picture, then its sound.
+    if (job.video) {
+      ASSERT_EQ(
+          encoder->SetVideoFrame(Picture(videoFormat.Get(), i).Get(), TESK_SOURCE_EXCHANGE | TESK_SOURCE_NO_TIMEOUT),
+          S_OK);
+    }
     const auto block = ToneBlock(static_cast<std::size_t>(i) * 1920);
     ASSERT_EQ(encoder->SetAudioBuffer(block.data(), static_cast<UINT>(block.size()), TESK_SOURCE_NO_TIMEOUT), S_OK);
-    if (job.video) {
-      ASSERT_EQ(encoder->SetVideoFrame(Picture(videoFormat.Get(), i).Get(), TESK_SOURCE_NO_TIMEOUT), S_OK);
-    }
   }
   ASSERT_EQ(encoder->StopEncode(), S_OK);
   const wchar_t* written = nullptr;
@@ -280,7 +268,9 @@ TEST(CompositeJob, ASplitRunGivesTwoCompleteFiles) {
     for (int i = 0; i < 50; ++i) {
       const auto block = ToneBlock(static_cast<std::size_t>(i) * 1920);
       ASSERT_EQ(encoder->SetAudioBuffer(block.data(), static_cast<UINT>(block.size()), TESK_SOURCE_NO_TIMEOUT), S_OK);
-      ASSERT_EQ(encoder->SetVideoFrame(Picture(videoFormat.Get(), i).Get(), TESK_SOURCE_NO_TIMEOUT), S_OK);
+      ASSERT_EQ(
+          encoder->SetVideoFrame(Picture(videoFormat.Get(), i).Get(), TESK_SOURCE_EXCHANGE | TESK_SOURCE_NO_TIMEOUT),
+          S_OK);
     }
   }
   ASSERT_EQ(encoder->StopEncode(), S_OK);
