@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "TeskEncEngine/server/EngineComposites.h"
 #include "TeskEncodeResult.h"
 #include "TeskSourceStream.h"
+#include "composite/TeeVideoEncoder.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
 #include "support/LibavVideoEncoder.h"
@@ -26,9 +29,17 @@ namespace {
 
 using platform::ComPtr;
 
+// The stream the test back end of the running job pushed.
+std::shared_ptr<std::vector<BYTE>> gBackEndStream;
+
 template <TeskCodecType Codec, typename Record>
 HRESULT TestBackEnd(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format, Record*) {
-  return CreateLibavVideoEncoder(out, logger, format, Codec, 2000000);
+  ComPtr<ITeskVideoEncoder> encoder;
+  const HRESULT hr = CreateLibavVideoEncoder(encoder.ReleaseAndGetAddressOf(), logger, format, Codec, 2000000);
+  if (FAILED(hr)) return hr;
+  gBackEndStream = std::make_shared<std::vector<BYTE>>();
+  *out = ComPtr<ITeskVideoEncoder>(new TeeVideoEncoder(encoder.Get(), gBackEndStream)).Detach();
+  return S_OK;
 }
 
 EncodeParts TestParts() {
@@ -90,6 +101,7 @@ struct Job {
   const char* name;
   IID iid;
   const char* extension;
+  const char* streamFormat;  // ffmpeg's demuxer of the back end's stream, null when it has none
   UINT width, height;
   bool video, audio;
   HRESULT(*prepare)
@@ -163,29 +175,29 @@ HRESULT SetUpPcmWave(IUnknown* object, IRovaVideoInfo*, IRovaAudioInfo* audio, c
 }
 
 const Job kJobs[] = {
-    {"AvcAacMp4Library", IID_ITeskAvcAacMp4Encoder, ".mp4", 320, 240, true, true, SetUpAvcLibrary},
-    {"AvcAacMp4", IID_ITeskAvcAacMp4Encoder, ".mp4", 320, 240, true, true,
+    {"AvcAacMp4Library", IID_ITeskAvcAacMp4Encoder, ".mp4", "h264", 320, 240, true, true, SetUpAvcLibrary},
+    {"AvcAacMp4", IID_ITeskAvcAacMp4Encoder, ".mp4", "h264", 320, 240, true, true,
      SetUpVideoAudio<ITeskAvcAacMp4Encoder, TeskAvcEncodeParam, TeskAacEncodeParam, TeskMp4ContainerParam>},
-    {"HevcAacMp4", IID_ITeskHevcAacMp4Encoder, ".mp4", 320, 240, true, true,
+    {"HevcAacMp4", IID_ITeskHevcAacMp4Encoder, ".mp4", "hevc", 320, 240, true, true,
      SetUpVideoAudio<ITeskHevcAacMp4Encoder, TeskHevcEncodeParam, TeskAacEncodeParam, TeskMp4ContainerParam>},
-    {"Av1AacMp4", IID_ITeskAv1AacMp4Encoder, ".mp4", 320, 240, true, true,
+    {"Av1AacMp4", IID_ITeskAv1AacMp4Encoder, ".mp4", "obu", 320, 240, true, true,
      SetUpVideoAudio<ITeskAv1AacMp4Encoder, TeskAv1EncodeParam, TeskAacEncodeParam, TeskMp4ContainerParam>},
-    {"AvcAacMpts", IID_ITeskAvcAacMptsEncoder, ".ts", 320, 240, true, true,
+    {"AvcAacMpts", IID_ITeskAvcAacMptsEncoder, ".ts", "h264", 320, 240, true, true,
      SetUpVideoAudio<ITeskAvcAacMptsEncoder, TeskAvcEncodeParam, TeskAacEncodeParam, TeskMptsContainerParam>},
-    {"HevcAacMpts", IID_ITeskHevcAacMptsEncoder, ".ts", 320, 240, true, true,
+    {"HevcAacMpts", IID_ITeskHevcAacMptsEncoder, ".ts", "hevc", 320, 240, true, true,
      SetUpVideoAudio<ITeskHevcAacMptsEncoder, TeskHevcEncodeParam, TeskAacEncodeParam, TeskMptsContainerParam>},
-    {"M2vAacMpts", IID_ITeskM2vAacMptsEncoder, ".ts", 320, 240, true, true,
+    {"M2vAacMpts", IID_ITeskM2vAacMptsEncoder, ".ts", "mpegvideo", 320, 240, true, true,
      SetUpVideoAudio<ITeskM2vAacMptsEncoder, TeskM2vEncodeParam, TeskAacEncodeParam, TeskMptsContainerParam>},
-    {"M2vMpaM2ps", IID_ITeskM2vMpaM2psEncoder, ".mpg", 320, 240, true, true,
+    {"M2vMpaM2ps", IID_ITeskM2vMpaM2psEncoder, ".mpg", "mpegvideo", 320, 240, true, true,
      SetUpVideoAudio<ITeskM2vMpaM2psEncoder, TeskM2vEncodeParam, TeskMpaEncodeParam, TeskM2psContainerParam>},
-    {"Vp9OpusWebm", IID_ITeskVp9OpusWebmEncoder, ".webm", 320, 240, true, true,
+    {"Vp9OpusWebm", IID_ITeskVp9OpusWebmEncoder, ".webm", nullptr, 320, 240, true, true,
      SetUpVideoAudio<ITeskVp9OpusWebmEncoder, TeskVp9EncodeParam, TeskOpusEncodeParam, TeskWebmContainerParam>},
-    {"MJpegPcmAvi", IID_ITeskMJpegPcmAviEncoder, ".avi", 320, 240, true, true,
+    {"MJpegPcmAvi", IID_ITeskMJpegPcmAviEncoder, ".avi", "mjpeg", 320, 240, true, true,
      SetUpVideoPcm<ITeskMJpegPcmAviEncoder, TeskMJpegEncodeParam, TeskWmvContainerParam>},
-    {"VfwPcmAvi", IID_ITeskVfwPcmAviEncoder, ".avi", 720, 576, true, true,
+    {"VfwPcmAvi", IID_ITeskVfwPcmAviEncoder, ".avi", "dv", 720, 576, true, true,
      SetUpVideoPcm<ITeskVfwPcmAviEncoder, TeskVfwEncodeParam, TeskWmvContainerParam>},
-    {"AacM4a", IID_ITeskAacM4aEncoder, ".m4a", 0, 0, false, true, SetUpAacM4a},
-    {"PcmWave", IID_ITeskPcmWaveEncoder, ".wav", 0, 0, false, true, SetUpPcmWave},
+    {"AacM4a", IID_ITeskAacM4aEncoder, ".m4a", nullptr, 0, 0, false, true, SetUpAacM4a},
+    {"PcmWave", IID_ITeskPcmWaveEncoder, ".wav", nullptr, 0, 0, false, true, SetUpPcmWave},
 };
 
 std::string RunClean(const std::vector<std::string>& arguments) {
@@ -195,15 +207,22 @@ std::string RunClean(const std::vector<std::string>& arguments) {
   return result.output;
 }
 
-// The frame lines of a framemd5 listing (its header lines begin with '#').
-std::size_t FrameLines(const std::string& listing) {
-  std::size_t count = 0;
-  for (std::size_t at = 0; at < listing.size(); at = listing.find('\n', at) + 1) {
-    if (listing[at] != '#') ++count;
-    if (listing.find('\n', at) == std::string::npos) break;
+// The pictures' checksums of a framemd5 listing: the last field of each
+// line that is not a header ('#').
+std::vector<std::string> FrameSums(const std::string& listing) {
+  std::vector<std::string> sums;
+  std::size_t at = 0;
+  while (at < listing.size()) {
+    std::size_t end = listing.find('\n', at);
+    if (end == std::string::npos) end = listing.size();
+    const std::string line = listing.substr(at, end - at);
+    if (!line.empty() && line[0] != '#') sums.push_back(line.substr(line.rfind(',') + 1));
+    at = end + 1;
   }
-  return count;
+  return sums;
 }
+
+std::size_t FrameLines(const std::string& listing) { return FrameSums(listing).size(); }
 
 class CompositeJob : public testing::TestWithParam<Job> {};
 
@@ -240,6 +259,18 @@ TEST_P(CompositeJob, WritesAFileThatReadsAndDecodesClean) {
   if (job.video) {
     const std::string frames = RunClean({"ffmpeg", "-v", "error", "-i", file, "-map", "0:v", "-f", "framemd5", "-"});
     EXPECT_EQ(FrameLines(frames), 50u) << frames.substr(0, 400);
+    if (job.streamFormat) {
+      const auto stream = folder.File("backend.es");
+      std::ofstream(stream, std::ios::binary)
+          .write(reinterpret_cast<const char*>(gBackEndStream->data()),
+                 static_cast<std::streamsize>(gBackEndStream->size()));
+      // The raw DV demuxer warns about the stream's time codes, which the
+      // back end leaves empty: only its pictures count here.
+      const ProgramResult backEnd =
+          RunProgram({"ffmpeg", "-v", "error", "-f", job.streamFormat, "-i", stream.string(), "-f", "framemd5", "-"});
+      ASSERT_EQ(backEnd.exitCode, 0) << backEnd.errors;
+      EXPECT_EQ(FrameSums(frames), FrameSums(backEnd.output));
+    }
   }
   const ProgramResult sound = RunProgram({"ffmpeg", "-v", "error", "-i", file, "-map", "0:a", "-f", "s16le", "-"});
   ASSERT_EQ(sound.exitCode, 0) << sound.errors;
