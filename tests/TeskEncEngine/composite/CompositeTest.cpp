@@ -1,6 +1,6 @@
 // The composites as the encode exporter drives them, over the parts of this
-// build (whose missing back ends answer as this machine does) and over a
-// table of recording parts that shows the wiring.
+// build (whose missing parts answer as this machine does) and over tables
+// of parts of the test's own that show the choices and the wiring.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,8 +48,28 @@ ComPtr<IRovaAudioInfo> AudioFormat() {
   return format;
 }
 
-// Each composite's video back end by EncodeDevice, seen through what the
-// missing back end answers and the line that names it.
+// Each video row of a table answers a code of its own, so the code shows
+// which row a composite chose.
+constexpr HRESULT RowCode(int row) { return platform::ItfError(0x700 + row); }
+
+template <int Row, typename Record>
+HRESULT AnswerRow(ITeskVideoEncoder** out, ITeskLogger*, IRovaVideoInfo*, Record*) {
+  *out = nullptr;
+  return RowCode(Row);
+}
+
+EncodeParts NumberedRows() {
+  EncodeParts parts = EngineEncodeParts();
+  parts.video = {
+      AnswerRow<1, TeskAvcEncodeParam>,  AnswerRow<2, TeskAvcEncodeParam>,  AnswerRow<3, TeskAvcEncodeParam>,
+      AnswerRow<4, TeskHevcEncodeParam>, AnswerRow<5, TeskHevcEncodeParam>, AnswerRow<6, TeskHevcEncodeParam>,
+      AnswerRow<7, TeskAv1EncodeParam>,  AnswerRow<8, TeskAv1EncodeParam>,  AnswerRow<9, TeskM2vEncodeParam>,
+      AnswerRow<10, TeskVp9EncodeParam>, AnswerRow<11, TeskVp9EncodeParam>, AnswerRow<12, TeskMJpegEncodeParam>,
+      AnswerRow<13, TeskVfwEncodeParam>,
+  };
+  return parts;
+}
+
 struct DeviceCase {
   const char* composite;
   INT device;
@@ -61,7 +81,7 @@ template <typename Interface, typename Record>
 void ExpectDevice(const DeviceCase& c) {
   SCOPED_TRACE(std::string(c.composite) + " device " + std::to_string(c.device));
   auto logger = RecordingTeskLogger::Create();
-  auto composite = Make<Interface>(EngineEncodeParts());
+  auto composite = Make<Interface>(NumberedRows());
   ASSERT_TRUE(composite);
   ASSERT_EQ(composite->SetLogger(logger.Get()), S_OK);
   Record record;
@@ -76,73 +96,104 @@ void ExpectDevice(const DeviceCase& c) {
   }
 }
 
-TEST(Composite, VideoBackEndsAreChosenByEncodeDeviceAndAnswerAsThisMachine) {
+TEST(Composite, VideoBackEndsAreChosenByEncodeDeviceAndNamedWhenTheyFail) {
   const DeviceCase hevc[] = {
-      {"HEVC MP4", 0, E_FAIL, nullptr},
-      {"HEVC MP4", 1, TESK_E_QSV_SESSION, L"cannot create video encoder - CQSVHevcEncoder::CreateInstance()"},
-      {"HEVC MP4", 2, TESK_E_NVENC_INIT, L"cannot create video encoder - CNvEncHevcEncoder::CreateInstance()"},
-      {"HEVC MP4", 3, TESK_E_AMF_INIT, L"cannot create video encoder - CVCEHevcEncoder::CreateInstance()"},
-      {"HEVC MP4", 4, E_FAIL, nullptr},
+      {"HEVC", 0, E_FAIL, nullptr},
+      {"HEVC", 1, RowCode(4), L"cannot create video encoder - CQSVHevcEncoder::CreateInstance()"},
+      {"HEVC", 2, RowCode(5), L"cannot create video encoder - CNvEncHevcEncoder::CreateInstance()"},
+      {"HEVC", 3, RowCode(6), L"cannot create video encoder - CVCEHevcEncoder::CreateInstance()"},
+      {"HEVC", 4, E_FAIL, nullptr},
   };
   for (const auto& c : hevc) ExpectDevice<ITeskHevcAacMp4Encoder, TeskHevcEncodeParam>(c);
   for (const auto& c : hevc) ExpectDevice<ITeskHevcAacMptsEncoder, TeskHevcEncodeParam>(c);
   const DeviceCase avc[] = {
-      {"H.264", 0, TESK_E_QSV_SESSION, L"cannot create video encoder - CQSVAvcEncoder::CreateInstance()"},
-      {"H.264", 1, TESK_E_QSV_SESSION, L"cannot create video encoder - CQSVAvcEncoder::CreateInstance()"},
-      {"H.264", 2, TESK_E_NVENC_INIT, L"cannot create video encoder - CNvEncAvcEncoder::CreateInstance()"},
-      {"H.264", 3, TESK_E_AMF_INIT, L"cannot create video encoder - CVCEAvcEncoder::CreateInstance()"},
-      {"H.264", 7, TESK_E_QSV_SESSION, L"cannot create video encoder - CQSVAvcEncoder::CreateInstance()"},
+      {"H.264", 0, RowCode(1), L"cannot create video encoder - CQSVAvcEncoder::CreateInstance()"},
+      {"H.264", 1, RowCode(1), L"cannot create video encoder - CQSVAvcEncoder::CreateInstance()"},
+      {"H.264", 2, RowCode(2), L"cannot create video encoder - CNvEncAvcEncoder::CreateInstance()"},
+      {"H.264", 3, RowCode(3), L"cannot create video encoder - CVCEAvcEncoder::CreateInstance()"},
+      {"H.264", 7, RowCode(1), L"cannot create video encoder - CQSVAvcEncoder::CreateInstance()"},
   };
   for (const auto& c : avc) ExpectDevice<ITeskAvcAacMp4Encoder, TeskAvcEncodeParam>(c);
   for (const auto& c : avc) ExpectDevice<ITeskAvcAacMptsEncoder, TeskAvcEncodeParam>(c);
   const DeviceCase av1[] = {
       {"AV1", 0, E_FAIL, nullptr},
-      {"AV1", 1, TESK_E_QSV_SESSION, L"cannot create video encoder - CQSVAv1Encoder::CreateInstance()"},
-      {"AV1", 2, TESK_E_NVENC_INIT, L"cannot create video encoder - CNvEncAv1Encoder::CreateInstance()"},
+      {"AV1", 1, RowCode(7), L"cannot create video encoder - CQSVAv1Encoder::CreateInstance()"},
+      {"AV1", 2, RowCode(8), L"cannot create video encoder - CNvEncAv1Encoder::CreateInstance()"},
       {"AV1", 3, E_FAIL, nullptr},
   };
   for (const auto& c : av1) ExpectDevice<ITeskAv1AacMp4Encoder, TeskAv1EncodeParam>(c);
   const DeviceCase m2v[] = {
-      {"MPEG-2", 0, TESK_E_QSV_SESSION, L"cannot create video encoder - CQSVM2vEncoder::CreateInstance()"},
-      {"MPEG-2", 2, TESK_E_QSV_SESSION, L"cannot create video encoder - CQSVM2vEncoder::CreateInstance()"},
+      {"MPEG-2", 0, RowCode(9), L"cannot create video encoder - CQSVM2vEncoder::CreateInstance()"},
+      {"MPEG-2", 2, RowCode(9), L"cannot create video encoder - CQSVM2vEncoder::CreateInstance()"},
   };
   for (const auto& c : m2v) ExpectDevice<ITeskM2vAacMptsEncoder, TeskM2vEncodeParam>(c);
   for (const auto& c : m2v) ExpectDevice<ITeskM2vMpaM2psEncoder, TeskM2vEncodeParam>(c);
   const DeviceCase vp9[] = {
-      {"VP9", 0, TESK_E_LIBRARY_NOT_FOUND, L"cannot create video encoder - CVpxEncoder::CreateInstance()"},
-      {"VP9", 1, TESK_E_QSV_SESSION, L"cannot create video encoder - CQSVVp9Encoder::CreateInstance()"},
-      {"VP9", 2, TESK_E_QSV_SESSION, L"cannot create video encoder - CQSVVp9Encoder::CreateInstance()"},
+      {"VP9", 0, RowCode(11), L"cannot create video encoder - CVpxEncoder::CreateInstance()"},
+      {"VP9", 1, RowCode(10), L"cannot create video encoder - CQSVVp9Encoder::CreateInstance()"},
+      {"VP9", 2, RowCode(10), L"cannot create video encoder - CQSVVp9Encoder::CreateInstance()"},
   };
   for (const auto& c : vp9) ExpectDevice<ITeskVp9OpusWebmEncoder, TeskVp9EncodeParam>(c);
   ExpectDevice<ITeskMJpegPcmAviEncoder, TeskMJpegEncodeParam>(
-      {"MJPEG", 0, TESK_E_QSV_SESSION, L"cannot create video encoder - CQSVMJpegEncoder::CreateInstance()"});
+      {"MJPEG", 0, RowCode(12), L"cannot create video encoder - CQSVMJpegEncoder::CreateInstance()"});
   ExpectDevice<ITeskVfwPcmAviEncoder, TeskVfwEncodeParam>(
-      {"VfW", 0, TESK_E_LIBRARY_NOT_FOUND, L"cannot create video encoder - CCanopusEncoder::CreateInstance()"});
+      {"VfW", 0, RowCode(13), L"cannot create video encoder - CCanopusEncoder::CreateInstance()"});
+}
+
+template <typename Record>
+HRESULT CallRow(VideoBackEndFactory<Record> row, IRovaVideoInfo* format, Record record, ITeskVideoEncoder** out) {
+  return row(out, nullptr, format, &record);
+}
+
+// The rows of back ends this build lacks answer as this machine does, with
+// nothing handed out; a row leaves this list when its back end lands.
+TEST(Composite, BackEndsNotInThisBuildAnswerAsThisMachine) {
+  const VideoBackEnds& rows = EngineEncodeParts().video;
+  const auto format = VideoFormat();
+  ITeskVideoEncoder* out = reinterpret_cast<ITeskVideoEncoder*>(0x1);
+  EXPECT_EQ(CallRow(rows.CNvEncAvcEncoder, format.Get(), TeskAvcEncodeParam(), &out), TESK_E_NVENC_INIT);
+  EXPECT_EQ(CallRow(rows.CVCEAvcEncoder, format.Get(), TeskAvcEncodeParam(), &out), TESK_E_AMF_INIT);
+  EXPECT_EQ(CallRow(rows.CQSVHevcEncoder, format.Get(), TeskHevcEncodeParam(), &out), TESK_E_QSV_SESSION);
+  EXPECT_EQ(CallRow(rows.CNvEncAv1Encoder, format.Get(), TeskAv1EncodeParam(), &out), TESK_E_NVENC_INIT);
+  EXPECT_EQ(CallRow(rows.CVpxEncoder, format.Get(), TeskVp9EncodeParam(), &out), TESK_E_LIBRARY_NOT_FOUND);
+  EXPECT_EQ(CallRow(rows.CVfwEncoder, format.Get(), TeskVfwEncodeParam(), &out), TESK_E_LIBRARY_NOT_FOUND);
+  EXPECT_EQ(out, nullptr);
 }
 
 // Only the H.264 MP4 composite writes through the multiplexer library, and
-// only with MultiplexerType 1; the codec SDK's multiplexers are not in this
-// build, so asking for one fails with its line.
+// only with MultiplexerType 1; both MP4 multiplexers fail with the same line.
+template <int Row>
+HRESULT AnswerMp4Row(ITeskMultiplexer** out, ITeskLogger*, const wchar_t*, INT, const TeskMp4ContainerParam*) {
+  *out = nullptr;
+  return RowCode(Row);
+}
+
 TEST(Composite, OnlyTheAvcMp4CompositeTakesTheMultiplexerLibrary) {
-  TemporaryFolder folder;
-  const std::wstring path = platform::WideFromPath(folder.File("out.mp4"));
+  EncodeParts parts = EngineEncodeParts();
+  parts.multiplexers.CMcMp4Multiplexer = AnswerMp4Row<1>;
+  parts.multiplexers.CPaxMp4Multiplexer = AnswerMp4Row<2>;
+  TeskMp4ContainerParam sdk;
   TeskMp4ContainerParam library;
   library.MultiplexerType = 1;
-  {
+  const std::vector<std::wstring> line{L"cannot create multiplexer - CMp4Multiplexer::CreateInstance()"};
+  const auto expect = [&](IUnknown* object, const TeskMp4ContainerParam& container, HRESULT result) {
     auto logger = RecordingTeskLogger::Create();
-    auto avc = Make<ITeskAvcAacMp4Encoder>(EngineEncodeParts());
-    avc->SetLogger(logger.Get());
-    EXPECT_EQ(avc->SetContainerParam(path.c_str(), 1, &library), S_OK);
-    EXPECT_TRUE(logger->Texts(Level::Error).empty());
-    TeskMp4ContainerParam sdk;
-    EXPECT_EQ(avc->SetContainerParam(path.c_str(), 1, &sdk), TESK_E_LIBRARY_NOT_FOUND);
-  }
-  auto logger = RecordingTeskLogger::Create();
-  auto hevc = Make<ITeskHevcAacMp4Encoder>(EngineEncodeParts());
-  hevc->SetLogger(logger.Get());
-  EXPECT_EQ(hevc->SetContainerParam(path.c_str(), 1, &library), TESK_E_LIBRARY_NOT_FOUND);
-  EXPECT_EQ(logger->Texts(Level::Error),
-            std::vector<std::wstring>{L"cannot create multiplexer - CMp4Multiplexer::CreateInstance()"});
+    const auto composite = platform::QueryAs<ITeskAvcAacMp4Encoder>(object);
+    const auto hevc = platform::QueryAs<ITeskHevcAacMp4Encoder>(object);
+    if (composite) composite->SetLogger(logger.Get());
+    if (hevc) hevc->SetLogger(logger.Get());
+    EXPECT_EQ(composite ? composite->SetContainerParam(L"/nowhere/out.mp4", 1, &container)
+                        : hevc->SetContainerParam(L"/nowhere/out.mp4", 1, &container),
+              result);
+    EXPECT_EQ(logger->Texts(Level::Error), line);
+  };
+  const auto avc = Make<ITeskAvcAacMp4Encoder>(parts);
+  expect(avc.Get(), library, RowCode(2));
+  expect(avc.Get(), sdk, RowCode(1));
+  const auto hevc = Make<ITeskHevcAacMp4Encoder>(parts);
+  expect(hevc.Get(), library, RowCode(1));
+  const auto av1 = Make<ITeskAv1AacMp4Encoder>(parts);
+  EXPECT_EQ(av1->SetContainerParam(L"/nowhere/out.mp4", 1, &library), RowCode(1));
 }
 
 TEST(Composite, PrepareBeforeTheContainerOrWithoutAnEncoderFailsBeforeAnyFile) {
