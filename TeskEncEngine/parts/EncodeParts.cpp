@@ -1,0 +1,77 @@
+#include "TeskEncEngine/parts/EncodeParts.h"
+
+#include "TeskEncEngine/aac/CMcAacEncoder.h"
+#include "TeskEncEngine/audio/CPcmEncoder.h"
+#include "TeskEncEngine/avi/CAviMultiplexer.h"
+#include "TeskEncEngine/mpa/CMFTMpaEncoder.h"
+#include "TeskEncEngine/opus/COpusEncoder.h"
+#include "TeskEncEngine/paxmp4/CPaxMp4Multiplexer.h"
+#include "TeskEncEngine/qsv/CQSVAvcEncoder.h"
+#include "TeskEncEngine/wave/CWaveMultiplexer.h"
+#include "TeskEncodeResult.h"
+
+namespace {
+
+// What a missing part answers, as the machine would: the caller logs its
+// "cannot create ..." line with this result.
+template <HRESULT Result, typename Record>
+HRESULT MissingVideoBackEnd(ITeskVideoEncoder** out, ITeskLogger*, IRovaVideoInfo*, Record*) {
+  *out = nullptr;
+  return Result;
+}
+
+template <typename Record>
+HRESULT MissingMultiplexerLibrary(ITeskMultiplexer** out, ITeskLogger*, const wchar_t*, INT, const Record*) {
+  *out = nullptr;
+  return TESK_E_LIBRARY_NOT_FOUND;
+}
+
+// No Quick Sync session opens, no NVENC device and no AMF runtime is found.
+constexpr HRESULT kNoQuickSync = TESK_E_QSV_SESSION;
+constexpr HRESULT kNoNvEnc = TESK_E_NVENC_INIT;
+constexpr HRESULT kNoAmf = TESK_E_AMF_INIT;
+constexpr HRESULT kNoLibrary = TESK_E_LIBRARY_NOT_FOUND;
+
+constexpr EncodeParts kEngineParts{
+    .video =
+        {
+            .CQSVAvcEncoder = CQSVAvcEncoder::CreateInstance,
+            .CNvEncAvcEncoder = MissingVideoBackEnd<kNoNvEnc, TeskAvcEncodeParam>,
+            .CVCEAvcEncoder = MissingVideoBackEnd<kNoAmf, TeskAvcEncodeParam>,
+            .CQSVHevcEncoder = MissingVideoBackEnd<kNoQuickSync, TeskHevcEncodeParam>,
+            .CNvEncHevcEncoder = MissingVideoBackEnd<kNoNvEnc, TeskHevcEncodeParam>,
+            .CVCEHevcEncoder = MissingVideoBackEnd<kNoAmf, TeskHevcEncodeParam>,
+            .CQSVAv1Encoder = MissingVideoBackEnd<kNoQuickSync, TeskAv1EncodeParam>,
+            .CNvEncAv1Encoder = MissingVideoBackEnd<kNoNvEnc, TeskAv1EncodeParam>,
+            .CQSVM2vEncoder = MissingVideoBackEnd<kNoQuickSync, TeskM2vEncodeParam>,
+            .CQSVVp9Encoder = MissingVideoBackEnd<kNoQuickSync, TeskVp9EncodeParam>,
+            .CVpxEncoder = MissingVideoBackEnd<kNoLibrary, TeskVp9EncodeParam>,
+            .CQSVMJpegEncoder = MissingVideoBackEnd<kNoQuickSync, TeskMJpegEncodeParam>,
+            .CVfwEncoder = MissingVideoBackEnd<kNoLibrary, TeskVfwEncodeParam>,
+        },
+    .audio =
+        {
+            .CMcAacEncoder = CMcAacEncoder::CreateInstance,
+            .CMFTMpaEncoder = CMFTMpaEncoder::CreateInstance,
+            .COpusEncoder = COpusEncoder::CreateInstance,
+            .CPcmEncoder = CPcmEncoder::CreateInstance,
+        },
+    // The codec SDK's MP4, program-stream and transport-stream multiplexers
+    // and the WebM multiplexer are not in this build: their libraries are
+    // missing.
+    .multiplexers =
+        {
+            .CMcMp4Multiplexer = MissingMultiplexerLibrary<TeskMp4ContainerParam>,
+            .CPaxMp4Multiplexer = CPaxMp4Multiplexer::CreateInstance,
+            .CMcMptsMultiplexer = MissingMultiplexerLibrary<TeskMptsContainerParam>,
+            .CMcM2psMultiplexer = MissingMultiplexerLibrary<TeskM2psContainerParam>,
+            .CWebmMultiplexer = MissingMultiplexerLibrary<TeskWebmContainerParam>,
+            .CMJpegAviMultiplexer = CMJpegAviMultiplexer::CreateInstance,
+            .CAviMultiplexer = CAviMultiplexer::CreateInstance,
+            .CWaveMultiplexer = CWaveMultiplexer::CreateInstance,
+        },
+};
+
+}  // namespace
+
+const EncodeParts& EngineEncodeParts() { return kEngineParts; }

@@ -1,0 +1,187 @@
+// The server as the encode exporter meets it: loaded by file name from the
+// program folder, its class factory and the composite chosen by interface,
+// unloading, loading again, and registration.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "RovaTool.h"
+#include "TeskEncEngine.h"
+#include "TeskSourceStream.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/ServerClient.h"
+#include "platform/text/Path.h"
+#include "platform/win/Module.h"
+#include "platform/win/Registry.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using platform::ComPtr;
+
+constexpr CLSID kOtherClass = platform::MakeGuid("BB8594BD-7A91-4CF4-A28E-523A639CAFF7");
+
+class EngineServerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(server_.Load(L"TeskEncEngine.dll"), S_OK);
+    getClassObject_ = server_.Export<DllGetClassObjectFunction>("DllGetClassObject");
+    canUnloadNow_ = server_.Export<DllCanUnloadNowFunction>("DllCanUnloadNow");
+    ASSERT_NE(getClassObject_, nullptr);
+    ASSERT_NE(canUnloadNow_, nullptr);
+  }
+
+  ComPtr<IClassFactory> Factory() const {
+    ComPtr<IClassFactory> factory;
+    EXPECT_EQ(getClassObject_(CLSID_TeskEncoderEngine, IID_IClassFactory, factory.ReleaseAndGetVoidAddress()), S_OK);
+    return factory;
+  }
+
+  platform::Module server_;
+  DllGetClassObjectFunction getClassObject_ = nullptr;
+  DllCanUnloadNowFunction canUnloadNow_ = nullptr;
+};
+
+TEST_F(EngineServerTest, GivesItsFactoryOnlyForItsClassAndTheFactoryInterfaces) {
+  void* out = reinterpret_cast<void*>(0x1);
+  EXPECT_EQ(getClassObject_(kOtherClass, IID_IClassFactory, &out), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(getClassObject_(CLSID_TeskEncoderEngine, IID_ITeskHevcAacMp4Encoder, &out), E_NOINTERFACE);
+  EXPECT_EQ(canUnloadNow_(), S_OK) << "a factory refused for its interface is destroyed";
+  ComPtr<IUnknown> unknown;
+  EXPECT_EQ(getClassObject_(CLSID_TeskEncoderEngine, platform::IidOf<IUnknown>(), unknown.ReleaseAndGetVoidAddress()),
+            S_OK);
+}
+
+// Every row of the table makes the composite of its interface, which
+// answers that interface and IUnknown and no other composite's.
+TEST_F(EngineServerTest, TheInterfaceAskedForChoosesTheComposite) {
+  const IID rows[] = {
+      IID_ITeskHevcAacMp4Encoder, IID_ITeskHevcAacMptsEncoder,   IID_ITeskAvcAacMp4Encoder,
+      IID_ITeskAvcAacMptsEncoder, IID_ITeskAv1AacMp4Encoder,     IID_ITeskM2vAacMptsEncoder,
+      IID_ITeskM2vMpaM2psEncoder, IID_ITeskVp9OpusWebmEncoder,   IID_ITeskMJpegPcmAviEncoder,
+      IID_ITeskVfwPcmAviEncoder,  IID_ITeskWmvEncoder,           IID_ITeskAacM4aEncoder,
+      IID_ITeskPcmWaveEncoder,    IID_ITeskSequenceStillEncoder,
+  };
+  auto factory = Factory();
+  ASSERT_TRUE(factory);
+  for (std::size_t row = 0; row < std::size(rows); ++row) {
+    SCOPED_TRACE(row + 1);
+    ComPtr<IUnknown> composite;
+    ASSERT_EQ(factory->CreateInstance(nullptr, rows[row], composite.ReleaseAndGetVoidAddress()), S_OK);
+    for (std::size_t other = 0; other < std::size(rows); ++other) {
+      ComPtr<IUnknown> face;
+      EXPECT_EQ(composite->QueryInterface(rows[other], face.ReleaseAndGetVoidAddress()),
+                other == row ? S_OK : E_NOINTERFACE)
+          << other + 1;
+    }
+  }
+  ComPtr<IUnknown> unknown;
+  ASSERT_EQ(factory->CreateInstance(nullptr, platform::IidOf<IUnknown>(), unknown.ReleaseAndGetVoidAddress()), S_OK);
+  ComPtr<IUnknown> hevc;
+  EXPECT_EQ(unknown->QueryInterface(IID_ITeskHevcAacMp4Encoder, hevc.ReleaseAndGetVoidAddress()), S_OK);
+
+  for (const IID& notAComposite : {IID_ITeskEncOpeartor, IID_ITeskSourceStream, IID_IClassFactory}) {
+    void* out = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(factory->CreateInstance(nullptr, notAComposite, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+  }
+  void* out = nullptr;
+  EXPECT_EQ(factory->CreateInstance(factory.Get(), IID_ITeskAvcAacMp4Encoder, &out), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(out, nullptr);
+}
+
+// Composites keep the server loaded as factories and locks do: an encode
+// thread runs the server's code.
+TEST_F(EngineServerTest, CanUnloadNowFollowsFactoriesLocksAndComposites) {
+  EXPECT_EQ(canUnloadNow_(), S_OK);
+  auto factory = Factory();
+  EXPECT_EQ(canUnloadNow_(), S_FALSE) << "a live factory";
+  ASSERT_EQ(factory->LockServer(FALSE), S_OK) << "an unlock at 0 stays at 0";
+  ComPtr<ITeskPcmWaveEncoder> wave;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_ITeskPcmWaveEncoder, wave.ReleaseAndGetVoidAddress()), S_OK);
+  ASSERT_EQ(factory->LockServer(TRUE), S_OK);
+  factory = nullptr;
+  EXPECT_EQ(canUnloadNow_(), S_FALSE) << "a lock and a composite";
+  auto unlocker = Factory();
+  ASSERT_EQ(unlocker->LockServer(FALSE), S_OK);
+  unlocker = nullptr;
+  EXPECT_EQ(canUnloadNow_(), S_FALSE) << "the composite alone";
+  wave = nullptr;
+  EXPECT_EQ(canUnloadNow_(), S_OK);
+}
+
+// A 2 s PCM job in WAVE through a client that loads the server by name.
+void RunWaveJob(const std::filesystem::path& file) {
+  platform::ServerClient client(L"TeskEncEngine.dll", CLSID_TeskEncoderEngine);
+  ASSERT_EQ(client.Load(), S_OK);
+  ComPtr<ITeskPcmWaveEncoder> wave;
+  ASSERT_EQ(client.CreateInstance(wave.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IRovaAudioInfo> format;
+  ASSERT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  format->SetSamplesPerSec(48000);
+  format->SetBitsPerSample(16);
+  format->SetChannels(2);
+  ASSERT_EQ(wave->SetAudioEncodeParam(format.Get()), S_OK);
+  TeskWaveContainerParam container;
+  ASSERT_EQ(wave->SetContainerParam(platform::WideFromPath(file).c_str(), 1, &container), S_OK);
+  ComPtr<ITeskEncOpeartor> encoder;
+  ASSERT_EQ(wave->PrepareEncode(encoder.ReleaseAndGetAddressOf()), S_OK);
+  wave = nullptr;
+  ASSERT_EQ(encoder->StartEncode(), S_OK);
+  std::vector<BYTE> block(48000 * 4 / 10);
+  for (std::size_t i = 0; i < block.size() / 2; ++i) {
+    const auto value = static_cast<std::int16_t>(5000 * std::sin(static_cast<double>(i) / 10));
+    block[i * 2] = static_cast<BYTE>(value & 0xFF);
+    block[i * 2 + 1] = static_cast<BYTE>((value >> 8) & 0xFF);
+  }
+  for (int i = 0; i < 20; ++i)
+    ASSERT_EQ(encoder->SetAudioBuffer(block.data(), static_cast<UINT>(block.size()), TESK_SOURCE_NO_TIMEOUT), S_OK);
+  ASSERT_EQ(encoder->StopEncode(), S_OK);
+}
+
+TEST(EngineServerReload, AfterTheLastObjectGoesASecondClientLoadsAgainAndRunsAJob) {
+  TemporaryFolder folder;
+  for (const char* name : {"first.wav", "second.wav"}) {
+    SCOPED_TRACE(name);
+    RunWaveJob(folder.File(name));
+    const ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,duration",
+                                            "-of", "csv=p=0", folder.File(name).string()});
+    EXPECT_EQ(probe.exitCode, 0) << probe.errors;
+    EXPECT_EQ(probe.output, "pcm_s16le,2.000000\n");
+  }
+}
+
+TEST(EngineServerRegistration, RegisterWritesTheClassAndUnregisterTakesItAway) {
+  const auto folder = std::filesystem::path(testing::TempDir()) / ("enc-registry-" + std::to_string(getpid()));
+  setenv("VYRA_REGISTRY_FOLDER", folder.c_str(), 1);
+  platform::Module server;
+  ASSERT_EQ(server.Load(L"TeskEncEngine.dll"), S_OK);
+  const auto registerServer = server.Export<HRESULT (*)()>("DllRegisterServer");
+  const auto unregisterServer = server.Export<HRESULT (*)()>("DllUnregisterServer");
+  ASSERT_EQ(registerServer(), S_OK);
+  const std::wstring classKey = L"CLSID\\" + platform::GuidToString(CLSID_TeskEncoderEngine);
+  std::wstring value;
+  platform::RegistryKey key;
+  ASSERT_EQ(platform::RegistryKey::Open(platform::RegistryRoot::ClassesRoot, classKey, key), S_OK);
+  EXPECT_EQ(key.GetString(L"", value), S_OK);
+  EXPECT_EQ(value, L"Halden System Paloma Tevro Encoder Engine");
+  platform::RegistryKey serverKey;
+  ASSERT_EQ(platform::RegistryKey::Open(platform::RegistryRoot::ClassesRoot, classKey + L"\\InProcServer32", serverKey),
+            S_OK);
+  EXPECT_EQ(serverKey.GetString(L"ThreadingModel", value), S_OK);
+  EXPECT_EQ(value, L"Both");
+  EXPECT_EQ(serverKey.GetString(L"", value), S_OK);
+  EXPECT_NE(value.find(L"TeskEncEngine"), std::wstring::npos);
+  ASSERT_EQ(unregisterServer(), S_OK);
+  platform::RegistryKey gone;
+  EXPECT_TRUE(FAILED(platform::RegistryKey::Open(platform::RegistryRoot::ClassesRoot, classKey, gone)));
+  unsetenv("VYRA_REGISTRY_FOLDER");
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
