@@ -53,6 +53,8 @@ Status MPEG2ChunkWriter::UnLockInputBuffer(MediaData* data, Status status) {
   if (data == nullptr) return UMC_ERR_NULL_PTR;
   if (data->DataSize() > UINT32_MAX) return UMC_ERR_FAILED;
   const auto size = static_cast<std::uint32_t>(data->DataSize());
+  // An empty sample carries nothing to write; queued, it would never leave.
+  if (size == 0) return UMC_OK;
   const bool video = IsMpeg2VideoStreamType(streamType_);
   MPEG2SampleEntry entry;
   data->GetTimes(entry.pts, entry.dts);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "ZemMuxer/mpeg2ps/PesHeader.h"
 #include "ZemMuxer/mpeg2ts/MPEG2TableWriter.h"
-#include "ZemMuxer/mpeg2ts/PesHeader.h"
 
 namespace UMC {
 
