@@ -142,6 +142,8 @@ std::uint32_t MPEG2PSChunkWriter::WritePrivateHeader(const PackLayout& layout, s
 
 Status MPEG2PSChunkWriter::WriteChunk() {
   if (dataWriter_ == nullptr || !pack_) return UMC_ERR_NOT_INITIALIZED;
+  MPEG2SampleDescriptor first;
+  if (!buffer_.FirstSample(first)) return buffer_.EndOfStream() ? UMC_ERR_END_OF_STREAM : UMC_ERR_NOT_ENOUGH_DATA;
   PackLayout layout;
   if (const Status status = PrepareChunk(layout); status != UMC_OK) return status;
   std::uint8_t* out = pack_.get();

@@ -1,5 +1,5 @@
 #pragma once
-// What the MPEG-2 multiplexer tests share: a data writer that keeps the
+// What the MPEG-2 multiplexer and writer tests share: a data writer that keeps the
 // output in memory and can be told to fail, and the shell around the peers.
 
 #include <cstdint>
