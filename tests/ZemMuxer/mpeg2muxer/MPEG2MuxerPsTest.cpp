@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,6 +171,147 @@ TEST_F(MPEG2MuxerPs, Mpeg2AndMp2GiveTheStreamFfmpegsOwnMuxerGives) {
   EXPECT_NE(info.find("MPEG-PS"), std::string::npos) << info;
   EXPECT_NE(info.find("MPEG Video"), std::string::npos) << info;
   EXPECT_NE(info.find("MPEG Audio"), std::string::npos) << info;
+}
+
+TEST_F(MPEG2MuxerPs, Ac3TravelsInPrivateStreamOneAndReadsBackUnitForUnit) {
+  const std::vector<StreamUnit> units = Source("ac3", "ac3", 3);
+  if (units.empty()) GTEST_SKIP() << "ffmpeg could not make the stream";
+  audio_.streamType = 0x4;
+  audio_.streamId = 0;  // the first AC-3 sub-stream
+  UMC::MPEG2Muxer muxer;
+  ASSERT_EQ(muxer.Init(&params_), UMC::UMC_OK);
+  ASSERT_EQ(MuxAll(muxer, units), UMC::UMC_ERR_END_OF_STREAM);
+  // The system header lists private stream 1 once, with scale 1.
+  ASSERT_EQ(sink_.bytes[17], 0xBB);
+  EXPECT_EQ((std::vector<std::uint8_t>(sink_.bytes.begin() + 26, sink_.bytes.begin() + 32)),
+            (std::vector<std::uint8_t>{0xE0, 0xE1, 0xE8, 0xBD, 0xE0, 0x0F}));
+  const std::string path = SaveOutput("ac3.mpg");
+  const std::vector<StreamUnit> back = DemuxUnits(path);
+  EXPECT_EQ(TrackData(back, UnitTrack::Video), TrackData(units, UnitTrack::Video));
+  EXPECT_EQ(TrackData(back, UnitTrack::Audio), TrackData(units, UnitTrack::Audio));
+  EXPECT_EQ(RunCommand("ffmpeg -nostdin -v warning -threads 1 -i " + Quoted(path) + " -f null -"), "");
+  const std::string probed =
+      RunCommand("ffprobe -v error -show_entries stream=codec_name,id -of csv=p=0 " + Quoted(path));
+  EXPECT_NE(probed.find("ac3,0x80"), std::string::npos) << probed;
+}
+
+TEST_F(MPEG2MuxerPs, LpcmSoundsAsItCame) {
+  const std::vector<StreamUnit> source = Source("lpcm-video", "mp2", 2);
+  if (source.empty()) GTEST_SKIP() << "ffmpeg could not make the stream";
+  // 48 kHz 16-bit stereo in frames of 10 ms, a ramp in each channel.
+  std::vector<StreamUnit> units;
+  std::vector<std::uint8_t> pcm;
+  for (int frame = 0; frame < 200; ++frame) {
+    StreamUnit unit{UnitTrack::Audio, {}, 0.5 + frame * 0.01, -1};
+    for (int sample = 0; sample < 480; ++sample) {
+      const auto left = static_cast<std::int16_t>(frame * 480 + sample);
+      const auto right = static_cast<std::int16_t>(-left);
+      for (const std::int16_t value : {left, right}) {
+        unit.data.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        unit.data.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+      }
+    }
+    pcm.insert(pcm.end(), unit.data.begin(), unit.data.end());
+    units.push_back(std::move(unit));
+  }
+  for (const StreamUnit& unit : source)
+    if (unit.track == UnitTrack::Video) units.push_back(unit);
+  std::stable_sort(units.begin(), units.end(), [](const StreamUnit& a, const StreamUnit& b) {
+    const double at = a.decodingTime >= 0 ? a.decodingTime : a.presentationTime;
+    const double bt = b.decodingTime >= 0 ? b.decodingTime : b.presentationTime;
+    return at < bt;
+  });
+  audio_.streamType = 0x2;
+  audio_.streamId = 0xA0;
+  audio_.samplingRate = 48000;
+  audio_.bitsPerSample = 16;
+  audio_.channels = 2;
+  UMC::MPEG2Muxer muxer;
+  ASSERT_EQ(muxer.Init(&params_), UMC::UMC_OK);
+  ASSERT_EQ(MuxAll(muxer, units), UMC::UMC_ERR_END_OF_STREAM);
+  const std::string path = SaveOutput("lpcm.mpg");
+  EXPECT_EQ(RunCommand("ffmpeg -nostdin -v warning -threads 1 -i " + Quoted(path) + " -f null -"), "");
+  const std::string raw = Scratch() + "lpcm.raw";
+  ASSERT_TRUE(RunFfmpeg({"-i", path, "-map", "0:a", "-f", "s16le", raw}));
+  std::ifstream file(raw, std::ios::binary);
+  const std::vector<std::uint8_t> decoded{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(decoded == pcm) << decoded.size() << " of " << pcm.size();
+  const std::string probed =
+      RunCommand("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 " + Quoted(path));
+  EXPECT_NE(probed.find("pcm_dvd,48000,2"), std::string::npos) << probed;
+}
+
+TEST_F(MPEG2MuxerPs, BadSetupsAreRefusedBeforeAnythingIsWritten) {
+  const struct {
+    const char* name;
+    std::int32_t videoType;
+    std::int32_t audioType;
+    std::int32_t audioId;
+    std::int32_t rate;
+    UMC::Status expected;
+  } cases[] = {
+      {"h264", 384, 0x100, 0xC0, 48000, UMC::UMC_ERR_UNSUPPORTED},
+      {"aac", 18, 0x800, 0xC0, 48000, UMC::UMC_ERR_UNSUPPORTED},
+      {"lpcm 44.1 kHz", 18, 0x2, 0xA0, 44100, UMC::UMC_ERR_UNSUPPORTED},
+      {"audio id out of its row", 18, 0x100, 0xE0, 48000, UMC::UMC_ERR_INVALID_PARAMS},
+      {"ac-3 id in the audio row", 18, 0x4, 0xC0, 48000, UMC::UMC_ERR_INVALID_PARAMS},
+      {"lpcm 48 kHz", 18, 0x2, 0xA0, 48000, UMC::UMC_OK},
+  };
+  for (const auto& each : cases) {
+    video_.streamType = each.videoType;
+    audio_.streamType = each.audioType;
+    audio_.streamId = each.audioId;
+    audio_.samplingRate = each.rate;
+    audio_.bitsPerSample = 16;
+    audio_.channels = 2;
+    UMC::MPEG2Muxer muxer;
+    EXPECT_EQ(muxer.Init(&params_), each.expected) << each.name;
+  }
+  tracks_[1].type = UMC::DATA_TRACK;
+  UMC::MPEG2Muxer muxer;
+  EXPECT_EQ(muxer.Init(&params_), UMC::UMC_ERR_INVALID_PARAMS);
+  EXPECT_TRUE(sink_.bytes.empty());
+}
+
+TEST_F(MPEG2MuxerPs, AFailedWriteLeavesWholePacksBehind) {
+  const std::vector<StreamUnit> units = Source("fail", "mp2", 2);
+  if (units.empty()) GTEST_SKIP() << "ffmpeg could not make the stream";
+  sink_.failFrom = kPack * 40 + 1000;
+  UMC::MPEG2Muxer muxer;
+  ASSERT_EQ(muxer.Init(&params_), UMC::UMC_OK);
+  EXPECT_EQ(MuxAll(muxer, units), UMC::UMC_ERR_FAILED);
+  EXPECT_EQ(sink_.bytes.size(), kPack * 40);
+}
+
+TEST_F(MPEG2MuxerPs, ElementaryTypesWriteTheFirstTrackAsItCame) {
+  const std::vector<StreamUnit> units = Source("es", "mp2", 1);
+  if (units.empty()) GTEST_SKIP() << "ffmpeg could not make the stream";
+  std::vector<std::uint8_t> video;
+  for (const StreamUnit& unit : units)
+    if (unit.track == UnitTrack::Video) video.insert(video.end(), unit.data.begin(), unit.data.end());
+  for (const std::int32_t type : {0x1010, 0x1210, 0x7777}) {
+    sink_.bytes.clear();
+    params_.systemType = type;
+    params_.trackCount = 2;
+    UMC::MPEG2Muxer muxer;
+    ASSERT_EQ(muxer.Init(&params_), UMC::UMC_OK) << type;
+    for (const StreamUnit& unit : units) {
+      if (unit.track != UnitTrack::Video) continue;
+      UMC::MediaData sample;
+      sample.AttachBuffer(const_cast<std::uint8_t*>(unit.data.data()), unit.data.size());
+      sample.SetDataSize(unit.data.size());
+      sample.SetTimes(unit.presentationTime, unit.decodingTime);
+      ASSERT_EQ(muxer.PutData(&sample, 0), UMC::UMC_OK) << type;
+    }
+    EXPECT_EQ(muxer.PutEndOfStream(1), UMC::UMC_ERR_INVALID_PARAMS) << type;  // only the first track
+    // The end is written at once.
+    EXPECT_EQ(muxer.PutEndOfStream(0), UMC::UMC_ERR_END_OF_STREAM) << type;
+    EXPECT_EQ(muxer.Flush(), UMC::UMC_ERR_END_OF_STREAM) << type;
+    EXPECT_TRUE(sink_.bytes == video) << type;
+  }
+  params_.systemType = 0x1020;  // audio types want an audio track first
+  UMC::MPEG2Muxer muxer;
+  EXPECT_EQ(muxer.Init(&params_), UMC::UMC_ERR_INVALID_PARAMS);
 }
 
 }  // namespace
