@@ -510,7 +510,14 @@ void CZemMuxerImpl::FinishFile() {
   if (!mp4 && !mpeg2) return;
   if (mp4) HandChapters(*mp4);
   UMC::Muxer& muxer = mp4 ? static_cast<UMC::Muxer&>(*mp4) : *mpeg2;
-  UMC::Status flushed = muxer.Flush();
+  UMC::Status flushed = UMC::UMC_OK;
+  // A program stream's last pack of a track waits for more data until the
+  // track has ended.
+  for (std::int32_t track = 0; mpeg2 && track < mpeg2->TrackCount() && flushed == UMC::UMC_OK; ++track) {
+    flushed = mpeg2->PutEndOfStream(track);
+    if (flushed == UMC::UMC_ERR_END_OF_STREAM) flushed = UMC::UMC_OK;
+  }
+  if (flushed == UMC::UMC_OK) flushed = muxer.Flush();
   // The MPEG-2 multiplexer ends its flush with the end of the stream.
   if (mpeg2 && flushed == UMC::UMC_ERR_END_OF_STREAM) flushed = UMC::UMC_OK;
   const UMC::Status closed = muxer.Close();

@@ -50,6 +50,8 @@ class MPEG2Muxer : public Muxer {
   // and are written.
   Status Flush() override;
   Status GetOutputTime(std::int32_t track, double& time) override;
+  // The tracks written: the first alone for the elementary and PES types.
+  std::int32_t TrackCount() const { return trackCount_; }
 
  private:
   Status Build(MuxerParams* params);
