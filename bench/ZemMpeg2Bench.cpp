@@ -82,10 +82,10 @@ double OursMs(const Source& source, const Output& output, const std::string& pat
       sample.SetTimes(static_cast<double>(packet.pts) * av_q2d(base), static_cast<double>(packet.dts) * av_q2d(base));
       put = put && muxer.PutData(&sample, packet.stream) == UMC::UMC_OK;
     }
-    const bool ended = muxer.PutEndOfStream(0) == UMC::UMC_OK && muxer.PutEndOfStream(1) == UMC::UMC_OK;
-    const UMC::Status flushed = muxer.Flush();
-    ok = put && ended && (flushed == UMC::UMC_ERR_END_OF_STREAM || flushed == UMC::UMC_OK) &&
-         muxer.Close() == UMC::UMC_OK && writer.Close() == UMC::UMC_OK;
+    // The last track's end writes everything and answers the end of the stream.
+    const auto done = [](UMC::Status status) { return status == UMC::UMC_OK || status == UMC::UMC_ERR_END_OF_STREAM; };
+    const bool ended = done(muxer.PutEndOfStream(0)) && done(muxer.PutEndOfStream(1)) && done(muxer.Flush());
+    ok = put && ended && muxer.Close() == UMC::UMC_OK && writer.Close() == UMC::UMC_OK;
   });
   unlink(path.c_str());
   return ok ? ms : -1;
@@ -155,9 +155,9 @@ int main() {
                     "-b:a", "192k", "-f", "mpegts"},
                    300, h264) ||
       !MakeAndRead(
-          base + ".mpg",
-          {"-c:v", "mpeg2video", "-b:v", "8M", "-bf", "2", "-g", "12", "-c:a", "mp2", "-b:a", "192k", "-f", "vob"}, 120,
-          mpeg2)) {
+          base + "-mpeg2.ts",
+          {"-c:v", "mpeg2video", "-b:v", "8M", "-bf", "2", "-g", "12", "-c:a", "mp2", "-b:a", "192k", "-f", "mpegts"},
+          120, mpeg2)) {
     std::fprintf(stderr, "the streams could not be made or read\n");
     return 1;
   }

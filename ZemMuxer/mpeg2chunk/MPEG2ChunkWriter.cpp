@@ -28,6 +28,7 @@ Status MPEG2ChunkWriter::Init(MediaReceiverParams* params) {
     return UMC_ERR_NULL_PTR;
   }
   dataWriter_ = own->dataWriter;
+  headAfterChunk_ = MPEG2QueueHead{};
   streamType_ = own->streamType;
   frameRate_ = own->frameRate;
   bitrate_ = own->bitrate;
@@ -36,6 +37,7 @@ Status MPEG2ChunkWriter::Init(MediaReceiverParams* params) {
 
 Status MPEG2ChunkWriter::Close() {
   buffer_.Close();
+  headAfterChunk_ = MPEG2QueueHead{};
   streamType_ = kNoStreamType;
   dataWriter_ = nullptr;
   chunkTime_ = muxRate_ = frameRate_ = 0;
@@ -85,7 +87,7 @@ Status MPEG2ChunkWriter::WriteChunk() {
   if (!buffer_.FirstSample(first)) return buffer_.EndOfStream() ? UMC_ERR_END_OF_STREAM : UMC_ERR_NOT_ENOUGH_DATA;
   const Status status = PutBytes(first.data, first.size);
   if (status != UMC_OK) return status;
-  return buffer_.ConsumeChunk(first.size);
+  return Consume(first.size);
 }
 
 Status MPEG2ChunkWriter::GetOutputTime(double& seconds) {

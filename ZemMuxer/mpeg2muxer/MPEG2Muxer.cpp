@@ -22,6 +22,8 @@ MPEG2Muxer::~MPEG2Muxer() { MPEG2Muxer::Close(); }
 
 Status MPEG2Muxer::Close() {
   writers_.clear();
+  headTime_.clear();
+  headStatus_.clear();
   packWriters_.clear();
   packetWriters_.clear();
   elementary_ = false;
@@ -63,6 +65,8 @@ Status MPEG2Muxer::Build(MuxerParams* params) {
   if (own->dataWriter == nullptr) return UMC_ERR_NULL_PTR;
   try {
     writers_.assign(static_cast<std::size_t>(trackCount_), nullptr);
+    headTime_.assign(writers_.size(), 0.0);
+    headStatus_.assign(writers_.size(), UMC_OK);
   } catch (const std::bad_alloc&) {
     return UMC_ERR_ALLOC;
   }
@@ -124,21 +128,21 @@ Status MPEG2Muxer::WriteOut(bool flush) {
   ScopedMutexLock hold(lock_);
   if (elementary_) return WriteElementary();
   const double delay = static_cast<const MPEG2MuxerParams&>(*params_).systemClockDelay;
+  // Each track's head time; then only the track that wrote moves, and its
+  // writer tells where with the chunk's own consumption.
+  for (std::size_t index = 0; index < writers_.size(); ++index) {
+    headStatus_[index] = writers_[index]->GetOutputTime(headTime_[index]);
+  }
   for (;;) {
     std::size_t winner = writers_.size();
-    double winnerTime = 0;
     for (std::size_t index = 0; index < writers_.size(); ++index) {
-      double time = 0;
-      const Status status = writers_[index]->GetOutputTime(time);
+      const Status status = headStatus_[index];
       if (status == UMC_ERR_NOT_ENOUGH_DATA && !flush) return UMC_ERR_NOT_ENOUGH_DATA;
       if (status != UMC_OK) continue;
-      if (winner == writers_.size() || time < winnerTime) {
-        winner = index;
-        winnerTime = time;
-      }
+      if (winner == writers_.size() || headTime_[index] < headTime_[winner]) winner = index;
     }
     if (winner == writers_.size()) return UMC_ERR_END_OF_STREAM;
-    double clock = winnerTime - delay;
+    double clock = headTime_[winner] - delay;
     if (clock <= lastClock_) clock = lastClock_ + kTick;
     if (clock - lastTables_ > kTablesInterval) {
       if (packetWriters_.empty()) {
@@ -161,6 +165,7 @@ Status MPEG2Muxer::WriteOut(bool flush) {
     writer->SetMuxRate(totalRate_);
     if (const Status status = writer->WriteChunk(); status != UMC_OK) return status;
     lastClock_ = clock;
+    headStatus_[winner] = writer->HeadAfterLastChunk(headTime_[winner]);
   }
 }
 

@@ -72,6 +72,9 @@ class MPEG2Muxer : public Muxer {
   std::vector<MPEG2ChunkWriter*> writers_;          // owned by buffers_
   std::vector<MPEG2PSChunkWriter*> packWriters_;    // program streams
   std::vector<MPEG2TSChunkWriter*> packetWriters_;  // transport streams
+  // The write-out loop's view of each track's head: its time and status.
+  std::vector<double> headTime_;
+  std::vector<Status> headStatus_;
   bool elementary_ = false;
   std::unique_ptr<PATTableWriter> pat_;
   std::unique_ptr<PMTTableWriter> pmt_;

@@ -166,7 +166,7 @@ Status MPEG2PSChunkWriter::WriteChunk() {
   systemHeaderDue_ = false;
   framePointer_ = layout.frames.next;
   lpcmFrameNumber_ = static_cast<std::uint8_t>((lpcmFrameNumber_ + layout.frames.count) % 20);
-  return buffer_.ConsumeChunk(layout.payload);
+  return Consume(layout.payload);
 }
 
 }  // namespace UMC
