@@ -314,4 +314,21 @@ TEST_F(MPEG2MuxerPs, ElementaryTypesWriteTheFirstTrackAsItCame) {
   EXPECT_EQ(muxer.Init(&params_), UMC::UMC_ERR_INVALID_PARAMS);
 }
 
+TEST_F(MPEG2MuxerPs, ThePesTypeWritesPacksOfTheFirstTrackOnly) {
+  const std::vector<StreamUnit> units = Source("pes", "mp2", 1);
+  if (units.empty()) GTEST_SKIP() << "ffmpeg could not make the stream";
+  params_.systemType = UMC::MPEG2_PES_STREAM;
+  UMC::MPEG2Muxer muxer;
+  ASSERT_EQ(muxer.Init(&params_), UMC::UMC_OK);
+  EXPECT_EQ(muxer.TrackCount(), 1);
+  std::vector<StreamUnit> video;
+  for (const StreamUnit& unit : units)
+    if (unit.track == UnitTrack::Video) video.push_back(unit);
+  params_.trackCount = 1;
+  ASSERT_EQ(MuxAll(muxer, video), UMC::UMC_ERR_END_OF_STREAM);
+  ASSERT_EQ(sink_.bytes.size() % kPack, 0u);
+  const std::string path = SaveOutput("pes.mpg");
+  EXPECT_EQ(TrackData(DemuxUnits(path), UnitTrack::Video), TrackData(units, UnitTrack::Video));
+}
+
 }  // namespace
