@@ -1,7 +1,6 @@
 // The transport-stream setup of the MPEG-2 multiplexer: PIDs, the PCR
 // track, one packet writer per track, PAT and PMT.
 
-#include <algorithm>
 #include <new>
 
 #include "ZemMuxer/mpeg2muxer/MPEG2Muxer.h"
