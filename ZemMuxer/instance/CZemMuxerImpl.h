@@ -87,6 +87,8 @@ class CZemMuxerImpl {
   void FinishFile();
   void HandChapters(UMC::CMP4MuxerExMan& muxer);
   HRESULT OpenTransportStream();
+  // Audio then video, the streams numbered 0; E_INVALIDARG without both.
+  HRESULT OpenProgramStream(const std::shared_ptr<CMuxStream>& video, const std::shared_ptr<CMuxStream>& audio);
   // The open file's position through its byte sink; false without one.
   bool OutputPosition(std::uint64_t& position);
   void Fail(HRESULT error);

@@ -83,7 +83,7 @@ HRESULT CZemMuxerImpl::OpenOutput() {
     if (!isVideo && !audio) audio = stream;
   }
   const std::uint32_t kind = outputKind_;
-  if (kind == ZemOutput_ProgramStream) return E_NOTIMPL;  // the program-stream writer is not built in
+  if (kind == ZemOutput_ProgramStream) return OpenProgramStream(video, audio);
   if (kind == ZemOutput_TransportStream) return OpenTransportStream();
   if (kind != ZemOutput_Mp4 && kind != ZemOutput_Mp4System) {
     if (!firstVideo) return E_INVALIDARG;
@@ -91,13 +91,13 @@ HRESULT CZemMuxerImpl::OpenOutput() {
     switch (firstVideo->video().VideoType) {
       case 18:
         if (extension == L".m2ts" || extension == L".mts" || extension == L".m2t") return OpenTransportStream();
-        if (extension != L".mp4") return E_NOTIMPL;  // the program-stream writer is not built in
+        if (extension != L".mp4") return OpenProgramStream(video, audio);
         break;
       case 384:
         if (extension != L".mp4") return OpenTransportStream();
         break;
       case 17:
-        return E_NOTIMPL;
+        return OpenProgramStream(video, audio);
       default:
         return E_INVALIDARG;
     }
@@ -204,6 +204,46 @@ HRESULT CZemMuxerImpl::OpenTransportStream() {
   if (initialised != UMC::UMC_OK) return initialised == UMC::UMC_ERR_INVALID_PARAMS ? E_INVALIDARG : E_FAIL;
   outputKind_ = ZemOutput_TransportStream;
   hasVideo_ = !videoTracks.empty();
+  std::lock_guard hold(writerLock_);
+  mpeg2_ = std::move(muxer);
+  dataWriter_ = std::move(writer);
+  return S_OK;
+}
+
+HRESULT CZemMuxerImpl::OpenProgramStream(const std::shared_ptr<CMuxStream>& video,
+                                         const std::shared_ptr<CMuxStream>& audio) {
+  if (!video || !audio) return E_INVALIDARG;
+  auto writer = std::make_unique<UMC::CFileCacheWriter>();
+  UMC::FileWriterParams writerParams;
+  writerParams.fileName = outputPath_;
+  if (writer->Init(&writerParams) != UMC::UMC_OK) {
+    const int error = writer->LastWriteError();
+    return error != 0 ? platform::HResultFromErrno(error) : E_FAIL;
+  }
+  UMC::sAudioStreamInfo audioTrack = Mp4AudioTrack(audio->audio());
+  audioTrack.streamId = 0xC0;
+  UMC::sVideoStreamInfo videoTrack = Mp4VideoTrack(video->video());
+  videoTrack.streamId = 0xE0;
+  UMC::TrackParams tracks[2];
+  tracks[0].type = UMC::AUDIO_TRACK;
+  tracks[0].audioInfo = &audioTrack;
+  tracks[0].bufferParams.preferredInputSize = 100000;
+  tracks[0].bufferParams.numberOfFrames = 3;
+  tracks[1].type = UMC::VIDEO_TRACK;
+  tracks[1].videoInfo = &videoTrack;
+  tracks[1].bufferParams.preferredInputSize = 2000000;
+  tracks[1].bufferParams.numberOfFrames = 8;
+  UMC::MPEG2MuxerParams params;
+  params.systemType = UMC::MPEG2_PROGRAMM_STREAM;
+  params.pmtPid = 256;
+  params.trackCount = 2;
+  params.tracks = tracks;
+  params.dataWriter = writer.get();
+  auto muxer = std::make_unique<UMC::MPEG2Muxer>();
+  const UMC::Status initialised = muxer->Init(&params);
+  if (initialised != UMC::UMC_OK) return initialised == UMC::UMC_ERR_INVALID_PARAMS ? E_INVALIDARG : E_FAIL;
+  outputKind_ = ZemOutput_ProgramStream;
+  hasVideo_ = true;
   std::lock_guard hold(writerLock_);
   mpeg2_ = std::move(muxer);
   dataWriter_ = std::move(writer);
@@ -470,7 +510,14 @@ void CZemMuxerImpl::FinishFile() {
   if (!mp4 && !mpeg2) return;
   if (mp4) HandChapters(*mp4);
   UMC::Muxer& muxer = mp4 ? static_cast<UMC::Muxer&>(*mp4) : *mpeg2;
-  UMC::Status flushed = muxer.Flush();
+  UMC::Status flushed = UMC::UMC_OK;
+  // A program stream's last pack of a track waits for more data until the
+  // track has ended.
+  for (std::int32_t track = 0; mpeg2 && track < mpeg2->TrackCount() && flushed == UMC::UMC_OK; ++track) {
+    flushed = mpeg2->PutEndOfStream(track);
+    if (flushed == UMC::UMC_ERR_END_OF_STREAM) flushed = UMC::UMC_OK;
+  }
+  if (flushed == UMC::UMC_OK) flushed = muxer.Flush();
   // The MPEG-2 multiplexer ends its flush with the end of the stream.
   if (mpeg2 && flushed == UMC::UMC_ERR_END_OF_STREAM) flushed = UMC::UMC_OK;
   const UMC::Status closed = muxer.Close();

@@ -28,6 +28,7 @@ Status MPEG2ChunkWriter::Init(MediaReceiverParams* params) {
     return UMC_ERR_NULL_PTR;
   }
   dataWriter_ = own->dataWriter;
+  headAfterChunk_ = MPEG2QueueHead{};
   streamType_ = own->streamType;
   frameRate_ = own->frameRate;
   bitrate_ = own->bitrate;
@@ -36,6 +37,7 @@ Status MPEG2ChunkWriter::Init(MediaReceiverParams* params) {
 
 Status MPEG2ChunkWriter::Close() {
   buffer_.Close();
+  headAfterChunk_ = MPEG2QueueHead{};
   streamType_ = kNoStreamType;
   dataWriter_ = nullptr;
   chunkTime_ = muxRate_ = frameRate_ = 0;
@@ -53,6 +55,8 @@ Status MPEG2ChunkWriter::UnLockInputBuffer(MediaData* data, Status status) {
   if (data == nullptr) return UMC_ERR_NULL_PTR;
   if (data->DataSize() > UINT32_MAX) return UMC_ERR_FAILED;
   const auto size = static_cast<std::uint32_t>(data->DataSize());
+  // An empty sample carries nothing to write; queued, it would never leave.
+  if (size == 0) return UMC_OK;
   const bool video = IsMpeg2VideoStreamType(streamType_);
   MPEG2SampleEntry entry;
   data->GetTimes(entry.pts, entry.dts);
@@ -83,7 +87,7 @@ Status MPEG2ChunkWriter::WriteChunk() {
   if (!buffer_.FirstSample(first)) return buffer_.EndOfStream() ? UMC_ERR_END_OF_STREAM : UMC_ERR_NOT_ENOUGH_DATA;
   const Status status = PutBytes(first.data, first.size);
   if (status != UMC_OK) return status;
-  return buffer_.ConsumeChunk(first.size);
+  return Consume(first.size);
 }
 
 Status MPEG2ChunkWriter::GetOutputTime(double& seconds) {

@@ -59,12 +59,29 @@ class MPEG2ChunkWriter : public MediaBuffer {
   // The time of the first queued byte; UMC_ERR_END_OF_STREAM when the track
   // has ended and all is written, UMC_ERR_NOT_ENOUGH_DATA when empty.
   Status GetOutputTime(double& seconds);
+  // The same, as it stood right after the last chunk was written.
+  Status HeadAfterLastChunk(double& seconds) const {
+    seconds = headAfterChunk_.first.time;
+    return headAfterChunk_.status;
+  }
 
   std::uint32_t StreamType() const { return streamType_; }
 
  protected:
   // Writes all size bytes, or answers the writer's failure.
   Status PutBytes(const void* bytes, std::uint32_t size);
+  // Drops a written chunk from the queue.
+  Status Consume(std::uint32_t written) { return buffer_.ConsumeChunk(written, &headAfterChunk_); }
+  // The first queued access unit: as the last chunk left it while that is
+  // still the head (only the writer changes the head once queued), else
+  // from the queue; false when none is queued.
+  bool FirstQueued(MPEG2SampleDescriptor& first) {
+    if (headAfterChunk_.status == UMC_OK) {
+      first = headAfterChunk_.first;
+      return true;
+    }
+    return buffer_.FirstSample(first);
+  }
 
   MPEG2MuxerLinearBuffer buffer_;
   DataWriter* dataWriter_ = nullptr;
@@ -73,6 +90,7 @@ class MPEG2ChunkWriter : public MediaBuffer {
   std::uint32_t bitrate_ = 0;
   double chunkTime_ = 0;
   double muxRate_ = 0;
+  MPEG2QueueHead headAfterChunk_;
 };
 
 }  // namespace UMC

@@ -151,7 +151,7 @@ Status MPEG2MuxerLinearBuffer::GetChunk(std::uint32_t wanted, MPEG2Chunk& chunk)
   return endOfStream_ ? UMC_OK : UMC_ERR_NOT_ENOUGH_DATA;
 }
 
-Status MPEG2MuxerLinearBuffer::ConsumeChunk(std::uint32_t written) {
+Status MPEG2MuxerLinearBuffer::ConsumeChunk(std::uint32_t written, MPEG2QueueHead* next) {
   ScopedMutexLock hold(lock_);
   while (queued_ > 0 && written > 0) {
     MPEG2SampleDescriptor& first = descriptors_.front();
@@ -178,6 +178,10 @@ Status MPEG2MuxerLinearBuffer::ConsumeChunk(std::uint32_t written) {
     written = 0;
   }
   readPosition_ = queued_ > 0 ? OffsetOf(descriptors_.front().data) : writePosition_;
+  if (next != nullptr) {
+    next->status = queued_ > 0 ? UMC_OK : endOfStream_ ? UMC_ERR_END_OF_STREAM : UMC_ERR_NOT_ENOUGH_DATA;
+    if (queued_ > 0) next->first = descriptors_.front();
+  }
   return UMC_OK;
 }
 

@@ -55,6 +55,13 @@ struct MPEG2SampleDescriptor {
   std::uint8_t flags = kMpeg2FrameOther;
 };
 
+// The head of the queue: its first access unit, or why there is none
+// (UMC_ERR_END_OF_STREAM, UMC_ERR_NOT_ENOUGH_DATA).
+struct MPEG2QueueHead {
+  Status status = UMC_ERR_NOT_ENOUGH_DATA;
+  MPEG2SampleDescriptor first;
+};
+
 // A contiguous run of queued bytes and the time stamps that belong to it.
 struct MPEG2Chunk {
   double pts = kNoTime;
@@ -102,8 +109,9 @@ class MPEG2MuxerLinearBuffer {
   // The next chunk of at most wanted bytes (see the writers); on
   // UMC_ERR_NOT_ENOUGH_DATA nothing changes.
   Status GetChunk(std::uint32_t wanted, MPEG2Chunk& chunk);
-  // Drops the written bytes from the front of the queue.
-  Status ConsumeChunk(std::uint32_t written);
+  // Drops the written bytes from the front of the queue; with next, the
+  // new head, read under the same lock.
+  Status ConsumeChunk(std::uint32_t written, MPEG2QueueHead* next = nullptr);
 
   // The first queued access unit, or false when none is queued.
   bool FirstSample(MPEG2SampleDescriptor& first);

@@ -50,7 +50,15 @@ PictureStart FindPictureStart(std::uint32_t streamType, const std::uint8_t* data
     case kStreamTypeMpeg1Video:
     case kStreamTypeMpeg2Video:
       at = FindStartCode(data, size, [&](std::uint32_t code) { return data[code + 3] == 0x00 && code + 5 < size; });
-      if (at < size) found.flags = Mpeg12PictureFlags(static_cast<std::uint8_t>((data[at + 5] >> 3) & 7));
+      if (at < size) {
+        found.flags = Mpeg12PictureFlags(static_cast<std::uint8_t>((data[at + 5] >> 3) & 7));
+        // A picture's access unit begins with the sequence or group header
+        // in front of it; a time stamp belongs where that begins, or readers
+        // give it to no picture.
+        at = FindStartCode(data, at + 4, [&](std::uint32_t code) {
+          return data[code + 3] == 0xB3 || data[code + 3] == 0xB8 || data[code + 3] == 0x00;
+        });
+      }
       break;
     case kStreamTypeMpeg4Video:
       at = FindStartCode(data, size, [&](std::uint32_t code) { return data[code + 3] == 0xB6 && code + 4 < size; });

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "ZemMuxer/mpeg2ps/PesHeader.h"
 #include "ZemMuxer/mpeg2ts/MPEG2TableWriter.h"
-#include "ZemMuxer/mpeg2ts/PesHeader.h"
 
 namespace UMC {
 
@@ -88,7 +88,7 @@ Status MPEG2TSChunkWriter::PutPacket(std::uint8_t* bytes) {
 Status MPEG2TSChunkWriter::WriteChunk() {
   if (dataWriter_ == nullptr) return UMC_ERR_NOT_INITIALIZED;
   MPEG2SampleDescriptor first;
-  if (!buffer_.FirstSample(first)) return buffer_.EndOfStream() ? UMC_ERR_END_OF_STREAM : UMC_ERR_NOT_ENOUGH_DATA;
+  if (!FirstQueued(first)) return buffer_.EndOfStream() ? UMC_ERR_END_OF_STREAM : UMC_ERR_NOT_ENOUGH_DATA;
 
   const bool pesHeader = unitStart_ && streamType_ != kStreamTypeData;
   const bool pcr = pesHeader && pcrCarrier_;
@@ -109,7 +109,8 @@ Status MPEG2TSChunkWriter::WriteChunk() {
   // A field of its own costs its length byte, so it is one shorter.
   const auto fieldLength = static_cast<std::uint8_t>(pcr ? 7 + shortBy : shortBy - 1);
 
-  std::array<std::uint8_t, kTtsPrefixSize + kTsPacketSize> bytes{};
+  // Every byte of the packet is written below.
+  std::array<std::uint8_t, kTtsPrefixSize + kTsPacketSize> bytes;
   std::uint8_t* packet = bytes.data() + (stamped_ ? kTtsPrefixSize : 0);
   packet[0] = 0x47;
   packet[1] = static_cast<std::uint8_t>((unitStart_ ? 0x40 : 0x00) | ((pid_ >> 8) & 0x1F));
@@ -128,7 +129,7 @@ Status MPEG2TSChunkWriter::WriteChunk() {
   }
   continuity_ = static_cast<std::uint8_t>((continuity_ + 1) & 0x0F);
   unitStart_ = payload == first.size;
-  return buffer_.ConsumeChunk(payload);
+  return Consume(payload);
 }
 
 Status MPEG2TSChunkWriter::WritePcrPacket() {

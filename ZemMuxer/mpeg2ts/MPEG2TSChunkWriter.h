@@ -9,11 +9,11 @@
 #include <cstdint>
 
 #include "ZemMuxer/mpeg2chunk/MPEG2ChunkWriter.h"
+#include "ZemMuxer/mpeg2ps/MPEG2PSChunkWriter.h"
 
 namespace UMC {
 
 constexpr std::uint32_t kStreamTypeData = 0x06;
-constexpr std::uint32_t kStreamTypeLpcm = 0x83;
 
 class MPEG2TSChunkWriterParams : public MPEG2ChunkWriterParams {
  public:

@@ -86,6 +86,45 @@ TEST_F(MuxerInstance, ATsPathGivesATransportStreamWithThePicturesOfFfmpegsOwn) {
   EXPECT_EQ(checksums, VideoChecksums(peer));
 }
 
+TEST_F(MuxerInstance, MpegTwoVideoGivesAProgramStreamWithThePicturesOfFfmpegsOwn) {
+  const std::string source = folder.File("source.mpg").string();
+  ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=duration=4:size=320x240:rate=25", "-f", "lavfi", "-i",
+                         "sine=frequency=440:duration=4:sample_rate=48000", "-c:v", "mpeg2video", "-bf", "2", "-c:a",
+                         "mp2", "-f", "vob", source}));
+  const std::vector<StreamUnit> units = DemuxUnits(source);
+  ASSERT_FALSE(units.empty());
+  const std::string peer = folder.File("peer.mpg").string();
+  ASSERT_TRUE(RunFfmpeg({"-i", source, "-c", "copy", "-f", "vob", peer}));
+  const auto peerChecksums = VideoChecksums(peer);
+  ASSERT_FALSE(peerChecksums.empty());
+  // Chosen by the extension, and asked for by the output type.
+  for (const auto& [name, outputType] : {std::pair<const char*, std::uint32_t>{"Müller 山田.mpg", 0},
+                                         std::pair<const char*, std::uint32_t>{"forced.ts", 4736}}) {
+    CZemMuxerImpl muxer;
+    const std::wstring path = Path(name);
+    tagZemSystemStreamInfo info = SystemInfo(path, 0x135 & ~ZemMuxerOption_StartAlignment, nullptr);
+    info.OutputType = outputType;
+    ASSERT_EQ(muxer.TakeParameters(info), S_OK);
+    tagZemVideoStreamInfo video = VideoInfo();
+    video.VideoType = 18;
+    tagZemAudioStreamInfo audio = AudioInfo();
+    audio.AudioType = 0x100;
+    audio.Channels = 2;
+    muxer.AddVideoStream(0, video);
+    muxer.AddAudioStream(0, audio);
+    ASSERT_EQ(muxer.Start(), S_OK) << name;
+    EXPECT_EQ(muxer.OutputKind(), ZemOutput_ProgramStream) << name;
+    for (const StreamUnit& unit : units) ASSERT_EQ(PutUnit(muxer, unit), S_OK) << name;
+    EXPECT_EQ(muxer.Flush(), S_OK) << name;
+    muxer.Close();
+    const std::filesystem::path ours = folder.File(name);
+    EXPECT_EQ(std::filesystem::file_size(ours) % 2048, 0u) << name;
+    EXPECT_EQ(PacketCount(ours, "v"), static_cast<int>(CountOf(units, UnitTrack::Video))) << name;
+    EXPECT_EQ(PacketCount(ours, "a"), static_cast<int>(CountOf(units, UnitTrack::Audio))) << name;
+    EXPECT_EQ(VideoChecksums(ours), peerChecksums) << name;
+  }
+}
+
 TEST_F(MuxerInstance, StreamsWithoutBFramesAndMoovAtTheEndAreWrittenWhole) {
   const GeneratedStream& stream = Generated("plain");
   ASSERT_EQ(MuxAll(stream.units, Path("Müller 山田.mp4"), 0x137, nullptr), S_OK);
@@ -148,7 +187,7 @@ TEST_F(MuxerInstance, OutputTypeZeroChoosesByTheFirstVideoAndTheExtension) {
       {"stream.ts", 0, true, S_OK, ZemOutput_TransportStream},
       {"forced.mp4", 4800, true, S_OK, ZemOutput_TransportStream},  // asked for a transport stream
       {"audio.ts", 4800, false, S_OK, ZemOutput_TransportStream},   // any stream will do
-      {"program.mpg", 4736, true, E_FAIL, 0},                       // program stream: not built in
+      {"program.mpg", 4736, true, E_FAIL, 0},                       // no H.264 in a program stream
       {"audio.mp4", 0, false, E_FAIL, 0},                           // no video to choose by
       {"audioonly.mp4", 16, false, S_OK, ZemOutput_Mp4System},      // MP4 asked: audio alone is fine
   };

@@ -21,7 +21,9 @@ struct Case {
 TEST(PictureStart, FindsEachCodingsPictureAndItsType) {
   const Case cases[] = {
       // Sequence header first, then a picture header of coding type 1, 2, 3.
-      {"mpeg2 I", 0x02, {0, 0, 1, 0xB3, 9, 9, 0, 0, 1, 0x00, 0x00, 1 << 3, 0xFF}, 6, UMC::kMpeg2FrameI},
+      // The access unit begins with the headers before the picture.
+      {"mpeg2 I", 0x02, {0, 0, 1, 0xB3, 9, 9, 0, 0, 1, 0x00, 0x00, 1 << 3, 0xFF}, 0, UMC::kMpeg2FrameI},
+      {"mpeg2 I after a group", 0x02, {5, 0, 0, 1, 0xB8, 9, 0, 0, 1, 0x00, 0x00, 1 << 3, 0xFF}, 1, UMC::kMpeg2FrameI},
       {"mpeg2 P", 0x02, {0, 0, 1, 0x00, 0x00, 2 << 3, 0xFF}, 0, UMC::kMpeg2FrameP},
       {"mpeg1 B", 0x01, {7, 0, 0, 1, 0x00, 0x00, 3 << 3, 0xFF}, 1, UMC::kMpeg2FrameB},
       {"mpeg2 header cut short", 0x02, {0, 0, 1, 0x00, 0x00}, 0, UMC::kMpeg2FrameOther},

@@ -6,51 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "MuxerOutput.h"
 #include "TransportStreamUnits.h"
 #include "ZemMuxer/mpeg2muxer/MPEG2Muxer.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
-
-// Keeps everything written in memory; can be told to fail from a byte on.
-class VectorWriter : public UMC::DataWriter {
- public:
-  UMC::Status Init(UMC::DataWriterParams*) override { return UMC::UMC_OK; }
-  UMC::Status Close() override { return UMC::UMC_OK; }
-  UMC::Status PutData(const void* data, std::int64_t& size) override {
-    if (static_cast<std::int64_t>(bytes.size()) + size > failFrom) {
-      size = 0;
-      return UMC::UMC_ERR_FAILED;
-    }
-    const auto* first = static_cast<const std::uint8_t*>(data);
-    bytes.insert(bytes.end(), first, first + size);
-    return UMC::UMC_OK;
-  }
-  UMC::Status SetPosition(std::uint32_t, const std::uint32_t*, UMC::SeekOrigin) override {
-    return UMC::UMC_ERR_UNSUPPORTED;
-  }
-  UMC::Status GetPosition(std::uint32_t* low, std::uint32_t* high) override {
-    *low = static_cast<std::uint32_t>(bytes.size());
-    if (high != nullptr) *high = 0;
-    return UMC::UMC_OK;
-  }
-
-  std::vector<std::uint8_t> bytes;
-  std::int64_t failFrom = INT64_MAX;
-};
-
-// For the shell: the test folders carry letters like ü and 山.
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
-
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return output;
-  char chunk[4096];
-  while (const std::size_t read = fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, read);
-  pclose(pipe);
-  return output;
-}
 
 class MPEG2MuxerTs : public ::testing::Test {
  protected:

@@ -1,4 +1,4 @@
-#include "ZemMuxer/mpeg2ts/PesHeader.h"
+#include "ZemMuxer/mpeg2ps/PesHeader.h"
 
 #include <cmath>
 #include <cstring>
