@@ -134,9 +134,9 @@ HRESULT CMcMultiplexerBase::Push(bool video, INT index, INT64 time, const BYTE* 
   }
   const std::wstring announcing = method + L" / auxinfo";
   SetWatchdog(announcing.c_str());
-  const McAnnouncement record = video ? VideoAnnouncement(time, length) : AudioAnnouncement(time, length);
-  const std::uint32_t answer = fifo->write.auxInfo(&fifo->write, 0, record.identifier,
-                                                   const_cast<std::uint8_t*>(record.bytes.data()), record.size);
+  McAnnouncement record = video ? VideoAnnouncement(time, length) : AudioAnnouncement(time, length);
+  const std::uint32_t answer =
+      fifo->write.auxInfo(&fifo->write, 0, record.identifier, record.bytes.data(), record.size);
   SetWatchdog(nullptr);
   if (answer != 0) {
     log_.Error(L"%s %s ES stream push failed() : %d", name_.c_str(), video ? L"video" : L"audio",

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "platform/codecsdk/AvPointers.h"
 
@@ -93,8 +94,52 @@ bool ExtractExtradata(const std::uint8_t* data, std::size_t size, AVCodecParamet
 
 }  // namespace
 
-McMuxKeyFinder::McMuxKeyFinder(AVCodecID codec)
-    : parser_(av_parser_init(codec)), context_(avcodec_alloc_context3(nullptr)) {
+namespace {
+
+// The payload of each start code in turn, until visit answers true or false.
+template <typename Visit>
+std::optional<bool> EachStartCode(const std::uint8_t* data, std::size_t size, Visit visit) {
+  for (std::size_t i = 0; i + 3 < size; ++i) {
+    if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
+    if (const std::optional<bool> answer = visit(data + i + 3, size - i - 3)) return answer;
+    i += 2;
+  }
+  return std::nullopt;
+}
+
+std::optional<bool> H264Key(const std::uint8_t* data, std::size_t size) {
+  bool recoveryPoint = false;
+  return EachStartCode(data, size, [&](const std::uint8_t* nal, std::size_t left) -> std::optional<bool> {
+    const int type = nal[0] & 0x1F;
+    if (type == 5) return true;
+    if (type == 6 && left > 1 && nal[1] == 6) recoveryPoint = true;
+    if (type == 1) return recoveryPoint;
+    return std::nullopt;
+  });
+}
+
+std::optional<bool> HevcKey(const std::uint8_t* data, std::size_t size) {
+  return EachStartCode(data, size, [](const std::uint8_t* nal, std::size_t) -> std::optional<bool> {
+    const int type = (nal[0] >> 1) & 0x3F;
+    if (type >= 16 && type <= 23) return true;
+    if (type <= 9) return false;
+    return std::nullopt;
+  });
+}
+
+std::optional<bool> Mpeg2Key(const std::uint8_t* data, std::size_t size) {
+  return EachStartCode(data, size, [](const std::uint8_t* code, std::size_t left) -> std::optional<bool> {
+    if (code[0] != 0x00 || left < 3) return std::nullopt;
+    return ((code[2] >> 3) & 7) == 1;  // picture_coding_type I
+  });
+}
+
+}  // namespace
+
+McMuxKeyFinder::McMuxKeyFinder(AVCodecID codec) : codec_(codec) {
+  if (codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC || codec == AV_CODEC_ID_MPEG2VIDEO) return;
+  parser_ = av_parser_init(codec);
+  context_ = avcodec_alloc_context3(nullptr);
   if (parser_) parser_->flags |= PARSER_FLAG_COMPLETE_FRAMES;
   if (context_) {
     context_->codec_type = AVMEDIA_TYPE_VIDEO;
@@ -108,6 +153,9 @@ McMuxKeyFinder::~McMuxKeyFinder() {
 }
 
 bool McMuxKeyFinder::IsKey(const std::uint8_t* data, std::size_t size) {
+  if (codec_ == AV_CODEC_ID_H264) return H264Key(data, size).value_or(false);
+  if (codec_ == AV_CODEC_ID_HEVC) return HevcKey(data, size).value_or(false);
+  if (codec_ == AV_CODEC_ID_MPEG2VIDEO) return Mpeg2Key(data, size).value_or(false);
   if (!parser_ || !context_) return true;
   std::uint8_t* frame = nullptr;
   int frameSize = 0;

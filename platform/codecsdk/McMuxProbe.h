@@ -16,7 +16,10 @@ namespace platform::codecsdk {
 // the unit does not tell what a header needs.
 bool ProbeUnit(const std::uint8_t* data, std::size_t size, AVCodecParameters* out);
 
-// Tells the key units of a video stream, by its codec's parser.
+// Tells the key units of a video stream: H.264, HEVC and MPEG-2 video by
+// their first picture's header (an IDR or a slice behind a recovery-point
+// SEI, an IRAP picture, an I picture), which lies in the unit's first bytes;
+// other codecs by their libavcodec parser, which reads the whole unit.
 class McMuxKeyFinder {
  public:
   explicit McMuxKeyFinder(AVCodecID codec);
@@ -28,8 +31,9 @@ class McMuxKeyFinder {
   bool IsKey(const std::uint8_t* data, std::size_t size);
 
  private:
-  AVCodecParserContext* parser_;
-  AVCodecContext* context_;
+  const AVCodecID codec_;
+  AVCodecParserContext* parser_ = nullptr;
+  AVCodecContext* context_ = nullptr;
 };
 
 // Whether an AAC unit carries an ADTS header.
