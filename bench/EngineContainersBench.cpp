@@ -8,7 +8,8 @@
 //   CWaveMultiplexer and by libavformat's "wav" muxer.
 // Encoded frames go to a multiplexer that only counts. Figures in seconds of
 // audio per second; target ratios (ours over the peer's) 0.95 for the
-// encoders and 0.8 for the file, fastest of two runs.
+// encoders and 0.8 for the file, fastest of two runs. Then the mux-only
+// rows of EngineContainersMux.h, target 0.8.
 
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ extern "C" {
 #include <opus.h>
 
 #include "BenchTable.h"
+#include "EngineContainersMux.h"
 #include "RovaAudio.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/audio/CPcmEncoder.h"
@@ -273,5 +275,9 @@ int main() {
   ran = Row(table, "PCM into WAVE in /dev/shm", Realtime(bench::FastestMs(kRuns, [&] { return WaveOursMs(pcm); })),
             Realtime(bench::FastestMs(kRuns, [&] { return WavePeerMs(pcm); })), "libavformat wav", 0.8) &&
         ran;
+  std::printf("\n60 s of 640x360 video and stereo audio, packets muxed into files in /dev/shm, fastest of %d runs\n",
+              kRuns);
+  const bench::Table muxTable("MB/s", 34);
+  ran = RunMuxOnlyRows(muxTable, kRuns, 0.8) && ran;
   return ran ? 0 : 1;
 }

@@ -3,11 +3,15 @@
 #include "TeskEncEngine/aac/CMcAacEncoder.h"
 #include "TeskEncEngine/audio/CPcmEncoder.h"
 #include "TeskEncEngine/avi/CAviMultiplexer.h"
+#include "TeskEncEngine/mcmux/CMcM2psMultiplexer.h"
+#include "TeskEncEngine/mcmux/CMcMp4Multiplexer.h"
+#include "TeskEncEngine/mcmux/CMcMptsMultiplexer.h"
 #include "TeskEncEngine/mpa/CMFTMpaEncoder.h"
 #include "TeskEncEngine/opus/COpusEncoder.h"
 #include "TeskEncEngine/paxmp4/CPaxMp4Multiplexer.h"
 #include "TeskEncEngine/qsv/CQSVAvcEncoder.h"
 #include "TeskEncEngine/wave/CWaveMultiplexer.h"
+#include "TeskEncEngine/webm/CWebmMultiplexer.h"
 #include "TeskEncodeResult.h"
 
 namespace {
@@ -18,12 +22,6 @@ template <HRESULT Result, typename Record>
 HRESULT MissingVideoBackEnd(ITeskVideoEncoder** out, ITeskLogger*, IRovaVideoInfo*, Record*) {
   *out = nullptr;
   return Result;
-}
-
-template <typename Record>
-HRESULT MissingMultiplexerLibrary(ITeskMultiplexer** out, ITeskLogger*, const wchar_t*, INT, const Record*) {
-  *out = nullptr;
-  return TESK_E_LIBRARY_NOT_FOUND;
 }
 
 // No Quick Sync session opens, no NVENC device and no AMF runtime is found.
@@ -56,16 +54,13 @@ constexpr EncodeParts kEngineParts{
             .COpusEncoder = COpusEncoder::CreateInstance,
             .CPcmEncoder = CPcmEncoder::CreateInstance,
         },
-    // The codec SDK's MP4, program-stream and transport-stream multiplexers
-    // and the WebM multiplexer are not in this build: their libraries are
-    // missing.
     .multiplexers =
         {
-            .CMcMp4Multiplexer = MissingMultiplexerLibrary<TeskMp4ContainerParam>,
+            .CMcMp4Multiplexer = CMcMp4Multiplexer::CreateInstance,
             .CPaxMp4Multiplexer = CPaxMp4Multiplexer::CreateInstance,
-            .CMcMptsMultiplexer = MissingMultiplexerLibrary<TeskMptsContainerParam>,
-            .CMcM2psMultiplexer = MissingMultiplexerLibrary<TeskM2psContainerParam>,
-            .CWebmMultiplexer = MissingMultiplexerLibrary<TeskWebmContainerParam>,
+            .CMcMptsMultiplexer = CMcMptsMultiplexer::CreateInstance,
+            .CMcM2psMultiplexer = CMcM2psMultiplexer::CreateInstance,
+            .CWebmMultiplexer = CWebmMultiplexer::CreateInstance,
             .CMJpegAviMultiplexer = CMJpegAviMultiplexer::CreateInstance,
             .CAviMultiplexer = CAviMultiplexer::CreateInstance,
             .CWaveMultiplexer = CWaveMultiplexer::CreateInstance,

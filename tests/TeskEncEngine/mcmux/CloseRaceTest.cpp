@@ -1,0 +1,248 @@
+// A back end's own video thread and the encode thread's audio pushing into
+// the transport-stream and WebM multiplexers while Close comes at a random
+// point: no sanitizer report, and no push that starts after Close returned
+// is taken.
+#include <gtest/gtest.h>
+#include <opus.h>
+
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "McMuxJob.h"
+#include "RovaTool.h"
+#include "TeskEncEngine/aac/CMcAacEncoder.h"
+#include "TeskEncEngine/mcmux/CMcMptsMultiplexer.h"
+#include "TeskEncEngine/webm/CWebmMultiplexer.h"
+#include "platform/com/ComObject.h"
+#include "platform/text/Path.h"
+#include "support/LibavVideoEncoder.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using platform::ComPtr;
+
+struct Unit {
+  INT64 time;
+  INT kind;
+  std::string bytes;
+};
+
+// Keeps what the encoders push.
+class Collector final : public platform::ComObject<ITeskMultiplexer, ITeskMultiplexer3> {
+ public:
+  std::vector<Unit> video, audio;
+
+  HRESULT Open(ITeskVideoEncoder*, ITeskAudioEncoder*) override { return S_OK; }
+  HRESULT SetVideoEsBuffer(INT, INT64 time, const BYTE* data, UINT length) override {
+    video.push_back({time, TeskPicture_Unknown, std::string(reinterpret_cast<const char*>(data), length)});
+    return S_OK;
+  }
+  HRESULT SetVideoEsBuffer(INT, INT64 time, INT64, INT kind, const BYTE* data, UINT length) override {
+    video.push_back({time, kind, std::string(reinterpret_cast<const char*>(data), length)});
+    return S_OK;
+  }
+  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override {
+    if (index == 0) audio.push_back({time, 0, std::string(reinterpret_cast<const char*>(data), length)});
+    return S_OK;
+  }
+  HRESULT Close() override { return S_OK; }
+  HRESULT ResetForSplit() override { return S_OK; }
+  HRESULT GetMuxErrorStatus() override { return S_OK; }
+  INT64 GetCurrentOutputFileSize() override { return 0; }
+  UINT GetCurrentOutputDurationSec() override { return 0; }
+  HRESULT GetCurrentOutputFilePath(const wchar_t**) override { return E_NOTIMPL; }
+  INT64 GetResultOutputFileCount() override { return 0; }
+  HRESULT GetResultOutputFilePath(INT, const wchar_t**) override { return E_NOTIMPL; }
+};
+
+// Gives the multiplexer a codec and a format only.
+class StubVideo final : public platform::ComObject<ITeskVideoEncoder> {
+ public:
+  explicit StubVideo(TeskCodecType codec) : codec_(codec) {}
+  HRESULT SetMultiplexer(ITeskMultiplexer*) override { return S_OK; }
+  TeskCodecType GetCodecType() override { return codec_; }
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
+    McMuxNv12(320, 240).CopyTo(out);
+    return S_OK;
+  }
+  INT GetBitrate() override { return 0; }
+  HRESULT Open() override { return S_OK; }
+  HRESULT SetVideoFrame(INT64, IRovaVideoFrame*, INT) override { return S_OK; }
+  HRESULT Flush() override { return S_OK; }
+  HRESULT Close() override { return S_OK; }
+  HRESULT Reopen() override { return S_OK; }
+
+ private:
+  const TeskCodecType codec_;
+};
+
+class StubAudio final : public platform::ComObject<ITeskAudioEncoder> {
+ public:
+  explicit StubAudio(TeskCodecType codec) : codec_(codec) {}
+  HRESULT SetMultiplexer(ITeskMultiplexer*) override { return S_OK; }
+  TeskCodecType GetCodecType() override { return codec_; }
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) override {
+    McMuxPcm(2).CopyTo(out);
+    return S_OK;
+  }
+  INT GetBitrate() override { return 0; }
+  HRESULT Open() override { return S_OK; }
+  HRESULT SetAudioBuffer(INT64, const BYTE*, UINT) override { return S_OK; }
+  HRESULT Flush() override { return S_OK; }
+  HRESULT Close() override { return S_OK; }
+  HRESULT Reopen() override { return S_OK; }
+
+ private:
+  const TeskCodecType codec_;
+};
+
+ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
+  ComPtr<IRovaVideoFrame> frame;
+  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr), S_OK);
+  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
+  for (INT i = 0; i < memory->GetBufferSize(); ++i) memory->GetBufferPointer()[i] = static_cast<BYTE>(i / 7 + index);
+  return frame;
+}
+
+std::vector<Unit> VideoUnits(TeskCodecType codec, int frames) {
+  const auto format = McMuxNv12(320, 240);
+  ComPtr<ITeskVideoEncoder> encoder;
+  EXPECT_EQ(CreateLibavVideoEncoder(encoder.ReleaseAndGetAddressOf(), nullptr, format.Get(), codec, 500000), S_OK);
+  ComPtr<Collector> collector(new Collector);
+  encoder->SetMultiplexer(collector.Get());
+  for (int i = 0; i < frames; ++i) encoder->SetVideoFrame(i * 27000000LL / 25, Picture(format.Get(), i).Get(), 0);
+  encoder->Flush();
+  encoder->SetMultiplexer(nullptr);
+  return collector->video;
+}
+
+std::vector<BYTE> Tone(std::size_t first, std::size_t samples) {
+  std::vector<BYTE> block(samples * 4);
+  for (std::size_t i = 0; i < samples; ++i) {
+    const auto value = static_cast<std::int16_t>(4000 * std::sin(static_cast<double>(first + i) / 20));
+    for (std::size_t c = 0; c < 2; ++c) {
+      block[i * 4 + c * 2] = static_cast<BYTE>(value & 0xFF);
+      block[i * 4 + c * 2 + 1] = static_cast<BYTE>((value >> 8) & 0xFF);
+    }
+  }
+  return block;
+}
+
+std::vector<Unit> AacUnits(int blocks) {
+  TeskAacEncodeParam aac;
+  aac.Bitrate = 128000;
+  ComPtr<ITeskAudioEncoder> encoder;
+  EXPECT_EQ(CMcAacEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, McMuxPcm(2).Get(), &aac), S_OK);
+  ComPtr<Collector> collector(new Collector);
+  encoder->SetMultiplexer(collector.Get());
+  encoder->Open();
+  for (int i = 0; i < blocks; ++i) {
+    const auto block = Tone(static_cast<std::size_t>(i) * 1920, 1920);
+    encoder->SetAudioBuffer(i * 27000000LL / 25, block.data(), static_cast<UINT>(block.size()));
+  }
+  encoder->Flush();
+  encoder->SetMultiplexer(nullptr);
+  return collector->audio;
+}
+
+std::vector<Unit> OpusUnits(int frames) {
+  int error = 0;
+  OpusEncoder* encoder = opus_encoder_create(48000, 2, OPUS_APPLICATION_AUDIO, &error);
+  std::vector<Unit> units;
+  for (int i = 0; i < frames; ++i) {
+    const auto block = Tone(static_cast<std::size_t>(i) * 960, 960);
+    unsigned char packet[1500];
+    const int bytes =
+        opus_encode(encoder, reinterpret_cast<const opus_int16*>(block.data()), 960, packet, sizeof packet);
+    units.push_back(
+        {i * 27000000LL / 50, 0,
+         std::string(reinterpret_cast<const char*>(packet), static_cast<std::size_t>(bytes > 0 ? bytes : 0))});
+  }
+  opus_encoder_destroy(encoder);
+  return units;
+}
+
+struct Pusher {
+  std::atomic<bool>* closed;
+  std::atomic<int> takenAfterClose{0};
+
+  // A push that began after Close returned must not be taken.
+  template <typename Push>
+  void Run(const std::vector<Unit>& units, Push push) {
+    for (const Unit& unit : units) {
+      const bool after = closed->load();
+      if (push(unit) == S_OK && after) ++takenAfterClose;
+    }
+  }
+};
+
+void Race(ITeskMultiplexer* multiplexer, const std::vector<Unit>& video, const std::vector<Unit>& audio,
+          std::mt19937& random) {
+  std::atomic<bool> closed{false};
+  Pusher videoPusher{&closed}, audioPusher{&closed};
+  const auto typed = platform::QueryAs<ITeskMultiplexer3>(multiplexer);
+  std::thread videoThread([&] {
+    videoPusher.Run(video, [&](const Unit& unit) {
+      const auto* data = reinterpret_cast<const BYTE*>(unit.bytes.data());
+      const auto length = static_cast<UINT>(unit.bytes.size());
+      return typed ? typed->SetVideoEsBuffer(0, unit.time, unit.time, unit.kind, data, length)
+                   : multiplexer->SetVideoEsBuffer(0, unit.time, data, length);
+    });
+  });
+  std::thread audioThread([&] {
+    audioPusher.Run(audio, [&](const Unit& unit) {
+      return multiplexer->SetAudioEsBuffer(0, unit.time, reinterpret_cast<const BYTE*>(unit.bytes.data()),
+                                           static_cast<UINT>(unit.bytes.size()));
+    });
+  });
+  std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
+  multiplexer->Close();
+  closed = true;
+  videoThread.join();
+  audioThread.join();
+  EXPECT_EQ(videoPusher.takenAfterClose.load(), 0);
+  EXPECT_EQ(audioPusher.takenAfterClose.load(), 0);
+}
+
+TEST(MultiplexerCloseRace, PushesRacingCloseAreEitherInTheFileOrRefused) {
+  const std::vector<Unit> h264 = VideoUnits(TeskCodec_H264, 50);
+  const std::vector<Unit> vp9 = VideoUnits(TeskCodec_Vp9, 50);
+  const std::vector<Unit> aac = AacUnits(50);
+  const std::vector<Unit> opus = OpusUnits(100);
+  std::mt19937 random(99);
+  TemporaryFolder folder;
+  for (int round = 0; round < 200; ++round) {
+    {
+      TeskMptsContainerParam container;
+      container.bUseVBR = round % 2;
+      ComPtr<ITeskMultiplexer> ts;
+      ASSERT_EQ(
+          CMcMptsMultiplexer::CreateInstance(ts.ReleaseAndGetAddressOf(), nullptr,
+                                             platform::WideFromPath(folder.File("race.ts")).c_str(), 1, &container),
+          S_OK);
+      ComPtr<StubVideo> video(new StubVideo(TeskCodec_H264));
+      ComPtr<StubAudio> audio(new StubAudio(TeskCodec_Aac));
+      ASSERT_EQ(ts->Open(video.Get(), audio.Get()), S_OK);
+      Race(ts.Get(), h264, aac, random);
+    }
+    {
+      TeskWebmContainerParam container;
+      ComPtr<ITeskMultiplexer> webm;
+      ASSERT_EQ(
+          CWebmMultiplexer::CreateInstance(webm.ReleaseAndGetAddressOf(), nullptr,
+                                           platform::WideFromPath(folder.File("race.webm")).c_str(), 1, &container),
+          S_OK);
+      ComPtr<StubVideo> video(new StubVideo(TeskCodec_Vp9));
+      ComPtr<StubAudio> audio(new StubAudio(TeskCodec_Opus));
+      ASSERT_EQ(webm->Open(video.Get(), audio.Get()), S_OK);
+      Race(webm.Get(), vp9, opus, random);
+    }
+  }
+}
+
+}  // namespace

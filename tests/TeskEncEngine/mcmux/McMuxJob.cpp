@@ -1,0 +1,166 @@
+#include "McMuxJob.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "RovaTool.h"
+#include "TeskEncEngine/aac/CMcAacEncoder.h"
+#include "TeskEncEngine/mpa/CMFTMpaEncoder.h"
+#include "platform/com/ComObject.h"
+#include "platform/text/Path.h"
+#include "support/LibavVideoEncoder.h"
+#include "support/RunProgram.h"
+
+namespace {
+
+using platform::ComPtr;
+
+constexpr INT64 kTicks = 27000000;
+constexpr std::size_t kSamplesPerFrame = 1920;  // 40 ms at 48 kHz
+
+// Passes everything on and keeps a copy of the video units.
+class VideoCopy final : public platform::ComObject<ITeskMultiplexer> {
+ public:
+  explicit VideoCopy(ITeskMultiplexer* inner) : inner_(inner) {}
+  std::string bytes;
+
+  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) override { return inner_->Open(video, audio); }
+  HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override {
+    bytes.append(reinterpret_cast<const char*>(data), length);
+    return inner_->SetVideoEsBuffer(index, time, data, length);
+  }
+  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override {
+    return inner_->SetAudioEsBuffer(index, time, data, length);
+  }
+  HRESULT Close() override { return inner_->Close(); }
+  HRESULT ResetForSplit() override { return inner_->ResetForSplit(); }
+  HRESULT GetMuxErrorStatus() override { return inner_->GetMuxErrorStatus(); }
+  INT64 GetCurrentOutputFileSize() override { return inner_->GetCurrentOutputFileSize(); }
+  UINT GetCurrentOutputDurationSec() override { return inner_->GetCurrentOutputDurationSec(); }
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override { return inner_->GetCurrentOutputFilePath(path); }
+  INT64 GetResultOutputFileCount() override { return inner_->GetResultOutputFileCount(); }
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override {
+    return inner_->GetResultOutputFilePath(index, path);
+  }
+
+ private:
+  ComPtr<ITeskMultiplexer> inner_;
+};
+
+ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
+  ComPtr<IRovaVideoFrame> frame;
+  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr), S_OK);
+  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
+  for (INT i = 0; i < memory->GetBufferSize(); ++i)
+    memory->GetBufferPointer()[i] = static_cast<BYTE>((i % 320) / 3 + (i / 320) / 5 + index * 4);
+  return frame;
+}
+
+std::vector<BYTE> Tone(INT channels, std::size_t first) {
+  std::vector<BYTE> block(kSamplesPerFrame * static_cast<std::size_t>(channels) * 2);
+  for (std::size_t i = 0; i < kSamplesPerFrame; ++i) {
+    for (INT c = 0; c < channels; ++c) {
+      const auto value = static_cast<std::int16_t>(
+          5000 * std::sin(2 * M_PI * (330 + 110 * c) * static_cast<double>(first + i) / 48000));
+      const std::size_t at = (i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)) * 2;
+      block[at] = static_cast<BYTE>(value & 0xFF);
+      block[at + 1] = static_cast<BYTE>((value >> 8) & 0xFF);
+    }
+  }
+  return block;
+}
+
+void Note(HRESULT& first, HRESULT result) {
+  if (FAILED(result) && SUCCEEDED(first)) first = result;
+}
+
+}  // namespace
+
+ComPtr<IRovaVideoInfo> McMuxNv12(UINT width, UINT height) {
+  ComPtr<IRovaVideoInfo> format;
+  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  format->SetFourCC(RovaFourCC("NV12"));
+  format->SetSize(RovaMakePair(width, height));
+  format->SetDisplayAspectRatio(RovaMakePair(4, 3));
+  format->SetFrameRate(RovaMakePair(25, 1));
+  format->SetFieldOrder(2);
+  return format;
+}
+
+ComPtr<IRovaAudioInfo> McMuxPcm(INT channels) {
+  ComPtr<IRovaAudioInfo> format;
+  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  format->SetSamplesPerSec(48000);
+  format->SetBitsPerSample(16);
+  format->SetChannels(channels);
+  return format;
+}
+
+McMuxJobResult RunMcMuxJob(ITeskMultiplexer* multiplexer, TeskCodecType videoCodec, const McMuxJobAudio& audio,
+                           int frames) {
+  McMuxJobResult result;
+  const auto videoFormat = McMuxNv12(320, 240);
+  ComPtr<ITeskVideoEncoder> video;
+  if (videoCodec != TeskCodec_UnknownVideo) {
+    EXPECT_EQ(CreateLibavVideoEncoder(video.ReleaseAndGetAddressOf(), nullptr, videoFormat.Get(), videoCodec, 800000),
+              S_OK);
+  }
+  ComPtr<ITeskAudioEncoder> encoder;
+  const auto audioFormat = McMuxPcm(audio.channels);
+  if (audio.codec == TeskCodec_Aac) {
+    TeskAacEncodeParam aac;
+    aac.Bitrate = 128000;
+    EXPECT_EQ(CMcAacEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, audioFormat.Get(), &aac), S_OK);
+  } else if (audio.codec == TeskCodec_MpegAudio) {
+    TeskMpaEncodeParam mpa;
+    mpa.Bitrate = 192000;
+    EXPECT_EQ(CMFTMpaEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, audioFormat.Get(), &mpa), S_OK);
+  }
+  ComPtr<VideoCopy> copy(new VideoCopy(multiplexer));
+  EXPECT_EQ(copy->Open(video.Get(), encoder.Get()), S_OK);
+  if (video) {
+    EXPECT_EQ(video->SetMultiplexer(copy.Get()), S_OK);
+    EXPECT_EQ(video->Open(), S_OK);
+  }
+  if (encoder) {
+    EXPECT_EQ(encoder->SetMultiplexer(copy.Get()), S_OK);
+    EXPECT_EQ(encoder->Open(), S_OK);
+  }
+  for (int i = 0; i < frames; ++i) {
+    const INT64 time = i * kTicks / 25;
+    if (encoder) {
+      const auto block = Tone(audio.channels, static_cast<std::size_t>(i) * kSamplesPerFrame);
+      Note(result.pushes, encoder->SetAudioBuffer(time, block.data(), static_cast<UINT>(block.size())));
+    }
+    if (video) Note(result.pushes, video->SetVideoFrame(time, Picture(videoFormat.Get(), i).Get(), 0));
+  }
+  if (encoder) Note(result.pushes, encoder->Flush());
+  if (video) Note(result.pushes, video->Flush());
+  if (video) video->SetMultiplexer(nullptr);
+  if (encoder) encoder->SetMultiplexer(nullptr);
+  result.videoBytes = std::move(copy->bytes);
+  return result;
+}
+
+std::string McMuxPathOf(ITeskMultiplexer* multiplexer, INT index) {
+  const wchar_t* path = nullptr;
+  EXPECT_EQ(multiplexer->GetResultOutputFilePath(index, &path), S_OK);
+  return platform::PathFromWide(path ? path : L"").string();
+}
+
+std::vector<std::string> McMuxPictureSums(const std::string& path, bool copy, const char* format) {
+  std::vector<std::string> arguments{"ffmpeg", "-v", "error"};
+  if (format) arguments.insert(arguments.end(), {"-f", format});
+  arguments.insert(arguments.end(), {"-i", path, "-map", "0:v"});
+  if (copy) arguments.insert(arguments.end(), {"-c", "copy"});
+  arguments.insert(arguments.end(), {"-f", "framemd5", "-"});
+  const ProgramResult result = RunProgram(arguments);
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  std::vector<std::string> sums;
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line[0] != '#') sums.push_back(line.substr(line.rfind(',') + 1));
+  return sums;
+}

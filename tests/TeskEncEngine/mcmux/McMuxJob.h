@@ -1,0 +1,38 @@
+#pragma once
+// A job driven straight through a multiplexer: the libavcodec test back end
+// and an engine audio encoder push into it; the video units are kept as the
+// back end made them, for the checksums of what the file holds.
+
+#include <string>
+#include <vector>
+
+#include "TeskMultiplexer.h"
+#include "platform/com/ComPtr.h"
+
+struct McMuxJobAudio {
+  TeskCodecType codec = TeskCodec_Aac;  // AAC or MPEG audio; TeskCodec_UnknownVideo for none
+  INT channels = 2;
+};
+
+struct McMuxJobResult {
+  std::string videoBytes;  // the back end's units, one after the other
+  HRESULT pushes = S_OK;   // the first failed push, S_OK when none failed
+};
+
+platform::ComPtr<IRovaVideoInfo> McMuxNv12(UINT width, UINT height);
+platform::ComPtr<IRovaAudioInfo> McMuxPcm(INT channels);
+
+// Opens multiplexer on the back end of videoCodec (none for
+// TeskCodec_UnknownVideo) and the audio encoder, pushes frames pictures of
+// 320×240 at 25 per second and as much audio, flushes both encoders. The
+// multiplexer is left open.
+McMuxJobResult RunMcMuxJob(ITeskMultiplexer* multiplexer, TeskCodecType videoCodec, const McMuxJobAudio& audio,
+                           int frames);
+
+std::string McMuxPathOf(ITeskMultiplexer* multiplexer, INT index);
+
+// The picture checksums of a file's video (or an elementary stream in
+// format), in order; no lines when ffmpeg cannot read it.
+// copy: the checksums of the coded units as the container holds them;
+// else of the decoded pictures.
+std::vector<std::string> McMuxPictureSums(const std::string& path, bool copy, const char* format = nullptr);
