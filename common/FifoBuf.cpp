@@ -20,8 +20,16 @@ std::uint32_t FifoBufFreeBytes(BufferStream* stream) {
   return (r.hi - r.wr) + (r.rd > r.lo ? r.rd - r.lo - 1 : 0);
 }
 
+// An empty ring starts again at its beginning: a FIFO that is drained at
+// every unit then keeps writing into the same warm pages instead of walking
+// through the whole ring, touching fresh memory all the way.
+void RewindIfEmpty(FifoRing& r) {
+  if (r.rd == r.wr) r.rd = r.wr = r.lo;
+}
+
 std::uint8_t* FifoBufRequestWrite(BufferStream* stream, std::uint32_t bytes) {
   FifoRing& r = Ring(stream);
+  RewindIfEmpty(r);
   if (r.wr >= r.rd) {
     if (r.hi - r.wr >= bytes) {
       r.pending = r.wr;
@@ -58,6 +66,7 @@ std::uint32_t FifoBufConfirmWrite(BufferStream* stream, std::uint32_t bytes) {
 
 std::uint32_t FifoBufCopyIn(BufferStream* stream, std::uint8_t* data, std::uint32_t bytes) {
   FifoRing& r = Ring(stream);
+  RewindIfEmpty(r);
   const std::uint32_t count = std::min(bytes, FifoBufFreeBytes(stream));
   if (r.wr >= r.rd && count > r.hi - r.wr) {
     const std::uint32_t tail = r.hi - r.wr;

@@ -64,28 +64,39 @@ TEST_F(Fifo, FillingAcrossTheWrapLeavesOneByteFreeAndCountsEveryByte) {
   EXPECT_EQ(Reader()->usable(Reader()), 0u);
 }
 
+// A drained ring starts again at its beginning, so the wrap tests below keep
+// one byte unread.
+TEST_F(Fifo, ADrainedRingStartsAgainAtItsBeginning) {
+  Write(10);
+  ExpectRead(10);
+  ASSERT_EQ(Write(4), 4u);
+  EXPECT_EQ(Ring().rd, Ring().lo);
+  EXPECT_EQ(Ring().wr, Ring().lo + 4);
+  ExpectRead(4);
+}
+
 TEST_F(Fifo, AWrappedTailNoLongerThanTheMarginIsReadInOnePiece) {
   Write(14);
-  ExpectRead(14);
+  ExpectRead(13);
   ASSERT_EQ(Write(6), 6u);  // 2 bytes at the ring end, 4 at its start
   const std::uint8_t* run = Reader()->request(Reader(), 5);
   ASSERT_NE(run, nullptr);
   EXPECT_LT(Ring().rd, Ring().lo) << "the tail moved into the margin";
-  for (std::uint8_t i = 0; i < 5; ++i) EXPECT_EQ(run[i], 14 + i);
-  EXPECT_EQ(Reader()->usable(Reader()), 6u);
+  for (std::uint8_t i = 0; i < 5; ++i) EXPECT_EQ(run[i], 13 + i);
+  EXPECT_EQ(Reader()->usable(Reader()), 7u);
   EXPECT_EQ(Reader()->confirm(Reader(), 5), 5u);
-  expected_ = 19;
-  ExpectRead(1);
+  expected_ = 18;
+  ExpectRead(2);
 }
 
 TEST_F(Fifo, AWrappedTailLongerThanTheMarginIsRefused) {
   Write(10);
-  ExpectRead(10);
-  ASSERT_EQ(Write(8), 8u);  // 6 bytes at the ring end, 2 at its start
+  ExpectRead(9);
+  ASSERT_EQ(Write(8), 8u);  // 7 bytes at the ring end with the unread one, 2 at its start
   const FifoRing before = Ring();
-  EXPECT_EQ(Reader()->request(Reader(), 7), nullptr);
+  EXPECT_EQ(Reader()->request(Reader(), 8), nullptr);
   EXPECT_EQ(Ring().rd, before.rd);
-  EXPECT_NE(Reader()->request(Reader(), 6), nullptr) << "the tail alone is contiguous";
+  EXPECT_NE(Reader()->request(Reader(), 7), nullptr) << "the tail alone is contiguous";
 }
 
 TEST_F(Fifo, CopyOutIsAllOrNothing) {
@@ -108,13 +119,14 @@ TEST_F(Fifo, AWriteRequestAcrossTheWrapGoesThroughTheMargin) {
     BufferStream* reader = &fifo->read;
     std::uint8_t filler[14] = {};
     writer->copy(writer, filler, 14);
-    reader->copy(reader, filler, 14);
+    reader->copy(reader, filler, 13);
     std::uint8_t* region = writer->request(writer, 3);
     ASSERT_EQ(region, fifo->ring->storage + 1) << "two bytes before lo";
     region[0] = 0xA0, region[1] = 0xA1, region[2] = 0xA2;
     EXPECT_EQ(writer->confirm(writer, c.confirmed), c.confirmed);
     EXPECT_EQ(fifo->ring->wr, c.wrAfter);
-    ASSERT_EQ(reader->usable(reader), c.confirmed);
+    ASSERT_EQ(reader->usable(reader), c.confirmed + 1);
+    ASSERT_EQ(reader->copy(reader, filler, 1), 1u);
     std::uint8_t out[3] = {};
     ASSERT_EQ(reader->copy(reader, out, c.confirmed), c.confirmed);
     for (std::uint32_t i = 0; i < c.confirmed; ++i) EXPECT_EQ(out[i], 0xA0 + i);
