@@ -101,11 +101,12 @@ TEST_P(NvEncCodecs, GeneratedFramesMakeAStreamThatDecodesCleanly) {
   EXPECT_TRUE(logger->Contains(Level::Info, L"NVEnc encode thread end"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ThreeCodecs, NvEncCodecs,
-    ::testing::Values(CodecCase{"H264", TeskCodec_H264, "h264", "codec_name=h264;profile=Main;level=31;pix_fmt=yuv420p"},
-                      CodecCase{"Hevc", TeskCodec_Hevc, "hevc", "codec_name=hevc;profile=Main;level=123;pix_fmt=yuv420p"},
-                      CodecCase{"Av1", TeskCodec_Av1, "obu", "codec_name=av1;pix_fmt=yuv420p"}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(ThreeCodecs, NvEncCodecs,
+                         ::testing::Values(CodecCase{"H264", TeskCodec_H264, "h264",
+                                                     "codec_name=h264;profile=Main;level=31;pix_fmt=yuv420p"},
+                                           CodecCase{"Hevc", TeskCodec_Hevc, "hevc",
+                                                     "codec_name=hevc;profile=Main;level=123;pix_fmt=yuv420p"},
+                                           CodecCase{"Av1", TeskCodec_Av1, "obu", "codec_name=av1;pix_fmt=yuv420p"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
