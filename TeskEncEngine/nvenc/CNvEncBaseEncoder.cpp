@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <string>
 #include <system_error>
 
@@ -451,7 +452,11 @@ HRESULT CNvEncBaseEncoder::SetVideoFrameImpl(INT64 time, IRovaVideoFrame* frame)
   D3D11_MAPPED_SUBRESOURCE mapped{};
   HRESULT hr = S_OK;
   {
-    std::lock_guard<std::mutex> hold(deviceLock_);
+    std::unique_lock<std::timed_mutex> hold(deviceLock_, std::chrono::milliseconds(freePictureLimitMs_));
+    if (!hold.owns_lock()) {
+      pool_.ReturnFree(std::move(picture));
+      return DeviceTimedOut();
+    }
     hr = context_->Map(picture->texture.Get(), 0, D3D11_MAP_WRITE, 0, &mapped);
   }
   if (FAILED(hr)) {
@@ -460,7 +465,9 @@ HRESULT CNvEncBaseEncoder::SetVideoFrameImpl(INT64 time, IRovaVideoFrame* frame)
   }
   const bool converted = ConvertInto(frame, mapped);
   {
-    std::lock_guard<std::mutex> hold(deviceLock_);
+    std::unique_lock<std::timed_mutex> hold(deviceLock_, std::chrono::milliseconds(freePictureLimitMs_));
+    // A picture left mapped is not used again.
+    if (!hold.owns_lock()) return DeviceTimedOut();
     context_->Unmap(picture->texture.Get(), 0);
   }
   if (!converted) {
@@ -485,6 +492,11 @@ HRESULT CNvEncBaseEncoder::SetVideoFrameImpl(INT64 time, IRovaVideoFrame* frame)
     return E_FAIL;
   }
   return S_OK;
+}
+
+HRESULT CNvEncBaseEncoder::DeviceTimedOut() {
+  log_.Error(L"CNvEncBaseEncoder::SetVideoFrameImpl() device lock timed out. (%ums)", freePictureLimitMs_);
+  return TESK_E_TIMEOUT;
 }
 
 void CNvEncBaseEncoder::EncodeThreadProc(platform::ComPtr<ITeskMultiplexer> multiplexer) {
@@ -535,11 +547,11 @@ HRESULT CNvEncBaseEncoder::EncodePicture(ENC_PICTURE& picture, ITeskMultiplexer*
   std::vector<platform::hw::NvEncPacket> packets;
   try {
     {
-      std::lock_guard<std::mutex> hold(deviceLock_);
+      std::lock_guard<std::timed_mutex> hold(deviceLock_);
       context_->CopyResource(nvEncoder_->GetNextInputTexture(), picture.texture.Get());
     }
     SetStatus(L"m_pNvEncoder->EncodeFrame()");
-    std::lock_guard<std::mutex> hold(deviceLock_);
+    std::lock_guard<std::timed_mutex> hold(deviceLock_);
     nvEncoder_->EncodeFrame(packets, &picture.picParams);
   } catch (const std::exception& error) {
     SetStatus(L"");
@@ -554,7 +566,7 @@ HRESULT CNvEncBaseEncoder::DrainEncoder(ITeskMultiplexer* multiplexer) {
   std::vector<platform::hw::NvEncPacket> packets;
   try {
     SetStatus(L"m_pNvEncoder->EndEncode()");
-    std::lock_guard<std::mutex> hold(deviceLock_);
+    std::lock_guard<std::timed_mutex> hold(deviceLock_);
     nvEncoder_->EndEncode(packets);
   } catch (const std::exception& error) {
     SetStatus(L"");

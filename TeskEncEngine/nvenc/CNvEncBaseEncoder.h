@@ -94,6 +94,7 @@ class CNvEncBaseEncoder : public platform::ComObject<ITeskVideoEncoder> {
   void ConfigureColour(NvEncCodec codec, const NvEncRecord& record, NV_ENC_CONFIG& config);
   HRESULT SetVideoFrameImpl(INT64 time, IRovaVideoFrame* frame);
   bool ConvertInto(IRovaVideoFrame* frame, const D3D11_MAPPED_SUBRESOURCE& mapped);
+  HRESULT DeviceTimedOut();
   void EncodeThreadProc(platform::ComPtr<ITeskMultiplexer> multiplexer);
   HRESULT EncodePicture(ENC_PICTURE& picture, ITeskMultiplexer* multiplexer);
   HRESULT DrainEncoder(ITeskMultiplexer* multiplexer);
@@ -111,7 +112,9 @@ class CNvEncBaseEncoder : public platform::ComObject<ITeskVideoEncoder> {
   INT yuv422Supported_ = 0;
   CVideoFrameConverter converter_;
   NvEncPicturePool pool_;
-  std::mutex deviceLock_;
+  // Timed: a stalled session holds it, and SetVideoFrame waits no longer
+  // than for a free picture.
+  std::timed_mutex deviceLock_;
   std::atomic<HRESULT> encodeStatus_{S_OK};
   std::thread encodeThread_;
   unsigned int freePictureLimitMs_ = kFreePictureLimitMs;
