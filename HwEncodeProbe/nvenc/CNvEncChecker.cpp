@@ -37,7 +37,8 @@ HRESULT CNvEncChecker::Init() {
   if (FAILED(hr)) return hr;
   try {
     LoadNvEncApi();
-    if (!functions_.nvEncOpenEncodeSessionEx) throw NVENCException("EncodeAPI not found", platform::hw::kNvEncNoEncodeDevice);
+    if (!functions_.nvEncOpenEncodeSessionEx)
+      throw NVENCException("EncodeAPI not found", platform::hw::kNvEncNoEncodeDevice);
     NV_ENC_OPEN_ENCODE_SESSION_EX_PARAMS open{};
     open.version = platform::hw::kNvEncOpenSessionExParamsVer;
     open.deviceType = NV_ENC_DEVICE_TYPE_DIRECTX;
