@@ -452,8 +452,8 @@ HRESULT CNvEncBaseEncoder::SetVideoFrameImpl(INT64 time, IRovaVideoFrame* frame)
   D3D11_MAPPED_SUBRESOURCE mapped{};
   HRESULT hr = S_OK;
   {
-    std::unique_lock<std::timed_mutex> hold(deviceLock_, std::chrono::milliseconds(freePictureLimitMs_));
-    if (!hold.owns_lock()) {
+    std::unique_lock<std::mutex> hold(deviceLock_, std::defer_lock);
+    if (!LockDevice(hold)) {
       pool_.ReturnFree(std::move(picture));
       return DeviceTimedOut();
     }
@@ -465,9 +465,9 @@ HRESULT CNvEncBaseEncoder::SetVideoFrameImpl(INT64 time, IRovaVideoFrame* frame)
   }
   const bool converted = ConvertInto(frame, mapped);
   {
-    std::unique_lock<std::timed_mutex> hold(deviceLock_, std::chrono::milliseconds(freePictureLimitMs_));
+    std::unique_lock<std::mutex> hold(deviceLock_, std::defer_lock);
     // A picture left mapped is not used again.
-    if (!hold.owns_lock()) return DeviceTimedOut();
+    if (!LockDevice(hold)) return DeviceTimedOut();
     context_->Unmap(picture->texture.Get(), 0);
   }
   if (!converted) {
@@ -492,6 +492,15 @@ HRESULT CNvEncBaseEncoder::SetVideoFrameImpl(INT64 time, IRovaVideoFrame* frame)
     return E_FAIL;
   }
   return S_OK;
+}
+
+bool CNvEncBaseEncoder::LockDevice(std::unique_lock<std::mutex>& hold) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(freePictureLimitMs_);
+  while (!hold.try_lock()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 HRESULT CNvEncBaseEncoder::DeviceTimedOut() {
@@ -547,11 +556,11 @@ HRESULT CNvEncBaseEncoder::EncodePicture(ENC_PICTURE& picture, ITeskMultiplexer*
   std::vector<platform::hw::NvEncPacket> packets;
   try {
     {
-      std::lock_guard<std::timed_mutex> hold(deviceLock_);
+      std::lock_guard<std::mutex> hold(deviceLock_);
       context_->CopyResource(nvEncoder_->GetNextInputTexture(), picture.texture.Get());
     }
     SetStatus(L"m_pNvEncoder->EncodeFrame()");
-    std::lock_guard<std::timed_mutex> hold(deviceLock_);
+    std::lock_guard<std::mutex> hold(deviceLock_);
     nvEncoder_->EncodeFrame(packets, &picture.picParams);
   } catch (const std::exception& error) {
     SetStatus(L"");
@@ -566,7 +575,7 @@ HRESULT CNvEncBaseEncoder::DrainEncoder(ITeskMultiplexer* multiplexer) {
   std::vector<platform::hw::NvEncPacket> packets;
   try {
     SetStatus(L"m_pNvEncoder->EndEncode()");
-    std::lock_guard<std::timed_mutex> hold(deviceLock_);
+    std::lock_guard<std::mutex> hold(deviceLock_);
     nvEncoder_->EndEncode(packets);
   } catch (const std::exception& error) {
     SetStatus(L"");

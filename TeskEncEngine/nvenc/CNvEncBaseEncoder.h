@@ -94,6 +94,8 @@ class CNvEncBaseEncoder : public platform::ComObject<ITeskVideoEncoder> {
   void ConfigureColour(NvEncCodec codec, const NvEncRecord& record, NV_ENC_CONFIG& config);
   HRESULT SetVideoFrameImpl(INT64 time, IRovaVideoFrame* frame);
   bool ConvertInto(IRovaVideoFrame* frame, const D3D11_MAPPED_SUBRESOURCE& mapped);
+  // Takes the device lock within the free-picture limit, trying every 1 ms.
+  bool LockDevice(std::unique_lock<std::mutex>& hold) const;
   HRESULT DeviceTimedOut();
   void EncodeThreadProc(platform::ComPtr<ITeskMultiplexer> multiplexer);
   HRESULT EncodePicture(ENC_PICTURE& picture, ITeskMultiplexer* multiplexer);
@@ -112,9 +114,9 @@ class CNvEncBaseEncoder : public platform::ComObject<ITeskVideoEncoder> {
   INT yuv422Supported_ = 0;
   CVideoFrameConverter converter_;
   NvEncPicturePool pool_;
-  // Timed: a stalled session holds it, and SetVideoFrame waits no longer
-  // than for a free picture.
-  std::timed_mutex deviceLock_;
+  // A stalled session holds it: SetVideoFrame waits no longer than for a
+  // free picture (LockDevice).
+  std::mutex deviceLock_;
   std::atomic<HRESULT> encodeStatus_{S_OK};
   std::thread encodeThread_;
   unsigned int freePictureLimitMs_ = kFreePictureLimitMs;
