@@ -39,6 +39,8 @@ HRESULT CNvEncChecker::Init() {
     LoadNvEncApi();
     if (!functions_.nvEncOpenEncodeSessionEx)
       throw NVENCException("EncodeAPI not found", platform::hw::kNvEncNoEncodeDevice);
+    if (!platform::hw::NvEncodeSessionsTakeD3D11Devices())
+      throw NVENCException("the NVENC runtime needs a CUDA device", platform::hw::kNvEncUnsupportedDevice);
     NV_ENC_OPEN_ENCODE_SESSION_EX_PARAMS open{};
     open.version = platform::hw::kNvEncOpenSessionExParamsVer;
     open.deviceType = NV_ENC_DEVICE_TYPE_DIRECTX;

@@ -104,4 +104,9 @@ struct NvEncodeEntryPoints {
 // Direct3D 11 session is refused there (kNvEncUnsupportedDevice).
 NvEncodeEntryPoints CurrentNvEncodeEntryPoints();
 
+// Whether the current runtime opens sessions on the host Direct3D 11
+// device: only the emulated one does. A machine runtime is never handed
+// that device (it would take it for a CUDA context).
+bool NvEncodeSessionsTakeD3D11Devices();
+
 }  // namespace platform::hw

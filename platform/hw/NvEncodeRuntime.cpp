@@ -23,4 +23,6 @@ NvEncodeEntryPoints CurrentNvEncodeEntryPoints() {
   return {runtime.functions->NvEncodeAPIGetMaxSupportedVersion, runtime.functions->NvEncodeAPICreateInstance};
 }
 
+bool NvEncodeSessionsTakeD3D11Devices() { return EmulatedGpuSwitchedOn(); }
+
 }  // namespace platform::hw

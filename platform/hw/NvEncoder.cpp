@@ -50,6 +50,8 @@ NvEncoder::NvEncoder(void* device, int width, int height, int darWidth, int darH
   functions_.version = kNvEncFunctionListVer;
   Check(entry.createInstance(&functions_), "NvEncodeAPICreateInstance");
   if (!functions_.nvEncOpenEncodeSessionEx) throw NVENCException("EncodeAPI not found", kNvEncNoEncodeDevice);
+  if (!NvEncodeSessionsTakeD3D11Devices())
+    throw NVENCException("the NVENC runtime needs a CUDA device for its sessions", kNvEncUnsupportedDevice);
   NV_ENC_OPEN_ENCODE_SESSION_EX_PARAMS open{};
   open.version = kNvEncOpenSessionExParamsVer;
   open.deviceType = NV_ENC_DEVICE_TYPE_DIRECTX;
@@ -60,7 +62,7 @@ NvEncoder::NvEncoder(void* device, int width, int height, int darWidth, int darH
   if (!pictures_) {
     functions_.nvEncDestroyEncoder(session_);
     session_ = nullptr;
-    throw NVENCException("the session cannot encode Direct3D 11 pictures here", kNvEncUnsupportedDevice);
+    throw NVENCException("the session cannot encode host pictures", kNvEncUnsupportedDevice);
   }
 }
 
