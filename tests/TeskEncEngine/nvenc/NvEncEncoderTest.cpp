@@ -99,6 +99,8 @@ TEST_P(NvEncCodecs, GeneratedFramesMakeAStreamThatDecodesCleanly) {
   }
   EXPECT_EQ(DecodedFrames(stream), 30);
   EXPECT_TRUE(logger->Contains(Level::Info, L"NVEnc encode thread end"));
+  // The emulated NVIDIA adapter is chosen whatever the machine lists before it.
+  EXPECT_TRUE(logger->Contains(Level::Info, L"use adapter : Emulated NVDEC device"));
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreeCodecs, NvEncCodecs,
