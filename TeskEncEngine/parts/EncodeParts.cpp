@@ -7,6 +7,9 @@
 #include "TeskEncEngine/mcmux/CMcMp4Multiplexer.h"
 #include "TeskEncEngine/mcmux/CMcMptsMultiplexer.h"
 #include "TeskEncEngine/mpa/CMFTMpaEncoder.h"
+#include "TeskEncEngine/nvenc/CNvEncAv1Encoder.h"
+#include "TeskEncEngine/nvenc/CNvEncAvcEncoder.h"
+#include "TeskEncEngine/nvenc/CNvEncHevcEncoder.h"
 #include "TeskEncEngine/opus/COpusEncoder.h"
 #include "TeskEncEngine/paxmp4/CPaxMp4Multiplexer.h"
 #include "TeskEncEngine/qsv/CQSVAvcEncoder.h"
@@ -24,9 +27,8 @@ HRESULT MissingVideoBackEnd(ITeskVideoEncoder** out, ITeskLogger*, IRovaVideoInf
   return Result;
 }
 
-// No Quick Sync session opens, no NVENC device and no AMF runtime is found.
+// No Quick Sync session opens and no AMF runtime is found.
 constexpr HRESULT kNoQuickSync = TESK_E_QSV_SESSION;
-constexpr HRESULT kNoNvEnc = TESK_E_NVENC_INIT;
 constexpr HRESULT kNoAmf = TESK_E_AMF_INIT;
 constexpr HRESULT kNoLibrary = TESK_E_LIBRARY_NOT_FOUND;
 
@@ -34,13 +36,13 @@ constexpr EncodeParts kEngineParts{
     .video =
         {
             .CQSVAvcEncoder = CQSVAvcEncoder::CreateInstance,
-            .CNvEncAvcEncoder = MissingVideoBackEnd<kNoNvEnc, TeskAvcEncodeParam>,
+            .CNvEncAvcEncoder = CNvEncAvcEncoder::CreateInstance,
             .CVCEAvcEncoder = MissingVideoBackEnd<kNoAmf, TeskAvcEncodeParam>,
             .CQSVHevcEncoder = MissingVideoBackEnd<kNoQuickSync, TeskHevcEncodeParam>,
-            .CNvEncHevcEncoder = MissingVideoBackEnd<kNoNvEnc, TeskHevcEncodeParam>,
+            .CNvEncHevcEncoder = CNvEncHevcEncoder::CreateInstance,
             .CVCEHevcEncoder = MissingVideoBackEnd<kNoAmf, TeskHevcEncodeParam>,
             .CQSVAv1Encoder = MissingVideoBackEnd<kNoQuickSync, TeskAv1EncodeParam>,
-            .CNvEncAv1Encoder = MissingVideoBackEnd<kNoNvEnc, TeskAv1EncodeParam>,
+            .CNvEncAv1Encoder = CNvEncAv1Encoder::CreateInstance,
             .CQSVM2vEncoder = MissingVideoBackEnd<kNoQuickSync, TeskM2vEncodeParam>,
             .CQSVVp9Encoder = MissingVideoBackEnd<kNoQuickSync, TeskVp9EncodeParam>,
             .CVpxEncoder = MissingVideoBackEnd<kNoLibrary, TeskVp9EncodeParam>,

@@ -2,6 +2,9 @@
 
 #include <iterator>
 
+#include "TeskEncEngine/nvenc/CNvEncAv1Encoder.h"
+#include "TeskEncEngine/nvenc/CNvEncAvcEncoder.h"
+#include "TeskEncEngine/nvenc/CNvEncHevcEncoder.h"
 #include "TeskEncEngine/qsv/CQSVAvcEncoder.h"
 #include "TeskEncodeParam.h"
 #include "common/TeskLog.h"
@@ -12,15 +15,27 @@ HRESULT CreateQsvAvc(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInf
   return CQSVAvcEncoder::CreateInstance(out, logger, format, static_cast<TeskAvcEncodeParam*>(record));
 }
 
+HRESULT CreateNvEncAvc(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format, void* record) {
+  return CNvEncAvcEncoder::CreateInstance(out, logger, format, static_cast<TeskAvcEncodeParam*>(record));
+}
+
+HRESULT CreateNvEncHevc(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format, void* record) {
+  return CNvEncHevcEncoder::CreateInstance(out, logger, format, static_cast<TeskHevcEncodeParam*>(record));
+}
+
+HRESULT CreateNvEncAv1(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format, void* record) {
+  return CNvEncAv1Encoder::CreateInstance(out, logger, format, static_cast<TeskAv1EncodeParam*>(record));
+}
+
 constexpr VideoBackEndRow kRows[] = {
-    {VideoRecordKind::Avc, 2, L"CNvEncAvcEncoder", nullptr},
+    {VideoRecordKind::Avc, 2, L"CNvEncAvcEncoder", &CreateNvEncAvc},
     {VideoRecordKind::Avc, 3, L"CVCEAvcEncoder", nullptr},
     {VideoRecordKind::Avc, kAnyOtherDevice, L"CQSVAvcEncoder", &CreateQsvAvc},
     {VideoRecordKind::Hevc, 1, L"CQSVHevcEncoder", nullptr},
-    {VideoRecordKind::Hevc, 2, L"CNvEncHevcEncoder", nullptr},
+    {VideoRecordKind::Hevc, 2, L"CNvEncHevcEncoder", &CreateNvEncHevc},
     {VideoRecordKind::Hevc, 3, L"CVCEHevcEncoder", nullptr},
     {VideoRecordKind::Av1, 1, L"CQSVAv1Encoder", nullptr},
-    {VideoRecordKind::Av1, 2, L"CNvEncAv1Encoder", nullptr},
+    {VideoRecordKind::Av1, 2, L"CNvEncAv1Encoder", &CreateNvEncAv1},
     {VideoRecordKind::Vp9, 0, L"CVpxEncoder", nullptr},
     {VideoRecordKind::Vp9, kAnyOtherDevice, L"CQSVVp9Encoder", nullptr},
     {VideoRecordKind::M2v, kAnyOtherDevice, L"CQSVM2vEncoder", nullptr},

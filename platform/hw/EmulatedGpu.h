@@ -63,6 +63,34 @@ struct EmulatedAmfSettings {
 EmulatedAmfSettings GetEmulatedAmfSettings();
 void SetEmulatedAmfSettings(const EmulatedAmfSettings& settings);
 
+// What the emulated NVENC runtime offers (one capability set) and how a
+// hostile session misbehaves. Tests change it before they make a session.
+struct EmulatedNvencSettings {
+  // NvEncodeAPIGetMaxSupportedVersion: (major << 4) | minor.
+  unsigned int maxApiVersion = (13u << 4) | 0u;
+  bool h264 = true;
+  bool hevc = true;
+  bool av1 = true;
+  int maxWidth = 4096;
+  int maxHeight = 4096;
+  int fieldEncoding = 1;
+  int cabac = 1;
+  int yuv422 = 1;
+  int tenBit = 1;
+  // Capability 43: bit 0 every B-frame as reference, bit 1 the middle one;
+  // 0 without B-frames.
+  int bFrameRefMode = 3;
+  // A capability number whose query the driver refuses; -1 for none.
+  int refusedCapability = -1;
+  // Encoding fails from this picture on (counted from 0); -1 never.
+  int failFromPicture = -1;
+  // Every picture's encoding takes this long.
+  int stallMs = 0;
+};
+
+EmulatedNvencSettings GetEmulatedNvencSettings();
+void SetEmulatedNvencSettings(const EmulatedNvencSettings& settings);
+
 const CudaFunctions* EmulatedCudaFunctions();
 const CuvidFunctions* EmulatedCuvidFunctions();
 

@@ -145,8 +145,8 @@ HRESULT CallRow(VideoBackEndFactory<Record> row, IRovaVideoInfo* format, Record 
   return row(out, nullptr, format, &record);
 }
 
-// The rows of back ends this build lacks answer as this machine does, with
-// nothing handed out; a row leaves this list when its back end lands.
+// The rows of back ends this build lacks, and NVENC on a machine without
+// its device, answer as this machine does, with nothing handed out.
 TEST(Composite, BackEndsNotInThisBuildAnswerAsThisMachine) {
   const VideoBackEnds& rows = EngineEncodeParts().video;
   const auto format = VideoFormat();

@@ -9,6 +9,7 @@
 #include "TeskEncodeResult.h"
 #include "platform/com/ComPtr.h"
 #include "support/RecordingTeskLogger.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 
@@ -85,11 +86,21 @@ TEST(VideoBackEndTable, CreationFollowsTheRecordsDevice) {
   encoder = nullptr;
 
   // A class that is not built in, and a back end whose creation fails, name the class.
-  avc.EncodeDevice = 2;
+  avc.EncodeDevice = 3;
   EXPECT_EQ(
       CreateVideoBackEnd(encoder.ReleaseAndGetAddressOf(), logger.Get(), format.Get(), VideoRecordKind::Avc, &avc),
       E_NOTIMPL);
-  EXPECT_TRUE(logger->Contains(Level::Error, L"cannot create video encoder - CNvEncAvcEncoder::CreateInstance()"));
+  EXPECT_TRUE(logger->Contains(Level::Error, L"cannot create video encoder - CVCEAvcEncoder::CreateInstance()"));
+  {
+    // No NVENC runtime without the emulated device.
+    ScopedEnvironment environment;
+    environment.Set("VYRA_TEST_EMULATED_GPU", "0");
+    avc.EncodeDevice = 2;
+    EXPECT_EQ(
+        CreateVideoBackEnd(encoder.ReleaseAndGetAddressOf(), logger.Get(), format.Get(), VideoRecordKind::Avc, &avc),
+        TESK_E_NVENC_INIT);
+    EXPECT_TRUE(logger->Contains(Level::Error, L"cannot create video encoder - CNvEncAvcEncoder::CreateInstance()"));
+  }
   avc.EncodeDevice = 1;
   const auto huge = Nv12(8192, 64);
   EXPECT_EQ(CreateVideoBackEnd(encoder.ReleaseAndGetAddressOf(), logger.Get(), huge.Get(), VideoRecordKind::Avc, &avc),
