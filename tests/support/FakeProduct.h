@@ -27,6 +27,7 @@ class FakeProduct final : public platform::ComObject<IYolProductBrowserSetting, 
   std::wstring editorExeName;
   std::wstring exeFileName;
   std::wstring stillImageFolder;
+  std::wstring thumbnailFolder;
 
   // Both faces.
   const wchar_t* GetProductName() override { return L"Test Product"; }
@@ -45,7 +46,7 @@ class FakeProduct final : public platform::ComObject<IYolProductBrowserSetting, 
   BOOL IsFeatureEnabled(INT id) override { return browserFeatures.contains(id); }
 
   // Player face.
-  const wchar_t* GetThumbnailFolder() override { return L""; }
+  const wchar_t* GetThumbnailFolder() override { return thumbnailFolder.c_str(); }
   const wchar_t* GetStillImageFolder() override { return stillImageFolder.c_str(); }
   const wchar_t* GetPlayerSettingsFileName() override { return L"PlayerSettings.xml"; }
   const wchar_t* GetPlayerIdentityString() override { return L""; }

@@ -1,0 +1,209 @@
+#pragma once
+// A timeline player for the tests of the player core's windows and models:
+// the test sets its tracks, files, tags, output format, play state and
+// position, and reads back the calls it received. Track indexes are checked
+// as the real player checks them.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "RovaTimeLineFilePlayer.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class FakeTimeLinePlayer final : public platform::ComObject<IRovaTimeLineFilePlayer> {
+ public:
+  struct File {
+    INT start = 0;
+    INT end = 0;  // exclusive
+    UINT64 userValue = 0;
+    platform::ComPtr<IRovaFileReader> reader;
+  };
+  struct Track {
+    std::vector<File> files;
+    UINT64 tag = 0;
+  };
+
+  static platform::ComPtr<FakeTimeLinePlayer> Create() {
+    return platform::ComPtr<FakeTimeLinePlayer>(new FakeTimeLinePlayer());
+  }
+
+  // Scripted state; set it before handing the player out.
+  std::vector<Track> tracks;
+  platform::ComPtr<IRovaVideoInfo> videoInfo;  // null: GetOutputVideoInfo fails
+  PlayState playState = 3;
+  INT currentFrame = 0;
+  INT totalFrames = 0;
+  INT mode = 0;
+  PlaySpeedCode speed = 1;
+  INT layout = 0;
+  INT firstSelectedTrack = 0;
+
+  // The names of the operations called, in order.
+  std::vector<std::string> Calls() const {
+    std::lock_guard<std::mutex> held(lock_);
+    return calls_;
+  }
+
+  HRESULT AddFile(INT track, INT64, const wchar_t*, void*, UINT64 userValue) override {
+    Record("AddFile");
+    if (track < 0 || track > 3) return E_INVALIDARG;
+    if (static_cast<size_t>(track) >= tracks.size()) tracks.resize(static_cast<size_t>(track) + 1);
+    tracks[static_cast<size_t>(track)].files.push_back(File{0, 0, userValue, {}});
+    return S_OK;
+  }
+  HRESULT OpenFiles(OpenFileStatusCallback, INT64, RovaPlayerOpenFlags, platform::Event*) override {
+    Record("OpenFiles");
+    return S_OK;
+  }
+  HRESULT CreatePreview() override { return Record("CreatePreview"), S_OK; }
+  HRESULT Close() override { return Record("Close"), S_OK; }
+  HRESULT GetTrackCount(INT* count) override {
+    Record("GetTrackCount");
+    if (count) *count = static_cast<INT>(tracks.size());
+    return S_OK;
+  }
+  HRESULT GetFileCount(INT track, INT* count) override {
+    Record("GetFileCount");
+    if (!IsTrack(track)) return E_INVALIDARG;
+    if (count) *count = static_cast<INT>(TrackAt(track).files.size());
+    return S_OK;
+  }
+  HRESULT GetFileInfo(INT track, INT file, INT* start, INT* end, IRovaFileReader** reader, UINT64* userValue) override {
+    Record("GetFileInfo");
+    if (!IsTrack(track) || file < 0 || static_cast<size_t>(file) >= TrackAt(track).files.size()) return E_INVALIDARG;
+    const File& found = TrackAt(track).files[static_cast<size_t>(file)];
+    if (start) *start = found.start;
+    if (end) *end = found.end;
+    if (reader) found.reader.CopyTo(reader);
+    if (userValue) *userValue = found.userValue;
+    return S_OK;
+  }
+  HRESULT SetParentWindow(HWND) override { return Record("SetParentWindow"), S_OK; }
+  HRESULT SetPreviewPosition(INT, INT, INT, INT) override { return Record("SetPreviewPosition"), S_OK; }
+  HRESULT GetPreviewWindowRect(RECT*) override { return Record("GetPreviewWindowRect"), E_FAIL; }
+  HRESULT SetNotifyCallback(PlayerNotifyCallback, void*) override { return Record("SetNotifyCallback"), S_OK; }
+  HRESULT SetMode(PlayerMode value) override {
+    Record("SetMode");
+    mode = value;
+    return S_OK;
+  }
+  HRESULT GetMode(INT* value) override {
+    Record("GetMode");
+    if (value) *value = mode;
+    return S_OK;
+  }
+  HRESULT SetPlaySpeed(PlaySpeedCode code) override {
+    Record("SetPlaySpeed");
+    speed = code;
+    return S_OK;
+  }
+  HRESULT GetPlaySpeed(PlaySpeedCode* code) override {
+    Record("GetPlaySpeed");
+    if (code) *code = speed;
+    return S_OK;
+  }
+  HRESULT Play() override {
+    Record("Play");
+    playState = 1;
+    return S_OK;
+  }
+  HRESULT PlayPause(INT toggle) override {
+    Record("PlayPause");
+    playState = toggle && playState != 1 ? 1 : 2;
+    return S_OK;
+  }
+  HRESULT Stop() override {
+    Record("Stop");
+    playState = 3;
+    return S_OK;
+  }
+  HRESULT GetPlayState(PlayState* state) override {
+    Record("GetPlayState");
+    if (state) *state = playState;
+    return S_OK;
+  }
+  HRESULT SetCurrentFrame(INT frame, INT) override {
+    Record("SetCurrentFrame");
+    if (frame >= totalFrames) return E_FAIL;
+    currentFrame = frame;
+    return S_OK;
+  }
+  HRESULT GetCurrentFrame(INT* frame) override {
+    Record("GetCurrentFrame");
+    if (frame) *frame = currentFrame;
+    return S_OK;
+  }
+  HRESULT SelectSingleTrack(INT track) override {
+    Record("SelectSingleTrack");
+    if (!IsTrack(track)) return E_INVALIDARG;
+    firstSelectedTrack = track;
+    return S_OK;
+  }
+  INT GetFirstSelectedTrack() override { return Record("GetFirstSelectedTrack"), firstSelectedTrack; }
+  HRESULT GetTrackFrame(INT, INT, UINT, IRovaVideoFrame**) override { return Record("GetTrackFrame"), E_FAIL; }
+  HRESULT GetComposedFrame(INT, UINT, IRovaVideoFrame**) override { return Record("GetComposedFrame"), E_FAIL; }
+  HRESULT GetOutputVideoInfo(IRovaVideoInfo** out) override {
+    Record("GetOutputVideoInfo");
+    if (!out) return E_POINTER;
+    if (!videoInfo) return E_FAIL;
+    videoInfo.CopyTo(out);
+    return S_OK;
+  }
+  HRESULT GetTotalFrameCount(INT* count) override {
+    Record("GetTotalFrameCount");
+    if (count) *count = totalFrames;
+    return S_OK;
+  }
+  HRESULT SetLayout(INT value) override {
+    Record("SetLayout");
+    layout = value;
+    return S_OK;
+  }
+  INT GetLayout() override { return Record("GetLayout"), layout; }
+  HRESULT TrackFromPoint(INT, INT, INT*) override { return Record("TrackFromPoint"), E_FAIL; }
+  HRESULT Set3DMode(INT, INT) override { return Record("Set3DMode"), E_INVALIDARG; }
+  INT Get3DMode(INT) override { return Record("Get3DMode"), -1; }
+  HRESULT SetAudioTrack(INT) override { return Record("SetAudioTrack"), S_OK; }
+  INT GetAudioTrack() override { return Record("GetAudioTrack"), 0; }
+  HRESULT GetAudioLevel(INT, double* level, double* peak) override {
+    Record("GetAudioLevel");
+    if (level) *level = -10000000.0;
+    if (peak) *peak = -10000000.0;
+    return 1;
+  }
+  INT IsFrameAvailable(INT track, INT frame) override {
+    Record("IsFrameAvailable");
+    if (!IsTrack(track)) return 0;
+    for (const File& file : TrackAt(track).files)
+      if (frame >= file.start && frame < file.end) return 1;
+    return 0;
+  }
+  HRESULT SetTrackCount(INT count) override { return Record("SetTrackCount"), count >= 5 ? E_INVALIDARG : S_OK; }
+  HRESULT SetTrackTag(INT track, UINT64 value) override {
+    Record("SetTrackTag");
+    if (!IsTrack(track)) return E_INVALIDARG;
+    tracks[static_cast<size_t>(track)].tag = value;
+    return S_OK;
+  }
+  HRESULT GetTrackTag(INT track, UINT64* value) override {
+    Record("GetTrackTag");
+    if (!IsTrack(track)) return E_INVALIDARG;
+    if (value) *value = TrackAt(track).tag;
+    return S_OK;
+  }
+
+ private:
+  FakeTimeLinePlayer() = default;
+
+  bool IsTrack(INT track) const { return track >= 0 && static_cast<size_t>(track) < tracks.size(); }
+  const Track& TrackAt(INT track) const { return tracks[static_cast<size_t>(track)]; }
+  void Record(const char* name) {
+    std::lock_guard<std::mutex> held(lock_);
+    calls_.emplace_back(name);
+  }
+
+  mutable std::mutex lock_;
+  std::vector<std::string> calls_;
+};
