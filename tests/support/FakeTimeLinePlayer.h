@@ -32,11 +32,11 @@ class FakeTimeLinePlayer final : public platform::ComObject<IRovaTimeLineFilePla
   // Scripted state; set it before handing the player out.
   std::vector<Track> tracks;
   platform::ComPtr<IRovaVideoInfo> videoInfo;  // null: GetOutputVideoInfo fails
-  PlayState playState = 3;
+  PlayState playState = PlayState_Stopped;
   INT currentFrame = 0;
   INT totalFrames = 0;
   INT mode = 0;
-  PlaySpeedCode speed = 1;
+  PlaySpeedCode speed = PlaySpeed_Forward;
   INT layout = 0;
   INT firstSelectedTrack = 0;
 
@@ -106,17 +106,17 @@ class FakeTimeLinePlayer final : public platform::ComObject<IRovaTimeLineFilePla
   }
   HRESULT Play() override {
     Record("Play");
-    playState = 1;
+    playState = PlayState_Playing;
     return S_OK;
   }
   HRESULT PlayPause(INT toggle) override {
     Record("PlayPause");
-    playState = toggle && playState != 1 ? 1 : 2;
+    playState = toggle && playState != PlayState_Playing ? PlayState_Playing : PlayState_Paused;
     return S_OK;
   }
   HRESULT Stop() override {
     Record("Stop");
-    playState = 3;
+    playState = PlayState_Stopped;
     return S_OK;
   }
   HRESULT GetPlayState(PlayState* state) override {
