@@ -156,4 +156,34 @@ TEST_F(TSChunkWriter, LpcmUnitsCarryTheSubHeaderAndWholeBigEndianSamples) {
   for (int index = 0; index < packets; ++index) ASSERT_EQ(Packet(index)[3] & 0x0F, index % 16) << index;
 }
 
+TEST_F(TSChunkWriter, AFailedLpcmPacketLeavesTheSubHeaderCountsAsTheyWere) {
+  UMC::MPEG2TSChunkWriter writer;
+  UMC::MPEG2TSChunkWriterParams params = Params(0x83, false);
+  params.streamId = 0xBD;
+  // Room for the six packets of the first unit only.
+  UMC::CMemWriterParams memory;
+  memory.block = output_.data();
+  memory.size = 188 * 6;
+  ASSERT_EQ(sink_.Init(&memory), UMC::UMC_OK);
+  ASSERT_EQ(writer.Init(&params), UMC::UMC_OK);
+  ASSERT_EQ(Put(writer, 1000, 1.0), UMC::UMC_OK);
+  ASSERT_EQ(Put(writer, 600, 1.1), UMC::UMC_OK);
+  ASSERT_EQ(Drain(writer), 6);
+  EXPECT_EQ(writer.WriteChunk(), UMC::UMC_ERR_FAILED);
+  memory.block = output_.data() + 188 * 6;
+  memory.size = static_cast<std::int64_t>(output_.size()) - 188 * 6;
+  ASSERT_EQ(sink_.Init(&memory), UMC::UMC_OK);
+  const int packets = 6 + Drain(writer);
+  const std::vector<std::uint8_t> stream(output_.begin(), output_.begin() + 188 * packets);
+  const std::vector<std::vector<std::uint8_t>> pes = PesPacketsOf(stream, 0xC0);
+  ASSERT_EQ(pes.size(), 2u);
+  const LpcmPes second = ReadLpcmPes(pes[1]);
+  ASSERT_EQ(second.fault, "");
+  EXPECT_EQ(second.frames, 1);
+  EXPECT_EQ(second.firstUnitPointer, 284);
+  EXPECT_EQ(second.frameNumber, 4);
+  EXPECT_EQ(second.samples.size(), 600u);
+  for (int index = 0; index < packets; ++index) ASSERT_EQ(Packet(index)[3] & 0x0F, index % 16) << index;
+}
+
 }  // namespace
