@@ -228,6 +228,11 @@ TEST_F(MPEG2MuxerTs, LpcmTravelsWithItsSubHeaderAndSoundsAsItCame) {
     EXPECT_EQ(report.find("discontinuity"), std::string::npos) << report;
     EXPECT_NE(report.find("Bad (>.1s) gaps: 0,"), std::string::npos) << report;
   }
+  // libavformat knows no codec for the type without a registration
+  // descriptor, but finds one packet per unit on the PID.
+  const std::string probed =
+      RunCommand("ffprobe -v error -count_packets -show_entries stream=id,nb_read_packets -of csv=p=0 " + Quoted(path));
+  EXPECT_NE(probed.find("0xc0,200"), std::string::npos) << probed;
   // The video beside it is untouched.
   EXPECT_EQ(TrackData(DemuxUnits(path), UnitTrack::Video),
             TrackData(GeneratedTransportStreamUnits(), UnitTrack::Video));
