@@ -15,10 +15,6 @@ namespace {
 constexpr std::uint32_t kDefaultAudioBitrate = 100000;
 constexpr std::uint32_t kDefaultVideoBitrate = 1000000;
 constexpr std::uint32_t kDescriptors = 30;
-// The only LPCM the sub-stream header is written for.
-constexpr std::int32_t kLpcmRate = 48000;
-constexpr std::int32_t kLpcmBits = 16;
-constexpr std::int32_t kLpcmChannels = 2;
 
 // The identifier rows of a program stream.
 struct ProgramRows {
@@ -128,11 +124,8 @@ Status MPEG2Muxer::BuildProgramStream() {
       params.streamType = coding.streamType;
       isPrivate = coding.streamId == kPrivateStream1;
       if (info.streamType == kAudioLpcm) {
-        // The sub-stream header describes 48 kHz 16-bit stereo; anything
-        // else would be played at the wrong rate or width.
-        if (info.samplingRate != kLpcmRate || info.bitsPerSample != kLpcmBits || info.channels != kLpcmChannels)
-          return UMC_ERR_UNSUPPORTED;
-        params.bitrate = static_cast<std::uint32_t>(kLpcmRate * kLpcmBits * kLpcmChannels);
+        if (!LpcmDescribable(info.samplingRate, info.bitsPerSample, info.channels)) return UMC_ERR_UNSUPPORTED;
+        params.bitrate = kLpcmBitrate;
       } else {
         params.bitrate = info.bitrate > 0 ? info.bitrate : kDefaultAudioBitrate;
       }

@@ -70,11 +70,12 @@ Status MPEG2Muxer::InitTransportTrack(std::size_t index, IdentifierRow& pids) {
   if (track.type == AUDIO_TRACK) {
     const sAudioStreamInfo& info = *track.audioInfo;
     const Coding coding = AudioCoding(info.streamType);
-    // LPCM has no place in these packets that the readers would take.
-    if (coding.streamType == 0 || coding.streamType == kStreamTypeLpcm) return UMC_ERR_UNSUPPORTED;
+    if (coding.streamType == 0) return UMC_ERR_UNSUPPORTED;
+    const bool lpcm = info.streamType == kAudioLpcm;
+    if (lpcm && !LpcmDescribable(info.samplingRate, info.bitsPerSample, info.channels)) return UMC_ERR_UNSUPPORTED;
     params.streamType = coding.streamType;
     params.streamId = coding.streamId;
-    params.bitrate = info.bitrate > 0 ? info.bitrate : kDefaultAudioBitrate;
+    params.bitrate = lpcm ? kLpcmBitrate : info.bitrate > 0 ? info.bitrate : kDefaultAudioBitrate;
     wantedPid = info.streamId;
   } else if (track.type == VIDEO_TRACK) {
     const sVideoStreamInfo& info = *track.videoInfo;

@@ -24,6 +24,10 @@ Coding AudioCoding(std::int32_t type) {
   }
 }
 
+bool LpcmDescribable(std::int32_t samplingRate, std::int32_t bitsPerSample, std::int32_t channels) {
+  return samplingRate == 48000 && bitsPerSample == 16 && channels == 2;
+}
+
 Coding VideoCoding(std::int32_t type) {
   switch (type) {
     case kVideoMpeg1:

@@ -30,6 +30,11 @@ struct Coding {
 };
 
 Coding AudioCoding(std::int32_t type);
+
+// The LPCM sub-stream header describes 48 kHz 16-bit stereo only; any other
+// format would be played at the wrong rate or width.
+bool LpcmDescribable(std::int32_t samplingRate, std::int32_t bitsPerSample, std::int32_t channels);
+constexpr std::uint32_t kLpcmBitrate = 48000 * 16 * 2;
 Coding VideoCoding(std::int32_t type);
 
 // A range of identifiers and the ones taken.

@@ -8,7 +8,7 @@ namespace UMC {
 
 namespace {
 
-constexpr std::uint32_t kLpcmHeaderSize = 7;
+constexpr std::uint32_t kLpcmHeaderSize = 1 + kLpcmFieldsSize;
 constexpr std::uint32_t kAc3HeaderSize = 4;
 // PES header bytes before PES_header_data_length's data: start code,
 // stream_id and PES_packet_length (6), then the flag bytes and the length (3).
@@ -17,15 +17,6 @@ constexpr std::uint32_t kPesFlagBytes = 3;
 // A shortfall below this fits as stuffing in the PES header; a padding
 // packet needs its own 6-byte header.
 constexpr std::uint32_t kShortestPadding = 7;
-
-// Little-endian 16-bit samples become the big-endian ones of the stream.
-void CopySwapped(const std::uint8_t* from, std::uint32_t size, std::uint8_t* to) {
-  for (std::uint32_t at = 0; at + 1 < size; at += 2) {
-    to[at] = from[at + 1];
-    to[at + 1] = from[at];
-  }
-  if (size % 2 != 0) to[size - 1] = from[size - 1];
-}
 
 }  // namespace
 
@@ -126,18 +117,17 @@ Status MPEG2PSChunkWriter::PrepareChunk(PackLayout& layout) {
 std::uint32_t MPEG2PSChunkWriter::WritePrivateHeader(const PackLayout& layout, std::uint8_t* out) const {
   const FrameStarts& frames = layout.frames;
   out[0] = subStreamId_;
-  out[1] = static_cast<std::uint8_t>(std::min<std::uint32_t>(frames.count, streamType_ == kStreamTypeAc3 ? 31 : 255));
-  // The pointer counts from the pointer field's last byte, so the first
-  // byte of the payload is at 1 behind the AC-3 header and at 4 behind the
-  // LPCM header; 0 when no frame begins here.
-  const std::uint32_t pointer = frames.count == 0 ? 0 : frames.first + privateHeaderSize_ - 3;
+  if (streamType_ == kStreamTypeLpcm) {
+    WriteLpcmFields(frames, lpcmFrameNumber_, out + 1);
+    return kLpcmHeaderSize;
+  }
+  out[1] = static_cast<std::uint8_t>(std::min<std::uint32_t>(frames.count, 31));
+  // The pointer counts from its own last byte, so the payload's first byte
+  // is at 1; 0 when no frame begins here.
+  const std::uint32_t pointer = frames.count == 0 ? 0 : frames.first + 1;
   out[2] = static_cast<std::uint8_t>(pointer >> 8);
   out[3] = static_cast<std::uint8_t>(pointer);
-  if (streamType_ != kStreamTypeLpcm) return kAc3HeaderSize;
-  out[4] = lpcmFrameNumber_;  // emphasis, mute and reserved 0
-  out[5] = 0x09;              // 16 bits, 48 kHz, stereo
-  out[6] = 0x80;              // dynamic range
-  return kLpcmHeaderSize;
+  return kAc3HeaderSize;
 }
 
 Status MPEG2PSChunkWriter::WriteChunk() {
@@ -153,7 +143,7 @@ Status MPEG2PSChunkWriter::WriteChunk() {
   at += WritePesHeader(layout.pes, out + at);
   if (privateHeaderSize_ > 0) at += WritePrivateHeader(layout, out + at);
   if (streamType_ == kStreamTypeLpcm)
-    CopySwapped(layout.chunk.data, layout.payload, out + at);
+    CopyLpcmSwapped(layout.chunk.data, layout.payload, out + at);
   else
     std::memcpy(out + at, layout.chunk.data, layout.payload);
   at += layout.payload;
@@ -165,7 +155,7 @@ Status MPEG2PSChunkWriter::WriteChunk() {
 
   systemHeaderDue_ = false;
   framePointer_ = layout.frames.next;
-  lpcmFrameNumber_ = static_cast<std::uint8_t>((lpcmFrameNumber_ + layout.frames.count) % 20);
+  lpcmFrameNumber_ = NextLpcmFrameNumber(lpcmFrameNumber_, layout.frames);
   return Consume(layout.payload);
 }
 

@@ -12,6 +12,7 @@
 
 #include "ZemMuxer/mpeg2chunk/MPEG2ChunkWriter.h"
 #include "ZemMuxer/mpeg2ps/AudioFrameStarts.h"
+#include "ZemMuxer/mpeg2ps/LpcmSubHeader.h"
 #include "ZemMuxer/mpeg2ps/PackHeaders.h"
 #include "ZemMuxer/mpeg2ps/PesHeader.h"
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "ZemMuxer/mpeg2ps/AudioFrameStarts.h"
+#include "ZemMuxer/mpeg2ps/LpcmSubHeader.h"
 #include "ZemMuxer/mpeg2ps/PesHeader.h"
 #include "ZemMuxer/mpeg2ts/MPEG2TableWriter.h"
 
@@ -34,7 +36,6 @@ void WritePcr(double seconds, std::uint8_t* out) {
 Status MPEG2TSChunkWriter::Init(MediaReceiverParams* params) {
   if (params == nullptr || !params->IsKindOf(&MPEG2TSChunkWriterParams::ClassName)) return UMC_ERR_NULL_PTR;
   const auto* own = static_cast<const MPEG2TSChunkWriterParams*>(params);
-  if (own->streamType == kStreamTypeLpcm) return UMC_ERR_UNSUPPORTED;
   const Status status = MPEG2ChunkWriter::Init(params);
   if (status != UMC_OK) return status;
   pid_ = own->pid;
@@ -43,6 +44,8 @@ Status MPEG2TSChunkWriter::Init(MediaReceiverParams* params) {
   unitStart_ = true;
   continuity_ = 0;
   lastPcr_ = kNoTime;
+  framePointer_ = 0;
+  lpcmFrameNumber_ = 0;
   return UMC_OK;
 }
 
@@ -53,6 +56,8 @@ Status MPEG2TSChunkWriter::Close() {
   unitStart_ = true;
   continuity_ = 0;
   lastPcr_ = kNoTime;
+  framePointer_ = 0;
+  lpcmFrameNumber_ = 0;
   return MPEG2ChunkWriter::Close();
 }
 
@@ -92,18 +97,33 @@ Status MPEG2TSChunkWriter::WriteChunk() {
 
   const bool pesHeader = unitStart_ && streamType_ != kStreamTypeData;
   const bool pcr = pesHeader && pcrCarrier_;
+  const bool lpcm = streamType_ == kStreamTypeLpcm;
+  // Half a sample cannot be played: an LPCM unit of odd size leaves its
+  // last byte out. The packets before consume even counts, so the rest of
+  // the unit keeps the parity of the whole.
+  const std::uint32_t dropped = lpcm ? first.size % 2 : 0;
+  const std::uint32_t unitBytes = first.size - dropped;
   std::uint32_t capacity = kPayloadRoom - (pcr ? kPcrFieldBytes : 0);
   PesHeaderFields pes;
+  FrameStarts frames;
   if (pesHeader) {
     pes.streamId = streamId_;
     pes.pts = first.pts;
     pes.dts = first.pts >= 0 ? first.dts : kNoTime;
     const std::uint32_t stampBytes = PesStampBytes(pes.pts, pes.dts);
-    const std::uint64_t length = std::uint64_t{first.size} + stampBytes + 3;
+    const std::uint32_t privateBytes = lpcm ? kLpcmFieldsSize : 0;
+    capacity -= stampBytes + 9 + privateBytes;
+    // Samples are swapped word by word inside each packet, so no packet of
+    // LPCM may end inside a word: a stuffing byte evens out the first one.
+    if (lpcm && capacity % 2 != 0) {
+      pes.stuffing = 1;
+      --capacity;
+    }
+    const std::uint64_t length = std::uint64_t{unitBytes} + privateBytes + stampBytes + pes.stuffing + 3;
     pes.packetLength = length > 0xFFFF ? 0 : static_cast<std::uint16_t>(length);
-    capacity -= stampBytes + 9;
+    if (lpcm) frames = LpcmFrameStarts(framePointer_, unitBytes);
   }
-  const std::uint32_t payload = std::min(first.size, capacity);
+  const std::uint32_t payload = std::min(unitBytes, capacity);
   const std::uint32_t shortBy = capacity - payload;
   const bool adaptation = pcr || shortBy > 0;
   // A field of its own costs its length byte, so it is one shorter.
@@ -120,7 +140,14 @@ Status MPEG2TSChunkWriter::WriteChunk() {
   const double pcrBefore = lastPcr_;
   if (adaptation) at += WriteAdaptationField(packet + at, fieldLength, pcr);
   if (pesHeader) at += WritePesHeader(pes, packet + at);
-  std::memcpy(packet + at, first.data, payload);
+  if (pesHeader && lpcm) {
+    WriteLpcmFields(frames, lpcmFrameNumber_, packet + at);
+    at += kLpcmFieldsSize;
+  }
+  if (lpcm)
+    CopyLpcmSwapped(first.data, payload, packet + at);
+  else
+    std::memcpy(packet + at, first.data, payload);
 
   const Status status = PutPacket(bytes.data());
   if (status != UMC_OK) {
@@ -128,8 +155,12 @@ Status MPEG2TSChunkWriter::WriteChunk() {
     return status;
   }
   continuity_ = static_cast<std::uint8_t>((continuity_ + 1) & 0x0F);
-  unitStart_ = payload == first.size;
-  return Consume(payload);
+  if (pesHeader && lpcm) {
+    framePointer_ = frames.next;
+    lpcmFrameNumber_ = NextLpcmFrameNumber(lpcmFrameNumber_, frames);
+  }
+  unitStart_ = payload == unitBytes;
+  return Consume(unitStart_ ? payload + dropped : payload);
 }
 
 Status MPEG2TSChunkWriter::WritePcrPacket() {

@@ -1,6 +1,7 @@
 #pragma once
 // One elementary stream of a transport stream as 188-byte packets, one
-// packet a call. Every access unit begins its own PES packet; the PCR track
+// packet a call. Every access unit begins its own PES packet (LPCM behind
+// the six bytes of its sub-stream header, samples big-endian); the PCR track
 // carries the PCR in the first packet of each access unit, and the muxer
 // keeps the PCR interval with adaptation-field-only packets between them.
 // The time-stamped variant puts the 4-byte time of the 192-byte types in
@@ -38,8 +39,7 @@ class MPEG2TSChunkWriter : public MPEG2ChunkWriter {
     return SameClassName(name, ClassName()) || MPEG2ChunkWriter::IsKindOf(name);
   }
 
-  // The chunk writer's failures; UMC_ERR_NULL_PTR for foreign parameters,
-  // UMC_ERR_UNSUPPORTED for LPCM, which these packets do not carry.
+  // The chunk writer's failures; UMC_ERR_NULL_PTR for foreign parameters.
   Status Init(MediaReceiverParams* params) override;
   Status Close() override;
   // One packet of the first queued access unit.
@@ -68,6 +68,10 @@ class MPEG2TSChunkWriter : public MPEG2ChunkWriter {
   bool unitStart_ = true;
   std::uint8_t continuity_ = 0;
   double lastPcr_ = kNoTime;
+  // LPCM: where the next 320-byte frame begins, counted from the next
+  // unit, and the frame number its header carries.
+  std::uint32_t framePointer_ = 0;
+  std::uint8_t lpcmFrameNumber_ = 0;
 };
 
 class MPEG2TTSChunkWriter : public MPEG2TSChunkWriter {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "MuxerOutput.h"
+#include "PesPackets.h"
 #include "TransportStreamUnits.h"
 #include "ZemMuxer/mpeg2muxer/MPEG2Muxer.h"
 #include "support/TemporaryFolder.h"
@@ -161,6 +163,81 @@ TEST_F(MPEG2MuxerTs, OtherCodingsReadBackUnitForUnit) {
   }
 }
 
+TEST_F(MPEG2MuxerTs, LpcmTravelsWithItsSubHeaderAndSoundsAsItCame) {
+  // 48 kHz 16-bit stereo in units of 10 ms, a ramp in each channel, beside
+  // the H.264 video; the video's rate is low, so the sound carries the PCR.
+  std::vector<StreamUnit> units;
+  for (const StreamUnit& unit : GeneratedTransportStreamUnits())
+    if (unit.track == UnitTrack::Video) units.push_back(unit);
+  const double start = units.front().decodingTime >= 0 ? units.front().decodingTime : units.front().presentationTime;
+  std::vector<std::uint8_t> pcm;
+  for (int frame = 0; frame < 200; ++frame) {
+    StreamUnit unit{UnitTrack::Audio, {}, start + frame * 0.01, -1};
+    for (int sample = 0; sample < 480; ++sample) {
+      const auto left = static_cast<std::int16_t>(frame * 480 + sample);
+      const auto right = static_cast<std::int16_t>(-left);
+      for (const std::int16_t value : {left, right}) {
+        unit.data.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        unit.data.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+      }
+    }
+    pcm.insert(pcm.end(), unit.data.begin(), unit.data.end());
+    units.push_back(std::move(unit));
+  }
+  std::stable_sort(units.begin(), units.end(), [](const StreamUnit& a, const StreamUnit& b) {
+    const double at = a.decodingTime >= 0 ? a.decodingTime : a.presentationTime;
+    const double bt = b.decodingTime >= 0 ? b.decodingTime : b.presentationTime;
+    return at < bt;
+  });
+  params_.systemType = UMC::MPEG2_TRANSPORT_STREAM;
+  video_.bitrate = 800000;
+  audio_.streamType = 0x2;
+  audio_.samplingRate = 48000;
+  audio_.bitsPerSample = 16;
+  audio_.channels = 2;
+  UMC::MPEG2Muxer muxer;
+  ASSERT_EQ(muxer.Init(&params_), UMC::UMC_OK);
+  ASSERT_EQ(MuxAll(muxer, units), UMC::UMC_ERR_END_OF_STREAM);
+  const std::string path = SaveOutput("mpeg2muxer-lpcm.ts");
+
+  const std::vector<std::vector<std::uint8_t>> pes = PesPacketsOf(sink_.bytes, 0xC0);
+  ASSERT_EQ(pes.size(), 200u);
+  std::vector<std::uint8_t> samples;
+  std::uint32_t frameNumber = 0;
+  for (std::size_t index = 0; index < pes.size(); ++index) {
+    const LpcmPes lpcm = ReadLpcmPes(pes[index]);
+    ASSERT_EQ(lpcm.fault, "") << index;
+    EXPECT_NEAR(lpcm.pts, 10 + start + static_cast<double>(index) * 0.01, 1e-4) << index;
+    // 1920 bytes are six 320-byte frames, the first at the payload's start.
+    EXPECT_EQ(lpcm.frames, 6) << index;
+    EXPECT_EQ(lpcm.firstUnitPointer, 4) << index;
+    EXPECT_EQ(lpcm.frameNumber, frameNumber) << index;
+    EXPECT_EQ(lpcm.format, 0x09) << index;
+    frameNumber = (frameNumber + 6) % 20;
+    samples.insert(samples.end(), lpcm.samples.begin(), lpcm.samples.end());
+  }
+  EXPECT_TRUE(samples == pcm) << samples.size() << " of " << pcm.size();
+
+  const std::string tables = RunCommand("tsinfo -v " + Quoted(path));
+  EXPECT_NE(tables.find("PCR PID 00c0 (192)"), std::string::npos) << tables;
+  EXPECT_NE(tables.find("PID 00c0 ( 192) -> Stream type 83 (131)"), std::string::npos) << tables;
+  for (const char* pid : {"0", "256", "224", "192"}) {
+    const std::string report =
+        RunCommand("cd " + Quoted(Scratch()) + " && tsreport -cnt " + std::string(pid) + " " + Quoted(path));
+    EXPECT_NE(report.find("Read "), std::string::npos) << report;
+    EXPECT_EQ(report.find("discontinuity"), std::string::npos) << report;
+    EXPECT_NE(report.find("Bad (>.1s) gaps: 0,"), std::string::npos) << report;
+  }
+  // libavformat knows no codec for the type without a registration
+  // descriptor, but finds one packet per unit on the PID.
+  const std::string probed =
+      RunCommand("ffprobe -v error -count_packets -show_entries stream=id,nb_read_packets -of csv=p=0 " + Quoted(path));
+  EXPECT_NE(probed.find("0xc0,200"), std::string::npos) << probed;
+  // The video beside it is untouched.
+  EXPECT_EQ(TrackData(DemuxUnits(path), UnitTrack::Video),
+            TrackData(GeneratedTransportStreamUnits(), UnitTrack::Video));
+}
+
 TEST_F(MPEG2MuxerTs, PcrComesAtLeastEveryTenthOfASecond) {
   params_.systemType = UMC::MPEG2_TRANSPORT_STREAM;
   UMC::MPEG2Muxer muxer;
@@ -226,7 +303,12 @@ TEST_F(MPEG2MuxerTs, BadSetupsAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(muxer.Init(&params_), UMC::UMC_ERR_INVALID_PARAMS) << pid;
   }
   audio_.streamId = 0xC0;
-  audio_.streamType = 0x2;  // LPCM, after the video track was set up
+  // LPCM of 44.1 kHz, after the video track was set up: the sub-stream
+  // header cannot say so.
+  audio_.streamType = 0x2;
+  audio_.samplingRate = 44100;
+  audio_.bitsPerSample = 16;
+  audio_.channels = 2;
   EXPECT_EQ(muxer.Init(&params_), UMC::UMC_ERR_UNSUPPORTED);
   EXPECT_EQ(muxer.Flush(), UMC::UMC_ERR_NOT_INITIALIZED);
   double time = 0;

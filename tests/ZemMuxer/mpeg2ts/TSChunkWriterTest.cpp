@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
+#include "PesPackets.h"
 #include "ZemMuxer/mpeg2ts/MPEG2TSChunkWriter.h"
 #include "ZemMuxer/writers/CMemWriter.h"
 #include "common/MediaData.h"
@@ -117,10 +119,71 @@ TEST_F(TSChunkWriter, PcrPacketsCarryNoPayloadAndRepeatTheCounter) {
   EXPECT_DOUBLE_EQ(writer.LastPcr(), 1.0);
 }
 
-TEST_F(TSChunkWriter, LpcmIsRefused) {
+TEST_F(TSChunkWriter, LpcmUnitsCarryTheSubHeaderAndWholeBigEndianSamples) {
   UMC::MPEG2TSChunkWriter writer;
   UMC::MPEG2TSChunkWriterParams params = Params(0x83, false);
-  EXPECT_EQ(writer.Init(&params), UMC::UMC_ERR_UNSUPPORTED);
+  params.streamId = 0xBD;
+  ASSERT_EQ(writer.Init(&params), UMC::UMC_OK);
+  // Without a PTS the first packet's room is odd and needs a stuffing byte;
+  // the odd unit loses its last byte, half a sample.
+  struct Unit {
+    std::uint32_t size;
+    double pts;
+    std::uint8_t frames;
+    std::uint16_t pointer;
+    std::uint8_t frameNumber;
+  };
+  const Unit units[] = {
+      {1000, 1.0, 4, 4, 0}, {1001, UMC::kNoTime, 3, 284, 4}, {400, 1.2, 1, 244, 7}, {2, 1.3, 0, 0, 8}};
+  for (const Unit& unit : units) ASSERT_EQ(Put(writer, unit.size, unit.pts), UMC::UMC_OK);
+  const int packets = Drain(writer);
+  const std::vector<std::uint8_t> stream(output_.begin(), output_.begin() + 188 * packets);
+  const std::vector<std::vector<std::uint8_t>> pes = PesPacketsOf(stream, 0xC0);
+  ASSERT_EQ(pes.size(), std::size(units));
+  for (std::size_t index = 0; index < pes.size(); ++index) {
+    const LpcmPes lpcm = ReadLpcmPes(pes[index]);
+    ASSERT_EQ(lpcm.fault, "") << index;
+    EXPECT_EQ(lpcm.pts, units[index].pts) << index;
+    EXPECT_EQ(lpcm.frames, units[index].frames) << index;
+    EXPECT_EQ(lpcm.firstUnitPointer, units[index].pointer) << index;
+    EXPECT_EQ(lpcm.frameNumber, units[index].frameNumber) << index;
+    EXPECT_EQ(lpcm.format, 0x09) << index;
+    EXPECT_EQ(lpcm.dynamicRange, 0x80) << index;
+    std::vector<std::uint8_t> expected(units[index].size & ~1u);
+    for (std::uint32_t at = 0; at < expected.size(); ++at) expected[at] = static_cast<std::uint8_t>(at);
+    EXPECT_EQ(lpcm.samples, expected) << index;
+  }
+  for (int index = 0; index < packets; ++index) ASSERT_EQ(Packet(index)[3] & 0x0F, index % 16) << index;
+}
+
+TEST_F(TSChunkWriter, AFailedLpcmPacketLeavesTheSubHeaderCountsAsTheyWere) {
+  UMC::MPEG2TSChunkWriter writer;
+  UMC::MPEG2TSChunkWriterParams params = Params(0x83, false);
+  params.streamId = 0xBD;
+  // Room for the six packets of the first unit only.
+  UMC::CMemWriterParams memory;
+  memory.block = output_.data();
+  memory.size = 188 * 6;
+  ASSERT_EQ(sink_.Init(&memory), UMC::UMC_OK);
+  ASSERT_EQ(writer.Init(&params), UMC::UMC_OK);
+  ASSERT_EQ(Put(writer, 1000, 1.0), UMC::UMC_OK);
+  ASSERT_EQ(Put(writer, 600, 1.1), UMC::UMC_OK);
+  ASSERT_EQ(Drain(writer), 6);
+  EXPECT_EQ(writer.WriteChunk(), UMC::UMC_ERR_FAILED);
+  memory.block = output_.data() + 188 * 6;
+  memory.size = static_cast<std::int64_t>(output_.size()) - 188 * 6;
+  ASSERT_EQ(sink_.Init(&memory), UMC::UMC_OK);
+  const int packets = 6 + Drain(writer);
+  const std::vector<std::uint8_t> stream(output_.begin(), output_.begin() + 188 * packets);
+  const std::vector<std::vector<std::uint8_t>> pes = PesPacketsOf(stream, 0xC0);
+  ASSERT_EQ(pes.size(), 2u);
+  const LpcmPes second = ReadLpcmPes(pes[1]);
+  ASSERT_EQ(second.fault, "");
+  EXPECT_EQ(second.frames, 1);
+  EXPECT_EQ(second.firstUnitPointer, 284);
+  EXPECT_EQ(second.frameNumber, 4);
+  EXPECT_EQ(second.samples.size(), 600u);
+  for (int index = 0; index < packets; ++index) ASSERT_EQ(Packet(index)[3] & 0x0F, index % 16) << index;
 }
 
 }  // namespace
