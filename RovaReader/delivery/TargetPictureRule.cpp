@@ -25,3 +25,11 @@ TargetPictureDecision DecideTargetPicture(INT64 target, INT64 picture, UINT64 fr
   }
   return decision;
 }
+
+UnwrittenPictureTimes UnwrittenPictureTimesFor(INT64 target, UINT64 frameRate) {
+  const auto numerator = static_cast<INT64>(frameRate & 0xFFFFFFFFu);
+  const auto denominator = static_cast<INT64>(frameRate >> 32);
+  if (numerator <= 0 || denominator <= 0) return {0, -1};
+  const INT64 twice = 2 * (denominator * kTicksPerSecond / numerator);
+  return {target - kWrapDistance, target - twice};
+}

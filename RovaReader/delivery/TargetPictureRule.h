@@ -15,3 +15,12 @@ struct TargetPictureDecision {
 
 // Times in 27 MHz ticks; frameRate packed (numerator low).
 TargetPictureDecision DecideTargetPicture(INT64 target, INT64 picture, UINT64 frameRate, bool deliveredBefore);
+
+// The presentation times of the pictures the search for target never
+// writes: two frames or more before it, short of a wrap. Empty (last <
+// first) when the frame rate is unknown.
+struct UnwrittenPictureTimes {
+  INT64 first;
+  INT64 last;
+};
+UnwrittenPictureTimes UnwrittenPictureTimesFor(INT64 target, UINT64 frameRate);

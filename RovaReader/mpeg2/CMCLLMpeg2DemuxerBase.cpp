@@ -427,6 +427,14 @@ HRESULT CMCLLMpeg2DemuxerBase::SeekVideoParser(INT64 target, INT64* reference, c
   return videoParser_->Seek(target, true, reference);
 }
 
+bool CMCLLMpeg2DemuxerBase::SeekStartsAfter(INT wanted, INT next) const {
+  INT64 reference = -1;
+  if (!videoParser_ || videoParser_->KeyTime(TimeOfStreamIndex(wanted), &reference) != S_OK) return false;
+  // Half a frame's leeway for time stamps rounded to their clock.
+  const INT64 halfFrame = INT64{Denominator()} * kTicksPerSecond / Numerator() / 2;
+  return reference > TimeOfStreamIndex(next) + halfFrame;
+}
+
 HRESULT CMCLLMpeg2DemuxerBase::FillBlackFrame(UINT fourCC, IRovaVideoFrame* frame) {
   return FillBlackPicture(videoDecoder_.Get(), filler_.Get(), fourCC, frame);
 }

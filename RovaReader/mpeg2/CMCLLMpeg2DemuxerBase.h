@@ -51,6 +51,10 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
   // Moves the video parser to where decoding resumes for target; the
   // result and the reference time of the SDK's seek (negative: failed).
   HRESULT SeekVideoParser(INT64 target, INT64* reference, const wchar_t* timerName);
+  // Whether a seek to stream frame `wanted` would start decoding at a key
+  // picture shown after stream frame `next`, so that it decodes fewer
+  // pictures than reading on from `next`. False when only a seek can tell.
+  bool SeekStartsAfter(INT wanted, INT next) const;
   // The frame takes the decoder's format with fourCC and is painted black.
   HRESULT FillBlackFrame(UINT fourCC, IRovaVideoFrame* frame);
   // The FourCC asked for, the decoder's own for 0.

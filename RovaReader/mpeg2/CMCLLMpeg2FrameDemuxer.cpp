@@ -110,7 +110,9 @@ HRESULT CMCLLMpeg2FrameDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideo
     if (frame < 0 || j >= total) return E_FAIL;
     fourCC = ResolveFourCC(fourCC);
     const INT n = nextFrame_;
-    if (n == -1 || j < n || j - n > 3 * Numerator() / Denominator()) {
+    // Reading on decodes every picture up to the wanted one; a seek is
+    // cheaper once it starts past where the decoder stands.
+    if (n == -1 || j < n || j - n > 3 * Numerator() / Denominator() || SeekStartsAfter(j, n)) {
       hr = SeekAndDecodeTarget(TimeOfStreamIndex(j), j, fourCC, destination, nullptr);
     } else {
       // The pictures before the wanted one are decoded and dropped.

@@ -132,6 +132,13 @@ void CMCLLVideoDecoderBase::DecodeThread() {
 }
 
 void CMCLLVideoDecoderBase::FeedSample(const McSampleRecord& sample) {
+  // A search for a picture need not decode the unreferenced pictures it
+  // would never write. Reading ahead, the caller may set the next request.
+  const UnwrittenPictureTimes unwritten = RequestInFlight() && target_ >= 0
+                                              ? UnwrittenPictureTimesFor(target_, videoInfo_->GetFrameRate())
+                                              : UnwrittenPictureTimes{0, -1};
+  codecsdk::McTimeWindow skipped{unwritten.first, unwritten.last};
+  SendCommand(codecsdk::kVideoSkipUnreferenced, 0, &skipped, sizeof skipped);
   const std::uint8_t* data = sample.Data();
   std::uint32_t left = sample.Size();
   std::int64_t time = sample.TimeStamp();

@@ -128,7 +128,16 @@ HRESULT Mpeg2StreamParser::Seek(std::int64_t target, bool video, std::int64_t* r
   return index_ ? SeekByIndex(target, video, reference) : SeekByTime(target, video, reference);
 }
 
-HRESULT Mpeg2StreamParser::SeekByIndex(std::int64_t target, bool video, std::int64_t* reference) {
+HRESULT Mpeg2StreamParser::KeyTime(std::int64_t target, std::int64_t* reference) const {
+  if (!reference) return E_POINTER;
+  if (!index_ || !input_) return S_FALSE;
+  const std::int32_t found = IndexEntryFor(target, true);
+  if (found < 0) return E_FAIL;
+  *reference = Ticks(index_->Packets()[static_cast<std::size_t>(found)].pts);
+  return S_OK;
+}
+
+std::int32_t Mpeg2StreamParser::IndexEntryFor(std::int64_t target, bool video) const {
   const std::int64_t aim = Native(target);
   const std::vector<ImportPacketMark>& packets = index_->Packets();
   // A picture shown before its key picture (an open group's leading
@@ -142,18 +151,37 @@ HRESULT Mpeg2StreamParser::SeekByIndex(std::int64_t target, bool video, std::int
     } else if (found < 0 && video) {
       // The target lies before the first key picture: decoding can only
       // start there.
-      found = i;
-      break;
+      return i;
     }
   }
+  return found;
+}
+
+bool Mpeg2StreamParser::ReadFromPosition(std::int32_t entry) {
+  const std::int64_t position = index_->Packets()[static_cast<std::size_t>(entry)].position;
+  AVFormatContext* format = input_->Format();
+  if (position < 0 || av_seek_frame(format, -1, position, AVSEEK_FLAG_BYTE) < 0) return false;
+  // The tail of a packet cut by the pack the entry starts in may come
+  // first; a packet from a later position means the entry was missed.
+  while (ReadStreamPacket(format, stream_, packet_) == 0 && packet_->pos <= position) {
+    if (index_->Matches(entry, *packet_)) return true;
+  }
+  return false;
+}
+
+HRESULT Mpeg2StreamParser::SeekByIndex(std::int64_t target, bool video, std::int64_t* reference) {
+  const std::int32_t found = IndexEntryFor(target, video);
   if (found < 0) return E_FAIL;
-  if (!ReadToPacket(input_->Format(), stream_, input_->Format()->streams[stream_]->time_base, *index_, found, false,
+  // Straight to the packet's bytes, as the index knows them; a search by
+  // time stamp when the file disagrees.
+  if (!ReadFromPosition(found) &&
+      !ReadToPacket(input_->Format(), stream_, input_->Format()->streams[stream_]->time_base, *index_, found, false,
                     packet_)) {
     return E_FAIL;
   }
   current_ = found;
   pending_ = true;
-  *reference = Ticks(packets[static_cast<std::size_t>(found)].pts);
+  *reference = Ticks(index_->Packets()[static_cast<std::size_t>(found)].pts);
   return S_OK;
 }
 

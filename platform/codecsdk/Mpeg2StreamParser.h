@@ -42,6 +42,10 @@ class Mpeg2StreamParser {
   // target can be decoded from (one shown at or before it); audio: the last
   // packet that starts at or before it. E_FAIL when there is none.
   HRESULT Seek(std::int64_t target, bool video, std::int64_t* reference);
+  // The presentation time a video seek to target would give, without
+  // moving: S_OK from the index; S_FALSE without one (only a seek finds
+  // it); E_FAIL when there is none.
+  HRESULT KeyTime(std::int64_t target, std::int64_t* reference) const;
   // Lets go of the file; the next read or seek opens it again.
   void Sleep();
 
@@ -59,6 +63,11 @@ class Mpeg2StreamParser {
   static HRESULT OpenInput(const Source& source, std::unique_ptr<ExternalIoInput>& input, int* stream);
   HRESULT EnsureInput();
   HRESULT SeekByIndex(std::int64_t target, bool video, std::int64_t* reference);
+  // The index entry a seek to target starts from; -1 when there is none.
+  std::int32_t IndexEntryFor(std::int64_t target, bool video) const;
+  // Reads from the entry's byte position up to the entry itself; false
+  // when the packets there are not the ones the index holds.
+  bool ReadFromPosition(std::int32_t entry);
   HRESULT SeekByTime(std::int64_t target, bool video, std::int64_t* reference);
   std::int64_t Ticks(std::int64_t time) const;
   std::int64_t Native(std::int64_t ticks) const;

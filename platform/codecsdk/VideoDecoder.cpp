@@ -22,6 +22,7 @@ namespace platform::codecsdk {
 namespace {
 
 constexpr AVRational kTicks = {1, 27000000};
+constexpr McTimeWindow kNothingSkipped = {0, -1};
 
 struct CodecContextDeleter {
   void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
@@ -135,6 +136,12 @@ class VideoDecoder {
     packet_->data = data;
     packet_->size = size;
     packet_->pts = time;
+    // MPEG-2 alone: libavcodec's other decoders may count what they pass
+    // over when they order their output.
+    if (codec_ == AV_CODEC_ID_MPEG2VIDEO) {
+      const bool skip = time != AV_NOPTS_VALUE && time >= skipped_.first && time <= skipped_.last;
+      context_->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    }
     for (;;) {
       const int sent = avcodec_send_packet(context_.get(), packet_.get());
       if (sent == AVERROR(EAGAIN)) {
@@ -229,6 +236,10 @@ class VideoDecoder {
       case kVideoCopyPicture:
         if (!data || size < sizeof(McFrameDescriptor)) return 1;
         return CopyPicture(*static_cast<const McFrameDescriptor*>(data));
+      case kVideoSkipUnreferenced:
+        if (!data || size < sizeof skipped_) return 1;
+        std::memcpy(&skipped_, data, sizeof skipped_);
+        return 0;
       case kVideoGetSequence:
         return data ? Sequence(static_cast<const McSequenceRecord**>(data)) : 1;
       case kVideoGetParameterSet:
@@ -242,6 +253,7 @@ class VideoDecoder {
         avcodec_flush_buffers(context_.get());
         error_ = false;
         drained_ = false;
+        skipped_ = kNothingSkipped;
         return 0;
       case kVideoResetParser:
         return ResetParser() ? 0 : 1;
@@ -262,6 +274,7 @@ class VideoDecoder {
   std::deque<AvFramePtr> queue_;
   AvFramePtr current_;
   std::int64_t currentTime_ = AV_NOPTS_VALUE;
+  McTimeWindow skipped_ = kNothingSkipped;
   std::int64_t nextTime_ = AV_NOPTS_VALUE;
   bool firstPacketPending_ = true;
   std::int64_t firstTime_ = AV_NOPTS_VALUE;

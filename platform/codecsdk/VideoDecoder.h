@@ -18,13 +18,14 @@ namespace platform::codecsdk {
 constexpr std::uint32_t kVideoParseInit = 0x10000;
 constexpr std::uint32_t kVideoResetParser = 0x10001;  // also taken at creation
 constexpr std::uint32_t kVideoInitFrameParser = 0x10202;
-constexpr std::uint32_t kVideoFlush = 0x1000C;            // drops every picture in flight
-constexpr std::uint32_t kVideoSetTimeStamp = 0x10008;     // data: the next bytes' int64 time
-constexpr std::uint32_t kVideoDecodeStep = 0x10010;       // returns the state word below
-constexpr std::uint32_t kVideoGetTimeStamp = 0x10009;     // data: const int64_t** (null when unknown)
-constexpr std::uint32_t kVideoCopyPicture = 0x10007;      // data: McFrameDescriptor
-constexpr std::uint32_t kVideoGetSequence = 0x10014;      // data: const McSequenceRecord**
-constexpr std::uint32_t kVideoGetParameterSet = 0x10091;  // data: const McParameterSetCopy**
+constexpr std::uint32_t kVideoFlush = 0x1000C;             // drops every picture in flight
+constexpr std::uint32_t kVideoSetTimeStamp = 0x10008;      // data: the next bytes' int64 time
+constexpr std::uint32_t kVideoDecodeStep = 0x10010;        // returns the state word below
+constexpr std::uint32_t kVideoGetTimeStamp = 0x10009;      // data: const int64_t** (null when unknown)
+constexpr std::uint32_t kVideoCopyPicture = 0x10007;       // data: McFrameDescriptor
+constexpr std::uint32_t kVideoGetSequence = 0x10014;       // data: const McSequenceRecord**
+constexpr std::uint32_t kVideoGetParameterSet = 0x10091;   // data: const McParameterSetCopy**
+constexpr std::uint32_t kVideoSkipUnreferenced = 0x10020;  // data: McTimeWindow
 
 // State word of a decode step.
 constexpr std::uint32_t kVideoStateError = 0x2;
@@ -43,6 +44,14 @@ struct McFrameDescriptor {
   std::uint8_t reserved60[28];
 };
 static_assert(sizeof(McFrameDescriptor) == 88);
+
+// Pictures no other picture references (MPEG-2's B pictures) that start in
+// bytes given a time within [first, last] are passed over undecoded; an
+// empty window (last < first) decodes every picture.
+struct McTimeWindow {
+  std::int64_t first;
+  std::int64_t last;
+};
 
 // The coded size and the display aspect ratio of the stream (0 and 0 when
 // the stream does not say); the indicator is 0 for an explicit ratio.

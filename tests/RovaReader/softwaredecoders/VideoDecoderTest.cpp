@@ -434,13 +434,32 @@ struct TargetCase {
 
 class TargetRuleTest : public testing::TestWithParam<TargetCase> {};
 
+constexpr INT64 kTarget = 100'000'000'000;
+
 TEST_P(TargetRuleTest, DecidesAtNtscRate) {
-  constexpr INT64 kTarget = 100'000'000'000;
   const TargetPictureDecision decision = DecideTargetPicture(kTarget, kTarget + GetParam().pictureMinusTarget,
                                                              RovaMakePair(30000, 1001), GetParam().deliveredBefore);
   EXPECT_EQ(decision.write, GetParam().expected.write);
   EXPECT_EQ(decision.countsAsDelivered, GetParam().expected.countsAsDelivered);
   EXPECT_EQ(decision.reached, GetParam().expected.reached);
+}
+
+// A search passes over unreferenced pictures in the window undecoded: only
+// pictures it would neither write nor stop at may lie there.
+TEST_P(TargetRuleTest, PassesOverOnlyPicturesWithoutEffect) {
+  const UINT64 rate = RovaMakePair(30000, 1001);
+  const UnwrittenPictureTimes unwritten = UnwrittenPictureTimesFor(kTarget, rate);
+  const INT64 picture = kTarget + GetParam().pictureMinusTarget;
+  const bool passedOver = picture >= unwritten.first && picture <= unwritten.last;
+  for (const bool deliveredBefore : {false, true}) {
+    const TargetPictureDecision decision = DecideTargetPicture(kTarget, picture, rate, deliveredBefore);
+    EXPECT_EQ(passedOver, !decision.write && !decision.countsAsDelivered && !decision.reached) << deliveredBefore;
+  }
+}
+
+TEST(TargetRule, PassesOverNothingAtAnUnknownRate) {
+  const UnwrittenPictureTimes unwritten = UnwrittenPictureTimesFor(kTarget, RovaMakePair(0, 1));
+  EXPECT_LT(unwritten.last, unwritten.first);
 }
 
 // One frame at 30000/1001 is 900,900 ticks: half 450,450, twice 1,801,800.
@@ -453,6 +472,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TargetCase{"AlmostTwoBefore", -1'801'799, false, {true, true, false}},
                     TargetCase{"TwoBefore", -1'801'800, false, {false, false, false}},
                     TargetCase{"Exact", 0, true, {true, true, true}},
+                    TargetCase{"TwentySixHoursBefore", -26LL * 3600 * 27'000'000, false, {false, false, false}},
                     // A time stamp that wrapped lies more than 26 hours back.
                     TargetCase{"WrappedTimeStamp", -(26LL * 3600 * 27'000'000 + 1), true, {false, false, true}}),
     [](const testing::TestParamInfo<TargetCase>& param) { return param.param.name; });
