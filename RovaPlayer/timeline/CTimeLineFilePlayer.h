@@ -16,6 +16,7 @@
 
 #include "RovaPlayer/control/CFilePlayerBase.h"
 #include "RovaPlayer/timeline/ReaderLibrary.h"
+#include "RovaPlayer/timelineaudio/TimelineAudioBlocks.h"
 #include "RovaPlayer/track/CTrackReader.h"
 #include "RovaPreview.h"
 #include "RovaTimeLineFilePlayer.h"
@@ -174,8 +175,6 @@ class CTimeLineFilePlayer final : public CFilePlayerBase,
   bool MatchFrameRate(AddedFile& file);
   void DropTracks();
 
-  HRESULT ReadAudioBlock(INT64 position, IRovaAudioFrame* audio, INT step);
-
   IRovaLogger* const logger_;
   const CRovaLog log_;
   ReaderFactories factories_;
@@ -202,6 +201,5 @@ class CTimeLineFilePlayer final : public CFilePlayerBase,
   platform::ComPtr<IRovaPreview> preview_;
   platform::ComPtr<IRovaPlaybackEngine> engine_;
   platform::ComPtr<IRovaThreadPool> workers_;
-  platform::ComPtr<IRovaBuffer> audioScratch_[2];
-  platform::ComPtr<IRovaSamplingRateConverter> rateConverter_;
+  std::unique_ptr<TimelineAudioBlocks> audioBlocks_;
 };

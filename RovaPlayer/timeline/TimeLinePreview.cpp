@@ -6,7 +6,6 @@
 namespace {
 
 constexpr INT kQueueDepth = 64;
-constexpr INT kScratchBytes = 4096;
 
 }  // namespace
 
@@ -38,9 +37,10 @@ HRESULT CTimeLineFilePlayer::CreatePreview() {
 
   const INT trackCount = static_cast<INT>(tracks_.size());
   hr = CreateRovaThreadPool(workers_.ReleaseAndGetAddressOf(), trackCount, logger_);
-  for (auto& scratch : audioScratch_)
-    if (SUCCEEDED(hr)) hr = CreateRovaBuffer(scratch.ReleaseAndGetAddressOf(), kScratchBytes, logger_);
-  if (SUCCEEDED(hr)) hr = CreateRovaSamplingRateConverter(rateConverter_.ReleaseAndGetAddressOf(), logger_);
+  if (SUCCEEDED(hr)) {
+    audioBlocks_ = std::make_unique<TimelineAudioBlocks>(logger_);
+    hr = audioBlocks_->Initialize();
+  }
 
   std::vector<platform::ComPtr<IRovaVideoInfo>> formats;
   std::vector<RovaPreviewTrackParam> params;
@@ -78,8 +78,7 @@ HRESULT CTimeLineFilePlayer::Close() {
   DropTracks();
   minimumTrackCount_ = 0;
   selection_.clear();
-  for (auto& scratch : audioScratch_) scratch = nullptr;
-  rateConverter_ = nullptr;
+  audioBlocks_.reset();
   return S_OK;
 }
 
