@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -473,6 +476,46 @@ TEST_F(TimeLineFilePlayerTest, LayoutCodesOutsideTheTracksAreNormalised) {
     ASSERT_EQ(player->SetLayout(code), S_OK);
     EXPECT_EQ(player->GetLayout(), stored) << code;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Cancelled from another thread at random points: every open either
+// finishes whole or leaves no track behind, and nothing leaks.
+TEST_F(TimeLineFilePlayerTest, OpensCancelledFromAnotherThreadLeaveNothingHalfOpen) {
+  std::vector<std::wstring> paths;
+  for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) paths.push_back(Wide(Files().Make(name, 5, "30")));
+  std::mt19937 random(73);
+  int finished = 0;
+  int aborted = 0;
+  for (int run = 0; run < 500; ++run) {
+    ComPtr<IRovaTimeLineFilePlayer> opened = Create();
+    for (INT track = 0; track < 4; ++track)
+      ASSERT_EQ(opened->AddFile(track, 0, paths[static_cast<size_t>(track)].c_str(), nullptr, 0), S_OK);
+    platform::Event cancel(platform::Event::ResetMode::Manual);
+    const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 100000)(random));
+    std::thread canceller([&] {
+      std::this_thread::sleep_for(delay);
+      cancel.Set();
+    });
+    const HRESULT hr = opened->OpenFiles(nullptr, 0, 0, &cancel);
+    canceller.join();
+    INT count = -1;
+    ASSERT_EQ(opened->GetTrackCount(&count), S_OK);
+    if (hr == S_OK) {
+      EXPECT_EQ(count, 4) << run;
+      ++finished;
+    } else {
+      ASSERT_EQ(hr, E_ABORT) << run;
+      EXPECT_EQ(count, 0) << run;
+      ++aborted;
+    }
+  }
+  // Both ends were reached.
+  EXPECT_GT(aborted, 0);
+  EXPECT_GT(finished, 0);
 }
 
 }  // namespace
