@@ -66,8 +66,10 @@ HRESULT CTimeLineFilePlayer::CreatePreview() {
 }
 
 HRESULT CTimeLineFilePlayer::Close() {
-  CAutoLock lock(&PlayerLock());
+  // The watch threads take the main lock to notify: they end before it is
+  // taken here.
   StopWatchThreads();
+  CAutoLock lock(&PlayerLock());
   CFilePlayerBase::Stop();
   SetEngine(nullptr);
   if (engine_) engine_->Stop();
