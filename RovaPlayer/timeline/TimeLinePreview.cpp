@@ -73,8 +73,11 @@ HRESULT CTimeLineFilePlayer::Close() {
   CFilePlayerBase::Stop();
   SetEngine(nullptr);
   if (engine_) engine_->Stop();
-  engine_ = nullptr;
+  // The preview lets go of the engine, its frame source, when its windows
+  // go: the engine must not end there, under the preview's lock, as the
+  // engine takes its own lock before the preview's.
   if (preview_) preview_->DestroyWindows();
+  engine_ = nullptr;
   preview_ = nullptr;
   workers_ = nullptr;
   DropTracks();

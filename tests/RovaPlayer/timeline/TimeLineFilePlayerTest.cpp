@@ -487,6 +487,15 @@ namespace {
 TEST_F(TimeLineFilePlayerTest, OpensCancelledFromAnotherThreadLeaveNothingHalfOpen) {
   std::vector<std::wstring> paths;
   for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) paths.push_back(Wide(Files().Make(name, 5, "30")));
+  // Cancels fall anywhere from before the start to past the end of an open.
+  const auto whole = std::chrono::steady_clock::now();
+  {
+    ComPtr<IRovaTimeLineFilePlayer> opened = Create();
+    for (INT track = 0; track < 4; ++track)
+      ASSERT_EQ(opened->AddFile(track, 0, paths[static_cast<size_t>(track)].c_str(), nullptr, 0), S_OK);
+    ASSERT_EQ(opened->OpenFiles(nullptr, 0, 0, nullptr), S_OK);
+  }
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - whole);
   std::mt19937 random(73);
   int finished = 0;
   int aborted = 0;
@@ -495,7 +504,8 @@ TEST_F(TimeLineFilePlayerTest, OpensCancelledFromAnotherThreadLeaveNothingHalfOp
     for (INT track = 0; track < 4; ++track)
       ASSERT_EQ(opened->AddFile(track, 0, paths[static_cast<size_t>(track)].c_str(), nullptr, 0), S_OK);
     platform::Event cancel(platform::Event::ResetMode::Manual);
-    const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 100000)(random));
+    const auto delay = std::chrono::microseconds(
+        std::uniform_int_distribution<int>(0, static_cast<int>(span.count() * 3 / 2))(random));
     std::thread canceller([&] {
       std::this_thread::sleep_for(delay);
       cancel.Set();
