@@ -487,15 +487,17 @@ namespace {
 TEST_F(TimeLineFilePlayerTest, OpensCancelledFromAnotherThreadLeaveNothingHalfOpen) {
   std::vector<std::wstring> paths;
   for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) paths.push_back(Wide(Files().Make(name, 5, "30")));
-  // Cancels fall anywhere from before the start to past the end of an open.
-  const auto whole = std::chrono::steady_clock::now();
-  {
+  // Cancels fall anywhere from before the start to past the end of an open,
+  // timed once the libraries are warm.
+  std::chrono::microseconds span{};
+  for (int warm = 0; warm < 2; ++warm) {
     ComPtr<IRovaTimeLineFilePlayer> opened = Create();
     for (INT track = 0; track < 4; ++track)
       ASSERT_EQ(opened->AddFile(track, 0, paths[static_cast<size_t>(track)].c_str(), nullptr, 0), S_OK);
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(opened->OpenFiles(nullptr, 0, 0, nullptr), S_OK);
+    span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
   }
-  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - whole);
   std::mt19937 random(73);
   int finished = 0;
   int aborted = 0;
