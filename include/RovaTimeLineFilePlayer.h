@@ -1,20 +1,14 @@
 #pragma once
-// The timeline player: up to four tracks of movie files played side by side
-// on one timeline, and its shared types: play speeds, states, modes, the
+// The timeline player's shared types: play speeds, states, modes, the
 // notifications it sends and its list of IN/OUT pairs. Frame numbers, IN
-// and OUT are timeline frames; a pair covers IN to OUT - 1. The player
-// core's windows and models reach the player only through its interface by
-// slot: the order of its operations is a contract.
-//
-// Threads: the player's interfaces may be called from any thread. AddFile,
-// the count and information queries, IsFrameAvailable and the track tags
-// take no lock; every other operation takes the player's own lock. The
+// and OUT are timeline frames; a pair covers IN to OUT - 1.
+// Threads: the player's interfaces may be called from any thread; the
 // notification callback is called from the thread that caused the event.
 
 #include "RovaFileReader.h"
+#include "RovaLogger.h"
 #include "RovaPlayerAudioControl.h"
-#include "RovaVideoFrame.h"
-#include "RovaVideoInfo.h"
+#include "platform/com/Export.h"
 #include "platform/com/Unknown.h"
 #include "platform/ui/Handle.h"
 #include "platform/win/Event.h"
@@ -93,48 +87,88 @@ struct IRovaPlayerInOutSelect : IUnknown {
 };
 PLATFORM_INTERFACE_ID(IRovaPlayerInOutSelect, "E5EEB5C9-AE25-44E7-A421-3D56E4CE9EE0");
 
-using RovaPlayerOpenFlags = UINT;
+// Flags of OpenFiles.
+enum RovaPlayerOpenFlags : UINT {
+  RovaPlayerOpen_TrackDevices = 0x1,
+  RovaPlayerOpen_PresentInStep = 0x2,
+  RovaPlayerOpen_ForceP010 = 0x8,
+  RovaPlayerOpen_NvdecTrack0 = 0x10,
+  RovaPlayerOpen_QuickSyncTrack0 = 0x100,
+  RovaPlayerOpen_ReaderFlag8 = 0x1000,
+  RovaPlayerOpen_ReaderFlag4 = 0x2000,
+  RovaPlayerOpen_DummyOnFailure = 0x4000,
+  RovaPlayerOpen_ReaderFlag20 = 0x8000,
+  RovaPlayerOpen_ReaderFlag80 = 0x10000,
+  RovaPlayerOpen_ReaderFlag100 = 0x20000,
+  RovaPlayerOpen_ReaderFlag200 = 0x40000,
+  RovaPlayerOpen_ReaderFlag800 = 0x80000,
+  RovaPlayerOpen_AmdTrack0 = 0x100000,
+  RovaPlayerOpen_PreferLowestRate = 0x1000000,
+  RovaPlayerOpen_ReaderFlag1000 = 0x2000000,
+};
 
-struct RovaFileOpenStatusInfo;
+// What the open reports about each file.
+enum RovaFileOpenStatus : INT {
+  ParseStart = 1,
+  ParseDone = 2,
+  ParseError = 3,
+  FormatCheck = 4,
+  FormatMatch = 5,
+  FormatNotMatch = 6,
+};
+
+// Lives for the duration of the callback only.
+struct RovaFileOpenStatusInfo {
+  INT status;
+  INT64 reserved0;
+  // Counts over all tracks, track 0's files first, in the order added.
+  INT fileIndex;
+  // The proxy's path while a proxied file is parsed.
+  const wchar_t* path;
+  void* userPointer;
+  INT64 reserved1[4];
+};
+
 // A negative answer asks the open to stop.
-using OpenFileStatusCallback = INT (*)(RovaFileOpenStatusInfo* status, INT64 context);
+using OpenFileStatusCallback = INT (*)(RovaFileOpenStatusInfo* info, UINT64 context);
 
-// Track and file indexes are 0-based; E_INVALIDARG for a track that is
-// negative or not below the track count. Frames are timeline frames.
+// Up to four tracks of movie files on one timeline. Tracks and files are
+// numbered from 0; positions of added files are 27 MHz ticks, -1 placing a
+// file right after the previous one of its track.
 struct IRovaTimeLineFilePlayer : IUnknown {
+  // Call before OpenFiles.
   virtual HRESULT AddFile(INT track, INT64 position, const wchar_t* path, void* userPointer, UINT64 userValue) = 0;
-  virtual HRESULT OpenFiles(OpenFileStatusCallback callback, INT64 context, RovaPlayerOpenFlags flags,
-                            platform::Event* cancel) = 0;
+  // cancel: signalled to stop the open; may be null.
+  virtual HRESULT OpenFiles(OpenFileStatusCallback callback, UINT64 context, UINT flags, platform::Event* cancel) = 0;
   virtual HRESULT CreatePreview() = 0;
   virtual HRESULT Close() = 0;
   virtual HRESULT GetTrackCount(INT* count) = 0;
   virtual HRESULT GetFileCount(INT track, INT* count) = 0;
-  // Every out argument may be null; the file spans [start, end) and the
-  // reader comes with a reference added.
+  // Start and end are timeline frames, end exclusive; every output may be null.
   virtual HRESULT GetFileInfo(INT track, INT file, INT* start, INT* end, IRovaFileReader** reader,
                               UINT64* userValue) = 0;
-  virtual HRESULT SetParentWindow(HWND window) = 0;
+  virtual HRESULT SetParentWindow(HWND parent) = 0;
   virtual HRESULT SetPreviewPosition(INT x, INT y, INT width, INT height) = 0;
   virtual HRESULT GetPreviewWindowRect(RECT* rect) = 0;
   virtual HRESULT SetNotifyCallback(PlayerNotifyCallback callback, void* context) = 0;
-  virtual HRESULT SetMode(PlayerMode mode) = 0;
+  virtual HRESULT SetMode(INT mode) = 0;
   virtual HRESULT GetMode(INT* mode) = 0;
-  virtual HRESULT SetPlaySpeed(PlaySpeedCode code) = 0;
-  virtual HRESULT GetPlaySpeed(PlaySpeedCode* code) = 0;
+  virtual HRESULT SetPlaySpeed(INT code) = 0;
+  virtual HRESULT GetPlaySpeed(INT* code) = 0;
   virtual HRESULT Play() = 0;
-  virtual HRESULT PlayPause(INT toggle) = 0;
+  virtual HRESULT PlayPause(INT allowResume) = 0;
   virtual HRESULT Stop() = 0;
   virtual HRESULT GetPlayState(PlayState* state) = 0;
   virtual HRESULT SetCurrentFrame(INT frame, INT flags) = 0;
   virtual HRESULT GetCurrentFrame(INT* frame) = 0;
   virtual HRESULT SelectSingleTrack(INT track) = 0;
   virtual INT GetFirstSelectedTrack() = 0;
+  // fourCC 0: the track's own format.
   virtual HRESULT GetTrackFrame(INT track, INT frame, UINT fourCC, IRovaVideoFrame** out) = 0;
   virtual HRESULT GetComposedFrame(INT frame, UINT fourCC, IRovaVideoFrame** out) = 0;
-  // E_FAIL before the files are open.
   virtual HRESULT GetOutputVideoInfo(IRovaVideoInfo** out) = 0;
   virtual HRESULT GetTotalFrameCount(INT* count) = 0;
-  virtual HRESULT SetLayout(INT layout) = 0;
+  virtual HRESULT SetLayout(INT code) = 0;
   virtual INT GetLayout() = 0;
   virtual HRESULT TrackFromPoint(INT x, INT y, INT* track) = 0;
   virtual HRESULT Set3DMode(INT track, INT mode) = 0;
@@ -143,8 +177,8 @@ struct IRovaTimeLineFilePlayer : IUnknown {
   virtual INT GetAudioTrack() = 0;
   virtual HRESULT GetAudioLevel(INT channel, double* level, double* peak) = 0;
   virtual INT IsFrameAvailable(INT track, INT frame) = 0;
+  // Below 5; used by the next OpenFiles.
   virtual HRESULT SetTrackCount(INT count) = 0;
-  // The host's value of a track; the open flow keeps the track's ID there.
   virtual HRESULT SetTrackTag(INT track, UINT64 value) = 0;
   virtual HRESULT GetTrackTag(INT track, UINT64* value) = 0;
 
@@ -152,3 +186,95 @@ struct IRovaTimeLineFilePlayer : IUnknown {
   ~IRovaTimeLineFilePlayer() = default;
 };
 PLATFORM_INTERFACE_ID(IRovaTimeLineFilePlayer, "19E2E3C1-51CE-4D3D-90B5-1EBC426E4D42");
+
+struct IRovaTimeLineFilePlayer2 : IUnknown {
+  virtual HRESULT GetFileInfoAtFrame(INT track, INT frame, INT* start, INT* end, IRovaFileReader** reader,
+                                     UINT64* userValue) = 0;
+
+ protected:
+  ~IRovaTimeLineFilePlayer2() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaTimeLineFilePlayer2, "27C43C9D-A93F-493B-8E94-54A1BBD9B0E8");
+
+struct IRovaTimeLineFilePlayer3 : IUnknown {
+  // The timeline lasts at least this many 27 MHz ticks.
+  virtual HRESULT SetMinimumDuration(INT64 ticks) = 0;
+
+ protected:
+  ~IRovaTimeLineFilePlayer3() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaTimeLineFilePlayer3, "2DAB3072-20CC-493C-A2AD-8B3BA14CBD66");
+
+// Files played through a section of themselves.
+struct IRovaTimeLineFilePlayer4 : IUnknown {
+  virtual HRESULT AddFileSection64(INT track, INT64 position, INT64 startTicks, INT64 lengthTicks, const wchar_t* path,
+                                   void* userPointer, UINT64 userValue) = 0;
+  virtual HRESULT AddFileSection32(INT track, INT64 position, INT startFrame, INT frameCount, const wchar_t* path,
+                                   void* userPointer, UINT64 userValue) = 0;
+
+ protected:
+  ~IRovaTimeLineFilePlayer4() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaTimeLineFilePlayer4, "31AD302D-F566-40B0-8CD5-3CD17F962163");
+
+// Format codes the readers opened afterwards accept.
+struct IRovaTimeLineFilePlayer5 : IUnknown {
+  virtual HRESULT AddAllowedVideoFormats(const INT* codes, INT count) = 0;
+  virtual HRESULT AddAllowedAudioFormats(const INT* codes, INT count) = 0;
+  virtual HRESULT AddAllowedContainerFormats(const INT* codes, INT count) = 0;
+  virtual HRESULT ClearAllowedVideoFormats() = 0;
+  virtual HRESULT ClearAllowedAudioFormats() = 0;
+  virtual HRESULT ClearAllowedContainerFormats() = 0;
+
+ protected:
+  ~IRovaTimeLineFilePlayer5() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaTimeLineFilePlayer5, "14E5CD61-FF67-4183-82A1-E5119517D940");
+
+struct IRovaPlayerTrackSelection : IUnknown {
+  // S_FALSE when already selected.
+  virtual HRESULT SelectTrack(INT track) = 0;
+  // S_FALSE for the only selected track or one not selected.
+  virtual HRESULT DeselectTrack(INT track) = 0;
+  virtual INT GetSelectedTrackCount() = 0;
+  // The track at position index, position 0 past the end; -1 when none is selected.
+  virtual INT GetSelectedTrack(INT index) = 0;
+
+ protected:
+  ~IRovaPlayerTrackSelection() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaPlayerTrackSelection, "E5C5EC9F-5F9E-4BF6-9964-13BB14769696");
+
+// A file read from a smaller copy of itself.
+struct IRovaTimeLineProxyFilePlayer : IUnknown {
+  virtual HRESULT AddFileWithProxy(INT track, INT64 position, const wchar_t* path, void* userPointer, UINT64 userValue,
+                                   const wchar_t* proxyPath) = 0;
+
+ protected:
+  ~IRovaTimeLineProxyFilePlayer() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaTimeLineProxyFilePlayer, "8612F3F2-965F-437A-9710-70BD03280E2E");
+
+// Per-track preview settings, kept for tracks 0 to 3 and applied when the
+// preview is made.
+struct IRovaPlayerPreviewControl : IUnknown {
+  virtual HRESULT SetTrackAspect(INT track, INT mode) = 0;
+  virtual HRESULT SetTrackDeinterlace(INT track, INT code) = 0;
+  virtual HRESULT SetTrackPauseField(INT track, INT code) = 0;
+
+ protected:
+  ~IRovaPlayerPreviewControl() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaPlayerPreviewControl, "F8D8B6E0-4CB2-40A6-8553-EF2ADD98F8D2");
+
+struct IRovaPlayerPreviewControl2 : IUnknown {
+  virtual HRESULT SetTrackRotation(INT track, INT degrees) = 0;
+  virtual INT GetTrackRotation(INT track) = 0;
+
+ protected:
+  ~IRovaPlayerPreviewControl2() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaPlayerPreviewControl2, "138168BC-80C8-440A-8001-F94184EFC43C");
+
+// The engine's only export; the logger may be null.
+PLATFORM_EXPORT HRESULT CreateRovaTimeLineFilePlayer(IRovaTimeLineFilePlayer** out, IRovaLogger* logger);

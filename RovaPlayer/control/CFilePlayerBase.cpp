@@ -55,6 +55,11 @@ void CFilePlayerBase::SetOutputFrameRate(UINT numerator, UINT denominator) {
   holdFrames_ = numerator ? 1000u * denominator / numerator : 0u;
 }
 
+void CFilePlayerBase::ForgetAudioCursors() {
+  audioCursorStart_ = -1;
+  audioCursorEnd_ = -1;
+}
+
 void CFilePlayerBase::SetNotifyCallback(PlayerNotifyCallback callback, void* context) {
   CAutoLock player(&playerLock_);
   notifyCallback_ = callback;
@@ -317,6 +322,7 @@ HRESULT CFilePlayerBase::Stop() {
   position_ = 0;
   paused_ = 0;
   forceRender_ = 0;
+  ForgetAudioCursors();
   return S_OK;
 }
 
@@ -352,6 +358,7 @@ HRESULT CFilePlayerBase::SetCurrentFrame(INT frame, INT flags) {
       engine_->WaitForAudio(static_cast<INT>(kWaitForAudioMs));
     }
     position_ = INT64{frame} * 16;
+    ForgetAudioCursors();
     if (runs) {
       if (pauseOnSeek && !wasPaused) forceRender_ = 1;
       if (flags & 0x1) silenceNextAudio_ = 1;
@@ -387,6 +394,7 @@ HRESULT CFilePlayerBase::RefreshDisplay(INT rerenderWhenPaused) {
   INT64 frame = 0;
   const HRESULT hr = engine_ ? engine_->GetCurrentFrame(&frame) : E_FAIL;
   if (SUCCEEDED(hr)) position_ = frame * 16;
+  ForgetAudioCursors();
   if (rerenderWhenPaused && paused_) {
     forceRender_ = 1;
     silenceNextAudio_ = 1;

@@ -85,8 +85,19 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   HRESULT StartWatchThreads();
   void StopWatchThreads();
 
+  // The lock of the player's own operations, re-entrant.
+  CCritSec& PlayerLock() { return playerLock_; }
+  // The position jumped: the next sound block starts where it is computed,
+  // not where the last one ended.
+  void ForgetAudioCursors();
+
   // Read and cleared by the derived class's audio rendering.
   std::atomic<INT> silenceNextAudio_{0};
+  // The first and the end sample (exclusive) of the last sound block read,
+  // in the sample numbers of its file; -1 when unknown. Used by the playback
+  // thread only, unset by jumps.
+  std::atomic<INT64> audioCursorStart_{-1};
+  std::atomic<INT64> audioCursorEnd_{-1};
 
  private:
   struct SeekRequest {

@@ -36,7 +36,7 @@ class FakeTimeLinePlayer final : public platform::ComObject<IRovaTimeLineFilePla
   INT currentFrame = 0;
   INT totalFrames = 0;
   INT mode = 0;
-  PlaySpeedCode speed = PlaySpeed_Forward;
+  INT speed = PlaySpeed_Forward;
   INT layout = 0;
   INT firstSelectedTrack = 0;
 
@@ -53,7 +53,7 @@ class FakeTimeLinePlayer final : public platform::ComObject<IRovaTimeLineFilePla
     tracks[static_cast<size_t>(track)].files.push_back(File{0, 0, userValue, {}});
     return S_OK;
   }
-  HRESULT OpenFiles(OpenFileStatusCallback, INT64, RovaPlayerOpenFlags, platform::Event*) override {
+  HRESULT OpenFiles(OpenFileStatusCallback, UINT64, UINT, platform::Event*) override {
     Record("OpenFiles");
     return S_OK;
   }
@@ -84,7 +84,7 @@ class FakeTimeLinePlayer final : public platform::ComObject<IRovaTimeLineFilePla
   HRESULT SetPreviewPosition(INT, INT, INT, INT) override { return Record("SetPreviewPosition"), S_OK; }
   HRESULT GetPreviewWindowRect(RECT*) override { return Record("GetPreviewWindowRect"), E_FAIL; }
   HRESULT SetNotifyCallback(PlayerNotifyCallback, void*) override { return Record("SetNotifyCallback"), S_OK; }
-  HRESULT SetMode(PlayerMode value) override {
+  HRESULT SetMode(INT value) override {
     Record("SetMode");
     mode = value;
     return S_OK;
@@ -94,12 +94,12 @@ class FakeTimeLinePlayer final : public platform::ComObject<IRovaTimeLineFilePla
     if (value) *value = mode;
     return S_OK;
   }
-  HRESULT SetPlaySpeed(PlaySpeedCode code) override {
+  HRESULT SetPlaySpeed(INT code) override {
     Record("SetPlaySpeed");
     speed = code;
     return S_OK;
   }
-  HRESULT GetPlaySpeed(PlaySpeedCode* code) override {
+  HRESULT GetPlaySpeed(INT* code) override {
     Record("GetPlaySpeed");
     if (code) *code = speed;
     return S_OK;

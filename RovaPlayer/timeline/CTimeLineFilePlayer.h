@@ -1,0 +1,205 @@
+#pragma once
+// The timeline player: up to four tracks of movie files on one timeline,
+// opened in one call, shown through one preview and played by the base's
+// clock. The host adds files to tracks, opens them, makes the preview and
+// then drives playback.
+// Threads: the main lock (the base's player lock) guards opening, the
+// preview, the window and mode operations and the frame queries; the
+// additions, counts, selection and stored preview settings take no lock and
+// belong to the host's thread.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RovaPlayer/control/CFilePlayerBase.h"
+#include "RovaPlayer/timeline/ReaderLibrary.h"
+#include "RovaPlayer/timelineaudio/TimelineAudioBlocks.h"
+#include "RovaPlayer/track/CTrackReader.h"
+#include "RovaPreview.h"
+#include "RovaTimeLineFilePlayer.h"
+#include "RovaTool.h"
+
+class CTimeLineFilePlayer final : public CFilePlayerBase,
+                                  public IRovaTimeLineFilePlayer,
+                                  public IRovaTimeLineFilePlayer2,
+                                  public IRovaTimeLineFilePlayer3,
+                                  public IRovaTimeLineFilePlayer4,
+                                  public IRovaTimeLineFilePlayer5,
+                                  public IRovaPlayerTrackSelection,
+                                  public IRovaTimeLineProxyFilePlayer,
+                                  public IRovaPlayerPreviewControl,
+                                  public IRovaPlayerPreviewControl2 {
+ public:
+  static constexpr INT kTrackSlots = 4;
+  // Key of a file reader's user data that holds the host's value.
+  static constexpr INT kUserValueKey = 1000;
+  // Key of a frame's user data: 1 when decoded for the position.
+  static constexpr INT kDecodedKey = 1001;
+
+  explicit CTimeLineFilePlayer(IRovaLogger* logger);
+  ~CTimeLineFilePlayer() override;
+
+  HRESULT QueryInterface(REFIID iid, void** out) override { return CFilePlayerBase::QueryInterface(iid, out); }
+  ULONG AddRef() override { return CFilePlayerBase::AddRef(); }
+  ULONG Release() override { return CFilePlayerBase::Release(); }
+
+  HRESULT Initialize() override;
+  HRESULT Uninitialize() override;
+
+  // IRovaTimeLineFilePlayer
+  HRESULT AddFile(INT track, INT64 position, const wchar_t* path, void* userPointer, UINT64 userValue) override;
+  HRESULT OpenFiles(OpenFileStatusCallback callback, UINT64 context, UINT flags, platform::Event* cancel) override;
+  HRESULT CreatePreview() override;
+  HRESULT Close() override;
+  HRESULT GetTrackCount(INT* count) override;
+  HRESULT GetFileCount(INT track, INT* count) override;
+  HRESULT GetFileInfo(INT track, INT file, INT* start, INT* end, IRovaFileReader** reader, UINT64* userValue) override;
+  HRESULT SetParentWindow(HWND parent) override;
+  HRESULT SetPreviewPosition(INT x, INT y, INT width, INT height) override;
+  HRESULT GetPreviewWindowRect(RECT* rect) override;
+  HRESULT SetNotifyCallback(PlayerNotifyCallback callback, void* context) override;
+  HRESULT SetMode(INT mode) override;
+  HRESULT GetMode(INT* mode) override;
+  HRESULT SetPlaySpeed(INT code) override;
+  HRESULT GetPlaySpeed(INT* code) override;
+  HRESULT Play() override;
+  HRESULT PlayPause(INT allowResume) override;
+  HRESULT Stop() override;
+  HRESULT GetPlayState(PlayState* state) override;
+  HRESULT SetCurrentFrame(INT frame, INT flags) override;
+  HRESULT GetCurrentFrame(INT* frame) override;
+  HRESULT SelectSingleTrack(INT track) override;
+  INT GetFirstSelectedTrack() override;
+  HRESULT GetTrackFrame(INT track, INT frame, UINT fourCC, IRovaVideoFrame** out) override;
+  HRESULT GetComposedFrame(INT frame, UINT fourCC, IRovaVideoFrame** out) override;
+  HRESULT GetOutputVideoInfo(IRovaVideoInfo** out) override;
+  HRESULT GetTotalFrameCount(INT* count) override;
+  HRESULT SetLayout(INT code) override;
+  INT GetLayout() override;
+  HRESULT TrackFromPoint(INT x, INT y, INT* track) override;
+  HRESULT Set3DMode(INT track, INT mode) override;
+  INT Get3DMode(INT track) override;
+  HRESULT SetAudioTrack(INT track) override;
+  INT GetAudioTrack() override;
+  HRESULT GetAudioLevel(INT channel, double* level, double* peak) override;
+  INT IsFrameAvailable(INT track, INT frame) override;
+  HRESULT SetTrackCount(INT count) override;
+  HRESULT SetTrackTag(INT track, UINT64 value) override;
+  HRESULT GetTrackTag(INT track, UINT64* value) override;
+
+  // IRovaTimeLineFilePlayer2 to 5
+  HRESULT GetFileInfoAtFrame(INT track, INT frame, INT* start, INT* end, IRovaFileReader** reader,
+                             UINT64* userValue) override;
+  HRESULT SetMinimumDuration(INT64 ticks) override;
+  HRESULT AddFileSection64(INT track, INT64 position, INT64 startTicks, INT64 lengthTicks, const wchar_t* path,
+                           void* userPointer, UINT64 userValue) override;
+  HRESULT AddFileSection32(INT track, INT64 position, INT startFrame, INT frameCount, const wchar_t* path,
+                           void* userPointer, UINT64 userValue) override;
+  HRESULT AddAllowedVideoFormats(const INT* codes, INT count) override;
+  HRESULT AddAllowedAudioFormats(const INT* codes, INT count) override;
+  HRESULT AddAllowedContainerFormats(const INT* codes, INT count) override;
+  HRESULT ClearAllowedVideoFormats() override;
+  HRESULT ClearAllowedAudioFormats() override;
+  HRESULT ClearAllowedContainerFormats() override;
+
+  // IRovaPlayerTrackSelection
+  HRESULT SelectTrack(INT track) override;
+  HRESULT DeselectTrack(INT track) override;
+  INT GetSelectedTrackCount() override;
+  INT GetSelectedTrack(INT index) override;
+
+  // IRovaTimeLineProxyFilePlayer
+  HRESULT AddFileWithProxy(INT track, INT64 position, const wchar_t* path, void* userPointer, UINT64 userValue,
+                           const wchar_t* proxyPath) override;
+
+  // IRovaPlayerPreviewControl, IRovaPlayerPreviewControl2
+  HRESULT SetTrackAspect(INT track, INT mode) override;
+  HRESULT SetTrackDeinterlace(INT track, INT code) override;
+  HRESULT SetTrackPauseField(INT track, INT code) override;
+  HRESULT SetTrackRotation(INT track, INT degrees) override;
+  INT GetTrackRotation(INT track) override;
+
+ protected:
+  void* FindInterface(REFIID iid) override;
+  HRESULT GetTotalFrames(INT* total) override;
+  HRESULT RenderAt(INT64 position, IRovaVideoFrameTuple* tuple, INT step) override;
+  HRESULT RenderAudioAt(INT64 position, IRovaAudioFrame* audio, INT step) override;
+
+ private:
+  struct AddedFile {
+    static std::shared_ptr<AddedFile> Make(INT64 position, const wchar_t* path, void* userPointer, UINT64 userValue) {
+      auto file = std::make_shared<AddedFile>();
+      file->position = position;
+      file->path = path;
+      file->userPointer = userPointer;
+      file->userValue = userValue;
+      return file;
+    }
+    INT64 position;
+    std::wstring path;
+    void* userPointer;
+    UINT64 userValue;
+    platform::ComPtr<IRovaFileReader> reader;
+    std::wstring proxyPath;
+    std::optional<std::pair<INT64, INT64>> timeSection;
+    std::optional<std::pair<INT, INT>> frameSection;
+  };
+  struct TrackSlot {
+    platform::ComPtr<ID3D11Device> device;
+    std::vector<std::shared_ptr<AddedFile>> files;
+  };
+  struct BuiltTrack {
+    std::shared_ptr<CTrackReader> reader;
+    UINT64 tag = 0;
+  };
+  struct Status;
+
+  bool IsBuiltTrack(INT track) const { return track >= 0 && track < static_cast<INT>(tracks_.size()); }
+  HRESULT AddAddedFile(INT track, std::shared_ptr<AddedFile> file);
+  HRESULT DescribeFile(INT track, INT file, INT* start, INT* end, IRovaFileReader** reader, UINT64* userValue);
+  UINT DecodeFlags() const { return (CFilePlayerBase::GetMode() & PlayerMode_DecodeFlag) ? 2u : 0u; }
+  UINT TrackReaderFlags(INT track) const;
+  template <typename Control>
+  platform::ComPtr<Control> PreviewControl();
+
+  // Opening, in the order OpenFiles runs them.
+  HRESULT ParseFiles(OpenFileStatusCallback callback, UINT64 context, platform::Event* cancel, bool* highBitDepth);
+  HRESULT FinishParsedFile(AddedFile& file, bool* highBitDepth);
+  HRESULT OpenDummy();
+  HRESULT CreateD3D11Device(ID3D11Device** out);
+  HRESULT BuildOutputFormat();
+  HRESULT BuildTracks(OpenFileStatusCallback callback, UINT64 context);
+  bool MatchFrameRate(AddedFile& file);
+  void DropTracks();
+
+  IRovaLogger* const logger_;
+  const CRovaLog log_;
+  ReaderFactories factories_;
+  std::array<TrackSlot, kTrackSlots> slots_;
+  std::vector<BuiltTrack> tracks_;
+  UINT openFlags_ = 0;
+  HWND parent_ = 0;
+  RECT previewRect_{-1, -1, -1, -1};
+  bool preferHighestRate_ = true;
+  UINT outputFourCC_ = 0;
+  platform::ComPtr<IRovaVideoInfo> outputFormat_;
+  std::atomic<INT> layout_{0};
+  std::atomic<INT> audioTrack_{0};
+  INT minimumTrackCount_ = 0;
+  std::atomic<INT64> minimumDuration_{0};
+  std::vector<INT> selection_;
+  std::array<INT, kTrackSlots> aspect_{0, 0, 0, 0};
+  std::array<INT, kTrackSlots> deinterlace_{10, 10, 10, 10};
+  std::array<INT, kTrackSlots> pauseField_{2, 2, 2, 2};
+  std::vector<UINT> allowedVideo_;
+  std::vector<UINT> allowedAudio_;
+  std::vector<UINT> allowedContainer_;
+  platform::ComPtr<IRovaVideoFrameFiller> filler_;
+  platform::ComPtr<IRovaPreview> preview_;
+  platform::ComPtr<IRovaPlaybackEngine> engine_;
+  platform::ComPtr<IRovaThreadPool> workers_;
+  std::unique_ptr<TimelineAudioBlocks> audioBlocks_;
+};

@@ -1,0 +1,116 @@
+// Pictures of the timeline: one track's picture for the host, and the
+// pictures of every track for the playback engine, decoded in parallel on
+// the worker pool (one worker per track).
+
+#include <memory>
+
+#include "RovaPlayer/timeline/CTimeLineFilePlayer.h"
+
+namespace {
+
+constexpr INT kLayoutSingle = 32;
+
+void MarkDecoded(IRovaVideoFrame* frame, UINT64 decoded) {
+  platform::ComPtr<IRovaUserData> data;
+  if (frame && SUCCEEDED(frame->GetUserData(data.ReleaseAndGetAddressOf())) && data)
+    data->SetValue(CTimeLineFilePlayer::kDecodedKey, decoded);
+}
+
+// One track's share of a position, owned by the caller and its task alike.
+// The caller waits for every task of its call before it returns, so no
+// answer outlives the request it was made for: a seek that follows finds no
+// decode of the earlier position still running.
+struct ParallelDecode {
+  CTrackReader* reader;
+  platform::ComPtr<IRovaVideoFrame> frame;
+  INT64 position;
+  INT step;
+  UINT decodeFlags;
+  UINT fourCC;
+  platform::Event done{platform::Event::ResetMode::Manual};
+};
+
+DWORD RunParallelDecode(void* context) {
+  auto* owner = static_cast<std::shared_ptr<ParallelDecode>*>(context);
+  std::shared_ptr<ParallelDecode> held = *owner;
+  delete owner;
+  if (held->frame) {
+    held->reader->ReadFrame(held->position, held->fourCC, held->frame.Get(), held->step, held->decodeFlags);
+    MarkDecoded(held->frame.Get(), 1);
+  }
+  held->done.Set();
+  return 0;
+}
+
+}  // namespace
+
+HRESULT CTimeLineFilePlayer::RenderAt(INT64 position, IRovaVideoFrameTuple* tuple, INT step) {
+  if (!tuple) return E_POINTER;
+  const INT layout = layout_;
+  const INT trackCount = static_cast<INT>(tracks_.size());
+  if (layout >= kLayoutSingle && layout < kLayoutSingle + kTrackSlots) {
+    const INT shown = layout - kLayoutSingle;
+    for (INT track = 0; track < trackCount; ++track) {
+      platform::ComPtr<IRovaVideoFrame> frame;
+      tuple->GetAt(track, frame.ReleaseAndGetAddressOf());
+      if (!frame) continue;
+      if (track == shown) {
+        tracks_[static_cast<size_t>(track)].reader->ReadFrame(position, outputFourCC_, frame.Get(), step,
+                                                              DecodeFlags());
+        MarkDecoded(frame.Get(), 1);
+      } else {
+        MarkDecoded(frame.Get(), 0);
+      }
+    }
+    return shown < trackCount ? S_OK : S_FALSE;
+  }
+  if (!workers_) return E_FAIL;
+  std::vector<std::shared_ptr<ParallelDecode>> tasks;
+  std::vector<platform::Event*> events;
+  for (INT track = 0; track < trackCount; ++track) {
+    auto task = std::make_shared<ParallelDecode>();
+    task->reader = tracks_[static_cast<size_t>(track)].reader.get();
+    tuple->GetAt(track, task->frame.ReleaseAndGetAddressOf());
+    task->position = position;
+    task->step = step;
+    task->decodeFlags = DecodeFlags();
+    task->fourCC = outputFourCC_;
+    auto* handed = new std::shared_ptr<ParallelDecode>(task);
+    if (FAILED(workers_->Submit(&RunParallelDecode, handed))) {
+      delete handed;
+      task->done.Set();
+    }
+    events.push_back(&task->done);
+    tasks.push_back(std::move(task));
+  }
+  if (!events.empty()) platform::WaitForMultipleEvents(events, true, INFINITE);
+  return S_OK;
+}
+
+HRESULT CTimeLineFilePlayer::GetTrackFrame(INT track, INT frame, UINT fourCC, IRovaVideoFrame** out) {
+  if (!out) return E_POINTER;
+  CAutoLock lock(&PlayerLock());
+  if (!IsBuiltTrack(track)) return E_INVALIDARG;
+  CTrackReader& reader = *tracks_[static_cast<size_t>(track)].reader;
+  if (!reader.TrackFormat()) return E_FAIL;
+  platform::ComPtr<IRovaVideoInfo> format;
+  HRESULT hr = reader.TrackFormat()->Clone(format.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr) && fourCC != 0) hr = format->SetFourCC(fourCC);
+  platform::ComPtr<IRovaVideoFrame> picture;
+  if (SUCCEEDED(hr)) hr = CreateRovaSystemMemoryVideoFrame(picture.ReleaseAndGetAddressOf(), format.Get(), logger_);
+  if (FAILED(hr)) return hr;
+  hr = reader.ReadFrame(INT64{frame} * 16, format->GetFourCC(), picture.Get(), 16, DecodeFlags());
+  *out = picture.Get();
+  (*out)->AddRef();
+  return hr;
+}
+
+HRESULT CTimeLineFilePlayer::GetComposedFrame(INT /*frame*/, UINT /*fourCC*/, IRovaVideoFrame** out) {
+  if (!out) return E_POINTER;
+  CAutoLock lock(&PlayerLock());
+  if (tracks_.empty()) return E_INVALIDARG;
+  // The track rectangles and each track's 3D mode and rotation come from
+  // the preview.
+  if (!preview_) return E_FAIL;
+  return E_NOTIMPL;
+}

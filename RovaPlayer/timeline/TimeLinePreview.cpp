@@ -1,0 +1,201 @@
+// The preview of the timeline player: its creation with the playback
+// engine, the window operations, the layout and the per-track settings.
+
+#include "RovaPlayer/timeline/CTimeLineFilePlayer.h"
+
+namespace {
+
+constexpr INT kQueueDepth = 64;
+
+}  // namespace
+
+template <typename Control>
+platform::ComPtr<Control> CTimeLineFilePlayer::PreviewControl() {
+  platform::ComPtr<Control> control;
+  if (preview_)
+    preview_->QueryInterface(platform::IidOf<Control>(), reinterpret_cast<void**>(control.ReleaseAndGetAddressOf()));
+  return control;
+}
+
+HRESULT CTimeLineFilePlayer::CreatePreview() {
+  CAutoLock lock(&PlayerLock());
+  if (!outputFormat_) return E_FAIL;
+  if (preview_) return S_FALSE;
+  INT previewFlags = 0;
+  if (openFlags_ & RovaPlayerOpen_PresentInStep) previewFlags |= 0x1;
+  if (openFlags_ & RovaPlayerOpen_ForceP010) previewFlags |= 0x4;
+  platform::ComPtr<IRovaPreview> preview;
+  HRESULT hr = CreateRovaPreview(preview.ReleaseAndGetAddressOf(), previewFlags, logger_);
+  if (FAILED(hr)) return hr;
+  preview_ = preview;
+  if (auto aspect = PreviewControl<IRovaPreviewAspectControl>())
+    for (INT track = 0; track < kTrackSlots; ++track) aspect->Set(track, aspect_[static_cast<size_t>(track)]);
+  if (auto field = PreviewControl<IRovaPreviewFieldControl>()) {
+    for (INT track = 0; track < kTrackSlots; ++track) field->SetA(track, deinterlace_[static_cast<size_t>(track)]);
+    for (INT track = 0; track < kTrackSlots; ++track) field->SetB(track, pauseField_[static_cast<size_t>(track)]);
+  }
+
+  const INT trackCount = static_cast<INT>(tracks_.size());
+  hr = CreateRovaThreadPool(workers_.ReleaseAndGetAddressOf(), trackCount, logger_);
+  if (SUCCEEDED(hr)) {
+    audioBlocks_ = std::make_unique<TimelineAudioBlocks>(logger_);
+    hr = audioBlocks_->Initialize();
+  }
+
+  std::vector<platform::ComPtr<IRovaVideoInfo>> formats;
+  std::vector<RovaPreviewTrackParam> params;
+  for (size_t track = 0; SUCCEEDED(hr) && track < tracks_.size(); ++track) {
+    platform::ComPtr<IRovaVideoInfo> format;
+    if (IRovaVideoInfo* own = tracks_[track].reader->TrackFormat()) hr = own->Clone(format.ReleaseAndGetAddressOf());
+    formats.push_back(format);
+    params.push_back(RovaPreviewTrackParam{format.Get(), slots_[track].device.Get()});
+  }
+  if (SUCCEEDED(hr)) hr = CreatePlaybackEngine(engine_.ReleaseAndGetAddressOf(), preview_.Get(), params, logger_);
+  if (SUCCEEDED(hr)) hr = engine_->SetQueueDepth(kQueueDepth);
+  if (SUCCEEDED(hr)) hr = engine_->Start();
+  if (SUCCEEDED(hr)) {
+    SetEngine(engine_.Get());
+    UINT64 rate = outputFormat_->GetFrameRate();
+    SetOutputFrameRate(static_cast<UINT>(RovaPairFirst(rate)), static_cast<UINT>(RovaPairSecond(rate)));
+    if (parent_) preview_->SetParentWindow(parent_);
+    // A watch thread that cannot start leaves nothing running behind it.
+    hr = StartWatchThreads();
+  }
+  if (FAILED(hr)) Close();
+  return hr;
+}
+
+HRESULT CTimeLineFilePlayer::Close() {
+  // The watch threads take the main lock to notify: they end before it is
+  // taken here.
+  StopWatchThreads();
+  CAutoLock lock(&PlayerLock());
+  CFilePlayerBase::Stop();
+  SetEngine(nullptr);
+  if (engine_) engine_->Stop();
+  // The preview lets go of the engine, its frame source, when its windows
+  // go: the engine must not end there, under the preview's lock, as the
+  // engine takes its own lock before the preview's.
+  if (preview_) preview_->DestroyWindows();
+  engine_ = nullptr;
+  preview_ = nullptr;
+  workers_ = nullptr;
+  DropTracks();
+  minimumTrackCount_ = 0;
+  selection_.clear();
+  audioBlocks_.reset();
+  return S_OK;
+}
+
+void CTimeLineFilePlayer::DropTracks() {
+  for (auto& slot : slots_) {
+    slot.files.clear();
+    slot.device = nullptr;
+  }
+  tracks_.clear();
+}
+
+HRESULT CTimeLineFilePlayer::SetParentWindow(HWND parent) {
+  CAutoLock lock(&PlayerLock());
+  parent_ = parent;
+  if (preview_) preview_->SetParentWindow(parent);
+  return S_OK;
+}
+
+HRESULT CTimeLineFilePlayer::SetPreviewPosition(INT x, INT y, INT width, INT height) {
+  CAutoLock lock(&PlayerLock());
+  if (!preview_) return E_INVALIDARG;
+  previewRect_ = RECT{x, y, x + width, y + height};
+  return preview_->SetWindowPosition(x, y, width, height, 1);
+}
+
+HRESULT CTimeLineFilePlayer::GetPreviewWindowRect(RECT* rect) {
+  CAutoLock lock(&PlayerLock());
+  if (!preview_) return E_FAIL;
+  return preview_->GetWindowRect(rect);
+}
+
+HRESULT CTimeLineFilePlayer::TrackFromPoint(INT x, INT y, INT* track) {
+  if (!preview_) return E_FAIL;
+  return preview_->TrackFromPoint(x, y, track);
+}
+
+HRESULT CTimeLineFilePlayer::SetLayout(INT code) {
+  CAutoLock lock(&PlayerLock());
+  const INT trackCount = static_cast<INT>(tracks_.size());
+  if (code != ROVA_PREVIEW_LAYOUT_EQUAL_SPLIT) {
+    const INT group = code & ~0xF;
+    const bool known = (group == 0 || group == 16 || group == 32) && (code & 0xF) < 4;
+    if (!known)
+      code = 0;
+    else if ((code & 0xF) >= trackCount)
+      code = group;
+  }
+  layout_ = code;
+  RefreshDisplay(1);
+  if (preview_) preview_->SetLayout(code);
+  return S_OK;
+}
+
+INT CTimeLineFilePlayer::GetLayout() { return layout_; }
+
+HRESULT CTimeLineFilePlayer::Set3DMode(INT track, INT mode) {
+  CAutoLock lock(&PlayerLock());
+  if (!preview_ || !IsBuiltTrack(track)) return E_INVALIDARG;
+  auto control = PreviewControl<IRovaPreview3DControl>();
+  if (!control) return E_NOINTERFACE;
+  const HRESULT hr = control->Set(track, mode);
+  if (FAILED(hr)) return hr;
+  tracks_[static_cast<size_t>(track)].reader->ReleaseCachedFrame();
+  RefreshDisplay(1);
+  return S_OK;
+}
+
+INT CTimeLineFilePlayer::Get3DMode(INT track) {
+  auto control = PreviewControl<IRovaPreview3DControl>();
+  if (!control || !IsBuiltTrack(track)) return -1;
+  return control->Get(track);
+}
+
+HRESULT CTimeLineFilePlayer::SetTrackRotation(INT track, INT degrees) {
+  CAutoLock lock(&PlayerLock());
+  if (!preview_ || !IsBuiltTrack(track)) return E_INVALIDARG;
+  auto control = PreviewControl<IRovaPreviewRotationControl>();
+  if (!control) return E_NOINTERFACE;
+  const HRESULT hr = control->Set(track, degrees);
+  if (FAILED(hr)) return hr;
+  tracks_[static_cast<size_t>(track)].reader->ReleaseCachedFrame();
+  RefreshDisplay(1);
+  return S_OK;
+}
+
+INT CTimeLineFilePlayer::GetTrackRotation(INT track) {
+  auto control = PreviewControl<IRovaPreviewRotationControl>();
+  if (!control || !IsBuiltTrack(track)) return 0;
+  return control->Get(track);
+}
+
+HRESULT CTimeLineFilePlayer::SetTrackAspect(INT track, INT mode) {
+  if (track < 0 || track >= kTrackSlots) return E_INVALIDARG;
+  aspect_[static_cast<size_t>(track)] = mode;
+  if (auto control = PreviewControl<IRovaPreviewAspectControl>()) {
+    control->Set(track, mode);
+    preview_->SetWindowPosition(previewRect_.left, previewRect_.top, previewRect_.right - previewRect_.left,
+                                previewRect_.bottom - previewRect_.top, 1);
+  }
+  return S_OK;
+}
+
+HRESULT CTimeLineFilePlayer::SetTrackDeinterlace(INT track, INT code) {
+  if (track < 0 || track >= kTrackSlots) return E_INVALIDARG;
+  deinterlace_[static_cast<size_t>(track)] = code;
+  if (auto control = PreviewControl<IRovaPreviewFieldControl>()) control->SetA(track, code);
+  return S_OK;
+}
+
+HRESULT CTimeLineFilePlayer::SetTrackPauseField(INT track, INT code) {
+  if (track < 0 || track >= kTrackSlots) return E_INVALIDARG;
+  pauseField_[static_cast<size_t>(track)] = code;
+  if (auto control = PreviewControl<IRovaPreviewFieldControl>()) control->SetB(track, code);
+  return S_OK;
+}

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RovaTimeLineFilePlayer.h"
+#include "platform/com/ComPtr.h"
+#include "platform/text/Utf.h"
+#include "platform/win/Module.h"
+#include "support/RunProgram.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using platform::ComPtr;
+using namespace std::chrono_literals;
+
+class TimeLinePlayerPreviewTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new TemporaryFolder;
+    clip_ = folder_->File("clip.mp4").string();
+    ASSERT_EQ(RunProgram({"ffmpeg",
+                          "-nostdin",
+                          "-v",
+                          "error",
+                          "-y",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "testsrc2=size=64x48:rate=30",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "sine=sample_rate=48000",
+                          "-frames:v",
+                          "90",
+                          "-c:v",
+                          "mpeg4",
+                          "-q:v",
+                          "2",
+                          "-c:a",
+                          "aac",
+                          "-shortest",
+                          clip_})
+                  .exitCode,
+              0);
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+
+  void SetUp() override {
+    environment_.Set("VYRA_AUDIO_OUTPUT", "silent");
+    ASSERT_EQ(library_.Load(L"RovaPlayer.dll"), S_OK);
+    create_ = library_.Export<decltype(&CreateRovaTimeLineFilePlayer)>("CreateRovaTimeLineFilePlayer");
+    ASSERT_TRUE(create_);
+  }
+
+  // A player with the clip on tracks 0 and 1, opened.
+  ComPtr<IRovaTimeLineFilePlayer> Opened() {
+    ComPtr<IRovaTimeLineFilePlayer> player;
+    EXPECT_EQ(create_(player.ReleaseAndGetAddressOf(), nullptr), S_OK);
+    for (const INT track : {0, 1})
+      EXPECT_EQ(player->AddFile(track, 0, platform::Utf8ToWide(clip_).c_str(), nullptr, 0), S_OK);
+    EXPECT_EQ(player->OpenFiles(nullptr, 0, 0, nullptr), S_OK);
+    return player;
+  }
+
+  static INT Frame(IRovaTimeLineFilePlayer* player) {
+    INT frame = -1;
+    EXPECT_EQ(player->GetCurrentFrame(&frame), S_OK);
+    return frame;
+  }
+
+ private:
+  static TemporaryFolder* folder_;
+  static std::string clip_;
+  ScopedEnvironment environment_;
+  platform::Module library_;
+  decltype(&CreateRovaTimeLineFilePlayer) create_ = nullptr;
+};
+
+TemporaryFolder* TimeLinePlayerPreviewTest::folder_ = nullptr;
+std::string TimeLinePlayerPreviewTest::clip_;
+
+TEST_F(TimeLinePlayerPreviewTest, ThePreviewPlaysSeeksAndCloses) {
+  ComPtr<IRovaTimeLineFilePlayer> player = Opened();
+  ASSERT_EQ(player->CreatePreview(), S_OK);
+  RECT rect{};
+  EXPECT_EQ(player->GetPreviewWindowRect(&rect), S_OK);
+  ASSERT_EQ(player->SetLayout(18), S_OK);
+  EXPECT_EQ(player->GetLayout(), 16);
+  PlayState state = PlayState_Playing;
+  ASSERT_EQ(player->GetPlayState(&state), S_OK);
+  EXPECT_EQ(state, PlayState_Stopped);
+
+  ASSERT_EQ(player->Play(), S_OK);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (Frame(player.Get()) < 10 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  EXPECT_GE(Frame(player.Get()), 10);
+  ASSERT_EQ(player->GetPlayState(&state), S_OK);
+  EXPECT_EQ(state, PlayState_Playing);
+
+  // A seek back while playing goes on from the frame asked for.
+  ASSERT_EQ(player->SetCurrentFrame(2, 0), S_OK);
+  const auto seekDeadline = std::chrono::steady_clock::now() + 5s;
+  while (Frame(player.Get()) >= 10 && std::chrono::steady_clock::now() < seekDeadline) std::this_thread::sleep_for(1ms);
+  EXPECT_LT(Frame(player.Get()), 10);
+
+  EXPECT_EQ(player->Close(), S_OK);
+  INT count = -1;
+  ASSERT_EQ(player->GetTrackCount(&count), S_OK);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(player->GetPlayState(&state), S_OK);
+  EXPECT_EQ(state, PlayState_Stopped);
+  EXPECT_EQ(player->GetPreviewWindowRect(&rect), E_FAIL);
+}
+
+// The preview made and closed while the engine's threads run, at random
+// points of play: nothing hangs, leaks or stays running.
+TEST_F(TimeLinePlayerPreviewTest, PreviewAndCloseRaceThePlayingThreads) {
+  std::mt19937 random(73);
+  for (int run = 0; run < 20; ++run) {
+    ComPtr<IRovaTimeLineFilePlayer> player = Opened();
+    ASSERT_EQ(player->CreatePreview(), S_OK) << run;
+    if (run % 2) {
+      ASSERT_EQ(player->Play(), S_OK);
+    }
+    std::thread seeker([&] {
+      for (INT frame = 0; frame < 60; frame += 7) player->SetCurrentFrame(frame, 0);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 50)(random)));
+    EXPECT_EQ(player->Close(), S_OK);
+    seeker.join();
+  }
+}
+
+}  // namespace
