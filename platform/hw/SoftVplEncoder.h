@@ -53,6 +53,8 @@ class SoftVplEncoder {
   };
 
   mfxStatus CopySurface(const mfxFrameSurface1& surface, AVFrame& frame) const;
+  mfxStatus CopyP010(const mfxU8* luma, const mfxU8* chroma, std::size_t pitch, AVFrame& frame) const;
+  mfxStatus CopyY210(const mfxU8* packed, std::size_t pitch, AVFrame& frame) const;
   mfxStatus Collect();
   mfxU64 TimeOf(std::int64_t index) const;
   mfxU16 FrameTypeOf(const AVPacket& packet) const;
