@@ -8,6 +8,7 @@
 #include "TeskEncEngine/qsv/CQSVM2vEncoder.h"
 #include "TeskEncEngine/qsv/CQSVMJpegEncoder.h"
 #include "TeskEncEngine/qsv/CQSVVp9Encoder.h"
+#include "TeskEncEngine/vp9/CVpxEncoder.h"
 #include "TeskEncodeParam.h"
 #include "common/TeskLog.h"
 
@@ -29,6 +30,10 @@ HRESULT CreateQsvVp9(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInf
   return CQSVVp9Encoder::CreateInstance(out, logger, format, static_cast<TeskVp9EncodeParam*>(record));
 }
 
+HRESULT CreateVpx(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format, void* record) {
+  return CVpxEncoder::CreateInstance(out, logger, format, static_cast<TeskVp9EncodeParam*>(record));
+}
+
 HRESULT CreateQsvM2v(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format, void* record) {
   return CQSVM2vEncoder::CreateInstance(out, logger, format, static_cast<TeskM2vEncodeParam*>(record));
 }
@@ -46,7 +51,7 @@ constexpr VideoBackEndRow kRows[] = {
     {VideoRecordKind::Hevc, 3, L"CVCEHevcEncoder", nullptr},
     {VideoRecordKind::Av1, 1, L"CQSVAv1Encoder", &CreateQsvAv1},
     {VideoRecordKind::Av1, 2, L"CNvEncAv1Encoder", nullptr},
-    {VideoRecordKind::Vp9, 0, L"CVpxEncoder", nullptr},
+    {VideoRecordKind::Vp9, 0, L"CVpxEncoder", &CreateVpx},
     {VideoRecordKind::Vp9, kAnyOtherDevice, L"CQSVVp9Encoder", &CreateQsvVp9},
     {VideoRecordKind::M2v, kAnyOtherDevice, L"CQSVM2vEncoder", &CreateQsvM2v},
     {VideoRecordKind::MJpeg, kAnyOtherDevice, L"CQSVMJpegEncoder", &CreateQsvMJpeg},
