@@ -16,8 +16,10 @@
 #include "TeskEncEngine/qsv/CQSVMJpegEncoder.h"
 #include "TeskEncEngine/qsv/CQSVVp9Encoder.h"
 #include "TeskEncEngine/qsv/QsvParameterRules.h"
+#include "platform/hw/EmulatedGpu.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -288,6 +290,39 @@ TEST(QsvCodecEncoders, Hevc1080IsCodedIn1088RowsWithAConformanceWindow) {
                  4);
 }
 
+TEST(QsvCodecEncoders, HevcOnTheEmulatedHardwareKeepsBt2020AndFallsBackToMain10Without422) {
+  ScopedEnvironment environment;
+  environment.Set("VYRA_TEST_EMULATED_GPU", "1");
+  platform::hw::EmulatedVplSettings caps;
+  caps.encode422TenBit = false;
+  platform::hw::SetEmulatedVplSettings(caps);
+  TeskHevcEncodeParam settings = As<TeskHevcEncodeParam>(WithColour(9, 1, 9));
+  settings.EncodeDevice = 1;
+  settings.Profile = 14;
+  settings.BitDepth = 8;
+  const auto logger = RecordingTeskLogger::Create();
+  EncodeAndCheck({"HEVC on the emulated hardware",
+                  320,
+                  240,
+                  2,
+                  kFourThree,
+                  [&](ITeskVideoEncoder** out, ITeskLogger*, IRovaVideoInfo* format) {
+                    return CQSVHevcEncoder::CreateInstance(out, logger.Get(), format, &settings);
+                  },
+                  ".hevc",
+                  nullptr,
+                  {"profile=Main 10", "pix_fmt=yuv420p10le", "color_primaries=bt2020"}},
+                 10);
+  platform::hw::SetEmulatedVplSettings({});
+  EXPECT_EQ(settings.UsedEncodeDevice, 1);
+  EXPECT_EQ(settings.Profile, 6);
+  EXPECT_EQ(settings.BitDepth, 10);
+  EXPECT_TRUE(
+      logger->Contains(Level::Error, L"Change the bit depth to 10bit because Main 10 is selected for the profile"));
+  EXPECT_TRUE(logger->Contains(Level::Error, L"Change the profile to Main 10 because Main 4:2:2 10 is not supported"));
+  EXPECT_FALSE(logger->Contains(Level::Warn, L"color description param is invalid"));
+}
+
 TEST(QsvCodecEncoders, CorrectionsAndDefaultsAreWrittenBackIntoTheRecord) {
   const auto format = MakeFormat(VideoFourCC_NV12, 320, 240);
   ComPtr<ITeskVideoEncoder> encoder;
@@ -381,6 +416,72 @@ TEST(QsvCodecEncoders, ReducedAspectRatioHoldsForLargePicturesAndEmptySizes) {
     EXPECT_EQ(w, c.ratioW) << c.width << "x" << c.height;
     EXPECT_EQ(h, c.ratioH) << c.width << "x" << c.height;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QsvCodecEncoders, RateControlFieldsFollowTheModeAndTheCodecsDefaults) {
+  struct Case {
+    const char* name;
+    QsvRateSettings settings;
+    mfxU16 cropH;
+    mfxU16 method, multiplier, target, maximum, buffer, delay;
+  } const cases[] = {
+      {"AV1 CBR without a bitrate at 1080",
+       {0, 0, 0, 0, 1500, 6000},
+       1080,
+       MFX_RATECONTROL_CBR,
+       1,
+       6000,
+       6000,
+       750,
+       375},
+      {"VBR with a maximum below the target",
+       {1, 4000000, 3000000, 0, 1500, 6000},
+       576,
+       MFX_RATECONTROL_VBR,
+       1,
+       4000,
+       8000,
+       1000,
+       500},
+      {"an unknown mode is VBR from the bitrate",
+       {3, 4000000, 0, 25, 1500, 6000},
+       576,
+       MFX_RATECONTROL_VBR,
+       1,
+       4000,
+       8000,
+       1000,
+       500},
+      {"a target past 16 bits",
+       {0, 100000000, 0, 0, 1500, 6000},
+       1080,
+       MFX_RATECONTROL_CBR,
+       2,
+       50000,
+       50000,
+       6250,
+       3125},
+  };
+  for (const Case& c : cases) {
+    mfxInfoMFX mfx{};
+    mfx.FrameInfo.CropH = c.cropH;
+    SetQsvRateControl(mfx, c.settings);
+    EXPECT_EQ(mfx.RateControlMethod, c.method) << c.name;
+    EXPECT_EQ(mfx.BRCParamMultiplier, c.multiplier) << c.name;
+    EXPECT_EQ(mfx.TargetKbps, c.target) << c.name;
+    EXPECT_EQ(mfx.MaxKbps, c.maximum) << c.name;
+    EXPECT_EQ(mfx.BufferSizeInKB, c.buffer) << c.name;
+    EXPECT_EQ(mfx.InitialDelayInKB, c.delay) << c.name;
+  }
+  mfxInfoMFX constantQp{};
+  SetQsvRateControl(constantQp, {2, 4000000, 0, 27, 1500, 6000});
+  EXPECT_EQ(constantQp.RateControlMethod, MFX_RATECONTROL_CQP);
+  EXPECT_EQ(constantQp.QPI, 27);
+  EXPECT_EQ(constantQp.QPB, 27);
 }
 
 }  // namespace
