@@ -16,7 +16,8 @@ class CQSVMJpegEncoder final : public CQSVCodecEncoder<TeskMJpegEncodeParam> {
   HRESULT Init(TeskMJpegEncodeParam* record) { return InitWith(record); }
 
   TeskCodecType GetCodecType() override { return TeskCodec_MotionJpeg; }
-  INT GetBitrate() override { return kept_ ? 0 : 0; }
+  // Motion JPEG runs at a quality, not a bitrate.
+  INT GetBitrate() override { return 0; }
 
  protected:
   const wchar_t* ClassName() const override { return L"CQSVMJpegEncoder"; }
