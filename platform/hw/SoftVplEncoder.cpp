@@ -164,8 +164,13 @@ void ApplyVp9Options(const mfxInfoMFX& mfx, AVCodecContext& context) {
 // The quality-speed level onto SVT-AV1's presets 7 (best) to 13.
 void ApplyAv1Options(const mfxInfoMFX& mfx, AVCodecContext& context) {
   av_opt_set_int(context.priv_data, "preset", 6 + std::clamp<int>(mfx.TargetUsage, 1, 7), 0);
-  // Constant bitrate in SVT-AV1 needs its low-delay structure.
-  if (mfx.RateControlMethod == MFX_RATECONTROL_CBR) av_opt_set(context.priv_data, "svtav1-params", "pred-struct=1", 0);
+  // SVT-AV1 refuses a maximum equal to the target, and its own constant
+  // bitrate mode needs a low-delay structure that stalls at the end: constant
+  // bitrate is served as variable bitrate at the target.
+  if (mfx.RateControlMethod == MFX_RATECONTROL_CBR) {
+    context.rc_max_rate = 0;
+    context.rc_min_rate = 0;
+  }
 }
 
 void ApplySignal(const mfxVideoParam& parameters, AVCodecContext& context) {
@@ -251,6 +256,12 @@ mfxStatus SoftEncodeClose(std::unique_ptr<SoftVplEncoder>& slot) {
 SoftVplEncoder::~SoftVplEncoder() {
   for (auto& [point, operation] : operations_) av_packet_free(&operation.packet);
   for (AVPacket* packet : ready_) av_packet_free(&packet);
+  // SVT-AV1 waits for ever in its teardown unless the stream was ended.
+  if (opened_ && !draining_ && parameters_.mfx.CodecId == MFX_CODEC_AV1 && avcodec_send_frame(context_, nullptr) == 0) {
+    AVPacket* packet = av_packet_alloc();
+    while (packet && avcodec_receive_packet(context_, packet) == 0) av_packet_unref(packet);
+    av_packet_free(&packet);
+  }
   avcodec_free_context(&context_);
 }
 
@@ -294,7 +305,10 @@ mfxStatus SoftVplEncoder::Init(const mfxVideoParam& parameters) {
   ApplySignal(parameters, *context_);
   if (mfx.CodecId == MFX_CODEC_JPEG) context_->color_range = AVCOL_RANGE_JPEG;
 
-  if (avcodec_open2(context_, codec, nullptr) < 0) {
+  codec_ = codec;
+  // SVT-AV1 hangs in its teardown when it never saw a picture: it is opened
+  // at the first one.
+  if (mfx.CodecId != MFX_CODEC_AV1 && OpenCodec() != MFX_ERR_NONE) {
     avcodec_free_context(&context_);
     return MFX_ERR_INVALID_VIDEO_PARAM;
   }
@@ -409,7 +423,15 @@ mfxStatus SoftVplEncoder::CopySurface(const mfxFrameSurface1& surface, AVFrame& 
 }
 
 // Moves every picture the encoder has out into the ready queue.
+mfxStatus SoftVplEncoder::OpenCodec() {
+  if (opened_) return MFX_ERR_NONE;
+  if (avcodec_open2(context_, codec_, nullptr) < 0) return MFX_ERR_INVALID_VIDEO_PARAM;
+  opened_ = true;
+  return MFX_ERR_NONE;
+}
+
 mfxStatus SoftVplEncoder::Collect() {
+  if (!opened_) return MFX_ERR_NONE;
   for (;;) {
     AVPacket* packet = av_packet_alloc();
     if (!packet) return MFX_ERR_MEMORY_ALLOC;
@@ -452,6 +474,11 @@ mfxStatus SoftVplEncoder::EncodeFrameAsync(const mfxFrameSurface1* surface, mfxB
     frame->interlaced_frame = structure != MFX_PICSTRUCT_PROGRESSIVE;
     frame->top_field_first = structure == MFX_PICSTRUCT_FIELD_TFF;
     frame->pts = nextIndex_;
+    status = OpenCodec();
+    if (status != MFX_ERR_NONE) {
+      av_frame_free(&frame);
+      return status;
+    }
     const int sent = avcodec_send_frame(context_, frame);
     av_frame_free(&frame);
     if (sent < 0) return MFX_ERR_UNKNOWN;
@@ -460,7 +487,7 @@ mfxStatus SoftVplEncoder::EncodeFrameAsync(const mfxFrameSurface1* surface, mfxB
     ++nextIndex_;
   } else if (!draining_) {
     draining_ = true;
-    if (avcodec_send_frame(context_, nullptr) < 0) return MFX_ERR_UNKNOWN;
+    if (opened_ && avcodec_send_frame(context_, nullptr) < 0) return MFX_ERR_UNKNOWN;
   }
   status = Collect();
   if (status != MFX_ERR_NONE) return status;

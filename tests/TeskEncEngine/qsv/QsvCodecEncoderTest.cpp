@@ -485,3 +485,24 @@ TEST(QsvCodecEncoders, RateControlFieldsFollowTheModeAndTheCodecsDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// SVT-AV1 stalls when torn down without having ended its stream.
+TEST(QsvCodecEncoders, Av1ClosesAfterNoPictureAndAfterPicturesWithoutFlush) {
+  const auto format = MakeFormat(VideoFourCC_NV12, 320, 240);
+  for (const int pictures : {0, 3}) {
+    TeskAv1EncodeParam settings = As<TeskAv1EncodeParam>(VideoSettings());
+    settings.RateControlMode = 0;
+    ComPtr<ITeskVideoEncoder> encoder;
+    ASSERT_EQ(CQSVAv1Encoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, format.Get(), &settings), S_OK);
+    const auto multiplexer = RecordingMultiplexer::Create({.pictureTypes = true});
+    ASSERT_EQ(encoder->SetMultiplexer(multiplexer.Get()), S_OK);
+    ASSERT_EQ(encoder->Open(), S_OK);
+    for (int i = 0; i < pictures; ++i)
+      ASSERT_EQ(encoder->SetVideoFrame(i * kFrameTicks, MovingPicture(format.Get(), i).Get(), 0), S_OK);
+    EXPECT_EQ(encoder->Close(), S_OK) << pictures;
+  }
+}
+
+}  // namespace

@@ -101,4 +101,51 @@ TEST(VideoBackEndTable, CreationFollowsTheRecordsDevice) {
       E_POINTER);
 }
 
+TEST(VideoBackEndTable, TheOtherCodecsCreateTheirClassesAndHevcAndAv1NeedADevice) {
+  const auto logger = RecordingTeskLogger::Create();
+  const auto format = Nv12(320, 240);
+  const struct {
+    VideoRecordKind kind;
+    INT device;
+    HRESULT result;
+    TeskCodecType codec;
+  } cases[] = {
+      // No software HEVC or AV1 back end: device 0 has no row.
+      {VideoRecordKind::Hevc, 0, E_FAIL, TeskCodec_UnknownVideo},
+      {VideoRecordKind::Av1, 0, E_FAIL, TeskCodec_UnknownVideo},
+      // Device 1 without Quick Sync hardware falls back to the soft implementation.
+      {VideoRecordKind::Hevc, 1, S_OK, TeskCodec_Hevc},
+      {VideoRecordKind::Av1, 1, S_OK, TeskCodec_Av1},
+      {VideoRecordKind::Vp9, 0, S_OK, TeskCodec_Vp9},
+      {VideoRecordKind::Vp9, 1, S_OK, TeskCodec_Vp9},
+      {VideoRecordKind::M2v, 0, S_OK, TeskCodec_Mpeg2Video},
+  };
+  for (const auto& c : cases) {
+    TeskVideoEncodeParam record{};
+    record.Bitrate = 1000000;
+    record.EncodeQuality = 7;
+    record.EncodeDevice = c.device;
+    ComPtr<ITeskVideoEncoder> encoder;
+    EXPECT_EQ(CreateVideoBackEnd(encoder.ReleaseAndGetAddressOf(), logger.Get(), format.Get(), c.kind, &record),
+              c.result)
+        << static_cast<int>(c.kind) << " " << c.device << "\n"
+        << [&] {
+             std::string text;
+             for (const auto& line : logger->Texts(Level::Error)) text += std::string(line.begin(), line.end()) + "\n";
+             return text;
+           }();
+    if (SUCCEEDED(c.result)) {
+      ASSERT_TRUE(encoder);
+      EXPECT_EQ(encoder->GetCodecType(), c.codec);
+    }
+  }
+  TeskMJpegEncodeParam jpeg{};
+  ComPtr<ITeskVideoEncoder> encoder;
+  const auto yuy2 = Nv12(320, 240);
+  ASSERT_EQ(
+      CreateVideoBackEnd(encoder.ReleaseAndGetAddressOf(), logger.Get(), yuy2.Get(), VideoRecordKind::MJpeg, &jpeg),
+      S_OK);
+  EXPECT_EQ(encoder->GetCodecType(), TeskCodec_MotionJpeg);
+}
+
 }  // namespace
