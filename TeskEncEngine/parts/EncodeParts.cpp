@@ -12,7 +12,13 @@
 #include "TeskEncEngine/nvenc/CNvEncHevcEncoder.h"
 #include "TeskEncEngine/opus/COpusEncoder.h"
 #include "TeskEncEngine/paxmp4/CPaxMp4Multiplexer.h"
+#include "TeskEncEngine/qsv/CQSVAv1Encoder.h"
 #include "TeskEncEngine/qsv/CQSVAvcEncoder.h"
+#include "TeskEncEngine/qsv/CQSVHevcEncoder.h"
+#include "TeskEncEngine/qsv/CQSVM2vEncoder.h"
+#include "TeskEncEngine/qsv/CQSVMJpegEncoder.h"
+#include "TeskEncEngine/qsv/CQSVVp9Encoder.h"
+#include "TeskEncEngine/vp9/CVpxEncoder.h"
 #include "TeskEncEngine/wave/CWaveMultiplexer.h"
 #include "TeskEncEngine/webm/CWebmMultiplexer.h"
 #include "TeskEncodeResult.h"
@@ -27,8 +33,7 @@ HRESULT MissingVideoBackEnd(ITeskVideoEncoder** out, ITeskLogger*, IRovaVideoInf
   return Result;
 }
 
-// No Quick Sync session opens and no AMF runtime is found.
-constexpr HRESULT kNoQuickSync = TESK_E_QSV_SESSION;
+// No AMF runtime is found.
 constexpr HRESULT kNoAmf = TESK_E_AMF_INIT;
 constexpr HRESULT kNoLibrary = TESK_E_LIBRARY_NOT_FOUND;
 
@@ -38,15 +43,15 @@ constexpr EncodeParts kEngineParts{
             .CQSVAvcEncoder = CQSVAvcEncoder::CreateInstance,
             .CNvEncAvcEncoder = CNvEncAvcEncoder::CreateInstance,
             .CVCEAvcEncoder = MissingVideoBackEnd<kNoAmf, TeskAvcEncodeParam>,
-            .CQSVHevcEncoder = MissingVideoBackEnd<kNoQuickSync, TeskHevcEncodeParam>,
+            .CQSVHevcEncoder = CQSVHevcEncoder::CreateInstance,
             .CNvEncHevcEncoder = CNvEncHevcEncoder::CreateInstance,
             .CVCEHevcEncoder = MissingVideoBackEnd<kNoAmf, TeskHevcEncodeParam>,
-            .CQSVAv1Encoder = MissingVideoBackEnd<kNoQuickSync, TeskAv1EncodeParam>,
+            .CQSVAv1Encoder = CQSVAv1Encoder::CreateInstance,
             .CNvEncAv1Encoder = CNvEncAv1Encoder::CreateInstance,
-            .CQSVM2vEncoder = MissingVideoBackEnd<kNoQuickSync, TeskM2vEncodeParam>,
-            .CQSVVp9Encoder = MissingVideoBackEnd<kNoQuickSync, TeskVp9EncodeParam>,
-            .CVpxEncoder = MissingVideoBackEnd<kNoLibrary, TeskVp9EncodeParam>,
-            .CQSVMJpegEncoder = MissingVideoBackEnd<kNoQuickSync, TeskMJpegEncodeParam>,
+            .CQSVM2vEncoder = CQSVM2vEncoder::CreateInstance,
+            .CQSVVp9Encoder = CQSVVp9Encoder::CreateInstance,
+            .CVpxEncoder = CVpxEncoder::CreateInstance,
+            .CQSVMJpegEncoder = CQSVMJpegEncoder::CreateInstance,
             .CVfwEncoder = MissingVideoBackEnd<kNoLibrary, TeskVfwEncodeParam>,
         },
     .audio =

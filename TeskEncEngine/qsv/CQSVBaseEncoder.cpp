@@ -283,6 +283,9 @@ void CQSVBaseEncoder::SetVideoSignal(INT resultGpu, INT convertRange, INT rangeF
     sourceTransfer = transfer;
     sourceMatrix = matrix;
   }
+  // Negative code points mean "not signalled": the stream says unspecified.
+  for (INT* value : {&sourcePrimaries, &sourceTransfer, &sourceMatrix})
+    if (*value < 0) *value = 2;
   if (resultGpu == 0 && videoSignal_.ColourDescriptionPresent == 1 &&
       (sourceTransfer > 12 || (sourcePrimaries == 9 && sourceMatrix == 9))) {
     log_.Warn(

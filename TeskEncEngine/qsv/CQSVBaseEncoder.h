@@ -10,6 +10,7 @@
 // SetVideoFrame (when all four tasks are in flight) and Flush. The watchdog
 // shows the name of every call that may block.
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,26 @@ class CQSVBaseEncoder : public platform::ComObject<ITeskVideoEncoder> {
   void SetVideoSignal(INT resultGpu, INT convertRange, INT rangeFull, INT convertColour, INT primaries, INT transfer,
                       INT matrix);
   mfxStatus PrepareBuffer(mfxVideoParam& parameters);
+
+  // The steps the codec classes other than H.264 share (CQSVCodecSteps.cpp).
+  // InitSession, any failure ending the preparation at once.
+  HRESULT OpenSession(INT encodeDevice, INT* resultGpu);
+  struct FeatureQuery {
+    mfxU16 profile;
+    int feature;
+  };
+  // The capability check: the basic set, then each feature's flag.
+  HRESULT CheckCodecCapability(const wchar_t* logText, mfxU32 codecId, mfxU16 basicProfile,
+                               std::initializer_list<FeatureQuery> features);
+  // Fills IOPattern, GOP, target usage and the size check; false when the
+  // source size cannot be described.
+  bool SetCommonParameters(mfxVideoParam& parameters, mfxU32 codecId, INT gopNum, INT encodeQuality);
+  // Empties the extended buffers and appends the coding option buffer.
+  void AppendCodingOption(INT rateControlMode);
+  void LogVideoInfo(const wchar_t* formatName, bool withRate, INT bitrate, INT constantQp);
+  // Hands the extended buffers over, checks the implementations and
+  // allocates: S_OK or the step's failure code.
+  HRESULT FinishPreparation(mfxVideoParam& parameters);
   void SetStatus(const wchar_t* text) const;
 
   CTeskLog log_;

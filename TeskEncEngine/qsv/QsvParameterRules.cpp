@@ -1,5 +1,9 @@
 #include "TeskEncEngine/qsv/QsvParameterRules.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+
 #include "common/GreatestCommonDivisor.h"
 
 mfxU16 QsvTargetUsage(INT encodeQuality) {
@@ -22,12 +26,8 @@ void SetQsvRateControl(mfxInfoMFX& mfx, const QsvRateSettings& settings) {
     mfx.QPI = mfx.QPP = mfx.QPB = static_cast<mfxU16>(settings.constantQp);
     return;
   }
-  if (settings.rateControlMode != 0 && settings.rateControlMode != 1) {
-    // InitialDelayInKB, TargetKbps and MaxKbps share their storage with QPI, QPP and QPB.
-    mfx.RateControlMethod = MFX_RATECONTROL_VBR;
-    mfx.InitialDelayInKB = mfx.TargetKbps = mfx.MaxKbps = static_cast<mfxU16>(settings.constantQp);
-    return;
-  }
+  // Modes other than 0, 1 and 2 are variable bitrate from the record's
+  // bitrate: a quantiser is no bitrate to write into the kbps fields.
   const bool cbr = settings.rateControlMode == 0;
   mfx.RateControlMethod = cbr ? MFX_RATECONTROL_CBR : MFX_RATECONTROL_VBR;
   mfxU32 target = static_cast<mfxU32>(settings.bitrate > 0 ? settings.bitrate : 0) / 1000;
@@ -93,6 +93,35 @@ void QsvTableAspectRatio(mfxU16 width, mfxU16 height, INT displayX, INT displayY
 }
 
 void QsvReducedAspectRatio(mfxU16 width, mfxU16 height, INT displayX, INT displayY, mfxU16* ratioW, mfxU16* ratioH) {
-  Reduce((UINT{height} * static_cast<UINT>(displayX)) & 0xFFFF, (UINT{width} * static_cast<UINT>(displayY)) & 0xFFFF,
-         ratioW, ratioH);
+  // Products taken modulo 65536 would turn 7680x4320 at 16:9 into nonsense.
+  std::uint64_t first = std::uint64_t{height} * static_cast<std::uint32_t>(std::max(displayX, 0));
+  std::uint64_t second = std::uint64_t{width} * static_cast<std::uint32_t>(std::max(displayY, 0));
+  if (first == 0 || second == 0) {
+    *ratioW = 1;
+    *ratioH = 1;
+    return;
+  }
+  const std::uint64_t divisor = std::gcd(first, second);
+  first /= divisor;
+  second /= divisor;
+  const std::uint64_t larger = std::max(first, second);
+  if (larger > 0xFFFF) {
+    first = std::max<std::uint64_t>(1, (first * 0xFFFF + larger / 2) / larger);
+    second = std::max<std::uint64_t>(1, (second * 0xFFFF + larger / 2) / larger);
+  }
+  *ratioW = static_cast<mfxU16>(first);
+  *ratioH = static_cast<mfxU16>(second);
+}
+
+const wchar_t* QsvFieldOrderName(INT fieldOrder) {
+  switch (fieldOrder) {
+    case 0:
+      return L"TFF";
+    case 1:
+      return L"BFF";
+    case 2:
+      return L"Progressive";
+    default:
+      return L"unknown";
+  }
 }

@@ -12,7 +12,7 @@ mfxU16 QsvTargetUsage(INT encodeQuality);
 // The rate fields of a record and the codec's default targets (kbps) for
 // pictures up to 576 lines high and above.
 struct QsvRateSettings {
-  INT rateControlMode;  // 0 CBR, 1 VBR, 2 constant QP, other values QP-valued VBR
+  INT rateControlMode;  // 0 CBR, 2 constant QP, other values VBR
   INT bitrate;          // bits per second
   INT maxBitrate;
   INT constantQp;
@@ -28,5 +28,9 @@ void SetQsvRateControl(mfxInfoMFX& mfx, const QsvRateSettings& settings);
 // the known broadcast sizes from their table (display 4:3 or 16:9 exactly),
 // else the reduction of height*displayX : width*displayY.
 void QsvTableAspectRatio(mfxU16 width, mfxU16 height, INT displayX, INT displayY, mfxU16* ratioW, mfxU16* ratioH);
-// Always the reduction, with both products taken modulo 65536.
+// Always the reduction, in 64 bits, scaled into 16 bits when a term is
+// larger; 1:1 when a product is 0.
 void QsvReducedAspectRatio(mfxU16 width, mfxU16 height, INT displayX, INT displayY, mfxU16* ratioW, mfxU16* ratioH);
+
+// "TFF", "BFF", "Progressive" or "unknown" for a source field order.
+const wchar_t* QsvFieldOrderName(INT fieldOrder);

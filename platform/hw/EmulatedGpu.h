@@ -43,6 +43,19 @@ struct EmulatedVplSettings {
   // A query that corrects the parameters (a warning, still usable).
   bool correctQueries = false;
   bool refuseQueries = false;
+  // What the emulated encoders take, beyond what the soft implementation
+  // encodes: the largest picture, B frames, fields, 10-bit and 4:2:2 10-bit
+  // input. A query past them is refused (MFX_ERR_UNSUPPORTED).
+  unsigned int encodeMaxWidth = 4096;
+  unsigned int encodeMaxHeight = 4096;
+  bool encodeBFrames = true;
+  bool encodeInterlace = true;
+  bool encode10Bit = true;
+  bool encode422TenBit = true;
+  // A codec (its oneVPL code) every encode query refuses; 0 for none.
+  std::uint32_t refusedEncodeCodec = 0;
+  // Accepted encode queries answer MFX_WRN_INCOMPATIBLE_VIDEO_PARAM.
+  bool encodeQueriesWarn = false;
 };
 
 EmulatedVplSettings GetEmulatedVplSettings();

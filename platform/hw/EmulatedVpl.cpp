@@ -300,6 +300,21 @@ mfxStatus SyncOperation(mfxSession session, mfxSyncPoint point, mfxU32) {
   return MFX_ERR_NONE;
 }
 
+// The soft implementation's answer within the emulated encoders' capabilities.
+mfxStatus EncodeQuery(mfxVideoParam* in, mfxVideoParam* out) {
+  if (!in || !out) return MFX_ERR_NULL_PTR;
+  const EmulatedVplSettings caps = GetEmulatedVplSettings();
+  const mfxFrameInfo& info = in->mfx.FrameInfo;
+  const bool fields = info.PicStruct == MFX_PICSTRUCT_FIELD_TFF || info.PicStruct == MFX_PICSTRUCT_FIELD_BFF;
+  if (in->mfx.CodecId == caps.refusedEncodeCodec || info.Width > caps.encodeMaxWidth ||
+      info.Height > caps.encodeMaxHeight || (in->mfx.GopRefDist > 1 && !caps.encodeBFrames) ||
+      (fields && !caps.encodeInterlace) || (info.FourCC == MFX_FOURCC_P010 && !caps.encode10Bit) ||
+      (info.FourCC == MFX_FOURCC_Y210 && !caps.encode422TenBit))
+    return MFX_ERR_UNSUPPORTED;
+  const mfxStatus status = SoftEncodeQuery(in, out);
+  return status == MFX_ERR_NONE && caps.encodeQueriesWarn ? MFX_WRN_INCOMPATIBLE_VIDEO_PARAM : status;
+}
+
 const VplFunctions kFunctions = {
     InitEx,
     Close,
@@ -316,7 +331,7 @@ const VplFunctions kFunctions = {
       return s ? Of(s)->DecodeFrameAsync(b, w, o, p) : MFX_ERR_NULL_PTR;
     },
     [](mfxSession s, mfxVideoParam* in, mfxVideoParam* out) {
-      return s ? SoftEncodeQuery(in, out) : MFX_ERR_INVALID_HANDLE;
+      return s ? EncodeQuery(in, out) : MFX_ERR_INVALID_HANDLE;
     },
     [](mfxSession s, mfxVideoParam* p, mfxFrameAllocRequest* r) {
       return s ? SoftEncodeQueryIOSurf(p, r) : MFX_ERR_INVALID_HANDLE;

@@ -14,26 +14,27 @@ namespace {
 constexpr mfxU32 kMaxSide = 4096;
 
 struct CodecChoice {
+  mfxU32 codecId;
+  mfxU16 profile;  // 0 stands for any profile the codec takes
+  mfxU32 surfaceFourCC;
   const char* name;
   AVPixelFormat format;
-  mfxU32 surfaceFourCC;
 };
 
-bool ChoiceOf(mfxU32 codecId, CodecChoice* choice) {
-  switch (codecId) {
-    case MFX_CODEC_AVC:
-      *choice = {"libx264", AV_PIX_FMT_NV12, MFX_FOURCC_NV12};
-      return true;
-    case MFX_CODEC_MPEG2:
-      *choice = {"mpeg2video", AV_PIX_FMT_YUV420P, MFX_FOURCC_NV12};
-      return true;
-    case MFX_CODEC_JPEG:
-      *choice = {"mjpeg", AV_PIX_FMT_YUVJ422P, MFX_FOURCC_YUY2};
-      return true;
-    default:
-      return false;
-  }
-}
+// What each codec encodes from which surfaces: 8-bit 4:2:0 from NV12, the
+// 10-bit profiles from P010 (4:2:0) and Y210 (4:2:2), Motion JPEG from YUY2.
+constexpr CodecChoice kChoices[] = {
+    {MFX_CODEC_AVC, 0, MFX_FOURCC_NV12, "libx264", AV_PIX_FMT_NV12},
+    {MFX_CODEC_MPEG2, 0, MFX_FOURCC_NV12, "mpeg2video", AV_PIX_FMT_YUV420P},
+    {MFX_CODEC_JPEG, 0, MFX_FOURCC_YUY2, "mjpeg", AV_PIX_FMT_YUVJ422P},
+    {MFX_CODEC_HEVC, MFX_PROFILE_HEVC_MAIN, MFX_FOURCC_NV12, "libx265", AV_PIX_FMT_YUV420P},
+    {MFX_CODEC_HEVC, MFX_PROFILE_HEVC_MAIN10, MFX_FOURCC_P010, "libx265", AV_PIX_FMT_YUV420P10LE},
+    {MFX_CODEC_HEVC, MFX_PROFILE_HEVC_REXT, MFX_FOURCC_Y210, "libx265", AV_PIX_FMT_YUV422P10LE},
+    {MFX_CODEC_VP9, MFX_PROFILE_VP9_0, MFX_FOURCC_NV12, "libvpx-vp9", AV_PIX_FMT_YUV420P},
+    {MFX_CODEC_VP9, MFX_PROFILE_VP9_2, MFX_FOURCC_P010, "libvpx-vp9", AV_PIX_FMT_YUV420P10LE},
+    {MFX_CODEC_AV1, MFX_PROFILE_AV1_MAIN, MFX_FOURCC_NV12, "libsvtav1", AV_PIX_FMT_YUV420P},
+    {MFX_CODEC_AV1, MFX_PROFILE_AV1_MAIN, MFX_FOURCC_P010, "libsvtav1", AV_PIX_FMT_YUV420P10LE},
+};
 
 bool ProfileTaken(mfxU32 codecId, mfxU16 profile) {
   switch (codecId) {
@@ -42,10 +43,24 @@ bool ProfileTaken(mfxU32 codecId, mfxU16 profile) {
              profile == MFX_PROFILE_AVC_HIGH;
     case MFX_CODEC_MPEG2:
       return profile == 0 || profile == MFX_PROFILE_MPEG2_MAIN;
-    default:
+    case MFX_CODEC_JPEG:
       return profile == 0 || profile == MFX_PROFILE_JPEG_BASELINE;
+    default:
+      return true;
   }
 }
+
+// The choice for codec, profile (0 as the codec's first) and surface FourCC.
+const CodecChoice* ChoiceOf(mfxU32 codecId, mfxU16 profile, mfxU32 fourCC) {
+  if (!ProfileTaken(codecId, profile)) return nullptr;
+  for (const CodecChoice& choice : kChoices) {
+    if (choice.codecId != codecId || choice.surfaceFourCC != fourCC) continue;
+    if (choice.profile == 0 || profile == 0 || choice.profile == profile) return &choice;
+  }
+  return nullptr;
+}
+
+bool TenBit(AVPixelFormat format) { return format == AV_PIX_FMT_YUV420P10LE || format == AV_PIX_FMT_YUV422P10LE; }
 
 mfxU16 VisibleWidth(const mfxFrameInfo& info) { return info.CropW ? info.CropW : info.Width; }
 mfxU16 VisibleHeight(const mfxFrameInfo& info) { return info.CropH ? info.CropH : info.Height; }
@@ -89,8 +104,10 @@ void ApplyRateControl(const mfxInfoMFX& mfx, mfxU32 codecId, AVCodecContext& con
     return;
   }
   if (mfx.RateControlMethod == MFX_RATECONTROL_CQP) {
-    if (codecId == MFX_CODEC_AVC) {
+    if (codecId == MFX_CODEC_AVC || codecId == MFX_CODEC_HEVC || codecId == MFX_CODEC_AV1) {
       av_opt_set_int(context.priv_data, "qp", mfx.QPI, 0);
+    } else if (codecId == MFX_CODEC_VP9) {
+      av_opt_set_int(context.priv_data, "crf", std::clamp<int>(mfx.QPI, 0, 63), 0);
     } else {
       context.flags |= AV_CODEC_FLAG_QSCALE;
       context.global_quality = std::clamp<int>(mfx.QPI, 1, 31) * FF_QP2LAMBDA;
@@ -120,6 +137,42 @@ void ApplyAvcOptions(const mfxVideoParam& parameters, AVCodecContext& context) {
   }
 }
 
+const char* HevcProfileName(mfxU16 profile) {
+  switch (profile) {
+    case MFX_PROFILE_HEVC_MAIN10:
+      return "main10";
+    case MFX_PROFILE_HEVC_REXT:
+      return "main422-10";
+    default:
+      return "main";
+  }
+}
+
+void ApplyHevcOptions(const mfxInfoMFX& mfx, AVCodecContext& context) {
+  av_opt_set(context.priv_data, "preset", PresetOf(mfx.TargetUsage), 0);
+  av_opt_set(context.priv_data, "profile", HevcProfileName(mfx.CodecProfile), 0);
+  av_opt_set(context.priv_data, "x265-params", "log-level=error", 0);
+}
+
+// The quality-speed level onto libvpx's real-time speeds 4 (best) to 8.
+void ApplyVp9Options(const mfxInfoMFX& mfx, AVCodecContext& context) {
+  av_opt_set(context.priv_data, "deadline", "realtime", 0);
+  av_opt_set_int(context.priv_data, "cpu-used", 4 + std::min<int>(mfx.TargetUsage, 7) * 4 / 7, 0);
+  av_opt_set_int(context.priv_data, "row-mt", 1, 0);
+}
+
+// The quality-speed level onto SVT-AV1's presets 7 (best) to 13.
+void ApplyAv1Options(const mfxInfoMFX& mfx, AVCodecContext& context) {
+  av_opt_set_int(context.priv_data, "preset", 6 + std::clamp<int>(mfx.TargetUsage, 1, 7), 0);
+  // SVT-AV1 refuses a maximum equal to the target, and its own constant
+  // bitrate mode needs a low-delay structure that stalls at the end: constant
+  // bitrate is served as variable bitrate at the target.
+  if (mfx.RateControlMethod == MFX_RATECONTROL_CBR) {
+    context.rc_max_rate = 0;
+    context.rc_min_rate = 0;
+  }
+}
+
 void ApplySignal(const mfxVideoParam& parameters, AVCodecContext& context) {
   const auto* signal = FindBuffer<mfxExtVideoSignalInfo>(parameters, MFX_EXTBUFF_VIDEO_SIGNAL_INFO);
   if (!signal) return;
@@ -135,17 +188,20 @@ void ApplySignal(const mfxVideoParam& parameters, AVCodecContext& context) {
 mfxStatus CheckSoftEncodeParameters(const mfxVideoParam* parameters) {
   if (!parameters) return MFX_ERR_NULL_PTR;
   const mfxInfoMFX& mfx = parameters->mfx;
-  CodecChoice choice{};
-  if (!ChoiceOf(mfx.CodecId, &choice) || !ProfileTaken(mfx.CodecId, mfx.CodecProfile)) return MFX_ERR_UNSUPPORTED;
   const mfxFrameInfo& info = mfx.FrameInfo;
-  if (info.FourCC != choice.surfaceFourCC) return MFX_ERR_UNSUPPORTED;
-  const mfxU16 chroma = choice.surfaceFourCC == MFX_FOURCC_YUY2 ? MFX_CHROMAFORMAT_YUV422 : MFX_CHROMAFORMAT_YUV420;
-  if (info.ChromaFormat != chroma) return MFX_ERR_UNSUPPORTED;
+  const CodecChoice* choice = ChoiceOf(mfx.CodecId, mfx.CodecProfile, info.FourCC);
+  if (!choice) return MFX_ERR_UNSUPPORTED;
+  const bool packed422 = info.FourCC == MFX_FOURCC_YUY2 || info.FourCC == MFX_FOURCC_Y210;
+  if (info.ChromaFormat != (packed422 ? MFX_CHROMAFORMAT_YUV422 : MFX_CHROMAFORMAT_YUV420)) return MFX_ERR_UNSUPPORTED;
   const bool interlaced = info.PicStruct == MFX_PICSTRUCT_FIELD_TFF || info.PicStruct == MFX_PICSTRUCT_FIELD_BFF;
   if (info.PicStruct != MFX_PICSTRUCT_PROGRESSIVE && !interlaced) return MFX_ERR_UNSUPPORTED;
-  if (interlaced && (mfx.CodecId == MFX_CODEC_JPEG || mfx.CodecProfile == MFX_PROFILE_AVC_BASELINE))
-    return MFX_ERR_UNSUPPORTED;
-  if ((info.BitDepthLuma != 0 && info.BitDepthLuma != 8) || (info.BitDepthChroma != 0 && info.BitDepthChroma != 8))
+  // Only the H.264 (not Baseline) and MPEG-2 encoders code fields here.
+  const bool fieldCoder =
+      (mfx.CodecId == MFX_CODEC_AVC && mfx.CodecProfile != MFX_PROFILE_AVC_BASELINE) || mfx.CodecId == MFX_CODEC_MPEG2;
+  if (interlaced && !fieldCoder) return MFX_ERR_UNSUPPORTED;
+  const mfxU16 depth = TenBit(choice->format) ? 10 : 8;
+  if ((info.BitDepthLuma != 0 && info.BitDepthLuma != depth) ||
+      (info.BitDepthChroma != 0 && info.BitDepthChroma != depth))
     return MFX_ERR_UNSUPPORTED;
   const mfxU16 width = VisibleWidth(info);
   const mfxU16 height = VisibleHeight(info);
@@ -200,6 +256,12 @@ mfxStatus SoftEncodeClose(std::unique_ptr<SoftVplEncoder>& slot) {
 SoftVplEncoder::~SoftVplEncoder() {
   for (auto& [point, operation] : operations_) av_packet_free(&operation.packet);
   for (AVPacket* packet : ready_) av_packet_free(&packet);
+  // SVT-AV1 waits for ever in its teardown unless the stream was ended.
+  if (opened_ && !draining_ && parameters_.mfx.CodecId == MFX_CODEC_AV1 && avcodec_send_frame(context_, nullptr) == 0) {
+    AVPacket* packet = av_packet_alloc();
+    while (packet && avcodec_receive_packet(context_, packet) == 0) av_packet_unref(packet);
+    av_packet_free(&packet);
+  }
   avcodec_free_context(&context_);
 }
 
@@ -208,8 +270,7 @@ mfxStatus SoftVplEncoder::Init(const mfxVideoParam& parameters) {
   const mfxStatus checked = CheckSoftEncodeParameters(&parameters);
   if (checked != MFX_ERR_NONE) return checked;
   const mfxInfoMFX& mfx = parameters.mfx;
-  CodecChoice choice{};
-  ChoiceOf(mfx.CodecId, &choice);
+  const CodecChoice& choice = *ChoiceOf(mfx.CodecId, mfx.CodecProfile, mfx.FrameInfo.FourCC);
   const AVCodec* codec = avcodec_find_encoder_by_name(choice.name);
   if (!codec) return MFX_ERR_UNSUPPORTED;
   context_ = avcodec_alloc_context3(codec);
@@ -227,17 +288,27 @@ mfxStatus SoftVplEncoder::Init(const mfxVideoParam& parameters) {
   if (mfx.CodecId != MFX_CODEC_JPEG) {
     if (mfx.GopPicSize) context_->gop_size = mfx.GopPicSize;
     if (mfx.GopRefDist) context_->max_b_frames = mfx.GopRefDist - 1;
-    if (mfx.GopOptFlag & MFX_GOP_CLOSED) context_->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+    if (mfx.GopOptFlag & MFX_GOP_CLOSED) {
+      context_->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+      // mpeg2video keeps a closed GOP only without scene-cut I pictures.
+      if (mfx.CodecId == MFX_CODEC_MPEG2) av_opt_set_int(context_, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
+    }
     if (mfx.NumSlice) context_->slices = mfx.NumSlice;
   }
   if (info.PicStruct != MFX_PICSTRUCT_PROGRESSIVE)
     context_->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
   ApplyRateControl(mfx, mfx.CodecId, *context_);
   if (mfx.CodecId == MFX_CODEC_AVC) ApplyAvcOptions(parameters, *context_);
+  if (mfx.CodecId == MFX_CODEC_HEVC) ApplyHevcOptions(mfx, *context_);
+  if (mfx.CodecId == MFX_CODEC_VP9) ApplyVp9Options(mfx, *context_);
+  if (mfx.CodecId == MFX_CODEC_AV1) ApplyAv1Options(mfx, *context_);
   ApplySignal(parameters, *context_);
   if (mfx.CodecId == MFX_CODEC_JPEG) context_->color_range = AVCOL_RANGE_JPEG;
 
-  if (avcodec_open2(context_, codec, nullptr) < 0) {
+  codec_ = codec;
+  // SVT-AV1 hangs in its teardown when it never saw a picture: it is opened
+  // at the first one.
+  if (mfx.CodecId != MFX_CODEC_AV1 && OpenCodec() != MFX_ERR_NONE) {
     avcodec_free_context(&context_);
     return MFX_ERR_INVALID_VIDEO_PARAM;
   }
@@ -261,6 +332,45 @@ mfxStatus SoftVplEncoder::GetVideoParam(mfxVideoParam* parameters) const {
   parameters->AsyncDepth = parameters_.AsyncDepth;
   parameters->IOPattern = parameters_.IOPattern;
   parameters->Protected = parameters_.Protected;
+  return MFX_ERR_NONE;
+}
+
+// P010 and Y210 hold 10 bits in the top of each 16-bit sample.
+mfxStatus SoftVplEncoder::CopyP010(const mfxU8* luma, const mfxU8* chroma, std::size_t pitch, AVFrame& frame) const {
+  if (!luma || !chroma) return MFX_ERR_NULL_PTR;
+  const int width = context_->width;
+  const int height = context_->height;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint16_t*>(luma + pitch * static_cast<std::size_t>(y));
+    auto* out = reinterpret_cast<std::uint16_t*>(frame.data[0] + static_cast<std::ptrdiff_t>(frame.linesize[0]) * y);
+    for (int x = 0; x < width; ++x) out[x] = static_cast<std::uint16_t>(row[x] >> 6);
+  }
+  for (int y = 0; y < (height + 1) / 2; ++y) {
+    const auto* row = reinterpret_cast<const std::uint16_t*>(chroma + pitch * static_cast<std::size_t>(y));
+    auto* cb = reinterpret_cast<std::uint16_t*>(frame.data[1] + static_cast<std::ptrdiff_t>(frame.linesize[1]) * y);
+    auto* cr = reinterpret_cast<std::uint16_t*>(frame.data[2] + static_cast<std::ptrdiff_t>(frame.linesize[2]) * y);
+    for (int x = 0; x < (width + 1) / 2; ++x) {
+      cb[x] = static_cast<std::uint16_t>(row[2 * x] >> 6);
+      cr[x] = static_cast<std::uint16_t>(row[2 * x + 1] >> 6);
+    }
+  }
+  return MFX_ERR_NONE;
+}
+
+mfxStatus SoftVplEncoder::CopyY210(const mfxU8* packed, std::size_t pitch, AVFrame& frame) const {
+  if (!packed) return MFX_ERR_NULL_PTR;
+  for (int y = 0; y < context_->height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint16_t*>(packed + pitch * static_cast<std::size_t>(y));
+    auto* luma = reinterpret_cast<std::uint16_t*>(frame.data[0] + static_cast<std::ptrdiff_t>(frame.linesize[0]) * y);
+    auto* cb = reinterpret_cast<std::uint16_t*>(frame.data[1] + static_cast<std::ptrdiff_t>(frame.linesize[1]) * y);
+    auto* cr = reinterpret_cast<std::uint16_t*>(frame.data[2] + static_cast<std::ptrdiff_t>(frame.linesize[2]) * y);
+    for (int x = 0; x < context_->width / 2; ++x) {
+      luma[2 * x] = static_cast<std::uint16_t>(row[4 * x] >> 6);
+      cb[x] = static_cast<std::uint16_t>(row[4 * x + 1] >> 6);
+      luma[2 * x + 1] = static_cast<std::uint16_t>(row[4 * x + 2] >> 6);
+      cr[x] = static_cast<std::uint16_t>(row[4 * x + 3] >> 6);
+    }
+  }
   return MFX_ERR_NONE;
 }
 
@@ -289,6 +399,8 @@ mfxStatus SoftVplEncoder::CopySurface(const mfxFrameSurface1& surface, AVFrame& 
     }
     return MFX_ERR_NONE;
   }
+  if (info.FourCC == MFX_FOURCC_Y210) return CopyY210(data.Y, pitch, frame);
+  if (info.FourCC == MFX_FOURCC_P010) return CopyP010(data.Y, data.UV, pitch, frame);
   if (!data.Y || !data.UV) return MFX_ERR_NULL_PTR;
   for (int y = 0; y < height; ++y)
     std::memcpy(frame.data[0] + static_cast<std::ptrdiff_t>(frame.linesize[0]) * y,
@@ -311,7 +423,15 @@ mfxStatus SoftVplEncoder::CopySurface(const mfxFrameSurface1& surface, AVFrame& 
 }
 
 // Moves every picture the encoder has out into the ready queue.
+mfxStatus SoftVplEncoder::OpenCodec() {
+  if (opened_) return MFX_ERR_NONE;
+  if (avcodec_open2(context_, codec_, nullptr) < 0) return MFX_ERR_INVALID_VIDEO_PARAM;
+  opened_ = true;
+  return MFX_ERR_NONE;
+}
+
 mfxStatus SoftVplEncoder::Collect() {
+  if (!opened_) return MFX_ERR_NONE;
   for (;;) {
     AVPacket* packet = av_packet_alloc();
     if (!packet) return MFX_ERR_MEMORY_ALLOC;
@@ -354,6 +474,11 @@ mfxStatus SoftVplEncoder::EncodeFrameAsync(const mfxFrameSurface1* surface, mfxB
     frame->interlaced_frame = structure != MFX_PICSTRUCT_PROGRESSIVE;
     frame->top_field_first = structure == MFX_PICSTRUCT_FIELD_TFF;
     frame->pts = nextIndex_;
+    status = OpenCodec();
+    if (status != MFX_ERR_NONE) {
+      av_frame_free(&frame);
+      return status;
+    }
     const int sent = avcodec_send_frame(context_, frame);
     av_frame_free(&frame);
     if (sent < 0) return MFX_ERR_UNKNOWN;
@@ -362,7 +487,7 @@ mfxStatus SoftVplEncoder::EncodeFrameAsync(const mfxFrameSurface1* surface, mfxB
     ++nextIndex_;
   } else if (!draining_) {
     draining_ = true;
-    if (avcodec_send_frame(context_, nullptr) < 0) return MFX_ERR_UNKNOWN;
+    if (opened_ && avcodec_send_frame(context_, nullptr) < 0) return MFX_ERR_UNKNOWN;
   }
   status = Collect();
   if (status != MFX_ERR_NONE) return status;
@@ -387,7 +512,8 @@ mfxU16 SoftVplEncoder::FrameTypeOf(const AVPacket& packet) const {
   const mfxU32 codec = parameters_.mfx.CodecId;
   if (codec == MFX_CODEC_JPEG) return MFX_FRAMETYPE_I;
   if (packet.flags & AV_PKT_FLAG_KEY)
-    return static_cast<mfxU16>(MFX_FRAMETYPE_I | MFX_FRAMETYPE_REF | (codec == MFX_CODEC_AVC ? MFX_FRAMETYPE_IDR : 0));
+    return static_cast<mfxU16>(MFX_FRAMETYPE_I | MFX_FRAMETYPE_REF |
+                               (codec == MFX_CODEC_AVC || codec == MFX_CODEC_HEVC ? MFX_FRAMETYPE_IDR : 0));
   std::size_t size = 0;
   const std::uint8_t* stats = av_packet_get_side_data(&packet, AV_PKT_DATA_QUALITY_STATS, &size);
   if (!stats || size < 5) return MFX_FRAMETYPE_UNKNOWN;

@@ -53,12 +53,17 @@ class SoftVplEncoder {
   };
 
   mfxStatus CopySurface(const mfxFrameSurface1& surface, AVFrame& frame) const;
+  mfxStatus CopyP010(const mfxU8* luma, const mfxU8* chroma, std::size_t pitch, AVFrame& frame) const;
+  mfxStatus CopyY210(const mfxU8* packed, std::size_t pitch, AVFrame& frame) const;
+  mfxStatus OpenCodec();
   mfxStatus Collect();
   mfxU64 TimeOf(std::int64_t index) const;
   mfxU16 FrameTypeOf(const AVPacket& packet) const;
   void DropTimesBefore(std::int64_t index);
 
   AVCodecContext* context_ = nullptr;
+  const AVCodec* codec_ = nullptr;
+  bool opened_ = false;
   mfxVideoParam parameters_{};
   std::uint32_t outputRoom_ = 0;
   bool draining_ = false;

@@ -153,9 +153,7 @@ TEST(Composite, BackEndsNotInThisBuildAnswerAsThisMachine) {
   ITeskVideoEncoder* out = reinterpret_cast<ITeskVideoEncoder*>(0x1);
   EXPECT_EQ(CallRow(rows.CNvEncAvcEncoder, format.Get(), TeskAvcEncodeParam(), &out), TESK_E_NVENC_INIT);
   EXPECT_EQ(CallRow(rows.CVCEAvcEncoder, format.Get(), TeskAvcEncodeParam(), &out), TESK_E_AMF_INIT);
-  EXPECT_EQ(CallRow(rows.CQSVHevcEncoder, format.Get(), TeskHevcEncodeParam(), &out), TESK_E_QSV_SESSION);
   EXPECT_EQ(CallRow(rows.CNvEncAv1Encoder, format.Get(), TeskAv1EncodeParam(), &out), TESK_E_NVENC_INIT);
-  EXPECT_EQ(CallRow(rows.CVpxEncoder, format.Get(), TeskVp9EncodeParam(), &out), TESK_E_LIBRARY_NOT_FOUND);
   EXPECT_EQ(CallRow(rows.CVfwEncoder, format.Get(), TeskVfwEncodeParam(), &out), TESK_E_LIBRARY_NOT_FOUND);
   EXPECT_EQ(out, nullptr);
 }

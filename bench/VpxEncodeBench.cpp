@@ -1,0 +1,191 @@
+// Encodes 10 s of 720p NV12 testsrc2 (300 pictures at 30 fps) through the
+// software VP9 back end, beside libvpx called directly with the same
+// configuration (profile 0, 2 Mbit/s CBR, key frame every 30 pictures,
+// row multithreading, speed 9, the good-quality deadline, up to 16 threads)
+// on the same pictures, which it splits from NV12 itself as the back end's
+// converter does; in the same run. Reports pictures per second and the
+// ratio of the times (ours / peer, target at most 1.1).
+
+#include <vpx/vp8cx.h>
+#include <vpx/vpx_encoder.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "BenchTable.h"
+#include "RovaTool.h"
+#include "RunFfmpeg.h"
+#include "TeskEncEngine/vp9/CVpxEncoder.h"
+#include "platform/com/ComPtr.h"
+#include "support/RecordingMultiplexer.h"
+
+namespace {
+
+using platform::ComPtr;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr int kPictures = 300;
+constexpr int kDistinct = 30;
+constexpr int kFrameSize = kWidth * kHeight * 3 / 2;
+constexpr INT64 kTicks = 27000000 / 30;
+constexpr int kBitrate = 2000000;
+constexpr int kGop = 30;
+constexpr int kRuns = 3;
+constexpr double kTargetRatio = 1.1;
+
+std::vector<std::vector<BYTE>> MakePictures() {
+  const std::filesystem::path raw = std::filesystem::temp_directory_path() / "vpx-encode-bench.nv12";
+  std::vector<std::vector<BYTE>> pictures;
+  if (!bench::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30", "-frames:v", std::to_string(kDistinct),
+                         "-pix_fmt", "nv12", "-f", "rawvideo", raw.string()}))
+    return pictures;
+  std::ifstream file(raw, std::ios::binary);
+  for (int i = 0; i < kDistinct; ++i) {
+    std::vector<BYTE> picture(kFrameSize);
+    if (!file.read(reinterpret_cast<char*>(picture.data()), kFrameSize)) break;
+    pictures.push_back(std::move(picture));
+  }
+  std::filesystem::remove(raw);
+  return pictures;
+}
+
+ComPtr<IRovaVideoInfo> Format() {
+  ComPtr<IRovaVideoInfo> format;
+  CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
+  format->SetFourCC(VideoFourCC_NV12);
+  format->SetSize(RovaMakePair(kWidth, kHeight));
+  format->SetFrameRate(RovaMakePair(30, 1));
+  format->SetDisplayAspectRatio(RovaMakePair(16, 9));
+  format->SetFieldOrder(2);
+  return format;
+}
+
+std::vector<ComPtr<IRovaVideoFrame>> Frames(IRovaVideoInfo* format, const std::vector<std::vector<BYTE>>& pictures) {
+  std::vector<ComPtr<IRovaVideoFrame>> frames;
+  for (const auto& picture : pictures) {
+    ComPtr<IRovaVideoFrame> frame;
+    CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr);
+    const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
+    std::copy(picture.begin(), picture.end(), memory->GetBufferPointer());
+    frames.push_back(frame);
+  }
+  return frames;
+}
+
+// Milliseconds for every picture through the back end, or -1.
+double Ours(IRovaVideoInfo* format, const std::vector<ComPtr<IRovaVideoFrame>>& frames) {
+  TeskVp9EncodeParam settings{};
+  settings.RateControlMode = 0;
+  settings.Bitrate = kBitrate;
+  settings.EncodeQuality = 7;
+  settings.GopNum = kGop;
+  const auto multiplexer = RecordingMultiplexer::Create();
+  return bench::TimedMs([&] {
+           ComPtr<ITeskVideoEncoder> encoder;
+           if (FAILED(CVpxEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, format, &settings)))
+             return;
+           encoder->SetMultiplexer(multiplexer.Get());
+           encoder->Open();
+           for (int i = 0; i < kPictures; ++i) encoder->SetVideoFrame(i * kTicks, frames[i % frames.size()].Get(), 0);
+           encoder->Flush();
+           encoder->Close();
+         }) *
+         (multiplexer->Units().size() == kPictures ? 1 : -1);
+}
+
+// The same work on libvpx directly.
+double Peer(const std::vector<std::vector<BYTE>>& pictures) {
+  int packets = 0;
+  const double ms = bench::TimedMs([&] {
+    vpx_codec_enc_cfg_t config{};
+    if (vpx_codec_enc_config_default(vpx_codec_vp9_cx(), &config, 0) != VPX_CODEC_OK) return;
+    config.g_threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    config.g_w = kWidth;
+    config.g_h = kHeight;
+    config.g_timebase = {1, 30};
+    config.rc_target_bitrate = kBitrate / 1000;
+    config.rc_end_usage = VPX_CBR;
+    config.kf_mode = VPX_KF_DISABLED;
+    config.kf_min_dist = config.kf_max_dist = kGop - 1;
+    config.rc_buf_sz = 2 * config.rc_target_bitrate;
+    config.rc_buf_initial_sz = config.rc_buf_sz / 4;
+    config.rc_buf_optimal_sz = config.rc_buf_sz * 8 / 10;
+    vpx_codec_ctx_t codec{};
+    if (vpx_codec_enc_init(&codec, vpx_codec_vp9_cx(), &config, 0) != VPX_CODEC_OK) return;
+    vpx_codec_control(&codec, VP9E_SET_ROW_MT, 1);
+    vpx_codec_control(&codec, VP8E_SET_CPUUSED, 9);
+    vpx_image_t* image = vpx_img_alloc(nullptr, VPX_IMG_FMT_I420, kWidth, kHeight, 32);
+    const auto drain = [&] {
+      vpx_codec_iter_t iterator = nullptr;
+      while (const vpx_codec_cx_pkt_t* packet = vpx_codec_get_cx_data(&codec, &iterator))
+        if (packet->kind == VPX_CODEC_CX_FRAME_PKT) ++packets;
+    };
+    for (int i = 0; i < kPictures; ++i) {
+      const BYTE* source = pictures[i % pictures.size()].data();
+      for (int y = 0; y < kHeight; ++y)
+        std::copy_n(source + y * kWidth, kWidth, image->planes[0] + y * image->stride[0]);
+      for (int y = 0; y < kHeight / 2; ++y) {
+        const BYTE* row = source + (kHeight + y) * kWidth;
+        BYTE* cb = image->planes[1] + y * image->stride[1];
+        BYTE* cr = image->planes[2] + y * image->stride[2];
+        for (int x = 0; x < kWidth / 2; ++x) {
+          cb[x] = row[2 * x];
+          cr[x] = row[2 * x + 1];
+        }
+      }
+      const vpx_enc_frame_flags_t flags = i % kGop == 0 ? VPX_EFLAG_FORCE_KF : 0;
+      vpx_codec_encode(&codec, image, i, 1, flags, VPX_DL_GOOD_QUALITY);
+      drain();
+    }
+    for (int before = -1; before != packets;) {
+      before = packets;
+      vpx_codec_encode(&codec, nullptr, -1, 1, 0, VPX_DL_GOOD_QUALITY);
+      drain();
+    }
+    vpx_img_free(image);
+    vpx_codec_destroy(&codec);
+  });
+  return packets == kPictures ? ms : -1;
+}
+
+}  // namespace
+
+int main() {
+  const auto pictures = MakePictures();
+  if (pictures.size() != kDistinct) {
+    std::fprintf(stderr, "could not make the test pictures with ffmpeg\n");
+    return 1;
+  }
+  const auto format = Format();
+  const auto frames = Frames(format.Get(), pictures);
+  // Runs alternate, so a change of the machine's load touches both alike.
+  double ours = -1;
+  double peer = -1;
+  for (int run = 0; run < kRuns; ++run) {
+    const double oursRun = Ours(format.Get(), frames);
+    const double peerRun = Peer(pictures);
+    if (oursRun < 0 || peerRun < 0) {
+      ours = peer = -1;
+      break;
+    }
+    ours = ours < 0 ? oursRun : std::min(ours, oursRun);
+    peer = peer < 0 ? peerRun : std::min(peer, peerRun);
+  }
+  if (ours < 0 || peer < 0) {
+    std::fprintf(stderr, "an encode did not deliver every picture\n");
+    return 1;
+  }
+  const double oursFps = kPictures * 1000.0 / ours;
+  const double peerFps = kPictures * 1000.0 / peer;
+  bench::Table table("ms", 40);
+  char note[96];
+  std::snprintf(note, sizeof note, "%.1f fps against %.1f fps, target ratio %.1f: %s", oursFps, peerFps, kTargetRatio,
+                ours / peer <= kTargetRatio ? "met" : "MISSED");
+  table.Row("720p VP9 CBR 2 Mbit/s, 300 pictures", ours, peer, "libvpx direct", note);
+  return 0;
+}
