@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "TeskRemuxer/mcmux/CMcMptsMultiplexer.h"
 #include "TeskRemuxer/paxmp4/CPaxMp4Multiplexer.h"
 #include "TeskRemuxer/transcode/CAacTranscodeAudioStream.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
+#include "platform/win/Thread.h"
 
 namespace {
 
@@ -37,10 +39,7 @@ std::wstring MappingHex(const RovaAudioChannelMapping& mapping) {
 HRESULT CreateRemuxMultiplexer(const RemuxEngineSettings& settings, bool h264, platform::Event* stop,
                                ITeskRemuxMultiplexer** out) {
   const CTeskLog log(settings.logger.Get());
-  if (settings.mptsParam) {
-    log.Error(L"transport-stream multiplexer is not available");
-    return TESK_REMUX_E_MUXER_SETUP;
-  }
+  if (settings.mptsParam) return CMcMptsMultiplexer::Create(out, stop, settings.logger.Get());
   if (h264 && settings.mp4Param && settings.mp4Param->MultiplexerType == 1)
     return CPaxMp4Multiplexer::Create(out, stop, settings.logger.Get());
   log.Error(L"codec SDK MP4 multiplexer is not available");
@@ -142,6 +141,7 @@ void CSourceRemuxEngine::ParseInOut(const StreamSpan& span) {
 }
 
 void CSourceRemuxEngine::RunThread() {
+  platform::SetCurrentThreadName(L"RemuxThread");
   Log().Info(L"start remux thread");
   SendStatus(TeskRemuxerEngineStatus_FileParseStart);
   HRESULT hr = multiplexer_ ? ParseStreams() : E_FAIL;

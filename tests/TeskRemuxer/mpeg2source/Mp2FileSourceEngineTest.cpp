@@ -178,6 +178,28 @@ TEST_F(Mp2FileSourceEngineTest, WholeTransportStreamBecomesMp4WithTheSameVideoPa
   EXPECT_TRUE(logger_->Contains(Level::Info, L"parse stream succeeded - video : 1, audio : 1"));
 }
 
+TEST_F(Mp2FileSourceEngineTest, TransportStreamOutputHoldsTheSameVideoAndTheAudio) {
+  RemuxEngineSettings settings = Settings(TsPath(), "out.m2ts");
+  settings.mptsParam = std::make_shared<TeskMptsContainerParam>();
+  auto engine = Make(settings);
+  ASSERT_TRUE(engine);
+  Run(engine.Get());
+  ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
+  const auto files = OutputFiles(engine.Get());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string output = platform::WideToUtf8(files[0]);
+  EXPECT_EQ(Probe(output, "v", "format=format_name"), "mpegts\n");
+  // The stand-in multiplexer writes 188-byte transport packets.
+  const std::string bytes = ReadAll(output);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes.size() % 188, 0u);
+  for (std::size_t i = 0; i < bytes.size(); i += 188) ASSERT_EQ(bytes[i], '\x47') << i;
+  EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(TsPath()));
+  // One video and one audio stream; ffprobe lists a program's streams twice.
+  EXPECT_EQ(Probe(output, "a", "format=nb_streams"), "2\n");
+  EXPECT_EQ(Lines(Probe(output, "a", "stream=codec_name")).front(), "aac");
+}
+
 TEST_F(Mp2FileSourceEngineTest, InAndOutCutTheVideoWithinOneGroupOfPictures) {
   RemuxEngineSettings settings = Settings(TsPath());
   settings.in = 2 * kSecond;
