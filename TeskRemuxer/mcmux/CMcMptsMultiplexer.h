@@ -18,6 +18,7 @@ class CMcMptsMultiplexer final : public CMcRemuxMultiplexerBase {
   HRESULT Close() override;
 
  private:
+  const wchar_t* SdkPrefix() const override { return L"mpegOutMP2Mux"; }
   void KeepContainer(const void* containerParam) override;
   const void* Container() const override { return &container_; }
   HRESULT NewSdkMultiplexer(const std::wstring& path) override;

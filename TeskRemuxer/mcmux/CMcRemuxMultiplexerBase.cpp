@@ -64,8 +64,7 @@ HRESULT CMcRemuxMultiplexerBase::Open(const wchar_t* basePath, INT sequence, INT
     return created;
   results_.push_back(currentPath_);
   if (const int initialised = InitSdkStream(writer_->Stream()); initialised != 0) {
-    log_.Error(L"%sInitStream error - ret : %d", name_ == L"CMcMp4Multiplexer" ? L"mp4Mux" : L"mpegOutMP2Mux",
-               initialised);
+    log_.Error(L"%sInitStream error - ret : %d", SdkPrefix(), initialised);
     return TESK_REMUX_E_MUXER_SETUP;
   }
   return AfterInit();

@@ -52,6 +52,8 @@ class CMcRemuxMultiplexerBase : public platform::ComObject<ITeskRemuxMultiplexer
   virtual void KeepContainer(const void* containerParam) = 0;
   // The container record handed to the next file's Open.
   virtual const void* Container() const = 0;
+  // "mp4Mux" or "mpegOutMP2Mux", the start of the SDK's call names.
+  virtual const wchar_t* SdkPrefix() const = 0;
   // Settings, check and creation of the SDK multiplexer; logs its failure.
   virtual HRESULT NewSdkMultiplexer(const std::wstring& path) = 0;
   // 0 on success.

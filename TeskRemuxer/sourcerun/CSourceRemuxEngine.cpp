@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "TeskRemuxer/mcmux/CMcMp4Multiplexer.h"
 #include "TeskRemuxer/mcmux/CMcMptsMultiplexer.h"
 #include "TeskRemuxer/paxmp4/CPaxMp4Multiplexer.h"
 #include "TeskRemuxer/transcode/CAacTranscodeAudioStream.h"
@@ -38,12 +39,10 @@ std::wstring MappingHex(const RovaAudioChannelMapping& mapping) {
 
 HRESULT CreateRemuxMultiplexer(const RemuxEngineSettings& settings, bool h264, platform::Event* stop,
                                ITeskRemuxMultiplexer** out) {
-  const CTeskLog log(settings.logger.Get());
   if (settings.mptsParam) return CMcMptsMultiplexer::Create(out, stop, settings.logger.Get());
   if (h264 && settings.mp4Param && settings.mp4Param->MultiplexerType == 1)
     return CPaxMp4Multiplexer::Create(out, stop, settings.logger.Get());
-  log.Error(L"codec SDK MP4 multiplexer is not available");
-  return TESK_REMUX_E_MUXER_SETUP;
+  return CMcMp4Multiplexer::Create(out, stop, settings.logger.Get());
 }
 
 CSourceRemuxEngine::CSourceRemuxEngine(const RemuxEngineSettings& settings, Clock clock, VolumeProbe volume)
@@ -179,6 +178,11 @@ void CSourceRemuxEngine::RunThread() {
     }
   }
   Log().Info(L"end remux thread");
+}
+
+HRESULT CSourceRemuxEngine::ForwardStatus(DWORD status, INT value, INT64 parameter, void* context) {
+  static_cast<CSourceRemuxEngine*>(context)->SendStatus(status, value, parameter);
+  return S_OK;
 }
 
 void CSourceRemuxEngine::ReportProgress(std::int64_t time, std::int64_t rangeStart, std::int64_t& lastProgress) {
@@ -351,7 +355,7 @@ HRESULT CSourceRemuxEngine::CloseOutput(bool abort) {
   const platform::ComPtr<ITeskRemuxMultiplexer2> withProgress =
       platform::QueryAs<ITeskRemuxMultiplexer2>(multiplexer_.Get());
   if (withProgress)
-    hr = withProgress->Close(abort ? 1 : 0, nullptr, nullptr);
+    hr = withProgress->Close(abort ? 1 : 0, &CSourceRemuxEngine::ForwardStatus, this);
   else
     hr = multiplexer_->Close();
   // The files written stay listed whatever the close answered.

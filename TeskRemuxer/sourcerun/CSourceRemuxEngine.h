@@ -78,6 +78,8 @@ class CSourceRemuxEngine : public CRemuxerEngine {
   HRESULT CheckOutputFolders();
   HRESULT CheckTargetFolder(const std::wstring& folder);
   HRESULT CloseOutput(bool abort);
+  // The multiplexer's closing progress, sent on as the engine's status.
+  static HRESULT ForwardStatus(DWORD status, INT value, INT64 parameter, void* context);
   void ReportProgress(std::int64_t time, std::int64_t rangeStart, std::int64_t& lastProgress);
 
   // The source's part of a run, on the remux thread.

@@ -200,6 +200,40 @@ TEST_F(Mp2FileSourceEngineTest, TransportStreamOutputHoldsTheSameVideoAndTheAudi
   EXPECT_EQ(Lines(Probe(output, "a", "stream=codec_name")).front(), "aac");
 }
 
+// The codec SDK's MP4 multiplexer, with and without the index in front.
+TEST_F(Mp2FileSourceEngineTest, CodecSdkMp4OutputHoldsTheSameVideoWithTheIndexInFrontOnFastStart) {
+  for (const bool fastStart : {false, true}) {
+    SCOPED_TRACE(fastStart ? "fast start" : "index at the end");
+    recorder_.Clear();
+    RemuxEngineSettings settings = Settings(TsPath(), fastStart ? "fast.mp4" : "plain.mp4");
+    auto mp4 = std::make_shared<TeskMp4ContainerParam>();
+    mp4->bFastStartMoov = fastStart ? 1 : 0;
+    settings.mp4Param = mp4;
+    auto engine = Make(settings);
+    ASSERT_TRUE(engine);
+    Run(engine.Get());
+    ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
+    const auto files = OutputFiles(engine.Get());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string output = platform::WideToUtf8(files[0]);
+    EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(TsPath()));
+    EXPECT_EQ(Lines(Probe(output, "a", "stream=codec_name")), std::vector<std::string>{"aac"});
+    const std::string bytes = ReadAll(output);
+    const auto moov = bytes.find("moov");
+    const auto mdat = bytes.find("mdat");
+    ASSERT_NE(moov, std::string::npos);
+    ASSERT_NE(mdat, std::string::npos);
+    EXPECT_EQ(moov < mdat, fastStart);
+    if (fastStart) {
+      const auto statuses = recorder_.Statuses();
+      const auto closing = std::find_if(statuses.rbegin(), statuses.rend(),
+                                        [](const EngineStatus& status) { return status.status == 11; });
+      ASSERT_NE(closing, statuses.rend()) << "closing progress is reported";
+      EXPECT_EQ(closing->value, 1000);
+    }
+  }
+}
+
 TEST_F(Mp2FileSourceEngineTest, InAndOutCutTheVideoWithinOneGroupOfPictures) {
   RemuxEngineSettings settings = Settings(TsPath());
   settings.in = 2 * kSecond;
