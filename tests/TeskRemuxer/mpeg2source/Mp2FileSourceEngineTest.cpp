@@ -234,6 +234,27 @@ TEST_F(Mp2FileSourceEngineTest, CodecSdkMp4OutputHoldsTheSameVideoWithTheIndexIn
   }
 }
 
+// MPEG-2 video and MPEG audio in a program stream: the video passes, the
+// audio is transcoded to AAC, through the codec SDK's MP4 multiplexer.
+TEST_F(Mp2FileSourceEngineTest, ProgramStreamWithMpegAudioBecomesMp4WithAac) {
+  const std::string source = folder_.File("source.mpg").string();
+  ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=3:size=352x288:rate=25", "-f", "lavfi", "-i",
+                                "sine=frequency=440:duration=3:sample_rate=48000", "-c:v", "mpeg2video", "-g", "12",
+                                "-c:a", "mp2", "-f", "mpeg", source}));
+  RemuxEngineSettings settings = Settings(source);
+  settings.mp4Param = std::make_shared<TeskMp4ContainerParam>();
+  auto engine = Make(settings);
+  ASSERT_TRUE(engine);
+  Run(engine.Get());
+  ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
+  const auto files = OutputFiles(engine.Get());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string output = platform::WideToUtf8(files[0]);
+  EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(source));
+  EXPECT_EQ(Lines(Probe(output, "a", "stream=codec_name")), std::vector<std::string>{"aac"});
+  EXPECT_TRUE(logger_->Contains(Level::Info, L"audio media type is 131, need AAC encode"));
+}
+
 TEST_F(Mp2FileSourceEngineTest, InAndOutCutTheVideoWithinOneGroupOfPictures) {
   RemuxEngineSettings settings = Settings(TsPath());
   settings.in = 2 * kSecond;
@@ -432,6 +453,29 @@ TEST_F(Mp2FileSourceEngineTest, AServerThatFailsMidRunFailsTheRunNeverAShortFile
   Run(engine.Get());
   EXPECT_EQ(engine->GetState(), TeskRemuxerEngineState_Error);
   ExpectFinal(TeskRemuxerEngineStatus_RemuxErrorStop, TeskRemuxerEngineState_Error);
+}
+
+// A server that answers 503 once and then recovers: the run either reads
+// the same bytes and writes the same pictures, or fails; never a short file
+// reported done.
+TEST_F(Mp2FileSourceEngineTest, AServerUnavailableOnceGivesTheSameOutputOrAFailedRun) {
+  const std::string body = ReadAll(VideoOnlyPath());
+  LoopbackHttpServer::Behaviour behaviour;
+  behaviour.replyLimit = 64 * 1024;
+  LoopbackHttpServer server(body, behaviour);
+  auto engine = Make(Settings(server.Url("/video.ts")));
+  ASSERT_TRUE(engine);
+  server.MakeUnavailable(body.size() / 2, 1);
+  Run(engine.Get());
+  const INT state = engine->GetState();
+  ASSERT_TRUE(state == TeskRemuxerEngineState_Done || state == TeskRemuxerEngineState_Error) << state;
+  if (state == TeskRemuxerEngineState_Done) {
+    const auto files = OutputFiles(engine.Get());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(VideoPacketHashes(platform::WideToUtf8(files[0])), VideoPacketHashes(VideoOnlyPath()));
+  } else {
+    ExpectFinal(TeskRemuxerEngineStatus_RemuxErrorStop, TeskRemuxerEngineState_Error);
+  }
 }
 
 // Stop racing the run thread's reads and its pushes into the multiplexer:
