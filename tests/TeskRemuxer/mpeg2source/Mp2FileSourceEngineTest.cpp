@@ -95,6 +95,7 @@ class Mp2FileSourceEngineTest : public ::testing::Test {
                                   "-g",      "25",       "-c:a",  "aac",
                                   "-f",      "mpegts",   TsPath()}));
     ASSERT_TRUE(RunFfmpegQuietly({"-i", TsPath(), "-map", "0:v", "-c", "copy", "-f", "mpegts", VideoOnlyPath()}));
+    ASSERT_TRUE(RunFfmpegQuietly({"-i", TsPath(), "-t", "1", "-c", "copy", "-f", "mpegts", ShortPath()}));
   }
   static void TearDownTestSuite() {
     delete sources_;
@@ -102,6 +103,7 @@ class Mp2FileSourceEngineTest : public ::testing::Test {
   }
   static std::string TsPath() { return (sources_->Path() / "two-audio.ts").string(); }
   static std::string VideoOnlyPath() { return (sources_->Path() / "video.ts").string(); }
+  static std::string ShortPath() { return (sources_->Path() / "short.ts").string(); }
 
   std::wstring Wide(const std::filesystem::path& path) const { return platform::WideFromPath(path); }
 
@@ -481,13 +483,16 @@ TEST_F(Mp2FileSourceEngineTest, AServerUnavailableOnceGivesTheSameOutputOrAFaile
 // Stop racing the run thread's reads and its pushes into the multiplexer:
 // every round ends aborted or done, with no status after the final state.
 TEST_F(Mp2FileSourceEngineTest, StopRacesTheRunThread) {
-  const int rounds = 40;
+  // Each round makes an engine, which indexes the source first.
+  const int rounds = 150;
   for (int round = 0; round < rounds; ++round) {
     recorder_.Clear();
-    auto engine = Make(Settings(VideoOnlyPath(), "race.mp4"));
+    RemuxEngineSettings settings = Settings(ShortPath(), "race.mp4");
+    settings.overwrite = 1;
+    auto engine = Make(settings);
     ASSERT_TRUE(engine);
     ASSERT_EQ(engine->Start(), S_OK);
-    std::this_thread::sleep_for(std::chrono::microseconds(round * 500));
+    std::this_thread::sleep_for(std::chrono::microseconds((round % 50) * 200));
     ASSERT_EQ(engine->Stop(), S_OK);
     const INT state = engine->GetState();
     ASSERT_TRUE(state == TeskRemuxerEngineState_Aborted || state == TeskRemuxerEngineState_Done) << state;
