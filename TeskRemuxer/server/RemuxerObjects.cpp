@@ -3,16 +3,17 @@
 #include "TeskRemuxer/copy/CGenericFileCopyEngine.h"
 #include "TeskRemuxer/front/CFileCopiers.h"
 #include "TeskRemuxer/front/CFileRemuxer.h"
+#include "TeskRemuxer/mpeg2source/CMp2FileSourceEngine.h"
 #include "platform/com/ComObject.h"
 
 namespace {
 
-// The source engines and the transport-stream copy engine are not part of
-// this server yet: asking for one fails as an engine that cannot open the
-// source does.
+// The MP4-side source engines and the transport-stream copy engine are not
+// part of this server yet: asking for one fails as an engine that cannot
+// open the source does.
 HRESULT EngineNotAvailable(const RemuxEngineSettings&, ITeskFileRemuxerEngine**) { return E_FAIL; }
 
-constexpr RemuxEngineMakers kSourceEngines{EngineNotAvailable, EngineNotAvailable, EngineNotAvailable};
+constexpr RemuxEngineMakers kSourceEngines{EngineNotAvailable, EngineNotAvailable, &CreateMp2FileSourceEngine};
 constexpr RemuxEngineMaker kGenericCopyEngine = &CreateGenericFileCopyEngine;
 
 template <typename Object, typename Interface, typename... Args>

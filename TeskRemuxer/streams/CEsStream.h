@@ -32,6 +32,12 @@ class CEsStream {
   void SetCurrentTime(std::int64_t time) { currentTime_ = time; }
   HRESULT ErrorStatus() const { return errorStatus_; }
   INT MediaType() const { return mediaType_; }
+  // Before the next file of a split: nothing collected, no offset, no time yet.
+  virtual void ResetForSplit() {
+    es_.Clear();
+    timeOffset_ = 0;
+    currentTime_ = -1;
+  }
 
   // The write face's copy: collects the unit's bytes, answers the length.
   std::uint32_t Append(const std::uint8_t* data, std::uint32_t length);

@@ -62,6 +62,13 @@ std::uint32_t CVideoStream::AuxInfoCallback(std::uint32_t, std::uint32_t identif
   return 0;
 }
 
+void CVideoStream::ResetForSplit() {
+  CEsStream::ResetForSplit();
+  pendingChunk_.reset();
+  pendingSample_.reset();
+  started_ = false;
+}
+
 HRESULT CVideoStream::DeliverSample(const SAMPLE_INFO& sample, const BYTE* data, UINT length, UINT chunkFlags) {
   return DeliverRebased(sample, data, length, chunkFlags);
 }

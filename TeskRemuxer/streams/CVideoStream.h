@@ -20,6 +20,9 @@ class CVideoStream : public CEsStream {
   std::uint32_t AuxInfoCallback(std::uint32_t offset, std::uint32_t identifier, const void* record,
                                 std::uint32_t size) override;
 
+  // Output begins again at the next random-access chunk.
+  void ResetForSplit() override;
+
   virtual HRESULT DeliverSample(const SAMPLE_INFO& sample, const BYTE* data, UINT length, UINT chunkFlags);
 
  protected:

@@ -1,0 +1,170 @@
+#include "TeskRemuxer/mcmux/CMcRemuxMultiplexerBase.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "TeskRemuxer/streams/DemuxRecords.h"
+#include "common/OutputFileNaming.h"
+#include "common/TeskRovaLoggerHelper.h"
+#include "platform/codecsdk/Mp4Mux.h"
+#include "platform/win/Thread.h"
+
+namespace {
+
+constexpr std::uint32_t kVideoRing = 0x4000000;
+constexpr std::uint32_t kVideoMargin = 0x800000;
+constexpr std::uint32_t kAudioRing = 0x80000;
+constexpr std::uint32_t kAudioMargin = 0x10000;
+constexpr std::uint32_t kVideoPiece = 0x800000;
+constexpr std::uint32_t kAudioPiece = 0x10000;
+constexpr ULONGLONG kFifoWaitLimitMs = 60000;
+
+}  // namespace
+
+CMcRemuxMultiplexerBase::CMcRemuxMultiplexerBase(const wchar_t* name, platform::Event* stop, ITeskLogger* logger,
+                                                 Clock clock)
+    : log_(logger),
+      name_(name),
+      stop_(stop),
+      clock_(clock ? std::move(clock) : Clock([] { return platform::GetTickCount64(); })) {
+  CreateRovaLoggerHelperOverTeskLogger(logger, sdkLogger_.ReleaseAndGetAddressOf());
+  bridge_ = std::make_unique<CMcCallbackBridge>(sdkLogger_.Get(), false);
+}
+
+HRESULT CMcRemuxMultiplexerBase::Open(const wchar_t* basePath, INT sequence, INT overwrite,
+                                      const void* containerParam) {
+  if (!basePath) return E_INVALIDARG;
+  if (HasSdkMultiplexer()) return E_UNEXPECTED;
+  basePath_ = basePath;
+  sequence_ = sequence;
+  overwrite_ = overwrite;
+  std::wstring path;
+  if (const HRESULT made = MakeOutputFilePath(log_.Get(), basePath, overwrite, sequence, kRemuxOutputFileCodes, path);
+      FAILED(made))
+    return made;
+  if (overwrite && FAILED(DeleteOutputFile(log_.Get(), path.c_str(), kRemuxOutputFileCodes))) {
+    log_.Error(L"file couldn't be deleted. %s", path.c_str());
+    return TESK_REMUX_E_DELETE_OUTPUT;
+  }
+  currentPath_ = path;
+  log_.Info(L"output path : %s", currentPath_.c_str());
+  if (const HRESULT folder = EnsureOutputFolder(log_.Get(), currentPath_.c_str(), kRemuxOutputFileCodes);
+      FAILED(folder))
+    return folder;
+
+  videoFifo_.reset(new_fifo_buf(kVideoRing, kVideoMargin));
+  audioFifo_.reset(new_fifo_buf(kAudioRing, kAudioMargin));
+  if (!videoFifo_ || !audioFifo_) return E_OUTOFMEMORY;
+  KeepContainer(containerParam);
+  if (const HRESULT made = NewSdkMultiplexer(currentPath_); FAILED(made)) return made;
+  writerStatus_ = S_OK;
+  if (const HRESULT created =
+          CreateSeekFileWriter(log_.Get(), &writerStatus_, currentPath_.c_str(), writer_, kRemuxFileWriterCodes);
+      FAILED(created))
+    return created;
+  results_.push_back(currentPath_);
+  if (const int initialised = InitSdkStream(writer_->Stream()); initialised != 0) {
+    log_.Error(L"%sInitStream error - ret : %d", SdkPrefix(), initialised);
+    return TESK_REMUX_E_MUXER_SETUP;
+  }
+  return AfterInit();
+}
+
+HRESULT CMcRemuxMultiplexerBase::AddStream(bool video, INT mediaType) {
+  FifoBuf* fifo = video ? videoFifo_.get() : audioFifo_.get();
+  if (!HasSdkMultiplexer() || !fifo) return E_UNEXPECTED;
+  if (const HRESULT added = AddSdkStream(video, mediaType, fifo); FAILED(added)) return added;
+  (video ? videoType_ : audioType_) = mediaType;
+  return S_OK;
+}
+
+HRESULT CMcRemuxMultiplexerBase::AddDemuxVideoInfo(INT mediaType, const void*) { return AddStream(true, mediaType); }
+
+HRESULT CMcRemuxMultiplexerBase::AddDemuxAudioInfo(INT mediaType, const void*) { return AddStream(false, mediaType); }
+
+HRESULT CMcRemuxMultiplexerBase::SetVideoEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length, UINT) {
+  return Put(true, sample, data, length);
+}
+
+HRESULT CMcRemuxMultiplexerBase::SetAudioEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length) {
+  return Put(false, sample, data, length);
+}
+
+HRESULT CMcRemuxMultiplexerBase::Put(bool video, const SAMPLE_INFO* sample, const BYTE* data, UINT length) {
+  FifoBuf* fifo = video ? videoFifo_.get() : audioFifo_.get();
+  if (!HasSdkMultiplexer() || !fifo || !(video ? videoType_ : audioType_)) return E_UNEXPECTED;
+  if (!sample || (length > 0 && !data)) return E_POINTER;
+  if (FAILED(writerStatus_.load())) return writerStatus_;
+  const std::uint32_t piece = video ? kVideoPiece : kAudioPiece;
+  ULONGLONG since = clock_();
+  for (UINT done = 0; done < length;) {
+    const std::uint32_t bytes = std::min<std::uint32_t>(piece, length - done);
+    if (std::uint8_t* room = fifo->write.request(&fifo->write, bytes)) {
+      std::memcpy(room, data + done, bytes);
+      fifo->write.confirm(&fifo->write, bytes);
+      done += bytes;
+      since = clock_();
+      continue;
+    }
+    if (stop_ && stop_->Wait(1) == WAIT_OBJECT_0) return 1;
+    if (clock_() - since > kFifoWaitLimitMs) {
+      log_.Warn(L"%s::%s() timeout", name_.c_str(), video ? L"SetVideoEsBuffer" : L"SetAudioEsBuffer");
+      return TESK_REMUX_E_MUXER_TIMEOUT;
+    }
+  }
+  SAMPLE_INFO record = *sample;
+  record.cbSize = length;
+  PrepareSample(record);
+  const std::uint32_t answer =
+      fifo->write.auxInfo(&fifo->write, 0, platform::codecsdk::McMuxUnitCode, &record, sizeof record);
+  if (answer != 0) {
+    log_.Error(L"%s %s ES stream push failed() : %d", name_.c_str(), video ? L"video" : L"audio",
+               static_cast<INT>(answer));
+    return FAILED(writerStatus_.load()) ? writerStatus_.load() : TESK_REMUX_E_MUXER_REFUSED;
+  }
+  Counted(length);
+  return writerStatus_;
+}
+
+HRESULT CMcRemuxMultiplexerBase::ReleaseOutput(HRESULT result) {
+  videoFifo_.reset();
+  audioFifo_.reset();
+  if (writer_) {
+    const HRESULT closed = writer_->Close();
+    if (FAILED(closed) && SUCCEEDED(result)) result = closed;
+    writer_.reset();
+  }
+  if (FAILED(writerStatus_.load())) result = writerStatus_;
+  return result;
+}
+
+HRESULT CMcRemuxMultiplexerBase::ResetForSplit() {
+  if (const HRESULT closed = Close(); FAILED(closed)) return closed;
+  const INT video = videoType_;
+  const INT audio = audioType_;
+  videoType_ = audioType_ = 0;
+  const HRESULT opened = Open(basePath_.c_str(), sequence_ + 1, overwrite_, Container());
+  if (FAILED(opened)) return opened;
+  if (video) AddStream(true, video);
+  if (audio) AddStream(false, audio);
+  return opened;
+}
+
+std::int64_t CMcRemuxMultiplexerBase::WriterSize() const { return writer_ ? writer_->Size() : 0; }
+
+std::int64_t CMcRemuxMultiplexerBase::GetCurrentOutputFileSize() { return WriterSize(); }
+
+HRESULT CMcRemuxMultiplexerBase::GetCurrentOutputFilePath(const wchar_t** path) {
+  if (!path) return E_POINTER;
+  *path = currentPath_.c_str();
+  return S_OK;
+}
+
+INT CMcRemuxMultiplexerBase::GetResultOutputFileCount() { return static_cast<INT>(results_.size()); }
+
+HRESULT CMcRemuxMultiplexerBase::GetResultOutputFilePath(INT index, const wchar_t** path) {
+  if (!path) return E_POINTER;
+  if (static_cast<std::size_t>(static_cast<UINT>(index)) >= results_.size()) return E_INVALIDARG;
+  *path = results_[static_cast<std::size_t>(index)].c_str();
+  return S_OK;
+}

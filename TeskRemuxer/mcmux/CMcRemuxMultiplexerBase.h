@@ -1,0 +1,104 @@
+#pragma once
+// What the remux outputs through the codec SDK's multiplexers share: the
+// video and audio streams fed through a FIFO each (64 MiB and 512 KiB
+// rings), every access unit announced with its sample record, the file
+// written through a 64 KiB seek writer. A split closes the file and opens
+// the next numbered one with the same streams. The subclass names the SDK
+// calls.
+// A full FIFO is waited on in 1 ms steps until the run's stop event is set
+// (the put answers 1) or 60 s pass without progress (0x80046102). A write
+// failure of the writer is answered by every later put and by Close.
+//
+// Threads: every call comes from the engine's remux thread.
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "TeskRemuxer/engine/ITeskRemuxMultiplexer.h"
+#include "common/CMcCallbackBridge.h"
+#include "common/FifoBuf.h"
+#include "common/McFileWriter.h"
+#include "common/TeskLog.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+#include "platform/win/Event.h"
+
+class CMcRemuxMultiplexerBase : public platform::ComObject<ITeskRemuxMultiplexer> {
+ public:
+  // Milliseconds of a monotonic clock.
+  using Clock = std::function<ULONGLONG()>;
+
+  HRESULT Open(const wchar_t* basePath, INT sequence, INT overwrite, const void* containerParam) override;
+  HRESULT AddDemuxVideoInfo(INT mediaType, const void* video) override;
+  HRESULT AddDemuxAudioInfo(INT mediaType, const void* audio) override;
+  HRESULT SetVideoEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length, UINT chunkFlags) override;
+  HRESULT SetAudioEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length) override;
+  HRESULT Start() override { return S_OK; }
+  HRESULT ResetForSplit() override;
+  std::int64_t GetCurrentOutputFileSize() override;
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override;
+  INT GetResultOutputFileCount() override;
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override;
+
+ protected:
+  // name is the class name of the log texts; stop the run's manual-reset
+  // stop event (may be null); a null clock is the system's tick count.
+  CMcRemuxMultiplexerBase(const wchar_t* name, platform::Event* stop, ITeskLogger* logger, Clock clock);
+
+  // Keeps the caller's container record (null: the defaults).
+  virtual void KeepContainer(const void* containerParam) = 0;
+  // The container record handed to the next file's Open.
+  virtual const void* Container() const = 0;
+  // "mp4Mux" or "mpegOutMP2Mux", the start of the SDK's call names.
+  virtual const wchar_t* SdkPrefix() const = 0;
+  // Settings, check and creation of the SDK multiplexer; logs its failure.
+  virtual HRESULT NewSdkMultiplexer(const std::wstring& path) = 0;
+  // 0 on success.
+  virtual int InitSdkStream(platform::codecsdk::BufferStream* output) = 0;
+  virtual HRESULT AfterInit() { return S_OK; }
+  // Logs its failure.
+  virtual HRESULT AddSdkStream(bool video, INT mediaType, FifoBuf* fifo) = 0;
+  virtual bool HasSdkMultiplexer() const = 0;
+  // The unit's record before it is announced, and its bytes once taken.
+  virtual void PrepareSample(SAMPLE_INFO&) {}
+  virtual void Counted(UINT) {}
+
+  // Frees the FIFOs and releases the writer (which writes out and closes
+  // the file); the writer's failure outranks result.
+  HRESULT ReleaseOutput(HRESULT result);
+  std::int64_t WriterSize() const;
+  const std::wstring& CurrentPath() const { return currentPath_; }
+  HRESULT WriterStatus() const { return writerStatus_; }
+  const platform::codecsdk::McCallbacks* Callbacks() const { return bridge_->Callbacks(); }
+
+  const CTeskLog log_;
+
+ private:
+  struct FifoFree {
+    void operator()(FifoBuf* fifo) const { free_fifo_buf(fifo); }
+  };
+  using FifoPtr = std::unique_ptr<FifoBuf, FifoFree>;
+
+  HRESULT AddStream(bool video, INT mediaType);
+  HRESULT Put(bool video, const SAMPLE_INFO* sample, const BYTE* data, UINT length);
+
+  const std::wstring name_;
+  platform::Event* const stop_;
+  const Clock clock_;
+  platform::ComPtr<IRovaLogger> sdkLogger_;
+  std::unique_ptr<CMcCallbackBridge> bridge_;
+  FifoPtr videoFifo_;
+  FifoPtr audioFifo_;
+  INT videoType_ = 0;
+  INT audioType_ = 0;
+  std::wstring basePath_;
+  INT sequence_ = 0;
+  INT overwrite_ = 0;
+  std::wstring currentPath_;
+  std::deque<std::wstring> results_;
+  std::shared_ptr<CMcFileWriter> writer_;
+  std::atomic<HRESULT> writerStatus_{S_OK};
+};

@@ -1,0 +1,275 @@
+#include "TeskRemuxer/mpeg2source/CMp2FileSourceEngine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+#include <string_view>
+
+namespace {
+
+using platform::codecsdk::Mpeg2Sample;
+using platform::codecsdk::Mpeg2StreamFormat;
+
+// The video is positioned half a second before the cut, so that the
+// multiplexer has the pictures the first shown one refers to.
+constexpr std::int64_t kSeekMargin = 13'500'000;
+
+bool IsVideoType(std::int32_t type) { return type >= 1 && type <= 128; }
+bool IsAudioType(std::int32_t type) { return type >= 130 && type <= 259; }
+bool HasSchemeIgnoringCase(const std::wstring& path, std::wstring_view scheme) {
+  if (path.size() < scheme.size()) return false;
+  for (std::size_t i = 0; i < scheme.size(); ++i)
+    if (static_cast<wchar_t>(std::towlower(static_cast<wint_t>(path[i]))) != scheme[i]) return false;
+  return true;
+}
+
+bool IsUsableType(std::int32_t type) { return type >= 1 && type <= 259 && type != 129; }
+
+RemuxVideoInfo VideoInfoOf(const platform::codecsdk::McVideoFormat& format) {
+  RemuxVideoInfo info{};
+  static_assert(sizeof format <= sizeof info);
+  std::memcpy(&info, &format, sizeof format);
+  return info;
+}
+
+RemuxAudioInfo AudioInfoOf(const platform::codecsdk::McAudioFormat& format) {
+  RemuxAudioInfo info{};
+  static_assert(sizeof format <= sizeof info);
+  std::memcpy(&info, &format, sizeof format);
+  return info;
+}
+
+}  // namespace
+
+CMp2FileSourceEngine::CMp2FileSourceEngine(const RemuxEngineSettings& settings, Clock clock, VolumeProbe volume)
+    : CSourceRemuxEngine(settings, std::move(clock), volume) {
+  Log().Info(L"create main concept mp2 file source engine");
+}
+
+CMp2FileSourceEngine::~CMp2FileSourceEngine() {
+  Stop();
+  // The parsers read through the demuxer's I/O, which goes last.
+  FreeParsers();
+  multiplexer_.Reset();
+  demux_.reset();
+  io_.reset();
+}
+
+HRESULT CMp2FileSourceEngine::Create() {
+  const std::wstring& path = settings_.sourcePath;
+  const bool remote = HasSchemeIgnoringCase(path, L"http://") || HasSchemeIgnoringCase(path, L"https://");
+  if (remote) Log().Info(L"use native file access");
+  // Local files are read through the same I/O, whose failed reads are told
+  // from the end of the file.
+  io_ = std::make_unique<CMCExtIO>(nullptr, nullptr);
+  HRESULT hr = io_->Init(path.c_str());
+  if (FAILED(hr)) return hr;
+  hr = OpenSourceFile();
+  if (FAILED(hr)) return hr;
+  return OpenMultiplexer(h264_);
+}
+
+HRESULT CMp2FileSourceEngine::OpenSourceFile() {
+  const HRESULT hr = platform::codecsdk::Mpeg2Demux::Open(*io_, settings_.sourcePath.c_str(), {},
+                                                          {&CMCExtIO::CancelInterrupt, io_.get()},
+                                                          {&CMCExtIO::ReadFailed, io_.get()}, demux_);
+  if (FAILED(hr)) {
+    Log().Error(L"mp2DemuxOpenW error - err : %d, path : %s", static_cast<INT>(hr), settings_.sourcePath.c_str());
+    return E_FAIL;
+  }
+  const std::int32_t programs = demux_->ProgramCount();
+  if (programs <= 0) {
+    Log().Error(L"mp2DemuxGetFileInfo error - err : %d, program count %d", 0, programs);
+    Log().Error(L"Neither video nor audio streams were found.");
+    demux_.reset();
+    return E_FAIL;
+  }
+  bool usable = false;
+  for (std::int32_t program = 0; program < programs && !usable; ++program) {
+    std::int32_t streams = 0;
+    if (FAILED(demux_->GetProgramStreamCount(program, &streams))) continue;
+    Log().Info(L"program index %d, stream count %d", program, streams);
+    for (std::int32_t stream = 0; stream < streams; ++stream) {
+      Mpeg2StreamFormat format;
+      const HRESULT got = demux_->GetStreamFormat(program, stream, format);
+      if (FAILED(got)) {
+        Log().Error(L"mp2DemuxGetStreamFormat error - err : %d", static_cast<INT>(got));
+        return E_FAIL;
+      }
+      if (format.type == platform::codecsdk::kMpeg2H264) h264_ = true;
+      if (IsUsableType(format.type)) {
+        usable = true;
+        duration_ = std::max<std::int64_t>(duration_, format.duration);
+      }
+    }
+  }
+  if (!usable) {
+    Log().Error(L"Neither video nor audio streams were found.");
+    demux_.reset();
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT CMp2FileSourceEngine::ParseStreams() {
+  Log().Info(L"parse stream");
+  const std::int32_t programs = demux_->ProgramCount();
+  for (std::int32_t program = 0; program < programs; ++program) {
+    std::int32_t streams = 0;
+    HRESULT hr = demux_->GetProgramStreamCount(program, &streams);
+    if (FAILED(hr)) {
+      Log().Error(L"mp2DemuxGetProgramInfo error - err : %d", static_cast<INT>(hr));
+      return E_FAIL;
+    }
+    for (std::int32_t stream = 0; stream < streams; ++stream) {
+      Mpeg2StreamFormat format;
+      hr = demux_->GetStreamFormat(program, stream, format);
+      if (FAILED(hr)) {
+        Log().Error(L"mp2DemuxGetStreamFormat error - err : %d", static_cast<INT>(hr));
+        return E_FAIL;
+      }
+      if (IsVideoType(format.type) && !settings_.ignoreVideo && format.video && !video_) {
+        hr = CreateVideoStream(program, stream, format);
+        if (FAILED(hr)) Log().Warn(L"video stream is not supported : %08x", hr);
+      } else if (IsAudioType(format.type) && !settings_.ignoreAudio && format.audio && !audio_) {
+        hr = CreateAudioStream(program, stream, format);
+        if (FAILED(hr)) Log().Warn(L"audio stream is not supported : %08x", hr);
+      }
+    }
+    if (video_ || audio_) {
+      program_ = program;
+      break;
+    }
+  }
+  return FinishStreamChoice();
+}
+
+HRESULT CMp2FileSourceEngine::CreateVideoStream(std::int32_t program, std::int32_t stream,
+                                                const Mpeg2StreamFormat& format) {
+  auto object = std::make_shared<CVideoStream>(Log().Get());
+  const RemuxVideoInfo info = VideoInfoOf(*format.video);
+  HRESULT hr = object->Init(format.type, &info, multiplexer_.Get());
+  if (FAILED(hr)) return hr;
+  Chosen chosen;
+  hr = demux_->NewParser(program, stream, chosen.parser);
+  if (FAILED(hr)) {
+    Log().Error(L"mp2DemuxAddStream(video) error - err : %d", static_cast<INT>(hr));
+    return E_FAIL;
+  }
+  chosen.stream = stream;
+  chosen.format = format;
+  videoSource_ = std::move(chosen);
+  video_ = std::move(object);
+  return S_OK;
+}
+
+HRESULT CMp2FileSourceEngine::CreateAudioStream(std::int32_t program, std::int32_t stream,
+                                                const Mpeg2StreamFormat& format) {
+  std::shared_ptr<CAudioStream> object = MakeAudioStream(format.type);
+  const RemuxAudioInfo info = AudioInfoOf(*format.audio);
+  HRESULT hr = object->Init(format.type, &info, multiplexer_.Get());
+  if (FAILED(hr)) return hr;
+  Chosen chosen;
+  hr = demux_->NewParser(program, stream, chosen.parser);
+  if (FAILED(hr)) {
+    Log().Error(L"mp2DemuxAddStream(audio) error - err : %d", static_cast<INT>(hr));
+    return E_FAIL;
+  }
+  chosen.stream = stream;
+  chosen.format = format;
+  audioSource_ = std::move(chosen);
+  audio_ = std::move(object);
+  return S_OK;
+}
+
+CSourceRemuxEngine::StreamSpan CMp2FileSourceEngine::VideoSpan() const {
+  return {videoSource_.format.firstTime, videoSource_.format.firstTime + videoSource_.format.duration};
+}
+
+CSourceRemuxEngine::StreamSpan CMp2FileSourceEngine::AudioSpan() const {
+  return {audioSource_.format.firstTime, audioSource_.format.firstTime + audioSource_.format.duration};
+}
+
+HRESULT CMp2FileSourceEngine::SeekInOut_VideoAudioRemux() {
+  std::int64_t t = start_;
+  std::int64_t found = 0;
+  if (SUCCEEDED(videoSource_.parser->Seek(start_, true, &found))) t = found;
+  if (!BreakSignalled()) {
+    Log().Info(L"video seek result - %I64d", t);
+    if (audio_) {
+      std::int64_t a = 0;
+      const std::int64_t target = std::max(t, audioSource_.format.firstTime);
+      if (FAILED(audioSource_.parser->Seek(target, false, &a))) a = 0;
+      t = std::min(t, a);
+      Log().Info(L"audio seek result - %I64d", a);
+    }
+    const std::int64_t offset = std::max<std::int64_t>(t - kSeekMargin, 0);
+    video_->SetTimeOffset(offset);
+    if (audio_) audio_->SetTimeOffset(offset);
+    if (!BreakSignalled()) return S_OK;
+  }
+  Log().Info(L"thread break command detected in SeekInOut_VideoAudioRemux()");
+  return E_ABORT;
+}
+
+HRESULT CMp2FileSourceEngine::SeekInOut_AudioOnlyRemux() {
+  std::int64_t a = 0;
+  if (FAILED(audioSource_.parser->Seek(start_, false, &a))) a = 0;
+  audio_->SetTimeOffset(a);
+  Log().Info(L"audio seek result - %I64d", a);
+  if (BreakSignalled()) {
+    Log().Info(L"thread break command detected in SeekInOut_AudioOnlyRemux()");
+    return E_ABORT;
+  }
+  return S_OK;
+}
+
+CSourceRemuxEngine::StepResult CMp2FileSourceEngine::VideoStep() { return Push(videoSource_, *video_, true); }
+
+CSourceRemuxEngine::StepResult CMp2FileSourceEngine::AudioStep() { return Push(audioSource_, *audio_, false); }
+
+CSourceRemuxEngine::StepResult CMp2FileSourceEngine::Push(Chosen& chosen, CEsStream& stream, bool video) {
+  Mpeg2Sample sample{};
+  const HRESULT hr = chosen.parser->ReadSample(sample);
+  if (FAILED(hr)) {
+    Log().Error(L"source read error - err : %08x", hr);
+    return {hr, 0};
+  }
+  if (hr == S_FALSE) return {S_OK, 0};
+  platform::codecsdk::BufferStream* face = stream.WriteFace();
+  // The face only copies out of the buffer.
+  face->copy(face, const_cast<std::uint8_t*>(sample.data), sample.size);
+  if (video) {
+    DMUX_CHUNK_INFO chunk{};
+    chunk.length = sample.size;
+    chunk.flags = sample.key ? DMUX_CHUNK_RANDOM_ACCESS : 0;
+    face->auxInfo(face, 0, AUX_DMUX_CHUNK_INFO, &chunk, sizeof chunk);
+  }
+  SAMPLE_INFO info{};
+  info.cbSize = sample.size;
+  info.bTimeValid = sample.presentationTime >= 0 ? 1 : 0;
+  info.rtStart = sample.presentationTime;
+  // The frame duration is given in 100 ns units.
+  const std::int64_t length = video && chosen.format.video ? chosen.format.video->averageTimePerFrame * 27 / 10 : 0;
+  info.rtStop = sample.presentationTime + length;
+  face->auxInfo(face, 0, AUX_SAMPLE_INFO, &info, sizeof info);
+  // An empty unit is still data: only the parser's end ends the stream.
+  return {S_OK, std::max<std::uint64_t>(sample.size, 1)};
+}
+
+void CMp2FileSourceEngine::FreeParsers() {
+  video_.reset();
+  audio_.reset();
+  videoSource_ = Chosen{};
+  audioSource_ = Chosen{};
+}
+
+HRESULT CreateMp2FileSourceEngine(const RemuxEngineSettings& settings, CRemuxerEngine::Clock clock, VolumeProbe volume,
+                                  ITeskFileRemuxerEngine** out) {
+  return platform::CreateComObject<CMp2FileSourceEngine>(
+      out, [](CMp2FileSourceEngine& engine) { return engine.Create(); }, settings, std::move(clock), volume);
+}
+
+HRESULT CreateMp2FileSourceEngine(const RemuxEngineSettings& settings, ITeskFileRemuxerEngine** out) {
+  return CreateMp2FileSourceEngine(settings, nullptr, VolumeProbe(), out);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The source engine over MPEG-2 program and transport streams, local or
+// over HTTP(S): the first program holding a usable stream, its first video
+// and first audio stream that can be set up, positioning by the demuxer's
+// packet index, and one access unit per step pushed into the stream
+// object's write face with its chunk and sample records. Every source is
+// read through the external read I/O, so a failed read is told from the
+// end of the file and fails the run.
+
+#include <memory>
+
+#include "TeskRemuxer/sourcerun/CSourceRemuxEngine.h"
+#include "common/CMCExtIO.h"
+#include "platform/codecsdk/Mpeg2Demux.h"
+#include "platform/codecsdk/Mpeg2StreamParser.h"
+
+class CMp2FileSourceEngine final : public CSourceRemuxEngine {
+ public:
+  CMp2FileSourceEngine(const RemuxEngineSettings& settings, Clock clock, VolumeProbe volume);
+  ~CMp2FileSourceEngine() override;
+
+  // Creation steps: the demuxer and the file, then the multiplexer.
+  HRESULT Create();
+
+ private:
+  struct Chosen {
+    std::int32_t stream = -1;
+    platform::codecsdk::Mpeg2StreamFormat format;
+    std::unique_ptr<platform::codecsdk::Mpeg2StreamParser> parser;
+  };
+
+  HRESULT OpenSourceFile();
+  HRESULT ParseStreams() override;
+  HRESULT CreateVideoStream(std::int32_t program, std::int32_t stream,
+                            const platform::codecsdk::Mpeg2StreamFormat& format);
+  HRESULT CreateAudioStream(std::int32_t program, std::int32_t stream,
+                            const platform::codecsdk::Mpeg2StreamFormat& format);
+  StreamSpan VideoSpan() const override;
+  StreamSpan AudioSpan() const override;
+  HRESULT SeekInOut_VideoAudioRemux() override;
+  HRESULT SeekInOut_AudioOnlyRemux() override;
+  StepResult VideoStep() override;
+  StepResult AudioStep() override;
+  void FreeParsers() override;
+  // Reads the stream's next unit into the stream object.
+  StepResult Push(Chosen& chosen, CEsStream& stream, bool video);
+
+  std::unique_ptr<CMCExtIO> io_;
+  std::unique_ptr<platform::codecsdk::Mpeg2Demux> demux_;
+  bool h264_ = false;
+  std::int32_t program_ = -1;
+  Chosen videoSource_;
+  Chosen audioSource_;
+};
+
+// The maker the front objects use.
+HRESULT CreateMp2FileSourceEngine(const RemuxEngineSettings& settings, ITeskFileRemuxerEngine** out);
+// The same with a replaced clock and volume probe, for tests.
+HRESULT CreateMp2FileSourceEngine(const RemuxEngineSettings& settings, CRemuxerEngine::Clock clock, VolumeProbe volume,
+                                  ITeskFileRemuxerEngine** out);

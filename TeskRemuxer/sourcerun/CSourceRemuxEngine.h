@@ -1,0 +1,103 @@
+#pragma once
+// What the source engines share: the multiplexer chosen and opened at
+// creation, the remux thread that chooses the streams, turns IN and OUT into
+// a start and a stop time, positions the source and pulls video and audio
+// interleaved by time until the stop time, splits the output by size,
+// checks the output folders every 10 seconds and closes the output. A
+// derived engine supplies the source: its streams, their begin and end, the
+// positioning and one step of each stream.
+//
+// A step that fails ends the run with status 9 and the step's error, so a
+// cut or damaged source is never reported done.
+//
+// Threads: the caller's thread creates, starts and stops; the remux thread
+// does all source, stream and multiplexer work. The derived engine's
+// destructor must call Stop before its members go.
+
+#include <cstdint>
+#include <memory>
+
+#include "TeskRemuxer/engine/CRemuxerEngine.h"
+#include "TeskRemuxer/engine/ITeskRemuxMultiplexer.h"
+#include "TeskRemuxer/engine/RemuxEngineSettings.h"
+#include "TeskRemuxer/streams/CAudioStream.h"
+#include "TeskRemuxer/streams/CVideoStream.h"
+#include "common/VolumeProbe.h"
+#include "platform/com/ComPtr.h"
+#include "platform/win/Event.h"
+
+class CSourceRemuxEngine : public CRemuxerEngine {
+ public:
+  HRESULT GetDuration(INT64* duration) override;
+  HRESULT Start() override;
+  HRESULT Stop() override;
+
+ protected:
+  // A step's answer: bytes read, 0 at the stream's end, or a failure.
+  struct StepResult {
+    HRESULT hr;
+    std::uint64_t bytes;
+  };
+  // The begin and end of a chosen stream on the source's time line.
+  struct StreamSpan {
+    std::int64_t begin;
+    std::int64_t end;
+  };
+
+  CSourceRemuxEngine(const RemuxEngineSettings& settings, Clock clock, VolumeProbe volume);
+
+  // Creation steps 4 and 5: the multiplexer for the output kind, opened.
+  HRESULT OpenMultiplexer(bool h264);
+
+  // The audio stream object for a media type of the source, by the MPEG-2
+  // engine's table: pass-through or transcoding to AAC.
+  std::shared_ptr<CAudioStream> MakeAudioStream(INT mediaType) const;
+
+  // Ends the stream choice: E_FAIL without streams, else the multiplexer's Start.
+  HRESULT FinishStreamChoice();
+
+  // Begin-based IN and OUT over a stream's span.
+  void ParseInOut(const StreamSpan& span);
+
+  const RemuxEngineSettings settings_;
+  std::int64_t duration_ = 0;
+  // Set by Stop, before the run thread is joined; the multiplexer's waits end on it.
+  platform::Event stopEvent_{platform::Event::ResetMode::Manual};
+  platform::ComPtr<ITeskRemuxMultiplexer> multiplexer_;
+  std::shared_ptr<CVideoStream> video_;
+  std::shared_ptr<CAudioStream> audio_;
+  std::int64_t start_ = 0;
+  std::int64_t stop_ = 0;
+
+ private:
+  void RunThread() override;
+  HRESULT RemuxVideoAudio();
+  HRESULT RemuxAudioOnly();
+  // S_FALSE when no split was due.
+  HRESULT SplitIfDue(std::int64_t videoTime, std::int64_t audioTime, bool audioOnly);
+  HRESULT CheckOutputFolders();
+  HRESULT CheckTargetFolder(const std::wstring& folder);
+  HRESULT CloseOutput(bool abort);
+  // The multiplexer's closing progress, sent on as the engine's status.
+  static HRESULT ForwardStatus(DWORD status, INT value, INT64 parameter, void* context);
+  void ReportProgress(std::int64_t time, std::int64_t rangeStart, std::int64_t& lastProgress);
+
+  // The source's part of a run, on the remux thread.
+  virtual HRESULT ParseStreams() = 0;
+  virtual StreamSpan VideoSpan() const = 0;
+  virtual StreamSpan AudioSpan() const = 0;
+  virtual HRESULT SeekInOut_VideoAudioRemux() = 0;
+  virtual HRESULT SeekInOut_AudioOnlyRemux() = 0;
+  virtual StepResult VideoStep() = 0;
+  virtual StepResult AudioStep() = 0;
+  // Lets go of the stream objects and the source's parsers after a run.
+  virtual void FreeParsers() = 0;
+
+  VolumeProbe volume_;
+};
+
+// The multiplexer a source engine writes through: the transport-stream one
+// when mpts is given, the multiplexer library's MP4 output for H.264 with
+// MultiplexerType 1, else the codec SDK's MP4 one.
+HRESULT CreateRemuxMultiplexer(const RemuxEngineSettings& settings, bool h264, platform::Event* stop,
+                               ITeskRemuxMultiplexer** out);

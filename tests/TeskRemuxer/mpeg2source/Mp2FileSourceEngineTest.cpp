@@ -1,0 +1,505 @@
+// The MPEG-2 source engine as its caller drives it: transport streams made
+// by ffmpeg remuxed into MP4 through the multiplexer library and read back
+// by ffprobe and ffmpeg; statuses and states; in and out points; splits;
+// stopping; output folders that go or fill; sources that cannot be used or
+// that are read over a failing HTTP server.
+
+#include "TeskRemuxer/mpeg2source/CMp2FileSourceEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EngineRun.h"
+#include "paxmp4/RemuxedUnits.h"
+#include "platform/text/Path.h"
+#include "platform/text/Utf.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/RecordingTeskLogger.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using Level = RecordingTeskLogger::Level;
+using platform::ComPtr;
+using Milestones = std::vector<std::pair<DWORD, INT>>;
+
+constexpr INT64 kSecond = 27'000'000;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::string Probe(const std::string& path, const std::string& stream, const std::string& entries) {
+  const ProgramResult result = RunProgram(
+      {"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries", entries, "-of", "csv=p=0", path});
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  return result.output;
+}
+
+// The hashes of the decoded video pictures, in order: equal pictures from
+// equal video packets, whatever the container's framing of them.
+std::vector<std::string> VideoPacketHashes(const std::string& path) {
+  const ProgramResult result =
+      RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:v", "-f", "framemd5", "-"});
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  std::vector<std::string> hashes;
+  for (const std::string& line : Lines(result.output))
+    if (line[0] != '#') hashes.push_back(line.substr(line.rfind(',') + 1));
+  return hashes;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int SmallVolumeStatVfs(const char*, struct statvfs* result) {
+  *result = {};
+  result->f_bsize = result->f_frsize = 4096;
+  result->f_blocks = 1 << 20;
+  result->f_bavail = result->f_bfree = (1u << 30) / 4096 - 1;  // one block short of 1 GiB
+  return 0;
+}
+
+int GibVolumeStatVfs(const char*, struct statvfs* result) {
+  *result = {};
+  result->f_bsize = result->f_frsize = 4096;
+  result->f_blocks = 1 << 20;
+  result->f_bavail = result->f_bfree = (1u << 30) / 4096;  // exactly 1 GiB
+  return 0;
+}
+
+class Mp2FileSourceEngineTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sources_ = new TemporaryFolder;
+    // H.264 with a key picture every second and two AAC tracks, 6 s.
+    ASSERT_TRUE(RunFfmpegQuietly({"-f",      "lavfi",    "-i",    "testsrc2=duration=6:size=320x240:rate=25",
+                                  "-f",      "lavfi",    "-i",    "sine=frequency=440:duration=6:sample_rate=48000",
+                                  "-f",      "lavfi",    "-i",    "sine=frequency=880:duration=6:sample_rate=44100",
+                                  "-map",    "0",        "-map",  "1",
+                                  "-map",    "2",        "-c:v",  "libx264",
+                                  "-preset", "veryfast", "-bf",   "2",
+                                  "-g",      "25",       "-c:a",  "aac",
+                                  "-f",      "mpegts",   TsPath()}));
+    ASSERT_TRUE(RunFfmpegQuietly({"-i", TsPath(), "-map", "0:v", "-c", "copy", "-f", "mpegts", VideoOnlyPath()}));
+    ASSERT_TRUE(RunFfmpegQuietly({"-i", TsPath(), "-t", "1", "-c", "copy", "-f", "mpegts", ShortPath()}));
+  }
+  static void TearDownTestSuite() {
+    delete sources_;
+    sources_ = nullptr;
+  }
+  static std::string TsPath() { return (sources_->Path() / "two-audio.ts").string(); }
+  static std::string VideoOnlyPath() { return (sources_->Path() / "video.ts").string(); }
+  static std::string ShortPath() { return (sources_->Path() / "short.ts").string(); }
+
+  std::wstring Wide(const std::filesystem::path& path) const { return platform::WideFromPath(path); }
+
+  RemuxEngineSettings Settings(const std::string& source, const std::string& output = "out.mp4") {
+    RemuxEngineSettings settings;
+    settings.logger = ComPtr<ITeskLogger>(logger_.Get());
+    settings.sourcePath = platform::Utf8ToWide(source);
+    settings.outputPath = Wide(folder_.File(output));
+    auto mp4 = std::make_shared<TeskMp4ContainerParam>();
+    mp4->MultiplexerType = 1;
+    settings.mp4Param = mp4;
+    return settings;
+  }
+
+  ComPtr<ITeskFileRemuxerEngine> Make(const RemuxEngineSettings& settings, CRemuxerEngine::Clock clock = nullptr,
+                                      VolumeProbe volume = VolumeProbe()) {
+    ComPtr<ITeskFileRemuxerEngine> engine;
+    EXPECT_EQ(CreateMp2FileSourceEngine(settings, std::move(clock), volume, engine.ReleaseAndGetAddressOf()), S_OK);
+    if (engine) recorder_.Attach(engine.Get());
+    return engine;
+  }
+
+  void Run(ITeskFileRemuxerEngine* engine) {
+    ASSERT_EQ(engine->Start(), S_OK);
+    ASSERT_TRUE(WaitForEnd(engine));
+  }
+
+  // The last status is the final one, and no status follows the final state.
+  void ExpectFinal(DWORD status, INT state) {
+    const auto statuses = recorder_.Statuses();
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back().status, status);
+    for (const EngineStatus& seen : statuses) EXPECT_NE(seen.stateDuring, state) << "status after the final state";
+  }
+
+  static TemporaryFolder* sources_;
+  TemporaryFolder folder_;
+  ComPtr<RecordingTeskLogger> logger_ = RecordingTeskLogger::Create();
+  StatusRecorder recorder_;
+  std::atomic<bool> stopNow_{false};
+};
+
+TemporaryFolder* Mp2FileSourceEngineTest::sources_ = nullptr;
+
+TEST_F(Mp2FileSourceEngineTest, WholeTransportStreamBecomesMp4WithTheSameVideoPackets) {
+  auto engine = Make(Settings(TsPath()));
+  ASSERT_TRUE(engine);
+  INT64 duration = 0;
+  EXPECT_EQ(engine->GetDuration(&duration), S_OK);
+  EXPECT_NEAR(static_cast<double>(duration) / kSecond, 6.0, 0.2);
+  Run(engine.Get());
+  EXPECT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
+  ExpectFinal(TeskRemuxerEngineStatus_RemuxDone, TeskRemuxerEngineState_Done);
+
+  const Milestones milestones = recorder_.Milestones();
+  ASSERT_GE(milestones.size(), 7u);
+  const Milestones head(milestones.begin(), milestones.begin() + 5);
+  EXPECT_EQ(head, (Milestones{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}));
+  EXPECT_EQ(milestones[milestones.size() - 2], (std::pair<DWORD, INT>{6, 1000}));
+  INT last = -1;
+  for (std::size_t i = 5; i + 2 < milestones.size(); ++i) {
+    EXPECT_EQ(milestones[i].first, 6u);
+    EXPECT_GT(milestones[i].second, last) << "progress only rises";
+    EXPECT_LE(milestones[i].second, 1000);
+    last = milestones[i].second;
+  }
+
+  const auto files = OutputFiles(engine.Get());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string output = platform::WideToUtf8(files[0]);
+  EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(TsPath()));
+  EXPECT_EQ(Lines(Probe(output, "a", "stream=sample_rate")), std::vector<std::string>{"48000"})
+      << "the first audio track is taken, the second left out";
+  EXPECT_TRUE(logger_->Contains(Level::Info, L"parse stream succeeded - video : 1, audio : 1"));
+}
+
+TEST_F(Mp2FileSourceEngineTest, TransportStreamOutputHoldsTheSameVideoAndTheAudio) {
+  RemuxEngineSettings settings = Settings(TsPath(), "out.m2ts");
+  settings.mptsParam = std::make_shared<TeskMptsContainerParam>();
+  auto engine = Make(settings);
+  ASSERT_TRUE(engine);
+  Run(engine.Get());
+  ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
+  const auto files = OutputFiles(engine.Get());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string output = platform::WideToUtf8(files[0]);
+  EXPECT_EQ(Probe(output, "v", "format=format_name"), "mpegts\n");
+  // The stand-in multiplexer writes 188-byte transport packets.
+  const std::string bytes = ReadAll(output);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes.size() % 188, 0u);
+  for (std::size_t i = 0; i < bytes.size(); i += 188) ASSERT_EQ(bytes[i], '\x47') << i;
+  EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(TsPath()));
+  // One video and one audio stream; ffprobe lists a program's streams twice.
+  EXPECT_EQ(Probe(output, "a", "format=nb_streams"), "2\n");
+  EXPECT_EQ(Lines(Probe(output, "a", "stream=codec_name")).front(), "aac");
+}
+
+// The codec SDK's MP4 multiplexer, with and without the index in front.
+TEST_F(Mp2FileSourceEngineTest, CodecSdkMp4OutputHoldsTheSameVideoWithTheIndexInFrontOnFastStart) {
+  for (const bool fastStart : {false, true}) {
+    SCOPED_TRACE(fastStart ? "fast start" : "index at the end");
+    recorder_.Clear();
+    RemuxEngineSettings settings = Settings(TsPath(), fastStart ? "fast.mp4" : "plain.mp4");
+    auto mp4 = std::make_shared<TeskMp4ContainerParam>();
+    mp4->bFastStartMoov = fastStart ? 1 : 0;
+    settings.mp4Param = mp4;
+    auto engine = Make(settings);
+    ASSERT_TRUE(engine);
+    Run(engine.Get());
+    ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
+    const auto files = OutputFiles(engine.Get());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string output = platform::WideToUtf8(files[0]);
+    EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(TsPath()));
+    EXPECT_EQ(Lines(Probe(output, "a", "stream=codec_name")), std::vector<std::string>{"aac"});
+    const std::string bytes = ReadAll(output);
+    const auto moov = bytes.find("moov");
+    const auto mdat = bytes.find("mdat");
+    ASSERT_NE(moov, std::string::npos);
+    ASSERT_NE(mdat, std::string::npos);
+    EXPECT_EQ(moov < mdat, fastStart);
+    if (fastStart) {
+      const auto statuses = recorder_.Statuses();
+      const auto closing = std::find_if(statuses.rbegin(), statuses.rend(),
+                                        [](const EngineStatus& status) { return status.status == 11; });
+      ASSERT_NE(closing, statuses.rend()) << "closing progress is reported";
+      EXPECT_EQ(closing->value, 1000);
+    }
+  }
+}
+
+// MPEG-2 video and MPEG audio in a program stream: the video passes, the
+// audio is transcoded to AAC, through the codec SDK's MP4 multiplexer.
+TEST_F(Mp2FileSourceEngineTest, ProgramStreamWithMpegAudioBecomesMp4WithAac) {
+  const std::string source = folder_.File("source.mpg").string();
+  ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=3:size=352x288:rate=25", "-f", "lavfi", "-i",
+                                "sine=frequency=440:duration=3:sample_rate=48000", "-c:v", "mpeg2video", "-g", "12",
+                                "-c:a", "mp2", "-f", "mpeg", source}));
+  RemuxEngineSettings settings = Settings(source);
+  settings.mp4Param = std::make_shared<TeskMp4ContainerParam>();
+  auto engine = Make(settings);
+  ASSERT_TRUE(engine);
+  Run(engine.Get());
+  ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
+  const auto files = OutputFiles(engine.Get());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string output = platform::WideToUtf8(files[0]);
+  EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(source));
+  EXPECT_EQ(Lines(Probe(output, "a", "stream=codec_name")), std::vector<std::string>{"aac"});
+  EXPECT_TRUE(logger_->Contains(Level::Info, L"audio media type is 131, need AAC encode"));
+}
+
+TEST_F(Mp2FileSourceEngineTest, InAndOutCutTheVideoWithinOneGroupOfPictures) {
+  RemuxEngineSettings settings = Settings(TsPath());
+  settings.in = 2 * kSecond;
+  settings.out = 4 * kSecond;
+  auto engine = Make(settings);
+  ASSERT_TRUE(engine);
+  Run(engine.Get());
+  ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
+  const auto files = OutputFiles(engine.Get());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string output = platform::WideToUtf8(files[0]);
+  const double seconds = std::stod(Probe(output, "v", "stream=duration"));
+  // OUT - IN, plus up to a group of pictures before IN and the second past OUT.
+  EXPECT_GE(seconds, 2.0);
+  EXPECT_LE(seconds, 2.0 + 1.0 + 1.1);
+  const auto flags = Lines(Probe(output, "v", "packet=flags"));
+  ASSERT_FALSE(flags.empty());
+  EXPECT_EQ(flags.front().substr(0, 1), "K") << "the first video packet is a key picture";
+  // The pictures written are a run of the source's pictures; the last few
+  // may lack the later picture they refer to.
+  auto written = VideoPacketHashes(output);
+  ASSERT_GT(written.size(), 3u);
+  written.resize(written.size() - 3);
+  const auto source = VideoPacketHashes(TsPath());
+  ASSERT_FALSE(written.empty());
+  EXPECT_NE(std::search(source.begin(), source.end(), written.begin(), written.end()), source.end());
+  EXPECT_FALSE(Lines(Probe(output, "a", "stream=start_time")).empty()) << "the audio is there";
+}
+
+TEST_F(Mp2FileSourceEngineTest, InAfterOutTakesTheWholeStream) {
+  RemuxEngineSettings settings = Settings(TsPath());
+  settings.in = 5 * kSecond;
+  settings.out = 3 * kSecond;
+  auto engine = Make(settings);
+  ASSERT_TRUE(engine);
+  Run(engine.Get());
+  ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
+  const auto files = OutputFiles(engine.Get());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(VideoPacketHashes(platform::WideToUtf8(files[0])), VideoPacketHashes(TsPath()));
+  bool warned = false;
+  for (const auto& line : logger_->Texts(Level::Warn)) warned |= line.starts_with(L"IN PTS is greater than OUT PTS");
+  EXPECT_TRUE(warned);
+}
+
+TEST_F(Mp2FileSourceEngineTest, IgnoringAStreamKindRemuxesTheOther) {
+  for (const bool ignoreVideo : {true, false}) {
+    SCOPED_TRACE(ignoreVideo ? "audio only" : "video only");
+    recorder_.Clear();
+    RemuxEngineSettings settings = Settings(TsPath(), ignoreVideo ? "audio.mp4" : "video.mp4");
+    settings.ignoreVideo = ignoreVideo ? 1 : 0;
+    settings.ignoreAudio = ignoreVideo ? 0 : 1;
+    auto engine = Make(settings);
+    ASSERT_TRUE(engine);
+    Run(engine.Get());
+    ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
+    const auto files = OutputFiles(engine.Get());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string output = platform::WideToUtf8(files[0]);
+    EXPECT_EQ(Lines(Probe(output, "v", "stream=codec_name")).size(), ignoreVideo ? 0u : 1u);
+    EXPECT_EQ(Lines(Probe(output, "a", "stream=codec_name")).size(), ignoreVideo ? 1u : 0u);
+    const double seconds = std::stod(Probe(output, ignoreVideo ? "a" : "v", "stream=duration"));
+    EXPECT_NEAR(seconds, 6.0, 0.3);
+    EXPECT_EQ(recorder_.Milestones().back(), (std::pair<DWORD, INT>{8, 0}));
+  }
+}
+
+// The multiplexer library writes in pieces of a few mebibytes, so the
+// source is large enough for several.
+TEST_F(Mp2FileSourceEngineTest, SplitsBySizeIntoNumberedFilesWithRisingProgress) {
+  const std::string source = folder_.File("large.ts").string();
+  ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=12:size=640x360:rate=25", "-c:v", "libx264",
+                                "-preset", "ultrafast", "-b:v", "6M", "-g", "25", "-f", "mpegts", source}));
+  auto engine = Make(Settings(source));
+  ASSERT_TRUE(engine);
+  ASSERT_EQ(engine->SetSplitSize(2 * 1024 * 1024), S_OK);
+  Run(engine.Get());
+  ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
+  const auto files = OutputFiles(engine.Get());
+  ASSERT_GE(files.size(), 2u);
+  for (const auto& file : files) {
+    const std::string path = platform::WideToUtf8(file);
+    const auto flags = Lines(Probe(path, "v", "packet=flags"));
+    ASSERT_FALSE(flags.empty()) << path;
+    EXPECT_EQ(flags.front().substr(0, 1), "K") << "each file begins with a key picture: " << path;
+  }
+  INT last = -1;
+  for (const auto& [status, value] : recorder_.Milestones())
+    if (status == 6) {
+      EXPECT_GT(value, last);
+      last = value;
+    }
+  EXPECT_EQ(last, 1000);
+}
+
+TEST_F(Mp2FileSourceEngineTest, StopMidRunAbortsAndKeepsTheFilesListed) {
+  auto engine = Make(Settings(TsPath()));
+  ASSERT_TRUE(engine);
+  recorder_.SetHook(
+      [](void* user, const EngineStatus& status) {
+        if (status.status == 6 && status.value > 100) static_cast<std::atomic<bool>*>(user)->store(true);
+      },
+      &stopNow_);
+  ASSERT_EQ(engine->Start(), S_OK);
+  while (!stopNow_ && engine->GetState() < 3) std::this_thread::yield();
+  ASSERT_EQ(engine->Stop(), S_OK);
+  ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Aborted);
+  ExpectFinal(TeskRemuxerEngineStatus_RemuxAbort, TeskRemuxerEngineState_Aborted);
+  EXPECT_EQ(OutputFiles(engine.Get()).size(), 1u);
+}
+
+// The folders are looked at when more than 10 s have passed: the clock
+// moves 4 s a call here.
+TEST_F(Mp2FileSourceEngineTest, OutputFolderThatGoesOrFillsFailsTheRun) {
+  struct Case {
+    const char* name;
+    StatVfsFunction statVfs;
+    bool removeFolder;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"low free space", &SmallVolumeStatVfs, false, TESK_REMUX_E_DISK_FULL},
+      {"exactly 1 GiB free", &GibVolumeStatVfs, false, S_OK},
+      {"folder removed", &::statvfs, true, TESK_REMUX_E_WRITE},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    recorder_.Clear();
+    std::atomic<std::uint64_t> now{0};
+    std::filesystem::path folder = folder_.File(test.name);
+    std::filesystem::create_directory(folder);
+    RemuxEngineSettings settings = Settings(TsPath());
+    settings.outputPath = Wide(folder / "out.mp4");
+    auto engine = Make(
+        settings, [&now] { return now += 4000; }, VolumeProbe(&::statfs, test.statVfs));
+    ASSERT_TRUE(engine);
+    if (test.removeFolder)
+      recorder_.SetHook(
+          [](void* user, const EngineStatus& status) {
+            if (status.status == 5) std::filesystem::remove_all(*static_cast<std::filesystem::path*>(user));
+          },
+          &folder);
+    Run(engine.Get());
+    if (test.expected == S_OK) {
+      EXPECT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
+    } else {
+      EXPECT_EQ(engine->GetState(), TeskRemuxerEngineState_Error);
+      ExpectFinal(TeskRemuxerEngineStatus_RemuxErrorStop, TeskRemuxerEngineState_Error);
+      EXPECT_EQ(recorder_.Statuses().back().value, test.expected);
+    }
+  }
+}
+
+TEST_F(Mp2FileSourceEngineTest, SourcesWithoutUsableStreamsFailToOpen) {
+  const std::string garbage = folder_.File("noise.ts").string();
+  std::ofstream(garbage, std::ios::binary) << std::string(188 * 50, '\x47');
+  for (const std::string& source : {garbage, folder_.File("missing.ts").string()}) {
+    SCOPED_TRACE(source);
+    ComPtr<ITeskFileRemuxerEngine> engine;
+    EXPECT_TRUE(FAILED(CreateMp2FileSourceEngine(Settings(source), engine.ReleaseAndGetAddressOf())));
+    EXPECT_FALSE(engine);
+  }
+}
+
+TEST_F(Mp2FileSourceEngineTest, TheSameSourceOverHttpGivesTheSameBytes) {
+  auto local = Make(Settings(VideoOnlyPath(), "local.mp4"));
+  ASSERT_TRUE(local);
+  Run(local.Get());
+  ASSERT_EQ(local->GetState(), TeskRemuxerEngineState_Done);
+  const std::string localBytes = ReadAll(platform::WideToUtf8(OutputFiles(local.Get())[0]));
+
+  LoopbackHttpServer server(ReadAll(VideoOnlyPath()), {});
+  recorder_.Clear();
+  auto remote = Make(Settings(server.Url("/video.ts"), "remote.mp4"));
+  ASSERT_TRUE(remote);
+  Run(remote.Get());
+  ASSERT_EQ(remote->GetState(), TeskRemuxerEngineState_Done);
+  EXPECT_TRUE(logger_->Contains(Level::Info, L"use native file access"));
+  const std::string remoteBytes = ReadAll(platform::WideToUtf8(OutputFiles(remote.Get())[0]));
+  EXPECT_FALSE(remoteBytes.empty());
+  // The multiplexer library writes the same boxes for the same units; only
+  // its creation times may differ, so the sizes and the video are compared.
+  EXPECT_EQ(remoteBytes.size(), localBytes.size());
+  EXPECT_EQ(VideoPacketHashes(platform::WideToUtf8(OutputFiles(remote.Get())[0])), VideoPacketHashes(VideoOnlyPath()));
+}
+
+TEST_F(Mp2FileSourceEngineTest, AServerThatFailsMidRunFailsTheRunNeverAShortFileDone) {
+  const std::string body = ReadAll(VideoOnlyPath());
+  LoopbackHttpServer::Behaviour behaviour;
+  behaviour.replyLimit = 64 * 1024;  // many requests, so that the refusal meets one
+  LoopbackHttpServer server(body, behaviour);
+  auto engine = Make(Settings(server.Url("/video.ts")));
+  ASSERT_TRUE(engine);
+  // Every read from the middle on is refused from now on.
+  server.MakeUnavailable(body.size() / 2, 1'000'000);
+  Run(engine.Get());
+  EXPECT_EQ(engine->GetState(), TeskRemuxerEngineState_Error);
+  ExpectFinal(TeskRemuxerEngineStatus_RemuxErrorStop, TeskRemuxerEngineState_Error);
+}
+
+// A server that answers 503 once and then recovers: the run either reads
+// the same bytes and writes the same pictures, or fails; never a short file
+// reported done.
+TEST_F(Mp2FileSourceEngineTest, AServerUnavailableOnceGivesTheSameOutputOrAFailedRun) {
+  const std::string body = ReadAll(VideoOnlyPath());
+  LoopbackHttpServer::Behaviour behaviour;
+  behaviour.replyLimit = 64 * 1024;
+  LoopbackHttpServer server(body, behaviour);
+  auto engine = Make(Settings(server.Url("/video.ts")));
+  ASSERT_TRUE(engine);
+  server.MakeUnavailable(body.size() / 2, 1);
+  Run(engine.Get());
+  const INT state = engine->GetState();
+  ASSERT_TRUE(state == TeskRemuxerEngineState_Done || state == TeskRemuxerEngineState_Error) << state;
+  if (state == TeskRemuxerEngineState_Done) {
+    const auto files = OutputFiles(engine.Get());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(VideoPacketHashes(platform::WideToUtf8(files[0])), VideoPacketHashes(VideoOnlyPath()));
+  } else {
+    ExpectFinal(TeskRemuxerEngineStatus_RemuxErrorStop, TeskRemuxerEngineState_Error);
+  }
+}
+
+// Stop racing the run thread's reads and its pushes into the multiplexer:
+// every round ends aborted or done, with no status after the final state.
+TEST_F(Mp2FileSourceEngineTest, StopRacesTheRunThread) {
+  // Each round makes an engine, which indexes the source first.
+  const int rounds = 150;
+  for (int round = 0; round < rounds; ++round) {
+    recorder_.Clear();
+    RemuxEngineSettings settings = Settings(ShortPath(), "race.mp4");
+    settings.overwrite = 1;
+    auto engine = Make(settings);
+    ASSERT_TRUE(engine);
+    ASSERT_EQ(engine->Start(), S_OK);
+    std::this_thread::sleep_for(std::chrono::microseconds((round % 50) * 200));
+    ASSERT_EQ(engine->Stop(), S_OK);
+    const INT state = engine->GetState();
+    ASSERT_TRUE(state == TeskRemuxerEngineState_Aborted || state == TeskRemuxerEngineState_Done) << state;
+    ExpectFinal(
+        state == TeskRemuxerEngineState_Done ? TeskRemuxerEngineStatus_RemuxDone : TeskRemuxerEngineStatus_RemuxAbort,
+        state);
+  }
+}
+
+}  // namespace
