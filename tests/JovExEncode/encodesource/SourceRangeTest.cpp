@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "JovExEncode/encodeprocess/SourceRange.h"
+#include "JovExEncode/encodesource/SourceRange.h"
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
 #include "support/RecordingTeskLogger.h"

@@ -2,7 +2,7 @@
 // The source stage's conversion of a source's IN/OUT ticks into the frame
 // and sample ranges the run reads, clamped to what the file holds.
 
-#include "JovExEncode/encodeprocess/SourceInfo.h"
+#include "JovExEncode/encodesource/SourceInfo.h"
 #include "RovaAudio.h"
 #include "RovaVideoInfo.h"
 #include "TeskLogger.h"

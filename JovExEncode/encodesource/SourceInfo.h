@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "RovaAudioChannelMapping.h"
+#include "RovaReaderControls.h"
 #include "platform/win/Types.h"
 
 constexpr INT64 kEncodeTicksPerSecond = 27000000;
@@ -43,7 +43,7 @@ struct _SOURCE_INFO {
   INT64 in = -1;
   INT64 out = -1;
   std::unique_ptr<EncodeCropRect> crop;
-  std::unique_ptr<RovaAudioChannelMapping> channelMap;
+  std::unique_ptr<AUDIO_CHANNEL_MAP> channelMap;
   std::vector<std::shared_ptr<_COMPOSITE_INFO>> composites;
   INT inFrame = -1;
   INT outFrame = -1;

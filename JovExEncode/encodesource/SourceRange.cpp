@@ -1,4 +1,4 @@
-#include "JovExEncode/encodeprocess/SourceRange.h"
+#include "JovExEncode/encodesource/SourceRange.h"
 
 #include <algorithm>
 #include <limits>
