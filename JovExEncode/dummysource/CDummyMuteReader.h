@@ -1,0 +1,54 @@
+#pragma once
+// A file reader without a file: its video is video black and its audio
+// silence, in the formats it was made with, for a fixed number of frames and
+// samples. The encode run reads a source's missing stream through it so that
+// every source answers the same reader interface.
+//
+// Threads: the formats and lengths never change after creation and every
+// read writes only the caller's buffer, so reads may come from any thread.
+
+#include "RovaFileReader.h"
+#include "RovaTool.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class CDummyMuteReader final : public platform::ComObject<IRovaFileReader> {
+ public:
+  // Either format may be null; duration is in 27 MHz ticks.
+  CDummyMuteReader(IRovaVideoInfo* video, IRovaAudioInfo* audio, INT64 duration);
+  ~CDummyMuteReader() override;
+
+  HRESULT Initialize();
+
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
+  HRESULT Close() override;
+  HRESULT GetPath(const wchar_t** path) override;
+  HRESULT GetStreamFormat(RovaStreamFormat* format) override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
+  HRESULT GetTotalFrames(INT* frames) override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
+  HRESULT GetAudioLength(INT64* sampleFrames) override;
+  // Paints the whole destination black; the frame index, FourCC and flags
+  // do not matter, as every frame is the same.
+  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  // Zeroes count sample frames of the buffer; E_INVALIDARG from the length
+  // on, E_FAIL without audio. *delivered is 0 unless the read succeeds.
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
+  HRESULT Activate(INT active) override;
+  HRESULT GetUserData(IRovaUserData** out) override;
+
+ private:
+  platform::ComPtr<IRovaVideoInfo> video_;
+  platform::ComPtr<IRovaAudioInfo> audio_;
+  INT totalFrames_ = 0;
+  INT64 audioLength_ = 0;
+  platform::ComPtr<IRovaVideoFrameFiller> filler_;
+  platform::ComPtr<IRovaUserData> userData_;
+};
+
+// The placeholder for a section of duration 27 MHz ticks: with video,
+// num × duration / den / 27 000 000 frames; with audio, rate × duration /
+// 27 000 000 samples (both truncated).
+HRESULT CreateDummyMuteReader(IRovaFileReader** out, IRovaVideoInfo* video, IRovaAudioInfo* audio, INT64 duration);

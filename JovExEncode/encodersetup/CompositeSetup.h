@@ -1,0 +1,26 @@
+#pragma once
+// The set-up of one composite encoder of the engine: logger, formats,
+// records and output, then the encode operator the run feeds.
+
+#include <string>
+
+#include "JovExEncode/encodersetup/CompositeChoice.h"
+#include "JovExEncode/encodersetup/EncodeDestination.h"
+#include "TeskLogger.h"
+#include "platform/com/ServerClient.h"
+
+// The preset's records as it hands them out (each may be null).
+struct EncodeRecords {
+  void* video = nullptr;
+  void* audio = nullptr;
+  void* container = nullptr;
+};
+
+// Creates the composite through the engine's factory and prepares it for
+// the destination formats and output; the operator and split limits go to
+// destination. The failing step's result, logged with its text; an
+// audio-only composite without a destination audio format is refused with
+// TESK_E_INVALID_PARAMETER before the engine sees it.
+HRESULT PrepareComposite(EncodeComposite composite, const platform::ServerClient& engine, const EncodeRecords& records,
+                         const std::wstring& outputPath, INT overwrite, EncodeDestination& destination,
+                         ITeskLogger* logger);

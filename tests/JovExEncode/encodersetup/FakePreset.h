@@ -1,0 +1,64 @@
+#pragma once
+// A preset of the encode tests: codes and records set by the test, each
+// record answered only when present.
+
+#include <optional>
+
+#include "TeskDBEncoderSetting.h"
+#include "TeskEncodeParam.h"
+#include "platform/com/ComObject.h"
+
+class FakePreset final : public platform::ComObject<ITeskDBEncoderSetting> {
+ public:
+  INT videoCode = 0x10000000;
+  INT audioCode = 0x20000000;
+  INT containerCode = 0x40000000;
+  void* videoRecord = nullptr;
+  void* audioRecord = nullptr;
+  void* containerRecord = nullptr;
+  std::optional<_TeskEncodeVideoFormatInfo> videoFormat;
+  std::optional<_TeskEncodeAudioFormatInfo> audioFormat;
+
+  HRESULT GetEncoderTable(INT* table, INT* id) override {
+    *table = 0;
+    *id = 1;
+    return S_OK;
+  }
+  HRESULT GetName(LPCWSTR* name) override {
+    *name = L"test preset";
+    return S_OK;
+  }
+  HRESULT GetComment(LPCWSTR* comment) override {
+    *comment = L"";
+    return S_OK;
+  }
+  HRESULT GetDisplayPriority(INT* priority) override {
+    *priority = 0;
+    return S_OK;
+  }
+  HRESULT GetVideoEncodeParam(INT* code, void** record) override {
+    return Answer(code, videoCode, record, videoRecord);
+  }
+  HRESULT GetVideoFormat(_TeskEncodeVideoFormatInfo** record) override {
+    *record = videoFormat ? &*videoFormat : nullptr;
+    return videoFormat ? S_OK : E_FAIL;
+  }
+  HRESULT GetAudioEncodeParam(INT* code, void** record) override {
+    return Answer(code, audioCode, record, audioRecord);
+  }
+  HRESULT GetAudioFormat(_TeskEncodeAudioFormatInfo** record) override {
+    *record = audioFormat ? &*audioFormat : nullptr;
+    return audioFormat ? S_OK : E_FAIL;
+  }
+  HRESULT GetContainerParam(INT* code, void** record, LPCWSTR* fileExt) override {
+    *fileExt = L"";
+    return Answer(code, containerCode, record, containerRecord);
+  }
+
+ private:
+  static HRESULT Answer(INT* code, INT value, void** record, void* present) {
+    *code = value;
+    *record = present;
+    return present ? S_OK : E_FAIL;
+  }
+};
