@@ -19,10 +19,23 @@ enum : AmfResult {
   kAmfOk = 0,
   kAmfFail = 1,
   kAmfNotSupported = 10,
+  kAmfNotFound = 11,
   kAmfEof = 23,
   kAmfRepeat = 24,
   kAmfInputFull = 25,
   kAmfDecoderNoFreeSurfaces = 35,
+  kAmfNeedMoreInput = 44,
+};
+
+// A capability property as the runtime stores it. Reads convert by the
+// runtime's value rules: an integer counts as true when it is not zero.
+struct AmfVariant {
+  enum class Type { Empty, Bool, Int64 };
+  Type type = Type::Empty;
+  std::int64_t value = 0;
+
+  bool ToBool() const { return value != 0; }
+  std::int64_t ToInt64() const { return value; }
 };
 
 enum AmfSurfaceFormat : int { kAmfSurfaceUnknown = 0, kAmfSurfaceNV12 = 1, kAmfSurfaceP010 = 10 };
@@ -73,6 +86,10 @@ class AmfCaps {
  public:
   virtual ~AmfCaps() = default;
   virtual AmfResult GetInputCaps(AmfSizeRange* width, AmfSizeRange* height) = 0;
+  // The encoders' capability keys; the decoders' capabilities have none.
+  virtual AmfResult GetProperty(const wchar_t*, AmfVariant*) { return kAmfNotFound; }
+  // Whether the encoder takes interlaced input.
+  virtual AmfResult IsInterlacedSupported(bool*) { return kAmfNotSupported; }
 };
 
 class AmfComponent {

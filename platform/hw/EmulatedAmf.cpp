@@ -15,6 +15,7 @@ extern "C" {
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/HostD3D11Device.h"
 #include "platform/hw/Amf.h"
+#include "platform/hw/EmulatedAmfEncoder.h"
 #include "platform/hw/EmulatedCodec.h"
 #include "platform/hw/EmulatedGpu.h"
 
@@ -247,7 +248,10 @@ class Factory final : public AmfFactory {
   AmfResult CreateComponent(AmfContext& context, const wchar_t* name,
                             std::unique_ptr<AmfComponent>* component) override {
     const AVCodecID codec = CodecOfComponent(name);
-    if (codec == AV_CODEC_ID_NONE) return kAmfNotSupported;
+    if (codec == AV_CODEC_ID_NONE) {
+      *component = MakeEmulatedAmfEncoder(name);
+      return *component ? kAmfOk : kAmfNotSupported;
+    }
     *component = std::make_unique<Component>(static_cast<Context&>(context), codec);
     return kAmfOk;
   }

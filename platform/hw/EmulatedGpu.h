@@ -6,6 +6,7 @@
 // itself as a real device to a Release build.
 
 #include <cstdint>
+#include <vector>
 
 struct CudaFunctions;
 struct CuvidFunctions;
@@ -58,10 +59,23 @@ struct EmulatedAmfSettings {
   int inputFullEvery = 0;
   // Surfaces that cannot be made readable in host memory.
   bool failConversions = false;
+  // The encoder components: H.264 and HEVC always, AV1 when set.
+  bool av1Encoder = true;
+  // The hardware instances the encoders' capabilities report; negative
+  // for a runtime without that key.
+  int encoderInstances = 1;
+  // The H.264 encoder's "BFrames" capability, stored as an integer rather
+  // than a boolean when asked.
+  bool bFrames = true;
+  bool bFramesAsInteger = false;
+  bool interlacedInput = false;
 };
 
 EmulatedAmfSettings GetEmulatedAmfSettings();
 void SetEmulatedAmfSettings(const EmulatedAmfSettings& settings);
+// The encoder instances selected on the emulated encoder components since
+// the last call, in order.
+std::vector<std::int64_t> TakeEmulatedAmfInstanceSelections();
 
 // What the emulated NVENC runtime offers (one capability set) and how a
 // hostile session misbehaves. Tests change it before they make a session.
