@@ -1,6 +1,8 @@
 #include "TeskEncEngine/parts/EncodeParts.h"
 
 #include "TeskEncEngine/aac/CMcAacEncoder.h"
+#include "TeskEncEngine/amf/CVCEAvcEncoder.h"
+#include "TeskEncEngine/amf/CVCEHevcEncoder.h"
 #include "TeskEncEngine/audio/CPcmEncoder.h"
 #include "TeskEncEngine/avi/CAviMultiplexer.h"
 #include "TeskEncEngine/mcmux/CMcM2psMultiplexer.h"
@@ -27,9 +29,8 @@ HRESULT MissingVideoBackEnd(ITeskVideoEncoder** out, ITeskLogger*, IRovaVideoInf
   return Result;
 }
 
-// No Quick Sync session opens and no AMF runtime is found.
+// No Quick Sync session opens.
 constexpr HRESULT kNoQuickSync = TESK_E_QSV_SESSION;
-constexpr HRESULT kNoAmf = TESK_E_AMF_INIT;
 constexpr HRESULT kNoLibrary = TESK_E_LIBRARY_NOT_FOUND;
 
 constexpr EncodeParts kEngineParts{
@@ -37,10 +38,10 @@ constexpr EncodeParts kEngineParts{
         {
             .CQSVAvcEncoder = CQSVAvcEncoder::CreateInstance,
             .CNvEncAvcEncoder = CNvEncAvcEncoder::CreateInstance,
-            .CVCEAvcEncoder = MissingVideoBackEnd<kNoAmf, TeskAvcEncodeParam>,
+            .CVCEAvcEncoder = CVCEAvcEncoder::CreateInstance,
             .CQSVHevcEncoder = MissingVideoBackEnd<kNoQuickSync, TeskHevcEncodeParam>,
             .CNvEncHevcEncoder = CNvEncHevcEncoder::CreateInstance,
-            .CVCEHevcEncoder = MissingVideoBackEnd<kNoAmf, TeskHevcEncodeParam>,
+            .CVCEHevcEncoder = CVCEHevcEncoder::CreateInstance,
             .CQSVAv1Encoder = MissingVideoBackEnd<kNoQuickSync, TeskAv1EncodeParam>,
             .CNvEncAv1Encoder = CNvEncAv1Encoder::CreateInstance,
             .CQSVM2vEncoder = MissingVideoBackEnd<kNoQuickSync, TeskM2vEncodeParam>,

@@ -85,6 +85,8 @@ class Surface final : public AmfSurface {
   }
 
   ID3D11Texture2D* Texture() const override { return context_ ? nullptr : texture_.Get(); }
+  void SetPts(std::int64_t pts) override { pts_ = pts; }
+  AmfResult SetProperty(const wchar_t*, std::int64_t) override { return kAmfNotSupported; }
 
  private:
   ComPtr<ID3D11Device> device_;
@@ -92,7 +94,7 @@ class Surface final : public AmfSurface {
   const AmfSurfaceFormat format_;
   const int width_;
   const int height_;
-  const std::int64_t pts_;
+  std::int64_t pts_;
   ComPtr<ID3D11DeviceContext> context_;
   D3D11_MAPPED_SUBRESOURCE mapped_{};
   mutable std::vector<std::uint8_t> deviceBytes_;
@@ -112,6 +114,13 @@ class Context final : public AmfContext {
     if (memory != kAmfMemoryHost || !buffer || size == 0) return kAmfNotSupported;
     *buffer = std::make_shared<Buffer>(size);
     return kAmfOk;
+  }
+
+  AmfResult AllocSurface(AmfMemoryType memory, AmfSurfaceFormat format, int width, int height,
+                         std::shared_ptr<AmfSurface>* surface) override {
+    if (memory != kAmfMemoryHost || !surface) return kAmfNotSupported;
+    *surface = MakeEmulatedAmfHostSurface(format, width, height);
+    return *surface ? kAmfOk : kAmfInvalidArg;
   }
 
   AmfResult Terminate() override {

@@ -6,6 +6,8 @@
 // itself as a real device to a Release build.
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 struct CudaFunctions;
@@ -69,6 +71,16 @@ struct EmulatedAmfSettings {
   bool bFrames = true;
   bool bFramesAsInteger = false;
   bool interlacedInput = false;
+  // The encoders' "MaxBitrate" and "HevcMaxBitrate", and the H.264
+  // encoder's "MaxProfile" and both encoders' maximum level; 0 leaves the
+  // key out.
+  std::int64_t maxBitrate = 100000000;
+  int maxProfile = 0;
+  int maxLevel = 0;
+  // Hostile encoders: output refused from this coded picture on (-1:
+  // never), or input (and drain) always full.
+  int failOutputFrom = -1;
+  bool alwaysInputFull = false;
 };
 
 EmulatedAmfSettings GetEmulatedAmfSettings();
@@ -76,6 +88,9 @@ void SetEmulatedAmfSettings(const EmulatedAmfSettings& settings);
 // The encoder instances selected on the emulated encoder components since
 // the last call, in order.
 std::vector<std::int64_t> TakeEmulatedAmfInstanceSelections();
+// The properties set on the emulated encoder components since the last
+// call, in order: name and value (the first value of a pair).
+std::vector<std::pair<std::wstring, std::int64_t>> TakeEmulatedAmfEncoderProperties();
 
 // What the emulated NVENC runtime offers (one capability set) and how a
 // hostile session misbehaves. Tests change it before they make a session.
