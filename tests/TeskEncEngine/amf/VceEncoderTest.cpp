@@ -271,4 +271,60 @@ TEST(VceEncoder, WithoutBFramesTheBPicturePropertiesAreSkipped) {
   EXPECT_TRUE(logger->Contains(Level::Info, L"B frame is not supported."));
 }
 
+struct ColourCase {
+  const char* name;
+  bool hevc;
+  INT profile;
+  INT primaries, transfer, fullRange;
+  // What reaches the component: primaries, transfer, colour profile (-1
+  // when none is set).
+  std::int64_t outPrimaries, outTransfer, colourProfile;
+};
+
+class VceColours : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(VceColours, TheColourProfileFollowsPrimariesRangeAndDepth) {
+  const ColourCase& set = GetParam();
+  ScopedEmulatedAmf device;
+  const auto format = MakeFormat(VideoFourCC_NV12, 320, 240);
+  const auto logger = RecordingTeskLogger::Create();
+  ComPtr<ITeskVideoEncoder> encoder;
+  auto fill = [&](auto& record) {
+    record.Profile = set.profile;
+    record.bConvertVideoRange = 1;
+    record.VideoRangeFull = set.fullRange;
+    if (set.primaries == -1) return;
+    record.bConvertColorDescription = 1;
+    record.ColorPrimaries = set.primaries;
+    record.TransferCharacteristics = set.transfer;
+    record.MatrixCoefficients = set.primaries;
+  };
+  if (set.hevc) {
+    TeskHevcEncodeParam record = VceHevcSettings();
+    fill(record);
+    ASSERT_EQ(MakeVce<CVCEHevcEncoder>(encoder, format.Get(), record, logger.Get()), S_OK);
+  } else {
+    TeskAvcEncodeParam record = VceAvcSettings();
+    fill(record);
+    ASSERT_EQ(MakeVce<CVCEAvcEncoder>(encoder, format.Get(), record, logger.Get()), S_OK);
+  }
+  const auto trail = platform::hw::TakeEmulatedAmfEncoderProperties();
+  const std::wstring prefix = set.hevc ? L"Hevc" : L"";
+  EXPECT_EQ(PropertyValue(trail, prefix + L"OutColorPrimaries"), set.outPrimaries);
+  EXPECT_EQ(PropertyValue(trail, prefix + L"InColorTransferChar"), set.outTransfer);
+  EXPECT_EQ(PropertyValue(trail, prefix + (set.hevc ? L"OutColorProfile" : L"InColorProfile")), set.colourProfile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VceColours,
+                         ::testing::Values(ColourCase{"AvcBt709Limited", false, 0, 1, 1, 0, 1, 1, 1},
+                                           ColourCase{"AvcBt709Full", false, 0, 1, 1, 1, 1, 1, 7},
+                                           ColourCase{"AvcBt601Limited", false, 0, 6, 6, 0, 6, 6, 0},
+                                           ColourCase{"AvcBt2020BecomesBt709", false, 0, 9, 16, 0, 1, 1, 1},
+                                           // Not signalled: written as unspecified, no colour profile.
+                                           ColourCase{"AvcNoDescription", false, 0, -1, -1, 0, 2, 2, -1},
+                                           ColourCase{"HevcMain10KeepsBt2020", true, 6, 9, 16, 0, 9, 16, 2},
+                                           ColourCase{"HevcMain10Bt2020Full", true, 6, 9, 16, 1, 9, 16, 8},
+                                           ColourCase{"HevcProfile5Bt2020BecomesBt709", true, 5, 9, 16, 1, 1, 1, 7}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
