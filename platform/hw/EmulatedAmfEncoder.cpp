@@ -80,7 +80,8 @@ class HostSurface final : public AmfSurface {
   ID3D11Texture2D* Texture() const override { return nullptr; }
   void SetPts(std::int64_t pts) override { pts_ = pts; }
   AmfResult SetProperty(const wchar_t* name, std::int64_t value) override {
-    properties_[name] = value;
+    std::lock_guard<std::mutex> hold(traceMutex);
+    propertyTrail.emplace_back(name, value);
     return kAmfOk;
   }
 
@@ -92,7 +93,6 @@ class HostSurface final : public AmfSurface {
   mutable std::vector<std::uint8_t> bytes_;
   AmfMemoryType memory_ = kAmfMemoryHost;
   std::int64_t pts_ = 0;
-  std::map<std::wstring, std::int64_t> properties_;
 };
 
 // The capability keys are read from the settings at creation, as a

@@ -88,8 +88,9 @@ void SetEmulatedAmfSettings(const EmulatedAmfSettings& settings);
 // The encoder instances selected on the emulated encoder components since
 // the last call, in order.
 std::vector<std::int64_t> TakeEmulatedAmfInstanceSelections();
-// The properties set on the emulated encoder components since the last
-// call, in order: name and value (the first value of a pair).
+// The properties set on the emulated encoder components and on their input
+// surfaces since the last call, in order: name and value (the first value
+// of a pair).
 std::vector<std::pair<std::wstring, std::int64_t>> TakeEmulatedAmfEncoderProperties();
 
 // What the emulated NVENC runtime offers (one capability set) and how a

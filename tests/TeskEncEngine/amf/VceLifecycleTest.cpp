@@ -137,4 +137,35 @@ TEST(VceLifecycle, FlushAndCloseRacingTheRetrievalThread) {
   }
 }
 
+struct StructureCase {
+  const char* name;
+  bool interlacedInput;
+  INT fieldOrder;
+  std::int64_t structure;
+};
+
+class VcePictureStructures : public ::testing::TestWithParam<StructureCase> {};
+
+TEST_P(VcePictureStructures, FieldOrderDecidesOnlyWhenTheEncoderTakesInterlacedInput) {
+  const StructureCase& set = GetParam();
+  EmulatedAmfSettings settings;
+  settings.interlacedInput = set.interlacedInput;
+  ScopedEmulatedAmf device(settings);
+  Running run;
+  ASSERT_EQ(run.format->SetFieldOrder(set.fieldOrder), S_OK);
+  run.Start();
+  platform::hw::TakeEmulatedAmfEncoderProperties();
+  ASSERT_EQ(run.Frame(0), S_OK);
+  const auto trail = platform::hw::TakeEmulatedAmfEncoderProperties();
+  EXPECT_EQ(PropertyValue(trail, L"PictureStructure"), set.structure);
+  EXPECT_EQ(run.encoder->Close(), S_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VcePictureStructures,
+                         ::testing::Values(StructureCase{"TopFirst", true, 0, 2},
+                                           StructureCase{"BottomFirst", true, 1, 3},
+                                           StructureCase{"Progressive", true, 2, 1},
+                                           StructureCase{"TopFirstWithoutInterlace", false, 0, 1}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
