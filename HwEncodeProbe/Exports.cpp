@@ -22,9 +22,9 @@ BOOL CanUseQsvHardwareAV1() { return Has(ProbeVendor::Qsv, CQsvEncChecker::Av1);
 BOOL CanUseNvEncHardwareH264() { return Has(ProbeVendor::NvEnc, CNvEncCheckerCache::H264); }
 BOOL CanUseNvEncHardwareHEVC() { return Has(ProbeVendor::NvEnc, CNvEncCheckerCache::Hevc); }
 BOOL CanUseNvEncHardwareAV1() { return Has(ProbeVendor::NvEnc, CNvEncCheckerCache::Av1); }
-BOOL CanUseVceEncHardwareH264() { return Has(ProbeVendor::Vce, CVceEncChecker::H264); }
-BOOL CanUseVceEncHardwareHEVC() { return Has(ProbeVendor::Vce, CVceEncChecker::Hevc); }
-BOOL CanUseVceEncHardwareAV1() { return Has(ProbeVendor::Vce, CVceEncChecker::Av1); }
+BOOL CanUseVceEncHardwareH264() { return Has(ProbeVendor::Vce, CVceEncCheckerCache::H264); }
+BOOL CanUseVceEncHardwareHEVC() { return Has(ProbeVendor::Vce, CVceEncCheckerCache::Hevc); }
+BOOL CanUseVceEncHardwareAV1() { return Has(ProbeVendor::Vce, CVceEncCheckerCache::Av1); }
 BOOL CanUseCudaHardware() { return CudaRuntimeHasDevice() ? TRUE : FALSE; }
 
 BOOL GetQsvEncHardwareMPEG2Caps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::Qsv, CQsvEncChecker::Mpeg2, caps); }
@@ -35,6 +35,6 @@ BOOL GetQsvEncHardwareAV1Caps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::
 BOOL GetNvEncHardwareH264Caps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::NvEnc, CNvEncCheckerCache::H264, caps); }
 BOOL GetNvEncHardwareHEVCCaps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::NvEnc, CNvEncCheckerCache::Hevc, caps); }
 BOOL GetNvEncHardwareAV1Caps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::NvEnc, CNvEncCheckerCache::Av1, caps); }
-BOOL GetVceEncHardwareH264Caps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::Vce, CVceEncChecker::H264, caps); }
-BOOL GetVceEncHardwareHEVCCaps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::Vce, CVceEncChecker::Hevc, caps); }
-BOOL GetVceEncHardwareAV1Caps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::Vce, CVceEncChecker::Av1, caps); }
+BOOL GetVceEncHardwareH264Caps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::Vce, CVceEncCheckerCache::H264, caps); }
+BOOL GetVceEncHardwareHEVCCaps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::Vce, CVceEncCheckerCache::Hevc, caps); }
+BOOL GetVceEncHardwareAV1Caps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::Vce, CVceEncCheckerCache::Av1, caps); }

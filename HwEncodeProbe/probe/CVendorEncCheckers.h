@@ -1,12 +1,13 @@
 #pragma once
-// The NVENC and AMF probes. NVENC asks one session of its runtime through
-// the checker of its own library; the AMF encoders are not built in yet, so
-// that probe finds nothing and every AMF answer is FALSE.
+// The NVENC and AMF probes, each over the checker of its own library: NVENC
+// asks one session of its runtime, AMF the runtime's encoder components.
 
+#include "HwEncodeProbe/amf/CVceEncChecker.h"
 #include "HwEncodeProbe/nvenc/CNvEncChecker.h"
 #include "HwEncodeProbe/probe/CEncCheckerCache.h"
 
 static_assert(sizeof(NvEncCapsRecord) == sizeof(HW_ENCODER_CAPS));
+static_assert(sizeof(VceEncCapsRecord) == sizeof(HW_ENCODER_CAPS));
 
 class CNvEncCheckerCache final : public CEncCheckerCache {
  public:
@@ -24,9 +25,16 @@ class CNvEncCheckerCache final : public CEncCheckerCache {
   }
 };
 
-class CVceEncChecker final : public CEncCheckerCache {
+class CVceEncCheckerCache final : public CEncCheckerCache {
  public:
   enum Slot : std::size_t { H264, Hevc, Av1, SlotCount };
-  CVceEncChecker() : CEncCheckerCache(SlotCount) {}
-  void Probe() override {}
+  CVceEncCheckerCache() : CEncCheckerCache(SlotCount) {}
+  void Probe() override {
+    CVceEncChecker checker;
+    checker.Probe();  // what the checker's records hold is the answer
+    for (std::size_t slot = 0; slot < SlotCount; ++slot) {
+      const auto codec = static_cast<VceEncProbeCodec>(slot);
+      if (checker.Has(codec)) checker.CopyCaps(codec, &Create(slot));
+    }
+  }
 };

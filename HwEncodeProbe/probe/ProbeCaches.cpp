@@ -37,7 +37,7 @@ std::unique_ptr<CEncCheckerCache> MakeCache(ProbeVendor vendor) {
     case ProbeVendor::NvEnc:
       return std::make_unique<CNvEncCheckerCache>();
     default:
-      return std::make_unique<CVceEncChecker>();
+      return std::make_unique<CVceEncCheckerCache>();
   }
 }
 

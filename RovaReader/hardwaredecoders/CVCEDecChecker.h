@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "RovaReader/hardwaredecoders/CAMFFactoryHelper.h"
+#include "common/CAMFFactoryHelper.h"
 #include "common/RovaLog.h"
 
 class CVCEDecChecker {

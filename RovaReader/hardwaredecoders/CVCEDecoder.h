@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "RovaReader/hardwaredecoders/CAMFFactoryHelper.h"
+#include "common/CAMFFactoryHelper.h"
 #include "RovaReader/softwaredecoders/CSoftwareVideoDecoderBase.h"
 #include "platform/hw/Amf.h"
 

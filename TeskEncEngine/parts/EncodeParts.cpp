@@ -1,6 +1,8 @@
 #include "TeskEncEngine/parts/EncodeParts.h"
 
 #include "TeskEncEngine/aac/CMcAacEncoder.h"
+#include "TeskEncEngine/amf/CVCEAvcEncoder.h"
+#include "TeskEncEngine/amf/CVCEHevcEncoder.h"
 #include "TeskEncEngine/audio/CPcmEncoder.h"
 #include "TeskEncEngine/avi/CAviMultiplexer.h"
 #include "TeskEncEngine/mcmux/CMcM2psMultiplexer.h"
@@ -33,8 +35,6 @@ HRESULT MissingVideoBackEnd(ITeskVideoEncoder** out, ITeskLogger*, IRovaVideoInf
   return Result;
 }
 
-// No AMF runtime is found.
-constexpr HRESULT kNoAmf = TESK_E_AMF_INIT;
 constexpr HRESULT kNoLibrary = TESK_E_LIBRARY_NOT_FOUND;
 
 constexpr EncodeParts kEngineParts{
@@ -42,10 +42,10 @@ constexpr EncodeParts kEngineParts{
         {
             .CQSVAvcEncoder = CQSVAvcEncoder::CreateInstance,
             .CNvEncAvcEncoder = CNvEncAvcEncoder::CreateInstance,
-            .CVCEAvcEncoder = MissingVideoBackEnd<kNoAmf, TeskAvcEncodeParam>,
+            .CVCEAvcEncoder = CVCEAvcEncoder::CreateInstance,
             .CQSVHevcEncoder = CQSVHevcEncoder::CreateInstance,
             .CNvEncHevcEncoder = CNvEncHevcEncoder::CreateInstance,
-            .CVCEHevcEncoder = MissingVideoBackEnd<kNoAmf, TeskHevcEncodeParam>,
+            .CVCEHevcEncoder = CVCEHevcEncoder::CreateInstance,
             .CQSVAv1Encoder = CQSVAv1Encoder::CreateInstance,
             .CNvEncAv1Encoder = CNvEncAv1Encoder::CreateInstance,
             .CQSVM2vEncoder = CQSVM2vEncoder::CreateInstance,

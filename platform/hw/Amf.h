@@ -18,11 +18,28 @@ using AmfResult = int;
 enum : AmfResult {
   kAmfOk = 0,
   kAmfFail = 1,
+  kAmfInvalidArg = 4,
   kAmfNotSupported = 10,
+  kAmfNotFound = 11,
   kAmfEof = 23,
   kAmfRepeat = 24,
   kAmfInputFull = 25,
   kAmfDecoderNoFreeSurfaces = 35,
+  kAmfNeedMoreInput = 44,
+};
+
+// A property as the runtime stores it. Reads convert by the runtime's
+// value rules: an integer counts as true when it is not zero.
+struct AmfVariant {
+  enum class Type { Empty, Bool, Int64, Size, Ratio, Rate };
+  Type type = Type::Empty;
+  // The integer, the flag, the width or the numerator.
+  std::int64_t value = 0;
+  // The height or the denominator.
+  std::int64_t second = 0;
+
+  bool ToBool() const { return value != 0; }
+  std::int64_t ToInt64() const { return value; }
 };
 
 enum AmfSurfaceFormat : int { kAmfSurfaceUnknown = 0, kAmfSurfaceNV12 = 1, kAmfSurfaceP010 = 10 };
@@ -62,6 +79,8 @@ class AmfSurface {
   virtual AmfPlane Plane(int index) const = 0;
   // The first plane as a texture, while in Direct3D 11 memory.
   virtual ID3D11Texture2D* Texture() const = 0;
+  virtual void SetPts(std::int64_t pts) = 0;
+  virtual AmfResult SetProperty(const wchar_t* name, std::int64_t value) = 0;
 };
 
 struct AmfSizeRange {
@@ -73,6 +92,10 @@ class AmfCaps {
  public:
   virtual ~AmfCaps() = default;
   virtual AmfResult GetInputCaps(AmfSizeRange* width, AmfSizeRange* height) = 0;
+  // The encoders' capability keys; the decoders' capabilities have none.
+  virtual AmfResult GetProperty(const wchar_t*, AmfVariant*) { return kAmfNotFound; }
+  // Whether the encoder takes interlaced input.
+  virtual AmfResult IsInterlacedSupported(bool*) { return kAmfNotSupported; }
 };
 
 class AmfComponent {
@@ -89,6 +112,12 @@ class AmfComponent {
   virtual AmfResult SubmitInput(std::shared_ptr<AmfBuffer> input) = 0;
   // kAmfRepeat when nothing is ready, kAmfEof after a drain.
   virtual AmfResult QueryOutput(std::unique_ptr<AmfSurface>* output) = 0;
+  // The encoders' side: typed properties, surfaces in, coded pictures out
+  // (kAmfRepeat when none is ready, kAmfEof after a drain). The decoders
+  // have none of it.
+  virtual AmfResult SetPropertyValue(const wchar_t*, const AmfVariant&) { return kAmfNotSupported; }
+  virtual AmfResult SubmitSurface(std::shared_ptr<AmfSurface>) { return kAmfNotSupported; }
+  virtual AmfResult QueryBitstream(std::shared_ptr<AmfBuffer>*) { return kAmfNotSupported; }
 };
 
 class AmfContext {
@@ -97,6 +126,9 @@ class AmfContext {
   // Null: the runtime's default adapter.
   virtual AmfResult InitDX11(ID3D11Device* device) = 0;
   virtual AmfResult AllocBuffer(AmfMemoryType memory, std::size_t size, std::shared_ptr<AmfBuffer>* buffer) = 0;
+  // A surface of the format and size whose planes are readable in memory.
+  virtual AmfResult AllocSurface(AmfMemoryType memory, AmfSurfaceFormat format, int width, int height,
+                                 std::shared_ptr<AmfSurface>* surface) = 0;
   virtual AmfResult Terminate() = 0;
 };
 

@@ -15,6 +15,7 @@ extern "C" {
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/HostD3D11Device.h"
 #include "platform/hw/Amf.h"
+#include "platform/hw/EmulatedAmfEncoder.h"
 #include "platform/hw/EmulatedCodec.h"
 #include "platform/hw/EmulatedGpu.h"
 
@@ -84,6 +85,8 @@ class Surface final : public AmfSurface {
   }
 
   ID3D11Texture2D* Texture() const override { return context_ ? nullptr : texture_.Get(); }
+  void SetPts(std::int64_t pts) override { pts_ = pts; }
+  AmfResult SetProperty(const wchar_t*, std::int64_t) override { return kAmfNotSupported; }
 
  private:
   ComPtr<ID3D11Device> device_;
@@ -91,7 +94,7 @@ class Surface final : public AmfSurface {
   const AmfSurfaceFormat format_;
   const int width_;
   const int height_;
-  const std::int64_t pts_;
+  std::int64_t pts_;
   ComPtr<ID3D11DeviceContext> context_;
   D3D11_MAPPED_SUBRESOURCE mapped_{};
   mutable std::vector<std::uint8_t> deviceBytes_;
@@ -111,6 +114,13 @@ class Context final : public AmfContext {
     if (memory != kAmfMemoryHost || !buffer || size == 0) return kAmfNotSupported;
     *buffer = std::make_shared<Buffer>(size);
     return kAmfOk;
+  }
+
+  AmfResult AllocSurface(AmfMemoryType memory, AmfSurfaceFormat format, int width, int height,
+                         std::shared_ptr<AmfSurface>* surface) override {
+    if (memory != kAmfMemoryHost || !surface) return kAmfNotSupported;
+    *surface = MakeEmulatedAmfHostSurface(format, width, height);
+    return *surface ? kAmfOk : kAmfInvalidArg;
   }
 
   AmfResult Terminate() override {
@@ -247,7 +257,10 @@ class Factory final : public AmfFactory {
   AmfResult CreateComponent(AmfContext& context, const wchar_t* name,
                             std::unique_ptr<AmfComponent>* component) override {
     const AVCodecID codec = CodecOfComponent(name);
-    if (codec == AV_CODEC_ID_NONE) return kAmfNotSupported;
+    if (codec == AV_CODEC_ID_NONE) {
+      *component = MakeEmulatedAmfEncoder(name);
+      return *component ? kAmfOk : kAmfNotSupported;
+    }
     *component = std::make_unique<Component>(static_cast<Context&>(context), codec);
     return kAmfOk;
   }

@@ -6,6 +6,9 @@
 // itself as a real device to a Release build.
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 struct CudaFunctions;
 struct CuvidFunctions;
@@ -71,10 +74,37 @@ struct EmulatedAmfSettings {
   int inputFullEvery = 0;
   // Surfaces that cannot be made readable in host memory.
   bool failConversions = false;
+  // The encoder components: H.264 and HEVC always, AV1 when set.
+  bool av1Encoder = true;
+  // The hardware instances the encoders' capabilities report; negative
+  // for a runtime without that key.
+  int encoderInstances = 1;
+  // The H.264 encoder's "BFrames" capability, stored as an integer rather
+  // than a boolean when asked.
+  bool bFrames = true;
+  bool bFramesAsInteger = false;
+  bool interlacedInput = false;
+  // The encoders' "MaxBitrate" and "HevcMaxBitrate", and the H.264
+  // encoder's "MaxProfile" and both encoders' maximum level; 0 leaves the
+  // key out.
+  std::int64_t maxBitrate = 100000000;
+  int maxProfile = 0;
+  int maxLevel = 0;
+  // Hostile encoders: output refused from this coded picture on (-1:
+  // never), or input (and drain) always full.
+  int failOutputFrom = -1;
+  bool alwaysInputFull = false;
 };
 
 EmulatedAmfSettings GetEmulatedAmfSettings();
 void SetEmulatedAmfSettings(const EmulatedAmfSettings& settings);
+// The encoder instances selected on the emulated encoder components since
+// the last call, in order.
+std::vector<std::int64_t> TakeEmulatedAmfInstanceSelections();
+// The properties set on the emulated encoder components and on their input
+// surfaces since the last call, in order: name and value (the first value
+// of a pair).
+std::vector<std::pair<std::wstring, std::int64_t>> TakeEmulatedAmfEncoderProperties();
 
 // What the emulated NVENC runtime offers (one capability set) and how a
 // hostile session misbehaves. Tests change it before they make a session.

@@ -1,4 +1,4 @@
-#include "RovaReader/hardwaredecoders/CAMFFactoryHelper.h"
+#include "common/CAMFFactoryHelper.h"
 
 #include "platform/hw/EmulatedGpu.h"
 #include "platform/text/Utf.h"

@@ -1,5 +1,6 @@
 #pragma once
-// The AMD AMF runtime for one user: loaded by its file name, initialised
+// The AMD AMF runtime for one user (the AMD decoder and its check, the AMD
+// encoders, the encoder probe): loaded by its file name, initialised
 // for the interface version the decoders are written against, and
 // unloaded when the helper goes (the factory first). Each decoder and each
 // capability check has its own.

@@ -1,0 +1,26 @@
+#pragma once
+// The AMF HEVC back end (Main, or Main 10 from P010 surfaces). Made with
+// CreateInstance; it encodes with 60 % of the record's bitrate.
+
+#include "TeskEncEngine/amf/CVCECodecEncoder.h"
+#include "TeskEncodeParam.h"
+
+class CVCEHevcEncoder final : public CVCECodecEncoder<TeskHevcEncodeParam> {
+ public:
+  static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
+                                TeskHevcEncodeParam* record);
+
+  CVCEHevcEncoder(ITeskLogger* logger, IRovaVideoInfo* format)
+      : CVCECodecEncoder(logger, format, L"CVCEHevcEncoder::Init()", L"CVCEHevcEncoder::Init() exception : ") {}
+
+  TeskCodecType GetCodecType() override { return TeskCodec_Hevc; }
+
+ protected:
+  HRESULT CreateAmfEncoder(TeskHevcEncodeParam& record) override;
+
+ private:
+  HRESULT SetProfileAndLevel(const TeskHevcEncodeParam& record);
+  HRESULT SetFrameProperties(const TeskHevcEncodeParam& record);
+  HRESULT SetRateControlProperties(const TeskHevcEncodeParam& record);
+  HRESULT SetColorProperties(const TeskHevcEncodeParam& record);
+};

@@ -1,0 +1,133 @@
+#include "HwEncodeProbe/amf/CVceEncChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/hw/EmulatedGpu.h"
+#include "support/ScopedEnvironment.h"
+
+namespace {
+
+using platform::hw::EmulatedAmfSettings;
+
+struct Flags {
+  std::int32_t bFrames, interlaced, cabac, yuv422;
+};
+
+struct ProbeCase {
+  const char* name;
+  EmulatedAmfSettings settings;
+  std::optional<Flags> h264, hevc, av1;
+  // The instance-select values set on the components, in order.
+  std::vector<std::int64_t> selections;
+};
+
+EmulatedAmfSettings With(void (*change)(EmulatedAmfSettings&)) {
+  EmulatedAmfSettings settings;
+  change(settings);
+  return settings;
+}
+
+class VceEncCheckerSets : public ::testing::TestWithParam<ProbeCase> {};
+
+TEST_P(VceEncCheckerSets, RecordsFollowTheComponentsAndTheirCapabilities) {
+  const ProbeCase& set = GetParam();
+  ScopedEnvironment environment;
+  environment.Set(platform::hw::kEmulatedGpuVariable, "1");
+  platform::hw::SetEmulatedAmfSettings(set.settings);
+  platform::hw::TakeEmulatedAmfInstanceSelections();
+  {
+    CVceEncChecker checker;
+    EXPECT_EQ(checker.Probe(), S_OK);
+    const std::pair<VceEncProbeCodec, const std::optional<Flags>*> codecs[] = {
+        {VceEncProbeCodec::H264, &set.h264}, {VceEncProbeCodec::Hevc, &set.hevc}, {VceEncProbeCodec::Av1, &set.av1}};
+    for (const auto& [codec, expected] : codecs) {
+      VceEncCapsRecord record;
+      std::memset(&record, 0xA5, sizeof record);
+      EXPECT_EQ(checker.Has(codec), expected->has_value()) << static_cast<int>(codec);
+      ASSERT_EQ(checker.CopyCaps(codec, &record), expected->has_value()) << static_cast<int>(codec);
+      if (!expected->has_value()) {
+        // A codec without a record leaves the caller's buffer as it was.
+        for (const std::uint8_t byte : record.reserved) ASSERT_EQ(byte, 0xA5);
+        EXPECT_EQ(record.bBFrames, static_cast<std::int32_t>(0xA5A5A5A5));
+        continue;
+      }
+      const Flags& flags = **expected;
+      EXPECT_EQ(record.bBFrames, flags.bFrames) << static_cast<int>(codec);
+      EXPECT_EQ(record.bInterlaced, flags.interlaced) << static_cast<int>(codec);
+      EXPECT_EQ(record.bCabac, flags.cabac) << static_cast<int>(codec);
+      EXPECT_EQ(record.bYuv422, flags.yuv422) << static_cast<int>(codec);
+      for (const std::uint8_t byte : record.reserved) ASSERT_EQ(byte, 0);
+    }
+  }
+  EXPECT_EQ(platform::hw::TakeEmulatedAmfInstanceSelections(), set.selections);
+  platform::hw::SetEmulatedAmfSettings({});
+}
+
+constexpr Flags kH264{1, 0, 1, 0};
+constexpr Flags kOther{0, 0, 0, 0};
+
+INSTANTIATE_TEST_SUITE_P(CapabilitySets, VceEncCheckerSets,
+                         ::testing::Values(ProbeCase{"Defaults", {}, kH264, kOther, kOther, {}},
+                                           ProbeCase{"NoAv1Component",
+                                                     With([](EmulatedAmfSettings& s) { s.av1Encoder = false; }),
+                                                     kH264,
+                                                     kOther,
+                                                     std::nullopt,
+                                                     {}},
+                                           ProbeCase{"NoBFrames",
+                                                     With([](EmulatedAmfSettings& s) { s.bFrames = false; }),
+                                                     Flags{0, 0, 1, 0},
+                                                     kOther,
+                                                     kOther,
+                                                     {}},
+                                           ProbeCase{"BFramesAsInteger",
+                                                     With([](EmulatedAmfSettings& s) { s.bFramesAsInteger = true; }),
+                                                     kH264,
+                                                     kOther,
+                                                     kOther,
+                                                     {}},
+                                           ProbeCase{"InterlacedInput",
+                                                     With([](EmulatedAmfSettings& s) { s.interlacedInput = true; }),
+                                                     Flags{1, 1, 1, 0},
+                                                     Flags{0, 1, 0, 0},
+                                                     Flags{0, 1, 0, 0},
+                                                     {}},
+                                           ProbeCase{"NoInstanceKey",
+                                                     With([](EmulatedAmfSettings& s) { s.encoderInstances = -1; }),
+                                                     kH264,
+                                                     kOther,
+                                                     kOther,
+                                                     {}},
+                                           ProbeCase{"TwoInstances",
+                                                     With([](EmulatedAmfSettings& s) { s.encoderInstances = 2; }),
+                                                     kH264,
+                                                     kOther,
+                                                     kOther,
+                                                     {0, 1, 0, 1, 0, 1}},
+                                           // No hardware instance: nothing can encode, so no codec is usable.
+                                           ProbeCase{"ZeroInstances",
+                                                     With([](EmulatedAmfSettings& s) { s.encoderInstances = 0; }),
+                                                     std::nullopt,
+                                                     std::nullopt,
+                                                     std::nullopt,
+                                                     {}}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(VceEncChecker, WithoutTheRuntimeNothingIsRecorded) {
+  ScopedEnvironment environment;
+  environment.Set(platform::hw::kEmulatedGpuVariable, "0");
+  CVceEncChecker checker;
+  EXPECT_EQ(checker.Probe(), E_FAIL);
+  for (const VceEncProbeCodec codec : {VceEncProbeCodec::H264, VceEncProbeCodec::Hevc, VceEncProbeCodec::Av1}) {
+    VceEncCapsRecord record{};
+    EXPECT_FALSE(checker.Has(codec));
+    EXPECT_FALSE(checker.CopyCaps(codec, &record));
+  }
+}
+
+}  // namespace
