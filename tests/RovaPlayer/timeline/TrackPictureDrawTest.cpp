@@ -64,8 +64,11 @@ class TrackPictureDrawTest : public ::testing::Test {
     return memory->GetBufferPointer() + y * stride + 4 * x;
   }
   // The left half one colour, the right half another.
-  static ComPtr<IRovaVideoFrame> Halves() {
+  static ComPtr<IRovaVideoFrame> Halves(INT fieldOrder = 2) {
     ComPtr<IRovaVideoFrame> frame = Picture();
+    ComPtr<IRovaVideoInfo> format;
+    frame->GetVideoInfo(format.ReleaseAndGetAddressOf());
+    format->SetFieldOrder(fieldOrder);
     for (INT y = 0; y < kHeight; ++y)
       for (INT x = 0; x < kWidth; ++x) {
         const Pixel& pixel = x < kWidth / 2 ? kLeft : kRight;
@@ -125,6 +128,21 @@ TEST_F(TrackPictureDrawTest, NothingIsDrawnWithoutAPictureOrIntoAnEmptyRectangle
   EXPECT_EQ(DrawTrackPicture(context, Halves().Get(), 0, 0, RECT{4, 0, 4, kHeight}, destination.Get()), S_FALSE);
   // A rectangle reaching outside the picture is refused, not written.
   EXPECT_EQ(DrawTrackPicture(context, Halves().Get(), 0, 0, RECT{4, 0, 12, kHeight}, destination.Get()), E_FAIL);
+}
+
+TEST_F(TrackPictureDrawTest, AnInterlacedPictureIsScaledWithItsFieldsKeptApart) {
+  // Half the height: the picture is pillarboxed into columns 2 to 5.
+  for (const INT fieldOrder : {0, 1}) {
+    ComPtr<IRovaVideoFrame> destination = Picture();
+    const DrawContext context{log_, filler_.Get()};
+    ASSERT_EQ(
+        DrawTrackPicture(context, Halves(fieldOrder).Get(), 0, 0, RECT{0, 0, kWidth, kHeight / 2}, destination.Get()),
+        S_OK)
+        << fieldOrder;
+    // Scaling blends the colours where they meet; the right edge keeps its own.
+    const std::vector<std::string> rows = Rows(destination.Get());
+    for (INT y = 0; y < kHeight / 2; ++y) EXPECT_EQ(rows[static_cast<size_t>(y)][5], 'R') << fieldOrder;
+  }
 }
 
 }  // namespace
