@@ -90,6 +90,9 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   // The position jumped: the next sound block starts where it is computed,
   // not where the last one ended.
   void ForgetAudioCursors();
+  // Both channels' peak holds back to no level (the meter always keeps
+  // exactly two).
+  void ResetHolds();
 
   // Read and cleared by the derived class's audio rendering.
   std::atomic<INT> silenceNextAudio_{0};
@@ -124,7 +127,6 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   void RangeEndTest(INT total, INT* latched);
   void SegmentEndTest(INT* latched);
   void UpdateMeter(INT64 tag, IRovaAudioFrame* audio, bool paused);
-  void ResetHolds();
   void ClearMeter();
 
   const CRovaLog log_;

@@ -175,6 +175,14 @@ class CTimeLineFilePlayer final : public CFilePlayerBase,
   bool MatchFrameRate(AddedFile& file);
   void DropTracks();
 
+  // The composed picture: each track's picture in 'AYUV' (null where there
+  // is none) and the size of the tallest track format; E_FAIL when no track
+  // gave a picture.
+  HRESULT DecodeComposedTracks(INT frame, std::vector<platform::ComPtr<IRovaVideoFrame>>* pictures, UINT64* size);
+  // Each track's rectangle in a composed picture of size, from the
+  // preview's; empty where the preview gives none.
+  std::vector<RECT> ComposedRectangles(UINT64 size);
+
   IRovaLogger* const logger_;
   const CRovaLog log_;
   ReaderFactories factories_;

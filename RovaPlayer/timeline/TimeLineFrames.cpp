@@ -104,13 +104,3 @@ HRESULT CTimeLineFilePlayer::GetTrackFrame(INT track, INT frame, UINT fourCC, IR
   (*out)->AddRef();
   return hr;
 }
-
-HRESULT CTimeLineFilePlayer::GetComposedFrame(INT /*frame*/, UINT /*fourCC*/, IRovaVideoFrame** out) {
-  if (!out) return E_POINTER;
-  CAutoLock lock(&PlayerLock());
-  if (tracks_.empty()) return E_INVALIDARG;
-  // The track rectangles and each track's 3D mode and rotation come from
-  // the preview.
-  if (!preview_) return E_FAIL;
-  return E_NOTIMPL;
-}

@@ -51,6 +51,8 @@ HRESULT CTimeLineFilePlayer::CreatePreview() {
     params.push_back(RovaPreviewTrackParam{format.Get(), slots_[track].device.Get()});
   }
   if (SUCCEEDED(hr)) hr = CreatePlaybackEngine(engine_.ReleaseAndGetAddressOf(), preview_.Get(), params, logger_);
+  // A new preview starts with no peak held from an earlier one.
+  if (SUCCEEDED(hr)) ResetHolds();
   if (SUCCEEDED(hr)) hr = engine_->SetQueueDepth(kQueueDepth);
   if (SUCCEEDED(hr)) hr = engine_->Start();
   if (SUCCEEDED(hr)) {

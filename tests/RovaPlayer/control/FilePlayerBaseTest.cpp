@@ -30,7 +30,8 @@ void FillTone(IRovaAudioFrame* audio, std::int16_t amplitude) {
 // sound is a tone (silent where the base asks for silence).
 class TestPlayer final : public CFilePlayerBase {
  public:
-  explicit TestPlayer(IRovaLogger* logger) : CFilePlayerBase(logger) {}
+  explicit TestPlayer(IRovaLogger* logger, INT totalFrames = kTotalFrames)
+      : CFilePlayerBase(logger), totalFrames_(totalFrames) {}
 
   HRESULT Open(PullingPreview* preview) {
     HRESULT hr = Initialize();
@@ -64,10 +65,15 @@ class TestPlayer final : public CFilePlayerBase {
 
  protected:
   HRESULT GetTotalFrames(INT* total) override {
-    *total = kTotalFrames;
+    *total = totalFrames_;
     return S_OK;
   }
-  HRESULT RenderAt(INT64, IRovaVideoFrameTuple*, INT) override { return S_OK; }
+  HRESULT RenderAt(INT64, IRovaVideoFrameTuple*, INT) override {
+    // Now and then a picture takes a while to decode, so seeks land while
+    // a request is in flight.
+    if (++requests_ % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+    return S_OK;
+  }
   HRESULT RenderAudioAt(INT64 position, IRovaAudioFrame* audio, INT) override {
     HRESULT hr = audio->SetSampleCount(kFrameSamples);
     if (FAILED(hr)) return hr;
@@ -80,6 +86,8 @@ class TestPlayer final : public CFilePlayerBase {
   }
 
  private:
+  const INT totalFrames_;
+  std::atomic<int> requests_{0};
   ComPtr<IRovaVideoInfo> format_;
   std::mutex lock_;
   std::vector<bool> silent_;
@@ -92,8 +100,9 @@ struct Notification {
 
 class FilePlayerBaseTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    player = ComPtr<TestPlayer>(new TestPlayer(nullptr));
+  void SetUp() override { Start(kTotalFrames); }
+  void Start(INT totalFrames) {
+    player = ComPtr<TestPlayer>(new TestPlayer(nullptr, totalFrames));
     player->SetNotifyCallback(&FilePlayerBaseTest::Record, this);
     ASSERT_EQ(player->Open(preview.Get()), S_OK);
   }
@@ -385,6 +394,43 @@ TEST_F(FilePlayerBaseTest, ControlCallsFromFourThreadsEndWithoutDeadlock) {
   for (auto& caller : callers) caller.join();
   EXPECT_EQ(player->Stop(), S_OK);
   EXPECT_EQ(player->GetPlayState(), PlayState_Stopped);
+}
+
+// Every seek jumps to a stretch of its own, so each picture drawn tells
+// which seek it was made for.
+class FilePlayerBaseSeekStressTest : public FilePlayerBaseTest {
+ protected:
+  static constexpr INT kSeeks = 10000;
+  static constexpr INT kStretch = 100;
+  void SetUp() override { Start(kSeeks * kStretch); }
+};
+
+TEST_F(FilePlayerBaseSeekStressTest, TenThousandSeeksWhilePlayingNeverShowAPictureOfAnEarlierSeek) {
+  ASSERT_EQ(player->Play(5), S_OK);
+  // After seek i returns, the preview may still finish the one picture it
+  // held; every later picture belongs to seek i or a later one.
+  std::vector<size_t> drawnAtSeek(kSeeks);
+  for (INT seek = 0; seek < kSeeks; ++seek) {
+    ASSERT_EQ(player->SetCurrentFrame(seek * kStretch, seek & 1), S_OK);
+    const size_t drawnNow = preview->DrawnCount();
+    drawnAtSeek[static_cast<size_t>(seek)] = drawnNow;
+    // Most seeks follow each other at once; every hundredth waits until
+    // pictures of its own reach the screen.
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (seek % 100 == 0 && preview->DrawnCount() < drawnNow + 3 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(player->Stop(), S_OK);
+  const std::vector<UINT64> drawn = preview->Drawn();
+  size_t checked = 0;
+  for (INT seek = 0; seek < kSeeks; ++seek) {
+    const size_t from = drawnAtSeek[static_cast<size_t>(seek)] + 1;
+    const size_t to = seek + 1 < kSeeks ? drawnAtSeek[static_cast<size_t>(seek) + 1] : drawn.size();
+    for (size_t i = from; i < to && i < drawn.size(); ++i, ++checked)
+      ASSERT_GE(drawn[i] / kStretch, static_cast<UINT64>(seek)) << "picture " << i << " after seek " << seek;
+  }
+  // Pictures were really drawn between the seeks.
+  EXPECT_GE(checked, static_cast<size_t>(kSeeks / 100));
 }
 
 }  // namespace

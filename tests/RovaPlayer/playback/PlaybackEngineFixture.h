@@ -99,6 +99,10 @@ class PullingPreview final : public platform::ComObject<IRovaPreview> {
     std::lock_guard hold(lock_);
     return drawn_;
   }
+  size_t DrawnCount() {
+    std::lock_guard hold(lock_);
+    return drawn_.size();
+  }
 
  private:
   IRovaPreviewVideoCallback* source_ = nullptr;
