@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "InOutFixture.h"
@@ -264,6 +265,43 @@ TEST_F(InOutFileTest, AFailedSaveIsReportedAndKeepsTheFile) {
   const auto blocker = Write("blocker", "not a folder");
   EXPECT_TRUE(FAILED(model_->Save((blocker + L"/inout.xml").c_str())));
   EXPECT_EQ(Read(blocker), "not a folder");
+}
+
+// Damaged copies of a saved file (bytes changed, cut or repeated, fixed seed)
+// either load or fail; the sanitizers watch for reads out of bounds.
+TEST_F(InOutFileTest, DamagedFilesLoadOrFailCleanly) {
+  model_->AddInOut(0, Range(10, 20));
+  model_->AddInOut(3, 1, Range(-1, 99));
+  const auto saved = PathOf("saved.xml");
+  ASSERT_EQ(model_->Save(saved.c_str()), S_OK);
+  const std::string original = Read(saved);
+  std::mt19937 random(77);
+  const std::string alphabet = "<>/=\"-0123456789 inoutIN&;\x80\xff";
+  for (int round = 0; round < 300; ++round) {
+    std::string text = original;
+    const int edits = 1 + static_cast<int>(random() % 8);
+    for (int edit = 0; edit < edits && !text.empty(); ++edit) {
+      const size_t at = random() % text.size();
+      switch (random() % 3) {
+        case 0:
+          text[at] = alphabet[random() % alphabet.size()];
+          break;
+        case 1:
+          text.erase(at, random() % 16);
+          break;
+        default:
+          text.insert(at, text.substr(at, random() % 32));
+      }
+    }
+    const auto path = Write("fuzz.xml", text);
+    const HRESULT hr = model_->Load(path.c_str());
+    EXPECT_TRUE(hr == S_OK || FAILED(hr));
+    for (INT track = 0; track < 2; ++track)
+      for (const auto& [in, out] : ListOrder(track)) {
+        EXPECT_GE(in, -1);
+        EXPECT_TRUE(in == -1 || out == -1 || in <= out);
+      }
+  }
 }
 
 }  // namespace
