@@ -1,6 +1,7 @@
 #include "common/CMarkerManager.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 #include <system_error>
 
@@ -124,13 +125,73 @@ HRESULT CMarkerManager::AddMarker(INT markerType, INT trackID, INT trackNo, INT 
   marker->markerFrame = frame;
   marker->userMarkerDetailType = detailType;
   marker->previewLayoutType = previewLayout;
-  CAutoLock held(&lock_);
-  Current().push_back(marker);
   log_.Info(L"add marker. track : %d, pos : %d, detail type : %08x, layout : %08x", trackNo, frame,
             static_cast<UINT>(detailType), static_cast<UINT>(previewLayout));
+  return Append(marker);
+}
+
+HRESULT CMarkerManager::AddCustomMarker(INT markerType, LPCWSTR markerName, LPCWSTR markerDescription, INT trackID,
+                                        INT trackNo, INT frame, LPCWSTR path, INT detailType, INT previewLayout,
+                                        LPCWSTR markComment) {
+  log_.Info(L"CMarkerManager::AddCustomMarker()");
+  auto marker = std::make_shared<_JOV_UI_STATE_MARKER_INFO>();
+  if ((path && !platform::CopyToWideField(marker->filePath, path)) ||
+      (markComment && !platform::CopyToWideField(marker->markComment, markComment))) {
+    log_.Error(L"still file path or comment too long for a marker");
+    return E_INVALIDARG;
+  }
+  marker->markerType = markerType;
+  marker->markerName = markerName ? markerName : L"";
+  marker->markerDescription = markerDescription ? markerDescription : L"";
+  marker->trackID = trackID;
+  marker->trackNo = trackNo;
+  marker->markerFrame = frame;
+  marker->userMarkerDetailType = detailType;
+  marker->previewLayoutType = previewLayout;
+  // The comment may describe the patient: only its length is logged.
+  log_.Info(
+      L"add custom marker. marker name : %s, comment length : %d, track : %d, pos : %d, detail type : %08x, "
+      L"layout : %08x",
+      marker->markerName.c_str(), static_cast<INT>(std::wcslen(marker->markComment)), trackNo, frame,
+      static_cast<UINT>(detailType), static_cast<UINT>(previewLayout));
+  return Append(marker);
+}
+
+HRESULT CMarkerManager::Append(const JOV_UI_STATE_MARKER_INFO_PTR& marker) {
+  CAutoLock held(&lock_);
+  Current().push_back(marker);
   SortCurrent();
-  if (!ChapterMarksOnly() || markerType == JOV_MARKER_TYPE_CLIP || markerType == JOV_MARKER_TYPE_CUSTOM) Refresh();
+  const INT type = marker->markerType;
+  if (!ChapterMarksOnly() || type == JOV_MARKER_TYPE_CLIP || type == JOV_MARKER_TYPE_CUSTOM) Refresh();
   return S_OK;
+}
+
+HRESULT CMarkerManager::ClearCustomMarker() {
+  CAutoLock held(&lock_);
+  log_.Info(L"CMarkerManager::ClearCustomMarker()");
+  std::erase_if(Current(), [](const auto& marker) { return marker->markerType == JOV_MARKER_TYPE_CUSTOM; });
+  SortCurrent();
+  if (!ChapterMarksOnly()) Refresh();
+  return S_OK;
+}
+
+HRESULT CMarkerManager::SelectPreset(INT index) {
+  if (index < 0 || index >= kPresetCount) return E_INVALIDARG;
+  CAutoLock held(&lock_);
+  currentPreset_ = index;
+  SortCurrent();
+  Refresh();
+  return S_OK;
+}
+
+INT CMarkerManager::GetCurrentPreset() {
+  CAutoLock held(&lock_);
+  return currentPreset_;
+}
+
+std::vector<MarkerPosition> CMarkerManager::GetMarkerPositions() {
+  CAutoLock held(&lock_);
+  return positions_;
 }
 
 HRESULT CMarkerManager::Refresh() {
@@ -186,8 +247,18 @@ HRESULT CMarkerManager::SetSortOrder(INT sortKey, INT ascending) {
 }
 
 HRESULT CMarkerManager::MakeStillFilePath(INT sequence, INT trackNo, INT frame, INT stillFileType, std::wstring& path) {
+  return MakeStillFilePathWithBase(stillSubFolderName_.c_str(), sequence, trackNo, frame, stillFileType, path);
+}
+
+HRESULT CMarkerManager::MakeStillFilePathWithBase(LPCWSTR baseName, INT sequence, INT trackNo, INT frame,
+                                                  INT stillFileType, std::wstring& path) {
   const wchar_t* extension = StillFileExtension(stillFileType);
-  const wchar_t* base = stillSubFolderName_.c_str();
+  // A base name comes from an analysis result's display name: a separator in
+  // it must not lead the still out of the still folder.
+  std::wstring safeBase = baseName ? baseName : L"";
+  std::replace_if(
+      safeBase.begin(), safeBase.end(), [](wchar_t c) { return c == L'/' || c == L'\\'; }, L'_');
+  const wchar_t* base = safeBase.c_str();
   std::wstring name;
   if (trackNo >= 0) {
     name = sequence == 0 ? platform::FormatWide(L"%s_%d_%08d%s", base, trackNo, frame, extension)

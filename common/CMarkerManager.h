@@ -24,7 +24,7 @@ HRESULT CreateMarkerManager(IJovMarkerManager** out, IJovLogWriter* log, IJovPla
 // The extension a still of the format code gets (".bmp", ".tiff", ".png", ".jxr", ".jpg").
 const wchar_t* StillFileExtension(INT stillFileType);
 
-class CMarkerManager final : public platform::ComObject<IJovMarkerManager> {
+class CMarkerManager final : public platform::ComObject<IJovMarkerManager, IJovMarkerManager2, IJovMarkerManager3> {
  public:
   static constexpr int kPresetCount = 6;
 
@@ -47,13 +47,23 @@ class CMarkerManager final : public platform::ComObject<IJovMarkerManager> {
   HRESULT SetSortOrder(INT sortKey, INT ascending) override;
   INT GetSortKey() override { return sortKey_; }
   INT IsSortAscending() override { return sortAscending_; }
-  const std::vector<MarkerPosition>& GetMarkerPositions() override { return positions_; }
+  std::vector<MarkerPosition> GetMarkerPositions() override;
   HRESULT MakeStillFilePath(INT sequence, INT trackNo, INT frame, INT stillFileType, std::wstring& path) override;
   std::wstring GetStillFolder() override { return stillFolder_; }
+
+  HRESULT MakeStillFilePathWithBase(LPCWSTR baseName, INT sequence, INT trackNo, INT frame, INT stillFileType,
+                                    std::wstring& path) override;
+  HRESULT ClearCustomMarker() override;
+  HRESULT AddCustomMarker(INT markerType, LPCWSTR markerName, LPCWSTR markerDescription, INT trackID, INT trackNo,
+                          INT frame, LPCWSTR path, INT detailType, INT previewLayout, LPCWSTR markComment) override;
+
+  HRESULT SelectPreset(INT index) override;
+  INT GetCurrentPreset() override;
 
  private:
   std::vector<JOV_UI_STATE_MARKER_INFO_PTR>& Current() { return presets_[currentPreset_]; }
   void SortCurrent();
+  HRESULT Append(const JOV_UI_STATE_MARKER_INFO_PTR& marker);
   bool ChapterMarksOnly() const;
 
   CJovLog log_;
