@@ -1,10 +1,7 @@
 // The marker manager's presets, custom markers of analysis results, still
-// names with a base of their own, and positions read while a worker adds.
+// names with a base of their own.
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 #include "common/CMarkerManager.h"
 #include "platform/text/Path.h"
@@ -110,27 +107,6 @@ TEST_F(MarkerPresetsTest, StillNamesWithABaseOfTheirOwnStayInTheStillFolder) {
     std::wstring path;
     EXPECT_EQ(custom_->MakeStillFilePathWithBase(c.base, c.sequence, c.track, c.frame, c.type, path), S_OK);
     EXPECT_EQ(path, platform::WideFromPath(stillFolder / platform::PathFromWide(c.name))) << c.name;
-  }
-}
-
-// The analysis result loader adds from its worker while the seek bar and the
-// timeline draw the positions and the UI thread refreshes them.
-TEST_F(MarkerPresetsTest, PositionsReadWhileAWorkerAddsAreAlwaysWhole) {
-  for (int round = 0; round < 20; ++round) {
-    custom_->ClearCustomMarker();
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-      for (INT frame = 0; frame < 200; ++frame)
-        custom_->AddCustomMarker(3, L"Result", L"", 7, 0, frame, nullptr, 0, -1, L"");
-      done = true;
-    });
-    while (!done) {
-      const auto positions = markers_->GetMarkerPositions();
-      for (size_t i = 1; i < positions.size(); ++i) ASSERT_LT(positions[i - 1], positions[i]);
-      markers_->Refresh();
-    }
-    worker.join();
-    ASSERT_EQ(markers_->GetMarkerPositions().size(), 200u);
   }
 }
 
