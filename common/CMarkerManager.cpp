@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <system_error>
 
+#include "RovaVideoInfo.h"
 #include "common/CivilDate.h"
 #include "common/ContentMarkers.h"
 #include "platform/text/Format.h"
@@ -57,6 +58,16 @@ int CompareByKey(INT key, const _JOV_UI_STATE_MARKER_INFO& a, const _JOV_UI_STAT
   }
 }
 
+bool IsInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& file) {
+  std::error_code failed;
+  const auto base = std::filesystem::weakly_canonical(folder, failed);
+  if (failed) return false;
+  const auto target = std::filesystem::weakly_canonical(file, failed);
+  if (failed) return false;
+  const auto [inBase, inTarget] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+  return inBase == base.end() && inTarget != target.end();
+}
+
 }  // namespace
 
 const wchar_t* StillFileExtension(INT stillFileType) {
@@ -79,17 +90,26 @@ const wchar_t* StillFileExtension(INT stillFileType) {
 
 HRESULT CreateMarkerManager(IJovMarkerManager** out, IJovLogWriter* log, IJovPlayerSetting* settings,
                             const std::wstring& stillRootFolder, const std::wstring& stillSubFolderName) {
+  return CreateMarkerManager(out, log, settings, stillRootFolder, stillSubFolderName, nullptr, 0);
+}
+
+HRESULT CreateMarkerManager(IJovMarkerManager** out, IJovLogWriter* log, IJovPlayerSetting* settings,
+                            const std::wstring& stillRootFolder, const std::wstring& stillSubFolderName,
+                            IRovaTimeLineFilePlayer* player, INT64 recordStart27MHz) {
   if (!out) return E_POINTER;
   return platform::CreateComObject<CMarkerManager>(out, platform::NoInit{}, log, settings, stillRootFolder,
-                                                   stillSubFolderName);
+                                                   stillSubFolderName, player, recordStart27MHz);
 }
 
 CMarkerManager::CMarkerManager(IJovLogWriter* log, IJovPlayerSetting* settings, std::wstring stillRootFolder,
-                               std::wstring stillSubFolderName)
+                               std::wstring stillSubFolderName, IRovaTimeLineFilePlayer* player, INT64 recordStart27MHz)
     : log_(log),
       settings_(settings),
+      player_(player),
+      recordStart27MHz_(recordStart27MHz),
+      stillRootFolder_(std::move(stillRootFolder)),
       stillSubFolderName_(std::move(stillSubFolderName)),
-      stillFolder_(platform::WideFromPath(platform::PathFromWide(stillRootFolder) /
+      stillFolder_(platform::WideFromPath(platform::PathFromWide(stillRootFolder_) /
                                           platform::PathFromWide(stillSubFolderName_))) {}
 
 HRESULT CMarkerManager::LoadFromContentParser(IPaxContentParser* content, LPCWSTR contentPath) {
@@ -100,15 +120,61 @@ HRESULT CMarkerManager::LoadFromContentParser(IPaxContentParser* content, LPCWST
   return loaded;
 }
 
-// The user marker document holds timeline positions, which only a bound
-// timeline player can give; the still viewer's manager has none.
-HRESULT CMarkerManager::LoadUserMarkerFile(LPCWSTR) { return E_NOTIMPL; }
-HRESULT CMarkerManager::SaveUserMarkerFile(LPCWSTR) { return E_NOTIMPL; }
-HRESULT CMarkerManager::LoadUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>&, tinyxml2::XMLElement*) {
-  return E_NOTIMPL;
+bool CMarkerManager::Timeline(UserMarkerTimeline& timeline) {
+  if (!player_) return false;
+  timeline.recordStart27MHz = recordStart27MHz_;
+  platform::ComPtr<IRovaVideoInfo> format;
+  if (SUCCEEDED(player_->GetOutputVideoInfo(format.ReleaseAndGetAddressOf())) && format) {
+    const UINT64 rate = format->GetFrameRate();
+    timeline.rateNum = RovaPairFirst(rate);
+    timeline.rateDen = RovaPairSecond(rate);
+  }
+  INT tracks = 0;
+  player_->GetTrackCount(&tracks);
+  for (INT track = 0; track < tracks; ++track) {
+    UINT64 tag = 0;
+    timeline.trackIDs.push_back(SUCCEEDED(player_->GetTrackTag(track, &tag)) ? static_cast<INT>(tag) : track + 1);
+  }
+  return true;
 }
-HRESULT CMarkerManager::SaveUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>&, tinyxml2::XMLElement*) {
-  return E_NOTIMPL;
+
+// The user marker documents hold timeline positions, which only a bound
+// timeline player can give; the still viewer's manager has none.
+HRESULT CMarkerManager::LoadUserMarkerFile(LPCWSTR path) {
+  UserMarkerTimeline timeline;
+  if (!Timeline(timeline)) return E_NOTIMPL;
+  CAutoLock held(&lock_);
+  const HRESULT hr =
+      UserMarkerFileHelper::LoadUserMarkerFile(log_, path ? path : L"", timeline, stillRootFolder_, presets_);
+  SortCurrent();
+  Refresh();
+  return hr;
+}
+
+HRESULT CMarkerManager::SaveUserMarkerFile(LPCWSTR path) {
+  UserMarkerTimeline timeline;
+  if (!Timeline(timeline)) return E_NOTIMPL;
+  CAutoLock held(&lock_);
+  return UserMarkerFileHelper::SaveUserMarkerFile(log_, path ? path : L"", timeline, stillRootFolder_, presets_);
+}
+
+HRESULT CMarkerManager::LoadUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>&,
+                                          tinyxml2::XMLElement* element) {
+  UserMarkerTimeline timeline;
+  if (!Timeline(timeline)) return E_NOTIMPL;
+  CAutoLock held(&lock_);
+  const HRESULT hr = UserMarkerFileHelper::ReadMarkerXml(log_, element, timeline, stillRootFolder_, presets_);
+  SortCurrent();
+  Refresh();
+  return hr;
+}
+
+HRESULT CMarkerManager::SaveUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>&,
+                                          tinyxml2::XMLElement* element) {
+  UserMarkerTimeline timeline;
+  if (!Timeline(timeline)) return E_NOTIMPL;
+  CAutoLock held(&lock_);
+  return UserMarkerFileHelper::WriteMarkerXml(log_, element, timeline, stillRootFolder_, presets_);
 }
 
 HRESULT CMarkerManager::AddMarker(INT markerType, INT trackID, INT trackNo, INT frame, LPCWSTR path, INT detailType,
@@ -228,8 +294,16 @@ HRESULT CMarkerManager::DeleteMarker(INT index, BOOL deleteFile) {
   const JOV_UI_STATE_MARKER_INFO_PTR marker = *at;
   if (marker->markerType == JOV_MARKER_TYPE_USER) {
     if (deleteFile && marker->filePath[0]) {
-      std::error_code ignored;
-      std::filesystem::remove(platform::PathFromWide(marker->filePath), ignored);
+      // Paths come from exchange and project files too: only the content's
+      // own stills are ever deleted, any other file is a reference.
+      const std::filesystem::path file = platform::PathFromWide(marker->filePath);
+      if (IsInsideFolder(platform::PathFromWide(stillFolder_), file)) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+      } else {
+        log_.Warn(L"still file outside the still folder kept. track : %d, pos : %d", marker->trackNo,
+                  marker->markerFrame);
+      }
     }
     log_.Info(L"delete marker. track : %d, pos : %d", marker->trackNo, marker->markerFrame);
     Current().erase(at);

@@ -13,13 +13,21 @@
 #include "JovLogWriter.h"
 #include "JovMarkerManager.h"
 #include "JovPlayerSetting.h"
+#include "RovaTimeLineFilePlayer.h"
 #include "common/CritSec.h"
 #include "common/JovLog.h"
+#include "common/UserMarkerFile.h"
 #include "platform/com/ComObject.h"
 
 // E_POINTER without out; E_OUTOFMEMORY or E_FAIL when the object cannot be made.
 HRESULT CreateMarkerManager(IJovMarkerManager** out, IJovLogWriter* log, IJovPlayerSetting* settings,
                             const std::wstring& stillRootFolder, const std::wstring& stillSubFolderName);
+// The player's manager: positions of the user marker files are frames of
+// the player's timeline, whose frame 0 lies recordStart27MHz after the
+// recording's start.
+HRESULT CreateMarkerManager(IJovMarkerManager** out, IJovLogWriter* log, IJovPlayerSetting* settings,
+                            const std::wstring& stillRootFolder, const std::wstring& stillSubFolderName,
+                            IRovaTimeLineFilePlayer* player, INT64 recordStart27MHz);
 
 // The extension a still of the format code gets (".bmp", ".tiff", ".png", ".jxr", ".jpg").
 const wchar_t* StillFileExtension(INT stillFileType);
@@ -29,7 +37,8 @@ class CMarkerManager final : public platform::ComObject<IJovMarkerManager, IJovM
   static constexpr int kPresetCount = 6;
 
   CMarkerManager(IJovLogWriter* log, IJovPlayerSetting* settings, std::wstring stillRootFolder,
-                 std::wstring stillSubFolderName);
+                 std::wstring stillSubFolderName, IRovaTimeLineFilePlayer* player = nullptr,
+                 INT64 recordStart27MHz = 0);
 
   HRESULT LoadFromContentParser(IPaxContentParser* content, LPCWSTR contentPath) override;
   HRESULT LoadUserMarkerFile(LPCWSTR path) override;
@@ -64,14 +73,19 @@ class CMarkerManager final : public platform::ComObject<IJovMarkerManager, IJovM
   std::vector<JOV_UI_STATE_MARKER_INFO_PTR>& Current() { return presets_[currentPreset_]; }
   void SortCurrent();
   HRESULT Append(const JOV_UI_STATE_MARKER_INFO_PTR& marker);
+  // False without a player: the user marker documents need its rate and tracks.
+  bool Timeline(UserMarkerTimeline& timeline);
   bool ChapterMarksOnly() const;
 
   CJovLog log_;
   platform::ComPtr<IJovPlayerSetting> settings_;
   CCritSec lock_;
   int currentPreset_ = 0;
-  std::array<std::vector<JOV_UI_STATE_MARKER_INFO_PTR>, kPresetCount> presets_;
+  MarkerPresetLists presets_;
   std::vector<MarkerPosition> positions_;
+  platform::ComPtr<IRovaTimeLineFilePlayer> player_;
+  INT64 recordStart27MHz_ = 0;
+  std::wstring stillRootFolder_;
   std::wstring stillSubFolderName_;
   std::wstring stillFolder_;
   INT sortKey_ = 4;

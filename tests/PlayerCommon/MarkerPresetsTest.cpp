@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "common/CMarkerManager.h"
 #include "platform/text/Path.h"
 #include "support/RecordingLogWriter.h"
@@ -108,6 +110,22 @@ TEST_F(MarkerPresetsTest, StillNamesWithABaseOfTheirOwnStayInTheStillFolder) {
     EXPECT_EQ(custom_->MakeStillFilePathWithBase(c.base, c.sequence, c.track, c.frame, c.type, path), S_OK);
     EXPECT_EQ(path, platform::WideFromPath(stillFolder / platform::PathFromWide(c.name))) << c.name;
   }
+}
+
+TEST_F(MarkerPresetsTest, OnlyStillsInsideTheStillFolderAreDeleted) {
+  const std::filesystem::path stillFolder = folder_.Path() / platform::PathFromWide(L"Müller_0a1b2c3d");
+  std::filesystem::create_directories(stillFolder);
+  const std::filesystem::path own = stillFolder / "own.jpg";
+  const std::filesystem::path outside = folder_.File("山田 outside.jpg");
+  const std::filesystem::path escaping = stillFolder / ".." / "escape.jpg";
+  for (const auto& file : {own, outside, escaping}) std::ofstream(file) << "jpeg";
+  for (const auto& file : {own, outside, escaping})
+    markers_->AddMarker(2, 7, 0, 1, platform::WideFromPath(file).c_str(), 0, -1);
+  while (markers_->GetMarkerCount() > 0) ASSERT_EQ(markers_->DeleteMarker(0, TRUE), S_OK);
+  EXPECT_FALSE(std::filesystem::exists(own));
+  EXPECT_TRUE(std::filesystem::exists(outside));
+  EXPECT_TRUE(std::filesystem::exists(folder_.File("escape.jpg")));
+  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Warn, L"outside the still folder"), 2);
 }
 
 }  // namespace
