@@ -225,10 +225,33 @@ HRESULT CMarkerManager::AddCustomMarker(INT markerType, LPCWSTR markerName, LPCW
 
 HRESULT CMarkerManager::Append(const JOV_UI_STATE_MARKER_INFO_PTR& marker) {
   CAutoLock held(&lock_);
-  Current().push_back(marker);
-  SortCurrent();
+  // An analysis result adds thousands of markers one by one: into a list
+  // already in order the new one goes where a stable sort would put it, and
+  // its position joins the sorted positions, instead of sorting both anew.
+  auto& markers = Current();
+  const INT key = sortKey_;
+  const bool ascending = sortAscending_ != 0;
+  auto before = [key, ascending](const auto& a, const auto& b) {
+    const int order = CompareByKey(key, *a, *b);
+    return ascending ? order < 0 : order > 0;
+  };
+  if (key < 0 || key > 6) {
+    markers.push_back(marker);
+  } else if (std::is_sorted(markers.begin(), markers.end(), before)) {
+    markers.insert(std::upper_bound(markers.begin(), markers.end(), marker, before), marker);
+  } else {
+    markers.push_back(marker);
+    SortCurrent();
+  }
   const INT type = marker->markerType;
-  if (!ChapterMarksOnly() || type == JOV_MARKER_TYPE_CLIP || type == JOV_MARKER_TYPE_CUSTOM) Refresh();
+  const bool clipOnly = ChapterMarksOnly();
+  if (!clipOnly || type == JOV_MARKER_TYPE_CLIP || type == JOV_MARKER_TYPE_CUSTOM) {
+    if (marker->markerFrame != -1 && (!clipOnly || type == JOV_MARKER_TYPE_CLIP)) {
+      const MarkerPosition position{marker->markerFrame, type};
+      const auto at = std::lower_bound(positions_.begin(), positions_.end(), position);
+      if (at == positions_.end() || *at != position) positions_.insert(at, position);
+    }
+  }
   return S_OK;
 }
 
