@@ -1,9 +1,11 @@
 #include "common/CMarkerManager.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 #include <system_error>
 
+#include "RovaVideoInfo.h"
 #include "common/CivilDate.h"
 #include "common/ContentMarkers.h"
 #include "platform/text/Format.h"
@@ -56,6 +58,16 @@ int CompareByKey(INT key, const _JOV_UI_STATE_MARKER_INFO& a, const _JOV_UI_STAT
   }
 }
 
+bool IsInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& file) {
+  std::error_code failed;
+  const auto base = std::filesystem::weakly_canonical(folder, failed);
+  if (failed) return false;
+  const auto target = std::filesystem::weakly_canonical(file, failed);
+  if (failed) return false;
+  const auto [inBase, inTarget] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+  return inBase == base.end() && inTarget != target.end();
+}
+
 }  // namespace
 
 const wchar_t* StillFileExtension(INT stillFileType) {
@@ -78,17 +90,26 @@ const wchar_t* StillFileExtension(INT stillFileType) {
 
 HRESULT CreateMarkerManager(IJovMarkerManager** out, IJovLogWriter* log, IJovPlayerSetting* settings,
                             const std::wstring& stillRootFolder, const std::wstring& stillSubFolderName) {
+  return CreateMarkerManager(out, log, settings, stillRootFolder, stillSubFolderName, nullptr, 0);
+}
+
+HRESULT CreateMarkerManager(IJovMarkerManager** out, IJovLogWriter* log, IJovPlayerSetting* settings,
+                            const std::wstring& stillRootFolder, const std::wstring& stillSubFolderName,
+                            IRovaTimeLineFilePlayer* player, INT64 recordStart27MHz) {
   if (!out) return E_POINTER;
   return platform::CreateComObject<CMarkerManager>(out, platform::NoInit{}, log, settings, stillRootFolder,
-                                                   stillSubFolderName);
+                                                   stillSubFolderName, player, recordStart27MHz);
 }
 
 CMarkerManager::CMarkerManager(IJovLogWriter* log, IJovPlayerSetting* settings, std::wstring stillRootFolder,
-                               std::wstring stillSubFolderName)
+                               std::wstring stillSubFolderName, IRovaTimeLineFilePlayer* player, INT64 recordStart27MHz)
     : log_(log),
       settings_(settings),
+      player_(player),
+      recordStart27MHz_(recordStart27MHz),
+      stillRootFolder_(std::move(stillRootFolder)),
       stillSubFolderName_(std::move(stillSubFolderName)),
-      stillFolder_(platform::WideFromPath(platform::PathFromWide(stillRootFolder) /
+      stillFolder_(platform::WideFromPath(platform::PathFromWide(stillRootFolder_) /
                                           platform::PathFromWide(stillSubFolderName_))) {}
 
 HRESULT CMarkerManager::LoadFromContentParser(IPaxContentParser* content, LPCWSTR contentPath) {
@@ -99,15 +120,61 @@ HRESULT CMarkerManager::LoadFromContentParser(IPaxContentParser* content, LPCWST
   return loaded;
 }
 
-// The user marker document holds timeline positions, which only a bound
-// timeline player can give; the still viewer's manager has none.
-HRESULT CMarkerManager::LoadUserMarkerFile(LPCWSTR) { return E_NOTIMPL; }
-HRESULT CMarkerManager::SaveUserMarkerFile(LPCWSTR) { return E_NOTIMPL; }
-HRESULT CMarkerManager::LoadUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>&, tinyxml2::XMLElement*) {
-  return E_NOTIMPL;
+bool CMarkerManager::Timeline(UserMarkerTimeline& timeline) {
+  if (!player_) return false;
+  timeline.recordStart27MHz = recordStart27MHz_;
+  platform::ComPtr<IRovaVideoInfo> format;
+  if (SUCCEEDED(player_->GetOutputVideoInfo(format.ReleaseAndGetAddressOf())) && format) {
+    const UINT64 rate = format->GetFrameRate();
+    timeline.rateNum = RovaPairFirst(rate);
+    timeline.rateDen = RovaPairSecond(rate);
+  }
+  INT tracks = 0;
+  player_->GetTrackCount(&tracks);
+  for (INT track = 0; track < tracks; ++track) {
+    UINT64 tag = 0;
+    timeline.trackIDs.push_back(SUCCEEDED(player_->GetTrackTag(track, &tag)) ? static_cast<INT>(tag) : track + 1);
+  }
+  return true;
 }
-HRESULT CMarkerManager::SaveUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>&, tinyxml2::XMLElement*) {
-  return E_NOTIMPL;
+
+// The user marker documents hold timeline positions, which only a bound
+// timeline player can give; the still viewer's manager has none.
+HRESULT CMarkerManager::LoadUserMarkerFile(LPCWSTR path) {
+  UserMarkerTimeline timeline;
+  if (!Timeline(timeline)) return E_NOTIMPL;
+  CAutoLock held(&lock_);
+  const HRESULT hr =
+      UserMarkerFileHelper::LoadUserMarkerFile(log_, path ? path : L"", timeline, stillRootFolder_, presets_);
+  SortCurrent();
+  Refresh();
+  return hr;
+}
+
+HRESULT CMarkerManager::SaveUserMarkerFile(LPCWSTR path) {
+  UserMarkerTimeline timeline;
+  if (!Timeline(timeline)) return E_NOTIMPL;
+  CAutoLock held(&lock_);
+  return UserMarkerFileHelper::SaveUserMarkerFile(log_, path ? path : L"", timeline, stillRootFolder_, presets_);
+}
+
+HRESULT CMarkerManager::LoadUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>&,
+                                          tinyxml2::XMLElement* element) {
+  UserMarkerTimeline timeline;
+  if (!Timeline(timeline)) return E_NOTIMPL;
+  CAutoLock held(&lock_);
+  const HRESULT hr = UserMarkerFileHelper::ReadMarkerXml(log_, element, timeline, stillRootFolder_, presets_);
+  SortCurrent();
+  Refresh();
+  return hr;
+}
+
+HRESULT CMarkerManager::SaveUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>&,
+                                          tinyxml2::XMLElement* element) {
+  UserMarkerTimeline timeline;
+  if (!Timeline(timeline)) return E_NOTIMPL;
+  CAutoLock held(&lock_);
+  return UserMarkerFileHelper::WriteMarkerXml(log_, element, timeline, stillRootFolder_, presets_);
 }
 
 HRESULT CMarkerManager::AddMarker(INT markerType, INT trackID, INT trackNo, INT frame, LPCWSTR path, INT detailType,
@@ -124,13 +191,96 @@ HRESULT CMarkerManager::AddMarker(INT markerType, INT trackID, INT trackNo, INT 
   marker->markerFrame = frame;
   marker->userMarkerDetailType = detailType;
   marker->previewLayoutType = previewLayout;
-  CAutoLock held(&lock_);
-  Current().push_back(marker);
   log_.Info(L"add marker. track : %d, pos : %d, detail type : %08x, layout : %08x", trackNo, frame,
             static_cast<UINT>(detailType), static_cast<UINT>(previewLayout));
-  SortCurrent();
-  if (!ChapterMarksOnly() || markerType == JOV_MARKER_TYPE_CLIP || markerType == JOV_MARKER_TYPE_CUSTOM) Refresh();
+  return Append(marker);
+}
+
+HRESULT CMarkerManager::AddCustomMarker(INT markerType, LPCWSTR markerName, LPCWSTR markerDescription, INT trackID,
+                                        INT trackNo, INT frame, LPCWSTR path, INT detailType, INT previewLayout,
+                                        LPCWSTR markComment) {
+  log_.Info(L"CMarkerManager::AddCustomMarker()");
+  auto marker = std::make_shared<_JOV_UI_STATE_MARKER_INFO>();
+  if ((path && !platform::CopyToWideField(marker->filePath, path)) ||
+      (markComment && !platform::CopyToWideField(marker->markComment, markComment))) {
+    log_.Error(L"still file path or comment too long for a marker");
+    return E_INVALIDARG;
+  }
+  marker->markerType = markerType;
+  marker->markerName = markerName ? markerName : L"";
+  marker->markerDescription = markerDescription ? markerDescription : L"";
+  marker->trackID = trackID;
+  marker->trackNo = trackNo;
+  marker->markerFrame = frame;
+  marker->userMarkerDetailType = detailType;
+  marker->previewLayoutType = previewLayout;
+  // The comment may describe the patient: only its length is logged.
+  log_.Info(
+      L"add custom marker. marker name : %s, comment length : %d, track : %d, pos : %d, detail type : %08x, "
+      L"layout : %08x",
+      marker->markerName.c_str(), static_cast<INT>(std::wcslen(marker->markComment)), trackNo, frame,
+      static_cast<UINT>(detailType), static_cast<UINT>(previewLayout));
+  return Append(marker);
+}
+
+HRESULT CMarkerManager::Append(const JOV_UI_STATE_MARKER_INFO_PTR& marker) {
+  CAutoLock held(&lock_);
+  // An analysis result adds thousands of markers one by one: into a list
+  // already in order the new one goes where a stable sort would put it, and
+  // its position joins the sorted positions, instead of sorting both anew.
+  auto& markers = Current();
+  const INT key = sortKey_;
+  const bool ascending = sortAscending_ != 0;
+  auto before = [key, ascending](const auto& a, const auto& b) {
+    const int order = CompareByKey(key, *a, *b);
+    return ascending ? order < 0 : order > 0;
+  };
+  if (key < 0 || key > 6) {
+    markers.push_back(marker);
+  } else if (std::is_sorted(markers.begin(), markers.end(), before)) {
+    markers.insert(std::upper_bound(markers.begin(), markers.end(), marker, before), marker);
+  } else {
+    markers.push_back(marker);
+    SortCurrent();
+  }
+  const INT type = marker->markerType;
+  const bool clipOnly = ChapterMarksOnly();
+  if (!clipOnly || type == JOV_MARKER_TYPE_CLIP || type == JOV_MARKER_TYPE_CUSTOM) {
+    if (marker->markerFrame != -1 && (!clipOnly || type == JOV_MARKER_TYPE_CLIP)) {
+      const MarkerPosition position{marker->markerFrame, type};
+      const auto at = std::lower_bound(positions_.begin(), positions_.end(), position);
+      if (at == positions_.end() || *at != position) positions_.insert(at, position);
+    }
+  }
   return S_OK;
+}
+
+HRESULT CMarkerManager::ClearCustomMarker() {
+  CAutoLock held(&lock_);
+  log_.Info(L"CMarkerManager::ClearCustomMarker()");
+  std::erase_if(Current(), [](const auto& marker) { return marker->markerType == JOV_MARKER_TYPE_CUSTOM; });
+  SortCurrent();
+  if (!ChapterMarksOnly()) Refresh();
+  return S_OK;
+}
+
+HRESULT CMarkerManager::SelectPreset(INT index) {
+  if (index < 0 || index >= kPresetCount) return E_INVALIDARG;
+  CAutoLock held(&lock_);
+  currentPreset_ = index;
+  SortCurrent();
+  Refresh();
+  return S_OK;
+}
+
+INT CMarkerManager::GetCurrentPreset() {
+  CAutoLock held(&lock_);
+  return currentPreset_;
+}
+
+std::vector<MarkerPosition> CMarkerManager::GetMarkerPositions() {
+  CAutoLock held(&lock_);
+  return positions_;
 }
 
 HRESULT CMarkerManager::Refresh() {
@@ -167,8 +317,16 @@ HRESULT CMarkerManager::DeleteMarker(INT index, BOOL deleteFile) {
   const JOV_UI_STATE_MARKER_INFO_PTR marker = *at;
   if (marker->markerType == JOV_MARKER_TYPE_USER) {
     if (deleteFile && marker->filePath[0]) {
-      std::error_code ignored;
-      std::filesystem::remove(platform::PathFromWide(marker->filePath), ignored);
+      // Paths come from exchange and project files too: only the content's
+      // own stills are ever deleted, any other file is a reference.
+      const std::filesystem::path file = platform::PathFromWide(marker->filePath);
+      if (IsInsideFolder(platform::PathFromWide(stillFolder_), file)) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+      } else {
+        log_.Warn(L"still file outside the still folder kept. track : %d, pos : %d", marker->trackNo,
+                  marker->markerFrame);
+      }
     }
     log_.Info(L"delete marker. track : %d, pos : %d", marker->trackNo, marker->markerFrame);
     Current().erase(at);
@@ -186,8 +344,18 @@ HRESULT CMarkerManager::SetSortOrder(INT sortKey, INT ascending) {
 }
 
 HRESULT CMarkerManager::MakeStillFilePath(INT sequence, INT trackNo, INT frame, INT stillFileType, std::wstring& path) {
+  return MakeStillFilePathWithBase(stillSubFolderName_.c_str(), sequence, trackNo, frame, stillFileType, path);
+}
+
+HRESULT CMarkerManager::MakeStillFilePathWithBase(LPCWSTR baseName, INT sequence, INT trackNo, INT frame,
+                                                  INT stillFileType, std::wstring& path) {
   const wchar_t* extension = StillFileExtension(stillFileType);
-  const wchar_t* base = stillSubFolderName_.c_str();
+  // A base name comes from an analysis result's display name: a separator in
+  // it must not lead the still out of the still folder.
+  std::wstring safeBase = baseName ? baseName : L"";
+  std::replace_if(
+      safeBase.begin(), safeBase.end(), [](wchar_t c) { return c == L'/' || c == L'\\'; }, L'_');
+  const wchar_t* base = safeBase.c_str();
   std::wstring name;
   if (trackNo >= 0) {
     name = sequence == 0 ? platform::FormatWide(L"%s_%d_%08d%s", base, trackNo, frame, extension)

@@ -13,23 +13,32 @@
 #include "JovLogWriter.h"
 #include "JovMarkerManager.h"
 #include "JovPlayerSetting.h"
+#include "RovaTimeLineFilePlayer.h"
 #include "common/CritSec.h"
 #include "common/JovLog.h"
+#include "common/UserMarkerFile.h"
 #include "platform/com/ComObject.h"
 
 // E_POINTER without out; E_OUTOFMEMORY or E_FAIL when the object cannot be made.
 HRESULT CreateMarkerManager(IJovMarkerManager** out, IJovLogWriter* log, IJovPlayerSetting* settings,
                             const std::wstring& stillRootFolder, const std::wstring& stillSubFolderName);
+// The player's manager: positions of the user marker files are frames of
+// the player's timeline, whose frame 0 lies recordStart27MHz after the
+// recording's start.
+HRESULT CreateMarkerManager(IJovMarkerManager** out, IJovLogWriter* log, IJovPlayerSetting* settings,
+                            const std::wstring& stillRootFolder, const std::wstring& stillSubFolderName,
+                            IRovaTimeLineFilePlayer* player, INT64 recordStart27MHz);
 
 // The extension a still of the format code gets (".bmp", ".tiff", ".png", ".jxr", ".jpg").
 const wchar_t* StillFileExtension(INT stillFileType);
 
-class CMarkerManager final : public platform::ComObject<IJovMarkerManager> {
+class CMarkerManager final : public platform::ComObject<IJovMarkerManager, IJovMarkerManager2, IJovMarkerManager3> {
  public:
   static constexpr int kPresetCount = 6;
 
   CMarkerManager(IJovLogWriter* log, IJovPlayerSetting* settings, std::wstring stillRootFolder,
-                 std::wstring stillSubFolderName);
+                 std::wstring stillSubFolderName, IRovaTimeLineFilePlayer* player = nullptr,
+                 INT64 recordStart27MHz = 0);
 
   HRESULT LoadFromContentParser(IPaxContentParser* content, LPCWSTR contentPath) override;
   HRESULT LoadUserMarkerFile(LPCWSTR path) override;
@@ -47,21 +56,36 @@ class CMarkerManager final : public platform::ComObject<IJovMarkerManager> {
   HRESULT SetSortOrder(INT sortKey, INT ascending) override;
   INT GetSortKey() override { return sortKey_; }
   INT IsSortAscending() override { return sortAscending_; }
-  const std::vector<MarkerPosition>& GetMarkerPositions() override { return positions_; }
+  std::vector<MarkerPosition> GetMarkerPositions() override;
   HRESULT MakeStillFilePath(INT sequence, INT trackNo, INT frame, INT stillFileType, std::wstring& path) override;
   std::wstring GetStillFolder() override { return stillFolder_; }
+
+  HRESULT MakeStillFilePathWithBase(LPCWSTR baseName, INT sequence, INT trackNo, INT frame, INT stillFileType,
+                                    std::wstring& path) override;
+  HRESULT ClearCustomMarker() override;
+  HRESULT AddCustomMarker(INT markerType, LPCWSTR markerName, LPCWSTR markerDescription, INT trackID, INT trackNo,
+                          INT frame, LPCWSTR path, INT detailType, INT previewLayout, LPCWSTR markComment) override;
+
+  HRESULT SelectPreset(INT index) override;
+  INT GetCurrentPreset() override;
 
  private:
   std::vector<JOV_UI_STATE_MARKER_INFO_PTR>& Current() { return presets_[currentPreset_]; }
   void SortCurrent();
+  HRESULT Append(const JOV_UI_STATE_MARKER_INFO_PTR& marker);
+  // False without a player: the user marker documents need its rate and tracks.
+  bool Timeline(UserMarkerTimeline& timeline);
   bool ChapterMarksOnly() const;
 
   CJovLog log_;
   platform::ComPtr<IJovPlayerSetting> settings_;
   CCritSec lock_;
   int currentPreset_ = 0;
-  std::array<std::vector<JOV_UI_STATE_MARKER_INFO_PTR>, kPresetCount> presets_;
+  MarkerPresetLists presets_;
   std::vector<MarkerPosition> positions_;
+  platform::ComPtr<IRovaTimeLineFilePlayer> player_;
+  INT64 recordStart27MHz_ = 0;
+  std::wstring stillRootFolder_;
   std::wstring stillSubFolderName_;
   std::wstring stillFolder_;
   INT sortKey_ = 4;

@@ -51,8 +51,9 @@ struct IJovMarkerManager : IUnknown {
   virtual HRESULT SetSortOrder(INT sortKey, INT ascending) = 0;
   virtual INT GetSortKey() = 0;
   virtual INT IsSortAscending() = 0;
-  // Sorted by frame and type, without repeats; valid until the next change.
-  virtual const std::vector<MarkerPosition>& GetMarkerPositions() = 0;
+  // Sorted by frame and type, without repeats: a copy taken under the lock,
+  // since a worker may add markers while the seek bar draws.
+  virtual std::vector<MarkerPosition> GetMarkerPositions() = 0;
   // "<base>_<track>_<frame:8>[-<sequence:4>].<ext>" in the still folder
   // (without "_<track>" for a negative track).
   virtual HRESULT MakeStillFilePath(INT sequence, INT trackNo, INT frame, INT stillFileType, std::wstring& path) = 0;
@@ -62,3 +63,32 @@ struct IJovMarkerManager : IUnknown {
   ~IJovMarkerManager() = default;
 };
 PLATFORM_INTERFACE_ID(IJovMarkerManager, "75D58691-D2E3-41CE-A1D9-2C91F65367A7");
+
+// The analysis results' markers and still names of their own.
+struct IJovMarkerManager2 : IUnknown {
+  // As MakeStillFilePath, with baseName in place of the content's name.
+  virtual HRESULT MakeStillFilePathWithBase(LPCWSTR baseName, INT sequence, INT trackNo, INT frame, INT stillFileType,
+                                            std::wstring& path) = 0;
+  // Removes the custom markers of the current preset; the others keep their order.
+  virtual HRESULT ClearCustomMarker() = 0;
+  // As AddMarker, with the result's name and description; an empty
+  // markComment leaves the marker's comment empty.
+  virtual HRESULT AddCustomMarker(INT markerType, LPCWSTR markerName, LPCWSTR markerDescription, INT trackID,
+                                  INT trackNo, INT frame, LPCWSTR path, INT detailType, INT previewLayout,
+                                  LPCWSTR markComment) = 0;
+
+ protected:
+  ~IJovMarkerManager2() = default;
+};
+PLATFORM_INTERFACE_ID(IJovMarkerManager2, "CFBF5631-5C06-4E46-80FC-162C22211CC4");
+
+// The six marker presets.
+struct IJovMarkerManager3 : IUnknown {
+  // An index outside 0-5 changes nothing.
+  virtual HRESULT SelectPreset(INT index) = 0;
+  virtual INT GetCurrentPreset() = 0;
+
+ protected:
+  ~IJovMarkerManager3() = default;
+};
+PLATFORM_INTERFACE_ID(IJovMarkerManager3, "DD53D02C-754B-477E-822F-E3FFAA32AAFE");

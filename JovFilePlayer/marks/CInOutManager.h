@@ -22,6 +22,10 @@
 #include "common/JovLog.h"
 #include "platform/com/ComPtr.h"
 
+namespace tinyxml2 {
+class XMLElement;
+}  // namespace tinyxml2
+
 class CInOutManager {
  public:
   static constexpr INT kPresetCount = 6;
@@ -74,6 +78,19 @@ class CInOutManager {
   // "<thumbnail folder>/InOutThumbnail/<content key>/<content key>_<track>_<frame, 8 hex>.jpg"
   HRESULT GetThumbnailPath(INT track, INT frame, std::wstring& path);
 
+  // The in/out file: every range of all six presets in frames, 27 MHz ticks
+  // and both counted from the record start. Save returns the result of the
+  // shared XML save (a temporary file renamed over the target). Load returns
+  // the failure of the shared XML load, or E_FAIL for a document whose root
+  // element is not "sov5client", leaving the model and its undo history as
+  // they were; otherwise it replaces every range, selects preset 0, starts
+  // an empty undo history and posts the in/out-changed message. Ranges whose
+  // frames the timeline cannot hold are dropped with a warning, as is a
+  // preset numbered outside 0-5; tracks of another content are kept and
+  // written back unchanged.
+  HRESULT Save(LPCWSTR path);
+  HRESULT Load(LPCWSTR path);
+
   // Empties the redo stack and runs the command, kept for undo when it succeeds.
   HRESULT Execute(const COMMAND_INOUT_PTR& command);
   // E_FAIL when there is nothing to redo; a failing command is dropped.
@@ -93,6 +110,8 @@ class CInOutManager {
   };
 
   _TRACK_INOUT* Track(INT preset, INT track);
+  bool TrackNumberAsID();
+  void ReadTrackList(INT preset, tinyxml2::XMLElement* trackList);
 
   CJovLog log_;
   platform::ComPtr<IJovProductPlayerSetting> product_;

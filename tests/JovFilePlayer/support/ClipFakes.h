@@ -184,7 +184,7 @@ class RecordingMarkerManager final : public platform::ComObject<IJovMarkerManage
   HRESULT SetSortOrder(INT, INT) override { return S_OK; }
   INT GetSortKey() override { return 0; }
   INT IsSortAscending() override { return 1; }
-  const std::vector<MarkerPosition>& GetMarkerPositions() override { return positions_; }
+  std::vector<MarkerPosition> GetMarkerPositions() override { return positions_; }
   HRESULT MakeStillFilePath(INT, INT, INT, INT, std::wstring&) override { return E_NOTIMPL; }
   std::wstring GetStillFolder() override { return {}; }
 

@@ -1,0 +1,93 @@
+// Loads 10,000 custom markers into the marker manager as the analysis
+// result loader does (one AddCustomMarker each, every add keeping the list
+// sorted), and 10,000 user markers from a user marker file (sorted once per
+// load); beside them, in the same run, one std::sort of the same records by
+// frame. Past about a second for the adds, the loader needs a single sort
+// per load.
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BenchTable.h"
+#include "RovaVideoInfo.h"
+#include "common/CMarkerManager.h"
+#include "platform/text/Path.h"
+#include "support/FakeTimeLinePlayer.h"
+
+namespace {
+
+using platform::ComPtr;
+
+constexpr int kMarkers = 10000;
+constexpr int kRuns = 3;
+
+std::vector<INT> Frames() {
+  std::mt19937 random(10000);
+  std::vector<INT> frames(kMarkers);
+  for (INT& frame : frames) frame = static_cast<INT>(random() % 1000000);
+  return frames;
+}
+
+double SortPeerMs(const std::vector<INT>& frames) {
+  std::vector<JOV_UI_STATE_MARKER_INFO_PTR> records;
+  for (INT frame : frames) {
+    auto record = std::make_shared<_JOV_UI_STATE_MARKER_INFO>();
+    record->markerFrame = frame;
+    records.push_back(std::move(record));
+  }
+  return bench::TimedMs([&] {
+    std::sort(records.begin(), records.end(),
+              [](const auto& a, const auto& b) { return a->markerFrame < b->markerFrame; });
+  });
+}
+
+}  // namespace
+
+int main() {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "MarkerLoadBench";
+  std::filesystem::create_directories(folder);
+  const std::vector<INT> frames = Frames();
+
+  ComPtr<FakeTimeLinePlayer> player = FakeTimeLinePlayer::Create();
+  player->tracks.resize(1);
+  CreateRovaVideoInfo(player->videoInfo.ReleaseAndGetAddressOf(), nullptr);
+  player->videoInfo->SetFrameRate(RovaMakePair(30000, 1001));
+
+  const std::filesystem::path file = folder / "markers.xml";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sov5client><markerList>";
+    for (INT frame : frames)
+      out << "<marker><trackID>-1</trackID><markerFrame>" << frame
+          << "</markerFrame><markerType>2</markerType></marker>";
+    out << "</markerList></sov5client>";
+  }
+
+  const double sortMs = bench::FastestMs(kRuns, [&] { return SortPeerMs(frames); });
+  const double addMs = bench::FastestMs(kRuns, [&] {
+    ComPtr<IJovMarkerManager> markers;
+    CreateMarkerManager(markers.ReleaseAndGetAddressOf(), nullptr, nullptr, platform::WideFromPath(folder), L"b");
+    ComPtr<IJovMarkerManager2> custom;
+    markers.As(custom);
+    return bench::TimedMs([&] {
+      for (INT frame : frames) custom->AddCustomMarker(3, L"Result", L"", -1, -1, frame, nullptr, 0, -1, L"");
+    });
+  });
+  const double loadMs = bench::FastestMs(kRuns, [&] {
+    ComPtr<IJovMarkerManager> markers;
+    CreateMarkerManager(markers.ReleaseAndGetAddressOf(), nullptr, nullptr, platform::WideFromPath(folder), L"b",
+                        player.Get(), 0);
+    return bench::TimedMs([&] { markers->LoadUserMarkerFile(platform::WideFromPath(file).c_str()); });
+  });
+
+  bench::Table table("ms");
+  table.Row("10,000 AddCustomMarker", addMs, sortMs, "one std::sort of the records", bench::TargetNote(addMs, 1000));
+  table.Row("10,000 user markers from a file", loadMs, sortMs, "one std::sort of the records");
+  std::filesystem::remove_all(folder);
+  return 0;
+}
