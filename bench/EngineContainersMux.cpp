@@ -25,6 +25,7 @@ extern "C" {
 #include "TeskEncEngine/webm/OpusTrackHead.h"
 #include "platform/com/ComObject.h"
 #include "platform/text/Path.h"
+#include "support/FormatOnlyEncoders.h"
 #include "support/LibavVideoEncoder.h"
 
 namespace {
@@ -87,47 +88,6 @@ ComPtr<IRovaAudioInfo> Stereo() {
   format->SetChannels(2);
   return format;
 }
-
-// Only the codec and the formats: the packets are pushed by the bench.
-class StubVideo final : public platform::ComObject<ITeskVideoEncoder> {
- public:
-  explicit StubVideo(TeskCodecType codec) : codec_(codec) {}
-  HRESULT SetMultiplexer(ITeskMultiplexer*) override { return S_OK; }
-  TeskCodecType GetCodecType() override { return codec_; }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
-    Picture().CopyTo(out);
-    return S_OK;
-  }
-  INT GetBitrate() override { return 0; }
-  HRESULT Open() override { return S_OK; }
-  HRESULT SetVideoFrame(INT64, IRovaVideoFrame*, INT) override { return S_OK; }
-  HRESULT Flush() override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Reopen() override { return S_OK; }
-
- private:
-  const TeskCodecType codec_;
-};
-
-class StubAudio final : public platform::ComObject<ITeskAudioEncoder> {
- public:
-  explicit StubAudio(TeskCodecType codec) : codec_(codec) {}
-  HRESULT SetMultiplexer(ITeskMultiplexer*) override { return S_OK; }
-  TeskCodecType GetCodecType() override { return codec_; }
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override {
-    Stereo().CopyTo(out);
-    return S_OK;
-  }
-  INT GetBitrate() override { return 0; }
-  HRESULT Open() override { return S_OK; }
-  HRESULT SetAudioBuffer(INT64, const BYTE*, UINT) override { return S_OK; }
-  HRESULT Flush() override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Reopen() override { return S_OK; }
-
- private:
-  const TeskCodecType codec_;
-};
 
 void EncodeVideo(TeskCodecType codec, Collector& collector) {
   const auto format = Picture();
@@ -217,8 +177,8 @@ std::string ShmPath(const std::string& name) {
 }
 
 double OursMs(ITeskMultiplexer* multiplexer, TeskCodecType video, TeskCodecType audio, const std::vector<Unit>& units) {
-  ComPtr<StubVideo> videoStub(new StubVideo(video));
-  ComPtr<StubAudio> audioStub(new StubAudio(audio));
+  ComPtr<FormatOnlyVideoEncoder> videoStub(new FormatOnlyVideoEncoder(video, Picture().Get()));
+  ComPtr<FormatOnlyAudioEncoder> audioStub(new FormatOnlyAudioEncoder(audio, Stereo().Get()));
   const auto typed = platform::QueryAs<ITeskMultiplexer3>(multiplexer);
   bool failed = false;
   const double ms = bench::TimedMs([&] {

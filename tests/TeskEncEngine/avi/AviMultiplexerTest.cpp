@@ -21,6 +21,7 @@
 #include "TeskEncEngine/audio/CPcmEncoder.h"
 #include "TeskEncodeResult.h"
 #include "platform/text/Path.h"
+#include "support/FormatOnlyEncoders.h"
 #include "support/LibavVideoEncoder.h"
 #include "support/RecordingMultiplexer.h"
 #include "support/RunProgram.h"
@@ -56,28 +57,6 @@ ComPtr<IRovaAudioInfo> Stereo48k() {
   format->SetChannels(2);
   return format;
 }
-
-// A back end that encodes nothing: it reports a codec type and a format.
-class FormatOnlyEncoder final : public platform::ComObject<ITeskVideoEncoder> {
- public:
-  FormatOnlyEncoder(TeskCodecType codec, IRovaVideoInfo* format) : codec_(codec), format_(format) {}
-  HRESULT SetMultiplexer(ITeskMultiplexer*) override { return S_OK; }
-  TeskCodecType GetCodecType() override { return codec_; }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
-    format_.CopyTo(out);
-    return S_OK;
-  }
-  INT GetBitrate() override { return 0; }
-  HRESULT Open() override { return S_OK; }
-  HRESULT SetVideoFrame(INT64, IRovaVideoFrame*, INT) override { return S_OK; }
-  HRESULT Flush() override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Reopen() override { return S_OK; }
-
- private:
-  const TeskCodecType codec_;
-  const ComPtr<IRovaVideoInfo> format_;
-};
 
 // The md5 column of ffmpeg's framemd5 of one input's video, stream copied.
 std::vector<std::string> VideoFrameMd5s(const std::vector<std::string>& input) {
@@ -236,7 +215,7 @@ TEST_F(AviMultiplexerTest, StreamHeadersOfEachCodecAndTheSystemChunks) {
     format->SetDisplayAspectRatio(RovaMakePair(16, 9));
     format->SetFieldOrder(c.fieldOrder);
     ASSERT_EQ(format->GetPixelAspectRatio(), RovaMakePair(4, 3));
-    const ComPtr<ITeskVideoEncoder> video(new FormatOnlyEncoder(c.codec, format.Get()));
+    const ComPtr<ITeskVideoEncoder> video(new FormatOnlyVideoEncoder(c.codec, format.Get()));
     const std::string name = std::string(c.handler) + ".avi";
     const auto multiplexer = Make(name);
     ASSERT_EQ(multiplexer->Open(video.Get(), nullptr), S_OK);
@@ -265,7 +244,7 @@ TEST_F(AviMultiplexerTest, StreamHeadersOfEachCodecAndTheSystemChunks) {
 }
 
 TEST_F(AviMultiplexerTest, ACodecOutsideTheTableMakesNoFile) {
-  const ComPtr<ITeskVideoEncoder> video(new FormatOnlyEncoder(TeskCodec_H264, SourceFormat(64, 48, 25, 1).Get()));
+  const ComPtr<ITeskVideoEncoder> video(new FormatOnlyVideoEncoder(TeskCodec_H264, SourceFormat(64, 48, 25, 1).Get()));
   const auto multiplexer = Make("h264.avi");
   EXPECT_EQ(multiplexer->Open(video.Get(), nullptr), TESK_E_INVALID_PARAMETER);
   // The name is taken at creation; nothing is written into it.
@@ -280,12 +259,14 @@ TEST_F(AviMultiplexerTest, ACodecOutsideTheTableMakesNoFile) {
   ASSERT_EQ(
       CAviMultiplexer::CreateInstance(none.ReleaseAndGetAddressOf(), nullptr, WidePath("bare.avi").c_str(), 0, nullptr),
       S_OK);
-  const ComPtr<ITeskVideoEncoder> mjpeg(new FormatOnlyEncoder(TeskCodec_MotionJpeg, SourceFormat(64, 48, 25, 1).Get()));
+  const ComPtr<ITeskVideoEncoder> mjpeg(
+      new FormatOnlyVideoEncoder(TeskCodec_MotionJpeg, SourceFormat(64, 48, 25, 1).Get()));
   EXPECT_EQ(none->Open(mjpeg.Get(), nullptr), TESK_E_INVALID_PARAMETER);
 }
 
 TEST_F(AviMultiplexerTest, ASplitMakesASecondCompleteFile) {
-  const ComPtr<ITeskVideoEncoder> video(new FormatOnlyEncoder(TeskCodec_MotionJpeg, SourceFormat(64, 48, 25, 1).Get()));
+  const ComPtr<ITeskVideoEncoder> video(
+      new FormatOnlyVideoEncoder(TeskCodec_MotionJpeg, SourceFormat(64, 48, 25, 1).Get()));
   ComPtr<ITeskAudioEncoder> audio;
   ASSERT_EQ(CPcmEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, Stereo48k().Get()), S_OK);
   const auto multiplexer = Make("split.avi");
@@ -331,7 +312,8 @@ TEST_F(AviMultiplexerTest, ASplitMakesASecondCompleteFile) {
 }
 
 TEST_F(AviMultiplexerTest, TheFirstFailureStaysTheStatus) {
-  const ComPtr<ITeskVideoEncoder> video(new FormatOnlyEncoder(TeskCodec_MotionJpeg, SourceFormat(64, 48, 25, 1).Get()));
+  const ComPtr<ITeskVideoEncoder> video(
+      new FormatOnlyVideoEncoder(TeskCodec_MotionJpeg, SourceFormat(64, 48, 25, 1).Get()));
   const auto multiplexer = Make("status.avi");
   ASSERT_EQ(multiplexer->Open(video.Get(), nullptr), S_OK);
   const BYTE unit[2] = {1, 2};
@@ -351,7 +333,7 @@ TEST_F(AviMultiplexerTest, AVolumeThatFillsUpIsADiskFullForPushesAndClose) {
         mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=4m") != 0)
       _exit(77);
     const ComPtr<ITeskVideoEncoder> video(
-        new FormatOnlyEncoder(TeskCodec_MotionJpeg, SourceFormat(64, 48, 25, 1).Get()));
+        new FormatOnlyVideoEncoder(TeskCodec_MotionJpeg, SourceFormat(64, 48, 25, 1).Get()));
     const auto multiplexer = Make("full.avi");
     if (multiplexer->Open(video.Get(), nullptr) != S_OK) _exit(3);
     const std::vector<BYTE> frame(100000, 7);

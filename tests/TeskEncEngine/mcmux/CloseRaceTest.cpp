@@ -19,6 +19,7 @@
 #include "TeskEncEngine/webm/CWebmMultiplexer.h"
 #include "platform/com/ComObject.h"
 #include "platform/text/Path.h"
+#include "support/FormatOnlyEncoders.h"
 #include "support/LibavVideoEncoder.h"
 #include "support/TemporaryFolder.h"
 
@@ -58,47 +59,6 @@ class Collector final : public platform::ComObject<ITeskMultiplexer, ITeskMultip
   HRESULT GetCurrentOutputFilePath(const wchar_t**) override { return E_NOTIMPL; }
   INT64 GetResultOutputFileCount() override { return 0; }
   HRESULT GetResultOutputFilePath(INT, const wchar_t**) override { return E_NOTIMPL; }
-};
-
-// Gives the multiplexer a codec and a format only.
-class StubVideo final : public platform::ComObject<ITeskVideoEncoder> {
- public:
-  explicit StubVideo(TeskCodecType codec) : codec_(codec) {}
-  HRESULT SetMultiplexer(ITeskMultiplexer*) override { return S_OK; }
-  TeskCodecType GetCodecType() override { return codec_; }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
-    McMuxNv12(320, 240).CopyTo(out);
-    return S_OK;
-  }
-  INT GetBitrate() override { return 0; }
-  HRESULT Open() override { return S_OK; }
-  HRESULT SetVideoFrame(INT64, IRovaVideoFrame*, INT) override { return S_OK; }
-  HRESULT Flush() override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Reopen() override { return S_OK; }
-
- private:
-  const TeskCodecType codec_;
-};
-
-class StubAudio final : public platform::ComObject<ITeskAudioEncoder> {
- public:
-  explicit StubAudio(TeskCodecType codec) : codec_(codec) {}
-  HRESULT SetMultiplexer(ITeskMultiplexer*) override { return S_OK; }
-  TeskCodecType GetCodecType() override { return codec_; }
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override {
-    McMuxPcm(2).CopyTo(out);
-    return S_OK;
-  }
-  INT GetBitrate() override { return 0; }
-  HRESULT Open() override { return S_OK; }
-  HRESULT SetAudioBuffer(INT64, const BYTE*, UINT) override { return S_OK; }
-  HRESULT Flush() override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Reopen() override { return S_OK; }
-
- private:
-  const TeskCodecType codec_;
 };
 
 ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
@@ -225,8 +185,8 @@ TEST(MultiplexerCloseRace, PushesRacingCloseAreEitherInTheFileOrRefused) {
           CMcMptsMultiplexer::CreateInstance(ts.ReleaseAndGetAddressOf(), nullptr,
                                              platform::WideFromPath(folder.File("race.ts")).c_str(), 1, &container),
           S_OK);
-      ComPtr<StubVideo> video(new StubVideo(TeskCodec_H264));
-      ComPtr<StubAudio> audio(new StubAudio(TeskCodec_Aac));
+      ComPtr<FormatOnlyVideoEncoder> video(new FormatOnlyVideoEncoder(TeskCodec_H264, McMuxNv12(320, 240).Get()));
+      ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(TeskCodec_Aac, McMuxPcm(2).Get()));
       ASSERT_EQ(ts->Open(video.Get(), audio.Get()), S_OK);
       Race(ts.Get(), h264, aac, random);
     }
@@ -237,8 +197,8 @@ TEST(MultiplexerCloseRace, PushesRacingCloseAreEitherInTheFileOrRefused) {
           CWebmMultiplexer::CreateInstance(webm.ReleaseAndGetAddressOf(), nullptr,
                                            platform::WideFromPath(folder.File("race.webm")).c_str(), 1, &container),
           S_OK);
-      ComPtr<StubVideo> video(new StubVideo(TeskCodec_Vp9));
-      ComPtr<StubAudio> audio(new StubAudio(TeskCodec_Opus));
+      ComPtr<FormatOnlyVideoEncoder> video(new FormatOnlyVideoEncoder(TeskCodec_Vp9, McMuxNv12(320, 240).Get()));
+      ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(TeskCodec_Opus, McMuxPcm(2).Get()));
       ASSERT_EQ(webm->Open(video.Get(), audio.Get()), S_OK);
       Race(webm.Get(), vp9, opus, random);
     }

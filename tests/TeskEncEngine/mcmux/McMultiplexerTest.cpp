@@ -18,6 +18,7 @@
 #include "TeskEncodeResult.h"
 #include "platform/com/ComObject.h"
 #include "platform/text/Path.h"
+#include "support/FormatOnlyEncoders.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
@@ -25,49 +26,6 @@
 namespace {
 
 using platform::ComPtr;
-
-// Gives the multiplexer a codec and a format; pushes nothing itself.
-class StubVideo final : public platform::ComObject<ITeskVideoEncoder> {
- public:
-  explicit StubVideo(TeskCodecType codec) : codec_(codec), format_(McMuxNv12(320, 240)) {}
-  HRESULT SetMultiplexer(ITeskMultiplexer*) override { return S_OK; }
-  TeskCodecType GetCodecType() override { return codec_; }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
-    format_.CopyTo(out);
-    return S_OK;
-  }
-  INT GetBitrate() override { return 1000000; }
-  HRESULT Open() override { return S_OK; }
-  HRESULT SetVideoFrame(INT64, IRovaVideoFrame*, INT) override { return S_OK; }
-  HRESULT Flush() override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Reopen() override { return S_OK; }
-
- private:
-  const TeskCodecType codec_;
-  const ComPtr<IRovaVideoInfo> format_;
-};
-
-class StubAudio final : public platform::ComObject<ITeskAudioEncoder> {
- public:
-  StubAudio(TeskCodecType codec, INT channels) : codec_(codec), format_(McMuxPcm(channels)) {}
-  HRESULT SetMultiplexer(ITeskMultiplexer*) override { return S_OK; }
-  TeskCodecType GetCodecType() override { return codec_; }
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override {
-    format_.CopyTo(out);
-    return S_OK;
-  }
-  INT GetBitrate() override { return 128000; }
-  HRESULT Open() override { return S_OK; }
-  HRESULT SetAudioBuffer(INT64, const BYTE*, UINT) override { return S_OK; }
-  HRESULT Flush() override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Reopen() override { return S_OK; }
-
- private:
-  const TeskCodecType codec_;
-  const ComPtr<IRovaAudioInfo> format_;
-};
 
 // Time moves a second with every sleep.
 class LeapingClock final : public PollingClock {
@@ -95,8 +53,8 @@ TEST(McMultiplexer, PushesOutsideTheAnnouncedStreamsAreRefusedAndLogged) {
   ASSERT_EQ(CMcMptsMultiplexer::CreateInstance(ts.ReleaseAndGetAddressOf(), logger.Get(),
                                                Wide(folder.File("bad.ts")).c_str(), 1, &container),
             S_OK);
-  ComPtr<StubVideo> video(new StubVideo(TeskCodec_H264));
-  ComPtr<StubAudio> audio(new StubAudio(TeskCodec_Aac, 6));
+  ComPtr<FormatOnlyVideoEncoder> video(new FormatOnlyVideoEncoder(TeskCodec_H264, McMuxNv12(320, 240).Get(), 1000000));
+  ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(TeskCodec_Aac, McMuxPcm(6).Get(), 128000));
   ASSERT_EQ(ts->Open(video.Get(), audio.Get()), S_OK);
   const BYTE unit[4] = {0, 0, 1, 9};
   EXPECT_EQ(ts->SetVideoEsBuffer(1, 0, unit, sizeof unit), S_FALSE);
@@ -143,8 +101,8 @@ TEST(McMultiplexer, StreamCountsFollowTheContainerAndCodecsOutsideItAreRefused) 
     ASSERT_EQ(CMcM2psMultiplexer::CreateInstance(ps.ReleaseAndGetAddressOf(), nullptr,
                                                  Wide(folder.File("counts.mpg")).c_str(), 1, &container),
               S_OK);
-    ComPtr<StubVideo> video(new StubVideo(c.video));
-    ComPtr<StubAudio> audio(new StubAudio(c.audio, c.channels));
+    ComPtr<FormatOnlyVideoEncoder> video(new FormatOnlyVideoEncoder(c.video, McMuxNv12(320, 240).Get(), 1000000));
+    ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(c.audio, McMuxPcm(c.channels).Get(), 128000));
     EXPECT_EQ(ps->Open(video.Get(), audio.Get()), c.open) << c.name;
     const BYTE unit[2] = {0xFF, 0xFD};
     EXPECT_EQ(ps->SetAudioEsBuffer(c.lastAudioIndex + 1, 0, unit, sizeof unit), E_INVALIDARG) << c.name;
@@ -155,7 +113,7 @@ TEST(McMultiplexer, StreamCountsFollowTheContainerAndCodecsOutsideItAreRefused) 
   ASSERT_EQ(CMcMp4Multiplexer::CreateInstance(mp4.ReleaseAndGetAddressOf(), nullptr,
                                               Wide(folder.File("counts.mp4")).c_str(), 1, &container),
             S_OK);
-  ComPtr<StubAudio> audio(new StubAudio(TeskCodec_Aac, 5));
+  ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(TeskCodec_Aac, McMuxPcm(5).Get(), 128000));
   ASSERT_EQ(mp4->Open(nullptr, audio.Get()), S_OK);
   const BYTE unit[2] = {0xFF, 0xF1};
   EXPECT_EQ(mp4->SetAudioEsBuffer(3, 0, unit, sizeof unit), E_INVALIDARG);
@@ -184,7 +142,7 @@ TEST(McMultiplexer, AUnitTheFifoCannotTakeFailsTheJobForGood) {
   auto multiplexer = ComPtr<CMcMp4Multiplexer>(new CMcMp4Multiplexer(logger.Get(), std::make_shared<LeapingClock>()));
   TeskMp4ContainerParam container;
   ASSERT_EQ(multiplexer->Init(Wide(folder.File("stuck.mp4")).c_str(), 1, &container), S_OK);
-  ComPtr<StubVideo> video(new StubVideo(TeskCodec_H264));
+  ComPtr<FormatOnlyVideoEncoder> video(new FormatOnlyVideoEncoder(TeskCodec_H264, McMuxNv12(320, 240).Get(), 1000000));
   ASSERT_EQ(multiplexer->Open(video.Get(), nullptr), S_OK);
   // Larger than the 64 MiB video FIFO: the SDK sees no announcement, so the
   // FIFO never drains; the pieces already in would start the next unit.
@@ -268,7 +226,7 @@ TEST(McMultiplexer, FastStartCloseWithoutUnitsOrAbortedFinishesNothing) {
   const wchar_t* work = nullptr;
   EXPECT_EQ(closing->GetWorkFolderPath(&work), S_FALSE);
   EXPECT_EQ(work, nullptr);
-  ComPtr<StubVideo> video(new StubVideo(TeskCodec_Hevc));
+  ComPtr<FormatOnlyVideoEncoder> video(new FormatOnlyVideoEncoder(TeskCodec_Hevc, McMuxNv12(320, 240).Get(), 1000000));
   ASSERT_EQ(mp4->Open(video.Get(), nullptr), S_OK);
   EXPECT_EQ(mp4->GetCurrentOutputFileSize(), 0);
   EXPECT_EQ(closing->CloseWithProgress(0, nullptr, nullptr), S_OK);

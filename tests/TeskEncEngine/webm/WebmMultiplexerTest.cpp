@@ -20,6 +20,7 @@
 #include "TeskEncodeResult.h"
 #include "platform/com/ComObject.h"
 #include "platform/text/Path.h"
+#include "support/FormatOnlyEncoders.h"
 #include "support/LibavVideoEncoder.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
@@ -332,49 +333,6 @@ TEST(WebmMultiplexer, FiveChannelsMakeTwoStereoTracksAndOneMono) {
   EXPECT_EQ(webm->SetVideoEsBuffer(0, 0, packet, sizeof packet), E_NOTIMPL);
 }
 
-// Gives the multiplexer a codec and a format only.
-class StubVideo final : public platform::ComObject<ITeskVideoEncoder> {
- public:
-  explicit StubVideo(TeskCodecType codec) : codec_(codec), format_(Nv12()) {}
-  HRESULT SetMultiplexer(ITeskMultiplexer*) override { return S_OK; }
-  TeskCodecType GetCodecType() override { return codec_; }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
-    format_.CopyTo(out);
-    return S_OK;
-  }
-  INT GetBitrate() override { return 0; }
-  HRESULT Open() override { return S_OK; }
-  HRESULT SetVideoFrame(INT64, IRovaVideoFrame*, INT) override { return S_OK; }
-  HRESULT Flush() override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Reopen() override { return S_OK; }
-
- private:
-  const TeskCodecType codec_;
-  const ComPtr<IRovaVideoInfo> format_;
-};
-
-class StubAudio final : public platform::ComObject<ITeskAudioEncoder> {
- public:
-  explicit StubAudio(TeskCodecType codec) : codec_(codec), format_(Pcm(2)) {}
-  HRESULT SetMultiplexer(ITeskMultiplexer*) override { return S_OK; }
-  TeskCodecType GetCodecType() override { return codec_; }
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override {
-    format_.CopyTo(out);
-    return S_OK;
-  }
-  INT GetBitrate() override { return 0; }
-  HRESULT Open() override { return S_OK; }
-  HRESULT SetAudioBuffer(INT64, const BYTE*, UINT) override { return S_OK; }
-  HRESULT Flush() override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Reopen() override { return S_OK; }
-
- private:
-  const TeskCodecType codec_;
-  const ComPtr<IRovaAudioInfo> format_;
-};
-
 TEST(WebmMultiplexer, OnlyVp9AndOpusGetTracks) {
   const struct {
     TeskCodecType video;
@@ -395,8 +353,8 @@ TEST(WebmMultiplexer, OnlyVp9AndOpusGetTracks) {
         CWebmMultiplexer::CreateInstance(webm.ReleaseAndGetAddressOf(), logger.Get(),
                                          platform::WideFromPath(folder.File("codec.webm")).c_str(), 1, &container),
         S_OK);
-    ComPtr<StubVideo> video(new StubVideo(c.video));
-    ComPtr<StubAudio> audio(new StubAudio(c.audio));
+    ComPtr<FormatOnlyVideoEncoder> video(new FormatOnlyVideoEncoder(c.video, Nv12().Get()));
+    ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(c.audio, Pcm(2).Get()));
     EXPECT_EQ(webm->Open(video.Get(), audio.Get()), c.open);
     if (c.error) {
       EXPECT_EQ(logger->Texts(RecordingTeskLogger::Level::Error).back(), c.error);
