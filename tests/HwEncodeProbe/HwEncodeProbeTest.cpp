@@ -16,10 +16,11 @@ std::string Caps(const std::string& set, int threads = 1) {
   return result.output;
 }
 
-// The emulated device offers NVENC for the three codecs, the machine none;
-// AMF is not built in and no CUDA runtime is installed.
+// The emulated device offers NVENC and AMF for the three codecs, the
+// machine neither; no CUDA runtime is installed.
 std::string Others(const std::string& set) {
-  return (set == "none" ? "nvenc 0 0 0\n" : "nvenc 1 1 1\n") + std::string("vce 0 0 0\ncuda 0\nruns 1 1 1\n");
+  const std::string vendors = set == "none" ? "nvenc 0 0 0\nvce 0 0 0\n" : "nvenc 1 1 1\nvce 1 1 1\n";
+  return vendors + "cuda 0\nruns 1 1 1\n";
 }
 
 TEST(HwEncodeProbe, CapabilitySetsGiveTheirRecordsOneProcessEach) {

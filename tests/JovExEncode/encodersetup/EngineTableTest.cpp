@@ -166,8 +166,11 @@ std::string Probe(const std::string& file, const char* stream, const char* entri
   const ProgramResult result = RunProgram({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
                                            std::string("stream=") + entries, "-of", "csv=p=0", file});
   EXPECT_EQ(0, result.exitCode) << result.errors;
-  std::string text = result.output;
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  // A transport stream lists its streams again under its program, and a
+  // stream with side data ends its line with an empty field: the first line,
+  // without trailing separators, is the stream's.
+  std::string text = result.output.substr(0, result.output.find('\n'));
+  while (!text.empty() && (text.back() == ',' || text.back() == '\r')) text.pop_back();
   return text;
 }
 
