@@ -7,9 +7,9 @@
 
 #include "WaveformTestMedia.h"
 #include "YolFileBrowser/settings/CPlayerSetting.h"
+#include "platform/text/Utf.h"
 #include "support/FakeProduct.h"
 #include "support/RecordingLogWriter.h"
-#include "platform/text/Utf.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -39,9 +39,12 @@ TEST_F(WaveformCachePathTest, BesideTheMovieWhenAsked) {
 }
 
 TEST_F(WaveformCachePathTest, SharedFolderKeyedByTheLowerCasedMovieFolder) {
-  const std::wstring a = MakeWaveformCachePath(log_.Get(), L"/media/山田/Clips/clip01.mp4", product_.Get(), setting_.Get());
-  const std::wstring b = MakeWaveformCachePath(log_.Get(), L"/MEDIA/山田/clips/other.mp4", product_.Get(), setting_.Get());
-  const std::wstring c = MakeWaveformCachePath(log_.Get(), L"/media/elsewhere/clip01.mp4", product_.Get(), setting_.Get());
+  const std::wstring a =
+      MakeWaveformCachePath(log_.Get(), L"/media/山田/Clips/clip01.mp4", product_.Get(), setting_.Get());
+  const std::wstring b =
+      MakeWaveformCachePath(log_.Get(), L"/MEDIA/山田/clips/other.mp4", product_.Get(), setting_.Get());
+  const std::wstring c =
+      MakeWaveformCachePath(log_.Get(), L"/media/elsewhere/clip01.mp4", product_.Get(), setting_.Get());
   const std::wstring prefix = Data() + L"/WaveformCache/";
   ASSERT_EQ(a.rfind(prefix, 0), 0u) << platform::WideToUtf8(a);
   const fs::path keyA = platform::PathFromWide(a).parent_path();
@@ -63,10 +66,10 @@ TEST_F(WaveformCachePathTest, AKeyFolderThatCannotBeMadeIsLoggedAndThePathStillG
 }
 
 TEST_F(WaveformCachePathTest, OldSharedCachesAndTheirEmptyFoldersGoMoviesOwnStay) {
-  const fs::path old = platform::PathFromWide(
-      MakeWaveformCachePath(log_.Get(), L"/media/old/clip.mp4", product_.Get(), setting_.Get()));
-  const fs::path fresh = platform::PathFromWide(
-      MakeWaveformCachePath(log_.Get(), L"/media/new/clip.mp4", product_.Get(), setting_.Get()));
+  const fs::path old =
+      platform::PathFromWide(MakeWaveformCachePath(log_.Get(), L"/media/old/clip.mp4", product_.Get(), setting_.Get()));
+  const fs::path fresh =
+      platform::PathFromWide(MakeWaveformCachePath(log_.Get(), L"/media/new/clip.mp4", product_.Get(), setting_.Get()));
   WriteBytes(old, {1});
   WriteBytes(fresh, {1});
   fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(24 * 31));
