@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "RovaAudio.h"
@@ -42,10 +43,15 @@ class PcmFileReader final : public platform::ComObject<IRovaFileReader> {
     stopEvent_ = event;
   }
   int Reads() const { return reads_; }
+  void SetPath(std::wstring path) { path_ = std::move(path); }
 
   HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) override { return S_OK; }
   HRESULT Close() override { return S_OK; }
-  HRESULT GetPath(const wchar_t**) override { return E_NOTIMPL; }
+  HRESULT GetPath(const wchar_t** path) override {
+    if (path_.empty()) return E_FAIL;
+    *path = path_.c_str();
+    return S_OK;
+  }
   HRESULT GetStreamFormat(RovaStreamFormat*) override { return E_NOTIMPL; }
   HRESULT GetVideoInfo(IRovaVideoInfo**) override { return E_NOTIMPL; }
   HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) override { return E_NOTIMPL; }
@@ -78,6 +84,7 @@ class PcmFileReader final : public platform::ComObject<IRovaFileReader> {
 
   INT rate_, bits_, channels_;
   std::vector<std::uint8_t> pcm_;
+  std::wstring path_;
   INT64 stopSample_ = -1;
   platform::Event* stopEvent_ = nullptr;
   std::atomic<int> reads_{0};
