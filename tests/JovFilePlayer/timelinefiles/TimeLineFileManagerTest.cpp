@@ -8,11 +8,14 @@
 
 #include <thread>
 
+#include <QCoreApplication>
 #include "../waveform/WaveformTestMedia.h"
 #include "YolFileBrowser/settings/CPlayerSetting.h"
 #include "platform/com/Result.h"
+
 #include "support/FakeProduct.h"
 #include "support/FakeTimeLinePlayer.h"
+#include "support/MessageRecorder.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 
@@ -165,6 +168,43 @@ TEST_F(TimeLineFileManagerTest, TheWorkerBuildsCachesInTurnsAndReusesCompleteOne
   EXPECT_EQ(log_->Count(Level::Info, L"Generating waveform cache : "), 2);
   EXPECT_EQ(log_->Count(Level::Debug, L"Existing cache file found : "), 0);
   EXPECT_EQ(ReadBytes(folder_.File("long.wav.ylfc")), built);
+}
+
+TEST_F(TimeLineFileManagerTest, EachPassAndEachCompleteCachePostsOneNotice) {
+  AddMovie(0, 0, 500, "long.wav", 300);
+  AddMovie(1, 200, 700, "short.wav", 12);
+  std::vector<RecordedMessage> messages;
+  MessageRecorder bar(messages);
+  auto countFor = [&](LPARAM end) {
+    QCoreApplication::processEvents();
+    return std::count_if(messages.begin(), messages.end(), [&](const RecordedMessage& m) {
+      return m.message == 0x9008 && m.lParam == end && m.thread == std::this_thread::get_id();
+    });
+  };
+  {
+    auto manager = MakeManager();
+    manager->Refresh(nullptr);
+    manager->SetTargetWindow(bar.Handle());
+    manager->StartWaveformCacheThread();
+    WaitForCaches(*manager, {{0, 0}, {1, 0}});
+    manager->StopWaveformCacheThread();
+  }
+  const int passes =
+      log_->Count(Level::Info, L"Starting processing.") + log_->Count(Level::Debug, L"Starting resume processing.");
+  EXPECT_EQ(countFor(500) + countFor(700), passes);
+  EXPECT_EQ(countFor(700), 1);
+  EXPECT_GE(passes, 2);
+  for (const RecordedMessage& m : messages) EXPECT_EQ(m.wParam, m.lParam == 500 ? 0u : 200u);
+
+  messages.clear();
+  auto manager = MakeManager();
+  manager->Refresh(nullptr);
+  manager->SetTargetWindow(bar.Handle());
+  manager->StartWaveformCacheThread();
+  WaitForCaches(*manager, {{0, 0}, {1, 0}});
+  manager->StopWaveformCacheThread();
+  EXPECT_EQ(countFor(500), 1);
+  EXPECT_EQ(countFor(700), 1);
 }
 
 TEST_F(TimeLineFileManagerTest, StoppingTheWorkerMidPassLeavesAResumableCache) {
