@@ -1,6 +1,9 @@
 #include "JovFilePlayer/waveform/CWaveformCacheWriter.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <thread>
@@ -161,6 +164,36 @@ TEST_F(WaveformCacheWriterTest, StoppedPassesResumeToTheSameBytes) {
     EXPECT_EQ(ReadBytes(platform::PathFromWide(Cache())), oneShot) << "stopped in chunk " << stopChunk;
   }
   EXPECT_GT(log_->Count(Level::Info, L"Processing cancelled at chunk"), 0);
+}
+
+TEST_F(WaveformCacheWriterTest, AWriterKilledAnywhereLeavesACacheThatEndsTheSame) {
+  auto reader = MakeMovie(48000, 2, 95.0);
+  ASSERT_EQ(BuildAll(reader.Get()), S_OK);
+  const auto oneShot = ReadBytes(platform::PathFromWide(Cache()));
+  std::filesystem::remove(platform::PathFromWide(Cache()));
+
+  for (int round = 0; round < 12; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      CWaveformCacheWriter writer(nullptr, nullptr);
+      HRESULT hr = round == 0 ? writer.Create(Movie(), Cache(), reader.Get(), nullptr) : E_ABORT;
+      while (hr == E_ABORT) hr = writer.Resume(Cache(), reader.Get(), nullptr);
+      _exit(hr == S_OK ? 0 : 1);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + round * 1700));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+  }
+  bool growing = false;
+  CWaveformCacheWriter writer(log_.Get(), nullptr);
+  HRESULT hr = CheckWaveformCacheFile(log_.Get(), Movie(), Cache(), growing)
+                   ? writer.Resume(Cache(), reader.Get(), nullptr)
+                   : writer.Create(Movie(), Cache(), reader.Get(), nullptr);
+  while (hr == E_ABORT) hr = writer.Resume(Cache(), reader.Get(), nullptr);
+  ASSERT_EQ(hr, S_OK);
+  EXPECT_EQ(ReadBytes(platform::PathFromWide(Cache())), oneShot);
 }
 
 TEST_F(WaveformCacheWriterTest, ChecksRefuseDamagedCachesWithTheirReasons) {
