@@ -6,6 +6,8 @@
 #include "JovFilePlayer/waveform/CWaveformCacheWriter.h"
 #include "JovFilePlayer/waveform/WaveformCacheCheck.h"
 #include "JovFilePlayer/waveform/WaveformCachePath.h"
+#include "RovaImageOverlay.h"
+#include "RovaReaderControls.h"
 #include "platform/com/Result.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MessageBridge.h"
@@ -115,6 +117,30 @@ HRESULT CTimeLineFileManager::GetWaveformCache(INT track, INT index, std::shared
   if (!file->waveformReader) return E_NOINTERFACE;
   reader = file->waveformReader;
   displayCache = file->waveformDisplayCache;
+  return S_OK;
+}
+
+HRESULT CTimeLineFileManager::GetImageOverlayState(INT track, INT index, INT frame, INT* covered, INT* enabled) {
+  if (covered) *covered = 0;
+  FilePtr file;
+  if (!FindFile(track, index, file)) return E_INVALIDARG;
+  if (!file->reader) return E_NOINTERFACE;
+  const auto overlays = platform::QueryAs<IRovaFileReaderImageOverlayControl>(file->reader.Get());
+  if (!overlays) return S_FALSE;
+  if (enabled) *enabled = 0;
+  const INT local = frame - file->startFrame;
+  const INT count = overlays->GetOverlayCount();
+  for (INT i = 0; i < count; ++i) {
+    INT start = 0, end = 0;
+    platform::ComPtr<IRovaImageOverlay> image;
+    if (FAILED(overlays->GetOverlay(i, &start, &end, image.ReleaseAndGetAddressOf(), nullptr))) continue;
+    if (local < start || local >= end || !image) continue;
+    const RovaImageOverlayParam* param = nullptr;
+    if (FAILED(image->GetParam(&param)) || !param || param->filePath[0] == L'\0') continue;
+    if (covered) *covered = 1;
+    if (enabled) *enabled = param->enable;
+    break;
+  }
   return S_OK;
 }
 

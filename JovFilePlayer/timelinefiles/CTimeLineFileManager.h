@@ -58,6 +58,9 @@ class CTimeLineFileManager {
   HRESULT Refresh(INT* recording);
   HRESULT GetWaveformCache(INT track, INT index, std::shared_ptr<CWaveformReader>& reader,
                            std::shared_ptr<CWaveformDisplayCache>& displayCache);
+  // Whether an image overlay of the file covers timeline frame, and whether
+  // that overlay is enabled. S_FALSE when the reader keeps no overlays.
+  HRESULT GetImageOverlayState(INT track, INT index, INT frame, INT* covered, INT* enabled);
   const std::vector<INT>& GetPositions() const { return positions_; }
   const std::vector<std::wstring>& GetChannelNames() const { return channelNames_; }
   INT GetTrackCount() const { return static_cast<INT>(tracks_.size()); }

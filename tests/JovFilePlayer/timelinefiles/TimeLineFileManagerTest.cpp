@@ -128,6 +128,29 @@ TEST_F(TimeLineFileManagerTest, RefreshSortsFilesAndPositions) {
   EXPECT_EQ(manager->GetWaveformCache(4, 0, reader, display), E_INVALIDARG);
 }
 
+TEST_F(TimeLineFileManagerTest, AnOverlayCoversTheFramesOfItsRangeWhenItNamesAnImage) {
+  auto reader = AddMovie(0, 100, 900, "a.wav", 1);
+  reader->AddOverlay(0, 50, nullptr, 1);  // unreadable: skipped
+  reader->AddOverlay(0, 50, platform::ComPtr<IRovaImageOverlay>(new FixedOverlay(L"", 1)).Get(), 2);
+  reader->AddOverlay(10, 50, platform::ComPtr<IRovaImageOverlay>(new FixedOverlay(L"/stills/山田.png", 0)).Get(), 3);
+  reader->AddOverlay(40, 80, platform::ComPtr<IRovaImageOverlay>(new FixedOverlay(L"/stills/b.png", 1)).Get(), 4);
+  auto manager = MakeManager();
+  manager->Refresh(nullptr);
+  struct Case {
+    INT frame, covered, enabled;
+  };
+  for (const Case& c :
+       {Case{105, 0, 0}, Case{110, 1, 0}, Case{149, 1, 0}, Case{150, 1, 1}, Case{179, 1, 1}, Case{180, 0, 0}}) {
+    INT covered = -1, enabled = -1;
+    EXPECT_EQ(manager->GetImageOverlayState(0, 0, c.frame, &covered, &enabled), S_OK);
+    EXPECT_EQ(covered, c.covered) << c.frame;
+    EXPECT_EQ(enabled, c.enabled) << c.frame;
+  }
+  INT covered = -1, enabled = -1;
+  EXPECT_EQ(manager->GetImageOverlayState(0, 1, 110, &covered, &enabled), E_INVALIDARG);
+  EXPECT_EQ(covered, 0);
+}
+
 TEST_F(TimeLineFileManagerTest, AFileOpenForWritingIsARecordingWithTheFeatureOn) {
   AddMovie(0, 0, 500, "rec.wav", 1);
   std::filesystem::last_write_time(folder_.File("rec.wav"),

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "RovaAudio.h"
 #include "RovaFileReader.h"
+#include "RovaImageOverlay.h"
+#include "RovaReaderControls.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Result.h"
@@ -32,7 +35,25 @@ class FixedAudioInfo final : public platform::ComObject<IRovaAudioInfo> {
   INT rate_, bits_, channels_;
 };
 
-class PcmFileReader final : public platform::ComObject<IRovaFileReader> {
+class FixedOverlay final : public platform::ComObject<IRovaImageOverlay> {
+ public:
+  FixedOverlay(const wchar_t* path, INT enable) : param_{} {
+    std::wcsncpy(param_.filePath, path, ROVA_IMAGE_OVERLAY_PATH_LENGTH - 1);
+    param_.enable = enable;
+  }
+  HRESULT SetParam(const RovaImageOverlayParam*) override { return E_NOTIMPL; }
+  HRESULT GetParam(const RovaImageOverlayParam** param) override {
+    *param = &param_;
+    return S_OK;
+  }
+  HRESULT Clone(IRovaImageOverlay**) override { return E_NOTIMPL; }
+  HRESULT CopyTo(IRovaImageOverlay*) override { return E_NOTIMPL; }
+
+ private:
+  RovaImageOverlayParam param_;
+};
+
+class PcmFileReader final : public platform::ComObject<IRovaFileReader, IRovaFileReaderImageOverlayControl> {
  public:
   PcmFileReader(INT rate, INT bits, INT channels, std::vector<std::uint8_t> pcm)
       : rate_(rate), bits_(bits), channels_(channels), pcm_(std::move(pcm)) {}
@@ -79,7 +100,32 @@ class PcmFileReader final : public platform::ComObject<IRovaFileReader> {
   HRESULT Activate(INT) override { return S_OK; }
   HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
 
+  HRESULT AddOverlay(INT start, INT end, IRovaImageOverlay* image, UINT64) override {
+    overlays_.push_back({start, end, platform::ComPtr<IRovaImageOverlay>(image)});
+    return S_OK;
+  }
+  INT GetOverlayCount() override { return static_cast<INT>(overlays_.size()); }
+  HRESULT GetOverlay(INT index, INT* start, INT* end, IRovaImageOverlay** image, UINT64*) override {
+    if (index < 0 || index >= GetOverlayCount()) return E_INVALIDARG;
+    const Overlay& overlay = overlays_[static_cast<std::size_t>(index)];
+    if (!overlay.image) return E_FAIL;  // a range that cannot be read
+    if (start) *start = overlay.start;
+    if (end) *end = overlay.end;
+    if (image) overlay.image.CopyTo(image);
+    return S_OK;
+  }
+  HRESULT FindOverlay(UINT64, INT*, INT*, IRovaImageOverlay**) override { return E_NOTIMPL; }
+  HRESULT RemoveOverlay(INT) override { return E_NOTIMPL; }
+  HRESULT RemoveOverlayById(UINT64) override { return E_NOTIMPL; }
+  HRESULT ClearOverlays() override { return E_NOTIMPL; }
+
  private:
+  struct Overlay {
+    INT start, end;
+    platform::ComPtr<IRovaImageOverlay> image;
+  };
+  std::vector<Overlay> overlays_;
+
   INT64 BlockAlign() const { return channels_ * bits_ / 8; }
 
   INT rate_, bits_, channels_;
