@@ -1,7 +1,6 @@
 #include "JovFilePlayer/waveform/WaveformCachePath.h"
 
 #include <chrono>
-#include <cwctype>
 
 #include "JovFilePlayer/fileutil/CHashSHA256.h"
 #include "JovFilePlayer/fileutil/FolderCleanup.h"
@@ -24,10 +23,10 @@ std::wstring FolderOf(const std::wstring& path) {
   return path.substr(0, slash == 0 ? 1 : slash);
 }
 
+// Folder names differ by letter case here, so the path is hashed as it is:
+// folding it would give two folders one key.
 std::wstring FolderKey(IJovLogWriter* log, const std::wstring& folder) {
-  std::wstring lower = folder;
-  for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  const std::vector<std::uint8_t> bytes = platform::WideToUtf16LeBytes(lower);
+  const std::vector<std::uint8_t> bytes = platform::WideToUtf16LeBytes(folder);
   CHashSHA256 hash(log);
   hash.HashData(bytes.data(), static_cast<ULONG>(bytes.size()));
   const std::vector<BYTE> digest = hash.GetDigest();

@@ -3,9 +3,9 @@
 // folder. The cache of "clip01.mp4" is "clip01.mp4.ylfc", beside the movie
 // when the player's waveformFileDestType is not 0, else in
 // "WaveformCache/<key>" of the data folder, where the key is the first 8
-// bytes of the SHA-256 of the movie's lower-cased folder path (UTF-16LE) as
-// hexadecimal: movies of one folder share a key folder. Key folders are
-// private (0700).
+// bytes of the SHA-256 of the movie's folder path (UTF-16LE, letter case
+// kept, since folders differ by case here) as hexadecimal: movies of one
+// folder share a key folder. Key folders are private (0700).
 
 #include <string>
 

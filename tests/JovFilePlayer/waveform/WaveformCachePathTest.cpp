@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 
+#include "JovFilePlayer/fileutil/CHashSHA256.h"
 #include "WaveformTestMedia.h"
 #include "YolFileBrowser/settings/CPlayerSetting.h"
 #include "platform/text/Utf.h"
@@ -38,11 +40,11 @@ TEST_F(WaveformCachePathTest, BesideTheMovieWhenAsked) {
   EXPECT_EQ(MakeWaveformCachePath(log_.Get(), L"/clip01.mp4", product_.Get(), setting_.Get()), L"/clip01.mp4.ylfc");
 }
 
-TEST_F(WaveformCachePathTest, SharedFolderKeyedByTheLowerCasedMovieFolder) {
+TEST_F(WaveformCachePathTest, SharedFolderKeyedByTheMovieFolderAsSpelled) {
   const std::wstring a =
       MakeWaveformCachePath(log_.Get(), L"/media/山田/Clips/clip01.mp4", product_.Get(), setting_.Get());
   const std::wstring b =
-      MakeWaveformCachePath(log_.Get(), L"/MEDIA/山田/clips/other.mp4", product_.Get(), setting_.Get());
+      MakeWaveformCachePath(log_.Get(), L"/media/山田/Clips/other.mp4", product_.Get(), setting_.Get());
   const std::wstring c =
       MakeWaveformCachePath(log_.Get(), L"/media/elsewhere/clip01.mp4", product_.Get(), setting_.Get());
   const std::wstring prefix = Data() + L"/WaveformCache/";
@@ -51,6 +53,18 @@ TEST_F(WaveformCachePathTest, SharedFolderKeyedByTheLowerCasedMovieFolder) {
   EXPECT_EQ(platform::PathFromWide(a).filename(), fs::path("clip01.mp4.ylfc"));
   EXPECT_EQ(keyA, platform::PathFromWide(b).parent_path());
   EXPECT_NE(keyA, platform::PathFromWide(c).parent_path());
+  // Another letter case is another folder on this system.
+  const std::wstring d =
+      MakeWaveformCachePath(log_.Get(), L"/media/山田/clips/clip01.mp4", product_.Get(), setting_.Get());
+  EXPECT_NE(keyA, platform::PathFromWide(d).parent_path());
+  // The key of "/media/山田/Clips": SHA-256 of its UTF-16LE text, first 8 bytes.
+  CHashSHA256 hash(nullptr);
+  const auto text = platform::WideToUtf16LeBytes(L"/media/山田/Clips");
+  hash.HashData(text.data(), static_cast<ULONG>(text.size()));
+  const auto digest = hash.GetDigest();
+  char expected[17] = {};
+  for (int i = 0; i < 8; ++i) std::snprintf(expected + 2 * i, 3, "%02x", digest[static_cast<std::size_t>(i)]);
+  EXPECT_EQ(keyA.filename().string(), expected);
   EXPECT_EQ(keyA.filename().string().size(), 16u);
   EXPECT_EQ(keyA.filename().string().find_first_not_of("0123456789abcdef"), std::string::npos);
   struct stat info {};
