@@ -1,0 +1,152 @@
+// The waveform cache of a 2-hour stereo AAC file made through the reader
+// engine (CreateRovaFileReader) beside decoding the same file with
+// libavformat and libavcodec into nothing (target ratio 1.15); the longest
+// writer pass (target 1.1 s); checking the complete cache beside hashing
+// the same 2 MiB with OpenSSL; resampling one hour at 1920 pixels beside a
+// plain min/max over the same points read from the file.
+
+#include <openssl/evp.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "BenchTable.h"
+#include "JovFilePlayer/waveform/CWaveformCacheResampler.h"
+#include "JovFilePlayer/waveform/CWaveformCacheWriter.h"
+#include "JovFilePlayer/waveform/WaveformCacheCheck.h"
+#include "RovaReader.h"
+#include "RunFfmpeg.h"
+#include "platform/com/Result.h"
+#include "platform/text/Path.h"
+
+namespace {
+
+// Decodes every audio packet and drops the samples.
+double DecodeWithLibav(const std::string& path) {
+  return bench::TimedMs([&] {
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return;
+    avformat_find_stream_info(format, nullptr);
+    const int stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const AVCodec* codec = avcodec_find_decoder(format->streams[stream]->codecpar->codec_id);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(context, format->streams[stream]->codecpar);
+    avcodec_open2(context, codec, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+      if (packet->stream_index == stream && avcodec_send_packet(context, packet) >= 0)
+        while (avcodec_receive_frame(context, frame) >= 0) av_frame_unref(frame);
+      av_packet_unref(packet);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    avformat_close_input(&format);
+  });
+}
+
+double HashHead(const std::string& path) {
+  return bench::TimedMs([&] {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> head(2 * 1024 * 1024);
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    unsigned char digest[32];
+    unsigned int length = 0;
+    EVP_Digest(head.data(), static_cast<std::size_t>(in.gcount()), digest, &length, EVP_sha256(), nullptr);
+  });
+}
+
+}  // namespace
+
+int main() {
+  char pattern[] = "/tmp/waveform-bench-XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  const std::filesystem::path folder(pattern);
+  const std::string movie = (folder / "movie.m4a").string();
+  if (!bench::RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=7200", "-ac", "2", "-c:a",
+                         "aac", "-b:a", "128k", movie})) {
+    std::fprintf(stderr, "ffmpeg failed\n");
+    return 1;
+  }
+  const std::wstring moviePath = platform::WideFromPath(movie);
+  const std::wstring cachePath = moviePath + L".ylfc";
+
+  platform::ComPtr<IRovaFileReader> reader;
+  if (FAILED(CreateRovaFileReader(reader.ReleaseAndGetAddressOf(), nullptr)) ||
+      FAILED(reader->Open(moviePath.c_str(), 0, nullptr, nullptr))) {
+    std::fprintf(stderr, "the reader engine cannot open the movie\n");
+    return 1;
+  }
+  CWaveformCacheWriter writer(nullptr, nullptr);
+  double longestPass = 0;
+  HRESULT hr = E_ABORT;
+  const double ours = bench::TimedMs([&] {
+    bool first = true;
+    while (hr == E_ABORT) {
+      const double pass = bench::TimedMs([&] {
+        hr = first ? writer.Create(moviePath, cachePath, reader.Get(), nullptr)
+                   : writer.Resume(cachePath, reader.Get(), nullptr);
+      });
+      longestPass = std::max(longestPass, pass);
+      first = false;
+    }
+  });
+  if (hr != S_OK) {
+    std::fprintf(stderr, "cache build failed: 0x%08x\n", static_cast<unsigned>(hr));
+    return 1;
+  }
+  const double peer = DecodeWithLibav(movie);
+
+  bool growing = false;
+  const double check = bench::FastestMs(
+      5, [&] { return bench::TimedMs([&] { CheckWaveformCacheFile(nullptr, moviePath, cachePath, growing); }); });
+  const double hashPeer = bench::FastestMs(5, [&] { return HashHead(movie); });
+
+  auto cacheReader = std::make_shared<CWaveformReader>(nullptr);
+  cacheReader->Open(cachePath);
+  CWaveformCacheResampler::ResampleCacheItem item;
+  item.cacheReader = cacheReader;
+  item.displayCache = std::make_shared<CWaveformDisplayCache>();
+  item.bandCount = 2;
+  item.lastX = 1919;
+  item.width = 1920;
+  item.viewLength = 30 * 3600;
+  item.rateNumerator = 30;
+  item.rateDenominator = 1;
+  item.bandTops = {0, 40};
+  item.bandHeight = 39;
+  const double resample =
+      bench::FastestMs(5, [&] { return bench::TimedMs([&] { CWaveformCacheResampler::ResampleItem(item); }); });
+  const double resamplePeer = bench::FastestMs(5, [&] {
+    return bench::TimedMs([&] {
+      std::vector<WAVEFORM_CHANNEL_DATA> points;
+      CWaveformReader plain(nullptr);
+      plain.Open(cachePath);
+      plain.GetData(0, 360000, points);
+      volatile std::int64_t sink = 0;
+      for (int x = 0; x < 1920; ++x) {
+        const auto from = points[0].minValues.begin() + x * 187, to = from + 187;
+        sink = sink + *std::min_element(from, to) + *std::max_element(from, to);
+      }
+    });
+  });
+
+  bench::Table table("ms");
+  table.Row("cache of 2 h stereo AAC", ours, peer, "libav decode into nothing", "target ratio 1.15");
+  table.Row("longest pass", longestPass, 1100, "target", "target 1100 ms");
+  table.Row("check of the complete cache", check, hashPeer, "OpenSSL SHA-256 of the 2 MiB head");
+  table.Row("resample 1 h at 1920 px", resample, resamplePeer, "read all points, min/max per column");
+  std::filesystem::remove_all(folder);
+  return 0;
+}

@@ -1,0 +1,137 @@
+#pragma once
+// A reader of interleaved PCM held in memory, for the waveform tests. A
+// stop position lets a test set an event when the writer reads there.
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "RovaAudio.h"
+#include "RovaFileReader.h"
+#include "RovaImageOverlay.h"
+#include "RovaReaderControls.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/Result.h"
+
+class FixedAudioInfo final : public platform::ComObject<IRovaAudioInfo> {
+ public:
+  FixedAudioInfo(INT rate, INT bits, INT channels) : rate_(rate), bits_(bits), channels_(channels) {}
+  HRESULT SetSamplesPerSec(INT) override { return E_NOTIMPL; }
+  HRESULT SetBitsPerSample(INT) override { return E_NOTIMPL; }
+  HRESULT SetChannels(INT) override { return E_NOTIMPL; }
+  INT GetSamplesPerSec() override { return rate_; }
+  INT GetBitsPerSample() override { return bits_; }
+  INT GetChannels() override { return channels_; }
+  INT GetBlockAlign() override { return channels_ * bits_ / 8; }
+  INT GetAvgBytesPerSec() override { return rate_ * GetBlockAlign(); }
+  HRESULT Clone(IRovaAudioInfo**) override { return E_NOTIMPL; }
+  HRESULT CopyTo(IRovaAudioInfo*) override { return E_NOTIMPL; }
+
+ private:
+  INT rate_, bits_, channels_;
+};
+
+class FixedOverlay final : public platform::ComObject<IRovaImageOverlay> {
+ public:
+  FixedOverlay(const wchar_t* path, INT enable) : param_{} {
+    std::wcsncpy(param_.filePath, path, ROVA_IMAGE_OVERLAY_PATH_LENGTH - 1);
+    param_.enable = enable;
+  }
+  HRESULT SetParam(const RovaImageOverlayParam*) override { return E_NOTIMPL; }
+  HRESULT GetParam(const RovaImageOverlayParam** param) override {
+    *param = &param_;
+    return S_OK;
+  }
+  HRESULT Clone(IRovaImageOverlay**) override { return E_NOTIMPL; }
+  HRESULT CopyTo(IRovaImageOverlay*) override { return E_NOTIMPL; }
+
+ private:
+  RovaImageOverlayParam param_;
+};
+
+class PcmFileReader final : public platform::ComObject<IRovaFileReader, IRovaFileReaderImageOverlayControl> {
+ public:
+  PcmFileReader(INT rate, INT bits, INT channels, std::vector<std::uint8_t> pcm)
+      : rate_(rate), bits_(bits), channels_(channels), pcm_(std::move(pcm)) {}
+
+  // The event is set when a read reaches this sample.
+  void StopAt(INT64 sample, platform::Event* event) {
+    stopSample_ = sample;
+    stopEvent_ = event;
+  }
+  int Reads() const { return reads_; }
+  void SetPath(std::wstring path) { path_ = std::move(path); }
+
+  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) override { return S_OK; }
+  HRESULT Close() override { return S_OK; }
+  HRESULT GetPath(const wchar_t** path) override {
+    if (path_.empty()) return E_FAIL;
+    *path = path_.c_str();
+    return S_OK;
+  }
+  HRESULT GetStreamFormat(RovaStreamFormat*) override { return E_NOTIMPL; }
+  HRESULT GetVideoInfo(IRovaVideoInfo**) override { return E_NOTIMPL; }
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) override { return E_NOTIMPL; }
+  HRESULT GetTotalFrames(INT*) override { return E_NOTIMPL; }
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) override {
+    platform::ComPtr<IRovaAudioInfo> info(new FixedAudioInfo(rate_, bits_, channels_));
+    *out = info.Detach();
+    return S_OK;
+  }
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) override { return E_NOTIMPL; }
+  HRESULT GetAudioLength(INT64* length) override {
+    *length = static_cast<INT64>(pcm_.size()) / BlockAlign();
+    return S_OK;
+  }
+  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) override { return E_NOTIMPL; }
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT) override {
+    ++reads_;
+    if (stopEvent_ && position <= stopSample_ && stopSample_ < position + count) stopEvent_->Set();
+    const INT64 total = static_cast<INT64>(pcm_.size()) / BlockAlign();
+    const INT64 n = std::clamp<INT64>(total - position, 0, count);
+    std::memcpy(buffer, pcm_.data() + position * BlockAlign(), static_cast<std::size_t>(n * BlockAlign()));
+    *delivered = static_cast<INT>(n);
+    return S_OK;
+  }
+  HRESULT Activate(INT) override { return S_OK; }
+  HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
+
+  HRESULT AddOverlay(INT start, INT end, IRovaImageOverlay* image, UINT64) override {
+    overlays_.push_back({start, end, platform::ComPtr<IRovaImageOverlay>(image)});
+    return S_OK;
+  }
+  INT GetOverlayCount() override { return static_cast<INT>(overlays_.size()); }
+  HRESULT GetOverlay(INT index, INT* start, INT* end, IRovaImageOverlay** image, UINT64*) override {
+    if (index < 0 || index >= GetOverlayCount()) return E_INVALIDARG;
+    const Overlay& overlay = overlays_[static_cast<std::size_t>(index)];
+    if (!overlay.image) return E_FAIL;  // a range that cannot be read
+    if (start) *start = overlay.start;
+    if (end) *end = overlay.end;
+    if (image) overlay.image.CopyTo(image);
+    return S_OK;
+  }
+  HRESULT FindOverlay(UINT64, INT*, INT*, IRovaImageOverlay**) override { return E_NOTIMPL; }
+  HRESULT RemoveOverlay(INT) override { return E_NOTIMPL; }
+  HRESULT RemoveOverlayById(UINT64) override { return E_NOTIMPL; }
+  HRESULT ClearOverlays() override { return E_NOTIMPL; }
+
+ private:
+  struct Overlay {
+    INT start, end;
+    platform::ComPtr<IRovaImageOverlay> image;
+  };
+  std::vector<Overlay> overlays_;
+
+  INT64 BlockAlign() const { return channels_ * bits_ / 8; }
+
+  INT rate_, bits_, channels_;
+  std::vector<std::uint8_t> pcm_;
+  std::wstring path_;
+  INT64 stopSample_ = -1;
+  platform::Event* stopEvent_ = nullptr;
+  std::atomic<int> reads_{0};
+};
