@@ -11,15 +11,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 #include <vector>
 
 #include "BenchTable.h"
 #include "RovaTool.h"
-#include "RunFfmpeg.h"
 #include "TeskEncEngine/vp9/CVpxEncoder.h"
+#include "TestsrcNv12.h"
 #include "platform/com/ComPtr.h"
 #include "support/RecordingMultiplexer.h"
 
@@ -31,28 +29,11 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kPictures = 300;
 constexpr int kDistinct = 30;
-constexpr int kFrameSize = kWidth * kHeight * 3 / 2;
 constexpr INT64 kTicks = 27000000 / 30;
 constexpr int kBitrate = 2000000;
 constexpr int kGop = 30;
 constexpr int kRuns = 3;
 constexpr double kTargetRatio = 1.1;
-
-std::vector<std::vector<BYTE>> MakePictures() {
-  const std::filesystem::path raw = std::filesystem::temp_directory_path() / "vpx-encode-bench.nv12";
-  std::vector<std::vector<BYTE>> pictures;
-  if (!bench::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30", "-frames:v", std::to_string(kDistinct),
-                         "-pix_fmt", "nv12", "-f", "rawvideo", raw.string()}))
-    return pictures;
-  std::ifstream file(raw, std::ios::binary);
-  for (int i = 0; i < kDistinct; ++i) {
-    std::vector<BYTE> picture(kFrameSize);
-    if (!file.read(reinterpret_cast<char*>(picture.data()), kFrameSize)) break;
-    pictures.push_back(std::move(picture));
-  }
-  std::filesystem::remove(raw);
-  return pictures;
-}
 
 ComPtr<IRovaVideoInfo> Format() {
   ComPtr<IRovaVideoInfo> format;
@@ -63,18 +44,6 @@ ComPtr<IRovaVideoInfo> Format() {
   format->SetDisplayAspectRatio(RovaMakePair(16, 9));
   format->SetFieldOrder(2);
   return format;
-}
-
-std::vector<ComPtr<IRovaVideoFrame>> Frames(IRovaVideoInfo* format, const std::vector<std::vector<BYTE>>& pictures) {
-  std::vector<ComPtr<IRovaVideoFrame>> frames;
-  for (const auto& picture : pictures) {
-    ComPtr<IRovaVideoFrame> frame;
-    CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr);
-    const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
-    std::copy(picture.begin(), picture.end(), memory->GetBufferPointer());
-    frames.push_back(frame);
-  }
-  return frames;
 }
 
 // Milliseconds for every picture through the back end, or -1.
@@ -156,13 +125,13 @@ double Peer(const std::vector<std::vector<BYTE>>& pictures) {
 }  // namespace
 
 int main() {
-  const auto pictures = MakePictures();
+  const auto pictures = bench::TestsrcNv12Pictures(kWidth, kHeight, 30, kDistinct);
   if (pictures.size() != kDistinct) {
     std::fprintf(stderr, "could not make the test pictures with ffmpeg\n");
     return 1;
   }
   const auto format = Format();
-  const auto frames = Frames(format.Get(), pictures);
+  const auto frames = bench::Nv12Frames(format.Get(), pictures);
   // Runs alternate, so a change of the machine's load touches both alike.
   double ours = -1;
   double peer = -1;
