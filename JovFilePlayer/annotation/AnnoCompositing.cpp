@@ -1,5 +1,6 @@
 #include "JovFilePlayer/annotation/AnnoCompositing.h"
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -37,19 +38,27 @@ class LockedFrame {
   HRESULT result_ = E_NOINTERFACE;
 };
 
-// Straight-alpha "over" of one row: top over base into out (out may be
-// base). An opaque base, the usual case, takes the cheaper form; a "BGR4"
-// base is opaque whatever its padding byte holds.
-void ComposeRow(const BYTE* top, const BYTE* base, bool opaqueBase, BYTE* out, int width) {
+// Straight-alpha "over" of one row onto an opaque base ("BGR4", whatever
+// its padding byte holds, or a result already composed onto one). Without
+// branches, in 16 bits, so that the compiler can vectorise it: v / 255
+// rounded is (v + 128 + ((v + 128) >> 8)) >> 8 for every v up to 255 * 255.
+void ComposeOpaqueRow(const BYTE* top, const BYTE* base, BYTE* out, int width) {
+  for (int x = 0; x < width; ++x, top += 4, base += 4, out += 4) {
+    const std::uint16_t a = top[3];
+    const std::uint16_t rest = static_cast<std::uint16_t>(255 - a);
+    for (int c = 0; c < 3; ++c) {
+      const auto v = static_cast<std::uint16_t>(top[c] * a + base[c] * rest + 128);
+      out[c] = static_cast<BYTE>((v + (v >> 8)) >> 8);
+    }
+    out[3] = 255;
+  }
+}
+
+// The same onto a base with its own alpha (out may be base).
+void ComposeRow(const BYTE* top, const BYTE* base, BYTE* out, int width) {
   for (int x = 0; x < width; ++x, top += 4, base += 4, out += 4) {
     const unsigned a = top[3];
-    const unsigned b = opaqueBase ? 255 : base[3];
-    if (b == 255) {
-      for (int c = 0; c < 3; ++c) out[c] = static_cast<BYTE>((top[c] * a + base[c] * (255 - a) + 127) / 255);
-      out[3] = 255;
-      continue;
-    }
-    const unsigned baseWeight = b * (255 - a);  // scaled by 255
+    const unsigned baseWeight = base[3] * (255 - a);  // scaled by 255
     const unsigned alpha255 = a * 255 + baseWeight;
     if (alpha255 == 0) {
       std::memset(out, 0, 4);
@@ -76,7 +85,12 @@ HRESULT ComposeLayers(std::span<CAnnotationLayer* const> layers, IRovaVideoInfo*
     const LockedFrame out(result);
     for (const LockedFrame* locked : {&top, &under, &out})
       if (FAILED(locked->Result())) return locked->Result();
-    for (int y = 0; y < height; ++y) ComposeRow(top.Row(y), under.Row(y), opaqueBase, out.Row(y), width);
+    for (int y = 0; y < height; ++y) {
+      if (opaqueBase)
+        ComposeOpaqueRow(top.Row(y), under.Row(y), out.Row(y), width);
+      else
+        ComposeRow(top.Row(y), under.Row(y), out.Row(y), width);
+    }
     base = result;
   }
   return S_OK;
