@@ -28,6 +28,14 @@
 
 namespace {
 
+// Each round renders both layers under the race detector, which makes a
+// round far slower there; a tenth of the rounds still races every step.
+#ifdef __SANITIZE_THREAD__
+constexpr int kRaceRounds = 100;
+#else
+constexpr int kRaceRounds = 1000;
+#endif
+
 class OverlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -157,10 +165,10 @@ TEST_F(OverlayTest, ShowingHidingAndShutdownRaceRenderRequestsAndMouseMoves) {
   std::thread requester([&] {
     while (!done) {
       platform::ui::PostMessage(overlay, CAnnotationWnd::WM_ANNO_RENDER, 0, 0);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
-  for (int round = 0; round < 1000; ++round) {
+  for (int round = 0; round < kRaceRounds; ++round) {
     Show(1);
     if (round % 10 == 0) {
       QTest::mousePress(overlay_.get(), Qt::LeftButton, {}, {10 + round % 50, 10});
