@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cstring>
 
 #include "RovaStretch.h"
 #include "platform/gfx/RgbSurfaceImage.h"
@@ -139,7 +140,16 @@ HRESULT CAnnotationLayer::RenderToFrame(IRovaVideoInfo* videoFormat, IRovaVideoF
   BYTE* destination = nullptr;
   INT pitch = 0;
   hr = raw->Lock(&destination, &pitch);
-  if (SUCCEEDED(hr)) {
+  const int width = videoFormat->GetWidth();
+  const int height = videoFormat->GetHeight();
+  if (SUCCEEDED(hr) && width == layerRect_.width() && height == layerRect_.height()) {
+    // The usual still capture at the preview's size needs no scaler.
+    for (int y = 0; y < height; ++y)
+      std::memcpy(destination + static_cast<ptrdiff_t>(y) * pitch,
+                  static_cast<const BYTE*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch,
+                  static_cast<size_t>(width) * 4);
+    raw->Unlock();
+  } else if (SUCCEEDED(hr)) {
     const UINT64 ratio = videoFormat->GetDisplayAspectRatio();
     const INT fieldOrder = videoFormat->GetFieldOrder();
     hr = stretch->StretchRaw(VideoFourCC_BGRA, static_cast<BYTE*>(locked.pBits), layerRect_.width(), locked.Pitch,

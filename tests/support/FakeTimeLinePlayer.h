@@ -5,6 +5,7 @@
 // as the real player checks them.
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ class FakeTimeLinePlayer final : public platform::ComObject<IRovaTimeLineFilePla
   // Scripted state; set it before handing the player out.
   std::vector<Track> tracks;
   platform::ComPtr<IRovaVideoInfo> videoInfo;  // null: GetOutputVideoInfo fails
+  std::optional<RECT> previewRect;             // on the screen; none: GetPreviewWindowRect fails
   PlayState playState = PlayState_Stopped;
   INT currentFrame = 0;
   INT totalFrames = 0;
@@ -82,7 +84,13 @@ class FakeTimeLinePlayer final : public platform::ComObject<IRovaTimeLineFilePla
   }
   HRESULT SetParentWindow(HWND) override { return Record("SetParentWindow"), S_OK; }
   HRESULT SetPreviewPosition(INT, INT, INT, INT) override { return Record("SetPreviewPosition"), S_OK; }
-  HRESULT GetPreviewWindowRect(RECT*) override { return Record("GetPreviewWindowRect"), E_FAIL; }
+  HRESULT GetPreviewWindowRect(RECT* rect) override {
+    Record("GetPreviewWindowRect");
+    if (!rect) return E_POINTER;
+    if (!previewRect) return E_FAIL;
+    *rect = *previewRect;
+    return S_OK;
+  }
   HRESULT SetNotifyCallback(PlayerNotifyCallback, void*) override { return Record("SetNotifyCallback"), S_OK; }
   HRESULT SetMode(INT value) override {
     Record("SetMode");
