@@ -32,9 +32,17 @@ BOOL GetQsvEncHardwareVP9Caps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::
 BOOL GetQsvEncHardwareH264Caps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::Qsv, CQsvEncChecker::H264, caps); }
 BOOL GetQsvEncHardwareHEVCCaps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::Qsv, CQsvEncChecker::Hevc, caps); }
 BOOL GetQsvEncHardwareAV1Caps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::Qsv, CQsvEncChecker::Av1, caps); }
-BOOL GetNvEncHardwareH264Caps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::NvEnc, CNvEncCheckerCache::H264, caps); }
-BOOL GetNvEncHardwareHEVCCaps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::NvEnc, CNvEncCheckerCache::Hevc, caps); }
+BOOL GetNvEncHardwareH264Caps(HW_ENCODER_CAPS* caps) {
+  return Copy(ProbeVendor::NvEnc, CNvEncCheckerCache::H264, caps);
+}
+BOOL GetNvEncHardwareHEVCCaps(HW_ENCODER_CAPS* caps) {
+  return Copy(ProbeVendor::NvEnc, CNvEncCheckerCache::Hevc, caps);
+}
 BOOL GetNvEncHardwareAV1Caps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::NvEnc, CNvEncCheckerCache::Av1, caps); }
-BOOL GetVceEncHardwareH264Caps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::Vce, CVceEncCheckerCache::H264, caps); }
-BOOL GetVceEncHardwareHEVCCaps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::Vce, CVceEncCheckerCache::Hevc, caps); }
+BOOL GetVceEncHardwareH264Caps(HW_ENCODER_CAPS* caps) {
+  return Copy(ProbeVendor::Vce, CVceEncCheckerCache::H264, caps);
+}
+BOOL GetVceEncHardwareHEVCCaps(HW_ENCODER_CAPS* caps) {
+  return Copy(ProbeVendor::Vce, CVceEncCheckerCache::Hevc, caps);
+}
 BOOL GetVceEncHardwareAV1Caps(HW_ENCODER_CAPS* caps) { return Copy(ProbeVendor::Vce, CVceEncCheckerCache::Av1, caps); }

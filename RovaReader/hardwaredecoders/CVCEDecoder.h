@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "common/CAMFFactoryHelper.h"
 #include "RovaReader/softwaredecoders/CSoftwareVideoDecoderBase.h"
+#include "common/CAMFFactoryHelper.h"
 #include "platform/hw/Amf.h"
 
 struct AmfComponentChoice {
