@@ -1,8 +1,9 @@
 #pragma once
 // The marker manager: six marker presets of one content, kept sorted, the
-// seek bar's sorted positions and the naming of still files. Without a
-// timeline player (the still viewer) clip markers are placed on a
-// 30000/1001 grid from the content's start time, and the user marker files,
+// seek bar's sorted positions and the naming of still files. With a
+// timeline player clip markers are placed through the files of its tracks;
+// without one (the still viewer) they stand on a 30000/1001 grid from the
+// content's start time, and the user marker files,
 // which need the player's rate and tracks, are not read or written. Still
 // paths carry patients' names, so the log holds tracks and positions only.
 
