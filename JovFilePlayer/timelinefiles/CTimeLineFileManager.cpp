@@ -63,7 +63,10 @@ CTimeLineFileManager::~CTimeLineFileManager() {
 }
 
 void CTimeLineFileManager::DeleteOldTimelineThumbnails() {
-  if (!product_ || !product_->GetThumbnailFolder()) return;
+  // Without a thumbnail folder the path would be relative to wherever the
+  // player runs, and the clean-up would delete there.
+  const wchar_t* root = product_ ? product_->GetThumbnailFolder() : nullptr;
+  if (!root || root[0] == L'\0') return;
   const auto began = std::chrono::steady_clock::now();
   INT days = kDefaultThumbnailDeleteDays;
   LONGLONG timeout = kDefaultThumbnailDeleteTimeoutMs;
@@ -71,8 +74,7 @@ void CTimeLineFileManager::DeleteOldTimelineThumbnails() {
     days = kDefaultThumbnailDeleteDays;
     timeout = kDefaultThumbnailDeleteTimeoutMs;
   }
-  const std::wstring folder =
-      platform::WideFromPath(platform::PathFromWide(product_->GetThumbnailFolder()) / "TimelineThumbnail");
+  const std::wstring folder = platform::WideFromPath(platform::PathFromWide(root) / "TimelineThumbnail");
   DeleteOldFiles(log_.Get(), folder, days, static_cast<ULONGLONG>(std::max<LONGLONG>(timeout, 0)));
   RemoveEmptyFolders(folder);
   const auto elapsed =
@@ -206,7 +208,7 @@ void CTimeLineFileManager::StopHeadTailThumbnailThread() {
 
 bool CTimeLineFileManager::MakeThumbnails(const FilePtr& file) {
   const wchar_t* folder = product_ ? product_->GetThumbnailFolder() : nullptr;
-  if (!folder) return false;
+  if (!folder || folder[0] == L'\0') return false;
   for (const bool head : {true, false}) {
     const std::wstring path = MakeTimelineThumbnailPath(folder, contentKey_, file->path, file->reader.Get(), head);
     if (FAILED(MakeTimelineThumbnailFile(player_.Get(), stretcher_.Get(), encoder_.Get(), file->track, file->startFrame,

@@ -79,9 +79,11 @@ class TimelineThumbnailTest : public ::testing::Test {
     return found;
   }
 
-  // Runs the worker to its end and delivers what it posted.
+  // Runs the worker until it posted the expected notices (or, expecting none,
+  // for a second, ample for its work here) and delivers what it posted.
   void RunWorker(CTimeLineFileManager& manager, std::size_t expectedNotices) {
     manager.StartHeadTailThumbnailThread();
+    if (expectedNotices == 0) std::this_thread::sleep_for(std::chrono::seconds(1));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (Notices() < expectedNotices && std::chrono::steady_clock::now() < deadline) {
       QCoreApplication::processEvents();
@@ -183,12 +185,17 @@ TEST_F(TimelineThumbnailTest, ADamagedJpegLeavesTheFileWithoutPicturesOrNotice) 
   AddMovie(0, 0, "a.mp4", 20);
   RunWorker(*MakeManager(), 1);
   for (const fs::path& jpeg : Jpegs()) fs::resize_file(jpeg, 10);
+  // Queued after the damaged one: its notice shows the worker got past it.
+  AddMovie(1, 1000, "b.mp4", 20);
   messages_.clear();
   auto manager = MakeManager();
-  RunWorker(*manager, 0);
-  EXPECT_EQ(Notices(), 0u);
+  RunWorker(*manager, 1);
+  ASSERT_EQ(Notices(), 1u);
+  EXPECT_EQ(messages_[0].lParam, 1600);
   std::shared_ptr<QImage> picture;
   EXPECT_EQ(manager->GetHeadTailThumbnail(0, 0, 1, picture), E_FAIL);
+  EXPECT_EQ(manager->GetHeadTailThumbnail(0, 0, 0, picture), E_FAIL);
+  EXPECT_EQ(manager->GetHeadTailThumbnail(1, 0, 1, picture), S_OK);
 }
 
 TEST_F(TimelineThumbnailTest, NothingIsDecodedWhilePlaying) {
@@ -244,6 +251,28 @@ TEST_F(TimelineThumbnailTest, DestroyingTheManagerClearsOldTimelineThumbnails) {
   EXPECT_FALSE(fs::exists(root / "old content"));
   EXPECT_TRUE(fs::exists(recent));
   EXPECT_EQ(log_->Count(Level::Info, L"delete old timeline thumbnail elapsed time "), 1);
+}
+
+TEST_F(TimelineThumbnailTest, WithoutAThumbnailFolderNothingIsWrittenOrDeletedElsewhere) {
+  AddMovie(0, 0, "a.mp4", 20);
+  product_->thumbnailFolder.clear();
+  const fs::path here = fs::current_path();
+  fs::current_path(folder_.Path());
+  const fs::path stray = folder_.File("TimelineThumbnail") / "c" / "x_head.jpg";
+  fs::create_directories(stray.parent_path());
+  std::ofstream(stray) << "kept";
+  fs::last_write_time(stray, fs::file_time_type::clock::now() - std::chrono::hours(24 * 40));
+  {
+    auto manager = MakeManager();
+    RunWorker(*manager, 0);
+    EXPECT_EQ(Notices(), 0u);
+  }
+  fs::current_path(here);
+  EXPECT_TRUE(fs::exists(stray));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::recursive_directory_iterator(folder_.File("TimelineThumbnail")))
+    ++entries;
+  EXPECT_EQ(entries, 2u);
 }
 
 }  // namespace
