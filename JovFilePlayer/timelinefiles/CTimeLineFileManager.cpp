@@ -1,13 +1,18 @@
 #include "JovFilePlayer/timelinefiles/CTimeLineFileManager.h"
 
+#include <QImage>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
+#include "JovFilePlayer/fileutil/FolderCleanup.h"
+#include "JovFilePlayer/timelinefiles/TimelineThumbnail.h"
 #include "JovFilePlayer/waveform/CWaveformCacheWriter.h"
 #include "JovFilePlayer/waveform/WaveformCacheCheck.h"
 #include "JovFilePlayer/waveform/WaveformCachePath.h"
 #include "RovaImageOverlay.h"
 #include "RovaReaderControls.h"
+#include "common/RovaLoggerHelper.h"
 #include "platform/com/Result.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MessageBridge.h"
@@ -16,8 +21,12 @@
 
 namespace {
 
+constexpr UINT kThumbnailsReadyMessage = 0x9007;
 constexpr UINT kWaveformReadyMessage = 0x9008;
 constexpr DWORD kHiddenWaitMs = 1000;
+constexpr DWORD kPlayingWaitMs = 1000;
+constexpr INT kDefaultThumbnailDeleteDays = 30;
+constexpr LONGLONG kDefaultThumbnailDeleteTimeoutMs = 1000;
 constexpr INT kMaxTrack = 3;
 
 bool Exists(const std::wstring& path) {
@@ -39,11 +48,38 @@ CTimeLineFileManager::CTimeLineFileManager(IJovLogWriter* log, IJovProductPlayer
       contentKey_(std::move(contentKey)),
       player_(player),
       channelNames_(std::move(channelNames)),
-      readerFactory_(std::move(readerFactory)) {}
+      readerFactory_(std::move(readerFactory)) {
+  platform::ComPtr<IRovaLogger> logger;
+  CreateRovaLoggerHelper(log, logger.ReleaseAndGetAddressOf());
+  CreateRovaStretch(stretcher_.ReleaseAndGetAddressOf(), logger.Get());
+  CreateRovaImageEncoder(encoder_.ReleaseAndGetAddressOf(), logger.Get());
+}
 
 CTimeLineFileManager::~CTimeLineFileManager() {
+  StopHeadTailThumbnailThread();
   StopWaveformCacheThread();
+  DeleteOldTimelineThumbnails();
   DeleteOldWaveformCaches(log_.Get(), product_.Get(), setting_.Get());
+}
+
+void CTimeLineFileManager::DeleteOldTimelineThumbnails() {
+  // Without a thumbnail folder the path would be relative to wherever the
+  // player runs, and the clean-up would delete there.
+  const wchar_t* root = product_ ? product_->GetThumbnailFolder() : nullptr;
+  if (!root || root[0] == L'\0') return;
+  const auto began = std::chrono::steady_clock::now();
+  INT days = kDefaultThumbnailDeleteDays;
+  LONGLONG timeout = kDefaultThumbnailDeleteTimeoutMs;
+  if (!setting_ || FAILED(setting_->GetOldThumbnailFileDeleteSetting(&days, &timeout))) {
+    days = kDefaultThumbnailDeleteDays;
+    timeout = kDefaultThumbnailDeleteTimeoutMs;
+  }
+  const std::wstring folder = platform::WideFromPath(platform::PathFromWide(root) / "TimelineThumbnail");
+  DeleteOldFiles(log_.Get(), folder, days, static_cast<ULONGLONG>(std::max<LONGLONG>(timeout, 0)));
+  RemoveEmptyFolders(folder);
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+  log_.Info(L"delete old timeline thumbnail elapsed time %dms", static_cast<int>(elapsed));
 }
 
 HRESULT CTimeLineFileManager::Refresh(INT* recording) {
@@ -97,6 +133,7 @@ HRESULT CTimeLineFileManager::AddFile(INT track, const std::wstring& path, INT s
   std::stable_sort(list.begin(), list.end(),
                    [](const FilePtr& a, const FilePtr& b) { return a->startFrame < b->startFrame; });
   CAutoLock held(&queueLock_);
+  headTailQueue_.push_back(file);
   waveformQueue_.push_back(file);
   return S_OK;
 }
@@ -107,6 +144,16 @@ bool CTimeLineFileManager::FindFile(INT track, INT index, FilePtr& file) const {
   if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return false;
   file = list[static_cast<std::size_t>(index)];
   return true;
+}
+
+HRESULT CTimeLineFileManager::GetHeadTailThumbnail(INT track, INT index, INT head, std::shared_ptr<QImage>& thumbnail) {
+  FilePtr file;
+  if (!FindFile(track, index, file)) return E_INVALIDARG;
+  CAutoLock held(&thumbnailLock_);
+  const auto& made = head == 1 ? file->headThumbnail : file->tailThumbnail;
+  if (!made) return E_FAIL;
+  thumbnail = made;
+  return S_OK;
 }
 
 HRESULT CTimeLineFileManager::GetWaveformCache(INT track, INT index, std::shared_ptr<CWaveformReader>& reader,
@@ -142,6 +189,61 @@ HRESULT CTimeLineFileManager::GetImageOverlayState(INT track, INT index, INT fra
     break;
   }
   return S_OK;
+}
+
+void CTimeLineFileManager::StartHeadTailThumbnailThread() {
+  StopHeadTailThumbnailThread();
+  headTailStop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
+  platform::Event* stop = headTailStop_.get();
+  headTailThread_ = std::thread([this, stop] { MovieHeadTailThumbnailThread(stop); });
+}
+
+void CTimeLineFileManager::StopHeadTailThumbnailThread() {
+  if (headTailThread_.joinable()) {
+    headTailStop_->Set();
+    headTailThread_.join();
+  }
+  headTailStop_.reset();
+}
+
+bool CTimeLineFileManager::MakeThumbnails(const FilePtr& file) {
+  const wchar_t* folder = product_ ? product_->GetThumbnailFolder() : nullptr;
+  if (!folder || folder[0] == L'\0') return false;
+  for (const bool head : {true, false}) {
+    const std::wstring path = MakeTimelineThumbnailPath(folder, contentKey_, file->path, file->reader.Get(), head);
+    if (FAILED(MakeTimelineThumbnailFile(player_.Get(), stretcher_.Get(), encoder_.Get(), file->track, file->startFrame,
+                                         file->reader.Get(), path, head)))
+      return false;
+    auto thumbnail = LoadTimelineThumbnail(path);
+    if (!thumbnail) return false;
+    CAutoLock held(&thumbnailLock_);
+    (head ? file->headThumbnail : file->tailThumbnail) = std::move(thumbnail);
+  }
+  return true;
+}
+
+void CTimeLineFileManager::MovieHeadTailThumbnailThread(platform::Event* stop) {
+  platform::SetCurrentThreadName(L"MovieHeadTailThumbnailThread");
+  while (!IsSet(stop)) {
+    // Decoding pictures would take from the playback.
+    PlayState state = PlayState_Stopped;
+    if (player_ && SUCCEEDED(player_->GetPlayState(&state)) && state == PlayState_Playing) {
+      stop->Wait(kPlayingWaitMs);
+      continue;
+    }
+    FilePtr file;
+    {
+      CAutoLock held(&queueLock_);
+      if (headTailQueue_.empty()) return;
+      file = headTailQueue_.front();
+      headTailQueue_.pop_front();
+    }
+    INT frames = 0;
+    if (!file->reader || FAILED(file->reader->GetTotalFrames(&frames)) || frames == 0) continue;
+    if (MakeThumbnails(file) && window_)
+      platform::ui::PostMessage(window_, kThumbnailsReadyMessage, static_cast<WPARAM>(file->startFrame),
+                                static_cast<LPARAM>(file->endFrame));
+  }
 }
 
 void CTimeLineFileManager::StartWaveformCacheThread() {

@@ -1,14 +1,18 @@
 #pragma once
 // The movie files the timeline player placed on each track of an opened
-// content, with the waveform caches the "WaveformCacheThread" builds for
-// them in the background: caches that check out are published at once, the
+// content, with their head and tail thumbnails, which the
+// "MovieHeadTailThumbnailThread" makes (or reuses from disk) while the player
+// does not play, posting 0x9007 (file start, file end) per file, and the
+// waveform caches the "WaveformCacheThread" builds for them in the
+// background: caches that check out are published at once, the
 // others are created, resumed or regrown pass by pass in turns, each pass
 // publishing a fresh reader and posting 0x9008 (file start, file end) to the
 // seek bar, so the band fills as the cache grows. Destroying the manager
-// clears old waveform caches.
+// clears old timeline thumbnails and old waveform caches.
 //
 // Threads: the UI thread refreshes, reads and starts or stops the worker;
-// the worker touches records' waveform fields under the waveform lock only.
+// the workers touch records' thumbnails under the thumbnail lock and their
+// waveform fields under the waveform lock only.
 
 #include <deque>
 #include <functional>
@@ -23,6 +27,8 @@
 #include "JovPlayerSetting.h"
 #include "JovProductPlayerSetting.h"
 #include "RovaFileReader.h"
+#include "RovaImageEncoder.h"
+#include "RovaStretch.h"
 #include "RovaTimeLineFilePlayer.h"
 #include "common/CritSec.h"
 #include "common/JovLog.h"
@@ -31,6 +37,8 @@
 #include "platform/win/Event.h"
 
 inline constexpr INT kPlayerFeatureRecordingCheck = 3;
+
+class QImage;
 
 class CTimeLineFileManager {
  public:
@@ -41,6 +49,8 @@ class CTimeLineFileManager {
     INT endFrame = -1;
     INT recording = 0;
     platform::ComPtr<IRovaFileReader> reader;
+    std::shared_ptr<QImage> headThumbnail;
+    std::shared_ptr<QImage> tailThumbnail;
     std::shared_ptr<CWaveformReader> waveformReader;
     std::shared_ptr<CWaveformDisplayCache> waveformDisplayCache;
   };
@@ -56,6 +66,8 @@ class CTimeLineFileManager {
   CTimeLineFileManager& operator=(const CTimeLineFileManager&) = delete;
 
   HRESULT Refresh(INT* recording);
+  // E_FAIL while the picture is not made.
+  HRESULT GetHeadTailThumbnail(INT track, INT index, INT head, std::shared_ptr<QImage>& thumbnail);
   HRESULT GetWaveformCache(INT track, INT index, std::shared_ptr<CWaveformReader>& reader,
                            std::shared_ptr<CWaveformDisplayCache>& displayCache);
   // Whether an image overlay of the file covers timeline frame, and whether
@@ -67,6 +79,8 @@ class CTimeLineFileManager {
   // Null while none is set; the worker posts only to a set window.
   void SetTargetWindow(HWND window) { window_ = window; }
 
+  void StartHeadTailThumbnailThread();
+  void StopHeadTailThumbnailThread();
   void StartWaveformCacheThread();
   void StopWaveformCacheThread();
 
@@ -78,6 +92,9 @@ class CTimeLineFileManager {
 
   HRESULT AddFile(INT track, const std::wstring& path, INT start, INT end, IRovaFileReader* reader, INT* recording);
   bool FindFile(INT track, INT index, FilePtr& file) const;
+  void DeleteOldTimelineThumbnails();
+  void MovieHeadTailThumbnailThread(platform::Event* stop);
+  bool MakeThumbnails(const FilePtr& file);
   void WaveformCacheThread(platform::Event* stop);
   bool WaitWhileHidden(platform::Event* stop);
   void LookAtCache(const FilePtr& file, std::deque<Job>& jobs);
@@ -92,13 +109,19 @@ class CTimeLineFileManager {
   platform::ComPtr<IRovaTimeLineFilePlayer> player_;
   std::vector<std::wstring> channelNames_;
   ReaderFactory readerFactory_;
+  platform::ComPtr<IRovaStretch> stretcher_;
+  platform::ComPtr<IRovaImageEncoder> encoder_;
   std::vector<std::shared_ptr<std::vector<FilePtr>>> tracks_;
   std::vector<INT> positions_;
   HWND window_ = nullptr;
 
+  CCritSec thumbnailLock_;
   CCritSec waveformLock_;
   CCritSec queueLock_;
+  std::deque<FilePtr> headTailQueue_;
   std::deque<FilePtr> waveformQueue_;
+  std::unique_ptr<platform::Event> headTailStop_;
+  std::thread headTailThread_;
   std::unique_ptr<platform::Event> waveformStop_;
   std::thread waveformThread_;
 };

@@ -1,0 +1,117 @@
+#pragma once
+// A timeline player that hands out real pictures: its tracks hold readers of
+// movies on disk, GetTrackFrame decodes the asked frame through the file's
+// reader and records it, and the play state may change while workers run.
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "RovaTimeLineFilePlayer.h"
+#include "RovaVideoFrame.h"
+#include "RovaVideoInfo.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class PicturePlayer final : public platform::ComObject<IRovaTimeLineFilePlayer> {
+ public:
+  struct File {
+    INT start = 0;
+    INT end = 0;  // exclusive
+    platform::ComPtr<IRovaFileReader> reader;
+  };
+
+  static platform::ComPtr<PicturePlayer> Create() { return platform::ComPtr<PicturePlayer>(new PicturePlayer()); }
+
+  // Set before the manager refreshes.
+  std::vector<std::vector<File>> tracks;
+  std::atomic<PlayState> playState{PlayState_Stopped};
+
+  // The timeline frames GetTrackFrame was asked for, in order.
+  std::vector<INT> AskedFrames() const {
+    std::lock_guard<std::mutex> held(lock_);
+    return asked_;
+  }
+
+  HRESULT AddFile(INT, INT64, const wchar_t*, void*, UINT64) override { return E_NOTIMPL; }
+  HRESULT OpenFiles(OpenFileStatusCallback, UINT64, UINT, platform::Event*) override { return E_NOTIMPL; }
+  HRESULT CreatePreview() override { return E_NOTIMPL; }
+  HRESULT Close() override { return E_NOTIMPL; }
+  HRESULT GetTrackCount(INT* count) override {
+    if (count) *count = static_cast<INT>(tracks.size());
+    return S_OK;
+  }
+  HRESULT GetFileCount(INT track, INT* count) override {
+    if (track < 0 || static_cast<std::size_t>(track) >= tracks.size()) return E_INVALIDARG;
+    if (count) *count = static_cast<INT>(tracks[static_cast<std::size_t>(track)].size());
+    return S_OK;
+  }
+  HRESULT GetFileInfo(INT track, INT index, INT* start, INT* end, IRovaFileReader** reader, UINT64*) override {
+    if (track < 0 || static_cast<std::size_t>(track) >= tracks.size()) return E_INVALIDARG;
+    const auto& files = tracks[static_cast<std::size_t>(track)];
+    if (index < 0 || static_cast<std::size_t>(index) >= files.size()) return E_INVALIDARG;
+    const File& file = files[static_cast<std::size_t>(index)];
+    if (start) *start = file.start;
+    if (end) *end = file.end;
+    if (reader) file.reader.CopyTo(reader);
+    return S_OK;
+  }
+  HRESULT SetParentWindow(HWND) override { return E_NOTIMPL; }
+  HRESULT SetPreviewPosition(INT, INT, INT, INT) override { return E_NOTIMPL; }
+  HRESULT GetPreviewWindowRect(RECT*) override { return E_NOTIMPL; }
+  HRESULT SetNotifyCallback(PlayerNotifyCallback, void*) override { return E_NOTIMPL; }
+  HRESULT SetMode(INT) override { return E_NOTIMPL; }
+  HRESULT GetMode(INT*) override { return E_NOTIMPL; }
+  HRESULT SetPlaySpeed(INT) override { return E_NOTIMPL; }
+  HRESULT GetPlaySpeed(INT*) override { return E_NOTIMPL; }
+  HRESULT Play() override { return E_NOTIMPL; }
+  HRESULT PlayPause(INT) override { return E_NOTIMPL; }
+  HRESULT Stop() override { return E_NOTIMPL; }
+  HRESULT GetPlayState(PlayState* state) override {
+    if (state) *state = playState.load();
+    return S_OK;
+  }
+  HRESULT SetCurrentFrame(INT, INT) override { return E_NOTIMPL; }
+  HRESULT GetCurrentFrame(INT*) override { return E_NOTIMPL; }
+  HRESULT SelectSingleTrack(INT) override { return E_NOTIMPL; }
+  INT GetFirstSelectedTrack() override { return 0; }
+  HRESULT GetTrackFrame(INT track, INT frame, UINT fourCC, IRovaVideoFrame** out) override {
+    if (track < 0 || static_cast<std::size_t>(track) >= tracks.size() || !out) return E_INVALIDARG;
+    for (const File& file : tracks[static_cast<std::size_t>(track)]) {
+      if (frame < file.start || frame >= file.end) continue;
+      {
+        std::lock_guard<std::mutex> held(lock_);
+        asked_.push_back(frame);
+      }
+      platform::ComPtr<IRovaVideoInfo> info;
+      HRESULT hr = file.reader->GetVideoInfo(info.ReleaseAndGetAddressOf());
+      platform::ComPtr<IRovaVideoFrame> picture;
+      if (SUCCEEDED(hr)) hr = CreateRovaSystemMemoryVideoFrame(picture.ReleaseAndGetAddressOf(), info.Get(), nullptr);
+      if (SUCCEEDED(hr)) hr = file.reader->GetVideoBuffer(frame - file.start, fourCC, picture.Get(), 0);
+      if (SUCCEEDED(hr)) *out = picture.Detach();
+      return hr;
+    }
+    return E_INVALIDARG;
+  }
+  HRESULT GetComposedFrame(INT, UINT, IRovaVideoFrame**) override { return E_NOTIMPL; }
+  HRESULT GetOutputVideoInfo(IRovaVideoInfo**) override { return E_NOTIMPL; }
+  HRESULT GetTotalFrameCount(INT*) override { return E_NOTIMPL; }
+  HRESULT SetLayout(INT) override { return E_NOTIMPL; }
+  INT GetLayout() override { return 0; }
+  HRESULT TrackFromPoint(INT, INT, INT*) override { return E_NOTIMPL; }
+  HRESULT Set3DMode(INT, INT) override { return E_NOTIMPL; }
+  INT Get3DMode(INT) override { return 0; }
+  HRESULT SetAudioTrack(INT) override { return E_NOTIMPL; }
+  INT GetAudioTrack() override { return 0; }
+  HRESULT GetAudioLevel(INT, double*, double*) override { return E_NOTIMPL; }
+  INT IsFrameAvailable(INT, INT) override { return 0; }
+  HRESULT SetTrackCount(INT) override { return E_NOTIMPL; }
+  HRESULT SetTrackTag(INT, UINT64) override { return E_NOTIMPL; }
+  HRESULT GetTrackTag(INT, UINT64*) override { return E_NOTIMPL; }
+
+ private:
+  PicturePlayer() = default;
+
+  mutable std::mutex lock_;
+  std::vector<INT> asked_;
+};
