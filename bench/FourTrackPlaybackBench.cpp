@@ -4,9 +4,25 @@
 // picture), beside a plain libavformat/libavcodec loop in the same process
 // decoding the same four files in four threads with the same decoder thread
 // count. Figure: frames per second over all four tracks.
+//
+// Then one minute of the same four files played at 1x through the timeline
+// player, in the equal-split layout of an offscreen preview, on SDL's dummy
+// sound driver (silent, paced in real time). The sound is the clock: no
+// picture may show before its sound has played, so the earliest showing of
+// a frame against its place in time marks where the sound is. Figures:
+// frames shown on time (at most one frame late against real time), the A/V
+// drift at the start, its worst and at the end, and the memory held.
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,7 +36,9 @@ extern "C" {
 
 #include "BenchTable.h"
 #include "RovaPlayer/track/CTrackReader.h"
+#include "RovaPreview.h"
 #include "RovaReader.h"
+#include "RovaTimeLineFilePlayer.h"
 #include "RunFfmpeg.h"
 #include "platform/codecsdk/VideoDecoder.h"
 #include "platform/com/ComPtr.h"
@@ -33,11 +51,16 @@ namespace fs = std::filesystem;
 using platform::ComPtr;
 
 constexpr int kTracks = 4;
-constexpr int kFrames = 300;  // five seconds at 59.94
+constexpr int kFrames = 300;  // five seconds at 59.94, for the decoding figure
+constexpr int kPlaySeconds = 60;
+constexpr double kFrameMs = 1001.0 / 60.0;
+// The movies last a little beyond the minute played.
+constexpr int kMovieFrames = kPlaySeconds * 60000 / 1001 + 120;
 constexpr int kRuns = 3;
 constexpr UINT kNV12 = RovaFourCC("NV12");
 
-// Frames the plain loop decoded from movie; -1 when a step failed.
+// Frames the plain loop decoded from movie, up to kFrames; -1 when a step
+// failed.
 int PlainDecode(const std::string& movie) {
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, movie.c_str(), nullptr, nullptr) < 0) return -1;
@@ -68,7 +91,7 @@ int PlainDecode(const std::string& movie) {
     }
     int received = 0;
     while ((received = avcodec_receive_frame(decoder.get(), frame.get())) >= 0) ++decoded;
-    if (received == AVERROR_EOF) break;
+    if (received == AVERROR_EOF || decoded >= kFrames) break;
   }
   return decoded;
 }
@@ -110,9 +133,102 @@ double FourThreadsMs(const std::vector<std::string>& movies, Work work) {
   return ms;
 }
 
+struct PlaybackFigures {
+  int due = 0;
+  int onTime = 0;
+  double driftStartMs = 0;
+  double worstDriftMs = 0;
+  double driftEndMs = 0;
+  double residentMiB = 0;
+};
+
+double ResidentMiB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
+// When each frame was first the one on screen, in ms since Play; -1 for a
+// frame never seen. Polls the player every millisecond for the minute.
+bool PlayOneMinute(decltype(&CreateRovaTimeLineFilePlayer) create, const std::vector<std::string>& movies,
+                   std::vector<double>* firstSeen, double* residentMiB) {
+  using Clock = std::chrono::steady_clock;
+  ComPtr<IRovaTimeLineFilePlayer> player;
+  if (FAILED(create(player.ReleaseAndGetAddressOf(), nullptr))) return false;
+  for (int track = 0; track < kTracks; ++track)
+    if (FAILED(player->AddFile(track, 0, platform::Utf8ToWide(movies[static_cast<size_t>(track)]).c_str(), nullptr, 0)))
+      return false;
+  if (FAILED(player->OpenFiles(nullptr, 0, 0, nullptr)) || FAILED(player->CreatePreview()) ||
+      FAILED(player->SetPreviewPosition(0, 0, 1920, 1080)) ||
+      FAILED(player->SetLayout(ROVA_PREVIEW_LAYOUT_EQUAL_SPLIT)))
+    return false;
+  firstSeen->assign(kMovieFrames, -1);
+  const Clock::time_point begin = Clock::now();
+  if (FAILED(player->Play())) return false;
+  const auto end = begin + std::chrono::seconds(kPlaySeconds);
+  for (Clock::time_point now = begin; now < end; now = Clock::now()) {
+    INT frame = -1;
+    if (SUCCEEDED(player->GetCurrentFrame(&frame)) && frame >= 0 && frame < kMovieFrames &&
+        (*firstSeen)[static_cast<size_t>(frame)] < 0)
+      (*firstSeen)[static_cast<size_t>(frame)] = std::chrono::duration<double, std::milli>(now - begin).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  *residentMiB = ResidentMiB();
+  return SUCCEEDED(player->Close());
+}
+
+// Frame 0 is the player's frame before anything shows, so the figures start
+// at frame 1. Lateness is against real time from the sound's start (the
+// earliest showing over the minute); the drift of a picture is against the
+// sound of its own second (the earliest showing in that second), since a
+// sound that ran dry restarts late and takes its pictures with it.
+PlaybackFigures PlaybackFiguresOf(const std::vector<double>& firstSeen, double residentMiB) {
+  constexpr int kFramesPerSecond = 60;
+  PlaybackFigures figures;
+  figures.residentMiB = residentMiB;
+  const auto lateness = [&](int frame) { return firstSeen[static_cast<size_t>(frame)] - frame * kFrameMs; };
+  const auto seen = [&](int frame) { return firstSeen[static_cast<size_t>(frame)] >= 0; };
+  double soundStart = 1e300;
+  std::vector<double> secondStart(kMovieFrames / kFramesPerSecond + 1, 1e300);
+  for (int frame = 1; frame < kMovieFrames; ++frame) {
+    if (!seen(frame)) continue;
+    soundStart = std::min(soundStart, lateness(frame));
+    double& second = secondStart[static_cast<size_t>(frame / kFramesPerSecond)];
+    second = std::min(second, lateness(frame));
+  }
+  const int lastDue = std::min(kMovieFrames - 1, static_cast<int>((kPlaySeconds * 1000.0 - soundStart) / kFrameMs));
+  std::vector<double> start;
+  std::vector<double> end;
+  for (int frame = 1; frame <= lastDue; ++frame) {
+    ++figures.due;
+    if (!seen(frame)) continue;
+    if (lateness(frame) - soundStart <= kFrameMs) ++figures.onTime;
+    const double drift = lateness(frame) - secondStart[static_cast<size_t>(frame / kFramesPerSecond)];
+    figures.worstDriftMs = std::max(figures.worstDriftMs, drift);
+    if (frame <= kFramesPerSecond) start.push_back(drift);
+    if (frame > lastDue - kFramesPerSecond) end.push_back(drift);
+  }
+  figures.driftStartMs = Median(start);
+  figures.driftEndMs = Median(end);
+  return figures;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // The preview's windows need a Qt application; the sound device, SDL's
+  // silent driver that keeps real time.
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  QApplication application(argc, argv);
   av_log_set_level(AV_LOG_ERROR);
   const fs::path folder = fs::temp_directory_path() / "FourTrackPlaybackBench";
   fs::create_directories(folder);
@@ -123,7 +239,7 @@ int main() {
                            "-i",        "testsrc2=size=1920x1080:rate=60000/1001",
                            "-f",        "lavfi",
                            "-i",        "sine=frequency=" + std::to_string(440 + 110 * i) + ":sample_rate=48000",
-                           "-frames:v", std::to_string(kFrames),
+                           "-frames:v", std::to_string(kMovieFrames),
                            "-c:v",      "libx264",
                            "-preset",   "veryfast",
                            "-pix_fmt",  "yuv420p",
@@ -158,6 +274,33 @@ int main() {
   bench::Table table("fps");
   table.Row("track frames over four workers", oursFps, peerFps, "libavcodec, four threads",
             oursFps / peerFps >= 0.8 ? "target 0.8: met" : "target 0.8: MISSED");
+
+  platform::Module playerLibrary;
+  if (FAILED(playerLibrary.Load(L"RovaPlayer.dll"))) {
+    std::fprintf(stderr, "RovaPlayer.dll could not be loaded\n");
+    return 1;
+  }
+  const auto createPlayer =
+      playerLibrary.Export<decltype(&CreateRovaTimeLineFilePlayer)>("CreateRovaTimeLineFilePlayer");
+  std::vector<double> firstSeen;
+  double residentMiB = 0;
+  if (!createPlayer || !PlayOneMinute(createPlayer, movies, &firstSeen, &residentMiB)) {
+    std::fprintf(stderr, "the timeline player could not play the four movies\n");
+    return 1;
+  }
+  const PlaybackFigures figures = PlaybackFiguresOf(firstSeen, residentMiB);
+  const double onTimePercent = figures.due > 0 ? 100.0 * figures.onTime / figures.due : 0;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("\n%d s at 1x, four tracks in the equal-split preview, SDL dummy sound driver\n", kPlaySeconds);
+  std::printf("frames shown on time      %d of %d, %.2f %%  (target 99.5 %%: %s)\n", figures.onTime, figures.due,
+              onTimePercent, onTimePercent >= 99.5 ? "met" : "MISSED");
+  std::printf(
+      "A/V drift start/worst/end %.1f / %.1f / %.1f ms  (target %.1f ms: %s)\n", figures.driftStartMs,
+      figures.worstDriftMs, figures.driftEndMs, kFrameMs,
+      std::max({figures.driftStartMs, figures.worstDriftMs, figures.driftEndMs}) <= kFrameMs ? "met" : "MISSED");
+  std::printf("memory                    %.0f MiB resident while playing, %.0f MiB peak\n", figures.residentMiB,
+              static_cast<double>(usage.ru_maxrss) / 1024.0);
   fs::remove_all(folder);
   return 0;
 }

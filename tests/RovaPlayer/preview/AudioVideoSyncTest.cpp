@@ -1,0 +1,229 @@
+// A clip with a white flash and a one-frame beep at the start of every
+// second, played through the timeline player with its preview and SDL's disk
+// sound driver. The test watches two things at once: the frame the preview
+// takes for showing (the player's current frame) and how far the driver's
+// file has grown. The file grows as the driver plays, so its growth maps a
+// sample of the written sound to the moment it was played; each flash must
+// be shown within one frame of the moment its beep was played, also after a
+// seek and a pause.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RovaTimeLineFilePlayer.h"
+#include "platform/com/ComPtr.h"
+#include "platform/text/Utf.h"
+#include "platform/win/Module.h"
+#include "support/RunProgram.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using platform::ComPtr;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kRate = 48000;
+constexpr int kChannels = 2;
+constexpr int kFps = 30;
+constexpr double kFrameMs = 1000.0 / kFps;
+
+struct Container {
+  const char* name;
+  const char* file;
+  const char* audioCodec;
+};
+
+// The clip: four seconds, black but white on the first frame of each second,
+// with a 1 kHz beep lasting that frame.
+std::string MakeClip(const TemporaryFolder& folder, const Container& container) {
+  const std::string clip = folder.File(container.file).string();
+  const int exitCode =
+      RunProgram({"ffmpeg",
+                  "-nostdin",
+                  "-v",
+                  "error",
+                  "-y",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "color=c=black:size=64x48:rate=30,drawbox=w=iw:h=ih:color=white:t=fill:enable='eq(mod(n,30),0)'",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "aevalsrc=exprs='if(lt(mod(t,1),1/30),0.8*sin(2*PI*1000*t),0)':s=48000:c=stereo",
+                  "-frames:v",
+                  "120",
+                  "-t",
+                  "4",
+                  "-c:v",
+                  "mpeg4",
+                  "-q:v",
+                  "2",
+                  "-c:a",
+                  container.audioCodec,
+                  clip})
+          .exitCode;
+  return exitCode == 0 ? clip : std::string();
+}
+
+struct Sample {
+  double ms;  // since the test began
+  INT frame;
+  std::uintmax_t bytes;  // of the driver's file
+};
+
+// Polls the player and the driver's file every millisecond for duration.
+void Watch(IRovaTimeLineFilePlayer* player, const std::string& sound, Clock::time_point begin,
+           std::chrono::milliseconds duration, std::vector<Sample>* samples) {
+  const auto end = Clock::now() + duration;
+  while (Clock::now() < end) {
+    Sample sample{};
+    player->GetCurrentFrame(&sample.frame);
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(sound, error);
+    sample.bytes = error ? 0 : bytes;
+    sample.ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    samples->push_back(sample);
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
+// Moments a flash frame became the frame shown.
+std::vector<double> FlashTimes(const std::vector<Sample>& samples) {
+  std::vector<double> times;
+  INT last = -1;
+  for (const Sample& sample : samples) {
+    // Frame 0 is the current frame before anything is shown.
+    if (sample.frame != last && sample.frame > 0 && sample.frame % kFps == 0) times.push_back(sample.ms);
+    last = sample.frame;
+  }
+  return times;
+}
+
+// The moment each written sample was played, as a straight line through the
+// moments the file grew: the driver writes each period as it plays it.
+struct PlayLine {
+  double startMs = 0;
+  double msPerSample = 0;
+  double At(double sample) const { return startMs + msPerSample * sample; }
+};
+
+PlayLine FitPlayLine(const std::vector<Sample>& samples) {
+  std::vector<std::pair<double, double>> points;  // (sample, ms)
+  std::uintmax_t last = 0;
+  for (const Sample& sample : samples) {
+    if (sample.bytes != last && sample.bytes > 0)
+      points.emplace_back(static_cast<double>(sample.bytes / (kChannels * 2)), sample.ms);
+    last = sample.bytes;
+  }
+  PlayLine line;
+  if (points.size() < 2) return line;
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (const auto& [x, y] : points) {
+    sx += x;
+    sy += y;
+    sxx += x * x;
+    sxy += x * y;
+  }
+  const double n = static_cast<double>(points.size());
+  line.msPerSample = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+  line.startMs = (sy - line.msPerSample * sx) / n;
+  return line;
+}
+
+// Sample indexes where a beep begins in the written sound.
+std::vector<double> BeepStarts(const std::string& sound) {
+  std::ifstream in(sound, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::int16_t> written(bytes.size() / 2);
+  std::memcpy(written.data(), bytes.data(), written.size() * 2);
+  std::vector<double> starts;
+  size_t lastLoud = 0;
+  for (size_t i = 0; i + 1 < written.size(); i += kChannels) {
+    if (std::abs(written[i]) < 8000) continue;
+    const size_t sample = i / kChannels;
+    if (starts.empty() || sample - lastLoud >= kRate / 5) starts.push_back(static_cast<double>(sample));
+    lastLoud = sample;
+  }
+  return starts;
+}
+
+class AudioVideoSyncTest : public ::testing::TestWithParam<Container> {
+ protected:
+  void SetUp() override {
+    clip_ = MakeClip(folder_, GetParam());
+    ASSERT_FALSE(clip_.empty());
+    sound_ = folder_.File("device.raw").string();
+    environment_.Set("VYRA_AUDIO_OUTPUT", std::nullopt);
+    environment_.Set("SDL_AUDIODRIVER", "disk");
+    environment_.Set("SDL_DISKAUDIOFILE", sound_);
+    ASSERT_EQ(library_.Load(L"RovaPlayer.dll"), S_OK);
+    create_ = library_.Export<decltype(&CreateRovaTimeLineFilePlayer)>("CreateRovaTimeLineFilePlayer");
+    ASSERT_TRUE(create_);
+  }
+
+  TemporaryFolder folder_;
+  std::string clip_;
+  std::string sound_;
+  ScopedEnvironment environment_;
+  platform::Module library_;
+  decltype(&CreateRovaTimeLineFilePlayer) create_ = nullptr;
+};
+
+TEST_P(AudioVideoSyncTest, EachFlashIsShownWithinOneFrameOfItsBeep) {
+  std::vector<Sample> samples;
+  {
+    ComPtr<IRovaTimeLineFilePlayer> player;
+    ASSERT_EQ(create_(player.ReleaseAndGetAddressOf(), nullptr), S_OK);
+    ASSERT_EQ(player->AddFile(0, 0, platform::Utf8ToWide(clip_).c_str(), nullptr, 0), S_OK);
+    ASSERT_EQ(player->OpenFiles(nullptr, 0, 0, nullptr), S_OK);
+    ASSERT_EQ(player->CreatePreview(), S_OK);
+    const Clock::time_point begin = Clock::now();
+    ASSERT_EQ(player->Play(), S_OK);
+    // The flash at 1 s, a seek back to frame 20 and a pause there, then
+    // the flashes at 1, 2 and 3 s.
+    Watch(player.Get(), sound_, begin, 1500ms, &samples);
+    ASSERT_EQ(player->SetCurrentFrame(20, 0), S_OK);
+    Watch(player.Get(), sound_, begin, 150ms, &samples);
+    ASSERT_EQ(player->PlayPause(1), S_OK);
+    Watch(player.Get(), sound_, begin, 300ms, &samples);
+    ASSERT_EQ(player->PlayPause(1), S_OK);
+    Watch(player.Get(), sound_, begin, 2500ms, &samples);
+    EXPECT_EQ(player->Close(), S_OK);
+  }
+  const std::vector<double> flashes = FlashTimes(samples);
+  ASSERT_GE(flashes.size(), 4u);
+  const PlayLine line = FitPlayLine(samples);
+  // The driver plays in real time.
+  ASSERT_NEAR(line.msPerSample * kRate, 1000.0, 20.0);
+  std::vector<double> beeps;
+  for (const double start : BeepStarts(sound_)) beeps.push_back(line.At(start));
+  ASSERT_GE(beeps.size(), flashes.size());
+  for (const double flash : flashes) {
+    double nearest = 1e9;
+    for (const double beep : beeps)
+      if (std::abs(beep - flash) < std::abs(nearest)) nearest = beep - flash;
+    EXPECT_LE(std::abs(nearest), kFrameMs) << "flash shown at " << flash << " ms";
+    std::printf("flash at %.1f ms, beep %+.1f ms\n", flash, nearest);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, AudioVideoSyncTest,
+                         ::testing::Values(Container{"Mp4Aac", "clip.mp4", "aac"},
+                                           Container{"MovPcm", "clip.mov", "pcm_s16le"}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+}  // namespace
