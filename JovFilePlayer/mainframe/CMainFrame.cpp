@@ -28,6 +28,7 @@
 #include "JovFilePlayer/timelinewnd/CTimeLineWnd.h"
 #include "JovFilePlayer/visualmanager/CJovVisualManager.h"
 #include "JovStillFrame.h"
+#include "common/CMarkerManager.h"
 #include "common/CenteredMessageBox.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/Dpi.h"
@@ -47,8 +48,10 @@ constexpr int kPreviewIdealWidth = 400;
 }  // namespace
 
 CMainFrame::CMainFrame(IJovProductPlayerSetting* product, IJovLogWriter* log, IJovPlayerSetting* settings,
-                       JovPlayerEndCallback quit, void* context, std::wstring commandLine, IServerApi* server)
-    : quit_(quit),
+                       JovPlayerEndCallback quit, void* context, std::wstring commandLine, IServerApi* server,
+                       MainFrameEnvironment environment)
+    : environment_(std::move(environment)),
+      quit_(quit),
       context_(context),
       commandLine_(std::move(commandLine)),
       product_(product),
@@ -57,6 +60,13 @@ CMainFrame::CMainFrame(IJovProductPlayerSetting* product, IJovLogWriter* log, IJ
       server_(server),
       lastActivity_(platform::GetTickCount()) {
   setObjectName(QStringLiteral("CMainFrame"));
+  if (!environment_.makeMarkerManager) {
+    environment_.makeMarkerManager = [](IJovMarkerManager** out, IJovLogWriter* writer, IJovPlayerSetting* setting,
+                                        const std::wstring& stillFolder, const std::wstring& clipDataName,
+                                        IRovaTimeLineFilePlayer* player, INT64 originOffset) {
+      return CreateMarkerManager(out, writer, setting, stillFolder, clipDataName, player, originOffset);
+    };
+  }
   const wchar_t* name = product_ ? product_->GetProductName() : nullptr;
   productName_ = name ? name : L"";
 }

@@ -13,6 +13,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,11 +50,22 @@ class CServerSerializeHelper;
 class CTimeLineFileManager;
 class QSplitter;
 
+// What the frame makes through calls that tests replace.
+struct MainFrameEnvironment {
+  using MarkerManagerMaker = std::function<HRESULT(IJovMarkerManager** out, IJovLogWriter* log,
+                                                   IJovPlayerSetting* settings, const std::wstring& stillFolder,
+                                                   const std::wstring& clipDataName, IRovaTimeLineFilePlayer* player,
+                                                   INT64 originOffset)>;
+  // CreateMarkerManager by default.
+  MarkerManagerMaker makeMarkerManager;
+};
+
 class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget, public platform::ui::CommandTarget {
  public:
   // server: null unless the browser runs the player (client mode).
   CMainFrame(IJovProductPlayerSetting* product, IJovLogWriter* log, IJovPlayerSetting* settings,
-             JovPlayerEndCallback quit, void* context, std::wstring commandLine, IServerApi* server);
+             JovPlayerEndCallback quit, void* context, std::wstring commandLine, IServerApi* server,
+             MainFrameEnvironment environment = {});
   ~CMainFrame() override;
   CMainFrame(const CMainFrame&) = delete;
   CMainFrame& operator=(const CMainFrame&) = delete;
@@ -133,6 +145,7 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   void ShowError(const std::wstring& text, UINT iconStyle);
   void WipeOpenPassword();
 
+  MainFrameEnvironment environment_;
   JovPlayerEndCallback quit_;
   void* context_;
   std::wstring commandLine_;

@@ -26,7 +26,6 @@
 #include "JovFilePlayer/timelinewnd/CTimeLineWnd.h"
 #include "RovaReader.h"
 #include "RovaVideoInfo.h"
-#include "common/CMarkerManager.h"
 #include "common/FileTimes.h"
 #include "common/RovaLoggerHelper.h"
 #include "platform/text/Utf.h"
@@ -208,8 +207,8 @@ HRESULT CMainFrame::OpenClip(std::vector<std::wstring>& paths, const std::wstrin
     std::wstring fromServer;
     if (SUCCEEDED(server_->GetStillFolderPath(stillFolder.c_str(), &fromServer))) stillFolder = fromServer;
   }
-  if (FAILED(CreateMarkerManager(markers_.ReleaseAndGetAddressOf(), log_.Get(), settings_.Get(), stillFolder,
-                                 clipDataName, player_.Get(), originOffset)) ||
+  if (FAILED(environment_.makeMarkerManager(markers_.ReleaseAndGetAddressOf(), log_.Get(), settings_.Get(),
+                                            stillFolder, clipDataName, player_.Get(), originOffset)) ||
       !markers_) {
     log_.Error(L"CreateMarkerManager() failed");
     // The player runs paused by now: nothing of the clip may stay behind.
