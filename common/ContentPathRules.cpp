@@ -77,4 +77,3 @@ std::wstring ContentPathFolder(const std::wstring& path) {
     if (IsSeparator(path[i - 1])) return path.substr(0, i - 1 == 0 ? 1 : i - 1);
   return std::wstring();
 }
-

@@ -20,9 +20,8 @@ std::unique_ptr<CMainFrame> CFilePlayerImpl::MakeMainFrame(IJovProductPlayerSett
 HRESULT CFilePlayerImpl::OpenPlayer(JovPlayerEndCallback endCallback, void* context, LPCWSTR commandLine,
                                     IServerApi* serverApi, HWND* frame) {
   return platform::GuardResult([&]() -> HRESULT {
-    std::unique_ptr<CMainFrame> made = makeFrame_ ? makeFrame_(product_.Get(), log_.Get(), settings_.Get(),
-                                                               endCallback, context,
-                                                               commandLine ? commandLine : L"", serverApi)
+    std::unique_ptr<CMainFrame> made = makeFrame_ ? makeFrame_(product_.Get(), log_.Get(), settings_.Get(), endCallback,
+                                                               context, commandLine ? commandLine : L"", serverApi)
                                                   : nullptr;
     if (!made) {
       log_.Error(L"new CMainFrame() returns nullptr");

@@ -16,9 +16,9 @@
 class CFilePlayerImpl final : public platform::ComObject<IJovFilePlayer> {
  public:
   // Makes the frame; null when it cannot be made.
-  using FrameMaker = std::function<std::unique_ptr<CMainFrame>(IJovProductPlayerSetting*, IJovLogWriter*,
-                                                               IJovPlayerSetting*, JovPlayerEndCallback, void*,
-                                                               std::wstring, IServerApi*)>;
+  using FrameMaker =
+      std::function<std::unique_ptr<CMainFrame>(IJovProductPlayerSetting*, IJovLogWriter*, IJovPlayerSetting*,
+                                                JovPlayerEndCallback, void*, std::wstring, IServerApi*)>;
 
   CFilePlayerImpl(IJovProductPlayerSetting* product, IJovLogWriter* log, IJovPlayerSetting* settings,
                   FrameMaker makeFrame = MakeMainFrame);

@@ -53,7 +53,8 @@ CDlgFileOrder::CDlgFileOrder(QWidget* parent, std::vector<std::wstring> paths)
   ok->setDefault(true);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QStringLiteral("Multiple files have been selected. Please set the reading order."), this));
+  layout->addWidget(
+      new QLabel(QStringLiteral("Multiple files have been selected. Please set the reading order."), this));
   auto* row = new QHBoxLayout();
   row->addWidget(list_, 1);
   auto* side = new QVBoxLayout();

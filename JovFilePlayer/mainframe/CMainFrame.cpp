@@ -18,8 +18,8 @@
 #include "JovFilePlayer/mainframe/AcceleratorTable.h"
 #include "JovFilePlayer/mainframe/MainFrameMessages.h"
 #include "JovFilePlayer/mainframe/PlayerArguments.h"
-#include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
 #include "JovFilePlayer/marks/CInOutManager.h"
+#include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
 #include "JovFilePlayer/previewwnd/CPreviewWnd.h"
 #include "JovFilePlayer/project/CProjectSerializeHelper.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
@@ -111,8 +111,8 @@ bool CMainFrame::Create() {
   dpiScaleX_ = scale.x;
   dpiScaleY_ = scale.y;
   if (accelerator_) accelerator_->GetAccelerators(0xFFFFFFFF, acceleratorTable_);
-  dropTarget_ = new CClipDropTarget(*this, [] { return true; },
-                                    [this](const std::vector<std::wstring>& paths) { OnDropFiles(paths); });
+  dropTarget_ = new CClipDropTarget(
+      *this, [] { return true; }, [this](const std::vector<std::wstring>& paths) { OnDropFiles(paths); });
   if (!CreateChildWindows()) return false;
   PlaceWindow();
   platform::ui::PostMessage(platform::ui::HandleOf(this), WM_OPEN_COMMAND_LINE, 0, 0);
@@ -124,8 +124,7 @@ void CMainFrame::ScanDisableExporterOption() {
   std::vector<std::wstring> arguments;
   for (const QString& argument : QCoreApplication::arguments()) arguments.push_back(argument.toStdWString());
   const std::vector<std::wstring> shown = MaskedArguments(arguments);
-  for (std::size_t i = 1; i < shown.size(); ++i)
-    log_.Info(L"arg[%d] : %s", static_cast<int>(i), shown[i].c_str());
+  for (std::size_t i = 1; i < shown.size(); ++i) log_.Info(L"arg[%d] : %s", static_cast<int>(i), shown[i].c_str());
   if (HasDisableExporterOption(arguments)) {
     log_.Info(L"disable exporter option detected");
     disableExporter_ = true;
@@ -160,8 +159,8 @@ bool CMainFrame::CreateChildWindows() {
   previewWnd_->setFocusPolicy(Qt::StrongFocus);
   innerSplitter_->addWidget(previewWnd_);
 
-  annotationWnd_ = new CAnnotationWnd(settings_.Get(), previewWnd_->MainVideoWindow(), CAnnotationWnd::kFullPalette,
-                                      this);
+  annotationWnd_ =
+      new CAnnotationWnd(settings_.Get(), previewWnd_->MainVideoWindow(), CAnnotationWnd::kFullPalette, this);
   if (FAILED(annotationWnd_->Create())) {
     log_.Error(L"CAnnotationWnd::Create() failed");
     return false;
@@ -269,8 +268,7 @@ HRESULT CMainFrame::OpenFromUserInterface(std::vector<std::wstring> paths) {
 
 void CMainFrame::AfterOpen() {
   if (settings_ && settings_->GetPauseOnFileOpen() == 1) return;
-  if (timelineWnd_)
-    platform::ui::PostMessage(platform::ui::HandleOf(timelineWnd_), WM_COMMAND, ID_TIMELINE_PLAY, 0);
+  if (timelineWnd_) platform::ui::PostMessage(platform::ui::HandleOf(timelineWnd_), WM_COMMAND, ID_TIMELINE_PLAY, 0);
 }
 
 void CMainFrame::ShowError(const std::wstring& text, UINT iconStyle) {

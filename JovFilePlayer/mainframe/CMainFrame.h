@@ -25,12 +25,12 @@
 #include "JovFilePlayer/droptarget/CClipDropTarget.h"
 #include "JovFilePlayer/exporterhost/ConnectExporterCallbacks.h"
 #include "JovFilePlayer/openflow/MovieTrackInfo.h"
+#include "JovFilePlayer/previewwnd/CPreviewWnd.h"
+#include "JovFilePlayer/timelinewnd/CTimeLineWnd.h"
 #include "JovKBAccelerator.h"
 #include "JovLogWriter.h"
 #include "JovMarkerManager.h"
 #include "JovPlayerSetting.h"
-#include "JovFilePlayer/previewwnd/CPreviewWnd.h"
-#include "JovFilePlayer/timelinewnd/CTimeLineWnd.h"
 #include "JovProductPlayerSetting.h"
 #include "JovStillFrame.h"
 #include "RovaTimeLineFilePlayer.h"
@@ -52,10 +52,9 @@ class QSplitter;
 
 // What the frame makes through calls that tests replace.
 struct MainFrameEnvironment {
-  using MarkerManagerMaker = std::function<HRESULT(IJovMarkerManager** out, IJovLogWriter* log,
-                                                   IJovPlayerSetting* settings, const std::wstring& stillFolder,
-                                                   const std::wstring& clipDataName, IRovaTimeLineFilePlayer* player,
-                                                   INT64 originOffset)>;
+  using MarkerManagerMaker = std::function<HRESULT(
+      IJovMarkerManager** out, IJovLogWriter* log, IJovPlayerSetting* settings, const std::wstring& stillFolder,
+      const std::wstring& clipDataName, IRovaTimeLineFilePlayer* player, INT64 originOffset)>;
   // CreateMarkerManager by default.
   MarkerManagerMaker makeMarkerManager;
 };
@@ -129,8 +128,8 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
                           std::wstring& contentPath, platform::ComPtr<IPaxContentParser>& parser);
   HRESULT RunOpenFileDialog(IRovaTimeLineFilePlayer* player, const std::vector<std::wstring>& paths,
                             const std::wstring& contentPath, IPaxContentParser* parser, const SOURCE_INFO_PTR& source,
-                            INT& startFrameOfDay, UINT64& frameRate, INT64& originOffset,
-                            std::wstring& clipDataName, std::vector<std::shared_ptr<CNetConnector>>& shares,
+                            INT& startFrameOfDay, UINT64& frameRate, INT64& originOffset, std::wstring& clipDataName,
+                            std::vector<std::shared_ptr<CNetConnector>>& shares,
                             std::vector<std::wstring>& channelNames);
   void SetClipTitle(const std::vector<std::wstring>& paths, IPaxContentParser* parser);
   BOOL HasVideo();

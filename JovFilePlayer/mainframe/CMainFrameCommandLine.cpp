@@ -2,10 +2,10 @@
 // frame has been made.
 #include <algorithm>
 
+#include "JovFilePlayer/droptarget/CClipDropTarget.h"
 #include "JovFilePlayer/mainframe/CMainFrame.h"
 #include "JovFilePlayer/mainframe/PlayerArguments.h"
 #include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
-#include "JovFilePlayer/droptarget/CClipDropTarget.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "JovFilePlayer/serverexchange/CServerSerializeHelper.h"
 #include "common/WindowsCommandLine.h"
@@ -25,13 +25,12 @@ void Wipe(std::wstring& secret) {
 void CMainFrame::OnOpenCommandLine() {
   update();
   if (commandLine_.empty()) return;
-  const std::vector<std::wstring> arguments = SplitWindowsCommandLine(commandLine_);
+  std::vector<std::wstring> arguments = SplitWindowsCommandLine(commandLine_);
   // The line is not needed again and may hold the content's password.
   Wipe(commandLine_);
   log_.Info(L"command line : %s", ArgumentsForLog(arguments).c_str());
   const std::vector<std::wstring> shown = MaskedArguments(arguments);
-  for (std::size_t i = 1; i < shown.size(); ++i)
-    log_.Info(L"arg[%d] : %s", static_cast<int>(i), shown[i].c_str());
+  for (std::size_t i = 1; i < shown.size(); ++i) log_.Info(L"arg[%d] : %s", static_cast<int>(i), shown[i].c_str());
 
   PlayerArguments parsed = ParsePlayerArguments(arguments);
   if (!parsed.misplacedOption.empty()) {
@@ -44,8 +43,8 @@ void CMainFrame::OnOpenCommandLine() {
 
   if (InClientMode()) {
     if (dropTarget_) dropTarget_->SetRefuseAll(true);
-    serverHelper_ = std::make_unique<CServerSerializeHelper>(log_.Get(), server_.Get(), settings_.Get(),
-                                                             product_.Get(), maskPresets_, exporters_);
+    serverHelper_ = std::make_unique<CServerSerializeHelper>(log_.Get(), server_.Get(), settings_.Get(), product_.Get(),
+                                                             maskPresets_, exporters_);
     serverHelper_->LoadMaskPresetFromWebApi();
     serverHelper_->LoadExporterSettingFromWebApi();
   }
@@ -56,5 +55,6 @@ void CMainFrame::OnOpenCommandLine() {
       AfterOpen();
   }
   Wipe(parsed.password);
+  for (std::wstring& argument : arguments) Wipe(argument);
   if (InClientMode()) server_->NotifyStartupOpenDone();
 }

@@ -207,8 +207,8 @@ HRESULT CMainFrame::OpenClip(std::vector<std::wstring>& paths, const std::wstrin
     std::wstring fromServer;
     if (SUCCEEDED(server_->GetStillFolderPath(stillFolder.c_str(), &fromServer))) stillFolder = fromServer;
   }
-  if (FAILED(environment_.makeMarkerManager(markers_.ReleaseAndGetAddressOf(), log_.Get(), settings_.Get(),
-                                            stillFolder, clipDataName, player_.Get(), originOffset)) ||
+  if (FAILED(environment_.makeMarkerManager(markers_.ReleaseAndGetAddressOf(), log_.Get(), settings_.Get(), stillFolder,
+                                            clipDataName, player_.Get(), originOffset)) ||
       !markers_) {
     log_.Error(L"CreateMarkerManager() failed");
     // The player runs paused by now: nothing of the clip may stay behind.
@@ -232,7 +232,8 @@ HRESULT CMainFrame::OpenClip(std::vector<std::wstring>& paths, const std::wstrin
     annotationWnd_->SetPlayer(player_.Get());
     annotationWnd_->UpdateOverlay();
   }
-  if (InClientMode() && serverHelper_) serverHelper_->SetClip(std::make_shared<InOutManagerFaces>(inOut_), markers_.Get());
+  if (InClientMode() && serverHelper_)
+    serverHelper_->SetClip(std::make_shared<InOutManagerFaces>(inOut_), markers_.Get());
   if (product_ && product_->IsPlayerFeatureEnabled(kFeatureProjectFile))
     projectHelper_ = std::make_unique<CProjectSerializeHelper>(
         log_.Get(), product_.Get(), settings_.Get(), contentPath, std::make_shared<PlayerTimelineFiles>(player_.Get()),

@@ -8,8 +8,9 @@ namespace {
 enum class Scan { Idle, PathExpected, PasswordExpected, Ignoring };
 
 bool EqualsIgnoringCase(const std::wstring& text, const std::wstring& lower) {
-  return std::equal(text.begin(), text.end(), lower.begin(), lower.end(),
-                    [](wchar_t a, wchar_t b) { return std::towlower(static_cast<wint_t>(a)) == static_cast<wint_t>(b); });
+  return std::equal(text.begin(), text.end(), lower.begin(), lower.end(), [](wchar_t a, wchar_t b) {
+    return std::towlower(static_cast<wint_t>(a)) == static_cast<wint_t>(b);
+  });
 }
 
 bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& lower) {

@@ -165,8 +165,7 @@ void COpenFileJob::LearnRecordStart() {
     if (numerator > 0) lengthSeconds = LONGLONG{frames} * denominator / numerator;
   }
   if (local < kFileTimeOf1970) return;
-  if (const std::optional<SYSTEMTIME> start =
-          SystemTimeOfFileTime(local - lengthSeconds * kFileTimeTicksPerSecond))
+  if (const std::optional<SYSTEMTIME> start = SystemTimeOfFileTime(local - lengthSeconds * kFileTimeTicksPerSecond))
     tracks_->SetRecordStartTime(*start);
 }
 

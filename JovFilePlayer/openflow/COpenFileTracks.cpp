@@ -186,8 +186,9 @@ void COpenFileTracks::PlaceOnTimeline(INT64 earliestStart, INT64 recordStart) {
     if (recordStart < earliestStart) {
       origin = recordStart;
     } else if (recordStart != kUnknown && recordStart > earliestStart) {
-      log_.Warn(L"The start time of the video is earlier than the start time of the recording. movie : %I64d, rec : %I64d",
-                earliestStart, recordStart);
+      log_.Warn(
+          L"The start time of the video is earlier than the start time of the recording. movie : %I64d, rec : %I64d",
+          earliestStart, recordStart);
     }
     const std::optional<LONGLONG> end = ReadRecordTime(false);
     if (end && origin != kUnknown) {
@@ -262,9 +263,8 @@ void COpenFileTracks::ParserContentChannelPerMovieType(const std::wstring& conte
     if (FAILED(parser_->GetChannel(pairs[t].channel, channel.ReleaseAndGetAddressOf())) || !channel) continue;
     LPCWSTR name = nullptr;
     if (SUCCEEDED(channel->GetName(&name)) && !Text(name).empty())
-      channelNames.back() = pairs[t].movieType.empty()
-                                ? Text(name)
-                                : platform::FormatWide(L"%s [%s]", name, pairs[t].movieType.c_str());
+      channelNames.back() =
+          pairs[t].movieType.empty() ? Text(name) : platform::FormatWide(L"%s [%s]", name, pairs[t].movieType.c_str());
     track->share = ShareOf(channel.Get(), log_.Get());
     AddChannelFiles({channel.Get(), contentFolder, pairs[t].movieType}, *track, fileCounter, earliestStart);
     CheckMarkFiles(channel.Get(), contentFolder, *track);
@@ -325,8 +325,7 @@ void COpenFileTracks::AddFile(const ChannelFiles& source, IHdpMovie* movie, IHdp
     LONG out = 0;
     if (SUCCEEDED(section->GetInOutTime(&in, &out)))
       file->sectionTime = _MOVIE_FILE_INFO::TimeRange{INT64{in} * 27000, (INT64{out} - in) * 27000};
-    if (SUCCEEDED(section->GetInOutFrame(&in, &out)))
-      file->sectionFrames = _MOVIE_FILE_INFO::FrameRange{in, out - in};
+    if (SUCCEEDED(section->GetInOutFrame(&in, &out))) file->sectionFrames = _MOVIE_FILE_INFO::FrameRange{in, out - in};
   } else {
     file->fileTag = ItemFileTag(channelId, movieId, itemIndex);
   }
@@ -385,10 +384,9 @@ void COpenFileTracks::ParseProxyMovieTrackInfoList(const std::vector<MOVIE_TRACK
         log_.Warn(L"proxy channel movie file count is not match main channel");
         continue;
       }
-      const bool sameIds = std::equal(main->files.begin(), main->files.end(), proxy->files.begin(),
-                                      [](const MOVIE_FILE_INFO_PTR& a, const MOVIE_FILE_INFO_PTR& b) {
-                                        return a->multiSaveId == b->multiSaveId;
-                                      });
+      const bool sameIds = std::equal(
+          main->files.begin(), main->files.end(), proxy->files.begin(),
+          [](const MOVIE_FILE_INFO_PTR& a, const MOVIE_FILE_INFO_PTR& b) { return a->multiSaveId == b->multiSaveId; });
       if (!sameIds) {
         log_.Warn(L"proxy multiSaveID is not match");
         continue;

@@ -34,7 +34,8 @@ constexpr Entry kStrings[] = {
      L"Cannot open because the recording time exceeds the maximum length of the timeline (Recording time : %.1f "
      L"hours, Maximum length : %d hours)",
      L"録画時間がタイムラインの最大長を超えているため開けません (録画時間 : %.1f 時間、最大長 : %d 時間)"},
-    {359, L"Failed to open %s due to a frame rate mismatch.", L"フレームレートが一致しないため %s を開けませんでした。"},
+    {359, L"Failed to open %s due to a frame rate mismatch.",
+     L"フレームレートが一致しないため %s を開けませんでした。"},
     {257, L"Selection tool", L"選択ツール"},
     {258, L"Freehand curve tool", L"フリーハンドツール"},
     {259, L"Line tool", L"直線ツール"},

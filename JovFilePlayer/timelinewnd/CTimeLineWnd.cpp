@@ -38,9 +38,8 @@ CTimeLineWnd::CTimeLineWnd(IJovProductPlayerSetting* product, IJovPlayerSetting*
 
 CTimeLineWnd::~CTimeLineWnd() = default;
 
-void CTimeLineWnd::SetContent(IRovaTimeLineFilePlayer* player, std::shared_ptr<CInOutManager> inOut,
-                              IJovMarkerManager*, std::shared_ptr<CTimeLineFileManager> files, INT, IPaxContentParser*,
-                              BOOL, INT) {
+void CTimeLineWnd::SetContent(IRovaTimeLineFilePlayer* player, std::shared_ptr<CInOutManager> inOut, IJovMarkerManager*,
+                              std::shared_ptr<CTimeLineFileManager> files, INT, IPaxContentParser*, BOOL, INT) {
   player_ = platform::ComPtr<IRovaTimeLineFilePlayer>(player);
   inOut_ = std::move(inOut);
   files_ = std::move(files);
@@ -89,6 +88,6 @@ void CTimeLineWnd::ShowPosition() {
     player_->GetCurrentFrame(&frame);
     player_->GetTotalFrameCount(&frames);
   }
-  position_->setText(QString::fromStdWString(
-      platform::FormatWide(L"%d / %d", static_cast<int>(frame), static_cast<int>(frames))));
+  position_->setText(
+      QString::fromStdWString(platform::FormatWide(L"%d / %d", static_cast<int>(frame), static_cast<int>(frames))));
 }

@@ -39,10 +39,9 @@ void ShowWindow(HWND window, bool show) {
 HRESULT CreateJovFilePlayerLauncher(IYolPlayerLauncher** launcher, std::shared_ptr<CBrowserSetting> settings,
                                     IJovLogWriter* log, IYolProductBrowserSetting* product,
                                     IJovPlayerSetting* playerSetting, LPCWSTR playerLibrary, PlayerHooksSink hooks) {
-  return platform::CreateComObject<CJovFilePlayerLauncher>(launcher, platform::NoInit{}, std::move(settings), log,
-                                                           product, playerSetting,
-                                                           std::wstring(playerLibrary ? playerLibrary : L""),
-                                                           std::move(hooks));
+  return platform::CreateComObject<CJovFilePlayerLauncher>(
+      launcher, platform::NoInit{}, std::move(settings), log, product, playerSetting,
+      std::wstring(playerLibrary ? playerLibrary : L""), std::move(hooks));
 }
 
 CJovFilePlayerLauncher::CJovFilePlayerLauncher(std::shared_ptr<CBrowserSetting> settings, IJovLogWriter* log,

@@ -4,7 +4,11 @@
 // that do not parse, failures in the middle of an open, closing, and the
 // browser's server in client mode.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -33,6 +37,7 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedModalRunner.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestSettings.h"
 
 namespace {
 
@@ -45,6 +50,19 @@ std::wstring Wide(const std::string& text) { return platform::Utf8ToWide(text); 
 std::string Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A loopback port that nothing listens on.
+int ClosedPort() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  const bool bound = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                     ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  ::close(probe);
+  return bound ? ntohs(address.sin_port) : 0;
 }
 
 struct QuitRecord {
@@ -78,11 +96,11 @@ class MainFrameTest : public ::testing::Test {
     product_->tempFolder = platform::WideFromPath(data_.Path() / "temp");
     product_->stillImageFolder = platform::WideFromPath(data_.Path() / "still");
     product_->thumbnailFolder = platform::WideFromPath(data_.Path() / "thumbnails");
-    ASSERT_EQ(CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get(),
-                                  [] {
-                                    return MonitorList{
-                                        MonitorArea{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, MONITORINFOF_PRIMARY}};
-                                  }),
+    ASSERT_EQ(CreatePlayerSetting(
+                  settings_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get(),
+                  [] {
+                    return MonitorList{MonitorArea{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, MONITORINFOF_PRIMARY}};
+                  }),
               S_OK);
     settings_->SetPauseOnFileOpen(0);
   }
@@ -170,7 +188,9 @@ TEST_F(MainFrameTest, AContentFileOfTwoChannelsOpensIntoItsTracksAndPlays) {
   EXPECT_EQ(log_->Count(Level::Info, L"found hdx file : "), 1);
 
   // The command line asked for play: the shown frame moves on.
-  const auto shown = [&] { return frame->TimeLineWnd()->PositionLabel()->text().section(QLatin1Char(' '), 0, 0).toInt(); };
+  const auto shown = [&] {
+    return frame->TimeLineWnd()->PositionLabel()->text().section(QLatin1Char(' '), 0, 0).toInt();
+  };
   for (const auto deadline = std::chrono::steady_clock::now() + 10s;
        shown() <= 5 && std::chrono::steady_clock::now() < deadline;)
     QTest::qWait(10);
@@ -317,6 +337,40 @@ TEST_F(MainFrameTest, InClientModeTheServerHearsOfTheOpenAndNoDropIsTaken) {
   frame->close();
   EXPECT_GE(index(L"WritePlayEndLog()"), 0);
   EXPECT_EQ(quit_.calls, 1);
+}
+
+TEST_F(MainFrameTest, AMovieOnAShareThatCannotBeReachedEndsInTheErrorListSoon) {
+  SKIP_WITHOUT_TEST_SETTING("VYRA_TEST_SMB_PORT");
+  const int port = ClosedPort();
+  ASSERT_NE(port, 0);
+  environment_.Set("VYRA_TEST_SMB_PORT", std::to_string(port));
+  ContentSpec spec;
+  spec.name = L"On a share";
+  spec.channels.resize(1);
+  spec.channels[0].userName = L"nurse";
+  spec.channels[0].password = L"share-pw-9";
+  spec.channels[0].marks = {L"//127.0.0.1/noshare/still.jpg"};
+  MovieSpec movie;
+  movie.items.push_back(ItemSpec{L"//127.0.0.1/noshare/clip.mp4", std::nullopt, {}, 1});
+  spec.channels[0].movies = {movie};
+  const std::wstring content = ContentPath("share.hdx");
+  ASSERT_EQ(WriteContentFile(spec, content), S_OK);
+  QStringList listed;
+  ScriptedModalRunner listing(60s, [&](QDialog& dialog) {
+    if (dialog.objectName() != QStringLiteral("406")) return;
+    auto& errors = static_cast<CDlgOpenFileError&>(dialog);
+    for (int row = 0; row < errors.List()->count(); ++row) listed << errors.List()->item(row)->text();
+    SaveScreenshot(dialog, "share");
+    dialog.accept();
+  });
+  services_->modal = &listing;
+  const auto begin = std::chrono::steady_clock::now();
+  Open(InProcessPlayerCommandLine(content, L""));
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 30s);
+  EXPECT_EQ(listed, QStringList{QStringLiteral("Unable to open clip.mp4")});
+  EXPECT_EQ(log_->Count(Level::Info, L"CNetConnector::CheckAccess(//127.0.0.1/noshare/clip.mp4)"), 1);
+  EXPECT_EQ(log_->Count(Level::Info, L"CNetConnector::CheckAccess(//127.0.0.1/noshare/still.jpg)"), 1);
+  EXPECT_FALSE(log_->Mentions(L"share-pw-9"));
 }
 
 TEST_F(MainFrameTest, ADropOfFilesReplacesTheClipAndFoldersAreLeftOut) {

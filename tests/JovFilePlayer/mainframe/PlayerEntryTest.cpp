@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDialog>
 #include <QCoreApplication>
+#include <QDialog>
 #include <chrono>
 
 #include "JovFilePlayer/app/CFilePlayerImpl.h"
@@ -79,9 +79,8 @@ TEST_F(PlayerEntryTest, OnlyItsTwoInterfacesAreAnswered) {
 TEST_F(PlayerEntryTest, AFrameThatCannotBeMadeIsAFailureWithoutAWindow) {
   auto server = RecordingServerApi::Create();
   const CFilePlayerImpl::FrameMaker none = [](IJovProductPlayerSetting*, IJovLogWriter*, IJovPlayerSetting*,
-                                              JovPlayerEndCallback, void*, std::wstring, IServerApi*) {
-    return std::unique_ptr<CMainFrame>();
-  };
+                                              JovPlayerEndCallback, void*, std::wstring,
+                                              IServerApi*) { return std::unique_ptr<CMainFrame>(); };
   HWND frame = nullptr;
   EXPECT_EQ(MakePlayer(none)->OpenPlayer(&CountQuit, nullptr, L"", server.Get(), &frame), E_FAIL);
   EXPECT_EQ(frame, nullptr);
@@ -118,7 +117,8 @@ TEST_F(PlayerEntryTest, TheSettingsSheetShowsWithOrWithoutExporters) {
   EXPECT_EQ(log_->Count(Level::Info, L"diasble exporter flag detected"), 1);
   EXPECT_EQ(player->ShowSettings(platform::ui::HandleOf(&parent), FALSE), S_OK);
   EXPECT_EQ(log_->Count(Level::Info, L"diasble exporter flag detected"), 1);
-  EXPECT_EQ(sheets_, (std::vector<QString>{QStringLiteral("PlayerOptionsSheet"), QStringLiteral("PlayerOptionsSheet")}));
+  EXPECT_EQ(sheets_,
+            (std::vector<QString>{QStringLiteral("PlayerOptionsSheet"), QStringLiteral("PlayerOptionsSheet")}));
 }
 
 }  // namespace

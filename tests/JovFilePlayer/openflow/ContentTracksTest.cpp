@@ -113,8 +113,8 @@ TEST_F(ContentTracksTest, TheTimelineStartsAtTheRecordingOrAtTheFirstMovie) {
   spec.start = LocalTime(2024, 5, 6, 10, 0, 0);
   spec.end = LocalTime(2024, 5, 6, 10, 1, 0);
   spec.channels.resize(1);
-  spec.channels[0].movies = {Movie(1, {Item(L"a.mp4", LocalTime(2024, 5, 6, 10, 0, 10), 1),
-                                       Item(L"b.mp4", LocalTime(2024, 5, 6, 10, 0, 40), 2)})};
+  spec.channels[0].movies = {Movie(
+      1, {Item(L"a.mp4", LocalTime(2024, 5, 6, 10, 0, 10), 1), Item(L"b.mp4", LocalTime(2024, 5, 6, 10, 0, 40), 2)})};
   struct Case {
     INT applySection;
     INT64 firstStart;

@@ -80,8 +80,8 @@ class OpenFileDialogTest : public ::testing::Test {
   }
 
   // Runs the dialog over the paths; onShown acts once it shows.
-  int Run(IRovaTimeLineFilePlayer* player, const std::vector<std::string>& paths,
-          std::function<void(QDialog&)> onShown, HRESULT* result = nullptr) {
+  int Run(IRovaTimeLineFilePlayer* player, const std::vector<std::string>& paths, std::function<void(QDialog&)> onShown,
+          HRESULT* result = nullptr) {
     ScriptedModalRunner runner(60s, std::move(onShown));
     services_->modal = &runner;
     CDlgOpenFile dialog(nullptr, product_.Get(), settings_.Get(), log_.Get(), player);
@@ -118,7 +118,8 @@ TEST_F(OpenFileDialogTest, ThreeFilesOpenWithTheirProgress) {
   ComPtr<IRovaTimeLineFilePlayer> player = NewPlayer();
   HRESULT result = E_UNEXPECTED;
   bool shot = false;
-  EXPECT_EQ(Run(player.Get(), movies_,
+  EXPECT_EQ(Run(
+                player.Get(), movies_,
                 [&](QDialog& dialog) {
                   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Loading files"));
                   SaveScreenshot(dialog, "loading");
@@ -168,7 +169,9 @@ TEST_F(OpenFileDialogTest, CancelAsksAndNoLetsTheOpenGoOn) {
   boxes_.Answer(IDNO);
   ComPtr<IRovaTimeLineFilePlayer> player = NewPlayer();
   HRESULT result = E_UNEXPECTED;
-  EXPECT_EQ(Run(player.Get(), movies_, [](QDialog& dialog) { dialog.reject(); }, &result), IDOK);
+  EXPECT_EQ(Run(
+                player.Get(), movies_, [](QDialog& dialog) { dialog.reject(); }, &result),
+            IDOK);
   EXPECT_EQ(result, S_OK);
   ASSERT_EQ(boxes_.Requests().size(), 1u);
   EXPECT_EQ(boxes_.Requests()[0].text, L"Do you want to stop reading the file?");

@@ -59,20 +59,27 @@ TEST_F(OpenFlagsTest, EachSettingAddsItsBits) {
       {"nothing", [](IJovPlayerSetting&, FakeProduct&) {}, false, 0},
       {"feature 2", [](IJovPlayerSetting&, FakeProduct& p) { p.playerFeatures.insert(2); }, false, 0x10000},
       {"reader type 0", [](IJovPlayerSetting& s, FakeProduct&) { s.SetRovaFileReaderType(0); }, false, 0x1000},
-      {"reader type 2", [](IJovPlayerSetting& s, FakeProduct&) {
+      {"reader type 2",
+       [](IJovPlayerSetting& s, FakeProduct&) {
          s.SetRovaFileReaderType(2);
          s.SetFileReaderHWDecodeTrackSel(0b1011);
-       }, false, 0xB0},
-      {"reader type 3", [](IJovPlayerSetting& s, FakeProduct&) {
+       },
+       false, 0xB0},
+      {"reader type 3",
+       [](IJovPlayerSetting& s, FakeProduct&) {
          s.SetRovaFileReaderType(3);
          s.SetFileReaderHWDecodeTrackSel(0x1F);
-       }, false, 0xF00},
+       },
+       false, 0xF00},
       {"reader type 4", [](IJovPlayerSetting& s, FakeProduct&) { s.SetRovaFileReaderType(4); }, false, 0x2000},
-      {"reader type 7", [](IJovPlayerSetting& s, FakeProduct&) {
+      {"reader type 7",
+       [](IJovPlayerSetting& s, FakeProduct&) {
          s.SetRovaFileReaderType(7);
          s.SetFileReaderHWDecodeTrackSel(0xF);
-       }, false, 0},
-      {"time based seek", [](IJovPlayerSetting& s, FakeProduct&) { s.SetFileReaderUseTimeBasedSeek(1); }, false, 0x80000},
+       },
+       false, 0},
+      {"time based seek", [](IJovPlayerSetting& s, FakeProduct&) { s.SetFileReaderUseTimeBasedSeek(1); }, false,
+       0x80000},
       {"index mode off", [](IJovPlayerSetting& s, FakeProduct&) { s.SetFileReaderUseIndexMode(0); }, false, 0x8000},
       {"buffer type 1", [](IJovPlayerSetting& s, FakeProduct&) { s.SetPlayerBufferType(1); }, false, 0x1},
       {"buffer type 2", [](IJovPlayerSetting& s, FakeProduct&) { s.SetPlayerBufferType(2); }, false, 0},
@@ -122,8 +129,8 @@ TEST(FileTagTest, ChannelMovieSectionAndItemTakeTheirBits) {
       {2, 5, 1, 0x20001, 0x0002000500030001ULL},
   };
   for (const Case& c : cases) {
-    const UINT64 tag = c.section < 0 ? ItemFileTag(c.channel, c.movie, c.item)
-                                     : SectionFileTag(c.channel, c.movie, c.section, c.item);
+    const UINT64 tag =
+        c.section < 0 ? ItemFileTag(c.channel, c.movie, c.item) : SectionFileTag(c.channel, c.movie, c.section, c.item);
     EXPECT_EQ(tag, c.tag) << c.channel << " " << c.movie << " " << c.section << " " << c.item;
   }
 }
@@ -135,12 +142,9 @@ TEST(ClipDataNameTest, StemAndTheLowBitsOfTheUtf16PathHash) {
     const wchar_t* name;
   };
   const Case cases[] = {
-      {L"/rec/case 1.hdx", L"case 1_bbaf0eb6"},
-      {L"/rec/Endoscope.mp4", L"Endoscope_971723ac"},
-      {L"/data/患者/手術.mp4", L"手術_8076e4b1"},
-      {L"/a/b.c/name", L"name_2606b1b3"},
-      {L"C:\\Rec\\clip.MP4", L"clip_12cd3b99"},
-      {L"noext", L"noext_34ed1aed"},
+      {L"/rec/case 1.hdx", L"case 1_bbaf0eb6"},   {L"/rec/Endoscope.mp4", L"Endoscope_971723ac"},
+      {L"/data/患者/手術.mp4", L"手術_8076e4b1"}, {L"/a/b.c/name", L"name_2606b1b3"},
+      {L"C:\\Rec\\clip.MP4", L"clip_12cd3b99"},   {L"noext", L"noext_34ed1aed"},
   };
   for (const Case& c : cases) EXPECT_EQ(MakeClipDataName(c.path), c.name);
 }

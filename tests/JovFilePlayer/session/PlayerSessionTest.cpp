@@ -47,11 +47,11 @@ class PlayerSessionTest : public SettingsFixture {
     product_->tempFolder = platform::WideFromPath(data_.Path() / "tmp");
     product_->playerFeatures = {0, 6};
     settings_->Load();
-    ASSERT_EQ(CreatePlayerSetting(playerSetting_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get(),
-                                  [] {
-                                    return MonitorList{
-                                        MonitorArea{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, MONITORINFOF_PRIMARY}};
-                                  }),
+    ASSERT_EQ(CreatePlayerSetting(
+                  playerSetting_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get(),
+                  [] {
+                    return MonitorList{MonitorArea{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, MONITORINFOF_PRIMARY}};
+                  }),
               S_OK);
     movie_ = MakePlayerMovie(media_, "case 12.mp4", 150);
     ASSERT_FALSE(movie_.empty());

@@ -89,7 +89,8 @@ HRESULT MakeContentDocument(const ContentSpec& spec, ComPtr<IPaxContentParser>& 
     if (FAILED(hr = document->CreateChannel(channel.ReleaseAndGetAddressOf()))) return hr;
     if (!channelSpec.name.empty()) channel->SetName(channelSpec.name.c_str());
     if (channelSpec.mainChannelId)
-      if (const auto second = QueryAs<IHdpChannel2>(channel.Get())) second->SetMainChannelID(*channelSpec.mainChannelId);
+      if (const auto second = QueryAs<IHdpChannel2>(channel.Get()))
+        second->SetMainChannelID(*channelSpec.mainChannelId);
     if (!channelSpec.userName.empty()) {
       const auto shared = QueryAs<IHdpChannel3>(channel.Get());
       if (!shared) return E_NOINTERFACE;

@@ -8,17 +8,37 @@
 
 std::string MakePlayerMovie(const TemporaryFolder& folder, const std::string& name, int frames) {
   const std::string path = folder.File(name).string();
-  const ProgramResult result = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                           "testsrc2=size=64x48:rate=30", "-f", "lavfi", "-i",
-                                           "sine=frequency=440:sample_rate=48000", "-frames:v", std::to_string(frames),
-                                           "-c:v", "mpeg4", "-q:v", "3", "-c:a", "aac", "-shortest", path});
+  const ProgramResult result = RunProgram({"ffmpeg",
+                                           "-nostdin",
+                                           "-v",
+                                           "error",
+                                           "-y",
+                                           "-f",
+                                           "lavfi",
+                                           "-i",
+                                           "testsrc2=size=64x48:rate=30",
+                                           "-f",
+                                           "lavfi",
+                                           "-i",
+                                           "sine=frequency=440:sample_rate=48000",
+                                           "-frames:v",
+                                           std::to_string(frames),
+                                           "-c:v",
+                                           "mpeg4",
+                                           "-q:v",
+                                           "3",
+                                           "-c:a",
+                                           "aac",
+                                           "-shortest",
+                                           path});
   return result.exitCode == 0 ? path : std::string();
 }
 
 int ThreadCount() {
   std::error_code error;
   int count = 0;
-  for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error)) {
+  for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+       it.increment(error)) {
     std::ifstream comm(it->path() / "comm");
     std::string name;
     std::getline(comm, name);

@@ -80,7 +80,8 @@ bool MakeRecording(const fs::path& path) {
 
 // The shipped product's browser and player switches.
 const std::set<INT> kShippedFeatures = {0, 1, 2, 3, 4, 6, 7, 8, 9, 11, 15, 16, 17, 19};
-const std::set<INT> kShippedPlayerFeatures = {0, 1, 2, 6, 8, 19, 20, 21, 23, 24, 25, 26, 27, 29, 30, 37, 38, 39, 45, 46, 47};
+const std::set<INT> kShippedPlayerFeatures = {0,  1,  2,  6,  8,  19, 20, 21, 23, 24, 25,
+                                              26, 27, 29, 30, 37, 38, 39, 45, 46, 47};
 
 class MainRoad : public MainFrameFixture {
  protected:
