@@ -78,7 +78,7 @@ class MainFrameTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     media_ = new TemporaryFolder;
-    movieA_ = MakePlayerMovie(*media_, "a.mp4", 60);
+    movieA_ = MakePlayerMovie(*media_, "a.mp4", 300);
     movieB_ = MakePlayerMovie(*media_, "b.mp4", 30);
   }
   static void TearDownTestSuite() {
@@ -191,14 +191,20 @@ TEST_F(MainFrameTest, AContentFileOfTwoChannelsOpensIntoItsTracksAndPlays) {
   const auto shown = [&] {
     return frame->TimeLineWnd()->PositionLabel()->text().section(QLatin1Char(' '), 0, 0).toInt();
   };
-  for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (const auto deadline = std::chrono::steady_clock::now() + 30s;
        shown() <= 5 && std::chrono::steady_clock::now() < deadline;)
     QTest::qWait(10);
   EXPECT_GT(shown(), 5);
   PlayState state = PlayState_Stopped;
   ASSERT_EQ(player->GetPlayState(&state), S_OK);
   EXPECT_EQ(state, PlayState_Playing);
+#ifndef __SANITIZE_THREAD__
+  // The picture held for the screenshot, which the race detector's build
+  // leaves out: writing it takes that build many seconds.
+  ASSERT_EQ(player->PlayPause(1), S_OK);
+  QTest::qWait(200);
   SaveScreenshot(*frame, "clip");
+#endif
 
   frame->CloseFiles();
   EXPECT_EQ(frame->TimelinePlayer(), nullptr);

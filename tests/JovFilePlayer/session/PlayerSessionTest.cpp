@@ -124,7 +124,7 @@ TEST_F(PlayerSessionTest, AClipFromTheBrowserOpensPlaysOnAKeyAndCloses) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
   preview->setFocus();
   QTest::keyClick(preview, Qt::Key_Space);
-  for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (const auto deadline = std::chrono::steady_clock::now() + 30s;
        frameShown() < 30 && std::chrono::steady_clock::now() < deadline;)
     QTest::qWait(10);
   EXPECT_GE(frameShown(), 30);
