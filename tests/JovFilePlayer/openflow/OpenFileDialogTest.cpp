@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QTimer>
+#include <QCoreApplication>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -21,6 +23,7 @@
 #include "platform/text/Utf.h"
 #include "platform/win/Module.h"
 #include "support/FakeProduct.h"
+#include "support/FakeTimeLinePlayer.h"
 #include "support/RecordingLogWriter.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedServices.h"
@@ -179,6 +182,38 @@ TEST_F(OpenFileDialogTest, CancelAsksAndNoLetsTheOpenGoOn) {
   EXPECT_EQ(boxes_.Requests()[0].style, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   EXPECT_TRUE(boxes_.Requests()[0].centred);
   EXPECT_EQ(log_->Count(Level::Info, L"cancel aborted"), 1);
+}
+
+TEST_F(OpenFileDialogTest, AWorkerThatDoesNotStopIsLeftToFinishOnItsOwn) {
+  // An open that hears no cancel, as one stuck on a file that does not answer.
+  auto player = FakeTimeLinePlayer::Create();
+  std::atomic<bool> finished{false};
+  player->openFiles = [&](OpenFileStatusCallback callback, UINT64 context, UINT, platform::Event*) {
+    RovaFileOpenStatusInfo status{};
+    status.status = ParseStart;
+    callback(&status, context);
+    std::this_thread::sleep_for(std::chrono::milliseconds(CDlgOpenFile::kWorkerWaitMs) + 1500ms);
+    status.status = ParseDone;
+    callback(&status, context);
+    finished = true;
+    return S_OK;
+  };
+  boxes_.Answer(IDYES);
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(Run(player.Get(), movies_, [](QDialog& dialog) { dialog.reject(); }), IDCANCEL);
+  const auto waited = std::chrono::steady_clock::now() - begin;
+  EXPECT_FALSE(finished);
+  EXPECT_GE(waited, std::chrono::milliseconds(CDlgOpenFile::kWorkerWaitMs));
+  EXPECT_EQ(log_->Count(Level::Error, L"OpenFileThread did not end within 5000 ms; it finishes on its own"), 1);
+  // The worker ends on its own with its share of the job.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!finished && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(finished);
+  const auto ended = std::chrono::steady_clock::now() + 10s;
+  while (log_->Count(Level::Info, L"RovaFileOpenStatus::ParseDone") == 0 && std::chrono::steady_clock::now() < ended)
+    std::this_thread::sleep_for(10ms);
+  std::this_thread::sleep_for(100ms);
+  QCoreApplication::sendPostedEvents();
 }
 
 TEST_F(OpenFileDialogTest, CancelAtEveryStepLeavesNoThreadAndNoOpenFile) {
