@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QTimer>
-#include <QCoreApplication>
 #include <atomic>
 #include <chrono>
 #include <fstream>
