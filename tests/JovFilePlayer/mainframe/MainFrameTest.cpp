@@ -187,22 +187,22 @@ TEST_F(MainFrameTest, AContentFileOfTwoChannelsOpensIntoItsTracksAndPlays) {
   EXPECT_EQ(frame->windowTitle(), QStringLiteral("Case 7 - Test Product"));
   EXPECT_EQ(log_->Count(Level::Info, L"found hdx file : "), 1);
 
-  // The command line asked for play: the shown frame moves on.
+  // The command line asked for play: the shown frame moves on, past the
+  // second of the recording before its movies begin.
   const auto shown = [&] {
     return frame->TimeLineWnd()->PositionLabel()->text().section(QLatin1Char(' '), 0, 0).toInt();
   };
   for (const auto deadline = std::chrono::steady_clock::now() + 30s;
-       shown() <= 5 && std::chrono::steady_clock::now() < deadline;)
+       shown() <= 40 && std::chrono::steady_clock::now() < deadline;)
     QTest::qWait(10);
-  EXPECT_GT(shown(), 5);
+  EXPECT_GT(shown(), 40);
+  EXPECT_EQ(frame->TimeLineWnd()->PositionLabel()->text().section(QLatin1Char(' '), 2, 2), QStringLiteral("330"));
   PlayState state = PlayState_Stopped;
   ASSERT_EQ(player->GetPlayState(&state), S_OK);
   EXPECT_EQ(state, PlayState_Playing);
 #ifndef __SANITIZE_THREAD__
-  // The picture held for the screenshot, which the race detector's build
-  // leaves out: writing it takes that build many seconds.
-  ASSERT_EQ(player->PlayPause(1), S_OK);
-  QTest::qWait(200);
+  // The race detector's build leaves the screenshot out: writing it takes
+  // that build many seconds.
   SaveScreenshot(*frame, "clip");
 #endif
 
