@@ -75,9 +75,11 @@ ProbedFile ProbeFile(const std::string& path) {
     std::vector<std::string> fields;
     std::istringstream split(line);
     for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
-    if (fields.size() == 2 && fields[0] == "program") ++probed.programs;
-    if (fields.size() == 3 && fields[0] == "stream") codecs[fields[1]] = fields[2];
-    if (fields.size() == 2 && fields[0] == "packet") ++counts[fields[1]];
+    // A program's line lists its streams after it; a packet's its side data.
+    if (fields.size() < 2) continue;
+    if (fields[0] == "program") ++probed.programs;
+    if (fields[0] == "stream" && fields.size() >= 3) codecs[fields[1]] = fields[2];
+    if (fields[0] == "packet") ++counts[fields[1]];
   }
   for (const auto& [index, codec] : codecs) probed.packets[codec] = counts[index];
   return probed;
