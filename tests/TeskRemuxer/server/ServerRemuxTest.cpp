@@ -108,6 +108,9 @@ std::vector<std::wstring> Remux(IClassFactory* factory, const std::string& sourc
     EXPECT_EQ(remuxer->PrepareFileRemux(engine.ReleaseAndGetAddressOf()), S_OK);
   }
   if (!engine) return {};
+  INT64 duration = 0;
+  EXPECT_EQ(engine->GetDuration(&duration), S_OK);
+  EXPECT_NEAR(static_cast<double>(duration) / kSecond, 4.0, 0.2);
   EXPECT_EQ(engine->Start(), S_OK);
   EXPECT_TRUE(WaitForEnd(engine.Get()));
   EXPECT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
