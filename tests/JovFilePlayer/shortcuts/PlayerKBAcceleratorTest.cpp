@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
 #include <fstream>
 #include <map>
 
@@ -10,6 +13,7 @@
 #include "JovFilePlayer/shortcuts/PlayerKBAccelerator.h"
 #include "common/KeyNames.h"
 #include "platform/text/Path.h"
+#include "platform/ui/Commands.h"
 #include "support/FakeProduct.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
@@ -160,6 +164,32 @@ TEST_F(PlayerKBAcceleratorTest, EveryDefaultKeyHasAQtKeySequenceForTheFramesActi
     EXPECT_FALSE(keys.isEmpty()) << record->id;
     EXPECT_TRUE(seen.emplace(keys, record->id).second) << record->id << " shares its keys with " << seen[keys];
   }
+}
+
+class NoTarget final : public platform::ui::CommandTarget {
+ public:
+  bool OnCommand(UINT) override { return false; }
+  bool OnUpdateCommand(UINT, platform::ui::CommandState&) override { return false; }
+};
+
+TEST_F(PlayerKBAcceleratorTest, MenusOfCommandActionsShowTheShortcutsOnce) {
+  QWidget frame;
+  NoTarget target;
+  platform::ui::CommandActions actions(target, frame);
+  QMenu edit;
+  edit.addAction(actions.Add(57634, QStringLiteral("&Copy")));
+  edit.addAction(actions.Add(57643, QStringLiteral("&Undo\tCtrl+Q")));
+  edit.addSeparator();
+  QMenu* view = edit.addMenu(QStringLiteral("&View"));
+  view->addAction(actions.Add(22856, QStringLiteral("&Full screen")));
+  view->addAction(actions.Add(4242, QStringLiteral("&Other")));
+  auto keys = Make();
+  EXPECT_EQ(keys->UpdateMenuText(&edit), S_OK);
+  EXPECT_EQ(keys->UpdateMenuText(&edit), S_OK);
+  EXPECT_EQ(actions.Find(57634)->text(), QStringLiteral("&Copy\tCtrl+C"));
+  EXPECT_EQ(actions.Find(57643)->text(), QStringLiteral("&Undo\tCtrl+Z"));
+  EXPECT_EQ(actions.Find(22856)->text(), QStringLiteral("&Full screen\tCtrl+F"));
+  EXPECT_EQ(actions.Find(4242)->text(), QStringLiteral("&Other"));
 }
 
 TEST_F(PlayerKBAcceleratorTest, CommandTextsFollowTheLanguage) {
