@@ -55,8 +55,7 @@ LRESULT CBmpButton::OnMessage(UINT message, WPARAM wParam, LPARAM) {
 
 void CBmpButton::DrawState(QPainter& painter, const QImage& strip, State state, int x) const {
   const int quarter = strip.width() / 4;
-  painter.drawImage(QRect(QPoint(x, 0), StateSize(strip)), strip,
-                    QRect(quarter * state, 0, quarter, strip.height()));
+  painter.drawImage(QRect(QPoint(x, 0), StateSize(strip)), strip, QRect(quarter * state, 0, quarter, strip.height()));
 }
 
 void CBmpButton::paintEvent(QPaintEvent*) {

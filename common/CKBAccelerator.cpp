@@ -134,7 +134,8 @@ void CKBAccelerator::ReadItem(const tinyxml2::XMLElement& item) {
     log_.Warn(L"KBAccelerator ID is not set");
     return;
   }
-  const auto found = std::find_if(current_.begin(), current_.end(), [id](const auto& record) { return record->id == id; });
+  const auto found =
+      std::find_if(current_.begin(), current_.end(), [id](const auto& record) { return record->id == id; });
   if (found == current_.end()) {
     log_.Warn(L"unknown KBAccelerator ID item found : %I64d.", id);
     return;

@@ -157,9 +157,7 @@ void CTimeCodeEdit::StepField(int step) {
 
 void CTimeCodeEdit::SelectField(int field) { setSelection(field * 3, 2); }
 
-int CTimeCodeEdit::SelectionEnd() const {
-  return hasSelectedText() ? selectionEnd() : cursorPosition();
-}
+int CTimeCodeEdit::SelectionEnd() const { return hasSelectedText() ? selectionEnd() : cursorPosition(); }
 
 void CTimeCodeEdit::wheelEvent(QWheelEvent* event) {
   if (!formatted_) {

@@ -1,5 +1,7 @@
 // Feeds the shortcut object's file reader a bounded number of mutated
-// shortcut files made from a valid one, under the sanitizers: any crash or
+// shortcut files made from a valid one (every other one kept well-formed,
+// with other numbers in its elements and items repeated or dropped; the
+// rest cut, flipped and spliced), under the sanitizers: any crash or
 // undefined behaviour fails the run, and so does a list that is no longer
 // the defaults' entries (same ids, commands and categories in the same
 // order) with keys a keyboard can send, texts that do not follow the keys,
@@ -31,10 +33,38 @@ constexpr BYTE kPlain = FVIRTKEY | FNOINVERT;
 constexpr BYTE kAllModifiers = kPlain | FSHIFT | FCONTROL | FALT;
 
 const std::string kTokens[] = {
-    "<item>", "</item>", "<ID>", "</ID>", "<id>1004</id>", "<key>", "</key>", "<KEY>8</KEY>", "<alt>1</alt>",
-    "<shift>7</shift>", "1000", "2001", "-1", "0", "255", "254", "65537", "99999999999999999999", "-99999999999999999999",
-    "<?xml version=\"1.0\"?>", "<!-- x -->", "<![CDATA[12]]>", "&amp;", "&#x41;", "\xEF\xBB\xBF", "\xC3\x28",
-    "<!DOCTYPE x [<!ENTITY a \"b\">]>", "&a;", "<itemList>", "</itemList>", "<kbAccelerator/>", "<sov5client>",
+    "<item>",
+    "</item>",
+    "<ID>",
+    "</ID>",
+    "<id>1004</id>",
+    "<key>",
+    "</key>",
+    "<KEY>8</KEY>",
+    "<alt>1</alt>",
+    "<shift>7</shift>",
+    "1000",
+    "2001",
+    "-1",
+    "0",
+    "255",
+    "254",
+    "65537",
+    "99999999999999999999",
+    "-99999999999999999999",
+    "<?xml version=\"1.0\"?>",
+    "<!-- x -->",
+    "<![CDATA[12]]>",
+    "&amp;",
+    "&#x41;",
+    "\xEF\xBB\xBF",
+    "\xC3\x28",
+    "<!DOCTYPE x [<!ENTITY a \"b\">]>",
+    "&a;",
+    "<itemList>",
+    "</itemList>",
+    "<kbAccelerator/>",
+    "<sov5client>",
 };
 
 JOV_KB_ACCEL_SETTING_LIST Defaults() {
@@ -44,11 +74,16 @@ JOV_KB_ACCEL_SETTING_LIST Defaults() {
     WORD key;
     BYTE modifiers;
     INT category;
-  } rows[] = {{1000, 57634, 0x43, kPlain | FCONTROL, 2}, {1001, 57634, 0x2D, kPlain | FCONTROL, 2},
-              {1004, 57643, 0x08, kPlain | FALT, 2},     {1200, 22838, 0x0D, kPlain, 1},
-              {1201, 22838, 0x20, kPlain, 1},            {1305, 329, 0x25, kPlain, 1},
-              {1502, 22782, 0xDB, kPlain, 2},            {1700, 22856, 0x46, kPlain | FCONTROL, 4},
-              {1900, 3009, 0x25, kPlain, 256},           {2001, 3012, 0x1B, kPlain, 256}};
+  } rows[] = {{1000, 57634, 0x43, kPlain | FCONTROL, 2},
+              {1001, 57634, 0x2D, kPlain | FCONTROL, 2},
+              {1004, 57643, 0x08, kPlain | FALT, 2},
+              {1200, 22838, 0x0D, kPlain, 1},
+              {1201, 22838, 0x20, kPlain, 1},
+              {1305, 329, 0x25, kPlain, 1},
+              {1502, 22782, 0xDB, kPlain, 2},
+              {1700, 22856, 0x46, kPlain | FCONTROL, 4},
+              {1900, 3009, 0x25, kPlain, 256},
+              {2001, 3012, 0x1B, kPlain, 256}};
   JOV_KB_ACCEL_SETTING_LIST list;
   for (const auto& row : rows)
     list.push_back(MakeDefaultKBAccelSetting(row.id, {row.modifiers, row.key, row.command}, row.category, L""));
@@ -62,9 +97,28 @@ std::string ReadAll(const std::filesystem::path& path) {
   return text.str();
 }
 
-const std::string kNumbers[] = {"0", "1", "-1", "8", "254", "255", "256", "65535", "65536", "1000", "1004", "1502",
-                                "2001", "7777", "2147483648", "-2147483649", "99999999999999999999", "", " 12", "0x41",
-                                "1e3", "abc"};
+const std::string kNumbers[] = {"0",
+                                "1",
+                                "-1",
+                                "8",
+                                "254",
+                                "255",
+                                "256",
+                                "65535",
+                                "65536",
+                                "1000",
+                                "1004",
+                                "1502",
+                                "2001",
+                                "7777",
+                                "2147483648",
+                                "-2147483649",
+                                "99999999999999999999",
+                                "",
+                                " 12",
+                                "0x41",
+                                "1e3",
+                                "abc"};
 
 // Keeps the file well-formed: element texts become other numbers, and whole
 // items are repeated or dropped.
@@ -75,7 +129,8 @@ void MutateValues(std::string& text, std::mt19937& random) {
     for (std::size_t open = text.find('>'); open != std::string::npos; open = text.find('>', open + 1)) {
       const std::size_t close = text.find('<', open + 1);
       if (close == std::string::npos) break;
-      if (close > open + 1 && text.find_first_not_of("-0123456789", open + 1) == close) values.emplace_back(open + 1, close);
+      if (close > open + 1 && text.find_first_not_of("-0123456789", open + 1) == close)
+        values.emplace_back(open + 1, close);
     }
     const std::size_t item = text.find("<item>", random() % text.size());
     const std::size_t itemEnd = item == std::string::npos ? item : text.find("</item>", item);

@@ -152,8 +152,8 @@ TEST_F(KBAcceleratorTest, AFileThatCannotBeReadIsNeverSavedOver) {
 }
 
 TEST_F(KBAcceleratorTest, KeysOutOfRangeAreWarnedAboutAndTheDefaultsKept) {
-  WriteItems(Item(1900, -1) + Item(1004, 0xFF) + Item(2000, 65536 + 0x41) + Item(1000, 0xFE, 0, 1) +
-             Item(1001, 0) + "<item><ID>2001</ID><key>99999999999999999999</key></item>");
+  WriteItems(Item(1900, -1) + Item(1004, 0xFF) + Item(2000, 65536 + 0x41) + Item(1000, 0xFE, 0, 1) + Item(1001, 0) +
+             "<item><ID>2001</ID><key>99999999999999999999</key></item>");
   auto keys = Make();
   EXPECT_EQ(keys->Load(), S_OK);
   EXPECT_EQ(Entry(keys.Get(), 1900).key, 0x25);

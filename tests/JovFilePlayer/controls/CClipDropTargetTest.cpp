@@ -80,11 +80,8 @@ TEST_F(CClipDropTargetTest, ADragIsTakenWhenOneOfItsPathsExists) {
     std::vector<std::string> names;
     bool taken;
   } cases[] = {
-      {{"still.jpg"}, true},
-      {{"folder"}, true},
-      {{"missing.jpg", "folder"}, true},
-      {{"missing.jpg"}, false},
-      {{}, false},
+      {{"still.jpg"}, true},    {{"folder"}, true}, {{"missing.jpg", "folder"}, true},
+      {{"missing.jpg"}, false}, {{}, false},
   };
   for (const auto& c : cases) {
     std::vector<std::filesystem::path> paths;

@@ -43,14 +43,13 @@ class CDlgTCJumpTest : public ::testing::Test {
   }
   // Runs the dialog with the script; its DoModal result.
   int Run(INT offset, const std::function<void(CDlgTCJump&)>& script) {
-    ScriptedModalRunner runner(std::chrono::seconds(5), [&](QDialog& dialog) { script(static_cast<CDlgTCJump&>(dialog)); });
+    ScriptedModalRunner runner(std::chrono::seconds(5),
+                               [&](QDialog& dialog) { script(static_cast<CDlgTCJump&>(dialog)); });
     services_->modal = &runner;
     CDlgTCJump dialog(nullptr, player_.Get(), settings_.Get(), offset);
     return dialog.DoModal();
   }
-  static QPushButton* Button(QDialog& dialog, int id) {
-    return dialog.findChild<QPushButton*>(QString::number(id));
-  }
+  static QPushButton* Button(QDialog& dialog, int id) { return dialog.findChild<QPushButton*>(QString::number(id)); }
 
   ScopedServices services_;
   TemporaryFolder data_;

@@ -22,8 +22,7 @@ TimeCodeJumpRules Rules(INT numerator, INT denominator, bool showFrames, bool dr
 
 // What the edit reads back from the digits the dialog started it with.
 TIME_CODE Typed(const TimeCodeJumpRules& rules, const std::wstring& digits) {
-  return ParseTimeCodeFields(digits, NominalFps(rules.numerator, rules.denominator), rules.showFrames,
-                             rules.dropFrame);
+  return ParseTimeCodeFields(digits, NominalFps(rules.numerator, rules.denominator), rules.showFrames, rules.dropFrame);
 }
 
 TEST(TimeCodeJump, PositionsShowAsTheirTimeCodesAndComeBackUnchanged) {

@@ -51,9 +51,9 @@ class PlayerKBAcceleratorTest : public ::testing::Test {
 };
 
 TEST_F(PlayerKBAcceleratorTest, TheTableHoldsItsRowsInOrderWithTheAllChannelRowsOnlyWithFeature6) {
-  const std::vector<INT> common = {1000, 1001, 1002, 1003, 1004, 1005, 1100, 1101, 1200, 1201, 1202, 1203,
-                                   1204, 1205, 1206, 1207, 1300, 1301, 1302, 1303, 1304, 1305, 1306, 1400,
-                                   1401, 1402, 1403, 1404, 1405, 1406, 1407, 1600};
+  const std::vector<INT> common = {1000, 1001, 1002, 1003, 1004, 1005, 1100, 1101, 1200, 1201, 1202,
+                                   1203, 1204, 1205, 1206, 1207, 1300, 1301, 1302, 1303, 1304, 1305,
+                                   1306, 1400, 1401, 1402, 1403, 1404, 1405, 1406, 1407, 1600};
   for (const bool feature6 : {false, true}) {
     product_->playerFeatures.clear();
     if (feature6) product_->playerFeatures.insert(kFeatureAllChannelsAndLayouts);

@@ -147,12 +147,9 @@ TEST_F(CTimeCodeEditTest, UpAndDownStepTheSelectedFieldWithCarriesAndAClampAtZer
     Qt::Key key;
     const char* shown;
   } cases[] = {
-      {"00005929", true, 3, Qt::Key_Up, "00:01:00;02"},
-      {"00100000", false, 0, Qt::Key_Down, "00:00:00:00"},
-      {"00005929", false, 3, Qt::Key_Up, "00:01:00:00"},
-      {"01000000", false, 1, Qt::Key_Down, "00:59:00:00"},
-      {"00000000", false, 2, Qt::Key_Down, "00:00:00:00"},
-      {"00095929", true, 2, Qt::Key_Up, "00:10:00;29"},
+      {"00005929", true, 3, Qt::Key_Up, "00:01:00;02"},    {"00100000", false, 0, Qt::Key_Down, "00:00:00:00"},
+      {"00005929", false, 3, Qt::Key_Up, "00:01:00:00"},   {"01000000", false, 1, Qt::Key_Down, "00:59:00:00"},
+      {"00000000", false, 2, Qt::Key_Down, "00:00:00:00"}, {"00095929", true, 2, Qt::Key_Up, "00:10:00;29"},
   };
   for (const auto& c : cases) {
     edit_->clear();

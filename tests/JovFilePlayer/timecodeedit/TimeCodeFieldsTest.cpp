@@ -44,8 +44,9 @@ TEST(TimeCodeFields, FieldsAreReadFromTheRightAndMissingOrForeignPiecesAreZero) 
   };
   for (const auto& c : cases) {
     const TIME_CODE code = ParseTimeCodeFields(c.text, 30, c.showFrames, true);
-    EXPECT_EQ(std::make_tuple(code.dropFrame, code.fps, code.hours, code.minutes, code.seconds, code.frames),
-              std::make_tuple(c.code.dropFrame, c.code.fps, c.code.hours, c.code.minutes, c.code.seconds, c.code.frames))
+    EXPECT_EQ(
+        std::make_tuple(code.dropFrame, code.fps, code.hours, code.minutes, code.seconds, code.frames),
+        std::make_tuple(c.code.dropFrame, c.code.fps, c.code.hours, c.code.minutes, c.code.seconds, c.code.frames))
         << c.text << (c.showFrames ? " with frames" : "");
   }
 }
@@ -55,14 +56,14 @@ TEST(TimeCodeFields, ADropFrameCodeSkipsTheDroppedNumbersOfEachMinuteButTheTenth
     TIME_CODE code;
     INT64 frame;
   } cases[] = {
-      {{1, 30, 0, 1, 0, 2}, 1800},      {{1, 30, 0, 10, 0, 0}, 17982}, {{1, 30, 0, 0, 59, 29}, 1799},
-      {{1, 30, 0, 1, 0, 0}, 1798},      {{0, 30, 0, 1, 0, 0}, 1800},   {{1, 60, 0, 1, 0, 4}, 3600},
-      {{1, 120, 0, 1, 0, 8}, 7200},     {{1, 25, 0, 1, 0, 0}, 1500},   {{0, 30, 1, 0, 0, 0}, 108000},
-      {{1, 30, 1, 0, 0, 0}, 107892},    {{0, 30, -1, 10, 0, 0}, -90000},
+      {{1, 30, 0, 1, 0, 2}, 1800},   {{1, 30, 0, 10, 0, 0}, 17982},   {{1, 30, 0, 0, 59, 29}, 1799},
+      {{1, 30, 0, 1, 0, 0}, 1798},   {{0, 30, 0, 1, 0, 0}, 1800},     {{1, 60, 0, 1, 0, 4}, 3600},
+      {{1, 120, 0, 1, 0, 8}, 7200},  {{1, 25, 0, 1, 0, 0}, 1500},     {{0, 30, 1, 0, 0, 0}, 108000},
+      {{1, 30, 1, 0, 0, 0}, 107892}, {{0, 30, -1, 10, 0, 0}, -90000},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(TimeCodeToFrame(c.code), c.frame) << c.code.hours << ":" << c.code.minutes << ":" << c.code.seconds
-                                                << "." << c.code.frames << " at " << c.code.fps;
+    EXPECT_EQ(TimeCodeToFrame(c.code), c.frame) << c.code.hours << ":" << c.code.minutes << ":" << c.code.seconds << "."
+                                                << c.code.frames << " at " << c.code.fps;
 }
 
 TEST(TimeCodeFields, FramesBecomeTheDigitsOfTheirTimeCode) {

@@ -22,5 +22,8 @@ QColor FlatArrowColour(int state);
 
 // The pixels of kTranslucentPixels from the left, with straight alpha.
 inline constexpr QRgb kTranslucentRow[] = {
-    qRgba(255, 255, 255, 128), qRgba(10, 20, 30, 255), qRgba(200, 100, 50, 0), qRgba(255, 0, 0, 64),
+    qRgba(255, 255, 255, 128),
+    qRgba(10, 20, 30, 255),
+    qRgba(200, 100, 50, 0),
+    qRgba(255, 0, 0, 64),
 };
