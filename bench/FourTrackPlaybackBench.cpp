@@ -7,13 +7,12 @@
 // decodes the same four files in four threads with the same decoder thread
 // count. Figure: frames per second over all four tracks.
 //
-// Then one minute of the same four files played at 1x through the timeline
-// player on SDL's dummy sound driver (silent, paced in real time). The sound
-// is the clock: no picture may show before its sound has played, so the
-// earliest showing of a frame against its place in time marks where the
-// sound is. Figures: frames shown on time (at most one frame late against
-// real time), the A/V drift at the start, its worst and at the end, and the
-// memory held.
+// Then one minute of the same four files played at 1x on SDL's dummy sound
+// driver (silent, paced in real time). The sound is the clock: picture k is
+// due once the sound of the k frames before it has played, which the played
+// count of the sound output tells. Figures: pictures shown on time (within
+// one frame of their sound), the A/V drift (how late a picture shows after
+// its sound) at the start, its worst and at the end, and the memory held.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -27,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,7 +38,9 @@ extern "C" {
 }
 
 #include "BenchTable.h"
+#include "RovaPlayer/audio/AudioOutputChoice.h"
 #include "RovaPlayer/audio/IAudioPlayer.h"
+#include "RovaPlayer/audio/SystemAudioDevices.h"
 #include "RovaPlayer/timeline/CTimeLineFilePlayer.h"
 #include "RovaPreview.h"
 #include "RovaReader.h"
@@ -48,7 +50,6 @@ extern "C" {
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
-#include "platform/win/Module.h"
 
 namespace {
 
@@ -229,6 +230,54 @@ double FreeRunningMs(const std::vector<std::string>& movies) {
   return bench::Milliseconds(end - begin);
 }
 
+// The system's sound output, watched: the moment the count of played frames
+// is first seen to reach k is when picture k is due. The engine reads the
+// count at least every millisecond while it plays.
+class WatchedOutput final : public platform::ComObject<IAudioPlayer> {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // playedAtMs[k]: ms after origin when k frames had played.
+  WatchedOutput(IAudioPlayer* inner, Clock::time_point origin, std::vector<double>* playedAtMs)
+      : inner_(inner), origin_(origin), playedAtMs_(playedAtMs) {}
+
+  HRESULT StartMonitor() override { return inner_->StartMonitor(); }
+  HRESULT StopMonitor() override { return inner_->StopMonitor(); }
+  HRESULT Play(INT preroll) override { return inner_->Play(preroll); }
+  HRESULT DropQueued(INT keep, INT* dropped) override { return inner_->DropQueued(keep, dropped); }
+  HRESULT Stop() override { return inner_->Stop(); }
+  HRESULT Reset() override {
+    std::lock_guard hold(lock_);
+    // The count starts again: what it reaches after this is not measured.
+    reset_ = true;
+    return inner_->Reset();
+  }
+  HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) override { return inner_->PushFrame(frame, wait); }
+  INT GetCapacity() override { return inner_->GetCapacity(); }
+  INT GetQueuedCount() override { return inner_->GetQueuedCount(); }
+  INT GetFreeCount() override { return inner_->GetFreeCount(); }
+  INT GetPlayedFrameCount() override {
+    const INT played = inner_->GetPlayedFrameCount();
+    std::lock_guard hold(lock_);
+    if (!reset_) {
+      const double now = bench::Milliseconds(Clock::now() - origin_);
+      for (; seen_ < played && seen_ + 1 < static_cast<INT>(playedAtMs_->size()); ++seen_)
+        (*playedAtMs_)[static_cast<size_t>(seen_) + 1] = now;
+    }
+    return played;
+  }
+  HRESULT SetVolume(INT percent) override { return inner_->SetVolume(percent); }
+  INT GetVolume() override { return inner_->GetVolume(); }
+
+ private:
+  const ComPtr<IAudioPlayer> inner_;
+  const Clock::time_point origin_;
+  std::vector<double>* const playedAtMs_;
+  std::mutex lock_;
+  INT seen_ = 0;
+  bool reset_ = false;
+};
+
 struct PlaybackFigures {
   int due = 0;
   int onTime = 0;
@@ -252,61 +301,62 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// When each frame was first the one on screen, in ms since Play; -1 for a
-// frame never seen. Polls the player every millisecond for the minute.
-bool PlayOneMinute(decltype(&CreateRovaTimeLineFilePlayer) create, const std::vector<std::string>& movies,
-                   std::vector<double>* firstSeen, double* residentMiB) {
+// Plays the minute at 1x over the system's sound output. firstSeenMs[k]:
+// when picture k was first the one on screen, polled every millisecond;
+// playedAtMs[k]: when the sound of k frames had played; both in ms after
+// the same moment, -1 for never.
+bool PlayOneMinute(const std::vector<std::string>& movies, std::vector<double>* firstSeenMs,
+                   std::vector<double>* playedAtMs, double* residentMiB) {
   using Clock = std::chrono::steady_clock;
+  const Clock::time_point origin = Clock::now();
+  firstSeenMs->assign(kMovieFrames, -1);
+  playedAtMs->assign(kMovieFrames, -1);
   ComPtr<IRovaTimeLineFilePlayer> player;
-  if (FAILED(create(player.ReleaseAndGetAddressOf(), nullptr)) || !OpenFourTracks(player.Get(), movies)) return false;
-  firstSeen->assign(kMovieFrames, -1);
-  const Clock::time_point begin = Clock::now();
-  if (FAILED(player->Play())) return false;
-  const auto end = begin + std::chrono::seconds(kPlaySeconds);
-  for (Clock::time_point now = begin; now < end; now = Clock::now()) {
+  if (FAILED((platform::CreateComObject<CTimeLineFilePlayer, IRovaTimeLineFilePlayer>(
+          player.ReleaseAndGetAddressOf(), [](CTimeLineFilePlayer& made) { return made.Initialize(); }, nullptr,
+          [origin, playedAtMs](IAudioPlayer** out, INT capacity, INT channels, INT rate, INT bits,
+                               IRovaLogger* logger) {
+            ComPtr<IAudioPlayer> system;
+            const HRESULT hr = CreateAudioOutput(system.ReleaseAndGetAddressOf(), capacity, channels, rate, bits,
+                                                 logger, SystemAudioDevices(logger));
+            if (FAILED(hr)) return hr;
+            return platform::CreateComObject<WatchedOutput, IAudioPlayer>(out, platform::NoInit{}, system.Get(), origin,
+                                                                          playedAtMs);
+          }))) ||
+      !OpenFourTracks(player.Get(), movies) || FAILED(player->Play()))
+    return false;
+  const auto end = Clock::now() + std::chrono::seconds(kPlaySeconds);
+  for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
     INT frame = -1;
     if (SUCCEEDED(player->GetCurrentFrame(&frame)) && frame >= 0 && frame < kMovieFrames &&
-        (*firstSeen)[static_cast<size_t>(frame)] < 0)
-      (*firstSeen)[static_cast<size_t>(frame)] = std::chrono::duration<double, std::milli>(now - begin).count();
+        (*firstSeenMs)[static_cast<size_t>(frame)] < 0)
+      (*firstSeenMs)[static_cast<size_t>(frame)] = bench::Milliseconds(now - origin);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   *residentMiB = ResidentMiB();
   return SUCCEEDED(player->Close());
 }
 
-// Frame 0 is the player's frame before anything shows, so the figures start
-// at frame 1. Lateness is against real time from the sound's start (the
-// earliest showing over the minute); the drift of a picture is against the
-// sound of its own second (the earliest showing in that second), since a
-// sound that ran dry restarts late and takes its pictures with it.
-PlaybackFigures PlaybackFiguresOf(const std::vector<double>& firstSeen, double residentMiB) {
+// Frame 0 shows before any sound has played, so the figures start at frame
+// 1; a frame is due once its sound played within the minute, and a picture
+// never shown (dropped as late) is not on time.
+PlaybackFigures PlaybackFiguresOf(const std::vector<double>& firstSeenMs, const std::vector<double>& playedAtMs,
+                                  double residentMiB) {
   constexpr int kFramesPerSecond = 60;
   PlaybackFigures figures;
   figures.residentMiB = residentMiB;
-  const auto lateness = [&](int frame) { return firstSeen[static_cast<size_t>(frame)] - frame * kFrameMs; };
-  const auto seen = [&](int frame) { return firstSeen[static_cast<size_t>(frame)] >= 0; };
-  double soundStart = 1e300;
-  std::vector<double> secondStart(kMovieFrames / kFramesPerSecond + 1, 1e300);
-  for (int frame = 1; frame < kMovieFrames; ++frame) {
-    if (!seen(frame)) continue;
-    soundStart = std::min(soundStart, lateness(frame));
-    double& second = secondStart[static_cast<size_t>(frame / kFramesPerSecond)];
-    second = std::min(second, lateness(frame));
-  }
-  const int lastDue = std::min(kMovieFrames - 1, static_cast<int>((kPlaySeconds * 1000.0 - soundStart) / kFrameMs));
-  std::vector<double> start;
-  std::vector<double> end;
-  for (int frame = 1; frame <= lastDue; ++frame) {
+  std::vector<double> drifts;
+  for (size_t frame = 1; frame < playedAtMs.size() && playedAtMs[frame] >= 0; ++frame) {
     ++figures.due;
-    if (!seen(frame)) continue;
-    if (lateness(frame) - soundStart <= kFrameMs) ++figures.onTime;
-    const double drift = lateness(frame) - secondStart[static_cast<size_t>(frame / kFramesPerSecond)];
+    if (firstSeenMs[frame] < 0) continue;
+    const double drift = firstSeenMs[frame] - playedAtMs[frame];
+    if (drift <= kFrameMs) ++figures.onTime;
     figures.worstDriftMs = std::max(figures.worstDriftMs, drift);
-    if (frame <= kFramesPerSecond) start.push_back(drift);
-    if (frame > lastDue - kFramesPerSecond) end.push_back(drift);
+    drifts.push_back(drift);
   }
-  figures.driftStartMs = Median(start);
-  figures.driftEndMs = Median(end);
+  const size_t second = std::min<size_t>(kFramesPerSecond, drifts.size());
+  figures.driftStartMs = Median({drifts.begin(), drifts.begin() + static_cast<long>(second)});
+  figures.driftEndMs = Median({drifts.end() - static_cast<long>(second), drifts.end()});
   return figures;
 }
 
@@ -358,25 +408,19 @@ int main(int argc, char** argv) {
   table.Row("shown, free-running clock", oursFps, peerFps, "libavcodec, four threads",
             oursFps / peerFps >= 0.8 ? "target 0.8: met" : "target 0.8: MISSED");
 
-  platform::Module playerLibrary;
-  if (FAILED(playerLibrary.Load(L"RovaPlayer.dll"))) {
-    std::fprintf(stderr, "RovaPlayer.dll could not be loaded\n");
-    return 1;
-  }
-  const auto createPlayer =
-      playerLibrary.Export<decltype(&CreateRovaTimeLineFilePlayer)>("CreateRovaTimeLineFilePlayer");
-  std::vector<double> firstSeen;
+  std::vector<double> firstSeenMs;
+  std::vector<double> playedAtMs;
   double residentMiB = 0;
-  if (!createPlayer || !PlayOneMinute(createPlayer, movies, &firstSeen, &residentMiB)) {
+  if (!PlayOneMinute(movies, &firstSeenMs, &playedAtMs, &residentMiB)) {
     std::fprintf(stderr, "the timeline player could not play the four movies\n");
     return 1;
   }
-  const PlaybackFigures figures = PlaybackFiguresOf(firstSeen, residentMiB);
+  const PlaybackFigures figures = PlaybackFiguresOf(firstSeenMs, playedAtMs, residentMiB);
   const double onTimePercent = figures.due > 0 ? 100.0 * figures.onTime / figures.due : 0;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("\n%d s at 1x, four tracks in the equal-split preview, SDL dummy sound driver\n", kPlaySeconds);
-  std::printf("frames shown on time      %d of %d, %.2f %%  (target 99.5 %%: %s)\n", figures.onTime, figures.due,
+  std::printf("pictures shown on time    %d of %d, %.2f %%  (target 99.5 %%: %s)\n", figures.onTime, figures.due,
               onTimePercent, onTimePercent >= 99.5 ? "met" : "MISSED");
   std::printf(
       "A/V drift start/worst/end %.1f / %.1f / %.1f ms  (target %.1f ms: %s)\n", figures.driftStartMs,
