@@ -183,6 +183,11 @@ TEST_P(AudioVideoSyncTest, EachFlashIsShownWithinOneFrameOfItsBeep) {
     Watch(player.Get(), sound_, begin, 2500ms, &samples);
     EXPECT_EQ(player->Close(), S_OK);
   }
+#if defined(__SANITIZE_THREAD__)
+  // Under the race detector the pictures are drawn too slowly to keep real
+  // time; the play above has still run every thread of the player.
+  GTEST_SKIP() << "pictures cannot keep real time under the race detector";
+#endif
   const std::vector<double> flashes = FlashTimes(samples);
   ASSERT_GE(flashes.size(), 4u);
   const PlayLine line = FitPlayLine(samples);

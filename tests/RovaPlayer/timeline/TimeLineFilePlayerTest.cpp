@@ -466,6 +466,14 @@ TEST_F(TimeLineFilePlayerTest, LayoutCodesOutsideTheTracksAreNormalised) {
 
 namespace {
 
+// Each open parses four files, which the race detector makes far slower; a
+// tenth of the opens still cancels at points all over an open.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kCancelledOpens = 50;
+#else
+constexpr int kCancelledOpens = 500;
+#endif
+
 // Cancelled from another thread at random points: every open either
 // finishes whole or leaves no track behind, and nothing leaks.
 TEST_F(TimeLineFilePlayerTest, OpensCancelledFromAnotherThreadLeaveNothingHalfOpen) {
@@ -485,7 +493,7 @@ TEST_F(TimeLineFilePlayerTest, OpensCancelledFromAnotherThreadLeaveNothingHalfOp
   std::mt19937 random(73);
   int finished = 0;
   int aborted = 0;
-  for (int run = 0; run < 500; ++run) {
+  for (int run = 0; run < kCancelledOpens; ++run) {
     ComPtr<IRovaTimeLineFilePlayer> opened = Create();
     for (INT track = 0; track < 4; ++track)
       ASSERT_EQ(opened->AddFile(track, 0, paths[static_cast<size_t>(track)].c_str(), nullptr, 0), S_OK);
