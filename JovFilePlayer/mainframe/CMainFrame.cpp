@@ -7,14 +7,11 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QSplitter>
 #include <algorithm>
 
 #include "JovFilePlayer/annotation/CAnnotationWnd.h"
 #include "JovFilePlayer/contentwnd/CContentWnd.h"
-#include "JovFilePlayer/droptarget/CClipDropTarget.h"
 #include "JovFilePlayer/exporterhost/ExporterHost.h"
-#include "JovFilePlayer/kbaccelerator/PlayerKBAccelerator.h"
 #include "JovFilePlayer/mainframe/AcceleratorTable.h"
 #include "JovFilePlayer/mainframe/MainFrameMessages.h"
 #include "JovFilePlayer/mainframe/PlayerArguments.h"
@@ -24,6 +21,7 @@
 #include "JovFilePlayer/project/CProjectSerializeHelper.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "JovFilePlayer/serverexchange/CServerSerializeHelper.h"
+#include "JovFilePlayer/shortcuts/PlayerKBAccelerator.h"
 #include "JovFilePlayer/timelinefiles/CTimeLineFileManager.h"
 #include "JovFilePlayer/timelinewnd/CTimeLineWnd.h"
 #include "JovFilePlayer/visualmanager/CJovVisualManager.h"
@@ -111,8 +109,8 @@ bool CMainFrame::Create() {
   dpiScaleX_ = scale.x;
   dpiScaleY_ = scale.y;
   if (accelerator_) accelerator_->GetAccelerators(0xFFFFFFFF, acceleratorTable_);
-  dropTarget_ = new CClipDropTarget(
-      *this, [] { return true; }, [this](const std::vector<std::wstring>& paths) { OnDropFiles(paths); });
+  dropTarget_ = new CClipDropTarget(this);
+  dropTarget_->Register(this);
   if (!CreateChildWindows()) return false;
   PlaceWindow();
   platform::ui::PostMessage(platform::ui::HandleOf(this), WM_OPEN_COMMAND_LINE, 0, 0);
@@ -145,11 +143,11 @@ HRESULT CMainFrame::LoadContentParser() {
 }
 
 bool CMainFrame::CreateChildWindows() {
-  outerSplitter_ = new QSplitter(Qt::Vertical, this);
+  // The timeline's height follows the layout; the user sizes the columns.
+  outerSplitter_ = new CThinSplitterWnd(Qt::Vertical, TRUE, dpiScaleX_, dpiScaleY_, this);
   outerSplitter_->setObjectName(QStringLiteral("59648"));
-  outerSplitter_->setChildrenCollapsible(true);
   setCentralWidget(outerSplitter_);
-  innerSplitter_ = new QSplitter(Qt::Horizontal, outerSplitter_);
+  innerSplitter_ = new CThinSplitterWnd(Qt::Horizontal, FALSE, dpiScaleX_, dpiScaleY_, outerSplitter_);
   timelineWnd_ = new CTimeLineWnd(product_.Get(), settings_.Get(), accelerator_.Get(), log_.Get(), outerSplitter_);
   outerSplitter_->addWidget(innerSplitter_);
   outerSplitter_->addWidget(timelineWnd_);
@@ -230,8 +228,9 @@ bool CMainFrame::OnUpdateCommand(UINT id, platform::ui::CommandState& state) {
   return true;
 }
 
-LRESULT CMainFrame::OnMessage(UINT message, WPARAM, LPARAM) {
+LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_OPEN_COMMAND_LINE) OnOpenCommandLine();
+  if (message == WM_DROPFILES && wParam) OnDropFiles(reinterpret_cast<const DropFileList*>(wParam)->paths);
   return 0;
 }
 

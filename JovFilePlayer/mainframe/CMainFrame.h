@@ -22,7 +22,8 @@
 #include "JovFilePlayer/annotation/CAnnotationWnd.h"
 #include "JovFilePlayer/contentwnd/CContentWnd.h"
 #include "JovFilePlayer/contentwnd/UserRoles.h"
-#include "JovFilePlayer/droptarget/CClipDropTarget.h"
+#include "JovFilePlayer/controls/CClipDropTarget.h"
+#include "JovFilePlayer/controls/CThinSplitterWnd.h"
 #include "JovFilePlayer/exporterhost/ConnectExporterCallbacks.h"
 #include "JovFilePlayer/openflow/MovieTrackInfo.h"
 #include "JovFilePlayer/previewwnd/CPreviewWnd.h"
@@ -48,7 +49,6 @@ class CMaskPresetManager;
 class CProjectSerializeHelper;
 class CServerSerializeHelper;
 class CTimeLineFileManager;
-class QSplitter;
 
 // What the frame makes through calls that tests replace.
 struct MainFrameEnvironment {
@@ -106,8 +106,8 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   CContentWnd* ContentWnd() const { return contentWnd_; }
   CStillFrame* StillFrame() const { return stillFrame_; }
   CClipDropTarget* DropTarget() const { return dropTarget_; }
-  QSplitter* OuterSplitter() const { return outerSplitter_; }
-  QSplitter* InnerSplitter() const { return innerSplitter_; }
+  CThinSplitterWnd* OuterSplitter() const { return outerSplitter_; }
+  CThinSplitterWnd* InnerSplitter() const { return innerSplitter_; }
   const std::shared_ptr<_JOV_USER_ROLE>& UserRoles() const { return userRoles_; }
 
  protected:
@@ -162,8 +162,8 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   std::shared_ptr<CMaskPresetManager> maskPresets_;
   platform::ComPtr<IJovKBAccelerator> accelerator_;
   platform::ComPtr<IServerApi> server_;
-  QSplitter* outerSplitter_ = nullptr;
-  QSplitter* innerSplitter_ = nullptr;
+  CThinSplitterWnd* outerSplitter_ = nullptr;
+  CThinSplitterWnd* innerSplitter_ = nullptr;
   QPointer<CPreviewWnd> previewWnd_;
   QPointer<CContentWnd> contentWnd_;
   QPointer<CTimeLineWnd> timelineWnd_;

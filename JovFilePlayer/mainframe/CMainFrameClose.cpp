@@ -1,7 +1,6 @@
 // The frame's closing: the open clip first, then the windows, the saved
 // placement and the server's transfers, and last the quit callback.
 #include <QCloseEvent>
-#include <QSplitter>
 #include <algorithm>
 
 #include "JovFilePlayer/annotation/CAnnotationWnd.h"

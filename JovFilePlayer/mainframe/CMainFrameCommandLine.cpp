@@ -2,7 +2,6 @@
 // frame has been made.
 #include <algorithm>
 
-#include "JovFilePlayer/droptarget/CClipDropTarget.h"
 #include "JovFilePlayer/mainframe/CMainFrame.h"
 #include "JovFilePlayer/mainframe/PlayerArguments.h"
 #include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
@@ -42,7 +41,7 @@ void CMainFrame::OnOpenCommandLine() {
   }
 
   if (InClientMode()) {
-    if (dropTarget_) dropTarget_->SetRefuseAll(true);
+    if (dropTarget_) dropTarget_->SetRefuseAll(TRUE);
     serverHelper_ = std::make_unique<CServerSerializeHelper>(log_.Get(), server_.Get(), settings_.Get(), product_.Get(),
                                                              maskPresets_, exporters_);
     serverHelper_->LoadMaskPresetFromWebApi();

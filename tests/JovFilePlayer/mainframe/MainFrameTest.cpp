@@ -29,6 +29,7 @@
 #include "YolFileBrowser/settings/CPlayerSetting.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
+#include "platform/ui/MessageBridge.h"
 #include "support/FakeProduct.h"
 #include "support/RecordingLogWriter.h"
 #include "support/ScopedEnvironment.h"
@@ -383,7 +384,9 @@ TEST_F(MainFrameTest, ADropOfFilesReplacesTheClipAndFoldersAreLeftOut) {
   CMainFrame* frame = Open(L"");
   frame->OnDropFiles({platform::WideFromPath(media_->Path()), L"/no/such/file.mp4"});
   EXPECT_EQ(frame->TimelinePlayer(), nullptr);
-  frame->OnDropFiles({Wide(movieB_)});
+  // A drop reaches the frame as the drop target hands it on.
+  DropFileList dropped{{Wide(movieB_)}};
+  platform::ui::SendMessage(platform::ui::HandleOf(frame), WM_DROPFILES, reinterpret_cast<WPARAM>(&dropped), 0);
   EXPECT_EQ(Files(frame->TimelinePlayer(), 0), 1);
   EXPECT_EQ(frame->windowTitle(), QStringLiteral("b - Test Product"));
 }

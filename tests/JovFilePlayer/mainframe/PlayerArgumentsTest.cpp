@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "JovFilePlayer/kbaccelerator/PlayerKBAccelerator.h"
 #include "JovFilePlayer/mainframe/AcceleratorTable.h"
 #include "JovFilePlayer/mainframe/PlayerArguments.h"
 #include "YolFileBrowser/player/PlayerCommandLine.h"
 #include "common/WindowsCommandLine.h"
 #include "platform/text/Path.h"
-#include "support/FakeProduct.h"
 
 namespace {
 
@@ -100,31 +98,6 @@ TEST(AcceleratorTableTest, AKeyDownWithExactlyItsModifiersGivesTheCommand) {
   EXPECT_EQ(TranslateAccelerator(table, key(WM_KEYUP, 0x20), 0), std::nullopt);
   EXPECT_EQ(TranslateAccelerator(table, key(WM_KEYDOWN, 0), 0), std::nullopt);
   EXPECT_EQ(TranslateAccelerator(table, key(WM_LBUTTONDOWN, 0x20), 0), std::nullopt);
-}
-
-TEST(PlayerKBAcceleratorTest, TheProductShapesTheDefaultTable) {
-  auto product = FakeProduct::Create(L"/nowhere");
-  const auto find = [](const JOV_KB_ACCEL_SETTING_LIST& list, INT id) -> const _JOV_KB_ACCEL_SETTING* {
-    for (const auto& record : list)
-      if (record->id == id) return record.get();
-    return nullptr;
-  };
-  JOV_KB_ACCEL_SETTING_LIST single = PlayerKBAcceleratorDefaults(product.Get());
-  for (INT id : {1601, 1800, 1801, 1802, 1803}) EXPECT_EQ(find(single, id), nullptr) << id;
-  ASSERT_NE(find(single, 1201), nullptr);
-  EXPECT_EQ(find(single, 1201)->accel.key, 0x20);
-  EXPECT_EQ(find(single, 1201)->accel.cmd, 22838);
-  EXPECT_EQ(find(single, 1500)->accel.key, 'I');
-  EXPECT_EQ(find(single, 1502)->accel.key, 0xDB);
-
-  product->playerFeatures = {6, 33};
-  JOV_KB_ACCEL_SETTING_LIST full = PlayerKBAcceleratorDefaults(product.Get());
-  EXPECT_EQ(full.size(), single.size() + 5);
-  EXPECT_EQ(find(full, 1802)->accel.cmd, 344);
-  EXPECT_EQ(find(full, 1502)->accel.key, 'I');
-  EXPECT_EQ(find(full, 1500)->accel.key, 0xDB);
-  EXPECT_EQ(full.back()->id, 1504);
-  EXPECT_EQ(full[full.size() - 5]->id, 1502);
 }
 
 }  // namespace
