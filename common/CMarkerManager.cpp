@@ -246,12 +246,14 @@ HRESULT CMarkerManager::Append(const JOV_UI_STATE_MARKER_INFO_PTR& marker) {
   }
   const INT type = marker->markerType;
   const bool clipOnly = ChapterMarksOnly();
-  if (!clipOnly || type == JOV_MARKER_TYPE_CLIP || type == JOV_MARKER_TYPE_CUSTOM) {
-    if (marker->markerFrame != -1 && (!clipOnly || type == JOV_MARKER_TYPE_CLIP)) {
-      const MarkerPosition position{marker->markerFrame, type};
-      const auto at = std::lower_bound(positions_.begin(), positions_.end(), position);
-      if (at == positions_.end() || *at != position) positions_.insert(at, position);
-    }
+  if (clipOnly && type != JOV_MARKER_TYPE_CLIP && type != JOV_MARKER_TYPE_CUSTOM) return S_OK;
+  // Positions built while the setting read otherwise miss markers or hold
+  // ones it now leaves out: only a rebuild brings them in line.
+  if (clipOnly != positionsClipOnly_) return Refresh();
+  if (marker->markerFrame != -1 && (!clipOnly || type == JOV_MARKER_TYPE_CLIP)) {
+    const MarkerPosition position{marker->markerFrame, type};
+    const auto at = std::lower_bound(positions_.begin(), positions_.end(), position);
+    if (at == positions_.end() || *at != position) positions_.insert(at, position);
   }
   return S_OK;
 }
@@ -288,6 +290,7 @@ HRESULT CMarkerManager::Refresh() {
   CAutoLock held(&lock_);
   positions_.clear();
   const bool clipOnly = ChapterMarksOnly();
+  positionsClipOnly_ = clipOnly;
   for (const auto& marker : Current()) {
     if (marker->markerFrame == -1) continue;
     if (!clipOnly || marker->markerType == JOV_MARKER_TYPE_CLIP)

@@ -84,6 +84,8 @@ class CMarkerManager final : public platform::ComObject<IJovMarkerManager, IJovM
   int currentPreset_ = 0;
   MarkerPresetLists presets_;
   std::vector<MarkerPosition> positions_;
+  // chapterMarkOriginalOnly as it read when positions_ was last rebuilt.
+  bool positionsClipOnly_ = false;
   platform::ComPtr<IRovaTimeLineFilePlayer> player_;
   INT64 recordStart27MHz_ = 0;
   std::wstring stillRootFolder_;
