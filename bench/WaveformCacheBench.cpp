@@ -110,7 +110,7 @@ int main() {
 
   bool growing = false;
   const double check = bench::FastestMs(
-      5, [&] { return bench::TimedMs([&] { CheckWaveformCacheFile(nullptr, moviePath, cachePath, growing); }); });
+      5, [&] { return bench::TimedMs([&] { CheckWaveformCacheFile(nullptr, moviePath, reader.Get(), cachePath, growing); }); });
   const double hashPeer = bench::FastestMs(5, [&] { return HashHead(movie); });
 
   auto cacheReader = std::make_shared<CWaveformReader>(nullptr);
