@@ -229,6 +229,8 @@ HRESULT CMarkerManager::Append(const JOV_UI_STATE_MARKER_INFO_PTR& marker) {
   // An analysis result adds thousands of markers one by one: into a list
   // already in order the new one goes where a stable sort would put it, and
   // its position joins the sorted positions, instead of sorting both anew.
+  // Whether the list is in order needs no look at every marker while it is
+  // sorted by a field that does not change.
   auto& markers = Current();
   const INT key = sortKey_;
   const bool ascending = sortAscending_ != 0;
@@ -238,7 +240,7 @@ HRESULT CMarkerManager::Append(const JOV_UI_STATE_MARKER_INFO_PTR& marker) {
   };
   if (key < 0 || key > 6) {
     markers.push_back(marker);
-  } else if (std::is_sorted(markers.begin(), markers.end(), before)) {
+  } else if (inFixedOrder_ || std::is_sorted(markers.begin(), markers.end(), before)) {
     markers.insert(std::upper_bound(markers.begin(), markers.end(), marker, before), marker);
   } else {
     markers.push_back(marker);
@@ -373,6 +375,9 @@ HRESULT CMarkerManager::MakeStillFilePathWithBase(LPCWSTR baseName, INT sequence
 }
 
 void CMarkerManager::SortCurrent() {
+  // The track and the frame of a marker never change once it is listed;
+  // the other keys read fields the still list and the exporters change.
+  inFixedOrder_ = sortKey_ == 2 || sortKey_ == 4;
   if (sortKey_ < 0 || sortKey_ > 6) return;
   const INT key = sortKey_;
   const bool ascending = sortAscending_ != 0;

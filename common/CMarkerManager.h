@@ -93,4 +93,7 @@ class CMarkerManager final : public platform::ComObject<IJovMarkerManager, IJovM
   std::wstring stillFolder_;
   INT sortKey_ = 4;
   INT sortAscending_ = 1;
+  // The current preset stands sorted by a key no holder of a marker changes
+  // (as the empty preset does by the frame, the key at first).
+  bool inFixedOrder_ = true;
 };

@@ -159,6 +159,23 @@ TEST_F(MarkerManagerTest, EverySortKeyOrdersByItsFieldBothWays) {
   EXPECT_EQ(Frames(markers.Get()), before);
 }
 
+TEST_F(MarkerManagerTest, AnAddSortsMarkersChangedSinceTheLastSort) {
+  auto markers = Make();
+  markers->SetSortOrder(0, 1);
+  for (INT frame : {10, 20, 30}) markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, frame, nullptr, 0, -1);
+  // The still list checks the last one; the next add puts it first.
+  JOV_UI_STATE_MARKER_INFO_PTR marker;
+  ASSERT_EQ(markers->GetMarker(2, marker), S_OK);
+  marker->checked = 1;
+  markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 40, nullptr, 0, -1);
+  EXPECT_EQ(Frames(markers.Get()).front(), marker->markerFrame);
+
+  // By frame, markers added in any order stand in order.
+  markers->SetSortOrder(4, 0);
+  for (INT frame : {25, 5, 35, 15}) markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, frame, nullptr, 0, -1);
+  EXPECT_EQ(Frames(markers.Get()), (std::vector<INT>{40, 35, 30, 25, 20, 15, 10, 5}));
+}
+
 TEST_F(MarkerManagerTest, WithChapterMarksOnlyThePositionsHoldTheClipMarkers) {
   const auto product = FakeProduct::Create(platform::WideFromPath(folder_.Path()));
   ComPtr<IJovPlayerSetting> settings;
