@@ -86,7 +86,7 @@ TEST_F(InOutBrowserPeerTest, PointsCrossToThePlayerAndBackWithEveryField) {
   ASSERT_EQ(Sorvand5ClientInOut::DownloadInOut(log_.Get(), clip.Get(), downloaded), S_OK);
 
   ASSERT_EQ(model_->Load(downloaded.c_str()), S_OK);
-  EXPECT_EQ(ListOrder(0), (Frames{{100, 200}}));
+  ASSERT_EQ(ListOrder(0), (Frames{{100, 200}}));
   EXPECT_EQ(ListOrder(1), (Frames{{-1, 90}, {30, 40}}));
   const auto overlay = ListObjects(0)[0]->overlay;
   ASSERT_TRUE(overlay);
