@@ -179,9 +179,9 @@ TEST_F(MarkerManagerTest, AnAddSortsMarkersChangedSinceTheLastSort) {
 TEST_F(MarkerManagerTest, WithChapterMarksOnlyThePositionsHoldTheClipMarkers) {
   const auto product = FakeProduct::Create(platform::WideFromPath(folder_.Path()));
   ComPtr<IJovPlayerSetting> settings;
-  ASSERT_EQ(CreatePlayerSetting(settings.ReleaseAndGetAddressOf(), log_.Get(), product.Get(),
-                                [] { return MonitorList{}; }),
-            S_OK);
+  ASSERT_EQ(
+      CreatePlayerSetting(settings.ReleaseAndGetAddressOf(), log_.Get(), product.Get(), [] { return MonitorList{}; }),
+      S_OK);
   settings->SetChapterMarkOriginalOnly(0);
   auto markers = Make(L"Visit", settings.Get());
   ComPtr<IJovMarkerManager2> custom;

@@ -219,13 +219,14 @@ TEST_F(InOutFileTest, PresetNumbersMissingOrOutOfRange) {
 
 TEST_F(InOutFileTest, WithTrackNumbersAsIdsTracksAreStoredByTheirPosition) {
   product_->playerExtraValue = 1;
-  const auto path = Write("numbers.xml", "<?xml version=\"1.0\"?><sov5client><trackList>"
-                                         "<track><trackID>2</trackID><inoutList><inout><in>5</in><out>6</out></inout>"
-                                         "</inoutList></track>"
-                                         "<track><trackID>3</trackID><inoutList><inout><in>7</in><out>8</out></inout>"
-                                         "</inoutList></track>"
-                                         "<track><trackID>0</trackID><inoutList><inout><in>9</in></inout>"
-                                         "</inoutList></track></trackList></sov5client>");
+  const auto path = Write("numbers.xml",
+                          "<?xml version=\"1.0\"?><sov5client><trackList>"
+                          "<track><trackID>2</trackID><inoutList><inout><in>5</in><out>6</out></inout>"
+                          "</inoutList></track>"
+                          "<track><trackID>3</trackID><inoutList><inout><in>7</in><out>8</out></inout>"
+                          "</inoutList></track>"
+                          "<track><trackID>0</trackID><inoutList><inout><in>9</in></inout>"
+                          "</inoutList></track></trackList></sov5client>");
   ASSERT_EQ(model_->Load(path.c_str()), S_OK);
   EXPECT_EQ(ListOrder(0), Frames{});
   EXPECT_EQ(ListOrder(1), (Frames{{5, 6}}));
