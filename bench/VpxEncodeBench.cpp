@@ -1,6 +1,6 @@
 // Encodes 10 s of 720p NV12 testsrc2 (300 pictures at 30 fps) through the
 // software VP9 back end, beside libvpx called directly with the same
-// configuration (profile 0, 2 Mbit/s CBR, key frame every 30 pictures,
+// configuration (profile 0, 2 Mbit/s CBR, GOP setting 30: key frames 29 pictures apart,
 // row multithreading, speed 9, the good-quality deadline, up to 16 threads)
 // on the same pictures, which it splits from NV12 itself as the back end's
 // converter does; in the same run. Reports pictures per second and the
@@ -107,7 +107,7 @@ double Peer(const std::vector<std::vector<BYTE>>& pictures) {
           cr[x] = row[2 * x + 1];
         }
       }
-      const vpx_enc_frame_flags_t flags = i % kGop == 0 ? VPX_EFLAG_FORCE_KF : 0;
+      const vpx_enc_frame_flags_t flags = i % (kGop - 1) == 0 ? VPX_EFLAG_FORCE_KF : 0;
       vpx_codec_encode(&codec, image, i, 1, flags, VPX_DL_GOOD_QUALITY);
       drain();
     }

@@ -22,7 +22,7 @@ CMCExtIO::CMCExtIO(IRovaLogger* logger, platform::Event* cancelEvent)
       cancelEvent_(cancelEvent) {}
 
 CMCExtIO::~CMCExtIO() {
-  for (IRovaGenericFileReader* reader : handles_) reader->Release();
+  for (const auto& [reader, lastRead] : handles_) reader->Release();
 }
 
 HRESULT CMCExtIO::Init(const wchar_t* path) {
@@ -42,7 +42,24 @@ bool CMCExtIO::IsCancelled() const { return cancelEvent_ && cancelEvent_->Wait(0
 
 int CMCExtIO::CancelInterrupt(void* self) { return Self(self).IsCancelled() ? 1 : 0; }
 
-int CMCExtIO::ReadFailed(void* self) { return FAILED(Self(self).lastReadFailure_) ? 1 : 0; }
+const CMCExtIO::Reads* CMCExtIO::Find(void* handle) const {
+  const auto found = handles_.find(static_cast<IRovaGenericFileReader*>(handle));
+  return found == handles_.end() ? nullptr : &found->second;
+}
+
+HRESULT CMCExtIO::LastReadFailure(void* handle) const {
+  const std::lock_guard hold(lock_);
+  const Reads* reads = Find(handle);
+  return reads ? reads->last : S_OK;
+}
+
+HRESULT CMCExtIO::FirstReadFailure(void* handle) const {
+  const std::lock_guard hold(lock_);
+  const Reads* reads = Find(handle);
+  return reads ? reads->firstFailure : S_OK;
+}
+
+int CMCExtIO::ReadFailed(void* self, void* handle) { return FAILED(Self(self).LastReadFailure(handle)) ? 1 : 0; }
 
 HRESULT CMCExtIO::ExternalOpen(void* context, const char* path, void** handle) {
   return platform::GuardResult([&] {
@@ -54,12 +71,16 @@ HRESULT CMCExtIO::ExternalOpen(void* context, const char* path, void** handle) {
 HRESULT CMCExtIO::ExternalOpenW(void* context, const wchar_t* path, void** handle) {
   return platform::GuardResult([&] {
     CMCExtIO& self = Self(context);
+    self.log_.Info(L"CMCExtIO::Init : %s", PathForLog(path ? path : L"").c_str());
     platform::ComPtr<IRovaGenericFileReader> reader;
     HRESULT hr = CreateRovaGenericFileReader(reader.ReleaseAndGetAddressOf(), self.log_.Get());
     if (FAILED(hr)) return hr;
     hr = reader->Open(path);
     if (FAILED(hr)) return hr;
-    self.handles_.insert(reader.Get());
+    {
+      const std::lock_guard hold(self.lock_);
+      self.handles_.emplace(reader.Get(), Reads{});
+    }
     *handle = reader.Detach();
     return S_OK;
   });
@@ -80,7 +101,13 @@ std::uint32_t CMCExtIO::ExternalRead(void* context, void* handle, std::uint8_t* 
   const INT wanted = static_cast<INT>(std::min<std::uint32_t>(count, INT32_MAX));
   UINT read = 0;
   const HRESULT hr = reader->Read(buffer, wanted, &read);
-  self.lastReadFailure_ = FAILED(hr) ? hr : S_OK;
+  {
+    const std::lock_guard hold(self.lock_);
+    if (const auto found = self.handles_.find(reader); found != self.handles_.end()) {
+      found->second.last = FAILED(hr) ? hr : S_OK;
+      if (FAILED(hr) && SUCCEEDED(found->second.firstFailure)) found->second.firstFailure = hr;
+    }
+  }
   // A failed read delivers nothing and leaves the position where it was.
   if (FAILED(hr)) return 0;
   if (read == 0) self.log_.Info(L"CMCExtIO::ExternalRead() read size 0");
@@ -91,6 +118,11 @@ void CMCExtIO::ExternalClose(void* context, void** handle) {
   if (!handle || !*handle) return;
   CMCExtIO& self = Self(context);
   auto* reader = static_cast<IRovaGenericFileReader*>(*handle);
-  if (self.handles_.erase(reader)) reader->Release();
+  bool held = false;
+  {
+    const std::lock_guard hold(self.lock_);
+    held = self.handles_.erase(reader) != 0;
+  }
+  if (held) reader->Release();
   *handle = nullptr;
 }

@@ -3,8 +3,8 @@
 // so that the SDK reads local files and HTTP(S) addresses as the rest of
 // the system does. Each handle given to the SDK is a generic file reader.
 
-#include <atomic>
-#include <set>
+#include <map>
+#include <mutex>
 
 #include "RovaGenericFileReader.h"
 #include "common/RovaLog.h"
@@ -27,12 +27,18 @@ class CMCExtIO : public platform::codecsdk::ExternalIo {
   bool IsCancelled() const;
   // IsCancelled in the shape of FFmpeg's interrupt callback.
   static int CancelInterrupt(void* self);
-  // What the last read through any handle failed with, S_OK when it
-  // succeeded: a read of no bytes is the end of the file only with S_OK, so
-  // an owner can tell a cut connection from a short file.
-  HRESULT LastReadFailure() const { return lastReadFailure_; }
-  // Whether the last read failed, in the shape the FFmpeg input asks it.
-  static int ReadFailed(void* self);
+  // What the last read through the handle failed with, S_OK when it
+  // succeeded or the handle is not open: a read of no bytes is the end of
+  // the file only with S_OK, so an owner can tell a cut connection from a
+  // short file. A read through another handle changes nothing here.
+  HRESULT LastReadFailure(void* handle) const;
+  // The first read through the handle that failed, S_OK while none did. A
+  // demuxer may read on after a failure (and hand out what it held), so an
+  // owner that must not carry on past lost bytes asks this.
+  HRESULT FirstReadFailure(void* handle) const;
+  // Whether the handle's last read failed, in the shape the FFmpeg input
+  // asks it.
+  static int ReadFailed(void* self, void* handle);
 
   static HRESULT ExternalOpen(void* context, const char* path, void** handle);
   static HRESULT ExternalOpenW(void* context, const wchar_t* path, void** handle);
@@ -43,8 +49,14 @@ class CMCExtIO : public platform::codecsdk::ExternalIo {
  private:
   CRovaLog log_;
   platform::Event* cancelEvent_;
-  // Written by every handle's reads, which the decoders' threads may run
-  // at once.
-  std::atomic<HRESULT> lastReadFailure_ = S_OK;
-  std::set<IRovaGenericFileReader*> handles_;
+  struct Reads {
+    HRESULT last = S_OK;
+    HRESULT firstFailure = S_OK;
+  };
+  const Reads* Find(void* handle) const;
+
+  // Each open handle with the results of its reads. Several handles may be
+  // read at once on the decoders' threads.
+  mutable std::mutex lock_;
+  std::map<IRovaGenericFileReader*, Reads> handles_;
 };

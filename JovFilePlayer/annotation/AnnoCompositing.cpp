@@ -70,27 +70,28 @@ void ComposeRow(const BYTE* top, const BYTE* base, BYTE* out, int width) {
   }
 }
 
-// Each layer's picture, scaled to format, composed over base into result;
+// Each layer's picture at format's size composed over base into result;
 // after the first layer, the result is the base.
 HRESULT ComposeLayers(std::span<CAnnotationLayer* const> layers, IRovaVideoInfo* format, IRovaVideoFrame* base,
                       bool opaqueBase, IRovaVideoFrame* result) {
   const int width = format->GetWidth();
   const int height = format->GetHeight();
   for (CAnnotationLayer* layer : layers) {
-    platform::ComPtr<IRovaVideoFrame> picture;
-    HRESULT hr = layer->RenderToFrame(format, picture.ReleaseAndGetAddressOf());
+    const HRESULT hr = layer->UsePicture(format, [&](const BYTE* top, INT topPitch) {
+      const LockedFrame under(base);
+      const LockedFrame out(result);
+      for (const LockedFrame* locked : {&under, &out})
+        if (FAILED(locked->Result())) return locked->Result();
+      for (int y = 0; y < height; ++y) {
+        const BYTE* topRow = top + static_cast<ptrdiff_t>(y) * topPitch;
+        if (opaqueBase)
+          ComposeOpaqueRow(topRow, under.Row(y), out.Row(y), width);
+        else
+          ComposeRow(topRow, under.Row(y), out.Row(y), width);
+      }
+      return S_OK;
+    });
     if (FAILED(hr)) return hr;
-    const LockedFrame top(picture.Get());
-    const LockedFrame under(base);
-    const LockedFrame out(result);
-    for (const LockedFrame* locked : {&top, &under, &out})
-      if (FAILED(locked->Result())) return locked->Result();
-    for (int y = 0; y < height; ++y) {
-      if (opaqueBase)
-        ComposeOpaqueRow(top.Row(y), under.Row(y), out.Row(y), width);
-      else
-        ComposeRow(top.Row(y), under.Row(y), out.Row(y), width);
-    }
     base = result;
   }
   return S_OK;

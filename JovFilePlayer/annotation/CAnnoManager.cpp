@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "JovFilePlayer/annotation/CDotStroke.h"
 #include "JovFilePlayer/annotation/CFillStroke.h"
@@ -39,6 +40,31 @@ std::shared_ptr<IAnnoObject> MakeStroke(int tool, AnnoScale scale, int colour, i
     default:
       return nullptr;
   }
+}
+
+// Restarting the timer of an object that never fades changes nothing it
+// shows, so such an object is left shared with the history.
+bool Fades(const IAnnoObject& object) {
+  const auto* base = dynamic_cast<const CBaseAnnoObject*>(&object);
+  return !base || base->AutoErase() != 0;
+}
+
+// Whether the eraser's square around point can change the object: it cuts
+// only what its square meets, and an object lies within the box of its
+// points. A pixel of margin covers the rounding of both.
+bool EraserMayReach(const IAnnoObject& object, const RECT& drawRect, POINT point, LONG reach) {
+  const auto height = static_cast<float>(drawRect.bottom - drawRect.top);
+  const LONG margin = reach + 1;
+  const RECT square{point.x - margin, point.y - margin, point.x + margin, point.y + margin};
+  RECT box{std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::min(),
+           std::numeric_limits<LONG>::min()};
+  for (const AnnoPoint& p : object.GetPoints()) {
+    if (IsAnnoSeparator(p)) continue;
+    const auto x = static_cast<LONG>(static_cast<float>(drawRect.left) + p.x * height);
+    const auto y = static_cast<LONG>(static_cast<float>(drawRect.top) + p.y * height);
+    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+  }
+  return box.left <= square.right && box.right >= square.left && box.top <= square.bottom && box.bottom >= square.top;
 }
 
 bool InsideBand(const AnnoPoint& p, AnnoPoint a, AnnoPoint b) {
@@ -139,8 +165,11 @@ void CAnnoManager::ContinueStroke(POINT point, const RECT& drawRect) {
   if (current_) current_->MoveTo(drawRect, point);
   if (eraser_ && height > 0) {
     eraser_->UpdateAt(drawRect, point);
+    const float radius = eraser_->Radius() / height;
+    const auto reach = static_cast<LONG>(radius * height);
     for (std::size_t i = 0; i < objects_.size(); ++i)
-      Writable(i).EraseAt(drawRect, point, eraser_->Radius() / height, &CAnnoManager::OnErase, this);
+      if (EraserMayReach(*objects_[i], drawRect, point, reach))
+        Writable(i).EraseAt(drawRect, point, radius, &CAnnoManager::OnErase, this);
   }
   if (dragMode_ == 1 && rubberBand_) {
     rubberBand_->UpdateAt(drawRect, point);
@@ -224,7 +253,8 @@ void CAnnoManager::Render(ID3dLineTool* tool, const RECT& drawRect, const RECT& 
 void CAnnoManager::TakeSnapshotObjects(std::deque<Objects>& from) {
   objects_ = std::move(from.back());
   from.pop_back();
-  for (std::size_t i = 0; i < objects_.size(); ++i) Writable(i).RestartTimer();
+  for (std::size_t i = 0; i < objects_.size(); ++i)
+    if (Fades(*objects_[i])) Writable(i).RestartTimer();
 }
 
 HRESULT CAnnoManager::Undo() {

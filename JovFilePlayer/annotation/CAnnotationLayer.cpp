@@ -163,6 +163,38 @@ HRESULT CAnnotationLayer::RenderToFrame(IRovaVideoInfo* videoFormat, IRovaVideoF
   return S_OK;
 }
 
+HRESULT CAnnotationLayer::UsePicture(IRovaVideoInfo* videoFormat, const PictureUse& use) {
+  if (!videoFormat) return E_POINTER;
+  {
+    CAutoLock lock(&lock_);
+    if (!device_ || layerRect_.isEmpty()) return E_FAIL;
+    if (videoFormat->GetWidth() == layerRect_.width() && videoFormat->GetHeight() == layerRect_.height()) {
+      platform::ComPtr<IDirect3DSurface9> backBuffer;
+      HRESULT hr = device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, backBuffer.ReleaseAndGetAddressOf());
+      if (FAILED(hr)) return hr;
+      D3DLOCKED_RECT locked{};
+      hr = backBuffer->LockRect(&locked, nullptr, 0);
+      if (FAILED(hr)) return hr;
+      hr = use(static_cast<const BYTE*>(locked.pBits), locked.Pitch);
+      backBuffer->UnlockRect();
+      return hr;
+    }
+  }
+  platform::ComPtr<IRovaVideoFrame> scaled;
+  HRESULT hr = RenderToFrame(videoFormat, scaled.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return hr;
+  platform::ComPtr<IRovaRawVideoBuffer> raw;
+  hr = scaled.As(raw);
+  if (FAILED(hr)) return hr;
+  BYTE* pixels = nullptr;
+  INT pitch = 0;
+  hr = raw->Lock(&pixels, &pitch);
+  if (FAILED(hr)) return hr;
+  hr = use(pixels, pitch);
+  raw->Unlock();
+  return hr;
+}
+
 QImage CAnnotationLayer::Picture() {
   CAutoLock lock(&lock_);
   return bitmap_.copy();

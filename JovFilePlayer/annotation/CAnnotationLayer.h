@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "JovFilePlayer/annotation/CAnnoManager.h"
@@ -41,6 +42,11 @@ class CAnnotationLayer : public QWidget {
   // The last rendering (straight alpha) scaled into a new system-memory
   // frame of videoFormat, as "BGRA" bytes; E_FAIL for a layer without size.
   HRESULT RenderToFrame(IRovaVideoInfo* videoFormat, IRovaVideoFrame** frame);
+  // Hands use the last rendering at videoFormat's size, as RenderToFrame
+  // makes it: the back buffer itself, under the layer's lock, when the sizes
+  // agree (no copy), else a frame scaled from it. use's result is returned.
+  using PictureUse = std::function<HRESULT(const BYTE* pixels, INT pitch)>;
+  HRESULT UsePicture(IRovaVideoInfo* videoFormat, const PictureUse& use);
 
   int Kind() const { return kind_; }
   // A copy of the picture shown, premultiplied ARGB.

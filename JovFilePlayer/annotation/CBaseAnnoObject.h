@@ -25,6 +25,8 @@ class CBaseAnnoObject : public IAnnoObject {
   // The fading deadline, carried over when a copy replaces the object.
   DWORD Deadline() const { return deadline_; }
   void SetDeadline(DWORD deadline) { deadline_ = deadline; }
+  // Only an auto-erasing object's deadline is ever read.
+  int AutoErase() const { return autoErase_; }
   DWORD Colour() const { return colour_; }
   int PenWidth() const { return penWidth_; }
 

@@ -215,8 +215,9 @@ HRESULT CVCEAvcEncoder::SetColorProperties(const TeskAvcEncodeParam& record) {
     log_.Error(L"SetProperty(AMF_VIDEO_ENCODER_FULL_RANGE_COLOR %d) failed", colour.fullRange);
     return TESK_E_AMF_COMPONENT;
   }
+  // -1 (unknown) for primaries the table does not name.
   const INT profile = ColourProfile(colour.primaries, colour.fullRange);
-  if (profile != -1 && (!Put(L"InColorProfile", profile) || !Put(L"OutColorProfile", profile))) {
+  if (!Put(L"InColorProfile", profile) || !Put(L"OutColorProfile", profile)) {
     log_.Error(L"SetProperty(AMF_VIDEO_ENCODER_INPUT_COLOR_PROFILE %d) failed", profile);
     return TESK_E_AMF_COMPONENT;
   }

@@ -238,16 +238,15 @@ HRESULT CVCEHevcEncoder::SetColorProperties(const TeskHevcEncodeParam& record) {
     log_.Error(L"SetProperty(AMF_VIDEO_ENCODER_HEVC_INPUT_TRANSFER_CHARACTERISTIC %d) failed", colour.transfer);
     return TESK_E_AMF_COMPONENT;
   }
+  // -1 (unknown) for primaries the table does not name.
   const INT profile = ColourProfile(colour.primaries, colour.fullRange);
-  if (profile != -1) {
-    if (!Put(L"HevcInColorProfile", profile)) {
-      log_.Error(L"SetProperty(AMF_VIDEO_ENCODER_HEVC_INPUT_COLOR_PROFILE %d) failed", profile);
-      return TESK_E_AMF_COMPONENT;
-    }
-    if (!Put(L"HevcOutColorProfile", profile)) {
-      log_.Error(L"SetProperty(AMF_VIDEO_ENCODER_HEVC_OUTPUT_COLOR_PROFILE %d) failed", profile);
-      return TESK_E_AMF_COMPONENT;
-    }
+  if (!Put(L"HevcInColorProfile", profile)) {
+    log_.Error(L"SetProperty(AMF_VIDEO_ENCODER_HEVC_INPUT_COLOR_PROFILE %d) failed", profile);
+    return TESK_E_AMF_COMPONENT;
+  }
+  if (!Put(L"HevcOutColorProfile", profile)) {
+    log_.Error(L"SetProperty(AMF_VIDEO_ENCODER_HEVC_OUTPUT_COLOR_PROFILE %d) failed", profile);
+    return TESK_E_AMF_COMPONENT;
   }
   if (!Put(L"HevcInColorPrimaries", colour.primaries)) {
     log_.Error(L"SetProperty(AMF_VIDEO_ENCODER_HEVC_INPUT_COLOR_PRIMARIES %d) failed", colour.primaries);

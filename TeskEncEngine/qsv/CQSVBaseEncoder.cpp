@@ -590,7 +590,13 @@ HRESULT CQSVBaseEncoder::Flush() {
     status = EncodeFrame(nullptr, *task);
     if (status == MFX_ERR_MORE_DATA) {
       SetStatus(L"CQSVBaseEncoder::FlushImpl() flush left task");
-      while (taskPool_->SynchronizeFirstTask() == MFX_ERR_NONE) {
+      mfxStatus left = MFX_ERR_NONE;
+      while ((left = taskPool_->SynchronizeFirstTask()) == MFX_ERR_NONE) {
+      }
+      // Anything but an empty ring lost the last pictures: the file is cut short.
+      if (left != MFX_ERR_NOT_FOUND) {
+        log_.Error(L"CQSVBaseEncoder::Flush() - SynchronizeFirstTask() failed %d", static_cast<int>(left));
+        result = left == MFX_ERR_DEVICE_FAILED ? TESK_E_DEVICE : TESK_E_ENCODER_RESOURCES;
       }
       break;
     }

@@ -64,8 +64,9 @@ class CQSVBaseEncoder : public platform::ComObject<ITeskVideoEncoder> {
                       INT matrix);
   mfxStatus PrepareBuffer(mfxVideoParam& parameters);
 
-  // The steps the codec classes other than H.264 share (CQSVCodecSteps.cpp).
-  // InitSession, any failure ending the preparation at once.
+  // The steps the codec classes share (CQSVCodecSteps.cpp).
+  // InitSession, any failure ending the preparation at once (H.264 tells
+  // its failures apart itself).
   HRESULT OpenSession(INT encodeDevice, INT* resultGpu);
   struct FeatureQuery {
     mfxU16 profile;

@@ -2,6 +2,8 @@
 
 #include <vpx/vp8cx.h>
 
+#include <algorithm>
+
 #include "TeskEncEngine/videoencoder/VideoBackEndFactory.h"
 #include "TeskEncEngine/videoencoder/VideoEsDelivery.h"
 #include "TeskEncEngine/vp9/VpxConfig.h"
@@ -64,7 +66,8 @@ HRESULT CVpxEncoder::InitLocked(const TeskVp9EncodeParam& record) {
   if (FAILED(converter)) return converter;
   times_.clear();
   nextIndex_ = 0;
-  keyPeriod_ = config.kf_max_dist + 1;
+  // The distance libvpx itself keeps where it places key frames.
+  keyPeriod_ = std::max<vpx_codec_pts_t>(config.kf_max_dist, 1);
   kept_ = std::make_unique<TeskVp9EncodeParam>(record);
   return S_OK;
 }
@@ -133,7 +136,7 @@ HRESULT CVpxEncoder::SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) {
 }
 
 HRESULT CVpxEncoder::EncodeAndDeliver(const vpx_image_t* image, vpx_codec_pts_t index) {
-  // libvpx places no key frame of its own when the distances are equal.
+  // libvpx places no key frame of its own at constant bitrate.
   const vpx_enc_frame_flags_t flags = image && index % keyPeriod_ == 0 ? VPX_EFLAG_FORCE_KF : 0;
   const vpx_codec_err_t encoded = vpx_codec_encode(codec_.get(), image, index, 1, flags, VPX_DL_GOOD_QUALITY);
   if (encoded != VPX_CODEC_OK) {

@@ -3,9 +3,10 @@
 // TeskVp9EncodeParam (VpxConfig.h), one owned input picture each frame is
 // converted into, encoded synchronously with the good-quality deadline,
 // every frame packet handed to the multiplexer with its key flag and the
-// caller's 27 MHz time; a key frame every GopNum pictures (16 for 0). libvpx sees frame numbers as its times (one tick
-// per frame, so its rate control holds); packets are mapped back to the
-// caller's times. libvpx holds pictures for its look-ahead: early calls
+// caller's 27 MHz time; a key frame every GopNum - 1 pictures (15 for 0),
+// also at constant bitrate, where libvpx places none of its own. libvpx sees
+// frame numbers as its times (one tick per frame, so its rate control
+// holds); packets are mapped back to the caller's times. libvpx holds pictures for its look-ahead: early calls
 // answer S_FALSE and Flush delivers the rest. Calls may come from several
 // threads: they are serialised, and nothing is delivered once Close ran.
 
@@ -66,5 +67,5 @@ class CVpxEncoder final : public platform::ComObject<ITeskVideoEncoder> {
   std::deque<std::pair<vpx_codec_pts_t, INT64>> times_;
   vpx_codec_pts_t nextIndex_ = 0;
   // Pictures from one key frame to the next.
-  vpx_codec_pts_t keyPeriod_ = 16;
+  vpx_codec_pts_t keyPeriod_ = 15;
 };

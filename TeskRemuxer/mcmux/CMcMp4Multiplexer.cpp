@@ -64,7 +64,9 @@ HRESULT CMcMp4Multiplexer::NewSdkMultiplexer(const std::wstring& path) {
     const std::filesystem::path folderPath = platform::PathFromWide(folder);
     std::error_code error;
     std::filesystem::create_directories(folderPath, error);
-    if (error && error != std::errc::file_exists) {
+    // A path that is there already is taken as it is, and must be a folder.
+    std::error_code ignored;
+    if (error && !std::filesystem::exists(folderPath, ignored)) {
       log_.Error(L"The work folder create error - %d, %s", error.value(), folder.c_str());
       return TESK_REMUX_E_CREATE_FOLDER;
     }

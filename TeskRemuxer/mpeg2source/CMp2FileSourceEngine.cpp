@@ -5,6 +5,8 @@
 #include <cwctype>
 #include <string_view>
 
+#include "common/TeskRovaLoggerHelper.h"
+
 namespace {
 
 using platform::codecsdk::Mpeg2Sample;
@@ -61,7 +63,10 @@ HRESULT CMp2FileSourceEngine::Create() {
   if (remote) Log().Info(L"use native file access");
   // Local files are read through the same I/O, whose failed reads are told
   // from the end of the file.
-  io_ = std::make_unique<CMCExtIO>(nullptr, nullptr);
+  platform::ComPtr<IRovaLogger> ioLogger;
+  if (Log().Get() && FAILED(CreateRovaLoggerHelperOverTeskLogger(Log().Get(), ioLogger.ReleaseAndGetAddressOf())))
+    Log().Warn(L"create RovaLogger failed");
+  io_ = std::make_unique<CMCExtIO>(ioLogger.Get(), nullptr);
   HRESULT hr = io_->Init(path.c_str());
   if (FAILED(hr)) return hr;
   hr = OpenSourceFile();
@@ -231,9 +236,14 @@ CSourceRemuxEngine::StepResult CMp2FileSourceEngine::AudioStep() { return Push(a
 CSourceRemuxEngine::StepResult CMp2FileSourceEngine::Push(Chosen& chosen, CEsStream& stream, bool video) {
   Mpeg2Sample sample{};
   const HRESULT hr = chosen.parser->ReadSample(sample);
-  if (FAILED(hr)) {
-    Log().Error(L"source read error - err : %08x", hr);
-    return {hr, 0};
+  // A read that failed ends the run with its own error, also when the
+  // demuxer read on after it: the bytes it lost are not in the output. A
+  // stream that cannot be parsed has only the parser's answer.
+  const HRESULT readFailure = io_->FirstReadFailure(chosen.parser->ReadHandle());
+  if (FAILED(readFailure) || FAILED(hr)) {
+    const HRESULT error = FAILED(readFailure) ? readFailure : hr;
+    Log().Error(L"source read error - err : %08x", error);
+    return {error, 0};
   }
   if (hr == S_FALSE) return {S_OK, 0};
   platform::codecsdk::BufferStream* face = stream.WriteFace();

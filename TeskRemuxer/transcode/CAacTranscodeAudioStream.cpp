@@ -133,16 +133,18 @@ std::uint32_t CAacTranscodeAudioStream::AuxInfoCallback(std::uint32_t, std::uint
     decoder_->auxInfo(decoder_.get(), 0, platform::codecsdk::kAudioSetOutput, &output, sizeof output);
     const std::uint32_t taken =
         decoder_->copy(decoder_.get(), input.data() + at, static_cast<std::uint32_t>(input.size() - at));
-    if (taken == 0 && output.capacity == 0) break;  // nothing more this decoder can take
     at += std::min<std::uint32_t>(taken, static_cast<std::uint32_t>(input.size()) - at);
-    if (output.capacity == 0 || output.capacity > decoded_.size()) continue;
-    if (const HRESULT hr = EncodeDecoded(unitTime, decoded_.data(), output.capacity); FAILED(hr)) {
-      KeepFailure(hr);
-      break;
+    // A length beyond the buffer is no frame.
+    if (output.capacity != 0 && output.capacity <= decoded_.size()) {
+      if (const HRESULT hr = EncodeDecoded(unitTime, decoded_.data(), output.capacity); FAILED(hr)) {
+        KeepFailure(hr);
+        break;
+      }
+      // Several frames in one unit follow each other on the time line.
+      unitTime += static_cast<std::int64_t>(output.capacity / (pcmChannels_ * ((pcmBits_ + 7) / 8))) * 27000000 /
+                  info_.samplesPerSec;
     }
-    // Several frames in one unit follow each other on the time line.
-    unitTime += static_cast<std::int64_t>(output.capacity / (pcmChannels_ * ((pcmBits_ + 7) / 8))) * 27000000 /
-                info_.samplesPerSec;
+    // A decoder that takes nothing more ends the unit, so the loop cannot spin.
     if (taken == 0) break;
   }
   currentTime_ = time;

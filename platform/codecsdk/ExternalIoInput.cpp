@@ -70,7 +70,9 @@ HRESULT ExternalIoInput::OpenFormat(const wchar_t* path, const char* formatWhite
 
 bool ExternalIoInput::Interrupted() const { return interrupt_.callback && interrupt_.callback(interrupt_.opaque); }
 
-bool ExternalIoInput::ReadFailed() const { return readFailure_.failed && readFailure_.failed(readFailure_.opaque); }
+bool ExternalIoInput::ReadFailed() const {
+  return readFailure_.failed && readFailure_.failed(readFailure_.opaque, handle_.value);
+}
 
 // Demuxers that would open a further file or address (playlists, image
 // sequences, references) get a refusal instead. A demuxer may hand this on
@@ -91,6 +93,9 @@ int ExternalIoInput::ReadPacket(void* self, std::uint8_t* buffer, int size) {
       input.io_.read(input.io_.context, input.handle_.value, buffer, static_cast<std::uint32_t>(size));
   if (input.Interrupted()) return AVERROR_EXIT;
   if (read == 0) return input.ReadFailed() ? AVERROR(EIO) : AVERROR_EOF;
+  // FFmpeg keeps a failure until it is cleared and answers it in place of
+  // the end of the file: a failure the caller recovered from is over now.
+  input.avio_->error = 0;
   input.position_ += read;
   return static_cast<int>(read);
 }

@@ -13,10 +13,10 @@ extern "C" {
 
 namespace platform::codecsdk {
 
-// Asked after a read through the record gave no bytes: nonzero when that
-// read failed, 0 when it met the end of the file.
+// Asked after a read through the record's handle gave no bytes: nonzero
+// when that read failed, 0 when it met the end of the file.
 struct ReadFailureCB {
-  int (*failed)(void* opaque);
+  int (*failed)(void* opaque, void* handle);
   void* opaque;
 };
 
@@ -28,7 +28,8 @@ class ExternalIoInput {
   // that names a further file or address to open is refused: E_ACCESSDENIED.
   // A read that readFailure reports as failed reaches FFmpeg as AVERROR(EIO),
   // never as the end (without the callback every read of no bytes is the
-  // end). io must outlive the input.
+  // end); a later read that succeeds clears it, so the true end still reads
+  // as the end. io must outlive the input.
   static HRESULT Open(const ExternalIo& io, const wchar_t* path, const char* formatWhitelist, AVIOInterruptCB interrupt,
                       ReadFailureCB readFailure, std::unique_ptr<ExternalIoInput>& out);
 
@@ -36,6 +37,9 @@ class ExternalIoInput {
   ExternalIoInput& operator=(const ExternalIoInput&) = delete;
 
   AVFormatContext* Format() const { return format_.get(); }
+  // The record's handle the input reads through, for the owner to ask the
+  // record about its reads.
+  void* ReadHandle() const { return handle_.value; }
 
  private:
   // The record's handle, closed after the contexts that read through it.

@@ -77,6 +77,8 @@ void Mpeg2StreamParser::Sleep() {
   input_.reset();
 }
 
+void* Mpeg2StreamParser::ReadHandle() const { return input_ ? input_->ReadHandle() : nullptr; }
+
 HRESULT Mpeg2StreamParser::EnsureInput() {
   if (input_) return S_OK;
   return GuardResult([&] {

@@ -48,6 +48,8 @@ class Mpeg2StreamParser {
   HRESULT KeyTime(std::int64_t target, std::int64_t* reference) const;
   // Lets go of the file; the next read or seek opens it again.
   void Sleep();
+  // The external I/O handle the parser reads through; null while asleep.
+  void* ReadHandle() const;
 
  private:
   struct Source {

@@ -285,6 +285,8 @@ class EncoderComponent final : public AmfComponent {
       std::string x265 = "log-level=error";
       if (level) x265 += ":level-idc=" + LevelText(static_cast<double>(level) / 30.0);
       if (constQp) x265 += ":qp=" + std::to_string(Integer(L"QP_I", 26));
+      // The component's constant bitrate (3) holds the rate picture by picture.
+      if (method == 3) x265 += ":strict-cbr=1";
       av_dict_set(&options_, "x265-params", x265.c_str(), 0);
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -129,7 +130,6 @@ void ApplyAvcOptions(const mfxVideoParam& parameters, AVCodecContext& context) {
   const mfxInfoMFX& mfx = parameters.mfx;
   av_opt_set(context.priv_data, "preset", PresetOf(mfx.TargetUsage), 0);
   av_opt_set(context.priv_data, "profile", AvcProfileName(mfx.CodecProfile), 0);
-  if (mfx.CodecLevel != 0) context.level = mfx.CodecLevel;
   if (const auto* option = FindBuffer<mfxExtCodingOption>(parameters, MFX_EXTBUFF_CODING_OPTION)) {
     if (option->CAVLC == MFX_CODINGOPTION_ON) av_opt_set_int(context.priv_data, "coder", 0, 0);
     if (option->NalHrdConformance == MFX_CODINGOPTION_ON && mfx.RateControlMethod != MFX_RATECONTROL_CQP)
@@ -148,10 +148,32 @@ const char* HevcProfileName(mfxU16 profile) {
   }
 }
 
+// Whether an HEVC level (ten times its number) holds a picture of that
+// size: its largest picture in samples, and no side longer than
+// sqrt(8 x that).
+bool HevcLevelHolds(mfxU16 level, int width, int height) {
+  const std::int64_t largest = level >= 60   ? 35651584
+                               : level >= 50 ? 8912896
+                               : level >= 40 ? 2228224
+                               : level >= 31 ? 983040
+                               : level >= 30 ? 552960
+                               : level >= 21 ? 245760
+                               : level >= 20 ? 122880
+                                             : 36864;
+  const std::int64_t side = std::max(width, height);
+  return std::int64_t{width} * height <= largest && side * side <= 8 * largest;
+}
+
 void ApplyHevcOptions(const mfxInfoMFX& mfx, AVCodecContext& context) {
   av_opt_set(context.priv_data, "preset", PresetOf(mfx.TargetUsage), 0);
   av_opt_set(context.priv_data, "profile", HevcProfileName(mfx.CodecProfile), 0);
-  av_opt_set(context.priv_data, "x265-params", "log-level=error", 0);
+  // libx265 takes its level only among its own parameters (41 is 4.1). It
+  // refuses a level too small for the picture, which a hardware encoder
+  // raises: there libx265 chooses.
+  std::string parameters = "log-level=error";
+  if (mfx.CodecLevel && HevcLevelHolds(mfx.CodecLevel, context.width, context.height))
+    parameters += ":level-idc=" + std::to_string(mfx.CodecLevel);
+  av_opt_set(context.priv_data, "x265-params", parameters.c_str(), 0);
 }
 
 // The quality-speed level onto libvpx's real-time speeds 4 (best) to 8.
@@ -170,6 +192,18 @@ void ApplyAv1Options(const mfxInfoMFX& mfx, AVCodecContext& context) {
   if (mfx.RateControlMethod == MFX_RATECONTROL_CBR) {
     context.rc_max_rate = 0;
     context.rc_min_rate = 0;
+  }
+}
+
+// The level of the H.264, MPEG-2 and AV1 encoders: oneVPL's numbers are
+// theirs (H.264 and AV1 ten times the level, MPEG-2 its level code).
+void ApplyLevel(const mfxInfoMFX& mfx, AVCodecContext& context) {
+  if (mfx.CodecLevel == 0) return;
+  if (mfx.CodecId == MFX_CODEC_AVC || mfx.CodecId == MFX_CODEC_AV1) context.level = mfx.CodecLevel;
+  if (mfx.CodecId == MFX_CODEC_MPEG2) {
+    // mpeg2video takes a level only together with its profile.
+    context.profile = FF_PROFILE_MPEG2_MAIN;
+    context.level = mfx.CodecLevel;
   }
 }
 
@@ -302,6 +336,7 @@ mfxStatus SoftVplEncoder::Init(const mfxVideoParam& parameters) {
   if (mfx.CodecId == MFX_CODEC_HEVC) ApplyHevcOptions(mfx, *context_);
   if (mfx.CodecId == MFX_CODEC_VP9) ApplyVp9Options(mfx, *context_);
   if (mfx.CodecId == MFX_CODEC_AV1) ApplyAv1Options(mfx, *context_);
+  ApplyLevel(mfx, *context_);
   ApplySignal(parameters, *context_);
   if (mfx.CodecId == MFX_CODEC_JPEG) context_->color_range = AVCOL_RANGE_JPEG;
 

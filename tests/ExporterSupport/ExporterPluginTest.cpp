@@ -137,6 +137,16 @@ TEST_F(ExporterPluginTest, AnEnumeratorThatFailsAtOnceYieldsNoExporterAndItsLibr
   EXPECT_EQ(log_->Count(Level::Warn, L"cannot create importer"), 1);
 }
 
+TEST_F(ExporterPluginTest, AnEnumeratorThatNeverEndsIsStoppedAtTheCap) {
+  ScopedEnvironment environment;
+  environment.Set("TEST_JOVEX_ENUM_ENDLESS", "1");
+  Install("TestExEnum");
+  Load();
+  EXPECT_EQ(exporters_.size(), kMaxExportersPerModule);
+  EXPECT_EQ(modules_.size(), 1u);
+  EXPECT_EQ(log_->Count(Level::Warn, L"IJovExporter::Next() stopped after 64 exporters"), 1);
+}
+
 // What the host hands a movie export.
 struct MovieExportInput {
   IUnknown* contentParser = nullptr;

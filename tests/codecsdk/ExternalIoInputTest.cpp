@@ -145,8 +145,9 @@ TEST_F(ExternalIoInputTest, RefusesANullFormatList) {
   EXPECT_EQ(OpenThroughRecord(io, clip_, nullptr, input), E_INVALIDARG);
 }
 
-// A server that fails a block tells FFmpeg so, and the owner why; once it
-// recovers, FFmpeg reads on from where it was, without a seek of its own.
+// A server that fails a block tells FFmpeg so; once it recovers, FFmpeg
+// reads on from where it was, without a seek of its own, and the end of the
+// file is the end again.
 TEST_F(ExternalIoInputTest, ReportsAFailedReadAsAnErrorAndReadsOnAfterIt) {
   const std::string clip = ReadWholeFile(clip_);
   constexpr std::int64_t kMiB = 0x100000;
@@ -163,7 +164,6 @@ TEST_F(ExternalIoInputTest, ReportsAFailedReadAsAnErrorAndReadsOnAfterIt) {
   ASSERT_EQ(avio_seek(pb, size - 10, SEEK_SET), size - 10);
   EXPECT_EQ(avio_read(pb, bytes.data(), 4096), 10);
   EXPECT_EQ(avio_read(pb, bytes.data(), 4096), AVERROR_EOF) << "the end is still the end";
-  EXPECT_EQ(io.LastReadFailure(), S_OK);
 
   // The reader caches the first MiB: dropping what FFmpeg holds makes the
   // read at 0 reach the record.
@@ -176,7 +176,6 @@ TEST_F(ExternalIoInputTest, ReportsAFailedReadAsAnErrorAndReadsOnAfterIt) {
   const std::int64_t start = kMiB - 576;
   ASSERT_EQ(avio_seek(pb, start, SEEK_SET), start);
   EXPECT_EQ(avio_read(pb, bytes.data(), 4096), AVERROR(EIO)) << "a failed read is no end of file";
-  EXPECT_EQ(io.LastReadFailure(), ROVA_E_HTTP_TRANSFER_FAILED);
   EXPECT_EQ(avio_tell(pb), start);
 
   // Seeking to where FFmpeg already is clears the error without asking the
@@ -185,7 +184,57 @@ TEST_F(ExternalIoInputTest, ReportsAFailedReadAsAnErrorAndReadsOnAfterIt) {
   ASSERT_EQ(avio_read(pb, bytes.data(), 4096), 4096);
   EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == body.substr(static_cast<std::size_t>(start), 4096))
       << "the bytes read on are not those that follow the start";
-  EXPECT_EQ(io.LastReadFailure(), S_OK);
+
+  // Read on to the end: the failure that was recovered from is not its answer.
+  int read = 0;
+  while ((read = avio_read(pb, bytes.data(), 4096)) > 0) {
+  }
+  EXPECT_EQ(read, AVERROR_EOF);
+  EXPECT_EQ(avio_tell(pb), size);
+}
+
+// Each handle of the record answers for its own reads: a failure on one is
+// not hidden by a read through another, nor reported for it.
+TEST_F(ExternalIoInputTest, EachHandleKeepsItsOwnReadFailure) {
+  constexpr std::size_t kMiB = 0x100000;
+  std::string body(3 * kMiB, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + i / 4096);
+  LoopbackHttpServer server(body, {});
+  CMCExtIO io(nullptr, nullptr);
+  const std::wstring url = platform::Utf8ToWide(server.Url("/blob.bin"));
+  ASSERT_EQ(io.Init(url.c_str()), S_OK);
+  void* failing = nullptr;
+  void* working = nullptr;
+  ASSERT_EQ(io.openW(&io, url.c_str(), &failing), S_OK);
+  ASSERT_EQ(io.openW(&io, url.c_str(), &working), S_OK);
+
+  std::vector<std::uint8_t> buffer(4096);
+  server.MakeUnavailable(2 * kMiB, 1000);
+  ASSERT_EQ(io.seek(&io, failing, 2 * kMiB + 100), 0u);
+  EXPECT_EQ(io.read(&io, failing, buffer.data(), 4096), 0u);
+  EXPECT_EQ(io.read(&io, working, buffer.data(), 4096), 4096u);
+  EXPECT_EQ(io.LastReadFailure(failing), ROVA_E_HTTP_TRANSFER_FAILED);
+  EXPECT_EQ(CMCExtIO::ReadFailed(&io, failing), 1);
+  EXPECT_EQ(io.LastReadFailure(working), S_OK);
+  EXPECT_EQ(CMCExtIO::ReadFailed(&io, working), 0);
+  EXPECT_EQ(io.FirstReadFailure(working), S_OK);
+
+  // The server recovers: the next read is no failure, but the handle
+  // remembers that bytes were lost on it.
+  server.MakeUnavailable(2 * kMiB, 0);
+  EXPECT_EQ(io.read(&io, failing, buffer.data(), 4096), 4096u);
+  EXPECT_EQ(CMCExtIO::ReadFailed(&io, failing), 0);
+  EXPECT_EQ(io.FirstReadFailure(failing), ROVA_E_HTTP_TRANSFER_FAILED);
+
+  // A read at the end of the file is the end, not a failure.
+  ASSERT_EQ(io.seek(&io, working, body.size()), 0u);
+  EXPECT_EQ(io.read(&io, working, buffer.data(), 4096), 0u);
+  EXPECT_EQ(CMCExtIO::ReadFailed(&io, working), 0);
+
+  io.close(&io, &failing);
+  EXPECT_EQ(failing, nullptr);
+  EXPECT_EQ(io.LastReadFailure(failing), S_OK);
+  io.close(&io, &working);
 }
 
 TEST_F(ExternalIoInputTest, ACancelledOpenReportsAbort) {

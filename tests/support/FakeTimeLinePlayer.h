@@ -36,6 +36,8 @@ class FakeTimeLinePlayer final : public platform::ComObject<IRovaTimeLineFilePla
   std::optional<RECT> previewRect;             // on the screen; none: GetPreviewWindowRect fails
   PlayState playState = PlayState_Stopped;
   INT currentFrame = 0;
+  // The flags of the last SetCurrentFrame that moved the position.
+  INT lastSeekFlags = -1;
   INT totalFrames = 0;
   INT mode = 0;
   INT speed = PlaySpeed_Forward;
@@ -132,10 +134,11 @@ class FakeTimeLinePlayer final : public platform::ComObject<IRovaTimeLineFilePla
     if (state) *state = playState;
     return S_OK;
   }
-  HRESULT SetCurrentFrame(INT frame, INT) override {
+  HRESULT SetCurrentFrame(INT frame, INT flags) override {
     Record("SetCurrentFrame");
     if (frame >= totalFrames) return E_FAIL;
     currentFrame = frame;
+    lastSeekFlags = flags;
     return S_OK;
   }
   HRESULT GetCurrentFrame(INT* frame) override {

@@ -127,6 +127,16 @@ bool LoopbackHttpServer::TakeUnavailableReply(std::size_t first) {
   return true;
 }
 
+void LoopbackHttpServer::DropConnectionsFrom(std::size_t from) {
+  std::lock_guard guard(lock_);
+  dropFrom_ = from;
+}
+
+bool LoopbackHttpServer::DropsReplyAt(std::size_t first) const {
+  std::lock_guard guard(lock_);
+  return first >= dropFrom_;
+}
+
 std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::Requests() const {
   std::lock_guard guard(lock_);
   return requests_;
@@ -244,6 +254,10 @@ bool LoopbackHttpServer::Answer(Connection& connection, const Request& request) 
   if (request.method == "HEAD") return keepAlive;
   if ((ranged && behaviour_.stallBody) || (!ranged && behaviour_.stallWholeBody && redirect.empty())) {
     WaitForStop(kStallLimit);
+    return false;
+  }
+  if (ranged && !payload.empty() && DropsReplyAt(first)) {
+    connection.Send(payload.substr(0, payload.size() / 2));
     return false;
   }
   if (ranged && behaviour_.dripBytes) return SendDripping(connection, payload) && keepAlive;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -66,6 +67,10 @@ class LoopbackHttpServer {
   // Answers the next `replies` range requests that begin at `from` or later
   // with 503, as a server that is briefly overloaded.
   void MakeUnavailable(std::size_t from, int replies);
+  // From now on, range replies that begin at `from` or later send their
+  // headers and half their body, then close the connection, as a server
+  // whose connection drops.
+  void DropConnectionsFrom(std::size_t from);
   std::vector<Request> Requests() const;
   // The Range headers of the GET requests, in order.
   std::vector<std::string> Ranges() const;
@@ -77,6 +82,7 @@ class LoopbackHttpServer {
   bool Answer(Connection& connection, const Request& request);
   std::string RedirectOf(const std::string& path) const;
   bool TakeUnavailableReply(std::size_t first);
+  bool DropsReplyAt(std::size_t first) const;
   bool SendDripping(Connection& connection, const std::string& payload);
   bool WaitForStop(std::chrono::milliseconds time);
 
@@ -92,6 +98,7 @@ class LoopbackHttpServer {
   std::map<std::string, std::string> redirects_;
   std::size_t unavailableFrom_ = 0;
   int unavailableReplies_ = 0;
+  std::size_t dropFrom_ = SIZE_MAX;
   std::vector<std::thread> connections_;
   std::thread acceptor_;
 };

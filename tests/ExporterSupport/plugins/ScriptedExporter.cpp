@@ -4,7 +4,8 @@
 //   TestExEnum.jovex: both entries; the enumerator yields the movie
 //     exporter "c", with every optional face, and the still exporter "A";
 //     its CreateJovExporter makes "direct", which a host must not use.
-//     With TEST_JOVEX_ENUM_FAIL=1 in the environment, Next fails at once.
+//     With TEST_JOVEX_ENUM_FAIL=1 in the environment, Next fails at once;
+//     with TEST_JOVEX_ENUM_ENDLESS=1 it never reaches the end.
 //   TestExDirect.jovex: CreateJovExporter alone, the plain movie exporter "b".
 
 #include <QIcon>
@@ -239,6 +240,8 @@ class CExporterEnumerator final : public platform::ComObject<IJovEnumExporter> {
   explicit CExporterEnumerator(IJovLogWriter* log) : log_(log) {
     const char* fail = std::getenv("TEST_JOVEX_ENUM_FAIL");
     fails_ = fail && std::string(fail) == "1";
+    const char* endless = std::getenv("TEST_JOVEX_ENUM_ENDLESS");
+    endless_ = endless && std::string(endless) == "1";
   }
 
   HRESULT Next(IJovExporter** out) override {
@@ -251,7 +254,8 @@ class CExporterEnumerator final : public platform::ComObject<IJovEnumExporter> {
         case 1:
           return platform::CreateComObject<CStillExporter, IJovExporter>(out, platform::NoInit{}, log_.Get());
         default:
-          return S_FALSE;
+          return endless_ ? platform::CreateComObject<CStillExporter, IJovExporter>(out, platform::NoInit{}, log_.Get())
+                          : S_FALSE;
       }
     });
   }
@@ -259,6 +263,7 @@ class CExporterEnumerator final : public platform::ComObject<IJovEnumExporter> {
  private:
   const ComPtr<IJovLogWriter> log_;
   bool fails_ = false;
+  bool endless_ = false;
   int handedOut_ = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -159,6 +160,32 @@ TEST_F(ManagerTest, TheTenThousandAndFirstSnapshotDropsTheOldest) {
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_EQ(dynamic_cast<CBaseAnnoObject&>(*objects[0]).Colour(), AnnoColourOf(1));
   EXPECT_EQ(manager_.RedoDepth(), 10000u);
+}
+
+TEST_F(ManagerTest, StepsCopyOnlyTheObjectsTheyChange) {
+  DrawThreeLines();
+  const auto drawn = manager_.GetObjects();
+  const auto untouched = [&] {
+    const auto objects = manager_.GetObjects();
+    return objects.size() == 3 && objects[1] == drawn[1] && objects[2] == drawn[2];
+  };
+  Click({200, 100});  // selects the first line
+  for (int k = 0; k < 50; ++k) {
+    palette_->SetColour(k % 8);
+    manager_.ApplyColor();
+  }
+  palette_->SetTool(kAnnoToolEraser);
+  Drag({150, 80}, {250, 120});  // cuts the first line only
+  const AnnoPoints cut = manager_.GetObjects()[0]->GetPoints();
+  ASSERT_TRUE(std::any_of(cut.begin(), cut.end(), IsAnnoSeparator));
+  EXPECT_TRUE(untouched());
+  for (int step = 0; step < 52; ++step) {
+    ASSERT_EQ(manager_.Undo(), S_OK);
+    EXPECT_TRUE(untouched()) << step;
+  }
+  EXPECT_EQ(manager_.GetObjects()[0], drawn[0]) << "back where the history began";
+  while (manager_.Redo() == S_OK) EXPECT_TRUE(untouched());
+  EXPECT_EQ(drawn[0]->GetPoints().size(), 40u) << "the copies were changed, not the line the history began with";
 }
 
 TEST_F(ManagerTest, TheEraserStartsOnItsFirstMovementAndEndsWithCompaction) {

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QWheelEvent>
 #include <atomic>
@@ -36,6 +38,57 @@ constexpr int kRaceRounds = 100;
 constexpr int kRaceRounds = 1000;
 #endif
 
+// A "BGR4" frame of colour bars over a grey ramp, and the picture of such a
+// frame as the eye would see it.
+platform::ComPtr<IRovaVideoFrame> TestPicture(UINT width, UINT height) {
+  platform::ComPtr<IRovaVideoInfo> format;
+  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  format->SetFourCC(VideoFourCC_BGR4);
+  format->SetSize(RovaMakePair(width, height));
+  format->SetDisplayAspectRatio(RovaMakePair(width, height));
+  platform::ComPtr<IRovaVideoFrame> frame;
+  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
+  QImage bars(platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get())->GetBufferPointer(), static_cast<int>(width),
+              static_cast<int>(height), format->GetStride(), QImage::Format_RGB32);
+  QPainter painter(&bars);
+  const QColor colours[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue};
+  const int bar = static_cast<int>(width) / 7 + 1;
+  for (int i = 0; i < 7; ++i) painter.fillRect(i * bar, 0, bar, static_cast<int>(height) * 2 / 3, colours[i]);
+  QLinearGradient ramp(0, 0, width, 0);
+  ramp.setColorAt(0, Qt::black);
+  ramp.setColorAt(1, Qt::white);
+  painter.fillRect(0, static_cast<int>(height) * 2 / 3, static_cast<int>(width), static_cast<int>(height), ramp);
+  return frame;
+}
+
+QImage PictureOf(IRovaVideoFrame* frame) {
+  platform::ComPtr<IRovaVideoInfo> format;
+  EXPECT_EQ(frame->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
+  return QImage(platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame)->GetBufferPointer(), format->GetWidth(),
+                format->GetHeight(), format->GetStride(), QImage::Format_RGB32)
+      .copy();
+}
+
+// An overlay that counts the messages it posted itself (wParam 0) that
+// arrive after a marker, which the test posts once the overlay is shut down:
+// messages are delivered in the order posted, so these were posted later.
+class MarkedOverlay final : public CAnnotationWnd {
+ public:
+  static constexpr WPARAM kFromOutside = 1;
+  static constexpr WPARAM kMarker = 2;
+
+  using CAnnotationWnd::CAnnotationWnd;
+
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (wParam == kMarker) markerSeen = true;
+    if (markerSeen && wParam == 0) ++ownAfterMarker;
+    return CAnnotationWnd::OnMessage(message, wParam, lParam);
+  }
+
+  bool markerSeen = false;
+  int ownAfterMarker = 0;
+};
+
 class OverlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -46,8 +99,10 @@ class OverlayTest : public ::testing::Test {
     host_->setGeometry(0, 0, 800, 600);
     host_->show();
     player_->previewRect = RECT{100, 100, 420, 340};
-    overlay_ =
-        std::make_unique<CAnnotationWnd>(settings_.Get(), host_->Handle(), CAnnotationWnd::kFullPalette, nullptr);
+    MakeOverlay();
+  }
+  void MakeOverlay() {
+    overlay_ = std::make_unique<MarkedOverlay>(settings_.Get(), host_->Handle(), CAnnotationWnd::kFullPalette, nullptr);
     ASSERT_EQ(overlay_->Create(), S_OK);
     overlay_->SetPlayer(player_.Get());
   }
@@ -82,7 +137,7 @@ class OverlayTest : public ::testing::Test {
   platform::ComPtr<FakeTimeLinePlayer> player_ = FakeTimeLinePlayer::Create();
   std::vector<RecordedMessage> hostMessages_;
   std::unique_ptr<MessageRecorder> host_;
-  std::unique_ptr<CAnnotationWnd> overlay_;
+  std::unique_ptr<MarkedOverlay> overlay_;
 };
 
 TEST_F(OverlayTest, WorkersRunOnlyWhileShownAndNoneAfterShutdown) {
@@ -132,6 +187,45 @@ TEST_F(OverlayTest, StrokesBecomeObjectsThatZAndYUndoAndRedo) {
   SaveScreenshot(*overlay_->Layer(CAnnotationLayer::kStrokesLayer));
 }
 
+TEST_F(OverlayTest, TheHighlightShowsTheVeilAndDarkensThePictureOutsideRectangles) {
+  Show(1);
+  const auto palette = overlay_->Palette();
+  const auto choose = [&palette](int slot) {
+    const RECT& r = palette->Button(slot)->Rect();
+    QTest::mouseClick(palette.get(), Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    QCoreApplication::processEvents();
+  };
+  choose(6);  // rectangle
+  Stroke({60, 40}, {200, 150});
+  choose(2);  // freehand
+  Stroke({20, 220}, {300, 20});
+  ASSERT_EQ(overlay_->Model()->GetObjects().size(), 2u);
+  const auto picture = TestPicture(320, 240);
+  const QImage video = PictureOf(picture.Get());
+  CAnnotationLayer* const veil = overlay_->Layer(CAnnotationLayer::kVeilLayer);
+
+  for (const bool highlight : {false, true}) {
+    SCOPED_TRACE(highlight ? "highlight" : "strokes only");
+    if (highlight) choose(13);
+    EXPECT_EQ(veil->isVisible(), highlight);
+    QTest::qWait(250);  // the render worker redraws the layers shown
+    platform::ComPtr<IRovaVideoFrame> composed;
+    ASSERT_EQ(overlay_->CompositeOntoFrame(picture.Get(), composed.ReleaseAndGetAddressOf()), S_OK);
+    const QImage result = PictureOf(composed.Get());
+    // Inside the rectangle the video stays; outside it only the veil darkens it.
+    EXPECT_EQ(result.pixel(130, 95), video.pixel(130, 95));
+    const QRgb outside = result.pixel(300, 200);
+    if (highlight)
+      EXPECT_NEAR(qRed(outside), qRed(video.pixel(300, 200)) / 4, 2);
+    else
+      EXPECT_EQ(outside, video.pixel(300, 200));
+    QLabel shown;
+    shown.setPixmap(QPixmap::fromImage(result));
+    shown.resize(result.size());
+    SaveScreenshot(shown, highlight ? "highlight" : "strokes");
+  }
+}
+
 TEST_F(OverlayTest, ControlClicksWheelsDoubleClicksAndContextMenusReachTheHost) {
   Show(1);
   QTest::mouseClick(overlay_.get(), Qt::LeftButton, Qt::ControlModifier, {30, 30});
@@ -161,10 +255,10 @@ TEST_F(OverlayTest, ControlClicksWheelsDoubleClicksAndContextMenusReachTheHost) 
 
 TEST_F(OverlayTest, ShowingHidingAndShutdownRaceRenderRequestsAndMouseMoves) {
   std::atomic<bool> done{false};
-  const HWND overlay = platform::ui::HandleOf(overlay_.get());
+  std::atomic<HWND> target{platform::ui::HandleOf(overlay_.get())};
   std::thread requester([&] {
     while (!done) {
-      platform::ui::PostMessage(overlay, CAnnotationWnd::WM_ANNO_RENDER, 0, 0);
+      platform::ui::PostMessage(target, CAnnotationWnd::WM_ANNO_RENDER, MarkedOverlay::kFromOutside, 0);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
@@ -175,17 +269,31 @@ TEST_F(OverlayTest, ShowingHidingAndShutdownRaceRenderRequestsAndMouseMoves) {
       QTest::mouseMove(overlay_.get(), {60, 20 + round % 50});
       QTest::mouseRelease(overlay_.get(), Qt::LeftButton, {}, {60, 20 + round % 50});
     }
-    Show(0);
-    QCoreApplication::processEvents();
+    if (round % 100 != 99) {
+      Show(0);
+      QCoreApplication::processEvents();
+      continue;
+    }
+    // Shut down in the middle of a stroke, the cursor still moving: nothing
+    // the overlay does may come after.
+    QTest::mousePress(overlay_.get(), Qt::LeftButton, {}, {20, 20});
+    QTest::mouseMove(overlay_.get(), {90, 70});
+    EXPECT_EQ(overlay_->Shutdown(), 0);
+    EXPECT_FALSE(overlay_->WorkersRunning());
+    platform::ui::PostMessage(platform::ui::HandleOf(overlay_.get()), CAnnotationWnd::WM_ANNO_RENDER,
+                              MarkedOverlay::kMarker, 0);
+    QTest::qWait(30);  // three polls of a mouse worker, were one left
+    EXPECT_TRUE(overlay_->markerSeen);
+    EXPECT_EQ(overlay_->ownAfterMarker, 0) << round;
+    MakeOverlay();
+    target = platform::ui::HandleOf(overlay_.get());
   }
-  Show(1);
   overlay_->Shutdown();
   done = true;
   requester.join();
-  EXPECT_FALSE(overlay_->WorkersRunning());
   QCoreApplication::processEvents();
   overlay_.reset();
-  QCoreApplication::processEvents();  // requests for the gone overlay are dropped
+  QCoreApplication::processEvents();  // requests for the gone overlays are dropped
 }
 
 }  // namespace

@@ -75,6 +75,25 @@ TEST(RemoveEmptyFolders, KeepsTheChainToADeepFileAndRemovesTheRest) {
   EXPECT_FALSE(fs::exists(tree));
 }
 
+TEST(FolderCleanup, PathsFarPastTheOld260CharactersAreCleanedAsAnyOther) {
+  TemporaryFolder folder;
+  const std::string part(120, 'd');
+  const fs::path deep = folder.File("cache") / part / part / part / part;
+  WriteFile(deep / "old.bin");
+  WriteFile(deep / "new.bin");
+  ASSERT_GT(platform::Utf8ToWide((deep / "old.bin").string()).size(), 500u);
+  SetAge(deep / "old.bin", std::chrono::hours(24 * 9));
+  EXPECT_FALSE(DeleteOldFiles(nullptr, Wide(folder.File("cache")), 7, 60000));
+  EXPECT_FALSE(fs::exists(deep / "old.bin"));
+  EXPECT_FALSE(RemoveEmptyFolders(Wide(folder.File("cache"))));
+  EXPECT_TRUE(fs::exists(deep / "new.bin"));
+  fs::create_directories(folder.File("cache") / part / "empty" / part);
+  EXPECT_FALSE(RemoveEmptyFolders(Wide(folder.File("cache"))));
+  EXPECT_FALSE(fs::exists(folder.File("cache") / part / "empty"));
+  EXPECT_TRUE(DeleteFolderTree(Wide(folder.File("cache"))));
+  EXPECT_FALSE(fs::exists(folder.File("cache")));
+}
+
 TEST(DeleteOldFiles, ANoughtBudgetDeletesNothingAndReportsTheBudgetUsedUp) {
   TemporaryFolder folder;
   WriteFile(folder.File("cache") / "old.bin");

@@ -167,6 +167,16 @@ TEST_F(ProjectTest, ChannelMapsOfTheFilesThatAreOpen) {
   EXPECT_EQ(log_->Count(Level::Warn, L"Failed to get audio channel map"), 3);
 }
 
+TEST_F(ProjectTest, NoMoreMovieFilesAreReadThanAProjectCanHold) {
+  OpenMovies({L"/data/a.mp4"}, 2);
+  std::string list;
+  for (int i = 0; i < 4096; ++i) list += "<movieFile audioChannelMapping=\"0201\">/data/gone.mp4</movieFile>";
+  list += "<movieFile audioChannelMapping=\"0201\">/data/a.mp4</movieFile>";
+  EXPECT_EQ(LoadText("<?xml version=\"1.0\"?><trimora6><movieFileList>" + list + "</movieFileList></trimora6>"), S_OK);
+  EXPECT_EQ(timeline_->tracks[0][0]->setCount, 0);
+  EXPECT_EQ(log_->Count(Level::Warn, L"Failed to get audio channel map"), 4096);
+}
+
 TEST_F(ProjectTest, DamagedProjectsFailKeepingWhatWasLoaded) {
   OpenMovies({L"/data/a.mp4"}, 2);
   const std::string maps =

@@ -126,6 +126,8 @@ TEST(VceEncoder, PropertiesGoInTheirFixedOrder) {
                                          L"IDRPeriod",
                                          L"CABACEnable",
                                          L"FullRangeColor",
+                                         L"InColorProfile",
+                                         L"OutColorProfile",
                                          L"InColorPrimaries",
                                          L"OutColorPrimaries",
                                          L"InColorTransferChar",
@@ -148,6 +150,8 @@ TEST(VceEncoder, PropertiesGoInTheirFixedOrder) {
                                           L"HevcGOPSPerIDR",
                                           L"HevcNominalRange",
                                           L"HevcInColorTransferChar",
+                                          L"HevcInColorProfile",
+                                          L"HevcOutColorProfile",
                                           L"HevcInColorPrimaries",
                                           L"HevcOutColorPrimaries"};
   EXPECT_EQ(PropertyNames(), hevc);
@@ -187,6 +191,43 @@ TEST(VceEncoder, BitratesAboveTheEncodersMaximumAreClamped) {
                                     L"The specified bitrate was changed, because it is greater than the "
                                     L"maximum available (18000000 -> 20000000)"));
   EXPECT_TRUE(hevcLogger->Contains(Level::Info, L"max bitrate is 20000000"));
+}
+
+// Ten seconds of pictures at constant bitrate come out at the clamped
+// target, not at what the record asked for.
+TEST(VceEncoder, TheStreamCarriesTheClampedBitrate) {
+  EmulatedAmfSettings settings;
+  settings.maxBitrate = 400000;
+  ScopedEmulatedAmf device(settings);
+  const auto format = MakeFormat(VideoFourCC_NV12, 320, 240);
+  constexpr int kPictures = 300;  // ten seconds at 30000/1001
+  for (const bool hevc : {false, true}) {
+    SCOPED_TRACE(hevc ? "HEVC" : "H.264");
+    ComPtr<ITeskVideoEncoder> encoder;
+    if (hevc) {
+      TeskHevcEncodeParam record = VceHevcSettings();
+      record.RateControlMode = 0;
+      record.Bitrate = 2000000;  // 1.2 Mbit/s at 60 %, above the maximum
+      ASSERT_EQ(MakeVce<CVCEHevcEncoder>(encoder, format.Get(), record, nullptr), S_OK);
+    } else {
+      TeskAvcEncodeParam record = VceAvcSettings();
+      record.RateControlMode = 0;
+      record.Bitrate = 2000000;
+      ASSERT_EQ(MakeVce<CVCEAvcEncoder>(encoder, format.Get(), record, nullptr), S_OK);
+    }
+    const auto multiplexer = RecordingMultiplexer::Create();
+    ASSERT_EQ(encoder->SetMultiplexer(multiplexer.Get()), S_OK);
+    ASSERT_EQ(encoder->Open(), S_OK);
+    EncodeFrames(*encoder, format.Get(), kPictures);
+    ASSERT_EQ(encoder->Close(), S_OK);
+    const auto units = multiplexer->Units();
+    ASSERT_EQ(units.size(), static_cast<std::size_t>(kPictures));
+    std::uint64_t bytes = 0;
+    for (const auto& unit : units) bytes += unit.data.size();
+    const double bitrate = static_cast<double>(bytes) * 8 / (kPictures * 1001.0 / 30000.0);
+    const auto target = static_cast<double>(settings.maxBitrate);
+    EXPECT_NEAR(bitrate, target, target * 0.15);
+  }
 }
 
 struct RefusalCase {
@@ -320,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(Table, VceColours,
                                            ColourCase{"AvcBt709Full", false, 0, 1, 1, 1, 1, 1, 7},
                                            ColourCase{"AvcBt601Limited", false, 0, 6, 6, 0, 6, 6, 0},
                                            ColourCase{"AvcBt2020BecomesBt709", false, 0, 9, 16, 0, 1, 1, 1},
-                                           // Not signalled: written as unspecified, no colour profile.
+                                           // Not signalled: written as unspecified, the colour profile unknown.
                                            ColourCase{"AvcNoDescription", false, 0, -1, -1, 0, 2, 2, -1},
                                            ColourCase{"HevcMain10KeepsBt2020", true, 6, 9, 16, 0, 9, 16, 2},
                                            ColourCase{"HevcMain10Bt2020Full", true, 6, 9, 16, 1, 9, 16, 8},

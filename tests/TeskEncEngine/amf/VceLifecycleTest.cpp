@@ -10,6 +10,7 @@
 #include "qsv/QsvTestMedia.h"
 #include "support/RecordingMultiplexer.h"
 #include "support/RecordingTeskLogger.h"
+#include "support/StressRounds.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST(VceLifecycle, ReopenStartsANewComponentFromTheKeptRecord) {
 // thread is joined, nothing is delivered after Close, nothing hangs.
 TEST(VceLifecycle, FlushAndCloseRacingTheRetrievalThread) {
   ScopedEmulatedAmf device;
-  for (int round = 0; round < 1000; ++round) {
+  for (int round = 0; round < StressRounds(1000); ++round) {
     Running run;
     run.Start();
     for (int i = 0; i < 3; ++i) ASSERT_EQ(run.Frame(i), S_OK);

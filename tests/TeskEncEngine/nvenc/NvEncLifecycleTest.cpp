@@ -12,6 +12,7 @@
 #include "TeskEncodeResult.h"
 #include "qsv/QsvTestMedia.h"
 #include "support/RecordingTeskLogger.h"
+#include "support/StressRounds.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ TEST(NvEncLifecycle, FlushRacingSetVideoFrameNeitherHangsNorDeliversAfterwards) 
   const auto format = MakeFormat(VideoFourCC_NV12, 64, 64);
   const auto encoder = MakeAvc(format.Get(), nullptr);
   const auto frame = MovingPicture(format.Get(), 1);
-  for (int round = 0; round < 1000; ++round) {
+  for (int round = 0; round < StressRounds(1000); ++round) {
     const auto multiplexer = RecordingMultiplexer::Create({.pictureTypes = true});
     ASSERT_EQ(encoder->SetMultiplexer(multiplexer.Get()), S_OK);
     ASSERT_EQ(encoder->Open(), S_OK) << round;

@@ -3,15 +3,16 @@
 #include "QsvTestMedia.h"
 #include "TeskEncEngine/qsv/CQSVAvcEncoder.h"
 #include "platform/hw/SoftVpl.h"
+#include "support/StressRounds.h"
 
 namespace {
 
 using platform::ComPtr;
 
 // Flushes between bursts of pictures on the ring of four tasks, a thousand
-// times, while the watchdog thread reads every status text the encoder
+// times (a hundred under the race detector), while the watchdog thread reads every status text the encoder
 // sets: each burst arrives whole and in order, none after its flush.
-TEST(QsvAvcEncoderStress, AThousandFlushesBetweenBurstsOfPictures) {
+TEST(QsvAvcEncoderStress, FlushesBetweenBurstsOfPicturesRoundAfterRound) {
   const auto format = MakeFormat(VideoFourCC_NV12, 64, 48);
   TeskAvcEncodeParam settings = AvcSettings();
   settings.Level = 0;
@@ -23,7 +24,7 @@ TEST(QsvAvcEncoderStress, AThousandFlushesBetweenBurstsOfPictures) {
   for (int i = 0; i < 7; ++i) pictures.push_back(MovingPicture(format.Get(), i));
   std::size_t expected = 0;
   INT64 time = 0;
-  for (int round = 0; round < 1000; ++round) {
+  for (int round = 0; round < StressRounds(1000); ++round) {
     ASSERT_EQ(encoder->Open(), S_OK) << round;
     const int burst = 1 + round % 7;
     const INT64 first = time;

@@ -388,6 +388,45 @@ TEST_F(QsvAvcEncoder, AFailingSoftImplementationGivesItsCodesAndNeverHangs) {
   }
 }
 
+// The last pictures of a stream come out of the encoder while Flush drains
+// it; one that cannot be had or is refused cuts the file short, and Flush
+// says so.
+TEST_F(QsvAvcEncoder, AFlushWhoseLastPicturesAreLostAnswersTheFailure) {
+  const struct {
+    const char* name;
+    platform::hw::SoftVplFaults faults;
+    HRESULT refusal;
+    HRESULT result;
+  } cases[] = {
+      {"sync fails", {.syncStatus = MFX_ERR_DEVICE_FAILED}, S_OK, TESK_E_DEVICE},
+      {"sync times out", {.syncTimesOut = true}, S_OK, TESK_E_ENCODER_RESOURCES},
+      {"multiplexer refuses", {}, TESK_E_DISK_FULL, TESK_E_ENCODER_RESOURCES},
+      {"nothing goes wrong", {}, S_OK, S_OK},
+  };
+  for (const auto& c : cases) {
+    platform::hw::SetSoftVplFaults({});
+    const auto log = RecordingTeskLogger::Create();
+    const auto format = MakeFormat(VideoFourCC_NV12, 64, 64);
+    const auto encoder = Create(format.Get(), AvcSettings(), log.Get());
+    ASSERT_TRUE(encoder) << c.name;
+    const auto multiplexer = RecordingMultiplexer::Create();
+    encoder->SetMultiplexer(multiplexer.Get());
+    ASSERT_EQ(encoder->Open(), S_OK);
+    // Two pictures: both still in the encoder or the ring when the drain begins.
+    for (int i = 0; i < 2; ++i)
+      ASSERT_EQ(encoder->SetVideoFrame(i * kFrameTicks, MovingPicture(format.Get(), i).Get(), 0), S_OK) << c.name;
+    ASSERT_TRUE(multiplexer->Units().empty()) << c.name;
+    platform::hw::SetSoftVplFaults(c.faults);
+    multiplexer->AnswerPushesWith(c.refusal);
+    EXPECT_EQ(encoder->Flush(), c.result) << c.name << " " << Errors(*log);
+    EXPECT_EQ(log->Contains(Level::Error, L"CQSVBaseEncoder::Flush() - SynchronizeFirstTask() failed"),
+              c.result != S_OK)
+        << c.name;
+    platform::hw::SetSoftVplFaults({});
+    EXPECT_EQ(encoder->Close(), S_OK) << c.name;
+  }
+}
+
 TEST_F(QsvAvcEncoder, AShortBufferThatTheRuntimeReportsStaysUsable) {
   const auto format = MakeFormat(VideoFourCC_NV12, 64, 64);
   const auto encoder = Create(format.Get(), AvcSettings());

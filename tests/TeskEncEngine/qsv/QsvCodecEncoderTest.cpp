@@ -83,11 +83,11 @@ struct EncodeCase {
 };
 
 std::string Probe(const std::filesystem::path& stream) {
-  const ProgramResult probe = RunProgram(
-      {"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-       "stream=codec_name,profile,pix_fmt,width,height,coded_height,sample_aspect_ratio,field_order,color_primaries,"
-       "color_transfer,color_space",
-       "-of", "default=nw=1", stream.string()});
+  const ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                          "stream=codec_name,profile,level,pix_fmt,width,height,coded_height,sample_"
+                                          "aspect_ratio,field_order,color_primaries,"
+                                          "color_transfer,color_space",
+                                          "-of", "default=nw=1", stream.string()});
   EXPECT_EQ(probe.exitCode, 0) << probe.errors;
   return probe.output;
 }
@@ -148,6 +148,12 @@ TeskVideoEncodeParam WithProfile(INT profile, INT bitDepth) {
   return settings;
 }
 
+TeskVideoEncodeParam WithLevel(INT level) {
+  TeskVideoEncodeParam settings = VideoSettings();
+  settings.Level = level;
+  return settings;
+}
+
 TeskVideoEncodeParam WithColour(INT primaries, INT transfer, INT matrix) {
   TeskVideoEncodeParam settings = VideoSettings();
   settings.bConvertColorDescription = 1;
@@ -167,10 +173,11 @@ TEST(QsvCodecEncoders, EachClassMakesAStreamThePeersDescribeAndDecode) {
        240,
        2,
        kFourThree,
-       Maker<CQSVHevcEncoder>(As<TeskHevcEncodeParam>(VideoSettings())),
+       Maker<CQSVHevcEncoder>(As<TeskHevcEncodeParam>(WithLevel(41))),
        ".hevc",
        nullptr,
-       {"codec_name=hevc", "profile=Main", "pix_fmt=yuv420p", "width=320", "height=240", "sample_aspect_ratio=1:1"}},
+       {"codec_name=hevc", "profile=Main", "level=123", "pix_fmt=yuv420p", "width=320", "height=240",
+        "sample_aspect_ratio=1:1"}},
       {"HEVC Main 10",
        320,
        240,
@@ -221,19 +228,21 @@ TEST(QsvCodecEncoders, EachClassMakesAStreamThePeersDescribeAndDecode) {
        576,
        0,
        kWide,
-       Maker<CQSVM2vEncoder>(As<TeskM2vEncodeParam>(VideoSettings())),
+       Maker<CQSVM2vEncoder>(As<TeskM2vEncodeParam>(WithLevel(4))),
        ".m2v",
        nullptr,
-       {"codec_name=mpeg2video", "profile=Main", "pix_fmt=yuv420p", "sample_aspect_ratio=64:45", "field_order=tt"}},
+       {"codec_name=mpeg2video", "profile=Main", "level=4", "pix_fmt=yuv420p", "sample_aspect_ratio=64:45",
+        "field_order=tt"}},
       {"AV1 Main",
        320,
        240,
        2,
        kWide,
-       Maker<CQSVAv1Encoder>(As<TeskAv1EncodeParam>(VideoSettings())),
+       Maker<CQSVAv1Encoder>(As<TeskAv1EncodeParam>(WithLevel(41))),
        ".ivf",
        "AV01",
-       {"codec_name=av1", "profile=Main", "pix_fmt=yuv420p"}},
+       // seq_level_idx 9 is level 4.1
+       {"codec_name=av1", "profile=Main", "level=9", "pix_fmt=yuv420p"}},
       {"AV1 10-bit",
        320,
        240,
@@ -278,6 +287,8 @@ TEST(QsvCodecEncoders, Hevc1080IsCodedIn1088RowsWithAConformanceWindow) {
   TeskHevcEncodeParam settings = As<TeskHevcEncodeParam>(VideoSettings());
   settings.Bitrate = 4000000;
   settings.MaxBitrate = 8000000;
+  // Too small a level for the picture is raised, as a hardware encoder does.
+  settings.Level = 10;
   EncodeAndCheck({"HEVC 1080",
                   1920,
                   1080,

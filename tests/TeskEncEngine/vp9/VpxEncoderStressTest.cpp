@@ -9,6 +9,7 @@
 
 #include "TeskEncEngine/vp9/CVpxEncoder.h"
 #include "qsv/QsvTestMedia.h"
+#include "support/StressRounds.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ TEST(VpxEncoderStress, FlushAndCloseRacingTheEncodingThreadDeliverNothingAfterCl
   const auto format = MakeFormat(VideoFourCC_NV12, 64, 48);
   std::vector<ComPtr<IRovaVideoFrame>> frames;
   for (int i = 0; i < 4; ++i) frames.push_back(MovingPicture(format.Get(), i));
-  for (int round = 0; round < 500; ++round) {
+  for (int round = 0; round < StressRounds(500); ++round) {
     TeskVp9EncodeParam settings{};
     settings.Bitrate = 200000;
     settings.EncodeQuality = 7;

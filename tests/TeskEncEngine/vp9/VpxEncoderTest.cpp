@@ -98,7 +98,7 @@ TEST(VpxEncoder, ProfilesMakeIvfStreamsWithTheCallersTimesAndKeyFrameDistance) {
       EXPECT_EQ(encoded.units[i].decodeTime, encoded.units[i].time) << i;
       keys += encoded.units[i].pictureType == TeskPicture_Intra ? 'K' : '.';
     }
-    EXPECT_EQ(keys, "K.........K.........K.........");
+    EXPECT_EQ(keys, "K........K........K........K..");
 
     const auto stream = folder.File("out.ivf");
     WriteIvf(encoded.units, 320, 240, stream);
@@ -117,6 +117,35 @@ TEST(VpxEncoder, ProfilesMakeIvfStreamsWithTheCallersTimesAndKeyFrameDistance) {
     const ProgramResult decoded =
         RunProgram({"ffmpeg", "-v", "error", "-xerror", "-i", stream.string(), "-f", "framemd5", "-"});
     EXPECT_EQ(decoded.exitCode, 0) << decoded.errors;
+  }
+}
+
+// Key frames come GopNum - 1 pictures apart (15 for GopNum 0), the distance
+// libvpx is configured with, whether libvpx places them itself (variable
+// bitrate, constant quality) or not (constant bitrate).
+TEST(VpxEncoder, KeyFramesKeepTheConfiguredDistanceInEveryRateMode) {
+  const auto format = MakeFormat(VideoFourCC_NV12, 64, 48);
+  const struct {
+    INT gopNum;
+    std::size_t distance;
+  } gops[] = {{10, 9}, {0, 15}, {1, 1}};
+  for (const auto& gop : gops) {
+    for (const INT mode : {0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << "GopNum " << gop.gopNum << ", mode " << mode);
+      TeskVp9EncodeParam settings = Vp9Settings();
+      settings.GopNum = gop.gopNum;
+      settings.RateControlMode = mode;
+      settings.ConstantQP = 40;
+      const Encoded encoded = Encode(format.Get(), settings, 40);
+      ASSERT_EQ(encoded.units.size(), 40u);
+      std::string keys;
+      std::string expected;
+      for (std::size_t i = 0; i < encoded.units.size(); ++i) {
+        keys += encoded.units[i].pictureType == TeskPicture_Intra ? 'K' : '.';
+        expected += i % gop.distance == 0 ? 'K' : '.';
+      }
+      EXPECT_EQ(keys, expected);
+    }
   }
 }
 

@@ -1,13 +1,16 @@
 // The codec-SDK remux multiplexers on their own: a full FIFO ended by the
 // stop event or by the time-out, the fast-start finishing refused on a
-// volume without room, and a multiplexer that received nothing.
+// volume without room, a multiplexer that received nothing, the sync mode,
+// the work folder and times before the file's start.
 
 #include <gtest/gtest.h>
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "paxmp4/RemuxedUnits.h"
 #include "platform/text/Path.h"
 #include "support/RecordingTeskLogger.h"
+#include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -119,6 +123,73 @@ TEST_F(McRemuxMultiplexerTest, FastStartIsNotFinishedWithoutRoomAndAnEmptyFileCl
   ASSERT_EQ(empty->Open(Output("empty.mp4").c_str(), 0, 0, &container), S_OK);
   EXPECT_EQ(empty->Close(), S_OK);
   EXPECT_TRUE(platform::QueryAs<ITeskRemuxMultiplexer2>(empty.Get())) << "closing with progress is offered";
+}
+
+TEST_F(McRemuxMultiplexerTest, TheTimeStampSettingChoosesTheSyncMode) {
+  const std::pair<INT, int> cases[] = {{0, 2}, {1, 0}, {2, 1}};
+  for (const auto& [useTimeStamp, syncMode] : cases) {
+    SCOPED_TRACE(useTimeStamp);
+    auto logger = RecordingTeskLogger::Create();
+    ComPtr<ITeskRemuxMultiplexer> mux;
+    ASSERT_EQ(CMcMp4Multiplexer::Create(mux.ReleaseAndGetAddressOf(), &stop_, logger.Get()), S_OK);
+    TeskMp4ContainerParam container{};
+    container.bUseTimeStamp = useTimeStamp;
+    ASSERT_EQ(mux->Open(Output("sync-" + std::to_string(useTimeStamp) + ".mp4").c_str(), 0, 0, &container), S_OK);
+    EXPECT_TRUE(
+        logger->Contains(RecordingTeskLogger::Level::Info, L"mux_settings sync_mode " + std::to_wstring(syncMode)));
+    EXPECT_EQ(mux->Close(), S_OK);
+  }
+}
+
+TEST_F(McRemuxMultiplexerTest, FastStartWithAWorkFolderThatIsAFileRefusesToOpen) {
+  const std::filesystem::path plain = folder_.File("work");
+  std::ofstream(plain) << "not a folder";
+  const std::wstring work = platform::WideFromPath(plain);
+  TeskMp4ContainerParam container{};
+  container.bFastStartMoov = 1;
+  container.pWorkFolderPath = work.c_str();
+  ComPtr<ITeskRemuxMultiplexer> mux;
+  ASSERT_EQ(CMcMp4Multiplexer::Create(mux.ReleaseAndGetAddressOf(), &stop_, logger_.Get()), S_OK);
+  EXPECT_EQ(mux->Open(Output("work.mp4").c_str(), 0, 0, &container), TESK_REMUX_E_MUXER_SETUP);
+}
+
+// Units timed before the file's start (a source positioned ahead of its
+// first key picture) are moved later together with all that follow, so no
+// two get the same time.
+TEST_F(McRemuxMultiplexerTest, TimesBeforeTheStartAreShiftedNotForcedToZero) {
+  TemporaryFolder sources;
+  const std::string source = (sources.Path() / "in.ts").string();
+  ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=1:size=320x240:rate=25", "-c:v", "libx264",
+                                "-preset", "ultrafast", "-g", "25", "-bf", "0", "-f", "mpegts", source}));
+  const std::vector<RemuxedUnit> units = DemuxRemuxedUnits(source);
+  ASSERT_FALSE(units.empty());
+  ComPtr<ITeskRemuxMultiplexer> mux;
+  ASSERT_EQ(CMcMp4Multiplexer::Create(mux.ReleaseAndGetAddressOf(), &stop_, logger_.Get()), S_OK);
+  TeskMp4ContainerParam container{};
+  ASSERT_EQ(mux->Open(Output("early.mp4").c_str(), 0, 0, &container), S_OK);
+  const RemuxVideoInfo video = SmallVideo();
+  ASSERT_EQ(mux->AddDemuxVideoInfo(10, &video), S_OK);
+  // The first five pictures lie before 0.
+  const std::int64_t offset = units[5].start;
+  for (const RemuxedUnit& unit : units) {
+    SAMPLE_INFO sample{};
+    sample.rtStart = unit.start - offset;
+    sample.rtStop = unit.stop - offset;
+    sample.bTimeValid = 1;
+    sample.cbSize = static_cast<std::uint32_t>(unit.data.size());
+    ASSERT_EQ(mux->SetVideoEsBuffer(&sample, unit.data.data(), sample.cbSize, unit.key ? DMUX_CHUNK_RANDOM_ACCESS : 0),
+              S_OK);
+  }
+  ASSERT_EQ(mux->Close(), S_OK);
+  const ProgramResult probed = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                                           "packet=pts_time", "-of", "csv=p=0", folder_.File("early.mp4").string()});
+  ASSERT_EQ(probed.exitCode, 0) << probed.errors;
+  std::vector<double> times;
+  std::istringstream lines(probed.output);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) times.push_back(std::stod(line));
+  ASSERT_EQ(times.size(), units.size());
+  for (std::size_t i = 1; i < times.size(); ++i) EXPECT_NEAR(times[i] - times[i - 1], 0.04, 0.001) << i;
 }
 
 }  // namespace

@@ -368,6 +368,93 @@ TEST_F(Mp2FileSourceEngineTest, StopMidRunAbortsAndKeepsTheFilesListed) {
   EXPECT_EQ(OutputFiles(engine.Get()).size(), 1u);
 }
 
+// How each kind of end shows itself: the statuses in order (throughput left
+// out), the final state, and the files listed. Progress only rises and
+// never passes 1000, also in an audio-only run that reads past OUT.
+TEST_F(Mp2FileSourceEngineTest, EachEndHasItsStatusesAndState) {
+  const std::string damaged = folder_.File("damaged.ts").string();
+  ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=12:size=640x360:rate=25", "-c:v", "libx264",
+                                "-preset", "ultrafast", "-b:v", "6M", "-g", "25", "-f", "mpegts", damaged}));
+  struct Case {
+    const char* name;
+    std::string source;
+    bool ignoreVideo;
+    bool ignoreAudio;
+    INT64 out;
+    bool damage;
+    Milestones head;
+    std::pair<DWORD, INT> last;
+    INT state;
+    std::size_t leastFiles;
+  };
+  const Case cases[] = {
+      {"done", TsPath(), false, false, -1, false, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}, {8, 0}, 3, 1},
+      {"audio only, up to OUT",
+       TsPath(),
+       true,
+       false,
+       3 * kSecond,
+       false,
+       {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}},
+       {8, 0},
+       3,
+       1},
+      {"no stream to take", TsPath(), true, true, -1, false, {{1, 0}}, {9, E_FAIL}, 4, 0},
+      // Zeros where packets were, after the engine has indexed the source:
+      // the demuxer finds no packet there. The files closed before stay listed.
+      {"damaged after opening",
+       damaged,
+       false,
+       false,
+       -1,
+       true,
+       {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}},
+       {9, E_FAIL},
+       4,
+       2},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    recorder_.Clear();
+    RemuxEngineSettings settings = Settings(test.source, std::string(test.name) + ".mp4");
+    settings.ignoreVideo = test.ignoreVideo ? 1 : 0;
+    settings.ignoreAudio = test.ignoreAudio ? 1 : 0;
+    settings.out = test.out;
+    auto engine = Make(settings);
+    ASSERT_TRUE(engine);
+    if (test.damage) {
+      ASSERT_EQ(engine->SetSplitSize(2 * 1024 * 1024), S_OK);
+      const auto size = std::filesystem::file_size(test.source);
+      std::fstream file(test.source, std::ios::binary | std::ios::in | std::ios::out);
+      file.seekp(static_cast<std::streamoff>(size * 3 / 4));
+      const std::string zeros(256 * 1024, '\0');
+      file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    Run(engine.Get());
+    EXPECT_EQ(engine->GetState(), test.state);
+    ExpectFinal(test.last.first, test.state);
+    const Milestones milestones = recorder_.Milestones();
+    ASSERT_GE(milestones.size(), test.head.size() + 1);
+    EXPECT_EQ(Milestones(milestones.begin(), milestones.begin() + static_cast<std::ptrdiff_t>(test.head.size())),
+              test.head);
+    EXPECT_EQ(milestones.back(), test.last);
+    // The loop's end reports 1000 once more.
+    std::vector<INT> progress;
+    for (const auto& [status, value] : milestones)
+      if (status == 6) progress.push_back(value);
+    if (test.state == 3) {
+      ASSERT_FALSE(progress.empty());
+      EXPECT_EQ(progress.back(), 1000);
+      progress.pop_back();
+    }
+    for (std::size_t i = 0; i < progress.size(); ++i) {
+      EXPECT_LE(progress[i], 1000);
+      EXPECT_TRUE(i == 0 || progress[i] > progress[i - 1]) << "progress only rises";
+    }
+    EXPECT_GE(OutputFiles(engine.Get()).size(), test.leastFiles);
+  }
+}
+
 // The folders are looked at when more than 10 s have passed: the clock
 // moves 4 s a call here.
 TEST_F(Mp2FileSourceEngineTest, OutputFolderThatGoesOrFillsFailsTheRun) {
@@ -381,13 +468,19 @@ TEST_F(Mp2FileSourceEngineTest, OutputFolderThatGoesOrFillsFailsTheRun) {
       {"low free space", &SmallVolumeStatVfs, false, TESK_REMUX_E_DISK_FULL},
       {"exactly 1 GiB free", &GibVolumeStatVfs, false, S_OK},
       {"folder removed", &::statvfs, true, TESK_REMUX_E_WRITE},
+      // Checked whole: a folder cut to its first 260 characters is not there.
+      {"a folder path of more than 260 characters", &::statvfs, false, S_OK},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     recorder_.Clear();
     std::atomic<std::uint64_t> now{0};
     std::filesystem::path folder = folder_.File(test.name);
-    std::filesystem::create_directory(folder);
+    if (std::string(test.name).starts_with("a folder path")) {
+      for (int level = 0; level < 3; ++level) folder /= std::string(100, static_cast<char>('a' + level));
+      ASSERT_GT(folder.native().size(), 260u);
+    }
+    std::filesystem::create_directories(folder);
     RemuxEngineSettings settings = Settings(TsPath());
     settings.outputPath = Wide(folder / "out.mp4");
     auto engine = Make(
@@ -421,71 +514,99 @@ TEST_F(Mp2FileSourceEngineTest, SourcesWithoutUsableStreamsFailToOpen) {
   }
 }
 
+// The multiplexer library's MP4 carries the time it was written, so only
+// its size and pictures are compared; the transport stream byte for byte.
 TEST_F(Mp2FileSourceEngineTest, TheSameSourceOverHttpGivesTheSameBytes) {
-  auto local = Make(Settings(VideoOnlyPath(), "local.mp4"));
-  ASSERT_TRUE(local);
-  Run(local.Get());
-  ASSERT_EQ(local->GetState(), TeskRemuxerEngineState_Done);
-  const std::string localBytes = ReadAll(platform::WideToUtf8(OutputFiles(local.Get())[0]));
-
   LoopbackHttpServer server(ReadAll(VideoOnlyPath()), {});
-  recorder_.Clear();
-  auto remote = Make(Settings(server.Url("/video.ts"), "remote.mp4"));
-  ASSERT_TRUE(remote);
-  Run(remote.Get());
-  ASSERT_EQ(remote->GetState(), TeskRemuxerEngineState_Done);
+  for (const char* kind : {"mp4", "m2ts"}) {
+    SCOPED_TRACE(kind);
+    const bool transport = std::string(kind) == "m2ts";
+    std::string outputs[2];
+    for (const bool remote : {false, true}) {
+      recorder_.Clear();
+      RemuxEngineSettings settings = Settings(remote ? server.Url("/video.ts") : VideoOnlyPath(),
+                                              std::string(remote ? "remote." : "local.") + kind);
+      if (transport) settings.mptsParam = std::make_shared<TeskMptsContainerParam>();
+      auto engine = Make(settings);
+      ASSERT_TRUE(engine);
+      Run(engine.Get());
+      ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
+      outputs[remote] = platform::WideToUtf8(OutputFiles(engine.Get())[0]);
+    }
+    const std::string local = ReadAll(outputs[0]);
+    const std::string remote = ReadAll(outputs[1]);
+    ASSERT_FALSE(remote.empty());
+    if (transport) {
+      EXPECT_TRUE(remote == local) << "the bytes differ";
+    } else {
+      EXPECT_EQ(remote.size(), local.size());
+      EXPECT_EQ(VideoPacketHashes(outputs[1]), VideoPacketHashes(VideoOnlyPath()));
+    }
+  }
   EXPECT_TRUE(logger_->Contains(Level::Info, L"use native file access"));
-  const std::string remoteBytes = ReadAll(platform::WideToUtf8(OutputFiles(remote.Get())[0]));
-  EXPECT_FALSE(remoteBytes.empty());
-  // The multiplexer library writes the same boxes for the same units; only
-  // its creation times may differ, so the sizes and the video are compared.
-  EXPECT_EQ(remoteBytes.size(), localBytes.size());
-  EXPECT_EQ(VideoPacketHashes(platform::WideToUtf8(OutputFiles(remote.Get())[0])), VideoPacketHashes(VideoOnlyPath()));
+  bool opened = false;
+  for (const auto& line : logger_->Texts(Level::Info)) opened |= line.starts_with(L"CMCExtIO::Init : http://");
+  EXPECT_TRUE(opened) << "the external read I/O logs through the engine's logger";
 }
 
-TEST_F(Mp2FileSourceEngineTest, AServerThatFailsMidRunFailsTheRunNeverAShortFileDone) {
+// Servers that fail from the middle of the source on, after the engine has
+// indexed it. The reader asks three times for a block: a server that
+// recovers within that gives the same pictures; one that does not fails
+// the run with the read's error, never a short file reported done.
+TEST_F(Mp2FileSourceEngineTest, AServerThatFailsMidRunFailsTheRunUnlessItRecovers) {
+  enum class Fault { Unavailable, Drops };
+  struct Case {
+    const char* name;
+    Fault fault;
+    int refusals;
+    bool done;
+  };
+  const Case cases[] = {
+      {"unavailable once", Fault::Unavailable, 1, true},
+      {"unavailable three times", Fault::Unavailable, 3, false},
+      {"unavailable from then on", Fault::Unavailable, 1'000'000, false},
+      {"dropping every connection", Fault::Drops, 0, false},
+  };
   const std::string body = ReadAll(VideoOnlyPath());
-  LoopbackHttpServer::Behaviour behaviour;
-  behaviour.replyLimit = 64 * 1024;  // many requests, so that the refusal meets one
-  LoopbackHttpServer server(body, behaviour);
-  auto engine = Make(Settings(server.Url("/video.ts")));
-  ASSERT_TRUE(engine);
-  // Every read from the middle on is refused from now on.
-  server.MakeUnavailable(body.size() / 2, 1'000'000);
-  Run(engine.Get());
-  EXPECT_EQ(engine->GetState(), TeskRemuxerEngineState_Error);
-  ExpectFinal(TeskRemuxerEngineStatus_RemuxErrorStop, TeskRemuxerEngineState_Error);
-}
-
-// A server that answers 503 once and then recovers: the run either reads
-// the same bytes and writes the same pictures, or fails; never a short file
-// reported done.
-TEST_F(Mp2FileSourceEngineTest, AServerUnavailableOnceGivesTheSameOutputOrAFailedRun) {
-  const std::string body = ReadAll(VideoOnlyPath());
-  LoopbackHttpServer::Behaviour behaviour;
-  behaviour.replyLimit = 64 * 1024;
-  LoopbackHttpServer server(body, behaviour);
-  auto engine = Make(Settings(server.Url("/video.ts")));
-  ASSERT_TRUE(engine);
-  server.MakeUnavailable(body.size() / 2, 1);
-  Run(engine.Get());
-  const INT state = engine->GetState();
-  ASSERT_TRUE(state == TeskRemuxerEngineState_Done || state == TeskRemuxerEngineState_Error) << state;
-  if (state == TeskRemuxerEngineState_Done) {
-    const auto files = OutputFiles(engine.Get());
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(VideoPacketHashes(platform::WideToUtf8(files[0])), VideoPacketHashes(VideoOnlyPath()));
-  } else {
-    ExpectFinal(TeskRemuxerEngineStatus_RemuxErrorStop, TeskRemuxerEngineState_Error);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    recorder_.Clear();
+    LoopbackHttpServer::Behaviour behaviour;
+    behaviour.replyLimit = 64 * 1024;  // many requests, so that the fault meets one
+    LoopbackHttpServer server(body, behaviour);
+    auto engine = Make(Settings(server.Url("/video.ts")));
+    ASSERT_TRUE(engine);
+    if (test.fault == Fault::Unavailable)
+      server.MakeUnavailable(body.size() / 2, test.refusals);
+    else
+      server.DropConnectionsFrom(body.size() / 2);
+    Run(engine.Get());
+    if (test.done) {
+      ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
+      const auto files = OutputFiles(engine.Get());
+      ASSERT_EQ(files.size(), 1u);
+      EXPECT_EQ(VideoPacketHashes(platform::WideToUtf8(files[0])), VideoPacketHashes(VideoOnlyPath()));
+    } else {
+      EXPECT_EQ(engine->GetState(), TeskRemuxerEngineState_Error);
+      ExpectFinal(TeskRemuxerEngineStatus_RemuxErrorStop, TeskRemuxerEngineState_Error);
+      EXPECT_EQ(recorder_.Statuses().back().value, ROVA_E_HTTP_TRANSFER_FAILED);
+      EXPECT_EQ(OutputFiles(engine.Get()).size(), 1u) << "the file written is still listed";
+    }
   }
 }
 
 // Stop racing the run thread's reads and its pushes into the multiplexer:
 // every round ends aborted or done, with no status after the final state.
 TEST_F(Mp2FileSourceEngineTest, StopRacesTheRunThread) {
-  // Each round makes an engine, which indexes the source first.
-  const int rounds = 150;
-  for (int round = 0; round < rounds; ++round) {
+  // Each round makes an engine, which indexes the source first; the race
+  // detector makes a round far slower, and a fifth of the rounds still
+  // stops the run at every point.
+#ifdef __SANITIZE_THREAD__
+  constexpr int kRounds = 100;
+#else
+  constexpr int kRounds = 500;
+#endif
+  for (int round = 0; round < kRounds; ++round) {
     recorder_.Clear();
     RemuxEngineSettings settings = Settings(ShortPath(), "race.mp4");
     settings.overwrite = 1;

@@ -112,7 +112,16 @@ Result Transcode(const Source& source, std::int32_t level, const RovaAudioChanne
     out.write(reinterpret_cast<const char*>(unit.bytes.data()), static_cast<std::streamsize>(unit.bytes.size()));
   EXPECT_EQ(mux->audioTypes, std::vector<INT>{143});
   EXPECT_EQ(mux->audioInfo.channels, 2);
+  EXPECT_EQ(mux->audioInfo.avgBytesPerSec, 128000u / 8);
   return result;
+}
+
+// The bit rate ffprobe finds in an ADTS file.
+double BitRate(const std::string& path) {
+  const ProgramResult result =
+      RunProgram({"ffprobe", "-v", "error", "-show_entries", "format=bit_rate", "-of", "csv=p=0", path});
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  return result.output.empty() ? 0 : std::stod(result.output);
 }
 
 std::string Probe(const std::string& path) {
@@ -158,6 +167,7 @@ TEST(AacTranscodeAudioStreamTest, EveryKindBecomesStereoAacInFramesOf1024Samples
       ASSERT_EQ(result.units[i].sample.rtStart - result.units[i - 1].sample.rtStart, AAC_FRAME_48K) << name << i;
     EXPECT_EQ(result.units[0].sample.rtStop - result.units[0].sample.rtStart, AAC_FRAME_48K);
     EXPECT_EQ(Probe(result.adts), "aac,LC,48000,2\n") << name;
+    EXPECT_NEAR(BitRate(result.adts), 128000, 20000) << name;
     // A half-scale sine is about -9 dB RMS whatever form it came in.
     EXPECT_NEAR(RmsDb(result.adts, 1), -9.0, name.rfind("pcm", 0) == 0 ? 1.0 : 100.0) << name;
     EXPECT_GT(RmsDb(result.adts, 1), -30) << name;  // not silent
@@ -208,4 +218,90 @@ TEST(AacTranscodeAudioStreamTest, ForwardGapsAreSilenceAndBackwardJumpsAddNothin
   EXPECT_NEAR(static_cast<double>(frames(withGap) - frames(plain)), 24000.0 / 1024, 1.5);
   EXPECT_LE(frames(withBack), frames(plain));
   EXPECT_GE(frames(withBack), frames(plain) - 1);
+}
+
+// Units that no decoder can make sense of, cut short or of noise, and
+// records that disagree with the bytes: each call ends (no decoder is
+// asked again for ever), nothing is read past the unit, and the whole
+// units after them still come out.
+TEST(AacTranscodeAudioStreamTest, DamagedUnitsEndTheirCallAndTheStreamGoesOn) {
+  const TemporaryFolder folder;
+  std::vector<std::pair<std::string, Source>> sources = {
+      {"mp2", Encoded(folder, 131, Info(2, 16), "mp2", "tone.mp2")},
+      {"aac", Encoded(folder, 143, Info(2, 16), "aac", "tone.adts.aac")},
+      {"adpcm", Encoded(folder, 232, Info(2, 4), "adpcm_ima_wav", "tone.wav")},
+      {"ac3", Encoded(folder, 150, Info(2, 16), "ac3", "tone.ac3")},
+      {"pcm24be", PcmTone(24, true)},
+  };
+  for (const auto& [name, source] : sources) {
+    SCOPED_TRACE(name);
+    ASSERT_GT(source.units.size(), 10u);
+    auto logger = RecordingTeskLogger::Create();
+    auto mux = RecordingRemuxMultiplexer::Create();
+    CAacTranscodeAudioStream stream(logger.Get(), 0, nullptr);
+    ASSERT_EQ(stream.Init(source.mediaType, &source.info, mux.Get()), S_OK);
+    const RemuxedUnit& whole = source.units[0];
+    std::vector<std::uint8_t> noise(whole.data.size());
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 151 + 7);
+    const std::vector<std::vector<std::uint8_t>> damaged = {
+        {whole.data.begin(), whole.data.begin() + static_cast<std::ptrdiff_t>(whole.data.size() / 2)},
+        {whole.data.begin(), whole.data.begin() + 3},
+        noise,
+    };
+    for (const auto& bytes : damaged) {
+      WriteBytes(stream, bytes);
+      WriteRecord(stream, AUX_SAMPLE_INFO, MakeSample(0, 0, static_cast<std::uint32_t>(bytes.size()), true));
+    }
+    // A record whose size disagrees with the bytes collected drops them.
+    WriteBytes(stream, whole.data);
+    WriteRecord(stream, AUX_SAMPLE_INFO, MakeSample(0, 0, static_cast<std::uint32_t>(whole.data.size() + 1), true));
+    EXPECT_TRUE(logger->Contains(RecordingTeskLogger::Level::Warn, L"SAMPLE_INFO - InfoSize : 72"));
+    const std::size_t before = mux->audio.size();
+    for (const RemuxedUnit& unit : source.units) {
+      WriteBytes(stream, unit.data);
+      WriteRecord(
+          stream, AUX_SAMPLE_INFO,
+          MakeSample(unit.start + 27000000, unit.stop + 27000000, static_cast<std::uint32_t>(unit.data.size()), true));
+    }
+    EXPECT_EQ(stream.Flush(), S_OK);
+    EXPECT_GT(mux->audio.size() - before, 40u) << "the whole units after the damage come out";
+    EXPECT_EQ(stream.ErrorStatus(), S_OK);
+  }
+}
+
+// An IMA ADPCM block whose samples do not fit the usual decode buffer: the
+// buffer grows to the block, and every sample is encoded.
+TEST(AacTranscodeAudioStreamTest, AdpcmBlocksLargerThanTheDecodeBufferAreDecodedWhole) {
+  RemuxAudioInfo info = Info(2, 4);
+  info.blockAlign = 60000;
+  // Predictor 0 and step index 0 per channel, then silence: 59993 frames.
+  std::vector<std::uint8_t> block(info.blockAlign, 0);
+  const std::int64_t frames = (info.blockAlign - 8) / 2 * 2 + 1;
+  ASSERT_GT(frames * 4, 192000);
+  auto mux = RecordingRemuxMultiplexer::Create();
+  {
+    CAacTranscodeAudioStream stream(nullptr, 0, nullptr);
+    ASSERT_EQ(stream.Init(232, &info, mux.Get()), S_OK);
+    WriteBytes(stream, block);
+    WriteRecord(stream, AUX_SAMPLE_INFO, MakeSample(0, 0, static_cast<std::uint32_t>(block.size()), true));
+    EXPECT_EQ(stream.Flush(), S_OK);
+  }
+  EXPECT_NEAR(static_cast<double>(mux->audio.size()), static_cast<double>(frames) / 1024, 3.0);
+}
+
+// A multiplexer that refuses an AAC unit: the stream keeps its failure for
+// the run, which stops at the next unit.
+TEST(AacTranscodeAudioStreamTest, AMultiplexerFailureIsKeptAsTheStreamsError) {
+  const Source tone = PcmTone(16, false);
+  auto mux = RecordingRemuxMultiplexer::Create();
+  CAacTranscodeAudioStream stream(nullptr, 0, nullptr);
+  ASSERT_EQ(stream.Init(tone.mediaType, &tone.info, mux.Get()), S_OK);
+  mux->unitResult = TESK_REMUX_E_DISK_FULL;
+  for (const RemuxedUnit& unit : tone.units) {
+    WriteBytes(stream, unit.data);
+    WriteRecord(stream, AUX_SAMPLE_INFO,
+                MakeSample(unit.start, unit.stop, static_cast<std::uint32_t>(unit.data.size()), true));
+  }
+  EXPECT_FALSE(mux->audio.empty());
+  EXPECT_EQ(stream.ErrorStatus(), TESK_REMUX_E_DISK_FULL);
 }

@@ -273,6 +273,7 @@ TEST_F(MPEG2MuxerTs, TimeStampedPacketsCarryTheClockOrZero) {
     std::uint32_t previous = 0;
     bool rising = true;
     bool allZero = true;
+    int pcrs = 0;
     for (std::size_t at = 0; at < sink_.bytes.size(); at += 192) {
       const std::uint8_t* prefix = sink_.bytes.data() + at;
       ASSERT_EQ(prefix[4], 0x47) << at;
@@ -281,7 +282,20 @@ TEST_F(MPEG2MuxerTs, TimeStampedPacketsCarryTheClockOrZero) {
       if (stamp != 0) allZero = false;
       if (at > 0 && stamp < previous) rising = false;
       previous = stamp;
+      // A packet that carries the PCR is stamped with the same clock: the
+      // low 32 bits of its 27 MHz value, up to the rounding of the PCR.
+      const std::uint8_t* packet = prefix + 4;
+      if ((packet[3] & 0x20) == 0 || packet[4] == 0 || (packet[5] & 0x10) == 0) continue;
+      const std::uint64_t base = std::uint64_t{packet[6]} << 25 | std::uint64_t{packet[7]} << 17 |
+                                 std::uint64_t{packet[8]} << 9 | std::uint64_t{packet[9]} << 1 | packet[10] >> 7;
+      const std::uint64_t extension = (std::uint64_t{packet[10]} & 1) << 8 | packet[11];
+      const auto pcr = static_cast<std::uint32_t>(base * 300 + extension);
+      if (type == UMC::MPEG2_TTS_STREAM) {
+        EXPECT_LE(pcr - stamp, 1u) << at;
+      }
+      ++pcrs;
     }
+    EXPECT_GT(pcrs, 40);
     if (type == UMC::MPEG2_TTS_ZERO_STREAM) {
       EXPECT_TRUE(allZero);
     } else {
@@ -290,8 +304,12 @@ TEST_F(MPEG2MuxerTs, TimeStampedPacketsCarryTheClockOrZero) {
     }
     const std::string path = SaveOutput("mpeg2muxer-tts.m2ts");
     const std::string packets = RunCommand(
-        "ffprobe -v error -f mpegts -count_packets -show_entries stream=nb_read_packets -of csv=p=0 " + Quoted(path));
-    EXPECT_NE(packets.find("100"), std::string::npos) << packets;
+        "ffprobe -v error -f mpegts -count_packets -show_entries stream=codec_name,nb_read_packets -of csv=p=0 " +
+        Quoted(path));
+    std::size_t video = 0, audio = 0;
+    for (const StreamUnit& unit : GeneratedTransportStreamUnits()) ++(unit.track == UnitTrack::Video ? video : audio);
+    EXPECT_NE(packets.find("h264," + std::to_string(video) + "\n"), std::string::npos) << packets;
+    EXPECT_NE(packets.find("aac," + std::to_string(audio) + "\n"), std::string::npos) << packets;
   }
 }
 
