@@ -17,6 +17,7 @@
 #include "support/FakeProduct.h"
 #include "support/FakeTimeLinePlayer.h"
 #include "support/MessageRecorder.h"
+#include "support/StressRounds.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
 
@@ -309,7 +310,7 @@ TEST_F(TimeLineFileManagerTest, AStopRacingAPassLeavesAResumableCacheNoThreadAnd
   std::vector<RecordedMessage> messages;
   MessageRecorder bar(messages);
   std::size_t threads = 0;
-  for (int round = 0; round < 500; ++round) {
+  for (int round = 0; round < StressRounds(500); ++round) {
     auto manager = MakeManager();
     manager->Refresh(nullptr);
     manager->SetTargetWindow(bar.Handle());

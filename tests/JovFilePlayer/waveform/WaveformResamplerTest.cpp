@@ -10,6 +10,7 @@
 #include "WaveformTestMedia.h"
 #include "platform/com/Result.h"
 #include "support/MessageRecorder.h"
+#include "support/StressRounds.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -166,7 +167,7 @@ TEST_F(WaveformResamplerTest, StopRacingRequestsLeavesNoWorkerAndNoLateNotice) {
   std::vector<RecordedMessage> messages;
   MessageRecorder bar(messages);
   std::size_t threads = 0;
-  for (int round = 0; round < 500; ++round) {
+  for (int round = 0; round < StressRounds(500); ++round) {
     CWaveformCacheResampler resampler(nullptr);
     resampler.Start(bar.Handle());
     std::thread requester([&] {
