@@ -114,8 +114,8 @@ CMarkerManager::CMarkerManager(IJovLogWriter* log, IJovPlayerSetting* settings, 
 
 HRESULT CMarkerManager::LoadFromContentParser(IPaxContentParser* content, LPCWSTR contentPath) {
   CAutoLock held(&lock_);
-  const HRESULT loaded =
-      LoadContentMarkers(log_, content, contentPath ? contentPath : L"", player_.Get(), recordStart27MHz_, presets_[0]);
+  const HRESULT loaded = ContentParserMarkerHelper::LoadFromContentParser(
+      log_, content, contentPath ? contentPath : L"", player_.Get(), recordStart27MHz_, presets_[0]);
   SortCurrent();
   Refresh();
   return loaded;
