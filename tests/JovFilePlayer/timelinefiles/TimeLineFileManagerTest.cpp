@@ -17,8 +17,8 @@
 #include "support/FakeProduct.h"
 #include "support/FakeTimeLinePlayer.h"
 #include "support/MessageRecorder.h"
-#include "support/StressRounds.h"
 #include "support/RecordingLogWriter.h"
+#include "support/StressRounds.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
