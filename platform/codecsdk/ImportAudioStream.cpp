@@ -68,6 +68,20 @@ std::int32_t SampleValue(AVSampleFormat packed, const std::uint8_t* data, int at
   }
 }
 
+// Planes of floats, as most compressed-audio decoders give them, into
+// interleaved 16-bit PCM: the common case, in a loop of its own.
+void InterleaveFloatPlanes16(const AVFrame& frame, int channels, std::uint8_t* out) {
+  for (int c = 0; c < channels; ++c) {
+    const auto* plane = reinterpret_cast<const float*>(frame.extended_data[c]);
+    std::uint8_t* to = out + 2 * c;
+    for (int i = 0; i < frame.nb_samples; ++i, to += 2 * channels) {
+      const std::int32_t value = RoundClipped(plane[i] * 32768.0f, 32768.0);
+      to[0] = static_cast<std::uint8_t>(value);
+      to[1] = static_cast<std::uint8_t>(value >> 8);
+    }
+  }
+}
+
 // How far before a position decoding starts.
 constexpr AVRational kPreRoll = {1, 2};
 
@@ -269,6 +283,10 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
     const std::size_t offset = pending_.size();
     pending_.resize(offset + static_cast<std::size_t>(frame_->nb_samples) * blockAlign_);
     std::uint8_t* out = pending_.data() + offset;
+    if (planar && packed == AV_SAMPLE_FMT_FLT && bytesPerSample_ == 2) {
+      InterleaveFloatPlanes16(*frame_, channels_, out);
+      return true;
+    }
     const int bits = bytesPerSample_ * 8;
     for (int i = 0; i < frame_->nb_samples; ++i) {
       for (int c = 0; c < channels_; ++c) {
