@@ -255,9 +255,10 @@ class MarkPlacer {
 
 }  // namespace
 
-HRESULT LoadContentMarkers(const CJovLog& log, IPaxContentParser* content, const std::wstring& contentPath,
-                           IRovaTimeLineFilePlayer* player, INT64 recordStart27MHz,
-                           std::vector<JOV_UI_STATE_MARKER_INFO_PTR>& markers) {
+HRESULT ContentParserMarkerHelper::LoadFromContentParser(const CJovLog& log, IPaxContentParser* content,
+                                                         const std::wstring& contentPath,
+                                                         IRovaTimeLineFilePlayer* player, INT64 recordStart27MHz,
+                                                         std::vector<JOV_UI_STATE_MARKER_INFO_PTR>& markers) {
   log.Info(L"ContentParserMarkerHelper::LoadFromContentParser()");
   markers.clear();
   if (!content) return E_POINTER;

@@ -28,7 +28,8 @@ class FakeProduct final : public platform::ComObject<IYolProductBrowserSetting, 
   std::wstring exeFileName;
   std::wstring stillImageFolder;
   std::wstring thumbnailFolder;
-  // The player's extra value (1: a track per channel and movie type).
+  // The player's extra value: read as a track per channel and movie type by
+  // the open flow, and as storing tracks by their number by the in/out file.
   INT playerExtraValue = 0;
 
   // Both faces.
