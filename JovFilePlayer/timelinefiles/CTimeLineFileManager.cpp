@@ -334,6 +334,7 @@ bool CTimeLineFileManager::RunPass(Job& job, platform::Event* stop) {
 
 void CTimeLineFileManager::WaveformCacheThread(platform::Event* stop) {
   platform::SetCurrentThreadName(L"WaveformCacheThread");
+  platform::SetCurrentThreadLowestPriority();
   std::deque<Job> jobs;
   while (!IsSet(stop)) {
     if (WaitWhileHidden(stop)) continue;

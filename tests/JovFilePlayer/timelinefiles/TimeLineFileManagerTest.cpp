@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include <QCoreApplication>
@@ -30,6 +33,25 @@ std::size_t ThreadCount() {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
   return count;
+}
+
+// The nice value of this process's thread with the given kernel name, or
+// nullopt while there is none.
+std::optional<int> NiceOfThread(const std::string& kernelName) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string comm;
+    std::getline(std::ifstream(task.path() / "comm"), comm);
+    if (comm != kernelName) continue;
+    std::string stat;
+    std::getline(std::ifstream(task.path() / "stat"), stat);
+    // The fields after the name, which is in parentheses, start with the
+    // state; the nice value is the 17th of them.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 0; i < 17; ++i) fields >> field;
+    return std::stoi(field);
+  }
+  return std::nullopt;
 }
 
 class TimeLineFileManagerTest : public ::testing::Test {
@@ -200,6 +222,19 @@ TEST_F(TimeLineFileManagerTest, TheWorkerBuildsCachesInTurnsAndReusesCompleteOne
   EXPECT_EQ(log_->Count(Level::Info, L"Generating waveform cache : "), 2);
   EXPECT_EQ(log_->Count(Level::Debug, L"Existing cache file found : "), 0);
   EXPECT_EQ(ReadBytes(folder_.File("long.wav.ylfc")), built);
+}
+
+TEST_F(TimeLineFileManagerTest, TheWorkerRunsAtTheLowestPriority) {
+  AddMovie(0, 0, 500, "long.wav", 300);
+  auto manager = MakeManager();
+  manager->Refresh(nullptr);
+  manager->StartWaveformCacheThread();
+  std::optional<int> nice;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((nice = NiceOfThread("WaveformCacheTh")) != 19 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  manager->StopWaveformCacheThread();
+  EXPECT_EQ(nice, 19);
 }
 
 TEST_F(TimeLineFileManagerTest, EachPassAndEachCompleteCachePostsOneNotice) {
