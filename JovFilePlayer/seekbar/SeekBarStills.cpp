@@ -74,6 +74,11 @@ HRESULT FindFreeStillPath(IJovMarkerManager* markers, INT track, INT frame, INT 
   return E_FAIL;
 }
 
+StillColours ColoursForSaving(StillColours colours, INT convertBt2020) {
+  if (colours.primaries == kBt2020Primaries && convertBt2020) return {kBt709, kBt709, kBt709};
+  return colours;
+}
+
 INT MapTrackByTag(IPaxContentParser* content, INT tag, INT track) {
   if (!content) return track;
   const LONG count = content->GetChannelCount();
@@ -138,7 +143,7 @@ HRESULT CSeekBarStills::SaveStill(IRovaVideoFrame* still, StillColours colours, 
   const INT convert = content_.settings ? content_.settings->GetStillConvertBT2020toBT709() : 0;
   log_.Info(L"color primaries : %d, transfer characteristics : %d, matrix coefficients : %d, conv BT709 setting : %d",
             colours.primaries, colours.transfer, colours.matrix, convert);
-  if (colours.primaries == kBt2020Primaries && convert) colours = {kBt709, kBt709, kBt709};
+  colours = ColoursForSaving(colours, convert);
   if (!encoder_) return E_POINTER;
   const StillEncoding encoding = StillEncodingOf(stillFileFormat);
   return encoder_->SaveFileFromVideoFrame(still, encoding.imageType, RovaImageInterpolation_None,

@@ -51,7 +51,12 @@ struct StillColours {
   INT primaries;
   INT transfer;
   INT matrix;
+  bool operator==(const StillColours&) const = default;
 };
+
+// The colour codes a still is written with: BT.2020 pictures as BT.709
+// (1, 1, 1) when convertBt2020 is set, every other picture as it is.
+StillColours ColoursForSaving(StillColours colours, INT convertBt2020);
 
 class CSeekBarStills {
  public:

@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -38,6 +39,8 @@ class FramePlayer final
     INT fieldOrder = 2;
     // Colour primaries, transfer and matrix of the pictures; none: no description.
     std::optional<std::array<INT, 3>> colour;
+    // White even rows and black odd rows, as two fields of different pictures.
+    bool striped = false;
   };
 
   static platform::ComPtr<FramePlayer> Create() { return platform::ComPtr<FramePlayer>(new FramePlayer()); }
@@ -59,6 +62,13 @@ class FramePlayer final
   // The picture of a track's frame as the eye sees it.
   QImage Picture(INT track, INT frame) const {
     QImage picture(width, height, QImage::Format_RGB32);
+    if (IsTrack(track) && At(track).striped) {
+      for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        std::fill(row, row + width, y % 2 == 0 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+      }
+      return picture;
+    }
     QPainter painter(&picture);
     const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue};
     const int bar = width / 7 + 1;
