@@ -363,7 +363,7 @@ bool CMarkedSeekBar::FindInOutAt(INT track, INT frame, IN_OUT_W_IMAGE_INFO_PTR& 
 
 CSeekBarStills::Content CMarkedSeekBar::StillContent() const {
   return CSeekBarStills::Content{platform::ComPtr<IJovLogWriter>(log_.Get()),
-                                 settings_,
+                                 StillSettings::Read(settings_.Get()),
                                  product_,
                                  player_,
                                  markers_,
@@ -383,7 +383,7 @@ HRESULT CMarkedSeekBar::CreateCompositeStill() {
 }
 
 HRESULT CMarkedSeekBar::StartUserMarkerStillThread() {
-  if (player_ && markers_) stillWorker_.Start(StillContent());
+  if (player_ && markers_) stillWorker_.Start(settings_.Get(), StillContent());
   return S_OK;
 }
 

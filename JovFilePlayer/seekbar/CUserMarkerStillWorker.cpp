@@ -35,9 +35,9 @@ bool IsInsideFolder(const std::wstring& folder, const std::wstring& file) {
 
 CUserMarkerStillWorker::~CUserMarkerStillWorker() { Stop(); }
 
-void CUserMarkerStillWorker::Start(const CSeekBarStills::Content& content) {
-  if (!content.settings || !content.settings->GetServerSaveUserMark() ||
-      !content.settings->GetRecreateUserMarkStillFile() || !content.markers)
+void CUserMarkerStillWorker::Start(IJovPlayerSetting* settings, const CSeekBarStills::Content& content) {
+  if (!settings || !settings->GetServerSaveUserMark() || !settings->GetRecreateUserMarkStillFile() ||
+      !content.markers || !content.player)
     return;
   Stop();
   std::vector<Job> jobs;

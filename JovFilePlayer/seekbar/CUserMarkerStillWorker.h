@@ -27,7 +27,7 @@ class CUserMarkerStillWorker {
 
   // Nothing unless the settings serverSaveUserMark and
   // recreateUserMarkStillFile are both on; a running worker is stopped first.
-  void Start(const CSeekBarStills::Content& content);
+  void Start(IJovPlayerSetting* settings, const CSeekBarStills::Content& content);
   void Stop();
   bool IsRunning() const { return thread_.joinable(); }
 

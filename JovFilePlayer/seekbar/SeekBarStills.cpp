@@ -74,6 +74,15 @@ HRESULT FindFreeStillPath(IJovMarkerManager* markers, INT track, INT frame, INT 
   return E_FAIL;
 }
 
+StillSettings StillSettings::Read(IJovPlayerSetting* settings) {
+  StillSettings read;
+  if (!settings) return read;
+  read.fileFormat = settings->GetStillFileFormatType();
+  read.interpolation = settings->GetStillInterpolationType();
+  read.convertBt2020 = settings->GetStillConvertBT2020toBT709();
+  return read;
+}
+
 StillColours ColoursForSaving(StillColours colours, INT convertBt2020) {
   if (colours.primaries == kBt2020Primaries && convertBt2020) return {kBt709, kBt709, kBt709};
   return colours;
@@ -106,7 +115,7 @@ HRESULT CSeekBarStills::RenderTrackStill(INT track, INT frame, platform::ComPtr<
   if (FAILED(hr)) return hr;
   if (!still) return E_FAIL;
   colours = ColoursOf(still.Get(), -1);
-  const INT interpolation = content_.settings ? content_.settings->GetStillInterpolationType() : 0;
+  const INT interpolation = content_.settings.interpolation;
   platform::ComPtr<IRovaVideoInfo> format;
   if (interpolation == 0 || !stretcher_ || FAILED(still->GetVideoInfo(format.ReleaseAndGetAddressOf())) || !format ||
       format->GetFieldOrder() == kFieldOrderProgressive)
@@ -140,7 +149,7 @@ HRESULT CSeekBarStills::RenderCompositeStill(INT frame, bool withAnnotation, pla
 
 HRESULT CSeekBarStills::SaveStill(IRovaVideoFrame* still, StillColours colours, INT stillFileFormat,
                                   const std::wstring& path) {
-  const INT convert = content_.settings ? content_.settings->GetStillConvertBT2020toBT709() : 0;
+  const INT convert = content_.settings.convertBt2020;
   log_.Info(L"color primaries : %d, transfer characteristics : %d, matrix coefficients : %d, conv BT709 setting : %d",
             colours.primaries, colours.transfer, colours.matrix, convert);
   colours = ColoursForSaving(colours, convert);
@@ -166,7 +175,7 @@ HRESULT CSeekBarStills::AddStillMarker(INT track, INT frame, const std::wstring&
 
 HRESULT CSeekBarStills::CreateTrackStill(INT track, INT frame) {
   if (!content_.player || !content_.markers) return E_POINTER;
-  const INT format = content_.settings ? content_.settings->GetStillFileFormatType() : 1;
+  const INT format = content_.settings.fileFormat;
   std::wstring path;
   HRESULT hr = FindFreeStillPath(content_.markers.Get(), track, frame, format, path);
   if (FAILED(hr)) return hr;
@@ -182,7 +191,7 @@ HRESULT CSeekBarStills::CreateTrackStill(INT track, INT frame) {
 
 HRESULT CSeekBarStills::CreateCompositeStill(INT frame) {
   if (!content_.player || !content_.markers) return E_POINTER;
-  const INT format = content_.settings ? content_.settings->GetStillFileFormatType() : 1;
+  const INT format = content_.settings.fileFormat;
   std::wstring path;
   HRESULT hr = FindFreeStillPath(content_.markers.Get(), -1, frame, format, path);
   if (FAILED(hr)) return hr;

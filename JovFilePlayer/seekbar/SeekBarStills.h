@@ -6,7 +6,8 @@
 // still file went missing.
 //
 // Threads: one instance serves one thread (it keeps its own scaler); the
-// seek bar's UI thread and its still worker each have theirs.
+// seek bar's UI thread and its still worker each have theirs, and the
+// settings come read already.
 
 #include <memory>
 #include <string>
@@ -58,11 +59,19 @@ struct StillColours {
 // (1, 1, 1) when convertBt2020 is set, every other picture as it is.
 StillColours ColoursForSaving(StillColours colours, INT convertBt2020);
 
+// The still settings as read on the UI thread, which alone may read them.
+struct StillSettings {
+  INT fileFormat = 1;     // stillFileFormatType
+  INT interpolation = 0;  // stillInterpolationType
+  INT convertBt2020 = 0;  // stillConvertBT2020toBT709
+  static StillSettings Read(IJovPlayerSetting* settings);
+};
+
 class CSeekBarStills {
  public:
   struct Content {
     platform::ComPtr<IJovLogWriter> log;
-    platform::ComPtr<IJovPlayerSetting> settings;
+    StillSettings settings;
     platform::ComPtr<IJovProductPlayerSetting> product;
     platform::ComPtr<IRovaTimeLineFilePlayer> player;
     platform::ComPtr<IJovMarkerManager> markers;

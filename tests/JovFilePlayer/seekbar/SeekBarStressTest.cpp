@@ -43,10 +43,21 @@ TEST_F(SeekBarStressTest, WorkersStoppedWhileTheyWriteLeaveWholeFilesAndPostNoth
     fs::remove(still, ignored);
     ASSERT_EQ(bar_->SetContent(player_.Get(), model_, markers_.Get(), files_, 0, nullptr), S_OK);
     platform::ui::PostMessage(mainWindow, kRoundMarker, kOpened, round);
-    bar_->SetCursorPosition(100 + (round * 37) % 2800);
+    const INT frame = 100 + (round * 37) % 2800;
+    bar_->SetCursorPosition(frame);
     bar_->SetInAtCursor();
     bar_->StartUserMarkerStillThread();
-    std::this_thread::sleep_for(std::chrono::microseconds((round % 7) * 500));
+    if (round % 20 == 0) {
+      // Now and then the workers get to finish a file before they are stopped.
+      std::wstring thumbnail;
+      model_->GetThumbnailPath(0, frame, thumbnail);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while ((!fs::exists(platform::PathFromWide(thumbnail)) || !fs::exists(still)) &&
+             std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds((round % 7) * 500));
+    }
     ASSERT_EQ(bar_->ClearContent(), S_OK);
     platform::ui::PostMessage(mainWindow, kRoundMarker, kCleared, round);
   }
