@@ -259,9 +259,11 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 
-  const Figures ours = Measure(kPaints, [&](int) { bar->repaint(); });
+  // What the bar repaints: its bands, not the scroll bar under them.
+  const QRect bands(0, 0, kWidth, kHeight - bar->findChild<QScrollBar*>()->height());
+  const Figures ours = Measure(kPaints, [&](int) { bar->repaint(bands); });
   FloorWidget floor;
-  floor.resize(kWidth, kHeight - bar->findChild<QScrollBar*>()->height());
+  floor.resize(bands.size());
   floor.show();
   application.processEvents();
   const Figures peer = Measure(kPaints, [&](int) { floor.repaint(); });

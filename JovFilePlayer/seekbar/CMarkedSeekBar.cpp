@@ -135,7 +135,7 @@ HRESULT CMarkedSeekBar::SetContent(IRovaTimeLineFilePlayer* player, INOUT_MANAGE
   resampler_->Start(self);
   timeCodeOffset_ = offset;
   thumbnails_.Start(player_.Get(), inOut_, platform::ui::MainWindow());
-  update();
+  Redraw();
   return S_OK;
 }
 
@@ -154,11 +154,13 @@ HRESULT CMarkedSeekBar::ClearContent() {
   view_.start = 0;
   view_.length = 0;
   timeCodeOffset_ = 0;
-  update();
+  Redraw();
   return S_OK;
 }
 
 INT CMarkedSeekBar::ClientWidth() const { return width(); }
+
+QRect CMarkedSeekBar::ClientRect() const { return QRect(0, 0, width(), std::max(0, height() - scrollBar_->height())); }
 
 void CMarkedSeekBar::SetViewLength(INT64 frames) {
   if (frames == view_.length) return;
@@ -169,7 +171,7 @@ void CMarkedSeekBar::SetViewLength(INT64 frames) {
   view_.start = ZoomViewStart(SeekBarView{old.total, old.start, old.length, view_.width}, cursor_, frames);
   steps_ = UpdateRulerSteps(frames, rateNumerator_, rateDenominator_);
   UpdateScrollBar();
-  update();
+  Redraw();
 }
 
 void CMarkedSeekBar::UpdateScrollBar() {
@@ -194,13 +196,13 @@ void CMarkedSeekBar::SetCursorPosition(INT64 frame) {
     const QSignalBlocker quiet(scrollBar_);
     scrollBar_->setValue(position);
   }
-  update();
+  Redraw();
 }
 
 void CMarkedSeekBar::OnScrolled(int position) {
   view_.width = ClientWidth();
   view_.start = ViewStartAtScrollPosition(view_, position, ClientWidth());
-  update();
+  Redraw();
 }
 
 void CMarkedSeekBar::AutoScroll(int x) {
@@ -319,7 +321,7 @@ HRESULT CMarkedSeekBar::EditAtCursor(bool needsFrames, Edit edit) {
   const INT at = static_cast<INT>(cursor_);
   // Each track's own result stands alone: a refusal on one leaves the others.
   for (const INT track : TargetTracks()) edit(editor, track, at);
-  update();
+  Redraw();
   return S_OK;
 }
 
@@ -350,7 +352,7 @@ HRESULT CMarkedSeekBar::DeleteInOutAtCursor() {
 HRESULT CMarkedSeekBar::DeleteAllInOut() {
   if (!inOut_) return kNothingDone;
   const HRESULT result = Editor().DeleteAllInOut(files_ ? files_->GetTrackCount() : 0);
-  update();
+  Redraw();
   return result;
 }
 
@@ -428,7 +430,7 @@ LRESULT CMarkedSeekBar::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   view_.width = ClientWidth();
   // Repaint only when the span can be on screen.
   if (PixelOf(static_cast<INT64>(lParam)) < 0) return 0;
-  if (PixelOf(static_cast<INT64>(wParam)) <= view_.width) update();
+  if (PixelOf(static_cast<INT64>(wParam)) <= view_.width) Redraw();
   return 0;
 }
 
@@ -446,7 +448,7 @@ void CMarkedSeekBar::mousePressEvent(QMouseEvent* event) {
     SetCursorPosition(FrameAt(point.x));
     Notify(SeekBarNotify_CursorMoved, static_cast<INT>(cursor_));
   }
-  update();
+  Redraw();
 }
 
 void CMarkedSeekBar::mouseMoveEvent(QMouseEvent* event) {
@@ -479,7 +481,7 @@ void CMarkedSeekBar::mouseReleaseEvent(QMouseEvent* event) {
   } else if (dragState_ == DragInEdge || dragState_ == DragOutEdge) {
     EndEdgeDrag(point.x);
   }
-  update();
+  Redraw();
 }
 
 void CMarkedSeekBar::UpdateHoverMarker(POINT point) {
@@ -517,7 +519,7 @@ void CMarkedSeekBar::UpdateEdgeDrag(int x) {
   const auto moved = Editor().UpdateEdgeDrag(*drag_, inEdge, static_cast<INT>(FrameAt(x)));
   if (!moved) return;
   Notify(inEdge ? SeekBarNotify_InMoved : SeekBarNotify_OutMoved, *moved);
-  update();
+  Redraw();
 }
 
 void CMarkedSeekBar::EndEdgeDrag(int x) {

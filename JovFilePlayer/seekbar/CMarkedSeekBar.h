@@ -159,6 +159,9 @@ class CMarkedSeekBar : public QWidget, public platform::ui::MessageTarget {
   TrackRanges RangesOfTracks();
   std::vector<INT> JumpPositions();
   INT ClientWidth() const;
+  // The bands above the scroll bar, which alone a repaint of the bar covers.
+  QRect ClientRect() const;
+  void Redraw() { update(ClientRect()); }
   void UpdateScrollBar();
   void OnScrolled(int position);
   void AutoScroll(int x);
@@ -169,8 +172,23 @@ class CMarkedSeekBar : public QWidget, public platform::ui::MessageTarget {
   CSeekBarStills::Content StillContent() const;
   void DeleteOldInOutThumbnails();
 
+  // What the marker layer was drawn for.
+  struct MarkerLayerKey {
+    SeekBarView view;
+    RECT hover{};
+    INT bandTop = 0;
+    INT bandHeight = 0;
+    std::vector<MarkerPosition> positions;
+    bool operator==(const MarkerLayerKey& other) const {
+      return view.start == other.view.start && view.length == other.view.length && view.width == other.view.width &&
+             hover.left == other.hover.left && hover.top == other.hover.top && hover.right == other.hover.right &&
+             hover.bottom == other.hover.bottom && bandTop == other.bandTop && bandHeight == other.bandHeight &&
+             positions == other.positions;
+    }
+  };
+
   // Painting, in the order of the steps.
-  void Paint(QPainter& painter);
+  void PaintLayers(QPainter& painter);
   void PaintBands(QPainter& painter);
   void PaintFiles(QPainter& painter);
   void PaintHeadTailThumbnails(QPainter& painter, INT track, INT index, INT x0, INT x1, INT bodyWidth);
@@ -180,8 +198,8 @@ class CMarkedSeekBar : public QWidget, public platform::ui::MessageTarget {
   void DrawTimeRuler(QPainter& painter);
   void DrawFrameRuler(QPainter& painter);
   void PaintRuler(QPainter& painter, const RulerMarks& marks);
-  void PaintRanges(QPainter& painter);
-  void PaintCursor(QPainter& painter);
+  void PaintRanges(QImage& image);
+  void PaintCursor(QImage& image);
   RulerView MakeRulerView() const;
   void MakeRulerFont();
   const QImage& SpriteColumn(INT markerType, int column);
@@ -216,11 +234,13 @@ class CMarkedSeekBar : public QWidget, public platform::ui::MessageTarget {
   QScrollBar* scrollBar_ = nullptr;
   std::shared_ptr<QImage> pictures_[PictureCount];
   QImage sprites_[2][4];
-  float spriteScale_ = 0.0f;
+  bool spritesMade_ = false;
   QFont rulerFont_;
   QSize labelExtent_;
   bool rulerFontMade_ = false;
   QImage backBuffer_;
+  QImage markerLayer_;
+  MarkerLayerKey markerLayerKey_;
 
   CInOutThumbnailWorker thumbnails_;
   CUserMarkerStillWorker stillWorker_;

@@ -1,6 +1,7 @@
 // The seek bar's picture, drawn into a back buffer in ten steps: background,
 // bands, files, head and tail thumbnails, image-overlay bars, waveform,
-// markers, time ruler, in/out ranges and the inverted cursor.
+// markers and time ruler with a painter, then the in/out ranges and the
+// inverted cursor straight into the buffer's pixels.
 
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "JovFilePlayer/seekbar/BackBufferPixels.h"
 #include "JovFilePlayer/seekbar/CMarkedSeekBar.h"
 #include "JovFilePlayer/timelinefiles/TimelineThumbnail.h"
 #include "RovaReaderControls.h"
@@ -53,18 +55,24 @@ void VerticalLine(QPainter& painter, int x, int top, int height, const QColor& c
 }  // namespace
 
 void CMarkedSeekBar::paintEvent(QPaintEvent*) {
-  const QSize client(width(), std::max(0, height() - scrollBar_->height()));
+  const QSize client = ClientRect().size();
   if (backBuffer_.size() != client) backBuffer_ = QImage(client, QImage::Format_RGB32);
   if (!client.isEmpty()) {
-    QPainter buffer(&backBuffer_);
-    Paint(buffer);
+    geometry_ = LayOut();
+    view_.width = ClientWidth();
+    {
+      QPainter buffer(&backBuffer_);
+      PaintLayers(buffer);
+    }
+    if (view_.length != 0) {
+      if (inOut_) PaintRanges(backBuffer_);
+      PaintCursor(backBuffer_);
+    }
   }
   QPainter(this).drawImage(0, 0, backBuffer_);
 }
 
-void CMarkedSeekBar::Paint(QPainter& painter) {
-  geometry_ = LayOut();
-  view_.width = ClientWidth();
+void CMarkedSeekBar::PaintLayers(QPainter& painter) {
   painter.fillRect(QRect(QPoint(0, 0), backBuffer_.size()), kBackground);
   PaintBands(painter);
   if (view_.length == 0) return;
@@ -76,8 +84,6 @@ void CMarkedSeekBar::Paint(QPainter& painter) {
     DrawFrameRuler(painter);
   else
     DrawTimeRuler(painter);
-  if (inOut_) PaintRanges(painter);
-  PaintCursor(painter);
 }
 
 void CMarkedSeekBar::PaintBands(QPainter& painter) {
@@ -263,7 +269,7 @@ void CMarkedSeekBar::PaintWaveforms(QPainter& painter) {
 
 const QImage& CMarkedSeekBar::SpriteColumn(INT markerType, int column) {
   const MarkerIconSize icon = MarkerIconSize::Of(dpiX_, dpiY_);
-  if (spriteScale_ != dpiX_ * 1000 + dpiY_) {
+  if (!spritesMade_) {
     for (int sprite = 0; sprite < 2; ++sprite) {
       const auto& picture = pictures_[sprite == 0 ? ClipMarkerSprite : MarkerSprite];
       for (int i = 0; i < 4; ++i)
@@ -272,7 +278,7 @@ const QImage& CMarkedSeekBar::SpriteColumn(INT markerType, int column) {
                                         .scaled(icon.width, icon.height, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                                   : QImage();
     }
-    spriteScale_ = dpiX_ * 1000 + dpiY_;
+    spritesMade_ = true;
   }
   const bool clipOrCustom = markerType == JOV_MARKER_TYPE_CLIP || markerType == JOV_MARKER_TYPE_CUSTOM;
   return sprites_[clipOrCustom ? 0 : 1][column];
@@ -281,21 +287,33 @@ const QImage& CMarkedSeekBar::SpriteColumn(INT markerType, int column) {
 void CMarkedSeekBar::PaintMarkers(QPainter& painter) {
   if (!markers_) return;
   const MarkerIconSize icon = MarkerIconSize::Of(dpiX_, dpiY_);
-  const std::vector<MarkerPosition> positions = markers_->GetMarkerPositions();
-  auto draw = [&](const MarkerPosition& marker) {
+  MarkerLayerKey key{view_, hoverMarker_, geometry_.MarkerBandTop(), geometry_.markerBandHeight,
+                     markers_->GetMarkerPositions()};
+  auto draw = [&](QPainter& on, const MarkerPosition& marker, int column, int top) {
     const INT x = PixelOf(marker.first);
     if (x < 0 || x > view_.width) return;
     const RECT rect = MarkerIconRect(x, icon, geometry_);
-    const bool hovered = rect.left == hoverMarker_.left && rect.right == hoverMarker_.right &&
-                         rect.top == hoverMarker_.top && rect.bottom == hoverMarker_.bottom;
-    const int column = marker.first == cursor_ ? 1 : (hovered ? 2 : 0);
-    painter.drawImage(QPoint(rect.left, rect.top), SpriteColumn(marker.second, column));
+    on.drawImage(QPoint(rect.left, rect.top - top), SpriteColumn(marker.second, column));
   };
-  for (const MarkerPosition& marker : positions)
-    if (marker.first != cursor_) draw(marker);
-  // The marker at the cursor stays on top of its neighbours.
-  for (const MarkerPosition& marker : positions)
-    if (marker.first == cursor_) draw(marker);
+  // Ten thousand markers cost milliseconds in sprites: they are drawn again
+  // only when the view, the hover or the markers change.
+  if (!(key == markerLayerKey_)) {
+    markerLayer_ = QImage(view_.width, geometry_.markerBandHeight, QImage::Format_ARGB32_Premultiplied);
+    markerLayer_.fill(Qt::transparent);
+    QPainter layer(&markerLayer_);
+    const int top = geometry_.MarkerBandTop();
+    for (const MarkerPosition& marker : key.positions) {
+      const RECT rect = MarkerIconRect(PixelOf(marker.first), icon, geometry_);
+      const bool hovered = rect.left == hoverMarker_.left && rect.right == hoverMarker_.right &&
+                           rect.top == hoverMarker_.top && rect.bottom == hoverMarker_.bottom;
+      draw(layer, marker, hovered ? 2 : 0, top);
+    }
+    markerLayerKey_ = std::move(key);
+  }
+  painter.drawImage(0, geometry_.MarkerBandTop(), markerLayer_);
+  // The markers at the cursor go on top of their neighbours, highlighted.
+  for (const MarkerPosition& marker : markerLayerKey_.positions)
+    if (marker.first == cursor_) draw(painter, marker, 1, 0);
 }
 
 RulerView CMarkedSeekBar::MakeRulerView() const {
@@ -364,7 +382,7 @@ void CMarkedSeekBar::PaintRuler(QPainter& painter, const RulerMarks& marks) {
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdWString(label.text));
 }
 
-void CMarkedSeekBar::PaintRanges(QPainter& painter) {
+void CMarkedSeekBar::PaintRanges(QImage& image) {
   const int width = view_.width;
   const int height = geometry_.TrackPitch();
   CInOutEditor editor = Editor();
@@ -374,23 +392,20 @@ void CMarkedSeekBar::PaintRanges(QPainter& painter) {
       const INT in = PixelOf(range->in);
       const INT out = PixelOf(range->out);
       if (in == out) {
-        VerticalLine(painter, in, top, height, Qt::black);
+        FillRect(image, QRect(in, top, 1, height), Qt::black);
         continue;
       }
       const INT left = std::clamp(std::min(in, out), 0, width);
       const INT right = std::clamp(std::max(in, out), 0, width);
-      painter.fillRect(QRect(left, top, right - left, height), out < in ? kReversedRange : kRange);
+      BlendRect(image, QRect(left, top, right - left, height), out < in ? kReversedRange : kRange);
       for (const INT edge : {std::min(in, out), std::max(in, out)})
-        if (edge >= 0 && edge <= width) VerticalLine(painter, edge, top, height, Qt::black);
+        if (edge >= 0 && edge <= width) FillRect(image, QRect(edge, top, 1, height), Qt::black);
     }
   }
 }
 
-void CMarkedSeekBar::PaintCursor(QPainter& painter) {
+void CMarkedSeekBar::PaintCursor(QImage& image) {
   const INT x = PixelOf(cursor_);
   if (x < 0 || x > view_.width) return;
-  painter.save();
-  painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-  painter.fillRect(QRect(x - 1, 1, 2, geometry_.Bottom() - 2), Qt::black);
-  painter.restore();
+  InvertRect(image, QRect(x - 1, 1, 2, geometry_.Bottom() - 2));
 }
