@@ -42,7 +42,7 @@ SeekBarFixture::~SeekBarFixture() {
   platform::ui::SetMainWindow(nullptr);
 }
 
-platform::ComPtr<TrackFileReader> SeekBarFixture::AddFile(INT track, INT start, INT end, double seconds) {
+platform::ComPtr<TrackFileReader> SeekBarFixture::AddFile(INT track, INT start, INT end, double seconds, bool video) {
   const std::wstring path =
       platform::WideFromPath(folder_.File("movie " + std::to_string(track) + "_" + std::to_string(start) + ".wav"));
   auto pcm = MakeTonePcm16(TrackFileReader::kRate, 2, seconds);
@@ -51,7 +51,7 @@ platform::ComPtr<TrackFileReader> SeekBarFixture::AddFile(INT track, INT start, 
   std::filesystem::last_write_time(platform::PathFromWide(path),
                                    std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   pcms_[path] = pcm;
-  platform::ComPtr<TrackFileReader> reader(new TrackFileReader(path, pcm));
+  platform::ComPtr<TrackFileReader> reader(new TrackFileReader(path, pcm, video ? end - start : 0));
   if (player_->tracks.size() <= static_cast<std::size_t>(track))
     player_->tracks.resize(static_cast<std::size_t>(track) + 1);
   player_->tracks[static_cast<std::size_t>(track)].files.push_back(

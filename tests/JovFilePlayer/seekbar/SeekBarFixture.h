@@ -32,8 +32,9 @@ class SeekBarFixture : public ::testing::Test {
   SeekBarFixture();
   ~SeekBarFixture() override;
 
-  // A movie of seconds of audio placed on the track over [start, end).
-  platform::ComPtr<TrackFileReader> AddFile(INT track, INT start, INT end, double seconds = 1.0);
+  // A movie of seconds of audio placed on the track over [start, end); its
+  // video has the file's frames unless it has none.
+  platform::ComPtr<TrackFileReader> AddFile(INT track, INT start, INT end, double seconds = 1.0, bool video = true);
   // Binds the content as the player stands now to a bar shown at the width
   // and the height it asks for.
   void Open(int width = 1000);

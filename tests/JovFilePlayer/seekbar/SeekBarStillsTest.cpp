@@ -166,6 +166,34 @@ TEST_F(SeekBarStillsTest, EditedFramesGetTheirThumbnailsOnceWhileThePlayerDoesNo
   ASSERT_TRUE(WaitFor([&] { return fs::exists(ThumbnailPath(0, 800)); }));
 }
 
+TEST_F(SeekBarStillsTest, AllThumbnailsAreAskedForInEveryPresetOnlyWhenTheEditionHasPresets) {
+  model_->SelectPreset(2);
+  AddRange(0, 100, 200);
+  model_->SelectPreset(0);
+  ASSERT_EQ(bar_->RequestAllInOutThumbnails(), S_OK);
+  // An edit queued after it: once its pictures are there, the request's jobs ran.
+  bar_->SetCursorPosition(500);
+  ASSERT_EQ(bar_->SetInAtCursor(), S_OK);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(ThumbnailPath(0, 500)) && fs::exists(ThumbnailPath(0, 2999)); }));
+  EXPECT_FALSE(fs::exists(ThumbnailPath(0, 100)));
+  product_->playerFeatures.insert(kSeekBarFeatureInOutPresets);
+  ASSERT_EQ(bar_->RequestAllInOutThumbnails(), S_OK);
+  EXPECT_EQ(model_->GetCurrentPreset(), 0);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(ThumbnailPath(0, 100)) && fs::exists(ThumbnailPath(0, 200)); }));
+}
+
+TEST_F(SeekBarStillsTest, ClosingTheBarClearsOldInOutThumbnails) {
+  const fs::path folder = ThumbnailPath(0, 1).parent_path();
+  fs::create_directories(folder);
+  std::ofstream(folder / "old.jpg") << "old";
+  std::ofstream(folder / "new.jpg") << "new";
+  fs::last_write_time(folder / "old.jpg", fs::file_time_type::clock::now() - std::chrono::hours(24 * 40));
+  Close();
+  EXPECT_FALSE(fs::exists(folder / "old.jpg"));
+  EXPECT_TRUE(fs::exists(folder / "new.jpg"));
+  EXPECT_EQ(log_->Count(Level::Info, L"delete old in/out thumbnail elapsed time "), 1);
+}
+
 class SeekBarWithoutThumbnailFolderTest : public SeekBarFixture {};
 
 TEST_F(SeekBarWithoutThumbnailFolderTest, NoThumbnailIsWrittenBesideTheProgram) {

@@ -15,6 +15,8 @@
 #include <QStyle>
 #include <QTest>
 #include <QWheelEvent>
+#include <chrono>
+#include <thread>
 
 #include "JovFilePlayer/marks/CCommandAddInOut.h"
 #include "SeekBarFixture.h"
@@ -120,6 +122,79 @@ TEST_F(SeekBarWidgetTest, AFourTrackContentShowsItsRulesWhereTheyAreDrawn) {
   // The marker at the cursor takes column 1 (right of the inverted columns).
   bar_->SetCursorPosition(2000);
   EXPECT_EQ(Grab().pixel(bar_->PixelOf(2000) + 3, bar_->Geometry().MarkerBandTop() + 12), SpritePixel(307, 1, 13));
+}
+
+// A range's half-transparent blue over a colour, as the bar blends it.
+QRgb UnderRange(QRgb colour) {
+  auto over = [](int source, int destination) {
+    const unsigned v = static_cast<unsigned>(source * 128 + destination * 127) + 128;
+    return static_cast<int>((v + (v >> 8)) >> 8);
+  };
+  return qRgb(over(67, qRed(colour)), over(149, qGreen(colour)), over(210, qBlue(colour)));
+}
+
+TEST_F(SeekBarWidgetTest, HeadAndTailThumbnailsSitInsideTheirFilesAndMissingOnesStayBlack) {
+  product_->playerFeatures = {kSeekBarFeatureHeadTailThumbnails};
+  settings_->SetTimelineHeightType(2);
+  AddFile(0, 0, 1000);
+  AddFile(0, 1200, 2500, 1.0, false);
+  Open(1000);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::shared_ptr<QImage> picture;
+  while (files_->GetHeadTailThumbnail(0, 0, 0, picture) != S_OK) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  QCoreApplication::processEvents();
+  const QImage shown = Grab();
+  SaveScreenshot(*bar_);
+  // Row 34 high: boxes 29 high and 38 wide, 2 below the row top.
+  const int top = bar_->Geometry().RowTop(0) + 2;
+  const int headLeft = bar_->PixelOf(0) + 3;
+  const int tailRight = bar_->PixelOf(1000) - 2;
+  auto greenish = [](QRgb colour) { return qGreen(colour) > 150 && qRed(colour) < 110 && qBlue(colour) < 110; };
+  // The middle of each picture is the green bar of the test picture.
+  EXPECT_TRUE(greenish(shown.pixel(headLeft + 19, top + 14)));
+  EXPECT_TRUE(greenish(shown.pixel(tailRight - 19, top + 14)));
+  EXPECT_EQ(shown.pixel(headLeft - 1, top + 14), qRgb(120, 137, 150));
+  // The file whose reader has no pictures keeps black boxes.
+  EXPECT_EQ(shown.pixel(bar_->PixelOf(1200) + 3 + 19, top + 14), qRgb(0, 0, 0));
+  EXPECT_EQ(shown.pixel(bar_->PixelOf(2500) - 2 - 19, top + 14), qRgb(0, 0, 0));
+}
+
+TEST_F(SeekBarWidgetTest, ImageOverlaysShowAsBarsUnderTheirRanges) {
+  product_->playerFeatures = {kSeekBarFeatureImageOverlays};
+  const auto reader = AddFile(0, 0, 3000);
+  reader->AddOverlay(0, 600, platform::ComPtr<IRovaImageOverlay>(new FixedOverlay(L"/stills/a.png", 1)).Get(), 1);
+  reader->AddOverlay(1000, 1600, platform::ComPtr<IRovaImageOverlay>(new FixedOverlay(L"/stills/b.png", 0)).Get(), 2);
+  Open(1000);
+  AddRange(0, 100, 400);
+  AddRange(0, 1100, 1400);
+  AddRange(0, 2000, 2300);
+  const QImage shown = Grab();
+  // Bars 4 high, their bottom 21 below the row top.
+  const int bar = bar_->Geometry().RowTop(0) + 18;
+  EXPECT_EQ(shown.pixel(bar_->PixelOf(250), bar), UnderRange(qRgb(101, 211, 89)));
+  EXPECT_EQ(shown.pixel(bar_->PixelOf(1250), bar), UnderRange(qRgb(36, 74, 32)));
+  EXPECT_EQ(shown.pixel(bar_->PixelOf(2150), bar), UnderRange(qRgb(120, 137, 150)));
+  EXPECT_EQ(shown.pixel(bar_->PixelOf(250), bar - 3), UnderRange(qRgb(120, 137, 150)));
+}
+
+TEST_F(SeekBarWidgetTest, ATrackIsHitOnlyWhereOneOfItsFilesCoversTheFrame) {
+  AddFile(0, 0, 1000);
+  AddFile(1, 1500, 3000);
+  Open(1000);
+  INT track = -1, top = -1;
+  EXPECT_EQ(bar_->HitTestTrack(POINT{bar_->PixelOf(500), RowMiddle(0)}, &track, &top),
+            bar_->FrameAt(bar_->PixelOf(500)));
+  EXPECT_EQ(track, 0);
+  EXPECT_EQ(top, bar_->Geometry().RowTop(0));
+  EXPECT_EQ(bar_->HitTestTrack(POINT{bar_->PixelOf(2000), RowMiddle(1)}, &track, &top),
+            bar_->FrameAt(bar_->PixelOf(2000)));
+  EXPECT_EQ(track, 1);
+  EXPECT_EQ(bar_->HitTestTrack(POINT{bar_->PixelOf(500), RowMiddle(1)}, &track, &top), -1);
+  EXPECT_EQ(bar_->HitTestTrack(POINT{bar_->PixelOf(500), 5}, &track, &top), -1);
+  EXPECT_EQ(bar_->HitTestTrack(POINT{bar_->PixelOf(500), BandY()}, &track, &top), -1);
 }
 
 TEST_F(SeekBarWidgetTest, ClicksMoveTheCursorAndPickMarkers) {

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "../waveform/PcmFileReader.h"
+#include "RovaVideoInfo.h"
 
 class TrackFileReader final : public platform::ComObject<IRovaFileReader, IRovaFileReaderImageOverlayControl> {
  public:
-  TrackFileReader(std::wstring path, std::vector<std::uint8_t> pcm)
-      : path_(std::move(path)), audio_(MakeAudio(std::move(pcm))) {}
+  // frames: what the reader says its video holds (0: none to make thumbnails of).
+  TrackFileReader(std::wstring path, std::vector<std::uint8_t> pcm, INT frames)
+      : path_(std::move(path)), audio_(MakeAudio(std::move(pcm))), frames_(frames) {}
 
   static constexpr INT kRate = 8000;
   int Cleared() const { return cleared_; }
@@ -27,9 +29,21 @@ class TrackFileReader final : public platform::ComObject<IRovaFileReader, IRovaF
     return S_OK;
   }
   HRESULT GetStreamFormat(RovaStreamFormat*) override { return E_NOTIMPL; }
-  HRESULT GetVideoInfo(IRovaVideoInfo**) override { return E_NOTIMPL; }
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
+    platform::ComPtr<IRovaVideoInfo> format;
+    HRESULT hr = CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
+    if (FAILED(hr)) return hr;
+    format->SetFourCC(VideoFourCC_BGR4);
+    format->SetSize(RovaMakePair(320u, 240u));
+    format->SetFrameRate(RovaMakePair(30000u, 1001u));
+    *out = format.Detach();
+    return S_OK;
+  }
   HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetTotalFrames(INT*) override { return E_NOTIMPL; }
+  HRESULT GetTotalFrames(INT* frames) override {
+    *frames = frames_;
+    return S_OK;
+  }
   HRESULT GetAudioInfo(IRovaAudioInfo** out) override { return audio_->GetAudioInfo(out); }
   HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) override { return E_NOTIMPL; }
   HRESULT GetAudioLength(INT64* length) override { return audio_->GetAudioLength(length); }
@@ -75,6 +89,7 @@ class TrackFileReader final : public platform::ComObject<IRovaFileReader, IRovaF
   platform::ComPtr<PcmFileReader> audio_;
   std::vector<Overlay> overlays_;
   std::atomic<int> cleared_{0};
+  INT frames_;
 };
 
 class OpeningReader final : public platform::ComObject<IRovaFileReader> {
