@@ -291,11 +291,15 @@ int main(int argc, char** argv) {
   const bench::Table table("ms", 44);
   table.Row("paint, median", ours.median, peer.median, "fill + blit + one 3840-point polygon");
   table.Row("paint, p99", ours.p99, peer.p99, "fill + blit + one 3840-point polygon", bench::TargetNote(ours.p99, 8));
-  table.Row("HitTestMarker over 10,000 markers, p99", hit.p99, bound.p99, "std::lower_bound over the positions",
-            bench::TargetNote(hit.p99, 1));
-  table.Row("GetNextMarkPosition over 10,000 markers, p99", next.p99, bound.p99, "std::lower_bound over the positions",
-            bench::TargetNote(next.p99, 1));
-  table.Row("HitTestMarker, median", hit.median, bound.median, "std::lower_bound over the positions");
-  table.Row("GetNextMarkPosition, median", next.median, bound.median, "std::lower_bound over the positions");
+  // The searches take microseconds: printed in them, judged in milliseconds.
+  const bench::Table searches("us", 44);
+  searches.Row("HitTestMarker over 10,000 markers, median", hit.median * 1000, bound.median * 1000,
+               "std::lower_bound over the positions");
+  searches.Row("HitTestMarker over 10,000 markers, p99", hit.p99 * 1000, bound.p99 * 1000,
+               "std::lower_bound over the positions", bench::TargetNote(hit.p99, 1));
+  searches.Row("GetNextMarkPosition, median", next.median * 1000, bound.median * 1000,
+               "std::lower_bound over the positions");
+  searches.Row("GetNextMarkPosition, p99", next.p99 * 1000, bound.p99 * 1000, "std::lower_bound over the positions",
+               bench::TargetNote(next.p99, 1));
   return 0;
 }
