@@ -5,9 +5,9 @@
 // in the same run, a plain loop over the same records does the same work on
 // one thread: it reads the same fields, folds each character with towlower
 // while searching for the words, and sorts the matches by recording date
-// with std::stable_sort. Prints both figures, the ratio and whether the
-// cycle stays under 100 ms at 50,000 clips; fails only when a measurement
-// could not be made.
+// with std::stable_sort. The two take turns, and each side's median run
+// counts. Prints both figures, the ratio and whether the cycle stays under
+// 50 ms at 50,000 clips; fails only when a measurement could not be made.
 
 #include <algorithm>
 #include <clocale>
@@ -32,8 +32,8 @@ namespace {
 
 using platform::ComPtr;
 
-constexpr int kRuns = 5;
-constexpr double kTargetMs = 100.0;
+constexpr int kRuns = 7;
+constexpr double kTargetMs = 50.0;
 constexpr ClipSortMode kByRecordingDate = 2;
 // The browser's default clip-type filter: every type.
 constexpr DWORD kAllClipTypes = 0xFFFFFFFF;
@@ -95,14 +95,12 @@ ClipList Collect(const ClipList& importerClips) {
 
 double Cycle(const ClipList& importerClips, const std::wstring& text, std::size_t& shownCount) {
   const KeywordFieldOptions options{true, {L"Male", L"Female", L"Other"}};
-  return bench::FastestMs(kRuns, [&] {
-    return bench::TimedMs([&] {
-      const ClipList collected = Collect(importerClips);
-      auto shown = std::make_shared<ClipList>(FilterClipsByKeywords(collected, ParseFreeWord(text), options));
-      SortClipList(*shown, kByRecordingDate);
-      const std::shared_ptr<const ClipList> handedOver = std::move(shown);
-      shownCount = handedOver->size();
-    });
+  return bench::TimedMs([&] {
+    const ClipList collected = Collect(importerClips);
+    auto shown = std::make_shared<ClipList>(FilterClipsByKeywords(collected, ParseFreeWord(text), options));
+    SortClipList(*shown, kByRecordingDate);
+    const std::shared_ptr<const ClipList> handedOver = std::move(shown);
+    shownCount = handedOver->size();
   });
 }
 
@@ -140,17 +138,15 @@ std::int64_t RecordDateKey(IYolClipInfo& clip) {
 
 double PlainLoop(const ClipList& importerClips, std::vector<std::wstring> words, std::size_t& shownCount) {
   for (std::wstring& word : words) word = bench::FoldedWithTowlower(word);
-  return bench::FastestMs(kRuns, [&] {
-    return bench::TimedMs([&] {
-      std::vector<std::pair<std::int64_t, IYolClipInfo*>> shown;
-      for (const auto& clip : importerClips) {
-        const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(clip.Get());
-        if (additional && additional->GetHideFlag() == 0 && AnyWordIn(*clip, *additional, words))
-          shown.emplace_back(RecordDateKey(*clip), clip.Get());
-      }
-      std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      shownCount = shown.size();
-    });
+  return bench::TimedMs([&] {
+    std::vector<std::pair<std::int64_t, IYolClipInfo*>> shown;
+    for (const auto& clip : importerClips) {
+      const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(clip.Get());
+      if (additional && additional->GetHideFlag() == 0 && AnyWordIn(*clip, *additional, words))
+        shown.emplace_back(RecordDateKey(*clip), clip.Get());
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    shownCount = shown.size();
   });
 }
 
@@ -170,14 +166,21 @@ int main() {
   };
   bool measured = true;
   bool withinTarget = true;
-  std::printf("fastest of %d runs; the plain loop runs on one thread, ours on two to four above 999 clips\n", kRuns);
+  std::printf("median of %d alternating runs; the plain loop runs on one thread, ours on two to four above 999 clips\n",
+              kRuns);
   const bench::Table table("ms", 42);
   for (const int count : {10000, 50000}) {
     const ClipList clips = MakeClips(count);
     for (const Filter& filter : filters) {
       std::size_t shown = 0, plainShown = 0;
-      const double ours = Cycle(clips, filter.text, shown);
-      const double plain = PlainLoop(clips, filter.words, plainShown);
+      std::vector<double> ourRuns;
+      std::vector<double> plainRuns;
+      for (int run = 0; run < kRuns; ++run) {
+        ourRuns.push_back(Cycle(clips, filter.text, shown));
+        plainRuns.push_back(PlainLoop(clips, filter.words, plainShown));
+      }
+      const double ours = bench::Percentile(ourRuns, 0.5);
+      const double plain = bench::Percentile(plainRuns, 0.5);
       // Both find the same clips: the words are in the fields both search.
       measured = measured && ours >= 0 && plain >= 0 && shown == plainShown;
       if (count == 50000) withinTarget = withinTarget && ours < kTargetMs;

@@ -3,10 +3,11 @@
 // the same work: open the file, seek to the key picture before one second,
 // decode to the picture at one second (with as many decoder threads as
 // ours), scale it to 400x225 with libswscale and save it as a JPEG of the
-// same quality with QImage. Then the directory watcher's watches over
-// 10,000 folders beside a plain recursive walk adding an inotify watch for
-// every folder (what inotifywait -r does), in the same process. Prints each
-// figure and the ratio; fails only when a measurement could not be made.
+// same quality with QImage; the two take turns and each side's median
+// round counts. Then the directory watcher's watches over 10,000 folders
+// beside a plain recursive walk adding an inotify watch for every folder
+// (what inotifywait -r does), in the same process. Prints each figure and
+// the ratio; fails only when a measurement could not be made.
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -38,11 +39,9 @@ extern "C" {
 namespace {
 
 namespace fs = std::filesystem;
-using bench::Clock;
-using bench::Milliseconds;
 using platform::ComPtr;
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 constexpr int kFolders = 10000;
 constexpr int kThumbnailWidth = 400;
 constexpr int kThumbnailHeight = 225;
@@ -135,7 +134,10 @@ int main(int argc, char** argv) {
   auto settings = std::make_shared<CBrowserSetting>(nullptr, nullptr, nullptr);
   CThumbnailCreator creator(nullptr, settings);
   creator.Init(nullptr);
-  Clock::duration ours{};
+  // Rounds of ours and the plain loop's taken in turn, so that a change of
+  // the machine's load reaches both; the median round of each side counts.
+  std::vector<double> ours;
+  std::vector<double> peer;
   for (int run = 0; run < kRuns; ++run) {
     ComPtr<IYolClipInfo> clip;
     CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
@@ -143,25 +145,24 @@ int main(int argc, char** argv) {
         ->AddChannelMovie(0, platform::WideFromPath(movie).c_str(), 10);
     platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())
         ->SetProjectPath(platform::WideFromPath(folder / ("clip" + std::to_string(run))).c_str());
-    const Clock::time_point start = Clock::now();
-    if (FAILED(creator.CreateThumbnail(nullptr, kSingleThumbnail, 0, clip.Get(), nullptr,
-                                       platform::WideFromPath(folder)))) {
+    HRESULT made = E_FAIL;
+    ours.push_back(bench::TimedMs([&] {
+      made = creator.CreateThumbnail(nullptr, kSingleThumbnail, 0, clip.Get(), nullptr, platform::WideFromPath(folder));
+    }));
+    if (FAILED(made)) {
       std::fprintf(stderr, "the creator failed\n");
       return 1;
     }
-    ours += Clock::now() - start;
-  }
-  Clock::duration peer{};
-  for (int run = 0; run < kRuns; ++run) {
-    const Clock::time_point start = Clock::now();
-    if (!PlainThumbnail(movie.string(), (folder / "peer.jpg").string())) {
+    bool plain = false;
+    peer.push_back(bench::TimedMs([&] { plain = PlainThumbnail(movie.string(), (folder / "peer.jpg").string()); }));
+    if (!plain) {
       std::fprintf(stderr, "the plain libavcodec thumbnail failed\n");
       return 1;
     }
-    peer += Clock::now() - start;
   }
+  std::printf("median of %d alternating rounds\n", kRuns);
   const bench::Table table("ms", 26);
-  table.Row("single thumbnail", Milliseconds(ours) / kRuns, Milliseconds(peer) / kRuns,
+  table.Row("single thumbnail", bench::Percentile(ours, 0.5), bench::Percentile(peer, 0.5),
             "libavformat seek + libavcodec decode + swscale + QImage JPEG");
 
   const fs::path tree = folder / "tree";

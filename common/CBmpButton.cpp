@@ -5,23 +5,32 @@
 #include <QPainter>
 
 #include "common/PngResource.h"
+#include "common/ScaledUiFont.h"
 #include "platform/ui/Timers.h"
 
 CBmpButton::CBmpButton(const wchar_t* module, QWidget* parent)
     : QAbstractButton(parent), module_(module ? module : kPlayerCoreResources) {
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);
-  scale_ = platform::ui::GetDpiScale(platform::ui::HandleOf(this));
+  GetDpiScale(platform::ui::HandleOf(this), scaleX_, scaleY_);
   cursor_ = [] { return QCursor::pos(); };
+}
+
+HRESULT CBmpButton::LoadStrip(UINT id, std::shared_ptr<QImage>& strip) const {
+  return LoadPngResourceAsImage(module_.c_str(), id, strip);
+}
+
+QSize CBmpButton::StateSize(const QImage& strip) const {
+  return {static_cast<int>(static_cast<float>(strip.width() / 4) * scaleX_ * 0.5f),
+          static_cast<int>(static_cast<float>(strip.height()) * scaleY_ * 0.5f)};
 }
 
 HRESULT CBmpButton::LoadImageStrip(UINT id) {
   std::shared_ptr<QImage> strip;
-  const HRESULT loaded = LoadPngResourceAsImage(module_.c_str(), id, strip);
+  const HRESULT loaded = LoadStrip(id, strip);
   if (FAILED(loaded)) return loaded;
   strip_ = std::move(strip);
-  resize(static_cast<int>(static_cast<float>(strip_->width() / 4) * scale_.x * 0.5f),
-         static_cast<int>(static_cast<float>(strip_->height()) * scale_.y * 0.5f));
+  resize(StateSize(*strip_));
   return loaded;
 }
 
@@ -44,16 +53,18 @@ LRESULT CBmpButton::OnMessage(UINT message, WPARAM wParam, LPARAM) {
   return 0;
 }
 
+void CBmpButton::DrawState(QPainter& painter, const QImage& strip, State state, int x) const {
+  const int quarter = strip.width() / 4;
+  painter.drawImage(QRect(QPoint(x, 0), StateSize(strip)), strip, QRect(quarter * state, 0, quarter, strip.height()));
+}
+
 void CBmpButton::paintEvent(QPaintEvent*) {
   if (!strip_) return;
-  const int quarter = strip_->width() / 4;
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   // Copied, not blended: transparent pixels come out black, as the strips expect.
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  const QRect target(0, 0, static_cast<int>(static_cast<float>(quarter) * scale_.x * 0.5f),
-                     static_cast<int>(static_cast<float>(strip_->height()) * scale_.y * 0.5f));
-  painter.drawImage(target, *strip_, QRect(quarter * CurrentState(), 0, quarter, strip_->height()));
+  DrawState(painter, *strip_, CurrentState(), 0);
 }
 
 void CBmpButton::mouseMoveEvent(QMouseEvent* event) {

@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QMenu>
+#include <algorithm>
 #include <cstdlib>
 #include <cwctype>
 
 #include "common/KeyNames.h"
+#include "common/RefusedFile.h"
 #include "common/XmlDocFile.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
@@ -27,9 +29,14 @@ bool SameNameIgnoringCase(const char* name, const char* expected) {
   return *name == *expected;
 }
 
-int DecimalText(const tinyxml2::XMLElement& element) {
+// Virtual-key codes run from 1 to 0xFE; 0 marks an unassigned entry.
+constexpr LONGLONG kHighestVirtualKey = 0xFE;
+
+// The leading decimal number of the element's text, 0 without one; numbers
+// beyond 64 bits read as the nearest 64-bit value, which no range admits.
+LONGLONG DecimalText(const tinyxml2::XMLElement& element) {
   const char* text = element.GetText();
-  return text ? static_cast<int>(std::strtol(text, nullptr, 10)) : 0;
+  return text ? std::strtoll(text, nullptr, 10) : 0;
 }
 
 }  // namespace
@@ -41,6 +48,27 @@ HRESULT CreateKBAccelerator(IJovKBAccelerator** out, IJovProductPlayerSetting* p
   const std::wstring path =
       platform::WideFromPath(platform::PathFromWide(dataFolder ? dataFolder : L"") / platform::PathFromWide(fileName));
   return platform::CreateComObject<CKBAccelerator>(out, platform::NoInit{}, product, log, path, defaults);
+}
+
+std::shared_ptr<_JOV_KB_ACCEL_SETTING> MakeDefaultKBAccelSetting(INT id, const ACCEL& accel, INT category,
+                                                                 const std::wstring& commandText) {
+  auto record = std::make_shared<_JOV_KB_ACCEL_SETTING>();
+  record->id = id;
+  record->accel = accel;
+  record->category = category;
+  record->keyName = GetKeyName(accel.key);
+  // Standard commands carry "\n" where others carry "\r\n"; a text with
+  // neither is both the name and the description.
+  const std::size_t split = commandText.find(L'\n');
+  if (split == std::wstring::npos) {
+    record->commandName = commandText;
+    record->commandDescription = commandText;
+  } else {
+    const bool crlf = split > 0 && commandText[split - 1] == L'\r';
+    record->commandName = commandText.substr(0, crlf ? split - 1 : split);
+    record->commandDescription = commandText.substr(split + 1);
+  }
+  return record;
 }
 
 CKBAccelerator::CKBAccelerator(IJovProductPlayerSetting* product, IJovLogWriter* log, std::wstring path,
@@ -59,57 +87,85 @@ HRESULT CKBAccelerator::Load() {
 
 HRESULT CKBAccelerator::LoadXml() {
   log_.Info(L"CKBAccelerator::LoadXml(%s)", path_.c_str());
+  fileLeftAlone_ = false;
   XmlDocumentHolder document;
   const HRESULT loaded = XmlDocLoadFromFile(log_.Get(), document, path_);
-  if (FAILED(loaded)) return loaded;
-  // The declaration comes first; the root is the node after it.
-  const tinyxml2::XMLNode* first = document->FirstChild();
-  const tinyxml2::XMLElement* root = first && first->NextSibling() ? first->NextSibling()->ToElement() : nullptr;
+  if (FAILED(loaded) && loaded != E_FAIL) {
+    log_.Error(L"KBAccelerator file cannot be read, the defaults stay and it is not saved over : %s", path_.c_str());
+    fileLeftAlone_ = true;
+    return loaded;
+  }
+  const tinyxml2::XMLElement* root = SUCCEEDED(loaded) ? document->RootElement() : nullptr;
   const tinyxml2::XMLElement* accelerator =
       root && std::string_view(root->Name()) == "sov5client" ? root->FirstChildElement("kbAccelerator") : nullptr;
   if (!accelerator) {
-    log_.Warn(L"KBAccelerator file holds no shortcut list, the defaults stay");
+    if (SUCCEEDED(loaded)) log_.Warn(L"KBAccelerator file holds no shortcut list, the defaults stay");
+    KeepRefusedFile();
     return E_FAIL;
   }
   const tinyxml2::XMLElement* itemList = accelerator->FirstChildElement("itemList");
   if (!itemList) return S_OK;
   for (const tinyxml2::XMLElement* item = itemList->FirstChildElement("item"); item;
        item = item->NextSiblingElement()) {
-    INT id = -1;
-    ACCEL accel{FVIRTKEY | FNOINVERT, 0, 0};
-    for (const tinyxml2::XMLElement* field = item->FirstChildElement(); field; field = field->NextSiblingElement()) {
-      const char* name = field->Name();
-      const int value = DecimalText(*field);
-      if (SameNameIgnoringCase(name, "ID"))
-        id = value;
-      else if (SameNameIgnoringCase(name, "key"))
-        accel.key = static_cast<WORD>(value);
-      else if (SameNameIgnoringCase(name, "shift") && value)
-        accel.fVirt |= FSHIFT;
-      else if (SameNameIgnoringCase(name, "ctrl") && value)
-        accel.fVirt |= FCONTROL;
-      else if (SameNameIgnoringCase(name, "alt") && value)
-        accel.fVirt |= FALT;
-    }
-    if (id == -1) {
-      log_.Warn(L"KBAccelerator ID is not set");
-      continue;
-    }
-    bool matched = false;
-    for (const auto& record : current_) {
-      if (record->id != id) continue;
-      record->accel.fVirt = accel.fVirt;
-      record->accel.key = accel.key;
-      matched = true;
-      break;
-    }
-    if (!matched) log_.Warn(L"unknown KBAccelerator ID item found : %d.", id);
+    ReadItem(*item);
   }
   return S_OK;
 }
 
+void CKBAccelerator::ReadItem(const tinyxml2::XMLElement& item) {
+  LONGLONG id = -1;
+  LONGLONG key = 0;
+  BYTE modifiers = FVIRTKEY | FNOINVERT;
+  for (const tinyxml2::XMLElement* field = item.FirstChildElement(); field; field = field->NextSiblingElement()) {
+    const char* name = field->Name();
+    const LONGLONG value = DecimalText(*field);
+    if (SameNameIgnoringCase(name, "ID"))
+      id = value;
+    else if (SameNameIgnoringCase(name, "key"))
+      key = value;
+    else if (SameNameIgnoringCase(name, "shift") && value)
+      modifiers |= FSHIFT;
+    else if (SameNameIgnoringCase(name, "ctrl") && value)
+      modifiers |= FCONTROL;
+    else if (SameNameIgnoringCase(name, "alt") && value)
+      modifiers |= FALT;
+  }
+  if (id == -1) {
+    log_.Warn(L"KBAccelerator ID is not set");
+    return;
+  }
+  const auto found =
+      std::find_if(current_.begin(), current_.end(), [id](const auto& record) { return record->id == id; });
+  if (found == current_.end()) {
+    log_.Warn(L"unknown KBAccelerator ID item found : %I64d.", id);
+    return;
+  }
+  // The file is outside input: a key no keyboard sends would make an entry
+  // that cannot be typed nor shown.
+  if (key < 0 || key > kHighestVirtualKey) {
+    log_.Warn(L"KBAccelerator key out of range : %I64d (ID %I64d), the default stays", key, id);
+    return;
+  }
+  (*found)->accel.fVirt = modifiers;
+  (*found)->accel.key = static_cast<WORD>(key);
+}
+
+void CKBAccelerator::KeepRefusedFile() {
+  std::wstring kept;
+  if (!MoveRefusedFileAside(path_, kept)) {
+    log_.Error(L"KBAccelerator file not accepted and cannot be kept, it is not saved over : %s", path_.c_str());
+    fileLeftAlone_ = true;
+  } else if (!kept.empty()) {
+    log_.Warn(L"KBAccelerator file not accepted, kept as : %s", kept.c_str());
+  }
+}
+
 HRESULT CKBAccelerator::Save() {
   log_.Info(L"CKBAccelerator::SaveXml(%s)", path_.c_str());
+  if (fileLeftAlone_) {
+    log_.Error(L"KBAccelerator file not saved, it was neither read nor kept : %s", path_.c_str());
+    return E_ACCESSDENIED;
+  }
   auto document = std::make_shared<tinyxml2::XMLDocument>();
   document->InsertEndChild(document->NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
   tinyxml2::XMLElement* root = document->NewElement("sov5client");
@@ -200,7 +256,7 @@ HRESULT CKBAccelerator::CopySettingsTo(IJovKBAccelerator* other) {
 }
 
 void CKBAccelerator::RefreshKeyNames() {
-  for (const auto& record : current_) record->keyName = VirtualKeyToText(record->accel.key);
+  for (const auto& record : current_) record->keyName = GetKeyName(record->accel.key);
 }
 
 void CKBAccelerator::RebuildShortcutTextMap() {

@@ -2,7 +2,9 @@
 // The keyboard shortcut object of the player and the still viewer: the
 // defaults it was made with, the current list and the map from command to
 // shortcut text. The shortcut file keeps the key and modifiers of each
-// shortcut by id; ids the defaults do not know are ignored.
+// shortcut by id; ids the defaults do not know and keys out of range are
+// ignored, and a file that is refused is kept as "<name>.bad" before a save
+// could replace it.
 
 #include <map>
 #include <string>
@@ -12,11 +14,21 @@
 #include "common/JovLog.h"
 #include "platform/com/ComObject.h"
 
+namespace tinyxml2 {
+class XMLElement;
+}
+
 // Makes the object over the defaults (their records are shared), with the
 // file fileName in the product's data folder, and resets the current list to
 // the defaults. The file is not read. E_POINTER without out or product.
 HRESULT CreateKBAccelerator(IJovKBAccelerator** out, IJovProductPlayerSetting* product, IJovLogWriter* log,
                             const std::wstring& fileName, const JOV_KB_ACCEL_SETTING_LIST& defaults);
+
+// A record of a default list: the key name from GetKeyName, the command name
+// and description from the command's string, which holds both split by its
+// first line break ("\r\n" or "\n"); without one both are the whole string.
+std::shared_ptr<_JOV_KB_ACCEL_SETTING> MakeDefaultKBAccelSetting(INT id, const ACCEL& accel, INT category,
+                                                                 const std::wstring& commandText);
 
 class CKBAccelerator final : public platform::ComObject<IJovKBAccelerator> {
  public:
@@ -38,6 +50,8 @@ class CKBAccelerator final : public platform::ComObject<IJovKBAccelerator> {
 
  private:
   HRESULT LoadXml();
+  void ReadItem(const tinyxml2::XMLElement& item);
+  void KeepRefusedFile();
   void RefreshKeyNames();
   void RebuildShortcutTextMap();
 
@@ -47,4 +61,7 @@ class CKBAccelerator final : public platform::ComObject<IJovKBAccelerator> {
   const JOV_KB_ACCEL_SETTING_LIST defaults_;
   JOV_KB_ACCEL_SETTING_LIST current_;
   std::map<UINT, std::wstring> shortcutTexts_;
+  // Set when the file is there but could neither be read nor kept aside: a
+  // save would destroy it.
+  bool fileLeftAlone_ = false;
 };

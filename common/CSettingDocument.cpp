@@ -1,27 +1,18 @@
 #include "common/CSettingDocument.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <new>
-#include <stdexcept>
 
-#include "common/CNamedFileMutexLock.h"
+#include "common/RefusedFile.h"
 #include "common/XmlText.h"
-#include "platform/text/Format.h"
-#include "platform/win/MoveFile.h"
 
 using tinyxml2::XMLElement;
 
 namespace {
 
 constexpr const char* kSetting = "setting";
-// Refused files are kept beside the settings under numbered names; past this
-// many the settings are no longer saved.
-constexpr int kMostKeptFiles = 1000;
 
 template <typename Body>
 HRESULT Guarded(Body body) noexcept {
@@ -77,24 +68,13 @@ bool CSettingDocument::Accept() {
 }
 
 bool CSettingDocument::KeepRefusedFile() const {
-  const std::string file = platform::WideToUtf8(path_);
-  struct stat status {};
-  if (lstat(file.c_str(), &status) != 0) return errno == ENOENT;
-  if (!S_ISREG(status.st_mode)) return true;
-  try {
-    const CNamedFileMutexLock lock(path_);
-    for (int number = 0; number < kMostKeptFiles; ++number) {
-      const std::wstring kept = path_ + (number == 0 ? L".bad" : platform::FormatWide(L".bad.%d", number));
-      const int error = platform::MoveFileWithoutReplacing(file, platform::WideToUtf8(kept));
-      if (error == EEXIST) continue;
-      if (error != 0) break;
-      log_.Warn(L"setting file not accepted, kept as : %s", kept.c_str());
-      return true;
-    }
-  } catch (const std::runtime_error&) {
+  std::wstring kept;
+  if (!MoveRefusedFileAside(path_, kept)) {
+    log_.Error(L"setting file not accepted and cannot be kept, it is not saved : %s", path_.c_str());
+    return false;
   }
-  log_.Error(L"setting file not accepted and cannot be kept, it is not saved : %s", path_.c_str());
-  return false;
+  if (!kept.empty()) log_.Warn(L"setting file not accepted, kept as : %s", kept.c_str());
+  return true;
 }
 
 void CSettingDocument::MakeNewDocument() {

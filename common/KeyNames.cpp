@@ -56,7 +56,7 @@ bool IsFunctionKey(UINT code) { return code >= 0x70 && code <= 0x87; }
 
 }  // namespace
 
-std::wstring VirtualKeyToText(UINT virtualKey) {
+std::wstring GetKeyName(UINT virtualKey) {
   if (const NamedKey* named = FindNamedKey(virtualKey)) return named->name;
   if (IsDigitOrLetter(virtualKey)) return std::wstring(1, static_cast<wchar_t>(virtualKey));
   if (IsNumPadDigit(virtualKey)) return platform::FormatWide(L"Num%d", static_cast<int>(virtualKey - 0x60));
@@ -70,7 +70,7 @@ std::wstring FormatShortcutText(const ACCEL& accel) {
   if (accel.fVirt & FCONTROL) text += L"Ctrl+";
   if (accel.fVirt & FALT) text += L"Alt+";
   if (accel.fVirt & FSHIFT) text += L"Shift+";
-  return text + VirtualKeyToText(accel.key);
+  return text + GetKeyName(accel.key);
 }
 
 QKeySequence AcceleratorKeySequence(const ACCEL& accel) {

@@ -8,7 +8,7 @@
 #include "JovKBAccelerator.h"
 
 // "Backspace", "Left", "F5", "Num3", "C"; "0x%X" for a code without a name.
-std::wstring VirtualKeyToText(UINT virtualKey);
+std::wstring GetKeyName(UINT virtualKey);
 
 // "Ctrl+Alt+Shift+<key>" with the modifiers that are set; empty for an
 // unassigned entry (key 0).

@@ -2,15 +2,32 @@
 
 #include <QFile>
 
-HRESULT LoadPngResourceAsImage(const wchar_t* module, UINT id, std::shared_ptr<QImage>& image) {
-  image.reset();
+namespace {
+
+// The decoded picture as ARGB with straight alpha; a null image on failure.
+QImage DecodePngResource(const wchar_t* module, UINT id) {
   const QString name =
       QStringLiteral(":/%1/png/%2.png").arg(QString::fromWCharArray(module ? module : kPlayerCoreResources)).arg(id);
   QFile file(name);
-  if (!file.open(QIODevice::ReadOnly)) return E_FAIL;
+  if (!file.open(QIODevice::ReadOnly)) return {};
   QImage decoded;
-  if (!decoded.loadFromData(file.readAll(), "PNG")) return E_FAIL;
-  QImage straight = decoded.convertToFormat(QImage::Format_ARGB32);
+  if (!decoded.loadFromData(file.readAll(), "PNG")) return {};
+  return decoded.convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace
+
+HRESULT LoadPngResourceAsBitmap(const wchar_t* module, UINT id, std::shared_ptr<QImage>& bitmap) {
+  bitmap.reset();
+  QImage straight = DecodePngResource(module, id);
+  if (straight.isNull()) return E_FAIL;
+  bitmap = std::make_shared<QImage>(std::move(straight));
+  return S_OK;
+}
+
+HRESULT LoadPngResourceAsImage(const wchar_t* module, UINT id, std::shared_ptr<QImage>& image) {
+  image.reset();
+  QImage straight = DecodePngResource(module, id);
   if (straight.isNull()) return E_FAIL;
   for (int y = 0; y < straight.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(straight.scanLine(y));

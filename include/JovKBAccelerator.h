@@ -54,8 +54,9 @@ struct IJovKBAccelerator : IUnknown {
   virtual HRESULT GetSettings(JOV_KB_ACCEL_SETTING_LIST& list) = 0;
   // The entries whose category has a bit in mask, unassigned ones included.
   virtual HRESULT GetAccelerators(UINT categoryMask, std::vector<ACCEL>& accelerators) = 0;
-  // Appends a tab and the shortcut text to each item whose command has a
-  // shortcut, replacing what stood after an earlier tab. S_FALSE for null.
+  // Appends a tab and the shortcut text to each item whose command (the
+  // action's data) has a shortcut, replacing what stood after an earlier
+  // tab. S_FALSE for null.
   virtual HRESULT UpdateMenuText(QMenu* menu) = 0;
   // "Ctrl+C"; empty for a command without a shortcut.
   virtual std::wstring GetKeyText(UINT command) = 0;

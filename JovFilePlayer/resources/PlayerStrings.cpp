@@ -1,7 +1,10 @@
 #include "JovFilePlayer/resources/PlayerStrings.h"
 
 #include <QLocale>
+#include <cstdarg>
 #include <optional>
+
+#include "platform/text/Format.h"
 
 namespace {
 
@@ -11,8 +14,69 @@ struct Entry {
   const wchar_t* japanese;
 };
 
-// The annotation palettes' tool tips.
+// The frame's and the open flow's messages and captions, the commands with
+// keyboard shortcuts, then the annotation palettes' tool tips.
 constexpr Entry kStrings[] = {
+    {109, L"Failed to load %s", L"%s の読み込みに失敗しました"},
+    {136, L"Unable to open %s", L"%s を開けません"},
+    {137, L"Error", L"エラー"},
+    {139, L"Do you want to stop reading the file?", L"ファイルの読み込みを中止しますか?"},
+    {140, L"Still image", L"静止画"},
+    {141, L"File name", L"ファイル名"},
+    {173, L"Option", L"オプション"},
+    {174, L"Please select a page", L"ページを選択してください"},
+    {175, L"Confirm", L"確認"},
+    {208, L"File path", L"ファイルパス"},
+    {178, L"Incorrect value for command line option [%s]", L"コマンドライン オプション [%s] の値が正しくありません"},
+    {287, L"Failed to initialize the player. This may be an unsupported file.",
+     L"プレーヤーの初期化に失敗しました。サポートされていないファイルの可能性があります。"},
+    {339,
+     L"Cannot open because the recording time exceeds the maximum length of the timeline (Recording time : %.1f "
+     L"hours, Maximum length : %d hours)",
+     L"録画時間がタイムラインの最大長を超えているため開けません (録画時間 : %.1f 時間、最大長 : %d 時間)"},
+    {359, L"Failed to open %s due to a frame rate mismatch.",
+     L"フレームレートが一致しないため %s を開けませんでした。"},
+    // Commands with keyboard shortcuts. Standard commands hold their prompt,
+    // "\n" and their short name.
+    {57634, L"Copy the selection and save it to the clipboard\nCopy",
+     L"選択範囲をコピーしてクリップボードに保存します\nコピー"},
+    {57644, L"Cancel undo and redo the last action\nred", L"元に戻した操作をやり直します\nやり直し"},
+    {57643, L"Undo the last action\nundo", L"直前の操作を元に戻します\n元に戻す"},
+    {57642, L"Select all in the file\nSelect All", L"ファイル内のすべてを選択します\nすべて選択"},
+    {22895, L"Delete", L"削除"},
+    {22943, L"Delete all IN/OUT sections", L"すべてのIN/OUT区間を削除"},
+    {22838, L"Play/pause", L"再生/一時停止"},
+    {22886, L"Repeat playback/pause", L"リピート再生/一時停止"},
+    {22779, L"Playback IN/OUT section", L"IN/OUT区間を再生"},
+    {22884, L"Repeat playback IN/OUT section", L"IN/OUT区間をリピート再生"},
+    {315, L"Rewind", L"巻き戻し"},
+    {316, L"Pause", L"一時停止"},
+    {318, L"Fast forward", L"早送り"},
+    {22841, L"Jog (reverse)", L"ジョグ (逆方向)"},
+    {22839, L"Jog", L"ジョグ"},
+    {329, L"Previous frame", L"前のフレーム"},
+    {330, L"Next frame", L"次のフレーム"},
+    {319, L"Jump to previous mark", L"前のマークへ移動"},
+    {320, L"Jump to next mark", L"次のマークへ移動"},
+    {324, L"Jump backward", L"後方へジャンプ"},
+    {323, L"Jump forward", L"前方へジャンプ"},
+    {22850, L"Jump to beginning", L"先頭へ移動"},
+    {22851, L"Jump to end", L"末尾へ移動"},
+    {335, L"Save still image", L"静止画を保存"},
+    {22915, L"Save still images of all channels", L"全チャンネルの静止画を保存"},
+    {22914, L"Save preview frame as a still image", L"プレビューフレームを静止画として保存"},
+    {22856, L"Full screen", L"全画面表示"},
+    {22857, L"Close full screen", L"全画面表示を閉じる"},
+    {343, L"Equal split preview display", L"均等分割プレビュー表示"},
+    {345, L"Main preview of selected channel", L"選択チャンネルをメインプレビュー表示"},
+    {344, L"Picture-in-picture", L"ピクチャーインピクチャー"},
+    {346, L"Preview selected channels only", L"選択チャンネルのみプレビュー表示"},
+    {321, L"Set to IN point", L"IN点に設定"},
+    {322, L"Set to OUT point", L"OUT点に設定"},
+    {22782, L"Change IN point to current position", L"IN点を現在位置に変更"},
+    {22783, L"Change OUT point to current position", L"OUT点を現在位置に変更"},
+    {22941, L"Split IN/OUT sections", L"IN/OUT区間を分割"},
+    // The annotation palettes' tool tips.
     {257, L"Selection tool", L"選択ツール"},
     {258, L"Freehand curve tool", L"フリーハンドツール"},
     {259, L"Line tool", L"直線ツール"},
@@ -52,6 +116,14 @@ std::wstring LoadPlayerString(UINT id) {
     if (entry.id == id) return Japanese() ? entry.japanese : entry.english;
   }
   return {};
+}
+
+std::wstring player_strings_detail::FormatLoaded(const wchar_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::wstring text = platform::FormatWideV(format, args);
+  va_end(args);
+  return text;
 }
 
 void SetPlayerLanguage(bool japanese) { forcedJapanese = japanese; }

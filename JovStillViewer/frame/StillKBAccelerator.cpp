@@ -3,7 +3,6 @@
 #include "JovStillViewer/resources/StillViewerIds.h"
 #include "JovStillViewer/resources/StillViewerStrings.h"
 #include "common/CKBAccelerator.h"
-#include "common/KeyNames.h"
 
 namespace {
 
@@ -28,16 +27,8 @@ constexpr DefaultRow kDefaults[] = {
 JOV_KB_ACCEL_SETTING_LIST StillKBAcceleratorDefaults() {
   JOV_KB_ACCEL_SETTING_LIST defaults;
   for (const DefaultRow& row : kDefaults) {
-    auto record = std::make_shared<_JOV_KB_ACCEL_SETTING>();
-    record->id = row.id;
-    record->accel = {row.modifiers, row.key, row.command};
-    record->category = kKBCategoryStillViewer;
-    record->keyName = VirtualKeyToText(row.key);
-    const std::wstring text = LoadStillViewerString(row.command);
-    const std::size_t split = text.find(L"\r\n");
-    record->commandName = split == std::wstring::npos ? text : text.substr(0, split);
-    record->commandDescription = split == std::wstring::npos ? text : text.substr(split + 2);
-    defaults.push_back(std::move(record));
+    defaults.push_back(MakeDefaultKBAccelSetting(row.id, {row.modifiers, row.key, row.command}, kKBCategoryStillViewer,
+                                                 LoadStillViewerString(row.command)));
   }
   return defaults;
 }

@@ -179,7 +179,9 @@ HRESULT CRovaStretch::Convert(const Side& source, const Side& destination, INT m
                source.shape.height, destination.shape.width, destination.shape.height);
     return E_INVALIDARG;
   }
-  if (mode == static_cast<INT>(StretchFit::Letterbox))
+  // A picture that covers every row and column leaves no bar to paint.
+  const bool covered = margins->destination == Margins{} && destination.storedRows == destination.shape.height;
+  if (mode == static_cast<INT>(StretchFit::Letterbox) && !covered)
     PaintVideoBlack({destination.fourCC, destination.planes[0], destination.shape.width, destination.pitches[0],
                      destination.shape.height, destination.storedRows},
                     nullptr);

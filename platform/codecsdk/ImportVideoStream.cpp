@@ -11,6 +11,7 @@ extern "C" {
 #include "platform/codecsdk/AvPointers.h"
 #include "platform/codecsdk/FfmpegLog.h"
 #include "platform/codecsdk/ImportIndex.h"
+#include "platform/codecsdk/VideoDecoder.h"
 
 namespace platform::codecsdk {
 namespace {
@@ -123,7 +124,10 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     if (!decoder || avcodec_parameters_to_context(decoder.get(), entry_.parameters.get()) < 0) return false;
     auto route = std::make_unique<FfmpegLogRoute>(decoder.get(), access_.callbacks);
     decoder->pkt_timebase = entry_.timeBase;
-    decoder->thread_count = 0;
+    // As many threads as the other decoders: each frame thread delays the
+    // first picture after a seek, and libavcodec's own choice takes one per
+    // core.
+    decoder->thread_count = DecodeThreadCount();
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return false;
     decoder_ = std::move(decoder);
     route_ = std::move(route);

@@ -11,6 +11,8 @@ CommandActions::CommandActions(CommandTarget& target, QWidget& owner) : target_(
 QAction* CommandActions::Add(UINT id, const QString& text) {
   if (QAction* known = Find(id)) return known;
   auto* action = new QAction(text, &owner_);
+  // Menus read an item's command from its data (shortcut texts, for one).
+  action->setData(id);
   QObject::connect(action, &QAction::triggered, &owner_, [this, id] { target_.OnCommand(id); });
   actions_.emplace(id, action);
   return action;

@@ -38,7 +38,7 @@ class CommandActions {
   CommandActions(const CommandActions&) = delete;
   CommandActions& operator=(const CommandActions&) = delete;
 
-  // The action for the id, made on first use with the text.
+  // The action for the id, made on first use with the text; its data is the id.
   QAction* Add(UINT id, const QString& text);
   // Null when the id has no action.
   QAction* Find(UINT id) const;

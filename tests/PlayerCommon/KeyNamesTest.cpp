@@ -16,7 +16,7 @@ TEST(KeyNamesTest, KeysHaveTheirNamesOrTheirCode) {
       {0x69, L"Num9"},      {0x6A, L"Num*"},   {0x70, L"F1"},   {0x87, L"F24"},   {0xDB, L"["},
       {0xDC, L"\\"},        {0x00, L"0x0"},    {0xA0, L"0xA0"}, {0x3A, L"0x3A"},
   };
-  for (const auto& c : cases) EXPECT_EQ(VirtualKeyToText(c.key), c.name) << c.key;
+  for (const auto& c : cases) EXPECT_EQ(GetKeyName(c.key), c.name) << c.key;
 }
 
 TEST(KeyNamesTest, ShortcutTextsNameTheModifiersInTheirOrder) {

@@ -4,6 +4,7 @@
 // position, and reads back the calls it received. Track indexes are checked
 // as the real player checks them.
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,11 +37,15 @@ class FakeTimeLinePlayer final : public platform::ComObject<IRovaTimeLineFilePla
   std::optional<RECT> previewRect;             // on the screen; none: GetPreviewWindowRect fails
   PlayState playState = PlayState_Stopped;
   INT currentFrame = 0;
+  // The flags of the last SetCurrentFrame that moved the position.
+  INT lastSeekFlags = -1;
   INT totalFrames = 0;
   INT mode = 0;
   INT speed = PlaySpeed_Forward;
   INT layout = 0;
   INT firstSelectedTrack = 0;
+  // What OpenFiles does, on the caller's thread; S_OK when not set.
+  std::function<HRESULT(OpenFileStatusCallback, UINT64, UINT, platform::Event*)> openFiles;
 
   // The names of the operations called, in order.
   std::vector<std::string> Calls() const {
@@ -55,9 +60,9 @@ class FakeTimeLinePlayer final : public platform::ComObject<IRovaTimeLineFilePla
     tracks[static_cast<size_t>(track)].files.push_back(File{0, 0, userValue, {}});
     return S_OK;
   }
-  HRESULT OpenFiles(OpenFileStatusCallback, UINT64, UINT, platform::Event*) override {
+  HRESULT OpenFiles(OpenFileStatusCallback callback, UINT64 context, UINT flags, platform::Event* cancel) override {
     Record("OpenFiles");
-    return S_OK;
+    return openFiles ? openFiles(callback, context, flags, cancel) : S_OK;
   }
   HRESULT CreatePreview() override { return Record("CreatePreview"), S_OK; }
   HRESULT Close() override { return Record("Close"), S_OK; }
@@ -132,10 +137,11 @@ class FakeTimeLinePlayer final : public platform::ComObject<IRovaTimeLineFilePla
     if (state) *state = playState;
     return S_OK;
   }
-  HRESULT SetCurrentFrame(INT frame, INT) override {
+  HRESULT SetCurrentFrame(INT frame, INT flags) override {
     Record("SetCurrentFrame");
     if (frame >= totalFrames) return E_FAIL;
     currentFrame = frame;
+    lastSeekFlags = flags;
     return S_OK;
   }
   HRESULT GetCurrentFrame(INT* frame) override {

@@ -49,6 +49,7 @@ TEST_F(Commands, TriggeringAnActionRunsItsCommand) {
   EXPECT_EQ(actions_.Add(kPresets, QStringLiteral("again")), action);
   EXPECT_EQ(actions_.Find(kPresets), action);
   EXPECT_EQ(actions_.Find(kHelp), nullptr);
+  EXPECT_EQ(action->data().toUInt(), kPresets);
 
   action->trigger();
   EXPECT_EQ(target_.ran, std::vector<UINT>{kPresets});
