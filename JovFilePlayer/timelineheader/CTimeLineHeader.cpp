@@ -251,10 +251,16 @@ bool CTimeLineHeader::event(QEvent* event) {
   const HeaderRows rows = Rows();
   const std::optional<INT> row = rows.RowAt(help->pos());
   if (row)
-    QToolTip::showText(help->globalPos(), QString::fromStdWString(LabelText(*row)), this, rows.RowRect(*row));
+    QToolTip::showText(help->globalPos(), QString::fromStdWString(*ToolTipAt(help->pos())), this, rows.RowRect(*row));
   else
     QToolTip::hideText();
   return true;
+}
+
+std::optional<std::wstring> CTimeLineHeader::ToolTipAt(QPoint point) const {
+  const std::optional<INT> row = Rows().RowAt(point);
+  if (!row) return std::nullopt;
+  return LabelText(*row);
 }
 
 void CTimeLineHeader::contextMenuEvent(QContextMenuEvent* event) { OpenContextMenu(event->globalPos()); }

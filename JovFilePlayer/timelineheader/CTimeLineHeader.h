@@ -68,6 +68,8 @@ class CTimeLineHeader final : public QWidget,
   CDarkSliderCtrl& ZoomSlider() const { return *slider_; }
   const std::vector<INT>& ZoomDivisors() const { return divisors_; }
   HeaderRows Rows() const;
+  // The tip of the label under the point; none outside the labels.
+  std::optional<std::wstring> ToolTipAt(QPoint point) const;
   // The width the header wants: its background image's, scaled.
   QSize sizeHint() const override;
 

@@ -111,7 +111,6 @@ void CTimeLineThumbnailWnd::ShowAt(QPoint screen, INT track, INT frame, const TI
   const QSize frameSize = frameGeometry().size() - geometry().size();
   setGeometry(HoverWindowRect(screen, picture, frameSize, TextHeight(), scaleX_, scaleY_));
   show();
-  raise();
   text_ = QString::fromStdWString(
       HoverTimeCodeText(timeCode, TimeCodeDisplay::Read(settings_.Get()), RateDenominator(player_.Get())));
   update();
