@@ -39,7 +39,8 @@ class WindowTestPlayer final
   INT layout = 0;
   INT currentFrame = 0;
   std::optional<RECT> previewRect;  // on the screen
-  std::vector<RECT> trackRects;     // relative to the preview rectangle
+  // Relative to the preview rectangle; a later one lies over the earlier.
+  std::vector<RECT> trackRects;
   // The pictures' colour (blue, green, red) and size; how long each takes.
   std::array<BYTE, 3> colour{0, 0, 255};
   // When set, the red of a picture is its frame number times 16 instead.
@@ -175,7 +176,7 @@ class WindowTestPlayer final
   }
   INT GetLayout() override { return layout; }
   HRESULT TrackFromPoint(INT x, INT y, INT* track) override {
-    for (size_t index = 0; index < trackRects.size(); ++index) {
+    for (size_t index = trackRects.size(); index-- > 0;) {
       const RECT& rect = trackRects[index];
       if (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom) {
         if (track) *track = static_cast<INT>(index);
