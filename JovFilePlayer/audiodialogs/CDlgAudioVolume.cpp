@@ -20,8 +20,7 @@ constexpr int kSliderHeight = 24;
 
 }  // namespace
 
-CDlgAudioVolume::CDlgAudioVolume(IRovaPlayerAudioControl* audio, IJovPlayerSetting* settings, HWND owner,
-                                 QRect anchor)
+CDlgAudioVolume::CDlgAudioVolume(IRovaPlayerAudioControl* audio, IJovPlayerSetting* settings, HWND owner, QRect anchor)
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint),
       audio_(audio),
       settings_(settings),

@@ -45,10 +45,10 @@ std::optional<LevelMeterStrip> PeakMarker(double peak, int channel, QSize client
   if (above <= 0 || bars.width <= 0 || bars.height <= 0 || imageHeight <= 0) return std::nullopt;
   const int markerHeight = static_cast<int>(2.0 * scaleY);
   LevelMeterStrip strip;
-  strip.target = QRect(bars.x, bars.top + bars.height - static_cast<int>(above * bars.height / 60.0), bars.width,
-                       markerHeight);
+  strip.target =
+      QRect(bars.x, bars.top + bars.height - static_cast<int>(above * bars.height / 60.0), bars.width, markerHeight);
   strip.sourceTop = std::min(imageHeight - static_cast<int>(imageHeight * above / 60.0), imageHeight - 1);
-  strip.sourceHeight = std::clamp(static_cast<int>(2.0 * scaleY * imageHeight / bars.height), 1,
-                                  imageHeight - strip.sourceTop);
+  strip.sourceHeight =
+      std::clamp(static_cast<int>(2.0 * scaleY * imageHeight / bars.height), 1, imageHeight - strip.sourceTop);
   return strip;
 }

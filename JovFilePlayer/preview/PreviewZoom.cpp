@@ -5,9 +5,7 @@
 
 double ZoomFactor(double exponent) { return std::pow(100.0, exponent) / 100.0; }
 
-double ClampZoomExponent(double exponent) {
-  return std::clamp(exponent, kMinimumZoomExponent, kMaximumZoomExponent);
-}
+double ClampZoomExponent(double exponent) { return std::clamp(exponent, kMinimumZoomExponent, kMaximumZoomExponent); }
 
 double ZoomExponentAfterWheel(double exponent, int wheelDelta) {
   return exponent + wheelDelta * kZoomExponentPerNotch / 120.0;

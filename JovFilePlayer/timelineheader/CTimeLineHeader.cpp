@@ -27,7 +27,7 @@ const QColor kDark(0x2E, 0x2E, 0x2E);
 const QColor kText(0xF0, 0xF0, 0xF0);
 
 constexpr const wchar_t* kHeightTexts[CTimeLineHeader::kHeightTypes] = {L"Small", L"Normal", L"Large", L"Larger",
-                                                                         L"Largest"};
+                                                                        L"Largest"};
 constexpr int kNearEndPollMs = 50;
 constexpr ULONGLONG kNearEndWaitMs = 3000;
 
@@ -225,8 +225,7 @@ void CTimeLineHeader::paintEvent(QPaintEvent*) {
   for (INT row = 0; row < rows.count; ++row) {
     const QRect place = rows.RowRect(row);
     const bool isSelected = std::find(selected.begin(), selected.end(), row) != selected.end();
-    DrawVerticalThreeSlice(painter, *labels_, QRect(isSelected ? half : 0, 0, half, labels_->height()), place,
-                           scaleY_);
+    DrawVerticalThreeSlice(painter, *labels_, QRect(isSelected ? half : 0, 0, half, labels_->height()), place, scaleY_);
     painter.setFont(row == first ? *boldFont_ : *normalFont_);
     painter.drawText(place.adjusted(inset, 0, -inset, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QString::fromStdWString(LabelText(row)));
@@ -240,8 +239,7 @@ void CTimeLineHeader::resizeEvent(QResizeEvent* event) {
 
 void CTimeLineHeader::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && player_)
-    SelectTrack(Rows().RowAt(event->position().toPoint()).value_or(0),
-                (event->modifiers() & Qt::ControlModifier) != 0);
+    SelectTrack(Rows().RowAt(event->position().toPoint()).value_or(0), (event->modifiers() & Qt::ControlModifier) != 0);
   QWidget::mousePressEvent(event);
 }
 

@@ -26,9 +26,7 @@ class CDarkSliderCtrl;
 class CTimeLineFileManager;
 class QMenu;
 
-class CTimeLineHeader final : public QWidget,
-                              public platform::ui::MessageTarget,
-                              public platform::ui::CommandTarget {
+class CTimeLineHeader final : public QWidget, public platform::ui::MessageTarget, public platform::ui::CommandTarget {
  public:
   static constexpr int kZoomSliderId = 326;
   static constexpr UINT kBackgroundImage = 429;

@@ -28,8 +28,7 @@ INT RateDenominator(IRovaTimeLineFilePlayer* player) {
 }  // namespace
 
 CTimeLineThumbnailWnd::CTimeLineThumbnailWnd(IJovPlayerSetting* settings, IRovaTimeLineFilePlayer* player)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus),
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       settings_(settings),
       window_(platform::ui::HandleOf(this)) {
   setObjectName(QStringLiteral("ThumbnailWnd"));

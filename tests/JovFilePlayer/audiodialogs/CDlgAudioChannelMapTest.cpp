@@ -132,10 +132,10 @@ class CDlgAudioChannelMapTest : public ::testing::Test {
 };
 
 TEST_F(CDlgAudioChannelMapTest, AStereoMovieShowsTwoRowsWithItsRouting) {
-  ComPtr<IRovaFileReader> reader =
-      Open("stereo.mp4", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
-                          "sine=frequency=440:sample_rate=48000:duration=1"},
-           {"-ac", "2", "-c:v", "mpeg4", "-c:a", "aac", "-shortest"});
+  ComPtr<IRovaFileReader> reader = Open("stereo.mp4",
+                                        {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f", "lavfi",
+                                         "-i", "sine=frequency=440:sample_rate=48000:duration=1"},
+                                        {"-ac", "2", "-c:v", "mpeg4", "-c:a", "aac", "-shortest"});
   const int result = Run(reader.Get(), [&](CDlgAudioChannelMap& dialog) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Audio channel mapping"));
     EXPECT_EQ(Find<QLabel>(dialog, CDlgAudioChannelMap::kFileNameId)->text(), QStringLiteral("stereo.mp4"));

@@ -29,7 +29,8 @@ namespace {
 using platform::ComPtr;
 
 LPARAM Pack(int x, int y) {
-  return static_cast<LPARAM>(static_cast<std::uint16_t>(x) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16));
+  return static_cast<LPARAM>(static_cast<std::uint16_t>(x) |
+                             (static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16));
 }
 
 RECT RectOf(const QRect& rect) { return RECT{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1}; }
@@ -273,8 +274,7 @@ TEST_F(CPreviewDstWndTest, AResizeKeepsTheZoomAndRecentresByHalfTheChange) {
   const double factor = std::pow(100.0, 1.2) / 100.0;
   EXPECT_NEAR(window_->PanOffsets().x(), 320 - (320 - before.x()) / 640 * 740 + 50, 1e-3);
   EXPECT_NEAR(window_->PanOffsets().y(), 180 - (180 - before.y()) / 360 * 400 + 20, 1e-3);
-  EXPECT_EQ(player_->lastPreviewPosition.right - player_->lastPreviewPosition.left,
-            static_cast<int>(740 * factor));
+  EXPECT_EQ(player_->lastPreviewPosition.right - player_->lastPreviewPosition.left, static_cast<int>(740 * factor));
 }
 
 TEST_F(CPreviewDstWndTest, TheWindowHandsThePreviewBackBeforeItGoes) {

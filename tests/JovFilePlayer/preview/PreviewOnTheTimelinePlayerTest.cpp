@@ -42,9 +42,29 @@ class PreviewOnTheTimelinePlayerTest : public ::testing::Test {
     INT track = 0;
     for (const char* source : {"testsrc2=size=160x90:rate=30", "smptebars=size=160x90:rate=30"}) {
       const std::string clip = folder_.File("track " + std::to_string(track) + ".mp4").string();
-      ASSERT_EQ(RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-f", "lavfi",
-                            "-i", "sine=sample_rate=48000", "-frames:v", "30", "-c:v", "mpeg4", "-q:v", "2", "-c:a",
-                            "aac", "-shortest", clip})
+      ASSERT_EQ(RunProgram({"ffmpeg",
+                            "-nostdin",
+                            "-v",
+                            "error",
+                            "-y",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            source,
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "sine=sample_rate=48000",
+                            "-frames:v",
+                            "30",
+                            "-c:v",
+                            "mpeg4",
+                            "-q:v",
+                            "2",
+                            "-c:a",
+                            "aac",
+                            "-shortest",
+                            clip})
                     .exitCode,
                 0);
       ASSERT_EQ(player_->AddFile(track++, 0, platform::Utf8ToWide(clip).c_str(), nullptr, 0), S_OK);
@@ -114,7 +134,11 @@ TEST_F(PreviewOnTheTimelinePlayerTest, EachLayoutGroupShowsTheTwoTracks) {
     ASSERT_TRUE(pane.OnCommand(group.command));
     EXPECT_EQ(player_->GetLayout(), group.layout);
     Redraw();
+#if !defined(__SANITIZE_THREAD__)
+    // For a person to look at; under the thread sanitizer, encoding the
+    // pictures costs more than the rest of the test.
     SaveScreenshot(pane, group.step);
+#endif
   }
 }
 
@@ -134,13 +158,11 @@ TEST_F(PreviewOnTheTimelinePlayerTest, AClickOnTheSmallPictureMakesItsChannelThe
       if (SUCCEEDED(player_->TrackFromPoint(x, y, &track)) && track == 1) small = origin + QPoint(x + 2, y + 2);
     }
   ASSERT_TRUE(small) << "picture-in-picture shows channel 1 small";
-  pane.RenderWindow().OnMessage(WM_LBUTTONDOWN, 0x0001,
-                                static_cast<LPARAM>(static_cast<std::uint16_t>(small->x()) |
-                                                    (static_cast<std::uint32_t>(small->y()) << 16)));
+  pane.RenderWindow().OnMessage(
+      WM_LBUTTONDOWN, 0x0001,
+      static_cast<LPARAM>(static_cast<std::uint16_t>(small->x()) | (static_cast<std::uint32_t>(small->y()) << 16)));
   EXPECT_EQ(player_->GetFirstSelectedTrack(), 1);
   EXPECT_EQ(player_->GetLayout(), 1);
-  Redraw();
-  SaveScreenshot(pane);
 }
 
 }  // namespace

@@ -45,10 +45,9 @@ TEST(TimeLineHeaderLayoutTest, RowsFollowTheSeekBarsTrackRowsAtEveryHeightType) 
     INT type, waveform;
     INT rowHeight;
   } cases[] = {
-      {0, 0, 13},  // 23 x 6 / 10
-      {1, 0, 23}, {2, 0, 34}, {3, 0, 46}, {4, 0, 69},
-      {7, 0, 23},   // an unknown type is the normal height
-      {1, 18, 59},  // two waveform rows under each track row
+      {0, 0, 13},                                                   // 23 x 6 / 10
+      {1, 0, 23},  {2, 0, 34}, {3, 0, 46}, {4, 0, 69}, {7, 0, 23},  // an unknown type is the normal height
+      {1, 18, 59},                                                  // two waveform rows under each track row
   };
   for (const auto& c : cases) {
     const HeaderRows rows = MakeHeaderRows(27, 23, c.type, c.waveform, 120, 1.0f, 3);
@@ -65,10 +64,9 @@ TEST(TimeLineHeaderLayoutTest, TheRowUnderAPointIsInsideTheLabels) {
     QPoint point;
     std::optional<INT> row;
   } cases[] = {
-      {{0, 27}, 0},  {{59, 49}, 0},  {{10, 50}, 1},
-      {{10, 95}, 2}, {{10, 96}, {}},  // below the last row
-      {{10, 26}, {}},                 // in the header band
-      {{60, 30}, {}},                 // right of the labels
+      {{0, 27}, 0},   {{59, 49}, 0}, {{10, 50}, 1}, {{10, 95}, 2}, {{10, 96}, {}},  // below the last row
+      {{10, 26}, {}},                                                               // in the header band
+      {{60, 30}, {}},                                                               // right of the labels
       {{-1, 30}, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(rows.RowAt(c.point), c.row) << c.point.x() << "," << c.point.y();
@@ -89,7 +87,7 @@ TEST(TimeLineHeaderLayoutTest, TheHoverPictureSizeFollowsTheSettingAndTheDpiScal
     float scale;
     QSize size;
   } cases[] = {
-      {1, 1.0f, {96, 54}},  {2, 1.0f, {192, 108}}, {0, 1.0f, {192, 108}},
+      {1, 1.0f, {96, 54}},   {2, 1.0f, {192, 108}}, {0, 1.0f, {192, 108}},
       {3, 1.0f, {320, 180}}, {3, 1.5f, {480, 270}}, {1, 1.25f, {120, 67}},
   };
   for (const auto& c : cases) EXPECT_EQ(HoverThumbnailSize(c.type, c.scale), c.size) << c.type << " " << c.scale;
@@ -116,8 +114,8 @@ TEST(TimeLineHeaderLayoutTest, TheHoverTimeCodeFollowsTheDisplaySettings) {
       {ntsc, {0, 1, 0, 1}, 1, L"01:02:03:04"},  // drop-frame only at a denominator of 1001
       {ntsc, {0, 0, 0, 1}, 1001, L"01:02:03:04"},
       {ntsc, {0, 1, 0, 0}, 1001, L"01:02:03"},
-      {late, {0, 0, 1, 0}, 1, L"02:00:00"},   // hours wrapped at 24
-      {early, {2, 0, 0, 0}, 1, L"27:00:00"},  // the 30-hour clock
+      {late, {0, 0, 1, 0}, 1, L"02:00:00"},     // hours wrapped at 24
+      {early, {2, 0, 0, 0}, 1, L"27:00:00"},    // the 30-hour clock
       {fast, {0, 0, 0, 1}, 1, L"00:00:01:59"},  // pairs of frames above 60 fps
   };
   for (const auto& c : cases) EXPECT_EQ(HoverTimeCodeText(c.code, c.display, c.denominator), c.text);
