@@ -1,0 +1,110 @@
+#include "JovFilePlayer/fileorder/CDlgFileOrder.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "JovFilePlayer/resources/PlayerStrings.h"
+#include "platform/ui/Dpi.h"
+#include "platform/ui/Handle.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Services.h"
+
+namespace {
+
+constexpr UINT kStringFileName = 141;
+constexpr UINT kStringFilePath = 208;
+constexpr int kListId = 1007;
+constexpr int kUpId = 1016;
+constexpr int kDownId = 1034;
+
+QString FileNamePart(const std::wstring& path) {
+  const std::size_t separator = path.find_last_of(L"/\\");
+  return QString::fromStdWString(separator == std::wstring::npos ? path : path.substr(separator + 1));
+}
+
+}  // namespace
+
+CDlgFileOrder::CDlgFileOrder(QWidget* parent, std::vector<std::wstring> paths)
+    : QDialog(parent),
+      paths_(std::move(paths)),
+      list_(new QTreeWidget(this)),
+      up_(new QPushButton(QStringLiteral("Up"), this)),
+      down_(new QPushButton(QStringLiteral("Down"), this)) {
+  setObjectName(QStringLiteral("486"));
+  setWindowTitle(QStringLiteral("Setting the order in which files are read"));
+  const double scale = platform::ui::GetDpiScale(platform::ui::HandleOf(parent)).x;
+  list_->setObjectName(QString::number(kListId));
+  list_->setRootIsDecorated(false);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setHeaderLabels({QString::fromStdWString(LoadPlayerString(kStringFileName)),
+                          QString::fromStdWString(LoadPlayerString(kStringFilePath))});
+  list_->header()->resizeSection(0, static_cast<int>(100 * scale));
+  list_->header()->resizeSection(1, static_cast<int>(120 * scale));
+  up_->setObjectName(QString::number(kUpId));
+  down_->setObjectName(QString::number(kDownId));
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setObjectName(QString::number(IDOK));
+  ok->setDefault(true);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(
+      new QLabel(QStringLiteral("Multiple files have been selected. Please set the reading order."), this));
+  auto* row = new QHBoxLayout();
+  row->addWidget(list_, 1);
+  auto* side = new QVBoxLayout();
+  side->addWidget(up_);
+  side->addWidget(down_);
+  side->addStretch(1);
+  row->addLayout(side);
+  layout->addLayout(row);
+  auto* buttons = new QHBoxLayout();
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  layout->addLayout(buttons);
+
+  connect(list_, &QTreeWidget::itemSelectionChanged, this, &CDlgFileOrder::UpdateButtons);
+  connect(up_, &QPushButton::clicked, this, [this] { Move(-1); });
+  connect(down_, &QPushButton::clicked, this, [this] { Move(1); });
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  Fill(-1);
+}
+
+int CDlgFileOrder::DoModal() {
+  return platform::ui::CurrentServices().modal->Run(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+void CDlgFileOrder::Fill(int selected) {
+  list_->clear();
+  for (const std::wstring& path : paths_)
+    list_->addTopLevelItem(new QTreeWidgetItem({FileNamePart(path), QString::fromStdWString(path)}));
+  if (selected >= 0) {
+    QTreeWidgetItem* item = list_->topLevelItem(selected);
+    list_->setCurrentItem(item);
+    item->setSelected(true);
+  }
+  UpdateButtons();
+}
+
+void CDlgFileOrder::UpdateButtons() {
+  const QList<QTreeWidgetItem*> selection = list_->selectedItems();
+  const int row = selection.isEmpty() ? -1 : list_->indexOfTopLevelItem(selection.front());
+  up_->setEnabled(row > 0);
+  down_->setEnabled(row >= 0 && row + 1 < static_cast<int>(paths_.size()));
+}
+
+void CDlgFileOrder::Move(int step) {
+  const QList<QTreeWidgetItem*> selection = list_->selectedItems();
+  if (selection.isEmpty()) return;
+  const int row = list_->indexOfTopLevelItem(selection.front());
+  const int other = row + step;
+  if (row < 0 || other < 0 || other >= static_cast<int>(paths_.size())) return;
+  std::swap(paths_[static_cast<std::size_t>(row)], paths_[static_cast<std::size_t>(other)]);
+  Fill(other);
+  list_->setFocus();
+}
