@@ -103,6 +103,8 @@ constexpr Entry kStrings[] = {
     {280, L"Line thickness (thick)", L"線の太さ (太)"},
     {281, L"Mask tool", L"マスクツール"},
     {443, L"Eraser tool", L"消しゴムツール"},
+    // The preview's notice for a clip without pictures.
+    {299, L"There are no video files", L"ビデオファイルがありません"},
 };
 
 std::optional<bool> forcedJapanese;
