@@ -235,32 +235,41 @@ TEST_P(EngineTable, PreparesTheCompositeThatWritesThePresetsOutput) {
   EXPECT_EQ(std::string(row.audioCodec) + ",48000,2", Probe(file, "a:0", "codec_name,sample_rate,channels"));
 }
 
+// Quick Sync asked on a machine without it: the engine takes the soft
+// implementation and reports no device in use, and the set-up goes on with
+// the warning. NVENC asked is refused by the engine here, as it has no
+// software fallback.
 TEST(EngineTable, WarnsWhenTheEngineOpensNoDeviceOfThoseAsked) {
-  TemporaryFolder folder;
-  auto job = MakeTestJob(platform::WideFromPath(folder.File("out.mp4")));
-  Records records;
-  records.avc.EncodeDevice = 2;
-  auto preset = ComPtr(new FakePreset);
-  preset->videoCode = 0x10000002;
-  preset->audioCode = 0x20001000;
-  preset->containerCode = 0x40000003;
-  preset->videoRecord = &records.avc;
-  preset->containerRecord = &records.mp4;
-  auto logger = RecordingTeskLogger::Create();
-  EncodeSourceList sources;
-  ComPtr<IRovaVideoInfo> firstVideo = SourceVideo();
-  const VolumeProbe volume;
-  EncoderSetupInput input{logger.Get(), nullptr, preset.Get(), job.Get(), &volume, &sources, &firstVideo, nullptr};
-  EncodeDestination destination;
-  std::vector<EncodeEngineHolder> engines;
-  const HRESULT hr = PrepareEncoder(input, destination, engines);
-  // The engine refuses a device it cannot open instead of going on without it.
-  if (hr == TESK_E_NVENC_INIT) GTEST_SKIP() << "the engine has no NVENC fallback in this build";
-  if (IsMissingPart(hr)) GTEST_SKIP() << "not in this build yet: Quick Sync H.264 or the MP4 multiplexer";
-  ASSERT_EQ(S_OK, hr);
-  EXPECT_EQ(0, records.avc.UsedEncodeDevice);
-  EXPECT_TRUE(logger->Contains(Level::Warn, L"hardware encoder not supported. try software encoder"));
-  EXPECT_FALSE(destination.audio);
+  for (const INT device : {1, 2}) {
+    SCOPED_TRACE(device);
+    TemporaryFolder folder;
+    auto job = MakeTestJob(platform::WideFromPath(folder.File("out.mp4")));
+    Records records;
+    records.avc.EncodeDevice = device;
+    auto preset = ComPtr(new FakePreset);
+    preset->videoCode = 0x10000002;
+    preset->audioCode = 0x20001000;
+    preset->containerCode = 0x40000003;
+    preset->videoRecord = &records.avc;
+    preset->containerRecord = &records.mp4;
+    auto logger = RecordingTeskLogger::Create();
+    EncodeSourceList sources;
+    ComPtr<IRovaVideoInfo> firstVideo = SourceVideo();
+    const VolumeProbe volume;
+    EncoderSetupInput input{logger.Get(), nullptr, preset.Get(), job.Get(), &volume, &sources, &firstVideo, nullptr};
+    EncodeDestination destination;
+    std::vector<EncodeEngineHolder> engines;
+    const HRESULT hr = PrepareEncoder(input, destination, engines);
+    if (device == 2) {
+      EXPECT_EQ(TESK_E_NVENC_INIT, hr);
+      EXPECT_FALSE(logger->Contains(Level::Warn, L"hardware encoder not supported"));
+      continue;
+    }
+    ASSERT_EQ(S_OK, hr);
+    EXPECT_EQ(0, records.avc.UsedEncodeDevice);
+    EXPECT_TRUE(logger->Contains(Level::Warn, L"hardware encoder not supported. try software encoder"));
+    EXPECT_FALSE(destination.audio);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Composites, EngineTable, testing::ValuesIn(kRows),
