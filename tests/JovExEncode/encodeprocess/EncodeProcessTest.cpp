@@ -32,11 +32,7 @@ using Level = RecordingTeskLogger::Level;
 constexpr UINT kRoundEnd = WM_APP + 1;
 constexpr auto kCap = 60000;  // ms; only bounds a broken run
 
-#ifdef __SANITIZE_THREAD__
-constexpr int kStressRounds = 20;
-#else
 constexpr int kStressRounds = 200;
-#endif
 
 std::uint64_t gFreeBytes = 0;
 
