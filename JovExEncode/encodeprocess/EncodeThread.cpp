@@ -1,45 +1,22 @@
 // The encode thread of CEncodeProcess: it runs the job's sources through
-// the operator, stops the operator whatever happened, and ends with the
-// status and WM_ENCODE_FINISHED.
+// the operator and ends the run, whatever happened, with the operator
+// stopped and WM_ENCODE_FINISHED as the last message.
 #include "JovExEncode/encodeprocess/CEncodeProcess.h"
+#include "JovExEncode/encodeprocess/EncodeRunEnd.h"
 #include "platform/win/Thread.h"
 
 void CEncodeProcess::EncodeThread() {
   platform::SetCurrentThreadName(L"EncodeThread");
   log_.Info(L"EncodeThread() start");
-  HRESULT hr = EncodeSources();
-
-  ITeskEncOpeartor* encodeOperator = destination_.encodeOperator.Get();
-  log_.Info(L"CEncOperator::StopEncode() begin");
-  const HRESULT stopped = encodeOperator->StopEncode();
-  log_.Info(L"CEncOperator::StopEncode() end");
-  // A file that cannot be finished fails a run that went well.
-  if (SUCCEEDED(hr) && FAILED(stopped)) hr = stopped;
-
-  WPARAM status = EncodeStatus_Finished;
-  LPARAM detail = 0;
-  if (hr == E_ABORT) {
-    log_.Info(L"encode cancelled");
-    status = EncodeStatus_Cancelled;
-    detail = E_ABORT;
-  } else if (FAILED(hr)) {
-    log_.Error(L"encode error : %08x", static_cast<UINT>(hr));
-    status = EncodeStatus_Error;
-    detail = hr;
-  } else {
-    Post(WM_ENCODE_PROGRESS, 1000, 0);
-    log_.Info(L"encode finished");
+  const HRESULT run = EncodeSources();
+  std::vector<std::wstring> files;
+  const HRESULT hr = EndEncodeRun(
+      run, *destination_.encodeOperator.Get(), log_,
+      [this](UINT message, WPARAM wParam, LPARAM lParam) { Post(message, wParam, lParam); }, files);
+  {
     const std::lock_guard guard(resultLock_);
-    const INT64 count = encodeOperator->GetResultOutputFileCount();
-    for (INT i = 0; i < count; ++i) {
-      const wchar_t* path = nullptr;
-      if (FAILED(encodeOperator->GetResultOutputFilePath(i, &path)) || !path) continue;
-      log_.Info(L"result file : %s", path);
-      resultFiles_.emplace_back(path);
-    }
+    resultFiles_ = std::move(files);
   }
-  Post(WM_ENCODE_STATUS, status, detail);
-
   log_.Info(L"EncOperator delete");
   destination_.encodeOperator = nullptr;
   log_.Info(L"PostMessage(WM_ENCODE_FINISHED, %08x)", static_cast<UINT>(hr));
