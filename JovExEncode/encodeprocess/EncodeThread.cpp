@@ -3,6 +3,8 @@
 // stopped and WM_ENCODE_FINISHED as the last message.
 #include "JovExEncode/encodeprocess/CEncodeProcess.h"
 #include "JovExEncode/encodeprocess/EncodeRunEnd.h"
+#include "JovExEncode/encoderun/EncodeAudioOnly.h"
+#include "JovExEncode/encoderun/EncodeVideo.h"
 #include "platform/win/Thread.h"
 
 void CEncodeProcess::EncodeThread() {
@@ -25,18 +27,15 @@ void CEncodeProcess::EncodeThread() {
 }
 
 HRESULT CEncodeProcess::EncodeSources() {
-  if (const HRESULT started = destination_.encodeOperator->StartEncode(); FAILED(started)) {
-    log_.Error(L"m_pEncOperator->StartEncode() error");
-    return started;
-  }
-  Post(WM_ENCODE_STATUS, EncodeStatus_Encoding, 0);
-  for (std::size_t i = 0; i < sources_.size(); ++i) {
-    UpdateActivityTime();
-    if (stopEvent_.Wait(0) == WAIT_OBJECT_0) return E_ABORT;
-    // Reading and feeding a source's section is not built yet: a run that
-    // reaches a section fails rather than finish an empty file.
-    log_.Error(L"encode of source %d is not available in this build", static_cast<INT>(i));
-    return E_NOTIMPL;
-  }
-  return S_OK;
+  EncodeRunContext run{log_,
+                       mediaLogger_.Get(),
+                       preset_.Get(),
+                       sources_,
+                       destination_,
+                       readerOpenFlags_,
+                       stopEvent_,
+                       [this](UINT message, WPARAM wParam, LPARAM lParam) { Post(message, wParam, lParam); },
+                       [this] { UpdateActivityTime(); }};
+  // A started run without video always has a destination audio format.
+  return destination_.video ? EncodeVideo(run) : EncodeAudioOnly(run);
 }

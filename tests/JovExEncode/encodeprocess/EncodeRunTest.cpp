@@ -1,0 +1,260 @@
+// Whole encode jobs from clips made by ffmpeg, read through the reader
+// engine and written by the encode engine beside the program (H.264 on the
+// soft Quick Sync implementation, AAC, the MP4 multiplexer): frame counts,
+// field order and times at every speed and through the frame-rate
+// converter, the same output from two runs, splits, and a stop mid-run.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <cstdio>
+
+#include "EncodeJob.h"
+#include "JovExEncode/encodeprocess/CEncodeProcess.h"
+#include "TeskEncodeResult.h"
+#include "platform/text/Path.h"
+#include "platform/text/Utf.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using platform::ComPtr;
+
+class EncodeRun : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    clips_ = new TemporaryFolder;
+    const auto folder = clips_->Path();
+    clip25p_ = MakeClip(folder, "25p.mp4",
+                        {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+                         "sine=frequency=440:sample_rate=48000:duration=2", "-ac", "2", "-c:v", "libx264", "-g", "25",
+                         "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    clip2997i_ = MakeClip(folder, "2997i.ts",
+                          {"-f",     "lavfi",       "-i",       "testsrc2=size=720x480:rate=30000/1001:duration=2",
+                           "-f",     "lavfi",       "-i",       "sine=frequency=1000:sample_rate=48000:duration=2",
+                           "-ac",    "2",           "-c:v",     "mpeg2video",
+                           "-flags", "+ilme+ildct", "-top",     "1",
+                           "-b:v",   "4M",          "-pix_fmt", "yuv420p",
+                           "-c:a",   "mp2",         "-shortest"});
+    noise25p_ = MakeClip(folder, "noise25p.mp4",
+                         {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2,noise=alls=80:allf=t+u", "-f",
+                          "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-ac", "2", "-c:v",
+                          "libx264", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    clip5994p_ = MakeClip(folder, "5994p.mp4",
+                          {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=60000/1001:duration=2", "-f", "lavfi", "-i",
+                           "sine=frequency=660:sample_rate=44100:duration=2", "-ac", "2", "-c:v", "libx264", "-g", "60",
+                           "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+  }
+  static void TearDownTestSuite() {
+    delete clips_;
+    clips_ = nullptr;
+  }
+
+  JobOutcome Run(FakePreset* preset, const std::filesystem::path& output, const std::vector<TestJobSource>& sources) {
+    return RunJob(preset, platform::WideFromPath(output), sources, window_, log_, logger_.Get());
+  }
+
+  static TemporaryFolder* clips_;
+  static std::filesystem::path clip25p_, clip2997i_, clip5994p_, noise25p_;
+  TemporaryFolder folder_;
+  PresetRecords records_;
+  ComPtr<RecordingTeskLogger> logger_ = RecordingTeskLogger::Create();
+  std::vector<RecordedMessage> log_;
+  MessageRecorder window_{log_};
+};
+
+TemporaryFolder* EncodeRun::clips_ = nullptr;
+std::filesystem::path EncodeRun::clip25p_, EncodeRun::clip2997i_, EncodeRun::clip5994p_, EncodeRun::noise25p_;
+
+struct FrameLine {
+  double time;
+  int interlaced;
+  int topFieldFirst;
+};
+
+std::vector<FrameLine> VideoFrames(const std::filesystem::path& file) {
+  std::vector<FrameLine> frames;
+  for (const std::string& line : ProbeFrames(file, "v:0", "pts_time,interlaced_frame,top_field_first")) {
+    FrameLine frame{};
+    EXPECT_EQ(3, std::sscanf(line.c_str(), "%lf,%d,%d", &frame.time, &frame.interlaced, &frame.topFieldFirst)) << line;
+    frames.push_back(frame);
+  }
+  return frames;
+}
+
+struct SpeedCase {
+  const char* name;
+  const std::filesystem::path* clip;
+  INT speed;
+  INT rateNumerator, rateDenominator, fieldOrder;  // the preset's; 0 and -1: the source's
+  size_t frames;
+  double frameSeconds;
+  int interlaced;
+};
+
+TEST_F(EncodeRun, SpeedsAndFrameRateConversionGiveTheExpectedFramesFieldsAndTimes) {
+  const double f25 = 1 / 25.0, f2997 = 1001 / 30000.0;
+  const SpeedCase cases[] = {
+      {"25p", &clip25p_, 100, 0, 0, -1, 50, f25, 0},
+      {"25p at speed 200 reads every second frame", &clip25p_, 200, 0, 0, -1, 25, f25, 0},
+      {"25p at speed 50 reads every frame twice", &clip25p_, 50, 0, 0, -1, 100, f25, 0},
+      {"29.97i keeps its fields, top first", &clip2997i_, 100, 0, 0, -1, 60, f2997, 1},
+      {"29.97i at speed 50 shows each field as a frame", &clip2997i_, 50, 0, 0, -1, 120, f2997, 1},
+      {"29.97i deinterlaced for a progressive-only preset", &clip2997i_, 100, 0, 0, 2, 60, f2997, 0},
+      {"59.94p converted to 29.97p", &clip5994p_, 100, 30000, 1001, 2, 60, f2997, 0},
+      {"25p converted to 29.97p", &clip25p_, 100, 30000, 1001, 2, 60, f2997, 0},
+  };
+  for (const SpeedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto preset = AvcMp4Preset(records_, 0, 0, c.rateNumerator, c.rateDenominator, c.fieldOrder);
+    if (c.speed != 100) preset->speed = c.speed;
+    const auto output = folder_.File("out.mp4");
+    const JobOutcome outcome = Run(preset.Get(), output, {{platform::WideFromPath(*c.clip)}});
+    ASSERT_EQ(S_OK, outcome.finished);
+    ASSERT_EQ(std::vector<std::wstring>{platform::WideFromPath(output)}, outcome.files);
+    const std::vector<FrameLine> frames = VideoFrames(output);
+    ASSERT_EQ(c.frames, frames.size());
+    for (size_t i = 1; i < frames.size(); ++i) {
+      EXPECT_NEAR(c.frameSeconds, frames[i].time - frames[i - 1].time, 0.001) << "frame " << i;
+      EXPECT_EQ(c.interlaced, frames[i].interlaced) << "frame " << i;
+      if (c.interlaced) {
+        EXPECT_EQ(1, frames[i].topFieldFirst) << "frame " << i;
+      }
+    }
+    // The sound lasts as long as the pictures, within a frame.
+    const double videoEnd = frames.back().time + c.frameSeconds;
+    EXPECT_NEAR(videoEnd, ProbeDuration(output, "a:0"), c.frameSeconds);
+  }
+}
+
+TEST_F(EncodeRun, TwoRunsOfAJobWriteTheSameFrames) {
+  // Deinterlacing, frame-rate conversion, scaling and the sound's conversion
+  // are all on the way. The encoder runs at a constant quantiser: its bitrate
+  // control on several threads is not repeatable by itself.
+  records_.avc.RateControlMode = 2;
+  records_.avc.ConstantQP = 26;
+  const auto framemd5 = [](const std::filesystem::path& file) {
+    const ProgramResult result = RunProgram({"ffmpeg", "-v", "error", "-i", file.string(), "-f", "framemd5", "-"});
+    EXPECT_EQ(0, result.exitCode) << result.errors;
+    return result.output;
+  };
+  std::string first;
+  for (int run = 0; run < 2; ++run) {
+    auto preset = AvcMp4Preset(records_, 640, 360, 25, 1, 2);
+    const auto output = folder_.File("run" + std::to_string(run) + ".mp4");
+    ASSERT_EQ(S_OK, Run(preset.Get(), output, {{platform::WideFromPath(clip2997i_)}}).finished);
+    const std::string sums = framemd5(output);
+    EXPECT_NE(std::string::npos, sums.find("0,")) << "no video frame listed";
+    if (run == 0) {
+      first = sums;
+    } else {
+      EXPECT_EQ(first, sums);
+    }
+  }
+}
+
+TEST_F(EncodeRun, SplitsBySizeAndByDurationGiveTheExpectedFiles) {
+  struct SplitCase {
+    const char* name;
+    INT sizeMB, durationSec;
+  };
+  // Two seconds of noise at a fine quantiser are some 4 MB: files of 1 MB
+  // end once 0.95 MB are written. The engine reports what its multiplexer
+  // has written, and the encoder holds some 40 frames back, so a file ends
+  // later than that (and the first second later than one second), but
+  // never earlier, and no frame is lost.
+  const SplitCase cases[] = {{"by size", 1, 0}, {"by duration", 0, 1}};
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PresetRecords records;
+    records.avc.RateControlMode = 2;
+    records.avc.ConstantQP = 4;
+    records.mp4.FileSplitSizeMB = c.sizeMB;
+    records.mp4.FileSplitDurationSec = c.durationSec;
+    auto preset = AvcMp4Preset(records);
+    TemporaryFolder folder;
+    const JobOutcome outcome = Run(preset.Get(), folder.File("split.mp4"), {{platform::WideFromPath(noise25p_)}});
+    ASSERT_EQ(S_OK, outcome.finished);
+    if (c.durationSec) {
+      ASSERT_EQ(2u, outcome.files.size());
+    } else {
+      ASSERT_GE(outcome.files.size(), 2u);
+    }
+    EXPECT_TRUE(logger_->Contains(RecordingTeskLogger::Level::Info, L"split output file, current "));
+    size_t frames = 0;
+    for (size_t i = 0; i < outcome.files.size(); ++i) {
+      const std::filesystem::path file = platform::PathFromWide(outcome.files[i]);
+      const size_t own = VideoFrames(file).size();
+      EXPECT_GT(own, 0u) << file;
+      frames += own;
+      if (i + 1 == outcome.files.size()) continue;
+      if (c.sizeMB) {
+        EXPECT_GE(std::filesystem::file_size(file), 0.95 * 1024 * 1024) << file;
+      } else {
+        EXPECT_GE(own, 25u) << file;
+        EXPECT_LT(own, 50u) << file;
+      }
+    }
+    EXPECT_EQ(50u, frames) << "every frame is in one of the files";
+  }
+}
+
+TEST_F(EncodeRun, AStopMidRunLeavesAPlayableFileWithEveryQueuedFrame) {
+  auto preset = AvcMp4Preset(records_);
+  preset->speed = 50;
+  const auto output = folder_.File("stopped.mp4");
+  auto job = MakeTestJob(platform::WideFromPath(output), {{platform::WideFromPath(clip2997i_)}});
+  ComPtr<ICodingProcess> process;
+  ASSERT_EQ(S_OK, CreateEncodeProcess(process.ReleaseAndGetAddressOf(), logger_.Get(), preset.Get(), job.Get(), 0));
+  ASSERT_EQ(S_OK, process->Start(window_.Handle()));
+  // Stopped once a fifth of the job is reported done.
+  WPARAM reached = 0;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const auto& message : log_)
+          if (message.message == WM_ENCODE_PROGRESS && message.wParam >= 200) reached = message.wParam;
+        return reached != 0;
+      },
+      120000));
+  process->Stop();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return std::any_of(log_.begin(), log_.end(), [](const auto& m) { return m.message == WM_ENCODE_FINISHED; });
+      },
+      10000));
+  const RecordedMessage& finished = log_.back();
+  EXPECT_EQ(WM_ENCODE_FINISHED, finished.message);
+  EXPECT_EQ(E_ABORT, static_cast<HRESULT>(static_cast<UINT>(finished.wParam)));
+  const std::vector<FrameLine> frames = VideoFrames(output);
+  // 120 frames in all; at least those reported read are in the file, in order.
+  EXPECT_GE(frames.size(), reached * 120 / 1000);
+  EXPECT_LT(frames.size(), 120u);
+  for (size_t i = 1; i < frames.size(); ++i) EXPECT_NEAR(1001 / 30000.0, frames[i].time - frames[i - 1].time, 0.001);
+}
+
+TEST_F(EncodeRun, ASourceThatCannotBeOpenedAtItsTurnFailsTheJob) {
+  const std::filesystem::path second = folder_.File("second.mp4");
+  std::filesystem::copy_file(clip25p_, second);
+  auto preset = AvcMp4Preset(records_);
+  auto job = MakeTestJob(platform::WideFromPath(folder_.File("out.mp4")),
+                         {{platform::WideFromPath(clip2997i_)}, {platform::WideFromPath(second)}});
+  ComPtr<ICodingProcess> process;
+  ASSERT_EQ(S_OK, CreateEncodeProcess(process.ReleaseAndGetAddressOf(), logger_.Get(), preset.Get(), job.Get(), 0));
+  ASSERT_EQ(S_OK, process->Start(window_.Handle()));
+  // Gone after the start read it, while the first source is encoded.
+  std::filesystem::remove(second);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return std::any_of(log_.begin(), log_.end(), [](const auto& m) { return m.message == WM_ENCODE_FINISHED; });
+      },
+      120000));
+  const HRESULT result = static_cast<HRESULT>(static_cast<UINT>(log_.back().wParam));
+  EXPECT_TRUE(FAILED(result));
+  EXPECT_TRUE(std::any_of(log_.begin(), log_.end(), [&](const auto& m) {
+    return m.message == WM_ENCODE_STATUS && m.wParam == EncodeStatus_Error && static_cast<HRESULT>(m.lParam) == result;
+  }));
+  EXPECT_TRUE(logger_->Contains(RecordingTeskLogger::Level::Error, L"file reader open error"));
+  process->Stop();
+}
+
+}  // namespace
