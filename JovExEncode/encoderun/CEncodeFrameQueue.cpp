@@ -39,9 +39,10 @@ HRESULT CEncodeFrameQueue::QueueFrame(IRovaVideoFrame* frame, INT index, platfor
   {
     std::unique_lock hold(lock_);
     ULONGLONG since = platform::GetTickCount64();
-    while (free_.empty()) {
+    for (;;) {
       if (stop.Wait(0) == WAIT_OBJECT_0) return E_ABORT;
       if (FAILED(error_.load())) return error_.load();
+      if (!free_.empty()) break;
       freed_.wait_for(hold, kPoolPoll);
       if (platform::GetTickCount64() - since > kSlowWaitMs) {
         log_.Error(L"QueueDecodeVideoFrame() get free buffer too slow");
