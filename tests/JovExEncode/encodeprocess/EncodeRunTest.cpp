@@ -7,12 +7,15 @@
 
 #include <QTest>
 #include <cstdio>
+#include <random>
+#include <thread>
 
 #include "EncodeJob.h"
 #include "JovExEncode/encodeprocess/CEncodeProcess.h"
 #include "TeskEncodeResult.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
+#include "platform/ui/MessageBridge.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -255,6 +258,69 @@ TEST_F(EncodeRun, ASourceThatCannotBeOpenedAtItsTurnFailsTheJob) {
   }));
   EXPECT_TRUE(logger_->Contains(RecordingTeskLogger::Level::Error, L"file reader open error"));
   process->Stop();
+}
+
+// A stop at any moment of runs whose pool is full (black frames of a
+// source without video are read at once, while the engine takes its time):
+// no report of the sanitizers, no hang, WM_ENCODE_FINISHED once and nothing
+// after it. The stop racing a split is the run's own stress (encoderun).
+#ifdef __SANITIZE_THREAD__
+constexpr int kStopRounds = 100;
+#else
+constexpr int kStopRounds = 500;
+#endif
+
+TEST_F(EncodeRun, StopRacingTheQueueThreadWithAFullPoolEndsEveryRunOnce) {
+  const std::filesystem::path sound = MakeClip(
+      folder_.Path(), "tone.wav",
+      {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=4", "-ac", "2", "-c:a", "pcm_s16le"});
+  TeskMJpegEncodeParam mjpeg;
+  mjpeg.EncodeQuality = 50;
+  TeskWmvContainerParam avi;
+  auto preset = ComPtr(new FakePreset);
+  // Video only, so that nothing but the pictures paces the run.
+  preset->videoCode = 0x10000009;
+  preset->audioCode = 0x20001000;
+  preset->containerCode = 0x40000004;
+  preset->videoRecord = &mjpeg;
+  preset->containerRecord = &avi;
+  _TeskEncodeVideoFormatInfo video;
+  video.width = 64;
+  video.height = 48;
+  video.dar_x = 4;
+  video.dar_y = 3;
+  video.frame_rate_numerator = 25;
+  video.frame_rate_denominator = 1;
+  video.field_order = 2;
+  preset->videoFormat = video;
+
+  std::mt19937 random(20240118);
+  std::uniform_int_distribution<int> delayUs(0, 10000);
+  int stopped = 0;
+  for (int round = 0; round < kStopRounds; ++round) {
+    TemporaryFolder folder;
+    auto job = MakeTestJob(platform::WideFromPath(folder.File("stress.avi")), {{platform::WideFromPath(sound)}});
+    ComPtr<ICodingProcess> process;
+    ASSERT_EQ(S_OK, CreateEncodeProcess(process.ReleaseAndGetAddressOf(), nullptr, preset.Get(), job.Get(), 0));
+    log_.clear();
+    ASSERT_EQ(S_OK, process->Start(window_.Handle())) << "round " << round;
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+    process->Stop();
+    // Whatever the run posted has arrived once this marker has.
+    constexpr UINT kMarker = WM_APP + 11;
+    platform::ui::PostMessage(window_.Handle(), kMarker, 0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log_.empty() && log_.back().message == kMarker; }, 60000));
+    log_.pop_back();
+    const auto finished =
+        std::count_if(log_.begin(), log_.end(), [](const auto& m) { return m.message == WM_ENCODE_FINISHED; });
+    ASSERT_EQ(1, finished) << "round " << round;
+    ASSERT_EQ(WM_ENCODE_FINISHED, log_.back().message) << "nothing after WM_ENCODE_FINISHED, round " << round;
+    const auto result = static_cast<HRESULT>(static_cast<UINT>(log_.back().wParam));
+    ASSERT_TRUE(result == S_OK || result == E_ABORT) << std::hex << result << ", round " << round;
+    if (result == E_ABORT) ++stopped;
+  }
+  RecordProperty("stopped", stopped);
+  EXPECT_GT(stopped, kStopRounds * 9 / 10) << "the rounds are stopped mid-run";
 }
 
 }  // namespace
