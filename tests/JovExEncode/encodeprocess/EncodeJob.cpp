@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cstdio>
 #include <sstream>
 
 #include "JovExEncode/encodeprocess/CEncodeProcess.h"
@@ -128,12 +129,18 @@ std::string ProbeStream(const std::filesystem::path& file, const char* stream, c
 }
 
 double ProbeDuration(const std::filesystem::path& file, const char* stream) {
-  // The last frame's time plus its duration: the stream's real end.
-  const std::vector<std::string> frames = ProbeFrames(file, stream, "pts_time,duration_time");
-  if (frames.empty()) return 0;
-  const std::string& last = frames.back();
-  const size_t comma = last.find(',');
-  return std::stod(last.substr(0, comma)) + (comma == std::string::npos ? 0 : std::stod(last.substr(comma + 1)));
+  // From the first frame's time to the last one's end: transport and
+  // program streams start their clocks where they like.
+  double first = 0, end = 0;
+  bool any = false;
+  for (const std::string& line : ProbeFrames(file, stream, "pts_time,duration_time")) {
+    double time = 0, duration = 0;
+    if (std::sscanf(line.c_str(), "%lf,%lf", &time, &duration) < 1) continue;
+    if (!any) first = time;
+    any = true;
+    end = std::max(end, time + duration);
+  }
+  return any ? end - first : 0;
 }
 
 std::filesystem::path MakeClip(const std::filesystem::path& folder, const std::string& name,

@@ -47,6 +47,8 @@ JobOutcome RunJob(FakePreset* preset, const std::wstring& output, const std::vec
 // -show_entries stream=<entries> or frame=<entries> with csv output.
 std::vector<std::string> ProbeFrames(const std::filesystem::path& file, const char* stream, const char* entries);
 std::string ProbeStream(const std::filesystem::path& file, const char* stream, const char* entries);
+// From the stream's first frame to the end of its last (frames without a
+// duration count for their time only).
 double ProbeDuration(const std::filesystem::path& file, const char* stream);
 
 // A clip made once by ffmpeg with these arguments after "-y -v error".

@@ -17,6 +17,7 @@
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBridge.h"
 #include "support/RunProgram.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -125,8 +126,8 @@ TEST_F(EncodeRun, SpeedsAndFrameRateConversionGiveTheExpectedFramesFieldsAndTime
       }
     }
     // The sound lasts as long as the pictures, within a frame.
-    const double videoEnd = frames.back().time + c.frameSeconds;
-    EXPECT_NEAR(videoEnd, ProbeDuration(output, "a:0"), c.frameSeconds);
+    const double pictures = frames.back().time - frames.front().time + c.frameSeconds;
+    EXPECT_NEAR(pictures, ProbeDuration(output, "a:0"), c.frameSeconds);
   }
 }
 
@@ -258,6 +259,96 @@ TEST_F(EncodeRun, ASourceThatCannotBeOpenedAtItsTurnFailsTheJob) {
   }));
   EXPECT_TRUE(logger_->Contains(RecordingTeskLogger::Level::Error, L"file reader open error"));
   process->Stop();
+}
+
+// One second of the 25p clip through each composite of the table, at the
+// preset's size, rate and sound (the engine beside the program; HEVC on the
+// emulated device's Quick Sync).
+TEST_F(EncodeRun, EveryCompositeOfTheTableWritesOneSecondOfAClip) {
+  struct AllRecords {
+    TeskAvcEncodeParam avc;
+    TeskHevcEncodeParam hevc;
+    TeskM2vEncodeParam m2v;
+    TeskMJpegEncodeParam mjpeg;
+    TeskWmvEncodeParam wmv{};
+    TeskAacEncodeParam aac;
+    TeskMpaEncodeParam mpa;
+    TeskWmaEncodeParam wma{};
+    TeskMp4ContainerParam mp4;
+    TeskMptsContainerParam mpts;
+    TeskM2psContainerParam m2ps;
+    TeskWmvContainerParam wmvContainer;
+    TeskWaveContainerParam wave;
+    AllRecords() {
+      avc.Bitrate = hevc.Bitrate = m2v.Bitrate = wmv.Bitrate = 2000000;
+      hevc.EncodeDevice = 1;
+      aac.Bitrate = wma.Bitrate = 128000;
+      mpa.Bitrate = 192000;
+      mp4.MultiplexerType = 1;
+    }
+  } r;
+  struct Row {
+    const char* name;
+    INT video, audio, container;
+    void* videoRecord;
+    void* audioRecord;
+    void* containerRecord;
+    const char* extension;
+    const char* videoCodec;  // null: no video
+    const char* audioCodec;
+  };
+  const Row rows[] = {
+      {"H.264 MP4", 0x10000002, 0x20000002, 0x40000003, &r.avc, &r.aac, &r.mp4, ".mp4", "h264", "aac"},
+      {"H.264 TS", 0x10000002, 0x20000002, 0x40000002, &r.avc, &r.aac, &r.mpts, ".ts", "h264", "aac"},
+      {"HEVC MP4", 0x10000015, 0x20000002, 0x40000003, &r.hevc, &r.aac, &r.mp4, ".mp4", "hevc", "aac"},
+      {"HEVC TS", 0x10000015, 0x20000002, 0x40000002, &r.hevc, &r.aac, &r.mpts, ".ts", "hevc", "aac"},
+      {"MPEG-2 TS", 0x10000001, 0x20000002, 0x40000002, &r.m2v, &r.aac, &r.mpts, ".ts", "mpeg2video", "aac"},
+      {"MPEG-2 PS", 0x10000001, 0x20000001, 0x40000001, &r.m2v, &r.mpa, &r.m2ps, ".mpg", "mpeg2video", "mp2"},
+      {"Motion JPEG AVI", 0x10000009, 0x20000004, 0x40000004, &r.mjpeg, nullptr, &r.wmvContainer, ".avi", "mjpeg",
+       "pcm_s16le"},
+      {"PCM WAVE", 0x10000000, 0x20000004, 0x40001001, nullptr, nullptr, &r.wave, ".wav", nullptr, "pcm_s16le"},
+      {"AAC M4A", 0x10000000, 0x20000002, 0x40000003, nullptr, &r.aac, &r.mp4, ".m4a", nullptr, "aac"},
+      {"Windows Media", 0x10000004, 0x20000005, 0x40000005, &r.wmv, &r.wma, &r.wmvContainer, ".wmv", "wmv2", "wmav2"},
+  };
+  ScopedEnvironment environment;
+  environment.Set("VYRA_TEST_EMULATED_GPU", "1");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto preset = ComPtr(new FakePreset);
+    preset->videoCode = row.video;
+    preset->audioCode = row.audio;
+    preset->containerCode = row.container;
+    preset->videoRecord = row.videoRecord;
+    preset->audioRecord = row.audioRecord;
+    preset->containerRecord = row.containerRecord;
+    _TeskEncodeVideoFormatInfo video;
+    video.width = 352;
+    video.height = 288;
+    video.dar_x = 4;
+    video.dar_y = 3;
+    video.field_order = 2;
+    video.frame_rate_numerator = 30000;
+    video.frame_rate_denominator = 1001;
+    preset->videoFormat = video;
+    _TeskEncodeAudioFormatInfo audio;
+    audio.audio_samples_per_sec = 44100;
+    audio.audio_channels = 2;
+    preset->audioFormat = audio;
+    TemporaryFolder folder;
+    const auto output = folder.File(std::string("out") + row.extension);
+    const JobOutcome outcome = Run(preset.Get(), output, {{platform::WideFromPath(clip25p_), 0, kTicksPerSecond}});
+    ASSERT_EQ(S_OK, outcome.finished);
+    if (row.videoCodec) {
+      EXPECT_EQ(std::string(row.videoCodec) + ",352,288,30000/1001",
+                ProbeStream(output, "v:0", "codec_name,width,height,r_frame_rate"));
+      EXPECT_NEAR(30.0, static_cast<double>(ProbeFrames(output, "v:0", "pts_time").size()), 1.0);
+    } else {
+      EXPECT_EQ("", ProbeStream(output, "v", "codec_name"));
+    }
+    EXPECT_EQ(std::string(row.audioCodec) + ",44100,2", ProbeStream(output, "a:0", "codec_name,sample_rate,channels"));
+    // Within a few of the codec's frames (Windows Media sound frames carry no duration).
+    EXPECT_NEAR(1.0, ProbeDuration(output, "a:0"), 0.15);
+  }
 }
 
 // A stop at any moment of runs whose pool is full (black frames of a
