@@ -13,6 +13,7 @@ class FakePreset final
     : public platform::ComObject<ITeskDBEncoderSetting, ITeskDBEncoderSetting2, ITeskDBEncoderSetting4,
                                  ITeskDBEncoderSetting6, ITeskDBEncoderSetting10> {
  public:
+  INT encoderTable = 0;
   INT videoCode = 0x10000000;
   INT audioCode = 0x20000000;
   INT containerCode = 0x40000000;
@@ -27,7 +28,7 @@ class FakePreset final
   std::optional<INT> speed;
 
   HRESULT GetEncoderTable(INT* table, INT* id) override {
-    *table = 0;
+    *table = encoderTable;
     *id = 1;
     return S_OK;
   }
