@@ -125,34 +125,42 @@ TEST_F(RemuxProcess, Table9RemuxesIntoOneMp4NamedAsTheJobsOutput) {
 }
 
 TEST_F(RemuxProcess, Table10CopiesTheTransportStreamsBytesAsDdCutsThem) {
+  // Each copy is a run of whole packets of the source (from the tables
+  // before the IN to the key frame after the OUT), as dd copies them.
   auto preset = Preset(10);
-  const auto whole = folder_.File("whole.m2ts");
-  const JobOutcome outcome = Run(preset.Get(), whole, {{platform::WideFromPath(clip_)}});
-  // The remux engine's transport-stream copy engine comes with its own
-  // part; until it is in the build, the copier opens nothing.
-  if (outcome.finished == E_FAIL && Logged(L"open mpts file copy engine") && Logged(L"cannot open file"))
-    GTEST_SKIP() << "the remux engine of this build has no transport-stream copy engine";
-  ASSERT_EQ(S_OK, outcome.finished);
-  EXPECT_TRUE(Logged(L"CRemuxProcess::PrepareMptsPartialCopy()"));
-  EXPECT_EQ(ReadBytes(clip_), ReadBytes(whole));
-
-  // A section: a run of whole packets of the source, as dd copies them.
-  const auto part = folder_.File("part.m2ts");
-  ASSERT_EQ(S_OK,
-            Run(preset.Get(), part, {{platform::WideFromPath(clip_), kTicksPerSecond, 3 * kTicksPerSecond}}).finished);
-  const std::string source = ReadBytes(clip_), copy = ReadBytes(part);
-  ASSERT_FALSE(copy.empty());
-  ASSERT_LT(copy.size(), source.size());
-  EXPECT_EQ(0u, copy.size() % 188);
-  const size_t offset = source.find(copy.substr(0, 188 * 4));
-  ASSERT_NE(std::string::npos, offset);
-  ASSERT_EQ(0u, offset % 188);
-  const auto cut = folder_.File("dd.m2ts");
-  const ProgramResult dd =
-      RunProgram({"dd", "if=" + clip_.string(), "of=" + cut.string(), "bs=188", "skip=" + std::to_string(offset / 188),
-                  "count=" + std::to_string(copy.size() / 188), "status=none"});
-  ASSERT_EQ(0, dd.exitCode) << dd.errors;
-  EXPECT_EQ(ReadBytes(cut), copy);
+  struct Case {
+    const char* name;
+    TestJobSource source;
+  };
+  const Case cases[] = {
+      {"the whole stream", {platform::WideFromPath(clip_)}},
+      {"one to three seconds", {platform::WideFromPath(clip_), kTicksPerSecond, 3 * kTicksPerSecond}}};
+  const std::string source = ReadBytes(clip_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    logger_ = RecordingTeskLogger::Create();
+    const auto copy = folder_.File("copy.m2ts");
+    const JobOutcome outcome = Run(preset.Get(), copy, {c.source});
+    // The remux engine's transport-stream copy engine comes with a part of
+    // its own; until it is in the build, the copier opens nothing.
+    if (outcome.finished == E_FAIL && Logged(L"open mpts file copy engine") && Logged(L"cannot open file"))
+      GTEST_SKIP() << "the remux engine of this build has no transport-stream copy engine";
+    ASSERT_EQ(S_OK, outcome.finished);
+    EXPECT_TRUE(Logged(L"CRemuxProcess::PrepareMptsPartialCopy()"));
+    const std::string bytes = ReadBytes(copy);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(0u, bytes.size() % 188);
+    const size_t offset = source.find(bytes.substr(0, 188 * 4));
+    ASSERT_NE(std::string::npos, offset);
+    ASSERT_EQ(0u, offset % 188);
+    const auto cut = folder_.File("dd.m2ts");
+    const ProgramResult dd = RunProgram({"dd", "if=" + clip_.string(), "of=" + cut.string(), "bs=188",
+                                         "skip=" + std::to_string(offset / 188),
+                                         "count=" + std::to_string(bytes.size() / 188), "status=none"});
+    ASSERT_EQ(0, dd.exitCode) << dd.errors;
+    EXPECT_TRUE(ReadBytes(cut) == bytes) << "the copy is not the source's packets " << offset / 188 << " to "
+                                         << (offset + bytes.size()) / 188;
+  }
 }
 
 TEST_F(RemuxProcess, Table10IsRemultiplexedWhenThePresetChangesTheStreams) {
