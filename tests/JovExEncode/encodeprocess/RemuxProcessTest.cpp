@@ -248,8 +248,10 @@ TEST_F(RemuxProcess, AJobWithNothingToRemuxOrASourceTheEngineRefusesFails) {
 // its stop waits for), so the rounds are fewer than the encode run's.
 #ifdef __SANITIZE_THREAD__
 constexpr int kRemuxStopRounds = 25;
+constexpr int kLatestRemuxStopUs = 600000;
 #else
 constexpr int kRemuxStopRounds = 100;
+constexpr int kLatestRemuxStopUs = 150000;
 #endif
 
 // A stop at any moment of a run, against the engine's statuses coming on its
@@ -266,7 +268,7 @@ TEST_F(RemuxProcess, AStopRacingTheEnginesStatusesEndsTheRunOnce) {
                                "mpegts"});
   auto preset = Preset(9);
   std::mt19937 random(20240120);
-  std::uniform_int_distribution<int> delayUs(0, 150000);
+  std::uniform_int_distribution<int> delayUs(0, kLatestRemuxStopUs);
   int stopped = 0;
   for (int round = 0; round < kRemuxStopRounds; ++round) {
     TemporaryFolder folder;

@@ -20,10 +20,13 @@ namespace {
 
 using platform::ComPtr;
 
+// The race detector slows a round's set-up down: its stops come later.
 #ifdef __SANITIZE_THREAD__
 constexpr int kRounds = 100;
+constexpr int kLatestStopUs = 100000;
 #else
 constexpr int kRounds = 500;
+constexpr int kLatestStopUs = 25000;
 #endif
 
 class SlowSplittingOperator final : public platform::ComObject<ITeskEncOpeartor, ITeskEncOpeartor2> {
@@ -77,7 +80,7 @@ TEST(EncodeVideoStress, AStopAtAnyMomentEndsTheRunAndNothingIsHandedOverAfterIt)
   ComPtr<IRovaVideoInfo> format = formats.firstVideo;
 
   std::mt19937 random(20240119);
-  std::uniform_int_distribution<int> delayUs(0, 25000);
+  std::uniform_int_distribution<int> delayUs(0, kLatestStopUs);
   int stopped = 0, split = 0;
   for (int round = 0; round < kRounds; ++round) {
     EncodeSourceList sources{std::make_shared<_SOURCE_INFO>()};
