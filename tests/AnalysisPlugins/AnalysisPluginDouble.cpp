@@ -4,6 +4,7 @@
 //
 //   args <file>           writes its arguments to the file, one a line
 //   pid <file>            writes its process id to the file
+//   append <file>         adds its movie as a line to the file
 //   print <text>          the text and a line feed on standard output
 //   error <text>          the same on standard error
 //   tail <text>           the text alone, without a line feed
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
     if (step == "args") {
       std::ofstream out(rest);
       for (int i = 1; i < argc; ++i) out << argv[i] << '\n';
+    } else if (step == "append") {
+      std::ofstream(rest, std::ios::app) << movie << '\n';
     } else if (step == "pid") {
       std::ofstream(rest) << ::getpid() << '\n';
     } else if (step == "print") {

@@ -264,3 +264,39 @@ TEST_F(ClipViewThreads, AnalysisRunsThePresetsPluginOncePerMovie) {
   product_->browserFeatures.clear();
   EXPECT_EQ(analysis.Start({clip}), 1) << "switched off";
 }
+
+TEST_F(ClipViewThreads, StoppingTheAnalysisEndsARunningPluginAtOnce) {
+  const fs::path movie = folder_.Path() / "long.mp4";
+  std::ofstream(movie) << "m";
+  const fs::path plugin = Script(folder_.Path(), "slow.sh", "echo $$ > \"$0.pid\"\nexec sleep 30");
+  platform::RegistryKey key;
+  ASSERT_EQ(platform::RegistryKey::Create(platform::RegistryRoot::LocalMachine,
+                                          L"SOFTWARE\\Halden\\Quillon\\Plugins\\Slow", key),
+            S_OK);
+  key.SetString(L"PluginName", L"slow");
+  key.SetString(L"InstallPath", platform::WideFromPath(plugin));
+  key.SetString(L"Type", L"xyz");
+  ComPtr<IYolCatalogInfo> preset;
+  CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), L"Ward", kCatalogTypeUser, nullptr, store_.Get());
+  ComPtr<IYolWatchFolderSetting> setting;
+  CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf());
+  setting->SetAnalysisPluginName(L"slow");
+  preset->SetWatchFolderSetting(setting.Get());
+  store_->presets[L"Ward"] = preset;
+  auto clip = Clip(0);
+  QueryAs<IYolClosedClipInfoSetter>(clip.Get())->AddChannelMovie(0, platform::WideFromPath(movie).c_str(), 1);
+  QueryAs<IYolClipInfoSetter>(clip.Get())->AddPreset(L"Ward", preset->GetCatalogGuid());
+
+  product_->browserFeatures.insert(kFeatureAnalysisPlugins);
+  CAnalysisPluginThread analysis({window_.Handle(), product_.Get(), nullptr, 10ms, 5s});
+  ASSERT_EQ(analysis.Start({clip}), 0);
+  const fs::path pidFile = plugin.string() + ".pid";
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (!(fs::exists(pidFile) && fs::file_size(pidFile) > 0) && std::chrono::steady_clock::now() < end)
+    QTest::qWait(10);
+  ASSERT_TRUE(fs::exists(pidFile));
+  const auto stopping = std::chrono::steady_clock::now();
+  analysis.Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopping, 4s) << "within the grace time, not after the plug-in's sleep";
+  EXPECT_TRUE(Posted().empty()) << "a stopped plug-in does not mark the clip";
+}
