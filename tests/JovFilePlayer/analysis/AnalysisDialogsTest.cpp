@@ -177,8 +177,10 @@ class AnalysisDialogs : public AnalysisFixture {
 TEST_F(AnalysisDialogs, LoadingTurnsFindingsIntoMarkersAndEachRangeIntoOneUndoableStep) {
   WriteResult("clip01.mp4", "motion", kMotion);
   WriteResult("clip02.mp4", "face", R"({"results":[{"eventFrame":7,"durationFrame":1000,"comment":"Gesicht"}]})");
+  WriteResult("clip02.mp4.more", "face", R"({"results":[{"eventFrame":8}]})");
   WriteResult("clip01.mp4", "broken", R"({"results":[)");
   WriteResult("clip01.mp4", "browsercomment", R"({"results":[{"eventFrame":1}]})");
+  WriteResult("clip03.mp4", "escape", R"({"displayName":"../../x","results":[{"eventFrame":2}]})");
   scripts_[QStringLiteral("524")] = [](QDialog& dialog) {
     auto& loading = static_cast<CDlgOpenAnalysisMarkFile&>(dialog);
     EXPECT_EQ(loading.windowTitle(), QStringLiteral("Loading analysis files"));
@@ -196,7 +198,8 @@ TEST_F(AnalysisDialogs, LoadingTurnsFindingsIntoMarkersAndEachRangeIntoOneUndoab
                                                     {0, 20, L"Bewegung", L""},
                                                     {1, 210, L"Bewegung", L"Läsion"},
                                                     {1, 220, L"Bewegung", L""},
-                                                    {0, 1007, L"face", L"Gesicht"}}))
+                                                    {0, 1007, L"face", L"Gesicht"},
+                                                    {1, 1202, L"../../x", L""}}))
       << "on both tracks of clip01; nothing before the movie or past it; the face file named by its tag";
   EXPECT_EQ(Ranges(), (std::vector<RangeSeen>{{0, 20, 45}, {0, 1007, 1500}, {1, 220, 245}}))
       << "the long range held to clip02's end";
@@ -207,9 +210,18 @@ TEST_F(AnalysisDialogs, LoadingTurnsFindingsIntoMarkersAndEachRangeIntoOneUndoab
             folder_.File("stills") / "clip_0a1b2c3d" / "Bewegung_00000010.tiff");
   EXPECT_EQ(first->trackID, 7);
   EXPECT_EQ(first->markerDescription, L"Motion in the field");
+  JOV_UI_STATE_MARKER_INFO_PTR escaping;
+  ASSERT_EQ(markers_->GetMarker(markers_->GetMarkerCount() - 1, escaping), S_OK);
+  EXPECT_EQ(platform::PathFromWide(escaping->filePath),
+            folder_.File("stills") / "clip_0a1b2c3d" / "escape_00001202.tiff")
+      << "a display name that is no plain name part gives way to the tag";
+  for (const auto& line : log_->Lines())
+    for (const wchar_t* comment : {L"Läsion", L"Gesicht"})
+      EXPECT_EQ(line.text.find(comment), std::wstring::npos) << platform::WideToUtf8(line.text);
   EXPECT_EQ(loading.Count().text(), QStringLiteral("2 / 3"));
-  EXPECT_EQ(log_->Count(Level::Info, L"no associated analysis mark file found : clip03.mp4"), 1);
   EXPECT_EQ(log_->Count(Level::Error, L"failed to parse analysis mark file : "), 1) << "each file is read once";
+  EXPECT_EQ(log_->Count(Level::Info, L"tbtag file rejected (partial match): clip02.mp4.more.face.tbtag -> clip02.mp4"),
+            1);
   EXPECT_EQ(log_->Count(Level::Warn, L"analysis results outside the movie left out. "), 2);
 }
 
