@@ -2,9 +2,7 @@
 // of known packages, and the entry of each parsed package into the check
 // result.
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,8 +63,7 @@ void CYolImHaldenContent::NotifyUpdateWhenDue(HRESULT parsed) {
 
 void CYolImHaldenContent::FileCheckThread() {
   platform::SetCurrentThreadName(L"HaldenContentCheck");
-  // The thread alone, at the lowest priority.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+  platform::SetCurrentThreadLowestPriority();
   {
     CAutoLock held(&listLock_);
     pathIndex_.clear();

@@ -1,9 +1,7 @@
 // The check thread of the movie importer: the folder walk, the deferred
 // confirmation of files seen before, and the decision taken for each file.
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cwctype>
@@ -79,8 +77,7 @@ void CYolImBaseMovieFile::RebuildPathIndex() {
 void CYolImBaseMovieFile::FileCheckThread() {
   platform::SetCurrentThreadName(L"MovieFileCheck");
   log_.Info(L"[%s] file check thread start", name_.c_str());
-  // The thread alone, at the lowest priority.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+  platform::SetCurrentThreadLowestPriority();
   const auto end = [&] {
     log_.Info(L"[%s] file check thread end", name_.c_str());
     checkRunning_ = false;

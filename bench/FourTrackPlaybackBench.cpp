@@ -1,29 +1,32 @@
-// Four tracks of 1080p59.94 H.264 + AAC files read frame after frame as the
-// timeline player's decode workers read them for playback (one worker per
-// track, each through its track reader over the reader engine, into an NV12
-// picture), beside a plain libavformat/libavcodec loop in the same process
-// decoding the same four files in four threads with the same decoder thread
+// Four tracks of 1080p59.94 H.264 + AAC files played through the timeline
+// player in the equal-split layout of an offscreen preview, first on a
+// free-running clock: the sound keeps no time of its own and a frame counts
+// as played once the screen is within reach of it, so the pictures go to the
+// screen as fast as the player decodes, composes and draws them, none dropped
+// as late. Beside it a plain libavformat/libavcodec loop in the same process
+// decodes the same four files in four threads with the same decoder thread
 // count. Figure: frames per second over all four tracks.
 //
-// Then one minute of the same four files played at 1x through the timeline
-// player, in the equal-split layout of an offscreen preview, on SDL's dummy
-// sound driver (silent, paced in real time). The sound is the clock: no
-// picture may show before its sound has played, so the earliest showing of
-// a frame against its place in time marks where the sound is. Figures:
-// frames shown on time (at most one frame late against real time), the A/V
-// drift at the start, its worst and at the end, and the memory held.
+// Then one minute of the same four files played at 1x on SDL's dummy sound
+// driver (silent, paced in real time). The sound is the clock: picture k is
+// due once the sound of the k frames before it has played, which the played
+// count of the sound output tells. Figures: pictures shown on time (within
+// one frame of their sound), the A/V drift (how late a picture shows after
+// its sound) at the start, its worst and at the end, and the memory held.
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,15 +38,18 @@ extern "C" {
 }
 
 #include "BenchTable.h"
-#include "RovaPlayer/track/CTrackReader.h"
+#include "RovaPlayer/audio/AudioOutputChoice.h"
+#include "RovaPlayer/audio/IAudioPlayer.h"
+#include "RovaPlayer/audio/SystemAudioDevices.h"
+#include "RovaPlayer/timeline/CTimeLineFilePlayer.h"
 #include "RovaPreview.h"
 #include "RovaReader.h"
 #include "RovaTimeLineFilePlayer.h"
 #include "RunFfmpeg.h"
 #include "platform/codecsdk/VideoDecoder.h"
+#include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
-#include "platform/win/Module.h"
 
 namespace {
 
@@ -52,6 +58,8 @@ using platform::ComPtr;
 
 constexpr int kTracks = 4;
 constexpr int kFrames = 300;  // five seconds at 59.94, for the decoding figure
+// The free-running play is timed from this frame on, once the decoders run.
+constexpr int kWarmFrames = 30;
 constexpr int kPlaySeconds = 60;
 constexpr double kFrameMs = 1001.0 / 60.0;
 // The movies last a little beyond the minute played.
@@ -59,79 +67,216 @@ constexpr int kMovieFrames = kPlaySeconds * 60000 / 1001 + 120;
 constexpr int kRuns = 3;
 constexpr UINT kNV12 = RovaFourCC("NV12");
 
-// Frames the plain loop decoded from movie, up to kFrames; -1 when a step
-// failed.
-int PlainDecode(const std::string& movie) {
-  AVFormatContext* format = nullptr;
-  if (avformat_open_input(&format, movie.c_str(), nullptr, nullptr) < 0) return -1;
-  std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> formatOwner(
-      format, [](AVFormatContext* owned) { avformat_close_input(&owned); });
-  if (avformat_find_stream_info(format, nullptr) < 0) return -1;
-  const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (stream < 0) return -1;
-  const AVCodec* codec = avcodec_find_decoder(format->streams[stream]->codecpar->codec_id);
-  std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> decoder(
-      avcodec_alloc_context3(codec), [](AVCodecContext* owned) { avcodec_free_context(&owned); });
-  if (!decoder || avcodec_parameters_to_context(decoder.get(), format->streams[stream]->codecpar) < 0) return -1;
-  decoder->thread_count = platform::codecsdk::DecodeThreadCount();
-  if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return -1;
-  std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
-  std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
-  int decoded = 0;
-  bool draining = false;
-  for (;;) {
-    if (!draining) {
-      if (av_read_frame(format, packet.get()) < 0) {
-        draining = true;
-        avcodec_send_packet(decoder.get(), nullptr);
-      } else {
-        if (packet->stream_index == stream) avcodec_send_packet(decoder.get(), packet.get());
-        av_packet_unref(packet.get());
-      }
-    }
-    int received = 0;
-    while ((received = avcodec_receive_frame(decoder.get(), frame.get())) >= 0) ++decoded;
-    if (received == AVERROR_EOF || decoded >= kFrames) break;
+// The plain loop over one movie's first video stream.
+class PlainDecoder {
+ public:
+  bool Open(const std::string& movie) {
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, movie.c_str(), nullptr, nullptr) < 0) return false;
+    format_.reset(opened);
+    if (avformat_find_stream_info(opened, nullptr) < 0) return false;
+    stream_ = av_find_best_stream(opened, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (stream_ < 0) return false;
+    const AVCodec* codec = avcodec_find_decoder(opened->streams[stream_]->codecpar->codec_id);
+    decoder_.reset(avcodec_alloc_context3(codec));
+    if (!decoder_ || avcodec_parameters_to_context(decoder_.get(), opened->streams[stream_]->codecpar) < 0)
+      return false;
+    decoder_->thread_count = platform::codecsdk::DecodeThreadCount();
+    return avcodec_open2(decoder_.get(), codec, nullptr) >= 0 && packet_ && frame_;
   }
-  return decoded;
-}
 
-// Frames the track reader delivered from movie, position after position;
-// -1 when a step failed.
-int TrackDecode(decltype(&CreateRovaFileReader) create, const std::string& movie) {
-  CTrackReader track(nullptr, nullptr, kNV12);
-  ComPtr<IRovaFileReader> reader;
-  if (FAILED(track.Initialize()) || FAILED(create(reader.ReleaseAndGetAddressOf(), nullptr)) ||
-      FAILED(reader->Open(platform::Utf8ToWide(movie).c_str(), 0x10, nullptr, nullptr)) ||
-      FAILED(track.AddTrackFile(0, reader.Get())))
-    return -1;
-  track.FinishTrackFiles();
-  if (FAILED(track.BuildTrackFormat())) return -1;
-  ComPtr<IRovaVideoInfo> format;
-  ComPtr<IRovaVideoFrame> picture;
-  if (FAILED(track.TrackFormat()->Clone(format.ReleaseAndGetAddressOf())) ||
-      FAILED(CreateRovaSystemMemoryVideoFrame(picture.ReleaseAndGetAddressOf(), format.Get(), nullptr)))
-    return -1;
-  int delivered = 0;
-  for (INT frame = 0; frame < kFrames; ++frame)
-    if (SUCCEEDED(track.ReadFrame(INT64{frame} * 16, kNV12, picture.Get(), 16, 0))) ++delivered;
-  return delivered;
-}
+  // Pictures decoded, up to frames.
+  int Decode(int frames) {
+    int decoded = 0;
+    bool draining = false;
+    for (;;) {
+      if (!draining) {
+        if (av_read_frame(format_.get(), packet_.get()) < 0) {
+          draining = true;
+          avcodec_send_packet(decoder_.get(), nullptr);
+        } else {
+          if (packet_->stream_index == stream_) avcodec_send_packet(decoder_.get(), packet_.get());
+          av_packet_unref(packet_.get());
+        }
+      }
+      int received = 0;
+      while ((received = avcodec_receive_frame(decoder_.get(), frame_.get())) >= 0) ++decoded;
+      if (received == AVERROR_EOF || decoded >= frames) return decoded;
+    }
+  }
 
-// Milliseconds for work run on each movie in its own thread; -1 when a
-// movie gave fewer than its frames.
-template <typename Work>
-double FourThreadsMs(const std::vector<std::string>& movies, Work work) {
+ private:
+  std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> format_{
+      nullptr, [](AVFormatContext* owned) { avformat_close_input(&owned); }};
+  std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> decoder_{
+      nullptr, [](AVCodecContext* owned) { avcodec_free_context(&owned); }};
+  std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet_{av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); }};
+  std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame_{av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); }};
+  int stream_ = -1;
+};
+
+// Milliseconds the plain loop took to decode kFrames pictures of every
+// movie, each in its own thread, once all were open; -1 when a movie gave
+// fewer.
+double PlainFourThreadsMs(const std::vector<std::string>& movies) {
+  std::vector<PlainDecoder> decoders(movies.size());
+  for (size_t i = 0; i < movies.size(); ++i)
+    if (!decoders[i].Open(movies[i])) return -1;
   std::vector<int> counts(movies.size(), 0);
   const double ms = bench::TimedMs([&] {
     std::vector<std::thread> threads;
-    for (size_t i = 0; i < movies.size(); ++i) threads.emplace_back([&, i] { counts[i] = work(movies[i]); });
+    for (size_t i = 0; i < movies.size(); ++i)
+      threads.emplace_back([&, i] { counts[i] = decoders[i].Decode(kFrames); });
     for (auto& thread : threads) thread.join();
   });
   for (const int count : counts)
     if (count < kFrames) return -1;
   return ms;
 }
+
+// The sound output of the free-running play: it keeps no time, and a frame
+// counts as played once the screen shows the frame two before it. The
+// engine then lets every picture go as soon as the preview takes it, and
+// never finds the screen so far behind the sound that it drops pictures.
+class ScreenPacedOutput final : public platform::ComObject<IAudioPlayer> {
+ public:
+  ScreenPacedOutput(INT capacity, const std::atomic<INT64>* screen) : capacity_(capacity), screen_(screen) {}
+
+  HRESULT StartMonitor() override { return S_OK; }
+  HRESULT StopMonitor() override { return S_OK; }
+  HRESULT Play(INT) override { return S_OK; }
+  HRESULT DropQueued(INT keep, INT* dropped) override {
+    const INT removed = std::max(0, GetQueuedCount() - std::max(0, keep));
+    pushed_ -= removed;
+    if (dropped) *dropped = removed;
+    return S_OK;
+  }
+  HRESULT Stop() override { return S_OK; }
+  HRESULT Reset() override {
+    pushed_ = 0;
+    base_ = *screen_ + 1;
+    return S_OK;
+  }
+  HRESULT PushFrame(IRovaAudioFrame*, INT wait) override {
+    while (GetFreeCount() <= 0) {
+      if (!wait) return E_FAIL;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ++pushed_;
+    return S_OK;
+  }
+  INT GetCapacity() override { return capacity_; }
+  INT GetQueuedCount() override { return pushed_ - GetPlayedFrameCount(); }
+  INT GetFreeCount() override { return capacity_ - GetQueuedCount(); }
+  INT GetPlayedFrameCount() override {
+    return static_cast<INT>(std::min<INT64>(pushed_, std::max<INT64>(0, *screen_ + 3 - base_)));
+  }
+  HRESULT SetVolume(INT percent) override {
+    volume_ = percent;
+    return S_OK;
+  }
+  INT GetVolume() override { return volume_; }
+
+ private:
+  const INT capacity_;
+  const std::atomic<INT64>* const screen_;
+  std::atomic<INT> pushed_{0};
+  std::atomic<INT64> base_{0};
+  std::atomic<INT> volume_{100};
+};
+
+// Adds the four movies, one a track, opens them and makes the preview in the
+// equal-split layout of a 1920 x 1080 window.
+bool OpenFourTracks(IRovaTimeLineFilePlayer* player, const std::vector<std::string>& movies) {
+  for (int track = 0; track < kTracks; ++track)
+    if (FAILED(player->AddFile(track, 0, platform::Utf8ToWide(movies[static_cast<size_t>(track)]).c_str(), nullptr, 0)))
+      return false;
+  return SUCCEEDED(player->OpenFiles(nullptr, 0, 0, nullptr)) && SUCCEEDED(player->CreatePreview()) &&
+         SUCCEEDED(player->SetPreviewPosition(0, 0, 1920, 1080)) &&
+         SUCCEEDED(player->SetLayout(ROVA_PREVIEW_LAYOUT_EQUAL_SPLIT));
+}
+
+// Milliseconds the free-running player took to show kFrames frames, from
+// frame kWarmFrames on; -1 when it could not play them.
+double FreeRunningMs(const std::vector<std::string>& movies) {
+  using Clock = std::chrono::steady_clock;
+  std::atomic<INT64> screen{0};
+  ComPtr<IRovaTimeLineFilePlayer> player;
+  if (FAILED((platform::CreateComObject<CTimeLineFilePlayer, IRovaTimeLineFilePlayer>(
+          player.ReleaseAndGetAddressOf(), [](CTimeLineFilePlayer& made) { return made.Initialize(); }, nullptr,
+          [&screen](IAudioPlayer** out, INT capacity, INT, INT, INT, IRovaLogger*) {
+            return platform::CreateComObject<ScreenPacedOutput, IAudioPlayer>(out, platform::NoInit{}, capacity,
+                                                                              &screen);
+          }))) ||
+      !OpenFourTracks(player.Get(), movies) || FAILED(player->Play()))
+    return -1;
+  // The screen's frame, for the output, and the moments the measured
+  // stretch begins and ends.
+  Clock::time_point begin{};
+  Clock::time_point end{};
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
+  while (Clock::now() < deadline) {
+    INT frame = 0;
+    if (SUCCEEDED(player->GetCurrentFrame(&frame))) screen = frame;
+    if (frame >= kWarmFrames && begin == Clock::time_point{}) begin = Clock::now();
+    if (frame >= kWarmFrames + kFrames) {
+      end = Clock::now();
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  player->Close();
+  if (end == Clock::time_point{}) return -1;
+  return bench::Milliseconds(end - begin);
+}
+
+// The system's sound output, watched: the moment the count of played frames
+// is first seen to reach k is when picture k is due. The engine reads the
+// count at least every millisecond while it plays.
+class WatchedOutput final : public platform::ComObject<IAudioPlayer> {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // playedAtMs[k]: ms after origin when k frames had played.
+  WatchedOutput(IAudioPlayer* inner, Clock::time_point origin, std::vector<double>* playedAtMs)
+      : inner_(inner), origin_(origin), playedAtMs_(playedAtMs) {}
+
+  HRESULT StartMonitor() override { return inner_->StartMonitor(); }
+  HRESULT StopMonitor() override { return inner_->StopMonitor(); }
+  HRESULT Play(INT preroll) override { return inner_->Play(preroll); }
+  HRESULT DropQueued(INT keep, INT* dropped) override { return inner_->DropQueued(keep, dropped); }
+  HRESULT Stop() override { return inner_->Stop(); }
+  HRESULT Reset() override {
+    std::lock_guard hold(lock_);
+    // The count starts again: what it reaches after this is not measured.
+    reset_ = true;
+    return inner_->Reset();
+  }
+  HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) override { return inner_->PushFrame(frame, wait); }
+  INT GetCapacity() override { return inner_->GetCapacity(); }
+  INT GetQueuedCount() override { return inner_->GetQueuedCount(); }
+  INT GetFreeCount() override { return inner_->GetFreeCount(); }
+  INT GetPlayedFrameCount() override {
+    const INT played = inner_->GetPlayedFrameCount();
+    std::lock_guard hold(lock_);
+    if (!reset_) {
+      const double now = bench::Milliseconds(Clock::now() - origin_);
+      for (; seen_ < played && seen_ + 1 < static_cast<INT>(playedAtMs_->size()); ++seen_)
+        (*playedAtMs_)[static_cast<size_t>(seen_) + 1] = now;
+    }
+    return played;
+  }
+  HRESULT SetVolume(INT percent) override { return inner_->SetVolume(percent); }
+  INT GetVolume() override { return inner_->GetVolume(); }
+
+ private:
+  const ComPtr<IAudioPlayer> inner_;
+  const Clock::time_point origin_;
+  std::vector<double>* const playedAtMs_;
+  std::mutex lock_;
+  INT seen_ = 0;
+  bool reset_ = false;
+};
 
 struct PlaybackFigures {
   int due = 0;
@@ -156,68 +301,62 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// When each frame was first the one on screen, in ms since Play; -1 for a
-// frame never seen. Polls the player every millisecond for the minute.
-bool PlayOneMinute(decltype(&CreateRovaTimeLineFilePlayer) create, const std::vector<std::string>& movies,
-                   std::vector<double>* firstSeen, double* residentMiB) {
+// Plays the minute at 1x over the system's sound output. firstSeenMs[k]:
+// when picture k was first the one on screen, polled every millisecond;
+// playedAtMs[k]: when the sound of k frames had played; both in ms after
+// the same moment, -1 for never.
+bool PlayOneMinute(const std::vector<std::string>& movies, std::vector<double>* firstSeenMs,
+                   std::vector<double>* playedAtMs, double* residentMiB) {
   using Clock = std::chrono::steady_clock;
+  const Clock::time_point origin = Clock::now();
+  firstSeenMs->assign(kMovieFrames, -1);
+  playedAtMs->assign(kMovieFrames, -1);
   ComPtr<IRovaTimeLineFilePlayer> player;
-  if (FAILED(create(player.ReleaseAndGetAddressOf(), nullptr))) return false;
-  for (int track = 0; track < kTracks; ++track)
-    if (FAILED(player->AddFile(track, 0, platform::Utf8ToWide(movies[static_cast<size_t>(track)]).c_str(), nullptr, 0)))
-      return false;
-  if (FAILED(player->OpenFiles(nullptr, 0, 0, nullptr)) || FAILED(player->CreatePreview()) ||
-      FAILED(player->SetPreviewPosition(0, 0, 1920, 1080)) ||
-      FAILED(player->SetLayout(ROVA_PREVIEW_LAYOUT_EQUAL_SPLIT)))
+  if (FAILED((platform::CreateComObject<CTimeLineFilePlayer, IRovaTimeLineFilePlayer>(
+          player.ReleaseAndGetAddressOf(), [](CTimeLineFilePlayer& made) { return made.Initialize(); }, nullptr,
+          [origin, playedAtMs](IAudioPlayer** out, INT capacity, INT channels, INT rate, INT bits,
+                               IRovaLogger* logger) {
+            ComPtr<IAudioPlayer> system;
+            const HRESULT hr = CreateAudioOutput(system.ReleaseAndGetAddressOf(), capacity, channels, rate, bits,
+                                                 logger, SystemAudioDevices(logger));
+            if (FAILED(hr)) return hr;
+            return platform::CreateComObject<WatchedOutput, IAudioPlayer>(out, platform::NoInit{}, system.Get(), origin,
+                                                                          playedAtMs);
+          }))) ||
+      !OpenFourTracks(player.Get(), movies) || FAILED(player->Play()))
     return false;
-  firstSeen->assign(kMovieFrames, -1);
-  const Clock::time_point begin = Clock::now();
-  if (FAILED(player->Play())) return false;
-  const auto end = begin + std::chrono::seconds(kPlaySeconds);
-  for (Clock::time_point now = begin; now < end; now = Clock::now()) {
+  const auto end = Clock::now() + std::chrono::seconds(kPlaySeconds);
+  for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
     INT frame = -1;
     if (SUCCEEDED(player->GetCurrentFrame(&frame)) && frame >= 0 && frame < kMovieFrames &&
-        (*firstSeen)[static_cast<size_t>(frame)] < 0)
-      (*firstSeen)[static_cast<size_t>(frame)] = std::chrono::duration<double, std::milli>(now - begin).count();
+        (*firstSeenMs)[static_cast<size_t>(frame)] < 0)
+      (*firstSeenMs)[static_cast<size_t>(frame)] = bench::Milliseconds(now - origin);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   *residentMiB = ResidentMiB();
   return SUCCEEDED(player->Close());
 }
 
-// Frame 0 is the player's frame before anything shows, so the figures start
-// at frame 1. Lateness is against real time from the sound's start (the
-// earliest showing over the minute); the drift of a picture is against the
-// sound of its own second (the earliest showing in that second), since a
-// sound that ran dry restarts late and takes its pictures with it.
-PlaybackFigures PlaybackFiguresOf(const std::vector<double>& firstSeen, double residentMiB) {
+// Frame 0 shows before any sound has played, so the figures start at frame
+// 1; a frame is due once its sound played within the minute, and a picture
+// never shown (dropped as late) is not on time.
+PlaybackFigures PlaybackFiguresOf(const std::vector<double>& firstSeenMs, const std::vector<double>& playedAtMs,
+                                  double residentMiB) {
   constexpr int kFramesPerSecond = 60;
   PlaybackFigures figures;
   figures.residentMiB = residentMiB;
-  const auto lateness = [&](int frame) { return firstSeen[static_cast<size_t>(frame)] - frame * kFrameMs; };
-  const auto seen = [&](int frame) { return firstSeen[static_cast<size_t>(frame)] >= 0; };
-  double soundStart = 1e300;
-  std::vector<double> secondStart(kMovieFrames / kFramesPerSecond + 1, 1e300);
-  for (int frame = 1; frame < kMovieFrames; ++frame) {
-    if (!seen(frame)) continue;
-    soundStart = std::min(soundStart, lateness(frame));
-    double& second = secondStart[static_cast<size_t>(frame / kFramesPerSecond)];
-    second = std::min(second, lateness(frame));
-  }
-  const int lastDue = std::min(kMovieFrames - 1, static_cast<int>((kPlaySeconds * 1000.0 - soundStart) / kFrameMs));
-  std::vector<double> start;
-  std::vector<double> end;
-  for (int frame = 1; frame <= lastDue; ++frame) {
+  std::vector<double> drifts;
+  for (size_t frame = 1; frame < playedAtMs.size() && playedAtMs[frame] >= 0; ++frame) {
     ++figures.due;
-    if (!seen(frame)) continue;
-    if (lateness(frame) - soundStart <= kFrameMs) ++figures.onTime;
-    const double drift = lateness(frame) - secondStart[static_cast<size_t>(frame / kFramesPerSecond)];
+    if (firstSeenMs[frame] < 0) continue;
+    const double drift = firstSeenMs[frame] - playedAtMs[frame];
+    if (drift <= kFrameMs) ++figures.onTime;
     figures.worstDriftMs = std::max(figures.worstDriftMs, drift);
-    if (frame <= kFramesPerSecond) start.push_back(drift);
-    if (frame > lastDue - kFramesPerSecond) end.push_back(drift);
+    drifts.push_back(drift);
   }
-  figures.driftStartMs = Median(start);
-  figures.driftEndMs = Median(end);
+  const size_t second = std::min<size_t>(kFramesPerSecond, drifts.size());
+  figures.driftStartMs = Median({drifts.begin(), drifts.begin() + static_cast<long>(second)});
+  figures.driftEndMs = Median({drifts.end() - static_cast<long>(second), drifts.end()});
   return figures;
 }
 
@@ -250,19 +389,13 @@ int main(int argc, char** argv) {
     }
     movies.push_back(movie);
   }
-  platform::Module library;
-  if (FAILED(library.Load(L"RovaReader.dll"))) {
-    std::fprintf(stderr, "RovaReader.dll could not be loaded\n");
+  const double ours = bench::FastestMs(kRuns, [&] { return FreeRunningMs(movies); });
+  const double peer = bench::FastestMs(kRuns, [&] { return PlainFourThreadsMs(movies); });
+  if (ours < 0) {
+    std::fprintf(stderr, "the timeline player did not show %d frames\n", kFrames);
     return 1;
   }
-  const auto create = library.Export<decltype(&CreateRovaFileReader)>("CreateRovaFileReader");
-  if (!create) return 1;
-
-  const double ours = bench::FastestMs(kRuns, [&] {
-    return FourThreadsMs(movies, [&](const std::string& movie) { return TrackDecode(create, movie); });
-  });
-  const double peer = bench::FastestMs(kRuns, [&] { return FourThreadsMs(movies, PlainDecode); });
-  if (ours < 0 || peer < 0) {
+  if (peer < 0) {
     std::fprintf(stderr, "a track gave fewer than %d frames\n", kFrames);
     return 1;
   }
@@ -272,28 +405,22 @@ int main(int argc, char** argv) {
   std::printf("four 1080p59.94 H.264 tracks, %d frames each, decoder threads %d\n", kFrames,
               platform::codecsdk::DecodeThreadCount());
   bench::Table table("fps");
-  table.Row("track frames over four workers", oursFps, peerFps, "libavcodec, four threads",
+  table.Row("shown, free-running clock", oursFps, peerFps, "libavcodec, four threads",
             oursFps / peerFps >= 0.8 ? "target 0.8: met" : "target 0.8: MISSED");
 
-  platform::Module playerLibrary;
-  if (FAILED(playerLibrary.Load(L"RovaPlayer.dll"))) {
-    std::fprintf(stderr, "RovaPlayer.dll could not be loaded\n");
-    return 1;
-  }
-  const auto createPlayer =
-      playerLibrary.Export<decltype(&CreateRovaTimeLineFilePlayer)>("CreateRovaTimeLineFilePlayer");
-  std::vector<double> firstSeen;
+  std::vector<double> firstSeenMs;
+  std::vector<double> playedAtMs;
   double residentMiB = 0;
-  if (!createPlayer || !PlayOneMinute(createPlayer, movies, &firstSeen, &residentMiB)) {
+  if (!PlayOneMinute(movies, &firstSeenMs, &playedAtMs, &residentMiB)) {
     std::fprintf(stderr, "the timeline player could not play the four movies\n");
     return 1;
   }
-  const PlaybackFigures figures = PlaybackFiguresOf(firstSeen, residentMiB);
+  const PlaybackFigures figures = PlaybackFiguresOf(firstSeenMs, playedAtMs, residentMiB);
   const double onTimePercent = figures.due > 0 ? 100.0 * figures.onTime / figures.due : 0;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("\n%d s at 1x, four tracks in the equal-split preview, SDL dummy sound driver\n", kPlaySeconds);
-  std::printf("frames shown on time      %d of %d, %.2f %%  (target 99.5 %%: %s)\n", figures.onTime, figures.due,
+  std::printf("pictures shown on time    %d of %d, %.2f %%  (target 99.5 %%: %s)\n", figures.onTime, figures.due,
               onTimePercent, onTimePercent >= 99.5 ? "met" : "MISSED");
   std::printf(
       "A/V drift start/worst/end %.1f / %.1f / %.1f ms  (target %.1f ms: %s)\n", figures.driftStartMs,

@@ -109,8 +109,9 @@ int main() {
   const double peer = DecodeWithLibav(movie);
 
   bool growing = false;
-  const double check = bench::FastestMs(
-      5, [&] { return bench::TimedMs([&] { CheckWaveformCacheFile(nullptr, moviePath, cachePath, growing); }); });
+  const double check = bench::FastestMs(5, [&] {
+    return bench::TimedMs([&] { CheckWaveformCacheFile(nullptr, moviePath, reader.Get(), cachePath, growing); });
+  });
   const double hashPeer = bench::FastestMs(5, [&] { return HashHead(movie); });
 
   auto cacheReader = std::make_shared<CWaveformReader>(nullptr);

@@ -114,8 +114,8 @@ CMarkerManager::CMarkerManager(IJovLogWriter* log, IJovPlayerSetting* settings, 
 
 HRESULT CMarkerManager::LoadFromContentParser(IPaxContentParser* content, LPCWSTR contentPath) {
   CAutoLock held(&lock_);
-  const HRESULT loaded =
-      LoadContentMarkers(log_, content, contentPath ? contentPath : L"", player_.Get(), recordStart27MHz_, presets_[0]);
+  const HRESULT loaded = ContentParserMarkerHelper::LoadFromContentParser(
+      log_, content, contentPath ? contentPath : L"", player_.Get(), recordStart27MHz_, presets_[0]);
   SortCurrent();
   Refresh();
   return loaded;
@@ -229,6 +229,8 @@ HRESULT CMarkerManager::Append(const JOV_UI_STATE_MARKER_INFO_PTR& marker) {
   // An analysis result adds thousands of markers one by one: into a list
   // already in order the new one goes where a stable sort would put it, and
   // its position joins the sorted positions, instead of sorting both anew.
+  // Whether the list is in order needs no look at every marker while it is
+  // sorted by a field that does not change.
   auto& markers = Current();
   const INT key = sortKey_;
   const bool ascending = sortAscending_ != 0;
@@ -238,7 +240,7 @@ HRESULT CMarkerManager::Append(const JOV_UI_STATE_MARKER_INFO_PTR& marker) {
   };
   if (key < 0 || key > 6) {
     markers.push_back(marker);
-  } else if (std::is_sorted(markers.begin(), markers.end(), before)) {
+  } else if (inFixedOrder_ || std::is_sorted(markers.begin(), markers.end(), before)) {
     markers.insert(std::upper_bound(markers.begin(), markers.end(), marker, before), marker);
   } else {
     markers.push_back(marker);
@@ -246,12 +248,14 @@ HRESULT CMarkerManager::Append(const JOV_UI_STATE_MARKER_INFO_PTR& marker) {
   }
   const INT type = marker->markerType;
   const bool clipOnly = ChapterMarksOnly();
-  if (!clipOnly || type == JOV_MARKER_TYPE_CLIP || type == JOV_MARKER_TYPE_CUSTOM) {
-    if (marker->markerFrame != -1 && (!clipOnly || type == JOV_MARKER_TYPE_CLIP)) {
-      const MarkerPosition position{marker->markerFrame, type};
-      const auto at = std::lower_bound(positions_.begin(), positions_.end(), position);
-      if (at == positions_.end() || *at != position) positions_.insert(at, position);
-    }
+  if (clipOnly && type != JOV_MARKER_TYPE_CLIP && type != JOV_MARKER_TYPE_CUSTOM) return S_OK;
+  // Positions built while the setting read otherwise miss markers or hold
+  // ones it now leaves out: only a rebuild brings them in line.
+  if (clipOnly != positionsClipOnly_) return Refresh();
+  if (marker->markerFrame != -1 && (!clipOnly || type == JOV_MARKER_TYPE_CLIP)) {
+    const MarkerPosition position{marker->markerFrame, type};
+    const auto at = std::lower_bound(positions_.begin(), positions_.end(), position);
+    if (at == positions_.end() || *at != position) positions_.insert(at, position);
   }
   return S_OK;
 }
@@ -288,6 +292,7 @@ HRESULT CMarkerManager::Refresh() {
   CAutoLock held(&lock_);
   positions_.clear();
   const bool clipOnly = ChapterMarksOnly();
+  positionsClipOnly_ = clipOnly;
   for (const auto& marker : Current()) {
     if (marker->markerFrame == -1) continue;
     if (!clipOnly || marker->markerType == JOV_MARKER_TYPE_CLIP)
@@ -370,6 +375,9 @@ HRESULT CMarkerManager::MakeStillFilePathWithBase(LPCWSTR baseName, INT sequence
 }
 
 void CMarkerManager::SortCurrent() {
+  // The track and the frame of a marker never change once it is listed;
+  // the other keys read fields the still list and the exporters change.
+  inFixedOrder_ = sortKey_ == 2 || sortKey_ == 4;
   if (sortKey_ < 0 || sortKey_ > 6) return;
   const INT key = sortKey_;
   const bool ascending = sortAscending_ != 0;

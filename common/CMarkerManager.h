@@ -84,6 +84,8 @@ class CMarkerManager final : public platform::ComObject<IJovMarkerManager, IJovM
   int currentPreset_ = 0;
   MarkerPresetLists presets_;
   std::vector<MarkerPosition> positions_;
+  // chapterMarkOriginalOnly as it read when positions_ was last rebuilt.
+  bool positionsClipOnly_ = false;
   platform::ComPtr<IRovaTimeLineFilePlayer> player_;
   INT64 recordStart27MHz_ = 0;
   std::wstring stillRootFolder_;
@@ -91,4 +93,7 @@ class CMarkerManager final : public platform::ComObject<IJovMarkerManager, IJovM
   std::wstring stillFolder_;
   INT sortKey_ = 4;
   INT sortAscending_ = 1;
+  // The current preset stands sorted by a key no holder of a marker changes
+  // (as the empty preset does by the frame, the key at first).
+  bool inFixedOrder_ = true;
 };

@@ -1,6 +1,5 @@
 #include "common/ContentMarkers.h"
 
-#include <ctime>
 #include <optional>
 
 #include <climits>
@@ -9,7 +8,7 @@
 #include "PaxContentParser.h"
 #include "RovaReader.h"
 #include "RovaVideoInfo.h"
-#include "common/CivilDate.h"
+#include "common/FileTimes.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
 #include "platform/text/WideField.h"
@@ -19,26 +18,8 @@ namespace {
 // Without a player the markers stand on the NTSC frame grid.
 constexpr LONGLONG kRateNumerator = 30000;
 constexpr LONGLONG kRateDenominator = 1001;
-constexpr LONGLONG kTicksPerMillisecond = 10000;
 constexpr LONGLONG kTicksPerSecond = 10000000;
 constexpr LONGLONG kClock27MHz = 27000000;
-
-std::optional<LONGLONG> TicksOf(const SYSTEMTIME& time) {
-  const std::optional<std::int64_t> ms = civil::MillisecondsSince1601(time);
-  if (!ms) return std::nullopt;
-  return *ms * kTicksPerMillisecond;
-}
-
-// A UTC time as the local time of this machine, in 100 ns ticks since 1601.
-std::optional<LONGLONG> LocalTicksOfUtc(const SYSTEMTIME& utc) {
-  const std::optional<std::int64_t> ms = civil::MillisecondsSince1601(utc);
-  if (!ms) return std::nullopt;
-  constexpr std::int64_t kMsFrom1601To1970 = 11644473600000LL;
-  const std::time_t seconds = static_cast<std::time_t>((*ms - kMsFrom1601To1970) / 1000);
-  std::tm local{};
-  if (!localtime_r(&seconds, &local)) return std::nullopt;
-  return (*ms + static_cast<std::int64_t>(local.tm_gmtoff) * 1000) * kTicksPerMillisecond;
-}
 
 template <typename Interface, typename Source>
 platform::ComPtr<Interface> Ask(Source* source) {
@@ -53,24 +34,24 @@ std::optional<LONGLONG> ContentStart(IPaxContentParser* content) {
   if (auto utc = Ask<IHdpContent2>(record.Get())) {
     SYSTEMTIME time{};
     if (SUCCEEDED(utc->GetStartTimeUTC(&time))) {
-      if (auto local = LocalTicksOfUtc(time)) return local;
+      if (auto local = LocalFileTimeOfUtc(time)) return local;
     }
   }
   SYSTEMTIME time{};
   if (FAILED(record->GetStartTime(&time))) return std::nullopt;
-  return TicksOf(time);
+  return FileTimeOf(time);
 }
 
 std::optional<LONGLONG> MarkTime(IHdpMarkItem* item) {
   if (auto utc = Ask<IHdpMarkItem5>(item)) {
     SYSTEMTIME time{};
     if (SUCCEEDED(utc->GetTimeUTC(&time))) {
-      if (auto local = LocalTicksOfUtc(time)) return local;
+      if (auto local = LocalFileTimeOfUtc(time)) return local;
     }
   }
   SYSTEMTIME time{};
   if (FAILED(item->GetTime(&time))) return std::nullopt;
-  return TicksOf(time);
+  return FileTimeOf(time);
 }
 
 struct MarkerSource {
@@ -274,9 +255,10 @@ class MarkPlacer {
 
 }  // namespace
 
-HRESULT LoadContentMarkers(const CJovLog& log, IPaxContentParser* content, const std::wstring& contentPath,
-                           IRovaTimeLineFilePlayer* player, INT64 recordStart27MHz,
-                           std::vector<JOV_UI_STATE_MARKER_INFO_PTR>& markers) {
+HRESULT ContentParserMarkerHelper::LoadFromContentParser(const CJovLog& log, IPaxContentParser* content,
+                                                         const std::wstring& contentPath,
+                                                         IRovaTimeLineFilePlayer* player, INT64 recordStart27MHz,
+                                                         std::vector<JOV_UI_STATE_MARKER_INFO_PTR>& markers) {
   log.Info(L"ContentParserMarkerHelper::LoadFromContentParser()");
   markers.clear();
   if (!content) return E_POINTER;

@@ -11,6 +11,7 @@
 #include "platform/com/Export.h"
 #include "platform/com/Unknown.h"
 #include "platform/ui/Handle.h"
+#include "platform/ui/Message.h"
 
 // Called once, with the context given to OpenPlayer, at the end of the
 // destruction of the player's main window. The result is not used.
@@ -41,3 +42,12 @@ using CreateJovFilePlayerFunction = HRESULT (*)(IJovFilePlayer** player, IJovPro
 // construction throws. The player keeps a reference on each argument.
 PLATFORM_EXPORT HRESULT CreateJovFilePlayer(IJovFilePlayer** player, IJovProductPlayerSetting* product,
                                             IJovLogWriter* log, IJovPlayerSetting* playerSetting);
+
+// The browser's loop hands the player each key and mouse message first
+// while the player runs: TRUE when the player consumed it (a shortcut).
+using FilterDllMsgFilePlayerFunction = BOOL (*)(MSG* message);
+PLATFORM_EXPORT BOOL FilterDllMsg_FilePlayer(MSG* message);
+
+// The browser's idle time: runs the player's idle work until none is left.
+using ProcessDllIdleFilePlayerFunction = void (*)();
+PLATFORM_EXPORT void ProcessDllIdle_FilePlayer();

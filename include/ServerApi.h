@@ -18,7 +18,8 @@ struct IServerApi : IUnknown {
   virtual HRESULT SetFrameWindow(HWND frame) = 0;
   virtual HRESULT Reserved1(void* value) = 0;
   virtual HRESULT Reserved2(IUnknown* first, IUnknown* second, INT mode) = 0;
-  virtual HRESULT Reserved3() = 0;
+  // The frame has opened what its command line named.
+  virtual HRESULT NotifyStartupOpenDone() = 0;
   // The player's document after a content description file was opened.
   virtual HRESULT SetContentParser(IUnknown* parser) = 0;
   virtual HRESULT WritePlayStartLog() = 0;

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cstdarg>
 
 #include "JovFilePlayer/analysis/AnalysisFileNames.h"
 #include "JovFilePlayer/analysis/AnalysisMovies.h"
@@ -13,7 +12,6 @@
 #include "JovFilePlayer/analysis/CDlgOpenAnalysisMarkFile.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "common/CenteredMessageBox.h"
-#include "platform/text/Format.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/MainWindow.h"
 #include "platform/ui/MessageBridge.h"
@@ -24,22 +22,6 @@ namespace {
 constexpr UINT kStringNoResult = 113;
 constexpr UINT kStringDeleteQuestion = 114;
 constexpr UINT kStringConfirm = 175;
-
-std::wstring FormatChecked(const wchar_t* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::wstring text = platform::FormatWideV(format, args);
-  va_end(args);
-  return text;
-}
-
-// The question with the count; the table's text as it stands should its
-// conversions not take one number.
-std::wstring DeleteQuestion(INT marks) {
-  const std::wstring format = LoadPlayerString(kStringDeleteQuestion);
-  constexpr platform::FormatArgument kKinds[] = {platform::FormatArgumentOf<INT>()};
-  return platform::WideFormatMatches(format, kKinds, 1) ? FormatChecked(format.c_str(), marks) : format;
-}
 
 }  // namespace
 
@@ -148,8 +130,8 @@ void CDlgDeleteAnalysisResult::OnDelete() {
   const auto item = items_[selected.toUInt()];
   INT marks = 0;
   for (const auto& file : item->files) marks += static_cast<INT>(file->results.size());
-  if (ShowCenteredMessageBox(platform::ui::HandleOf(this), DeleteQuestion(marks), LoadPlayerString(kStringConfirm),
-                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+  if (ShowCenteredMessageBox(platform::ui::HandleOf(this), FormatPlayerString(kStringDeleteQuestion, marks),
+                             LoadPlayerString(kStringConfirm), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
     log_.Debug(L"analysis mark file deletion cancelled");
     return;
   }

@@ -39,6 +39,9 @@ class CClipDropTarget final : public QObject {
   void Register(QWidget* window);
   // Whether the drag in progress would be taken.
   BOOL IsAccepting() const { return accept_; }
+  // Refuses every drag while set (the player run by the browser).
+  void SetRefuseAll(BOOL refuse) { refuse_ = refuse; }
+  BOOL RefusesAll() const { return refuse_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,7 +50,6 @@ class CClipDropTarget final : public QObject {
   BOOL DecideOnEnter(const QMimeData* data, DWORD keyState, QPoint point);
 
   BOOL accept_ = FALSE;
-  // Refuses every drag when set; nothing sets it yet.
   BOOL refuse_ = FALSE;
   VetoCallback veto_ = nullptr;
   void* userData_ = nullptr;

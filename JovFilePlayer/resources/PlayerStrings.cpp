@@ -1,7 +1,10 @@
 #include "JovFilePlayer/resources/PlayerStrings.h"
 
 #include <QLocale>
+#include <cstdarg>
 #include <optional>
+
+#include "platform/text/Format.h"
 
 namespace {
 
@@ -11,7 +14,28 @@ struct Entry {
   const wchar_t* japanese;
 };
 
+// The frame's and the open flow's messages and captions, the commands with
+// keyboard shortcuts, then the annotation palettes' tool tips.
 constexpr Entry kStrings[] = {
+    {109, L"Failed to load %s", L"%s の読み込みに失敗しました"},
+    {136, L"Unable to open %s", L"%s を開けません"},
+    {137, L"Error", L"エラー"},
+    {139, L"Do you want to stop reading the file?", L"ファイルの読み込みを中止しますか?"},
+    {140, L"Still image", L"静止画"},
+    {141, L"File name", L"ファイル名"},
+    {173, L"Option", L"オプション"},
+    {174, L"Please select a page", L"ページを選択してください"},
+    {175, L"Confirm", L"確認"},
+    {208, L"File path", L"ファイルパス"},
+    {178, L"Incorrect value for command line option [%s]", L"コマンドライン オプション [%s] の値が正しくありません"},
+    {287, L"Failed to initialize the player. This may be an unsupported file.",
+     L"プレーヤーの初期化に失敗しました。サポートされていないファイルの可能性があります。"},
+    {339,
+     L"Cannot open because the recording time exceeds the maximum length of the timeline (Recording time : %.1f "
+     L"hours, Maximum length : %d hours)",
+     L"録画時間がタイムラインの最大長を超えているため開けません (録画時間 : %.1f 時間、最大長 : %d 時間)"},
+    {359, L"Failed to open %s due to a frame rate mismatch.",
+     L"フレームレートが一致しないため %s を開けませんでした。"},
     // Commands with keyboard shortcuts. Standard commands hold their prompt,
     // "\n" and their short name.
     {57634, L"Copy the selection and save it to the clipboard\nCopy",
@@ -83,15 +107,13 @@ constexpr Entry kStrings[] = {
     {113, L"There are no analysis result file.", L"解析結果ファイルがありません。"},
     {114, L"Are you sure you want to delete the analysis results containing %d mark entries?",
      L"%d 件のマークを含む解析結果を削除しますか?"},
-    {139, L"Do you want to stop reading the file?", L"ファイルの読み込みを中止しますか?"},
-    {141, L"File name", L"ファイル名"},
-    {175, L"Confirm", L"確認"},
-    {208, L"File path", L"ファイルパス"},
     {284, L"There are no presets available", L"使用できるプリセットがありません"},
     {365, L"There are no plugins available", L"使用できるプラグインがありません"},
     {366, L"Do you want to stop running analysis plugin?", L"解析プラグインの実行を中止しますか?"},
     {367, L"Comments linked to the time information entered by the user in the Sorvand Browser.",
      L"Sorvand Browser でユーザーが入力した時間情報に関連付けられたコメント。"},
+    // The preview's notice for a clip without pictures.
+    {299, L"There are no video files", L"ビデオファイルがありません"},
 };
 
 std::optional<bool> forcedJapanese;
@@ -105,6 +127,14 @@ std::wstring LoadPlayerString(UINT id) {
     if (entry.id == id) return Japanese() ? entry.japanese : entry.english;
   }
   return {};
+}
+
+std::wstring player_strings_detail::FormatLoaded(const wchar_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::wstring text = platform::FormatWideV(format, args);
+  va_end(args);
+  return text;
 }
 
 void SetPlayerLanguage(bool japanese) { forcedJapanese = japanese; }

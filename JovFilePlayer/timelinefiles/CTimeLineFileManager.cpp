@@ -289,7 +289,7 @@ void CTimeLineFileManager::LookAtCache(const FilePtr& file, std::deque<Job>& job
   }
   const std::wstring cachePath = MakeWaveformCachePath(log_.Get(), file->path, product_.Get(), setting_.Get());
   bool growing = false;
-  if (CheckWaveformCacheFile(log_.Get(), file->path, cachePath, growing)) {
+  if (CheckWaveformCacheFile(log_.Get(), file->path, file->reader.Get(), cachePath, growing)) {
     const auto published = Publish(file, cachePath);
     if (published && published->IsComplete() && !growing) return;
   }
@@ -312,7 +312,7 @@ bool CTimeLineFileManager::RunPass(Job& job, platform::Event* stop) {
   if (Exists(cachePath)) {
     log_.Debug(L"Existing cache file found : %s", cachePath.c_str());
     bool growing = false;
-    if (CheckWaveformCacheFile(log_.Get(), moviePath, cachePath, growing)) {
+    if (CheckWaveformCacheFile(log_.Get(), moviePath, job.movieReader.Get(), cachePath, growing)) {
       log_.Debug(L"Cache file is valid. Resuming processing");
       if (growing)
         hr = writer.Regrow(moviePath, cachePath, job.movieReader.Get(), stop);
@@ -334,6 +334,7 @@ bool CTimeLineFileManager::RunPass(Job& job, platform::Event* stop) {
 
 void CTimeLineFileManager::WaveformCacheThread(platform::Event* stop) {
   platform::SetCurrentThreadName(L"WaveformCacheThread");
+  platform::SetCurrentThreadLowestPriority();
   std::deque<Job> jobs;
   while (!IsSet(stop)) {
     if (WaitWhileHidden(stop)) continue;

@@ -74,6 +74,12 @@ class CTimeLineFileManager {
   // that overlay is enabled. S_FALSE when the reader keeps no overlays.
   HRESULT GetImageOverlayState(INT track, INT index, INT frame, INT* covered, INT* enabled);
   const std::vector<INT>& GetPositions() const { return positions_; }
+  // The files of a track by start frame; null for an unknown track. UI
+  // thread, where Refresh rebuilds the lists.
+  std::shared_ptr<const std::vector<FilePtr>> GetTrackFiles(INT track) const {
+    if (track < 0 || static_cast<std::size_t>(track) >= tracks_.size()) return nullptr;
+    return tracks_[static_cast<std::size_t>(track)];
+  }
   const std::vector<std::wstring>& GetChannelNames() const { return channelNames_; }
   INT GetTrackCount() const { return static_cast<INT>(tracks_.size()); }
   // Null while none is set; the worker posts only to a set window.

@@ -12,22 +12,28 @@ std::int16_t Clamp16(double value) {
   return static_cast<std::int16_t>(value);
 }
 
-std::int16_t Sample(const std::uint8_t* at, std::uint32_t bits) {
-  switch (bits) {
-    case 8:
-      return Clamp16(at[0] * 257.0 - 32896.0);
-    case 16:
-      return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | (at[1] << 8)));
-    case 24:
-      return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[1] | (at[2] << 8)));
-    case 32: {
-      float value = 0;
-      std::memcpy(&value, at, sizeof value);
-      return Clamp16(std::round(static_cast<double>(value) * 32767.0));
-    }
-    default:
-      return 0;
-  }
+std::int16_t From8(const std::uint8_t* at) { return Clamp16(at[0] * 257.0 - 32896.0); }
+
+std::int16_t From16(const std::uint8_t* at) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | (at[1] << 8)));
+}
+
+std::int16_t From24(const std::uint8_t* at) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[1] | (at[2] << 8)));
+}
+
+std::int16_t From32(const std::uint8_t* at) {
+  float value = 0;
+  std::memcpy(&value, at, sizeof value);
+  return Clamp16(std::round(static_cast<double>(value) * 32767.0));
+}
+
+// One loop per sample width: a chunk holds ten seconds of every channel.
+template <std::size_t Width, std::int16_t (*Convert)(const std::uint8_t*)>
+void Split(const std::uint8_t* pcm, std::size_t samples, std::vector<std::vector<std::int16_t>>& out) {
+  const std::size_t channels = out.size();
+  for (std::size_t i = 0; i < samples; ++i)
+    for (std::size_t c = 0; c < channels; ++c) out[c][i] = Convert(pcm + (i * channels + c) * Width);
 }
 
 }  // namespace
@@ -35,10 +41,22 @@ std::int16_t Sample(const std::uint8_t* at, std::uint32_t bits) {
 std::vector<std::vector<std::int16_t>> ConvertToInt16Channels(const std::uint8_t* pcm, std::size_t samples,
                                                               std::uint32_t channels, std::uint32_t bitsPerSample) {
   std::vector<std::vector<std::int16_t>> out(channels, std::vector<std::int16_t>(samples, 0));
-  const bool known = bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32;
-  if (!known || pcm == nullptr) return out;
-  const std::size_t width = bitsPerSample / 8;
-  for (std::size_t i = 0; i < samples; ++i)
-    for (std::uint32_t c = 0; c < channels; ++c) out[c][i] = Sample(pcm + (i * channels + c) * width, bitsPerSample);
+  if (pcm == nullptr) return out;
+  switch (bitsPerSample) {
+    case 8:
+      Split<1, From8>(pcm, samples, out);
+      break;
+    case 16:
+      Split<2, From16>(pcm, samples, out);
+      break;
+    case 24:
+      Split<3, From24>(pcm, samples, out);
+      break;
+    case 32:
+      Split<4, From32>(pcm, samples, out);
+      break;
+    default:
+      break;
+  }
   return out;
 }

@@ -6,6 +6,7 @@
 #include "JovFilePlayer/fileutil/CHashSHA256.h"
 #include "JovFilePlayer/waveform/WaveformFile.h"
 #include "common/JovLog.h"
+#include "platform/com/ComPtr.h"
 #include "platform/win/FileBeingWritten.h"
 
 std::vector<std::uint8_t> HashSourceFileHead(IJovLogWriter* log, const std::wstring& path, std::size_t limit) {
@@ -51,8 +52,22 @@ bool CheckWaveformSource(IJovLogWriter* log, const std::wstring& moviePath, cons
   return true;
 }
 
-bool CheckWaveformCacheFile(IJovLogWriter* log, const std::wstring& moviePath, const std::wstring& cachePath,
-                            bool& growing) {
+namespace {
+
+// A cache of other audio would be resumed with samples of another shape, or
+// drawn with channels the movie does not have.
+bool DescribesAudioOf(IRovaFileReader* movie, const WAVEFORM_CACHE_HEADER& header) {
+  platform::ComPtr<IRovaAudioInfo> audio;
+  if (!movie || FAILED(movie->GetAudioInfo(audio.ReleaseAndGetAddressOf())) || !audio) return false;
+  return static_cast<std::uint32_t>(audio->GetSamplesPerSec()) == header.samplesPerSec &&
+         static_cast<std::uint32_t>(audio->GetChannels()) == header.channels &&
+         static_cast<std::uint32_t>(audio->GetBitsPerSample()) == header.bitsPerSample;
+}
+
+}  // namespace
+
+bool CheckWaveformCacheFile(IJovLogWriter* log, const std::wstring& moviePath, IRovaFileReader* movie,
+                            const std::wstring& cachePath, bool& growing) {
   CJovLog out(log);
   growing = false;
   WaveformFile cache;
@@ -79,6 +94,10 @@ bool CheckWaveformCacheFile(IJovLogWriter* log, const std::wstring& moviePath, c
   // A header that contradicts itself cannot give offsets to trust.
   if (!IsSaneHeader(header)) {
     out.Error(L"Invalid cache file header");
+    return false;
+  }
+  if (!DescribesAudioOf(movie, header)) {
+    out.Error(L"Cache file does not match the audio of its movie");
     return false;
   }
   std::uint64_t fileSize = 0;

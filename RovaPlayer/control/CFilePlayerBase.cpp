@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <system_error>
+#include <utility>
 
 #include "RovaPlayer/control/PlaySpeed.h"
 #include "platform/win/Thread.h"
@@ -51,8 +52,7 @@ void CFilePlayerBase::SetEngine(IRovaPlaybackEngine* engine) {
 }
 
 void CFilePlayerBase::SetOutputFrameRate(UINT numerator, UINT denominator) {
-  // A rate of no frames has no frame duration: nothing is held.
-  holdFrames_ = numerator ? 1000u * denominator / numerator : 0u;
+  holdFrames_ = PeakHoldFrames(numerator, denominator);
 }
 
 void CFilePlayerBase::ForgetAudioCursors() {
@@ -179,7 +179,10 @@ HRESULT CFilePlayerBase::SetPlaySpeed(INT code) {
   Synchronize();
   INT64 frame = 0;
   const HRESULT hr = engine_ ? engine_->GetCurrentFrame(&frame) : E_FAIL;
-  if (SUCCEEDED(hr)) position_ = frame * 16;
+  if (SUCCEEDED(hr)) {
+    position_ = frame * 16;
+    ForgetAudioCursors();
+  }
   step_ = step;
   pauseRequest_->Reset();
   return hr;
@@ -219,12 +222,16 @@ void CFilePlayerBase::ApplyStartPosition() {
       position_ = INT64{chosen->out - 1} * 16;
     }
     inOut_.SetCurrentSegment(chosen);
+    ForgetAudioCursors();
     return;
   }
   const bool pairs = inOut_.Count() > 0;
   const INT lo = pairs ? inOut_.RangeIn() : 0;
   const INT hi = pairs ? inOut_.RangeOut() - 1 : total - 1;
-  if (position_ < INT64{lo} * 16 || position_ >= INT64{hi} * 16) position_ = INT64{step_ > 0 ? lo : hi} * 16;
+  if (position_ < INT64{lo} * 16 || position_ >= INT64{hi} * 16) {
+    position_ = INT64{step_ > 0 ? lo : hi} * 16;
+    ForgetAudioCursors();
+  }
 }
 
 HRESULT CFilePlayerBase::Play(INT preroll) {
@@ -257,13 +264,22 @@ HRESULT CFilePlayerBase::Play(INT preroll) {
 HRESULT CFilePlayerBase::PlayPause(INT allowResume) {
   CAutoLock player(&playerLock_);
   if (!PlaybackRuns()) {
+    INT step = 0;
     {
       CAutoLock position(&positionLock_);
-      step_ = 16;
+      step = std::exchange(step_, 16);
       paused_ = 1;
     }
     silenceNextAudio_ = 1;
-    return Play(0);
+    const HRESULT hr = Play(0);
+    if (!PlaybackRuns()) {
+      // The thread did not start: the player stays as it was.
+      CAutoLock position(&positionLock_);
+      step_ = step;
+      paused_ = 0;
+      silenceNextAudio_ = 0;
+    }
+    return hr;
   }
   bool wasPaused = false;
   {
@@ -279,6 +295,7 @@ HRESULT CFilePlayerBase::PlayPause(INT allowResume) {
     CAutoLock position(&positionLock_);
     const INT64 last = INT64{total} * 16 - 16;
     if (position_ < 0 || position_ >= last) position_ = step_ > 0 ? 0 : last;
+    ForgetAudioCursors();
     if (engine_) {
       engine_->Reset();
       hr = engine_->Play(5);
@@ -292,6 +309,7 @@ HRESULT CFilePlayerBase::PlayPause(INT allowResume) {
     if (SUCCEEDED(hr)) hr = engine_->WaitForAudio(static_cast<INT>(kWaitForAudioMs));
     if (SUCCEEDED(hr)) {
       position_ = frame * 16;
+      ForgetAudioCursors();
       hr = S_OK;
     }
     pauseRequest_->Reset();
@@ -358,7 +376,7 @@ HRESULT CFilePlayerBase::SetCurrentFrame(INT frame, INT flags) {
       engine_->WaitForAudio(static_cast<INT>(kWaitForAudioMs));
     }
     position_ = INT64{frame} * 16;
-    ForgetAudioCursors();
+    audioCursorEnd_ = -1;
     if (runs) {
       if (pauseOnSeek && !wasPaused) forceRender_ = 1;
       if (flags & 0x1) silenceNextAudio_ = 1;
@@ -393,8 +411,10 @@ HRESULT CFilePlayerBase::RefreshDisplay(INT rerenderWhenPaused) {
   Synchronize();
   INT64 frame = 0;
   const HRESULT hr = engine_ ? engine_->GetCurrentFrame(&frame) : E_FAIL;
-  if (SUCCEEDED(hr)) position_ = frame * 16;
-  ForgetAudioCursors();
+  if (SUCCEEDED(hr)) {
+    position_ = frame * 16;
+    ForgetAudioCursors();
+  }
   if (rerenderWhenPaused && paused_) {
     forceRender_ = 1;
     silenceNextAudio_ = 1;
@@ -746,7 +766,7 @@ void CFilePlayerBase::UpdateMeter(INT64 tag, IRovaAudioFrame* audio, bool paused
   platform::ComPtr<IRovaAudioInfo> format;
   INT channels = 0;
   if (SUCCEEDED(audio->GetAudioInfo(format.ReleaseAndGetAddressOf())) && format) channels = format->GetChannels();
-  const auto holdFrames = static_cast<INT>(holdFrames_.load());
+  const INT holdFrames = holdFrames_.load();
   INT depth = 0;
   if (engine_) engine_->GetQueueState(nullptr, &depth);
   CAutoLock meter(&meterLock_);
@@ -755,17 +775,7 @@ void CFilePlayerBase::UpdateMeter(INT64 tag, IRovaAudioFrame* audio, bool paused
     double level = kNoLevel;
     if (FAILED(levels->GetChannelLevel(i, &level))) continue;
     frameLevels.push_back(level);
-    PeakHold& hold = peakHold_[static_cast<size_t>(i)];
-    if (paused) {
-      hold = {};
-      continue;
-    }
-    if (level > hold.peak) {
-      hold.peak = level;
-      hold.hold = holdFrames;
-    }
-    if (hold.hold > 0) --hold.hold;
-    if (hold.hold == 0) hold.peak = level;
+    peakHold_[static_cast<size_t>(i)].Update(level, holdFrames, paused);
   }
   levelHistory_.emplace_back(tag, std::move(frameLevels));
   while (static_cast<INT>(levelHistory_.size()) > depth) levelHistory_.pop_front();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "RovaPlayer/control/InOutList.h"
+#include "RovaPlayer/control/PeakHold.h"
 #include "RovaPlayer/playback/IRovaPlaybackEngine.h"
 #include "RovaTimeLineFilePlayer.h"
 #include "common/CritSec.h"
@@ -27,7 +28,7 @@
 
 class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRovaPlayerAudioControl> {
  public:
-  static constexpr double kNoLevel = -10000000.0;
+  static constexpr double kNoLevel = kMeterNoLevel;
 
   // IRovaPlayerInOutSelect
   HRESULT AddInOut(INT in, INT out) override;
@@ -109,10 +110,6 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
     INT64 shownCountAtRequest;
     INT flags;
   };
-  struct PeakHold {
-    double peak = kNoLevel;
-    INT hold = 0;
-  };
 
   bool PlaybackRuns() const { return playbackRunning_.load(); }
   void Notify(UINT code, INT64 value);
@@ -135,7 +132,7 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   platform::ComPtr<IRovaPlaybackEngine> engine_;
   PlayerNotifyCallback notifyCallback_ = nullptr;
   void* notifyContext_ = nullptr;
-  std::atomic<UINT> holdFrames_{0};
+  std::atomic<INT> holdFrames_{0};
 
   CCritSec positionLock_;
   INT step_ = 16;

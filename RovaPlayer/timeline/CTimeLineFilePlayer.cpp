@@ -1,6 +1,7 @@
 #include "RovaPlayer/timeline/CTimeLineFilePlayer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -16,8 +17,10 @@ INT64 TicksToFrames(INT64 ticks, UINT64 rate) {
 
 }  // namespace
 
-CTimeLineFilePlayer::CTimeLineFilePlayer(IRovaLogger* logger)
-    : CFilePlayerBase(logger), logger_(logger), log_(logger) {}
+CTimeLineFilePlayer::CTimeLineFilePlayer(IRovaLogger* logger) : CTimeLineFilePlayer(logger, nullptr) {}
+
+CTimeLineFilePlayer::CTimeLineFilePlayer(IRovaLogger* logger, AudioOutputMaker makeOutput)
+    : CFilePlayerBase(logger), logger_(logger), log_(logger), makeOutput_(std::move(makeOutput)) {}
 
 CTimeLineFilePlayer::~CTimeLineFilePlayer() { Uninitialize(); }
 

@@ -40,6 +40,9 @@ class CTimeLineFilePlayer final : public CFilePlayerBase,
   static constexpr INT kDecodedKey = 1001;
 
   explicit CTimeLineFilePlayer(IRovaLogger* logger);
+  // The same, with the sound going to the outputs makeOutput gives instead
+  // of the system's sound device.
+  CTimeLineFilePlayer(IRovaLogger* logger, AudioOutputMaker makeOutput);
   ~CTimeLineFilePlayer() override;
 
   HRESULT QueryInterface(REFIID iid, void** out) override { return CFilePlayerBase::QueryInterface(iid, out); }
@@ -161,7 +164,6 @@ class CTimeLineFilePlayer final : public CFilePlayerBase,
   HRESULT AddAddedFile(INT track, std::shared_ptr<AddedFile> file);
   HRESULT DescribeFile(INT track, INT file, INT* start, INT* end, IRovaFileReader** reader, UINT64* userValue);
   UINT DecodeFlags() const { return (CFilePlayerBase::GetMode() & PlayerMode_DecodeFlag) ? 2u : 0u; }
-  UINT TrackReaderFlags(INT track) const;
   template <typename Control>
   platform::ComPtr<Control> PreviewControl();
 
@@ -185,6 +187,7 @@ class CTimeLineFilePlayer final : public CFilePlayerBase,
 
   IRovaLogger* const logger_;
   const CRovaLog log_;
+  const AudioOutputMaker makeOutput_;
   ReaderFactories factories_;
   std::array<TrackSlot, kTrackSlots> slots_;
   std::vector<BuiltTrack> tracks_;

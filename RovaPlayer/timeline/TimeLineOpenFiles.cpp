@@ -6,6 +6,7 @@
 
 #include "RovaPlayer/timeline/CTimeLineFilePlayer.h"
 #include "RovaPlayer/timeline/DisplayDevices.h"
+#include "RovaPlayer/timeline/OpenFlags.h"
 
 namespace {
 
@@ -41,23 +42,6 @@ struct CTimeLineFilePlayer::Status {
     return callback ? callback(&info, context) : 0;
   }
 };
-
-UINT CTimeLineFilePlayer::TrackReaderFlags(INT track) const {
-  UINT flags = RovaOpen_RetryOtherSdkReader;
-  const UINT bit = 1u << track;
-  if (openFlags_ & (RovaPlayerOpen_NvdecTrack0 * bit)) flags |= RovaOpen_Nvdec;
-  if (openFlags_ & (RovaPlayerOpen_QuickSyncTrack0 * bit)) flags |= RovaOpen_QuickSync;
-  if (openFlags_ & (RovaPlayerOpen_AmdTrack0 * bit)) flags |= RovaOpen_Amf;
-  static constexpr std::pair<UINT, UINT> kShared[] = {
-      {RovaPlayerOpen_ReaderFlag8, 0x8},     {RovaPlayerOpen_ReaderFlag4, 0x4},
-      {RovaPlayerOpen_ReaderFlag20, 0x20},   {RovaPlayerOpen_ReaderFlag80, 0x80},
-      {RovaPlayerOpen_ReaderFlag100, 0x100}, {RovaPlayerOpen_ReaderFlag200, 0x200},
-      {RovaPlayerOpen_ReaderFlag800, 0x800}, {RovaPlayerOpen_ReaderFlag1000, 0x1000},
-  };
-  for (const auto& [openFlag, readerFlag] : kShared)
-    if (openFlags_ & openFlag) flags |= readerFlag;
-  return flags;
-}
 
 HRESULT CTimeLineFilePlayer::OpenFiles(OpenFileStatusCallback callback, UINT64 context, UINT flags,
                                        platform::Event* cancel) {
@@ -132,7 +116,8 @@ HRESULT CTimeLineFilePlayer::ParseFiles(OpenFileStatusCallback callback, UINT64 
             hand(allowedContainer_, [&](const UINT* c, INT n) { filtered->AddAllowedContainerFormats(c, n); });
           }
         }
-        if (SUCCEEDED(hr)) hr = reader->Open(path.c_str(), TrackReaderFlags(track), slot.device.Get(), cancel);
+        if (SUCCEEDED(hr))
+          hr = reader->Open(path.c_str(), ReaderOpenFlags(openFlags_, track), slot.device.Get(), cancel);
         if (SUCCEEDED(hr)) {
           parsed.push_back(reader);
           file->reader = reader;

@@ -2,6 +2,7 @@
 // engine, the window operations, the layout and the per-track settings.
 
 #include "RovaPlayer/timeline/CTimeLineFilePlayer.h"
+#include "RovaPlayer/timeline/OpenFlags.h"
 
 namespace {
 
@@ -21,11 +22,8 @@ HRESULT CTimeLineFilePlayer::CreatePreview() {
   CAutoLock lock(&PlayerLock());
   if (!outputFormat_) return E_FAIL;
   if (preview_) return S_FALSE;
-  INT previewFlags = 0;
-  if (openFlags_ & RovaPlayerOpen_PresentInStep) previewFlags |= 0x1;
-  if (openFlags_ & RovaPlayerOpen_ForceP010) previewFlags |= 0x4;
   platform::ComPtr<IRovaPreview> preview;
-  HRESULT hr = CreateRovaPreview(preview.ReleaseAndGetAddressOf(), previewFlags, logger_);
+  HRESULT hr = CreateRovaPreview(preview.ReleaseAndGetAddressOf(), PreviewCreationFlags(openFlags_), logger_);
   if (FAILED(hr)) return hr;
   preview_ = preview;
   if (auto aspect = PreviewControl<IRovaPreviewAspectControl>())
@@ -50,7 +48,10 @@ HRESULT CTimeLineFilePlayer::CreatePreview() {
     formats.push_back(format);
     params.push_back(RovaPreviewTrackParam{format.Get(), slots_[track].device.Get()});
   }
-  if (SUCCEEDED(hr)) hr = CreatePlaybackEngine(engine_.ReleaseAndGetAddressOf(), preview_.Get(), params, logger_);
+  if (SUCCEEDED(hr))
+    hr = makeOutput_
+             ? CreatePlaybackEngine(engine_.ReleaseAndGetAddressOf(), preview_.Get(), params, logger_, makeOutput_)
+             : CreatePlaybackEngine(engine_.ReleaseAndGetAddressOf(), preview_.Get(), params, logger_);
   // A new preview starts with no peak held from an earlier one.
   if (SUCCEEDED(hr)) ResetHolds();
   if (SUCCEEDED(hr)) hr = engine_->SetQueueDepth(kQueueDepth);

@@ -42,6 +42,10 @@ void CPreviewThread::Stop() {
 void CPreviewThread::Run() {
   platform::SetCurrentThreadName(L"PreviewThread");
   started_.exchange(1);
+  // One event per track slot for the whole run, reset for each tuple.
+  platform::Event drawn[kPreviewMaxTracks] = {
+      platform::Event(platform::Event::ResetMode::Manual), platform::Event(platform::Event::ResetMode::Manual),
+      platform::Event(platform::Event::ResetMode::Manual), platform::Event(platform::Event::ResetMode::Manual)};
   while (stop_->Wait(0) == WAIT_TIMEOUT) {
     if (!source_) {
       stop_->Wait(1);
@@ -49,11 +53,11 @@ void CPreviewThread::Run() {
     }
     // A source that is busy (pausing, flushing, stopping) answers at once:
     // the next pull waits a millisecond rather than spinning.
-    if (!ShowOneTuple()) stop_->Wait(1);
+    if (!ShowOneTuple(drawn)) stop_->Wait(1);
   }
 }
 
-bool CPreviewThread::ShowOneTuple() {
+bool CPreviewThread::ShowOneTuple(platform::Event (&drawn)[kPreviewMaxTracks]) {
   const INT code = layout_->load();
   platform::ComPtr<IRovaVideoFrameTuple> tuple;
   INT repeated = 0;
@@ -62,15 +66,13 @@ bool CPreviewThread::ShowOneTuple() {
   const INT main = PreviewMainTrack(code, trackCount_);
   const bool mainWithSmall = code >= 0 && code <= 3;
   const bool single = code >= 32 && code <= 35;
-  platform::Event drawn[kPreviewMaxTracks] = {
-      platform::Event(platform::Event::ResetMode::Manual), platform::Event(platform::Event::ResetMode::Manual),
-      platform::Event(platform::Event::ResetMode::Manual), platform::Event(platform::Event::ResetMode::Manual)};
   std::vector<platform::Event*> waits;
   for (INT i = 0; i < trackCount_; ++i) {
     if (single && i != main) continue;
     const INT inset = mainWithSmall && i != main ? 2 : 0;
     platform::ComPtr<IRovaVideoFrame> frame;
     if (tuple) tuple->GetAt(i, frame.ReleaseAndGetAddressOf());
+    drawn[i].Reset();
     waits.push_back(&drawn[i]);
     // A track that refuses the frame will never signal: nothing to wait for.
     if (FAILED(queueFrame_(i, frame.Get(), repeated, inset, &drawn[i]))) drawn[i].Set();

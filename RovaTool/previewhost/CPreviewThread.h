@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "RovaPreview.h"
+#include "RovaTool/previewhost/PreviewLayout.h"
 #include "platform/win/Event.h"
 
 class CPreviewThread {
@@ -33,7 +34,7 @@ class CPreviewThread {
  private:
   void Run();
   // False when the source had nothing to show.
-  bool ShowOneTuple();
+  bool ShowOneTuple(platform::Event (&drawn)[kPreviewMaxTracks]);
 
   const QueueFrame queueFrame_;
   IRovaPreviewVideoCallback* source_ = nullptr;

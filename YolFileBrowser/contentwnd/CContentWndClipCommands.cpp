@@ -11,6 +11,7 @@
 #include "YolFileBrowser/dialogs/CDlgSelectCopyDest.h"
 #include "YolFileBrowser/dialogs/RenameClipFile.h"
 #include "YolFileBrowser/mainframe/CMainFrame.h"
+#include "YolFileBrowser/mainframe/CYolFileBrowserApp.h"
 #include "YolFileBrowser/player/PlayerLauncher.h"
 #include "YolFileBrowser/views/CClipBaseView.h"
 #include "YolFileBrowser/watcher/CDirectoryWatcher.h"
@@ -66,7 +67,8 @@ LRESULT CContentWnd::OnClipPlay(WPARAM, LPARAM) {
           ? CreateStandalonePlayerLauncher(launcher.ReleaseAndGetAddressOf(), parts_.settings, parts_.log.Get(),
                                            parts_.product.Get())
           : CreateJovFilePlayerLauncher(launcher.ReleaseAndGetAddressOf(), parts_.settings, parts_.log.Get(),
-                                        parts_.product.Get(), parts_.playerSetting.Get());
+                                        parts_.product.Get(), parts_.playerSetting.Get(), L"JovFilePlayer.dll",
+                                        [](PlayerHooks hooks) { TheBrowserApp().SetPlayerHooks(std::move(hooks)); });
   if (SUCCEEDED(made) && launcher) {
     auto param = std::make_shared<PlayerLaunchParam>();
     param->mainWindow = mainWindow_;

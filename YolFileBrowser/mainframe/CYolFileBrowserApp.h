@@ -6,16 +6,10 @@
 // Threads: the UI thread only.
 
 #include <QPointer>
-#include <functional>
 
 #include "YolFileBrowser/mainframe/CMainFrame.h"
+#include "YolFileBrowser/player/PlayerHooks.h"
 #include "platform/ui/Message.h"
-
-// The player core's message filter and idle function.
-struct PlayerHooks {
-  std::function<BOOL(MSG*)> filter;
-  std::function<void()> idle;
-};
 
 class CYolFileBrowserApp {
  public:

@@ -14,14 +14,18 @@
 
 namespace {
 
-// The player core's factory; its library is kept loaded from then on.
-HRESULT LoadPlayerFactory(const std::wstring& library, CreateJovFilePlayerFunction& factory) {
+// The player core's factory and loop hooks; its library is kept loaded
+// from then on.
+HRESULT LoadPlayerFactory(const std::wstring& library, CreateJovFilePlayerFunction& factory, PlayerHooks& hooks) {
   platform::Module module;
   const HRESULT hr = library.find(L'/') == std::wstring::npos ? module.Load(library)
                                                               : module.LoadPath(platform::PathFromWide(library));
   if (FAILED(hr)) return hr;
   factory = module.Export<CreateJovFilePlayerFunction>("CreateJovFilePlayer");
   if (!factory) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+  const auto filter = module.Export<FilterDllMsgFilePlayerFunction>("FilterDllMsg_FilePlayer");
+  const auto idle = module.Export<ProcessDllIdleFilePlayerFunction>("ProcessDllIdle_FilePlayer");
+  if (filter && idle) hooks = PlayerHooks{filter, idle};
   module.Leak();
   return S_OK;
 }
@@ -34,28 +38,31 @@ void ShowWindow(HWND window, bool show) {
 
 HRESULT CreateJovFilePlayerLauncher(IYolPlayerLauncher** launcher, std::shared_ptr<CBrowserSetting> settings,
                                     IJovLogWriter* log, IYolProductBrowserSetting* product,
-                                    IJovPlayerSetting* playerSetting, LPCWSTR playerLibrary) {
-  return platform::CreateComObject<CJovFilePlayerLauncher>(launcher, platform::NoInit{}, std::move(settings), log,
-                                                           product, playerSetting,
-                                                           std::wstring(playerLibrary ? playerLibrary : L""));
+                                    IJovPlayerSetting* playerSetting, LPCWSTR playerLibrary, PlayerHooksSink hooks) {
+  return platform::CreateComObject<CJovFilePlayerLauncher>(
+      launcher, platform::NoInit{}, std::move(settings), log, product, playerSetting,
+      std::wstring(playerLibrary ? playerLibrary : L""), std::move(hooks));
 }
 
 CJovFilePlayerLauncher::CJovFilePlayerLauncher(std::shared_ptr<CBrowserSetting> settings, IJovLogWriter* log,
                                                IYolProductBrowserSetting* product, IJovPlayerSetting* playerSetting,
-                                               std::wstring playerLibrary)
+                                               std::wstring playerLibrary, PlayerHooksSink hooks)
     : settings_(std::move(settings)),
       log_(log),
       product_(product),
       playerSetting_(playerSetting),
-      playerLibrary_(std::move(playerLibrary)) {}
+      playerLibrary_(std::move(playerLibrary)),
+      hooks_(std::move(hooks)) {}
 
 HRESULT CJovFilePlayerLauncher::CreatePlayer(platform::ComPtr<IJovFilePlayer>& player, HWND owner) {
   CreateJovFilePlayerFunction factory = nullptr;
-  if (const HRESULT hr = LoadPlayerFactory(playerLibrary_, factory); FAILED(hr)) {
+  PlayerHooks hooks;
+  if (const HRESULT hr = LoadPlayerFactory(playerLibrary_, factory, hooks); FAILED(hr)) {
     log_.Error(L"player library cannot be loaded : %s", playerLibrary_.c_str());
     ShowPlayerError(owner, kPlayerStringPlayerMissing);
     return hr;
   }
+  if (hooks_ && hooks.filter) hooks_(std::move(hooks));
   const auto identity = product_ ? platform::QueryAs<IJovProductPlayerSetting>(product_.Get()) : nullptr;
   return factory(player.ReleaseAndGetAddressOf(), identity.Get(), log_.Get(), playerSetting_.Get());
 }

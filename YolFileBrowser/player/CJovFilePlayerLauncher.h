@@ -16,7 +16,7 @@ class CJovFilePlayerLauncher final : public platform::ComObject<IYolPlayerLaunch
  public:
   CJovFilePlayerLauncher(std::shared_ptr<CBrowserSetting> settings, IJovLogWriter* log,
                          IYolProductBrowserSetting* product, IJovPlayerSetting* playerSetting,
-                         std::wstring playerLibrary);
+                         std::wstring playerLibrary, PlayerHooksSink hooks);
 
   HRESULT StartPlayer(std::shared_ptr<PlayerLaunchParam> param) override;
   HRESULT ShowPlayerSettings(HWND parent, BOOL disableExporter) override;
@@ -38,4 +38,5 @@ class CJovFilePlayerLauncher final : public platform::ComObject<IYolPlayerLaunch
   std::wstring commandLine_;
   std::shared_ptr<PlayerLaunchParam> param_;
   std::wstring playerLibrary_;
+  PlayerHooksSink hooks_;
 };

@@ -56,7 +56,7 @@ bool CSovBrwApi::IsPlayerFeatureEnabled(INT id) {
 HRESULT CSovBrwApi::SetFrameWindow(HWND) { return S_OK; }
 HRESULT CSovBrwApi::Reserved1(void*) { return S_OK; }
 HRESULT CSovBrwApi::Reserved2(IUnknown*, IUnknown*, INT) { return S_OK; }
-HRESULT CSovBrwApi::Reserved3() { return S_OK; }
+HRESULT CSovBrwApi::NotifyStartupOpenDone() { return S_OK; }
 
 HRESULT CSovBrwApi::SetContentParser(IUnknown*) {
   log_.Info(L"CSovBrwApi::SetContentParser()");

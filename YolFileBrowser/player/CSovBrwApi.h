@@ -33,7 +33,7 @@ class CSovBrwApi final : public platform::ComObject<IServerApi, IServerApiMedica
   HRESULT SetFrameWindow(HWND frame) override;
   HRESULT Reserved1(void* value) override;
   HRESULT Reserved2(IUnknown* first, IUnknown* second, INT mode) override;
-  HRESULT Reserved3() override;
+  HRESULT NotifyStartupOpenDone() override;
   HRESULT SetContentParser(IUnknown* parser) override;
   HRESULT WritePlayStartLog() override;
   HRESULT WritePlayEndLog() override;

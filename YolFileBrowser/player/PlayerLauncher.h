@@ -22,6 +22,7 @@
 #include "JovPlayerSetting.h"
 #include "YolClipCacheControl.h"
 #include "YolClipInfo.h"
+#include "YolFileBrowser/player/PlayerHooks.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolProductSetting.h"
 #include "platform/com/ComPtr.h"
@@ -53,10 +54,14 @@ struct IYolPlayerLauncher : IUnknown {
 PLATFORM_INTERFACE_ID(IYolPlayerLauncher, "DB964262-8FE7-4715-BDD7-74C700D5CAEA");
 
 // The player runs in the browser's process, made by the CreateJovFilePlayer
-// export of playerLibrary (a module name in the program folder).
+// export of playerLibrary (a module name in the program folder). Once the
+// library is loaded, hooks receives its message filter and idle function
+// (FilterDllMsg_FilePlayer, ProcessDllIdle_FilePlayer) for the browser's
+// loop; a library without them gives no hooks.
 HRESULT CreateJovFilePlayerLauncher(IYolPlayerLauncher** launcher, std::shared_ptr<CBrowserSetting> settings,
                                     IJovLogWriter* log, IYolProductBrowserSetting* product,
-                                    IJovPlayerSetting* playerSetting, LPCWSTR playerLibrary = L"JovFilePlayer.dll");
+                                    IJovPlayerSetting* playerSetting, LPCWSTR playerLibrary = L"JovFilePlayer.dll",
+                                    PlayerHooksSink hooks = {});
 
 // The player is a program of its own beside the browser's executable, named
 // by the product identity; ShowPlayerSettings answers E_NOTIMPL.

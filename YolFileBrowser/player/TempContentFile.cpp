@@ -14,6 +14,7 @@
 #include "YolFileBrowser/player/PlayerStrings.h"
 #include "YolFileBrowser/player/PrivateFolder.h"
 #include "common/ContentParserClient.h"
+#include "common/Fnv1a.h"
 #include "common/FolderTree.h"
 #include "common/JovLog.h"
 #include "platform/com/ComPtr.h"
@@ -50,15 +51,6 @@ bool HasContentExtension(const std::wstring& path) {
   for (size_t i = 0; i < 4; ++i)
     if (std::towlower(static_cast<wint_t>(name[dot + i])) != static_cast<wint_t>(L".hdx"[i])) return false;
   return true;
-}
-
-uint32_t LowFnv1a64(const std::wstring& text) {
-  uint64_t hash = 0xcbf29ce484222325ULL;
-  for (const uint8_t byte : platform::WideToUtf16LeBytes(text)) {
-    hash ^= byte;
-    hash *= 0x100000001b3ULL;
-  }
-  return static_cast<uint32_t>(hash);
 }
 
 std::string Narrow(const std::wstring& path) { return platform::WideToUtf8(path); }

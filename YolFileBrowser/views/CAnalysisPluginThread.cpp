@@ -1,8 +1,5 @@
 #include "YolFileBrowser/views/CAnalysisPluginThread.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cwctype>
 #include <filesystem>
 
@@ -11,6 +8,7 @@
 #include "YolFileBrowser/views/ClipViewMessages.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBridge.h"
+#include "platform/win/Thread.h"
 
 namespace {
 
@@ -74,7 +72,7 @@ std::wstring CAnalysisPluginThread::RunningPlugin() const {
 
 void CAnalysisPluginThread::Run() {
   log_.Info(L"AnalysisPluginThread start");
-  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+  platform::SetCurrentThreadLowestPriority();
   if (queue_.WaitForStop(context_.startPause)) {
     queue_.Idle();
     log_.Info(L"AnalysisPluginThread end");

@@ -1,8 +1,5 @@
 #include "YolFileBrowser/views/CThumbnailCheckThread.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -13,6 +10,7 @@
 #include "common/FolderTree.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBridge.h"
+#include "platform/win/Thread.h"
 
 namespace {
 
@@ -43,7 +41,7 @@ int CThumbnailCheckThread::Start(std::vector<platform::ComPtr<IYolClipInfo>> cli
 
 void CThumbnailCheckThread::Run() {
   log_.Info(L"CheckThumbnailThread start");
-  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+  platform::SetCurrentThreadLowestPriority();
   std::vector<std::wstring> foldersMade;
   if (!queue_.WaitForStop(context_.startPause)) {
     while (const auto index = queue_.Take()) {

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include "common/FileAccess.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBridge.h"
+#include "platform/win/Thread.h"
 
 namespace {
 
@@ -59,8 +59,6 @@ std::string ResolvedPath(std::string path) {
   if (slash == std::string::npos || slash == 0) return path;
   return ResolvedPath(path.substr(0, slash)) + path.substr(slash);
 }
-
-void LowerThisThread() { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19); }
 
 }  // namespace
 
@@ -114,7 +112,7 @@ void CDirectoryWatcher::SignalChange() {
 }
 
 void CDirectoryWatcher::WatchThread() {
-  LowerThisThread();
+  platform::SetCurrentThreadLowestPriority();
   const std::set<std::wstring> ignored = IgnoredExtensions(log_.Get());
   std::vector<std::string> own;
   for (const std::wstring& folder : ownFolders_)
@@ -170,7 +168,7 @@ void CDirectoryWatcher::WatchThread() {
 }
 
 void CDirectoryWatcher::ChangeSettleThread() {
-  LowerThisThread();
+  platform::SetCurrentThreadLowestPriority();
   std::unique_lock<std::mutex> held(lock_);
   for (;;) {
     wake_.wait(held, [&] { return stopping_ || changed_; });

@@ -22,39 +22,63 @@ struct CodecContextFree {
   void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
 };
 
-// One sample of a decoded frame as a value of `bits` bits, rounded and
-// clipped the way ffmpeg's own conversion does; false for a sample format
-// that is not read.
-bool SampleValue(const AVFrame& frame, int channel, int index, int bits, std::int32_t& value) {
-  const int channels = frame.ch_layout.nb_channels;
-  const auto format = static_cast<AVSampleFormat>(frame.format);
-  const bool planar = av_sample_fmt_is_planar(format) != 0;
-  const std::uint8_t* data = frame.extended_data[planar ? channel : 0];
-  const int at = planar ? index : index * channels + channel;
-  const double full = bits == 16 ? 32768.0 : 8388608.0;
-  const auto clip = [&](double scaled) {
-    return static_cast<std::int32_t>(
-        std::clamp(std::lrint(scaled), static_cast<long>(-full), static_cast<long>(full - 1)));
-  };
-  switch (av_get_packed_sample_fmt(format)) {
+// Whether samples of this (packed) format are read.
+bool IsReadFormat(AVSampleFormat packed) {
+  switch (packed) {
     case AV_SAMPLE_FMT_U8:
-      value = (data[at] - 128) * (1 << (bits - 8));
-      return true;
     case AV_SAMPLE_FMT_S16:
-      value = reinterpret_cast<const std::int16_t*>(data)[at] * (1 << (bits - 16));
-      return true;
     case AV_SAMPLE_FMT_S32:
-      value = reinterpret_cast<const std::int32_t*>(data)[at] >> (32 - bits);
-      return true;
     case AV_SAMPLE_FMT_FLT:
-      value =
-          clip(static_cast<double>(std::lrintf(reinterpret_cast<const float*>(data)[at] * static_cast<float>(full))));
-      return true;
     case AV_SAMPLE_FMT_DBL:
-      value = clip(reinterpret_cast<const double*>(data)[at] * full);
       return true;
     default:
       return false;
+  }
+}
+
+// A float scaled to full scale, clipped to [-full, full - 1] and rounded to
+// the nearest integer, halves to even, as lrintf rounds: every sample of a
+// float decoder goes through here, so no library call. Clipping first keeps
+// the value far below 2^51, where adding and taking away 1.5 x 2^52 in double
+// leaves it rounded; NaN clips to -full.
+std::int32_t RoundClipped(float scaled, double full) {
+  constexpr double kRounder = 6755399441055744.0;
+  double value = scaled;
+  if (!(value >= -full)) value = -full;
+  if (value > full - 1) value = full - 1;
+  return static_cast<std::int32_t>((value + kRounder) - kRounder);
+}
+
+// Sample at of a plane in the packed form of a read format, as a value of
+// `bits` bits, rounded and clipped the way ffmpeg's own conversion does.
+std::int32_t SampleValue(AVSampleFormat packed, const std::uint8_t* data, int at, int bits) {
+  const double full = bits == 16 ? 32768.0 : 8388608.0;
+  switch (packed) {
+    case AV_SAMPLE_FMT_U8:
+      return (data[at] - 128) * (1 << (bits - 8));
+    case AV_SAMPLE_FMT_S16:
+      return reinterpret_cast<const std::int16_t*>(data)[at] * (1 << (bits - 16));
+    case AV_SAMPLE_FMT_S32:
+      return reinterpret_cast<const std::int32_t*>(data)[at] >> (32 - bits);
+    case AV_SAMPLE_FMT_FLT:
+      return RoundClipped(reinterpret_cast<const float*>(data)[at] * static_cast<float>(full), full);
+    default:
+      return static_cast<std::int32_t>(std::clamp(std::lrint(reinterpret_cast<const double*>(data)[at] * full),
+                                                  static_cast<long>(-full), static_cast<long>(full - 1)));
+  }
+}
+
+// Planes of floats, as most compressed-audio decoders give them, into
+// interleaved 16-bit PCM: the common case, in a loop of its own.
+void InterleaveFloatPlanes16(const AVFrame& frame, int channels, std::uint8_t* out) {
+  for (int c = 0; c < channels; ++c) {
+    const auto* plane = reinterpret_cast<const float*>(frame.extended_data[c]);
+    std::uint8_t* to = out + 2 * c;
+    for (int i = 0; i < frame.nb_samples; ++i, to += 2 * channels) {
+      const std::int32_t value = RoundClipped(plane[i] * 32768.0f, 32768.0);
+      to[0] = static_cast<std::uint8_t>(value);
+      to[1] = static_cast<std::uint8_t>(value >> 8);
+    }
   }
 }
 
@@ -251,17 +275,23 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
       placing_ = false;
     }
     if (frame_->ch_layout.nb_channels != channels_) return false;
+    // The format is the frame's, looked up once rather than for every sample.
+    const auto format = static_cast<AVSampleFormat>(frame_->format);
+    const AVSampleFormat packed = av_get_packed_sample_fmt(format);
+    if (!IsReadFormat(packed)) return false;
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
     const std::size_t offset = pending_.size();
     pending_.resize(offset + static_cast<std::size_t>(frame_->nb_samples) * blockAlign_);
     std::uint8_t* out = pending_.data() + offset;
+    if (planar && packed == AV_SAMPLE_FMT_FLT && bytesPerSample_ == 2) {
+      InterleaveFloatPlanes16(*frame_, channels_, out);
+      return true;
+    }
     const int bits = bytesPerSample_ * 8;
     for (int i = 0; i < frame_->nb_samples; ++i) {
       for (int c = 0; c < channels_; ++c) {
-        std::int32_t value = 0;
-        if (!SampleValue(*frame_, c, i, bits, value)) {
-          pending_.resize(offset);
-          return false;
-        }
+        const std::uint8_t* data = frame_->extended_data[planar ? c : 0];
+        const std::int32_t value = SampleValue(packed, data, planar ? i : i * channels_ + c, bits);
         // Little-endian, as the PCM is delivered.
         for (int b = 0; b < bytesPerSample_; ++b) *out++ = static_cast<std::uint8_t>(value >> (8 * b));
       }

@@ -1,6 +1,8 @@
 #include "platform/win/Thread.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -19,6 +21,11 @@ std::wstring SetCurrentThreadName(const std::wstring& name) {
   }
   pthread_setname_np(pthread_self(), kernelName.c_str());
   return name;
+}
+
+void SetCurrentThreadLowestPriority() {
+  // Linux keeps a nice value per thread; 19 is the weakest claim on the CPU.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
 }
 
 ULONGLONG GetTickCount64() {

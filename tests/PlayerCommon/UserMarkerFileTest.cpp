@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "RovaVideoInfo.h"
@@ -157,6 +159,54 @@ TEST_F(UserMarkerFileTest, AFileThatDoesNotLoadAddsNothing) {
                              "</sov5client>");
   EXPECT_EQ(markers_->LoadUserMarkerFile(presets.c_str()), S_OK);
   EXPECT_EQ(Frames(markers_.Get()), std::vector<INT>{5});
+}
+
+// Damaged copies of a saved file (bytes changed, cut or repeated, fixed seed)
+// either load or fail; the sanitizers watch for reads out of bounds.
+TEST_F(UserMarkerFileTest, DamagedFilesLoadOrFailCleanly) {
+  ComPtr<IJovMarkerManager3> presets;
+  ASSERT_EQ(markers_.As(presets), S_OK);
+  const std::wstring still = Root() + L"/Müller_0a1b2c3d/Müller_0a1b2c3d_1_00000300.jpg";
+  markers_->AddMarker(JOV_MARKER_TYPE_USER, 9, 1, 300, still.c_str(), 0x2, 3);
+  markers_->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, -1, L"/elsewhere/山田.png", 0x10, -1);
+  JOV_UI_STATE_MARKER_INFO_PTR marker;
+  ASSERT_EQ(markers_->GetMarker(0, marker), S_OK);
+  wcscpy(marker->comment, L"Polyp\r\nsecond line");
+  presets->SelectPreset(4);
+  markers_->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 12, nullptr, 0x1, -1);
+  const auto saved = PathOf("saved.xml");
+  ASSERT_EQ(markers_->SaveUserMarkerFile(saved.c_str()), S_OK);
+  const std::string original = Read(saved);
+
+  std::mt19937 random(105);
+  const std::string alphabet = "<>/=\"-0123456789 markerFilePathINs&;\x80\xff";
+  for (int round = 0; round < 300; ++round) {
+    std::string text = original;
+    const int edits = 1 + static_cast<int>(random() % 8);
+    for (int edit = 0; edit < edits && !text.empty(); ++edit) {
+      const size_t at = random() % text.size();
+      switch (random() % 3) {
+        case 0:
+          text[at] = alphabet[random() % alphabet.size()];
+          break;
+        case 1:
+          text.erase(at, random() % 16);
+          break;
+        default:
+          text.insert(at, text.substr(at, random() % 64));
+      }
+    }
+    const auto path = Write("fuzz.xml", text);
+    ComPtr<IJovMarkerManager> loaded = Make(0);
+    const HRESULT hr = loaded->LoadUserMarkerFile(path.c_str());
+    EXPECT_TRUE(hr == S_OK || FAILED(hr));
+    for (INT index = 0; index < loaded->GetMarkerCount(); ++index) {
+      ASSERT_EQ(loaded->GetMarker(index, marker), S_OK);
+      EXPECT_GE(marker->markerFrame, -1);
+      EXPECT_LT(std::wcslen(marker->filePath), std::size(marker->filePath));
+      EXPECT_LT(std::wcslen(marker->comment), std::size(marker->comment));
+    }
+  }
 }
 
 TEST_F(UserMarkerFileTest, TheProjectElementHoldsTheSameChildren) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -37,6 +39,17 @@ TEST(ThreadName, KernelKeepsFifteenBytesAndTheLogGetsTheWholeName) {
     EXPECT_EQ(KernelNameAfterNaming(c.name, full), c.kernelName);
     EXPECT_EQ(full, c.name);
   }
+}
+
+TEST(ThreadPriority, LowestLowersTheCallingThreadAlone) {
+  const int before = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+  int lowered = 0;
+  std::thread([&] {
+    platform::SetCurrentThreadLowestPriority();
+    lowered = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+  }).join();
+  EXPECT_EQ(lowered, 19);
+  EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())), before);
 }
 
 TEST(TickCount, IsMonotonicMilliseconds) {

@@ -28,6 +28,9 @@ class FakeProduct final : public platform::ComObject<IYolProductBrowserSetting, 
   std::wstring exeFileName;
   std::wstring stillImageFolder;
   std::wstring thumbnailFolder;
+  // The player's extra value: read as a track per channel and movie type by
+  // the open flow, and as storing tracks by their number by the in/out file.
+  INT playerExtraValue = 0;
 
   // Both faces.
   const wchar_t* GetProductName() override { return L"Test Product"; }
@@ -52,7 +55,7 @@ class FakeProduct final : public platform::ComObject<IYolProductBrowserSetting, 
   const wchar_t* GetPlayerIdentityString() override { return L""; }
   BOOL IsPlayerFeatureEnabled(INT id) override { return playerFeatures.contains(id); }
   BOOL IsPlayerSubFeatureEnabled(INT id) override { return playerDefaultsOn.contains(id); }
-  INT GetPlayerExtraValue() override { return 0; }
+  INT GetPlayerExtraValue() override { return playerExtraValue; }
 
  private:
   explicit FakeProduct(std::wstring folder) : dataFolder(std::move(folder)) {}

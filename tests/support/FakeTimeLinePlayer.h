@@ -4,6 +4,7 @@
 // position, and reads back the calls it received. Track indexes are checked
 // as the real player checks them.
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,6 +44,8 @@ class FakeTimeLinePlayer final : public platform::ComObject<IRovaTimeLineFilePla
   INT speed = PlaySpeed_Forward;
   INT layout = 0;
   INT firstSelectedTrack = 0;
+  // What OpenFiles does, on the caller's thread; S_OK when not set.
+  std::function<HRESULT(OpenFileStatusCallback, UINT64, UINT, platform::Event*)> openFiles;
 
   // The names of the operations called, in order.
   std::vector<std::string> Calls() const {
@@ -57,9 +60,9 @@ class FakeTimeLinePlayer final : public platform::ComObject<IRovaTimeLineFilePla
     tracks[static_cast<size_t>(track)].files.push_back(File{0, 0, userValue, {}});
     return S_OK;
   }
-  HRESULT OpenFiles(OpenFileStatusCallback, UINT64, UINT, platform::Event*) override {
+  HRESULT OpenFiles(OpenFileStatusCallback callback, UINT64 context, UINT flags, platform::Event* cancel) override {
     Record("OpenFiles");
-    return S_OK;
+    return openFiles ? openFiles(callback, context, flags, cancel) : S_OK;
   }
   HRESULT CreatePreview() override { return Record("CreatePreview"), S_OK; }
   HRESULT Close() override { return Record("Close"), S_OK; }

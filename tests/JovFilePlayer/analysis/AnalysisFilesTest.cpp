@@ -48,7 +48,7 @@ class ClipCommentServer final : public platform::ComObject<IServerApi, IServerAp
   HRESULT SetFrameWindow(HWND) override { return E_NOTIMPL; }
   HRESULT Reserved1(void*) override { return E_NOTIMPL; }
   HRESULT Reserved2(IUnknown*, IUnknown*, INT) override { return E_NOTIMPL; }
-  HRESULT Reserved3() override { return E_NOTIMPL; }
+  HRESULT NotifyStartupOpenDone() override { return E_NOTIMPL; }
   HRESULT SetContentParser(IUnknown*) override { return E_NOTIMPL; }
   HRESULT WritePlayStartLog() override { return E_NOTIMPL; }
   HRESULT WritePlayEndLog() override { return E_NOTIMPL; }

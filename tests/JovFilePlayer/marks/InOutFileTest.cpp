@@ -217,6 +217,35 @@ TEST_F(InOutFileTest, PresetNumbersMissingOrOutOfRange) {
   EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Warn, L"presetNo"), 2);
 }
 
+TEST_F(InOutFileTest, WithTrackNumbersAsIdsTracksAreStoredByTheirPosition) {
+  product_->playerExtraValue = 1;
+  const auto path = Write("numbers.xml",
+                          "<?xml version=\"1.0\"?><sov5client><trackList>"
+                          "<track><trackID>2</trackID><inoutList><inout><in>5</in><out>6</out></inout>"
+                          "</inoutList></track>"
+                          "<track><trackID>3</trackID><inoutList><inout><in>7</in><out>8</out></inout>"
+                          "</inoutList></track>"
+                          "<track><trackID>0</trackID><inoutList><inout><in>9</in></inout>"
+                          "</inoutList></track></trackList></sov5client>");
+  ASSERT_EQ(model_->Load(path.c_str()), S_OK);
+  EXPECT_EQ(ListOrder(0), Frames{});
+  EXPECT_EQ(ListOrder(1), (Frames{{5, 6}}));
+  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Warn, L"is greater than track count"), 2);
+
+  model_->AddInOut(0, Range(1, 2));
+  const auto saved = PathOf("saved.xml");
+  ASSERT_EQ(model_->Save(saved.c_str()), S_OK);
+  const std::string text = Read(saved);
+  const auto first = text.find("<trackID>1</trackID>");
+  const auto second = text.find("<trackID>2</trackID>");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_LT(first, text.find("<in>1</in>"));
+  EXPECT_LT(text.find("<in>1</in>"), second);
+  EXPECT_LT(second, text.find("<in>5</in>"));
+  EXPECT_EQ(text.find("<trackID>7</trackID>"), std::string::npos) << "the tracks' own IDs stay out";
+}
+
 TEST_F(InOutFileTest, LoadReplacesTheModelAndItsHistory) {
   model_->AddInOut(0, Range(1, 2));
   model_->SelectPreset(2);

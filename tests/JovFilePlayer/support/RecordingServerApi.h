@@ -39,7 +39,7 @@ class RecordingServerApi final : public platform::ComObject<IServerApi, IServerA
   HRESULT SetFrameWindow(HWND) override { return Call(L"SetFrameWindow()"); }
   HRESULT Reserved1(void*) override { return Call(L"Reserved1()"); }
   HRESULT Reserved2(IUnknown*, IUnknown*, INT) override { return Call(L"Reserved2()"); }
-  HRESULT Reserved3() override { return Call(L"Reserved3()"); }
+  HRESULT NotifyStartupOpenDone() override { return Call(L"NotifyStartupOpenDone()"); }
   HRESULT SetContentParser(IUnknown*) override { return Call(L"SetContentParser()"); }
   HRESULT WritePlayStartLog() override { return Call(L"WritePlayStartLog()"); }
   HRESULT WritePlayEndLog() override { return Call(L"WritePlayEndLog()"); }

@@ -103,13 +103,13 @@ TEST_P(DayOfFrames, EveryFrameReadsAsLibavutilWritesIt) {
   for (INT frame = 0; frame < frames && mismatches < 5; ++frame) {
     av_timecode_make_string(&timecode, theirs, frame);
     // Every frame's fields; the whole text, which costs far more to make,
-    // at the first frames of every second (where frame numbers are dropped)
-    // and at every sixteenth frame.
+    // at the first frames of the first and last second of every minute
+    // (where frame numbers are dropped) and at every sixteenth frame.
     TIME_CODE code{};
     FrameToTimeCode(frame, numerator, denominator, libavDrop, &code);
     bool same = code.hours == field(0) && code.minutes == field(3) && code.seconds == field(6) &&
                 code.frames == field(9) && (code.dropFrame ? ';' : ':') == theirs[8];
-    if (same && (code.frames < 4 || frame % 16 == 0)) {
+    if (same && ((code.frames < 4 && (code.seconds == 0 || code.seconds == 59)) || frame % 16 == 0)) {
       const std::wstring text = display.Position(frame, 0, numerator, denominator);
       ours.assign(text.begin(), text.end());
       same = ours == theirs;

@@ -1,11 +1,15 @@
 #include "JovFilePlayer/timelinefiles/CTimeLineFileManager.h"
 
+#include "JovFilePlayer/waveform/CWaveformCacheWriter.h"
 #include "JovFilePlayer/waveform/WaveformCacheCheck.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include <QCoreApplication>
@@ -17,11 +21,38 @@
 #include "support/FakeTimeLinePlayer.h"
 #include "support/MessageRecorder.h"
 #include "support/RecordingLogWriter.h"
+#include "support/StressRounds.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
 
 using Level = RecordingLogWriter::Level;
+
+// The threads of this process.
+std::size_t ThreadCount() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// The nice value of this process's thread with the given kernel name, or
+// nullopt while there is none.
+std::optional<int> NiceOfThread(const std::string& kernelName) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string comm;
+    std::getline(std::ifstream(task.path() / "comm"), comm);
+    if (comm != kernelName) continue;
+    std::string stat;
+    std::getline(std::ifstream(task.path() / "stat"), stat);
+    // The fields after the name, which is in parentheses, start with the
+    // state; the nice value is the 17th of them.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 0; i < 17; ++i) fields >> field;
+    return std::stoi(field);
+  }
+  return std::nullopt;
+}
 
 class TimeLineFileManagerTest : public ::testing::Test {
  protected:
@@ -193,6 +224,19 @@ TEST_F(TimeLineFileManagerTest, TheWorkerBuildsCachesInTurnsAndReusesCompleteOne
   EXPECT_EQ(ReadBytes(folder_.File("long.wav.ylfc")), built);
 }
 
+TEST_F(TimeLineFileManagerTest, TheWorkerRunsAtTheLowestPriority) {
+  AddMovie(0, 0, 500, "long.wav", 300);
+  auto manager = MakeManager();
+  manager->Refresh(nullptr);
+  manager->StartWaveformCacheThread();
+  std::optional<int> nice;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((nice = NiceOfThread("WaveformCacheTh")) != 19 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  manager->StopWaveformCacheThread();
+  EXPECT_EQ(nice, 19);
+}
+
 TEST_F(TimeLineFileManagerTest, EachPassAndEachCompleteCachePostsOneNotice) {
   AddMovie(0, 0, 500, "long.wav", 300);
   AddMovie(1, 200, 700, "short.wav", 12);
@@ -230,21 +274,99 @@ TEST_F(TimeLineFileManagerTest, EachPassAndEachCompleteCachePostsOneNotice) {
   EXPECT_EQ(countFor(700), 1);
 }
 
-TEST_F(TimeLineFileManagerTest, StoppingTheWorkerMidPassLeavesAResumableCache) {
-  for (int round = 0; round < 500; ++round) {
+TEST_F(TimeLineFileManagerTest, ARefusedCacheIsMadeAgain) {
+  AddMovie(0, 0, 500, "m.wav", 25);
+  auto runWorker = [&] {
     auto manager = MakeManager();
-    if (round == 0) AddMovie(0, 0, 500, "m.wav", 40);
     manager->Refresh(nullptr);
+    manager->StartWaveformCacheThread();
+    WaitForCaches(*manager, {{0, 0}});
+    manager->StopWaveformCacheThread();
+  };
+  runWorker();
+  const auto cache = folder_.File("m.wav.ylfc");
+  const auto built = ReadBytes(cache);
+  ASSERT_EQ(built.size(), 116u + 3 * (64 + 2 * 4000) - 2 * 500 * 4);
+
+  auto cut = built;
+  cut.resize(cut.size() - 3);
+  auto longer = built;
+  longer.push_back(0);
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const wchar_t* reason;
+  } damaged[] = {
+      {"cut", cut, L"Cache file size is smaller than expected at chunk 2"},
+      {"longer", longer, L"Cache file size is larger than expected."},
+  };
+  for (const auto& d : damaged) {
+    WriteBytes(cache, d.bytes);
+    const int refused = log_->Count(Level::Warn, L"Cache file is invalid. Generating new cache");
+    runWorker();
+    EXPECT_GE(log_->Count(Level::Error, d.reason), 1) << d.name;
+    EXPECT_EQ(log_->Count(Level::Warn, L"Cache file is invalid. Generating new cache"), refused + 1) << d.name;
+    EXPECT_EQ(ReadBytes(cache), built) << d.name;
+  }
+
+  // A cache of other audio (one channel of the same bytes), which a resume
+  // would extend with samples of another shape.
+  {
+    const std::wstring moviePath = platform::WideFromPath(folder_.File("m.wav"));
+    auto mono = MakeReader(16000, 16, 1, pcms_[moviePath]);
+    CWaveformCacheWriter writer(nullptr, nullptr);
+    platform::Event stop(platform::Event::ResetMode::Manual);
+    stop.Set();
+    ASSERT_EQ(writer.Create(moviePath, moviePath + L".ylfc", mono.Get(), &stop), E_ABORT);
+    runWorker();
+    EXPECT_GE(log_->Count(Level::Error, L"Cache file does not match the audio of its movie"), 1);
+    EXPECT_EQ(ReadBytes(cache), built);
+  }
+
+  // Other first bytes of the movie: the cache is made again for them.
+  auto movie = ReadBytes(folder_.File("m.wav"));
+  movie[100] ^= 0xFF;
+  WriteBytes(folder_.File("m.wav"), movie);
+  runWorker();
+  EXPECT_EQ(log_->Count(Level::Error, L"Source file has been modified"), 2) << "in both phases of the worker";
+  bool growing = true;
+  const std::wstring moviePath = platform::WideFromPath(folder_.File("m.wav"));
+  auto reader = MakeReader(16000, 16, 2, pcms_[moviePath]);
+  EXPECT_TRUE(CheckWaveformCacheFile(nullptr, moviePath, reader.Get(), moviePath + L".ylfc", growing));
+  auto remade = ReadBytes(cache);
+  ASSERT_EQ(remade.size(), built.size());
+  EXPECT_FALSE(std::equal(remade.begin() + 52, remade.begin() + 84, built.begin() + 52)) << "the new head's digest";
+  std::copy(built.begin() + 52, built.begin() + 84, remade.begin() + 52);
+  EXPECT_EQ(remade, built);
+}
+
+TEST_F(TimeLineFileManagerTest, AStopRacingAPassLeavesAResumableCacheNoThreadAndNoLateNotice) {
+  const auto movie = AddMovie(0, 0, 500, "m.wav", 40);
+  std::vector<RecordedMessage> messages;
+  MessageRecorder bar(messages);
+  std::size_t threads = 0;
+  for (int round = 0; round < StressRounds(500); ++round) {
+    auto manager = MakeManager();
+    manager->Refresh(nullptr);
+    manager->SetTargetWindow(bar.Handle());
     manager->StartWaveformCacheThread();
     if (round % 3) std::this_thread::sleep_for(std::chrono::microseconds(round * 7));
     manager->StopWaveformCacheThread();
+    // Once stopped, the worker has posted all it ever will.
+    QCoreApplication::processEvents();
+    const std::size_t delivered = messages.size();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.size(), delivered) << "round " << round;
+    if (round == 0) threads = ThreadCount();
   }
+  EXPECT_EQ(ThreadCount(), threads);
   bool growing = true;
-  const std::wstring movie = platform::WideFromPath(folder_.File("m.wav"));
+  const std::wstring moviePath = platform::WideFromPath(folder_.File("m.wav"));
   // Whatever the last stop left, it is a consistent cache or none.
   if (std::filesystem::exists(folder_.File("m.wav.ylfc")) &&
       std::filesystem::file_size(folder_.File("m.wav.ylfc")) >= 116) {
-    EXPECT_TRUE(CheckWaveformCacheFile(nullptr, movie, movie + L".ylfc", growing));
+    EXPECT_TRUE(CheckWaveformCacheFile(nullptr, moviePath, movie.Get(), moviePath + L".ylfc", growing));
   }
 }
 

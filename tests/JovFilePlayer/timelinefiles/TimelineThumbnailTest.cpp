@@ -19,6 +19,7 @@
 #include "support/MessageRecorder.h"
 #include "support/RecordingLogWriter.h"
 #include "support/RunProgram.h"
+#include "support/StressRounds.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -220,7 +221,7 @@ TEST_F(TimelineThumbnailTest, NothingIsDecodedWhilePlaying) {
 TEST_F(TimelineThumbnailTest, StopRacingAPassLeavesWholeJpegsAndNoLateNotice) {
   AddMovie(0, 0, "a.mp4", 20);
   AddMovie(1, 0, "b.mp4", 20);
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < StressRounds(60); ++round) {
     auto manager = MakeManager();
     manager->StartHeadTailThumbnailThread();
     std::this_thread::sleep_for(std::chrono::microseconds((round * 997) % 40000));

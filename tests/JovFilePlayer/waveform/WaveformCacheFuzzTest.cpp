@@ -51,7 +51,7 @@ TEST(WaveformCacheFuzzTest, MutatedCachesAreCheckedAndReadWithinBounds) {
     }
     WriteBytes(platform::PathFromWide(cache), bytes);
     bool growing = false;
-    if (CheckWaveformCacheFile(nullptr, movie, cache, growing)) ++accepted;
+    if (CheckWaveformCacheFile(nullptr, movie, reader.Get(), cache, growing)) ++accepted;
     CWaveformReader cacheReader(nullptr);
     if (!cacheReader.Open(cache)) continue;
     std::vector<WAVEFORM_CHANNEL_DATA> data;

@@ -1,5 +1,6 @@
 #include "JovFilePlayer/waveform/CWaveformCacheWriter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <tuple>
 
 #include "JovFilePlayer/fileutil/CHashSHA256.h"
 #include "JovFilePlayer/waveform/CWaveformReader.h"
@@ -154,7 +156,7 @@ TEST_F(WaveformCacheWriterTest, StoppedPassesResumeToTheSameBytes) {
     HRESULT hr = writer.Create(Movie(), Cache(), reader.Get(), &stop);
     while (hr == E_ABORT) {
       bool growing = true;
-      ASSERT_TRUE(CheckWaveformCacheFile(log_.Get(), Movie(), Cache(), growing));
+      ASSERT_TRUE(CheckWaveformCacheFile(log_.Get(), Movie(), reader.Get(), Cache(), growing));
       EXPECT_FALSE(growing);
       stop.Reset();
       reader->StopAt(-1, nullptr);
@@ -188,7 +190,7 @@ TEST_F(WaveformCacheWriterTest, AWriterKilledAnywhereLeavesACacheThatEndsTheSame
   }
   bool growing = false;
   CWaveformCacheWriter writer(log_.Get(), nullptr);
-  HRESULT hr = CheckWaveformCacheFile(log_.Get(), Movie(), Cache(), growing)
+  HRESULT hr = CheckWaveformCacheFile(log_.Get(), Movie(), reader.Get(), Cache(), growing)
                    ? writer.Resume(Cache(), reader.Get(), nullptr)
                    : writer.Create(Movie(), Cache(), reader.Get(), nullptr);
   while (hr == E_ABORT) hr = writer.Resume(Cache(), reader.Get(), nullptr);
@@ -201,7 +203,7 @@ TEST_F(WaveformCacheWriterTest, ChecksRefuseDamagedCachesWithTheirReasons) {
   ASSERT_EQ(BuildAll(reader.Get()), S_OK);
   const auto good = ReadBytes(platform::PathFromWide(Cache()));
   bool growing = true;
-  ASSERT_TRUE(CheckWaveformCacheFile(log_.Get(), Movie(), Cache(), growing));
+  ASSERT_TRUE(CheckWaveformCacheFile(log_.Get(), Movie(), reader.Get(), Cache(), growing));
   EXPECT_FALSE(growing);
 
   struct Case {
@@ -236,24 +238,33 @@ TEST_F(WaveformCacheWriterTest, ChecksRefuseDamagedCachesWithTheirReasons) {
   for (const Case& c : cases) {
     WriteBytes(platform::PathFromWide(Cache()), c.bytes);
     const int before = log_->Count(Level::Error, c.line);
-    EXPECT_FALSE(CheckWaveformCacheFile(log_.Get(), Movie(), Cache(), growing)) << c.name;
+    EXPECT_FALSE(CheckWaveformCacheFile(log_.Get(), Movie(), reader.Get(), Cache(), growing)) << c.name;
     EXPECT_EQ(log_->Count(Level::Error, c.line), before + 1) << c.name;
   }
 
+  // The same cache for a reader of other audio: another channel count,
+  // rate or sample width.
   WriteBytes(platform::PathFromWide(Cache()), good);
+  for (const auto& [rate, bits, count] : {std::tuple{44100, 16, 1}, {48000, 16, 2}, {44100, 32, 2}}) {
+    auto other = MakeReader(rate, bits, count, pcm_);
+    EXPECT_FALSE(CheckWaveformCacheFile(log_.Get(), Movie(), other.Get(), Cache(), growing)) << rate << bits << count;
+  }
+  EXPECT_EQ(log_->Count(Level::Error, L"Cache file does not match the audio of its movie"), 3);
+  EXPECT_FALSE(CheckWaveformCacheFile(log_.Get(), Movie(), nullptr, Cache(), growing));
+
   auto modified = pcm_;
   modified[100] ^= 0xFF;
   WriteBytes(platform::PathFromWide(Movie()), modified);
-  EXPECT_FALSE(CheckWaveformCacheFile(log_.Get(), Movie(), Cache(), growing));
+  EXPECT_FALSE(CheckWaveformCacheFile(log_.Get(), Movie(), reader.Get(), Cache(), growing));
   EXPECT_EQ(log_->Count(Level::Error, L"Source file has been modified"), 1);
 
   auto shorter = pcm_;
   shorter.resize(shorter.size() - 4);
   WriteBytes(platform::PathFromWide(Movie()), shorter);
-  EXPECT_FALSE(CheckWaveformCacheFile(log_.Get(), Movie(), Cache(), growing));
+  EXPECT_FALSE(CheckWaveformCacheFile(log_.Get(), Movie(), reader.Get(), Cache(), growing));
   EXPECT_EQ(log_->Count(Level::Error, L"Sourcefile size has changed smaller."), 1);
 
-  EXPECT_FALSE(CheckWaveformCacheFile(log_.Get(), Movie(), Cache() + L".missing", growing));
+  EXPECT_FALSE(CheckWaveformCacheFile(log_.Get(), Movie(), reader.Get(), Cache() + L".missing", growing));
 }
 
 TEST_F(WaveformCacheWriterTest, AGrownMovieIsRegrownFromItsLastChunk) {
@@ -266,12 +277,12 @@ TEST_F(WaveformCacheWriterTest, AGrownMovieIsRegrownFromItsLastChunk) {
   ASSERT_EQ(BuildAll(shortReader.Get()), S_OK);
 
   WriteBytes(platform::PathFromWide(Movie()), longPcm);
+  auto longReader = MakeReader(44100, 16, 2, longPcm);
   bool growing = false;
-  ASSERT_TRUE(CheckWaveformCacheFile(log_.Get(), Movie(), Cache(), growing));
+  ASSERT_TRUE(CheckWaveformCacheFile(log_.Get(), Movie(), longReader.Get(), Cache(), growing));
   EXPECT_TRUE(growing);
   EXPECT_EQ(log_->Count(Level::Info, L"Sourcefile size has changed bigger."), 1);
 
-  auto longReader = MakeReader(44100, 16, 2, longPcm);
   CWaveformCacheWriter writer(log_.Get(), nullptr);
   HRESULT hr = writer.Regrow(Movie(), Cache(), longReader.Get(), nullptr);
   while (hr == E_ABORT) hr = writer.Resume(Cache(), longReader.Get(), nullptr);
@@ -281,8 +292,59 @@ TEST_F(WaveformCacheWriterTest, AGrownMovieIsRegrownFromItsLastChunk) {
 
   ASSERT_EQ(BuildAll(longReader.Get()), S_OK);
   EXPECT_EQ(regrown, ReadBytes(platform::PathFromWide(Cache())));
-  ASSERT_TRUE(CheckWaveformCacheFile(log_.Get(), Movie(), Cache(), growing));
+  ASSERT_TRUE(CheckWaveformCacheFile(log_.Get(), Movie(), longReader.Get(), Cache(), growing));
   EXPECT_FALSE(growing);
+}
+
+TEST_F(WaveformCacheWriterTest, AMovieAnotherProgramWritesIsGrowingAndRegrowDropsTheLastChunk) {
+  const auto longPcm = MakeTonePcm16(44100, 2, 42.0);
+  const std::vector<std::uint8_t> head(longPcm.begin(), longPcm.begin() + 25 * 44100 * 4);
+  WriteBytes(platform::PathFromWide(Movie()), head);
+  auto shortReader = MakeReader(44100, 16, 2, head);
+  ASSERT_EQ(BuildAll(shortReader.Get()), S_OK);
+
+  // A recorder appends the rest and keeps the movie open.
+  const std::string moviePath = platform::PathFromWide(Movie()).string();
+  const pid_t recorder = fork();
+  ASSERT_GE(recorder, 0);
+  if (recorder == 0) {
+    const int fd = open(moviePath.c_str(), O_WRONLY | O_APPEND);
+    if (fd < 0 || write(fd, longPcm.data() + head.size(), longPcm.size() - head.size()) < 0) _exit(1);
+    for (;;) pause();
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::filesystem::file_size(moviePath) < longPcm.size() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_EQ(std::filesystem::file_size(moviePath), longPcm.size());
+
+  auto longReader = MakeReader(44100, 16, 2, longPcm);
+  bool growing = false;
+  EXPECT_TRUE(CheckWaveformCacheFile(log_.Get(), Movie(), longReader.Get(), Cache(), growing));
+  EXPECT_TRUE(growing);
+  EXPECT_EQ(log_->Count(Level::Info, L"Sourcefile size has changed bigger."), 0) << "seen as written, not by size";
+
+  // Stopped before its first chunk, the pass shows what it dropped.
+  platform::Event stop(platform::Event::ResetMode::Manual);
+  stop.Set();
+  CWaveformCacheWriter writer(log_.Get(), nullptr);
+  EXPECT_EQ(writer.Regrow(Movie(), Cache(), longReader.Get(), &stop), E_ABORT);
+  const auto dropped = ReadBytes(platform::PathFromWide(Cache()));
+  const WAVEFORM_CACHE_HEADER header = ParseHeader(dropped.data());
+  EXPECT_EQ(header.completedChunks, 2u);
+  EXPECT_EQ(header.totalPoints, 4200u);
+  EXPECT_EQ(header.sourceFileSize, longPcm.size());
+  EXPECT_EQ(dropped.size(), 116u + 2 * (64 + 2 * 4000));
+
+  kill(recorder, SIGKILL);
+  waitpid(recorder, nullptr, 0);
+  EXPECT_TRUE(CheckWaveformCacheFile(log_.Get(), Movie(), longReader.Get(), Cache(), growing));
+  EXPECT_FALSE(growing);
+  HRESULT hr = writer.Resume(Cache(), longReader.Get(), nullptr);
+  while (hr == E_ABORT) hr = writer.Resume(Cache(), longReader.Get(), nullptr);
+  ASSERT_EQ(hr, S_OK);
+  const auto regrown = ReadBytes(platform::PathFromWide(Cache()));
+  ASSERT_EQ(BuildAll(longReader.Get()), S_OK);
+  EXPECT_EQ(regrown, ReadBytes(platform::PathFromWide(Cache())));
 }
 
 TEST_F(WaveformCacheWriterTest, AStopEndsTheStandBackAtOnce) {
@@ -317,7 +379,7 @@ TEST_F(WaveformCacheWriterTest, NoSampleRateMeansNoCacheAndNoSamplesACompleteOne
   ASSERT_TRUE(cacheReader.Open(Cache()));
   EXPECT_TRUE(cacheReader.IsComplete());
   bool growing = true;
-  EXPECT_TRUE(CheckWaveformCacheFile(log_.Get(), Movie(), Cache(), growing));
+  EXPECT_TRUE(CheckWaveformCacheFile(log_.Get(), Movie(), empty.Get(), Cache(), growing));
 }
 
 TEST_F(WaveformCacheWriterTest, AReaderKnowsOnlyTheChunksCountedWhenItOpened) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <filesystem>
 #include <thread>
 
 #include "JovFilePlayer/waveform/CWaveformCacheResampler.h"
@@ -7,11 +9,20 @@
 #include "JovFilePlayer/waveform/WaveformResampleMath.h"
 #include "WaveformTestMedia.h"
 #include "platform/com/Result.h"
+#include "support/MessageRecorder.h"
+#include "support/StressRounds.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
 
 using Item = CWaveformCacheResampler::ResampleCacheItem;
+
+// The threads of this process.
+std::size_t ThreadCount() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
 
 WAVEFORM_CHANNEL_DATA Channel(std::vector<std::int16_t> mins, std::vector<std::int16_t> maxs) {
   return WAVEFORM_CHANNEL_DATA{std::move(mins), std::move(maxs)};
@@ -152,17 +163,29 @@ TEST_F(WaveformResamplerTest, RenderedViewsAreNotQueuedAgainAndTheNewestRequestW
   EXPECT_EQ(bands[0].maxSide.size(), 100u);
 }
 
-TEST_F(WaveformResamplerTest, StopRacingRequestsLeavesNoWorker) {
-  for (int round = 0; round < 500; ++round) {
+TEST_F(WaveformResamplerTest, StopRacingRequestsLeavesNoWorkerAndNoLateNotice) {
+  std::vector<RecordedMessage> messages;
+  MessageRecorder bar(messages);
+  std::size_t threads = 0;
+  for (int round = 0; round < StressRounds(500); ++round) {
     CWaveformCacheResampler resampler(nullptr);
-    resampler.Start(nullptr);
+    resampler.Start(bar.Handle());
     std::thread requester([&] {
       for (int i = 0; i < 3; ++i) resampler.Request(MakeItem(100 + round % 7 + i));
     });
     if (round % 2) resampler.Stop();
     requester.join();
     resampler.Stop();
+    // Once stopped, the worker has posted all it ever will.
+    QCoreApplication::processEvents();
+    const std::size_t delivered = messages.size();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.size(), delivered) << "round " << round;
+    if (round == 0) threads = ThreadCount();
   }
+  EXPECT_EQ(ThreadCount(), threads);
+  EXPECT_GT(messages.size(), 0u) << "some rounds rendered before their stop";
 }
 
 }  // namespace

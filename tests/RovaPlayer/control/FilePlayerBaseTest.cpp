@@ -244,6 +244,19 @@ TEST_F(FilePlayerBaseTest, SegmentModeBackwardEndsAtTheFirstSegmentsIn) {
   EXPECT_EQ(Shown(), expected);
 }
 
+TEST_F(FilePlayerBaseTest, SegmentModeBackwardAtTwiceTheSpeedEndsOnTheFirstIn) {
+  ASSERT_EQ(player->AddInOut(10, 20), S_OK);
+  ASSERT_EQ(player->AddInOut(40, 51), S_OK);
+  player->SetMode(PlayerMode_SegmentPlay);
+  ASSERT_EQ(player->SetPlaySpeed(400), S_OK);
+  ASSERT_EQ(player->Play(5), S_OK);
+  // Step -32 passes over frame 10: the last step stops on it.
+  ASSERT_TRUE(WaitFor(PlayerNotify_InReached));
+  ASSERT_TRUE(WaitFor(PlayerNotify_Paused));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(Shown(), (std::vector<UINT64>{50, 48, 46, 44, 42, 40, 19, 17, 15, 13, 11, 10}));
+}
+
 TEST_F(FilePlayerBaseTest, BackwardPlayRunsToTheStartBeforeItPauses) {
   ASSERT_EQ(player->SetCurrentFrame(12, 0x2), S_OK);
   ASSERT_EQ(player->SetPlaySpeed(2), S_OK);

@@ -10,7 +10,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Module.h"
-#include "support/RunProgram.h"
+#include "support/FfmpegReference.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
@@ -21,11 +21,8 @@ using platform::ComPtr;
 // A white 640 x 480 clip shown at the display ratio given.
 std::string MakeWhiteClip(const TemporaryFolder& folder, const std::string& name, const std::string& ratio) {
   const std::string path = folder.File(name).string();
-  EXPECT_EQ(
-      RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "color=white:size=640x480:rate=30",
-                  "-frames:v", "5", "-vf", "setdar=" + ratio, "-c:v", "mpeg4", "-q:v", "2", path})
-          .exitCode,
-      0);
+  EXPECT_TRUE(MakeWithFfmpeg({"-f", "lavfi", "-i", "color=white:size=640x480:rate=30", "-frames:v", "5", "-vf",
+                              "setdar=" + ratio, "-c:v", "mpeg4", "-q:v", "2", path}));
   return path;
 }
 

@@ -10,7 +10,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Module.h"
-#include "support/RunProgram.h"
+#include "support/FfmpegReference.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
@@ -24,31 +24,9 @@ class TimeLinePlayerPreviewTest : public ::testing::Test {
   static void SetUpTestSuite() {
     folder_ = new TemporaryFolder;
     clip_ = folder_->File("clip.mp4").string();
-    ASSERT_EQ(RunProgram({"ffmpeg",
-                          "-nostdin",
-                          "-v",
-                          "error",
-                          "-y",
-                          "-f",
-                          "lavfi",
-                          "-i",
-                          "testsrc2=size=64x48:rate=30",
-                          "-f",
-                          "lavfi",
-                          "-i",
-                          "sine=sample_rate=48000",
-                          "-frames:v",
-                          "90",
-                          "-c:v",
-                          "mpeg4",
-                          "-q:v",
-                          "2",
-                          "-c:a",
-                          "aac",
-                          "-shortest",
-                          clip_})
-                  .exitCode,
-              0);
+    ASSERT_TRUE(MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30", "-f", "lavfi", "-i",
+                                "sine=sample_rate=48000", "-frames:v", "90", "-c:v", "mpeg4", "-q:v", "2", "-c:a",
+                                "aac", "-shortest", clip_}));
   }
   static void TearDownTestSuite() {
     delete folder_;

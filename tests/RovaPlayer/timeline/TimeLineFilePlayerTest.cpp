@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,7 +17,7 @@
 #include "platform/text/Utf.h"
 #include "platform/win/Module.h"
 #include "support/FakeLogSink.h"
-#include "support/RunProgram.h"
+#include "support/FfmpegReference.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -35,20 +36,11 @@ class PlayerFiles {
     const auto found = made_.find(name);
     if (found != made_.end()) return found->second;
     const std::string path = folder_.File(name).string();
-    std::vector<std::string> arguments{"ffmpeg",
-                                       "-nostdin",
-                                       "-v",
-                                       "error",
-                                       "-y",
-                                       "-f",
-                                       "lavfi",
-                                       "-i",
-                                       "testsrc2=size=64x48:rate=" + rate,
-                                       "-frames:v",
-                                       std::to_string(frames)};
+    std::vector<std::string> arguments{
+        "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=" + rate, "-frames:v", std::to_string(frames)};
     arguments.insert(arguments.end(), encoding.begin(), encoding.end());
     arguments.push_back(path);
-    EXPECT_EQ(RunProgram(arguments).exitCode, 0) << name;
+    EXPECT_TRUE(MakeWithFfmpeg(arguments)) << name;
     made_[name] = path;
     return path;
   }
@@ -82,14 +74,6 @@ std::vector<BYTE> Pixels(IRovaVideoFrame* frame) {
       bytes.insert(bytes.end(), pointer + row * stride, pointer + row * stride + width);
   }
   return bytes;
-}
-
-std::vector<BYTE> FfmpegPicture(const std::string& path, int n) {
-  const ProgramResult result =
-      RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-vf", "select=eq(n\\," + std::to_string(n) + ")",
-                  "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "nv12", "-"});
-  EXPECT_EQ(result.exitCode, 0);
-  return {result.output.begin(), result.output.end()};
 }
 
 // One status report of an open.
@@ -443,7 +427,7 @@ TEST_F(TimeLineFilePlayerTest, TrackFramesAreTheFilesPicturesThroughProxiesAndSe
     ComPtr<IRovaVideoInfo> format;
     ASSERT_EQ(picture->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
     EXPECT_EQ(format->GetFourCC(), kNV12);
-    EXPECT_EQ(Pixels(picture.Get()), FfmpegPicture(path, n)) << track << " " << frame;
+    EXPECT_EQ(Pixels(picture.Get()), FramePicture(path, n, "nv12")) << track << " " << frame;
   }
   // Past the file's end the picture is black and the failure answered.
   ComPtr<IRovaVideoFrame> picture;
@@ -482,6 +466,14 @@ TEST_F(TimeLineFilePlayerTest, LayoutCodesOutsideTheTracksAreNormalised) {
 
 namespace {
 
+// Each open parses four files, which the race detector makes far slower; a
+// tenth of the opens still cancels at points all over an open.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kCancelledOpens = 50;
+#else
+constexpr int kCancelledOpens = 500;
+#endif
+
 // Cancelled from another thread at random points: every open either
 // finishes whole or leaves no track behind, and nothing leaks.
 TEST_F(TimeLineFilePlayerTest, OpensCancelledFromAnotherThreadLeaveNothingHalfOpen) {
@@ -501,7 +493,7 @@ TEST_F(TimeLineFilePlayerTest, OpensCancelledFromAnotherThreadLeaveNothingHalfOp
   std::mt19937 random(73);
   int finished = 0;
   int aborted = 0;
-  for (int run = 0; run < 500; ++run) {
+  for (int run = 0; run < kCancelledOpens; ++run) {
     ComPtr<IRovaTimeLineFilePlayer> opened = Create();
     for (INT track = 0; track < 4; ++track)
       ASSERT_EQ(opened->AddFile(track, 0, paths[static_cast<size_t>(track)].c_str(), nullptr, 0), S_OK);
@@ -528,6 +520,27 @@ TEST_F(TimeLineFilePlayerTest, OpensCancelledFromAnotherThreadLeaveNothingHalfOp
   // Both ends were reached.
   EXPECT_GT(aborted, 0);
   EXPECT_GT(finished, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Once loaded the player stays, as the reader library does: the FFmpeg
+// state it brings must never be unloaded under a running reader.
+TEST(TimeLinePlayerLibraryTest, StaysLoadedAfterItsLastUnload) {
+  const std::string path = platform::ModulePath(L"RovaPlayer.dll").string();
+  if (void* loaded = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+    ::dlclose(loaded);
+    GTEST_SKIP() << "an earlier test of this process loaded the library";
+  }
+  {
+    platform::Module library;
+    ASSERT_EQ(library.Load(L"RovaPlayer.dll"), S_OK);
+  }
+  void* still = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(still, nullptr);
+  if (still) ::dlclose(still);
 }
 
 }  // namespace

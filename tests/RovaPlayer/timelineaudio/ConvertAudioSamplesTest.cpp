@@ -12,12 +12,10 @@
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Module.h"
-#include "support/RunProgram.h"
+#include "support/FfmpegReference.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
-
-using Bytes = std::vector<BYTE>;
 
 platform::ComPtr<IRovaAudioInfo> Format(INT channels, INT bits) {
   platform::ComPtr<IRovaAudioInfo> format;
@@ -113,10 +111,8 @@ namespace {
 TEST(ConvertAudioSamplesTest, ThirtyTwoBitIntegerSoundReadsAsItsLevel) {
   const TemporaryFolder folder;
   const std::string path = folder.File("tone32.mov").string();
-  ASSERT_EQ(RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                        "sine=frequency=440:sample_rate=48000", "-t", "0.5", "-ac", "2", "-c:a", "pcm_s32le", path})
-                .exitCode,
-            0);
+  ASSERT_TRUE(MakeWithFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "0.5", "-ac", "2",
+                              "-c:a", "pcm_s32le", path}));
   platform::Module library;
   ASSERT_EQ(library.Load(L"RovaReader.dll"), S_OK);
   const auto create = library.Export<decltype(&CreateRovaFileReader)>("CreateRovaFileReader");
@@ -140,14 +136,12 @@ TEST(ConvertAudioSamplesTest, ThirtyTwoBitIntegerSoundReadsAsItsLevel) {
     ConvertAudioSamples(kFrames, read.data(), format.Get(), bytes.data(), out.Get());
     return bytes;
   }();
-  const ProgramResult reference = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "s16le", "-"});
-  ASSERT_EQ(reference.exitCode, 0);
-  ASSERT_GE(reference.output.size(), converted.size());
+  const Bytes reference = TrackPcm(path, 0);
+  ASSERT_GE(reference.size(), converted.size());
   int largest = 0;
   for (size_t i = 0; i + 1 < converted.size(); i += 2) {
     const int ours = static_cast<std::int16_t>(converted[i] | converted[i + 1] << 8);
-    const int theirs = static_cast<std::int16_t>(static_cast<BYTE>(reference.output[i]) |
-                                                 static_cast<BYTE>(reference.output[i + 1]) << 8);
+    const int theirs = static_cast<std::int16_t>(reference[i] | reference[i + 1] << 8);
     largest = std::max(largest, std::abs(ours - theirs));
   }
   EXPECT_LE(largest, 1);

@@ -11,7 +11,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Module.h"
-#include "support/RunProgram.h"
+#include "support/FfmpegReference.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -40,15 +40,14 @@ class TimelineAudioBlocksTest : public ::testing::Test {
   // A 30 fps clip of frames frames with 48 kHz stereo sound as 16-bit PCM.
   std::string Make(const std::string& name, int frames, bool withSound = true) {
     const std::string path = folder_.File(name).string();
-    std::vector<std::string> arguments{
-        "ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30"};
+    std::vector<std::string> arguments{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30"};
     if (withSound)
       arguments.insert(arguments.end(),
                        {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000,aformat=channel_layouts=stereo",
                         "-c:a", "pcm_s16le"});
     arguments.insert(arguments.end(), {"-frames:v", std::to_string(frames), "-c:v", "mpeg4", "-q:v", "2", "-t",
                                        std::to_string(frames / 30.0), path});
-    EXPECT_EQ(RunProgram(arguments).exitCode, 0);
+    EXPECT_TRUE(MakeWithFfmpeg(arguments));
     return path;
   }
 
@@ -72,11 +71,9 @@ class TimelineAudioBlocksTest : public ::testing::Test {
   }
 
   static std::vector<int16_t> FfmpegSamples(const std::string& path) {
-    const ProgramResult result =
-        RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "s16le", "-ac", "2", "-ar", "48000", "-"});
-    EXPECT_EQ(result.exitCode, 0);
-    std::vector<int16_t> samples(result.output.size() / 2);
-    std::memcpy(samples.data(), result.output.data(), samples.size() * 2);
+    const Bytes pcm = TrackPcm(path, 0);
+    std::vector<int16_t> samples(pcm.size() / 2);
+    std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
     return samples;
   }
 

@@ -14,8 +14,8 @@
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Module.h"
+#include "support/FfmpegReference.h"
 #include "support/RecordingLogger.h"
-#include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -36,21 +36,12 @@ class TrackFiles {
     const auto found = made_.find(name);
     if (found != made_.end()) return found->second;
     const std::string path = folder_.File(name).string();
-    std::vector<std::string> arguments{"ffmpeg",
-                                       "-nostdin",
-                                       "-v",
-                                       "error",
-                                       "-y",
-                                       "-f",
-                                       "lavfi",
-                                       "-i",
-                                       "testsrc2=size=64x48:rate=" + rate,
-                                       "-frames:v",
-                                       std::to_string(frames)};
+    std::vector<std::string> arguments{
+        "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=" + rate, "-frames:v", std::to_string(frames)};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     if (extra.empty()) arguments.insert(arguments.end(), {"-c:v", "mpeg4", "-q:v", "2", "-g", "12"});
     arguments.push_back(path);
-    EXPECT_EQ(RunProgram(arguments).exitCode, 0) << name;
+    EXPECT_TRUE(MakeWithFfmpeg(arguments)) << name;
     made_[name] = path;
     return path;
   }
@@ -165,15 +156,6 @@ std::vector<BYTE> Pixels(IRovaVideoFrame* frame) {
   return bytes;
 }
 
-// ffmpeg's NV12 picture of frame n of a file.
-std::vector<BYTE> FfmpegPicture(const std::string& path, int n) {
-  const ProgramResult result =
-      RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-vf", "select=eq(n\\," + std::to_string(n) + ")",
-                  "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "nv12", "-"});
-  EXPECT_EQ(result.exitCode, 0);
-  return {result.output.begin(), result.output.end()};
-}
-
 TEST_F(TrackReaderTest, FilesArePlacedByTheirStartOrEndToEnd) {
   const std::string ntsc = Files().Make("ntsc.mp4", 40, "30000/1001");
   ASSERT_EQ(track.AddTrackFile(27000000, Open(ntsc).Get()), S_OK);
@@ -216,7 +198,7 @@ TEST_F(TrackReaderTest, FramesAreTheFilesPicturesAndGapsAreBlack) {
   for (const auto& [position, path, n] : {std::tuple{16 * 7, first, 7}, std::tuple{16 * 29 + 9, first, 29},
                                           std::tuple{16 * 50, second, 0}, std::tuple{16 * 63, second, 13}}) {
     ASSERT_EQ(track.ReadFrame(position, kNV12, frame.Get(), 16, 0), S_OK) << position;
-    EXPECT_EQ(Pixels(frame.Get()), FfmpegPicture(path, n)) << position;
+    EXPECT_EQ(Pixels(frame.Get()), FramePicture(path, n, "nv12")) << position;
   }
   // Frames 30 to 49 lie between the files.
   EXPECT_EQ(track.ReadFrame(16 * 40, kNV12, frame.Get(), 16, 0), E_FAIL);
@@ -249,12 +231,12 @@ TEST_F(TrackReaderTest, SectionAndRateConvertingReadersServeTheirFrames) {
   // The section's frame k is the file's frame 5 + k.
   for (const INT k : {0, 4, 9}) {
     ASSERT_EQ(track.ReadFrame(16 * k, kNV12, frame.Get(), 16, 0), S_OK) << k;
-    EXPECT_EQ(Pixels(frame.Get()), FfmpegPicture(source, 5 + k)) << k;
+    EXPECT_EQ(Pixels(frame.Get()), FramePicture(source, 5 + k, "nv12")) << k;
   }
   // At twice the rate, frame 2m shows the file's frame m.
   for (const INT m : {0, 7, 20}) {
     ASSERT_EQ(track.ReadFrame(16 * (doubledStart + 2 * m), kNV12, frame.Get(), 16, 0), S_OK) << m;
-    EXPECT_EQ(Pixels(frame.Get()), FfmpegPicture(source, m)) << m;
+    EXPECT_EQ(Pixels(frame.Get()), FramePicture(source, m, "nv12")) << m;
   }
 }
 
@@ -289,7 +271,7 @@ TEST_F(TrackReaderTest, SlowSpeedsDecodeEachFrameOnceAndNormalSpeedDecodesEveryT
   // A quarter speed: four positions of frame 5, one decode.
   for (INT64 position = 16 * 5; position < 16 * 6; position += 4) {
     ASSERT_EQ(track.ReadFrame(position, kNV12, frame.Get(), 4, 0), S_OK);
-    EXPECT_EQ(Pixels(frame.Get()), FfmpegPicture(path, 5)) << position;
+    EXPECT_EQ(Pixels(frame.Get()), FramePicture(path, 5, "nv12")) << position;
   }
   EXPECT_EQ(reader->decodes, 1);
   // At 1x nothing is kept.

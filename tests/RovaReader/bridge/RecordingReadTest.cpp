@@ -13,10 +13,10 @@
 #include <sstream>
 
 #include "DecodedPictures.h"
-#include "FfmpegReference.h"
 #include "RovaReader.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Module.h"
+#include "support/FfmpegReference.h"
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"

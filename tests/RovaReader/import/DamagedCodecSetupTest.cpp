@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "DecodedPictures.h"
-#include "FfmpegReference.h"
 #include "RovaReader/bridge/CReaderBridge.h"
 #include "RovaReader/bridge/ReaderFactories.h"
 #include "platform/text/Utf.h"
+#include "support/FfmpegReference.h"
 #include "support/MediaFixture.h"
 #include "support/TemporaryFolder.h"
 

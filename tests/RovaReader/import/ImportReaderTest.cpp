@@ -15,7 +15,6 @@
 #include <random>
 
 #include "DecodedPictures.h"
-#include "FfmpegReference.h"
 #include "RovaD3D11TextureVideoFrame.h"
 #include "RovaReader.h"
 #include "RovaReader/bridge/ReaderFactories.h"
@@ -26,6 +25,7 @@
 #include "platform/text/Utf.h"
 #include "platform/win/Event.h"
 #include "platform/win/Module.h"
+#include "support/FfmpegReference.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
 

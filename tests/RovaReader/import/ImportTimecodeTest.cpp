@@ -6,11 +6,12 @@
 
 #include <cstdio>
 
-#include "FfmpegReference.h"
 #include "RovaReader/import/CMCNewFileFrameReader.h"
 #include "RovaReader/import/CMCNewFileTimeReader.h"
 #include "RovaReader/import/ImportTimecode.h"
+#include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
+#include "support/FfmpegReference.h"
 #include "support/TemporaryFolder.h"
 
 namespace {

@@ -11,10 +11,11 @@
 #include <random>
 #include <string>
 
-#include "FfmpegReference.h"
 #include "RovaReader.h"
+#include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Module.h"
+#include "support/FfmpegReference.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 

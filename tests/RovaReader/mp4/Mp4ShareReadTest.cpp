@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "DecodedPictures.h"
-#include "FfmpegReference.h"
 #include "RovaReader/bridge/CMCLowLevelReader.h"
 #include "RovaTool.h"
 #include "platform/smb/SmbSessions.h"
 #include "platform/text/Utf.h"
+#include "support/FfmpegReference.h"
 #include "support/SambaServer.h"
 #include "support/TestSettings.h"
 

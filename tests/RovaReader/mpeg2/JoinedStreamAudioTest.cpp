@@ -7,10 +7,11 @@
 
 #include <fstream>
 
-#include "FfmpegReference.h"
 #include "RovaReader/bridge/CReaderBridge.h"
 #include "RovaReader/bridge/ReaderFactories.h"
+#include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
+#include "support/FfmpegReference.h"
 #include "support/MediaFixture.h"
 #include "support/TemporaryFolder.h"
 

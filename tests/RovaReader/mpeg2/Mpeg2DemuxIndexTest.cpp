@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "FfmpegReference.h"
 #include "common/CMCExtIO.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
 #include "platform/codecsdk/Mpeg2StreamParser.h"
 #include "platform/text/Utf.h"
+#include "support/FfmpegReference.h"
 #include "support/TemporaryFolder.h"
 
 namespace {

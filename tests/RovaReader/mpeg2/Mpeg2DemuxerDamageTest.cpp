@@ -10,9 +10,9 @@
 #include <random>
 
 #include "DecodedPictures.h"
-#include "FfmpegReference.h"
 #include "RovaReader/bridge/CMCLowLevelReader.h"
 #include "platform/text/Utf.h"
+#include "support/FfmpegReference.h"
 #include "support/MediaFixture.h"
 #include "support/TemporaryFolder.h"
 

@@ -16,9 +16,9 @@
 #include <sstream>
 
 #include "DecodedPictures.h"
-#include "FfmpegReference.h"
 #include "RovaReader/bridge/CMCLowLevelReader.h"
 #include "platform/text/Utf.h"
+#include "support/FfmpegReference.h"
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"

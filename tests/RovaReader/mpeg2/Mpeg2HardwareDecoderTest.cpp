@@ -9,10 +9,10 @@
 #include <random>
 
 #include "DecodedPictures.h"
-#include "FfmpegReference.h"
 #include "RovaReader/bridge/CMCLowLevelReader.h"
 #include "platform/hw/EmulatedGpu.h"
 #include "platform/text/Utf.h"
+#include "support/FfmpegReference.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestSettings.h"

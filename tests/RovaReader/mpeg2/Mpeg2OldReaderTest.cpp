@@ -10,11 +10,11 @@
 #include <random>
 
 #include "DecodedPictures.h"
-#include "FfmpegReference.h"
 #include "RovaReader/import/CMCOldFileReader.h"
 #include "RovaReader/import/OldReaderRules.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Event.h"
+#include "support/FfmpegReference.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
 

@@ -15,10 +15,10 @@
 #include <random>
 
 #include "DecodedPictures.h"
-#include "FfmpegReference.h"
 #include "RovaReader/bridge/ReaderFactories.h"
 #include "RovaReader/wmv/CWmvReader.h"
 #include "platform/text/Path.h"
+#include "support/FfmpegReference.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 

@@ -174,6 +174,8 @@ TEST_F(RovaPreviewTest, LayoutsPlaceTheTrackWindows) {
        1001,
        601,
        {{0, 0, 500, 300}, {500, 0, 1000, 300}, {0, 300, 500, 600}}},
+      // Only track 1 is shown; the others are hidden.
+      {"single", 33, 640, 360, {{0, 0, 0, 0}, {0, 0, 640, 360}, {0, 0, 0, 0}}},
   };
   Make(3);
   ASSERT_EQ(created, S_OK);
@@ -188,6 +190,9 @@ TEST_F(RovaPreviewTest, LayoutsPlaceTheTrackWindows) {
       QWidget* track = platform::ui::WidgetOf(renderers.made[i]->Window());
       ASSERT_NE(track, nullptr);
       EXPECT_EQ(track->parentWidget(), &Window());
+      const bool visible = c.rects[i].right > c.rects[i].left;
+      EXPECT_EQ(track->isHidden(), !visible) << c.name << " track " << i;
+      if (!visible) continue;
       const QRect placed = track->geometry();
       EXPECT_EQ(placed,
                 QRect(QPoint(c.rects[i].left, c.rects[i].top), QPoint(c.rects[i].right - 1, c.rects[i].bottom - 1)))

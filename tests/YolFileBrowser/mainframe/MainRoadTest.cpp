@@ -1,9 +1,9 @@
 // The browser driven through its windows as a user drives it: a started
 // frame with the movie importer, a preset added on a folder of recordings,
 // the import with its thumbnails, a search in the finder, a changed title
-// that every view shows, and the player commands without a player library;
-// and a preset on a share that is not mounted, reached with the user and
-// password typed into the preset dialog.
+// that every view shows, the clip played in the player core and the
+// player's options; and a preset on a share that is not mounted, reached
+// with the user and password typed into the preset dialog.
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <filesystem>
+#include <vector>
 
 #include "MainFrameFixture.h"
 #include "YolFileBrowser/contentwnd/ContentWndCommands.h"
@@ -25,6 +26,7 @@
 #include "YolFileBrowser/presetpanel/CCatalogPanelView.h"
 #include "YolFileBrowser/views/CClipBaseView.h"
 #include "platform/smb/SmbSessions.h"
+#include "platform/ui/MainWindow.h"
 #include "platform/ui/MessageBridge.h"
 #include "support/RunProgram.h"
 #include "support/SambaServer.h"
@@ -76,8 +78,10 @@ bool MakeRecording(const fs::path& path) {
   return result.exitCode == 0;
 }
 
-// The shipped product's browser switches.
+// The shipped product's browser and player switches.
 const std::set<INT> kShippedFeatures = {0, 1, 2, 3, 4, 6, 7, 8, 9, 11, 15, 16, 17, 19};
+const std::set<INT> kShippedPlayerFeatures = {0,  1,  2,  6,  8,  19, 20, 21, 23, 24, 25,
+                                              26, 27, 29, 30, 37, 38, 39, 45, 46, 47};
 
 class MainRoad : public MainFrameFixture {
  protected:
@@ -85,6 +89,7 @@ class MainRoad : public MainFrameFixture {
     MainFrameFixture::SetUp();
     services_->modal = &dialogs_;
     product_->browserFeatures = kShippedFeatures;
+    product_->playerFeatures = kShippedPlayerFeatures;
     product_->browserThumbnailFolder = platform::Utf8ToWide((data_.Path() / "Thumbnail").string());
     product_->tempFolder = platform::Utf8ToWide((data_.Path() / "tmp").string());
     fs::copy_file(VYRA_MOVIE_IMPORTER, programFolder_.Path() / "YolImMovieFile.yoli");
@@ -97,8 +102,11 @@ class MainRoad : public MainFrameFixture {
     settings.SetCheckNoCatalog(0);
   }
 
-  // Answers each dialog the frame opens with the script's step for it.
+  // Answers each dialog the frame opens with the script's step for it; the
+  // player's open runs its course.
   void Answer(QDialog& dialog) {
+    answered_.push_back(dialog.objectName());
+    if (dialog.objectName() == QStringLiteral("405")) return;
     if (dialog.objectName() == QStringLiteral("477")) {
       FillPresetDialog(dialog);
       return;
@@ -177,17 +185,15 @@ class MainRoad : public MainFrameFixture {
     return titles;
   }
 
-  // Clicks down the view's diagonal until the first clip is the selection.
-  static bool ClickFirstClip(CMainFrame* frame) {
+  // Selects the first clip from the keyboard: a click on a tile may hit its
+  // play mark, which plays the clip.
+  static bool SelectFirstClip(CMainFrame* frame) {
     auto* view = qobject_cast<QAbstractScrollArea*>(frame->ContentWnd()->CurrentView()->GetView());
     const std::shared_ptr<CClipDoc> doc = frame->ContentWnd()->GetClipDoc();
     if (!view || !doc) return false;
-    QWidget* area = view->viewport();
-    for (int step = 4; step < std::min(area->width(), area->height()); step += 8) {
-      QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(step, step));
-      if (doc->selection == std::set<INT>{0}) return true;
-    }
-    return false;
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home);
+    return doc->selection == std::set<INT>{0};
   }
 
   static void Command(CMainFrame* frame, UINT id) {
@@ -204,6 +210,9 @@ class MainRoad : public MainFrameFixture {
   std::string presetPassword_;
   std::optional<std::wstring> newTitle_;
   std::vector<fs::path> presetDialogShots_;
+  std::vector<QString> answered_;
+  // The player plays on SDL's silent driver.
+  ScopedVariable sound_{"SDL_AUDIODRIVER", "dummy"};
   ScriptedModalRunner dialogs_{std::chrono::milliseconds(kWaitCapMs), [this](QDialog& dialog) { Answer(dialog); }};
 };
 
@@ -249,7 +258,7 @@ TEST_F(MainRoad, APresetOnAFolderOfRecordingsImportsThemSearchesAndRetitles) {
 
   // A changed title reaches the document, the pane and the view.
   Command(frame, kCmdIconView);
-  ASSERT_TRUE(ClickFirstClip(frame));
+  ASSERT_TRUE(SelectFirstClip(frame));
   newTitle_ = L"Knee, left, day two";
   auto* shown = qobject_cast<QAbstractScrollArea*>(frame->ContentWnd()->CurrentView()->GetView());
   QTest::qWait(100);
@@ -277,15 +286,26 @@ TEST_F(MainRoad, APresetOnAFolderOfRecordingsImportsThemSearchesAndRetitles) {
   }
   EXPECT_EQ(Titles(frame), (std::vector<std::wstring>{L"Knee, left, day two", L"Shoulder"}));
 
-  // Until the player library is installed, both player commands say so.
-  for (const UINT id : {kCommandOpenInPlayer, kCommandPlayerOptions}) {
-    SCOPED_TRACE(id);
-    const size_t boxes = boxes_.Requests().size();
-    frame->CommandAction(id)->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.Requests().size() > boxes; }, kWaitCapMs));
-    EXPECT_EQ(boxes_.Requests().back().text, L"Player application couldn't be found");
-    EXPECT_EQ(boxes_.Requests().back().owner, platform::ui::HandleOf(frame));
-  }
+  // The clip plays in the player core, which hides the browser until its
+  // frame is closed.
+  frame->CommandAction(kCommandOpenInPlayer)->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return platform::ui::IsWindow(platform::ui::MainWindow()); }, kWaitCapMs));
+  QWidget* player = platform::ui::WidgetOf(platform::ui::MainWindow());
+  EXPECT_FALSE(frame->isVisible());
+  auto* position = player->findChild<QLabel*>(QStringLiteral("position"));
+  ASSERT_NE(position, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return position->text().endsWith(QStringLiteral(" / 50")); }, kWaitCapMs))
+      << position->text().toStdString();
+  EXPECT_EQ(player->windowTitle(), QStringLiteral("Knee, left, day two - Test Product"));
+  SaveScreenshot(*player, "player");
+  player->close();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return frame->isVisible(); }, kWaitCapMs));
+
+  // The player's options open over the browser.
+  frame->CommandAction(kCommandPlayerOptions)->trigger();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return std::count(answered_.begin(), answered_.end(), QStringLiteral("PlayerOptionsSheet")) == 1; },
+      kWaitCapMs));
   EXPECT_TRUE(frame->isVisible());
   Close(frame);
 }

@@ -149,6 +149,30 @@ TEST_F(PlayerLauncherTest, ASessionHidesTheBrowserAndStoresWhatThePlayerUploaded
   EXPECT_EQ(ClosedMessages(), 1);
 }
 
+TEST_F(PlayerLauncherTest, TheBrowsersLoopGetsThePlayerLibrarysHooks) {
+  PlayerHooks hooks;
+  int handed = 0;
+  ComPtr<IYolPlayerLauncher> launcher;
+  ASSERT_EQ(CreateJovFilePlayerLauncher(launcher.ReleaseAndGetAddressOf(), settings_, log_.Get(), product_.Get(),
+                                        nullptr, platform::WideFromPath(PlayerLibrary()).c_str(),
+                                        [&](PlayerHooks given) {
+                                          ++handed;
+                                          hooks = std::move(given);
+                                        }),
+            S_OK);
+  ASSERT_EQ(launcher->StartPlayer(param_), S_OK);
+  EXPECT_EQ(handed, 1);
+  ASSERT_TRUE(hooks.filter && hooks.idle);
+  MSG key{nullptr, WM_KEYDOWN, 0x20, 0, 0, {}};
+  MSG move{nullptr, WM_MOUSEMOVE, 0, 0, 0, {}};
+  EXPECT_TRUE(hooks.filter(&key));
+  EXPECT_FALSE(hooks.filter(&move));
+  hooks.idle();
+  EXPECT_EQ(player_->record.filtered, (std::vector<UINT>{WM_KEYDOWN, WM_MOUSEMOVE}));
+  EXPECT_EQ(player_->record.idleCalls, 1);
+  close_();
+}
+
 TEST_F(PlayerLauncherTest, PreservedTemporaryFilesStay) {
   settings_->SetIsTempFilePreserved(1);
   ComPtr<IYolPlayerLauncher> launcher = MakeLauncher();

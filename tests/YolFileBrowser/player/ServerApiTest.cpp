@@ -93,7 +93,7 @@ TEST_F(ServerApiTest, DataTheBrowserDoesNotKeepGetsFixedAnswers) {
   EXPECT_EQ(api->SetFrameWindow(nullptr), S_OK);
   EXPECT_EQ(api->Reserved1(nullptr), S_OK);
   EXPECT_EQ(api->Reserved2(nullptr, nullptr, 2), S_OK);
-  EXPECT_EQ(api->Reserved3(), S_OK);
+  EXPECT_EQ(api->NotifyStartupOpenDone(), S_OK);
   const std::int32_t channels[] = {0, 1};
   RECORD_LOG_ID record;
   for (HRESULT hr : {api->SetContentParser(nullptr), api->WritePlayStartLog(), api->WritePlayEndLog(),

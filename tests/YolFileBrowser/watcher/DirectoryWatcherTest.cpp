@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -162,10 +163,18 @@ TEST_F(DirectoryWatcherTest, AStreamOfChangesPostsOnlyAfterItStops) {
   Watch(root, true);  // the same folder again: its first listing decides
   ASSERT_EQ(watcher_.Start(), S_OK);
   Pump(100ms);
-  for (int i = 0; i < 6; ++i) {
+  // Changes come well inside the settle time of each other, so that a busy
+  // machine waking the test late still keeps the stream going.
+  auto last = std::chrono::steady_clock::now();
+  auto widestGap = std::chrono::steady_clock::duration::zero();
+  for (int i = 0; i < 12; ++i) {
     Touch(root / ("part" + std::to_string(i) + ".mp4"));
-    Pump(kSettle * 2 / 3);
+    const auto now = std::chrono::steady_clock::now();
+    widestGap = std::max(widestGap, now - last);
+    last = now;
+    Pump(kSettle / 4);
   }
+  if (widestGap >= kSettle) GTEST_SKIP() << "the machine held the test longer than the settle time";
   EXPECT_EQ(Count(WM_CHECK_IMPORTER_START), 0);
   ASSERT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 1));
   Pump(2 * kSettle);

@@ -81,6 +81,13 @@ PLATFORM_EXPORT HRESULT CreateJovFilePlayer(IJovFilePlayer** player, IJovProduct
   return platform::CreateComObject<ScriptedFilePlayer>(player, platform::NoInit{});
 }
 
+PLATFORM_EXPORT BOOL FilterDllMsg_FilePlayer(MSG* message) {
+  State().record.filtered.push_back(message->message);
+  return message->message == WM_KEYDOWN ? TRUE : FALSE;
+}
+
+PLATFORM_EXPORT void ProcessDllIdle_FilePlayer() { ++State().record.idleCalls; }
+
 PLATFORM_EXPORT ScriptedPlayer* GetScriptedPlayer() { return &State(); }
 
 PLATFORM_EXPORT void CloseScriptedPlayer() {

@@ -1,8 +1,9 @@
 #pragma once
 // The control face of the scripted player library: what its next player
 // does, and what the players it made were given and answered. The library
-// exports CreateJovFilePlayer as the player core does, and GetScriptedPlayer
-// and CloseScriptedPlayer for the tests.
+// exports CreateJovFilePlayer and the two loop hooks as the player core does
+// (its filter consumes key-downs), and GetScriptedPlayer and
+// CloseScriptedPlayer for the tests.
 
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ struct ScriptedPlayerRecord {
   int settingsShown = 0;
   HWND settingsParent = nullptr;
   BOOL exporterDisabled = FALSE;
+  // Messages the library's filter was handed, and its idle calls.
+  std::vector<UINT> filtered;
+  int idleCalls = 0;
 };
 
 struct ScriptedPlayer {

@@ -1,19 +1,25 @@
 #pragma once
 // What the ffmpeg tool makes of a media file, to compare a reader with: the
-// hash of each picture in framemd5 order, one audio track's PCM, a stream's
-// first time stamp and the file's time code tag.
+// hash of each picture in framemd5 order, one picture's raw bytes, one audio
+// track's PCM, a stream's first time stamp and the file's time code tag; and
+// the tool run to make test media.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "DecodedPictures.h"
+using Bytes = std::vector<std::uint8_t>;
 
 std::string Md5(const Bytes& bytes);
 
 // The hashes of ffmpeg's framemd5 lines of the first video stream, in frame
 // order, with the pictures converted to pixelFormat.
 std::vector<std::string> FrameHashes(const std::string& path, const char* pixelFormat);
+
+// Picture n (counted from 0) of the first video stream as raw bytes of
+// pixelFormat, planes one after the other without padding; empty when
+// ffmpeg fails.
+Bytes FramePicture(const std::string& path, int n, const char* pixelFormat);
 
 // Whether each picture of the first video stream, in frame order, is a key
 // picture as ffprobe decodes it.

@@ -1,8 +1,6 @@
-#include "FfmpegReference.h"
+#include "support/FfmpegReference.h"
 
-extern "C" {
-#include <libavutil/md5.h>
-}
+#include <openssl/evp.h>
 
 #include <cstdio>
 #include <sstream>
@@ -10,10 +8,15 @@ extern "C" {
 #include "support/RunProgram.h"
 
 std::string Md5(const Bytes& bytes) {
-  std::uint8_t sum[16];
-  av_md5_sum(sum, bytes.data(), static_cast<int>(bytes.size()));
-  char text[33];
-  for (int i = 0; i < 16; ++i) std::snprintf(text + 2 * i, 3, "%02x", sum[i]);
+  unsigned char sum[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), sum, &length, EVP_md5(), nullptr) != 1) return {};
+  std::string text;
+  for (unsigned int i = 0; i < length; ++i) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x", sum[i]);
+    text += pair;
+  }
   return text;
 }
 
@@ -27,6 +30,14 @@ std::vector<std::string> FrameHashes(const std::string& path, const char* pixelF
     hashes.push_back(line.substr(line.rfind(',') + 2));
   }
   return hashes;
+}
+
+Bytes FramePicture(const std::string& path, int n, const char* pixelFormat) {
+  const ProgramResult result = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:v:0", "-vf",
+                                           "select=eq(n\\," + std::to_string(n) + ")", "-frames:v", "1", "-f",
+                                           "rawvideo", "-pix_fmt", pixelFormat, "-"});
+  if (result.exitCode != 0) return {};
+  return Bytes(result.output.begin(), result.output.end());
 }
 
 std::vector<bool> KeyPictures(const std::string& path) {

@@ -1,0 +1,189 @@
+#pragma once
+// The player's top-level window. It holds every long-lived object of the
+// player: the host's interfaces, the server interface (client mode), the
+// content parser, the exporter plug-ins, the managers of the open clip and
+// the child windows: the preview and the recording information side by
+// side over the timeline, in two splitters. Its creation builds the window
+// tree and posts itself the command line, which opens the clip it names;
+// closing tears everything down in a fixed order, saves what must
+// survive, and ends with the quit callback.
+//
+// Threads: the UI thread. The open's worker and the engine's threads reach
+// the frame only by posted messages.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JovFilePlayer.h"
+#include "JovFilePlayer/annotation/CAnnotationWnd.h"
+#include "JovFilePlayer/contentwnd/CContentWnd.h"
+#include "JovFilePlayer/contentwnd/UserRoles.h"
+#include "JovFilePlayer/controls/CClipDropTarget.h"
+#include "JovFilePlayer/controls/CThinSplitterWnd.h"
+#include "JovFilePlayer/exporterhost/ConnectExporterCallbacks.h"
+#include "JovFilePlayer/openflow/MovieTrackInfo.h"
+#include "JovFilePlayer/previewwnd/CPreviewWnd.h"
+#include "JovFilePlayer/timelinewnd/CTimeLineWnd.h"
+#include "JovKBAccelerator.h"
+#include "JovLogWriter.h"
+#include "JovMarkerManager.h"
+#include "JovPlayerSetting.h"
+#include "JovProductPlayerSetting.h"
+#include "JovStillFrame.h"
+#include "RovaTimeLineFilePlayer.h"
+#include "ServerApi.h"
+#include "common/ContentParserClient.h"
+#include "common/JovExporterLoader.h"
+#include "common/JovLog.h"
+#include "platform/com/ComPtr.h"
+#include "platform/ui/Commands.h"
+#include "platform/ui/Message.h"
+
+class CInOutManager;
+class CJovVisualManager;
+class CMaskPresetManager;
+class CProjectSerializeHelper;
+class CServerSerializeHelper;
+class CTimeLineFileManager;
+
+// What the frame makes through calls that tests replace.
+struct MainFrameEnvironment {
+  using MarkerManagerMaker = std::function<HRESULT(
+      IJovMarkerManager** out, IJovLogWriter* log, IJovPlayerSetting* settings, const std::wstring& stillFolder,
+      const std::wstring& clipDataName, IRovaTimeLineFilePlayer* player, INT64 originOffset)>;
+  // CreateMarkerManager by default.
+  MarkerManagerMaker makeMarkerManager;
+};
+
+class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget, public platform::ui::CommandTarget {
+ public:
+  // server: null unless the browser runs the player (client mode).
+  CMainFrame(IJovProductPlayerSetting* product, IJovLogWriter* log, IJovPlayerSetting* settings,
+             JovPlayerEndCallback quit, void* context, std::wstring commandLine, IServerApi* server,
+             MainFrameEnvironment environment = {});
+  ~CMainFrame() override;
+  CMainFrame(const CMainFrame&) = delete;
+  CMainFrame& operator=(const CMainFrame&) = delete;
+
+  // The creation sequence; false when a child window cannot be made.
+  bool Create();
+  // For a frame that failed to be made: its end tells nobody.
+  void ForgetQuitCallback() { quit_ = nullptr; }
+
+  // The frame's input routing: its accelerators turn keys into commands.
+  BOOL PreTranslateMessage(MSG* message);
+  // TRUE while there is idle work left.
+  BOOL OnIdle(LONG count);
+
+  // The whole open of paths (a content file or movies) with the content's
+  // password; the previous clip must be closed.
+  HRESULT OpenFileList(std::vector<std::wstring> paths, std::wstring password);
+  // Ends the open clip; the first step of every open from the frame's own
+  // commands. S_OK.
+  HRESULT CloseFiles();
+  // The "Open file" command and a drop of files: both close the clip first.
+  void OnOpen();
+  void OnDropFiles(const std::vector<std::wstring>& paths);
+
+  bool OnCommand(UINT id) override;
+  bool OnUpdateCommand(UINT id, platform::ui::CommandState& state) override;
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  bool InClientMode() const { return server_ != nullptr; }
+  bool DisablesExporters() const { return disableExporter_; }
+  const JovExporterList& Exporters() const { return exporters_; }
+  const std::vector<ACCEL>& AcceleratorTable() const { return acceleratorTable_; }
+  const std::wstring& ClipTitle() const { return clipTitle_; }
+  IRovaTimeLineFilePlayer* TimelinePlayer() const { return player_.Get(); }
+  IJovMarkerManager* MarkerManager() const { return markers_.Get(); }
+  CInOutManager* InOutManager() const { return inOut_.get(); }
+  CPreviewWnd* PreviewWnd() const { return previewWnd_; }
+  CTimeLineWnd* TimeLineWnd() const { return timelineWnd_; }
+  CContentWnd* ContentWnd() const { return contentWnd_; }
+  CStillFrame* StillFrame() const { return stillFrame_; }
+  CClipDropTarget* DropTarget() const { return dropTarget_; }
+  CThinSplitterWnd* OuterSplitter() const { return outerSplitter_; }
+  CThinSplitterWnd* InnerSplitter() const { return innerSplitter_; }
+  const std::shared_ptr<_JOV_USER_ROLE>& UserRoles() const { return userRoles_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Creation.
+  void ScanDisableExporterOption();
+  HRESULT LoadContentParser();
+  bool CreateChildWindows();
+  void PlaceWindow();
+  // The command line's message.
+  void OnOpenCommandLine();
+  void AfterOpen();
+  // The open.
+  HRESULT OpenClip(std::vector<std::wstring>& paths, const std::wstring& password, bool& analysisMarksLoaded);
+  HRESULT FindContentFile(const std::vector<std::wstring>& paths, const std::wstring& password,
+                          std::wstring& contentPath, platform::ComPtr<IPaxContentParser>& parser);
+  HRESULT RunOpenFileDialog(IRovaTimeLineFilePlayer* player, const std::vector<std::wstring>& paths,
+                            const std::wstring& contentPath, IPaxContentParser* parser, const SOURCE_INFO_PTR& source,
+                            INT& startFrameOfDay, UINT64& frameRate, INT64& originOffset, std::wstring& clipDataName,
+                            std::vector<std::shared_ptr<CNetConnector>>& shares,
+                            std::vector<std::wstring>& channelNames);
+  void SetClipTitle(const std::vector<std::wstring>& paths, IPaxContentParser* parser);
+  BOOL HasVideo();
+  void RestoreFromServer(bool analysisMarksLoaded);
+  HRESULT OpenFromUserInterface(std::vector<std::wstring> paths);
+  // Closing.
+  void OnClose();
+  void OnDestroy();
+  void StoreStartupLayout();
+  void KillAllTimers();
+  void StartIdleTimer();
+  void ShowError(const std::wstring& text, UINT iconStyle);
+  void WipeOpenPassword();
+
+  MainFrameEnvironment environment_;
+  JovPlayerEndCallback quit_;
+  void* context_;
+  std::wstring commandLine_;
+  std::wstring productName_;
+  std::shared_ptr<CJovVisualManager> visualManager_;
+  std::wstring clipTitle_;
+  platform::ComPtr<IJovProductPlayerSetting> product_;
+  CJovLog log_;
+  platform::ComPtr<IJovPlayerSetting> settings_;
+  std::shared_ptr<_JOV_USER_ROLE> userRoles_ = std::make_shared<_JOV_USER_ROLE>();
+  std::shared_ptr<CContentParserClient> contentParser_;
+  JovExporterModuleList exporterModules_;
+  JovExporterList exporters_;
+  ExporterCallbacks exporterCallbacks_;
+  std::shared_ptr<CMaskPresetManager> maskPresets_;
+  platform::ComPtr<IJovKBAccelerator> accelerator_;
+  platform::ComPtr<IServerApi> server_;
+  CThinSplitterWnd* outerSplitter_ = nullptr;
+  CThinSplitterWnd* innerSplitter_ = nullptr;
+  QPointer<CPreviewWnd> previewWnd_;
+  QPointer<CContentWnd> contentWnd_;
+  QPointer<CTimeLineWnd> timelineWnd_;
+  QPointer<CStillFrame> stillFrame_;
+  platform::ComPtr<IRovaTimeLineFilePlayer> player_;
+  std::shared_ptr<CTimeLineFileManager> fileManager_;
+  platform::ComPtr<IJovMarkerManager> markers_;
+  std::shared_ptr<CInOutManager> inOut_;
+  QPointer<CAnnotationWnd> annotationWnd_;
+  QPointer<CClipDropTarget> dropTarget_;
+  std::vector<ACCEL> acceleratorTable_;
+  INT annotationVisible_ = 0;
+  std::vector<UINT_PTR> timers_;
+  DWORD lastActivity_ = 0;
+  float dpiScaleX_ = 1.0F;
+  float dpiScaleY_ = 1.0F;
+  std::vector<std::wstring> openPaths_;
+  std::wstring openPassword_;
+  std::unique_ptr<CServerSerializeHelper> serverHelper_;
+  std::unique_ptr<CProjectSerializeHelper> projectHelper_;
+  bool disableExporter_ = false;
+  bool destroyed_ = false;
+};

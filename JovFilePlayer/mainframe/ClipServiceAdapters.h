@@ -1,0 +1,34 @@
+#pragma once
+// The open clip's timeline player and in/out manager behind the faces the
+// project file and the server exchange take.
+
+#include <memory>
+
+#include "JovFilePlayer/clipservices/ClipServices.h"
+#include "JovFilePlayer/marks/CInOutManager.h"
+#include "RovaTimeLineFilePlayer.h"
+#include "platform/com/ComPtr.h"
+
+class PlayerTimelineFiles final : public TimelineFileService {
+ public:
+  explicit PlayerTimelineFiles(IRovaTimeLineFilePlayer* player) : player_(player) {}
+  INT GetTrackCount() override;
+  INT GetFileCount(INT track) override;
+  platform::ComPtr<IRovaFileReader> GetFileReader(INT track, INT file) override;
+
+ private:
+  platform::ComPtr<IRovaTimeLineFilePlayer> player_;
+};
+
+// The in/out file goes through the manager; its XML node forms (the
+// project file's elements) answer E_NOTIMPL until the manager has them.
+class InOutManagerFaces final : public InOutManagerService {
+ public:
+  explicit InOutManagerFaces(std::shared_ptr<CInOutManager> manager) : manager_(std::move(manager)) {}
+  HRESULT Save(LPCWSTR path) override { return manager_->Save(path); }
+  HRESULT SaveXml(tinyxml2::XMLDocument&, tinyxml2::XMLElement*) override { return E_NOTIMPL; }
+  HRESULT LoadXml(tinyxml2::XMLDocument&, tinyxml2::XMLElement*) override { return E_NOTIMPL; }
+
+ private:
+  std::shared_ptr<CInOutManager> manager_;
+};

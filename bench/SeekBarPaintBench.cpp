@@ -1,0 +1,305 @@
+// Paints a 1920 x 400 marked seek bar offscreen 300 times: 4 tracks of 20
+// files each with two-band waveforms from real caches, 1,000 in/out ranges
+// and 10,000 markers, the whole timeline in view. The peer repaints a
+// widget of the same size that fills and blits the same picture and draws
+// one polygon of 2 x 1920 points, the least any waveform paint does. Then
+// HitTestMarker and GetNextMarkPosition over the 10,000 markers beside
+// std::lower_bound over the same positions. Median and p99 of each, and
+// the ratios; paint target p99 8 ms, searches 1 ms.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPainter>
+#include <QPolygonF>
+#include <QScrollBar>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "BenchTable.h"
+#include "JovFilePlayer/marks/CCommandAddInOut.h"
+#include "JovFilePlayer/seekbar/CMarkedSeekBar.h"
+#include "RovaAudio.h"
+#include "RovaVideoInfo.h"
+#include "YolFileBrowser/settings/CPlayerSetting.h"
+#include "common/CMarkerManager.h"
+#include "platform/text/Path.h"
+#include "support/FakeProduct.h"
+#include "support/FakeTimeLinePlayer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 400;
+constexpr int kPaints = 300;
+constexpr int kSearches = 2000;
+constexpr INT kTracks = 4;
+constexpr INT kFilesPerTrack = 20;
+constexpr INT kFileFrames = 600;
+constexpr INT kTotalFrames = kFilesPerTrack * kFileFrames;
+constexpr INT kRanges = 1000;
+constexpr INT kMarkers = 10000;
+constexpr INT kAudioRate = 2000;
+
+class AudioFormat final : public platform::ComObject<IRovaAudioInfo> {
+ public:
+  HRESULT SetSamplesPerSec(INT) override { return E_NOTIMPL; }
+  HRESULT SetBitsPerSample(INT) override { return E_NOTIMPL; }
+  HRESULT SetChannels(INT) override { return E_NOTIMPL; }
+  INT GetSamplesPerSec() override { return kAudioRate; }
+  INT GetBitsPerSample() override { return 16; }
+  INT GetChannels() override { return 2; }
+  INT GetBlockAlign() override { return 4; }
+  INT GetAvgBytesPerSec() override { return kAudioRate * 4; }
+  HRESULT Clone(IRovaAudioInfo**) override { return E_NOTIMPL; }
+  HRESULT CopyTo(IRovaAudioInfo*) override { return E_NOTIMPL; }
+};
+
+// A movie's stereo audio from memory, found by its path when opened.
+class AudioReader final : public platform::ComObject<IRovaFileReader> {
+ public:
+  explicit AudioReader(const std::map<std::wstring, std::vector<std::int16_t>>& audio, std::wstring path = {})
+      : audio_(audio), path_(std::move(path)) {}
+
+  HRESULT Open(const wchar_t* path, UINT, ID3D11Device*, platform::Event*) override {
+    if (!audio_.contains(path)) return E_FAIL;
+    path_ = path;
+    return S_OK;
+  }
+  HRESULT Close() override { return S_OK; }
+  HRESULT GetPath(const wchar_t** path) override {
+    *path = path_.c_str();
+    return S_OK;
+  }
+  HRESULT GetStreamFormat(RovaStreamFormat*) override { return E_NOTIMPL; }
+  HRESULT GetVideoInfo(IRovaVideoInfo**) override { return E_NOTIMPL; }
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) override { return E_NOTIMPL; }
+  HRESULT GetTotalFrames(INT*) override { return E_NOTIMPL; }
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) override {
+    *out = platform::ComPtr<IRovaAudioInfo>(new AudioFormat()).Detach();
+    return S_OK;
+  }
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) override { return E_NOTIMPL; }
+  HRESULT GetAudioLength(INT64* length) override {
+    *length = static_cast<INT64>(Samples().size() / 2);
+    return S_OK;
+  }
+  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) override { return E_NOTIMPL; }
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT) override {
+    const auto& samples = Samples();
+    const INT64 frames = static_cast<INT64>(samples.size() / 2);
+    const INT64 n = std::clamp<INT64>(frames - position, 0, count);
+    std::copy_n(reinterpret_cast<const BYTE*>(samples.data() + position * 2), n * 4, buffer);
+    *delivered = static_cast<INT>(n);
+    return S_OK;
+  }
+  HRESULT Activate(INT) override { return S_OK; }
+  HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
+
+ private:
+  const std::vector<std::int16_t>& Samples() const { return audio_.at(path_); }
+
+  const std::map<std::wstring, std::vector<std::int16_t>>& audio_;
+  std::wstring path_;
+};
+
+std::vector<std::int16_t> Tone(INT seconds, int salt) {
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * kAudioRate * 2));
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const double t = static_cast<double>(i / 2) / kAudioRate;
+    const double loudness = 2000 + 12000 * std::abs(std::sin(t * 0.3 + salt));
+    samples[i] = static_cast<std::int16_t>(loudness * std::sin(t * (300 + 40 * (i % 2))));
+  }
+  return samples;
+}
+
+// The peer's widget: the same back buffer filled, one polygon drawn, blitted.
+class FloorWidget final : public QWidget {
+ public:
+  FloorWidget() {
+    for (int x = 0; x < kWidth; ++x) outline_ << QPointF(x, 100 + 20 * std::sin(x * 0.05));
+    for (int x = kWidth - 1; x >= 0; --x) outline_ << QPointF(x, 140 + 20 * std::sin(x * 0.07));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (buffer_.size() != size()) buffer_ = QImage(size(), QImage::Format_RGB32);
+    {
+      QPainter painter(&buffer_);
+      painter.fillRect(rect(), QColor(46, 46, 46));
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(QColor(0, 120, 0));
+      painter.drawPolygon(outline_);
+    }
+    QPainter(this).drawImage(0, 0, buffer_);
+  }
+
+ private:
+  QImage buffer_;
+  QPolygonF outline_;
+};
+
+struct Figures {
+  double median;
+  double p99;
+};
+
+template <typename Work>
+Figures Measure(int runs, Work&& work) {
+  std::vector<double> times;
+  times.reserve(static_cast<std::size_t>(runs));
+  for (int i = 0; i < runs; ++i) times.push_back(bench::TimedMs([&] { work(i); }));
+  return {bench::Percentile(times, 0.5), bench::Percentile(times, 0.99)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication application(argc, argv);
+  const fs::path folder = fs::temp_directory_path() / ("seek-bar-bench-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+
+  auto product = FakeProduct::Create(platform::WideFromPath(folder));
+  product->thumbnailFolder = platform::WideFromPath(folder / "Thumbnails");
+  product->stillImageFolder = platform::WideFromPath(folder / "Still");
+  product->playerFeatures = {kSeekBarFeatureWaveform};
+  platform::ComPtr<IJovPlayerSetting> settings;
+  if (FAILED(CreatePlayerSetting(settings.ReleaseAndGetAddressOf(), nullptr, product.Get(),
+                                 [] { return MonitorList{}; }))) {
+    std::fprintf(stderr, "no player settings\n");
+    return 1;
+  }
+  settings->SetWaveformFileDestType(1);
+  settings->SetWaveformShowType(2);
+  settings->SetChapterMarkOriginalOnly(0);
+
+  std::map<std::wstring, std::vector<std::int16_t>> audio;
+  auto player = FakeTimeLinePlayer::Create();
+  player->totalFrames = kTotalFrames;
+  CreateRovaVideoInfo(player->videoInfo.ReleaseAndGetAddressOf(), nullptr);
+  player->videoInfo->SetFrameRate(RovaMakePair(30000, 1001));
+  player->tracks.resize(kTracks);
+  const INT seconds = kFileFrames * 1001 / 30000 + 1;
+  for (INT track = 0; track < kTracks; ++track) {
+    player->tracks[static_cast<std::size_t>(track)].tag = static_cast<UINT64>(track + 1);
+    for (INT file = 0; file < kFilesPerTrack; ++file) {
+      const fs::path movie = folder / ("movie " + std::to_string(track) + "_" + std::to_string(file) + ".wav");
+      std::ofstream(movie) << "audio";
+      fs::last_write_time(movie, fs::file_time_type::clock::now() - std::chrono::hours(1));
+      const std::wstring path = platform::WideFromPath(movie);
+      audio[path] = Tone(seconds, track * kFilesPerTrack + file);
+      // A few frames apart, so that every file has its own edges.
+      const INT start = file * kFileFrames + (track * 7) % 40;
+      player->tracks[static_cast<std::size_t>(track)].files.push_back(
+          {start, std::min(start + kFileFrames - 40, kTotalFrames), 0,
+           platform::ComPtr<IRovaFileReader>(new AudioReader(audio, path))});
+    }
+  }
+
+  auto model = std::make_shared<CInOutManager>(nullptr, product.Get(), L"bench_00000000", player.Get(), 0);
+  for (INT i = 0; i < kRanges; ++i) {
+    const INT track = i % kTracks;
+    const INT in = (i / kTracks) * (kTotalFrames / (kRanges / kTracks)) + 5;
+    model->Execute(std::make_shared<CCommandAddInOut>(model, track, in, in + 20));
+  }
+  platform::ComPtr<IJovMarkerManager> markers;
+  CreateMarkerManager(markers.ReleaseAndGetAddressOf(), nullptr, settings.Get(), product->stillImageFolder, L"bench",
+                      player.Get(), 0);
+  for (INT i = 0; i < kMarkers; ++i)
+    markers->AddMarker(i % 3 == 0 ? JOV_MARKER_TYPE_CUSTOM : JOV_MARKER_TYPE_USER, 1, 0,
+                       static_cast<INT>(INT64{i} * kTotalFrames / kMarkers), L"", 1, 16);
+
+  auto files = std::make_shared<CTimeLineFileManager>(
+      nullptr, product.Get(), settings.Get(), L"bench_00000000", player.Get(), std::vector<std::wstring>{},
+      [&audio](IRovaFileReader** out) {
+        *out = platform::ComPtr<IRovaFileReader>(new AudioReader(audio)).Detach();
+        return S_OK;
+      });
+  files->Refresh(nullptr);
+
+  QWidget parent;
+  parent.resize(kWidth, kHeight);
+  auto* bar = new CMarkedSeekBar(product.Get(), settings.Get(), nullptr, &parent);
+  bar->resize(kWidth, kHeight);
+  parent.show();
+  bar->show();
+  bar->SetContent(player.Get(), model, markers.Get(), files, 0, nullptr);
+  bar->SetCursorPosition(kTotalFrames / 2);
+
+  // Every file's waveform drawn from its complete cache before timing.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  for (bool drawn = false; !drawn;) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      std::fprintf(stderr, "the waveform caches were not drawn in time\n");
+      return 1;
+    }
+    bar->repaint();
+    application.processEvents();
+    drawn = true;
+    for (INT track = 0; track < kTracks && drawn; ++track)
+      for (INT file = 0; file < kFilesPerTrack && drawn; ++file) {
+        std::shared_ptr<CWaveformReader> reader;
+        std::shared_ptr<CWaveformDisplayCache> display;
+        std::vector<WAVEFORM_BAND_POINTS> bands;
+        if (files->GetWaveformCache(track, file, reader, display) == S_OK && display && reader->IsComplete())
+          display->GetData(bands);
+        drawn = bands.size() == 2 && !bands[0].maxSide.empty();
+      }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+
+  // What the bar repaints: its bands, not the scroll bar under them.
+  const QRect bands(0, 0, kWidth, kHeight - bar->findChild<QScrollBar*>()->height());
+  const Figures ours = Measure(kPaints, [&](int) { bar->repaint(bands); });
+  FloorWidget floor;
+  floor.resize(bands.size());
+  floor.show();
+  application.processEvents();
+  const Figures peer = Measure(kPaints, [&](int) { floor.repaint(); });
+
+  std::vector<INT> positions;
+  for (const MarkerPosition& marker : markers->GetMarkerPositions()) positions.push_back(marker.first);
+  const LONG band = bar->Geometry().MarkerBandTop() + 5;
+  INT hits = 0;
+  const Figures hit = Measure(kSearches, [&](int i) {
+    hits += bar->HitTestMarker(POINT{static_cast<LONG>((i * 97) % kWidth), band}) >= 0;
+  });
+  INT found = 0;
+  const Figures next = Measure(kSearches, [&](int i) { found += bar->GetNextMarkPosition((i * 613) % kTotalFrames); });
+  INT searched = 0;
+  const Figures bound = Measure(kSearches, [&](int i) {
+    searched += *std::lower_bound(positions.begin(), positions.end(), (i * 613) % (kTotalFrames - 2));
+  });
+  bar->ClearContent();
+  fs::remove_all(folder);
+  if (hits == 0 || found == 0 || searched == 0) {
+    std::fprintf(stderr, "the searches found nothing\n");
+    return 1;
+  }
+
+  const bench::Table table("ms", 44);
+  table.Row("paint, median", ours.median, peer.median, "fill + blit + one 3840-point polygon");
+  table.Row("paint, p99", ours.p99, peer.p99, "fill + blit + one 3840-point polygon", bench::TargetNote(ours.p99, 8));
+  // The searches take microseconds: printed in them, judged in milliseconds.
+  const bench::Table searches("us", 44);
+  searches.Row("HitTestMarker over 10,000 markers, median", hit.median * 1000, bound.median * 1000,
+               "std::lower_bound over the positions");
+  searches.Row("HitTestMarker over 10,000 markers, p99", hit.p99 * 1000, bound.p99 * 1000,
+               "std::lower_bound over the positions", bench::TargetNote(hit.p99, 1));
+  searches.Row("GetNextMarkPosition, median", next.median * 1000, bound.median * 1000,
+               "std::lower_bound over the positions");
+  searches.Row("GetNextMarkPosition, p99", next.p99 * 1000, bound.p99 * 1000, "std::lower_bound over the positions",
+               bench::TargetNote(next.p99, 1));
+  return 0;
+}
