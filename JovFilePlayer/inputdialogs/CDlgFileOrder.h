@@ -1,7 +1,9 @@
 #pragma once
-// Dialog 486: the order in which several plain movie files are read onto
+// Dialog 486, "Setting the order in which files are read": the movie files
+// opened together, listed by name and path in the order they will go onto
 // the timeline. Up and Down move the selected file; OK takes the order
-// shown, any other way out cancels.
+// shown. There is no Cancel button: closing the dialog any other way
+// cancels the open. UI thread only.
 
 #include <QDialog>
 #include <string>
@@ -12,6 +14,11 @@ class QTreeWidget;
 
 class CDlgFileOrder final : public QDialog {
  public:
+  static constexpr int kDialogId = 486;
+  static constexpr int kListId = 1007;
+  static constexpr int kUpId = 1016;
+  static constexpr int kDownId = 1034;
+
   CDlgFileOrder(QWidget* parent, std::vector<std::wstring> paths);
 
   // IDOK with the order in Result(), else IDCANCEL.
@@ -26,6 +33,7 @@ class CDlgFileOrder final : public QDialog {
   void Fill(int selected);
   void UpdateButtons();
   void Move(int step);
+  int SelectedRow() const;
 
   std::vector<std::wstring> paths_;
   QTreeWidget* list_;

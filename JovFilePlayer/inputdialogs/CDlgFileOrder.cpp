@@ -1,4 +1,4 @@
-#include "JovFilePlayer/fileorder/CDlgFileOrder.h"
+#include "JovFilePlayer/inputdialogs/CDlgFileOrder.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "JovFilePlayer/inputdialogs/DialogButtons.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "platform/ui/Dpi.h"
 #include "platform/ui/Handle.h"
@@ -18,13 +19,10 @@ namespace {
 
 constexpr UINT kStringFileName = 141;
 constexpr UINT kStringFilePath = 208;
-constexpr int kListId = 1007;
-constexpr int kUpId = 1016;
-constexpr int kDownId = 1034;
 
 QString FileNamePart(const std::wstring& path) {
-  const std::size_t separator = path.find_last_of(L"/\\");
-  return QString::fromStdWString(separator == std::wstring::npos ? path : path.substr(separator + 1));
+  const std::size_t slash = path.rfind(L'/');
+  return QString::fromStdWString(slash == std::wstring::npos ? path : path.substr(slash + 1));
 }
 
 }  // namespace
@@ -35,22 +33,21 @@ CDlgFileOrder::CDlgFileOrder(QWidget* parent, std::vector<std::wstring> paths)
       list_(new QTreeWidget(this)),
       up_(new QPushButton(QStringLiteral("Up"), this)),
       down_(new QPushButton(QStringLiteral("Down"), this)) {
-  setObjectName(QStringLiteral("486"));
+  setObjectName(QString::number(kDialogId));
   setWindowTitle(QStringLiteral("Setting the order in which files are read"));
-  const double scale = platform::ui::GetDpiScale(platform::ui::HandleOf(parent)).x;
+  const float scale = platform::ui::GetDpiScale(platform::ui::HandleOf(parent)).x;
   list_->setObjectName(QString::number(kListId));
   list_->setRootIsDecorated(false);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setHeaderLabels({QString::fromStdWString(LoadPlayerString(kStringFileName)),
                           QString::fromStdWString(LoadPlayerString(kStringFilePath))});
+  list_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   list_->header()->resizeSection(0, static_cast<int>(100 * scale));
   list_->header()->resizeSection(1, static_cast<int>(120 * scale));
   up_->setObjectName(QString::number(kUpId));
   down_->setObjectName(QString::number(kDownId));
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ok->setObjectName(QString::number(IDOK));
-  ok->setDefault(true);
+  for (QPushButton* button : {up_, down_}) button->setAutoDefault(false);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(
@@ -63,15 +60,12 @@ CDlgFileOrder::CDlgFileOrder(QWidget* parent, std::vector<std::wstring> paths)
   side->addStretch(1);
   row->addLayout(side);
   layout->addLayout(row);
-  auto* buttons = new QHBoxLayout();
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  layout->addLayout(buttons);
+  layout->addLayout(MakeDialogButtonRow(*this, {{IDOK, QStringLiteral("OK")}}, IDOK));
 
   connect(list_, &QTreeWidget::itemSelectionChanged, this, &CDlgFileOrder::UpdateButtons);
   connect(up_, &QPushButton::clicked, this, [this] { Move(-1); });
   connect(down_, &QPushButton::clicked, this, [this] { Move(1); });
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(DialogButtonOf(*this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
   Fill(-1);
 }
 
@@ -83,28 +77,29 @@ void CDlgFileOrder::Fill(int selected) {
   list_->clear();
   for (const std::wstring& path : paths_)
     list_->addTopLevelItem(new QTreeWidgetItem({FileNamePart(path), QString::fromStdWString(path)}));
-  if (selected >= 0) {
-    QTreeWidgetItem* item = list_->topLevelItem(selected);
+  if (QTreeWidgetItem* item = list_->topLevelItem(selected)) {
     list_->setCurrentItem(item);
     item->setSelected(true);
   }
   UpdateButtons();
 }
 
-void CDlgFileOrder::UpdateButtons() {
+int CDlgFileOrder::SelectedRow() const {
   const QList<QTreeWidgetItem*> selection = list_->selectedItems();
-  const int row = selection.isEmpty() ? -1 : list_->indexOfTopLevelItem(selection.front());
+  return selection.isEmpty() ? -1 : list_->indexOfTopLevelItem(selection.front());
+}
+
+void CDlgFileOrder::UpdateButtons() {
+  const int row = SelectedRow();
   up_->setEnabled(row > 0);
   down_->setEnabled(row >= 0 && row + 1 < static_cast<int>(paths_.size()));
 }
 
 void CDlgFileOrder::Move(int step) {
-  const QList<QTreeWidgetItem*> selection = list_->selectedItems();
-  if (selection.isEmpty()) return;
-  const int row = list_->indexOfTopLevelItem(selection.front());
+  const int row = SelectedRow();
   const int other = row + step;
   if (row < 0 || other < 0 || other >= static_cast<int>(paths_.size())) return;
   std::swap(paths_[static_cast<std::size_t>(row)], paths_[static_cast<std::size_t>(other)]);
   Fill(other);
-  list_->setFocus();
+  list_->setFocus(Qt::OtherFocusReason);
 }

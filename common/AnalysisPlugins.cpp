@@ -1,4 +1,4 @@
-#include "YolFileBrowser/watcher/AnalysisPlugins.h"
+#include "common/AnalysisPlugins.h"
 
 #include "common/JovLog.h"
 #include "platform/win/Registry.h"
