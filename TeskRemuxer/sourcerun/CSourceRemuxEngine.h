@@ -56,8 +56,10 @@ class CSourceRemuxEngine : public CRemuxerEngine {
   // Ends the stream choice: E_FAIL without streams, else the multiplexer's Start.
   HRESULT FinishStreamChoice();
 
-  // Begin-based IN and OUT over a stream's span.
-  void ParseInOut(const StreamSpan& span);
+  // IN and OUT turned into the run's start and stop time over the chosen
+  // stream's span: the begin-based form unless an engine takes another. A
+  // failure ends the run.
+  virtual HRESULT ParseInOut(const StreamSpan& span);
 
   const RemuxEngineSettings settings_;
   std::int64_t duration_ = 0;
