@@ -3,17 +3,18 @@
 #include "TeskRemuxer/copy/CGenericFileCopyEngine.h"
 #include "TeskRemuxer/front/CFileCopiers.h"
 #include "TeskRemuxer/front/CFileRemuxer.h"
+#include "TeskRemuxer/mp4source/CMp4FileSourceEngine.h"
 #include "TeskRemuxer/mpeg2source/CMp2FileSourceEngine.h"
 #include "TeskRemuxer/mptscopy/CMptsFileCopyEngine.h"
 #include "platform/com/ComObject.h"
 
 namespace {
 
-// The MP4-side source engines are not part of this server yet: asking for
-// one fails as an engine that cannot open the source does.
+// The Media Foundation source engine is not part of this server yet: asking
+// for it fails as an engine that cannot open the source does.
 HRESULT EngineNotAvailable(const RemuxEngineSettings&, ITeskFileRemuxerEngine**) { return E_FAIL; }
 
-constexpr RemuxEngineMakers kSourceEngines{EngineNotAvailable, EngineNotAvailable, &CreateMp2FileSourceEngine};
+constexpr RemuxEngineMakers kSourceEngines{&CreateMp4FileSourceEngine, EngineNotAvailable, &CreateMp2FileSourceEngine};
 constexpr RemuxEngineMaker kPartialCopyEngine = &CreateMptsFileCopyEngine;
 constexpr RemuxEngineMaker kGenericCopyEngine = &CreateGenericFileCopyEngine;
 

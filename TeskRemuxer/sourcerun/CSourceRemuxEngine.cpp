@@ -24,6 +24,9 @@ constexpr std::int64_t kMebibyte = 1'048'576;
 
 bool IsTranscodedType(INT type) { return type == 131 || type == 132 || type == 142 || (type >= 150 && type <= 154); }
 bool IsAacType(INT type) { return type == 140 || type == 141 || type == 143; }
+// PCM and IMA ADPCM, which only MP4-family sources hand to the transcoding.
+bool IsMp4FamilyTranscodedType(INT type) { return type == 230 || type == 232 || type == 233; }
+constexpr INT kDeclaredAac = 143;
 
 std::wstring MappingHex(const RovaAudioChannelMapping& mapping) {
   static constexpr wchar_t kDigits[] = L"0123456789abcdef";
@@ -75,10 +78,14 @@ HRESULT CSourceRemuxEngine::OpenMultiplexer(bool h264) {
   return hr;
 }
 
-std::shared_ptr<CAudioStream> CSourceRemuxEngine::MakeAudioStream(INT mediaType) const {
+INT CSourceRemuxEngine::DeclaredAudioType(INT mediaType, AudioTable table) {
+  return table == AudioTable::Mp4Family && IsAacType(mediaType) ? kDeclaredAac : mediaType;
+}
+
+std::shared_ptr<CAudioStream> CSourceRemuxEngine::MakeAudioStream(INT mediaType, AudioTable table) const {
   const RovaAudioChannelMapping* mapping = settings_.channelMapping.get();
   bool transcode = false;
-  if (IsTranscodedType(mediaType)) {
+  if (IsTranscodedType(mediaType) || (table == AudioTable::Mp4Family && IsMp4FamilyTranscodedType(mediaType))) {
     Log().Info(L"audio media type is %d, need AAC encode", mediaType);
     transcode = true;
   } else if (IsAacType(mediaType)) {

@@ -29,6 +29,7 @@ struct Mp4Sample {
   std::int64_t presentationTime;
   std::int64_t decodeTime;
   bool sync;
+  std::int64_t duration;  // 0 when the file gives none
 };
 
 struct Mp4SeekResult {
