@@ -3,6 +3,7 @@
 #include "TeskRemuxer/copy/CGenericFileCopyEngine.h"
 #include "TeskRemuxer/front/CFileCopiers.h"
 #include "TeskRemuxer/front/CFileRemuxer.h"
+#include "TeskRemuxer/mfsource/CMFFileSourceEngine.h"
 #include "TeskRemuxer/mp4source/CMp4FileSourceEngine.h"
 #include "TeskRemuxer/mpeg2source/CMp2FileSourceEngine.h"
 #include "TeskRemuxer/mptscopy/CMptsFileCopyEngine.h"
@@ -10,11 +11,8 @@
 
 namespace {
 
-// The Media Foundation source engine is not part of this server yet: asking
-// for it fails as an engine that cannot open the source does.
-HRESULT EngineNotAvailable(const RemuxEngineSettings&, ITeskFileRemuxerEngine**) { return E_FAIL; }
-
-constexpr RemuxEngineMakers kSourceEngines{&CreateMp4FileSourceEngine, EngineNotAvailable, &CreateMp2FileSourceEngine};
+constexpr RemuxEngineMakers kSourceEngines{&CreateMp4FileSourceEngine, &CreateMFFileSourceEngine,
+                                          &CreateMp2FileSourceEngine};
 constexpr RemuxEngineMaker kPartialCopyEngine = &CreateMptsFileCopyEngine;
 constexpr RemuxEngineMaker kGenericCopyEngine = &CreateGenericFileCopyEngine;
 

@@ -99,7 +99,7 @@ class IoHandle {
     for (std::size_t done = 0; done < bytes;) {
       const std::uint32_t got =
           io_.read(io_.context, handle_, data + done, static_cast<std::uint32_t>(std::min<std::size_t>(bytes - done, 1u << 20)));
-      if (got == 0 || got == kExternalIoCancelled) return false;
+      if (got == 0) return false;
       done += got;
     }
     return true;

@@ -59,8 +59,9 @@ class TableOnlyIo {
     TableOnlyIo& io = Of(context);
     auto& file = *static_cast<Handle*>(handle);
     if (!io.skipping_) {
+      // A cancelled read answers a count too; the position only bounds the zeros.
       const std::uint32_t got = io.inner_.read(io.inner_.context, file.inner, buffer, count);
-      if (got != kExternalIoCancelled) file.position += got;
+      file.position += got;
       return got;
     }
     std::uint64_t left = count;
