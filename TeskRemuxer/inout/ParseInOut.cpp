@@ -57,8 +57,8 @@ RemuxRange ParseInOutOverDuration(const CTeskLog& log, const RemuxEngineSettings
     range = {0, duration};
   }
   if (text == DurationText::Seconds)
-    log.Info(L"parse in/out done - duration : %.3f, IN : %I64d, OUT : %I64d", static_cast<double>(duration) / kTicksPerSecond,
-             range.start, range.stop);
+    log.Info(L"parse in/out done - duration : %.3f, IN : %I64d, OUT : %I64d",
+             static_cast<double>(duration) / kTicksPerSecond, range.start, range.stop);
   else
     log.Info(L"parse in/out done - duration : %I64d, IN : %I64d, OUT : %I64d", duration, range.start, range.stop);
   return range;

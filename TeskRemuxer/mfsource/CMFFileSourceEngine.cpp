@@ -11,7 +11,7 @@ namespace mf = platform::mf;
 namespace {
 
 constexpr std::uint32_t kDefaultFrameDuration = 166'666;  // 100 ns, 60 frames a second
-constexpr std::int64_t kBitrateWindow = 30'000'000;      // 3 s in 100 ns
+constexpr std::int64_t kBitrateWindow = 30'000'000;       // 3 s in 100 ns
 constexpr int kStartSearchSamples = 300;
 constexpr std::int64_t kAacFrameDurationTimesRate = 10'240'000'000;  // 1024 samples in 100 ns, times the rate
 
@@ -27,7 +27,7 @@ constexpr SubtypeMapping kVideoSubtypes[] = {
 };
 
 constexpr SubtypeMapping kAudioSubtypes[] = {
-    {mf::MFAudioFormat_AAC, 141},        {mf::MFAudioFormat_MPEG, 131}, {mf::MFAudioFormat_MP3, 131},
+    {mf::MFAudioFormat_AAC, 141},       {mf::MFAudioFormat_MPEG, 131}, {mf::MFAudioFormat_MP3, 131},
     {mf::MFAudioFormat_Dolby_AC3, 150}, {mf::MFAudioFormat_PCM, 230},  {mf::MFAudioFormat_ImaAdpcm, 232},
 };
 
@@ -385,8 +385,8 @@ HRESULT CMFFileSourceEngine::SeekInOut_AudioOnlyRemux() {
   return S_OK;
 }
 
-void CMFFileSourceEngine::Deliver(CEsStream& stream, const std::uint8_t* data, std::uint32_t length,
-                                  std::int64_t start, std::int64_t stop, std::uint32_t chunkFlags) {
+void CMFFileSourceEngine::Deliver(CEsStream& stream, const std::uint8_t* data, std::uint32_t length, std::int64_t start,
+                                  std::int64_t stop, std::uint32_t chunkFlags) {
   SAMPLE_INFO info{};
   info.rtStart = start;
   info.rtStop = stop;

@@ -71,9 +71,9 @@ HRESULT CMp4FileSourceEngine::Create() {
 }
 
 HRESULT CMp4FileSourceEngine::OpenSourceFile() {
-  const HRESULT hr = platform::codecsdk::Mp4Demux::Open(*io_, settings_.sourcePath.c_str(),
-                                                        {&CMCExtIO::CancelInterrupt, io_.get()},
-                                                        {&CMCExtIO::ReadFailed, io_.get()}, demux_);
+  const HRESULT hr =
+      platform::codecsdk::Mp4Demux::Open(*io_, settings_.sourcePath.c_str(), {&CMCExtIO::CancelInterrupt, io_.get()},
+                                         {&CMCExtIO::ReadFailed, io_.get()}, demux_);
   if (FAILED(hr)) {
     Log().Error(L"mp4DemuxOpenW error - ret : %d, path : %s", static_cast<INT>(hr),
                 PathForLog(settings_.sourcePath.c_str()).c_str());

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr RemuxEngineMakers kSourceEngines{&CreateMp4FileSourceEngine, &CreateMFFileSourceEngine,
-                                          &CreateMp2FileSourceEngine};
+                                           &CreateMp2FileSourceEngine};
 constexpr RemuxEngineMaker kPartialCopyEngine = &CreateMptsFileCopyEngine;
 constexpr RemuxEngineMaker kGenericCopyEngine = &CreateGenericFileCopyEngine;
 

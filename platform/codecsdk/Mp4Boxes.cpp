@@ -97,8 +97,8 @@ class IoHandle {
   bool Read(std::uint64_t position, std::uint8_t* data, std::size_t bytes) {
     if (!handle_ || io_.seek(io_.context, handle_, position) != 0) return false;
     for (std::size_t done = 0; done < bytes;) {
-      const std::uint32_t got =
-          io_.read(io_.context, handle_, data + done, static_cast<std::uint32_t>(std::min<std::size_t>(bytes - done, 1u << 20)));
+      const std::uint32_t got = io_.read(io_.context, handle_, data + done,
+                                         static_cast<std::uint32_t>(std::min<std::size_t>(bytes - done, 1u << 20)));
       if (got == 0) return false;
       done += got;
     }

@@ -66,7 +66,8 @@ class TableOnlyIo {
     }
     std::uint64_t left = count;
     if (io.inner_.fileSize != kUnknownSize)
-      left = io.inner_.fileSize > file.position ? std::min<std::uint64_t>(count, io.inner_.fileSize - file.position) : 0;
+      left =
+          io.inner_.fileSize > file.position ? std::min<std::uint64_t>(count, io.inner_.fileSize - file.position) : 0;
     std::fill_n(buffer, left, std::uint8_t{0});
     file.position += left;
     return static_cast<std::uint32_t>(left);

@@ -47,8 +47,8 @@ class Mp4FamilySourceReaderTest : public ::testing::Test {
 
 TEST_F(Mp4FamilySourceReaderTest, TheVideoGivesItsBitrateOnlyWhenItsSampleEntryDeclaresOne) {
   const std::string declared = folder_.File("declared.mp4").string();
-  ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=2:size=320x240:rate=25", "-c:v", "libx264",
-                                "-g", "25", declared}));
+  ASSERT_TRUE(RunFfmpegQuietly(
+      {"-f", "lavfi", "-i", "testsrc2=duration=2:size=320x240:rate=25", "-c:v", "libx264", "-g", "25", declared}));
   const std::string undeclared = folder_.File("undeclared.mp4").string();
   ASSERT_TRUE(RunFfmpegQuietly({"-i", declared, "-c", "copy", "-write_btrt", "0", undeclared}));
   ASSERT_GT(DeclaredBitrate(declared), 0u);
@@ -73,8 +73,7 @@ TEST_F(Mp4FamilySourceReaderTest, TheVideoGivesItsBitrateOnlyWhenItsSampleEntryD
     } else {
       EXPECT_EQ(type.GetUINT32(mf::MF_MT_AVG_BITRATE, &bitrate), mf::MF_E_ATTRIBUTENOTFOUND);
     }
-    EXPECT_EQ(reader->GetNativeMediaType(mf::MF_SOURCE_READER_FIRST_AUDIO_STREAM, &type),
-              mf::MF_E_INVALIDSTREAMNUMBER);
+    EXPECT_EQ(reader->GetNativeMediaType(mf::MF_SOURCE_READER_FIRST_AUDIO_STREAM, &type), mf::MF_E_INVALIDSTREAMNUMBER);
     std::uint32_t flags = 0;
     std::int64_t time = -1;
     std::unique_ptr<mf::MediaSample> sample;
@@ -118,8 +117,8 @@ TEST_F(Mp4FamilySourceReaderTest, QuickTimeBigEndianPcmComesLittleEndian) {
 
 TEST_F(Mp4FamilySourceReaderTest, FilesOfAnotherFamilyAndUnknownFamiliesAreRefused) {
   const std::string ts = folder_.File("really-ts.mp4").string();
-  ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=1:size=160x120:rate=25", "-c:v", "libx264",
-                                "-f", "mpegts", ts}));
+  ASSERT_TRUE(RunFfmpegQuietly(
+      {"-f", "lavfi", "-i", "testsrc2=duration=1:size=160x120:rate=25", "-c:v", "libx264", "-f", "mpegts", ts}));
   std::unique_ptr<mf::SourceReader> reader;
   EXPECT_TRUE(FAILED(Open(ts, reader)));
   EXPECT_FALSE(reader);

@@ -106,10 +106,12 @@ class MptsFileCopyEngineTest : public ::testing::Test {
   static void SetUpTestSuite() {
     sources_ = new TemporaryFolder;
     // H.264 with a key picture every 15 and AAC, the tables every 100 ms.
-    ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=6:size=320x240:rate=25", "-f", "lavfi", "-i",
-                                  "sine=frequency=440:duration=6:sample_rate=48000", "-c:v", "libx264", "-preset",
-                                  "veryfast", "-bf", "2", "-g", "15", "-c:a", "aac", "-pat_period", "0.1", "-f",
-                                  "mpegts", TsPath()}));
+    ASSERT_TRUE(RunFfmpegQuietly({"-f",   "lavfi",   "-i",          "testsrc2=duration=6:size=320x240:rate=25",
+                                  "-f",   "lavfi",   "-i",          "sine=frequency=440:duration=6:sample_rate=48000",
+                                  "-c:v", "libx264", "-preset",     "veryfast",
+                                  "-bf",  "2",       "-g",          "15",
+                                  "-c:a", "aac",     "-pat_period", "0.1",
+                                  "-f",   "mpegts",  TsPath()}));
     ASSERT_TRUE(RunFfmpegQuietly(
         {"-i", TsPath(), "-c", "copy", "-pat_period", "0.1", "-mpegts_m2ts_mode", "1", "-f", "mpegts", M2tsPath()}));
     ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "sine=frequency=660:duration=6:sample_rate=48000", "-c:a", "aac",
@@ -202,7 +204,8 @@ TEST_F(MptsFileCopyEngineTest, CutsBeginAtATableAndEqualDdOfTheRangeInEveryPacke
     ASSERT_EQ(bytes.size() % c.packetSize, 0u);
     const std::size_t sync = c.packetSize == 192 ? 4 : 0;
     EXPECT_EQ(bytes[sync], '\x47');
-    EXPECT_EQ((bytes[sync + 1] & 0x1F) << 8 | static_cast<unsigned char>(bytes[sync + 2]), 0) << "the first packet is a PAT";
+    EXPECT_EQ((bytes[sync + 1] & 0x1F) << 8 | static_cast<unsigned char>(bytes[sync + 2]), 0)
+        << "the first packet is a PAT";
     const ProgramResult decoded = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", output, "-f", "null", "-"});
     EXPECT_EQ(decoded.exitCode, 0);
     EXPECT_EQ(decoded.errors, "") << "the cut decodes";
@@ -237,7 +240,8 @@ TEST_F(MptsFileCopyEngineTest, WithoutInAndOutTheCopyRunsFromTheFirstTableToTheE
   const std::vector<SourcePacket> video = PacketsOf(TsPath(), "v:0");
   const std::int64_t begin = PatBefore(source, 188, video.front().position);
   EXPECT_EQ(LoggedRange(), std::make_pair(begin, static_cast<std::int64_t>(source.size())));
-  EXPECT_EQ(ReadAll(platform::WideToUtf8(OutputFiles(engine.Get())[0])), source.substr(static_cast<std::size_t>(begin)));
+  EXPECT_EQ(ReadAll(platform::WideToUtf8(OutputFiles(engine.Get())[0])),
+            source.substr(static_cast<std::size_t>(begin)));
 }
 
 TEST_F(MptsFileCopyEngineTest, OutBeforeInCopiesTheWholeStreamWithAWarning) {
@@ -280,7 +284,8 @@ TEST_F(MptsFileCopyEngineTest, WithoutATableBeforeInTheCutBeginsAtTheInUnit) {
   const std::vector<SourcePacket> found = PacketsOf(source, "v:0");
   const std::int64_t inUnit = found[UnitAt(found, found.front().pts + 2 * k90kHzSecond)].position;
   EXPECT_EQ(LoggedRange(), std::make_pair(inUnit, static_cast<std::int64_t>(bytes.size())));
-  EXPECT_EQ(ReadAll(platform::WideToUtf8(OutputFiles(engine.Get())[0])), bytes.substr(static_cast<std::size_t>(inUnit)));
+  EXPECT_EQ(ReadAll(platform::WideToUtf8(OutputFiles(engine.Get())[0])),
+            bytes.substr(static_cast<std::size_t>(inUnit)));
 }
 
 // 2 MiB splits hold 30 whole reads of 65,424 bytes each.
