@@ -60,7 +60,7 @@ CFileCopyEngine::CFileCopyEngine(const RemuxEngineSettings& settings, const Copy
       volume_(system.volume),
       sequence_(settings.sequence) {}
 
-HRESULT CFileCopyEngine::StartFileCopy(std::uint64_t begin, std::optional<std::uint64_t> end, std::size_t readBytes) {
+HRESULT CFileCopyEngine::StartFileCopy(std::uint64_t begin, std::optional<std::uint64_t> end, std::size_t blockBytes) {
   Log().Info(L"start file copy");
   SendStatus(TeskRemuxerEngineStatus_RemuxStart);
   // Without O_NONBLOCK a FIFO would hold the run until a writer came.
@@ -85,7 +85,7 @@ HRESULT CFileCopyEngine::StartFileCopy(std::uint64_t begin, std::optional<std::u
       Log().Error(L"cannot seek source file - error : %08x, position : %I64d", errno, static_cast<INT64>(begin));
       hr = TESK_REMUX_E_READ_SOURCE;
     } else {
-      hr = CopyLoop(source, last > begin ? last - begin : 0, readBytes);
+      hr = CopyLoop(source, last > begin ? last - begin : 0, blockBytes);
     }
     const HRESULT closed = CloseOutputFile();
     if (SUCCEEDED(hr)) hr = closed;
@@ -96,22 +96,42 @@ HRESULT CFileCopyEngine::StartFileCopy(std::uint64_t begin, std::optional<std::u
   return hr;
 }
 
-HRESULT CFileCopyEngine::CopyLoop(int source, std::uint64_t total, std::size_t readBytes) {
+// The split rule looks at whole blocks: a block that would take the output
+// past the threshold begins the next file. The bytes of the blocks the
+// output surely takes from here on, the first (just admitted) and the whole
+// ones after it that fit; at the end of them the rule is asked again.
+std::uint64_t CFileCopyEngine::RunBeforeSplit(std::uint64_t inOutput, std::uint64_t remaining, std::uint64_t block,
+                                              std::int64_t threshold) {
+  if (threshold <= 0) return remaining;
+  const std::uint64_t run = std::min(remaining, block);
+  const auto limit = static_cast<std::uint64_t>(threshold);
+  const std::uint64_t room = limit > inOutput + run ? limit - (inOutput + run) : 0;
+  return run + std::min(remaining - run, room / block * block);
+}
+
+HRESULT CFileCopyEngine::CopyLoop(int source, std::uint64_t total, std::size_t blockBytes) {
   UINT64 remaining = total;
   UINT64 inOutput = 0;
+  // What the output takes before the next split decision; 0 at a block
+  // that has not been looked at.
+  UINT64 runLeft = 0;
   INT64 reported = -1;
   ULONGLONG lastDiskCheck = Now();
   BeginLoop();
   Log().Info(L"copy loop begin");
-  std::vector<std::uint8_t> block(kBufferBytes);
+  std::vector<std::uint8_t> buffer(kBufferBytes);
   // An empty source is copied as soon as its empty output exists.
   while (remaining > 0) {
     const Turn turn = NextTurn(L"StartFileCopy");
     if (turn == Turn::Break) return E_ABORT;
     if (turn == Turn::Paused) continue;
 
-    const std::size_t wanted = static_cast<std::size_t>(std::min<UINT64>(remaining, std::min(readBytes, kBufferBytes)));
-    const ssize_t got = ReadSome(source, block.data(), wanted);
+    // The pieces read and written keep the output's writes on whole 64 KiB
+    // units of the file, however long a block is; the blocks decide the splits.
+    const UINT64 block = std::min<UINT64>(remaining, blockBytes);
+    const UINT64 aligned = kBufferBytes - inOutput % kBufferBytes;
+    const auto wanted = static_cast<std::size_t>(std::min(runLeft == 0 ? block : runLeft, aligned));
+    const ssize_t got = ReadSome(source, buffer.data(), wanted);
     if (got <= 0) {
       Log().Warn(L"source file read error, or reach end - ret : %d, read size : %d", got < 0 ? errno : 0,
                  static_cast<INT>(std::max<ssize_t>(got, 0)));
@@ -120,16 +140,20 @@ HRESULT CFileCopyEngine::CopyLoop(int source, std::uint64_t total, std::size_t r
     const auto read = static_cast<std::size_t>(got);
     CountBytes(read);
 
-    const INT64 threshold = SplitThreshold();
-    if (threshold > 0 && inOutput + read > static_cast<UINT64>(threshold)) {
-      Log().Info(L"split output file, current file size : %I64dMB", static_cast<INT64>((inOutput + read) / kMebibyte));
-      ++sequence_;
-      const HRESULT hr = OpenNextOutputFile();
-      if (FAILED(hr)) return hr;
-      inOutput = 0;
+    if (runLeft == 0) {
+      const INT64 threshold = SplitThreshold();
+      if (threshold > 0 && inOutput + block > static_cast<UINT64>(threshold)) {
+        Log().Info(L"split output file, current file size : %I64dMB",
+                   static_cast<INT64>((inOutput + block) / kMebibyte));
+        ++sequence_;
+        const HRESULT hr = OpenNextOutputFile();
+        if (FAILED(hr)) return hr;
+        inOutput = 0;
+      }
+      runLeft = RunBeforeSplit(inOutput, remaining, blockBytes, threshold);
     }
 
-    const std::size_t written = WriteAll(output_, block.data(), read);
+    const std::size_t written = WriteAll(output_, buffer.data(), read);
     if (written != read) {
       const int error = errno;
       Log().Error(L"dest file write error - ret : %d, write size : %d, read size : %d, last error : %d", -1,
@@ -138,6 +162,7 @@ HRESULT CFileCopyEngine::CopyLoop(int source, std::uint64_t total, std::size_t r
     }
     inOutput += written;
     remaining -= written;
+    runLeft -= std::min<UINT64>(runLeft, written);
     const auto progress = static_cast<INT64>((total - remaining) * 1000 / total);
     if (progress > reported) {
       SendStatus(TeskRemuxerEngineStatus_RemuxProgress, static_cast<INT>(progress));

@@ -25,13 +25,16 @@ class CFileCopyEngine : public CRemuxerEngine {
   CFileCopyEngine(const RemuxEngineSettings& settings, const CopyEngineSystem& system);
 
   // Copies the source's bytes from begin up to end (the file's size when
-  // the copy begins, without end) in reads of at most readBytes.
-  HRESULT StartFileCopy(std::uint64_t begin, std::optional<std::uint64_t> end, std::size_t readBytes);
+  // the copy begins, without end). The splits fall between whole blocks of
+  // blockBytes, as if the file were read a block at a time.
+  HRESULT StartFileCopy(std::uint64_t begin, std::optional<std::uint64_t> end, std::size_t blockBytes);
 
   const std::wstring sourcePath_;
 
  private:
-  HRESULT CopyLoop(int source, std::uint64_t total, std::size_t readBytes);
+  HRESULT CopyLoop(int source, std::uint64_t total, std::size_t blockBytes);
+  static std::uint64_t RunBeforeSplit(std::uint64_t inOutput, std::uint64_t remaining, std::uint64_t block,
+                                      std::int64_t threshold);
   HRESULT OpenNextOutputFile();
   // S_OK, or a failure when the output file cannot be closed cleanly.
   HRESULT CloseOutputFile();

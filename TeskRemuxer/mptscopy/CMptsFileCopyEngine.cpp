@@ -14,8 +14,8 @@ using platform::codecsdk::Mpeg2Sample;
 using platform::codecsdk::Mpeg2StreamFormat;
 using platform::codecsdk::Mpeg2StreamParser;
 
-// 348 packets of 188 bytes a read.
-constexpr std::size_t kReadBytes = 0xFF90;
+// The copy's blocks, between which a split may fall: 348 packets of 188 bytes.
+constexpr std::size_t kBlockBytes = 0xFF90;
 
 bool IsVideoType(std::int32_t type) { return type >= 1 && type <= 128; }
 bool IsAudioType(std::int32_t type) { return type >= 130 && type <= 259; }
@@ -225,7 +225,7 @@ void CMptsFileCopyEngine::RunThread() {
   platform::SetCurrentThreadName(L"CopyThread");
   Log().Info(L"start copy thread");
   SetState(TeskRemuxerEngineState_Running);
-  FinishRun(StartFileCopy(static_cast<std::uint64_t>(begin_), static_cast<std::uint64_t>(end_), kReadBytes),
+  FinishRun(StartFileCopy(static_cast<std::uint64_t>(begin_), static_cast<std::uint64_t>(end_), kBlockBytes),
             RunKind::Copy);
   Log().Info(L"end copy thread");
 }
