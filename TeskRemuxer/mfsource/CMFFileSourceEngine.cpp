@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "TeskRemuxer/inout/ParseInOut.h"
+#include "TeskRemuxer/sourceio/SourceIo.h"
 #include "common/DisplayAspect.h"
 #include "platform/com/ComObject.h"
 
@@ -70,7 +71,7 @@ HRESULT CMFFileSourceEngine::Create() {
 
 HRESULT CMFFileSourceEngine::OpenSource() {
   const std::wstring& path = settings_.sourcePath;
-  io_ = std::make_unique<CMCExtIO>(nullptr, nullptr);
+  io_ = MakeSourceIo(Log());
   HRESULT hr = io_->Init(path.c_str());
   const mf::ByteSource bytes{io_.get(), {&CMCExtIO::CancelInterrupt, io_.get()}, {&CMCExtIO::ReadFailed, io_.get()}};
   if (SUCCEEDED(hr)) hr = mf::MFCreateSourceReaderFromURL(path.c_str(), bytes, mf::kMp4FamilyFormats, videoReader_);
@@ -402,11 +403,20 @@ void CMFFileSourceEngine::Deliver(CEsStream& stream, const std::uint8_t* data, s
   face->auxInfo(face, 0, AUX_DMUX_CHUNK_INFO, &chunk, sizeof chunk);
 }
 
+HRESULT CMFFileSourceEngine::ReadChecked(mf::SourceReader& reader, std::uint32_t stream, std::uint32_t* flags,
+                                         std::int64_t* time, std::unique_ptr<mf::MediaSample>* sample) {
+  const HRESULT hr = reader.ReadSample(stream, flags, time, sample);
+  // The demuxer may read on after a failed read; the bytes it lost are not
+  // in the output, so the run ends with the read's own error.
+  const HRESULT readFailure = io_->FirstReadFailure(reader.ReadHandle());
+  return FAILED(readFailure) ? readFailure : hr;
+}
+
 CSourceRemuxEngine::StepResult CMFFileSourceEngine::VideoStep() {
   std::uint32_t flags = 0;
   std::int64_t time = 0;
   std::unique_ptr<mf::MediaSample> sample;
-  const HRESULT hr = videoReader_->ReadSample(mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM, &flags, &time, &sample);
+  const HRESULT hr = ReadChecked(*videoReader_, mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM, &flags, &time, &sample);
   if (FAILED(hr)) {
     Log().Error(L"video read sample failed. %08x", hr);
     return {hr, 0};
@@ -438,7 +448,7 @@ CSourceRemuxEngine::StepResult CMFFileSourceEngine::AudioStep() {
   std::uint32_t flags = 0;
   std::int64_t time = 0;
   std::unique_ptr<mf::MediaSample> sample;
-  const HRESULT hr = audioReader_->ReadSample(mf::MF_SOURCE_READER_FIRST_AUDIO_STREAM, &flags, &time, &sample);
+  const HRESULT hr = ReadChecked(*audioReader_, mf::MF_SOURCE_READER_FIRST_AUDIO_STREAM, &flags, &time, &sample);
   if (FAILED(hr)) {
     Log().Error(L"audio read sample failed. %08x", hr);
     return {hr, 0};

@@ -49,6 +49,10 @@ class CMFFileSourceEngine final : public CSourceRemuxEngine {
   StepResult VideoStep() override;
   StepResult AudioStep() override;
   void FreeParsers() override;
+  // A sample of the reader's stream; a read through the reader that failed
+  // earlier fails it too.
+  HRESULT ReadChecked(platform::mf::SourceReader& reader, std::uint32_t stream, std::uint32_t* flags,
+                      std::int64_t* time, std::unique_ptr<platform::mf::MediaSample>* sample);
   // Hands a sample's bytes and records to the stream object.
   static void Deliver(CEsStream& stream, const std::uint8_t* data, std::uint32_t length, std::int64_t start,
                       std::int64_t stop, std::uint32_t chunkFlags);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "TeskRemuxer/inout/ParseInOut.h"
+#include "TeskRemuxer/sourceio/SourceIo.h"
 #include "common/UrlForLog.h"
 #include "platform/codecsdk/Mp4SampleTimes.h"
 #include "platform/com/ComObject.h"
@@ -62,7 +63,7 @@ HRESULT CMp4FileSourceEngine::Create() {
   if (IsHttpAddress(path.c_str())) Log().Info(L"use native file access");
   // Local files are read through the same I/O, whose failed reads are told
   // from the end of the file.
-  io_ = std::make_unique<CMCExtIO>(nullptr, nullptr);
+  io_ = MakeSourceIo(Log());
   HRESULT hr = io_->Init(path.c_str());
   if (FAILED(hr)) return hr;
   hr = OpenSourceFile();
@@ -251,9 +252,13 @@ CSourceRemuxEngine::StepResult CMp4FileSourceEngine::AudioStep() { return Push(a
 CSourceRemuxEngine::StepResult CMp4FileSourceEngine::Push(Chosen& chosen, CEsStream& stream, bool video) {
   Mp4Sample sample{};
   const HRESULT hr = chosen.parser->ReadSample(sample);
-  if (FAILED(hr)) {
-    Log().Error(L"source read error - err : %08x", hr);
-    return {hr, 0};
+  // A read that failed ends the run with its own error, also when the
+  // demuxer read on after it: the bytes it lost are not in the output.
+  const HRESULT readFailure = io_->FirstReadFailure(chosen.parser->ReadHandle());
+  if (FAILED(readFailure) || FAILED(hr)) {
+    const HRESULT error = FAILED(readFailure) ? readFailure : hr;
+    Log().Error(L"source read error - err : %08x", error);
+    return {error, 0};
   }
   if (hr == S_FALSE) return {S_OK, 0};
   platform::codecsdk::BufferStream* face = stream.WriteFace();

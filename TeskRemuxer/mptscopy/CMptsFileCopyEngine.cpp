@@ -4,6 +4,7 @@
 
 #include "TeskRemuxer/inout/ParseInOut.h"
 #include "TeskRemuxer/mptscopy/NearestPat.h"
+#include "TeskRemuxer/sourceio/SourceIo.h"
 #include "common/UrlForLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/win/Thread.h"
@@ -33,7 +34,7 @@ CMptsFileCopyEngine::~CMptsFileCopyEngine() {
 }
 
 HRESULT CMptsFileCopyEngine::Create() {
-  io_ = std::make_unique<CMCExtIO>(nullptr, nullptr);
+  io_ = MakeSourceIo(Log());
   Log().Info(L"mp2DemuxNew success");
   return OpenSource();
 }

@@ -19,13 +19,15 @@ constexpr std::uint64_t kUnknownSize = UINT64_MAX;
 // hands out zeros for every read instead of the file's bytes.
 class TableOnlyIo {
  public:
-  explicit TableOnlyIo(const ExternalIo& inner)
-      : inner_(inner), record_{&Open, &OpenW, &Seek, &Read, &Close, inner.fileSize, this} {}
+  TableOnlyIo(const ExternalIo& inner, ReadFailureCB readFailure)
+      : inner_(inner), readFailure_(readFailure), record_{&Open, &OpenW, &Seek, &Read, &Close, inner.fileSize, this} {}
   TableOnlyIo(const TableOnlyIo&) = delete;
   TableOnlyIo& operator=(const TableOnlyIo&) = delete;
 
   const ExternalIo& Record() const { return record_; }
   void SkipReads() { skipping_ = true; }
+  // The caller's question about a read, asked of the handle it knows.
+  ReadFailureCB Failures() { return {&Failed, this}; }
 
  private:
   struct Handle {
@@ -72,6 +74,11 @@ class TableOnlyIo {
     file.position += left;
     return static_cast<std::uint32_t>(left);
   }
+  static int Failed(void* context, void* handle) {
+    const TableOnlyIo& io = Of(context);
+    if (io.skipping_ || !io.readFailure_.failed) return 0;
+    return io.readFailure_.failed(io.readFailure_.opaque, static_cast<Handle*>(handle)->inner);
+  }
   static void Close(void* context, void** handle) {
     auto* file = static_cast<Handle*>(*handle);
     if (file->inner) Of(context).inner_.close(Of(context).inner_.context, &file->inner);
@@ -80,6 +87,7 @@ class TableOnlyIo {
   }
 
   const ExternalIo& inner_;
+  const ReadFailureCB readFailure_;
   const ExternalIo record_;
   bool skipping_ = false;
 };
@@ -90,9 +98,9 @@ HRESULT ReadMp4SampleTimes(const ExternalIo& io, const wchar_t* path, std::int32
                            ReadFailureCB readFailure, std::vector<Mp4SampleTime>& out) {
   return GuardResult([&] {
     const bool fragmented = ReadMp4BoxFacts(io, path).fragmented;
-    TableOnlyIo tables(io);
+    TableOnlyIo tables(io, readFailure);
     std::unique_ptr<ExternalIoInput> input;
-    HRESULT hr = ExternalIoInput::Open(tables.Record(), path, Mp4Demux::kFormats, interrupt, readFailure, input);
+    HRESULT hr = ExternalIoInput::Open(tables.Record(), path, Mp4Demux::kFormats, interrupt, tables.Failures(), input);
     if (FAILED(hr)) return hr;
     AVFormatContext* format = input->Format();
     if (stream < 0 || static_cast<unsigned>(stream) >= format->nb_streams) return E_INVALIDARG;

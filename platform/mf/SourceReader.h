@@ -89,6 +89,9 @@ class SourceReader {
                      std::unique_ptr<MediaSample>* sample);
   // MF_PD_DURATION of the media source, 100 ns units.
   HRESULT GetDuration(std::int64_t* duration) const;
+  // The external I/O handle the reader reads through now (a move to the
+  // start opens a new one).
+  void* ReadHandle() const { return input_->ReadHandle(); }
 
  private:
   friend HRESULT MFCreateSourceReaderFromURL(const wchar_t*, const ByteSource&, const char*,

@@ -20,6 +20,7 @@
 #include "platform/com/ServerClient.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
 #include "support/StressRounds.h"
@@ -350,6 +351,36 @@ TEST_F(Mp4FileSourceEngineTest, AFileNamedWronglyFallsThroughToTheOtherEngine) {
     ASSERT_TRUE(WaitForEnd(engine.Get()));
     EXPECT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
     EXPECT_EQ(VideoPacketHashes(platform::WideToUtf8(output)), VideoPacketHashes(Path("avc-aac.mp4")));
+  }
+}
+
+// Over HTTP: the same pictures as from disk, and a server that stops
+// answering in the middle fails the run with the read's error instead of
+// a short file reported done. The movie box is in front, so only the
+// samples lie behind the failure.
+TEST_F(Mp4FileSourceEngineTest, OverHttpTheSamePicturesAndAFailingServerFailsTheRun) {
+  const std::string source = folder_.File("fast.mp4").string();
+  ASSERT_TRUE(RunFfmpegQuietly({"-i", Path("avc-aac.mp4"), "-c", "copy", "-movflags", "+faststart", source}));
+  const std::string body = ReadAll(source);
+  for (const bool failing : {false, true}) {
+    SCOPED_TRACE(failing ? "failing server" : "good server");
+    recorder_.Clear();
+    logger_ = RecordingTeskLogger::Create();
+    LoopbackHttpServer::Behaviour behaviour;
+    behaviour.replyLimit = 64 * 1024;  // many requests, so that the failure meets one
+    LoopbackHttpServer server(body, behaviour);
+    auto engine = Make(Settings(server.Url("/fast.mp4"), failing ? "failed.mp4" : "remote.mp4"));
+    ASSERT_TRUE(engine);
+    EXPECT_TRUE(logger_->Contains(Level::Info, L"use native file access"));
+    if (failing) server.MakeUnavailable(body.size() / 2, 1'000'000);
+    const std::string output = Run(engine.Get(), failing ? TeskRemuxerEngineState_Error : TeskRemuxerEngineState_Done);
+    if (failing) {
+      EXPECT_EQ(recorder_.Statuses().back().status, 9u);
+      EXPECT_EQ(recorder_.Statuses().back().value, ROVA_E_HTTP_TRANSFER_FAILED);
+    } else {
+      ASSERT_FALSE(output.empty());
+      EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(source));
+    }
   }
 }
 
