@@ -128,9 +128,8 @@ constexpr Entry kStrings[] = {
     {326,
      L"Since the preview mode is not \"Preview selected channels only\", the annotation overlay result may not be as "
      L"intended. Do you want to continue?",
-     L"プレビューモードが「選択チャンネルのみプレビュー表示」ではないため、アノテーションの合成結果が意図どおりにならな"
-     L"い"
-     L"可能性があります。続行しますか?"},
+     L"プレビューモードが「選択チャンネルのみプレビュー表示」ではないため、"
+     L"アノテーションの合成結果が意図どおりにならない可能性があります。続行しますか?"},
 };
 
 std::optional<bool> forcedJapanese;

@@ -1,0 +1,138 @@
+// The in/out tab as a window, offscreen: the exporter combo (movie
+// exporters that are available, their icons, the last one used kept across
+// contents), the enabled states, the preset combo and its message to the
+// content window, the total line, the layout and a screenshot.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "InOutTabFixture.h"
+#include "platform/com/Guid.h"
+#include "platform/ui/MessageBridge.h"
+#include "support/Screenshot.h"
+
+namespace {
+
+using TabInOutTest = InOutTabFixture;
+
+TEST_F(TabInOutTest, TheComboOffersAvailableMovieExportersAndKeepsTheChoice) {
+  settings_->SetLastMovieExporter(platform::MakeGuid(kRecorderId));
+  Open();
+  EXPECT_EQ(ComboTexts(), (QStringList{"Faceless", "Plain", "Recorder"}));
+  EXPECT_EQ(tab_->ExporterCombo()->currentText(), "Recorder");
+  EXPECT_FALSE(tab_->ExporterCombo()->itemIcon(2).isNull());
+  EXPECT_TRUE(tab_->ExporterCombo()->itemIcon(1).isNull());
+
+  Choose("Plain");
+  Bind();
+  EXPECT_EQ(tab_->ExporterCombo()->currentText(), "Plain") << "reopening keeps the selected exporter";
+
+  settings_->SetLastMovieExporter(GUID{});
+  tab_->FillExporterCombo(platform::MakeGuid(kHiddenId));
+  EXPECT_EQ(tab_->ExporterCombo()->currentIndex(), 0) << "an identifier not offered selects the first";
+}
+
+TEST_F(TabInOutTest, ExportNeedsTheRoleExportersAndALength) {
+  struct Case {
+    const char* name;
+    INT role;
+    INT frames;
+    bool withExporters;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"all there", 1, 10000, true, true},
+      {"role forbids", 0, 10000, true, false},
+      {"empty timeline", 1, 0, true, false},
+      {"no exporters", 1, 10000, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    delete tab_;
+    tab_ = nullptr;
+    role_->first = c.role;
+    player_->totalFrames = c.frames;
+    if (!c.withExporters) exporters_.clear();
+    Open();
+    EXPECT_EQ(tab_->ExportButton()->isEnabled(), c.enabled);
+    EXPECT_EQ(tab_->ExporterCombo()->isEnabled(), c.enabled);
+    EXPECT_EQ(tab_->ExportButton()->isVisible(), c.withExporters);
+    EXPECT_TRUE(tab_->List()->isEnabled());
+  }
+  tab_->SetContent(L"", nullptr, nullptr, nullptr, nullptr, 30000, 1001, 0, nullptr, {});
+  EXPECT_FALSE(tab_->List()->isEnabled());
+  EXPECT_FALSE(tab_->PresetCombo()->isEnabled());
+  EXPECT_EQ(tab_->TimeCodeParam().frameRateNum, 30000);
+  EXPECT_EQ(tab_->TimeCodeParam().timeCodeOrigin, 0);
+}
+
+TEST_F(TabInOutTest, PresetsAreKeptInStepWithTheOtherTab) {
+  settings_->SetUseMultiEditingPreset(1);
+  product_->playerFeatures.insert(13);
+  Open();
+  ASSERT_TRUE(tab_->PresetCombo()->isVisible());
+  ASSERT_EQ(tab_->PresetCombo()->count(), 6);
+  EXPECT_EQ(tab_->PresetCombo()->itemText(5), "Preset 6");
+
+  tab_->PresetCombo()->activated(3);
+  EXPECT_EQ(model_->GetCurrentPreset(), 3);
+  QCoreApplication::processEvents();
+  std::vector<RecordedMessage> posted;
+  for (const RecordedMessage& message : parentMessages_)
+    if (message.message == CTabInOut::kPresetChosenMessage) posted.push_back(message);
+  ASSERT_EQ(posted.size(), 1U);
+  EXPECT_EQ(posted[0].wParam, reinterpret_cast<WPARAM>(platform::ui::HandleOf(tab_)));
+  EXPECT_EQ(posted[0].lParam, 3);
+
+  parentMessages_.clear();
+  platform::ui::SendMessage(platform::ui::HandleOf(tab_), CTabInOut::kPresetChosenMessage, 0, 5);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(tab_->PresetCombo()->currentIndex(), 5);
+  EXPECT_EQ(model_->GetCurrentPreset(), 5);
+  EXPECT_TRUE(parentMessages_.empty()) << "a preset chosen by the other tab is not posted again";
+}
+
+TEST_F(TabInOutTest, TheLayoutStacksTheControlsAndTheTotalLineSumsTheRanges) {
+  AddRange(0, 0, 1800);
+  AddRange(0, 3600, 5400);
+  product_->playerFeatures.insert(13);
+  settings_->SetUseMultiEditingPreset(1);
+  Open();
+  tab_->UpdateTotalLine();
+  EXPECT_TRUE(tab_->TotalLine()->text().startsWith("Total "));
+  EXPECT_EQ(tab_->TotalLine()->text(), "Total " + QString::fromStdWString(tab_->List()->GetSummaryText()));
+  const QRect preset = tab_->PresetCombo()->geometry();
+  const QRect list = tab_->List()->geometry();
+  const QRect total = tab_->TotalLine()->geometry();
+  const QRect combo = tab_->ExporterCombo()->geometry();
+  const QRect button = tab_->ExportButton()->geometry();
+  EXPECT_EQ(preset.top(), 8);
+  EXPECT_EQ(list.top(), preset.bottom() + 1 + 8);
+  EXPECT_EQ(total.top(), list.bottom() + 1 + 8);
+  EXPECT_EQ(combo.top(), total.bottom() + 1 + 8);
+  EXPECT_EQ(button.top(), combo.bottom() + 1 + 8);
+  EXPECT_EQ(button.bottom() + 1, tab_->height() - 8);
+  EXPECT_EQ(button.right() + 1, tab_->width() - 4);
+  EXPECT_EQ(list.left(), 4);
+  EXPECT_EQ(list.width(), tab_->width() - 8);
+}
+
+TEST_F(TabInOutTest, Screenshot) {
+  product_->playerFeatures.insert(16);
+  WriteThumbnail(0, 0, Qt::darkGreen);
+  WriteThumbnail(0, 3600, Qt::darkBlue);
+  AddRange(0, 0, 1800)->checked = 1;
+  AddRange(0, 3600, 5400);
+  settings_->SetUseMovieListCheckBox(1);
+  Open();
+  tab_->UpdateTotalLine();
+  QElapsedTimer clock;
+  clock.start();
+  while (tab_->List()->ThumbnailThreadRunning() && clock.elapsed() < 10000) QTest::qWait(10);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(SaveScreenshot(*parent_).empty());
+}
+
+}  // namespace
