@@ -4,12 +4,19 @@
 // content window, the total line, the layout and a screenshot.
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
+#include <cwchar>
+#include <filesystem>
+
 #include "InOutTabFixture.h"
+#include "JovFilePlayer/inoutlist/InOutListColumns.h"
 #include "platform/com/Guid.h"
+#include "platform/text/Path.h"
 #include "platform/ui/MessageBridge.h"
 #include "support/Screenshot.h"
 
@@ -120,18 +127,39 @@ TEST_F(TabInOutTest, TheLayoutStacksTheControlsAndTheTotalLineSumsTheRanges) {
 }
 
 TEST_F(TabInOutTest, Screenshot) {
-  product_->playerFeatures.insert(16);
-  WriteThumbnail(0, 0, Qt::darkGreen);
-  WriteThumbnail(0, 3600, Qt::darkBlue);
-  AddRange(0, 0, 1800)->checked = 1;
-  AddRange(0, 3600, 5400);
+  product_->playerFeatures = {kFeatureImageOverlay, kFeatureThumbnailPlay, kFeatureKeepListOrder};
+  settings_->SetUseMovieExportSelectedInOut(1);
   settings_->SetUseMovieListCheckBox(1);
+  settings_->SetLastMovieExporter(platform::MakeGuid(kRecorderId));
+  const std::filesystem::path overlay = folder_.File("overlay.png");
+  QImage picture(160, 90, QImage::Format_ARGB32);
+  picture.fill(QColor(255, 200, 0));
+  ASSERT_TRUE(picture.save(QString::fromStdString(overlay.string())));
+  const QColor colours[] = {Qt::darkGreen, Qt::darkBlue, Qt::darkRed, Qt::darkCyan};
+  for (int i = 0; i < 2; ++i) {
+    const auto range = AddRange(0, 3600 * i, 3600 * i + 1800);
+    WriteThumbnail(0, range->in, colours[2 * i]);
+    WriteThumbnail(0, range->out, colours[2 * i + 1]);
+    range->checked = i == 0;
+    if (i == 1) {
+      range->overlay = std::make_shared<RovaImageOverlayParam>();
+      std::wcscpy(range->overlay->filePath, platform::WideFromPath(overlay).c_str());
+    }
+  }
   Open();
+  parent_->resize(640, 420);
+  tab_->resize(640, 420);
   tab_->UpdateTotalLine();
   QElapsedTimer clock;
   clock.start();
   while (tab_->List()->ThumbnailThreadRunning() && clock.elapsed() < 10000) QTest::qWait(10);
   QCoreApplication::processEvents();
+  const CInOutListModel* model = tab_->List()->Model();
+  EXPECT_EQ(model->data(model->index(0, model->HeaderItemOf(kInOutColumnIn)), Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_FALSE(model->data(model->index(1, model->HeaderItemOf(kInOutColumnOverlay)), CInOutListModel::kThumbnailRole)
+                   .value<QImage>()
+                   .isNull());
+  EXPECT_EQ(tab_->ExporterCombo()->currentText(), "Recorder");
   EXPECT_FALSE(SaveScreenshot(*parent_).empty());
 }
 
