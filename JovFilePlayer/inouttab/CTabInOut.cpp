@@ -119,6 +119,18 @@ void CTabInOut::SetContent(const std::wstring& contentPath, IPaxContentParser* p
   presets_->setCurrentIndex(0);
   FillExporterCombo(selected);
   UpdateControls();
+  UpdateTotalLine();
+}
+
+void CTabInOut::Refresh() {
+  if (!settings_ || settings_->GetUseMultiEditingPreset() == 0) {
+    presets_->setCurrentIndex(0);
+    OnPresetChanged(0);
+  }
+  list_->SetTrack(player_ ? player_->GetFirstSelectedTrack() : 0);
+  UpdateTotalLine();
+  LayoutControls();
+  UpdateControls();
 }
 
 void CTabInOut::FillExporterCombo(const GUID& id) {

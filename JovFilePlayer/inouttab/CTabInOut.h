@@ -59,6 +59,10 @@ class CTabInOut final : public QWidget, public platform::ui::MessageTarget {
                   INOUT_MANAGER_PTR inOut, IRovaTimeLineFilePlayer* player, INT rateNumerator, INT rateDenominator,
                   INT timeCodeOrigin, std::shared_ptr<CTimeLineFileManager> files, CHANNEL_ACCESS_LIST access);
 
+  // After the settings changed: back to preset 1 unless several presets are
+  // used (told to the other tab as a choice of the user's), the list on the
+  // player's first selected track, then the total line, layout and states.
+  void Refresh();
   // Refills the exporter combo, selecting the exporter of that identifier
   // (the first when none matches).
   void FillExporterCombo(const GUID& id);

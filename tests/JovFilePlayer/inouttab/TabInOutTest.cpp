@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 #include <cwchar>
 #include <filesystem>
@@ -101,14 +102,48 @@ TEST_F(TabInOutTest, PresetsAreKeptInStepWithTheOtherTab) {
   EXPECT_TRUE(parentMessages_.empty()) << "a preset chosen by the other tab is not posted again";
 }
 
+TEST_F(TabInOutTest, ARefreshAfterTheSettingsChangedGoesBackToTheFirstPresetAndTheSelectedTrack) {
+  struct Case {
+    INT multiplePresets;
+    INT presetAfter;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 3}}) {
+    SCOPED_TRACE(c.multiplePresets);
+    delete tab_;
+    tab_ = nullptr;
+    parentMessages_.clear();
+    settings_->SetUseMultiEditingPreset(c.multiplePresets);
+    product_->playerFeatures.insert(13);
+    player_->firstSelectedTrack = 0;
+    MakeModel();
+    AddRange(2, 100, 400);
+    Open();
+    tab_->PresetCombo()->setCurrentIndex(3);
+    model_->SelectPreset(3);
+    AddRange(2, 0, 3600);
+    AddRange(2, 4000, 4100);
+    player_->firstSelectedTrack = 2;
+    tab_->Refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model_->GetCurrentPreset(), c.presetAfter);
+    EXPECT_EQ(tab_->PresetCombo()->currentIndex(), c.presetAfter);
+    const bool told = std::any_of(parentMessages_.begin(), parentMessages_.end(), [](const RecordedMessage& message) {
+      return message.message == CTabInOut::kPresetChosenMessage && message.lParam == 0;
+    });
+    EXPECT_EQ(told, c.multiplePresets == 0);
+    EXPECT_EQ(tab_->List()->Model()->Track(), 2);
+    EXPECT_EQ(tab_->TotalLine()->text(), "Total " + QString::fromStdWString(tab_->List()->GetSummaryText()));
+    EXPECT_EQ(tab_->List()->Model()->rowCount(), c.presetAfter == 0 ? 1 : 2);
+  }
+}
+
 TEST_F(TabInOutTest, TheLayoutStacksTheControlsAndTheTotalLineSumsTheRanges) {
   AddRange(0, 0, 1800);
   AddRange(0, 3600, 5400);
   product_->playerFeatures.insert(13);
   settings_->SetUseMultiEditingPreset(1);
   Open();
-  tab_->UpdateTotalLine();
-  EXPECT_TRUE(tab_->TotalLine()->text().startsWith("Total "));
+  EXPECT_EQ(tab_->TotalLine()->text(), "Total 00:02:00");
   EXPECT_EQ(tab_->TotalLine()->text(), "Total " + QString::fromStdWString(tab_->List()->GetSummaryText()));
   const QRect preset = tab_->PresetCombo()->geometry();
   const QRect list = tab_->List()->geometry();
