@@ -60,8 +60,8 @@ void InOutTabFixture::Bind() {
   auto files =
       std::make_shared<CTimeLineFileManager>(log_.Get(), product_.Get(), settings_.Get(), L"clip", player_.Get(),
                                              channelNames_, [](IRovaFileReader**) { return E_NOTIMPL; });
-  tab_->SetContent(L"/media/clips/山田 clip", nullptr, markers_.Get(), model_, player_.Get(), 30000, 1001, 1234, files,
-                   access_);
+  tab_->SetContent(L"/media/clips/山田 clip", content_.Get(), markers_.Get(), model_, player_.Get(), 30000, 1001, 1234,
+                   files, access_);
 }
 
 void InOutTabFixture::Choose(const QString& name) {

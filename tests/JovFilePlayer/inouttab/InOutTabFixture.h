@@ -45,6 +45,8 @@ class InOutTabFixture : public InOutListFixture {
   JovExporterModuleList modules_;
   JovExporterList exporters_;
   platform::ComPtr<IJovMarkerManager> markers_;
+  // The opened content's description, when a test gives one.
+  platform::ComPtr<IPaxContentParser> content_;
   std::shared_ptr<_JOV_USER_ROLE> role_ = std::make_shared<_JOV_USER_ROLE>();
   std::shared_ptr<CMaskPresetManager> masks_;
   std::shared_ptr<FakeAnnotation> annotation_ = std::make_shared<FakeAnnotation>();

@@ -13,6 +13,7 @@
 #include "InOutTabFixture.h"
 #include "JovFilePlayer/inoutlist/InOutListColumns.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
+#include "common/ContentParserClient.h"
 #include "platform/com/Guid.h"
 #include "platform/text/Path.h"
 
@@ -38,6 +39,9 @@ class TabInOutExportTest : public InOutTabFixture {
 };
 
 TEST_F(TabInOutExportTest, AllRangesGoToTheirChannelsNamedFromTheFileManager) {
+  CContentParserClient parser;
+  ASSERT_EQ(parser.Load(), S_OK);
+  ASSERT_EQ(parser.CreateDocument(content_.ReleaseAndGetAddressOf()), S_OK);
   AddRange(1, 500, 600);
   AddRange(1, 100, 200);
   markers_->AddMarker(JOV_MARKER_TYPE_USER, 1, 0, 40, L"", 0, -1);
@@ -69,6 +73,7 @@ TEST_F(TabInOutExportTest, AllRangesGoToTheirChannelsNamedFromTheFileManager) {
   EXPECT_EQ(got.markCount, 1);
   ASSERT_EQ(got.marks.size(), 1U);
   EXPECT_EQ(got.marks[0].markerFrame, 40);
+  EXPECT_TRUE(got.parserGiven);
   EXPECT_EQ(got.readerType, 2);
   EXPECT_EQ(got.indexMode, 1);
   EXPECT_EQ(got.timeBasedSeek, 1);
@@ -105,6 +110,7 @@ TEST_F(TabInOutExportTest, CredentialsReachOnlyExportedChannelsAndNeverTheLog) {
   tab_->OnBnClickedButtonExport();
   const RecordedExport& got = Recorded();
   ASSERT_EQ(got.channels.size(), 3U);
+  EXPECT_FALSE(got.parserGiven) << "no content description bound";
   EXPECT_EQ(got.channels[0].userName, L"reader");
   EXPECT_EQ(got.channels[0].password, L"s3cret-one");
   EXPECT_EQ(got.channels[1].password, L"");
