@@ -17,7 +17,7 @@
 #include "JovFilePlayer/mainframe/PlayerArguments.h"
 #include "JovFilePlayer/marks/CInOutManager.h"
 #include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
-#include "JovFilePlayer/previewwnd/CPreviewWnd.h"
+#include "JovFilePlayer/preview/CPreviewWnd.h"
 #include "JovFilePlayer/project/CProjectSerializeHelper.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "JovFilePlayer/serverexchange/CServerSerializeHelper.h"

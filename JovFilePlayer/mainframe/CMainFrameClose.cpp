@@ -8,7 +8,7 @@
 #include "JovFilePlayer/mainframe/CMainFrame.h"
 #include "JovFilePlayer/marks/CInOutManager.h"
 #include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
-#include "JovFilePlayer/previewwnd/CPreviewWnd.h"
+#include "JovFilePlayer/preview/CPreviewWnd.h"
 #include "JovFilePlayer/project/CProjectSerializeHelper.h"
 #include "JovFilePlayer/serverexchange/CServerSerializeHelper.h"
 #include "JovFilePlayer/timelinefiles/CTimeLineFileManager.h"
