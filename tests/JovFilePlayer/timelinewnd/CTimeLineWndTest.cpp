@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "JovFilePlayer/seekbar/CMarkedSeekBar.h"
 #include "JovFilePlayer/timelineheader/CTimeLineHeader.h"
@@ -293,6 +296,82 @@ TEST_F(CTimeLineWndTest, WithoutAContentEveryCommandIsDisabledAndTheSlidersToo) 
   // A cleared window runs no command on its old player.
   window_->OnCommand(ID_TIMELINE_PLAY);
   player_->Locked([](TimelineTestPlayer& player) { EXPECT_EQ(player.plays, 0); });
+}
+
+TEST_F(CTimeLineWndTest, TheWheelStepsFramesAndAClickOnTheCurrentValueOpensTheJumpDialog) {
+  product_->playerFeatures = {CTimeLineWnd::kFeatureJumpDialog};
+  std::vector<QString> shown;
+  ScriptedModalRunner runner(std::chrono::seconds(10), [&](QDialog& dialog) {
+    shown.push_back(dialog.objectName());
+    dialog.reject();
+  });
+  services_->modal = &runner;
+  Make();
+  Bind();
+  Post(CTimeLineWnd::kJumpMessage, 10);
+  QWheelEvent back(QPointF(5, 5), window_->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(window_.get(), &back);
+  EXPECT_EQ(window_->SeekBar().GetCursor(), 9);
+  QWheelEvent forward(QPointF(5, 5), window_->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(window_.get(), &forward);
+  QApplication::sendEvent(window_.get(), &forward);
+  EXPECT_EQ(window_->SeekBar().GetCursor(), 11);
+  EXPECT_EQ(player_->Seeks().back(), (Seek{11, 0}));
+  // Over the speed slider the wheel steps frames too, and the slider stays.
+  QApplication::sendEvent(&window_->SpeedSlider(), &back);
+  EXPECT_EQ(window_->SeekBar().GetCursor(), 10);
+  EXPECT_EQ(window_->SpeedSlider().value(), 10);
+
+  // The label does not open the dialog; the value does.
+  const QRect panel = *window_->PanelRect();
+  QTest::mouseClick(window_.get(), Qt::LeftButton, Qt::NoModifier, QPoint(panel.right() - 115, panel.center().y()));
+  EXPECT_TRUE(shown.empty());
+  QTest::mouseClick(window_.get(), Qt::LeftButton, Qt::NoModifier, QPoint(panel.right() - 10, panel.center().y() - 5));
+  EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("514")});
+  product_->playerFeatures.clear();
+  QTest::mouseClick(window_.get(), Qt::LeftButton, Qt::NoModifier, QPoint(panel.right() - 10, panel.center().y() - 5));
+  EXPECT_EQ(shown.size(), 1u);
+
+  // Alt+F4 asks the main window to close instead of closing this pane.
+  QTest::keyClick(window_.get(), Qt::Key_F4, Qt::AltModifier);
+  EXPECT_EQ(Posted(CTimeLineWnd::kCloseKeyMessage).size(), 1u);
+}
+
+TEST_F(CTimeLineWndTest, ARefreshAfterTheSettingsChangedTakesTheNewPanelAndButtonList) {
+  Make();
+  Bind();
+  const int plainWidth = window_->PanelRect()->width();
+  settings_->SetRcCounterFrame(1);
+  ASSERT_EQ(
+      settings_->SetConditionTLButtonList(TRUE, {std::make_shared<CONDITION_TLBUTTON>(CONDITION_TLBUTTON{350, 1})}),
+      S_OK);
+  window_->OnRefreshContent();
+  EXPECT_GT(window_->PanelRect()->width(), plainWidth);
+  EXPECT_EQ(ShownRow().front(), ID_TIMELINE_VOLUME);
+  EXPECT_EQ(window_->PanelTexts().second, L"00:01:40;02");
+}
+
+TEST_F(CTimeLineWndTest, TheVolumeButtonOpensThePopUpWhoseClosingTurnsTheFace) {
+  Make();
+  Bind();
+  Command(ID_TIMELINE_VOLUME);
+  QWidget* popUp = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->objectName() == QStringLiteral("483") && top->isVisible()) popUp = top;
+  ASSERT_NE(popUp, nullptr);
+  const std::vector<QWidget*> faces = window_->ToolControls(ID_TIMELINE_VOLUME);
+  EXPECT_TRUE(faces[0]->isVisible());
+  player_->SetMute(1);
+  popUp->close();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(faces[1]->isVisible());
+  EXPECT_FALSE(faces[0]->isVisible());
+
+  // The annotation button asks the main window.
+  Command(ID_TIMELINE_ANNOTATION);
+  EXPECT_EQ(Posted(CTimeLineWnd::kAnnotationMessage).size(), 1u);
 }
 
 }  // namespace

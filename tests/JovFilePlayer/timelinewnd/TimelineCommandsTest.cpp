@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QMenu>
 #include <QTest>
 
@@ -296,6 +297,27 @@ TEST_F(TimelineCommandsTest, TheAudioChannelMenuOffersOnePairForEachTwoChannelsO
   menu = MenuAt(0, 1500);
   EXPECT_EQ(SubMenu(*menu, QStringLiteral("AudioChannel")), nullptr);
   menu->close();
+}
+
+TEST_F(TimelineCommandsTest, ChannelMappingPausesAndOpensTheDialogOnTheFileUnderTheLastMenu) {
+  product_->playerFeatures = {CTimeLineWnd::kFeatureAudioChannels};
+  std::vector<QString> shown;
+  ScriptedModalRunner runner(std::chrono::seconds(10), [&](QDialog& dialog) {
+    shown.push_back(dialog.objectName());
+    dialog.reject();
+  });
+  services_->modal = &runner;
+  // Before any menu there is no file to map.
+  Command(ID_TIMELINE_CHANNEL_MAPPING);
+  EXPECT_TRUE(shown.empty());
+  player_->Locked([](TimelineTestPlayer& player) { player.playState = PlayState_Playing; });
+  MenuAt(0, 1500)->close();
+  Command(ID_TIMELINE_CHANNEL_MAPPING);
+  EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("508")});
+  player_->Locked([](TimelineTestPlayer& player) {
+    EXPECT_EQ(player.playState, PlayState_Paused);
+    EXPECT_EQ(player.pauses, std::vector<INT>{0});
+  });
 }
 
 TEST_F(TimelineCommandsTest, TheStillImageOverlayIsOfferedInsideARangeAndPostsItsTrackAndFrame) {
