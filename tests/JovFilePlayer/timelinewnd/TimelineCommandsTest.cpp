@@ -1,10 +1,11 @@
 // The timeline window's commands against the test player: the speed steps
 // from pause and while playing, playback and its repeat bit, section
 // playback by the nearest-section rule, jumps and frame steps, the 3D views
-// (22985 is none), undo and redo through the history, the audio channel
-// menu and commands by the file's channels, the still image overlay
-// target, a failing still with its centred error box, the layout commands,
-// the speed slider, the jump period and the tips.
+// (22985 is none), the IN and OUT buttons by product, undo and redo
+// through the history, the audio channel menu and commands by the file's
+// channels, the still image overlay target, a failing still with its
+// centred error box, the layout commands, the speed slider, the jump
+// period and the tips.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,10 @@
 #include <QDialog>
 #include <QMenu>
 #include <QTest>
+#include <set>
 
 #include "ChannelReader.h"
+#include "JovFilePlayer/controls/CBmpMenuButton.h"
 #include "JovFilePlayer/seekbar/CMarkedSeekBar.h"
 #include "TimelineWndFixture.h"
 #include "common/CDarkSliderCtrl.h"
@@ -192,6 +195,49 @@ TEST_F(TimelineCommandsTest, JumpsAndFrameStepsStayOnTheTimeline) {
   EXPECT_EQ(Cursor(), 400);
   Command(ID_TIMELINE_PREV_MARK);
   EXPECT_EQ(Cursor(), 0);
+}
+
+// Before the only range, setting an IN adds a range there and changing the
+// IN moves that range's IN: the products with the change-point buttons
+// swap which of the two the face runs and which the drop-down offers.
+TEST_F(TimelineCommandsTest, TheInAndOutButtonsFacesAndDropDownsRunTheEditOfTheProduct) {
+  struct Case {
+    std::set<INT> features;
+    UINT button;
+    UINT offered;
+    bool faceAdds;
+  };
+  for (const Case& test : {Case{{}, ID_TIMELINE_SET_IN, ID_TIMELINE_MOVE_IN, true},
+                           Case{{CTimeLineWnd::kFeatureChangeInOut}, ID_TIMELINE_MOVE_IN, ID_TIMELINE_SET_IN, false}}) {
+    for (const bool face : {true, false}) {
+      product_->playerFeatures = test.features;
+      Make();
+      Bind();
+      AddRange(0, 500, 700);
+      window_->OnMessage(CTimeLineWnd::kJumpMessage, 300, 0);
+      const std::vector<QWidget*> buttons = window_->ToolControls(test.button);
+      ASSERT_EQ(buttons.size(), 1u) << test.button;
+      auto* button = static_cast<CBmpMenuButton*>(buttons[0]);
+      QMenu* dropDown = button->Menu();
+      ASSERT_NE(dropDown, nullptr);
+      ASSERT_EQ(Ids(*dropDown), std::vector<UINT>{test.offered});
+      window_->UpdateCommandUI();
+      if (face)
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(3, button->height() / 2));
+      else
+        Item(*dropDown, test.offered)->trigger();
+      const bool adds = face == test.faceAdds;
+      ASSERT_EQ(model_->GetInOutCount(0), adds ? 2 : 1) << test.button << (face ? " face" : " drop-down");
+      // The range that ends at 700 keeps its IN only when a new one was added.
+      INT inOfOld = -1;
+      for (INT index = 0; index < model_->GetInOutCount(0); ++index) {
+        IN_OUT_W_IMAGE_INFO_PTR range;
+        ASSERT_EQ(model_->GetInOut(0, index, range), S_OK);
+        if (range->out == 700) inOfOld = range->in;
+      }
+      EXPECT_EQ(inOfOld, adds ? 500 : 300) << test.button << (face ? " face" : " drop-down");
+    }
+  }
 }
 
 TEST_F(TimelineCommandsTest, ThreeDViewCommandsNameATrackAndAViewAnd22985NamesNone) {
