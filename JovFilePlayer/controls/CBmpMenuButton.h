@@ -23,6 +23,7 @@ class CBmpMenuButton final : public CBmpButton {
   HRESULT LoadImageStrips(UINT face, UINT arrow = kArrowStrip);
   // The menu shown under the button; it stays its owner's.
   void SetMenu(QMenu* menu) { menu_ = menu; }
+  QMenu* Menu() const { return menu_; }
   void SetDefaultClick(bool split) { defaultClick_ = split; }
   bool IsMenuShown() const { return menuShown_; }
   // The rightmost pixels that open the menu in split mode: one arrow state.

@@ -17,7 +17,7 @@
 #include "JovFilePlayer/mainframe/PlayerArguments.h"
 #include "JovFilePlayer/marks/CInOutManager.h"
 #include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
-#include "JovFilePlayer/previewwnd/CPreviewWnd.h"
+#include "JovFilePlayer/preview/CPreviewWnd.h"
 #include "JovFilePlayer/project/CProjectSerializeHelper.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "JovFilePlayer/serverexchange/CServerSerializeHelper.h"
@@ -156,6 +156,7 @@ bool CMainFrame::CreateChildWindows() {
   previewWnd_ = new CPreviewWnd(settings_.Get(), accelerator_.Get(), innerSplitter_);
   previewWnd_->setFocusPolicy(Qt::StrongFocus);
   innerSplitter_->addWidget(previewWnd_);
+  timelineWnd_->SetPreviewWindow(platform::ui::HandleOf(previewWnd_));
 
   annotationWnd_ =
       new CAnnotationWnd(settings_.Get(), previewWnd_->MainVideoWindow(), CAnnotationWnd::kFullPalette, this);
@@ -211,7 +212,11 @@ BOOL CMainFrame::PreTranslateMessage(MSG* message) {
   return TRUE;
 }
 
-BOOL CMainFrame::OnIdle(LONG) { return FALSE; }
+BOOL CMainFrame::OnIdle(LONG count) {
+  // The first idle pass brings the timeline's controls up to date.
+  if (count == 0 && timelineWnd_) timelineWnd_->UpdateCommandUI();
+  return FALSE;
+}
 
 bool CMainFrame::OnCommand(UINT id) {
   if (id == ID_FILE_OPEN_FILES) {

@@ -26,7 +26,7 @@
 #include "JovFilePlayer/controls/CThinSplitterWnd.h"
 #include "JovFilePlayer/exporterhost/ConnectExporterCallbacks.h"
 #include "JovFilePlayer/openflow/MovieTrackInfo.h"
-#include "JovFilePlayer/previewwnd/CPreviewWnd.h"
+#include "JovFilePlayer/preview/CPreviewWnd.h"
 #include "JovFilePlayer/timelinewnd/CTimeLineWnd.h"
 #include "JovKBAccelerator.h"
 #include "JovLogWriter.h"

@@ -8,7 +8,7 @@
 #include "JovFilePlayer/mainframe/CMainFrame.h"
 #include "JovFilePlayer/marks/CInOutManager.h"
 #include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
-#include "JovFilePlayer/previewwnd/CPreviewWnd.h"
+#include "JovFilePlayer/preview/CPreviewWnd.h"
 #include "JovFilePlayer/project/CProjectSerializeHelper.h"
 #include "JovFilePlayer/serverexchange/CServerSerializeHelper.h"
 #include "JovFilePlayer/timelinefiles/CTimeLineFileManager.h"
@@ -117,7 +117,7 @@ HRESULT CMainFrame::CloseFiles() {
   }
   if (maskPresets_) maskPresets_->SetSelectedIndex(-1);
   if (previewWnd_) previewWnd_->SetPlayer(nullptr);
-  if (timelineWnd_) timelineWnd_->Clear();
+  if (timelineWnd_) timelineWnd_->ClearContent();
   if (contentWnd_) contentWnd_->Clear();
   if (serverHelper_) serverHelper_->ReleaseClip();
   markers_.Reset();

@@ -18,7 +18,7 @@
 #include "JovFilePlayer/marks/CInOutManager.h"
 #include "JovFilePlayer/openflow/CDlgOpenFile.h"
 #include "JovFilePlayer/openflow/ClipDataName.h"
-#include "JovFilePlayer/previewwnd/CPreviewWnd.h"
+#include "JovFilePlayer/preview/CPreviewWnd.h"
 #include "JovFilePlayer/project/CProjectSerializeHelper.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "JovFilePlayer/serverexchange/CServerSerializeHelper.h"

@@ -115,3 +115,8 @@ bool CPreviewWnd::OnCommand(UINT id) {
 }
 
 bool CPreviewWnd::OnUpdateCommand(UINT, platform::ui::CommandState&) { return false; }
+
+LRESULT CPreviewWnd::OnMessage(UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_COMMAND) OnCommand(static_cast<UINT>(wParam & 0xFFFF));
+  return 0;
+}

@@ -4,7 +4,8 @@
 // and two overlay buttons at the top centre that show or hide the frame's
 // recording-information pane (one shows while the pane is open, the other
 // while it is closed). It runs the layout commands and opens the
-// full-screen menu on a right click. UI thread only.
+// full-screen menu on a right click; the timeline's layout buttons reach it
+// as posted WM_COMMAND messages. UI thread only.
 
 #include <QWidget>
 
@@ -14,13 +15,14 @@
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Handle.h"
+#include "platform/ui/Message.h"
 
 class CAudioLevelMeterWnd;
 class CBmpButton;
 class CPreviewDstWnd;
 class QMenu;
 
-class CPreviewWnd final : public QWidget, public platform::ui::CommandTarget {
+class CPreviewWnd final : public QWidget, public platform::ui::CommandTarget, public platform::ui::MessageTarget {
  public:
   static constexpr int kLevelMeterId = 349;
   static constexpr UINT kInformationPaneCommand = 22881;
@@ -53,6 +55,8 @@ class CPreviewWnd final : public QWidget, public platform::ui::CommandTarget {
 
   bool OnCommand(UINT id) override;
   bool OnUpdateCommand(UINT id, platform::ui::CommandState& state) override;
+  // A posted WM_COMMAND runs its command.
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -12,6 +12,7 @@
 #include "JovFilePlayer/fileutil/FolderCleanup.h"
 #include "JovFilePlayer/marks/InOutMessages.h"
 #include "JovFilePlayer/seekbar/SeekBarJumps.h"
+#include "JovFilePlayer/timeline/TimeCode.h"
 #include "RovaReaderControls.h"
 #include "RovaVideoInfo.h"
 #include "common/PngResource.h"
@@ -67,6 +68,7 @@ CMarkedSeekBar::CMarkedSeekBar(IJovProductPlayerSetting* product, IJovPlayerSett
 CMarkedSeekBar::~CMarkedSeekBar() {
   thumbnails_.Stop();
   stillWorker_.Stop();
+  hover_.reset();
   resampler_.reset();
   DeleteOldInOutThumbnails();
 }
@@ -105,6 +107,9 @@ HRESULT CMarkedSeekBar::SetContent(IRovaTimeLineFilePlayer* player, INOUT_MANAGE
                                    IPaxContentParser* contentParser) {
   if (!player) return ClearContent();
   player_ = platform::ComPtr<IRovaTimeLineFilePlayer>(player);
+  // The old pop-up's worker is joined before its player goes.
+  hover_.reset();
+  hover_ = std::make_unique<CTimeLineThumbnailWnd>(settings_.Get(), player);
   platform::ComPtr<IRovaVideoInfo> format;
   if (SUCCEEDED(player->GetOutputVideoInfo(format.ReleaseAndGetAddressOf())) && format) {
     const UINT64 rate = format->GetFrameRate();
@@ -142,6 +147,7 @@ HRESULT CMarkedSeekBar::SetContent(IRovaTimeLineFilePlayer* player, INOUT_MANAGE
 HRESULT CMarkedSeekBar::ClearContent() {
   thumbnails_.Stop();
   stillWorker_.Stop();
+  hover_.reset();
   dragState_ = DragIdle;
   drag_.reset();
   player_.Reset();
@@ -237,6 +243,11 @@ INT CMarkedSeekBar::GetRequiredHeight() {
 INT CMarkedSeekBar::GetTrackRowHeight() { return LayOut().rowHeight; }
 
 INT CMarkedSeekBar::GetWaveformRowHeight() { return LayOut().waveformHeight; }
+
+INT CMarkedSeekBar::GetTrackRowBaseHeight() {
+  const std::shared_ptr<QImage>& row = pictures_[TrackRow];
+  return static_cast<INT>(static_cast<float>(row ? row->height() : kTrackRowPictureHeight) * dpiY_);
+}
 
 std::vector<INT> CMarkedSeekBar::JumpPositions() {
   std::vector<INT> positions;
@@ -426,6 +437,10 @@ HRESULT CMarkedSeekBar::RequestAllInOutThumbnails() {
 }
 
 LRESULT CMarkedSeekBar::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kHorizontalScrollMessage && (wParam & 0xFFFF) == kScrollRight) {
+    scrollBar_->triggerAction(QAbstractSlider::SliderToMaximum);
+    return 0;
+  }
   if (message != WM_HEAD_TAIL_THUMBNAILS_READY && message != WM_WAVEFORM_DATA_READY) return 0;
   view_.width = ClientWidth();
   // Repaint only when the span can be on screen.
@@ -455,20 +470,58 @@ void CMarkedSeekBar::mouseMoveEvent(QMouseEvent* event) {
   const POINT point = PointOf(*event);
   switch (dragState_) {
     case DragCursor:
+      HideHoverWindow();
       AutoScroll(point.x);
       SetCursorPosition(FrameAt(point.x));
       Notify(SeekBarNotify_CursorMoved, static_cast<INT>(cursor_));
       return;
     case DragInEdge:
     case DragOutEdge:
+      HideHoverWindow();
       AutoScroll(point.x);
       UpdateEdgeDrag(point.x);
       return;
     case DragIdle:
       UpdateHoverMarker(point);
+      UpdateHoverWindow(point);
       setCursor(HitTestInOutEdge(point).range ? Qt::SizeHorCursor : Qt::ArrowCursor);
       return;
   }
+}
+
+void CMarkedSeekBar::leaveEvent(QEvent* event) {
+  HideHoverWindow();
+  QWidget::leaveEvent(event);
+}
+
+void CMarkedSeekBar::UpdateHoverWindow(POINT point) {
+  if (!hover_) return;
+  PlayState state = PlayState_Stopped;
+  if (player_) player_->GetPlayState(&state);
+  INT track = -1;
+  INT rowTop = 0;
+  const INT frame = state == PlayState_Playing || !settings_ || settings_->GetTimelineThumbnailType() == 0
+                        ? -1
+                        : HitTestTrack(point, &track, &rowTop);
+  if (frame < 0)
+    HideHoverWindow();
+  else
+    ShowHoverWindow(track, frame, rowTop, point.x);
+}
+
+void CMarkedSeekBar::ShowHoverWindow(INT track, INT frame, INT rowTop, int x) {
+  const INT shown = settings_->GetDisplayTimecodeMode() != 0 ? frame + timeCodeOffset_ : frame;
+  TIME_CODE code{};
+  FrameToTimeCode(shown, rateNumerator_, rateDenominator_, rateDenominator_ == 1001 && settings_->GetTcDropFrame(),
+                  &code);
+  hover_->ShowAt(mapToGlobal(QPoint(x, rowTop)), track, frame, code);
+}
+
+void CMarkedSeekBar::HideHoverWindow() {
+  if (!hover_ || !hover_->isVisible()) return;
+  hover_->hide();
+  hover_->ClearPendingFrame();
+  setFocus(Qt::OtherFocusReason);
 }
 
 void CMarkedSeekBar::mouseReleaseEvent(QMouseEvent* event) {

@@ -5,8 +5,11 @@
 // the current preset over the rows, the markers in a band at the bottom and
 // the cursor as an inverted line. Clicks and drags move the cursor, drag
 // the edges of ranges and pick markers; Ctrl+wheel and the context menu are
-// posted to the parent (0x9028, 0x9027). The bar edits ranges at the cursor,
-// takes stills, and runs the in/out thumbnail and user-marker still workers.
+// posted to the parent (0x9028, 0x9027). Resting over a track's file shows
+// the hover pop-up with that frame while the player does not play. The bar
+// edits ranges at the cursor, takes stills, and runs the in/out thumbnail
+// and user-marker still workers. It is the seek bar the timeline header
+// stands beside.
 //
 // Threads: UI thread only. Workers (the bar's, the file manager's, the
 // waveform resampler) report by posted messages: 0x9007 and 0x9008 to the
@@ -28,6 +31,8 @@
 #include "JovFilePlayer/seekbar/SeekBarRuler.h"
 #include "JovFilePlayer/seekbar/SeekBarStills.h"
 #include "JovFilePlayer/timelinefiles/CTimeLineFileManager.h"
+#include "JovFilePlayer/timelineheader/CTimeLineThumbnailWnd.h"
+#include "JovFilePlayer/timelineheader/IHeaderSeekBar.h"
 #include "JovFilePlayer/waveform/CWaveformCacheResampler.h"
 #include "JovLogWriter.h"
 #include "JovMarkerManager.h"
@@ -62,9 +67,12 @@ inline constexpr INT kSeekBarFeatureInOutPresets = 13;
 inline constexpr INT kSeekBarFeatureImageOverlays = 16;
 inline constexpr INT kSeekBarFeatureWaveform = 17;
 
-class CMarkedSeekBar : public QWidget, public platform::ui::MessageTarget {
+class CMarkedSeekBar : public QWidget, public platform::ui::MessageTarget, public IHeaderSeekBar {
  public:
   static constexpr int kControlId = 325;
+  // WM_HSCROLL as the header posts it at the end of its near-end step.
+  static constexpr UINT kHorizontalScrollMessage = 0x0114;
+  static constexpr WPARAM kScrollRight = 7;
   using NotifyCallback = void (*)(INT code, INT value, INT reserved, void* context);
 
   CMarkedSeekBar(IJovProductPlayerSetting* product, IJovPlayerSetting* settings, IJovLogWriter* log,
@@ -85,17 +93,23 @@ class CMarkedSeekBar : public QWidget, public platform::ui::MessageTarget {
   HRESULT ClearContent();
 
   // Zoom about the cursor; nothing more than the length while hidden.
-  void SetViewLength(INT64 frames);
+  void SetViewLength(INT64 frames) override;
   // Moves the cursor, scrolling it back into view.
-  void SetCursorPosition(INT64 frame);
+  void SetCursorPosition(INT64 frame) override;
   INT GetRequiredHeight();
   INT GetTrackRowHeight();
-  INT GetWaveformRowHeight();
+  INT GetWaveformRowHeight() override;
   INT GetPrevMarkPosition(INT frame);
   INT GetNextMarkPosition(INT frame);
 
+  // The header's view of the bar.
+  INT GetHeaderBandHeight() override { return LayOut().headerHeight; }
+  INT GetTrackRowBaseHeight() override;
+  INT GetTotalFrameCount() override { return static_cast<INT>(view_.total); }
+  HWND GetWindow() override { return platform::ui::HandleOf(this); }
+
   INT64 GetViewStart() const { return view_.start; }
-  INT64 GetViewLength() const { return view_.length; }
+  INT64 GetViewLength() const override { return view_.length; }
   INT64 GetTotalFrames() const { return view_.total; }
   INT64 GetCursor() const { return cursor_; }
   RulerSteps GetRulerSteps() const { return steps_; }
@@ -135,6 +149,9 @@ class CMarkedSeekBar : public QWidget, public platform::ui::MessageTarget {
   void StopUserMarkerStillThread() { stillWorker_.Stop(); }
   void StopInOutThumbnailThread() { thumbnails_.Stop(); }
 
+  // The hover pop-up of the bound content; null without one.
+  CTimeLineThumbnailWnd* HoverWindow() const { return hover_.get(); }
+
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
@@ -145,6 +162,7 @@ class CMarkedSeekBar : public QWidget, public platform::ui::MessageTarget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   enum DragState { DragIdle = 0, DragCursor = 1, DragInEdge = 2, DragOutEdge = 3 };
@@ -169,6 +187,9 @@ class CMarkedSeekBar : public QWidget, public platform::ui::MessageTarget {
   void UpdateEdgeDrag(int x);
   void EndEdgeDrag(int x);
   void UpdateHoverMarker(POINT point);
+  void UpdateHoverWindow(POINT point);
+  void ShowHoverWindow(INT track, INT frame, INT rowTop, int x);
+  void HideHoverWindow();
   CSeekBarStills::Content StillContent() const;
   void DeleteOldInOutThumbnails();
 
@@ -244,4 +265,5 @@ class CMarkedSeekBar : public QWidget, public platform::ui::MessageTarget {
 
   CInOutThumbnailWorker thumbnails_;
   CUserMarkerStillWorker stillWorker_;
+  std::unique_ptr<CTimeLineThumbnailWnd> hover_;
 };

@@ -16,9 +16,9 @@ class IHeaderSeekBar {
   // One of the two waveform rows under each track row; 0 when none is shown.
   virtual INT GetWaveformRowHeight() = 0;
   virtual INT GetTotalFrameCount() = 0;
-  virtual INT64 GetViewLength() = 0;
+  virtual INT64 GetViewLength() const = 0;
   virtual void SetViewLength(INT64 frames) = 0;
-  virtual void SetCursorPosition(INT frame) = 0;
+  virtual void SetCursorPosition(INT64 frame) = 0;
   // The window that takes the scroll message of the near-end step.
   virtual HWND GetWindow() = 0;
 

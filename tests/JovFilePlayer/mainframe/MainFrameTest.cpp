@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QListWidget>
 #include <QSplitter>
 #include <QTest>
@@ -23,6 +22,7 @@
 #include "ContentFiles.h"
 #include "JovFilePlayer/mainframe/CMainFrame.h"
 #include "JovFilePlayer/openflow/CDlgOpenFileError.h"
+#include "JovFilePlayer/seekbar/CMarkedSeekBar.h"
 #include "PlayerMedia.h"
 #include "RecordingServerApi.h"
 #include "YolFileBrowser/player/PlayerCommandLine.h"
@@ -188,16 +188,14 @@ TEST_F(MainFrameTest, AContentFileOfTwoChannelsOpensIntoItsTracksAndPlays) {
   EXPECT_EQ(frame->windowTitle(), QStringLiteral("Case 7 - Test Product"));
   EXPECT_EQ(log_->Count(Level::Info, L"found hdx file : "), 1);
 
-  // The command line asked for play: the shown frame moves on, past the
-  // second of the recording before its movies begin.
-  const auto shown = [&] {
-    return frame->TimeLineWnd()->PositionLabel()->text().section(QLatin1Char(' '), 0, 0).toInt();
-  };
+  // The command line asked for play: the timeline's cursor follows the
+  // player past the second of the recording before its movies begin.
+  const auto shown = [&] { return frame->TimeLineWnd()->SeekBar().GetCursor(); };
   for (const auto deadline = std::chrono::steady_clock::now() + 30s;
        shown() <= 40 && std::chrono::steady_clock::now() < deadline;)
     QTest::qWait(10);
   EXPECT_GT(shown(), 40);
-  EXPECT_EQ(frame->TimeLineWnd()->PositionLabel()->text().section(QLatin1Char(' '), 2, 2), QStringLiteral("330"));
+  EXPECT_EQ(frame->TimeLineWnd()->SeekBar().GetTotalFrames(), 330);
   PlayState state = PlayState_Stopped;
   ASSERT_EQ(player->GetPlayState(&state), S_OK);
   EXPECT_EQ(state, PlayState_Playing);
@@ -297,9 +295,11 @@ TEST_F(MainFrameTest, AMarkerManagerThatCannotBeMadeLeavesNoPlayerRunning) {
   EXPECT_EQ(frame->TimelinePlayer(), nullptr);
   EXPECT_EQ(frame->InOutManager(), nullptr);
   EXPECT_EQ(log_->Count(Level::Error, L"file open failed"), 1);
+  // Only the timeline's seek worker, which lives with the frame, may stay.
+  const int allowed = baseline + 1;
   const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (ThreadCount() > baseline && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
-  EXPECT_LE(ThreadCount(), baseline);
+  while (ThreadCount() > allowed && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  EXPECT_LE(ThreadCount(), allowed);
   EXPECT_EQ(OpenDescriptorsOf(movieA_), 0);
 }
 

@@ -19,6 +19,7 @@
 #include "common/CBmpButton.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MainWindow.h"
+#include "platform/ui/MessageBridge.h"
 #include "support/FakeProduct.h"
 #include "support/MessageRecorder.h"
 #include "support/RecordingLogWriter.h"
@@ -139,6 +140,10 @@ TEST_F(CPreviewWndTest, LayoutCommandsTakeTheFirstSelectedTrack) {
   for (UINT command = 343; command <= 346; ++command) EXPECT_TRUE(Pane().OnCommand(command));
   EXPECT_EQ(player_->layoutsSet, (std::vector<INT>{kEqualSplitLayout, 1, 17, 33}));
   EXPECT_FALSE(Pane().OnCommand(347));
+  // The timeline's layout buttons post theirs.
+  platform::ui::PostMessage(platform::ui::HandleOf(&Pane()), WM_COMMAND, 345, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(player_->layoutsSet.back(), 17);
 }
 
 TEST_F(CPreviewWndTest, BindingReachesTheRenderWindowAndTheMeterAndUnbindingLeavesNothingRunning) {

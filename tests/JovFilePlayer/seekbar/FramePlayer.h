@@ -4,9 +4,9 @@
 // box whose place follows the frame number, in the FourCC asked for (0: the
 // track's own format, which may be interlaced and carry a colour
 // description), and the composed picture is the first track's in "BGR4".
-// It answers the file lookup by frame and the track selection, and counts
-// the pictures it made, which workers may ask for while a test changes the
-// play state.
+// It answers the file lookup by frame and the track selection, keeps the
+// position it was moved to, and counts the pictures it made, which workers
+// may ask for while a test changes the play state.
 
 #include <QImage>
 #include <QPainter>
@@ -56,6 +56,7 @@ class FramePlayer final
   std::vector<INT> selected{0};
   bool answersSelection = true;
   std::atomic<PlayState> playState{PlayState_Paused};
+  std::atomic<INT> currentFrame{0};
 
   int PicturesMade() const { return made_; }
 
@@ -123,8 +124,15 @@ class FramePlayer final
     if (state) *state = playState.load();
     return S_OK;
   }
-  HRESULT SetCurrentFrame(INT, INT) override { return E_NOTIMPL; }
-  HRESULT GetCurrentFrame(INT*) override { return E_NOTIMPL; }
+  HRESULT SetCurrentFrame(INT frame, INT) override {
+    if (frame < 0 || frame >= totalFrames) return E_FAIL;
+    currentFrame = frame;
+    return S_OK;
+  }
+  HRESULT GetCurrentFrame(INT* frame) override {
+    if (frame) *frame = currentFrame;
+    return S_OK;
+  }
   HRESULT SelectSingleTrack(INT) override { return E_NOTIMPL; }
   INT GetFirstSelectedTrack() override { return selected.empty() ? 0 : selected.front(); }
   HRESULT GetTrackFrame(INT track, INT frame, UINT fourCC, IRovaVideoFrame** out) override {

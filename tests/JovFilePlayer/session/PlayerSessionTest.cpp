@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QTest>
 #include <QWidget>
 #include <chrono>
@@ -105,18 +104,23 @@ TEST_F(PlayerSessionTest, AClipFromTheBrowserOpensPlaysOnAKeyAndCloses) {
   QWidget* frame = platform::ui::WidgetOf(platform::ui::MainWindow());
   ASSERT_NE(frame, nullptr);
   // The frame opens its command line from the loop.
-  QLabel* shown = frame->findChild<QLabel*>(QStringLiteral("position"));
+  // The timeline's time-code panel: "CUR hh:mm:ss TOTAL hh:mm:ss".
+  QWidget* shown = frame->findChild<QWidget*>(QStringLiteral("CTimeLineWnd"));
   ASSERT_NE(shown, nullptr);
-  const auto frameShown = [&] { return shown->text().section(QLatin1Char(' '), 0, 0).toInt(); };
-  const auto totalFrames = [&] { return shown->text().section(QLatin1Char(' '), 2, 2).toInt(); };
+  const auto seconds = [&](int field) {
+    const QStringList parts = shown->accessibleDescription().section(QLatin1Char(' '), field, field).split(u':');
+    return parts.size() < 3 ? -1 : parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt();
+  };
+  const auto secondsShown = [&] { return seconds(1); };
+  const auto totalSeconds = [&] { return seconds(3); };
   for (const auto deadline = std::chrono::steady_clock::now() + 30s;
-       totalFrames() == 0 && std::chrono::steady_clock::now() < deadline;)
+       totalSeconds() <= 0 && std::chrono::steady_clock::now() < deadline;)
     QTest::qWait(10);
-  ASSERT_EQ(totalFrames(), 150) << shown->text().toStdString();
+  ASSERT_EQ(totalSeconds(), 5) << shown->accessibleDescription().toStdString();
   EXPECT_EQ(frame->windowTitle(), QStringLiteral("Endoscopy 12 - Test Product"));
   // Paused on open: nothing moves until the user asks.
   QTest::qWait(300);
-  EXPECT_EQ(frameShown(), 0);
+  EXPECT_EQ(secondsShown(), 0);
 
   QWidget* preview = frame->findChild<QWidget*>(QStringLiteral("CPreviewWnd"));
   ASSERT_NE(preview, nullptr);
@@ -125,9 +129,9 @@ TEST_F(PlayerSessionTest, AClipFromTheBrowserOpensPlaysOnAKeyAndCloses) {
   preview->setFocus();
   QTest::keyClick(preview, Qt::Key_Space);
   for (const auto deadline = std::chrono::steady_clock::now() + 30s;
-       frameShown() < 30 && std::chrono::steady_clock::now() < deadline;)
+       secondsShown() < 1 && std::chrono::steady_clock::now() < deadline;)
     QTest::qWait(10);
-  EXPECT_GE(frameShown(), 30);
+  EXPECT_GE(secondsShown(), 1);
   SaveScreenshot(*frame, "playing");
 
   frame->close();

@@ -24,11 +24,11 @@ class FakeHeaderSeekBar final : public IHeaderSeekBar {
   INT GetTrackRowBaseHeight() override { return rowBase; }
   INT GetWaveformRowHeight() override { return waveformRow; }
   INT GetTotalFrameCount() override { return total; }
-  INT64 GetViewLength() override { return viewLength; }
+  INT64 GetViewLength() const override { return viewLength; }
   void SetViewLength(INT64 frames) override {
     viewLength = frames;
     viewLengths.push_back(frames);
   }
-  void SetCursorPosition(INT frame) override { cursor = frame; }
+  void SetCursorPosition(INT64 frame) override { cursor = static_cast<INT>(frame); }
   HWND GetWindow() override { return window.Handle(); }
 };

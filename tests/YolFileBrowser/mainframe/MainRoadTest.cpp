@@ -292,10 +292,12 @@ TEST_F(MainRoad, APresetOnAFolderOfRecordingsImportsThemSearchesAndRetitles) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return platform::ui::IsWindow(platform::ui::MainWindow()); }, kWaitCapMs));
   QWidget* player = platform::ui::WidgetOf(platform::ui::MainWindow());
   EXPECT_FALSE(frame->isVisible());
-  auto* position = player->findChild<QLabel*>(QStringLiteral("position"));
-  ASSERT_NE(position, nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return position->text().endsWith(QStringLiteral(" / 50")); }, kWaitCapMs))
-      << position->text().toStdString();
+  // The timeline's time-code panel shows the clip's two seconds.
+  auto* timeline = player->findChild<QWidget*>(QStringLiteral("CTimeLineWnd"));
+  ASSERT_NE(timeline, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return timeline->accessibleDescription().contains(QStringLiteral("TOTAL 00:00:02")); }, kWaitCapMs))
+      << timeline->accessibleDescription().toStdString();
   EXPECT_EQ(player->windowTitle(), QStringLiteral("Knee, left, day two - Test Product"));
   SaveScreenshot(*player, "player");
   player->close();
