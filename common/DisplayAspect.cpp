@@ -1,6 +1,7 @@
-#include "RovaReader/avi/AviAspectRatio.h"
+#include "common/DisplayAspect.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <numeric>
 
 namespace {
@@ -10,10 +11,10 @@ struct NominalShape {
   INT height;
   UINT pixelX;
   UINT pixelY;
-  AspectRatio display;
+  DisplayAspect display;
 };
 
-// Broadcast pixel shapes whose exact ratio is a little off the shape the
+// Broadcast pixel shapes whose exact product is a little off the shape the
 // picture is shown at.
 constexpr NominalShape kNominalShapes[] = {
     {720, 480, 10, 11, {4, 3}}, {720, 480, 9, 10, {4, 3}},   {720, 480, 40, 33, {16, 9}}, {720, 480, 6, 5, {16, 9}},
@@ -21,10 +22,12 @@ constexpr NominalShape kNominalShapes[] = {
     {480, 576, 18, 11, {4, 3}}, {480, 576, 24, 11, {16, 9}}, {960, 720, 1, 1, {16, 9}},   {4096, 2160, 1, 1, {19, 10}},
 };
 
+constexpr std::uint64_t kLargestTerm = 0x7FFFFFFF;
+
 }  // namespace
 
-std::optional<AspectRatio> DisplayAspectFromPixelAspect(INT width, INT height, UINT pixelX, UINT pixelY) {
-  if (pixelX == 0 || pixelY == 0) return std::nullopt;
+DisplayAspect DisplayAspectFromPixelAspect(INT width, INT height, UINT pixelX, UINT pixelY) {
+  if (pixelX == 0 || pixelY == 0) return {-1, -1};
   const UINT common = std::gcd(pixelX, pixelY);
   pixelX /= common;
   pixelY /= common;
@@ -33,15 +36,15 @@ std::optional<AspectRatio> DisplayAspectFromPixelAspect(INT width, INT height, U
       return shape.display;
   }
   const std::uint64_t x = static_cast<std::uint64_t>(width < 0 ? 0 : width) * pixelX;
-  const std::uint64_t y = static_cast<std::uint64_t>(height < 0 ? -static_cast<std::int64_t>(height) : height) * pixelY;
-  if (x == 0) return AspectRatio{0, 1};
+  const std::uint64_t y = static_cast<std::uint64_t>(std::llabs(height)) * pixelY;
+  if (x == 0) return {0, 1};
   const std::uint64_t divisor = std::gcd(x, y);
-  // Terms past 32 bits keep their proportion at a coarser grain.
+  // Terms past 31 bits keep their proportion at a coarser grain.
   std::uint64_t rx = x / divisor;
   std::uint64_t ry = y / divisor;
-  while (rx > 0xFFFFFFFFu || ry > 0xFFFFFFFFu) {
+  while (rx > kLargestTerm || ry > kLargestTerm) {
     rx >>= 1;
     ry >>= 1;
   }
-  return AspectRatio{static_cast<UINT>(rx), static_cast<UINT>(ry == 0 ? 1 : ry)};
+  return {static_cast<INT>(rx), static_cast<INT>(ry == 0 ? 1 : ry)};
 }
