@@ -55,7 +55,7 @@ HRESULT CMaskPresetManager::Load() {
     return Refuse(E_FAIL);
   }
   presets_ = ReadMaskPresets(*presetList);
-  currentIndex_ = -1;
+  selectedIndex_ = -1;
   keepFile_ = false;
   RememberSavedPresets();
   return presets_.empty() ? S_FALSE : S_OK;

@@ -54,8 +54,8 @@ class CMaskPresetManager final : public MaskPresetManagerService {
 
   MaskPresetList& Presets() { return presets_; }
   const MaskPresetList& Presets() const { return presets_; }
-  INT GetCurrentIndex() const { return currentIndex_; }
-  void SetCurrentIndex(INT index) { currentIndex_ = index; }
+  INT GetSelectedIndex() const { return selectedIndex_; }
+  void SetSelectedIndex(INT index) { selectedIndex_ = index; }
   // The index of the preset object in the list, or -1.
   INT IndexOf(const MASK_PREST* preset) const;
 
@@ -69,7 +69,7 @@ class CMaskPresetManager final : public MaskPresetManagerService {
   std::wstring path_;
   XmlDocumentHolder document_;
   MaskPresetList presets_;
-  INT currentIndex_ = -1;
+  INT selectedIndex_ = -1;
   // What the file held when it was read or last written, by value.
   std::vector<MASK_PREST> saved_;
   // The file is there but was not taken: it is kept until presets change.

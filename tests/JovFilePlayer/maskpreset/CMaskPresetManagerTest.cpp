@@ -136,9 +136,9 @@ TEST_F(MaskPresetManagerTest, FilesReadByTheRulesSurviveASaveAndAFreshLoad) {
     SCOPED_TRACE(c.name);
     Write(file_, c.text);
     auto manager = Make();
-    manager->SetCurrentIndex(3);
+    manager->SetSelectedIndex(3);
     ASSERT_EQ(manager->Load(), c.result);
-    EXPECT_EQ(manager->GetCurrentIndex(), -1);
+    EXPECT_EQ(manager->GetSelectedIndex(), -1);
     EXPECT_EQ(Values(manager->Presets()), c.presets);
 
     ASSERT_EQ(manager->Save(), S_OK);
@@ -218,14 +218,14 @@ TEST_F(MaskPresetManagerTest, AFileThatIsNotTakenSurvivesASessionAndIsKeptBefore
     Write(file_, Document(Preset("mine", Track("0", Mask(1, 2, 3, 4)))));
     auto manager = Start();
     ASSERT_EQ(manager->Presets().size(), 1u);
-    manager->SetCurrentIndex(0);
+    manager->SetSelectedIndex(0);
 
     Write(file_, c.text);
     EXPECT_EQ(manager->Load(), E_FAIL);
     EXPECT_GE(log_->Count(Level::Error, c.logged), 1);
     EXPECT_EQ(Values(manager->Presets()), std::vector<MASK_PREST>{Named(L"mine", {{{{1, 2, 3, 4}}, {}, {}, {}}})})
         << "the presets in memory stay";
-    EXPECT_EQ(manager->GetCurrentIndex(), 0);
+    EXPECT_EQ(manager->GetSelectedIndex(), 0);
 
     auto session = Start();
     EXPECT_TRUE(session->Presets().empty());
