@@ -100,7 +100,8 @@ MaskPresetList ReadMaskPresets(const XMLElement& presetList) {
   for (const XMLElement* element = presetList.FirstChildElement(kMaskPresetElement); element;
        element = element->NextSiblingElement(kMaskPresetElement)) {
     auto preset = std::make_shared<MASK_PREST>();
-    if (const XMLElement* name = element->FirstChildElement(kMaskPresetName)) preset->name = Utf8ToWide(name->GetText());
+    if (const XMLElement* name = element->FirstChildElement(kMaskPresetName))
+      preset->name = Utf8ToWide(name->GetText());
     if (const XMLElement* trackList = element->FirstChildElement(kMaskPresetTrackList)) ReadTracks(*trackList, *preset);
     presets.push_back(std::move(preset));
   }

@@ -110,22 +110,20 @@ TEST_F(MaskPresetManagerTest, FilesReadByTheRulesSurviveASaveAndAFreshLoad) {
        S_OK,
        {Named(L"顔マスク", {{{{10, 20, 110, 70}}, {}, {}, {{-5, 0, 2000, 1100}}}}), Named(L"\U0001F600 face")}},
       {"edges in any case, missing ones 0, the last of a name winning, words as 0",
-       Document(Preset("p", Track("1", "<mask><LEFT>7</LEFT><Right>9</Right></mask>"
-                                       "<mask><left>1</left><left>2</left><top>x</top><bottom>40</bottom>"
-                                       "<right> 30px</right><extra>5</extra></mask>"))),
+       Document(Preset("p", Track("1",
+                                  "<mask><LEFT>7</LEFT><Right>9</Right></mask>"
+                                  "<mask><left>1</left><left>2</left><top>x</top><bottom>40</bottom>"
+                                  "<right> 30px</right><extra>5</extra></mask>"))),
        S_OK,
        {Named(L"p", {{{}, {{7, 0, 9, 0}, {2, 0, 30, 40}}, {}, {}}})}},
       {"tracks 4, -1 and without a number dropped, two of one number filling one list",
-       Document(Preset("p", Track("4", Mask(1, 1, 2, 2)) + Track("-1", Mask(1, 1, 2, 2)) +
-                                "<track><maskList>" + Mask(1, 1, 2, 2) + "</maskList></track>" +
-                                Track("2", Mask(1, 2, 3, 4)) + Track("2", Mask(5, 6, 7, 8)) + Track("zwei", ""))),
+       Document(Preset("p", Track("4", Mask(1, 1, 2, 2)) + Track("-1", Mask(1, 1, 2, 2)) + "<track><maskList>" +
+                                Mask(1, 1, 2, 2) + "</maskList></track>" + Track("2", Mask(1, 2, 3, 4)) +
+                                Track("2", Mask(5, 6, 7, 8)) + Track("zwei", ""))),
        S_OK,
        {Named(L"p", {{{}, {}, {{1, 2, 3, 4}, {5, 6, 7, 8}}, {}}})}},
       {"an empty preset list", Document(""), S_FALSE, {}},
-      {"a preset without name or track list",
-       Document("<preset/>"),
-       S_OK,
-       {Named(L"")}},
+      {"a preset without name or track list", Document("<preset/>"), S_OK, {Named(L"")}},
       {"no declaration and a comment before the root",
        "<!-- kept by hand --><sov5client version=\"1.00\"><presetList>" + Preset("bare", "") +
            "</presetList></sov5client>",
@@ -147,8 +145,9 @@ TEST_F(MaskPresetManagerTest, FilesReadByTheRulesSurviveASaveAndAFreshLoad) {
     ASSERT_EQ(stat(file_.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     const std::string saved = Read(file_);
-    EXPECT_EQ(XPath(file_, "count(//preset)=count(//trackList) and count(//track)=4*count(//preset) and "
-                           "count(//trackNo)=count(//track)"),
+    EXPECT_EQ(XPath(file_,
+                    "count(//preset)=count(//trackList) and count(//track)=4*count(//preset) and "
+                    "count(//trackNo)=count(//track)"),
               "true")
         << "every preset is saved with all four tracks:\n"
         << saved;
