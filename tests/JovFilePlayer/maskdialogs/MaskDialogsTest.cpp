@@ -431,3 +431,24 @@ TEST_F(MaskDialogs, EscapeInTheEditorAsksAndNoKeepsEditing) {
   EXPECT_EQ(*preset, before) << "the preset keeps its old rectangles";
   EXPECT_TRUE(PreviewIsBack());
 }
+
+TEST_F(MaskDialogs, WithoutAPictureAreaTheEditorKeepsTheRectanglesAsStored) {
+  const MASK_PRESET_PTR preset = Preset(L"Flur", {{180, 270, 540, 630}}, {{90, 90, 180, 180}});
+  const MASK_PREST before = *preset;
+  const RECT shown = *player_->previewRect;
+  player_->previewRect = RECT{100, 100, 100, 100};
+  const int result = RunEditor(preset, [&](CDlgMaskEdit& editor) {
+    EXPECT_FALSE(editor.GeometryOf(0));
+    ASSERT_NE(editor.Overlay(), nullptr);
+    EXPECT_TRUE(editor.Overlay()->Model()->GetObjects().empty()) << "nothing converted through an empty area";
+    // The preview gets its size while track 0 is shown: the overlay never
+    // held track 0's rectangles, so they are not taken from it.
+    player_->previewRect = shown;
+    editor.TrackCombo().setCurrentIndex(1);
+    Pump();
+    EXPECT_EQ(editor.Overlay()->Model()->GetObjects().size(), 1u);
+    editor.ExitButton().click();
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(*preset, before);
+}
