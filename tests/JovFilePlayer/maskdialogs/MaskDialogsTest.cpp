@@ -167,6 +167,7 @@ TEST_F(MaskDialogs, ThePresetDialogShowsTheSelectedPresetOnAllTracksAndGivesEver
   QRect closedAt;
   const int result = RunPresetDialog([&](CDlgMaskPreset& dialog) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Mask preset settings"));
+    EXPECT_EQ(dialog.minimumSize(), QSize(600, 400));
     ASSERT_EQ(dialog.List().count(), 2);
     EXPECT_EQ(dialog.List().item(1)->text(), QString::fromStdWString(L"顔 😀"));
     EXPECT_EQ(dialog.List().currentRow(), 0);
@@ -387,6 +388,26 @@ TEST_F(MaskDialogs, TheEditorCarriesEachTracksRectanglesAndStoresThemOnExit) {
     EXPECT_EQ(editor.Overlay()->Model()->GetObjects().size(), 1u) << "still there after a switch";
     EXPECT_EQ(preset->masks[1].size(), 0u) << "the preset changes only on exit";
     SaveScreenshot(editor);
+
+    EXPECT_EQ(editor.minimumSize(), QSize(600, 400));
+    const auto gaps = [&editor] {
+      const QRect area = editor.PreviewArea().geometry();
+      const QRect combo = editor.TrackCombo().geometry();
+      const QRect exit = editor.ExitButton().geometry();
+      return std::vector<int>{area.left(),
+                              area.top(),
+                              editor.width() - area.right(),
+                              editor.height() - area.bottom(),
+                              combo.left(),
+                              editor.height() - combo.bottom(),
+                              editor.width() - exit.right(),
+                              editor.height() - exit.bottom()};
+    };
+    const std::vector<int> before = gaps();
+    editor.resize(editor.size() + QSize(80, 50));
+    Pump();
+    EXPECT_EQ(gaps(), before);
+    EXPECT_EQ(preview_->geometry(), editor.PreviewArea().rect());
 
     QTest::keyClick(&editor.TrackCombo(), Qt::Key_Return);
     QTest::keyClick(&editor.ExitButton(), Qt::Key_Return);
