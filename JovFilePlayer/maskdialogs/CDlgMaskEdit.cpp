@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include "JovFilePlayer/maskdialogs/MaskDialogFrame.h"
+#include "JovFilePlayer/maskdialogs/UnchangedMasks.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "common/CenteredMessageBox.h"
 #include "platform/ui/Handle.h"
@@ -175,8 +176,15 @@ void CDlgMaskEdit::LoadTrackMasks(int track) {
     overlay_->Model()->SetMaskRects({}, RECT{}, RECT{}, SIZE{});
     return;
   }
-  overlay_->Model()->SetMaskRects(working_[static_cast<std::size_t>(track)], geometry->draw, geometry->area,
-                                  geometry->video);
+  const std::vector<RECT>& masks = working_[static_cast<std::size_t>(track)];
+  shownAsLoaded_.clear();
+  for (const RECT& mask : masks) {
+    std::vector<RECT> back;
+    overlay_->Model()->SetMaskRects({mask}, geometry->draw, geometry->area, geometry->video);
+    overlay_->Model()->GetMaskRects(back, geometry->draw, geometry->area, geometry->video);
+    shownAsLoaded_.push_back(back.empty() ? std::nullopt : std::optional<RECT>(back.front()));
+  }
+  overlay_->Model()->SetMaskRects(masks, geometry->draw, geometry->area, geometry->video);
   shownOnOverlay_ = true;
 }
 
@@ -185,8 +193,10 @@ void CDlgMaskEdit::StoreTrackMasks(int track) {
   // Converting through an area of no size would lose the rectangles.
   const std::optional<TrackGeometry> geometry = GeometryOf(track);
   if (!geometry) return;
-  overlay_->Model()->GetMaskRects(working_[static_cast<std::size_t>(track)], geometry->draw, geometry->area,
-                                  geometry->video);
+  std::vector<RECT> returned;
+  overlay_->Model()->GetMaskRects(returned, geometry->draw, geometry->area, geometry->video);
+  std::vector<RECT>& masks = working_[static_cast<std::size_t>(track)];
+  masks = KeepUnchangedMasks(masks, shownAsLoaded_, std::move(returned));
 }
 
 void CDlgMaskEdit::UpdateOverlay() {

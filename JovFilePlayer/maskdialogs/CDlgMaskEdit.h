@@ -96,7 +96,9 @@ class CDlgMaskEdit final : public QDialog, public platform::ui::MessageTarget {
   std::unique_ptr<CAnnotationWnd> overlay_;
   std::array<std::vector<RECT>, kMaskPresetTrackCount> working_;
   int shownTrack_ = -1;
-  // The shown track's rectangles were put on the overlay, so it holds them.
+  // The shown track's rectangles were put on the overlay, so it holds them,
+  // and what the overlay gives back for each of them untouched.
   bool shownOnOverlay_ = false;
+  std::vector<std::optional<RECT>> shownAsLoaded_;
   bool started_ = false;
 };

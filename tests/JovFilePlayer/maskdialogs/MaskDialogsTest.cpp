@@ -350,8 +350,8 @@ TEST_F(MaskDialogs, AddOpensTheEditorForTheNewPresetAtOnce) {
 }
 
 TEST_F(MaskDialogs, TheEditorCarriesEachTracksRectanglesAndStoresThemOnExit) {
-  // Edges that the drawing model's conversion gives back unchanged.
-  const MASK_PRESET_PTR preset = Preset(L"Flur", {{180, 270, 540, 630}});
+  // Edges the overlay's conversion alone would move by a pixel or two.
+  const MASK_PRESET_PTR preset = Preset(L"Flur", {{100, 200, 500, 600}});
   QRect closedAt;
   const int result = RunEditor(preset, [&](CDlgMaskEdit& editor) {
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("Flur - Edit Mask Presets"));
@@ -418,7 +418,7 @@ TEST_F(MaskDialogs, TheEditorCarriesEachTracksRectanglesAndStoresThemOnExit) {
     editor.ExitButton().click();
   });
   EXPECT_EQ(result, IDOK);
-  EXPECT_EQ(EdgesOf(preset->masks[0]), (std::vector<Edges>{{180, 270, 540, 630}}));
+  EXPECT_EQ(EdgesOf(preset->masks[0]), (std::vector<Edges>{{100, 200, 500, 600}})) << "untouched, kept as stored";
   EXPECT_EQ(EdgesOf(preset->masks[1]), (std::vector<Edges>{{960, 540, 1920, 1080}}));
   EXPECT_TRUE(boxes_.Requests().empty());
   EXPECT_TRUE(PreviewIsBack());
