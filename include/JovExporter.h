@@ -307,3 +307,16 @@ struct IJovExporterTimeCodeParam : IUnknown {
   ~IJovExporterTimeCodeParam() = default;
 };
 PLATFORM_INTERFACE_ID(IJovExporterTimeCodeParam, "95BD158D-BF8C-48A8-9C52-BC4053146E72");
+
+// What a movie export shows time codes by: the timeline rate, the
+// recording's start time of day in frames at that rate, and the player's
+// four display settings of the same names.
+struct _JOV_EXPORT_TIMECODE_PARAM {
+  std::int32_t frameRateNum;
+  std::int32_t frameRateDen;
+  std::int32_t timeCodeOrigin;
+  std::int32_t displayTimecodeMode;
+  std::int32_t tcDropFrame;
+  std::int32_t rcCounterFrame;
+  std::int32_t tcRound24H;
+};

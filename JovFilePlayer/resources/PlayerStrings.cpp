@@ -119,6 +119,22 @@ constexpr Entry kStrings[] = {
      L"Sorvand Browser でユーザーが入力した時間情報に関連付けられたコメント。"},
     // The preview's notice for a clip without pictures.
     {299, L"There are no video files", L"ビデオファイルがありません"},
+    // The in/out list's columns and column chooser, and the in/out tab.
+    {148, L"IN", L"IN"},
+    {149, L"OUT", L"OUT"},
+    {150, L"Duration", L"長さ"},
+    {120, L"Still image overlay", L"静止画オーバーレイ"},
+    {121, L"Ordinal number", L"番号"},
+    {362, L"Restore to factory settings", L"初期設定に戻す"},
+    {124, L"Preset %d", L"プリセット %d"},
+    {298, L"Total %s", L"合計 %s"},
+    {123, L"No IN/OUT ranges have been selected for output. Would you like to export all IN/OUT ranges?",
+     L"出力するIN/OUT区間が選択されていません。すべてのIN/OUT区間を出力しますか?"},
+    {326,
+     L"Since the preview mode is not \"Preview selected channels only\", the annotation overlay result may not be as "
+     L"intended. Do you want to continue?",
+     L"プレビューモードが「選択チャンネルのみプレビュー表示」ではないため、"
+     L"アノテーションの合成結果が意図どおりにならない可能性があります。続行しますか?"},
 };
 
 std::optional<bool> forcedJapanese;

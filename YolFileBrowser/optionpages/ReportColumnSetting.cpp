@@ -1,128 +1,23 @@
 #include "YolFileBrowser/optionpages/ReportColumnSetting.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <memory>
-#include <optional>
-
 #include "common/JovLog.h"
-#include "common/XmlDocFile.h"
 
 namespace {
 
-using tinyxml2::XMLElement;
-
-constexpr const char* kRootElement = "reportColumnSetting";
-constexpr const char* kNamespace = "http://schemas.zarvo.invalid/Fernhill/ReportColumnSetting";
-
-// The integer the child's text starts with; none for a missing child, a text
-// that does not start with a decimal integer or one beyond 32 bits.
-std::optional<INT> LeadingInt(const XMLElement& parent, const char* name) {
-  const XMLElement* child = parent.FirstChildElement(name);
-  const char* text = child ? child->GetText() : nullptr;
-  if (!text) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const long long value = std::strtoll(text, &end, 10);
-  if (end == text || errno == ERANGE || value < INT_MIN || value > INT_MAX) return std::nullopt;
-  return static_cast<INT>(value);
-}
-
-REPORT_COLUMN_STATE* FindColumn(std::vector<REPORT_COLUMN_STATE>& columns, INT id) {
-  const auto found =
-      std::find_if(columns.begin(), columns.end(), [id](const REPORT_COLUMN_STATE& c) { return c.columnId == id; });
-  return found == columns.end() ? nullptr : &*found;
-}
-
-// Applies the file's entries and returns the ids it lists as shown, in file order.
-std::vector<INT> ApplyEntries(const XMLElement& root, std::vector<REPORT_COLUMN_STATE>& columns) {
-  std::vector<INT> shownInFileOrder;
-  for (const XMLElement* info = root.FirstChildElement("columnInfo"); info;
-       info = info->NextSiblingElement("columnInfo")) {
-    const std::optional<INT> id = LeadingInt(*info, "columnIndex");
-    REPORT_COLUMN_STATE* column = id ? FindColumn(columns, *id) : nullptr;
-    if (!column) continue;
-    if (const std::optional<INT> visible = LeadingInt(*info, "visible")) {
-      column->shown = *visible;
-      if (*visible != 0) shownInFileOrder.push_back(*id);
-    }
-    if (const std::optional<INT> width = LeadingInt(*info, "width")) column->width = *width;
-  }
-  return shownInFileOrder;
-}
-
-// The file's order as header item indexes, or nothing unless it names every
-// shown column exactly once and nothing else: an order with gaps, repeats or
-// hidden columns would put the header's items in a state the view cannot show.
-std::vector<INT> HeaderOrderOf(const std::vector<INT>& shownInFileOrder, const std::vector<INT>& shownIds) {
-  if (shownInFileOrder.size() != shownIds.size()) return {};
-  std::vector<INT> order;
-  order.reserve(shownInFileOrder.size());
-  for (const INT id : shownInFileOrder) {
-    const auto item = std::find(shownIds.begin(), shownIds.end(), id);
-    if (item == shownIds.end()) return {};
-    const INT index = static_cast<INT>(item - shownIds.begin());
-    if (std::find(order.begin(), order.end(), index) != order.end()) return {};
-    order.push_back(index);
-  }
-  return order;
-}
-
-// columns with the shown ones moved to the front in display order.
-std::vector<REPORT_COLUMN_STATE> InDisplayOrder(std::vector<REPORT_COLUMN_STATE> rest,
-                                                const std::vector<INT>& headerItemIds,
-                                                const std::vector<INT>& headerOrder) {
-  std::vector<REPORT_COLUMN_STATE> ordered;
-  ordered.reserve(rest.size());
-  for (const INT item : headerOrder) {
-    if (item < 0 || static_cast<size_t>(item) >= headerItemIds.size()) continue;
-    const INT id = headerItemIds[static_cast<size_t>(item)];
-    const auto found =
-        std::find_if(rest.begin(), rest.end(), [id](const REPORT_COLUMN_STATE& c) { return c.columnId == id; });
-    if (found == rest.end()) continue;
-    ordered.push_back(*found);
-    rest.erase(found);
-  }
-  ordered.insert(ordered.end(), rest.begin(), rest.end());
-  return ordered;
-}
+constexpr COLUMN_SETTING_FILE_KIND kReportColumnFile{"http://schemas.zarvo.invalid/Fernhill/ReportColumnSetting",
+                                                     "columnIndex"};
 
 }  // namespace
 
 INT LoadReportColumnSetting(IJovLogWriter* log, std::wstring_view path, std::vector<REPORT_COLUMN_STATE>& columns,
                             std::vector<INT>& shownIds, std::vector<INT>& headerOrder) {
-  headerOrder.clear();
-  std::vector<INT> shownInFileOrder;
-  XmlDocumentHolder document;
-  if (FAILED(XmlDocLoadFromFile(log, document, path))) {
+  if (FAILED(LoadColumnSettingFile(log, path, kReportColumnFile, columns, shownIds, headerOrder)))
     CJovLog(log).Info(L"column setting file couldn't be found. reset columen setting");
-  } else if (const XMLElement* root = document->FirstChildElement(kRootElement)) {
-    shownInFileOrder = ApplyEntries(*root, columns);
-  }
-  shownIds.clear();
-  for (const REPORT_COLUMN_STATE& column : columns) {
-    if (column.shown != 0) shownIds.push_back(column.columnId);
-  }
-  headerOrder = HeaderOrderOf(shownInFileOrder, shownIds);
   return 0;
 }
 
 HRESULT SaveReportColumnSetting(IJovLogWriter* log, std::wstring_view path,
                                 const std::vector<REPORT_COLUMN_STATE>& columns, const std::vector<INT>& headerItemIds,
                                 const std::vector<INT>& headerOrder) {
-  auto document = std::make_shared<tinyxml2::XMLDocument>();
-  document->InsertEndChild(document->NewDeclaration());
-  XMLElement* root = document->NewElement(kRootElement);
-  root->SetAttribute("xmlns:fernhill", kNamespace);
-  root->SetAttribute("version", "1.00");
-  document->InsertEndChild(root);
-  for (const REPORT_COLUMN_STATE& column : InDisplayOrder(columns, headerItemIds, headerOrder)) {
-    XMLElement* info = root->InsertNewChildElement("columnInfo");
-    info->InsertNewChildElement("columnIndex")->SetText(column.columnId);
-    info->InsertNewChildElement("visible")->SetText(column.shown);
-    info->InsertNewChildElement("width")->SetText(column.width);
-  }
-  return XmlDocSaveToFile(log, document, path);
+  return SaveColumnSettingFile(log, path, kReportColumnFile, columns, headerItemIds, headerOrder);
 }

@@ -2,18 +2,16 @@
 // The report views' column files ("ReportColumn.xml", "CalendarReportColumn.xml"
 // in the data folder): which columns are shown, their widths and the order
 // the user dragged them into. A view reads its file over its default column
-// list when it makes its list control and writes it when it goes.
+// list when it makes its list control and writes it when it goes. The file
+// layout is the one the player's lists share (common/ColumnSettingFile.h).
 
 #include <string_view>
 #include <vector>
 
 #include "JovLogWriter.h"
+#include "common/ColumnSettingFile.h"
 
-struct REPORT_COLUMN_STATE {
-  INT columnId;  // an id of the column table
-  INT shown;     // non-zero = shown
-  INT width;     // pixels
-};
+using REPORT_COLUMN_STATE = COLUMN_SETTING_STATE;
 
 // Applies the file to columns (the view's defaults on entry, in table
 // order). shownIds receives the ids of the shown columns in table order;

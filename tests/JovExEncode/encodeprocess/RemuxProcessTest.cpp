@@ -141,10 +141,6 @@ TEST_F(RemuxProcess, Table10CopiesTheTransportStreamsBytesAsDdCutsThem) {
     logger_ = RecordingTeskLogger::Create();
     const auto copy = folder_.File("copy.m2ts");
     const JobOutcome outcome = Run(preset.Get(), copy, {c.source});
-    // The remux engine's transport-stream copy engine comes with a part of
-    // its own; until it is in the build, the copier opens nothing.
-    if (outcome.finished == E_FAIL && Logged(L"open mpts file copy engine") && Logged(L"cannot open file"))
-      GTEST_SKIP() << "the remux engine of this build has no transport-stream copy engine";
     ASSERT_EQ(S_OK, outcome.finished);
     EXPECT_TRUE(Logged(L"CRemuxProcess::PrepareMptsPartialCopy()"));
     const std::string bytes = ReadBytes(copy);

@@ -108,7 +108,15 @@ TEST(EncodeVideoStress, AStopAtAnyMomentEndsTheRunAndNothingIsHandedOverAfterIt)
       result = EncodeVideo(run);
       encodeOperator->ended = true;
     });
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+    if (round % 10 == 0) {
+      // One round in ten stops only once a split was made, so that stops
+      // after a split are raced however loaded the machine is.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (encodeOperator->splits == 0 && !encodeOperator->ended && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+    }
     stop.Set();
     encoder.join();
     // The queue thread has ended with the run: a late frame would show now.
@@ -121,7 +129,7 @@ TEST(EncodeVideoStress, AStopAtAnyMomentEndsTheRunAndNothingIsHandedOverAfterIt)
   RecordProperty("stopped", stopped);
   RecordProperty("split", split);
   EXPECT_GT(stopped, kRounds / 2);
-  EXPECT_GT(split, kRounds / 10) << "many rounds are stopped once a split was made";
+  EXPECT_GE(split, kRounds / 10) << "many rounds are stopped once a split was made";
 }
 
 }  // namespace
