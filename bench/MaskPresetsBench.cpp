@@ -1,0 +1,94 @@
+// Loads and saves a "MaskPreset.xml" of 1,000 presets of 4 tracks with 20
+// rectangles each through the mask preset manager (named lock, whole-file
+// read, the presets built; the list rebuilt, ".tmp" and rename on save);
+// beside it, in the same run, tinyxml2 itself parsing the same file and
+// printing it to a file. The manager should take at most twice the peer's
+// time.
+
+#include <tinyxml2.h>
+
+#include <filesystem>
+#include <string>
+
+#include "BenchTable.h"
+#include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
+#include "platform/text/Path.h"
+
+namespace {
+
+constexpr int kPresets = 1000;
+constexpr int kRectangles = 20;
+constexpr int kRuns = 5;
+constexpr double kMostRatio = 2.0;
+
+MaskPresetList Presets() {
+  MaskPresetList presets;
+  for (int p = 0; p < kPresets; ++p) {
+    auto preset = std::make_shared<MASK_PREST>();
+    preset->name = L"Preset " + std::to_wstring(p) + L" 顔";
+    for (int track = 0; track < kMaskPresetTrackCount; ++track)
+      for (int r = 0; r < kRectangles; ++r) {
+        const LONG x = (p * 7 + r * 91) % 1800;
+        const LONG y = (track * 13 + r * 47) % 1000;
+        preset->masks[static_cast<std::size_t>(track)].push_back(RECT{x, y, x + 120, y + 80});
+      }
+    presets.push_back(std::move(preset));
+  }
+  return presets;
+}
+
+std::string Note(double ours, double peer) {
+  return bench::Ratio(ours, peer) <= kMostRatio ? "ratio at most 2: met" : "ratio at most 2: MISSED";
+}
+
+}  // namespace
+
+int main() {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "MaskPresetsBench";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / "MaskPreset.xml";
+  const std::filesystem::path peerFile = folder / "peer.xml";
+
+  CMaskPresetManager writer(nullptr, nullptr, platform::WideFromPath(file));
+  writer.ResetDocument();
+  writer.Presets() = Presets();
+  if (FAILED(writer.Save())) {
+    std::fprintf(stderr, "the preset file could not be written\n");
+    return 1;
+  }
+
+  bool failed = false;
+  const double oursLoadMs = bench::FastestMs(kRuns, [&] {
+    CMaskPresetManager manager(nullptr, nullptr, platform::WideFromPath(file));
+    const double ms = bench::TimedMs([&] { failed |= manager.Load() != S_OK; });
+    failed |= manager.Presets().size() != kPresets;
+    return ms;
+  });
+  const double peerLoadMs = bench::FastestMs(kRuns, [&] {
+    tinyxml2::XMLDocument document;
+    return bench::TimedMs([&] { failed |= document.LoadFile(file.c_str()) != tinyxml2::XML_SUCCESS; });
+  });
+
+  CMaskPresetManager saver(nullptr, nullptr, platform::WideFromPath(file));
+  failed |= saver.Load() != S_OK;
+  const double oursSaveMs =
+      bench::FastestMs(kRuns, [&] { return bench::TimedMs([&] { failed |= saver.Save() != S_OK; }); });
+  tinyxml2::XMLDocument peerDocument;
+  failed |= peerDocument.LoadFile(file.c_str()) != tinyxml2::XML_SUCCESS;
+  const double peerSaveMs = bench::FastestMs(kRuns, [&] {
+    return bench::TimedMs([&] { failed |= peerDocument.SaveFile(peerFile.c_str()) != tinyxml2::XML_SUCCESS; });
+  });
+
+  std::printf("file: %ju bytes, %d presets x 4 tracks x %d rectangles\n",
+              static_cast<std::uintmax_t>(std::filesystem::file_size(file)), kPresets, kRectangles);
+  bench::Table table("ms", 40);
+  table.Row("load MaskPreset.xml", oursLoadMs, peerLoadMs, "tinyxml2 LoadFile", Note(oursLoadMs, peerLoadMs));
+  table.Row("save MaskPreset.xml", oursSaveMs, peerSaveMs, "tinyxml2 SaveFile", Note(oursSaveMs, peerSaveMs));
+  std::filesystem::remove_all(folder);
+  if (failed) {
+    std::fprintf(stderr, "a load or save failed\n");
+    return 1;
+  }
+  return 0;
+}
