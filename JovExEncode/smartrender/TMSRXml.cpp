@@ -10,17 +10,6 @@
 
 namespace {
 
-// The file the stretch is cut from: a proxy's original when the reader
-// plays one.
-std::wstring SourcePath(IRovaFileReader& reader) {
-  if (const auto proxy = platform::QueryAs<IRovaProxyFileInfo>(&reader)) {
-    const wchar_t* original = nullptr;
-    if (SUCCEEDED(proxy->GetProxyFilePath(&original)) && original && *original) return original;
-  }
-  const wchar_t* path = nullptr;
-  return SUCCEEDED(reader.GetPath(&path)) && path ? path : L"";
-}
-
 // The span in the frames of the file itself.
 FileSpan ActualFrames(const CJovLog& log, IRovaFileReader& reader, FileSpan span) {
   if (const auto section = platform::QueryAs<IRovaSectionFileReader>(&reader)) {
@@ -66,7 +55,7 @@ HRESULT TMSRXml::CreateXmlFile(IJovLogWriter* logWriter, const std::wstring& job
       for (const FileOverlap& overlap : RangeOverlaps(*player, channel, range, true)) {
         if (!overlap.reader) continue;
         found = true;
-        const std::wstring path = SourcePath(*overlap.reader);
+        const std::wstring path = SourceFilePath(*overlap.reader);
         const FileSpan span = ActualFrames(log, *overlap.reader, overlap.span);
         tinyxml2::XMLElement* source = root->InsertNewChildElement("Source");
         source->SetAttribute("Path", platform::WideToUtf8(path).c_str());

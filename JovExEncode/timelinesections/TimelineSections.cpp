@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "RovaReader.h"
 #include "RovaVideoInfo.h"
 
 ChannelInOutLists CopyChannelInOuts(const _JOV_EXPORT_CHANNEL_INFO* channels, int channelCount) {
@@ -55,4 +56,13 @@ std::optional<TimelineRate> TimelineFrameRate(IRovaTimeLineFilePlayer& player) {
   const TimelineRate rate{static_cast<UINT>(pair), static_cast<UINT>(pair >> 32)};
   if (rate.rate == 0 || rate.scale == 0) return std::nullopt;
   return rate;
+}
+
+std::wstring SourceFilePath(IRovaFileReader& reader) {
+  if (const auto proxy = platform::QueryAs<IRovaProxyFileInfo>(&reader)) {
+    const wchar_t* original = nullptr;
+    if (SUCCEEDED(proxy->GetProxyFilePath(&original)) && original && *original) return original;
+  }
+  const wchar_t* path = nullptr;
+  return SUCCEEDED(reader.GetPath(&path)) && path ? path : L"";
 }

@@ -5,6 +5,7 @@
 // smart-renderer job file and the job sources all cut the files this way.
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "JovExporter.h"
@@ -46,6 +47,10 @@ struct FileOverlap {
 // placement cannot be read is passed over.
 std::vector<FileOverlap> RangeOverlaps(IRovaTimeLineFilePlayer& player, INT track, const _JOV_IN_OUT_INFO& range,
                                        bool withReaders);
+
+// The file a reader's frames are cut from: a proxy's original when the
+// reader plays one, else the reader's own file.
+std::wstring SourceFilePath(IRovaFileReader& reader);
 
 // The timeline's frame rate {rate, scale}: frames x scale / rate is seconds.
 // None when the player has no output format or its rate has a zero term.
