@@ -6,10 +6,10 @@
 std::vector<PostActionRecord> BuildPostActions(bool hasInstallerArguments, std::function<bool()> registrationAvailable,
                                                const CJovLog& log) {
   std::vector<PostActionRecord> records;
-  records.push_back({LoadExEncodeString(kExStringDoNothing), kPostActionDoNothing, {}});
-  records.push_back({LoadExEncodeString(kExStringOpenFileLocation), kPostActionOpenFileLocation, {}});
+  records.push_back({LoadExEncodeString(kExStringDoNothing), ExportPostAction_DoNothing, {}});
+  records.push_back({LoadExEncodeString(kExStringOpenFileLocation), ExportPostAction_OpenFileLocation, {}});
   if (hasInstallerArguments)
-    records.push_back({LoadExEncodeString(kExStringRegisterToSorvand), kPostActionRegisterToSorvand,
+    records.push_back({LoadExEncodeString(kExStringRegisterToSorvand), ExportPostAction_RegisterToSorvand,
                        std::move(registrationAvailable)});
   else
     log.Info(L"no content installer arg info. skip add 'RegisterToSorvand' to combobox");

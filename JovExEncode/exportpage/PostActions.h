@@ -7,18 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "JovExEncode/postaction/ExportPostAction.h"
 #include "common/JovLog.h"
 #include "platform/win/Types.h"
 
-enum PostActionId : INT {
-  kPostActionDoNothing = 0,
-  kPostActionOpenFileLocation = 1,
-  kPostActionRegisterToSorvand = 2,
-};
-
 struct PostActionRecord {
   std::wstring text;
-  INT id = kPostActionDoNothing;
+  INT id = ExportPostAction_DoNothing;
   // Asked at each refresh; none means always offered.
   std::function<bool()> available;
 };

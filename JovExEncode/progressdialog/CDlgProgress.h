@@ -23,6 +23,7 @@
 #include "JovExEncode/encodeprocess/EncodeJobInfo.h"
 #include "JovExEncode/encodeprocess/ICodingProcess.h"
 #include "JovExEncode/postaction/ContentInstaller.h"
+#include "JovExEncode/postaction/ExportPostAction.h"
 #include "JovExEncode/progressdialog/CodingProcessMaker.h"
 #include "JovExEncode/progressdialog/EncodeErrorMessage.h"
 #include "JovLogWriter.h"
@@ -40,13 +41,6 @@ constexpr UINT WM_ENCODE_ERROR_ABORT = 0xA003;
 constexpr UINT WM_START_CODING_PROCESS = 0xB000;
 // Posted by the content installer's wait when the installer has ended.
 constexpr UINT WM_CONTENT_INSTALLER_FINISHED = 0xB001;
-
-// The post actions, by the id the export page stores.
-enum ExportPostAction : INT {
-  ExportPostAction_DoNothing = 0,
-  ExportPostAction_OpenFileLocation = 1,
-  ExportPostAction_RegisterToSorvand = 2,
-};
 
 struct ProgressDialogParams {
   platform::ComPtr<IJovProductPlayerSetting> product;
