@@ -1,5 +1,6 @@
 #include "JovExEncode/destination/ExportDestFolder.h"
 
+#include <algorithm>
 #include <cwctype>
 
 #include "JovExEncode/destination/DestinationVolume.h"
@@ -7,6 +8,7 @@
 #include "common/CNetConnector.h"
 #include "common/CenteredMessageBox.h"
 #include "common/NetworkPaths.h"
+#include "platform/text/Utf.h"
 #include "platform/ui/Services.h"
 
 namespace {
@@ -20,6 +22,13 @@ bool IsWordEmpty(std::wstring_view path) {
 }
 
 const wchar_t* TextOrEmpty(const wchar_t* text) { return text ? text : L""; }
+
+// Whether this process holds a session to the share root with the
+// credentials.
+bool IsSessionHeld(const std::wstring& uncPath, const std::string& shareRoot, const SmbCredentials& credentials) {
+  const auto shares = smb_sessions::SharesOnServer(platform::WideToUtf8(ServerName(uncPath)), credentials);
+  return std::find(shares.begin(), shares.end(), shareRoot) != shares.end();
+}
 
 // The folder picker of a preset that asks the user to browse, starting at
 // the folder picked last time.
@@ -35,7 +44,8 @@ HRESULT PickDestFolder(const ExportDestination& destination, std::wstring& folde
 
 }  // namespace
 
-HRESULT ResolveFixedDestFolder(const ExportDestination& destination, std::wstring& folder, bool& browse) {
+HRESULT ResolveFixedDestFolder(const ExportDestination& destination, std::wstring& folder, bool& browse,
+                               ExportShareSession& session) {
   folder.clear();
   browse = false;
   if (!destination.fixedDestinations) return S_OK;
@@ -81,8 +91,15 @@ HRESULT ResolveFixedDestFolder(const ExportDestination& destination, std::wstrin
     log.Info(L"no username. maybe access free shared folder, or alreday connected SorvandAdmin?");
     return S_OK;
   }
+  std::string shareRoot = platform::WideToUtf8(ShareRoot(folder));
+  std::replace(shareRoot.begin(), shareRoot.end(), '\\', '/');
+  const SmbCredentials credentials = SmbCredentialsOf(folder, user, TextOrEmpty(password));
+  const bool heldBefore = IsSessionHeld(folder, shareRoot, credentials);
   CNetConnector connector(log.Get(), user, TextOrEmpty(password));
-  if (FAILED(connector.CheckAccess(folder))) {
+  const HRESULT access = connector.CheckAccess(folder);
+  if (SUCCEEDED(access) && !heldBefore && IsSessionHeld(folder, shareRoot, credentials))
+    session = ExportShareSession(shareRoot, credentials);
+  if (FAILED(access)) {
     const std::wstring text = LoadExEncodeString(kExStringDestinationUnreachable);
     log.Error(L"%s", text.c_str());
     ShowCenteredMessageBox(destination.page, text, LoadExEncodeString(kExStringError), MB_OK | MB_ICONERROR);
@@ -92,10 +109,10 @@ HRESULT ResolveFixedDestFolder(const ExportDestination& destination, std::wstrin
   return S_OK;
 }
 
-HRESULT GetExportDestFolder(const ExportDestination& destination, std::wstring& folder) {
+HRESULT GetExportDestFolder(const ExportDestination& destination, std::wstring& folder, ExportShareSession& session) {
   if (destination.fixedDestinations) {
     bool browse = false;
-    const HRESULT chosen = ResolveFixedDestFolder(destination, folder, browse);
+    const HRESULT chosen = ResolveFixedDestFolder(destination, folder, browse, session);
     if (FAILED(chosen)) return chosen;
     if (browse && FAILED(PickDestFolder(destination, folder))) return E_FAIL;
   }

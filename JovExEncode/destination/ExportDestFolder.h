@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "JovExEncode/destination/ExportShareSession.h"
 #include "JovExporter.h"
 #include "common/CExSetting.h"
 #include "common/JovLog.h"
@@ -27,10 +28,13 @@ struct ExportDestination {
 // or with browse set when the preset asks the user to browse ("*..." or
 // "empty"); E_ABORT when the user cancelled; E_FAIL, shown over the page,
 // when its share cannot be reached with the preset's account. The preset
-// chosen is remembered for the next choice.
-HRESULT ResolveFixedDestFolder(const ExportDestination& destination, std::wstring& folder, bool& browse);
+// chosen is remembered for the next choice. A session opened for the check
+// goes to session, to be held for the export.
+HRESULT ResolveFixedDestFolder(const ExportDestination& destination, std::wstring& folder, bool& browse,
+                               ExportShareSession& session);
 
 // S_OK with the destination folder in folder (which comes in as the page's
 // text); E_ABORT when the user cancelled the fixed destination; E_FAIL when
-// a refusal was shown or the folder picker cancelled.
-HRESULT GetExportDestFolder(const ExportDestination& destination, std::wstring& folder);
+// a refusal was shown or the folder picker cancelled. The caller holds
+// session until the export has written its files.
+HRESULT GetExportDestFolder(const ExportDestination& destination, std::wstring& folder, ExportShareSession& session);

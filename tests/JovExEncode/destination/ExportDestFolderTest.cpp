@@ -75,7 +75,7 @@ class ExportDestFolder : public testing::Test {
   HRESULT Choose(const ScriptedFixedDestinations::Choice& choice, std::wstring& folder) {
     host_->choice = choice;
     folder = L"/typed";
-    return GetExportDestFolder(destination_, folder);
+    return GetExportDestFolder(destination_, folder, session_);
   }
   std::wstring StoredPresetName() { return settings_->GetLastFixedDestFolderPresetName(); }
 
@@ -89,12 +89,13 @@ class ExportDestFolder : public testing::Test {
       CreateExSetting(writer_.Get(), platform::WideFromPath(folder_.File("JovExEncode.xml")));
   platform::ComPtr<ScriptedFixedDestinations> host_{new ScriptedFixedDestinations()};
   ExportDestination destination_;
+  ExportShareSession session_;
 };
 
 TEST_F(ExportDestFolder, WithoutFixedDestinationsTheTypedFolderIsCheckedAsItStands) {
   destination_.fixedDestinations = nullptr;
   std::wstring folder = L"/srv/exports";
-  EXPECT_EQ(GetExportDestFolder(destination_, folder), S_OK);
+  EXPECT_EQ(GetExportDestFolder(destination_, folder, session_), S_OK);
   EXPECT_EQ(folder, L"/srv/exports");
   EXPECT_EQ(host_->selections, 0);
   EXPECT_EQ(writer_->Count(Level::Info, L"dest folder is fixed"), 0);
@@ -141,12 +142,12 @@ TEST_F(ExportDestFolder, ALocalOrMappedPresetPathIsTheFolderAndAnEmptyOneIsRefus
 
   host_->choice.reset();
   folder = L"/typed";
-  EXPECT_EQ(GetExportDestFolder(destination_, folder), E_ABORT);
+  EXPECT_EQ(GetExportDestFolder(destination_, folder, session_), E_ABORT);
   EXPECT_EQ(StoredPresetName(), L"Nothing") << "a cancelled choice stores nothing";
   EXPECT_EQ(boxes_.Requests().size(), 1u);
 }
 
-TEST_F(ExportDestFolder, AShareIsReachedWithThePresetsAccountAndRefusedWithAWrongPassword) {
+TEST_F(ExportDestFolder, AShareIsReachedWithThePresetsAccountForTheExportOnlyAndRefusedWithAWrongPassword) {
   if (!BuildHasTestSettings()) GTEST_SKIP() << "a Release build takes no test port";
   SambaServer server;
   if (!server.Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server.Failure();
@@ -161,12 +162,25 @@ TEST_F(ExportDestFolder, AShareIsReachedWithThePresetsAccountAndRefusedWithAWron
   EXPECT_EQ(boxes_.Requests()[0].caption, L"Error");
   EXPECT_EQ(writer_->Count(Level::Error, L"Unable to access the output destination folder"), 1);
 
+  EXPECT_FALSE(session_.IsHeld());
+
   const std::wstring password = platform::Utf8ToWide(SambaServer::Password());
-  EXPECT_EQ(Choose({L"Ward", L"//127.0.0.1/writable", L"nobody", password}, folder), S_OK);
-  EXPECT_EQ(folder, L"//127.0.0.1/writable");
+  const SmbCredentials account = SmbCredentialsOf(L"//127.0.0.1/writable", L"nobody", password);
+  const auto sharesOfAccount = [&] { return smb_sessions::SharesOnServer("127.0.0.1", account); };
+  EXPECT_EQ(Choose({L"Ward", L"\\\\127.0.0.1\\writable", L"nobody", password}, folder), S_OK);
+  EXPECT_EQ(folder, L"\\\\127.0.0.1\\writable");
   EXPECT_EQ(boxes_.Requests().size(), 1u);
+  EXPECT_TRUE(session_.IsHeld()) << "the export writes through the session it opened";
+  EXPECT_EQ(sharesOfAccount(), (std::vector<std::string>{"//127.0.0.1/writable"}));
+  session_ = ExportShareSession();
+  EXPECT_TRUE(sharesOfAccount().empty()) << "the account is let go with the export";
   EXPECT_FALSE(writer_->Mentions(password));
   EXPECT_FALSE(writer_->Mentions(L"wrong password"));
+
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0) << "the user's own session, made before";
+  EXPECT_EQ(Choose({L"Ward", L"//127.0.0.1/writable", L"nobody", password}, folder), S_OK);
+  EXPECT_FALSE(session_.IsHeld());
+  EXPECT_EQ(sharesOfAccount().size(), 1u) << "a session the export did not open stays";
   smb_sessions::CloseAll();
 }
 
