@@ -90,6 +90,10 @@ CDlgExportMain::CDlgExportMain(ExportPageParams params, QWidget* parent, ExportP
   form->addRow(Text(ExEncodeDialogText(L"Post processing", L"エンコード後の処理")), postActionCombo_);
   setLayout(form);
 
+  // The renderer may still read the job files of an earlier export; only
+  // the stale ones go.
+  if (params_.product && params_.product->GetTempFolder())
+    DeleteOldSmartRendererJobs(params_.log.Get(), params_.product->GetTempFolder());
   if (Enabled(params_.product.Get(), kFeatureSmartRenderer)) {
     smartRendererProgram_ = environment_.detectSmartRenderer(params_.log.Get());
     if (smartRendererProgram_.empty())

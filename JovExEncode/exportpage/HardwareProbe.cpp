@@ -14,8 +14,14 @@ bool Ask(const platform::Module& probe, const char* name) {
 }  // namespace
 
 HardwareEncoders ProbeHardwareEncoders() {
-  platform::Module probe;
-  if (FAILED(probe.Load(L"HwEncodeProbe.so"))) return {};
+  // Loaded once and kept: the library keeps its answers while it is loaded.
+  static const platform::Module* const probeLibrary = [] {
+    auto* module = new platform::Module();
+    module->Load(L"HwEncodeProbe.so");
+    return module;
+  }();
+  const platform::Module& probe = *probeLibrary;
+  if (!probe.IsLoaded()) return {};
   return {Ask(probe, "CanUseQsvHardwareH264"),    Ask(probe, "CanUseNvEncHardwareH264"),
           Ask(probe, "CanUseVceEncHardwareH264"), Ask(probe, "CanUseQsvHardwareHEVC"),
           Ask(probe, "CanUseNvEncHardwareHEVC"),  Ask(probe, "CanUseVceEncHardwareHEVC")};

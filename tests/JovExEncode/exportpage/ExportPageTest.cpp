@@ -4,6 +4,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include "JovExEncode/exportpage/CDlgExportMain.h"
 #include "JovExEncode/exportpage/FileNameField.h"
@@ -203,6 +206,24 @@ TEST_F(ExportPage, WithoutPresetsThePageSaysSoAndAFixedDestinationReplacesTheFol
   EXPECT_EQ(Lines(Child<QListWidget>(*fixed, "6010")).back(),
             "* Processing such as overlaying annotations is not applied with this preset");
   SaveScreenshot(*fixed, "fixed-destination");
+}
+
+TEST_F(ExportPage, OpeningThePageRemovesOnlyTheRenderersStaleJobFiles) {
+  const std::filesystem::path jobs = folder_.File("temp") / "Plon6_TMPGEncMSR";
+  std::filesystem::create_directories(jobs);
+  const auto job = [&](const char* name, std::chrono::hours age) {
+    std::ofstream(jobs / name) << "<TMSR4Input/>";
+    std::filesystem::last_write_time(jobs / name, std::filesystem::file_time_type::clock::now() - age);
+  };
+  job("JovExTMPGEncMSR-20240101-101010.xml", std::chrono::hours(30));
+  job("JovExTMPGEncMSR-20240102-101010.xml", std::chrono::hours(1));
+  product_->tempFolder = platform::WideFromPath(folder_.File("temp"));
+  auto page = Open();
+  EXPECT_FALSE(std::filesystem::exists(jobs / "JovExTMPGEncMSR-20240101-101010.xml"));
+  EXPECT_TRUE(std::filesystem::exists(jobs / "JovExTMPGEncMSR-20240102-101010.xml"));
+  page.reset();
+  EXPECT_TRUE(std::filesystem::exists(jobs / "JovExTMPGEncMSR-20240102-101010.xml"))
+      << "the renderer may still read it after the page closed";
 }
 
 TEST(ExportFileName, TheTitleLosesWildcardsAndSeparatorsAndTheFieldTakesThePresetsExtension) {
