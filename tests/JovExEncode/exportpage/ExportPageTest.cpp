@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/text/Path.h"
 #include "support/FakeProduct.h"
+#include "support/MessageRecorder.h"
 #include "support/RecordingLogWriter.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedServices.h"
@@ -105,6 +108,7 @@ class ExportPage : public testing::Test {
 
   std::unique_ptr<CDlgExportMain> Open(platform::ComPtr<IJovFixedDestFolderCallback> fixed = nullptr) {
     ExportPageParams params;
+    params.owner = owner_.Handle();
     params.product = platform::ComPtr<IJovProductPlayerSetting>(product_.Get());
     params.log = platform::ComPtr<IJovLogWriter>(writer_.Get());
     params.settings = settings_;
@@ -141,6 +145,16 @@ class ExportPage : public testing::Test {
                         Preset(L"TS remux", 10, 0, RovaContainer_MpegTs, L"ts"),
                         Preset(L"Smart", kSmartRendererTable, RovaVideo_Mpeg, RovaContainer_MpegTs, L"m2t")};
   ExportPageEnvironment environment;
+  std::vector<RecordedMessage> messages_;
+  MessageRecorder owner_{messages_};
+
+  // The owner is told of every change of the selected preset.
+  size_t PresetChangesTold() {
+    QCoreApplication::processEvents();
+    return static_cast<size_t>(std::count_if(messages_.begin(), messages_.end(), [](const RecordedMessage& told) {
+      return told.message == WM_EXPORT_PRESET_CHANGED;
+    }));
+  }
 };
 
 TEST_F(ExportPage, ThePageOffersThePresetsDescribesTheSelectedOneAndNamesTheFile) {
@@ -161,9 +175,11 @@ TEST_F(ExportPage, ThePageOffersThePresetsDescribesTheSelectedOneAndNamesTheFile
   EXPECT_EQ(Items(postActions), (std::vector<QString>{"Do nothing", "Open file location", "Register with SORVAND"}));
   EXPECT_TRUE(postActions.isEnabled());
   SaveScreenshot(*page, "preset");
+  EXPECT_EQ(PresetChangesTold(), 1u);
 
   postActions.setCurrentIndex(2);
   combo.setCurrentIndex(2);
+  EXPECT_EQ(PresetChangesTold(), 2u);
   EXPECT_EQ(page->IsSmartRenderer(), 1);
   EXPECT_EQ(postActions.currentIndex(), 0);
   EXPECT_FALSE(postActions.isEnabled());
