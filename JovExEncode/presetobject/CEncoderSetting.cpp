@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "RovaFileReader.h"
+#include "TeskEncodeParam.h"
 #include "platform/text/Path.h"
 
 namespace {
@@ -18,6 +20,13 @@ HRESULT GetRecord(INT code, const PresetRecord& record, INT* codeOut, void** rec
   *codeOut = code;
   *recordOut = record.Get();
   return *recordOut ? S_OK : E_FAIL;
+}
+
+template <typename Record>
+PresetRecord WithDevice(const PresetRecord& record, INT device) {
+  Record copy = *static_cast<const Record*>(record.Get());
+  copy.EncodeDevice = device;
+  return PresetRecord::CopyOf(copy);
 }
 
 }  // namespace
@@ -83,4 +92,24 @@ HRESULT CEncoderSetting::GetPlaybackSpeedRate(INT* percent) {
   if (!percent) return E_INVALIDARG;
   *percent = fields_.speedRate;
   return S_OK;
+}
+
+HRESULT CEncoderSetting::CopyWithEncodeDevice(INT device, ITeskDBEncoderSetting** out) {
+  if (!out) return E_POINTER;
+  if (!fields_.video.Get()) return E_INVALIDARG;
+  Fields fields = fields_;
+  switch (static_cast<UINT>(fields_.videoCode)) {
+    case RovaVideo_H264:
+      fields.video = WithDevice<TeskAvcEncodeParam>(fields_.video, device);
+      break;
+    case RovaVideo_Hevc:
+      fields.video = WithDevice<TeskHevcEncodeParam>(fields_.video, device);
+      break;
+    case RovaVideo_Mpeg:
+      fields.video = WithDevice<TeskM2vEncodeParam>(fields_.video, device);
+      break;
+    default:
+      return E_INVALIDARG;
+  }
+  return CreateInstance(std::move(fields), out);
 }

@@ -54,6 +54,7 @@ class CEncoderSetting final : public platform::ComObject<ITeskDBEncoderSetting, 
   HRESULT GetAudioLevel(INT** dBx10) override;
   HRESULT GetPlaybackSpeedRate(INT* percent) override;
   const wchar_t* GetFileName() override { return fileName_.c_str(); }
+  HRESULT CopyWithEncodeDevice(INT device, ITeskDBEncoderSetting** out) override;
 
   explicit CEncoderSetting(Fields fields);
 

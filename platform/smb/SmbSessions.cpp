@@ -122,6 +122,16 @@ bool Reaches(const std::string& uncPath, const SmbCredentials& credentials) {
   return false;
 }
 
+void Close(const std::string& shareRoot, const SmbCredentials& credentials) {
+  Sessions& sessions = AllSessions();
+  std::shared_ptr<SmbSession> closing;
+  std::lock_guard<std::mutex> held(sessions.lock);
+  const auto found = sessions.byShare.find(shareRoot);
+  if (found == sessions.byShare.end() || !SameCredentials(found->second->Credentials(), credentials)) return;
+  closing = std::move(found->second);
+  sessions.byShare.erase(found);
+}
+
 void CloseAll() {
   Sessions& sessions = AllSessions();
   std::map<std::string, std::shared_ptr<SmbSession>> closing;

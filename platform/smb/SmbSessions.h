@@ -45,6 +45,9 @@ PLATFORM_SMB_API std::vector<std::string> SharesOnServer(const std::string& serv
 // Whether the UNC path can be reached through a session to its server made
 // with the credentials.
 PLATFORM_SMB_API bool Reaches(const std::string& uncPath, const SmbCredentials& credentials);
+// Drops our session to the share root when it was made with the
+// credentials; any other session stays.
+PLATFORM_SMB_API void Close(const std::string& shareRoot, const SmbCredentials& credentials);
 // Drops every session (for tests that need a fresh process state).
 PLATFORM_SMB_API void CloseAll();
 

@@ -1,0 +1,15 @@
+#pragma once
+// The checks of the destination folder before any job is prepared: a folder
+// must be given, and its file system must hold files larger than 4 GiB.
+
+#include <string>
+
+#include "common/JovLog.h"
+#include "common/VolumeProbe.h"
+#include "platform/ui/Handle.h"
+#include "platform/win/Types.h"
+
+// S_OK for a usable folder, also when its file system cannot be told (with
+// a warning in the log); an empty folder or one on FAT is logged, shown
+// over parent and E_FAIL.
+HRESULT CheckDestinationFolder(const std::wstring& folder, const VolumeProbe& volume, const CJovLog& log, HWND parent);

@@ -1,0 +1,40 @@
+#pragma once
+// The folder an export writes into: the one typed on the page, or a fixed
+// destination the user picks through the host (a share reached with its
+// preset's account, or a folder picked at once when the preset asks the
+// user to browse), refused when it is missing or on FAT.
+
+#include <string>
+
+#include "JovExEncode/destination/ExportShareSession.h"
+#include "JovExporter.h"
+#include "common/CExSetting.h"
+#include "common/JovLog.h"
+#include "common/MountTable.h"
+#include "common/VolumeProbe.h"
+#include "platform/ui/Handle.h"
+
+struct ExportDestination {
+  HWND page = nullptr;
+  CJovLog log;
+  CExSetting* settings = nullptr;
+  // The host's fixed destinations; none leaves the typed folder.
+  IJovFixedDestFolderCallback* fixedDestinations = nullptr;
+  MountTable mounts = MountTable::Current();
+  VolumeProbe volume;
+};
+
+// The host's choice of a fixed destination: S_OK with the preset's folder,
+// or with browse set when the preset asks the user to browse ("*..." or
+// "empty"); E_ABORT when the user cancelled; E_FAIL, shown over the page,
+// when its share cannot be reached with the preset's account. The preset
+// chosen is remembered for the next choice. A session opened for the check
+// goes to session, to be held for the export.
+HRESULT ResolveFixedDestFolder(const ExportDestination& destination, std::wstring& folder, bool& browse,
+                               ExportShareSession& session);
+
+// S_OK with the destination folder in folder (which comes in as the page's
+// text); E_ABORT when the user cancelled the fixed destination; E_FAIL when
+// a refusal was shown or the folder picker cancelled. The caller holds
+// session until the export has written its files.
+HRESULT GetExportDestFolder(const ExportDestination& destination, std::wstring& folder, ExportShareSession& session);

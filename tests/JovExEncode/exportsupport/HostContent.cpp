@@ -1,0 +1,44 @@
+#include "HostContent.h"
+
+#include <gtest/gtest.h>
+
+#include "common/ContentParserClient.h"
+#include "platform/text/Path.h"
+#include "support/FfmpegReference.h"
+
+platform::ComPtr<IPaxContentParser> NewContentDocument() {
+  static CContentParserClient client;
+  platform::ComPtr<IPaxContentParser> document;
+  if (SUCCEEDED(client.Load())) client.CreateDocument(document.ReleaseAndGetAddressOf());
+  return document;
+}
+
+platform::ComPtr<IPaxContentParser> HostContent(
+    const std::vector<std::tuple<LONG, std::wstring, std::wstring>>& channels) {
+  auto document = NewContentDocument();
+  if (!document) return document;
+  platform::ComPtr<IHdpContent> content;
+  if (SUCCEEDED(document->GetContent(content.ReleaseAndGetAddressOf()))) content->SetStartTime(&kHostItemTime);
+  for (const auto& [id, name, file] : channels) {
+    platform::ComPtr<IHdpChannel> channel;
+    platform::ComPtr<IHdpMovie> movie;
+    platform::ComPtr<IHdpMovieItem> item;
+    document->CreateChannel(channel.ReleaseAndGetAddressOf());
+    channel->SetId(id);
+    channel->SetName(name.c_str());
+    document->AddChannel(channel.Get());
+    channel->CreateMovie(movie.ReleaseAndGetAddressOf());
+    channel->AddMovie(movie.Get());
+    movie->CreateMovieItem(item.ReleaseAndGetAddressOf());
+    item->SetMovieFile(file.c_str());
+    item->SetTime(&kHostItemTime);
+    movie->AddMovieItem(item.Get());
+  }
+  return document;
+}
+
+std::wstring MakeTransportStream(const std::filesystem::path& path, int seconds) {
+  EXPECT_TRUE(MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-t", std::to_string(seconds),
+                              "-c:v", "mpeg2video", "-f", "mpegts", path.string()}));
+  return platform::WideFromPath(path);
+}
