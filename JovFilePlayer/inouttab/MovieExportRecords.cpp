@@ -55,7 +55,7 @@ void CMovieExportRecords::FillMaskRects(const std::vector<MASK_PRESET_PTR>& pres
                                      : nullptr;
   for (std::size_t k = 0; k < channels_.size(); ++k) {
     masks_[k].clear();
-    if (preset && k < preset->tracks.size()) masks_[k] = preset->tracks[k];
+    if (preset && k < preset->masks.size()) masks_[k] = preset->masks[k];
     channels_[k].maskCount = static_cast<int>(masks_[k].size());
     channels_[k].masks = masks_[k].empty() ? nullptr : masks_[k].data();
   }

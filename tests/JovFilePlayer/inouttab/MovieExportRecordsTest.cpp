@@ -84,7 +84,7 @@ TEST(MovieExportRecordsTest, CredentialsGoOnlyToExportedChannelsAndAreWipedAfter
 
 TEST(MovieExportRecordsTest, MaskRectanglesComeFromTheSelectedPreset) {
   auto preset = std::make_shared<MASK_PREST>();
-  preset->tracks[1] = {RECT{1, 2, 30, 40}, RECT{5, 6, 7, 8}};
+  preset->masks[1] = {RECT{1, 2, 30, 40}, RECT{5, 6, 7, 8}};
   const std::vector<MASK_PRESET_PTR> presets = {std::make_shared<MASK_PREST>(), preset};
   for (const INT selected : {-1, 0, 2}) {
     CMovieExportRecords records(3, {});
@@ -101,7 +101,7 @@ TEST(MovieExportRecordsTest, MaskRectanglesComeFromTheSelectedPreset) {
   ASSERT_EQ(channels[1].maskCount, 2);
   EXPECT_EQ(channels[1].masks[0].right, 30);
   EXPECT_EQ(channels[1].masks[1].bottom, 8);
-  EXPECT_NE(channels[1].masks, preset->tracks[1].data()) << "the records keep their own copy";
+  EXPECT_NE(channels[1].masks, preset->masks[1].data()) << "the records keep their own copy";
   EXPECT_EQ(channels[2].maskCount, 0);
 }
 
