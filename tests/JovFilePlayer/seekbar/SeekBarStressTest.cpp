@@ -47,14 +47,21 @@ TEST_F(SeekBarStressTest, WorkersStoppedWhileTheyWriteLeaveWholeFilesAndPostNoth
     bar_->SetCursorPosition(frame);
     bar_->SetInAtCursor();
     bar_->StartUserMarkerStillThread();
-    if (round % 20 == 0) {
-      // Now and then the workers get to finish a file before they are stopped.
-      std::wstring thumbnail;
-      model_->GetThumbnailPath(0, frame, thumbnail);
+    if (round % 10 == 0) {
+      // Now and then the workers get to finish a file, and to post it, before
+      // they are stopped.
+      const std::size_t before = mainMessages_.size();
+      const auto posted = [&](UINT message) {
+        for (std::size_t i = before; i < mainMessages_.size(); ++i)
+          if (mainMessages_[i].message == message && mainMessages_[i].wParam == 0) return true;
+        return false;
+      };
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while ((!fs::exists(platform::PathFromWide(thumbnail)) || !fs::exists(still)) &&
-             std::chrono::steady_clock::now() < deadline)
+      while ((!posted(WM_INOUT_THUMBNAIL_WRITTEN) || !posted(WM_MARKER_LIST_CHANGED)) &&
+             std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QCoreApplication::processEvents();
+      }
     } else {
       std::this_thread::sleep_for(std::chrono::microseconds((round % 7) * 500));
     }
