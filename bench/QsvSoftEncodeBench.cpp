@@ -7,7 +7,6 @@
 // second and the ratio of the times (ours / peer, target at most 1.1).
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -20,7 +19,7 @@ extern "C" {
 #include "BenchTable.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/qsv/CQSVAvcEncoder.h"
-#include "TestsrcNv12.h"
+#include "TestsrcEncodeBench.h"
 #include "platform/com/ComPtr.h"
 #include "support/RecordingMultiplexer.h"
 
@@ -128,36 +127,14 @@ double Peer(const std::vector<std::vector<BYTE>>& pictures) {
 
 int main() {
   av_log_set_level(AV_LOG_ERROR);
-  const auto pictures = bench::TestsrcNv12Pictures(kWidth, kHeight, 25, kDistinct);
-  if (pictures.size() != kDistinct) {
-    std::fprintf(stderr, "could not make the test pictures with ffmpeg\n");
-    return 1;
-  }
-  const auto format = Format();
-  const auto frames = bench::Nv12Frames(format.Get(), pictures);
-  // Runs alternate, so a change of the machine's load touches both alike.
-  double ours = -1;
-  double peer = -1;
-  for (int run = 0; run < kRuns; ++run) {
-    const double oursRun = Ours(format.Get(), frames);
-    const double peerRun = Peer(pictures);
-    if (oursRun < 0 || peerRun < 0) {
-      ours = peer = -1;
-      break;
-    }
-    ours = ours < 0 ? oursRun : std::min(ours, oursRun);
-    peer = peer < 0 ? peerRun : std::min(peer, peerRun);
-  }
-  if (ours < 0 || peer < 0) {
-    std::fprintf(stderr, "an encode did not deliver every picture\n");
-    return 1;
-  }
-  const double oursFps = kPictures * 1000.0 / ours;
-  const double peerFps = kPictures * 1000.0 / peer;
-  bench::Table table("ms", 40);
-  char note[96];
-  std::snprintf(note, sizeof note, "%.1f fps against %.1f fps, target ratio %.1f: %s", oursFps, peerFps, kTargetRatio,
-                ours / peer <= kTargetRatio ? "met" : "MISSED");
-  table.Row("1080p H.264 CBR 8 Mbit/s, 500 pictures", ours, peer, "libavcodec libx264 direct", note);
-  return 0;
+  const bench::TestsrcEncode setup{.width = kWidth,
+                                   .height = kHeight,
+                                   .rate = 25,
+                                   .distinct = kDistinct,
+                                   .pictures = kPictures,
+                                   .runs = kRuns,
+                                   .targetRatio = kTargetRatio,
+                                   .row = "1080p H.264 CBR 8 Mbit/s, 500 pictures",
+                                   .peerName = "libavcodec libx264 direct"};
+  return bench::RunTestsrcEncode(setup, Format().Get(), Ours, Peer);
 }

@@ -10,14 +10,13 @@
 #include <vpx/vpx_encoder.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <thread>
 #include <vector>
 
 #include "BenchTable.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/vp9/CVpxEncoder.h"
-#include "TestsrcNv12.h"
+#include "TestsrcEncodeBench.h"
 #include "platform/com/ComPtr.h"
 #include "support/RecordingMultiplexer.h"
 
@@ -125,36 +124,14 @@ double Peer(const std::vector<std::vector<BYTE>>& pictures) {
 }  // namespace
 
 int main() {
-  const auto pictures = bench::TestsrcNv12Pictures(kWidth, kHeight, 30, kDistinct);
-  if (pictures.size() != kDistinct) {
-    std::fprintf(stderr, "could not make the test pictures with ffmpeg\n");
-    return 1;
-  }
-  const auto format = Format();
-  const auto frames = bench::Nv12Frames(format.Get(), pictures);
-  // Runs alternate, so a change of the machine's load touches both alike.
-  double ours = -1;
-  double peer = -1;
-  for (int run = 0; run < kRuns; ++run) {
-    const double oursRun = Ours(format.Get(), frames);
-    const double peerRun = Peer(pictures);
-    if (oursRun < 0 || peerRun < 0) {
-      ours = peer = -1;
-      break;
-    }
-    ours = ours < 0 ? oursRun : std::min(ours, oursRun);
-    peer = peer < 0 ? peerRun : std::min(peer, peerRun);
-  }
-  if (ours < 0 || peer < 0) {
-    std::fprintf(stderr, "an encode did not deliver every picture\n");
-    return 1;
-  }
-  const double oursFps = kPictures * 1000.0 / ours;
-  const double peerFps = kPictures * 1000.0 / peer;
-  bench::Table table("ms", 40);
-  char note[96];
-  std::snprintf(note, sizeof note, "%.1f fps against %.1f fps, target ratio %.1f: %s", oursFps, peerFps, kTargetRatio,
-                ours / peer <= kTargetRatio ? "met" : "MISSED");
-  table.Row("720p VP9 CBR 2 Mbit/s, 300 pictures", ours, peer, "libvpx direct", note);
-  return 0;
+  const bench::TestsrcEncode setup{.width = kWidth,
+                                   .height = kHeight,
+                                   .rate = 30,
+                                   .distinct = kDistinct,
+                                   .pictures = kPictures,
+                                   .runs = kRuns,
+                                   .targetRatio = kTargetRatio,
+                                   .row = "720p VP9 CBR 2 Mbit/s, 300 pictures",
+                                   .peerName = "libvpx direct"};
+  return bench::RunTestsrcEncode(setup, Format().Get(), Ours, Peer);
 }

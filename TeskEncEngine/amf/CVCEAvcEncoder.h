@@ -19,8 +19,9 @@ class CVCEAvcEncoder final : public CVCECodecEncoder<TeskAvcEncodeParam> {
   HRESULT CreateAmfEncoder(TeskAvcEncodeParam& record) override;
 
  private:
+  static constexpr PropertyNaming kNaming{L"", L""};
+
   HRESULT SetProfileAndLevel(const TeskAvcEncodeParam& record);
-  HRESULT SetFrameProperties();
   HRESULT SetRateControlProperties(const TeskAvcEncodeParam& record);
   HRESULT SetColorProperties(const TeskAvcEncodeParam& record);
 };

@@ -78,6 +78,28 @@ class CVCEBaseEncoder : public platform::ComObject<ITeskVideoEncoder> {
   HRESULT StopRetrieveBitStreamThread();
   HRESULT CloseBase();
 
+  // The steps the codec classes share (CVCECodecSteps.cpp).
+  // How a codec's component names its properties: the prefix of the
+  // property names and the one inside the constant names of the log lines
+  // (L"Hevc" and L"HEVC_" for HEVC, empty for H.264).
+  struct PropertyNaming {
+    const wchar_t* property;
+    const wchar_t* constant;
+  };
+  // Makes the component in place of any earlier one and sets its usage to
+  // transcoding.
+  HRESULT CreateComponent(const wchar_t* component, const PropertyNaming& naming);
+  // Refuses a source larger than the component's input range (64 to 4096
+  // when the capabilities cannot be read), notes whether interlaced input
+  // is taken, then sets the frame size, aspect ratio and frame rate.
+  HRESULT SetFrameFormat(const PropertyNaming& naming);
+  // Lowers target and peak to the component's maximum bitrate, the
+  // capability maximumName; no limit when it cannot be read.
+  void LimitBitrates(platform::hw::AmfCaps* caps, const wchar_t* maximumName, std::int64_t& target,
+                     std::int64_t& peak) const;
+  // Initialises the configured component for the source's size.
+  HRESULT InitComponent();
+
   CTeskLog log_;
   platform::ComPtr<IRovaVideoInfo> format_;
   std::unique_ptr<CAMFFactoryHelper> m_pAMFFactoryHelper;

@@ -4,7 +4,6 @@
 #include "TeskEncEngine/videoencoder/VideoBackEndFactory.h"
 
 namespace hw = platform::hw;
-using Type = hw::AmfVariant::Type;
 
 namespace {
 
@@ -52,31 +51,12 @@ HRESULT CVCEHevcEncoder::CreateInstance(ITeskVideoEncoder** out, ITeskLogger* lo
 
 HRESULT CVCEHevcEncoder::CreateAmfEncoder(TeskHevcEncodeParam& record) {
   record.UsedEncodeDevice = record.EncodeDevice;
-  m_pAmfEncoder.reset();
-  const wchar_t* const component = L"AMFVideoEncoderHW_HEVC";
-  if (m_pAMFFactoryHelper->Factory()->CreateComponent(*m_pAmfContext, component, &m_pAmfEncoder) != hw::kAmfOk ||
-      !m_pAmfEncoder) {
-    m_pAmfEncoder.reset();
-    log_.Error(L"CreateComponent(%s) failed", component);
-    return TESK_E_AMF_COMPONENT;
-  }
-  if (!Put(L"HevcUsage", 0)) {
-    log_.Error(L"SetProperty(AMF_VIDEO_ENCODER_HEVC_USAGE, AMF_VIDEO_ENCODER_HEVC_USAGE_TRANSCODING) failed");
-    return TESK_E_AMF_COMPONENT;
-  }
-  HRESULT hr = SetProfileAndLevel(record);
+  HRESULT hr = CreateComponent(L"AMFVideoEncoderHW_HEVC", kNaming);
+  if (SUCCEEDED(hr)) hr = SetProfileAndLevel(record);
   if (SUCCEEDED(hr)) hr = SetFrameProperties(record);
   if (SUCCEEDED(hr)) hr = SetRateControlProperties(record);
   if (SUCCEEDED(hr)) hr = SetColorProperties(record);
-  if (FAILED(hr)) return hr;
-  log_.Info(L"m_pAmfEncoder->Init() call");
-  const hw::AmfResult result = m_pAmfEncoder->Init(inputFormat_, format_->GetWidth(), format_->GetHeight());
-  if (result != hw::kAmfOk) {
-    log_.Error(L"encoder->Init() failed : %d", result);
-    return TESK_E_AMF_COMPONENT;
-  }
-  log_.Info(L"m_pAmfEncoder->Init() succeeded");
-  return S_OK;
+  return SUCCEEDED(hr) ? InitComponent() : hr;
 }
 
 HRESULT CVCEHevcEncoder::SetProfileAndLevel(const TeskHevcEncodeParam& record) {
@@ -105,43 +85,8 @@ HRESULT CVCEHevcEncoder::SetProfileAndLevel(const TeskHevcEncodeParam& record) {
 }
 
 HRESULT CVCEHevcEncoder::SetFrameProperties(const TeskHevcEncodeParam& record) {
-  std::unique_ptr<hw::AmfCaps> caps;
-  m_pAmfEncoder->GetCaps(&caps);
-  hw::AmfSizeRange width{64, 4096};
-  hw::AmfSizeRange height{64, 4096};
-  bool interlaced = false;
-  if (caps && caps->GetInputCaps(&width, &height) == hw::kAmfOk) {
-    if (caps->IsInterlacedSupported(&interlaced) == hw::kAmfOk) interlaceSupported_ = interlaced ? 1 : 0;
-    log_.Info(L"width range (%d - %d), height range (%d - %d)", width.minimum, width.maximum, height.minimum,
-              height.maximum);
-    log_.Info(L"IsInterlacedSupported : %d", interlaceSupported_);
-  } else {
-    width = {64, 4096};
-    height = {64, 4096};
-  }
-  const INT frameWidth = format_->GetWidth();
-  const INT frameHeight = format_->GetHeight();
-  if (frameWidth > width.maximum || frameHeight > height.maximum) {
-    log_.Error(L"indicated frame size (%d, %d) is not supported. supported max frame size is (%d, %d)", frameWidth,
-               frameHeight, width.maximum, height.maximum);
-    return TESK_E_IMAGE_SIZE;
-  }
-  if (!PutPair(L"HevcFrameSize", Type::Size, frameWidth, frameHeight)) {
-    log_.Error(L"SetProperty(AMF_VIDEO_ENCODER_HEVC_FRAMESIZE, %d x %d) failed", frameWidth, frameHeight);
-    return TESK_E_AMF_COMPONENT;
-  }
-  const UINT64 aspect = format_->GetPixelAspectRatio();
-  if (!PutPair(L"HevcAspectRatio", Type::Ratio, RovaPairFirst(aspect), RovaPairSecond(aspect))) {
-    log_.Error(L"SetProperty(AMF_VIDEO_ENCODER_HEVC_ASPECT_RATIO, %d x %d) failed", RovaPairFirst(aspect),
-               RovaPairSecond(aspect));
-    return TESK_E_AMF_COMPONENT;
-  }
-  const UINT64 rate = format_->GetFrameRate();
-  if (!PutPair(L"HevcFrameRate", Type::Rate, RovaPairFirst(rate), RovaPairSecond(rate))) {
-    log_.Error(L"SetProperty(AMF_VIDEO_ENCODER_HEVC_FRAMERATE, %d / %d) failed", RovaPairFirst(rate),
-               RovaPairSecond(rate));
-    return TESK_E_AMF_COMPONENT;
-  }
+  const HRESULT hr = SetFrameFormat(kNaming);
+  if (FAILED(hr)) return hr;
   const int depth = record.Profile == 6 ? 10 : 8;
   if (!Put(L"HevcColorBitDepth", depth)) {
     log_.Error(L"SetProperty(AMF_VIDEO_ENCODER_HEVC_COLOR_BIT_DEPTH, %d) failed", depth);
@@ -164,25 +109,10 @@ HRESULT CVCEHevcEncoder::SetRateControlProperties(const TeskHevcEncodeParam& rec
     log_.Error(L"SetProperty(AMF_VIDEO_ENCODER_HEVC_RATE_CONTROL_METHOD %I64d) failed", method);
     return TESK_E_AMF_COMPONENT;
   }
-  std::int64_t maximum = 0;
-  if (caps) {
-    maximum = ReadCap(caps.get(), L"HevcMaxBitrate");
-    log_.Info(L"max bitrate is %I64d", static_cast<INT64>(maximum));
-  }
   // The HEVC stream reaches the H.264 stream's quality with 60 % of its bits.
   std::int64_t target = static_cast<std::int64_t>(static_cast<UINT>(record.Bitrate)) * 6 / 10;
   std::int64_t peak = static_cast<UINT>(record.MaxBitrate);
-  if (maximum && target > maximum) {
-    log_.Info(L"The specified bitrate was changed, because it is greater than the maximum available (%I64d -> %I64d)",
-              static_cast<INT64>(target), static_cast<INT64>(maximum));
-    target = maximum;
-  }
-  if (maximum && peak > maximum) {
-    log_.Info(
-        L"The specified peak bitrate was changed, because it is greater than the maximum available (%I64d -> %I64d)",
-        static_cast<INT64>(peak), static_cast<INT64>(maximum));
-    peak = maximum;
-  }
+  LimitBitrates(caps.get(), L"HevcMaxBitrate", target, peak);
   if (!Put(L"HevcTargetBitrate", target)) {
     log_.Error(L"SetProperty(AMF_VIDEO_ENCODER_HEVC_TARGET_BITRATE %I64d) failed", static_cast<INT64>(target));
     return TESK_E_AMF_COMPONENT;

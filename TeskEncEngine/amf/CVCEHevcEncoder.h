@@ -19,6 +19,8 @@ class CVCEHevcEncoder final : public CVCECodecEncoder<TeskHevcEncodeParam> {
   HRESULT CreateAmfEncoder(TeskHevcEncodeParam& record) override;
 
  private:
+  static constexpr PropertyNaming kNaming{L"Hevc", L"HEVC_"};
+
   HRESULT SetProfileAndLevel(const TeskHevcEncodeParam& record);
   HRESULT SetFrameProperties(const TeskHevcEncodeParam& record);
   HRESULT SetRateControlProperties(const TeskHevcEncodeParam& record);

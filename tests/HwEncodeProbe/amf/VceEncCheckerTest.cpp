@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "../CapsRecordChecks.h"
 #include "platform/hw/EmulatedGpu.h"
 #include "support/ScopedEnvironment.h"
 
@@ -14,14 +14,10 @@ namespace {
 
 using platform::hw::EmulatedAmfSettings;
 
-struct Flags {
-  std::int32_t bFrames, interlaced, cabac, yuv422;
-};
-
 struct ProbeCase {
   const char* name;
   EmulatedAmfSettings settings;
-  std::optional<Flags> h264, hevc, av1;
+  std::optional<CapsFlags> h264, hevc, av1;
   // The instance-select values set on the components, in order.
   std::vector<std::int64_t> selections;
 };
@@ -43,33 +39,16 @@ TEST_P(VceEncCheckerSets, RecordsFollowTheComponentsAndTheirCapabilities) {
   {
     CVceEncChecker checker;
     EXPECT_EQ(checker.Probe(), S_OK);
-    const std::pair<VceEncProbeCodec, const std::optional<Flags>*> codecs[] = {
+    const std::pair<VceEncProbeCodec, const std::optional<CapsFlags>*> codecs[] = {
         {VceEncProbeCodec::H264, &set.h264}, {VceEncProbeCodec::Hevc, &set.hevc}, {VceEncProbeCodec::Av1, &set.av1}};
-    for (const auto& [codec, expected] : codecs) {
-      VceEncCapsRecord record;
-      std::memset(&record, 0xA5, sizeof record);
-      EXPECT_EQ(checker.Has(codec), expected->has_value()) << static_cast<int>(codec);
-      ASSERT_EQ(checker.CopyCaps(codec, &record), expected->has_value()) << static_cast<int>(codec);
-      if (!expected->has_value()) {
-        // A codec without a record leaves the caller's buffer as it was.
-        for (const std::uint8_t byte : record.reserved) ASSERT_EQ(byte, 0xA5);
-        EXPECT_EQ(record.bBFrames, static_cast<std::int32_t>(0xA5A5A5A5));
-        continue;
-      }
-      const Flags& flags = **expected;
-      EXPECT_EQ(record.bBFrames, flags.bFrames) << static_cast<int>(codec);
-      EXPECT_EQ(record.bInterlaced, flags.interlaced) << static_cast<int>(codec);
-      EXPECT_EQ(record.bCabac, flags.cabac) << static_cast<int>(codec);
-      EXPECT_EQ(record.bYuv422, flags.yuv422) << static_cast<int>(codec);
-      for (const std::uint8_t byte : record.reserved) ASSERT_EQ(byte, 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectCapsRecords<VceEncCapsRecord>(checker, codecs));
   }
   EXPECT_EQ(platform::hw::TakeEmulatedAmfInstanceSelections(), set.selections);
   platform::hw::SetEmulatedAmfSettings({});
 }
 
-constexpr Flags kH264{1, 0, 1, 0};
-constexpr Flags kOther{0, 0, 0, 0};
+constexpr CapsFlags kH264{1, 0, 1, 0};
+constexpr CapsFlags kOther{0, 0, 0, 0};
 
 INSTANTIATE_TEST_SUITE_P(CapabilitySets, VceEncCheckerSets,
                          ::testing::Values(ProbeCase{"Defaults", {}, kH264, kOther, kOther, {}},
@@ -81,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(CapabilitySets, VceEncCheckerSets,
                                                      {}},
                                            ProbeCase{"NoBFrames",
                                                      With([](EmulatedAmfSettings& s) { s.bFrames = false; }),
-                                                     Flags{0, 0, 1, 0},
+                                                     CapsFlags{0, 0, 1, 0},
                                                      kOther,
                                                      kOther,
                                                      {}},
@@ -93,9 +72,9 @@ INSTANTIATE_TEST_SUITE_P(CapabilitySets, VceEncCheckerSets,
                                                      {}},
                                            ProbeCase{"InterlacedInput",
                                                      With([](EmulatedAmfSettings& s) { s.interlacedInput = true; }),
-                                                     Flags{1, 1, 1, 0},
-                                                     Flags{0, 1, 0, 0},
-                                                     Flags{0, 1, 0, 0},
+                                                     CapsFlags{1, 1, 1, 0},
+                                                     CapsFlags{0, 1, 0, 0},
+                                                     CapsFlags{0, 1, 0, 0},
                                                      {}},
                                            ProbeCase{"NoInstanceKey",
                                                      With([](EmulatedAmfSettings& s) { s.encoderInstances = -1; }),

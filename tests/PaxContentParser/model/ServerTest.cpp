@@ -15,6 +15,7 @@
 #include "platform/text/Utf.h"
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
+#include "support/LoadedServerTest.h"
 
 namespace {
 
@@ -22,25 +23,9 @@ using platform::ComPtr;
 
 constexpr CLSID kOtherClass = platform::MakeGuid("90ECD3C3-6156-496E-96A8-9D66D0AC1F19");
 
-class ServerTest : public testing::Test {
+class ServerTest : public LoadedServerTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(server_.Load(L"PaxContentParser.dll"), S_OK);
-    getClassObject_ = server_.Export<DllGetClassObjectFunction>("DllGetClassObject");
-    canUnloadNow_ = server_.Export<DllCanUnloadNowFunction>("DllCanUnloadNow");
-    ASSERT_NE(getClassObject_, nullptr);
-    ASSERT_NE(canUnloadNow_, nullptr);
-  }
-
-  ComPtr<IClassFactory> Factory() const {
-    ComPtr<IClassFactory> factory;
-    EXPECT_EQ(getClassObject_(CLSID_PaxContentParser, IID_IClassFactory, factory.ReleaseAndGetVoidAddress()), S_OK);
-    return factory;
-  }
-
-  platform::Module server_;
-  DllGetClassObjectFunction getClassObject_ = nullptr;
-  DllCanUnloadNowFunction canUnloadNow_ = nullptr;
+  ServerTest() : LoadedServerTest(L"PaxContentParser.dll", CLSID_PaxContentParser) {}
 };
 
 TEST_F(ServerTest, GivesItsFactoryOnlyForItsClassAndTheFactoryInterfaces) {

@@ -1,5 +1,7 @@
 #include "VceTestSupport.h"
 
+#include "videoencoder/HardwareEncodeSettings.h"
+
 ScopedEmulatedAmf::ScopedEmulatedAmf(const platform::hw::EmulatedAmfSettings& settings) {
   environment_.Set(platform::hw::kEmulatedGpuVariable, "1");
   platform::hw::SetEmulatedAmfSettings(settings);
@@ -8,25 +10,10 @@ ScopedEmulatedAmf::ScopedEmulatedAmf(const platform::hw::EmulatedAmfSettings& se
 
 ScopedEmulatedAmf::~ScopedEmulatedAmf() { platform::hw::SetEmulatedAmfSettings({}); }
 
-namespace {
+constexpr INT kAmfDevice = 3;  // the records' EncodeDevice
 
-template <typename Record>
-Record Common() {
-  Record settings{};
-  settings.RateControlMode = 1;
-  settings.Bitrate = 1000000;
-  settings.MaxBitrate = 2000000;
-  settings.EncodeDevice = 3;
-  settings.EncodeQuality = 7;
-  settings.GopNum = 10;
-  settings.BitDepth = 8;
-  return settings;
-}
-
-}  // namespace
-
-TeskAvcEncodeParam VceAvcSettings() { return Common<TeskAvcEncodeParam>(); }
-TeskHevcEncodeParam VceHevcSettings() { return Common<TeskHevcEncodeParam>(); }
+TeskAvcEncodeParam VceAvcSettings() { return HardwareEncodeSettings<TeskAvcEncodeParam>(kAmfDevice); }
+TeskHevcEncodeParam VceHevcSettings() { return HardwareEncodeSettings<TeskHevcEncodeParam>(kAmfDevice); }
 
 std::vector<std::wstring> PropertyNames() {
   std::vector<std::wstring> names;

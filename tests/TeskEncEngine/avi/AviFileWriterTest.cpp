@@ -6,15 +6,12 @@
 #include "TeskEncEngine/avi/CAviFileWriter.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "RiffWalk.h"
 #include "TeskEncodeResult.h"
 #include "platform/text/Path.h"
 #include "support/RunProgram.h"
+#include "support/SmallVolume.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -302,28 +299,18 @@ TEST_F(AviFileWriterTest, BadArgumentsAndAMissingFile) {
 TEST_F(AviFileWriterTest, AVolumeThatFillsUpStopsTheChunksAndCloseSaysSo) {
   const std::filesystem::path mountPoint = folder_.Path();
   const std::wstring path = WidePath("full.avi");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=4m") != 0)
-      _exit(77);
+  ExpectOnSmallVolume(mountPoint, "size=4m", [&]() -> int {
     CAviFileWriter writer;
     const _avistreamheader video = VideoHeader(25, 1);
     const tagBITMAPINFOHEADER format = VideoFormat();
-    if (writer.Open(path.c_str(), &video, &format, nullptr, nullptr) != S_OK) _exit(3);
+    if (writer.Open(path.c_str(), &video, &format, nullptr, nullptr) != S_OK) return 3;
     const std::vector<std::uint8_t> frame(100000, 7);
     HRESULT failed = S_OK;
     for (int i = 0; i < 100 && SUCCEEDED(failed); ++i) failed = writer.WriteVideoChunk(frame.data(), 100000);
-    if (failed != TESK_E_DISK_FULL) _exit(4);
-    if (writer.WriteVideoChunk(frame.data(), 10) != TESK_E_DISK_FULL) _exit(5);
-    _exit(writer.Close() == TESK_E_DISK_FULL ? 0 : 6);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "mounting a tmpfs in a private mount namespace needs root";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (failed != TESK_E_DISK_FULL) return 4;
+    if (writer.WriteVideoChunk(frame.data(), 10) != TESK_E_DISK_FULL) return 5;
+    return writer.Close() == TESK_E_DISK_FULL ? 0 : 6;
+  });
 }
 
 }  // namespace

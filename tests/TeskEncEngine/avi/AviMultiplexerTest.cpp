@@ -7,10 +7,6 @@
 #include "TeskEncEngine/avi/CAviMultiplexer.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -25,6 +21,7 @@
 #include "support/LibavVideoEncoder.h"
 #include "support/RecordingMultiplexer.h"
 #include "support/RunProgram.h"
+#include "support/SmallVolume.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -326,28 +323,18 @@ TEST_F(AviMultiplexerTest, TheFirstFailureStaysTheStatus) {
 
 TEST_F(AviMultiplexerTest, AVolumeThatFillsUpIsADiskFullForPushesAndClose) {
   const std::filesystem::path mountPoint = folder_.Path();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=4m") != 0)
-      _exit(77);
+  ExpectOnSmallVolume(mountPoint, "size=4m", [&]() -> int {
     const ComPtr<ITeskVideoEncoder> video(
         new FormatOnlyVideoEncoder(TeskCodec_MotionJpeg, SourceFormat(64, 48, 25, 1).Get()));
     const auto multiplexer = Make("full.avi");
-    if (multiplexer->Open(video.Get(), nullptr) != S_OK) _exit(3);
+    if (multiplexer->Open(video.Get(), nullptr) != S_OK) return 3;
     const std::vector<BYTE> frame(100000, 7);
     for (int i = 0; i < 100 && multiplexer->GetMuxErrorStatus() == S_OK; ++i)
       multiplexer->SetVideoEsBuffer(0, 0, frame.data(), 100000);
-    if (multiplexer->GetMuxErrorStatus() != TESK_E_DISK_FULL) _exit(4);
-    if (multiplexer->SetVideoEsBuffer(0, 0, frame.data(), 10) != TESK_E_DISK_FULL) _exit(5);
-    _exit(multiplexer->Close() == TESK_E_DISK_FULL ? 0 : 6);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "mounting a tmpfs in a private mount namespace needs root";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (multiplexer->GetMuxErrorStatus() != TESK_E_DISK_FULL) return 4;
+    if (multiplexer->SetVideoEsBuffer(0, 0, frame.data(), 10) != TESK_E_DISK_FULL) return 5;
+    return multiplexer->Close() == TESK_E_DISK_FULL ? 0 : 6;
+  });
 }
 
 }  // namespace

@@ -3,9 +3,6 @@
 // the fast-start finishing with its free-space rule and progress, and the
 // queries.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <vector>
@@ -21,6 +18,7 @@
 #include "support/FormatOnlyEncoders.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
+#include "support/SmallVolume.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -247,35 +245,25 @@ TEST(McMultiplexer, FastStartCloseWithoutUnitsOrAbortedFinishesNothing) {
 TEST(McMultiplexer, AFullDiskFailsTheNextPushAndCloseAndPutsTheOldFileBack) {
   TemporaryFolder folder;
   const std::filesystem::path mountPoint = folder.Path();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=256k") != 0)
-      _exit(77);
+  ExpectOnSmallVolume(mountPoint, "size=256k", [&]() -> int {
     const std::filesystem::path target = mountPoint / "full.ts";
     std::ofstream(target) << "old";
     TeskMptsContainerParam container;
     ComPtr<ITeskMultiplexer> ts;
     if (CMcMptsMultiplexer::CreateInstance(ts.ReleaseAndGetAddressOf(), nullptr, Wide(target).c_str(), 1, &container) !=
         S_OK)
-      _exit(2);
+      return 2;
     const McMuxJobResult job = RunMcMuxJob(ts.Get(), TeskCodec_Mpeg2Video, {TeskCodec_Aac, 2}, 150);
-    if (job.pushes != TESK_E_DISK_FULL) _exit(3);
-    if (ts->GetMuxErrorStatus() != TESK_E_DISK_FULL) _exit(4);
+    if (job.pushes != TESK_E_DISK_FULL) return 3;
+    if (ts->GetMuxErrorStatus() != TESK_E_DISK_FULL) return 4;
     const BYTE unit[4] = {0, 0, 1, 0xB3};
-    if (ts->SetVideoEsBuffer(0, 0, unit, sizeof unit) != TESK_E_DISK_FULL) _exit(5);
-    if (ts->Close() != TESK_E_DISK_FULL) _exit(6);
+    if (ts->SetVideoEsBuffer(0, 0, unit, sizeof unit) != TESK_E_DISK_FULL) return 5;
+    if (ts->Close() != TESK_E_DISK_FULL) return 6;
     std::ifstream old(target);
     std::string text;
     old >> text;
-    _exit(text == "old" ? 0 : 7);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "mounting a tmpfs in a private mount namespace needs root";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return text == "old" ? 0 : 7;
+  });
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include "RovaTool.h"
 #include "TeskEncEngine/aac/CMcAacEncoder.h"
 #include "TeskEncEngine/mpa/CMFTMpaEncoder.h"
-#include "platform/com/ComObject.h"
 #include "platform/text/Path.h"
 #include "support/LibavVideoEncoder.h"
 #include "support/RunProgram.h"
+#include "support/VideoCopyingMultiplexer.h"
 
 namespace {
 
@@ -19,35 +19,6 @@ using platform::ComPtr;
 
 constexpr INT64 kTicks = 27000000;
 constexpr std::size_t kSamplesPerFrame = 1920;  // 40 ms at 48 kHz
-
-// Passes everything on and keeps a copy of the video units.
-class VideoCopy final : public platform::ComObject<ITeskMultiplexer> {
- public:
-  explicit VideoCopy(ITeskMultiplexer* inner) : inner_(inner) {}
-  std::string bytes;
-
-  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) override { return inner_->Open(video, audio); }
-  HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override {
-    bytes.append(reinterpret_cast<const char*>(data), length);
-    return inner_->SetVideoEsBuffer(index, time, data, length);
-  }
-  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override {
-    return inner_->SetAudioEsBuffer(index, time, data, length);
-  }
-  HRESULT Close() override { return inner_->Close(); }
-  HRESULT ResetForSplit() override { return inner_->ResetForSplit(); }
-  HRESULT GetMuxErrorStatus() override { return inner_->GetMuxErrorStatus(); }
-  INT64 GetCurrentOutputFileSize() override { return inner_->GetCurrentOutputFileSize(); }
-  UINT GetCurrentOutputDurationSec() override { return inner_->GetCurrentOutputDurationSec(); }
-  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override { return inner_->GetCurrentOutputFilePath(path); }
-  INT64 GetResultOutputFileCount() override { return inner_->GetResultOutputFileCount(); }
-  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override {
-    return inner_->GetResultOutputFilePath(index, path);
-  }
-
- private:
-  ComPtr<ITeskMultiplexer> inner_;
-};
 
 ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
   ComPtr<IRovaVideoFrame> frame;
@@ -118,7 +89,7 @@ McMuxJobResult RunMcMuxJob(ITeskMultiplexer* multiplexer, TeskCodecType videoCod
     mpa.Bitrate = 192000;
     EXPECT_EQ(CMFTMpaEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, audioFormat.Get(), &mpa), S_OK);
   }
-  ComPtr<VideoCopy> copy(new VideoCopy(multiplexer));
+  ComPtr<VideoCopyingMultiplexer> copy(new VideoCopyingMultiplexer(multiplexer));
   EXPECT_EQ(copy->Open(video.Get(), encoder.Get()), S_OK);
   if (video) {
     EXPECT_EQ(video->SetMultiplexer(copy.Get()), S_OK);
@@ -140,7 +111,7 @@ McMuxJobResult RunMcMuxJob(ITeskMultiplexer* multiplexer, TeskCodecType videoCod
   if (video) Note(result.pushes, video->Flush());
   if (video) video->SetMultiplexer(nullptr);
   if (encoder) encoder->SetMultiplexer(nullptr);
-  result.videoBytes = std::move(copy->bytes);
+  result.videoBytes = copy->VideoBytes();
   return result;
 }
 

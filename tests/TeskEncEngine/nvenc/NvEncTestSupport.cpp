@@ -6,6 +6,7 @@
 
 #include "qsv/QsvTestMedia.h"
 #include "support/RunProgram.h"
+#include "videoencoder/HardwareEncodeSettings.h"
 
 ScopedEmulatedNvenc::ScopedEmulatedNvenc(const platform::hw::EmulatedNvencSettings& settings) {
   environment_.Set(platform::hw::kEmulatedGpuVariable, "1");
@@ -14,26 +15,11 @@ ScopedEmulatedNvenc::ScopedEmulatedNvenc(const platform::hw::EmulatedNvencSettin
 
 ScopedEmulatedNvenc::~ScopedEmulatedNvenc() { platform::hw::SetEmulatedNvencSettings({}); }
 
-namespace {
+constexpr INT kNvencDevice = 2;  // the records' EncodeDevice
 
-template <typename Record>
-Record Common() {
-  Record settings{};
-  settings.RateControlMode = 1;
-  settings.Bitrate = 1000000;
-  settings.MaxBitrate = 2000000;
-  settings.EncodeDevice = 2;
-  settings.EncodeQuality = 7;
-  settings.GopNum = 10;
-  settings.BitDepth = 8;
-  return settings;
-}
-
-}  // namespace
-
-TeskAvcEncodeParam NvAvcSettings() { return Common<TeskAvcEncodeParam>(); }
-TeskHevcEncodeParam NvHevcSettings() { return Common<TeskHevcEncodeParam>(); }
-TeskAv1EncodeParam NvAv1Settings() { return Common<TeskAv1EncodeParam>(); }
+TeskAvcEncodeParam NvAvcSettings() { return HardwareEncodeSettings<TeskAvcEncodeParam>(kNvencDevice); }
+TeskHevcEncodeParam NvHevcSettings() { return HardwareEncodeSettings<TeskHevcEncodeParam>(kNvencDevice); }
+TeskAv1EncodeParam NvAv1Settings() { return HardwareEncodeSettings<TeskAv1EncodeParam>(kNvencDevice); }
 
 void EncodeFrames(ITeskVideoEncoder& encoder, IRovaVideoInfo* format, int count) {
   for (int i = 0; i < count; ++i)

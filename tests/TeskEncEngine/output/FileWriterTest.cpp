@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include "common/McFileWriter.h"
 #include "platform/text/Path.h"
 #include "support/RecordingTeskLogger.h"
+#include "support/SmallVolume.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -253,25 +252,15 @@ TEST_F(FileWriterTest, AWriteOfMoreThanTenSecondsIsReportedAsSlow) {
 TEST_F(FileWriterTest, AVolumeThatFillsUpIsADiskFull) {
   const std::filesystem::path mountPoint = folder_.Path();
   const std::wstring path = WidePath("full.mp4");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0)
-      _exit(77);
+  ExpectOnSmallVolume(mountPoint, "size=1m", [&]() -> int {
     std::atomic<HRESULT> status{S_OK};
     CMcSeekFileWriter writer(nullptr, &status, kEncodeFileWriterCodes);
-    if (writer.Open(path.c_str(), 0x10000) != S_OK) _exit(3);
+    if (writer.Open(path.c_str(), 0x10000) != S_OK) return 3;
     const std::vector<std::uint8_t> piece(0x8000, 7);
     bool refused = false;
     for (int i = 0; i < 64 && !refused; ++i) refused = !Put(writer.Stream(), piece);
-    _exit(refused && status.load() == TESK_E_DISK_FULL ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "mounting a tmpfs in a private mount namespace needs root";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return refused && status.load() == TESK_E_DISK_FULL ? 0 : 1;
+  });
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -42,32 +40,6 @@ Record As(const TeskVideoEncodeParam& settings) {
   Record record{};
   static_cast<TeskVideoEncodeParam&>(record) = settings;
   return record;
-}
-
-void WriteLe(std::ofstream& file, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) file.put(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// VP9 and AV1 pictures in an IVF file, the container both peers read.
-void WriteIvf(const std::vector<RecordingMultiplexer::Unit>& units, const char* fourCC, int width, int height,
-              const std::filesystem::path& path) {
-  std::ofstream file(path, std::ios::binary);
-  file.write("DKIF", 4);
-  WriteLe(file, 0, 2);
-  WriteLe(file, 32, 2);
-  file.write(fourCC, 4);
-  WriteLe(file, static_cast<std::uint64_t>(width), 2);
-  WriteLe(file, static_cast<std::uint64_t>(height), 2);
-  WriteLe(file, 30000, 4);
-  WriteLe(file, 1001, 4);
-  WriteLe(file, units.size(), 4);
-  WriteLe(file, 0, 4);
-  std::uint64_t index = 0;
-  for (const auto& unit : units) {
-    WriteLe(file, unit.data.size(), 4);
-    WriteLe(file, index++, 8);
-    file.write(reinterpret_cast<const char*>(unit.data.data()), static_cast<std::streamsize>(unit.data.size()));
-  }
 }
 
 struct EncodeCase {

@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 using platform::ComPtr;
+
+namespace {
+
+void WriteLe(std::ofstream& file, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) file.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
 
 ComPtr<IRovaVideoInfo> MakeFormat(UINT fourCC, INT width, INT height) {
   ComPtr<IRovaVideoInfo> format;
@@ -59,6 +68,27 @@ void WriteStream(const std::vector<RecordingMultiplexer::Unit>& units, const std
   for (const auto& unit : units)
     if (unit.kind == RecordingMultiplexer::Kind::Video)
       file.write(reinterpret_cast<const char*>(unit.data.data()), static_cast<std::streamsize>(unit.data.size()));
+}
+
+void WriteIvf(const std::vector<RecordingMultiplexer::Unit>& units, const char* fourCC, int width, int height,
+              const std::filesystem::path& path) {
+  std::ofstream file(path, std::ios::binary);
+  file.write("DKIF", 4);
+  WriteLe(file, 0, 2);
+  WriteLe(file, 32, 2);
+  file.write(fourCC, 4);
+  WriteLe(file, static_cast<std::uint64_t>(width), 2);
+  WriteLe(file, static_cast<std::uint64_t>(height), 2);
+  WriteLe(file, 30000, 4);
+  WriteLe(file, 1001, 4);
+  WriteLe(file, units.size(), 4);
+  WriteLe(file, 0, 4);
+  std::uint64_t index = 0;
+  for (const auto& unit : units) {
+    WriteLe(file, unit.data.size(), 4);
+    WriteLe(file, index++, 8);
+    file.write(reinterpret_cast<const char*>(unit.data.data()), static_cast<std::streamsize>(unit.data.size()));
+  }
 }
 
 std::vector<BYTE> ReadBytes(const std::filesystem::path& path) {

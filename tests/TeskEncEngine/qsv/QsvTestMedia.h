@@ -2,7 +2,7 @@
 // Formats, generated pictures and stream checks for the Quick Sync back-end
 // tests: system-memory frames of a FourCC filled with a moving pattern, the
 // H.264 settings the tests start from, and the units a recording
-// multiplexer got written out as one elementary stream.
+// multiplexer got written out as one elementary stream or an IVF file.
 
 #include <filesystem>
 #include <string>
@@ -24,4 +24,8 @@ platform::ComPtr<IRovaVideoFrame> FrameOfBytes(IRovaVideoInfo* format, const std
 TeskAvcEncodeParam AvcSettings();
 // The video units, one after another, into path.
 void WriteStream(const std::vector<RecordingMultiplexer::Unit>& units, const std::filesystem::path& path);
+// The units as an IVF file of fourCC and size at 30000/1001, the container
+// the peers read VP9 and AV1 in.
+void WriteIvf(const std::vector<RecordingMultiplexer::Unit>& units, const char* fourCC, int width, int height,
+              const std::filesystem::path& path);
 std::vector<BYTE> ReadBytes(const std::filesystem::path& path);

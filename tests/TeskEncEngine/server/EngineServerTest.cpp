@@ -17,6 +17,7 @@
 #include "platform/text/Path.h"
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
+#include "support/LoadedServerTest.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -26,25 +27,9 @@ using platform::ComPtr;
 
 constexpr CLSID kOtherClass = platform::MakeGuid("BB8594BD-7A91-4CF4-A28E-523A639CAFF7");
 
-class EngineServerTest : public testing::Test {
+class EngineServerTest : public LoadedServerTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(server_.Load(L"TeskEncEngine.dll"), S_OK);
-    getClassObject_ = server_.Export<DllGetClassObjectFunction>("DllGetClassObject");
-    canUnloadNow_ = server_.Export<DllCanUnloadNowFunction>("DllCanUnloadNow");
-    ASSERT_NE(getClassObject_, nullptr);
-    ASSERT_NE(canUnloadNow_, nullptr);
-  }
-
-  ComPtr<IClassFactory> Factory() const {
-    ComPtr<IClassFactory> factory;
-    EXPECT_EQ(getClassObject_(CLSID_TeskEncoderEngine, IID_IClassFactory, factory.ReleaseAndGetVoidAddress()), S_OK);
-    return factory;
-  }
-
-  platform::Module server_;
-  DllGetClassObjectFunction getClassObject_ = nullptr;
-  DllCanUnloadNowFunction canUnloadNow_ = nullptr;
+  EngineServerTest() : LoadedServerTest(L"TeskEncEngine.dll", CLSID_TeskEncoderEngine) {}
 };
 
 TEST_F(EngineServerTest, GivesItsFactoryOnlyForItsClassAndTheFactoryInterfaces) {

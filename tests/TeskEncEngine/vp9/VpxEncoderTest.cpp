@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "TeskEncEngine/vp9/VpxConfig.h"
@@ -24,31 +23,6 @@ TeskVp9EncodeParam Vp9Settings() {
   settings.EncodeQuality = 7;
   settings.GopNum = 10;
   return settings;
-}
-
-void WriteLe(std::ofstream& file, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) file.put(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-void WriteIvf(const std::vector<RecordingMultiplexer::Unit>& units, int width, int height,
-              const std::filesystem::path& path) {
-  std::ofstream file(path, std::ios::binary);
-  file.write("DKIF", 4);
-  WriteLe(file, 0, 2);
-  WriteLe(file, 32, 2);
-  file.write("VP90", 4);
-  WriteLe(file, static_cast<std::uint64_t>(width), 2);
-  WriteLe(file, static_cast<std::uint64_t>(height), 2);
-  WriteLe(file, 30000, 4);
-  WriteLe(file, 1001, 4);
-  WriteLe(file, units.size(), 4);
-  WriteLe(file, 0, 4);
-  std::uint64_t index = 0;
-  for (const auto& unit : units) {
-    WriteLe(file, unit.data.size(), 4);
-    WriteLe(file, index++, 8);
-    file.write(reinterpret_cast<const char*>(unit.data.data()), static_cast<std::streamsize>(unit.data.size()));
-  }
 }
 
 struct Encoded {
@@ -101,7 +75,7 @@ TEST(VpxEncoder, ProfilesMakeIvfStreamsWithTheCallersTimesAndKeyFrameDistance) {
     EXPECT_EQ(keys, "K........K........K........K..");
 
     const auto stream = folder.File("out.ivf");
-    WriteIvf(encoded.units, 320, 240, stream);
+    WriteIvf(encoded.units, "VP90", 320, 240, stream);
     const ProgramResult probe =
         RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,profile,pix_fmt:frame=key_frame",
                     "-of", "default=nw=1", stream.string()});

@@ -6,10 +6,6 @@
 #include "TeskEncEngine/wave/CWaveMultiplexer.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -20,6 +16,7 @@
 #include "TeskEncodeResult.h"
 #include "platform/text/Path.h"
 #include "support/RunProgram.h"
+#include "support/SmallVolume.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -226,58 +223,38 @@ TEST_F(WaveMultiplexerTest, BadOpensAndPushes) {
 
 TEST_F(WaveMultiplexerTest, AVolumeThatFillsUpIsADiskFullAndTheReplacedFileComesBack) {
   const std::filesystem::path mountPoint = folder_.Path();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=4m") != 0)
-      _exit(77);
+  ExpectOnSmallVolume(mountPoint, "size=4m", [&]() -> int {
     std::ofstream(folder_.File("full.wav")) << "old take";
     const auto audio = PcmEncoder(48000, 16, 2);
     const auto multiplexer = Make("full.wav", 1);
-    if (multiplexer->Open(nullptr, audio.Get()) != S_OK) _exit(3);
+    if (multiplexer->Open(nullptr, audio.Get()) != S_OK) return 3;
     const std::vector<BYTE> block(100000, 7);
     for (int i = 0; i < 100 && multiplexer->GetMuxErrorStatus() == S_OK; ++i)
       multiplexer->SetAudioEsBuffer(0, 0, block.data(), 100000);
-    if (multiplexer->GetMuxErrorStatus() != TESK_E_DISK_FULL) _exit(4);
-    if (multiplexer->SetAudioEsBuffer(0, 0, block.data(), 4) != TESK_E_DISK_FULL) _exit(5);
-    if (multiplexer->Close() != TESK_E_DISK_FULL) _exit(6);
-    _exit(ReadFile(folder_.File("full.wav")) == "old take" ? 0 : 7);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "mounting a tmpfs in a private mount namespace needs root";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (multiplexer->GetMuxErrorStatus() != TESK_E_DISK_FULL) return 4;
+    if (multiplexer->SetAudioEsBuffer(0, 0, block.data(), 4) != TESK_E_DISK_FULL) return 5;
+    if (multiplexer->Close() != TESK_E_DISK_FULL) return 6;
+    return ReadFile(folder_.File("full.wav")) == "old take" ? 0 : 7;
+  });
 }
 
 TEST_F(WaveMultiplexerTest, AFullVolumeLeavesANewFileWithAHeaderOverWhatItHolds) {
   const std::filesystem::path mountPoint = folder_.Path();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=4m") != 0)
-      _exit(77);
+  ExpectOnSmallVolume(mountPoint, "size=4m", [&]() -> int {
     const auto audio = PcmEncoder(48000, 16, 2);
     const auto multiplexer = Make("new.wav");
-    if (multiplexer->Open(nullptr, audio.Get()) != S_OK) _exit(3);
+    if (multiplexer->Open(nullptr, audio.Get()) != S_OK) return 3;
     const std::vector<BYTE> block(100000, 7);
     std::uint32_t accepted = 0;
     for (int i = 0; i < 100 && multiplexer->SetAudioEsBuffer(0, 0, block.data(), 100000) == S_OK; ++i)
       accepted += 100000;
-    if (multiplexer->Close() != TESK_E_DISK_FULL) _exit(4);
+    if (multiplexer->Close() != TESK_E_DISK_FULL) return 4;
     const std::string file = ReadFile(folder_.File("new.wav"));
     const std::uint32_t counted = ReadU32(file, 40);
-    if (counted == 0 || counted > accepted || counted % 4 != 0) _exit(5);
-    if (file.size() != 44 + counted || ReadU32(file, 4) != counted + 36) _exit(8);
-    _exit(file.substr(0, 4) == "RIFF" ? 0 : 6);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "mounting a tmpfs in a private mount namespace needs root";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (counted == 0 || counted > accepted || counted % 4 != 0) return 5;
+    if (file.size() != 44 + counted || ReadU32(file, 4) != counted + 36) return 8;
+    return file.substr(0, 4) == "RIFF" ? 0 : 6;
+  });
 }
 
 }  // namespace

@@ -3,9 +3,6 @@
 // count, refused codecs and pushes, a full disk, and a split.
 #include <gtest/gtest.h>
 #include <opus.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -24,6 +21,7 @@
 #include "support/LibavVideoEncoder.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
+#include "support/SmallVolume.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -386,37 +384,27 @@ TEST(WebmMultiplexer, ASplitListsEveryFileItOpened) {
 TEST(WebmMultiplexer, AFullDiskFailsTheNextPushAndCloseAndPutsTheOldFileBack) {
   TemporaryFolder folder;
   const std::filesystem::path mountPoint = folder.Path();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
-      _exit(77);
+  ExpectOnSmallVolume(mountPoint, "size=64k", [&]() -> int {
     const std::filesystem::path target = mountPoint / "full.webm";
     std::ofstream(target) << "old";
     TeskWebmContainerParam container;
     ComPtr<ITeskMultiplexer> webm;
     if (CWebmMultiplexer::CreateInstance(webm.ReleaseAndGetAddressOf(), nullptr, platform::WideFromPath(target).c_str(),
                                          1, &container) != S_OK)
-      _exit(2);
+      return 2;
     // Clusters reach the file every 5 s.
     const JobResult job = RunJob(webm.Get(), nullptr, 0, 200);
-    if (job.pushes != TESK_E_DISK_FULL) _exit(3);
-    if (webm->GetMuxErrorStatus() != TESK_E_DISK_FULL) _exit(4);
+    if (job.pushes != TESK_E_DISK_FULL) return 3;
+    if (webm->GetMuxErrorStatus() != TESK_E_DISK_FULL) return 4;
     const auto typed = platform::QueryAs<ITeskMultiplexer3>(webm.Get());
     const BYTE unit[3] = {1, 2, 3};
-    if (typed->SetVideoEsBuffer(0, 0, 0, TeskPicture_Intra, unit, sizeof unit) != TESK_E_DISK_FULL) _exit(5);
-    if (webm->Close() != TESK_E_DISK_FULL) _exit(6);
+    if (typed->SetVideoEsBuffer(0, 0, 0, TeskPicture_Intra, unit, sizeof unit) != TESK_E_DISK_FULL) return 5;
+    if (webm->Close() != TESK_E_DISK_FULL) return 6;
     std::ifstream old(target);
     std::string text;
     old >> text;
-    _exit(text == "old" ? 0 : 7);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "mounting a tmpfs in a private mount namespace needs root";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return text == "old" ? 0 : 7;
+  });
 }
 
 }  // namespace

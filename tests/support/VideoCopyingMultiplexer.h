@@ -1,0 +1,39 @@
+#pragma once
+// Passes every call on to another multiplexer and keeps a copy of the video
+// units, one after the other, as the back end made them: what the container
+// holds can then be checked against the stream itself.
+
+#include <string>
+
+#include "TeskMultiplexer.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+class VideoCopyingMultiplexer final : public platform::ComObject<ITeskMultiplexer> {
+ public:
+  explicit VideoCopyingMultiplexer(ITeskMultiplexer* inner) : inner_(inner) {}
+  const std::string& VideoBytes() const { return video_; }
+
+  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) override { return inner_->Open(video, audio); }
+  HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override {
+    video_.append(reinterpret_cast<const char*>(data), length);
+    return inner_->SetVideoEsBuffer(index, time, data, length);
+  }
+  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override {
+    return inner_->SetAudioEsBuffer(index, time, data, length);
+  }
+  HRESULT Close() override { return inner_->Close(); }
+  HRESULT ResetForSplit() override { return inner_->ResetForSplit(); }
+  HRESULT GetMuxErrorStatus() override { return inner_->GetMuxErrorStatus(); }
+  INT64 GetCurrentOutputFileSize() override { return inner_->GetCurrentOutputFileSize(); }
+  UINT GetCurrentOutputDurationSec() override { return inner_->GetCurrentOutputDurationSec(); }
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override { return inner_->GetCurrentOutputFilePath(path); }
+  INT64 GetResultOutputFileCount() override { return inner_->GetResultOutputFileCount(); }
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override {
+    return inner_->GetResultOutputFilePath(index, path);
+  }
+
+ private:
+  platform::ComPtr<ITeskMultiplexer> inner_;
+  std::string video_;
+};
