@@ -5,7 +5,9 @@
 // libavformat's "mp4" called directly with the same settings (the test back
 // end's "ultrafast" preset, 8 Mbit/s, AAC 128 kbit/s) on the same pictures
 // and samples; and 1080p NV12 pictures as numbered PNG stills beside
-// libavcodec's "png" encoder fed the same pictures converted by libswscale.
+// libavcodec's "png" encoder fed the same pictures converted by libswscale,
+// writing the same kind of file as the still writer: 8-bit RGBA with each
+// row's filter chosen among all five ("mixed", as libpng does by default).
 // Files on /dev/shm, removed after each run; pictures per second, ratio ours
 // over the peer's, target at least 0.9, fastest of two runs. A multiplexer
 // that is not in this build is reported as such.
@@ -139,7 +141,7 @@ double OursStillsMs(const std::vector<ComPtr<IRovaVideoFrame>>& frames) {
   return failed ? -1 : ms;
 }
 
-// libavcodec's PNG encoder on the same pictures, converted to RGB by
+// libavcodec's PNG encoder on the same pictures, converted to RGBA by
 // libswscale, each packet written to its own file.
 double PeerStillsMs(const std::vector<std::vector<std::uint8_t>>& pictures) {
   const std::string folder = OutputPath("peer-stills", "");
@@ -147,10 +149,10 @@ double PeerStillsMs(const std::vector<std::vector<std::uint8_t>>& pictures) {
   bool failed = false;
   const double ms = bench::TimedMs([&] {
     const AVCodec* png = avcodec_find_encoder_by_name("png");
-    SwsContext* scaler = sws_getContext(kWidth, kHeight, AV_PIX_FMT_NV12, kWidth, kHeight, AV_PIX_FMT_RGB24,
+    SwsContext* scaler = sws_getContext(kWidth, kHeight, AV_PIX_FMT_NV12, kWidth, kHeight, AV_PIX_FMT_RGBA,
                                         SWS_BILINEAR, nullptr, nullptr, nullptr);
     AVFrame* picture = av_frame_alloc();
-    picture->format = AV_PIX_FMT_RGB24;
+    picture->format = AV_PIX_FMT_RGBA;
     picture->width = kWidth;
     picture->height = kHeight;
     av_frame_get_buffer(picture, 0);
@@ -159,8 +161,9 @@ double PeerStillsMs(const std::vector<std::vector<std::uint8_t>>& pictures) {
       AVCodecContext* context = avcodec_alloc_context3(png);
       context->width = kWidth;
       context->height = kHeight;
-      context->pix_fmt = AV_PIX_FMT_RGB24;
+      context->pix_fmt = AV_PIX_FMT_RGBA;
       context->time_base = {1, 25};
+      av_opt_set(context->priv_data, "pred", "mixed", 0);
       const std::uint8_t* source = pictures[i % kDistinct].data();
       const std::uint8_t* planes[2] = {source, source + kWidth * kHeight};
       const int strides[2] = {kWidth, kWidth};

@@ -1,11 +1,20 @@
 // Four tracks of 1080p59.94 H.264 + AAC files played through the timeline
-// player in the equal-split layout of an offscreen preview, first on a
-// free-running clock: the sound keeps no time of its own and a frame counts
-// as played once the screen is within reach of it, so the pictures go to the
-// screen as fast as the player decodes, composes and draws them, none dropped
-// as late. Beside it a plain libavformat/libavcodec loop in the same process
-// decodes the same four files in four threads with the same decoder thread
-// count. Figure: frames per second over all four tracks.
+// player in the equal-split layout of an offscreen preview of 1920 x 1080
+// inside a host window, as the player's frame holds it; this thread is the
+// UI thread and handles the windows' events (their placing, the painting of
+// what was presented) while another one watches the player.
+//
+// First on a free-running clock: the sound keeps no time of its own and a
+// frame counts as played once the screen is within reach of it, so the
+// pictures go to the screen as fast as the player decodes and the preview
+// draws them, none dropped as late. Beside it a plain libavformat/libavcodec
+// loop in the same process decodes the same four files in four threads with
+// the same decoder thread count. Figure: frames per second over all four
+// tracks. A second figure leaves the screen out of the pace: every frame
+// counts as played once produced, so the player renders positions as fast as
+// it can (pictures the preview has not drawn in time are skipped), which
+// tells the player's own rate apart from the preview's. Runs alternate, so a
+// change of the machine's load touches all alike; each one's fastest counts.
 //
 // Then one minute of the same four files played at 1x on SDL's dummy sound
 // driver (silent, paced in real time). The sound is the clock: picture k is
@@ -18,6 +27,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QWidget>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -25,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,6 +62,7 @@ extern "C" {
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
+#include "platform/ui/Handle.h"
 
 namespace {
 
@@ -134,13 +147,16 @@ double PlainFourThreadsMs(const std::vector<std::string>& movies) {
   return ms;
 }
 
-// The sound output of the free-running play: it keeps no time, and a frame
-// counts as played once the screen shows the frame two before it. The
-// engine then lets every picture go as soon as the preview takes it, and
-// never finds the screen so far behind the sound that it drops pictures.
-class ScreenPacedOutput final : public platform::ComObject<IAudioPlayer> {
+// The sound output of the free-running play: it keeps no time. Paced by
+// the screen, a frame counts as played once the screen shows the frame two
+// before it: the engine then lets every picture go as soon as the preview
+// takes it, and never finds the screen so far behind the sound that it
+// drops pictures. Without a screen every frame counts as played once
+// pushed. pushed: the frames pushed so far, for the watcher.
+class FreeRunningOutput final : public platform::ComObject<IAudioPlayer> {
  public:
-  ScreenPacedOutput(INT capacity, const std::atomic<INT64>* screen) : capacity_(capacity), screen_(screen) {}
+  FreeRunningOutput(INT capacity, const std::atomic<INT64>* screen, std::atomic<INT64>* pushed)
+      : capacity_(capacity), screen_(screen), pushedSeen_(pushed) {}
 
   HRESULT StartMonitor() override { return S_OK; }
   HRESULT StopMonitor() override { return S_OK; }
@@ -154,7 +170,7 @@ class ScreenPacedOutput final : public platform::ComObject<IAudioPlayer> {
   HRESULT Stop() override { return S_OK; }
   HRESULT Reset() override {
     pushed_ = 0;
-    base_ = *screen_ + 1;
+    if (screen_) base_ = *screen_ + 1;
     return S_OK;
   }
   HRESULT PushFrame(IRovaAudioFrame*, INT wait) override {
@@ -163,12 +179,14 @@ class ScreenPacedOutput final : public platform::ComObject<IAudioPlayer> {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ++pushed_;
+    ++*pushedSeen_;
     return S_OK;
   }
   INT GetCapacity() override { return capacity_; }
   INT GetQueuedCount() override { return pushed_ - GetPlayedFrameCount(); }
   INT GetFreeCount() override { return capacity_ - GetQueuedCount(); }
   INT GetPlayedFrameCount() override {
+    if (!screen_) return pushed_;
     return static_cast<INT>(std::min<INT64>(pushed_, std::max<INT64>(0, *screen_ + 3 - base_)));
   }
   HRESULT SetVolume(INT percent) override {
@@ -180,51 +198,99 @@ class ScreenPacedOutput final : public platform::ComObject<IAudioPlayer> {
  private:
   const INT capacity_;
   const std::atomic<INT64>* const screen_;
+  std::atomic<INT64>* const pushedSeen_;
   std::atomic<INT> pushed_{0};
   std::atomic<INT64> base_{0};
   std::atomic<INT> volume_{100};
 };
 
+// The window of the player's frame.
+class HostWindow {
+ public:
+  HostWindow() {
+    window_.resize(1920, 1080);
+    window_.show();
+  }
+  HWND Handle() { return platform::ui::HandleOf(&window_); }
+
+ private:
+  QWidget window_;
+};
+
 // Adds the four movies, one a track, opens them and makes the preview in the
-// equal-split layout of a 1920 x 1080 window.
-bool OpenFourTracks(IRovaTimeLineFilePlayer* player, const std::vector<std::string>& movies) {
+// equal-split layout of a 1920 x 1080 window in the host's window. The
+// preview takes its place, and its tracks theirs, when this thread handles
+// the message.
+bool OpenFourTracks(IRovaTimeLineFilePlayer* player, HostWindow& host, const std::vector<std::string>& movies) {
   for (int track = 0; track < kTracks; ++track)
     if (FAILED(player->AddFile(track, 0, platform::Utf8ToWide(movies[static_cast<size_t>(track)]).c_str(), nullptr, 0)))
       return false;
-  return SUCCEEDED(player->OpenFiles(nullptr, 0, 0, nullptr)) && SUCCEEDED(player->CreatePreview()) &&
-         SUCCEEDED(player->SetPreviewPosition(0, 0, 1920, 1080)) &&
-         SUCCEEDED(player->SetLayout(ROVA_PREVIEW_LAYOUT_EQUAL_SPLIT));
+  if (FAILED(player->OpenFiles(nullptr, 0, 0, nullptr)) || FAILED(player->CreatePreview()) ||
+      FAILED(player->SetParentWindow(host.Handle())) || FAILED(player->SetLayout(ROVA_PREVIEW_LAYOUT_EQUAL_SPLIT)) ||
+      FAILED(player->SetPreviewPosition(0, 0, 1920, 1080)))
+    return false;
+  RECT window{};
+  for (int i = 0; i < 1000 && window.right - window.left != 1920; ++i) {
+    QCoreApplication::processEvents();
+    if (FAILED(player->GetPreviewWindowRect(&window))) return false;
+  }
+  return window.right - window.left == 1920 && window.bottom - window.top == 1080;
 }
 
-// Milliseconds the free-running player took to show kFrames frames, from
-// frame kWarmFrames on; -1 when it could not play them.
-double FreeRunningMs(const std::vector<std::string>& movies) {
+// Runs watch on a thread of its own while this thread, the UI thread,
+// handles the windows' events, until watch returns.
+void WatchWhileHandlingEvents(const std::function<void()>& watch) {
+  std::atomic<bool> watching{true};
+  std::thread watcher([&] {
+    watch();
+    watching = false;
+  });
+  while (watching) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  watcher.join();
+}
+
+// What the free-running play counts: the frames shown (the sound paced by
+// the screen) or the frames produced (every frame played once pushed).
+enum class FreeRunningCount { Shown, Produced };
+
+// Milliseconds the free-running player took to show or produce kFrames
+// frames, from frame kWarmFrames on; -1 when it could not play them.
+double FreeRunningMs(const std::vector<std::string>& movies, FreeRunningCount counted) {
   using Clock = std::chrono::steady_clock;
   std::atomic<INT64> screen{0};
+  std::atomic<INT64> pushed{0};
+  const std::atomic<INT64>* pace = counted == FreeRunningCount::Shown ? &screen : nullptr;
+  HostWindow host;
   ComPtr<IRovaTimeLineFilePlayer> player;
   if (FAILED((platform::CreateComObject<CTimeLineFilePlayer, IRovaTimeLineFilePlayer>(
           player.ReleaseAndGetAddressOf(), [](CTimeLineFilePlayer& made) { return made.Initialize(); }, nullptr,
-          [&screen](IAudioPlayer** out, INT capacity, INT, INT, INT, IRovaLogger*) {
-            return platform::CreateComObject<ScreenPacedOutput, IAudioPlayer>(out, platform::NoInit{}, capacity,
-                                                                              &screen);
+          [pace, &pushed](IAudioPlayer** out, INT capacity, INT, INT, INT, IRovaLogger*) {
+            return platform::CreateComObject<FreeRunningOutput, IAudioPlayer>(out, platform::NoInit{}, capacity, pace,
+                                                                              &pushed);
           }))) ||
-      !OpenFourTracks(player.Get(), movies) || FAILED(player->Play()))
+      !OpenFourTracks(player.Get(), host, movies) || FAILED(player->Play()))
     return -1;
   // The screen's frame, for the output, and the moments the measured
   // stretch begins and ends.
   Clock::time_point begin{};
   Clock::time_point end{};
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
-  while (Clock::now() < deadline) {
-    INT frame = 0;
-    if (SUCCEEDED(player->GetCurrentFrame(&frame))) screen = frame;
-    if (frame >= kWarmFrames && begin == Clock::time_point{}) begin = Clock::now();
-    if (frame >= kWarmFrames + kFrames) {
-      end = Clock::now();
-      break;
+  WatchWhileHandlingEvents([&] {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
+    while (Clock::now() < deadline) {
+      INT frame = 0;
+      if (SUCCEEDED(player->GetCurrentFrame(&frame))) screen = frame;
+      const INT64 reached = pace ? frame : pushed.load();
+      if (reached >= kWarmFrames && begin == Clock::time_point{}) begin = Clock::now();
+      if (reached >= kWarmFrames + kFrames) {
+        end = Clock::now();
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
-  }
+  });
   player->Close();
   if (end == Clock::time_point{}) return -1;
   return bench::Milliseconds(end - begin);
@@ -302,15 +368,16 @@ double Median(std::vector<double> values) {
 }
 
 // Plays the minute at 1x over the system's sound output. firstSeenMs[k]:
-// when picture k was first the one on screen, polled every millisecond;
-// playedAtMs[k]: when the sound of k frames had played; both in ms after
-// the same moment, -1 for never.
+// when picture k was first the one on screen, polled every millisecond by
+// the watcher; playedAtMs[k]: when the sound of k frames had played; both
+// in ms after the same moment, -1 for never.
 bool PlayOneMinute(const std::vector<std::string>& movies, std::vector<double>* firstSeenMs,
                    std::vector<double>* playedAtMs, double* residentMiB) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point origin = Clock::now();
   firstSeenMs->assign(kMovieFrames, -1);
   playedAtMs->assign(kMovieFrames, -1);
+  HostWindow host;
   ComPtr<IRovaTimeLineFilePlayer> player;
   if (FAILED((platform::CreateComObject<CTimeLineFilePlayer, IRovaTimeLineFilePlayer>(
           player.ReleaseAndGetAddressOf(), [](CTimeLineFilePlayer& made) { return made.Initialize(); }, nullptr,
@@ -323,16 +390,18 @@ bool PlayOneMinute(const std::vector<std::string>& movies, std::vector<double>* 
             return platform::CreateComObject<WatchedOutput, IAudioPlayer>(out, platform::NoInit{}, system.Get(), origin,
                                                                           playedAtMs);
           }))) ||
-      !OpenFourTracks(player.Get(), movies) || FAILED(player->Play()))
+      !OpenFourTracks(player.Get(), host, movies) || FAILED(player->Play()))
     return false;
-  const auto end = Clock::now() + std::chrono::seconds(kPlaySeconds);
-  for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
-    INT frame = -1;
-    if (SUCCEEDED(player->GetCurrentFrame(&frame)) && frame >= 0 && frame < kMovieFrames &&
-        (*firstSeenMs)[static_cast<size_t>(frame)] < 0)
-      (*firstSeenMs)[static_cast<size_t>(frame)] = bench::Milliseconds(now - origin);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  WatchWhileHandlingEvents([&] {
+    const auto end = Clock::now() + std::chrono::seconds(kPlaySeconds);
+    for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+      INT frame = -1;
+      if (SUCCEEDED(player->GetCurrentFrame(&frame)) && frame >= 0 && frame < kMovieFrames &&
+          (*firstSeenMs)[static_cast<size_t>(frame)] < 0)
+        (*firstSeenMs)[static_cast<size_t>(frame)] = bench::Milliseconds(now - origin);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
   *residentMiB = ResidentMiB();
   return SUCCEEDED(player->Close());
 }
@@ -389,24 +458,35 @@ int main(int argc, char** argv) {
     }
     movies.push_back(movie);
   }
-  const double ours = bench::FastestMs(kRuns, [&] { return FreeRunningMs(movies); });
-  const double peer = bench::FastestMs(kRuns, [&] { return PlainFourThreadsMs(movies); });
-  if (ours < 0) {
-    std::fprintf(stderr, "the timeline player did not show %d frames\n", kFrames);
-    return 1;
-  }
-  if (peer < 0) {
-    std::fprintf(stderr, "a track gave fewer than %d frames\n", kFrames);
-    return 1;
+  double shown = -1;
+  double produced = -1;
+  double peer = -1;
+  for (int run = 0; run < kRuns; ++run) {
+    const double shownMs = FreeRunningMs(movies, FreeRunningCount::Shown);
+    const double producedMs = FreeRunningMs(movies, FreeRunningCount::Produced);
+    const double peerMs = PlainFourThreadsMs(movies);
+    if (shownMs < 0 || producedMs < 0) {
+      std::fprintf(stderr, "the timeline player did not play %d frames\n", kFrames);
+      return 1;
+    }
+    if (peerMs < 0) {
+      std::fprintf(stderr, "a track gave fewer than %d frames\n", kFrames);
+      return 1;
+    }
+    shown = run == 0 ? shownMs : std::min(shown, shownMs);
+    produced = run == 0 ? producedMs : std::min(produced, producedMs);
+    peer = run == 0 ? peerMs : std::min(peer, peerMs);
   }
   const double frames = double{kTracks} * kFrames;
-  const double oursFps = frames * 1000.0 / ours;
+  const double shownFps = frames * 1000.0 / shown;
+  const double producedFps = frames * 1000.0 / produced;
   const double peerFps = frames * 1000.0 / peer;
-  std::printf("four 1080p59.94 H.264 tracks, %d frames each, decoder threads %d\n", kFrames,
-              platform::codecsdk::DecodeThreadCount());
+  std::printf("four 1080p59.94 H.264 tracks, %d frames each, decoder threads %d, fastest of %d alternating runs\n",
+              kFrames, platform::codecsdk::DecodeThreadCount(), kRuns);
   bench::Table table("fps");
-  table.Row("shown, free-running clock", oursFps, peerFps, "libavcodec, four threads",
-            oursFps / peerFps >= 0.8 ? "target 0.8: met" : "target 0.8: MISSED");
+  table.Row("shown, free-running clock", shownFps, peerFps, "libavcodec, four threads",
+            shownFps / peerFps >= 0.8 ? "target 0.8: met" : "target 0.8: MISSED");
+  table.Row("produced, screen left out", producedFps, peerFps, "libavcodec, four threads");
 
   std::vector<double> firstSeenMs;
   std::vector<double> playedAtMs;

@@ -28,6 +28,8 @@ pkg_check_modules(FLAC REQUIRED IMPORTED_TARGET flac)
 pkg_check_modules(OGGAUDIO REQUIRED IMPORTED_TARGET vorbisfile opusfile opus)
 # The encode engine's Opus encoder.
 pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
+# The encode exporter's high-quality sampling-rate converter.
+pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
 # The reader engine's AVIF and WebP readers. Its JPEG XL reader opens libjxl
 # by soname at first use: only the declarations and the files' paths here.
 pkg_check_modules(AVIF REQUIRED IMPORTED_TARGET libavif)

@@ -80,6 +80,8 @@ struct FIXED_DEST_FOLDER {
   std::wstring resolvedPath;
   std::wstring userName;
   std::wstring password;
+  // Non-zero when the preset may be chosen.
+  std::int32_t usable = 1;
 };
 using FixedDestFolderList = std::vector<std::shared_ptr<FIXED_DEST_FOLDER>>;
 

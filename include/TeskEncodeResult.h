@@ -2,7 +2,9 @@
 // The encode engine's own result codes, returned beside the standard ones
 // (S_OK, S_FALSE, E_FAIL, E_INVALIDARG, E_NOTIMPL, E_ABORT, E_OUTOFMEMORY).
 // The encode exporter shows the user a text for most of them; no other code
-// of the range 0x80040501..0x80040525 is used.
+// of the range 0x80040501..0x80040525 is used. The encode exporter itself
+// returns TESK_E_AUDIO_SAMPLE_CALC when it cannot count a run's samples per
+// frame.
 
 #include "platform/com/Result.h"
 
@@ -41,5 +43,6 @@ enum TeskEncodeResult : HRESULT {
   TESK_E_WEBM_AUDIO_TRACK = platform::ItfError(0x0521),
   TESK_E_AMF_INIT = platform::ItfError(0x0522),
   TESK_E_AMF_COMPONENT = platform::ItfError(0x0523),
+  TESK_E_AUDIO_SAMPLE_CALC = platform::ItfError(0x0524),
   TESK_E_OPUS_CREATE = platform::ItfError(0x0525),
 };

@@ -6,20 +6,29 @@
 //
 // Threads: the browser's UI thread only.
 
+#include <cstddef>
+
 #include "platform/com/Unknown.h"
 
-// Filled by GetInfo; the texts point into the manager's storage and stay
-// valid while the manager lives.
+// An exporter's descriptor, 64 bytes. Filled by GetInfo, where the texts
+// point into the manager's storage and stay valid while the manager lives;
+// plug-ins fill the same record for the manager (YolExporterPlugin.h).
 struct _YOL_EXPORTER_INFO {
   // Set by the caller; not read.
   UINT size;
   const wchar_t* name;
   GUID id;
   UINT flags;
+  // The plug-in library's full path; plug-ins leave it null.
   const wchar_t* libraryPath;
   // Empty when the exporter gives none.
   const wchar_t* displayText;
+  const void* reserved;
 };
+static_assert(sizeof(_YOL_EXPORTER_INFO) == 64);
+static_assert(offsetof(_YOL_EXPORTER_INFO, name) == 8 && offsetof(_YOL_EXPORTER_INFO, id) == 16);
+static_assert(offsetof(_YOL_EXPORTER_INFO, flags) == 32 && offsetof(_YOL_EXPORTER_INFO, libraryPath) == 40);
+static_assert(offsetof(_YOL_EXPORTER_INFO, displayText) == 48 && offsetof(_YOL_EXPORTER_INFO, reserved) == 56);
 
 struct IYolExporterManager : IUnknown {
   virtual INT GetCount() = 0;

@@ -146,7 +146,7 @@ HRESULT LoadSourceFiles(EncodeSourceList& sources, UINT openFlags, ITeskLogger* 
         SUCCEEDED(reader->GetTotalFrames(&frames))) {
       if (!formats->firstVideo) video->Clone(formats->firstVideo.ReleaseAndGetAddressOf());
       SetSourceFrameRange(*source, video.Get(), frames, logger);
-      readable = true;
+      readable = source->hasVideo = true;
     }
     platform::ComPtr<IRovaAudioInfo> audio;
     INT64 length = 0;
@@ -154,7 +154,7 @@ HRESULT LoadSourceFiles(EncodeSourceList& sources, UINT openFlags, ITeskLogger* 
         SUCCEEDED(reader->GetAudioLength(&length))) {
       if (!formats->firstAudio) audio->Clone(formats->firstAudio.ReleaseAndGetAddressOf());
       SetSourceSampleRange(*source, audio.Get(), length);
-      readable = true;
+      readable = source->hasAudio = true;
     }
     if (!readable) {
       if (logger) logger->WarnLog(L"cannot read source file : %s", shown.c_str());

@@ -49,6 +49,9 @@ struct _SOURCE_INFO {
   INT outFrame = -1;
   INT64 audioInSample = -1;
   INT64 audioOutSample = -1;
+  // The streams the source stage found in the file.
+  bool hasVideo = false;
+  bool hasAudio = false;
 };
 
 using EncodeSourceList = std::vector<std::shared_ptr<_SOURCE_INFO>>;

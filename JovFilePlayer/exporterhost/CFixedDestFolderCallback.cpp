@@ -1,6 +1,6 @@
 #include "JovFilePlayer/exporterhost/CFixedDestFolderCallback.h"
 
-#include "JovFilePlayer/exporterhost/CDlgSelectFixedDestFolder.h"
+#include "JovFilePlayer/inputdialogs/CDlgSelectFixedDestFolder.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/MessageBox.h"
 

@@ -8,9 +8,9 @@
 
 #include "JovFilePlayer/annotation/CAnnotationWnd.h"
 #include "JovFilePlayer/contentwnd/CContentWnd.h"
-#include "JovFilePlayer/fileorder/CDlgFileOrder.h"
 #include "JovFilePlayer/fileutil/FolderCleanup.h"
 #include "JovFilePlayer/fileutil/PlayerPaths.h"
+#include "JovFilePlayer/inputdialogs/CDlgFileOrder.h"
 #include "JovFilePlayer/mainframe/CMainFrame.h"
 #include "JovFilePlayer/mainframe/ClipServiceAdapters.h"
 #include "JovFilePlayer/mainframe/MainFrameMessages.h"

@@ -103,6 +103,17 @@ constexpr Entry kStrings[] = {
     {280, L"Line thickness (thick)", L"線の太さ (太)"},
     {281, L"Mask tool", L"マスクツール"},
     {443, L"Eraser tool", L"消しゴムツール"},
+    // The small input dialogs and the analysis dialogs.
+    {113, L"There are no analysis result file.", L"解析結果ファイルがありません。"},
+    {114, L"Are you sure you want to delete the analysis results containing %d mark entries?",
+     L"%d 件のマークを含む解析結果を削除しますか?"},
+    {284, L"There are no presets available", L"使用できるプリセットがありません"},
+    {365, L"There are no plugins available", L"使用できるプラグインがありません"},
+    {366, L"Do you want to stop running analysis plugin?", L"解析プラグインの実行を中止しますか?"},
+    {367, L"Comments linked to the time information entered by the user in the Sorvand Browser.",
+     L"Sorvand Browser でユーザーが入力した時間情報に関連付けられたコメント。"},
+    // The preview's notice for a clip without pictures.
+    {299, L"There are no video files", L"ビデオファイルがありません"},
 };
 
 std::optional<bool> forcedJapanese;

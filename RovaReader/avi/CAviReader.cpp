@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "RovaReader/audio/CAudioChannelMap.h"
-#include "RovaReader/avi/AviAspectRatio.h"
 #include "RovaReader/avi/AviFrameInfo.h"
 #include "RovaReader/delivery/PictureDelivery.h"
+#include "common/DisplayAspect.h"
 #include "common/VideoFormatDerivation.h"
 #include "platform/com/Boundary.h"
 
@@ -141,14 +141,14 @@ HRESULT CAviReader::CreateVideoInfo() {
   info->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
   log_.Info(L"frame size (%d, %d)", width, height);
 
-  AspectRatio display = height >= 720 ? AspectRatio{16, 9} : AspectRatio{4, 3};
+  DisplayAspect display = height >= 720 ? DisplayAspect{16, 9} : DisplayAspect{4, 3};
   const std::vector<BYTE>& prmA = parser_->PrmA();
   if (prmA.size() >= kPrmAFieldsEnd) {
-    if (const auto ratio = DisplayAspectFromPixelAspect(width, height, Be32(&prmA[12]), Be32(&prmA[16])))
-      display = *ratio;
+    const DisplayAspect ratio = DisplayAspectFromPixelAspect(width, height, Be32(&prmA[12]), Be32(&prmA[16]));
+    if (ratio.Known()) display = ratio;
   }
-  info->SetDisplayAspectRatio(RovaMakePair(display.x, display.y));
-  log_.Info(L"display aspect ratio (%d, %d)", static_cast<INT>(display.x), static_cast<INT>(display.y));
+  info->SetDisplayAspectRatio(RovaMakePair(static_cast<UINT>(display.x), static_cast<UINT>(display.y)));
+  log_.Info(L"display aspect ratio (%d, %d)", display.x, display.y);
 
   UINT64 rate = kFallbackFrameRate;
   if (header.scale != 0 && header.rate != 0) {
@@ -246,9 +246,10 @@ bool CAviReader::ApplyFrameInfoHeader(std::span<const BYTE> frame) {
   const auto header = ParseAviFrameInfo(frame);
   if (!header) return false;
   videoInfo_->SetFieldOrder(header->fieldOrder);
-  if (const auto ratio = DisplayAspectFromPixelAspect(videoInfo_->GetWidth(), videoInfo_->GetHeight(),
-                                                      header->pixelAspectX, header->pixelAspectY))
-    videoInfo_->SetDisplayAspectRatio(RovaMakePair(ratio->x, ratio->y));
+  const DisplayAspect ratio = DisplayAspectFromPixelAspect(videoInfo_->GetWidth(), videoInfo_->GetHeight(),
+                                                           header->pixelAspectX, header->pixelAspectY);
+  if (ratio.Known())
+    videoInfo_->SetDisplayAspectRatio(RovaMakePair(static_cast<UINT>(ratio.x), static_cast<UINT>(ratio.y)));
   return true;
 }
 

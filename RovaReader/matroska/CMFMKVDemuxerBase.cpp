@@ -7,6 +7,7 @@
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"
 #include "RovaReader/matroska/MkvStreamFormat.h"
 #include "common/CSlowCallLogger.h"
+#include "common/DisplayAspect.h"
 #include "common/VideoFormatDerivation.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Format.h"
@@ -204,11 +205,9 @@ HRESULT CMFMKVDemuxerBase::FillVideoFormat(const mf::MediaType& type, McVideoFor
 
   if (SUCCEEDED(type.GetUINT64(mf::MF_MT_PIXEL_ASPECT_RATIO, &pair))) {
     log_.Info(L"MF_MT_PIXEL_ASPECT_RATIO : %d x %d", static_cast<INT>(High(pair)), static_cast<INT>(Low(pair)));
-    if (!DisplayAspectFromPixelAspect(format->width, format->height, High(pair), Low(pair), &format->pictureAspectX,
-                                      &format->pictureAspectY)) {
-      format->pictureAspectX = 0;
-      format->pictureAspectY = 0;
-    }
+    const DisplayAspect display = DisplayAspectFromPixelAspect(format->width, format->height, High(pair), Low(pair));
+    format->pictureAspectX = display.Known() ? display.x : 0;
+    format->pictureAspectY = display.Known() ? display.y : 0;
   } else {
     log_.Info(L"MF_MT_PIXEL_ASPECT_RATIO cannot get");
   }

@@ -1,32 +1,11 @@
 #include "RovaReader/matroska/MkvStreamFormat.h"
 
-#include <numeric>
-
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"
 
 namespace mf = platform::mf;
 
 namespace {
-
 constexpr INT kUnspecified = 2;
-
-struct FixedAspect {
-  INT width;
-  INT height;
-  UINT pixelX;
-  UINT pixelY;
-  INT aspectX;
-  INT aspectY;
-};
-
-// Standard-definition and a few other sizes whose pixel shapes stand for a
-// display shape that the plain product would miss by a little.
-constexpr FixedAspect kFixedAspects[] = {
-    {720, 480, 10, 11, 4, 3}, {720, 480, 9, 10, 4, 3},   {720, 480, 40, 33, 16, 9}, {720, 480, 6, 5, 16, 9},
-    {720, 576, 12, 11, 4, 3}, {720, 576, 16, 11, 16, 9}, {480, 480, 15, 11, 4, 3},  {480, 480, 20, 11, 16, 9},
-    {480, 576, 18, 11, 4, 3}, {480, 576, 24, 11, 16, 9}, {960, 720, 1, 1, 16, 9},   {4096, 2160, 1, 1, 19, 10},
-};
-
 }  // namespace
 
 UINT MkvVideoFormatCode(REFGUID subtype) {
@@ -46,31 +25,6 @@ AudioCoding MkvAudioCoding(REFGUID subtype) {
   if (subtype == mf::MFAudioFormat_MP3 || subtype == mf::MFAudioFormat_MPEG) return AudioCoding::MpegAudio;
   if (subtype == mf::MFAudioFormat_Opus) return AudioCoding::Opus;
   return AudioCoding::Unsupported;
-}
-
-bool DisplayAspectFromPixelAspect(INT width, INT height, UINT pixelX, UINT pixelY, INT* aspectX, INT* aspectY) {
-  if (pixelX == 0 || pixelY == 0) return false;
-  const UINT divisor = std::gcd(pixelX, pixelY);
-  pixelX /= divisor;
-  pixelY /= divisor;
-  for (const FixedAspect& fixed : kFixedAspects) {
-    if (fixed.width == width && fixed.height == height && fixed.pixelX == pixelX && fixed.pixelY == pixelY) {
-      *aspectX = fixed.aspectX;
-      *aspectY = fixed.aspectY;
-      return true;
-    }
-  }
-  const INT64 x = static_cast<INT64>(width) * pixelX;
-  const INT64 y = static_cast<INT64>(height) * pixelY;
-  if (x == 0) {
-    *aspectX = 0;
-    *aspectY = 1;
-    return true;
-  }
-  const INT64 common = std::gcd(x, y);
-  *aspectX = static_cast<INT>(x / common);
-  *aspectY = static_cast<INT>(y / common);
-  return true;
 }
 
 INT PrimariesFromMF(UINT value) {

@@ -1,8 +1,7 @@
 #pragma once
 // What the Matroska demuxers read from a source reader's media types: the
 // stream format code of a video subtype, the audio decoder of an audio
-// subtype, the display aspect ratio of a pixel aspect ratio, and the
-// ITU-T H.273 codes of the colour attributes. Stateless.
+// subtype and the ITU-T H.273 codes of the colour attributes. Stateless.
 
 #include "RovaReader/audiodecoders/AudioDecoderFactories.h"
 #include "platform/mf/MediaTypes.h"
@@ -15,11 +14,6 @@ UINT MkvVideoFormatCode(REFGUID subtype);
 // The coding of an audio subtype; Unsupported for AC-3 and the others the
 // demuxers have no decoder for.
 AudioCoding MkvAudioCoding(REFGUID subtype);
-
-// The display aspect ratio of a picture of width x height with pixel
-// aspect ratio pixelX:pixelY; false when either term of the pixel aspect
-// ratio is 0.
-bool DisplayAspectFromPixelAspect(INT width, INT height, UINT pixelX, UINT pixelY, INT* aspectX, INT* aspectY);
 
 // Media Foundation colour values as ITU-T H.273 codes (2, unspecified, for
 // a value without a code); the nominal range as the range record's value.

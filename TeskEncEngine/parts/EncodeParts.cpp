@@ -20,22 +20,12 @@
 #include "TeskEncEngine/qsv/CQSVM2vEncoder.h"
 #include "TeskEncEngine/qsv/CQSVMJpegEncoder.h"
 #include "TeskEncEngine/qsv/CQSVVp9Encoder.h"
+#include "TeskEncEngine/vfw/CVfwEncoder.h"
 #include "TeskEncEngine/vp9/CVpxEncoder.h"
 #include "TeskEncEngine/wave/CWaveMultiplexer.h"
 #include "TeskEncEngine/webm/CWebmMultiplexer.h"
-#include "TeskEncodeResult.h"
 
 namespace {
-
-// What a missing part answers, as the machine would: the caller logs its
-// "cannot create ..." line with this result.
-template <HRESULT Result, typename Record>
-HRESULT MissingVideoBackEnd(ITeskVideoEncoder** out, ITeskLogger*, IRovaVideoInfo*, Record*) {
-  *out = nullptr;
-  return Result;
-}
-
-constexpr HRESULT kNoLibrary = TESK_E_LIBRARY_NOT_FOUND;
 
 constexpr EncodeParts kEngineParts{
     .video =
@@ -52,7 +42,7 @@ constexpr EncodeParts kEngineParts{
             .CQSVVp9Encoder = CQSVVp9Encoder::CreateInstance,
             .CVpxEncoder = CVpxEncoder::CreateInstance,
             .CQSVMJpegEncoder = CQSVMJpegEncoder::CreateInstance,
-            .CVfwEncoder = MissingVideoBackEnd<kNoLibrary, TeskVfwEncodeParam>,
+            .CVfwEncoder = CVfwEncoder::CreateInstance,
         },
     .audio =
         {

@@ -2,10 +2,9 @@
 // The parts a composite encoder is made of, by class name: the video back
 // ends, the audio encoders and the multiplexers, each its CreateInstance.
 // The server makes its composites over EngineEncodeParts(); tests make
-// them over a table of their own. A part that is not part of this build
-// answers as this machine would without it: no Quick Sync session, no
-// NVENC, no AMF runtime, or no library; a back end that lands replaces
-// its row in EncodeParts.cpp with its own CreateInstance.
+// them over a table of their own. A part whose device or library this
+// machine lacks answers as the machine does: no Quick Sync session, no
+// NVENC, no AMF runtime, or no installed compressor.
 
 #include "RovaAudio.h"
 #include "RovaVideoInfo.h"

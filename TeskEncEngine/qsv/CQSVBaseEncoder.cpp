@@ -1,29 +1,18 @@
 #include "TeskEncEngine/qsv/CQSVBaseEncoder.h"
 
-#include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <string>
 #include <thread>
 
 #include "TeskEncEngine/qsv/QsvErrorLine.h"
+#include "TeskEncEngine/videoencoder/SourceFourCCs.h"
 #include "platform/hw/VplImplementations.h"
 
 namespace {
 
-constexpr UINT kTakenFourCCs[] = {
-    VideoFourCC_P010, VideoFourCC_P210, VideoFourCC_Y210, VideoFourCC_v210, VideoFourCC_I420, VideoFourCC_NV12,
-    VideoFourCC_YUY2, VideoFourCC_BGR3, VideoFourCC_BGR4, VideoFourCC_P016, VideoFourCC_P216, VideoFourCC_Y216,
-    VideoFourCC_BGRA, VideoFourCC_YVYU, VideoFourCC_YUYV, VideoFourCC_VYUY, VideoFourCC_UYVY,
-};
-
 // A runtime that keeps asking for a larger buffer, or keeps failing to say
 // how large, ends the picture after this many rounds.
 constexpr int kBufferRounds = 3;
-
-bool Taken(UINT fourCC) {
-  return std::find(std::begin(kTakenFourCCs), std::end(kTakenFourCCs), fourCC) != std::end(kTakenFourCCs);
-}
 
 mfxU16 Align(INT value, INT to) { return static_cast<mfxU16>((value + to - 1) / to * to); }
 
@@ -540,7 +529,7 @@ HRESULT CQSVBaseEncoder::SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) 
     SetStatus(L"");
     return TESK_E_FRAME_NOT_SUBMITTED;
   }
-  if (!Taken(frameFormat->GetFourCC())) {
+  if (!IsTakenSourceFourCC(frameFormat->GetFourCC())) {
     log_.Error(L"CQSVBaseEncoder::SetVideoFrame() - frame format %08x is not supported", frameFormat->GetFourCC());
     SetStatus(L"");
     return TESK_E_FRAME_NOT_SUBMITTED;

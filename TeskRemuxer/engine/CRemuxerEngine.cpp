@@ -26,6 +26,10 @@ HRESULT CRemuxerEngine::SetStatusCallback(TeskRemuxerEngineStatusCallback callba
 
 HRESULT CRemuxerEngine::Start() {
   log_.Info(L"start remux");
+  return LaunchRun();
+}
+
+HRESULT CRemuxerEngine::LaunchRun() {
   // The earlier run ends first, so that its final state cannot follow the
   // new run's start.
   std::lock_guard hold(control_);

@@ -49,6 +49,9 @@ class CRemuxerEngine : public platform::ServerObject<ITeskFileRemuxerEngine> {
   ULONGLONG Now() const { return clock_(); }
   INT64 SplitThreshold() const { return splitThreshold_.load(); }
 
+  // What Start does after its first line: ends an earlier run, sets the
+  // state to 0 and starts the run thread with a new break event.
+  HRESULT LaunchRun();
   void SendStatus(DWORD status, INT value = 0, INT64 parameter = 0);
   void SetState(INT state);
   void AddOutputFile(const std::wstring& path);

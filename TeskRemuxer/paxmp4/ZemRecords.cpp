@@ -1,5 +1,7 @@
 #include "TeskRemuxer/paxmp4/ZemRecords.h"
 
+#include <algorithm>
+
 #include "TeskRemuxer.h"
 
 namespace {
@@ -114,7 +116,11 @@ tagZemAudioStreamInfo RemuxZemAudioInfo(const RemuxAudioInfo& description) {
 }
 
 tagZemMediaSample RemuxZemSample(bool video, std::int64_t time27MHz, const BYTE* data, UINT length) {
-  return {sizeof(tagZemMediaSample), video ? 0u : 8u, time27MHz / 300, -1, data, static_cast<std::int32_t>(length), 0};
+  // The library takes a time of exactly 0 for no time at all, and a run
+  // whose first unit it cannot place stalls; a run that begins at 0 (an MP4
+  // source rebased onto its first sample) begins one tick later instead.
+  const std::int64_t pts = std::max<std::int64_t>(time27MHz / 300, 1);
+  return {sizeof(tagZemMediaSample), video ? 0u : 8u, pts, -1, data, static_cast<std::int32_t>(length), 0};
 }
 
 HRESULT RemuxZemCode(HRESULT failure) {

@@ -26,7 +26,8 @@ void RemuxZemFrameRate(std::int64_t duration, std::uint32_t& numerator, std::uin
 
 tagZemAudioStreamInfo RemuxZemAudioInfo(const RemuxAudioInfo& description);
 
-// 90 kHz from the 27 MHz start time, truncating.
+// 90 kHz from the 27 MHz start time, truncating; at least 1, since the
+// library reads 0 as no time.
 tagZemMediaSample RemuxZemSample(bool video, std::int64_t time27MHz, const BYTE* data, UINT length);
 
 // Disk full to TESK_REMUX_E_DISK_FULL, a write fault to TESK_REMUX_E_WRITE,

@@ -3,17 +3,17 @@
 #include "TeskRemuxer/copy/CGenericFileCopyEngine.h"
 #include "TeskRemuxer/front/CFileCopiers.h"
 #include "TeskRemuxer/front/CFileRemuxer.h"
+#include "TeskRemuxer/mfsource/CMFFileSourceEngine.h"
+#include "TeskRemuxer/mp4source/CMp4FileSourceEngine.h"
 #include "TeskRemuxer/mpeg2source/CMp2FileSourceEngine.h"
+#include "TeskRemuxer/mptscopy/CMptsFileCopyEngine.h"
 #include "platform/com/ComObject.h"
 
 namespace {
 
-// The MP4-side source engines and the transport-stream copy engine are not
-// part of this server yet: asking for one fails as an engine that cannot
-// open the source does.
-HRESULT EngineNotAvailable(const RemuxEngineSettings&, ITeskFileRemuxerEngine**) { return E_FAIL; }
-
-constexpr RemuxEngineMakers kSourceEngines{EngineNotAvailable, EngineNotAvailable, &CreateMp2FileSourceEngine};
+constexpr RemuxEngineMakers kSourceEngines{&CreateMp4FileSourceEngine, &CreateMFFileSourceEngine,
+                                           &CreateMp2FileSourceEngine};
+constexpr RemuxEngineMaker kPartialCopyEngine = &CreateMptsFileCopyEngine;
 constexpr RemuxEngineMaker kGenericCopyEngine = &CreateGenericFileCopyEngine;
 
 template <typename Object, typename Interface, typename... Args>
@@ -33,7 +33,7 @@ HRESULT CreateRemuxerObject(REFIID iid, void** out) {
     return Create<CMp4FileRemuxer, ITeskMp4FileRemuxer>(iid, out, kSourceEngines);
   if (iid == IID_ITeskMptsFileRemuxer) return Create<CMptsFileRemuxer, ITeskMptsFileRemuxer>(iid, out, kSourceEngines);
   if (iid == IID_ITeskMptsFilePartialCopier)
-    return Create<CMptsFilePartialCopier, ITeskMptsFilePartialCopier>(iid, out, &EngineNotAvailable);
+    return Create<CMptsFilePartialCopier, ITeskMptsFilePartialCopier>(iid, out, kPartialCopyEngine);
   if (iid == IID_ITeskGenericFileCopier)
     return Create<CGenericFileCopier, ITeskGenericFileCopier>(iid, out, kGenericCopyEngine);
   return E_NOINTERFACE;

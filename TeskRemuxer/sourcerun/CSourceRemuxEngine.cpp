@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "TeskRemuxer/inout/ParseInOut.h"
 #include "TeskRemuxer/mcmux/CMcMp4Multiplexer.h"
 #include "TeskRemuxer/mcmux/CMcMptsMultiplexer.h"
 #include "TeskRemuxer/paxmp4/CPaxMp4Multiplexer.h"
@@ -23,6 +24,9 @@ constexpr std::int64_t kMebibyte = 1'048'576;
 
 bool IsTranscodedType(INT type) { return type == 131 || type == 132 || type == 142 || (type >= 150 && type <= 154); }
 bool IsAacType(INT type) { return type == 140 || type == 141 || type == 143; }
+// PCM and IMA ADPCM, which only MP4-family sources hand to the transcoding.
+bool IsMp4FamilyTranscodedType(INT type) { return type == 230 || type == 232 || type == 233; }
+constexpr INT kDeclaredAac = 143;
 
 std::wstring MappingHex(const RovaAudioChannelMapping& mapping) {
   static constexpr wchar_t kDigits[] = L"0123456789abcdef";
@@ -74,10 +78,14 @@ HRESULT CSourceRemuxEngine::OpenMultiplexer(bool h264) {
   return hr;
 }
 
-std::shared_ptr<CAudioStream> CSourceRemuxEngine::MakeAudioStream(INT mediaType) const {
+INT CSourceRemuxEngine::DeclaredAudioType(INT mediaType, AudioTable table) {
+  return table == AudioTable::Mp4Family && IsAacType(mediaType) ? kDeclaredAac : mediaType;
+}
+
+std::shared_ptr<CAudioStream> CSourceRemuxEngine::MakeAudioStream(INT mediaType, AudioTable table) const {
   const RovaAudioChannelMapping* mapping = settings_.channelMapping.get();
   bool transcode = false;
-  if (IsTranscodedType(mediaType)) {
+  if (IsTranscodedType(mediaType) || (table == AudioTable::Mp4Family && IsMp4FamilyTranscodedType(mediaType))) {
     Log().Info(L"audio media type is %d, need AAC encode", mediaType);
     transcode = true;
   } else if (IsAacType(mediaType)) {
@@ -109,34 +117,11 @@ HRESULT CSourceRemuxEngine::FinishStreamChoice() {
   return multiplexer_->Start();
 }
 
-void CSourceRemuxEngine::ParseInOut(const StreamSpan& span) {
-  const std::int64_t begin = span.begin;
-  const std::int64_t end = span.end;
-  start_ = begin;
-  if (settings_.in != -1) {
-    const std::int64_t d = settings_.in - settings_.inMargin;
-    if (d >= 0 && d < end - begin)
-      start_ = begin + d;
-    else if (d >= end - begin)
-      Log().Warn(L"in position is greater than file end - IN : %I64d, file begin : %I64d, file end : %I64d",
-                 settings_.in, begin, end);
-  }
-  stop_ = end;
-  if (settings_.out != -1) {
-    const std::int64_t e = settings_.out + settings_.outMargin;
-    if (e < 0)
-      Log().Warn(L"out position is less than file start - OUT : %I64d, file begin : %I64d, file end : %I64d",
-                 settings_.out, begin, end);
-    else if (e <= end - begin)
-      stop_ = begin + e;
-  }
-  if (start_ >= stop_) {
-    Log().Warn(L"IN PTS is greater than OUT PTS - IN : %I64d, OUT : %I64d, file end : %I64d", start_, stop_, end);
-    start_ = begin;
-    stop_ = end;
-  }
-  Log().Info(L"parse in/out done - file begin : %I64d, file last : %I64d, IN : %I64d, OUT : %I64d", begin, end, start_,
-             stop_);
+HRESULT CSourceRemuxEngine::ParseInOut(const StreamSpan& span) {
+  const RemuxRange range = ParseInOutFromBegin(Log(), settings_, span.begin, span.end);
+  start_ = range.start;
+  stop_ = range.stop;
+  return S_OK;
 }
 
 void CSourceRemuxEngine::RunThread() {
@@ -204,8 +189,8 @@ HRESULT CSourceRemuxEngine::RemuxVideoAudio() {
   Log().Info(L"remux thread, video and audio, (or video only)");
   SendStatus(TeskRemuxerEngineStatus_InOutSearchStart);
   Log().Info(L"parse in/out, video and audio, (or video only)");
-  ParseInOut(VideoSpan());
-  HRESULT hr = SeekInOut_VideoAudioRemux();
+  HRESULT hr = ParseInOut(VideoSpan());
+  if (SUCCEEDED(hr)) hr = SeekInOut_VideoAudioRemux();
   if (FAILED(hr)) return hr;
   SendStatus(TeskRemuxerEngineStatus_InOutSearchDone);
   SendStatus(TeskRemuxerEngineStatus_RemuxStart);
@@ -261,8 +246,8 @@ HRESULT CSourceRemuxEngine::RemuxAudioOnly() {
   Log().Info(L"parse in/out, audio only)");
   SendStatus(TeskRemuxerEngineStatus_InOutSearchStart);
   Log().Info(L"parse in/out, audio only");
-  ParseInOut(AudioSpan());
-  HRESULT hr = SeekInOut_AudioOnlyRemux();
+  HRESULT hr = ParseInOut(AudioSpan());
+  if (SUCCEEDED(hr)) hr = SeekInOut_AudioOnlyRemux();
   if (FAILED(hr)) return hr;
   SendStatus(TeskRemuxerEngineStatus_InOutSearchDone);
   SendStatus(TeskRemuxerEngineStatus_RemuxStart);

@@ -49,15 +49,24 @@ class CSourceRemuxEngine : public CRemuxerEngine {
   // Creation steps 4 and 5: the multiplexer for the output kind, opened.
   HRESULT OpenMultiplexer(bool h264);
 
-  // The audio stream object for a media type of the source, by the MPEG-2
-  // engine's table: pass-through or transcoding to AAC.
-  std::shared_ptr<CAudioStream> MakeAudioStream(INT mediaType) const;
+  // The table of the audio choice an engine follows: the MPEG-2 engine's,
+  // or the MP4 family's, which transcodes PCM and ADPCM too and declares
+  // AAC as 143.
+  enum class AudioTable { Mpeg2, Mp4Family };
+
+  // The audio stream object for a media type of the source: pass-through
+  // or transcoding to AAC.
+  std::shared_ptr<CAudioStream> MakeAudioStream(INT mediaType, AudioTable table = AudioTable::Mpeg2) const;
+  // The media type the stream object is initialised with.
+  static INT DeclaredAudioType(INT mediaType, AudioTable table);
 
   // Ends the stream choice: E_FAIL without streams, else the multiplexer's Start.
   HRESULT FinishStreamChoice();
 
-  // Begin-based IN and OUT over a stream's span.
-  void ParseInOut(const StreamSpan& span);
+  // IN and OUT turned into the run's start and stop time over the chosen
+  // stream's span: the begin-based form unless an engine takes another. A
+  // failure ends the run.
+  virtual HRESULT ParseInOut(const StreamSpan& span);
 
   const RemuxEngineSettings settings_;
   std::int64_t duration_ = 0;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/TypingLimit.h"
 #include "platform/ui/Services.h"
 
 namespace {
@@ -18,7 +19,7 @@ CDlgCommentEdit::CDlgCommentEdit(std::wstring comment) : comment_(std::move(comm
   setWindowTitle(QStringLiteral("Edit Comment"));
   edit_->setObjectName(QStringLiteral("1166"));
   edit_->setPlainText(QString::fromStdWString(comment_));
-  KeepWithinLimit();
+  LimitTyping(*edit_, kCommentLimit);
   edit_->selectAll();
   edit_->ensureCursorVisible();
   edit_->setFocus();
@@ -37,21 +38,12 @@ CDlgCommentEdit::CDlgCommentEdit(std::wstring comment) : comment_(std::move(comm
   layout->addLayout(buttons);
   adjustSize();
 
-  connect(edit_, &QPlainTextEdit::textChanged, this, [this] { KeepWithinLimit(); });
   connect(ok, &QPushButton::clicked, this, &CDlgCommentEdit::accept);
   connect(cancel, &QPushButton::clicked, this, &CDlgCommentEdit::reject);
 }
 
 int CDlgCommentEdit::DoModal() {
   return platform::ui::CurrentServices().modal->Run(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
-}
-
-void CDlgCommentEdit::KeepWithinLimit() {
-  const QString text = edit_->toPlainText();
-  if (text.size() <= kCommentLimit) return;
-  const QSignalBlocker quiet(edit_);
-  edit_->setPlainText(text.left(kCommentLimit));
-  edit_->moveCursor(QTextCursor::End);
 }
 
 void CDlgCommentEdit::accept() {

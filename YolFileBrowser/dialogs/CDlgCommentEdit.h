@@ -1,6 +1,6 @@
 #pragma once
-// The dialog that edits a clip's comment: free text of up to 1000
-// characters, taken as it is.
+// The dialog that edits a clip's comment: free text taken as it is. A
+// longer comment is shown whole, but typing stops at 1000 characters.
 
 #include <QDialog>
 #include <string>
@@ -19,8 +19,6 @@ class CDlgCommentEdit final : public QDialog {
   void accept() override;
 
  private:
-  void KeepWithinLimit();
-
   std::wstring comment_;
   QPlainTextEdit* edit_;
 };

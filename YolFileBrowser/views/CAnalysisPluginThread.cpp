@@ -6,7 +6,6 @@
 #include "YolCatalogInfo.h"
 #include "YolCatalogInfoManager.h"
 #include "YolFileBrowser/views/ClipViewMessages.h"
-#include "YolFileBrowser/views/PluginProcess.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/win/Thread.h"
@@ -58,6 +57,12 @@ int CAnalysisPluginThread::Start(std::vector<platform::ComPtr<IYolClipInfo>> cli
     return 1;
   }
   return StartWorker(std::move(clips), [this] { Run(); });
+}
+
+void CAnalysisPluginThread::Stop() {
+  pluginStop_.Set();
+  StopWorker();
+  pluginStop_.Reset();
 }
 
 std::wstring CAnalysisPluginThread::RunningPlugin() const {
@@ -142,8 +147,10 @@ bool CAnalysisPluginThread::Analyse(int index, IYolClipInfo* clip, const Analysi
         std::lock_guard<std::mutex> held(pluginLock_);
         runningPlugin_ = target->DisplayName;
       }
-      const HRESULT ran =
-          ExecuteProcessWithStopControl(target->InstallPath, movie, stop_.get(), log_.Get(), context_.grace);
+      PluginRunOptions options;
+      options.stop = &pluginStop_;
+      options.grace = context_.grace;
+      const HRESULT ran = ExecuteProcessWithStopControl(target->InstallPath, {movie}, log_.Get(), options);
       {
         std::lock_guard<std::mutex> held(pluginLock_);
         runningPlugin_.clear();

@@ -15,9 +15,10 @@
 #include "JovLogWriter.h"
 #include "YolClipInfo.h"
 #include "YolFileBrowser/views/ClipWorkerThread.h"
-#include "YolFileBrowser/watcher/AnalysisPlugins.h"
 #include "YolProductSetting.h"
+#include "common/AnalysisPlugins.h"
 #include "common/JovLog.h"
+#include "common/PluginProcess.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"
 #include "platform/win/Event.h"
@@ -41,7 +42,7 @@ class CAnalysisPluginThread : public ClipWorkerThread {
 
   // 1 when analysis is switched off or the thread runs; else starts it and returns 0.
   int Start(std::vector<platform::ComPtr<IYolClipInfo>> clips);
-  void Stop() { StopWorker(); }
+  void Stop();
   std::wstring RunningPlugin() const;
 
  private:
@@ -51,6 +52,8 @@ class CAnalysisPluginThread : public ClipWorkerThread {
   bool Analyse(int index, IYolClipInfo* clip, const AnalysisPluginList& plugins);
 
   AnalysisThreadContext context_;
+  // Ends the running plug-in at once when the thread is stopped.
+  PluginStopEvent pluginStop_;
   mutable std::mutex pluginLock_;
   std::wstring runningPlugin_;
 };

@@ -4,7 +4,7 @@
 
 #include <cwctype>
 
-#include "YolFileBrowser/watcher/AnalysisPlugins.h"
+#include "common/AnalysisPlugins.h"
 
 namespace {
 

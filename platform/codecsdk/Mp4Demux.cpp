@@ -189,6 +189,11 @@ HRESULT Mp4Demux::Open(const ExternalIo& io, const wchar_t* path, AVIOInterruptC
 
 std::int32_t Mp4Demux::StreamCount() const { return static_cast<std::int32_t>(streams_.size()); }
 
+double Mp4Demux::FileDurationSeconds() const {
+  const std::int64_t duration = input_->Format()->duration;
+  return duration == AV_NOPTS_VALUE || duration < 0 ? 0 : static_cast<double>(duration) / AV_TIME_BASE;
+}
+
 AVStream* Mp4Demux::Stream(std::int32_t stream) const {
   if (stream < 0 || stream >= StreamCount()) return nullptr;
   return input_->Format()->streams[stream];

@@ -71,6 +71,8 @@ class Mp4Demux {
                       std::unique_ptr<Mp4Demux>& out);
 
   std::int32_t StreamCount() const;
+  // How long the file lasts: its longest stream; 0 when unknown.
+  double FileDurationSeconds() const;
   // E_INVALIDARG for an index outside the table.
   HRESULT GetStreamFormat(std::int32_t stream, Mp4StreamFormat& format) const;
   // The durations of the first count samples of a stream in decode order,

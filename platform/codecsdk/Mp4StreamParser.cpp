@@ -125,8 +125,12 @@ HRESULT Mp4StreamParser::FrameAacSample(Mp4Sample& sample) {
 HRESULT Mp4StreamParser::ReadSample(Mp4Sample& sample) {
   const HRESULT hr = ReadPacket();
   if (hr != S_OK) return hr;
-  sample = {packet_->data, static_cast<std::uint32_t>(packet_->size), Ticks(packet_->pts), Ticks(packet_->dts),
-            (packet_->flags & AV_PKT_FLAG_KEY) != 0};
+  sample = {packet_->data,
+            static_cast<std::uint32_t>(packet_->size),
+            Ticks(packet_->pts),
+            Ticks(packet_->dts),
+            (packet_->flags & AV_PKT_FLAG_KEY) != 0,
+            av_rescale_q(packet_->duration, stream_->time_base, kTicks27MHz)};
   if (stream_->codecpar->codec_id == AV_CODEC_ID_AAC) return FrameAacSample(sample);
   return S_OK;
 }

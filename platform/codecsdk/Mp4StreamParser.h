@@ -29,6 +29,7 @@ struct Mp4Sample {
   std::int64_t presentationTime;
   std::int64_t decodeTime;
   bool sync;
+  std::int64_t duration;  // 0 when the file gives none
 };
 
 struct Mp4SeekResult {
@@ -54,6 +55,8 @@ class Mp4StreamParser {
   // Time in seconds from the file's time zero (see Mp4TimeShift). E_FAIL
   // when no sample lies at or before it.
   HRESULT Seek(double seconds, Mp4SeekResult& result);
+  // The external I/O handle the parser reads through.
+  void* ReadHandle() const { return input_->ReadHandle(); }
   // The most sample bytes a seek keeps to hand out again (64 MiB unless
   // set); a longer search reads the file twice instead.
   void LimitReplay(std::size_t bytes) { replayLimit_ = bytes; }

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <new>
+#include <string_view>
+
+extern "C" {
+#include <libavutil/opt.h>
+}
 
 #include "platform/codecsdk/AvPointers.h"
 #include "platform/codecsdk/FieldOrder.h"
@@ -143,6 +148,11 @@ HRESULT Mpeg2Demux::Open(const ExternalIo& io, const wchar_t* path, const Mpeg2D
     std::unique_ptr<Mpeg2Demux> demux(new (std::nothrow) Mpeg2Demux(io, path, interrupt, readFailure));
     if (!demux) return E_OUTOFMEMORY;
     hr = demux->Describe(*input->Format());
+    std::int64_t packetSize = 0;
+    if (std::string_view(input->Format()->iformat->name) == "mpegts" &&
+        av_opt_get_int(input->Format(), "ts_packetsize", AV_OPT_SEARCH_CHILDREN, &packetSize) >= 0) {
+      demux->packetSize_ = static_cast<std::int32_t>(packetSize);
+    }
     if (SUCCEEDED(hr) && !settings.noIndexMode) hr = demux->BuildIndex(input->Format(), settings.maxIndexedPackets);
     if (FAILED(hr)) return hr;
     out = std::move(demux);

@@ -87,6 +87,9 @@ class Mpeg2Demux {
   // positions. E_INVALIDARG for a stream outside the file.
   HRESULT NewParser(std::int32_t program, std::int32_t stream, std::unique_ptr<Mpeg2StreamParser>& out) const;
   bool Indexed() const { return indexed_; }
+  // The bytes of one transport packet (188, 192 with a time code before
+  // each, 204 with check bytes after); 0 for a program stream.
+  std::int32_t TransportPacketSize() const { return packetSize_; }
 
   struct Stream;
 
@@ -102,6 +105,7 @@ class Mpeg2Demux {
   const AVIOInterruptCB interrupt_;
   const ReadFailureCB readFailure_;
   bool indexed_ = false;
+  std::int32_t packetSize_ = 0;
   std::vector<std::unique_ptr<Stream>> streams_;
   // Each program's streams, as indexes into streams_.
   std::vector<std::vector<std::size_t>> programs_;

@@ -117,7 +117,7 @@ HRESULT Mpeg2StreamParser::ReadSample(Mpeg2Sample& sample) {
   const int skip = hdmvHeader_ ? kHdmvHeaderBytes : 0;
   if (packet_->size < skip) return E_FAIL;
   sample = {packet_->data + skip, static_cast<std::uint32_t>(packet_->size - skip), Ticks(time),
-            (packet_->flags & AV_PKT_FLAG_KEY) != 0};
+            (packet_->flags & AV_PKT_FLAG_KEY) != 0, packet_->pos};
   return S_OK;
 }
 

@@ -20,6 +20,9 @@ struct Mpeg2Sample {
   std::uint32_t size;
   std::int64_t presentationTime;  // -1 when the stream gives none
   bool key;
+  // Where in the file the packet begins: the byte offset of the transport
+  // packet (its sync byte) or pack that holds its start; -1 unknown.
+  std::int64_t position;
 };
 
 class Mpeg2StreamParser {

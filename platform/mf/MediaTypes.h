@@ -1,7 +1,7 @@
 #pragma once
 // The Media Foundation attribute keys, type values and result codes the
-// Matroska source reader hands out and the audio encoder transform takes,
-// with the values Windows gives them.
+// source reader hands out and the audio encoder transform takes, with the
+// values Windows gives them.
 
 #include "platform/com/Guid.h"
 #include "platform/com/Result.h"
@@ -71,6 +71,8 @@ inline constexpr GUID MFAudioFormat_MP3 = FourCCSubtype(0x0055);
 inline constexpr GUID MFAudioFormat_MPEG = FourCCSubtype(0x0050);
 inline constexpr GUID MFAudioFormat_Opus = FourCCSubtype(0x704F);
 inline constexpr GUID MFAudioFormat_FLAC = FourCCSubtype(0xF1AC);
+// IMA ADPCM (WAVE format tag 0x0011), which Windows names by its tag alone.
+inline constexpr GUID MFAudioFormat_ImaAdpcm = FourCCSubtype(0x0011);
 inline constexpr GUID MFAudioFormat_Dolby_AC3{
     0xe06d802c, 0xdb46, 0x11cf, {0xb4, 0xd1, 0x00, 0x80, 0x5f, 0x6c, 0xbb, 0xea}};
 inline constexpr GUID MFAudioFormat_Vorbis{

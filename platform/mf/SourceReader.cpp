@@ -4,9 +4,12 @@ extern "C" {
 #include <libavcodec/bsf.h>
 }
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 
+#include "platform/codecsdk/Mp4Boxes.h"
 #include "platform/com/Boundary.h"
 
 namespace platform::mf {
@@ -70,9 +73,29 @@ GUID AudioSubtype(AVCodecID codec) {
       return MFAudioFormat_Vorbis;
     case AV_CODEC_ID_FLAC:
       return MFAudioFormat_FLAC;
+    case AV_CODEC_ID_PCM_U8:
+    case AV_CODEC_ID_PCM_S16LE:
+    case AV_CODEC_ID_PCM_S16BE:
+    case AV_CODEC_ID_PCM_S24LE:
+    case AV_CODEC_ID_PCM_S24BE:
+    case AV_CODEC_ID_PCM_S32LE:
+    case AV_CODEC_ID_PCM_S32BE:
+      return MFAudioFormat_PCM;
+    case AV_CODEC_ID_ADPCM_IMA_WAV:
+      return MFAudioFormat_ImaAdpcm;
     default:
       return FourCCSubtype(0);
   }
+}
+
+bool IsBigEndianPcm(AVCodecID codec) {
+  return codec == AV_CODEC_ID_PCM_S16BE || codec == AV_CODEC_ID_PCM_S24BE || codec == AV_CODEC_ID_PCM_S32BE;
+}
+
+// Sample sizes and block lengths are known for the uncompressed and
+// ADPCM kinds; the decoders of the others give their own.
+bool HasSampleLayout(AVCodecID codec) {
+  return AudioSubtype(codec) == MFAudioFormat_PCM || codec == AV_CODEC_ID_ADPCM_IMA_WAV;
 }
 
 // MFVideoPrimaries from the ITU-T H.273 code FFmpeg uses; 0 when Media
@@ -170,7 +193,7 @@ std::uint64_t Pair(std::int64_t high, std::int64_t low) {
   return static_cast<std::uint64_t>(high) << 32 | static_cast<std::uint32_t>(low);
 }
 
-void DescribeVideo(const AVStream& stream, MediaType* type) {
+void DescribeVideo(const AVStream& stream, std::optional<std::uint32_t> bitrate, MediaType* type) {
   const AVCodecParameters& codec = *stream.codecpar;
   type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video);
   type->SetGUID(MF_MT_SUBTYPE, VideoSubtype(codec.codec_id));
@@ -182,8 +205,7 @@ void DescribeVideo(const AVStream& stream, MediaType* type) {
   if (codec.sample_aspect_ratio.num > 0 && codec.sample_aspect_ratio.den > 0)
     type->SetUINT64(MF_MT_PIXEL_ASPECT_RATIO, Pair(codec.sample_aspect_ratio.num, codec.sample_aspect_ratio.den));
   if (const std::uint32_t mode = InterlaceMode(codec.field_order)) type->SetUINT32(MF_MT_INTERLACE_MODE, mode);
-  if (codec.bit_rate > 0 && codec.bit_rate <= UINT32_MAX)
-    type->SetUINT32(MF_MT_AVG_BITRATE, static_cast<std::uint32_t>(codec.bit_rate));
+  if (bitrate) type->SetUINT32(MF_MT_AVG_BITRATE, *bitrate);
   if (const std::uint32_t value = Primaries(codec.color_primaries)) type->SetUINT32(MF_MT_VIDEO_PRIMARIES, value);
   if (const std::uint32_t value = TransferFunction(codec.color_trc)) type->SetUINT32(MF_MT_TRANSFER_FUNCTION, value);
   if (const std::uint32_t value = YuvMatrix(codec.color_space)) type->SetUINT32(MF_MT_YUV_MATRIX, value);
@@ -204,6 +226,15 @@ void DescribeAudio(const AVStream& stream, MediaType* type) {
   if (codec.bit_rate > 0 && codec.bit_rate <= UINT32_MAX)
     type->SetUINT32(MF_MT_AVG_BITRATE, static_cast<std::uint32_t>(codec.bit_rate));
   if (codec.codec_id == AV_CODEC_ID_AAC) type->SetUINT32(MF_MT_AAC_PAYLOAD_TYPE, kAacPayloadAdts);
+  if (HasSampleLayout(codec.codec_id)) {
+    const int bits =
+        codec.bits_per_coded_sample > 0 ? codec.bits_per_coded_sample : av_get_bits_per_sample(codec.codec_id);
+    if (bits > 0) type->SetUINT32(MF_MT_AUDIO_BITS_PER_SAMPLE, static_cast<std::uint32_t>(bits));
+    // A PCM block is one sample of every channel.
+    int block = codec.block_align;
+    if (block <= 0 && AudioSubtype(codec.codec_id) == MFAudioFormat_PCM) block = codec.ch_layout.nb_channels * bits / 8;
+    if (block > 0) type->SetUINT32(MF_MT_AUDIO_BLOCK_ALIGNMENT, static_cast<std::uint32_t>(block));
+  }
 }
 
 // The filter that gives a codec's samples the form Windows' decoders take;
@@ -238,6 +269,13 @@ bool WriteAdtsHeader(const std::vector<std::uint8_t>& config, std::size_t payloa
   header[5] = static_cast<std::uint8_t>(((length & 7u) << 5) | 0x1Fu);
   header[6] = 0xFC;
   return true;
+}
+
+// Turns big-endian samples of the given size into little-endian ones.
+void SwapSampleBytes(std::uint8_t* data, std::size_t size, int bytesPerSample) {
+  if (bytesPerSample < 2) return;
+  const auto step = static_cast<std::size_t>(bytesPerSample);
+  for (std::size_t at = 0; at + step <= size; at += step) std::reverse(data + at, data + at + step);
 }
 
 // Sample frames at 48 kHz of an Opus packet, from its table-of-contents
@@ -295,19 +333,25 @@ struct SourceReader::Filter {
 };
 
 SourceReader::SourceReader(std::unique_ptr<codecsdk::ExternalIoInput> input, const wchar_t* url,
-                           const ByteSource& bytes)
-    : input_(std::move(input)), url_(url), bytes_(bytes) {}
+                           const ByteSource& bytes, const char* formats)
+    : input_(std::move(input)), url_(url), bytes_(bytes), formats_(formats) {}
 
 SourceReader::~SourceReader() = default;
 
 HRESULT MFCreateSourceReaderFromURL(const wchar_t* url, const ByteSource& bytes, std::unique_ptr<SourceReader>& out) {
+  return MFCreateSourceReaderFromURL(url, bytes, kMatroskaFormats, out);
+}
+
+HRESULT MFCreateSourceReaderFromURL(const wchar_t* url, const ByteSource& bytes, const char* formats,
+                                    std::unique_ptr<SourceReader>& out) {
   return GuardResult([&] {
-    if (!url || !bytes.io) return E_INVALIDARG;
+    if (!url || !bytes.io || !formats) return E_INVALIDARG;
+    const std::string_view family(formats);
+    if (family != kMatroskaFormats && family != kMp4FamilyFormats) return E_INVALIDARG;
     std::unique_ptr<codecsdk::ExternalIoInput> input;
-    HRESULT hr =
-        codecsdk::ExternalIoInput::Open(*bytes.io, url, kMatroskaFormats, bytes.interrupt, bytes.readFailure, input);
+    HRESULT hr = codecsdk::ExternalIoInput::Open(*bytes.io, url, formats, bytes.interrupt, bytes.readFailure, input);
     if (FAILED(hr)) return hr;
-    std::unique_ptr<SourceReader> reader(new SourceReader(std::move(input), url, bytes));
+    std::unique_ptr<SourceReader> reader(new SourceReader(std::move(input), url, bytes, formats));
     hr = reader->Prepare();
     if (SUCCEEDED(hr)) out = std::move(reader);
     return hr;
@@ -340,6 +384,18 @@ HRESULT SourceReader::Prepare() {
     const AVCodecParameters& codec = *format->streams[audio_]->codecpar;
     if (codec.codec_id == AV_CODEC_ID_AAC && codec.extradata)
       adtsConfig_.assign(codec.extradata, codec.extradata + codec.extradata_size);
+    swapAudioBytes_ = IsBigEndianPcm(codec.codec_id);
+  }
+  if (video_ >= 0) {
+    const AVStream& stream = *format->streams[video_];
+    if (std::string_view(formats_) == kMp4FamilyFormats) {
+      // FFmpeg works a rate out of every track's size; only a declared one counts.
+      const auto declared = codecsdk::ReadMp4BoxFacts(*bytes_.io, url_.c_str()).declaredVideoBitrates;
+      const auto found = declared.find(static_cast<std::uint32_t>(stream.id));
+      if (found != declared.end()) videoBitrate_ = found->second;
+    } else if (stream.codecpar->bit_rate > 0 && stream.codecpar->bit_rate <= UINT32_MAX) {
+      videoBitrate_ = static_cast<std::uint32_t>(stream.codecpar->bit_rate);
+    }
   }
   return S_OK;
 }
@@ -357,7 +413,7 @@ HRESULT SourceReader::GetNativeMediaType(std::uint32_t stream, MediaType* type) 
   *type = MediaType();
   const AVStream& found = *input_->Format()->streams[index];
   if (index == video_)
-    DescribeVideo(found, type);
+    DescribeVideo(found, videoBitrate_, type);
   else
     DescribeAudio(found, type);
   return S_OK;
@@ -375,7 +431,7 @@ HRESULT SourceReader::SetCurrentPosition(std::int64_t position) {
                          AtOrBeforeFirstKeyFrame(*format, target);
   if (fromStart) {
     std::unique_ptr<codecsdk::ExternalIoInput> input;
-    const HRESULT hr = codecsdk::ExternalIoInput::Open(*bytes_.io, url_.c_str(), kMatroskaFormats, bytes_.interrupt,
+    const HRESULT hr = codecsdk::ExternalIoInput::Open(*bytes_.io, url_.c_str(), formats_, bytes_.interrupt,
                                                        bytes_.readFailure, input);
     if (FAILED(hr)) return hr;
     if (input->Format()->nb_streams != format->nb_streams) return E_FAIL;
@@ -459,10 +515,14 @@ HRESULT SourceReader::ReadSample(std::uint32_t stream, std::uint32_t* flags, std
         taken->time = 0;
       else
         taken->time = index == audio_ ? AudioTime(*packet) : Time(index, stamp);
+      if (packet->duration > 0) taken->duration = Time(index, packet->duration);
       const auto size = static_cast<std::size_t>(packet->size);
       std::uint8_t adts[kAdtsHeaderBytes];
       if (index == audio_ && WriteAdtsHeader(adtsConfig_, size, adts)) taken->bytes.assign(adts, adts + sizeof adts);
       taken->bytes.insert(taken->bytes.end(), packet->data, packet->data + size);
+      if (index == audio_ && swapAudioBytes_)
+        SwapSampleBytes(taken->bytes.data(), taken->bytes.size(),
+                        av_get_bits_per_sample(input_->Format()->streams[audio_]->codecpar->codec_id) / 8);
       *time = taken->time;
       *sample = std::move(taken);
       return S_OK;

@@ -1,10 +1,12 @@
 #pragma once
 // Media Foundation's source reader over a Matroska or WebM file, as the
-// Matroska demuxers use it: the native media type of the first video or
-// audio stream as Media Foundation attributes, that stream's compressed
-// samples in file order with their times in 100 ns units, a move to the
-// key frame at or before a time, and the file's duration. It stands in over
-// FFmpeg's matroska demuxer and reads only through the external I/O record;
+// Matroska demuxers use it, or over a file of the MP4 family (MP4,
+// QuickTime, M4A), as the remux engine's Media Foundation source uses it:
+// the native media type of the first video or audio stream as Media
+// Foundation attributes, that stream's compressed samples in file order with
+// their times and lengths in 100 ns units, a move to the key frame at or
+// before a time, and the file's duration. It stands in over FFmpeg's
+// matroska or mov demuxer and reads only through the external I/O record;
 // each reader has its own input, so two readers on one file keep
 // independent positions. One thread at a time.
 //
@@ -15,11 +17,15 @@
 //
 // Samples are handed as Windows' decoders take them: H.264 and HEVC in
 // Annex B form with their parameter sets before key frames, MPEG-4 Part 2
-// with the stream's header before key frames, AAC as ADTS frames.
+// with the stream's header before key frames, AAC as ADTS frames, PCM with
+// little-endian samples (QuickTime's big-endian ones swapped). An MP4
+// family video gives its average bitrate only when its sample entry
+// declares one.
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -52,7 +58,8 @@ class MediaType {
 
 // One compressed sample; its bytes stay valid as long as it is held.
 struct MediaSample {
-  std::int64_t time;  // 100 ns units
+  std::int64_t time;      // 100 ns units
+  std::int64_t duration;  // 100 ns units, 0 when the file gives none
   std::vector<std::uint8_t> bytes;
 };
 
@@ -82,12 +89,17 @@ class SourceReader {
                      std::unique_ptr<MediaSample>* sample);
   // MF_PD_DURATION of the media source, 100 ns units.
   HRESULT GetDuration(std::int64_t* duration) const;
+  // The external I/O handle the reader reads through now (a move to the
+  // start opens a new one).
+  void* ReadHandle() const { return input_->ReadHandle(); }
 
  private:
-  friend HRESULT MFCreateSourceReaderFromURL(const wchar_t*, const ByteSource&, std::unique_ptr<SourceReader>&);
+  friend HRESULT MFCreateSourceReaderFromURL(const wchar_t*, const ByteSource&, const char*,
+                                             std::unique_ptr<SourceReader>&);
   struct Filter;
 
-  SourceReader(std::unique_ptr<codecsdk::ExternalIoInput> input, const wchar_t* url, const ByteSource& bytes);
+  SourceReader(std::unique_ptr<codecsdk::ExternalIoInput> input, const wchar_t* url, const ByteSource& bytes,
+               const char* formats);
   HRESULT Prepare();
   int StreamIndex(std::uint32_t stream) const;
   HRESULT TakeFiltered(int index, std::unique_ptr<MediaSample>* sample);
@@ -98,6 +110,10 @@ class SourceReader {
   // What the input was opened from, to open it again at the start.
   const std::wstring url_;
   const ByteSource bytes_;
+  const char* const formats_;
+  std::optional<std::uint32_t> videoBitrate_;
+  // Big-endian PCM, handed with its samples swapped.
+  bool swapAudioBytes_ = false;
   int video_ = -1;
   int audio_ = -1;
   std::map<int, std::unique_ptr<Filter>> filters_;
@@ -112,10 +128,16 @@ class SourceReader {
   std::int64_t audioGridStep_ = 0;
 };
 
-// The FFmpeg demuxer names the reader accepts.
+// The FFmpeg demuxer names of the two families the reader opens.
 inline constexpr const char* kMatroskaFormats = "matroska,webm";
+inline constexpr const char* kMp4FamilyFormats = "mov,mp4,m4a";
 
-// Opens url through bytes; the input's failures (see ExternalIoInput::Open).
+// Opens url through bytes as a file of the family that formats (one of the
+// lists above, E_INVALIDARG for any other) names; the input's failures (see
+// ExternalIoInput::Open).
+HRESULT MFCreateSourceReaderFromURL(const wchar_t* url, const ByteSource& bytes, const char* formats,
+                                    std::unique_ptr<SourceReader>& out);
+// A Matroska or WebM file.
 HRESULT MFCreateSourceReaderFromURL(const wchar_t* url, const ByteSource& bytes, std::unique_ptr<SourceReader>& out);
 
 }  // namespace platform::mf

@@ -98,7 +98,8 @@ std::string CompareJoined(const std::vector<std::wstring>& parts, const std::fil
     std::ofstream joined(scratch, std::ios::binary);
     for (const std::wstring& part : parts) {
       std::ifstream in(platform::WideToUtf8(part), std::ios::binary);
-      joined << in.rdbuf();
+      // Inserting an empty file would fail the stream for every part after it.
+      if (in.peek() != std::ifstream::traits_type::eof()) joined << in.rdbuf();
     }
   }
   const ProgramResult result = RunProgram({"cmp", scratch.string(), source.string()});

@@ -90,10 +90,14 @@ class FakeLogSink final : public platform::ComObject<Logger, LoggerV...> {
   FakeLogSink() = default;
 
   HRESULT Record(SinkLevel level, const wchar_t* format, va_list args) {
-    if (detector_ && detector_->inside.fetch_add(1) != 0) ++detector_->overlaps;
-    // Long enough for another thread to arrive while this call is in progress.
-    for (int i = 0; i < 100; ++i) std::this_thread::yield();
-    if (detector_) --detector_->inside;
+    if (detector_) {
+      if (detector_->inside.fetch_add(1) != 0) ++detector_->overlaps;
+      // Long enough for another thread to arrive while this call is in
+      // progress. Only a watched sink waits: on a loaded machine each yield
+      // may give the processor away for a whole time slice.
+      for (int i = 0; i < 100; ++i) std::this_thread::yield();
+      --detector_->inside;
+    }
     if (throws_) throw std::runtime_error("sink failed");
     std::lock_guard<std::mutex> held(lock_);
     lines_.push_back({level, platform::FormatWideV(format, args)});

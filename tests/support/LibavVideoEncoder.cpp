@@ -179,13 +179,6 @@ class LibavVideoEncoder final : public platform::ComObject<ITeskVideoEncoder> {
 
 }  // namespace
 
-// libx265 keeps a little memory of every encoder it has opened after the
-// encoder is closed, which LeakSanitizer would report at the end of the
-// test program.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-  return "leak:libx265.so\n";
-}
-
 HRESULT CreateLibavVideoEncoder(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* source,
                                 TeskCodecType codec, INT bitrate) {
   av_log_set_level(AV_LOG_ERROR);

@@ -1,7 +1,6 @@
 // One second of black and silence through each composite of the choice
 // table, set up by PrepareEncoder over the engine beside the program: the
-// output shows the preset's codecs, size and rate. A row whose engine part
-// is not in this build yet is skipped, naming the part.
+// output shows the preset's codecs, size and rate.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -50,6 +49,8 @@ struct Records {
     wmv.Bitrate = 1000000;
     wma.Bitrate = 128000;
     mp4.MultiplexerType = 1;
+    // The engine has no software HEVC: Quick Sync, which the emulated device answers.
+    hevc.EncodeDevice = 1;
   }
 };
 
@@ -62,12 +63,7 @@ struct TableRow {
   const char* extension;
   const char* videoCodec;  // null: no video stream
   const char* audioCodec;
-  const char* missingPart;  // what a skip names
   bool emulatedGpu;
-  // What the row answers besides the engine's missing-part codes while its
-  // part is not built: the Quick Sync HEVC class is refused by the soft
-  // implementation with a plain failure.
-  HRESULT missingAnswer = TESK_E_LIBRARY_NOT_FOUND;
 };
 
 void* None(Records&) { return nullptr; }
@@ -75,38 +71,32 @@ void* None(Records&) { return nullptr; }
 const TableRow kRows[] = {
     {"AvcAacMp4", 0x10000002, 0x20000002, 0x40000003, [](Records& r) -> void* { return &r.avc; },
      [](Records& r) -> void* { return &r.aac; }, [](Records& r) -> void* { return &r.mp4; }, ".mp4", "h264", "aac",
-     "Quick Sync H.264 or the MP4 multiplexer", false},
+     false},
     {"AvcAacMpts", 0x10000002, 0x20000002, 0x40000002, [](Records& r) -> void* { return &r.avc; },
      [](Records& r) -> void* { return &r.aac; }, [](Records& r) -> void* { return &r.mpts; }, ".ts", "h264", "aac",
-     "the codec-SDK transport stream multiplexer", false},
+     false},
     {"HevcAacMp4", 0x10000015, 0x20000002, 0x40000003, [](Records& r) -> void* { return &r.hevc; },
      [](Records& r) -> void* { return &r.aac; }, [](Records& r) -> void* { return &r.mp4; }, ".mp4", "hevc", "aac",
-     "the Quick Sync HEVC class", true, E_FAIL},
+     true},
     {"HevcAacMpts", 0x10000015, 0x20000002, 0x40000002, [](Records& r) -> void* { return &r.hevc; },
      [](Records& r) -> void* { return &r.aac; }, [](Records& r) -> void* { return &r.mpts; }, ".ts", "hevc", "aac",
-     "the Quick Sync HEVC class or the transport stream multiplexer", true, E_FAIL},
+     true},
     {"M2vAacMpts", 0x10000001, 0x20000002, 0x40000002, [](Records& r) -> void* { return &r.m2v; },
      [](Records& r) -> void* { return &r.aac; }, [](Records& r) -> void* { return &r.mpts; }, ".ts", "mpeg2video",
-     "aac", "the Quick Sync MPEG-2 class or the transport stream multiplexer", false},
+     "aac", false},
     {"M2vMpaM2ps", 0x10000001, 0x20000001, 0x40000001, [](Records& r) -> void* { return &r.m2v; },
      [](Records& r) -> void* { return &r.mpa; }, [](Records& r) -> void* { return &r.m2ps; }, ".mpg", "mpeg2video",
-     "mp2", "the Quick Sync MPEG-2 class or the program stream multiplexer", false},
+     "mp2", false},
     {"MJpegPcmAvi", 0x10000009, 0x20000004, 0x40000004, [](Records& r) -> void* { return &r.mjpeg; }, None,
-     [](Records& r) -> void* { return &r.wmvContainer; }, ".avi", "mjpeg", "pcm_s16le",
-     "the Quick Sync Motion JPEG class", false},
+     [](Records& r) -> void* { return &r.wmvContainer; }, ".avi", "mjpeg", "pcm_s16le", false},
     {"PcmWave", 0x10000000, 0x20000004, 0x40001001, None, None, [](Records& r) -> void* { return &r.wave; }, ".wav",
-     nullptr, "pcm_s16le", "the WAVE multiplexer", false},
+     nullptr, "pcm_s16le", false},
     {"AacM4a", 0x10000000, 0x20000002, 0x40000003, None, [](Records& r) -> void* { return &r.aac; },
-     [](Records& r) -> void* { return &r.mp4; }, ".m4a", nullptr, "aac", "the MP4 multiplexer", false},
+     [](Records& r) -> void* { return &r.mp4; }, ".m4a", nullptr, "aac", false},
     {"Wmv", 0x10000004, 0x20000005, 0x40000005, [](Records& r) -> void* { return &r.wmv; },
      [](Records& r) -> void* { return &r.wma; }, [](Records& r) -> void* { return &r.wmvContainer; }, ".wmv", "wmv2",
-     "wmav2", "the Windows Media writer", false},
+     "wmav2", false},
 };
-
-bool IsMissingPart(HRESULT hr) {
-  return hr == TESK_E_LIBRARY_NOT_FOUND || hr == TESK_E_QSV_SESSION || hr == TESK_E_QSV_UNSUPPORTED ||
-         hr == TESK_E_DEVICE || hr == TESK_E_WM_WRITER || hr == TESK_E_WM_VIDEO_CODEC || hr == TESK_E_WM_AUDIO_CODEC;
-}
 
 ComPtr<IRovaVideoInfo> SourceVideo() {
   ComPtr<IRovaVideoInfo> format;
@@ -216,8 +206,6 @@ TEST_P(EngineTable, PreparesTheCompositeThatWritesThePresetsOutput) {
   EncodeDestination destination;
   std::vector<EncodeEngineHolder> engines;
   const HRESULT hr = PrepareEncoder(input, destination, engines);
-  if (IsMissingPart(hr) || hr == row.missingAnswer)
-    GTEST_SKIP() << "not in this build yet: " << row.missingPart << std::hex << " (" << hr << ")";
   for (const auto& line : logger->Lines())
     if (line.level == Level::Error) ADD_FAILURE() << platform::WideToUtf8(line.text);
   ASSERT_EQ(S_OK, hr);
@@ -235,32 +223,41 @@ TEST_P(EngineTable, PreparesTheCompositeThatWritesThePresetsOutput) {
   EXPECT_EQ(std::string(row.audioCodec) + ",48000,2", Probe(file, "a:0", "codec_name,sample_rate,channels"));
 }
 
+// Quick Sync asked on a machine without it: the engine takes the soft
+// implementation and reports no device in use, and the set-up goes on with
+// the warning. NVENC asked is refused by the engine here, as it has no
+// software fallback.
 TEST(EngineTable, WarnsWhenTheEngineOpensNoDeviceOfThoseAsked) {
-  TemporaryFolder folder;
-  auto job = MakeTestJob(platform::WideFromPath(folder.File("out.mp4")));
-  Records records;
-  records.avc.EncodeDevice = 2;
-  auto preset = ComPtr(new FakePreset);
-  preset->videoCode = 0x10000002;
-  preset->audioCode = 0x20001000;
-  preset->containerCode = 0x40000003;
-  preset->videoRecord = &records.avc;
-  preset->containerRecord = &records.mp4;
-  auto logger = RecordingTeskLogger::Create();
-  EncodeSourceList sources;
-  ComPtr<IRovaVideoInfo> firstVideo = SourceVideo();
-  const VolumeProbe volume;
-  EncoderSetupInput input{logger.Get(), nullptr, preset.Get(), job.Get(), &volume, &sources, &firstVideo, nullptr};
-  EncodeDestination destination;
-  std::vector<EncodeEngineHolder> engines;
-  const HRESULT hr = PrepareEncoder(input, destination, engines);
-  // The engine refuses a device it cannot open instead of going on without it.
-  if (hr == TESK_E_NVENC_INIT) GTEST_SKIP() << "the engine has no NVENC fallback in this build";
-  if (IsMissingPart(hr)) GTEST_SKIP() << "not in this build yet: Quick Sync H.264 or the MP4 multiplexer";
-  ASSERT_EQ(S_OK, hr);
-  EXPECT_EQ(0, records.avc.UsedEncodeDevice);
-  EXPECT_TRUE(logger->Contains(Level::Warn, L"hardware encoder not supported. try software encoder"));
-  EXPECT_FALSE(destination.audio);
+  for (const INT device : {1, 2}) {
+    SCOPED_TRACE(device);
+    TemporaryFolder folder;
+    auto job = MakeTestJob(platform::WideFromPath(folder.File("out.mp4")));
+    Records records;
+    records.avc.EncodeDevice = device;
+    auto preset = ComPtr(new FakePreset);
+    preset->videoCode = 0x10000002;
+    preset->audioCode = 0x20001000;
+    preset->containerCode = 0x40000003;
+    preset->videoRecord = &records.avc;
+    preset->containerRecord = &records.mp4;
+    auto logger = RecordingTeskLogger::Create();
+    EncodeSourceList sources;
+    ComPtr<IRovaVideoInfo> firstVideo = SourceVideo();
+    const VolumeProbe volume;
+    EncoderSetupInput input{logger.Get(), nullptr, preset.Get(), job.Get(), &volume, &sources, &firstVideo, nullptr};
+    EncodeDestination destination;
+    std::vector<EncodeEngineHolder> engines;
+    const HRESULT hr = PrepareEncoder(input, destination, engines);
+    if (device == 2) {
+      EXPECT_EQ(TESK_E_NVENC_INIT, hr);
+      EXPECT_FALSE(logger->Contains(Level::Warn, L"hardware encoder not supported"));
+      continue;
+    }
+    ASSERT_EQ(S_OK, hr);
+    EXPECT_EQ(0, records.avc.UsedEncodeDevice);
+    EXPECT_TRUE(logger->Contains(Level::Warn, L"hardware encoder not supported. try software encoder"));
+    EXPECT_FALSE(destination.audio);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Composites, EngineTable, testing::ValuesIn(kRows),

@@ -1,6 +1,7 @@
 #pragma once
 // A preset of the encode tests: codes and records set by the test, each
-// record answered only when present.
+// record (and each of the audio level, channel map, fades and speed)
+// answered only when present.
 
 #include <optional>
 
@@ -8,8 +9,11 @@
 #include "TeskEncodeParam.h"
 #include "platform/com/ComObject.h"
 
-class FakePreset final : public platform::ComObject<ITeskDBEncoderSetting> {
+class FakePreset final
+    : public platform::ComObject<ITeskDBEncoderSetting, ITeskDBEncoderSetting2, ITeskDBEncoderSetting4,
+                                 ITeskDBEncoderSetting6, ITeskDBEncoderSetting10> {
  public:
+  INT encoderTable = 0;
   INT videoCode = 0x10000000;
   INT audioCode = 0x20000000;
   INT containerCode = 0x40000000;
@@ -18,9 +22,13 @@ class FakePreset final : public platform::ComObject<ITeskDBEncoderSetting> {
   void* containerRecord = nullptr;
   std::optional<_TeskEncodeVideoFormatInfo> videoFormat;
   std::optional<_TeskEncodeAudioFormatInfo> audioFormat;
+  std::optional<INT> audioLevel;
+  std::optional<_TeskEncodeAudioChannelMappingInfo> channelMapping;
+  std::optional<_TeskEncodeAudioFadeInfo> fade;
+  std::optional<INT> speed;
 
   HRESULT GetEncoderTable(INT* table, INT* id) override {
-    *table = 0;
+    *table = encoderTable;
     *id = 1;
     return S_OK;
   }
@@ -54,8 +62,23 @@ class FakePreset final : public platform::ComObject<ITeskDBEncoderSetting> {
     *fileExt = L"";
     return Answer(code, containerCode, record, containerRecord);
   }
+  HRESULT GetAudioLevel(INT** dBx10) override { return Optional(audioLevel, dBx10); }
+  HRESULT GetAudioChannelMapping(_TeskEncodeAudioChannelMappingInfo** record) override {
+    return Optional(channelMapping, record);
+  }
+  HRESULT GetAudioFade(_TeskEncodeAudioFadeInfo** record) override { return Optional(fade, record); }
+  HRESULT GetPlaybackSpeedRate(INT* percent) override {
+    if (!speed) return E_FAIL;
+    *percent = *speed;
+    return S_OK;
+  }
 
  private:
+  template <typename Value>
+  static HRESULT Optional(std::optional<Value>& value, Value** out) {
+    *out = value ? &*value : nullptr;
+    return value ? S_OK : E_FAIL;
+  }
   static HRESULT Answer(INT* code, INT value, void** record, void* present) {
     *code = value;
     *record = present;

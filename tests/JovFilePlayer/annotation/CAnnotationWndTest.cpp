@@ -180,8 +180,12 @@ TEST_F(OverlayTest, StrokesBecomeObjectsThatZAndYUndoAndRedo) {
   QCoreApplication::processEvents();
   EXPECT_EQ(overlay_->Model()->GetObjects().size(), 1u);
   // The render worker draws the stroke into the strokes layer.
-  QTest::qWait(250);
-  const QImage picture = overlay_->Layer(CAnnotationLayer::kStrokesLayer)->Picture();
+  QImage picture;
+  for (int wait = 0; wait < 100; ++wait) {
+    QTest::qWait(50);
+    picture = overlay_->Layer(CAnnotationLayer::kStrokesLayer)->Picture();
+    if (picture.size() == QSize(320, 240) && qAlpha(picture.pixel(200, 120)) > 0) break;
+  }
   ASSERT_EQ(picture.size(), QSize(320, 240));
   EXPECT_GT(qAlpha(picture.pixel(200, 120)), 0);
   SaveScreenshot(*overlay_->Layer(CAnnotationLayer::kStrokesLayer));

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
+#include <QComboBox>
 #include <QDialog>
-#include <QListWidget>
 
 #include <chrono>
 #include <string>
@@ -66,13 +66,13 @@ class FixedDestFolderCallbackTest : public testing::Test {
   // Chooses the row, or cancels for -1; remembers the row shown first.
   void Choose(int row) {
     runner_ = std::make_unique<ScriptedModalRunner>(10s, [this, row](QDialog& dialog) {
-      auto* list = dialog.findChild<QListWidget*>("1000");
-      shownRow_ = list->currentRow();
+      auto* list = dialog.findChild<QComboBox*>("1083");
+      shownRow_ = list->currentIndex();
       if (row < 0) {
         dialog.reject();
         return;
       }
-      list->setCurrentRow(row);
+      list->setCurrentIndex(row);
       dialog.accept();
     });
     services_->modal = runner_.get();

@@ -64,9 +64,12 @@ struct Sample {
   std::uintmax_t bytes;  // of the driver's file
 };
 
-// Polls the player and the driver's file every millisecond for duration.
+// Polls the player and the driver's file every millisecond for duration,
+// or, with a frame to reach, until the player is past it (at most
+// duration): on a loaded machine the sound driver and so the play run
+// slower than real time.
 void Watch(IRovaTimeLineFilePlayer* player, const std::string& sound, Clock::time_point begin,
-           std::chrono::milliseconds duration, std::vector<Sample>* samples) {
+           std::chrono::milliseconds duration, std::vector<Sample>* samples, INT passFrame = -1) {
   const auto end = Clock::now() + duration;
   while (Clock::now() < end) {
     Sample sample{};
@@ -76,6 +79,7 @@ void Watch(IRovaTimeLineFilePlayer* player, const std::string& sound, Clock::tim
     sample.bytes = error ? 0 : bytes;
     sample.ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     samples->push_back(sample);
+    if (passFrame >= 0 && sample.frame > passFrame) return;
     std::this_thread::sleep_for(1ms);
   }
 }
@@ -174,13 +178,13 @@ TEST_P(AudioVideoSyncTest, EachFlashIsShownWithinOneFrameOfItsBeep) {
     ASSERT_EQ(player->Play(), S_OK);
     // The flash at 1 s, a seek back to frame 20 and a pause there, then
     // the flashes at 1, 2 and 3 s.
-    Watch(player.Get(), sound_, begin, 1500ms, &samples);
+    Watch(player.Get(), sound_, begin, 20s, &samples, kFps + kFps / 2);
     ASSERT_EQ(player->SetCurrentFrame(20, 0), S_OK);
     Watch(player.Get(), sound_, begin, 150ms, &samples);
     ASSERT_EQ(player->PlayPause(1), S_OK);
     Watch(player.Get(), sound_, begin, 300ms, &samples);
     ASSERT_EQ(player->PlayPause(1), S_OK);
-    Watch(player.Get(), sound_, begin, 2500ms, &samples);
+    Watch(player.Get(), sound_, begin, 40s, &samples, 3 * kFps + kFps / 6);
     EXPECT_EQ(player->Close(), S_OK);
   }
 #if defined(__SANITIZE_THREAD__)

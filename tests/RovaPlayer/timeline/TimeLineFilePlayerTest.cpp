@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -500,11 +502,22 @@ TEST_F(TimeLineFilePlayerTest, OpensCancelledFromAnotherThreadLeaveNothingHalfOp
     platform::Event cancel(platform::Event::ResetMode::Manual);
     const auto delay = std::chrono::microseconds(
         std::uniform_int_distribution<int>(0, static_cast<int>(span.count() * 3 / 2))(random));
+    // A cancel that would fall after the open has returned cannot change it:
+    // the canceller stops waiting then, and the next round begins.
+    std::mutex returnLock;
+    std::condition_variable returnedSignal;
+    bool returned = false;
     std::thread canceller([&] {
-      std::this_thread::sleep_for(delay);
+      std::unique_lock hold(returnLock);
+      returnedSignal.wait_for(hold, delay, [&] { return returned; });
       cancel.Set();
     });
     const HRESULT hr = opened->OpenFiles(nullptr, 0, 0, &cancel);
+    {
+      std::lock_guard hold(returnLock);
+      returned = true;
+    }
+    returnedSignal.notify_one();
     canceller.join();
     INT count = -1;
     ASSERT_EQ(opened->GetTrackCount(&count), S_OK);

@@ -1,45 +1,10 @@
-// The display aspect rule and the "INFO" frame header with its time code.
+// The "INFO" frame header with its time code.
 
 #include <gtest/gtest.h>
 
-#include "RovaReader/avi/AviAspectRatio.h"
 #include "RovaReader/avi/AviFrameInfo.h"
 
 namespace {
-
-struct AspectCase {
-  INT width;
-  INT height;
-  UINT pixelX;
-  UINT pixelY;
-  std::optional<AspectRatio> display;
-};
-
-TEST(AviAspectRatio, BroadcastShapesKeepTheirNominalRatioAndOthersFollowThePixels) {
-  const AspectCase cases[] = {
-      {720, 480, 10, 11, AspectRatio{4, 3}},  {720, 480, 20, 22, AspectRatio{4, 3}},
-      {720, 480, 9, 10, AspectRatio{4, 3}},   {720, 480, 40, 33, AspectRatio{16, 9}},
-      {720, 480, 6, 5, AspectRatio{16, 9}},   {720, 480, 1, 1, AspectRatio{3, 2}},
-      {720, 576, 12, 11, AspectRatio{4, 3}},  {720, 576, 16, 11, AspectRatio{16, 9}},
-      {480, 480, 15, 11, AspectRatio{4, 3}},  {480, 480, 20, 11, AspectRatio{16, 9}},
-      {480, 576, 18, 11, AspectRatio{4, 3}},  {480, 576, 24, 11, AspectRatio{16, 9}},
-      {960, 720, 1, 1, AspectRatio{16, 9}},   {4096, 2160, 1, 1, AspectRatio{19, 10}},
-      {1920, 1080, 1, 1, AspectRatio{16, 9}}, {1440, 1080, 4, 3, AspectRatio{16, 9}},
-      {0, 480, 1, 1, AspectRatio{0, 1}},      {720, 480, 0, 11, std::nullopt},
-      {720, 480, 10, 0, std::nullopt},
-  };
-  for (const AspectCase& c : cases) {
-    EXPECT_EQ(DisplayAspectFromPixelAspect(c.width, c.height, c.pixelX, c.pixelY), c.display)
-        << c.width << "x" << c.height << " " << c.pixelX << ":" << c.pixelY;
-  }
-}
-
-TEST(AviAspectRatio, TermsPast32BitsKeepTheirProportion) {
-  const auto display = DisplayAspectFromPixelAspect(99991, 70001, 99989, 99971);
-  ASSERT_TRUE(display.has_value());
-  const double exact = (99991.0 * 99989.0) / (70001.0 * 99971.0);
-  EXPECT_NEAR(static_cast<double>(display->x) / display->y, exact, exact * 1e-6);
-}
 
 struct TimeCodeCase {
   UINT value;

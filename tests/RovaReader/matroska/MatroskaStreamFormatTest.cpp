@@ -1,6 +1,6 @@
 // What the Matroska demuxers make of a source reader's media types: the
 // decoder a video subtype gets under each set of open flags, the decoder an
-// audio subtype gets, display shapes from pixel shapes, colour codes, and
+// audio subtype gets, colour codes, and
 // the copy of a cached picture into a destination of another pitch.
 
 #include <gtest/gtest.h>
@@ -77,32 +77,6 @@ TEST(MatroskaStreamFormat, AudioSubtypesPickTheDecoder) {
       {mf::MFAudioFormat_FLAC, AudioCoding::Unsupported},
   };
   for (const auto& [subtype, coding] : cases) EXPECT_EQ(MkvAudioCoding(subtype), coding) << subtype.Data1;
-}
-
-TEST(MatroskaStreamFormat, PixelShapesGiveDisplayShapes) {
-  struct Case {
-    INT width, height;
-    UINT pixelX, pixelY;
-    INT aspectX, aspectY;
-  };
-  const Case cases[] = {
-      {720, 480, 10, 11, 4, 3},  {720, 480, 20, 22, 4, 3},  // reduced before the table
-      {720, 480, 40, 33, 16, 9}, {720, 576, 16, 11, 16, 9},  {480, 576, 18, 11, 4, 3},
-      {960, 720, 1, 1, 16, 9},   {4096, 2160, 1, 1, 19, 10}, {320, 240, 1, 1, 4, 3},
-      {1440, 1080, 4, 3, 16, 9}, {720, 576, 64, 45, 16, 9},  {1920, 1080, 1, 1, 16, 9},
-  };
-  for (const Case& c : cases) {
-    INT x = -1;
-    INT y = -1;
-    ASSERT_TRUE(DisplayAspectFromPixelAspect(c.width, c.height, c.pixelX, c.pixelY, &x, &y)) << c.width;
-    EXPECT_EQ(x, c.aspectX) << c.width << "x" << c.height << " " << c.pixelX << ":" << c.pixelY;
-    EXPECT_EQ(y, c.aspectY) << c.width << "x" << c.height << " " << c.pixelX << ":" << c.pixelY;
-  }
-  INT x = 7;
-  INT y = 7;
-  EXPECT_FALSE(DisplayAspectFromPixelAspect(720, 480, 0, 11, &x, &y));
-  EXPECT_FALSE(DisplayAspectFromPixelAspect(720, 480, 10, 0, &x, &y));
-  EXPECT_EQ(x, 7);
 }
 
 TEST(MatroskaStreamFormat, ColourValuesBecomeH273Codes) {

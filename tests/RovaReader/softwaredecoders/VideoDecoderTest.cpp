@@ -119,12 +119,17 @@ class VideoDecoderTest : public testing::TestWithParam<CodecCase> {
 
 // The count of reads once the source has not been read for a while, or
 // after ten seconds of reading.
+// The source's read count once it has held still for 300 ms: a read-ahead
+// thread that a loaded machine (or the race detector) holds up for a moment
+// is not taken as having stopped.
 int SettledReads(const PacketSource& source) {
   int reads = source.Reads();
-  for (int wait = 0; wait < 100; ++wait) {
+  int stillFor = 0;
+  for (int wait = 0; wait < 100 && stillFor < 3; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (source.Reads() == reads) break;
-    reads = source.Reads();
+    const int now = source.Reads();
+    stillFor = now == reads ? stillFor + 1 : 0;
+    reads = now;
   }
   return reads;
 }

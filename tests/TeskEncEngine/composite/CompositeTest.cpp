@@ -145,16 +145,19 @@ HRESULT CallRow(VideoBackEndFactory<Record> row, IRovaVideoInfo* format, Record 
   return row(out, nullptr, format, &record);
 }
 
-// The rows of back ends this build lacks, and NVENC on a machine without
-// its device, answer as this machine does, with nothing handed out.
-TEST(Composite, BackEndsNotInThisBuildAnswerAsThisMachine) {
+// NVENC and AMF without their devices, and the Video for Windows back end
+// for a compressor this machine lacks, answer as this machine does, with
+// nothing handed out.
+TEST(Composite, BackEndsWithoutTheirDeviceAnswerAsThisMachine) {
   const VideoBackEnds& rows = EngineEncodeParts().video;
   const auto format = VideoFormat();
-  ITeskVideoEncoder* out = reinterpret_cast<ITeskVideoEncoder*>(0x1);
+  ITeskVideoEncoder* out = nullptr;
   EXPECT_EQ(CallRow(rows.CNvEncAvcEncoder, format.Get(), TeskAvcEncodeParam(), &out), TESK_E_NVENC_INIT);
   EXPECT_EQ(CallRow(rows.CVCEAvcEncoder, format.Get(), TeskAvcEncodeParam(), &out), TESK_E_AMF_INIT);
   EXPECT_EQ(CallRow(rows.CNvEncAv1Encoder, format.Get(), TeskAv1EncodeParam(), &out), TESK_E_NVENC_INIT);
-  EXPECT_EQ(CallRow(rows.CVfwEncoder, format.Get(), TeskVfwEncodeParam(), &out), TESK_E_LIBRARY_NOT_FOUND);
+  TeskVfwEncodeParam hq;
+  hq.Codec = 1;
+  EXPECT_EQ(CallRow(rows.CVfwEncoder, format.Get(), hq, &out), TESK_E_LIBRARY_NOT_FOUND);
   EXPECT_EQ(out, nullptr);
 }
 

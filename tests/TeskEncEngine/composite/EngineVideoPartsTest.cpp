@@ -63,6 +63,11 @@ TEST(EngineVideoParts, EachRecordAndDeviceMakesItsBackEndOnThisMachine) {
   EXPECT_EQ(Make(recipes::M2v, WithDevice<TeskM2vEncodeParam>(0), format.Get()), Result(S_OK, TeskCodec_Mpeg2Video));
   TeskMJpegEncodeParam jpeg{};
   EXPECT_EQ(Make(recipes::MJpeg, jpeg, format.Get()), Result(S_OK, TeskCodec_MotionJpeg));
+  // Of the Video for Windows codecs this machine has the DV compressor.
+  TeskVfwEncodeParam vfw{};
+  EXPECT_EQ(Make(recipes::Vfw, vfw, Nv12(720, 480).Get()), Result(S_OK, TeskCodec_GrassValleyDv));
+  vfw.Codec = 1;
+  EXPECT_EQ(Make(recipes::Vfw, vfw, Nv12(720, 480).Get()).first, TESK_E_LIBRARY_NOT_FOUND);
 }
 
 TEST(EngineVideoParts, APictureTooLargeForTheBackEndIsRefusedAndNothingIsMade) {

@@ -129,6 +129,8 @@ TEST_F(GenericFileCopyEngineTest, SplitsAtTheThresholdOnBlockBoundaries) {
       {"100 MiB splits after 1520 blocks", 100 << 20, 250ull << 20, {99614720, 99614720, 62914560}},
       {"1 MiB keeps 95 % of it: 15 blocks", 1 << 20, 40 * kBlock, {15 * kBlock, 15 * kBlock, 10 * kBlock}},
       {"no split size", 0, 40 * kBlock, {40 * kBlock}},
+      {"a shorter last block that fits stays", 1 << 20, 30 * kBlock + 10000, {15 * kBlock, 15 * kBlock + 10000}},
+      {"below one block every block has a file", 1 << 16, 3 * kBlock, {0, kBlock, kBlock, kBlock}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -259,7 +259,7 @@ TEST_F(FrontObjectTest, TheServersGenericCopierCopiesAFile) {
   ComPtr<ITeskMp4FileRemuxer> remuxer;
   ASSERT_EQ(server.CreateInstance(remuxer.ReleaseAndGetAddressOf()), S_OK);
   ITeskFileRemuxerEngine* none = nullptr;
-  EXPECT_EQ(remuxer->PrepareFileRemux(&none), E_FAIL) << "no source engine is part of the server yet";
+  EXPECT_EQ(remuxer->PrepareFileRemux(&none), E_FAIL) << "a remuxer without a source makes no engine";
   EXPECT_EQ(none, nullptr);
 }
 

@@ -124,6 +124,9 @@ TEST(ZemRecordsTest, AudioSystemAndSampleRecords) {
   EXPECT_EQ(video.Length, 3);
   EXPECT_EQ(RemuxZemSample(false, 599, data, 3).Pts, 1);
   EXPECT_EQ(RemuxZemSample(false, 599, data, 3).FrameType, 8u);
+  // Time 0 would read as no time: the first tick instead.
+  EXPECT_EQ(RemuxZemSample(true, 0, data, 3).Pts, 1);
+  EXPECT_EQ(RemuxZemSample(false, 299, data, 3).Pts, 1);
 }
 
 TEST(ZemRecordsTest, LibraryFailuresMapToRemuxCodes) {

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include "YolFileBrowser/dialogs/CDlgCommentEdit.h"
 #include "YolFileBrowser/dialogs/CDlgTitleEdit.h"
@@ -74,4 +75,12 @@ TEST_F(TextEditDialogs, AcceptedTextsComeBackAsTypedWithinTheirLimits) {
   EXPECT_EQ(edit->toPlainText().size(), 1000);
   EXPECT_TRUE(PressOk(comment));
   EXPECT_EQ(comment.GetComment(), std::wstring(1000, L'c'));
+
+  CDlgCommentEdit longer(std::wstring(1200, L'g'));
+  QPlainTextEdit* shown = longer.findChild<QPlainTextEdit*>("1166");
+  EXPECT_EQ(shown->toPlainText().size(), 1200) << "a longer comment is shown whole";
+  shown->moveCursor(QTextCursor::End);
+  QTest::keyClicks(shown, "more");
+  EXPECT_TRUE(PressOk(longer));
+  EXPECT_EQ(longer.GetComment(), std::wstring(1200, L'g')) << "but typing adds nothing to it";
 }

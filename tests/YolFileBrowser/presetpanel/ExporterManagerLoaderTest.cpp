@@ -1,7 +1,8 @@
 // Loading the exporter manager through a test library that answers its
 // class: the log writer reaches the library before the manager is made,
 // and libraries that are missing, writable by others or without the class
-// factory give E_FAIL and no manager.
+// factory give E_FAIL and no manager; the product's own library makes its
+// manager.
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,20 @@ TEST_F(ExporterManagerLoaderTest, ManagerLibraryIsLookedForInTheProgramFolderByA
   const fs::path path = ExporterManagerPath();
   EXPECT_TRUE(path.is_absolute());
   EXPECT_EQ(path, platform::ProgramFolder() / "YolExMan.so");
+}
+
+// The product's own manager library; the program folder holds no exporter
+// plug-in, so its manager offers none.
+TEST_F(ExporterManagerLoaderTest, TheProductsManagerLibraryMakesTheManager) {
+  ExporterManagerLibrary library;
+  ASSERT_EQ(LoadExporterManagerLibrary(library, ExporterManagerPath(), log_.Get()), S_OK);
+  ASSERT_TRUE(library.manager);
+  EXPECT_EQ(library.manager->GetCount(), 0);
+  _YOL_EXPORTER_INFO info{};
+  EXPECT_EQ(library.manager->GetInfo(0, &info), E_FAIL);
+  platform::ComPtr<IUnknown> exporter;
+  EXPECT_EQ(library.manager->CreateExporter(L"Archive", exporter.ReleaseAndGetAddressOf()), E_FAIL);
+  EXPECT_TRUE(log_->Lines().empty());
 }
 
 }  // namespace

@@ -1,17 +1,13 @@
 // The clip views' background threads against a fake thumbnail creator and
 // shell-script analysis plug-ins, with a window that records what it is sent.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <QTest>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <mutex>
-#include <sstream>
 
 #include "ClipDoubles.h"
 #include "ScopedVariable.h"
@@ -21,12 +17,10 @@
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "YolFileBrowser/views/CAnalysisPluginThread.h"
 #include "YolFileBrowser/views/CThumbnailCheckThread.h"
-#include "YolFileBrowser/views/PluginProcess.h"
 #include "YolFileBrowser/views/ThumbnailFileCleanup.h"
 #include "common/CClipInfoEntry.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
-#include "platform/win/ErrnoResult.h"
 #include "platform/win/Registry.h"
 #include "support/FakeProduct.h"
 #include "support/MessageRecorder.h"
@@ -219,145 +213,7 @@ fs::path Script(const fs::path& folder, const std::string& name, const std::stri
   return path;
 }
 
-// Ended, or ended and waiting for the system to reap it.
-bool Gone(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  std::getline(stat, text);
-  const std::size_t close = text.rfind(')');
-  return text.empty() || (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z');
-}
-
-pid_t ReadPid(const fs::path& file) {
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  pid_t pid = 0;
-  while (pid <= 0 && std::chrono::steady_clock::now() < end) {
-    std::ifstream(file) >> pid;
-    if (pid <= 0) std::this_thread::sleep_for(10ms);
-  }
-  return pid;
-}
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 }  // namespace
-
-TEST(PluginProcess, ExitCodesStopsAndMissingPrograms) {
-  TemporaryFolder folder;
-  const struct {
-    const char* body;
-    HRESULT result;
-  } cases[] = {{"exit 0", S_OK},
-               {"exit 5", static_cast<HRESULT>(0x80070005)},
-               {"exit 1", static_cast<HRESULT>(0x80070001)},
-               {"kill -9 $$", E_FAIL}};
-  for (const auto& c : cases)
-    EXPECT_EQ(ExecuteProcessWithStopControl(platform::WideFromPath(Script(folder.Path(), "p.sh", c.body)), L"movie.mp4",
-                                            nullptr, nullptr),
-              c.result)
-        << c.body;
-  EXPECT_EQ(ExecuteProcessWithStopControl(platform::WideFromPath(folder.Path() / "missing"), L"", nullptr, nullptr),
-            platform::HResultFromErrno(ENOENT));
-
-  // A plug-in that ignores SIGTERM is killed after the grace time and reaped.
-  const fs::path stubborn = Script(folder.Path(), "stubborn.sh", "trap '' TERM\necho $$ > \"$0.pid\"\nsleep 30");
-  platform::Event stop(platform::Event::ResetMode::Manual);
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(300ms);
-    stop.Set();
-  });
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(ExecuteProcessWithStopControl(platform::WideFromPath(stubborn), L"", &stop, nullptr, 500ms), E_ABORT);
-  stopper.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
-  std::ifstream pidFile(stubborn.string() + ".pid");
-  pid_t pid = 0;
-  pidFile >> pid;
-  ASSERT_GT(pid, 0);
-  EXPECT_NE(::kill(pid, 0), 0) << "no process is left";
-}
-
-// What a plug-in starts ends with it, whether the run was stopped or went
-// past its time limit, even when nothing stops it.
-TEST(PluginProcess, StopAndTimeLimitEndTheWholeProcessGroup) {
-  TemporaryFolder folder;
-  const fs::path plugin =
-      Script(folder.Path(), "spawner.sh", "sleep 30 &\necho $! > \"$1.child\"\necho $$ > \"$1.main\"\nsleep 30");
-  const fs::path movie = folder.Path() / "movie.mp4";
-  const struct {
-    const char* label;
-    bool stopped;
-    HRESULT result;
-  } cases[] = {{"stopped", true, E_ABORT}, {"time limit", false, HRESULT_FROM_WIN32(ERROR_TIMEOUT)}};
-  for (const auto& c : cases) {
-    fs::remove(movie.string() + ".child");
-    fs::remove(movie.string() + ".main");
-    platform::Event stop(platform::Event::ResetMode::Manual);
-    std::thread stopper([&] {
-      if (ReadPid(movie.string() + ".child") > 0 && c.stopped) stop.Set();
-    });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ExecuteProcessWithStopControl(platform::WideFromPath(plugin), platform::WideFromPath(movie),
-                                            c.stopped ? &stop : nullptr, nullptr, 500ms, c.stopped ? 1h : 1s),
-              c.result)
-        << c.label;
-    stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << c.label;
-    const pid_t child = ReadPid(movie.string() + ".child");
-    const pid_t main = ReadPid(movie.string() + ".main");
-    ASSERT_GT(child, 0) << c.label;
-    EXPECT_TRUE(Gone(main)) << c.label;
-    EXPECT_TRUE(Gone(child)) << c.label << ": the plug-in's own child";
-    if (!Gone(child)) ::kill(child, SIGKILL);
-  }
-}
-
-TEST(PluginProcess, APluginGetsAMinimalEnvironmentAndNoInheritedDescriptor) {
-  TemporaryFolder folder;
-  ScopedVariable secret("SHARE_PASSWORD", "s3cret");
-  ScopedVariable locale("LC_TIME", "C");
-  ScopedVariable session("XDG_SESSION_TYPE", "x11");
-  ScopedVariable display("DISPLAY", ":7");
-  const int inherited = ::open((folder.Path() / "inherited.marker").c_str(), O_WRONLY | O_CREAT, 0600);
-  ASSERT_GE(inherited, 0);
-  const fs::path plugin =
-      Script(folder.Path(), "probe.sh",
-             "env > \"$1.env\"\nfor fd in /proc/$$/fd/*; do readlink \"$fd\"; done > \"$1.fds\"\nexit 0");
-  const fs::path movie = folder.Path() / "movie.mp4";
-  EXPECT_EQ(
-      ExecuteProcessWithStopControl(platform::WideFromPath(plugin), platform::WideFromPath(movie), nullptr, nullptr),
-      S_OK);
-  ::close(inherited);
-  const std::string environment = ReadText(movie.string() + ".env");
-  for (const char* kept : {"PATH=", "LC_TIME=C", "XDG_SESSION_TYPE=x11", "DISPLAY=:7"})
-    EXPECT_NE(environment.find(kept), std::string::npos) << kept;
-  EXPECT_EQ(environment.find("s3cret"), std::string::npos);
-  const std::string descriptors = ReadText(movie.string() + ".fds");
-  EXPECT_NE(descriptors.find("/dev/null"), std::string::npos);
-  EXPECT_EQ(descriptors.find("inherited.marker"), std::string::npos);
-}
-
-TEST(PluginProcess, TheMovieIsTheOneArgumentAndNeverReadsAsAnOption) {
-  TemporaryFolder folder;
-  const fs::path plugin = Script(folder.Path(), "args.sh", "printf '%s|%s' \"$#\" \"$1\" > \"$0.args\"");
-  const std::pair<const wchar_t*, std::string> cases[] = {
-      {L"/media/-rf.mp4", "1|/media/-rf.mp4"},
-      {L"-rf.mp4", "1|./-rf.mp4"},
-      {L"--help", "1|./--help"},
-      {L"/media/M\u00fcller \u5c71\u7530.mp4", "1|/media/M\u00fcller \u5c71\u7530.mp4"},
-  };
-  for (const auto& [movie, expected] : cases) {
-    EXPECT_EQ(ExecuteProcessWithStopControl(platform::WideFromPath(plugin), movie, nullptr, nullptr), S_OK);
-    std::ifstream in(plugin.string() + ".args");
-    const std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(seen, expected) << platform::WideToUtf8(movie);
-  }
-}
 
 TEST_F(ClipViewThreads, AnalysisRunsThePresetsPluginOncePerMovie) {
   const fs::path movies = folder_.Path() / "movies";
@@ -407,4 +263,40 @@ TEST_F(ClipViewThreads, AnalysisRunsThePresetsPluginOncePerMovie) {
 
   product_->browserFeatures.clear();
   EXPECT_EQ(analysis.Start({clip}), 1) << "switched off";
+}
+
+TEST_F(ClipViewThreads, StoppingTheAnalysisEndsARunningPluginAtOnce) {
+  const fs::path movie = folder_.Path() / "long.mp4";
+  std::ofstream(movie) << "m";
+  const fs::path plugin = Script(folder_.Path(), "slow.sh", "echo $$ > \"$0.pid\"\nexec sleep 30");
+  platform::RegistryKey key;
+  ASSERT_EQ(platform::RegistryKey::Create(platform::RegistryRoot::LocalMachine,
+                                          L"SOFTWARE\\Halden\\Quillon\\Plugins\\Slow", key),
+            S_OK);
+  key.SetString(L"PluginName", L"slow");
+  key.SetString(L"InstallPath", platform::WideFromPath(plugin));
+  key.SetString(L"Type", L"xyz");
+  ComPtr<IYolCatalogInfo> preset;
+  CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), L"Ward", kCatalogTypeUser, nullptr, store_.Get());
+  ComPtr<IYolWatchFolderSetting> setting;
+  CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf());
+  setting->SetAnalysisPluginName(L"slow");
+  preset->SetWatchFolderSetting(setting.Get());
+  store_->presets[L"Ward"] = preset;
+  auto clip = Clip(0);
+  QueryAs<IYolClosedClipInfoSetter>(clip.Get())->AddChannelMovie(0, platform::WideFromPath(movie).c_str(), 1);
+  QueryAs<IYolClipInfoSetter>(clip.Get())->AddPreset(L"Ward", preset->GetCatalogGuid());
+
+  product_->browserFeatures.insert(kFeatureAnalysisPlugins);
+  CAnalysisPluginThread analysis({window_.Handle(), product_.Get(), nullptr, 10ms, 5s});
+  ASSERT_EQ(analysis.Start({clip}), 0);
+  const fs::path pidFile = plugin.string() + ".pid";
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (!(fs::exists(pidFile) && fs::file_size(pidFile) > 0) && std::chrono::steady_clock::now() < end)
+    QTest::qWait(10);
+  ASSERT_TRUE(fs::exists(pidFile));
+  const auto stopping = std::chrono::steady_clock::now();
+  analysis.Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopping, 4s) << "within the grace time, not after the plug-in's sleep";
+  EXPECT_TRUE(Posted().empty()) << "a stopped plug-in does not mark the clip";
 }

@@ -1,0 +1,33 @@
+#include "JovExEncode/encodeprocess/EncodeRunEnd.h"
+
+#include "JovExEncode/encodeprocess/ICodingProcess.h"
+
+HRESULT EndEncodeRun(HRESULT runResult, ITeskEncOpeartor& encodeOperator, const CTeskLog& log, const EncodePost& post,
+                     std::vector<std::wstring>& resultFiles) {
+  HRESULT hr = runResult;
+  log.Info(L"CEncOperator::StopEncode() begin");
+  const HRESULT stopped = encodeOperator.StopEncode();
+  log.Info(L"CEncOperator::StopEncode() end");
+  // A file that cannot be finished fails a run that went well.
+  if (SUCCEEDED(hr) && FAILED(stopped)) hr = stopped;
+
+  if (hr == E_ABORT) {
+    log.Info(L"encode cancelled");
+    post(WM_ENCODE_STATUS, EncodeStatus_Cancelled, E_ABORT);
+  } else if (FAILED(hr)) {
+    log.Error(L"encode error : %08x", static_cast<UINT>(hr));
+    post(WM_ENCODE_STATUS, EncodeStatus_Error, hr);
+  } else {
+    post(WM_ENCODE_PROGRESS, 1000, 0);
+    log.Info(L"encode finished");
+    const INT64 count = encodeOperator.GetResultOutputFileCount();
+    for (INT i = 0; i < count; ++i) {
+      const wchar_t* path = nullptr;
+      if (FAILED(encodeOperator.GetResultOutputFilePath(i, &path)) || !path) continue;
+      log.Info(L"result file : %s", path);
+      resultFiles.emplace_back(path);
+    }
+    post(WM_ENCODE_STATUS, EncodeStatus_Finished, 0);
+  }
+  return hr;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// How every started encode run ends, whatever its result: the operator is
+// stopped (which finishes the file), the files of a successful run are
+// listed, and the final status and WM_ENCODE_FINISHED are posted.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TeskEncOperator.h"
+#include "common/TeskLog.h"
+
+using EncodePost = std::function<void(UINT message, WPARAM wParam, LPARAM lParam)>;
+
+// The run's result: E_ABORT for a stopped run, else runResult, or the
+// failure of StopEncode when the run itself went well. resultFiles gets the
+// operator's files after a success.
+HRESULT EndEncodeRun(HRESULT runResult, ITeskEncOpeartor& encodeOperator, const CTeskLog& log, const EncodePost& post,
+                     std::vector<std::wstring>& resultFiles);

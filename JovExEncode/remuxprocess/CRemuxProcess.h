@@ -1,0 +1,113 @@
+#pragma once
+// The run of one remux job (encoder tables 9 and 10): the job's sources are
+// read and opened on the caller's thread, and the remux thread
+// ("RemuxThread") cuts them into sections by the preset's split duration and
+// has the remux engine re-multiplex each into MP4 or a transport stream, or
+// copy a transport stream's bytes, reporting to the progress window with
+// WM_ENCODE_PROGRESS, WM_ENCODE_STATUS and WM_ENCODE_FINISHED.
+//
+// Threads: Start and Stop come from the dialog (a Stop from another thread
+// during Start cancels it); the remux thread is the process's own, and
+// each engine calls the status callback on its own thread. The current
+// section and the last progress posted are atomics the callback reads.
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "JovExEncode/encodeprocess/ICodingProcess.h"
+#include "JovExEncode/remuxprocess/RemuxSections.h"
+#include "RovaLogger.h"
+#include "TeskDBEncoderSetting.h"
+#include "TeskEncodeParam.h"
+#include "common/TeskLog.h"
+#include "common/VolumeProbe.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/ServerClient.h"
+#include "platform/win/Event.h"
+
+// The job description's header and the remuxer's name two different
+// channel-map records alike: no file of this process includes both, so the
+// job is read in CRemuxProcess.cpp and the remuxer driven in RemuxThread.cpp.
+struct ITeskDBRegisterJobInfo;
+struct ITeskFileRemuxerEngine;
+
+class CRemuxProcess final : public platform::ComObject<ICodingProcess> {
+ public:
+  CRemuxProcess(ITeskLogger* logger, ITeskDBEncoderSetting* preset, ITeskDBRegisterJobInfo* job, UINT readerOpenFlags,
+                VolumeProbe volume);
+  ~CRemuxProcess() override;
+
+  HRESULT Init();
+
+  HRESULT Start(HWND progressWindow) override;
+  HRESULT Stop() override;
+  HRESULT UpdateActivityTime() override;
+  HRESULT GetResultFiles(std::vector<std::wstring>* files) override;
+
+ private:
+  HRESULT SetUp();
+  HRESULT PrepareSourceFile();
+  HRESULT LoadSourceFile();
+  HRESULT PrepareRemux();
+  // The remux engine's code for a failure of the output folder's checks.
+  static HRESULT OutputPathFailure(HRESULT hr);
+  void StopLocked();
+  bool StopRequestedSince(unsigned stops) const { return stopRequests_.load() != stops; }
+
+  void RemuxThread();
+  HRESULT RemuxSections();
+  HRESULT PrepareSectionRemux(const RemuxSection& section, INT sequence,
+                              platform::ComPtr<ITeskFileRemuxerEngine>* engine);
+  template <typename Front, typename Sequenced, typename Param>
+  HRESULT PrepareRemuxer(const wchar_t* name, const RemuxSection& section, INT sequence, const Param* param,
+                         bool applyAudio, platform::ComPtr<ITeskFileRemuxerEngine>* engine);
+  TsRemuxReasons ReasonsToRemux() const;
+  static HRESULT OnRemuxerStatus(DWORD status, INT value, INT64 parameter, void* context);
+  void PostRemuxProgress(INT value);
+  void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
+
+  const CTeskLog log_;
+  const platform::ComPtr<ITeskDBEncoderSetting> preset_;
+  const platform::ComPtr<ITeskDBRegisterJobInfo> job_;
+  const UINT readerOpenFlags_;
+  const VolumeProbe volume_;
+  platform::ComPtr<IRovaLogger> mediaLogger_;
+  std::shared_ptr<platform::ServerClient> engine_;
+
+  INT table_ = -1;
+  std::vector<RemuxSection> sources_;
+  std::vector<RemuxSection> sections_;
+  std::atomic<size_t> currentSection_{0};
+  std::atomic<INT> lastProgress_{-1};
+  std::atomic<HRESULT> engineError_{S_OK};
+  std::wstring outputPath_;
+  INT overwrite_ = 0;
+  std::optional<TeskMptsContainerParam> mpts_;
+  std::optional<TeskMp4ContainerParam> mp4_;
+  INT splitSizeMB_ = 0;
+  INT splitDurationSec_ = 0;
+
+  std::mutex control_;
+  std::atomic<unsigned> stopRequests_{0};
+  platform::Event stopEvent_{platform::Event::ResetMode::Manual};
+  std::thread thread_;
+  std::atomic<HWND> window_{nullptr};
+
+  std::mutex activityLock_;
+  std::chrono::system_clock::time_point activityTime_;
+
+  std::mutex resultLock_;
+  std::vector<std::wstring> resultFiles_;
+};
+
+// A new remux process for the job by the preset; readerOpenFlags go to every
+// reader it opens, volume answers the output folder's free space.
+HRESULT CreateRemuxProcess(ICodingProcess** out, ITeskLogger* logger, ITeskDBEncoderSetting* preset,
+                           ITeskDBRegisterJobInfo* job, INT readerOpenFlags, VolumeProbe volume = VolumeProbe());

@@ -1,0 +1,53 @@
+#pragma once
+// What the copy engines share: a byte range of the source copied as it
+// stands into one output file or, with a split size, into numbered output
+// files, on the engine's run thread. It reports progress and throughput,
+// checks the output folder's free space every 10 seconds and stops at the
+// first failure. The files written stay on disk and in the result list
+// whatever the run's end; a second run appends its files to the list.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "TeskRemuxer/engine/CRemuxerEngine.h"
+#include "TeskRemuxer/engine/RemuxEngineSettings.h"
+#include "common/VolumeProbe.h"
+
+// What the engines ask of the system, replaceable in tests.
+struct CopyEngineSystem {
+  VolumeProbe volume = VolumeProbe();
+  CRemuxerEngine::Clock clock;  // null: the system's tick count
+};
+
+class CFileCopyEngine : public CRemuxerEngine {
+ protected:
+  CFileCopyEngine(const RemuxEngineSettings& settings, const CopyEngineSystem& system);
+
+  // Copies the source's bytes from begin up to end (the file's size when
+  // the copy begins, without end). The splits fall between whole blocks of
+  // blockBytes, as if the file were read a block at a time.
+  HRESULT StartFileCopy(std::uint64_t begin, std::optional<std::uint64_t> end, std::size_t blockBytes);
+
+  const std::wstring sourcePath_;
+
+ private:
+  HRESULT CopyLoop(int source, std::uint64_t total, std::size_t blockBytes);
+  static std::uint64_t RunBeforeSplit(std::uint64_t inOutput, std::uint64_t remaining, std::uint64_t block,
+                                      std::int64_t threshold);
+  HRESULT OpenNextOutputFile();
+  // S_OK, or a failure when the output file cannot be closed cleanly.
+  HRESULT CloseOutputFile();
+  HRESULT CheckFreeSpace();
+
+  const std::wstring basePath_;
+  const INT firstSequence_;
+  const INT overwrite_;
+  VolumeProbe volume_;
+
+  // Run thread only. Each run numbers its files from the copier's sequence
+  // number on.
+  INT sequence_;
+  int output_ = -1;
+  std::wstring outputPath_;
+};

@@ -1,0 +1,65 @@
+#pragma once
+// The source engine over MP4 and QuickTime files, local or over HTTP(S):
+// the first video and first audio stream that can be set up, the video's
+// sample map for the stream object's time stamps, positioning in seconds,
+// and one sample per step pushed into the stream object's write face with
+// its chunk and sample records; while the video stream object hands out
+// the samples it held back, each video step delivers one of them instead.
+// Every source is read through the external read I/O, so a failed read is
+// told from the end of the file and fails the run.
+
+#include <memory>
+
+#include "TeskRemuxer/sourcerun/CSourceRemuxEngine.h"
+#include "TeskRemuxer/streams/CMcMp4VideoStream.h"
+#include "common/CMCExtIO.h"
+#include "platform/codecsdk/Mp4Demux.h"
+#include "platform/codecsdk/Mp4StreamParser.h"
+
+class CMp4FileSourceEngine final : public CSourceRemuxEngine {
+ public:
+  CMp4FileSourceEngine(const RemuxEngineSettings& settings, Clock clock, VolumeProbe volume);
+  ~CMp4FileSourceEngine() override;
+
+  // Creation steps: the demuxer and the file, then the multiplexer.
+  HRESULT Create();
+
+ private:
+  struct Chosen {
+    std::int32_t stream = -1;
+    platform::codecsdk::Mp4StreamFormat format;
+    std::unique_ptr<platform::codecsdk::Mp4StreamParser> parser;
+  };
+
+  HRESULT OpenSourceFile();
+  HRESULT ParseStreams() override;
+  HRESULT CreateVideoStream(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format);
+  HRESULT CreateAudioStream(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format);
+  HRESULT OpenParser(std::int32_t stream, std::unique_ptr<platform::codecsdk::Mp4StreamParser>& parser);
+  StreamSpan VideoSpan() const override;
+  StreamSpan AudioSpan() const override;
+  HRESULT ParseInOut(const StreamSpan& span) override;
+  HRESULT SeekInOut_VideoAudioRemux() override;
+  HRESULT SeekInOut_AudioOnlyRemux() override;
+  // The time reached by positioning a stream at start (27 MHz ticks).
+  HRESULT Seek(Chosen& chosen, std::int64_t start, std::int64_t* reached);
+  StepResult VideoStep() override;
+  StepResult AudioStep() override;
+  void FreeParsers() override;
+  // Reads the stream's next sample into the stream object.
+  StepResult Push(Chosen& chosen, CEsStream& stream, bool video);
+
+  std::unique_ptr<CMCExtIO> io_;
+  std::unique_ptr<platform::codecsdk::Mp4Demux> demux_;
+  bool h264_ = false;
+  Chosen videoSource_;
+  Chosen audioSource_;
+  // video_ as the MP4 video stream it is.
+  std::shared_ptr<CMcMp4VideoStream> mp4Video_;
+};
+
+// The maker the front objects use.
+HRESULT CreateMp4FileSourceEngine(const RemuxEngineSettings& settings, ITeskFileRemuxerEngine** out);
+// The same with a replaced clock and volume probe, for tests.
+HRESULT CreateMp4FileSourceEngine(const RemuxEngineSettings& settings, CRemuxerEngine::Clock clock, VolumeProbe volume,
+                                  ITeskFileRemuxerEngine** out);

@@ -1,0 +1,103 @@
+// The end of a started encode run over an operator that answers as the
+// test says: the operator is always stopped, and the messages and result
+// files follow the run's result and the stop's.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "JovExEncode/encodeprocess/EncodeRunEnd.h"
+#include "JovExEncode/encodeprocess/ICodingProcess.h"
+#include "TeskEncodeResult.h"
+#include "platform/com/ComObject.h"
+#include "support/RecordingTeskLogger.h"
+
+namespace {
+
+using Message = std::tuple<UINT, WPARAM, LPARAM>;
+
+class AnsweringOperator final : public platform::ComObject<ITeskEncOpeartor> {
+ public:
+  HRESULT stopAnswer = S_OK;
+  int stops = 0;
+  std::vector<std::wstring> files{L"/out/a.mp4", L"/out/a-0001.mp4"};
+
+  HRESULT StartEncode() override { return S_OK; }
+  HRESULT SetVideoFrame(IRovaVideoFrame*, INT) override { return S_OK; }
+  HRESULT SetAudioBuffer(const BYTE*, UINT, INT) override { return S_OK; }
+  HRESULT StopEncode() override {
+    ++stops;
+    return stopAnswer;
+  }
+  HRESULT ResetForSplit() override { return S_OK; }
+  HRESULT GetCurrentOutputFilePath(const wchar_t**) override { return E_NOTIMPL; }
+  INT64 GetCurrentOutputFileSize() override { return 0; }
+  INT64 GetResultOutputFileCount() override { return static_cast<INT64>(files.size()); }
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override {
+    *path = files[static_cast<std::size_t>(index)].c_str();
+    return S_OK;
+  }
+};
+
+struct EndCase {
+  const char* name;
+  HRESULT run;
+  HRESULT stop;
+  HRESULT result;
+  std::vector<Message> messages;
+  bool files;
+};
+
+TEST(EncodeRunEnd, StopsTheOperatorAndPostsTheStatusOfTheResult) {
+  const EndCase cases[] = {
+      {"success",
+       S_OK,
+       S_OK,
+       S_OK,
+       {{WM_ENCODE_PROGRESS, 1000, 0}, {WM_ENCODE_STATUS, EncodeStatus_Finished, 0}},
+       true},
+      {"a file that cannot be finished",
+       S_OK,
+       TESK_E_DISK_FULL,
+       TESK_E_DISK_FULL,
+       {{WM_ENCODE_STATUS, EncodeStatus_Error, TESK_E_DISK_FULL}},
+       false},
+      {"a failed run",
+       TESK_E_WRITE_FILE,
+       S_OK,
+       TESK_E_WRITE_FILE,
+       {{WM_ENCODE_STATUS, EncodeStatus_Error, TESK_E_WRITE_FILE}},
+       false},
+      {"a failed run keeps its own code",
+       TESK_E_WRITE_FILE,
+       TESK_E_DISK_FULL,
+       TESK_E_WRITE_FILE,
+       {{WM_ENCODE_STATUS, EncodeStatus_Error, TESK_E_WRITE_FILE}},
+       false},
+      {"a stopped run",
+       E_ABORT,
+       TESK_E_DISK_FULL,
+       E_ABORT,
+       {{WM_ENCODE_STATUS, EncodeStatus_Cancelled, E_ABORT}},
+       false},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto logger = RecordingTeskLogger::Create();
+    auto encodeOperator = platform::ComPtr(new AnsweringOperator);
+    encodeOperator->stopAnswer = c.stop;
+    std::vector<Message> posted;
+    std::vector<std::wstring> files;
+    const HRESULT hr = EndEncodeRun(
+        c.run, *encodeOperator.Get(), CTeskLog(logger.Get()),
+        [&](UINT message, WPARAM wParam, LPARAM lParam) { posted.emplace_back(message, wParam, lParam); }, files);
+    EXPECT_EQ(c.result, hr);
+    EXPECT_EQ(1, encodeOperator->stops);
+    EXPECT_EQ(c.messages, posted);
+    EXPECT_EQ(c.files ? encodeOperator->files : std::vector<std::wstring>{}, files);
+    EXPECT_EQ(c.files, logger->Contains(RecordingTeskLogger::Level::Info, L"result file : /out/a-0001.mp4"));
+  }
+}
+
+}  // namespace

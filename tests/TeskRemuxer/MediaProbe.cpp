@@ -1,0 +1,39 @@
+#include "MediaProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "support/RunProgram.h"
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::string Probe(const std::string& path, const std::string& streams, const std::string& entries) {
+  const ProgramResult result = RunProgram(
+      {"ffprobe", "-v", "error", "-select_streams", streams, "-show_entries", entries, "-of", "csv=p=0", path});
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  return result.output;
+}
+
+std::vector<std::string> VideoPacketHashes(const std::string& path) {
+  const ProgramResult result =
+      RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:v", "-f", "framemd5", "-"});
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  std::vector<std::string> hashes;
+  for (const std::string& line : Lines(result.output))
+    if (line[0] != '#') hashes.push_back(line.substr(line.rfind(',') + 1));
+  return hashes;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}

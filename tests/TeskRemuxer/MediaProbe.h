@@ -1,0 +1,16 @@
+#pragma once
+// What the source engines' tests ask of a media file through ffprobe and
+// ffmpeg, and of its bytes.
+
+#include <string>
+#include <vector>
+
+// The non-empty lines of a text.
+std::vector<std::string> Lines(const std::string& text);
+// ffprobe's csv lines (no key names) of entries for the selected streams.
+std::string Probe(const std::string& path, const std::string& streams, const std::string& entries);
+// The hashes of the decoded video pictures in order: equal pictures from
+// equal video packets, whatever the container's framing of them.
+std::vector<std::string> VideoPacketHashes(const std::string& path);
+// Every byte of a file.
+std::string ReadAll(const std::string& path);

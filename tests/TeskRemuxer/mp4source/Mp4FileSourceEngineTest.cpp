@@ -1,0 +1,410 @@
+// The MP4 source engine as its caller drives it: MP4 and QuickTime files
+// made by ffmpeg remuxed through both MP4 outputs and read back by ffprobe
+// and ffmpeg (packet times, pictures, parameter sets, sound levels); in
+// and out points; audio-only sources; sources without a sample table or
+// whose seek fails; the server's engine order for a file whose extension
+// lies; and Stop racing the run thread.
+
+#include "TeskRemuxer/mp4source/CMp4FileSourceEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <thread>
+
+#include "EngineRun.h"
+#include "MediaProbe.h"
+#include "paxmp4/RemuxedUnits.h"
+#include "platform/com/ServerClient.h"
+#include "platform/text/Path.h"
+#include "platform/text/Utf.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/RecordingTeskLogger.h"
+#include "support/RunProgram.h"
+#include "support/StressRounds.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using Level = RecordingTeskLogger::Level;
+using platform::ComPtr;
+
+constexpr INT64 kSecond = 27'000'000;
+
+// The presentation times of a stream's packets in seconds from its first,
+// in presentation order.
+std::vector<double> RelativeTimes(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  const double first = times.empty() ? 0 : times.front();
+  for (double& time : times) time -= first;
+  return times;
+}
+
+// Those shown: an edit list hides the packets before time 0 (the AAC
+// encoder's priming), and the run begins at the stream's first shown one.
+std::vector<double> StreamTimes(const std::string& path, const std::string& stream) {
+  std::vector<double> times;
+  for (const std::string& line : Lines(Probe(path, stream, "packet=pts_time")))
+    if (const double time = std::stod(line); time >= 0) times.push_back(time);
+  return RelativeTimes(times);
+}
+
+void ExpectSameTimes(const std::vector<double>& written, const std::vector<double>& source) {
+  ASSERT_EQ(written.size(), source.size());
+  for (std::size_t i = 0; i < written.size(); ++i) ASSERT_NEAR(written[i], source[i], 0.0015) << i;
+}
+
+// What ffmpeg's header trace shows of the first video packet, with the
+// stream's own parameter sets.
+std::string FirstPacketHeaders(const std::string& path) {
+  const ProgramResult result = RunProgram({"ffmpeg", "-nostdin", "-v", "trace", "-i", path, "-map", "0:v", "-c", "copy",
+                                           "-bsf:v", "trace_headers", "-frames:v", "1", "-f", "null", "-"});
+  EXPECT_EQ(result.exitCode, 0);
+  return result.errors;
+}
+
+// The RMS level of the first audio stream in dB.
+double RmsLevel(const std::string& path) {
+  const ProgramResult result =
+      RunProgram({"ffmpeg", "-nostdin", "-v", "info", "-i", path, "-map", "0:a:0", "-af",
+                  "astats=measure_overall=RMS_level:measure_perchannel=none", "-f", "null", "-"});
+  const auto at = result.errors.find("RMS level dB: ");
+  EXPECT_NE(at, std::string::npos) << result.errors;
+  return at == std::string::npos ? 0 : std::stod(result.errors.substr(at + 14));
+}
+
+class Mp4FileSourceEngineTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sources_ = new TemporaryFolder;
+    // H.264 with B pictures and a key picture every second, and AAC, 6 s.
+    ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=6:size=320x240:rate=25", "-f", "lavfi", "-i",
+                                  "sine=frequency=440:duration=6:sample_rate=48000", "-c:v", "libx264", "-preset",
+                                  "veryfast", "-bf", "2", "-g", "25", "-c:a", "aac", Path("avc-aac.mp4")}));
+    ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=3:size=320x240:rate=25", "-c:v", "libx265",
+                                  "-x265-params", "log-level=error:keyint=25", "-tag:v", "hvc1", Path("hevc.mp4")}));
+    // 16-bit PCM, big-endian ("twos") and little-endian ("sowt").
+    ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=3:size=320x240:rate=25", "-f", "lavfi", "-i",
+                                  "sine=frequency=440:duration=3:sample_rate=48000", "-c:v", "libx264", "-g", "25",
+                                  "-c:a", "pcm_s16be", Path("twos.mov")}));
+    ASSERT_TRUE(RunFfmpegQuietly({"-i", Path("twos.mov"), "-c:v", "copy", "-c:a", "pcm_s16le", Path("sowt.mov")}));
+    ASSERT_TRUE(RunFfmpegQuietly({"-i", Path("avc-aac.mp4"), "-vn", "-c", "copy", Path("sound.m4a")}));
+    ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=1:size=160x120:rate=25", "-c:v", "libx264",
+                                  "-g", "5", Path("short.mp4")}));
+  }
+  static void TearDownTestSuite() {
+    delete sources_;
+    sources_ = nullptr;
+  }
+  static std::string Path(const std::string& name) { return (sources_->Path() / name).string(); }
+
+  RemuxEngineSettings Settings(const std::string& source, const std::string& output = "out.mp4",
+                               INT multiplexerType = 1) {
+    RemuxEngineSettings settings;
+    settings.logger = ComPtr<ITeskLogger>(logger_.Get());
+    settings.sourcePath = platform::Utf8ToWide(source);
+    settings.outputPath = platform::WideFromPath(folder_.File(output));
+    auto mp4 = std::make_shared<TeskMp4ContainerParam>();
+    mp4->MultiplexerType = multiplexerType;
+    settings.mp4Param = mp4;
+    return settings;
+  }
+
+  ComPtr<ITeskFileRemuxerEngine> Make(const RemuxEngineSettings& settings) {
+    ComPtr<ITeskFileRemuxerEngine> engine;
+    EXPECT_EQ(CreateMp4FileSourceEngine(settings, engine.ReleaseAndGetAddressOf()), S_OK);
+    if (engine) recorder_.Attach(engine.Get());
+    return engine;
+  }
+
+  // Runs the engine to its end; the one file it wrote.
+  std::string Run(ITeskFileRemuxerEngine* engine, INT expectedState = TeskRemuxerEngineState_Done) {
+    EXPECT_EQ(engine->Start(), S_OK);
+    EXPECT_TRUE(WaitForEnd(engine));
+    EXPECT_EQ(engine->GetState(), expectedState);
+    const auto files = OutputFiles(engine);
+    return files.size() == 1 ? platform::WideToUtf8(files[0]) : std::string();
+  }
+
+  static TemporaryFolder* sources_;
+  TemporaryFolder folder_;
+  ComPtr<RecordingTeskLogger> logger_ = RecordingTeskLogger::Create();
+  StatusRecorder recorder_;
+};
+
+TemporaryFolder* Mp4FileSourceEngineTest::sources_ = nullptr;
+
+// Both MP4 outputs: the multiplexer library's (MultiplexerType 1, H.264)
+// and the codec SDK's.
+TEST_F(Mp4FileSourceEngineTest, AvcWithBPicturesAndAacKeepTheirPacketsAndTimes) {
+  const std::string source = Path("avc-aac.mp4");
+  for (const INT type : {1, 0}) {
+    SCOPED_TRACE(type == 1 ? "multiplexer library" : "codec SDK");
+    recorder_.Clear();
+    logger_ = RecordingTeskLogger::Create();
+    auto engine = Make(Settings(source, "whole.mp4", type));
+    ASSERT_TRUE(engine);
+    INT64 duration = 0;
+    EXPECT_EQ(engine->GetDuration(&duration), S_OK);
+    EXPECT_NEAR(static_cast<double>(duration) / kSecond, std::stod(Probe(source, "v:0", "format=duration")), 0.001);
+    const std::string output = Run(engine.Get());
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(recorder_.Milestones().back(), (std::pair<DWORD, INT>{8, 0}));
+    EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(source));
+    ExpectSameTimes(StreamTimes(output, "v:0"), StreamTimes(source, "v:0"));
+    ExpectSameTimes(StreamTimes(output, "a:0"), StreamTimes(source, "a:0"));
+    EXPECT_EQ(Lines(Probe(output, "a:0", "stream=codec_name")), std::vector<std::string>{"aac"});
+    EXPECT_NE(FirstPacketHeaders(output).find("Sequence Parameter Set"), std::string::npos);
+    // The first samples wait for the sample map, then go out one a step.
+    EXPECT_TRUE(logger_->Contains(Level::Info, L"apply timestamp. preserved ES data count is 5"));
+    EXPECT_TRUE(logger_->Contains(Level::Info, L"all preserved ES data is delivered"));
+    EXPECT_EQ(logger_->Contains(Level::Info, L"CPaxMp4Multiplexer::AddDemuxVideoInfo()"), type == 1);
+  }
+}
+
+TEST_F(Mp4FileSourceEngineTest, InAndOutCutWithinOneGroupOfPictures) {
+  RemuxEngineSettings settings = Settings(Path("avc-aac.mp4"));
+  settings.in = 2 * kSecond;
+  settings.out = 4 * kSecond;
+  auto engine = Make(settings);
+  ASSERT_TRUE(engine);
+  const std::string output = Run(engine.Get());
+  ASSERT_FALSE(output.empty());
+  const double seconds = std::stod(Probe(output, "v:0", "stream=duration"));
+  // OUT - IN, plus up to a group of pictures before IN and a picture past OUT.
+  EXPECT_GE(seconds, 2.0);
+  EXPECT_LE(seconds, 2.0 + 1.0 + 0.1);
+  EXPECT_EQ(Lines(Probe(output, "v:0", "packet=flags")).front().substr(0, 1), "K");
+  auto written = VideoPacketHashes(output);
+  const auto source = VideoPacketHashes(Path("avc-aac.mp4"));
+  ASSERT_GT(written.size(), 3u);
+  written.resize(written.size() - 3);
+  EXPECT_NE(std::search(source.begin(), source.end(), written.begin(), written.end()), source.end());
+  EXPECT_NEAR(std::stod(Probe(output, "a:0", "stream=duration")), seconds, 0.2);
+}
+
+TEST_F(Mp4FileSourceEngineTest, OutBeforeInTakesTheWholeStream) {
+  RemuxEngineSettings settings = Settings(Path("avc-aac.mp4"));
+  settings.in = 5 * kSecond;
+  settings.out = 3 * kSecond;
+  auto engine = Make(settings);
+  ASSERT_TRUE(engine);
+  const std::string output = Run(engine.Get());
+  ASSERT_FALSE(output.empty());
+  EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(Path("avc-aac.mp4")));
+  bool warned = false;
+  for (const auto& line : logger_->Texts(Level::Warn)) warned |= line.starts_with(L"IN PTS is greater than OUT PTS");
+  EXPECT_TRUE(warned);
+}
+
+// HEVC goes to the codec SDK's multiplexer whatever MultiplexerType says.
+TEST_F(Mp4FileSourceEngineTest, HevcNeverGoesToTheMultiplexerLibrary) {
+  const std::string source = Path("hevc.mp4");
+  auto engine = Make(Settings(source, "hevc-out.mp4", 1));
+  ASSERT_TRUE(engine);
+  const std::string output = Run(engine.Get());
+  ASSERT_FALSE(output.empty());
+  EXPECT_FALSE(logger_->Contains(Level::Info, L"CPaxMp4Multiplexer::AddDemuxVideoInfo()"));
+  EXPECT_EQ(Lines(Probe(output, "v:0", "stream=codec_name")), std::vector<std::string>{"hevc"});
+  EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(source));
+  ExpectSameTimes(StreamTimes(output, "v:0"), StreamTimes(source, "v:0"));
+  const std::string headers = FirstPacketHeaders(output);
+  EXPECT_NE(headers.find("Video Parameter Set"), std::string::npos);
+  EXPECT_NE(headers.find("Sequence Parameter Set"), std::string::npos);
+}
+
+// "twos" samples are big-endian and must be swapped before the encoder;
+// read the other way they would be loud noise, not the tone.
+TEST_F(Mp4FileSourceEngineTest, QuickTimePcmOfEitherByteOrderBecomesTheSameAac) {
+  for (const char* name : {"twos.mov", "sowt.mov"}) {
+    SCOPED_TRACE(name);
+    recorder_.Clear();
+    logger_ = RecordingTeskLogger::Create();
+    auto engine = Make(Settings(Path(name), std::string(name) + ".mp4"));
+    ASSERT_TRUE(engine);
+    const std::string output = Run(engine.Get());
+    ASSERT_FALSE(output.empty());
+    EXPECT_TRUE(logger_->Contains(Level::Info, L"audio media type is 230, need AAC encode"));
+    EXPECT_EQ(Lines(Probe(output, "a:0", "stream=codec_name")), std::vector<std::string>{"aac"});
+    EXPECT_NEAR(RmsLevel(output), RmsLevel(Path(name)), 1.0);
+    EXPECT_NEAR(std::stod(Probe(output, "a:0", "stream=duration")), 3.0, 0.1);
+  }
+}
+
+TEST_F(Mp4FileSourceEngineTest, AnAudioOnlyM4aPassesItsAac) {
+  const std::string source = Path("sound.m4a");
+  auto engine = Make(Settings(source, "sound-out.m4a", 0));
+  ASSERT_TRUE(engine);
+  const std::string output = Run(engine.Get());
+  ASSERT_FALSE(output.empty());
+  EXPECT_TRUE(logger_->Contains(Level::Info, L"parse stream succeeded - video : 0, audio : 1"));
+  EXPECT_TRUE(logger_->Contains(Level::Info, L"audio media type is 141"));
+  EXPECT_EQ(Lines(Probe(output, "v", "stream=codec_name")).size(), 0u);
+  ExpectSameTimes(StreamTimes(output, "a:0"), StreamTimes(source, "a:0"));
+}
+
+// A video track whose chunk offsets or whole sample table is missing has
+// no samples to place: the stream choice finds nothing and the run fails.
+TEST_F(Mp4FileSourceEngineTest, AVideoWithoutSampleTableFailsTheRun) {
+  struct Case {
+    const char* box;
+    const wchar_t* line;
+  };
+  const Case cases[] = {
+      {"stco", L"mp4DemuxGetSampleMap(video) error - err : -2147467259"},
+      {"stbl", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    recorder_.Clear();
+    logger_ = RecordingTeskLogger::Create();
+    std::string bytes = ReadAll(Path("short.mp4"));
+    const auto at = bytes.find(c.box);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'x';
+    const std::string source = folder_.File(std::string("no-") + c.box + ".mp4").string();
+    std::ofstream(source, std::ios::binary) << bytes;
+    auto engine = Make(Settings(source));
+    ASSERT_TRUE(engine);
+    ASSERT_EQ(engine->Start(), S_OK);
+    ASSERT_TRUE(WaitForEnd(engine.Get()));
+    EXPECT_EQ(engine->GetState(), TeskRemuxerEngineState_Error);
+    EXPECT_EQ(recorder_.Milestones(), (std::vector<std::pair<DWORD, INT>>{{1, 0}, {9, static_cast<INT>(E_FAIL)}}));
+    EXPECT_TRUE(logger_->Contains(Level::Error, L"video and audio stream nou found"));
+    if (c.line) {
+      EXPECT_TRUE(logger_->Contains(Level::Error, c.line));
+    }
+  }
+}
+
+TEST_F(Mp4FileSourceEngineTest, AFileWithoutItsMovieBoxFailsToOpen) {
+  // Without fast start the movie box is written last.
+  const std::string bytes = ReadAll(Path("short.mp4"));
+  const auto moov = bytes.rfind("moov");
+  ASSERT_NE(moov, std::string::npos);
+  const std::string source = folder_.File("cut.mp4").string();
+  std::ofstream(source, std::ios::binary) << bytes.substr(0, moov - 4);
+  ComPtr<ITeskFileRemuxerEngine> engine;
+  EXPECT_EQ(CreateMp4FileSourceEngine(Settings(source), engine.ReleaseAndGetAddressOf()), E_FAIL);
+  EXPECT_FALSE(engine);
+  bool logged = false;
+  for (const auto& line : logger_->Texts(Level::Error)) logged |= line.starts_with(L"mp4DemuxOpenW error - ret : ");
+  EXPECT_TRUE(logged);
+}
+
+// A stream whose only sync sample lies late cannot be positioned at its
+// start: the run fails instead of writing every time moved by a seek that
+// never happened.
+TEST_F(Mp4FileSourceEngineTest, ASeekThatFailsFailsTheRun) {
+  std::string bytes = ReadAll(Path("short.mp4"));
+  const auto stss = bytes.find("stss");
+  ASSERT_NE(stss, std::string::npos);
+  // Version and flags, the entry count, then the sample numbers (1, 6, ...):
+  // the first becomes the second.
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(stss + 16), 4,
+              bytes.begin() + static_cast<std::ptrdiff_t>(stss + 12));
+  const std::string source = folder_.File("late-sync.mp4").string();
+  std::ofstream(source, std::ios::binary) << bytes;
+  auto engine = Make(Settings(source));
+  ASSERT_TRUE(engine);
+  Run(engine.Get(), TeskRemuxerEngineState_Error);
+  EXPECT_EQ(recorder_.Statuses().back().status, 9u);
+  EXPECT_EQ(recorder_.Statuses().back().value, static_cast<INT>(E_FAIL));
+  bool logged = false;
+  for (const auto& line : logger_->Texts(Level::Error)) logged |= line.starts_with(L"mp4DemuxSeek() error");
+  EXPECT_TRUE(logged);
+}
+
+// The server's MP4 remuxer tries the engines by extension and falls
+// through to the other when a file is not what its name says.
+TEST_F(Mp4FileSourceEngineTest, AFileNamedWronglyFallsThroughToTheOtherEngine) {
+  const std::string ts = folder_.File("really-ts.mp4").string();
+  ASSERT_TRUE(RunFfmpegQuietly({"-i", Path("avc-aac.mp4"), "-c", "copy", "-f", "mpegts", ts}));
+  const std::string mp4 = folder_.File("really-mp4.ts").string();
+  std::filesystem::copy_file(Path("avc-aac.mp4"), mp4);
+  struct Case {
+    std::string source;
+    const wchar_t* fallThrough;
+  };
+  const Case cases[] = {
+      {ts, L"mp4 file source engine open failed. next, open mp2 file source engine"},
+      {mp4, L"mp2 file source engine open failed. next, open mp4 file source engine"},
+  };
+  platform::ServerClient server(L"TeskRemuxer.dll", CLSID_TeskRemuxer);
+  ASSERT_EQ(server.Load(), S_OK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    logger_ = RecordingTeskLogger::Create();
+    ComPtr<ITeskMp4FileRemuxer> remuxer;
+    ASSERT_EQ(server.CreateInstance(remuxer.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(remuxer->SetLogger(logger_.Get()), S_OK);
+    ASSERT_EQ(remuxer->SetSourceFile(platform::Utf8ToWide(c.source).c_str(), -1, -1), S_OK);
+    TeskMp4ContainerParam container{};
+    const std::wstring output = platform::WideFromPath(folder_.File("fallen.mp4"));
+    ASSERT_EQ(remuxer->SetOutputParam(output.c_str(), 1, &container), S_OK);
+    ComPtr<ITeskFileRemuxerEngine> engine;
+    ASSERT_EQ(remuxer->PrepareFileRemux(engine.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_TRUE(logger_->Contains(Level::Info, c.fallThrough));
+    ASSERT_EQ(engine->Start(), S_OK);
+    ASSERT_TRUE(WaitForEnd(engine.Get()));
+    EXPECT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
+    EXPECT_EQ(VideoPacketHashes(platform::WideToUtf8(output)), VideoPacketHashes(Path("avc-aac.mp4")));
+  }
+}
+
+// Over HTTP: the same pictures as from disk, and a server that stops
+// answering in the middle fails the run with the read's error instead of
+// a short file reported done. The movie box is in front, so only the
+// samples lie behind the failure.
+TEST_F(Mp4FileSourceEngineTest, OverHttpTheSamePicturesAndAFailingServerFailsTheRun) {
+  const std::string source = folder_.File("fast.mp4").string();
+  ASSERT_TRUE(RunFfmpegQuietly({"-i", Path("avc-aac.mp4"), "-c", "copy", "-movflags", "+faststart", source}));
+  const std::string body = ReadAll(source);
+  for (const bool failing : {false, true}) {
+    SCOPED_TRACE(failing ? "failing server" : "good server");
+    recorder_.Clear();
+    logger_ = RecordingTeskLogger::Create();
+    LoopbackHttpServer::Behaviour behaviour;
+    behaviour.replyLimit = 64 * 1024;  // many requests, so that the failure meets one
+    LoopbackHttpServer server(body, behaviour);
+    auto engine = Make(Settings(server.Url("/fast.mp4"), failing ? "failed.mp4" : "remote.mp4"));
+    ASSERT_TRUE(engine);
+    EXPECT_TRUE(logger_->Contains(Level::Info, L"use native file access"));
+    if (failing) server.MakeUnavailable(body.size() / 2, 1'000'000);
+    const std::string output = Run(engine.Get(), failing ? TeskRemuxerEngineState_Error : TeskRemuxerEngineState_Done);
+    if (failing) {
+      EXPECT_EQ(recorder_.Statuses().back().status, 9u);
+      EXPECT_EQ(recorder_.Statuses().back().value, ROVA_E_HTTP_TRANSFER_FAILED);
+    } else {
+      ASSERT_FALSE(output.empty());
+      EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(source));
+    }
+  }
+}
+
+// Stop racing the run thread's reads, the held samples' delivery and the
+// pushes into the multiplexer: every round ends aborted or done, with no
+// status after the final state.
+TEST_F(Mp4FileSourceEngineTest, StopRacesTheRunThread) {
+  const int rounds = StressRounds(500);
+  for (int round = 0; round < rounds; ++round) {
+    recorder_.Clear();
+    RemuxEngineSettings settings = Settings(Path("short.mp4"), "race.mp4", round % 2);
+    settings.overwrite = 1;
+    auto engine = Make(settings);
+    ASSERT_TRUE(engine);
+    ASSERT_EQ(engine->Start(), S_OK);
+    std::this_thread::sleep_for(std::chrono::microseconds((round % 50) * 100));
+    ASSERT_EQ(engine->Stop(), S_OK);
+    const INT state = engine->GetState();
+    ASSERT_TRUE(state == TeskRemuxerEngineState_Aborted || state == TeskRemuxerEngineState_Done) << state;
+    const auto statuses = recorder_.Statuses();
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back().status, state == TeskRemuxerEngineState_Done ? 8u : 10u);
+    for (const EngineStatus& seen : statuses) ASSERT_LT(seen.stateDuring, 3) << "status after the final state";
+  }
+}
+
+}  // namespace
