@@ -250,14 +250,15 @@ HRESULT CWaveformCacheWriter::ProcessChunk(const WaveformFile& file, std::uint64
 
   const std::size_t samples = static_cast<std::size_t>(chunk.sampleCount);
   const std::uint32_t width = IsKnownSampleWidth(header.bitsPerSample) ? header.bitsPerSample / 8 : 0;
-  pcm_.assign(samples * header.channels * width, 0);
+  const std::size_t frameBytes = std::size_t{header.channels} * width;
+  pcm_.resize(samples * frameBytes);
+  std::size_t done = 0;
   if (width != 0) {
-    std::size_t done = 0;
     while (done < samples) {
       const INT ask = static_cast<INT>(std::min<std::size_t>(samples - done, kReadRequestSamples));
       INT delivered = 0;
       const HRESULT hr = reader->GetAudioBuffer(static_cast<INT64>(chunk.firstSample + done),
-                                                pcm_.data() + done * header.channels * width, ask, &delivered, 0);
+                                                pcm_.data() + done * frameBytes, ask, &delivered, 0);
       if (FAILED(hr)) {
         log_.Warn(L"Failed to read audio buffer for chunk %u", index);
         break;
@@ -266,13 +267,14 @@ HRESULT CWaveformCacheWriter::ProcessChunk(const WaveformFile& file, std::uint64
       if (delivered < ask) break;
     }
   }
+  // Whatever was not read is silence.
+  std::fill(pcm_.begin() + static_cast<std::ptrdiff_t>(done * frameBytes), pcm_.end(), std::uint8_t{0});
   points_.resize(header.channels);
   for (WAVEFORM_CHANNEL_DATA& channel : points_) {
     channel.minValues.assign(points, 0);
     channel.maxValues.assign(points, 0);
   }
   const auto window = static_cast<std::size_t>(step);
-  const std::size_t frameBytes = std::size_t{header.channels} * width;
   for (std::uint32_t j = 0; j < points; ++j) {
     const auto start = static_cast<std::size_t>(j * step);
     if (start >= samples) continue;

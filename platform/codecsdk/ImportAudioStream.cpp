@@ -41,7 +41,7 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
   void ReleaseInput() override {
     next_ = -1;
     packetPending_ = false;
-    pending_.clear();
+    pendingBytes_ = 0;
     route_.reset();
     decoder_.reset();
     input_.reset();
@@ -127,7 +127,7 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
     }
     for (const bool fromStart : {false, true}) {
       next_ = -1;
-      pending_.clear();
+      pendingBytes_ = 0;
       avcodec_flush_buffers(decoder_.get());
       draining_ = false;
       if (!ReadToPacket(input_->Format(), entry_.avIndex, entry_.timeBase, entry_.audio.packets, start, fromStart,
@@ -149,11 +149,12 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
     return false;
   }
 
-  std::int64_t PendingFrames() const { return static_cast<std::int64_t>(pending_.size() / blockAlign_); }
+  std::int64_t PendingFrames() const { return static_cast<std::int64_t>(pendingBytes_ / blockAlign_); }
 
   void Drop(std::int64_t frames) {
-    pending_.erase(pending_.begin(),
-                   pending_.begin() + static_cast<std::ptrdiff_t>(frames) * static_cast<std::ptrdiff_t>(blockAlign_));
+    const std::size_t bytes = static_cast<std::size_t>(frames) * blockAlign_;
+    std::memmove(pending_.data(), pending_.data() + bytes, pendingBytes_ - bytes);
+    pendingBytes_ -= bytes;
     next_ += frames;
   }
 
@@ -249,9 +250,11 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
   }
 
   void Append() {
-    const std::size_t offset = pending_.size();
-    pending_.resize(offset + static_cast<std::size_t>(frame_->nb_samples) * blockAlign_);
-    InterleaveImportSamples(*frame_, channels_, bytesPerSample_, pending_.data() + offset);
+    const std::size_t bytes = static_cast<std::size_t>(frame_->nb_samples) * blockAlign_;
+    // Only growth fills the buffer with zeros, which the samples replace.
+    if (pending_.size() < pendingBytes_ + bytes) pending_.resize(pendingBytes_ + bytes);
+    InterleaveImportSamples(*frame_, channels_, bytesPerSample_, pending_.data() + pendingBytes_);
+    pendingBytes_ += bytes;
   }
 
   ImportFile::Access& access_;
@@ -265,8 +268,10 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
   std::unique_ptr<FfmpegLogRoute> route_;
   AvPacketPtr packet_;
   AvFramePtr frame_;
-  // The PCM decoded and not yet delivered, starting at sample next_.
+  // The PCM decoded and not yet delivered, its first pendingBytes_ bytes,
+  // starting at sample next_.
   std::vector<std::uint8_t> pending_;
+  std::size_t pendingBytes_ = 0;
   std::int64_t next_ = -1;
   // The index's packet that packet_ holds or was read last.
   std::int32_t nextPacket_ = -1;
