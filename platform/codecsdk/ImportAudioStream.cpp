@@ -41,7 +41,7 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
   void ReleaseInput() override {
     next_ = -1;
     packetPending_ = false;
-    pendingBytes_ = 0;
+    pendingStart_ = pendingEnd_ = 0;
     route_.reset();
     decoder_.reset();
     input_.reset();
@@ -127,7 +127,7 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
     }
     for (const bool fromStart : {false, true}) {
       next_ = -1;
-      pendingBytes_ = 0;
+      pendingStart_ = pendingEnd_ = 0;
       avcodec_flush_buffers(decoder_.get());
       draining_ = false;
       if (!ReadToPacket(input_->Format(), entry_.avIndex, entry_.timeBase, entry_.audio.packets, start, fromStart,
@@ -149,12 +149,11 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
     return false;
   }
 
-  std::int64_t PendingFrames() const { return static_cast<std::int64_t>(pendingBytes_ / blockAlign_); }
+  std::int64_t PendingFrames() const { return static_cast<std::int64_t>((pendingEnd_ - pendingStart_) / blockAlign_); }
 
   void Drop(std::int64_t frames) {
-    const std::size_t bytes = static_cast<std::size_t>(frames) * blockAlign_;
-    std::memmove(pending_.data(), pending_.data() + bytes, pendingBytes_ - bytes);
-    pendingBytes_ -= bytes;
+    pendingStart_ += static_cast<std::size_t>(frames) * blockAlign_;
+    if (pendingStart_ == pendingEnd_) pendingStart_ = pendingEnd_ = 0;
     next_ += frames;
   }
 
@@ -164,23 +163,22 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
     const std::int64_t first = next_;
     const std::int64_t wanted = std::min<std::int64_t>(request.count, entry_.info.total - next_);
     std::int64_t frames = 0;
-    // A decoded frame that fits goes straight into the caller's buffer; only
+    // Decoded frames go straight into the caller's buffer; only the part of
     // one that runs past the request waits in pending_ for the next.
     for (;;) {
       const std::int64_t take = std::min(PendingFrames(), wanted - frames);
       if (take > 0) {
-        std::memcpy(At(request.pcm, frames), pending_.data(), static_cast<std::size_t>(take) * blockAlign_);
+        std::memcpy(At(request.pcm, frames), pending_.data() + pendingStart_,
+                    static_cast<std::size_t>(take) * blockAlign_);
         Drop(take);
         frames += take;
       }
       if (frames == wanted || !ReceiveFrame()) break;
-      if (frame_->nb_samples <= wanted - frames) {
-        InterleaveImportSamples(*frame_, channels_, bytesPerSample_, At(request.pcm, frames));
-        frames += frame_->nb_samples;
-        next_ += frame_->nb_samples;
-      } else {
-        Append();
-      }
+      const int direct = static_cast<int>(std::min<std::int64_t>(frame_->nb_samples, wanted - frames));
+      InterleaveImportSamples(*frame_, 0, direct, channels_, bytesPerSample_, At(request.pcm, frames));
+      frames += direct;
+      next_ += direct;
+      Append(direct);
       av_frame_unref(frame_.get());
     }
     if (frames == 0) return kImportEndOfStream;
@@ -196,7 +194,7 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
   // Appends one decoded frame's PCM; false at the end or on a failure.
   bool DecodeMore() {
     if (!ReceiveFrame()) return false;
-    Append();
+    Append(0);
     av_frame_unref(frame_.get());
     return true;
   }
@@ -249,12 +247,15 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
            IsImportSampleFormat(static_cast<AVSampleFormat>(frame_->format));
   }
 
-  void Append() {
-    const std::size_t bytes = static_cast<std::size_t>(frame_->nb_samples) * blockAlign_;
+  // Appends the PCM of frame_ from its sample frame `first` on.
+  void Append(int first) {
+    const int count = frame_->nb_samples - first;
+    if (count <= 0) return;
+    const std::size_t bytes = static_cast<std::size_t>(count) * blockAlign_;
     // Only growth fills the buffer with zeros, which the samples replace.
-    if (pending_.size() < pendingBytes_ + bytes) pending_.resize(pendingBytes_ + bytes);
-    InterleaveImportSamples(*frame_, channels_, bytesPerSample_, pending_.data() + pendingBytes_);
-    pendingBytes_ += bytes;
+    if (pending_.size() < pendingEnd_ + bytes) pending_.resize(pendingEnd_ + bytes);
+    InterleaveImportSamples(*frame_, first, count, channels_, bytesPerSample_, pending_.data() + pendingEnd_);
+    pendingEnd_ += bytes;
   }
 
   ImportFile::Access& access_;
@@ -268,10 +269,12 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
   std::unique_ptr<FfmpegLogRoute> route_;
   AvPacketPtr packet_;
   AvFramePtr frame_;
-  // The PCM decoded and not yet delivered, its first pendingBytes_ bytes,
-  // starting at sample next_.
+  // The PCM decoded and not yet delivered, its bytes pendingStart_ to
+  // pendingEnd_ - 1, starting at sample next_; both go back to 0 when it is
+  // all delivered, so the buffer does not creep.
   std::vector<std::uint8_t> pending_;
-  std::size_t pendingBytes_ = 0;
+  std::size_t pendingStart_ = 0;
+  std::size_t pendingEnd_ = 0;
   std::int64_t next_ = -1;
   // The index's packet that packet_ holds or was read last.
   std::int32_t nextPacket_ = -1;

@@ -65,9 +65,9 @@ __m128i EightRoundClipped16(const float* from) {
 
 // Mono and stereo, the shapes of nearly all compressed sound, eight sample
 // frames at a time; what is left goes through the loop below.
-int InterleaveVectors(const AVFrame& frame, int channels, std::uint8_t* out) {
-  const int whole = frame.nb_samples / 8 * 8;
-  const auto* first = reinterpret_cast<const float*>(frame.extended_data[0]);
+int InterleaveVectors(const AVFrame& frame, int from, int count, int channels, std::uint8_t* out) {
+  const int whole = count / 8 * 8;
+  const auto* first = reinterpret_cast<const float*>(frame.extended_data[0]) + from;
   if (channels == 1) {
     for (int i = 0; i < whole; i += 8) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), EightRoundClipped16(first + i));
@@ -75,7 +75,7 @@ int InterleaveVectors(const AVFrame& frame, int channels, std::uint8_t* out) {
     return whole;
   }
   if (channels == 2) {
-    const auto* second = reinterpret_cast<const float*>(frame.extended_data[1]);
+    const auto* second = reinterpret_cast<const float*>(frame.extended_data[1]) + from;
     for (int i = 0; i < whole; i += 8) {
       const __m128i left = EightRoundClipped16(first + i);
       const __m128i right = EightRoundClipped16(second + i);
@@ -87,17 +87,17 @@ int InterleaveVectors(const AVFrame& frame, int channels, std::uint8_t* out) {
   return 0;
 }
 #else
-int InterleaveVectors(const AVFrame&, int, std::uint8_t*) { return 0; }
+int InterleaveVectors(const AVFrame&, int, int, int, std::uint8_t*) { return 0; }
 #endif
 
 // Planes of floats, as most compressed-audio decoders give them, into
 // interleaved 16-bit PCM: the common case, in a loop of its own.
-void InterleaveFloatPlanes16(const AVFrame& frame, int channels, std::uint8_t* out) {
-  const int done = InterleaveVectors(frame, channels, out);
+void InterleaveFloatPlanes16(const AVFrame& frame, int first, int count, int channels, std::uint8_t* out) {
+  const int done = InterleaveVectors(frame, first, count, channels, out);
   for (int c = 0; c < channels; ++c) {
     const auto* plane = reinterpret_cast<const float*>(frame.extended_data[c]);
     std::uint8_t* to = out + 2 * (done * channels + c);
-    for (int i = done; i < frame.nb_samples; ++i, to += 2 * channels) {
+    for (int i = first + done; i < first + count; ++i, to += 2 * channels) {
       StoreLittleEndian16(RoundClipped(plane[i] * 32768.0f, 32768.0), to);
     }
   }
@@ -118,17 +118,18 @@ bool IsImportSampleFormat(AVSampleFormat format) {
   }
 }
 
-void InterleaveImportSamples(const AVFrame& frame, int channels, int bytesPerSample, std::uint8_t* out) {
+void InterleaveImportSamples(const AVFrame& frame, int first, int count, int channels, int bytesPerSample,
+                             std::uint8_t* out) {
   // The format is the frame's, looked up once rather than for every sample.
   const auto format = static_cast<AVSampleFormat>(frame.format);
   const AVSampleFormat packed = av_get_packed_sample_fmt(format);
   const bool planar = av_sample_fmt_is_planar(format) != 0;
   if (planar && packed == AV_SAMPLE_FMT_FLT && bytesPerSample == 2) {
-    InterleaveFloatPlanes16(frame, channels, out);
+    InterleaveFloatPlanes16(frame, first, count, channels, out);
     return;
   }
   const int bits = bytesPerSample * 8;
-  for (int i = 0; i < frame.nb_samples; ++i) {
+  for (int i = first; i < first + count; ++i) {
     for (int c = 0; c < channels; ++c) {
       const std::uint8_t* data = frame.extended_data[planar ? c : 0];
       const std::int32_t value = SampleValue(packed, data, planar ? i : i * channels + c, bits);

@@ -15,8 +15,10 @@ namespace platform::codecsdk {
 // Whether frames of this sample format (planar or packed) are converted.
 bool IsImportSampleFormat(AVSampleFormat format);
 
-// Writes frame.nb_samples x channels samples of bytesPerSample bytes to out;
-// the frame has `channels` channels in one of the formats above.
-void InterleaveImportSamples(const AVFrame& frame, int channels, int bytesPerSample, std::uint8_t* out);
+// Writes the frame's sample frames first to first + count - 1, count x
+// channels samples of bytesPerSample bytes, to out; the frame has `channels`
+// channels in one of the formats above.
+void InterleaveImportSamples(const AVFrame& frame, int first, int count, int channels, int bytesPerSample,
+                             std::uint8_t* out);
 
 }  // namespace platform::codecsdk

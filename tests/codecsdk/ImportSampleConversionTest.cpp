@@ -1,7 +1,8 @@
 // Float samples reach 16-bit PCM scaled by 32768, clipped, and rounded to
 // the nearest integer with halves to even, NaN at the lowest value: planes
 // of mono, stereo and other shapes, of every length around the blocks the
-// conversion takes at once, and packed floats, all to the same bytes.
+// conversion takes at once, and packed floats, whole or from any sample
+// frame on, all to the same bytes.
 
 #include "platform/codecsdk/ImportSampleConversion.h"
 
@@ -90,15 +91,23 @@ TEST(ImportSampleConversionTest, FloatsBecomeRoundedClippedSixteenBitSamplesInEv
       for (const AVSampleFormat format : {AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_FLT}) {
         const AvFramePtr frame = MakeFloatFrame(format, channels, samples, source);
         ASSERT_TRUE(frame);
-        // One byte more than the samples take, which must stay as it was.
-        std::vector<std::uint8_t> out(expected.size() + 1, 0xA5);
-        InterleaveImportSamples(*frame, channels, 2, out.data());
-        EXPECT_EQ(out.back(), 0xA5) << av_get_sample_fmt_name(format);
-        out.pop_back();
-        const auto differs = std::mismatch(out.begin(), out.end(), expected.begin()).first - out.begin();
-        EXPECT_EQ(differs, static_cast<std::ptrdiff_t>(out.size()))
-            << av_get_sample_fmt_name(format) << ": sample " << differs / 2 << " of "
-            << source[static_cast<std::size_t>(differs / 2) % source.size()];
+        // The frame whole and in two parts split anywhere, as a request
+        // that ends inside a frame takes it.
+        for (const int split : {0, 1, samples / 2 + 1, samples - 1}) {
+          if (split < 0 || split > samples) continue;
+          // One byte more than the samples take, which must stay as it was.
+          std::vector<std::uint8_t> out(expected.size() + 1, 0xA5);
+          const std::size_t frameBytes = 2 * static_cast<std::size_t>(channels);
+          InterleaveImportSamples(*frame, 0, split, channels, 2, out.data());
+          InterleaveImportSamples(*frame, split, samples - split, channels, 2,
+                                  out.data() + static_cast<std::size_t>(split) * frameBytes);
+          EXPECT_EQ(out.back(), 0xA5) << av_get_sample_fmt_name(format) << ", split at " << split;
+          out.pop_back();
+          const auto differs = std::mismatch(out.begin(), out.end(), expected.begin()).first - out.begin();
+          EXPECT_EQ(differs, static_cast<std::ptrdiff_t>(out.size()))
+              << av_get_sample_fmt_name(format) << ", split at " << split << ": sample " << differs / 2 << " of "
+              << source[static_cast<std::size_t>(differs / 2) % source.size()];
+        }
       }
     }
   }
