@@ -9,6 +9,7 @@
 
 #include "JovFilePlayer/fileutil/CHashSHA256.h"
 #include "JovFilePlayer/waveform/ConvertToInt16Channels.h"
+#include "JovFilePlayer/waveform/StereoExtremes16.h"
 #include "JovFilePlayer/waveform/WaveformCacheCheck.h"
 #include "JovFilePlayer/waveform/WaveformFile.h"
 #include "platform/com/Result.h"
@@ -280,6 +281,14 @@ HRESULT CWaveformCacheWriter::ProcessChunk(const WaveformFile& file, std::uint64
     if (start >= samples) continue;
     const std::size_t count = std::min(samples - start, window);
     if (count == 0) continue;
+    if (header.bitsPerSample == 16 && header.channels == 2) {
+      const StereoExtremes extremes = StereoExtremes16(pcm_.data() + start * frameBytes, count);
+      for (std::size_t c = 0; c < 2; ++c) {
+        points_[c].minValues[j] = extremes.lo[c];
+        points_[c].maxValues[j] = extremes.hi[c];
+      }
+      continue;
+    }
     // Window by window, so that the values are still in the processor's
     // cache when their extremes are taken.
     ConvertToInt16Channels(pcm_.data() + start * frameBytes, count, header.channels, header.bitsPerSample,

@@ -4,10 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace {
 
 std::int16_t Clamp16(double value) {
@@ -33,40 +29,16 @@ std::int16_t From32(const std::uint8_t* at) {
   return Clamp16(std::round(static_cast<double>(value) * 32767.0));
 }
 
-// One loop per sample width, from sample frame `first` on.
+// One loop per sample width.
 template <std::size_t Width, std::int16_t (*Convert)(const std::uint8_t*)>
-void Split(const std::uint8_t* pcm, std::size_t first, std::size_t samples,
-           std::vector<std::vector<std::int16_t>>& out) {
+void Split(const std::uint8_t* pcm, std::size_t samples, std::vector<std::vector<std::int16_t>>& out) {
   const std::size_t stride = out.size() * Width;
   for (std::size_t c = 0; c < out.size(); ++c) {
     std::int16_t* to = out[c].data();
-    const std::uint8_t* from = pcm + first * stride + c * Width;
-    for (std::size_t i = first; i < samples; ++i, from += stride) to[i] = Convert(from);
+    const std::uint8_t* from = pcm + c * Width;
+    for (std::size_t i = 0; i < samples; ++i, from += stride) to[i] = Convert(from);
   }
 }
-
-#if defined(__x86_64__)
-// 16-bit stereo, the shape of nearly all sound, eight sample frames at a
-// time: each 32-bit lane holds one frame, the left sample in its low half.
-// Returns the frames split; the rest are left to the loop above.
-std::size_t SplitStereo16(const std::uint8_t* pcm, std::size_t samples, std::vector<std::vector<std::int16_t>>& out) {
-  const std::size_t whole = samples / 8 * 8;
-  std::int16_t* left = out[0].data();
-  std::int16_t* right = out[1].data();
-  for (std::size_t i = 0; i < whole; i += 8) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pcm + 4 * i));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pcm + 4 * i + 16));
-    const __m128i lefts =
-        _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(low, 16), 16), _mm_srai_epi32(_mm_slli_epi32(high, 16), 16));
-    const __m128i rights = _mm_packs_epi32(_mm_srai_epi32(low, 16), _mm_srai_epi32(high, 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(left + i), lefts);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(right + i), rights);
-  }
-  return whole;
-}
-#else
-std::size_t SplitStereo16(const std::uint8_t*, std::size_t, std::vector<std::vector<std::int16_t>>&) { return 0; }
-#endif
 
 }  // namespace
 
@@ -77,16 +49,16 @@ void ConvertToInt16Channels(const std::uint8_t* pcm, std::size_t samples, std::u
   if (pcm == nullptr) bitsPerSample = 0;
   switch (bitsPerSample) {
     case 8:
-      Split<1, From8>(pcm, 0, samples, out);
+      Split<1, From8>(pcm, samples, out);
       break;
     case 16:
-      Split<2, From16>(pcm, channels == 2 ? SplitStereo16(pcm, samples, out) : 0, samples, out);
+      Split<2, From16>(pcm, samples, out);
       break;
     case 24:
-      Split<3, From24>(pcm, 0, samples, out);
+      Split<3, From24>(pcm, samples, out);
       break;
     case 32:
-      Split<4, From32>(pcm, 0, samples, out);
+      Split<4, From32>(pcm, samples, out);
       break;
     default:
       for (std::vector<std::int16_t>& values : out) std::fill(values.begin(), values.end(), std::int16_t{0});

@@ -50,9 +50,9 @@ TEST(ConvertToInt16ChannelsTest, InterleavedFramesSplitByChannel) {
   EXPECT_EQ(channels[2], (std::vector<std::int16_t>{3, 6}));
 }
 
-// Stereo 16-bit is split eight frames at a time and the rest one by one:
-// every length up to a few blocks, with values up to both ends of the range,
-// into lists left longer, shorter and more by the call before.
+// Stereo 16-bit of every length up to a few dozen frames, with values up to
+// both ends of the range, into lists left longer, shorter and more by the
+// call before.
 TEST(ConvertToInt16ChannelsTest, StereoOfEveryLengthSplitsIntoListsOfThatLength) {
   Channels out(3, std::vector<std::int16_t>(50, 7));
   for (std::size_t frames = 0; frames <= 41; ++frames) {
