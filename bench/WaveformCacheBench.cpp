@@ -1,7 +1,9 @@
 // The waveform cache of a 2-hour stereo AAC file made through the reader
 // engine (CreateRovaFileReader) beside decoding the same file with
-// libavformat and libavcodec into nothing (target ratio 1.15); the longest
-// writer pass (target 1.1 s); checking the complete cache beside hashing
+// libavformat and libavcodec into nothing (target ratio 1.15): once
+// converted into the interleaved 16-bit PCM the cache is made from, as the
+// reader engine delivers it, and once left in the decoder's planar floats;
+// the longest writer pass (target 1.1 s); checking the complete cache beside hashing
 // the same 2 MiB with OpenSSL; resampling one hour at 1920 pixels beside a
 // plain min/max over the same points read from the file.
 
@@ -18,6 +20,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
 }
 
 #include "BenchTable.h"
@@ -31,8 +34,10 @@ extern "C" {
 
 namespace {
 
-// Decodes every audio packet and drops the samples.
-double DecodeWithLibav(const std::string& path) {
+// Decodes every audio packet and drops the samples; with toInterleaved16
+// each frame is first converted by libswresample into the interleaved
+// 16-bit PCM that the reader engine hands to the cache writer.
+double DecodeWithLibav(const std::string& path, bool toInterleaved16) {
   return bench::TimedMs([&] {
     AVFormatContext* format = nullptr;
     if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return;
@@ -42,15 +47,32 @@ double DecodeWithLibav(const std::string& path) {
     AVCodecContext* context = avcodec_alloc_context3(codec);
     avcodec_parameters_to_context(context, format->streams[stream]->codecpar);
     avcodec_open2(context, codec, nullptr);
+    SwrContext* convert = nullptr;
+    if (toInterleaved16) {
+      swr_alloc_set_opts2(&convert, &context->ch_layout, AV_SAMPLE_FMT_S16, context->sample_rate, &context->ch_layout,
+                          context->sample_fmt, context->sample_rate, 0, nullptr);
+      swr_init(convert);
+    }
+    std::vector<std::uint8_t> pcm;
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     while (av_read_frame(format, packet) >= 0) {
       if (packet->stream_index == stream && avcodec_send_packet(context, packet) >= 0)
-        while (avcodec_receive_frame(context, frame) >= 0) av_frame_unref(frame);
+        while (avcodec_receive_frame(context, frame) >= 0) {
+          if (convert) {
+            pcm.resize(static_cast<std::size_t>(frame->nb_samples) *
+                       static_cast<std::size_t>(context->ch_layout.nb_channels) * 2);
+            std::uint8_t* out = pcm.data();
+            swr_convert(convert, &out, frame->nb_samples, const_cast<const std::uint8_t**>(frame->extended_data),
+                        frame->nb_samples);
+          }
+          av_frame_unref(frame);
+        }
       av_packet_unref(packet);
     }
     av_frame_free(&frame);
     av_packet_free(&packet);
+    swr_free(&convert);
     avcodec_free_context(&context);
     avformat_close_input(&format);
   });
@@ -106,7 +128,8 @@ int main() {
     std::fprintf(stderr, "cache build failed: 0x%08x\n", static_cast<unsigned>(hr));
     return 1;
   }
-  const double peer = DecodeWithLibav(movie);
+  const double peer = DecodeWithLibav(movie, true);
+  const double plainPeer = DecodeWithLibav(movie, false);
 
   bool growing = false;
   const double check = bench::FastestMs(5, [&] {
@@ -144,7 +167,8 @@ int main() {
   });
 
   bench::Table table("ms");
-  table.Row("cache of 2 h stereo AAC", ours, peer, "libav decode into nothing", "target ratio 1.15");
+  table.Row("cache of 2 h stereo AAC", ours, peer, "libav decode to interleaved 16-bit, dropped", "target ratio 1.15");
+  table.Row("cache of 2 h stereo AAC", ours, plainPeer, "libav decode into nothing (planar float)");
   table.Row("longest pass", longestPass, 1100, "target", "target 1100 ms");
   table.Row("check of the complete cache", check, hashPeer, "OpenSSL SHA-256 of the 2 MiB head");
   table.Row("resample 1 h at 1920 px", resample, resamplePeer, "read all points, min/max per column");

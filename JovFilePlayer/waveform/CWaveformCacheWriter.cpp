@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "JovFilePlayer/fileutil/CHashSHA256.h"
 #include "JovFilePlayer/waveform/ConvertToInt16Channels.h"
+#include "JovFilePlayer/waveform/StereoExtremes16.h"
 #include "JovFilePlayer/waveform/WaveformCacheCheck.h"
 #include "JovFilePlayer/waveform/WaveformFile.h"
 #include "platform/com/Result.h"
@@ -20,12 +22,25 @@ constexpr INT kReadRequestSamples = 1000;
 
 bool IsKnownSampleWidth(std::uint32_t bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
 
-void AppendLittleEndian(std::vector<std::uint8_t>& bytes, const std::vector<std::int16_t>& values) {
-  for (const std::int16_t value : values) {
-    const auto raw = static_cast<std::uint16_t>(value);
-    bytes.push_back(static_cast<std::uint8_t>(raw & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(raw >> 8));
+// The values, 2 bytes each and little-endian, in place of what bytes held.
+void ToLittleEndian(const std::vector<std::int16_t>& values, std::vector<std::uint8_t>& bytes) {
+  bytes.resize(values.size() * 2);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const auto raw = static_cast<std::uint16_t>(values[i]);
+    bytes[2 * i] = static_cast<std::uint8_t>(raw & 0xFF);
+    bytes[2 * i + 1] = static_cast<std::uint8_t>(raw >> 8);
   }
+}
+
+// A loop the compiler turns into vector minimums and maximums.
+std::pair<std::int16_t, std::int16_t> Extremes(const std::vector<std::int16_t>& values) {
+  std::int16_t lo = values.front();
+  std::int16_t hi = values.front();
+  for (const std::int16_t value : values) {
+    lo = std::min(lo, value);
+    hi = std::max(hi, value);
+  }
+  return {lo, hi};
 }
 
 }  // namespace
@@ -236,14 +251,15 @@ HRESULT CWaveformCacheWriter::ProcessChunk(const WaveformFile& file, std::uint64
 
   const std::size_t samples = static_cast<std::size_t>(chunk.sampleCount);
   const std::uint32_t width = IsKnownSampleWidth(header.bitsPerSample) ? header.bitsPerSample / 8 : 0;
-  std::vector<std::uint8_t> pcm(samples * header.channels * width, 0);
+  const std::size_t frameBytes = std::size_t{header.channels} * width;
+  pcm_.resize(samples * frameBytes);
+  std::size_t done = 0;
   if (width != 0) {
-    std::size_t done = 0;
     while (done < samples) {
       const INT ask = static_cast<INT>(std::min<std::size_t>(samples - done, kReadRequestSamples));
       INT delivered = 0;
       const HRESULT hr = reader->GetAudioBuffer(static_cast<INT64>(chunk.firstSample + done),
-                                                pcm.data() + done * header.channels * width, ask, &delivered, 0);
+                                                pcm_.data() + done * frameBytes, ask, &delivered, 0);
       if (FAILED(hr)) {
         log_.Warn(L"Failed to read audio buffer for chunk %u", index);
         break;
@@ -252,37 +268,50 @@ HRESULT CWaveformCacheWriter::ProcessChunk(const WaveformFile& file, std::uint64
       if (delivered < ask) break;
     }
   }
-  const auto values = ConvertToInt16Channels(pcm.data(), samples, header.channels, header.bitsPerSample);
-
-  std::vector<WAVEFORM_CHANNEL_DATA> data(header.channels);
+  // Whatever was not read is silence.
+  std::fill(pcm_.begin() + static_cast<std::ptrdiff_t>(done * frameBytes), pcm_.end(), std::uint8_t{0});
+  points_.resize(header.channels);
+  for (WAVEFORM_CHANNEL_DATA& channel : points_) {
+    channel.minValues.assign(points, 0);
+    channel.maxValues.assign(points, 0);
+  }
   const auto window = static_cast<std::size_t>(step);
-  for (std::uint32_t c = 0; c < header.channels; ++c) {
-    data[c].minValues.assign(points, 0);
-    data[c].maxValues.assign(points, 0);
-    for (std::uint32_t j = 0; j < points; ++j) {
-      const auto start = static_cast<std::size_t>(j * step);
-      if (start >= samples) continue;
-      const std::size_t end = start + std::min(samples - start, window);
-      if (end == start) continue;
-      const auto [lo, hi] = std::minmax_element(values[c].begin() + static_cast<std::ptrdiff_t>(start),
-                                                values[c].begin() + static_cast<std::ptrdiff_t>(end));
-      data[c].minValues[j] = *lo;
-      data[c].maxValues[j] = *hi;
+  for (std::uint32_t j = 0; j < points; ++j) {
+    const auto start = static_cast<std::size_t>(j * step);
+    if (start >= samples) continue;
+    const std::size_t count = std::min(samples - start, window);
+    if (count == 0) continue;
+    if (header.bitsPerSample == 16 && header.channels == 2) {
+      const StereoExtremes extremes = StereoExtremes16(pcm_.data() + start * frameBytes, count);
+      for (std::size_t c = 0; c < 2; ++c) {
+        points_[c].minValues[j] = extremes.lo[c];
+        points_[c].maxValues[j] = extremes.hi[c];
+      }
+      continue;
+    }
+    // Window by window, so that the values are still in the processor's
+    // cache when their extremes are taken.
+    ConvertToInt16Channels(pcm_.data() + start * frameBytes, count, header.channels, header.bitsPerSample,
+                           windowValues_);
+    for (std::uint32_t c = 0; c < header.channels; ++c) {
+      const auto [lo, hi] = Extremes(windowValues_[c]);
+      points_[c].minValues[j] = lo;
+      points_[c].maxValues[j] = hi;
     }
   }
-  const HRESULT hr = HashChunk(data, chunk);
+  const HRESULT hr = HashChunk(points_, chunk);
   if (FAILED(hr)) return hr;
-  return WriteChunk(file, offset, chunk, data);
+  return WriteChunk(file, offset, chunk, points_);
 }
 
 HRESULT CWaveformCacheWriter::HashChunk(const std::vector<WAVEFORM_CHANNEL_DATA>& data, WAVEFORM_CHUNK_HEADER& chunk) {
-  std::vector<std::uint8_t> bytes;
-  for (const WAVEFORM_CHANNEL_DATA& channel : data) {
-    AppendLittleEndian(bytes, channel.minValues);
-    AppendLittleEndian(bytes, channel.maxValues);
-  }
   CHashSHA256 hash(log_.Get());
-  hash.HashData(bytes.data(), static_cast<ULONG>(bytes.size()));
+  for (const WAVEFORM_CHANNEL_DATA& channel : data) {
+    for (const std::vector<std::int16_t>* values : {&channel.minValues, &channel.maxValues}) {
+      ToLittleEndian(*values, bytes_);
+      hash.HashData(bytes_.data(), static_cast<ULONG>(bytes_.size()));
+    }
+  }
   const std::vector<BYTE> digest = hash.GetDigest();
   if (digest.size() != chunk.hash.size()) {
     log_.Error(L"Chunk hash calculation failed or invalid size");
@@ -302,22 +331,20 @@ HRESULT CWaveformCacheWriter::WriteChunk(const WaveformFile& file, std::uint64_t
   }
   offset += head.size();
   for (std::size_t c = 0; c < data.size(); ++c) {
-    std::vector<std::uint8_t> bytes;
-    AppendLittleEndian(bytes, data[c].minValues);
-    if (!file.WriteAt(offset, bytes.data(), bytes.size())) {
+    ToLittleEndian(data[c].minValues, bytes_);
+    if (!file.WriteAt(offset, bytes_.data(), bytes_.size())) {
       log_.Error(L"Channel %d min values write error", static_cast<int>(c));
       return E_FAIL;
     }
-    offset += bytes.size();
+    offset += bytes_.size();
   }
   for (std::size_t c = 0; c < data.size(); ++c) {
-    std::vector<std::uint8_t> bytes;
-    AppendLittleEndian(bytes, data[c].maxValues);
-    if (!file.WriteAt(offset, bytes.data(), bytes.size())) {
+    ToLittleEndian(data[c].maxValues, bytes_);
+    if (!file.WriteAt(offset, bytes_.data(), bytes_.size())) {
       log_.Error(L"Channel %d max values write error", static_cast<int>(c));
       return E_FAIL;
     }
-    offset += bytes.size();
+    offset += bytes_.size();
   }
   return S_OK;
 }

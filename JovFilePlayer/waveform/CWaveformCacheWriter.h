@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "JovFilePlayer/waveform/WaveformCacheFormat.h"
 #include "JovLogWriter.h"
@@ -46,4 +47,13 @@ class CWaveformCacheWriter {
 
   CJovLog log_;
   platform::ComPtr<IRovaTimeLineFilePlayer> player_;
+  // Storage that serves chunk after chunk: blocks of a kilobyte or more
+  // allocated afresh for each chunk make the allocator sort the decoder's
+  // many small blocks again each time, which costs more than the chunk's
+  // own work. One chunk's interleaved PCM, one window's values per channel,
+  // the chunk's points, and values as they are hashed or written.
+  std::vector<std::uint8_t> pcm_;
+  std::vector<std::vector<std::int16_t>> windowValues_;
+  std::vector<WAVEFORM_CHANNEL_DATA> points_;
+  std::vector<std::uint8_t> bytes_;
 };

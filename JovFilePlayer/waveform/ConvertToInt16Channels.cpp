@@ -1,5 +1,6 @@
 #include "JovFilePlayer/waveform/ConvertToInt16Channels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -28,20 +29,24 @@ std::int16_t From32(const std::uint8_t* at) {
   return Clamp16(std::round(static_cast<double>(value) * 32767.0));
 }
 
-// One loop per sample width: a chunk holds ten seconds of every channel.
+// One loop per sample width.
 template <std::size_t Width, std::int16_t (*Convert)(const std::uint8_t*)>
 void Split(const std::uint8_t* pcm, std::size_t samples, std::vector<std::vector<std::int16_t>>& out) {
-  const std::size_t channels = out.size();
-  for (std::size_t i = 0; i < samples; ++i)
-    for (std::size_t c = 0; c < channels; ++c) out[c][i] = Convert(pcm + (i * channels + c) * Width);
+  const std::size_t stride = out.size() * Width;
+  for (std::size_t c = 0; c < out.size(); ++c) {
+    std::int16_t* to = out[c].data();
+    const std::uint8_t* from = pcm + c * Width;
+    for (std::size_t i = 0; i < samples; ++i, from += stride) to[i] = Convert(from);
+  }
 }
 
 }  // namespace
 
-std::vector<std::vector<std::int16_t>> ConvertToInt16Channels(const std::uint8_t* pcm, std::size_t samples,
-                                                              std::uint32_t channels, std::uint32_t bitsPerSample) {
-  std::vector<std::vector<std::int16_t>> out(channels, std::vector<std::int16_t>(samples, 0));
-  if (pcm == nullptr) return out;
+void ConvertToInt16Channels(const std::uint8_t* pcm, std::size_t samples, std::uint32_t channels,
+                            std::uint32_t bitsPerSample, std::vector<std::vector<std::int16_t>>& out) {
+  out.resize(channels);
+  for (std::vector<std::int16_t>& values : out) values.resize(samples);
+  if (pcm == nullptr) bitsPerSample = 0;
   switch (bitsPerSample) {
     case 8:
       Split<1, From8>(pcm, samples, out);
@@ -56,7 +61,7 @@ std::vector<std::vector<std::int16_t>> ConvertToInt16Channels(const std::uint8_t
       Split<4, From32>(pcm, samples, out);
       break;
     default:
+      for (std::vector<std::int16_t>& values : out) std::fill(values.begin(), values.end(), std::int16_t{0});
       break;
   }
-  return out;
 }

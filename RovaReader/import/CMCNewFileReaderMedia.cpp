@@ -147,10 +147,16 @@ HRESULT CMCNewFileReaderBase::GetAudioBuffer(INT64 position, BYTE* buffer, INT c
 HRESULT CMCNewFileReaderBase::ReadAudioStream(INT64 position, BYTE* destination, INT count, AudioStream& stream,
                                               INT* delivered) {
   const INT streamAlign = stream.audioInfo->GetBlockAlign();
-  const std::size_t bytes = static_cast<std::size_t>(count) * static_cast<std::size_t>(streamAlign);
-  if (FAILED(audioScratch_->SetLength(static_cast<INT>(bytes)))) return E_OUTOFMEMORY;
-  BYTE* scratch = audioScratch_->GetPointer();
-  std::memset(scratch, 0, bytes);
+  // A stream that fills the whole sample frame is decoded straight into the
+  // caller's buffer, which is silent already.
+  const bool whole = streamAlign == audioInfo_->GetBlockAlign();
+  BYTE* scratch = destination;
+  if (!whole) {
+    const std::size_t bytes = static_cast<std::size_t>(count) * static_cast<std::size_t>(streamAlign);
+    if (FAILED(audioScratch_->SetLength(static_cast<INT>(bytes)))) return E_OUTOFMEMORY;
+    scratch = audioScratch_->GetPointer();
+    std::memset(scratch, 0, bytes);
+  }
 
   const StreamReadPlan plan = PlanStreamRead(position, static_cast<UINT>(count), stream.startOffset);
   const auto skip = static_cast<INT>(plan.silentFrames);
@@ -184,8 +190,9 @@ HRESULT CMCNewFileReaderBase::ReadAudioStream(INT64 position, BYTE* destination,
     if (stream.stream->GetNext(rest, more) == 0) got += more.sampleFrames;
   }
   stream.nextSample = p + got;
-  CopyIntoInterleavedSlice(scratch, static_cast<UINT>(streamAlign), static_cast<UINT>(skip + got), destination,
-                           static_cast<UINT>(audioInfo_->GetBlockAlign()));
+  if (!whole)
+    CopyIntoInterleavedSlice(scratch, static_cast<UINT>(streamAlign), static_cast<UINT>(skip + got), destination,
+                             static_cast<UINT>(audioInfo_->GetBlockAlign()));
   *delivered = skip + got;
   return S_OK;
 }

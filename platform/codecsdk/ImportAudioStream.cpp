@@ -7,13 +7,13 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "platform/codecsdk/AvPointers.h"
 #include "platform/codecsdk/FfmpegLog.h"
 #include "platform/codecsdk/ImportIndex.h"
+#include "platform/codecsdk/ImportSampleConversion.h"
 
 namespace platform::codecsdk {
 namespace {
@@ -21,66 +21,6 @@ namespace {
 struct CodecContextFree {
   void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
 };
-
-// Whether samples of this (packed) format are read.
-bool IsReadFormat(AVSampleFormat packed) {
-  switch (packed) {
-    case AV_SAMPLE_FMT_U8:
-    case AV_SAMPLE_FMT_S16:
-    case AV_SAMPLE_FMT_S32:
-    case AV_SAMPLE_FMT_FLT:
-    case AV_SAMPLE_FMT_DBL:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// A float scaled to full scale, clipped to [-full, full - 1] and rounded to
-// the nearest integer, halves to even, as lrintf rounds: every sample of a
-// float decoder goes through here, so no library call. Clipping first keeps
-// the value far below 2^51, where adding and taking away 1.5 x 2^52 in double
-// leaves it rounded; NaN clips to -full.
-std::int32_t RoundClipped(float scaled, double full) {
-  constexpr double kRounder = 6755399441055744.0;
-  double value = scaled;
-  if (!(value >= -full)) value = -full;
-  if (value > full - 1) value = full - 1;
-  return static_cast<std::int32_t>((value + kRounder) - kRounder);
-}
-
-// Sample at of a plane in the packed form of a read format, as a value of
-// `bits` bits, rounded and clipped the way ffmpeg's own conversion does.
-std::int32_t SampleValue(AVSampleFormat packed, const std::uint8_t* data, int at, int bits) {
-  const double full = bits == 16 ? 32768.0 : 8388608.0;
-  switch (packed) {
-    case AV_SAMPLE_FMT_U8:
-      return (data[at] - 128) * (1 << (bits - 8));
-    case AV_SAMPLE_FMT_S16:
-      return reinterpret_cast<const std::int16_t*>(data)[at] * (1 << (bits - 16));
-    case AV_SAMPLE_FMT_S32:
-      return reinterpret_cast<const std::int32_t*>(data)[at] >> (32 - bits);
-    case AV_SAMPLE_FMT_FLT:
-      return RoundClipped(reinterpret_cast<const float*>(data)[at] * static_cast<float>(full), full);
-    default:
-      return static_cast<std::int32_t>(std::clamp(std::lrint(reinterpret_cast<const double*>(data)[at] * full),
-                                                  static_cast<long>(-full), static_cast<long>(full - 1)));
-  }
-}
-
-// Planes of floats, as most compressed-audio decoders give them, into
-// interleaved 16-bit PCM: the common case, in a loop of its own.
-void InterleaveFloatPlanes16(const AVFrame& frame, int channels, std::uint8_t* out) {
-  for (int c = 0; c < channels; ++c) {
-    const auto* plane = reinterpret_cast<const float*>(frame.extended_data[c]);
-    std::uint8_t* to = out + 2 * c;
-    for (int i = 0; i < frame.nb_samples; ++i, to += 2 * channels) {
-      const std::int32_t value = RoundClipped(plane[i] * 32768.0f, 32768.0);
-      to[0] = static_cast<std::uint8_t>(value);
-      to[1] = static_cast<std::uint8_t>(value >> 8);
-    }
-  }
-}
 
 // How far before a position decoding starts.
 constexpr AVRational kPreRoll = {1, 2};
@@ -101,7 +41,7 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
   void ReleaseInput() override {
     next_ = -1;
     packetPending_ = false;
-    pending_.clear();
+    pendingStart_ = pendingEnd_ = 0;
     route_.reset();
     decoder_.reset();
     input_.reset();
@@ -187,7 +127,7 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
     }
     for (const bool fromStart : {false, true}) {
       next_ = -1;
-      pending_.clear();
+      pendingStart_ = pendingEnd_ = 0;
       avcodec_flush_buffers(decoder_.get());
       draining_ = false;
       if (!ReadToPacket(input_->Format(), entry_.avIndex, entry_.timeBase, entry_.audio.packets, start, fromStart,
@@ -209,37 +149,64 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
     return false;
   }
 
-  std::int64_t PendingFrames() const { return static_cast<std::int64_t>(pending_.size() / blockAlign_); }
+  std::int64_t PendingFrames() const { return static_cast<std::int64_t>((pendingEnd_ - pendingStart_) / blockAlign_); }
 
   void Drop(std::int64_t frames) {
-    pending_.erase(pending_.begin(),
-                   pending_.begin() + static_cast<std::ptrdiff_t>(frames) * static_cast<std::ptrdiff_t>(blockAlign_));
+    pendingStart_ += static_cast<std::size_t>(frames) * blockAlign_;
+    if (pendingStart_ == pendingEnd_) pendingStart_ = pendingEnd_ = 0;
     next_ += frames;
   }
 
   int Deliver(const ImportDecodeRequest& request, ImportFrameInfo& info) {
     if (!request.pcm || request.count < 0) return kImportFailed;
     if (next_ >= entry_.info.total) return kImportEndOfStream;
-    while (PendingFrames() < request.count && DecodeMore()) {
+    const std::int64_t first = next_;
+    const std::int64_t wanted = std::min<std::int64_t>(request.count, entry_.info.total - next_);
+    std::int64_t frames = 0;
+    // Decoded frames go straight into the caller's buffer; only the part of
+    // one that runs past the request waits in pending_ for the next.
+    for (;;) {
+      const std::int64_t take = std::min(PendingFrames(), wanted - frames);
+      if (take > 0) {
+        std::memcpy(At(request.pcm, frames), pending_.data() + pendingStart_,
+                    static_cast<std::size_t>(take) * blockAlign_);
+        Drop(take);
+        frames += take;
+      }
+      if (frames == wanted || !ReceiveFrame()) break;
+      const int direct = static_cast<int>(std::min<std::int64_t>(frame_->nb_samples, wanted - frames));
+      InterleaveImportSamples(*frame_, 0, direct, channels_, bytesPerSample_, At(request.pcm, frames));
+      frames += direct;
+      next_ += direct;
+      Append(direct);
+      av_frame_unref(frame_.get());
     }
-    const std::int64_t frames =
-        std::min<std::int64_t>({PendingFrames(), request.count, std::max<std::int64_t>(entry_.info.total - next_, 0)});
     if (frames == 0) return kImportEndOfStream;
-    std::memcpy(request.pcm, pending_.data(), static_cast<std::size_t>(frames) * blockAlign_);
-    info.timeStamp = TimeOf(next_);
+    info.timeStamp = TimeOf(first);
     info.sampleFrames = static_cast<std::int32_t>(frames);
-    Drop(frames);
     return kImportOk;
+  }
+
+  std::uint8_t* At(std::uint8_t* pcm, std::int64_t frames) const {
+    return pcm + static_cast<std::size_t>(frames) * blockAlign_;
   }
 
   // Appends one decoded frame's PCM; false at the end or on a failure.
   bool DecodeMore() {
+    if (!ReceiveFrame()) return false;
+    Append(0);
+    av_frame_unref(frame_.get());
+    return true;
+  }
+
+  // Receives the next frame whose samples can be delivered into frame_;
+  // false at the end or on a failure.
+  bool ReceiveFrame() {
     for (;;) {
       const int received = avcodec_receive_frame(decoder_.get(), frame_.get());
       if (received == 0) {
-        const bool appended = Append();
+        if (PlaceFrame()) return true;
         av_frame_unref(frame_.get());
-        if (appended) return true;
         continue;
       }
       if (received != AVERROR(EAGAIN) || draining_) return false;
@@ -263,7 +230,9 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
     }
   }
 
-  bool Append() {
+  // Whether frame_ has samples to deliver; the first frame after a seek also
+  // says where next_ lies.
+  bool PlaceFrame() {
     if (frame_->nb_samples <= 0) return false;
     if (placing_) {
       // The first PCM after a seek is placed by its time stamp; what follows
@@ -274,29 +243,19 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
                                static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
       placing_ = false;
     }
-    if (frame_->ch_layout.nb_channels != channels_) return false;
-    // The format is the frame's, looked up once rather than for every sample.
-    const auto format = static_cast<AVSampleFormat>(frame_->format);
-    const AVSampleFormat packed = av_get_packed_sample_fmt(format);
-    if (!IsReadFormat(packed)) return false;
-    const bool planar = av_sample_fmt_is_planar(format) != 0;
-    const std::size_t offset = pending_.size();
-    pending_.resize(offset + static_cast<std::size_t>(frame_->nb_samples) * blockAlign_);
-    std::uint8_t* out = pending_.data() + offset;
-    if (planar && packed == AV_SAMPLE_FMT_FLT && bytesPerSample_ == 2) {
-      InterleaveFloatPlanes16(*frame_, channels_, out);
-      return true;
-    }
-    const int bits = bytesPerSample_ * 8;
-    for (int i = 0; i < frame_->nb_samples; ++i) {
-      for (int c = 0; c < channels_; ++c) {
-        const std::uint8_t* data = frame_->extended_data[planar ? c : 0];
-        const std::int32_t value = SampleValue(packed, data, planar ? i : i * channels_ + c, bits);
-        // Little-endian, as the PCM is delivered.
-        for (int b = 0; b < bytesPerSample_; ++b) *out++ = static_cast<std::uint8_t>(value >> (8 * b));
-      }
-    }
-    return true;
+    return frame_->ch_layout.nb_channels == channels_ &&
+           IsImportSampleFormat(static_cast<AVSampleFormat>(frame_->format));
+  }
+
+  // Appends the PCM of frame_ from its sample frame `first` on.
+  void Append(int first) {
+    const int count = frame_->nb_samples - first;
+    if (count <= 0) return;
+    const std::size_t bytes = static_cast<std::size_t>(count) * blockAlign_;
+    // Only growth fills the buffer with zeros, which the samples replace.
+    if (pending_.size() < pendingEnd_ + bytes) pending_.resize(pendingEnd_ + bytes);
+    InterleaveImportSamples(*frame_, first, count, channels_, bytesPerSample_, pending_.data() + pendingEnd_);
+    pendingEnd_ += bytes;
   }
 
   ImportFile::Access& access_;
@@ -310,8 +269,12 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
   std::unique_ptr<FfmpegLogRoute> route_;
   AvPacketPtr packet_;
   AvFramePtr frame_;
-  // The PCM decoded and not yet delivered, starting at sample next_.
+  // The PCM decoded and not yet delivered, its bytes pendingStart_ to
+  // pendingEnd_ - 1, starting at sample next_; both go back to 0 when it is
+  // all delivered, so the buffer does not creep.
   std::vector<std::uint8_t> pending_;
+  std::size_t pendingStart_ = 0;
+  std::size_t pendingEnd_ = 0;
   std::int64_t next_ = -1;
   // The index's packet that packet_ holds or was read last.
   std::int32_t nextPacket_ = -1;

@@ -64,6 +64,8 @@ class PcmFileReader final : public platform::ComObject<IRovaFileReader, IRovaFil
     stopEvent_ = event;
   }
   int Reads() const { return reads_; }
+  // The length told, longer than the PCM: a decoder that ends early.
+  void DeclareLength(INT64 frames) { declaredFrames_ = frames; }
   void SetPath(std::wstring path) { path_ = std::move(path); }
 
   HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) override { return S_OK; }
@@ -84,7 +86,7 @@ class PcmFileReader final : public platform::ComObject<IRovaFileReader, IRovaFil
   }
   HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) override { return E_NOTIMPL; }
   HRESULT GetAudioLength(INT64* length) override {
-    *length = static_cast<INT64>(pcm_.size()) / BlockAlign();
+    *length = declaredFrames_ >= 0 ? declaredFrames_ : static_cast<INT64>(pcm_.size()) / BlockAlign();
     return S_OK;
   }
   HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) override { return E_NOTIMPL; }
@@ -132,6 +134,7 @@ class PcmFileReader final : public platform::ComObject<IRovaFileReader, IRovaFil
   std::vector<std::uint8_t> pcm_;
   std::wstring path_;
   INT64 stopSample_ = -1;
+  INT64 declaredFrames_ = -1;
   platform::Event* stopEvent_ = nullptr;
   std::atomic<int> reads_{0};
 };

@@ -382,6 +382,26 @@ TEST_F(WaveformCacheWriterTest, NoSampleRateMeansNoCacheAndNoSamplesACompleteOne
   EXPECT_TRUE(CheckWaveformCacheFile(log_.Get(), Movie(), empty.Get(), Cache(), growing));
 }
 
+TEST_F(WaveformCacheWriterTest, SoundThatEndsBeforeItsLengthLeavesTheRestOfItsChunkSilent) {
+  // 15 s of sound told as 20 s: chunk 1 reads 5 s and must not keep what
+  // chunk 0 left in the writer's buffer.
+  auto reader = MakeMovie(44100, 2, 15.0);
+  reader->DeclareLength(20 * 44100);
+  ASSERT_EQ(BuildAll(reader.Get()), S_OK);
+  CWaveformReader cacheReader(log_.Get());
+  ASSERT_TRUE(cacheReader.Open(Cache()));
+  std::vector<WAVEFORM_CHANNEL_DATA> data;
+  ASSERT_TRUE(cacheReader.GetData(1000, 1000, data));
+  ASSERT_EQ(data.size(), 2u);
+  for (std::size_t c = 0; c < 2; ++c) {
+    EXPECT_NE(data[c].maxValues[499], 0) << "channel " << c;
+    for (std::size_t j = 500; j < 1000; ++j) {
+      ASSERT_EQ(data[c].minValues[j], 0) << "channel " << c << " point " << j;
+      ASSERT_EQ(data[c].maxValues[j], 0) << "channel " << c << " point " << j;
+    }
+  }
+}
+
 TEST_F(WaveformCacheWriterTest, AReaderKnowsOnlyTheChunksCountedWhenItOpened) {
   auto reader = MakeMovie(44100, 2, 25.0);
   platform::Event stop(platform::Event::ResetMode::Manual);
