@@ -190,6 +190,9 @@ constexpr Entry kStrings[] = {
     {33028, L"Set still image overlay", L"静止画オーバーレイを設定"},
     {33062, L"Playback current IN/OUT section", L"現在のIN/OUT区間を再生"},
     {33063, L"Repeat playback current IN/OUT section", L"現在のIN/OUT区間をリピート再生"},
+    // The still image overlay dialog.
+    {122, L"Are you sure you want to clear the still image overlay file?",
+     L"静止画オーバーレイファイルをクリアしてもよろしいですか?"},
 };
 
 std::optional<bool> forcedJapanese;

@@ -3,14 +3,13 @@
 #include <QFontMetrics>
 
 #include "YolFileBrowser/dialogs/PngResources.h"
+#include "common/ProductBuildInfo.h"
 #include "platform/text/Format.h"
 #include "platform/text/Path.h"
 #include "platform/win/Module.h"
 
 namespace {
 
-constexpr wchar_t kProductVersion[] = L"1.0.0.0";
-constexpr wchar_t kLegalCopyright[] = L"Copyright (C) The Vyra developers";
 constexpr UINT kFallbackPicture = 427;
 const QColor kBackground(0x43, 0x43, 0x43);
 

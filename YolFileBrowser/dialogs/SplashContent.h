@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <string>
 
-#include "YolFileBrowser/dialogs/SplashLayout.h"
 #include "YolProductSetting.h"
+#include "common/SplashLayout.h"
 
 struct SplashContent {
   QImage picture;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "YolFileBrowser/dialogs/SplashLayout.h"
+#include "common/SplashLayout.h"
 
 TEST(SplashLayout, ScalesPickTheirPictureAndPlaceTheRowsBelowIt) {
   struct Case {

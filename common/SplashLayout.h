@@ -1,7 +1,7 @@
 #pragma once
-// Where the splash window and the About box put their picture, their two
-// text rows and the About box's OK button, for a screen's scale. Rows with
-// no text take no room.
+// Where the browser's splash window and the About boxes of the browser and
+// the player put their picture, their two text rows and the About box's OK
+// button, for a screen's scale. Rows with no text take no room.
 
 #include <QRect>
 #include <QSize>

@@ -1,4 +1,4 @@
-#include "YolFileBrowser/dialogs/SplashLayout.h"
+#include "common/SplashLayout.h"
 
 namespace {
 
