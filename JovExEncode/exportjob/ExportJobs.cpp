@@ -44,8 +44,11 @@ HRESULT PlanExportJobs(const ExportJobsRequest& request, ExportJobPlan& plan) {
     for (const auto& job : jobs) job->SetEncoder(table, id);
     log.Info(L"### encoder : %s - table : %d, id : %d", name, table, id);
 
-    const OutputPathRequest output{request.folder, request.typedName, PresetExtension(*request.preset),
-                                   {channel.index, channel.name}, request.naming};
+    const OutputPathRequest output{request.folder,
+                                   request.typedName,
+                                   PresetExtension(*request.preset),
+                                   {channel.index, channel.name},
+                                   request.naming};
     for (const auto& job : jobs) {
       std::wstring path;
       hr = MakeOutputFilePath(output, planned.outputs, log, request.page, request.checkOpticalDrive, path);
@@ -91,4 +94,37 @@ HRESULT PrepareJobInfo(const ExportJobsRequest& request, const ExportRun& run) {
   if (run.saveSettings) run.saveSettings();
   if (record) run.notify->WriteEncodeEndLog(record, result);
   return S_OK;
+}
+
+HRESULT ExportWithSmartRenderer(const ExportJobsRequest& request, const ExportRun& run) {
+  const CJovLog& log = request.log;
+  if (request.channels.empty() || !request.preset) return E_INVALIDARG;
+  if (request.channels.size() > 1) log.Warn(L"TMSR supports only one channel. so some channels are ignored.");
+  const ExportChannel& channel = request.channels.front();
+  const OutputPathRequest output{request.folder,
+                                 request.typedName,
+                                 PresetExtension(*request.preset),
+                                 {channel.index, channel.name},
+                                 kChannelNamingNone};
+  PlannedPaths planned;
+  std::wstring path;
+  const HRESULT made = MakeOutputFilePath(output, planned, log, request.page, request.checkOpticalDrive, path);
+  if (FAILED(made)) return made;
+  const HRESULT handedOff = run.smartRender ? run.smartRender(channel.index, path) : E_NOTIMPL;
+
+  RECORD_LOG_ID* record = nullptr;
+  if (run.notify) {
+    const std::int32_t index = channel.index;
+    run.notify->WriteEncodeStartLog(1, &index, &record);
+  }
+  if (run.saveSettings) run.saveSettings();
+  if (record) run.notify->WriteEncodeEndLog(record, SUCCEEDED(handedOff) ? 0 : handedOff);
+  return S_OK;
+}
+
+HRESULT StartExport(ExportJobsRequest request, const ExportRun& run, bool smartRenderer,
+                    const std::function<HRESULT(std::wstring& folder)>& resolveFolder) {
+  request.log.Info(L"StartExport()");
+  if (!resolveFolder || FAILED(resolveFolder(request.folder))) return E_FAIL;
+  return smartRenderer ? ExportWithSmartRenderer(request, run) : PrepareJobInfo(request, run);
 }

@@ -12,8 +12,8 @@
 
 #include "JovExEncode/destination/OutputFilePath.h"
 #include "JovExEncode/encodeprocess/EncodeJobInfo.h"
-#include "JovExporter.h"
 #include "JovExEncode/timelinesections/TimelineSections.h"
+#include "JovExporter.h"
 #include "RovaTimeLineFilePlayer.h"
 #include "TeskDBEncoderSetting.h"
 #include "common/JovLog.h"
@@ -69,9 +69,23 @@ struct ExportRun {
   // output as it starts when replace is set) and gives its result value.
   std::function<INT(EncodeJobList jobs, bool replace)> runProgress;
   std::function<void()> saveSettings;
+  // The hand-off of one channel to the smart renderer, for its preset.
+  std::function<HRESULT(INT channel, const std::wstring& outputPath)> smartRender;
 };
 
 // The whole export: E_FAIL when a job cannot be planned or the user keeps
 // the existing files (nothing runs then); otherwise S_OK once the progress
 // dialog has ended, whatever its result.
 HRESULT PrepareJobInfo(const ExportJobsRequest& request, const ExportRun& run);
+
+// The smart renderer takes one channel: the first, with a warning when more
+// are checked. No overwrite question. The end log has 0 only when the
+// hand-off succeeded, else its code. S_OK unless no output path was made;
+// a failed hand-off has told the user itself.
+HRESULT ExportWithSmartRenderer(const ExportJobsRequest& request, const ExportRun& run);
+
+// E_FAIL when no destination folder is settled (resolveFolder gives the
+// folder in request.folder); otherwise the smart-renderer export or the
+// job run.
+HRESULT StartExport(ExportJobsRequest request, const ExportRun& run, bool smartRenderer,
+                    const std::function<HRESULT(std::wstring& folder)>& resolveFolder);

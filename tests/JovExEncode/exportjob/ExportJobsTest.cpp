@@ -170,4 +170,52 @@ TEST_F(ExportJobsTest, AChannelThatCannotBeBuiltEndsTheExportBeforeAnyJobRuns) {
   EXPECT_TRUE(notify_->started.empty());
 }
 
+TEST_F(ExportJobsTest, TheSmartRendererTakesOnlyTheFirstChannelAndTheEndLogHasTheHandOffsResult) {
+  WriteOldFile(first_);
+  for (const HRESULT handOff : {S_OK, E_FAIL}) {
+    std::vector<std::pair<INT, std::wstring>> handedOff;
+    ExportRun run = Run();
+    run.smartRender = [&](INT channel, const std::wstring& path) {
+      handedOff.emplace_back(channel, path);
+      return handOff;
+    };
+    EXPECT_EQ(StartExport(Request(), run, true, [](std::wstring&) { return S_OK; }), S_OK);
+    ASSERT_EQ(handedOff.size(), 1u);
+    EXPECT_EQ(handedOff[0].first, 0);
+    EXPECT_EQ(handedOff[0].second, first_);
+    EXPECT_EQ(notify_->started, std::vector<std::int32_t>{0});
+  }
+  EXPECT_EQ(notify_->endResults, (std::vector<std::int32_t>{0, E_FAIL}));
+  EXPECT_TRUE(ran_.empty()) << "no job runs through the progress dialog";
+  EXPECT_TRUE(boxes_.Requests().empty()) << "no overwrite question on this path";
+  EXPECT_EQ(writer_->Count(Level::Warn, L"TMSR supports only one channel. so some channels are ignored."), 2);
+  EXPECT_EQ(saved_, 2);
+}
+
+TEST_F(ExportJobsTest, WithoutADestinationFolderNothingIsPlannedOrRun) {
+  int handedOff = 0;
+  ExportRun run = Run();
+  run.smartRender = [&](INT, const std::wstring&) { return ++handedOff, S_OK; };
+  for (const bool smart : {false, true})
+    EXPECT_EQ(StartExport(Request(), run, smart, [](std::wstring&) { return E_ABORT; }), E_FAIL);
+  EXPECT_TRUE(ran_.empty());
+  EXPECT_EQ(handedOff, 0);
+  EXPECT_TRUE(notify_->started.empty());
+
+  std::wstring given;
+  EXPECT_EQ(StartExport(Request(), Run(), false,
+                        [&](std::wstring& folder) {
+                          given = folder;
+                          folder = folder_ + L"/picked";
+                          return S_OK;
+                        }),
+            S_OK);
+  EXPECT_EQ(given, folder_) << "the page's folder comes in";
+  ASSERT_EQ(jobs_.size(), 2u);
+  LPCWSTR path = nullptr;
+  INT overwrite = 0;
+  jobs_[0]->job->GetDestination(&path, &overwrite);
+  EXPECT_EQ(std::wstring(path), folder_ + L"/picked/clip.mp4");
+}
+
 }  // namespace

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <cstdio>
-#include <filesystem>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
+#include <cstdio>
+#include <filesystem>
 
 #include "FakePreset.h"
 #include "HostContent.h"
