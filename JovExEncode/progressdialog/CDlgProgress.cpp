@@ -11,6 +11,7 @@
 #include "JovExEncode/progressdialog/ProgressText.h"
 #include "JovExEncode/resources/ExEncodeStrings.h"
 #include "common/CenteredMessageBox.h"
+#include "common/FileAccess.h"
 #include "common/ReaderOpenFlags.h"
 #include "platform/text/Path.h"
 #include "platform/ui/DocumentOpener.h"
@@ -146,6 +147,7 @@ void CDlgProgress::StartCodingProcess() {
   HRESULT hr = params_.preset ? params_.preset->GetEncoderTable(&table, &id) : E_POINTER;
   if (FAILED(hr)) return CannotStart(hr);
   if (current_ >= params_.jobs.size() || !params_.jobs[current_]) return CannotStart(E_INVALIDARG);
+  if (params_.replaceOldOutputs) RemoveOldOutput(*params_.jobs[current_]->job.Get());
   const UINT flags = ReaderFlags();
   platform::ComPtr<ITeskLogger> logger;
   CreateTeskLoggerHelper(params_.log.Get(), logger.ReleaseAndGetAddressOf());
@@ -159,6 +161,16 @@ void CDlgProgress::StartCodingProcess() {
     aborted_.exchange(true);
     platform::ui::PostMessage(handle_, WM_ENCODE_ERROR_ABORT, 0, 0);
   }
+}
+
+void CDlgProgress::RemoveOldOutput(ITeskDBRegisterJobInfo& job) const {
+  LPCWSTR path = nullptr;
+  INT overwrite = 0;
+  if (FAILED(job.GetDestination(&path, &overwrite)) || !path || !*path || !NameTaken(path)) return;
+  if (RemoveFile(path) == 0)
+    log_.Info(L"delete old output : %s", path);
+  else
+    log_.Warn(L"failed to delete old output : %s", path);
 }
 
 void CDlgProgress::CannotStart(HRESULT hr) {

@@ -56,6 +56,9 @@ struct ProgressDialogParams {
   INT fileReaderIndexMode = 0;
   INT fileReaderTimeBasedSeek = 0;
   std::wstring tempFolder;
+  // The user agreed to overwrite: each job's existing output is removed
+  // just before that job starts, never earlier.
+  bool replaceOldOutputs = false;
 };
 
 // What the dialog runs its jobs and post action with.
@@ -88,6 +91,7 @@ class CDlgProgress final : public QDialog, public platform::ui::MessageTarget {
 
  private:
   void StartCodingProcess();
+  void RemoveOldOutput(ITeskDBRegisterJobInfo& job) const;
   UINT ReaderFlags() const;
   // A job whose process cannot be made or started ends the run.
   void CannotStart(HRESULT hr);

@@ -25,6 +25,7 @@ class FakeTimeLinePlayer final : public platform::ComObject<IRovaTimeLineFilePla
   struct Track {
     std::vector<File> files;
     UINT64 tag = 0;
+    INT threeDMode = -1;
   };
 
   static platform::ComPtr<FakeTimeLinePlayer> Create() {
@@ -178,7 +179,10 @@ class FakeTimeLinePlayer final : public platform::ComObject<IRovaTimeLineFilePla
   INT GetLayout() override { return Record("GetLayout"), layout; }
   HRESULT TrackFromPoint(INT, INT, INT*) override { return Record("TrackFromPoint"), E_FAIL; }
   HRESULT Set3DMode(INT, INT) override { return Record("Set3DMode"), E_INVALIDARG; }
-  INT Get3DMode(INT) override { return Record("Get3DMode"), -1; }
+  INT Get3DMode(INT track) override {
+    Record("Get3DMode");
+    return IsTrack(track) ? TrackAt(track).threeDMode : -1;
+  }
   HRESULT SetAudioTrack(INT) override { return Record("SetAudioTrack"), S_OK; }
   INT GetAudioTrack() override { return Record("GetAudioTrack"), 0; }
   HRESULT GetAudioLevel(INT, double* level, double* peak) override {

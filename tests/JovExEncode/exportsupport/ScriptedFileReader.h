@@ -2,19 +2,24 @@
 // A file reader on a test's timeline: its path, stream format, frame count
 // and video format as the test sets them, and, only when set, the faces of
 // a proxy reader (the original's path), a section reader (its offset) and
-// a frame-rate converter (its source frames).
+// a frame-rate converter (its source frames), and the channel map and
+// timed image overlays of a reader that has them.
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "RovaImageOverlay.h"
 #include "RovaReader.h"
+#include "RovaReaderControls.h"
 #include "RovaVideoInfo.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
 class ScriptedFileReader final : public platform::ComObject<IRovaFileReader, IRovaProxyFileInfo, IRovaSectionFileReader,
-                                                            IRovaFrameRateConvertReader> {
+                                                            IRovaFrameRateConvertReader, IRovaFileReaderAudioChannelMap,
+                                                            IRovaFileReaderImageOverlayControl> {
  public:
   static platform::ComPtr<ScriptedFileReader> Create(std::wstring path) {
     return platform::ComPtr<ScriptedFileReader>(new ScriptedFileReader(std::move(path)));
@@ -27,6 +32,13 @@ class ScriptedFileReader final : public platform::ComObject<IRovaFileReader, IRo
   std::optional<std::wstring> originalPath;
   std::optional<INT> sectionOffset;
   std::function<INT(INT)> sourceFrameOf;
+  std::optional<AUDIO_CHANNEL_MAP> channelMap;
+  struct Overlay {
+    INT start = 0;
+    INT end = 0;
+    platform::ComPtr<IRovaImageOverlay> image;
+  };
+  std::optional<std::vector<Overlay>> overlays;
 
   HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) override { return E_NOTIMPL; }
   HRESULT Close() override { return S_OK; }
@@ -76,11 +88,35 @@ class ScriptedFileReader final : public platform::ComObject<IRovaFileReader, IRo
     return S_OK;
   }
 
+  HRESULT SetChannelMap(const AUDIO_CHANNEL_MAP*) override { return E_NOTIMPL; }
+  HRESULT GetChannelMap(AUDIO_CHANNEL_MAP* map) override {
+    *map = *channelMap;
+    return S_OK;
+  }
+  HRESULT Reset() override { return E_NOTIMPL; }
+
+  HRESULT AddOverlay(INT, INT, IRovaImageOverlay*, UINT64) override { return E_NOTIMPL; }
+  INT GetOverlayCount() override { return static_cast<INT>(overlays->size()); }
+  HRESULT GetOverlay(INT index, INT* start, INT* end, IRovaImageOverlay** image, UINT64*) override {
+    if (index < 0 || index >= GetOverlayCount()) return E_INVALIDARG;
+    const Overlay& overlay = (*overlays)[static_cast<size_t>(index)];
+    *start = overlay.start;
+    *end = overlay.end;
+    overlay.image.CopyTo(image);
+    return S_OK;
+  }
+  HRESULT FindOverlay(UINT64, INT*, INT*, IRovaImageOverlay**) override { return E_NOTIMPL; }
+  HRESULT RemoveOverlay(INT) override { return E_NOTIMPL; }
+  HRESULT RemoveOverlayById(UINT64) override { return E_NOTIMPL; }
+  HRESULT ClearOverlays() override { return E_NOTIMPL; }
+
  protected:
   void* FindInterface(REFIID iid) override {
     if ((iid == platform::IidOf<IRovaProxyFileInfo>() && !originalPath) ||
         (iid == platform::IidOf<IRovaSectionFileReader>() && !sectionOffset) ||
-        (iid == platform::IidOf<IRovaFrameRateConvertReader>() && !sourceFrameOf))
+        (iid == platform::IidOf<IRovaFrameRateConvertReader>() && !sourceFrameOf) ||
+        (iid == platform::IidOf<IRovaFileReaderAudioChannelMap>() && !channelMap) ||
+        (iid == platform::IidOf<IRovaFileReaderImageOverlayControl>() && !overlays))
       return nullptr;
     return ComObject::FindInterface(iid);
   }

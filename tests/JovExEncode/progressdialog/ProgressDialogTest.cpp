@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
+#include <cstdio>
+#include <filesystem>
 
 #include "FakePreset.h"
 #include "HostContent.h"
@@ -223,6 +225,30 @@ TEST_F(ProgressDialog, AFailureIsToldOnceAndEndsTheRunKeepingWhatEarlierJobsMade
   }
   EXPECT_EQ(Lines(L"OnStatusUpdate() : 200"), 2);
   EXPECT_EQ(Lines(L"GetEncodeErrorMessage(8004050c)"), 1);
+}
+
+TEST_F(ProgressDialog, AnAgreedOverwriteRemovesAJobsOldOutputOnlyWhenThatJobStarts) {
+  for (const bool replace : {true, false}) {
+    processes_.clear();
+    boxes_ = ScriptedMessageBoxes();
+    ProgressDialogParams params = Params(3);
+    params.replaceOldOutputs = replace;
+    std::vector<std::filesystem::path> old;
+    for (size_t i = 0; i < params.jobs.size(); ++i) {
+      old.push_back(folder_.Path() / ("old" + std::to_string(i) + ".mp4"));
+      std::FILE* file = std::fopen(old.back().c_str(), "wb");
+      ASSERT_NE(file, nullptr);
+      std::fputs("old", file);
+      std::fclose(file);
+      params.jobs[i]->job->SetDestination(platform::WideFromPath(old.back()).c_str(), 1);
+    }
+    CDlgProgress dialog(params, nullptr, Scripted({FailsWith(TESK_E_CREATE_FILE), RunsThrough({})}));
+    EXPECT_EQ(Run(dialog), IDOK);
+    EXPECT_EQ(processes_.size(), 1u);
+    EXPECT_EQ(std::filesystem::exists(old[0]), !replace) << "the job that started replaces its file";
+    EXPECT_TRUE(std::filesystem::exists(old[1])) << "a job never started keeps the old file";
+    EXPECT_TRUE(std::filesystem::exists(old[2]));
+  }
 }
 
 TEST_F(ProgressDialog, AbortAsksAndOnlyYesEndsTheRunLeavingEarlierFiles) {

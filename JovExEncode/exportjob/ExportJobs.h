@@ -1,0 +1,91 @@
+#pragma once
+// A movie export from the checked channels to the progress dialog: one job
+// description per channel, each with its own output path, the question
+// before existing files are overwritten, the host's encode log around the
+// run, and the page's settings kept for the next export.
+//
+// Threads: the UI thread.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "JovExEncode/destination/OutputFilePath.h"
+#include "JovExEncode/encodeprocess/EncodeJobInfo.h"
+#include "JovExEncode/timelinesections/TimelineSections.h"
+#include "JovExporter.h"
+#include "RovaTimeLineFilePlayer.h"
+#include "TeskDBEncoderSetting.h"
+#include "common/JovLog.h"
+#include "platform/com/ServerClient.h"
+#include "platform/ui/Handle.h"
+#include "platform/win/Records.h"
+
+// One channel as the host described it.
+struct ExportChannel {
+  INT index = 0;
+  std::wstring name;
+  std::vector<RECT> masks;
+};
+
+struct ExportJobsRequest {
+  CJovLog log;
+  // The owner of every box.
+  HWND page = nullptr;
+  IRovaTimeLineFilePlayer* player = nullptr;
+  platform::ComPtr<ITeskDBEncoderSetting> preset;
+  // The checked channels, in ascending order, and every channel's ranges.
+  std::vector<ExportChannel> channels;
+  ChannelInOutLists inOuts;
+  std::wstring annotationImagePath;
+  const platform::ServerClient* jobLibrary = nullptr;
+  std::wstring folder;
+  std::wstring typedName;
+  INT naming = kChannelNamingNone;
+  OpticalDriveCheck checkOpticalDrive;
+};
+
+// The jobs in channel order and their output paths, the same order.
+struct ExportJobPlan {
+  EncodeJobList jobs;
+  PlannedPaths outputs;
+};
+
+// Builds the jobs and their output paths; the first failure ends with its
+// code and nothing planned is kept.
+HRESULT PlanExportJobs(const ExportJobsRequest& request, ExportJobPlan& plan);
+
+enum class OverwriteAnswer { NothingExists, Replace, Keep };
+
+// Asks once, at the first planned path that exists, whether to overwrite.
+// Nothing is deleted here: a job's old output goes only when that job
+// starts, so a failed export leaves the files of the jobs it never reached.
+OverwriteAnswer AskOverwrite(const PlannedPaths& outputs, const CJovLog& log, HWND page);
+
+struct ExportRun {
+  // The host's encode log; may be null.
+  IJovEncodeNotifyCallback* notify = nullptr;
+  // Runs the progress dialog modally over the jobs (removing each job's old
+  // output as it starts when replace is set) and gives its result value.
+  std::function<INT(EncodeJobList jobs, bool replace)> runProgress;
+  std::function<void()> saveSettings;
+  // The hand-off of one channel to the smart renderer, for its preset.
+  std::function<HRESULT(INT channel, const std::wstring& outputPath)> smartRender;
+};
+
+// The whole export: E_FAIL when a job cannot be planned or the user keeps
+// the existing files (nothing runs then); otherwise S_OK once the progress
+// dialog has ended, whatever its result.
+HRESULT PrepareJobInfo(const ExportJobsRequest& request, const ExportRun& run);
+
+// The smart renderer takes one channel: the first, with a warning when more
+// are checked. No overwrite question. The end log has 0 only when the
+// hand-off succeeded, else its code. S_OK unless no output path was made;
+// a failed hand-off has told the user itself.
+HRESULT ExportWithSmartRenderer(const ExportJobsRequest& request, const ExportRun& run);
+
+// E_FAIL when no destination folder is settled (resolveFolder gives the
+// folder in request.folder); otherwise the smart-renderer export or the
+// job run.
+HRESULT StartExport(ExportJobsRequest request, const ExportRun& run, bool smartRenderer,
+                    const std::function<HRESULT(std::wstring& folder)>& resolveFolder);
