@@ -13,6 +13,7 @@
 #include "JovExCopy/exporter/CJovExCopy.h"
 #include "JovExCopy/exporter/UniqueFileName.h"
 #include "SmallFileSystem.h"
+#include "common/NumberedFileName.h"
 #include "platform/com/ComObject.h"
 #include "platform/smb/SmbSessions.h"
 #include "platform/text/Path.h"
@@ -329,6 +330,25 @@ TEST(MakeUniqueFileNameTest, WhenEveryNumberIsTakenTheNameFailsWithItsMessage) {
             L"maximum value");
   EXPECT_EQ(boxes.Requests()[0].caption, L"Error");
   EXPECT_EQ(log->Count(Level::Error, L"file copy failed - file name sequence overflow"), 1);
+}
+
+TEST(SplitFileNameTest, TheNameOfThePathSplitsAtItsLastDot) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* stem;
+    const wchar_t* extension;
+  };
+  const Case cases[] = {
+      {L"/stills/ward 3.jpg", L"ward 3", L".jpg"},
+      {L"/stills/a.b.tiff", L"a.b", L".tiff"},
+      {L"/stills.d/none", L"none", L""},
+      {L"plain", L"plain", L""},
+  };
+  for (const Case& c : cases) {
+    const FileNameParts parts = SplitFileName(c.path);
+    EXPECT_EQ(parts.stem, c.stem) << c.path;
+    EXPECT_EQ(parts.extension, c.extension) << c.path;
+  }
 }
 
 }  // namespace
