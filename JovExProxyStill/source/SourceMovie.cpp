@@ -5,13 +5,13 @@
 
 #include "platform/com/ComPtr.h"
 
-namespace {
-
-bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+bool SamePathIgnoringCase(const std::wstring& a, const std::wstring& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](wchar_t x, wchar_t y) {
     return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
   });
 }
+
+namespace {
 
 // The reader of the track's file that holds frame, with the frame's index
 // inside it.
@@ -51,7 +51,7 @@ std::optional<SourceMovie> FindSourceMovie(IRovaTimeLineFilePlayer& player, INT 
   const wchar_t* original = nullptr;
   if (FAILED(proxy->GetProxyFilePath(&original)) || !original || !*original) {
     log.Warn(L"original movie file path is not set");
-  } else if (SameIgnoringCase(original, source.path)) {
+  } else if (SamePathIgnoringCase(original, source.path)) {
     log.Warn(L"movie file path and original movie file path is same");
   } else {
     source.path = original;

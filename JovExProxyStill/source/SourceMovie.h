@@ -15,5 +15,8 @@ struct SourceMovie {
   INT frameInFile = 0;
 };
 
+// Paths of the recordings compare as the Windows file system does.
+bool SamePathIgnoringCase(const std::wstring& a, const std::wstring& b);
+
 // nullopt, after the log line, when no file of the track holds the frame.
 std::optional<SourceMovie> FindSourceMovie(IRovaTimeLineFilePlayer& player, INT track, INT frame, const CJovLog& log);
