@@ -1,6 +1,9 @@
 #include "JovExProxyStill/resources/ExProxyStillStrings.h"
 
 #include <QLocale>
+#include <cstdarg>
+
+#include "platform/text/Format.h"
 
 namespace {
 
@@ -11,6 +14,11 @@ struct Entry {
 };
 
 constexpr Entry kStrings[] = {
+    {kExProxyStillStringName, L"Create still images from original videos", L"元の動画から静止画を作成"},
+    {kExProxyStillStringConfirm, L"Confirm", L"確認"},
+    {kExProxyStillStringStillsCreated, L"The file has been created", L"ファイルを作成しました"},
+    {kExProxyStillStringStopQuestion, L"Do you want to stop creating still images?", L"静止画の作成を中止しますか?"},
+    {kExProxyStillStringCreating, L"Creating still image files (%d/%d)", L"静止画ファイルを作成しています (%d/%d)"},
     {kExProxyStillStringNameSequenceFull,
      L"The file name could not be generated because the sequential number of the file names reached the maximum "
      L"value",
@@ -26,6 +34,14 @@ constexpr Entry kStrings[] = {
 
 bool Japanese() { return QLocale().language() == QLocale::Japanese; }
 
+std::wstring FormatLoaded(const wchar_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::wstring text = platform::FormatWideV(format, args);
+  va_end(args);
+  return text;
+}
+
 }  // namespace
 
 std::wstring LoadExProxyStillString(UINT id) {
@@ -33,4 +49,13 @@ std::wstring LoadExProxyStillString(UINT id) {
     if (entry.id == id) return Japanese() ? entry.japanese : entry.english;
   }
   return {};
+}
+
+std::wstring ExProxyStillDialogText(const wchar_t* english, const wchar_t* japanese) {
+  return Japanese() ? japanese : english;
+}
+
+std::wstring FormatCreatingText(int still, int count) {
+  // Both table entries take two ints.
+  return FormatLoaded(LoadExProxyStillString(kExProxyStillStringCreating).c_str(), still, count);
 }

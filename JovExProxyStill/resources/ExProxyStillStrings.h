@@ -7,9 +7,14 @@
 #include "platform/win/Types.h"
 
 enum ExProxyStillStringId : UINT {
+  kExProxyStillStringName = 7501,
   kExProxyStillStringNameSequenceFull = 7504,
+  kExProxyStillStringConfirm = 7507,
+  kExProxyStillStringStillsCreated = 7508,
   kExProxyStillStringNoChannel = 7514,
   kExProxyStillStringNoRelatedVideo = 7515,
+  kExProxyStillStringStopQuestion = 7516,
+  kExProxyStillStringCreating = 7517,
   kExProxyStillStringCannotOpenVideo = 7518,
   kExProxyStillStringCannotReadVideo = 7519,
   kExProxyStillStringStillFailed = 7520,
@@ -17,3 +22,7 @@ enum ExProxyStillStringId : UINT {
 
 // Empty for an id without a string.
 std::wstring LoadExProxyStillString(UINT id);
+// The progress text 7517 with the still being made and the still count.
+std::wstring FormatCreatingText(int still, int count);
+// The text of a dialog's own control in the language of the string table.
+std::wstring ExProxyStillDialogText(const wchar_t* english, const wchar_t* japanese);
