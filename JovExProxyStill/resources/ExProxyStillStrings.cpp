@@ -15,7 +15,15 @@ struct Entry {
 
 constexpr Entry kStrings[] = {
     {kExProxyStillStringName, L"Create still images from original videos", L"元の動画から静止画を作成"},
+    {kExProxyStillStringDescription, L"Create a still image file from the original video in the specified folder",
+     L"指定したフォルダーに元の動画から静止画ファイルを作成します"},
+    {kExProxyStillStringFolderPickerTitle, L"Please specify the output destination folder",
+     L"出力先フォルダーを指定してください"},
     {kExProxyStillStringConfirm, L"Confirm", L"確認"},
+    {kExProxyStillStringError, L"Error", L"エラー"},
+    {kExProxyStillStringFormatUnsupported,
+     L"Still images cannot be created in the still image format set in the player (JPEG XR is not supported)",
+     L"プレーヤーに設定された静止画形式では静止画を作成できません (JPEG XR には対応していません)"},
     {kExProxyStillStringStillsCreated, L"The file has been created", L"ファイルを作成しました"},
     {kExProxyStillStringStopQuestion, L"Do you want to stop creating still images?", L"静止画の作成を中止しますか?"},
     {kExProxyStillStringCreating, L"Creating still image files (%d/%d)", L"静止画ファイルを作成しています (%d/%d)"},

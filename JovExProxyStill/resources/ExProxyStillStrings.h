@@ -8,6 +8,8 @@
 
 enum ExProxyStillStringId : UINT {
   kExProxyStillStringName = 7501,
+  kExProxyStillStringDescription = 7502,
+  kExProxyStillStringFolderPickerTitle = 7503,
   kExProxyStillStringNameSequenceFull = 7504,
   kExProxyStillStringConfirm = 7507,
   kExProxyStillStringStillsCreated = 7508,
@@ -18,6 +20,9 @@ enum ExProxyStillStringId : UINT {
   kExProxyStillStringCannotOpenVideo = 7518,
   kExProxyStillStringCannotReadVideo = 7519,
   kExProxyStillStringStillFailed = 7520,
+  // The refusal of a still format the writer cannot write, before any work.
+  kExProxyStillStringError = 7590,
+  kExProxyStillStringFormatUnsupported = 7591,
 };
 
 // Empty for an id without a string.
