@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "BenchTable.h"
-#include "YolFileBrowser/copy/ChunkedFileCopy.h"
 #include "YolFileBrowser/copy/CopyBandwidthLimiter.h"
+#include "common/ChunkedFileCopy.h"
 #include "platform/win/Thread.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "common/UserVideosFolder.h"
+#include "common/UserMediaFolders.h"
 #include "common/XmlText.h"
 #include "platform/text/Utf.h"
 
@@ -11,7 +11,6 @@ using tinyxml2::XMLElement;
 
 namespace {
 
-constexpr char kNamespaceUrl[] = "http://schemas.zarvo.invalid/sov5client/JovExEncode/Setting";
 constexpr wchar_t kDefaultEncodePreset[] = L"{59694DE6-0407-48B9-9BCD-A61EDC69EE30}";
 
 template <typename Body>
@@ -28,8 +27,13 @@ HRESULT Guarded(Body body) noexcept {
 
 }  // namespace
 
-CExSetting::CExSetting(IJovLogWriter* log, std::wstring path)
-    : path_(std::move(path)), document_(log, "sov5client", kNamespaceUrl) {}
+const ExSettingKind kEncodeExSetting{"http://schemas.zarvo.invalid/sov5client/JovExEncode/Setting", UserVideosFolder};
+const ExSettingKind kProxyStillExSetting{"http://schemas.zarvo.invalid/sov5client/JovExProxyStill/Setting",
+                                         UserPicturesFolder};
+const ExSettingKind kCopyExSetting{"http://schemas.zarvo.invalid/sov5client/JovExCopy/Setting", UserPicturesFolder};
+
+CExSetting::CExSetting(IJovLogWriter* log, std::wstring path, const ExSettingKind& kind)
+    : path_(std::move(path)), kind_(kind), document_(log, "sov5client", kind.namespaceUrl) {}
 
 CExSetting::~CExSetting() { Save(); }
 
@@ -83,9 +87,9 @@ std::wstring CExSetting::GetDestFolder() noexcept {
   XMLElement* general = GetGeneral();
   // The desktop is asked only when the element is missing.
   if (general && general->FirstChildElement("destFolder")) return GetText(general, "destFolder", L"");
-  std::wstring videos;
-  Guarded([&] { videos = UserVideosFolder(); });
-  return GetText(general, "destFolder", videos);
+  std::wstring folder;
+  Guarded([&] { folder = kind_.defaultDestFolder(); });
+  return GetText(general, "destFolder", folder);
 }
 
 HRESULT CExSetting::SetDestFolder(std::wstring_view folder) noexcept {
@@ -136,9 +140,9 @@ std::wstring ExporterSettingPath(IJovProductPlayerSetting* product, std::wstring
   return path + L"Exporter/" + std::wstring(libraryName) + L".xml";
 }
 
-std::shared_ptr<CExSetting> CreateExSetting(IJovLogWriter* log, std::wstring path) noexcept {
+std::shared_ptr<CExSetting> CreateExSetting(IJovLogWriter* log, std::wstring path, const ExSettingKind& kind) noexcept {
   try {
-    auto setting = std::make_shared<CExSetting>(log, std::move(path));
+    auto setting = std::make_shared<CExSetting>(log, std::move(path), kind);
     setting->Load();
     return setting;
   } catch (...) {

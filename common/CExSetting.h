@@ -46,10 +46,22 @@ inline constexpr ExSettingIntKey kExMultiTrackFileNaming{"multiTrackFileNaming",
 // 1: one channel alone is named the same way.
 inline constexpr ExSettingIntKey kExIsSameSingleTrackFileNaming{"isSameSingleTrackFileNaming", 0};
 
+// What tells the exporters' files apart: the namespace of the root and the
+// folder a first export starts in.
+struct ExSettingKind {
+  const char* namespaceUrl;
+  std::wstring (*defaultDestFolder)();
+};
+// "JovExEncode.xml": the user's videos folder.
+extern const ExSettingKind kEncodeExSetting;
+// "JovExProxyStill.xml" and "JovExCopy.xml": the user's pictures folder.
+extern const ExSettingKind kProxyStillExSetting;
+extern const ExSettingKind kCopyExSetting;
+
 class CExSetting {
  public:
   // An empty document over path; Load reads it.
-  CExSetting(IJovLogWriter* log, std::wstring path);
+  CExSetting(IJovLogWriter* log, std::wstring path, const ExSettingKind& kind = kEncodeExSetting);
   // Saves: this is the last owner letting go.
   ~CExSetting();
   CExSetting(const CExSetting&) = delete;
@@ -77,7 +89,7 @@ class CExSetting {
 
   // The name of the preset used last.
   std::wstring GetLastEncodePreset() noexcept;
-  // The destination used last; by default the user's videos folder.
+  // The destination used last; by default the kind's folder.
   std::wstring GetDestFolder() noexcept;
   HRESULT SetDestFolder(std::wstring_view folder) noexcept;
   std::wstring GetLastFixedDestFolderPresetName() noexcept;
@@ -91,6 +103,7 @@ class CExSetting {
 
  private:
   std::wstring path_;
+  const ExSettingKind& kind_;
   CSettingDocument document_;
   bool loaded_ = false;
 };
@@ -100,4 +113,5 @@ class CExSetting {
 std::wstring ExporterSettingPath(IJovProductPlayerSetting* product, std::wstring_view libraryName);
 
 // A loaded document over path; null only when memory ran out.
-std::shared_ptr<CExSetting> CreateExSetting(IJovLogWriter* log, std::wstring path) noexcept;
+std::shared_ptr<CExSetting> CreateExSetting(IJovLogWriter* log, std::wstring path,
+                                            const ExSettingKind& kind = kEncodeExSetting) noexcept;

@@ -8,12 +8,12 @@
 #include <optional>
 #include <thread>
 
-#include "YolFileBrowser/copy/ChunkedFileCopy.h"
 #include "YolFileBrowser/copy/ClipCopyTexts.h"
 #include "YolFileBrowser/copy/CopyBandwidthLimiter.h"
 #include "YolFileBrowser/copy/CopyNameRules.h"
 #include "YolFileBrowser/dialogs/CDlgProgressWithCancel.h"
 #include "common/CenteredMessageBox.h"
+#include "common/ChunkedFileCopy.h"
 #include "common/FileAccess.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"

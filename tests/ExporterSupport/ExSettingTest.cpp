@@ -113,6 +113,50 @@ TEST_F(ExSettingTest, FirstStartWritesEveryKeyReadWithItsDefaultBelowTheProducts
   EXPECT_EQ(log_->Count(Level::Info, L"save setting : " + path), 1);
 }
 
+// The still exporters' files: their own namespace, the two keys of the
+// still exports, and the pictures folder as the first destination.
+TEST_F(ExSettingTest, StillExporterFilesHoldTheirOwnNamespaceAndThePicturesFolder) {
+  WriteWholeFile(home_.File(".config/user-dirs.dirs"),
+                 "XDG_VIDEOS_DIR=\"$HOME/Vidéos\"\nXDG_PICTURES_DIR=\"$HOME/Bilder 山田\"\n");
+  struct Case {
+    const char* library;
+    const ExSettingKind& kind;
+  };
+  const Case cases[] = {{"JovExProxyStill", kProxyStillExSetting}, {"JovExCopy", kCopyExSetting}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library);
+    const std::filesystem::path file = data_.File(std::string(c.library) + ".xml");
+    const std::string general = "/sov5client/setting/general/";
+
+    // Ended without an export: the root with an empty "setting".
+    { const std::shared_ptr<CExSetting> unused = CreateExSetting(log_.Get(), PathOf(file), c.kind); }
+    ASSERT_TRUE(XmllintAccepts(file));
+    EXPECT_EQ(XPathCount(file, "/sov5client/setting"), 1);
+    EXPECT_EQ(XPathCount(file, "/sov5client/setting/*"), 0);
+    EXPECT_NE(ReadWholeFile(file).find("xmlns:sov5client=\"http://schemas.zarvo.invalid/sov5client/" +
+                                       std::string(c.library) + "/Setting\""),
+              std::string::npos);
+    EXPECT_EQ(XPathString(file, "/sov5client/@version"), "1.00");
+
+    {
+      const std::shared_ptr<CExSetting> setting = CreateExSetting(log_.Get(), PathOf(file), c.kind);
+      EXPECT_EQ(setting->GetDestFolder(), platform::WideFromPath(home_.File("Bilder 山田")));
+    }
+    EXPECT_EQ(XPathString(file, general + "destFolder"), home_.File("Bilder 山田").string());
+    EXPECT_EQ(XPathCount(file, general + "lastFixedDestFolderPresetName"), 0) << "not read yet";
+
+    {
+      const std::shared_ptr<CExSetting> setting = CreateExSetting(log_.Get(), PathOf(file), c.kind);
+      EXPECT_EQ(setting->GetLastFixedDestFolderPresetName(), L"");
+      EXPECT_EQ(setting->SetDestFolder(L"/srv/Müller"), S_OK);
+    }
+    ASSERT_TRUE(XmllintAccepts(file));
+    EXPECT_EQ(XPathString(file, general + "destFolder"), "/srv/Müller");
+    EXPECT_EQ(XPathCount(file, general + "lastFixedDestFolderPresetName"), 1);
+    EXPECT_EQ(XPathCount(file, general + "*"), 2) << "only the two keys of a still exporter";
+  }
+}
+
 TEST_F(ExSettingTest, TheFileIsWrittenWhenTheLastOwnerLetsGoWithTheChangesOfEveryOwner) {
   std::shared_ptr<CExSetting> exporter = Open();
   std::shared_ptr<CExSetting> page = exporter;

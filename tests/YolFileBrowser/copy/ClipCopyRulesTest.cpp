@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "YolFileBrowser/copy/CClipCopyManager.h"
-#include "YolFileBrowser/copy/ChunkedFileCopy.h"
 #include "YolFileBrowser/copy/ClipCopyTexts.h"
 #include "YolFileBrowser/copy/CopyBandwidthLimiter.h"
 #include "YolFileBrowser/copy/CopyNameRules.h"
+#include "common/ChunkedFileCopy.h"
 #include "common/VolumeProbe.h"
 #include "platform/smb/SmbSessions.h"
 #include "platform/text/Utf.h"

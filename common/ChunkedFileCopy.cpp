@@ -1,4 +1,4 @@
-#include "YolFileBrowser/copy/ChunkedFileCopy.h"
+#include "common/ChunkedFileCopy.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

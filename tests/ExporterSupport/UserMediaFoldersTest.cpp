@@ -4,7 +4,7 @@
 #include <string>
 
 #include "SettingsFiles.h"
-#include "common/UserVideosFolder.h"
+#include "common/UserMediaFolders.h"
 #include "platform/text/Utf.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
@@ -48,6 +48,21 @@ TEST(UserVideosFolderTest, WithoutAConfigFolderVariableTheHomesConfigFolderIsRea
   environment.Set("HOME", home.Path().string());
   environment.Set("XDG_CONFIG_HOME", std::nullopt);
   EXPECT_EQ(UserVideosFolder(), platform::Utf8ToWide(home.Path().string() + "/Movies"));
+}
+
+TEST(UserPicturesFolderTest, ThePicturesKeyIsReadApartFromTheVideosKey) {
+  TemporaryFolder home;
+  std::filesystem::create_directories(home.File(".config"));
+  WriteWholeFile(home.File(".config/user-dirs.dirs"),
+                 "XDG_VIDEOS_DIR=\"$HOME/Vidéos\"\nXDG_PICTURES_DIR=\"$HOME/Images 山田\"\n");
+  ScopedEnvironment environment;
+  environment.Set("HOME", home.Path().string());
+  environment.Set("XDG_CONFIG_HOME", home.File(".config").string());
+  EXPECT_EQ(UserPicturesFolder(), platform::Utf8ToWide(home.Path().string() + "/Images 山田"));
+  EXPECT_EQ(UserVideosFolder(), platform::Utf8ToWide(home.Path().string() + "/Vidéos"));
+
+  WriteWholeFile(home.File(".config/user-dirs.dirs"), "XDG_VIDEOS_DIR=\"$HOME/Vidéos\"\n");
+  EXPECT_EQ(UserPicturesFolder(), L"") << "no pictures folder named";
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+#include "JovExCopy/exporter/CJovExCopy.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QStyle>
+#include <cstdint>
+
+#include "JovExCopy/exporter/UniqueFileName.h"
+#include "JovExCopy/resources/ExCopyStrings.h"
+#include "JovExEncode/destination/ExportDestFolder.h"
+#include "common/CenteredMessageBox.h"
+#include "common/ChunkedFileCopy.h"
+#include "common/FileAccess.h"
+#include "platform/com/Boundary.h"
+#include "platform/text/Path.h"
+#include "platform/ui/Services.h"
+#include "platform/win/ErrnoResult.h"
+
+namespace {
+
+const GUID kCopyExporterId = platform::MakeGuid("F9C72B87-B807-4095-A7C4-482CD551D12A");
+
+// The Win32 error a Windows copy would have left for the errno.
+int LastErrorOf(int error) {
+  const HRESULT result = platform::HResultFromErrno(error);
+  return HRESULT_FACILITY(result) == FACILITY_WIN32 ? HRESULT_CODE(result) : error;
+}
+
+// The folder's attributes as Windows reports them: -1 when it cannot be
+// read, FILE_ATTRIBUTE_DIRECTORY or FILE_ATTRIBUTE_NORMAL.
+int AttributesOf(const std::wstring& path) {
+  FileFacts facts;
+  if (PathFacts(path, facts) != 0) return -1;
+  return facts.folder ? 0x10 : 0x80;
+}
+
+}  // namespace
+
+CJovExCopy::CJovExCopy(IJovProductPlayerSetting* product, IJovLogWriter* log) : product_(product), log_(log) {}
+
+HRESULT CJovExCopy::Init() {
+  localizedName_ = LoadExCopyString(kExCopyStringName);
+  description_ = LoadExCopyString(kExCopyStringDescription);
+  settings_ = CreateExSetting(log_.Get(), ExporterSettingPath(product_.Get(), L"JovExCopy"), kCopyExSetting);
+  return settings_ ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CJovExCopy::GetExporterDesc(_JOV_EXPORTER_DESC* out) {
+  if (!out) return E_POINTER;
+  *out = {kCopyExporterId, L"CopyExporter", localizedName_.c_str(), description_.c_str(), JOV_EXPORTER_KIND_STILL};
+  return S_OK;
+}
+
+HRESULT CJovExCopy::GetIcon(int size, QIcon* out) {
+  if (!out) return E_POINTER;
+  if (size != JOV_EXPORTER_ICON_SMALL && size != JOV_EXPORTER_ICON_LARGE) return S_OK;
+  return platform::GuardResult([&] {
+    const int side = size == JOV_EXPORTER_ICON_SMALL ? 16 : 32;
+    *out = QIcon(QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(side, side));
+    return S_OK;
+  });
+}
+
+HRESULT CJovExCopy::ReleaseIcon(QIcon*) { return S_OK; }
+
+HRESULT CJovExCopy::SetCallback(IJovFixedDestFolderCallback* callback) {
+  if (fixedDestFolder_.Get() != callback) fixedDestFolder_ = platform::ComPtr<IJovFixedDestFolderCallback>(callback);
+  return S_OK;
+}
+
+HRESULT CJovExCopy::ChooseDestFolder(HWND owner, std::wstring& folder) {
+  ExportDestination destination;
+  destination.page = owner;
+  destination.log = log_;
+  destination.settings = settings_.get();
+  destination.fixedDestinations = fixedDestFolder_.Get();
+  bool browse = false;
+  ExportShareSession session;
+  const HRESULT fixed = ResolveFixedDestFolder(destination, folder, browse, session);
+  if (FAILED(fixed)) return fixed;
+  if (!folder.empty()) return S_OK;
+  const auto picked = platform::ui::CurrentServices().files->PickFolder(
+      owner, LoadExCopyString(kExCopyStringFolderPickerTitle), settings_->GetDestFolder());
+  if (!picked) return S_OK;
+  folder = *picked;
+  settings_->SetDestFolder(folder);
+  return S_OK;
+}
+
+HRESULT CJovExCopy::CopyStill(HWND owner, const wchar_t* stillPath, const std::wstring& folder) {
+  log_.Info(L"copy source file : %s", stillPath);
+  std::wstring target;
+  if (FAILED(MakeUniqueFileName(owner, log_, stillPath, folder, target))) return E_FAIL;
+  const int failure = CopyFileInChunks(platform::PathFromWide(stillPath), platform::PathFromWide(target),
+                                       ChunkedCopyOptions{}, [](std::uint64_t, std::uint64_t) { return true; });
+  if (failure == 0) {
+    log_.Info(L"file copy succeeded : %s", target.c_str());
+    return S_OK;
+  }
+  log_.Error(L"file copy failed : %s, last error : %d", target.c_str(), LastErrorOf(failure));
+  log_.Error(L"GetFileAttributes : %d (%s)", AttributesOf(folder), folder.c_str());
+  ShowCenteredMessageBox(owner, LoadExCopyString(kExCopyStringCopyFailed), LoadExCopyString(kExCopyStringError),
+                         MB_OK | MB_ICONERROR);
+  return E_FAIL;
+}
+
+HRESULT CJovExCopy::Export(HWND owner, IUnknown*, IUnknown*, int markCount, _JOV_UI_STATE_MARKER_INFO* marks) {
+  return platform::GuardResult([&] {
+    log_.Info(L"### Copy exporter - still image export");
+    std::wstring folder;
+    const HRESULT chosen = ChooseDestFolder(owner, folder);
+    if (FAILED(chosen)) return chosen;
+    if (folder.empty()) return kExCopyPickerCancelled;
+
+    if (const int failure = MakeFolders(folder); failure != 0)
+      log_.Warn(L"SHCreateDirectoryEx failed : %d", LastErrorOf(failure));
+    for (int i = 0; marks && i < markCount; ++i) {
+      if (FAILED(CopyStill(owner, marks[i].filePath, folder))) return E_FAIL;
+    }
+    log_.Info(L"export finished");
+    ShowCenteredMessageBox(owner, LoadExCopyString(kExCopyStringCopyCompleted), LoadExCopyString(kExCopyStringConfirm),
+                           MB_OK | MB_ICONINFORMATION);
+    return S_OK;
+  });
+}

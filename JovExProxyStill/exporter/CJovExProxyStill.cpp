@@ -1,0 +1,124 @@
+#include "JovExProxyStill/exporter/CJovExProxyStill.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QStyle>
+
+#include "JovExEncode/destination/ExportDestFolder.h"
+#include "JovExProxyStill/copydialog/CDlgCopyFile.h"
+#include "JovExProxyStill/resources/ExProxyStillStrings.h"
+#include "RovaTimeLineFilePlayer.h"
+#include "common/CenteredMessageBox.h"
+#include "common/FileAccess.h"
+#include "common/RovaLoggerHelper.h"
+#include "platform/com/Boundary.h"
+#include "platform/ui/Services.h"
+#include "platform/win/ErrnoResult.h"
+
+namespace {
+
+const GUID kProxyStillExporterId = platform::MakeGuid("189F4810-0BA8-4CA2-BE04-3B1C82A16A94");
+
+int LastErrorOf(int error) {
+  const HRESULT result = platform::HResultFromErrno(error);
+  return HRESULT_FACILITY(result) == FACILITY_WIN32 ? HRESULT_CODE(result) : error;
+}
+
+}  // namespace
+
+CJovExProxyStill::CJovExProxyStill(IJovProductPlayerSetting* product, IJovLogWriter* log)
+    : product_(product), log_(log) {}
+
+HRESULT CJovExProxyStill::Init() {
+  localizedName_ = LoadExProxyStillString(kExProxyStillStringName);
+  description_ = LoadExProxyStillString(kExProxyStillStringDescription);
+  settings_ =
+      CreateExSetting(log_.Get(), ExporterSettingPath(product_.Get(), L"JovExProxyStill"), kProxyStillExSetting);
+  return settings_ ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CJovExProxyStill::GetExporterDesc(_JOV_EXPORTER_DESC* out) {
+  if (!out) return E_POINTER;
+  *out = {kProxyStillExporterId, L"ProxyStillExporter", localizedName_.c_str(), description_.c_str(),
+          JOV_EXPORTER_KIND_STILL};
+  return S_OK;
+}
+
+HRESULT CJovExProxyStill::GetIcon(int size, QIcon* out) {
+  if (!out) return E_POINTER;
+  if (size != JOV_EXPORTER_ICON_SMALL && size != JOV_EXPORTER_ICON_LARGE) return S_OK;
+  return platform::GuardResult([&] {
+    const int side = size == JOV_EXPORTER_ICON_SMALL ? 16 : 32;
+    *out = QIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(side, side));
+    return S_OK;
+  });
+}
+
+HRESULT CJovExProxyStill::ReleaseIcon(QIcon*) { return S_OK; }
+
+HRESULT CJovExProxyStill::SetStillFileType(int type) {
+  stillFileType_ = type;
+  return S_OK;
+}
+
+HRESULT CJovExProxyStill::SetCallback(IJovFixedDestFolderCallback* callback) {
+  if (fixedDestFolder_.Get() != callback) fixedDestFolder_ = platform::ComPtr<IJovFixedDestFolderCallback>(callback);
+  return S_OK;
+}
+
+HRESULT CJovExProxyStill::ChooseDestFolder(HWND owner, std::wstring& folder) {
+  ExportDestination destination;
+  destination.page = owner;
+  destination.log = log_;
+  destination.settings = settings_.get();
+  destination.fixedDestinations = fixedDestFolder_.Get();
+  bool browse = false;
+  ExportShareSession session;
+  const HRESULT fixed = ResolveFixedDestFolder(destination, folder, browse, session);
+  if (FAILED(fixed)) return fixed;
+  if (!folder.empty()) return S_OK;
+  const auto picked = platform::ui::CurrentServices().files->PickFolder(
+      owner, LoadExProxyStillString(kExProxyStillStringFolderPickerTitle), settings_->GetDestFolder());
+  if (!picked) return S_OK;
+  folder = *picked;
+  settings_->SetDestFolder(folder);
+  return S_OK;
+}
+
+HRESULT CJovExProxyStill::Export(HWND owner, IUnknown*, IUnknown* timelineFiles, int markCount,
+                                 _JOV_UI_STATE_MARKER_INFO* marks) {
+  return platform::GuardResult([&] {
+    log_.Info(L"### Proxy still exporter - still image export");
+    const std::optional<StillFileType> type = StillFileTypeOf(stillFileType_);
+    if (!type) {
+      log_.Error(L"still file type %d cannot be written", stillFileType_);
+      ShowCenteredMessageBox(owner, LoadExProxyStillString(kExProxyStillStringFormatUnsupported),
+                             LoadExProxyStillString(kExProxyStillStringError), MB_OK | MB_ICONERROR);
+      return E_FAIL;
+    }
+    const auto player = platform::QueryAs<IRovaTimeLineFilePlayer>(timelineFiles);
+    if (!player) return E_INVALIDARG;
+    std::wstring folder;
+    const HRESULT chosen = ChooseDestFolder(owner, folder);
+    if (FAILED(chosen)) return chosen;
+    if (folder.empty()) return kExProxyStillPickerCancelled;
+    if (const int failure = MakeFolders(folder); failure != 0)
+      log_.Warn(L"SHCreateDirectoryEx failed : %d", LastErrorOf(failure));
+
+    platform::ComPtr<IRovaLogger> engineLogger;
+    platform::ComPtr<IRovaImageEncoder> encoder;
+    if (SUCCEEDED(CreateRovaLoggerHelper(log_.Get(), engineLogger.ReleaseAndGetAddressOf())))
+      CreateRovaImageEncoder(encoder.ReleaseAndGetAddressOf(), engineLogger.Get());
+    StillMarkerRun run;
+    run.player = player.Get();
+    for (int i = 0; marks && i < markCount; ++i) run.markers.push_back(&marks[i]);
+    run.type = *type;
+    run.destFolder = folder;
+    run.log = log_;
+    run.engineLogger = engineLogger.Get();
+    run.encoder = encoder.Get();
+    CDlgCopyFile dialog(std::move(run));
+    dialog.DoModal();
+    return S_OK;
+  });
+}
