@@ -143,6 +143,10 @@ constexpr Entry kStrings[] = {
     {59408, L"Small ico&ns", L"小アイコン(&N)"},
     {59411, L"&Details", L"詳細(&D)"},
     {176, L"Are you sure you want to delete the selected marks?", L"選択したマークを削除しますか?"},
+    {205, L"There are no checked still images. Do you want to output all still images?",
+     L"チェックされた静止画がありません。すべての静止画を出力しますか?"},
+    {210, L"No still images are selected. Do you want to output all still images?",
+     L"静止画が選択されていません。すべての静止画を出力しますか?"},
     {348,
      L"The selected still images include still images from clips.\r\nThe entered comments do not apply to the still "
      L"images from clips.",

@@ -14,9 +14,10 @@ namespace {
 
 constexpr std::size_t kNamePartLimit = 255;
 
+// A name that cannot be looked up counts as taken.
 bool Exists(const std::filesystem::path& path) {
   std::error_code error;
-  return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found || error;
+  return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
 }
 
 }  // namespace

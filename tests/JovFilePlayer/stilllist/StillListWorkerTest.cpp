@@ -105,11 +105,17 @@ TEST_F(StillListWorkerTest, StoppedWhileAnotherThreadAddsAndDeletes) {
   }
   done = true;
   editor.join();
-  const std::size_t posted = Notices().size();
+  Notices();
   QCoreApplication::processEvents();
   EXPECT_EQ(Notices().size(), 0U) << "nothing arrives once the worker stopped";
-  EXPECT_GT(posted, 0U);
-  store_.Prune();
+  // Every marker still listed is announced by a full pass, none that is gone.
+  worker.Start(Job());
+  WaitForPass(worker);
+  worker.Stop();
+  const std::vector<WPARAM> announced = Notices();
+  const INT count = markers_->GetMarkerCount();
+  for (const WPARAM item : announced) EXPECT_LT(item, static_cast<WPARAM>(count));
+  EXPECT_FALSE(announced.empty());
 }
 
 TEST_F(StillListWorkerTest, TheListTakesNoticesOnlyForItemsItShows) {

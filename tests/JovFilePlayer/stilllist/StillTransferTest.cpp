@@ -107,7 +107,7 @@ TEST(StillDragPictureTest, FiveThumbnailsWithTheCountOnTransparency) {
   EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0) << "transparent, no colour key";
   EXPECT_EQ(picture.pixelColor(2, 130 - 2), QColor(Qt::red)) << "the first selected in front at the bottom left";
   EXPECT_EQ(picture.pixelColor(160 - 2, 2), QColor(Qt::cyan)) << "the fifth furthest back";
-  EXPECT_EQ(picture.pixelColor(60 + 12, 85 + 2), QColor(Qt::red)) << "beside the badge";
+  EXPECT_EQ(picture.pixelColor(100, 120), QColor(Qt::red)) << "the front picture beside the badge";
   const QPoint badgeCentre(60, 40 + 45);
   bool grey = false;
   for (int dx = -12; dx <= 12 && !grey; ++dx)
