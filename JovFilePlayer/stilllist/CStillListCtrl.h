@@ -1,0 +1,53 @@
+#pragma once
+// The still list of the still tab in its icon views (large, medium, small):
+// one item per marker of the bound marker manager, thumbnails made by the
+// list's worker, check boxes for the export, the user marker badge, labels
+// by stillTextType and tooltips; a double click asks the main window to
+// jump to the marker's frame. The details view shows the same items as
+// rows of small thumbnails with their labels.
+//
+// Threads: the UI thread; the thumbnail worker reports by 0x9003 only.
+
+#include <QListView>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JovFilePlayer/stilllist/CStillListDelegate.h"
+#include "JovFilePlayer/stilllist/CStillListModel.h"
+#include "platform/ui/Message.h"
+
+class CStillListCtrl final : public QListView, public platform::ui::MessageTarget {
+ public:
+  explicit CStillListCtrl(QWidget* parent = nullptr);
+  ~CStillListCtrl() override;
+  CStillListCtrl(const CStillListCtrl&) = delete;
+  CStillListCtrl& operator=(const CStillListCtrl&) = delete;
+
+  // Once, before the list is shown: keeps the three, reads the display
+  // scale, loads the pictures and takes the view mode of the settings.
+  void Initialize(IJovLogWriter* log, IJovProductPlayerSetting* product, IJovPlayerSetting* settings);
+  // Binding to a content (a null manager for none), then the list is re-read.
+  void SetContent(IJovMarkerManager* markers, INT numerator, INT denominator, INT origin);
+  // 1, as the list reports with no manager bound; else 0.
+  INT SetViewMode(INT mode);
+  void StopThumbnailWorker();
+  // Dropped pictures as user markers, then the list is re-read.
+  void AddDropFiles(const std::vector<std::wstring>& paths);
+  std::vector<int> SelectedRows() const;
+
+  CStillListModel* Model() const { return model_; }
+
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  CJovLog log_{nullptr};
+  CStillListModel* model_ = nullptr;
+  CStillListDelegate* delegate_ = nullptr;
+  float scaleX_ = 1.0F;
+  float scaleY_ = 1.0F;
+};
