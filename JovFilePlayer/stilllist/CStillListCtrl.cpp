@@ -32,6 +32,8 @@ CStillListCtrl::~CStillListCtrl() { StopThumbnailWorker(); }
 
 void CStillListCtrl::Initialize(IJovLogWriter* log, IJovProductPlayerSetting* product, IJovPlayerSetting* settings) {
   log_ = CJovLog(log);
+  product_ = platform::ComPtr<IJovProductPlayerSetting>(product);
+  settings_ = platform::ComPtr<IJovPlayerSetting>(settings);
   const platform::ui::DpiScale scale = platform::ui::GetDpiScale(platform::ui::HandleOf(this));
   scaleX_ = scale.x;
   scaleY_ = scale.y;

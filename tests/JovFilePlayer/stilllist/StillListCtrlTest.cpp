@@ -2,11 +2,16 @@
 // manager: the four view modes with the worker's thumbnails, check box
 // clicks and the double click's jump.
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <chrono>
 #include <thread>
 
 #include "JovFilePlayer/stilllist/CStillListCtrl.h"
+#include "JovFilePlayer/stilllist/StillListColumns.h"
 #include "JovFilePlayer/stilllist/StillListGeometry.h"
 #include "StillListFixture.h"
 #include "support/Screenshot.h"
@@ -85,6 +90,58 @@ TEST_F(StillListCtrlTest, CheckBoxClicksToggleWithoutSelecting) {
   const std::vector<RecordedMessage> jumps = MainMessages(CStillListModel::kJumpToFrameMessage);
   ASSERT_EQ(jumps.size(), 1U);
   EXPECT_EQ(jumps[0].wParam, 1800U);
+}
+
+QStringList Texts(const QMenu& menu) {
+  QStringList texts;
+  for (const QAction* action : menu.actions()) texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  return texts;
+}
+
+TEST_F(StillListCtrlTest, TheStillMenuFollowsTheSettingsAndRunsItsCommands) {
+  list_->SetViewMode(kStillViewSmallIcons);
+  SettleThumbnails();
+  settings_->SetUseStillListCheckBox(0);
+  QMenu* menu = list_->OpenContextMenu(QPoint(10, 10));
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(Texts(*menu), (QStringList{"&View", "S&ort", "-", "Select &all", "-", "&Delete"}));
+  QMenu* view = menu->actions()[0]->menu();
+  emit view->aboutToShow();
+  EXPECT_EQ(Texts(*view), (QStringList{"La&rge icons", "&Medium icons", "Small ico&ns", "&Details"}));
+  EXPECT_TRUE(view->actions()[2]->isChecked());
+  QMenu* sort = menu->actions()[1]->menu();
+  emit sort->aboutToShow();
+  EXPECT_EQ(Texts(*sort),
+            (QStringList{"File name", "Timecode", "Modified date", "-", "&Ascending order", "&Descending order"}));
+  EXPECT_TRUE(sort->actions()[1]->isChecked()) << "sorted by time code";
+  menu->close();
+
+  settings_->SetUseStillListCheckBox(1);
+  product_->playerFeatures = {kFeatureMarkerTypes, kFeatureChannels};
+  menu = list_->OpenContextMenu(QPoint(10, 10));
+  EXPECT_EQ(Texts(*menu),
+            (QStringList{"&View", "S&ort", "-", "Select &all", "&Check all", "&Uncheck all", "-", "&Delete"}));
+  EXPECT_EQ(menu->actions()[1]->menu()->actions().size(), 10);
+  EXPECT_FALSE(menu->actions()[7]->isEnabled()) << "nothing selected";
+  menu->close();
+
+  EXPECT_TRUE(list_->OnCommand(CStillListCtrl::kCommandCheckAll));
+  for (INT i = 0; i < 4; ++i) EXPECT_EQ(Marker(i)->checked, 1);
+  EXPECT_TRUE(list_->OnCommand(CStillListCtrl::kCommandDescending));
+  EXPECT_EQ(Marker(0)->markerFrame, 9000);
+  EXPECT_TRUE(list_->OnCommand(CStillListCtrl::kCommandSelectAll));
+  EXPECT_EQ(list_->SelectedRows().size(), 4U);
+  EXPECT_TRUE(list_->OnCommand(CStillListCtrl::kCommandCopy));
+  const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(copied->urls().size(), 2) << "the two stills with files";
+  EXPECT_TRUE(copied->hasImage());
+
+  boxes_.Answer(IDYES);
+  EXPECT_TRUE(list_->OnCommand(CStillListCtrl::kCommandDelete));
+  EXPECT_EQ(list_->model()->rowCount(), 1) << "the clip marker stays";
+  EXPECT_TRUE(list_->OnCommand(CStillListCtrl::kCommandDetails));
+  EXPECT_EQ(list_->Model()->ViewMode(), kStillViewDetails);
 }
 
 }  // namespace
