@@ -1,0 +1,86 @@
+#pragma once
+// The still list of the still tab in its icon views (large, medium, small):
+// one item per marker of the bound marker manager, thumbnails made by the
+// list's worker, check boxes for the export, the user marker badge, labels
+// by stillTextType and tooltips; a double click asks the main window to
+// jump to the marker's frame; the still menu switches views, sorts, checks,
+// copies and deletes user markers. The details view shows the same items as
+// rows of small thumbnails with their labels.
+//
+// Threads: the UI thread; the thumbnail worker reports by 0x9003 only.
+
+#include <QListView>
+#include <QPointer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JovFilePlayer/stilllist/CStillListDelegate.h"
+#include "JovFilePlayer/stilllist/CStillListModel.h"
+#include "platform/ui/Commands.h"
+#include "platform/ui/Message.h"
+
+class QMenu;
+
+class CStillListCtrl final : public QListView, public platform::ui::MessageTarget, public platform::ui::CommandTarget {
+ public:
+  static constexpr UINT kCommandLargeIcons = 59409;
+  static constexpr UINT kCommandMediumIcons = 22846;
+  static constexpr UINT kCommandSmallIcons = 59408;
+  static constexpr UINT kCommandDetails = 59411;
+  static constexpr UINT kCommandSortChecked = 22803;
+  static constexpr UINT kCommandSortFileName = 22800;
+  static constexpr UINT kCommandSortChannel = 22917;
+  static constexpr UINT kCommandSortType = 22802;
+  static constexpr UINT kCommandSortTimeCode = 22801;
+  static constexpr UINT kCommandSortComment = 22931;
+  static constexpr UINT kCommandSortDate = 22804;
+  static constexpr UINT kCommandAscending = 22805;
+  static constexpr UINT kCommandDescending = 22806;
+  static constexpr UINT kCommandSelectAll = 57642;
+  static constexpr UINT kCommandCheckAll = 33001;
+  static constexpr UINT kCommandUncheckAll = 33002;
+  static constexpr UINT kCommandCopy = 57634;
+  static constexpr UINT kCommandDelete = 22895;
+
+  explicit CStillListCtrl(QWidget* parent = nullptr);
+  ~CStillListCtrl() override;
+  CStillListCtrl(const CStillListCtrl&) = delete;
+  CStillListCtrl& operator=(const CStillListCtrl&) = delete;
+
+  // Once, before the list is shown: keeps the three, reads the display
+  // scale, loads the pictures and takes the view mode of the settings.
+  void Initialize(IJovLogWriter* log, IJovProductPlayerSetting* product, IJovPlayerSetting* settings);
+  // Binding to a content (a null manager for none), then the list is re-read.
+  void SetContent(IJovMarkerManager* markers, INT numerator, INT denominator, INT origin);
+  // 1, as the list reports with no manager bound; else 0.
+  INT SetViewMode(INT mode);
+  void StopThumbnailWorker();
+  // Dropped pictures as user markers, then the list is re-read.
+  void AddDropFiles(const std::vector<std::wstring>& paths);
+  std::vector<int> SelectedRows() const;
+
+  CStillListModel* Model() const { return model_; }
+
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool OnCommand(UINT id) override;
+  bool OnUpdateCommand(UINT id, platform::ui::CommandState& state) override;
+  // The still menu at the point; null while no manager is bound.
+  QMenu* OpenContextMenu(QPoint global);
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  CJovLog log_{nullptr};
+  CStillListModel* model_ = nullptr;
+  CStillListDelegate* delegate_ = nullptr;
+  float scaleX_ = 1.0F;
+  float scaleY_ = 1.0F;
+  platform::ui::CommandActions commands_{*this, *this};
+  QPointer<QMenu> menu_;
+  platform::ComPtr<IJovProductPlayerSetting> product_;
+  platform::ComPtr<IJovPlayerSetting> settings_;
+};

@@ -1,0 +1,140 @@
+// The still list's commands and its still menu. Copy comes from the main
+// window's Edit menu and shortcuts, not from this menu.
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+
+#include "JovFilePlayer/resources/PlayerStrings.h"
+#include "JovFilePlayer/stilllist/CStillListCtrl.h"
+#include "JovFilePlayer/stilllist/StillListColumns.h"
+#include "JovFilePlayer/stilllist/StillTransfer.h"
+
+namespace {
+
+constexpr UINT kViewCommands[] = {CStillListCtrl::kCommandLargeIcons, CStillListCtrl::kCommandMediumIcons,
+                                  CStillListCtrl::kCommandSmallIcons, CStillListCtrl::kCommandDetails};
+// By sort key 0 to 6.
+constexpr UINT kSortCommands[] = {CStillListCtrl::kCommandSortChecked,  CStillListCtrl::kCommandSortFileName,
+                                  CStillListCtrl::kCommandSortChannel,  CStillListCtrl::kCommandSortType,
+                                  CStillListCtrl::kCommandSortTimeCode, CStillListCtrl::kCommandSortComment,
+                                  CStillListCtrl::kCommandSortDate};
+
+template <std::size_t N>
+int IndexOf(const UINT (&ids)[N], UINT id) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (ids[i] == id) return static_cast<int>(i);
+  return -1;
+}
+
+QString Text(UINT id) { return QString::fromStdWString(LoadPlayerString(id)); }
+
+}  // namespace
+
+bool CStillListCtrl::OnCommand(UINT id) {
+  if (!model_ || !model_->Manager()) return false;
+  if (const int mode = IndexOf(kViewCommands, id); mode >= 0) {
+    SetViewMode(mode);
+    return true;
+  }
+  if (const int key = IndexOf(kSortCommands, id); key >= 0) {
+    model_->SortBy(key, true);
+    return true;
+  }
+  switch (id) {
+    case kCommandAscending:
+    case kCommandDescending:
+      model_->SetSortDirection(id == kCommandAscending);
+      return true;
+    case kCommandCheckAll:
+    case kCommandUncheckAll:
+      model_->CheckAll(id == kCommandCheckAll ? 1 : 0);
+      return true;
+    case kCommandSelectAll:
+      selectAll();
+      return true;
+    case kCommandCopy: {
+      std::vector<JOV_UI_STATE_MARKER_INFO_PTR> selected;
+      for (const int row : SelectedRows()) selected.push_back(model_->MarkerAt(row));
+      std::unique_ptr<QMimeData> copied = MakeStillClipboardData(selected);
+      if (copied) QGuiApplication::clipboard()->setMimeData(copied.release());
+      return true;
+    }
+    case kCommandDelete:
+      StopThumbnailWorker();
+      model_->DeleteUserMarkers(SelectedRows(), platform::ui::HandleOf(this));
+      SetViewMode(model_->ViewMode());
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CStillListCtrl::OnUpdateCommand(UINT id, platform::ui::CommandState& state) {
+  if (!model_) return false;
+  if (const int mode = IndexOf(kViewCommands, id); mode >= 0) {
+    state.checked = model_->ViewMode() == mode;
+    return true;
+  }
+  if (const int key = IndexOf(kSortCommands, id); key >= 0) {
+    state.checked = model_->SortKey() == key;
+    return true;
+  }
+  switch (id) {
+    case kCommandAscending:
+    case kCommandDescending:
+      state.checked = model_->SortAscending() == (id == kCommandAscending);
+      return true;
+    case kCommandDelete:
+      state.enabled = model_->HasUserMarker(SelectedRows());
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CStillListCtrl::contextMenuEvent(QContextMenuEvent* event) { OpenContextMenu(event->globalPos()); }
+
+QMenu* CStillListCtrl::OpenContextMenu(QPoint global) {
+  if (!model_ || !model_->Manager()) return nullptr;
+  delete menu_.data();
+  menu_ = new QMenu(this);
+  const bool checkBoxes = settings_ && settings_->GetUseStillListCheckBox() != 0;
+  const auto feature = [this](INT id) { return product_ && product_->IsPlayerFeatureEnabled(id); };
+
+  QMenu* view = menu_->addMenu(QStringLiteral("&View"));
+  for (const UINT id : kViewCommands) view->addAction(commands_.Add(id, Text(id)));
+  commands_.UpdateBeforeShowing(*view);
+
+  QMenu* sort = menu_->addMenu(QStringLiteral("S&ort"));
+  const struct {
+    UINT id;
+    const char* text;
+    bool shown;
+  } sorts[] = {{kCommandSortChecked, "Check status", checkBoxes},
+               {kCommandSortFileName, "File name", true},
+               {kCommandSortChannel, "Channel", feature(kFeatureChannels)},
+               {kCommandSortType, "Type", feature(kFeatureMarkerTypes)},
+               {kCommandSortTimeCode, "Timecode", true},
+               {kCommandSortComment, "Comments", feature(kFeatureMarkerTypes)},
+               {kCommandSortDate, "Modified date", true}};
+  for (const auto& item : sorts)
+    if (item.shown) sort->addAction(commands_.Add(item.id, QString::fromUtf8(item.text)));
+  sort->addSeparator();
+  sort->addAction(commands_.Add(kCommandAscending, QStringLiteral("&Ascending order")));
+  sort->addAction(commands_.Add(kCommandDescending, QStringLiteral("&Descending order")));
+  commands_.UpdateBeforeShowing(*sort);
+
+  menu_->addSeparator();
+  menu_->addAction(commands_.Add(kCommandSelectAll, QStringLiteral("Select &all")));
+  if (checkBoxes) {
+    menu_->addAction(commands_.Add(kCommandCheckAll, QStringLiteral("&Check all")));
+    menu_->addAction(commands_.Add(kCommandUncheckAll, QStringLiteral("&Uncheck all")));
+  }
+  menu_->addSeparator();
+  menu_->addAction(commands_.Add(kCommandDelete, QStringLiteral("&Delete")));
+  commands_.UpdateBeforeShowing(*menu_);
+  menu_->popup(global);
+  return menu_;
+}

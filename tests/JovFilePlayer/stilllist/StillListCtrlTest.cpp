@@ -1,0 +1,147 @@
+// The still list's window offscreen over the real settings and marker
+// manager: the four view modes with the worker's thumbnails, check box
+// clicks and the double click's jump.
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <chrono>
+#include <thread>
+
+#include "JovFilePlayer/stilllist/CStillListCtrl.h"
+#include "JovFilePlayer/stilllist/StillListColumns.h"
+#include "JovFilePlayer/stilllist/StillListGeometry.h"
+#include "StillListFixture.h"
+#include "support/Screenshot.h"
+
+namespace {
+
+class StillListCtrlTest : public StillListFixture {
+ protected:
+  StillListCtrlTest() {
+    settings_->SetUseStillListCheckBox(1);
+    AddUserMarker(0, 300);
+    AddUserMarker(1, 1800);
+    AddUserMarker(0, 5000, false);
+    EXPECT_EQ(markers_->AddMarker(JOV_MARKER_TYPE_CLIP, 0, 0, 9000, L"", 0, -1), S_OK);
+    list_ = std::make_unique<CStillListCtrl>();
+    list_->resize(560, 420);
+    list_->Initialize(log_.Get(), product_.Get(), settings_.Get());
+    list_->SetContent(markers_.Get(), 30000, 1001, 0);
+    list_->show();
+  }
+
+  // Until the worker's pass is over and its notices were taken.
+  void SettleThumbnails() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (list_->Model()->WorkerRunning() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    QCoreApplication::processEvents();
+    list_->viewport()->repaint();
+  }
+
+  std::unique_ptr<CStillListCtrl> list_;
+};
+
+TEST_F(StillListCtrlTest, FourViewModes) {
+  const struct {
+    INT mode;
+    const char* step;
+    QListView::ViewMode view;
+  } cases[] = {{kStillViewLargeIcons, "large icons", QListView::IconMode},
+               {kStillViewMediumIcons, "medium icons", QListView::IconMode},
+               {kStillViewSmallIcons, "small icons", QListView::IconMode},
+               {kStillViewDetails, "details", QListView::ListMode}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    EXPECT_EQ(list_->SetViewMode(c.mode), 0);
+    SettleThumbnails();
+    EXPECT_EQ(list_->viewMode(), c.view);
+    EXPECT_EQ(list_->gridSize(), StillIconSpacing(c.mode, 1.0F, 1.0F));
+    EXPECT_EQ(list_->model()->rowCount(), 4);
+    EXPECT_EQ(settings_->GetStillListViewType(), c.mode);
+    SaveScreenshot(*list_, c.step);
+  }
+  list_->SetContent(nullptr, 30000, 1001, 0);
+  EXPECT_EQ(list_->model()->rowCount(), 0);
+  EXPECT_EQ(list_->SetViewMode(kStillViewMediumIcons), 1);
+}
+
+TEST_F(StillListCtrlTest, CheckBoxClicksToggleWithoutSelecting) {
+  list_->SetViewMode(kStillViewMediumIcons);
+  SettleThumbnails();
+  const QModelIndex first = list_->model()->index(0, 0);
+  const QRect cell = StillThumbnailCell(list_->visualRect(first), StillItemSize(kStillViewMediumIcons, 1.0F, 1.0F));
+  QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, StillCheckBoxSquare(cell, 1.0F, 1.0F).center());
+  EXPECT_EQ(Marker(0)->checked, 1);
+  EXPECT_TRUE(list_->SelectedRows().empty()) << "the click does not select";
+  QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(Marker(0)->checked, 1) << "a click beside the box selects";
+  EXPECT_EQ(list_->SelectedRows(), (std::vector<int>{0}));
+  settings_->SetUseStillListCheckBox(0);
+  QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, StillCheckBoxSquare(cell, 1.0F, 1.0F).center());
+  EXPECT_EQ(Marker(0)->checked, 1) << "without check boxes nothing toggles";
+  settings_->SetUseStillListCheckBox(1);
+  SaveScreenshot(*list_, "checked and selected");
+
+  QTest::mouseDClick(list_->viewport(), Qt::LeftButton, {}, list_->visualRect(list_->model()->index(1, 0)).center());
+  const std::vector<RecordedMessage> jumps = MainMessages(CStillListModel::kJumpToFrameMessage);
+  ASSERT_EQ(jumps.size(), 1U);
+  EXPECT_EQ(jumps[0].wParam, 1800U);
+}
+
+QStringList Texts(const QMenu& menu) {
+  QStringList texts;
+  for (const QAction* action : menu.actions()) texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  return texts;
+}
+
+TEST_F(StillListCtrlTest, TheStillMenuFollowsTheSettingsAndRunsItsCommands) {
+  list_->SetViewMode(kStillViewSmallIcons);
+  SettleThumbnails();
+  settings_->SetUseStillListCheckBox(0);
+  QMenu* menu = list_->OpenContextMenu(QPoint(10, 10));
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(Texts(*menu), (QStringList{"&View", "S&ort", "-", "Select &all", "-", "&Delete"}));
+  QMenu* view = menu->actions()[0]->menu();
+  emit view->aboutToShow();
+  EXPECT_EQ(Texts(*view), (QStringList{"La&rge icons", "&Medium icons", "Small ico&ns", "&Details"}));
+  EXPECT_TRUE(view->actions()[2]->isChecked());
+  QMenu* sort = menu->actions()[1]->menu();
+  emit sort->aboutToShow();
+  EXPECT_EQ(Texts(*sort),
+            (QStringList{"File name", "Timecode", "Modified date", "-", "&Ascending order", "&Descending order"}));
+  EXPECT_TRUE(sort->actions()[1]->isChecked()) << "sorted by time code";
+  menu->close();
+
+  settings_->SetUseStillListCheckBox(1);
+  product_->playerFeatures = {kFeatureMarkerTypes, kFeatureChannels};
+  menu = list_->OpenContextMenu(QPoint(10, 10));
+  EXPECT_EQ(Texts(*menu),
+            (QStringList{"&View", "S&ort", "-", "Select &all", "&Check all", "&Uncheck all", "-", "&Delete"}));
+  EXPECT_EQ(menu->actions()[1]->menu()->actions().size(), 10);
+  EXPECT_FALSE(menu->actions()[7]->isEnabled()) << "nothing selected";
+  menu->close();
+
+  EXPECT_TRUE(list_->OnCommand(CStillListCtrl::kCommandCheckAll));
+  for (INT i = 0; i < 4; ++i) EXPECT_EQ(Marker(i)->checked, 1);
+  EXPECT_TRUE(list_->OnCommand(CStillListCtrl::kCommandDescending));
+  EXPECT_EQ(Marker(0)->markerFrame, 9000);
+  EXPECT_TRUE(list_->OnCommand(CStillListCtrl::kCommandSelectAll));
+  EXPECT_EQ(list_->SelectedRows().size(), 4U);
+  EXPECT_TRUE(list_->OnCommand(CStillListCtrl::kCommandCopy));
+  const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(copied->urls().size(), 2) << "the two stills with files";
+  EXPECT_TRUE(copied->hasImage());
+
+  boxes_.Answer(IDYES);
+  EXPECT_TRUE(list_->OnCommand(CStillListCtrl::kCommandDelete));
+  EXPECT_EQ(list_->model()->rowCount(), 1) << "the clip marker stays";
+  EXPECT_TRUE(list_->OnCommand(CStillListCtrl::kCommandDetails));
+  EXPECT_EQ(list_->Model()->ViewMode(), kStillViewDetails);
+}
+
+}  // namespace
