@@ -72,10 +72,12 @@ void CPropTimeLine::OnInitDialog() {
   SelectItemData(*jumpBox_, settings_->GetTimelineJumpPeriodSec());
   SelectItemData(*chapterBox_, settings_->GetChapterMarkOriginalOnly());
   SelectItemData(*thumbnailBox_, settings_->GetTimelineThumbnailType());
-  SelectItemData(*frameRateBox_, settings_->GetUseHigherFrameRateInMixed());
-  SelectItemData(*coverageBox_, settings_->GetHdxTimeLineApplySection());
   form_->setRowVisible(frameRateBox_, feature);
   form_->setRowVisible(coverageBox_, feature);
+  // Not even read when hidden: the getters store the default of a missing key.
+  if (!feature) return;
+  SelectItemData(*frameRateBox_, settings_->GetUseHigherFrameRateInMixed());
+  SelectItemData(*coverageBox_, settings_->GetHdxTimeLineApplySection());
 }
 
 void CPropTimeLine::WriteValues() {

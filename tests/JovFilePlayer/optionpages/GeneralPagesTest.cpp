@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSpinBox>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <set>
@@ -193,6 +194,97 @@ TEST_F(GeneralPagesTest, PagesNeverShownLeaveTheFileByteIdentical) {
     EXPECT_EQ(page->OnApply(), TRUE);
   settings_->Save();
   EXPECT_EQ(SettingsBytes(), before);
+}
+
+TEST_F(GeneralPagesTest, EachPageWritesExactlyItsKeys) {
+  // What a page writes after loading the stored values unchanged, against
+  // the same keys set by hand (and the getters that store a default read as
+  // the page reads): equal files mean the page wrote its keys, with these
+  // values, and nothing else.
+  struct Case {
+    const char* name;
+    std::set<INT> features;
+    std::function<void(IJovPlayerSetting&)> store;
+    std::function<std::unique_ptr<CPropPage>()> make;
+    std::function<void(IJovPlayerSetting&)> expected;
+  };
+  const Case cases[] = {
+      {"general",
+       {},
+       [](IJovPlayerSetting& s) {
+         s.SetUseAutoTermination(1);
+         s.SetAutoTerminationTimeSec(90);
+       },
+       [this] { return std::make_unique<CPropGeneral>(settings_.Get()); },
+       [](IJovPlayerSetting& s) {
+         s.SetUseAutoTermination(1);
+         s.SetAutoTerminationTimeSec(60);
+       }},
+      {"multiple",
+       {},
+       [](IJovPlayerSetting& s) { s.SetMultipleStartupCount(7); },
+       [this] { return std::make_unique<CPropMultiInstance>(settings_.Get()); },
+       [](IJovPlayerSetting& s) {
+         s.SetMultipleStartupCount(7);
+         s.SetMultipleStartup(0);
+       }},
+      {"timeline without feature 1",
+       {},
+       [](IJovPlayerSetting& s) {
+         s.SetTimelineJumpPeriodSec(2);
+         s.SetTimelineThumbnailType(9);
+       },
+       [this] { return TimeLinePage(); },
+       [](IJovPlayerSetting& s) {
+         s.SetPauseOnFileOpen(1);
+         s.SetPauseAfterSeek(1);
+         s.SetTimelineJumpPeriodSec(1);
+         s.SetChapterMarkOriginalOnly(s.GetChapterMarkOriginalOnly());
+         s.SetTimelineThumbnailType(0);
+       }},
+      {"timeline with feature 1",
+       {1},
+       [](IJovPlayerSetting& s) { s.SetUseHigherFrameRateInMixed(4); },
+       [this] { return TimeLinePage(); },
+       [](IJovPlayerSetting& s) {
+         s.SetPauseOnFileOpen(1);
+         s.SetPauseAfterSeek(1);
+         s.SetTimelineJumpPeriodSec(1);
+         s.SetChapterMarkOriginalOnly(s.GetChapterMarkOriginalOnly());
+         s.SetTimelineThumbnailType(2);
+         s.SetUseHigherFrameRateInMixed(1);
+         s.SetHdxTimeLineApplySection(s.GetHdxTimeLineApplySection());
+       }},
+      {"time code",
+       {},
+       [](IJovPlayerSetting& s) {
+         s.SetDisplayTimecodeMode(2);
+         s.SetRcCounterFrame(1);
+       },
+       [this] { return TimeCodePage(); },
+       [](IJovPlayerSetting& s) {
+         // The page's read, which also stores the older key's default.
+         s.GetDisplayTimecodeMode();
+         s.SetRcCounterFrame(1);
+         s.SetDisplayTimecodeMode(0);
+       }},
+  };
+  for (const Case& c : cases) {
+    product_->playerFeatures = c.features;
+    StartAfresh();
+    c.store(*settings_.Get());
+    std::unique_ptr<CPropPage> page = c.make();
+    page->show();
+    EXPECT_EQ(page->OnApply(), TRUE);
+    settings_->Save();
+    const std::string written = SettingsBytes();
+    page.reset();
+    StartAfresh();
+    c.store(*settings_.Get());
+    c.expected(*settings_.Get());
+    settings_->Save();
+    EXPECT_EQ(written, SettingsBytes()) << c.name;
+  }
 }
 
 TEST_F(GeneralPagesTest, Screenshots) {

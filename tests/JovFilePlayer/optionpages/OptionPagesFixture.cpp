@@ -23,3 +23,9 @@ std::string OptionPagesFixture::SettingsBytes() const {
   std::ifstream file(SettingsFile(), std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
+
+void OptionPagesFixture::StartAfresh() {
+  settings_.Reset();
+  std::filesystem::remove(SettingsFile());
+  Reload();
+}

@@ -23,6 +23,8 @@ class OptionPagesFixture : public ::testing::Test {
 
   // Saves the settings and reopens them from their file.
   void Reload();
+  // Drops the settings and their file and opens the defaults.
+  void StartAfresh();
   std::filesystem::path SettingsFile() const { return folder_.File("PlayerSettings.xml"); }
   std::string SettingsBytes() const;
 
