@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPalette>
 #include <algorithm>
 
 #include "JovFilePlayer/shortcutdialog/CDlgAssignShortCut.h"
@@ -22,6 +23,8 @@ constexpr ColumnFace kColumns[ShortCutTable::kColumnCount] = {
     {"Action", 150}, {"Key assignment", 70}, {"Shift", 50}, {"Ctrl", 50}, {"Alt", 50}, {"Details", 300},
 };
 constexpr QRgb kOddRow = 0xFFF7F7F7;
+constexpr QRgb kSelectedFocused = 0xFF3399FF;
+constexpr QRgb kSelectedUnfocused = 0xFFC0C0C0;
 
 }  // namespace
 
@@ -69,6 +72,10 @@ CShortCutListCtrl::CShortCutListCtrl(QWidget* parent)
   setWordWrap(false);
   setTextElideMode(Qt::ElideRight);
   verticalHeader()->hide();
+  QPalette colours = palette();
+  colours.setColor(QPalette::Active, QPalette::Highlight, QColor::fromRgb(kSelectedFocused));
+  colours.setColor(QPalette::Inactive, QPalette::Highlight, QColor::fromRgb(kSelectedUnfocused));
+  setPalette(colours);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setSortIndicatorShown(true);
   horizontalHeader()->setSectionsClickable(true);

@@ -1,4 +1,6 @@
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QTest>
 #include <memory>
 #include <string>
 #include <utility>
@@ -87,6 +89,19 @@ TEST_F(ButtonCustomizeTest, EditsChangeOnlyTheWorkingRowsUntilOk) {
   EXPECT_EQ(page.OnApply(), TRUE);
   Reload();
   EXPECT_EQ(Stored(TRUE), expected);
+}
+
+TEST_F(ButtonCustomizeTest, ADoubleClickOnARowTogglesItsShownFlag) {
+  CPropButtonCustomize page(product_.Get(), settings_.Get(), TRUE, 0);
+  page.resize(520, 420);
+  page.show();
+  auto& list = ControlOf<CTLButtonListCtrl>(page, 1053);
+  const INT shown = list.Rows()[1]->show;
+  const QRect cell = list.visualRect(list.model()->index(1, 0));
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list.Rows()[1]->show, shown ? 0 : 1);
 }
 
 TEST_F(ButtonCustomizeTest, RestoreDefaultKeepsTheNamesAndIsStoredOnlyOnOk) {

@@ -301,6 +301,22 @@ TEST_F(ShortcutPageTest, UnassignThenOkStoresTheCommandWithoutAKeyInTheLiveObjec
   EXPECT_EQ(XPath("PlayerKBAccelerator.xml", "//item[ID=4]/ctrl"), "1");
 }
 
+TEST_F(ShortcutPageTest, ADoubleClickOnARowRunsTheAssignDialogForIt) {
+  MakeTypical();
+  auto page = ShownPage();
+  auto& list = List(*page);
+  const QRect cell = list.visualRect(list.model()->index(0, 0));  // "Copy"
+  onDialog_ = [](QDialog& shown) {
+    auto& keys = ControlOf<QComboBox>(shown, CDlgAssignShortCut::kKeyListId);
+    keys.setCurrentIndex(keys.findText("Insert"));
+    ControlOf<QPushButton>(shown, IDOK).click();
+  };
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Column(*page, 1).front(), L"Insert");
+}
+
 TEST_F(ShortcutPageTest, RestoreDefaultKeepsTheCategoryAndCancelKeepsBothFiles) {
   MakeTypical();
   {
