@@ -11,8 +11,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
-#include "YolFileBrowser/optionpages/CPropPage.h"
 #include "YolPropPageApply.h"
+#include "common/CPropPage.h"
 #include "platform/ui/Services.h"
 #include "platform/win/Types.h"
 

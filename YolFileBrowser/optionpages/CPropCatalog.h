@@ -12,10 +12,10 @@
 #include "YolCatalogInfo.h"
 #include "YolCatalogInfoManager.h"
 #include "YolFileBrowser/optionpages/CPropCatalogSortBox.h"
-#include "YolFileBrowser/optionpages/CPropPage.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolImporter.h"
 #include "YolProductSetting.h"
+#include "common/CPropPage.h"
 #include "common/JovLog.h"
 #include "platform/com/ComPtr.h"
 

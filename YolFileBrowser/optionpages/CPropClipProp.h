@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "YolFileBrowser/optionpages/CPropPage.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
+#include "common/CPropPage.h"
 
 class QComboBox;
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "YolFileBrowser/optionpages/CPropPage.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
+#include "common/CPropPage.h"
 
 class QButtonGroup;
 class QCheckBox;

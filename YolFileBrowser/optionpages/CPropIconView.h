@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "YolFileBrowser/optionpages/CPropPage.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolFileBrowser/viewrules/YolColumnTable.h"
 #include "YolProductSetting.h"
+#include "common/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class QComboBox;

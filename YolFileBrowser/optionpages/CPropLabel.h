@@ -7,8 +7,8 @@
 #include <array>
 #include <memory>
 
-#include "YolFileBrowser/optionpages/CPropPage.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
+#include "common/CPropPage.h"
 
 class QLabel;
 class QLineEdit;

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "YolFileBrowser/optionpages/CPropPage.h"
+#include "common/CPropPage.h"
 
 class QPlainTextEdit;
 

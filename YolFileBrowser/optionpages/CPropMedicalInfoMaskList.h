@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "YolFileBrowser/optionpages/CPropPage.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolFileBrowser/viewrules/YolColumnTable.h"
+#include "common/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class QCheckBox;

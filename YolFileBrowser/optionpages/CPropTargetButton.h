@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-#include "YolFileBrowser/optionpages/CPropPage.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolProductSetting.h"
+#include "common/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class QCheckBox;

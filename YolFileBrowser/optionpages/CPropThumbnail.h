@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "YolFileBrowser/optionpages/CPropPage.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolProductSetting.h"
+#include "common/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class QButtonGroup;

@@ -1,13 +1,17 @@
 #pragma once
-// The base of the browser options sheet's pages. A page reads its values
+// The base of the options sheets' pages (the browser's and the player's). A page reads its values
 // the first time it is shown and writes them into the settings object only
 // when the sheet is closed with OK; a page the user never opened writes
 // nothing, so it cannot overwrite what another page or the file holds.
 
 #include <QString>
 #include <QWidget>
+#include <initializer_list>
 
 #include "platform/win/Types.h"
+
+class QAbstractButton;
+class QComboBox;
 
 class CPropPage : public QWidget {
  public:
@@ -38,3 +42,9 @@ Widget* NamedControl(Widget* widget, UINT id) {
   widget->setObjectName(QString::number(id));
   return widget;
 }
+
+// Selects the item whose data is value, or the first item when none is.
+void SelectItemData(QComboBox& box, int value);
+
+// Keeps dependents enabled exactly while check is checked, now and on every click.
+void FollowCheckBox(QAbstractButton& check, std::initializer_list<QWidget*> dependents);

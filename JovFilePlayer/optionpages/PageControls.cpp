@@ -1,0 +1,21 @@
+#include "JovFilePlayer/optionpages/PageControls.h"
+
+#include <QComboBox>
+#include <QSpinBox>
+#include <QString>
+
+#include "common/CPropPage.h"
+
+QSpinBox* NumberEdit(QWidget* parent, UINT id, int minimum, int maximum) {
+  auto* edit = NamedControl(new QSpinBox(parent), id);
+  edit->setRange(minimum, maximum);
+  edit->setAlignment(Qt::AlignRight);
+  edit->setGroupSeparatorShown(false);
+  return edit;
+}
+
+QComboBox* ValueList(QWidget* parent, UINT id) { return NamedControl(new QComboBox(parent), id); }
+
+void AddValueItems(QComboBox& box, std::initializer_list<std::pair<QString, int>> items) {
+  for (const auto& [text, value] : items) box.addItem(text, value);
+}
