@@ -69,14 +69,16 @@ TEST(ExporterHost, PluginsWithoutFfmpegUnloadWhenTheHostLetsGoOfThem) {
 }
 
 TEST(ExporterHost, EnumeratesThePluginsBesideTheProgram) {
-  for (const auto& entry : std::filesystem::directory_iterator(platform::ProgramFolder())) {
-    if (entry.path().extension() == ".jovex") GTEST_SKIP() << "the build put exporters beside the program";
-  }
+  // The build puts the product's exporters beside the program.
+  std::size_t libraries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(platform::ProgramFolder()))
+    if (entry.path().extension() == ".jovex") ++libraries;
+  ASSERT_GT(libraries, 0u);
   const auto log = RecordingLogWriter::Create();
   JovExporterModuleList modules;
   JovExporterList exporters;
   EXPECT_EQ(EnumerateExporters(nullptr, log.Get(), modules, exporters), S_OK);
-  EXPECT_TRUE(modules.empty());
-  EXPECT_TRUE(exporters.empty());
+  EXPECT_EQ(modules.size(), libraries);
+  EXPECT_GE(exporters.size(), libraries);
   EXPECT_EQ(log->Count(Level::Info, L"enumerate exporters"), 1);
 }
