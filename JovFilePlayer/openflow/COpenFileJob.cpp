@@ -31,11 +31,14 @@ COpenFileJob::COpenFileJob(IJovProductPlayerSetting* product, IJovPlayerSetting*
                            IRovaTimeLineFilePlayer* player, std::shared_ptr<COpenFileTracks> tracks,
                            bool usesContentParser, HWND dialog)
     : product_(product),
-      settings_(settings),
       log_(log),
+      settings_(settings ? std::optional<TakenSettings>(TakenSettings{settings->GetDeinterlaceType(),
+                                                                      settings->GetPauseFieldType(),
+                                                                      settings->GetTimeLineMaxDurationHour()})
+                         : std::nullopt),
+      openFlags_(MakeOpenFlags(log_, product, settings, usesContentParser)),
       player_(player),
       tracks_(std::move(tracks)),
-      usesContentParser_(usesContentParser),
       dialog_(dialog),
       totalFiles_(tracks_->TotalFileCount()) {}
 
@@ -76,8 +79,8 @@ void COpenFileJob::Run() {
   AddFiles();
   if (const auto preview = QueryAs<IRovaPlayerPreviewControl>(player_.Get()); preview && settings_) {
     for (INT track = 0; track < TrackCount(*tracks_); ++track) {
-      preview->SetTrackDeinterlace(track, settings_->GetDeinterlaceType());
-      preview->SetTrackPauseField(track, settings_->GetPauseFieldType());
+      preview->SetTrackDeinterlace(track, settings_->deinterlace);
+      preview->SetTrackPauseField(track, settings_->pauseField);
     }
   }
   if (product_ && product_->IsPlayerFeatureEnabled(kFeatureFormatLists)) {
@@ -88,8 +91,8 @@ void COpenFileJob::Run() {
       formats->AddAllowedContainerFormats(kContainers, 2);
     }
   }
-  const UINT flags = MakeOpenFlags(log_, product_.Get(), settings_.Get(), usesContentParser_);
-  HRESULT result = player_->OpenFiles(&COpenFileJob::OnOpenStatus, reinterpret_cast<UINT64>(this), flags, &cancel_);
+  HRESULT result =
+      player_->OpenFiles(&COpenFileJob::OnOpenStatus, reinterpret_cast<UINT64>(this), openFlags_, &cancel_);
   result_ = result;
   if (SUCCEEDED(result)) {
     for (INT track = 0; track < TrackCount(*tracks_); ++track)
@@ -138,7 +141,7 @@ void COpenFileJob::CheckTimelineLength() {
   const INT64 numerator = static_cast<INT64>(rate & 0xFFFFFFFF);
   const INT64 denominator = static_cast<INT64>(rate >> 32);
   if (numerator <= 0 || denominator <= 0) return;
-  const INT maximumHours = settings_->GetTimeLineMaxDurationHour();
+  const INT maximumHours = settings_->maximumHours;
   if (frames <= INT64{maximumHours} * numerator * 3600 / denominator) return;
   const double hours = static_cast<double>(denominator) * frames / static_cast<double>(numerator) / 3600.0;
   const std::wstring message = FormatPlayerString(kStringTimelineTooLong, hours, maximumHours);

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,12 +64,21 @@ class COpenFileJob : public std::enable_shared_from_this<COpenFileJob> {
   static INT OnOpenStatus(RovaFileOpenStatusInfo* info, UINT64 context);
   INT OnStatus(const RovaFileOpenStatusInfo& info);
 
+  // What the job needs of the player settings, read on the UI thread that
+  // makes the job: the settings document belongs to that thread, whose
+  // windows read (and so write defaults into) it while the worker runs.
+  struct TakenSettings {
+    INT deinterlace = 0;
+    INT pauseField = 0;
+    INT maximumHours = 0;
+  };
+
   platform::ComPtr<IJovProductPlayerSetting> product_;
-  platform::ComPtr<IJovPlayerSetting> settings_;
   CJovLog log_;
+  const std::optional<TakenSettings> settings_;
+  const UINT openFlags_;
   platform::ComPtr<IRovaTimeLineFilePlayer> player_;
   std::shared_ptr<COpenFileTracks> tracks_;
-  const bool usesContentParser_;
   const HWND dialog_;
   const INT totalFiles_;
 

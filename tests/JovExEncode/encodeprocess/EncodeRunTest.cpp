@@ -44,6 +44,10 @@ class EncodeRun : public testing::Test {
                          {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2,noise=alls=80:allf=t+u", "-f",
                           "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-ac", "2", "-c:v",
                           "libx264", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    noise4s25p_ = MakeClip(folder, "noise4s25p.mp4",
+                           {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=4,noise=alls=80:allf=t+u",
+                            "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=4", "-ac", "2", "-c:v",
+                            "libx264", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
     clip5994p_ = MakeClip(folder, "5994p.mp4",
                           {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=60000/1001:duration=2", "-f", "lavfi", "-i",
                            "sine=frequency=660:sample_rate=44100:duration=2", "-ac", "2", "-c:v", "libx264", "-g", "60",
@@ -59,7 +63,7 @@ class EncodeRun : public testing::Test {
   }
 
   static TemporaryFolder* clips_;
-  static std::filesystem::path clip25p_, clip2997i_, clip5994p_, noise25p_;
+  static std::filesystem::path clip25p_, clip2997i_, clip5994p_, noise25p_, noise4s25p_;
   TemporaryFolder folder_;
   PresetRecords records_;
   ComPtr<RecordingTeskLogger> logger_ = RecordingTeskLogger::Create();
@@ -68,7 +72,8 @@ class EncodeRun : public testing::Test {
 };
 
 TemporaryFolder* EncodeRun::clips_ = nullptr;
-std::filesystem::path EncodeRun::clip25p_, EncodeRun::clip2997i_, EncodeRun::clip5994p_, EncodeRun::noise25p_;
+std::filesystem::path EncodeRun::clip25p_, EncodeRun::clip2997i_, EncodeRun::clip5994p_, EncodeRun::noise25p_,
+    EncodeRun::noise4s25p_;
 
 struct FrameLine {
   double time;
@@ -161,13 +166,17 @@ TEST_F(EncodeRun, SplitsBySizeAndByDurationGiveTheExpectedFiles) {
   struct SplitCase {
     const char* name;
     INT sizeMB, durationSec;
+    const std::filesystem::path& clip;
+    size_t frames;
   };
   // Two seconds of noise at a fine quantiser are some 4 MB: files of 1 MB
   // end once 0.95 MB are written. The engine reports what its multiplexer
   // has written, and the encoder holds some 40 frames back, so a file ends
   // later than that (and the first second later than one second), but
-  // never earlier, and no frame is lost.
-  const SplitCase cases[] = {{"by size", 1, 0}, {"by duration", 0, 1}};
+  // never earlier, and no frame is lost. The size split takes four seconds,
+  // so that a megabyte is written before the last frame is handed over
+  // however slowly the encoder runs.
+  const SplitCase cases[] = {{"by size", 1, 0, noise4s25p_, 100}, {"by duration", 0, 1, noise25p_, 50}};
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.name);
     PresetRecords records;
@@ -177,7 +186,7 @@ TEST_F(EncodeRun, SplitsBySizeAndByDurationGiveTheExpectedFiles) {
     records.mp4.FileSplitDurationSec = c.durationSec;
     auto preset = AvcMp4Preset(records);
     TemporaryFolder folder;
-    const JobOutcome outcome = Run(preset.Get(), folder.File("split.mp4"), {{platform::WideFromPath(noise25p_)}});
+    const JobOutcome outcome = Run(preset.Get(), folder.File("split.mp4"), {{platform::WideFromPath(c.clip)}});
     ASSERT_EQ(S_OK, outcome.finished);
     if (c.durationSec) {
       ASSERT_EQ(2u, outcome.files.size());
@@ -199,7 +208,7 @@ TEST_F(EncodeRun, SplitsBySizeAndByDurationGiveTheExpectedFiles) {
         EXPECT_LT(own, 50u) << file;
       }
     }
-    EXPECT_EQ(50u, frames) << "every frame is in one of the files";
+    EXPECT_EQ(c.frames, frames) << "every frame is in one of the files";
   }
 }
 

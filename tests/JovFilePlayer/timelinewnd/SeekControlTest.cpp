@@ -164,6 +164,10 @@ TEST_F(SeekControlStressTest, NoSeekReachesAPlayerOnceTheWindowWasClearedOfIt) {
   window_.reset();
   for (std::size_t round = 0; round < players.size(); ++round)
     EXPECT_EQ(players[round]->seeksAfterClear, 0) << "round " << round;
+  // A thread that was told to end may still be on its way out of the process.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ThreadCount() != threadsBefore && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(ThreadCount(), threadsBefore);
 }
 
