@@ -41,6 +41,7 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   static constexpr UINT kCommandCheckAll = 33001;
   static constexpr UINT kCommandUncheckAll = 33002;
   static constexpr UINT kCommandCopy = 57634;
+  static constexpr UINT kCommandEditComment = 33030;
   static constexpr UINT kCommandDelete = 22895;
 
   explicit CStillListCtrl(QWidget* parent = nullptr);
@@ -74,6 +75,8 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  // The comment dialog over the selected user markers' joined comments.
+  void EditComment();
   CJovLog log_{nullptr};
   CStillListModel* model_ = nullptr;
   CStillListDelegate* delegate_ = nullptr;

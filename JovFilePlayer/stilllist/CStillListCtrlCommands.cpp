@@ -6,12 +6,18 @@
 #include <QGuiApplication>
 #include <QMenu>
 
+#include "JovFilePlayer/inputdialogs/CDlgCommentEdit.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "JovFilePlayer/stilllist/CStillListCtrl.h"
 #include "JovFilePlayer/stilllist/StillListColumns.h"
 #include "JovFilePlayer/stilllist/StillTransfer.h"
+#include "common/CenteredMessageBox.h"
+#include "platform/ui/MessageBox.h"
 
 namespace {
+
+constexpr UINT kStringConfirm = 175;
+constexpr UINT kStringClipComments = 348;
 
 constexpr UINT kViewCommands[] = {CStillListCtrl::kCommandLargeIcons, CStillListCtrl::kCommandMediumIcons,
                                   CStillListCtrl::kCommandSmallIcons, CStillListCtrl::kCommandDetails};
@@ -61,6 +67,9 @@ bool CStillListCtrl::OnCommand(UINT id) {
       if (copied) QGuiApplication::clipboard()->setMimeData(copied.release());
       return true;
     }
+    case kCommandEditComment:
+      EditComment();
+      return true;
     case kCommandDelete:
       StopThumbnailWorker();
       model_->DeleteUserMarkers(SelectedRows(), platform::ui::HandleOf(this));
@@ -86,12 +95,29 @@ bool CStillListCtrl::OnUpdateCommand(UINT id, platform::ui::CommandState& state)
     case kCommandDescending:
       state.checked = model_->SortAscending() == (id == kCommandAscending);
       return true;
+    case kCommandEditComment:
     case kCommandDelete:
       state.enabled = model_->HasUserMarker(SelectedRows());
       return true;
     default:
       return false;
   }
+}
+
+void CStillListCtrl::EditComment() {
+  const CStillListModel::CommentEdit edit = model_->BeginCommentEdit(SelectedRows());
+  if (edit.clipOrCustomSelected) {
+    const std::wstring warning = LoadPlayerString(kStringClipComments);
+    log_.Info(L"%s", warning.c_str());
+    ShowCenteredMessageBox(platform::ui::HandleOf(this), warning, LoadPlayerString(kStringConfirm),
+                           MB_OK | MB_ICONWARNING);
+  }
+  CDlgCommentEdit dialog(this, edit.startText);
+  if (dialog.DoModal() == IDOK)
+    model_->ApplyComment(edit, dialog.GetComment());
+  else
+    log_.Info(L"cancel edit commnet");
+  viewport()->update();
 }
 
 void CStillListCtrl::contextMenuEvent(QContextMenuEvent* event) { OpenContextMenu(event->globalPos()); }
@@ -131,6 +157,10 @@ QMenu* CStillListCtrl::OpenContextMenu(QPoint global) {
   if (checkBoxes) {
     menu_->addAction(commands_.Add(kCommandCheckAll, QStringLiteral("&Check all")));
     menu_->addAction(commands_.Add(kCommandUncheckAll, QStringLiteral("&Uncheck all")));
+  }
+  if (feature(kFeatureMarkerComments)) {
+    menu_->addSeparator();
+    menu_->addAction(commands_.Add(kCommandEditComment, QStringLiteral("&Edit comment")));
   }
   menu_->addSeparator();
   menu_->addAction(commands_.Add(kCommandDelete, QStringLiteral("&Delete")));
