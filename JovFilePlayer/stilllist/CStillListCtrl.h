@@ -62,6 +62,11 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   std::vector<int> SelectedRows() const;
 
   CStillListModel* Model() const { return model_; }
+  // Drags the selected still files out as URLs, a copy only, with their
+  // picture; nothing when none of them has a still file.
+  void DragSelectedStills();
+  // While the list's own drag of still files runs.
+  bool IsDraggingFiles() const { return draggingFiles_; }
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   bool OnCommand(UINT id) override;
@@ -73,6 +78,7 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void startDrag(Qt::DropActions supportedActions) override;
 
  private:
   // The comment dialog over the selected user markers' joined comments.
@@ -84,6 +90,7 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   float scaleY_ = 1.0F;
   platform::ui::CommandActions commands_{*this, *this};
   QPointer<QMenu> menu_;
+  bool draggingFiles_ = false;
   platform::ComPtr<IJovProductPlayerSetting> product_;
   platform::ComPtr<IJovPlayerSetting> settings_;
 };

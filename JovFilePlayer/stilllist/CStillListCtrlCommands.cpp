@@ -5,12 +5,14 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPixmap>
 
 #include "JovFilePlayer/inputdialogs/CDlgCommentEdit.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "JovFilePlayer/stilllist/CStillListCtrl.h"
 #include "JovFilePlayer/stilllist/StillListColumns.h"
 #include "JovFilePlayer/stilllist/StillTransfer.h"
+#include "JovGuiCommon.h"
 #include "common/CenteredMessageBox.h"
 #include "platform/ui/MessageBox.h"
 
@@ -118,6 +120,30 @@ void CStillListCtrl::EditComment() {
   else
     log_.Info(L"cancel edit commnet");
   viewport()->update();
+}
+
+void CStillListCtrl::startDrag(Qt::DropActions) { DragSelectedStills(); }
+
+void CStillListCtrl::DragSelectedStills() {
+  if (!model_ || !model_->Manager()) return;
+  std::vector<JOV_UI_STATE_MARKER_INFO_PTR> taking;
+  std::vector<std::shared_ptr<const QImage>> thumbnails;
+  for (const int row : SelectedRows()) {
+    const JOV_UI_STATE_MARKER_INFO_PTR marker = model_->MarkerAt(row);
+    if (!marker || marker->filePath[0] == L'\0') continue;
+    taking.push_back(marker);
+    if (thumbnails.size() < static_cast<std::size_t>(kStillDragPictures))
+      thumbnails.push_back(model_->Store().Thumbnail(marker));
+  }
+  if (taking.empty()) return;
+  auto files = std::make_unique<QMimeData>();
+  files->setUrls(StillFileUrls(taking));
+  const QImage picture = MakeStillDragPicture(thumbnails, static_cast<int>(taking.size()), font(), scaleX_);
+  CDragImageDropSource source(std::make_shared<QPixmap>(QPixmap::fromImage(picture)));
+  draggingFiles_ = true;
+  source.DoDragDrop(this, std::move(files), QPoint(picture.width() / 2, picture.height() * 9 / 10), Qt::CopyAction,
+                    Qt::CopyAction);
+  draggingFiles_ = false;
 }
 
 void CStillListCtrl::contextMenuEvent(QContextMenuEvent* event) { OpenContextMenu(event->globalPos()); }

@@ -209,7 +209,8 @@ void CTabStill::OnDropFiles(const std::vector<std::wstring>& paths) {
 }
 
 bool CTabStill::CanAcceptDrop() const {
-  return product_ && product_->IsPlayerFeatureEnabled(kFeatureStillDrop) && player_ != nullptr;
+  return product_ && product_->IsPlayerFeatureEnabled(kFeatureStillDrop) && player_ != nullptr &&
+         !list_->IsDraggingFiles();
 }
 
 BOOL CTabStill::AcceptDrop(void* tab, const QMimeData*, DWORD, QPoint) {

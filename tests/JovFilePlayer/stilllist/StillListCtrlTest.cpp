@@ -3,6 +3,7 @@
 // clicks, the double click's jump, the still menu and its commands.
 
 #include <QClipboard>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -18,6 +19,7 @@
 #include "JovFilePlayer/stilllist/StillListGeometry.h"
 #include "JovFilePlayer/stilllist/StillMarkerFields.h"
 #include "StillListFixture.h"
+#include "platform/ui/Services.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedModalRunner.h"
 
@@ -210,6 +212,54 @@ TEST_F(StillListCtrlTest, EditingCommentsWritesTheSelectedUserMarkersAndWarnsAbo
   }
   for (const auto& line : log_->Lines())
     EXPECT_EQ(line.text.find(L"Befund"), std::wstring::npos) << "no patient text logged";
+}
+
+class RecordingDrags final : public platform::ui::DragRunner {
+ public:
+  explicit RecordingDrags(const CStillListCtrl& list) : list_(list) {}
+  Qt::DropAction Run(QDrag& drag, Qt::DropActions supported, Qt::DropAction) override {
+    ++runs;
+    urls = drag.mimeData()->urls();
+    picture = drag.pixmap().size();
+    hotSpot = drag.hotSpot();
+    actions = supported;
+    flaggedWhileRunning = list_.IsDraggingFiles();
+    return Qt::CopyAction;
+  }
+
+  int runs = 0;
+  QList<QUrl> urls;
+  QSize picture;
+  QPoint hotSpot;
+  Qt::DropActions actions;
+  bool flaggedWhileRunning = false;
+
+ private:
+  const CStillListCtrl& list_;
+};
+
+TEST_F(StillListCtrlTest, DraggingCarriesTheSelectedStillFilesAsACopy) {
+  list_->SetViewMode(kStillViewMediumIcons);
+  SettleThumbnails();
+  RecordingDrags drags(*list_);
+  platform::ui::DragRunner* const usual = services_->drags;
+  services_->drags = &drags;
+  list_->OnCommand(CStillListCtrl::kCommandSelectAll);
+  list_->DragSelectedStills();
+  ASSERT_EQ(drags.runs, 1);
+  EXPECT_EQ(drags.urls.size(), 2) << "the two markers with still files";
+  EXPECT_EQ(drags.actions, Qt::DropActions(Qt::CopyAction));
+  EXPECT_TRUE(drags.flaggedWhileRunning);
+  EXPECT_FALSE(list_->IsDraggingFiles());
+  ASSERT_FALSE(drags.picture.isEmpty());
+  EXPECT_EQ(drags.hotSpot, QPoint(drags.picture.width() / 2, drags.picture.height() * 9 / 10));
+
+  list_->clearSelection();
+  list_->selectionModel()->select(list_->model()->index(2, 0), QItemSelectionModel::Select);
+  list_->selectionModel()->select(list_->model()->index(3, 0), QItemSelectionModel::Select);
+  list_->DragSelectedStills();
+  EXPECT_EQ(drags.runs, 1) << "no drag without a still file";
+  services_->drags = usual;
 }
 
 }  // namespace
