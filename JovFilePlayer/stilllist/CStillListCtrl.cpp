@@ -17,6 +17,8 @@ constexpr UINT kUserBadgePicture = 426;
 
 CStillListCtrl::CStillListCtrl(QWidget* parent) : QListView(parent) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setDragEnabled(true);
+  setDragDropMode(QAbstractItemView::DragOnly);
   setMovement(QListView::Static);
   setResizeMode(QListView::Adjust);
   setUniformItemSizes(true);

@@ -41,6 +41,7 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   static constexpr UINT kCommandCheckAll = 33001;
   static constexpr UINT kCommandUncheckAll = 33002;
   static constexpr UINT kCommandCopy = 57634;
+  static constexpr UINT kCommandEditComment = 33030;
   static constexpr UINT kCommandDelete = 22895;
 
   explicit CStillListCtrl(QWidget* parent = nullptr);
@@ -61,6 +62,11 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   std::vector<int> SelectedRows() const;
 
   CStillListModel* Model() const { return model_; }
+  // Drags the selected still files out as URLs, a copy only, with their
+  // picture; nothing when none of them has a still file.
+  void DragSelectedStills();
+  // While the list's own drag of still files runs.
+  bool IsDraggingFiles() const { return draggingFiles_; }
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   bool OnCommand(UINT id) override;
@@ -72,8 +78,11 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void startDrag(Qt::DropActions supportedActions) override;
 
  private:
+  // The comment dialog over the selected user markers' joined comments.
+  void EditComment();
   CJovLog log_{nullptr};
   CStillListModel* model_ = nullptr;
   CStillListDelegate* delegate_ = nullptr;
@@ -81,6 +90,7 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   float scaleY_ = 1.0F;
   platform::ui::CommandActions commands_{*this, *this};
   QPointer<QMenu> menu_;
+  bool draggingFiles_ = false;
   platform::ComPtr<IJovProductPlayerSetting> product_;
   platform::ComPtr<IJovPlayerSetting> settings_;
 };

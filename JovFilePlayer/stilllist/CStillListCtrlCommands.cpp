@@ -5,13 +5,21 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPixmap>
 
+#include "JovFilePlayer/inputdialogs/CDlgCommentEdit.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "JovFilePlayer/stilllist/CStillListCtrl.h"
 #include "JovFilePlayer/stilllist/StillListColumns.h"
 #include "JovFilePlayer/stilllist/StillTransfer.h"
+#include "JovGuiCommon.h"
+#include "common/CenteredMessageBox.h"
+#include "platform/ui/MessageBox.h"
 
 namespace {
+
+constexpr UINT kStringConfirm = 175;
+constexpr UINT kStringClipComments = 348;
 
 constexpr UINT kViewCommands[] = {CStillListCtrl::kCommandLargeIcons, CStillListCtrl::kCommandMediumIcons,
                                   CStillListCtrl::kCommandSmallIcons, CStillListCtrl::kCommandDetails};
@@ -61,6 +69,9 @@ bool CStillListCtrl::OnCommand(UINT id) {
       if (copied) QGuiApplication::clipboard()->setMimeData(copied.release());
       return true;
     }
+    case kCommandEditComment:
+      EditComment();
+      return true;
     case kCommandDelete:
       StopThumbnailWorker();
       model_->DeleteUserMarkers(SelectedRows(), platform::ui::HandleOf(this));
@@ -86,12 +97,53 @@ bool CStillListCtrl::OnUpdateCommand(UINT id, platform::ui::CommandState& state)
     case kCommandDescending:
       state.checked = model_->SortAscending() == (id == kCommandAscending);
       return true;
+    case kCommandEditComment:
     case kCommandDelete:
       state.enabled = model_->HasUserMarker(SelectedRows());
       return true;
     default:
       return false;
   }
+}
+
+void CStillListCtrl::EditComment() {
+  const CStillListModel::CommentEdit edit = model_->BeginCommentEdit(SelectedRows());
+  if (edit.clipOrCustomSelected) {
+    const std::wstring warning = LoadPlayerString(kStringClipComments);
+    log_.Info(L"%s", warning.c_str());
+    ShowCenteredMessageBox(platform::ui::HandleOf(this), warning, LoadPlayerString(kStringConfirm),
+                           MB_OK | MB_ICONWARNING);
+  }
+  CDlgCommentEdit dialog(this, edit.startText);
+  if (dialog.DoModal() == IDOK)
+    model_->ApplyComment(edit, dialog.GetComment());
+  else
+    log_.Info(L"cancel edit commnet");
+  viewport()->update();
+}
+
+void CStillListCtrl::startDrag(Qt::DropActions) { DragSelectedStills(); }
+
+void CStillListCtrl::DragSelectedStills() {
+  if (!model_ || !model_->Manager()) return;
+  std::vector<JOV_UI_STATE_MARKER_INFO_PTR> taking;
+  std::vector<std::shared_ptr<const QImage>> thumbnails;
+  for (const int row : SelectedRows()) {
+    const JOV_UI_STATE_MARKER_INFO_PTR marker = model_->MarkerAt(row);
+    if (!marker || marker->filePath[0] == L'\0') continue;
+    taking.push_back(marker);
+    if (thumbnails.size() < static_cast<std::size_t>(kStillDragPictures))
+      thumbnails.push_back(model_->Store().Thumbnail(marker));
+  }
+  if (taking.empty()) return;
+  auto files = std::make_unique<QMimeData>();
+  files->setUrls(StillFileUrls(taking));
+  const QImage picture = MakeStillDragPicture(thumbnails, static_cast<int>(taking.size()), font(), scaleX_);
+  CDragImageDropSource source(std::make_shared<QPixmap>(QPixmap::fromImage(picture)));
+  draggingFiles_ = true;
+  source.DoDragDrop(this, std::move(files), QPoint(picture.width() / 2, picture.height() * 9 / 10), Qt::CopyAction,
+                    Qt::CopyAction);
+  draggingFiles_ = false;
 }
 
 void CStillListCtrl::contextMenuEvent(QContextMenuEvent* event) { OpenContextMenu(event->globalPos()); }
@@ -131,6 +183,10 @@ QMenu* CStillListCtrl::OpenContextMenu(QPoint global) {
   if (checkBoxes) {
     menu_->addAction(commands_.Add(kCommandCheckAll, QStringLiteral("&Check all")));
     menu_->addAction(commands_.Add(kCommandUncheckAll, QStringLiteral("&Uncheck all")));
+  }
+  if (feature(kFeatureMarkerComments)) {
+    menu_->addSeparator();
+    menu_->addAction(commands_.Add(kCommandEditComment, QStringLiteral("&Edit comment")));
   }
   menu_->addSeparator();
   menu_->addAction(commands_.Add(kCommandDelete, QStringLiteral("&Delete")));

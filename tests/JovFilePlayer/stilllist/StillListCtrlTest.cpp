@@ -1,20 +1,27 @@
 // The still list's window offscreen over the real settings and marker
 // manager: the four view modes with the worker's thumbnails, check box
-// clicks and the double click's jump.
+// clicks, the double click's jump, the still menu and its commands.
 
 #include <QClipboard>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <chrono>
 #include <thread>
 
+#include "JovFilePlayer/inputdialogs/CDlgCommentEdit.h"
+#include "JovFilePlayer/resources/PlayerStrings.h"
 #include "JovFilePlayer/stilllist/CStillListCtrl.h"
 #include "JovFilePlayer/stilllist/StillListColumns.h"
 #include "JovFilePlayer/stilllist/StillListGeometry.h"
+#include "JovFilePlayer/stilllist/StillMarkerFields.h"
 #include "StillListFixture.h"
+#include "platform/ui/Services.h"
 #include "support/Screenshot.h"
+#include "support/ScriptedModalRunner.h"
 
 namespace {
 
@@ -142,6 +149,117 @@ TEST_F(StillListCtrlTest, TheStillMenuFollowsTheSettingsAndRunsItsCommands) {
   EXPECT_EQ(list_->model()->rowCount(), 1) << "the clip marker stays";
   EXPECT_TRUE(list_->OnCommand(CStillListCtrl::kCommandDetails));
   EXPECT_EQ(list_->Model()->ViewMode(), kStillViewDetails);
+}
+
+TEST_F(StillListCtrlTest, EditingCommentsWritesTheSelectedUserMarkersAndWarnsAboutClips) {
+  using namespace std::chrono_literals;
+  product_->playerFeatures = {kFeatureMarkerComments};
+  CopyToMarkerField(Marker(0)->comment, L"a");
+  CopyToMarkerField(Marker(1)->comment, L"b");
+  const auto select = [this](std::initializer_list<int> rows) {
+    list_->clearSelection();
+    for (const int row : rows)
+      list_->selectionModel()->select(list_->model()->index(row, 0), QItemSelectionModel::Select);
+  };
+  QMenu* menu = list_->OpenContextMenu(QPoint(10, 10));
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(Texts(*menu), (QStringList{"&View", "S&ort", "-", "Select &all", "&Check all", "&Uncheck all", "-",
+                                       "&Edit comment", "-", "&Delete"}));
+  EXPECT_FALSE(menu->actions()[7]->isEnabled()) << "nothing selected";
+  menu->close();
+
+  struct Case {
+    const char* name;
+    std::initializer_list<int> rows;
+    bool accept;
+    bool warned;
+    std::wstring shown;
+    std::wstring first;
+    std::wstring second;
+  };
+  const Case cases[] = {
+      {"cancelled", {0, 1}, false, false, L"ab", L"a", L"b"},
+      {"with the clip marker", {0, 3, 1}, true, true, L"ab", L"Befund: o.B.", L"Befund: o.B."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    select(c.rows);
+    const std::size_t boxesBefore = boxes_.Requests().size();
+    if (c.warned) boxes_.Answer(IDOK);
+    std::wstring shown;
+    ScriptedModalRunner runner(5s, [&](QDialog& dialog) {
+      auto& comment = static_cast<CDlgCommentEdit&>(dialog);
+      shown = comment.Edit().toPlainText().toStdWString();
+      comment.Edit().setPlainText(QStringLiteral("Befund: o.B."));
+      if (c.accept)
+        dialog.accept();
+      else
+        dialog.reject();
+    });
+    platform::ui::ModalRunner* const usual = services_->modal;
+    services_->modal = &runner;
+    EXPECT_TRUE(list_->OnCommand(CStillListCtrl::kCommandEditComment));
+    services_->modal = usual;
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(std::wstring(Marker(0)->comment), c.first);
+    EXPECT_EQ(std::wstring(Marker(1)->comment), c.second);
+    EXPECT_EQ(std::wstring(Marker(3)->comment), L"") << "the clip marker keeps its comment";
+    ASSERT_EQ(boxes_.Requests().size(), boxesBefore + (c.warned ? 1U : 0U));
+    if (c.warned) {
+      EXPECT_EQ(boxes_.Requests().back().text, LoadPlayerString(348));
+      EXPECT_EQ(boxes_.Requests().back().style & MB_ICONWARNING, MB_ICONWARNING);
+    }
+  }
+  for (const auto& line : log_->Lines())
+    EXPECT_EQ(line.text.find(L"Befund"), std::wstring::npos) << "no patient text logged";
+}
+
+class RecordingDrags final : public platform::ui::DragRunner {
+ public:
+  explicit RecordingDrags(const CStillListCtrl& list) : list_(list) {}
+  Qt::DropAction Run(QDrag& drag, Qt::DropActions supported, Qt::DropAction) override {
+    ++runs;
+    urls = drag.mimeData()->urls();
+    picture = drag.pixmap().size();
+    hotSpot = drag.hotSpot();
+    actions = supported;
+    flaggedWhileRunning = list_.IsDraggingFiles();
+    return Qt::CopyAction;
+  }
+
+  int runs = 0;
+  QList<QUrl> urls;
+  QSize picture;
+  QPoint hotSpot;
+  Qt::DropActions actions;
+  bool flaggedWhileRunning = false;
+
+ private:
+  const CStillListCtrl& list_;
+};
+
+TEST_F(StillListCtrlTest, DraggingCarriesTheSelectedStillFilesAsACopy) {
+  list_->SetViewMode(kStillViewMediumIcons);
+  SettleThumbnails();
+  RecordingDrags drags(*list_);
+  platform::ui::DragRunner* const usual = services_->drags;
+  services_->drags = &drags;
+  list_->OnCommand(CStillListCtrl::kCommandSelectAll);
+  list_->DragSelectedStills();
+  ASSERT_EQ(drags.runs, 1);
+  EXPECT_EQ(drags.urls.size(), 2) << "the two markers with still files";
+  EXPECT_EQ(drags.actions, Qt::DropActions(Qt::CopyAction));
+  EXPECT_TRUE(drags.flaggedWhileRunning);
+  EXPECT_FALSE(list_->IsDraggingFiles());
+  ASSERT_FALSE(drags.picture.isEmpty());
+  EXPECT_EQ(drags.hotSpot, QPoint(drags.picture.width() / 2, drags.picture.height() * 9 / 10));
+
+  list_->clearSelection();
+  list_->selectionModel()->select(list_->model()->index(2, 0), QItemSelectionModel::Select);
+  list_->selectionModel()->select(list_->model()->index(3, 0), QItemSelectionModel::Select);
+  list_->DragSelectedStills();
+  EXPECT_EQ(drags.runs, 1) << "no drag without a still file";
+  services_->drags = usual;
 }
 
 }  // namespace
