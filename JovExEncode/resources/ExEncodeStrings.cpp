@@ -15,6 +15,9 @@ struct Entry {
 };
 
 constexpr Entry kStrings[] = {
+    {kExStringName, L"Encode videos", L"ビデオのエンコード"},
+    {kExStringDescription, L"Encode videos to any file format", L"ビデオを任意のファイル形式にエンコードします"},
+    {kExStringLoadFailed, L"Failed to load %s", L"%s の読み込みに失敗しました"},
     {kExStringError, L"Error", L"エラー"},
     {kExStringVideoHeader, L"[Video]", L"[ビデオ]"},
     {kExStringFolderPickerTitle, L"Please specify the output destination folder",

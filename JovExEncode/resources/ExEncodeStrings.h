@@ -8,6 +8,9 @@
 #include "platform/win/Types.h"
 
 enum ExEncodeStringId : UINT {
+  kExStringName = 6001,
+  kExStringDescription = 6002,
+  kExStringLoadFailed = 6003,
   kExStringError = 6004,
   kExStringVideoHeader = 6005,
   kExStringFolderPickerTitle = 6006,

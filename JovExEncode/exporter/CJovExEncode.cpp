@@ -1,0 +1,154 @@
+#include "JovExEncode/exporter/CJovExEncode.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QStyle>
+
+#include "JovExEncode/exportdialog/CDlgExport.h"
+#include "JovExEncode/exporter/DialogExport.h"
+#include "JovExEncode/resources/ExEncodeStrings.h"
+#include "JovExEncode/timelinesections/TimelineSections.h"
+#include "RovaTimeLineFilePlayer.h"
+#include "common/CenteredMessageBox.h"
+#include "common/FileAccess.h"
+#include "platform/com/Boundary.h"
+
+namespace {
+
+const GUID kEncodeExporterId = platform::MakeGuid("5972BC0C-4F61-4F2C-973B-A4713B158C0F");
+constexpr unsigned kMovieExporterKind = 0x8;
+
+}  // namespace
+
+CJovExEncode::CJovExEncode(IJovProductPlayerSetting* product, IJovLogWriter* log, EncodeEngineNames engines)
+    : product_(product), log_(log), engines_(engines) {}
+
+HRESULT CJovExEncode::Init() {
+  localizedName_ = LoadExEncodeString(kExStringName);
+  description_ = LoadExEncodeString(kExStringDescription);
+  settings_ = CreateExSetting(log_.Get(), ExporterSettingPath(product_.Get(), L"JovExEncode"), kEncodeExSetting);
+  return settings_ ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CJovExEncode::GetExporterDesc(_JOV_EXPORTER_DESC* out) {
+  if (!out) return E_POINTER;
+  *out = {kEncodeExporterId, L"EncodeExporter", localizedName_.c_str(), description_.c_str(), kMovieExporterKind};
+  return S_OK;
+}
+
+HRESULT CJovExEncode::GetIcon(int size, QIcon* out) {
+  if (!out) return E_POINTER;
+  if (size != JOV_EXPORTER_ICON_SMALL && size != JOV_EXPORTER_ICON_LARGE) return S_OK;
+  return platform::GuardResult([&] {
+    const int side = size == JOV_EXPORTER_ICON_SMALL ? 16 : 32;
+    *out = QIcon(QApplication::style()->standardIcon(QStyle::SP_MediaPlay).pixmap(side, side));
+    return S_OK;
+  });
+}
+
+HRESULT CJovExEncode::ReleaseIcon(QIcon*) { return S_OK; }
+
+HRESULT CJovExEncode::SetFileReaderType(int type) {
+  fileReaderType_ = type;
+  return S_OK;
+}
+
+HRESULT CJovExEncode::SetFileReaderIndexMode(int mode) {
+  fileReaderIndexMode_ = mode;
+  return S_OK;
+}
+
+HRESULT CJovExEncode::SetFileReaderTimeBasedSeek(int timeBased) {
+  fileReaderTimeBasedSeek_ = timeBased;
+  return S_OK;
+}
+
+HRESULT CJovExEncode::SetAnnotationImage(const wchar_t* pngPath) {
+  annotationImage_ = pngPath ? pngPath : L"";
+  return S_OK;
+}
+
+HRESULT CJovExEncode::Reserved() { return E_NOTIMPL; }
+
+HRESULT CJovExEncode::SetContentParser(IUnknown* parser) {
+  if (contentParser_.Get() != parser) contentParser_ = platform::ComPtr<IUnknown>(parser);
+  return S_OK;
+}
+
+HRESULT CJovExEncode::Set(const wchar_t* text1, const wchar_t* text2, const wchar_t*, const wchar_t* text4) {
+  return platform::GuardResult([&] {
+    auto text = [](const wchar_t* value) { return std::wstring(value ? value : L""); };
+    serverInfo_ = std::make_shared<const CONTENT_INSTALLER_ARG_INFO>(
+        CONTENT_INSTALLER_ARG_INFO{text(text1), text(text2), text(text4)});
+    return S_OK;
+  });
+}
+
+HRESULT CJovExEncode::SetCallback(IJovEncodeNotifyCallback* callback) {
+  if (encodeNotify_.Get() != callback) encodeNotify_ = platform::ComPtr<IJovEncodeNotifyCallback>(callback);
+  return S_OK;
+}
+
+HRESULT CJovExEncode::SetCallback(IJovFixedDestFolderCallback* callback) {
+  if (fixedDestFolder_.Get() != callback) fixedDestFolder_ = platform::ComPtr<IJovFixedDestFolderCallback>(callback);
+  return S_OK;
+}
+
+HRESULT CJovExEncode::RunExport(const wchar_t* title, IUnknown* timelinePlayer, int channelCount,
+                                _JOV_EXPORT_CHANNEL_INFO* channels, std::wstring& error) {
+  ExportEngineLibraries libraries;
+  if (FAILED(LoadExportEngines(engines_, log_, libraries, error))) return E_FAIL;
+
+  ExportDialogParams params;
+  params.page.product = product_;
+  params.page.log = platform::ComPtr<IJovLogWriter>(log_.Get());
+  params.page.settings = settings_;
+  params.page.title = title ? title : L"";
+  params.page.inOuts = CopyChannelInOuts(channels, channelCount);
+  params.page.contentParser = contentParser_;
+  params.page.installerArguments = serverInfo_;
+  params.page.fixedDestinations = fixedDestFolder_;
+  if (timelinePlayer)
+    timelinePlayer->QueryInterface(platform::IidOf<IRovaTimeLineFilePlayer>(),
+                                   params.page.player.ReleaseAndGetVoidAddress());
+  for (int i = 0; channels && i < channelCount; ++i) params.channelNames.emplace_back(channels[i].name);
+
+  DialogExportContext context;
+  context.libraries = std::move(libraries);
+  context.product = product_;
+  context.log = log_;
+  context.player = params.page.player;
+  context.inOuts = params.page.inOuts;
+  context.settings = settings_;
+  context.channels = ExportChannelsOf(channels, channelCount);
+  context.annotationImage = annotationImage_;
+  context.contentParser = contentParser_;
+  context.serverInfo = serverInfo_;
+  context.fileReaderType = fileReaderType_;
+  context.fileReaderIndexMode = fileReaderIndexMode_;
+  context.fileReaderTimeBasedSeek = fileReaderTimeBasedSeek_;
+  context.encodeNotify = encodeNotify_;
+  context.fixedDestinations = fixedDestFolder_;
+  params.startExport = [&context](CDlgExportMain& page, const std::vector<INT>& checked) {
+    return ExportFromDialog(context, page, checked);
+  };
+  CDlgExport dialog(std::move(params));
+  dialog.DoModal();
+  return S_OK;
+}
+
+HRESULT CJovExEncode::Export(HWND owner, const wchar_t* title, IUnknown* timelinePlayer, int channelCount,
+                             _JOV_EXPORT_CHANNEL_INFO* channels, int, _JOV_UI_STATE_MARKER_INFO*) {
+  const HRESULT result = platform::GuardResult([&] {
+    log_.Info(L"### Local encode exporter - movie export");
+    std::wstring error;
+    const HRESULT run = RunExport(title, timelinePlayer, channelCount, channels, error);
+    if (!error.empty()) {
+      log_.Error(L"%s", error.c_str());
+      ShowCenteredMessageBox(owner, error, LoadExEncodeString(kExStringError), MB_OK | MB_ICONERROR);
+    }
+    return run;
+  });
+  if (!annotationImage_.empty()) RemoveFile(annotationImage_);
+  return result;
+}
