@@ -500,8 +500,11 @@ TEST_F(TimeLineFilePlayerTest, OpensCancelledFromAnotherThreadLeaveNothingHalfOp
     for (INT track = 0; track < 4; ++track)
       ASSERT_EQ(opened->AddFile(track, 0, paths[static_cast<size_t>(track)].c_str(), nullptr, 0), S_OK);
     platform::Event cancel(platform::Event::ResetMode::Manual);
-    const auto delay = std::chrono::microseconds(
-        std::uniform_int_distribution<int>(0, static_cast<int>(span.count() * 3 / 2))(random));
+    // One run in ten is never cancelled, so that an open finishing whole is
+    // seen however much slower than the warm ones the machine makes them.
+    const auto delay = run % 10 == 9 ? std::chrono::microseconds(std::chrono::hours(1))
+                                     : std::chrono::microseconds(std::uniform_int_distribution<int>(
+                                           0, static_cast<int>(span.count() * 3 / 2))(random));
     // A cancel that would fall after the open has returned cannot change it:
     // the canceller stops waiting then, and the next round begins.
     std::mutex returnLock;
