@@ -103,6 +103,8 @@ TEST_F(UploadSupport, EachOutcomeGivesItsMessageAndLogLine) {
   };
   for (const auto& c : cases) {
     Plan(c.plan);
+    // A program of that name on the search path is never taken instead.
+    if (c.missing) environment_.Set("PATH", kProgramFolder.string());
     const std::size_t before = boxes_.Requests().size();
     EXPECT_EQ(Run(c.missing ? folder_.Path() : kProgramFolder), IDOK) << c.label;
     ASSERT_EQ(boxes_.Requests().size(), before + 1) << c.label;
