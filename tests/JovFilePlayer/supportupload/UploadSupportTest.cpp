@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -166,13 +167,21 @@ TEST_F(UploadSupport, TheQuestionRunsTheDialogOnlyOnYes) {
 }
 
 TEST_F(UploadSupport, TheProgramsEndRacingTheWaitGivesOneOutcome) {
+  // The wait ends at any moment of a run, from before the program has
+  // started to after its end: it is spread over twice the time one run
+  // takes here.
   Plan("sleep 40\nexit 0\n");
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Run(kProgramFolder), IDOK);
+  const auto once = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  std::mt19937 random(87);
+  std::uniform_int_distribution<long> waits(1, 2 * once.count());
   const int rounds = StressRounds(100);
   for (int round = 0; round < rounds; ++round) {
     const std::size_t before = boxes_.Requests().size();
     const int outcomesBefore =
         log_->Count(Level::Info, L"Registration succeeded") + log_->Count(Level::Warn, L"Process wait timeout");
-    ASSERT_EQ(Run(kProgramFolder, 40ms), IDOK) << "round " << round;
+    ASSERT_EQ(Run(kProgramFolder, std::chrono::milliseconds(waits(random))), IDOK) << "round " << round;
     ASSERT_EQ(boxes_.Requests().size(), before + 1) << "one message in round " << round;
     const int outcomes =
         log_->Count(Level::Info, L"Registration succeeded") + log_->Count(Level::Warn, L"Process wait timeout");
