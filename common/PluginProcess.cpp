@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "common/ChildProcess.h"
@@ -57,9 +58,9 @@ int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 12
 
 // Paths are the only arguments that vary; one that begins with '-' would
 // read as an option, so it goes as a path from the current folder.
-std::string Argument(const std::wstring& text) {
+std::string Argument(const std::wstring& text, bool asGiven) {
   std::string bytes = platform::WideToUtf8(text);
-  if (bytes.starts_with('-')) bytes.insert(0, "./");
+  if (!asGiven && bytes.starts_with('-')) bytes.insert(0, "./");
   return bytes;
 }
 
@@ -201,6 +202,16 @@ HRESULT Finish(pid_t child, const CJovLog& log) {
   return FromExitCode(WEXITSTATUS(status));
 }
 
+// The program stays in its own group and runs on; the thread waits for it
+// so that it leaves no zombie once it ends.
+void LeaveRunning(pid_t child) {
+  std::thread([child] {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
 // Called through syscall: the C library's header of this release lacks C
 // linkage for it.
 int OpenProcessDescriptor(pid_t process) { return static_cast<int>(::syscall(SYS_pidfd_open, process, 0)); }
@@ -244,7 +255,7 @@ HRESULT ExecuteProcessWithStopControl(const std::wstring& program, const std::ve
   logger.Info(L"ExecuteProcessWithStopControl - exe: %s, args: %s", program.c_str(), Joined(arguments).c_str());
   logger.Debug(L"Command line: %s", Quoted(program, arguments).c_str());
   std::vector<std::string> argv = {platform::WideToUtf8(program)};
-  for (const std::wstring& argument : arguments) argv.push_back(Argument(argument));
+  for (const std::wstring& argument : arguments) argv.push_back(Argument(argument, options.argumentsAsGiven));
   Descriptor output;
   const pid_t child = Spawn(argv, static_cast<bool>(options.onLine), output);
   if (child < 0) {
@@ -288,8 +299,14 @@ HRESULT ExecuteProcessWithStopControl(const std::wstring& program, const std::ve
       return E_ABORT;
     }
     if (ready == 0 && std::chrono::steady_clock::now() >= deadline) {
-      logger.Error(L"Process time limit of %I64d s passed. Terminating process...",
-                   static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(options.timeLimit).count()));
+      const long long seconds =
+          static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(options.timeLimit).count());
+      if (options.leaveRunningAtTimeLimit) {
+        logger.Warn(L"Process time limit of %I64d s passed. Left running.", seconds);
+        LeaveRunning(child);
+        return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+      }
+      logger.Error(L"Process time limit of %I64d s passed. Terminating process...", seconds);
       EndGroup(child, process.Get(), options.grace, logger);
       return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
     }

@@ -11,7 +11,8 @@
 // event, so it wakes only for output, the plug-in's end, a stop or the time
 // limit. A stop or the time limit ends the whole group (the plug-in and what
 // it started): SIGTERM, SIGKILL after the grace time; the plug-in is always
-// reaped.
+// reaped. A caller may instead leave a program that outlasts its time limit
+// running (see PluginRunOptions).
 
 #include <chrono>
 #include <cstddef>
@@ -60,6 +61,12 @@ struct PluginRunOptions {
   // How long a stopped plug-in may take to end before its group is killed.
   std::chrono::milliseconds grace{5000};
   std::chrono::milliseconds timeLimit = kPluginTimeLimit;
+  // The arguments are the program's options, not paths: they go as given,
+  // even when they begin with '-'.
+  bool argumentsAsGiven = false;
+  // At the time limit the program is left running instead of ended; it is
+  // reaped on a thread of its own once it ends.
+  bool leaveRunningAtTimeLimit = false;
 };
 
 struct PluginRunReport {
@@ -70,8 +77,8 @@ struct PluginRunReport {
 };
 
 // 0 for exit code 0; HRESULT_FROM_WIN32 of a positive exit code; E_ABORT
-// when stopped; HRESULT_FROM_WIN32(ERROR_TIMEOUT) when ended at the time
-// limit; E_FAIL for a plug-in ended by a signal; the errno result when it
+// when stopped; HRESULT_FROM_WIN32(ERROR_TIMEOUT) when ended (or left
+// running) at the time limit; E_FAIL for a plug-in ended by a signal; the errno result when it
 // cannot start. log and report may be null.
 HRESULT ExecuteProcessWithStopControl(const std::wstring& program, const std::vector<std::wstring>& arguments,
                                       IJovLogWriter* log, const PluginRunOptions& options = {},

@@ -151,6 +151,11 @@ constexpr Entry kStrings[] = {
      L"The selected still images include still images from clips.\r\nThe entered comments do not apply to the still "
      L"images from clips.",
      L"選択した静止画にはクリップの静止画が含まれています。\r\n入力したコメントはクリップの静止画には適用されません。"},
+    {349, L"Failed to start Sorvand6ClientSupport.", L"Sorvand6ClientSupport を起動できませんでした。"},
+    {351, L"Support information upload timed out.", L"サポート情報のアップロードがタイムアウトしました。"},
+    {352, L"Support information upload failed.", L"サポート情報のアップロードに失敗しました。"},
+    {353, L"Would you like to upload the support information to the SORVAND server?",
+     L"サポート情報を SORVAND サーバーにアップロードしますか?"},
     {298, L"Total %s", L"合計 %s"},
     {123, L"No IN/OUT ranges have been selected for output. Would you like to export all IN/OUT ranges?",
      L"出力するIN/OUT区間が選択されていません。すべてのIN/OUT区間を出力しますか?"},

@@ -182,6 +182,29 @@ TEST(PluginProcess, StopAndTimeLimitEndTheWholeProcessGroup) {
   }
 }
 
+// A program left running at its time limit goes on, and is reaped once it
+// ends without the caller waiting for it.
+TEST(PluginProcess, AProgramLeftRunningAtTheTimeLimitIsReapedWhenItEnds) {
+  TemporaryFolder folder;
+  const fs::path program = Script(folder.Path(), "slow.sh", "echo $$ > \"$0.pid\"\nsleep 1\nexit 0");
+  const platform::ComPtr<RecordingLogWriter> log = RecordingLogWriter::Create();
+  PluginRunOptions options;
+  options.timeLimit = 200ms;
+  options.leaveRunningAtTimeLimit = true;
+  EXPECT_EQ(ExecuteProcessWithStopControl(platform::WideFromPath(program), {}, log.Get(), options),
+            HRESULT_FROM_WIN32(ERROR_TIMEOUT));
+  const pid_t pid = ReadPid(program.string() + ".pid");
+  ASSERT_GT(pid, 0);
+  EXPECT_FALSE(Gone(pid)) << "still running after the time limit";
+  EXPECT_EQ(log->Count(Level::Warn, L"Left running"), 1);
+  EXPECT_EQ(log->Count(Level::Info, L"Process terminated"), 0);
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while ((!Gone(pid) || HasUnreapedChild()) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(Gone(pid));
+  EXPECT_FALSE(HasUnreapedChild()) << "no zombie once it has ended";
+}
+
 TEST(PluginProcess, APluginGetsAMinimalEnvironmentAndNoInheritedDescriptor) {
   TemporaryFolder folder;
   ScopedEnvironment environment;
@@ -228,6 +251,16 @@ TEST_F(PlannedPlugin, EachArgumentArrivesWholeAndNoneReadsAsAnOption) {
   }
   EXPECT_EQ(ExecuteProcessWithStopControl(kPlugin, {}, nullptr), S_OK);
   EXPECT_EQ(ReadText(args), "") << "the program alone";
+}
+
+// A program whose arguments are its options gets them unchanged.
+TEST_F(PlannedPlugin, ArgumentsGoAsGivenWhenTheyAreOptions) {
+  const fs::path args = folder_.File("args");
+  Plan("args " + args.string() + "\n");
+  PluginRunOptions options;
+  options.argumentsAsGiven = true;
+  EXPECT_EQ(ExecuteProcessWithStopControl(kPlugin, {L"-us", L"--x y"}, nullptr, options), S_OK);
+  EXPECT_EQ(ReadText(args), "-us\n--x y\n");
 }
 
 TEST_F(PlannedPlugin, OutputAndErrorLinesReachTheReaderButNotAnUnfinishedTail) {
