@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -133,6 +136,9 @@ TEST_F(SeekControlTest, AnEdgeDragSeeksWithTheEdgeAndReturnsThePlayerToTheCursor
 class SeekControlStressTest : public TimelineWndFixture {};
 
 TEST_F(SeekControlStressTest, NoSeekReachesAPlayerOnceTheWindowWasClearedOfIt) {
+  // The race detector starts a thread of its own with the first thread a
+  // program makes; one made and ended here keeps it out of the count.
+  std::thread([] {}).join();
   const int threadsBefore = ThreadCount();
   window_ = std::make_unique<CTimeLineWnd>(product_.Get(), settings_.Get(), nullptr, log_.Get(), nullptr,
                                            SystemTimelineClock());
@@ -168,7 +174,14 @@ TEST_F(SeekControlStressTest, NoSeekReachesAPlayerOnceTheWindowWasClearedOfIt) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (ThreadCount() != threadsBefore && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(ThreadCount(), threadsBefore);
+  std::string names;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    names += name + ";";
+  }
+  EXPECT_EQ(ThreadCount(), threadsBefore) << names;
 }
 
 }  // namespace
