@@ -415,13 +415,15 @@ class FilePlayerBaseSeekStressTest : public FilePlayerBaseTest {
  protected:
   static constexpr INT kSeeks = 10000;
   static constexpr INT kStretch = 100;
+  static constexpr size_t kHeldPictures = 3;
   void SetUp() override { Start(kSeeks * kStretch); }
 };
 
 TEST_F(FilePlayerBaseSeekStressTest, TenThousandSeeksWhilePlayingNeverShowAPictureOfAnEarlierSeek) {
   ASSERT_EQ(player->Play(5), S_OK);
-  // After seek i returns, the preview may still finish the one picture it
-  // held; every later picture belongs to seek i or a later one.
+  // After seek i returns, the preview may still finish the picture it is
+  // drawing and the two the playback engine keeps queued across a seek
+  // (Pause(2)); every later picture belongs to seek i or a later one.
   std::vector<size_t> drawnAtSeek(kSeeks);
   for (INT seek = 0; seek < kSeeks; ++seek) {
     ASSERT_EQ(player->SetCurrentFrame(seek * kStretch, seek & 1), S_OK);
@@ -430,14 +432,15 @@ TEST_F(FilePlayerBaseSeekStressTest, TenThousandSeeksWhilePlayingNeverShowAPictu
     // Most seeks follow each other at once; every hundredth waits until
     // pictures of its own reach the screen.
     const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (seek % 100 == 0 && preview->DrawnCount() < drawnNow + 3 && std::chrono::steady_clock::now() < deadline)
+    while (seek % 100 == 0 && preview->DrawnCount() < drawnNow + kHeldPictures + 2 &&
+           std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(1ms);
   }
   ASSERT_EQ(player->Stop(), S_OK);
   const std::vector<UINT64> drawn = preview->Drawn();
   size_t checked = 0;
   for (INT seek = 0; seek < kSeeks; ++seek) {
-    const size_t from = drawnAtSeek[static_cast<size_t>(seek)] + 1;
+    const size_t from = drawnAtSeek[static_cast<size_t>(seek)] + kHeldPictures;
     const size_t to = seek + 1 < kSeeks ? drawnAtSeek[static_cast<size_t>(seek) + 1] : drawn.size();
     for (size_t i = from; i < to && i < drawn.size(); ++i, ++checked)
       ASSERT_GE(drawn[i] / kStretch, static_cast<UINT64>(seek)) << "picture " << i << " after seek " << seek;
