@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "JovFilePlayer/annotation/CAnnotationWnd.h"
@@ -212,10 +213,20 @@ TEST_F(OverlayTest, TheHighlightShowsTheVeilAndDarkensThePictureOutsideRectangle
     SCOPED_TRACE(highlight ? "highlight" : "strokes only");
     if (highlight) choose(13);
     EXPECT_EQ(veil->isVisible(), highlight);
-    QTest::qWait(250);  // the render worker redraws the layers shown
-    platform::ComPtr<IRovaVideoFrame> composed;
-    ASSERT_EQ(overlay_->CompositeOntoFrame(picture.Get(), composed.ReleaseAndGetAddressOf()), S_OK);
-    const QImage result = PictureOf(composed.Get());
+    // The render worker redraws the layers shown; the veil is awaited.
+    const auto veiled = [&](const QImage& image) {
+      const QRgb outside = image.pixel(300, 200);
+      return highlight ? std::abs(qRed(outside) - qRed(video.pixel(300, 200)) / 4) <= 2
+                       : outside == video.pixel(300, 200);
+    };
+    QImage result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      QTest::qWait(50);
+      platform::ComPtr<IRovaVideoFrame> composed;
+      ASSERT_EQ(overlay_->CompositeOntoFrame(picture.Get(), composed.ReleaseAndGetAddressOf()), S_OK);
+      result = PictureOf(composed.Get());
+    } while (!veiled(result) && std::chrono::steady_clock::now() < deadline);
     // Inside the rectangle the video stays; outside it only the veil darkens it.
     EXPECT_EQ(result.pixel(130, 95), video.pixel(130, 95));
     const QRgb outside = result.pixel(300, 200);
