@@ -60,7 +60,7 @@ CDlgStillImageOverlay::CDlgStillImageOverlay(IJovLogWriter* log, IJovPlayerSetti
       xSpin_(new CUpDown(*this, *x_, -kSpinLimit, kSpinLimit)),
       ySpin_(new CUpDown(*this, *y_, -kSpinLimit, kSpinLimit)),
       automatic_(new QRadioButton(QStringLiteral("Automatic adjustment (automatic scaling)"), this)),
-      arbitrary_(new QRadioButton(QStringLiteral("Arbitrary designation (no resizing, position specification)"), this)),
+      arbitrary_(new QRadioButton(QStringLiteral("Free placement (no resizing, at the given position)"), this)),
       enable_(new QCheckBox(QStringLiteral("Enable this setting"), this)) {
   setObjectName(QString::number(kDialogId));
   setWindowTitle(QStringLiteral("Still image overlay settings"));

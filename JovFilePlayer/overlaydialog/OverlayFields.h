@@ -13,7 +13,7 @@ struct OverlayPosition {
   INT y = 0;
 };
 
-// The X and Y texts of "Arbitrary designation": decimal numbers with leading
+// The X and Y texts of "Free placement": decimal numbers with leading
 // blanks and a sign, read up to the first other character. A value outside
 // -10000..10000 becomes 0; an X text without a number makes both 0, a Y text
 // without one makes y 0.
