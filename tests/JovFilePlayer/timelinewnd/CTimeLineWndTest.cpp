@@ -193,9 +193,11 @@ TEST_F(CTimeLineWndTest, TheFramesMessagesMoveTheCursorAndThePlayer) {
   });
   Post(CTimeLineWnd::kPausedMessage);
   EXPECT_EQ(window_->SeekBar().GetCursor(), 1234);
+  // A seek done while not paused leaves the cursor (stopped rather than
+  // playing, so the cursor's own timer cannot move it meanwhile).
   player_->Locked([](TimelineTestPlayer& player) {
     player.current = 1300;
-    player.playState = PlayState_Playing;
+    player.playState = PlayState_Stopped;
   });
   Post(CTimeLineWnd::kSeekDoneMessage);
   EXPECT_EQ(window_->SeekBar().GetCursor(), 1234);
