@@ -222,11 +222,15 @@ TEST_F(PreviewStillPagesTest, Screenshots) {
                                                     {Capture(), "capture"},
                                                     {StillTab(), "stilltab"},
                                                     {StillView(), "stillview"}};
-  for (const auto& [make, name] : pages) {
-    auto page = make();
-    page->resize(480, 360);
-    page->show();
-    EXPECT_FALSE(SaveScreenshot(*page, name).empty());
+  for (const float scale : {1.0f, 1.5f}) {
+    services_->dpiOverride = platform::ui::DpiScale{scale, scale};
+    const std::string suffix = scale == 1.0f ? "100" : "150";
+    for (const auto& [make, name] : pages) {
+      auto page = make();
+      page->resize(480, 360);
+      page->show();
+      EXPECT_FALSE(SaveScreenshot(*page, std::string(name) + "." + suffix).empty());
+    }
   }
 }
 

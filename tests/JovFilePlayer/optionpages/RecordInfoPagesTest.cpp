@@ -196,11 +196,15 @@ TEST_F(RecordInfoPagesTest, Screenshots) {
   const std::pair<MakePage, const char*> pages[] = {{Contents(), "contents"},       {MovieTab(), "movietab"},
                                                     {InfoTab(), "infotab"},         {ServerSave(), "serversave"},
                                                     {ProjectFile(), "projectfile"}, {FixedDest(), "fixeddest"}};
-  for (const auto& [make, name] : pages) {
-    auto page = make();
-    page->resize(480, 360);
-    page->show();
-    EXPECT_FALSE(SaveScreenshot(*page, name).empty());
+  for (const float scale : {1.0f, 1.5f}) {
+    services_->dpiOverride = platform::ui::DpiScale{scale, scale};
+    const std::string suffix = scale == 1.0f ? "100" : "150";
+    for (const auto& [make, name] : pages) {
+      auto page = make();
+      page->resize(480, 360);
+      page->show();
+      EXPECT_FALSE(SaveScreenshot(*page, std::string(name) + "." + suffix).empty());
+    }
   }
 }
 
