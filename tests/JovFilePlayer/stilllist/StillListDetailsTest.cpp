@@ -284,6 +284,8 @@ TEST_F(StillListDetailsTest, CheckBoxClicksToggleWithoutSelectingAndADoubleClick
   EXPECT_EQ(list_->SelectedRows(), (std::vector<int>{0}));
   view.viewport()->repaint();
   SaveScreenshot(*list_, "checked and selected");
+  list_->OnCommand(CStillListCtrl::kCommandSelectAll);
+  EXPECT_EQ(list_->SelectedRows(), (std::vector<int>{0, 1, 2}));
 
   const int userRow = Marker(1)->markerFrame == 1800 ? 1 : 0;
   QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(Cell(userRow, kStillColumnType)).center());
