@@ -3,6 +3,7 @@
 // the column chooser and what closing writes back, header clicks that sort,
 // check box clicks and the jump.
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
@@ -221,6 +222,29 @@ TEST_F(StillListDetailsTest, TheChooserShowsAndHidesColumnsAndClosingWritesThemB
   Open();
   EXPECT_EQ(HeaderIdsInDisplayOrder(), (std::vector<INT>{0, 1, 4, 5}));
   EXPECT_EQ(Width(kStillColumnComment), 222);
+}
+
+TEST_F(StillListDetailsTest, RightClicksOpenTheStillMenuOnRowsAndTheChooserOnTheHeader) {
+  Open();
+  const auto rightClick = [](QWidget* widget) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(widget, &event);
+  };
+  const auto openMenu = [this] {
+    for (QMenu* menu : list_->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+      if (menu->isVisible()) return menu;
+    return static_cast<QMenu*>(nullptr);
+  };
+  rightClick(Header()->viewport());
+  QMenu* chooser = openMenu();
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(Texts(*chooser).back(), "Restore to factory settings");
+  chooser->close();
+  rightClick(list_->DetailsView()->viewport());
+  QMenu* still = openMenu();
+  ASSERT_NE(still, nullptr);
+  EXPECT_EQ(Texts(*still).front(), "&View");
+  still->close();
 }
 
 TEST_F(StillListDetailsTest, HidingEveryColumnOrRestoringGivesTheDefaultsLeftAligned) {
