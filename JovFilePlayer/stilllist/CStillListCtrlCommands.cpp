@@ -41,6 +41,7 @@ QString Text(UINT id) { return QString::fromStdWString(LoadPlayerString(id)); }
 }  // namespace
 
 bool CStillListCtrl::OnCommand(UINT id) {
+  if (OnColumnCommand(id)) return true;
   if (!model_ || !model_->Manager()) return false;
   if (const int mode = IndexOf(kViewCommands, id); mode >= 0) {
     SetViewMode(mode);
@@ -48,19 +49,24 @@ bool CStillListCtrl::OnCommand(UINT id) {
   }
   if (const int key = IndexOf(kSortCommands, id); key >= 0) {
     model_->SortBy(key, true);
+    UpdateSortArrows();
     return true;
   }
   switch (id) {
     case kCommandAscending:
     case kCommandDescending:
       model_->SetSortDirection(id == kCommandAscending);
+      UpdateSortArrows();
       return true;
     case kCommandCheckAll:
     case kCommandUncheckAll:
       model_->CheckAll(id == kCommandCheckAll ? 1 : 0);
       return true;
     case kCommandSelectAll:
-      selectAll();
+      if (ShowsDetails())
+        details_->selectAll();
+      else
+        selectAll();
       return true;
     case kCommandCopy: {
       std::vector<JOV_UI_STATE_MARKER_INFO_PTR> selected;

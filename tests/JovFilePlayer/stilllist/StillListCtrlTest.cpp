@@ -56,23 +56,25 @@ TEST_F(StillListCtrlTest, FourViewModes) {
   const struct {
     INT mode;
     const char* step;
-    QListView::ViewMode view;
-  } cases[] = {{kStillViewLargeIcons, "large icons", QListView::IconMode},
-               {kStillViewMediumIcons, "medium icons", QListView::IconMode},
-               {kStillViewSmallIcons, "small icons", QListView::IconMode},
-               {kStillViewDetails, "details", QListView::ListMode}};
+    bool details;
+  } cases[] = {{kStillViewLargeIcons, "large icons", false},
+               {kStillViewMediumIcons, "medium icons", false},
+               {kStillViewSmallIcons, "small icons", false},
+               {kStillViewDetails, "details", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.step);
     EXPECT_EQ(list_->SetViewMode(c.mode), 0);
     SettleThumbnails();
-    EXPECT_EQ(list_->viewMode(), c.view);
+    EXPECT_EQ(list_->DetailsView()->isVisible(), c.details);
     EXPECT_EQ(list_->gridSize(), StillIconSpacing(c.mode, 1.0F, 1.0F));
     EXPECT_EQ(list_->model()->rowCount(), 4);
+    EXPECT_EQ(list_->DetailsView()->model()->rowCount(), 4);
     EXPECT_EQ(settings_->GetStillListViewType(), c.mode);
     SaveScreenshot(*list_, c.step);
   }
   list_->SetContent(nullptr, 30000, 1001, 0);
   EXPECT_EQ(list_->model()->rowCount(), 0);
+  EXPECT_EQ(list_->DetailsView()->model()->rowCount(), 0);
   EXPECT_EQ(list_->SetViewMode(kStillViewMediumIcons), 1);
 }
 
