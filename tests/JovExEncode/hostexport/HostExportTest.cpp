@@ -35,12 +35,12 @@ namespace {
 using platform::ComPtr;
 using namespace std::chrono_literals;
 
-constexpr int kSourceWidth = 640;
-constexpr int kSourceHeight = 360;
+constexpr int kSourceWidth = 320;
+constexpr int kSourceHeight = 180;
 constexpr int kSourceRate = 30;
 constexpr int kClipFrames = 60;
-constexpr int kPresetWidth = 320;
-constexpr int kPresetHeight = 180;
+constexpr int kPresetWidth = 160;
+constexpr int kPresetHeight = 90;
 constexpr int kPresetRate = 25;
 constexpr int kMultiChannelFeature = 6;
 
@@ -52,7 +52,7 @@ constexpr const char* kPreset =
     "<presetName>Small H.264</presetName>"
     "<container><guid>FC80CC2D-66D0-44BC-9F2F-D6B9A243C4CB</guid></container>"
     "<video><guid>52A03F67-1C09-46A9-B256-6F78B7A6156C</guid><bitrate>1000</bitrate>"
-    "<framesize><width>320</width><height>180</height></framesize>"
+    "<framesize><width>160</width><height>90</height></framesize>"
     "<framerate><numerator>25</numerator><denominator>1</denominator></framerate>"
     "<fieldOrder>2</fieldOrder></video>"
     "<audio><guid>BD11E70F-A178-4D46-8CA3-569A221925FC</guid><bitrate>128</bitrate><audioChannel>2</audioChannel>"
@@ -159,7 +159,7 @@ class HostExportTest : public testing::Test {
   void WriteAnnotation() const {
     QImage image(kSourceWidth, kSourceHeight, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    QPainter(&image).fillRect(400, 220, 160, 100, Qt::red);
+    QPainter(&image).fillRect(200, 110, 80, 50, Qt::red);
     ASSERT_TRUE(image.save(QString::fromStdString(Annotation().string()), "PNG"));
   }
   std::filesystem::path Annotation() const { return files_.File("annotation.png"); }
@@ -249,10 +249,11 @@ TemporaryFolder* HostExportTest::clips_ = nullptr;
 
 // Channel 1 takes two ranges with a gap between them, the second crossing
 // from the first clip into the next; channel 2 one range over both clips.
-// Channel 1's mask covers the upper left of the picture.
+// Channel 1's mask covers the upper left of the picture. Two rounds, the
+// plug-in loaded anew for each.
 TEST_F(HostExportTest, EachChannelBecomesAFileOfThePresetWithItsMaskAndTheAnnotation) {
-  std::vector<Channel> channels{{{{10, 40}, {50, 90}}, {{64, 36, 320, 180}}}, {{{20, 110}}, {}}};
-  const double spans[] = {(30.0 + 40.0) / kSourceRate, 90.0 / kSourceRate};
+  std::vector<Channel> channels{{{{10, 25}, {50, 70}}, {{32, 18, 160, 90}}}, {{{40, 80}}, {}}};
+  const double spans[] = {(15.0 + 20.0) / kSourceRate, 40.0 / kSourceRate};
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     std::filesystem::remove_all(output_.Path());
@@ -267,7 +268,7 @@ TEST_F(HostExportTest, EachChannelBecomesAFileOfThePresetWithItsMaskAndTheAnnota
     ASSERT_EQ(outputs.size(), 2u) << LogText();
     for (size_t i = 0; i < outputs.size(); ++i) {
       SCOPED_TRACE(outputs[i].string());
-      EXPECT_EQ(ProbeVideoStream(outputs[i]), "h264,320,180,25/1");
+      EXPECT_EQ(ProbeVideoStream(outputs[i]), "h264,160,90,25/1");
       EXPECT_NEAR(ProbeVideoDuration(outputs[i]), spans[i], 1.0 / kPresetRate);
       const ProgramResult decoded = RunProgram({"ffmpeg", "-v", "error", "-i", outputs[i].string(), "-f", "null", "-"});
       EXPECT_EQ(decoded.exitCode, 0) << decoded.errors;
@@ -277,9 +278,9 @@ TEST_F(HostExportTest, EachChannelBecomesAFileOfThePresetWithItsMaskAndTheAnnota
       ASSERT_EQ(picture.size(), static_cast<size_t>(kPresetWidth * kPresetHeight * 3));
       // The mask at half the source's coordinates, the annotation stretched
       // over the picture.
-      EXPECT_EQ(IsBlack(PixelAt(picture, 96, 54)), i == 0) << "inside the mask";
-      EXPECT_TRUE(IsGrey(PixelAt(picture, 250, 60))) << "beside the mask";
-      EXPECT_TRUE(IsRed(PixelAt(picture, 240, 135))) << "inside the annotation";
+      EXPECT_EQ(IsBlack(PixelAt(picture, 48, 27)), i == 0) << "inside the mask";
+      EXPECT_TRUE(IsGrey(PixelAt(picture, 125, 30))) << "beside the mask";
+      EXPECT_TRUE(IsRed(PixelAt(picture, 120, 67))) << "inside the annotation";
     }
   }
   EXPECT_EQ(exportDialogs_, 2);
