@@ -250,18 +250,25 @@ TemporaryFolder* HostExportTest::clips_ = nullptr;
 // Channel 1 takes two ranges with a gap between them, the second crossing
 // from the first clip into the next; channel 2 one range over both clips.
 // Channel 1's mask covers the upper left of the picture. Two rounds, the
-// plug-in loaded anew for each.
+// plug-in loaded anew for each, the second over the first one's files.
 TEST_F(HostExportTest, EachChannelBecomesAFileOfThePresetWithItsMaskAndTheAnnotation) {
   std::vector<Channel> channels{{{{10, 25}, {50, 70}}, {{32, 18, 160, 90}}}, {{{40, 80}}, {}}};
   const double spans[] = {(15.0 + 20.0) / kSourceRate, 40.0 / kSourceRate};
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);
-    std::filesystem::remove_all(output_.Path());
-    std::filesystem::create_directory(output_.Path());
+    // The second round finds the first one's files, agrees to replace them
+    // and must not leave their old bytes behind.
+    for (const std::filesystem::path& earlier : Outputs()) std::ofstream(earlier, std::ios::binary) << "old";
+    if (round == 1) boxes_.Answer(IDYES);
+    const size_t boxesBefore = boxes_.Requests().size();
     WriteAnnotation();
     ExportThroughThePlugIn(channels);
     EXPECT_FALSE(std::filesystem::exists(Annotation())) << "the annotation goes after the export";
-    ASSERT_EQ(boxes_.Requests().size(), static_cast<size_t>(round + 1)) << LogText();
+    ASSERT_EQ(boxes_.Requests().size(), boxesBefore + (round == 1 ? 2 : 1)) << LogText();
+    if (round == 1) {
+      EXPECT_EQ(boxes_.Requests()[boxesBefore].text,
+                L"The specified file exists. Are you sure you want to overwrite it?");
+    }
     EXPECT_EQ(boxes_.Requests().back().text, L"Encoding completed");
 
     const std::vector<std::filesystem::path> outputs = Outputs();
