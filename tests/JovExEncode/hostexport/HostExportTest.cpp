@@ -59,6 +59,13 @@ constexpr const char* kPreset =
     "<samplesPerSec>48000</samplesPerSec><bitsPerSample>16</bitsPerSample></audio>"
     "\n</encodePreset>\n</sov5client>\n";
 
+// The MP4 re-multiplexing preset: the sources' streams copied.
+constexpr const char* kRemuxPreset =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<sov5client xmlns=\"urn:zarvo:sov5client\" version=\"1\">\n<encodePreset>\n"
+    "<presetName>Remux</presetName><container><guid>E9334E8A-7E67-4E7F-A65F-8AD55D74A8BC</guid></container><audio/>"
+    "\n</encodePreset>\n</sov5client>\n";
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream stream(text);
@@ -119,7 +126,7 @@ class HostExportTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     clips_ = new TemporaryFolder();
-    for (const char* name : {"a0.mp4", "a1.mp4", "b0.mp4", "b1.mp4"}) {
+    for (const char* name : {"a0.mp4", "a1.mp4", "b0.mp4", "b1.mp4", "a0.m2ts", "a1.m2ts", "b0.m2ts", "b1.m2ts"}) {
       ASSERT_TRUE(
           MakeWithFfmpeg({"-f", "lavfi", "-i",
                           "color=c=0xC8C8C8:s=" + std::to_string(kSourceWidth) + "x" + std::to_string(kSourceHeight) +
@@ -140,15 +147,23 @@ class HostExportTest : public testing::Test {
     std::filesystem::create_directory(data_.File("EncodePreset"));
     std::ofstream(data_.File("EncodePreset") / "small.xml", std::ios::binary) << kPreset;
     // Two clips a channel, the second straight after the first.
-    player_ = MakeTimeline({{{0, kClipFrames, Reader("a0.mp4")}, {kClipFrames, 2 * kClipFrames, Reader("a1.mp4")}},
-                            {{0, kClipFrames, Reader("b0.mp4")}, {kClipFrames, 2 * kClipFrames, Reader("b1.mp4")}}},
-                           kSourceRate);
-    player_->videoInfo = VideoInfoAtRate(kSourceRate, 1, kSourceWidth, kSourceHeight);
+    player_ = Timeline(".mp4");
     WriteAnnotation();
+  }
+
+  // Two clips a channel, the second straight after the first.
+  static ComPtr<FakeTimeLinePlayer> Timeline(const std::string& extension) {
+    auto player = MakeTimeline(
+        {{{0, kClipFrames, Reader("a0" + extension)}, {kClipFrames, 2 * kClipFrames, Reader("a1" + extension)}},
+         {{0, kClipFrames, Reader("b0" + extension)}, {kClipFrames, 2 * kClipFrames, Reader("b1" + extension)}}},
+        kSourceRate);
+    player->videoInfo = VideoInfoAtRate(kSourceRate, 1, kSourceWidth, kSourceHeight);
+    return player;
   }
 
   static ComPtr<ScriptedFileReader> Reader(const std::string& name) {
     auto reader = ScriptedFileReader::Create(platform::WideFromPath(clips_->File(name)));
+    if (name.ends_with(".m2ts")) reader->format.container = RovaContainer_MpegTs;
     reader->videoInfo = VideoInfoAtRate(kSourceRate, 1, kSourceWidth, kSourceHeight);
     reader->totalFrames = kClipFrames;
     return reader;
@@ -291,6 +306,43 @@ TEST_F(HostExportTest, EachChannelBecomesAFileOfThePresetWithItsMaskAndTheAnnota
     }
   }
   EXPECT_EQ(exportDialogs_, 2);
+}
+
+// Offered only for transport-stream sources. The streams are copied, not
+// encoded: each stretch of a source becomes a file of its own at the source's
+// size and rate, starting at the key picture at or before its in point (the
+// clips have one every half second).
+TEST_F(HostExportTest, TheRemuxPresetCopiesEachStretchOfTheSourcesIntoAFileOfItsOwn) {
+  std::filesystem::remove(data_.File("EncodePreset") / "small.xml");
+  std::ofstream(data_.File("EncodePreset") / "remux.xml", std::ios::binary) << kRemuxPreset;
+  player_ = Timeline(".m2ts");
+  std::vector<Channel> channels{{{{10, 25}, {50, 70}}, {}}, {{{40, 80}}, {}}};
+  ExportThroughThePlugIn(channels);
+  ASSERT_EQ(boxes_.Requests().size(), 1u) << LogText();
+  EXPECT_EQ(boxes_.Requests().back().text, L"Encoding completed");
+
+  const struct {
+    const char* name;
+    int frames;
+  } expected[] = {{"clip_Camera 1.mp4", 15},
+                  {"clip_Camera 1-0001.mp4", 10},
+                  {"clip_Camera 1-0002.mp4", 10},
+                  {"clip_Camera 2.mp4", 20},
+                  {"clip_Camera 2-0001.mp4", 20}};
+  EXPECT_EQ(Outputs().size(), std::size(expected));
+  constexpr double kKeyInterval = 15.0 / kSourceRate;
+  for (const auto& file : expected) {
+    SCOPED_TRACE(file.name);
+    const std::filesystem::path output = output_.File(file.name);
+    ASSERT_TRUE(std::filesystem::exists(output)) << LogText();
+    EXPECT_EQ(ProbeVideoStream(output), "h264,320,180,30/1");
+    const double duration = ProbeVideoDuration(output);
+    EXPECT_GE(duration, (file.frames - 0.5) / kSourceRate);
+    EXPECT_LE(duration, (file.frames + 1.0) / kSourceRate + kKeyInterval);
+    const ProgramResult decoded = RunProgram({"ffmpeg", "-v", "error", "-i", output.string(), "-f", "null", "-"});
+    EXPECT_EQ(decoded.exitCode, 0) << decoded.errors;
+    EXPECT_TRUE(decoded.errors.empty()) << decoded.errors;
+  }
 }
 
 }  // namespace
