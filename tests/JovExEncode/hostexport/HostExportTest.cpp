@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -146,12 +148,12 @@ class HostExportTest : public testing::Test {
     product_->playerFeatures.insert(kMultiChannelFeature);
     std::filesystem::create_directory(data_.File("EncodePreset"));
     std::ofstream(data_.File("EncodePreset") / "small.xml", std::ios::binary) << kPreset;
-    // Two clips a channel, the second straight after the first.
     player_ = Timeline(".mp4");
     WriteAnnotation();
   }
 
-  // Two clips a channel, the second straight after the first.
+  // Two clips a channel, the second straight after the first; MP4 or
+  // transport-stream clips by the extension.
   static ComPtr<FakeTimeLinePlayer> Timeline(const std::string& extension) {
     auto player = MakeTimeline(
         {{{0, kClipFrames, Reader("a0" + extension)}, {kClipFrames, 2 * kClipFrames, Reader("a1" + extension)}},
