@@ -16,7 +16,7 @@
 #include "YolFileBrowser/optionpages/CPropLicense.h"
 #include "YolFileBrowser/optionpages/CPropMedicalInfoMaskList.h"
 #include "YolFileBrowser/optionpages/CPropTooltip.h"
-#include "YolFileBrowser/optionpages/LicenseText.h"
+#include "common/LicenseText.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolFileBrowser/settings/CPlayerSetting.h"
 #include "platform/com/ComObject.h"

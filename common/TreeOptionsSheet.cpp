@@ -1,4 +1,4 @@
-#include "YolFileBrowser/optionpages/BrowserOptionsSheet.h"
+#include "common/TreeOptionsSheet.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -27,7 +27,7 @@ QWidget* PageOf(const QTreeWidgetItem* item) {
 
 }  // namespace
 
-CBrowserOptionsSheet::CBrowserOptionsSheet(const QString& caption, QWidget* parent)
+CTreeOptionsSheet::CTreeOptionsSheet(const QString& caption, QWidget* parent)
     : QDialog(parent),
       tree_(new QTreeWidget(this)),
       caption_(new QLabel(this)),
@@ -54,13 +54,13 @@ CBrowserOptionsSheet::CBrowserOptionsSheet(const QString& caption, QWidget* pare
   layout->addLayout(body, 1);
   layout->addWidget(buttons);
 
-  connect(buttons, &QDialogButtonBox::accepted, this, &CBrowserOptionsSheet::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &CBrowserOptionsSheet::reject);
+  connect(buttons, &QDialogButtonBox::accepted, this, &CTreeOptionsSheet::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &CTreeOptionsSheet::reject);
   connect(tree_, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* item, QTreeWidgetItem*) { OnCurrentItemChanged(item); });
 }
 
-CBrowserOptionsSheet::~CBrowserOptionsSheet() {
+CTreeOptionsSheet::~CTreeOptionsSheet() {
   for (const QPointer<QWidget>& page : pages_) {
     if (!page) continue;
     stack_->removeWidget(page);
@@ -69,16 +69,16 @@ CBrowserOptionsSheet::~CBrowserOptionsSheet() {
   }
 }
 
-void CBrowserOptionsSheet::SetTreeWidth(int width) { tree_->setFixedWidth(width); }
+void CTreeOptionsSheet::SetTreeWidth(int width) { tree_->setFixedWidth(width); }
 
-void CBrowserOptionsSheet::SetDefaultImage(int size, const QIcon& image) {
+void CTreeOptionsSheet::SetDefaultImage(int size, const QIcon& image) {
   tree_->setIconSize(QSize(size, size));
   defaultImage_ = image;
 }
 
-void CBrowserOptionsSheet::SetBranchText(const QString& text) { branchText_->setText(text); }
+void CTreeOptionsSheet::SetBranchText(const QString& text) { branchText_->setText(text); }
 
-void CBrowserOptionsSheet::AddPage(QWidget* page, const QString& title) {
+void CTreeOptionsSheet::AddPage(QWidget* page, const QString& title) {
   const qsizetype split = title.lastIndexOf(kBranchSeparator);
   const QString name = split < 0 ? title : title.mid(split + kBranchSeparator.size());
   QTreeWidgetItem* item = split < 0 ? new QTreeWidgetItem(tree_) : new QTreeWidgetItem(BranchItem(title.left(split)));
@@ -91,31 +91,31 @@ void CBrowserOptionsSheet::AddPage(QWidget* page, const QString& title) {
   if (pages_.size() == 1) SetActivePage(page);
 }
 
-void CBrowserOptionsSheet::SetPageIcon(QWidget* page, const QIcon& icon) {
+void CTreeOptionsSheet::SetPageIcon(QWidget* page, const QIcon& icon) {
   if (QTreeWidgetItem* item = ItemOf(page)) item->setIcon(0, icon);
 }
 
-void CBrowserOptionsSheet::SetActivePage(QWidget* page) {
+void CTreeOptionsSheet::SetActivePage(QWidget* page) {
   if (QTreeWidgetItem* item = ItemOf(page)) tree_->setCurrentItem(item);
 }
 
-int CBrowserOptionsSheet::DoModal() {
+int CTreeOptionsSheet::DoModal() {
   return platform::ui::CurrentServices().modal->Run(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
-void CBrowserOptionsSheet::accept() {
+void CTreeOptionsSheet::accept() {
   for (const QPointer<QWidget>& page : pages_) {
     if (page && shownPages_.contains(page.data())) ApplyPage(*page);
   }
   QDialog::accept();
 }
 
-QWidget* CBrowserOptionsSheet::ActivePage() const {
+QWidget* CTreeOptionsSheet::ActivePage() const {
   QWidget* current = stack_->currentWidget();
   return current == branchText_ ? nullptr : current;
 }
 
-QTreeWidgetItem* CBrowserOptionsSheet::BranchItem(const QString& name) {
+QTreeWidgetItem* CTreeOptionsSheet::BranchItem(const QString& name) {
   for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = tree_->topLevelItem(i);
     if (!PageOf(item) && item->text(0) == name) return item;
@@ -126,14 +126,14 @@ QTreeWidgetItem* CBrowserOptionsSheet::BranchItem(const QString& name) {
   return branch;
 }
 
-QTreeWidgetItem* CBrowserOptionsSheet::ItemOf(QWidget* page) const {
+QTreeWidgetItem* CTreeOptionsSheet::ItemOf(QWidget* page) const {
   for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
     if (PageOf(*it) == page) return *it;
   }
   return nullptr;
 }
 
-void CBrowserOptionsSheet::OnCurrentItemChanged(QTreeWidgetItem* item) {
+void CTreeOptionsSheet::OnCurrentItemChanged(QTreeWidgetItem* item) {
   QWidget* page = PageOf(item);
   if (!page) {
     caption_->setText(item ? item->text(0) : QString());
@@ -145,7 +145,7 @@ void CBrowserOptionsSheet::OnCurrentItemChanged(QTreeWidgetItem* item) {
   stack_->setCurrentWidget(page);
 }
 
-void CBrowserOptionsSheet::ApplyPage(QWidget& page) {
+void CTreeOptionsSheet::ApplyPage(QWidget& page) {
   if (auto* own = dynamic_cast<CPropPage*>(&page)) {
     own->OnApply();
     return;

@@ -1,5 +1,5 @@
 #pragma once
-// The tree-style property sheet of the browser options: a tree of pages on
+// The tree-style property sheet of the options dialogs: a tree of pages on
 // the left, built from the pages' titles, the current page with its caption
 // on the right, OK and Cancel below. A title "Branch::Page" puts the page
 // under that branch; branches appear in the order of their first page and
@@ -20,10 +20,10 @@ class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class CBrowserOptionsSheet final : public QDialog {
+class CTreeOptionsSheet final : public QDialog {
  public:
-  explicit CBrowserOptionsSheet(const QString& caption, QWidget* parent = nullptr);
-  ~CBrowserOptionsSheet() override;
+  explicit CTreeOptionsSheet(const QString& caption, QWidget* parent = nullptr);
+  ~CTreeOptionsSheet() override;
 
   void SetTreeWidth(int width);
   // The square size of the tree's images and the image items without an
