@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QStringList>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -79,11 +80,10 @@ void CTreeOptionsSheet::SetDefaultImage(int size, const QIcon& image) {
 void CTreeOptionsSheet::SetBranchText(const QString& text) { branchText_->setText(text); }
 
 void CTreeOptionsSheet::AddPage(QWidget* page, const QString& title) {
-  const qsizetype split = title.lastIndexOf(kBranchSeparator);
-  const QString name = split < 0 ? title : title.mid(split + kBranchSeparator.size());
-  QTreeWidgetItem* item = split < 0 ? new QTreeWidgetItem(tree_) : new QTreeWidgetItem(BranchItem(title.left(split)));
-  item->setText(0, name);
-  item->setIcon(0, defaultImage_);
+  const QStringList parts = title.split(kBranchSeparator);
+  QTreeWidgetItem* parent = nullptr;
+  for (qsizetype i = 0; i + 1 < parts.size(); ++i) parent = NodeItem(parent, parts[i], false);
+  QTreeWidgetItem* item = NodeItem(parent, parts.back(), true);
   item->setData(0, kPageRole, QVariant::fromValue<QObject*>(page));
   stack_->addWidget(page);
   pages_.emplace_back(page);
@@ -115,15 +115,18 @@ QWidget* CTreeOptionsSheet::ActivePage() const {
   return current == branchText_ ? nullptr : current;
 }
 
-QTreeWidgetItem* CTreeOptionsSheet::BranchItem(const QString& name) {
-  for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = tree_->topLevelItem(i);
-    if (!PageOf(item) && item->text(0) == name) return item;
+QTreeWidgetItem* CTreeOptionsSheet::NodeItem(QTreeWidgetItem* parent, const QString& name, bool forPage) {
+  // A page takes over the branch its earlier sub-pages made; a branch reuses
+  // the node of that name, a page's or a branch's.
+  const int count = parent ? parent->childCount() : tree_->topLevelItemCount();
+  for (int i = 0; i < count; ++i) {
+    QTreeWidgetItem* item = parent ? parent->child(i) : tree_->topLevelItem(i);
+    if (item->text(0) == name && !(forPage && PageOf(item))) return item;
   }
-  auto* branch = new QTreeWidgetItem(tree_);
-  branch->setText(0, name);
-  branch->setIcon(0, defaultImage_);
-  return branch;
+  auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
+  node->setText(0, name);
+  node->setIcon(0, defaultImage_);
+  return node;
 }
 
 QTreeWidgetItem* CTreeOptionsSheet::ItemOf(QWidget* page) const {

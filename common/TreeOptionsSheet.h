@@ -2,8 +2,10 @@
 // The tree-style property sheet of the options dialogs: a tree of pages on
 // the left, built from the pages' titles, the current page with its caption
 // on the right, OK and Cancel below. A title "Branch::Page" puts the page
-// under that branch; branches appear in the order of their first page and
-// are all expanded. A branch item shows a text in place of a page.
+// under that branch, at any depth ("A::B::Page"); a branch is the page of
+// that title when there is one, else an item of its own that shows a text
+// in place of a page. Branches appear in the order of their first page and
+// are all expanded.
 //
 // The sheet never owns its pages: whoever made a page keeps it, and the
 // sheet gives every page back (unparented) when it goes.
@@ -30,7 +32,7 @@ class CTreeOptionsSheet final : public QDialog {
   // icon of their own show.
   void SetDefaultImage(int size, const QIcon& image);
   void SetBranchText(const QString& text);
-  // Appends a page titled "Branch::Page" or just "Page".
+  // Appends a page titled "Branch::Page", "Branch::Sub::Page" or just "Page".
   void AddPage(QWidget* page, const QString& title);
   void SetPageIcon(QWidget* page, const QIcon& icon);
   void SetActivePage(QWidget* page);
@@ -46,7 +48,7 @@ class CTreeOptionsSheet final : public QDialog {
   const std::vector<QPointer<QWidget>>& Pages() const { return pages_; }
 
  private:
-  QTreeWidgetItem* BranchItem(const QString& name);
+  QTreeWidgetItem* NodeItem(QTreeWidgetItem* parent, const QString& name, bool forPage);
   QTreeWidgetItem* ItemOf(QWidget* page) const;
   void OnCurrentItemChanged(QTreeWidgetItem* item);
   static void ApplyPage(QWidget& page);

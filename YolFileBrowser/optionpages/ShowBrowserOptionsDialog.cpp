@@ -8,7 +8,6 @@
 
 #include "YolExporterManager.h"
 #include "YolExporterPropPage.h"
-#include "common/TreeOptionsSheet.h"
 #include "YolFileBrowser/optionpages/CPropCalendarDateView.h"
 #include "YolFileBrowser/optionpages/CPropCatalog.h"
 #include "YolFileBrowser/optionpages/CPropClipProp.h"
@@ -25,6 +24,7 @@
 #include "YolFileBrowser/optionpages/IsLivePlayerInstalled.h"
 #include "YolImporterPropPage.h"
 #include "YolPluginPropPage.h"
+#include "common/TreeOptionsSheet.h"
 #include "platform/ui/Dpi.h"
 
 namespace {

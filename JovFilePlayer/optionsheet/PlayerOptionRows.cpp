@@ -1,0 +1,105 @@
+#include "JovFilePlayer/optionsheet/PlayerOptionRows.h"
+
+#include <iterator>
+
+#include "JovFilePlayer/optionpages/CPropButtonCustomize.h"
+#include "JovFilePlayer/optionpages/CPropFileReader.h"
+#include "JovFilePlayer/optionpages/CPropGeneral.h"
+#include "JovFilePlayer/optionpages/CPropGrowing.h"
+#include "JovFilePlayer/optionpages/CPropLicense.h"
+#include "JovFilePlayer/optionpages/CPropMultiInstance.h"
+#include "JovFilePlayer/optionpages/CPropProxy.h"
+#include "JovFilePlayer/optionpages/CPropShortCut.h"
+#include "JovFilePlayer/optionpages/CPropTimeCode.h"
+#include "JovFilePlayer/optionpages/CPropTimeLine.h"
+#include "ServerApi.h"
+
+namespace {
+
+constexpr UINT kStillButtonsCaption = 340;
+
+std::unique_ptr<CPropPage> General(const PlayerPageContext& c) { return std::make_unique<CPropGeneral>(c.settings); }
+std::unique_ptr<CPropPage> MultiInstance(const PlayerPageContext& c) {
+  return std::make_unique<CPropMultiInstance>(c.settings);
+}
+std::unique_ptr<CPropPage> TimeLine(const PlayerPageContext& c) {
+  return std::make_unique<CPropTimeLine>(c.product, c.settings);
+}
+std::unique_ptr<CPropPage> TimeCode(const PlayerPageContext& c) {
+  return std::make_unique<CPropTimeCode>(c.product, c.settings);
+}
+std::unique_ptr<CPropPage> MainButtons(const PlayerPageContext& c) {
+  return std::make_unique<CPropButtonCustomize>(c.product, c.settings, TRUE, 0);
+}
+std::unique_ptr<CPropPage> StillButtons(const PlayerPageContext& c) {
+  return std::make_unique<CPropButtonCustomize>(c.product, c.settings, FALSE, kStillButtonsCaption);
+}
+std::unique_ptr<CPropPage> ShortCut(const PlayerPageContext& c) {
+  return std::make_unique<CPropShortCut>(c.settings, c.log, c.accelerators);
+}
+std::unique_ptr<CPropPage> Proxy(const PlayerPageContext& c) { return std::make_unique<CPropProxy>(c.settings); }
+std::unique_ptr<CPropPage> FileReader(const PlayerPageContext& c) {
+  return std::make_unique<CPropFileReader>(c.settings, c.log);
+}
+std::unique_ptr<CPropPage> Growing(const PlayerPageContext& c) {
+  return std::make_unique<CPropGrowing>(c.settings, c.log);
+}
+std::unique_ptr<CPropPage> License(const PlayerPageContext& c) { return std::make_unique<CPropLicense>(c.settings); }
+
+constexpr ServerFace kNoServer = ServerFace::None;
+
+const PlayerOptionRow kRows[] = {
+    {L"General settings", {41, 0}, kNoServer, General},
+    {L"General settings::Multiple launch", {5, 0}, kNoServer, MultiInstance},
+    {L"General settings::Timeline", {0, 0}, kNoServer, TimeLine},
+    {L"General settings::Time code", {0, 0}, kNoServer, TimeCode},
+    {L"General settings::Button customize", {0, 0}, kNoServer, MainButtons},
+    {L"General settings::Button customize (still)", {44, 0}, kNoServer, StillButtons},
+    {L"General settings::Keyboard shortcuts", {34, 0}, kNoServer, ShortCut},
+    {L"General settings::Proxy mode", {7, 0}, kNoServer, Proxy},
+    {L"General settings::File reader", {0, 0}, kNoServer, FileReader},
+    {L"General settings::Growing file", {3, 0}, kNoServer, Growing},
+    {L"General settings::Still image capture", {0, 0}, kNoServer, nullptr},
+    {L"General settings::Editing settings", {0, 0}, ServerFace::ConnectionInfo, nullptr},
+    {L"Record information", {0, 0}, kNoServer, nullptr},
+    {L"General settings::Preview", {0, 0}, kNoServer, nullptr},
+    {L"General settings::Preview::Preview layout", {6, 0}, kNoServer, nullptr},
+    {L"General settings::Project file", {4, 0}, kNoServer, nullptr},
+    {L"Record information::Movie tab", {28, 0}, kNoServer, nullptr},
+    {L"Record information::Still image tab", {0, 0}, kNoServer, nullptr},
+    {L"Record information::Still image tab::Still image viewer", {38, 0}, kNoServer, nullptr},
+    {L"Record information::Information tab", {40, 46}, kNoServer, nullptr},
+    {L"Exporter::Fixed destination", {0, 0}, ServerFace::FixedDestFolder, nullptr},
+    {L"", {0, 0}, kNoServer, nullptr, true},
+    {L"Open source license", {42, 0}, kNoServer, License},
+};
+
+bool FeaturesOn(IJovProductPlayerSetting* product, const INT (&features)[2]) {
+  for (INT feature : features) {
+    if (feature != 0 && !(product && product->IsPlayerFeatureEnabled(feature))) return false;
+  }
+  return true;
+}
+
+bool Answers(IUnknown* server, const IID& face) {
+  if (!server) return false;
+  platform::ComPtr<IUnknown> answer;
+  return SUCCEEDED(server->QueryInterface(face, answer.ReleaseAndGetVoidAddress()));
+}
+
+}  // namespace
+
+std::span<const PlayerOptionRow> PlayerOptionRows() { return kRows; }
+
+std::vector<const PlayerOptionRow*> PresentPlayerOptionRows(IJovProductPlayerSetting* product, IUnknown* server) {
+  const bool connectionInfo = Answers(server, IID_IServerApiConnectionInfo);
+  const bool fixedDestFolder = Answers(server, IID_IServerApiFixedDestFolder);
+  std::vector<const PlayerOptionRow*> present;
+  for (const PlayerOptionRow& row : kRows) {
+    if (!FeaturesOn(product, row.features)) continue;
+    if (row.server == ServerFace::ConnectionInfo && !connectionInfo) continue;
+    if (row.server == ServerFace::FixedDestFolder && !fixedDestFolder) continue;
+    present.push_back(&row);
+  }
+  return present;
+}
