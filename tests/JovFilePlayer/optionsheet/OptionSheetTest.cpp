@@ -134,6 +134,31 @@ TEST(PlayerOptionRows, AppearByFeaturesAndServerFacesInTreeOrder) {
   }
 }
 
+// A page takes the node its sub-pages made before it, at any depth; a node
+// without a page shows the branch text.
+TEST(TreeOptionsSheet, PlacesPagesUnderTheNodesOfTheirTitles) {
+  QWidget leaf, top, middle, other;
+  CTreeOptionsSheet sheet(QStringLiteral("Option"));
+  sheet.SetBranchText(QStringLiteral("Please select a page"));
+  sheet.AddPage(&leaf, QStringLiteral("A::B::Leaf"));
+  sheet.AddPage(&top, QStringLiteral("A"));
+  sheet.AddPage(&middle, QStringLiteral("A::B"));
+  sheet.AddPage(&other, QStringLiteral("C::D"));
+  EXPECT_EQ(TreeRows(*sheet.Tree()), (std::vector<std::string>{"A", "A/B", "A/B/Leaf", "C", "C/D"}));
+  QTreeWidget& tree = *sheet.Tree();
+  const struct {
+    QTreeWidgetItem* item;
+    QWidget* page;
+  } nodes[] = {{tree.topLevelItem(0), &top},
+               {tree.topLevelItem(0)->child(0), &middle},
+               {tree.topLevelItem(0)->child(0)->child(0), &leaf},
+               {tree.topLevelItem(1), nullptr}};
+  for (const auto& node : nodes) {
+    tree.setCurrentItem(node.item);
+    EXPECT_EQ(sheet.ActivePage(), node.page) << node.item->text(0).toStdString();
+  }
+}
+
 class PlayerOptionsSheetTest : public OptionPagesFixture {
  protected:
   PlayerOptionsSheetTest() {
@@ -237,6 +262,24 @@ TEST_F(PlayerOptionsSheetTest, TreeHoldsTheBuiltPagesThenTheExportersPagesThenTh
   EXPECT_EQ(record_->foreign, 0);
   EXPECT_EQ(record_->iconsBack, record_->iconsOut);
   EXPECT_EQ(record_->iconsOut, 4);
+}
+
+TEST_F(PlayerOptionsSheetTest, TheFirstPresentRowIsActive) {
+  const struct {
+    std::set<INT> off;
+    QString first;
+  } cases[] = {{{}, QStringLiteral("General settings")},
+               {{41}, QStringLiteral("General settings::Multiple launch")},
+               {{41, 5}, QStringLiteral("General settings::Timeline")}};
+  for (const auto& c : cases) {
+    product_->playerFeatures = kEveryFeature;
+    for (INT feature : c.off) product_->playerFeatures.erase(feature);
+    Run([&](CTreeOptionsSheet& sheet) {
+      auto* page = dynamic_cast<CPropPage*>(sheet.ActivePage());
+      EXPECT_EQ(page ? page->Title() : QString(), c.first);
+      return false;
+    });
+  }
 }
 
 TEST_F(PlayerOptionsSheetTest, MovieExportersAddPagesOnlyWithMovieExport) {
