@@ -18,16 +18,20 @@ namespace {
 
 constexpr UINT kStillButtonsCaption = 340;
 
-std::unique_ptr<CPropPage> General(const PlayerPageContext& c) { return std::make_unique<CPropGeneral>(c.settings); }
-std::unique_ptr<CPropPage> MultiInstance(const PlayerPageContext& c) {
-  return std::make_unique<CPropMultiInstance>(c.settings);
+// The shapes of the pages' constructors, so that a row names its page class alone.
+template <typename Page>
+std::unique_ptr<CPropPage> WithSettings(const PlayerPageContext& c) {
+  return std::make_unique<Page>(c.settings);
 }
-std::unique_ptr<CPropPage> TimeLine(const PlayerPageContext& c) {
-  return std::make_unique<CPropTimeLine>(c.product, c.settings);
+template <typename Page>
+std::unique_ptr<CPropPage> WithProductAndSettings(const PlayerPageContext& c) {
+  return std::make_unique<Page>(c.product, c.settings);
 }
-std::unique_ptr<CPropPage> TimeCode(const PlayerPageContext& c) {
-  return std::make_unique<CPropTimeCode>(c.product, c.settings);
+template <typename Page>
+std::unique_ptr<CPropPage> WithSettingsAndLog(const PlayerPageContext& c) {
+  return std::make_unique<Page>(c.settings, c.log);
 }
+
 std::unique_ptr<CPropPage> MainButtons(const PlayerPageContext& c) {
   return std::make_unique<CPropButtonCustomize>(c.product, c.settings, TRUE, 0);
 }
@@ -37,28 +41,20 @@ std::unique_ptr<CPropPage> StillButtons(const PlayerPageContext& c) {
 std::unique_ptr<CPropPage> ShortCut(const PlayerPageContext& c) {
   return std::make_unique<CPropShortCut>(c.settings, c.log, c.accelerators);
 }
-std::unique_ptr<CPropPage> Proxy(const PlayerPageContext& c) { return std::make_unique<CPropProxy>(c.settings); }
-std::unique_ptr<CPropPage> FileReader(const PlayerPageContext& c) {
-  return std::make_unique<CPropFileReader>(c.settings, c.log);
-}
-std::unique_ptr<CPropPage> Growing(const PlayerPageContext& c) {
-  return std::make_unique<CPropGrowing>(c.settings, c.log);
-}
-std::unique_ptr<CPropPage> License(const PlayerPageContext& c) { return std::make_unique<CPropLicense>(c.settings); }
 
 constexpr ServerFace kNoServer = ServerFace::None;
 
 const PlayerOptionRow kRows[] = {
-    {L"General settings", {41, 0}, kNoServer, General},
-    {L"General settings::Multiple launch", {5, 0}, kNoServer, MultiInstance},
-    {L"General settings::Timeline", {0, 0}, kNoServer, TimeLine},
-    {L"General settings::Time code", {0, 0}, kNoServer, TimeCode},
+    {L"General settings", {41, 0}, kNoServer, WithSettings<CPropGeneral>},
+    {L"General settings::Multiple launch", {5, 0}, kNoServer, WithSettings<CPropMultiInstance>},
+    {L"General settings::Timeline", {0, 0}, kNoServer, WithProductAndSettings<CPropTimeLine>},
+    {L"General settings::Time code", {0, 0}, kNoServer, WithProductAndSettings<CPropTimeCode>},
     {L"General settings::Button customize", {0, 0}, kNoServer, MainButtons},
     {L"General settings::Button customize (still)", {44, 0}, kNoServer, StillButtons},
     {L"General settings::Keyboard shortcuts", {34, 0}, kNoServer, ShortCut},
-    {L"General settings::Proxy mode", {7, 0}, kNoServer, Proxy},
-    {L"General settings::File reader", {0, 0}, kNoServer, FileReader},
-    {L"General settings::Growing file", {3, 0}, kNoServer, Growing},
+    {L"General settings::Proxy mode", {7, 0}, kNoServer, WithSettings<CPropProxy>},
+    {L"General settings::File reader", {0, 0}, kNoServer, WithSettingsAndLog<CPropFileReader>},
+    {L"General settings::Growing file", {3, 0}, kNoServer, WithSettingsAndLog<CPropGrowing>},
     {L"General settings::Still image capture", {0, 0}, kNoServer, nullptr},
     {L"General settings::Editing settings", {0, 0}, ServerFace::ConnectionInfo, nullptr},
     {L"Record information", {0, 0}, kNoServer, nullptr},
@@ -71,7 +67,7 @@ const PlayerOptionRow kRows[] = {
     {L"Record information::Information tab", {40, 46}, kNoServer, nullptr},
     {L"Exporter::Fixed destination", {0, 0}, ServerFace::FixedDestFolder, nullptr},
     {L"", {0, 0}, kNoServer, nullptr, true},
-    {L"Open source license", {42, 0}, kNoServer, License},
+    {L"Open source license", {42, 0}, kNoServer, WithSettings<CPropLicense>},
 };
 
 bool FeaturesOn(IJovProductPlayerSetting* product, const INT (&features)[2]) {

@@ -224,6 +224,17 @@ class PlayerOptionsSheetTest : public OptionPagesFixture {
   std::vector<platform::ComPtr<IJovKBAccelerator>> accelerators_;
 };
 
+TEST_F(PlayerOptionsSheetTest, EveryRowsPageHasTheRowsCaption) {
+  const PlayerPageContext context{product_.Get(), settings_.Get(), log_.Get(), accelerators_};
+  int made = 0;
+  for (const PlayerOptionRow& row : PlayerOptionRows()) {
+    if (!row.factory) continue;
+    ++made;
+    EXPECT_EQ(row.factory(context)->Title(), QString::fromWCharArray(row.caption));
+  }
+  EXPECT_EQ(made, 11);
+}
+
 // Exporters come in the host's order, by name; the still exporter's third page fails.
 TEST_F(PlayerOptionsSheetTest, TreeHoldsTheBuiltPagesThenTheExportersPagesThenTheLicence) {
   ASSERT_NE(record_, nullptr);
