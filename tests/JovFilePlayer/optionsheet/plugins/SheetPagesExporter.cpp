@@ -1,6 +1,7 @@
 // The options sheet's test exporter plug-in (TestExSheetPages.jovex): a still
 // exporter "Pages" offering four pages, the third of which it fails to make,
-// and a movie exporter "MoviePages" offering one. Pages count the apply
+// a movie exporter "MoviePages" offering one, and an exporter whose
+// description cannot be read, whose page the host must never ask for. Pages count the apply
 // events they hear; DestroyPage deletes a page of its own exporter only.
 
 #include <QEvent>
@@ -49,6 +50,7 @@ class CPagesExporter final : public platform::ComObject<IJovExporter, IJovExport
 
   HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override {
     if (!out) return E_POINTER;
+    if (!name_) return E_FAIL;
     *out = {GUID{}, name_, name_, L"test exporter of the options sheet", kind_};
     return S_OK;
   }
@@ -90,6 +92,7 @@ class CPagesExporter final : public platform::ComObject<IJovExporter, IJovExport
   }
 
  private:
+  // Null for the exporter without a description.
   const wchar_t* name_;
   int kind_;
   int pageCount_;
@@ -109,6 +112,9 @@ class CEnumerator final : public platform::ComObject<IJovEnumExporter> {
         case 1:
           return platform::CreateComObject<CPagesExporter, IJovExporter>(out, platform::NoInit{}, L"MoviePages",
                                                                          JOV_EXPORTER_KIND_MOVIE, 1, -1);
+        case 2:
+          return platform::CreateComObject<CPagesExporter, IJovExporter>(out, platform::NoInit{}, nullptr,
+                                                                         JOV_EXPORTER_KIND_STILL, 1, -1);
         default:
           return S_FALSE;
       }
