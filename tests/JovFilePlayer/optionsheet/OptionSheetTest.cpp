@@ -1,3 +1,6 @@
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QTreeWidget>
@@ -28,6 +31,36 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Counts the times a file of a folder is put in place by a rename, as every
+// save of a settings file ends.
+class RenameWatch {
+ public:
+  explicit RenameWatch(const std::filesystem::path& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
+  }
+  RenameWatch(const RenameWatch&) = delete;
+  RenameWatch& operator=(const RenameWatch&) = delete;
+  ~RenameWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  int Count(const std::string& name) const {
+    int count = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->len > 0 && name == event->name) ++count;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return count;
+  }
+
+ private:
+  int fd_;
+};
 
 class ConnectionOnly final : public platform::ComObject<IServerApiConnectionInfo> {};
 
@@ -312,6 +345,7 @@ TEST_F(PlayerOptionsSheetTest, OkAppliesTheShownPagesBeforeItSavesTheSettings) {
   settings_->SetUseProxyMode(1);
   Reload();
   std::filesystem::remove(SettingsFile());
+  const RenameWatch saves(folder_.Path());
   const int result = Run([&](CTreeOptionsSheet& sheet) {
     QTreeWidget& tree = *sheet.Tree();
     tree.setCurrentItem(tree.findItems(QStringLiteral("Proxy mode"), Qt::MatchExactly | Qt::MatchRecursive)[0]);
@@ -321,7 +355,7 @@ TEST_F(PlayerOptionsSheetTest, OkAppliesTheShownPagesBeforeItSavesTheSettings) {
   });
   EXPECT_EQ(result, IDOK);
   // The sheet saved once, after the proxy page wrote its value.
-  ASSERT_TRUE(std::filesystem::exists(SettingsFile()));
+  EXPECT_EQ(saves.Count(SettingsFile().filename().string()), 1);
   settings_.Reset();
   Reload();
   EXPECT_EQ(settings_->GetUseProxyMode(), 0);
