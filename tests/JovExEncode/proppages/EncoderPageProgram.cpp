@@ -1,6 +1,6 @@
 // Prints the device numbers the encode exporter's hardware page offers as
 // "h264 <devices> / hevc <devices> / enabled|disabled", for the data folder
-// given, with every hardware feature of the product on.
+// given, with the product features given after it switched on.
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,11 +23,11 @@ std::string Devices(const QComboBox& box) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (argc < 2) return 2;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   const auto product = FakeProduct::Create(platform::WideFromPath(argv[1]));
-  product->playerFeatures = {29, 30, 31};
+  for (int i = 2; i < argc; ++i) product->playerFeatures.insert(std::stoi(argv[i]));
   platform::ComPtr<IJovExporterPropPage> pages;
   const auto init = [](CJovExEncode& object) { return object.Init(); };
   if (FAILED((platform::CreateComObject<CJovExEncode, IJovExporterPropPage>(

@@ -111,23 +111,27 @@ TEST(EncoderPageTest, NamesEveryDeviceAndSaysWhenHevcHasNone) {
   SaveScreenshot(none, "none");
 }
 
-// The page the exporter hands out asks the probe library itself; its
-// answers are kept for the process, so each capability set runs in a
-// process of its own.
+// The page the exporter hands out asks the probe library itself (here the
+// emulated hardware, which has every encoder) and offers what the product
+// allows; the library keeps its answers for the process, so each set runs
+// in a process of its own.
 TEST(EncoderPageTest, TheExportersPageOffersWhatTheProbeLibraryAnswers) {
   const struct {
-    const char* emulatedGpu;
+    std::vector<std::string> features;
     std::string printed;
   } cases[] = {
-      {"1", "h264 0 1 2 3 / hevc 1 2 3 / enabled\n"},
-      {"0", "h264 0 / hevc 0 / disabled\n"},
+      {{"29", "30", "31"}, "h264 0 1 2 3 / hevc 1 2 3 / enabled\n"},
+      {{"30"}, "h264 0 2 / hevc 2 / enabled\n"},
+      {{}, "h264 0 / hevc 0 / disabled\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.emulatedGpu);
+    SCOPED_TRACE(c.printed);
     PropPagesFixture fixture;
     ScopedEnvironment environment;
-    environment.Set("VYRA_TEST_EMULATED_GPU", std::string(c.emulatedGpu));
-    const ProgramResult result = RunProgram({VYRA_TEST_ENCODER_PAGE_PROGRAM, fixture.folder.DataFolder().string()});
+    environment.Set("VYRA_TEST_EMULATED_GPU", std::string("1"));
+    std::vector<std::string> arguments{VYRA_TEST_ENCODER_PAGE_PROGRAM, fixture.folder.DataFolder().string()};
+    arguments.insert(arguments.end(), c.features.begin(), c.features.end());
+    const ProgramResult result = RunProgram(arguments);
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_EQ(result.output, c.printed);
   }
