@@ -5,10 +5,10 @@
 // by stillTextType and tooltips; a double click asks the main window to
 // jump to the marker's frame; the still menu switches views, sorts, checks,
 // copies, deletes user markers and opens a still in the still viewer, with
-// the key texts of the keyboard shortcuts. The details view is a table laid over
-// the list with the columns of its column table, whose choice, order and
-// widths are kept in "MarkListColumn.xml"; a right click on its header
-// opens the column chooser.
+// the key texts of the keyboard shortcuts. The details view is a table
+// laid over the list with the columns of its column table, whose choice,
+// order and widths are kept in "MarkListColumn.xml"; a right click on its
+// header opens the column chooser.
 //
 // Threads: the UI thread; the thumbnail worker reports by 0x9003 only.
 
