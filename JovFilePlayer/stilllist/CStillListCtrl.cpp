@@ -6,6 +6,7 @@
 
 #include "JovFilePlayer/stilllist/StillDropFiles.h"
 #include "JovFilePlayer/stilllist/StillListGeometry.h"
+#include "JovStillFrame.h"
 #include "common/PngResource.h"
 #include "platform/ui/Dpi.h"
 
@@ -36,10 +37,13 @@ CStillListCtrl::~CStillListCtrl() {
   StopThumbnailWorker();
 }
 
-void CStillListCtrl::Initialize(IJovLogWriter* log, IJovProductPlayerSetting* product, IJovPlayerSetting* settings) {
+void CStillListCtrl::Initialize(IJovLogWriter* log, IJovProductPlayerSetting* product, IJovPlayerSetting* settings,
+                                IJovKBAccelerator* accelerator, CStillFrame* stillFrame) {
   log_ = CJovLog(log);
   product_ = platform::ComPtr<IJovProductPlayerSetting>(product);
   settings_ = platform::ComPtr<IJovPlayerSetting>(settings);
+  accelerator_ = platform::ComPtr<IJovKBAccelerator>(accelerator);
+  stillFrame_ = stillFrame;
   const platform::ui::DpiScale scale = platform::ui::GetDpiScale(platform::ui::HandleOf(this));
   scaleX_ = scale.x;
   scaleY_ = scale.y;

@@ -4,10 +4,11 @@
 // list's worker, check boxes for the export, the user marker badge, labels
 // by stillTextType and tooltips; a double click asks the main window to
 // jump to the marker's frame; the still menu switches views, sorts, checks,
-// copies and deletes user markers. The details view is a table laid over
-// the list with the columns of its column table, whose choice, order and
-// widths are kept in "MarkListColumn.xml"; a right click on its header
-// opens the column chooser.
+// copies, deletes user markers and opens a still in the still viewer, with
+// the key texts of the keyboard shortcuts. The details view is a table
+// laid over the list with the columns of its column table, whose choice,
+// order and widths are kept in "MarkListColumn.xml"; a right click on its
+// header opens the column chooser.
 //
 // Threads: the UI thread; the thumbnail worker reports by 0x9003 only.
 
@@ -20,9 +21,11 @@
 #include "JovFilePlayer/stilllist/CStillListDelegate.h"
 #include "JovFilePlayer/stilllist/CStillListDetailsView.h"
 #include "JovFilePlayer/stilllist/CStillListModel.h"
+#include "JovKBAccelerator.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Message.h"
 
+class CStillFrame;
 class QMenu;
 
 class CStillListCtrl final : public QListView, public platform::ui::MessageTarget, public platform::ui::CommandTarget {
@@ -46,6 +49,7 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   static constexpr UINT kCommandCopy = 57634;
   static constexpr UINT kCommandEditComment = 33030;
   static constexpr UINT kCommandDelete = 22895;
+  static constexpr UINT kCommandShowInViewer = 22897;
   static constexpr UINT kCommandColumnFirst = 8000;
   static constexpr UINT kCommandColumnLast = 8100;
   static constexpr UINT kCommandRestoreColumns = 8400;
@@ -56,10 +60,12 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   CStillListCtrl(const CStillListCtrl&) = delete;
   CStillListCtrl& operator=(const CStillListCtrl&) = delete;
 
-  // Once, before the list is shown: keeps the three, reads the display
+  // Once, before the list is shown: keeps the four references and the
+  // still viewer frame (not owned; either may be null), reads the display
   // scale, loads the pictures, builds the columns and takes the view mode
   // of the settings.
-  void Initialize(IJovLogWriter* log, IJovProductPlayerSetting* product, IJovPlayerSetting* settings);
+  void Initialize(IJovLogWriter* log, IJovProductPlayerSetting* product, IJovPlayerSetting* settings,
+                  IJovKBAccelerator* accelerator, CStillFrame* stillFrame);
   // Binding to a content (a null manager for none), then the list is re-read.
   void SetContent(IJovMarkerManager* markers, INT numerator, INT denominator, INT origin);
   // 1, as the list reports with no manager bound; else 0.
@@ -97,6 +103,8 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
  private:
   // The comment dialog over the selected user markers' joined comments.
   void EditComment();
+  // The still viewer frame shown on top at the first selected marker.
+  void ShowInViewer();
   // Whether the details view shows the items (else the list's icon view).
   bool ShowsDetails() const;
 
@@ -126,4 +134,7 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   bool draggingFiles_ = false;
   platform::ComPtr<IJovProductPlayerSetting> product_;
   platform::ComPtr<IJovPlayerSetting> settings_;
+  platform::ComPtr<IJovKBAccelerator> accelerator_;
+  // Forgotten when the frame goes away before the list.
+  QPointer<CStillFrame> stillFrame_;
 };

@@ -13,6 +13,7 @@
 #include "JovFilePlayer/stilllist/StillListColumns.h"
 #include "JovFilePlayer/stilllist/StillTransfer.h"
 #include "JovGuiCommon.h"
+#include "JovStillFrame.h"
 #include "common/CenteredMessageBox.h"
 #include "platform/ui/MessageBox.h"
 
@@ -78,6 +79,9 @@ bool CStillListCtrl::OnCommand(UINT id) {
     case kCommandEditComment:
       EditComment();
       return true;
+    case kCommandShowInViewer:
+      ShowInViewer();
+      return true;
     case kCommandDelete:
       StopThumbnailWorker();
       model_->DeleteUserMarkers(SelectedRows(), platform::ui::HandleOf(this));
@@ -107,9 +111,21 @@ bool CStillListCtrl::OnUpdateCommand(UINT id, platform::ui::CommandState& state)
     case kCommandDelete:
       state.enabled = model_->HasUserMarker(SelectedRows());
       return true;
+    case kCommandShowInViewer:
+      state.enabled = stillFrame_ && !SelectedRows().empty();
+      return true;
     default:
       return false;
   }
+}
+
+void CStillListCtrl::ShowInViewer() {
+  const std::vector<int> selected = SelectedRows();
+  if (!stillFrame_ || selected.empty()) return;
+  stillFrame_->showNormal();
+  stillFrame_->raise();
+  stillFrame_->activateWindow();
+  stillFrame_->SetMarkerIndex(selected.front());
 }
 
 void CStillListCtrl::EditComment() {
@@ -190,13 +206,14 @@ QMenu* CStillListCtrl::OpenContextMenu(QPoint global) {
     menu_->addAction(commands_.Add(kCommandCheckAll, QStringLiteral("&Check all")));
     menu_->addAction(commands_.Add(kCommandUncheckAll, QStringLiteral("&Uncheck all")));
   }
-  if (feature(kFeatureMarkerComments)) {
-    menu_->addSeparator();
+  menu_->addSeparator();
+  if (feature(kFeatureMarkerComments))
     menu_->addAction(commands_.Add(kCommandEditComment, QStringLiteral("&Edit comment")));
-  }
+  menu_->addAction(commands_.Add(kCommandShowInViewer, QStringLiteral("&Show in viewer")));
   menu_->addSeparator();
   menu_->addAction(commands_.Add(kCommandDelete, QStringLiteral("&Delete")));
   commands_.UpdateBeforeShowing(*menu_);
+  if (accelerator_) accelerator_->UpdateMenuText(menu_);
   menu_->popup(global);
   return menu_;
 }

@@ -40,7 +40,7 @@ class StillListDetailsTest : public StillListFixture {
   void Open() {
     list_ = std::make_unique<CStillListCtrl>();
     list_->resize(640, 300);
-    list_->Initialize(log_.Get(), product_.Get(), settings_.Get());
+    list_->Initialize(log_.Get(), product_.Get(), settings_.Get(), nullptr, nullptr);
     list_->SetContent(markers_.Get(), 30000, 1001, 0);
     list_->SetViewMode(kStillViewDetails);
     list_->show();
