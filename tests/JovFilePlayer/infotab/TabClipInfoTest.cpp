@@ -10,11 +10,16 @@
 #include <QTest>
 #include <chrono>
 
+#include "ClipDoubles.h"
 #include "FakeClipServices.h"
 #include "JovFilePlayer/clipinfo/CClipInfoView.h"
 #include "JovFilePlayer/infotab/CTabClipInfo.h"
 #include "JovFilePlayer/inputdialogs/CDlgCommentEdit.h"
+#include "PlayerTestClips.h"
 #include "RecordingServerApi.h"
+#include "YolClipInfo.h"
+#include "YolFileBrowser/player/CSovBrwApi.h"
+#include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolFileBrowser/settings/CPlayerSetting.h"
 #include "platform/text/Path.h"
 #include "support/FakeProduct.h"
@@ -27,8 +32,13 @@
 
 using namespace std::chrono_literals;
 using platform::ComPtr;
+using platform::QueryAs;
 
 namespace {
+
+std::string Row(const std::string& label, const std::string& value) {
+  return "<tr><td width=\"180\">" + label + "<td style=\"word-break: break-all;\">" + value + "</tr>";
+}
 
 class TabClipInfoTest : public ::testing::Test {
  protected:
@@ -118,6 +128,31 @@ TEST_F(TabClipInfoTest, OkStoresTheTextAndRebuildsThePageCancelStoresNothing) {
   // Confirming without a change still stores the text.
   EnterComments(QStringLiteral("Patient O'Neil: stabil"), true);
   EXPECT_EQ(services->stored.size(), 2U);
+}
+
+TEST_F(TabClipInfoTest, TheBrowsersServerStoresTheCommentInTheClipRecord) {
+  product_->playerFeatures.insert(48);
+  auto browserSettings =
+      std::make_shared<CBrowserSetting>(log_.Get(), product_.Get(), nullptr, [] { return MonitorList{}; });
+  const ComPtr<IYolClipInfo> record = MakePlayerClip(L"/rec/case.hdx");
+  QueryAs<IYolClipAdditionalInfo>(record.Get())->SetComment(L"before");
+  const auto owner = RecordingClipOwner::Create();
+  ComPtr<IServerApi> api;
+  ASSERT_EQ(CSovBrwApi::Init(api.ReleaseAndGetAddressOf(), browserSettings, log_.Get(), product_.Get(),
+                             HideClipFaces(record, {}, owner.Get()).Get()),
+            S_OK);
+  Open(api.Get());
+  ASSERT_TRUE(tab_.EnterCommentsButton()->isVisible());
+  EXPECT_NE(tab_.View()->Page().find(Row("Comment :", "before")), std::string::npos);
+
+  EXPECT_EQ(EnterComments(QStringLiteral("Gallenblase 'entfernt'"), true), L"before");
+  EXPECT_EQ(std::wstring(QueryAs<IYolClipAdditionalInfo>(record.Get())->GetComment()), L"Gallenblase 'entfernt'");
+  EXPECT_NE(tab_.View()->Page().find(Row("Comment :", "Gallenblase &#39;entfernt&#39;")), std::string::npos);
+  ExpectNoCommentLogged(L"Gallenblase");
+  ExpectNoCommentLogged(L"before");
+
+  EnterComments(QStringLiteral("discarded"), false);
+  EXPECT_EQ(std::wstring(QueryAs<IYolClipAdditionalInfo>(record.Get())->GetComment()), L"Gallenblase 'entfernt'");
 }
 
 }  // namespace
