@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTest>
 
 #include "FakeClipServices.h"
@@ -12,6 +13,7 @@
 #include "JovFilePlayer/clipinfo/CClipInfoView.h"
 #include "JovFilePlayer/contentwnd/CContentWnd.h"
 #include "JovFilePlayer/infotab/CTabClipInfo.h"
+#include "JovFilePlayer/inoutlist/CInOutListModel.h"
 #include "JovFilePlayer/inouttab/CTabInOut.h"
 #include "JovFilePlayer/stilllist/CStillListModel.h"
 #include "JovFilePlayer/stilltab/CTabStill.h"
@@ -111,6 +113,21 @@ TEST_F(ContentWndTest, RangeAndMarkerMessagesSwitchTheTabOnlyWhenAddedAndAsked) 
     Post(c.message, c.wParam);
     EXPECT_EQ(window_->currentIndex(), c.expected);
   }
+}
+
+TEST_F(ContentWndTest, ARangeMessageMovesTheListToTheSelectedTrackAndItsTotal) {
+  Open();
+  Bind();
+  player_->firstSelectedTrack = 2;
+  AddRange(2, 100, 400);
+  Post(0x9006, 0);
+  EXPECT_EQ(window_->InOutTab()->List()->Model()->Track(), 2);
+  EXPECT_EQ(window_->InOutTab()->TotalLine()->text().toStdWString(),
+            L"Total " + window_->InOutTab()->List()->GetSummaryText());
+  window_->ClearContent();
+  player_->firstSelectedTrack = 0;
+  Post(0x9006, 1);
+  EXPECT_EQ(window_->InOutTab()->List()->Model()->Track(), 2) << "no player bound: the list stays";
 }
 
 TEST_F(ContentWndTest, AMarkerMessageRereadsTheStillList) {
