@@ -10,7 +10,6 @@
 #include <QTextBrowser>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "JovFilePlayer/openflow/MovieTrackInfo.h"
 #include "JovKBAccelerator.h"

@@ -22,7 +22,6 @@ CContentWnd::CContentWnd(IJovLogWriter* log, IJovProductPlayerSetting* product, 
                          const JovExporterList& exporters, std::shared_ptr<CMaskPresetManager> maskPresets,
                          std::shared_ptr<IAnnotationExport> annotation, QWidget* parent)
     : QTabWidget(parent),
-      log_(log),
       settings_(settings),
       still_(new CTabStill),
       inOut_(new CTabInOut),

@@ -28,7 +28,6 @@
 #include "RovaTimeLineFilePlayer.h"
 #include "ServerApi.h"
 #include "common/JovExporterLoader.h"
-#include "common/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Message.h"
 
@@ -76,7 +75,6 @@ class CContentWnd final : public QTabWidget, public platform::ui::MessageTarget 
   void ActivateAndReturnFocus(int index);
   bool ResetsPreset(QWidget* presetCombo) const;
 
-  CJovLog log_;
   platform::ComPtr<IJovPlayerSetting> settings_;
   platform::ComPtr<IRovaTimeLineFilePlayer> player_;
   CTabStill* still_;
