@@ -148,8 +148,10 @@ TEST_F(ContentWndTest, APresetChosenOnOneTabIsSelectedOnTheOther) {
   QComboBox* inOut = window_->InOutTab()->PresetCombo();
   still->setCurrentIndex(3);
   emit still->activated(3);
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
+  // Moved on the sending tab without telling anyone: a choice echoed back to it would select 3 there again.
+  still->setCurrentIndex(5);
+  for (int round = 0; round < 4; ++round) QCoreApplication::processEvents();
+  EXPECT_EQ(still->currentIndex(), 5);
   EXPECT_EQ(inOut->currentIndex(), 3);
   EXPECT_EQ(model_->GetCurrentPreset(), 3);
   EXPECT_EQ(MarkerPreset(), 3);
