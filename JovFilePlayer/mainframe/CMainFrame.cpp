@@ -178,7 +178,7 @@ bool CMainFrame::CreateChildWindows() {
   stillFrame_->setWindowTitle(QString::fromStdWString(LoadPlayerString(kStringStillImage)));
 
   contentWnd_ = new CContentWnd(log_.Get(), product_.Get(), settings_.Get(), userRoles_, server_.Get(),
-                                accelerator_.Get(), innerSplitter_);
+                                accelerator_.Get(), exporters_, maskPresets_, nullptr, stillFrame_, innerSplitter_);
   visualManager_->ApplyToTabs(*contentWnd_);
   innerSplitter_->addWidget(contentWnd_);
   const bool contentShown = !settings_ || settings_->GetContentWindowShow() != 0;

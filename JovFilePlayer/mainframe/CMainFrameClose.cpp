@@ -118,7 +118,7 @@ HRESULT CMainFrame::CloseFiles() {
   if (maskPresets_) maskPresets_->SetSelectedIndex(-1);
   if (previewWnd_) previewWnd_->SetPlayer(nullptr);
   if (timelineWnd_) timelineWnd_->ClearContent();
-  if (contentWnd_) contentWnd_->Clear();
+  if (contentWnd_) contentWnd_->ClearContent();
   if (serverHelper_) serverHelper_->ReleaseClip();
   markers_.Reset();
   inOut_.reset();

@@ -227,7 +227,8 @@ HRESULT CMainFrame::OpenClip(std::vector<std::wstring>& paths, const std::wstrin
   previewWnd_->SetPlayer(player_.Get());
   timelineWnd_->SetContent(player_.Get(), inOut_, markers_.Get(), fileManager_, startFrameOfDay, parser.Get(), hasVideo,
                            recording);
-  contentWnd_->SetContent(clipTitle_, parser.Get(), source, player_.Get());
+  contentWnd_->SetContent(contentPath, parser.Get(), source, player_.Get(), inOut_, markers_.Get(), fileManager_,
+                          RovaPairFirst(frameRate), RovaPairSecond(frameRate), startFrameOfDay, {}, TRUE);
   if (annotationWnd_) {
     annotationWnd_->SetPlayer(player_.Get());
     annotationWnd_->UpdateOverlay();
