@@ -6,6 +6,8 @@
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QSplitter>
@@ -14,12 +16,17 @@
 #include <filesystem>
 #include <thread>
 
+#include "ContentFiles.h"
 #include "JovFilePlayer/contentwnd/CContentWnd.h"
 #include "JovFilePlayer/fullscreen/CFullScreenWnd.h"
 #include "JovFilePlayer/mainframe/CMainFrame.h"
 #include "JovFilePlayer/mainframe/FrameSplitterLayout.h"
 #include "JovFilePlayer/mainframe/MainFrameMessages.h"
+#include "JovFilePlayer/marks/CCommandInOutManager.h"
+#include "JovFilePlayer/marks/CInOutManager.h"
+#include "JovFilePlayer/marks/InOutMessages.h"
 #include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
+#include "JovFilePlayer/overlaydialog/CDlgStillImageOverlay.h"
 #include "JovFilePlayer/preview/CPreviewDstWnd.h"
 #include "JovFilePlayer/seekbar/CMarkedSeekBar.h"
 #include "PlayerMedia.h"
@@ -320,6 +327,106 @@ TEST_F(MainFrameLayoutTest, AFrameOutsideEveryInOutRangeShowsNoOverlayDialog) {
   EXPECT_EQ(platform::ui::SendMessage(platform::ui::HandleOf(frame), WM_SET_IMAGE_OVERLAY, 0, 10), E_FAIL);
   EXPECT_FALSE(shown);
   EXPECT_EQ(log_->Count(Level::Info, L"CMainFrame::OnSetImageOverlay"), 1);
+}
+
+RovaImageOverlayParam OverlayOf(const std::string& path) {
+  RovaImageOverlayParam param{};
+  const std::wstring wide = platform::Utf8ToWide(path);
+  std::copy(wide.begin(), wide.end(), param.filePath);
+  param.fit = 1;
+  param.enable = 1;
+  return param;
+}
+
+std::vector<std::pair<INT, INT>> OverlaySpans(IRovaTimeLineFilePlayer* player, INT file) {
+  std::vector<std::pair<INT, INT>> spans;
+  const auto control = platform::QueryAs<IRovaFileReaderImageOverlayControl>(ReaderOf(player, 0, file).Get());
+  if (!control) return spans;
+  for (INT i = 0; i < control->GetOverlayCount(); ++i) {
+    INT start = 0, end = 0;
+    if (SUCCEEDED(control->GetOverlay(i, &start, &end, nullptr, nullptr))) spans.emplace_back(start, end);
+  }
+  return spans;
+}
+
+TEST_F(MainFrameLayoutTest, InOutStillImagesReachTheReadersOfTheFilesTheyCoverAndTheDialogsChangeIsUndoable) {
+  constexpr INT kFeatureStillImageOverlay = 16;
+  product_->playerFeatures.insert(kFeatureStillImageOverlay);
+  const std::string first = data_.File("first.png").string();
+  const std::string second = data_.File("second.png").string();
+  QImage image(32, 24, QImage::Format_RGB32);
+  image.fill(Qt::yellow);
+  ASSERT_TRUE(image.save(QString::fromStdString(first)));
+  ASSERT_TRUE(image.save(QString::fromStdString(second)));
+
+  // One channel of two 60-frame movies: files 0 to 60 and 60 to 120.
+  ContentSpec spec;
+  spec.name = L"Case 9";
+  spec.start = LocalTime(2024, 5, 6, 10, 0, 0);
+  spec.channels.resize(1);
+  spec.channels[0].name = L"Endoscope";
+  MovieSpec a;
+  a.items.push_back(ItemSpec{platform::Utf8ToWide(large_), LocalTime(2024, 5, 6, 10, 0, 0), {}, 1});
+  // A file of its own, so that the two files have readers of their own.
+  const std::string copy = data_.File("large-2.mp4").string();
+  std::filesystem::copy_file(large_, copy);
+  MovieSpec b;
+  b.id = 2;
+  b.items.push_back(ItemSpec{platform::Utf8ToWide(copy), LocalTime(2024, 5, 6, 10, 0, 2), {}, 1});
+  spec.channels[0].movies = {a, b};
+  const std::wstring content = platform::WideFromPath(data_.Path() / "two.hdx");
+  ASSERT_EQ(WriteContentFile(spec, content), S_OK);
+  CMainFrame* frame = Open({content});
+  IRovaTimeLineFilePlayer* player = frame->TimelinePlayer();
+  ASSERT_TRUE(player);
+  INT files = 0, start = 0, end = 0;
+  ASSERT_EQ(player->GetFileCount(0, &files), S_OK);
+  ASSERT_EQ(files, 2);
+  ASSERT_EQ(player->GetFileInfo(0, 1, &start, &end, nullptr, nullptr), S_OK);
+  ASSERT_EQ(std::pair(start, end), std::pair(60, 120));
+
+  CInOutManager& inOut = *frame->InOutManager();
+  auto covering = std::make_shared<_IN_OUT_W_IMAGE_INFO>();
+  covering->in = 30;
+  covering->out = 90;
+  covering->overlay = std::make_shared<RovaImageOverlayParam>(OverlayOf(first));
+  auto fromSecond = std::make_shared<_IN_OUT_W_IMAGE_INFO>();
+  fromSecond->in = 60;
+  fromSecond->out = 70;
+  fromSecond->overlay = std::make_shared<RovaImageOverlayParam>(OverlayOf(first));
+  auto plain = std::make_shared<_IN_OUT_W_IMAGE_INFO>();
+  plain->in = 100;
+  plain->out = 110;
+  ASSERT_EQ(inOut.AddInOut(0, covering), S_OK);
+  ASSERT_EQ(inOut.AddInOut(0, fromSecond), S_OK);
+  ASSERT_EQ(inOut.AddInOut(0, plain), S_OK);
+  Send(frame, WM_INOUT_CHANGED);
+  // A range starting at the first file's end adds nothing to it; a range
+  // without a still adds nothing at all.
+  EXPECT_EQ(OverlaySpans(player, 0), (std::vector<std::pair<INT, INT>>{{30, 60}}));
+  EXPECT_EQ(OverlaySpans(player, 1), (std::vector<std::pair<INT, INT>>{{0, 30}, {0, 10}}));
+
+  ScriptedModalRunner choosing(60s, [&](QDialog& dialog) {
+    if (auto* overlay = dynamic_cast<CDlgStillImageOverlay*>(&dialog)) {
+      overlay->PathEdit().setText(QString::fromStdString(second));
+      dialog.accept();
+    } else {
+      dialog.reject();
+    }
+  });
+  services_->modal = &choosing;
+  EXPECT_EQ(platform::ui::SendMessage(platform::ui::HandleOf(frame), WM_SET_IMAGE_OVERLAY, 0, 40), S_OK);
+  QCoreApplication::sendPostedEvents();
+  IN_OUT_W_IMAGE_INFO_PTR edited;
+  ASSERT_EQ(inOut.GetInOut(0, 0, edited), S_OK);
+  ASSERT_TRUE(edited->overlay);
+  EXPECT_EQ(std::wstring(edited->overlay->filePath), platform::Utf8ToWide(second));
+  EXPECT_EQ(frame->HeldDialog(), nullptr);
+
+  ASSERT_EQ(inOut.commandManager->Undo(), S_OK);
+  ASSERT_EQ(inOut.GetInOut(0, 0, edited), S_OK);
+  ASSERT_TRUE(edited->overlay);
+  EXPECT_EQ(std::wstring(edited->overlay->filePath), platform::Utf8ToWide(first));
 }
 
 // ffmpeg writing a transport stream in real time, as a recorder does.
