@@ -223,6 +223,16 @@ TEST_F(MainFrameLayoutTest, TheSplittersKeepTheirLeastPanesAndTheContentColumnHi
   EXPECT_TRUE(frame->ContentWnd()->isVisible());
   EXPECT_EQ(frame->InnerSplitter()->sizes().value(0), Total(frame->InnerSplitter()) - kDefaultContentWidth);
 
+  // The displays sit 8 and 4 pixels inside the render window's top corners.
+  Send(frame, WM_PLACE_SPEED_OSD, 1);
+  Send(frame, WM_PLACE_REC_OSD, 1);
+  const QWidget& render = frame->PreviewWnd()->RenderWindow();
+  EXPECT_EQ(frame->SpeedOsdWnd()->pos(), render.mapToGlobal(QPoint(8, 4)));
+  EXPECT_EQ(frame->RecOsdWnd()->geometry().right() + 1, render.mapToGlobal(QPoint(render.width() - 8, 0)).x());
+  EXPECT_EQ(frame->RecOsdWnd()->pos().y(), render.mapToGlobal(QPoint(0, 4)).y());
+  EXPECT_EQ(frame->RecOsdWnd()->ShownValue(), 1);
+  EXPECT_FALSE(frame->SpeedOsdWnd()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
   // A stored width 0 with the column on clears both the mark and the switch.
   settings_->SetContentWindowShow(TRUE);
   settings_->SetContentWindowWidth(0);
