@@ -439,6 +439,29 @@ TEST_F(MainFrameLayoutTest, InOutStillImagesReachTheReadersOfTheFilesTheyCoverAn
   EXPECT_EQ(std::wstring(edited->overlay->filePath), platform::Utf8ToWide(first));
 }
 
+TEST_F(MainFrameLayoutTest, ARefreshReopensAProtectedContentWithItsKeptPasswordWhichNoLogLineNames) {
+  const std::wstring password = L"Rf-3 \"geheim\"";
+  ContentSpec spec;
+  spec.name = L"Case 11";
+  spec.start = LocalTime(2024, 5, 6, 10, 0, 0);
+  spec.password = password;
+  spec.channels.resize(1);
+  MovieSpec movie;
+  movie.items.push_back(ItemSpec{platform::Utf8ToWide(large_), LocalTime(2024, 5, 6, 10, 0, 0), {}, 1});
+  spec.channels[0].movies = {movie};
+  const std::wstring content = platform::WideFromPath(data_.Path() / "protected.hdx");
+  ASSERT_EQ(WriteContentFile(spec, content), S_OK);
+  CMainFrame* frame = Open();
+  ASSERT_EQ(frame->OpenFileList({content}, password), S_OK);
+  frame->OnRefresh();
+  EXPECT_TRUE(frame->TimelinePlayer());
+  EXPECT_EQ(log_->Count(Level::Info, L"open succeeded. set last cursor and zoom"), 1);
+  // Both opens read the content with its password.
+  EXPECT_EQ(log_->Count(Level::Info, L"found hdx file : "), 2);
+  EXPECT_FALSE(log_->Mentions(L"geheim"));
+  EXPECT_FALSE(log_->Mentions(L"refresh failed"));
+}
+
 // ffmpeg writing a transport stream in real time, as a recorder does.
 class GrowingMovie {
  public:
