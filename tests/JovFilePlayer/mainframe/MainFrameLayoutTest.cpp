@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QSplitter>
 #include <QTest>
 #include <chrono>
@@ -462,24 +463,32 @@ TEST_F(MainFrameLayoutTest, ARefreshReopensAProtectedContentWithItsKeptPasswordW
   EXPECT_FALSE(log_->Mentions(L"refresh failed"));
 }
 
-// ffmpeg writing a transport stream in real time, as a recorder does.
+// ffmpeg writing a transport stream in real time, as a recorder does; it is
+// spawned without a fork of this threaded process.
 class GrowingMovie {
  public:
   explicit GrowingMovie(std::string path) : path_(std::move(path)) {
-    writer_.setProgram(QStringLiteral("ffmpeg"));
-    writer_.setArguments({"-nostdin", "-v", "error", "-y", "-re", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30",
-                          "-t", "60", "-c:v", "mpeg4", "-q:v", "5", "-f", "mpegts", QString::fromStdString(path_)});
-    writer_.start();
+    std::vector<std::string> arguments{
+        "ffmpeg", "-nostdin", "-v",   "error", "-y",   "-re", "-f", "lavfi",  "-i", "testsrc2=size=160x120:rate=30",
+        "-t",     "60",       "-c:v", "mpeg4", "-q:v", "5",   "-f", "mpegts", path_};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    if (::posix_spawnp(&pid_, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
   }
   ~GrowingMovie() { Stop(); }
-  bool Started() { return writer_.waitForStarted(10000); }
+  bool Started() const { return pid_ != 0; }
   // A paused writer keeps the file open for writing but adds nothing.
-  void Pause(bool paused) { ::kill(static_cast<pid_t>(writer_.processId()), paused ? SIGSTOP : SIGCONT); }
+  void Pause(bool paused) {
+    if (pid_ != 0) ::kill(pid_, paused ? SIGSTOP : SIGCONT);
+  }
   void Stop() {
-    if (writer_.state() == QProcess::NotRunning) return;
-    writer_.terminate();
-    if (!writer_.waitForFinished(10000)) writer_.kill();
-    writer_.waitForFinished(10000);
+    if (pid_ == 0) return;
+    ::kill(pid_, SIGCONT);
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = 0;
   }
   // Waits until the file holds about a second of pictures more.
   void Grow() {
@@ -497,7 +506,7 @@ class GrowingMovie {
 
  private:
   std::string path_;
-  QProcess writer_;
+  pid_t pid_ = 0;
 };
 
 TEST_F(MainFrameLayoutTest,
