@@ -4,10 +4,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTextFrame>
-#include <QTextTable>
 #include <ctime>
 
 #include "JovFilePlayer/clipinfo/ClipInfoPage.h"
+#include "common/TextTableRules.h"
 #include "platform/ui/Dpi.h"
 #include "platform/ui/Handle.h"
 
@@ -16,20 +16,6 @@ namespace {
 // The page's background; its body element names the same colour.
 const QColor kPageBackground(0x20, 0x20, 0x20);
 const QColor kPageText(0xf0, 0xf0, 0xf0);
-
-// The page's table asks for no rules (frame "void", rules "none"); a text
-// browser reads only its border width and would box every cell.
-void DropTableRules(QTextFrame& frame) {
-  for (QTextFrame* child : frame.childFrames()) {
-    if (auto* table = qobject_cast<QTextTable*>(child)) {
-      QTextTableFormat format = table->format();
-      format.setBorder(0);
-      format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
-      table->setFormat(format);
-    }
-    DropTableRules(*child);
-  }
-}
 
 SYSTEMTIME LocalToday() {
   const std::time_t seconds = std::time(nullptr);

@@ -20,8 +20,7 @@ constexpr INT kEmptyRateDenominator = 1001;
 CContentWnd::CContentWnd(IJovLogWriter* log, IJovProductPlayerSetting* product, IJovPlayerSetting* settings,
                          std::shared_ptr<_JOV_USER_ROLE> roles, IServerApi* server, IJovKBAccelerator* accelerator,
                          const JovExporterList& exporters, std::shared_ptr<CMaskPresetManager> maskPresets,
-                         std::shared_ptr<IAnnotationExport> annotation, CStillFrame* stillFrame,
-                         QWidget* parent)
+                         std::shared_ptr<IAnnotationExport> annotation, CStillFrame* stillFrame, QWidget* parent)
     : QTabWidget(parent),
       settings_(settings),
       still_(new CTabStill),

@@ -3,10 +3,10 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTextFrame>
-#include <QTextTable>
 #include <ctime>
 
 #include "YolFileBrowser/document/ClipInfoPage.h"
+#include "common/TextTableRules.h"
 #include "platform/ui/Dpi.h"
 #include "platform/ui/MessageBridge.h"
 
@@ -17,20 +17,6 @@ constexpr UINT kCmdSelectAll = 57642;
 
 // The page's background; its body element names the same colour.
 const QColor kPageBackground(0x43, 0x43, 0x43);
-
-// The page's tables ask for no rules (frame "void", rules "none"); a text
-// browser reads only their border width and would box every cell.
-void DropTableRules(QTextFrame& frame) {
-  for (QTextFrame* child : frame.childFrames()) {
-    if (auto* table = qobject_cast<QTextTable*>(child)) {
-      QTextTableFormat format = table->format();
-      format.setBorder(0);
-      format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
-      table->setFormat(format);
-    }
-    DropTableRules(*child);
-  }
-}
 
 SYSTEMTIME LocalToday() {
   const std::time_t seconds = std::time(nullptr);
