@@ -113,8 +113,9 @@ bool CMainFrame::Create() {
   dropTarget_ = new CClipDropTarget(this);
   dropTarget_->Register(this);
   if (!CreateChildWindows()) return false;
-  notifyFrame_ = platform::ui::HandleOf(this);
-  notifyTimeline_ = platform::ui::HandleOf(timelineWnd_);
+  const MainFrameEnvironment::MessageReceivers& receivers = environment_.receivers;
+  notifyFrame_ = receivers.frame ? receivers.frame : platform::ui::HandleOf(this);
+  notifyTimeline_ = receivers.timeline ? receivers.timeline : platform::ui::HandleOf(timelineWnd_);
   CreateMenus();
   PlaceWindow();
   platform::ui::PostMessage(platform::ui::HandleOf(this), WM_OPEN_COMMAND_LINE, 0, 0);

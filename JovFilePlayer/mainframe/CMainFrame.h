@@ -60,6 +60,14 @@ struct MainFrameEnvironment {
       const std::wstring& clipDataName, IRovaTimeLineFilePlayer* player, INT64 originOffset)>;
   // CreateMarkerManager by default.
   MarkerManagerMaker makeMarkerManager;
+  // Where the engine's notifications for the frame and the messages for the
+  // timeline and content windows go instead of those windows, when set.
+  struct MessageReceivers {
+    HWND frame = nullptr;
+    HWND timeline = nullptr;
+    HWND content = nullptr;
+  };
+  MessageReceivers receivers;
   // The clock of the idle logout, in milliseconds.
   std::function<ULONGLONG()> clock = platform::GetTickCount64;
 };
@@ -126,6 +134,7 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   CThinSplitterWnd* InnerSplitter() const { return innerSplitter_; }
   const std::shared_ptr<_JOV_USER_ROLE>& UserRoles() const { return userRoles_; }
   CMaskPresetManager* MaskPresets() const { return maskPresets_.get(); }
+  IJovKBAccelerator* KBAccelerator() const { return accelerator_.Get(); }
   const std::vector<UINT_PTR>& RunningTimers() const { return timers_; }
   ULONGLONG LastActivity() const { return lastActivity_; }
 

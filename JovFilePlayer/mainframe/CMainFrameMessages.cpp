@@ -60,10 +60,8 @@ bool CMainFrame::OnFrameMessage(UINT message, WPARAM wParam, LPARAM) {
       return true;
     case WM_JUMP_TO_FRAME:
     case WM_JUMP_TO_SECTION:
-      if (timelineWnd_) {
-        timelineWnd_->setFocus(Qt::OtherFocusReason);
-        PostToTimeline(message, wParam, 0);
-      }
+      if (timelineWnd_) timelineWnd_->setFocus(Qt::OtherFocusReason);
+      PostToTimeline(message, wParam, 0);
       return true;
     case WM_PREVIEW_TRACK_SELECTED:
       OnTrackSelected(false);
@@ -104,9 +102,13 @@ void CMainFrame::OnToggleAnnotation() {
 }
 
 void CMainFrame::PostToTimeline(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (timelineWnd_) platform::ui::PostMessage(platform::ui::HandleOf(timelineWnd_), message, wParam, lParam);
+  const HWND receiver = environment_.receivers.timeline;
+  if (receiver || timelineWnd_)
+    platform::ui::PostMessage(receiver ? receiver : platform::ui::HandleOf(timelineWnd_), message, wParam, lParam);
 }
 
 void CMainFrame::PostToContent(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (contentWnd_) platform::ui::PostMessage(platform::ui::HandleOf(contentWnd_), message, wParam, lParam);
+  const HWND receiver = environment_.receivers.content;
+  if (receiver || contentWnd_)
+    platform::ui::PostMessage(receiver ? receiver : platform::ui::HandleOf(contentWnd_), message, wParam, lParam);
 }
