@@ -7,11 +7,13 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <atomic>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -150,7 +152,11 @@ class MainFrameCommandsTest : public ::testing::Test {
   ScopedEnvironment environment_;
   ScopedServices services_;
   ScriptedMessageBoxes boxes_;
-  ScriptedModalRunner runner_{60s};
+  // What the test does with each dialog once it shows.
+  std::function<void(QDialog&)> onShown_;
+  ScriptedModalRunner runner_{60s, [this](QDialog& dialog) {
+                                if (onShown_) onShown_(dialog);
+                              }};
   ComPtr<RecordingLogWriter> log_ = RecordingLogWriter::Create();
   ComPtr<FakeProduct> product_ = FakeProduct::Create(platform::WideFromPath(data_.Path()));
   ComPtr<IJovPlayerSetting> settings_;
@@ -459,6 +465,53 @@ TEST_F(MainFrameCommandsTest, AWheelOverNoWindowIsSwallowedAndInputMovesTheActiv
   wheel.pt = POINT{-30000, -30000};
   EXPECT_TRUE(frame->PreTranslateMessage(&wheel));
   EXPECT_EQ(frame->LastActivity(), now_.load());
+}
+
+TEST_F(MainFrameCommandsTest, OptionsOkAppliesTheNewSettingsAndCancelLeavesThemAlone) {
+  CMainFrame* frame = Make();
+  settings_->SetPauseAfterSeek(0);
+  OpenTracks(*frame, 1);
+  IRovaTimeLineFilePlayer* player = frame->TimelinePlayer();
+  ASSERT_NE(player, nullptr);
+  const auto mode = [&] {
+    INT value = 0;
+    player->GetMode(&value);
+    return value;
+  };
+  ASSERT_EQ(mode() & PlayerMode_PauseOnSeek, 0);
+  JOV_KB_ACCEL_SETTING_LIST keys;
+  ASSERT_EQ(frame->KBAccelerator()->GetSettings(keys), S_OK);
+  ASSERT_FALSE(keys.empty());
+  const auto hasKey = [&](WORD key) {
+    for (const ACCEL& entry : frame->AcceleratorTable())
+      if (entry.key == key && entry.cmd == keys[0]->accel.cmd) return true;
+    return false;
+  };
+
+  bool timersStopped = false;
+  onShown_ = [&](QDialog& sheet) {
+    timersStopped = frame->RunningTimers().empty();
+    settings_->SetPauseAfterSeek(1);
+    keys[0]->accel.key = 'Q';
+    sheet.accept();
+  };
+  ASSERT_FALSE(hasKey('Q'));
+  EXPECT_TRUE(frame->OnCommand(22879));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(timersStopped) << "the sheet runs without the idle timer";
+  EXPECT_EQ(frame->RunningTimers(), std::vector<UINT_PTR>{kIdleTimerId});
+  EXPECT_NE(mode() & PlayerMode_PauseOnSeek, 0);
+  EXPECT_TRUE(hasKey('Q')) << "the accelerator table is rebuilt";
+
+  onShown_ = [&](QDialog& sheet) {
+    settings_->SetPauseAfterSeek(0);
+    sheet.reject();
+  };
+  EXPECT_TRUE(frame->OnCommand(22879));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_NE(mode() & PlayerMode_PauseOnSeek, 0) << "Cancel posts no settings change";
+  Post(*frame, WM_SETTINGS_CHANGED);
+  EXPECT_EQ(mode() & PlayerMode_PauseOnSeek, 0);
 }
 
 class IdleLogoutTest : public MainFrameCommandsTest {
