@@ -14,6 +14,7 @@
 #include <QTest>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -378,6 +379,43 @@ TEST_F(MainFrameCommandsTest, TrackPopupsFollowTheTrackCountAndThePerChannelSwit
   std::set<UINT> single;
   CollectCommands(*PopupTitled(view, QStringLiteral("Preview 3D"))->menu(), single);
   EXPECT_EQ(single, (std::set<UINT>{22970, 22971, 22972, 22973, 22974})) << "without feature 6 channel 1 only";
+}
+
+TEST_F(MainFrameCommandsTest, TrackCommandsReachThePlayerAndTheLayoutFollowsTheSelectedTrack) {
+  CMainFrame* frame = Make();
+  OpenTracks(*frame, 3);
+  IRovaTimeLineFilePlayer* player = frame->TimelinePlayer();
+  ASSERT_NE(player, nullptr);
+  auto rotation = platform::QueryAs<IRovaPlayerPreviewControl2>(player);
+  ASSERT_TRUE(rotation);
+  EXPECT_TRUE(frame->OnCommand(33042));
+  EXPECT_EQ(rotation->GetTrackRotation(1), 180);
+  EXPECT_EQ(rotation->GetTrackRotation(0), 0);
+  frame->OnInitMenu();
+  std::map<UINT, QAction*> items;
+  for (QAction* channel : PopupTitled(TopMenu(*frame, 2), QStringLiteral("Preview rotation"))->menu()->actions())
+    for (QAction* item : channel->menu()->actions()) items[item->data().toUInt()] = item;
+  EXPECT_TRUE(items.at(33042)->isChecked());
+  EXPECT_FALSE(items.at(33040)->isChecked());
+  EXPECT_TRUE(items.at(33036)->isChecked()) << "track 0 keeps no rotation";
+
+  auto selection = platform::QueryAs<IRovaPlayerTrackSelection>(player);
+  ASSERT_TRUE(selection);
+  selection->SelectTrack(2);
+  selection->DeselectTrack(0);
+  ASSERT_EQ(player->GetFirstSelectedTrack(), 2);
+  struct Row {
+    INT layout;
+    INT followed;
+  };
+  for (const Row row : {Row{0, 2}, Row{17, 18}, Row{35, 34}, Row{0x10000000, 0x10000000}}) {
+    player->SetLayout(row.layout);
+    Post(*frame, WM_TIMELINE_TRACK_SELECTED);
+    EXPECT_EQ(player->GetLayout(), row.followed) << row.layout;
+  }
+  player->SetLayout(17);
+  Post(*frame, WM_PREVIEW_TRACK_SELECTED);
+  EXPECT_EQ(player->GetLayout(), 17) << "a click in the preview leaves the layout alone";
 }
 
 TEST_F(MainFrameCommandsTest, TheMaskViewShowsAtMostAHundredPresetsAndChecksTheSelectedOne) {
