@@ -68,6 +68,8 @@ struct MainFrameEnvironment {
     HWND content = nullptr;
   };
   MessageReceivers receivers;
+  // The folder of the manual; the program folder when empty.
+  std::string programFolder;
   // The clock of the idle logout, in milliseconds.
   std::function<ULONGLONG()> clock = platform::GetTickCount64;
 };

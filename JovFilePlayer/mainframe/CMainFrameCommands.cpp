@@ -200,7 +200,9 @@ void CMainFrame::OnSaveInOutFile() {
 std::wstring CMainFrame::ManualPath() const {
   const wchar_t* name = product_ ? product_->GetManualFileName() : nullptr;
   if (!name || !*name) return {};
-  return platform::Utf8ToWide(platform::ProgramFolder().string()) + L"/" + name;
+  const std::string folder =
+      environment_.programFolder.empty() ? platform::ProgramFolder().string() : environment_.programFolder;
+  return platform::Utf8ToWide(folder) + L"/" + name;
 }
 
 void CMainFrame::OnHelp() {

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -550,6 +551,40 @@ TEST_F(MainFrameCommandsTest, OptionsOkAppliesTheNewSettingsAndCancelLeavesThemA
   EXPECT_NE(mode() & PlayerMode_PauseOnSeek, 0) << "Cancel posts no settings change";
   Post(*frame, WM_SETTINGS_CHANGED);
   EXPECT_EQ(mode() & PlayerMode_PauseOnSeek, 0);
+}
+
+class RecordingOpener final : public platform::ui::DocumentOpener {
+ public:
+  bool Open(const std::wstring& path) override {
+    opened.push_back(path);
+    return true;
+  }
+  std::vector<std::wstring> opened;
+};
+
+TEST_F(MainFrameCommandsTest, HelpOpensTheManualAsADocumentOnlyWhileItExists) {
+  RecordingOpener opener;
+  services_->documents = &opener;
+  product_->manualFileName = L"Manual.pdf";
+  MainFrameEnvironment environment;
+  environment.programFolder = data_.Path().string();
+  CMainFrame* frame = Make(environment);
+  frame->OnInitMenu();
+  const auto helpItem = [&] {
+    for (QAction* item : TopMenu(*frame, 4).actions())
+      if (item->data().toUInt() == 57670u) return item;
+    return static_cast<QAction*>(nullptr);
+  };
+  ASSERT_NE(helpItem(), nullptr);
+  EXPECT_FALSE(helpItem()->isEnabled());
+  EXPECT_TRUE(frame->OnCommand(57670));
+  EXPECT_TRUE(opener.opened.empty());
+
+  std::ofstream(data_.Path() / "Manual.pdf") << "%PDF-1.4";
+  frame->OnInitMenu();
+  EXPECT_TRUE(helpItem()->isEnabled());
+  EXPECT_TRUE(frame->OnCommand(57670));
+  EXPECT_EQ(opener.opened, std::vector<std::wstring>{platform::WideFromPath(data_.Path() / "Manual.pdf")});
 }
 
 class IdleLogoutTest : public MainFrameCommandsTest {
