@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QListWidget>
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -24,6 +26,8 @@
 #include "JovFilePlayer/mainframe/MainFrameMessages.h"
 #include "JovFilePlayer/marks/InOutMessages.h"
 #include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
+#include "JovFilePlayer/preview/CPreviewDstWnd.h"
+#include "JovFilePlayer/seekbar/CMarkedSeekBar.h"
 #include "PlayerMedia.h"
 #include "RecordingServerApi.h"
 #include "YolFileBrowser/settings/CPlayerSetting.h"
@@ -585,6 +589,29 @@ TEST_F(MainFrameCommandsTest, HelpOpensTheManualAsADocumentOnlyWhileItExists) {
   EXPECT_TRUE(helpItem()->isEnabled());
   EXPECT_TRUE(frame->OnCommand(57670));
   EXPECT_EQ(opener.opened, std::vector<std::wstring>{platform::WideFromPath(data_.Path() / "Manual.pdf")});
+}
+
+TEST_F(MainFrameCommandsTest, AWheelTurnOverThePreviewSeeksInTheTimelineUnlessCtrlIsHeld) {
+  settings_->SetPauseOnFileOpen(1);
+  CMainFrame* frame = Make();
+  OpenTracks(*frame, 1);
+  QWidget& render = frame->PreviewWnd()->RenderWindow();
+  const QPoint centre = render.mapToGlobal(render.rect().center());
+  ASSERT_NE(QApplication::widgetAt(centre), nullptr);
+  CMarkedSeekBar& bar = frame->TimeLineWnd()->SeekBar();
+  const INT64 before = bar.GetCursor();
+  MSG wheel{};
+  wheel.message = WM_MOUSEWHEEL;
+  wheel.wParam = static_cast<WPARAM>(static_cast<std::uint16_t>(-120)) << 16;
+  wheel.pt = POINT{centre.x(), centre.y()};
+  EXPECT_TRUE(frame->PreTranslateMessage(&wheel));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar.GetCursor() == before + 1; }, 5000)) << bar.GetCursor();
+
+  // With Ctrl the turn zooms the render window and the timeline stays.
+  wheel.wParam |= MK_CONTROL;
+  EXPECT_TRUE(frame->PreTranslateMessage(&wheel));
+  QTest::qWait(100);
+  EXPECT_EQ(bar.GetCursor(), before + 1);
 }
 
 class IdleLogoutTest : public MainFrameCommandsTest {
