@@ -797,7 +797,14 @@ HRESULT CFilePlayerBase::GetAudioLevel(INT channel, double* level, double* peak)
   if (peak) *peak = kNoLevel;
   if (channel < 0 || channel >= static_cast<INT>(peakHold_.size())) return S_FALSE;
   INT64 shown = 0;
-  if (PlaybackRuns() && engine_ && SUCCEEDED(engine_->GetCurrentFrame(&shown))) {
+  // The meter asks from its own thread while the UI thread may close the
+  // player and release its engine.
+  platform::ComPtr<IRovaPlaybackEngine> engine;
+  {
+    CAutoLock player(&playerLock_);
+    engine = engine_;
+  }
+  if (PlaybackRuns() && engine && SUCCEEDED(engine->GetCurrentFrame(&shown))) {
     CAutoLock meter(&meterLock_);
     for (const auto& [tag, levels] : levelHistory_) {
       if (tag != shown || static_cast<INT>(levels.size()) <= channel) continue;
