@@ -15,6 +15,7 @@
 #include <QTest>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -43,6 +44,7 @@
 #include "support/Screenshot.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedModalRunner.h"
+#include "support/ScriptedPickers.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -612,6 +614,22 @@ TEST_F(MainFrameCommandsTest, AWheelTurnOverThePreviewSeeksInTheTimelineUnlessCt
   EXPECT_TRUE(frame->PreTranslateMessage(&wheel));
   QTest::qWait(100);
   EXPECT_EQ(bar.GetCursor(), before + 1);
+}
+
+TEST_F(MainFrameCommandsTest, SaveInOutFileWritesTheRangesToTheChosenXmlFile) {
+  ScriptedPickers pickers;
+  services_->files = &pickers;
+  CMainFrame* frame = Make();
+  OpenTracks(*frame, 1);
+  pickers.AnswerPath(std::nullopt);
+  EXPECT_TRUE(frame->OnCommand(22922));
+  pickers.AnswerPath(platform::WideFromPath(data_.Path() / "ranges"));
+  EXPECT_TRUE(frame->OnCommand(22922));
+  ASSERT_EQ(pickers.Requests().size(), 2u);
+  EXPECT_EQ(pickers.Requests()[0].kind, "save");
+  EXPECT_EQ(pickers.Requests()[0].filter, L"In/Out Files (*.xml);;All Files (*)");
+  EXPECT_FALSE(std::filesystem::exists(data_.Path() / "ranges"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(data_.Path() / "ranges.xml")) << "the default extension is added";
 }
 
 class IdleLogoutTest : public MainFrameCommandsTest {
