@@ -87,7 +87,9 @@ bool CMainFrame::OnCommand(UINT id) {
   } else if (id == kCommandUploadSupport) {
     OnUploadSupportFiles();
   } else {
-    return OnViewCommand(id) || OnToolCommand(id);
+    // Commands of the panes (the Edit menu's, the shortcuts'): the timeline
+    // window's after the frame's own.
+    return OnViewCommand(id) || OnToolCommand(id) || (timelineWnd_ && timelineWnd_->OnCommand(id));
   }
   return true;
 }

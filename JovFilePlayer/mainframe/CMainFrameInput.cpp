@@ -39,8 +39,7 @@ BOOL CMainFrame::PreTranslateMessage(MSG* message) {
   if (FocusBypassesAccelerators(*message)) return FALSE;
   const std::optional<WORD> command = TranslateAccelerator(acceleratorTable_, *message, HeldKeyModifiers());
   if (!command) return FALSE;
-  // Commands of the panes: the timeline window's after the frame's own.
-  if (!OnCommand(*command) && timelineWnd_) timelineWnd_->OnCommand(*command);
+  OnCommand(*command);
   return TRUE;
 }
 

@@ -25,6 +25,7 @@
 #include "ContentFiles.h"
 #include "JovFilePlayer/mainframe/CMainFrame.h"
 #include "JovFilePlayer/mainframe/MainFrameMessages.h"
+#include "JovFilePlayer/marks/CInOutManager.h"
 #include "JovFilePlayer/marks/InOutMessages.h"
 #include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
 #include "JovFilePlayer/preview/CPreviewDstWnd.h"
@@ -630,6 +631,22 @@ TEST_F(MainFrameCommandsTest, SaveInOutFileWritesTheRangesToTheChosenXmlFile) {
   EXPECT_EQ(pickers.Requests()[0].filter, L"In/Out Files (*.xml);;All Files (*)");
   EXPECT_FALSE(std::filesystem::exists(data_.Path() / "ranges"));
   EXPECT_TRUE(std::filesystem::is_regular_file(data_.Path() / "ranges.xml")) << "the default extension is added";
+}
+
+TEST_F(MainFrameCommandsTest, TheEditMenusUndoReachesTheTimeline) {
+  CMainFrame* frame = Make();
+  OpenTracks(*frame, 1);
+  CInOutManager& ranges = *frame->InOutManager();
+  const INT before = ranges.GetInOutCount(0);
+  ASSERT_EQ(frame->TimeLineWnd()->SeekBar().SetInAtCursor(), S_OK);
+  ASSERT_EQ(ranges.GetInOutCount(0), before + 1);
+  frame->OnInitMenu();
+  QAction* undo = nullptr;
+  for (QAction* item : TopMenu(*frame, 1).actions())
+    if (item->data().toUInt() == 57643u) undo = item;
+  ASSERT_NE(undo, nullptr);
+  undo->trigger();
+  EXPECT_EQ(ranges.GetInOutCount(0), before);
 }
 
 class IdleLogoutTest : public MainFrameCommandsTest {
