@@ -2,9 +2,12 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QEvent>
 #include <QLayout>
 #include <utility>
 #include <vector>
+
+#include "YolPropPageApply.h"
 
 CPropPage::CPropPage(QString title, QWidget* parent) : QWidget(parent), title_(std::move(title)) {}
 
@@ -21,6 +24,12 @@ void CPropPage::showEvent(QShowEvent* event) {
     if (layout()) layout()->activate();
   }
   QWidget::showEvent(event);
+}
+
+bool CPropPage::event(QEvent* event) {
+  if (event->type() != static_cast<QEvent::Type>(YOL_PROP_PAGE_APPLY_EVENT)) return QWidget::event(event);
+  OnApply();
+  return true;
 }
 
 void SelectItemData(QComboBox& box, int value) {

@@ -19,7 +19,9 @@ class CPropPage : public QWidget {
 
   // "Branch::Page", the sheet's tree path of the page.
   const QString& Title() const { return title_; }
-  // The sheet's OK: writes the page's values when it was shown. TRUE.
+  // The sheet's OK: writes the page's values when it was shown. TRUE. A
+  // sheet that does not know this class sends YOL_PROP_PAGE_APPLY_EVENT
+  // instead, which does the same.
   BOOL OnApply();
   bool IsInitialized() const { return initialized_; }
 
@@ -29,6 +31,7 @@ class CPropPage : public QWidget {
   // Writes the controls' values into the settings.
   virtual void WriteValues() = 0;
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QString title_;

@@ -85,6 +85,14 @@ struct FIXED_DEST_FOLDER {
 };
 using FixedDestFolderList = std::vector<std::shared_ptr<FIXED_DEST_FOLDER>>;
 
+// Offered by a server that keeps editing information; its presence alone
+// shows the options sheet's editing settings page.
+struct IServerApiConnectionInfo : IUnknown {
+ protected:
+  ~IServerApiConnectionInfo() = default;
+};
+PLATFORM_INTERFACE_ID(IServerApiConnectionInfo, "93F720E0-00EA-4356-BE0C-8F481B03C27F");
+
 struct IServerApiFixedDestFolder : IUnknown {
   virtual BOOL IsFixedDestFolderUsed() = 0;
   virtual HRESULT GetFixedDestFolderList(FixedDestFolderList* list) = 0;

@@ -6,6 +6,10 @@
 
 #include "JovExEncode/exportdialog/CDlgExport.h"
 #include "JovExEncode/exporter/DialogExport.h"
+#include "JovExEncode/exportpage/HardwareProbe.h"
+#include "JovExEncode/proppages/CPropEncoder.h"
+#include "JovExEncode/proppages/CPropFileName.h"
+#include "JovExEncode/proppages/CPropPreset.h"
 #include "JovExEncode/resources/ExEncodeStrings.h"
 #include "JovExEncode/timelinesections/TimelineSections.h"
 #include "RovaTimeLineFilePlayer.h"
@@ -17,6 +21,10 @@ namespace {
 
 const GUID kEncodeExporterId = platform::MakeGuid("5972BC0C-4F61-4F2C-973B-A4713B158C0F");
 constexpr unsigned kMovieExporterKind = 0x8;
+// The product feature that offers the naming of several channels' files.
+constexpr INT kFeatureFileNaming = 6;
+
+enum PageKind { kPresetPage, kEncoderPage, kFileNamePage };
 
 }  // namespace
 
@@ -27,7 +35,10 @@ HRESULT CJovExEncode::Init() {
   localizedName_ = LoadExEncodeString(kExStringName);
   description_ = LoadExEncodeString(kExStringDescription);
   settings_ = CreateExSetting(log_.Get(), ExporterSettingPath(product_.Get(), L"JovExEncode"), kEncodeExSetting);
-  return settings_ ? S_OK : E_OUTOFMEMORY;
+  if (!settings_) return E_OUTOFMEMORY;
+  pageIds_ = {kPresetPage, kEncoderPage};
+  if (product_ && product_->IsPlayerFeatureEnabled(kFeatureFileNaming)) pageIds_.push_back(kFileNamePage);
+  return S_OK;
 }
 
 HRESULT CJovExEncode::GetExporterDesc(_JOV_EXPORTER_DESC* out) {
@@ -152,3 +163,36 @@ HRESULT CJovExEncode::Export(HWND owner, const wchar_t* title, IUnknown* timelin
   if (!annotationImage_.empty()) RemoveFile(annotationImage_);
   return result;
 }
+
+int CJovExEncode::GetPageCount() { return static_cast<int>(pageIds_.size()); }
+
+HRESULT CJovExEncode::CreatePage(int index, QWidget** out) {
+  if (!out) return E_POINTER;
+  if (index < 0 || index >= GetPageCount()) return E_INVALIDARG;
+  return platform::GuardResult([&] {
+    std::unique_ptr<QWidget> page;
+    switch (pageIds_[static_cast<size_t>(index)]) {
+      case kPresetPage:
+        page = std::make_unique<CPropPreset>(product_.Get(), settings_, log_.Get());
+        break;
+      case kEncoderPage:
+        page = std::make_unique<CPropEncoder>(settings_, product_.Get(), ProbeHardwareEncoders());
+        break;
+      case kFileNamePage:
+        page = std::make_unique<CPropFileName>(settings_);
+        break;
+      default:
+        return E_FAIL;
+    }
+    QWidget* handedOut = page.get();
+    pages_.emplace(handedOut, std::move(page));
+    *out = handedOut;
+    return S_OK;
+  });
+}
+
+HRESULT CJovExEncode::DestroyPage(QWidget* page) { return pages_.erase(page) ? S_OK : S_FALSE; }
+
+HRESULT CJovExEncode::GetIcon(int, int size, QIcon* out) { return GetIcon(size, out); }
+
+HRESULT CJovExEncode::DestroyIcon(QIcon* icon) { return ReleaseIcon(icon); }

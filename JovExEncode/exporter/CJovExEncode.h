@@ -2,12 +2,16 @@
 // The movie exporter ("Encode videos"): loads the encode engine, the remux
 // engine and the job description library for each export, and opens the
 // export dialog over the host's timeline and channels. The annotation image
-// the host hands over is deleted after every export.
+// the host hands over is deleted after every export. It adds its option
+// pages to the host's options sheet: presets, hardware encoders and, when the
+// product allows it, the naming of several channels' files.
 //
 // Threads: every call runs on the host's UI thread.
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "JovExEncode/exporter/EngineLibrary.h"
 #include "JovExEncode/postaction/ContentInstallerInfo.h"
@@ -21,11 +25,12 @@ class CJovExEncode final
     : public platform::ComObject<IJovExporter, IJovExporterResource, IJovMovieExporter, IJovMovieExporter2,
                                  IJovMovieExporter3, IJovMovieExporter4, IJovMovieAnnotationExporter,
                                  IJovExporteHdxInfo, IJovExporterSorvandInfo, IJovExporterEncodeNotify,
-                                 IJovExporterFixedDestFolder> {
+                                 IJovExporterFixedDestFolder, IJovExporterPropPage> {
  public:
   CJovExEncode(IJovProductPlayerSetting* product, IJovLogWriter* log, EncodeEngineNames engines = {});
 
-  // Loads the texts and the settings of "JovExEncode.xml".
+  // Loads the texts and the settings of "JovExEncode.xml" and decides the
+  // option pages.
   HRESULT Init();
 
   HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override;
@@ -44,6 +49,11 @@ class CJovExEncode final
   HRESULT Set(const wchar_t* text1, const wchar_t* text2, const wchar_t* text3, const wchar_t* text4) override;
   HRESULT SetCallback(IJovEncodeNotifyCallback* callback) override;
   HRESULT SetCallback(IJovFixedDestFolderCallback* callback) override;
+  int GetPageCount() override;
+  HRESULT CreatePage(int index, QWidget** out) override;
+  HRESULT DestroyPage(QWidget* page) override;
+  HRESULT GetIcon(int page, int size, QIcon* out) override;
+  HRESULT DestroyIcon(QIcon* icon) override;
 
   const std::shared_ptr<const CONTENT_INSTALLER_ARG_INFO>& ServerInfo() const { return serverInfo_; }
 
@@ -65,4 +75,8 @@ class CJovExEncode final
   std::wstring annotationImage_;
   platform::ComPtr<IJovEncodeNotifyCallback> encodeNotify_;
   platform::ComPtr<IJovFixedDestFolderCallback> fixedDestFolder_;
+  // The kinds of the pages offered, by index: 0 presets, 1 hardware
+  // encoders, 2 file naming.
+  std::vector<int> pageIds_;
+  std::map<QWidget*, std::unique_ptr<QWidget>> pages_;
 };

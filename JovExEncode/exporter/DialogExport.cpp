@@ -52,6 +52,8 @@ HRESULT ExportFromDialog(const DialogExportContext& context, CDlgExportMain& pag
   request.naming = page.IsSmartRenderer() ? kChannelNamingNone : NamingOf(context, int(request.channels.size()));
   request.checkOpticalDrive = CheckOpticalDriveWritable;
 
+  // The request is handed over below; the progress dialog needs the preset after that.
+  const platform::ComPtr<ITeskDBEncoderSetting> preset = request.preset;
   const std::wstring tempFolder = context.product ? TextOr(context.product->GetTempFolder()) : L"";
   ExportRun run;
   run.notify = context.encodeNotify.Get();
@@ -60,7 +62,7 @@ HRESULT ExportFromDialog(const DialogExportContext& context, CDlgExportMain& pag
     ProgressDialogParams params;
     params.product = context.product;
     params.log = platform::ComPtr<IJovLogWriter>(context.log.Get());
-    params.preset = request.preset;
+    params.preset = preset;
     params.jobs = std::move(jobs);
     params.postAction = page.SelectedPostAction();
     params.contentParser = context.contentParser;

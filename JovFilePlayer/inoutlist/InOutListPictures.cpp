@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <optional>
 
+#include "JovFilePlayer/inoutlist/JpegScaledDecode.h"
 #include "platform/text/Path.h"
 
 namespace {
@@ -59,6 +60,9 @@ std::shared_ptr<QImage> FitThumbnail(const QImage& picture, QSize size) {
 std::shared_ptr<QImage> LoadThumbnailPicture(const std::wstring& path, QSize size) {
   std::optional<QByteArray> bytes = ReadPictureFile(path);
   if (!bytes) return nullptr;
+  // Twice the thumbnail, so that the smooth fit still has pixels to blend.
+  if (std::optional<QImage> jpeg = DecodeScaledJpeg(*bytes, size * 2, kInOutPicturePixelLimit))
+    return FitThumbnail(*jpeg, size);
   QBuffer buffer(&*bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);

@@ -16,7 +16,10 @@
 #include "JovFilePlayer/mainframe/MainFrameMessages.h"
 #include "JovFilePlayer/mainframe/PlayerArguments.h"
 #include "JovFilePlayer/marks/CInOutManager.h"
+#include "JovFilePlayer/marks/InOutMessages.h"
 #include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
+#include "JovFilePlayer/osd/CRecOsdWnd.h"
+#include "JovFilePlayer/osd/CSpeedOsdWnd.h"
 #include "JovFilePlayer/preview/CPreviewWnd.h"
 #include "JovFilePlayer/project/CProjectSerializeHelper.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
@@ -42,6 +45,7 @@ constexpr UINT kStringError = 137;
 constexpr UINT kStringStillImage = 140;
 constexpr int kPreviewIdealHeight = 400;
 constexpr int kPreviewIdealWidth = 400;
+constexpr INT kFeatureStillImageOverlay = 16;
 
 }  // namespace
 
@@ -117,6 +121,7 @@ bool CMainFrame::Create() {
   notifyFrame_ = receivers.frame ? receivers.frame : platform::ui::HandleOf(this);
   notifyTimeline_ = receivers.timeline ? receivers.timeline : platform::ui::HandleOf(timelineWnd_);
   CreateMenus();
+  UpdateMinimumSize();
   PlaceWindow();
   platform::ui::PostMessage(platform::ui::HandleOf(this), WM_OPEN_COMMAND_LINE, 0, 0);
   StartIdleTimer();
@@ -183,13 +188,18 @@ bool CMainFrame::CreateChildWindows() {
   stillFrame_->setWindowTitle(QString::fromStdWString(LoadPlayerString(kStringStillImage)));
 
   contentWnd_ = new CContentWnd(log_.Get(), product_.Get(), settings_.Get(), userRoles_, server_.Get(),
-                                accelerator_.Get(), innerSplitter_);
+                                accelerator_.Get(), exporters_, maskPresets_, nullptr, stillFrame_, innerSplitter_);
   visualManager_->ApplyToTabs(*contentWnd_);
   innerSplitter_->addWidget(contentWnd_);
   const bool contentShown = !settings_ || settings_->GetContentWindowShow() != 0;
   const int contentWidth = settings_ ? settings_->GetContentWindowWidth() : kPreviewIdealWidth;
   innerSplitter_->setSizes({kPreviewIdealWidth, contentShown ? std::max(contentWidth, 0) : 0});
   contentWnd_->setVisible(contentShown);
+
+  speedOsd_ = new CSpeedOsdWnd(this);
+  recOsd_ = new CRecOsdWnd(this, settings_.Get());
+  speedOsd_->show();
+  recOsd_->show();
   return true;
 }
 
@@ -208,8 +218,45 @@ BOOL CMainFrame::OnIdle(LONG count) {
 }
 
 LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_OPEN_COMMAND_LINE) OnOpenCommandLine();
-  if (message == WM_DROPFILES && wParam) OnDropFiles(reinterpret_cast<const DropFileList*>(wParam)->paths);
+  switch (message) {
+    case WM_OPEN_COMMAND_LINE:
+      OnOpenCommandLine();
+      break;
+    case WM_DROPFILES:
+      if (wParam) OnDropFiles(reinterpret_cast<const DropFileList*>(wParam)->paths);
+      break;
+    case WM_RECALC_LAYOUT:
+      OnRecalcLayout();
+      break;
+    case WM_CONTENT_SPLITTER_MOVED:
+      OnContentSplitterMoved();
+      break;
+    case WM_PLACE_SPEED_OSD:
+      PlaceSpeedOsd(static_cast<INT>(wParam));
+      break;
+    case WM_PLACE_REC_OSD:
+      PlaceRecOsd(static_cast<INT>(wParam));
+      break;
+    case WM_PLACE_ANNOTATION:
+      annotationPlacement_.Request();
+      break;
+    case WM_TOGGLE_FULL_SCREEN:
+      OnToggleFullScreen();
+      break;
+    case WM_POPUP_ALT_F4_PUSHED:
+      OnPopupAltF4();
+      break;
+    case WM_PLAYER_REACHED_END:
+      OnPlayerReachedEnd();
+      break;
+    case WM_INOUT_CHANGED:
+      if (product_ && product_->IsPlayerFeatureEnabled(kFeatureStillImageOverlay)) RebuildReaderOverlays();
+      break;
+    case WM_SET_IMAGE_OVERLAY:
+      return static_cast<LRESULT>(OnSetImageOverlay(static_cast<INT>(wParam), static_cast<INT>(lParam)));
+    default:
+      break;
+  }
   OnFrameMessage(message, wParam, lParam);
   return 0;
 }

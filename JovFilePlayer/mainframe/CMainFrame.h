@@ -11,6 +11,7 @@
 // Threads: the UI thread. The open's worker and the engine's threads reach
 // the frame only by posted messages.
 
+#include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
 #include <atomic>
@@ -26,7 +27,11 @@
 #include "JovFilePlayer/controls/CClipDropTarget.h"
 #include "JovFilePlayer/controls/CThinSplitterWnd.h"
 #include "JovFilePlayer/exporterhost/ConnectExporterCallbacks.h"
+#include "JovFilePlayer/mainframe/CoalescedTask.h"
+#include "JovFilePlayer/maskpreset/MaskPreset.h"
 #include "JovFilePlayer/openflow/MovieTrackInfo.h"
+#include "JovFilePlayer/osd/CRecOsdWnd.h"
+#include "JovFilePlayer/osd/CSpeedOsdWnd.h"
 #include "JovFilePlayer/preview/CPreviewWnd.h"
 #include "JovFilePlayer/timelinewnd/CTimeLineWnd.h"
 #include "JovKBAccelerator.h"
@@ -45,6 +50,7 @@
 #include "platform/ui/Message.h"
 #include "platform/win/Thread.h"
 
+class CFullScreenWnd;
 class CInOutManager;
 class QMenu;
 class CJovVisualManager;
@@ -135,13 +141,37 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   CThinSplitterWnd* OuterSplitter() const { return outerSplitter_; }
   CThinSplitterWnd* InnerSplitter() const { return innerSplitter_; }
   const std::shared_ptr<_JOV_USER_ROLE>& UserRoles() const { return userRoles_; }
-  CMaskPresetManager* MaskPresets() const { return maskPresets_.get(); }
   IJovKBAccelerator* KBAccelerator() const { return accelerator_.Get(); }
   const std::vector<UINT_PTR>& RunningTimers() const { return timers_; }
   ULONGLONG LastActivity() const { return lastActivity_; }
+  CSpeedOsdWnd* SpeedOsdWnd() const { return speedOsd_; }
+  CRecOsdWnd* RecOsdWnd() const { return recOsd_; }
+  // Full screen is on while the frame holds this window.
+  CFullScreenWnd* FullScreenWnd() const;
+  CMaskPresetManager* MaskPresets() const { return maskPresets_.get(); }
+  // The mask-editing or the still image overlay dialog while it is shown.
+  QDialog* HeldDialog() const { return maskDialog_ ? maskDialog_ : overlayDialog_; }
+
+  // The Recording information command and its check mark, which it also
+  // writes back to the settings.
+  void OnRecordingInformation();
+  bool RecordingInformationChecked();
+  // Closes and reopens the open files so that files still being written
+  // grow the timeline; the cursor, the zoom and the chosen mask preset stay.
+  void OnRefresh();
+  // Selects mask preset index (-1 for none) and puts it on every reader.
+  void ApplyMaskPreset(INT index);
+  void OnMaskPresetSettings();
+  // Puts the still images of the in/out ranges on the readers.
+  void RebuildReaderOverlays();
+  // The still image overlay dialog for the in/out range at the frame; S_OK
+  // when it was shown.
+  HRESULT OnSetImageOverlay(INT track, INT frame);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   // Creation.
@@ -178,7 +208,6 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   void InsertTrackPopups(QMenu& view);
   void FillMaskViewPopup(QMenu& maskView);
   bool OnViewCommand(UINT id);
-  bool OnUpdateViewCommand(UINT id, platform::ui::CommandState& state);
   bool OnToolCommand(UINT id);
   void OnPlayerOptions();
   void OnSaveInOutFile();
@@ -199,6 +228,30 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   void OnIdleLogoutCheck();
   void ShowError(const std::wstring& text, UINT iconStyle);
   void WipeOpenPassword();
+  // Layout.
+  void OnRecalcLayout();
+  void OnContentSplitterMoved();
+  void UpdateMinimumSize();
+  QPoint OsdBase(bool rightEdge) const;
+  void PlaceSpeedOsd(INT show);
+  void PlaceRecOsd(INT show);
+  void RaiseOsd(QWidget& osd);
+  void PlaceAnnotation();
+  void PostPlacements(bool relayout);
+  // Full screen.
+  void OnToggleFullScreen();
+  void EnterFullScreen();
+  void LeaveFullScreen();
+  void OnPopupAltF4();
+  // Refresh.
+  void OnPlayerReachedEnd();
+  // The chosen mask preset outlives the readers of a refresh: kept before
+  // the close, put on the new readers before the preview shows a frame.
+  void KeepMaskPresetForReopen();
+  void ReapplyKeptMaskPreset();
+  // Dialogs: annotation mode off while one is shown.
+  bool SuspendAnnotation();
+  void ResumeAnnotation(bool suspended);
 
   MainFrameEnvironment environment_;
   JovPlayerEndCallback quit_;
@@ -246,4 +299,11 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   std::unique_ptr<CProjectSerializeHelper> projectHelper_;
   bool disableExporter_ = false;
   bool destroyed_ = false;
+  QPointer<CSpeedOsdWnd> speedOsd_;
+  QPointer<CRecOsdWnd> recOsd_;
+  QPointer<CFullScreenWnd> fullScreenWnd_;
+  QPointer<QDialog> maskDialog_;
+  QPointer<QDialog> overlayDialog_;
+  MASK_PRESET_PTR reopenMaskPreset_;
+  CoalescedTask annotationPlacement_{this, [this] { PlaceAnnotation(); }};
 };

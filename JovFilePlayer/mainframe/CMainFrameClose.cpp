@@ -106,6 +106,8 @@ HRESULT CMainFrame::CloseFiles() {
       projectHelper_.reset();
     }
     if (settings_) StoreStartupLayout();
+    // The level meter's thread reads the player until it is unbound.
+    if (previewWnd_) previewWnd_->SetPlayer(nullptr);
     player_->Close();
   }
   exporterCallbacks_ = {};
@@ -116,9 +118,8 @@ HRESULT CMainFrame::CloseFiles() {
     annotationWnd_->UpdateOverlay();
   }
   if (maskPresets_) maskPresets_->SetSelectedIndex(-1);
-  if (previewWnd_) previewWnd_->SetPlayer(nullptr);
   if (timelineWnd_) timelineWnd_->ClearContent();
-  if (contentWnd_) contentWnd_->Clear();
+  if (contentWnd_) contentWnd_->ClearContent();
   if (serverHelper_) serverHelper_->ReleaseClip();
   markers_.Reset();
   inOut_.reset();

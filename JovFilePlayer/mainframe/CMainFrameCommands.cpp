@@ -13,6 +13,7 @@
 #include "JovFilePlayer/mainframe/MainFrameMessages.h"
 #include "JovFilePlayer/mainframe/MainMenu.h"
 #include "JovFilePlayer/marks/CInOutManager.h"
+#include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
 #include "JovFilePlayer/seekbar/CMarkedSeekBar.h"
 #include "JovFilePlayer/supportupload/CDlgUploadSupport.h"
 #include "platform/text/Format.h"
@@ -30,6 +31,12 @@ constexpr UINT kCommandFirstLayout = 343;
 constexpr UINT kCommandLastLayout = 346;
 constexpr UINT kCommandFullScreen = 22856;
 constexpr UINT kCommandExitFullScreen = 22857;
+constexpr UINT kCommandRecordingInformation = 22881;
+constexpr UINT kCommandNoMaskPreset = 22913;
+constexpr UINT kCommandFirstMaskPreset = 8000;
+constexpr UINT kCommandLastMaskPreset = 8099;
+constexpr UINT kCommandRefresh = 33067;
+constexpr UINT kCommandMaskPresetSettings = 22906;
 constexpr UINT kCommandFirstWaveform = 33059;
 constexpr UINT kCommandLastWaveform = 33061;
 constexpr UINT kCommandPlayerOptions = 22879;
@@ -100,6 +107,14 @@ bool CMainFrame::OnViewCommand(UINT id) {
     PostToTimeline(WM_COMMAND, id, reinterpret_cast<LPARAM>(self));
   } else if (id == kCommandFullScreen || id == kCommandExitFullScreen) {
     platform::ui::PostMessage(self, WM_TOGGLE_FULL_SCREEN, 0, 0);
+  } else if (id == kCommandRecordingInformation) {
+    OnRecordingInformation();
+  } else if (id == kCommandRefresh) {
+    OnRefresh();
+  } else if (id == kCommandNoMaskPreset) {
+    ApplyMaskPreset(-1);
+  } else if (InRange(id, kCommandFirstMaskPreset, kCommandLastMaskPreset)) {
+    ApplyMaskPreset(static_cast<INT>(id - kCommandFirstMaskPreset));
   } else if (InRange(id, kCommandFirstWaveform, kCommandLastWaveform)) {
     if (!settings_) return true;
     settings_->SetWaveformShowType(static_cast<INT>(id - kCommandFirstWaveform));
@@ -123,6 +138,10 @@ bool CMainFrame::OnViewCommand(UINT id) {
 bool CMainFrame::OnToolCommand(UINT id) {
   if (id == kCommandAnnotation) {
     platform::ui::PostMessage(platform::ui::HandleOf(this), WM_TOGGLE_ANNOTATION, 0, 0);
+    return true;
+  }
+  if (id == kCommandMaskPresetSettings) {
+    OnMaskPresetSettings();
     return true;
   }
   if (id != kCommandAnalysisPlugin && id != kCommandDeleteAnalysis) return false;
@@ -152,7 +171,26 @@ bool CMainFrame::OnUpdateCommand(UINT id, platform::ui::CommandState& state) {
   state.checked = false;
   if (InRange(id, kCommandFirstLayout, kCommandLastLayout))
     return timelineWnd_ && timelineWnd_->OnUpdatePreviewLayout(id, state);
-  if (id == kCommandExitFullScreen) return false;
+  if (id == kCommandExitFullScreen) {
+    state.enabled = player_ && FullScreenWnd();
+    return true;
+  }
+  if (id == kCommandRecordingInformation) {
+    state.enabled = true;
+    state.checked = RecordingInformationChecked();
+    return true;
+  }
+  if (id == kCommandAnnotation) {
+    state.enabled = hasFrames && !HeldDialog();
+    return true;
+  }
+  if (id == kCommandNoMaskPreset || InRange(id, kCommandFirstMaskPreset, kCommandLastMaskPreset)) {
+    const INT selected = maskPresets_ ? maskPresets_->GetSelectedIndex() : -1;
+    state.enabled = hasFrames;
+    state.checked =
+        id == kCommandNoMaskPreset ? selected < 0 : selected == static_cast<INT>(id - kCommandFirstMaskPreset);
+    return true;
+  }
   if (InRange(id, kCommandFirstWaveform, kCommandLastWaveform)) {
     state.enabled = hasFrames;
     state.checked = settings_ && settings_->GetWaveformShowType() == static_cast<INT>(id - kCommandFirstWaveform);
@@ -181,7 +219,8 @@ bool CMainFrame::OnUpdateCommand(UINT id, platform::ui::CommandState& state) {
     case kCommandFullScreen:
     case kCommandAnalysisPlugin:
     case kCommandDeleteAnalysis:
-    case kCommandAnnotation:
+    case kCommandRefresh:
+    case kCommandMaskPresetSettings:
       state.enabled = hasFrames;
       return true;
     default:

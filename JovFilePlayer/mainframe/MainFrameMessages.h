@@ -20,6 +20,8 @@ inline constexpr UINT WM_RECALC_LAYOUT = 0x900E;
 inline constexpr UINT WM_SETTINGS_CHANGED = 0x900F;
 inline constexpr UINT WM_JUMP_TO_FRAME = 0x9010;
 inline constexpr UINT WM_JUMP_TO_SECTION = 0x9011;
+inline constexpr UINT WM_CONTENT_SPLITTER_MOVED = 0x9012;
+inline constexpr UINT WM_POPUP_ALT_F4_PUSHED = 0x9014;
 inline constexpr UINT WM_PLAYER_PAUSED = 0x9015;
 inline constexpr UINT WM_PREVIEW_TRACK_SELECTED = 0x9016;
 inline constexpr UINT WM_TIMELINE_TRACK_SELECTED = 0x9017;
@@ -28,6 +30,7 @@ inline constexpr UINT WM_TOGGLE_ANNOTATION = 0x901A;
 inline constexpr UINT WM_USER_ACTIVITY = 0x9024;
 inline constexpr UINT WM_PLAYER_SEEK_DONE = 0x9029;
 inline constexpr UINT WM_PLAYER_NOTIFIED = 0x902A;
+inline constexpr UINT WM_SET_IMAGE_OVERLAY = 0x902C;
 inline constexpr UINT WM_PLAYER_REACHED_END = 0x902D;
 
 inline constexpr UINT ID_FILE_OPEN_FILES = 22772;

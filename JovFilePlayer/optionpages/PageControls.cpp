@@ -1,5 +1,6 @@
 #include "JovFilePlayer/optionpages/PageControls.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QSpinBox>
 #include <QString>
@@ -12,6 +13,10 @@ QSpinBox* NumberEdit(QWidget* parent, UINT id, int minimum, int maximum) {
   edit->setAlignment(Qt::AlignRight);
   edit->setGroupSeparatorShown(false);
   return edit;
+}
+
+QCheckBox* CheckBox(QWidget* parent, UINT id, const char* text) {
+  return NamedControl(new QCheckBox(QString::fromUtf8(text), parent), id);
 }
 
 QComboBox* ValueList(QWidget* parent, UINT id) { return NamedControl(new QComboBox(parent), id); }

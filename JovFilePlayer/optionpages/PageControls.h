@@ -7,6 +7,7 @@
 
 #include "platform/win/Types.h"
 
+class QCheckBox;
 class QComboBox;
 class QSpinBox;
 class QString;
@@ -14,6 +15,9 @@ class QWidget;
 
 // A right-aligned numeric edit over [minimum, maximum], without thousands separators.
 QSpinBox* NumberEdit(QWidget* parent, UINT id, int minimum, int maximum);
+
+// A check box with its text.
+QCheckBox* CheckBox(QWidget* parent, UINT id, const char* text);
 
 // A drop-down list of (text, stored value) items.
 QComboBox* ValueList(QWidget* parent, UINT id);

@@ -1,58 +1,70 @@
 #include "JovFilePlayer/optionsheet/PlayerOptionsSheet.h"
 
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QStackedWidget>
-#include <QTreeWidget>
-#include <QVBoxLayout>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <memory>
 
+#include "JovFilePlayer/optionsheet/ExporterPages.h"
+#include "JovFilePlayer/optionsheet/PlayerOptionRows.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
+#include "common/TreeOptionsSheet.h"
 #include "platform/ui/Dpi.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Services.h"
 
 namespace {
 
 constexpr UINT kStringCaption = 173;
 constexpr UINT kStringSelectPage = 174;
-constexpr int kTreeWidth = 220;
+constexpr INT kMovieExportFeature = 27;
+constexpr float kTreeWidth = 220.0f;
+constexpr float kTreeImage = 16.0f;
+
+// The tree's image for a node without one of its own: a sheet of paper with a few lines.
+QIcon DefaultTreeImage(int size) {
+  QPixmap picture(size, size);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  const double unit = size / 16.0;
+  painter.scale(unit, unit);
+  painter.setPen(QPen(QColor(80, 80, 80), 1.0));
+  painter.setBrush(Qt::white);
+  painter.drawRect(QRectF(3.5, 1.5, 9, 13));
+  painter.setPen(QPen(QColor(40, 90, 170), 1.0));
+  for (double y = 4.5; y < 13; y += 2.5) painter.drawLine(QPointF(5.5, y), QPointF(10.5, y));
+  return QIcon(picture);
+}
 
 }  // namespace
 
-int ShowPlayerOptionsSheet(HWND parent, IJovProductPlayerSetting*, IJovPlayerSetting* settings, IJovLogWriter*,
-                           std::vector<platform::ComPtr<IJovKBAccelerator>>&, IUnknown*, const JovExporterList&) {
-  const float scale = platform::ui::GetDpiScale(parent).x;
-  QDialog sheet(platform::ui::WidgetOf(parent));
+int ShowPlayerOptionsSheet(HWND window, IJovProductPlayerSetting* product, IJovPlayerSetting* settings,
+                           IJovLogWriter* log, std::vector<platform::ComPtr<IJovKBAccelerator>>& accelerators,
+                           IUnknown* server, const JovExporterList& exporters) {
+  const float scale = platform::ui::GetDpiScale(window).x;
+  const PlayerPageContext context{product, settings, log, accelerators};
+  // Declared before the sheet, so the sheet lets go of the pages before they go.
+  std::vector<std::unique_ptr<CPropPage>> builtIn;
+  ExporterPages exporterPages;
+
+  CTreeOptionsSheet sheet(QString::fromStdWString(LoadPlayerString(kStringCaption)));
   sheet.setObjectName(QStringLiteral("PlayerOptionsSheet"));
-  sheet.setWindowTitle(QString::fromStdWString(LoadPlayerString(kStringCaption)));
-  auto* tree = new QTreeWidget(&sheet);
-  tree->setHeaderHidden(true);
-  tree->setFixedWidth(static_cast<int>(kTreeWidth * scale));
-  auto* pages = new QStackedWidget(&sheet);
-  pages->addWidget(new QLabel(QString::fromStdWString(LoadPlayerString(kStringSelectPage)), pages));
-  auto* ok = new QPushButton(QStringLiteral("OK"), &sheet);
-  ok->setObjectName(QString::number(IDOK));
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), &sheet);
-  cancel->setObjectName(QString::number(IDCANCEL));
+  sheet.SetTreeWidth(static_cast<int>(kTreeWidth * scale));
+  const int imageSize = static_cast<int>(kTreeImage * scale);
+  sheet.SetDefaultImage(imageSize, DefaultTreeImage(imageSize));
+  sheet.SetBranchText(QString::fromStdWString(LoadPlayerString(kStringSelectPage)));
 
-  auto* layout = new QVBoxLayout(&sheet);
-  auto* body = new QHBoxLayout();
-  body->addWidget(tree);
-  body->addWidget(pages, 1);
-  layout->addLayout(body, 1);
-  auto* buttons = new QHBoxLayout();
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-  QObject::connect(ok, &QPushButton::clicked, &sheet, &QDialog::accept);
-  QObject::connect(cancel, &QPushButton::clicked, &sheet, &QDialog::reject);
-  sheet.resize(static_cast<int>(640 * scale), static_cast<int>(480 * scale));
+  for (const PlayerOptionRow* row : PresentPlayerOptionRows(product, server)) {
+    if (row->exporterPages) {
+      const bool movieExport = product && product->IsPlayerFeatureEnabled(kMovieExportFeature);
+      exporterPages.Add(sheet, exporters, movieExport, log);
+      continue;
+    }
+    builtIn.push_back(row->factory(context));
+    sheet.AddPage(builtIn.back().get(), builtIn.back()->Title());
+  }
+  if (!builtIn.empty()) sheet.SetActivePage(builtIn.front().get());
 
-  if (platform::ui::CurrentServices().modal->Run(sheet) != QDialog::Accepted) return IDCANCEL;
-  if (settings) settings->Save();
-  return IDOK;
+  const int result = sheet.DoModal();
+  if (result == IDOK && settings) settings->Save();
+  return result;
 }

@@ -226,6 +226,13 @@ constexpr Entry kStrings[] = {
     // The still image overlay dialog.
     {122, L"Are you sure you want to clear the still image overlay file?",
      L"静止画オーバーレイファイルをクリアしてもよろしいですか?"},
+    // The file reader options page.
+    {132, L"Software", L"ソフトウェア"},
+    {289, L"NVIDIA NVDEC", L"NVIDIA NVDEC"},
+    {290, L"Intel QSV", L"Intel QSV"},
+    {325, L"AMD VCE", L"AMD VCE"},
+    {292, L"System memory", L"システムメモリ"},
+    {293, L"D3D11 texture", L"D3D11 テクスチャ"},
 };
 
 std::optional<bool> forcedJapanese;

@@ -1,10 +1,12 @@
 #include "JovFilePlayer/stilllist/CStillListCtrl.h"
 
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <algorithm>
 
 #include "JovFilePlayer/stilllist/StillDropFiles.h"
 #include "JovFilePlayer/stilllist/StillListGeometry.h"
+#include "JovStillFrame.h"
 #include "common/PngResource.h"
 #include "platform/ui/Dpi.h"
 
@@ -30,12 +32,18 @@ CStillListCtrl::CStillListCtrl(QWidget* parent) : QListView(parent) {
   setPalette(colours);
 }
 
-CStillListCtrl::~CStillListCtrl() { StopThumbnailWorker(); }
+CStillListCtrl::~CStillListCtrl() {
+  SaveColumns();
+  StopThumbnailWorker();
+}
 
-void CStillListCtrl::Initialize(IJovLogWriter* log, IJovProductPlayerSetting* product, IJovPlayerSetting* settings) {
+void CStillListCtrl::Initialize(IJovLogWriter* log, IJovProductPlayerSetting* product, IJovPlayerSetting* settings,
+                                IJovKBAccelerator* accelerator, CStillFrame* stillFrame) {
   log_ = CJovLog(log);
   product_ = platform::ComPtr<IJovProductPlayerSetting>(product);
   settings_ = platform::ComPtr<IJovPlayerSetting>(settings);
+  accelerator_ = platform::ComPtr<IJovKBAccelerator>(accelerator);
+  stillFrame_ = stillFrame;
   const platform::ui::DpiScale scale = platform::ui::GetDpiScale(platform::ui::HandleOf(this));
   scaleX_ = scale.x;
   scaleY_ = scale.y;
@@ -50,6 +58,16 @@ void CStillListCtrl::Initialize(IJovLogWriter* log, IJovProductPlayerSetting* pr
   delegate_->SetLook(look);
   setModel(model_);
   setItemDelegate(delegate_);
+  detailsModel_ = new CStillListDetailsModel(*model_, this);
+  details_ = new CStillListDetailsView(*this, *detailsModel_, scaleX_, scaleY_);
+  details_->hide();
+  QHeaderView* header = details_->horizontalHeader();
+  connect(header, &QHeaderView::sectionClicked, this, [this](int item) { OnHeaderClicked(item); });
+  connect(header, &QHeaderView::sectionResized, this,
+          [this](int item, int, int newSize) { OnSectionResized(item, newSize); });
+  connect(header, &QHeaderView::customContextMenuRequested, this,
+          [this](QPoint point) { OpenColumnMenu(details_->horizontalHeader()->mapToGlobal(point)); });
+  BuildColumns();
   SetViewMode(settings ? settings->GetStillListViewType() : kStillViewMediumIcons);
 }
 
@@ -68,15 +86,20 @@ INT CStillListCtrl::SetViewMode(INT mode) {
   CStillListDelegate::Look look = delegate_->GetLook();
   look.mode = mode;
   delegate_->SetLook(look);
-  if (mode == kStillViewDetails) {
-    setViewMode(QListView::ListMode);
-    setFlow(QListView::TopToBottom);
-    setWrapping(false);
-  } else {
-    setViewMode(QListView::IconMode);
-  }
+  setViewMode(QListView::IconMode);
   setGridSize(StillIconSpacing(mode, scaleX_, scaleY_));
   model_->SetViewMode(mode);
+  if (mode == kStillViewDetails) {
+    details_->setGeometry(rect());
+    details_->show();
+    details_->raise();
+    setFocusProxy(details_);
+    UpdateSortArrows();
+    details_->viewport()->update();
+  } else {
+    setFocusProxy(nullptr);
+    details_->hide();
+  }
   viewport()->update();
   return model_->Manager() ? 0 : 1;
 }
@@ -92,12 +115,22 @@ void CStillListCtrl::AddDropFiles(const std::vector<std::wstring>& paths) {
   SetViewMode(model_->ViewMode());
 }
 
+bool CStillListCtrl::ShowsDetails() const { return details_ && model_ && model_->ViewMode() == kStillViewDetails; }
+
 std::vector<int> CStillListCtrl::SelectedRows() const {
+  const QItemSelectionModel* selection = ShowsDetails() ? details_->selectionModel() : selectionModel();
   std::vector<int> rows;
-  for (const QModelIndex& index : selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList())
+  for (const QModelIndex& index : selection ? selection->selectedIndexes() : QModelIndexList())
     rows.push_back(index.row());
   std::sort(rows.begin(), rows.end());
+  // A selected row of the details view has one index per column.
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   return rows;
+}
+
+void CStillListCtrl::resizeEvent(QResizeEvent* event) {
+  QListView::resizeEvent(event);
+  if (details_) details_->setGeometry(rect());
 }
 
 LRESULT CStillListCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM) {

@@ -4,8 +4,11 @@
 // list's worker, check boxes for the export, the user marker badge, labels
 // by stillTextType and tooltips; a double click asks the main window to
 // jump to the marker's frame; the still menu switches views, sorts, checks,
-// copies and deletes user markers. The details view shows the same items as
-// rows of small thumbnails with their labels.
+// copies, deletes user markers and opens a still in the still viewer, with
+// the key texts of the keyboard shortcuts. The details view is a table
+// laid over the list with the columns of its column table, whose choice,
+// order and widths are kept in "MarkListColumn.xml"; a right click on its
+// header opens the column chooser.
 //
 // Threads: the UI thread; the thumbnail worker reports by 0x9003 only.
 
@@ -16,10 +19,13 @@
 #include <vector>
 
 #include "JovFilePlayer/stilllist/CStillListDelegate.h"
+#include "JovFilePlayer/stilllist/CStillListDetailsView.h"
 #include "JovFilePlayer/stilllist/CStillListModel.h"
+#include "JovKBAccelerator.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Message.h"
 
+class CStillFrame;
 class QMenu;
 
 class CStillListCtrl final : public QListView, public platform::ui::MessageTarget, public platform::ui::CommandTarget {
@@ -43,15 +49,23 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   static constexpr UINT kCommandCopy = 57634;
   static constexpr UINT kCommandEditComment = 33030;
   static constexpr UINT kCommandDelete = 22895;
+  static constexpr UINT kCommandShowInViewer = 22897;
+  static constexpr UINT kCommandColumnFirst = 8000;
+  static constexpr UINT kCommandColumnLast = 8100;
+  static constexpr UINT kCommandRestoreColumns = 8400;
 
   explicit CStillListCtrl(QWidget* parent = nullptr);
+  // Saves the columns, then stops the worker.
   ~CStillListCtrl() override;
   CStillListCtrl(const CStillListCtrl&) = delete;
   CStillListCtrl& operator=(const CStillListCtrl&) = delete;
 
-  // Once, before the list is shown: keeps the three, reads the display
-  // scale, loads the pictures and takes the view mode of the settings.
-  void Initialize(IJovLogWriter* log, IJovProductPlayerSetting* product, IJovPlayerSetting* settings);
+  // Once, before the list is shown: keeps the four references and the
+  // still viewer frame (not owned; either may be null), reads the display
+  // scale, loads the pictures, builds the columns and takes the view mode
+  // of the settings.
+  void Initialize(IJovLogWriter* log, IJovProductPlayerSetting* product, IJovPlayerSetting* settings,
+                  IJovKBAccelerator* accelerator, CStillFrame* stillFrame);
   // Binding to a content (a null manager for none), then the list is re-read.
   void SetContent(IJovMarkerManager* markers, INT numerator, INT denominator, INT origin);
   // 1, as the list reports with no manager bound; else 0.
@@ -62,6 +76,9 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   std::vector<int> SelectedRows() const;
 
   CStillListModel* Model() const { return model_; }
+  // The details view, shown in the details mode only; null before Initialize.
+  CStillListDetailsView* DetailsView() const { return details_; }
+  const std::vector<LIST_COLUMN_INFO>& ColumnTable() const { return table_; }
   // Drags the selected still files out as URLs, a copy only, with their
   // picture; nothing when none of them has a still file.
   void DragSelectedStills();
@@ -73,19 +90,43 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   bool OnUpdateCommand(UINT id, platform::ui::CommandState& state) override;
   // The still menu at the point; null while no manager is bound.
   QMenu* OpenContextMenu(QPoint global);
+  // The column chooser of the details view's header.
+  QMenu* OpenColumnMenu(QPoint global);
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // The comment dialog over the selected user markers' joined comments.
   void EditComment();
+  // The still viewer frame shown on top at the first selected marker.
+  void ShowInViewer();
+  // Whether the details view shows the items (else the list's icon view).
+  bool ShowsDetails() const;
+
+  // Columns (CStillListCtrlColumns.cpp).
+  std::wstring ColumnFilePath() const;
+  void BuildColumns();
+  void ShowColumns(const std::vector<INT>& order);
+  void SaveColumns();
+  bool OnColumnCommand(UINT id);
+  void ToggleColumn(size_t position);
+  void RestoreDefaultColumns();
+  void OnHeaderClicked(int headerItem);
+  void OnSectionResized(int headerItem, int newSize);
+  void UpdateSortArrows();
+
   CJovLog log_{nullptr};
   CStillListModel* model_ = nullptr;
   CStillListDelegate* delegate_ = nullptr;
+  CStillListDetailsModel* detailsModel_ = nullptr;
+  CStillListDetailsView* details_ = nullptr;
+  std::vector<LIST_COLUMN_INFO> table_;
+  bool columnsBuilt_ = false;
   float scaleX_ = 1.0F;
   float scaleY_ = 1.0F;
   platform::ui::CommandActions commands_{*this, *this};
@@ -93,4 +134,7 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   bool draggingFiles_ = false;
   platform::ComPtr<IJovProductPlayerSetting> product_;
   platform::ComPtr<IJovPlayerSetting> settings_;
+  platform::ComPtr<IJovKBAccelerator> accelerator_;
+  // Forgotten when the frame goes away before the list.
+  QPointer<CStillFrame> stillFrame_;
 };

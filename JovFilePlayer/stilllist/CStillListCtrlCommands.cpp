@@ -13,6 +13,7 @@
 #include "JovFilePlayer/stilllist/StillListColumns.h"
 #include "JovFilePlayer/stilllist/StillTransfer.h"
 #include "JovGuiCommon.h"
+#include "JovStillFrame.h"
 #include "common/CenteredMessageBox.h"
 #include "platform/ui/MessageBox.h"
 
@@ -41,6 +42,7 @@ QString Text(UINT id) { return QString::fromStdWString(LoadPlayerString(id)); }
 }  // namespace
 
 bool CStillListCtrl::OnCommand(UINT id) {
+  if (OnColumnCommand(id)) return true;
   if (!model_ || !model_->Manager()) return false;
   if (const int mode = IndexOf(kViewCommands, id); mode >= 0) {
     SetViewMode(mode);
@@ -48,19 +50,24 @@ bool CStillListCtrl::OnCommand(UINT id) {
   }
   if (const int key = IndexOf(kSortCommands, id); key >= 0) {
     model_->SortBy(key, true);
+    UpdateSortArrows();
     return true;
   }
   switch (id) {
     case kCommandAscending:
     case kCommandDescending:
       model_->SetSortDirection(id == kCommandAscending);
+      UpdateSortArrows();
       return true;
     case kCommandCheckAll:
     case kCommandUncheckAll:
       model_->CheckAll(id == kCommandCheckAll ? 1 : 0);
       return true;
     case kCommandSelectAll:
-      selectAll();
+      if (ShowsDetails())
+        details_->selectAll();
+      else
+        selectAll();
       return true;
     case kCommandCopy: {
       std::vector<JOV_UI_STATE_MARKER_INFO_PTR> selected;
@@ -71,6 +78,9 @@ bool CStillListCtrl::OnCommand(UINT id) {
     }
     case kCommandEditComment:
       EditComment();
+      return true;
+    case kCommandShowInViewer:
+      ShowInViewer();
       return true;
     case kCommandDelete:
       StopThumbnailWorker();
@@ -101,9 +111,21 @@ bool CStillListCtrl::OnUpdateCommand(UINT id, platform::ui::CommandState& state)
     case kCommandDelete:
       state.enabled = model_->HasUserMarker(SelectedRows());
       return true;
+    case kCommandShowInViewer:
+      state.enabled = stillFrame_ && !SelectedRows().empty();
+      return true;
     default:
       return false;
   }
+}
+
+void CStillListCtrl::ShowInViewer() {
+  const std::vector<int> selected = SelectedRows();
+  if (!stillFrame_ || selected.empty()) return;
+  stillFrame_->showNormal();
+  stillFrame_->raise();
+  stillFrame_->activateWindow();
+  stillFrame_->SetMarkerIndex(selected.front());
 }
 
 void CStillListCtrl::EditComment() {
@@ -184,13 +206,14 @@ QMenu* CStillListCtrl::OpenContextMenu(QPoint global) {
     menu_->addAction(commands_.Add(kCommandCheckAll, QStringLiteral("&Check all")));
     menu_->addAction(commands_.Add(kCommandUncheckAll, QStringLiteral("&Uncheck all")));
   }
-  if (feature(kFeatureMarkerComments)) {
-    menu_->addSeparator();
+  menu_->addSeparator();
+  if (feature(kFeatureMarkerComments))
     menu_->addAction(commands_.Add(kCommandEditComment, QStringLiteral("&Edit comment")));
-  }
+  menu_->addAction(commands_.Add(kCommandShowInViewer, QStringLiteral("&Show in viewer")));
   menu_->addSeparator();
   menu_->addAction(commands_.Add(kCommandDelete, QStringLiteral("&Delete")));
   commands_.UpdateBeforeShowing(*menu_);
+  if (accelerator_) accelerator_->UpdateMenuText(menu_);
   menu_->popup(global);
   return menu_;
 }

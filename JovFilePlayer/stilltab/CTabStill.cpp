@@ -9,6 +9,7 @@
 #include "JovFilePlayer/controls/CClipDropTarget.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "JovFilePlayer/stilltab/StillExport.h"
+#include "JovStillFrame.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Guid.h"
 #include "platform/ui/Dpi.h"
@@ -56,11 +57,14 @@ CTabStill::CTabStill(QWidget* parent)
 CTabStill::~CTabStill() = default;
 
 void CTabStill::Initialize(IJovLogWriter* log, IJovProductPlayerSetting* product, IJovPlayerSetting* settings,
-                           std::shared_ptr<_JOV_USER_ROLE> role, const JovExporterList& exporters) {
+                           std::shared_ptr<_JOV_USER_ROLE> role, IJovKBAccelerator* accelerator,
+                           const JovExporterList& exporters, CStillFrame* stillFrame) {
   log_ = CJovLog(log);
   product_ = platform::ComPtr<IJovProductPlayerSetting>(product);
   settings_ = platform::ComPtr<IJovPlayerSetting>(settings);
   role_ = std::move(role);
+  accelerator_ = platform::ComPtr<IJovKBAccelerator>(accelerator);
+  stillFrame_ = stillFrame;
   stillExporters_.clear();
   for (const platform::ComPtr<IJovExporter>& exporter : exporters) {
     _JOV_EXPORTER_DESC desc{};
@@ -88,7 +92,7 @@ void CTabStill::OnInitialUpdate() {
     dropTarget_->SetVetoCallback(&CTabStill::AcceptDrop, this);
     dropTarget_->Register(this);
   }
-  list_->Initialize(log_.Get(), product_.Get(), settings_.Get());
+  list_->Initialize(log_.Get(), product_.Get(), settings_.Get(), accelerator_.Get(), stillFrame_);
   FillExporterCombo(settings_ ? settings_->GetLastStillExporter() : GUID{});
   LayoutControls();
 }
@@ -98,6 +102,7 @@ void CTabStill::SetContent(IJovMarkerManager* markers, IRovaTimeLineFilePlayer* 
   player_ = platform::ComPtr<IRovaTimeLineFilePlayer>(player);
   markers_ = platform::ComPtr<IJovMarkerManager>(markers);
   access_ = std::move(access);
+  if (stillFrame_) stillFrame_->SetMarkerManager(markers, 1);
   list_->SetContent(markers, rateNumerator, rateDenominator, timeCodeOrigin);
   presets_->setCurrentIndex(0);
   FillExporterCombo(GUID{});

@@ -7,6 +7,7 @@
 //
 // Threads: the UI thread. The exporter's Export is modal.
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ class QComboBox;
 class QMimeData;
 class QPushButton;
 class CClipDropTarget;
+class CStillFrame;
 
 class CTabStill final : public QWidget, public platform::ui::MessageTarget {
  public:
@@ -37,14 +39,17 @@ class CTabStill final : public QWidget, public platform::ui::MessageTarget {
   CTabStill(const CTabStill&) = delete;
   CTabStill& operator=(const CTabStill&) = delete;
 
-  // Once, before OnInitialUpdate: keeps the references and picks the still
-  // exporters (kind 0x4) out of the list.
+  // Once, before OnInitialUpdate: keeps the references and the still viewer
+  // frame (not owned; either may be null) and picks the still exporters
+  // (kind 0x4) out of the list.
   void Initialize(IJovLogWriter* log, IJovProductPlayerSetting* product, IJovPlayerSetting* settings,
-                  std::shared_ptr<_JOV_USER_ROLE> role, const JovExporterList& exporters);
+                  std::shared_ptr<_JOV_USER_ROLE> role, IJovKBAccelerator* accelerator,
+                  const JovExporterList& exporters, CStillFrame* stillFrame);
   // The presets, the drop target, the list, the exporters of
   // "lastStillExporter" and the layout.
   void OnInitialUpdate();
-  // Binds an opened content; empty values (rate 30000/1001, origin 0) clear it.
+  // Binds an opened content, also for the still viewer frame, which hides;
+  // empty values (rate 30000/1001, origin 0) clear it.
   void SetContent(IJovMarkerManager* markers, IRovaTimeLineFilePlayer* player, INT rateNumerator, INT rateDenominator,
                   INT timeCodeOrigin, CHANNEL_ACCESS_LIST access);
   // Refills the exporter combo, selecting the exporter of that identifier
@@ -81,6 +86,8 @@ class CTabStill final : public QWidget, public platform::ui::MessageTarget {
   platform::ComPtr<IJovProductPlayerSetting> product_;
   platform::ComPtr<IJovPlayerSetting> settings_;
   std::shared_ptr<_JOV_USER_ROLE> role_;
+  platform::ComPtr<IJovKBAccelerator> accelerator_;
+  QPointer<CStillFrame> stillFrame_;
   std::vector<platform::ComPtr<IJovExporter>> stillExporters_;
 
   platform::ComPtr<IJovMarkerManager> markers_;

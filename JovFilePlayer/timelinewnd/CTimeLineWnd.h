@@ -90,6 +90,8 @@ class CTimeLineWnd final : public QWidget, public platform::ui::CommandTarget, p
                   std::shared_ptr<CTimeLineFileManager> files, INT offset, IPaxContentParser* contentParser,
                   BOOL movieMode, INT recording);
   void ClearContent();
+  // 1 while a file of the bound content is still being written.
+  INT Recording() const { return recording_; }
   int GetPreferredHeight() const;
   // Moves the player to the frame, dropping pending drag seeks; with wait,
   // until it shows the frame or 3 s have passed.

@@ -51,6 +51,11 @@ void CFilePlayerBase::SetEngine(IRovaPlaybackEngine* engine) {
   engine_ = platform::ComPtr(engine);
 }
 
+platform::ComPtr<IRovaPlaybackEngine> CFilePlayerBase::CurrentEngine() {
+  CAutoLock player(&playerLock_);
+  return engine_;
+}
+
 void CFilePlayerBase::SetOutputFrameRate(UINT numerator, UINT denominator) {
   holdFrames_ = PeakHoldFrames(numerator, denominator);
 }
@@ -391,9 +396,9 @@ HRESULT CFilePlayerBase::SetCurrentFrame(INT frame, INT flags) {
 
 HRESULT CFilePlayerBase::GetCurrentFrame(INT* frame) {
   if (!frame) return E_POINTER;
-  if (PlaybackRuns() && engine_) {
+  if (const auto engine = CurrentEngine(); PlaybackRuns() && engine) {
     INT64 shown = 0;
-    const HRESULT hr = engine_->GetCurrentFrame(&shown);
+    const HRESULT hr = engine->GetCurrentFrame(&shown);
     if (SUCCEEDED(hr)) *frame = static_cast<INT>(shown);
     return hr;
   }
@@ -797,13 +802,7 @@ HRESULT CFilePlayerBase::GetAudioLevel(INT channel, double* level, double* peak)
   if (peak) *peak = kNoLevel;
   if (channel < 0 || channel >= static_cast<INT>(peakHold_.size())) return S_FALSE;
   INT64 shown = 0;
-  // The meter asks from its own thread while the UI thread may close the
-  // player and release its engine.
-  platform::ComPtr<IRovaPlaybackEngine> engine;
-  {
-    CAutoLock player(&playerLock_);
-    engine = engine_;
-  }
+  const auto engine = CurrentEngine();
   if (PlaybackRuns() && engine && SUCCEEDED(engine->GetCurrentFrame(&shown))) {
     CAutoLock meter(&meterLock_);
     for (const auto& [tag, levels] : levelHistory_) {

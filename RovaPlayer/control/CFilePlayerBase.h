@@ -79,6 +79,9 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
 
   // The engine the derived class made; null to let it go.
   void SetEngine(IRovaPlaybackEngine* engine);
+  // The engine as set now, for callers on threads other than the one that
+  // sets it (the level meter's, a cursor's).
+  platform::ComPtr<IRovaPlaybackEngine> CurrentEngine();
   // The frame rate of the output pictures, for the meter's hold.
   void SetOutputFrameRate(UINT numerator, UINT denominator);
   // "MonitorThread" and "PositionChangedNotifyThread" live with the

@@ -293,33 +293,6 @@ class PageWriter {
 
 }  // namespace
 
-std::wstring EscapeHtml(std::wstring_view text) {
-  std::wstring escaped;
-  escaped.reserve(text.size());
-  for (const wchar_t c : text) {
-    switch (c) {
-      case L'&':
-        escaped += L"&amp;";
-        break;
-      case L'"':
-        escaped += L"&quot;";
-        break;
-      case L'\'':
-        escaped += L"&#39;";
-        break;
-      case L'<':
-        escaped += L"&lt;";
-        break;
-      case L'>':
-        escaped += L"&gt;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
-
 std::string BuildClipInformationBody(const ClipInfoPageContext& context, const ClipList& clips) {
   std::string out = "<font face=\"Segoe UI\" size=\"2\">";
   PageWriter writer(context, out);

@@ -16,6 +16,7 @@
 #include "YolFileBrowser/viewrules/ClipSorter.h"
 #include "YolFileBrowser/viewrules/YolColumnTable.h"
 #include "YolProductSetting.h"
+#include "common/HtmlEscape.h"
 
 struct ClipInfoPageContext {
   IYolColumnTable* columns = nullptr;
@@ -28,9 +29,6 @@ struct ClipInfoPageContext {
   // Today's local date, for ages not taken at the recording date.
   std::function<SYSTEMTIME()> today;
 };
-
-// & " ' < > as character references; nothing is escaped twice.
-std::wstring EscapeHtml(std::wstring_view text);
 
 // The font element with one table per shown clip and the omission note.
 std::string BuildClipInformationBody(const ClipInfoPageContext& context, const ClipList& clips);

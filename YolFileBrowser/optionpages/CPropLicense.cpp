@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "YolFileBrowser/optionpages/LicenseText.h"
+#include "common/LicenseText.h"
 #include "platform/win/Module.h"
 
 CPropLicense::CPropLicense(std::filesystem::path folder, QWidget* parent)

@@ -8,7 +8,6 @@
 
 #include "YolExporterManager.h"
 #include "YolExporterPropPage.h"
-#include "YolFileBrowser/optionpages/BrowserOptionsSheet.h"
 #include "YolFileBrowser/optionpages/CPropCalendarDateView.h"
 #include "YolFileBrowser/optionpages/CPropCatalog.h"
 #include "YolFileBrowser/optionpages/CPropClipProp.h"
@@ -25,6 +24,7 @@
 #include "YolFileBrowser/optionpages/IsLivePlayerInstalled.h"
 #include "YolImporterPropPage.h"
 #include "YolPluginPropPage.h"
+#include "common/TreeOptionsSheet.h"
 #include "platform/ui/Dpi.h"
 
 namespace {
@@ -124,7 +124,7 @@ class SheetPages {
 
 // Importers and the browser plug-in offer pages by index in the same way.
 template <typename Source, typename Remember>
-void AddIndexedPages(CBrowserOptionsSheet& sheet, Source& source, Remember remember) {
+void AddIndexedPages(CTreeOptionsSheet& sheet, Source& source, Remember remember) {
   const INT count = source.GetPageCount();
   for (INT index = 0; index < count; ++index) {
     QWidget* page = nullptr;
@@ -137,7 +137,7 @@ void AddIndexedPages(CBrowserOptionsSheet& sheet, Source& source, Remember remem
   }
 }
 
-void AddImporterPages(CBrowserOptionsSheet& sheet, const std::vector<platform::ComPtr<IYolImporter>>& importers,
+void AddImporterPages(CTreeOptionsSheet& sheet, const std::vector<platform::ComPtr<IYolImporter>>& importers,
                       SheetPages& pages) {
   for (const platform::ComPtr<IYolImporter>& importer : importers) {
     platform::ComPtr<IYolImporterPropPage> source;
@@ -148,7 +148,7 @@ void AddImporterPages(CBrowserOptionsSheet& sheet, const std::vector<platform::C
   }
 }
 
-void AddExporterPages(CBrowserOptionsSheet& sheet, IYolExporterManager* manager, SheetPages& pages) {
+void AddExporterPages(CTreeOptionsSheet& sheet, IYolExporterManager* manager, SheetPages& pages) {
   const INT count = manager->GetCount();
   for (INT index = 0; index < count; ++index) {
     _YOL_EXPORTER_INFO info{};
@@ -170,7 +170,7 @@ void AddExporterPages(CBrowserOptionsSheet& sheet, IYolExporterManager* manager,
   }
 }
 
-void AddPluginPages(CBrowserOptionsSheet& sheet, IUnknown* plugin, SheetPages& pages) {
+void AddPluginPages(CTreeOptionsSheet& sheet, IUnknown* plugin, SheetPages& pages) {
   platform::ComPtr<IYolPluginPropPage> source;
   if (!plugin || FAILED(plugin->QueryInterface(IID_IYolPluginPropPage, source.ReleaseAndGetVoidAddress()))) return;
   AddIndexedPages(sheet, *source, [&](QWidget* page, const QIcon& icon, bool hasIcon) {
@@ -191,7 +191,7 @@ int ShowBrowserOptionsDialog(QWidget* contentWnd, IJovLogWriter* log, IYolProduc
   for (const platform::ComPtr<IYolImporter>& importer : importers) importerList.push_back(importer.Get());
 
   SheetPages pages(plugin);
-  CBrowserOptionsSheet sheet(QStringLiteral("Option"));
+  CTreeOptionsSheet sheet(QStringLiteral("Option"));
   const int treeWidth = static_cast<int>(kTreeWidthAtBaseDpi * dpi / kBaseDpi);
   if (treeWidth >= 0) sheet.SetTreeWidth(treeWidth);
   const int imageSize = static_cast<int>(kTreeImageAtBaseDpi * dpi / kBaseDpi);

@@ -112,6 +112,8 @@ TEST_F(DialogExportTest, TheCheckedChannelRunsThroughTheProgressDialog) {
   EXPECT_LT(notify_->endResults[0], 0) << "the sources do not exist, so the job fails";
   EXPECT_TRUE(writer_->Mentions(L"job name - b")) << "the job is the checked channel's";
   EXPECT_FALSE(writer_->Mentions(L"job name - a"));
+  EXPECT_TRUE(writer_->Mentions(L"OnStatusUpdate() : 200"))
+      << "the process was made with the page's preset and reported its own failed start";
 }
 
 TEST_F(DialogExportTest, KeepingAnExistingOutputRunsNothing) {

@@ -16,7 +16,9 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
 
 #include "InOutListFixture.h"
 #include "JovFilePlayer/inoutlist/CInOutListCtrl.h"
@@ -147,11 +149,38 @@ TEST_F(InOutListCtrlTest, OverlayPicturesAreReadOnlyFromRegularFilesOfSaneSize) 
     header.seekp(16);
     header.write(size, 8);
   }
+  // The same picture as JPEG, which takes its own decoder: in colour, in
+  // grey, as CMYK (left to Qt's reader), with a header over the pixel cap,
+  // and with nothing a decoder can read after its first marker.
+  const std::filesystem::path jpeg = folder_.File("overlay.jpg");
+  ASSERT_TRUE(picture.save(QString::fromStdString(jpeg.string()), "JPEG", 95));
+  const std::filesystem::path grey = folder_.File("grey.jpg");
+  ASSERT_TRUE(picture.convertToFormat(QImage::Format_Grayscale8).save(QString::fromStdString(grey.string()), "JPEG"));
+  const std::filesystem::path cmyk = folder_.File("cmyk.jpg");
+  ASSERT_EQ(RunProgram({"convert", jpeg.string(), "-colorspace", "CMYK", cmyk.string()}).exitCode, 0);
+  const std::filesystem::path wideJpeg = folder_.File("wide.jpg");
+  const std::filesystem::path garbled = folder_.File("garbled.jpg");
+  {
+    std::ifstream in(jpeg, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t frame = bytes.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    std::string wideBytes = bytes;
+    wideBytes.replace(frame + 5, 4, "\x75\x30\x75\x30");
+    std::ofstream(wideJpeg, std::ios::binary) << wideBytes;
+    std::string garbledBytes = bytes.substr(0, 3) + std::string(4096, '\x5A');
+    std::ofstream(garbled, std::ios::binary) << garbledBytes;
+  }
   const struct {
     const char* name;
     std::filesystem::path path;
     bool loads;
   } cases[] = {{"a picture", good, true},
+               {"a JPEG picture", jpeg, true},
+               {"a grey JPEG picture", grey, true},
+               {"a CMYK JPEG picture", cmyk, true},
+               {"a JPEG header over the pixel cap", wideJpeg, false},
+               {"a JPEG that does not decode", garbled, false},
                {"a link to it", link, false},
                {"a FIFO, which must not block", fifo, false},
                {"a folder", folder_.Path(), false},

@@ -1,9 +1,11 @@
 // The still list's window offscreen over the real settings and marker
 // manager: the four view modes with the worker's thumbnails, check box
-// clicks, the double click's jump, the still menu and its commands.
+// clicks, the double click's jump, the still menu with its key texts and
+// its commands, and opening a still in the real still viewer frame.
 
 #include <QClipboard>
 #include <QDrag>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -14,10 +16,12 @@
 
 #include "JovFilePlayer/inputdialogs/CDlgCommentEdit.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
+#include "JovFilePlayer/shortcuts/PlayerKBAccelerator.h"
 #include "JovFilePlayer/stilllist/CStillListCtrl.h"
 #include "JovFilePlayer/stilllist/StillListColumns.h"
 #include "JovFilePlayer/stilllist/StillListGeometry.h"
 #include "JovFilePlayer/stilllist/StillMarkerFields.h"
+#include "JovStillFrame.h"
 #include "StillListFixture.h"
 #include "platform/ui/Services.h"
 #include "support/Screenshot.h"
@@ -33,12 +37,18 @@ class StillListCtrlTest : public StillListFixture {
     AddUserMarker(1, 1800);
     AddUserMarker(0, 5000, false);
     EXPECT_EQ(markers_->AddMarker(JOV_MARKER_TYPE_CLIP, 0, 0, 9000, L"", 0, -1), S_OK);
+    EXPECT_EQ(CreatePlayerKBAccelerator(accelerator_.ReleaseAndGetAddressOf(), product_.Get(), log_.Get()), S_OK);
+    frame_ = static_cast<CStillFrame*>(CStillFrame::GetThisClass()->CreateObject());
+    frame_->InitStillFrame(0, nullptr, nullptr, log_.Get(), product_.Get(), settings_.Get());
+    EXPECT_EQ(frame_->CreateFrame(RECT{20, 20, 660, 500}, false), S_OK);
+    frame_->SetMarkerManager(markers_.Get(), 1);
     list_ = std::make_unique<CStillListCtrl>();
     list_->resize(560, 420);
-    list_->Initialize(log_.Get(), product_.Get(), settings_.Get());
+    list_->Initialize(log_.Get(), product_.Get(), settings_.Get(), accelerator_.Get(), frame_);
     list_->SetContent(markers_.Get(), 30000, 1001, 0);
     list_->show();
   }
+  ~StillListCtrlTest() override { delete frame_.data(); }
 
   // Until the worker's pass is over and its notices were taken.
   void SettleThumbnails() {
@@ -49,6 +59,8 @@ class StillListCtrlTest : public StillListFixture {
     list_->viewport()->repaint();
   }
 
+  platform::ComPtr<IJovKBAccelerator> accelerator_;
+  QPointer<CStillFrame> frame_;
   std::unique_ptr<CStillListCtrl> list_;
 };
 
@@ -56,23 +68,25 @@ TEST_F(StillListCtrlTest, FourViewModes) {
   const struct {
     INT mode;
     const char* step;
-    QListView::ViewMode view;
-  } cases[] = {{kStillViewLargeIcons, "large icons", QListView::IconMode},
-               {kStillViewMediumIcons, "medium icons", QListView::IconMode},
-               {kStillViewSmallIcons, "small icons", QListView::IconMode},
-               {kStillViewDetails, "details", QListView::ListMode}};
+    bool details;
+  } cases[] = {{kStillViewLargeIcons, "large icons", false},
+               {kStillViewMediumIcons, "medium icons", false},
+               {kStillViewSmallIcons, "small icons", false},
+               {kStillViewDetails, "details", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.step);
     EXPECT_EQ(list_->SetViewMode(c.mode), 0);
     SettleThumbnails();
-    EXPECT_EQ(list_->viewMode(), c.view);
+    EXPECT_EQ(list_->DetailsView()->isVisible(), c.details);
     EXPECT_EQ(list_->gridSize(), StillIconSpacing(c.mode, 1.0F, 1.0F));
     EXPECT_EQ(list_->model()->rowCount(), 4);
+    EXPECT_EQ(list_->DetailsView()->model()->rowCount(), 4);
     EXPECT_EQ(settings_->GetStillListViewType(), c.mode);
     SaveScreenshot(*list_, c.step);
   }
   list_->SetContent(nullptr, 30000, 1001, 0);
   EXPECT_EQ(list_->model()->rowCount(), 0);
+  EXPECT_EQ(list_->DetailsView()->model()->rowCount(), 0);
   EXPECT_EQ(list_->SetViewMode(kStillViewMediumIcons), 1);
 }
 
@@ -111,7 +125,8 @@ TEST_F(StillListCtrlTest, TheStillMenuFollowsTheSettingsAndRunsItsCommands) {
   settings_->SetUseStillListCheckBox(0);
   QMenu* menu = list_->OpenContextMenu(QPoint(10, 10));
   ASSERT_TRUE(menu);
-  EXPECT_EQ(Texts(*menu), (QStringList{"&View", "S&ort", "-", "Select &all", "-", "&Delete"}));
+  EXPECT_EQ(Texts(*menu), (QStringList{"&View", "S&ort", "-", "Select &all\tCtrl+A", "-", "&Show in viewer", "-",
+                                       "&Delete\tDelete"}));
   QMenu* view = menu->actions()[0]->menu();
   emit view->aboutToShow();
   EXPECT_EQ(Texts(*view), (QStringList{"La&rge icons", "&Medium icons", "Small ico&ns", "&Details"}));
@@ -126,10 +141,10 @@ TEST_F(StillListCtrlTest, TheStillMenuFollowsTheSettingsAndRunsItsCommands) {
   settings_->SetUseStillListCheckBox(1);
   product_->playerFeatures = {kFeatureMarkerTypes, kFeatureChannels};
   menu = list_->OpenContextMenu(QPoint(10, 10));
-  EXPECT_EQ(Texts(*menu),
-            (QStringList{"&View", "S&ort", "-", "Select &all", "&Check all", "&Uncheck all", "-", "&Delete"}));
+  EXPECT_EQ(Texts(*menu), (QStringList{"&View", "S&ort", "-", "Select &all\tCtrl+A", "&Check all", "&Uncheck all", "-",
+                                       "&Show in viewer", "-", "&Delete\tDelete"}));
   EXPECT_EQ(menu->actions()[1]->menu()->actions().size(), 10);
-  EXPECT_FALSE(menu->actions()[7]->isEnabled()) << "nothing selected";
+  EXPECT_FALSE(menu->actions()[9]->isEnabled()) << "nothing selected";
   menu->close();
 
   EXPECT_TRUE(list_->OnCommand(CStillListCtrl::kCommandCheckAll));
@@ -151,6 +166,37 @@ TEST_F(StillListCtrlTest, TheStillMenuFollowsTheSettingsAndRunsItsCommands) {
   EXPECT_EQ(list_->Model()->ViewMode(), kStillViewDetails);
 }
 
+TEST_F(StillListCtrlTest, ShowInViewerOpensTheFrameNormallyAtTheFirstSelectedMarker) {
+  const auto showInViewer = [this] {
+    QMenu* menu = list_->OpenContextMenu(QPoint(10, 10));
+    EXPECT_TRUE(menu);
+    if (!menu) return false;
+    QAction* item = nullptr;
+    for (QAction* action : menu->actions())
+      if (action->data().toUInt() == CStillListCtrl::kCommandShowInViewer) item = action;
+    const bool enabled = item && item->isEnabled();
+    menu->close();
+    return enabled;
+  };
+  EXPECT_FALSE(showInViewer()) << "nothing selected";
+  EXPECT_TRUE(list_->OnCommand(CStillListCtrl::kCommandShowInViewer));
+  EXPECT_FALSE(frame_->isVisible());
+
+  list_->selectionModel()->select(list_->model()->index(2, 0), QItemSelectionModel::Select);
+  list_->selectionModel()->select(list_->model()->index(1, 0), QItemSelectionModel::Select);
+  EXPECT_TRUE(showInViewer());
+  frame_->showMinimized();
+  EXPECT_TRUE(list_->OnCommand(CStillListCtrl::kCommandShowInViewer));
+  EXPECT_TRUE(frame_->isVisible());
+  EXPECT_FALSE(frame_->isMinimized());
+  EXPECT_EQ(frame_->ShownIndex(), 1) << "the first selected item";
+  EXPECT_EQ(frame_->windowTitle(), QFileInfo(QString::fromWCharArray(Marker(1)->filePath)).fileName());
+
+  delete frame_.data();
+  EXPECT_FALSE(showInViewer()) << "the frame is gone";
+  EXPECT_TRUE(list_->OnCommand(CStillListCtrl::kCommandShowInViewer));
+}
+
 TEST_F(StillListCtrlTest, EditingCommentsWritesTheSelectedUserMarkersAndWarnsAboutClips) {
   using namespace std::chrono_literals;
   product_->playerFeatures = {kFeatureMarkerComments};
@@ -163,8 +209,8 @@ TEST_F(StillListCtrlTest, EditingCommentsWritesTheSelectedUserMarkersAndWarnsAbo
   };
   QMenu* menu = list_->OpenContextMenu(QPoint(10, 10));
   ASSERT_TRUE(menu);
-  EXPECT_EQ(Texts(*menu), (QStringList{"&View", "S&ort", "-", "Select &all", "&Check all", "&Uncheck all", "-",
-                                       "&Edit comment", "-", "&Delete"}));
+  EXPECT_EQ(Texts(*menu), (QStringList{"&View", "S&ort", "-", "Select &all\tCtrl+A", "&Check all", "&Uncheck all", "-",
+                                       "&Edit comment", "&Show in viewer", "-", "&Delete\tDelete"}));
   EXPECT_FALSE(menu->actions()[7]->isEnabled()) << "nothing selected";
   menu->close();
 

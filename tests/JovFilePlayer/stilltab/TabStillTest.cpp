@@ -1,10 +1,11 @@
-// The still tab as a window, offscreen: the still exporters it offers and
-// their rules, the enabled states, the presets kept in step with the other
-// tab, the drop target's veto and a drop, the Export button, and a
-// screenshot.
+// The still tab as a window, offscreen: the content handed on to the real
+// still viewer frame, the still exporters it offers and their rules, the
+// enabled states, the presets kept in step with the other tab, the drop
+// target's veto and a drop, the Export button, and a screenshot.
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <chrono>
 #include <filesystem>
@@ -13,7 +14,9 @@
 
 #include "../stilllist/StillListFixture.h"
 #include "JovFilePlayer/controls/CClipDropTarget.h"
+#include "JovFilePlayer/shortcuts/PlayerKBAccelerator.h"
 #include "JovFilePlayer/stilltab/CTabStill.h"
+#include "JovStillFrame.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/Guid.h"
 #include "platform/text/Path.h"
@@ -69,13 +72,20 @@ class TabStillTest : public StillListFixture {
             new TestExporter(kUnavailableId, L"Unavailable", JOV_EXPORTER_KIND_STILL, FALSE)),
     };
     settings_->SetUseStillListCheckBox(1);
+    EXPECT_EQ(CreatePlayerKBAccelerator(accelerator_.ReleaseAndGetAddressOf(), product_.Get(), log_.Get()), S_OK);
+    frame_ = static_cast<CStillFrame*>(CStillFrame::GetThisClass()->CreateObject());
+    frame_->InitStillFrame(0, nullptr, nullptr, log_.Get(), product_.Get(), settings_.Get());
+    EXPECT_EQ(frame_->CreateFrame(RECT{20, 20, 660, 500}, false), S_OK);
   }
-  ~TabStillTest() override { delete tab_; }
+  ~TabStillTest() override {
+    delete tab_;
+    delete frame_.data();
+  }
 
   void Open() {
     delete tab_;
     tab_ = new CTabStill(parent_.get());
-    tab_->Initialize(log_.Get(), product_.Get(), settings_.Get(), role_, exporters_);
+    tab_->Initialize(log_.Get(), product_.Get(), settings_.Get(), role_, accelerator_.Get(), exporters_, frame_);
     tab_->OnInitialUpdate();
     tab_->SetContent(markers_.Get(), player_.Get(), 30000, 1001, 0, {});
   }
@@ -99,8 +109,31 @@ class TabStillTest : public StillListFixture {
   platform::ComPtr<TestExporter> plain_;
   JovExporterList exporters_;
   std::shared_ptr<_JOV_USER_ROLE> role_ = std::make_shared<_JOV_USER_ROLE>();
+  platform::ComPtr<IJovKBAccelerator> accelerator_;
+  QPointer<CStillFrame> frame_;
   CTabStill* tab_ = nullptr;
 };
+
+TEST_F(TabStillTest, TheContentReachesTheStillViewerAndTheListOpensItsStillsThere) {
+  AddUserMarker(0, 300);
+  AddUserMarker(1, 1800);
+  frame_->show();
+  Open();
+  EXPECT_FALSE(frame_->isVisible()) << "a new content hides the viewer";
+  CStillListCtrl* list = tab_->List();
+  list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Select);
+  QMenu* menu = list->OpenContextMenu(QPoint(10, 10));
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->actions().back()->text(), QStringLiteral("&Delete\tDelete")) << "the tab's shortcuts";
+  menu->close();
+  EXPECT_TRUE(list->OnCommand(CStillListCtrl::kCommandShowInViewer));
+  EXPECT_TRUE(frame_->isVisible());
+  EXPECT_EQ(frame_->ShownIndex(), 1);
+
+  tab_->SetContent(nullptr, nullptr, 30000, 1001, 0, {});
+  EXPECT_FALSE(frame_->isVisible());
+  EXPECT_EQ(frame_->SetMarkerIndex(0), S_FALSE) << "the viewer let the closed content go";
+}
 
 TEST_F(TabStillTest, TheComboOffersStillExportersByTheirRules) {
   struct Case {

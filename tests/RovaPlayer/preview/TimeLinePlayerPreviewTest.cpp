@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <random>
 #include <string>
@@ -101,7 +102,8 @@ TEST_F(TimeLinePlayerPreviewTest, ThePreviewPlaysSeeksAndCloses) {
 }
 
 // The preview made and closed while the engine's threads run, at random
-// points of play: nothing hangs, leaks or stays running.
+// points of play, with a seeker and a level meter's reader beside them:
+// nothing hangs, leaks, races or stays running.
 TEST_F(TimeLinePlayerPreviewTest, PreviewAndCloseRaceThePlayingThreads) {
   std::mt19937 random(73);
   for (int run = 0; run < 20; ++run) {
@@ -113,9 +115,21 @@ TEST_F(TimeLinePlayerPreviewTest, PreviewAndCloseRaceThePlayingThreads) {
     std::thread seeker([&] {
       for (INT frame = 0; frame < 60; frame += 7) player->SetCurrentFrame(frame, 0);
     });
+    std::atomic<bool> closed{false};
+    std::thread meter([&] {
+      while (!closed) {
+        double level = 0;
+        double peak = 0;
+        INT frame = 0;
+        player->GetAudioLevel(0, &level, &peak);
+        player->GetCurrentFrame(&frame);
+      }
+    });
     std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 50)(random)));
     EXPECT_EQ(player->Close(), S_OK);
+    closed = true;
     seeker.join();
+    meter.join();
   }
 }
 

@@ -16,9 +16,9 @@
 #include "YolFileBrowser/optionpages/CPropLicense.h"
 #include "YolFileBrowser/optionpages/CPropMedicalInfoMaskList.h"
 #include "YolFileBrowser/optionpages/CPropTooltip.h"
-#include "YolFileBrowser/optionpages/LicenseText.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolFileBrowser/settings/CPlayerSetting.h"
+#include "common/LicenseText.h"
 #include "platform/com/ComObject.h"
 #include "support/Screenshot.h"
 

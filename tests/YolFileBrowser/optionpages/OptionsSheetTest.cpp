@@ -24,12 +24,12 @@
 #include "YolExporterPropPage.h"
 #include "YolFileBrowser/catalog/CCatalogInfoManager.h"
 #include "YolFileBrowser/mainframe/CExporterUtil.h"
-#include "YolFileBrowser/optionpages/BrowserOptionsSheet.h"
 #include "YolFileBrowser/optionpages/ShowBrowserOptionsDialog.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolFileBrowser/store/CCatalogInfo.h"
 #include "YolImporterPropPage.h"
 #include "YolPluginPropPage.h"
+#include "common/TreeOptionsSheet.h"
 #include "platform/com/ComObject.h"
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"
@@ -218,7 +218,7 @@ std::vector<std::string> TreeRows(QTreeWidget& tree) {
 }
 
 // The colour in the middle of the tree image of the page named so.
-QColor IconColour(CBrowserOptionsSheet& sheet, const QString& page) {
+QColor IconColour(CTreeOptionsSheet& sheet, const QString& page) {
   const QList<QTreeWidgetItem*> items = sheet.Tree()->findItems(page, Qt::MatchExactly | Qt::MatchRecursive);
   if (items.size() != 1) return {};
   const QImage image = items[0]->icon(0).pixmap(16, 16).toImage();
@@ -246,10 +246,10 @@ class OptionsSheetTest : public SettingsFixture {
 
   // Runs the dialog; inspect sees the sheet once it shows and decides OK
   // (true) or Cancel, unless it closed the sheet itself.
-  int Run(const std::function<bool(CBrowserOptionsSheet&)>& inspect) {
+  int Run(const std::function<bool(CTreeOptionsSheet&)>& inspect) {
     sheetSeen_ = false;
     runner_ = ScriptedModalRunner(30s, [&](QDialog& dialog) {
-      auto* sheet = dynamic_cast<CBrowserOptionsSheet*>(&dialog);
+      auto* sheet = dynamic_cast<CTreeOptionsSheet*>(&dialog);
       ASSERT_NE(sheet, nullptr);
       sheetSeen_ = true;
       const bool ok = inspect(*sheet);
@@ -270,7 +270,7 @@ class OptionsSheetTest : public SettingsFixture {
 
   std::vector<std::string> RowsShown() {
     std::vector<std::string> rows;
-    Run([&](CBrowserOptionsSheet& sheet) {
+    Run([&](CTreeOptionsSheet& sheet) {
       rows = TreeRows(*sheet.Tree());
       return false;
     });
@@ -345,7 +345,7 @@ TEST_F(OptionsSheetTest, TheLabelPageShowsTheNetworkNoteOnlyWithAnOpenNetworkSto
     networkStore_ = network == 0 ? nullptr
                                  : MakeStore(CLSID_YolNetworkCatalogInfoManager,
                                              data_.Path() / ("network" + std::to_string(network)), network == 2);
-    Run([&](CBrowserOptionsSheet& sheet) {
+    Run([&](CTreeOptionsSheet& sheet) {
       QWidget* label = nullptr;
       for (const auto& page : sheet.Pages())
         if (page->objectName() == "323") label = page;
@@ -357,7 +357,7 @@ TEST_F(OptionsSheetTest, TheLabelPageShowsTheNetworkNoteOnlyWithAnOpenNetworkSto
 }
 
 TEST_F(OptionsSheetTest, TheSheetOpensOnTheLocalPresetPageWithBranchesExpanded) {
-  Run([&](CBrowserOptionsSheet& sheet) {
+  Run([&](CTreeOptionsSheet& sheet) {
     EXPECT_EQ(sheet.windowTitle(), "Option");
     EXPECT_EQ(sheet.ActivePage(), sheet.Pages().front().data());
     EXPECT_EQ(sheet.ActivePage()->objectName(), "479");
@@ -372,7 +372,7 @@ TEST_F(OptionsSheetTest, TheSheetOpensOnTheLocalPresetPageWithBranchesExpanded) 
 }
 
 TEST_F(OptionsSheetTest, ABranchItemShowsItsTextInPlaceOfAPage) {
-  Run([&](CBrowserOptionsSheet& sheet) {
+  Run([&](CTreeOptionsSheet& sheet) {
     sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(1));
     EXPECT_EQ(sheet.ActivePage(), nullptr);
     auto* stack = sheet.findChild<QStackedWidget*>();
@@ -391,7 +391,7 @@ TEST_F(OptionsSheetTest, TheTreeAndItsImagesGrowWithTheScreensDpi) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scale);
     services_->dpiOverride = platform::ui::DpiScale{c.scale, c.scale};
-    Run([&](CBrowserOptionsSheet& sheet) {
+    Run([&](CTreeOptionsSheet& sheet) {
       EXPECT_EQ(sheet.Tree()->width(), c.width);
       EXPECT_EQ(sheet.Tree()->iconSize(), QSize(c.image, c.image));
       sheet.resize(c.width * 4, 600);
@@ -404,7 +404,7 @@ TEST_F(OptionsSheetTest, TheTreeAndItsImagesGrowWithTheScreensDpi) {
 TEST_F(OptionsSheetTest, OkWritesThePagesThatWereShownAndCancelWritesNone) {
   for (const bool ok : {false, true}) {
     SCOPED_TRACE(ok);
-    const int result = Run([&](CBrowserOptionsSheet& sheet) {
+    const int result = Run([&](CTreeOptionsSheet& sheet) {
       for (const auto& page : sheet.Pages()) {
         if (page->objectName() == "659") {
           sheet.SetActivePage(page);
@@ -422,7 +422,7 @@ TEST_F(OptionsSheetTest, OkWritesThePagesThatWereShownAndCancelWritesNone) {
 }
 
 TEST_F(OptionsSheetTest, CancelRightAfterAddingAPresetKeepsThePreset) {
-  Run([&](CBrowserOptionsSheet&) {
+  Run([&](CTreeOptionsSheet&) {
     platform::ComPtr<IYolCatalogInfo> preset;
     const SYSTEMTIME created{2024, 5, 0, 1, 10, 0, 0, 0};
     EXPECT_EQ(
@@ -441,7 +441,7 @@ TEST_F(OptionsSheetTest, AnImportersPagesComeBeforeTheLicenceAndAllGoBackAfterTh
   importer->book = PageBook::Of("Importer", 3, {1}, {2});
   importers_.push_back(importer);
   std::vector<QWidget*> shown;
-  Run([&](CBrowserOptionsSheet& sheet) {
+  Run([&](CTreeOptionsSheet& sheet) {
     const std::vector<std::string> rows = TreeRows(*sheet.Tree());
     const std::vector<std::string> tail(rows.end() - 4, rows.end());
     EXPECT_EQ(tail,
@@ -466,7 +466,7 @@ TEST_F(OptionsSheetTest, OnlyShownPluginPagesHearOfOk) {
   importers_.push_back(importer);
   std::vector<int> applied;
   // The importer takes its pages back after the sheet, so count before that.
-  Run([&](CBrowserOptionsSheet& sheet) {
+  Run([&](CTreeOptionsSheet& sheet) {
     sheet.SetActivePage(importer->book.made[1]);
     QPointer<PluginPageWidget> first = importer->book.made[0];
     QPointer<PluginPageWidget> second = importer->book.made[1];
@@ -490,7 +490,7 @@ TEST_F(OptionsSheetTest, ExporterPagesComeFromExportersWithThePageFlagAndGoBack)
        platform::ComPtr<IUnknown>(static_cast<IYolExporterPropPage*>(leaving.Get()))}};
   exporters_->SetManager(manager.Get());
   QPointer<QWidget> leftPage;
-  Run([&](CBrowserOptionsSheet& sheet) {
+  Run([&](CTreeOptionsSheet& sheet) {
     const std::vector<std::string> rows = TreeRows(*sheet.Tree());
     const std::vector<std::string> tail(rows.end() - 5, rows.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"Export", "Export/Returning", "Leaving", "Leaving/Page",
@@ -515,7 +515,7 @@ TEST_F(OptionsSheetTest, ThePluginsPagesComeLastBeforeTheLicenceAndGoBack) {
   auto importer = platform::ComPtr<PagedImporter>(new PagedImporter);
   importer->book = PageBook::Of("Importer", 1);
   importers_.push_back(importer);
-  Run([&](CBrowserOptionsSheet& sheet) {
+  Run([&](CTreeOptionsSheet& sheet) {
     const std::vector<std::string> rows = TreeRows(*sheet.Tree());
     const std::vector<std::string> tail(rows.end() - 6, rows.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"Importer", "Importer/Page 0", "Plug-in", "Plug-in/Page 0",

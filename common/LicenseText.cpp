@@ -1,4 +1,4 @@
-#include "YolFileBrowser/optionpages/LicenseText.h"
+#include "common/LicenseText.h"
 
 #include <algorithm>
 #include <fstream>

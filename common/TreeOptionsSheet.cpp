@@ -1,4 +1,4 @@
-#include "YolFileBrowser/optionpages/BrowserOptionsSheet.h"
+#include "common/TreeOptionsSheet.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QStringList>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -27,7 +28,7 @@ QWidget* PageOf(const QTreeWidgetItem* item) {
 
 }  // namespace
 
-CBrowserOptionsSheet::CBrowserOptionsSheet(const QString& caption, QWidget* parent)
+CTreeOptionsSheet::CTreeOptionsSheet(const QString& caption, QWidget* parent)
     : QDialog(parent),
       tree_(new QTreeWidget(this)),
       caption_(new QLabel(this)),
@@ -54,13 +55,13 @@ CBrowserOptionsSheet::CBrowserOptionsSheet(const QString& caption, QWidget* pare
   layout->addLayout(body, 1);
   layout->addWidget(buttons);
 
-  connect(buttons, &QDialogButtonBox::accepted, this, &CBrowserOptionsSheet::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &CBrowserOptionsSheet::reject);
+  connect(buttons, &QDialogButtonBox::accepted, this, &CTreeOptionsSheet::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &CTreeOptionsSheet::reject);
   connect(tree_, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* item, QTreeWidgetItem*) { OnCurrentItemChanged(item); });
 }
 
-CBrowserOptionsSheet::~CBrowserOptionsSheet() {
+CTreeOptionsSheet::~CTreeOptionsSheet() {
   for (const QPointer<QWidget>& page : pages_) {
     if (!page) continue;
     stack_->removeWidget(page);
@@ -69,21 +70,20 @@ CBrowserOptionsSheet::~CBrowserOptionsSheet() {
   }
 }
 
-void CBrowserOptionsSheet::SetTreeWidth(int width) { tree_->setFixedWidth(width); }
+void CTreeOptionsSheet::SetTreeWidth(int width) { tree_->setFixedWidth(width); }
 
-void CBrowserOptionsSheet::SetDefaultImage(int size, const QIcon& image) {
+void CTreeOptionsSheet::SetDefaultImage(int size, const QIcon& image) {
   tree_->setIconSize(QSize(size, size));
   defaultImage_ = image;
 }
 
-void CBrowserOptionsSheet::SetBranchText(const QString& text) { branchText_->setText(text); }
+void CTreeOptionsSheet::SetBranchText(const QString& text) { branchText_->setText(text); }
 
-void CBrowserOptionsSheet::AddPage(QWidget* page, const QString& title) {
-  const qsizetype split = title.lastIndexOf(kBranchSeparator);
-  const QString name = split < 0 ? title : title.mid(split + kBranchSeparator.size());
-  QTreeWidgetItem* item = split < 0 ? new QTreeWidgetItem(tree_) : new QTreeWidgetItem(BranchItem(title.left(split)));
-  item->setText(0, name);
-  item->setIcon(0, defaultImage_);
+void CTreeOptionsSheet::AddPage(QWidget* page, const QString& title) {
+  const QStringList parts = title.split(kBranchSeparator);
+  QTreeWidgetItem* parent = nullptr;
+  for (qsizetype i = 0; i + 1 < parts.size(); ++i) parent = NodeItem(parent, parts[i], false);
+  QTreeWidgetItem* item = NodeItem(parent, parts.back(), true);
   item->setData(0, kPageRole, QVariant::fromValue<QObject*>(page));
   stack_->addWidget(page);
   pages_.emplace_back(page);
@@ -91,49 +91,52 @@ void CBrowserOptionsSheet::AddPage(QWidget* page, const QString& title) {
   if (pages_.size() == 1) SetActivePage(page);
 }
 
-void CBrowserOptionsSheet::SetPageIcon(QWidget* page, const QIcon& icon) {
+void CTreeOptionsSheet::SetPageIcon(QWidget* page, const QIcon& icon) {
   if (QTreeWidgetItem* item = ItemOf(page)) item->setIcon(0, icon);
 }
 
-void CBrowserOptionsSheet::SetActivePage(QWidget* page) {
+void CTreeOptionsSheet::SetActivePage(QWidget* page) {
   if (QTreeWidgetItem* item = ItemOf(page)) tree_->setCurrentItem(item);
 }
 
-int CBrowserOptionsSheet::DoModal() {
+int CTreeOptionsSheet::DoModal() {
   return platform::ui::CurrentServices().modal->Run(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
-void CBrowserOptionsSheet::accept() {
+void CTreeOptionsSheet::accept() {
   for (const QPointer<QWidget>& page : pages_) {
     if (page && shownPages_.contains(page.data())) ApplyPage(*page);
   }
   QDialog::accept();
 }
 
-QWidget* CBrowserOptionsSheet::ActivePage() const {
+QWidget* CTreeOptionsSheet::ActivePage() const {
   QWidget* current = stack_->currentWidget();
   return current == branchText_ ? nullptr : current;
 }
 
-QTreeWidgetItem* CBrowserOptionsSheet::BranchItem(const QString& name) {
-  for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = tree_->topLevelItem(i);
-    if (!PageOf(item) && item->text(0) == name) return item;
+QTreeWidgetItem* CTreeOptionsSheet::NodeItem(QTreeWidgetItem* parent, const QString& name, bool forPage) {
+  // A page takes over the branch its earlier sub-pages made; a branch reuses
+  // the node of that name, a page's or a branch's.
+  const int count = parent ? parent->childCount() : tree_->topLevelItemCount();
+  for (int i = 0; i < count; ++i) {
+    QTreeWidgetItem* item = parent ? parent->child(i) : tree_->topLevelItem(i);
+    if (item->text(0) == name && !(forPage && PageOf(item))) return item;
   }
-  auto* branch = new QTreeWidgetItem(tree_);
-  branch->setText(0, name);
-  branch->setIcon(0, defaultImage_);
-  return branch;
+  auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
+  node->setText(0, name);
+  node->setIcon(0, defaultImage_);
+  return node;
 }
 
-QTreeWidgetItem* CBrowserOptionsSheet::ItemOf(QWidget* page) const {
+QTreeWidgetItem* CTreeOptionsSheet::ItemOf(QWidget* page) const {
   for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
     if (PageOf(*it) == page) return *it;
   }
   return nullptr;
 }
 
-void CBrowserOptionsSheet::OnCurrentItemChanged(QTreeWidgetItem* item) {
+void CTreeOptionsSheet::OnCurrentItemChanged(QTreeWidgetItem* item) {
   QWidget* page = PageOf(item);
   if (!page) {
     caption_->setText(item ? item->text(0) : QString());
@@ -145,7 +148,7 @@ void CBrowserOptionsSheet::OnCurrentItemChanged(QTreeWidgetItem* item) {
   stack_->setCurrentWidget(page);
 }
 
-void CBrowserOptionsSheet::ApplyPage(QWidget& page) {
+void CTreeOptionsSheet::ApplyPage(QWidget& page) {
   if (auto* own = dynamic_cast<CPropPage*>(&page)) {
     own->OnApply();
     return;

@@ -1,9 +1,11 @@
 #pragma once
-// The tree-style property sheet of the browser options: a tree of pages on
+// The tree-style property sheet of the options dialogs: a tree of pages on
 // the left, built from the pages' titles, the current page with its caption
 // on the right, OK and Cancel below. A title "Branch::Page" puts the page
-// under that branch; branches appear in the order of their first page and
-// are all expanded. A branch item shows a text in place of a page.
+// under that branch, at any depth ("A::B::Page"); a branch is the page of
+// that title when there is one, else an item of its own that shows a text
+// in place of a page. Branches appear in the order of their first page and
+// are all expanded.
 //
 // The sheet never owns its pages: whoever made a page keeps it, and the
 // sheet gives every page back (unparented) when it goes.
@@ -20,17 +22,17 @@ class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class CBrowserOptionsSheet final : public QDialog {
+class CTreeOptionsSheet final : public QDialog {
  public:
-  explicit CBrowserOptionsSheet(const QString& caption, QWidget* parent = nullptr);
-  ~CBrowserOptionsSheet() override;
+  explicit CTreeOptionsSheet(const QString& caption, QWidget* parent = nullptr);
+  ~CTreeOptionsSheet() override;
 
   void SetTreeWidth(int width);
   // The square size of the tree's images and the image items without an
   // icon of their own show.
   void SetDefaultImage(int size, const QIcon& image);
   void SetBranchText(const QString& text);
-  // Appends a page titled "Branch::Page" or just "Page".
+  // Appends a page titled "Branch::Page", "Branch::Sub::Page" or just "Page".
   void AddPage(QWidget* page, const QString& title);
   void SetPageIcon(QWidget* page, const QIcon& icon);
   void SetActivePage(QWidget* page);
@@ -46,7 +48,7 @@ class CBrowserOptionsSheet final : public QDialog {
   const std::vector<QPointer<QWidget>>& Pages() const { return pages_; }
 
  private:
-  QTreeWidgetItem* BranchItem(const QString& name);
+  QTreeWidgetItem* NodeItem(QTreeWidgetItem* parent, const QString& name, bool forPage);
   QTreeWidgetItem* ItemOf(QWidget* page) const;
   void OnCurrentItemChanged(QTreeWidgetItem* item);
   static void ApplyPage(QWidget& page);

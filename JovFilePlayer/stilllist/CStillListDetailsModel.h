@@ -1,0 +1,37 @@
+#pragma once
+// The still list's details view as a table: the rows of the list's model
+// (re-read with it), one column per header item (a visible column of the
+// column table, in the order the items were inserted), the cell texts by
+// column ID, the check state and thumbnail in the thumbnail column.
+//
+// Threads: the UI thread.
+
+#include <QAbstractTableModel>
+#include <vector>
+
+#include "JovFilePlayer/listcolumns/ListColumnSettings.h"
+#include "JovFilePlayer/stilllist/CStillListModel.h"
+
+class CStillListDetailsModel final : public QAbstractTableModel {
+ public:
+  explicit CStillListDetailsModel(CStillListModel& items, QObject* parent = nullptr);
+
+  CStillListModel& Items() const { return items_; }
+  void SetColumns(std::vector<LIST_COLUMN_INFO> headerItems);
+  void AppendColumn(const LIST_COLUMN_INFO& column);
+  void RemoveColumn(int headerItem);
+  const std::vector<LIST_COLUMN_INFO>& HeaderItems() const { return headerItems_; }
+  // -1 for an item that is not there.
+  INT ColumnId(int headerItem) const;
+  int HeaderItemOf(INT columnId) const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  CStillListModel& items_;
+  std::vector<LIST_COLUMN_INFO> headerItems_;
+};

@@ -1,0 +1,50 @@
+#include "PageTableFixture.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <stdexcept>
+
+QString Shown(QWidget& page, unsigned id) {
+  QWidget* control = page.findChild<QWidget*>(QString::number(id));
+  if (auto* box = qobject_cast<QComboBox*>(control)) return box->currentText();
+  if (auto* button = qobject_cast<QAbstractButton*>(control))
+    return button->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked");
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
+  throw std::runtime_error("no readable control " + std::to_string(id));
+}
+
+std::vector<QString> ItemTexts(QWidget& page, unsigned id) {
+  auto* box = page.findChild<QComboBox*>(QString::number(id));
+  if (!box) throw std::runtime_error("no list " + std::to_string(id));
+  std::vector<QString> texts;
+  for (int i = 0; i < box->count(); ++i) texts.push_back(box->itemText(i));
+  return texts;
+}
+
+std::string PageTableFixture::SavedBytes(const Store& store) {
+  StartAfresh();
+  store(*settings_.Get());
+  settings_->Save();
+  return SettingsBytes();
+}
+
+void PageTableFixture::CheckWrites(const std::vector<WriteCase>& cases) {
+  for (const WriteCase& c : cases) {
+    product_->playerFeatures = c.features;
+    StartAfresh();
+    c.store(*settings_.Get());
+    std::unique_ptr<CPropPage> page = c.make();
+    page->show();
+    for (const auto& [id, text] : c.shown) EXPECT_EQ(Shown(*page, id), text) << c.name << " " << id;
+    EXPECT_EQ(page->OnApply(), TRUE);
+    settings_->Save();
+    const std::string written = SettingsBytes();
+    page.reset();
+    EXPECT_EQ(written, SavedBytes([&c](IJovPlayerSetting& s) {
+                c.store(s);
+                c.expected(s);
+              }))
+        << c.name;
+  }
+}
