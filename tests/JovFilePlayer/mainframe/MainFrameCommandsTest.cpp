@@ -442,6 +442,16 @@ TEST_F(MainFrameCommandsTest, TheMaskViewShowsAtMostAHundredPresetsAndChecksTheS
   EXPECT_EQ(items[0]->data().toUInt(), 22913u);
   EXPECT_EQ(items[100]->data().toUInt(), 8099u);
   EXPECT_EQ(items[100]->text(), QStringLiteral("Preset 99"));
+  EXPECT_TRUE(items[0]->isChecked()) << "no preset chosen yet";
+
+  EXPECT_TRUE(frame->OnCommand(8001));
+  EXPECT_EQ(frame->MaskPresets()->GetSelectedIndex(), 1);
+  frame->OnInitMenu();
+  const QList<QAction*> chosen = PopupTitled(TopMenu(*frame, 2), QStringLiteral("&Mask view"))->menu()->actions();
+  EXPECT_FALSE(chosen[0]->isChecked());
+  EXPECT_TRUE(chosen[2]->isChecked());
+  EXPECT_TRUE(frame->OnCommand(22913));
+  EXPECT_EQ(frame->MaskPresets()->GetSelectedIndex(), -1);
 }
 
 TEST_F(MainFrameCommandsTest, CommandsThatNeedFramesWaitForAClip) {
