@@ -2,6 +2,7 @@
 // to the timeline and content windows, and the engine's notifications,
 // which arrive on the engine's threads and only post.
 #include "JovFilePlayer/annotation/CAnnotationWnd.h"
+#include "JovFilePlayer/inouttab/CTabInOut.h"
 #include "JovFilePlayer/mainframe/CMainFrame.h"
 #include "JovFilePlayer/mainframe/MainFrameMessages.h"
 #include "JovFilePlayer/marks/InOutMessages.h"
@@ -92,6 +93,8 @@ void CMainFrame::OnTrackSelected(bool fromTimeline) {
     if (track >= 0 && wanted != layout) player_->SetLayout(wanted);
   }
   if (timelineWnd_) timelineWnd_->SeekBar().update();
+  if (CTabInOut* ranges = contentWnd_ ? contentWnd_->InOutTab() : nullptr)
+    if (CInOutListCtrl* list = ranges->List()) list->SetTrack(player_->GetFirstSelectedTrack());
 }
 
 void CMainFrame::OnToggleAnnotation() {

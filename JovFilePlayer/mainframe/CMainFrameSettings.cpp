@@ -22,6 +22,7 @@ void CMainFrame::OnPlayerOptions() {
 }
 
 void CMainFrame::OnSettingsChanged() {
+  if (contentWnd_) contentWnd_->RefreshTabs();
   if (timelineWnd_) timelineWnd_->OnRefreshContent();
   if (player_ && settings_) {
     INT mode = 0;
