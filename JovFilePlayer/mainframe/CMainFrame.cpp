@@ -60,8 +60,9 @@ CMainFrame::CMainFrame(IJovProductPlayerSetting* product, IJovLogWriter* log, IJ
       log_(log),
       settings_(settings),
       server_(server),
-      lastActivity_(platform::GetTickCount()) {
+      lastActivity_(environment_.clock ? environment_.clock() : platform::GetTickCount64()) {
   setObjectName(QStringLiteral("CMainFrame"));
+  if (!environment_.clock) environment_.clock = platform::GetTickCount64;
   if (!environment_.makeMarkerManager) {
     environment_.makeMarkerManager = [](IJovMarkerManager** out, IJovLogWriter* writer, IJovPlayerSetting* setting,
                                         const std::wstring& stillFolder, const std::wstring& clipDataName,
@@ -112,10 +113,14 @@ bool CMainFrame::Create() {
   const platform::ui::DpiScale scale = platform::ui::GetDpiScale(platform::ui::HandleOf(this));
   dpiScaleX_ = scale.x;
   dpiScaleY_ = scale.y;
-  if (accelerator_) accelerator_->GetAccelerators(0xFFFFFFFF, acceleratorTable_);
+  RebuildAcceleratorTable();
   dropTarget_ = new CClipDropTarget(this);
   dropTarget_->Register(this);
   if (!CreateChildWindows()) return false;
+  const MainFrameEnvironment::MessageReceivers& receivers = environment_.receivers;
+  notifyFrame_ = receivers.frame ? receivers.frame : platform::ui::HandleOf(this);
+  notifyTimeline_ = receivers.timeline ? receivers.timeline : platform::ui::HandleOf(timelineWnd_);
+  CreateMenus();
   UpdateMinimumSize();
   PlaceWindow();
   platform::ui::PostMessage(platform::ui::HandleOf(this), WM_OPEN_COMMAND_LINE, 0, 0);
@@ -205,42 +210,11 @@ void CMainFrame::PlaceWindow() {
   if (settings_->GetMaximize()) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-BOOL CMainFrame::PreTranslateMessage(MSG* message) {
-  if (!message) return FALSE;
-  const bool keyboard = message->message >= WM_KEYDOWN && message->message <= 0x0109;
-  const bool mouse = message->message >= WM_MOUSEMOVE && message->message <= WM_MOUSEHWHEEL;
-  if (keyboard || mouse) lastActivity_ = platform::GetTickCount();
-  QWidget* focus = QApplication::focusWidget();
-  // The still viewer has shortcuts of its own.
-  if (focus && stillFrame_ && (focus == stillFrame_ || stillFrame_->isAncestorOf(focus))) return FALSE;
-  const std::optional<WORD> command = TranslateAccelerator(acceleratorTable_, *message, HeldKeyModifiers());
-  if (!command) return FALSE;
-  if (!OnCommand(*command) && focus) {
-    // Commands of the panes: the timeline window's after the frame's own.
-    if (timelineWnd_) timelineWnd_->OnCommand(*command);
-  }
-  return TRUE;
-}
-
 BOOL CMainFrame::OnIdle(LONG count) {
   // The first idle pass brings the timeline's controls up to date.
   if (count == 0 && timelineWnd_) timelineWnd_->UpdateCommandUI();
+  if (count == 0 && commands_) commands_->UpdateAll();
   return FALSE;
-}
-
-bool CMainFrame::OnCommand(UINT id) {
-  if (id == ID_FILE_OPEN_FILES) {
-    OnOpen();
-    return true;
-  }
-  return false;
-}
-
-bool CMainFrame::OnUpdateCommand(UINT id, platform::ui::CommandState& state) {
-  if (id != ID_FILE_OPEN_FILES) return false;
-  state.enabled = true;
-  state.checked = false;
-  return true;
 }
 
 LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -283,6 +257,7 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
+  OnFrameMessage(message, wParam, lParam);
   return 0;
 }
 
@@ -326,13 +301,13 @@ void CMainFrame::ShowError(const std::wstring& text, UINT iconStyle) {
   ShowCenteredMessageBox(platform::ui::HandleOf(this), text, LoadPlayerString(kStringError), MB_OK | iconStyle);
 }
 
-void CMainFrame::KillAllTimers() {
+void CMainFrame::StopIdleTimers() {
   for (const UINT_PTR id : timers_) platform::ui::KillTimer(platform::ui::HandleOf(this), id);
   timers_.clear();
 }
 
 void CMainFrame::StartIdleTimer() {
-  lastActivity_ = platform::GetTickCount();
+  lastActivity_ = environment_.clock();
   if (platform::ui::SetTimer(platform::ui::HandleOf(this), kIdleTimerId, kIdleTimerMs) &&
       std::find(timers_.begin(), timers_.end(), kIdleTimerId) == timers_.end())
     timers_.push_back(kIdleTimerId);

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,9 +48,11 @@
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Message.h"
+#include "platform/win/Thread.h"
 
 class CFullScreenWnd;
 class CInOutManager;
+class QMenu;
 class CJovVisualManager;
 class CMaskPresetManager;
 class CProjectSerializeHelper;
@@ -63,6 +66,18 @@ struct MainFrameEnvironment {
       const std::wstring& clipDataName, IRovaTimeLineFilePlayer* player, INT64 originOffset)>;
   // CreateMarkerManager by default.
   MarkerManagerMaker makeMarkerManager;
+  // Where the engine's notifications for the frame and the messages for the
+  // timeline and content windows go instead of those windows, when set.
+  struct MessageReceivers {
+    HWND frame = nullptr;
+    HWND timeline = nullptr;
+    HWND content = nullptr;
+  };
+  MessageReceivers receivers;
+  // The folder of the manual; the program folder when empty.
+  std::string programFolder;
+  // The clock of the idle logout, in milliseconds.
+  std::function<ULONGLONG()> clock = platform::GetTickCount64;
 };
 
 class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget, public platform::ui::CommandTarget {
@@ -80,8 +95,19 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   // For a frame that failed to be made: its end tells nobody.
   void ForgetQuitCallback() { quit_ = nullptr; }
 
-  // The frame's input routing: its accelerators turn keys into commands.
+  // The frame's input routing: the activity tick, the wheel, the focus
+  // rules, then its accelerators turn keys into commands.
   BOOL PreTranslateMessage(MSG* message);
+  // The accelerator table from every category of the keyboard accelerators.
+  void RebuildAcceleratorTable();
+  // Prepares the menu bar before it opens: rebuilt, pruned by the product's
+  // features and the open clip, key names written in.
+  void OnInitMenu();
+  // The engine's notification callback, with the frame as context; it only
+  // posts, and may run on any engine thread.
+  static void PlayerNotifyProc(UINT code, INT64 value, void* context);
+  void StartIdleTimer();
+  void StopIdleTimers();
   // TRUE while there is idle work left.
   BOOL OnIdle(LONG count);
 
@@ -115,6 +141,9 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   CThinSplitterWnd* OuterSplitter() const { return outerSplitter_; }
   CThinSplitterWnd* InnerSplitter() const { return innerSplitter_; }
   const std::shared_ptr<_JOV_USER_ROLE>& UserRoles() const { return userRoles_; }
+  IJovKBAccelerator* KBAccelerator() const { return accelerator_.Get(); }
+  const std::vector<UINT_PTR>& RunningTimers() const { return timers_; }
+  ULONGLONG LastActivity() const { return lastActivity_; }
   CSpeedOsdWnd* SpeedOsdWnd() const { return speedOsd_; }
   CRecOsdWnd* RecOsdWnd() const { return recOsd_; }
   // Full screen is on while the frame holds this window.
@@ -170,8 +199,33 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   void OnClose();
   void OnDestroy();
   void StoreStartupLayout();
-  void KillAllTimers();
-  void StartIdleTimer();
+  // Menus and commands.
+  bool FeatureEnabled(INT feature) const;
+  void CreateMenus();
+  void PruneViewMenu(QMenu& view);
+  void PruneToolMenu(QMenu& tool);
+  void PruneFileAndHelpMenus(QMenu& file, QMenu& help);
+  void InsertTrackPopups(QMenu& view);
+  void FillMaskViewPopup(QMenu& maskView);
+  bool OnViewCommand(UINT id);
+  bool OnToolCommand(UINT id);
+  void OnPlayerOptions();
+  void OnSaveInOutFile();
+  void OnHelp();
+  std::wstring ManualPath() const;
+  void OnUploadSupportFiles();
+  // Private messages.
+  bool OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnSettingsChanged();
+  void OnTrackSelected(bool fromTimeline);
+  void OnToggleAnnotation();
+  void PostToTimeline(UINT message, WPARAM wParam, LPARAM lParam);
+  void PostToContent(UINT message, WPARAM wParam, LPARAM lParam);
+  // Input.
+  BOOL RouteWheel(const MSG& message);
+  bool FocusBypassesAccelerators(const MSG& message) const;
+  // Idle logout.
+  void OnIdleLogoutCheck();
   void ShowError(const std::wstring& text, UINT iconStyle);
   void WipeOpenPassword();
   // Layout.
@@ -232,7 +286,11 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   std::vector<ACCEL> acceleratorTable_;
   INT annotationVisible_ = 0;
   std::vector<UINT_PTR> timers_;
-  DWORD lastActivity_ = 0;
+  ULONGLONG lastActivity_ = 0;
+  std::unique_ptr<platform::ui::CommandActions> commands_;
+  // The window handles PlayerNotifyProc reads from the engine's threads.
+  std::atomic<HWND> notifyFrame_{nullptr};
+  std::atomic<HWND> notifyTimeline_{nullptr};
   float dpiScaleX_ = 1.0F;
   float dpiScaleY_ = 1.0F;
   std::vector<std::wstring> openPaths_;

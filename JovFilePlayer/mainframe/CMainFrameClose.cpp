@@ -44,7 +44,7 @@ void CMainFrame::OnDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   log_.Info(L"CMainFrame::OnDestroy()");
-  KillAllTimers();
+  StopIdleTimers();
   acceleratorTable_.clear();
   if (serverHelper_) {
     serverHelper_->SaveMaskPresetToWebApi();

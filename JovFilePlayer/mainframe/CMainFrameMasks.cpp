@@ -66,7 +66,7 @@ void CMainFrame::ResumeAnnotation(bool suspended) {
 
 void CMainFrame::OnMaskPresetSettings() {
   if (!maskPresets_ || !previewWnd_) return;
-  KillAllTimers();
+  StopIdleTimers();
   const bool suspended = SuspendAnnotation();
   setFocus();
   const MASK_PRESET_PTR selected = SelectedPreset(*maskPresets_);

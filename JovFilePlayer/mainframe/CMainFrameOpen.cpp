@@ -60,7 +60,7 @@ bool HasContentExtension(const std::wstring& path) {
 }  // namespace
 
 HRESULT CMainFrame::OpenFileList(std::vector<std::wstring> paths, std::wstring password) {
-  KillAllTimers();
+  StopIdleTimers();
   for (std::wstring& path : paths) path = Unquoted(std::move(path));
   password = Unquoted(std::move(password));
   log_.Info(L"open files begin, file count %d", static_cast<int>(paths.size()));
@@ -195,6 +195,7 @@ HRESULT CMainFrame::OpenClip(std::vector<std::wstring>& paths, const std::wstrin
                            exporters_, exporterCallbacks_);
 
   player_ = player;
+  player_->SetNotifyCallback(&CMainFrame::PlayerNotifyProc, this);
   INT mode = product_ && product_->IsPlayerFeatureEnabled(kFeatureKeepMeterHistory) ? PlayerMode_KeepMeterHistory : 0;
   if (settings_ && settings_->GetPauseAfterSeek()) mode |= PlayerMode_PauseOnSeek;
   player_->SetMode(mode);

@@ -105,7 +105,7 @@ HRESULT CMainFrame::OnSetImageOverlay(INT track, INT frame) {
   }
   if (records.empty()) return E_FAIL;
 
-  KillAllTimers();
+  StopIdleTimers();
   player_->SelectSingleTrack(track);
   timelineWnd_->SetPlayerPosition(range->in, true);
   const bool suspended = SuspendAnnotation();

@@ -18,6 +18,7 @@ struct Entry {
 // keyboard shortcuts, then the annotation palettes' tool tips.
 constexpr Entry kStrings[] = {
     {109, L"Failed to load %s", L"%s の読み込みに失敗しました"},
+    {110, L"Preview rotation", L"プレビュー回転"},
     {136, L"Unable to open %s", L"%s を開けません"},
     {137, L"Error", L"エラー"},
     {139, L"Do you want to stop reading the file?", L"ファイルの読み込みを中止しますか?"},
@@ -30,9 +31,12 @@ constexpr Entry kStrings[] = {
     {183, L"Changes to the preset will be discarded. Do you want to continue?",
      L"プリセットの変更は破棄されます。続行しますか?"},
     {184, L"Delete \"%s\". Do you want to continue?", L"\"%s\" を削除します。続行しますか?"},
+    {211, L"The application will be closed because no operation was performed for a certain period of time",
+     L"一定時間操作が行われなかったため、アプリケーションを終了します"},
     {212, L"%s - Edit Mask Presets", L"%s - マスクプリセットの編集"},
     {208, L"File path", L"ファイルパス"},
     {178, L"Incorrect value for command line option [%s]", L"コマンドライン オプション [%s] の値が正しくありません"},
+    {288, L"Preview 3D", L"3D プレビュー"},
     {287, L"Failed to initialize the player. This may be an unsupported file.",
      L"プレーヤーの初期化に失敗しました。サポートされていないファイルの可能性があります。"},
     {339,
