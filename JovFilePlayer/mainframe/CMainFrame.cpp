@@ -25,6 +25,7 @@
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "JovFilePlayer/serverexchange/CServerSerializeHelper.h"
 #include "JovFilePlayer/shortcuts/PlayerKBAccelerator.h"
+#include "JovFilePlayer/stilltab/CTabStill.h"
 #include "JovFilePlayer/timelinefiles/CTimeLineFileManager.h"
 #include "JovFilePlayer/timelinewnd/CTimeLineWnd.h"
 #include "JovFilePlayer/visualmanager/CJovVisualManager.h"
@@ -115,6 +116,9 @@ bool CMainFrame::Create() {
   dpiScaleY_ = scale.y;
   RebuildAcceleratorTable();
   dropTarget_ = new CClipDropTarget(this);
+  dropTarget_->SetVetoCallback([](void* frame, const QMimeData*, DWORD,
+                                  QPoint) { return static_cast<const CMainFrame*>(frame)->CanAcceptDrop(); },
+                               this);
   dropTarget_->Register(this);
   if (!CreateChildWindows()) return false;
   const MainFrameEnvironment::MessageReceivers& receivers = environment_.receivers;
@@ -266,6 +270,12 @@ void CMainFrame::OnOpen() {
   const std::optional<std::wstring> path = platform::ui::CurrentServices().files->OpenFile(
       platform::ui::HandleOf(this), L"", L"", L"Halden Contents Files (*.hdx);;All Files (*)");
   if (path) OpenFromUserInterface({*path});
+}
+
+BOOL CMainFrame::CanAcceptDrop() const {
+  if (overlayDialog_) return FALSE;
+  const CTabStill* still = contentWnd_ ? contentWnd_->StillTab() : nullptr;
+  return still && still->BlocksDrops() ? FALSE : TRUE;
 }
 
 void CMainFrame::OnDropFiles(const std::vector<std::wstring>& paths) {

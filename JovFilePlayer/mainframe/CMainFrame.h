@@ -120,6 +120,9 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   // The "Open file" command and a drop of files: both close the clip first.
   void OnOpen();
   void OnDropFiles(const std::vector<std::wstring>& paths);
+  // Whether files dragged onto the frame may be taken: not while the still
+  // image overlay dialog is open or the still tab drags its own stills.
+  BOOL CanAcceptDrop() const;
 
   bool OnCommand(UINT id) override;
   bool OnUpdateCommand(UINT id, platform::ui::CommandState& state) override;

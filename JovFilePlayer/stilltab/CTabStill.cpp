@@ -214,9 +214,10 @@ void CTabStill::OnDropFiles(const std::vector<std::wstring>& paths) {
 }
 
 bool CTabStill::CanAcceptDrop() const {
-  return product_ && product_->IsPlayerFeatureEnabled(kFeatureStillDrop) && player_ != nullptr &&
-         !list_->IsDraggingFiles();
+  return product_ && product_->IsPlayerFeatureEnabled(kFeatureStillDrop) && player_ != nullptr && !BlocksDrops();
 }
+
+bool CTabStill::BlocksDrops() const { return list_->IsDraggingFiles(); }
 
 BOOL CTabStill::AcceptDrop(void* tab, const QMimeData*, DWORD, QPoint) {
   return static_cast<const CTabStill*>(tab)->CanAcceptDrop() ? TRUE : FALSE;

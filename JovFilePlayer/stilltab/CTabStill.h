@@ -63,6 +63,8 @@ class CTabStill final : public QWidget, public platform::ui::MessageTarget {
   // Dropped paths: folders left out, at most 100, added by the list.
   void OnDropFiles(const std::vector<std::wstring>& paths);
   bool CanAcceptDrop() const;
+  // While the list drags its own stills out, no window of the player takes a drop.
+  bool BlocksDrops() const;
 
   CStillListCtrl* List() const { return list_; }
   QComboBox* PresetCombo() const { return presets_; }

@@ -8,11 +8,14 @@
 #include <sys/wait.h>
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QSplitter>
 #include <QTest>
+#include <QUrl>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -417,8 +420,18 @@ TEST_F(MainFrameLayoutTest, InOutStillImagesReachTheReadersOfTheFilesTheyCoverAn
   EXPECT_EQ(OverlaySpans(player, 0), (std::vector<std::pair<INT, INT>>{{30, 60}}));
   EXPECT_EQ(OverlaySpans(player, 1), (std::vector<std::pair<INT, INT>>{{0, 30}, {0, 10}}));
 
+  // Files dragged onto the frame are refused while the dialog is open.
+  const auto dragTaken = [&] {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(second))});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame, &enter);
+    return enter.isAccepted();
+  };
+  bool takenWhileOpen = true;
   ScriptedModalRunner choosing(60s, [&](QDialog& dialog) {
     if (auto* overlay = dynamic_cast<CDlgStillImageOverlay*>(&dialog)) {
+      takenWhileOpen = dragTaken();
       overlay->PathEdit().setText(QString::fromStdString(second));
       dialog.accept();
     } else {
@@ -433,6 +446,8 @@ TEST_F(MainFrameLayoutTest, InOutStillImagesReachTheReadersOfTheFilesTheyCoverAn
   ASSERT_TRUE(edited->overlay);
   EXPECT_EQ(std::wstring(edited->overlay->filePath), platform::Utf8ToWide(second));
   EXPECT_EQ(frame->HeldDialog(), nullptr);
+  EXPECT_FALSE(takenWhileOpen);
+  EXPECT_TRUE(dragTaken());
 
   ASSERT_EQ(inOut.commandManager->Undo(), S_OK);
   ASSERT_EQ(inOut.GetInOut(0, 0, edited), S_OK);
