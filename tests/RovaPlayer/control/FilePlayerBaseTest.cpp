@@ -344,9 +344,16 @@ TEST_F(FilePlayerBaseTest, TheMeterGivesTheLevelOfTheFrameOnScreenAndFallsIdleWh
     ASSERT_EQ(measured->UpdateChannelLevels(), S_OK);
     double expected = 0;
     ASSERT_EQ(measured->GetChannelLevel(0, &expected), S_OK);
+    // The frame reaches the screen a moment after its seek is reported; a
+    // loaded machine can stretch that moment.
     double level = 0;
     double peak = 0;
-    ASSERT_EQ(player->GetAudioLevel(0, &level, &peak), S_OK);
+    const auto seen = std::chrono::steady_clock::now();
+    for (;;) {
+      ASSERT_EQ(player->GetAudioLevel(0, &level, &peak), S_OK);
+      if (level == expected || std::chrono::steady_clock::now() - seen > 2s) break;
+      std::this_thread::sleep_for(1ms);
+    }
     EXPECT_EQ(level, expected);
     // Paused, the peaks hold nothing.
     EXPECT_EQ(peak, CFilePlayerBase::kNoLevel);
