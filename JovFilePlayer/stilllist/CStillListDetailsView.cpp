@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "JovFilePlayer/listcolumns/ColumnHeader.h"
 #include "JovFilePlayer/stilllist/CStillListCtrl.h"
 #include "JovFilePlayer/stilllist/StillListColumns.h"
 
@@ -44,15 +45,7 @@ CStillListDetailsView::CStillListDetailsView(CStillListCtrl& list, CStillListDet
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(StillDetailsRowHeight(fontMetrics().height(), scaleY_));
-  QHeaderView* header = horizontalHeader();
-  header->setSectionsMovable(true);
-  header->setSectionsClickable(true);
-  header->setHighlightSections(false);
-  header->setStretchLastSection(false);
-  header->setSortIndicatorShown(true);
-  header->setContextMenuPolicy(Qt::CustomContextMenu);
-  // No automatic width: a double click on a divider does nothing.
-  disconnect(header, &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
+  SetUpColumnHeader(*this);
 }
 
 StillDetailsCellGeometry CStillListDetailsView::CellGeometry(const QModelIndex& index) const {
