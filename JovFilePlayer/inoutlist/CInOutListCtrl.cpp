@@ -8,15 +8,13 @@
 #include "JovFilePlayer/inoutlist/CInOutListDelegate.h"
 #include "JovFilePlayer/inoutlist/InOutListColumns.h"
 #include "JovFilePlayer/inoutlist/InOutListPictures.h"
-#include "JovFilePlayer/listcolumns/ColumnHeader.h"
+#include "JovFilePlayer/listcolumns/ListTableLook.h"
 #include "common/PngResource.h"
 #include "platform/ui/Dpi.h"
 
 namespace {
 
 constexpr UINT kPlayIconPicture = 526;
-const QColor kBackground(0x20, 0x20, 0x20);
-const QColor kText(0xF0, 0xF0, 0xF0);
 // 0x33CFFF as a Windows colour value (blue, green, red from the top byte down).
 const QColor kInsertMark(0xFF, 0xCF, 0x33);
 const ListColumns::Kind kColumnKind{DefaultInOutListColumns, "InOutListColumn.xml", kInOutListColumnNamespace, {}};
@@ -48,27 +46,13 @@ void CInOutListCtrl::Initialize(IJovLogWriter* log, IJovProductPlayerSetting* pr
   model_ = new CInOutListModel(product, settings, this);
   setModel(model_);
   setItemDelegate(new CInOutListDelegate(*this, this));
-  QPalette colours = palette();
-  colours.setColor(QPalette::Base, kBackground);
-  colours.setColor(QPalette::Window, kBackground);
-  colours.setColor(QPalette::Text, kText);
-  setPalette(colours);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setShowGrid(false);
-  setWordWrap(false);
-  setCornerButtonEnabled(false);
-  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  verticalHeader()->hide();
+  SetUpListTable(*this);
 
   thumbnailSize_ = InOutThumbnailSize(scaleX_, scaleY_);
   std::shared_ptr<QImage> icon;
   if (SUCCEEDED(LoadPngResourceAsImage(kPlayerCoreResources, kPlayIconPicture, icon)) && icon) playIcon_ = *icon;
-  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(std::max(thumbnailSize_.height() + 2, fontMetrics().height() + 4));
 
-  SetUpColumnHeader(*this);
   QHeaderView* header = horizontalHeader();
   header->setSortIndicator(-1, Qt::AscendingOrder);
   connect(header, &QHeaderView::sectionClicked, this, [this](int item) { OnHeaderClicked(item); });
