@@ -8,24 +8,27 @@
 #include "JovFilePlayer/inoutlist/CInOutListDelegate.h"
 #include "JovFilePlayer/inoutlist/InOutListColumns.h"
 #include "JovFilePlayer/inoutlist/InOutListPictures.h"
+#include "JovFilePlayer/listcolumns/ListTableLook.h"
 #include "common/PngResource.h"
 #include "platform/ui/Dpi.h"
 
 namespace {
 
 constexpr UINT kPlayIconPicture = 526;
-const QColor kBackground(0x20, 0x20, 0x20);
-const QColor kText(0xF0, 0xF0, 0xF0);
 // 0x33CFFF as a Windows colour value (blue, green, red from the top byte down).
 const QColor kInsertMark(0xFF, 0xCF, 0x33);
+const ListColumns::Kind kColumnKind{DefaultInOutListColumns, "InOutListColumn.xml", kInOutListColumnNamespace, {}};
 
 }  // namespace
 
 CInOutListCtrl::CInOutListCtrl(QWidget* parent)
-    : QTableView(parent), model_(new CInOutListModel(nullptr, nullptr, this)), commands_(*this, *this) {}
+    : QTableView(parent),
+      model_(new CInOutListModel(nullptr, nullptr, this)),
+      commands_(*this, *this),
+      columns_(kColumnKind, [this] { UpdateSortArrows(); }) {}
 
 CInOutListCtrl::~CInOutListCtrl() {
-  SaveColumns();
+  columns_.Save();
   StopThumbnailThread();
 }
 
@@ -43,43 +46,22 @@ void CInOutListCtrl::Initialize(IJovLogWriter* log, IJovProductPlayerSetting* pr
   model_ = new CInOutListModel(product, settings, this);
   setModel(model_);
   setItemDelegate(new CInOutListDelegate(*this, this));
-  QPalette colours = palette();
-  colours.setColor(QPalette::Base, kBackground);
-  colours.setColor(QPalette::Window, kBackground);
-  colours.setColor(QPalette::Text, kText);
-  setPalette(colours);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setShowGrid(false);
-  setWordWrap(false);
-  setCornerButtonEnabled(false);
-  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  verticalHeader()->hide();
+  SetUpListTable(*this);
 
   thumbnailSize_ = InOutThumbnailSize(scaleX_, scaleY_);
   std::shared_ptr<QImage> icon;
   if (SUCCEEDED(LoadPngResourceAsImage(kPlayerCoreResources, kPlayIconPicture, icon)) && icon) playIcon_ = *icon;
-  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(std::max(thumbnailSize_.height() + 2, fontMetrics().height() + 4));
 
   QHeaderView* header = horizontalHeader();
-  header->setSectionsMovable(true);
-  header->setSectionsClickable(true);
-  header->setHighlightSections(false);
-  header->setStretchLastSection(false);
-  header->setSortIndicatorShown(true);
   header->setSortIndicator(-1, Qt::AscendingOrder);
-  header->setContextMenuPolicy(Qt::CustomContextMenu);
-  // No automatic width: a double click on a divider does nothing.
-  disconnect(header, &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
   connect(header, &QHeaderView::sectionClicked, this, [this](int item) { OnHeaderClicked(item); });
   connect(header, &QHeaderView::sectionResized, this,
-          [this](int item, int, int newSize) { OnSectionResized(item, newSize); });
+          [this](int item, int, int newSize) { columns_.OnSectionResized(item, newSize); });
   connect(header, &QHeaderView::customContextMenuRequested, this,
           [this](QPoint point) { OpenColumnMenu(horizontalHeader()->mapToGlobal(point)); });
   AddCommands();
-  BuildColumns();
+  columns_.Build(log_.Get(), product_.Get(), *model_, *header);
 }
 
 void CInOutListCtrl::AddCommands() {
@@ -188,15 +170,11 @@ bool CInOutListCtrl::OnCommand(UINT id) {
     case kCommandRedo:
       if (manager) manager->Redo();
       return true;
-    case kCommandRestoreColumns:
-      RestoreDefaultColumns();
-      return true;
     default:
       break;
   }
-  if (id < kCommandColumnFirst || id > kCommandColumnLast) return false;
-  // A command for a position past the table (a stale menu) changes nothing.
-  if (const size_t position = id - kCommandColumnFirst; position < table_.size()) ToggleColumn(position);
+  if (!ListColumns::IsCommand(id)) return false;
+  columns_.OnCommand(id);
   return true;
 }
 

@@ -20,6 +20,7 @@
 #include "JovFilePlayer/inoutlist/CInOutListModel.h"
 #include "JovFilePlayer/inoutlist/CInOutListThumbnailWorker.h"
 #include "JovFilePlayer/inoutlist/InOutListGeometry.h"
+#include "JovFilePlayer/listcolumns/ListColumns.h"
 #include "JovKBAccelerator.h"
 #include "JovLogWriter.h"
 #include "common/JovLog.h"
@@ -44,9 +45,9 @@ class CInOutListCtrl final : public QTableView, public platform::ui::MessageTarg
   static constexpr UINT kCommandSetOverlay = 33028;
   static constexpr UINT kCommandUndo = 57643;
   static constexpr UINT kCommandRedo = 57644;
-  static constexpr UINT kCommandColumnFirst = 8000;
-  static constexpr UINT kCommandColumnLast = 8100;
-  static constexpr UINT kCommandRestoreColumns = 8400;
+  static constexpr UINT kCommandColumnFirst = ListColumns::kCommandColumnFirst;
+  static constexpr UINT kCommandColumnLast = ListColumns::kCommandColumnLast;
+  static constexpr UINT kCommandRestoreColumns = ListColumns::kCommandRestoreColumns;
 
   explicit CInOutListCtrl(QWidget* parent = nullptr);
   // Saves the columns, then stops the worker.
@@ -58,8 +59,6 @@ class CInOutListCtrl final : public QTableView, public platform::ui::MessageTarg
   // scale, sets up the look and builds the columns.
   void Initialize(IJovLogWriter* log, IJovProductPlayerSetting* product, IJovPlayerSetting* settings,
                   IJovKBAccelerator* accelerator);
-  // The default table with the column file applied.
-  void BuildColumns();
 
   // Binding to a content, by the tab.
   void SetInOutManager(INOUT_MANAGER_PTR manager) { model_->SetInOutManager(std::move(manager)); }
@@ -79,7 +78,7 @@ class CInOutListCtrl final : public QTableView, public platform::ui::MessageTarg
 
   CInOutListModel* Model() const { return model_; }
   std::vector<int> SelectedRows() const;
-  const std::vector<LIST_COLUMN_INFO>& ColumnTable() const { return table_; }
+  const std::vector<LIST_COLUMN_INFO>& ColumnTable() const { return columns_.Table(); }
   QSize ThumbnailSize() const { return thumbnailSize_; }
   float ScaleX() const { return scaleX_; }
   float ScaleY() const { return scaleY_; }
@@ -107,15 +106,8 @@ class CInOutListCtrl final : public QTableView, public platform::ui::MessageTarg
 
  private:
   // Columns (CInOutListCtrlColumns.cpp).
-  std::wstring ColumnFilePath() const;
-  void ShowColumns(const std::vector<INT>& order);
-  void SaveColumns();
-  void ToggleColumn(size_t position);
-  void RestoreDefaultColumns();
   void OnHeaderClicked(int headerItem);
-  void OnSectionResized(int headerItem, int newSize);
   void UpdateSortArrows();
-  std::vector<INT> DisplayOrder() const;
 
   void StartThumbnailThread();
   void AddCommands();
@@ -130,8 +122,7 @@ class CInOutListCtrl final : public QTableView, public platform::ui::MessageTarg
   CInOutListModel* model_;
   platform::ui::CommandActions commands_;
   CInOutListThumbnailWorker worker_;
-  std::vector<LIST_COLUMN_INFO> table_;
-  bool columnsBuilt_ = false;
+  ListColumns columns_;
   float scaleX_ = 1.0F;
   float scaleY_ = 1.0F;
   QSize thumbnailSize_;

@@ -5,21 +5,15 @@
 
 #include "JovFilePlayer/inoutlist/CInOutListCtrl.h"
 #include "JovFilePlayer/inoutlist/InOutListColumns.h"
-
-namespace {
-
-const QColor kBackground(0x20, 0x20, 0x20);
-const QColor kText(0xF0, 0xF0, 0xF0);
-
-}  // namespace
+#include "JovFilePlayer/listcolumns/ListTableLook.h"
 
 void CInOutListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const CInOutListModel& model = *list_.Model();
   const INT id = model.ColumnId(index.column());
   const bool selected = (option.state & QStyle::State_Selected) != 0;
   const bool focused = list_.hasFocus();
-  QColor background = kBackground;
-  QColor text = kText;
+  QColor background = kListBackground;
+  QColor text = kListText;
   if (selected) {
     const QPalette& colours = QApplication::palette();
     background = focused ? colours.color(QPalette::Highlight) : colours.color(QPalette::Button);

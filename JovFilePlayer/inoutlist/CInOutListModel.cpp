@@ -18,7 +18,7 @@ bool PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 CInOutListModel::CInOutListModel(IJovProductPlayerSetting* product, IJovPlayerSetting* settings, QObject* parent)
-    : QAbstractTableModel(parent), product_(product), settings_(settings) {}
+    : ListColumnsModel(parent), product_(product), settings_(settings) {}
 
 void CInOutListModel::SetFrameRate(INT numerator, INT denominator) {
   base_.numerator = numerator;
@@ -47,37 +47,6 @@ INT CInOutListModel::SetTrack(INT track) {
   }
   AllChanged();
   return bound ? 0 : 1;
-}
-
-void CInOutListModel::SetColumns(std::vector<LIST_COLUMN_INFO> headerItems) {
-  beginResetModel();
-  headerItems_ = std::move(headerItems);
-  endResetModel();
-}
-
-void CInOutListModel::AppendColumn(const LIST_COLUMN_INFO& column) {
-  const int at = static_cast<int>(headerItems_.size());
-  beginInsertColumns({}, at, at);
-  headerItems_.push_back(column);
-  endInsertColumns();
-}
-
-void CInOutListModel::RemoveColumn(int headerItem) {
-  if (headerItem < 0 || static_cast<size_t>(headerItem) >= headerItems_.size()) return;
-  beginRemoveColumns({}, headerItem, headerItem);
-  headerItems_.erase(headerItems_.begin() + headerItem);
-  endRemoveColumns();
-}
-
-INT CInOutListModel::ColumnId(int headerItem) const {
-  if (headerItem < 0 || static_cast<size_t>(headerItem) >= headerItems_.size()) return -1;
-  return headerItems_[static_cast<size_t>(headerItem)].id;
-}
-
-int CInOutListModel::HeaderItemOf(INT columnId) const {
-  for (size_t i = 0; i < headerItems_.size(); ++i)
-    if (headerItems_[i].id == columnId) return static_cast<int>(i);
-  return -1;
 }
 
 IN_OUT_W_IMAGE_INFO_PTR CInOutListModel::RangeAt(int row) const {
@@ -253,8 +222,8 @@ bool CInOutListModel::PostPlayFromThumbnail(int row, INT columnId, HWND sender) 
 }
 
 void CInOutListModel::RowChanged(int row) {
-  if (row < 0 || row >= rows_ || headerItems_.empty()) return;
-  emit dataChanged(index(row, 0), index(row, static_cast<int>(headerItems_.size()) - 1));
+  if (row < 0 || row >= rows_ || HeaderItems().empty()) return;
+  emit dataChanged(index(row, 0), index(row, static_cast<int>(HeaderItems().size()) - 1));
 }
 
 bool CInOutListModel::TakeThumbnailNotice(int row, UINT generation) {
@@ -267,8 +236,8 @@ bool CInOutListModel::TakeThumbnailNotice(int row, UINT generation) {
 }
 
 void CInOutListModel::AllChanged() {
-  if (rows_ == 0 || headerItems_.empty()) return;
-  emit dataChanged(index(0, 0), index(rows_ - 1, static_cast<int>(headerItems_.size()) - 1));
+  if (rows_ == 0 || HeaderItems().empty()) return;
+  emit dataChanged(index(0, 0), index(rows_ - 1, static_cast<int>(HeaderItems().size()) - 1));
 }
 
 std::shared_ptr<QImage> CInOutListModel::ImageOf(const _IN_OUT_W_IMAGE_INFO& range, INT columnId) const {
@@ -286,10 +255,6 @@ std::shared_ptr<QImage> CInOutListModel::ImageOf(const _IN_OUT_W_IMAGE_INFO& ran
 }
 
 int CInOutListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
-
-int CInOutListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(headerItems_.size());
-}
 
 QVariant CInOutListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
@@ -317,9 +282,9 @@ QVariant CInOutListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant CInOutListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || section < 0 || static_cast<size_t>(section) >= headerItems_.size()) return {};
+  if (orientation != Qt::Horizontal || section < 0 || static_cast<size_t>(section) >= HeaderItems().size()) return {};
   if (role == Qt::DisplayRole)
-    return QString::fromStdWString(LoadPlayerString(headerItems_[static_cast<size_t>(section)].captionId));
+    return QString::fromStdWString(LoadPlayerString(HeaderItems()[static_cast<size_t>(section)].captionId));
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
   return {};
 }

@@ -9,14 +9,13 @@
 // the thumbnail worker under ImageLock(); the list never holds that lock
 // and the model's at once.
 
-#include <QAbstractTableModel>
 #include <QImage>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "JovFilePlayer/inoutlist/InOutListText.h"
-#include "JovFilePlayer/listcolumns/ListColumnSettings.h"
+#include "JovFilePlayer/listcolumns/ListColumnsModel.h"
 #include "JovFilePlayer/marks/CInOutManager.h"
 #include "JovPlayerSetting.h"
 #include "JovProductPlayerSetting.h"
@@ -25,7 +24,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"
 
-class CInOutListModel final : public QAbstractTableModel {
+class CInOutListModel final : public ListColumnsModel {
  public:
   static constexpr UINT kJumpToFrameMessage = 0x9010;
   static constexpr UINT kPlaySectionMessage = 0x9011;
@@ -53,15 +52,6 @@ class CInOutListModel final : public QAbstractTableModel {
   bool CheckBoxesOn() const { return checkBoxes_; }
   // Counts re-targetings; the thumbnail worker's notices carry it.
   UINT Generation() const { return generation_; }
-
-  // The header's items, in header item order. A reset gives the header's
-  // sections their default sizes; appending and removing keep the others'.
-  void SetColumns(std::vector<LIST_COLUMN_INFO> headerItems);
-  void AppendColumn(const LIST_COLUMN_INFO& column);
-  void RemoveColumn(int headerItem);
-  const std::vector<LIST_COLUMN_INFO>& HeaderItems() const { return headerItems_; }
-  INT ColumnId(int headerItem) const;
-  int HeaderItemOf(INT columnId) const;
 
   // The range at a row of the current track; null past the model's end.
   IN_OUT_W_IMAGE_INFO_PTR RangeAt(int row) const;
@@ -111,7 +101,6 @@ class CInOutListModel final : public QAbstractTableModel {
   void AllChanged();
 
   int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -130,6 +119,5 @@ class CInOutListModel final : public QAbstractTableModel {
   int rows_ = 0;
   bool checkBoxes_ = false;
   UINT generation_ = 0;
-  std::vector<LIST_COLUMN_INFO> headerItems_;
   mutable CCritSec imageLock_;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "JovFilePlayer/stilllist/StillDropFiles.h"
+#include "JovFilePlayer/stilllist/StillListColumns.h"
 #include "JovFilePlayer/stilllist/StillListGeometry.h"
 #include "JovStillFrame.h"
 #include "common/PngResource.h"
@@ -14,10 +15,14 @@ namespace {
 
 constexpr UINT kCheckBoxPicture = 421;
 constexpr UINT kUserBadgePicture = 426;
+// Columns the chooser shows again or restores are all left-aligned.
+const ListColumns::Kind kColumnKind{DefaultStillListColumns, "MarkListColumn.xml", kMarkListColumnNamespace,
+                                    kStillColumnLeft};
 
 }  // namespace
 
-CStillListCtrl::CStillListCtrl(QWidget* parent) : QListView(parent) {
+CStillListCtrl::CStillListCtrl(QWidget* parent)
+    : QListView(parent), columns_(kColumnKind, [this] { UpdateSortArrows(); }) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setDragEnabled(true);
   setDragDropMode(QAbstractItemView::DragOnly);
@@ -33,7 +38,7 @@ CStillListCtrl::CStillListCtrl(QWidget* parent) : QListView(parent) {
 }
 
 CStillListCtrl::~CStillListCtrl() {
-  SaveColumns();
+  columns_.Save();
   StopThumbnailWorker();
 }
 
@@ -64,10 +69,10 @@ void CStillListCtrl::Initialize(IJovLogWriter* log, IJovProductPlayerSetting* pr
   QHeaderView* header = details_->horizontalHeader();
   connect(header, &QHeaderView::sectionClicked, this, [this](int item) { OnHeaderClicked(item); });
   connect(header, &QHeaderView::sectionResized, this,
-          [this](int item, int, int newSize) { OnSectionResized(item, newSize); });
+          [this](int item, int, int newSize) { columns_.OnSectionResized(item, newSize); });
   connect(header, &QHeaderView::customContextMenuRequested, this,
           [this](QPoint point) { OpenColumnMenu(details_->horizontalHeader()->mapToGlobal(point)); });
-  BuildColumns();
+  columns_.Build(log_.Get(), product_.Get(), *detailsModel_, *header);
   SetViewMode(settings ? settings->GetStillListViewType() : kStillViewMediumIcons);
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "JovFilePlayer/listcolumns/ListColumns.h"
 #include "JovFilePlayer/stilllist/CStillListDelegate.h"
 #include "JovFilePlayer/stilllist/CStillListDetailsView.h"
 #include "JovFilePlayer/stilllist/CStillListModel.h"
@@ -50,9 +51,9 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   static constexpr UINT kCommandEditComment = 33030;
   static constexpr UINT kCommandDelete = 22895;
   static constexpr UINT kCommandShowInViewer = 22897;
-  static constexpr UINT kCommandColumnFirst = 8000;
-  static constexpr UINT kCommandColumnLast = 8100;
-  static constexpr UINT kCommandRestoreColumns = 8400;
+  static constexpr UINT kCommandColumnFirst = ListColumns::kCommandColumnFirst;
+  static constexpr UINT kCommandColumnLast = ListColumns::kCommandColumnLast;
+  static constexpr UINT kCommandRestoreColumns = ListColumns::kCommandRestoreColumns;
 
   explicit CStillListCtrl(QWidget* parent = nullptr);
   // Saves the columns, then stops the worker.
@@ -78,7 +79,7 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   CStillListModel* Model() const { return model_; }
   // The details view, shown in the details mode only; null before Initialize.
   CStillListDetailsView* DetailsView() const { return details_; }
-  const std::vector<LIST_COLUMN_INFO>& ColumnTable() const { return table_; }
+  const std::vector<LIST_COLUMN_INFO>& ColumnTable() const { return columns_.Table(); }
   // Drags the selected still files out as URLs, a copy only, with their
   // picture; nothing when none of them has a still file.
   void DragSelectedStills();
@@ -109,15 +110,8 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   bool ShowsDetails() const;
 
   // Columns (CStillListCtrlColumns.cpp).
-  std::wstring ColumnFilePath() const;
-  void BuildColumns();
-  void ShowColumns(const std::vector<INT>& order);
-  void SaveColumns();
   bool OnColumnCommand(UINT id);
-  void ToggleColumn(size_t position);
-  void RestoreDefaultColumns();
   void OnHeaderClicked(int headerItem);
-  void OnSectionResized(int headerItem, int newSize);
   void UpdateSortArrows();
 
   CJovLog log_{nullptr};
@@ -125,8 +119,7 @@ class CStillListCtrl final : public QListView, public platform::ui::MessageTarge
   CStillListDelegate* delegate_ = nullptr;
   CStillListDetailsModel* detailsModel_ = nullptr;
   CStillListDetailsView* details_ = nullptr;
-  std::vector<LIST_COLUMN_INFO> table_;
-  bool columnsBuilt_ = false;
+  ListColumns columns_;
   float scaleX_ = 1.0F;
   float scaleY_ = 1.0F;
   platform::ui::CommandActions commands_{*this, *this};

@@ -12,51 +12,16 @@ Qt::Alignment AlignmentOf(INT format) {
 }  // namespace
 
 CStillListDetailsModel::CStillListDetailsModel(CStillListModel& items, QObject* parent)
-    : QAbstractTableModel(parent), items_(items) {
+    : ListColumnsModel(parent), items_(items) {
   connect(&items_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
   connect(&items_, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
   connect(&items_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& first, const QModelIndex& last) {
-    if (!headerItems_.empty()) emit dataChanged(index(first.row(), 0), index(last.row(), columnCount() - 1));
+    if (!HeaderItems().empty()) emit dataChanged(index(first.row(), 0), index(last.row(), columnCount() - 1));
   });
-}
-
-void CStillListDetailsModel::SetColumns(std::vector<LIST_COLUMN_INFO> headerItems) {
-  beginResetModel();
-  headerItems_ = std::move(headerItems);
-  endResetModel();
-}
-
-void CStillListDetailsModel::AppendColumn(const LIST_COLUMN_INFO& column) {
-  const int at = static_cast<int>(headerItems_.size());
-  beginInsertColumns({}, at, at);
-  headerItems_.push_back(column);
-  endInsertColumns();
-}
-
-void CStillListDetailsModel::RemoveColumn(int headerItem) {
-  if (headerItem < 0 || static_cast<size_t>(headerItem) >= headerItems_.size()) return;
-  beginRemoveColumns({}, headerItem, headerItem);
-  headerItems_.erase(headerItems_.begin() + headerItem);
-  endRemoveColumns();
-}
-
-INT CStillListDetailsModel::ColumnId(int headerItem) const {
-  if (headerItem < 0 || static_cast<size_t>(headerItem) >= headerItems_.size()) return -1;
-  return headerItems_[static_cast<size_t>(headerItem)].id;
-}
-
-int CStillListDetailsModel::HeaderItemOf(INT columnId) const {
-  for (size_t i = 0; i < headerItems_.size(); ++i)
-    if (headerItems_[i].id == columnId) return static_cast<int>(i);
-  return -1;
 }
 
 int CStillListDetailsModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : items_.rowCount();
-}
-
-int CStillListDetailsModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(headerItems_.size());
 }
 
 QVariant CStillListDetailsModel::data(const QModelIndex& index, int role) const {
@@ -66,7 +31,7 @@ QVariant CStillListDetailsModel::data(const QModelIndex& index, int role) const 
     case Qt::DisplayRole:
       return QString::fromStdWString(items_.CellText(index.row(), id));
     case Qt::TextAlignmentRole:
-      return QVariant::fromValue(AlignmentOf(headerItems_[static_cast<size_t>(index.column())].format));
+      return QVariant::fromValue(AlignmentOf(HeaderItems()[static_cast<size_t>(index.column())].format));
     case Qt::CheckStateRole:
     case CStillListModel::kThumbnailRole:
     case CStillListModel::kUserMarkerRole:
@@ -80,7 +45,7 @@ QVariant CStillListDetailsModel::data(const QModelIndex& index, int role) const 
 QVariant CStillListDetailsModel::headerData(int section, Qt::Orientation orientation, int role) const {
   const INT id = ColumnId(section);
   if (orientation != Qt::Horizontal || id < 0) return {};
-  const LIST_COLUMN_INFO& column = headerItems_[static_cast<size_t>(section)];
+  const LIST_COLUMN_INFO& column = HeaderItems()[static_cast<size_t>(section)];
   if (role == Qt::DisplayRole) return QString::fromStdWString(LoadPlayerString(column.captionId));
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(column.format));
   return {};

@@ -6,32 +6,20 @@
 //
 // Threads: the UI thread.
 
-#include <QAbstractTableModel>
-#include <vector>
-
-#include "JovFilePlayer/listcolumns/ListColumnSettings.h"
+#include "JovFilePlayer/listcolumns/ListColumnsModel.h"
 #include "JovFilePlayer/stilllist/CStillListModel.h"
 
-class CStillListDetailsModel final : public QAbstractTableModel {
+class CStillListDetailsModel final : public ListColumnsModel {
  public:
   explicit CStillListDetailsModel(CStillListModel& items, QObject* parent = nullptr);
 
   CStillListModel& Items() const { return items_; }
-  void SetColumns(std::vector<LIST_COLUMN_INFO> headerItems);
-  void AppendColumn(const LIST_COLUMN_INFO& column);
-  void RemoveColumn(int headerItem);
-  const std::vector<LIST_COLUMN_INFO>& HeaderItems() const { return headerItems_; }
-  // -1 for an item that is not there.
-  INT ColumnId(int headerItem) const;
-  int HeaderItemOf(INT columnId) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
   CStillListModel& items_;
-  std::vector<LIST_COLUMN_INFO> headerItems_;
 };

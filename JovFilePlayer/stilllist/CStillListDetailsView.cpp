@@ -6,13 +6,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "JovFilePlayer/listcolumns/ListTableLook.h"
 #include "JovFilePlayer/stilllist/CStillListCtrl.h"
 #include "JovFilePlayer/stilllist/StillListColumns.h"
 
 namespace {
-
-const QColor kBackground(0x20, 0x20, 0x20);
-const QColor kText(0xF0, 0xF0, 0xF0);
 
 QSize CheckBoxSize(const QWidget& widget) {
   const QStyle* style = widget.style();
@@ -27,32 +25,10 @@ CStillListDetailsView::CStillListDetailsView(CStillListCtrl& list, CStillListDet
     : QTableView(&list), list_(list), model_(model), scaleX_(scaleX), scaleY_(scaleY) {
   setModel(&model_);
   setItemDelegate(new CStillListDetailsDelegate(*this));
-  QPalette colours = palette();
-  colours.setColor(QPalette::Base, kBackground);
-  colours.setColor(QPalette::Window, kBackground);
-  colours.setColor(QPalette::Text, kText);
-  setPalette(colours);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SetUpListTable(*this);
   setDragEnabled(true);
   setDragDropMode(QAbstractItemView::DragOnly);
-  setShowGrid(false);
-  setWordWrap(false);
-  setCornerButtonEnabled(false);
-  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  verticalHeader()->hide();
-  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(StillDetailsRowHeight(fontMetrics().height(), scaleY_));
-  QHeaderView* header = horizontalHeader();
-  header->setSectionsMovable(true);
-  header->setSectionsClickable(true);
-  header->setHighlightSections(false);
-  header->setStretchLastSection(false);
-  header->setSortIndicatorShown(true);
-  header->setContextMenuPolicy(Qt::CustomContextMenu);
-  // No automatic width: a double click on a divider does nothing.
-  disconnect(header, &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
 }
 
 StillDetailsCellGeometry CStillListDetailsView::CellGeometry(const QModelIndex& index) const {
@@ -84,8 +60,8 @@ void CStillListDetailsDelegate::paint(QPainter* painter, const QStyleOptionViewI
                                       const QModelIndex& index) const {
   const bool selected = (option.state & QStyle::State_Selected) != 0;
   const bool active = (option.state & QStyle::State_Active) != 0;
-  QColor background = kBackground;
-  QColor text = kText;
+  QColor background = kListBackground;
+  QColor text = kListText;
   if (selected) {
     const QPalette& colours = QApplication::palette();
     background = active ? colours.color(QPalette::Highlight) : colours.color(QPalette::Button);
