@@ -13,18 +13,11 @@
 #include "common/FileAccess.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
-#include "platform/ui/Services.h"
 #include "platform/win/ErrnoResult.h"
 
 namespace {
 
 const GUID kCopyExporterId = platform::MakeGuid("F9C72B87-B807-4095-A7C4-482CD551D12A");
-
-// The Win32 error a Windows copy would have left for the errno.
-int LastErrorOf(int error) {
-  const HRESULT result = platform::HResultFromErrno(error);
-  return HRESULT_FACILITY(result) == FACILITY_WIN32 ? HRESULT_CODE(result) : error;
-}
 
 // The folder's attributes as Windows reports them: -1 when it cannot be
 // read, FILE_ATTRIBUTE_DIRECTORY or FILE_ATTRIBUTE_NORMAL.
@@ -68,23 +61,13 @@ HRESULT CJovExCopy::SetCallback(IJovFixedDestFolderCallback* callback) {
   return S_OK;
 }
 
-HRESULT CJovExCopy::ChooseDestFolder(HWND owner, std::wstring& folder) {
+HRESULT CJovExCopy::ChooseDestFolder(HWND owner, std::wstring& folder, ExportShareSession& session) {
   ExportDestination destination;
   destination.page = owner;
   destination.log = log_;
   destination.settings = settings_.get();
   destination.fixedDestinations = fixedDestFolder_.Get();
-  bool browse = false;
-  ExportShareSession session;
-  const HRESULT fixed = ResolveFixedDestFolder(destination, folder, browse, session);
-  if (FAILED(fixed)) return fixed;
-  if (!folder.empty()) return S_OK;
-  const auto picked = platform::ui::CurrentServices().files->PickFolder(
-      owner, LoadExCopyString(kExCopyStringFolderPickerTitle), settings_->GetDestFolder());
-  if (!picked) return S_OK;
-  folder = *picked;
-  settings_->SetDestFolder(folder);
-  return S_OK;
+  return ChooseStillDestFolder(destination, LoadExCopyString(kExCopyStringFolderPickerTitle), folder, session);
 }
 
 HRESULT CJovExCopy::CopyStill(HWND owner, const wchar_t* stillPath, const std::wstring& folder) {
@@ -97,7 +80,7 @@ HRESULT CJovExCopy::CopyStill(HWND owner, const wchar_t* stillPath, const std::w
     log_.Info(L"file copy succeeded : %s", target.c_str());
     return S_OK;
   }
-  log_.Error(L"file copy failed : %s, last error : %d", target.c_str(), LastErrorOf(failure));
+  log_.Error(L"file copy failed : %s, last error : %d", target.c_str(), platform::Win32ErrorFromErrno(failure));
   log_.Error(L"GetFileAttributes : %d (%s)", AttributesOf(folder), folder.c_str());
   ShowCenteredMessageBox(owner, LoadExCopyString(kExCopyStringCopyFailed), LoadExCopyString(kExCopyStringError),
                          MB_OK | MB_ICONERROR);
@@ -108,12 +91,15 @@ HRESULT CJovExCopy::Export(HWND owner, IUnknown*, IUnknown*, int markCount, _JOV
   return platform::GuardResult([&] {
     log_.Info(L"### Copy exporter - still image export");
     std::wstring folder;
-    const HRESULT chosen = ChooseDestFolder(owner, folder);
+    // A share reached with a fixed destination's account stays connected
+    // until every file is written.
+    ExportShareSession session;
+    const HRESULT chosen = ChooseDestFolder(owner, folder, session);
     if (FAILED(chosen)) return chosen;
     if (folder.empty()) return kExCopyPickerCancelled;
 
     if (const int failure = MakeFolders(folder); failure != 0)
-      log_.Warn(L"SHCreateDirectoryEx failed : %d", LastErrorOf(failure));
+      log_.Warn(L"SHCreateDirectoryEx failed : %d", platform::Win32ErrorFromErrno(failure));
     for (int i = 0; marks && i < markCount; ++i) {
       if (FAILED(CopyStill(owner, marks[i].filePath, folder))) return E_FAIL;
     }

@@ -16,6 +16,8 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
+class ExportShareSession;
+
 // Export's result when the user cancels the folder picker.
 inline constexpr HRESULT kExCopyPickerCancelled = 1;
 
@@ -39,7 +41,7 @@ class CJovExCopy final
 
  private:
   // The folder to copy into, empty when the user cancelled the picker.
-  HRESULT ChooseDestFolder(HWND owner, std::wstring& folder);
+  HRESULT ChooseDestFolder(HWND owner, std::wstring& folder, ExportShareSession& session);
   // S_OK, or E_FAIL after the message.
   HRESULT CopyStill(HWND owner, const wchar_t* stillPath, const std::wstring& folder);
 

@@ -118,3 +118,17 @@ HRESULT GetExportDestFolder(const ExportDestination& destination, std::wstring& 
   }
   return CheckDestinationFolder(folder, destination.volume, destination.log, destination.page);
 }
+
+HRESULT ChooseStillDestFolder(const ExportDestination& destination, const std::wstring& pickerTitle,
+                              std::wstring& folder, ExportShareSession& session) {
+  bool browse = false;
+  const HRESULT fixed = ResolveFixedDestFolder(destination, folder, browse, session);
+  if (FAILED(fixed)) return fixed;
+  if (!folder.empty()) return S_OK;
+  const auto picked = platform::ui::CurrentServices().files->PickFolder(destination.page, pickerTitle,
+                                                                        destination.settings->GetDestFolder());
+  if (!picked) return S_OK;
+  folder = *picked;
+  destination.settings->SetDestFolder(folder);
+  return S_OK;
+}

@@ -38,3 +38,11 @@ HRESULT ResolveFixedDestFolder(const ExportDestination& destination, std::wstrin
 // a refusal was shown or the folder picker cancelled. The caller holds
 // session until the export has written its files.
 HRESULT GetExportDestFolder(const ExportDestination& destination, std::wstring& folder, ExportShareSession& session);
+
+// The folder a still export writes into: the fixed destination the host
+// chose, else one the user picks under pickerTitle, starting at the last
+// folder and remembered; empty when the picker was cancelled. Errors as
+// ResolveFixedDestFolder's. The caller holds session until the export has
+// written its files.
+HRESULT ChooseStillDestFolder(const ExportDestination& destination, const std::wstring& pickerTitle,
+                              std::wstring& folder, ExportShareSession& session);

@@ -12,17 +12,11 @@
 #include "common/FileAccess.h"
 #include "common/RovaLoggerHelper.h"
 #include "platform/com/Boundary.h"
-#include "platform/ui/Services.h"
 #include "platform/win/ErrnoResult.h"
 
 namespace {
 
 const GUID kProxyStillExporterId = platform::MakeGuid("189F4810-0BA8-4CA2-BE04-3B1C82A16A94");
-
-int LastErrorOf(int error) {
-  const HRESULT result = platform::HResultFromErrno(error);
-  return HRESULT_FACILITY(result) == FACILITY_WIN32 ? HRESULT_CODE(result) : error;
-}
 
 }  // namespace
 
@@ -66,23 +60,14 @@ HRESULT CJovExProxyStill::SetCallback(IJovFixedDestFolderCallback* callback) {
   return S_OK;
 }
 
-HRESULT CJovExProxyStill::ChooseDestFolder(HWND owner, std::wstring& folder) {
+HRESULT CJovExProxyStill::ChooseDestFolder(HWND owner, std::wstring& folder, ExportShareSession& session) {
   ExportDestination destination;
   destination.page = owner;
   destination.log = log_;
   destination.settings = settings_.get();
   destination.fixedDestinations = fixedDestFolder_.Get();
-  bool browse = false;
-  ExportShareSession session;
-  const HRESULT fixed = ResolveFixedDestFolder(destination, folder, browse, session);
-  if (FAILED(fixed)) return fixed;
-  if (!folder.empty()) return S_OK;
-  const auto picked = platform::ui::CurrentServices().files->PickFolder(
-      owner, LoadExProxyStillString(kExProxyStillStringFolderPickerTitle), settings_->GetDestFolder());
-  if (!picked) return S_OK;
-  folder = *picked;
-  settings_->SetDestFolder(folder);
-  return S_OK;
+  return ChooseStillDestFolder(destination, LoadExProxyStillString(kExProxyStillStringFolderPickerTitle), folder,
+                               session);
 }
 
 HRESULT CJovExProxyStill::Export(HWND owner, IUnknown*, IUnknown* timelineFiles, int markCount,
@@ -99,11 +84,14 @@ HRESULT CJovExProxyStill::Export(HWND owner, IUnknown*, IUnknown* timelineFiles,
     const auto player = platform::QueryAs<IRovaTimeLineFilePlayer>(timelineFiles);
     if (!player) return E_INVALIDARG;
     std::wstring folder;
-    const HRESULT chosen = ChooseDestFolder(owner, folder);
+    // A share reached with a fixed destination's account stays connected
+    // until every file is written.
+    ExportShareSession session;
+    const HRESULT chosen = ChooseDestFolder(owner, folder, session);
     if (FAILED(chosen)) return chosen;
     if (folder.empty()) return kExProxyStillPickerCancelled;
     if (const int failure = MakeFolders(folder); failure != 0)
-      log_.Warn(L"SHCreateDirectoryEx failed : %d", LastErrorOf(failure));
+      log_.Warn(L"SHCreateDirectoryEx failed : %d", platform::Win32ErrorFromErrno(failure));
 
     platform::ComPtr<IRovaLogger> engineLogger;
     platform::ComPtr<IRovaImageEncoder> encoder;

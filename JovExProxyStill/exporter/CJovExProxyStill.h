@@ -18,6 +18,8 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
+class ExportShareSession;
+
 // Export's result when the user cancels the folder picker.
 inline constexpr HRESULT kExProxyStillPickerCancelled = 1;
 
@@ -42,7 +44,7 @@ class CJovExProxyStill final : public platform::ComObject<IJovExporter, IJovExpo
 
  private:
   // The folder to write into, empty when the user cancelled the picker.
-  HRESULT ChooseDestFolder(HWND owner, std::wstring& folder);
+  HRESULT ChooseDestFolder(HWND owner, std::wstring& folder, ExportShareSession& session);
 
   const platform::ComPtr<IJovProductPlayerSetting> product_;
   const CJovLog log_;

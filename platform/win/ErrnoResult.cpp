@@ -61,4 +61,9 @@ HRESULT WriteFailureFromErrno(int error, HRESULT diskFull, HRESULT writeFault) {
   return error == ENOSPC || error == EDQUOT ? diskFull : writeFault;
 }
 
+int Win32ErrorFromErrno(int error) {
+  const HRESULT result = HResultFromErrno(error);
+  return HRESULT_FACILITY(result) == FACILITY_WIN32 ? HRESULT_CODE(result) : error;
+}
+
 }  // namespace platform

@@ -15,4 +15,8 @@ HRESULT HResultFromErrno(int error);
 // quota (ENOSPC, EDQUOT) gives diskFull, any other error writeFault.
 HRESULT WriteFailureFromErrno(int error, HRESULT diskFull, HRESULT writeFault);
 
+// The Win32 error code a Windows call would have left for the errno, for
+// log lines that report it; the errno itself where there is none.
+int Win32ErrorFromErrno(int error);
+
 }  // namespace platform

@@ -174,6 +174,14 @@ TEST_F(ExportDestFolder, AShareIsReachedWithThePresetsAccountForTheExportOnlyAnd
   EXPECT_EQ(sharesOfAccount(), (std::vector<std::string>{"//127.0.0.1/writable"}));
   session_ = ExportShareSession();
   EXPECT_TRUE(sharesOfAccount().empty()) << "the account is let go with the export";
+  // A still export's choice hands its session to the export the same way.
+  host_->choice = {L"Ward", L"\\\\127.0.0.1\\writable", L"nobody", password};
+  folder.clear();
+  EXPECT_EQ(ChooseStillDestFolder(destination_, L"Folder", folder, session_), S_OK);
+  EXPECT_EQ(folder, L"\\\\127.0.0.1\\writable");
+  EXPECT_TRUE(session_.IsHeld());
+  EXPECT_EQ(sharesOfAccount().size(), 1u);
+  session_ = ExportShareSession();
   EXPECT_FALSE(writer_->Mentions(password));
   EXPECT_FALSE(writer_->Mentions(L"wrong password"));
 
