@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QStackedWidget>
 #include <QStringList>
 #include <QTreeWidget>
@@ -27,6 +29,20 @@ QWidget* PageOf(const QTreeWidgetItem* item) {
 }
 
 }  // namespace
+
+QIcon DefaultTreeImage(int size) {
+  QPixmap picture(size, size);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  const double unit = size / 16.0;
+  painter.scale(unit, unit);
+  painter.setPen(QPen(QColor(80, 80, 80), 1.0));
+  painter.setBrush(Qt::white);
+  painter.drawRect(QRectF(3.5, 1.5, 9, 13));
+  painter.setPen(QPen(QColor(40, 90, 170), 1.0));
+  for (double y = 4.5; y < 13; y += 2.5) painter.drawLine(QPointF(5.5, y), QPointF(10.5, y));
+  return QIcon(picture);
+}
 
 CTreeOptionsSheet::CTreeOptionsSheet(const QString& caption, QWidget* parent)
     : QDialog(parent),

@@ -22,6 +22,10 @@ class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+// The tree's image for a node without one of its own, size pixels square:
+// a sheet of paper with a few lines of text.
+QIcon DefaultTreeImage(int size);
+
 class CTreeOptionsSheet final : public QDialog {
  public:
   explicit CTreeOptionsSheet(const QString& caption, QWidget* parent = nullptr);

@@ -91,19 +91,13 @@ bool FeaturesOn(IJovProductPlayerSetting* product, const INT (&features)[2]) {
   return true;
 }
 
-bool Answers(IUnknown* server, const IID& face) {
-  if (!server) return false;
-  platform::ComPtr<IUnknown> answer;
-  return SUCCEEDED(server->QueryInterface(face, answer.ReleaseAndGetVoidAddress()));
-}
-
 }  // namespace
 
 std::span<const PlayerOptionRow> PlayerOptionRows() { return kRows; }
 
 std::vector<const PlayerOptionRow*> PresentPlayerOptionRows(IJovProductPlayerSetting* product, IUnknown* server) {
-  const bool connectionInfo = Answers(server, IID_IServerApiConnectionInfo);
-  const bool fixedDestFolder = Answers(server, IID_IServerApiFixedDestFolder);
+  const bool connectionInfo = static_cast<bool>(platform::QueryAs<IServerApiConnectionInfo>(server));
+  const bool fixedDestFolder = static_cast<bool>(platform::QueryAs<IServerApiFixedDestFolder>(server));
   std::vector<const PlayerOptionRow*> present;
   for (const PlayerOptionRow& row : kRows) {
     if (!FeaturesOn(product, row.features)) continue;

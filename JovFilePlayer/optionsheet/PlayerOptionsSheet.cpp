@@ -1,8 +1,6 @@
 #include "JovFilePlayer/optionsheet/PlayerOptionsSheet.h"
 
 #include <QIcon>
-#include <QPainter>
-#include <QPixmap>
 #include <memory>
 
 #include "JovFilePlayer/optionsheet/ExporterPages.h"
@@ -19,21 +17,6 @@ constexpr UINT kStringSelectPage = 174;
 constexpr INT kMovieExportFeature = 27;
 constexpr float kTreeWidth = 220.0f;
 constexpr float kTreeImage = 16.0f;
-
-// The tree's image for a node without one of its own: a sheet of paper with a few lines.
-QIcon DefaultTreeImage(int size) {
-  QPixmap picture(size, size);
-  picture.fill(Qt::transparent);
-  QPainter painter(&picture);
-  const double unit = size / 16.0;
-  painter.scale(unit, unit);
-  painter.setPen(QPen(QColor(80, 80, 80), 1.0));
-  painter.setBrush(Qt::white);
-  painter.drawRect(QRectF(3.5, 1.5, 9, 13));
-  painter.setPen(QPen(QColor(40, 90, 170), 1.0));
-  for (double y = 4.5; y < 13; y += 2.5) painter.drawLine(QPointF(5.5, y), QPointF(10.5, y));
-  return QIcon(picture);
-}
 
 }  // namespace
 

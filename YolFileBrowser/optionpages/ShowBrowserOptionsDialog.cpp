@@ -1,8 +1,6 @@
 #include "YolFileBrowser/optionpages/ShowBrowserOptionsDialog.h"
 
 #include <QIcon>
-#include <QPainter>
-#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -37,22 +35,6 @@ constexpr double kTreeWidthAtBaseDpi = 220.0;
 constexpr double kTreeImageAtBaseDpi = 16.0;
 constexpr UINT kExporterDescriptorSize = 64;
 constexpr INT kExporterPageForBrowser = 1;
-
-// The tree's image for items without one of their own: a sheet of paper
-// with a few lines of text.
-QIcon DefaultTreeImage(int size) {
-  QPixmap picture(size, size);
-  picture.fill(Qt::transparent);
-  QPainter painter(&picture);
-  const double unit = size / 16.0;
-  painter.scale(unit, unit);
-  painter.setPen(QPen(QColor(80, 80, 80), 1.0));
-  painter.setBrush(Qt::white);
-  painter.drawRect(QRectF(3.5, 1.5, 9, 13));
-  painter.setPen(QPen(QColor(40, 90, 170), 1.0));
-  for (double y = 4.5; y < 13; y += 2.5) painter.drawLine(QPointF(5.5, y), QPointF(10.5, y));
-  return QIcon(picture);
-}
 
 bool IsOpenStore(IYolCatalogInfoManager* store) { return store && store->IsOpen() != 0; }
 
