@@ -7,13 +7,6 @@
 
 namespace {
 
-bool EqualIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
-  return true;
-}
-
 std::wstring_view FileNameOf(ITeskDBEncoderSetting& preset) {
   const auto own = platform::QueryAs<ITeskJovEncoderSetting>(&preset);
   const wchar_t* name = own ? own->GetFileName() : nullptr;
@@ -23,6 +16,13 @@ std::wstring_view FileNameOf(ITeskDBEncoderSetting& preset) {
 bool IsRemuxTable(INT table) { return table == 9 || table == 10; }
 
 }  // namespace
+
+bool EqualIgnoringCase(std::wstring_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
+  return true;
+}
 
 PresetList OrderPresets(const PresetList& enumerated, const std::vector<ExPresetRow>& rows) {
   PresetList pool = enumerated;

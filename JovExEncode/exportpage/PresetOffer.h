@@ -6,6 +6,7 @@
 // preset with the encode device this machine can use.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "JovExEncode/exportpage/HardwareEncoder.h"
@@ -21,6 +22,10 @@ inline constexpr INT kSmartRendererTable = 1000;
 // The enumerated presets in the order of the rows, matched by preset file
 // name ignoring case; presets no row names come last in enumeration order.
 PresetList OrderPresets(const PresetList& enumerated, const std::vector<ExPresetRow>& rows);
+
+// Whether two preset file names are the same, as the file system of the
+// preset folder compares them: without regard to case.
+bool EqualIgnoringCase(std::wstring_view a, std::wstring_view b);
 
 // Every file of every track is a transport stream (and there is a file).
 bool AllFilesAreTransportStreams(IRovaTimeLineFilePlayer& player);

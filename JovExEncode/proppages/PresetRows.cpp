@@ -1,21 +1,9 @@
 #include "JovExEncode/proppages/PresetRows.h"
 
-#include <cwctype>
-
+#include "JovExEncode/exportpage/PresetOffer.h"
 #include "JovExEncode/logging/CTeskLoggerHelper.h"
 #include "JovExEncode/presetenum/CEncoderSettingEnumerator.h"
 #include "JovExEncode/presetobject/ITeskJovEncoderSetting.h"
-
-namespace {
-
-bool EqualIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
-  return true;
-}
-
-}  // namespace
 
 std::optional<std::vector<ExPresetRow>> EnumeratePresetRows(IJovProductPlayerSetting* product, IJovLogWriter* log) {
   platform::ComPtr<ITeskLogger> logger;
