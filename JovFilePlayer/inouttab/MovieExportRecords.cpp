@@ -6,21 +6,6 @@
 #include "common/ExportCredentials.h"
 #include "platform/text/Format.h"
 
-namespace {
-
-bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-
-}  // namespace
-
-void CopyToFixedField(wchar_t* field, std::size_t capacity, const std::wstring& text) {
-  if (capacity == 0) return;
-  std::fill(field, field + capacity, L'\0');
-  std::size_t length = std::min(text.size(), capacity - 1);
-  // A pair of UTF-16 halves is one character: never keep the first without the second.
-  if (length > 0 && length < text.size() && IsHighSurrogate(text[length - 1])) --length;
-  std::copy_n(text.data(), length, field);
-}
-
 CMovieExportRecords::CMovieExportRecords(int count, const std::vector<std::wstring>& names)
     : channels_(static_cast<std::size_t>(std::max(count, 0))), ranges_(channels_.size()), masks_(channels_.size()) {
   for (std::size_t k = 0; k < channels_.size(); ++k) {

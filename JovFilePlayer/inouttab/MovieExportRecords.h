@@ -16,11 +16,7 @@
 #include "JovFilePlayer/inouttab/ChannelAccess.h"
 #include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
 #include "JovMarkerManager.h"
-
-// Copies text into a fixed field of capacity characters (the terminator
-// included), cut at the last whole character that fits; the rest of the
-// field is zero.
-void CopyToFixedField(wchar_t* field, std::size_t capacity, const std::wstring& text);
+#include "common/FixedTextField.h"
 
 class CMovieExportRecords {
  public:

@@ -5,8 +5,8 @@
 
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "JovFilePlayer/stilllist/StillListColumns.h"
-#include "JovFilePlayer/stilllist/StillMarkerFields.h"
 #include "common/CenteredMessageBox.h"
+#include "common/FixedTextField.h"
 #include "platform/ui/MainWindow.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBridge.h"
@@ -193,7 +193,7 @@ void CStillListModel::ApplyComment(const CommentEdit& edit, const std::wstring& 
   // The comment is the user's own text about a patient's recording: only its size reaches the log.
   log_.Info(L"marker comment update : %d markers, %d characters", static_cast<INT>(edit.targets.size()),
             static_cast<INT>(text.size()));
-  for (const JOV_UI_STATE_MARKER_INFO_PTR& marker : edit.targets) CopyToMarkerField(marker->comment, text);
+  for (const JOV_UI_STATE_MARKER_INFO_PTR& marker : edit.targets) CopyToFixedField(marker->comment, text);
   AllChanged();
 }
 

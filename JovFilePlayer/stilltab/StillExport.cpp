@@ -5,9 +5,9 @@
 #include <cwchar>
 
 #include "JovFilePlayer/resources/PlayerStrings.h"
-#include "JovFilePlayer/stilllist/StillMarkerFields.h"
 #include "common/CenteredMessageBox.h"
 #include "common/ExportCredentials.h"
+#include "common/FixedTextField.h"
 #include "common/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
@@ -92,8 +92,8 @@ void FillStillCredentials(_JOV_UI_STATE_MARKER_INFO& record, const CHANNEL_ACCES
   const bool inList = record.trackNo >= 0 && static_cast<std::size_t>(record.trackNo) < access.size();
   const CHANNEL_ACCESS_PTR& entry = access[inList ? static_cast<std::size_t>(record.trackNo) : 0];
   if (!entry || entry->userName.empty()) return;
-  CopyToMarkerField(record.accessUserName, entry->userName);
-  CopyToMarkerField(record.accessPassword, entry->password);
+  CopyToFixedField(record.accessUserName, entry->userName);
+  CopyToFixedField(record.accessPassword, entry->password);
 }
 
 StillExportOutcome RunStillExport(const StillExportRequest& request) {

@@ -20,9 +20,9 @@
 #include "JovFilePlayer/stilllist/CStillListCtrl.h"
 #include "JovFilePlayer/stilllist/StillListColumns.h"
 #include "JovFilePlayer/stilllist/StillListGeometry.h"
-#include "JovFilePlayer/stilllist/StillMarkerFields.h"
 #include "JovStillFrame.h"
 #include "StillListFixture.h"
+#include "common/FixedTextField.h"
 #include "platform/ui/Services.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedModalRunner.h"
@@ -200,8 +200,8 @@ TEST_F(StillListCtrlTest, ShowInViewerOpensTheFrameNormallyAtTheFirstSelectedMar
 TEST_F(StillListCtrlTest, EditingCommentsWritesTheSelectedUserMarkersAndWarnsAboutClips) {
   using namespace std::chrono_literals;
   product_->playerFeatures = {kFeatureMarkerComments};
-  CopyToMarkerField(Marker(0)->comment, L"a");
-  CopyToMarkerField(Marker(1)->comment, L"b");
+  CopyToFixedField(Marker(0)->comment, L"a");
+  CopyToFixedField(Marker(1)->comment, L"b");
   const auto select = [this](std::initializer_list<int> rows) {
     list_->clearSelection();
     for (const int row : rows)

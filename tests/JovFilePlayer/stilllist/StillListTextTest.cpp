@@ -7,7 +7,7 @@
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "JovFilePlayer/stilllist/StillListColumns.h"
 #include "JovFilePlayer/stilllist/StillListText.h"
-#include "JovFilePlayer/stilllist/StillMarkerFields.h"
+#include "common/FixedTextField.h"
 #include "support/FakeProduct.h"
 
 namespace {
@@ -26,9 +26,9 @@ class StillListTextTest : public ::testing::Test {
 };
 
 TEST_F(StillListTextTest, CellsFollowTheMarkerTypeAndFields) {
-  CopyToMarkerField(marker_.filePath, L"/stills/山田/clip_0_00001800.jpg");
-  CopyToMarkerField(marker_.markComment, L"clip comment");
-  CopyToMarkerField(marker_.comment, L"user comment");
+  CopyToFixedField(marker_.filePath, L"/stills/山田/clip_0_00001800.jpg");
+  CopyToFixedField(marker_.markComment, L"clip comment");
+  CopyToFixedField(marker_.comment, L"user comment");
   const struct {
     const char* name;
     INT type;
@@ -102,7 +102,7 @@ TEST_F(StillListTextTest, LabelsShowTheColumnOfTheTextType) {
 }
 
 TEST_F(StillListTextTest, TooltipsListTheLinesOfTheFeatures) {
-  CopyToMarkerField(marker_.filePath, L"/s/a.jpg");
+  CopyToFixedField(marker_.filePath, L"/s/a.jpg");
   marker_.markerType = JOV_MARKER_TYPE_USER;
   marker_.trackNo = 0;
   marker_.markerFrame = 30;
@@ -132,15 +132,15 @@ TEST_F(StillListTextTest, ColumnsFollowTheProductFeatures) {
   EXPECT_EQ(all[6].visible, 0);
 }
 
-TEST(StillMarkerFieldsTest, LongTextIsCutAtAWholeCharacter) {
+TEST(FixedTextFieldTest, LongTextIsCutAtAWholeCharacter) {
   wchar_t field[8];
-  CopyToMarkerField(field, L"abc");
+  CopyToFixedField(field, L"abc");
   EXPECT_STREQ(field, L"abc");
-  CopyToMarkerField(field, L"abcdefghij");
+  CopyToFixedField(field, L"abcdefghij");
   EXPECT_STREQ(field, L"abcdefg");
   // A character written as two halves, as text from a UTF-16 source may hold.
   const std::wstring halves = std::wstring(L"abcdef") + wchar_t(0xD83D) + wchar_t(0xDE00);
-  CopyToMarkerField(field, halves);
+  CopyToFixedField(field, halves);
   EXPECT_STREQ(field, L"abcdef");
 }
 

@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "JovFilePlayer/stilllist/StillDropFiles.h"
-#include "JovFilePlayer/stilllist/StillMarkerFields.h"
 #include "JovFilePlayer/stilllist/StillTransfer.h"
 #include "StillListFixture.h"
+#include "common/FixedTextField.h"
 #include "platform/text/Path.h"
 
 namespace {
@@ -71,7 +71,7 @@ using StillClipboardTest = StillListFixture;
 TEST_F(StillClipboardTest, DistinctUrlsAndThePictureOfTheFirstStill) {
   const auto marker = [](const std::wstring& path) {
     auto made = std::make_shared<_JOV_UI_STATE_MARKER_INFO>();
-    CopyToMarkerField(made->filePath, path);
+    CopyToFixedField(made->filePath, path);
     return made;
   };
   const std::wstring missing = platform::WideFromPath(folder_.File("gone.jpg"));

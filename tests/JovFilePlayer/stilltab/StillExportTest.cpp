@@ -8,7 +8,6 @@
 
 #include "../stilllist/StillListFixture.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
-#include "JovFilePlayer/stilllist/StillMarkerFields.h"
 #include "JovFilePlayer/stilltab/StillExport.h"
 #include "platform/com/ComObject.h"
 #include "platform/text/Path.h"

@@ -1,4 +1,4 @@
-#include "JovFilePlayer/stilllist/StillMarkerFields.h"
+#include "common/FixedTextField.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ bool IsLeadingHalf(wchar_t c) {
 
 }  // namespace
 
-void CopyToMarkerField(wchar_t* field, std::size_t capacity, std::wstring_view text) {
+void CopyToFixedField(wchar_t* field, std::size_t capacity, std::wstring_view text) {
   if (capacity == 0) return;
   std::size_t length = std::min(text.size(), capacity - 1);
   if (length < text.size() && length > 0 && IsLeadingHalf(text[length - 1])) --length;
