@@ -1,11 +1,11 @@
 #include "JovFilePlayer/inouttab/CTabInOut.h"
 
 #include <QComboBox>
-#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 
+#include "JovFilePlayer/exporterhost/ExporterCombo.h"
 #include "JovFilePlayer/inouttab/TabInOutLayout.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "common/CenteredMessageBox.h"
@@ -63,12 +63,7 @@ void CTabInOut::Initialize(IJovLogWriter* log, IJovProductPlayerSetting* product
   accelerator_ = platform::ComPtr<IJovKBAccelerator>(accelerator);
   maskPresets_ = std::move(maskPresets);
   annotation_ = std::move(annotation);
-  movieExporters_.clear();
-  for (const platform::ComPtr<IJovExporter>& exporter : exporters) {
-    _JOV_EXPORTER_DESC desc{};
-    if (exporter && SUCCEEDED(exporter->GetExporterDesc(&desc)) && (desc.kindFlags & JOV_EXPORTER_KIND_MOVIE) != 0)
-      movieExporters_.push_back(exporter);
-  }
+  movieExporters_ = ExportersOfKind(exporters, JOV_EXPORTER_KIND_MOVIE);
 }
 
 bool CTabInOut::PresetComboShown() const {
@@ -134,37 +129,11 @@ void CTabInOut::Refresh() {
 }
 
 void CTabInOut::FillExporterCombo(const GUID& id) {
-  exporterCombo_->clear();
-  comboExporters_.clear();
-  exporterCombo_->setIconSize(QSize(static_cast<int>(16.0F * scaleX_), static_cast<int>(16.0F * scaleY_)));
-  int remembered = -1;
-  for (const platform::ComPtr<IJovExporter>& exporter : movieExporters_) {
-    _JOV_EXPORTER_DESC desc{};
-    if (FAILED(exporter->GetExporterDesc(&desc))) continue;
-    if (const auto availability = platform::QueryAs<IJovExporterAvailability>(exporter.Get());
-        availability && !availability->IsAvailable())
-      continue;
-    QIcon icon;
-    if (const auto resource = platform::QueryAs<IJovExporterResource>(exporter.Get());
-        resource && SUCCEEDED(resource->GetIcon(JOV_EXPORTER_ICON_SMALL, &icon)) && !icon.isNull()) {
-      // The combo keeps its own copy; the exporter's goes back at once.
-      const QIcon kept = icon;
-      resource->ReleaseIcon(&icon);
-      icon = kept;
-    }
-    const wchar_t* text = desc.localizedName ? desc.localizedName : desc.name;
-    exporterCombo_->addItem(icon, QString::fromWCharArray(text ? text : L""));
-    if (remembered < 0 && desc.id == id) remembered = exporterCombo_->count() - 1;
-    comboExporters_.push_back(exporter);
-  }
-  if (exporterCombo_->count() > 0) exporterCombo_->setCurrentIndex(remembered >= 0 ? remembered : 0);
+  comboExporters_ = ::FillExporterCombo(*exporterCombo_, movieExporters_, id,
+                                        QSize(static_cast<int>(16.0F * scaleX_), static_cast<int>(16.0F * scaleY_)));
 }
 
-IJovExporter* CTabInOut::SelectedExporter() const {
-  const int index = exporterCombo_->currentIndex();
-  if (index < 0 || static_cast<size_t>(index) >= comboExporters_.size()) return nullptr;
-  return comboExporters_[static_cast<size_t>(index)].Get();
-}
+IJovExporter* CTabInOut::SelectedExporter() const { return ::SelectedExporter(*exporterCombo_, comboExporters_); }
 
 void CTabInOut::UpdateControls() {
   const bool bound = player_ != nullptr;

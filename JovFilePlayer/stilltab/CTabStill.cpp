@@ -1,12 +1,12 @@
 #include "JovFilePlayer/stilltab/CTabStill.h"
 
 #include <QComboBox>
-#include <QIcon>
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
 
 #include "JovFilePlayer/controls/CClipDropTarget.h"
+#include "JovFilePlayer/exporterhost/ExporterCombo.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "JovFilePlayer/stilltab/StillExport.h"
 #include "JovStillFrame.h"
@@ -65,12 +65,7 @@ void CTabStill::Initialize(IJovLogWriter* log, IJovProductPlayerSetting* product
   role_ = std::move(role);
   accelerator_ = platform::ComPtr<IJovKBAccelerator>(accelerator);
   stillFrame_ = stillFrame;
-  stillExporters_.clear();
-  for (const platform::ComPtr<IJovExporter>& exporter : exporters) {
-    _JOV_EXPORTER_DESC desc{};
-    if (exporter && SUCCEEDED(exporter->GetExporterDesc(&desc)) && (desc.kindFlags & JOV_EXPORTER_KIND_STILL) != 0)
-      stillExporters_.push_back(exporter);
-  }
+  stillExporters_ = ExportersOfKind(exporters, JOV_EXPORTER_KIND_STILL);
 }
 
 bool CTabStill::PresetComboShown() const {
@@ -121,39 +116,13 @@ void CTabStill::FillExporterCombo(const GUID& id) {
     if (IJovExporter* selected = SelectedExporter(); selected && SUCCEEDED(selected->GetExporterDesc(&desc)))
       wanted = desc.id;
   }
-  exporterCombo_->clear();
-  comboExporters_.clear();
-  exporterCombo_->setIconSize(QSize(static_cast<int>(16.0F * scaleX_), static_cast<int>(16.0F * scaleY_)));
-  int remembered = -1;
-  for (const platform::ComPtr<IJovExporter>& exporter : stillExporters_) {
-    _JOV_EXPORTER_DESC desc{};
-    if (FAILED(exporter->GetExporterDesc(&desc))) continue;
-    if (const auto availability = platform::QueryAs<IJovExporterAvailability>(exporter.Get());
-        availability && !availability->IsAvailable())
-      continue;
-    if (!Offered(desc.id)) continue;
-    QIcon icon;
-    if (const auto resource = platform::QueryAs<IJovExporterResource>(exporter.Get());
-        resource && SUCCEEDED(resource->GetIcon(JOV_EXPORTER_ICON_SMALL, &icon)) && !icon.isNull()) {
-      // The combo keeps its own copy; the exporter's goes back at once.
-      const QIcon kept = icon;
-      resource->ReleaseIcon(&icon);
-      icon = kept;
-    }
-    const wchar_t* text = desc.localizedName ? desc.localizedName : desc.name;
-    exporterCombo_->addItem(icon, QString::fromWCharArray(text ? text : L""));
-    if (remembered < 0 && desc.id == wanted) remembered = exporterCombo_->count() - 1;
-    comboExporters_.push_back(exporter);
-  }
-  if (exporterCombo_->count() > 0) exporterCombo_->setCurrentIndex(std::max(remembered, 0));
+  comboExporters_ = ::FillExporterCombo(*exporterCombo_, stillExporters_, wanted,
+                                        QSize(static_cast<int>(16.0F * scaleX_), static_cast<int>(16.0F * scaleY_)),
+                                        [this](const GUID& offered) { return Offered(offered); });
   UpdateControls();
 }
 
-IJovExporter* CTabStill::SelectedExporter() const {
-  const int index = exporterCombo_->currentIndex();
-  if (index < 0 || static_cast<size_t>(index) >= comboExporters_.size()) return nullptr;
-  return comboExporters_[static_cast<size_t>(index)].Get();
-}
+IJovExporter* CTabStill::SelectedExporter() const { return ::SelectedExporter(*exporterCombo_, comboExporters_); }
 
 void CTabStill::UpdateControls() {
   const bool bound = markers_ != nullptr;
