@@ -7,6 +7,11 @@
 
 namespace {
 
+const wchar_t* TextOf(std::uint64_t value) {
+  const auto* text = reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(value));
+  return text ? text : L"";
+}
+
 bool BindAll(const platform::Module& module, ZemMuxerApi& api) {
   api.open = module.Export<decltype(api.open)>("ZemMuxerOpen");
   api.addVideo = module.Export<decltype(api.addVideo)>("ZemMuxerAddVideoStream");
@@ -48,4 +53,45 @@ HRESULT BindZemMuxer(ITeskLogger* logger, HRESULT notFound, const ZemMuxerApi** 
   }
   *out = &bound;
   return S_OK;
+}
+
+std::optional<HRESULT> LogZemMuxerStatus(const CTeskLog& log, std::int32_t status, std::uint64_t value) {
+  switch (status) {
+    case MuxStatus_Begin:
+      log.Info(L"ZemmuxCallback - MuxStatus_Begin");
+      break;
+    case MuxStatus_Abort:
+      log.Info(L"ZemmuxCallback - MuxStatus_Abort");
+      break;
+    case MuxStatus_Done:
+      log.Info(L"ZemmuxCallback - MuxStatus_Done");
+      break;
+    case MuxStatus_End:
+      log.Info(L"ZemmuxCallback - MuxStatus_End - %I64d", static_cast<std::int64_t>(value));
+      break;
+    case MuxStatus_Error: {
+      const auto failure = static_cast<HRESULT>(static_cast<std::uint32_t>(value));
+      log.Error(L"ZemmuxCallback - MuxStatus_Error. error : %08x", static_cast<UINT>(failure));
+      return failure;
+    }
+    case MuxStatus_NewFile:
+      log.Info(L"ZemmuxCallback - MuxStatus_NewFile. new file name : %s", TextOf(value));
+      break;
+    case MuxStatus_ClosingStart:
+      log.Info(L"ZemmuxCallback - MuxStatus_ClosingStart. closing file name : %s", TextOf(value));
+      break;
+    case MuxStatus_ClosingProgress:
+      log.Info(L"ZemmuxCallback - MuxStatus_ClosingProgress. %d / %d", static_cast<INT>(value >> 32),
+               static_cast<INT>(value & 0xFFFFFFFFu));
+      break;
+    case MuxStatus_Closed:
+      log.Info(L"ZemmuxCallback - MuxStatus_Closed. file name : %s", TextOf(value));
+      break;
+    case MuxStatus_ClosingCompleted:
+      log.Info(L"ZemmuxCallback - MuxStatus_ClosingCompleted");
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
 }

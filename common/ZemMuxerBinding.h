@@ -4,11 +4,15 @@
 // ZemMuxer.so in the program folder (by its absolute path, never through the
 // loader's search), and replaceable by a table of the caller's own in tests.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "TeskLogger.h"
 #include "ZemMuxer.h"
 #include "platform/win/Module.h"
+
+class CTeskLog;
 
 struct ZemMuxerApi {
   decltype(&ZemMuxerOpen) open = nullptr;
@@ -30,3 +34,7 @@ HRESULT BindZemMuxer(ITeskLogger* logger, HRESULT notFound, const ZemMuxerApi** 
 // when the file or one of its exports is missing.
 HRESULT LoadZemMuxer(ITeskLogger* logger, const std::filesystem::path& path, platform::Module& module, ZemMuxerApi& api,
                      HRESULT notFound);
+
+// Logs one status report of the library's callback; for MuxStatus_Error the
+// failure it carries, else nothing.
+std::optional<HRESULT> LogZemMuxerStatus(const CTeskLog& log, std::int32_t status, std::uint64_t value);

@@ -19,11 +19,6 @@ std::uint32_t SecondsBetween(INT64 first, INT64 last) {
   return static_cast<std::uint32_t>((last - first) / 27000000);
 }
 
-const wchar_t* TextOf(std::uint64_t value) {
-  const auto* text = reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(value));
-  return text ? text : L"";
-}
-
 }  // namespace
 
 HRESULT CPaxMp4Multiplexer::CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path,
@@ -160,45 +155,8 @@ HRESULT CPaxMp4Multiplexer::Push(bool video, INT64 time, const BYTE* data, UINT 
 
 int CPaxMp4Multiplexer::ZemmuxCallback(void* context, std::int32_t status, std::uint64_t value) {
   auto* self = static_cast<CPaxMp4Multiplexer*>(context);
-  const CTeskLog& log = self->log_;
-  switch (status) {
-    case MuxStatus_Begin:
-      log.Info(L"ZemmuxCallback - MuxStatus_Begin");
-      break;
-    case MuxStatus_Abort:
-      log.Info(L"ZemmuxCallback - MuxStatus_Abort");
-      break;
-    case MuxStatus_Done:
-      log.Info(L"ZemmuxCallback - MuxStatus_Done");
-      break;
-    case MuxStatus_End:
-      log.Info(L"ZemmuxCallback - MuxStatus_End - %I64d", static_cast<INT64>(value));
-      break;
-    case MuxStatus_Error: {
-      const auto failure = static_cast<HRESULT>(static_cast<std::uint32_t>(value));
-      self->status_ = PaxMp4EngineCode(failure);
-      log.Error(L"ZemmuxCallback - MuxStatus_Error. error : %08x", static_cast<UINT>(failure));
-      break;
-    }
-    case MuxStatus_NewFile:
-      log.Info(L"ZemmuxCallback - MuxStatus_NewFile. new file name : %s", TextOf(value));
-      break;
-    case MuxStatus_ClosingStart:
-      log.Info(L"ZemmuxCallback - MuxStatus_ClosingStart. closing file name : %s", TextOf(value));
-      break;
-    case MuxStatus_ClosingProgress:
-      log.Info(L"ZemmuxCallback - MuxStatus_ClosingProgress. %d / %d", static_cast<INT>(value >> 32),
-               static_cast<INT>(value & 0xFFFFFFFFu));
-      break;
-    case MuxStatus_Closed:
-      log.Info(L"ZemmuxCallback - MuxStatus_Closed. file name : %s", TextOf(value));
-      break;
-    case MuxStatus_ClosingCompleted:
-      log.Info(L"ZemmuxCallback - MuxStatus_ClosingCompleted");
-      break;
-    default:
-      break;
-  }
+  if (const std::optional<HRESULT> failure = LogZemMuxerStatus(self->log_, status, value))
+    self->status_ = PaxMp4EngineCode(*failure);
   return 1;
 }
 
