@@ -36,6 +36,12 @@ class CFileCopyEngine : public CRemuxerEngine {
   static std::uint64_t RunBeforeSplit(std::uint64_t inOutput, std::uint64_t remaining, std::uint64_t block,
                                       std::int64_t threshold);
   HRESULT OpenNextOutputFile();
+  // Reserves the output's space a few MiB ahead once a write would pass
+  // what is reserved: up to limit, the most this output can take.
+  void ReserveOutputSpace(std::uint64_t writeEnd, std::uint64_t limit);
+  // Gives back the reserved space the writes did not fill; false with
+  // errno set when it cannot.
+  bool TrimReservedSpace(int file) const;
   // S_OK, or a failure when the output file cannot be closed cleanly.
   HRESULT CloseOutputFile();
   HRESULT CheckFreeSpace();
@@ -50,4 +56,7 @@ class CFileCopyEngine : public CRemuxerEngine {
   INT sequence_;
   int output_ = -1;
   std::wstring outputPath_;
+  // The output's space reserved ahead, from its start; whether any was.
+  std::uint64_t reservedEnd_ = 0;
+  bool reserved_ = false;
 };

@@ -73,6 +73,17 @@ class GenericFileCopyEngineTest : public ::testing::Test {
   StatusRecorder recorder_;
 };
 
+// A copy reserves the output's space ahead of its writes; a closed output
+// holds no more blocks than its bytes need (a little slack for the file
+// system's own records).
+void ExpectNoSpaceBeyondTheBytes(const std::filesystem::path& path) {
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  const auto block = static_cast<UINT64>(info.st_blksize);
+  const UINT64 needed = (static_cast<UINT64>(info.st_size) + block - 1) / block * block;
+  EXPECT_LE(static_cast<UINT64>(info.st_blocks) * 512, needed + 16 * 1024) << path;
+}
+
 Milestones ProgressOf(UINT64 size) {
   Milestones expected{{1, 0}, {2, 0}, {5, 0}};
   INT reported = -1;
@@ -146,6 +157,7 @@ TEST_F(GenericFileCopyEngineTest, SplitsAtTheThresholdOnBlockBoundaries) {
     std::vector<std::wstring> names;
     for (std::size_t i = 0; i < files.size(); ++i) {
       sizes.push_back(std::filesystem::file_size(platform::WideToUtf8(files[i])));
+      ExpectNoSpaceBeyondTheBytes(platform::WideToUtf8(files[i]));
       names.push_back(i == 0 ? output : Wide(folder_.File("split/clip-000" + std::to_string(i) + ".mts")));
     }
     EXPECT_EQ(sizes, c.parts);
@@ -269,6 +281,7 @@ TEST_F(GenericFileCopyEngineTest, ASourceChangingDuringTheCopy) {
     } else {
       EXPECT_EQ(engine->GetState(), 4);
       EXPECT_EQ(recorder_.Statuses().back().value, TESK_REMUX_E_READ_SOURCE);
+      ExpectNoSpaceBeyondTheBytes(platform::WideToUtf8(output));
     }
     EXPECT_EQ(OutputFiles(engine.Get()), std::vector<std::wstring>{output});
   }
@@ -327,6 +340,7 @@ TEST_F(GenericFileCopyEngineTest, PausesAndResumesMidCopyAndStopsWhilePaused) {
       ExpectFinalBeforeState(5);
       EXPECT_EQ(OutputFiles(engine.Get()), std::vector<std::wstring>{output}) << "the partial file stays listed";
       EXPECT_LT(std::filesystem::file_size(platform::WideToUtf8(output)), 200 * kBlock);
+      ExpectNoSpaceBeyondTheBytes(platform::WideToUtf8(output));
       EXPECT_EQ(engine->Stop(), S_OK) << "a second Stop does nothing";
     } else {
       ASSERT_EQ(engine->Resume(), S_OK);
