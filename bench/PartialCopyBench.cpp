@@ -1,4 +1,4 @@
-// Cuts a transport stream of about 1.5 GiB from 10 % to 90 % of its length
+// Cuts a transport stream of about 1.1 GiB from 10 % to 90 % of its length
 // with the remux server's partial copier, loaded by file name as its
 // callers load it, and in the same run copies the same byte range with
 // `dd bs=64K` (skip and count in bytes), the source warm in the page cache
