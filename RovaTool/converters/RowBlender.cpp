@@ -65,6 +65,16 @@ void BlendBytesFrom(std::size_t first, const BYTE* previous, const BYTE* next, B
 // SSE2, which every x86-64 processor has, is enough: the blends are bound
 // by memory, not by the width of the vectors.
 
+// Both source rows are asked for this far ahead of the loop: with the
+// processor's own prefetch alone the loop waits on their loads. A request
+// past the end of a picture is only a hint, never a fault.
+constexpr std::size_t kPrefetchAhead = 2048;
+
+inline void PrefetchAhead(const BYTE* previous, const BYTE* next, std::size_t i) {
+  _mm_prefetch(reinterpret_cast<const char*>(previous + i + kPrefetchAhead), _MM_HINT_T0);
+  _mm_prefetch(reinterpret_cast<const char*>(next + i + kPrefetchAhead), _MM_HINT_T0);
+}
+
 // An even blend, the one of every doubled frame rate, is floor((a + b) / 2):
 // the average rounded up less the low bit it rounded, three instructions
 // for 16 samples and the same result as the general blend's.
@@ -72,6 +82,7 @@ void BlendHalfBytesSse2(const BYTE* previous, const BYTE* next, BYTE* output, BY
   const __m128i one = _mm_set1_epi8(1);
   std::size_t i = 0;
   for (; i + 16 <= count; i += 16) {
+    PrefetchAhead(previous, next, i);
     const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + i));
     const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next + i));
     if (copy) _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + i), to);
@@ -96,6 +107,7 @@ void BlendBytesSse2(const BYTE* previous, const BYTE* next, ByteWeights weights,
   const __m128i toward = _mm_set1_epi16(static_cast<short>(weights.toward));
   std::size_t i = 0;
   for (; i + 16 <= count; i += 16) {
+    PrefetchAhead(previous, next, i);
     const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + i));
     const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next + i));
     if (copy) _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + i), to);

@@ -263,25 +263,22 @@ bool MatchPrepared(IYolClipInfo& clip, const std::vector<PreparedGroup>& groups,
   return false;
 }
 
-// Tests the clips at start, start + step, ... and marks the k-th of them at
-// marks[k]: each worker writes only its own marks, so the workers share no
-// lock and no cache line, and the result keeps the list order.
-std::vector<char> FilterShare(const ClipList& clips, std::size_t start, std::size_t step,
-                              const std::vector<PreparedGroup>& groups, const KeywordFieldOptions& options) {
-  std::vector<char> marks;
-  marks.reserve(clips.size() / step + 1);
+// Tests the clips from first to last and marks them at marks[first] to
+// marks[last - 1]. Each worker takes one run of neighbouring clips: records
+// made one after another lie near each other in memory, so a worker's walk
+// is one the processor can fetch ahead of, which interleaved positions are
+// not. Each worker writes only its own marks.
+void FilterRange(const ClipList& clips, std::size_t first, std::size_t last, const std::vector<PreparedGroup>& groups,
+                 const KeywordFieldOptions& options, std::vector<char>& marks) {
   std::vector<const PreparedGroup*> pending;
-  for (std::size_t i = start; i < clips.size(); i += step)
-    marks.push_back(clips[i] && MatchPrepared(*clips[i], groups, options, pending) ? 1 : 0);
-  return marks;
+  for (std::size_t i = first; i < last; ++i)
+    marks[i] = clips[i] && MatchPrepared(*clips[i], groups, options, pending) ? 1 : 0;
 }
 
-// The clips whose mark is set; position i is mark i / step of share i % step.
-ClipList Matches(const ClipList& clips, const std::vector<std::vector<char>>& shares) {
+ClipList Matches(const ClipList& clips, const std::vector<char>& marks) {
   ClipList result;
-  const std::size_t step = shares.size();
   for (std::size_t i = 0; i < clips.size(); ++i)
-    if (shares[i % step][i / step]) result.push_back(clips[i]);
+    if (marks[i]) result.push_back(clips[i]);
   return result;
 }
 
@@ -342,21 +339,28 @@ ClipList FilterClipsByKeywords(const ClipList& clips, const KeywordCondition& co
                                const KeywordFieldOptions& options, std::size_t singleThreadLimit) {
   if (condition.empty()) return clips;
   const std::vector<PreparedGroup> groups = Prepare(condition);
-  if (clips.size() <= singleThreadLimit) return Matches(clips, {FilterShare(clips, 0, 1, groups, options)});
-  // Up to four workers (two on a machine of fewer cores) over interleaved
-  // positions. A worker that cannot be started leaves its share to this
+  std::vector<char> marks(clips.size());
+  if (clips.size() <= singleThreadLimit) {
+    FilterRange(clips, 0, clips.size(), groups, options, marks);
+    return Matches(clips, marks);
+  }
+  // Up to four workers (two on a machine of fewer cores), each over one run
+  // of the list. A worker that cannot be started leaves its run to this
   // thread, and the result is made only once every started worker has ended.
-  std::vector<std::vector<char>> shares(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
+  const std::size_t shares = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+  const auto boundary = [&](std::size_t share) { return clips.size() * share / shares; };
   std::vector<std::thread> workers;
+  workers.reserve(shares);
   std::vector<std::size_t> leftOver;
-  for (std::size_t start = 0; start < shares.size(); ++start) {
+  for (std::size_t share = 0; share < shares; ++share) {
     try {
-      workers.emplace_back([&, start] { shares[start] = FilterShare(clips, start, shares.size(), groups, options); });
+      workers.emplace_back(
+          [&, share] { FilterRange(clips, boundary(share), boundary(share + 1), groups, options, marks); });
     } catch (const std::system_error&) {
-      leftOver.push_back(start);
+      leftOver.push_back(share);
     }
   }
-  for (std::size_t start : leftOver) shares[start] = FilterShare(clips, start, shares.size(), groups, options);
+  for (std::size_t share : leftOver) FilterRange(clips, boundary(share), boundary(share + 1), groups, options, marks);
   for (std::thread& worker : workers) worker.join();
-  return Matches(clips, shares);
+  return Matches(clips, marks);
 }

@@ -5,7 +5,8 @@
 // reverse one (1). The sort is stable: clips with equal keys keep the order
 // they had.
 //
-// Threads: the caller's thread; the clips are only read.
+// Threads: the clips are only read; above 999 clips their values are read
+// on two to four threads, and the sort returns only after all have ended.
 
 #include <vector>
 

@@ -274,8 +274,9 @@ TEST_F(FrameRateConverterTest, AFrameRepaintedAfterItsPushChangesNoOutput) {
   }
 }
 
-// Every delivered picture, copied, blended or handed on as held, carries the
-// output format, never the caller's frame itself.
+// Every delivered picture, copied, blended or handed on as held, is the
+// converter's one output picture and carries the output format, never the
+// caller's frame itself.
 TEST_F(FrameRateConverterTest, EveryOutputPictureIsOfTheOutputFormat) {
   std::vector<std::pair<UINT64, INT>> formats;
   std::vector<IRovaVideoFrame*> pictures;
@@ -309,6 +310,7 @@ TEST_F(FrameRateConverterTest, EveryOutputPictureIsOfTheOutputFormat) {
     EXPECT_EQ(fieldOrder, kProgressive);
   }
   for (const auto& frame : pushed) EXPECT_EQ(std::ranges::count(pictures, frame.Get()), 0);
+  EXPECT_EQ(std::set<IRovaVideoFrame*>(pictures.begin(), pictures.end()).size(), 1u);
 }
 
 TEST(FrameRateConverterCreation, RefusesAnInterlacedSourceWithoutAScaler) {

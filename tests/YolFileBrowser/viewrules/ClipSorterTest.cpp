@@ -286,12 +286,13 @@ ClipList PlainSort(const ClipList& clips, ClipSortMode mode) {
   return ClipList(linked.begin(), linked.end());
 }
 
-TEST_F(ClipSorterTest, OrderEqualsThePlainComparatorsOverRandomClips) {
-  std::mt19937 random(20240501);
+// Specs with every field drawn from texts and values that tie, miss or
+// break, so that each key sees equal, missing and unordered values.
+std::vector<SortClipSpec> RandomSpecs(std::mt19937& random, int count) {
   const wchar_t* const texts[] = {L"", L"a", L"A", L"a2", L"a10", L"a010", L"b", L"B 1", L"_x", L"Ä", L"ä9", L"日本"};
   auto pick = [&](auto& options) { return options[random() % std::size(options)]; };
-  std::vector<SortClipSpec> specs = FixedSpecs();
-  for (int i = 0; i < 40; ++i) {
+  std::vector<SortClipSpec> specs;
+  for (int i = 0; i < count; ++i) {
     SortClipSpec spec{.name = L"r"};
     spec.title = pick(texts);
     spec.path = pick(texts);
@@ -311,6 +312,13 @@ TEST_F(ClipSorterTest, OrderEqualsThePlainComparatorsOverRandomClips) {
     if (random() % 2) spec.dateOfBirth = Date(1950, static_cast<WORD>(random() % 13), 1);
     specs.push_back(spec);
   }
+  return specs;
+}
+
+TEST_F(ClipSorterTest, OrderEqualsThePlainComparatorsOverRandomClips) {
+  std::mt19937 random(20240501);
+  std::vector<SortClipSpec> specs = FixedSpecs();
+  for (const SortClipSpec& spec : RandomSpecs(random, 40)) specs.push_back(spec);
   ClipList clips;
   for (const auto& spec : specs) clips.push_back(MakeSortClip(spec));
   for (int round = 0; round < 3; ++round) {
@@ -319,6 +327,22 @@ TEST_F(ClipSorterTest, OrderEqualsThePlainComparatorsOverRandomClips) {
       ClipList sorted = clips;
       ASSERT_EQ(SortClipList(sorted, mode), S_OK);
       EXPECT_TRUE(sorted == PlainSort(clips, mode)) << "mode " << mode << " round " << round;
+    }
+  }
+}
+
+// Above 999 clips the values are read in runs on several threads; a count
+// that no run count divides puts clips on every side of a run's edge.
+TEST_F(ClipSorterTest, ListsReadOnSeveralThreadsSortAsThePlainComparatorsDo) {
+  std::mt19937 random(20261219);
+  ClipList clips;
+  for (const auto& spec : RandomSpecs(random, 1201)) clips.push_back(MakeSortClip(spec));
+  for (const ClipSortKey key : {ClipSortKey::Title, ClipSortKey::RecDate, ClipSortKey::TagText, ClipSortKey::Age}) {
+    for (const bool reverse : {false, true}) {
+      const ClipSortMode mode = MakeClipSortMode(key, reverse);
+      ClipList sorted = clips;
+      ASSERT_EQ(SortClipList(sorted, mode), S_OK);
+      EXPECT_TRUE(sorted == PlainSort(clips, mode)) << "mode " << mode;
     }
   }
 }
