@@ -256,10 +256,10 @@ struct SwsFree {
   void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
 
-// libswscale writing the packed format itself with the converter's exact
-// flags, BT.709 video range in, full range out.
+// libswscale's exact conversion, BT.709 video range in, full range out, to
+// a packed format of bytesPerPixel.
 std::optional<Bytes> ExactConversion(const Bytes& frame, AVPixelFormat from, int width, int height, AVPixelFormat to,
-                                     int toWidth, int toHeight) {
+                                     int toWidth, int toHeight, int bytesPerPixel) {
   constexpr int kExact = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
   std::unique_ptr<SwsContext, SwsFree> context(
       sws_getContext(width, height, from, toWidth, toHeight, to, kExact, nullptr, nullptr, nullptr));
@@ -269,11 +269,31 @@ std::optional<Bytes> ExactConversion(const Bytes& frame, AVPixelFormat from, int
   std::uint8_t* planes[4] = {};
   int pitches[4] = {};
   if (av_image_fill_arrays(planes, pitches, frame.data(), from, width, height, 1) < 0) return std::nullopt;
-  Bytes result(static_cast<std::size_t>(toWidth) * static_cast<std::size_t>(toHeight) * 4);
+  Bytes result(static_cast<std::size_t>(toWidth) * static_cast<std::size_t>(toHeight) *
+               static_cast<std::size_t>(bytesPerPixel));
   std::uint8_t* out[4] = {result.data()};
-  const int outPitches[4] = {toWidth * 4};
+  const int outPitches[4] = {toWidth * bytesPerPixel};
   if (sws_scale(context.get(), planes, pitches, 0, height, out, outPitches) != toHeight) return std::nullopt;
   return result;
+}
+
+// libswscale's exact conversion to packed 8-bit RGB (toFourCC BGRA, RGBA or
+// ARGB), except where a cubic's overshoot drives a saturated component far
+// above white and that output wraps it to 0: there its 16-bit output holds.
+std::optional<Bytes> ExactPackedRgb(const Bytes& frame, AVPixelFormat from, int width, int height,
+                                    const std::string& toFourCC, AVPixelFormat to, int toWidth, int toHeight) {
+  auto packed = ExactConversion(frame, from, width, height, to, toWidth, toHeight, 4);
+  const auto wide = ExactConversion(frame, from, width, height, AV_PIX_FMT_BGRA64LE, toWidth, toHeight, 8);
+  if (!packed || !wide) return std::nullopt;
+  const std::string bgra = "BGRA";
+  for (std::size_t pixel = 0; pixel < packed->size() / 4; ++pixel)
+    for (std::size_t k = 0; k < 4; ++k) {
+      std::uint16_t sample = 0;
+      std::memcpy(&sample, wide->data() + pixel * 8 + k * 2, sizeof sample);
+      std::uint8_t& level = (*packed)[pixel * 4 + toFourCC.find(bgra[k])];
+      if (level == 0 && sample > 0xFF00) level = 0xFF;
+    }
+  return packed;
 }
 
 struct PackedRgbCase {
@@ -287,9 +307,10 @@ struct PackedRgbCase {
   int toHeight;
 };
 
-// 8-bit YUV bound for packed RGB takes a faster road through libswscale; at
-// sharp colour edges, gradients and sizes that fill no vector it keeps within
-// one level of libswscale's exact conversion to the packed format.
+// 8-bit YUV bound for packed RGB takes a faster road: the converter's own
+// pass at the same size, libswscale's planar RGB when scaled; at sharp
+// colour edges, gradients and sizes that fill no vector it keeps within one
+// level of libswscale's exact conversion to the packed format.
 TEST(UccConverterPackedRgb, FastRoutesStayWithinOneLevelOfTheExactOne) {
   const PackedRgbCase cases[] = {
       {"NV12", AV_PIX_FMT_NV12, "BGRA", AV_PIX_FMT_BGRA, 98, 62, 98, 62},
@@ -310,7 +331,11 @@ TEST(UccConverterPackedRgb, FastRoutesStayWithinOneLevelOfTheExactOne) {
     Converter converter;
     const auto ours = converter.Convert(c.from, picture, c.width, c.height, c.to, c.toWidth, c.toHeight);
     ASSERT_TRUE(ours);
-    const auto exact = ExactConversion(picture, c.fromFormat, c.width, c.height, c.toFormat, c.toWidth, c.toHeight);
+    // Scaled pictures are still libswscale's own work, wrap and all.
+    const bool scaled = c.width != c.toWidth || c.height != c.toHeight;
+    const auto exact =
+        scaled ? ExactConversion(picture, c.fromFormat, c.width, c.height, c.toFormat, c.toWidth, c.toHeight, 4)
+               : ExactPackedRgb(picture, c.fromFormat, c.width, c.height, c.to, c.toFormat, c.toWidth, c.toHeight);
     ASSERT_TRUE(exact);
     ASSERT_EQ(ours->size(), exact->size());
     EXPECT_LE(LargestDifference(CodeValues(c.to, *ours), CodeValues(c.to, *exact)), 1);
