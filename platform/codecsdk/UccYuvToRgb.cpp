@@ -63,6 +63,8 @@ constexpr int kReach = 2;
 constexpr int kSmallestWidth = 14;
 
 constexpr float kChromaZero = 128;
+// The range of libswscale's 15-bit intermediate samples.
+constexpr float kChromaFloor = -32768.0F / 128.0F;
 constexpr float kChromaCeiling = 32767.0F / 128.0F;
 constexpr float kVideoBlack = 16;
 constexpr float kVideoLumaScale = 255.0F / 219.0F;
@@ -131,8 +133,8 @@ float AtEnds(const float* samples, int count, int first, const std::array<float,
 // The chroma of each pixel of a row from its chroma samples (count of them,
 // kReach more at each end for the cubic to read), less the zero of chroma.
 // Like libswscale's exact path, chroma is doubled before it is taken
-// between rows, and a cubic's overshoot above the top of its 15-bit samples
-// is cut there.
+// between rows, and a cubic's overshoot beyond its 15-bit samples is cut
+// there.
 CLONED_FOR_WIDE_VECTORS void PixelChroma(const float* samples, int count, int across, int width, float* pixels) {
   const float* at = samples + kReach;
   if (across == 1) {
@@ -145,15 +147,19 @@ CLONED_FOR_WIDE_VECTORS void PixelChroma(const float* samples, int count, int ac
                         kFirstOfPair[3] * at[k + 1];
     const float second = kSecondOfPair[0] * at[k - 1] + kSecondOfPair[1] * at[k] + kSecondOfPair[2] * at[k + 1] +
                          kSecondOfPair[3] * at[k + 2];
-    pixels[2 * k] = std::min(first, kChromaCeiling) - kChromaZero;
-    pixels[2 * k + 1] = std::min(second, kChromaCeiling) - kChromaZero;
+    pixels[2 * k] = first;
+    pixels[2 * k + 1] = second;
   }
   // The pairs whose cubics reach beyond an end.
   for (int k = 0; k < pairs; ++k) {
     if (k == kReach && pairs - kReach > k) k = pairs - kReach;
-    pixels[2 * k] = std::min(AtEnds(at, count, k - 2, WeightsNearStart(true, k)), kChromaCeiling) - kChromaZero;
-    pixels[2 * k + 1] = std::min(AtEnds(at, count, k - 1, WeightsNearStart(false, k)), kChromaCeiling) - kChromaZero;
+    pixels[2 * k] = AtEnds(at, count, k - 2, WeightsNearStart(true, k));
+    pixels[2 * k + 1] = AtEnds(at, count, k - 1, WeightsNearStart(false, k));
   }
+  // A pass of its own, which becomes vector code as long as what it clamps
+  // is a value of its own.
+  for (int x = 0; x < 2 * pairs; ++x)
+    pixels[x] = std::clamp(pixels[x] - kChromaZero, kChromaFloor - kChromaZero, kChromaCeiling - kChromaZero);
 }
 
 // The chroma of a picture row between four rows of pixel chroma.
