@@ -227,6 +227,7 @@ struct PackedOrder {
 
 constexpr PackedOrder kPackedOrders[] = {
     {AV_PIX_FMT_BGRA, &RgbRow<16, 8, 0, 24>},
+    {AV_PIX_FMT_BGR0, &RgbRow<16, 8, 0, 24>},  // its unused byte opaque, as libswscale writes it
     {AV_PIX_FMT_RGBA, &RgbRow<0, 8, 16, 24>},
     {AV_PIX_FMT_ARGB, &RgbRow<8, 16, 24, 0>},
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The common 8-bit YUV pictures bound for packed 8-bit RGB with alpha at
+// The common 8-bit YUV pictures bound for packed 8-bit RGB in 32 bits at
 // the same size, converted in one pass: chroma is brought to every pixel
 // with the cubic libswscale's exact path uses (centred chroma, its window at
 // the picture's edges) and turned into RGB in floating point, so that the

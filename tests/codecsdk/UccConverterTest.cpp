@@ -286,11 +286,13 @@ std::optional<Bytes> ExactPackedRgb(const Bytes& frame, AVPixelFormat from, int 
   const auto wide = ExactConversion(frame, from, width, height, AV_PIX_FMT_BGRA64LE, toWidth, toHeight, 8);
   if (!packed || !wide) return std::nullopt;
   const std::string bgra = "BGRA";
+  // BGR4 is BGRA with its fourth byte unused.
+  const std::string order = toFourCC == "BGR4" ? bgra : toFourCC;
   for (std::size_t pixel = 0; pixel < packed->size() / 4; ++pixel)
     for (std::size_t k = 0; k < 4; ++k) {
       std::uint16_t sample = 0;
       std::memcpy(&sample, wide->data() + pixel * 8 + k * 2, sizeof sample);
-      std::uint8_t& level = (*packed)[pixel * 4 + toFourCC.find(bgra[k])];
+      std::uint8_t& level = (*packed)[pixel * 4 + order.find(bgra[k])];
       if (level == 0 && sample > 0xFF00) level = 0xFF;
     }
   return packed;
@@ -317,6 +319,7 @@ TEST(UccConverterPackedRgb, FastRoutesStayWithinOneLevelOfTheExactOne) {
       {"NV12", AV_PIX_FMT_NV12, "BGRA", AV_PIX_FMT_BGRA, 192, 108, 128, 72},
       {"NV12", AV_PIX_FMT_NV12, "RGBA", AV_PIX_FMT_RGBA, 34, 18, 34, 18},
       {"I420", AV_PIX_FMT_YUV420P, "BGRA", AV_PIX_FMT_BGRA, 250, 34, 250, 34},
+      {"I420", AV_PIX_FMT_YUV420P, "BGR4", AV_PIX_FMT_BGR0, 66, 38, 66, 38},
       {"I420", AV_PIX_FMT_YUV420P, "ARGB", AV_PIX_FMT_ARGB, 98, 62, 67, 41},
       {"YUY2", AV_PIX_FMT_YUYV422, "BGRA", AV_PIX_FMT_BGRA, 98, 61, 98, 61},
       {"UYVY", AV_PIX_FMT_UYVY422, "BGRA", AV_PIX_FMT_BGRA, 130, 33, 130, 33},
