@@ -224,26 +224,29 @@ Bytes EdgesAndGradients(const std::string& fourCC, int width, int height) {
   };
   const auto at = [](int value) { return static_cast<std::uint8_t>(value); };
   Bytes frame;
-  if (fourCC == "YUY2" || fourCC == "UYVY") {
-    const bool lumaFirst = fourCC == "YUY2";
+  if (fourCC == "YUY2" || fourCC == "YVYU" || fourCC == "UYVY") {
+    const bool lumaFirst = fourCC != "UYVY";
+    const bool vFirst = fourCC == "YVYU";
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; x += 2)
         for (const int sample :
-             {lumaFirst ? luma(x, y) : chroma(x, y, false), lumaFirst ? chroma(x, y, false) : luma(x, y),
-              lumaFirst ? luma(x + 1, y) : chroma(x, y, true), lumaFirst ? chroma(x, y, true) : luma(x + 1, y)})
+             {lumaFirst ? luma(x, y) : chroma(x, y, vFirst), lumaFirst ? chroma(x, y, vFirst) : luma(x, y),
+              lumaFirst ? luma(x + 1, y) : chroma(x, y, !vFirst), lumaFirst ? chroma(x, y, !vFirst) : luma(x + 1, y)})
           frame.push_back(at(sample));
     return frame;
   }
   const int across = fourCC == "I444" ? 1 : 2;
-  const int down = fourCC == "NV12" || fourCC == "I420" ? 2 : 1;
+  const bool semiPlanar = fourCC == "NV12" || fourCC == "NV21";
+  const int down = semiPlanar || fourCC == "I420" ? 2 : 1;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) frame.push_back(at(luma(x, y)));
   const int chromaWidth = (width + across - 1) / across;
   const int chromaHeight = (height + down - 1) / down;
-  if (fourCC == "NV12") {
+  if (semiPlanar) {
+    const bool vFirst = fourCC == "NV21";
     for (int y = 0; y < chromaHeight; ++y)
       for (int x = 0; x < chromaWidth; ++x)
-        for (const bool v : {false, true}) frame.push_back(at(chroma(x * across, y * down, v)));
+        for (const bool v : {vFirst, !vFirst}) frame.push_back(at(chroma(x * across, y * down, v)));
   } else {
     for (const bool v : {false, true})
       for (int y = 0; y < chromaHeight; ++y)
@@ -322,6 +325,8 @@ TEST(UccConverterPackedRgb, FastRoutesStayWithinOneLevelOfTheExactOne) {
       {"I420", AV_PIX_FMT_YUV420P, "BGR4", AV_PIX_FMT_BGR0, 66, 38, 66, 38},
       {"I420", AV_PIX_FMT_YUV420P, "ARGB", AV_PIX_FMT_ARGB, 98, 62, 67, 41},
       {"YUY2", AV_PIX_FMT_YUYV422, "BGRA", AV_PIX_FMT_BGRA, 98, 61, 98, 61},
+      {"YVYU", AV_PIX_FMT_YVYU422, "RGBA", AV_PIX_FMT_RGBA, 70, 21, 70, 21},
+      {"NV21", AV_PIX_FMT_NV21, "ARGB", AV_PIX_FMT_ARGB, 74, 46, 74, 46},
       {"UYVY", AV_PIX_FMT_UYVY422, "BGRA", AV_PIX_FMT_BGRA, 130, 33, 130, 33},
       {"UYVY", AV_PIX_FMT_UYVY422, "RGBA", AV_PIX_FMT_RGBA, 130, 33, 66, 17},
       {"I422", AV_PIX_FMT_YUV422P, "BGRA", AV_PIX_FMT_BGRA, 46, 29, 46, 29},
