@@ -37,10 +37,12 @@ class Converter {
  public:
   Converter() : bridge_(logger_.Get(), false), handle_(platform::codecsdk::UCC_Create(bridge_.Callbacks())) {}
 
-  // Converts frame (fourCC at width x height, default strides) into a new
-  // frame of toFourCC at toWidth x toHeight; none when a step fails.
+  // Converts frame (fourCC at width x height, default strides, of matrix and
+  // range) into a new frame of toFourCC at toWidth x toHeight, BT.709
+  // unless matrix says otherwise; none when a step fails.
   std::optional<Bytes> Convert(const std::string& fourCC, Bytes frame, int width, int height,
-                               const std::string& toFourCC, int toWidth, int toHeight) {
+                               const std::string& toFourCC, int toWidth, int toHeight, std::int32_t matrix = 1,
+                               std::int32_t range = 0) {
     UccFrameDescriptor from;
     UccFrameDescriptor to;
     if (FillUccFrameDescriptor(&from, static_cast<UINT>(width), static_cast<UINT>(height), Code(fourCC), nullptr) !=
@@ -58,7 +60,8 @@ class Converter {
     if (platform::codecsdk::UCC_InitFrameBuffer(&source, frame.data(), &from) != 0 ||
         platform::codecsdk::UCC_InitFrameBuffer(&destination, result.data(), &to) != 0)
       return std::nullopt;
-    source.matrixCoefficients = destination.matrixCoefficients = 1;
+    source.matrixCoefficients = destination.matrixCoefficients = matrix;
+    source.range = range;
     UccSettings settings{};
     if (platform::codecsdk::UCC_CheckSettings(bridge_.Callbacks(), &destination, &source, &settings, 1) != 0 ||
         platform::codecsdk::UCC_Transform(handle_.get(), &destination, &source, &settings) != 0)
@@ -259,15 +262,21 @@ struct SwsFree {
   void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
 
-// libswscale's exact conversion, BT.709 video range in, full range out, to
-// a packed format of bytesPerPixel.
+// How libswscale takes a source's colour.
+struct SwsColour {
+  int matrix = SWS_CS_ITU709;
+  int fullRange = 0;
+};
+
+// libswscale's exact conversion, of colour in (BT.709 video range unless
+// said otherwise), full range out, to a packed format of bytesPerPixel.
 std::optional<Bytes> ExactConversion(const Bytes& frame, AVPixelFormat from, int width, int height, AVPixelFormat to,
-                                     int toWidth, int toHeight, int bytesPerPixel) {
+                                     int toWidth, int toHeight, int bytesPerPixel, SwsColour colour = {}) {
   constexpr int kExact = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
   std::unique_ptr<SwsContext, SwsFree> context(
       sws_getContext(width, height, from, toWidth, toHeight, to, kExact, nullptr, nullptr, nullptr));
-  const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-  if (!context || sws_setColorspaceDetails(context.get(), bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16) < 0)
+  const int* matrix = sws_getCoefficients(colour.matrix);
+  if (!context || sws_setColorspaceDetails(context.get(), matrix, colour.fullRange, matrix, 1, 0, 1 << 16, 1 << 16) < 0)
     return std::nullopt;
   std::uint8_t* planes[4] = {};
   int pitches[4] = {};
@@ -284,9 +293,10 @@ std::optional<Bytes> ExactConversion(const Bytes& frame, AVPixelFormat from, int
 // ARGB), except where a cubic's overshoot drives a saturated component far
 // above white and that output wraps it to 0: there its 16-bit output holds.
 std::optional<Bytes> ExactPackedRgb(const Bytes& frame, AVPixelFormat from, int width, int height,
-                                    const std::string& toFourCC, AVPixelFormat to, int toWidth, int toHeight) {
-  auto packed = ExactConversion(frame, from, width, height, to, toWidth, toHeight, 4);
-  const auto wide = ExactConversion(frame, from, width, height, AV_PIX_FMT_BGRA64LE, toWidth, toHeight, 8);
+                                    const std::string& toFourCC, AVPixelFormat to, int toWidth, int toHeight,
+                                    SwsColour colour) {
+  auto packed = ExactConversion(frame, from, width, height, to, toWidth, toHeight, 4, colour);
+  const auto wide = ExactConversion(frame, from, width, height, AV_PIX_FMT_BGRA64LE, toWidth, toHeight, 8, colour);
   if (!packed || !wide) return std::nullopt;
   const std::string bgra = "BGRA";
   // BGR4 is BGRA with its fourth byte unused.
@@ -343,10 +353,34 @@ TEST(UccConverterPackedRgb, FastRoutesStayWithinOneLevelOfTheExactOne) {
     const bool scaled = c.width != c.toWidth || c.height != c.toHeight;
     const auto exact =
         scaled ? ExactConversion(picture, c.fromFormat, c.width, c.height, c.toFormat, c.toWidth, c.toHeight, 4)
-               : ExactPackedRgb(picture, c.fromFormat, c.width, c.height, c.to, c.toFormat, c.toWidth, c.toHeight);
+               : ExactPackedRgb(picture, c.fromFormat, c.width, c.height, c.to, c.toFormat, c.toWidth, c.toHeight, {});
     ASSERT_TRUE(exact);
     ASSERT_EQ(ours->size(), exact->size());
     EXPECT_LE(LargestDifference(CodeValues(c.to, *ours), CodeValues(c.to, *exact)), 1);
+  }
+
+  // Every matrix in both ranges.
+  struct ColourCase {
+    std::int32_t matrix;  // H.273
+    int range;
+    SwsColour sws;
+  };
+  const ColourCase colours[] = {
+      {1, platform::codecsdk::kUccRangeFull, {SWS_CS_ITU709, 1}},
+      {6, platform::codecsdk::kUccRangeLimited, {SWS_CS_ITU601, 0}},
+      {5, platform::codecsdk::kUccRangeFull, {SWS_CS_ITU601, 1}},
+      {9, platform::codecsdk::kUccRangeLimited, {SWS_CS_BT2020, 0}},
+      {7, platform::codecsdk::kUccRangeFull, {SWS_CS_SMPTE240M, 1}},
+  };
+  const Bytes picture = EdgesAndGradients("NV12", 98, 62);
+  for (const ColourCase& c : colours) {
+    SCOPED_TRACE("matrix " + std::to_string(c.matrix) + " range " + std::to_string(c.range));
+    Converter converter;
+    const auto ours = converter.Convert("NV12", picture, 98, 62, "BGRA", 98, 62, c.matrix, c.range);
+    ASSERT_TRUE(ours);
+    const auto exact = ExactPackedRgb(picture, AV_PIX_FMT_NV12, 98, 62, "BGRA", AV_PIX_FMT_BGRA, 98, 62, c.sws);
+    ASSERT_TRUE(exact);
+    EXPECT_LE(LargestDifference(CodeValues("BGRA", *ours), CodeValues("BGRA", *exact)), 1);
   }
 }
 
