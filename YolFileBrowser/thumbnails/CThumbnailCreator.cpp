@@ -8,7 +8,6 @@
 #include <QFont>
 #include <QImageReader>
 #include <QPainter>
-#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -297,16 +296,17 @@ HRESULT CThumbnailCreator::DrawFrame(IRovaFileReader* reader, INT frame, QImage&
       FAILED(memory->GetPlaneLayout(0, &width, &stride, &height)) ||
       FAILED(decoded->GetVideoInfo(shape.ReleaseAndGetAddressOf())) || !pixels || width <= 0 || height <= 0)
     return E_FAIL;
-  // Width in the layout counts samples of four bytes.
-  QImage image(width, height, QImage::Format_RGB32);
+  // Width in the layout counts samples of four bytes. The picture is scaled
+  // straight from the decoded (or filtered) memory, which outlives it.
   const int rowBytes = width * 4;
+  std::vector<std::uint8_t> filtered;
+  const BYTE* rows = pixels;
   if (shape->GetFieldOrder() == 0 || shape->GetFieldOrder() == 1) {
-    std::vector<std::uint8_t> filtered(static_cast<size_t>(stride) * static_cast<size_t>(height));
+    filtered.resize(static_cast<size_t>(stride) * static_cast<size_t>(height));
     FilterInterlacedLines(pixels, stride, rowBytes, height, filtered.data());
-    for (int row = 0; row < height; ++row) std::memcpy(image.scanLine(row), filtered.data() + row * stride, rowBytes);
-  } else {
-    for (int row = 0; row < height; ++row) std::memcpy(image.scanLine(row), pixels + row * stride, rowBytes);
+    rows = filtered.data();
   }
+  const QImage image(rows, width, height, stride, QImage::Format_RGB32);
   const UINT64 aspect = shape->GetPixelAspectRatio();
   const QRect target = FitInCell(x, width, height, static_cast<std::uint32_t>(aspect & 0xFFFFFFFFu),
                                  static_cast<std::uint32_t>(aspect >> 32));

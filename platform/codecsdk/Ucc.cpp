@@ -18,6 +18,7 @@ extern "C" {
 #include "platform/codecsdk/UccDeinterlace.h"
 #include "platform/codecsdk/UccFormats.h"
 #include "platform/codecsdk/UccPlanarRgb.h"
+#include "platform/codecsdk/UccYuvToRgb.h"
 
 namespace platform::codecsdk {
 
@@ -250,6 +251,16 @@ int UccConverter::Convert(UccFrame& destination, const UccFrame& source, int sou
     SwsPicture output = DirectPicture(destination, to);
     av_image_copy(output.data, output.linesize, const_cast<const std::uint8_t**>(input.data), input.linesize,
                   from.format, source.width, source.height);
+    return 0;
+  }
+  // libswscale writes every RGB picture in full range, whatever its range.
+  if (from.Direct() && to.Direct() && wanted.sourceWidth == wanted.destinationWidth &&
+      wanted.sourceHeight == wanted.destinationHeight &&
+      ConvertsYuvToRgbInOnePass(from.format, to.format, source.width, source.height)) {
+    ConvertYuvToRgb(DirectPicture(source, from), from.format,
+                    {sws_getCoefficients(sourceMatrix), wanted.sourceFullRange != 0},
+                    destination.plane[to.planeOrder[0]], destination.stride[to.planeOrder[0]], to.format,
+                    destination.width, destination.height);
     return 0;
   }
   const bool planarRgb = to.Direct() && TakesPlanarRgbDetour(from.format, to.format);

@@ -37,10 +37,12 @@ class Converter {
  public:
   Converter() : bridge_(logger_.Get(), false), handle_(platform::codecsdk::UCC_Create(bridge_.Callbacks())) {}
 
-  // Converts frame (fourCC at width x height, default strides) into a new
-  // frame of toFourCC at toWidth x toHeight; none when a step fails.
+  // Converts frame (fourCC at width x height, default strides, of matrix and
+  // range) into a new frame of toFourCC at toWidth x toHeight, BT.709
+  // unless matrix says otherwise; none when a step fails.
   std::optional<Bytes> Convert(const std::string& fourCC, Bytes frame, int width, int height,
-                               const std::string& toFourCC, int toWidth, int toHeight) {
+                               const std::string& toFourCC, int toWidth, int toHeight, std::int32_t matrix = 1,
+                               std::int32_t range = 0) {
     UccFrameDescriptor from;
     UccFrameDescriptor to;
     if (FillUccFrameDescriptor(&from, static_cast<UINT>(width), static_cast<UINT>(height), Code(fourCC), nullptr) !=
@@ -58,7 +60,8 @@ class Converter {
     if (platform::codecsdk::UCC_InitFrameBuffer(&source, frame.data(), &from) != 0 ||
         platform::codecsdk::UCC_InitFrameBuffer(&destination, result.data(), &to) != 0)
       return std::nullopt;
-    source.matrixCoefficients = destination.matrixCoefficients = 1;
+    source.matrixCoefficients = destination.matrixCoefficients = matrix;
+    source.range = range;
     UccSettings settings{};
     if (platform::codecsdk::UCC_CheckSettings(bridge_.Callbacks(), &destination, &source, &settings, 1) != 0 ||
         platform::codecsdk::UCC_Transform(handle_.get(), &destination, &source, &settings) != 0)
@@ -224,26 +227,29 @@ Bytes EdgesAndGradients(const std::string& fourCC, int width, int height) {
   };
   const auto at = [](int value) { return static_cast<std::uint8_t>(value); };
   Bytes frame;
-  if (fourCC == "YUY2" || fourCC == "UYVY") {
-    const bool lumaFirst = fourCC == "YUY2";
+  if (fourCC == "YUY2" || fourCC == "YVYU" || fourCC == "UYVY") {
+    const bool lumaFirst = fourCC != "UYVY";
+    const bool vFirst = fourCC == "YVYU";
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; x += 2)
         for (const int sample :
-             {lumaFirst ? luma(x, y) : chroma(x, y, false), lumaFirst ? chroma(x, y, false) : luma(x, y),
-              lumaFirst ? luma(x + 1, y) : chroma(x, y, true), lumaFirst ? chroma(x, y, true) : luma(x + 1, y)})
+             {lumaFirst ? luma(x, y) : chroma(x, y, vFirst), lumaFirst ? chroma(x, y, vFirst) : luma(x, y),
+              lumaFirst ? luma(x + 1, y) : chroma(x, y, !vFirst), lumaFirst ? chroma(x, y, !vFirst) : luma(x + 1, y)})
           frame.push_back(at(sample));
     return frame;
   }
   const int across = fourCC == "I444" ? 1 : 2;
-  const int down = fourCC == "NV12" || fourCC == "I420" ? 2 : 1;
+  const bool semiPlanar = fourCC == "NV12" || fourCC == "NV21";
+  const int down = semiPlanar || fourCC == "I420" ? 2 : 1;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) frame.push_back(at(luma(x, y)));
   const int chromaWidth = (width + across - 1) / across;
   const int chromaHeight = (height + down - 1) / down;
-  if (fourCC == "NV12") {
+  if (semiPlanar) {
+    const bool vFirst = fourCC == "NV21";
     for (int y = 0; y < chromaHeight; ++y)
       for (int x = 0; x < chromaWidth; ++x)
-        for (const bool v : {false, true}) frame.push_back(at(chroma(x * across, y * down, v)));
+        for (const bool v : {vFirst, !vFirst}) frame.push_back(at(chroma(x * across, y * down, v)));
   } else {
     for (const bool v : {false, true})
       for (int y = 0; y < chromaHeight; ++y)
@@ -256,24 +262,53 @@ struct SwsFree {
   void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
 
-// libswscale writing the packed format itself with the converter's exact
-// flags, BT.709 video range in, full range out.
+// How libswscale takes a source's colour.
+struct SwsColour {
+  int matrix = SWS_CS_ITU709;
+  int fullRange = 0;
+};
+
+// libswscale's exact conversion, of colour in (BT.709 video range unless
+// said otherwise), full range out, to a packed format of bytesPerPixel.
 std::optional<Bytes> ExactConversion(const Bytes& frame, AVPixelFormat from, int width, int height, AVPixelFormat to,
-                                     int toWidth, int toHeight) {
+                                     int toWidth, int toHeight, int bytesPerPixel, SwsColour colour = {}) {
   constexpr int kExact = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
   std::unique_ptr<SwsContext, SwsFree> context(
       sws_getContext(width, height, from, toWidth, toHeight, to, kExact, nullptr, nullptr, nullptr));
-  const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-  if (!context || sws_setColorspaceDetails(context.get(), bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16) < 0)
+  const int* matrix = sws_getCoefficients(colour.matrix);
+  if (!context || sws_setColorspaceDetails(context.get(), matrix, colour.fullRange, matrix, 1, 0, 1 << 16, 1 << 16) < 0)
     return std::nullopt;
   std::uint8_t* planes[4] = {};
   int pitches[4] = {};
   if (av_image_fill_arrays(planes, pitches, frame.data(), from, width, height, 1) < 0) return std::nullopt;
-  Bytes result(static_cast<std::size_t>(toWidth) * static_cast<std::size_t>(toHeight) * 4);
+  Bytes result(static_cast<std::size_t>(toWidth) * static_cast<std::size_t>(toHeight) *
+               static_cast<std::size_t>(bytesPerPixel));
   std::uint8_t* out[4] = {result.data()};
-  const int outPitches[4] = {toWidth * 4};
+  const int outPitches[4] = {toWidth * bytesPerPixel};
   if (sws_scale(context.get(), planes, pitches, 0, height, out, outPitches) != toHeight) return std::nullopt;
   return result;
+}
+
+// libswscale's exact conversion to packed 8-bit RGB (toFourCC BGRA, RGBA or
+// ARGB), except where a cubic's overshoot drives a saturated component far
+// above white and that output wraps it to 0: there its 16-bit output holds.
+std::optional<Bytes> ExactPackedRgb(const Bytes& frame, AVPixelFormat from, int width, int height,
+                                    const std::string& toFourCC, AVPixelFormat to, int toWidth, int toHeight,
+                                    SwsColour colour) {
+  auto packed = ExactConversion(frame, from, width, height, to, toWidth, toHeight, 4, colour);
+  const auto wide = ExactConversion(frame, from, width, height, AV_PIX_FMT_BGRA64LE, toWidth, toHeight, 8, colour);
+  if (!packed || !wide) return std::nullopt;
+  const std::string bgra = "BGRA";
+  // BGR4 is BGRA with its fourth byte unused.
+  const std::string order = toFourCC == "BGR4" ? bgra : toFourCC;
+  for (std::size_t pixel = 0; pixel < packed->size() / 4; ++pixel)
+    for (std::size_t k = 0; k < 4; ++k) {
+      std::uint16_t sample = 0;
+      std::memcpy(&sample, wide->data() + pixel * 8 + k * 2, sizeof sample);
+      std::uint8_t& level = (*packed)[pixel * 4 + order.find(bgra[k])];
+      if (level == 0 && sample > 0xFF00) level = 0xFF;
+    }
+  return packed;
 }
 
 struct PackedRgbCase {
@@ -287,17 +322,21 @@ struct PackedRgbCase {
   int toHeight;
 };
 
-// 8-bit YUV bound for packed RGB takes a faster road through libswscale; at
-// sharp colour edges, gradients and sizes that fill no vector it keeps within
-// one level of libswscale's exact conversion to the packed format.
+// 8-bit YUV bound for packed RGB takes a faster road: the converter's own
+// pass at the same size, libswscale's planar RGB when scaled; at sharp
+// colour edges, gradients and sizes that fill no vector it keeps within one
+// level of libswscale's exact conversion to the packed format.
 TEST(UccConverterPackedRgb, FastRoutesStayWithinOneLevelOfTheExactOne) {
   const PackedRgbCase cases[] = {
       {"NV12", AV_PIX_FMT_NV12, "BGRA", AV_PIX_FMT_BGRA, 98, 62, 98, 62},
       {"NV12", AV_PIX_FMT_NV12, "BGRA", AV_PIX_FMT_BGRA, 192, 108, 128, 72},
       {"NV12", AV_PIX_FMT_NV12, "RGBA", AV_PIX_FMT_RGBA, 34, 18, 34, 18},
       {"I420", AV_PIX_FMT_YUV420P, "BGRA", AV_PIX_FMT_BGRA, 250, 34, 250, 34},
+      {"I420", AV_PIX_FMT_YUV420P, "BGR4", AV_PIX_FMT_BGR0, 66, 38, 66, 38},
       {"I420", AV_PIX_FMT_YUV420P, "ARGB", AV_PIX_FMT_ARGB, 98, 62, 67, 41},
       {"YUY2", AV_PIX_FMT_YUYV422, "BGRA", AV_PIX_FMT_BGRA, 98, 61, 98, 61},
+      {"YVYU", AV_PIX_FMT_YVYU422, "RGBA", AV_PIX_FMT_RGBA, 70, 21, 70, 21},
+      {"NV21", AV_PIX_FMT_NV21, "ARGB", AV_PIX_FMT_ARGB, 74, 46, 74, 46},
       {"UYVY", AV_PIX_FMT_UYVY422, "BGRA", AV_PIX_FMT_BGRA, 130, 33, 130, 33},
       {"UYVY", AV_PIX_FMT_UYVY422, "RGBA", AV_PIX_FMT_RGBA, 130, 33, 66, 17},
       {"I422", AV_PIX_FMT_YUV422P, "BGRA", AV_PIX_FMT_BGRA, 46, 29, 46, 29},
@@ -310,10 +349,38 @@ TEST(UccConverterPackedRgb, FastRoutesStayWithinOneLevelOfTheExactOne) {
     Converter converter;
     const auto ours = converter.Convert(c.from, picture, c.width, c.height, c.to, c.toWidth, c.toHeight);
     ASSERT_TRUE(ours);
-    const auto exact = ExactConversion(picture, c.fromFormat, c.width, c.height, c.toFormat, c.toWidth, c.toHeight);
+    // Scaled pictures are still libswscale's own work, wrap and all.
+    const bool scaled = c.width != c.toWidth || c.height != c.toHeight;
+    const auto exact =
+        scaled ? ExactConversion(picture, c.fromFormat, c.width, c.height, c.toFormat, c.toWidth, c.toHeight, 4)
+               : ExactPackedRgb(picture, c.fromFormat, c.width, c.height, c.to, c.toFormat, c.toWidth, c.toHeight, {});
     ASSERT_TRUE(exact);
     ASSERT_EQ(ours->size(), exact->size());
     EXPECT_LE(LargestDifference(CodeValues(c.to, *ours), CodeValues(c.to, *exact)), 1);
+  }
+
+  // Every matrix in both ranges.
+  struct ColourCase {
+    std::int32_t matrix;  // H.273
+    int range;
+    SwsColour sws;
+  };
+  const ColourCase colours[] = {
+      {1, platform::codecsdk::kUccRangeFull, {SWS_CS_ITU709, 1}},
+      {6, platform::codecsdk::kUccRangeLimited, {SWS_CS_ITU601, 0}},
+      {5, platform::codecsdk::kUccRangeFull, {SWS_CS_ITU601, 1}},
+      {9, platform::codecsdk::kUccRangeLimited, {SWS_CS_BT2020, 0}},
+      {7, platform::codecsdk::kUccRangeFull, {SWS_CS_SMPTE240M, 1}},
+  };
+  const Bytes picture = EdgesAndGradients("NV12", 98, 62);
+  for (const ColourCase& c : colours) {
+    SCOPED_TRACE("matrix " + std::to_string(c.matrix) + " range " + std::to_string(c.range));
+    Converter converter;
+    const auto ours = converter.Convert("NV12", picture, 98, 62, "BGRA", 98, 62, c.matrix, c.range);
+    ASSERT_TRUE(ours);
+    const auto exact = ExactPackedRgb(picture, AV_PIX_FMT_NV12, 98, 62, "BGRA", AV_PIX_FMT_BGRA, 98, 62, c.sws);
+    ASSERT_TRUE(exact);
+    EXPECT_LE(LargestDifference(CodeValues("BGRA", *ours), CodeValues("BGRA", *exact)), 1);
   }
 }
 
