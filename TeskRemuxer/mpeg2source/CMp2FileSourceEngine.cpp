@@ -146,6 +146,9 @@ HRESULT CMp2FileSourceEngine::ParseStreams() {
       break;
     }
   }
+  // The audio takes its packets from the video's reading of the file, so
+  // the file is read once; without the index each reads its own.
+  if (videoSource_.parser && audioSource_.parser) audioSource_.parser->Follow(*videoSource_.parser);
   return FinishStreamChoice();
 }
 
