@@ -1,5 +1,7 @@
 #include "TeskRemuxer/mpeg2source/Mp2ReadAhead.h"
 
+#include <new>
+
 #include "platform/win/Thread.h"
 
 namespace {
@@ -88,15 +90,25 @@ void Mp2ReadAhead::Run() {
     if (halting_) return;
     Queue& queue = queues_[stream];
     hold.unlock();
-    Unit unit = Read(*queue.parser);
+    Unit unit;
+    try {
+      unit = Read(*queue.parser);
+    } catch (const std::bad_alloc&) {
+      unit.hr = E_OUTOFMEMORY;
+    }
     hold.lock();
+    if (unit.hr == S_OK) {
+      try {
+        queue.units.push_back(std::move(unit));
+        queue.lastTime = queue.units.back().presentationTime;
+        queue.bytes += queue.units.back().bytes.size();
+      } catch (const std::bad_alloc&) {
+        unit.hr = E_OUTOFMEMORY;
+      }
+    }
     if (unit.hr != S_OK) {
       queue.ended = true;
       queue.end = unit.hr;
-    } else {
-      queue.lastTime = unit.presentationTime;
-      queue.bytes += unit.bytes.size();
-      queue.units.push_back(std::move(unit));
     }
     changed_.notify_all();
   }
