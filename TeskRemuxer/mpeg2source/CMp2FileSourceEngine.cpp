@@ -9,7 +9,6 @@
 
 namespace {
 
-using platform::codecsdk::Mpeg2Sample;
 using platform::codecsdk::Mpeg2StreamFormat;
 
 // The video is positioned half a second before the cut, so that the
@@ -146,6 +145,9 @@ HRESULT CMp2FileSourceEngine::ParseStreams() {
       break;
     }
   }
+  // The audio takes its packets from the video's reading of the file, so
+  // the file is read once; without the index each reads its own.
+  if (videoSource_.parser && audioSource_.parser) audioSource_.parser->Follow(*videoSource_.parser);
   return FinishStreamChoice();
 }
 
@@ -196,6 +198,7 @@ CSourceRemuxEngine::StreamSpan CMp2FileSourceEngine::AudioSpan() const {
 }
 
 HRESULT CMp2FileSourceEngine::SeekInOut_VideoAudioRemux() {
+  readAhead_.reset();
   std::int64_t t = start_;
   std::int64_t found = 0;
   if (SUCCEEDED(videoSource_.parser->Seek(start_, true, &found))) t = found;
@@ -218,6 +221,7 @@ HRESULT CMp2FileSourceEngine::SeekInOut_VideoAudioRemux() {
 }
 
 HRESULT CMp2FileSourceEngine::SeekInOut_AudioOnlyRemux() {
+  readAhead_.reset();
   std::int64_t a = 0;
   if (FAILED(audioSource_.parser->Seek(start_, false, &a))) a = 0;
   audio_->SetTimeOffset(a);
@@ -229,45 +233,47 @@ HRESULT CMp2FileSourceEngine::SeekInOut_AudioOnlyRemux() {
   return S_OK;
 }
 
-CSourceRemuxEngine::StepResult CMp2FileSourceEngine::VideoStep() { return Push(videoSource_, *video_, true); }
+CSourceRemuxEngine::StepResult CMp2FileSourceEngine::VideoStep() { return Push(Mp2ReadAhead::kVideo, *video_); }
 
-CSourceRemuxEngine::StepResult CMp2FileSourceEngine::AudioStep() { return Push(audioSource_, *audio_, false); }
+CSourceRemuxEngine::StepResult CMp2FileSourceEngine::AudioStep() { return Push(Mp2ReadAhead::kAudio, *audio_); }
 
-CSourceRemuxEngine::StepResult CMp2FileSourceEngine::Push(Chosen& chosen, CEsStream& stream, bool video) {
-  Mpeg2Sample sample{};
-  const HRESULT hr = chosen.parser->ReadSample(sample);
-  // A read that failed ends the run with its own error, also when the
-  // demuxer read on after it: the bytes it lost are not in the output. A
-  // stream that cannot be parsed has only the parser's answer.
-  const HRESULT readFailure = io_->FirstReadFailure(chosen.parser->ReadHandle());
-  if (FAILED(readFailure) || FAILED(hr)) {
-    const HRESULT error = FAILED(readFailure) ? readFailure : hr;
-    Log().Error(L"source read error - err : %08x", error);
-    return {error, 0};
+CSourceRemuxEngine::StepResult CMp2FileSourceEngine::Push(Mp2ReadAhead::Stream source, CEsStream& stream) {
+  if (!readAhead_)
+    readAhead_ = std::make_unique<Mp2ReadAhead>(*io_, videoSource_.parser.get(), audioSource_.parser.get());
+  const Mp2ReadAhead::Unit unit = readAhead_->Next(source);
+  // A read that failed ends the run with its own error; a stream that
+  // cannot be parsed has only the parser's answer.
+  if (FAILED(unit.hr)) {
+    Log().Error(L"source read error - err : %08x", unit.hr);
+    return {unit.hr, 0};
   }
-  if (hr == S_FALSE) return {S_OK, 0};
+  if (unit.hr == S_FALSE) return {S_OK, 0};
+  const bool video = source == Mp2ReadAhead::kVideo;
+  const auto size = static_cast<std::uint32_t>(unit.bytes.size());
   platform::codecsdk::BufferStream* face = stream.WriteFace();
   // The face only copies out of the buffer.
-  face->copy(face, const_cast<std::uint8_t*>(sample.data), sample.size);
+  face->copy(face, const_cast<std::uint8_t*>(unit.bytes.data()), size);
   if (video) {
     DMUX_CHUNK_INFO chunk{};
-    chunk.length = sample.size;
-    chunk.flags = sample.key ? DMUX_CHUNK_RANDOM_ACCESS : 0;
+    chunk.length = size;
+    chunk.flags = unit.key ? DMUX_CHUNK_RANDOM_ACCESS : 0;
     face->auxInfo(face, 0, AUX_DMUX_CHUNK_INFO, &chunk, sizeof chunk);
   }
   SAMPLE_INFO info{};
-  info.cbSize = sample.size;
-  info.bTimeValid = sample.presentationTime >= 0 ? 1 : 0;
-  info.rtStart = sample.presentationTime;
+  info.cbSize = size;
+  info.bTimeValid = unit.presentationTime >= 0 ? 1 : 0;
+  info.rtStart = unit.presentationTime;
   // The frame duration is given in 100 ns units.
-  const std::int64_t length = video && chosen.format.video ? chosen.format.video->averageTimePerFrame * 27 / 10 : 0;
-  info.rtStop = sample.presentationTime + length;
+  const Mpeg2StreamFormat& format = video ? videoSource_.format : audioSource_.format;
+  const std::int64_t length = video && format.video ? format.video->averageTimePerFrame * 27 / 10 : 0;
+  info.rtStop = unit.presentationTime + length;
   face->auxInfo(face, 0, AUX_SAMPLE_INFO, &info, sizeof info);
   // An empty unit is still data: only the parser's end ends the stream.
-  return {S_OK, std::max<std::uint64_t>(sample.size, 1)};
+  return {S_OK, std::max<std::uint64_t>(size, 1)};
 }
 
 void CMp2FileSourceEngine::FreeParsers() {
+  readAhead_.reset();
   video_.reset();
   audio_.reset();
   videoSource_ = Chosen{};

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "TeskRemuxer/mpeg2source/Mp2ReadAhead.h"
 #include "TeskRemuxer/sourcerun/CSourceRemuxEngine.h"
 #include "common/CMCExtIO.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
@@ -42,8 +43,8 @@ class CMp2FileSourceEngine final : public CSourceRemuxEngine {
   StepResult VideoStep() override;
   StepResult AudioStep() override;
   void FreeParsers() override;
-  // Reads the stream's next unit into the stream object.
-  StepResult Push(Chosen& chosen, CEsStream& stream, bool video);
+  // Pushes the stream's next unit into the stream object.
+  StepResult Push(Mp2ReadAhead::Stream source, CEsStream& stream);
 
   std::unique_ptr<CMCExtIO> io_;
   std::unique_ptr<platform::codecsdk::Mpeg2Demux> demux_;
@@ -51,6 +52,9 @@ class CMp2FileSourceEngine final : public CSourceRemuxEngine {
   std::int32_t program_ = -1;
   Chosen videoSource_;
   Chosen audioSource_;
+  // Reads the parsers' units from the first step after a seek until the
+  // next seek or the end of the run.
+  std::unique_ptr<Mp2ReadAhead> readAhead_;
 };
 
 // The maker the front objects use.

@@ -1,5 +1,6 @@
 #include "platform/codecsdk/Mpeg2StreamParser.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -18,6 +19,14 @@ constexpr int kHdmvHeaderBytes = 4;
 // then at the start of the file.
 constexpr int kTimeSearchSteps = 5;
 constexpr int kStartCodeSlack = 1;
+// How far a leader reads its own packets ahead for its follower, and how
+// many packets a follower keeps waiting, before the follower reads on its
+// own: a stream that pauses must not make the other one's packets pile up.
+constexpr std::size_t kMaxAheadBytes = std::size_t{64} << 20;
+constexpr std::size_t kMaxOffered = 4096;
+constexpr int kReadTooFarAhead = 1;
+
+void FreePacket(AVPacket* packet) { av_packet_free(&packet); }
 
 }  // namespace
 
@@ -25,9 +34,15 @@ Mpeg2StreamParser::Mpeg2StreamParser(Source source, std::shared_ptr<const Import
                                      AVPacket* packet)
     : source_(std::move(source)), index_(std::move(index)), hdmvHeader_(hdmvHeader), packet_(packet) {}
 
-Mpeg2StreamParser::~Mpeg2StreamParser() { av_packet_free(&packet_); }
+Mpeg2StreamParser::~Mpeg2StreamParser() {
+  Unlink();
+  ClearOffered();
+  ClearAhead();
+  av_packet_free(&packet_);
+}
 
-HRESULT Mpeg2StreamParser::OpenInput(const Source& source, std::unique_ptr<ExternalIoInput>& input, int* stream) {
+HRESULT Mpeg2StreamParser::OpenInput(const Source& source, int alsoKeep, std::unique_ptr<ExternalIoInput>& input,
+                                     int* stream, int* also) {
   HRESULT hr = ExternalIoInput::Open(source.io, source.path.c_str(), Mpeg2Demux::kFormats, source.interrupt,
                                      source.readFailure, input);
   if (FAILED(hr)) return hr;
@@ -35,10 +50,13 @@ HRESULT Mpeg2StreamParser::OpenInput(const Source& source, std::unique_ptr<Exter
   // The streams must be numbered as the demuxer's open numbered them.
   if (avformat_find_stream_info(format, nullptr) < 0) return E_FAIL;
   *stream = -1;
+  *also = -1;
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     const bool kept = format->streams[i]->id == source.keep && *stream < 0;
+    const bool alsoKept = alsoKeep >= 0 && format->streams[i]->id == alsoKeep && *also < 0;
     if (kept) *stream = static_cast<int>(i);
-    format->streams[i]->discard = kept ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    if (alsoKept) *also = static_cast<int>(i);
+    format->streams[i]->discard = kept || alsoKept ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
   }
   if (*stream < 0) return E_INVALIDARG;
   // From the first packet, as finding the stream information read ahead.
@@ -53,7 +71,8 @@ HRESULT Mpeg2StreamParser::Open(const ExternalIo& io, const wchar_t* path, int k
     Source source{io, path, keep, interrupt, readFailure};
     std::unique_ptr<ExternalIoInput> input;
     int stream = -1;
-    const HRESULT hr = OpenInput(source, input, &stream);
+    int unused = -1;
+    const HRESULT hr = OpenInput(source, -1, input, &stream, &unused);
     if (FAILED(hr)) return hr;
     AVPacket* packet = av_packet_alloc();
     if (!packet) return E_OUTOFMEMORY;
@@ -74,22 +93,204 @@ void Mpeg2StreamParser::Sleep() {
   av_packet_unref(packet_);
   pending_ = false;
   current_ = -1;
+  lost_ = false;
+  LeaveFollowing();
+  ownStale_ = false;
+  ClearAhead();
+  if (follower_) follower_->LeaveFollowing();
   input_.reset();
 }
 
-void* Mpeg2StreamParser::ReadHandle() const { return input_ ? input_->ReadHandle() : nullptr; }
+void* Mpeg2StreamParser::ReadHandle() const {
+  if (following_ && leader_) return leader_->ReadHandle();
+  return input_ ? input_->ReadHandle() : nullptr;
+}
 
 HRESULT Mpeg2StreamParser::EnsureInput() {
   if (input_) return S_OK;
   return GuardResult([&] {
     std::unique_ptr<ExternalIoInput> input;
     int stream = -1;
-    const HRESULT hr = OpenInput(source_, input, &stream);
+    int also = -1;
+    const HRESULT hr = OpenInput(source_, follower_ ? follower_->source_.keep : -1, input, &stream, &also);
     if (FAILED(hr)) return hr;
     input_ = std::move(input);
     stream_ = stream;
+    followerStream_ = also;
     return S_OK;
   });
+}
+
+HRESULT Mpeg2StreamParser::Follow(Mpeg2StreamParser& leader) {
+  if (&leader == this || !index_ || !leader.index_ || leader_ || follower_ || leader.leader_ || leader.follower_ ||
+      &source_.io != &leader.source_.io || source_.path != leader.source_.path) {
+    return E_INVALIDARG;
+  }
+  const HRESULT opened = leader.EnsureInput();
+  if (FAILED(opened)) return opened;
+  AVFormatContext* format = leader.input_->Format();
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    if (format->streams[i]->id != source_.keep) continue;
+    format->streams[i]->discard = AVDISCARD_DEFAULT;
+    leader.followerStream_ = static_cast<int>(i);
+    leader.follower_ = this;
+    leader_ = &leader;
+    return S_OK;
+  }
+  return E_INVALIDARG;
+}
+
+void Mpeg2StreamParser::Unlink() {
+  if (leader_) {
+    leader_->follower_ = nullptr;
+    leader_->followerStream_ = -1;
+    leader_ = nullptr;
+  }
+  if (follower_) {
+    follower_->LeaveFollowing();
+    follower_->leader_ = nullptr;
+    follower_ = nullptr;
+  }
+}
+
+void Mpeg2StreamParser::ClearOffered() {
+  for (auto& offered : offered_) FreePacket(offered.second);
+  offered_.clear();
+}
+
+void Mpeg2StreamParser::ClearAhead() {
+  for (AVPacket* packet : ahead_) FreePacket(packet);
+  ahead_.clear();
+  aheadBytes_ = 0;
+}
+
+void Mpeg2StreamParser::LeaveFollowing() {
+  following_ = false;
+  ClearOffered();
+}
+
+void Mpeg2StreamParser::Offer(AVPacket* packet) {
+  const std::int32_t entry = index_->Matches(lastOffered_ + 1, *packet) ? lastOffered_ + 1 : index_->Identify(*packet);
+  lastOffered_ = entry;
+  if (!following_) {
+    // Packets this parser has read itself already.
+    if (entry < 0 || entry <= current_) {
+      FreePacket(packet);
+      return;
+    }
+    if (offered_.size() >= kMaxOffered) {
+      FreePacket(offered_.front().second);
+      offered_.pop_front();
+    }
+  }
+  offered_.emplace_back(entry, packet);
+  if (!following_) {
+    TryJoin();
+  } else if (offered_.size() > kMaxOffered) {
+    LeaveFollowing();
+  }
+}
+
+void Mpeg2StreamParser::TryJoin() {
+  while (!offered_.empty() && offered_.front().first <= current_) {
+    FreePacket(offered_.front().second);
+    offered_.pop_front();
+  }
+  if (offered_.empty() || lost_ || offered_.front().first != current_ + 1) return;
+  following_ = true;
+  ownStale_ = true;
+}
+
+int Mpeg2StreamParser::ReadLeading() {
+  if (!ahead_.empty()) {
+    AVPacket* next = ahead_.front();
+    ahead_.pop_front();
+    aheadBytes_ -= static_cast<std::size_t>(next->size);
+    av_packet_unref(packet_);
+    av_packet_move_ref(packet_, next);
+    FreePacket(next);
+    return 0;
+  }
+  AVFormatContext* format = input_->Format();
+  for (;;) {
+    av_packet_unref(packet_);
+    const int result = av_read_frame(format, packet_);
+    if (result < 0 || packet_->stream_index == stream_) return result;
+    if (packet_->stream_index != followerStream_) continue;
+    AVPacket* handed = av_packet_alloc();
+    if (!handed) return AVERROR(ENOMEM);
+    av_packet_move_ref(handed, packet_);
+    follower_->Offer(handed);
+  }
+}
+
+int Mpeg2StreamParser::ReadAheadForFollower() {
+  if (!input_) return kReadTooFarAhead;
+  AVFormatContext* format = input_->Format();
+  for (;;) {
+    if (aheadBytes_ > kMaxAheadBytes) return kReadTooFarAhead;
+    AVPacket* packet = av_packet_alloc();
+    if (!packet) return AVERROR(ENOMEM);
+    const int result = av_read_frame(format, packet);
+    if (result < 0 || (packet->stream_index != stream_ && packet->stream_index != followerStream_)) {
+      FreePacket(packet);
+      if (result < 0) return result;
+      continue;
+    }
+    if (packet->stream_index == followerStream_) {
+      follower_->Offer(packet);
+      return 0;
+    }
+    aheadBytes_ += static_cast<std::size_t>(packet->size);
+    ahead_.push_back(packet);
+  }
+}
+
+int Mpeg2StreamParser::ResumeOwnInput(std::int32_t entry) {
+  AVFormatContext* format = input_->Format();
+  const AVRational timeBase = format->streams[stream_]->time_base;
+  // Past the last entry: to the last one, so the next read comes after it.
+  const std::int32_t target = std::min(entry, index_->Count() - 1);
+  if (target < 0) return AVERROR(EIO);
+  if (!ReadFromPosition(target) && !ReadToPacket(format, stream_, timeBase, *index_, target, false, packet_)) {
+    return AVERROR(EIO);
+  }
+  if (target == entry) return 0;
+  current_ = target;
+  return ReadStreamPacket(format, stream_, packet_);
+}
+
+int Mpeg2StreamParser::NextPacket(std::int32_t& entry) {
+  entry = -1;
+  if (following_ && offered_.empty()) {
+    const int read = leader_->ReadAheadForFollower();
+    if (read == kReadTooFarAhead) {
+      LeaveFollowing();
+    } else if (read < 0) {
+      return read;
+    }
+  }
+  if (following_) {
+    if (!offered_.empty() && offered_.front().first == current_ + 1) {
+      auto [number, packet] = offered_.front();
+      offered_.pop_front();
+      av_packet_unref(packet_);
+      av_packet_move_ref(packet_, packet);
+      FreePacket(packet);
+      entry = number;
+      return 0;
+    }
+    LeaveFollowing();
+  }
+  if (ownStale_) {
+    ownStale_ = false;
+    const std::int32_t next = current_ + 1;
+    const int resumed = ResumeOwnInput(next);
+    if (resumed == 0 && next < index_->Count()) entry = next;
+    return resumed;
+  }
+  if (follower_) return ReadLeading();
+  return ReadStreamPacket(input_->Format(), stream_, packet_);
 }
 
 std::int64_t Mpeg2StreamParser::Ticks(std::int64_t time) const {
@@ -104,11 +305,17 @@ HRESULT Mpeg2StreamParser::ReadSample(Mpeg2Sample& sample) {
   const HRESULT opened = EnsureInput();
   if (FAILED(opened)) return opened;
   if (!pending_) {
-    const int read = ReadStreamPacket(input_->Format(), stream_, packet_);
+    std::int32_t entry = -1;
+    const int read = NextPacket(entry);
     if (read == AVERROR_EOF) return S_FALSE;
     if (read == AVERROR_EXIT) return E_ABORT;
     if (read < 0) return E_FAIL;
-    if (index_) current_ = index_->Matches(current_ + 1, *packet_) ? current_ + 1 : index_->Identify(*packet_);
+    if (index_) {
+      if (entry < 0) entry = index_->Matches(current_ + 1, *packet_) ? current_ + 1 : index_->Identify(*packet_);
+      current_ = entry;
+      lost_ = entry < 0;
+      if (!following_ && !offered_.empty()) TryJoin();
+    }
   }
   pending_ = false;
   std::int64_t time = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
@@ -127,6 +334,12 @@ HRESULT Mpeg2StreamParser::Seek(std::int64_t target, bool video, std::int64_t* r
   if (FAILED(opened)) return opened;
   pending_ = false;
   current_ = -1;
+  lost_ = false;
+  // The own input is moved; what was read ahead belongs to the old place.
+  LeaveFollowing();
+  ownStale_ = false;
+  ClearAhead();
+  if (follower_) follower_->LeaveFollowing();
   return index_ ? SeekByIndex(target, video, reference) : SeekByTime(target, video, reference);
 }
 

@@ -5,9 +5,12 @@
 // time. Made by Mpeg2Demux, whose index (when it built one) it shares.
 // Time stamps are in 27 MHz ticks. One thread at a time.
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/codecsdk/ExternalIoInput.h"
 
@@ -53,6 +56,15 @@ class Mpeg2StreamParser {
   void Sleep();
   // The external I/O handle the parser reads through; null while asleep.
   void* ReadHandle() const;
+  // Lets this parser take its packets from the leader's reading of the
+  // same file wherever they follow on from its own, so the file is read
+  // once for both. It gives the same packets as reading on its own, and
+  // falls back to its own input when the leader's reading drifts away
+  // (a seek, a sleep, a long stretch without this stream's packets).
+  // Both need the demuxer's index; E_INVALIDARG otherwise or when either
+  // already shares. The pair unlinks itself when either goes; both are
+  // then used on one thread.
+  HRESULT Follow(Mpeg2StreamParser& leader);
 
  private:
   struct Source {
@@ -64,9 +76,33 @@ class Mpeg2StreamParser {
   };
 
   Mpeg2StreamParser(Source source, std::shared_ptr<const ImportPacketTable> index, bool hdmvHeader, AVPacket* packet);
-  // The input over the file and the number of the kept stream in it.
-  static HRESULT OpenInput(const Source& source, std::unique_ptr<ExternalIoInput>& input, int* stream);
+  // The input over the file and the number of the kept stream in it;
+  // alsoKeep (an FFmpeg id, or -1) is kept too and numbered in `also`.
+  static HRESULT OpenInput(const Source& source, int alsoKeep, std::unique_ptr<ExternalIoInput>& input, int* stream,
+                           int* also);
   HRESULT EnsureInput();
+  // The next packet of the stream into packet_, from wherever it comes,
+  // with its index entry when that is known (else -1); a negative FFmpeg
+  // error at the end.
+  int NextPacket(std::int32_t& entry);
+  // The leader's read: its own packets, the follower's handed over.
+  int ReadLeading();
+  // Reads the leader's input until the follower has a packet; 1 when the
+  // leader has read too far ahead of its own use to go on.
+  int ReadAheadForFollower();
+  void Offer(AVPacket* packet);
+  // Starts following when the packets offered go on from the last one read.
+  void TryJoin();
+  // Stops taking the leader's packets; the own input is moved back to the
+  // next packet only when it is read again.
+  void LeaveFollowing();
+  // Leaves packet_ holding index entry `entry` of the own input; one past
+  // the last entry reads the packet after the last one. A negative FFmpeg
+  // error when it cannot.
+  int ResumeOwnInput(std::int32_t entry);
+  void ClearOffered();
+  void ClearAhead();
+  void Unlink();
   HRESULT SeekByIndex(std::int64_t target, bool video, std::int64_t* reference);
   // The index entry a seek to target starts from; -1 when there is none.
   std::int32_t IndexEntryFor(std::int64_t target, bool video) const;
@@ -87,6 +123,23 @@ class Mpeg2StreamParser {
   std::int32_t current_ = -1;
   // The packet a seek found, handed out by the next read.
   bool pending_ = false;
+  // The last packet read could not be found in the index.
+  bool lost_ = false;
+
+  // Sharing: a follower's leader, or a leader's follower.
+  Mpeg2StreamParser* leader_ = nullptr;
+  Mpeg2StreamParser* follower_ = nullptr;
+  // Leader: the follower's stream number in the leader's input, and its
+  // own packets read while reading for the follower, with their bytes.
+  int followerStream_ = -1;
+  std::deque<AVPacket*> ahead_;
+  std::size_t aheadBytes_ = 0;
+  // Follower: the leader's packets of its stream with their index entries.
+  std::deque<std::pair<std::int32_t, AVPacket*>> offered_;
+  std::int32_t lastOffered_ = -1;
+  bool following_ = false;
+  // The own input lags behind what was taken from the leader.
+  bool ownStale_ = false;
 };
 
 }  // namespace platform::codecsdk
