@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/com/ComObject.h"
@@ -221,8 +222,7 @@ class HostBackBuffer final : public ComObject<ID3D11Texture2D, IHostTextureMemor
     {
       std::lock_guard lock(screenLock_);
       if (!screen_.isNull()) {
-        image = std::move(screen_);
-        screen_ = QImage();
+        image = std::exchange(screen_, QImage());
         drawExact_ = nullptr;
         return S_OK;
       }
