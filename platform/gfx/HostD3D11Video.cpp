@@ -2,9 +2,13 @@
 
 #include <libyuv/rotate_argb.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "platform/gfx/D3D11Video.h"
 #include "platform/gfx/HostAdapter.h"
 #include "platform/gfx/HostPictureOps.h"
+#include "platform/gfx/HostScreenPicture.h"
 #include "platform/gfx/HostTexture2D.h"
 #include "platform/gfx/HostVideoHook.h"
 
@@ -207,6 +212,24 @@ HRESULT ConvertRegion(ConverterCache& cache, const PictureView& picture, RECT so
   return ConvertToRgb(cache, picture, source, meaning, target, targetRect);
 }
 
+// Where a blit puts the picture in its target: the part of the target it
+// draws, the picture's rectangle there and the colour around it.
+struct Placement {
+  RECT bounds;
+  RECT destination;
+  bool drawn;
+  D3DCOLOR background;
+};
+
+// destination of a target width x height, scaled to shown.
+RECT ScaledTo(const RECT& destination, UINT width, UINT height, SIZE shown) {
+  const auto scale = [](LONG value, LONG to, UINT from) {
+    return static_cast<LONG>((std::int64_t{value} * to + from / 2) / from);
+  };
+  return {scale(destination.left, shown.cx, width), scale(destination.top, shown.cy, height),
+          scale(destination.right, shown.cx, width), scale(destination.bottom, shown.cy, height)};
+}
+
 class HostVideoProcessorEnumerator final : public ComObject<ID3D11VideoProcessorEnumerator1> {
  public:
   HostVideoProcessorEnumerator(const D3D11_VIDEO_PROCESSOR_CONTENT_DESC& desc, HostAdapterOffer offer)
@@ -273,6 +296,11 @@ class HostVideoProcessor final : public ComObject<ID3D11VideoProcessor> {
   HRESULT Blit(ID3D11VideoProcessorOutputView* view, UINT outputFrame, const D3D11_VIDEO_PROCESSOR_STREAM& stream);
 
  private:
+  HRESULT DrawIntoTarget(IHostTextureMemory& target, const ProcessorState& state, InputPicture& input,
+                         const RECT& source, const YuvMeaning& meaning, UINT outputIndex, IHostTextureMemory* reference,
+                         const Placement& placement);
+  HRESULT DrawForScreen(IHostScreenPicture& screen, SIZE shown, InputPicture& input, const RECT& source,
+                        const YuvMeaning& meaning, const Placement& placement);
   HRESULT DrawPicture(const ProcessorState& state, InputPicture& input, RECT source, const YuvMeaning& meaning,
                       UINT outputIndex, IHostTextureMemory* reference, const SurfaceView& region, RECT regionRect);
 
@@ -283,6 +311,8 @@ class HostVideoProcessor final : public ComObject<ID3D11VideoProcessor> {
   ConverterCache whole_;
   ConverterCache field_;
   ConverterCache referenceConverter_;
+  ConverterCache shownConverter_;
+  std::shared_ptr<std::vector<BYTE>> pictureCopy_;
 };
 
 HRESULT HostVideoProcessor::Blit(ID3D11VideoProcessorOutputView* view, UINT outputFrame,
@@ -307,20 +337,6 @@ HRESULT HostVideoProcessor::Blit(ID3D11VideoProcessorOutputView* view, UINT outp
   const UINT width = targetDesc.Width;
   const UINT height = targetDesc.Height;
   const bool tenBit = targetDesc.Format == DXGI_FORMAT_R10G10B10A2_UNORM;
-  // The output in 8-bit BGRA: the target itself, or a widened copy of it.
-  std::optional<ArgbPicture> widened;
-  if (tenBit) {
-    widened.emplace(width, height);
-    Unpack10(target->Data(), target->Layout(), width, height, widened->pixels.data(), widened->layout.pitch);
-  }
-  const HostSurfaceLayout targetLayout{D3DFMT_A8R8G8B8,
-                                       width,
-                                       height,
-                                       static_cast<INT>(target->Layout().rowPitch),
-                                       0,
-                                       static_cast<std::size_t>(target->Layout().Size())};
-  const SurfaceView canvas = widened ? widened->View() : SurfaceView{target->Data(), targetLayout};
-
   RECT bounds{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
   if (state.targetRectSet && !Intersect(bounds, state.targetRect)) bounds = {};
   RECT destination = state.destRectSet ? state.destRect : bounds;
@@ -331,48 +347,23 @@ HRESULT HostVideoProcessor::Blit(ID3D11VideoProcessorOutputView* view, UINT outp
                     : RECT{0, 0, static_cast<LONG>(inputDesc.Width), static_cast<LONG>(inputDesc.Height)};
   RECT available{0, 0, static_cast<LONG>(inputDesc.Width), static_cast<LONG>(inputDesc.Height)};
   const bool drawn = stream.Enable && Intersect(destination, bounds) && Intersect(available, source);
-  // The background goes around the picture only, as the picture covers the
-  // rest.
   const D3DCOLOR background = ColourOf(state.background);
-  const RECT margins[]{{bounds.left, bounds.top, bounds.right, destination.top},
-                       {bounds.left, destination.bottom, bounds.right, bounds.bottom},
-                       {bounds.left, destination.top, destination.left, destination.bottom},
-                       {destination.right, destination.top, bounds.right, destination.bottom}};
-  HRESULT hr = S_OK;
-  if (drawn)
-    for (const RECT& margin : margins) hr = SUCCEEDED(hr) ? FillRgb(canvas, margin, background) : hr;
-  else
-    hr = FillRgb(canvas, bounds, background);
+  const YuvMeaning meaning = MeaningOf(state.streamColorSpace, inputDesc.Height);
+  IHostTextureMemory* reference = !past.empty() ? past.back().Get() : !future.empty() ? future.front().Get() : nullptr;
+  // A window that shows the buffer smaller gets the picture drawn at the
+  // size shown when it is all the buffer holds.
+  const ComPtr<IHostScreenPicture> screen = QueryAs<IHostScreenPicture>(target.Get());
+  const std::optional<SIZE> shown = screen && !tenBit ? screen->SmallerShownSize() : std::nullopt;
+  const bool planar = inputDesc.Format == DXGI_FORMAT_NV12 || inputDesc.Format == DXGI_FORMAT_P010;
+  const bool forScreen = shown && drawn && planar &&
+                         bounds == RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)} &&
+                         state.frameFormat == D3D11_VIDEO_FRAME_FORMAT_PROGRESSIVE &&
+                         state.rotation == D3D11_VIDEO_PROCESSOR_ROTATION_IDENTITY;
+  const Placement placement{bounds, destination, drawn, background};
+  const HRESULT hr = forScreen ? DrawForScreen(*screen.Get(), *shown, picture, source, meaning, placement)
+                               : DrawIntoTarget(*target.Get(), state, picture, source, meaning, stream.OutputIndex,
+                                                reference, placement);
   if (FAILED(hr)) return hr;
-  if (drawn) {
-    const auto regionWidth = static_cast<UINT>(destination.right - destination.left);
-    const auto regionHeight = static_cast<UINT>(destination.bottom - destination.top);
-    const bool quarterTurn =
-        state.rotation == D3D11_VIDEO_PROCESSOR_ROTATION_90 || state.rotation == D3D11_VIDEO_PROCESSOR_ROTATION_270;
-    const YuvMeaning meaning = MeaningOf(state.streamColorSpace, inputDesc.Height);
-    IHostTextureMemory* reference = !past.empty()     ? past.back().Get()
-                                    : !future.empty() ? future.front().Get()
-                                                      : nullptr;
-    if (state.rotation == D3D11_VIDEO_PROCESSOR_ROTATION_IDENTITY) {
-      hr = DrawPicture(state, picture, source, meaning, stream.OutputIndex, reference, canvas, destination);
-    } else {
-      // Drawn upright at the turned size, then turned into place.
-      ArgbPicture upright(quarterTurn ? regionHeight : regionWidth, quarterTurn ? regionWidth : regionHeight);
-      hr = DrawPicture(state, picture, source, meaning, stream.OutputIndex, reference, upright.View(),
-                       {0, 0, static_cast<LONG>(upright.layout.width), static_cast<LONG>(upright.layout.height)});
-      const libyuv::RotationMode mode = state.rotation == D3D11_VIDEO_PROCESSOR_ROTATION_90    ? libyuv::kRotate90
-                                        : state.rotation == D3D11_VIDEO_PROCESSOR_ROTATION_180 ? libyuv::kRotate180
-                                                                                               : libyuv::kRotate270;
-      BYTE* placed = canvas.data + std::ptrdiff_t{destination.top} * canvas.layout.pitch +
-                     std::ptrdiff_t{destination.left} * kArgbBytes;
-      if (SUCCEEDED(hr) && libyuv::ARGBRotate(upright.pixels.data(), upright.layout.pitch, placed, canvas.layout.pitch,
-                                              static_cast<int>(upright.layout.width),
-                                              static_cast<int>(upright.layout.height), mode) != 0)
-        hr = E_FAIL;
-    }
-    if (FAILED(hr)) return hr;
-  }
-  if (widened) Pack10(widened->pixels.data(), widened->layout.pitch, width, height, target->Data(), target->Layout());
 
   WriteHostAdapterJournal([&](HostAdapterJournal& journal) {
     HostVideoBlitRecord record{stream.OutputIndex,
@@ -391,6 +382,99 @@ HRESULT HostVideoProcessor::Blit(ID3D11VideoProcessorOutputView* view, UINT outp
     for (const auto& memory : future) record.future.push_back(FirstByte(memory.Get()));
     journal.videoBlits.push_back(std::move(record));
   });
+  return S_OK;
+}
+
+HRESULT HostVideoProcessor::DrawIntoTarget(IHostTextureMemory& target, const ProcessorState& state, InputPicture& input,
+                                           const RECT& source, const YuvMeaning& meaning, UINT outputIndex,
+                                           IHostTextureMemory* reference, const Placement& placement) {
+  const D3D11_TEXTURE2D_DESC& targetDesc = target.Desc();
+  const UINT width = targetDesc.Width;
+  const UINT height = targetDesc.Height;
+  // The output in 8-bit BGRA: the target itself, or a widened copy of it.
+  std::optional<ArgbPicture> widened;
+  if (targetDesc.Format == DXGI_FORMAT_R10G10B10A2_UNORM) {
+    widened.emplace(width, height);
+    Unpack10(target.Data(), target.Layout(), width, height, widened->pixels.data(), widened->layout.pitch);
+  }
+  const HostSurfaceLayout targetLayout{D3DFMT_A8R8G8B8,
+                                       width,
+                                       height,
+                                       static_cast<INT>(target.Layout().rowPitch),
+                                       0,
+                                       static_cast<std::size_t>(target.Layout().Size())};
+  const SurfaceView canvas = widened ? widened->View() : SurfaceView{target.Data(), targetLayout};
+
+  const RECT& bounds = placement.bounds;
+  const RECT& destination = placement.destination;
+  // The background goes around the picture only, as the picture covers the
+  // rest.
+  HRESULT hr = placement.drawn ? FillAround(canvas, bounds, destination, placement.background)
+                               : FillRgb(canvas, bounds, placement.background);
+  if (FAILED(hr)) return hr;
+  if (placement.drawn) {
+    const auto regionWidth = static_cast<UINT>(destination.right - destination.left);
+    const auto regionHeight = static_cast<UINT>(destination.bottom - destination.top);
+    const bool quarterTurn =
+        state.rotation == D3D11_VIDEO_PROCESSOR_ROTATION_90 || state.rotation == D3D11_VIDEO_PROCESSOR_ROTATION_270;
+    if (state.rotation == D3D11_VIDEO_PROCESSOR_ROTATION_IDENTITY) {
+      hr = DrawPicture(state, input, source, meaning, outputIndex, reference, canvas, destination);
+    } else {
+      // Drawn upright at the turned size, then turned into place.
+      ArgbPicture upright(quarterTurn ? regionHeight : regionWidth, quarterTurn ? regionWidth : regionHeight);
+      hr = DrawPicture(state, input, source, meaning, outputIndex, reference, upright.View(),
+                       {0, 0, static_cast<LONG>(upright.layout.width), static_cast<LONG>(upright.layout.height)});
+      const libyuv::RotationMode mode = state.rotation == D3D11_VIDEO_PROCESSOR_ROTATION_90    ? libyuv::kRotate90
+                                        : state.rotation == D3D11_VIDEO_PROCESSOR_ROTATION_180 ? libyuv::kRotate180
+                                                                                               : libyuv::kRotate270;
+      BYTE* placed = canvas.data + std::ptrdiff_t{destination.top} * canvas.layout.pitch +
+                     std::ptrdiff_t{destination.left} * kArgbBytes;
+      if (SUCCEEDED(hr) && libyuv::ARGBRotate(upright.pixels.data(), upright.layout.pitch, placed, canvas.layout.pitch,
+                                              static_cast<int>(upright.layout.width),
+                                              static_cast<int>(upright.layout.height), mode) != 0)
+        hr = E_FAIL;
+    }
+    if (FAILED(hr)) return hr;
+  }
+  if (widened) Pack10(widened->pixels.data(), widened->layout.pitch, width, height, target.Data(), target.Layout());
+  return S_OK;
+}
+
+// The window gets the picture converted and scaled in one step to the size
+// it shows, as a video processor's hardware does it; the buffer's own
+// pixels are drawn exactly, from a copy of the picture, only if they are
+// read, since the picture's texture may be drawn over by then.
+HRESULT HostVideoProcessor::DrawForScreen(IHostScreenPicture& screen, SIZE shown, InputPicture& input,
+                                          const RECT& source, const YuvMeaning& meaning, const Placement& placement) {
+  QImage image(shown.cx, shown.cy, QImage::Format_RGB32);
+  if (image.isNull()) return E_OUTOFMEMORY;
+  const HostSurfaceLayout imageLayout{D3DFMT_A8R8G8B8,
+                                      static_cast<UINT>(shown.cx),
+                                      static_cast<UINT>(shown.cy),
+                                      static_cast<INT>(image.bytesPerLine()),
+                                      0,
+                                      static_cast<std::size_t>(image.sizeInBytes())};
+  const SurfaceView imageView{image.bits(), imageLayout};
+  const RECT shownDestination = ScaledTo(placement.destination, static_cast<UINT>(placement.bounds.right),
+                                         static_cast<UINT>(placement.bounds.bottom), shown);
+  const SurfaceView picture = input.View();
+  HRESULT hr = FillAround(imageView, {0, 0, shown.cx, shown.cy}, shownDestination, placement.background);
+  if (SUCCEEDED(hr))
+    hr = ConvertRegion(shownConverter_, WholePicture(picture), source, meaning, imageView, shownDestination);
+  if (FAILED(hr)) return hr;
+
+  // The copy of the last picture is taken again once no buffer holds it.
+  if (!pictureCopy_ || pictureCopy_.use_count() > 1) pictureCopy_ = std::make_shared<std::vector<BYTE>>();
+  pictureCopy_->assign(picture.data, picture.data + picture.layout.size);
+  const HostSurfaceLayout pictureLayout = picture.layout;
+  screen.SetScreenPicture(
+      std::move(image), [copy = pictureCopy_, pictureLayout, source, meaning, placement](const SurfaceView& canvas) {
+        ConverterCache converter;
+        const HRESULT filled = FillAround(canvas, placement.bounds, placement.destination, placement.background);
+        if (FAILED(filled)) return filled;
+        return ConvertRegion(converter, WholePicture({copy->data(), pictureLayout}), source, meaning, canvas,
+                             placement.destination);
+      });
   return S_OK;
 }
 

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/com/ComObject.h"
@@ -14,6 +17,7 @@
 #include "platform/gfx/DxgiFactory.h"
 #include "platform/gfx/HostAdapter.h"
 #include "platform/gfx/HostD3D11Video.h"
+#include "platform/gfx/HostScreenPicture.h"
 #include "platform/gfx/HostTexture2D.h"
 #include "platform/gfx/PresentTarget.h"
 
@@ -158,10 +162,12 @@ void ReturnBuffer(void* info) {
 }
 
 // What GetBuffer(0) names in the flip model: always the buffer being drawn.
-class HostBackBuffer final : public ComObject<ID3D11Texture2D, IHostTextureMemory> {
+// A picture drawn for a window that shows the buffer smaller waits as the
+// image the window gets, its full-size pixels drawn only when read.
+class HostBackBuffer final : public ComObject<ID3D11Texture2D, IHostTextureMemory, IHostScreenPicture> {
  public:
-  HostBackBuffer(const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout)
-      : desc_(desc), layout_(layout), pool_(std::make_shared<BufferPool>()) {}
+  HostBackBuffer(const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout, HWND window)
+      : desc_(desc), layout_(layout), window_(window), pool_(std::make_shared<BufferPool>()) {}
 
   HRESULT Initialise() {
     memory_.reset(new (std::nothrow) BYTE[layout_.Size()]());
@@ -171,14 +177,56 @@ class HostBackBuffer final : public ComObject<ID3D11Texture2D, IHostTextureMemor
   void GetDesc(D3D11_TEXTURE2D_DESC* desc) override {
     if (desc) *desc = desc_;
   }
-  BYTE* Data() override { return memory_.get(); }
+  // Once read, and perhaps written, the buffer's own pixels are what a
+  // present shows.
+  BYTE* Data() override {
+    std::lock_guard lock(screenLock_);
+    if (drawExact_) {
+      const HostSurfaceLayout surface{D3DFMT_A8R8G8B8,
+                                      desc_.Width,
+                                      desc_.Height,
+                                      static_cast<INT>(layout_.rowPitch),
+                                      0,
+                                      static_cast<std::size_t>(layout_.Size())};
+      drawExact_({memory_.get(), surface});
+      drawExact_ = nullptr;
+      screen_ = QImage();
+    }
+    return memory_.get();
+  }
   const HostTextureLayout& Layout() override { return layout_; }
   const D3D11_TEXTURE2D_DESC& Desc() override { return desc_; }
 
+  std::optional<SIZE> SmallerShownSize() override {
+    RECT window{};
+    if (desc_.Format != DXGI_FORMAT_B8G8R8A8_UNORM || !GetWindowRect(window_, &window)) return std::nullopt;
+    const SIZE shown{window.right - window.left, window.bottom - window.top};
+    const auto width = static_cast<LONG>(desc_.Width);
+    const auto height = static_cast<LONG>(desc_.Height);
+    if (shown.cx < 1 || shown.cy < 1 || shown.cx > width || shown.cy > height ||
+        (shown.cx == width && shown.cy == height))
+      return std::nullopt;
+    return shown;
+  }
+  void SetScreenPicture(QImage screen, std::function<HRESULT(const SurfaceView&)> drawExact) override {
+    std::lock_guard lock(screenLock_);
+    screen_ = std::move(screen);
+    drawExact_ = std::move(drawExact);
+  }
+
   // Hands the drawn buffer out as an image and takes a free buffer (or a
   // new one) to draw next; like a discarding flip, its pixels are those of
-  // an earlier picture.
+  // an earlier picture. A picture waiting for the window goes out alone,
+  // and the buffer keeps the pixels it had.
   HRESULT Flip(QImage::Format format, QImage& image) {
+    {
+      std::lock_guard lock(screenLock_);
+      if (!screen_.isNull()) {
+        image = std::exchange(screen_, QImage());
+        drawExact_ = nullptr;
+        return S_OK;
+      }
+    }
     std::unique_ptr<BYTE[]> next;
     {
       std::lock_guard lock(pool_->mutex);
@@ -210,8 +258,12 @@ class HostBackBuffer final : public ComObject<ID3D11Texture2D, IHostTextureMemor
  private:
   const D3D11_TEXTURE2D_DESC desc_;
   const HostTextureLayout layout_;
+  const HWND window_;
   const std::shared_ptr<BufferPool> pool_;
   std::unique_ptr<BYTE[]> memory_;
+  std::mutex screenLock_;
+  QImage screen_;
+  std::function<HRESULT(const SurfaceView&)> drawExact_;
 };
 
 // A flip-model swap chain: the back buffer is drawn, and a present hands it
@@ -228,7 +280,7 @@ class HostSwapChain final : public ComObject<IDXGISwapChain4> {
         desc_.Width, desc_.Height, 1, 1, desc_.Format, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET, 0, 0};
     return CreateComObject<HostBackBuffer>(
         backBuffer_.ReleaseAndGetAddressOf(), [](HostBackBuffer& buffer) { return buffer.Initialise(); }, texture,
-        *layout);
+        *layout, window_);
   }
 
   HRESULT GetBuffer(UINT buffer, REFIID iid, void** surface) override {

@@ -140,6 +140,25 @@ int LibyuvToArgb(const PictureView& picture, const RECT& sourceRect, const YuvMe
                                   LibyuvMatrix(meaning), width, height);
 }
 
+// Converts sourceRect of an NV12 or P010 picture into BGRA of half its
+// width and height at out, a pair of rows at a time: the pairs stay in the
+// cache, and the pixels are those of converting the region whole and then
+// scaling it.
+HRESULT LibyuvToHalvedArgb(ConverterCache& cache, const PictureView& picture, const RECT& sourceRect,
+                           const YuvMeaning& meaning, BYTE* out, int outPitch) {
+  const int width = sourceRect.right - sourceRect.left;
+  const int pairPitch = width * kRgbBytes;
+  cache.scratch.resize(std::size_t(pairPitch) * 2);
+  for (LONG top = sourceRect.top; top < sourceRect.bottom; top += 2, out += outPitch) {
+    const RECT pair{sourceRect.left, top, sourceRect.right, top + 2};
+    if (LibyuvToArgb(picture, pair, meaning, cache.scratch.data(), pairPitch) != 0 ||
+        libyuv::ARGBScale(cache.scratch.data(), pairPitch, width, 2, out, outPitch, width / 2, 1,
+                          libyuv::kFilterBilinear) != 0)
+      return E_FAIL;
+  }
+  return S_OK;
+}
+
 // The turn that shows the whole texture with these corner coordinates, if
 // any: libyuv turns clockwise, so a quarter turn puts the texture's
 // bottom-left corner at the top-left.
@@ -265,9 +284,11 @@ HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sou
   if (targetWidth == width && targetHeight == height)
     return SwscaleToArgb(cache, picture, sourceRect, sourceFormat, meaning, placed, target.layout.pitch);
 
+  const bool libyuvFormat = picture.format == D3DFMT_NV12 || picture.format == D3DFMT_P010;
+  if (libyuvFormat && width == 2 * targetWidth && height == 2 * targetHeight)
+    return LibyuvToHalvedArgb(cache, picture, sourceRect, meaning, placed, target.layout.pitch);
   const int stagingPitch = width * kRgbBytes;
   cache.scratch.resize(std::size_t(stagingPitch) * height);
-  const bool libyuvFormat = picture.format == D3DFMT_NV12 || picture.format == D3DFMT_P010;
   const HRESULT hr =
       libyuvFormat
           ? (LibyuvToArgb(picture, sourceRect, meaning, cache.scratch.data(), stagingPitch) == 0 ? S_OK : E_FAIL)

@@ -1,0 +1,163 @@
+// A picture blitted into the whole back buffer of a window shown smaller
+// reaches the window converted straight to the size shown, while the
+// buffer's own pixels, once read, are those of the exact conversion.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <memory>
+
+#include "FfmpegReference.h"
+#include "RendererTestFrames.h"
+#include "platform/com/ComPtr.h"
+#include "platform/gfx/D3D11.h"
+#include "platform/gfx/D3D11Video.h"
+#include "platform/gfx/DxgiFactory.h"
+#include "platform/gfx/HostAdapter.h"
+#include "platform/gfx/HostTexture2D.h"
+#include "platform/gfx/PresentTarget.h"
+
+namespace {
+
+using platform::ComPtr;
+
+constexpr UINT kWidth = 320;
+constexpr UINT kHeight = 240;
+
+// One video processor over a host device and the NV12 picture it shows.
+class Processor {
+ public:
+  explicit Processor(const Bytes& nv12) {
+    // The factory puts the host's video interfaces in place.
+    EXPECT_EQ(CreateDXGIFactory(IID_IDXGIFactory2, factory_.ReleaseAndGetVoidAddress()), S_OK);
+    EXPECT_EQ(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                                device_.ReleaseAndGetAddressOf(), nullptr, context_.ReleaseAndGetAddressOf()),
+              S_OK);
+    EXPECT_EQ(device_->QueryInterface(IID_ID3D11VideoDevice, video_.ReleaseAndGetVoidAddress()), S_OK);
+    EXPECT_EQ(context_->QueryInterface(IID_ID3D11VideoContext, videoContext_.ReleaseAndGetVoidAddress()), S_OK);
+    D3D11_VIDEO_PROCESSOR_CONTENT_DESC content{};
+    content.InputWidth = content.OutputWidth = kWidth;
+    content.InputHeight = content.OutputHeight = kHeight;
+    EXPECT_EQ(video_->CreateVideoProcessorEnumerator(&content, enumerator_.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(video_->CreateVideoProcessor(enumerator_.Get(), 0, processor_.ReleaseAndGetAddressOf()), S_OK);
+    const D3D11_TEXTURE2D_DESC desc{
+        kWidth, kHeight, 1, 1, DXGI_FORMAT_NV12, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET, 0, 0};
+    const D3D11_SUBRESOURCE_DATA data{nv12.data(), kWidth, 0};
+    EXPECT_EQ(device_->CreateTexture2D(&desc, &data, picture_.ReleaseAndGetAddressOf()), S_OK);
+    const D3D11_VIDEO_PROCESSOR_INPUT_VIEW_DESC view{0, D3D11_VPIV_DIMENSION_TEXTURE2D, 0, 0};
+    EXPECT_EQ(video_->CreateVideoProcessorInputView(picture_.Get(), enumerator_.Get(), &view,
+                                                    input_.ReleaseAndGetAddressOf()),
+              S_OK);
+  }
+
+  ComPtr<IDXGISwapChain1> SwapChainFor(HWND window) {
+    DXGI_SWAP_CHAIN_DESC1 desc{};
+    desc.Width = kWidth;
+    desc.Height = kHeight;
+    desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
+    desc.SampleDesc = {1, 0};
+    desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    desc.BufferCount = 2;
+    desc.Scaling = DXGI_SCALING_STRETCH;
+    desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
+    ComPtr<IDXGISwapChain1> swapChain;
+    EXPECT_EQ(factory_->CreateSwapChainForHwnd(device_.Get(), window, &desc, nullptr, nullptr,
+                                               swapChain.ReleaseAndGetAddressOf()),
+              S_OK);
+    return swapChain;
+  }
+
+  // The picture over the whole back buffer of swapChain.
+  void Blit(IDXGISwapChain1* swapChain) {
+    ComPtr<ID3D11Texture2D> buffer;
+    ASSERT_EQ(swapChain->GetBuffer(0, IID_ID3D11Texture2D, buffer.ReleaseAndGetVoidAddress()), S_OK);
+    const D3D11_VIDEO_PROCESSOR_OUTPUT_VIEW_DESC viewDesc{D3D11_VPOV_DIMENSION_TEXTURE2D, 0};
+    ComPtr<ID3D11VideoProcessorOutputView> output;
+    ASSERT_EQ(video_->CreateVideoProcessorOutputView(buffer.Get(), enumerator_.Get(), &viewDesc,
+                                                     output.ReleaseAndGetAddressOf()),
+              S_OK);
+    D3D11_VIDEO_PROCESSOR_STREAM stream{};
+    stream.Enable = TRUE;
+    stream.pInputSurface = input_.Get();
+    ASSERT_EQ(videoContext_->VideoProcessorBlt(processor_.Get(), output.Get(), 0, 1, &stream), S_OK);
+  }
+
+  // Draws over the picture's texture.
+  void PaintPicture(const Bytes& nv12) {
+    context_->UpdateSubresource(picture_.Get(), 0, nullptr, nv12.data(), kWidth, 0);
+  }
+
+ private:
+  ComPtr<IDXGIFactory2> factory_;
+  ComPtr<ID3D11Device> device_;
+  ComPtr<ID3D11DeviceContext> context_;
+  ComPtr<ID3D11VideoDevice> video_;
+  ComPtr<ID3D11VideoContext> videoContext_;
+  ComPtr<ID3D11VideoProcessorEnumerator> enumerator_;
+  ComPtr<ID3D11VideoProcessor> processor_;
+  ComPtr<ID3D11Texture2D> picture_;
+  ComPtr<ID3D11VideoProcessorInputView> input_;
+};
+
+// The BGRA bytes of the back buffer, as the buffer's memory holds them.
+Bytes BackBufferBytes(IDXGISwapChain1* swapChain) {
+  ComPtr<IHostTextureMemory> memory;
+  if (FAILED(swapChain->GetBuffer(0, IID_IHostTextureMemory, memory.ReleaseAndGetVoidAddress()))) return {};
+  const BYTE* data = memory->Data();
+  Bytes bytes;
+  for (UINT y = 0; y < kHeight; ++y) {
+    const BYTE* row = data + std::size_t{y} * memory->Layout().rowPitch;
+    bytes.insert(bytes.end(), row, row + std::size_t{kWidth} * 4);
+  }
+  return bytes;
+}
+
+HRESULT Present(IDXGISwapChain1* swapChain) {
+  const DXGI_PRESENT_PARAMETERS parameters{};
+  return swapChain->Present1(0, 0, &parameters);
+}
+
+TEST(ScreenPicture, AWindowShownSmallerGetsThePictureAtItsSize) {
+  const std::optional<Bytes> bars = FfmpegBars("nv12", kWidth, kHeight, false, false);
+  ASSERT_TRUE(bars);
+  const std::optional<Bytes> expected =
+      FfmpegBgra(*bars, "nv12", kWidth, kHeight, false, false, Rounding::ColourConverter, "160:120");
+  ASSERT_TRUE(expected);
+  const platform::gfx::ScopedHostAdapter adapter({});
+  Processor processor(*bars);
+  const auto window = MakeTarget(160, 120);
+  const ComPtr<IDXGISwapChain1> swapChain = processor.SwapChainFor(window->Handle());
+  ASSERT_TRUE(swapChain);
+  processor.Blit(swapChain.Get());
+  ASSERT_EQ(Present(swapChain.Get()), S_OK);
+  const QImage shown = window->LastPresented();
+  EXPECT_EQ(shown.size(), QSize(160, 120));
+  EXPECT_GE(Psnr(BgraBytes(shown), *expected, [](std::size_t i) { return i % 4 != 3; }), 33.0);
+}
+
+TEST(ScreenPicture, TheBufferReadBackHoldsTheExactConversion) {
+  const std::optional<Bytes> bars = FfmpegBars("nv12", kWidth, kHeight, false, false);
+  ASSERT_TRUE(bars);
+  const platform::gfx::ScopedHostAdapter adapter({});
+  Processor processor(*bars);
+  const auto fullSize = MakeTarget(kWidth, kHeight);
+  const ComPtr<IDXGISwapChain1> exactChain = processor.SwapChainFor(fullSize->Handle());
+  ASSERT_TRUE(exactChain);
+  processor.Blit(exactChain.Get());
+  const Bytes exact = BackBufferBytes(exactChain.Get());
+  ASSERT_FALSE(exact.empty());
+
+  const auto smaller = MakeTarget(160, 120);
+  const ComPtr<IDXGISwapChain1> shownChain = processor.SwapChainFor(smaller->Handle());
+  ASSERT_TRUE(shownChain);
+  processor.Blit(shownChain.Get());
+  // The picture's texture is drawn over before the buffer is read.
+  processor.PaintPicture(Bytes(bars->size(), 128));
+  EXPECT_EQ(BackBufferBytes(shownChain.Get()), exact);
+  // Once read, the buffer itself is what a present shows.
+  ASSERT_EQ(Present(shownChain.Get()), S_OK);
+  EXPECT_EQ(smaller->LastPresented().size(), QSize(kWidth, kHeight));
+}
+
+}  // namespace
