@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "RovaReader/audiodecoders/AudioDecoderFactories.h"
@@ -288,6 +289,9 @@ void CMCLLMpeg2DemuxerBase::CloseLocked() {
   source_.Reset();
   videoParser_.reset();
   videoEndSent_ = false;
+  endAfter_ = -1;
+  endPictureRead_ = false;
+  endedAfterTarget_ = false;
   demux_.reset();
   io_.reset();
   videoProgram_ = -1;
@@ -404,7 +408,7 @@ INT CMCLLMpeg2DemuxerBase::ReadVideoSample(McSampleRecord* record) {
   codecsdk::Mpeg2Sample sample{};
   // A packet that cannot be read (a file cut short) ends the stream like
   // its end does, so the decoder still gives out the pictures it holds.
-  if (videoParser_->ReadSample(sample) == S_OK) {
+  if (!endedAfterTarget_ && videoParser_->ReadSample(sample) == S_OK && !EndsStreamAt(sample.presentationTime)) {
     record->SetData(sample.data);
     record->SetSize(sample.size);
     record->SetTimeStamp(sample.presentationTime);
@@ -420,8 +424,35 @@ INT CMCLLMpeg2DemuxerBase::ReadAudioSample(void* streamContext, McSampleRecord* 
   return ReadDemuxedAudioSample(audio_, streamContext, record);
 }
 
+bool CMCLLMpeg2DemuxerBase::EndsStreamAt(INT64 time) {
+  // A sample without a time may hold the rest of the target's picture.
+  if (endAfter_ < 0 || time < 0) return false;
+  if (std::abs(time - endAfter_) < endTolerance_) {
+    endPictureRead_ = true;
+    return false;
+  }
+  endedAfterTarget_ = endPictureRead_;
+  return endedAfterTarget_;
+}
+
+void CMCLLMpeg2DemuxerBase::EndAfterPictureAt(INT64 target) {
+  endAfter_ = target;
+  endPictureRead_ = false;
+  // The picture a target search takes lies within half a frame of it.
+  endTolerance_ = INT64{Denominator()} * kTicksPerSecond / Numerator() / 2;
+}
+
+bool CMCLLMpeg2DemuxerBase::StopEndingAfterTarget() {
+  endAfter_ = -1;
+  endPictureRead_ = false;
+  return endedAfterTarget_;
+}
+
 HRESULT CMCLLMpeg2DemuxerBase::SeekVideoParser(INT64 target, INT64* reference, const wchar_t* timerName) {
   videoEndSent_ = false;
+  endAfter_ = -1;
+  endPictureRead_ = false;
+  endedAfterTarget_ = false;
   *reference = -1;
   CSlowCallLogger timer(log_.Get(), timerName);
   return videoParser_->Seek(target, true, reference);

@@ -51,6 +51,13 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
   // Moves the video parser to where decoding resumes for target; the
   // result and the reference time of the SDK's seek (negative: failed).
   HRESULT SeekVideoParser(INT64 target, INT64* reference, const wchar_t* timerName);
+  // The stream ends for the decoder at the first picture after the one
+  // shown at target, so that the decoder gives that one out without first
+  // decoding the pictures after it (the next reference picture above all).
+  void EndAfterPictureAt(INT64 target);
+  // Whether the stream ended there; if not, it goes on as usual. An ended
+  // stream stays so until the next seek.
+  bool StopEndingAfterTarget();
   // Whether a seek to stream frame `wanted` would start decoding at a key
   // picture shown after stream frame `next`, so that it decodes fewer
   // pictures than reading on from `next`. False when only a seek can tell.
@@ -86,6 +93,8 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
   void CloseLocked();
   // The exact rate of the video info when it carries one.
   bool ExactFrameRate(RovaExactFrameRate* rate);
+  // Whether a sample at time ends the stream set by EndAfterPictureAt.
+  bool EndsStreamAt(INT64 time);
 
   std::unique_ptr<CMCExtIO> io_;
   std::unique_ptr<platform::codecsdk::Mpeg2Demux> demux_;
@@ -99,6 +108,11 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
   platform::codecsdk::McVideoFormat videoDetails_{};
   std::unique_ptr<platform::codecsdk::Mpeg2StreamParser> videoParser_;
   bool videoEndSent_ = false;
+  // The time of the picture the stream ends after; -1 for none.
+  INT64 endAfter_ = -1;
+  INT64 endTolerance_ = 0;
+  bool endPictureRead_ = false;
+  bool endedAfterTarget_ = false;
 
   std::vector<std::unique_ptr<Mpeg2AudioStream>> candidates_;
   std::vector<std::unique_ptr<Mpeg2AudioStream>> audio_;

@@ -37,6 +37,7 @@ HRESULT CMCLLMpeg2FrameDemuxer::CreateInstance(IMCLLDemuxer** out, IRovaLogger* 
 
 void CMCLLMpeg2FrameDemuxer::OnActivate() {
   if (videoDecoder_) videoDecoder_->Close();
+  lastRequest_ = -1;
 }
 
 HRESULT CMCLLMpeg2FrameDemuxer::SeekNearEnd(INT64 target, INT j, INT64* reference, INT64* e) {
@@ -63,7 +64,7 @@ HRESULT CMCLLMpeg2FrameDemuxer::SeekNearEnd(INT64 target, INT j, INT64* referenc
 }
 
 HRESULT CMCLLMpeg2FrameDemuxer::SeekAndDecodeTarget(INT64 target, INT j, UINT fourCC, IRovaVideoFrame* destination,
-                                                    INT64* deliveredTime) {
+                                                    INT64* deliveredTime, bool* endedAfterTarget) {
   INT64 reference = -1;
   INT64 e = 0;
   HRESULT hr = SeekNearEnd(target, j, &reference, &e);
@@ -73,6 +74,7 @@ HRESULT CMCLLMpeg2FrameDemuxer::SeekAndDecodeTarget(INT64 target, INT j, UINT fo
     return E_FAIL;
   }
   videoDecoder_->Flush();
+  if (endedAfterTarget) EndAfterPictureAt(target);
   const INT num = Numerator();
   const INT den = Denominator();
   const INT perSecond = (num + den - 1) / den;
@@ -84,6 +86,9 @@ HRESULT CMCLLMpeg2FrameDemuxer::SeekAndDecodeTarget(INT64 target, INT j, UINT fo
     CSlowCallLogger timer(log_.Get(), L"m_pVideoDecoder->GetTargetVideoFrame()");
     hr = videoDecoder_->GetTargetVideoFrame(target, budget, fourCC, destination);
   }
+  // The picture may have come out before the stream had to end; then the
+  // decoder can read on from there.
+  if (endedAfterTarget) *endedAfterTarget = StopEndingAfterTarget();
   if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
   if (deliveredTime) *deliveredTime = PictureTimeOrUnknown(destination) - videoStart_;
   return S_OK;
@@ -112,8 +117,15 @@ HRESULT CMCLLMpeg2FrameDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideo
     const INT n = nextFrame_;
     // Reading on decodes every picture up to the wanted one; a seek is
     // cheaper once it starts past where the decoder stands.
-    if (n == -1 || j < n || j - n > 3 * Numerator() / Denominator() || SeekStartsAfter(j, n)) {
-      hr = SeekAndDecodeTarget(TimeOfStreamIndex(j), j, fourCC, destination, nullptr);
+    const bool seeks = n == -1 || j < n || j - n > 3 * Numerator() / Denominator() || SeekStartsAfter(j, n);
+    // A request that does not follow the one before is taken to be one of
+    // scattered requests: the pictures after it, which only the next
+    // request could use, are not decoded, so the request after it seeks.
+    const bool scattered = j != lastRequest_ + 1;
+    lastRequest_ = j;
+    bool ended = false;
+    if (seeks) {
+      hr = SeekAndDecodeTarget(TimeOfStreamIndex(j), j, fourCC, destination, nullptr, scattered ? &ended : nullptr);
     } else {
       // The pictures before the wanted one are decoded and dropped.
       for (INT at = n; at <= j && SUCCEEDED(hr); ++at) {
@@ -123,7 +135,7 @@ HRESULT CMCLLMpeg2FrameDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideo
       }
     }
     if (hr == S_OK) {
-      nextFrame_ = j + 1;
+      nextFrame_ = ended ? -1 : j + 1;
       return S_OK;
     }
     // The decoder stands somewhere unknown after a failure.

@@ -23,10 +23,16 @@ class CMCLLMpeg2FrameDemuxer final : public CMCLLMpeg2DemuxerBase {
  private:
   // Seeks for the picture of stream index j at target and decodes it into
   // destination; near the end a failed seek is tried again from earlier.
-  HRESULT SeekAndDecodeTarget(INT64 target, INT j, UINT fourCC, IRovaVideoFrame* destination, INT64* deliveredTime);
+  // With endedAfterTarget the decoder is fed nothing after the target's
+  // picture, and it tells whether the stream ended there.
+  HRESULT SeekAndDecodeTarget(INT64 target, INT j, UINT fourCC, IRovaVideoFrame* destination, INT64* deliveredTime,
+                              bool* endedAfterTarget = nullptr);
   // A seek for stream index j, stepping back near the end when it fails;
   // e is how far it stepped back.
   HRESULT SeekNearEnd(INT64 target, INT j, INT64* reference, INT64* e);
   // The black picture and S_FALSE when a failed request lies near the end.
   HRESULT EndOfStreamAnswer(HRESULT failure, INT j, INT frame, UINT fourCC, IRovaVideoFrame* destination);
+
+  // The stream index of the last frame-addressed request; -1 none.
+  INT lastRequest_ = -1;
 };

@@ -175,6 +175,11 @@ void CMCLLVideoDecoderBase::FinishRequest(HRESULT status) {
   // a caller's reset of done and its request would end that request before
   // the thread began it, and the thread would then read on with no caller.
   if (!RequestInFlight()) return;
+  // A search that ends on its kept picture answers with that write.
+  if (pictureKept_) {
+    const HRESULT written = DeliverKeptPicture();
+    if (SUCCEEDED(status)) status = written;
+  }
   status_ = status;
   requestEvent_->Reset();
   doneEvent_->Set();
@@ -225,7 +230,7 @@ HRESULT CMCLLVideoDecoderBase::HandOverPicture(std::uint32_t state) {
     const std::int64_t time = CurrentPictureTime();
     const TargetPictureDecision decision = DecideTargetPicture(target_, time, videoInfo_->GetFrameRate(), delivered_);
     status = status_;
-    if (decision.write) status = DeliverCurrentPicture(time);
+    if (decision.write) status = decision.reached ? DeliverCurrentPicture(time) : KeepCurrentPicture(time);
     if (decision.countsAsDelivered) delivered_ = true;
     if (decision.reached) reached_ = true;
     // The search goes on here without waking the caller for every picture.
@@ -254,11 +259,29 @@ HRESULT CMCLLVideoDecoderBase::DeliverNextPicture() {
 }
 
 HRESULT CMCLLVideoDecoderBase::DeliverCurrentPicture(std::int64_t time) {
+  // A later picture takes the place of the one kept.
+  pictureKept_ = false;
+  return DeliverPictureBy(codecsdk::kVideoCopyPicture, time);
+}
+
+HRESULT CMCLLVideoDecoderBase::KeepCurrentPicture(std::int64_t time) {
+  if (SendCommand(codecsdk::kVideoKeepPicture) != 0) return DeliverCurrentPicture(time);
+  pictureKept_ = true;
+  keptTime_ = time;
+  return S_OK;
+}
+
+HRESULT CMCLLVideoDecoderBase::DeliverKeptPicture() {
+  pictureKept_ = false;
+  return DeliverPictureBy(codecsdk::kVideoCopyKeptPicture, keptTime_);
+}
+
+HRESULT CMCLLVideoDecoderBase::DeliverPictureBy(std::uint32_t copyCommand, std::int64_t time) {
   return platform::GuardResult([&] {
-    const HRESULT hr =
-        DeliverPicture(videoInfo_.Get(), fourCC_, destination_.Get(), [this](codecsdk::McFrameDescriptor& descriptor) {
-          return SendCommand(codecsdk::kVideoCopyPicture, 0, &descriptor, sizeof descriptor);
-        });
+    const HRESULT hr = DeliverPicture(videoInfo_.Get(), fourCC_, destination_.Get(),
+                                      [this, copyCommand](codecsdk::McFrameDescriptor& descriptor) {
+                                        return SendCommand(copyCommand, 0, &descriptor, sizeof descriptor);
+                                      });
     if (hr != S_OK) return hr;
     platform::ComPtr<IRovaUserData> userData;
     if (SUCCEEDED(destination_->GetUserData(userData.ReleaseAndGetAddressOf())) && userData) {
@@ -312,6 +335,7 @@ HRESULT CMCLLVideoDecoderBase::GetTargetVideoFrame(INT64 target, INT budget, UIN
   delivered_ = false;
   reached_ = false;
   searchPicturesLeft_ = budget;
+  pictureKept_ = false;
   SetDestination(fourCC, destination);
   if (budget > 0) WaitForDone(L"CMCLLVideoDecoderBase::GetTargetVideoFrame() too slow");
   ParseActualVideoInfoOnce();

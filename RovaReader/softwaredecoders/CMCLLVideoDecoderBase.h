@@ -79,6 +79,11 @@ class CMCLLVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder, IMCL
   std::int64_t CurrentPictureTime();
   HRESULT DeliverNextPicture();
   HRESULT DeliverCurrentPicture(std::int64_t time);
+  // A picture the search may still replace is converted only once it ends.
+  HRESULT KeepCurrentPicture(std::int64_t time);
+  HRESULT DeliverKeptPicture();
+  // Writes the picture the command copies.
+  HRESULT DeliverPictureBy(std::uint32_t copyCommand, std::int64_t time);
   void FinishRequest(HRESULT status);
   void WaitForDone(const wchar_t* slowWarning);
   void ParseActualVideoInfoOnce();
@@ -108,6 +113,10 @@ class CMCLLVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder, IMCL
   bool reached_ = false;
   // How many more pictures a target search may take.
   INT searchPicturesLeft_ = 0;
+  // Whether the decoder holds a picture the search wrote but did not yet
+  // convert, and its time.
+  bool pictureKept_ = false;
+  std::int64_t keptTime_ = 0;
   UINT fourCC_ = 0;
   platform::ComPtr<IRovaVideoFrame> destination_;
   HRESULT status_ = S_FALSE;

@@ -207,6 +207,17 @@ class VideoDecoder {
     return current_ ? CopyAvPicture(converter_.get(), *current_, descriptor) : 1;
   }
 
+  std::uint32_t KeepPicture() {
+    if (!current_) return 1;
+    kept_.reset(av_frame_clone(current_.get()));
+    return kept_ ? 0 : 1;
+  }
+
+  std::uint32_t CopyKeptPicture(const McFrameDescriptor& descriptor) {
+    const AvFramePtr kept = std::move(kept_);
+    return kept ? CopyAvPicture(converter_.get(), *kept, descriptor) : 1;
+  }
+
   std::uint32_t Sequence(const McSequenceRecord** out) {
     if (context_->width <= 0 || context_->height <= 0) return 1;
     sequence_ = {};
@@ -236,6 +247,11 @@ class VideoDecoder {
       case kVideoCopyPicture:
         if (!data || size < sizeof(McFrameDescriptor)) return 1;
         return CopyPicture(*static_cast<const McFrameDescriptor*>(data));
+      case kVideoKeepPicture:
+        return KeepPicture();
+      case kVideoCopyKeptPicture:
+        if (!data || size < sizeof(McFrameDescriptor)) return 1;
+        return CopyKeptPicture(*static_cast<const McFrameDescriptor*>(data));
       case kVideoSkipUnreferenced:
         if (!data || size < sizeof skipped_) return 1;
         std::memcpy(&skipped_, data, sizeof skipped_);
@@ -249,6 +265,7 @@ class VideoDecoder {
         return 0;
       case kVideoFlush:
         current_.reset();
+        kept_.reset();
         queue_.clear();
         avcodec_flush_buffers(context_.get());
         error_ = false;
@@ -273,6 +290,7 @@ class VideoDecoder {
   std::unique_ptr<UccConverter, ConverterDeleter> converter_;
   std::deque<AvFramePtr> queue_;
   AvFramePtr current_;
+  AvFramePtr kept_;
   std::int64_t currentTime_ = AV_NOPTS_VALUE;
   McTimeWindow skipped_ = kNothingSkipped;
   std::int64_t nextTime_ = AV_NOPTS_VALUE;

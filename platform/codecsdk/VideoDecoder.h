@@ -26,6 +26,8 @@ constexpr std::uint32_t kVideoCopyPicture = 0x10007;       // data: McFrameDescr
 constexpr std::uint32_t kVideoGetSequence = 0x10014;       // data: const McSequenceRecord**
 constexpr std::uint32_t kVideoGetParameterSet = 0x10091;   // data: const McParameterSetCopy**
 constexpr std::uint32_t kVideoSkipUnreferenced = 0x10020;  // data: McTimeWindow
+constexpr std::uint32_t kVideoKeepPicture = 0x10021;       // holds the current picture past the next step
+constexpr std::uint32_t kVideoCopyKeptPicture = 0x10022;   // data: McFrameDescriptor; lets it go
 
 // State word of a decode step.
 constexpr std::uint32_t kVideoStateError = 0x2;

@@ -248,6 +248,20 @@ TEST_P(Mpeg2DemuxerFileTest, EveryIndexGivesFfmpegsPictureInBothAddressingModes)
   }
 }
 
+// A scattered request leaves the decoder with nothing after its picture;
+// the requests that follow it, the next frames and one further back, still
+// give ffmpeg's pictures, whichever picture type each starts at.
+TEST_P(Mpeg2DemuxerFileTest, RunsAfterScatteredRequestsGiveFfmpegsPictures) {
+  const ComPtr<IRovaFileReader> reader = OpenFile(file_->path, 0);
+  ASSERT_TRUE(reader);
+  std::vector<INT> indexes;
+  for (const INT start : Scattered(Frames() - 3)) {
+    if (indexes.size() >= 60) break;
+    indexes.insert(indexes.end(), {start, start + 1, start + 3, std::max(start - 1, 0)});
+  }
+  ExpectPictures(reader.Get(), indexes);
+}
+
 // Without the index every seek searches by time stamp.
 TEST_P(Mpeg2DemuxerFileTest, WithoutTheIndexTheSamePicturesCome) {
   for (const UINT flags : {UINT{RovaOpen_NoIndexMode}, UINT{RovaOpen_NoIndexMode | RovaOpen_TimeAddressed}}) {

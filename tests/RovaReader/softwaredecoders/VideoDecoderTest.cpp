@@ -184,6 +184,24 @@ TEST_P(VideoDecoderTest, TargetSearchWritesThePictureAtTheTarget) {
   }
 }
 
+// Half a frame after a picture, where none lies, the search takes the last
+// picture shown before the target, not an earlier one it also passed, nor
+// the one after.
+TEST_P(VideoDecoderTest, TargetBetweenPicturesTakesTheLastOneBefore) {
+  const auto source = Source();
+  const auto decoder = Decoder(source.Get());
+  const auto frame = MakeFrame(decoder.Get());
+  for (const std::size_t index : {std::size_t{6}, std::size_t{2}}) {
+    decoder->Flush();
+    source->Rewind(0);
+    ASSERT_EQ(times_[index + 1] - times_[index], kFrameTicks);
+    EXPECT_EQ(decoder->GetTargetVideoFrame(times_[index] + kFrameTicks / 2, 100, VideoFourCC_I420, frame.Get()), S_OK)
+        << index;
+    EXPECT_EQ(PictureTime(frame.Get()), times_[index]) << index;
+    EXPECT_EQ(PackedPlanes(frame.Get()), reference_[index]) << index;
+  }
+}
+
 TEST_P(VideoDecoderTest, BudgetBoundsTheSearch) {
   const auto source = Source();
   const auto decoder = Decoder(source.Get());
