@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <exception>
 #include <string_view>
 
 #include "common/TeskRovaLoggerHelper.h"
@@ -238,8 +239,16 @@ CSourceRemuxEngine::StepResult CMp2FileSourceEngine::VideoStep() { return Push(M
 CSourceRemuxEngine::StepResult CMp2FileSourceEngine::AudioStep() { return Push(Mp2ReadAhead::kAudio, *audio_); }
 
 CSourceRemuxEngine::StepResult CMp2FileSourceEngine::Push(Mp2ReadAhead::Stream source, CEsStream& stream) {
-  if (!readAhead_)
-    readAhead_ = std::make_unique<Mp2ReadAhead>(*io_, videoSource_.parser.get(), audioSource_.parser.get());
+  if (!readAhead_) {
+    try {
+      readAhead_ = std::make_unique<Mp2ReadAhead>(*io_, videoSource_.parser.get(), audioSource_.parser.get());
+    } catch (const std::exception&) {
+      // No thread or no memory for it: the run ends with an error instead
+      // of taking the process down.
+      Log().Error(L"source read-ahead start error");
+      return {E_OUTOFMEMORY, 0};
+    }
+  }
   const Mp2ReadAhead::Unit unit = readAhead_->Next(source);
   // A read that failed ends the run with its own error; a stream that
   // cannot be parsed has only the parser's answer.
