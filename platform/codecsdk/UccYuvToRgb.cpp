@@ -5,18 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ipp/WideVectorClones.h"
+
 namespace platform::codecsdk {
 
 namespace {
-
-// ThreadSanitizer instruments the resolver that picks a clone, and the loader
-// runs that resolver before the sanitizer's runtime has started; that build
-// keeps the default version only.
-#if defined(__SANITIZE_THREAD__)
-#define CLONED_FOR_WIDE_VECTORS
-#else
-#define CLONED_FOR_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#endif
 
 enum class Samples { Planar, SemiPlanar, Packed };
 
