@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <thread>
 
 #include "YolClipAdditionalInfo.h"
 #include "YolClipDicomInfo.h"
 #include "YolClipMedicalInfo.h"
+#include "YolFileBrowser/viewrules/ParallelRuns.h"
 #include "platform/text/Format.h"
 
 namespace {
@@ -264,10 +264,7 @@ bool MatchPrepared(IYolClipInfo& clip, const std::vector<PreparedGroup>& groups,
 }
 
 // Tests the clips from first to last and marks them at marks[first] to
-// marks[last - 1]. Each worker takes one run of neighbouring clips: records
-// made one after another lie near each other in memory, so a worker's walk
-// is one the processor can fetch ahead of, which interleaved positions are
-// not. Each worker writes only its own marks.
+// marks[last - 1], so that workers over other runs share no mark.
 void FilterRange(const ClipList& clips, std::size_t first, std::size_t last, const std::vector<PreparedGroup>& groups,
                  const KeywordFieldOptions& options, std::vector<char>& marks) {
   std::vector<const PreparedGroup*> pending;
@@ -340,27 +337,7 @@ ClipList FilterClipsByKeywords(const ClipList& clips, const KeywordCondition& co
   if (condition.empty()) return clips;
   const std::vector<PreparedGroup> groups = Prepare(condition);
   std::vector<char> marks(clips.size());
-  if (clips.size() <= singleThreadLimit) {
-    FilterRange(clips, 0, clips.size(), groups, options, marks);
-    return Matches(clips, marks);
-  }
-  // Up to four workers (two on a machine of fewer cores), each over one run
-  // of the list. A worker that cannot be started leaves its run to this
-  // thread, and the result is made only once every started worker has ended.
-  const std::size_t shares = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
-  const auto boundary = [&](std::size_t share) { return clips.size() * share / shares; };
-  std::vector<std::thread> workers;
-  workers.reserve(shares);
-  std::vector<std::size_t> leftOver;
-  for (std::size_t share = 0; share < shares; ++share) {
-    try {
-      workers.emplace_back(
-          [&, share] { FilterRange(clips, boundary(share), boundary(share + 1), groups, options, marks); });
-    } catch (const std::system_error&) {
-      leftOver.push_back(share);
-    }
-  }
-  for (std::size_t share : leftOver) FilterRange(clips, boundary(share), boundary(share + 1), groups, options, marks);
-  for (std::thread& worker : workers) worker.join();
+  ForEachRun(clips.size(), singleThreadLimit,
+             [&](std::size_t first, std::size_t last) { FilterRange(clips, first, last, groups, options, marks); });
   return Matches(clips, marks);
 }

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "YolFileBrowser/viewrules/ClipSortRules.h"
 #include "YolFileBrowser/viewrules/NaturalTextOrder.h"
+#include "YolFileBrowser/viewrules/ParallelRuns.h"
 #include "platform/com/Boundary.h"
 
 namespace {
@@ -29,53 +27,15 @@ std::vector<std::uint32_t> StableOrder(std::vector<std::pair<Key, std::uint32_t>
   return order;
 }
 
-// Above this many clips their values are read on two to four threads (two
-// on a machine of fewer cores): each read waits on the memory of one more
-// record, and the records serialise their own accessors.
+// Above this many clips their values are read on several threads: each
+// read waits on the memory of one more record, and the records serialise
+// their own accessors.
 constexpr std::size_t kSingleThreadLimit = 999;
-
-// Calls read(first, last) over runs of neighbouring positions that together
-// cover 0 to count, and returns once every run is read. A run whose thread
-// cannot be started is read on this thread; an exception of any run is
-// thrown here once every thread has ended.
-template <typename Read>
-void ReadInRuns(std::size_t count, const Read& read) {
-  if (count <= kSingleThreadLimit) {
-    read(std::size_t{0}, count);
-    return;
-  }
-  const std::size_t runs = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
-  const auto boundary = [&](std::size_t run) { return count * run / runs; };
-  std::vector<std::exception_ptr> failures(runs);
-  const auto readRun = [&](std::size_t run) {
-    try {
-      read(boundary(run), boundary(run + 1));
-    } catch (...) {
-      failures[run] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> workers;
-  workers.reserve(runs);
-  std::vector<std::size_t> leftOver;
-  leftOver.reserve(runs);
-  for (std::size_t run = 1; run < runs; ++run) {
-    try {
-      workers.emplace_back(readRun, run);
-    } catch (const std::system_error&) {
-      leftOver.push_back(run);
-    }
-  }
-  readRun(0);
-  for (const std::size_t run : leftOver) readRun(run);
-  for (std::thread& worker : workers) worker.join();
-  for (const std::exception_ptr& failure : failures)
-    if (failure) std::rethrow_exception(failure);
-}
 
 std::vector<std::uint32_t> OrderOf(const ClipList& clips, const ClipSortRule& rule, bool falling) {
   if (rule.comparison == ClipSortComparison::Number) {
     std::vector<std::pair<std::int64_t, std::uint32_t>> numbers(clips.size());
-    ReadInRuns(clips.size(), [&](std::size_t first, std::size_t last) {
+    ForEachRun(clips.size(), kSingleThreadLimit, [&](std::size_t first, std::size_t last) {
       ClipSortValue value;
       for (std::size_t i = first; i < last; ++i) {
         rule.read(*clips[i], value);
@@ -87,7 +47,7 @@ std::vector<std::uint32_t> OrderOf(const ClipList& clips, const ClipSortRule& ru
   // The text's key, a 0 and the tie text's key in one string: a 0 is below
   // every byte of a key, so the text decides first.
   std::vector<std::pair<std::string, std::uint32_t>> texts(clips.size());
-  ReadInRuns(clips.size(), [&](std::size_t first, std::size_t last) {
+  ForEachRun(clips.size(), kSingleThreadLimit, [&](std::size_t first, std::size_t last) {
     ClipSortValue value;
     for (std::size_t i = first; i < last; ++i) {
       rule.read(*clips[i], value);
