@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include "YolPropPageApply.h"
-#include "common/CPropPage.h"
 #include "platform/ui/Services.h"
 #include "platform/win/Types.h"
 
@@ -165,10 +164,6 @@ void CTreeOptionsSheet::OnCurrentItemChanged(QTreeWidgetItem* item) {
 }
 
 void CTreeOptionsSheet::ApplyPage(QWidget& page) {
-  if (auto* own = dynamic_cast<CPropPage*>(&page)) {
-    own->OnApply();
-    return;
-  }
   QEvent apply(static_cast<QEvent::Type>(YOL_PROP_PAGE_APPLY_EVENT));
   QCoreApplication::sendEvent(&page, &apply);
 }

@@ -32,10 +32,9 @@ bool IsSessionHeld(const std::wstring& uncPath, const std::string& shareRoot, co
 
 // The folder picker of a preset that asks the user to browse, starting at
 // the folder picked last time.
-HRESULT PickDestFolder(const ExportDestination& destination, std::wstring& folder) {
+HRESULT PickDestFolder(const ExportDestination& destination, const std::wstring& title, std::wstring& folder) {
   const std::wstring start = destination.settings ? destination.settings->GetDestFolder() : std::wstring();
-  const auto picked = platform::ui::CurrentServices().files->PickFolder(
-      destination.page, LoadExEncodeString(kExStringFolderPickerTitle), start);
+  const auto picked = platform::ui::CurrentServices().files->PickFolder(destination.page, title, start);
   if (!picked) return E_FAIL;
   folder = *picked;
   if (destination.settings) destination.settings->SetDestFolder(folder);
@@ -114,7 +113,8 @@ HRESULT GetExportDestFolder(const ExportDestination& destination, std::wstring& 
     bool browse = false;
     const HRESULT chosen = ResolveFixedDestFolder(destination, folder, browse, session);
     if (FAILED(chosen)) return chosen;
-    if (browse && FAILED(PickDestFolder(destination, folder))) return E_FAIL;
+    if (browse && FAILED(PickDestFolder(destination, LoadExEncodeString(kExStringFolderPickerTitle), folder)))
+      return E_FAIL;
   }
   return CheckDestinationFolder(folder, destination.volume, destination.log, destination.page);
 }
@@ -125,10 +125,7 @@ HRESULT ChooseStillDestFolder(const ExportDestination& destination, const std::w
   const HRESULT fixed = ResolveFixedDestFolder(destination, folder, browse, session);
   if (FAILED(fixed)) return fixed;
   if (!folder.empty()) return S_OK;
-  const auto picked = platform::ui::CurrentServices().files->PickFolder(destination.page, pickerTitle,
-                                                                        destination.settings->GetDestFolder());
-  if (!picked) return S_OK;
-  folder = *picked;
-  destination.settings->SetDestFolder(folder);
+  // A cancelled picker leaves the folder empty: nothing is exported.
+  PickDestFolder(destination, pickerTitle, folder);
   return S_OK;
 }

@@ -52,13 +52,12 @@ HRESULT ExportFromDialog(const DialogExportContext& context, CDlgExportMain& pag
   request.naming = page.IsSmartRenderer() ? kChannelNamingNone : NamingOf(context, int(request.channels.size()));
   request.checkOpticalDrive = CheckOpticalDriveWritable;
 
-  // The request is handed over below; the progress dialog needs the preset after that.
-  const platform::ComPtr<ITeskDBEncoderSetting> preset = request.preset;
   const std::wstring tempFolder = context.product ? TextOr(context.product->GetTempFolder()) : L"";
   ExportRun run;
   run.notify = context.encodeNotify.Get();
   run.saveSettings = [&page] { page.SaveDialogSettings(); };
-  run.runProgress = [&](EncodeJobList jobs, bool replace) {
+  // The request is handed over below; the progress dialog keeps its own hold of the preset.
+  run.runProgress = [&, preset = request.preset](EncodeJobList jobs, bool replace) {
     ProgressDialogParams params;
     params.product = context.product;
     params.log = platform::ComPtr<IJovLogWriter>(context.log.Get());

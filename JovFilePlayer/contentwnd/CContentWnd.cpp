@@ -79,7 +79,6 @@ void CContentWnd::RefreshTabs() {
     emit still_->PresetCombo()->activated(0);
   }
   still_->FillExporterCombo(GUID{});
-  still_->UpdateControls();
   still_->RereadList();
   still_->LayoutControls();
   still_->update();

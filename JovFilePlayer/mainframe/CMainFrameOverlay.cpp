@@ -62,6 +62,7 @@ void CMainFrame::RebuildReaderOverlays() {
   if (!player_ || !inOut_) return;
   INT tracks = 0;
   if (FAILED(player_->GetTrackCount(&tracks))) return;
+  bool rebuilt = false;
   for (INT track = 0; track < tracks; ++track) {
     const std::vector<TrackFile> files = FilesOfTrack(*player_.Get(), track);
     if (files.empty()) continue;
@@ -81,8 +82,9 @@ void CMainFrame::RebuildReaderOverlays() {
         control->AddOverlay(span->start, span->end, image.Get(), reinterpret_cast<UINT64>(image.Get()));
       }
     }
-    RedrawCurrentFrame(*player_.Get());
+    rebuilt = true;
   }
+  if (rebuilt) RedrawCurrentFrame(*player_.Get());
 }
 
 HRESULT CMainFrame::OnSetImageOverlay(INT track, INT frame) {

@@ -608,11 +608,7 @@ void CFilePlayerBase::MonitorThread() {
       loop = (mode_ & PlayerMode_Loop) != 0;
     }
     if (paused) latched = 1;
-    platform::ComPtr<IRovaPlaybackEngine> engine;
-    {
-      CAutoLock player(&playerLock_);
-      engine = engine_;
-    }
+    const platform::ComPtr<IRovaPlaybackEngine> engine = CurrentEngine();
     if (!PlaybackRuns() || paused || loop || !engine) {
       watching = false;
       continue;
@@ -732,11 +728,7 @@ void CFilePlayerBase::SegmentEndTest(INT* latched) {
 void CFilePlayerBase::NotifyThread() {
   platform::SetCurrentThreadName(L"PositionChangedNotifyThread");
   while (watchStop_->Wait(1) == WAIT_TIMEOUT) {
-    platform::ComPtr<IRovaPlaybackEngine> engine;
-    {
-      CAutoLock player(&playerLock_);
-      engine = engine_;
-    }
+    const platform::ComPtr<IRovaPlaybackEngine> engine = CurrentEngine();
     INT64 shown = -1;
     INT64 count = 0;
     if (engine) {
