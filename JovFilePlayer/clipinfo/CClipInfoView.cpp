@@ -4,9 +4,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTextFrame>
-#include <ctime>
 
 #include "JovFilePlayer/clipinfo/ClipInfoPage.h"
+#include "common/LocalTimeNow.h"
 #include "common/TextTableRules.h"
 #include "platform/ui/Dpi.h"
 #include "platform/ui/Handle.h"
@@ -17,20 +17,9 @@ namespace {
 const QColor kPageBackground(0x20, 0x20, 0x20);
 const QColor kPageText(0xf0, 0xf0, 0xf0);
 
-SYSTEMTIME LocalToday() {
-  const std::time_t seconds = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  SYSTEMTIME today{};
-  today.wYear = static_cast<WORD>(local.tm_year + 1900);
-  today.wMonth = static_cast<WORD>(local.tm_mon + 1);
-  today.wDay = static_cast<WORD>(local.tm_mday);
-  return today;
-}
-
 }  // namespace
 
-CClipInfoView::CClipInfoView() : today(&LocalToday) {
+CClipInfoView::CClipInfoView() : today(&LocalTimeNow) {
   setObjectName(QStringLiteral("ClipInfoView"));
   setOpenLinks(false);
   setOpenExternalLinks(false);

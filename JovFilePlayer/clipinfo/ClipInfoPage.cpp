@@ -10,6 +10,7 @@
 #include "RovaAudio.h"
 #include "RovaFileReader.h"
 #include "RovaVideoInfo.h"
+#include "common/CivilDate.h"
 #include "common/HtmlEscape.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Format.h"
@@ -55,7 +56,7 @@ std::wstring FileNameOf(const std::wstring& path) {
   return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-int DayKey(const SYSTEMTIME& date) { return date.wYear * 10000 + date.wMonth * 100 + date.wDay; }
+int DayKey(const SYSTEMTIME& date) { return civil::DayKey(date.wYear, date.wMonth, date.wDay); }
 
 bool ShownBirthDate(const SYSTEMTIME& date) {
   if (date.wYear == 0 || date.wMonth == 0 || date.wDay == 0) return false;

@@ -175,10 +175,13 @@ void CMCLLVideoDecoderBase::FinishRequest(HRESULT status) {
   // a caller's reset of done and its request would end that request before
   // the thread began it, and the thread would then read on with no caller.
   if (!RequestInFlight()) return;
-  // A search that ends on its kept picture answers with that write.
+  // A search that ends on its kept picture answers with that write; a
+  // failed one converts nothing.
   if (pictureKept_) {
-    const HRESULT written = DeliverKeptPicture();
-    if (SUCCEEDED(status)) status = written;
+    if (SUCCEEDED(status))
+      status = DeliverKeptPicture();
+    else
+      pictureKept_ = false;
   }
   status_ = status;
   requestEvent_->Reset();
