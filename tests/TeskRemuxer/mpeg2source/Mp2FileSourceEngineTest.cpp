@@ -118,6 +118,19 @@ class Mp2FileSourceEngineTest : public ::testing::Test {
     return settings;
   }
 
+  // The split looks at the size on disk, and the multiplexer library holds
+  // up to 10 MiB of pictures and a 2 MiB write cache before its writer
+  // thread stores them: a source of about 24 MiB, damaged at 3/4, splits at
+  // 2 MiB before the damage however far that writer lags. Empty if it cannot
+  // be made.
+  std::string LargeTs(const char* name) {
+    const std::string path = folder_.File(name).string();
+    const bool made =
+        RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=40:size=640x360:rate=25", "-c:v", "libx264",
+                          "-preset", "ultrafast", "-b:v", "6M", "-g", "25", "-f", "mpegts", path});
+    return made ? path : std::string();
+  }
+
   ComPtr<ITeskFileRemuxerEngine> Make(const RemuxEngineSettings& settings, CRemuxerEngine::Clock clock = nullptr,
                                       VolumeProbe volume = VolumeProbe()) {
     ComPtr<ITeskFileRemuxerEngine> engine;
@@ -324,12 +337,9 @@ TEST_F(Mp2FileSourceEngineTest, IgnoringAStreamKindRemuxesTheOther) {
   }
 }
 
-// The multiplexer library writes in pieces of a few mebibytes, so the
-// source is large enough for several.
 TEST_F(Mp2FileSourceEngineTest, SplitsBySizeIntoNumberedFilesWithRisingProgress) {
-  const std::string source = folder_.File("large.ts").string();
-  ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=12:size=640x360:rate=25", "-c:v", "libx264",
-                                "-preset", "ultrafast", "-b:v", "6M", "-g", "25", "-f", "mpegts", source}));
+  const std::string source = LargeTs("large.ts");
+  ASSERT_FALSE(source.empty());
   auto engine = Make(Settings(source));
   ASSERT_TRUE(engine);
   ASSERT_EQ(engine->SetSplitSize(2 * 1024 * 1024), S_OK);
@@ -372,9 +382,8 @@ TEST_F(Mp2FileSourceEngineTest, StopMidRunAbortsAndKeepsTheFilesListed) {
 // out), the final state, and the files listed. Progress only rises and
 // never passes 1000, also in an audio-only run that reads past OUT.
 TEST_F(Mp2FileSourceEngineTest, EachEndHasItsStatusesAndState) {
-  const std::string damaged = folder_.File("damaged.ts").string();
-  ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=12:size=640x360:rate=25", "-c:v", "libx264",
-                                "-preset", "ultrafast", "-b:v", "6M", "-g", "25", "-f", "mpegts", damaged}));
+  const std::string damaged = LargeTs("damaged.ts");
+  ASSERT_FALSE(damaged.empty());
   struct Case {
     const char* name;
     std::string source;
