@@ -120,7 +120,9 @@ HRESULT CZemMuxerImpl::PutSample(bool video, int index, const tagZemMediaSample*
     return E_INVALIDARG;
   }
   const std::shared_ptr<CMuxStream> stream = FindStream(video, index);
-  if (!stream) return E_INVALIDARG;
+  // The streams go at a close on another thread: a put that meets that
+  // close is told the handle is gone, not that its stream is unknown.
+  if (!stream) return writerOpen_ ? E_INVALIDARG : E_POINTER;
   if (record->pData == nullptr) return stream->Push(nullptr);
   if (record->Length < 0) {
     QueueWarning(

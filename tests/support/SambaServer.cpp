@@ -1,9 +1,11 @@
 #include "support/SambaServer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,11 +48,26 @@ bool Accepts(int port) {
   return connected;
 }
 
+// The lock's descriptor, or -1 when another process holds the port.
+int LockPort(int port) {
+  const std::string path = "/tmp/vyra-test-smb-port-" + std::to_string(port) + ".lock";
+  const int lock = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (lock < 0) return -1;
+  if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    ::close(lock);
+    return -1;
+  }
+  return lock;
+}
+
 }  // namespace
 
 SambaServer::SambaServer(int port) { failure_ = Start(port); }
 
-SambaServer::~SambaServer() { Stop(); }
+SambaServer::~SambaServer() {
+  Stop();
+  if (portLock_ >= 0) ::close(portLock_);
+}
 
 void SambaServer::Stop() {
   if (server_ <= 0) return;
@@ -72,7 +89,17 @@ std::string SambaServer::Start(int port) {
     fs::create_directories(root / name);
   fs::permissions(root / "share", fs::perms::all);
   fs::permissions(root / "writable", fs::perms::all);
-  port_ = port != 0 ? port : FreePort();
+  // smbd binds its port shared (SO_REUSEPORT): two test servers started at
+  // one moment on one free port would both listen, and the kernel would
+  // hand each test's connections to either. A lock per port, held while the
+  // server lives, keeps every port to one test server of this machine.
+  constexpr int kTries = 20;
+  for (int attempt = 1; portLock_ < 0; ++attempt) {
+    port_ = port != 0 ? port : FreePort();
+    portLock_ = LockPort(port_);
+    if (portLock_ < 0 && (port != 0 || attempt == kTries))
+      return "another test server holds port " + std::to_string(port_);
+  }
   if (Accepts(port_)) return "another server listens on port " + std::to_string(port_);
   const std::string base = root.string();
   const std::string config = base + "/smb.conf";

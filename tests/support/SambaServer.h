@@ -38,6 +38,7 @@ class SambaServer {
 
   TemporaryFolder folder_;
   int port_ = 0;
+  int portLock_ = -1;
   pid_t server_ = -1;
   std::string failure_;
 };
