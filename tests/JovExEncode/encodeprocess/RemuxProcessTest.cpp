@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -244,10 +245,8 @@ TEST_F(RemuxProcess, AJobWithNothingToRemuxOrASourceTheEngineRefusesFails) {
 // its stop waits for), so the rounds are fewer than the encode run's.
 #ifdef __SANITIZE_THREAD__
 constexpr int kRemuxStopRounds = 25;
-constexpr int kLatestRemuxStopUs = 600000;
 #else
 constexpr int kRemuxStopRounds = 100;
-constexpr int kLatestRemuxStopUs = 150000;
 #endif
 
 // A stop at any moment of a run, against the engine's statuses coming on its
@@ -263,8 +262,25 @@ TEST_F(RemuxProcess, AStopRacingTheEnginesStatusesEndsTheRunOnce) {
                                "-c:a",  "aac",     "-shortest", "-f",
                                "mpegts"});
   auto preset = Preset(9);
+  // The stops fall anywhere up to half again as long as a run takes after
+  // its start on this machine now (the quicker of two), so that some rounds
+  // end before their stop however loaded the machine is.
+  auto wholeRunUs = std::chrono::microseconds::max().count();
+  for (int run = 0; run < 2; ++run) {
+    TemporaryFolder folder;
+    auto job = MakeTestJob(platform::WideFromPath(folder.File("whole.mp4")), {{platform::WideFromPath(small)}});
+    ComPtr<ICodingProcess> process;
+    ASSERT_EQ(S_OK, CreateRemuxProcess(process.ReleaseAndGetAddressOf(), nullptr, preset.Get(), job.Get(), 0));
+    log_.clear();
+    ASSERT_EQ(S_OK, process->Start(window_.Handle()));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Finished(); }, 60000));
+    wholeRunUs = std::min<decltype(wholeRunUs)>(
+        wholeRunUs,
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
+  }
   std::mt19937 random(20240120);
-  std::uniform_int_distribution<int> delayUs(0, kLatestRemuxStopUs);
+  std::uniform_int_distribution<int> delayUs(0, static_cast<int>(wholeRunUs * 3 / 2));
   int stopped = 0;
   for (int round = 0; round < kRemuxStopRounds; ++round) {
     TemporaryFolder folder;
