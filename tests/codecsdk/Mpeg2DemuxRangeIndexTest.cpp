@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern "C" {
@@ -77,23 +78,26 @@ std::vector<Fixture> Fixtures() {
 
 class Mpeg2DemuxRangeIndexTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    folder_ = new TemporaryFolder();
-    for (const Fixture& fixture : Fixtures()) {
-      const std::string path = folder_->File(fixture.name).string();
-      ASSERT_TRUE(MakeWithFfmpeg(Join(fixture.arguments, {"-f", "mpegts", path}))) << fixture.name;
-      if (fixture.appended.empty()) continue;
-      const std::string tail = path + ".tail";
-      ASSERT_TRUE(MakeWithFfmpeg(Join(fixture.appended, {"-f", "mpegts", tail})));
-      std::ofstream(path, std::ios::binary | std::ios::app) << std::ifstream(tail, std::ios::binary).rdbuf();
-    }
-  }
+  static void SetUpTestSuite() { folder_ = new TemporaryFolder(); }
   static void TearDownTestSuite() {
     delete folder_;
     folder_ = nullptr;
   }
 
-  static std::string PathOf(const char* name) { return folder_->File(name).string(); }
+  // The fixture's file, made the first time a test asks for it.
+  static std::string PathOf(const char* name) {
+    const std::string path = folder_->File(name).string();
+    if (std::filesystem::exists(path)) return path;
+    for (const Fixture& fixture : Fixtures()) {
+      if (std::string_view(fixture.name) != name) continue;
+      EXPECT_TRUE(MakeWithFfmpeg(Join(fixture.arguments, {"-f", "mpegts", path}))) << name;
+      if (fixture.appended.empty()) break;
+      const std::string tail = path + ".tail";
+      EXPECT_TRUE(MakeWithFfmpeg(Join(fixture.appended, {"-f", "mpegts", tail})));
+      std::ofstream(path, std::ios::binary | std::ios::app) << std::ifstream(tail, std::ios::binary).rdbuf();
+    }
+    return path;
+  }
 
   // The packets read from the start on one input, as the demuxer's serial
   // pass reads them, with what the ranges need to know of the file.
