@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
 #include "platform/codecsdk/AvPointers.h"
@@ -95,8 +96,14 @@ void ReadRange(Shared& shared, Range& range) {
   range.read = !shared.stop.load(std::memory_order_relaxed);
 }
 
+// A range that could not be read, also for want of memory (which the read
+// from the start then meets on the caller's thread), stops the others.
 void ReadAndTell(Shared& shared, Range& range) {
-  ReadRange(shared, range);
+  try {
+    ReadRange(shared, range);
+  } catch (const std::bad_alloc&) {
+    range.read = false;
+  }
   if (!range.read) shared.stop = true;
 }
 
@@ -165,7 +172,8 @@ HRESULT ReadIndexInRanges(const Mpeg2IndexSource& source, std::uint64_t rangeByt
   std::vector<std::thread> threads;
   try {
     for (std::size_t k = 1; k < ranges; ++k) threads.emplace_back(&ReadAndTell, std::ref(shared), std::ref(parts[k]));
-  } catch (const std::system_error&) {
+  } catch (const std::exception&) {
+    // No thread or no room for one: the threads already started stop.
     shared.stop = true;
   }
   if (!shared.stop) ReadAndTell(shared, parts[0]);
