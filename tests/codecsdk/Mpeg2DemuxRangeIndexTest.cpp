@@ -3,7 +3,8 @@
 // transport stream the demuxer meets: reordered H.264 with AAC, interlaced
 // MPEG-2 with MPEG audio, two programs, 192-byte packets, a time stamp wrap
 // and a jump; with seams wherever two, three or four ranges put them. The
-// demuxer opened that way keeps its times, seeks, packet cap and cancel.
+// demuxer opened that way keeps its times, seeks, packet cap and cancel,
+// and reads a program stream from the start.
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,7 @@ struct Fixture {
   Arguments arguments;
   // A second file appended byte for byte, its clock far from the first's.
   Arguments appended;
+  const char* container = "mpegts";
 };
 
 std::vector<Fixture> Fixtures() {
@@ -73,6 +75,9 @@ std::vector<Fixture> Fixtures() {
       {"wrap.ts", Join(Join(Source(kPicture, 8), kH264), {"-output_ts_offset", "95440.7"}), {}},
       {"jump.ts", Join(Source(kPicture, 4), kH264),
        Join(Join(Source(kPicture, 4), kH264), {"-output_ts_offset", "5000"})},
+      // Read from the start whatever the ranges: a program stream has no
+      // fixed packets to start a range at.
+      {"program.mpg", Join(Source(kPicture, 8), kMpeg2), {}, "mpeg"},
   };
 }
 
@@ -90,7 +95,7 @@ class Mpeg2DemuxRangeIndexTest : public testing::Test {
     if (std::filesystem::exists(path)) return path;
     for (const Fixture& fixture : Fixtures()) {
       if (std::string_view(fixture.name) != name) continue;
-      EXPECT_TRUE(MakeWithFfmpeg(Join(fixture.arguments, {"-f", "mpegts", path}))) << name;
+      EXPECT_TRUE(MakeWithFfmpeg(Join(fixture.arguments, {"-f", fixture.container, path}))) << name;
       if (fixture.appended.empty()) break;
       const std::string tail = path + ".tail";
       EXPECT_TRUE(MakeWithFfmpeg(Join(fixture.appended, {"-f", "mpegts", tail})));
@@ -148,6 +153,7 @@ void ExpectSameMarks(const std::vector<codecsdk::ImportPacketMark>& joined,
 
 TEST_F(Mpeg2DemuxRangeIndexTest, JoinedRangesGiveThePacketsReadFromTheStart) {
   for (const Fixture& fixture : Fixtures()) {
+    if (std::string_view(fixture.container) != "mpegts") continue;
     SCOPED_TRACE(fixture.name);
     const std::string path = PathOf(fixture.name);
     const std::wstring wide = platform::Utf8ToWide(path);
@@ -221,7 +227,7 @@ class DemuxOpen {
 };
 
 TEST_F(Mpeg2DemuxRangeIndexTest, DemuxOpenedOverRangesKeepsItsTimesAndSeeks) {
-  for (const char* name : {"h264_aac.ts", "jump.ts", "wrap.ts"}) {
+  for (const char* name : {"h264_aac.ts", "jump.ts", "wrap.ts", "program.mpg"}) {
     SCOPED_TRACE(name);
     const std::string path = PathOf(name);
     codecsdk::Mpeg2DemuxSettings ranged;
