@@ -5,30 +5,41 @@
 // MB of source per second; target ratio at least 0.7 (ours over the
 // peer's). The source is made in a temporary folder (VYRA_BENCH_DIR or the
 // system's), only when the volume has room for it and both outputs.
+// Before the runs, the demuxer's index pass over byte ranges at once is
+// checked once against its read from the start: the same packets, entry by
+// entry.
 
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
+#include <libavutil/opt.h>
 }
 
 #include "BenchTable.h"
 #include "TeskRemuxer/mpeg2source/CMp2FileSourceEngine.h"
+#include "common/CMCExtIO.h"
+#include "platform/codecsdk/Mpeg2Demux.h"
+#include "platform/codecsdk/Mpeg2DemuxRangeIndex.h"
 #include "platform/text/Utf.h"
 
 namespace {
 
 constexpr std::uintmax_t kSourceBytes = 3'000'000'000;
 constexpr double kTargetRatio = 0.7;
+// The byte ranges the engine reads a local file's index pass over.
+constexpr std::uint64_t kEngineIndexRangeBytes = 256 << 20;
 
 bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
@@ -82,6 +93,56 @@ double PeerMs(const std::string& source, const std::string& output) {
   });
 }
 
+namespace codecsdk = platform::codecsdk;
+
+bool SameMarks(const std::vector<codecsdk::ImportPacketMark>& a, const std::vector<codecsdk::ImportPacketMark>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.pts == y.pts && x.dts == y.dts && x.duration == y.duration && x.position == y.position &&
+           x.size == y.size && x.key == y.key && x.stamped == y.stamped && x.hidden == y.hidden;
+  });
+}
+
+// Whether the index pass over the engine's byte ranges gives the packets
+// of the read from the start; prints how long each took.
+bool RangeIndexMatches(const std::string& source) {
+  const std::wstring path = platform::Utf8ToWide(source);
+  CMCExtIO io(nullptr, nullptr);
+  if (FAILED(io.Init(path.c_str()))) return false;
+  const codecsdk::ReadFailureCB failed{&CMCExtIO::ReadFailed, &io};
+  std::unique_ptr<codecsdk::ExternalIoInput> input;
+  std::vector<codecsdk::ImportPacketTable> fromStart;
+  codecsdk::Mpeg2IndexSource ranges{io, path.c_str(), codecsdk::Mpeg2Demux::kFormats, {}, failed, {}, 0};
+  const double serialMs = bench::TimedMs([&] {
+    if (FAILED(codecsdk::ExternalIoInput::Open(io, path.c_str(), codecsdk::Mpeg2Demux::kFormats, {}, failed, input)) ||
+        avformat_find_stream_info(input->Format(), nullptr) < 0)
+      return;
+    AVFormatContext* format = input->Format();
+    fromStart.resize(format->nb_streams);
+    for (unsigned i = 0; i < format->nb_streams; ++i) ranges.streamIds.push_back(format->streams[i]->id);
+    AVPacket* packet = av_packet_alloc();
+    while (packet && av_read_frame(format, packet) >= 0) {
+      fromStart[static_cast<std::size_t>(packet->stream_index)].Add(*packet);
+      av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+  });
+  std::int64_t packetSize = 0;
+  if (!input || av_opt_get_int(input->Format(), "ts_packetsize", AV_OPT_SEARCH_CHILDREN, &packetSize) < 0) return false;
+  ranges.packetSize = static_cast<std::int32_t>(packetSize);
+  std::vector<codecsdk::ImportPacketTable> joined;
+  HRESULT hr = E_FAIL;
+  const double rangesMs = bench::TimedMs([&] {
+    hr = codecsdk::ReadIndexInRanges(ranges, kEngineIndexRangeBytes, codecsdk::Mpeg2DemuxSettings{}.maxIndexedPackets,
+                                     joined);
+  });
+  std::printf("index pass: %.0f ms from the start, %.0f ms over byte ranges\n", serialMs, rangesMs);
+  if (hr != S_OK || joined.size() != fromStart.size()) return false;
+  for (std::size_t i = 0; i < joined.size(); ++i) {
+    if (!SameMarks(joined[i].Packets(), fromStart[i].Packets())) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -116,6 +177,11 @@ int main() {
   }
   const double megabytes = static_cast<double>(std::filesystem::file_size(source)) / 1e6;
   std::printf("%.0f MB H.264 + AAC transport stream remuxed; target ratio %.2f\n", megabytes, kTargetRatio);
+  if (!RangeIndexMatches(source)) {
+    std::printf("the index pass over byte ranges differs from the read from the start\n");
+    std::filesystem::remove_all(folder);
+    return 1;
+  }
   const bench::Table table("MB/s", 24);
   bool ok = true;
   for (const bool transportStream : {false, true}) {

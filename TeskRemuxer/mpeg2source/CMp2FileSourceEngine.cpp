@@ -15,6 +15,9 @@ using platform::codecsdk::Mpeg2StreamFormat;
 // The video is positioned half a second before the cut, so that the
 // multiplexer has the pictures the first shown one refers to.
 constexpr std::int64_t kSeekMargin = 13'500'000;
+// A local transport stream has its index pass read over ranges of at least
+// this size at once; over HTTP each range would be a request of its own.
+constexpr std::uint64_t kIndexRangeBytes = 256 << 20;
 
 bool IsVideoType(std::int32_t type) { return type >= 1 && type <= 128; }
 bool IsAudioType(std::int32_t type) { return type >= 130 && type <= 259; }
@@ -23,6 +26,10 @@ bool HasSchemeIgnoringCase(const std::wstring& path, std::wstring_view scheme) {
   for (std::size_t i = 0; i < scheme.size(); ++i)
     if (static_cast<wchar_t>(std::towlower(static_cast<wint_t>(path[i]))) != scheme[i]) return false;
   return true;
+}
+
+bool IsRemote(const std::wstring& path) {
+  return HasSchemeIgnoringCase(path, L"http://") || HasSchemeIgnoringCase(path, L"https://");
 }
 
 bool IsUsableType(std::int32_t type) { return type >= 1 && type <= 259 && type != 129; }
@@ -59,8 +66,7 @@ CMp2FileSourceEngine::~CMp2FileSourceEngine() {
 
 HRESULT CMp2FileSourceEngine::Create() {
   const std::wstring& path = settings_.sourcePath;
-  const bool remote = HasSchemeIgnoringCase(path, L"http://") || HasSchemeIgnoringCase(path, L"https://");
-  if (remote) Log().Info(L"use native file access");
+  if (IsRemote(path)) Log().Info(L"use native file access");
   // Local files are read through the same I/O, whose failed reads are told
   // from the end of the file.
   platform::ComPtr<IRovaLogger> ioLogger;
@@ -75,7 +81,9 @@ HRESULT CMp2FileSourceEngine::Create() {
 }
 
 HRESULT CMp2FileSourceEngine::OpenSourceFile() {
-  const HRESULT hr = platform::codecsdk::Mpeg2Demux::Open(*io_, settings_.sourcePath.c_str(), {},
+  platform::codecsdk::Mpeg2DemuxSettings demuxSettings;
+  if (!IsRemote(settings_.sourcePath)) demuxSettings.indexRangeBytes = kIndexRangeBytes;
+  const HRESULT hr = platform::codecsdk::Mpeg2Demux::Open(*io_, settings_.sourcePath.c_str(), demuxSettings,
                                                           {&CMCExtIO::CancelInterrupt, io_.get()},
                                                           {&CMCExtIO::ReadFailed, io_.get()}, demux_);
   if (FAILED(hr)) {

@@ -11,6 +11,7 @@ extern "C" {
 #include "platform/codecsdk/AvPointers.h"
 #include "platform/codecsdk/FieldOrder.h"
 #include "platform/codecsdk/ImportPacketTable.h"
+#include "platform/codecsdk/Mpeg2DemuxRangeIndex.h"
 #include "platform/codecsdk/Mpeg2StreamParser.h"
 #include "platform/com/Boundary.h"
 
@@ -153,7 +154,7 @@ HRESULT Mpeg2Demux::Open(const ExternalIo& io, const wchar_t* path, const Mpeg2D
         av_opt_get_int(input->Format(), "ts_packetsize", AV_OPT_SEARCH_CHILDREN, &packetSize) >= 0) {
       demux->packetSize_ = static_cast<std::int32_t>(packetSize);
     }
-    if (SUCCEEDED(hr) && !settings.noIndexMode) hr = demux->BuildIndex(input->Format(), settings.maxIndexedPackets);
+    if (SUCCEEDED(hr) && !settings.noIndexMode) hr = demux->BuildIndex(input->Format(), settings);
     if (FAILED(hr)) return hr;
     out = std::move(demux);
     return S_OK;
@@ -208,7 +209,7 @@ HRESULT Mpeg2Demux::Describe(const AVFormatContext& format) {
   return S_OK;
 }
 
-HRESULT Mpeg2Demux::BuildIndex(AVFormatContext* format, std::size_t maxPackets) {
+HRESULT Mpeg2Demux::ReadIndex(AVFormatContext* format, std::size_t maxPackets) {
   for (const auto& stream : streams_) stream->packets = std::make_shared<ImportPacketTable>();
   AvPacketPtr packet(av_packet_alloc());
   if (!packet) return E_OUTOFMEMORY;
@@ -224,6 +225,20 @@ HRESULT Mpeg2Demux::BuildIndex(AVFormatContext* format, std::size_t maxPackets) 
       streams_[static_cast<std::size_t>(packet->stream_index)]->packets->Add(*packet);
     }
     av_packet_unref(packet.get());
+  }
+  return S_OK;
+}
+
+HRESULT Mpeg2Demux::BuildIndex(AVFormatContext* format, const Mpeg2DemuxSettings& settings) {
+  Mpeg2IndexSource source{io_, path_.c_str(), kFormats, interrupt_, readFailure_, {}, packetSize_};
+  for (const auto& stream : streams_) source.streamIds.push_back(stream->id);
+  std::vector<ImportPacketTable> tables;
+  if (ReadIndexInRanges(source, settings.indexRangeBytes, settings.maxIndexedPackets, tables) == S_OK) {
+    for (std::size_t i = 0; i < streams_.size(); ++i)
+      streams_[i]->packets = std::make_shared<ImportPacketTable>(std::move(tables[i]));
+  } else {
+    const HRESULT hr = ReadIndex(format, settings.maxIndexedPackets);
+    if (hr != S_OK) return hr;
   }
   if (interrupt_.callback && interrupt_.callback(interrupt_.opaque)) return E_ABORT;
 

@@ -61,6 +61,11 @@ struct Mpeg2DemuxSettings {
   // crafted file of tiny packets would outgrow memory); it is read as
   // without index mode. About 17 hours of a typical recording.
   std::size_t maxIndexedPackets = 4'000'000;
+  // A transport stream of at least two ranges of this many bytes has its
+  // index pass read over several ranges at once (see
+  // Mpeg2DemuxRangeIndex.h); 0 reads it on one thread. Only for an I/O
+  // record whose handles may be read at once on several threads.
+  std::uint64_t indexRangeBytes = 0;
 };
 
 class Mpeg2Demux {
@@ -97,7 +102,9 @@ class Mpeg2Demux {
   Mpeg2Demux(const ExternalIo& io, const wchar_t* path, AVIOInterruptCB interrupt, ReadFailureCB readFailure);
   HRESULT Describe(const AVFormatContext& format);
   // S_FALSE when the file has too many packets to index.
-  HRESULT BuildIndex(AVFormatContext* format, std::size_t maxPackets);
+  HRESULT BuildIndex(AVFormatContext* format, const Mpeg2DemuxSettings& settings);
+  // The index pass from the start of the file on one thread.
+  HRESULT ReadIndex(AVFormatContext* format, std::size_t maxPackets);
   const Stream* Find(std::int32_t program, std::int32_t stream) const;
 
   const ExternalIo& io_;
