@@ -1,9 +1,11 @@
 #pragma once
 // What the user and the browser add to a clip, behind the seven interfaces
 // of YolClipAdditionalInfo.h, made by CreateClipAdditionalInfo. One
-// re-entrant lock guards every field. An object made with a detail link
-// reads its chapters and in/out ranges (ClipDeferredDetails.h) the first
-// time one of them is asked for or changed.
+// re-entrant lock guards every field; the hide flag, which every update of
+// the clip list reads of every clip, is also read without it. An object
+// made with a detail link reads its chapters and in/out ranges
+// (ClipDeferredDetails.h) the first time one of them is asked for or
+// changed.
 
 #include <array>
 #include <atomic>
@@ -144,7 +146,7 @@ class CClipAdditionalInfo
 
   CCritSec lock_;
   LONG clipValid_ = kClipNotValid;
-  LONG hideFlag_ = 0;
+  std::atomic<LONG> hideFlag_{0};
   std::wstring singleThumbnail_;
   std::wstring multipleThumbnail_;
   std::wstring extraText_;

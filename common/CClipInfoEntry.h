@@ -8,7 +8,7 @@
 // if they had been set at its making, from any number of threads at once.
 
 #include <atomic>
-#include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -119,14 +119,16 @@ class CClipInfoEntry
   HRESULT SetCopyPath(ULONG index, LPCWSTR path) override;
 
  private:
-  // The lists only grow or are emptied (a path may be replaced), so a deque
-  // keeps every text handed out in place while entries are added.
+  // The lists only grow or are emptied (a path may be replaced). Each entry
+  // has an allocation of its own, which keeps every text handed out in place
+  // while entries are added; an empty list allocates nothing, which keeps
+  // the record small and near its companion objects.
   struct MovieFile {
     std::wstring path;
     LONG duration;
   };
   struct Channel {
-    std::deque<MovieFile> files;
+    std::vector<std::unique_ptr<MovieFile>> files;
     LONG duration = 0;
   };
   struct Chapter {
@@ -146,30 +148,32 @@ class CClipInfoEntry
   }
   void LoadDeferredDetails();
 
+  // What a list update reads of every clip (its collection, keyword filter
+  // and sort) comes first, in the lines after the reference count.
+  platform::ComPtr<IYolClipAdditionalInfo> additionalInfo_;
+  platform::ComPtr<IYolClipMedicalInfo> medicalInfo_;
+  platform::ComPtr<IYolClipDicomInfo> dicomInfo_;
+  std::atomic<bool> detailsPending_{false};
+  DWORD clipType_ = kClipTypeVideo;
+  std::optional<SYSTEMTIME> recordDate_;
+  std::wstring title_;
+  std::vector<Channel> channels_;
+  std::vector<std::unique_ptr<Tag>> tags_;
   CClipPresetList presets_;
   std::wstring importerName_;
   GUID importerGuid_{};
   void* owner_ = nullptr;
   LONG checkSum_ = 0;
   std::wstring projectPath_;
-  std::wstring title_;
-  std::optional<SYSTEMTIME> recordDate_;
   DWORD clipCaps_ = 0;
-  DWORD clipType_ = kClipTypeVideo;
-  std::deque<Tag> tags_;
   LONGLONG fileSize_ = -1;
-  std::deque<Channel> channels_;
   LONG duration_ = 0;
-  std::deque<Chapter> chapters_;
-  std::deque<std::wstring> copyPaths_;
-  platform::ComPtr<IYolClipAdditionalInfo> additionalInfo_;
-  platform::ComPtr<IYolClipMedicalInfo> medicalInfo_;
-  platform::ComPtr<IYolClipDicomInfo> dicomInfo_;
+  std::vector<std::unique_ptr<Chapter>> chapters_;
+  std::vector<std::unique_ptr<std::wstring>> copyPaths_;
   platform::ComPtr<IJovLogWriter> logWriter_;
   // The link is taken by the first caller of LoadDeferredDetails; others
   // wait on the lock until the details are in. Re-entrant: filling the
   // details goes through the record's own setters.
   std::recursive_mutex detailsLock_;
-  std::atomic<bool> detailsPending_{false};
   ClipDetailLink details_;
 };
