@@ -1,8 +1,10 @@
 #include "YolFileBrowser/viewrules/ClipSorter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "YolFileBrowser/viewrules/ClipSortRules.h"
 #include "YolFileBrowser/viewrules/NaturalTextOrder.h"
@@ -15,8 +17,7 @@ namespace {
 // merge sort over those values, which gives the order that comparing freshly
 // read values would give, without reading or folding a text again on every
 // comparison.
-template <typename Key>
-std::vector<std::uint32_t> StableOrder(std::vector<std::pair<Key, std::uint32_t>>& keys, bool falling) {
+std::vector<std::uint32_t> StableOrder(std::vector<std::pair<std::string, std::uint32_t>>& keys, bool falling) {
   if (falling)
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
   else
@@ -27,6 +28,41 @@ std::vector<std::uint32_t> StableOrder(std::vector<std::pair<Key, std::uint32_t>
   return order;
 }
 
+// The positions of the numbers in their order, ties in list order: a radix
+// sort over the numbers' bytes from the lowest up, each pass stable, which
+// leaves out the bytes every number shares (the high bytes of dates and
+// sizes). A number is made unsigned with its sign bit flipped, and negated
+// as well for the falling order, so that bytes order as the numbers do.
+std::vector<std::uint32_t> StableNumberOrder(const std::vector<std::int64_t>& numbers, bool falling) {
+  constexpr int kBytes = 8;
+  constexpr std::size_t kDigits = 256;
+  struct Item {
+    std::uint64_t key;
+    std::uint32_t position;
+  };
+  std::vector<Item> items(numbers.size());
+  std::vector<std::array<std::uint32_t, kDigits>> counts(kBytes);
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    std::uint64_t key = static_cast<std::uint64_t>(numbers[i]) ^ (std::uint64_t{1} << 63);
+    if (falling) key = ~key;
+    items[i] = {key, static_cast<std::uint32_t>(i)};
+    for (int byte = 0; byte < kBytes; ++byte) ++counts[byte][(key >> (8 * byte)) & 0xFF];
+  }
+  std::vector<Item> spare(items.size());
+  for (int byte = 0; byte < kBytes; ++byte) {
+    std::array<std::uint32_t, kDigits>& count = counts[byte];
+    if (std::ranges::any_of(count, [&](std::uint32_t n) { return n == items.size(); })) continue;
+    std::uint32_t start = 0;
+    for (std::uint32_t& n : count) start += std::exchange(n, start);
+    for (const Item& item : items) spare[count[(item.key >> (8 * byte)) & 0xFF]++] = item;
+    items.swap(spare);
+  }
+  std::vector<std::uint32_t> order;
+  order.reserve(items.size());
+  for (const Item& item : items) order.push_back(item.position);
+  return order;
+}
+
 // Above this many clips their values are read on several threads: each
 // read waits on the memory of one more record, and the records serialise
 // their own accessors.
@@ -34,15 +70,15 @@ constexpr std::size_t kSingleThreadLimit = 999;
 
 std::vector<std::uint32_t> OrderOf(const ClipList& clips, const ClipSortRule& rule, bool falling) {
   if (rule.comparison == ClipSortComparison::Number) {
-    std::vector<std::pair<std::int64_t, std::uint32_t>> numbers(clips.size());
+    std::vector<std::int64_t> numbers(clips.size());
     ForEachRun(clips.size(), kSingleThreadLimit, [&](std::size_t first, std::size_t last) {
       ClipSortValue value;
       for (std::size_t i = first; i < last; ++i) {
         rule.read(*clips[i], value);
-        numbers[i] = {value.number, static_cast<std::uint32_t>(i)};
+        numbers[i] = value.number;
       }
     });
-    return StableOrder(numbers, falling);
+    return StableNumberOrder(numbers, falling);
   }
   // The text's key, a 0 and the tie text's key in one string: a 0 is below
   // every byte of a key, so the text decides first.
