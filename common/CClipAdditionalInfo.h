@@ -17,6 +17,7 @@
 
 #include "common/ClipAdditionalInfoBases.h"
 #include "common/ClipDeferredDetails.h"
+#include "common/ClipSearchTexts.h"
 #include "common/CritSec.h"
 #include "platform/com/ComObject.h"
 
@@ -26,7 +27,7 @@ HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info, const ClipDetail
 class CClipAdditionalInfo
     : public platform::ComObject<IYolClipAdditionalInfo, CClipUserChapterBase, IYolClipUserMovieChapterInfo2,
                                  CClipInOutBase, IYolClipUserMovieInOutPresetInfo, CClipSceneChapterBase,
-                                 IYolClipChapterCommentForSearch> {
+                                 IYolClipChapterCommentForSearch, IClipSearchTexts> {
  public:
   CClipAdditionalInfo();
   explicit CClipAdditionalInfo(const ClipDetailLink& details);
@@ -81,6 +82,10 @@ class CClipAdditionalInfo
 
   // IYolClipChapterCommentForSearch
   LPCWSTR GetSearchText() override;
+
+  // IClipSearchTexts: the comment, then the chapter comments' search text,
+  // under one hold of the lock.
+  HRESULT VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) override;
 
  protected:
   // User chapters

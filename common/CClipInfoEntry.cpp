@@ -174,6 +174,7 @@ HRESULT CClipInfoEntry::AddPreset(LPCWSTR name, const GUID* guid) {
 
 HRESULT CClipInfoEntry::SetTitle(LPCWSTR title) {
   return platform::GuardResult([&] {
+    SearchTextsChanged();
     title_ = title ? title : L"";
     return S_OK;
   });
@@ -243,6 +244,7 @@ HRESULT CClipInfoEntry::SetRecordDate(const SYSTEMTIME* date) {
 
 HRESULT CClipInfoEntry::ClearChannelMovies() {
   Details();
+  SearchTextsChanged();
   channels_.clear();
   return S_OK;
 }
@@ -254,6 +256,7 @@ HRESULT CClipInfoEntry::AddChannelMovie(ULONG channel, LPCWSTR path, LONG durati
   if (!path) return E_POINTER;
   Details();
   return platform::GuardResult([&] {
+    SearchTextsChanged();
     auto movie = std::make_unique<MovieFile>(MovieFile{path, duration});
     if (channels_.size() <= channel) channels_.resize(channel + 1);
     Channel& target = channels_[channel];
@@ -315,6 +318,7 @@ HRESULT CClipInfoEntry::AddTagText(LONG type, LPCWSTR text) {
   if (!text) return E_POINTER;
   Details();
   return platform::GuardResult([&] {
+    SearchTextsChanged();
     tags_.push_back(std::make_unique<Tag>(Tag{text, type}));
     return S_OK;
   });
@@ -324,6 +328,7 @@ HRESULT CClipInfoEntry::SetMovieFilePath(ULONG index, LPCWSTR path) {
   if (index >= static_cast<ULONG>(GetMovieFileCount())) return E_INVALIDARG;
   if (!path) return E_POINTER;
   return platform::GuardResult([&] {
+    SearchTextsChanged();
     channels_[0].files[index]->path = path;
     return S_OK;
   });
@@ -337,4 +342,39 @@ HRESULT CClipInfoEntry::SetCopyPath(ULONG index, LPCWSTR path) {
     *copyPaths_[index] = path;
     return S_OK;
   });
+}
+
+void CClipInfoEntry::BuildSearchTexts() {
+  searchTexts_.clear();
+  const auto add = [this](std::wstring_view text) {
+    searchTexts_ += static_cast<wchar_t>(text.size());
+    searchTexts_ += text;
+  };
+  add(title_);
+  if (!channels_.empty() && !channels_[0].files.empty()) add(channels_[0].files[0]->path);
+  for (const auto& tag : tags_) add(tag->text);
+}
+
+HRESULT CClipInfoEntry::VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) {
+  if (!visited) return E_POINTER;
+  Details();
+  if (!searchTextsValid_.load(std::memory_order_acquire)) {
+    const std::lock_guard hold(searchTextsLock_);
+    if (!searchTextsValid_.load(std::memory_order_relaxed)) {
+      const HRESULT hr = platform::GuardResult([&] {
+        BuildSearchTexts();
+        return S_OK;
+      });
+      if (FAILED(hr)) return hr;
+      searchTextsValid_.store(true, std::memory_order_release);
+    }
+  }
+  const std::wstring_view texts(searchTexts_);
+  *visited = false;
+  for (std::size_t at = 0; at < texts.size() && !*visited;) {
+    const auto length = static_cast<std::size_t>(texts[at]);
+    *visited = visit(texts.substr(at + 1, length));
+    at += 1 + length;
+  }
+  return S_OK;
 }

@@ -8,15 +8,18 @@
 // if they had been set at its making, from any number of threads at once.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "YolClipInfo.h"
 #include "common/ClipDeferredDetails.h"
 #include "common/ClipPresetList.h"
+#include "common/ClipSearchTexts.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
@@ -25,9 +28,9 @@ HRESULT CreateClipInfoEntry(IYolClipInfo** clip);
 // read from the link when first needed.
 HRESULT CreateClipInfoEntry(IYolClipInfo** clip, const ClipDetailLink& details);
 
-class CClipInfoEntry
-    : public platform::ComObject<IYolClipInfo, IYolClipMultiChannelMovieInfo, IYolClipInfoSetter, IYolClipCopyInfo,
-                                 IYolClipTagTextInfo, IYolClosedClipInfoSetter, IYolClipInfoPathSetter> {
+class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiChannelMovieInfo, IYolClipInfoSetter,
+                                                  IYolClipCopyInfo, IYolClipTagTextInfo, IYolClosedClipInfoSetter,
+                                                  IYolClipInfoPathSetter, IClipSearchTexts> {
  public:
   CClipInfoEntry() = default;
   ~CClipInfoEntry() override;
@@ -118,6 +121,10 @@ class CClipInfoEntry
   HRESULT SetMovieFilePath(ULONG index, LPCWSTR path) override;
   HRESULT SetCopyPath(ULONG index, LPCWSTR path) override;
 
+  // IClipSearchTexts: the title, the path of the first movie file of
+  // channel 0 (when there is one) and each tag text, in that order.
+  HRESULT VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) override;
+
  private:
   // The lists only grow or are emptied (a path may be replaced). Each entry
   // has an allocation of its own, which keeps every text handed out in place
@@ -148,6 +155,10 @@ class CClipInfoEntry
   }
   void LoadDeferredDetails();
 
+  // Every setter of a text in the search buffer calls this.
+  void SearchTextsChanged() { searchTextsValid_.store(false, std::memory_order_release); }
+  void BuildSearchTexts();
+
   // What a list update reads of every clip (its collection, keyword filter
   // and sort) comes first, in the lines after the reference count.
   platform::ComPtr<IYolClipAdditionalInfo> additionalInfo_;
@@ -159,6 +170,11 @@ class CClipInfoEntry
   std::wstring title_;
   std::vector<Channel> channels_;
   std::vector<std::unique_ptr<Tag>> tags_;
+  // The search texts, each preceded by its length; built by the first
+  // reader after a change, under the lock.
+  std::atomic<bool> searchTextsValid_{false};
+  std::wstring searchTexts_;
+  std::mutex searchTextsLock_;
   CClipPresetList presets_;
   std::wstring importerName_;
   GUID importerGuid_{};
