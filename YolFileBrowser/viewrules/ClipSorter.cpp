@@ -33,34 +33,44 @@ std::vector<std::uint32_t> StableOrder(std::vector<std::pair<std::string, std::u
 // leaves out the bytes every number shares (the high bytes of dates and
 // sizes). A number is made unsigned with its sign bit flipped, and negated
 // as well for the falling order, so that bytes order as the numbers do.
-std::vector<std::uint32_t> StableNumberOrder(const std::vector<std::int64_t>& numbers, bool falling) {
+std::vector<std::uint32_t> StableNumberOrder(std::vector<std::int64_t>& numbers, bool falling) {
   constexpr int kBytes = 8;
   constexpr std::size_t kDigits = 256;
-  struct Item {
-    std::uint64_t key;
-    std::uint32_t position;
-  };
-  std::vector<Item> items(numbers.size());
   std::vector<std::array<std::uint32_t, kDigits>> counts(kBytes);
-  for (std::size_t i = 0; i < numbers.size(); ++i) {
-    std::uint64_t key = static_cast<std::uint64_t>(numbers[i]) ^ (std::uint64_t{1} << 63);
+  for (std::int64_t& number : numbers) {
+    std::uint64_t key = static_cast<std::uint64_t>(number) ^ (std::uint64_t{1} << 63);
     if (falling) key = ~key;
-    items[i] = {key, static_cast<std::uint32_t>(i)};
+    number = static_cast<std::int64_t>(key);
     for (int byte = 0; byte < kBytes; ++byte) ++counts[byte][(key >> (8 * byte)) & 0xFF];
   }
-  std::vector<Item> spare(items.size());
+  const auto digit = [&](std::uint32_t position, int byte) {
+    return (static_cast<std::uint64_t>(numbers[position]) >> (8 * byte)) & 0xFF;
+  };
+  std::vector<std::uint32_t> order(numbers.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::vector<std::uint32_t> spare(order.size());
   for (int byte = 0; byte < kBytes; ++byte) {
     std::array<std::uint32_t, kDigits>& count = counts[byte];
-    if (std::ranges::any_of(count, [&](std::uint32_t n) { return n == items.size(); })) continue;
+    if (std::ranges::any_of(count, [&](std::uint32_t n) { return n == order.size(); })) continue;
     std::uint32_t start = 0;
     for (std::uint32_t& n : count) start += std::exchange(n, start);
-    for (const Item& item : items) spare[count[(item.key >> (8 * byte)) & 0xFF]++] = item;
-    items.swap(spare);
+    for (const std::uint32_t position : order) spare[count[digit(position, byte)]++] = position;
+    order.swap(spare);
   }
-  std::vector<std::uint32_t> order;
-  order.reserve(items.size());
-  for (const Item& item : items) order.push_back(item.position);
   return order;
+}
+
+// Asks for the first bytes of the record some places ahead of the one being
+// read: the browser's record keeps there what the sort keys of a long list
+// mostly read (its interfaces' tables and recording date), and the memory
+// of several records is then on its way at once.
+void PrefetchRecordAhead(const ClipList& clips, std::size_t index, std::size_t last) {
+  constexpr std::size_t kAhead = 12;
+  if (index + kAhead >= last) return;
+  const auto* record = reinterpret_cast<const char*>(clips[index + kAhead].Get());
+  __builtin_prefetch(record);
+  __builtin_prefetch(record + 64);
+  __builtin_prefetch(record + 127);
 }
 
 // Above this many clips their values are read on several threads: each
@@ -74,6 +84,7 @@ std::vector<std::uint32_t> OrderOf(const ClipList& clips, const ClipSortRule& ru
     ForEachRun(clips.size(), kSingleThreadLimit, [&](std::size_t first, std::size_t last) {
       ClipSortValue value;
       for (std::size_t i = first; i < last; ++i) {
+        PrefetchRecordAhead(clips, i, last);
         rule.read(*clips[i], value);
         numbers[i] = value.number;
       }
@@ -86,6 +97,7 @@ std::vector<std::uint32_t> OrderOf(const ClipList& clips, const ClipSortRule& ru
   ForEachRun(clips.size(), kSingleThreadLimit, [&](std::size_t first, std::size_t last) {
     ClipSortValue value;
     for (std::size_t i = first; i < last; ++i) {
+      PrefetchRecordAhead(clips, i, last);
       rule.read(*clips[i], value);
       std::string& key = texts[i].first;
       key.reserve(value.text.size() + value.tieText.size() + 1);
