@@ -61,7 +61,7 @@ HRESULT CClipAdditionalInfo::VisitSearchTexts(const std::function<bool(std::wstr
   if (!visited) return E_POINTER;
   Details();
   CAutoLock hold(&lock_);
-  *visited = visit(comment_) || visit(searchText_);
+  *visited = (!comment_.empty() && visit(comment_)) || (!searchText_.empty() && visit(searchText_));
   return S_OK;
 }
 

@@ -347,6 +347,7 @@ HRESULT CClipInfoEntry::SetCopyPath(ULONG index, LPCWSTR path) {
 void CClipInfoEntry::BuildSearchTexts() {
   searchTexts_.clear();
   const auto add = [this](std::wstring_view text) {
+    if (text.empty()) return;
     searchTexts_ += static_cast<wchar_t>(text.size());
     searchTexts_ += text;
   };

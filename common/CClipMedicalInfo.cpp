@@ -83,7 +83,7 @@ LPCWSTR CClipMedicalInfo::Text(Field field) {
 HRESULT CClipMedicalInfo::VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) {
   if (!visited) return E_POINTER;
   CAutoLock hold(&lock_);
-  *visited = std::ranges::any_of(texts_, [&](const std::wstring& text) { return visit(text); });
+  *visited = std::ranges::any_of(texts_, [&](const std::wstring& text) { return !text.empty() && visit(text); });
   return S_OK;
 }
 

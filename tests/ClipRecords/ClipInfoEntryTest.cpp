@@ -343,7 +343,8 @@ TEST_F(ClipInfoEntry, NullArgumentsThatMustNotBeNullAreRefused) {
 }
 
 // The record's buffer of the texts the keyword filter searches: the title,
-// the first movie file of channel 0 and the tags, in that order, built once
+// the first movie file of channel 0 and the tags, in that order and without
+// the empty ones, built once
 // for readers on several threads at once and again after a change.
 TEST_F(ClipInfoEntry, SearchTextsFollowTheFieldsForReadersOnSeveralThreads) {
   const auto searched = QueryAs<IClipSearchTexts>(clip_.Get());
@@ -361,7 +362,7 @@ TEST_F(ClipInfoEntry, SearchTextsFollowTheFieldsForReadersOnSeveralThreads) {
     EXPECT_FALSE(visited);
     return seen;
   };
-  EXPECT_EQ(texts(), std::vector<std::wstring>{L""});
+  EXPECT_TRUE(texts().empty());
   ASSERT_EQ(open_->SetTitle(L"M\u00FCller"), S_OK);
   ASSERT_EQ(closed_->AddChannelMovie(1, L"/one.mp4", 1), S_OK);
   EXPECT_EQ(texts(), std::vector<std::wstring>{L"M\u00FCller"});
@@ -369,7 +370,7 @@ TEST_F(ClipInfoEntry, SearchTextsFollowTheFieldsForReadersOnSeveralThreads) {
   ASSERT_EQ(closed_->AddChannelMovie(0, L"/zero2.mp4", 1), S_OK);
   ASSERT_EQ(closed_->AddTagText(0, L""), S_OK);
   ASSERT_EQ(closed_->AddTagText(0, L"\u5C71\u7530"), S_OK);
-  const std::vector<std::wstring> expected{L"M\u00FCller", L"/zero.mp4", L"", L"\u5C71\u7530"};
+  const std::vector<std::wstring> expected{L"M\u00FCller", L"/zero.mp4", L"\u5C71\u7530"};
   std::vector<std::vector<std::wstring>> seen(4);
   std::vector<std::thread> readers;
   for (auto& reader : seen) readers.emplace_back([&] { reader = texts(); });
@@ -385,7 +386,7 @@ TEST_F(ClipInfoEntry, SearchTextsFollowTheFieldsForReadersOnSeveralThreads) {
   ASSERT_EQ(paths_->SetMovieFilePath(0, L"/new.mp4"), S_OK);
   EXPECT_EQ(texts()[1], L"/new.mp4");
   ASSERT_EQ(closed_->ClearChannelMovies(), S_OK);
-  EXPECT_EQ(texts(), (std::vector<std::wstring>{L"M\u00FCller", L"", L"\u5C71\u7530"}));
+  EXPECT_EQ(texts(), (std::vector<std::wstring>{L"M\u00FCller", L"\u5C71\u7530"}));
 }
 
 }  // namespace
