@@ -56,10 +56,7 @@ HRESULT CClipAdditionalInfo::SetClipValid(LONG valid) {
   return S_OK;
 }
 
-LONG CClipAdditionalInfo::GetHideFlag() {
-  CAutoLock hold(&lock_);
-  return hideFlag_;
-}
+LONG CClipAdditionalInfo::GetHideFlag() { return hideFlag_.load(); }
 
 HRESULT CClipAdditionalInfo::SetHideFlag(LONG hide) {
   CAutoLock hold(&lock_);

@@ -1,9 +1,11 @@
 #pragma once
 // What the user and the browser add to a clip, behind the seven interfaces
 // of YolClipAdditionalInfo.h, made by CreateClipAdditionalInfo. One
-// re-entrant lock guards every field. An object made with a detail link
-// reads its chapters and in/out ranges (ClipDeferredDetails.h) the first
-// time one of them is asked for or changed.
+// re-entrant lock guards every field; the hide flag, which every update of
+// the clip list reads of every clip, is also read without it. An object
+// made with a detail link reads its chapters and in/out ranges
+// (ClipDeferredDetails.h) the first time one of them is asked for or
+// changed.
 
 #include <array>
 #include <atomic>
@@ -15,6 +17,7 @@
 
 #include "common/ClipAdditionalInfoBases.h"
 #include "common/ClipDeferredDetails.h"
+#include "common/ClipSearchTexts.h"
 #include "common/CritSec.h"
 #include "platform/com/ComObject.h"
 
@@ -24,7 +27,7 @@ HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info, const ClipDetail
 class CClipAdditionalInfo
     : public platform::ComObject<IYolClipAdditionalInfo, CClipUserChapterBase, IYolClipUserMovieChapterInfo2,
                                  CClipInOutBase, IYolClipUserMovieInOutPresetInfo, CClipSceneChapterBase,
-                                 IYolClipChapterCommentForSearch> {
+                                 IYolClipChapterCommentForSearch, IClipSearchTexts> {
  public:
   CClipAdditionalInfo();
   explicit CClipAdditionalInfo(const ClipDetailLink& details);
@@ -79,6 +82,10 @@ class CClipAdditionalInfo
 
   // IYolClipChapterCommentForSearch
   LPCWSTR GetSearchText() override;
+
+  // IClipSearchTexts: the comment, then the chapter comments' search text,
+  // under one hold of the lock.
+  HRESULT VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) override;
 
  protected:
   // User chapters
@@ -144,7 +151,7 @@ class CClipAdditionalInfo
 
   CCritSec lock_;
   LONG clipValid_ = kClipNotValid;
-  LONG hideFlag_ = 0;
+  std::atomic<LONG> hideFlag_{0};
   std::wstring singleThumbnail_;
   std::wstring multipleThumbnail_;
   std::wstring extraText_;

@@ -57,6 +57,14 @@ LPCWSTR CClipAdditionalInfo::GetSearchText() {
   return searchText_.c_str();
 }
 
+HRESULT CClipAdditionalInfo::VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) {
+  if (!visited) return E_POINTER;
+  Details();
+  CAutoLock hold(&lock_);
+  *visited = (!comment_.empty() && visit(comment_)) || (!searchText_.empty() && visit(searchText_));
+  return S_OK;
+}
+
 CClipAdditionalInfo::ChapterList CClipAdditionalInfo::CopyOfChapters(const ChapterList& chapters) {
   Details();
   CAutoLock hold(&lock_);

@@ -116,7 +116,7 @@ LPCWSTR CClipInfoEntry::GetMovieFilePath(ULONG index) {
 LONG CClipInfoEntry::GetChapter(ULONG index, LPCWSTR* stillPath) {
   Details();
   if (index >= chapters_.size()) return -1;
-  const Chapter& chapter = chapters_[index];
+  const Chapter& chapter = *chapters_[index];
   if (stillPath) *stillPath = chapter.stillPath.empty() ? nullptr : chapter.stillPath.c_str();
   return chapter.time;
 }
@@ -124,7 +124,7 @@ LONG CClipInfoEntry::GetChapter(ULONG index, LPCWSTR* stillPath) {
 const CClipInfoEntry::MovieFile* CClipInfoEntry::FindMovie(ULONG channel, ULONG index) {
   Details();
   if (channel >= channels_.size() || index >= channels_[channel].files.size()) return nullptr;
-  return &channels_[channel].files[index];
+  return channels_[channel].files[index].get();
 }
 
 HRESULT CClipInfoEntry::GetChannelDuration(ULONG channel, LONG* duration) {
@@ -174,6 +174,7 @@ HRESULT CClipInfoEntry::AddPreset(LPCWSTR name, const GUID* guid) {
 
 HRESULT CClipInfoEntry::SetTitle(LPCWSTR title) {
   return platform::GuardResult([&] {
+    SearchTextsChanged();
     title_ = title ? title : L"";
     return S_OK;
   });
@@ -196,17 +197,17 @@ HRESULT CClipInfoEntry::SetClipType(DWORD type) {
 
 LPCWSTR CClipInfoEntry::GetCopyPath(ULONG index) {
   Details();
-  return index < copyPaths_.size() ? copyPaths_[index].c_str() : nullptr;
+  return index < copyPaths_.size() ? copyPaths_[index]->c_str() : nullptr;
 }
 
 LONG CClipInfoEntry::GetTagType(ULONG index) {
   Details();
-  return index < tags_.size() ? tags_[index].type : -1;
+  return index < tags_.size() ? tags_[index]->type : -1;
 }
 
 LPCWSTR CClipInfoEntry::GetTagText(ULONG index) {
   Details();
-  return index < tags_.size() ? tags_[index].text.c_str() : nullptr;
+  return index < tags_.size() ? tags_[index]->text.c_str() : nullptr;
 }
 
 HRESULT CClipInfoEntry::SetImporter(LPCWSTR name, const GUID* guid) {
@@ -243,6 +244,7 @@ HRESULT CClipInfoEntry::SetRecordDate(const SYSTEMTIME* date) {
 
 HRESULT CClipInfoEntry::ClearChannelMovies() {
   Details();
+  SearchTextsChanged();
   channels_.clear();
   return S_OK;
 }
@@ -254,7 +256,8 @@ HRESULT CClipInfoEntry::AddChannelMovie(ULONG channel, LPCWSTR path, LONG durati
   if (!path) return E_POINTER;
   Details();
   return platform::GuardResult([&] {
-    MovieFile movie{path, duration};
+    SearchTextsChanged();
+    auto movie = std::make_unique<MovieFile>(MovieFile{path, duration});
     if (channels_.size() <= channel) channels_.resize(channel + 1);
     Channel& target = channels_[channel];
     target.files.push_back(std::move(movie));
@@ -272,7 +275,7 @@ HRESULT CClipInfoEntry::ClearChapters() {
 HRESULT CClipInfoEntry::AddChapter(LONG time, LPCWSTR stillPath) {
   Details();
   return platform::GuardResult([&] {
-    chapters_.push_back(Chapter{stillPath ? stillPath : L"", time});
+    chapters_.push_back(std::make_unique<Chapter>(Chapter{stillPath ? stillPath : L"", time}));
     return S_OK;
   });
 }
@@ -287,7 +290,7 @@ HRESULT CClipInfoEntry::AddCopyPath(LPCWSTR path) {
   if (!path) return S_OK;
   Details();
   return platform::GuardResult([&] {
-    copyPaths_.emplace_back(path);
+    copyPaths_.push_back(std::make_unique<std::wstring>(path));
     return S_OK;
   });
 }
@@ -315,7 +318,8 @@ HRESULT CClipInfoEntry::AddTagText(LONG type, LPCWSTR text) {
   if (!text) return E_POINTER;
   Details();
   return platform::GuardResult([&] {
-    tags_.push_back(Tag{text, type});
+    SearchTextsChanged();
+    tags_.push_back(std::make_unique<Tag>(Tag{text, type}));
     return S_OK;
   });
 }
@@ -324,7 +328,8 @@ HRESULT CClipInfoEntry::SetMovieFilePath(ULONG index, LPCWSTR path) {
   if (index >= static_cast<ULONG>(GetMovieFileCount())) return E_INVALIDARG;
   if (!path) return E_POINTER;
   return platform::GuardResult([&] {
-    channels_[0].files[index].path = path;
+    SearchTextsChanged();
+    channels_[0].files[index]->path = path;
     return S_OK;
   });
 }
@@ -334,7 +339,43 @@ HRESULT CClipInfoEntry::SetCopyPath(ULONG index, LPCWSTR path) {
   if (index >= copyPaths_.size()) return E_INVALIDARG;
   if (!path) return E_POINTER;
   return platform::GuardResult([&] {
-    copyPaths_[index] = path;
+    *copyPaths_[index] = path;
     return S_OK;
   });
+}
+
+void CClipInfoEntry::BuildSearchTexts() {
+  searchTexts_.clear();
+  const auto add = [this](std::wstring_view text) {
+    if (text.empty()) return;
+    searchTexts_ += static_cast<wchar_t>(text.size());
+    searchTexts_ += text;
+  };
+  add(title_);
+  if (!channels_.empty() && !channels_[0].files.empty()) add(channels_[0].files[0]->path);
+  for (const auto& tag : tags_) add(tag->text);
+}
+
+HRESULT CClipInfoEntry::VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) {
+  if (!visited) return E_POINTER;
+  Details();
+  if (!searchTextsValid_.load(std::memory_order_acquire)) {
+    const std::lock_guard hold(searchTextsLock_);
+    if (!searchTextsValid_.load(std::memory_order_relaxed)) {
+      const HRESULT hr = platform::GuardResult([&] {
+        BuildSearchTexts();
+        return S_OK;
+      });
+      if (FAILED(hr)) return hr;
+      searchTextsValid_.store(true, std::memory_order_release);
+    }
+  }
+  const std::wstring_view texts(searchTexts_);
+  *visited = false;
+  for (std::size_t at = 0; at < texts.size() && !*visited;) {
+    const auto length = static_cast<std::size_t>(texts[at]);
+    *visited = visit(texts.substr(at + 1, length));
+    at += 1 + length;
+  }
+  return S_OK;
 }

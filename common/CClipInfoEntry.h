@@ -8,15 +8,18 @@
 // if they had been set at its making, from any number of threads at once.
 
 #include <atomic>
-#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "YolClipInfo.h"
 #include "common/ClipDeferredDetails.h"
 #include "common/ClipPresetList.h"
+#include "common/ClipSearchTexts.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
@@ -25,9 +28,9 @@ HRESULT CreateClipInfoEntry(IYolClipInfo** clip);
 // read from the link when first needed.
 HRESULT CreateClipInfoEntry(IYolClipInfo** clip, const ClipDetailLink& details);
 
-class CClipInfoEntry
-    : public platform::ComObject<IYolClipInfo, IYolClipMultiChannelMovieInfo, IYolClipInfoSetter, IYolClipCopyInfo,
-                                 IYolClipTagTextInfo, IYolClosedClipInfoSetter, IYolClipInfoPathSetter> {
+class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiChannelMovieInfo, IYolClipInfoSetter,
+                                                  IYolClipCopyInfo, IYolClipTagTextInfo, IYolClosedClipInfoSetter,
+                                                  IYolClipInfoPathSetter, IClipSearchTexts> {
  public:
   CClipInfoEntry() = default;
   ~CClipInfoEntry() override;
@@ -118,15 +121,21 @@ class CClipInfoEntry
   HRESULT SetMovieFilePath(ULONG index, LPCWSTR path) override;
   HRESULT SetCopyPath(ULONG index, LPCWSTR path) override;
 
+  // IClipSearchTexts: the title, the path of the first movie file of
+  // channel 0 (when there is one) and each tag text, in that order.
+  HRESULT VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) override;
+
  private:
-  // The lists only grow or are emptied (a path may be replaced), so a deque
-  // keeps every text handed out in place while entries are added.
+  // The lists only grow or are emptied (a path may be replaced). Each entry
+  // has an allocation of its own, which keeps every text handed out in place
+  // while entries are added; an empty list allocates nothing, which keeps
+  // the record small and near its companion objects.
   struct MovieFile {
     std::wstring path;
     LONG duration;
   };
   struct Channel {
-    std::deque<MovieFile> files;
+    std::vector<std::unique_ptr<MovieFile>> files;
     LONG duration = 0;
   };
   struct Chapter {
@@ -146,30 +155,41 @@ class CClipInfoEntry
   }
   void LoadDeferredDetails();
 
+  // Every setter of a text in the search buffer calls this.
+  void SearchTextsChanged() { searchTextsValid_.store(false, std::memory_order_release); }
+  void BuildSearchTexts();
+
+  // What a list update reads of every clip (its collection, keyword filter
+  // and sort) comes first, in the lines after the reference count.
+  platform::ComPtr<IYolClipAdditionalInfo> additionalInfo_;
+  platform::ComPtr<IYolClipMedicalInfo> medicalInfo_;
+  platform::ComPtr<IYolClipDicomInfo> dicomInfo_;
+  std::atomic<bool> detailsPending_{false};
+  DWORD clipType_ = kClipTypeVideo;
+  std::optional<SYSTEMTIME> recordDate_;
+  std::wstring title_;
+  std::vector<Channel> channels_;
+  std::vector<std::unique_ptr<Tag>> tags_;
+  // The search texts, each preceded by its length; built by the first
+  // reader after a change, under the lock.
+  std::atomic<bool> searchTextsValid_{false};
+  std::wstring searchTexts_;
+  std::mutex searchTextsLock_;
   CClipPresetList presets_;
   std::wstring importerName_;
   GUID importerGuid_{};
   void* owner_ = nullptr;
   LONG checkSum_ = 0;
   std::wstring projectPath_;
-  std::wstring title_;
-  std::optional<SYSTEMTIME> recordDate_;
   DWORD clipCaps_ = 0;
-  DWORD clipType_ = kClipTypeVideo;
-  std::deque<Tag> tags_;
   LONGLONG fileSize_ = -1;
-  std::deque<Channel> channels_;
   LONG duration_ = 0;
-  std::deque<Chapter> chapters_;
-  std::deque<std::wstring> copyPaths_;
-  platform::ComPtr<IYolClipAdditionalInfo> additionalInfo_;
-  platform::ComPtr<IYolClipMedicalInfo> medicalInfo_;
-  platform::ComPtr<IYolClipDicomInfo> dicomInfo_;
+  std::vector<std::unique_ptr<Chapter>> chapters_;
+  std::vector<std::unique_ptr<std::wstring>> copyPaths_;
   platform::ComPtr<IJovLogWriter> logWriter_;
   // The link is taken by the first caller of LoadDeferredDetails; others
   // wait on the lock until the details are in. Re-entrant: filling the
   // details goes through the record's own setters.
   std::recursive_mutex detailsLock_;
-  std::atomic<bool> detailsPending_{false};
   ClipDetailLink details_;
 };

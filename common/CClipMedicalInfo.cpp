@@ -1,5 +1,6 @@
 #include "common/CClipMedicalInfo.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -77,6 +78,13 @@ HRESULT CClipMedicalInfo::SetDateOfBirth(const SYSTEMTIME* date) {
 LPCWSTR CClipMedicalInfo::Text(Field field) {
   CAutoLock hold(&lock_);
   return texts_[static_cast<std::size_t>(field)].c_str();
+}
+
+HRESULT CClipMedicalInfo::VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) {
+  if (!visited) return E_POINTER;
+  CAutoLock hold(&lock_);
+  *visited = std::ranges::any_of(texts_, [&](const std::wstring& text) { return !text.empty() && visit(text); });
+  return S_OK;
 }
 
 HRESULT CClipMedicalInfo::SetText(Field field, LPCWSTR value) {

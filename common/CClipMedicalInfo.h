@@ -9,12 +9,13 @@
 #include <string>
 
 #include "YolClipMedicalInfo.h"
+#include "common/ClipSearchTexts.h"
 #include "common/CritSec.h"
 #include "platform/com/ComObject.h"
 
 HRESULT CreateClipMedicalInfo(IYolClipMedicalInfo** info);
 
-class CClipMedicalInfo : public platform::ComObject<IYolClipMedicalInfo> {
+class CClipMedicalInfo : public platform::ComObject<IYolClipMedicalInfo, IClipSearchTexts> {
  public:
   CClipMedicalInfo() = default;
 
@@ -78,6 +79,10 @@ class CClipMedicalInfo : public platform::ComObject<IYolClipMedicalInfo> {
   HRESULT SetRemark4(LPCWSTR value) override { return SetText(Field::Remark4, value); }
   LPCWSTR GetRemark5() override { return Text(Field::Remark5); }
   HRESULT SetRemark5(LPCWSTR value) override { return SetText(Field::Remark5, value); }
+
+  // IClipSearchTexts: the 25 texts above from the patient ID to the fifth
+  // remark, in slot order, under one hold of the lock.
+  HRESULT VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) override;
   HRESULT Clone(IYolClipMedicalInfo** copy) override;
   HRESULT CopyTo(IYolClipMedicalInfo* destination) override;
 

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "YolClipAdditionalInfo.h"
 #include "YolClipDicomInfo.h"
 #include "YolClipMedicalInfo.h"
 #include "YolFileBrowser/viewrules/ParallelRuns.h"
+#include "common/ClipSearchTexts.h"
 #include "platform/text/Format.h"
 
 namespace {
@@ -121,6 +123,20 @@ std::wstring_view DateTimeText(const SYSTEMTIME& date, std::array<wchar_t, 19>& 
   return std::wstring_view(text.data(), text.size());
 }
 
+// The texts the object hands out in one call, matched: nullopt when it
+// offers no such call (the caller reads its fields one by one), else
+// whether they satisfied the last pending group.
+std::optional<bool> MatchSearchTexts(IUnknown& object, PendingGroups& pending) {
+  platform::ComPtr<IClipSearchTexts> texts;
+  if (FAILED(object.QueryInterface(IID_IClipSearchTexts, reinterpret_cast<void**>(texts.ReleaseAndGetAddressOf()))) ||
+      !texts)
+    return std::nullopt;
+  bool matched = false;
+  if (FAILED(texts->VisitSearchTexts([&](std::wstring_view text) { return pending.MatchText(text); }, &matched)))
+    return std::nullopt;
+  return matched;
+}
+
 bool MatchMedicalInfo(IYolClipInfo& clip, PendingGroups& pending, const KeywordSexTexts& sexTexts) {
   platform::ComPtr<IYolClipMedicalInfo> medical;
   if (FAILED(
@@ -155,8 +171,12 @@ bool MatchMedicalInfo(IYolClipInfo& clip, PendingGroups& pending, const KeywordS
       &IYolClipMedicalInfo::GetRemark4,
       &IYolClipMedicalInfo::GetRemark5,
   };
-  for (Getter field : kFields)
-    if (pending.MatchText((medical.Get()->*field)())) return true;
+  if (const std::optional<bool> matched = MatchSearchTexts(*medical.Get(), pending)) {
+    if (*matched) return true;
+  } else {
+    for (Getter field : kFields)
+      if (pending.MatchText((medical.Get()->*field)())) return true;
+  }
   SYSTEMTIME birth{};
   if (SUCCEEDED(medical->GetDateOfBirth(&birth)) &&
       pending.MatchText(platform::FormatWide(L"%04d/%02d/%02d", static_cast<int>(birth.wYear),
@@ -229,38 +249,51 @@ platform::ComPtr<Interface> Query(IUnknown& object, const GUID& iid) {
   return result;
 }
 
-bool MatchPrepared(IYolClipInfo& clip, const std::vector<PreparedGroup>& groups, const KeywordFieldOptions& options,
-                   std::vector<const PreparedGroup*>& pendingList) {
-  PendingGroups pending(groups, pendingList);
-  if (pending.Done() || pending.MatchText(clip.GetTitle())) return true;
-  SYSTEMTIME recorded{};
-  std::array<wchar_t, 19> dateText;
-  std::wstring spare;
-  if (SUCCEEDED(clip.GetRecordDate(&recorded)) && pending.MatchText(DateTimeText(recorded, dateText, spare)))
-    return true;
+// The title, the first movie file and the tags: from the record's buffer of
+// them where it keeps one, else through its getters.
+bool MatchRecordTexts(IYolClipInfo& clip, PendingGroups& pending) {
+  if (const std::optional<bool> matched = MatchSearchTexts(clip, pending)) return *matched;
+  if (pending.MatchText(clip.GetTitle())) return true;
   if (clip.GetMovieFileCount() != 0 && pending.MatchText(clip.GetMovieFilePath(0))) return true;
-  if (auto additional = Query<IYolClipAdditionalInfo>(clip, IID_IYolClipAdditionalInfo)) {
-    // Copied at once: the pointer a getter hands out lives only until the
-    // field is next set. The copy reuses the worker's buffer.
-    thread_local std::wstring copy;
-    const LPCWSTR comment = additional->GetComment();
-    if (comment && pending.MatchText(copy.assign(comment))) return true;
-    // The chapter comments are the additional information's own: the clip
-    // record does not answer for them.
-    if (auto chapters =
-            Query<IYolClipChapterCommentForSearch>(*additional.Get(), IID_IYolClipChapterCommentForSearch)) {
-      const LPCWSTR text = chapters->GetSearchText();
-      if (text && pending.MatchText(copy.assign(text))) return true;
-    }
-  }
-  if (options.patientFields && (MatchMedicalInfo(clip, pending, options.sexTexts) || MatchDicomInfo(clip, pending)))
-    return true;
   if (auto tags = Query<IYolClipTagTextInfo>(clip, IID_IYolClipTagTextInfo)) {
     const ULONG count = tags->GetTagCount();
     for (ULONG i = 0; i < count; ++i)
       if (pending.MatchText(tags->GetTagText(i))) return true;
   }
   return false;
+}
+
+// The comment and the chapter comments' search text.
+bool MatchAdditionalInfo(IYolClipInfo& clip, PendingGroups& pending) {
+  const auto additional = Query<IYolClipAdditionalInfo>(clip, IID_IYolClipAdditionalInfo);
+  if (!additional) return false;
+  if (const std::optional<bool> matched = MatchSearchTexts(*additional.Get(), pending)) return *matched;
+  // Copied at once: the pointer a getter hands out lives only until the
+  // field is next set. The copy reuses the worker's buffer.
+  thread_local std::wstring copy;
+  const LPCWSTR comment = additional->GetComment();
+  if (comment && pending.MatchText(copy.assign(comment))) return true;
+  // The chapter comments are the additional information's own: the clip
+  // record does not answer for them.
+  if (auto chapters = Query<IYolClipChapterCommentForSearch>(*additional.Get(), IID_IYolClipChapterCommentForSearch)) {
+    const LPCWSTR text = chapters->GetSearchText();
+    if (text && pending.MatchText(copy.assign(text))) return true;
+  }
+  return false;
+}
+
+bool MatchPrepared(IYolClipInfo& clip, const std::vector<PreparedGroup>& groups, const KeywordFieldOptions& options,
+                   std::vector<const PreparedGroup*>& pendingList) {
+  PendingGroups pending(groups, pendingList);
+  if (pending.Done() || MatchRecordTexts(clip, pending)) return true;
+  SYSTEMTIME recorded{};
+  std::array<wchar_t, 19> dateText;
+  std::wstring spare;
+  if (SUCCEEDED(clip.GetRecordDate(&recorded)) && pending.MatchText(DateTimeText(recorded, dateText, spare)))
+    return true;
+  return MatchAdditionalInfo(clip, pending) ||
+         (options.patientFields &&
+          (MatchMedicalInfo(clip, pending, options.sexTexts) || MatchDicomInfo(clip, pending)));
 }
 
 // Tests the clips from first to last and marks them at marks[first] to

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "ClipTestObjects.h"
@@ -338,6 +340,53 @@ TEST_F(ClipInfoEntry, NullArgumentsThatMustNotBeNullAreRefused) {
   EXPECT_EQ(channels_->GetChannelCount(), 0u);
   EXPECT_EQ(closed_->AddTagText(0, nullptr), E_POINTER);
   EXPECT_EQ(closed_->SetRecordDate(nullptr), E_POINTER);
+}
+
+// The record's buffer of the texts the keyword filter searches: the title,
+// the first movie file of channel 0 and the tags, in that order and without
+// the empty ones, built once
+// for readers on several threads at once and again after a change.
+TEST_F(ClipInfoEntry, SearchTextsFollowTheFieldsForReadersOnSeveralThreads) {
+  const auto searched = QueryAs<IClipSearchTexts>(clip_.Get());
+  ASSERT_TRUE(searched);
+  const auto texts = [&] {
+    std::vector<std::wstring> seen;
+    bool visited = true;
+    EXPECT_EQ(searched->VisitSearchTexts(
+                  [&](std::wstring_view text) {
+                    seen.emplace_back(text);
+                    return false;
+                  },
+                  &visited),
+              S_OK);
+    EXPECT_FALSE(visited);
+    return seen;
+  };
+  EXPECT_TRUE(texts().empty());
+  ASSERT_EQ(open_->SetTitle(L"M\u00FCller"), S_OK);
+  ASSERT_EQ(closed_->AddChannelMovie(1, L"/one.mp4", 1), S_OK);
+  EXPECT_EQ(texts(), std::vector<std::wstring>{L"M\u00FCller"});
+  ASSERT_EQ(closed_->AddChannelMovie(0, L"/zero.mp4", 1), S_OK);
+  ASSERT_EQ(closed_->AddChannelMovie(0, L"/zero2.mp4", 1), S_OK);
+  ASSERT_EQ(closed_->AddTagText(0, L""), S_OK);
+  ASSERT_EQ(closed_->AddTagText(0, L"\u5C71\u7530"), S_OK);
+  const std::vector<std::wstring> expected{L"M\u00FCller", L"/zero.mp4", L"\u5C71\u7530"};
+  std::vector<std::vector<std::wstring>> seen(4);
+  std::vector<std::thread> readers;
+  for (auto& reader : seen) readers.emplace_back([&] { reader = texts(); });
+  for (std::thread& reader : readers) reader.join();
+  for (const auto& reader : seen) EXPECT_EQ(reader, expected);
+  // A visitor that answers true stops the visit there.
+  int calls = 0;
+  bool visited = false;
+  ASSERT_EQ(searched->VisitSearchTexts([&](std::wstring_view text) { return ++calls, text == L"/zero.mp4"; }, &visited),
+            S_OK);
+  EXPECT_TRUE(visited);
+  EXPECT_EQ(calls, 2);
+  ASSERT_EQ(paths_->SetMovieFilePath(0, L"/new.mp4"), S_OK);
+  EXPECT_EQ(texts()[1], L"/new.mp4");
+  ASSERT_EQ(closed_->ClearChannelMovies(), S_OK);
+  EXPECT_EQ(texts(), (std::vector<std::wstring>{L"M\u00FCller", L"\u5C71\u7530"}));
 }
 
 }  // namespace

@@ -187,6 +187,112 @@ TEST_F(KeywordFilter, EachWordMayMatchAnotherField) {
   EXPECT_EQ(Matches(L"hip knee"), L"");
 }
 
+// A record keeps its own searched texts in one buffer and the medical
+// information hands out its texts in one call; a change to any searched
+// field is found by the next filter, and taking it back is found too.
+TEST(KeywordFilterChanges, AChangedFieldIsFoundByTheNextFilter) {
+  using platform::QueryAs;
+  struct Change {
+    const char* field;
+    void (*apply)(IYolClipInfo& clip, const wchar_t* text);
+  };
+  const Change changes[] = {
+      {"title", [](IYolClipInfo& c, const wchar_t* t) { QueryAs<IYolClipInfoSetter>(&c)->SetTitle(t); }},
+      {"movie path",
+       [](IYolClipInfo& c, const wchar_t* t) { QueryAs<IYolClipInfoPathSetter>(&c)->SetMovieFilePath(0, t); }},
+      {"first movie",
+       [](IYolClipInfo& c, const wchar_t* t) {
+         const auto filler = QueryAs<IYolClosedClipInfoSetter>(&c);
+         filler->ClearChannelMovies();
+         filler->AddChannelMovie(0, t, 1);
+       }},
+      {"comment", [](IYolClipInfo& c, const wchar_t* t) { QueryAs<IYolClipAdditionalInfo>(&c)->SetComment(t); }},
+      {"remark", [](IYolClipInfo& c, const wchar_t* t) { QueryAs<IYolClipMedicalInfo>(&c)->SetRemark5(t); }},
+  };
+  const KeywordCondition needle = ParseFreeWord(L"needle");
+  for (const Change& change : changes) {
+    const ClipList clips{MakeSortClip({.title = L"plain", .channelMovies = {1}, .medicalTexts = L"none"})};
+    EXPECT_TRUE(FilterClipsByKeywords(clips, needle, {}).empty()) << change.field;
+    change.apply(*clips[0], L"Needle 1");
+    EXPECT_EQ(FilterClipsByKeywords(clips, needle, {}).size(), 1u) << change.field;
+    change.apply(*clips[0], L"plain");
+    EXPECT_TRUE(FilterClipsByKeywords(clips, needle, {}).empty()) << change.field;
+  }
+  const ClipList tagged{MakeSortClip({.title = L"plain"})};
+  EXPECT_TRUE(FilterClipsByKeywords(tagged, needle, {}).empty());
+  QueryAs<IYolClosedClipInfoSetter>(tagged[0].Get())->AddTagText(0, L"NEEDLE");
+  EXPECT_EQ(FilterClipsByKeywords(tagged, needle, {}).size(), 1u);
+}
+
+TEST(KeywordFilterChanges, EveryMedicalTextIsSearched) {
+  using Setter = HRESULT (IYolClipMedicalInfo::*)(LPCWSTR);
+  const Setter setters[] = {
+      &IYolClipMedicalInfo::SetPatientID,
+      &IYolClipMedicalInfo::SetPatientNameKana,
+      &IYolClipMedicalInfo::SetPatientName,
+      &IYolClipMedicalInfo::SetDepartment,
+      &IYolClipMedicalInfo::SetOrderID,
+      &IYolClipMedicalInfo::SetDiseaseName,
+      &IYolClipMedicalInfo::SetSurgicalItem,
+      &IYolClipMedicalInfo::SetSurgicalSite,
+      &IYolClipMedicalInfo::SetOperativeProcedure,
+      &IYolClipMedicalInfo::SetOperatingSurgeon1,
+      &IYolClipMedicalInfo::SetOperatingSurgeon2,
+      &IYolClipMedicalInfo::SetOperatingSurgeon3,
+      &IYolClipMedicalInfo::SetOperatingSurgeon4,
+      &IYolClipMedicalInfo::SetOperatingSurgeon5,
+      &IYolClipMedicalInfo::SetAnesthesiologist1,
+      &IYolClipMedicalInfo::SetAnesthesiologist2,
+      &IYolClipMedicalInfo::SetAnesthesiologist3,
+      &IYolClipMedicalInfo::SetAnesthesiologist4,
+      &IYolClipMedicalInfo::SetAnesthesiologist5,
+      &IYolClipMedicalInfo::SetOperationRoom,
+      &IYolClipMedicalInfo::SetRemark1,
+      &IYolClipMedicalInfo::SetRemark2,
+      &IYolClipMedicalInfo::SetRemark3,
+      &IYolClipMedicalInfo::SetRemark4,
+      &IYolClipMedicalInfo::SetRemark5,
+  };
+  int i = 0;
+  for (const Setter setter : setters) {
+    ++i;
+    const ClipList clips{MakeSortClip({.title = L"P", .medicalTexts = L""})};
+    const auto medical = platform::QueryAs<IYolClipMedicalInfo>(clips[0].Get());
+    ASSERT_EQ(((*medical).*setter)(L"\u5C71\u7530M\u00FCller"), S_OK);
+    EXPECT_EQ(FilterClipsByKeywords(clips, ParseFreeWord(L"m\u00DCller"), {}).size(), 1u) << "field " << i;
+    EXPECT_EQ(FilterClipsByKeywords(clips, ParseFreeWord(L"'\u5C71\u7530m\u00DCLLER'"), {}).size(), 1u) << i;
+    EXPECT_TRUE(FilterClipsByKeywords(clips, ParseFreeWord(L"'\u5C71\u7530'"), {}).empty()) << "field " << i;
+    EXPECT_TRUE(FilterClipsByKeywords(clips, ParseFreeWord(L"\u5C71\u7530"), {false, {}}).empty()) << "field " << i;
+  }
+}
+
+// The same clips are found whether a record's texts come from its buffer
+// or through its getters.
+TEST(KeywordFilterChanges, TheRecordsBufferFindsWhatItsGettersFind) {
+  const SortClipSpec specs[] = {
+      {.title = L"Knee M\u00FCller", .channelMovies = {1}, .tags = {L"Hip", L"\u5C71\u7530"}},
+      {.title = L"", .tags = {L"knee"}},
+      {.title = L"spine", .channelMovies = {0, 1}},
+      {.title = L"\uFF2B\uFF4E\uFF45\uFF45"},
+  };
+  ClipList buffered;
+  ClipList read;
+  for (const SortClipSpec& spec : specs) {
+    buffered.push_back(MakeClipDouble({.record = spec}));
+    read.push_back(MakeClipDouble({.record = spec, .absent = {ClipCompanion::SearchTexts}}));
+  }
+  for (const wchar_t* text : {L"knee", L"m\u00DCller", L"\u5C71\u7530", L"hip knee", L"movie | spine", L"\"knee\"",
+                              L"\"hip\"", L"\uFF4B\uFF2E\uFF25\uFF25", L"movie.mp4"}) {
+    const ClipList fromBuffer = FilterClipsByKeywords(buffered, ParseFreeWord(text), {});
+    const ClipList fromGetters = FilterClipsByKeywords(read, ParseFreeWord(text), {});
+    ASSERT_EQ(fromBuffer.size(), fromGetters.size()) << text;
+    for (std::size_t i = 0; i < fromBuffer.size(); ++i)
+      EXPECT_EQ(std::find(buffered.begin(), buffered.end(), fromBuffer[i]) - buffered.begin(),
+                std::find(read.begin(), read.end(), fromGetters[i]) - read.begin())
+          << text;
+  }
+}
+
 // Clips whose titles carry their index, every third one with "match".
 ClipList NumberedClips(std::size_t count) {
   ClipList clips;

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "common/ClipSearchTexts.h"
+
 namespace {
 
 using platform::ComPtr;
@@ -18,6 +20,7 @@ std::optional<ClipCompanion> CompanionOf(REFIID iid) {
   if (iid == IidOf<IYolClipTagTextInfo>()) return ClipCompanion::TagText;
   if (iid == IidOf<IYolClipMultiChannelMovieInfo>()) return ClipCompanion::MultiChannel;
   if (iid == IidOf<IYolClipCopyInfo>()) return ClipCompanion::CopyInfo;
+  if (iid == IidOf<IClipSearchTexts>()) return ClipCompanion::SearchTexts;
   return std::nullopt;
 }
 

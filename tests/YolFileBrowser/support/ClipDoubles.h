@@ -13,7 +13,9 @@
 #include "YolClipCacheControl.h"
 #include "platform/com/ComObject.h"
 
-enum class ClipCompanion { Additional, UserChapters, Medical, TagText, MultiChannel, CopyInfo };
+// SearchTexts is the record's own buffer of the texts the keyword filter
+// searches; without it the filter reads them through the getters.
+enum class ClipCompanion { Additional, UserChapters, Medical, TagText, MultiChannel, CopyInfo, SearchTexts };
 
 struct ClipDoubleSpec {
   SortClipSpec record{};

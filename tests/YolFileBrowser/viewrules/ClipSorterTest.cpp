@@ -331,6 +331,33 @@ TEST_F(ClipSorterTest, OrderEqualsThePlainComparatorsOverRandomClips) {
   }
 }
 
+// Number keys order by every byte of a 64-bit value: sizes at both ends of
+// the range, either side of 0 and of a byte's edge, each several times, in
+// both directions as the plain comparison orders them.
+TEST_F(ClipSorterTest, FileSizesAcrossTheWholeRangeSortAsThePlainComparatorsDo) {
+  const LONGLONG sizes[] = {
+      LLONG_MAX,     LLONG_MIN,      -1, 0, 1, 255, 256, -256, -257, 1LL << 40, -(1LL << 40), (1LL << 40) + 1,
+      LLONG_MIN + 1, LLONG_MAX - 255};
+  std::mt19937 random(20261220);
+  ClipList clips;
+  for (int i = 0; i < 60; ++i)
+    clips.push_back(MakeSortClip({.name = L"s", .fileSize = sizes[random() % std::size(sizes)]}));
+  for (const bool reverse : {false, true}) {
+    const ClipSortMode mode = MakeClipSortMode(ClipSortKey::FileSize, reverse);
+    ClipList sorted = clips;
+    ASSERT_EQ(SortClipList(sorted, mode), S_OK);
+    EXPECT_TRUE(sorted == PlainSort(clips, mode)) << "mode " << mode;
+  }
+  // Sizes that share every byte but the lowest, and one size alone.
+  ClipList near;
+  for (const LONGLONG size :
+       {LONGLONG{7} << 32 | 3, LONGLONG{7} << 32 | 1, LONGLONG{7} << 32 | 2, LONGLONG{7} << 32 | 1})
+    near.push_back(MakeSortClip({.name = L"n", .fileSize = size}));
+  ClipList sorted = near;
+  ASSERT_EQ(SortClipList(sorted, MakeClipSortMode(ClipSortKey::FileSize, false)), S_OK);
+  EXPECT_TRUE(sorted == (ClipList{near[1], near[3], near[2], near[0]}));
+}
+
 // Above 999 clips the values are read in runs on several threads; a count
 // that no run count divides puts clips on every side of a run's edge.
 TEST_F(ClipSorterTest, ListsReadOnSeveralThreadsSortAsThePlainComparatorsDo) {
