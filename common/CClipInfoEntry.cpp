@@ -174,8 +174,8 @@ HRESULT CClipInfoEntry::AddPreset(LPCWSTR name, const GUID* guid) {
 
 HRESULT CClipInfoEntry::SetTitle(LPCWSTR title) {
   return platform::GuardResult([&] {
-    SearchTextsChanged();
     title_ = title ? title : L"";
+    SearchTextsChanged();
     return S_OK;
   });
 }
@@ -244,8 +244,8 @@ HRESULT CClipInfoEntry::SetRecordDate(const SYSTEMTIME* date) {
 
 HRESULT CClipInfoEntry::ClearChannelMovies() {
   Details();
-  SearchTextsChanged();
   channels_.clear();
+  SearchTextsChanged();
   return S_OK;
 }
 
@@ -256,12 +256,12 @@ HRESULT CClipInfoEntry::AddChannelMovie(ULONG channel, LPCWSTR path, LONG durati
   if (!path) return E_POINTER;
   Details();
   return platform::GuardResult([&] {
-    SearchTextsChanged();
     auto movie = std::make_unique<MovieFile>(MovieFile{path, duration});
     if (channels_.size() <= channel) channels_.resize(channel + 1);
     Channel& target = channels_[channel];
     target.files.push_back(std::move(movie));
     target.duration += duration;
+    SearchTextsChanged();
     return S_OK;
   });
 }
@@ -318,8 +318,8 @@ HRESULT CClipInfoEntry::AddTagText(LONG type, LPCWSTR text) {
   if (!text) return E_POINTER;
   Details();
   return platform::GuardResult([&] {
-    SearchTextsChanged();
     tags_.push_back(std::make_unique<Tag>(Tag{text, type}));
+    SearchTextsChanged();
     return S_OK;
   });
 }
@@ -328,8 +328,8 @@ HRESULT CClipInfoEntry::SetMovieFilePath(ULONG index, LPCWSTR path) {
   if (index >= static_cast<ULONG>(GetMovieFileCount())) return E_INVALIDARG;
   if (!path) return E_POINTER;
   return platform::GuardResult([&] {
-    SearchTextsChanged();
     channels_[0].files[index]->path = path;
+    SearchTextsChanged();
     return S_OK;
   });
 }

@@ -155,7 +155,8 @@ class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiCha
   }
   void LoadDeferredDetails();
 
-  // Every setter of a text in the search buffer calls this.
+  // Every setter of a text in the search buffer calls this once the text
+  // has changed, so a buffer built meanwhile is never kept.
   void SearchTextsChanged() { searchTextsValid_.store(false, std::memory_order_release); }
   void BuildSearchTexts();
 
