@@ -1,10 +1,7 @@
 #include "support/PostgresTestServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,22 +14,6 @@
 namespace {
 
 const std::string kBin = "/usr/lib/postgresql/15/bin/";
-
-// A port nobody listens on now; the server binds it a moment later.
-int FreePort() {
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  if (probe < 0) return 0;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  close(probe);
-  return port;
-}
 
 std::string RandomPassword() {
   static constexpr char kAlphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
@@ -126,12 +107,20 @@ std::string PostgresTestServer::Start() {
   std::ofstream(data / "pg_hba.conf", std::ios::trunc) << "local all all scram-sha-256\n"
                                                           "hostssl all all 127.0.0.1/32 scram-sha-256\n";
 
-  port_ = FreePort();
-  const std::string options = "-c listen_addresses=127.0.0.1 -p " + std::to_string(port_) + " -k " + sockets.string() +
-                              " -c ssl=on -c fsync=off -c max_connections=40";
-  result = RunProgram(AsServerUser({kBin + "pg_ctl", "start", "-w", "-t", "60", "-D", data.string(), "-l",
-                                    (folder_.Path() / "server.log").string(), "-o", options}));
-  if (result.exitCode != 0) return "pg_ctl start failed: " + result.output + result.errors;
+  // A port of its own, and another when the start fails: a program outside
+  // the tests may still bind a port between its draw and the server's bind.
+  constexpr int kTries = 3;
+  for (int attempt = 1;; ++attempt) {
+    reservedPort_ = ReservedPort::Free();
+    if (reservedPort_.Number() == 0) return "no free port for the server";
+    port_ = reservedPort_.Number();
+    const std::string options = "-c listen_addresses=127.0.0.1 -p " + std::to_string(port_) + " -k " +
+                                sockets.string() + " -c ssl=on -c fsync=off -c max_connections=40";
+    result = RunProgram(AsServerUser({kBin + "pg_ctl", "start", "-w", "-t", "60", "-D", data.string(), "-l",
+                                      (folder_.Path() / "server.log").string(), "-o", options}));
+    if (result.exitCode == 0) break;
+    if (attempt == kTries) return "pg_ctl start failed: " + result.output + result.errors;
+  }
   started_ = true;
 
   // psql takes the password from a password file of this server's own.

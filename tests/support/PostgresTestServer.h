@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ReservedPort.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -60,6 +61,7 @@ class PostgresTestServer {
 
   TemporaryFolder folder_;
   std::string password_;
+  ReservedPort reservedPort_;
   int port_ = 0;
   bool asPostgres_ = false;
   bool started_ = false;

@@ -1,11 +1,9 @@
 #include "support/SambaServer.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,20 +21,6 @@ extern char** environ;
 
 namespace {
 
-int FreePort() {
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  int port = 0;
-  if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-    port = ntohs(address.sin_port);
-  ::close(probe);
-  return port;
-}
-
 bool Accepts(int port) {
   const int client = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -48,26 +32,11 @@ bool Accepts(int port) {
   return connected;
 }
 
-// The lock's descriptor, or -1 when another process holds the port.
-int LockPort(int port) {
-  const std::string path = "/tmp/vyra-test-smb-port-" + std::to_string(port) + ".lock";
-  const int lock = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (lock < 0) return -1;
-  if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
-    ::close(lock);
-    return -1;
-  }
-  return lock;
-}
-
 }  // namespace
 
 SambaServer::SambaServer(int port) { failure_ = Start(port); }
 
-SambaServer::~SambaServer() {
-  Stop();
-  if (portLock_ >= 0) ::close(portLock_);
-}
+SambaServer::~SambaServer() { Stop(); }
 
 void SambaServer::Stop() {
   if (server_ <= 0) return;
@@ -89,17 +58,11 @@ std::string SambaServer::Start(int port) {
     fs::create_directories(root / name);
   fs::permissions(root / "share", fs::perms::all);
   fs::permissions(root / "writable", fs::perms::all);
-  // smbd binds its port shared (SO_REUSEPORT): two test servers started at
-  // one moment on one free port would both listen, and the kernel would
-  // hand each test's connections to either. A lock per port, held while the
-  // server lives, keeps every port to one test server of this machine.
-  constexpr int kTries = 20;
-  for (int attempt = 1; portLock_ < 0; ++attempt) {
-    port_ = port != 0 ? port : FreePort();
-    portLock_ = LockPort(port_);
-    if (portLock_ < 0 && (port != 0 || attempt == kTries))
-      return "another test server holds port " + std::to_string(port_);
-  }
+  // smbd binds its port shared (SO_REUSEPORT): a port two test servers drew
+  // at one moment would have both listening on it.
+  reservedPort_ = port != 0 ? ReservedPort::Exactly(port) : ReservedPort::Free();
+  if (reservedPort_.Number() == 0) return "no port for the server: another test server holds it";
+  port_ = reservedPort_.Number();
   if (Accepts(port_)) return "another server listens on port " + std::to_string(port_);
   const std::string base = root.string();
   const std::string config = base + "/smb.conf";

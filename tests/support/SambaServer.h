@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <string>
 
+#include "support/ReservedPort.h"
 #include "support/TemporaryFolder.h"
 
 class SambaServer {
@@ -37,8 +38,8 @@ class SambaServer {
   std::string Start(int port);
 
   TemporaryFolder folder_;
+  ReservedPort reservedPort_;
   int port_ = 0;
-  int portLock_ = -1;
   pid_t server_ = -1;
   std::string failure_;
 };
