@@ -225,36 +225,8 @@ TEST(KeywordFilterChanges, AChangedFieldIsFoundByTheNextFilter) {
 }
 
 TEST(KeywordFilterChanges, EveryMedicalTextIsSearched) {
-  using Setter = HRESULT (IYolClipMedicalInfo::*)(LPCWSTR);
-  const Setter setters[] = {
-      &IYolClipMedicalInfo::SetPatientID,
-      &IYolClipMedicalInfo::SetPatientNameKana,
-      &IYolClipMedicalInfo::SetPatientName,
-      &IYolClipMedicalInfo::SetDepartment,
-      &IYolClipMedicalInfo::SetOrderID,
-      &IYolClipMedicalInfo::SetDiseaseName,
-      &IYolClipMedicalInfo::SetSurgicalItem,
-      &IYolClipMedicalInfo::SetSurgicalSite,
-      &IYolClipMedicalInfo::SetOperativeProcedure,
-      &IYolClipMedicalInfo::SetOperatingSurgeon1,
-      &IYolClipMedicalInfo::SetOperatingSurgeon2,
-      &IYolClipMedicalInfo::SetOperatingSurgeon3,
-      &IYolClipMedicalInfo::SetOperatingSurgeon4,
-      &IYolClipMedicalInfo::SetOperatingSurgeon5,
-      &IYolClipMedicalInfo::SetAnesthesiologist1,
-      &IYolClipMedicalInfo::SetAnesthesiologist2,
-      &IYolClipMedicalInfo::SetAnesthesiologist3,
-      &IYolClipMedicalInfo::SetAnesthesiologist4,
-      &IYolClipMedicalInfo::SetAnesthesiologist5,
-      &IYolClipMedicalInfo::SetOperationRoom,
-      &IYolClipMedicalInfo::SetRemark1,
-      &IYolClipMedicalInfo::SetRemark2,
-      &IYolClipMedicalInfo::SetRemark3,
-      &IYolClipMedicalInfo::SetRemark4,
-      &IYolClipMedicalInfo::SetRemark5,
-  };
   int i = 0;
-  for (const Setter setter : setters) {
+  for (const MedicalTextSetter setter : kMedicalTextSetters) {
     ++i;
     const ClipList clips{MakeSortClip({.title = L"P", .medicalTexts = L""})};
     const auto medical = platform::QueryAs<IYolClipMedicalInfo>(clips[0].Get());

@@ -6,6 +6,34 @@
 #include "common/CClipInfoEntry.h"
 #include "common/CClipMedicalInfo.h"
 
+const std::array<MedicalTextSetter, 25> kMedicalTextSetters = {
+    &IYolClipMedicalInfo::SetPatientID,
+    &IYolClipMedicalInfo::SetPatientNameKana,
+    &IYolClipMedicalInfo::SetPatientName,
+    &IYolClipMedicalInfo::SetDepartment,
+    &IYolClipMedicalInfo::SetOrderID,
+    &IYolClipMedicalInfo::SetDiseaseName,
+    &IYolClipMedicalInfo::SetSurgicalItem,
+    &IYolClipMedicalInfo::SetSurgicalSite,
+    &IYolClipMedicalInfo::SetOperativeProcedure,
+    &IYolClipMedicalInfo::SetOperatingSurgeon1,
+    &IYolClipMedicalInfo::SetOperatingSurgeon2,
+    &IYolClipMedicalInfo::SetOperatingSurgeon3,
+    &IYolClipMedicalInfo::SetOperatingSurgeon4,
+    &IYolClipMedicalInfo::SetOperatingSurgeon5,
+    &IYolClipMedicalInfo::SetAnesthesiologist1,
+    &IYolClipMedicalInfo::SetAnesthesiologist2,
+    &IYolClipMedicalInfo::SetAnesthesiologist3,
+    &IYolClipMedicalInfo::SetAnesthesiologist4,
+    &IYolClipMedicalInfo::SetAnesthesiologist5,
+    &IYolClipMedicalInfo::SetOperationRoom,
+    &IYolClipMedicalInfo::SetRemark1,
+    &IYolClipMedicalInfo::SetRemark2,
+    &IYolClipMedicalInfo::SetRemark3,
+    &IYolClipMedicalInfo::SetRemark4,
+    &IYolClipMedicalInfo::SetRemark5,
+};
+
 namespace {
 
 using platform::ComPtr;
@@ -69,35 +97,7 @@ ComPtr<IYolClipAdditionalInfo> MakeAdditional(const SortClipSpec& spec) {
 ComPtr<IYolClipMedicalInfo> MakeMedical(const SortClipSpec& spec) {
   ComPtr<IYolClipMedicalInfo> medical;
   Check(CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf()));
-  using Setter = HRESULT (IYolClipMedicalInfo::*)(LPCWSTR);
-  for (const Setter setter : {
-           &IYolClipMedicalInfo::SetPatientID,
-           &IYolClipMedicalInfo::SetPatientNameKana,
-           &IYolClipMedicalInfo::SetPatientName,
-           &IYolClipMedicalInfo::SetDepartment,
-           &IYolClipMedicalInfo::SetOrderID,
-           &IYolClipMedicalInfo::SetDiseaseName,
-           &IYolClipMedicalInfo::SetSurgicalItem,
-           &IYolClipMedicalInfo::SetSurgicalSite,
-           &IYolClipMedicalInfo::SetOperativeProcedure,
-           &IYolClipMedicalInfo::SetOperatingSurgeon1,
-           &IYolClipMedicalInfo::SetOperatingSurgeon2,
-           &IYolClipMedicalInfo::SetOperatingSurgeon3,
-           &IYolClipMedicalInfo::SetOperatingSurgeon4,
-           &IYolClipMedicalInfo::SetOperatingSurgeon5,
-           &IYolClipMedicalInfo::SetAnesthesiologist1,
-           &IYolClipMedicalInfo::SetAnesthesiologist2,
-           &IYolClipMedicalInfo::SetAnesthesiologist3,
-           &IYolClipMedicalInfo::SetAnesthesiologist4,
-           &IYolClipMedicalInfo::SetAnesthesiologist5,
-           &IYolClipMedicalInfo::SetOperationRoom,
-           &IYolClipMedicalInfo::SetRemark1,
-           &IYolClipMedicalInfo::SetRemark2,
-           &IYolClipMedicalInfo::SetRemark3,
-           &IYolClipMedicalInfo::SetRemark4,
-           &IYolClipMedicalInfo::SetRemark5,
-       })
-    Check(((*medical).*setter)(spec.medicalTexts->c_str()));
+  for (const MedicalTextSetter setter : kMedicalTextSetters) Check(((*medical).*setter)(spec.medicalTexts->c_str()));
   Check(medical->SetSex(spec.sex));
   if (spec.dateOfBirth) Check(medical->SetDateOfBirth(&*spec.dateOfBirth));
   return medical;

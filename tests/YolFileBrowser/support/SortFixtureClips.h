@@ -2,10 +2,12 @@
 // Clip records for the sorter tests: real records filled through their
 // setters, and a clip that answers no companion interface at all.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "YolClipMedicalInfo.h"
 #include "YolFileBrowser/viewrules/ClipSorter.h"
 
 // What one test clip holds. Unset optionals leave the record without that
@@ -39,6 +41,11 @@ struct SortClipSpec {
 };
 
 platform::ComPtr<IYolClipInfo> MakeSortClip(const SortClipSpec& spec);
+
+// The setters of the 25 medical text fields, from the patient ID to the
+// fifth remark.
+using MedicalTextSetter = HRESULT (IYolClipMedicalInfo::*)(LPCWSTR);
+extern const std::array<MedicalTextSetter, 25> kMedicalTextSetters;
 
 // The name of each clip in list order, one letter each when the names are.
 std::wstring NamesOf(const ClipList& clips, const std::vector<SortClipSpec>& specs,
