@@ -70,7 +70,7 @@ TrackReadAhead::~TrackReadAhead() {
 
 void TrackReadAhead::Start(const Picture& picture, INT stride, INT frameCount, IRovaVideoFrame* like) {
   std::unique_lock hold(lock_);
-  Drop();
+  Drop(hold);
   if (!picture.reader || !like || like->GetMemoryKind() != RovaVideoMemoryKind_System || stride <= 0) return;
   while (made_ < kDepth) {
     platform::ComPtr<IRovaVideoFrame> frame;
@@ -102,12 +102,12 @@ bool TrackReadAhead::Take(const Picture& picture, IRovaVideoFrame* destination) 
   std::unique_lock hold(lock_);
   if (!planned_ || picture.reader != reader_.Get() || picture.fourCC != fourCC_ ||
       picture.decodeFlags != decodeFlags_ || picture.frame != NextPlanned()) {
-    Drop();
+    Drop(hold);
     return false;
   }
   changed_.wait(hold, [this] { return !decoded_.empty() || (!DecodingPlanned() && !CanDecode()); });
   if (decoded_.empty() || FAILED(decoded_.front().result) || !HandOver(decoded_.front().picture.Get(), destination)) {
-    Drop();
+    Drop(hold);
     return false;
   }
   free_.push_back(std::move(decoded_.front().picture));
@@ -118,8 +118,8 @@ bool TrackReadAhead::Take(const Picture& picture, IRovaVideoFrame* destination) 
 }
 
 void TrackReadAhead::Stop() {
-  std::lock_guard hold(lock_);
-  Drop();
+  std::unique_lock hold(lock_);
+  Drop(hold);
 }
 
 bool TrackReadAhead::CanDecode() const { return planned_ && next_ < frameCount_ && !free_.empty(); }
@@ -131,12 +131,14 @@ INT TrackReadAhead::NextPlanned() const {
   return DecodingPlanned() ? decodingFrame_ : next_;
 }
 
-void TrackReadAhead::Drop() {
+void TrackReadAhead::Drop(std::unique_lock<std::mutex>& hold) {
   planned_ = false;
   ++plan_;
   reader_ = nullptr;
   for (Decoded& decoded : decoded_) free_.push_back(std::move(decoded.picture));
   decoded_.clear();
+  // Not every reader takes two decodes at once: the track's own read waits.
+  changed_.wait(hold, [this] { return !decoding_; });
 }
 
 void TrackReadAhead::Run() {

@@ -7,8 +7,9 @@
 // decode flags), into a system-memory frame of the read-ahead's own, and
 // handed over by exchanging the frames' buffers, without a copy; the buffer
 // given back is the next one decoded into, so no fresh memory is touched.
-// Threads: every call may come from any thread; the reader must take calls
-// from several threads, as the track's readers do.
+// Threads: every call may come from any thread. The read-ahead's decodes and
+// the track's own reads never overlap: the track drops the read-ahead, which
+// waits for its decode in flight, before it decodes itself.
 
 #include <condition_variable>
 #include <deque>
@@ -47,7 +48,7 @@ class TrackReadAhead {
   // when that succeeded, hands it into destination: true. Else false, and
   // nothing read ahead is kept.
   bool Take(const Picture& picture, IRovaVideoFrame* destination);
-  // Drops what was read ahead; a decode in flight ends unused.
+  // Drops what was read ahead, after a decode in flight, which ends unused.
   void Stop();
 
  private:
@@ -64,7 +65,8 @@ class TrackReadAhead {
   // The frame the plan gives next: the oldest decoded, the one in flight or
   // the one to decode.
   INT NextPlanned() const;
-  void Drop();
+  // Drops the plan and what it decoded, once a decode in flight is done.
+  void Drop(std::unique_lock<std::mutex>& hold);
 
   std::mutex lock_;
   std::condition_variable changed_;
