@@ -35,7 +35,7 @@ DWORD RunParallelDecode(void* context) {
   std::shared_ptr<ParallelDecode> held = *owner;
   delete owner;
   if (held->frame) {
-    held->reader->ReadFrame(held->position, held->fourCC, held->frame.Get(), held->step, held->decodeFlags);
+    held->reader->ReadFrame(held->position, held->fourCC, held->frame.Get(), held->step, held->decodeFlags, true);
     MarkDecoded(held->frame.Get(), 1);
   }
   held->done.Set();
@@ -55,8 +55,8 @@ HRESULT CTimeLineFilePlayer::RenderAt(INT64 position, IRovaVideoFrameTuple* tupl
       tuple->GetAt(track, frame.ReleaseAndGetAddressOf());
       if (!frame) continue;
       if (track == shown) {
-        tracks_[static_cast<size_t>(track)].reader->ReadFrame(position, outputFourCC_, frame.Get(), step,
-                                                              DecodeFlags());
+        tracks_[static_cast<size_t>(track)].reader->ReadFrame(position, outputFourCC_, frame.Get(), step, DecodeFlags(),
+                                                              true);
         MarkDecoded(frame.Get(), 1);
       } else {
         MarkDecoded(frame.Get(), 0);

@@ -110,6 +110,8 @@ void CTrackReader::Activate(IRovaFileReader* reader) {
                                   [reader](const auto& held) { return held.Get() == reader; });
   if (active) return;
   while (activeReaders_.size() >= kMaxActiveReaders) {
+    // A reader switched off is not woken again by a decode ahead.
+    readAhead_.Stop();
     activeReaders_.front()->Activate(0);
     activeReaders_.pop_front();
   }
@@ -147,15 +149,28 @@ void CTrackReader::ShowField(INT64 position, IRovaVideoFrame* destination) {
   stretcher_->DeinterlaceFrame(lastDecode_->frame.Get(), destination, field);
 }
 
-HRESULT CTrackReader::ReadFrame(INT64 position, UINT fourCC, IRovaVideoFrame* destination, INT step, UINT decodeFlags) {
+HRESULT CTrackReader::ReadFrame(INT64 position, UINT fourCC, IRovaVideoFrame* destination, INT step, UINT decodeFlags,
+                                bool playing) {
   CAutoLock hold(&lock_);
   if (!destination) return E_FAIL;
   INT fileIndex = 0;
   INT fileFrame = 0;
   platform::ComPtr<IRovaFileReader> reader;
   HRESULT hr = FindFile(position, &fileIndex, &fileFrame, nullptr, reader.ReleaseAndGetAddressOf());
-  if (FAILED(hr)) return Black(destination, hr);
+  if (FAILED(hr)) {
+    if (playing) readAhead_.Stop();
+    return Black(destination, hr);
+  }
+  // Only whole frames forward: a play by fractions of a frame reaches the
+  // frames at uneven steps.
+  const bool ahead = playing && step > kSlowestNormalStep && step % 16 == 0;
+  const bool taken = ahead && readAhead_.Take({reader.Get(), fileFrame, fourCC, decodeFlags}, destination);
+  if (playing && !taken) readAhead_.Stop();
   Activate(reader.Get());
+  if (taken) {
+    lastDecode_.reset();
+    return S_OK;
+  }
   const bool hit = CopyCached(fileIndex, fileFrame, fourCC, decodeFlags, destination);
   if (!hit) {
     hr = reader->GetVideoBuffer(fileFrame, fourCC, destination, decodeFlags);
@@ -163,6 +178,9 @@ HRESULT CTrackReader::ReadFrame(INT64 position, UINT fourCC, IRovaVideoFrame* de
   }
   if (step < -kSlowestNormalStep || step > kSlowestNormalStep) {
     lastDecode_.reset();
+    if (ahead)
+      readAhead_.Start({reader.Get(), fileFrame + step / 16, fourCC, decodeFlags}, step / 16,
+                       files_[static_cast<size_t>(fileIndex)]->frameCount, destination);
     return S_OK;
   }
   if (!hit) {
@@ -181,5 +199,6 @@ HRESULT CTrackReader::ReadFrame(INT64 position, UINT fourCC, IRovaVideoFrame* de
 HRESULT CTrackReader::ReleaseCachedFrame() {
   CAutoLock hold(&lock_);
   lastDecode_.reset();
+  readAhead_.Stop();
   return S_OK;
 }

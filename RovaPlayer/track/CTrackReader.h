@@ -4,7 +4,8 @@
 // at most four of their readers switched on at a time (the one switched on
 // longest ago goes off first), black where no file lies, and at slow speeds
 // the last decoded frame reused and interlaced pictures shown field by
-// field.
+// field. While the track plays forward by whole frames, the pictures after
+// the one asked for are decoded ahead (TrackReadAhead).
 // Threads: ReadFrame and ReleaseCachedFrame lock; the files are added,
 // finished and described before any frame is read.
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "RovaFileReader.h"
+#include "RovaPlayer/track/TrackReadAhead.h"
 #include "RovaStretch.h"
 #include "RovaVideoFrameFiller.h"
 #include "common/CritSec.h"
@@ -52,7 +54,10 @@ class CTrackReader {
   // The frame at position into destination; step is the speed in
   // sixteenths of a frame per frame. Outside every file, or when the file
   // cannot decode, the destination is black and the failure answered.
-  HRESULT ReadFrame(INT64 position, UINT fourCC, IRovaVideoFrame* destination, INT step, UINT decodeFlags);
+  // playing: the read of a play, which asks for position + step next; its
+  // other reads leave what was read ahead for the play.
+  HRESULT ReadFrame(INT64 position, UINT fourCC, IRovaVideoFrame* destination, INT step, UINT decodeFlags,
+                    bool playing = false);
   // The next frame is decoded afresh.
   HRESULT ReleaseCachedFrame();
 
@@ -89,4 +94,6 @@ class CTrackReader {
   std::shared_ptr<LastDecode> lastDecode_;
   platform::ComPtr<IRovaStretch> stretcher_;
   platform::ComPtr<IRovaVideoFrameFiller> filler_;
+  // Last: its thread ends before the rest goes.
+  TrackReadAhead readAhead_;
 };

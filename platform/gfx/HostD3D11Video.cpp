@@ -29,6 +29,9 @@ constexpr UINT kFirstHighDefinitionRows = 720;
 // Largest difference of a colour byte between a picture and its reference
 // that still counts as no motion.
 constexpr int kStillThreshold = 12;
+// Images kept for the window: the one it shows, the one waiting for it and
+// one or two beyond.
+constexpr std::size_t kScreenImages = 4;
 
 ComPtr<IHostTextureMemory> TextureMemoryOf(IUnknown* resource) {
   ComPtr<IHostTextureMemory> memory;
@@ -111,11 +114,17 @@ void Pack10(const BYTE* from, INT fromPitch, UINT width, UINT height, BYTE* data
   }
 }
 
+// The pixels of a picture kept for a back buffer that may still be read.
+struct KeptPicture {
+  std::mutex lock;
+  std::vector<BYTE> pixels;
+};
+
 // A texture's pixels as the picture operations see them; a 10-bit RGB
 // texture is widened into 8-bit BGRA first.
 class InputPicture {
  public:
-  explicit InputPicture(IHostTextureMemory& memory) : desc_(memory.Desc()) {
+  explicit InputPicture(IHostTextureMemory& memory) : memory_(memory), desc_(memory.Desc()) {
     const D3D11_TEXTURE2D_DESC& desc = desc_;
     const HostTextureLayout& texture = memory.Layout();
     const D3DFORMAT format = *SurfaceFormatOf(desc.Format);
@@ -136,8 +145,10 @@ class InputPicture {
   SurfaceView View() { return widened_ ? widened_->View() : SurfaceView{data_, layout_}; }
   bool IsRgb() const { return layout_.format == D3DFMT_A8R8G8B8; }
   const D3D11_TEXTURE2D_DESC& Desc() const { return desc_; }
+  IHostTextureMemory& Memory() const { return memory_; }
 
  private:
+  IHostTextureMemory& memory_;
   const D3D11_TEXTURE2D_DESC desc_;
   HostSurfaceLayout layout_{};
   BYTE* data_ = nullptr;
@@ -301,6 +312,8 @@ class HostVideoProcessor final : public ComObject<ID3D11VideoProcessor> {
                          const Placement& placement);
   HRESULT DrawForScreen(IHostScreenPicture& screen, SIZE shown, InputPicture& input, const RECT& source,
                         const YuvMeaning& meaning, const Placement& placement);
+  // An image of the shown size that nothing holds any more, or a new one.
+  QImage TakeScreenImage(SIZE shown);
   HRESULT DrawPicture(const ProcessorState& state, InputPicture& input, RECT source, const YuvMeaning& meaning,
                       UINT outputIndex, IHostTextureMemory* reference, const SurfaceView& region, RECT regionRect);
 
@@ -312,8 +325,21 @@ class HostVideoProcessor final : public ComObject<ID3D11VideoProcessor> {
   ConverterCache field_;
   ConverterCache referenceConverter_;
   ConverterCache shownConverter_;
-  std::shared_ptr<std::vector<BYTE>> pictureCopy_;
+  // The images handed to the window, kept to be drawn into again once the
+  // window has let go of them: fresh memory costs a page fault per page.
+  std::vector<QImage> screenImages_;
 };
+
+QImage HostVideoProcessor::TakeScreenImage(SIZE shown) {
+  for (auto kept = screenImages_.begin(); kept != screenImages_.end(); ++kept) {
+    if (kept->isDetached() && kept->width() == shown.cx && kept->height() == shown.cy) {
+      QImage image = std::move(*kept);
+      screenImages_.erase(kept);
+      return image;
+    }
+  }
+  return QImage(shown.cx, shown.cy, QImage::Format_RGB32);
+}
 
 HRESULT HostVideoProcessor::Blit(ID3D11VideoProcessorOutputView* view, UINT outputFrame,
                                  const D3D11_VIDEO_PROCESSOR_STREAM& stream) {
@@ -446,7 +472,7 @@ HRESULT HostVideoProcessor::DrawIntoTarget(IHostTextureMemory& target, const Pro
 // read, since the picture's texture may be drawn over by then.
 HRESULT HostVideoProcessor::DrawForScreen(IHostScreenPicture& screen, SIZE shown, InputPicture& input,
                                           const RECT& source, const YuvMeaning& meaning, const Placement& placement) {
-  QImage image(shown.cx, shown.cy, QImage::Format_RGB32);
+  QImage image = TakeScreenImage(shown);
   if (image.isNull()) return E_OUTOFMEMORY;
   const HostSurfaceLayout imageLayout{D3DFMT_A8R8G8B8,
                                       static_cast<UINT>(shown.cx),
@@ -463,16 +489,35 @@ HRESULT HostVideoProcessor::DrawForScreen(IHostScreenPicture& screen, SIZE shown
     hr = ConvertRegion(shownConverter_, WholePicture(picture), source, meaning, imageView, shownDestination);
   if (FAILED(hr)) return hr;
 
-  // The copy of the last picture is taken again once no buffer holds it.
-  if (!pictureCopy_ || pictureCopy_.use_count() > 1) pictureCopy_ = std::make_shared<std::vector<BYTE>>();
-  pictureCopy_->assign(picture.data, picture.data + picture.layout.size);
+  // The picture is copied only when its texture is next touched while the
+  // buffer may still be read, or when the buffer is read; a present first
+  // lets go of it, and nothing is copied.
+  const auto kept = std::make_shared<KeptPicture>();
+  const std::size_t size = picture.layout.size;
+  auto keep = [weak = std::weak_ptr<KeptPicture>(kept), size](const BYTE* data) {
+    if (const auto taker = weak.lock()) {
+      std::lock_guard hold(taker->lock);
+      taker->pixels.assign(data, data + size);
+    }
+  };
+  const ComPtr<IHostTextureKeeping> keeping = QueryAs<IHostTextureKeeping>(&input.Memory());
+  if (keeping)
+    keeping->KeepBeforeNextAccess(std::move(keep));
+  else
+    keep(picture.data);
   const HostSurfaceLayout pictureLayout = picture.layout;
+  screenImages_.push_back(image);
+  if (screenImages_.size() > kScreenImages) screenImages_.erase(screenImages_.begin());
   screen.SetScreenPicture(
-      std::move(image), [copy = pictureCopy_, pictureLayout, source, meaning, placement](const SurfaceView& canvas) {
+      std::move(image), [kept, keeping, pictureLayout, source, meaning, placement](const SurfaceView& canvas) {
+        // Touching the texture hands its pixels over, unless they were already.
+        if (keeping) QueryAs<IHostTextureMemory>(keeping.Get())->Data();
+        std::lock_guard hold(kept->lock);
+        if (kept->pixels.size() < pictureLayout.size) return E_FAIL;
         ConverterCache converter;
         const HRESULT filled = FillAround(canvas, placement.bounds, placement.destination, placement.background);
         if (FAILED(filled)) return filled;
-        return ConvertRegion(converter, WholePicture({copy->data(), pictureLayout}), source, meaning, canvas,
+        return ConvertRegion(converter, WholePicture({kept->pixels.data(), pictureLayout}), source, meaning, canvas,
                              placement.destination);
       });
   return S_OK;

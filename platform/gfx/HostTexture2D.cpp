@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace platform {
 
@@ -31,7 +32,16 @@ void HostTexture2D::GetDesc(D3D11_TEXTURE2D_DESC* desc) {
   if (desc) *desc = desc_;
 }
 
-BYTE* HostTexture2D::Data() { return data_.get(); }
+BYTE* HostTexture2D::Data() {
+  std::lock_guard hold(keepLock_);
+  if (keep_) std::exchange(keep_, nullptr)(data_.get());
+  return data_.get();
+}
+
+void HostTexture2D::KeepBeforeNextAccess(std::function<void(const BYTE* data)> keep) {
+  std::lock_guard hold(keepLock_);
+  keep_ = std::move(keep);
+}
 
 const HostTextureLayout& HostTexture2D::Layout() { return layout_; }
 

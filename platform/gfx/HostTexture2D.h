@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include "platform/com/ComObject.h"
 #include "platform/gfx/D3D11.h"
@@ -17,10 +19,22 @@ struct IHostTextureMemory : IUnknown {
 };
 PLATFORM_INTERFACE_ID(IHostTextureMemory, "4084304D-5417-4807-8CD4-818DDECED048");
 
+// A texture whose present pixels a later reader may still need, without a
+// copy of them taken each time: keep gets the pixels once, before the
+// memory is next handed to anyone (who may write it), on that caller's
+// thread; a later call replaces a keep not yet run.
+struct IHostTextureKeeping : IUnknown {
+  virtual void KeepBeforeNextAccess(std::function<void(const BYTE* data)> keep) = 0;
+
+ protected:
+  ~IHostTextureKeeping() = default;
+};
+PLATFORM_INTERFACE_ID(IHostTextureKeeping, "0F3C9B52-7D1A-4E86-B2A4-6E1D5C8F9A37");
+
 namespace platform {
 
 // A 2-D texture in host memory, zero-filled unless initial data is given.
-class HostTexture2D final : public ComObject<ID3D11Texture2D, IHostTextureMemory> {
+class HostTexture2D final : public ComObject<ID3D11Texture2D, IHostTextureMemory, IHostTextureKeeping> {
  public:
   static HRESULT Create(ID3D11Texture2D** out, const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout,
                         const D3D11_SUBRESOURCE_DATA* initialData);
@@ -31,6 +45,7 @@ class HostTexture2D final : public ComObject<ID3D11Texture2D, IHostTextureMemory
   BYTE* Data() override;
   const HostTextureLayout& Layout() override;
   const D3D11_TEXTURE2D_DESC& Desc() override;
+  void KeepBeforeNextAccess(std::function<void(const BYTE* data)> keep) override;
 
  protected:
   void* FindInterface(REFIID iid) override;
@@ -41,6 +56,8 @@ class HostTexture2D final : public ComObject<ID3D11Texture2D, IHostTextureMemory
   const D3D11_TEXTURE2D_DESC desc_;
   const HostTextureLayout layout_;
   std::unique_ptr<BYTE[]> data_;
+  std::mutex keepLock_;
+  std::function<void(const BYTE* data)> keep_;
 };
 
 }  // namespace platform

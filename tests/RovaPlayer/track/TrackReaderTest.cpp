@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RovaPlayer/track/CTrackReader.h"
@@ -285,6 +287,66 @@ TEST_F(TrackReaderTest, SlowSpeedsDecodeEachFrameOnceAndNormalSpeedDecodesEveryT
   ASSERT_EQ(track.ReleaseCachedFrame(), S_OK);
   ASSERT_EQ(track.ReadFrame(16 * 7 + 8, kNV12, frame.Get(), 4, ROVA_READ_APPLY_MASKS), S_OK);
   EXPECT_EQ(reader->decodes, 6);
+}
+
+// A play reads ahead of the frame it asks for; each answer must still be the
+// file's own picture with its time, into whichever frame it is read, through
+// jumps, speeds, file ends and the other reads of the track in between.
+TEST_F(TrackReaderTest, APlayGetsEachFramesPictureWhateverItReadAhead) {
+  const std::string first = Files().Make("ahead.mp4", 40, "25");
+  const std::string second = Files().Make("second.mp4", 30, "25", {"-vf", "negate", "-c:v", "mpeg4", "-q:v", "2"});
+  ComPtr<CountingReader> reader(new CountingReader(Open(first).Get()));
+  ASSERT_EQ(track.AddTrackFile(CTrackReader::kFollowsPrevious, reader.Get()), S_OK);
+  ASSERT_EQ(track.AddTrackFile(CTrackReader::kFollowsPrevious, Open(second).Get()), S_OK);
+  track.FinishTrackFiles();
+  // Its pictures are decoded ahead of the play, on a thread of their own.
+  const ComPtr<IRovaVideoFrame> first0 = Frame();
+  ASSERT_EQ(track.ReadFrame(0, kNV12, first0.Get(), 16, 0, true), S_OK);
+  for (int i = 0; i < 500 && reader->decodes < 1 + static_cast<int>(TrackReadAhead::kDepth); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(reader->decodes, 1 + static_cast<int>(TrackReadAhead::kDepth));
+
+  // The picture's time, when its reader gives one.
+  const auto timeOf = [](IRovaVideoFrame* frame) {
+    ComPtr<IRovaUserData> data;
+    UINT64 time = 0;
+    EXPECT_EQ(frame->GetUserData(data.ReleaseAndGetAddressOf()), S_OK);
+    const HRESULT found = data->GetValue(ROVA_USERDATA_PRESENTATION_TIME, &time);
+    return std::make_pair(found, time);
+  };
+  const ComPtr<IRovaFileReader> direct = Open(first);
+  struct Read {
+    INT frame;
+    INT step;
+    bool playing;
+  };
+  const std::vector<Read> reads{
+      {1, 16, true},   {2, 16, true},  {3, 16, true},  {4, 16, true},  {5, 16, true},  {6, 16, true},
+      {20, 16, false}, {7, 16, true},  {8, 16, true},  {30, 16, true}, {31, 16, true}, {33, 32, true},
+      {35, 32, true},  {37, 32, true}, {38, 16, true}, {39, 16, true}, {40, 16, true}, {41, 16, true},
+      {10, 8, true},   {11, 16, true}, {12, 16, true}, {36, 48, true}, {39, 48, true}, {42, 48, true},
+  };
+  std::vector<ComPtr<IRovaVideoFrame>> frames{Frame(), Frame(), Frame()};
+  for (size_t i = 0; i < reads.size(); ++i) {
+    const Read& read = reads[i];
+    SCOPED_TRACE(testing::Message() << "read " << i << ", frame " << read.frame);
+    IRovaVideoFrame* frame = frames[i % frames.size()].Get();
+    ComPtr<IRovaUserData> data;
+    ASSERT_EQ(frame->GetUserData(data.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(data->SetValue(77, i), S_OK);
+    ASSERT_EQ(track.ReadFrame(16 * read.frame, kNV12, frame, read.step, 0, read.playing), S_OK);
+    const bool inFirst = read.frame < 40;
+    EXPECT_EQ(Pixels(frame), FramePicture(inFirst ? first : second, inFirst ? read.frame : read.frame - 40, "nv12"));
+    // What the frame held beside the picture stays, as after any decode.
+    UINT64 kept = 0;
+    EXPECT_EQ(data->GetValue(77, &kept), S_OK);
+    EXPECT_EQ(kept, i);
+    if (inFirst) {
+      const ComPtr<IRovaVideoFrame> expected = Frame();
+      ASSERT_EQ(direct->GetVideoBuffer(read.frame, kNV12, expected.Get(), 0), S_OK);
+      EXPECT_EQ(timeOf(frame), timeOf(expected.Get()));
+    }
+  }
 }
 
 TEST_F(TrackReaderTest, SlowSpeedsShowInterlacedPicturesFieldByFieldInTheirOrder) {

@@ -148,16 +148,20 @@ TEST(ScreenPicture, TheBufferReadBackHoldsTheExactConversion) {
   const Bytes exact = BackBufferBytes(exactChain.Get());
   ASSERT_FALSE(exact.empty());
 
-  const auto smaller = MakeTarget(160, 120);
-  const ComPtr<IDXGISwapChain1> shownChain = processor.SwapChainFor(smaller->Handle());
-  ASSERT_TRUE(shownChain);
-  processor.Blit(shownChain.Get());
-  // The picture's texture is drawn over before the buffer is read.
-  processor.PaintPicture(Bytes(bars->size(), 128));
-  EXPECT_EQ(BackBufferBytes(shownChain.Get()), exact);
-  // Once read, the buffer itself is what a present shows.
-  ASSERT_EQ(Present(shownChain.Get()), S_OK);
-  EXPECT_EQ(smaller->LastPresented().size(), QSize(kWidth, kHeight));
+  // The picture's texture drawn over before the buffer is read, or not.
+  for (const bool drawnOver : {true, false}) {
+    SCOPED_TRACE(drawnOver ? "drawn over" : "left as it was");
+    const auto smaller = MakeTarget(160, 120);
+    const ComPtr<IDXGISwapChain1> shownChain = processor.SwapChainFor(smaller->Handle());
+    ASSERT_TRUE(shownChain);
+    processor.PaintPicture(*bars);
+    processor.Blit(shownChain.Get());
+    if (drawnOver) processor.PaintPicture(Bytes(bars->size(), 128));
+    EXPECT_EQ(BackBufferBytes(shownChain.Get()), exact);
+    // Once read, the buffer itself is what a present shows.
+    ASSERT_EQ(Present(shownChain.Get()), S_OK);
+    EXPECT_EQ(smaller->LastPresented().size(), QSize(kWidth, kHeight));
+  }
 }
 
 }  // namespace
