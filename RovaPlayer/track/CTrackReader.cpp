@@ -158,14 +158,16 @@ HRESULT CTrackReader::ReadFrame(INT64 position, UINT fourCC, IRovaVideoFrame* de
   platform::ComPtr<IRovaFileReader> reader;
   HRESULT hr = FindFile(position, &fileIndex, &fileFrame, nullptr, reader.ReleaseAndGetAddressOf());
   if (FAILED(hr)) {
-    if (playing) readAhead_.Stop();
+    readAhead_.Stop();
     return Black(destination, hr);
   }
   // Only whole frames forward: a play by fractions of a frame reaches the
   // frames at uneven steps.
   const bool ahead = playing && step > kSlowestNormalStep && step % 16 == 0;
   const bool taken = ahead && readAhead_.Take({reader.Get(), fileFrame, fourCC, decodeFlags}, destination);
-  if (playing && !taken) readAhead_.Stop();
+  // Every other read decodes on this thread, which must not run beside a
+  // decode ahead on the same reader: a reader may take one decode at a time.
+  if (!taken) readAhead_.Stop();
   Activate(reader.Get());
   if (taken) {
     lastDecode_.reset();

@@ -54,8 +54,9 @@ class CTrackReader {
   // The frame at position into destination; step is the speed in
   // sixteenths of a frame per frame. Outside every file, or when the file
   // cannot decode, the destination is black and the failure answered.
-  // playing: the read of a play, which asks for position + step next; its
-  // other reads leave what was read ahead for the play.
+  // playing: the read of a play, which asks for position + step next; any
+  // other read drops what was read ahead, since it decodes on the reader
+  // itself.
   HRESULT ReadFrame(INT64 position, UINT fourCC, IRovaVideoFrame* destination, INT step, UINT decodeFlags,
                     bool playing = false);
   // The next frame is decoded afresh.

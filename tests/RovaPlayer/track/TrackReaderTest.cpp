@@ -85,7 +85,12 @@ class CountingReader final : public platform::ComObject<IRovaFileReader> {
   HRESULT GetAudioLength(INT64* sampleFrames) override { return reader_->GetAudioLength(sampleFrames); }
   HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override {
     ++decodes;
-    return reader_->GetVideoBuffer(frame, fourCC, destination, flags);
+    if (++inside > 1) overlapped = true;
+    // A slow decode widens the moment another could come beside it.
+    if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const HRESULT hr = reader_->GetVideoBuffer(frame, fourCC, destination, flags);
+    --inside;
+    return hr;
   }
   HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override {
     return reader_->GetAudioBuffer(position, buffer, count, delivered, option);
@@ -94,7 +99,10 @@ class CountingReader final : public platform::ComObject<IRovaFileReader> {
   HRESULT GetUserData(IRovaUserData** out) override { return reader_->GetUserData(out); }
 
   std::atomic<int> decodes{0};
+  std::atomic<int> inside{0};
+  std::atomic<bool> overlapped{false};
   bool zeroRate = false;
+  bool slow = false;
 
  private:
   ComPtr<IRovaFileReader> reader_;
@@ -292,6 +300,21 @@ TEST_F(TrackReaderTest, SlowSpeedsDecodeEachFrameOnceAndNormalSpeedDecodesEveryT
 // A play reads ahead of the frame it asks for; each answer must still be the
 // file's own picture with its time, into whichever frame it is read, through
 // jumps, speeds, file ends and the other reads of the track in between.
+// A read that is not the play's decodes on the reader itself, which must
+// never run beside a decode ahead on it: a reader may take one at a time.
+TEST_F(TrackReaderTest, AnOutsideReadNeverDecodesBesideTheReadAhead) {
+  ComPtr<CountingReader> reader(new CountingReader(Open(Files().Make("ahead.mp4", 40, "25")).Get()));
+  reader->slow = true;
+  ASSERT_EQ(track.AddTrackFile(CTrackReader::kFollowsPrevious, reader.Get()), S_OK);
+  track.FinishTrackFiles();
+  const ComPtr<IRovaVideoFrame> frame = Frame();
+  for (int round = 0; round < 5; ++round) {
+    ASSERT_EQ(track.ReadFrame(16 * round, kNV12, frame.Get(), 16, 0, true), S_OK);
+    ASSERT_EQ(track.ReadFrame(16 * 30, kNV12, frame.Get(), 16, 0, false), S_OK);
+  }
+  EXPECT_FALSE(reader->overlapped);
+}
+
 TEST_F(TrackReaderTest, APlayGetsEachFramesPictureWhateverItReadAhead) {
   const std::string first = Files().Make("ahead.mp4", 40, "25");
   const std::string second = Files().Make("second.mp4", 30, "25", {"-vf", "negate", "-c:v", "mpeg4", "-q:v", "2"});
