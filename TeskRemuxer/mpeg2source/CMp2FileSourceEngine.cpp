@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cwctype>
 #include <exception>
-#include <string_view>
 
 #include "common/TeskRovaLoggerHelper.h"
+#include "common/UrlForLog.h"
 
 namespace {
 
@@ -21,17 +20,6 @@ constexpr std::uint64_t kIndexRangeBytes = 256 << 20;
 
 bool IsVideoType(std::int32_t type) { return type >= 1 && type <= 128; }
 bool IsAudioType(std::int32_t type) { return type >= 130 && type <= 259; }
-bool HasSchemeIgnoringCase(const std::wstring& path, std::wstring_view scheme) {
-  if (path.size() < scheme.size()) return false;
-  for (std::size_t i = 0; i < scheme.size(); ++i)
-    if (static_cast<wchar_t>(std::towlower(static_cast<wint_t>(path[i]))) != scheme[i]) return false;
-  return true;
-}
-
-bool IsRemote(const std::wstring& path) {
-  return HasSchemeIgnoringCase(path, L"http://") || HasSchemeIgnoringCase(path, L"https://");
-}
-
 bool IsUsableType(std::int32_t type) { return type >= 1 && type <= 259 && type != 129; }
 
 RemuxVideoInfo VideoInfoOf(const platform::codecsdk::McVideoFormat& format) {
@@ -66,7 +54,7 @@ CMp2FileSourceEngine::~CMp2FileSourceEngine() {
 
 HRESULT CMp2FileSourceEngine::Create() {
   const std::wstring& path = settings_.sourcePath;
-  if (IsRemote(path)) Log().Info(L"use native file access");
+  if (IsHttpAddress(path.c_str())) Log().Info(L"use native file access");
   // Local files are read through the same I/O, whose failed reads are told
   // from the end of the file.
   platform::ComPtr<IRovaLogger> ioLogger;
@@ -82,7 +70,7 @@ HRESULT CMp2FileSourceEngine::Create() {
 
 HRESULT CMp2FileSourceEngine::OpenSourceFile() {
   platform::codecsdk::Mpeg2DemuxSettings demuxSettings;
-  if (!IsRemote(settings_.sourcePath)) demuxSettings.indexRangeBytes = kIndexRangeBytes;
+  if (!IsHttpAddress(settings_.sourcePath.c_str())) demuxSettings.indexRangeBytes = kIndexRangeBytes;
   const HRESULT hr = platform::codecsdk::Mpeg2Demux::Open(*io_, settings_.sourcePath.c_str(), demuxSettings,
                                                           {&CMCExtIO::CancelInterrupt, io_.get()},
                                                           {&CMCExtIO::ReadFailed, io_.get()}, demux_);
