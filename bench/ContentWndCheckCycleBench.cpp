@@ -22,6 +22,7 @@
 #include "PlainRecords.h"
 #include "YolClipAdditionalInfo.h"
 #include "YolFileBrowser/contentwnd/FreeWordFilter.h"
+#include "YolFileBrowser/contentwnd/VisibleClips.h"
 #include "YolFileBrowser/viewrules/ClipSorter.h"
 #include "common/CClipAdditionalInfo.h"
 #include "common/CClipInfoEntry.h"
@@ -76,20 +77,11 @@ ClipList MakeClips(int count) {
   return clips;
 }
 
-// The window's collection: clips with their additional information, not
-// hidden, whose type passes the clip-type filter.
+// The window's collection: the importer's clips taken one by one (here a
+// copy of its list), then those the window lists.
 ClipList Collect(const ClipList& importerClips) {
-  ClipList collected;
-  collected.reserve(importerClips.size());
-  for (const auto& clip : importerClips) {
-    ComPtr<IYolClipAdditionalInfo> additional;
-    if (FAILED(clip->QueryInterface(IID_IYolClipAdditionalInfo,
-                                    reinterpret_cast<void**>(additional.ReleaseAndGetAddressOf()))) ||
-        !additional || additional->GetHideFlag() != 0)
-      continue;
-    const DWORD type = clip->GetClipType() != 0 ? clip->GetClipType() : 0x10000;
-    if ((type & kAllClipTypes) != 0) collected.push_back(clip);
-  }
+  ClipList collected(importerClips);
+  KeepVisibleClips(collected, kAllClipTypes);
   return collected;
 }
 

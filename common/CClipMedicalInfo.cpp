@@ -1,6 +1,7 @@
 #include "common/CClipMedicalInfo.h"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <utility>
 
@@ -83,14 +84,20 @@ LPCWSTR CClipMedicalInfo::Text(Field field) {
 HRESULT CClipMedicalInfo::VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) {
   if (!visited) return E_POINTER;
   CAutoLock hold(&lock_);
-  *visited = std::ranges::any_of(texts_, [&](const std::wstring& text) { return !text.empty() && visit(text); });
+  bool matched = false;
+  for (std::uint32_t rest = filledTexts_; rest != 0 && !matched; rest &= rest - 1)
+    matched = visit(texts_[static_cast<std::size_t>(std::countr_zero(rest))]);
+  *visited = matched;
   return S_OK;
 }
 
 HRESULT CClipMedicalInfo::SetText(Field field, LPCWSTR value) {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
-    texts_[static_cast<std::size_t>(field)] = value ? value : L"";
+    const auto slot = static_cast<std::size_t>(field);
+    texts_[slot] = value ? value : L"";
+    const std::uint32_t bit = std::uint32_t{1} << slot;
+    filledTexts_ = texts_[slot].empty() ? filledTexts_ & ~bit : filledTexts_ | bit;
     return S_OK;
   });
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -120,6 +121,9 @@ class CClipMedicalInfo : public platform::ComObject<IYolClipMedicalInfo, IClipSe
   HRESULT SetText(Field field, LPCWSTR value);
 
   CCritSec lock_;
+  // Bit n is set while texts_[n] is not empty: the keyword filter visits
+  // the few filled texts without reading every empty one's memory.
+  std::uint32_t filledTexts_ = 0;
   std::atomic<LONG> recId_{0};
   LONG sex_ = 0;
   std::optional<SYSTEMTIME> dateOfBirth_;

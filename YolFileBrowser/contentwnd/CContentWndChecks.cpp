@@ -3,10 +3,10 @@
 // at the end), rebuilding the clip list with the clip-type filter and the
 // finder, and the end of the check.
 
-#include "YolClipAdditionalInfo.h"
 #include "YolFileBrowser/contentwnd/CContentWnd.h"
 #include "YolFileBrowser/contentwnd/ContentWndCommands.h"
 #include "YolFileBrowser/contentwnd/ContentWndMessages.h"
+#include "YolFileBrowser/contentwnd/VisibleClips.h"
 #include "YolFileBrowser/finder/FinderMessages.h"
 #include "YolFileBrowser/importers/CImporterNotifyManager.h"
 #include "YolFileBrowser/watcher/CDirectoryWatcher.h"
@@ -14,8 +14,6 @@
 namespace {
 
 constexpr DWORD kSaveIntervalMs = 60000;
-// A clip without a type counts as a video.
-constexpr DWORD kDefaultClipType = 0x10000;
 
 }  // namespace
 
@@ -65,24 +63,19 @@ LRESULT CContentWnd::OnUpdateClipList(platform::Event* handBack) {
 }
 
 void CContentWnd::CollectImporterClips() {
-  const DWORD typeFilter = static_cast<DWORD>(parts_.settings->GetClipTypeFilter());
-  INT counted = 0;
+  std::size_t total = 0;
+  for (const auto& importer : parts_.importers) total += importer->GetClipCount();
+  importerClips_.reserve(total);
   for (const auto& importer : parts_.importers) {
     const ULONG count = importer->GetClipCount();
     for (ULONG i = 0; i < count; ++i) {
       platform::ComPtr<IYolClipInfo> clip;
-      if (FAILED(importer->GetClip(i, clip.ReleaseAndGetAddressOf())) || !clip) continue;
-      platform::ComPtr<IYolClipAdditionalInfo> additional;
-      if (FAILED(clip->QueryInterface(IID_IYolClipAdditionalInfo,
-                                      reinterpret_cast<void**>(additional.ReleaseAndGetAddressOf()))) ||
-          !additional || additional->GetHideFlag() != 0)
-        continue;
-      ++counted;
-      const DWORD type = clip->GetClipType() != 0 ? clip->GetClipType() : kDefaultClipType;
-      if ((type & typeFilter) != 0) importerClips_.push_back(std::move(clip));
+      if (SUCCEEDED(importer->GetClip(i, clip.ReleaseAndGetAddressOf())) && clip)
+        importerClips_.push_back(std::move(clip));
     }
   }
-  doc_->unfilteredClipCount = counted;
+  const DWORD typeFilter = static_cast<DWORD>(parts_.settings->GetClipTypeFilter());
+  doc_->unfilteredClipCount = static_cast<INT>(KeepVisibleClips(importerClips_, typeFilter));
 }
 
 LRESULT CContentWnd::OnCheckClipDone() {

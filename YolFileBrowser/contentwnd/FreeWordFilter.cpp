@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <iterator>
+#include <mutex>
 #include <optional>
 
 #include "YolClipAdditionalInfo.h"
@@ -296,20 +298,16 @@ bool MatchPrepared(IYolClipInfo& clip, const std::vector<PreparedGroup>& groups,
           (MatchMedicalInfo(clip, pending, options.sexTexts) || MatchDicomInfo(clip, pending)));
 }
 
-// Tests the clips from first to last and marks them at marks[first] to
-// marks[last - 1], so that workers over other runs share no mark.
-void FilterRange(const ClipList& clips, std::size_t first, std::size_t last, const std::vector<PreparedGroup>& groups,
-                 const KeywordFieldOptions& options, std::vector<char>& marks) {
+// The matches of the clips from first to last, in list order. Each worker
+// takes its own references: the records' counts are then written on the
+// thread whose cache already holds them from the match.
+ClipList FilterRange(const ClipList& clips, std::size_t first, std::size_t last,
+                     const std::vector<PreparedGroup>& groups, const KeywordFieldOptions& options) {
   std::vector<const PreparedGroup*> pending;
+  ClipList matches;
   for (std::size_t i = first; i < last; ++i)
-    marks[i] = clips[i] && MatchPrepared(*clips[i], groups, options, pending) ? 1 : 0;
-}
-
-ClipList Matches(const ClipList& clips, const std::vector<char>& marks) {
-  ClipList result;
-  for (std::size_t i = 0; i < clips.size(); ++i)
-    if (marks[i]) result.push_back(clips[i]);
-  return result;
+    if (clips[i] && MatchPrepared(*clips[i], groups, options, pending)) matches.push_back(clips[i]);
+  return matches;
 }
 
 }  // namespace
@@ -369,8 +367,19 @@ ClipList FilterClipsByKeywords(const ClipList& clips, const KeywordCondition& co
                                const KeywordFieldOptions& options, std::size_t singleThreadLimit) {
   if (condition.empty()) return clips;
   const std::vector<PreparedGroup> groups = Prepare(condition);
-  std::vector<char> marks(clips.size());
-  ForEachRun(clips.size(), singleThreadLimit,
-             [&](std::size_t first, std::size_t last) { FilterRange(clips, first, last, groups, options, marks); });
-  return Matches(clips, marks);
+  // Each run's matches by the run's first position, joined in list order.
+  std::vector<std::pair<std::size_t, ClipList>> runs;
+  std::mutex runsLock;
+  ForEachRun(clips.size(), singleThreadLimit, [&](std::size_t first, std::size_t last) {
+    ClipList matches = FilterRange(clips, first, last, groups, options);
+    const std::lock_guard hold(runsLock);
+    runs.emplace_back(first, std::move(matches));
+  });
+  std::ranges::sort(runs, {}, &std::pair<std::size_t, ClipList>::first);
+  std::size_t total = 0;
+  for (const auto& run : runs) total += run.second.size();
+  ClipList result;
+  result.reserve(total);
+  for (auto& run : runs) std::ranges::move(run.second, std::back_inserter(result));
+  return result;
 }
