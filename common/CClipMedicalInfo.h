@@ -124,6 +124,7 @@ class CClipMedicalInfo : public platform::ComObject<IYolClipMedicalInfo, IClipSe
   // Bit n is set while texts_[n] is not empty: the keyword filter visits
   // the few filled texts without reading every empty one's memory.
   std::uint32_t filledTexts_ = 0;
+  static_assert(static_cast<std::size_t>(Field::Count) <= 32, "one bit of filledTexts_ for each text");
   std::atomic<LONG> recId_{0};
   LONG sex_ = 0;
   std::optional<SYSTEMTIME> dateOfBirth_;

@@ -6,8 +6,8 @@
 // of the same clip; letter case is ignored (full-width Latin too).
 //
 // Threads: the condition is only read while filtering, so any number of
-// threads may share it. FilterClipsByKeywords runs two workers above 999
-// clips and returns only after both have ended.
+// threads may share it. FilterClipsByKeywords runs two to four workers
+// above 999 clips and returns only after all have ended.
 
 #include <memory>
 #include <string>
