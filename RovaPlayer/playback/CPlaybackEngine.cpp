@@ -348,8 +348,11 @@ HRESULT CPlaybackEngine::GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudio
       CAutoLock queue(&queueLock_);
       CAutoLock hold(&audioLock_);
       if (!free_.empty() && output_ && audioFrame_ && output_->GetFreeCount() > 0) {
-        pending_.push_back(std::move(free_.front()));
-        free_.pop_front();
+        // The tuple freed last: a queue that holds few tuples then fills
+        // the same few again, whose memory is in place and warm, instead of
+        // touching every tuple's memory in turn.
+        pending_.push_back(std::move(free_.back()));
+        free_.pop_back();
         pending_.back().CopyTo(tuple);
         audioFrame_.CopyTo(audio);
         return S_OK;

@@ -67,8 +67,11 @@ void HostD3D11DeviceContext::UpdateSubresource(ID3D11Resource* destination, UINT
   const HostTextureLayout& layout = to->Layout();
   if (rowPitch < layout.rowBytes) return;
   const auto* source = static_cast<const BYTE*>(data);
+  // Data() hands over the pixels a reader still needs, once, under a lock:
+  // taken for the whole upload rather than each row.
+  BYTE* const memory = to->Data();
   for (UINT row = 0; row < layout.rows; ++row)
-    std::memcpy(to->Data() + UINT64{row} * layout.rowPitch, source + UINT64{row} * rowPitch, layout.rowBytes);
+    std::memcpy(memory + UINT64{row} * layout.rowPitch, source + UINT64{row} * rowPitch, layout.rowBytes);
 }
 
 BOOL HostD3D11DeviceContext::SetMultithreadProtected(BOOL protect) { return protected_.exchange(protect); }

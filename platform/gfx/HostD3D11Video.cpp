@@ -213,13 +213,15 @@ bool Intersect(RECT& rect, const RECT& bounds) {
 BYTE FirstByte(IHostTextureMemory* memory) { return memory && memory->Data() ? memory->Data()[0] : 0; }
 
 // source of picture into targetRect of an RGB target, on the chroma grid.
+// shownOnly: the pixels are only looked at, never read back.
 HRESULT ConvertRegion(ConverterCache& cache, const PictureView& picture, RECT source, const YuvMeaning& meaning,
-                      const SurfaceView& target, RECT targetRect) {
+                      const SurfaceView& target, RECT targetRect, bool shownOnly = false) {
   source.left = std::clamp<LONG>(source.left, 0, picture.width) & ~1;
   source.right = std::clamp<LONG>(source.right, 0, picture.width) & ~1;
   source.top = std::clamp<LONG>(source.top, 0, picture.height) & ~1;
   source.bottom = std::clamp<LONG>(source.bottom, 0, picture.height) & ~1;
   if (source.right <= source.left || source.bottom <= source.top) return S_OK;
+  if (shownOnly) return ConvertToRgbForScreen(cache, picture, source, meaning, target, targetRect);
   return ConvertToRgb(cache, picture, source, meaning, target, targetRect);
 }
 
@@ -486,7 +488,7 @@ HRESULT HostVideoProcessor::DrawForScreen(IHostScreenPicture& screen, SIZE shown
   const SurfaceView picture = input.View();
   HRESULT hr = FillAround(imageView, {0, 0, shown.cx, shown.cy}, shownDestination, placement.background);
   if (SUCCEEDED(hr))
-    hr = ConvertRegion(shownConverter_, WholePicture(picture), source, meaning, imageView, shownDestination);
+    hr = ConvertRegion(shownConverter_, WholePicture(picture), source, meaning, imageView, shownDestination, true);
   if (FAILED(hr)) return hr;
 
   // The picture is copied only when its texture is next touched while the

@@ -80,6 +80,14 @@ class ConverterCache {
 HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning,
                      const SurfaceView& target, RECT targetRect);
 
+// As ConvertToRgb, for a picture that is only looked at: an NV12 region
+// shown at half its width and height takes each pixel from the average of
+// its four luma samples and their shared chroma, a quarter of the exact
+// route's conversions, which averages four converted pixels; the two differ
+// by at most two levels where no channel clips.
+HRESULT ConvertToRgbForScreen(ConverterCache& cache, const PictureView& picture, RECT sourceRect,
+                              const YuvMeaning& meaning, const SurfaceView& target, RECT targetRect);
+
 // One corner of a pre-transformed, textured strip.
 struct StripVertex {
   float x, y, z, rhw, u, v;

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "FfmpegReference.h"
@@ -15,6 +17,7 @@
 #include "platform/gfx/D3D11Video.h"
 #include "platform/gfx/DxgiFactory.h"
 #include "platform/gfx/HostAdapter.h"
+#include "platform/gfx/HostPictureOps.h"
 #include "platform/gfx/HostTexture2D.h"
 #include "platform/gfx/PresentTarget.h"
 
@@ -161,6 +164,56 @@ TEST(ScreenPicture, TheBufferReadBackHoldsTheExactConversion) {
     // Once read, the buffer itself is what a present shows.
     ASSERT_EQ(Present(shownChain.Get()), S_OK);
     EXPECT_EQ(smaller->LastPresented().size(), QSize(kWidth, kHeight));
+  }
+}
+
+// A picture of fine detail whose conversion clips nowhere: luma and chroma
+// drawn at random from the middle of their ranges.
+Bytes FineDetailNv12(UINT width, UINT height) {
+  Bytes nv12(std::size_t{width} * height * 3 / 2);
+  unsigned state = 12345;
+  const std::size_t lumaBytes = std::size_t{width} * height;
+  for (std::size_t i = 0; i < nv12.size(); ++i) {
+    state = state * 1103515245u + 12345u;
+    const unsigned draw = (state >> 16) & 0xFF;
+    nv12[i] = static_cast<std::uint8_t>(i < lumaBytes ? 64 + draw * 112 / 256 : 116 + draw * 24 / 256);
+  }
+  return nv12;
+}
+
+// The NV12 picture converted to BGRA at half its size by convert.
+template <typename Convert>
+Bytes Halved(const Bytes& nv12, Convert convert) {
+  const platform::gfx::PictureView picture{
+      D3DFMT_NV12, {nv12.data(), nv12.data() + std::size_t{kWidth} * kHeight}, {kWidth, kWidth}, kWidth, kHeight};
+  Bytes bgra(std::size_t{kWidth / 2} * (kHeight / 2) * 4);
+  const platform::gfx::HostSurfaceLayout layout{D3DFMT_A8R8G8B8, kWidth / 2, kHeight / 2,
+                                                kWidth / 2 * 4,  0,          bgra.size()};
+  platform::gfx::ConverterCache cache;
+  const RECT whole{0, 0, kWidth, kHeight};
+  const RECT half{0, 0, kWidth / 2, kHeight / 2};
+  EXPECT_EQ(convert(cache, picture, whole, platform::gfx::YuvMeaning{true, false},
+                    platform::gfx::SurfaceView{bgra.data(), layout}, half),
+            S_OK);
+  return bgra;
+}
+
+int LargestDifference(const Bytes& a, const Bytes& b) {
+  int largest = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
+  return largest;
+}
+
+TEST(ScreenPicture, TheShownHalfStaysWithinTwoLevelsOfTheExactHalvingWhereNothingClips) {
+  const std::optional<Bytes> bars = FfmpegBars("nv12", kWidth, kHeight, false, false);
+  ASSERT_TRUE(bars);
+  for (const auto& [name, nv12] :
+       {std::pair{"bars", *bars}, std::pair{"fine detail", FineDetailNv12(kWidth, kHeight)}}) {
+    SCOPED_TRACE(name);
+    const Bytes exact = Halved(nv12, platform::gfx::ConvertToRgb);
+    const Bytes shown = Halved(nv12, platform::gfx::ConvertToRgbForScreen);
+    ASSERT_EQ(shown.size(), exact.size());
+    EXPECT_LE(LargestDifference(shown, exact), 2);
   }
 }
 
