@@ -371,24 +371,63 @@ bool ConvertsScaledYuvToRgb(AVPixelFormat source, AVPixelFormat destination, int
   return FindLayout(source) && FindOrder(destination) && std::min({width, height, toWidth, toHeight}) >= kSmallestSide;
 }
 
-void ConvertScaledYuvToRgb(const SwsPicture& picture, AVPixelFormat source, const YuvColour& colour, int width,
-                           int height, std::uint8_t* pixels, std::int32_t stride, AVPixelFormat destination,
-                           int toWidth, int toHeight) {
+// The taps of one pair of sizes.
+struct ScaledYuvToRgb::Filters {
+  Filters(bool semiPlanarSource, int fromWidth, int fromHeight, int outWidth, int outHeight)
+      : semiPlanar(semiPlanarSource),
+        width(fromWidth),
+        height(fromHeight),
+        toWidth(outWidth),
+        toHeight(outHeight),
+        across(
+            MakeCubicFilter(fromWidth, outWidth, SamplePosition(0), SamplePosition(0), kAcrossUnit, kAcrossAlignment)),
+        chromaAcross(MakeCubicFilter((fromWidth + 1) / 2, outWidth, SamplePosition(1), SamplePosition(0), kAcrossUnit,
+                                     kAcrossAlignment)),
+        down(MakeCubicFilter(fromHeight, outHeight, SamplePosition(0), SamplePosition(0), kDownUnit, kDownAlignment)),
+        chromaDown(MakeCubicFilter((fromHeight + 1) / 2, outHeight, SamplePosition(1), SamplePosition(0), kDownUnit,
+                                   kDownAlignment)),
+        wideAcross(Widen(across, fromWidth, false)),
+        wideChroma(Widen(chromaAcross, (fromWidth + 1) / 2, semiPlanarSource)),
+        lumaPairs(PairedWeights(down)),
+        chromaPairs(PairedWeights(chromaDown)) {}
+
+  bool For(bool semiPlanarSource, int fromWidth, int fromHeight, int outWidth, int outHeight) const {
+    return semiPlanar == semiPlanarSource && width == fromWidth && height == fromHeight && toWidth == outWidth &&
+           toHeight == outHeight;
+  }
+
+  const bool semiPlanar;
+  const int width;
+  const int height;
+  const int toWidth;
+  const int toHeight;
+  const ScaleFilter across;
+  const ScaleFilter chromaAcross;
+  const ScaleFilter down;
+  const ScaleFilter chromaDown;
+  const WideFilter wideAcross;  // holds across
+  const WideFilter wideChroma;  // holds chromaAcross
+  const std::vector<std::int32_t> lumaPairs;
+  const std::vector<std::int32_t> chromaPairs;
+};
+
+ScaledYuvToRgb::ScaledYuvToRgb() = default;
+ScaledYuvToRgb::~ScaledYuvToRgb() = default;
+
+void ScaledYuvToRgb::Convert(const SwsPicture& picture, AVPixelFormat source, const YuvColour& colour, int width,
+                             int height, std::uint8_t* pixels, std::int32_t stride, AVPixelFormat destination,
+                             int toWidth, int toHeight) {
   const YuvLayout& layout = *FindLayout(source);
   const PixelOrder& order = *FindOrder(destination);
   const Matrix matrix = MatrixOf(colour);
-  const int chromaWidth = (width + 1) / 2;
-  const int chromaHeight = (height + 1) / 2;
-  const int centre = SamplePosition(0);
-  const int chromaCentre = SamplePosition(1);
-  const ScaleFilter across = MakeCubicFilter(width, toWidth, centre, centre, kAcrossUnit, kAcrossAlignment);
-  const ScaleFilter chromaAcross =
-      MakeCubicFilter(chromaWidth, toWidth, chromaCentre, centre, kAcrossUnit, kAcrossAlignment);
-  const ScaleFilter down = MakeCubicFilter(height, toHeight, centre, centre, kDownUnit, kDownAlignment);
-  const ScaleFilter chromaDown =
-      MakeCubicFilter(chromaHeight, toHeight, chromaCentre, centre, kDownUnit, kDownAlignment);
-  const WideFilter wideAcross = Widen(across, width, false);
-  const WideFilter wideChroma = Widen(chromaAcross, chromaWidth, layout.semiPlanar);
+  if (!filters_ || !filters_->For(layout.semiPlanar, width, height, toWidth, toHeight))
+    filters_ = std::make_unique<const Filters>(layout.semiPlanar, width, height, toWidth, toHeight);
+  const ScaleFilter& down = filters_->down;
+  const ScaleFilter& chromaDown = filters_->chromaDown;
+  const WideFilter& wideAcross = filters_->wideAcross;
+  const WideFilter& wideChroma = filters_->wideChroma;
+  const std::vector<std::int32_t>& lumaPairs = filters_->lumaPairs;
+  const std::vector<std::int32_t>& chromaPairs = filters_->chromaPairs;
 
   const auto plane = [&](int index, int row) {
     return picture.data[index] + std::ptrdiff_t{row} * picture.linesize[index];
@@ -406,8 +445,6 @@ void ConvertScaledYuvToRgb(const SwsPicture& picture, AVPixelFormat source, cons
   };
   ResampledRows lumaRows(down.size, toWidth, 1);
   ResampledRows chromaRows(chromaDown.size, toWidth, 2);
-  const std::vector<std::int32_t> lumaPairs = PairedWeights(down);
-  const std::vector<std::int32_t> chromaPairs = PairedWeights(chromaDown);
   const auto even = [](int count) { return static_cast<std::size_t>((count + 1) / 2 * 2); };
   std::vector<const std::int16_t*> lumaTaps(even(down.size));
   std::vector<const std::int16_t*> uTaps(even(chromaDown.size));

@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/codecsdk/UccFormats.h"
 #include "platform/codecsdk/UccYuvToRgb.h"
@@ -22,11 +23,24 @@ namespace platform::codecsdk {
 bool ConvertsScaledYuvToRgb(AVPixelFormat source, AVPixelFormat destination, int width, int height, int toWidth,
                             int toHeight);
 
-// Converts picture (source format, planes as libswscale takes them, width x
-// height) into packed full-range RGB of the destination format at toWidth x
-// toHeight, alpha opaque.
-void ConvertScaledYuvToRgb(const SwsPicture& picture, AVPixelFormat source, const YuvColour& colour, int width,
-                           int height, std::uint8_t* pixels, std::int32_t stride, AVPixelFormat destination,
-                           int toWidth, int toHeight);
+// Converts pictures, keeping the taps of the last sizes for the next
+// picture of the stream.
+class ScaledYuvToRgb {
+ public:
+  ScaledYuvToRgb();
+  ~ScaledYuvToRgb();
+  ScaledYuvToRgb(const ScaledYuvToRgb&) = delete;
+  ScaledYuvToRgb& operator=(const ScaledYuvToRgb&) = delete;
+
+  // Converts picture (source format, planes as libswscale takes them,
+  // width x height) into packed full-range RGB of the destination format at
+  // toWidth x toHeight, alpha opaque.
+  void Convert(const SwsPicture& picture, AVPixelFormat source, const YuvColour& colour, int width, int height,
+               std::uint8_t* pixels, std::int32_t stride, AVPixelFormat destination, int toWidth, int toHeight);
+
+ private:
+  struct Filters;
+  std::unique_ptr<const Filters> filters_;
+};
 
 }  // namespace platform::codecsdk
