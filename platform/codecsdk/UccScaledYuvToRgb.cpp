@@ -321,16 +321,24 @@ void RgbRow(const Taps& luma, const Taps& u, const Taps& v, const Matrix& matrix
 }
 
 #if defined(__x86_64__)
-// Eight samples taken between rows, two rows at a time.
-__attribute__((target("avx2"), always_inline)) inline __m256i DownWide(const Taps& taps, int x, __m256i start) {
-  __m256i sum = start;
+// Sixteen samples taken between rows, two rows at a time: samples 0-3 and
+// 8-11 in low, 4-7 and 12-15 in high, as the 128-bit halves pair them.
+struct Sixteen {
+  __m256i low;
+  __m256i high;
+};
+
+__attribute__((target("avx2"), always_inline)) inline Sixteen DownWide(const Taps& taps, int x, __m256i start) {
+  __m256i low = start;
+  __m256i high = start;
   for (int tap = 0; tap < taps.count; tap += 2) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.rows[tap] + x));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.rows[tap + 1] + x));
-    sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_set_m128i(_mm_unpackhi_epi16(a, b), _mm_unpacklo_epi16(a, b)),
-                                                  _mm256_set1_epi32(taps.pairs[tap / 2])));
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.rows[tap] + x));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.rows[tap + 1] + x));
+    const __m256i weights = _mm256_set1_epi32(taps.pairs[tap / 2]);
+    low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights));
+    high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights));
   }
-  return _mm256_srai_epi32(sum, kDownShift);
+  return {_mm256_srai_epi32(low, kDownShift), _mm256_srai_epi32(high, kDownShift)};
 }
 
 __attribute__((target("avx2"), always_inline)) inline __m256i LevelsWide(__m256i value) {
@@ -342,25 +350,36 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Place(__m256i leve
   return _mm256_sll_epi32(levels, _mm_cvtsi32_si128(bit));
 }
 
-__attribute__((target("avx2"))) void RgbRowWide(const Taps& luma, const Taps& u, const Taps& v, const Matrix& m,
-                                                const PixelOrder& order, int to, std::uint8_t* pixels) {
+__attribute__((target("avx2"), always_inline)) inline __m256i PixelsWide(__m256i y, __m256i u, __m256i v,
+                                                                         const Matrix& m, const PixelOrder& order) {
+  const __m256i luma = _mm256_mullo_epi32(y, _mm256_set1_epi32(m.luma));
+  const __m256i red = _mm256_add_epi32(luma, _mm256_mullo_epi32(v, _mm256_set1_epi32(m.redFromV)));
+  const __m256i green = _mm256_sub_epi32(_mm256_sub_epi32(luma, _mm256_mullo_epi32(u, _mm256_set1_epi32(m.greenFromU))),
+                                         _mm256_mullo_epi32(v, _mm256_set1_epi32(m.greenFromV)));
+  const __m256i blue = _mm256_add_epi32(luma, _mm256_mullo_epi32(u, _mm256_set1_epi32(m.blueFromU)));
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(std::uint32_t{0xFF} << order.alpha));
+  return _mm256_or_si256(_mm256_or_si256(alpha, Place(LevelsWide(red), order.red)),
+                         _mm256_or_si256(Place(LevelsWide(green), order.green), Place(LevelsWide(blue), order.blue)));
+}
+
+// Sixteen pixels a step; returns how many it wrote.
+__attribute__((target("avx2"))) int RgbRowWide(const Taps& luma, const Taps& u, const Taps& v, const Matrix& m,
+                                               const PixelOrder& order, int to, std::uint8_t* pixels) {
+  constexpr int kStep = 2 * kVectorOutputs;
   const __m256i lumaStart = _mm256_set1_epi32(kDownRounding - m.black * (1 << kDownShift));
   const __m256i chromaStart = _mm256_set1_epi32(kDownRounding - kChromaZero);
-  const __m256i lumaWeight = _mm256_set1_epi32(m.luma);
-  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(std::uint32_t{0xFF} << order.alpha));
-  for (int x = 0; x + kVectorOutputs <= to; x += kVectorOutputs) {
-    const __m256i y = _mm256_mullo_epi32(DownWide(luma, x, lumaStart), lumaWeight);
-    const __m256i cu = DownWide(u, x, chromaStart);
-    const __m256i cv = DownWide(v, x, chromaStart);
-    const __m256i red = _mm256_add_epi32(y, _mm256_mullo_epi32(cv, _mm256_set1_epi32(m.redFromV)));
-    const __m256i green = _mm256_sub_epi32(_mm256_sub_epi32(y, _mm256_mullo_epi32(cu, _mm256_set1_epi32(m.greenFromU))),
-                                           _mm256_mullo_epi32(cv, _mm256_set1_epi32(m.greenFromV)));
-    const __m256i blue = _mm256_add_epi32(y, _mm256_mullo_epi32(cu, _mm256_set1_epi32(m.blueFromU)));
-    const __m256i pixel =
-        _mm256_or_si256(_mm256_or_si256(alpha, Place(LevelsWide(red), order.red)),
-                        _mm256_or_si256(Place(LevelsWide(green), order.green), Place(LevelsWide(blue), order.blue)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + std::ptrdiff_t{4} * x), pixel);
+  int x = 0;
+  for (; x + kStep <= to; x += kStep) {
+    const Sixteen y = DownWide(luma, x, lumaStart);
+    const Sixteen cu = DownWide(u, x, chromaStart);
+    const Sixteen cv = DownWide(v, x, chromaStart);
+    const __m256i low = PixelsWide(y.low, cu.low, cv.low, m, order);
+    const __m256i high = PixelsWide(y.high, cu.high, cv.high, m, order);
+    auto* out = reinterpret_cast<__m256i*>(pixels + std::ptrdiff_t{4} * x);
+    _mm256_storeu_si256(out, _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(low, high, 0x31));
   }
+  return x;
 }
 #endif
 
@@ -472,8 +491,7 @@ void ScaledYuvToRgb::Convert(const SwsPicture& picture, AVPixelFormat source, co
     int done = 0;
 #if defined(__x86_64__)
     if (HasWideVectors()) {
-      RgbRowWide(luma, u, v, matrix, order, toWidth, row);
-      done = toWidth / kVectorOutputs * kVectorOutputs;
+      done = RgbRowWide(luma, u, v, matrix, order, toWidth, row);
     }
 #endif
     RgbRow(luma, u, v, matrix, order, done, toWidth, row);
