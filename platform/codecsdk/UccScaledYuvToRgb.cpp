@@ -56,6 +56,12 @@ const PixelOrder* FindOrder(AVPixelFormat format) {
 }
 
 constexpr int kSmallestSide = 14;
+// libswscale scales in more than one pass once a filter would take this
+// many taps.
+constexpr int kLargestOnePassTaps = 256 * 16 / 3;
+
+// The taps of libswscale's cubic from length samples down to toLength.
+int DownscaleTaps(int length, int toLength) { return 1 + (4 * length + toLength - 1) / toLength; }
 constexpr int kAcrossUnit = 1 << 14;
 constexpr int kDownUnit = 1 << 12;
 // libswscale's filters keep to these multiples of taps on x86.
@@ -387,7 +393,9 @@ __attribute__((target("avx2"))) int RgbRowWide(const Taps& luma, const Taps& u, 
 
 bool ConvertsScaledYuvToRgb(AVPixelFormat source, AVPixelFormat destination, int width, int height, int toWidth,
                             int toHeight) {
-  return FindLayout(source) && FindOrder(destination) && std::min({width, height, toWidth, toHeight}) >= kSmallestSide;
+  return FindLayout(source) && FindOrder(destination) &&
+         std::min({width, height, toWidth, toHeight}) >= kSmallestSide &&
+         std::max(DownscaleTaps(width, toWidth), DownscaleTaps(height, toHeight)) < kLargestOnePassTaps;
 }
 
 // The taps of one pair of sizes.
