@@ -59,9 +59,6 @@ constexpr int kSmallestSide = 14;
 // libswscale scales in more than one pass once a filter would take this
 // many taps.
 constexpr int kLargestOnePassTaps = 256 * 16 / 3;
-
-// The taps of libswscale's cubic from length samples down to toLength.
-int DownscaleTaps(int length, int toLength) { return 1 + (4 * length + toLength - 1) / toLength; }
 constexpr int kAcrossUnit = 1 << 14;
 constexpr int kDownUnit = 1 << 12;
 // libswscale's filters keep to these multiples of taps on x86.
@@ -81,10 +78,13 @@ constexpr std::int32_t kChromaZero = std::int32_t{128} << (kLevelBits + kDownShi
 constexpr int kWeightBits = 12;
 constexpr int kRgbShift = kLevelBits + kWeightBits;
 constexpr std::int32_t kRgbRounding = std::int32_t{1} << (kRgbShift - 1);
-// The vector kernels' reach: eight bytes of samples per output, eight
-// outputs a step, taps between rows in pairs.
+// The vector kernels' reach across: eight bytes of samples per output,
+// eight outputs a step.
 constexpr int kVectorBytes = 8;
 constexpr int kVectorOutputs = 8;
+
+// The taps of libswscale's cubic from length samples down to toLength.
+int DownscaleTaps(int length, int toLength) { return 1 + (4 * length + toLength - 1) / toLength; }
 
 // How the taken-between samples become RGB, in 2^kWeightBits.
 struct Matrix {
