@@ -18,6 +18,7 @@ extern "C" {
 #include "platform/codecsdk/UccDeinterlace.h"
 #include "platform/codecsdk/UccFormats.h"
 #include "platform/codecsdk/UccPlanarRgb.h"
+#include "platform/codecsdk/UccScaledYuvToRgb.h"
 #include "platform/codecsdk/UccYuvToRgb.h"
 
 namespace platform::codecsdk {
@@ -208,6 +209,7 @@ struct UccConverter {
   std::unique_ptr<SwsContext, SwsFree> scale;
   Intermediate sourcePicture;
   Intermediate destinationPicture;
+  ScaledYuvToRgb scaledYuvToRgb;
 };
 
 bool UccConverter::Prepare(const ScaleKey& wanted) {
@@ -261,6 +263,15 @@ int UccConverter::Convert(UccFrame& destination, const UccFrame& source, int sou
                     {sws_getCoefficients(sourceMatrix), wanted.sourceFullRange != 0},
                     destination.plane[to.planeOrder[0]], destination.stride[to.planeOrder[0]], to.format,
                     destination.width, destination.height);
+    return 0;
+  }
+  if (from.Direct() && to.Direct() &&
+      ConvertsScaledYuvToRgb(from.format, to.format, source.width, source.height, destination.width,
+                             destination.height)) {
+    scaledYuvToRgb.Convert(DirectPicture(source, from), from.format,
+                           {sws_getCoefficients(sourceMatrix), wanted.sourceFullRange != 0}, source.width,
+                           source.height, destination.plane[to.planeOrder[0]], destination.stride[to.planeOrder[0]],
+                           to.format, destination.width, destination.height);
     return 0;
   }
   const bool planarRgb = to.Direct() && TakesPlanarRgbDetour(from.format, to.format);

@@ -329,11 +329,9 @@ struct PackedRgbCase {
 TEST(UccConverterPackedRgb, FastRoutesStayWithinOneLevelOfTheExactOne) {
   const PackedRgbCase cases[] = {
       {"NV12", AV_PIX_FMT_NV12, "BGRA", AV_PIX_FMT_BGRA, 98, 62, 98, 62},
-      {"NV12", AV_PIX_FMT_NV12, "BGRA", AV_PIX_FMT_BGRA, 192, 108, 128, 72},
       {"NV12", AV_PIX_FMT_NV12, "RGBA", AV_PIX_FMT_RGBA, 34, 18, 34, 18},
       {"I420", AV_PIX_FMT_YUV420P, "BGRA", AV_PIX_FMT_BGRA, 250, 34, 250, 34},
       {"I420", AV_PIX_FMT_YUV420P, "BGR4", AV_PIX_FMT_BGR0, 66, 38, 66, 38},
-      {"I420", AV_PIX_FMT_YUV420P, "ARGB", AV_PIX_FMT_ARGB, 98, 62, 67, 41},
       {"YUY2", AV_PIX_FMT_YUYV422, "BGRA", AV_PIX_FMT_BGRA, 98, 61, 98, 61},
       {"YVYU", AV_PIX_FMT_YVYU422, "RGBA", AV_PIX_FMT_RGBA, 70, 21, 70, 21},
       {"NV21", AV_PIX_FMT_NV21, "ARGB", AV_PIX_FMT_ARGB, 74, 46, 74, 46},
@@ -349,7 +347,7 @@ TEST(UccConverterPackedRgb, FastRoutesStayWithinOneLevelOfTheExactOne) {
     Converter converter;
     const auto ours = converter.Convert(c.from, picture, c.width, c.height, c.to, c.toWidth, c.toHeight);
     ASSERT_TRUE(ours);
-    // Scaled pictures are still libswscale's own work, wrap and all.
+    // Scaled packed pictures are still libswscale's own work, wrap and all.
     const bool scaled = c.width != c.toWidth || c.height != c.toHeight;
     const auto exact =
         scaled ? ExactConversion(picture, c.fromFormat, c.width, c.height, c.toFormat, c.toWidth, c.toHeight, 4)
@@ -381,6 +379,80 @@ TEST(UccConverterPackedRgb, FastRoutesStayWithinOneLevelOfTheExactOne) {
     const auto exact = ExactPackedRgb(picture, AV_PIX_FMT_NV12, 98, 62, "BGRA", AV_PIX_FMT_BGRA, 98, 62, c.sws);
     ASSERT_TRUE(exact);
     EXPECT_LE(LargestDifference(CodeValues("BGRA", *ours), CodeValues("BGRA", *exact)), 1);
+  }
+}
+
+// Samples of 0 and 255 in blocks of a few pixels, luma and chroma out of
+// step, laid out as the 4:2:0 fourCC (NV12, NV21 or I420) at width x height:
+// the strongest edges a full-range picture holds.
+Bytes SaturatedBlocks(const std::string& fourCC, int width, int height) {
+  const auto level = [](int x, int y, int phase) {
+    return static_cast<std::uint8_t>((x / 3 + y / 2 + phase) % 2 ? 255 : 0);
+  };
+  Bytes frame;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) frame.push_back(level(x, y, 0));
+  const int chromaWidth = (width + 1) / 2;
+  const int chromaHeight = (height + 1) / 2;
+  if (fourCC == "I420") {
+    for (const int phase : {1, 0})
+      for (int y = 0; y < chromaHeight; ++y)
+        for (int x = 0; x < chromaWidth; ++x) frame.push_back(level(x / 2, y, phase + x / 5));
+    return frame;
+  }
+  for (int y = 0; y < chromaHeight; ++y)
+    for (int x = 0; x < chromaWidth; ++x)
+      for (const int phase : {1, 0}) frame.push_back(level(x / 2, y, phase + x / 5));
+  return frame;
+}
+
+// 8-bit 4:2:0 YUV scaled into packed RGB takes the converter's own pass: up
+// and down, odd sizes, sizes that fill no vector, every matrix in both
+// ranges, sharp colour edges, it keeps within one level of libswscale's
+// exact conversion.
+TEST(UccConverterPackedRgb, ScaledRouteStaysWithinOneLevelOfTheExactOne) {
+  struct ScaledCase {
+    std::string from;
+    AVPixelFormat fromFormat;
+    std::string to;
+    AVPixelFormat toFormat;
+    int width;
+    int height;
+    int toWidth;
+    int toHeight;
+    std::int32_t matrix;  // H.273
+    int range;
+    SwsColour sws;
+    bool saturated;  // SaturatedBlocks, else EdgesAndGradients
+  };
+  constexpr int kFull = platform::codecsdk::kUccRangeFull;
+  constexpr int kLimited = platform::codecsdk::kUccRangeLimited;
+  const ScaledCase cases[] = {
+      {"NV12", AV_PIX_FMT_NV12, "BGRA", AV_PIX_FMT_BGRA, 480, 270, 320, 180, 1, kLimited, {SWS_CS_ITU709, 0}, false},
+      {"I420", AV_PIX_FMT_YUV420P, "ARGB", AV_PIX_FMT_ARGB, 98, 62, 67, 41, 1, kLimited, {SWS_CS_ITU709, 0}, false},
+      {"NV12", AV_PIX_FMT_NV12, "BGRA", AV_PIX_FMT_BGRA, 102, 58, 67, 39, 1, kFull, {SWS_CS_ITU709, 1}, true},
+      {"NV12", AV_PIX_FMT_NV12, "RGBA", AV_PIX_FMT_RGBA, 64, 48, 150, 97, 6, kLimited, {SWS_CS_ITU601, 0}, false},
+      {"NV21", AV_PIX_FMT_NV21, "ARGB", AV_PIX_FMT_ARGB, 98, 78, 31, 201, 5, kFull, {SWS_CS_ITU601, 1}, true},
+      {"I420", AV_PIX_FMT_YUV420P, "BGRA", AV_PIX_FMT_BGRA, 250, 34, 17, 15, 9, kLimited, {SWS_CS_BT2020, 0}, false},
+      {"I420", AV_PIX_FMT_YUV420P, "BGR4", AV_PIX_FMT_BGR0, 34, 18, 67, 35, 7, kFull, {SWS_CS_SMPTE240M, 1}, true},
+      {"I420", AV_PIX_FMT_YUV420P, "RGBA", AV_PIX_FMT_RGBA, 128, 72, 128, 31, 4, kLimited, {SWS_CS_FCC, 0}, false},
+      {"NV12", AV_PIX_FMT_NV12, "BGRA", AV_PIX_FMT_BGRA, 46, 100, 91, 100, 9, kFull, {SWS_CS_BT2020, 1}, false},
+  };
+  for (const ScaledCase& c : cases) {
+    SCOPED_TRACE(c.from + " " + std::to_string(c.width) + "x" + std::to_string(c.height) + " to " + c.to + " " +
+                 std::to_string(c.toWidth) + "x" + std::to_string(c.toHeight) + " matrix " + std::to_string(c.matrix) +
+                 " range " + std::to_string(c.range));
+    const Bytes picture =
+        c.saturated ? SaturatedBlocks(c.from, c.width, c.height) : EdgesAndGradients(c.from, c.width, c.height);
+    Converter converter;
+    const auto ours =
+        converter.Convert(c.from, picture, c.width, c.height, c.to, c.toWidth, c.toHeight, c.matrix, c.range);
+    ASSERT_TRUE(ours);
+    const auto exact =
+        ExactPackedRgb(picture, c.fromFormat, c.width, c.height, c.to, c.toFormat, c.toWidth, c.toHeight, c.sws);
+    ASSERT_TRUE(exact);
+    ASSERT_EQ(ours->size(), exact->size());
+    EXPECT_LE(LargestDifference(CodeValues(c.to, *ours), CodeValues(c.to, *exact)), 1);
   }
 }
 
