@@ -322,6 +322,11 @@ struct PackedRgbCase {
   int toHeight;
 };
 
+std::string Described(const PackedRgbCase& c) {
+  return c.from + " " + std::to_string(c.width) + "x" + std::to_string(c.height) + " to " + c.to + " " +
+         std::to_string(c.toWidth) + "x" + std::to_string(c.toHeight);
+}
+
 // 8-bit YUV bound for packed RGB takes a faster road: the converter's own
 // pass at the same size, libswscale's planar RGB when scaled; at sharp
 // colour edges, gradients and sizes that fill no vector it keeps within one
@@ -341,8 +346,7 @@ TEST(UccConverterPackedRgb, FastRoutesStayWithinOneLevelOfTheExactOne) {
       {"I444", AV_PIX_FMT_YUV444P, "ARGB", AV_PIX_FMT_ARGB, 37, 23, 37, 23},
   };
   for (const PackedRgbCase& c : cases) {
-    SCOPED_TRACE(c.from + " " + std::to_string(c.width) + "x" + std::to_string(c.height) + " to " + c.to + " " +
-                 std::to_string(c.toWidth) + "x" + std::to_string(c.toHeight));
+    SCOPED_TRACE(Described(c));
     const Bytes picture = EdgesAndGradients(c.from, c.width, c.height);
     Converter converter;
     const auto ours = converter.Convert(c.from, picture, c.width, c.height, c.to, c.toWidth, c.toHeight);
@@ -411,15 +415,7 @@ Bytes SaturatedBlocks(const std::string& fourCC, int width, int height) {
 // ranges, sharp colour edges, it keeps within one level of libswscale's
 // exact conversion.
 TEST(UccConverterPackedRgb, ScaledRouteStaysWithinOneLevelOfTheExactOne) {
-  struct ScaledCase {
-    std::string from;
-    AVPixelFormat fromFormat;
-    std::string to;
-    AVPixelFormat toFormat;
-    int width;
-    int height;
-    int toWidth;
-    int toHeight;
+  struct ScaledCase : PackedRgbCase {
     std::int32_t matrix;  // H.273
     int range;
     SwsColour sws;
@@ -428,20 +424,18 @@ TEST(UccConverterPackedRgb, ScaledRouteStaysWithinOneLevelOfTheExactOne) {
   constexpr int kFull = platform::codecsdk::kUccRangeFull;
   constexpr int kLimited = platform::codecsdk::kUccRangeLimited;
   const ScaledCase cases[] = {
-      {"NV12", AV_PIX_FMT_NV12, "BGRA", AV_PIX_FMT_BGRA, 480, 270, 320, 180, 1, kLimited, {SWS_CS_ITU709, 0}, false},
-      {"I420", AV_PIX_FMT_YUV420P, "ARGB", AV_PIX_FMT_ARGB, 98, 62, 67, 41, 1, kLimited, {SWS_CS_ITU709, 0}, false},
-      {"NV12", AV_PIX_FMT_NV12, "BGRA", AV_PIX_FMT_BGRA, 102, 58, 67, 39, 1, kFull, {SWS_CS_ITU709, 1}, true},
-      {"NV12", AV_PIX_FMT_NV12, "RGBA", AV_PIX_FMT_RGBA, 64, 48, 150, 97, 6, kLimited, {SWS_CS_ITU601, 0}, false},
-      {"NV21", AV_PIX_FMT_NV21, "ARGB", AV_PIX_FMT_ARGB, 98, 78, 31, 201, 5, kFull, {SWS_CS_ITU601, 1}, true},
-      {"I420", AV_PIX_FMT_YUV420P, "BGRA", AV_PIX_FMT_BGRA, 250, 34, 17, 15, 9, kLimited, {SWS_CS_BT2020, 0}, false},
-      {"I420", AV_PIX_FMT_YUV420P, "BGR4", AV_PIX_FMT_BGR0, 34, 18, 67, 35, 7, kFull, {SWS_CS_SMPTE240M, 1}, true},
-      {"I420", AV_PIX_FMT_YUV420P, "RGBA", AV_PIX_FMT_RGBA, 128, 72, 128, 31, 4, kLimited, {SWS_CS_FCC, 0}, false},
-      {"NV12", AV_PIX_FMT_NV12, "BGRA", AV_PIX_FMT_BGRA, 46, 100, 91, 100, 9, kFull, {SWS_CS_BT2020, 1}, false},
+      {{"NV12", AV_PIX_FMT_NV12, "BGRA", AV_PIX_FMT_BGRA, 480, 270, 320, 180}, 1, kLimited, {SWS_CS_ITU709, 0}, false},
+      {{"I420", AV_PIX_FMT_YUV420P, "ARGB", AV_PIX_FMT_ARGB, 98, 62, 67, 41}, 1, kLimited, {SWS_CS_ITU709, 0}, false},
+      {{"NV12", AV_PIX_FMT_NV12, "BGRA", AV_PIX_FMT_BGRA, 102, 58, 67, 39}, 1, kFull, {SWS_CS_ITU709, 1}, true},
+      {{"NV12", AV_PIX_FMT_NV12, "RGBA", AV_PIX_FMT_RGBA, 64, 48, 150, 97}, 6, kLimited, {SWS_CS_ITU601, 0}, false},
+      {{"NV21", AV_PIX_FMT_NV21, "ARGB", AV_PIX_FMT_ARGB, 98, 78, 31, 201}, 5, kFull, {SWS_CS_ITU601, 1}, true},
+      {{"I420", AV_PIX_FMT_YUV420P, "BGRA", AV_PIX_FMT_BGRA, 250, 34, 17, 15}, 9, kLimited, {SWS_CS_BT2020, 0}, false},
+      {{"I420", AV_PIX_FMT_YUV420P, "BGR4", AV_PIX_FMT_BGR0, 34, 18, 67, 35}, 7, kFull, {SWS_CS_SMPTE240M, 1}, true},
+      {{"I420", AV_PIX_FMT_YUV420P, "RGBA", AV_PIX_FMT_RGBA, 128, 72, 128, 31}, 4, kLimited, {SWS_CS_FCC, 0}, false},
+      {{"NV12", AV_PIX_FMT_NV12, "BGRA", AV_PIX_FMT_BGRA, 46, 100, 91, 100}, 9, kFull, {SWS_CS_BT2020, 1}, false},
   };
   for (const ScaledCase& c : cases) {
-    SCOPED_TRACE(c.from + " " + std::to_string(c.width) + "x" + std::to_string(c.height) + " to " + c.to + " " +
-                 std::to_string(c.toWidth) + "x" + std::to_string(c.toHeight) + " matrix " + std::to_string(c.matrix) +
-                 " range " + std::to_string(c.range));
+    SCOPED_TRACE(Described(c) + " matrix " + std::to_string(c.matrix) + " range " + std::to_string(c.range));
     const Bytes picture =
         c.saturated ? SaturatedBlocks(c.from, c.width, c.height) : EdgesAndGradients(c.from, c.width, c.height);
     Converter converter;
