@@ -309,12 +309,16 @@ HRESULT CPlaybackEngine::Reset() {
 void CPlaybackEngine::Flush() {
   CAutoLock control(&controlLock_);
   CAutoLock queue(&queueLock_);
-  for (Tuple& tuple : ready_) free_.push_back(std::move(tuple));
-  for (Tuple& tuple : pending_) free_.push_back(std::move(tuple));
+  // Producers take the tuple freed last. The tuple on the screen may still
+  // be drawn, and one handed to a producer that has not yet seen the reset
+  // may still be filled, so what the queue held goes to the end taken last,
+  // the tuple on the screen last of all.
+  for (Tuple& tuple : ready_) free_.push_front(std::move(tuple));
+  for (Tuple& tuple : pending_) free_.push_front(std::move(tuple));
   ready_.clear();
   pending_.clear();
-  if (shown_) free_.push_back(std::move(shown_));
-  if (held_) free_.push_back(std::move(held_));
+  if (held_) free_.push_front(std::move(held_));
+  if (shown_) free_.push_front(std::move(shown_));
   shown_ = nullptr;
   held_ = nullptr;
   retiredCount_ = 0;

@@ -150,11 +150,12 @@ class PlaybackEngineTest : public ::testing::Test {
   }
 
   // Fills one tuple with the tag and a frame of sound and commits it;
-  // false when no buffer was free.
-  bool Produce(UINT64 tag, HRESULT* committed = nullptr) {
+  // false when no buffer was free. taken, if given, learns which tuple.
+  bool Produce(UINT64 tag, HRESULT* committed = nullptr, IRovaVideoFrameTuple** taken = nullptr) {
     platform::ComPtr<IRovaVideoFrameTuple> tuple;
     platform::ComPtr<IRovaAudioFrame> audio;
     if (engine->GetFreeBuffers(tuple.ReleaseAndGetAddressOf(), audio.ReleaseAndGetAddressOf(), 1) != S_OK) return false;
+    if (taken) *taken = tuple.Get();
     tuple->SetTag(tag);
     EXPECT_EQ(audio->SetSampleCount(kFrameSamples), S_OK);
     std::memset(audio->GetDataPointer(), 0, static_cast<size_t>(audio->GetDataLength()));

@@ -137,7 +137,12 @@ TEST_F(PlaybackEngineTest, ResetReturnsEveryTupleAndRestartsTheClock) {
   ASSERT_EQ(source()->GetVideoFrame(drawing.ReleaseAndGetAddressOf(), 0, &repeated, nullptr), S_OK);
   EXPECT_EQ(engine->Reset(), S_OK);
   EXPECT_EQ(PlayedCount(), 0);
-  EXPECT_EQ(FillAll(*this), 64);
+  std::vector<IRovaVideoFrameTuple*> taken;
+  for (IRovaVideoFrameTuple* tuple = nullptr; Produce(taken.size(), nullptr, &tuple);) taken.push_back(tuple);
+  ASSERT_EQ(taken.size(), 64u);
+  // The tuple on the screen during the reset may still be drawn: no
+  // producer gets it before every other one.
+  EXPECT_EQ(taken.back(), drawing.Get());
   // After the flush the first picture goes at once, the next waits again.
   EXPECT_EQ(Show(), 0);
   EXPECT_EQ(Show(), -1);
