@@ -42,10 +42,10 @@ struct WideFilter {
   std::int64_t* Of(int output) { return weights.data() + std::ptrdiff_t{output} * size; }
 };
 
-WideFilter CubicTaps(int inputLength, int outputLength, int inputPosition, int outputPosition, std::int64_t fone) {
+WideFilter CubicTaps(int inputLength, int outputLength, std::int64_t fone) {
   const std::int64_t increment = ((std::int64_t{inputLength} << 16) + (outputLength >> 1)) / std::int64_t{outputLength};
   WideFilter filter;
-  if (std::llabs(increment - kStep) < 10 && inputPosition == outputPosition) {
+  if (std::llabs(increment - kStep) < 10) {
     filter.size = 1;
     filter.first.resize(static_cast<std::size_t>(outputLength));
     filter.weights.assign(static_cast<std::size_t>(outputLength), fone);
@@ -58,7 +58,10 @@ WideFilter CubicTaps(int inputLength, int outputLength, int inputPosition, int o
   filter.size = size;
   filter.first.resize(static_cast<std::size_t>(outputLength));
   filter.weights.resize(static_cast<std::size_t>(outputLength) * static_cast<std::size_t>(size));
-  std::int64_t centre = ((outputPosition * increment) >> 7) - ((inputPosition * kStep) >> 7);
+  // Input and output samples both have their centres half a sample in from
+  // the edge, in their own plane's samples: libswscale's default placing of
+  // luma and of 4:2:0 chroma alike.
+  std::int64_t centre = increment - kStep;
   for (int i = 0; i < outputLength; ++i) {
     std::int64_t sample = (centre - (size - 2) * kStep) / (kStep * 2);
     filter.first[static_cast<std::size_t>(i)] = static_cast<int>(sample);
@@ -136,13 +139,10 @@ void FoldEnds(WideFilter& filter, int inputLength) {
 
 }  // namespace
 
-int SamplePosition(int subsampling) { return ((128 << subsampling) - 128 + 128) >> subsampling; }
-
-ScaleFilter MakeCubicFilter(int inputLength, int outputLength, int inputPosition, int outputPosition, int unit,
-                            int alignment) {
+ScaleFilter MakeCubicFilter(int inputLength, int outputLength, int unit, int alignment) {
   const std::int64_t fone = std::int64_t{1}
                             << (54 - std::min(Log2(static_cast<unsigned>(inputLength / outputLength)), 8));
-  WideFilter wide = CubicTaps(inputLength, outputLength, inputPosition, outputPosition, fone);
+  WideFilter wide = CubicTaps(inputLength, outputLength, fone);
   const int needed = DropNearZeroTaps(wide, fone);
   if (needed == 1 && alignment == 2) alignment = 1;
   const int size = (needed + alignment - 1) / alignment * alignment;

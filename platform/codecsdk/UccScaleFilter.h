@@ -17,14 +17,8 @@ struct ScaleFilter {
   const std::int16_t* Of(int output) const { return weights.data() + std::ptrdiff_t{output} * size; }
 };
 
-// Positions are of the first sample's centre in 256ths of a sample from the
-// picture's edge, as libswscale takes them; taps are kept to a multiple of
-// alignment.
-ScaleFilter MakeCubicFilter(int inputLength, int outputLength, int inputPosition, int outputPosition, int unit,
-                            int alignment);
-
-// Where libswscale places a plane's first sample (256ths of a sample), for
-// a plane subsampled by 2 to the power subsampling.
-int SamplePosition(int subsampling);
+// The taps from inputLength samples to outputLength, weights summing to
+// unit, taps kept to a multiple of alignment.
+ScaleFilter MakeCubicFilter(int inputLength, int outputLength, int unit, int alignment);
 
 }  // namespace platform::codecsdk
