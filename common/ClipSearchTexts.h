@@ -15,8 +15,9 @@
 struct IClipSearchTexts : IUnknown {
   // Calls visit with each text that is not empty in turn (which texts, in
   // which order, each implementation says) until visit returns true;
-  // *visited tells whether it did. E_OUTOFMEMORY, with visit not called, when the texts cannot be
-  // gathered. visit must not call back into the object.
+  // *visited tells whether it did. E_OUTOFMEMORY, with visit not called,
+  // when the texts cannot be gathered. visit must not call back into the
+  // object.
   virtual HRESULT VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) = 0;
 
  protected:
