@@ -58,7 +58,7 @@ extern "C" {
 #include "RovaReader.h"
 #include "RovaTimeLineFilePlayer.h"
 #include "RunFfmpeg.h"
-#include "platform/codecsdk/DecodeThreads.h"
+#include "platform/codecsdk/VideoDecoder.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"

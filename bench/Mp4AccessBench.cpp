@@ -31,7 +31,7 @@ extern "C" {
 #include "RovaReader.h"
 #include "RovaTool.h"
 #include "RunFfmpeg.h"
-#include "platform/codecsdk/DecodeThreads.h"
+#include "platform/codecsdk/VideoDecoder.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 

@@ -9,9 +9,9 @@ extern "C" {
 
 #include "platform/codecsdk/AvPictureCopy.h"
 #include "platform/codecsdk/AvPointers.h"
-#include "platform/codecsdk/DecodeThreads.h"
 #include "platform/codecsdk/FfmpegLog.h"
 #include "platform/codecsdk/ImportIndex.h"
+#include "platform/codecsdk/VideoDecoder.h"
 
 namespace platform::codecsdk {
 namespace {
@@ -127,7 +127,8 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     // As many threads as the other decoders: each frame thread delays the
     // first picture after a seek, and libavcodec's own choice takes one per
     // core.
-    if (OpenWithDecodeThreads(decoder.get(), codec) < 0) return false;
+    decoder->thread_count = DecodeThreadCount();
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return false;
     decoder_ = std::move(decoder);
     route_ = std::move(route);
     return true;

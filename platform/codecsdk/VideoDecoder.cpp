@@ -4,15 +4,16 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "platform/codecsdk/AvPictureCopy.h"
 #include "platform/codecsdk/AvPointers.h"
-#include "platform/codecsdk/DecodeThreads.h"
 #include "platform/codecsdk/FfmpegLog.h"
 #include "platform/codecsdk/StartCode.h"
 #include "platform/codecsdk/Ucc.h"
@@ -50,8 +51,9 @@ class VideoDecoder {
     converter_.reset(UCC_Create(callbacks_));
     if (!context_ || !packet_ || !converter_) return false;
     route_ = std::make_unique<FfmpegLogRoute>(context_.get(), callbacks_);
+    context_->thread_count = DecodeThreadCount();
     context_->pkt_timebase = kTicks;
-    if (OpenWithDecodeThreads(context_.get(), decoder) < 0) return false;
+    if (avcodec_open2(context_.get(), decoder, nullptr) < 0) return false;
     return ResetParser();
   }
 
@@ -309,6 +311,11 @@ BufferStream* CreateDecoder(AVCodecID codec, const McCallbacks* callbacks) {
 }
 
 }  // namespace
+
+int DecodeThreadCount() {
+  constexpr unsigned kMostThreads = 8;
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
+}
 
 BufferStream* createDecoderMPEG(const McCallbacks* callbacks, std::int32_t, std::int32_t) {
   return CreateDecoder(AV_CODEC_ID_MPEG2VIDEO, callbacks);

@@ -75,6 +75,12 @@ struct McParameterSetCopy {
   std::uint32_t size;
 };
 
+// The threads each decoder decodes with: one per core, at most eight.
+// More pictures in flight make every seek wait longer for the first one
+// without making sequential decoding faster, and the player runs up to
+// four decoders at once.
+int DecodeThreadCount();
+
 // Null when the decoder cannot be made. The callbacks (may be null) must
 // outlive the stream; libavcodec's messages reach them.
 BufferStream* createDecoderMPEG(const McCallbacks* callbacks, std::int32_t reserved1, std::int32_t reserved2);
