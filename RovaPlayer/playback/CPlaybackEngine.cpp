@@ -1,6 +1,7 @@
 #include "RovaPlayer/playback/CPlaybackEngine.h"
 
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 #include "RovaD3D11TextureVideoFrame.h"
@@ -23,6 +24,21 @@ constexpr DWORD kProducerWaitMs = 10000;
 void SleepOneMillisecond() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 bool IsSet(platform::Event& event) { return event.Wait(0) == WAIT_OBJECT_0; }
+
+// Whether anyone but the tuple still holds one of its frames: a renderer
+// reads a frame it was handed, where it lies, until it lets go of it, so the
+// frame must not be filled again before.
+bool FramesHeldElsewhere(IRovaVideoFrameTuple* tuple) {
+  const INT count = tuple->GetCount();
+  for (INT i = 0; i < count; ++i) {
+    platform::ComPtr<IRovaVideoFrame> frame;
+    if (FAILED(tuple->GetAt(i, frame.ReleaseAndGetAddressOf())) || !frame) continue;
+    frame->AddRef();
+    // The tuple's reference, this one and the one just taken.
+    if (frame->Release() > 2) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -351,12 +367,14 @@ HRESULT CPlaybackEngine::GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudio
     {
       CAutoLock queue(&queueLock_);
       CAutoLock hold(&audioLock_);
-      if (!free_.empty() && output_ && audioFrame_ && output_->GetFreeCount() > 0) {
-        // The tuple freed last: a queue that holds few tuples then fills
-        // the same few again, whose memory is in place and warm, instead of
-        // touching every tuple's memory in turn.
-        pending_.push_back(std::move(free_.back()));
-        free_.pop_back();
+      // The tuple freed last that nobody reads any more: a queue that holds
+      // few tuples then fills the same few again, whose memory is in place
+      // and warm, instead of touching every tuple's memory in turn.
+      auto unread = free_.rbegin();
+      while (unread != free_.rend() && FramesHeldElsewhere(unread->Get())) ++unread;
+      if (unread != free_.rend() && output_ && audioFrame_ && output_->GetFreeCount() > 0) {
+        pending_.push_back(std::move(*unread));
+        free_.erase(std::next(unread).base());
         pending_.back().CopyTo(tuple);
         audioFrame_.CopyTo(audio);
         return S_OK;

@@ -170,6 +170,7 @@ HRESULT CDxgiRenderer::Initialize() {
   }
   HRESULT hr = CreateDevice();
   if (FAILED(hr)) return hr;
+  borrowing_ = platform::QueryAs<IHostTextureBorrowing>(device_.Get());
   if (FAILED(CheckHdrSupport())) return E_FAIL;
   if (FAILED(CreateSwapChain())) {
     log_.Error(L"CreateSwapChain() failed");
@@ -504,10 +505,12 @@ HRESULT CDxgiRenderer::UploadSystemMemoryFrame(IRovaVideoFrame* frame, VIEW_RESE
   }
   const D3D11_TEXTURE2D_DESC wanted{
       width, height, 1, 1, textureFormat, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET, 0, 0};
-  reservoir.texture = TakeCachedTexture(wanted);
-  if (reservoir.texture) {
-    immediateContext_->UpdateSubresource(reservoir.texture.Get(), 0, nullptr, buffer, static_cast<UINT>(pitch), 0);
-    return S_OK;
+  // A device that can reads the frame where it lies, for as long as the
+  // picture is shown or serves as a reference: whoever hands a frame in
+  // leaves it as it is while the renderer holds it.
+  if (borrowing_) {
+    reservoir.borrowed = true;
+    return borrowing_->BorrowTexture(wanted, initialData, frame, reservoir.texture.ReleaseAndGetAddressOf());
   }
   return device_->CreateTexture2D(&wanted, &initialData, reservoir.texture.ReleaseAndGetAddressOf());
 }
@@ -546,7 +549,8 @@ platform::ComPtr<ID3D11Texture2D> CDxgiRenderer::TakeCachedTexture(const D3D11_T
 HRESULT CDxgiRenderer::MakeInputView(VIEW_RESERVOIR& reservoir) {
   D3D11_TEXTURE2D_DESC desc{};
   reservoir.texture->GetDesc(&desc);
-  for (auto cached = viewCache_.begin(); cached != viewCache_.end(); ++cached) {
+  // A cached view belongs to a cached texture.
+  for (auto cached = viewCache_.begin(); !reservoir.borrowed && cached != viewCache_.end(); ++cached) {
     if (SameShape((*cached)->desc, desc)) {
       reservoir.inputView = std::move((*cached)->inputView);
       viewCache_.erase(cached);
@@ -701,15 +705,20 @@ HRESULT CDxgiRenderer::Present() {
 
 void CDxgiRenderer::Enqueue(std::shared_ptr<VIEW_RESERVOIR> reservoir) {
   pictureQueue_.push_back(std::move(reservoir));
-  while (pictureQueue_.size() > std::size_t{rateConversionCaps_.PastFrames} + rateConversionCaps_.FutureFrames) {
-    std::shared_ptr<VIEW_RESERVOIR> oldest = std::move(pictureQueue_.front());
-    pictureQueue_.pop_front();
-    auto view = std::make_shared<INPUTVIEW_DESC>();
-    oldest->texture->GetDesc(&view->desc);
-    view->inputView = std::move(oldest->inputView);
-    viewCache_.push_back(std::move(view));
-    textureCache_.push_back(std::move(oldest->texture));
-    while (viewCache_.size() > kCacheSize) viewCache_.pop_front();
-    while (textureCache_.size() > kCacheSize) textureCache_.pop_front();
-  }
+  while (pictureQueue_.size() > std::size_t{rateConversionCaps_.PastFrames} + rateConversionCaps_.FutureFrames)
+    RetireOldestPicture();
+}
+
+void CDxgiRenderer::RetireOldestPicture() {
+  std::shared_ptr<VIEW_RESERVOIR> oldest = std::move(pictureQueue_.front());
+  pictureQueue_.pop_front();
+  // A borrowed texture goes with its frame.
+  if (oldest->borrowed) return;
+  auto view = std::make_shared<INPUTVIEW_DESC>();
+  oldest->texture->GetDesc(&view->desc);
+  view->inputView = std::move(oldest->inputView);
+  viewCache_.push_back(std::move(view));
+  textureCache_.push_back(std::move(oldest->texture));
+  while (viewCache_.size() > kCacheSize) viewCache_.pop_front();
+  while (textureCache_.size() > kCacheSize) textureCache_.pop_front();
 }

@@ -17,6 +17,7 @@
 #include "platform/codecsdk/Ucc.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/DxgiFactory.h"
+#include "platform/gfx/HostTextureBorrowing.h"
 
 class CDxgiRenderer final : public CRovaRendererModes {
  public:
@@ -31,11 +32,12 @@ class CDxgiRenderer final : public CRovaRendererModes {
   HRESULT RenderFrame(IRovaVideoFrame* frame, UINT repeated, UINT insetPixels) override;
 
   // One shown picture: the processor's input texture, its view and the
-  // picture's format.
+  // picture's format. A borrowed texture reads the frame's own memory.
   struct VIEW_RESERVOIR {
     platform::ComPtr<ID3D11Texture2D> texture;
     platform::ComPtr<ID3D11VideoProcessorInputView> inputView;
     platform::ComPtr<IRovaVideoInfo> format;
+    bool borrowed = false;
   };
   // A cached input view and the description of the texture it was made for.
   struct INPUTVIEW_DESC {
@@ -67,6 +69,7 @@ class CDxgiRenderer final : public CRovaRendererModes {
   HRESULT Blt(const VIEW_RESERVOIR& reservoir, UINT outputIndex, UINT frameNumber);
   HRESULT Present();
   void Enqueue(std::shared_ptr<VIEW_RESERVOIR> reservoir);
+  void RetireOldestPicture();
 
   const CRovaLog log_;
   const HWND window_;
@@ -75,6 +78,7 @@ class CDxgiRenderer final : public CRovaRendererModes {
   const BOOL forceConvert_;
   const platform::ComPtr<ID3D11Device> externalDevice_;
   platform::ComPtr<ID3D11Device> device_;
+  platform::ComPtr<IHostTextureBorrowing> borrowing_;
   platform::ComPtr<ID3D11DeviceContext> immediateContext_;
   platform::ComPtr<ID3D11VideoDevice> videoDevice_;
   platform::ComPtr<ID3D11VideoContext> videoContext_;

@@ -35,6 +35,20 @@ HRESULT HostD3D11Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const
   return HostTexture2D::Create(texture, *desc, *layout, initialData);
 }
 
+HRESULT HostD3D11Device::BorrowTexture(const D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA& pixels,
+                                       IUnknown* owner, ID3D11Texture2D** texture) {
+  if (!texture || !owner || !pixels.pSysMem) return E_INVALIDARG;
+  if (!Holds(desc.Format) || desc.MipLevels != 1 || desc.ArraySize != 1 || desc.SampleDesc.Count != 1 ||
+      desc.SampleDesc.Quality != 0 || desc.CPUAccessFlags != 0)
+    return E_INVALIDARG;
+  auto layout = HostTextureLayout::For(desc.Format, desc.Width, desc.Height);
+  if (!layout || pixels.SysMemPitch < layout->rowBytes) return E_INVALIDARG;
+  layout->rowPitch = pixels.SysMemPitch;
+  D3D11_TEXTURE2D_DESC immutable = desc;
+  immutable.Usage = D3D11_USAGE_IMMUTABLE;
+  return HostTexture2D::Borrow(texture, immutable, *layout, static_cast<const BYTE*>(pixels.pSysMem), ComPtr(owner));
+}
+
 HRESULT HostD3D11Device::CheckFormatSupport(DXGI_FORMAT format, UINT* support) {
   if (!support) return E_INVALIDARG;
   if (!Holds(format)) {
@@ -53,7 +67,7 @@ HRESULT HostD3D11Device::GetDeviceRemovedReason() { return S_OK; }
 
 HRESULT HostD3D11Device::QueryInterface(REFIID iid, void** out) {
   const HRESULT hr = ComObject::QueryInterface(iid, out);
-  return hr == E_NOINTERFACE ? MakeHostVideoInterface(this, iid, out) : hr;
+  return hr == E_NOINTERFACE ? MakeHostVideoInterface(static_cast<ID3D11Device*>(this), iid, out) : hr;
 }
 
 }  // namespace platform

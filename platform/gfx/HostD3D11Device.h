@@ -5,14 +5,15 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/D3D11.h"
+#include "platform/gfx/HostTextureBorrowing.h"
 
 namespace platform {
 
 // A Direct3D 11 device whose textures live in host memory, laid out as the
 // DXGI formats are. It holds every format HostTextureLayout knows except
 // the refused ones, as a real adapter may lack some. A host device is never
-// removed.
-class HostD3D11Device final : public ComObject<ID3D11Device> {
+// removed. It also shows pixels it borrows (HostTextureBorrowing.h).
+class HostD3D11Device final : public ComObject<ID3D11Device, IHostTextureBorrowing> {
  public:
   static HRESULT Create(ID3D11Device** out, std::vector<DXGI_FORMAT> refusedFormats = {});
 
@@ -23,6 +24,8 @@ class HostD3D11Device final : public ComObject<ID3D11Device> {
   HRESULT CheckFormatSupport(DXGI_FORMAT format, UINT* support) override;
   void GetImmediateContext(ID3D11DeviceContext** context) override;
   HRESULT GetDeviceRemovedReason() override;
+  HRESULT BorrowTexture(const D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA& pixels, IUnknown* owner,
+                        ID3D11Texture2D** texture) override;
   // Also the video device, once the graphics library offers it
   // (HostVideoHook.h).
   HRESULT QueryInterface(REFIID iid, void** out) override;

@@ -53,17 +53,27 @@ void HostD3D11DeviceContext::Unmap(ID3D11Resource* /*resource*/, UINT /*subresou
 void HostD3D11DeviceContext::CopyResource(ID3D11Resource* destination, ID3D11Resource* source) {
   const auto to = MemoryOf(destination);
   const auto from = MemoryOf(source);
-  if (!to || !from || to == from) return;
+  if (!to || !from || to == from || to->Desc().Usage == D3D11_USAGE_IMMUTABLE) return;
   const auto& a = to->Desc();
   const auto& b = from->Desc();
   if (a.Width != b.Width || a.Height != b.Height || a.Format != b.Format) return;
-  std::memcpy(to->Data(), from->Data(), from->Layout().Size());
+  const HostTextureLayout& target = to->Layout();
+  const HostTextureLayout& origin = from->Layout();
+  BYTE* const into = to->Data();
+  const BYTE* const out = from->Data();
+  if (target.rowPitch == origin.rowPitch) {
+    std::memcpy(into, out, origin.Size());
+    return;
+  }
+  // A borrowed texture keeps its owner's row pitch.
+  for (UINT row = 0; row < target.rows; ++row)
+    std::memcpy(into + UINT64{row} * target.rowPitch, out + UINT64{row} * origin.rowPitch, target.rowBytes);
 }
 
 void HostD3D11DeviceContext::UpdateSubresource(ID3D11Resource* destination, UINT subresource, const D3D11_BOX* box,
                                                const void* data, UINT rowPitch, UINT /*depthPitch*/) {
   const auto to = MemoryOf(destination);
-  if (!to || subresource != 0 || box || !data) return;
+  if (!to || subresource != 0 || box || !data || to->Desc().Usage == D3D11_USAGE_IMMUTABLE) return;
   const HostTextureLayout& layout = to->Layout();
   if (rowPitch < layout.rowBytes) return;
   const auto* source = static_cast<const BYTE*>(data);

@@ -12,17 +12,33 @@ HRESULT HostTexture2D::Create(ID3D11Texture2D** out, const D3D11_TEXTURE2D_DESC&
       out, [initialData](HostTexture2D& texture) { return texture.Initialise(initialData); }, desc, layout);
 }
 
+HRESULT HostTexture2D::Borrow(ID3D11Texture2D** out, const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout,
+                              const BYTE* pixels, ComPtr<IUnknown> owner) {
+  if (!pixels || !owner || desc.Usage != D3D11_USAGE_IMMUTABLE) return E_INVALIDARG;
+  return CreateComObject<HostTexture2D>(
+      out,
+      [pixels, &owner](HostTexture2D& texture) {
+        // Readers take the memory as writable; the device writes no
+        // immutable texture.
+        texture.data_ = const_cast<BYTE*>(pixels);
+        texture.owner_ = std::move(owner);
+        return S_OK;
+      },
+      desc, layout);
+}
+
 HostTexture2D::HostTexture2D(const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout)
     : desc_(desc), layout_(layout) {}
 
 HRESULT HostTexture2D::Initialise(const D3D11_SUBRESOURCE_DATA* initialData) {
   if (initialData && (!initialData->pSysMem || initialData->SysMemPitch < layout_.rowBytes)) return E_INVALIDARG;
-  data_.reset(new (std::nothrow) BYTE[layout_.Size()]());
-  if (!data_) return E_OUTOFMEMORY;
+  owned_.reset(new (std::nothrow) BYTE[layout_.Size()]());
+  if (!owned_) return E_OUTOFMEMORY;
+  data_ = owned_.get();
   if (initialData) {
     const auto* source = static_cast<const BYTE*>(initialData->pSysMem);
     for (UINT row = 0; row < layout_.rows; ++row)
-      std::memcpy(data_.get() + UINT64{row} * layout_.rowPitch, source + UINT64{row} * initialData->SysMemPitch,
+      std::memcpy(data_ + UINT64{row} * layout_.rowPitch, source + UINT64{row} * initialData->SysMemPitch,
                   layout_.rowBytes);
   }
   return S_OK;
@@ -34,8 +50,8 @@ void HostTexture2D::GetDesc(D3D11_TEXTURE2D_DESC* desc) {
 
 BYTE* HostTexture2D::Data() {
   std::lock_guard hold(keepLock_);
-  if (keep_) std::exchange(keep_, nullptr)(data_.get());
-  return data_.get();
+  if (keep_) std::exchange(keep_, nullptr)(data_);
+  return data_;
 }
 
 void HostTexture2D::KeepBeforeNextAccess(std::function<void(const BYTE* data)> keep) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
 #include "platform/gfx/D3D11.h"
 #include "platform/gfx/HostTextureLayout.h"
 
@@ -33,11 +34,16 @@ PLATFORM_INTERFACE_ID(IHostTextureKeeping, "0F3C9B52-7D1A-4E86-B2A4-6E1D5C8F9A37
 
 namespace platform {
 
-// A 2-D texture in host memory, zero-filled unless initial data is given.
+// A 2-D texture in host memory, zero-filled unless initial data is given,
+// or over memory it borrows.
 class HostTexture2D final : public ComObject<ID3D11Texture2D, IHostTextureMemory, IHostTextureKeeping> {
  public:
   static HRESULT Create(ID3D11Texture2D** out, const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout,
                         const D3D11_SUBRESOURCE_DATA* initialData);
+  // Over pixels laid out as layout says, which owner keeps: an immutable
+  // texture, so the device never writes them.
+  static HRESULT Borrow(ID3D11Texture2D** out, const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout,
+                        const BYTE* pixels, ComPtr<IUnknown> owner);
 
   HostTexture2D(const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout);
 
@@ -55,7 +61,9 @@ class HostTexture2D final : public ComObject<ID3D11Texture2D, IHostTextureMemory
 
   const D3D11_TEXTURE2D_DESC desc_;
   const HostTextureLayout layout_;
-  std::unique_ptr<BYTE[]> data_;
+  std::unique_ptr<BYTE[]> owned_;
+  BYTE* data_ = nullptr;
+  ComPtr<IUnknown> owner_;
   std::mutex keepLock_;
   std::function<void(const BYTE* data)> keep_;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/com/ComPtr.h"
+#include "platform/gfx/HostTexture2D.h"
 
 namespace {
 
@@ -148,6 +149,98 @@ TEST(HostD3D11Device, InitialDataAndCopiesHonourTheRowPitch) {
   ASSERT_EQ(context->Map(otherSize.Get(), 0, D3D11_MAP_READ, 0, &mapped), S_OK);
   EXPECT_EQ(static_cast<const BYTE*>(mapped.pData)[0], 0) << "a copy between different sizes does nothing";
   context->Unmap(otherSize.Get(), 0);
+}
+
+// A borrowed texture is its owner's pixels where they lie, at their pitch:
+// it holds the owner while it lives, takes no write, and copies from it
+// read the pixels row by row.
+TEST(HostD3D11Device, BorrowedTextureReadsItsOwnersPixelsAndTakesNoWrite) {
+  auto device = MakeDevice();
+  auto context = ContextOf(device.Get());
+  const auto borrowing = platform::QueryAs<IHostTextureBorrowing>(device.Get());
+  ASSERT_TRUE(borrowing);
+  // 6 x 4 NV12: 4 luma rows and 2 chroma rows of 6 bytes, 8 bytes apart.
+  std::vector<BYTE> pixels(8 * 6);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<BYTE>(i + 1);
+  const std::vector<BYTE> original = pixels;
+  auto owner = MakeTexture(device.Get(), StagingDesc(DXGI_FORMAT_NV12, 2, 2));
+  const auto references = [&owner] {
+    owner->AddRef();
+    return owner->Release();
+  };
+  const ULONG unheld = references();
+  D3D11_TEXTURE2D_DESC desc = StagingDesc(DXGI_FORMAT_NV12, 6, 4);
+  desc.Usage = D3D11_USAGE_DEFAULT;
+  desc.CPUAccessFlags = 0;
+  ComPtr<ID3D11Texture2D> borrowed;
+  ASSERT_EQ(borrowing->BorrowTexture(desc, {pixels.data(), 8, 0}, owner.Get(), borrowed.ReleaseAndGetAddressOf()),
+            S_OK);
+  EXPECT_EQ(references(), unheld + 1);
+  D3D11_TEXTURE2D_DESC made{};
+  borrowed->GetDesc(&made);
+  EXPECT_EQ(made.Usage, D3D11_USAGE_IMMUTABLE);
+  {
+    const auto memory = platform::QueryAs<IHostTextureMemory>(borrowed.Get());
+    ASSERT_TRUE(memory);
+    EXPECT_EQ(memory->Data(), pixels.data());
+    EXPECT_EQ(memory->Layout().rowPitch, 8u);
+  }
+
+  const std::vector<BYTE> other(8 * 6, 0xEE);
+  context->UpdateSubresource(borrowed.Get(), 0, nullptr, other.data(), 8, 0);
+  const D3D11_SUBRESOURCE_DATA otherData{other.data(), 8, 0};
+  auto source = MakeTexture(device.Get(), StagingDesc(DXGI_FORMAT_NV12, 6, 4), &otherData);
+  context->CopyResource(borrowed.Get(), source.Get());
+  D3D11_MAPPED_SUBRESOURCE mapped{};
+  EXPECT_EQ(context->Map(borrowed.Get(), 0, D3D11_MAP_WRITE, 0, &mapped), E_INVALIDARG);
+  EXPECT_EQ(pixels, original) << "the owner's pixels take no write";
+
+  auto copy = MakeTexture(device.Get(), StagingDesc(DXGI_FORMAT_NV12, 6, 4));
+  context->CopyResource(copy.Get(), borrowed.Get());
+  ASSERT_EQ(context->Map(copy.Get(), 0, D3D11_MAP_READ, 0, &mapped), S_OK);
+  const auto* rows = static_cast<const BYTE*>(mapped.pData);
+  for (UINT row = 0; row < 6; ++row)
+    EXPECT_EQ(std::memcmp(rows + row * mapped.RowPitch, pixels.data() + row * 8, 6), 0) << row;
+  context->Unmap(copy.Get(), 0);
+
+  borrowed = nullptr;
+  EXPECT_EQ(references(), unheld);
+}
+
+TEST(HostD3D11Device, RefusesToBorrowWhatItCouldNotShow) {
+  auto device = MakeDevice({DXGI_FORMAT_P010});
+  const auto borrowing = platform::QueryAs<IHostTextureBorrowing>(device.Get());
+  ASSERT_TRUE(borrowing);
+  std::vector<BYTE> pixels(64 * 64 * 3);
+  auto owner = MakeTexture(device.Get(), StagingDesc(DXGI_FORMAT_NV12, 2, 2));
+  const auto descOf = [](DXGI_FORMAT format, UINT width, UINT height, UINT access) {
+    D3D11_TEXTURE2D_DESC desc = StagingDesc(format, width, height);
+    desc.Usage = D3D11_USAGE_DEFAULT;
+    desc.CPUAccessFlags = access;
+    return desc;
+  };
+  const struct {
+    const char* name;
+    D3D11_TEXTURE2D_DESC desc;
+    const void* pixels;
+    UINT pitch;
+    bool owned;
+  } cases[] = {
+      {"no owner", descOf(DXGI_FORMAT_NV12, 16, 16, 0), pixels.data(), 16, false},
+      {"no pixels", descOf(DXGI_FORMAT_NV12, 16, 16, 0), nullptr, 16, true},
+      {"pitch shorter than a row", descOf(DXGI_FORMAT_NV12, 16, 16, 0), pixels.data(), 15, true},
+      {"pixels the CPU would write", descOf(DXGI_FORMAT_NV12, 16, 16, D3D11_CPU_ACCESS_WRITE), pixels.data(), 16, true},
+      {"odd width of a paired format", descOf(DXGI_FORMAT_NV12, 15, 16, 0), pixels.data(), 16, true},
+      {"a refused format", descOf(DXGI_FORMAT_P010, 16, 16, 0), pixels.data(), 32, true},
+  };
+  for (const auto& c : cases) {
+    ComPtr<ID3D11Texture2D> texture;
+    EXPECT_EQ(borrowing->BorrowTexture(c.desc, {c.pixels, c.pitch, 0}, c.owned ? owner.Get() : nullptr,
+                                       texture.ReleaseAndGetAddressOf()),
+              E_INVALIDARG)
+        << c.name;
+    EXPECT_FALSE(texture) << c.name;
+  }
 }
 
 TEST(HostD3D11Device, TexturesAnswerTheResourceInterface) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <set>
 
 #include "PlaybackEngineFixture.h"
@@ -146,6 +147,29 @@ TEST_F(PlaybackEngineTest, ResetReturnsEveryTupleAndRestartsTheClock) {
   // After the flush the first picture goes at once, the next waits again.
   EXPECT_EQ(Show(), 0);
   EXPECT_EQ(Show(), -1);
+}
+
+// A renderer reads the frames it was handed where they lie until it lets
+// go of them: a tuple one of whose frames is still held is not filled
+// again, even once it is free, until the frame is let go.
+TEST_F(PlaybackEngineTest, ATupleWhoseFrameIsStillReadIsNotFilledAgain) {
+  MakeStarted();
+  ASSERT_TRUE(Produce(0));
+  platform::ComPtr<IRovaVideoFrameTuple> shown;
+  INT repeated = 0;
+  ASSERT_EQ(source()->GetVideoFrame(shown.ReleaseAndGetAddressOf(), 0, &repeated, nullptr), S_OK);
+  platform::ComPtr<IRovaVideoFrame> read;
+  ASSERT_EQ(shown->GetAt(0, read.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(source()->FrameShown(), S_OK);
+  ASSERT_EQ(engine->Reset(), S_OK);
+  std::vector<IRovaVideoFrameTuple*> taken;
+  for (IRovaVideoFrameTuple* tuple = nullptr; Produce(taken.size(), nullptr, &tuple);) taken.push_back(tuple);
+  EXPECT_EQ(taken.size(), 63u);
+  EXPECT_EQ(std::count(taken.begin(), taken.end(), shown.Get()), 0);
+  read = nullptr;
+  IRovaVideoFrameTuple* last = nullptr;
+  ASSERT_TRUE(Produce(63, nullptr, &last));
+  EXPECT_EQ(last, shown.Get());
 }
 
 TEST_F(PlaybackEngineTest, ATupleCommittedAfterStopNeverReachesTheScreen) {

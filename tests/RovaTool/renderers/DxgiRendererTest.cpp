@@ -131,6 +131,32 @@ TEST(DxgiRenderer, ReferencesFollowTheProcessorAndTheAdapter) {
   }
 }
 
+// The device reads a system-memory frame where it lies: the renderer holds
+// each frame for as long as it is to be shown or serves as a reference, and
+// lets go of it once it has left the processor's pictures.
+TEST(DxgiRenderer, HoldsEachFrameWhileItIsShownOrAReference) {
+  HostAdapterOffer offer;
+  offer.rateConversionCaps = {{1, 1, D3D11_VIDEO_PROCESSOR_PROCESSOR_CAPS_DEINTERLACE_ADAPTIVE, 0, 0}};
+  const ScopedHostAdapter adapter(offer);
+  const auto target = MakeTarget(64, 48);
+  const FrameShape shape{VideoFourCC_NV12, 64, 48, 0, RovaMakePair(25, 1), 0};
+  const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape, 9);
+  ASSERT_TRUE(renderer);
+  const auto heldElsewhere = [](IRovaVideoFrame* frame) {
+    frame->AddRef();
+    return frame->Release() > 1;
+  };
+  std::vector<ComPtr<IRovaVideoFrame>> frames;
+  for (BYTE level = 1; level <= 4; ++level) frames.push_back(GreyFrame(shape, level));
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    ASSERT_EQ(renderer->RenderFrame(frames[i].Get(), 0, 0), S_OK);
+    // One past and one future picture: the frame before and this one.
+    for (std::size_t k = 0; k <= i; ++k)
+      EXPECT_EQ(heldElsewhere(frames[k].Get()), k + 2 > i) << "frame " << k << " after call " << i;
+  }
+  TakeHostAdapterJournal();
+}
+
 // A processor wanting two later pictures has nothing to show on the second
 // call: that call neither blits nor presents a stale buffer.
 TEST(DxgiRenderer, CallWithoutAPictureToShowPresentsNothing) {
