@@ -399,7 +399,10 @@ bool PlayOneMinute(const std::vector<std::string>& movies, std::vector<double>* 
       if (SUCCEEDED(player->GetCurrentFrame(&frame)) && frame >= 0 && frame < kMovieFrames &&
           (*firstSeenMs)[static_cast<size_t>(frame)] < 0)
         (*firstSeenMs)[static_cast<size_t>(frame)] = bench::Milliseconds(now - origin);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // The sound's count may advance two frames at once, and then a picture
+      // is the current one only while the next one is drawn: a watcher
+      // that looked every millisecond would miss it.
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
   });
   *residentMiB = ResidentMiB();
