@@ -24,29 +24,28 @@ bool HostD3D11Device::Holds(DXGI_FORMAT format) const {
          std::find(refusedFormats_.begin(), refusedFormats_.end(), format) == refusedFormats_.end();
 }
 
+std::optional<HostTextureLayout> HostD3D11Device::LayoutOf(const D3D11_TEXTURE2D_DESC& desc) const {
+  if (!Holds(desc.Format) || desc.MipLevels != 1 || desc.ArraySize != 1 || desc.SampleDesc.Count != 1 ||
+      desc.SampleDesc.Quality != 0)
+    return std::nullopt;
+  return HostTextureLayout::For(desc.Format, desc.Width, desc.Height);
+}
+
 HRESULT HostD3D11Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
                                          ID3D11Texture2D** texture) {
   if (!desc || !texture) return E_INVALIDARG;
-  if (!Holds(desc->Format) || desc->MipLevels != 1 || desc->ArraySize != 1 || desc->SampleDesc.Count != 1 ||
-      desc->SampleDesc.Quality != 0)
-    return E_INVALIDARG;
-  const auto layout = HostTextureLayout::For(desc->Format, desc->Width, desc->Height);
+  const auto layout = LayoutOf(*desc);
   if (!layout) return E_INVALIDARG;
   return HostTexture2D::Create(texture, *desc, *layout, initialData);
 }
 
 HRESULT HostD3D11Device::BorrowTexture(const D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA& pixels,
                                        IUnknown* owner, ID3D11Texture2D** texture) {
-  if (!texture || !owner || !pixels.pSysMem) return E_INVALIDARG;
-  if (!Holds(desc.Format) || desc.MipLevels != 1 || desc.ArraySize != 1 || desc.SampleDesc.Count != 1 ||
-      desc.SampleDesc.Quality != 0 || desc.CPUAccessFlags != 0)
-    return E_INVALIDARG;
-  auto layout = HostTextureLayout::For(desc.Format, desc.Width, desc.Height);
+  if (!texture || !owner || !pixels.pSysMem || desc.CPUAccessFlags != 0) return E_INVALIDARG;
+  auto layout = LayoutOf(desc);
   if (!layout || pixels.SysMemPitch < layout->rowBytes) return E_INVALIDARG;
   layout->rowPitch = pixels.SysMemPitch;
-  D3D11_TEXTURE2D_DESC immutable = desc;
-  immutable.Usage = D3D11_USAGE_IMMUTABLE;
-  return HostTexture2D::Borrow(texture, immutable, *layout, static_cast<const BYTE*>(pixels.pSysMem), ComPtr(owner));
+  return HostTexture2D::Borrow(texture, desc, *layout, static_cast<const BYTE*>(pixels.pSysMem), ComPtr(owner));
 }
 
 HRESULT HostD3D11Device::CheckFormatSupport(DXGI_FORMAT format, UINT* support) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/D3D11.h"
 #include "platform/gfx/HostTextureBorrowing.h"
+#include "platform/gfx/HostTextureLayout.h"
 
 namespace platform {
 
@@ -33,6 +35,8 @@ class HostD3D11Device final : public ComObject<ID3D11Device, IHostTextureBorrowi
  private:
   HRESULT Initialise();
   bool Holds(DXGI_FORMAT format) const;
+  // None for a description the device cannot hold.
+  std::optional<HostTextureLayout> LayoutOf(const D3D11_TEXTURE2D_DESC& desc) const;
 
   const std::vector<DXGI_FORMAT> refusedFormats_;
   ComPtr<ID3D11DeviceContext> context_;

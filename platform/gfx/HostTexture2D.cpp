@@ -14,7 +14,8 @@ HRESULT HostTexture2D::Create(ID3D11Texture2D** out, const D3D11_TEXTURE2D_DESC&
 
 HRESULT HostTexture2D::Borrow(ID3D11Texture2D** out, const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout,
                               const BYTE* pixels, ComPtr<IUnknown> owner) {
-  if (!pixels || !owner || desc.Usage != D3D11_USAGE_IMMUTABLE) return E_INVALIDARG;
+  D3D11_TEXTURE2D_DESC immutable = desc;
+  immutable.Usage = D3D11_USAGE_IMMUTABLE;
   return CreateComObject<HostTexture2D>(
       out,
       [pixels, &owner](HostTexture2D& texture) {
@@ -24,7 +25,7 @@ HRESULT HostTexture2D::Borrow(ID3D11Texture2D** out, const D3D11_TEXTURE2D_DESC&
         texture.owner_ = std::move(owner);
         return S_OK;
       },
-      desc, layout);
+      immutable, layout);
 }
 
 HostTexture2D::HostTexture2D(const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout)

@@ -40,8 +40,8 @@ class HostTexture2D final : public ComObject<ID3D11Texture2D, IHostTextureMemory
  public:
   static HRESULT Create(ID3D11Texture2D** out, const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout,
                         const D3D11_SUBRESOURCE_DATA* initialData);
-  // Over pixels laid out as layout says, which owner keeps: an immutable
-  // texture, so the device never writes them.
+  // Over pixels laid out as layout says, which owner keeps: made
+  // immutable, so the device never writes them.
   static HRESULT Borrow(ID3D11Texture2D** out, const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout,
                         const BYTE* pixels, ComPtr<IUnknown> owner);
 
