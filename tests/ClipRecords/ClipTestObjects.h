@@ -16,6 +16,7 @@
 #include "common/CClipMedicalInfo.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
+#include "support/References.h"
 
 using platform::ComPtr;
 using platform::QueryAs;
@@ -34,11 +35,6 @@ inline ComPtr<IYolClipMedicalInfo> NewMedicalInfo() { return Make(CreateClipMedi
 inline ComPtr<IYolClipDicomInfo> NewDicomInfo() { return Make(CreateClipDicomInfo); }
 
 // The references held on object, its caller's included.
-inline ULONG References(IUnknown* object) {
-  object->AddRef();
-  return object->Release();
-}
-
 // A log writer that only counts the lines it is given.
 class CountingLogWriter final : public platform::ComObject<IJovLogWriter> {
  public:

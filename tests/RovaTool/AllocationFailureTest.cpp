@@ -9,6 +9,7 @@
 #include "RovaTool.h"
 #include "TestFormats.h"
 #include "platform/com/ComPtr.h"
+#include "support/References.h"
 
 namespace {
 
@@ -25,11 +26,7 @@ TEST(AllocationFailure, SurfacesAsOutOfMemoryAndChangesNothing) {
   ASSERT_EQ(CreateRovaVideoFrameOverlayControl(list.ReleaseAndGetAddressOf(), nullptr), S_OK);
   ComPtr<IRovaImageOverlay> overlay;
   ASSERT_EQ(CreateRovaImageOverlay(overlay.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  const auto referencesOf = [](IUnknown* object) {
-    object->AddRef();
-    return object->Release();
-  };
-  const ULONG overlayReferences = referencesOf(overlay.Get());
+  const ULONG overlayReferences = References(overlay.Get());
   RovaImageOverlayParam param{};
   std::wcscpy(param.filePath, L"/logo.png");
 
@@ -68,7 +65,7 @@ TEST(AllocationFailure, SurfacesAsOutOfMemoryAndChangesNothing) {
       {"an overlay added to a list", 0, [&] { return list->Add(overlay.Get()); },
        [&] {
          EXPECT_EQ(list->GetCount(), 0);
-         EXPECT_EQ(referencesOf(overlay.Get()), overlayReferences) << "no reference kept for the refused entry";
+         EXPECT_EQ(References(overlay.Get()), overlayReferences) << "no reference kept for the refused entry";
        }},
       {"an overlay description", 0, [&] { return overlay->SetParam(&param); },
        [&] {

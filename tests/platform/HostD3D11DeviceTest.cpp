@@ -7,6 +7,7 @@
 
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/HostTexture2D.h"
+#include "support/References.h"
 
 namespace {
 
@@ -164,18 +165,14 @@ TEST(HostD3D11Device, BorrowedTextureReadsItsOwnersPixelsAndTakesNoWrite) {
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<BYTE>(i + 1);
   const std::vector<BYTE> original = pixels;
   auto owner = MakeTexture(device.Get(), StagingDesc(DXGI_FORMAT_NV12, 2, 2));
-  const auto references = [&owner] {
-    owner->AddRef();
-    return owner->Release();
-  };
-  const ULONG unheld = references();
+  const ULONG unheld = References(owner.Get());
   D3D11_TEXTURE2D_DESC desc = StagingDesc(DXGI_FORMAT_NV12, 6, 4);
   desc.Usage = D3D11_USAGE_DEFAULT;
   desc.CPUAccessFlags = 0;
   ComPtr<ID3D11Texture2D> borrowed;
   ASSERT_EQ(borrowing->BorrowTexture(desc, {pixels.data(), 8, 0}, owner.Get(), borrowed.ReleaseAndGetAddressOf()),
             S_OK);
-  EXPECT_EQ(references(), unheld + 1);
+  EXPECT_EQ(References(owner.Get()), unheld + 1);
   D3D11_TEXTURE2D_DESC made{};
   borrowed->GetDesc(&made);
   EXPECT_EQ(made.Usage, D3D11_USAGE_IMMUTABLE);
@@ -204,7 +201,7 @@ TEST(HostD3D11Device, BorrowedTextureReadsItsOwnersPixelsAndTakesNoWrite) {
   context->Unmap(copy.Get(), 0);
 
   borrowed = nullptr;
-  EXPECT_EQ(references(), unheld);
+  EXPECT_EQ(References(owner.Get()), unheld);
 }
 
 TEST(HostD3D11Device, RefusesToBorrowWhatItCouldNotShow) {

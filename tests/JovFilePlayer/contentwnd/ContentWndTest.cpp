@@ -20,16 +20,12 @@
 #include "common/CMarkerManager.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MessageBridge.h"
+#include "support/References.h"
 #include "support/Screenshot.h"
 
 using platform::ComPtr;
 
 namespace {
-
-ULONG References(IUnknown* object) {
-  object->AddRef();
-  return object->Release();
-}
 
 class ContentWndTest : public InOutListFixture {
  protected:

@@ -4,6 +4,7 @@
 
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
+#include "support/References.h"
 
 namespace {
 
@@ -24,11 +25,6 @@ ComPtr<IRovaVideoInfo> MakeInfo(UINT width, UINT height, UINT darX, UINT darY) {
 
 UINT CodeOf(const char* name) {
   return UINT(BYTE(name[0])) | UINT(BYTE(name[1])) << 8 | UINT(BYTE(name[2])) << 16 | UINT(BYTE(name[3])) << 24;
-}
-
-ULONG References(IUnknown* object) {
-  object->AddRef();
-  return object->Release();
 }
 
 struct FourCCRow {

@@ -11,6 +11,7 @@
 #include "platform/gfx/HostAdapter.h"
 #include "platform/gfx/HostD3D11Device.h"
 #include "support/RecordingLogger.h"
+#include "support/References.h"
 #include "support/Screenshot.h"
 
 namespace {
@@ -142,17 +143,13 @@ TEST(DxgiRenderer, HoldsEachFrameWhileItIsShownOrAReference) {
   const FrameShape shape{VideoFourCC_NV12, 64, 48, 0, RovaMakePair(25, 1), 0};
   const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape, 9);
   ASSERT_TRUE(renderer);
-  const auto heldElsewhere = [](IRovaVideoFrame* frame) {
-    frame->AddRef();
-    return frame->Release() > 1;
-  };
   std::vector<ComPtr<IRovaVideoFrame>> frames;
   for (BYTE level = 1; level <= 4; ++level) frames.push_back(GreyFrame(shape, level));
   for (std::size_t i = 0; i < frames.size(); ++i) {
     ASSERT_EQ(renderer->RenderFrame(frames[i].Get(), 0, 0), S_OK);
     // One past and one future picture: the frame before and this one.
     for (std::size_t k = 0; k <= i; ++k)
-      EXPECT_EQ(heldElsewhere(frames[k].Get()), k + 2 > i) << "frame " << k << " after call " << i;
+      EXPECT_EQ(References(frames[k].Get()) > 1, k + 2 > i) << "frame " << k << " after call " << i;
   }
   TakeHostAdapterJournal();
 }

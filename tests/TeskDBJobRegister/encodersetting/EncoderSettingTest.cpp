@@ -8,13 +8,9 @@
 #include <memory>
 
 #include "EncoderSettingTestSupport.h"
+#include "support/References.h"
 
 namespace {
-
-ULONG References(IUnknown* object) {
-  object->AddRef();
-  return object->Release();
-}
 
 // A post-action list that holds nothing; only its references matter here.
 class EmptyPostActions final : public platform::ComObject<ITeskDBPostActionSettingEnumerator> {

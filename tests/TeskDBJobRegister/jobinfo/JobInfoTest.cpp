@@ -8,6 +8,7 @@
 
 #include "JobRegisterServerTest.h"
 #include "platform/text/Utf.h"
+#include "support/References.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ constexpr IID kUnrelated = platform::MakeGuid("0A3C64E5-3B57-4F53-9D36-2C1D8E7F9
 
 // The references an object has besides the one this call takes and gives
 // back.
-ULONG References(IUnknown* object) {
-  object->AddRef();
-  return object->Release();
-}
-
 using JobInfo = JobRegisterServerTest;
 
 TEST_F(JobInfo, EveryObjectAnswersItsOwnFacesAsOneObject) {

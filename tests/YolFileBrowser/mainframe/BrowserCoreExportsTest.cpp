@@ -4,6 +4,7 @@
 #include "platform/win/Module.h"
 #include "support/FakeProduct.h"
 #include "support/RecordingLogWriter.h"
+#include "support/References.h"
 
 namespace {
 
@@ -14,12 +15,6 @@ class BrowserCoreExports : public testing::Test {
     ASSERT_EQ(library_.Load(L"YolFileBrowser.so"), S_OK);
     create_ = library_.Export<decltype(&CreateYolFileBrowser)>("CreateYolFileBrowser");
     ASSERT_NE(create_, nullptr);
-  }
-
-  // The object's count after one more reference, that reference given back.
-  static ULONG References(IUnknown* object) {
-    object->AddRef();
-    return object->Release();
   }
 
   platform::Module library_;
