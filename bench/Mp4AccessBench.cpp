@@ -1,6 +1,8 @@
 // Reads a generated 60 s 1080p H.264 MP4 (GOP 60, 3 B-frames) through
 // CreateRovaFileReader: 200 frame indexes picked at random with a fixed
-// seed, then every picture in order as NV12. Beside each, a plain
+// seed, through the low-level MP4 reader and through the import-API reader
+// the timeline player opens MP4 files with, then every picture in order as
+// NV12. Beside each, a plain
 // libavformat/libavcodec loop with the decoders' thread count does the same
 // work (random: seek to the key picture before the index and decode to
 // it; in order: decode and convert each picture to NV12). Every picture's
@@ -107,21 +109,24 @@ std::uint64_t FrameChecksum(IRovaVideoFrame* frame, bool nv12) {
                    {planes[2], strides[2], kWidth / 2, kHeight / 2}});
 }
 
-platform::ComPtr<IRovaFileReader> OpenOurs(const std::string& path, platform::ComPtr<IRovaVideoFrame>& frame) {
+// openFlags: RovaOpen_LowLevelFirst for the low-level reader, 0 for the
+// import-API one.
+platform::ComPtr<IRovaFileReader> OpenOurs(const std::string& path, UINT openFlags,
+                                           platform::ComPtr<IRovaVideoFrame>& frame) {
   platform::ComPtr<IRovaFileReader> reader;
   if (FAILED(CreateRovaFileReader(reader.ReleaseAndGetAddressOf(), nullptr))) return nullptr;
   const std::wstring wide = platform::Utf8ToWide(path);
-  if (FAILED(reader->Open(wide.c_str(), RovaOpen_LowLevelFirst, nullptr, nullptr))) return nullptr;
+  if (FAILED(reader->Open(wide.c_str(), openFlags, nullptr, nullptr))) return nullptr;
   platform::ComPtr<IRovaVideoInfo> info;
   reader->GetVideoInfo(info.ReleaseAndGetAddressOf());
   CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr);
   return reader;
 }
 
-Run OursRandom(const std::string& path, const std::vector<int>& indexes) {
+Run OursRandom(const std::string& path, UINT openFlags, const std::vector<int>& indexes) {
   Run run;
   platform::ComPtr<IRovaVideoFrame> frame;
-  const auto reader = OpenOurs(path, frame);
+  const auto reader = OpenOurs(path, openFlags, frame);
   if (!reader) return run;
   const auto start = Clock::now();
   for (const int index : indexes) {
@@ -135,7 +140,7 @@ Run OursRandom(const std::string& path, const std::vector<int>& indexes) {
 Run OursSequential(const std::string& path) {
   Run run;
   platform::ComPtr<IRovaVideoFrame> frame;
-  const auto reader = OpenOurs(path, frame);
+  const auto reader = OpenOurs(path, RovaOpen_LowLevelFirst, frame);
   if (!reader) return run;
   const auto start = Clock::now();
   for (int index = 0; index < kFrames; ++index) {
@@ -294,15 +299,18 @@ int main() {
   };
   Run plainRandom;
   Run oursRandom;
+  Run importRandom;
   Run plainSequential;
   Run oursSequential;
   for (int round = 0; round < kRounds; ++round) {
     best(plainRandom, PlainRandom(path, indexes));
-    best(oursRandom, OursRandom(path, indexes));
+    best(oursRandom, OursRandom(path, RovaOpen_LowLevelFirst, indexes));
+    best(importRandom, OursRandom(path, 0, indexes));
   }
   std::printf("fastest of %d runs each, per frame\n", kRounds);
   const bench::Table table("ms", 28);
   Report(table, "random frame indexes (I420)", indexes.size(), oursRandom, plainRandom);
+  Report(table, "the same, import-API reader", indexes.size(), importRandom, plainRandom);
   for (int round = 0; round < kRounds; ++round) {
     best(plainSequential, PlainSequential(path));
     best(oursSequential, OursSequential(path));

@@ -11,6 +11,7 @@ extern "C" {
 #include "platform/codecsdk/AvPointers.h"
 #include "platform/codecsdk/FfmpegLog.h"
 #include "platform/codecsdk/ImportIndex.h"
+#include "platform/codecsdk/UnreferencedPictures.h"
 #include "platform/codecsdk/VideoDecoder.h"
 
 namespace platform::codecsdk {
@@ -174,6 +175,13 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
         packet_->pts = track_.packets.Packets()[static_cast<std::size_t>(nextPacket_)].pts;
         packet_->dts = track_.packets.Packets()[static_cast<std::size_t>(nextPacket_)].dts;
       }
+      // A picture shown before the one wanted that nothing refers to would
+      // only be decoded to be thrown away.
+      if (skipUnreferenced_ && packet_->pts != AV_NOPTS_VALUE && packet_->pts < want &&
+          unreferenced_.IsUnreferenced(*packet_)) {
+        packetPending_ = false;
+        continue;
+      }
       const int sent = avcodec_send_packet(decoder_.get(), packet_.get());
       if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) return kImportFailed;
       // A packet the decoder could not take yet is offered again.
@@ -212,17 +220,27 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     }
     // A seek that lands where the index's times do not lead is tried again
     // by reading from the start, where the packets come as they were counted.
+    // The first try passes over the pictures nothing refers to; without
+    // them, a decoder that learns how far its stream reorders only from the
+    // pictures it sees may hand on a later picture before the one wanted,
+    // so the tries after it decode every picture.
+    struct Try {
+      bool fromStart;
+      bool skipUnreferenced;
+    };
     int result = kImportFailed;
-    for (const bool fromStart : {false, true}) {
+    for (const Try attempt : {Try{false, true}, Try{false, false}, Try{true, false}}) {
       Forget();
       avcodec_flush_buffers(decoder_.get());
-      if (!ReadToPacket(input_->Format(), entry_.avIndex, entry_.timeBase, track_.packets, start, fromStart,
+      if (!ReadToPacket(input_->Format(), entry_.avIndex, entry_.timeBase, track_.packets, start, attempt.fromStart,
                         packet_.get())) {
         continue;
       }
       nextPacket_ = start;
       packetPending_ = true;
+      skipUnreferenced_ = attempt.skipUnreferenced;
       result = DecodeTo(picture, frame);
+      skipUnreferenced_ = false;
       if (result != kImportFailed) return result;
     }
     return result;
@@ -237,6 +255,8 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
   AvPacketPtr packet_;
   AvFramePtr picture_;
   std::unique_ptr<UccConverter, ConverterFree> converter_;
+  const UnreferencedPackets unreferenced_{*entry_.parameters};
+  bool skipUnreferenced_ = false;
   std::int32_t delivered_ = -1;
   std::int32_t nextPacket_ = -1;
   bool packetPending_ = false;

@@ -1,0 +1,117 @@
+#include "platform/codecsdk/UnreferencedPictures.h"
+
+#include <algorithm>
+
+namespace platform::codecsdk {
+namespace {
+
+// H.264: coded slices are the non-IDR (1), data partitions (2 to 4) and IDR
+// (5) units; nal_ref_idc sits in bits 5 and 6 of the header.
+constexpr std::uint8_t kH264TypeMask = 0x1F;
+constexpr std::uint8_t kH264RefIdcMask = 0x60;
+constexpr std::uint8_t kH264FirstSlice = 1;
+constexpr std::uint8_t kH264LastSlice = 5;
+
+// HEVC: coded slices are types 0 to 31; the sub-layer non-reference ones are
+// the even types up to 14. Type 33 is the sequence parameter set.
+constexpr std::uint8_t kHevcLastSlice = 31;
+constexpr std::uint8_t kHevcLastSubLayerNonReference = 14;
+constexpr std::uint8_t kHevcSequenceParameterSet = 33;
+
+std::uint8_t HevcType(std::uint8_t header) { return static_cast<std::uint8_t>((header >> 1) & 0x3F); }
+
+// An "hvcC" record: version 1, lengthSizeMinusOne and numTemporalLayers in
+// byte 21, the arrays of parameter-set units after byte 22.
+constexpr std::size_t kHvccLayersAndLength = 21;
+constexpr std::size_t kHvccArrays = 22;
+// An "avcC" record: version 1, lengthSizeMinusOne in byte 4.
+constexpr std::size_t kAvccLength = 4;
+
+bool IsRecord(std::span<const std::uint8_t> extradata, std::size_t minimum) {
+  return extradata.size() > minimum && extradata[0] == 1;
+}
+
+}  // namespace
+
+void PictureReferences::Add(std::span<const std::uint8_t> unit) {
+  if (unit.empty()) return;
+  if (codec_ == AV_CODEC_ID_H264) {
+    const std::uint8_t type = unit[0] & kH264TypeMask;
+    if (type < kH264FirstSlice || type > kH264LastSlice) return;
+    sliceSeen_ = true;
+    if (unit[0] & kH264RefIdcMask) referenced_ = true;
+    return;
+  }
+  if (unit.size() < 2) return;
+  const std::uint8_t type = HevcType(unit[0]);
+  if (type > kHevcLastSlice) return;
+  sliceSeen_ = true;
+  const int temporalId = (unit[1] & 0x07) - 1;
+  if (type > kHevcLastSubLayerNonReference || type % 2 != 0 || highestTemporalId_ < 0 ||
+      temporalId != highestTemporalId_)
+    referenced_ = true;
+}
+
+// sps_max_sub_layers_minus1 sits in the first byte after the unit header,
+// which emulation prevention never touches.
+int HevcSubLayersMinus1(std::span<const std::uint8_t> unit) {
+  if (unit.size() < 3 || HevcType(unit[0]) != kHevcSequenceParameterSet) return -1;
+  return (unit[2] >> 1) & 0x07;
+}
+
+bool IsHvccRecord(std::span<const std::uint8_t> extradata) { return IsRecord(extradata, kHvccArrays); }
+
+int HevcHighestTemporalIdOfRecord(std::span<const std::uint8_t> record) {
+  if (!IsHvccRecord(record)) return -1;
+  const int layers = (record[kHvccLayersAndLength] >> 3) & 0x07;
+  if (layers > 0) return layers - 1;
+  int highest = -1;
+  std::size_t at = kHvccArrays + 1;
+  for (int array = 0; array < record[kHvccArrays]; ++array) {
+    if (at + 3 > record.size()) return highest;
+    std::size_t units = std::size_t{record[at + 1]} << 8 | record[at + 2];
+    at += 3;
+    for (; units > 0; --units) {
+      if (at + 2 > record.size()) return highest;
+      const std::size_t length = std::size_t{record[at]} << 8 | record[at + 1];
+      at += 2;
+      if (length > record.size() - at) return highest;
+      highest = std::max(highest, HevcSubLayersMinus1(record.subspan(at, length)));
+      at += length;
+    }
+  }
+  return highest;
+}
+
+UnreferencedPackets::UnreferencedPackets(const AVCodecParameters& parameters) {
+  const std::span<const std::uint8_t> extradata(parameters.extradata,
+                                                parameters.extradata ? std::size_t(parameters.extradata_size) : 0);
+  if (parameters.codec_id == AV_CODEC_ID_H264 && IsRecord(extradata, kAvccLength)) {
+    codec_ = AV_CODEC_ID_H264;
+    lengthSize_ = (extradata[kAvccLength] & 0x03) + 1;
+  } else if (parameters.codec_id == AV_CODEC_ID_HEVC && IsHvccRecord(extradata)) {
+    codec_ = AV_CODEC_ID_HEVC;
+    lengthSize_ = (extradata[kHvccLayersAndLength] & 0x03) + 1;
+    highestTemporalId_ = HevcHighestTemporalIdOfRecord(extradata);
+  }
+}
+
+bool UnreferencedPackets::IsUnreferenced(const AVPacket& packet) const {
+  if (codec_ == AV_CODEC_ID_NONE || !packet.data || packet.size <= 0) return false;
+  PictureReferences references =
+      codec_ == AV_CODEC_ID_H264 ? PictureReferences::H264() : PictureReferences::Hevc(highestTemporalId_);
+  const std::span<const std::uint8_t> bytes(packet.data, static_cast<std::size_t>(packet.size));
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (bytes.size() - at < static_cast<std::size_t>(lengthSize_)) return false;
+    std::size_t length = 0;
+    for (int i = 0; i < lengthSize_; ++i) length = length << 8 | bytes[at + static_cast<std::size_t>(i)];
+    at += static_cast<std::size_t>(lengthSize_);
+    // A unit that runs past the packet: the packet is not what it claims.
+    if (length > bytes.size() - at) return false;
+    references.Add(bytes.subspan(at, length));
+    at += length;
+  }
+  return references.Unreferenced();
+}
+
+}  // namespace platform::codecsdk

@@ -1,0 +1,65 @@
+#pragma once
+// Which compressed H.264 and HEVC pictures no other picture refers to, so
+// that a search for a later picture may leave them undecoded. Nothing here
+// is shared between objects: any thread.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <cstdint>
+#include <span>
+
+namespace platform::codecsdk {
+
+// Gathers what the NAL units of one picture say: a picture is unreferenced
+// when it has slices and none of them is referenced. Units that are not
+// slices (parameter sets, SEI, delimiters) say nothing.
+class PictureReferences {
+ public:
+  static PictureReferences H264() { return PictureReferences(AV_CODEC_ID_H264, -1); }
+  // A sub-layer non-reference picture of a lower sub-layer may still be
+  // referenced from above, so only the highest one's count (-1: unknown,
+  // nothing is unreferenced).
+  static PictureReferences Hevc(int highestTemporalId) {
+    return PictureReferences(AV_CODEC_ID_HEVC, highestTemporalId);
+  }
+
+  // One unit, its header first.
+  void Add(std::span<const std::uint8_t> unit);
+  bool Unreferenced() const { return sliceSeen_ && !referenced_; }
+
+ private:
+  PictureReferences(AVCodecID codec, int highestTemporalId) : codec_(codec), highestTemporalId_(highestTemporalId) {}
+
+  AVCodecID codec_;
+  int highestTemporalId_;
+  bool sliceSeen_ = false;
+  bool referenced_ = false;
+};
+
+// HEVC: sps_max_sub_layers_minus1 of a sequence parameter set unit, -1 when
+// the unit is too short or not one.
+int HevcSubLayersMinus1(std::span<const std::uint8_t> unit);
+// An "hvcC" record rather than Annex B parameter sets.
+bool IsHvccRecord(std::span<const std::uint8_t> extradata);
+// The highest TemporalId an "hvcC" record announces, from its
+// numTemporalLayers or else its sequence parameter sets; -1 when it does not
+// say or is not one.
+int HevcHighestTemporalIdOfRecord(std::span<const std::uint8_t> record);
+
+// The packets of a stream whose extradata is an "avcC" or "hvcC" record
+// (MP4, MOV, Matroska): NAL units each behind a big-endian length. Packets
+// of other streams are never unreferenced.
+class UnreferencedPackets {
+ public:
+  explicit UnreferencedPackets(const AVCodecParameters& parameters);
+  bool IsUnreferenced(const AVPacket& packet) const;
+
+ private:
+  AVCodecID codec_ = AV_CODEC_ID_NONE;
+  int lengthSize_ = 0;
+  int highestTemporalId_ = -1;
+};
+
+}  // namespace platform::codecsdk
