@@ -31,6 +31,49 @@ bool IsRecord(std::span<const std::uint8_t> extradata, std::size_t minimum) {
   return extradata.size() > minimum && extradata[0] == 1;
 }
 
+// Where the next start code prefix (0, 0, 1) begins at or after from; the
+// size when none is left.
+std::size_t NextStartCode(std::span<const std::uint8_t> bytes, std::size_t from) {
+  for (std::size_t at = from; at + 3 <= bytes.size(); ++at) {
+    // A third byte above 1 rules out a prefix at any of the three places.
+    if (bytes[at + 2] > 1) {
+      at += 2;
+      continue;
+    }
+    if (bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 1) return at;
+  }
+  return bytes.size();
+}
+
+// Each unit of a byte stream that start codes divide, the byte after its
+// prefix first (an Annex-B NAL unit header, an MPEG start code's value).
+template <typename Visit>
+void ForEachAnnexBUnit(std::span<const std::uint8_t> bytes, Visit visit) {
+  for (std::size_t code = NextStartCode(bytes, 0); code < bytes.size();) {
+    const std::size_t start = code + 3;
+    const std::size_t next = NextStartCode(bytes, start);
+    visit(bytes.subspan(start, next - start));
+    code = next;
+  }
+}
+
+// MPEG-1/2: a picture header (start code value 0) holds the 10-bit
+// temporal_reference and then picture_coding_type, 3 for B pictures, which
+// nothing refers to. A packet of two field pictures has two headers.
+constexpr std::uint8_t kMpegPictureStart = 0x00;
+constexpr std::uint8_t kMpegBidirectional = 3;
+
+bool IsBidirectionalMpegPacket(std::span<const std::uint8_t> bytes) {
+  bool pictureSeen = false;
+  bool otherSeen = false;
+  ForEachAnnexBUnit(bytes, [&](std::span<const std::uint8_t> unit) {
+    if (unit.size() < 3 || unit[0] != kMpegPictureStart) return;
+    pictureSeen = true;
+    if (((unit[2] >> 3) & 0x07) != kMpegBidirectional) otherSeen = true;
+  });
+  return pictureSeen && !otherSeen;
+}
+
 }  // namespace
 
 void PictureReferences::Add(std::span<const std::uint8_t> unit) {
@@ -83,24 +126,44 @@ int HevcHighestTemporalIdOfRecord(std::span<const std::uint8_t> record) {
   return highest;
 }
 
-UnreferencedPackets::UnreferencedPackets(const AVCodecParameters& parameters) {
+UnreferencedPackets::UnreferencedPackets(const AVCodecParameters& parameters) : codec_(parameters.codec_id) {
   const std::span<const std::uint8_t> extradata(parameters.extradata,
                                                 parameters.extradata ? std::size_t(parameters.extradata_size) : 0);
-  if (parameters.codec_id == AV_CODEC_ID_H264 && IsRecord(extradata, kAvccLength)) {
-    codec_ = AV_CODEC_ID_H264;
-    lengthSize_ = (extradata[kAvccLength] & 0x03) + 1;
-  } else if (parameters.codec_id == AV_CODEC_ID_HEVC && IsHvccRecord(extradata)) {
-    codec_ = AV_CODEC_ID_HEVC;
-    lengthSize_ = (extradata[kHvccLayersAndLength] & 0x03) + 1;
-    highestTemporalId_ = HevcHighestTemporalIdOfRecord(extradata);
+  switch (codec_) {
+    case AV_CODEC_ID_H264:
+      form_ = IsRecord(extradata, kAvccLength) ? Form::LengthPrefixed : Form::AnnexB;
+      if (form_ == Form::LengthPrefixed) lengthSize_ = (extradata[kAvccLength] & 0x03) + 1;
+      break;
+    case AV_CODEC_ID_HEVC:
+      form_ = IsHvccRecord(extradata) ? Form::LengthPrefixed : Form::AnnexB;
+      if (form_ == Form::LengthPrefixed) {
+        lengthSize_ = (extradata[kHvccLayersAndLength] & 0x03) + 1;
+        highestTemporalId_ = HevcHighestTemporalIdOfRecord(extradata);
+      } else {
+        ForEachAnnexBUnit(extradata, [this](std::span<const std::uint8_t> unit) {
+          highestTemporalId_ = std::max(highestTemporalId_, HevcSubLayersMinus1(unit));
+        });
+      }
+      break;
+    case AV_CODEC_ID_MPEG1VIDEO:
+    case AV_CODEC_ID_MPEG2VIDEO:
+      form_ = Form::MpegPictures;
+      break;
+    default:
+      break;
   }
 }
 
 bool UnreferencedPackets::IsUnreferenced(const AVPacket& packet) const {
-  if (codec_ == AV_CODEC_ID_NONE || !packet.data || packet.size <= 0) return false;
+  if (form_ == Form::None || !packet.data || packet.size <= 0) return false;
+  const std::span<const std::uint8_t> bytes(packet.data, static_cast<std::size_t>(packet.size));
+  if (form_ == Form::MpegPictures) return IsBidirectionalMpegPacket(bytes);
   PictureReferences references =
       codec_ == AV_CODEC_ID_H264 ? PictureReferences::H264() : PictureReferences::Hevc(highestTemporalId_);
-  const std::span<const std::uint8_t> bytes(packet.data, static_cast<std::size_t>(packet.size));
+  if (form_ == Form::AnnexB) {
+    ForEachAnnexBUnit(bytes, [&references](std::span<const std::uint8_t> unit) { references.Add(unit); });
+    return references.Unreferenced();
+  }
   for (std::size_t at = 0; at < bytes.size();) {
     if (bytes.size() - at < static_cast<std::size_t>(lengthSize_)) return false;
     std::size_t length = 0;

@@ -48,16 +48,21 @@ bool IsHvccRecord(std::span<const std::uint8_t> extradata);
 // say or is not one.
 int HevcHighestTemporalIdOfRecord(std::span<const std::uint8_t> record);
 
-// The packets of a stream whose extradata is an "avcC" or "hvcC" record
-// (MP4, MOV, Matroska): NAL units each behind a big-endian length. Packets
-// of other streams are never unreferenced.
+// The packets of libavformat's streams that no other picture refers to:
+// H.264 and HEVC either behind an "avcC" or "hvcC" record (MP4, MOV,
+// Matroska: NAL units each behind a big-endian length) or in Annex B
+// (transport and program streams, raw streams), and the B pictures of
+// MPEG-1 and MPEG-2 video. Packets of other streams are never unreferenced.
 class UnreferencedPackets {
  public:
   explicit UnreferencedPackets(const AVCodecParameters& parameters);
   bool IsUnreferenced(const AVPacket& packet) const;
 
  private:
-  AVCodecID codec_ = AV_CODEC_ID_NONE;
+  enum class Form { None, LengthPrefixed, AnnexB, MpegPictures };
+
+  AVCodecID codec_;
+  Form form_ = Form::None;
   int lengthSize_ = 0;
   int highestTemporalId_ = -1;
 };

@@ -1,6 +1,6 @@
-// Which packets of a length-prefixed H.264 or HEVC stream a target search
-// may leave undecoded: hand-built packets for the rules, and ffmpeg-made
-// files whose every other picture decodes the same without them.
+// Which packets of an H.264, HEVC or MPEG-2 stream a target search may leave
+// undecoded: hand-built packets for the rules, and ffmpeg-made files whose
+// every other picture decodes the same without them.
 
 #include "platform/codecsdk/UnreferencedPictures.h"
 
@@ -38,6 +38,28 @@ Bytes LengthPrefixed(const std::vector<Bytes>& headers, int lengthSize) {
   return packet;
 }
 
+// A packet of Annex-B units, each a header and two payload bytes.
+Bytes AnnexB(const std::vector<Bytes>& headers) {
+  Bytes packet;
+  for (const Bytes& header : headers) {
+    packet.insert(packet.end(), {0, 0, 0, 1});
+    packet.insert(packet.end(), header.begin(), header.end());
+    packet.insert(packet.end(), {0x88, 0x84});
+  }
+  return packet;
+}
+
+// An MPEG-2 packet: a picture header of each coding type (1 I, 2 P, 3 B),
+// each followed by a slice, after a sequence and a group header.
+Bytes MpegPictures(std::initializer_list<int> codingTypes) {
+  Bytes packet = {0, 0, 1, 0xB3, 0x14, 0x00, 0xF0, 0x13, 0, 0, 1, 0xB8, 0x00, 0x08, 0x00, 0x00};
+  for (const int type : codingTypes) {
+    packet.insert(packet.end(), {0, 0, 1, 0x00, 0x00, static_cast<std::uint8_t>(0x40 | type << 3), 0xFF, 0xF8});
+    packet.insert(packet.end(), {0, 0, 1, 0x01, 0x12, 0x34, 0x56});
+  }
+  return packet;
+}
+
 // An "avcC" record's first bytes: version 1 and lengthSizeMinusOne.
 Bytes Avcc(int lengthSize) { return {1, 0x64, 0, 0x28, static_cast<std::uint8_t>(0xFC | (lengthSize - 1)), 0xE0}; }
 
@@ -68,6 +90,10 @@ bool IsUnreferenced(AVCodecID codec, Bytes extradata, Bytes packetBytes) {
 
 TEST(UnreferencedPicturesTest, OnlyPacketsWhoseSlicesAreAllUnreferencedAreLeftOut) {
   constexpr std::uint8_t kTrailN = 0, kTrailR = 1, kSps = 33, kSei = 39;
+  // Annex-B extradata: a sequence parameter set whose byte after the header
+  // holds sps_max_sub_layers_minus1 (0, then 1).
+  const Bytes kAnnexBSps = {0, 0, 0, 1, kSps << 1, 1, 0x01};
+  const Bytes kAnnexBSpsTwoSubLayers = {0, 0, 0, 1, kSps << 1, 1, 0x03};
   Bytes cut = LengthPrefixed({{0x01}}, 4);
   cut.pop_back();
   Bytes shortLength = LengthPrefixed({{0x01}}, 4);
@@ -90,9 +116,12 @@ TEST(UnreferencedPicturesTest, OnlyPacketsWhoseSlicesAreAllUnreferencedAreLeftOu
       {"H264UnitPastTheEnd", AV_CODEC_ID_H264, Avcc(4), cut, false},
       {"H264LengthCutShort", AV_CODEC_ID_H264, Avcc(4), shortLength, false},
       {"H264Empty", AV_CODEC_ID_H264, Avcc(4), {}, false},
-      // Annex-B streams (transport streams, raw files) are not read here.
-      {"H264AnnexB", AV_CODEC_ID_H264, {0, 0, 0, 1, 0x67}, LengthPrefixed({{0x01}}, 4), false},
-      {"H264WithoutExtradata", AV_CODEC_ID_H264, {}, LengthPrefixed({{0x01}}, 4), false},
+      {"H264AnnexB", AV_CODEC_ID_H264, {0, 0, 0, 1, 0x67}, AnnexB({{0x09}, {0x01}}), true},
+      {"H264AnnexBReferenced", AV_CODEC_ID_H264, {0, 0, 0, 1, 0x67}, AnnexB({{0x09}, {0x41}}), false},
+      {"H264AnnexBWithoutExtradata", AV_CODEC_ID_H264, {}, AnnexB({{0x01}}), true},
+      // A length-prefixed packet read as Annex B has no start codes, and so
+      // no slices.
+      {"H264LengthPrefixedWithoutARecord", AV_CODEC_ID_H264, {}, LengthPrefixed({{0x01}}, 4), false},
       {"HevcTrailingNonReference", AV_CODEC_ID_HEVC, Hvcc(1, 4), LengthPrefixed({HevcHeader(kTrailN, 0)}, 4), true},
       {"HevcAfterSpsAndSei", AV_CODEC_ID_HEVC, Hvcc(1, 4),
        LengthPrefixed({HevcHeader(kSps, 0), HevcHeader(kSei, 0), HevcHeader(kTrailN, 0)}, 4), true},
@@ -101,7 +130,19 @@ TEST(UnreferencedPicturesTest, OnlyPacketsWhoseSlicesAreAllUnreferencedAreLeftOu
       {"HevcLowerSubLayer", AV_CODEC_ID_HEVC, Hvcc(2, 4), LengthPrefixed({HevcHeader(kTrailN, 0)}, 4), false},
       {"HevcHighestOfTwoSubLayers", AV_CODEC_ID_HEVC, Hvcc(2, 4), LengthPrefixed({HevcHeader(kTrailN, 1)}, 4), true},
       {"HevcSubLayersUnknown", AV_CODEC_ID_HEVC, Hvcc(0, 4), LengthPrefixed({HevcHeader(kTrailN, 0)}, 4), false},
-      {"OtherCodec", AV_CODEC_ID_MPEG2VIDEO, Avcc(4), LengthPrefixed({{0x01}}, 4), false},
+      {"HevcAnnexB", AV_CODEC_ID_HEVC, kAnnexBSps, AnnexB({HevcHeader(kTrailN, 0)}), true},
+      {"HevcAnnexBReference", AV_CODEC_ID_HEVC, kAnnexBSps, AnnexB({HevcHeader(kTrailR, 0)}), false},
+      {"HevcAnnexBLowerSubLayer", AV_CODEC_ID_HEVC, kAnnexBSpsTwoSubLayers, AnnexB({HevcHeader(kTrailN, 0)}), false},
+      // Without a sequence parameter set the highest sub-layer is unknown.
+      {"HevcAnnexBWithoutExtradata", AV_CODEC_ID_HEVC, {}, AnnexB({HevcHeader(kTrailN, 0)}), false},
+      {"Mpeg2B", AV_CODEC_ID_MPEG2VIDEO, {}, MpegPictures({3}), true},
+      {"Mpeg1B", AV_CODEC_ID_MPEG1VIDEO, {}, MpegPictures({3}), true},
+      {"Mpeg2TwoBFields", AV_CODEC_ID_MPEG2VIDEO, {}, MpegPictures({3, 3}), true},
+      {"Mpeg2P", AV_CODEC_ID_MPEG2VIDEO, {}, MpegPictures({2}), false},
+      {"Mpeg2I", AV_CODEC_ID_MPEG2VIDEO, {}, MpegPictures({1}), false},
+      {"Mpeg2IAndPFields", AV_CODEC_ID_MPEG2VIDEO, {}, MpegPictures({1, 2}), false},
+      {"Mpeg2HeadersOnly", AV_CODEC_ID_MPEG2VIDEO, {}, MpegPictures({}), false},
+      {"OtherCodec", AV_CODEC_ID_MPEG4, Avcc(4), LengthPrefixed({{0x01}}, 4), false},
   };
   for (const Case& test : cases)
     EXPECT_EQ(IsUnreferenced(test.codec, test.extradata, test.packet), test.unreferenced) << test.name;
@@ -181,6 +222,8 @@ TEST(UnreferencedPicturesTest, EveryOtherPictureOfAnEncodedFileDecodesTheSameWit
   };
   const File files[] = {
       {"h264.mp4", {"-c:v", "libx264", "-g", "30", "-bf", "3", "-pix_fmt", "yuv420p"}, false},
+      {"h264.ts", {"-c:v", "libx264", "-g", "30", "-bf", "3", "-pix_fmt", "yuv420p"}, false},
+      {"mpeg2.ts", {"-c:v", "mpeg2video", "-g", "15", "-bf", "2"}, true},
       {"h264.mkv",
        {"-c:v", "libx264", "-g", "30", "-bf", "2", "-x264-params", "b-pyramid=none", "-pix_fmt", "yuv420p"},
        true},
