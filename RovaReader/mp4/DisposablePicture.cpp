@@ -1,8 +1,5 @@
 #include "RovaReader/mp4/DisposablePicture.h"
 
-#include <algorithm>
-
-#include "common/NalUnits.h"
 #include "platform/codecsdk/UnreferencedPictures.h"
 
 namespace {
@@ -10,9 +7,7 @@ namespace {
 using platform::codecsdk::PictureReferences;
 
 bool IsUnreferenced(std::span<const std::uint8_t> sample, PictureReferences references) {
-  NalUnitSpan unit;
-  for (std::size_t from = 0; FindNextNalUnit(sample, from, unit); from = unit.next)
-    references.Add(sample.subspan(unit.start, unit.length));
+  references.AddAnnexB(sample);
   return references.Unreferenced();
 }
 
@@ -27,12 +22,5 @@ bool IsDisposableHevcSample(std::span<const std::uint8_t> sample, int highestTem
 }
 
 int HevcHighestTemporalId(std::span<const std::uint8_t> configuration) {
-  if (platform::codecsdk::IsHvccRecord(configuration))
-    return platform::codecsdk::HevcHighestTemporalIdOfRecord(configuration);
-  int highest = -1;
-  NalUnitSpan unit;
-  for (std::size_t from = 0; FindNextNalUnit(configuration, from, unit); from = unit.next)
-    highest =
-        std::max(highest, platform::codecsdk::HevcSubLayersMinus1(configuration.subspan(unit.start, unit.length)));
-  return highest;
+  return platform::codecsdk::HevcHighestTemporalId(configuration);
 }

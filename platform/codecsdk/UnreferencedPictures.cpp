@@ -74,6 +74,37 @@ bool IsBidirectionalMpegPacket(std::span<const std::uint8_t> bytes) {
   return pictureSeen && !otherSeen;
 }
 
+// sps_max_sub_layers_minus1 sits in the first byte after the unit header,
+// which emulation prevention never touches.
+int HevcSubLayersMinus1(std::span<const std::uint8_t> unit) {
+  if (unit.size() < 3 || HevcType(unit[0]) != kHevcSequenceParameterSet) return -1;
+  return (unit[2] >> 1) & 0x07;
+}
+
+bool IsHvccRecord(std::span<const std::uint8_t> extradata) { return IsRecord(extradata, kHvccArrays); }
+
+// record: one IsHvccRecord accepts.
+int HevcHighestTemporalIdOfRecord(std::span<const std::uint8_t> record) {
+  const int layers = (record[kHvccLayersAndLength] >> 3) & 0x07;
+  if (layers > 0) return layers - 1;
+  int highest = -1;
+  std::size_t at = kHvccArrays + 1;
+  for (int array = 0; array < record[kHvccArrays]; ++array) {
+    if (at + 3 > record.size()) return highest;
+    std::size_t units = std::size_t{record[at + 1]} << 8 | record[at + 2];
+    at += 3;
+    for (; units > 0; --units) {
+      if (at + 2 > record.size()) return highest;
+      const std::size_t length = std::size_t{record[at]} << 8 | record[at + 1];
+      at += 2;
+      if (length > record.size() - at) return highest;
+      highest = std::max(highest, HevcSubLayersMinus1(record.subspan(at, length)));
+      at += length;
+    }
+  }
+  return highest;
+}
+
 }  // namespace
 
 void PictureReferences::Add(std::span<const std::uint8_t> unit) {
@@ -95,34 +126,16 @@ void PictureReferences::Add(std::span<const std::uint8_t> unit) {
     referenced_ = true;
 }
 
-// sps_max_sub_layers_minus1 sits in the first byte after the unit header,
-// which emulation prevention never touches.
-int HevcSubLayersMinus1(std::span<const std::uint8_t> unit) {
-  if (unit.size() < 3 || HevcType(unit[0]) != kHevcSequenceParameterSet) return -1;
-  return (unit[2] >> 1) & 0x07;
+void PictureReferences::AddAnnexB(std::span<const std::uint8_t> stream) {
+  ForEachAnnexBUnit(stream, [this](std::span<const std::uint8_t> unit) { Add(unit); });
 }
 
-bool IsHvccRecord(std::span<const std::uint8_t> extradata) { return IsRecord(extradata, kHvccArrays); }
-
-int HevcHighestTemporalIdOfRecord(std::span<const std::uint8_t> record) {
-  if (!IsHvccRecord(record)) return -1;
-  const int layers = (record[kHvccLayersAndLength] >> 3) & 0x07;
-  if (layers > 0) return layers - 1;
+int HevcHighestTemporalId(std::span<const std::uint8_t> configuration) {
+  if (IsHvccRecord(configuration)) return HevcHighestTemporalIdOfRecord(configuration);
   int highest = -1;
-  std::size_t at = kHvccArrays + 1;
-  for (int array = 0; array < record[kHvccArrays]; ++array) {
-    if (at + 3 > record.size()) return highest;
-    std::size_t units = std::size_t{record[at + 1]} << 8 | record[at + 2];
-    at += 3;
-    for (; units > 0; --units) {
-      if (at + 2 > record.size()) return highest;
-      const std::size_t length = std::size_t{record[at]} << 8 | record[at + 1];
-      at += 2;
-      if (length > record.size() - at) return highest;
-      highest = std::max(highest, HevcSubLayersMinus1(record.subspan(at, length)));
-      at += length;
-    }
-  }
+  ForEachAnnexBUnit(configuration, [&highest](std::span<const std::uint8_t> unit) {
+    highest = std::max(highest, HevcSubLayersMinus1(unit));
+  });
   return highest;
 }
 
@@ -136,14 +149,8 @@ UnreferencedPackets::UnreferencedPackets(const AVCodecParameters& parameters) : 
       break;
     case AV_CODEC_ID_HEVC:
       form_ = IsHvccRecord(extradata) ? Form::LengthPrefixed : Form::AnnexB;
-      if (form_ == Form::LengthPrefixed) {
-        lengthSize_ = (extradata[kHvccLayersAndLength] & 0x03) + 1;
-        highestTemporalId_ = HevcHighestTemporalIdOfRecord(extradata);
-      } else {
-        ForEachAnnexBUnit(extradata, [this](std::span<const std::uint8_t> unit) {
-          highestTemporalId_ = std::max(highestTemporalId_, HevcSubLayersMinus1(unit));
-        });
-      }
+      if (form_ == Form::LengthPrefixed) lengthSize_ = (extradata[kHvccLayersAndLength] & 0x03) + 1;
+      highestTemporalId_ = HevcHighestTemporalId(extradata);
       break;
     case AV_CODEC_ID_MPEG1VIDEO:
     case AV_CODEC_ID_MPEG2VIDEO:
@@ -161,7 +168,7 @@ bool UnreferencedPackets::IsUnreferenced(const AVPacket& packet) const {
   PictureReferences references =
       codec_ == AV_CODEC_ID_H264 ? PictureReferences::H264() : PictureReferences::Hevc(highestTemporalId_);
   if (form_ == Form::AnnexB) {
-    ForEachAnnexBUnit(bytes, [&references](std::span<const std::uint8_t> unit) { references.Add(unit); });
+    references.AddAnnexB(bytes);
     return references.Unreferenced();
   }
   for (std::size_t at = 0; at < bytes.size();) {

@@ -27,6 +27,8 @@ class PictureReferences {
 
   // One unit, its header first.
   void Add(std::span<const std::uint8_t> unit);
+  // Every unit of an Annex-B byte stream.
+  void AddAnnexB(std::span<const std::uint8_t> stream);
   bool Unreferenced() const { return sliceSeen_ && !referenced_; }
 
  private:
@@ -38,15 +40,10 @@ class PictureReferences {
   bool referenced_ = false;
 };
 
-// HEVC: sps_max_sub_layers_minus1 of a sequence parameter set unit, -1 when
-// the unit is too short or not one.
-int HevcSubLayersMinus1(std::span<const std::uint8_t> unit);
-// An "hvcC" record rather than Annex B parameter sets.
-bool IsHvccRecord(std::span<const std::uint8_t> extradata);
-// The highest TemporalId an "hvcC" record announces, from its
-// numTemporalLayers or else its sequence parameter sets; -1 when it does not
-// say or is not one.
-int HevcHighestTemporalIdOfRecord(std::span<const std::uint8_t> record);
+// The highest TemporalId of an HEVC stream from its decoder configuration
+// (an "hvcC" record, from its numTemporalLayers or else its sequence
+// parameter sets, or Annex-B parameter sets); -1 when it does not say.
+int HevcHighestTemporalId(std::span<const std::uint8_t> configuration);
 
 // The packets of libavformat's streams that no other picture refers to:
 // H.264 and HEVC either behind an "avcC" or "hvcC" record (MP4, MOV,
