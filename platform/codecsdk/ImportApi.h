@@ -146,7 +146,8 @@ class ImportStream {
   // there. kImportEndOfStream when the position lies beyond the stream.
   virtual int Seek(ImportSeekRecord& record, const ImportDecodeRequest* request, ImportFrameInfo* info) = 0;
   // Decodes what follows the last delivery. A video request without a frame
-  // decodes the next picture and passes it over unconverted.
+  // passes the next picture over: it is decoded only as far as a later
+  // picture asked for needs it.
   virtual int GetNext(const ImportDecodeRequest& request, ImportFrameInfo& info) = 0;
 };
 

@@ -75,9 +75,15 @@ HRESULT ImportFile::Access::OpenInput(int keep, std::unique_ptr<ExternalIoInput>
   if (keep >= 0) {
     AVFormatContext* format = input->Format();
     // Program streams announce their streams only as their packets come.
-    if (avformat_find_stream_info(format, nullptr) < 0 || static_cast<unsigned>(keep) >= format->nb_streams) {
-      return E_FAIL;
-    }
+    // Where the header names them all (MP4, MXF, ...), a video decoder takes
+    // its parameters from the index, so the probe would only decode pictures
+    // to learn what is known. Sound keeps it: without it an MP3 stream's
+    // first samples come out unlike ffmpeg's.
+    const bool videoKnown = !(format->ctx_flags & AVFMTCTX_NOHEADER) &&
+                            static_cast<unsigned>(keep) < format->nb_streams &&
+                            format->streams[keep]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    if (!videoKnown && avformat_find_stream_info(format, nullptr) < 0) return E_FAIL;
+    if (static_cast<unsigned>(keep) >= format->nb_streams) return E_FAIL;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
       if (static_cast<int>(i) != keep) format->streams[i]->discard = AVDISCARD_ALL;
     }

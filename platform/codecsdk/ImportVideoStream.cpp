@@ -73,7 +73,15 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
   int GetNext(const ImportDecodeRequest& request, ImportFrameInfo& info) override {
     const std::int32_t picture = delivered_ + 1;
     if (picture >= Count()) return kImportEndOfStream;
-    const int result = Fetch(picture, request.frame, /*continuing=*/delivered_ >= 0);
+    const bool continuing = delivered_ >= 0 && !draining_;
+    // A picture passed over is left in the decoder's way: the next picture
+    // asked for decodes past it, and leaves it out when nothing refers to it.
+    if (!request.frame && continuing) {
+      delivered_ = picture;
+      info.timeStamp = TimeOf(picture);
+      return kImportOk;
+    }
+    const int result = Fetch(picture, request.frame, continuing);
     if (result == kImportOk) info.timeStamp = TimeOf(picture);
     return result;
   }
@@ -206,7 +214,9 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
   int Fetch(std::int32_t picture, const McFrameDescriptor* frame, bool continuing) {
     if (!EnsureDecoder()) return kImportFailed;
     if (continuing && !draining_) {
+      skipUnreferenced_ = true;
       const int result = DecodeTo(picture, frame);
+      skipUnreferenced_ = false;
       if (result == kImportOk) return result;
     }
     // Decode from the key packet the picture needs: the last one at or
