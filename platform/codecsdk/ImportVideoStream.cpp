@@ -213,7 +213,7 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
 
   int Fetch(std::int32_t picture, const McFrameDescriptor* frame, bool continuing) {
     if (!EnsureDecoder()) return kImportFailed;
-    if (continuing && !draining_) {
+    if (continuing) {
       skipUnreferenced_ = true;
       const int result = DecodeTo(picture, frame);
       skipUnreferenced_ = false;

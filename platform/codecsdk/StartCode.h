@@ -1,5 +1,5 @@
 #pragma once
-// Start codes of an H.264 or HEVC Annex-B byte stream.
+// Start codes of an Annex-B (H.264, HEVC) or MPEG video byte stream.
 
 #include <cstddef>
 #include <cstdint>

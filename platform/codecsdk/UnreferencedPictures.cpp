@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/codecsdk/StartCode.h"
+
 namespace platform::codecsdk {
 namespace {
 
@@ -31,27 +33,13 @@ bool IsRecord(std::span<const std::uint8_t> extradata, std::size_t minimum) {
   return extradata.size() > minimum && extradata[0] == 1;
 }
 
-// Where the next start code prefix (0, 0, 1) begins at or after from; the
-// size when none is left.
-std::size_t NextStartCode(std::span<const std::uint8_t> bytes, std::size_t from) {
-  for (std::size_t at = from; at + 3 <= bytes.size(); ++at) {
-    // A third byte above 1 rules out a prefix at any of the three places.
-    if (bytes[at + 2] > 1) {
-      at += 2;
-      continue;
-    }
-    if (bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 1) return at;
-  }
-  return bytes.size();
-}
-
 // Each unit of a byte stream that start codes divide, the byte after its
 // prefix first (an Annex-B NAL unit header, an MPEG start code's value).
 template <typename Visit>
 void ForEachAnnexBUnit(std::span<const std::uint8_t> bytes, Visit visit) {
-  for (std::size_t code = NextStartCode(bytes, 0); code < bytes.size();) {
+  for (std::size_t code = FindStartCode(bytes, 0); code < bytes.size();) {
     const std::size_t start = code + 3;
-    const std::size_t next = NextStartCode(bytes, start);
+    const std::size_t next = FindStartCode(bytes, start);
     visit(bytes.subspan(start, next - start));
     code = next;
   }
