@@ -143,8 +143,6 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     return true;
   }
 
-  // The decode-order packet of a packet read after a seek, -1 when its time
-  // stamps name none.
   // Decodes on until `picture` comes out and copies it into frame, when
   // there is one.
   int DecodeTo(std::int32_t picture, const McFrameDescriptor* frame) {
@@ -213,12 +211,6 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
 
   int Fetch(std::int32_t picture, const McFrameDescriptor* frame, bool continuing) {
     if (!EnsureDecoder()) return kImportFailed;
-    if (continuing) {
-      skipUnreferenced_ = true;
-      const int result = DecodeTo(picture, frame);
-      skipUnreferenced_ = false;
-      if (result == kImportOk) return result;
-    }
     // Decode from the key packet the picture needs: the last one at or
     // before its packet in decode order that is not shown after it.
     const std::int32_t packet = track_.packetOfPicture[static_cast<std::size_t>(picture)];
@@ -227,6 +219,14 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
                           track_.packets.Packets()[static_cast<std::size_t>(start)].pts <=
                               track_.pts[static_cast<std::size_t>(picture)])) {
       --start;
+    }
+    // Decoding on is cheaper than a seek unless the key packet lies ahead of
+    // the decoder: then the rest of its group would be decoded for nothing.
+    if (continuing && start <= nextPacket_) {
+      skipUnreferenced_ = true;
+      const int result = DecodeTo(picture, frame);
+      skipUnreferenced_ = false;
+      if (result == kImportOk) return result;
     }
     // A seek that lands where the index's times do not lead is tried again
     // by reading from the start, where the packets come as they were counted.
