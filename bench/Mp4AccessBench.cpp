@@ -1,13 +1,14 @@
 // Reads a generated 60 s 1080p H.264 MP4 (GOP 60, 3 B-frames) through
 // CreateRovaFileReader: 200 frame indexes picked at random with a fixed
 // seed, through the low-level MP4 reader and through the import-API reader
-// the timeline player opens MP4 files with, then every picture in order as
-// NV12. Beside each, a plain
-// libavformat/libavcodec loop with the decoders' thread count does the same
-// work (random: seek to the key picture before the index and decode to
-// it; in order: decode and convert each picture to NV12). Every picture's
-// checksum is compared, and both rates are printed with their ratio; each
-// side's fastest of three runs counts.
+// the timeline player opens MP4 files with, then steps of 47 frames forward
+// through the import-API reader, then every picture in order as NV12.
+// Beside each, a plain libavformat/libavcodec loop with the decoders'
+// thread count does the same work (random and steps: seek to the key
+// picture before the index and decode to it; in order: decode and convert
+// each picture to NV12). Every picture's checksum is compared, and both
+// rates are printed with their ratio; each side's fastest of three runs
+// counts.
 
 #include <unistd.h>
 
@@ -45,6 +46,8 @@ constexpr int kSeconds = 60;
 constexpr int kRate = 30;
 constexpr int kFrames = kSeconds * kRate;
 constexpr int kRandomReads = 200;
+// Prime to the group of 60, under the 90 frames of three seconds.
+constexpr int kForwardStep = 47;
 constexpr unsigned kSeed = 20261217;
 constexpr int kRounds = 3;
 
@@ -291,6 +294,10 @@ int main() {
   std::uniform_int_distribution<int> pick(0, kFrames - 1);
   std::vector<int> indexes;
   for (int i = 0; i < kRandomReads; ++i) indexes.push_back(pick(random));
+  // Steps forward within the readers' three-second read-on window that
+  // start at every place of a group in turn.
+  std::vector<int> steps;
+  for (int index = 5; index < kFrames; index += kForwardStep) steps.push_back(index);
 
   // The machine may be busy with other work: each side runs a few times,
   // alternating, and its fastest run counts.
@@ -300,17 +307,22 @@ int main() {
   Run plainRandom;
   Run oursRandom;
   Run importRandom;
+  Run plainSteps;
+  Run importSteps;
   Run plainSequential;
   Run oursSequential;
   for (int round = 0; round < kRounds; ++round) {
     best(plainRandom, PlainRandom(path, indexes));
     best(oursRandom, OursRandom(path, RovaOpen_LowLevelFirst, indexes));
     best(importRandom, OursRandom(path, 0, indexes));
+    best(plainSteps, PlainRandom(path, steps));
+    best(importSteps, OursRandom(path, 0, steps));
   }
   std::printf("fastest of %d runs each, per frame\n", kRounds);
-  const bench::Table table("ms", 28);
+  const bench::Table table("ms");
   Report(table, "random frame indexes (I420)", indexes.size(), oursRandom, plainRandom);
   Report(table, "the same, import-API reader", indexes.size(), importRandom, plainRandom);
+  Report(table, "47-frame steps, import-API reader", steps.size(), importSteps, plainSteps);
   for (int round = 0; round < kRounds; ++round) {
     best(plainSequential, PlainSequential(path));
     best(oursSequential, OursSequential(path));

@@ -220,9 +220,10 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
                               track_.pts[static_cast<std::size_t>(picture)])) {
       --start;
     }
-    // Decoding on is cheaper than a seek unless the key packet lies ahead of
-    // the decoder: then the rest of its group would be decoded for nothing.
-    if (continuing && start <= nextPacket_) {
+    // Decoding on is cheaper than a seek unless packets lie between the
+    // decoder and the key packet: they would be decoded for nothing.
+    const std::int32_t nextToSend = packetPending_ ? nextPacket_ : nextPacket_ + 1;
+    if (continuing && start <= nextToSend) {
       skipUnreferenced_ = true;
       const int result = DecodeTo(picture, frame);
       skipUnreferenced_ = false;
