@@ -209,26 +209,34 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     return 0;
   }
 
+  // The key packet a picture decodes from: the last one at or before its
+  // packet in decode order that is not shown after it. The search stops at
+  // lowest, which it returns when no such packet lies above it.
+  std::int32_t KeyPacketOf(std::int32_t picture, std::int32_t lowest) const {
+    const std::int64_t pts = track_.pts[static_cast<std::size_t>(picture)];
+    std::int32_t key = track_.packetOfPicture[static_cast<std::size_t>(picture)];
+    while (key > lowest && !(track_.packets.Packets()[static_cast<std::size_t>(key)].key &&
+                             track_.packets.Packets()[static_cast<std::size_t>(key)].pts <= pts)) {
+      --key;
+    }
+    return key;
+  }
+
   int Fetch(std::int32_t picture, const McFrameDescriptor* frame, bool continuing) {
     if (!EnsureDecoder()) return kImportFailed;
-    // Decode from the key packet the picture needs: the last one at or
-    // before its packet in decode order that is not shown after it.
-    const std::int32_t packet = track_.packetOfPicture[static_cast<std::size_t>(picture)];
-    std::int32_t start = packet;
-    while (start > 0 && !(track_.packets.Packets()[static_cast<std::size_t>(start)].key &&
-                          track_.packets.Packets()[static_cast<std::size_t>(start)].pts <=
-                              track_.pts[static_cast<std::size_t>(picture)])) {
-      --start;
+    // Decoding on is cheaper than a seek unless the key packet lies beyond
+    // the decoder's next packet: the packets between would be decoded for
+    // nothing.
+    if (continuing) {
+      const std::int32_t nextToSend = std::max(0, packetPending_ ? nextPacket_ : nextPacket_ + 1);
+      if (KeyPacketOf(picture, nextToSend) <= nextToSend) {
+        skipUnreferenced_ = true;
+        const int result = DecodeTo(picture, frame);
+        skipUnreferenced_ = false;
+        if (result == kImportOk) return result;
+      }
     }
-    // Decoding on is cheaper than a seek unless packets lie between the
-    // decoder and the key packet: they would be decoded for nothing.
-    const std::int32_t nextToSend = packetPending_ ? nextPacket_ : nextPacket_ + 1;
-    if (continuing && start <= nextToSend) {
-      skipUnreferenced_ = true;
-      const int result = DecodeTo(picture, frame);
-      skipUnreferenced_ = false;
-      if (result == kImportOk) return result;
-    }
+    const std::int32_t start = KeyPacketOf(picture, 0);
     // A seek that lands where the index's times do not lead is tried again
     // by reading from the start, where the packets come as they were counted.
     // The first try passes over the pictures nothing refers to; without
