@@ -213,12 +213,12 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
   // packet in decode order that is not shown after it. The search stops at
   // lowest, which it returns when no such packet lies above it.
   std::int32_t KeyPacketOf(std::int32_t picture, std::int32_t lowest) const {
+    const auto& packets = track_.packets.Packets();
     const std::int64_t pts = track_.pts[static_cast<std::size_t>(picture)];
     std::int32_t key = track_.packetOfPicture[static_cast<std::size_t>(picture)];
-    while (key > lowest && !(track_.packets.Packets()[static_cast<std::size_t>(key)].key &&
-                             track_.packets.Packets()[static_cast<std::size_t>(key)].pts <= pts)) {
+    while (key > lowest &&
+           !(packets[static_cast<std::size_t>(key)].key && packets[static_cast<std::size_t>(key)].pts <= pts))
       --key;
-    }
     return key;
   }
 

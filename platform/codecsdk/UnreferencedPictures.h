@@ -1,7 +1,7 @@
 #pragma once
 // Which compressed H.264, HEVC and MPEG-1/2 pictures no other picture
-// refers to, so that a search for a later picture may leave them undecoded. Nothing here
-// is shared between objects: any thread.
+// refers to, so that a search for a later picture may leave them
+// undecoded. Nothing here is shared between objects: any thread.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
