@@ -36,6 +36,10 @@ std::optional<std::wstring> DecipherStoredPassword(platform::crypto::CipherConte
   auto deciphered = context.Decrypt(CipherKind::Aes128Cbc, pair.key, pair.iv, *cipher);
   if (!deciphered) return std::nullopt;
   const WipedBytes plain{std::move(*deciphered)};
+  // Every text written here is whole UTF-16 units. Under another pair the
+  // padding checks out about once in 256 texts, and most of those leave an odd
+  // count: taking that garbage would have it written back as the password.
+  if (plain.bytes.size() % 2) return std::nullopt;
   std::wstring text = platform::Utf16LeBytesToWide(plain.bytes);
   text.resize(std::wcslen(text.c_str()));
   return text;

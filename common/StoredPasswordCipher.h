@@ -21,8 +21,9 @@ std::optional<std::wstring> EncipherStoredPassword(platform::crypto::CipherConte
                                                    const PasswordCipherKey& pair, std::wstring_view text);
 
 // The empty stored text gives the empty text. Nothing for a text that is not
-// Base64 (line breaks and blanks are skipped) or whose padding does not
-// check out after deciphering (another pair, a damaged text). The text ends
-// at its first zero character, where the Windows system read it up to.
+// Base64 (line breaks and blanks are skipped), or whose padding does not
+// check out after deciphering or leaves an odd count of bytes (another pair,
+// a damaged text). The text ends at its first zero character, where the
+// Windows system read it up to.
 std::optional<std::wstring> DecipherStoredPassword(platform::crypto::CipherContext& context,
                                                    const PasswordCipherKey& pair, std::wstring_view stored);

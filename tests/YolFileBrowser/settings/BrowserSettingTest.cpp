@@ -278,6 +278,12 @@ TEST_F(BrowserSettingTest, NetworkPasswordIsStoredEncipheredAndReadInClear) {
 }
 
 TEST_F(BrowserSettingTest, PasswordThatDoesNotDecipherIsKeptUntilANewOneIsSet) {
+  // A pair of its own, under which the text below surely fails its padding check.
+  platform::RegistryKey store;
+  ASSERT_EQ(platform::RegistryKey::Create(platform::RegistryRoot::CurrentUser, kPasswordCipherRegistryKey, store),
+            S_OK);
+  ASSERT_EQ(store.SetString(kPasswordCipherKeyValue, L"0123456789abcdef"), S_OK);
+  ASSERT_EQ(store.SetString(kPasswordCipherIvValue, L"fedcba9876543210"), S_OK);
   // Enciphered with a pair this installation does not have.
   const std::string foreign = "q83vEjRWeJCrze8SNFZ4kA==";
   WriteSettings("<networkShare><networkFolderPassword>" + foreign + "</networkFolderPassword></networkShare>");
