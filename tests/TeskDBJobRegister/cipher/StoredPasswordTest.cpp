@@ -132,9 +132,12 @@ TEST_F(StoredPassword, ATextThatDoesNotDecipherIsRefusedNotTakenForAnEmptyPasswo
     const char* name;
     std::wstring stored;
   } cases[] = {
-      {"not Base64", L"secret!"},         {"characters outside ASCII", L"Müller山田=="},
-      {"misplaced padding", L"AA==AAAA"}, {"not whole blocks", L"AAAA"},
-      {"a block short", wrongLength},     {"deciphered with another pair: bad padding", L"q83vASNFZ4mrze8BI0VniQ=="},
+      {"not Base64", L"secret!"},
+      {"characters outside ASCII", L"Müller山田=="},
+      {"misplaced padding", L"AA==AAAA"},
+      {"not whole blocks", L"AAAA"},
+      {"a block short", wrongLength},
+      {"deciphered with another pair: bad padding", L"q83vASNFZ4mrze8BI0VniQ=="},
       // Padding that checks out over 15 bytes, as another pair's text gives about once in 256.
       {"an odd count of bytes", L"AryNrteQReeRjmaXWKeCXQ=="},
   };
