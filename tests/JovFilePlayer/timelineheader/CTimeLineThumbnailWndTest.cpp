@@ -129,14 +129,21 @@ TEST_F(CTimeLineThumbnailWndTest, RebindingJoinsTheWorkerSoNoPictureOfTheOldPlay
     window.SetPlayer(&bound);
     EXPECT_EQ(window.Picture(), nullptr) << "round " << round;
     for (INT frame = 0; frame < 3; ++frame) window.ShowAt(QPoint(300, 300), 0, round * 3 + frame, CodeOf(frame));
-    std::this_thread::sleep_for(std::chrono::microseconds(500 * (round % 4)));
-    QCoreApplication::processEvents();
+    if (round % 4 == 3) {
+      // Every fourth round lets its picture show, however slow the machine,
+      // so that the colour check below surely runs.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!window.Picture() && std::chrono::steady_clock::now() < deadline) QTest::qWait(2);
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(500 * (round % 4)));
+      QCoreApplication::processEvents();
+    }
     if (const std::shared_ptr<const QImage> picture = window.Picture()) {
       ++shown;
       ASSERT_EQ(CentreRed(*picture), bound.colour[2]) << "round " << round;
     }
   }
-  EXPECT_GT(shown, 0);
+  EXPECT_GE(shown, rounds / 4);
   window.SetPlayer(nullptr);
   EXPECT_FALSE(window.IsWorkerRunning());
 }
