@@ -85,8 +85,7 @@ TEST_F(CAudioLevelMeterWndTest, RebindingStopsTheOldWorkerBeforeTheNewOneReads) 
   ComPtr<WindowTestPlayer> next = WindowTestPlayer::Create();
   next->levels[0] = -6.0;
   meter_.SetPlayer(player_.Get());
-  QTest::qWait(100);
-  EXPECT_GT(player_->levelReads.load(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return player_->levelReads.load() > 0; }, 10000));
   meter_.SetPlayer(next.Get());
   const int reads = player_->levelReads.load();
   ASSERT_TRUE(WaitForLevels(meter_, -6.0, -10000000.0));
@@ -118,8 +117,15 @@ TEST_F(CAudioLevelMeterWndTest, FiveHundredRebindsWhileItPaintsLeaveNoWorkerBehi
   players[1]->levels[0] = -40.0;
   const int rounds = StressRounds(500);
   for (int round = 0; round < rounds; ++round) {
-    meter_.SetPlayer(players[round % 2].Get());
-    if (round % 25 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(35));
+    WindowTestPlayer& bound = *players[round % 2];
+    meter_.SetPlayer(&bound);
+    if (round % 25 == 0) {
+      // Now and then the worker gets to read, however slow the machine.
+      const int before = bound.levelReads.load();
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (bound.levelReads.load() == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     QCoreApplication::processEvents();
     meter_.repaint();
   }
