@@ -181,6 +181,9 @@ TEST_F(ParseWorkerTest, AGrownFileNotParsedInTimeKeepsItsRecordWhenTheLateWorker
     stalling_->release.Set();
     Eventually([&] { return stalling_->recordsMade >= 2; });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // z.mp4's own parse is not held: on a loaded machine it may take longer
+    // than the short limit, which was for the grown file alone.
+    stalling_->timeLimitMs = 60000;
   };
   ASSERT_TRUE(browser_->RunCheck());
   EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Warn, L"[Stalling] file parse timeout"), 1);
