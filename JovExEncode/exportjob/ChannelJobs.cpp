@@ -3,6 +3,7 @@
 #include "JovExEncode/exportjob/JobComposites.h"
 #include "JovExEncode/exportjob/JobSourceSection.h"
 #include "JovExEncode/resources/ExEncodeStrings.h"
+#include "RovaVideoInfo.h"
 #include "common/CenteredMessageBox.h"
 
 namespace {
@@ -29,9 +30,16 @@ std::wstring FileTitle(const std::wstring& path) {
   return name;
 }
 
+// The picture the file's frames come in; empty without video.
+SIZE PictureOf(IRovaFileReader& reader) {
+  platform::ComPtr<IRovaVideoInfo> format;
+  if (FAILED(reader.GetVideoInfo(format.ReleaseAndGetAddressOf())) || !format) return SIZE{0, 0};
+  return SIZE{format->GetWidth(), format->GetHeight()};
+}
+
 HRESULT AddComposites(const ChannelJobRequest& request, ITeskDBRegisterSourceInfo& source, IRovaFileReader& reader,
                       const FileSpan& span) {
-  HRESULT result = AddMaskComposites(source, request.masks);
+  HRESULT result = AddMaskComposites(source, request.masks, PictureOf(reader));
   if (FAILED(result)) return result;
   result = AddAnnotationComposite(source, request.annotationImagePath);
   if (FAILED(result)) return result;

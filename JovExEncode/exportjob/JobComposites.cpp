@@ -1,9 +1,11 @@
 #include "JovExEncode/exportjob/JobComposites.h"
 
 #include <cwchar>
+#include <optional>
 
 #include "RovaImageOverlay.h"
 #include "RovaReaderControls.h"
+#include "common/MaskRect.h"
 
 namespace {
 
@@ -43,11 +45,14 @@ INT OverlayFit(INT fit) {
 
 }  // namespace
 
-HRESULT AddMaskComposites(ITeskDBRegisterSourceInfo& source, const std::vector<RECT>& masks) {
+HRESULT AddMaskComposites(ITeskDBRegisterSourceInfo& source, const std::vector<RECT>& masks, SIZE picture) {
   const auto plain = platform::QueryAs<ITeskDBRegisterSourceCompositeInfo>(&source);
   if (!plain) return E_FAIL;
   const auto timed = platform::QueryAs<ITeskDBRegisterSourceCompositeWithTimingInfo>(&source);
-  for (const RECT& mask : masks) {
+  for (const RECT& given : masks) {
+    const std::optional<RECT> area = MaskRectOnPicture(given, picture);
+    if (!area) continue;
+    const RECT& mask = *area;
     _TeskEncComposite composite;
     composite.type = TeskEncComposite_BlackMask;
     CopyPath(composite, L"<BLACK>");

@@ -15,8 +15,11 @@
 constexpr INT kMaskCompositeTiming = 10;
 constexpr INT kImageCompositeTiming = 30;
 
-// S_OK, also for no masks; E_FAIL without the source's composite face.
-HRESULT AddMaskComposites(ITeskDBRegisterSourceInfo& source, const std::vector<RECT>& masks);
+// Each mask put in order and clipped to the source's picture, as the
+// player's preview paints it; a mask with nothing left on the picture is
+// not added. S_OK, also for no masks; E_FAIL without the source's composite
+// face.
+HRESULT AddMaskComposites(ITeskDBRegisterSourceInfo& source, const std::vector<RECT>& masks, SIZE picture);
 
 // S_OK, nothing added, for an empty path; E_FAIL without the composite face;
 // E_INVALIDARG for a path longer than the composite's field.

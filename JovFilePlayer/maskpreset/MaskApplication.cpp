@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "RovaVideoInfo.h"
+#include "common/MaskRect.h"
 #include "platform/com/ComPtr.h"
 
 namespace {
@@ -18,21 +19,15 @@ SIZE PictureOf(IRovaFileReader& reader) {
 }  // namespace
 
 std::optional<MASK_INFO> MaskOfRect(const RECT& rect, SIZE picture) {
-  const auto clip = [](LONG a, LONG b, LONG limit, LONG& low, LONG& high) {
-    low = std::clamp(std::min(a, b), LONG{0}, std::max(limit, LONG{0}));
-    high = std::clamp(std::max(a, b), LONG{0}, std::max(limit, LONG{0}));
-  };
-  LONG left = 0, right = 0, top = 0, bottom = 0;
-  clip(rect.left, rect.right, picture.cx, left, right);
-  clip(rect.top, rect.bottom, picture.cy, top, bottom);
-  if (right <= left || bottom <= top) return std::nullopt;
+  const std::optional<RECT> area = MaskRectOnPicture(rect, picture);
+  if (!area) return std::nullopt;
   MASK_INFO mask{};
   mask.startFrame = 0;
   mask.endFrame = INT_MAX;
-  mask.x = left;
-  mask.y = top;
-  mask.width = right - left;
-  mask.height = bottom - top;
+  mask.x = area->left;
+  mask.y = area->top;
+  mask.width = area->right - area->left;
+  mask.height = area->bottom - area->top;
   return mask;
 }
 

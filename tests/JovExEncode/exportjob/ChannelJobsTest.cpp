@@ -226,6 +226,21 @@ TEST_F(ChannelJobsTest, MasksTheAnnotationAndOnlyTheFirstOverlappingOverlayAreCo
   }
 }
 
+// A stored or downloaded preset may hold corners in any order and edges
+// past the picture; each file's masks are what its 1920 x 1080 pictures
+// show of them.
+TEST_F(ChannelJobsTest, AMaskIsPutInOrderAndClippedToTheFilesPictureAndOneBesideItIsLeftOut) {
+  auto player = MakeTimeline({{File(0, 300, L"/media/a.mp4")}});
+  ChannelJobRequest request = Request(player.Get(), {{0, 60}});
+  request.masks = {RECT{110, 70, 10, 20}, RECT{-5, 1000, 40, 1200}, RECT{2000, 0, 2100, 50}, RECT{5, 5, 5, 50}};
+  ChannelJobs jobs;
+  ASSERT_EQ(BuildChannelJobs(request, jobs), S_OK);
+  std::vector<std::vector<INT>> areas;
+  for (const auto& composite : CompositesOf(*SourcesOf(*jobs[0].Get()).at(0).Get()))
+    areas.push_back({composite.record.x, composite.record.y, composite.record.w, composite.record.h});
+  EXPECT_EQ(areas, (std::vector<std::vector<INT>>{{10, 20, 100, 50}, {0, 1000, 40, 80}}));
+}
+
 TEST_F(ChannelJobsTest, AnOverlayFitOutsideTheKnownModesBecomesOneAndTheOthersStay) {
   for (const INT fit : {-1, 0, 1, 2, 3, 4, 5, 6}) {
     auto file = File(0, 100, L"/media/a.mp4");

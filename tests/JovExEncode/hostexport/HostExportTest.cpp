@@ -119,6 +119,48 @@ bool IsBlack(Rgb p) { return p.r < 40 && p.g < 40 && p.b < 40; }
 bool IsRed(Rgb p) { return p.r > 180 && p.g < 80 && p.b < 80; }
 bool IsGrey(Rgb p) { return p.r > 150 && p.g > 150 && p.b > 150 && std::abs(p.r - p.g) < 30; }
 
+// Every picture of the file's first video stream at the preset's size.
+std::vector<Bytes> EveryPicture(const std::filesystem::path& file) {
+  const ProgramResult decoded = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-map", "0:v:0",
+                                            "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  EXPECT_EQ(decoded.exitCode, 0) << decoded.errors;
+  constexpr size_t kPictureBytes = static_cast<size_t>(kPresetWidth) * kPresetHeight * 3;
+  std::vector<Bytes> pictures;
+  for (size_t at = 0; at + kPictureBytes <= decoded.output.size(); at += kPictureBytes)
+    pictures.emplace_back(decoded.output.begin() + static_cast<std::ptrdiff_t>(at),
+                          decoded.output.begin() + static_cast<std::ptrdiff_t>(at + kPictureBytes));
+  return pictures;
+}
+
+// The number of pixels of area (output pixels) that fail the test.
+template <typename Test>
+int PixelsFailing(const Bytes& picture, const RECT& area, Test test) {
+  int failing = 0;
+  for (LONG y = area.top; y < area.bottom; ++y)
+    for (LONG x = area.left; x < area.right; ++x)
+      if (!test(PixelAt(picture, static_cast<int>(x), static_cast<int>(y)))) ++failing;
+  return failing;
+}
+
+// Each output picture of the file is black over every masked area and grey
+// over the clear one (output pixels, a scaling margin left out).
+void ExpectMaskedInEveryPicture(const std::filesystem::path& file, double expectedPictures,
+                                const std::vector<RECT>& masked, const RECT& clear) {
+  const std::vector<Bytes> pictures = EveryPicture(file);
+  EXPECT_NEAR(static_cast<double>(pictures.size()), expectedPictures, 1.5);
+  std::vector<size_t> unmasked, darkened;
+  for (size_t n = 0; n < pictures.size(); ++n) {
+    for (const RECT& area : masked)
+      if (PixelsFailing(pictures[n], area, IsBlack) != 0) {
+        unmasked.push_back(n);
+        break;
+      }
+    if (PixelsFailing(pictures[n], clear, IsGrey) != 0) darkened.push_back(n);
+  }
+  EXPECT_EQ(unmasked, std::vector<size_t>{}) << "pictures with a masked pixel not black";
+  EXPECT_EQ(darkened, std::vector<size_t>{}) << "pictures with a clear pixel not grey";
+}
+
 struct Channel {
   std::vector<_JOV_IN_OUT_INFO> ranges;
   std::vector<RECT> masks;
@@ -308,6 +350,23 @@ TEST_F(HostExportTest, EachChannelBecomesAFileOfThePresetWithItsMaskAndTheAnnota
     }
   }
   EXPECT_EQ(exportDialogs_, 2);
+}
+
+// A rectangle is taken as the player's preview takes it, whatever the order
+// of its corners and however far it reaches past the picture: one with its
+// corners swapped, one with them swapped reaching past the lower right.
+// The range crosses from the first clip into the next.
+TEST_F(HostExportTest, EveryPictureIsMaskedWhereThePreviewMasksItWhateverTheOrderOfTheCorners) {
+  std::vector<Channel> channels{{{{40, 80}}, {{160, 90, 32, 18}, {340, 200, 240, 130}}}, {{{40, 80}}, {}}};
+  ExportThroughThePlugIn(channels);
+  ASSERT_EQ(boxes_.Requests().size(), 1u) << LogText();
+  EXPECT_EQ(boxes_.Requests().back().text, L"Encoding completed");
+  const std::vector<std::filesystem::path> outputs = Outputs();
+  ASSERT_EQ(outputs.size(), 2u) << LogText();
+  // At half the source's size: (16, 9)-(80, 45) and (120, 65) to the
+  // corner; the annotation's box lies at (100, 55)-(140, 80).
+  ExpectMaskedInEveryPicture(outputs[0], 40.0 * kPresetRate / kSourceRate,
+                             {{18, 11, 78, 43}, {122, 82, 160, 90}, {142, 67, 160, 90}}, {84, 47, 98, 62});
 }
 
 // Offered only for transport-stream sources. The streams are copied, not
