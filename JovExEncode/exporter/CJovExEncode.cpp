@@ -119,6 +119,8 @@ HRESULT CJovExEncode::RunExport(const wchar_t* title, IUnknown* timelinePlayer, 
   params.page.contentParser = contentParser_;
   params.page.installerArguments = serverInfo_;
   params.page.fixedDestinations = fixedDestFolder_;
+  for (int i = 0; channels && i < channelCount; ++i)
+    if (channels[i].masks && channels[i].maskCount > 0) params.page.masksSet = true;
   if (timelinePlayer)
     timelinePlayer->QueryInterface(platform::IidOf<IRovaTimeLineFilePlayer>(),
                                    params.page.player.ReleaseAndGetVoidAddress());

@@ -127,6 +127,7 @@ void CDlgExportMain::FillPresetCombo() {
   rules.hardware = AllowedEncoders(environment_.probeHardware(), Enabled(product, kFeatureQuickSync),
                                    Enabled(product, kFeatureNvenc), Enabled(product, kFeatureVce));
   rules.smartRendererKnown = !smartRendererProgram_.empty();
+  rules.masksSet = params_.masksSet;
   std::vector<ExPresetRow> rows;
   std::wstring lastPreset;
   if (params_.settings) {
@@ -135,7 +136,8 @@ void CDlgExportMain::FillPresetCombo() {
     params_.settings->ReadPresets(rows);
     lastPreset = params_.settings->GetLastEncodePreset();
   }
-  presets_ = OfferedPresets(OrderPresets(environment_.enumeratePresets(product, params_.log.Get()), rows), rules);
+  presets_ = OfferedPresets(OrderPresets(environment_.enumeratePresets(product, params_.log.Get()), rows), rules,
+                            &presetsWithheldForMasks_);
   const QSignalBlocker quiet(presetCombo_);
   for (const auto& preset : presets_) {
     LPCWSTR name = nullptr;
@@ -168,6 +170,7 @@ void CDlgExportMain::OnPresetChanged() {
   const auto preset = SelectedPreset();
   if (!preset) {
     details_->addItem(Text(LoadExEncodeString(kExStringNoPresets)));
+    if (presetsWithheldForMasks_) details_->addItem(Text(LoadExEncodeString(kExStringMaskedPresetsNote)));
     return;
   }
   const INT h264Encoder =
@@ -185,6 +188,7 @@ void CDlgExportMain::OnPresetChanged() {
   smartRenderer_ = SUCCEEDED(preset->GetEncoderTable(&table, &id)) && table == kSmartRendererTable ? 1 : 0;
   if (smartRenderer_) details_->addItem(Text(LoadExEncodeString(kExStringOneChannelNote)));
   if (!described.videoShown) details_->addItem(Text(LoadExEncodeString(kExStringNoOverlayNote)));
+  if (presetsWithheldForMasks_) details_->addItem(Text(LoadExEncodeString(kExStringMaskedPresetsNote)));
   RefreshPostActions(SelectedPostAction());
 }
 

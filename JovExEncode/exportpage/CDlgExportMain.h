@@ -44,6 +44,8 @@ struct ExportPageParams {
   platform::ComPtr<IUnknown> contentParser;
   std::shared_ptr<const CONTENT_INSTALLER_ARG_INFO> installerArguments;
   platform::ComPtr<IJovFixedDestFolderCallback> fixedDestinations;
+  // A channel of the export has masks: only presets that encode can paint them.
+  bool masksSet = false;
 };
 
 // Where the page finds its presets, the machine's hardware, the smart
@@ -95,6 +97,7 @@ class CDlgExportMain final : public QWidget {
   std::vector<PostActionRecord> postActions_;
   std::vector<INT> checkedChannels_;
   INT smartRenderer_ = 0;
+  bool presetsWithheldForMasks_ = false;
 
   QComboBox* presetCombo_;
   QListWidget* details_;

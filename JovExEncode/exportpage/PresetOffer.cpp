@@ -61,14 +61,19 @@ bool AllFilesAreTransportStreams(IRovaTimeLineFilePlayer& player) {
   return any;
 }
 
-PresetList OfferedPresets(const PresetList& ordered, const OfferRules& rules) {
+PresetList OfferedPresets(const PresetList& ordered, const OfferRules& rules, bool* withheldForMasks) {
   PresetList offered;
+  if (withheldForMasks) *withheldForMasks = false;
   for (const auto& preset : ordered) {
     INT table = 0;
     INT id = 0;
     if (FAILED(preset->GetEncoderTable(&table, &id))) continue;
     if (IsRemuxTable(table) && !rules.allTransportStreams) continue;
     if (table == kSmartRendererTable && !rules.smartRendererKnown) continue;
+    if ((IsRemuxTable(table) || table == kSmartRendererTable) && rules.masksSet) {
+      if (withheldForMasks) *withheldForMasks = true;
+      continue;
+    }
     auto withDevice = ApplyHardwareEncoder(*preset, rules.h264Encoder, rules.hevcEncoder, rules.hardware);
     if (withDevice) offered.push_back(std::move(withDevice));
   }

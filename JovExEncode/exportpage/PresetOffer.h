@@ -2,8 +2,9 @@
 // Which presets the export page offers and in which order: the user's
 // preset list first (hidden rows left out), presets the list does not name
 // yet after them; re-multiplexing only when every file is a transport
-// stream, the smart renderer only when its program is known, and each
-// preset with the encode device this machine can use.
+// stream, the smart renderer only when its program is known, neither of
+// them while masks are set (they pass the pictures on without painting
+// them), and each preset with the encode device this machine can use.
 
 #include <string>
 #include <string_view>
@@ -33,11 +34,15 @@ bool AllFilesAreTransportStreams(IRovaTimeLineFilePlayer& player);
 struct OfferRules {
   bool allTransportStreams = false;
   bool smartRendererKnown = false;
+  // A channel of the export has masks.
+  bool masksSet = false;
   INT h264Encoder = 0;
   INT hevcEncoder = 0;
   HardwareEncoders hardware;
 };
-PresetList OfferedPresets(const PresetList& ordered, const OfferRules& rules);
+// withheldForMasks, when given, tells whether a preset was left out only
+// because masks are set.
+PresetList OfferedPresets(const PresetList& ordered, const OfferRules& rules, bool* withheldForMasks = nullptr);
 
 // The preset to select: the last one named like the one used last
 // (ignoring case), else the first.

@@ -108,6 +108,9 @@ constexpr Entry kStrings[] = {
      L"* このプリセットでエンコードできるのは 1 チャンネルだけです"},
     {kExStringSmartRendererFailed, L"Call to TMPGEnc MPEG Smart Renderer failed",
      L"TMPGEnc MPEG Smart Renderer の呼び出しに失敗しました"},
+    {kExStringMaskedPresetsNote,
+     L"* Presets that do not re-encode the video are not offered, as they cannot apply masks",
+     L"* マスクを適用できないため、ビデオを再エンコードしないプリセットは表示されません"},
 };
 
 std::optional<bool> forcedJapanese;

@@ -80,6 +80,7 @@ enum ExEncodeStringId : UINT {
   kExStringVce = 6077,
   kExStringOneChannelNote = 6078,
   kExStringSmartRendererFailed = 6080,
+  kExStringMaskedPresetsNote = 6081,
 };
 
 // Empty for an id without a string.

@@ -86,6 +86,32 @@ TEST(PresetOffer, RemuxPresetsOnlyForTransportStreamsAndTheSmartRendererOnlyWith
   }
 }
 
+// Copying and the smart renderer pass the pictures on unpainted.
+TEST(PresetOffer, WhileMasksAreSetOnlyPresetsThatEncodeAreOfferedAndTheWithholdingIsTold) {
+  const PresetList ordered = {Preset(L"MP4 remux", L"2.xml", 9, 0), Preset(L"Encode", L"1.xml"),
+                              Preset(L"TS remux", L"3.xml", 10, 0), Preset(L"Smart", L"4.xml", kSmartRendererTable, 0)};
+  const struct {
+    bool allTs, smartRenderer, masks;
+    std::vector<std::wstring> names;
+    bool withheld;
+  } cases[] = {
+      {true, true, true, {L"Encode"}, true},
+      {false, true, true, {L"Encode"}, true},
+      {true, false, true, {L"Encode"}, true},
+      {false, false, true, {L"Encode"}, false},
+      {true, true, false, {L"MP4 remux", L"Encode", L"TS remux", L"Smart"}, false},
+  };
+  for (const auto& c : cases) {
+    OfferRules rules;
+    rules.allTransportStreams = c.allTs;
+    rules.smartRendererKnown = c.smartRenderer;
+    rules.masksSet = c.masks;
+    bool withheld = !c.withheld;
+    EXPECT_EQ(Names(OfferedPresets(ordered, rules, &withheld)), c.names) << c.allTs << c.smartRenderer << c.masks;
+    EXPECT_EQ(withheld, c.withheld) << c.allTs << c.smartRenderer << c.masks;
+  }
+}
+
 TEST(PresetOffer, EachPresetGetsADeviceThisMachineHasAndHevcWithoutHardwareIsNotOffered) {
   HardwareEncoders none;
   HardwareEncoders nvencOnly;

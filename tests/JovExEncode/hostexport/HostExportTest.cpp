@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -260,6 +263,7 @@ class HostExportTest : public testing::Test {
   void DriveDialog(QDialog& dialog) {
     if (dialog.objectName() != QStringLiteral("6002")) return;
     ++exportDialogs_;
+    if (inspectDialog_) inspectDialog_(dialog);
     FillAndExport(dialog);
     dialog.reject();
   }
@@ -297,6 +301,7 @@ class HostExportTest : public testing::Test {
   TemporaryFolder output_;
   ScriptedMessageBoxes boxes_;
   int exportDialogs_ = 0;
+  std::function<void(QDialog&)> inspectDialog_;
   ScriptedModalRunner runner_{240s, [this](QDialog& dialog) { DriveDialog(dialog); }};
   ScopedServices services_;
   ComPtr<RecordingLogWriter> log_ = RecordingLogWriter::Create();
@@ -367,6 +372,35 @@ TEST_F(HostExportTest, EveryPictureIsMaskedWhereThePreviewMasksItWhateverTheOrde
   // corner; the annotation's box lies at (100, 55)-(140, 80).
   ExpectMaskedInEveryPicture(outputs[0], 40.0 * kPresetRate / kSourceRate,
                              {{18, 11, 78, 43}, {122, 82, 160, 90}, {142, 67, 160, 90}}, {84, 47, 98, 62});
+}
+
+// Transport-stream sources, for which both presets are there: the copy
+// preset cannot paint the masks, so it is not offered and the page says why;
+// the export encodes and every picture is masked.
+TEST_F(HostExportTest, WithMasksOnlyTheEncodingPresetIsOfferedAndEveryPictureIsMasked) {
+  std::ofstream(data_.File("EncodePreset") / "remux.xml", std::ios::binary) << kRemuxPreset;
+  player_ = Timeline(".m2ts");
+  std::vector<std::string> offered, details;
+  inspectDialog_ = [&](QDialog& dialog) {
+    auto* presets = dialog.findChild<QComboBox*>("6001");
+    ASSERT_NE(presets, nullptr);
+    for (int i = 0; i < presets->count(); ++i) offered.push_back(presets->itemText(i).toStdString());
+    auto* list = dialog.findChild<QListWidget*>("6010");
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < list->count(); ++i) details.push_back(list->item(i)->text().toStdString());
+  };
+  std::vector<Channel> channels{{{{40, 80}}, {{160, 90, 32, 18}}}, {{{40, 80}}, {}}};
+  ExportThroughThePlugIn(channels);
+  EXPECT_EQ(offered, std::vector<std::string>{"Small H.264"});
+  EXPECT_NE(std::find(details.begin(), details.end(),
+                      "* Presets that do not re-encode the video are not offered, as they cannot apply masks"),
+            details.end());
+  ASSERT_EQ(boxes_.Requests().size(), 1u) << LogText();
+  EXPECT_EQ(boxes_.Requests().back().text, L"Encoding completed");
+  const std::vector<std::filesystem::path> outputs = Outputs();
+  ASSERT_EQ(outputs.size(), 2u) << LogText();
+  EXPECT_EQ(ProbeVideoStream(outputs[0]), "h264,160,90,25/1");
+  ExpectMaskedInEveryPicture(outputs[0], 40.0 * kPresetRate / kSourceRate, {{18, 11, 78, 43}}, {84, 47, 98, 62});
 }
 
 // Offered only for transport-stream sources. The streams are copied, not
