@@ -42,7 +42,7 @@ std::vector<std::wstring> RunStillMarkers(const StillMarkerRun& run) {
     platform::ComPtr<IRovaVideoInfo> format;
     UINT reason = kNoStillFailureText;
     if (cancelled()) break;
-    if (FAILED(reader.Read(source->path, source->frameInFile, run.type.readAs, frame, format, reason))) {
+    if (FAILED(reader.Read(source->path, source->frameInFile, run.type.readAs, source->masks, frame, format, reason))) {
       if (reason != kNoStillFailureText) AddFailure(errors, marker, reason);
       continue;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "RovaVideoInfo.h"
 #include "platform/com/ComPtr.h"
 
 bool SamePathIgnoringCase(const std::wstring& a, const std::wstring& b) {
@@ -32,6 +33,24 @@ platform::ComPtr<IRovaFileReader> ReaderAtFrame(IRovaTimeLineFilePlayer& player,
   return {};
 }
 
+// The masks the player paints over frame of the reader's file: those of its
+// mask control that cover the frame, while the player's mode paints them.
+StillMasks MasksInForce(IRovaTimeLineFilePlayer& player, IRovaFileReader& reader, INT frame) {
+  StillMasks inForce;
+  INT mode = 0;
+  if (FAILED(player.GetMode(&mode)) || (mode & PlayerMode_DecodeFlag) == 0) return inForce;
+  const auto control = platform::QueryAs<IRovaFileReaderMaskControl>(&reader);
+  platform::ComPtr<IRovaVideoInfo> format;
+  if (!control || FAILED(reader.GetVideoInfo(format.ReleaseAndGetAddressOf())) || !format) return inForce;
+  inForce.picture = SIZE{format->GetWidth(), format->GetHeight()};
+  for (INT i = 0; i < control->GetMaskCount(); ++i) {
+    const MASK_INFO* mask = nullptr;
+    if (SUCCEEDED(control->GetMask(i, &mask)) && mask && mask->startFrame <= frame && frame < mask->endFrame)
+      inForce.masks.push_back(*mask);
+  }
+  return inForce;
+}
+
 }  // namespace
 
 std::optional<SourceMovie> FindSourceMovie(IRovaTimeLineFilePlayer& player, INT track, INT frame, const CJovLog& log) {
@@ -45,6 +64,7 @@ std::optional<SourceMovie> FindSourceMovie(IRovaTimeLineFilePlayer& player, INT 
   if (FAILED(reader->GetPath(&moviePath)) || !moviePath) moviePath = L"";
   source.path = moviePath;
   log.Info(L"target movie file found : %s", source.path.c_str());
+  source.masks = MasksInForce(player, *reader, source.frameInFile);
 
   const auto proxy = platform::QueryAs<IRovaProxyFileInfo>(reader.Get());
   if (!proxy) return source;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "JovExProxyStill/source/SourceMovie.h"
 #include "JovExProxyStill/stilltypes/StillFileTypes.h"
 #include "RovaImageEncoder.h"
 #include "RovaReader.h"
@@ -20,16 +21,22 @@ class StillFrameReader {
  public:
   explicit StillFrameReader(IRovaLogger* logger) : logger_(logger) {}
 
-  // S_OK with the frame at frameIndex of path read as fourCC, and its
-  // format; E_FAIL with the reason otherwise.
-  HRESULT Read(const std::wstring& path, INT frameIndex, VideoFourCC fourCC, platform::ComPtr<IRovaVideoFrame>& frame,
-               platform::ComPtr<IRovaVideoInfo>& format, UINT& reason);
+  // S_OK with the frame at frameIndex of path read as fourCC with masks
+  // painted on it (scaled to the recording's picture), and its format;
+  // E_FAIL with the reason otherwise, also when a mask cannot be painted.
+  HRESULT Read(const std::wstring& path, INT frameIndex, VideoFourCC fourCC, const StillMasks& masks,
+               platform::ComPtr<IRovaVideoFrame>& frame, platform::ComPtr<IRovaVideoInfo>& format, UINT& reason);
 
  private:
   platform::ComPtr<IRovaLogger> logger_;
   platform::ComPtr<IRovaFileReader> reader_;
   std::wstring readerPath_;
 };
+
+// masks moved onto a picture of size: each rectangle scaled outward to whole
+// pixels, put in order and clipped as every mask is; a mask with nothing
+// left is dropped.
+std::vector<MASK_INFO> MasksOnPicture(const StillMasks& masks, SIZE picture);
 
 // Writes frame as the still of stillPath (its name, the type's extension)
 // into folder; S_OK or E_FAIL with the reason.

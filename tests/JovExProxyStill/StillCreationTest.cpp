@@ -67,7 +67,7 @@ TEST_F(StillCreationTest, EveryStillFormatIsWrittenAtTheRecordingsSizeUnderTheSt
     ComPtr<IRovaVideoFrame> frame;
     ComPtr<IRovaVideoInfo> format;
     UINT reason = 1;
-    ASSERT_EQ(reader.Read(Original(), 3, type->readAs, frame, format, reason), S_OK);
+    ASSERT_EQ(reader.Read(Original(), 3, type->readAs, {}, frame, format, reason), S_OK);
     ASSERT_EQ(WriteStill(*encoder_, *frame, *format, *type, Out(), L"/proxy stills/m 1.jpg", log_, reason), S_OK);
     EXPECT_EQ(reason, kNoStillFailureText);
     // Without a pixel format the 8-bit layout is the writer's choice.
@@ -85,11 +85,52 @@ TEST_F(StillCreationTest, AFileThatDoesNotOpenOrAFramePastTheEndNamesItsReason) 
   ComPtr<IRovaVideoFrame> frame;
   ComPtr<IRovaVideoInfo> format;
   UINT reason = 0;
-  EXPECT_EQ(reader.Read(platform::WideFromPath(folder_.File("gone.mp4")), 0, VideoFourCC_YUY2, frame, format, reason),
-            E_FAIL);
+  EXPECT_EQ(
+      reader.Read(platform::WideFromPath(folder_.File("gone.mp4")), 0, VideoFourCC_YUY2, {}, frame, format, reason),
+      E_FAIL);
   EXPECT_EQ(reason, kExProxyStillStringCannotOpenVideo);
-  EXPECT_EQ(reader.Read(Original(), 500, VideoFourCC_YUY2, frame, format, reason), E_FAIL);
+  EXPECT_EQ(reader.Read(Original(), 500, VideoFourCC_YUY2, {}, frame, format, reason), E_FAIL);
   EXPECT_EQ(reason, kExProxyStillStringCannotReadVideo);
+}
+
+// Scaled outward so that no pixel the proxy's mask covers shows on the
+// original; corners in any order and edges past the picture are taken as
+// the preview takes them.
+TEST(StillMasks, EachMaskIsScaledOutwardToWholePixelsAndClippedToTheOriginalsPicture) {
+  const auto mask = [](INT x, INT y, INT width, INT height) {
+    MASK_INFO m{};
+    m.endFrame = 9;
+    m.x = x;
+    m.y = y;
+    m.width = width;
+    m.height = height;
+    m.red = 7;
+    return m;
+  };
+  const struct {
+    SIZE from, to;
+    MASK_INFO mask;
+    std::vector<INT> placed;  // x, y, width, height; empty for none
+  } cases[] = {
+      {{160, 90}, {640, 360}, mask(10, 10, 40, 30), {40, 40, 160, 120}},
+      {{3, 3}, {640, 360}, mask(1, 1, 1, 1), {213, 120, 214, 120}},
+      {{160, 90}, {640, 360}, mask(50, 40, -40, -30), {40, 40, 160, 120}},
+      {{160, 90}, {640, 360}, mask(-10, 80, 30, 20), {0, 320, 80, 40}},
+      {{160, 90}, {640, 360}, mask(170, 0, 10, 10), {}},
+      {{0, 0}, {640, 360}, mask(10, 10, 40, 30), {10, 10, 40, 30}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<MASK_INFO> placed = MasksOnPicture(StillMasks{{c.mask}, c.from}, c.to);
+    SCOPED_TRACE(testing::Message() << c.mask.x << "," << c.mask.y << " of " << c.from.cx);
+    if (c.placed.empty()) {
+      EXPECT_TRUE(placed.empty());
+      continue;
+    }
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ((std::vector<INT>{placed[0].x, placed[0].y, placed[0].width, placed[0].height}), c.placed);
+    EXPECT_EQ(placed[0].endFrame, 9);
+    EXPECT_EQ(placed[0].red, 7) << "the rest of the mask is kept";
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "JovExProxyStill/markerloop/StillMarkerLoop.h"
+#include "RovaVideoInfo.h"
 #include "ScriptedFileReader.h"
 #include "common/RovaLoggerHelper.h"
 #include "platform/text/Path.h"
@@ -96,6 +97,84 @@ TEST_F(StillMarkerLoopTest, StillsComeFromTheOriginalAndFailuresAreListedWhileTh
   EXPECT_EQ(Probe(folder_.File("out/m1.tiff")), "tiff,640,360,rgba64le") << "the original's size";
   EXPECT_EQ(Probe(folder_.File("out/m1-0001.tiff")), "tiff,640,360,rgba64le");
   EXPECT_EQ(writer_->Count(RecordingLogWriter::Level::Info, L"create still file succeeded"), 2);
+}
+
+// A mask over the proxy's picture, of frames [start, end).
+MASK_INFO ProxyMask(INT start, INT end, INT x, INT y, INT width, INT height) {
+  MASK_INFO mask{};
+  mask.startFrame = start;
+  mask.endFrame = end;
+  mask.x = x;
+  mask.y = y;
+  mask.width = width;
+  mask.height = height;
+  return mask;
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+// The still's pixels of area (its own pixels) for which test fails.
+template <typename Test>
+int PixelsFailing(const Bytes& picture, int width, const RECT& area, Test test) {
+  int failing = 0;
+  for (LONG y = area.top; y < area.bottom; ++y)
+    for (LONG x = area.left; x < area.right; ++x) {
+      const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+      if (!test(Rgb{picture[at], picture[at + 1], picture[at + 2]})) ++failing;
+    }
+  return failing;
+}
+
+bool IsBlack(Rgb p) { return p.r < 40 && p.g < 40 && p.b < 40; }
+bool IsGrey(Rgb p) { return p.r > 150 && p.g > 150 && p.b > 150; }
+
+// The player shows the proxy's pictures with masks painted; the still made
+// from the full-size original must hide the same regions. One mask covers
+// the whole file, the other frames 0 to 4 only. Without the player's mask
+// mode the still shows what the player shows: no mask.
+TEST_F(StillMarkerLoopTest, TheStillFromTheOriginalHidesWhatThePlayersMasksHideOnTheProxy) {
+  for (const auto& [name, size] : {std::pair{"grey.mp4", "640x360"}, std::pair{"grey proxy.mp4", "160x90"}})
+    ASSERT_TRUE(
+        MakeWithFfmpeg({"-f", "lavfi", "-i", std::string("color=c=0xC8C8C8:size=") + size + ":rate=25", "-frames:v",
+                        "10", "-c:v", "libx264", "-pix_fmt", "yuv420p", folder_.File(name).string()}));
+  const ComPtr<ScriptedFileReader> proxy =
+      ScriptedFileReader::Create(platform::WideFromPath(folder_.File("grey proxy.mp4")));
+  proxy->originalPath = platform::WideFromPath(folder_.File("grey.mp4"));
+  ASSERT_EQ(CreateRovaVideoInfo(proxy->videoInfo.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  proxy->videoInfo->SetSize(RovaMakePair(160u, 90u));
+  proxy->masks = std::vector<MASK_INFO>{ProxyMask(0, 0x7fffffff, 10, 10, 40, 30), ProxyMask(0, 5, 100, 50, 50, 30)};
+  player_->tracks[0].files[0].reader = ComPtr<IRovaFileReader>(proxy.Get());
+  player_->mode = PlayerMode_DecodeFlag;
+
+  Marker(L"/stills/early.jpg", 0, 2);
+  Marker(L"/stills/late.jpg", 0, 7);
+  Hand();
+  EXPECT_TRUE(RunStillMarkers(run_).empty());
+  player_->mode = 0;
+  markers_.clear();
+  Marker(L"/stills/unmasked.jpg", 0, 2);
+  Hand();
+  EXPECT_TRUE(RunStillMarkers(run_).empty());
+
+  // At four times the proxy's size: (40, 40)-(200, 160) and (400, 200)-(600, 320).
+  const RECT whole{40, 40, 200, 160}, early{400, 200, 600, 320}, clear{220, 40, 380, 180};
+  const struct {
+    const char* file;
+    std::vector<RECT> black, grey;
+  } stills[] = {
+      {"out/early.tiff", {whole, early}, {clear}},
+      {"out/late.tiff", {whole}, {early, clear}},
+      {"out/unmasked.tiff", {}, {whole, early, clear}},
+  };
+  for (const auto& still : stills) {
+    SCOPED_TRACE(still.file);
+    const Bytes picture = FramePicture(folder_.File(still.file).string(), 0, "rgb24");
+    ASSERT_EQ(picture.size(), 640u * 360u * 3u);
+    for (const RECT& area : still.black) EXPECT_EQ(PixelsFailing(picture, 640, area, IsBlack), 0) << area.left;
+    for (const RECT& area : still.grey) EXPECT_EQ(PixelsFailing(picture, 640, area, IsGrey), 0) << area.left;
+  }
 }
 
 TEST_F(StillMarkerLoopTest, ACancelStopsBeforeTheNextMarker) {

@@ -2,8 +2,8 @@
 // A file reader on a test's timeline: its path, stream format, frame count
 // and video format as the test sets them, and, only when set, the faces of
 // a proxy reader (the original's path), a section reader (its offset) and
-// a frame-rate converter (its source frames), and the channel map and
-// timed image overlays of a reader that has them.
+// a frame-rate converter (its source frames), and the channel map, timed
+// image overlays and masks of a reader that has them.
 
 #include <functional>
 #include <optional>
@@ -17,9 +17,10 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
-class ScriptedFileReader final : public platform::ComObject<IRovaFileReader, IRovaProxyFileInfo, IRovaSectionFileReader,
-                                                            IRovaFrameRateConvertReader, IRovaFileReaderAudioChannelMap,
-                                                            IRovaFileReaderImageOverlayControl> {
+class ScriptedFileReader final
+    : public platform::ComObject<IRovaFileReader, IRovaProxyFileInfo, IRovaSectionFileReader,
+                                 IRovaFrameRateConvertReader, IRovaFileReaderAudioChannelMap,
+                                 IRovaFileReaderImageOverlayControl, IRovaFileReaderMaskControl> {
  public:
   static platform::ComPtr<ScriptedFileReader> Create(std::wstring path) {
     return platform::ComPtr<ScriptedFileReader>(new ScriptedFileReader(std::move(path)));
@@ -39,6 +40,7 @@ class ScriptedFileReader final : public platform::ComObject<IRovaFileReader, IRo
     platform::ComPtr<IRovaImageOverlay> image;
   };
   std::optional<std::vector<Overlay>> overlays;
+  std::optional<std::vector<MASK_INFO>> masks;
 
   HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) override { return E_NOTIMPL; }
   HRESULT Close() override { return S_OK; }
@@ -110,13 +112,30 @@ class ScriptedFileReader final : public platform::ComObject<IRovaFileReader, IRo
   HRESULT RemoveOverlayById(UINT64) override { return E_NOTIMPL; }
   HRESULT ClearOverlays() override { return E_NOTIMPL; }
 
+  HRESULT AddMask(const MASK_INFO* mask, INT) override {
+    masks->push_back(*mask);
+    return S_OK;
+  }
+  INT GetMaskCount() override { return static_cast<INT>(masks->size()); }
+  HRESULT GetMask(INT index, const MASK_INFO** mask) override {
+    if (index < 0 || index >= GetMaskCount()) return E_INVALIDARG;
+    *mask = &(*masks)[static_cast<size_t>(index)];
+    return S_OK;
+  }
+  HRESULT RemoveMask(INT) override { return E_NOTIMPL; }
+  HRESULT ClearMasks() override {
+    masks->clear();
+    return S_OK;
+  }
+
  protected:
   void* FindInterface(REFIID iid) override {
     if ((iid == platform::IidOf<IRovaProxyFileInfo>() && !originalPath) ||
         (iid == platform::IidOf<IRovaSectionFileReader>() && !sectionOffset) ||
         (iid == platform::IidOf<IRovaFrameRateConvertReader>() && !sourceFrameOf) ||
         (iid == platform::IidOf<IRovaFileReaderAudioChannelMap>() && !channelMap) ||
-        (iid == platform::IidOf<IRovaFileReaderImageOverlayControl>() && !overlays))
+        (iid == platform::IidOf<IRovaFileReaderImageOverlayControl>() && !overlays) ||
+        (iid == platform::IidOf<IRovaFileReaderMaskControl>() && !masks))
       return nullptr;
     return ComObject::FindInterface(iid);
   }
