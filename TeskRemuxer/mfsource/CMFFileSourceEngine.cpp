@@ -314,8 +314,7 @@ HRESULT CMFFileSourceEngine::ParseInOut(const StreamSpan& span) {
     return E_FAIL;
   }
   const RemuxRange range = ParseInOutOverDuration(Log(), settings_, span.end - span.begin, DurationText::Ticks);
-  start_ = range.start;
-  stop_ = range.stop;
+  TakeRange(range);
   return S_OK;
 }
 

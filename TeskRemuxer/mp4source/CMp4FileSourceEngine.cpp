@@ -181,8 +181,7 @@ CSourceRemuxEngine::StreamSpan CMp4FileSourceEngine::AudioSpan() const {
 
 HRESULT CMp4FileSourceEngine::ParseInOut(const StreamSpan& span) {
   const RemuxRange range = ParseInOutOverDuration(Log(), settings_, span.end - span.begin, DurationText::Seconds);
-  start_ = range.start;
-  stop_ = range.stop;
+  TakeRange(range);
   return S_OK;
 }
 

@@ -20,6 +20,7 @@
 #include "TeskRemuxer/engine/CRemuxerEngine.h"
 #include "TeskRemuxer/engine/ITeskRemuxMultiplexer.h"
 #include "TeskRemuxer/engine/RemuxEngineSettings.h"
+#include "TeskRemuxer/inout/ParseInOut.h"
 #include "TeskRemuxer/streams/CAudioStream.h"
 #include "TeskRemuxer/streams/CVideoStream.h"
 #include "common/VolumeProbe.h"
@@ -67,6 +68,9 @@ class CSourceRemuxEngine : public CRemuxerEngine {
   // stream's span: the begin-based form unless an engine takes another. A
   // failure ends the run.
   virtual HRESULT ParseInOut(const StreamSpan& span);
+  // Keeps the run's start and stop time; a stop at OUT becomes the streams'
+  // cut time.
+  void TakeRange(const RemuxRange& range);
 
   const RemuxEngineSettings settings_;
   std::int64_t duration_ = 0;
@@ -77,6 +81,8 @@ class CSourceRemuxEngine : public CRemuxerEngine {
   std::shared_ptr<CAudioStream> audio_;
   std::int64_t start_ = 0;
   std::int64_t stop_ = 0;
+  // The stop is OUT's: the streams drop what is shown from it on.
+  bool cut_ = false;
 
  private:
   void RunThread() override;
