@@ -106,7 +106,7 @@ HRESULT CMp4FileSourceEngine::ParseStreams() {
     if (IsVideoType(format.type) && !settings_.ignoreVideo && format.video && !video_)
       CreateVideoStream(stream, format);
     else if (IsAudioType(format.type) && !settings_.ignoreAudio && format.audio && !audio_)
-      CreateAudioStream(stream, format);
+      if (const HRESULT refused = CreateAudioStream(stream, format); FAILED(refused)) NoteAudioRefused(refused);
   }
   return FinishStreamChoice();
 }

@@ -134,7 +134,10 @@ HRESULT CMp2FileSourceEngine::ParseStreams() {
         if (FAILED(hr)) Log().Warn(L"video stream is not supported : %08x", hr);
       } else if (IsAudioType(format.type) && !settings_.ignoreAudio && format.audio && !audio_) {
         hr = CreateAudioStream(program, stream, format);
-        if (FAILED(hr)) Log().Warn(L"audio stream is not supported : %08x", hr);
+        if (FAILED(hr)) {
+          Log().Warn(L"audio stream is not supported : %08x", hr);
+          NoteAudioRefused(hr);
+        }
       }
     }
     if (video_ || audio_) {

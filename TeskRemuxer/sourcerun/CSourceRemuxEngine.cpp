@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <utility>
 
 #include "TeskRemuxer/inout/ParseInOut.h"
 #include "TeskRemuxer/mcmux/CMcMp4Multiplexer.h"
@@ -111,10 +112,19 @@ std::shared_ptr<CAudioStream> CSourceRemuxEngine::MakeAudioStream(INT mediaType,
   return std::make_shared<CAudioStream>(Log().Get());
 }
 
+void CSourceRemuxEngine::NoteAudioRefused(HRESULT hr) {
+  if (SUCCEEDED(audioRefused_)) audioRefused_ = hr;
+}
+
 HRESULT CSourceRemuxEngine::FinishStreamChoice() {
+  const HRESULT refused = std::exchange(audioRefused_, S_OK);
   if (!video_ && !audio_) {
     Log().Error(L"video and audio stream nou found");
     return E_FAIL;
+  }
+  if (!audio_ && FAILED(refused)) {
+    Log().Error(L"the source audio cannot be remuxed - result : %08x", refused);
+    return refused;
   }
   Log().Info(L"parse stream succeeded - video : %d, audio : %d", video_ ? 1 : 0, audio_ ? 1 : 0);
   return multiplexer_->Start();

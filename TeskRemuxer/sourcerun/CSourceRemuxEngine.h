@@ -61,7 +61,12 @@ class CSourceRemuxEngine : public CRemuxerEngine {
   // The media type the stream object is initialised with.
   static INT DeclaredAudioType(INT mediaType, AudioTable table);
 
-  // Ends the stream choice: E_FAIL without streams, else the multiplexer's Start.
+  // An audio stream of the source that could not be set up; unless another
+  // audio stream is taken, the stream choice fails with the first such
+  // failure instead of leaving the audio out.
+  void NoteAudioRefused(HRESULT hr);
+  // Ends the stream choice: E_FAIL without streams, the refused audio's
+  // failure, else the multiplexer's Start.
   HRESULT FinishStreamChoice();
 
   // IN and OUT turned into the run's start and stop time over the chosen
@@ -109,6 +114,7 @@ class CSourceRemuxEngine : public CRemuxerEngine {
   virtual void FreeParsers() = 0;
 
   VolumeProbe volume_;
+  HRESULT audioRefused_ = S_OK;
 };
 
 // The multiplexer a source engine writes through: the transport-stream one
