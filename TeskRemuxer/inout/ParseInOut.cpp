@@ -21,7 +21,7 @@ RemuxRange ParseInOutFromBegin(const CTeskLog& log, const RemuxEngineSettings& s
       log.Warn(L"out position is less than file start - OUT : %I64d, file begin : %I64d, file end : %I64d",
                settings.out, begin, end);
     else if (e <= end - begin)
-      range.stop = begin + e;
+      range = {range.start, begin + e, true};
   }
   if (range.start >= range.stop) {
     log.Warn(L"IN PTS is greater than OUT PTS - IN : %I64d, OUT : %I64d, file end : %I64d", range.start, range.stop,
@@ -47,7 +47,7 @@ RemuxRange ParseInOutOverDuration(const CTeskLog& log, const RemuxEngineSettings
     if (e < 0)
       log.Warn(L"out position is less than file begin - OUT : %I64d", settings.out);
     else if (e <= duration)
-      range.stop = e;
+      range = {range.start, e, true};
   }
   // A stop before the start would write next to nothing and still report
   // the run done: the whole stream is taken, as over a begin.

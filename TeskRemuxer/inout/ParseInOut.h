@@ -11,6 +11,8 @@
 struct RemuxRange {
   std::int64_t start;
   std::int64_t stop;
+  // The stop is OUT's: nothing shown from it on belongs to the run.
+  bool cut = false;
 };
 
 // Over a stream that begins at begin and ends at end: a start that does not

@@ -94,7 +94,7 @@ HRESULT CMFFileSourceEngine::OpenSource() {
 HRESULT CMFFileSourceEngine::ParseStreams() {
   Log().Info(L"parse stream");
   if (!settings_.ignoreVideo && FAILED(SetupVideoStream())) return E_FAIL;
-  // Without usable audio the run goes on with the video alone.
+  // Without an audio stream the run goes on with the video alone.
   if (!settings_.ignoreAudio) SetupAudioStream();
   return FinishStreamChoice();
 }
@@ -287,8 +287,12 @@ HRESULT CMFFileSourceEngine::SetupAudioStream() {
   INT mediaType = 0;
   if (FAILED(MapAudioSubtype(type, &mediaType))) return E_FAIL;
   std::shared_ptr<CAudioStream> object = MakeAudioStream(mediaType, AudioTable::Mp4Family);
-  if (FAILED(object->Init(DeclaredAudioType(mediaType, AudioTable::Mp4Family), &info, multiplexer_.Get())))
+  if (const HRESULT refused =
+          object->Init(DeclaredAudioType(mediaType, AudioTable::Mp4Family), &info, multiplexer_.Get());
+      FAILED(refused)) {
+    NoteAudioRefused(refused);
     return E_FAIL;
+  }
   audioInfo_ = info;
   audio_ = std::move(object);
   return S_OK;
@@ -314,8 +318,7 @@ HRESULT CMFFileSourceEngine::ParseInOut(const StreamSpan& span) {
     return E_FAIL;
   }
   const RemuxRange range = ParseInOutOverDuration(Log(), settings_, span.end - span.begin, DurationText::Ticks);
-  start_ = range.start;
-  stop_ = range.stop;
+  TakeRange(range);
   return S_OK;
 }
 

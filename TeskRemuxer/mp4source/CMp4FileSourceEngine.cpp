@@ -106,7 +106,7 @@ HRESULT CMp4FileSourceEngine::ParseStreams() {
     if (IsVideoType(format.type) && !settings_.ignoreVideo && format.video && !video_)
       CreateVideoStream(stream, format);
     else if (IsAudioType(format.type) && !settings_.ignoreAudio && format.audio && !audio_)
-      CreateAudioStream(stream, format);
+      if (const HRESULT refused = CreateAudioStream(stream, format); FAILED(refused)) NoteAudioRefused(refused);
   }
   return FinishStreamChoice();
 }
@@ -181,8 +181,7 @@ CSourceRemuxEngine::StreamSpan CMp4FileSourceEngine::AudioSpan() const {
 
 HRESULT CMp4FileSourceEngine::ParseInOut(const StreamSpan& span) {
   const RemuxRange range = ParseInOutOverDuration(Log(), settings_, span.end - span.begin, DurationText::Seconds);
-  start_ = range.start;
-  stop_ = range.stop;
+  TakeRange(range);
   return S_OK;
 }
 

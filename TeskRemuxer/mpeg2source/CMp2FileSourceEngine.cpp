@@ -134,7 +134,10 @@ HRESULT CMp2FileSourceEngine::ParseStreams() {
         if (FAILED(hr)) Log().Warn(L"video stream is not supported : %08x", hr);
       } else if (IsAudioType(format.type) && !settings_.ignoreAudio && format.audio && !audio_) {
         hr = CreateAudioStream(program, stream, format);
-        if (FAILED(hr)) Log().Warn(L"audio stream is not supported : %08x", hr);
+        if (FAILED(hr)) {
+          Log().Warn(L"audio stream is not supported : %08x", hr);
+          NoteAudioRefused(hr);
+        }
       }
     }
     if (video_ || audio_) {
@@ -203,7 +206,10 @@ HRESULT CMp2FileSourceEngine::SeekInOut_VideoAudioRemux() {
     Log().Info(L"video seek result - %I64d", t);
     if (audio_) {
       std::int64_t a = 0;
-      const std::int64_t target = std::max(t, audioSource_.format.firstTime);
+      // From the source's start the audio is taken from its own start, also
+      // where it begins before the first picture.
+      const std::int64_t audioStart = audioSource_.format.firstTime;
+      const std::int64_t target = start_ <= videoSource_.format.firstTime ? audioStart : std::max(t, audioStart);
       if (FAILED(audioSource_.parser->Seek(target, false, &a))) a = 0;
       t = std::min(t, a);
       Log().Info(L"audio seek result - %I64d", a);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <utility>
 
 #include "TeskRemuxer/inout/ParseInOut.h"
 #include "TeskRemuxer/mcmux/CMcMp4Multiplexer.h"
@@ -21,6 +22,9 @@ constexpr std::int64_t kTicksPerSecond = 27'000'000;
 constexpr std::uint64_t kLeastFreeBytes = 1'073'741'824;
 constexpr ULONGLONG kFolderCheckPeriodMs = 10'000;
 constexpr std::int64_t kMebibyte = 1'048'576;
+// Pictures come in decode order: one shown before the cut may still follow
+// one shown after it, so the video is read on this far past the cut.
+constexpr std::int64_t kReorderWindow = 27'000'000;
 
 bool IsTranscodedType(INT type) { return type == 131 || type == 132 || type == 142 || (type >= 150 && type <= 154); }
 bool IsAacType(INT type) { return type == 140 || type == 141 || type == 143; }
@@ -108,19 +112,35 @@ std::shared_ptr<CAudioStream> CSourceRemuxEngine::MakeAudioStream(INT mediaType,
   return std::make_shared<CAudioStream>(Log().Get());
 }
 
+void CSourceRemuxEngine::NoteAudioRefused(HRESULT hr) {
+  if (SUCCEEDED(audioRefused_)) audioRefused_ = hr;
+}
+
 HRESULT CSourceRemuxEngine::FinishStreamChoice() {
+  const HRESULT refused = std::exchange(audioRefused_, S_OK);
   if (!video_ && !audio_) {
     Log().Error(L"video and audio stream nou found");
     return E_FAIL;
+  }
+  if (!audio_ && FAILED(refused)) {
+    Log().Error(L"the source audio cannot be remuxed - result : %08x", refused);
+    return refused;
   }
   Log().Info(L"parse stream succeeded - video : %d, audio : %d", video_ ? 1 : 0, audio_ ? 1 : 0);
   return multiplexer_->Start();
 }
 
-HRESULT CSourceRemuxEngine::ParseInOut(const StreamSpan& span) {
-  const RemuxRange range = ParseInOutFromBegin(Log(), settings_, span.begin, span.end);
+void CSourceRemuxEngine::TakeRange(const RemuxRange& range) {
   start_ = range.start;
   stop_ = range.stop;
+  cut_ = range.cut;
+  const std::int64_t cut = range.cut ? range.stop : CEsStream::kNoCut;
+  if (video_) video_->SetCutTime(cut);
+  if (audio_) audio_->SetCutTime(cut);
+}
+
+HRESULT CSourceRemuxEngine::ParseInOut(const StreamSpan& span) {
+  TakeRange(ParseInOutFromBegin(Log(), settings_, span.begin, span.end));
   return S_OK;
 }
 
@@ -207,7 +227,7 @@ HRESULT CSourceRemuxEngine::RemuxVideoAudio() {
     if (turn == Turn::Paused) continue;
     const std::int64_t v = video_->CurrentTime();
     const std::int64_t a = audio_ ? audio_->CurrentTime() : stop_;
-    if (v > stop_ && a > stop_) break;
+    if (v > (cut_ ? stop_ + kReorderWindow : stop_) && a > stop_) break;
     hr = SplitIfDue(v, a, false);
     if (FAILED(hr)) return hr;
     if (videoActive && (v <= a || !audioActive)) {

@@ -20,6 +20,7 @@
 #include "TeskRemuxer/engine/CRemuxerEngine.h"
 #include "TeskRemuxer/engine/ITeskRemuxMultiplexer.h"
 #include "TeskRemuxer/engine/RemuxEngineSettings.h"
+#include "TeskRemuxer/inout/ParseInOut.h"
 #include "TeskRemuxer/streams/CAudioStream.h"
 #include "TeskRemuxer/streams/CVideoStream.h"
 #include "common/VolumeProbe.h"
@@ -60,13 +61,21 @@ class CSourceRemuxEngine : public CRemuxerEngine {
   // The media type the stream object is initialised with.
   static INT DeclaredAudioType(INT mediaType, AudioTable table);
 
-  // Ends the stream choice: E_FAIL without streams, else the multiplexer's Start.
+  // An audio stream of the source that could not be set up; unless another
+  // audio stream is taken, the stream choice fails with the first such
+  // failure instead of leaving the audio out.
+  void NoteAudioRefused(HRESULT hr);
+  // Ends the stream choice: E_FAIL without streams, the refused audio's
+  // failure, else the multiplexer's Start.
   HRESULT FinishStreamChoice();
 
   // IN and OUT turned into the run's start and stop time over the chosen
   // stream's span: the begin-based form unless an engine takes another. A
   // failure ends the run.
   virtual HRESULT ParseInOut(const StreamSpan& span);
+  // Keeps the run's start and stop time; a stop at OUT becomes the streams'
+  // cut time.
+  void TakeRange(const RemuxRange& range);
 
   const RemuxEngineSettings settings_;
   std::int64_t duration_ = 0;
@@ -77,6 +86,8 @@ class CSourceRemuxEngine : public CRemuxerEngine {
   std::shared_ptr<CAudioStream> audio_;
   std::int64_t start_ = 0;
   std::int64_t stop_ = 0;
+  // The stop is OUT's: the streams drop what is shown from it on.
+  bool cut_ = false;
 
  private:
   void RunThread() override;
@@ -103,6 +114,7 @@ class CSourceRemuxEngine : public CRemuxerEngine {
   virtual void FreeParsers() = 0;
 
   VolumeProbe volume_;
+  HRESULT audioRefused_ = S_OK;
 };
 
 // The multiplexer a source engine writes through: the transport-stream one

@@ -43,6 +43,11 @@ std::uint32_t CAudioStream::AuxInfoCallback(std::uint32_t, std::uint32_t identif
   }
 
   const std::int64_t start = sample.rtStart;
+  if (sample.bTimeValid && start >= cutTime_) {
+    es_.Clear();
+    currentTime_ = start;
+    return 0;
+  }
   if (sample.bTimeValid) {
     sample.rtStart -= timeOffset_;
     sample.rtStop -= timeOffset_;

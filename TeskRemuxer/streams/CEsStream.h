@@ -27,7 +27,13 @@ class CEsStream {
   // before a successful Init.
   platform::codecsdk::BufferStream* WriteFace() { return fifo_ ? &fifo_->write : nullptr; }
 
+  // No cut: every unit is delivered.
+  static constexpr std::int64_t kNoCut = INT64_MAX;
+
   void SetTimeOffset(std::int64_t offset) { timeOffset_ = offset; }
+  // A unit whose valid start time lies at or after the cut time is not
+  // delivered: the run ends before it.
+  void SetCutTime(std::int64_t cut) { cutTime_ = cut; }
   std::int64_t CurrentTime() const { return currentTime_; }
   void SetCurrentTime(std::int64_t time) { currentTime_ = time; }
   HRESULT ErrorStatus() const { return errorStatus_; }
@@ -59,6 +65,7 @@ class CEsStream {
   CEsBuffer es_;
   std::int64_t timeOffset_ = 0;
   std::int64_t currentTime_ = -1;
+  std::int64_t cutTime_ = kNoCut;
 
  private:
   struct FifoDeleter {

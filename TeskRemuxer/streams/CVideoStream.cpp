@@ -77,6 +77,7 @@ HRESULT CVideoStream::DeliverRebased(const SAMPLE_INFO& sample, const BYTE* data
   SAMPLE_INFO copy = sample;
   if (copy.bTimeValid) {
     currentTime_ = copy.rtStart;
+    if (copy.rtStart >= cutTime_) return S_OK;
     copy.rtStart -= timeOffset_;
     copy.rtStop -= timeOffset_;
   } else {

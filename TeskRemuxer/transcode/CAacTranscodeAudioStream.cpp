@@ -163,6 +163,7 @@ HRESULT CAacTranscodeAudioStream::EncodeDecoded(std::int64_t time, std::uint8_t*
 
 HRESULT CAacTranscodeAudioStream::DeliverUnit(void* context, std::int64_t time, const BYTE* data, UINT length) {
   auto& self = *static_cast<CAacTranscodeAudioStream*>(context);
+  if (time >= self.cutTime_) return S_OK;
   SAMPLE_INFO sample{};
   sample.rtStart = time - self.timeOffset_;
   sample.rtStop = time + AAC_FRAME_TICKS / self.info_.samplesPerSec - self.timeOffset_;

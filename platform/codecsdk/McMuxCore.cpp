@@ -299,6 +299,7 @@ int McMuxCore::WriteHeader() {
     if (serviceId_ > 0) av_dict_set_int(&options, "mpegts_service_id", serviceId_, 0);
     if (firstPid_ > 0) av_dict_set_int(&options, "mpegts_start_pid", firstPid_, 0);
   }
+  if (container_ == Container::Mp4) originTicks_ = EarliestHeldTicks();
   const int written = avformat_write_header(format_, &options);
   av_dict_free(&options);
   headerWritten_ = true;
@@ -314,8 +315,21 @@ int McMuxCore::WriteHeader() {
   return 0;
 }
 
+std::int64_t McMuxCore::EarliestHeldTicks() const {
+  std::int64_t earliest = std::numeric_limits<std::int64_t>::max();
+  for (const auto& stream : streams_)
+    for (const AvPacketPtr& packet : stream->held)
+      earliest = std::min(earliest, av_rescale_q(packet->pts, stream->timeBase, kTicks));
+  return earliest == std::numeric_limits<std::int64_t>::max() ? 0 : std::max<std::int64_t>(earliest, 0);
+}
+
 int McMuxCore::Write(Stream& stream, AvPacketPtr packet) {
   packet->stream_index = stream.out->index;
+  if (originTicks_ > 0) {
+    const std::int64_t origin = av_rescale_q(originTicks_, kTicks, stream.timeBase);
+    packet->pts -= origin;
+    if (packet->dts != AV_NOPTS_VALUE) packet->dts -= origin;
+  }
   av_packet_rescale_ts(packet.get(), stream.timeBase, stream.out->time_base);
   if (av_interleaved_write_frame(format_, packet.get()) < 0 || output_->Failed()) return Fail("a write was refused");
   return 0;

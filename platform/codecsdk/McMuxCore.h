@@ -65,6 +65,10 @@ class McMuxCore {
   int Hold(Stream& stream, AvPacketPtr packet);
   bool HeaderReady() const;
   int WriteHeader();
+  // MP4: the earliest time the held units show, which becomes the file's
+  // start, so that no track waits in front of its first unit for longer
+  // than it starts after the other; 0 for a time before 0.
+  std::int64_t EarliestHeldTicks() const;
   int Write(Stream& stream, AvPacketPtr packet);
   int Fail(const char* text);
   std::int64_t ConstantRate() const;
@@ -83,6 +87,7 @@ class McMuxCore {
   int maxDelayMs_ = 0;
   std::unique_ptr<FfmpegLogRoute> route_;
   bool headerWritten_ = false;
+  std::int64_t originTicks_ = 0;
   bool done_ = false;
   bool failed_ = false;
   std::size_t heldBytes_ = 0;

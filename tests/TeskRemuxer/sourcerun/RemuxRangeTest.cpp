@@ -1,0 +1,139 @@
+// Which pictures and audio frames a remux between IN and OUT keeps: every
+// picture shown from IN up to OUT and none after, whatever the order the
+// pictures are coded in, read back with ffprobe and ffmpeg.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "EngineRun.h"
+#include "MediaProbe.h"
+#include "TeskRemuxer/mpeg2source/CMp2FileSourceEngine.h"
+#include "paxmp4/RemuxedUnits.h"
+#include "platform/text/Path.h"
+#include "platform/text/Utf.h"
+#include "support/RecordingTeskLogger.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using platform::ComPtr;
+
+constexpr INT64 kTicksPerPicture = 27'000'000 / 25;
+
+// The source pictures a file holds, in the order shown: its first key
+// picture found by its hash among the source's (it is the first that
+// decodes), the others by their times from it. Pictures that refer to one
+// outside the file need not decode, but they have their times.
+std::vector<int> PictureNumbers(const std::string& path, const std::vector<std::string>& source) {
+  const std::vector<std::string> decoded = VideoPacketHashes(path);
+  std::vector<double> times;
+  double keyTime = -1;
+  for (const std::string& line : Lines(Probe(path, "v", "packet=pts_time,flags"))) {
+    times.push_back(std::stod(line));
+    if (keyTime < 0 && line.find(",K") != std::string::npos) keyTime = times.back();
+  }
+  std::sort(times.begin(), times.end());
+  if (decoded.empty() || keyTime < 0) return {};
+  const auto key = std::find(source.begin(), source.end(), decoded.front());
+  if (key == source.end()) return {};
+  std::vector<int> numbers;
+  for (double time : times)
+    numbers.push_back(static_cast<int>(key - source.begin()) + static_cast<int>(std::lround((time - keyTime) * 25)));
+  return numbers;
+}
+
+std::string Listed(const std::vector<int>& numbers) {
+  std::string text;
+  for (int n : numbers) text += std::to_string(n) + " ";
+  return text;
+}
+
+class RemuxRangeTest : public ::testing::Test {
+ protected:
+  RemuxEngineSettings Settings(const std::string& source, const std::string& output, INT multiplexerType) {
+    RemuxEngineSettings settings;
+    settings.logger = ComPtr<ITeskLogger>(logger_.Get());
+    settings.sourcePath = platform::Utf8ToWide(source);
+    settings.outputPath = platform::WideFromPath(folder_.File(output));
+    if (output.ends_with(".m2ts")) {
+      settings.mptsParam = std::make_shared<TeskMptsContainerParam>();
+    } else {
+      auto mp4 = std::make_shared<TeskMp4ContainerParam>();
+      mp4->MultiplexerType = multiplexerType;
+      settings.mp4Param = mp4;
+    }
+    return settings;
+  }
+
+  // The one file of a run that ended done.
+  std::string RunToFile(const RemuxEngineSettings& settings) {
+    ComPtr<ITeskFileRemuxerEngine> engine;
+    EXPECT_EQ(CreateMp2FileSourceEngine(settings, engine.ReleaseAndGetAddressOf()), S_OK);
+    if (!engine) return {};
+    EXPECT_EQ(engine->Start(), S_OK);
+    EXPECT_TRUE(WaitForEnd(engine.Get()));
+    EXPECT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
+    const auto files = OutputFiles(engine.Get());
+    EXPECT_EQ(files.size(), 1u);
+    return files.empty() ? std::string() : platform::WideToUtf8(files[0]);
+  }
+
+  TemporaryFolder folder_;
+  ComPtr<RecordingTeskLogger> logger_ = RecordingTeskLogger::Create();
+};
+
+// Pictures 95 to 214 of a 25 pictures/s source with B pictures, cut with
+// IN at picture 95 and OUT at picture 215.
+TEST_F(RemuxRangeTest, KeepsEveryPictureShownBeforeOutAndNoneAfter) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> video;
+    const char* output;
+    INT multiplexerType;
+  };
+  const Case cases[] = {
+      {"h264 to mp4 through the library",
+       {"-c:v", "libx264", "-preset", "veryfast", "-bf", "2", "-g", "48"},
+       "h264.mp4",
+       1},
+      {"h264 to mp4 through the codec sdk",
+       {"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "48"},
+       "h264-sdk.mp4",
+       0},
+      {"h264 to m2ts", {"-c:v", "libx264", "-preset", "veryfast", "-bf", "2", "-g", "48"}, "h264.m2ts", 0},
+      {"mpeg2 to mp4", {"-c:v", "mpeg2video", "-bf", "2", "-g", "15", "-q:v", "4"}, "mpeg2.mp4", 0},
+      {"10-bit hevc to mp4",
+       {"-c:v", "libx265", "-pix_fmt", "yuv420p10le", "-preset", "ultrafast", "-x265-params",
+        "bframes=3:keyint=48:log-level=error"},
+       "hevc.mp4",
+       0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::string source = folder_.File(std::string(test.output) + ".ts").string();
+    std::vector<std::string> arguments{"-f", "lavfi", "-i", "testsrc2=duration=10:size=320x240:rate=25"};
+    arguments.insert(arguments.end(), test.video.begin(), test.video.end());
+    arguments.insert(arguments.end(), {"-f", "mpegts", source});
+    ASSERT_TRUE(RunFfmpegQuietly(arguments));
+    RemuxEngineSettings settings = Settings(source, test.output, test.multiplexerType);
+    settings.in = 95 * kTicksPerPicture;
+    settings.out = 215 * kTicksPerPicture;
+    const std::string output = RunToFile(settings);
+    ASSERT_FALSE(output.empty());
+    const std::vector<int> kept = PictureNumbers(output, VideoPacketHashes(source));
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back(), 214) << Listed(kept);
+    EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [](int n) { return n > 214; }), 0) << Listed(kept);
+    std::vector<int> wanted;
+    for (int n = std::max(kept.front(), 0); n <= 214; ++n) wanted.push_back(n);
+    const std::vector<int> tail(kept.end() - static_cast<std::ptrdiff_t>(std::min(kept.size(), wanted.size())),
+                                kept.end());
+    EXPECT_EQ(Listed(tail), Listed(wanted));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// A whole transport stream remuxed: the output holds as many pictures and
+// audio frames as ffprobe reads from the source.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "EngineRun.h"
+#include "TeskRemuxer/mpeg2source/CMp2FileSourceEngine.h"
+#include "paxmp4/RemuxedUnits.h"
+#include "platform/text/Path.h"
+#include "platform/text/Utf.h"
+#include "support/RecordingTeskLogger.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using platform::ComPtr;
+
+// The packets ffprobe reads of the first stream of a kind ("v" or "a").
+int PacketCount(const std::string& path, const char* kind) {
+  const ProgramResult result =
+      RunProgram({"ffprobe", "-v", "error", "-count_packets", "-select_streams", std::string(kind) + ":0",
+                  "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", path});
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  return result.exitCode == 0 ? std::stoi(result.output) : -1;
+}
+
+void ExpectEveryUnitKept(const TemporaryFolder& folder, const std::string& source) {
+  const int pictures = PacketCount(source, "v");
+  const int frames = PacketCount(source, "a");
+  ASSERT_GT(pictures, 0);
+  ASSERT_GT(frames, 0);
+  struct Case {
+    const char* output;
+    INT multiplexerType;
+  };
+  for (const Case& test : {Case{"library.mp4", 1}, Case{"sdk.mp4", 0}, Case{"out.m2ts", 0}}) {
+    SCOPED_TRACE(test.output);
+    auto logger = RecordingTeskLogger::Create();
+    RemuxEngineSettings settings;
+    settings.logger = ComPtr<ITeskLogger>(logger.Get());
+    settings.sourcePath = platform::Utf8ToWide(source);
+    settings.outputPath =
+        platform::WideFromPath(folder.File(platform::PathFromWide(settings.sourcePath).stem().string() + test.output));
+    if (std::string(test.output).ends_with(".m2ts")) {
+      settings.mptsParam = std::make_shared<TeskMptsContainerParam>();
+    } else {
+      auto mp4 = std::make_shared<TeskMp4ContainerParam>();
+      mp4->MultiplexerType = test.multiplexerType;
+      settings.mp4Param = mp4;
+    }
+    ComPtr<ITeskFileRemuxerEngine> engine;
+    ASSERT_EQ(CreateMp2FileSourceEngine(settings, engine.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(engine->Start(), S_OK);
+    ASSERT_TRUE(WaitForEnd(engine.Get()));
+    ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
+    const auto files = OutputFiles(engine.Get());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string output = platform::WideToUtf8(files[0]);
+    EXPECT_EQ(PacketCount(output, "v"), pictures);
+    EXPECT_EQ(PacketCount(output, "a"), frames);
+  }
+}
+
+TEST(SampleCountTest, EveryPictureAndAudioFrameOfAWholeStreamIsKept) {
+  const TemporaryFolder folder;
+  // The audio begins a frame before the first picture (the encoder's
+  // priming) and, in the second source, ends a few frames after the last.
+  for (const char* audioSeconds : {"3", "3.1"}) {
+    SCOPED_TRACE(audioSeconds);
+    const std::string source = folder.File(std::string("source-") + audioSeconds + ".ts").string();
+    ASSERT_TRUE(RunFfmpegQuietly(
+        {"-f",   "lavfi",   "-i",      "testsrc2=duration=3:size=320x240:rate=25",
+         "-f",   "lavfi",   "-i",      std::string("sine=frequency=440:sample_rate=48000:duration=") + audioSeconds,
+         "-c:v", "libx264", "-preset", "veryfast",
+         "-bf",  "2",       "-g",      "25",
+         "-c:a", "aac",     "-f",      "mpegts",
+         source}));
+    ExpectEveryUnitKept(folder, source);
+  }
+}
+
+}  // namespace
