@@ -363,11 +363,6 @@ HRESULT CFilePlayerBase::SetCurrentFrame(INT frame, INT flags) {
   INT total = 0;
   GetTotalFrames(&total);
   if (frame >= total) return E_FAIL;
-  bool wasPaused = false;
-  {
-    CAutoLock position(&positionLock_);
-    wasPaused = paused_ != 0;
-  }
   const bool pauseOnSeek = (mode_ & PlayerMode_PauseOnSeek) != 0;
   if (pauseOnSeek) PlayPause(0);
   const bool runs = PlaybackRuns();
@@ -383,7 +378,9 @@ HRESULT CFilePlayerBase::SetCurrentFrame(INT frame, INT flags) {
     position_ = INT64{frame} * 16;
     audioCursorEnd_ = -1;
     if (runs) {
-      if (pauseOnSeek && !wasPaused) forceRender_ = 1;
+      // The playback thread passes over a position that changed together
+      // with the pause: a pause it has not seen yet must not take the seek.
+      forceRender_ = 1;
       if (flags & 0x1) silenceNextAudio_ = 1;
     }
     if (engine_) engine_->GetShownCount(&shown);

@@ -237,7 +237,10 @@ INT CPlaybackEngine::Played() {
 }
 
 INT64 CPlaybackEngine::NewestReadyTag() const {
-  return ready_.empty() ? currentFrameTag_ : static_cast<INT64>(ready_.back()->GetTag());
+  if (!ready_.empty()) return static_cast<INT64>(ready_.back()->GetTag());
+  // A picture being drawn is on the screen in a moment, and stays there.
+  if (shown_ && !shownOvertaken_) return static_cast<INT64>(shown_->GetTag());
+  return currentFrameTag_;
 }
 
 HRESULT CPlaybackEngine::Pause(INT keep, INT* dropped, INT64* frame) {
@@ -349,6 +352,7 @@ void CPlaybackEngine::RetireLatePictures() {
     CAutoLock queue(&queueLock_);
     if (ready_.empty()) return;
     currentFrameTag_ = static_cast<INT64>(ready_.front()->GetTag());
+    shownOvertaken_ = true;
     free_.push_back(std::move(ready_.front()));
     ready_.pop_front();
     ++retiredCount_;
@@ -456,7 +460,7 @@ HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, I
         shown_ = std::move(ready_.front());
         ready_.pop_front();
         shown_.CopyTo(tuple);
-        currentFrameTag_ = static_cast<INT64>(shown_->GetTag());
+        shownOvertaken_ = false;
         ++retiredCount_;
         ++shownCount_;
         return S_OK;
@@ -479,6 +483,9 @@ HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, I
 
 HRESULT CPlaybackEngine::FrameShown() {
   CAutoLock queue(&queueLock_);
+  // Only now is the picture on the screen; one that late pictures retired
+  // meanwhile overtook shows a frame whose sound is long past.
+  if (shown_ && !shownOvertaken_) currentFrameTag_ = static_cast<INT64>(shown_->GetTag());
   if (held_) free_.push_back(std::move(held_));
   held_ = std::move(shown_);
   shown_ = nullptr;

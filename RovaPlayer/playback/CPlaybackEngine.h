@@ -96,7 +96,11 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
   std::deque<Tuple> pending_;
   Tuple shown_;
   Tuple held_;
+  // The tag of the picture on the screen: the preview has drawn it, or the
+  // sound has passed it by and it was retired unseen.
   INT64 currentFrameTag_ = 0;
+  // Late pictures were retired after the preview took shown_.
+  bool shownOvertaken_ = false;
   INT keepCount_ = 0;
 
   CCritSec audioLock_;

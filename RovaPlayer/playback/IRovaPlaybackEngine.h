@@ -35,7 +35,10 @@ struct IRovaPlaybackEngine : IUnknown {
   // Queues what was filled; S_FALSE when a Reset took the tuple back first.
   virtual HRESULT Commit() = 0;
   virtual HRESULT GetQueueState(INT* ready, INT* depth) = 0;
+  // The tag of the picture on the screen: the one the preview last reported
+  // drawn, or the newest one the sound passed by before it could be shown.
   virtual HRESULT GetCurrentFrame(INT64* frame) = 0;
+  // Tuples taken off the ready queue, to the screen or retired unseen.
   virtual HRESULT GetShownCount(INT64* count) = 0;
   virtual ~IRovaPlaybackEngine() = default;
 };

@@ -317,6 +317,29 @@ TEST_F(FilePlayerBaseTest, ASeekIsReportedOnceItsFrameIsOnScreenUnlessAskedNotTo
   EXPECT_EQ(reported, std::vector<INT64>{60});
 }
 
+// A seek asked for right after a pause, before the playback thread has seen
+// the pause, still brings its frame to the screen.
+TEST_F(FilePlayerBaseTest, ASeekRightAfterAPauseShowsItsFrame) {
+  ASSERT_EQ(player->Play(5), S_OK);
+  for (const INT target : {70, 20, 55, 5, 90, 35, 80, 10, 60, 45}) {
+    const size_t drawn = preview->DrawnCount();
+    ASSERT_EQ(player->Play(5), S_FALSE) << "resumes";
+    for (const auto start = std::chrono::steady_clock::now();
+         preview->DrawnCount() < drawn + 3 && std::chrono::steady_clock::now() - start < 10s;)
+      std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(player->PlayPause(0), S_OK);
+    ASSERT_EQ(player->SetCurrentFrame(target, 0), S_OK);
+    INT frame = -1;
+    for (const auto start = std::chrono::steady_clock::now();
+         frame != target && std::chrono::steady_clock::now() - start < 10s;) {
+      ASSERT_EQ(player->GetCurrentFrame(&frame), S_OK);
+      std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(frame, target);
+    EXPECT_EQ(player->GetPlayState(), PlayState_Paused);
+  }
+}
+
 TEST_F(FilePlayerBaseTest, TheMeterGivesTheLevelOfTheFrameOnScreenAndFallsIdleWhilePaused) {
   for (const bool keepHistory : {false, true}) {
     SCOPED_TRACE(keepHistory);

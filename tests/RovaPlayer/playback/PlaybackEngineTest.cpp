@@ -63,6 +63,40 @@ TEST_F(PlaybackEngineTest, APictureWaitsUntilTheSoundBeforeItHasPlayed) {
   EXPECT_EQ(frame, 3);
 }
 
+// The preview takes a picture when its sound starts and draws it after; the
+// frame on the screen is the one it reports drawn, and a pause while it
+// draws keeps the picture it is about to show.
+TEST_F(PlaybackEngineTest, APictureIsOnTheScreenOnceThePreviewHasDrawnIt) {
+  MakeStarted();
+  for (UINT64 tag = 5; tag < 10; ++tag) ASSERT_TRUE(Produce(tag));
+  EXPECT_EQ(Show(), 5);
+  PlayFrames(1, 1);
+  platform::ComPtr<IRovaVideoFrameTuple> drawing;
+  INT repeated = -1;
+  ASSERT_EQ(source()->GetVideoFrame(drawing.ReleaseAndGetAddressOf(), 0, &repeated, nullptr), S_OK);
+  ASSERT_EQ(drawing->GetTag(), 6u);
+  INT64 frame = -1;
+  EXPECT_EQ(engine->GetCurrentFrame(&frame), S_OK);
+  EXPECT_EQ(frame, 5) << "taken, not yet drawn";
+  INT64 shown = 0;
+  EXPECT_EQ(engine->GetShownCount(&shown), S_OK);
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(source()->FrameShown(), S_OK);
+  EXPECT_EQ(engine->GetCurrentFrame(&frame), S_OK);
+  EXPECT_EQ(frame, 6);
+
+  PlayFrames(1, 2);
+  ASSERT_EQ(source()->GetVideoFrame(drawing.ReleaseAndGetAddressOf(), 0, &repeated, nullptr), S_OK);
+  ASSERT_EQ(drawing->GetTag(), 7u);
+  INT dropped = -1;
+  EXPECT_EQ(engine->Pause(1, &dropped, &frame), S_OK);
+  EXPECT_EQ(dropped, 2);
+  EXPECT_EQ(frame, 7);
+  EXPECT_EQ(source()->FrameShown(), S_OK);
+  EXPECT_EQ(engine->GetCurrentFrame(&frame), S_OK);
+  EXPECT_EQ(frame, 7);
+}
+
 TEST_F(PlaybackEngineTest, AStalledProducerHasTheLastPictureRepeatedOncePerFrame) {
   MakeStarted();
   ASSERT_TRUE(Produce(7));
