@@ -176,7 +176,7 @@ void CTabInOut::LayoutControls() {
 
 void CTabInOut::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (isVisible()) LayoutControls();
+  LayoutControls();
 }
 
 void CTabInOut::paintEvent(QPaintEvent*) {

@@ -215,7 +215,7 @@ LRESULT CTabStill::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CTabStill::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (isVisible()) LayoutControls();
+  LayoutControls();
 }
 
 void CTabStill::paintEvent(QPaintEvent*) {

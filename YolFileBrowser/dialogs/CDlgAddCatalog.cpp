@@ -130,6 +130,7 @@ CDlgAddCatalog::CDlgAddCatalog(IJovLogWriter* log, std::shared_ptr<CBrowserSetti
   UpdateOkButton();
   FillAnalysisPlugins();
   adjustSize();
+  FitHeightToDescriptions();
 
   connect(nameEdit_, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
   connect(folderEdit_, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
@@ -170,6 +171,7 @@ void CDlgAddCatalog::OnImporterChanged() {
   const IMPORTER_DESC desc = DescOf(SelectedImporter());
   importerDescription_->setText(QString::fromWCharArray(desc.description ? desc.description : L""));
   encryptionEdit_->setEnabled((desc.flags & kImporterTakesPassword) != 0);
+  FitHeightToDescriptions();
 }
 
 void CDlgAddCatalog::FillAnalysisPlugins() {
@@ -195,6 +197,15 @@ void CDlgAddCatalog::OnAnalysisPluginChanged() {
   analysisDescription_->setText(
       plugin < 0 ? QString()
                  : QString::fromStdWString(analysisPlugins_[static_cast<std::size_t>(plugin)]->Description));
+  FitHeightToDescriptions();
+}
+
+void CDlgAddCatalog::FitHeightToDescriptions() {
+  // The layout's least size leaves the wrapped lines out; only the height
+  // for the dialog's width counts them.
+  layout()->activate();
+  const int needed = heightForWidth(width());
+  if (needed > height()) resize(width(), needed);
 }
 
 void CDlgAddCatalog::UpdateOkButton() {

@@ -54,6 +54,8 @@ class CDlgAddCatalog final : public QDialog {
   void FillAnalysisPlugins();
   void OnImporterChanged();
   void OnAnalysisPluginChanged();
+  // A longer description wraps onto more lines: the dialog grows to show it whole.
+  void FitHeightToDescriptions();
   void UpdateOkButton();
   void OnBrowse();
   bool NameAccepted(const std::wstring& name);

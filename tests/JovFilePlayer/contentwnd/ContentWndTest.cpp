@@ -6,9 +6,11 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include "FakeClipServices.h"
+#include "FakeExporter.h"
 #include "InOutListFixture.h"
 #include "JovFilePlayer/clipinfo/CClipInfoView.h"
 #include "JovFilePlayer/contentwnd/CContentWnd.h"
@@ -41,9 +43,9 @@ class ContentWndTest : public InOutListFixture {
   }
   ~ContentWndTest() override { delete window_; }
 
-  void Open() {
+  void Open(const JovExporterList& exporters = {}) {
     window_ = new CContentWnd(log_.Get(), product_.Get(), settings_.Get(), std::make_shared<_JOV_USER_ROLE>(),
-                              services_clip_.Get(), nullptr, {}, nullptr, nullptr, nullptr, nullptr);
+                              services_clip_.Get(), nullptr, exporters, nullptr, nullptr, nullptr, nullptr);
     window_->resize(420, 480);
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
@@ -86,6 +88,27 @@ TEST_F(ContentWndTest, ThreeTabsInTheirOrderAndTheBoundContentOnEach) {
     QCoreApplication::processEvents();
     SaveScreenshot(*window_, std::to_string(index));
   }
+}
+
+TEST_F(ContentWndTest, EveryControlOfTheTabsIsShownWholeInTheColumnOfTheFramesFirstSize) {
+  player_->totalFrames = 900;
+  const ComPtr<FakeExporter> exporter = FakeExporter::Create(L"Movie", GUID_NULL, {});
+  Open({ComPtr<IJovExporter>(exporter.Get())});
+  // The content column of the player at its first size, 800 x 600.
+  window_->resize(300, 472);
+  Bind();
+  QCoreApplication::processEvents();
+  for (int index = 0; index < window_->count(); ++index) {
+    SCOPED_TRACE(window_->tabText(index).toStdString());
+    window_->setCurrentIndex(index);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CutControls(*window_), std::vector<std::string>{});
+    SaveScreenshot(*window_, std::to_string(index));
+  }
+  const CTabInOut* video = window_->InOutTab();
+  EXPECT_TRUE(video->ExporterCombo()->isVisibleTo(video));
+  EXPECT_TRUE(video->ExportButton()->isVisibleTo(video));
+  EXPECT_TRUE(video->ExportButton()->isEnabled());
 }
 
 TEST_F(ContentWndTest, RangeAndMarkerMessagesSwitchTheTabOnlyWhenAddedAndAsked) {

@@ -23,6 +23,7 @@
 #include "ContentFiles.h"
 #include "JovFilePlayer/contentwnd/CContentWnd.h"
 #include "JovFilePlayer/fullscreen/CFullScreenWnd.h"
+#include "JovFilePlayer/inouttab/CTabInOut.h"
 #include "JovFilePlayer/mainframe/CMainFrame.h"
 #include "JovFilePlayer/mainframe/FrameSplitterLayout.h"
 #include "JovFilePlayer/mainframe/MainFrameMessages.h"
@@ -242,6 +243,20 @@ TEST_F(MainFrameLayoutTest, TheSplittersKeepTheirLeastPanesAndTheContentColumnHi
   settings_->SetContentWindowWidth(0);
   EXPECT_FALSE(frame->RecordingInformationChecked());
   EXPECT_EQ(settings_->GetContentWindowShow(), FALSE);
+}
+
+TEST_F(MainFrameLayoutTest, AtItsFirstSizeEveryTabOfTheContentColumnShowsItsControlsWhole) {
+  CMainFrame* frame = Open({platform::Utf8ToWide(large_)});
+  ASSERT_EQ(frame->size(), QSize(800, 600));
+  CContentWnd* content = frame->ContentWnd();
+  ASSERT_TRUE(content->isVisible());
+  for (int index = 0; index < content->count(); ++index) {
+    SCOPED_TRACE(content->tabText(index).toStdString());
+    content->setCurrentIndex(index);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CutControls(*frame), std::vector<std::string>{});
+    SaveScreenshot(*frame, std::to_string(index));
+  }
 }
 
 TEST_F(MainFrameLayoutTest, FullScreenTakesTheRenderAndTimelineWindowsAndGivesThemBackAndAltF4OnlyLeavesIt) {

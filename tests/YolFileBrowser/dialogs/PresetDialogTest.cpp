@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -272,20 +273,30 @@ TEST_F(PresetDialog, AnotherImportersLongerDescriptionIsShownWhole) {
       L"The contents recorded by a network encoder or copied from a server are loaded as a clip.\n"
       L"If a user-specified password is used to encrypt information, enter the password set on the recording "
       L"device."));
-  auto dialog = Make(true, localStore_.Get(), false, true, false);
-  dialog->show();
-  QCoreApplication::processEvents();
-  auto* description = Control<QLabel>(*dialog, 1230);
-  auto* importers = Control<QComboBox>(*dialog, 323);
-  for (int index : {1, 0, 1}) {
-    SCOPED_TRACE(index);
-    importers->setCurrentIndex(index);
+  // The dialog opens on the short description; the desktop's font decides
+  // how many lines the long one wraps onto.
+  setting_->SetImporterGuid(&kMovieImporter);
+  const QFont testFont = QApplication::font();
+  for (int points : {9, 11, 14}) {
+    SCOPED_TRACE(points);
+    QApplication::setFont(QFont(testFont.family(), points));
+    auto dialog = Make(true, localStore_.Get(), false, true, false);
+    dialog->show();
     QCoreApplication::processEvents();
-    EXPECT_GE(description->height(), description->heightForWidth(description->width()))
-        << description->text().toStdString();
-    EXPECT_TRUE(dialog->rect().contains(description->geometry())) << "the description lies inside the dialog";
+    auto* description = Control<QLabel>(*dialog, 1230);
+    auto* importers = Control<QComboBox>(*dialog, 323);
+    for (int index : {1, 0, 1}) {
+      SCOPED_TRACE(index);
+      importers->setCurrentIndex(index);
+      QCoreApplication::processEvents();
+      EXPECT_GE(description->height(), description->heightForWidth(description->width()))
+          << description->text().toStdString();
+      EXPECT_TRUE(dialog->rect().contains(description->geometry())) << "the description lies inside the dialog";
+      EXPECT_EQ(CutControls(*dialog), std::vector<std::string>{});
+    }
+    SaveScreenshot(*dialog, std::to_string(points) + "pt");
   }
-  SaveScreenshot(*dialog);
+  QApplication::setFont(testFont);
 }
 
 void RegisterPlugin(const wchar_t* key, std::initializer_list<std::pair<const wchar_t*, std::wstring>> values) {
