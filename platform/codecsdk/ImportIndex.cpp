@@ -310,6 +310,28 @@ bool GathersPackets(const AVInputFormat& format) {
   return false;
 }
 
+bool IsVideo(const ImportStreamEntry& entry) {
+  return entry.info.type >= kImportMpeg1Video && entry.info.type <= kImportOtherVideo;
+}
+
+void MoveClockPastWrap(const AVFormatContext& format, std::vector<ImportStreamEntry>& streams) {
+  std::vector<const ImportPacketTable*> tables;
+  for (const ImportStreamEntry& entry : streams)
+    tables.push_back(IsVideo(entry) ? &entry.video.packets : &entry.audio.packets);
+  const std::vector<std::int64_t> offsets = ClockWrapOffsets(format, tables);
+  for (ImportStreamEntry& entry : streams) {
+    const std::int64_t offset = offsets[static_cast<std::size_t>(entry.avIndex)];
+    if (offset == 0) continue;
+    if (IsVideo(entry)) {
+      entry.video.packets.Move(offset);
+      continue;
+    }
+    entry.audio.packets.Move(offset);
+    if (entry.audio.startPts != AV_NOPTS_VALUE) entry.audio.startPts += offset;
+    if (entry.audio.endPts != AV_NOPTS_VALUE) entry.audio.endPts += offset;
+  }
+}
+
 // A sample whose table entry reaches past the end of the file, or whose
 // size is too large for the demuxer's index to hold (it keeps 30 bits and
 // reads such a size as negative), fails to read, and the demuxer tries it
@@ -382,6 +404,7 @@ HRESULT BuildImportIndex(const ImportFile::Access& access, ImportFile::Index& in
     return E_FAIL;
   }
 
+  MoveClockPastWrap(*format, index.streams);
   AVRational videoRate{0, 1};
   for (ImportStreamEntry& entry : index.streams) {
     if (entry.info.type >= kImportMpeg1Video && entry.info.type <= kImportOtherVideo) {
