@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -278,7 +279,8 @@ HRESULT CMCOldFileReader::CreateAudioInfo() {
   if (FAILED(hr)) return hr;
   const INT code = OldReaderAudioFormatCode(info.audioType);
   stream->SetFormatCode(code);
-  stream->SetBitrate(info.audioBitrate * (code == RovaAudio_Pcm ? 8000 : 1000));
+  const INT64 bitrate = INT64{info.audioBitrate} * (code == RovaAudio_Pcm ? 8000 : 1000);
+  stream->SetBitrate(static_cast<INT>(std::clamp<INT64>(bitrate, 0, std::numeric_limits<INT>::max())));
   audioInfo_ = std::move(audio);
   audioStreamInfo_ = std::move(stream);
   return S_OK;

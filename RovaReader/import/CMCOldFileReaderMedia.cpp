@@ -42,11 +42,14 @@ HRESULT CMCOldFileReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame
     const auto exactInfo = platform::QueryAs<IRovaVideoInfo3>(videoInfo_.Get());
     const bool hasExact =
         exactInfo && SUCCEEDED(exactInfo->GetExactFrameRate(&exact)) && exact.numerator != 0 && exact.denominator != 0;
-    const INT s = hasExact ? StreamFrameOfPresented(frame, videoInfo_->GetFrameRate(), exact) : frame;
-    if (frame < 0 || s < 0 || s >= total) {
-      log_.Warn(L"%d frame is out of duration. total duration is %d", s, total);
+    const INT counted = hasExact ? StreamFrameOfPresented(frame, videoInfo_->GetFrameRate(), exact) : frame;
+    if (frame < 0 || frame >= total || counted < 0) {
+      log_.Warn(L"%d frame is out of duration. total duration is %d", counted, total);
       return E_FAIL;
     }
+    // The stream's rate is measured between its first and last pictures, so
+    // the last presented frames may count past the last picture: they show it.
+    const INT s = std::min(counted, std::max(codecsdk::mpegInInfo(instance_.get())->totalFrames - 1, 0));
     const INT kind = destination->GetMemoryKind();
     if (kind != RovaVideoMemoryKind_System && kind != RovaVideoMemoryKind_D3D11Texture) return E_NOTIMPL;
     if (fourCC == 0) fourCC = videoInfo_->GetFourCC();

@@ -310,6 +310,56 @@ bool GathersPackets(const AVInputFormat& format) {
   return false;
 }
 
+bool IsVideo(const ImportStreamEntry& entry) {
+  return entry.info.type >= kImportMpeg1Video && entry.info.type <= kImportOtherVideo;
+}
+
+void MoveClockPastWrap(const AVFormatContext& format, std::vector<ImportStreamEntry>& streams) {
+  std::vector<const ImportPacketTable*> tables;
+  for (const ImportStreamEntry& entry : streams)
+    tables.push_back(IsVideo(entry) ? &entry.video.packets : &entry.audio.packets);
+  const std::vector<std::int64_t> offsets = ClockWrapOffsets(format, tables);
+  for (ImportStreamEntry& entry : streams) {
+    const std::int64_t offset = offsets[static_cast<std::size_t>(entry.avIndex)];
+    if (offset == 0) continue;
+    if (IsVideo(entry)) {
+      entry.video.packets.Move(offset);
+      continue;
+    }
+    entry.audio.packets.Move(offset);
+    if (entry.audio.startPts != AV_NOPTS_VALUE) entry.audio.startPts += offset;
+    if (entry.audio.endPts != AV_NOPTS_VALUE) entry.audio.endPts += offset;
+  }
+}
+
+// A sample whose table entry reaches past the end of the file, or whose
+// size is too large for the demuxer's index to hold (it keeps 30 bits and
+// reads such a size as negative), fails to read, and the demuxer tries it
+// again at every read. The streams with such an entry are passed over for
+// one read, which leaves the sample behind, as a reader of only the other
+// streams never meets it.
+int ReadPastSampleOutsideFile(AVFormatContext& format, AVPacket* packet, int failure) {
+  const std::int64_t size = avio_size(format.pb);
+  if (size < 0) return failure;
+  std::vector<AVStream*> outside;
+  for (unsigned i = 0; i < format.nb_streams; ++i) {
+    AVStream* stream = format.streams[i];
+    const int count = avformat_index_get_entries_count(stream);
+    for (int k = 0; k < count; ++k) {
+      const AVIndexEntry* entry = avformat_index_get_entry(stream, k);
+      if (entry && (entry->size < 0 || entry->pos + entry->size > size)) {
+        outside.push_back(stream);
+        break;
+      }
+    }
+  }
+  if (outside.empty() || outside.size() == format.nb_streams) return failure;
+  for (AVStream* stream : outside) stream->discard = AVDISCARD_ALL;
+  const int result = av_read_frame(&format, packet);
+  for (AVStream* stream : outside) stream->discard = AVDISCARD_DEFAULT;
+  return result;
+}
+
 }  // namespace
 
 HRESULT BuildImportIndex(const ImportFile::Access& access, ImportFile::Index& index) {
@@ -328,7 +378,9 @@ HRESULT BuildImportIndex(const ImportFile::Access& access, ImportFile::Index& in
   AvPacketPtr packet(av_packet_alloc());
   if (!packet) return E_OUTOFMEMORY;
   for (;;) {
-    const int result = av_read_frame(format, packet.get());
+    int result = av_read_frame(format, packet.get());
+    if (result < 0 && result != AVERROR_EOF && result != AVERROR_EXIT)
+      result = ReadPastSampleOutsideFile(*format, packet.get(), result);
     if (result == AVERROR_EXIT) return E_ABORT;
     if (result < 0) break;
     bound.PacketRead();
@@ -352,6 +404,7 @@ HRESULT BuildImportIndex(const ImportFile::Access& access, ImportFile::Index& in
     return E_FAIL;
   }
 
+  MoveClockPastWrap(*format, index.streams);
   AVRational videoRate{0, 1};
   for (ImportStreamEntry& entry : index.streams) {
     if (entry.info.type >= kImportMpeg1Video && entry.info.type <= kImportOtherVideo) {

@@ -1,5 +1,7 @@
 #include "platform/codecsdk/ImportPacketTable.h"
 
+#include <algorithm>
+
 namespace platform::codecsdk {
 namespace {
 
@@ -31,6 +33,34 @@ void ImportPacketTable::RemoveTimeJumps(AVRational timeBase, std::int64_t step) 
     if (mark.dts != AV_NOPTS_VALUE) mark.dts += shift;
     if (stamp != AV_NOPTS_VALUE) expected = stamp + shift + (mark.duration > 0 ? mark.duration : step);
   }
+}
+
+void ImportPacketTable::Move(std::int64_t offset) {
+  for (ImportPacketMark& mark : packets_) {
+    if (mark.pts != AV_NOPTS_VALUE) mark.pts += offset;
+    if (mark.dts != AV_NOPTS_VALUE) mark.dts += offset;
+    mark.shift += offset;
+  }
+}
+
+bool ImportPacketTable::HasNegativeTime() const {
+  return std::any_of(packets_.begin(), packets_.end(), [](const ImportPacketMark& mark) {
+    return (mark.pts != AV_NOPTS_VALUE && mark.pts < 0) || (mark.dts != AV_NOPTS_VALUE && mark.dts < 0);
+  });
+}
+
+std::vector<std::int64_t> ClockWrapOffsets(const AVFormatContext& format,
+                                           const std::vector<const ImportPacketTable*>& tables) {
+  std::vector<std::int64_t> offsets(format.nb_streams, 0);
+  if (!(format.iformat->flags & AVFMT_TS_DISCONT)) return offsets;
+  const bool wrapped = std::any_of(tables.begin(), tables.end(),
+                                   [](const ImportPacketTable* table) { return table && table->HasNegativeTime(); });
+  if (!wrapped) return offsets;
+  for (unsigned i = 0; i < format.nb_streams; ++i) {
+    const int bits = format.streams[i]->pts_wrap_bits;
+    if (bits > 0 && bits < 63) offsets[i] = std::int64_t{1} << bits;
+  }
+  return offsets;
 }
 
 void ImportPacketTable::Finish() {

@@ -43,6 +43,11 @@ class ImportPacketTable {
   // clocks may jump: the packet after it follows on one packet's length
   // (its own, else `step`) later. Times are in timeBase.
   void RemoveTimeJumps(AVRational timeBase, std::int64_t step);
+  // Moves every time by `offset`; the file's own stamps stay pts - shift
+  // and dts - shift.
+  void Move(std::int64_t offset);
+  // Whether a time lies below zero.
+  bool HasNegativeTime() const;
   // Builds the lookups once the times of every packet are final.
   void Finish();
 
@@ -63,6 +68,14 @@ class ImportPacketTable {
   std::unordered_map<std::int64_t, std::int32_t> byPts_;
   std::unordered_map<std::int64_t, std::int32_t> byDts_;
 };
+
+// What the times of each stream of `format` move by (in its time base) so
+// that a clock that wrapped counts on past the wrap. libavformat puts the
+// stamps an MPEG clock gave before it wrapped through 2^33 below zero, where
+// no stamp of the file lies: when a stream has such a time, every stream
+// moves by its clock's wrap, else by nothing. tables[i] is stream i's.
+std::vector<std::int64_t> ClockWrapOffsets(const AVFormatContext& format,
+                                           const std::vector<const ImportPacketTable*>& tables);
 
 // The next packet of stream `stream`; a negative FFmpeg error at the end.
 int ReadStreamPacket(AVFormatContext* format, int stream, AVPacket* packet);

@@ -242,6 +242,10 @@ HRESULT Mpeg2Demux::BuildIndex(AVFormatContext* format, const Mpeg2DemuxSettings
   }
   if (interrupt_.callback && interrupt_.callback(interrupt_.opaque)) return E_ABORT;
 
+  std::vector<const ImportPacketTable*> indexed;
+  for (const auto& stream : streams_) indexed.push_back(stream->packets.get());
+  const std::vector<std::int64_t> offsets = ClockWrapOffsets(*format, indexed);
+  for (std::size_t i = 0; i < streams_.size(); ++i) streams_[i]->packets->Move(offsets[i]);
   for (const auto& stream : streams_) {
     std::vector<ImportPacketMark>& packets = stream->packets->Packets();
     if (stream->isVideo) FillMissingVideoTimes(packets, stream->frameDuration);

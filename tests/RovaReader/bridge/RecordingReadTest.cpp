@@ -6,150 +6,30 @@
 
 #include <sys/resource.h>
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <random>
-#include <sstream>
 
 #include "DecodedPictures.h"
-#include "RovaReader.h"
+#include "RecordingReads.h"
 #include "platform/text/Utf.h"
-#include "platform/win/Module.h"
 #include "support/FfmpegReference.h"
 #include "support/RecordingLogger.h"
-#include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
 
 using platform::ComPtr;
 
-struct ModeCase {
-  const char* name;
-  UINT flags;
-};
-
-constexpr ModeCase kModes[] = {
-    {"default", 0},
-    {"low-level", RovaOpen_LowLevelFirst},
-    {"time-addressed", RovaOpen_TimeAddressed},
-    {"low-level time-addressed", RovaOpen_LowLevelFirst | RovaOpen_TimeAddressed},
-};
-
-class EngineLibrary {
- public:
-  EngineLibrary() {
-    if (SUCCEEDED(library_.Load(L"RovaReader.dll")))
-      create_ = library_.Export<decltype(&CreateRovaFileReader)>("CreateRovaFileReader");
-  }
-
-  ComPtr<IRovaFileReader> Open(const std::string& path, UINT flags, HRESULT* result,
-                               IRovaLogger* logger = nullptr) const {
-    ComPtr<IRovaFileReader> reader;
-    *result = create_ ? create_(reader.ReleaseAndGetAddressOf(), logger) : E_FAIL;
-    if (FAILED(*result)) return nullptr;
-    *result = reader->Open(platform::Utf8ToWide(path).c_str(), flags, nullptr, nullptr);
-    return SUCCEEDED(*result) ? reader : nullptr;
-  }
-
- private:
-  platform::Module library_;
-  decltype(&CreateRovaFileReader) create_ = nullptr;
-};
-
-struct Recording {
-  std::string path;
-  std::vector<std::string> hashes;
-  std::vector<double> times;  // when each picture is shown, in seconds from the first
-  double seconds = 0;         // of the video stream
-};
-
-// Frames are counted at the rate the reader presents. Frame i is the
-// picture i pictures into the stream at the stream's mean rate (the same
-// one when the two rates agree); a time-addressed reader gives the picture
-// shown at that many periods of the mean rate instead, which differs when
-// the pictures are not evenly spaced.
-struct PresentedFrames {
-  INT total;
-  std::vector<std::size_t> pictureOfFrame;
-};
-
-PresentedFrames PresentedFramesOf(const Recording& recording, UINT64 rate, bool byTime) {
-  const double presented = static_cast<double>(RovaPairFirst(rate)) / RovaPairSecond(rate);
-  const double mean = static_cast<double>(recording.hashes.size()) / recording.seconds;
-  PresentedFrames frames{static_cast<INT>(presented * recording.seconds + 1e-6), {}};
-  for (INT i = 0; i < frames.total; ++i) {
-    const auto counted = static_cast<std::size_t>(i * mean / presented + 0.5);
-    if (!byTime) {
-      frames.pictureOfFrame.push_back(counted);
-      continue;
-    }
-    const double time = static_cast<double>(counted) / mean + 0.01 / mean;
-    const auto after = std::upper_bound(recording.times.begin(), recording.times.end(), time);
-    frames.pictureOfFrame.push_back(
-        static_cast<std::size_t>(std::max<std::ptrdiff_t>(after - recording.times.begin() - 1, 0)));
-  }
-  return frames;
-}
-
-// Reads every frame in order and then in a shuffled order, and expects
-// ffmpeg's picture for each in both passes.
-void ExpectEveryFrameInBothOrders(const EngineLibrary& engine, const Recording& recording) {
-  for (const ModeCase& mode : kModes) {
-    SCOPED_TRACE(mode.name);
-    HRESULT hr = E_FAIL;
-    const ComPtr<IRovaFileReader> reader = engine.Open(recording.path, mode.flags, &hr);
-    ASSERT_TRUE(reader) << std::hex << hr;
-    ComPtr<IRovaVideoInfo> info;
-    ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
-    const PresentedFrames expected =
-        PresentedFramesOf(recording, info->GetFrameRate(), (mode.flags & RovaOpen_TimeAddressed) != 0);
-    INT total = 0;
-    ASSERT_EQ(reader->GetTotalFrames(&total), S_OK);
-    ASSERT_EQ(total, expected.total);
-    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
-    std::vector<INT> order(static_cast<std::size_t>(total));
-    for (INT i = 0; i < total; ++i) order[static_cast<std::size_t>(i)] = i;
-    std::vector<INT> shuffled = order;
-    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(20261218));
-    for (const auto* pass : {&order, &shuffled}) {
-      int wrong = 0;
-      for (const INT index : *pass) {
-        const std::size_t picture = expected.pictureOfFrame[static_cast<std::size_t>(index)];
-        const HRESULT read = reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0);
-        const bool same = read == S_OK && picture < recording.hashes.size() &&
-                          Md5(PackedPlanes(frame.Get())) == recording.hashes[picture];
-        if (!same && ++wrong <= 5) ADD_FAILURE() << "frame " << index << " result " << std::hex << read;
-      }
-      EXPECT_EQ(wrong, 0) << (pass == &order ? "in order" : "shuffled");
-    }
-    EXPECT_EQ(reader->GetVideoBuffer(total, VideoFourCC_I420, frame.Get(), 0), E_FAIL);
-  }
-}
-
 class RecordingReadTest : public testing::Test {
  protected:
   Recording Make(const std::string& name, const std::vector<std::string>& arguments) {
-    Recording recording;
-    recording.path = folder_.File(name).string();
+    const std::string path = folder_.File(name).string();
     std::vector<std::string> all = arguments;
-    all.push_back(recording.path);
-    if (!MakeWithFfmpeg(all)) return recording;
-    recording.hashes = FrameHashes(recording.path, "yuv420p");
-    const ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                            "stream=duration", "-of", "csv=p=0", recording.path});
-    recording.seconds = std::atof(probe.output.c_str());
-    const ProgramResult frames = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                             "frame=pts_time", "-of", "csv=p=0", recording.path});
-    std::istringstream lines(frames.output);
-    for (std::string line; std::getline(lines, line);) {
-      if (!line.empty()) recording.times.push_back(std::atof(line.c_str()));
+    all.push_back(path);
+    if (!MakeWithFfmpeg(all)) {
+      Recording failed;
+      failed.path = path;
+      return failed;
     }
-    // From the first picture on.
-    const double first = recording.times.empty() ? 0 : recording.times.front();
-    for (double& time : recording.times) time -= first;
-    return recording;
+    return DescribeRecording(path);
   }
 
   TemporaryFolder folder_;
@@ -184,7 +64,7 @@ TEST_F(RecordingReadTest, VariableFrameRateGivesEachPictureAtItsIndex) {
                                          "select='lt(n,30)+not(eq(mod(n,5),0))'", "-fps_mode", "vfr", "-c:v", "libx264",
                                          "-g", "24", "-bf", "2", "-pix_fmt", "yuv420p"});
   ASSERT_GT(vfr.hashes.size(), 100u);
-  ExpectEveryFrameInBothOrders(engine_, vfr);
+  ExpectEveryFrameInBothOrders(engine_, vfr, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
 }
 
 TEST_F(RecordingReadTest, InterlacedTransportStreamGivesEachPictureAtItsIndex) {
@@ -202,16 +82,6 @@ TEST_F(RecordingReadTest, InterlacedTransportStreamGivesEachPictureAtItsIndex) {
     ASSERT_EQ(ts.hashes.size(), 100u);
     ExpectEveryFrameInBothOrders(engine_, ts);
   }
-}
-
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Adds `offset` to the 64-bit decode time of every fragment.

@@ -1,0 +1,107 @@
+// Recordings a recorder or a transfer left damaged, read through the
+// engine's export in every open mode against ffmpeg's decode of the same
+// bytes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "RecordingReads.h"
+#include "support/FfmpegReference.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+class DamagedRecordingReadTest : public testing::Test {
+ protected:
+  std::string Make(const std::string& name, std::vector<std::string> arguments) {
+    const std::string path = folder_.File(name).string();
+    arguments.push_back(path);
+    return MakeWithFfmpeg(arguments) ? path : std::string();
+  }
+
+  TemporaryFolder folder_;
+  EngineLibrary engine_;
+};
+
+// Pictures shown one period apart from the first: frame i is picture i.
+Recording EvenlySpaced(const std::string& path, double rate) {
+  Recording recording = DescribeRecording(path);
+  recording.seconds = static_cast<double>(recording.hashes.size()) / rate;
+  recording.times.clear();
+  for (std::size_t i = 0; i < recording.hashes.size(); ++i) {
+    recording.times.push_back(static_cast<double>(i) / rate);
+    recording.pictureOfFrame.push_back(i);
+  }
+  return recording;
+}
+
+// The recorder's clock passes 2^33 ticks of 90 kHz (26.5 hours) 1.7
+// seconds in, and counts on from zero.
+TEST_F(DamagedRecordingReadTest, TransportStreamWhoseClockWrapsReadsOnAcrossTheWrap) {
+  const std::string path = Make("wrap.ts", {"-f",
+                                            "lavfi",
+                                            "-i",
+                                            "testsrc2=size=160x120:rate=30:duration=4",
+                                            "-f",
+                                            "lavfi",
+                                            "-i",
+                                            "sine=frequency=440:sample_rate=48000:duration=4",
+                                            "-c:v",
+                                            "mpeg2video",
+                                            "-g",
+                                            "15",
+                                            "-bf",
+                                            "2",
+                                            "-pix_fmt",
+                                            "yuv420p",
+                                            "-c:a",
+                                            "mp2",
+                                            "-output_ts_offset",
+                                            "95442"});
+  ASSERT_FALSE(path.empty());
+  const Recording recording = EvenlySpaced(path, 30);
+  ASSERT_EQ(recording.hashes.size(), 120u);
+  ExpectEveryFrameInBothOrders(engine_, recording, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
+  // The sound keeps its length across the wrap.
+  const auto samples = static_cast<double>(TrackPcm(path, 0).size() / 2);
+  for (const ModeCase& mode : {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}) {
+    SCOPED_TRACE(mode.name);
+    HRESULT hr = E_FAIL;
+    const platform::ComPtr<IRovaFileReader> reader = engine_.Open(path, mode.flags, &hr);
+    ASSERT_TRUE(reader) << std::hex << hr;
+    INT64 length = 0;
+    ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
+    EXPECT_NEAR(static_cast<double>(length), samples, 2048);
+  }
+}
+
+// The sample table's third sound sample claims 512 MiB, far past the end
+// of the file: the demuxer reads on past it.
+TEST_F(DamagedRecordingReadTest, SoundSampleReachingPastTheFileLeavesEveryPicture) {
+  const std::string path = Make("huge.mp4", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=0.5", "-f",
+                                             "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=0.5", "-c:v",
+                                             "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  ASSERT_FALSE(path.empty());
+  Bytes bytes = ReadBytes(path);
+  const std::string box = "stsz";
+  const auto video = std::search(bytes.begin(), bytes.end(), box.begin(), box.end());
+  ASSERT_NE(video, bytes.end());
+  const auto sound = std::search(video + 4, bytes.end(), box.begin(), box.end());
+  ASSERT_NE(sound, bytes.end());
+  // After the type: version and flags, the common size, the count, then
+  // one big-endian size per sample.
+  const auto third = sound + 4 + 12 + 2 * 4;
+  ASSERT_EQ(third[0], 0);
+  std::copy_n(std::array<std::uint8_t, 4>{0x20, 0, 0, 0}.begin(), 4, third);
+  WriteBytes(path, bytes);
+  const Recording recording = DescribeRecording(path);
+  ASSERT_EQ(recording.hashes.size(), 15u);
+  ExpectEveryFrameInBothOrders(engine_, recording, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
+}
+
+}  // namespace
