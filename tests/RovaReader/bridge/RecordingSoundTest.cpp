@@ -1,0 +1,183 @@
+// The sound of damaged and unusual recordings read through the engine's
+// export as a caller reads it, in the open modes that apply, against
+// ffmpeg's decode of the same file: holes and late starts in fragmented
+// MP4, time-stamp jumps in transport streams, impossible channel counts.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "AudioFixtures.h"
+#include "RovaReader.h"
+#include "platform/text/Utf.h"
+#include "platform/win/Module.h"
+#include "support/FfmpegReference.h"
+#include "support/RecordingLogger.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using platform::ComPtr;
+
+struct ModeCase {
+  const char* name;
+  UINT flags;
+};
+
+constexpr ModeCase kDefault{"default", 0};
+constexpr ModeCase kLowLevel{"low-level", RovaOpen_LowLevelFirst};
+constexpr ModeCase kLowLevelByTime{"low-level time-addressed", RovaOpen_LowLevelFirst | RovaOpen_TimeAddressed};
+constexpr ModeCase kTimeAddressed{"time-addressed", RovaOpen_TimeAddressed};
+constexpr ModeCase kOlderReader{"older reader", RovaOpen_OldSdkReaderFirst};
+
+class EngineLibrary {
+ public:
+  EngineLibrary() {
+    if (SUCCEEDED(library_.Load(L"RovaReader.dll")))
+      create_ = library_.Export<decltype(&CreateRovaFileReader)>("CreateRovaFileReader");
+  }
+
+  ComPtr<IRovaFileReader> Open(const std::string& path, UINT flags, HRESULT* result,
+                               IRovaLogger* logger = nullptr) const {
+    ComPtr<IRovaFileReader> reader;
+    *result = create_ ? create_(reader.ReleaseAndGetAddressOf(), logger) : E_FAIL;
+    if (FAILED(*result)) return nullptr;
+    *result = reader->Open(platform::Utf8ToWide(path).c_str(), flags, nullptr, nullptr);
+    return SUCCEEDED(*result) ? reader : nullptr;
+  }
+
+ private:
+  platform::Module library_;
+  decltype(&CreateRovaFileReader) create_ = nullptr;
+};
+
+long PeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+std::uint32_t GetBe32(const Bytes& bytes, std::size_t at) {
+  return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
+         bytes[at + 3];
+}
+
+void PutBe32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+// The offset of the first box of that type inside [from, to) whose parents
+// are the containers a fragmented MP4 nests its fragments' boxes in.
+std::size_t FindBox(const Bytes& bytes, const char* type, std::size_t from, std::size_t to) {
+  for (std::size_t at = from; at + 8 <= to;) {
+    const std::size_t size = GetBe32(bytes, at);
+    if (size < 8 || at + size > to) break;
+    if (std::equal(type, type + 4, bytes.begin() + static_cast<std::ptrdiff_t>(at + 4))) return at;
+    const std::string name(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    if (name == "moof" || name == "traf") {
+      const std::size_t inner = FindBox(bytes, type, at + 8, at + size);
+      if (inner != std::string::npos) return inner;
+    }
+    at += size;
+  }
+  return std::string::npos;
+}
+
+// The first fragment's track run of the sound track (the second track).
+std::size_t SoundTrackRun(const Bytes& bytes) {
+  const std::size_t moof = FindBox(bytes, "moof", 0, bytes.size());
+  if (moof == std::string::npos) return moof;
+  const std::size_t end = moof + GetBe32(bytes, moof);
+  for (std::size_t traf = FindBox(bytes, "traf", moof + 8, end); traf != std::string::npos;
+       traf = FindBox(bytes, "traf", traf + GetBe32(bytes, traf), end)) {
+    const std::size_t trafEnd = traf + GetBe32(bytes, traf);
+    const std::size_t tfhd = FindBox(bytes, "tfhd", traf + 8, trafEnd);
+    if (tfhd != std::string::npos && GetBe32(bytes, tfhd + 12) == 2) return FindBox(bytes, "trun", traf + 8, trafEnd);
+  }
+  return std::string::npos;
+}
+
+class RecordingSoundTest : public testing::Test {
+ protected:
+  // Two seconds of pictures and a stereo tone in one fragment.
+  std::string MakeFragmented(const std::string& name) {
+    const std::string path = folder_.File(name).string();
+    if (!MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=2", "-f", "lavfi", "-i",
+                         "aevalsrc=0.5*sin(2*PI*440*t)|0.4*sin(2*PI*660*t+1):d=2:s=48000", "-c:v", "libx264", "-g",
+                         "600", "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags", "frag_keyframe+empty_moov", path}))
+      return {};
+    return path;
+  }
+
+  TemporaryFolder folder_;
+  EngineLibrary engine_;
+};
+
+// The largest difference between the 16-bit samples of two blocks; the
+// decoders round floating-point samples to 16 bits on their own.
+int WorstDifference(const Bytes& a, const Bytes& b) {
+  if (a.size() != b.size()) return 1 << 16;
+  int worst = 0;
+  for (std::size_t at = 0; at + 1 < a.size(); at += 2) {
+    const int x = static_cast<std::int16_t>(a[at] | a[at + 1] << 8);
+    const int y = static_cast<std::int16_t>(b[at] | b[at + 1] << 8);
+    worst = std::max(worst, std::abs(x - y));
+  }
+  return worst;
+}
+
+TEST_F(RecordingSoundTest, HoleOfADayInAFragmentCostsOnlyTheSilenceAskedFor) {
+  const std::string whole = MakeFragmented("whole.mp4");
+  ASSERT_FALSE(whole.empty());
+  // The sixth sound sample lasts 0xFFFFFFFF ticks of 1/48000 s, a day: its
+  // sound plays, then a hole follows until the seventh.
+  Bytes bytes = ReadBytes(whole);
+  const std::size_t run = SoundTrackRun(bytes);
+  ASSERT_NE(run, std::string::npos);
+  ASSERT_EQ(GetBe32(bytes, run + 8) & 0x301, 0x301u);
+  // ffmpeg stamps the first sound sample at 0 and makes it last until the
+  // first picture; the reader's sample 0 is then the second sample's first.
+  const INT64 lead = (StreamStartTicks(whole, "v:0") - StreamStartTicks(whole, "a:0")) * 48000 / 27'000'000;
+  ASSERT_EQ(GetBe32(bytes, run + 20), lead);
+  const Bytes pcm = TrackPcm(whole, 0);
+  ASSERT_GT(pcm.size(), 48000u * 4);
+  INT64 sixth = -lead;
+  for (std::size_t sample = 0; sample < 5; ++sample) sixth += GetBe32(bytes, run + 20 + sample * 8);
+  const INT64 holeEnd = sixth + 0xFFFFFFFF;
+  PutBe32(bytes, run + 20 + 5 * 8, 0xFFFFFFFF);
+  const std::string path = folder_.File("hole.mp4").string();
+  WriteBytes(path, bytes);
+
+  constexpr INT kCount = 4096;
+  for (const ModeCase& mode : {kLowLevel, kLowLevelByTime}) {
+    SCOPED_TRACE(mode.name);
+    const long before = PeakKilobytes();
+    HRESULT hr = E_FAIL;
+    const ComPtr<IRovaFileReader> reader = engine_.Open(path, mode.flags, &hr);
+    ASSERT_TRUE(reader) << std::hex << hr;
+    INT64 length = 0;
+    ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
+    ASSERT_GT(length, holeEnd);
+    const AudioRead start = ReadAudio(reader.Get(), 0, kCount, 4);
+    EXPECT_EQ(start.result, S_OK);
+    EXPECT_EQ(start.delivered, kCount);
+    EXPECT_LE(WorstDifference(start.bytes, FramesOf(pcm, 1024, kCount, 4)), 1);
+    // Well past the other fragments' sound, and late enough in the hole that
+    // all of its silence up to the seventh sample would fit in one buffer.
+    for (const INT64 at : {48000 * INT64{60}, holeEnd - 48000 * INT64{3600}, holeEnd - 48000 * INT64{1800}}) {
+      const AudioRead hole = ReadAudio(reader.Get(), at, kCount, 4);
+      EXPECT_EQ(hole.result, S_OK) << at;
+      EXPECT_EQ(hole.delivered, kCount) << at;
+      EXPECT_EQ(hole.bytes, Bytes(kCount * 4, 0)) << at;
+    }
+    EXPECT_LT(PeakKilobytes() - before, 200 * 1024);
+  }
+}
+
+}  // namespace
