@@ -103,6 +103,24 @@ std::size_t SoundTrackRun(const Bytes& bytes) {
   return std::string::npos;
 }
 
+// The first fragment's decode time of the sound track, eight bytes from
+// this offset.
+std::size_t SoundDecodeTime(const Bytes& bytes) {
+  const std::size_t moof = FindBox(bytes, "moof", 0, bytes.size());
+  if (moof == std::string::npos) return moof;
+  const std::size_t end = moof + GetBe32(bytes, moof);
+  for (std::size_t traf = FindBox(bytes, "traf", moof + 8, end); traf != std::string::npos;
+       traf = FindBox(bytes, "traf", traf + GetBe32(bytes, traf), end)) {
+    const std::size_t trafEnd = traf + GetBe32(bytes, traf);
+    const std::size_t tfhd = FindBox(bytes, "tfhd", traf + 8, trafEnd);
+    const std::size_t tfdt = FindBox(bytes, "tfdt", traf + 8, trafEnd);
+    if (tfhd != std::string::npos && GetBe32(bytes, tfhd + 12) == 2 && tfdt != std::string::npos &&
+        bytes[tfdt + 8] == 1)
+      return tfdt + 12;
+  }
+  return std::string::npos;
+}
+
 class RecordingSoundTest : public testing::Test {
  protected:
   // Two seconds of pictures and a stereo tone in one fragment.
@@ -177,6 +195,64 @@ TEST_F(RecordingSoundTest, HoleOfADayInAFragmentCostsOnlyTheSilenceAskedFor) {
       EXPECT_EQ(hole.bytes, Bytes(kCount * 4, 0)) << at;
     }
     EXPECT_LT(PeakKilobytes() - before, 200 * 1024);
+  }
+}
+
+TEST_F(RecordingSoundTest, SoundThatStartsYearsLateKeepsItsPlace) {
+  const std::string whole = MakeFragmented("whole.mp4");
+  ASSERT_FALSE(whole.empty());
+  const Bytes pcm = TrackPcm(whole, 0);
+  ASSERT_GT(pcm.size(), 48000u * 4);
+  // ffmpeg stamps the first sound sample at 0 and makes it last until the
+  // first picture (see above).
+  const INT64 lead = (StreamStartTicks(whole, "v:0") - StreamStartTicks(whole, "a:0")) * 48000 / 27'000'000;
+  const Bytes bytes = ReadBytes(whole);
+  ASSERT_EQ(GetBe32(bytes, SoundTrackRun(bytes) + 20), lead);
+  const std::size_t decodeTime = SoundDecodeTime(bytes);
+  ASSERT_NE(decodeTime, std::string::npos);
+
+  struct LateCase {
+    // One byte of the sound's decode time, in 1/48000 s, set to 1.
+    int bit;
+    std::vector<ModeCase> modes;
+    // Whether the sound's place still fits in 27 MHz ticks of 64 bits.
+    bool placed;
+  };
+  const LateCase cases[] = {
+      {46, {kDefault, kLowLevel, kTimeAddressed, kLowLevelByTime, kOlderReader}, true},  // 46 years
+      {56, {kDefault, kTimeAddressed, kOlderReader}, false},                             // 47,000 years
+  };
+  constexpr INT kCount = 4096;
+  for (const LateCase& late : cases) {
+    SCOPED_TRACE(late.bit);
+    Bytes patched = bytes;
+    const std::size_t at = decodeTime + 7 - static_cast<std::size_t>(late.bit / 8);
+    ASSERT_EQ(patched[at], 0);
+    patched[at] = static_cast<std::uint8_t>(1 << late.bit % 8);
+    const std::string path = folder_.File("late" + std::to_string(late.bit) + ".mp4").string();
+    WriteBytes(path, patched);
+    const INT64 start = (INT64{1} << late.bit) - lead;
+    for (const ModeCase& mode : late.modes) {
+      SCOPED_TRACE(mode.name);
+      HRESULT hr = E_FAIL;
+      const ComPtr<IRovaFileReader> reader = engine_.Open(path, mode.flags, &hr);
+      ASSERT_TRUE(reader) << std::hex << hr;
+      const AudioRead before = ReadAudio(reader.Get(), 0, kCount, 4);
+      EXPECT_EQ(before.result, S_OK);
+      EXPECT_EQ(before.delivered, kCount);
+      EXPECT_EQ(before.bytes, Bytes(kCount * 4, 0));
+      if (!late.placed) continue;
+      INT64 length = 0;
+      ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
+      EXPECT_NEAR(static_cast<double>(length), static_cast<double>(start + lead + 2 * 48000), 2048);
+      // A second into the sound, then the read after it.
+      for (const INT64 next : {INT64{0}, INT64{kCount}}) {
+        const AudioRead sound = ReadAudio(reader.Get(), start + lead + 48000 + next, kCount, 4);
+        EXPECT_EQ(sound.result, S_OK) << next;
+        EXPECT_EQ(sound.delivered, kCount) << next;
+        EXPECT_LE(WorstDifference(sound.bytes, FramesOf(pcm, 1024 + 48000 + next, kCount, 4)), 1) << next;
+      }
+    }
   }
 }
 
