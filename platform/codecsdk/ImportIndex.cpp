@@ -254,8 +254,17 @@ void FinishVideo(ImportStreamEntry& entry, const AVStream& stream, bool clockMay
   entry.info.duration = Ticks(track.pts.back() + lastDuration - track.pts.front(), entry.timeBase);
 }
 
-void FinishAudio(ImportStreamEntry& entry) {
+void FinishAudio(ImportStreamEntry& entry, bool clockMayJump) {
   ImportAudioTrack& track = entry.audio;
+  if (clockMayJump && track.startPts != AV_NOPTS_VALUE) {
+    // The sound runs on across a jump, as the pictures do; its end moves
+    // with it.
+    track.packets.RemoveTimeJumps(entry.timeBase, 0);
+    track.endPts = AV_NOPTS_VALUE;
+    for (const ImportPacketMark& packet : track.packets.Packets()) {
+      if (packet.pts != AV_NOPTS_VALUE) track.endPts = std::max(track.endPts, packet.pts + packet.duration);
+    }
+  }
   if (track.startPts == AV_NOPTS_VALUE || track.endPts <= track.startPts) {
     entry.info.decodable = false;
     return;
@@ -363,7 +372,7 @@ HRESULT BuildImportIndex(const ImportFile::Access& access, ImportFile::Index& in
       FinishVideo(entry, stream, (format->iformat->flags & AVFMT_TS_DISCONT) != 0);
       if (videoRate.num == 0) videoRate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
     } else if (entry.info.type >= kImportMpegAudio && entry.info.decodable) {
-      FinishAudio(entry);
+      FinishAudio(entry, (format->iformat->flags & AVFMT_TS_DISCONT) != 0);
     }
   }
   if (index.container.type == kImportMxf) index.timecode = FindTimecode(*format, videoRate);

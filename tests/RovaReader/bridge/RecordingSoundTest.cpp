@@ -256,4 +256,63 @@ TEST_F(RecordingSoundTest, SoundThatStartsYearsLateKeepsItsPlace) {
   }
 }
 
+// Two pieces of a recording, the second stamped 826 seconds later, as when
+// a recorder's clock was set while it recorded: ffmpeg's decode closes the
+// jump, and so does every reader.
+TEST_F(RecordingSoundTest, TimeStampJumpInATransportStreamAddsNoSound) {
+  const std::string first = folder_.File("first.ts").string();
+  const std::string second = folder_.File("second.ts").string();
+  for (const auto& [piece, offset] : {std::pair{first, "0"}, std::pair{second, "826.5"}}) {
+    ASSERT_TRUE(MakeWithFfmpeg({"-f",
+                                "lavfi",
+                                "-i",
+                                "testsrc2=size=160x120:rate=30:duration=0.6",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "aevalsrc=0.5*sin(2*PI*440*t)|0.4*sin(2*PI*660*t+1):d=0.6:s=48000",
+                                "-c:v",
+                                "mpeg2video",
+                                "-g",
+                                "15",
+                                "-bf",
+                                "2",
+                                "-c:a",
+                                "mp2",
+                                "-b:a",
+                                "192k",
+                                "-output_ts_offset",
+                                offset,
+                                "-mpegts_flags",
+                                "+resend_headers",
+                                piece}));
+  }
+  Bytes joined = ReadBytes(first);
+  const Bytes tail = ReadBytes(second);
+  joined.insert(joined.end(), tail.begin(), tail.end());
+  const std::string path = folder_.File("jump.ts").string();
+  WriteBytes(path, joined);
+  const Bytes pcm = TrackPcm(path, 0);
+  const INT64 frames = static_cast<INT64>(pcm.size() / 4);
+  ASSERT_NEAR(static_cast<double>(frames), 1.2 * 48000, 2400);
+  const INT64 lead = (StreamStartTicks(path, "v:0") - StreamStartTicks(path, "a:0")) * 48000 / 27'000'000;
+  constexpr INT kCount = 4096;
+  for (const ModeCase& mode : {kDefault, kLowLevel, kTimeAddressed, kOlderReader}) {
+    SCOPED_TRACE(mode.name);
+    HRESULT hr = E_FAIL;
+    const ComPtr<IRovaFileReader> reader = engine_.Open(path, mode.flags, &hr);
+    ASSERT_TRUE(reader) << std::hex << hr;
+    INT64 length = 0;
+    ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
+    EXPECT_NEAR(static_cast<double>(length), static_cast<double>(frames - lead), 1152);
+    // Before the jump, across it and after it, in order and back again.
+    for (const INT64 at : {INT64{0}, INT64{24000}, INT64{28000}, INT64{32000}, INT64{44000}, INT64{20000}}) {
+      const AudioRead sound = ReadAudio(reader.Get(), at, kCount, 4);
+      EXPECT_EQ(sound.result, S_OK) << at;
+      EXPECT_EQ(sound.delivered, kCount) << at;
+      EXPECT_LE(WorstDifference(sound.bytes, FramesOf(pcm, at + lead, kCount, 4)), 1) << at;
+    }
+  }
+}
+
 }  // namespace
