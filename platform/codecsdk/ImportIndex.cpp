@@ -22,6 +22,9 @@ namespace {
 // The most a raw video stream may be read while no packet comes out: far
 // more than any one picture, far less than a recording.
 constexpr std::uint64_t kMaxBytesWithoutPacket = std::uint64_t{32} << 20;
+// More channels than any recording carries: a sound entry that claims more
+// is damaged, and its sample frames would not fit the readers' buffers.
+constexpr int kMostAudioChannels = 64;
 
 ImportContainerType ContainerOf(const char* name) {
   if (std::strcmp(name, "mpeg") == 0) return kImportMpegPs;
@@ -149,7 +152,8 @@ ImportStreamEntry DescribeStream(const AVFormatContext& format, int index) {
     audio.samplesPerSec = static_cast<std::uint32_t>(std::max(codec.sample_rate, 0));
     audio.bitsPerSample = static_cast<std::uint32_t>(entry.audio.outputBits);
     audio.avgBytesPerSec = audio.samplesPerSec * audio.channels * audio.bitsPerSample / 8;
-    entry.info.decodable = decoder && audio.channels > 0 && audio.samplesPerSec > 0;
+    entry.info.decodable =
+        decoder && audio.channels > 0 && audio.channels <= kMostAudioChannels && audio.samplesPerSec > 0;
   }
   return entry;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "AudioFixtures.h"
+#include "DecodedPictures.h"
 #include "RovaReader.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Module.h"
@@ -312,6 +313,32 @@ TEST_F(RecordingSoundTest, TimeStampJumpInATransportStreamAddsNoSound) {
       EXPECT_EQ(sound.delivered, kCount) << at;
       EXPECT_LE(WorstDifference(sound.bytes, FramesOf(pcm, at + lead, kCount, 4)), 1) << at;
     }
+  }
+}
+
+// A sound entry that claims 65,535 channels of 16-bit samples: no reader
+// hands out a block of 131,070 bytes a sample frame; the pictures still play.
+TEST_F(RecordingSoundTest, SoundOfSixtyFiveThousandChannelsIsLeftOut) {
+  const std::string path = folder_.File("wide.mov").string();
+  ASSERT_TRUE(MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=1", "-f", "lavfi", "-i",
+                              "sine=duration=1:sample_rate=48000", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
+                              "pcm_s16be", path}));
+  Bytes bytes = ReadBytes(path);
+  const std::string entry = "twos";
+  const auto at = std::search(bytes.begin(), bytes.end(), entry.begin(), entry.end());
+  ASSERT_NE(at, bytes.end());
+  ASSERT_EQ(GetBe32(bytes, static_cast<std::size_t>(at - bytes.begin()) + 20), 0x00010010u);
+  std::fill_n(at + 20, 2, std::uint8_t{0xFF});
+  WriteBytes(path, bytes);
+  for (const ModeCase& mode : {kDefault, kLowLevel, kTimeAddressed, kLowLevelByTime, kOlderReader}) {
+    SCOPED_TRACE(mode.name);
+    HRESULT hr = E_FAIL;
+    const ComPtr<IRovaFileReader> reader = engine_.Open(path, mode.flags, &hr);
+    ASSERT_TRUE(reader) << std::hex << hr;
+    ComPtr<IRovaAudioInfo> audio;
+    EXPECT_EQ(reader->GetAudioInfo(audio.ReleaseAndGetAddressOf()), E_INVALIDARG);
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
+    EXPECT_EQ(reader->GetVideoBuffer(10, VideoFourCC_I420, frame.Get(), 0), S_OK);
   }
 }
 
