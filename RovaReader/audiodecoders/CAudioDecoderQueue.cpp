@@ -56,6 +56,15 @@ HRESULT CAudioDecoderQueue::CopyFromQueue(BYTE* destination, INT wanted, INT* wr
   const auto blockAlign = static_cast<size_t>(BlockAlign());
   const INT64 threshold = kAudioGapFrames * kAudioTicksPerSecond / SamplesPerSec();
   INT64 previousEnd = -1;
+  if (silentFrames_ > 0 && wanted > 0) {
+    const INT frames = static_cast<INT>(std::min<INT64>(silentFrames_, wanted));
+    const size_t bytes = static_cast<size_t>(frames) * blockAlign;
+    std::memset(destination, 0, bytes);
+    destination += bytes;
+    silentFrames_ -= frames;
+    *written += frames;
+    wanted -= frames;
+  }
   while (wanted > 0) {
     const HRESULT hr = DecodeUntilQueued();
     if (FAILED(hr)) return hr;
@@ -91,12 +100,12 @@ HRESULT CAudioDecoderQueue::GetNextAudioSample(BYTE* destination, INT wanted, IN
 HRESULT CAudioDecoderQueue::InsertSilence(INT64 from, INT64 until, INT64 budget) {
   const INT64 frames = AudioFramesIn(from, until, SamplesPerSec());
   // Silence counts against the budget like dropped blocks, so a target far
-  // before the stream costs a bounded amount of memory.
+  // before the stream is not found.
   if (frames > budget || frames > kMostSilenceBytes / BlockAlign()) {
     log_.Error(L"target samples couldn't be found");
     return E_FAIL;
   }
-  queue_.push_front(DecodeBuffer{from, until, std::vector<BYTE>(static_cast<size_t>(frames * BlockAlign()))});
+  silentFrames_ = frames;
   return S_OK;
 }
 
@@ -107,6 +116,7 @@ HRESULT CAudioDecoderQueue::GetTargetAudioFrame(INT64 target, INT64 budget, BYTE
   if (wanted < 0) return E_INVALIDARG;
   if (!destination && wanted > 0) return E_POINTER;
   if (!audioInfo_) return E_FAIL;
+  silentFrames_ = 0;
   return platform::GuardResult([&] {
     const auto blockAlign = static_cast<size_t>(BlockAlign());
     for (;;) {
@@ -136,6 +146,7 @@ HRESULT CAudioDecoderQueue::GetTargetAudioFrame(INT64 target, INT64 budget, BYTE
 
 HRESULT CAudioDecoderQueue::Flush() {
   queue_.clear();
+  silentFrames_ = 0;
   return S_OK;
 }
 

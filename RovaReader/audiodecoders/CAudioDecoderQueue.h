@@ -60,6 +60,7 @@ class CAudioDecoderQueue : public platform::ComObject<IMCLLAudioDecoder> {
 
   HRESULT DecodeUntilQueued();
   HRESULT CopyFromQueue(BYTE* destination, INT wanted, INT* written);
+  // Puts the silence of [from, until) before the front block.
   HRESULT InsertSilence(INT64 from, INT64 until, INT64 budget);
 
   const platform::ComPtr<IMCLLDemuxerCallback> source_;
@@ -68,6 +69,9 @@ class CAudioDecoderQueue : public platform::ComObject<IMCLLAudioDecoder> {
   platform::ComPtr<IRovaAudioStreamInfo> streamInfo_;
   platform::ComPtr<IRovaAudioBitrateCalc> bitrate_;
   std::deque<DecodeBuffer> queue_;
+  // Silence that a target search found before the front block; it is
+  // written as reads reach it, never held.
+  INT64 silentFrames_ = 0;
 };
 
 // The creation routine of these decoders: construct, run init, hand out the

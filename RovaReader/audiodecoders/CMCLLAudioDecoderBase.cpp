@@ -137,6 +137,13 @@ HRESULT CMCLLAudioDecoderBase::CopyFromQueue(BYTE* destination, INT wanted, INT*
   const INT64 threshold = 270'000'000 / SamplesPerSec();
   INT64 previousEnd = -1;
   bool consumed = false;
+  if (silentFrames_ > 0 && wanted > 0) {
+    const INT frames = static_cast<INT>(std::min<INT64>(silentFrames_, wanted));
+    std::memset(destination, 0, static_cast<size_t>(frames) * static_cast<size_t>(blockAlign));
+    silentFrames_ -= frames;
+    *written += frames;
+    wanted -= frames;
+  }
   while (wanted > 0) {
     bool decoded = false;
     if (queue_.empty()) {
@@ -177,6 +184,7 @@ HRESULT CMCLLAudioDecoderBase::GetTargetAudioFrame(INT64 target, INT64 budget, B
   return platform::GuardResult([&] {
     if (!written || (!destination && wanted > 0)) return E_POINTER;
     *written = 0;
+    silentFrames_ = 0;
     const INT blockAlign = BlockAlign();
     const INT64 rate = SamplesPerSec();
     target += DecoderDelayFrames() * kAudioTicksPerSecond / rate;
@@ -205,15 +213,7 @@ HRESULT CMCLLAudioDecoderBase::GetTargetAudioFrame(INT64 target, INT64 budget, B
           log_.Error(L"target samples couldn't be found");
           return E_FAIL;
         }
-        if (frames == 0) return CopyFromQueue(destination, wanted, written);
-        const auto bytes = static_cast<INT>(frames * blockAlign);
-        auto silence = std::make_shared<DecodeBuffer>();
-        const HRESULT hr = CreateRovaBuffer(silence->pcm.ReleaseAndGetAddressOf(), bytes, log_.Get());
-        if (FAILED(hr)) return hr;
-        std::memset(silence->pcm->GetPointer(), 0, static_cast<size_t>(bytes));
-        silence->start = target;
-        silence->end = front.start;
-        queue_.push_front(std::move(silence));
+        silentFrames_ = frames;
       }
       return CopyFromQueue(destination, wanted, written);
     }
@@ -222,6 +222,7 @@ HRESULT CMCLLAudioDecoderBase::GetTargetAudioFrame(INT64 target, INT64 budget, B
 
 HRESULT CMCLLAudioDecoderBase::Flush() {
   queue_.clear();
+  silentFrames_ = 0;
   decoder_->auxInfo(decoder_, 0, codecsdk::kAudioParseInit, nullptr, 0);
   return S_OK;
 }

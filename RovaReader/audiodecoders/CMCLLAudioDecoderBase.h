@@ -69,4 +69,7 @@ class CMCLLAudioDecoderBase : public platform::ComObject<IMCLLAudioDecoder> {
   void* const streamContext_;
   platform::codecsdk::BufferStream* decoder_ = nullptr;
   std::deque<std::shared_ptr<DecodeBuffer>> queue_;
+  // Silence that a target search found before the front block; it is
+  // written as reads reach it, never held.
+  INT64 silentFrames_ = 0;
 };

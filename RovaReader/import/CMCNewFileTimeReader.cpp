@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "RovaReader/delivery/TickScale.h"
 #include "common/CSlowCallLogger.h"
 #include "common/UccFrameLayout.h"
 
@@ -314,7 +315,7 @@ HRESULT CMCNewFileTimeReader::MakeAudioSeekPosition(ImportSeekRecord& record, IN
                                                     const AudioStream& stream) {
   record.mode = platform::codecsdk::kImportSeekTime;
   record.position =
-      position * kTicksPerSecond / stream.audioInfo->GetSamplesPerSec() + stream.startTime - stream.seekBase;
+      ScaleTicks(position, kTicksPerSecond, stream.audioInfo->GetSamplesPerSec()) + stream.startTime - stream.seekBase;
   return S_OK;
 }
 

@@ -9,6 +9,7 @@
 
 #include "RovaReader/audio/CAudioChannelMap.h"
 #include "RovaReader/delivery/DecodedFormatLog.h"
+#include "RovaReader/delivery/TickScale.h"
 #include "RovaReader/import/ImportColourAttach.h"
 #include "RovaReader/import/ImportOpenRetry.h"
 #include "RovaReader/import/OldReaderRules.h"
@@ -311,7 +312,8 @@ HRESULT CMCOldFileReader::CheckDecoder(platform::Event* cancel) {
       log_.Warn(L"GetAudioBuffer() failed");
       SwitchOffAudio();
     } else {
-      audioStartOffset_ = (info.firstVideoTime - info.audioStartTime) * info.audioSamplesPerSec / kTicksPerSecond;
+      audioStartOffset_ =
+          ScaleTicks(info.firstVideoTime - info.audioStartTime, info.audioSamplesPerSec, kTicksPerSecond);
     }
   }
   if (cancelled()) {

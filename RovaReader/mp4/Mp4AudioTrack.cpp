@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "RovaReader/delivery/TickScale.h"
 #include "common/CSlowCallLogger.h"
 
 namespace {
@@ -54,9 +55,9 @@ HRESULT Mp4AudioTrack::SeekAndRead(INT64 streamPosition, UINT frames, BYTE* dest
   // The middle of the wanted frame rather than the start of the sample
   // that holds it: the decoder drops the frames before it, and a time that
   // rounds to the frame's very start could land one frame early.
-  const INT64 target = startTime + (2 * streamPosition + 1) * 27'000'000 / (2 * INT64{samplesPerSec});
+  const INT64 target = startTime + ScaleTicks(2 * streamPosition + 1, 27'000'000, 2 * INT64{samplesPerSec});
   const INT64 behind = std::max<INT64>(target - seek.referenceTime, 0);
-  const INT64 budget = samplesPerSec + samplesPerSec * behind / 27'000'000;
+  const INT64 budget = samplesPerSec + ScaleTicks(behind, samplesPerSec, 27'000'000);
   CSlowCallLogger timer(log.Get(), L"m_pAudioDecoder->GetTargetAudioFrame()");
   return decoder->GetTargetAudioFrame(target, budget, destination, static_cast<INT>(frames), got);
 }

@@ -8,6 +8,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/codecsdk/AvPointers.h"
@@ -24,6 +25,24 @@ struct CodecContextFree {
 
 // How far before a position decoding starts.
 constexpr AVRational kPreRoll = {1, 2};
+
+// A stream that starts years late has times whose differences and products
+// with a rate do not fit in 64 bits: they are worked in 128 and held to the
+// 64-bit range.
+std::int64_t Held(__int128 value) {
+  return static_cast<std::int64_t>(
+      std::clamp<__int128>(value, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()));
+}
+
+// value from units of `from` to units of `to`, rounded as av_rescale_q
+// rounds.
+std::int64_t RescaleHeld(__int128 value, AVRational from, AVRational to) {
+  const __int128 numerator = static_cast<__int128>(from.num) * to.den;
+  const __int128 denominator = static_cast<__int128>(from.den) * to.num;
+  if (denominator <= 0) return 0;
+  const __int128 half = denominator / 2;
+  return Held(value >= 0 ? (value * numerator + half) / denominator : (value * numerator - half) / denominator);
+}
 
 class ImportAudioStream final : public ImportStream, public ImportInputHolder {
  public:
@@ -51,7 +70,7 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
     // Sample indexes count from time 0, as the stream's times do.
     std::int64_t sample = record.position - StartIndex();
     if (record.mode == kImportSeekTime || record.mode == kImportPositionTime) {
-      sample = av_rescale_q(record.position - StartTime(), kImportTicks, {1, rate_});
+      sample = RescaleHeld(__int128{record.position} - StartTime(), kImportTicks, {1, rate_});
     } else if (record.mode != kImportSeekIndex && record.mode != kImportPositionIndex) {
       return kImportFailed;
     }
@@ -81,10 +100,10 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
   }
 
  private:
-  std::int64_t StartTime() const { return av_rescale_q(entry_.audio.startPts, entry_.timeBase, kImportTicks); }
+  std::int64_t StartTime() const { return RescaleHeld(entry_.audio.startPts, entry_.timeBase, kImportTicks); }
   std::int64_t StartIndex() const { return av_rescale_rnd(StartTime(), rate_, kImportTicks.den, AV_ROUND_ZERO); }
   std::int64_t TimeOf(std::int64_t sample) const {
-    return StartTime() + av_rescale_q(sample, {1, rate_}, kImportTicks);
+    return Held(__int128{StartTime()} + RescaleHeld(sample, {1, rate_}, kImportTicks));
   }
 
   bool EnsureDecoder() {

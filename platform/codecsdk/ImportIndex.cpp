@@ -22,6 +22,9 @@ namespace {
 // The most a raw video stream may be read while no packet comes out: far
 // more than any one picture, far less than a recording.
 constexpr std::uint64_t kMaxBytesWithoutPacket = std::uint64_t{32} << 20;
+// More channels than any recording carries: a sound entry that claims more
+// is damaged, and its sample frames would not fit the readers' buffers.
+constexpr int kMostAudioChannels = 64;
 
 ImportContainerType ContainerOf(const char* name) {
   if (std::strcmp(name, "mpeg") == 0) return kImportMpegPs;
@@ -149,7 +152,8 @@ ImportStreamEntry DescribeStream(const AVFormatContext& format, int index) {
     audio.samplesPerSec = static_cast<std::uint32_t>(std::max(codec.sample_rate, 0));
     audio.bitsPerSample = static_cast<std::uint32_t>(entry.audio.outputBits);
     audio.avgBytesPerSec = audio.samplesPerSec * audio.channels * audio.bitsPerSample / 8;
-    entry.info.decodable = decoder && audio.channels > 0 && audio.samplesPerSec > 0;
+    entry.info.decodable =
+        decoder && audio.channels > 0 && audio.channels <= kMostAudioChannels && audio.samplesPerSec > 0;
   }
   return entry;
 }
@@ -254,8 +258,17 @@ void FinishVideo(ImportStreamEntry& entry, const AVStream& stream, bool clockMay
   entry.info.duration = Ticks(track.pts.back() + lastDuration - track.pts.front(), entry.timeBase);
 }
 
-void FinishAudio(ImportStreamEntry& entry) {
+void FinishAudio(ImportStreamEntry& entry, bool clockMayJump) {
   ImportAudioTrack& track = entry.audio;
+  if (clockMayJump && track.startPts != AV_NOPTS_VALUE) {
+    // The sound runs on across a jump, as the pictures do; its end moves
+    // with it.
+    track.packets.RemoveTimeJumps(entry.timeBase, 0);
+    track.endPts = AV_NOPTS_VALUE;
+    for (const ImportPacketMark& packet : track.packets.Packets()) {
+      if (packet.pts != AV_NOPTS_VALUE) track.endPts = std::max(track.endPts, packet.pts + packet.duration);
+    }
+  }
   if (track.startPts == AV_NOPTS_VALUE || track.endPts <= track.startPts) {
     entry.info.decodable = false;
     return;
@@ -416,7 +429,7 @@ HRESULT BuildImportIndex(const ImportFile::Access& access, ImportFile::Index& in
       FinishVideo(entry, stream, (format->iformat->flags & AVFMT_TS_DISCONT) != 0);
       if (videoRate.num == 0) videoRate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
     } else if (entry.info.type >= kImportMpegAudio && entry.info.decodable) {
-      FinishAudio(entry);
+      FinishAudio(entry, (format->iformat->flags & AVFMT_TS_DISCONT) != 0);
     }
   }
   if (index.container.type == kImportMxf) index.timecode = FindTimecode(*format, videoRate);
