@@ -50,9 +50,11 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
   explicit CClipDatabase(IJovLogWriter* log) : log_(log) {}
   ~CClipDatabase() override { Close(); }
 
-  HRESULT Open(LPCWSTR dataFolder) {
+  HRESULT Open(LPCWSTR dataFolder, std::wstring* setAside) {
     CAutoLock hold(&lock_);
-    if (FAILED(OpenClipCacheFile(dataFolder, &db_, &path_))) return E_FAIL;
+    std::wstring aside;
+    if (FAILED(OpenClipCacheFile(dataFolder, &db_, &path_, &aside, log_.Get()))) return E_FAIL;
+    if (setAside) *setAside = aside;
     impl_ = std::make_unique<CClipDatabaseImpl>(db_, log_.Get());
     HRESULT begin = E_FAIL;
     CDbTransaction transaction(log_.Get(), db_, &begin);
@@ -361,8 +363,10 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
 
 }  // namespace
 
-HRESULT CreateClipDatabase(IYolClipCacheControl** cache, LPCWSTR dataFolder, IJovLogWriter* log) {
+HRESULT CreateClipDatabase(IYolClipCacheControl** cache, LPCWSTR dataFolder, IJovLogWriter* log,
+                           std::wstring* setAside) {
   if (!dataFolder) return E_POINTER;
+  if (setAside) setAside->clear();
   return platform::CreateComObject<CClipDatabase>(
-      cache, [&](CClipDatabase& database) { return database.Open(dataFolder); }, log);
+      cache, [&](CClipDatabase& database) { return database.Open(dataFolder, setAside); }, log);
 }
