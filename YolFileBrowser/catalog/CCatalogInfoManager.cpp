@@ -13,6 +13,7 @@
 #include "YolFileBrowser/settings/CAesCryptString.h"
 #include "YolFileBrowser/store/CCatalogInfo.h"
 #include "YolFileBrowser/store/CDbTransaction.h"
+#include "YolFileBrowser/store/CheckedStoreFile.h"
 #include "YolFileBrowser/store/PrivateFile.h"
 #include "common/FolderTree.h"
 #include "platform/com/Boundary.h"
@@ -25,10 +26,18 @@ constexpr INT kSmartKinds[] = {kCatalogSmartFlag | kCatalogTypeLibrary, kCatalog
                                kCatalogSmartFlag | kCatalogTypeRemovable};
 
 template <typename Store>
-HRESULT CreateStore(IYolCatalogInfoManager** out, const CatalogInfoManagerArguments& arguments, IJovLogWriter* log) {
+HRESULT CreateStore(IYolCatalogInfoManager** out, const CatalogInfoManagerArguments& arguments, IJovLogWriter* log,
+                    StoreFilesSetAside* setAside) {
   if (!out) return E_POINTER;
+  if (setAside) *setAside = {};
   return platform::CreateComObject<Store>(
-      out, [&](Store& store) { return store.Open(arguments.dataFolder); }, arguments, log);
+      out,
+      [&](Store& store) {
+        const HRESULT hr = store.Open(arguments.dataFolder);
+        if (setAside) *setAside = store.FilesSetAside();
+        return hr;
+      },
+      arguments, log);
 }
 
 // Copies text when the buffer holds it with its terminator; length becomes
@@ -45,13 +54,13 @@ HRESULT CopyOut(const std::wstring& text, LPWSTR buffer, ULONG* length) {
 }  // namespace
 
 HRESULT CreateCatalogInfoManager(IYolCatalogInfoManager** out, const CatalogInfoManagerArguments& arguments,
-                                 IJovLogWriter* log) {
-  return CreateStore<CCatalogInfoManager>(out, arguments, log);
+                                 IJovLogWriter* log, StoreFilesSetAside* setAside) {
+  return CreateStore<CCatalogInfoManager>(out, arguments, log, setAside);
 }
 
 HRESULT CreateDummyCatalogInfoManager(IYolCatalogInfoManager** out, const CatalogInfoManagerArguments& arguments,
                                       IJovLogWriter* log) {
-  return CreateStore<CDummyCatalogInfoManager>(out, arguments, log);
+  return CreateStore<CDummyCatalogInfoManager>(out, arguments, log, nullptr);
 }
 
 CCatalogInfoManager::CCatalogInfoManager(const CatalogInfoManagerArguments& arguments, IJovLogWriter* log)
@@ -70,14 +79,13 @@ HRESULT CCatalogInfoManager::QueryInterface(REFIID iid, void** out) {
 
 HRESULT CCatalogInfoManager::Open(const std::wstring& dataFolder) {
   return platform::GuardResult([&] {
-    if (HRESULT hr = CreateClipDatabase(clipCache_.ReleaseAndGetAddressOf(), dataFolder.c_str(), log_.Get());
+    if (HRESULT hr = CreateClipDatabase(clipCache_.ReleaseAndGetAddressOf(), dataFolder.c_str(), log_.Get(),
+                                        &setAside_.clipCache);
         FAILED(hr))
       return hr;
     const std::filesystem::path folder = std::filesystem::path(platform::WideToUtf8(dataFolder)) / "Catalog";
-    if (!PrepareStoreFile(folder / "Catalog.sqlite3")) return E_FAIL;
+    if (FAILED(OpenCheckedStoreFile(folder / "Catalog.sqlite3", &db_, &setAside_.presets, log_))) return E_FAIL;
     const std::wstring path = platform::Utf8ToWide((folder / "Catalog.sqlite3").string());
-    const std::u16string path16 = platform::WideToUtf16(path);
-    if (sqlite3_open16(path16.c_str(), &db_) != SQLITE_OK) return E_FAIL;
     dataFolder_ = dataFolder;
     databasePath_ = path;
     platform::ComPtr<IYolCryptString> cipher;

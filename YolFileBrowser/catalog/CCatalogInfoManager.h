@@ -30,10 +30,18 @@ struct CatalogInfoManagerArguments {
   std::wstring thumbnailFolder;
 };
 
+// The store's files that were found damaged as it opened and set aside for
+// new ones: their new paths, empty for a sound file.
+struct StoreFilesSetAside {
+  std::wstring clipCache;
+  std::wstring presets;
+};
+
 // Creates the store and opens it on the data folder; Open's failure is
-// returned and the store destroyed.
+// returned and the store destroyed. setAside (may be null) receives the
+// files set aside.
 HRESULT CreateCatalogInfoManager(IYolCatalogInfoManager** out, const CatalogInfoManagerArguments& arguments,
-                                 IJovLogWriter* log);
+                                 IJovLogWriter* log, StoreFilesSetAside* setAside = nullptr);
 // The placeholder store with the same arguments.
 HRESULT CreateDummyCatalogInfoManager(IYolCatalogInfoManager** out, const CatalogInfoManagerArguments& arguments,
                                       IJovLogWriter* log);
@@ -75,6 +83,7 @@ class CCatalogInfoManager
 
   virtual HRESULT Open(const std::wstring& dataFolder);
   virtual HRESULT Close();
+  const StoreFilesSetAside& FilesSetAside() const { return setAside_; }
 
  private:
   // Runs body(impl, transaction) under the lock on an open store inside one
@@ -92,6 +101,7 @@ class CCatalogInfoManager
   platform::ComPtr<IYolClipCacheControl> clipCache_;
   sqlite3* db_ = nullptr;
   std::unique_ptr<CCatalogInfoManagerImpl> impl_;
+  StoreFilesSetAside setAside_;
 };
 
 class CDummyCatalogInfoManager final : public CCatalogInfoManager {

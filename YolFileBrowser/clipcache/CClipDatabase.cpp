@@ -50,9 +50,11 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
   explicit CClipDatabase(IJovLogWriter* log) : log_(log) {}
   ~CClipDatabase() override { Close(); }
 
-  HRESULT Open(LPCWSTR dataFolder) {
+  HRESULT Open(LPCWSTR dataFolder, std::wstring* setAside) {
     CAutoLock hold(&lock_);
-    if (FAILED(OpenClipCacheFile(dataFolder, &db_, &path_))) return E_FAIL;
+    std::wstring aside;
+    if (FAILED(OpenClipCacheFile(dataFolder, &db_, &path_, &aside, log_.Get()))) return E_FAIL;
+    if (setAside) *setAside = aside;
     impl_ = std::make_unique<CClipDatabaseImpl>(db_, log_.Get());
     HRESULT begin = E_FAIL;
     CDbTransaction transaction(log_.Get(), db_, &begin);
@@ -199,24 +201,49 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
 
  private:
   // The common run of every call: the lock for the whole call, the file
-  // test, one transaction. While another connection holds the file, the
-  // call waits for it (up to the busy limit) without the lock, so that the
-  // other callers of this cache, the UI thread among them, are not held up
-  // behind it: a reader goes on beside another's pending write.
+  // test, one transaction. No busy wait holds the lock, so that the other
+  // callers of this cache, the UI thread among them, are not held up behind
+  // one that waits for another connection: a call whose transaction cannot
+  // begin waits without it, and so does a commit that another connection's
+  // read holds back. While such a commit waits, readers read in its
+  // transaction (what it wrote is what they are to see; should the commit
+  // give up, its writer fails and puts back what it shows) and writers
+  // wait for it.
   template <typename Operation>
   HRESULT Run(Operation&& operation, OnFailure onFailure, Access access = Access::Write) {
     return platform::GuardResult([&] {
       const auto deadline = std::chrono::steady_clock::now() + kBusyRetryLimit;
       const auto mode = access == Access::Read ? CDbTransaction::Mode::Read : CDbTransaction::Mode::Write;
       for (;;) {
+        const CDbTransaction* heldBack = nullptr;
+        HRESULT heldBackResult = E_FAIL;
         {
           CAutoLock hold(&lock_);
           CloseIfFileMissing();
           if (!impl_) return E_FAIL;
-          HRESULT begin = E_FAIL;
-          CDbTransaction transaction(log_.Get(), db_, mode, &begin);
-          if (begin != S_FALSE) return FAILED(begin) ? E_FAIL : RunInTransaction(operation, onFailure, transaction);
+          if (heldBackCommit_ && access == Access::Read) return RunOperation(operation);
+          if (!heldBackCommit_) {
+            HRESULT begin = E_FAIL;
+            auto transaction = std::make_unique<CDbTransaction>(log_.Get(), db_, mode, &begin);
+            if (FAILED(begin)) return E_FAIL;
+            if (begin == S_OK) {
+              HRESULT result = E_FAIL;
+              try {
+                result = RunOperation(operation);
+              } catch (...) {
+                transaction->MarkFailed();
+                throw;
+              }
+              if (FAILED(result) && onFailure == OnFailure::Undo) transaction->MarkFailed();
+              const HRESULT commit = transaction->TryEnd();
+              if (commit != S_FALSE) return CallResult(result, commit);
+              heldBack = transaction.get();
+              heldBackCommit_ = std::move(transaction);
+              heldBackResult = result;
+            }
+          }
         }
+        if (heldBack) return FinishHeldBackCommit(heldBack, heldBackResult);
         if (std::chrono::steady_clock::now() > deadline) {
           log_.Error(L"SQL exec timeout (BEGIN IMMEDIATE)");
           return E_FAIL;
@@ -227,19 +254,36 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
   }
 
   template <typename Operation>
-  HRESULT RunInTransaction(Operation& operation, OnFailure onFailure, CDbTransaction& transaction) {
-    HRESULT result = E_FAIL;
-    try {
-      const RunningThread running(runningThread_);
-      result = operation(*impl_);
-    } catch (...) {
-      transaction.MarkFailed();
-      throw;
+  HRESULT RunOperation(Operation& operation) {
+    const RunningThread running(runningThread_);
+    return operation(*impl_);
+  }
+
+  // A commit that failed undid the call's work.
+  static HRESULT CallResult(HRESULT result, HRESULT commit) {
+    return FAILED(commit) && SUCCEEDED(result) ? E_FAIL : result;
+  }
+
+  // Steps the held-back commit again every millisecond, taking the lock
+  // only for the step, until it goes through or the busy limit has passed
+  // (then the call's work is rolled back).
+  HRESULT FinishHeldBackCommit(const CDbTransaction* mine, HRESULT result) {
+    const auto deadline = std::chrono::steady_clock::now() + kBusyRetryLimit;
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      CAutoLock hold(&lock_);
+      // A cache closed meanwhile rolled the commit back.
+      if (heldBackCommit_.get() != mine) return E_FAIL;
+      HRESULT commit = heldBackCommit_->TryEnd();
+      if (commit == S_FALSE) {
+        if (std::chrono::steady_clock::now() <= deadline) continue;
+        log_.Error(L"SQL exec timeout (COMMIT)");
+        heldBackCommit_->MarkFailed();
+        commit = heldBackCommit_->End();
+      }
+      heldBackCommit_.reset();
+      return CallResult(result, commit);
     }
-    if (FAILED(result) && onFailure == OnFailure::Undo) transaction.MarkFailed();
-    // A commit that failed undid the call's work.
-    if (FAILED(transaction.End()) && SUCCEEDED(result)) return E_FAIL;
-    return result;
   }
 
   HRESULT RunOnClip(IYolClipInfo* clip, HRESULT (CClipDatabaseImpl::*operation)(IYolClipInfo*), OnFailure onFailure,
@@ -296,6 +340,10 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
 
   void Close() {
     CAutoLock hold(&lock_);
+    if (heldBackCommit_) {
+      heldBackCommit_->MarkFailed();
+      heldBackCommit_.reset();
+    }
     impl_.reset();
     if (db_) CloseClipCacheFile(db_, path_, log_.Get());
     db_ = nullptr;
@@ -306,14 +354,19 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
   std::string path_;
   sqlite3* db_ = nullptr;
   std::atomic<std::thread::id> runningThread_;
+  // The transaction of a call whose commit another connection's read holds
+  // back, while the call waits for it.
+  std::unique_ptr<CDbTransaction> heldBackCommit_;
   // Exists exactly while the cache is open.
   std::unique_ptr<CClipDatabaseImpl> impl_;
 };
 
 }  // namespace
 
-HRESULT CreateClipDatabase(IYolClipCacheControl** cache, LPCWSTR dataFolder, IJovLogWriter* log) {
+HRESULT CreateClipDatabase(IYolClipCacheControl** cache, LPCWSTR dataFolder, IJovLogWriter* log,
+                           std::wstring* setAside) {
   if (!dataFolder) return E_POINTER;
+  if (setAside) setAside->clear();
   return platform::CreateComObject<CClipDatabase>(
-      cache, [&](CClipDatabase& database) { return database.Open(dataFolder); }, log);
+      cache, [&](CClipDatabase& database) { return database.Open(dataFolder, setAside); }, log);
 }

@@ -10,10 +10,15 @@
 // A cache whose file was deleted closes at its next call, without making a
 // new file, and fails that call and every later one with E_FAIL.
 
+#include <string>
+
 #include "JovLogWriter.h"
 #include "YolClipCacheControl.h"
 
 // Creates the cache and opens it on dataFolder (the folder "ClipCache" is
 // made when missing). E_FAIL when the folder or the file cannot be made or
 // opened, or the schema's transaction cannot begin; cache is then untouched.
-HRESULT CreateClipDatabase(IYolClipCacheControl** cache, LPCWSTR dataFolder, IJovLogWriter* log);
+// A damaged file is set aside and a new one made; setAside (may be null)
+// receives the damaged file's new path, or empty.
+HRESULT CreateClipDatabase(IYolClipCacheControl** cache, LPCWSTR dataFolder, IJovLogWriter* log,
+                           std::wstring* setAside = nullptr);

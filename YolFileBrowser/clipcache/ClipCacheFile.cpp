@@ -5,24 +5,23 @@
 
 #include "YolFileBrowser/clipcache/ClipCacheSchema.h"
 #include "YolFileBrowser/clipcache/ClipCacheSql.h"
+#include "YolFileBrowser/store/CheckedStoreFile.h"
 #include "YolFileBrowser/store/PrivateFile.h"
 #include "common/JovLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 
-HRESULT OpenClipCacheFile(LPCWSTR dataFolder, sqlite3** db, std::string* path) {
+HRESULT OpenClipCacheFile(LPCWSTR dataFolder, sqlite3** db, std::string* path, std::wstring* setAside,
+                          IJovLogWriter* log) {
   if (!dataFolder || !db || !path) return E_POINTER;
   *db = nullptr;
   return platform::GuardResult([&] {
     const std::filesystem::path folder = std::filesystem::path(platform::WideToUtf8(dataFolder)) / "ClipCache";
-    if (!PrepareStoreFile(folder / "ClipCache.sqlite3")) return E_FAIL;
     const std::string file = (folder / "ClipCache.sqlite3").string();
-    const std::u16string file16 = platform::WideToUtf16(platform::Utf8ToWide(file));
     sqlite3* opened = nullptr;
-    if (sqlite3_open16(file16.c_str(), &opened) != SQLITE_OK) {
-      sqlite3_close(opened);
-      return E_FAIL;
-    }
+    std::wstring aside;
+    if (FAILED(OpenCheckedStoreFile(file, &opened, &aside, CJovLog(log)))) return E_FAIL;
+    if (setAside) *setAside = aside;
     // A new file takes the page size with its first table, so it never needs
     // the rebuild on close; an existing file keeps its size until then.
     const std::string pageSize = "pragma page_size = " + std::to_string(kClipCachePageSize) + ";";

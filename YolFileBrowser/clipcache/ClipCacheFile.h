@@ -13,8 +13,11 @@
 #include "platform/com/Result.h"
 
 // Makes the folder with its parents and opens the file; E_FAIL when either
-// fails (db is then null). path receives the file's path.
-HRESULT OpenClipCacheFile(LPCWSTR dataFolder, sqlite3** db, std::string* path);
+// fails (db is then null). path receives the file's path; setAside the path
+// of a damaged file that was set aside for a new one (OpenCheckedStoreFile),
+// or empty. setAside and log may be null.
+HRESULT OpenClipCacheFile(LPCWSTR dataFolder, sqlite3** db, std::string* path, std::wstring* setAside = nullptr,
+                          IJovLogWriter* log = nullptr);
 
 // Sets the page size when it differs (unless the file at path is gone),
 // closes db and makes the file at path private. Failures are logged (log

@@ -10,6 +10,8 @@ std::wstring BrowserDialogString(UINT id) {
       return L"The path contains characters that cannot be used";
     case kDialogStringFolderNotFound:
       return L"The specified folder cannot be found.";
+    case kDialogStringPresetStoreUnreadable:
+      return L"The preset store could not be read, so the preset was not registered.";
     case kDialogStringPresetExists:
       return L"The preset you entered already exists. Please specify a different name.";
     case kDialogStringNotAFolder:

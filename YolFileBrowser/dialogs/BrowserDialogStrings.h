@@ -28,6 +28,7 @@ enum BrowserDialogStringId : UINT {
   kDialogStringConnectionFailed = 411,
   kDialogStringConfirm = 415,
   kDialogStringFileNameExists = 61209,
+  kDialogStringPresetStoreUnreadable = 61442,
 };
 
 // Empty for an id the dialogs do not use.

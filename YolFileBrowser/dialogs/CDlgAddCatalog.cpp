@@ -256,8 +256,10 @@ bool CDlgAddCatalog::NameAccepted(const std::wstring& name) {
   if (name.find_first_of(kForbiddenNameCharacters) != std::wstring::npos) return refuse(kDialogStringInvalidPresetName);
   if (addMode_ || name != givenName_) {
     BOOL exists = FALSE;
-    if (!store_ || FAILED(store_->IsCatalogNameExistsIgnoreCase(name.c_str(), &exists)) || exists)
-      return refuse(kDialogStringPresetExists);
+    // A lookup that failed says nothing about the name.
+    if (!store_ || FAILED(store_->IsCatalogNameExistsIgnoreCase(name.c_str(), &exists)))
+      return refuse(kDialogStringPresetStoreUnreadable);
+    if (exists) return refuse(kDialogStringPresetExists);
   }
   return true;
 }

@@ -30,6 +30,12 @@ std::wstring BrowserShellString(UINT id) {
       return L"Confirm";
     case kStringApplicationTitle:
       return L"Fernhill";
+    case kStringClipCacheSetAside:
+      return L"The clip cache could not be read. It was kept as [%s] and a new one was made: the recordings of "
+             L"the presets are listed again as their folders are read.";
+    case kStringPresetStoreSetAside:
+      return L"The preset store could not be read. It was kept as [%s] and a new one was made: the presets must "
+             L"be registered again.";
     default:
       return {};
   }

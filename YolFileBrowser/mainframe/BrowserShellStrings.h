@@ -20,6 +20,8 @@ enum BrowserShellStringId : UINT {
   kStringNetworkAccessFailed = 409,
   kStringConfirm = 415,
   kStringApplicationTitle = 57344,
+  kStringClipCacheSetAside = 61440,    // "... [%s] ..."
+  kStringPresetStoreSetAside = 61441,  // "... [%s] ..."
 };
 
 // Empty for an id the shell does not use.

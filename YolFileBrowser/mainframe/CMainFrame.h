@@ -21,6 +21,7 @@
 #include "JovLogWriter.h"
 #include "JovPlayerSetting.h"
 #include "YolFileBrowser.h"
+#include "YolFileBrowser/catalog/CCatalogInfoManager.h"
 #include "YolFileBrowser/contentwnd/CContentWnd.h"
 #include "YolFileBrowser/document/CClipPropView.h"
 #include "YolFileBrowser/importers/ImporterHost.h"
@@ -147,6 +148,8 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   void LoadPluginImporters();
   void SortAndSetUpImporters();
   void CreateCatalogStores();
+  // Tells the user of each store file that was damaged and set aside.
+  void ReportFilesSetAside(const StoreFilesSetAside& setAside);
   bool CheckNetworkAccess(const std::wstring& folder, const std::wstring& userName, const std::wstring& password);
   void CreateLabelStores();
   void CreateMenus();

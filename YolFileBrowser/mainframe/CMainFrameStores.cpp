@@ -19,7 +19,9 @@ void CMainFrame::CreateCatalogStores() {
   const CatalogInfoManagerArguments local{CLSID_YolLocalCatalogInfoManager, Text(product_->GetDataFolder()),
                                           BrowserShellString(kStringLibrary), BrowserShellString(kStringFavorites),
                                           Text(product_->GetBrowserThumbnailFolder())};
-  const HRESULT made = CreateCatalogInfoManager(localStore_.ReleaseAndGetAddressOf(), local, log_.Get());
+  StoreFilesSetAside setAside;
+  const HRESULT made = CreateCatalogInfoManager(localStore_.ReleaseAndGetAddressOf(), local, log_.Get(), &setAside);
+  ReportFilesSetAside(setAside);
   if (FAILED(made)) {
     // The panels and the content window need a store to show; the
     // placeholder answers every query with a failure.
@@ -35,8 +37,10 @@ void CMainFrame::CreateCatalogStores() {
       const CatalogInfoManagerArguments network{CLSID_YolNetworkCatalogInfoManager, folder,
                                                 BrowserShellString(kStringNetwork),
                                                 BrowserShellString(kStringFavorites), folder + L"/Thumbnail"};
-      if (FAILED(CreateCatalogInfoManager(networkStore_.ReleaseAndGetAddressOf(), network, log_.Get())))
-        CreateDummyCatalogInfoManager(networkStore_.ReleaseAndGetAddressOf(), network, log_.Get());
+      const HRESULT shared =
+          CreateCatalogInfoManager(networkStore_.ReleaseAndGetAddressOf(), network, log_.Get(), &setAside);
+      ReportFilesSetAside(setAside);
+      if (FAILED(shared)) CreateDummyCatalogInfoManager(networkStore_.ReleaseAndGetAddressOf(), network, log_.Get());
     }
   }
 
@@ -48,6 +52,15 @@ void CMainFrame::CreateCatalogStores() {
         pluginStores_.push_back(std::move(store));
     }
   }
+}
+
+void CMainFrame::ReportFilesSetAside(const StoreFilesSetAside& setAside) {
+  const std::pair<UINT, const std::wstring*> stores[] = {{kStringPresetStoreSetAside, &setAside.presets},
+                                                         {kStringClipCacheSetAside, &setAside.clipCache}};
+  for (const auto& [text, path] : stores)
+    if (!path->empty())
+      ShowCenteredMessageBox(platform::ui::HandleOf(this), BrowserShellString(text, *path),
+                             BrowserShellString(kStringError), MB_OK | MB_ICONWARNING);
 }
 
 bool CMainFrame::CheckNetworkAccess(const std::wstring& folder, const std::wstring& userName,

@@ -10,7 +10,8 @@ CDbTransaction::CDbTransaction(IJovLogWriter* log, sqlite3* db, Mode mode, HRESU
     : log_(log), db_(db), busyLimit_(kBusyRetryLimit) {
   const char* sql = mode == Mode::Read ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE";
   const SqliteStatement statement = PrepareStatement(db_, sql);
-  const int result = statement ? sqlite3_step(statement.get()) : (db_ ? sqlite3_errcode(db_) : SQLITE_MISUSE);
+  int result = statement ? sqlite3_step(statement.get()) : (db_ ? sqlite3_errcode(db_) : SQLITE_MISUSE);
+  if (result == SQLITE_DONE && mode == Mode::Read) result = TakeReadLock();
   if (result == SQLITE_DONE)
     begin_ = S_OK;
   else if (result != SQLITE_BUSY)
@@ -24,6 +25,21 @@ HRESULT CDbTransaction::End() {
   if (!ended_) {
     ended_ = true;
     endResult_ = Finish();
+  }
+  return endResult_;
+}
+
+HRESULT CDbTransaction::TryEnd() {
+  if (ended_ || FAILED(begin_) || failed_ || sqlite3_get_autocommit(db_)) return End();
+  const SqliteStatement statement = PrepareStatement(db_, "COMMIT");
+  const int result = statement ? sqlite3_step(statement.get()) : sqlite3_errcode(db_);
+  if (result == SQLITE_BUSY) return S_FALSE;
+  ended_ = true;
+  endResult_ = S_OK;
+  if (result != SQLITE_DONE) {
+    log_.Error(L"SQL exec error : %d (COMMIT)", result);
+    RollBackOnce();
+    endResult_ = E_FAIL;
   }
   return endResult_;
 }
@@ -56,4 +72,12 @@ void CDbTransaction::RollBackOnce() {
   const SqliteStatement statement = PrepareStatement(db_, "ROLLBACK");
   const int result = statement ? sqlite3_step(statement.get()) : sqlite3_errcode(db_);
   if (result != SQLITE_DONE) log_.Error(L"SQL exec error : %d (rollback)", result);
+}
+
+int CDbTransaction::TakeReadLock() {
+  const SqliteStatement statement = PrepareStatement(db_, "SELECT count(*) FROM sqlite_master;");
+  const int result = statement ? sqlite3_step(statement.get()) : sqlite3_errcode(db_);
+  if (result == SQLITE_ROW) return SQLITE_DONE;
+  RollBackOnce();
+  return result;
 }

@@ -36,7 +36,9 @@ class CDbTransaction {
   // Begins once, without waiting for a busy database, so that an owner
   // that holds a lock of its own can let it go while it waits: begin
   // receives S_OK, S_FALSE when another connection holds the file (nothing
-  // begun, nothing logged), or E_FAIL (logged).
+  // begun, nothing logged), or E_FAIL (logged). A Read transaction takes
+  // the file's shared lock as it begins, so its statements meet no busy
+  // file later.
   CDbTransaction(IJovLogWriter* log, sqlite3* db, Mode mode, HRESULT* begin);
   // Ends the transaction when End has not.
   ~CDbTransaction();
@@ -52,12 +54,19 @@ class CDbTransaction {
   // back, or COMMIT failed (then it is rolled back). Later calls give the
   // same result and do nothing.
   HRESULT End();
+  // Ends the transaction like End, but steps COMMIT once: S_FALSE when
+  // another connection's read holds the commit back; the transaction is
+  // then still open, and TryEnd or End may be called again.
+  HRESULT TryEnd();
 
  private:
   HRESULT Finish();
   // Runs sql with the busy retry and logs a failure; true for SQLITE_DONE.
   bool Execute(const char* sql);
   void RollBackOnce();
+  // Steps a read of the schema once; SQLITE_DONE when the shared lock is
+  // held, else the step's result (the transaction rolled back).
+  int TakeReadLock();
 
   CJovLog log_;
   sqlite3* db_;

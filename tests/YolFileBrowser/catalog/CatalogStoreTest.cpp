@@ -5,7 +5,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "RefusedCommits.h"
 #include "ScopedVariable.h"
@@ -401,3 +403,86 @@ TEST_F(CatalogStore, FolderQueriesReportTheCapacityARetryNeeds) {
   } images[] = {{0, 0}, {1, 1}, {2, 4}, {6, 10}, {8, 8}, {9, 9}, {10, 0}, {-1, 0}};
   for (const auto& image : images) EXPECT_EQ(store->GetImageIndex(image.category), image.local) << image.category;
 }
+
+namespace {
+
+std::string Bytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Writes count bytes of junk at the start of the file's page page (0 for
+// the file's header).
+void Overwrite(const std::filesystem::path& file, int page, std::size_t count) {
+  const std::string bytes = Bytes(file);
+  ASSERT_GT(bytes.size(), 100u);
+  const int pageSize = static_cast<unsigned char>(bytes[16]) << 8 | static_cast<unsigned char>(bytes[17]);
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(static_cast<std::streamoff>(page) * pageSize);
+  const std::string junk(count, '\xa5');
+  out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+// Damaged store files (a torn write, a bad sector, a tool that wrote over
+// them) are kept aside as they were, and the store works on with new ones:
+// the user can add presets again and the clip cache fills anew.
+TEST_F(CatalogStore, DamagedFilesAreKeptAsideAndTheStoreWorksOnWithNewOnes) {
+  struct Case {
+    const char* what;
+    int page;
+    std::size_t count;
+  };
+  const Case cases[] = {{"a header that is not a database's", 0, 16}, {"a table page written over", 1, 64}};
+  const std::filesystem::path clipCache = dataFolder_ / "ClipCache" / "ClipCache.sqlite3";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dataFolder_);
+    {
+      auto store = Open();
+      ASSERT_EQ(store->AddCatalogInfo(UserPreset(store.Get(), L"Knee", L"/knee").Get()), S_OK);
+    }
+    for (const auto& file : {file_, clipCache}) Overwrite(file, c.page, c.count);
+    const std::string damaged = Bytes(file_);
+    const std::string damagedCache = Bytes(clipCache);
+
+    ComPtr<IYolCatalogInfoManager> store;
+    StoreFilesSetAside setAside;
+    const CatalogInfoManagerArguments arguments{CLSID_YolLocalCatalogInfoManager, platform::WideFromPath(dataFolder_),
+                                                L"Library", L"Favorites", L"/thumbs"};
+    ASSERT_EQ(CreateCatalogInfoManager(store.ReleaseAndGetAddressOf(), arguments, log_.Get(), &setAside), S_OK);
+    ASSERT_FALSE(setAside.presets.empty());
+    ASSERT_FALSE(setAside.clipCache.empty());
+    EXPECT_EQ(Bytes(platform::PathFromWide(setAside.presets)), damaged) << "the damaged file is kept as it was";
+    EXPECT_EQ(Bytes(platform::PathFromWide(setAside.clipCache)), damagedCache);
+    EXPECT_EQ(platform::PathFromWide(setAside.presets).parent_path(), file_.parent_path());
+
+    BOOL exists = TRUE;
+    EXPECT_EQ(store->IsCatalogNameExistsIgnoreCase(L"Knee", &exists), S_OK);
+    EXPECT_FALSE(exists);
+    EXPECT_EQ(store->AddCatalogInfo(UserPreset(store.Get(), L"Knee", L"/knee").Get()), S_OK);
+    EXPECT_EQ(store->GetUserCatalogInfoCount(), 1u);
+    EXPECT_EQ(Sql("pragma quick_check;"), "ok\n");
+    auto cache = QueryAs<IYolClipCacheControl>(store.Get());
+    ASSERT_TRUE(cache);
+    ComPtr<IYolCatalogInfo> knee;
+    ASSERT_EQ(store->GetCatalogInfo(L"Knee", knee.ReleaseAndGetAddressOf()), S_OK);
+    YolClipInfoList clips;
+    EXPECT_EQ(cache->LoadCatalogClipInfoList(knee.Get(), clips), S_OK) << "the new clip cache knows the preset";
+    EXPECT_TRUE(log_->Mentions(L"damaged store file set aside"));
+  }
+}
+
+// A sound file is opened as it is, and nothing is set aside.
+TEST_F(CatalogStore, SoundFilesAreNotSetAside) {
+  Open();
+  ComPtr<IYolCatalogInfoManager> store;
+  StoreFilesSetAside setAside{L"stale", L"stale"};
+  const CatalogInfoManagerArguments arguments{CLSID_YolLocalCatalogInfoManager, platform::WideFromPath(dataFolder_),
+                                              L"Library", L"Favorites", L"/thumbs"};
+  ASSERT_EQ(CreateCatalogInfoManager(store.ReleaseAndGetAddressOf(), arguments, log_.Get(), &setAside), S_OK);
+  EXPECT_TRUE(setAside.presets.empty());
+  EXPECT_TRUE(setAside.clipCache.empty());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file_.parent_path()), {}), 1);
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 // preset's clips, a file deleted while the cache is open, a registration
 // that fails inside a replace, and callers on several threads.
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -193,6 +195,52 @@ TEST_F(ClipCacheControlTest, AReaderIsNotHeldUpBehindAWriterThatWaitsForTheFile)
   EXPECT_EQ(cache_->LoadCatalogClipInfoList(preset.Get(), loaded), S_OK);
   EXPECT_EQ(loaded.size(), 1u);
   EXPECT_FALSE(written) << "the read was served while the write still waited";
+  other.Release();
+  writer.join();
+  EXPECT_EQ(writeResult, S_OK);
+  EXPECT_EQ(Query("SELECT Title FROM t_clip;"), "Written later\n");
+}
+
+// Whether a connection of this process's own is refused the file's shared
+// lock: another connection waits to commit (it holds the pending lock).
+bool ReadIsRefused(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  int result = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  if (result == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    result = sqlite3_prepare_v2(db, "SELECT count(*) FROM t_clip;", -1, &statement, nullptr);
+    if (result == SQLITE_OK) result = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return result == SQLITE_BUSY;
+}
+
+// Another program (a backup) reads the cache while the user edits a title:
+// the edit's commit waits for that read to end, and the UI thread's load
+// goes on meanwhile, reading what the edit wrote.
+TEST_F(ClipCacheControlTest, AReaderIsNotHeldUpBehindACommitThatWaitsForAnotherRead) {
+  const auto preset = MakePreset(L"Preset");
+  const auto clip = MakePlainClip(1, L"/a");
+  ASSERT_EQ(SaveAs(preset.Get(), {clip}), S_OK);
+  OtherSqliteTransaction other(file_, "BEGIN DEFERRED;\nSELECT count(*) FROM t_clip");
+  ASSERT_TRUE(other.Held());
+  platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())->SetTitle(L"Written later");
+  std::atomic<bool> written{false};
+  HRESULT writeResult = E_FAIL;
+  std::thread writer([&] {
+    writeResult = cache_->UpdateTitle({clip});
+    written = true;
+  });
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!ReadIsRefused(file_) && !written && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_FALSE(written) << "the commit did not wait for the other read";
+  YolClipInfoList loaded;
+  EXPECT_EQ(cache_->LoadCatalogClipInfoList(preset.Get(), loaded), S_OK);
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_STREQ(loaded[0]->GetTitle(), L"Written later");
+  EXPECT_FALSE(written) << "the read was served while the commit still waited";
   other.Release();
   writer.join();
   EXPECT_EQ(writeResult, S_OK);

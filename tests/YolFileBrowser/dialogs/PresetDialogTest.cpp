@@ -432,3 +432,24 @@ TEST_F(PresetDialogShare, AFolderOnAMountedShareIsCheckedAndStoredInItsUncForm) 
 }
 
 }  // namespace
+
+namespace {
+
+// A store whose lookups fail (here one that never opened) says nothing
+// about the name: the user learns that the store could not be read.
+TEST_F(PresetDialog, AStoreThatCannotBeReadRefusesThePresetWithoutCallingTheNameTaken) {
+  platform::ComPtr<IYolCatalogInfoManager> unread;
+  const CatalogInfoManagerArguments arguments{CLSID_YolLocalCatalogInfoManager, Wide(data_.Path() / "unread"),
+                                              L"Library", L"Favorites", Wide(data_.Path() / "thumbs")};
+  ASSERT_EQ(CreateDummyCatalogInfoManager(unread.ReleaseAndGetAddressOf(), arguments, log_.Get()), S_OK);
+  auto dialog = Make(true, unread.Get());
+  Type(*dialog, 1146, L"Hip");
+  Type(*dialog, 1102, Wide(folder_));
+  boxes_.Answer(IDOK);
+  EXPECT_FALSE(PressOk(*dialog));
+  ASSERT_FALSE(boxes_.Requests().empty());
+  EXPECT_EQ(boxes_.Requests().back().text, L"The preset store could not be read, so the preset was not registered.");
+  EXPECT_EQ(boxes_.Requests().back().style, static_cast<UINT>(MB_OK | MB_ICONERROR));
+}
+
+}  // namespace

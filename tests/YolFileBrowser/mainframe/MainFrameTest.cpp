@@ -207,4 +207,20 @@ TEST_F(MainFrame, AnUnusableLocalStoreIsReplacedByThePlaceholder) {
   Close(frame);
 }
 
+TEST_F(MainFrame, ADamagedClipCacheIsSetAsideAndTheUserIsTold) {
+  std::filesystem::create_directories(data_.Path() / "ClipCache");
+  std::ofstream(data_.Path() / "ClipCache" / "ClipCache.sqlite3") << std::string(4096, 'x');
+  boxes_.Answer(IDOK);
+  CMainFrame* frame = Start(L"VyraBrowser");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->LocalStore()->IsOpen());
+  ASSERT_FALSE(boxes_.Requests().empty());
+  const auto& told = boxes_.Requests()[0];
+  EXPECT_TRUE(told.text.starts_with(L"The clip cache could not be read. It was kept as [" + DataFolder() +
+                                    L"/ClipCache/ClipCache.sqlite3.damaged-"))
+      << platform::WideToUtf8(told.text);
+  EXPECT_EQ(told.style & MB_ICONMASK, MB_ICONWARNING);
+  Close(frame);
+}
+
 }  // namespace
