@@ -108,9 +108,11 @@ int Drain(AacOutAudio& encoder) {
     av_packet_unref(encoder.packet.get());
     encoder.output->confirm(encoder.output, length);
     // Frames follow each other without gaps, so the frame's place in the
-    // stream is its time.
-    AacAudioUnitInfo info{length, 0,
-                          encoder.framesOut * encoder.context->frame_size * 27000000LL / encoder.context->sample_rate};
+    // stream is its time; the encoder's priming comes first, before the
+    // stream's first sample, so that a multiplexer can leave it out of what
+    // is heard (an MP4 edit list, a transport stream's earlier sound times).
+    const std::int64_t firstSample = encoder.framesOut * encoder.context->frame_size - encoder.context->initial_padding;
+    AacAudioUnitInfo info{length, 0, firstSample * 27000000LL / encoder.context->sample_rate};
     ++encoder.framesOut;
     encoder.output->auxInfo(encoder.output, 0, platform::codecsdk::kAacAudioUnitCode, &info, sizeof(info));
   }

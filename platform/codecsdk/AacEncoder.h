@@ -31,7 +31,9 @@ static_assert(offsetof(AacOutSettings, bitsPerSample) == 32);
 constexpr std::uint32_t kAacAudioUnitCode = 0xF0002;
 
 // What an announced frame carries: its bytes (ADTS header included) and the
-// time of its first sample from the stream's start in 27 MHz ticks.
+// time of its first sample from the stream's start in 27 MHz ticks. The
+// encoder's priming (1024 samples) comes before the first sample put in, so
+// the first frame's time is negative.
 struct AacAudioUnitInfo {
   std::uint32_t length;
   std::uint32_t reserved;

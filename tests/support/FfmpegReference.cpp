@@ -2,7 +2,11 @@
 
 #include <openssl/evp.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <sstream>
 
 #include "support/RunProgram.h"
@@ -80,4 +84,35 @@ bool MakeWithFfmpeg(const std::vector<std::string>& arguments) {
   std::vector<std::string> all = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
   all.insert(all.end(), arguments.begin(), arguments.end());
   return RunProgram(all).exitCode == 0;
+}
+
+namespace {
+
+// ffprobe's start time of a stream in seconds; NaN when it has none.
+double StartSeconds(const std::string& path, const char* stream) {
+  const ProgramResult result = RunProgram({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+                                           "stream=start_time", "-of", "csv=p=0", path});
+  char* end = nullptr;
+  const double seconds = std::strtod(result.output.c_str(), &end);
+  return end == result.output.c_str() ? std::numeric_limits<double>::quiet_NaN() : seconds;
+}
+
+}  // namespace
+
+double HeardSoundOnset(const std::string& path) {
+  const Bytes pcm = TrackPcm(path, 0);
+  const ProgramResult rate = RunProgram({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                         "stream=sample_rate,channels", "-of", "csv=p=0", path});
+  int sampleRate = 0, channels = 0;
+  if (std::sscanf(rate.output.c_str(), "%d,%d", &sampleRate, &channels) != 2 || sampleRate <= 0 || channels <= 0)
+    return std::numeric_limits<double>::quiet_NaN();
+  const size_t count = pcm.size() / 2;
+  for (size_t i = 0; i < count; ++i) {
+    std::int16_t sample = 0;
+    std::memcpy(&sample, pcm.data() + 2 * i, 2);
+    if (std::abs(sample) > 3277)
+      return StartSeconds(path, "a:0") + static_cast<double>(i / static_cast<size_t>(channels)) / sampleRate -
+             StartSeconds(path, "v:0");
+  }
+  return std::numeric_limits<double>::quiet_NaN();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // What the ffmpeg tool makes of a media file, to compare a reader with: the
 // hash of each picture in framemd5 order, one picture's raw bytes, one audio
-// track's PCM, a stream's first time stamp and the file's time code tag; and
-// the tool run to make test media.
+// track's PCM, a stream's first time stamp, the file's time code tag and
+// when its sound is heard against its pictures; and the tool run to make
+// test media.
 
 #include <cstdint>
 #include <string>
@@ -31,6 +32,12 @@ Bytes TrackPcm(const std::string& path, int track, const char* sampleFormat = "s
 
 // The first time stamp of a stream ("v:0", "a:1") in 27 MHz ticks.
 std::int64_t StreamStartTicks(const std::string& path, const std::string& stream);
+
+// Seconds from the first picture to the first sample of the first audio
+// track louder than a tenth of full scale, as a player hears the file:
+// ffmpeg's decode from the track's start (an MP4 edit list's skip applied)
+// and the streams' start times from ffprobe. NaN without such a sample.
+double HeardSoundOnset(const std::string& path);
 
 // The container's "timecode" tag, empty when it has none.
 std::string TimecodeTag(const std::string& path);

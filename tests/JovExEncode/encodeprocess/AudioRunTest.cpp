@@ -13,6 +13,7 @@
 
 #include "EncodeJob.h"
 #include "platform/text/Path.h"
+#include "support/FfmpegReference.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -200,11 +201,44 @@ TEST_F(AudioRun, FadesLastTheirTimeInTheOutputAtAnySpeed) {
   const auto output = folder_.File("fast.mp4");
   ASSERT_EQ(S_OK, Run(preset.Get(), output, {{platform::WideFromPath(clip)}}).finished);
   EXPECT_NEAR(1.0, ProbeDuration(output, "a:0"), 0.06);
-  // The AAC encoder's priming delays the decoded sound by 1024 samples.
+  // The multiplexer library's MP4 lays the AAC encoder's priming (1024
+  // samples) before the first picture, so the sound counted from the file's
+  // start comes that much later.
   const double delay = 1024.0 / 48000;
   const double full = RmsLevel(output, 0.4, 0.6);
   EXPECT_NEAR(full - 6.0, RmsLevel(output, 0.11 + delay, 0.14 + delay), 1.0);
   EXPECT_NEAR(full - 6.0, RmsLevel(output, 0.86 + delay, 0.89 + delay), 1.0);
+}
+
+// ffmpeg's own file of the clip hears the tone where it starts; so must
+// every AAC output, whatever the multiplexer: the encoder's priming is
+// carried into the file (MP4: the edit list skips it; transport stream: the
+// sound's times start that much before the pictures').
+TEST_F(AudioRun, EveryAacOutputStartsInSyncWithItsPictures) {
+  const auto clip = MakeClip(folder_.Path(), "onset.mp4",
+                             {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
+                              "aevalsrc=if(gte(t\\,0.5)\\,0.5*sin(2*PI*1000*t)\\,0):s=48000:d=2", "-ac", "2", "-c:v",
+                              "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+  ASSERT_NEAR(0.5, HeardSoundOnset(clip.string()), 0.002) << "ffmpeg's own file";
+  const struct {
+    const char* name;
+    INT container;
+    INT multiplexerType;
+  } outputs[] = {
+      {"library.mp4", 0x40000003, 1},
+      {"sdk.mp4", 0x40000003, 0},
+      {"sdk.m2ts", 0x40000002, 0},
+  };
+  for (const auto& o : outputs) {
+    SCOPED_TRACE(o.name);
+    auto preset = AvcMp4Preset(records_);
+    records_.mp4.MultiplexerType = o.multiplexerType;
+    preset->containerCode = o.container;
+    if (o.container == 0x40000002) preset->containerRecord = &records_.mpts;
+    const auto output = folder_.File(o.name);
+    ASSERT_EQ(S_OK, Run(preset.Get(), output, {{platform::WideFromPath(clip)}}).finished);
+    EXPECT_NEAR(0.5, HeardSoundOnset(output.string()), 0.002);
+  }
 }
 
 TEST_F(AudioRun, RatesAreConvertedAndAnAudioOnlySectionEndsAtItsOutSample) {

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The 1024 samples of the codec's priming at 48 kHz.
+constexpr INT64 kPrimingTicks = 1024 * 27000000LL / 48000;
+
 using platform::ComPtr;
 using Kind = RecordingMultiplexer::Kind;
 
@@ -101,11 +104,12 @@ TEST(AacEncoder, EveryPairIsItsOwnStreamStampedFromTheFirstBlock) {
   }
   for (const auto& pair : times) {
     // 48,000 samples in 1,024-sample frames, with the codec's priming frame and the last partial one.
+    // The priming lies before the first block's time, so the first sample put in is heard at it.
     EXPECT_GE(pair.size(), 47u);
     EXPECT_LE(pair.size(), 49u);
     ASSERT_FALSE(pair.empty());
-    EXPECT_EQ(pair.front(), 27000000);
-    EXPECT_EQ(pair[1], 27000000 + 1024 * 27000000LL / 48000);
+    EXPECT_EQ(pair.front(), 27000000 - kPrimingTicks);
+    EXPECT_EQ(pair[1], 27000000);
   }
 }
 
@@ -183,8 +187,9 @@ TEST(AacEncoder, AfterReopenFramesStayStampedFromTheJobsFirstBlock) {
   ASSERT_EQ(encoding.encoder->Flush(), S_OK);
   const auto units = encoding.multiplexer->Units();
   ASSERT_GT(units.size(), before + 1);
-  EXPECT_EQ(units[before].time, 27000000) << "fresh SDK encoders count from 0 on the job's first block";
-  EXPECT_EQ(units[before + 1].time, 27000000 + 1024 * 27000000LL / 48000);
+  EXPECT_EQ(units[before].time, 27000000 - kPrimingTicks)
+      << "fresh SDK encoders count from 0 on the job's first block, their priming before it";
+  EXPECT_EQ(units[before + 1].time, 27000000);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "paxmp4/RemuxedUnits.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
+#include "support/FfmpegReference.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
@@ -268,6 +270,45 @@ TEST_F(Mp2FileSourceEngineTest, ProgramStreamWithMpegAudioBecomesMp4WithAac) {
   EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(source));
   EXPECT_EQ(Lines(Probe(output, "a", "stream=codec_name")), std::vector<std::string>{"aac"});
   EXPECT_TRUE(logger_->Contains(Level::Info, L"audio media type is 131, need AAC encode"));
+}
+
+// The transcoded AAC is heard against the pictures where ffmpeg hears the
+// source's sound: the encoder's priming is carried into every output (the
+// MP4 edit list skips it, a transport stream's sound times start that much
+// earlier), for MPEG audio and AC-3 alike.
+TEST_F(Mp2FileSourceEngineTest, TranscodedAacIsHeardInSyncWithThePicturesInEveryOutput) {
+  for (const char* codec : {"mp2", "ac3"}) {
+    SCOPED_TRACE(codec);
+    const std::string source = folder_.File(std::string("onset-") + codec + ".ts").string();
+    ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=3:size=352x288:rate=25", "-f", "lavfi", "-i",
+                                  "aevalsrc=if(gte(t\\,0.5)\\,0.5*sin(2*PI*1000*t)\\,0):s=48000:d=3", "-ac", "2",
+                                  "-c:v", "mpeg2video", "-g", "12", "-c:a", codec, "-f", "mpegts", source}));
+    const double heard = HeardSoundOnset(source);
+    ASSERT_FALSE(std::isnan(heard));
+    const struct {
+      const char* output;
+      INT multiplexerType;
+      bool transportStream;
+    } outputs[] = {{"library.mp4", 1, false}, {"sdk.mp4", 0, false}, {"out.m2ts", 0, true}};
+    for (const auto& o : outputs) {
+      SCOPED_TRACE(o.output);
+      recorder_.Clear();
+      RemuxEngineSettings settings = Settings(source, std::string(codec) + "-" + o.output);
+      auto mp4 = std::make_shared<TeskMp4ContainerParam>();
+      mp4->MultiplexerType = o.multiplexerType;
+      settings.mp4Param = mp4;
+      if (o.transportStream) settings.mptsParam = std::make_shared<TeskMptsContainerParam>();
+      auto engine = Make(settings);
+      ASSERT_TRUE(engine);
+      Run(engine.Get());
+      ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
+      const auto files = OutputFiles(engine.Get());
+      ASSERT_EQ(files.size(), 1u);
+      const std::string output = platform::WideToUtf8(files[0]);
+      EXPECT_EQ(Lines(Probe(output, "a", "stream=codec_name")).front(), "aac");
+      EXPECT_NEAR(HeardSoundOnset(output), heard, 0.002);
+    }
+  }
 }
 
 TEST_F(Mp2FileSourceEngineTest, InAndOutCutTheVideoWithinOneGroupOfPictures) {
