@@ -45,7 +45,7 @@ void Damage(const std::string& from, const std::string& to, Change change) {
 class DamagedSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(RunFfmpegQuietly({"-f",   "lavfi",   "-i",      "testsrc2=duration=5:size=320x240:rate=25",
+    ASSERT_TRUE(RunFfmpegQuietly({"-f",   "lavfi",   "-i",      "testsrc2=duration=5:size=640x360:rate=25",
                                   "-f",   "lavfi",   "-i",      "sine=frequency=440:duration=5:sample_rate=48000",
                                   "-c:v", "libx264", "-preset", "veryfast",
                                   "-bf",  "2",       "-g",      "25",
@@ -55,10 +55,11 @@ class DamagedSourceTest : public ::testing::Test {
   std::string Clean() const { return folder_.File("clean.ts").string(); }
 
   // Remuxes source into each output kind; every run ends done and keeps at
-  // least `share` of the pictures and audio frames ffprobe reads.
-  void ExpectRemuxed(const std::string& source, double share) {
-    const int pictures = PacketCount(source, "v");
-    const int frames = PacketCount(source, "a");
+  // least `share` of the pictures and audio frames ffprobe reads in counted.
+  // refused: the multiplexer is expected to leave units out.
+  void ExpectRemuxed(const std::string& source, const std::string& counted, double share, bool refused) {
+    const int pictures = PacketCount(counted, "v");
+    const int frames = PacketCount(counted, "a");
     ASSERT_GT(pictures, 0);
     struct Case {
       const char* output;
@@ -94,7 +95,9 @@ class DamagedSourceTest : public ::testing::Test {
       bool told = false;
       for (const std::wstring& line : logger->Texts(Level::Warn))
         told |= line.starts_with(L"units left out by the multiplexer - video : ");
-      EXPECT_TRUE(told) << "the units left out are counted";
+      if (refused) {
+        EXPECT_TRUE(told) << "the units left out are counted";
+      }
     }
   }
 
@@ -108,7 +111,19 @@ TEST_F(DamagedSourceTest, LostAndRepeatedPacketsLeaveOutOnlyTheUnitsTheyBreak) {
     if (index % 20 == 7) return 0;
     return index % 20 == 13 ? 2 : 1;
   });
-  ExpectRemuxed(damaged, 0.8);
+  ExpectRemuxed(damaged, damaged, 0.8, true);
+}
+
+TEST_F(DamagedSourceTest, BrokenSyncBytesLoseOnlyTheirOwnPackets) {
+  const std::string damaged = folder_.File("broken-sync.ts").string();
+  // One packet in fifty, spread at random, without its sync byte.
+  std::uint32_t random = 12345;
+  Damage(Clean(), damaged, [&random](std::size_t, std::string& packet) {
+    random = random * 1664525u + 1013904223u;
+    if (random % 50 == 0) packet[0] = static_cast<char>(random >> 24);
+    return 1;
+  });
+  ExpectRemuxed(damaged, Clean(), 0.95, false);
 }
 
 }  // namespace
