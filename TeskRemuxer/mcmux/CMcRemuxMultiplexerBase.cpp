@@ -117,6 +117,10 @@ HRESULT CMcRemuxMultiplexerBase::Put(bool video, const SAMPLE_INFO* sample, cons
   PrepareSample(record);
   const std::uint32_t answer =
       fifo->write.auxInfo(&fifo->write, 0, platform::codecsdk::McMuxUnitCode, &record, sizeof record);
+  if (answer == platform::codecsdk::McMuxUnitRefused) {
+    log_.Warn(L"%s %s ES unit left out, PTS : %I64d", name_.c_str(), video ? L"video" : L"audio", sample->rtStart);
+    return S_FALSE;
+  }
   if (answer != 0) {
     log_.Error(L"%s %s ES stream push failed() : %d", name_.c_str(), video ? L"video" : L"audio",
                static_cast<INT>(answer));

@@ -171,16 +171,22 @@ HRESULT CMp4FileSourceEngine::CreateAudioStream(std::int32_t stream, const Mp4St
   return S_OK;
 }
 
+// A stream's time line starts at its first sample, which a file made with
+// copied times puts well after 0.
 CSourceRemuxEngine::StreamSpan CMp4FileSourceEngine::VideoSpan() const {
-  return {0, Ticks(videoSource_.format.durationSeconds)};
+  const std::int64_t begin = videoSource_.format.startTime;
+  return {begin, begin + Ticks(videoSource_.format.durationSeconds)};
 }
 
 CSourceRemuxEngine::StreamSpan CMp4FileSourceEngine::AudioSpan() const {
-  return {0, Ticks(audioSource_.format.durationSeconds)};
+  const std::int64_t begin = audioSource_.format.startTime;
+  return {begin, begin + Ticks(audioSource_.format.durationSeconds)};
 }
 
 HRESULT CMp4FileSourceEngine::ParseInOut(const StreamSpan& span) {
-  const RemuxRange range = ParseInOutOverDuration(Log(), settings_, span.end - span.begin, DurationText::Seconds);
+  RemuxRange range = ParseInOutOverDuration(Log(), settings_, span.end - span.begin, DurationText::Seconds);
+  range.start += span.begin;
+  range.stop += span.begin;
   TakeRange(range);
   return S_OK;
 }
@@ -207,7 +213,9 @@ HRESULT CMp4FileSourceEngine::SeekInOut_VideoAudioRemux() {
   std::int64_t offset = v;
   if (audio_) {
     std::int64_t a = 0;
-    hr = Seek(audioSource_, v, &a);
+    // From the source's start the audio is taken from its own start, also
+    // where it begins before the first picture.
+    hr = Seek(audioSource_, start_ <= videoSource_.format.startTime ? audioSource_.format.startTime : v, &a);
     if (FAILED(hr)) return hr;
     offset = std::min(v, a);
     Log().Info(L"audio seek result - %I64d", a);

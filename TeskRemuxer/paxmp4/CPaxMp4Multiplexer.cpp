@@ -135,6 +135,12 @@ HRESULT CPaxMp4Multiplexer::Put(bool video, const SAMPLE_INFO& sample, const BYT
     }
     result = put(handle_, 0, &zem);
   }
+  // The library refuses a unit it cannot read or whose time goes back, and
+  // goes on with the next.
+  if (result == E_INVALIDARG) {
+    log_.Warn(L"%s unit left out, PTS : %I64d", video ? L"ZemMuxerPutVideoData" : L"ZemMuxerPutAudioData", zem.Pts);
+    return S_FALSE;
+  }
   if (FAILED(result)) {
     if (video)
       log_.Error(L"ZemMuxerPutVideoData() error : %08x, PTS : %I64d\n", static_cast<UINT>(result), zem.Pts);

@@ -350,11 +350,13 @@ HRESULT CSourceRemuxEngine::CheckTargetFolder(const std::wstring& folder) {
 }
 
 HRESULT CSourceRemuxEngine::CloseOutput(bool abort) {
+  if (audio_) audio_->Flush();
+  const std::uint64_t videoLeftOut = video_ ? video_->LeftOut() : 0;
+  const std::uint64_t audioLeftOut = audio_ ? audio_->LeftOut() : 0;
+  if (videoLeftOut > 0 || audioLeftOut > 0)
+    Log().Warn(L"units left out by the multiplexer - video : %I64u, audio : %I64u", videoLeftOut, audioLeftOut);
   video_.reset();
-  if (audio_) {
-    audio_->Flush();
-    audio_.reset();
-  }
+  audio_.reset();
   if (!multiplexer_) return S_OK;
   HRESULT hr = S_OK;
   const platform::ComPtr<ITeskRemuxMultiplexer2> withProgress =

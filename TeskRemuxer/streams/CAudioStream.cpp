@@ -64,8 +64,7 @@ std::uint32_t CAudioStream::AuxInfoCallback(std::uint32_t, std::uint32_t identif
     es_.Prefix(header->data(), static_cast<std::uint32_t>(header->size()));
     sample.cbSize = es_.Size();
   }
-  const HRESULT hr = multiplexer_->SetAudioEsBuffer(&sample, es_.Data(), es_.Size());
-  if (hr < 0) KeepFailure(hr);
+  KeepFailure(multiplexer_->SetAudioEsBuffer(&sample, es_.Data(), es_.Size()));
   es_.Clear();
   currentTime_ = start;
   return 0;

@@ -43,6 +43,7 @@ std::uint32_t CEsStream::Append(const std::uint8_t* data, std::uint32_t length) 
 }
 
 HRESULT CEsStream::KeepFailure(HRESULT hr) {
+  if (hr == S_FALSE) ++leftOut_;
   if (hr < 0 && errorStatus_ >= 0) errorStatus_ = hr;
   return hr;
 }

@@ -37,6 +37,8 @@ class CEsStream {
   std::int64_t CurrentTime() const { return currentTime_; }
   void SetCurrentTime(std::int64_t time) { currentTime_ = time; }
   HRESULT ErrorStatus() const { return errorStatus_; }
+  // The units the multiplexer did not take (damaged, or out of order).
+  std::uint64_t LeftOut() const { return leftOut_; }
   INT MediaType() const { return mediaType_; }
   // Before the next file of a split: nothing collected, no offset, no time yet.
   virtual void ResetForSplit() {
@@ -56,7 +58,8 @@ class CEsStream {
 
   // Holds the multiplexer and makes the FIFO with the given ring and margin.
   HRESULT InitOutput(INT mediaType, ITeskRemuxMultiplexer* multiplexer, std::uint32_t ringSize, std::uint32_t margin);
-  // A negative result becomes the error status when none is kept yet.
+  // A negative result becomes the error status when none is kept yet; a
+  // unit not taken (S_FALSE) is counted.
   HRESULT KeepFailure(HRESULT hr);
 
   CTeskLog log_;
@@ -73,4 +76,5 @@ class CEsStream {
   };
   std::unique_ptr<FifoBuf, FifoDeleter> fifo_;
   HRESULT errorStatus_ = S_OK;
+  std::uint64_t leftOut_ = 0;
 };

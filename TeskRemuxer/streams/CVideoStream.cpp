@@ -84,6 +84,5 @@ HRESULT CVideoStream::DeliverRebased(const SAMPLE_INFO& sample, const BYTE* data
     copy.rtStart = 0;
     copy.rtStop = 0;
   }
-  const HRESULT hr = multiplexer_->SetVideoEsBuffer(&copy, data, length, chunkFlags);
-  return hr < 0 ? KeepFailure(hr) : hr;
+  return KeepFailure(multiplexer_->SetVideoEsBuffer(&copy, data, length, chunkFlags));
 }

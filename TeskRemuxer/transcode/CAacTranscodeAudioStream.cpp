@@ -170,10 +170,8 @@ HRESULT CAacTranscodeAudioStream::DeliverUnit(void* context, std::int64_t time, 
   sample.cbSize = length;
   sample.bTimeValid = 1;
   if (!self.multiplexer_) return S_OK;
-  const HRESULT hr = self.multiplexer_->SetAudioEsBuffer(&sample, data, length);
-  if (hr >= 0) return S_OK;
-  self.KeepFailure(hr);
-  return hr;
+  const HRESULT hr = self.KeepFailure(self.multiplexer_->SetAudioEsBuffer(&sample, data, length));
+  return hr >= 0 ? S_OK : hr;
 }
 
 HRESULT CAacTranscodeAudioStream::Flush() {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "platform/com/Boundary.h"
@@ -33,6 +34,7 @@ HRESULT ExternalIoInput::Open(const ExternalIo& io, const wchar_t* path, const c
     if (!formatWhitelist) return E_INVALIDARG;
     std::unique_ptr<ExternalIoInput> input(new (std::nothrow) ExternalIoInput(io, interrupt, readFailure));
     if (!input) return E_OUTOFMEMORY;
+    if (std::strstr(formatWhitelist, "mpegts")) input->syncRepair_ = std::make_unique<TsSyncRepair>();
     const HRESULT opened = io.openW(io.context, path, &input->handle_.value);
     if (FAILED(opened)) return opened;
     const HRESULT hr = input->OpenFormat(path, formatWhitelist);
@@ -96,6 +98,10 @@ int ExternalIoInput::ReadPacket(void* self, std::uint8_t* buffer, int size) {
   // FFmpeg keeps a failure until it is cleared and answers it in place of
   // the end of the file: a failure the caller recovered from is over now.
   input.avio_->error = 0;
+  if (input.syncRepair_) {
+    if (input.position_ == 0) input.syncRepair_->Learn(buffer, read);
+    input.syncRepair_->Repair(input.position_, buffer, read);
+  }
   input.position_ += read;
   return static_cast<int>(read);
 }

@@ -10,6 +10,7 @@ extern "C" {
 #include <memory>
 
 #include "platform/codecsdk/ExternalIo.h"
+#include "platform/codecsdk/TsSyncRepair.h"
 
 namespace platform::codecsdk {
 
@@ -29,7 +30,9 @@ class ExternalIoInput {
   // A read that readFailure reports as failed reaches FFmpeg as AVERROR(EIO),
   // never as the end (without the callback every read of no bytes is the
   // end); a later read that succeeds clears it, so the true end still reads
-  // as the end. io must outlive the input.
+  // as the end. With "mpegts" among the formats, transport-stream packets
+  // whose sync byte alone is broken read as null packets (TsSyncRepair.h).
+  // io must outlive the input.
   static HRESULT Open(const ExternalIo& io, const wchar_t* path, const char* formatWhitelist, AVIOInterruptCB interrupt,
                       ReadFailureCB readFailure, std::unique_ptr<ExternalIoInput>& out);
 
@@ -72,6 +75,7 @@ class ExternalIoInput {
   Handle handle_;
   std::int64_t position_ = 0;
   bool nestedOpenRefused_ = false;
+  std::unique_ptr<TsSyncRepair> syncRepair_;
   std::unique_ptr<AVIOContext, IoContextFree> avio_;
   std::unique_ptr<AVFormatContext, FormatContextClose> format_;
 };

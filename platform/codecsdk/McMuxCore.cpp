@@ -164,13 +164,19 @@ std::uint32_t McMuxCore::Announced(BufferStream* fifoRead, std::uint32_t, std::u
   }
   McMuxCore& core = *stream->core;
   const std::lock_guard guard(core.lock_);
-  return core.Take(*stream, time, length) == 0 ? 0 : 1;
+  const int taken = core.Take(*stream, time, length);
+  return taken == 0 ? 0 : core.failed_ ? 1 : McMuxUnitRefused;
 }
 
 int McMuxCore::Fail(const char* text) {
   if (callbacks_ && callbacks_->err_printf) callbacks_->err_printf(callbacks_->context, "mux: %s", text);
   failed_ = true;
   return 1;
+}
+
+int McMuxCore::Refuse(const char* text) {
+  if (callbacks_ && callbacks_->err_printf) callbacks_->err_printf(callbacks_->context, "mux: %s", text);
+  return static_cast<int>(McMuxUnitRefused);
 }
 
 int McMuxCore::Take(Stream& stream, std::int64_t time, std::uint32_t length) {
@@ -211,15 +217,19 @@ int McMuxCore::Take(Stream& stream, std::int64_t time, std::uint32_t length) {
 int McMuxCore::Submit(Stream& stream, AvPacketPtr packet) {
   if (stream.Video()) {
     stream.order->Add(std::move(packet));
-    while (AvPacketPtr ready = stream.order->Take(false))
-      if (Hold(stream, std::move(ready)) != 0) return 1;
-    return 0;
+    int result = 0;
+    while (AvPacketPtr ready = stream.order->Take(false)) {
+      const int held = Hold(stream, std::move(ready));
+      if (failed_) return 1;
+      if (held != 0) result = held;
+    }
+    return result;
   }
   packet->duration = stream.parameters->frame_size;
   if (stream.toAsc) {
     if (av_bsf_send_packet(stream.toAsc.get(), packet.get()) < 0 ||
         av_bsf_receive_packet(stream.toAsc.get(), packet.get()) < 0)
-      return Fail("an ADTS frame could not be unwrapped");
+      return Refuse("an ADTS frame could not be unwrapped");
     std::size_t extraSize = 0;
     const std::uint8_t* extra = av_packet_get_side_data(packet.get(), AV_PKT_DATA_NEW_EXTRADATA, &extraSize);
     if (extra && extraSize > 0 && !stream.parameters->extradata) {
@@ -308,7 +318,7 @@ int McMuxCore::WriteHeader() {
     while (!stream->held.empty()) {
       AvPacketPtr packet = std::move(stream->held.front());
       stream->held.pop_front();
-      if (Write(*stream, std::move(packet)) != 0) return 1;
+      if (Write(*stream, std::move(packet)) != 0 && failed_) return 1;
     }
   }
   heldBytes_ = heldUnits_ = 0;
@@ -331,7 +341,9 @@ int McMuxCore::Write(Stream& stream, AvPacketPtr packet) {
     if (packet->dts != AV_NOPTS_VALUE) packet->dts -= origin;
   }
   av_packet_rescale_ts(packet.get(), stream.timeBase, stream.out->time_base);
-  if (av_interleaved_write_frame(format_, packet.get()) < 0 || output_->Failed()) return Fail("a write was refused");
+  const int written = av_interleaved_write_frame(format_, packet.get());
+  if (output_->Failed()) return Fail("a write was refused");
+  if (written < 0) return Refuse("the container refused a unit");
   return 0;
 }
 
@@ -344,7 +356,7 @@ int McMuxCore::Done(int abort) {
     for (const auto& stream : streams_) {
       if (!stream->Video()) continue;
       while (AvPacketPtr ready = stream->order->Take(true))
-        if (Hold(*stream, std::move(ready)) != 0) break;
+        if (Hold(*stream, std::move(ready)) != 0 && failed_) break;
     }
   }
   const bool anyHeld = std::any_of(streams_.begin(), streams_.end(), [](const auto& s) { return !s->held.empty(); });

@@ -6,8 +6,10 @@
 // for a second of each, to size its rate), or when the units held for it
 // pass a bound; units held until then are written behind it. A stream that
 // had no unit by then is left out of the file and its later units are
-// refused. The first refused write fails every later announcement and the
-// done call.
+// refused. A unit that cannot be read as its stream's kind, or that the
+// container refuses, is left out: its announcement answers McMuxUnitRefused
+// and the muxer goes on. The first failed write fails every later
+// announcement and the done call.
 // Threads: announcements on different FIFOs may come from different
 // threads; one lock serialises all work on the muxer.
 
@@ -71,6 +73,8 @@ class McMuxCore {
   std::int64_t EarliestHeldTicks() const;
   int Write(Stream& stream, AvPacketPtr packet);
   int Fail(const char* text);
+  // Leaves one unit out; the muxer goes on.
+  int Refuse(const char* text);
   std::int64_t ConstantRate() const;
 
   const McCallbacks* const callbacks_;

@@ -68,6 +68,10 @@ static_assert(sizeof(McMuxUnitInfo) == 72);
 static_assert(offsetof(McMuxUnitInfo, length) == 16);
 // The audio form: an AacAudioUnitInfo (AacEncoder.h) with the time.
 constexpr std::uint32_t McMuxAudioUnitCode = 0xF0002;
+// The answer to an announcement whose unit was left out (damaged, or not
+// taken by the container); the multiplexer goes on. Any other non-zero
+// answer is a failure of the multiplexer.
+constexpr std::uint32_t McMuxUnitRefused = 2;
 
 struct Mp4Mux;
 

@@ -33,6 +33,14 @@ std::vector<std::string> VideoPacketHashes(const std::string& path) {
   return hashes;
 }
 
+int PacketCount(const std::string& path, const char* kind) {
+  const ProgramResult result =
+      RunProgram({"ffprobe", "-v", "quiet", "-count_packets", "-select_streams", std::string(kind) + ":0",
+                  "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", path});
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  return result.exitCode == 0 ? std::stoi(result.output) : -1;
+}
+
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

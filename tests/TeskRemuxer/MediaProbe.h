@@ -12,5 +12,8 @@ std::string Probe(const std::string& path, const std::string& streams, const std
 // The hashes of the decoded video pictures in order: equal pictures from
 // equal video packets, whatever the container's framing of them.
 std::vector<std::string> VideoPacketHashes(const std::string& path);
+// The packets ffprobe reads of the first stream of a kind ("v" or "a"); -1
+// when it cannot read the file.
+int PacketCount(const std::string& path, const char* kind);
 // Every byte of a file.
 std::string ReadAll(const std::string& path);

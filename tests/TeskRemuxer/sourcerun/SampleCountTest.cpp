@@ -6,26 +6,17 @@
 #include <string>
 
 #include "EngineRun.h"
+#include "MediaProbe.h"
 #include "TeskRemuxer/mpeg2source/CMp2FileSourceEngine.h"
 #include "paxmp4/RemuxedUnits.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingTeskLogger.h"
-#include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
 
 using platform::ComPtr;
-
-// The packets ffprobe reads of the first stream of a kind ("v" or "a").
-int PacketCount(const std::string& path, const char* kind) {
-  const ProgramResult result =
-      RunProgram({"ffprobe", "-v", "error", "-count_packets", "-select_streams", std::string(kind) + ":0",
-                  "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", path});
-  EXPECT_EQ(result.exitCode, 0) << result.errors;
-  return result.exitCode == 0 ? std::stoi(result.output) : -1;
-}
 
 void ExpectEveryUnitKept(const TemporaryFolder& folder, const std::string& source) {
   const int pictures = PacketCount(source, "v");
