@@ -460,9 +460,9 @@ HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, I
         shown_ = std::move(ready_.front());
         ready_.pop_front();
         shown_.CopyTo(tuple);
+        shownFresh_ = true;
         shownOvertaken_ = false;
         ++retiredCount_;
-        ++shownCount_;
         return S_OK;
       }
     }
@@ -477,6 +477,7 @@ HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, I
   shown_ = std::move(held_);
   held_ = nullptr;
   shown_.CopyTo(tuple);
+  shownFresh_ = false;
   *repeated = 1;
   return S_OK;
 }
@@ -484,8 +485,13 @@ HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, I
 HRESULT CPlaybackEngine::FrameShown() {
   CAutoLock queue(&queueLock_);
   // Only now is the picture on the screen; one that late pictures retired
-  // meanwhile overtook shows a frame whose sound is long past.
-  if (shown_ && !shownOvertaken_) currentFrameTag_ = static_cast<INT64>(shown_->GetTag());
+  // meanwhile overtook shows a frame whose sound is long past. The count
+  // follows the frame, so that a count that moved means a frame that did.
+  if (shown_ && shownFresh_) {
+    if (!shownOvertaken_) currentFrameTag_ = static_cast<INT64>(shown_->GetTag());
+    ++shownCount_;
+  }
+  shownFresh_ = false;
   if (held_) free_.push_back(std::move(held_));
   held_ = std::move(shown_);
   shown_ = nullptr;

@@ -99,6 +99,8 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
   // The tag of the picture on the screen: the preview has drawn it, or the
   // sound has passed it by and it was retired unseen.
   INT64 currentFrameTag_ = 0;
+  // shown_ came off the ready queue (it is no repeat) and is not yet drawn.
+  bool shownFresh_ = false;
   // Late pictures were retired after the preview took shown_.
   bool shownOvertaken_ = false;
   INT keepCount_ = 0;

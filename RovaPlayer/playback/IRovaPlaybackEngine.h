@@ -38,7 +38,8 @@ struct IRovaPlaybackEngine : IUnknown {
   // The tag of the picture on the screen: the one the preview last reported
   // drawn, or the newest one the sound passed by before it could be shown.
   virtual HRESULT GetCurrentFrame(INT64* frame) = 0;
-  // Tuples taken off the ready queue, to the screen or retired unseen.
+  // Tuples taken off the ready queue and drawn, or retired unseen; it moves
+  // together with the frame on the screen.
   virtual HRESULT GetShownCount(INT64* count) = 0;
   virtual ~IRovaPlaybackEngine() = default;
 };

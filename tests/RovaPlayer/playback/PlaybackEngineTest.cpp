@@ -80,10 +80,12 @@ TEST_F(PlaybackEngineTest, APictureIsOnTheScreenOnceThePreviewHasDrawnIt) {
   EXPECT_EQ(frame, 5) << "taken, not yet drawn";
   INT64 shown = 0;
   EXPECT_EQ(engine->GetShownCount(&shown), S_OK);
-  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(shown, 1);
   EXPECT_EQ(source()->FrameShown(), S_OK);
   EXPECT_EQ(engine->GetCurrentFrame(&frame), S_OK);
   EXPECT_EQ(frame, 6);
+  EXPECT_EQ(engine->GetShownCount(&shown), S_OK);
+  EXPECT_EQ(shown, 2);
 
   PlayFrames(1, 2);
   ASSERT_EQ(source()->GetVideoFrame(drawing.ReleaseAndGetAddressOf(), 0, &repeated, nullptr), S_OK);
