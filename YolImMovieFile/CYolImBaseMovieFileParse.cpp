@@ -147,7 +147,12 @@ void CYolImBaseMovieFile::FileReaderThread(const std::shared_ptr<ParseJob>& job)
     if (SUCCEEDED(hr))
       log_.Info(L"[%s] file reader open succeeded %s", name_.c_str(), job->path.c_str());
     else
-      log_.Warn(L"[%s] file reader open failed %08x", name_.c_str(), static_cast<unsigned>(hr));
+      log_.Warn(L"[%s] file reader open failed %08x %s", name_.c_str(), static_cast<unsigned>(hr), job->path.c_str());
+    if (hr == ROVA_E_FORMAT_NOT_ALLOWED)
+      log_.Warn(
+          L"[%s] passed over, this product imports only H.264 and HEVC video in MP4 files and MPEG transport "
+          L"streams : %s",
+          name_.c_str(), job->path.c_str());
     if (SUCCEEDED(hr)) hr = CheckStreamFormat(reader.Get());
     const LONG status = SUCCEEDED(hr) ? kMovieParsed : kMovieNotParsed;
     return job->changed ? UpdateClip(*job, reader.Get(), status) : CreateClip(*job, reader.Get(), status);

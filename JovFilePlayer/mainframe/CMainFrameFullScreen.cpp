@@ -40,7 +40,10 @@ void CMainFrame::LeaveFullScreen() {
     previewWnd_->LayoutChildren();
   }
   if (timelineWnd_ && outerSplitter_) {
-    timelineWnd_->setWindowFlags(Qt::Widget);
+    // Made a child in one step: a window that loses its window flag before
+    // it gets a parent keeps its own native window, and its drawing no
+    // longer reaches the screen.
+    timelineWnd_->setParent(outerSplitter_, Qt::Widget);
     outerSplitter_->insertWidget(1, timelineWnd_);
     timelineWnd_->show();
   }

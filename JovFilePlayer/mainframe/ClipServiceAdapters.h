@@ -20,14 +20,13 @@ class PlayerTimelineFiles final : public TimelineFileService {
   platform::ComPtr<IRovaTimeLineFilePlayer> player_;
 };
 
-// The in/out file goes through the manager; its XML node forms (the
-// project file's elements) answer E_NOTIMPL until the manager has them.
+// The in/out file and its elements in the project file go through the manager.
 class InOutManagerFaces final : public InOutManagerService {
  public:
   explicit InOutManagerFaces(std::shared_ptr<CInOutManager> manager) : manager_(std::move(manager)) {}
   HRESULT Save(LPCWSTR path) override { return manager_->Save(path); }
-  HRESULT SaveXml(tinyxml2::XMLDocument&, tinyxml2::XMLElement*) override { return E_NOTIMPL; }
-  HRESULT LoadXml(tinyxml2::XMLDocument&, tinyxml2::XMLElement*) override { return E_NOTIMPL; }
+  HRESULT SaveXml(tinyxml2::XMLDocument&, tinyxml2::XMLElement* element) override { return manager_->SaveXml(element); }
+  HRESULT LoadXml(tinyxml2::XMLDocument&, tinyxml2::XMLElement* element) override { return manager_->LoadXml(element); }
 
  private:
   std::shared_ptr<CInOutManager> manager_;

@@ -90,6 +90,11 @@ class CInOutManager {
   // written back unchanged.
   HRESULT Save(LPCWSTR path);
   HRESULT Load(LPCWSTR path);
+  // The same elements below element of a caller's document (the project
+  // file): appended to it, or read from it in place of every range. E_POINTER
+  // without an element.
+  HRESULT SaveXml(tinyxml2::XMLElement* element);
+  HRESULT LoadXml(tinyxml2::XMLElement* element);
 
   // Empties the redo stack and runs the command, kept for undo when it succeeds.
   HRESULT Execute(const COMMAND_INOUT_PTR& command);
@@ -112,6 +117,9 @@ class CInOutManager {
   _TRACK_INOUT* Track(INT preset, INT track);
   bool TrackNumberAsID();
   void ReadTrackList(INT preset, tinyxml2::XMLElement* trackList);
+  // Under the lock.
+  void WriteElements(tinyxml2::XMLElement* root);
+  void ReplaceByElements(tinyxml2::XMLElement* root);
 
   CJovLog log_;
   platform::ComPtr<IJovProductPlayerSetting> product_;

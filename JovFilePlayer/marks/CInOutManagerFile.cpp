@@ -259,16 +259,26 @@ void ReadRanges(XMLElement* track, _TRACK_INOUT& record, INT trackID, const File
 HRESULT CInOutManager::Save(LPCWSTR path) {
   CAutoLock held(&lock_);
   log_.Info(L"IN/OUT xml file save(%s)", path ? path : L"");
-  const FileContext context{log_, InOutTimeForms(frameRateNum_, frameRateDen_, recordStart27MHz_), TrackNumberAsID(),
-                            product_ && product_->IsPlayerFeatureEnabled(kFeatureOverlay)};
-
   auto document = std::make_shared<tinyxml2::XMLDocument>();
   document->InsertEndChild(document->NewDeclaration());
   XMLElement* root = document->NewElement(kRootName);
   document->InsertEndChild(root);
   root->SetAttribute("xmlns:sov5client", kNamespace);
   root->SetAttribute("version", "1.00");
+  WriteElements(root);
+  return XmlDocSaveToFile(log_.Get(), document, path ? path : L"");
+}
 
+HRESULT CInOutManager::SaveXml(XMLElement* element) {
+  if (!element) return E_POINTER;
+  CAutoLock held(&lock_);
+  WriteElements(element);
+  return S_OK;
+}
+
+void CInOutManager::WriteElements(XMLElement* root) {
+  const FileContext context{log_, InOutTimeForms(frameRateNum_, frameRateDen_, recordStart27MHz_), TrackNumberAsID(),
+                            product_ && product_->IsPlayerFeatureEnabled(kFeatureOverlay)};
   XMLElement* trackList = root->InsertNewChildElement("trackList");
   WriteTracks(trackList, presets_[0].tracks, context);
   WriteTracks(trackList, presets_[0].foreignTracks, context);
@@ -284,7 +294,6 @@ HRESULT CInOutManager::Save(LPCWSTR path) {
     WriteTracks(list, preset.tracks, context);
     WriteTracks(list, preset.foreignTracks, context);
   }
-  return XmlDocSaveToFile(log_.Get(), document, path ? path : L"");
 }
 
 HRESULT CInOutManager::Load(LPCWSTR path) {
@@ -305,32 +314,44 @@ HRESULT CInOutManager::Load(LPCWSTR path) {
       log_.Error(L"root name is not match : %s", Utf8ToWide(root->Name()).c_str());
       return E_FAIL;
     }
-
-    currentPreset_ = 0;
-    commandManager = std::make_shared<CCommandInOutManager>();
-    for (Preset& preset : presets_) {
-      for (const auto& track : preset.tracks) {
-        track->listOrder.clear();
-        track->timeOrder.clear();
-      }
-      preset.foreignTracks.clear();
-    }
-
-    ReadTrackList(0, FirstChild(root, "trackList"));
-    XMLElement* presetList = FirstChild(root, "trackPresetList");
-    for (XMLElement* element = FirstChild(presetList, "trackPreset"); element;
-         element = element->NextSiblingElement()) {
-      XMLElement* presetNo = FirstChild(element, "presetNo");
-      const INT64 index = presetNo ? ReadNumber(presetNo) : 0;
-      if (index < 0 || index >= kPresetCount) {
-        log_.Warn(L"trackPreset with presetNo %I64d skipped", index);
-        continue;
-      }
-      ReadTrackList(static_cast<INT>(index), FirstChild(element, "trackList"));
-    }
+    ReplaceByElements(root);
   }
   PostInOutChanged(0);
   return S_OK;
+}
+
+HRESULT CInOutManager::LoadXml(XMLElement* element) {
+  if (!element) return E_POINTER;
+  {
+    CAutoLock held(&lock_);
+    ReplaceByElements(element);
+  }
+  PostInOutChanged(0);
+  return S_OK;
+}
+
+void CInOutManager::ReplaceByElements(XMLElement* root) {
+  currentPreset_ = 0;
+  commandManager = std::make_shared<CCommandInOutManager>();
+  for (Preset& preset : presets_) {
+    for (const auto& track : preset.tracks) {
+      track->listOrder.clear();
+      track->timeOrder.clear();
+    }
+    preset.foreignTracks.clear();
+  }
+
+  ReadTrackList(0, FirstChild(root, "trackList"));
+  XMLElement* presetList = FirstChild(root, "trackPresetList");
+  for (XMLElement* element = FirstChild(presetList, "trackPreset"); element; element = element->NextSiblingElement()) {
+    XMLElement* presetNo = FirstChild(element, "presetNo");
+    const INT64 index = presetNo ? ReadNumber(presetNo) : 0;
+    if (index < 0 || index >= kPresetCount) {
+      log_.Warn(L"trackPreset with presetNo %I64d skipped", index);
+      continue;
+    }
+    ReadTrackList(static_cast<INT>(index), FirstChild(element, "trackList"));
+  }
 }
 
 bool CInOutManager::TrackNumberAsID() { return product_ && product_->GetPlayerExtraValue() != 0; }

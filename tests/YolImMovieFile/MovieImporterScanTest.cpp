@@ -182,6 +182,20 @@ TEST_F(MovieImporterScanTest, TheProductsFormatLimitLeavesOnlyH264AndHevcInMp4An
                   {"audio.m4a", 2, kClipTypeVideo, 0},
                   {"still.jpg", 2, kClipTypeVideo, 0},
               });
+  // The log names each file passed over for its format, and why.
+  const RecordingLogWriter& log = browser_->Log();
+  for (const char* name : {"program.mpg", "mjpeg.avi"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(log.Count(RecordingLogWriter::Level::Warn,
+                        L"passed over, this product imports only H.264 and HEVC video in MP4 files and MPEG "
+                        L"transport streams : " +
+                            Path(name)),
+              1);
+  }
+  EXPECT_FALSE(
+      log.Mentions(L"passed over, this product imports only H.264 and HEVC video in MP4 files and MPEG "
+                   L"transport streams : " +
+                   Path("h264.mp4")));
 }
 
 TEST_F(MovieImporterScanTest, FilesOfAFolderAreHandledInNameOrderWithoutRegardToCaseAfterItsSubFolders) {

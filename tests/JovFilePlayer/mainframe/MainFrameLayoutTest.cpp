@@ -34,6 +34,7 @@
 #include "JovFilePlayer/overlaydialog/CDlgStillImageOverlay.h"
 #include "JovFilePlayer/preview/CPreviewDstWnd.h"
 #include "JovFilePlayer/seekbar/CMarkedSeekBar.h"
+#include "JovFilePlayer/timelinewnd/CTimeLineWnd.h"
 #include "PlayerMedia.h"
 #include "RovaReaderControls.h"
 #include "RovaVideoFrame.h"
@@ -275,6 +276,7 @@ TEST_F(MainFrameLayoutTest, FullScreenTakesTheRenderAndTimelineWindowsAndGivesTh
   EXPECT_EQ(render->parentWidget(), frame->PreviewWnd());
   EXPECT_EQ(frame->OuterSplitter()->widget(1), frame->TimeLineWnd());
   EXPECT_FALSE(frame->TimeLineWnd()->isWindow());
+  EXPECT_EQ(frame->TimeLineWnd()->windowHandle(), nullptr) << "the timeline draws into the frame's window again";
   EXPECT_FALSE(frame->RecOsdWnd()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   QCoreApplication::processEvents();
   ASSERT_TRUE(frame_);

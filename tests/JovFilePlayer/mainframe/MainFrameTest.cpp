@@ -15,12 +15,14 @@
 #include <QSplitter>
 #include <QTest>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
 #include "ContentFiles.h"
 #include "JovFilePlayer/mainframe/CMainFrame.h"
+#include "JovFilePlayer/marks/CInOutManager.h"
 #include "JovFilePlayer/openflow/CDlgOpenFileError.h"
 #include "JovFilePlayer/seekbar/CMarkedSeekBar.h"
 #include "PlayerMedia.h"
@@ -389,6 +391,51 @@ TEST_F(MainFrameTest, ADropOfFilesReplacesTheClipAndFoldersAreLeftOut) {
   platform::ui::SendMessage(platform::ui::HandleOf(frame), WM_DROPFILES, reinterpret_cast<WPARAM>(&dropped), 0);
   EXPECT_EQ(Files(frame->TimelinePlayer(), 0), 1);
   EXPECT_EQ(frame->windowTitle(), QStringLiteral("b - Test Product"));
+}
+
+TEST_F(MainFrameTest, WithProjectFilesTheRangesMarkersAndStillsOfAMovieComeBackWhenItIsOpenedAgain) {
+  constexpr INT kFeatureProjectFile = 4;
+  product_->playerFeatures.insert(kFeatureProjectFile);
+  settings_->SetPauseOnFileOpen(1);
+  CMainFrame* frame = Open(L"");
+  ASSERT_EQ(frame->OpenFileList({Wide(movieA_)}, L""), S_OK);
+  const auto range = [](INT in, INT out) {
+    auto made = std::make_shared<_IN_OUT_W_IMAGE_INFO>();
+    made->in = in;
+    made->out = out;
+    return made;
+  };
+  CInOutManager* inOut = frame->InOutManager();
+  ASSERT_EQ(inOut->AddInOut(0, 0, range(10, 40)), S_OK);
+  ASSERT_EQ(inOut->AddInOut(2, 0, range(100, 150)), S_OK);
+  IJovMarkerManager* markers = frame->MarkerManager();
+  std::wstring still;
+  ASSERT_EQ(markers->MakeStillFilePath(0, 0, 20, 1, still), S_OK);
+  std::filesystem::create_directories(platform::PathFromWide(still).parent_path());
+  std::ofstream(platform::PathFromWide(still)) << "still";
+  ASSERT_EQ(markers->AddMarker(JOV_MARKER_TYPE_USER, 1, 0, 20, still.c_str(), 0x01, -1), S_OK);
+
+  EXPECT_EQ(frame->CloseFiles(), S_OK);
+  EXPECT_FALSE(log_->Mentions(L"SaveProjectFile() failed"));
+
+  ASSERT_EQ(frame->OpenFileList({Wide(movieA_)}, L""), S_OK);
+  EXPECT_FALSE(log_->Mentions(L"LoadProjectFile() failed"));
+  inOut = frame->InOutManager();
+  IN_OUT_W_IMAGE_INFO_PTR back;
+  ASSERT_EQ(inOut->GetInOutCount(0), 1);
+  ASSERT_EQ(inOut->GetInOut(0, 0, back), S_OK);
+  EXPECT_EQ(std::make_pair(back->in, back->out), std::make_pair(10, 40));
+  inOut->SelectPreset(2);
+  ASSERT_EQ(inOut->GetInOutCount(0), 1);
+  ASSERT_EQ(inOut->GetInOut(0, 0, back), S_OK);
+  EXPECT_EQ(std::make_pair(back->in, back->out), std::make_pair(100, 150));
+  markers = frame->MarkerManager();
+  ASSERT_EQ(markers->GetMarkerCount(), 1);
+  JOV_UI_STATE_MARKER_INFO_PTR marker;
+  ASSERT_EQ(markers->GetMarker(0, marker), S_OK);
+  EXPECT_EQ(marker->markerType, JOV_MARKER_TYPE_USER);
+  EXPECT_EQ(marker->markerFrame, 20);
+  EXPECT_EQ(std::wstring(marker->filePath), still);
 }
 
 }  // namespace
