@@ -80,6 +80,28 @@ TEST_F(DamagedRecordingReadTest, TransportStreamWhoseClockWrapsReadsOnAcrossTheW
   }
 }
 
+// The video track's media header gives it a time scale of zero; the
+// pictures are those of the file as it was written.
+TEST_F(DamagedRecordingReadTest, VideoTrackWithoutTimeScaleIsTimedByTheMovie) {
+  const std::string intact = Make("intact.mp4", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=0.5",
+                                                 "-c:v", "libx264", "-bf", "2", "-pix_fmt", "yuv420p"});
+  ASSERT_FALSE(intact.empty());
+  Bytes bytes = ReadBytes(intact);
+  const std::string box = "mdhd";
+  const auto header = std::search(bytes.begin(), bytes.end(), box.begin(), box.end());
+  ASSERT_NE(header, bytes.end());
+  // Version 0: after the type, version and flags, creation and
+  // modification times, then the time scale.
+  ASSERT_EQ(header[4], 0);
+  std::fill_n(header + 16, 4, std::uint8_t{0});
+  const std::string path = folder_.File("unscaled.mp4").string();
+  WriteBytes(path, bytes);
+  Recording recording = EvenlySpaced(intact, 30);
+  ASSERT_EQ(recording.hashes.size(), 15u);
+  recording.path = path;
+  ExpectEveryFrameInBothOrders(engine_, recording, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
+}
+
 // The sample table's third sound sample claims 512 MiB, far past the end
 // of the file: the demuxer reads on past it.
 TEST_F(DamagedRecordingReadTest, SoundSampleReachingPastTheFileLeavesEveryPicture) {
