@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/codecsdk/MovTimeScale.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 
@@ -50,24 +51,38 @@ HRESULT ExternalIoInput::OpenFormat(const wchar_t* path, const char* formatWhite
   if (!avio_) return E_OUTOFMEMORY;
   buffer.release();  // the I/O context's now
 
-  std::unique_ptr<AVFormatContext, FormatContextClose> format(avformat_alloc_context());
-  if (!format) return E_OUTOFMEMORY;
-  format->pb = avio_.get();
-  format->flags |= AVFMT_FLAG_CUSTOM_IO;
-  format->opaque = this;
-  format->interrupt_callback = interrupt_;
-  format->io_open = &RefuseNestedOpen;
-  format->format_whitelist = av_strdup(formatWhitelist);
-  format->protocol_whitelist = av_strdup("");
-  if (!format->format_whitelist || !format->protocol_whitelist) return E_OUTOFMEMORY;
+  // A track timed in whole seconds had its edit list read in them too: it
+  // opens again without edit lists, and is then given its time scale.
+  for (const bool withEditLists : {true, false}) {
+    std::unique_ptr<AVFormatContext, FormatContextClose> format(avformat_alloc_context());
+    if (!format) return E_OUTOFMEMORY;
+    format->pb = avio_.get();
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    format->opaque = this;
+    format->interrupt_callback = interrupt_;
+    format->io_open = &RefuseNestedOpen;
+    format->format_whitelist = av_strdup(formatWhitelist);
+    format->protocol_whitelist = av_strdup("");
+    if (!format->format_whitelist || !format->protocol_whitelist) return E_OUTOFMEMORY;
+    AVDictionary* options = nullptr;
+    if (!withEditLists && av_dict_set(&options, "ignore_editlist", "1", 0) < 0) return E_OUTOFMEMORY;
 
-  // On failure FFmpeg frees the context and leaves the pointer null.
-  AVFormatContext* opening = format.release();
-  const int result = avformat_open_input(&opening, WideToUtf8(path).c_str(), nullptr, nullptr);
-  format_.reset(opening);
-  if (result >= 0) return S_OK;
-  if (Interrupted() || result == AVERROR_EXIT) return E_ABORT;
-  return nestedOpenRefused_ ? E_ACCESSDENIED : E_FAIL;
+    // On failure FFmpeg frees the context and leaves the pointer null.
+    AVFormatContext* opening = format.release();
+    const int result = avformat_open_input(&opening, WideToUtf8(path).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    format_.reset(opening);
+    if (result < 0) {
+      if (Interrupted() || result == AVERROR_EXIT) return E_ABORT;
+      return nestedOpenRefused_ ? E_ACCESSDENIED : E_FAIL;
+    }
+    if (!HasZeroMovTimeScale(*format_)) return S_OK;
+    if (!withEditLists) break;
+    format_.reset();
+    if (avio_seek(avio_.get(), 0, SEEK_SET) < 0) return E_FAIL;
+  }
+  RepairZeroMovTimeScale(*format_);
+  return S_OK;
 }
 
 bool ExternalIoInput::Interrupted() const { return interrupt_.callback && interrupt_.callback(interrupt_.opaque); }

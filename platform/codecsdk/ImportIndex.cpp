@@ -158,7 +158,10 @@ ImportStreamEntry DescribeStream(const AVFormatContext& format, int index) {
   return entry;
 }
 
-void AddVideoPacket(ImportVideoTrack& track, const AVPacket& packet) { track.packets.Add(packet); }
+void AddVideoPacket(ImportVideoTrack& track, const AVPacket& packet) {
+  track.packets.Add(packet);
+  track.endsCut = (packet.flags & AV_PKT_FLAG_CORRUPT) != 0;
+}
 
 // Packets that shared their PES packet with an earlier picture carry no
 // time stamp of their own. Without reordering a picture is shown when it
@@ -217,6 +220,9 @@ std::int64_t FrameDurationOf(const ImportStreamEntry& entry, const AVStream& str
 
 void FinishVideo(ImportStreamEntry& entry, const AVStream& stream, bool clockMayJump) {
   ImportVideoTrack& track = entry.video;
+  // A recording cut off while it was written ends in a picture the file
+  // holds only part of.
+  if (track.endsCut) track.packets.Packets().pop_back();
   const std::size_t count = track.packets.Packets().size();
   if (count == 0) {
     entry.info.decodable = false;

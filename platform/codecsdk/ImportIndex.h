@@ -48,6 +48,8 @@ struct ImportVideoTrack {
   std::int64_t frameDuration = 0;  // in the stream's time base
   // The key picture at or before each picture, in presentation order.
   std::vector<std::int32_t> keyOfPicture;
+  // Whether the last packet read was cut short by the end of the file.
+  bool endsCut = false;
 };
 
 struct ImportAudioTrack {

@@ -202,6 +202,8 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     const int result = ReadStreamPacket(input_->Format(), entry_.avIndex, packet_.get());
     if (result != 0) return result;
     ++nextPacket_;
+    // The index ends before a picture the file holds only part of.
+    if (nextPacket_ >= track_.packets.Count()) return AVERROR_EOF;
     // A packet the index does not know ends the read: its pictures would be
     // taken for others.
     if (!track_.packets.Matches(nextPacket_, *packet_)) return AVERROR_INVALIDDATA;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 extern "C" {
 #include <libavutil/rational.h>
@@ -92,7 +93,28 @@ McAudioFormat AudioDetails(const AVCodecParameters& codec) {
   return audio;
 }
 
-double DurationSeconds(const AVStream& stream, const AVFormatContext& format) {
+// Whether the file holds a sample's bytes: a recording cut off while it
+// was written may list samples in a header written before them that never
+// reached the file. Without a size every sample counts.
+bool Held(const AVIndexEntry& entry, std::int64_t fileSize) {
+  return fileSize < 0 || entry.pos + entry.size <= fileSize;
+}
+
+// How long the samples the file holds of a stream that lists more last: from
+// the first decoding time to the last one held and a sample's mean length on.
+std::optional<double> HeldDurationSeconds(const AVStream& stream, std::int64_t fileSize) {
+  auto* indexed = const_cast<AVStream*>(&stream);
+  const int entries = avformat_index_get_entries_count(indexed);
+  int held = 0;
+  while (held < entries && Held(*avformat_index_get_entry(indexed, held), fileSize)) ++held;
+  if (held == entries || held < 2) return std::nullopt;
+  const std::int64_t first = avformat_index_get_entry(indexed, 0)->timestamp;
+  const std::int64_t span = avformat_index_get_entry(indexed, held - 1)->timestamp - first;
+  return static_cast<double>(span + span / (held - 1)) * av_q2d(stream.time_base);
+}
+
+double DurationSeconds(const AVStream& stream, const AVFormatContext& format, std::int64_t fileSize) {
+  if (const std::optional<double> held = HeldDurationSeconds(stream, fileSize)) return *held;
   if (stream.duration != AV_NOPTS_VALUE) {
     // FFmpeg gives a fragmented stream's end as its duration, however late
     // the fragments' clock starts (seconds since 1970 for some cameras),
@@ -133,11 +155,12 @@ std::int64_t Mp4TimeShift(const AVFormatContext& format) {
   return -earliest;
 }
 
-std::uint32_t Mp4ShownSampleCount(const AVStream& stream) {
+std::uint32_t Mp4ShownSampleCount(const AVStream& stream, std::int64_t fileSize) {
   const int entries = avformat_index_get_entries_count(&stream);
   std::uint32_t shown = 0;
   for (int entry = 0; entry < entries; ++entry) {
-    if (!(avformat_index_get_entry(const_cast<AVStream*>(&stream), entry)->flags & AVINDEX_DISCARD_FRAME)) ++shown;
+    const AVIndexEntry& found = *avformat_index_get_entry(const_cast<AVStream*>(&stream), entry);
+    if (!(found.flags & AVINDEX_DISCARD_FRAME) && Held(found, fileSize)) ++shown;
   }
   return shown;
 }
@@ -158,6 +181,7 @@ HRESULT Mp4Demux::Open(const ExternalIo& io, const wchar_t* path, AVIOInterruptC
 
     const AVFormatContext& format = *demux->input_->Format();
     const std::int64_t shift = Mp4TimeShift(format);
+    const std::int64_t fileSize = avio_size(format.pb);
     for (unsigned i = 0; i < format.nb_streams; ++i) {
       const AVStream& stream = *format.streams[i];
       const AVCodecParameters& codec = *stream.codecpar;
@@ -174,8 +198,8 @@ HRESULT Mp4Demux::Open(const ExternalIo& io, const wchar_t* path, AVIOInterruptC
       table.decoderConfig = codec.extradata;
       table.decoderConfigLength = static_cast<std::uint32_t>(codec.extradata_size);
       if (codec.block_align > 0) table.blockAlign = static_cast<std::uint32_t>(codec.block_align);
-      table.sampleCount = Mp4ShownSampleCount(stream);
-      table.durationSeconds = DurationSeconds(stream, format);
+      table.sampleCount = Mp4ShownSampleCount(stream, fileSize);
+      table.durationSeconds = DurationSeconds(stream, format, fileSize);
       table.startTime = shift;
       if (stream.start_time != AV_NOPTS_VALUE)
         table.startTime += av_rescale_q(stream.start_time, stream.time_base, kTicks27MHz);

@@ -57,8 +57,10 @@ constexpr std::uint32_t kMp4FourCCTwos = 0x74776F73;  // big-endian PCM
 // pictures an edit list hides before the video's start are still decoded,
 // and FFmpeg stamps them before time zero, where no seek result may lie.
 std::int64_t Mp4TimeShift(const AVFormatContext& format);
-// The samples of a stream that are shown: those an edit list hides are not.
-std::uint32_t Mp4ShownSampleCount(const AVStream& stream);
+// The samples of a stream that are shown: those an edit list hides are not,
+// nor those whose bytes lie beyond the end of a file of fileSize bytes
+// (negative: unknown).
+std::uint32_t Mp4ShownSampleCount(const AVStream& stream, std::int64_t fileSize);
 
 class Mp4Demux {
  public:

@@ -40,6 +40,26 @@ Recording EvenlySpaced(const std::string& path, double rate) {
   return recording;
 }
 
+// What a recorder leaves when it stops in the middle of a file whose
+// header was written first: the header lists every sample, and the file
+// ends part-way into one of them.
+TEST_F(DamagedRecordingReadTest, CutRecordingCountsThePicturesItHolds) {
+  const std::string path =
+      Make("cut.mp4", {"-f",   "lavfi",   "-i",        "testsrc2=size=160x120:rate=30:duration=8",
+                       "-f",   "lavfi",   "-i",        "sine=frequency=440:sample_rate=48000:duration=8",
+                       "-c:v", "libx264", "-g",        "30",
+                       "-bf",  "2",       "-pix_fmt",  "yuv420p",
+                       "-c:a", "aac",     "-movflags", "+faststart"});
+  ASSERT_FALSE(path.empty());
+  Bytes bytes = ReadBytes(path);
+  bytes.resize(bytes.size() * 61 / 100);
+  WriteBytes(path, bytes);
+  const Recording recording = EvenlySpaced(path, 30);
+  ASSERT_GT(recording.hashes.size(), 100u);
+  ASSERT_LT(recording.hashes.size(), 200u);
+  ExpectEveryFrameInBothOrders(engine_, recording, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
+}
+
 // The recorder's clock passes 2^33 ticks of 90 kHz (26.5 hours) 1.7
 // seconds in, and counts on from zero.
 TEST_F(DamagedRecordingReadTest, TransportStreamWhoseClockWrapsReadsOnAcrossTheWrap) {
@@ -78,6 +98,28 @@ TEST_F(DamagedRecordingReadTest, TransportStreamWhoseClockWrapsReadsOnAcrossTheW
     ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
     EXPECT_NEAR(static_cast<double>(length), samples, 2048);
   }
+}
+
+// The video track's media header gives it a time scale of zero; the
+// pictures are those of the file as it was written.
+TEST_F(DamagedRecordingReadTest, VideoTrackWithoutTimeScaleIsTimedByTheMovie) {
+  const std::string intact = Make("intact.mp4", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=0.5",
+                                                 "-c:v", "libx264", "-bf", "2", "-pix_fmt", "yuv420p"});
+  ASSERT_FALSE(intact.empty());
+  Bytes bytes = ReadBytes(intact);
+  const std::string box = "mdhd";
+  const auto header = std::search(bytes.begin(), bytes.end(), box.begin(), box.end());
+  ASSERT_NE(header, bytes.end());
+  // Version 0: after the type, version and flags, creation and
+  // modification times, then the time scale.
+  ASSERT_EQ(header[4], 0);
+  std::fill_n(header + 16, 4, std::uint8_t{0});
+  const std::string path = folder_.File("unscaled.mp4").string();
+  WriteBytes(path, bytes);
+  Recording recording = EvenlySpaced(intact, 30);
+  ASSERT_EQ(recording.hashes.size(), 15u);
+  recording.path = path;
+  ExpectEveryFrameInBothOrders(engine_, recording, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
 }
 
 // The sample table's third sound sample claims 512 MiB, far past the end

@@ -522,9 +522,9 @@ TEST(Mp4DemuxerTest, KeyPictureOfAnAllIntraStreamIsTheFrameItself) {
 }
 
 // A file cut short: the index is whole, the last pictures' data is gone.
-// Every picture before the cut still decodes, in both addressing modes and
-// also when the decoder reaches the cut; a request past it gets either
-// black with S_FALSE or the last picture there is.
+// The demuxer counts the pictures the file holds; every one still decodes,
+// in both addressing modes and also when the decoder reaches the cut, and a
+// request past them fails.
 TEST(Mp4DemuxerTest, PicturesBeforeACutEndStillDecode) {
   TemporaryFolder folder;
   const std::string whole = folder.File("whole.mp4").string();
@@ -556,17 +556,10 @@ TEST(Mp4DemuxerTest, PicturesBeforeACutEndStillDecode) {
       ASSERT_EQ(reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0), S_OK) << index;
       EXPECT_EQ(Md5(PackedPlanes(frame.Get())), hashes[static_cast<std::size_t>(index)]) << index;
     }
-    const HRESULT hr = reader->GetVideoBuffer(kFrames - 1, VideoFourCC_I420, frame.Get(), 0);
-    const Bytes planes = PackedPlanes(frame.Get());
-    if (hr == S_FALSE) {
-      const std::size_t luma = 320 * 240;
-      ASSERT_EQ(planes.size(), luma * 3 / 2);
-      EXPECT_TRUE(std::all_of(planes.begin(), planes.begin() + luma, [](std::uint8_t y) { return y == 16; }));
-      EXPECT_TRUE(std::all_of(planes.begin() + luma, planes.end(), [](std::uint8_t c) { return c == 128; }));
-    } else {
-      EXPECT_EQ(hr, S_OK);
-      EXPECT_EQ(Md5(planes), hashes.back());
-    }
+    INT total = 0;
+    ASSERT_EQ(reader->GetTotalFrames(&total), S_OK);
+    EXPECT_EQ(total, last + 1);
+    EXPECT_EQ(reader->GetVideoBuffer(kFrames - 1, VideoFourCC_I420, frame.Get(), 0), E_FAIL);
   }
 }
 
