@@ -52,7 +52,9 @@ HRESULT OpenChecked(const std::wstring& path, QImageReader& reader, QSize& size,
     why = reader.errorString();
     return E_FAIL;
   }
-  const qint64 bytes = static_cast<qint64>(size.width()) * size.height() * 4;
+  // The decoded picture and its 32-bit copy, as the reader's stills count
+  // them: four bytes a pixel each.
+  const qint64 bytes = 2 * static_cast<qint64>(size.width()) * size.height() * 4;
   if (bytes > static_cast<qint64>(kStillAllocationLimitMiB) * 1024 * 1024) {
     why = QStringLiteral("%1 x %2 pixels exceed the allocation limit").arg(size.width()).arg(size.height());
     return E_FAIL;

@@ -1,7 +1,8 @@
 #pragma once
 // Reading a still for the view and writing a clipped part of it. Reading
-// refuses what is not a regular file and any picture whose decoded size
-// would pass the allocation limit, before the pixels are decoded. Writing
+// refuses what is not a regular file and any picture whose decoded pixels
+// and their 32-bit copy together would pass the allocation limit, before
+// the pixels are decoded. Writing
 // encodes in memory, then stores the bytes through a temporary file in the
 // target's folder that takes the target's name only when complete; the file
 // is created with the user's umask and never writable by others, and an
@@ -14,7 +15,8 @@
 #include "platform/com/Result.h"
 #include "platform/win/Types.h"
 
-// Decoded pictures above this many MiB are refused.
+// Pictures whose decoding and conversion take more than this many MiB are
+// refused.
 constexpr int kStillAllocationLimitMiB = 1024;
 
 // S_OK with the picture's size; E_FAIL with the reason in why (which never

@@ -463,6 +463,14 @@ void CMCNewFileReaderBase::SearchStartTime() {
                            ? 0
                            : stream->startTime;
     stream->nextSample = -1;
+  }
+  // Without pictures the time line starts with the sound, as a decode of the
+  // sound alone does: an encoder's priming is no silence to play.
+  if (!videoStream_ && !audioStreams_.empty()) {
+    startTime_ = audioStreams_.front()->startTime;
+    for (const auto& stream : audioStreams_) startTime_ = std::min(startTime_, stream->startTime);
+  }
+  for (const auto& stream : audioStreams_) {
     stream->startOffset =
         ScaleTicks(startTime_ - stream->startTime, stream->audioInfo->GetSamplesPerSec(), kTicksPerSecond);
   }

@@ -312,8 +312,10 @@ HRESULT CMCOldFileReader::CheckDecoder(platform::Event* cancel) {
       log_.Warn(L"GetAudioBuffer() failed");
       SwitchOffAudio();
     } else {
-      audioStartOffset_ =
-          ScaleTicks(info.firstVideoTime - info.audioStartTime, info.audioSamplesPerSec, kTicksPerSecond);
+      // Without pictures the time line starts with the sound.
+      audioStartOffset_ = IsPlaceholderVideo() ? 0
+                                               : ScaleTicks(info.firstVideoTime - info.audioStartTime,
+                                                            info.audioSamplesPerSec, kTicksPerSecond);
     }
   }
   if (cancelled()) {

@@ -139,7 +139,7 @@ HRESULT CLibjxlReader::RestartInput() {
 }
 
 HRESULT CLibjxlReader::SetUpOutput() {
-  output_.assign(static_cast<std::size_t>(pitch_) * info_.ysize, 0);
+  output_.assign(static_cast<std::size_t>(pitch_) * info_.ysize + kStillReadPadding, 0);
   const JxlDecoderStatus status =
       library_.Api().setImageOutCallback(decoder_, &pixelFormat_, &InitRun, &RunPixels, &DestroyRun, this);
   if (status != JXL_DEC_SUCCESS) {

@@ -6,12 +6,20 @@
 // last column or row from the converter: the frame is painted black first,
 // so that column and row hold black rather than what the storage held.
 
+#include <cstddef>
+
 #include "RovaVideoFrameFiller.h"
 #include "common/RovaLog.h"
 #include "platform/codecsdk/Ucc.h"
 
-// Rows of a still in one of the converter's layouts. A planar picture names
-// its further planes, in the order its FourCC keeps them.
+// What the converter may read past a picture's last row: libswscale's
+// vector code loads whole blocks of pixels. A reader keeps its rows in a
+// buffer this much longer, as FFmpeg pads the pictures it makes.
+inline constexpr std::size_t kStillReadPadding = 64;
+
+// Rows of a still in one of the converter's layouts, followed by
+// kStillReadPadding readable bytes. A planar picture names its further
+// planes, in the order its FourCC keeps them.
 struct StillPicture {
   UINT fourCC;
   const BYTE* pixels;

@@ -13,6 +13,7 @@ extern "C" {
 #include <memory>
 
 #include "RovaFileReader.h"
+#include "RovaReader/stills/StillFrameDelivery.h"
 #include "common/CMCExtIO.h"
 #include "platform/codecsdk/ExternalIoInput.h"
 #include "platform/win/ErrnoResult.h"
@@ -119,7 +120,8 @@ HRESULT Prepare(const AVFrame& picture, const CRovaLog& log, const StillLimits& 
   const HRESULT hr = CheckStillBytes(
       2 * static_cast<std::uint64_t>(out.pitch) * static_cast<std::uint64_t>(picture.height), limits, log);
   if (FAILED(hr)) return hr;
-  out.pixels.assign(static_cast<std::size_t>(out.pitch) * static_cast<std::size_t>(picture.height), 0);
+  out.pixels.assign(static_cast<std::size_t>(out.pitch) * static_cast<std::size_t>(picture.height) + kStillReadPadding,
+                    0);
   return ConvertStillPixels(picture, out.layout.format, out.pixels.data(), out.pitch);
 }
 

@@ -23,7 +23,9 @@ struct StillImage {
   INT height;
   PreparedLayout layout;
   INT pitch;
-  std::vector<BYTE> pixels;  // height rows of pitch bytes in the prepared layout
+  // height rows of pitch bytes in the prepared layout, and the converter's
+  // read padding
+  std::vector<BYTE> pixels;
 };
 
 // The file's failure to open or decode as a result code: the reader's for a

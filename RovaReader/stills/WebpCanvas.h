@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "RovaReader/stills/StillFrameDelivery.h"
 #include "platform/win/Types.h"
 
 struct CanvasRect {
@@ -19,7 +20,7 @@ class WebpCanvas {
   WebpCanvas(INT width, INT height)
       : width_(width),
         height_(height),
-        pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {}
+        pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 + kStillReadPadding) {}
 
   INT Width() const { return width_; }
   INT Height() const { return height_; }

@@ -201,14 +201,16 @@ void FillMissingTimes(ImportVideoTrack& track) {
 void AddAudioPacket(ImportAudioTrack& track, const AVPacket& packet, AVRational timeBase, int sampleRate) {
   track.packets.Add(packet);
   if (packet.pts == AV_NOPTS_VALUE) return;
+  // The decoder drops the stream's priming samples from the first packet,
+  // and an encoder's padding from the end of the last.
+  std::size_t size = 0;
+  const std::uint8_t* skip = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
   if (track.startPts == AV_NOPTS_VALUE) {
-    // The decoder drops the stream's priming samples from the first packet.
-    std::size_t size = 0;
-    const std::uint8_t* skip = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
     const std::int64_t skipped = skip && size >= 4 ? AV_RL32(skip) : 0;
     track.startPts = packet.pts + av_rescale_q(skipped, {1, sampleRate}, timeBase);
   }
-  const std::int64_t end = packet.pts + packet.duration;
+  const std::int64_t padding = skip && size >= 8 ? AV_RL32(skip + 4) : 0;
+  const std::int64_t end = packet.pts + packet.duration - av_rescale_q(padding, {1, sampleRate}, timeBase);
   if (track.endPts == AV_NOPTS_VALUE || end > track.endPts) track.endPts = end;
 }
 

@@ -3,6 +3,7 @@
 // outside tools, and the context menu.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -285,6 +286,32 @@ TEST_F(StillViewTest, WhatDoesNotDecodeLeavesTheViewEmptyWithALoggedError) {
   EXPECT_TRUE(env_.Log().Mentions(L"allocation limit"));
   EXPECT_FALSE(env_.Log().Mentions(L"huge.png"));
   SaveScreenshot(*view_, "empty");
+}
+
+long PeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// 16000 x 16000 pixels in 300 KB: decoded and turned into 32-bit form they
+// would take 2 GB, twice the limit, though the decoded pixels alone are
+// under it.
+TEST_F(StillViewTest, AStillWhoseDecodingAndConversionPassTheLimitIsRefusedBeforeDecoding) {
+  const auto path = env_.Folder() / "vast.png";
+  ASSERT_EQ(RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=gray:s=16000x16000",
+                        "-frames:v", "1", "-pix_fmt", "rgba", path.string()})
+                .exitCode,
+            0);
+  ASSERT_LT(std::filesystem::file_size(path), 4u << 20);
+  const long before = PeakKilobytes();
+  view_->SetFile(platform::WideFromPath(path), 1, 0);
+  EXPECT_FALSE(view_->HasStill());
+  EXPECT_TRUE(env_.Log().Mentions(L"allocation limit"));
+  EXPECT_LT(PeakKilobytes() - before, 200 * 1024);
+  // A still within the limit still opens.
+  view_->SetFile(Still("wide.png", 4000, 3000), 1, 0);
+  EXPECT_TRUE(view_->HasStill());
 }
 
 // The menu's command ids in order, 0 for a separator.

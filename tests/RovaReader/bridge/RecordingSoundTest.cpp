@@ -342,4 +342,31 @@ TEST_F(RecordingSoundTest, SoundOfSixtyFiveThousandChannelsIsLeftOut) {
   }
 }
 
+// An MP3 file's encoder delay and padding, which its LAME header states, are
+// not sound: ffmpeg drops both, and so does every reader.
+TEST_F(RecordingSoundTest, Mp3EncoderDelayAndPaddingAreNotPlayed) {
+  const std::string path = folder_.File("tone.mp3").string();
+  ASSERT_TRUE(MakeWithFfmpeg({"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*440*t)|0.4*sin(2*PI*660*t+1):d=2:s=48000",
+                              "-c:a", "libmp3lame", path}));
+  const Bytes pcm = TrackPcm(path, 0);
+  const auto frames = static_cast<INT64>(pcm.size() / 4);
+  ASSERT_EQ(frames, 2 * 48000);
+  constexpr INT kCount = 4096;
+  for (const ModeCase& mode : {kDefault, kLowLevel, kTimeAddressed, kOlderReader}) {
+    SCOPED_TRACE(mode.name);
+    HRESULT hr = E_FAIL;
+    const ComPtr<IRovaFileReader> reader = engine_.Open(path, mode.flags, &hr);
+    ASSERT_TRUE(reader) << std::hex << hr;
+    INT64 length = 0;
+    ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
+    EXPECT_EQ(length, frames);
+    for (const INT64 at : {INT64{0}, INT64{kCount}, INT64{50000}, frames - kCount, INT64{10000}}) {
+      const AudioRead sound = ReadAudio(reader.Get(), at, kCount, 4);
+      EXPECT_EQ(sound.result, S_OK) << at;
+      EXPECT_EQ(sound.delivered, kCount) << at;
+      EXPECT_LE(WorstDifference(sound.bytes, FramesOf(pcm, at, kCount, 4)), 1) << at;
+    }
+  }
+}
+
 }  // namespace
