@@ -103,8 +103,12 @@ class CDlgProgress final : public QDialog, public platform::ui::MessageTarget {
   void OnInstallerFinished();
   void RegistrationFailed();
   void Completed();
-  // The failure's text, logged and shown; its result value.
+  // The failure's text, logged and shown with the files not written; its
+  // result value.
   INT ShowFailure(HRESULT code);
+  // Under a blank line, the outputs of the current job and of the jobs after
+  // it; empty when there are none.
+  std::wstring NotWrittenText() const;
   void End(int code);
 
   const ProgressDialogParams params_;

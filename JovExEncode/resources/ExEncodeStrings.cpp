@@ -108,6 +108,8 @@ constexpr Entry kStrings[] = {
      L"* このプリセットでエンコードできるのは 1 チャンネルだけです"},
     {kExStringSmartRendererFailed, L"Call to TMPGEnc MPEG Smart Renderer failed",
      L"TMPGEnc MPEG Smart Renderer の呼び出しに失敗しました"},
+    {kExStringNotWritten, L"These files were not written:", L"次のファイルは書き込まれませんでした:"},
+    {kExStringEncodingStopped, L"Encoding was stopped.", L"エンコードを中止しました。"},
 };
 
 std::optional<bool> forcedJapanese;

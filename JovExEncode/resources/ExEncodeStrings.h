@@ -80,6 +80,8 @@ enum ExEncodeStringId : UINT {
   kExStringVce = 6077,
   kExStringOneChannelNote = 6078,
   kExStringSmartRendererFailed = 6080,
+  kExStringNotWritten = 6081,
+  kExStringEncodingStopped = 6082,
 };
 
 // Empty for an id without a string.

@@ -201,7 +201,7 @@ TEST_F(EncodeProcess, AStartThatFailsPostsItsErrorAndTouchesNothing) {
   }
 }
 
-TEST_F(EncodeProcess, AStartedRunStopsTheOperatorAndEndsWithFinishedOnce) {
+TEST_F(EncodeProcess, AStartedRunAbortsTheOperatorAndEndsWithFinishedOnce) {
   auto process = MakeProcess(ClipSource());
   const auto before = std::chrono::system_clock::now();
   ASSERT_EQ(S_OK, process->Start(window_.Handle()));
@@ -209,7 +209,7 @@ TEST_F(EncodeProcess, AStartedRunStopsTheOperatorAndEndsWithFinishedOnce) {
   const auto round = EndRound();
   ExpectStartedRun(round);
   EXPECT_EQ(WM_ENCODE_STATUS, round.front().message);
-  EXPECT_TRUE(logger_->Contains(Level::Info, L"CEncOperator::StopEncode() end"));
+  EXPECT_TRUE(logger_->Contains(Level::Info, L"CEncOperator::AbortEncode() end"));
   EXPECT_TRUE(logger_->Contains(Level::Info, L"EncodeThread() end"));
   EXPECT_GE(static_cast<CEncodeProcess*>(process.Get())->ActivityTime(), before);
 

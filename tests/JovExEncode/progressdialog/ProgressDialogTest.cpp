@@ -199,14 +199,15 @@ TEST_F(ProgressDialog, JobsRunOneAfterAnotherWithTheirProgressAndTheEndIsTold) {
   SaveScreenshot(dialog, "end");
 }
 
-TEST_F(ProgressDialog, AFailureIsToldOnceAndEndsTheRunKeepingWhatEarlierJobsMade) {
+TEST_F(ProgressDialog, AFailureIsToldOnceWithTheFilesNotWrittenAndEndsTheRunKeepingWhatEarlierJobsMade) {
+  const std::wstring notWritten = L"\n\nThese files were not written:\n/out/job1.ts\n/out/job2.ts";
   const struct {
     HRESULT code;
     std::wstring text;
     INT result;
   } cases[] = {
-      {TESK_E_CREATE_FILE, L"An error has occurred (failed to create file)", -7},
-      {static_cast<HRESULT>(0x80049999), L"An error has occurred", -2},
+      {TESK_E_CREATE_FILE, L"An error has occurred (failed to create file)" + notWritten, -7},
+      {static_cast<HRESULT>(0x80049999), L"An error has occurred" + notWritten, -2},
   };
   for (const auto& c : cases) {
     processes_.clear();
@@ -268,14 +269,15 @@ TEST_F(ProgressDialog, AbortAsksAndOnlyYesEndsTheRunLeavingEarlierFiles) {
     EXPECT_EQ(Run(dialog), IDCANCEL);
     EXPECT_EQ(dialog.result(), IDCANCEL) << "the process's end after the abort changes nothing";
     EXPECT_EQ(dialog.Result(), -1);
-    EXPECT_EQ(processes_[1]->stops, 0) << "the process is stopped when the dialog goes";
+    EXPECT_EQ(processes_[1]->stops, 1) << "the process is stopped before the user is told";
   }
   EXPECT_EQ(processes_.size(), 2u);
-  EXPECT_EQ(processes_[1]->stops, 1);
   EXPECT_EQ(jobs[0]->outputFiles, (std::vector<std::wstring>{L"/out/a.ts"}));
   EXPECT_TRUE(jobs[1]->outputFiles.empty());
-  EXPECT_EQ(BoxTexts(),
-            (std::vector<std::wstring>{L"Do you want to stop encoding?", L"Do you want to stop encoding?"}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{
+                            L"Do you want to stop encoding?", L"Do you want to stop encoding?",
+                            L"Encoding was stopped.\n\nThese files were not written:\n/out/job1.ts\n/out/job2.ts"}));
+  EXPECT_EQ(boxes_.Requests()[2].style, MB_OK | MB_ICONINFORMATION);
   EXPECT_EQ(boxes_.Requests()[0].caption, L"Confirm");
   EXPECT_EQ(boxes_.Requests()[0].style, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   EXPECT_EQ(Lines(L"cancel aborted"), 1);
@@ -288,7 +290,8 @@ TEST_F(ProgressDialog, APresetNoProcessRunsOrAProcessThatCannotBeMadeIsToldWithI
     CDlgProgress dialog(Params(1, table));
     EXPECT_EQ(Run(dialog), IDCANCEL) << table;
     EXPECT_EQ(dialog.Result(), -3) << table;
-    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"An error has occurred (encoding parameter is invalid)"}))
+    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"An error has occurred (encoding parameter is invalid)\n\n"
+                                                     L"These files were not written:\n/out/job0.ts"}))
         << table;
   }
   EXPECT_EQ(Lines(L"unknown encoder table : 240"), 1);
@@ -303,7 +306,8 @@ TEST_F(ProgressDialog, APresetNoProcessRunsOrAProcessThatCannotBeMadeIsToldWithI
   CDlgProgress dialog(Params(1), nullptr, failing);
   EXPECT_EQ(Run(dialog), IDCANCEL);
   EXPECT_EQ(dialog.Result(), -3);
-  EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"An error has occurred"}));
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::wstring>{L"An error has occurred\n\nThese files were not written:\n/out/job0.ts"}));
 }
 
 TEST_F(ProgressDialog, AStartThatFailsIsToldByTheProcessItself) {
@@ -313,7 +317,8 @@ TEST_F(ProgressDialog, AStartThatFailsIsToldByTheProcessItself) {
   CDlgProgress dialog(Params(2), nullptr, Scripted({script}));
   EXPECT_EQ(Run(dialog), IDCANCEL);
   EXPECT_EQ(processes_.size(), 1u);
-  EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"An error has occurred (insufficient disk space)"}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"An error has occurred (insufficient disk space)\n\n"
+                                                   L"These files were not written:\n/out/job0.ts\n/out/job1.ts"}));
   EXPECT_EQ(Lines(L"OnErrorAbort()"), 1);
 }
 
