@@ -166,7 +166,8 @@ void CDlgProgress::StartCodingProcess() {
 void CDlgProgress::RemoveOldOutput(ITeskDBRegisterJobInfo& job) const {
   LPCWSTR path = nullptr;
   INT overwrite = 0;
-  if (FAILED(job.GetDestination(&path, &overwrite)) || !path || !*path || !NameTaken(path)) return;
+  // Only a job allowed to replace its file removes it.
+  if (FAILED(job.GetDestination(&path, &overwrite)) || !overwrite || !path || !*path || !NameTaken(path)) return;
   if (RemoveFile(path) == 0)
     log_.Info(L"delete old output : %s", path);
   else

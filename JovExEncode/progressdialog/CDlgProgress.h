@@ -56,8 +56,8 @@ struct ProgressDialogParams {
   INT fileReaderIndexMode = 0;
   INT fileReaderTimeBasedSeek = 0;
   std::wstring tempFolder;
-  // The user agreed to overwrite: each job's existing output is removed
-  // just before that job starts, never earlier.
+  // The user agreed to overwrite: the existing output of each job allowed
+  // to replace it is removed just before that job starts, never earlier.
   bool replaceOldOutputs = false;
 };
 

@@ -228,8 +228,8 @@ TEST_F(ProgressDialog, AFailureIsToldOnceWithTheFilesNotWrittenAndEndsTheRunKeep
   EXPECT_EQ(Lines(L"GetEncodeErrorMessage(8004050c)"), 1);
 }
 
-TEST_F(ProgressDialog, AnAgreedOverwriteRemovesAJobsOldOutputOnlyWhenThatJobStarts) {
-  for (const bool replace : {true, false}) {
+TEST_F(ProgressDialog, AnAgreedOverwriteRemovesAJobsOldOutputOnlyWhenThatJobStartsAndMayReplaceIt) {
+  for (const auto& [replace, mayReplace] : {std::pair{true, true}, {false, true}, {true, false}}) {
     processes_.clear();
     boxes_ = ScriptedMessageBoxes();
     ProgressDialogParams params = Params(3);
@@ -241,18 +241,18 @@ TEST_F(ProgressDialog, AnAgreedOverwriteRemovesAJobsOldOutputOnlyWhenThatJobStar
       ASSERT_NE(file, nullptr);
       std::fputs("old", file);
       std::fclose(file);
-      params.jobs[i]->job->SetDestination(platform::WideFromPath(old.back()).c_str(), 1);
+      params.jobs[i]->job->SetDestination(platform::WideFromPath(old.back()).c_str(), mayReplace ? 1 : 0);
     }
     CDlgProgress dialog(params, nullptr, Scripted({FailsWith(TESK_E_CREATE_FILE), RunsThrough({})}));
     EXPECT_EQ(Run(dialog), IDOK);
     EXPECT_EQ(processes_.size(), 1u);
-    EXPECT_EQ(std::filesystem::exists(old[0]), !replace) << "the job that started replaces its file";
+    EXPECT_EQ(std::filesystem::exists(old[0]), !(replace && mayReplace)) << "the job that started replaces its file";
     EXPECT_TRUE(std::filesystem::exists(old[1])) << "a job never started keeps the old file";
     EXPECT_TRUE(std::filesystem::exists(old[2]));
   }
 }
 
-TEST_F(ProgressDialog, AbortAsksAndOnlyYesEndsTheRunLeavingEarlierFiles) {
+TEST_F(ProgressDialog, AbortAsksAndOnlyYesStopsTheRunTellingWhatWasNotWrittenAndLeavingEarlierFiles) {
   boxes_.Answer(IDNO);
   boxes_.Answer(IDYES);
   const ProcessStep pressEscapeTwice = [](HWND window) {
