@@ -110,6 +110,8 @@ constexpr Entry kStrings[] = {
      L"TMPGEnc MPEG Smart Renderer の呼び出しに失敗しました"},
     {kExStringNotWritten, L"These files were not written:", L"次のファイルは書き込まれませんでした:"},
     {kExStringEncodingStopped, L"Encoding was stopped.", L"エンコードを中止しました。"},
+    {kExStringFreeSpaceFloor, L"The output destination must keep at least 100 MB of free space.",
+     L"出力先には 100 MB 以上の空き容量が必要です。"},
 };
 
 std::optional<bool> forcedJapanese;

@@ -82,6 +82,7 @@ enum ExEncodeStringId : UINT {
   kExStringSmartRendererFailed = 6080,
   kExStringNotWritten = 6081,
   kExStringEncodingStopped = 6082,
+  kExStringFreeSpaceFloor = 6083,
 };
 
 // Empty for an id without a string.

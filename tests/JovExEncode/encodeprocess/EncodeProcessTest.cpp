@@ -171,8 +171,8 @@ TEST_F(EncodeProcess, AStartThatFailsPostsItsErrorAndTouchesNothing) {
          RunProgram({"touch", folder.File("file").string()});
          output = folder.File("file") / "out.wav";
        },
-       0, TESK_E_INVALID_PATH, L"output file not set"},
-      {"less than 100 MiB free", clip, none, 104857599, TESK_E_INVALID_PATH, L"No free disk space available."},
+       0, TESK_E_CREATE_FILE, L"cannot create dest folder"},
+      {"less than 100 MiB free", clip, none, 104857599, TESK_E_DISK_FULL, L"No free disk space available."},
       {"MPEG-2 video and AAC in a program stream", clip,
        [](FakePreset& preset, std::filesystem::path&, const TemporaryFolder&) {
          preset.videoCode = 0x10000001;

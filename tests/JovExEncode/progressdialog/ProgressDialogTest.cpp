@@ -317,7 +317,9 @@ TEST_F(ProgressDialog, AStartThatFailsIsToldByTheProcessItself) {
   CDlgProgress dialog(Params(2), nullptr, Scripted({script}));
   EXPECT_EQ(Run(dialog), IDCANCEL);
   EXPECT_EQ(processes_.size(), 1u);
-  EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"An error has occurred (insufficient disk space)\n\n"
+  EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"An error has occurred (insufficient disk space)\n"
+                                                   L"The output destination must keep at least 100 MB of free "
+                                                   L"space.\n\n"
                                                    L"These files were not written:\n/out/job0.ts\n/out/job1.ts"}));
   EXPECT_EQ(Lines(L"OnErrorAbort()"), 1);
 }
