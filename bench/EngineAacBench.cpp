@@ -54,6 +54,7 @@ class CountingMultiplexer final : public platform::ComObject<ITeskMultiplexer> {
     return S_OK;
   }
   HRESULT Close() override { return S_OK; }
+  HRESULT Abandon() override { return S_OK; }
   HRESULT ResetForSplit() override { return S_OK; }
   HRESULT GetMuxErrorStatus() override { return S_OK; }
   INT64 GetCurrentOutputFileSize() override { return 0; }

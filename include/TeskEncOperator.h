@@ -52,7 +52,8 @@ struct ITeskEncOpeartor3 : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskEncOpeartor3, "29342F0D-A6F9-464B-BD0C-D1B0F7054B15");
 
 struct ITeskEncOpeartor4 : IUnknown {
-  // Ends the run without encoding what is queued; the file is still finished.
+  // Ends the run without encoding what is queued; the file is abandoned
+  // (ITeskMultiplexer::Abandon), so nothing of it keeps the output's name.
   virtual HRESULT AbortEncode() = 0;
 
  protected:

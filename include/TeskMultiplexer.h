@@ -36,6 +36,10 @@ struct ITeskMultiplexer : IUnknown {
   virtual INT64 GetResultOutputFileCount() = 0;
   // E_INVALIDARG for an index below 0 or not below the count.
   virtual HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) = 0;
+  // Ends the current file without finishing it, for a run that failed or
+  // was stopped: what was written is removed and an old file of its name
+  // stays. S_OK, also when no file is open.
+  virtual HRESULT Abandon() = 0;
 
  protected:
   ~ITeskMultiplexer() = default;

@@ -84,9 +84,11 @@ HRESULT CEncodeProcess::PrepareSourceFile() {
   // The destination's checks run before any source is opened.
   std::wstring path;
   INT overwrite = 0;
-  if (FAILED(GetOutputPath(job_.Get(), log_.Get(), volume_, &path, &overwrite))) {
+  // The check's own code tells the user what is wrong: a full volume, a
+  // folder that takes no file.
+  if (const HRESULT checked = GetOutputPath(job_.Get(), log_.Get(), volume_, &path, &overwrite); FAILED(checked)) {
     log_.Error(L"output file not set");
-    return TESK_E_INVALID_PATH;
+    return checked;
   }
   return S_OK;
 }

@@ -1,13 +1,22 @@
 #include "JovExEncode/encodeprocess/EncodeRunEnd.h"
 
 #include "JovExEncode/encodeprocess/ICodingProcess.h"
+#include "platform/com/ComPtr.h"
 
 HRESULT EndEncodeRun(HRESULT runResult, ITeskEncOpeartor& encodeOperator, const CTeskLog& log, const EncodePost& post,
                      std::vector<std::wstring>& resultFiles) {
   HRESULT hr = runResult;
-  log.Info(L"CEncOperator::StopEncode() begin");
-  const HRESULT stopped = encodeOperator.StopEncode();
-  log.Info(L"CEncOperator::StopEncode() end");
+  const auto aborting = platform::QueryAs<ITeskEncOpeartor4>(&encodeOperator);
+  HRESULT stopped = S_OK;
+  if (FAILED(hr) && aborting) {
+    log.Info(L"CEncOperator::AbortEncode() begin");
+    aborting->AbortEncode();
+    log.Info(L"CEncOperator::AbortEncode() end");
+  } else {
+    log.Info(L"CEncOperator::StopEncode() begin");
+    stopped = encodeOperator.StopEncode();
+    log.Info(L"CEncOperator::StopEncode() end");
+  }
   // A file that cannot be finished fails a run that went well.
   if (SUCCEEDED(hr) && FAILED(stopped)) hr = stopped;
 

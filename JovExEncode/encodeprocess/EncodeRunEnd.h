@@ -1,7 +1,8 @@
 #pragma once
-// How every started encode run ends, whatever its result: the operator is
-// stopped (which finishes the file), the files of a successful run are
-// listed, and the final status and WM_ENCODE_FINISHED are posted.
+// How every started encode run ends, whatever its result: the operator of a
+// run that went well is stopped (which finishes the file), that of a failed
+// or stopped run aborted (which removes what it wrote), the files of a
+// successful run are listed, and the final status is posted.
 
 #include <functional>
 #include <string>
@@ -13,7 +14,8 @@
 using EncodePost = std::function<void(UINT message, WPARAM wParam, LPARAM lParam)>;
 
 // The run's result: E_ABORT for a stopped run, else runResult, or the
-// failure of StopEncode when the run itself went well. resultFiles gets the
+// failure of StopEncode when the run itself went well. An operator without
+// ITeskEncOpeartor4 is stopped in every case. resultFiles gets the
 // operator's files after a success.
 HRESULT EndEncodeRun(HRESULT runResult, ITeskEncOpeartor& encodeOperator, const CTeskLog& log, const EncodePost& post,
                      std::vector<std::wstring>& resultFiles);

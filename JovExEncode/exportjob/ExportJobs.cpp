@@ -53,7 +53,7 @@ HRESULT PlanExportJobs(const ExportJobsRequest& request, ExportJobPlan& plan) {
       std::wstring path;
       hr = MakeOutputFilePath(output, planned.outputs, log, request.page, request.checkOpticalDrive, path);
       if (FAILED(hr)) return hr;
-      job->SetDestination(path.c_str(), 1);
+      job->SetDestination(path.c_str(), 0);
       auto info = std::make_shared<ENCODE_JOB_INFO>();
       info->job = job;
       planned.jobs.push_back(std::move(info));
@@ -77,12 +77,24 @@ OverwriteAnswer AskOverwrite(const PlannedPaths& outputs, const CJovLog& log, HW
   return OverwriteAnswer::NothingExists;
 }
 
+void AllowReplacingExistingOutputs(const EncodeJobList& jobs) {
+  for (const auto& info : jobs) {
+    LPCWSTR path = nullptr;
+    INT overwrite = 0;
+    if (!info || !info->job || FAILED(info->job->GetDestination(&path, &overwrite)) || !path || !NameTaken(path))
+      continue;
+    const std::wstring existing = path;
+    info->job->SetDestination(existing.c_str(), 1);
+  }
+}
+
 HRESULT PrepareJobInfo(const ExportJobsRequest& request, const ExportRun& run) {
   ExportJobPlan plan;
   const HRESULT hr = PlanExportJobs(request, plan);
   if (FAILED(hr)) return hr;
   const OverwriteAnswer answer = AskOverwrite(plan.outputs, request.log, request.page);
   if (answer == OverwriteAnswer::Keep) return E_FAIL;
+  if (answer == OverwriteAnswer::Replace) AllowReplacingExistingOutputs(plan.jobs);
 
   RECORD_LOG_ID* record = nullptr;
   if (run.notify) {

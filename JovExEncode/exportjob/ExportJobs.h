@@ -52,7 +52,8 @@ struct ExportJobPlan {
 };
 
 // Builds the jobs and their output paths; the first failure ends with its
-// code and nothing planned is kept.
+// code and nothing planned is kept. No job may replace a file: its engine
+// takes the next free name when the planned one is taken.
 HRESULT PlanExportJobs(const ExportJobsRequest& request, ExportJobPlan& plan);
 
 enum class OverwriteAnswer { NothingExists, Replace, Keep };
@@ -61,6 +62,10 @@ enum class OverwriteAnswer { NothingExists, Replace, Keep };
 // Nothing is deleted here: a job's old output goes only when that job
 // starts, so a failed export leaves the files of the jobs it never reached.
 OverwriteAnswer AskOverwrite(const PlannedPaths& outputs, const CJovLog& log, HWND page);
+
+// After the user agreed: the jobs whose outputs exist now may replace them.
+// A file that appears later under another job's name is kept.
+void AllowReplacingExistingOutputs(const EncodeJobList& jobs);
 
 struct ExportRun {
   // The host's encode log; may be null.

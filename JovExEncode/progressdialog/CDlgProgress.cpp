@@ -166,7 +166,8 @@ void CDlgProgress::StartCodingProcess() {
 void CDlgProgress::RemoveOldOutput(ITeskDBRegisterJobInfo& job) const {
   LPCWSTR path = nullptr;
   INT overwrite = 0;
-  if (FAILED(job.GetDestination(&path, &overwrite)) || !path || !*path || !NameTaken(path)) return;
+  // Only a job allowed to replace its file removes it.
+  if (FAILED(job.GetDestination(&path, &overwrite)) || !overwrite || !path || !*path || !NameTaken(path)) return;
   if (RemoveFile(path) == 0)
     log_.Info(L"delete old output : %s", path);
   else
@@ -200,8 +201,24 @@ INT CDlgProgress::ShowFailure(HRESULT code) {
   const EncodeErrorMessage message = GetEncodeErrorMessage(code);
   log_.Info(L"error message : %s", message.text.c_str());
   log_.Error(L"%s", message.text.c_str());
-  ShowCenteredMessageBox(handle_, message.text, LoadExEncodeString(kExStringConfirm), MB_OK | MB_ICONERROR);
+  ShowCenteredMessageBox(handle_, message.text + NotWrittenText(), LoadExEncodeString(kExStringConfirm),
+                         MB_OK | MB_ICONERROR);
   return message.result;
+}
+
+std::wstring CDlgProgress::NotWrittenText() const {
+  std::wstring files;
+  for (size_t i = current_; i < params_.jobs.size(); ++i) {
+    LPCWSTR path = nullptr;
+    INT overwrite = 0;
+    if (!params_.jobs[i] || !params_.jobs[i]->job || FAILED(params_.jobs[i]->job->GetDestination(&path, &overwrite)) ||
+        !path || !*path)
+      continue;
+    files += L"\n";
+    files += path;
+  }
+  if (files.empty()) return files;
+  return L"\n\n" + LoadExEncodeString(kExStringNotWritten) + files;
 }
 
 void CDlgProgress::OnFinished(HRESULT code) {
@@ -282,6 +299,11 @@ void CDlgProgress::reject() {
   log_.Info(L"do cancel");
   aborted_.exchange(true);
   result_ = kExportResultAborted;
+  // The process removes the file it was writing as it stops.
+  if (process_) process_->Stop();
+  const std::wstring text = LoadExEncodeString(kExStringEncodingStopped) + NotWrittenText();
+  log_.Info(L"%s", text.c_str());
+  ShowCenteredMessageBox(handle_, text, LoadExEncodeString(kExStringConfirm), MB_OK | MB_ICONINFORMATION);
   End(IDCANCEL);
 }
 

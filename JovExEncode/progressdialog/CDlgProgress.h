@@ -56,8 +56,8 @@ struct ProgressDialogParams {
   INT fileReaderIndexMode = 0;
   INT fileReaderTimeBasedSeek = 0;
   std::wstring tempFolder;
-  // The user agreed to overwrite: each job's existing output is removed
-  // just before that job starts, never earlier.
+  // The user agreed to overwrite: the existing output of each job allowed
+  // to replace it is removed just before that job starts, never earlier.
   bool replaceOldOutputs = false;
 };
 
@@ -103,8 +103,12 @@ class CDlgProgress final : public QDialog, public platform::ui::MessageTarget {
   void OnInstallerFinished();
   void RegistrationFailed();
   void Completed();
-  // The failure's text, logged and shown; its result value.
+  // The failure's text, logged and shown with the files not written; its
+  // result value.
   INT ShowFailure(HRESULT code);
+  // Under a blank line, the outputs of the current job and of the jobs after
+  // it; empty when there are none.
+  std::wstring NotWrittenText() const;
   void End(int code);
 
   const ProgressDialogParams params_;

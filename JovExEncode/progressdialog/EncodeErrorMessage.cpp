@@ -12,6 +12,8 @@ struct Reason {
   std::initializer_list<HRESULT> codes;
   UINT text;
   INT result;
+  // A line under the reason; 0 for none.
+  UINT note = 0;
 };
 
 const Reason kReasons[] = {
@@ -24,7 +26,8 @@ const Reason kReasons[] = {
     {{TESK_E_NAME_SEQUENCE_FULL}, kExStringReasonNamingLimit, -9},
     {{TESK_E_CREATE_FOLDER}, kExStringReasonCreateFolder, -10},
     {{TESK_E_DELETE_FILE}, kExStringReasonDeleteFile, -11},
-    {{TESK_E_DISK_FULL, TESK_REMUX_E_DISK_FULL}, kExStringReasonDiskFull, -12},
+    // A volume is refused below its floor as well as when it is full.
+    {{TESK_E_DISK_FULL, TESK_REMUX_E_DISK_FULL}, kExStringReasonDiskFull, -12, kExStringFreeSpaceFloor},
     {{TESK_E_INVALID_PATH}, kExStringReasonInvalidPath, -13},
     {{TESK_REMUX_E_OPEN_SOURCE, TESK_REMUX_E_READ_SOURCE}, kExStringReasonLoadFile, -14},
     {{TESK_E_WM_WRITER, TESK_E_WM_VIDEO_CODEC, TESK_E_WM_AUDIO_CODEC, TESK_E_AAC_CODEC, TESK_E_MUXER_OPEN,
@@ -47,6 +50,7 @@ EncodeErrorMessage GetEncodeErrorMessage(HRESULT code) {
     for (const HRESULT known : reason.codes) {
       if (known != code) continue;
       message.text += LoadExEncodeString(reason.text);
+      if (reason.note != 0) message.text += L"\n" + LoadExEncodeString(reason.note);
       message.result = reason.result;
       return message;
     }

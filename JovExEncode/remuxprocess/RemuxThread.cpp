@@ -104,7 +104,7 @@ const wchar_t* StatusName(DWORD status) {
 HRESULT CRemuxProcess::OutputPathFailure(HRESULT hr) {
   // The checks are the encode process's; the remux engine has codes of its own.
   if (hr == TESK_E_DISK_FULL) return TESK_REMUX_E_DISK_FULL;
-  if (hr == TESK_E_CREATE_FILE) return E_FAIL;
+  if (hr == TESK_E_CREATE_FILE) return TESK_REMUX_E_CREATE_OUTPUT;
   return hr;
 }
 

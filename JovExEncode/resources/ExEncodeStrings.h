@@ -80,7 +80,11 @@ enum ExEncodeStringId : UINT {
   kExStringVce = 6077,
   kExStringOneChannelNote = 6078,
   kExStringSmartRendererFailed = 6080,
-  kExStringMaskedPresetsNote = 6081,
+  kExStringNotWritten = 6081,
+  kExStringEncodingStopped = 6082,
+  kExStringFreeSpaceFloor = 6083,
+  kExStringPresetFilesRefused = 6084,
+  kExStringMaskedPresetsNote = 6085,
 };
 
 // Empty for an id without a string.

@@ -132,8 +132,10 @@ HRESULT CAviMultiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio
 
   const std::lock_guard guard(lock_);
   writer_.reset();
+  // An open after the current file was closed writes that file anew.
+  if (const HRESULT renewed = prepared_.Renew(log_.Get()); FAILED(renewed)) return renewed;
   auto writer = std::make_unique<CAviFileWriter>(riffPartLimit_);
-  const HRESULT opened = writer->Open(prepared_.Path().c_str(), &headers.videoHeader, &headers.videoFormat,
+  const HRESULT opened = writer->Open(prepared_.WritePath().c_str(), &headers.videoHeader, &headers.videoFormat,
                                       audio ? &audioHeader : nullptr, audio ? &audioFormat : nullptr);
   if (FAILED(opened)) {
     log_.Error(L"CAviMultiplexer::Open() file couldn't be created. err : 0x%08x, %s", static_cast<UINT>(opened),
@@ -172,15 +174,26 @@ HRESULT CAviMultiplexer::Close() {
   return CloseLocked();
 }
 
+HRESULT CAviMultiplexer::Abandon() {
+  const std::lock_guard guard(lock_);
+  if (!writer_) return S_OK;
+  Keep(E_ABORT);
+  CloseLocked();
+  return S_OK;
+}
+
 HRESULT CAviMultiplexer::CloseLocked() {
   if (!writer_) return status_;
   const HRESULT closed = writer_->Close();
   writer_.reset();
   if (FAILED(closed)) log_.Error(L"CAviMultiplexer::Close() failed. err : 0x%08x", static_cast<UINT>(closed));
   Keep(closed);
-  // A file that did not finish leaves an old file of its name in place.
-  const HRESULT settled = SUCCEEDED(status_) ? prepared_.Keep(log_.Get()) : prepared_.Restore(log_.Get());
-  return SUCCEEDED(status_) ? settled : status_;
+  // Only a finished file takes its name.
+  if (FAILED(status_)) {
+    prepared_.Discard(log_.Get());
+    return status_;
+  }
+  return prepared_.Keep(log_.Get());
 }
 
 HRESULT CAviMultiplexer::ResetForSplit() {

@@ -40,6 +40,7 @@ class CAviMultiplexer : public platform::ComObject<ITeskMultiplexer> {
   HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
   HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
   HRESULT Close() override;
+  HRESULT Abandon() override;
   HRESULT ResetForSplit() override;
   HRESULT GetMuxErrorStatus() override;
   INT64 GetCurrentOutputFileSize() override;

@@ -138,7 +138,7 @@ HRESULT CMcMp4Multiplexer::CheckFreeSpace(bool& skip) {
 }
 
 int CMcMp4Multiplexer::DoneWithProgress(TeskCloseProgressCallback callback, void* context) {
-  Mp4CloseProgress progress(log_, CurrentPath(), totalBytes_, callback, context,
+  Mp4CloseProgress progress(log_, WritingPath(), totalBytes_, callback, context,
                             [this](const wchar_t* text) { SetWatchdog(text); });
   progress.Start();
   const int done = mp4MuxDone(handle_, 0);
@@ -176,6 +176,13 @@ HRESULT CMcMp4Multiplexer::CloseWithProgress(INT abort, TeskCloseProgressCallbac
   }
   log_.Info(L"CMcMp4Multiplexer::Close() end");
   return result;
+}
+
+HRESULT CMcMp4Multiplexer::Abandon() {
+  const std::lock_guard guard(lock_);
+  CloseLocked(false, S_OK, true);
+  fastStart_ = false;
+  return S_OK;
 }
 
 HRESULT CMcMp4Multiplexer::GetWorkFolderPath(const wchar_t** path) {

@@ -30,6 +30,7 @@ class CMcMp4Multiplexer final : public CMcMultiplexerBase, public ITeskMultiplex
   ULONG Release() override { return CMcMultiplexerBase::Release(); }
 
   HRESULT Close() override;
+  HRESULT Abandon() override;
   // Fast start: bytes pushed × 1.01, the finished file's size foreseen.
   INT64 GetCurrentOutputFileSize() override;
   HRESULT CloseWithProgress(INT abort, TeskCloseProgressCallback callback, void* context) override;

@@ -61,7 +61,9 @@ HRESULT CMcMultiplexerBase::OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncod
   status_ = S_OK;
   error_ = S_OK;
   ResetCounts();
-  if (const HRESULT created = CreateSeekFileWriter(log_.Get(), &status_, CurrentPath().c_str(), writer_);
+  // An open after the current file was closed writes that file anew.
+  if (const HRESULT renewed = prepared_.Renew(log_.Get()); FAILED(renewed)) return renewed;
+  if (const HRESULT created = CreateSeekFileWriter(log_.Get(), &status_, WritingPath().c_str(), writer_);
       FAILED(created))
     return created;
   results_.push_back(CurrentPath());
@@ -193,10 +195,12 @@ HRESULT CMcMultiplexerBase::CloseLocked(bool runDone, HRESULT result, bool aband
     const HRESULT closed = writer_->Close();
     if (FAILED(closed) && SUCCEEDED(result)) result = closed;
     writer_.reset();
-    // A file that did not finish leaves an old file of its name in place.
+    // Only a finished file takes its name.
     const bool kept = !abandoned && SUCCEEDED(result) && SUCCEEDED(status_.load()) && SUCCEEDED(error_.load());
-    const HRESULT settled = kept ? prepared_.Keep(log_.Get()) : prepared_.Restore(log_.Get());
-    if (SUCCEEDED(result) && FAILED(settled)) result = settled;
+    if (!kept)
+      prepared_.Discard(log_.Get());
+    else if (const HRESULT named = prepared_.Keep(log_.Get()); FAILED(named))
+      result = named;
   }
   // The status word's failure and a kept failure outrank the finishing's.
   if (FAILED(status_.load()))
@@ -211,6 +215,12 @@ HRESULT CMcMultiplexerBase::CloseLocked(bool runDone, HRESULT result, bool aband
     times->last = -1;
   }
   return result;
+}
+
+HRESULT CMcMultiplexerBase::Abandon() {
+  const std::lock_guard guard(lock_);
+  CloseLocked(false, S_OK, true);
+  return S_OK;
 }
 
 HRESULT CMcMultiplexerBase::ResetForSplit() {

@@ -46,6 +46,7 @@ class CMcMultiplexerBase : public platform::ComObject<ITeskMultiplexer> {
   HRESULT GetCurrentOutputFilePath(const wchar_t** path) override;
   INT64 GetResultOutputFileCount() override;
   HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override;
+  HRESULT Abandon() override;
 
  protected:
   struct FifoFree {
@@ -80,7 +81,7 @@ class CMcMultiplexerBase : public platform::ComObject<ITeskMultiplexer> {
 
   // Close's frame: the done call (runDone), the free, the writer, the FIFOs
   // and times; the first failure, the status word's included. A file that
-  // was abandoned or failed gives way to the file it replaced. Under the lock.
+  // was abandoned or failed is removed. Under the lock.
   HRESULT CloseLocked(bool runDone, HRESULT result, bool abandoned = false);
   // The file writer's size; 0 without one. Under the lock.
   INT64 WriterSizeLocked() const;
@@ -88,6 +89,8 @@ class CMcMultiplexerBase : public platform::ComObject<ITeskMultiplexer> {
   HRESULT Keep(HRESULT failure);
   void SetWatchdog(const wchar_t* text) { monitor_->SetStatus(text); }
   const std::wstring& CurrentPath() const { return prepared_.Path(); }
+  // The hidden file the current file is written to until it is finished.
+  const std::wstring& WritingPath() const { return prepared_.WritePath(); }
 
   const CTeskLog log_;
   const std::wstring name_;

@@ -136,9 +136,7 @@ void CEncOperator::Encode(Parts parts) {
   }
   if (logger_) logger_->InfoLog(L"%s", texts.loopEnd);
 
-  // The file is finished after a failure as well, so that the multiplexer
-  // lets it go (and puts back a file it replaced); only the encoders' last
-  // units are not asked for then.
+  // After a failure the encoders' last units are not asked for.
   const bool failed = FAILED(errorStatus_.load());
   if (!failed) {
     const HRESULT videoFlushed = parts.video ? parts.video->Flush() : S_OK;
@@ -154,9 +152,11 @@ void CEncOperator::Encode(Parts parts) {
     progress = progress_;
     progressContext = progressContext_;
   }
+  // A stopped or failed run leaves no file under the output's name.
   const bool abandon = aborted || FAILED(errorStatus_.load());
   const auto closing = platform::QueryAs<ITeskMultiplexer4>(multiplexer_.Get());
-  closeResult_ =
-      closing ? closing->CloseWithProgress(abandon ? 1 : 0, progress, progressContext) : multiplexer_->Close();
+  closeResult_ = abandon   ? multiplexer_->Abandon()
+                 : closing ? closing->CloseWithProgress(0, progress, progressContext)
+                           : multiplexer_->Close();
   if (logger_) logger_->InfoLog(L"%s", texts.end);
 }

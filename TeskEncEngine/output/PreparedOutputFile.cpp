@@ -1,12 +1,12 @@
 #include "TeskEncEngine/output/PreparedOutputFile.h"
 
-#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <random>
+#include <utility>
 
 #include "TeskEncEngine/output/OutputFileNaming.h"
 #include "TeskEncodeResult.h"
@@ -16,44 +16,68 @@
 
 namespace {
 
-// ".<name>.<random>.replaced" beside the file; never overwrites anything.
-HRESULT MoveAside(ITeskLogger* logger, const std::wstring& path, std::wstring& aside) {
+// ".<name>.part-<random>" beside the file; the writer creates it.
+std::wstring HiddenNameBeside(const std::wstring& path) {
   const std::size_t nameStart = path.find_last_of(L'/') + 1;
+  // Short enough that a name near the length limit still fits.
+  const std::wstring name = path.substr(nameStart, 200);
   std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::wstring candidate = platform::FormatWide(L"%s.%s.%08x.replaced", path.substr(0, nameStart).c_str(),
-                                                        path.substr(nameStart).c_str(), random());
-    if (renameat2(AT_FDCWD, platform::WideToUtf8(path).c_str(), AT_FDCWD, platform::WideToUtf8(candidate).c_str(),
-                  RENAME_NOREPLACE) == 0) {
-      aside = candidate;
-      return S_OK;
-    }
-    if (errno != EEXIST) break;
-  }
-  if (logger) logger->ErrorLog(L"file couldn't be deleted. %s", path.c_str());
-  return TESK_E_DELETE_FILE;
+  return platform::FormatWide(L"%s.%s.part-%08x", path.substr(0, nameStart).c_str(), name.c_str(), random());
+}
+
+void RemoveQuietly(ITeskLogger* logger, const std::wstring& path) {
+  if (unlink(platform::WideToUtf8(path).c_str()) != 0 && errno != ENOENT && logger)
+    logger->ErrorLog(L"file couldn't be deleted. %s", path.c_str());
 }
 
 }  // namespace
 
+PreparedOutputFile::PreparedOutputFile(PreparedOutputFile&& other) noexcept
+    : basePath_(std::move(other.basePath_)),
+      overwrite_(other.overwrite_),
+      fileNumber_(other.fileNumber_),
+      path_(std::move(other.path_)),
+      writing_(std::exchange(other.writing_, {})),
+      nameTaken_(std::exchange(other.nameTaken_, false)) {}
+
+PreparedOutputFile& PreparedOutputFile::operator=(PreparedOutputFile&& other) noexcept {
+  if (this == &other) return *this;
+  Discard(nullptr);
+  basePath_ = std::move(other.basePath_);
+  overwrite_ = other.overwrite_;
+  fileNumber_ = other.fileNumber_;
+  path_ = std::move(other.path_);
+  writing_ = std::exchange(other.writing_, {});
+  nameTaken_ = std::exchange(other.nameTaken_, false);
+  return *this;
+}
+
+PreparedOutputFile::~PreparedOutputFile() { Discard(nullptr); }
+
 HRESULT PreparedOutputFile::Keep(ITeskLogger* logger) {
-  if (aside_.empty()) return S_OK;
-  if (unlink(platform::WideToUtf8(aside_).c_str()) != 0 && errno != ENOENT) {
-    if (logger) logger->ErrorLog(L"file couldn't be deleted. %s", aside_.c_str());
-    return TESK_E_DELETE_FILE;
+  if (writing_.empty()) return S_OK;
+  if (rename(platform::WideToUtf8(writing_).c_str(), platform::WideToUtf8(path_).c_str()) != 0) {
+    if (logger) logger->ErrorLog(L"output file couldn't be named. err : %d, %s", errno, path_.c_str());
+    Discard(logger);
+    return TESK_E_WRITE_FILE;
   }
-  aside_.clear();
+  writing_.clear();
+  nameTaken_ = false;
   return S_OK;
 }
 
-HRESULT PreparedOutputFile::Restore(ITeskLogger* logger) {
-  if (aside_.empty()) return S_OK;
-  if (rename(platform::WideToUtf8(aside_).c_str(), platform::WideToUtf8(path_).c_str()) != 0) {
-    if (logger) logger->ErrorLog(L"replaced file couldn't be restored. err : %d, %s", errno, aside_.c_str());
-    return TESK_E_WRITE_FILE;
-  }
-  aside_.clear();
-  return S_OK;
+void PreparedOutputFile::Discard(ITeskLogger* logger) {
+  if (writing_.empty()) return;
+  RemoveQuietly(logger, writing_);
+  if (nameTaken_) RemoveQuietly(logger, path_);
+  writing_.clear();
+  nameTaken_ = false;
+}
+
+HRESULT PreparedOutputFile::Renew(ITeskLogger* logger) {
+  if (!writing_.empty()) return S_OK;
+  const std::wstring base = basePath_;
+  return PrepareOutputFile(logger, base.c_str(), overwrite_, fileNumber_, *this);
 }
 
 HRESULT PrepareOutputFile(ITeskLogger* logger, const wchar_t* path, INT overwrite, INT fileNumber,
@@ -61,15 +85,20 @@ HRESULT PrepareOutputFile(ITeskLogger* logger, const wchar_t* path, INT overwrit
   if (!CheckOutputPathArguments(logger, path, fileNumber)) return TESK_E_INVALID_PARAMETER;
   HRESULT hr = EnsureOutputFolder(logger, path);
   if (FAILED(hr)) return hr;
-  PreparedOutputFile prepared;
-  hr = MakeOutputFilePath(logger, path, overwrite, fileNumber, prepared.path_);
+  std::wstring name;
+  hr = MakeOutputFilePath(logger, path, overwrite, fileNumber, name);
   if (FAILED(hr)) return hr;
+  PreparedOutputFile prepared;
   struct stat info {};
-  if (overwrite && (lstat(platform::WideToUtf8(prepared.path_).c_str(), &info) == 0 || errno != ENOENT)) {
-    if (!IsRegularOutputFile(logger, prepared.path_.c_str())) return TESK_E_INVALID_PATH;
-    hr = MoveAside(logger, prepared.path_, prepared.aside_);
-    if (FAILED(hr)) return hr;
-  }
+  if (overwrite && (lstat(platform::WideToUtf8(name).c_str(), &info) == 0 || errno != ENOENT) &&
+      !IsRegularOutputFile(logger, name.c_str()))
+    return TESK_E_INVALID_PATH;
+  prepared.basePath_ = path;
+  prepared.overwrite_ = overwrite;
+  prepared.fileNumber_ = fileNumber;
+  prepared.writing_ = HiddenNameBeside(name);
+  prepared.path_ = std::move(name);
+  prepared.nameTaken_ = !overwrite;
   if (logger) logger->InfoLog(L"output path : %s", prepared.path_.c_str());
   out = std::move(prepared);
   return S_OK;

@@ -1,11 +1,13 @@
 #pragma once
 // The next output file of a multiplexer, settled before its writer opens it.
-// With overwrite, a file that already has the name is not deleted at once but
-// moved aside to a private name in the same folder, so a run that fails
-// leaves the old file as it was: the multiplexer's good Close calls Keep
-// (the old file is deleted), a failed or aborted run calls Restore (the old
-// file comes back over what the run wrote). A file never settled either way
-// stays aside.
+// The writer creates and writes a hidden file beside the output's name
+// (WritePath);
+// the multiplexer's good Close calls Keep, which renames it onto the name
+// (replacing an old file only when overwriting), and a failed or abandoned
+// run calls Discard, which removes what was written. So the name never
+// shows a partial file, and an old file of that name stays as it was until
+// a complete one replaces it. A file settled neither way is discarded when
+// its PreparedOutputFile goes or is given another.
 
 #include <string>
 
@@ -13,26 +15,42 @@
 
 class PreparedOutputFile {
  public:
-  const std::wstring& Path() const { return path_; }
-  // Whether an old file waits aside.
-  bool ReplacesAFile() const { return !aside_.empty(); }
+  PreparedOutputFile() = default;
+  PreparedOutputFile(PreparedOutputFile&& other) noexcept;
+  PreparedOutputFile& operator=(PreparedOutputFile&& other) noexcept;
+  ~PreparedOutputFile();
 
-  // S_OK, or TESK_E_DELETE_FILE when the old file cannot be deleted.
+  // The output's name: what the result lists and the user see.
+  const std::wstring& Path() const { return path_; }
+  // The hidden file the writer opens; empty once settled.
+  const std::wstring& WritePath() const { return writing_; }
+
+  // S_OK, or TESK_E_WRITE_FILE when the file cannot take its name (it is
+  // removed then). S_OK when already settled.
   HRESULT Keep(ITeskLogger* logger);
-  // S_OK, or TESK_E_WRITE_FILE when the old file cannot be put back.
-  HRESULT Restore(ITeskLogger* logger);
+  // Removes the hidden file and a name taken empty for it.
+  void Discard(ITeskLogger* logger);
+  // For a writer that opens a settled file once more: settles the same file
+  // number of the same path again (PrepareOutputFile's answer). S_OK at once
+  // while unsettled.
+  HRESULT Renew(ITeskLogger* logger);
 
  private:
   friend HRESULT PrepareOutputFile(ITeskLogger*, const wchar_t*, INT, INT, PreparedOutputFile&);
 
+  std::wstring basePath_;
+  INT overwrite_ = 0;
+  INT fileNumber_ = 0;
   std::wstring path_;
-  std::wstring aside_;
+  std::wstring writing_;
+  // Without overwrite the name was taken by creating it empty.
+  bool nameTaken_ = false;
 };
 
 // Settles file fileNumber of the caller's path: makes the folder, takes the
-// name (MakeOutputFilePath), moves an old file of that name aside when
-// overwriting, logs "output path : %s". The first failure is answered and
-// out is left as it was; only a regular file is moved (anything else gives
-// TESK_E_INVALID_PATH).
+// name (MakeOutputFilePath), names the hidden file beside it, logs
+// "output path : %s". The first failure is answered and out is left as it
+// was; when overwriting, an old file must be a regular file (anything else
+// gives TESK_E_INVALID_PATH).
 HRESULT PrepareOutputFile(ITeskLogger* logger, const wchar_t* path, INT overwrite, INT fileNumber,
                           PreparedOutputFile& out);

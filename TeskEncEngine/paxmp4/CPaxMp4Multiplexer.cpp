@@ -57,8 +57,13 @@ HRESULT CPaxMp4Multiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* au
   if (!api_) {
     if (const HRESULT bound = BindZemMuxer(log_.Get(), TESK_E_LIBRARY_NOT_FOUND, &api_); FAILED(bound)) return bound;
   }
+  {
+    // An open after the current file was closed writes that file anew.
+    const std::lock_guard guard(lock_);
+    if (const HRESULT renewed = prepared_.Renew(log_.Get()); FAILED(renewed)) return renewed;
+  }
   const tagZemSystemStreamInfo system =
-      PaxMp4SystemInfo(prepared_.Path().c_str(), container_->bFastStartMoov != 0, &ZemmuxCallback, this);
+      PaxMp4SystemInfo(prepared_.WritePath().c_str(), container_->bFastStartMoov != 0, &ZemmuxCallback, this);
   ZemMuxerHandle handle = nullptr;
   if (const HRESULT opened = api_->open(&handle, &system); FAILED(opened)) {
     log_.Error(L"ZemMuxerOpen() error : %08x", static_cast<UINT>(opened));
@@ -167,6 +172,14 @@ void CPaxMp4Multiplexer::CloseSizeHandle() {
   sizeHandleFailed_ = false;
 }
 
+HRESULT CPaxMp4Multiplexer::Abandon() {
+  if (!handle_.load()) return S_OK;
+  HRESULT none = S_OK;
+  status_.compare_exchange_strong(none, E_ABORT);
+  Close();
+  return S_OK;
+}
+
 HRESULT CPaxMp4Multiplexer::Close() {
   log_.Info(L"CMp4Multiplexer::Close() begin");
   CloseSizeHandle();
@@ -184,11 +197,12 @@ HRESULT CPaxMp4Multiplexer::Close() {
       result = PaxMp4EngineCode(closed);
     }
     monitor_->SetStatus(nullptr);
-    // A file that did not finish leaves an old file of its name in place.
+    // Only a finished file takes its name.
     const std::lock_guard guard(lock_);
-    const HRESULT settled =
-        SUCCEEDED(result) && SUCCEEDED(status_.load()) ? prepared_.Keep(log_.Get()) : prepared_.Restore(log_.Get());
-    if (SUCCEEDED(result)) result = settled;
+    if (FAILED(result) || FAILED(status_.load()))
+      prepared_.Discard(log_.Get());
+    else
+      result = prepared_.Keep(log_.Get());
   }
   for (StreamTimes* times : {&videoTimes_, &audioTimes_}) {
     times->first = -1;
@@ -208,8 +222,9 @@ HRESULT CPaxMp4Multiplexer::GetMuxErrorStatus() { return status_; }
 
 INT64 CPaxMp4Multiplexer::GetCurrentOutputFileSize() {
   const std::lock_guard guard(lock_);
-  if (sizeHandle_ < 0 && !sizeHandleFailed_ && !results_.empty()) {
-    sizeHandle_ = ::open(platform::PathFromWide(results_.back()).c_str(), O_RDONLY | O_CLOEXEC);
+  // The file being written, under its hidden name until it is finished.
+  if (sizeHandle_ < 0 && !sizeHandleFailed_ && !results_.empty() && !prepared_.WritePath().empty()) {
+    sizeHandle_ = ::open(platform::PathFromWide(prepared_.WritePath()).c_str(), O_RDONLY | O_CLOEXEC);
     sizeHandleFailed_ = sizeHandle_ < 0;
   }
   struct stat status {};

@@ -47,6 +47,7 @@ class CPaxMp4Multiplexer final : public platform::ComObject<ITeskMultiplexer> {
   HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
   HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
   HRESULT Close() override;
+  HRESULT Abandon() override;
   HRESULT ResetForSplit() override;
   HRESULT GetMuxErrorStatus() override;
   INT64 GetCurrentOutputFileSize() override;

@@ -50,6 +50,8 @@ class CSequenceStillWriter final : public platform::ComObject<ITeskVideoEncoder,
   HRESULT SetVideoEsBuffer(INT, INT64, const BYTE*, UINT) override { return E_NOTIMPL; }
   HRESULT SetAudioEsBuffer(INT, INT64, const BYTE*, UINT) override { return E_NOTIMPL; }
   HRESULT ResetForSplit() override { return S_FALSE; }
+  // Each still is whole once written; the run's stills stay.
+  HRESULT Abandon() override { return Close(); }
   HRESULT GetMuxErrorStatus() override { return S_OK; }
   INT64 GetCurrentOutputFileSize() override { return 0; }
   UINT GetCurrentOutputDurationSec() override { return 0; }

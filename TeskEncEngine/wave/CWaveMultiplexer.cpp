@@ -73,7 +73,9 @@ HRESULT CWaveMultiplexer::Open(ITeskVideoEncoder*, ITeskAudioEncoder* audio) {
 
   const std::lock_guard guard(lock_);
   CloseLocked();
-  const std::filesystem::path name = platform::PathFromWide(prepared_.Path().c_str());
+  // An open after the current file was closed writes that file anew.
+  if (const HRESULT renewed = prepared_.Renew(log_.Get()); FAILED(renewed)) return renewed;
+  const std::filesystem::path name = platform::PathFromWide(prepared_.WritePath().c_str());
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   const BYTE zeros[wave::kHeaderBytes] = {};
   if (fd < 0 || WriteAll(fd, 0, zeros, sizeof zeros) != 0) {
@@ -161,14 +163,25 @@ HRESULT CWaveMultiplexer::WriteHeaderAndClose() {
   return WriteFailure(error);
 }
 
+HRESULT CWaveMultiplexer::Abandon() {
+  const std::lock_guard guard(lock_);
+  if (fd_ < 0) return S_OK;
+  Keep(E_ABORT);
+  CloseLocked();
+  return S_OK;
+}
+
 HRESULT CWaveMultiplexer::CloseLocked() {
   if (fd_ < 0) return status_;
   Keep(WriteHeaderAndClose());
   dataBytes_ = 0;
   sampleFrames_ = 0;
-  // A file that did not finish leaves an old file of its name in place.
-  const HRESULT settled = SUCCEEDED(status_) ? prepared_.Keep(log_.Get()) : prepared_.Restore(log_.Get());
-  return SUCCEEDED(status_) ? settled : status_;
+  // Only a finished file takes its name.
+  if (FAILED(status_)) {
+    prepared_.Discard(log_.Get());
+    return status_;
+  }
+  return prepared_.Keep(log_.Get());
 }
 
 HRESULT CWaveMultiplexer::ResetForSplit() {

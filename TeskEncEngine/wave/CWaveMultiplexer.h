@@ -43,6 +43,7 @@ class CWaveMultiplexer final : public platform::ComObject<ITeskMultiplexer> {
   HRESULT SetVideoEsBuffer(INT, INT64, const BYTE*, UINT) override { return S_OK; }
   HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
   HRESULT Close() override;
+  HRESULT Abandon() override;
   HRESULT ResetForSplit() override;
   HRESULT GetMuxErrorStatus() override;
   // The data bytes of the current file and its header.

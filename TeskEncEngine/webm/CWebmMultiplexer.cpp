@@ -52,7 +52,7 @@ HRESULT CWebmMultiplexer::Init(const wchar_t* path, INT overwrite, const TeskWeb
 
 HRESULT CWebmMultiplexer::OpenWriter() {
   writer_ = std::make_unique<platform::webm::MkvWriter>();
-  if (!writer_->Open(platform::WideToUtf8(prepared_.Path()).c_str())) {
+  if (!writer_->Open(platform::WideToUtf8(prepared_.WritePath()).c_str())) {
     log_.Error(L"Failed to open WebM file");
     writer_.reset();
     return E_FAIL;
@@ -207,6 +207,14 @@ HRESULT CWebmMultiplexer::Close() {
   return CloseLocked();
 }
 
+HRESULT CWebmMultiplexer::Abandon() {
+  const std::lock_guard guard(lock_);
+  if (!segment_ && !writer_) return S_OK;
+  KeepFailure(E_ABORT);
+  CloseLocked();
+  return S_OK;
+}
+
 HRESULT CWebmMultiplexer::CloseLocked() {
   if (!segment_ && !writer_) return status_;
   log_.Info(L"CWebmMultiplexer::Close() begin");
@@ -226,9 +234,11 @@ HRESULT CWebmMultiplexer::CloseLocked() {
   segment_.reset();
   writer_.reset();
   if (hadFile) {
-    // A file that did not finish leaves an old file of its name in place.
-    const HRESULT settled = SUCCEEDED(status_.load()) ? prepared_.Keep(log_.Get()) : prepared_.Restore(log_.Get());
-    KeepFailure(settled);
+    // Only a finished file takes its name.
+    if (SUCCEEDED(status_.load()))
+      KeepFailure(prepared_.Keep(log_.Get()));
+    else
+      prepared_.Discard(log_.Get());
   }
   for (StreamTimes* times : {&videoTimes_, &audioTimes_}) {
     times->first = -1;

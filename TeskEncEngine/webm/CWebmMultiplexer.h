@@ -51,6 +51,7 @@ class CWebmMultiplexer final : public platform::ComObject<ITeskMultiplexer, ITes
                            UINT length) override;
   HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
   HRESULT Close() override;
+  HRESULT Abandon() override;
   HRESULT ResetForSplit() override;
   HRESULT GetMuxErrorStatus() override { return status_; }
   // The writer's position; 0 without a writer.

@@ -74,7 +74,9 @@ struct WmvEncodeState final : WmvUnitWritten {
       log.Error(L"CWmvEncoder::SetInputProfile() failed %08x", static_cast<UINT>(set));
       return set;
     }
-    const std::wstring& path = prepared.Path();
+    // A start after the current file was closed writes that file anew.
+    if (const HRESULT renewed = prepared.Renew(log.Get()); FAILED(renewed)) return renewed;
+    const std::wstring& path = prepared.WritePath();
     if (const HRESULT named = writer.writer->SetOutputFilename(path.c_str()); FAILED(named)) {
       log.Error(L"IWMWriter::SetOutputFilename() failed %08x, %s", static_cast<UINT>(named), path.c_str());
       return TESK_E_WM_FILE_NAME;
@@ -83,7 +85,7 @@ struct WmvEncodeState final : WmvUnitWritten {
       log.Info(L"IWMWriter::BeginWriting() failed %08x", static_cast<UINT>(begun));
       return begun;
     }
-    results.push_back(path);
+    results.push_back(prepared.Path());
     writing = true;
     return S_OK;
   }
@@ -92,15 +94,18 @@ struct WmvEncodeState final : WmvUnitWritten {
     return PrepareOutputFile(log.Get(), basePath.c_str(), overwrite, static_cast<INT>(results.size()), prepared);
   }
 
-  // Ends the file; the writer and profile go, the stream encoders keep
-  // theirs until a split hands them new ones.
-  HRESULT CloseFile() {
+  // Ends the file, which takes its name only when keep asks for it and it
+  // finished; the writer and profile go, the stream encoders keep theirs
+  // until a split hands them new ones.
+  HRESULT CloseFile(bool keep = true) {
     HRESULT result = S_OK;
     if (writing) {
       result = writer.writer->EndWriting();
       if (FAILED(result)) log.Error(L"IWMWriter::EndWriting() failed %08x", static_cast<UINT>(result));
-      const HRESULT settled = SUCCEEDED(result) ? prepared.Keep(log.Get()) : prepared.Restore(log.Get());
-      if (SUCCEEDED(result)) result = settled;
+      if (FAILED(result) || !keep)
+        prepared.Discard(log.Get());
+      else
+        result = prepared.Keep(log.Get());
       writing = false;
     }
     writer = WmvWriterSet{};
@@ -249,6 +254,12 @@ HRESULT CWmvEncoder::Close() {
   return Run([this]() -> HRESULT { return state_->CloseFile(); });
 }
 
+HRESULT CWmvEncoder::Abandon() {
+  if (!invoker_) return S_OK;
+  Run([this]() -> HRESULT { return state_->CloseFile(false); });
+  return S_OK;
+}
+
 HRESULT CWmvEncoder::ResetForSplit() {
   return Run([this]() -> HRESULT {
     WmvEncodeState& state = *state_;
@@ -270,7 +281,8 @@ INT64 CWmvEncoder::GetCurrentOutputFileSize() {
   INT64 size = 0;
   Run([this, &size]() -> HRESULT {
     struct stat info {};
-    if (!state_->writing || ::stat(platform::PathFromWide(state_->prepared.Path()).c_str(), &info) != 0) return E_FAIL;
+    if (!state_->writing || ::stat(platform::PathFromWide(state_->prepared.WritePath()).c_str(), &info) != 0)
+      return E_FAIL;
     size = info.st_size;
     return S_OK;
   });

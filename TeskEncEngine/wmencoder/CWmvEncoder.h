@@ -35,6 +35,7 @@ class CWmvEncoder final : public platform::ComObject<ITeskWmvEncoder, ITeskMulti
   HRESULT SetVideoEsBuffer(INT, INT64, const BYTE*, UINT) override { return E_NOTIMPL; }
   HRESULT SetAudioEsBuffer(INT, INT64, const BYTE*, UINT) override { return E_NOTIMPL; }
   HRESULT Close() override;
+  HRESULT Abandon() override;
   HRESULT ResetForSplit() override;
   HRESULT GetMuxErrorStatus() override;
   INT64 GetCurrentOutputFileSize() override;

@@ -27,7 +27,7 @@ TEST(EngineInterfaceLayout, EveryMethodSitsInItsSlot) {
        {SLOT(M, QueryInterface), SLOT(M, AddRef), SLOT(M, Release), SLOT(M, Open), SLOT(M, SetVideoEsBuffer),
         SLOT(M, SetAudioEsBuffer), SLOT(M, Close), SLOT(M, ResetForSplit), SLOT(M, GetMuxErrorStatus),
         SLOT(M, GetCurrentOutputFileSize), SLOT(M, GetCurrentOutputDurationSec), SLOT(M, GetCurrentOutputFilePath),
-        SLOT(M, GetResultOutputFileCount), SLOT(M, GetResultOutputFilePath)}},
+        SLOT(M, GetResultOutputFileCount), SLOT(M, GetResultOutputFilePath), SLOT(M, Abandon)}},
       {"ITeskMultiplexer2",
        {SLOT(ITeskMultiplexer2, QueryInterface), SLOT(ITeskMultiplexer2, AddRef), SLOT(ITeskMultiplexer2, Release),
         SLOT(ITeskMultiplexer2, GetOutputSizeRatio)}},

@@ -66,6 +66,12 @@ HRESULT RecordingMultiplexer::Close() {
   return closeAnswer_;
 }
 
+HRESULT RecordingMultiplexer::Abandon() {
+  std::lock_guard held(lock_);
+  calls_.push_back("Abandon");
+  return S_OK;
+}
+
 HRESULT RecordingMultiplexer::CloseWithProgress(INT abort, TeskCloseProgressCallback callback, void* context) {
   if (callback) callback(1, 1000, 0, context);
   std::lock_guard held(lock_);

@@ -5,7 +5,7 @@
 // than 0 is dropped with S_FALSE, durations come from the first and last
 // times per kind, each Open adds a result path ("out.bin", "out-0001.bin" ...).
 // It answers ITeskMultiplexer3 and ITeskMultiplexer4 only when made to; its
-// CloseWithProgress is recorded as "CloseWithProgress(<abort>)".
+// CloseWithProgress is recorded as "CloseWithProgress(<abort>)", Abandon as "Abandon".
 
 #include <mutex>
 #include <string>
@@ -38,6 +38,7 @@ class RecordingMultiplexer final : public platform::ComObject<ITeskMultiplexer, 
   HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
   HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
   HRESULT Close() override;
+  HRESULT Abandon() override;
   HRESULT ResetForSplit() override;
   HRESULT GetMuxErrorStatus() override;
   INT64 GetCurrentOutputFileSize() override;

@@ -23,6 +23,7 @@ class VideoCopyingMultiplexer final : public platform::ComObject<ITeskMultiplexe
     return inner_->SetAudioEsBuffer(index, time, data, length);
   }
   HRESULT Close() override { return inner_->Close(); }
+  HRESULT Abandon() override { return inner_->Abandon(); }
   HRESULT ResetForSplit() override { return inner_->ResetForSplit(); }
   HRESULT GetMuxErrorStatus() override { return inner_->GetMuxErrorStatus(); }
   INT64 GetCurrentOutputFileSize() override { return inner_->GetCurrentOutputFileSize(); }

@@ -171,8 +171,8 @@ TEST_F(EncodeProcess, AStartThatFailsPostsItsErrorAndTouchesNothing) {
          RunProgram({"touch", folder.File("file").string()});
          output = folder.File("file") / "out.wav";
        },
-       0, TESK_E_INVALID_PATH, L"output file not set"},
-      {"less than 100 MiB free", clip, none, 104857599, TESK_E_INVALID_PATH, L"No free disk space available."},
+       0, TESK_E_CREATE_FILE, L"cannot create dest folder"},
+      {"less than 100 MiB free", clip, none, 104857599, TESK_E_DISK_FULL, L"No free disk space available."},
       {"MPEG-2 video and AAC in a program stream", clip,
        [](FakePreset& preset, std::filesystem::path&, const TemporaryFolder&) {
          preset.videoCode = 0x10000001;
@@ -201,7 +201,7 @@ TEST_F(EncodeProcess, AStartThatFailsPostsItsErrorAndTouchesNothing) {
   }
 }
 
-TEST_F(EncodeProcess, AStartedRunStopsTheOperatorAndEndsWithFinishedOnce) {
+TEST_F(EncodeProcess, AStartedRunAbortsTheOperatorAndEndsWithFinishedOnce) {
   auto process = MakeProcess(ClipSource());
   const auto before = std::chrono::system_clock::now();
   ASSERT_EQ(S_OK, process->Start(window_.Handle()));
@@ -209,7 +209,7 @@ TEST_F(EncodeProcess, AStartedRunStopsTheOperatorAndEndsWithFinishedOnce) {
   const auto round = EndRound();
   ExpectStartedRun(round);
   EXPECT_EQ(WM_ENCODE_STATUS, round.front().message);
-  EXPECT_TRUE(logger_->Contains(Level::Info, L"CEncOperator::StopEncode() end"));
+  EXPECT_TRUE(logger_->Contains(Level::Info, L"CEncOperator::AbortEncode() end"));
   EXPECT_TRUE(logger_->Contains(Level::Info, L"EncodeThread() end"));
   EXPECT_GE(static_cast<CEncodeProcess*>(process.Get())->ActivityTime(), before);
 

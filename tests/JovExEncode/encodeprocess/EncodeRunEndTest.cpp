@@ -1,6 +1,7 @@
 // The end of a started encode run over an operator that answers as the
-// test says: the operator is always stopped, and the messages and result
-// files follow the run's result and the stop's.
+// test says: the operator is stopped after a run that went well and aborted
+// after one that failed or was stopped, and the messages and result files
+// follow the run's result and the stop's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,10 +18,11 @@ namespace {
 
 using Message = std::tuple<UINT, WPARAM, LPARAM>;
 
-class AnsweringOperator final : public platform::ComObject<ITeskEncOpeartor> {
+class AnsweringOperator final : public platform::ComObject<ITeskEncOpeartor, ITeskEncOpeartor4> {
  public:
   HRESULT stopAnswer = S_OK;
   int stops = 0;
+  int aborts = 0;
   std::vector<std::wstring> files{L"/out/a.mp4", L"/out/a-0001.mp4"};
 
   HRESULT StartEncode() override { return S_OK; }
@@ -28,6 +30,10 @@ class AnsweringOperator final : public platform::ComObject<ITeskEncOpeartor> {
   HRESULT SetAudioBuffer(const BYTE*, UINT, INT) override { return S_OK; }
   HRESULT StopEncode() override {
     ++stops;
+    return stopAnswer;
+  }
+  HRESULT AbortEncode() override {
+    ++aborts;
     return stopAnswer;
   }
   HRESULT ResetForSplit() override { return S_OK; }
@@ -47,40 +53,46 @@ struct EndCase {
   HRESULT result;
   std::vector<Message> messages;
   bool files;
+  bool aborted;
 };
 
-TEST(EncodeRunEnd, StopsTheOperatorAndPostsTheStatusOfTheResult) {
+TEST(EncodeRunEnd, StopsOrAbortsTheOperatorAndPostsTheStatusOfTheResult) {
   const EndCase cases[] = {
       {"success",
        S_OK,
        S_OK,
        S_OK,
        {{WM_ENCODE_PROGRESS, 1000, 0}, {WM_ENCODE_STATUS, EncodeStatus_Finished, 0}},
-       true},
+       true,
+       false},
       {"a file that cannot be finished",
        S_OK,
        TESK_E_DISK_FULL,
        TESK_E_DISK_FULL,
        {{WM_ENCODE_STATUS, EncodeStatus_Error, TESK_E_DISK_FULL}},
+       false,
        false},
       {"a failed run",
        TESK_E_WRITE_FILE,
        S_OK,
        TESK_E_WRITE_FILE,
        {{WM_ENCODE_STATUS, EncodeStatus_Error, TESK_E_WRITE_FILE}},
-       false},
+       false,
+       true},
       {"a failed run keeps its own code",
        TESK_E_WRITE_FILE,
        TESK_E_DISK_FULL,
        TESK_E_WRITE_FILE,
        {{WM_ENCODE_STATUS, EncodeStatus_Error, TESK_E_WRITE_FILE}},
-       false},
+       false,
+       true},
       {"a stopped run",
        E_ABORT,
        TESK_E_DISK_FULL,
        E_ABORT,
        {{WM_ENCODE_STATUS, EncodeStatus_Cancelled, E_ABORT}},
-       false},
+       false,
+       true},
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,7 +105,8 @@ TEST(EncodeRunEnd, StopsTheOperatorAndPostsTheStatusOfTheResult) {
         c.run, *encodeOperator.Get(), CTeskLog(logger.Get()),
         [&](UINT message, WPARAM wParam, LPARAM lParam) { posted.emplace_back(message, wParam, lParam); }, files);
     EXPECT_EQ(c.result, hr);
-    EXPECT_EQ(1, encodeOperator->stops);
+    EXPECT_EQ(c.aborted ? 0 : 1, encodeOperator->stops);
+    EXPECT_EQ(c.aborted ? 1 : 0, encodeOperator->aborts);
     EXPECT_EQ(c.messages, posted);
     EXPECT_EQ(c.files ? encodeOperator->files : std::vector<std::wstring>{}, files);
     EXPECT_EQ(c.files, logger->Contains(RecordingTeskLogger::Level::Info, L"result file : /out/a-0001.mp4"));

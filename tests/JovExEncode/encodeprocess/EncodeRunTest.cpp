@@ -212,7 +212,7 @@ TEST_F(EncodeRun, SplitsBySizeAndByDurationGiveTheExpectedFiles) {
   }
 }
 
-TEST_F(EncodeRun, AStopMidRunLeavesAPlayableFileWithEveryQueuedFrame) {
+TEST_F(EncodeRun, AStopMidRunLeavesNothingUnderTheOutputsNameOrBesideIt) {
   auto preset = AvcMp4Preset(records_);
   preset->speed = 50;
   const auto output = folder_.File("stopped.mp4");
@@ -238,11 +238,7 @@ TEST_F(EncodeRun, AStopMidRunLeavesAPlayableFileWithEveryQueuedFrame) {
   const RecordedMessage& finished = log_.back();
   EXPECT_EQ(WM_ENCODE_FINISHED, finished.message);
   EXPECT_EQ(E_ABORT, static_cast<HRESULT>(static_cast<UINT>(finished.wParam)));
-  const std::vector<FrameLine> frames = VideoFrames(output);
-  // 120 frames in all; at least those reported read are in the file, in order.
-  EXPECT_GE(frames.size(), reached * 120 / 1000);
-  EXPECT_LT(frames.size(), 120u);
-  for (size_t i = 1; i < frames.size(); ++i) EXPECT_NEAR(1001 / 30000.0, frames[i].time - frames[i - 1].time, 0.001);
+  EXPECT_TRUE(std::filesystem::is_empty(folder_.Path()));
 }
 
 TEST_F(EncodeRun, ASourceThatCannotBeOpenedAtItsTurnFailsTheJob) {
@@ -268,6 +264,7 @@ TEST_F(EncodeRun, ASourceThatCannotBeOpenedAtItsTurnFailsTheJob) {
   }));
   EXPECT_TRUE(logger_->Contains(RecordingTeskLogger::Level::Error, L"file reader open error"));
   process->Stop();
+  EXPECT_TRUE(std::filesystem::is_empty(folder_.Path())) << "the part of the first source is not kept";
 }
 
 // One second of the 25p clip through each composite of the table, at the

@@ -210,6 +210,13 @@ TEST_F(RemuxProcess, ASplitDurationMakesSectionsWithNumberedFiles) {
   }
 }
 
+TEST_F(RemuxProcess, ADestinationThatTakesNoFileIsToldAsAFileThatCannotBeCreated) {
+  std::ofstream(folder_.File("file")) << "a file, not a folder";
+  const JobOutcome outcome = Run(Preset(9).Get(), folder_.File("file") / "out.mp4", {{platform::WideFromPath(clip_)}});
+  EXPECT_EQ(platform::ItfError(0x6106), outcome.started) << "the remux engine's code for a file it cannot create";
+  EXPECT_TRUE(logger_->Contains(RecordingTeskLogger::Level::Error, L"cannot create dest folder"));
+}
+
 TEST_F(RemuxProcess, AJobWithNothingToRemuxOrASourceTheEngineRefusesFails) {
   // OUT 0: the source has no length, so no section and no file.
   auto preset = Preset(9);

@@ -122,7 +122,7 @@ TEST_F(ExportJobsTest, EachChannelGetsAJobWithThePresetsEncoderAndItsOwnOutput) 
     INT overwrite = 0;
     job.GetDestination(&path, &overwrite);
     EXPECT_EQ(std::wstring(path), expected[i]);
-    EXPECT_EQ(overwrite, 1);
+    EXPECT_EQ(overwrite, 0) << "nothing existed: the engine takes a free name";
     INT table = 0;
     INT id = 0;
     job.GetEncoder(&table, &id);
@@ -157,6 +157,14 @@ TEST_F(ExportJobsTest, KeepingExistingFilesRunsNothingAndOverwritingDeletesNothi
   EXPECT_EQ(ran_, std::vector<bool>{true}) << "each job replaces its own file as it starts";
   EXPECT_EQ(existedAtRun_, (std::vector<bool>{false, true})) << "the old file is still there when the run begins";
   EXPECT_EQ(boxes_.Requests().size(), 2u);
+  ASSERT_EQ(jobs_.size(), 2u);
+  const INT allowed[] = {0, 1};
+  for (size_t i = 0; i < jobs_.size(); ++i) {
+    LPCWSTR path = nullptr;
+    INT overwrite = -1;
+    jobs_[i]->job->GetDestination(&path, &overwrite);
+    EXPECT_EQ(overwrite, allowed[i]) << "only the file the user was asked about may be replaced";
+  }
 }
 
 TEST_F(ExportJobsTest, AChannelThatCannotBeBuiltEndsTheExportBeforeAnyJobRuns) {

@@ -32,8 +32,9 @@ TEST_F(ErrorText, EachCodeOfBothEnginesNamesItsReasonAndResult) {
       {0x8004050E, L" (the maximum file naming convention limit has been reached)", -9},
       {0x8004050F, L" (failed to create folder)", -10},
       {0x8004050D, L" (failed to delete file)", -11},
-      {0x80040510, L" (insufficient disk space)", -12},
-      {0x80046103, L" (insufficient disk space)", -12},
+      // A volume below its floor is refused as full: the user is told the floor.
+      {0x80040510, L" (insufficient disk space)\nThe output destination must keep at least 100 MB of free space.", -12},
+      {0x80046103, L" (insufficient disk space)\nThe output destination must keep at least 100 MB of free space.", -12},
       {0x80040511, L" (file path is invalid)", -13},
       {0x80046104, L" (failed to load file)", -14},
       {0x80046105, L" (failed to load file)", -14},

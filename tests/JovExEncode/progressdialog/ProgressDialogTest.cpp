@@ -199,14 +199,15 @@ TEST_F(ProgressDialog, JobsRunOneAfterAnotherWithTheirProgressAndTheEndIsTold) {
   SaveScreenshot(dialog, "end");
 }
 
-TEST_F(ProgressDialog, AFailureIsToldOnceAndEndsTheRunKeepingWhatEarlierJobsMade) {
+TEST_F(ProgressDialog, AFailureIsToldOnceWithTheFilesNotWrittenAndEndsTheRunKeepingWhatEarlierJobsMade) {
+  const std::wstring notWritten = L"\n\nThese files were not written:\n/out/job1.ts\n/out/job2.ts";
   const struct {
     HRESULT code;
     std::wstring text;
     INT result;
   } cases[] = {
-      {TESK_E_CREATE_FILE, L"An error has occurred (failed to create file)", -7},
-      {static_cast<HRESULT>(0x80049999), L"An error has occurred", -2},
+      {TESK_E_CREATE_FILE, L"An error has occurred (failed to create file)" + notWritten, -7},
+      {static_cast<HRESULT>(0x80049999), L"An error has occurred" + notWritten, -2},
   };
   for (const auto& c : cases) {
     processes_.clear();
@@ -227,8 +228,8 @@ TEST_F(ProgressDialog, AFailureIsToldOnceAndEndsTheRunKeepingWhatEarlierJobsMade
   EXPECT_EQ(Lines(L"GetEncodeErrorMessage(8004050c)"), 1);
 }
 
-TEST_F(ProgressDialog, AnAgreedOverwriteRemovesAJobsOldOutputOnlyWhenThatJobStarts) {
-  for (const bool replace : {true, false}) {
+TEST_F(ProgressDialog, AnAgreedOverwriteRemovesAJobsOldOutputOnlyWhenThatJobStartsAndMayReplaceIt) {
+  for (const auto& [replace, mayReplace] : {std::pair{true, true}, {false, true}, {true, false}}) {
     processes_.clear();
     boxes_ = ScriptedMessageBoxes();
     ProgressDialogParams params = Params(3);
@@ -240,18 +241,18 @@ TEST_F(ProgressDialog, AnAgreedOverwriteRemovesAJobsOldOutputOnlyWhenThatJobStar
       ASSERT_NE(file, nullptr);
       std::fputs("old", file);
       std::fclose(file);
-      params.jobs[i]->job->SetDestination(platform::WideFromPath(old.back()).c_str(), 1);
+      params.jobs[i]->job->SetDestination(platform::WideFromPath(old.back()).c_str(), mayReplace ? 1 : 0);
     }
     CDlgProgress dialog(params, nullptr, Scripted({FailsWith(TESK_E_CREATE_FILE), RunsThrough({})}));
     EXPECT_EQ(Run(dialog), IDOK);
     EXPECT_EQ(processes_.size(), 1u);
-    EXPECT_EQ(std::filesystem::exists(old[0]), !replace) << "the job that started replaces its file";
+    EXPECT_EQ(std::filesystem::exists(old[0]), !(replace && mayReplace)) << "the job that started replaces its file";
     EXPECT_TRUE(std::filesystem::exists(old[1])) << "a job never started keeps the old file";
     EXPECT_TRUE(std::filesystem::exists(old[2]));
   }
 }
 
-TEST_F(ProgressDialog, AbortAsksAndOnlyYesEndsTheRunLeavingEarlierFiles) {
+TEST_F(ProgressDialog, AbortAsksAndOnlyYesStopsTheRunTellingWhatWasNotWrittenAndLeavingEarlierFiles) {
   boxes_.Answer(IDNO);
   boxes_.Answer(IDYES);
   const ProcessStep pressEscapeTwice = [](HWND window) {
@@ -268,14 +269,15 @@ TEST_F(ProgressDialog, AbortAsksAndOnlyYesEndsTheRunLeavingEarlierFiles) {
     EXPECT_EQ(Run(dialog), IDCANCEL);
     EXPECT_EQ(dialog.result(), IDCANCEL) << "the process's end after the abort changes nothing";
     EXPECT_EQ(dialog.Result(), -1);
-    EXPECT_EQ(processes_[1]->stops, 0) << "the process is stopped when the dialog goes";
+    EXPECT_EQ(processes_[1]->stops, 1) << "the process is stopped before the user is told";
   }
   EXPECT_EQ(processes_.size(), 2u);
-  EXPECT_EQ(processes_[1]->stops, 1);
   EXPECT_EQ(jobs[0]->outputFiles, (std::vector<std::wstring>{L"/out/a.ts"}));
   EXPECT_TRUE(jobs[1]->outputFiles.empty());
-  EXPECT_EQ(BoxTexts(),
-            (std::vector<std::wstring>{L"Do you want to stop encoding?", L"Do you want to stop encoding?"}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{
+                            L"Do you want to stop encoding?", L"Do you want to stop encoding?",
+                            L"Encoding was stopped.\n\nThese files were not written:\n/out/job1.ts\n/out/job2.ts"}));
+  EXPECT_EQ(boxes_.Requests()[2].style, MB_OK | MB_ICONINFORMATION);
   EXPECT_EQ(boxes_.Requests()[0].caption, L"Confirm");
   EXPECT_EQ(boxes_.Requests()[0].style, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   EXPECT_EQ(Lines(L"cancel aborted"), 1);
@@ -288,7 +290,8 @@ TEST_F(ProgressDialog, APresetNoProcessRunsOrAProcessThatCannotBeMadeIsToldWithI
     CDlgProgress dialog(Params(1, table));
     EXPECT_EQ(Run(dialog), IDCANCEL) << table;
     EXPECT_EQ(dialog.Result(), -3) << table;
-    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"An error has occurred (encoding parameter is invalid)"}))
+    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"An error has occurred (encoding parameter is invalid)\n\n"
+                                                     L"These files were not written:\n/out/job0.ts"}))
         << table;
   }
   EXPECT_EQ(Lines(L"unknown encoder table : 240"), 1);
@@ -303,7 +306,8 @@ TEST_F(ProgressDialog, APresetNoProcessRunsOrAProcessThatCannotBeMadeIsToldWithI
   CDlgProgress dialog(Params(1), nullptr, failing);
   EXPECT_EQ(Run(dialog), IDCANCEL);
   EXPECT_EQ(dialog.Result(), -3);
-  EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"An error has occurred"}));
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::wstring>{L"An error has occurred\n\nThese files were not written:\n/out/job0.ts"}));
 }
 
 TEST_F(ProgressDialog, AStartThatFailsIsToldByTheProcessItself) {
@@ -313,7 +317,10 @@ TEST_F(ProgressDialog, AStartThatFailsIsToldByTheProcessItself) {
   CDlgProgress dialog(Params(2), nullptr, Scripted({script}));
   EXPECT_EQ(Run(dialog), IDCANCEL);
   EXPECT_EQ(processes_.size(), 1u);
-  EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"An error has occurred (insufficient disk space)"}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"An error has occurred (insufficient disk space)\n"
+                                                   L"The output destination must keep at least 100 MB of free "
+                                                   L"space.\n\n"
+                                                   L"These files were not written:\n/out/job0.ts\n/out/job1.ts"}));
   EXPECT_EQ(Lines(L"OnErrorAbort()"), 1);
 }
 

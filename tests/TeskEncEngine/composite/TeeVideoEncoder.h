@@ -32,6 +32,7 @@ class TeeMultiplexer final : public platform::ComObject<ITeskMultiplexer, ITeskM
     return next_->SetAudioEsBuffer(index, time, data, length);
   }
   HRESULT Close() override { return next_->Close(); }
+  HRESULT Abandon() override { return next_->Abandon(); }
   HRESULT ResetForSplit() override { return next_->ResetForSplit(); }
   HRESULT GetMuxErrorStatus() override { return next_->GetMuxErrorStatus(); }
   INT64 GetCurrentOutputFileSize() override { return next_->GetCurrentOutputFileSize(); }

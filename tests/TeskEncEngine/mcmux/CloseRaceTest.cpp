@@ -52,6 +52,7 @@ class Collector final : public platform::ComObject<ITeskMultiplexer, ITeskMultip
     return S_OK;
   }
   HRESULT Close() override { return S_OK; }
+  HRESULT Abandon() override { return S_OK; }
   HRESULT ResetForSplit() override { return S_OK; }
   HRESULT GetMuxErrorStatus() override { return S_OK; }
   INT64 GetCurrentOutputFileSize() override { return 0; }

@@ -185,7 +185,7 @@ TEST(EncOperator, AnAbortLeavesQueuedFramesAndTellsTheMultiplexer) {
   const auto aborter = platform::QueryAs<ITeskEncOpeartor4>(job.encoder.Get());
   EXPECT_EQ(aborter->AbortEncode(), S_OK);
   EXPECT_EQ(job.Order(), "V");
-  EXPECT_EQ(job.multiplexer->Calls(), (std::vector<std::string>{"Open", "CloseWithProgress(1)"}));
+  EXPECT_EQ(job.multiplexer->Calls(), (std::vector<std::string>{"Open", "Abandon"}));
   EXPECT_TRUE(job.logger->Texts(RecordingTeskLogger::Level::Info).size() >= 2u);
 }
 
@@ -202,14 +202,14 @@ TEST(EncOperator, ASplitFinishesTheFileAndStartsTheNextAtTimeZero) {
   EXPECT_EQ(job.encoder->GetResultOutputFileCount(), 2);
 }
 
-TEST(EncOperator, AFailureMidRunIsReturnedAndTheFileStillClosed) {
+TEST(EncOperator, AFailureMidRunIsReturnedAndTheFileAbandoned) {
   Job job(25, 1, true, false);
   job.video->failAtFrame = 1;
   job.PushFrames(4);
   ASSERT_EQ(job.encoder->StartEncode(), S_OK);
   EXPECT_EQ(job.encoder->StopEncode(), E_UNEXPECTED);
   EXPECT_EQ(job.video->flushes, 0);  // nothing more is asked of the encoders
-  EXPECT_EQ(job.multiplexer->Calls(), (std::vector<std::string>{"Open", "Close"}));
+  EXPECT_EQ(job.multiplexer->Calls(), (std::vector<std::string>{"Open", "Abandon"}));
   EXPECT_EQ(job.logger->Texts(RecordingTeskLogger::Level::Error),
             std::vector<std::wstring>{L"m_pVideoEncoder->SetVideoFrame() failed (8000ffff)"});
 }

@@ -41,39 +41,47 @@ class PreparedOutputFileTest : public ::testing::Test {
   const std::string old_ = std::string("recording of Müller, 山田\0\x01\xff", 32);
 };
 
-TEST_F(PreparedOutputFileTest, AReplacedFileSurvivesAFailedRunAndIsGoneAfterAGoodOne) {
+TEST_F(PreparedOutputFileTest, TheNameShowsOnlyAFinishedFileAndAnOldOneStaysUntilThen) {
   for (const bool good : {false, true}) {
     WriteFile(folder_.File("clip.mp4"), old_);
     PreparedOutputFile prepared;
     ASSERT_EQ(PrepareOutputFile(logger_.Get(), WidePath("clip.mp4").c_str(), 1, 0, prepared), S_OK);
     EXPECT_EQ(prepared.Path(), WidePath("clip.mp4"));
-    EXPECT_TRUE(prepared.ReplacesAFile());
-    EXPECT_FALSE(std::filesystem::exists(folder_.File("clip.mp4")));  // the writer creates it anew
-    WriteFile(folder_.File("clip.mp4"), "half a new recording");
+    const std::filesystem::path writing = platform::PathFromWide(prepared.WritePath());
+    EXPECT_EQ(writing.parent_path(), folder_.Path());
+    EXPECT_EQ(writing.filename().string().rfind(".clip.mp4.part-", 0), 0u) << writing;
+    WriteFile(writing, "half a new recording");
+    EXPECT_EQ(ReadFile(folder_.File("clip.mp4")), old_);
 
     if (good) {
       EXPECT_EQ(prepared.Keep(logger_.Get()), S_OK);
       EXPECT_EQ(ReadFile(folder_.File("clip.mp4")), "half a new recording");
     } else {
-      EXPECT_EQ(prepared.Restore(logger_.Get()), S_OK);
+      prepared.Discard(logger_.Get());
       EXPECT_EQ(ReadFile(folder_.File("clip.mp4")), old_);
     }
     EXPECT_EQ(Names(folder_.Path()), std::vector<std::string>{"clip.mp4"}) << good;
-    EXPECT_FALSE(prepared.ReplacesAFile());
+    EXPECT_TRUE(prepared.WritePath().empty());
   }
   EXPECT_TRUE(logger_->Texts(Level::Error).empty());
 }
 
-TEST_F(PreparedOutputFileTest, AFailedRunWithoutAReplacedFileLeavesItsFile) {
-  PreparedOutputFile prepared;
-  ASSERT_EQ(PrepareOutputFile(logger_.Get(), WidePath("new/clip.mp4").c_str(), 0, 0, prepared), S_OK);
-  EXPECT_FALSE(prepared.ReplacesAFile());
-  EXPECT_EQ(prepared.Restore(nullptr), S_OK);
-  EXPECT_EQ(prepared.Keep(nullptr), S_OK);
-  EXPECT_TRUE(std::filesystem::exists(folder_.File("new/clip.mp4")));
-  EXPECT_EQ(logger_->Texts(Level::Info),
-            (std::vector<std::wstring>{L"new output file path : " + WidePath("new/clip.mp4"),
-                                       L"output path : " + WidePath("new/clip.mp4")}));
+TEST_F(PreparedOutputFileTest, AFileNotKeptLeavesNothingUnderAFreeName) {
+  // Discarded, and dropped or given another file without being settled.
+  for (const int way : {0, 1, 2}) {
+    {
+      PreparedOutputFile prepared;
+      ASSERT_EQ(PrepareOutputFile(logger_.Get(), WidePath("new/clip.mp4").c_str(), 0, 0, prepared), S_OK);
+      EXPECT_EQ(prepared.Path(), WidePath("new/clip.mp4"));
+      WriteFile(platform::PathFromWide(prepared.WritePath()), "half");
+      if (way == 0) prepared.Discard(nullptr);
+      if (way == 1) {
+        ASSERT_EQ(PrepareOutputFile(nullptr, WidePath("new/other.mp4").c_str(), 0, 0, prepared), S_OK);
+      }
+    }
+    EXPECT_TRUE(Names(folder_.File("new")).empty()) << way;
+  }
+  EXPECT_EQ(logger_->Texts(Level::Info)[1], L"output path : " + WidePath("new/clip.mp4"));
 }
 
 TEST_F(PreparedOutputFileTest, ASplitFileTakesTheNextNumberAndReplacesOnlyWhenOverwriting) {
@@ -81,14 +89,18 @@ TEST_F(PreparedOutputFileTest, ASplitFileTakesTheNextNumberAndReplacesOnlyWhenOv
   PreparedOutputFile keeping;
   ASSERT_EQ(PrepareOutputFile(nullptr, WidePath("clip.mp4").c_str(), 0, 1, keeping), S_OK);
   EXPECT_EQ(keeping.Path(), WidePath("clip-0002.mp4"));
+  WriteFile(platform::PathFromWide(keeping.WritePath()), "second");
+  EXPECT_EQ(keeping.Keep(nullptr), S_OK);
   EXPECT_EQ(ReadFile(folder_.File("clip-0001.mp4")), old_);
 
   PreparedOutputFile replacing;
   ASSERT_EQ(PrepareOutputFile(nullptr, WidePath("clip.mp4").c_str(), 1, 1, replacing), S_OK);
   EXPECT_EQ(replacing.Path(), WidePath("clip-0001.mp4"));
-  EXPECT_TRUE(replacing.ReplacesAFile());
-  EXPECT_EQ(replacing.Restore(nullptr), S_OK);
-  EXPECT_EQ(ReadFile(folder_.File("clip-0001.mp4")), old_);
+  WriteFile(platform::PathFromWide(replacing.WritePath()), "first");
+  EXPECT_EQ(replacing.Keep(nullptr), S_OK);
+  EXPECT_EQ(ReadFile(folder_.File("clip-0001.mp4")), "first");
+  EXPECT_EQ(ReadFile(folder_.File("clip-0002.mp4")), "second");
+  EXPECT_EQ(Names(folder_.Path()), (std::vector<std::string>{"clip-0001.mp4", "clip-0002.mp4"}));
 }
 
 TEST_F(PreparedOutputFileTest, OnlyARegularFileIsReplaced) {

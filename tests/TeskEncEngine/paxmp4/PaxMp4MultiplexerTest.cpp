@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -36,8 +37,10 @@ struct LibraryLog {
 LibraryLog* g_library = nullptr;
 int g_handle = 0;
 
+// Creates the output, as the library does.
 HRESULT FakeOpen(ZemMuxerHandle* handle, const tagZemSystemStreamInfo* info) {
   g_library->system = *info;
+  std::ofstream(platform::PathFromWide(info->pOutputPath));
   *handle = &g_handle;
   return S_OK;
 }

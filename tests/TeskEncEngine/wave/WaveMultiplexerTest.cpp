@@ -238,22 +238,23 @@ TEST_F(WaveMultiplexerTest, AVolumeThatFillsUpIsADiskFullAndTheReplacedFileComes
   });
 }
 
-TEST_F(WaveMultiplexerTest, AFullVolumeLeavesANewFileWithAHeaderOverWhatItHolds) {
+TEST_F(WaveMultiplexerTest, AFullVolumeOrAnAbandonedFileLeavesNothingUnderTheName) {
   const std::filesystem::path mountPoint = folder_.Path();
   ExpectOnSmallVolume(mountPoint, "size=4m", [&]() -> int {
     const auto audio = PcmEncoder(48000, 16, 2);
     const auto multiplexer = Make("new.wav");
     if (multiplexer->Open(nullptr, audio.Get()) != S_OK) return 3;
     const std::vector<BYTE> block(100000, 7);
-    std::uint32_t accepted = 0;
-    for (int i = 0; i < 100 && multiplexer->SetAudioEsBuffer(0, 0, block.data(), 100000) == S_OK; ++i)
-      accepted += 100000;
+    for (int i = 0; i < 100 && multiplexer->SetAudioEsBuffer(0, 0, block.data(), 100000) == S_OK; ++i) {
+    }
     if (multiplexer->Close() != TESK_E_DISK_FULL) return 4;
-    const std::string file = ReadFile(folder_.File("new.wav"));
-    const std::uint32_t counted = ReadU32(file, 40);
-    if (counted == 0 || counted > accepted || counted % 4 != 0) return 5;
-    if (file.size() != 44 + counted || ReadU32(file, 4) != counted + 36) return 8;
-    return file.substr(0, 4) == "RIFF" ? 0 : 6;
+    if (!std::filesystem::is_empty(folder_.Path())) return 5;
+
+    const auto stopped = Make("stopped.wav");
+    if (stopped->Open(nullptr, audio.Get()) != S_OK) return 6;
+    if (stopped->SetAudioEsBuffer(0, 0, block.data(), 1000) != S_OK) return 7;
+    if (stopped->Abandon() != S_OK) return 8;
+    return std::filesystem::is_empty(folder_.Path()) ? 0 : 9;
   });
 }
 

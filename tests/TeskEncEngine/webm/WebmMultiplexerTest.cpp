@@ -90,6 +90,7 @@ class VideoCopy final : public platform::ComObject<ITeskMultiplexer, ITeskMultip
     return inner_->SetAudioEsBuffer(index, time, data, length);
   }
   HRESULT Close() override { return inner_->Close(); }
+  HRESULT Abandon() override { return inner_->Abandon(); }
   HRESULT ResetForSplit() override { return inner_->ResetForSplit(); }
   HRESULT GetMuxErrorStatus() override { return inner_->GetMuxErrorStatus(); }
   INT64 GetCurrentOutputFileSize() override { return inner_->GetCurrentOutputFileSize(); }
