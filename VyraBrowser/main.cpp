@@ -3,7 +3,7 @@
 // its idle function) and the shut-down. The finder's patient values are
 // blanked in the argument vector once the command line holds them. SIGTERM
 // and SIGINT close the main window as the user would, so the browser saves
-// its state before the end.
+// its state before the end. Nothing of the process goes into a core dump.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include <csignal>
 
 #include "VyraBrowser/CVyraBrowserApp.h"
+#include "VyraBrowser/CoreDumps.h"
 #include "VyraBrowser/FinderArguments.h"
 #include "VyraBrowser/WindowsCommandLine.h"
 #include "YolFileBrowser.h"
@@ -67,6 +68,7 @@ class CloseOnSignals {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepSecretsOutOfCoreDumps();
   // Taken before QApplication removes the options it reads for itself.
   const std::wstring commandLine = ProcessCommandLine(argc, argv);
   BlankFinderValues(argc, argv);
