@@ -1,6 +1,7 @@
 #include "YolFileBrowser/thumbnails/CThumbnailCreator.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -46,6 +47,16 @@ void RecordPath(IYolClipAdditionalInfo* info, INT kind, const std::wstring& path
     info->SetSingleThumbnail(path.c_str());
   else
     info->SetMultipleThumbnail(path.c_str());
+}
+
+// Makes the missing folders of the path private to the user (0700), as
+// the data folder they are made in.
+void MakePrivateFolders(const fs::path& folder) {
+  fs::path partial;
+  for (const auto& part : folder) {
+    partial /= part;
+    ::mkdir(partial.c_str(), 0700);
+  }
 }
 
 // The most bytes a file-system name holds.
@@ -148,9 +159,8 @@ CThumbnailCreator::~CThumbnailCreator() = default;
 LONG CThumbnailCreator::Init(IJovLogWriter* log) {
   log_ = CJovLog(log);
   if (product_ && product_->GetBrowserThumbnailFolder() && *product_->GetBrowserThumbnailFolder()) {
-    std::error_code error;
     const fs::path folder = platform::PathFromWide(product_->GetBrowserThumbnailFolder());
-    fs::create_directories(folder, error);
+    MakePrivateFolders(folder);
     SetEveryoneFullAccess(platform::WideFromPath(folder));
   }
   placeholders_.clear();
@@ -534,7 +544,7 @@ HRESULT CThumbnailCreator::SaveJpegFile(const std::wstring& path, const QImage& 
   std::error_code error;
   const fs::path file = platform::PathFromWide(path);
   if (!fs::exists(file.parent_path(), error)) {
-    fs::create_directories(file.parent_path(), error);
+    MakePrivateFolders(file.parent_path());
     SetEveryoneFullAccess(platform::WideFromPath(file.parent_path()));
   }
   // Made private before its first byte, and never written through a link.

@@ -3,6 +3,7 @@
 // server.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QImage>
 #include <cmath>
@@ -229,6 +230,26 @@ TEST_F(ThumbnailCreatorTest, APictureThatCouldNotBeSavedIsNotMadeAgain) {
     EXPECT_TRUE(FAILED(
         creator_.CreateThumbnail(nullptr, kSingleThumbnail, 0, clip.Get(), nullptr, platform::WideFromPath(store_))));
   EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Info, L"start movie file parse"), 1);
+}
+
+// The thumbnail folders sit in the user's private data folder and are
+// private too, each folder that the creator makes on the way.
+TEST_F(ThumbnailCreatorTest, TheFoldersItMakesArePrivateToTheUser) {
+  const fs::path thumbnails = folder_.Path() / "data" / "Thumbnails";
+  product_->browserThumbnailFolder = platform::WideFromPath(thumbnails / "BrowserThumbnail");
+  CThumbnailCreator creator{product_.Get(), settings_};
+  creator.Init(log_.Get());
+  const fs::path movie = MakeMovie(folder_.Path(), "a.mp4", "30", 90);
+  auto clip = Clip({movie});
+  const fs::path store = thumbnails / "Store" / "Thumbnail";
+  EXPECT_EQ(creator.CreateThumbnail(nullptr, kSingleThumbnail, 0, clip.Get(), nullptr, platform::WideFromPath(store)),
+            S_OK);
+  for (const fs::path& folder :
+       {folder_.Path() / "data", thumbnails, thumbnails / "BrowserThumbnail", thumbnails / "Store", store}) {
+    struct stat status {};
+    ASSERT_EQ(stat(folder.c_str(), &status), 0) << folder;
+    EXPECT_EQ(status.st_mode & 0777, 0700u) << folder;
+  }
 }
 
 TEST_F(ThumbnailCreatorTest, TheMultipleThumbnailStepsAcrossFiles) {
