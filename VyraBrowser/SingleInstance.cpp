@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstdlib>
+#include <stdexcept>
+
+#include "common/CNamedFileMutexLock.h"
 
 namespace {
 
@@ -26,17 +29,16 @@ bool IsPrivateFolder(const std::string& folder) {
          (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-// "Zarvo" in the user's runtime folder, or "/tmp/Zarvo-<uid>" without one.
+// The private folder the named locks use; empty when it cannot be had.
 std::string MakeRuntimeFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/' && !IsPrivateFolder(runtime)) return {};
   std::string folder;
-  if (runtime && runtime[0] == '/') {
-    if (!IsPrivateFolder(runtime)) return {};
-    folder = std::string(runtime) + "/Zarvo";
-  } else {
-    folder = "/tmp/Zarvo-" + std::to_string(geteuid());
+  try {
+    folder = PrivateRuntimeFolder().string();
+  } catch (const std::runtime_error&) {
+    return {};
   }
-  mkdir(folder.c_str(), 0700);
   return IsPrivateFolder(folder) ? folder : std::string();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One browser per user: an flock lock in the user's private runtime folder
-// ("$XDG_RUNTIME_DIR/Zarvo", else "/tmp/Zarvo-<uid>") and, beside it, a
+// (the named locks' folder: "$XDG_RUNTIME_DIR/Zarvo", else "Zarvo" in the
+// user's cache folder) and, beside it, a
 // local socket that the running instance listens on. A second instance
 // finds the lock taken, sends the fixed "raise" request and ends. The socket
 // reads nothing else: any other bytes, or more than the request, close the

@@ -4,13 +4,15 @@
 // blanked in the argument vector once the command line holds them. SIGTERM
 // and SIGINT close the windows as the user would, so the browser and an
 // open player save their state before the end; whatever window is still
-// there when the loop ends is closed before the application goes.
+// there when the loop ends is closed before the application goes. Nothing
+// of the process goes into a core dump.
 #include <QApplication>
 #include <string>
 #include <vector>
 
 #include "VyraBrowser/CVyraBrowserApp.h"
 #include "VyraBrowser/CloseOnSignals.h"
+#include "VyraBrowser/CoreDumps.h"
 #include "VyraBrowser/FinderArguments.h"
 #include "VyraBrowser/WindowsCommandLine.h"
 #include "YolFileBrowser.h"
@@ -29,6 +31,7 @@ std::wstring ProcessCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepSecretsOutOfCoreDumps();
   // Taken before QApplication removes the options it reads for itself.
   const std::wstring commandLine = ProcessCommandLine(argc, argv);
   BlankFinderValues(argc, argv);

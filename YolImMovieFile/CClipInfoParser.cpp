@@ -9,6 +9,7 @@
 #include "common/CClipAdditionalInfo.h"
 #include "common/LocalTimeNow.h"
 #include "platform/com/Boundary.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 
 CClipInfoParser::CClipInfoParser(const MovieClipOrigin& origin)
@@ -46,7 +47,7 @@ HRESULT CClipInfoParser::ReadFromReader(IRovaFileReader* reader) {
 }
 
 void CClipInfoParser::ReadFromFile() {
-  const std::filesystem::path file(platform::WideToUtf8(path_));
+  const std::filesystem::path file = platform::PathFromWide(path_);
   title_ = platform::Utf8ToWide(file.stem().native());
   struct stat status {};
   if (stat(file.c_str(), &status) != 0) return;

@@ -39,7 +39,7 @@ std::wstring LowerStem(const std::wstring& path) {
 
 // A symbolic link stands for its target, which the clip is published under.
 std::wstring ResolvedPath(const std::wstring& path) {
-  const std::string narrow = platform::WideToUtf8(path);
+  const std::string narrow = platform::WideToFileName(path);
   struct stat status {};
   if (lstat(narrow.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
   std::error_code error;

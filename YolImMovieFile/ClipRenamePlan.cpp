@@ -90,16 +90,16 @@ HRESULT PlanClipRename(IYolClipInfo* clip, std::wstring_view newName, ClipRename
 bool AnyTargetExists(const ClipRenamePlan& plan) {
   return std::any_of(plan.moves.begin(), plan.moves.end(), [](const FileMove& move) {
     struct stat status {};
-    return lstat(platform::WideToUtf8(move.to).c_str(), &status) == 0;
+    return lstat(platform::WideToFileName(move.to).c_str(), &status) == 0;
   });
 }
 
 HRESULT MoveClipFiles(const std::vector<FileMove>& moves, const FileMover& mover) {
   for (std::size_t i = 0; i < moves.size(); ++i) {
-    const int error = mover(platform::WideToUtf8(moves[i].from), platform::WideToUtf8(moves[i].to));
+    const int error = mover(platform::WideToFileName(moves[i].from), platform::WideToFileName(moves[i].to));
     if (error == 0) continue;
     for (std::size_t done = i; done-- > 0;)
-      mover(platform::WideToUtf8(moves[done].to), platform::WideToUtf8(moves[done].from));
+      mover(platform::WideToFileName(moves[done].to), platform::WideToFileName(moves[done].from));
     return platform::HResultFromErrno(error);
   }
   return S_OK;

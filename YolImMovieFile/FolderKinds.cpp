@@ -16,7 +16,7 @@ constexpr long kSmb2Magic = static_cast<long>(0xFE534D42);
 bool IsNetworkFolder(const std::wstring& path) {
   if (path.starts_with(L"//") || path.starts_with(L"\\\\")) return true;
   struct statfs info {};
-  if (statfs(platform::WideToUtf8(path).c_str(), &info) != 0) return false;
+  if (statfs(platform::WideToFileName(path).c_str(), &info) != 0) return false;
   const long type = static_cast<long>(info.f_type);
   return type == kNfsMagic || type == kSmbMagic || type == kCifsMagic || type == kSmb2Magic;
 }

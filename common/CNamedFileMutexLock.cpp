@@ -43,6 +43,14 @@ std::filesystem::path LockBaseFolder() {
 }
 
 std::filesystem::path LockFolder() {
+  const std::filesystem::path zarvo = PrivateRuntimeFolder();
+  EnsurePrivateFolder(zarvo / "Locks");
+  return zarvo / "Locks";
+}
+
+}  // namespace
+
+std::filesystem::path PrivateRuntimeFolder() {
   const std::filesystem::path base = LockBaseFolder();
   std::filesystem::path partial;
   for (const auto& part : base) {
@@ -51,11 +59,8 @@ std::filesystem::path LockFolder() {
   }
   const std::filesystem::path zarvo = base / "Zarvo";
   EnsurePrivateFolder(zarvo);
-  EnsurePrivateFolder(zarvo / "Locks");
-  return zarvo / "Locks";
+  return zarvo;
 }
-
-}  // namespace
 
 std::wstring NamedFileMutexName(std::wstring_view path) {
   std::wstring name;

@@ -16,6 +16,12 @@
 // result is cut to 260 characters. Two spellings of one path are two names.
 std::wstring NamedFileMutexName(std::wstring_view path);
 
+// The user's private folder "Zarvo" in $XDG_RUNTIME_DIR or, without a
+// runtime folder, in the user's cache folder ($XDG_CACHE_HOME, else
+// ~/.cache), made when missing: a folder under the shared temporary folder
+// could be made first by another account. Throws as NamedFileMutexLockPath.
+std::filesystem::path PrivateRuntimeFolder();
+
 // The lock file that stands for the mutex of path: "<name>.lock" in
 // $XDG_RUNTIME_DIR/Zarvo/Locks, or, without a runtime folder, Zarvo/Locks
 // in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache). A name too

@@ -72,7 +72,8 @@ HRESULT ReadHeadBlock(std::wstring_view path, HeadBlock& block, const CJovLog& l
   if (const int opened = OpenReadableFile(path, file)) {
     // Only regular files are read: a folder, FIFO or device is no clip.
     const int error = opened == EISDIR ? EINVAL : opened;
-    log.Warn(L"file open failed. err : %d", error);
+    const std::wstring named(path);
+    log.Warn(L"file open failed. err : %d, path : %s", error, named.c_str());
     return platform::HResultFromErrno(error);
   }
   FileFacts facts;

@@ -24,10 +24,10 @@ struct Location {
 };
 
 Location Locate(std::wstring_view path) {
-  if (!IsUncPath(path)) return {false, platform::WideToUtf8(path)};
+  if (!IsUncPath(path)) return {false, platform::WideToFileName(path)};
   const std::wstring local = LocalPathOfUnc(path);
-  if (!local.empty()) return {false, platform::WideToUtf8(local)};
-  return {true, platform::WideToUtf8(path)};
+  if (!local.empty()) return {false, platform::WideToFileName(local)};
+  return {true, platform::WideToFileName(path)};
 }
 
 FileFacts FactsOf(const struct stat& status) {
@@ -133,7 +133,7 @@ class SharedNewFile final : public WritableFile {
 
 // The share root and each folder below it down to the path.
 int MakeShareFolders(const std::string& path) {
-  const std::string root = platform::WideToUtf8(ShareRoot(platform::Utf8ToWide(path)));
+  const std::string root = platform::WideToFileName(ShareRoot(platform::Utf8ToWide(path)));
   size_t end = root.size();
   while (end < path.size()) {
     end = path.find_first_of("/\\", end + 1);

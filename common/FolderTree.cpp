@@ -32,7 +32,7 @@ bool RemoveEmptyBelow(int folder) {
 }  // namespace
 
 BOOL RemoveEmptyFolderTree(const std::wstring& folder) {
-  const std::string path = platform::WideToUtf8(folder);
+  const std::string path = platform::WideToFileName(folder);
   const int handle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (handle < 0) return FALSE;
   if (!RemoveEmptyBelow(handle)) return FALSE;
@@ -40,7 +40,7 @@ BOOL RemoveEmptyFolderTree(const std::wstring& folder) {
 }
 
 void SetEveryoneFullAccess(const std::wstring& path) {
-  const std::string name = platform::WideToUtf8(path);
+  const std::string name = platform::WideToFileName(path);
   const int handle = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (handle < 0) return;
   struct stat status {};

@@ -12,6 +12,7 @@
 #include "PaxContentParser/file/CReplacingFile.h"
 #include "common/FileAccess.h"
 #include "platform/com/ComPtr.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "platform/win/DebugOutput.h"
 #include "platform/win/ErrnoResult.h"
@@ -23,7 +24,7 @@ namespace {
 // password and passwordSalt.
 constexpr std::size_t kMostAttributes = 10;
 
-std::filesystem::path PathOf(LPCWSTR path) { return std::filesystem::path(platform::WideToUtf8(path ? path : L"")); }
+std::filesystem::path PathOf(LPCWSTR path) { return platform::PathFromWide(path ? path : L""); }
 
 // Password mode with an empty password would protect patient data with a
 // key anyone can derive.

@@ -11,7 +11,7 @@
 
 HRESULT AudioFile::Open(const std::wstring& path) {
   Close();
-  const std::string name = platform::WideToUtf8(path);
+  const std::string name = platform::WideToFileName(path);
   // Without O_NONBLOCK a FIFO would wait here for a writer.
   const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) return platform::HResultFromErrno(errno);

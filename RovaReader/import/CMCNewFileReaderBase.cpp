@@ -64,7 +64,7 @@ INT AudioFormatCode(std::int32_t type) {
 // A QuickTime movie rather than an MP4: a first box other than "ftyp", or
 // the "qt  " brand.
 bool IsQuickTimeFile(const std::wstring& path) {
-  std::ifstream file(platform::WideToUtf8(path), std::ios::binary);
+  std::ifstream file(platform::WideToFileName(path), std::ios::binary);
   unsigned char head[12] = {};
   if (!file.read(reinterpret_cast<char*>(head), 4)) return false;
   const std::uint32_t size = std::uint32_t{head[0]} << 24 | std::uint32_t{head[1]} << 16 | head[2] << 8 | head[3];
@@ -227,7 +227,7 @@ HRESULT CMCNewFileReaderBase::RetryOpen(const std::wstring& path, ImportOpenSett
     size = nativeAccess_->fileSize;
   } else {
     std::error_code error;
-    size = std::filesystem::file_size(platform::WideToUtf8(path), error);
+    size = std::filesystem::file_size(platform::WideToFileName(path), error);
     if (error) {
       log_.Warn(L"CreateFile(GENERIC_READ) failed. err : %08x", static_cast<UINT>(error.value()));
       return E_FAIL;

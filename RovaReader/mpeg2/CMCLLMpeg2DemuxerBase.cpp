@@ -113,7 +113,7 @@ HRESULT CMCLLMpeg2DemuxerBase::OpenSdkDemuxer(const wchar_t* path, UINT flags, p
   // The retry allows the index mode; an open that had it already would only
   // read the whole file again to fail the same way.
   if (!settings.noIndexMode) return E_FAIL;
-  const int file = ::open(platform::WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  const int file = ::open(platform::WideToFileName(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (file < 0) {
     log_.Warn(L"CreateFile(GENERIC_READ) failed. err : %08x", static_cast<UINT>(errno));
     return E_FAIL;

@@ -29,7 +29,7 @@ class FileDescriptor {
 }  // namespace
 
 HRESULT LoadWholeFile(const std::wstring& path, const CRovaLog& log, std::vector<BYTE>& out) {
-  const FileDescriptor file(::open(platform::WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC));
+  const FileDescriptor file(::open(platform::WideToFileName(path).c_str(), O_RDONLY | O_CLOEXEC));
   if (file.Get() < 0) {
     log.Error(L"file open failed. err : %d", errno);
     return E_FAIL;

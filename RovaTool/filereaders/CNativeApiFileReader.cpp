@@ -30,7 +30,7 @@ HRESULT CNativeApiFileReader::Open(const wchar_t* path) {
     }
     // Without O_NONBLOCK a FIFO that no one writes would hold the open, and
     // every lock above it, for ever; only regular files are read.
-    const std::string utf8 = platform::WideToUtf8(path);
+    const std::string utf8 = platform::WideToFileName(path);
     int file;
     do file = ::open(utf8.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     while (file < 0 && errno == EINTR);

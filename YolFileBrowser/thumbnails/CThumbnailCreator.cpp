@@ -1,6 +1,7 @@
 #include "YolFileBrowser/thumbnails/CThumbnailCreator.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -46,6 +47,32 @@ void RecordPath(IYolClipAdditionalInfo* info, INT kind, const std::wstring& path
     info->SetSingleThumbnail(path.c_str());
   else
     info->SetMultipleThumbnail(path.c_str());
+}
+
+// Makes the missing folders of the path private to the user (0700), as
+// the data folder they are made in.
+void MakePrivateFolders(const fs::path& folder) {
+  fs::path partial;
+  for (const auto& part : folder) {
+    partial /= part;
+    ::mkdir(partial.c_str(), 0700);
+  }
+}
+
+// The most bytes a file-system name holds.
+constexpr size_t kNameMaxBytes = 255;
+
+size_t NameBytes(std::wstring_view name) { return platform::WideToFileName(name).size(); }
+
+// The stem of a thumbnail whose name, with suffix, fits the file system: the
+// stem itself when it fits, else as much of it as fits before its digest.
+std::wstring BoundedStem(const std::wstring& stem, const std::wstring& suffix) {
+  if (NameBytes(stem) + NameBytes(suffix) <= kNameMaxBytes) return stem;
+  const std::wstring digest = L"_" + NameDigest(platform::WideToFileName(stem));
+  std::wstring shortened = stem;
+  while (!shortened.empty() && NameBytes(shortened) + NameBytes(digest) + NameBytes(suffix) > kNameMaxBytes)
+    shortened.pop_back();
+  return shortened + digest;
 }
 
 std::wstring FileNameOf(std::wstring path) {
@@ -132,9 +159,8 @@ CThumbnailCreator::~CThumbnailCreator() = default;
 LONG CThumbnailCreator::Init(IJovLogWriter* log) {
   log_ = CJovLog(log);
   if (product_ && product_->GetBrowserThumbnailFolder() && *product_->GetBrowserThumbnailFolder()) {
-    std::error_code error;
     const fs::path folder = platform::PathFromWide(product_->GetBrowserThumbnailFolder());
-    fs::create_directories(folder, error);
+    MakePrivateFolders(folder);
     SetEveryoneFullAccess(platform::WideFromPath(folder));
   }
   placeholders_.clear();
@@ -146,9 +172,10 @@ std::wstring CThumbnailCreator::GetThumbnailFilePath(INT kind, IYolClipInfo* cli
                                                      const std::wstring& folder) {
   std::wstring name = FileNameOf(clip->GetProjectPath() ? clip->GetProjectPath() : L"");
   if (const size_t dot = name.rfind(L'.'); dot != std::wstring::npos) name.resize(dot);
-  return platform::FormatWide(L"%s/%s_%dx%dx%d_%08x_%08x.jpg", folder.c_str(), name.c_str(), kThumbnailCellWidth,
-                              kThumbnailHeight, kind == kSingleThumbnail ? 1 : kThumbnailCells,
-                              static_cast<UINT>(info->GetPosterFrame()), static_cast<UINT>(clip->GetCheckSum()));
+  const std::wstring suffix = platform::FormatWide(
+      L"_%dx%dx%d_%08x_%08x.jpg", kThumbnailCellWidth, kThumbnailHeight, kind == kSingleThumbnail ? 1 : kThumbnailCells,
+      static_cast<UINT>(info->GetPosterFrame()), static_cast<UINT>(clip->GetCheckSum()));
+  return folder + L"/" + BoundedStem(name, suffix) + suffix;
 }
 
 std::wstring CThumbnailCreator::CopyPathOf(INT kind, IYolClipAdditionalInfo* info) const {
@@ -216,17 +243,22 @@ HRESULT CThumbnailCreator::CreateThumbnail(HWND window, INT kind, INT clipIndex,
   Job job{window, kind, clipIndex, clip, platform::QueryAs<IYolClipAdditionalInfo>(clip), stop, folder};
   if (!clip || !job.info) return E_FAIL;
   if (job.Stopped()) return E_ABORT;
+  const std::wstring path = GetThumbnailFilePath(kind, clip, job.info.Get(), folder);
+  // A picture that could not be saved is not made again, at every look of
+  // the view, from a whole parse of the recording.
+  if (unsaved_.contains(path)) return E_FAIL;
   job.Progress(0);
   QImage picture;
   const HRESULT made =
       kind == kSingleThumbnail ? CreateSingleThumbnail(job, picture) : CreateMultipleThumbnail(job, picture);
   if (made == E_ABORT) return E_ABORT;
   if (SUCCEEDED(made)) {
-    const std::wstring path = GetThumbnailFilePath(kind, clip, job.info.Get(), folder);
     const HRESULT saved = SaveJpegFile(path, picture);
     if (SUCCEEDED(saved)) {
       RecordPath(job.info.Get(), kind, path);
       CopyThumbnailFile(kind, clip, nullptr);
+    } else {
+      unsaved_.insert(path);
     }
     return saved;
   }
@@ -512,7 +544,7 @@ HRESULT CThumbnailCreator::SaveJpegFile(const std::wstring& path, const QImage& 
   std::error_code error;
   const fs::path file = platform::PathFromWide(path);
   if (!fs::exists(file.parent_path(), error)) {
-    fs::create_directories(file.parent_path(), error);
+    MakePrivateFolders(file.parent_path());
     SetEveryoneFullAccess(platform::WideFromPath(file.parent_path()));
   }
   // Made private before its first byte, and never written through a link.

@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,9 @@ class CThumbnailCreator : public ClipThumbnailService {
   HRESULT CreateThumbnail(HWND window, INT kind, INT clipIndex, IYolClipInfo* clip, platform::Event* stop,
                           const std::wstring& folder) override;
 
-  // The cache name of the clip's thumbnail of the kind in the folder.
+  // The cache name of the clip's thumbnail of the kind in the folder. A stem
+  // too long for the file system's 255 bytes is shortened and followed by
+  // its SHA-256, as the server thumbnails are named.
   static std::wstring GetThumbnailFilePath(INT kind, IYolClipInfo* clip, IYolClipAdditionalInfo* info,
                                            const std::wstring& folder);
 
@@ -81,4 +84,6 @@ class CThumbnailCreator : public ClipThumbnailService {
   CJovLog log_;
   // Entry 0: the audio-clip picture.
   std::vector<std::shared_ptr<QImage>> placeholders_;
+  // The thumbnail files that were made but could not be saved.
+  std::set<std::wstring> unsaved_;
 };

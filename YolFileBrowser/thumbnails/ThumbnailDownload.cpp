@@ -117,12 +117,14 @@ bool IsServerThumbnailPath(const std::wstring& path) {
   return true;
 }
 
-std::wstring ServerThumbnailFileName(const std::string& url) {
-  const QByteArray digest = QCryptographicHash::hash(QByteArrayView(url.data(), static_cast<qsizetype>(url.size())),
+std::wstring NameDigest(const std::string& bytes) {
+  const QByteArray digest = QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
                                                      QCryptographicHash::Sha256);
   const QByteArray hex = digest.toHex();
-  return std::wstring(hex.begin(), hex.end()) + L".jpg";
+  return std::wstring(hex.begin(), hex.end());
 }
+
+std::wstring ServerThumbnailFileName(const std::string& url) { return NameDigest(url) + L".jpg"; }
 
 std::string PreviousServerThumbnailUrl(const std::string& url) {
   const size_t scheme = url.find("://");

@@ -23,6 +23,8 @@ bool IsServerThumbnailPath(const std::wstring& path);
 // that two addresses never share a picture, whatever their last component
 // and query. Nothing of the address reaches the file system.
 std::wstring ServerThumbnailFileName(const std::string& url);
+// The SHA-256 of bytes in lower-case hex (64 characters).
+std::wstring NameDigest(const std::string& bytes);
 
 // The address under which the previous server kept a single thumbnail: the
 // same address without the "_01" that ends the stem of its last component;

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-std::filesystem::path PathFromWide(std::wstring_view text) { return std::filesystem::path(WideToUtf8(text)); }
+std::filesystem::path PathFromWide(std::wstring_view text) { return std::filesystem::path(WideToFileName(text)); }
 
 std::wstring WideFromPath(const std::filesystem::path& path) { return Utf8ToWide(path.native()); }
 

@@ -3,8 +3,9 @@
 // system calls take. std::filesystem's own wide conversions (the constructor
 // from wchar_t text and the wide getters) go through the "C" locale in
 // libstdc++ and throw at the first character outside ASCII, so wide text
-// becomes a path, and a path wide text, only here (scripts/check-paths). Bytes that are not UTF-8 read as U+FFFD,
-// as everywhere in the text module.
+// becomes a path, and a path wide text, only here (scripts/check-paths).
+// Bytes of a name that are not UTF-8 are carried as the text module carries
+// them (U+DC80..U+DCFF), so the wide path names the same file.
 
 #include <filesystem>
 #include <string>

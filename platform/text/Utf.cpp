@@ -4,16 +4,29 @@ namespace platform {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kEscapeBase = 0xDC00;
 
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
+bool IsEscapedByte(char32_t c) { return c <= 0x10FFFF && IsCarriedNameByte(static_cast<wchar_t>(c)); }
+
+// What the wide character is in output that carries escaped bytes.
+char32_t Carried(wchar_t c) {
+  const auto code = static_cast<char32_t>(c);
+  if (IsEscapedByte(code)) return code;
+  return (code > 0x10FFFF || IsSurrogate(code)) ? kReplacement : code;
+}
+
+// What it is in output that must be valid text.
 char32_t Sanitised(wchar_t c) {
   const auto code = static_cast<char32_t>(c);
   return (code > 0x10FFFF || IsSurrogate(code)) ? kReplacement : code;
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
+  if (IsEscapedByte(c)) {
+    out += static_cast<char>(c - kEscapeBase);
+  } else if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
     out += static_cast<char>(0xC0 | (c >> 6));
@@ -41,14 +54,20 @@ void AppendUtf16(std::u16string& out, char32_t c) {
 }
 
 // Decodes one UTF-8 sequence at text[i], advancing i. A broken sequence
-// yields U+FFFD and consumes its lead byte and the valid continuation bytes.
+// yields its lead byte escaped and consumes only that byte, so that each of
+// its bytes is carried.
 char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
+  const std::size_t start = i;
   const auto lead = static_cast<unsigned char>(text[i++]);
   if (lead < 0x80) return lead;
+  const auto broken = [&] {
+    i = start + 1;
+    return kEscapeBase + lead;
+  };
   int length;
   char32_t code;
   char32_t minimum;
-  if (lead < 0xC2 || lead > 0xF4) return kReplacement;  // stray continuation, overlong or too large lead
+  if (lead < 0xC2 || lead > 0xF4) return broken();  // stray continuation, overlong or too large lead
   if ((lead & 0xE0) == 0xC0) {
     length = 1, code = lead & 0x1F, minimum = 0x80;
   } else if ((lead & 0xF0) == 0xE0) {
@@ -57,10 +76,10 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
     length = 3, code = lead & 0x07, minimum = 0x10000;
   }
   for (int k = 0; k < length; ++k) {
-    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return kReplacement;
+    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return broken();
     code = (code << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
   }
-  if (code < minimum || code > 0x10FFFF || IsSurrogate(code)) return kReplacement;
+  if (code < minimum || code > 0x10FFFF || IsSurrogate(code)) return broken();
   return code;
 }
 
@@ -78,7 +97,7 @@ std::wstring DecodeUtf16(std::size_t count, Next unit) {
         continue;
       }
     }
-    out += static_cast<wchar_t>(IsSurrogate(c) ? kReplacement : c);
+    out += static_cast<wchar_t>(IsSurrogate(c) && !IsEscapedByte(c) ? kReplacement : c);
   }
   return out;
 }
@@ -92,6 +111,13 @@ std::string WideToUtf8(std::wstring_view text) {
   return out;
 }
 
+std::string WideToFileName(std::wstring_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (wchar_t c : text) AppendUtf8(out, Carried(c));
+  return out;
+}
+
 std::wstring Utf8ToWide(std::string_view text) {
   std::wstring out;
   out.reserve(text.size());
@@ -102,7 +128,7 @@ std::wstring Utf8ToWide(std::string_view text) {
 std::u16string WideToUtf16(std::wstring_view text) {
   std::u16string out;
   out.reserve(text.size());
-  for (wchar_t c : text) AppendUtf16(out, Sanitised(c));
+  for (wchar_t c : text) AppendUtf16(out, Carried(c));
   return out;
 }
 

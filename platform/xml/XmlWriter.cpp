@@ -13,9 +13,11 @@
 namespace platform::xml {
 namespace {
 
+// A byte of a file name that is not UTF-8 is written as U+FFFD, as
+// WideToUtf8 writes it.
 bool IsXmlCharacter(wchar_t c) {
   const auto code = static_cast<std::uint32_t>(c);
-  return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+  return IsCarriedNameByte(c) || code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
          (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
 }
 

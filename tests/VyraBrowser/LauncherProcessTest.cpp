@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -59,7 +60,8 @@ class LauncherProcesses : public testing::Test {
     }
   }
 
-  pid_t Start(std::vector<std::string> arguments, const std::string& program = VYRA_LAUNCHER) {
+  pid_t Start(std::vector<std::string> arguments, const std::string& program = VYRA_LAUNCHER,
+              const std::filesystem::path& workingFolder = {}) {
     arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -67,6 +69,7 @@ class LauncherProcesses : public testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     pid_t pid = -1;
     EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
@@ -175,6 +178,29 @@ TEST_F(LauncherProcesses, ASecondInstanceRaisesTheFirstAndEnds) {
   ASSERT_NE(destroyed, std::string::npos);
   EXPECT_LT(destroyed, end);
   EXPECT_EQ(log.find("INFO", end), std::string::npos) << "the end line is the last one";
+}
+
+// A browser that dies holds the cipher key text, the IV and the patient
+// values of the command line in its memory: no core dump writes them out,
+// even where core dumps are allowed and land in the working folder.
+TEST_F(LauncherProcesses, ABrowserThatDiesLeavesNoCoreDump) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &limit), 0);
+  if (limit.rlim_max == 0) GTEST_SKIP() << "core dumps are not allowed here at all";
+  const rlimit before = limit;
+  limit.rlim_cur = limit.rlim_max;
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &limit), 0);
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  environment_.Set("ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":disable_coredump=0");
+  const std::filesystem::path work = root_.Path() / "work";
+  std::filesystem::create_directories(work);
+  const pid_t browser = Start({"-finder", "patientname", "M\xC3\xBCller Hans"}, VYRA_LAUNCHER, work);
+  setrlimit(RLIMIT_CORE, &before);
+  ASSERT_TRUE(WaitForCount("initialize 2nd session done", 1)) << Log();
+  ASSERT_EQ(kill(browser, SIGQUIT), 0);
+  EXPECT_EQ(Wait(browser), -1) << "ended by the signal";
+  for (const auto& entry : std::filesystem::directory_iterator(work))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("core")) << entry.path();
 }
 
 TEST_F(LauncherProcesses, APeerThatSendsNothingIsDropped) {

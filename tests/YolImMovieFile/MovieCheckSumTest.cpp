@@ -107,6 +107,17 @@ TEST_F(MovieCheckSumTest, AnEmptyOrMissingFileHasNoChecksum) {
   EXPECT_EQ(writer_->Count(RecordingLogWriter::Level::Warn, L"file open failed. err : 2"), 1);
 }
 
+// The log names the file that could not be read, folder and name, so that
+// a user can be told which recording is missing from the catalogue.
+TEST_F(MovieCheckSumTest, AFileThatCannotBeOpenedIsNamedInTheLog) {
+  const std::filesystem::path missing = folder_.File("Befund \xe9") / "gone\xfc.mp4";
+  MovieCheckSum sum;
+  EXPECT_EQ(Sum(missing, sum), E_FAIL);
+  EXPECT_EQ(writer_->Count(RecordingLogWriter::Level::Warn,
+                           L"file open failed. err : 2, path : " + platform::WideFromPath(missing)),
+            1);
+}
+
 TEST_F(MovieCheckSumTest, ACopysChecksumIsRaisedPastEveryChecksumInUse) {
   ComPtr<IYolImporter> importer;
   ASSERT_EQ(

@@ -429,6 +429,26 @@ TEST_F(MovieImporterScanTest, NamesOutsideAsciiAreImportedAndNamesThatAreNotUtf8
   EXPECT_TRUE(browser_->FindByPath(Path("M\u00fcller.mp4")));
 }
 
+// A Latin-1 recorder's or an old USB stick's names are no UTF-8: their
+// recordings are catalogued under their own bytes, and the wide path the
+// browser keeps names the file again.
+TEST_F(MovieImporterScanTest, RecordingsWhoseNamesAreNotUtf8AreImportedUnderTheirOwnBytes) {
+  const std::filesystem::path files[] = {Scan() / "bad\xfcname.mp4", Scan() / "Befund \xe9" / "inside.mp4"};
+  for (const auto& file : files) PutMedia(MovieMedia::H264Mp4, file);
+  AddScanFolder();
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_TRUE(EndedWithDone());
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.native());
+    const ComPtr<IYolClipInfo> clip = browser_->FindByPath(platform::WideFromPath(file));
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(ClipValidOf(clip.Get()), 1);
+    EXPECT_EQ(clip->GetDuration(), 2);
+    EXPECT_EQ(platform::PathFromWide(clip->GetProjectPath()), file);
+  }
+  EXPECT_FALSE(browser_->Log().Mentions(L"file open failed"));
+}
+
 TEST_F(MovieImporterScanTest, ALinkToAMovieIsPublishedUnderItsTarget) {
   PutMedia(MovieMedia::H264Mp4, Root() / "elsewhere" / "target.mp4");
   std::filesystem::create_directories(Scan());

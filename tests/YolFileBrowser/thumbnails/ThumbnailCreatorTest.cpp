@@ -3,6 +3,7 @@
 // server.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QImage>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "ScopedVariable.h"
 #include "YolClipAdditionalInfo.h"
@@ -189,6 +191,65 @@ TEST_F(ThumbnailCreatorTest, TheSingleThumbnailIsTheStartFrameOrThePosterFrame) 
   auto pastTheEnd = Clip({second}, 5000);
   const QImage zero = Made(pastTheEnd.Get(), kSingleThumbnail);
   EXPECT_GT(Psnr(zero, {50, 0, 300, 225}, ReferenceFrame(second, 0, 300, 225, folder_.Path())), 26.0);
+}
+
+// A recording named in 75 CJK characters (225 bytes) or more: the stem and
+// the thumbnail's suffix no longer fit one file name.
+TEST_F(ThumbnailCreatorTest, ALongNameGetsAThumbnailWhoseNameFitsAndTwoStemsStayApart) {
+  const fs::path movie = MakeMovie(folder_.Path(), "a.mp4", "30", 90);
+  std::wstring stem;
+  for (int i = 0; i < 75; ++i) stem += L"\u691c";
+  std::set<std::wstring> names;
+  for (const std::wstring& project : {stem + L".mp4", stem + L"\u5c71.mp4"}) {
+    auto clip = Clip({movie});
+    QueryAs<IYolClosedClipInfoSetter>(clip.Get())
+        ->SetProjectPath(platform::WideFromPath(folder_.Path() / platform::PathFromWide(project)).c_str());
+    for (const INT kind : {kSingleThumbnail, kMultipleThumbnail}) {
+      Made(clip.Get(), kind);
+      const auto info = QueryAs<IYolClipAdditionalInfo>(clip.Get());
+      const fs::path made =
+          platform::PathFromWide(kind == kSingleThumbnail ? info->GetSingleThumbnail() : info->GetMultipleThumbnail());
+      EXPECT_EQ(made.parent_path(), store_);
+      EXPECT_LE(made.filename().native().size(), 255u);
+      EXPECT_TRUE(platform::WideFromPath(made.filename()).starts_with(stem.substr(0, 40)));
+      names.insert(platform::WideFromPath(made.filename()));
+      INT updated = -1;
+      EXPECT_EQ(creator_.CheckThumbnailFile(kind, clip.Get(), platform::WideFromPath(store_), &updated), S_OK);
+    }
+  }
+  EXPECT_EQ(names.size(), 4u) << "each stem and kind has a name of its own";
+}
+
+// A picture whose file cannot be saved is not made again from the
+// recording at the view's next look.
+TEST_F(ThumbnailCreatorTest, APictureThatCouldNotBeSavedIsNotMadeAgain) {
+  const fs::path movie = MakeMovie(folder_.Path(), "a.mp4", "30", 90);
+  std::ofstream(store_) << "a file where the thumbnail folder belongs";
+  auto clip = Clip({movie});
+  for (int look = 0; look < 3; ++look)
+    EXPECT_TRUE(FAILED(
+        creator_.CreateThumbnail(nullptr, kSingleThumbnail, 0, clip.Get(), nullptr, platform::WideFromPath(store_))));
+  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Info, L"start movie file parse"), 1);
+}
+
+// The thumbnail folders sit in the user's private data folder and are
+// private too, each folder that the creator makes on the way.
+TEST_F(ThumbnailCreatorTest, TheFoldersItMakesArePrivateToTheUser) {
+  const fs::path thumbnails = folder_.Path() / "data" / "Thumbnails";
+  product_->browserThumbnailFolder = platform::WideFromPath(thumbnails / "BrowserThumbnail");
+  CThumbnailCreator creator{product_.Get(), settings_};
+  creator.Init(log_.Get());
+  const fs::path movie = MakeMovie(folder_.Path(), "a.mp4", "30", 90);
+  auto clip = Clip({movie});
+  const fs::path store = thumbnails / "Store" / "Thumbnail";
+  EXPECT_EQ(creator.CreateThumbnail(nullptr, kSingleThumbnail, 0, clip.Get(), nullptr, platform::WideFromPath(store)),
+            S_OK);
+  for (const fs::path& folder :
+       {folder_.Path() / "data", thumbnails, thumbnails / "BrowserThumbnail", thumbnails / "Store", store}) {
+    struct stat status {};
+    ASSERT_EQ(stat(folder.c_str(), &status), 0) << folder;
+    EXPECT_EQ(status.st_mode & 0777, 0700u) << folder;
+  }
 }
 
 TEST_F(ThumbnailCreatorTest, TheMultipleThumbnailStepsAcrossFiles) {
