@@ -18,6 +18,12 @@ constexpr std::int64_t kSeekMargin = 13'500'000;
 // this size at once; over HTTP each range would be a request of its own.
 constexpr std::uint64_t kIndexRangeBytes = 256 << 20;
 
+// The 90 kHz clock of the time stamps counts 33 bits: in 27 MHz ticks it
+// starts again every 2^33 * 300.
+constexpr std::int64_t kClockWrap = (std::int64_t{1} << 33) * 300;
+// The parser's time of a unit that has none.
+constexpr std::int64_t kNoTime = -1;
+
 bool IsVideoType(std::int32_t type) { return type >= 1 && type <= 128; }
 bool IsAudioType(std::int32_t type) { return type >= 130 && type <= 259; }
 bool IsUsableType(std::int32_t type) { return type >= 1 && type <= 259 && type != 129; }
@@ -148,6 +154,9 @@ HRESULT CMp2FileSourceEngine::ParseStreams() {
   // The audio takes its packets from the video's reading of the file, so
   // the file is read once; without the index each reads its own.
   if (videoSource_.parser && audioSource_.parser) audioSource_.parser->Follow(*videoSource_.parser);
+  const bool wrapped = (videoSource_.parser && videoSource_.format.firstTime < 0) ||
+                       (audioSource_.parser && audioSource_.format.firstTime < 0);
+  clockShift_ = wrapped ? kClockWrap : 0;
   return FinishStreamChoice();
 }
 
@@ -190,27 +199,33 @@ HRESULT CMp2FileSourceEngine::CreateAudioStream(std::int32_t program, std::int32
 }
 
 CSourceRemuxEngine::StreamSpan CMp2FileSourceEngine::VideoSpan() const {
-  return {videoSource_.format.firstTime, videoSource_.format.firstTime + videoSource_.format.duration};
+  return {FirstTime(videoSource_), FirstTime(videoSource_) + videoSource_.format.duration};
 }
 
 CSourceRemuxEngine::StreamSpan CMp2FileSourceEngine::AudioSpan() const {
-  return {audioSource_.format.firstTime, audioSource_.format.firstTime + audioSource_.format.duration};
+  return {FirstTime(audioSource_), FirstTime(audioSource_) + audioSource_.format.duration};
+}
+
+HRESULT CMp2FileSourceEngine::SeekStream(Chosen& chosen, std::int64_t time, bool video, std::int64_t* reached) const {
+  const HRESULT hr = chosen.parser->Seek(time - clockShift_, video, reached);
+  if (SUCCEEDED(hr)) *reached += clockShift_;
+  return hr;
 }
 
 HRESULT CMp2FileSourceEngine::SeekInOut_VideoAudioRemux() {
   readAhead_.reset();
   std::int64_t t = start_;
   std::int64_t found = 0;
-  if (SUCCEEDED(videoSource_.parser->Seek(start_, true, &found))) t = found;
+  if (SUCCEEDED(SeekStream(videoSource_, start_, true, &found))) t = found;
   if (!BreakSignalled()) {
     Log().Info(L"video seek result - %I64d", t);
     if (audio_) {
       std::int64_t a = 0;
       // From the source's start the audio is taken from its own start, also
       // where it begins before the first picture.
-      const std::int64_t audioStart = audioSource_.format.firstTime;
-      const std::int64_t target = start_ <= videoSource_.format.firstTime ? audioStart : std::max(t, audioStart);
-      if (FAILED(audioSource_.parser->Seek(target, false, &a))) a = 0;
+      const std::int64_t audioStart = FirstTime(audioSource_);
+      const std::int64_t target = start_ <= FirstTime(videoSource_) ? audioStart : std::max(t, audioStart);
+      if (FAILED(SeekStream(audioSource_, target, false, &a))) a = 0;
       t = std::min(t, a);
       Log().Info(L"audio seek result - %I64d", a);
     }
@@ -226,7 +241,7 @@ HRESULT CMp2FileSourceEngine::SeekInOut_VideoAudioRemux() {
 HRESULT CMp2FileSourceEngine::SeekInOut_AudioOnlyRemux() {
   readAhead_.reset();
   std::int64_t a = 0;
-  if (FAILED(audioSource_.parser->Seek(start_, false, &a))) a = 0;
+  if (FAILED(SeekStream(audioSource_, start_, false, &a))) a = 0;
   audio_->SetTimeOffset(a);
   Log().Info(L"audio seek result - %I64d", a);
   if (BreakSignalled()) {
@@ -272,12 +287,13 @@ CSourceRemuxEngine::StepResult CMp2FileSourceEngine::Push(Mp2ReadAhead::Stream s
   }
   SAMPLE_INFO info{};
   info.cbSize = size;
-  info.bTimeValid = unit.presentationTime >= 0 ? 1 : 0;
-  info.rtStart = unit.presentationTime;
+  const bool timed = unit.presentationTime != kNoTime;
+  info.bTimeValid = timed ? 1 : 0;
+  info.rtStart = timed ? unit.presentationTime + clockShift_ : kNoTime;
   // The frame duration is given in 100 ns units.
   const Mpeg2StreamFormat& format = video ? videoSource_.format : audioSource_.format;
   const std::int64_t length = video && format.video ? format.video->averageTimePerFrame * 27 / 10 : 0;
-  info.rtStop = unit.presentationTime + length;
+  info.rtStop = info.rtStart + length;
   face->auxInfo(face, 0, AUX_SAMPLE_INFO, &info, sizeof info);
   // An empty unit is still data: only the parser's end ends the stream.
   return {S_OK, std::max<std::uint64_t>(size, 1)};

@@ -45,6 +45,11 @@ class CMp2FileSourceEngine final : public CSourceRemuxEngine {
   void FreeParsers() override;
   // Pushes the stream's next unit into the stream object.
   StepResult Push(Mp2ReadAhead::Stream source, CEsStream& stream);
+  // Where a chosen stream begins on the run's time line.
+  std::int64_t FirstTime(const Chosen& chosen) const { return chosen.format.firstTime + clockShift_; }
+  // A seek of a chosen stream to time on the run's time line: the time
+  // reached there, or failed.
+  HRESULT SeekStream(Chosen& chosen, std::int64_t time, bool video, std::int64_t* reached) const;
 
   std::unique_ptr<CMCExtIO> io_;
   std::unique_ptr<platform::codecsdk::Mpeg2Demux> demux_;
@@ -52,6 +57,10 @@ class CMp2FileSourceEngine final : public CSourceRemuxEngine {
   std::int32_t program_ = -1;
   Chosen videoSource_;
   Chosen audioSource_;
+  // The demuxer gives the times before a wrap of the stream's 33-bit clock
+  // as negative ones; the run's time line adds one wrap to every time of
+  // such a stream, so that no output sees a time below 0 or going back.
+  std::int64_t clockShift_ = 0;
   // Reads the parsers' units from the first step after a seek until the
   // next seek or the end of the run.
   std::unique_ptr<Mp2ReadAhead> readAhead_;

@@ -228,8 +228,9 @@ HRESULT CSourceRemuxEngine::RemuxVideoAudio() {
     const std::int64_t v = video_->CurrentTime();
     const std::int64_t a = audio_ ? audio_->CurrentTime() : stop_;
     if (v > (cut_ ? stop_ + kReorderWindow : stop_) && a > stop_) break;
-    hr = SplitIfDue(v, a, false);
-    if (FAILED(hr)) return hr;
+    // A part ends before a key picture, and the next begins on it.
+    if (!video_->SplitRequested() && SplitDue())
+      video_->RequestSplit([this](std::int64_t keyTime) { return SplitAtKey(keyTime); });
     if (videoActive && (v <= a || !audioActive)) {
       const StepResult step = VideoStep();
       if (FAILED(step.hr)) return step.hr;
@@ -282,7 +283,7 @@ HRESULT CSourceRemuxEngine::RemuxAudioOnly() {
     if (turn == Turn::Paused) continue;
     const std::int64_t a = audio_->CurrentTime();
     if (a > stop_) break;
-    hr = SplitIfDue(a, a, true);
+    hr = SplitAudioIfDue(a);
     if (FAILED(hr)) return hr;
     const StepResult step = AudioStep();
     if (FAILED(step.hr)) return step.hr;
@@ -304,16 +305,31 @@ HRESULT CSourceRemuxEngine::RemuxAudioOnly() {
   return S_OK;
 }
 
-HRESULT CSourceRemuxEngine::SplitIfDue(std::int64_t videoTime, std::int64_t audioTime, bool audioOnly) {
+bool CSourceRemuxEngine::SplitDue() {
   const INT64 threshold = SplitThreshold();
-  if (threshold <= 0) return S_FALSE;
+  if (threshold <= 0) return false;
   const std::int64_t size = multiplexer_->GetCurrentOutputFileSize();
-  if (size < threshold) return S_FALSE;
+  if (size < threshold) return false;
   Log().Info(L"split output file, current file size : %dMB", static_cast<INT>(size / kMebibyte));
-  start_ = audioOnly ? audioTime : std::min(videoTime, audioTime);
-  if (video_) video_->ResetForSplit();
-  if (audio_) audio_->ResetForSplit();
-  HRESULT hr = audioOnly ? SeekInOut_AudioOnlyRemux() : SeekInOut_VideoAudioRemux();
+  return true;
+}
+
+HRESULT CSourceRemuxEngine::SplitAtKey(std::int64_t keyTime) {
+  // The audio written so far ends before the key picture: the next part's
+  // times count from the later of the two, so that neither begins before 0.
+  const std::int64_t audioTime = audio_ ? audio_->CurrentTime() : -1;
+  start_ = audioTime >= 0 ? std::min(keyTime, audioTime) : keyTime;
+  const HRESULT hr = multiplexer_->ResetForSplit();
+  video_->SetTimeOffset(start_);
+  if (audio_) audio_->SetTimeOffset(start_);
+  return hr;
+}
+
+HRESULT CSourceRemuxEngine::SplitAudioIfDue(std::int64_t audioTime) {
+  if (!SplitDue()) return S_FALSE;
+  start_ = audioTime;
+  audio_->ResetForSplit();
+  const HRESULT hr = SeekInOut_AudioOnlyRemux();
   if (FAILED(hr)) return hr;
   return multiplexer_->ResetForSplit();
 }

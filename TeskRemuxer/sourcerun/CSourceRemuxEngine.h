@@ -93,8 +93,13 @@ class CSourceRemuxEngine : public CRemuxerEngine {
   void RunThread() override;
   HRESULT RemuxVideoAudio();
   HRESULT RemuxAudioOnly();
-  // S_FALSE when no split was due.
-  HRESULT SplitIfDue(std::int64_t videoTime, std::int64_t audioTime, bool audioOnly);
+  // The current part has reached the split size.
+  bool SplitDue();
+  // The video's next key picture, at keyTime, begins the next part.
+  HRESULT SplitAtKey(std::int64_t keyTime);
+  // Audio only: the next part begins at the audio's position for that
+  // time. S_FALSE when no split was due.
+  HRESULT SplitAudioIfDue(std::int64_t audioTime);
   HRESULT CheckOutputFolders();
   HRESULT CheckTargetFolder(const std::wstring& folder);
   HRESULT CloseOutput(bool abort);

@@ -41,7 +41,7 @@ class CEsStream {
   std::uint64_t LeftOut() const { return leftOut_; }
   INT MediaType() const { return mediaType_; }
   // Before the next file of a split: nothing collected, no offset, no time yet.
-  virtual void ResetForSplit() {
+  void ResetForSplit() {
     es_.Clear();
     timeOffset_ = 0;
     currentTime_ = -1;

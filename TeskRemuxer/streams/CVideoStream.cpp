@@ -1,6 +1,7 @@
 #include "TeskRemuxer/streams/CVideoStream.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 constexpr std::uint32_t VIDEO_RING_SIZE = 0x4000000;
@@ -62,18 +63,15 @@ std::uint32_t CVideoStream::AuxInfoCallback(std::uint32_t, std::uint32_t identif
   return 0;
 }
 
-void CVideoStream::ResetForSplit() {
-  CEsStream::ResetForSplit();
-  pendingChunk_.reset();
-  pendingSample_.reset();
-  started_ = false;
-}
-
 HRESULT CVideoStream::DeliverSample(const SAMPLE_INFO& sample, const BYTE* data, UINT length, UINT chunkFlags) {
   return DeliverRebased(sample, data, length, chunkFlags);
 }
 
 HRESULT CVideoStream::DeliverRebased(const SAMPLE_INFO& sample, const BYTE* data, UINT length, UINT chunkFlags) {
+  if (split_ && (chunkFlags & DMUX_CHUNK_RANDOM_ACCESS) && sample.bTimeValid && sample.rtStart < cutTime_) {
+    const SplitAtKey split = std::exchange(split_, nullptr);
+    if (const HRESULT hr = split(sample.rtStart); FAILED(hr)) return KeepFailure(hr);
+  }
   SAMPLE_INFO copy = sample;
   if (copy.bTimeValid) {
     currentTime_ = copy.rtStart;

@@ -5,6 +5,7 @@
 // line and hands the unit to the multiplexer. AV1 units are taken whatever
 // their records say, since the demuxer's counts do not cover them.
 
+#include <functional>
 #include <memory>
 
 #include "TeskRemuxer/streams/CEsStream.h"
@@ -20,8 +21,13 @@ class CVideoStream : public CEsStream {
   std::uint32_t AuxInfoCallback(std::uint32_t offset, std::uint32_t identifier, const void* record,
                                 std::uint32_t size) override;
 
-  // Output begins again at the next random-access chunk.
-  void ResetForSplit() override;
+  // Before the next random-access unit with a valid time is delivered,
+  // split(key time) runs once: the output's next part begins on it. A
+  // failure of split becomes the error status and the unit is not
+  // delivered.
+  using SplitAtKey = std::function<HRESULT(std::int64_t keyTime)>;
+  void RequestSplit(SplitAtKey split) { split_ = std::move(split); }
+  bool SplitRequested() const { return static_cast<bool>(split_); }
 
   virtual HRESULT DeliverSample(const SAMPLE_INFO& sample, const BYTE* data, UINT length, UINT chunkFlags);
 
@@ -35,4 +41,5 @@ class CVideoStream : public CEsStream {
   std::unique_ptr<SAMPLE_INFO> pendingSample_;
   std::unique_ptr<DMUX_CHUNK_INFO> pendingChunk_;
   bool started_ = false;
+  SplitAtKey split_;
 };

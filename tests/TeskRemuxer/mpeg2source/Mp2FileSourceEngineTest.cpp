@@ -323,9 +323,10 @@ TEST_F(Mp2FileSourceEngineTest, InAndOutCutTheVideoWithinOneGroupOfPictures) {
   ASSERT_EQ(files.size(), 1u);
   const std::string output = platform::WideToUtf8(files[0]);
   const double seconds = std::stod(Probe(output, "v", "stream=duration"));
-  // OUT - IN, plus up to a group of pictures before IN and the second past OUT.
+  // OUT - IN, plus up to a group of pictures before IN; nothing shown from
+  // OUT on.
   EXPECT_GE(seconds, 2.0);
-  EXPECT_LE(seconds, 2.0 + 1.0 + 1.1);
+  EXPECT_LE(seconds, 2.0 + 1.0 + 0.1);
   const auto flags = Lines(Probe(output, "v", "packet=flags"));
   ASSERT_FALSE(flags.empty());
   EXPECT_EQ(flags.front().substr(0, 1), "K") << "the first video packet is a key picture";

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "EngineRun.h"
 #include "MediaProbe.h"
@@ -52,6 +54,15 @@ void ExpectEveryUnitKept(const TemporaryFolder& folder, const std::string& sourc
     const std::string output = platform::WideToUtf8(files[0]);
     EXPECT_EQ(PacketCount(output, "v"), pictures);
     EXPECT_EQ(PacketCount(output, "a"), frames);
+    const std::vector<std::string> times = Lines(Probe(output, "v", "packet=pts_time"));
+    ASSERT_FALSE(times.empty());
+    double first = std::stod(times.front());
+    double last = first;
+    for (const std::string& time : times) {
+      first = std::min(first, std::stod(time));
+      last = std::max(last, std::stod(time));
+    }
+    EXPECT_NEAR(last - first, (pictures - 1) / 25.0, 0.05) << "the pictures keep their times";
   }
 }
 
@@ -71,6 +82,36 @@ TEST(SampleCountTest, EveryPictureAndAudioFrameOfAWholeStreamIsKept) {
          source}));
     ExpectEveryUnitKept(folder, source);
   }
+}
+
+// The 33-bit clock of the stream wraps to 0 two seconds in.
+TEST(SampleCountTest, AClockThatWrapsLosesNothing) {
+  const TemporaryFolder folder;
+  const std::string source = folder.File("wrap.ts").string();
+  ASSERT_TRUE(RunFfmpegQuietly({"-f",
+                                "lavfi",
+                                "-i",
+                                "testsrc2=duration=5:size=320x240:rate=25",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "sine=frequency=440:duration=5:sample_rate=48000",
+                                "-c:v",
+                                "libx264",
+                                "-preset",
+                                "veryfast",
+                                "-bf",
+                                "2",
+                                "-g",
+                                "25",
+                                "-c:a",
+                                "aac",
+                                "-output_ts_offset",
+                                "95441.5",
+                                "-f",
+                                "mpegts",
+                                source}));
+  ExpectEveryUnitKept(folder, source);
 }
 
 }  // namespace
