@@ -226,12 +226,18 @@ HRESULT CMCLLMp4DemuxerBase::SetUpAudio(std::int32_t stream, const codecsdk::Mp4
 HRESULT CMCLLMp4DemuxerBase::OpenParsers(const wchar_t* path) {
   const AVIOInterruptCB interrupt{&CMCExtIO::CancelInterrupt, io_.get()};
   const codecsdk::ReadFailureCB readFailure{&CMCExtIO::ReadFailed, io_.get()};
-  if (FAILED(codecsdk::Mp4StreamParser::Open(*io_, path, videoStream_, interrupt, readFailure, videoParser_))) {
+  // The demuxer's input has read the file's index, which a fragmented file
+  // spreads over the whole file: it serves one reader of packets instead of
+  // a new open, the picture times when they are read, else the video.
+  const bool uneven = !demux_->EvenlyDecoded(videoStream_);
+  const HRESULT video =
+      uneven ? codecsdk::Mp4StreamParser::Open(*io_, path, videoStream_, interrupt, readFailure, videoParser_)
+             : codecsdk::Mp4StreamParser::Open(demux_->Input(), videoStream_, videoParser_);
+  if (FAILED(video)) {
     log_.Error(L"mp4DemuxAddStream(VIDEO) failed");
     return E_FAIL;
   }
-  if (!demux_->EvenlyDecoded(videoStream_) &&
-      FAILED(codecsdk::Mp4PictureTimes::Open(*io_, path, videoStream_, interrupt, readFailure, pictureTimes_))) {
+  if (uneven && FAILED(codecsdk::Mp4PictureTimes::Open(demux_->Input(), videoStream_, pictureTimes_))) {
     log_.Error(L"mp4DemuxAddStream(VIDEO) failed");
     return E_FAIL;
   }

@@ -66,12 +66,17 @@ int OpeningCancelled(void* opaque) {
 
 }  // namespace
 
-HRESULT ImportFile::Access::OpenInput(int keep, std::unique_ptr<ExternalIoInput>& out,
-                                      const ExternalIo* through) const {
+HRESULT ImportFile::Access::OpenInput(int keep, std::unique_ptr<ExternalIoInput>& out, const ExternalIo* through) {
   std::unique_ptr<ExternalIoInput> input;
-  const HRESULT hr = ExternalIoInput::Open(through ? *through : io, path.c_str(), kFormats,
-                                           {&OpeningCancelled, const_cast<Access*>(this)}, {nullptr, nullptr}, input);
-  if (FAILED(hr)) return hr;
+  // The spare input knows every stream's parameters already.
+  const bool spare = !through && keep >= 0 && spareInput;
+  if (spare) {
+    input = std::move(spareInput);
+  } else {
+    const HRESULT hr = ExternalIoInput::Open(through ? *through : io, path.c_str(), kFormats, {&OpeningCancelled, this},
+                                             {nullptr, nullptr}, input);
+    if (FAILED(hr)) return hr;
+  }
   if (keep >= 0) {
     AVFormatContext* format = input->Format();
     // Program streams announce their streams only as their packets come.
@@ -82,7 +87,7 @@ HRESULT ImportFile::Access::OpenInput(int keep, std::unique_ptr<ExternalIoInput>
     const bool videoKnown = !(format->ctx_flags & AVFMTCTX_NOHEADER) &&
                             static_cast<unsigned>(keep) < format->nb_streams &&
                             format->streams[keep]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
-    if (!videoKnown && avformat_find_stream_info(format, nullptr) < 0) return E_FAIL;
+    if (!spare && !videoKnown && avformat_find_stream_info(format, nullptr) < 0) return E_FAIL;
     if (static_cast<unsigned>(keep) >= format->nb_streams) return E_FAIL;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
       if (static_cast<int>(i) != keep) format->streams[i]->discard = AVDISCARD_ALL;
@@ -144,6 +149,8 @@ std::unique_ptr<ImportStream> ImportFile::NewStream(std::int32_t stream) {
 
 void ImportFile::Sleep() {
   for (ImportInputHolder* holder : access_->holders) holder->ReleaseInput();
+  access_->spareInput.reset();
+  access_->spareBound.reset();
 }
 
 // Inputs are opened again by the first read that needs one.

@@ -383,14 +383,16 @@ int ReadPastSampleOutsideFile(AVFormatContext& format, AVPacket* packet, int fai
 
 }  // namespace
 
-HRESULT BuildImportIndex(const ImportFile::Access& access, ImportFile::Index& index) {
-  ImportReadBound bound(access.io, kMaxBytesWithoutPacket);
+HRESULT BuildImportIndex(ImportFile::Access& access, ImportFile::Index& index) {
+  auto owned = std::make_unique<ImportReadBound>(access.io, kMaxBytesWithoutPacket);
+  ImportReadBound& bound = *owned;
   std::unique_ptr<ExternalIoInput> input;
   HRESULT hr = access.OpenInput(-1, input, &bound.Io());
   if (FAILED(hr)) return hr;
   AVFormatContext* format = input->Format();
   // Finding the streams' parameters reads packets too.
-  if (GathersPackets(*format->iformat)) bound.Arm();
+  const bool gathers = GathersPackets(*format->iformat);
+  if (gathers) bound.Arm();
   if (avformat_find_stream_info(format, nullptr) < 0) return E_FAIL;
   index.container = {ContainerOf(format->iformat->name), 1};
   for (unsigned i = 0; i < format->nb_streams; ++i)
@@ -441,6 +443,11 @@ HRESULT BuildImportIndex(const ImportFile::Access& access, ImportFile::Index& in
     }
   }
   if (index.container.type == kImportMxf) index.timecode = FindTimecode(*format, videoRate);
+  // A raw stream's input stays bounded; it is opened again, cheaply.
+  if (!gathers) {
+    access.spareBound = std::move(owned);
+    access.spareInput = std::move(input);
+  }
   return S_OK;
 }
 

@@ -15,6 +15,7 @@ extern "C" {
 #include "platform/codecsdk/ExternalIoInput.h"
 #include "platform/codecsdk/ImportApi.h"
 #include "platform/codecsdk/ImportPacketTable.h"
+#include "platform/codecsdk/ImportReadBound.h"
 
 namespace platform::codecsdk {
 
@@ -34,10 +35,17 @@ struct ImportFile::Access {
   ExternalIo io{};
   bool opening = false;
   std::set<ImportInputHolder*> holders;
+  // The index pass's input, over its bound, while no stream has taken it:
+  // opening a container can cost as much as reading the file's index, which
+  // a fragmented MP4 spreads over the whole file. Given to the first stream
+  // input asked for; dropped when the file sleeps.
+  std::unique_ptr<ImportReadBound> spareBound;
+  std::unique_ptr<ExternalIoInput> spareInput;
 
-  // A fresh demuxer context over the file with only `keep` read (-1: all),
-  // read through `through` (which must outlive it) rather than io.
-  HRESULT OpenInput(int keep, std::unique_ptr<ExternalIoInput>& out, const ExternalIo* through = nullptr) const;
+  // A demuxer context over the file with only `keep` read (-1: all), read
+  // through `through` (which must outlive it) rather than io: the spare
+  // input when there is one, else a fresh one.
+  HRESULT OpenInput(int keep, std::unique_ptr<ExternalIoInput>& out, const ExternalIo* through = nullptr);
 };
 
 struct ImportVideoTrack {
@@ -75,7 +83,7 @@ struct ImportFile::Index {
 };
 
 // Reads the whole file once; E_ABORT when the cancel poll answered.
-HRESULT BuildImportIndex(const ImportFile::Access& access, ImportFile::Index& index);
+HRESULT BuildImportIndex(ImportFile::Access& access, ImportFile::Index& index);
 
 std::unique_ptr<ImportStream> NewImportVideoStream(ImportFile::Access& access, const ImportStreamEntry& entry);
 std::unique_ptr<ImportStream> NewImportAudioStream(ImportFile::Access& access, const ImportStreamEntry& entry);

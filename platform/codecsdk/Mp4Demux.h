@@ -83,6 +83,10 @@ class Mp4Demux {
   // Whether a stream's samples are decoded at evenly spaced times, so that
   // its pictures are shown evenly spaced too.
   bool EvenlyDecoded(std::int32_t stream) const;
+  // The input the file was opened on, with its sample index read: the
+  // demuxer reads no packets from it, so one reader of packets may use it
+  // instead of opening the file again.
+  std::shared_ptr<ExternalIoInput> Input() const { return input_; }
 
  private:
   struct StreamDetails {
@@ -94,7 +98,7 @@ class Mp4Demux {
   explicit Mp4Demux(std::unique_ptr<ExternalIoInput> input);
   AVStream* Stream(std::int32_t stream) const;
 
-  std::unique_ptr<ExternalIoInput> input_;
+  std::shared_ptr<ExternalIoInput> input_;
   std::vector<std::unique_ptr<StreamDetails>> streams_;
 };
 

@@ -15,7 +15,7 @@ constexpr AVRational kTicks27MHz{1, 27'000'000};
 
 }  // namespace
 
-Mp4PictureTimes::Mp4PictureTimes(std::unique_ptr<ExternalIoInput> input, AVStream* stream)
+Mp4PictureTimes::Mp4PictureTimes(std::shared_ptr<ExternalIoInput> input, AVStream* stream)
     : input_(std::move(input)), stream_(stream), shift_(Mp4TimeShift(*input_->Format())) {
   const int entries = avformat_index_get_entries_count(stream_);
   for (int entry = 0; entry < entries; ++entry) {
@@ -29,10 +29,17 @@ Mp4PictureTimes::Mp4PictureTimes(std::unique_ptr<ExternalIoInput> input, AVStrea
 
 HRESULT Mp4PictureTimes::Open(const ExternalIo& io, const wchar_t* path, std::int32_t stream, AVIOInterruptCB interrupt,
                               ReadFailureCB readFailure, std::unique_ptr<Mp4PictureTimes>& out) {
+  std::unique_ptr<ExternalIoInput> input;
+  const HRESULT hr =
+      GuardResult([&] { return ExternalIoInput::Open(io, path, Mp4Demux::kFormats, interrupt, readFailure, input); });
+  if (FAILED(hr)) return hr;
+  return Open(std::move(input), stream, out);
+}
+
+HRESULT Mp4PictureTimes::Open(std::shared_ptr<ExternalIoInput> input, std::int32_t stream,
+                              std::unique_ptr<Mp4PictureTimes>& out) {
   return GuardResult([&] {
-    std::unique_ptr<ExternalIoInput> input;
-    const HRESULT hr = ExternalIoInput::Open(io, path, Mp4Demux::kFormats, interrupt, readFailure, input);
-    if (FAILED(hr)) return hr;
+    if (!input) return E_INVALIDARG;
     AVFormatContext* format = input->Format();
     if (stream < 0 || static_cast<unsigned>(stream) >= format->nb_streams) return E_INVALIDARG;
     for (unsigned i = 0; i < format->nb_streams; ++i)

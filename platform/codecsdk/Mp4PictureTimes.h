@@ -23,6 +23,9 @@ class Mp4PictureTimes {
   // As Mp4StreamParser::Open.
   static HRESULT Open(const ExternalIo& io, const wchar_t* path, std::int32_t stream, AVIOInterruptCB interrupt,
                       ReadFailureCB readFailure, std::unique_ptr<Mp4PictureTimes>& out);
+  // As Mp4StreamParser::Open on an input already open.
+  static HRESULT Open(std::shared_ptr<ExternalIoInput> input, std::int32_t stream,
+                      std::unique_ptr<Mp4PictureTimes>& out);
 
   // S_OK with the time of shown picture `picture`; E_INVALIDARG outside the
   // stream; a read failure.
@@ -34,7 +37,7 @@ class Mp4PictureTimes {
     std::int64_t shownBefore;  // shown samples decoded before it
   };
 
-  Mp4PictureTimes(std::unique_ptr<ExternalIoInput> input, AVStream* stream);
+  Mp4PictureTimes(std::shared_ptr<ExternalIoInput> input, AVStream* stream);
   // Reads from the sync sample until the picture at `rank` among the
   // shown pictures read is known.
   HRESULT ReadGroup(std::size_t sync, std::int64_t rank);
@@ -43,7 +46,7 @@ class Mp4PictureTimes {
   // The stream's next packet; a negative FFmpeg error.
   int ReadPacket(AVPacket* packet);
 
-  std::unique_ptr<ExternalIoInput> input_;
+  std::shared_ptr<ExternalIoInput> input_;
   AVStream* stream_;
   std::int64_t shift_;
   std::int64_t shown_ = 0;

@@ -18,7 +18,7 @@ constexpr std::size_t kAdtsMaxFrame = (1u << 13) - 1;
 
 }  // namespace
 
-Mp4StreamParser::Mp4StreamParser(std::unique_ptr<ExternalIoInput> input, AVStream* stream, AVPacket* packet,
+Mp4StreamParser::Mp4StreamParser(std::shared_ptr<ExternalIoInput> input, AVStream* stream, AVPacket* packet,
                                  std::int64_t shift)
     : input_(std::move(input)), stream_(stream), packet_(packet), shift_(shift) {}
 
@@ -41,10 +41,17 @@ HRESULT Mp4StreamParser::OpenAnnexBFilter() {
 
 HRESULT Mp4StreamParser::Open(const ExternalIo& io, const wchar_t* path, std::int32_t stream, AVIOInterruptCB interrupt,
                               ReadFailureCB readFailure, std::unique_ptr<Mp4StreamParser>& out) {
+  std::unique_ptr<ExternalIoInput> input;
+  const HRESULT hr =
+      GuardResult([&] { return ExternalIoInput::Open(io, path, Mp4Demux::kFormats, interrupt, readFailure, input); });
+  if (FAILED(hr)) return hr;
+  return Open(std::move(input), stream, out);
+}
+
+HRESULT Mp4StreamParser::Open(std::shared_ptr<ExternalIoInput> input, std::int32_t stream,
+                              std::unique_ptr<Mp4StreamParser>& out) {
   return GuardResult([&] {
-    std::unique_ptr<ExternalIoInput> input;
-    const HRESULT hr = ExternalIoInput::Open(io, path, Mp4Demux::kFormats, interrupt, readFailure, input);
-    if (FAILED(hr)) return hr;
+    if (!input) return E_INVALIDARG;
     AVFormatContext* format = input->Format();
     if (stream < 0 || static_cast<unsigned>(stream) >= format->nb_streams) return E_INVALIDARG;
     for (unsigned i = 0; i < format->nb_streams; ++i)

@@ -46,6 +46,10 @@ class Mp4StreamParser {
   // file has no such stream.
   static HRESULT Open(const ExternalIo& io, const wchar_t* path, std::int32_t stream, AVIOInterruptCB interrupt,
                       ReadFailureCB readFailure, std::unique_ptr<Mp4StreamParser>& out);
+  // The same on an input already open on the file that no other reader of
+  // packets uses (Mp4Demux::Input).
+  static HRESULT Open(std::shared_ptr<ExternalIoInput> input, std::int32_t stream,
+                      std::unique_ptr<Mp4StreamParser>& out);
   ~Mp4StreamParser();
   Mp4StreamParser(const Mp4StreamParser&) = delete;
   Mp4StreamParser& operator=(const Mp4StreamParser&) = delete;
@@ -62,7 +66,7 @@ class Mp4StreamParser {
   void LimitReplay(std::size_t bytes) { replayLimit_ = bytes; }
 
  private:
-  Mp4StreamParser(std::unique_ptr<ExternalIoInput> input, AVStream* stream, AVPacket* packet, std::int64_t shift);
+  Mp4StreamParser(std::shared_ptr<ExternalIoInput> input, AVStream* stream, AVPacket* packet, std::int64_t shift);
   HRESULT OpenAnnexBFilter();
   // The next sample in the decoder's form.
   HRESULT ReadPacket();
@@ -73,7 +77,7 @@ class Mp4StreamParser {
   // The packet behind an ADTS header made from the stream's configuration.
   HRESULT FrameAacSample(Mp4Sample& sample);
 
-  std::unique_ptr<ExternalIoInput> input_;
+  std::shared_ptr<ExternalIoInput> input_;
   AVStream* stream_;
   AVPacket* packet_;
   std::int64_t shift_;  // Mp4TimeShift of the file

@@ -4,6 +4,7 @@
 // block already read from, the budget of dropped blocks, and the end.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstring>
 
@@ -109,6 +110,30 @@ TEST(AudioDecoderQueueTest, TargetBeforeTheFirstBlockIsSilenceWithinTheBudget) {
   EXPECT_EQ(read.values[0], 0);
   EXPECT_EQ(read.values[47999], 0);
   EXPECT_EQ(read.values[48000], 7);
+}
+
+long PeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Six hours of silence before the first block, 2 GB of 16-bit frames: a read
+// costs the frames it asks for, and the block still follows the hole.
+TEST(AudioDecoderQueueTest, SilenceOfALongHoleCostsOnlyTheFramesRead) {
+  constexpr INT64 kHoleFrames = INT64{6} * 3600 * kRate;
+  const auto decoding = Decode({Packet(6 * 3600 * kTicks, 7)});
+  const long before = PeakKilobytes();
+  const Read first = Target(decoding.decoder.Get(), 0, kHoleFrames, 10);
+  EXPECT_EQ(first.result, S_OK);
+  EXPECT_EQ(first.values, std::vector<std::uint16_t>(10, 0));
+  const Read next = Next(decoding.decoder.Get(), 10);
+  EXPECT_EQ(next.result, S_OK);
+  EXPECT_EQ(next.values, std::vector<std::uint16_t>(10, 0));
+  EXPECT_LT(PeakKilobytes() - before, 100 * 1024);
+  const Read edge = Target(decoding.decoder.Get(), (kHoleFrames - 3) * kTicks / kRate, kHoleFrames, 6);
+  EXPECT_EQ(edge.result, S_OK);
+  EXPECT_EQ(edge.values, (std::vector<std::uint16_t>{0, 0, 0, 7, 8, 9}));
 }
 
 TEST(AudioDecoderQueueTest, SilenceBeyondTheBudgetIsRefused) {
