@@ -44,7 +44,7 @@ std::wstring ResolvedPath(const std::wstring& path) {
   if (lstat(narrow.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
   std::error_code error;
   const std::filesystem::path target = std::filesystem::canonical(narrow, error);
-  return error ? path : platform::Utf8ToWide(target.native());
+  return error ? path : platform::FileNameToWide(target.native());
 }
 
 }  // namespace
