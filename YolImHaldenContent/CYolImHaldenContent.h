@@ -34,8 +34,9 @@
 inline constexpr wchar_t kHaldenContentImporterName[] = L"Halden Content";
 inline constexpr GUID kHaldenContentImporterId = platform::MakeGuid("A6748FA3-EA03-4543-ADA4-EB25BFE3951E");
 
-class CYolImHaldenContent final : public platform::ComObject<IYolImporter, IYolImporter3, IYolImporter4,
-                                                             IYolImporterClipCheckSumUpdater, IYolImporterPropPage> {
+class CYolImHaldenContent final
+    : public platform::ComObject<IYolImporter, IYolImporter3, IYolImporter4, IYolImporterClipCheckSumUpdater,
+                                 IYolImporterPropPage, IYolImporterFileNames> {
  public:
   CYolImHaldenContent(IYolProductBrowserSetting* product, IJovLogWriter* log);
   ~CYolImHaldenContent() override;
@@ -61,6 +62,9 @@ class CYolImHaldenContent final : public platform::ComObject<IYolImporter, IYolI
   HRESULT SetFileReaderType(INT type) override;
   HRESULT SetFileReaderUseIndexMode(INT useIndexMode) override;
   HRESULT SetFileReaderUseTimeBasedSeek(INT useTimeBasedSeek) override;
+
+  // IYolImporterFileNames: content files (".hdx").
+  BOOL TakesFileName(LPCWSTR name) override;
 
   // IYolImporterClipCheckSumUpdater: copies keep the checksum they were given.
   HRESULT UpdateCheckSum(IYolClipInfo*, ULONG, const LONG*) override { return S_FALSE; }

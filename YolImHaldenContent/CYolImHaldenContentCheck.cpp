@@ -47,6 +47,10 @@ std::wstring ProjectPathOf(IYolClipInfo* clip) {
 
 }  // namespace
 
+BOOL CYolImHaldenContent::TakesFileName(LPCWSTR name) {
+  return name && HasContentExtension(platform::PathFromWide(name)) ? TRUE : FALSE;
+}
+
 bool CYolImHaldenContent::Stopping() const { return checkThread_.Stopping(); }
 
 void CYolImHaldenContent::Notify(ULONG kind, const wchar_t* text) {

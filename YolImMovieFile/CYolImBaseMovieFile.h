@@ -33,8 +33,9 @@
 #include "platform/com/ComPtr.h"
 #include "platform/win/Event.h"
 
-class CYolImBaseMovieFile : public platform::ComObject<IYolImporter, IYolImporter3, IYolImporter4,
-                                                       IYolImporterClipCheckSumUpdater, IYolImporterClipRename> {
+class CYolImBaseMovieFile
+    : public platform::ComObject<IYolImporter, IYolImporter3, IYolImporter4, IYolImporterClipCheckSumUpdater,
+                                 IYolImporterClipRename, IYolImporterFileNames> {
  public:
   CYolImBaseMovieFile(IYolProductBrowserSetting* product, IJovLogWriter* log);
   ~CYolImBaseMovieFile() override;
@@ -72,6 +73,9 @@ class CYolImBaseMovieFile : public platform::ComObject<IYolImporter, IYolImporte
 
   // IYolImporterClipRename
   HRESULT Rename(IYolClipInfo* clip, const wchar_t* newName, ULONG count, const LONG* checkSums) override;
+
+  // IYolImporterFileNames: the names the check parses.
+  BOOL TakesFileName(LPCWSTR name) override;
 
  protected:
   virtual INT IsStillImageAllowed() = 0;

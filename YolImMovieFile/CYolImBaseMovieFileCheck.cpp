@@ -44,7 +44,7 @@ std::wstring ResolvedPath(const std::wstring& path) {
   if (lstat(narrow.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
   std::error_code error;
   const std::filesystem::path target = std::filesystem::canonical(narrow, error);
-  return error ? path : platform::Utf8ToWide(target.native());
+  return error ? path : platform::FileNameToWide(target.native());
 }
 
 }  // namespace
@@ -169,6 +169,17 @@ HRESULT CYolImBaseMovieFile::ParseFileList(IYolWatchFolderSetting* folder, const
   return S_OK;
 }
 
+BOOL CYolImBaseMovieFile::TakesFileName(LPCWSTR name) {
+  if (!name || FAILED(CheckFileName(name))) return FALSE;
+  platform::ComPtr<IRovaFileReader3> extensions;
+  return extensionReader_ &&
+                 SUCCEEDED(
+                     extensionReader_->QueryInterface(IID_IRovaFileReader3, extensions.ReleaseAndGetVoidAddress())) &&
+                 FAILED(extensions->IsSupportedExtension(name))
+             ? FALSE
+             : TRUE;
+}
+
 int CYolImBaseMovieFile::CheckFile(IYolWatchFolderSetting* folder, const std::wstring& found) {
   const std::wstring path = ResolvedPath(found);
   if (Stopping()) return 1;
@@ -176,12 +187,7 @@ int CYolImBaseMovieFile::CheckFile(IYolWatchFolderSetting* folder, const std::ws
     log_.Debug(L"[%s] file is not supported file : %s", name_.c_str(), path.c_str());
     return 1;
   };
-  if (FAILED(CheckFileName(path))) return notSupported();
-  platform::ComPtr<IRovaFileReader3> extensions;
-  if (extensionReader_ &&
-      SUCCEEDED(extensionReader_->QueryInterface(IID_IRovaFileReader3, extensions.ReleaseAndGetVoidAddress())) &&
-      FAILED(extensions->IsSupportedExtension(path.c_str())))
-    return notSupported();
+  if (!TakesFileName(path.c_str())) return notSupported();
 
   MovieCheckSum sum;
   if (FAILED(CalculateMovieCheckSum(name_, idText_, path, log_, sum))) {

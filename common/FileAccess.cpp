@@ -194,7 +194,7 @@ int ListLocal(const std::string& path, std::vector<FolderEntryFacts>& entries) {
     FileFacts facts;
     facts.size = -1;
     if (::fstatat(descriptor, entry->d_name, &status, 0) == 0) facts = FactsOf(status);
-    entries.push_back({platform::Utf8ToWide(name), facts});
+    entries.push_back({platform::FileNameToWide(name), facts});
     errno = 0;
   }
   const int error = errno;
@@ -258,7 +258,7 @@ int ListFolder(std::wstring_view path, std::vector<FolderEntryFacts>& entries) {
   if (!location.share) return ListLocal(location.path, entries);
   std::vector<platform::smb::ShareFolderEntry> shared;
   if (const int error = platform::smb::ListShareFolder(location.path, shared)) return error;
-  for (const auto& entry : shared) entries.push_back({platform::Utf8ToWide(entry.name), FactsOf(entry.info)});
+  for (const auto& entry : shared) entries.push_back({platform::FileNameToWide(entry.name), FactsOf(entry.info)});
   return 0;
 }
 

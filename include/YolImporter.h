@@ -133,6 +133,17 @@ struct IYolImporter4 : IUnknown {
 };
 PLATFORM_INTERFACE_ID(IYolImporter4, "09A95FB3-962E-45A1-BC9A-6F271993AA7F");
 
+// Whether the importer takes a file of that name (or path) as a clip, told
+// from the name alone, so that a preset dialog can offer the importer that
+// reads what a folder holds.
+struct IYolImporterFileNames : IUnknown {
+  virtual BOOL TakesFileName(LPCWSTR name) = 0;
+
+ protected:
+  ~IYolImporterFileNames() = default;
+};
+PLATFORM_INTERFACE_ID(IYolImporterFileNames, "110A090B-FD2A-476F-BAFF-FA71D8C03FAE");
+
 // What CreateYolEnumImporter answers. It has no interface id of its own;
 // only Next, the first method after those of IUnknown, is called.
 struct IYolEnumImporter : IUnknown {

@@ -158,6 +158,10 @@ LRESULT CContentWnd::OnClipDelete(WPARAM, LPARAM) {
   const ClipList gone = ClipsExcept(clips, dialog.ClipsWithFilesLeft());
   DeleteClipsFromCache({selected_.Get(), &unreachable_}, gone);
   RemoveClipsFromImporters(parts_.importers, gone);
+  // The list no longer shows the deleted clips when the user is told.
+  if (currentView_ && doc_ && doc_->clips)
+    currentView_->SetClipDoc(std::make_shared<ClipList>(ClipsExcept(*doc_->clips, RawClips(gone))), FALSE);
+  dialog.ShowResult(platform::ui::HandleOf(this));
   PostToSelf(WM_CHECK_IMPORTER_START, 0);
   PostToSelf(WM_COMMAND, kCmdRefreshPresetView);
   return 0;

@@ -10,6 +10,7 @@
 #include "YolFileBrowser/dialogs/BrowserDialogStrings.h"
 #include "YolFileBrowser/dialogs/PresetFolderCheck.h"
 #include "common/CenteredMessageBox.h"
+#include "common/FileAccess.h"
 #include "common/NetworkPaths.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Services.h"
@@ -134,6 +135,7 @@ CDlgAddCatalog::CDlgAddCatalog(IJovLogWriter* log, std::shared_ptr<CBrowserSetti
 
   connect(nameEdit_, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
   connect(folderEdit_, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
+  connect(folderEdit_, &QLineEdit::editingFinished, this, [this] { ChooseImporterForFolder(); });
   connect(importerBox_, &QComboBox::currentIndexChanged, this, [this] { OnImporterChanged(); });
   connect(analysisBox_, &QComboBox::currentIndexChanged, this, [this] { OnAnalysisPluginChanged(); });
   connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
@@ -216,7 +218,28 @@ void CDlgAddCatalog::UpdateOkButton() {
 void CDlgAddCatalog::OnBrowse() {
   const auto folder = platform::ui::CurrentServices().files->PickFolder(
       Handle(), BrowserDialogString(kDialogStringFolderPickerTitle), Text(folderEdit_));
-  if (folder) folderEdit_->setText(QString::fromStdWString(*folder));
+  if (!folder) return;
+  folderEdit_->setText(QString::fromStdWString(*folder));
+  ChooseImporterForFolder();
+}
+
+void CDlgAddCatalog::ChooseImporterForFolder() {
+  // A folder of many recordings tells by its first entries.
+  constexpr std::size_t kEntriesLooked = 1000;
+  if (!addMode_) return;
+  std::vector<FolderEntryFacts> entries;
+  if (ListFolder(Text(folderEdit_), entries) != 0) return;
+  if (entries.size() > kEntriesLooked) entries.resize(kEntriesLooked);
+  for (int row = 0; row < importerBox_->count(); ++row) {
+    const auto names =
+        platform::QueryAs<IYolImporterFileNames>(importers_[importerBox_->itemData(row).toULongLong()].Get());
+    if (!names) continue;
+    for (const FolderEntryFacts& entry : entries)
+      if (!entry.facts.folder && names->TakesFileName(entry.name.c_str())) {
+        importerBox_->setCurrentIndex(row);
+        return;
+      }
+  }
 }
 
 std::wstring CDlgAddCatalog::WithError(const std::wstring& text, const FolderCheckResult& result) {

@@ -53,6 +53,9 @@ class CDlgAddCatalog final : public QDialog {
   void FillImporters();
   void FillAnalysisPlugins();
   void OnImporterChanged();
+  // For a preset being added: offers the first importer that takes a file
+  // of the folder; a folder that none of them reads leaves the choice.
+  void ChooseImporterForFolder();
   void OnAnalysisPluginChanged();
   // A longer description wraps onto more lines: the dialog grows to show it whole.
   void FitHeightToDescriptions();

@@ -24,7 +24,7 @@ CDlgDeleteFile::CDlgDeleteFile(IJovLogWriter* log, const std::vector<IYolClipInf
   setObjectName(QStringLiteral("643"));
   setWindowTitle(QStringLiteral("Deleting clips"));
   pathStatic_->setObjectName(QStringLiteral("1210"));
-  pathStatic_->setMinimumWidth(360);
+  pathStatic_->setMinimumWidth(480);
   pathStatic_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   bar_->setObjectName(QStringLiteral("1211"));
   auto* column = new QVBoxLayout(this);
@@ -88,12 +88,16 @@ LRESULT CDlgDeleteFile::OnMessage(UINT message, WPARAM, LPARAM) {
 void CDlgDeleteFile::ShowProgress() {
   CAutoLock lock(&stateLock_);
   pathStatic_->setText(pathStatic_->fontMetrics().elidedText(QString::fromStdWString(currentFile_), Qt::ElideMiddle,
-                                                             pathStatic_->width()));
+                                                             pathStatic_->contentsRect().width()));
   bar_->setValue(percent_);
 }
 
 void CDlgDeleteFile::OnEnd() {
   worker_.join();
+  done(QDialog::Accepted);
+}
+
+void CDlgDeleteFile::ShowResult(HWND owner) const {
   const int left = deletion_.FilesLeft();
   std::wstring text = BrowserDialogString(left == 0 ? kDialogStringClipDeleted : kDialogStringFilesNotDeleted);
   if (const std::size_t count = text.find(L"%d"); count != std::wstring::npos)
@@ -103,7 +107,6 @@ void CDlgDeleteFile::OnEnd() {
   } else {
     log_.Error(L"%s", text.c_str());
   }
-  ShowCenteredMessageBox(handle_, text, BrowserDialogString(kDialogStringConfirm),
+  ShowCenteredMessageBox(owner, text, BrowserDialogString(kDialogStringConfirm),
                          MB_OK | (left == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
-  done(QDialog::Accepted);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The modal dialog that deletes the files of a list of clips on its own
-// worker thread, shows the file being deleted, and ends with a message box
-// that says whether every file went. It cannot be aborted. The caller keeps
-// the clips alive until DoModal returns and may then ask which clips kept
-// files.
+// worker thread, shows the file being deleted, and closes when the work is
+// done. It cannot be aborted. The caller keeps the clips alive until DoModal
+// returns, may then ask which clips kept files, takes the deleted clips off
+// its list and then shows the message that says whether every file went.
 
 #include <QDialog>
 #include <string>
@@ -31,8 +31,11 @@ class CDlgDeleteFile final : public QDialog, public platform::ui::MessageTarget 
   CDlgDeleteFile(IJovLogWriter* log, const std::vector<IYolClipInfo*>* clips, IYolCatalogInfoManager* store);
   ~CDlgDeleteFile() override;
 
-  // Runs until the worker has ended and its message was answered; IDOK.
+  // Runs until the worker has ended; IDOK.
   int DoModal();
+  // After DoModal: the message box, on owner, that says whether every file
+  // went.
+  void ShowResult(HWND owner) const;
 
   // After DoModal: files refused or not deleted, and the clips that kept them.
   int FilesLeft() const { return deletion_.FilesLeft(); }

@@ -39,7 +39,8 @@ CDlgTitleEdit::CDlgTitleEdit(IJovLogWriter* log, std::wstring title)
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
-  setMinimumWidth(360);
+  // Wide enough to show a title of the full length without scrolling.
+  edit_->setMinimumWidth(edit_->fontMetrics().averageCharWidth() * kTitleLimit);
   adjustSize();
 
   connect(ok, &QPushButton::clicked, this, &CDlgTitleEdit::accept);

@@ -1,20 +1,17 @@
 #include "YolFileBrowser/views/CClipBaseView.h"
 
 #include <QAbstractScrollArea>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFont>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <map>
 
 #include "YolCatalogInfoManager.h"
 #include "YolClipAdditionalInfo.h"
 #include "YolClipCacheControl.h"
+#include "YolFileBrowser/dialogs/CDlgCommentEdit.h"
+#include "YolFileBrowser/dialogs/CDlgTitleEdit.h"
 #include "YolFileBrowser/document/ClipTransfer.h"
 #include "YolFileBrowser/views/ClipWordUpdate.h"
 #include "YolFileBrowser/views/ThumbnailFileCleanup.h"
@@ -267,33 +264,6 @@ bool CClipBaseView::ConfirmMultiple() {
   return false;
 }
 
-std::optional<std::wstring> CClipBaseView::EditText(const wchar_t* caption, const std::wstring& initial,
-                                                    bool multiline) {
-  QDialog dialog(GetView());
-  dialog.setWindowTitle(QString::fromWCharArray(caption));
-  auto* layout = new QVBoxLayout(&dialog);
-  QLineEdit* line = nullptr;
-  QPlainTextEdit* text = nullptr;
-  if (multiline) {
-    text = new QPlainTextEdit(QString::fromStdWString(initial), &dialog);
-    text->setObjectName(QStringLiteral("1166"));
-    layout->addWidget(text);
-  } else {
-    line = new QLineEdit(QString::fromStdWString(initial), &dialog);
-    line->setObjectName(QStringLiteral("1000"));
-    layout->addWidget(line);
-  }
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(buttons);
-  if (platform::ui::CurrentServices().modal->Run(dialog) != QDialog::Accepted) {
-    log_.Info(L"edit cancelled");
-    return std::nullopt;
-  }
-  return (multiline ? text->toPlainText() : line->text()).toStdWString();
-}
-
 void CClipBaseView::OnClipTitleEdit() {
   log_.Info(L"OnClipTitleEdit()");
   if (!doc_ || doc_->selection.empty() || !ConfirmMultiple()) return;
@@ -304,8 +274,12 @@ void CClipBaseView::OnClipTitleEdit() {
       initial = clip->GetTitle();
       break;
     }
-  const auto base = EditText(L"Edit Title", initial, false);
-  if (!base) return;
+  CDlgTitleEdit dialog(log_.Get(), initial);
+  if (dialog.DoModal() != IDOK) {
+    log_.Info(L"edit cancelled");
+    return;
+  }
+  const std::wstring* const base = &dialog.GetTitle();
   // Titles are patient data: the log tells that they changed, not to what.
   int numbered = 0;
   std::map<IYolClipInfo*, std::wstring> before;
@@ -343,8 +317,12 @@ void CClipBaseView::OnClipCommentEdit() {
       initial = info->GetComment();
       break;
     }
-  const auto comment = EditText(L"Edit Comment", initial, true);
-  if (!comment) return;
+  CDlgCommentEdit dialog(initial);
+  if (dialog.DoModal() != IDOK) {
+    log_.Info(L"edit cancelled");
+    return;
+  }
+  const std::wstring* const comment = &dialog.GetComment();
   int changed = 0;
   std::map<IYolClipInfo*, std::wstring> before;
   for (const auto& clip : clips)

@@ -138,7 +138,6 @@ class CClipBaseView {
   // Asks before a change to several clips; true to go on.
   bool ConfirmMultiple();
   // The text a dialog returns, none when cancelled.
-  std::optional<std::wstring> EditText(const wchar_t* caption, const std::wstring& initial, bool multiline);
   void ShowMenu(const ClipMenuModel& menu);
   QImage DrawDragTile(IYolClipInfo& clip, int index, QSize size);
 

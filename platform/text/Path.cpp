@@ -6,6 +6,6 @@ namespace platform {
 
 std::filesystem::path PathFromWide(std::wstring_view text) { return std::filesystem::path(WideToFileName(text)); }
 
-std::wstring WideFromPath(const std::filesystem::path& path) { return Utf8ToWide(path.native()); }
+std::wstring WideFromPath(const std::filesystem::path& path) { return FileNameToWide(path.native()); }
 
 }  // namespace platform

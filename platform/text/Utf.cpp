@@ -54,13 +54,15 @@ void AppendUtf16(std::u16string& out, char32_t c) {
 }
 
 // Decodes one UTF-8 sequence at text[i], advancing i. A broken sequence
-// yields its lead byte escaped and consumes only that byte, so that each of
-// its bytes is carried.
-char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
+// yields U+FFFD and consumes its lead byte and the valid continuation bytes;
+// with carry, it yields its lead byte escaped and consumes only that byte,
+// so that each of its bytes is carried.
+char32_t DecodeUtf8(std::string_view text, std::size_t& i, bool carry) {
   const std::size_t start = i;
   const auto lead = static_cast<unsigned char>(text[i++]);
   if (lead < 0x80) return lead;
-  const auto broken = [&] {
+  const auto broken = [&]() -> char32_t {
+    if (!carry) return kReplacement;
     i = start + 1;
     return kEscapeBase + lead;
   };
@@ -81,6 +83,13 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
   }
   if (code < minimum || code > 0x10FFFF || IsSurrogate(code)) return broken();
   return code;
+}
+
+std::wstring DecodeUtf8Text(std::string_view text, bool carry) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) out += static_cast<wchar_t>(DecodeUtf8(text, i, carry));
+  return out;
 }
 
 template <typename Next>
@@ -118,12 +127,9 @@ std::string WideToFileName(std::wstring_view text) {
   return out;
 }
 
-std::wstring Utf8ToWide(std::string_view text) {
-  std::wstring out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) out += static_cast<wchar_t>(DecodeUtf8(text, i));
-  return out;
-}
+std::wstring Utf8ToWide(std::string_view text) { return DecodeUtf8Text(text, false); }
+
+std::wstring FileNameToWide(std::string_view name) { return DecodeUtf8Text(name, true); }
 
 std::u16string WideToUtf16(std::wstring_view text) {
   std::u16string out;

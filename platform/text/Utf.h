@@ -2,15 +2,15 @@
 // The one place where text changes encoding. In memory, text is wchar_t
 // (UTF-32 on Linux); files and system calls take UTF-8; UTF-16LE bytes
 // appear only where a file format stores them or where the Windows system
-// hashed or enciphered them, so that the results match its own. Bytes of
-// UTF-8 input that form no valid sequence (broken, overlong or encoded
-// surrogates, code points past U+10FFFF) are carried one by one as
-// U+DC80..U+DCFF, which no valid text holds: WideToFileName gives the same
-// bytes back, so a file name that an old recorder wrote in Latin-1 still
-// names its file, and UTF-16 keeps them as the same lone units (a SQLite
-// store keeps the name). Text in UTF-8 (XML, JSON, logs) must be valid, so
-// there they become U+FFFD. Other invalid input (wide or UTF-16 stray
-// surrogates, code points past U+10FFFF) becomes U+FFFD; nothing here fails.
+// hashed or enciphered them, so that the results match its own. Invalid
+// input (stray surrogates, broken or overlong UTF-8, code points past
+// U+10FFFF) becomes U+FFFD; nothing here fails. File-system names are the
+// exception: the bytes of a name that form no valid UTF-8 are carried one by
+// one as U+DC80..U+DCFF, which no valid text holds (FileNameToWide), and
+// WideToFileName gives the same bytes back, so a name that an old recorder
+// wrote in Latin-1 still names its file; UTF-16 keeps them as the same lone
+// units (a SQLite store keeps the name). Text in UTF-8 (XML, JSON, logs)
+// must be valid, so there they become U+FFFD.
 
 #include <cstdint>
 #include <span>
@@ -22,7 +22,8 @@ namespace platform {
 
 std::string WideToUtf8(std::wstring_view text);
 std::wstring Utf8ToWide(std::string_view text);
-// The bytes a system call takes for a file-system name or path.
+// A file-system name or path, and the bytes a system call takes for one.
+std::wstring FileNameToWide(std::string_view name);
 std::string WideToFileName(std::wstring_view text);
 // Whether c carries a byte of a name that is not UTF-8 (U+DC80..U+DCFF).
 constexpr bool IsCarriedNameByte(wchar_t c) { return c >= 0xDC80 && c <= 0xDCFF; }

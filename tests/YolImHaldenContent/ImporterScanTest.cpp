@@ -80,6 +80,13 @@ TEST_F(ImporterScanTest, DescribesItself) {
   EXPECT_EQ(pages->GetIcon(0, 0, nullptr), E_NOTIMPL);
 }
 
+TEST_F(ImporterScanTest, ItTakesTheNamesOfContentFilesAndNoOthers) {
+  const auto names = platform::QueryAs<IYolImporterFileNames>(browser_->Importer());
+  ASSERT_TRUE(names);
+  for (const wchar_t* name : {L"case.hdx", L"CASE.HDX"}) EXPECT_TRUE(names->TakesFileName(name)) << name;
+  for (const wchar_t* name : {L"case-1.mp4", L"case.hdx.txt"}) EXPECT_FALSE(names->TakesFileName(name)) << name;
+}
+
 TEST_F(ImporterScanTest, FindsEveryPackageOfTheTreeOnce) {
   const auto top = Root() / "top";
   Package(top / "one.hdx", 1, 1);

@@ -492,4 +492,14 @@ TEST_F(MovieImporterScanTest, TheDescriptionNamesTheMovieImporter) {
   EXPECT_EQ(std::wstring(desc.localizedName), L"Video file importer");
 }
 
+// The names a preset dialog is told the importer takes are those its check
+// parses.
+TEST_F(MovieImporterScanTest, ItTakesTheNamesOfRecordingsAndNoOthers) {
+  const auto names = platform::QueryAs<IYolImporterFileNames>(browser_->Importer());
+  ASSERT_TRUE(names);
+  for (const wchar_t* name : {L"a.mp4", L"B.MP4", L"c.mov", L"d.mts"}) EXPECT_TRUE(names->TakesFileName(name)) << name;
+  for (const wchar_t* name : {L"VIDEO_TS.IFO", L"notes.txt", L"case.hdx"})
+    EXPECT_FALSE(names->TakesFileName(name)) << name;
+}
+
 }  // namespace

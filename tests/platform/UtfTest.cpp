@@ -46,7 +46,7 @@ TEST(Utf, InvalidUtf8IsCarriedByteByByteAndComesBackTheSame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::wstring wide = platform::Utf8ToWide(c.utf8);
+    const std::wstring wide = platform::FileNameToWide(c.utf8);
     EXPECT_EQ(wide, c.expected);
     EXPECT_EQ(platform::WideToFileName(wide), c.utf8);
     EXPECT_EQ(platform::WideToFileName(platform::Utf16ToWide(platform::WideToUtf16(wide))), c.utf8);
@@ -57,7 +57,19 @@ TEST(Utf, InvalidUtf8IsCarriedByteByByteAndComesBackTheSame) {
   }
 }
 
-TEST(Utf, InvalidWideAndUtf16InputBecomesReplacementCharacters) {
+TEST(Utf, InvalidInputBecomesReplacementCharacters) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::wstring expected;
+  };
+  const Case cases[] = {
+      {"stray continuation", "a\x80z", L"a\uFFFDz"},    {"truncated sequence", "a\xE6\x97", L"a\uFFFD"},
+      {"overlong slash", "\xC0\xAF", L"\uFFFD\uFFFD"},  {"encoded surrogate", "\xED\xA0\x80", L"\uFFFD"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", L"\uFFFD"}, {"invalid lead", "\xFF!", L"\uFFFD!"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::Utf8ToWide(c.utf8), c.expected) << c.name;
+
   // Lone surrogates in UTF-16, in either position, and an odd byte count.
   EXPECT_EQ(platform::Utf16LeBytesToWide(Bytes{0x3D, 0xD8, 0x41, 0x00}), L"\uFFFDA");
   EXPECT_EQ(platform::Utf16LeBytesToWide(Bytes{0x00, 0xDE}), L"\uFFFD");

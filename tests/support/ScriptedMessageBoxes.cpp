@@ -39,6 +39,7 @@ void ScriptedMessageBoxes::WaitForEnd(std::chrono::milliseconds cap) { script_.p
 
 std::unique_ptr<platform::ui::MessageBox> ScriptedMessageBoxes::Create(const platform::ui::MessageBoxRequest& request) {
   requests_.push_back(request);
+  if (onBox) onBox(request);
   Step step{kUnanswered, std::chrono::milliseconds(0)};
   if (!script_.empty()) {
     step = script_.front();

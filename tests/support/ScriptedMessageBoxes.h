@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/ui/MessageBox.h"
@@ -21,6 +22,9 @@ class ScriptedMessageBoxes final : public platform::ui::MessageBoxService {
   void WaitForEnd(std::chrono::milliseconds cap);
 
   const std::vector<platform::ui::MessageBoxRequest>& Requests() const { return requests_; }
+  // Called with each box as it is asked for, before it answers: what the
+  // user sees behind it.
+  std::function<void(const platform::ui::MessageBoxRequest&)> onBox;
 
   std::unique_ptr<platform::ui::MessageBox> Create(const platform::ui::MessageBoxRequest& request) override;
 

@@ -3,6 +3,7 @@
 // clip folders once each; the DVD-video exporter found by its descriptor
 // and run on copies; rename through the importer; re-analysis.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
 
@@ -38,6 +39,33 @@ TEST_F(ClipCommands, DeleteKeepsInThePresetTheClipsWhoseFilesStayed) {
   EXPECT_TRUE(fs::exists(outside / "b-extra.mp4")) << "outside every search folder";
   EXPECT_EQ(Cached(ward.Get()), (std::vector<LONG>{2, 3})) << "clip 2 still has a file, so it stays listed";
   EXPECT_EQ(importer_->removed, std::vector<LONG>{1});
+}
+
+// When the user is told that the clips were deleted, the progress window
+// is gone and the list no longer shows them.
+TEST_F(ClipCommands, TheDeletedMessageComesAfterTheProgressWindowAndTheRowsAreGone) {
+  const fs::path folder = data_.Path() / "ward";
+  const auto ward = AddPreset(L"Ward", folder);
+  CacheClips(ward.Get(), {{1, folder / "a.hdx", {folder / "a.mp4"}}, {2, folder / "b.hdx", {folder / "b.mp4"}}});
+  MakeWindow();
+  Select(ward.Get(), 2);
+  SelectClips({1});
+  bool progressShown = true;
+  std::vector<LONG> listed;
+  boxes_.onBox = [&](const platform::ui::MessageBoxRequest& request) {
+    if (request.text != L"The clip has been deleted") return;
+    progressShown = false;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->objectName() == QStringLiteral("643") && window->isVisible()) progressShown = true;
+    for (const auto& clip : *content_->GetClipDoc()->clips) listed.push_back(clip->GetCheckSum());
+  };
+  boxes_.Answer(IDYES);
+  boxes_.Answer(IDOK);
+  Send(WM_CLIP_DELETE);
+  ASSERT_EQ(boxes_.Requests().size(), 2u);
+  EXPECT_EQ(boxes_.Requests().back().text, L"The clip has been deleted");
+  EXPECT_FALSE(progressShown);
+  EXPECT_EQ(listed, std::vector<LONG>{2});
 }
 
 TEST_F(ClipCommands, NoToTheQuestionDeletesNothing) {

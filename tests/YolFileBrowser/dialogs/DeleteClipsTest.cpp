@@ -170,6 +170,9 @@ TEST_F(DeleteDialog, EndsWithTheDeletedMessageWhenEveryFileWent) {
   CDlgDeleteFile dialog(log_.Get(), &clips, store_.Get());
   boxes_.Answer(IDOK);
   EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_FALSE(dialog.isVisible()) << "the progress window closes before the message";
+  EXPECT_TRUE(boxes_.Requests().empty());
+  dialog.ShowResult(nullptr);
   EXPECT_FALSE(fs::exists(file));
   ASSERT_EQ(boxes_.Requests().size(), 1u);
   EXPECT_EQ(boxes_.Requests()[0].text, L"The clip has been deleted");
@@ -187,6 +190,7 @@ TEST_F(DeleteDialog, SaysHowManyFilesStayedAndWhichClipsKeptThem) {
   CDlgDeleteFile dialog(log_.Get(), &clips, store_.Get());
   boxes_.Answer(IDOK);
   dialog.DoModal();
+  dialog.ShowResult(nullptr);
   EXPECT_FALSE(fs::exists(inside));
   EXPECT_TRUE(fs::exists(foreign));
   ASSERT_EQ(boxes_.Requests().size(), 1u);
@@ -211,7 +215,7 @@ TEST_F(DeleteDialog, EscapeAndEnterDoNotStopTheDeletion) {
   dialog.DoModal();
   EXPECT_TRUE(stayedOpen);
   EXPECT_FALSE(fs::exists(file));
-  EXPECT_EQ(boxes_.Requests().size(), 1u);
+  EXPECT_TRUE(boxes_.Requests().empty());
 }
 
 }  // namespace

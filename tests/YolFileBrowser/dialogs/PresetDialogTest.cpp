@@ -452,4 +452,49 @@ TEST_F(PresetDialog, AStoreThatCannotBeReadRefusesThePresetWithoutCallingTheName
   EXPECT_EQ(boxes_.Requests().back().style, static_cast<UINT>(MB_OK | MB_ICONERROR));
 }
 
+// A preset importer that says which names it takes: those ending in suffix.
+class NamingImporter final : public IdleImporter<IYolImporterFileNames> {
+ public:
+  NamingImporter(std::wstring name, const GUID& id, std::wstring suffix)
+      : name_(std::move(name)), id_(id), suffix_(std::move(suffix)) {}
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+    *desc = IMPORTER_DESC{name_.c_str(), id_, 0, 0, name_.c_str(), L""};
+    return S_OK;
+  }
+  BOOL TakesFileName(LPCWSTR name) override { return std::wstring_view(name).ends_with(suffix_) ? TRUE : FALSE; }
+
+ private:
+  std::wstring name_;
+  GUID id_;
+  std::wstring suffix_;
+};
+
+// A folder of recordings only gets the importer that reads them, whatever
+// importer was used last; a folder of content files the content importer.
+TEST_F(PresetDialog, TheFoldersFilesChooseTheImporterOfANewPreset) {
+  importers_ = {platform::ComPtr<IYolImporter>(new NamingImporter(L"Content", kPackageImporter, L".hdx")),
+                platform::ComPtr<IYolImporter>(new NamingImporter(L"Movie", kMovieImporter, L".mp4"))};
+  settings_->SetLastUseImporter(kPackageImporter);
+  const fs::path movies = data_.Path() / "movies";
+  const fs::path packages = data_.Path() / "packages";
+  for (const fs::path& file : {movies / "a.mp4", movies / "b.mp4", packages / "c.hdx", packages / "c-1.mp4"}) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "x";
+  }
+  struct Case {
+    const char* what;
+    fs::path folder;
+    const char* importer;
+  };
+  const Case cases[] = {{"only recordings", movies, "Movie"}, {"content files", packages, "Content"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto dialog = Make(true, localStore_.Get());
+    QLineEdit* folder = Control<QLineEdit>(*dialog, 1102);
+    folder->setText(QString::fromStdWString(Wide(c.folder)));
+    Q_EMIT folder->editingFinished();
+    EXPECT_EQ(Control<QComboBox>(*dialog, 323)->currentText(), QString::fromLatin1(c.importer));
+  }
+}
+
 }  // namespace

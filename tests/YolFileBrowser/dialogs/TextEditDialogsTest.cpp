@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -28,6 +29,19 @@ class TextEditDialogs : public testing::Test {
   ScriptedMessageBoxes boxes_;
   ScopedServices services_;
 };
+
+// A title as long as users write them is shown whole, not scrolled inside
+// a narrow box.
+TEST_F(TextEditDialogs, TheTitleBoxShowsALongTitleWhole) {
+  const QString title = QStringLiteral("Kniegelenk links, Arthroskopie, Kontrolle nach sechs Wochen");
+  CDlgTitleEdit dialog(log_.Get(), title.toStdWString());
+  dialog.show();
+  QApplication::processEvents();
+  auto* edit = dialog.findChild<QLineEdit*>("1000");
+  ASSERT_NE(edit, nullptr);
+  EXPECT_GE(edit->contentsRect().width(), edit->fontMetrics().horizontalAdvance(title) + 8)
+      << "box " << edit->width() << " px";
+}
 
 }  // namespace
 

@@ -162,6 +162,7 @@ TEST_F(ClipBaseViewTest, TitlesAreNumberedOverClipsThatTakeThem) {
   Show({Clip(1), Clip(2, 0, 0, true), Clip(3), Clip(4)}, {0, 1, 2, 3});
   boxes_.Answer(IDYES);
   ScriptedModalRunner runner(10s, [](QDialog& dialog) {
+    EXPECT_EQ(dialog.objectName(), QStringLiteral("342")) << "the title dialog, with its limits and its width";
     dialog.findChild<QLineEdit*>(QStringLiteral("1000"))->setText(QStringLiteral("Visit"));
     dialog.accept();
   });
