@@ -239,8 +239,9 @@ class OptionsSheetTest : public SettingsFixture {
     const CatalogInfoManagerArguments arguments{clsid, platform::Utf8ToWide(folder.string()), L"Library", L"Favorites",
                                                 platform::Utf8ToWide((folder / "thumbs").string())};
     platform::ComPtr<IYolCatalogInfoManager> store;
-    const auto create = open ? CreateCatalogInfoManager : CreateDummyCatalogInfoManager;
-    EXPECT_EQ(create(store.ReleaseAndGetAddressOf(), arguments, log_.Get()), S_OK);
+    const HRESULT created = open ? CreateCatalogInfoManager(store.ReleaseAndGetAddressOf(), arguments, log_.Get())
+                                 : CreateDummyCatalogInfoManager(store.ReleaseAndGetAddressOf(), arguments, log_.Get());
+    EXPECT_EQ(created, S_OK);
     return store;
   }
 
