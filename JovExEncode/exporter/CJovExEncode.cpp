@@ -7,6 +7,8 @@
 #include "JovExEncode/exportdialog/CDlgExport.h"
 #include "JovExEncode/exporter/DialogExport.h"
 #include "JovExEncode/exportpage/HardwareProbe.h"
+#include "JovExEncode/presetenum/DefaultEncodePresets.h"
+#include "JovExEncode/presetenum/PresetFolder.h"
 #include "JovExEncode/proppages/CPropEncoder.h"
 #include "JovExEncode/proppages/CPropFileName.h"
 #include "JovExEncode/proppages/CPropPreset.h"
@@ -16,6 +18,8 @@
 #include "common/CenteredMessageBox.h"
 #include "common/FileAccess.h"
 #include "platform/com/Boundary.h"
+#include "platform/text/Path.h"
+#include "platform/win/Module.h"
 
 namespace {
 
@@ -25,6 +29,20 @@ constexpr unsigned kMovieExporterKind = 0x8;
 constexpr INT kFeatureFileNaming = 6;
 
 enum PageKind { kPresetPage, kEncoderPage, kFileNamePage };
+
+// A fresh profile gets the presets that come with the installation.
+void PlaceDefaultPresets(IJovProductPlayerSetting* product, const CJovLog& log) {
+  const wchar_t* dataFolder = product ? product->GetDataFolder() : nullptr;
+  if (!dataFolder || !*dataFolder) return;
+  const std::filesystem::path presets = EncodePresetFolder(*product);
+  const std::filesystem::path shipped = platform::ProgramFolder() / kEncodePresetFolderName;
+  const HRESULT hr = PlaceDefaultEncodePresets(shipped, presets);
+  if (hr == S_OK)
+    log.Info(L"default encode presets placed : %s", platform::WideFromPath(presets).c_str());
+  else if (FAILED(hr))
+    log.Warn(L"default encode presets not placed (%08x) : %s from %s", static_cast<UINT>(hr),
+             platform::WideFromPath(presets).c_str(), platform::WideFromPath(shipped).c_str());
+}
 
 }  // namespace
 
@@ -36,6 +54,7 @@ HRESULT CJovExEncode::Init() {
   description_ = LoadExEncodeString(kExStringDescription);
   settings_ = CreateExSetting(log_.Get(), ExporterSettingPath(product_.Get(), L"JovExEncode"), kEncodeExSetting);
   if (!settings_) return E_OUTOFMEMORY;
+  PlaceDefaultPresets(product_.Get(), log_);
   pageIds_ = {kPresetPage, kEncoderPage};
   if (product_ && product_->IsPlayerFeatureEnabled(kFeatureFileNaming)) pageIds_.push_back(kFileNamePage);
   return S_OK;

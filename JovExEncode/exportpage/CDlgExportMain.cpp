@@ -14,8 +14,10 @@
 #include "JovExEncode/postaction/ContentInstaller.h"
 #include "JovExEncode/presetdetails/PresetDetails.h"
 #include "JovExEncode/presetenum/CEncoderSettingEnumerator.h"
+#include "JovExEncode/presetenum/PresetFolder.h"
 #include "JovExEncode/resources/ExEncodeStrings.h"
 #include "JovExEncode/smartrender/SmartRenderer.h"
+#include "platform/text/Path.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/ui/Services.h"
 
@@ -135,7 +137,9 @@ void CDlgExportMain::FillPresetCombo() {
     params_.settings->ReadPresets(rows);
     lastPreset = params_.settings->GetLastEncodePreset();
   }
-  presets_ = OfferedPresets(OrderPresets(environment_.enumeratePresets(product, params_.log.Get()), rows), rules);
+  const PresetList enumerated = environment_.enumeratePresets(product, params_.log.Get());
+  presetFilesRefused_ = enumerated.empty() && product && CountPresetFiles(EncodePresetFolder(*product)) > 0;
+  presets_ = OfferedPresets(OrderPresets(enumerated, rows), rules);
   const QSignalBlocker quiet(presetCombo_);
   for (const auto& preset : presets_) {
     LPCWSTR name = nullptr;
@@ -168,6 +172,10 @@ void CDlgExportMain::OnPresetChanged() {
   const auto preset = SelectedPreset();
   if (!preset) {
     details_->addItem(Text(LoadExEncodeString(kExStringNoPresets)));
+    if (presetFilesRefused_) {
+      const std::wstring folder = platform::WideFromPath(EncodePresetFolder(*params_.product.Get()));
+      details_->addItem(Text(FormatExEncodeString(kExStringPresetFilesRefused, folder.c_str())));
+    }
     return;
   }
   const INT h264Encoder =

@@ -92,6 +92,8 @@ class CDlgExportMain final : public QWidget {
   std::wstring fileTitle_;
   std::wstring smartRendererProgram_;
   PresetList presets_;
+  // The preset folder holds files, and the enumeration accepted none of them.
+  bool presetFilesRefused_ = false;
   std::vector<PostActionRecord> postActions_;
   std::vector<INT> checkedChannels_;
   INT smartRenderer_ = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "JovExEncode/presetenum/PresetFolder.h"
 #include "JovExEncode/presetfile/LoadEncoderPresetFile.h"
 #include "platform/text/Path.h"
 
@@ -31,13 +32,6 @@ bool ListingOrder(const std::filesystem::path& a, const std::filesystem::path& b
   });
 }
 
-// Names that match "*.xml", extension letter case ignored.
-bool IsPresetFileName(const std::filesystem::path& path) {
-  const std::string extension = path.extension().string();
-  return extension.size() == 4 &&
-         std::equal(extension.begin(), extension.end(), ".xml", [](char a, char b) { return LowerAscii(a) == b; });
-}
-
 }  // namespace
 
 CEncoderSettingEnumerator::CEncoderSettingEnumerator(IJovProductPlayerSetting* product, ITeskLogger* logger)
@@ -58,8 +52,7 @@ HRESULT CEncoderSettingEnumerator::Get(INT index, ITeskDBEncoderSetting** preset
 }
 
 HRESULT CEncoderSettingEnumerator::Scan() {
-  const wchar_t* dataFolder = product_->GetDataFolder();
-  const std::filesystem::path folder = platform::PathFromWide(dataFolder ? dataFolder : L"") / "EncodePreset";
+  const std::filesystem::path folder = EncodePresetFolder(*product_.Get());
   const std::wstring folderText = platform::WideFromPath(folder);
   logger_->InfoLog(L"enum encoder preset : %s", folderText.c_str());
 

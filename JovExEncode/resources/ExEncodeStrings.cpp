@@ -112,6 +112,8 @@ constexpr Entry kStrings[] = {
     {kExStringEncodingStopped, L"Encoding was stopped.", L"エンコードを中止しました。"},
     {kExStringFreeSpaceFloor, L"The output destination must keep at least 100 MB of free space.",
      L"出力先には 100 MB 以上の空き容量が必要です。"},
+    {kExStringPresetFilesRefused, L"None of the preset files in \"%s\" could be read; the log names the fault of each.",
+     L"\"%s\" のプリセットファイルはどれも読み込めませんでした。各ファイルの問題はログに記録されています。"},
 };
 
 std::optional<bool> forcedJapanese;

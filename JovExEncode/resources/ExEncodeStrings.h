@@ -83,6 +83,7 @@ enum ExEncodeStringId : UINT {
   kExStringNotWritten = 6081,
   kExStringEncodingStopped = 6082,
   kExStringFreeSpaceFloor = 6083,
+  kExStringPresetFilesRefused = 6084,
 };
 
 // Empty for an id without a string.

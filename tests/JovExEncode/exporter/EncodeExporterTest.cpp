@@ -89,6 +89,17 @@ TEST_F(EncodeExporterTest, DescribesItselfAndAnswersTheMovieExporterFaces) {
   EXPECT_NE(exporter.As(still), S_OK);
 }
 
+TEST_F(EncodeExporterTest, AFreshProfileGetsTheShippedPresetsAndKeepsItsOwnOnTheNextStart) {
+  const std::filesystem::path presets = data_.File("EncodePreset");
+  Create();
+  ASSERT_TRUE(std::filesystem::exists(presets / "H264_AAC_MP4_1080p.xml"));
+  EXPECT_EQ(log_->Count(Level::Info, L"default encode presets placed : " + platform::WideFromPath(presets)), 1);
+
+  std::filesystem::remove(presets / "H264_AAC_MP4_1080p.xml");
+  Create();
+  EXPECT_FALSE(std::filesystem::exists(presets / "H264_AAC_MP4_1080p.xml")) << "a removed preset stays removed";
+}
+
 TEST_F(EncodeExporterTest, ASecondServerInformationReplacesTheKeptTexts) {
   ComPtr<IJovExporter> exporter = Create();
   ComPtr<IJovExporterSorvandInfo> info;

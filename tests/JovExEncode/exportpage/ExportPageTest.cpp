@@ -224,6 +224,20 @@ TEST_F(ExportPage, WithoutPresetsThePageSaysSoAndAFixedDestinationReplacesTheFol
   SaveScreenshot(*fixed, "fixed-destination");
 }
 
+TEST_F(ExportPage, WhenEveryPresetFileIsRefusedThePageSaysWhereTheyLie) {
+  const std::filesystem::path presetFolder = folder_.File("EncodePreset");
+  std::filesystem::create_directories(presetFolder);
+  std::ofstream(presetFolder / "damaged.xml") << "<?xml version=\"1.0\"?><sov5client><encodePreset>";
+  std::ofstream(presetFolder / "other.xml") << "<?xml version=\"1.0\"?><other/>";
+  environment.enumeratePresets = DefaultExportPageEnvironment().enumeratePresets;
+  auto page = Open();
+  EXPECT_EQ(Lines(Child<QListWidget>(*page, "6010")),
+            (std::vector<QString>{
+                "No encoding presets available",
+                QString::fromStdWString(L"None of the preset files in \"" + platform::WideFromPath(presetFolder) +
+                                        L"\" could be read; the log names the fault of each.")}));
+}
+
 TEST_F(ExportPage, OpeningThePageRemovesOnlyTheRenderersStaleJobFiles) {
   const std::filesystem::path jobs = folder_.File("temp") / "Plon6_TMPGEncMSR";
   std::filesystem::create_directories(jobs);
