@@ -60,7 +60,7 @@ constexpr Entry kStrings[] = {
     {kExStringOverwriteQuestion, L"The specified file exists. Are you sure you want to overwrite it?",
      L"指定したファイルは存在します。上書きしてもよろしいですか?"},
     {kExStringEncoder, L"Encoder", L"エンコーダー"},
-    {kExStringPercentRemaining, L"%.1f%% (%02d:%02d:%02d)", L"%.1f%% (残り %02d:%02d:%02d)"},
+    {kExStringPercentRemaining, L"%.1f%% (%02d:%02d:%02d left)", L"%.1f%% (残り %02d:%02d:%02d)"},
     {kExStringReasonLoadFile, L" (failed to load file)", L" (ファイルの読み込みに失敗しました)"},
     {kExStringEstimatedSize, L"Estimated file size", L"推定ファイルサイズ"},
     {kExStringDoNothing, L"Do nothing", L"何もしない"},
@@ -112,6 +112,7 @@ constexpr Entry kStrings[] = {
     {kExStringEncodingStopped, L"Encoding was stopped.", L"エンコードを中止しました。"},
     {kExStringFreeSpaceFloor, L"The output destination must keep at least 100 MB of free space.",
      L"出力先には 100 MB 以上の空き容量が必要です。"},
+    {kExStringWritingFile, L"Writing : %s", L"書き込み中 : %s"},
     {kExStringPresetFilesRefused, L"None of the preset files in \"%s\" could be read; the log names the fault of each.",
      L"\"%s\" のプリセットファイルはどれも読み込めませんでした。各ファイルの問題はログに記録されています。"},
 };

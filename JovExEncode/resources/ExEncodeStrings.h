@@ -84,6 +84,7 @@ enum ExEncodeStringId : UINT {
   kExStringEncodingStopped = 6082,
   kExStringFreeSpaceFloor = 6083,
   kExStringPresetFilesRefused = 6084,
+  kExStringWritingFile = 6085,
 };
 
 // Empty for an id without a string.
