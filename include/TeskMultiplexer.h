@@ -38,7 +38,8 @@ struct ITeskMultiplexer : IUnknown {
   virtual HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) = 0;
   // Ends the current file without finishing it, for a run that failed or
   // was stopped: what was written is removed and an old file of its name
-  // stays. S_OK, also when no file is open.
+  // stays. S_OK, also when no file is open. A multiplexer let go while a
+  // file is open abandons it.
   virtual HRESULT Abandon() = 0;
 
  protected:

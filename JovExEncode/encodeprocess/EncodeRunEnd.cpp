@@ -1,7 +1,23 @@
 #include "JovExEncode/encodeprocess/EncodeRunEnd.h"
 
 #include "JovExEncode/encodeprocess/ICodingProcess.h"
+#include "common/FileAccess.h"
 #include "platform/com/ComPtr.h"
+
+namespace {
+
+// The files a split finished before the run failed go with the one it
+// abandoned: a job that did not end well leaves no output.
+void RemoveRunOutputs(ITeskEncOpeartor& encodeOperator, const CTeskLog& log) {
+  const INT64 count = encodeOperator.GetResultOutputFileCount();
+  for (INT i = 0; i < count; ++i) {
+    const wchar_t* path = nullptr;
+    if (FAILED(encodeOperator.GetResultOutputFilePath(i, &path)) || !path) continue;
+    if (RemoveFile(path) == 0) log.Info(L"unfinished output removed : %s", path);
+  }
+}
+
+}  // namespace
 
 HRESULT EndEncodeRun(HRESULT runResult, ITeskEncOpeartor& encodeOperator, const CTeskLog& log, const EncodePost& post,
                      std::vector<std::wstring>& resultFiles) {
@@ -19,6 +35,7 @@ HRESULT EndEncodeRun(HRESULT runResult, ITeskEncOpeartor& encodeOperator, const 
   }
   // A file that cannot be finished fails a run that went well.
   if (SUCCEEDED(hr) && FAILED(stopped)) hr = stopped;
+  if (FAILED(hr)) RemoveRunOutputs(encodeOperator, log);
 
   if (hr == E_ABORT) {
     log.Info(L"encode cancelled");

@@ -48,9 +48,12 @@ std::int64_t SelectedFrames(const ExportSelection& selection, const std::vector<
 }
 
 std::wstring EstimatedSizeText(std::uint64_t bytes) {
-  constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
+  constexpr double kMiB = 1024.0 * 1024.0;
+  constexpr double kGiB = kMiB * 1024.0;
   if (bytes < 1024) return platform::FormatWide(L"%I64dB", static_cast<LONGLONG>(bytes));
   if (bytes <= 0xfffff) return platform::FormatWide(L"%I64dKB", static_cast<LONGLONG>(bytes / 1024));
+  // Below 100 MB a whole number would hide up to a fifth of the size.
+  if (bytes < 100 * 0x100000ULL) return platform::FormatWide(L"%.1fMB", static_cast<double>(bytes) / kMiB);
   if (bytes <= 0x3fffffff) return platform::FormatWide(L"%I64dMB", static_cast<LONGLONG>(bytes >> 20));
   if (bytes <= 0xffffffffffULL) return platform::FormatWide(L"%.1fGB", static_cast<double>(bytes) / kGiB);
   return platform::FormatWide(L"%.1fTB", static_cast<double>(bytes) / (kGiB * 1024.0));

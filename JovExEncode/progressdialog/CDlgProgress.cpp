@@ -55,6 +55,7 @@ CDlgProgress::CDlgProgress(ProgressDialogParams params, QWidget* parent, Progres
       handle_(platform::ui::HandleOf(this)),
       overallLabel_(AddLabel(*this, 6041, ExEncodeDialogText(L"Overall progress", L"全体の進行状況"))),
       overallBar_(AddBar(*this, 6027, kPermille * static_cast<int>(params_.jobs.size()))),
+      fileLabel_(AddLabel(*this, 6045, L"")),
       currentLabel_(AddLabel(*this, 6042, ExEncodeDialogText(L"Current progress", L"現在の進行状況"))),
       currentBar_(AddBar(*this, 6025, kPermille)) {
   setObjectName(QStringLiteral("6005"));
@@ -66,7 +67,9 @@ CDlgProgress::CDlgProgress(ProgressDialogParams params, QWidget* parent, Progres
   connect(abort, &QPushButton::clicked, this, &CDlgProgress::reject);
 
   auto* layout = new QVBoxLayout(this);
-  for (QWidget* widget : std::initializer_list<QWidget*>{overallLabel_, overallBar_, currentLabel_, currentBar_})
+  fileLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{overallLabel_, overallBar_, fileLabel_, currentLabel_, currentBar_})
     layout->addWidget(widget);
   layout->addWidget(abort, 0, Qt::AlignRight);
   if (!params_.product || !params_.product->IsPlayerFeatureEnabled(kFeatureMultiChannel)) {
@@ -147,6 +150,7 @@ void CDlgProgress::StartCodingProcess() {
   HRESULT hr = params_.preset ? params_.preset->GetEncoderTable(&table, &id) : E_POINTER;
   if (FAILED(hr)) return CannotStart(hr);
   if (current_ >= params_.jobs.size() || !params_.jobs[current_]) return CannotStart(E_INVALIDARG);
+  ShowJob(*params_.jobs[current_]->job.Get());
   if (params_.replaceOldOutputs) RemoveOldOutput(*params_.jobs[current_]->job.Get());
   const UINT flags = ReaderFlags();
   platform::ComPtr<ITeskLogger> logger;
@@ -161,6 +165,17 @@ void CDlgProgress::StartCodingProcess() {
     aborted_.exchange(true);
     platform::ui::PostMessage(handle_, WM_ENCODE_ERROR_ABORT, 0, 0);
   }
+}
+
+void CDlgProgress::ShowJob(ITeskDBRegisterJobInfo& job) {
+  LPCWSTR path = nullptr;
+  INT overwrite = 0;
+  const bool named = SUCCEEDED(job.GetDestination(&path, &overwrite)) && path;
+  fileLabel_->setText(QString::fromStdWString(named ? FormatExEncodeString(kExStringWritingFile, path) : L""));
+  // The time left is the job's own.
+  startTime_.reset();
+  currentBar_->setValue(0);
+  currentLabel_->setText(QString::fromStdWString(CurrentProgressText(0, 0)));
 }
 
 void CDlgProgress::RemoveOldOutput(ITeskDBRegisterJobInfo& job) const {
@@ -183,7 +198,7 @@ void CDlgProgress::CannotStart(HRESULT hr) {
 }
 
 void CDlgProgress::OnProgress(INT permille) {
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = environment_.now();
   if (!startTime_) startTime_ = now;
   currentBar_->setValue(permille);
   overallBar_->setValue(static_cast<int>(current_) * kPermille + permille);

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,8 @@ struct ProgressDialogParams {
 // What the dialog runs its jobs and post action with.
 struct ProgressDialogEnvironment {
   CodingProcessMaker makeProcess = MakeCodingProcess;
+  // What the time left is measured with.
+  std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
   std::chrono::milliseconds installerTimeLimit = kContentInstallerTimeLimit;
 };
 
@@ -91,6 +94,8 @@ class CDlgProgress final : public QDialog, public platform::ui::MessageTarget {
 
  private:
   void StartCodingProcess();
+  // The job's file in its label, and its progress from nought.
+  void ShowJob(ITeskDBRegisterJobInfo& job);
   void RemoveOldOutput(ITeskDBRegisterJobInfo& job) const;
   UINT ReaderFlags() const;
   // A job whose process cannot be made or started ends the run.
@@ -120,12 +125,14 @@ class CDlgProgress final : public QDialog, public platform::ui::MessageTarget {
   std::atomic<bool> aborted_ = false;
   bool ended_ = false;
   bool timerSet_ = false;
+  // The current job's first progress.
   std::optional<std::chrono::steady_clock::time_point> startTime_;
   std::unique_ptr<CContentInstallerRun> installer_;
   INT result_ = kExportResultDone;
 
   QLabel* overallLabel_;
   QProgressBar* overallBar_;
+  QLabel* fileLabel_;
   QLabel* currentLabel_;
   QProgressBar* currentBar_;
 };

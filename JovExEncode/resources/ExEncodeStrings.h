@@ -84,7 +84,8 @@ enum ExEncodeStringId : UINT {
   kExStringEncodingStopped = 6082,
   kExStringFreeSpaceFloor = 6083,
   kExStringPresetFilesRefused = 6084,
-  kExStringMaskedPresetsNote = 6085,
+  kExStringWritingFile = 6085,
+  kExStringMaskedPresetsNote = 6086,
 };
 
 // Empty for an id without a string.

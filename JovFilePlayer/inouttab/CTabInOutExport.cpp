@@ -9,6 +9,7 @@
 #include "JovFilePlayer/inouttab/AnnotationPngFolder.h"
 #include "JovFilePlayer/inouttab/CTabInOut.h"
 #include "JovFilePlayer/inouttab/MovieExportRecords.h"
+#include "JovFilePlayer/inouttab/MovieExportTitle.h"
 #include "platform/ui/MainWindow.h"
 
 namespace {
@@ -84,8 +85,9 @@ void CTabInOut::OnBnClickedButtonExport() {
     log_.Info(L"set timecode param to exporter");
     if (FAILED(given)) return;
   }
-  movie->Export(platform::ui::MainWindow(), contentPath_.c_str(), player_.Get(), records.ChannelCount(),
-                records.Channels(), records.MarkCount(), records.Marks());
+  const std::wstring title = MovieExportTitle(contentPath_, player_.Get());
+  movie->Export(platform::ui::MainWindow(), title.c_str(), player_.Get(), records.ChannelCount(), records.Channels(),
+                records.MarkCount(), records.Marks());
   records.WipeCredentials();
   if (settings_) settings_->SetLastMovieExporter(desc.id);
 }

@@ -47,7 +47,8 @@ HRESULT CMJpegAviMultiplexer::CreateInstance(ITeskMultiplexer** out, ITeskLogger
 CAviMultiplexer::CAviMultiplexer(ITeskLogger* logger, std::uint64_t riffPartLimit)
     : log_(logger), riffPartLimit_(riffPartLimit) {}
 
-CAviMultiplexer::~CAviMultiplexer() { Close(); }
+// A file its owner let go without closing it was not finished.
+CAviMultiplexer::~CAviMultiplexer() { Abandon(); }
 
 HRESULT CAviMultiplexer::Init(const wchar_t* path, INT overwrite, const TeskWmvContainerParam* container) {
   log_.Info(L"CAviMultiplexer::Init()");

@@ -32,7 +32,8 @@ HRESULT CMcMp4Multiplexer::CreateInstance(ITeskMultiplexer** out, ITeskLogger* l
 CMcMp4Multiplexer::CMcMp4Multiplexer(ITeskLogger* logger, std::shared_ptr<PollingClock> clock, VolumeProbe probe)
     : CMcMultiplexerBase(logger, L"CMcMp4Multiplexer", std::move(clock)), probe_(probe) {}
 
-CMcMp4Multiplexer::~CMcMp4Multiplexer() { Close(); }
+// A file its owner let go without closing it was not finished.
+CMcMp4Multiplexer::~CMcMp4Multiplexer() { Abandon(); }
 
 HRESULT CMcMp4Multiplexer::Init(const wchar_t* path, INT overwrite, const TeskMp4ContainerParam* container) {
   if (const HRESULT common = InitCommon(path, overwrite); FAILED(common)) return common;

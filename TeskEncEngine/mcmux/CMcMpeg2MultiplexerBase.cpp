@@ -3,7 +3,8 @@
 #include "TeskEncEngine/mcmux/McMuxRecords.h"
 #include "TeskEncodeResult.h"
 
-CMcMpeg2MultiplexerBase::~CMcMpeg2MultiplexerBase() { Close(); }
+// A file its owner let go without closing it was not finished.
+CMcMpeg2MultiplexerBase::~CMcMpeg2MultiplexerBase() { Abandon(); }
 
 HRESULT CMcMpeg2MultiplexerBase::NewSdkMultiplexer() {
   mpegOutMP2MuxDefaults(&settings_, Preset());

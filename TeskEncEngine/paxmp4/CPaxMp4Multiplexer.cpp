@@ -30,7 +30,8 @@ HRESULT CPaxMp4Multiplexer::CreateInstance(ITeskMultiplexer** out, ITeskLogger* 
 CPaxMp4Multiplexer::CPaxMp4Multiplexer(ITeskLogger* logger, const ZemMuxerApi* api, std::shared_ptr<PollingClock> clock)
     : log_(logger), api_(api), clock_(clock ? std::move(clock) : SystemPollingClock()) {}
 
-CPaxMp4Multiplexer::~CPaxMp4Multiplexer() { Close(); }
+// A file its owner let go without closing it was not finished.
+CPaxMp4Multiplexer::~CPaxMp4Multiplexer() { Abandon(); }
 
 HRESULT CPaxMp4Multiplexer::Init(const wchar_t* path, INT overwrite, const TeskMp4ContainerParam* container) {
   log_.Info(L"CPaxMp4Multiplexer::Init()");

@@ -44,7 +44,8 @@ HRESULT CWaveMultiplexer::CreateInstance(ITeskMultiplexer** out, ITeskLogger* lo
 CWaveMultiplexer::CWaveMultiplexer(ITeskLogger* logger, std::uint64_t maxDataBytes)
     : log_(logger), maxDataBytes_(maxDataBytes) {}
 
-CWaveMultiplexer::~CWaveMultiplexer() { Close(); }
+// A file its owner let go without closing it was not finished.
+CWaveMultiplexer::~CWaveMultiplexer() { Abandon(); }
 
 HRESULT CWaveMultiplexer::Init(const wchar_t* path, INT overwrite, const TeskWaveContainerParam* container) {
   log_.Info(L"CWaveMultiplexer::Init()");

@@ -29,7 +29,8 @@ HRESULT CWebmMultiplexer::CreateInstance(ITeskMultiplexer** out, ITeskLogger* lo
 CWebmMultiplexer::CWebmMultiplexer(ITeskLogger* logger)
     : log_(logger), monitor_(std::make_shared<CCallStatusMonitor>(logger)) {}
 
-CWebmMultiplexer::~CWebmMultiplexer() { Close(); }
+// A file its owner let go without closing it was not finished.
+CWebmMultiplexer::~CWebmMultiplexer() { Abandon(); }
 
 HRESULT CWebmMultiplexer::Init(const wchar_t* path, INT overwrite, const TeskWebmContainerParam* container) {
   log_.Info(L"CWebmMultiplexer::Init()");

@@ -133,7 +133,8 @@ CWmvEncoder::CWmvEncoder() : state_(std::make_unique<WmvEncodeState>()) {}
 
 CWmvEncoder::~CWmvEncoder() {
   if (invoker_) {
-    Close();
+    // A file its owner let go without closing it was not finished.
+    Abandon();
     invoker_->Shutdown();
   }
   invoker_.reset();

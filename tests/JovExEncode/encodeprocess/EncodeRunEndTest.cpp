@@ -4,6 +4,8 @@
 // follow the run's result and the stop's.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -12,7 +14,9 @@
 #include "JovExEncode/encodeprocess/ICodingProcess.h"
 #include "TeskEncodeResult.h"
 #include "platform/com/ComObject.h"
+#include "platform/text/Path.h"
 #include "support/RecordingTeskLogger.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -23,7 +27,7 @@ class AnsweringOperator final : public platform::ComObject<ITeskEncOpeartor, ITe
   HRESULT stopAnswer = S_OK;
   int stops = 0;
   int aborts = 0;
-  std::vector<std::wstring> files{L"/out/a.mp4", L"/out/a-0001.mp4"};
+  std::vector<std::wstring> files;
 
   HRESULT StartEncode() override { return S_OK; }
   HRESULT SetVideoFrame(IRovaVideoFrame*, INT) override { return S_OK; }
@@ -99,6 +103,12 @@ TEST(EncodeRunEnd, StopsOrAbortsTheOperatorAndPostsTheStatusOfTheResult) {
     auto logger = RecordingTeskLogger::Create();
     auto encodeOperator = platform::ComPtr(new AnsweringOperator);
     encodeOperator->stopAnswer = c.stop;
+    // A part a split finished and the file of the run's end.
+    TemporaryFolder folder;
+    for (const char* name : {"a.mp4", "a-0001.mp4"}) {
+      std::ofstream(folder.File(name)) << "frames";
+      encodeOperator->files.push_back(platform::WideFromPath(folder.File(name)));
+    }
     std::vector<Message> posted;
     std::vector<std::wstring> files;
     const HRESULT hr = EndEncodeRun(
@@ -109,7 +119,9 @@ TEST(EncodeRunEnd, StopsOrAbortsTheOperatorAndPostsTheStatusOfTheResult) {
     EXPECT_EQ(c.aborted ? 1 : 0, encodeOperator->aborts);
     EXPECT_EQ(c.messages, posted);
     EXPECT_EQ(c.files ? encodeOperator->files : std::vector<std::wstring>{}, files);
-    EXPECT_EQ(c.files, logger->Contains(RecordingTeskLogger::Level::Info, L"result file : /out/a-0001.mp4"));
+    EXPECT_EQ(c.files,
+              logger->Contains(RecordingTeskLogger::Level::Info, L"result file : " + encodeOperator->files.back()));
+    EXPECT_EQ(c.files, !std::filesystem::is_empty(folder.Path())) << "a failed run's parts are removed";
   }
 }
 

@@ -241,6 +241,29 @@ TEST_F(EncodeRun, AStopMidRunLeavesNothingUnderTheOutputsNameOrBesideIt) {
   EXPECT_TRUE(std::filesystem::is_empty(folder_.Path()));
 }
 
+TEST_F(EncodeRun, AnEncoderThatRefusesThePictureSizeLeavesNoFileOfHeaders) {
+  // DV takes standard-definition pictures only.
+  TeskVfwEncodeParam dv{};
+  TeskWmvContainerParam avi{};
+  auto preset = ComPtr(new FakePreset);
+  preset->encoderTable = 6;
+  preset->videoCode = 0x10000005;
+  preset->audioCode = 0x20000004;
+  preset->containerCode = 0x40000004;
+  preset->videoRecord = &dv;
+  preset->containerRecord = &avi;
+  _TeskEncodeVideoFormatInfo video;
+  video.width = 1920;
+  video.height = 1080;
+  video.dar_x = 16;
+  video.dar_y = 9;
+  preset->videoFormat = video;
+  const JobOutcome outcome =
+      Run(preset.Get(), folder_.File("dv.avi"), {{platform::WideFromPath(clip25p_), 0, kTicksPerSecond}});
+  EXPECT_TRUE(FAILED(outcome.started) || FAILED(outcome.finished));
+  EXPECT_TRUE(std::filesystem::is_empty(folder_.Path()));
+}
+
 TEST_F(EncodeRun, ASourceThatCannotBeOpenedAtItsTurnFailsTheJob) {
   const std::filesystem::path second = folder_.File("second.mp4");
   std::filesystem::copy_file(clip25p_, second);

@@ -167,7 +167,7 @@ TEST_F(ExportPage, ThePageOffersThePresetsDescribesTheSelectedOneAndNamesTheFile
   EXPECT_EQ(lines[0], "[Video]");
   EXPECT_EQ(lines[1], "Video format : HEVC");
   EXPECT_EQ(lines[3], "Encoder : NVIDIA NVENC");
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "Estimated file size : 76MB"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Estimated file size : 76.2MB"), lines.end());
   EXPECT_EQ(Child<QLineEdit>(*page, "6005").text(), "Ward 3 theatre.ts");
   EXPECT_EQ(Child<QLineEdit>(*page, "6003").text(), "/srv/exports");
   EXPECT_TRUE(Child<QPushButton>(*page, "6004").isEnabled());

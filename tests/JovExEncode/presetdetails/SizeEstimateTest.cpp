@@ -27,7 +27,10 @@ TEST(SizeEstimate, SizesShowInTheirUnitAtEachBoundary) {
       {1023, L"1023B"},
       {1024, L"1KB"},
       {0xfffff, L"1023KB"},
-      {0x100000, L"1MB"},
+      {0x100000, L"1.0MB"},
+      {2611000, L"2.5MB"},
+      {100 * 0x100000 - 1, L"100.0MB"},
+      {100 * 0x100000, L"100MB"},
       {0x3fffffff, L"1023MB"},
       {0x40000000, L"1.0GB"},
       {0x180000000, L"6.0GB"},
@@ -58,15 +61,15 @@ TEST(SizeEstimate, TheBitrateEstimateCountsWholeSecondsOfTheCheckedChannelsWithT
     INT h264Encoder;
     const wchar_t* text;
   } cases[] = {
-      {RovaVideo_H264, RovaContainer_Mp4, nullptr, 0, L"61MB"},            // x 1.05
-      {RovaVideo_H264, RovaContainer_MpegTs, &variableRate, 2, L"64MB"},   // x 1.1
-      {RovaVideo_H264, RovaContainer_MpegTs, &constantRate, 0, L"76MB"},   // x 1.3
-      {RovaVideo_H264, RovaContainer_MpegTs, &constantRate, 2, L"177MB"},  // x 3
-      {RovaVideo_H264, RovaContainer_MpegTs, &constantRate, 3, L"177MB"},  // x 3
-      {RovaVideo_Hevc, RovaContainer_MpegTs, &constantRate, 2, L"100MB"},  // x 1.7
-      {RovaVideo_Hevc, RovaContainer_MpegTs, &constantRate, 1, L"206MB"},  // x 3.5
-      {RovaVideo_H264, RovaContainer_MpegTs, &constantRate, 1, L"76MB"},   // x 1.3
-      {RovaVideo_Mpeg, RovaContainer_MpegTs, &constantRate, 3, L"76MB"},   // x 1.3
+      {RovaVideo_H264, RovaContainer_Mp4, nullptr, 0, L"61.9MB"},           // x 1.05
+      {RovaVideo_H264, RovaContainer_MpegTs, &variableRate, 2, L"64.9MB"},  // x 1.1
+      {RovaVideo_H264, RovaContainer_MpegTs, &constantRate, 0, L"76.7MB"},  // x 1.3
+      {RovaVideo_H264, RovaContainer_MpegTs, &constantRate, 2, L"177MB"},   // x 3
+      {RovaVideo_H264, RovaContainer_MpegTs, &constantRate, 3, L"177MB"},   // x 3
+      {RovaVideo_Hevc, RovaContainer_MpegTs, &constantRate, 2, L"100MB"},   // x 1.7
+      {RovaVideo_Hevc, RovaContainer_MpegTs, &constantRate, 1, L"206MB"},   // x 3.5
+      {RovaVideo_H264, RovaContainer_MpegTs, &constantRate, 1, L"76.7MB"},  // x 1.3
+      {RovaVideo_Mpeg, RovaContainer_MpegTs, &constantRate, 3, L"76.7MB"},  // x 1.3
   };
   for (const auto& c : cases)
     EXPECT_EQ(EstimateFromBitrate(selection, bitrate, c.video, c.container, c.record, c.h264Encoder), c.text)

@@ -68,9 +68,9 @@ TEST_F(ErrorText, TheRemainingTimeIsEstimatedOnlyAfterThreeSecondsOfProgress) {
   EXPECT_EQ(CurrentProgressText(0, 0), L"Current progress : 0.0%");
   EXPECT_EQ(CurrentProgressText(0, 100), L"Current progress : 0.0%");
   EXPECT_EQ(CurrentProgressText(500, 2), L"Current progress : 50.0%");
-  EXPECT_EQ(CurrentProgressText(250, 10), L"Current progress : 25.0% (00:00:30)");
-  EXPECT_EQ(CurrentProgressText(1, 4000), L"Current progress : 0.1% (1110:00:00)");
-  EXPECT_EQ(CurrentProgressText(1000, 3), L"Current progress : 100.0% (00:00:00)");
+  EXPECT_EQ(CurrentProgressText(250, 10), L"Current progress : 25.0% (00:00:30 left)");
+  EXPECT_EQ(CurrentProgressText(1, 4000), L"Current progress : 0.1% (1110:00:00 left)");
+  EXPECT_EQ(CurrentProgressText(1000, 3), L"Current progress : 100.0% (00:00:00 left)");
   SetExEncodeLanguage(true);
   EXPECT_EQ(CurrentProgressText(250, 10), L"現在の進行状況 : 25.0% (残り 00:00:30)");
 }

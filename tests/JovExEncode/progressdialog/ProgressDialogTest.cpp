@@ -167,6 +167,7 @@ TEST_F(ProgressDialog, JobsRunOneAfterAnotherWithTheirProgressAndTheEndIsTold) {
     EXPECT_EQ(Bar(dialog, "6025").value(), 500);
     EXPECT_EQ(Bar(dialog, "6027").value(), 1500) << "the overall bar counts the jobs before";
     EXPECT_EQ(Label(dialog, "6042"), L"Current progress : 50.0%") << "no estimate before three seconds";
+    EXPECT_EQ(Label(dialog, "6045"), L"Writing : /out/job1.ts");
     EXPECT_EQ(processes_.size(), 2u) << "one process at a time";
     QTest::keyClick(&dialog, Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible()) << "Enter does not press Abort";
@@ -197,6 +198,37 @@ TEST_F(ProgressDialog, JobsRunOneAfterAnotherWithTheirProgressAndTheEndIsTold) {
   EXPECT_EQ(Lines(L"use MainConcept new file reader"), 3);
   EXPECT_TRUE(opener_.opened.empty());
   SaveScreenshot(dialog, "end");
+}
+
+TEST_F(ProgressDialog, TheTimeLeftIsEachJobsOwnAtItsOwnRate) {
+  auto now = std::chrono::steady_clock::time_point{};
+  const auto at = [&now](int seconds) {
+    return ProcessStep(
+        [&now, seconds](HWND) { now = std::chrono::steady_clock::time_point{} + std::chrono::seconds(seconds); });
+  };
+  const auto expectLabels = [](const wchar_t* file, const wchar_t* progress) {
+    return ProcessStep([file, progress](HWND window) {
+      EXPECT_EQ(Label(DialogOf(window), "6045"), file);
+      EXPECT_EQ(Label(DialogOf(window), "6042"), progress);
+    });
+  };
+  // The first job takes 100 seconds; the second is half done 10 seconds after its start.
+  JobScript first;
+  first.steps = {at(0),
+                 Post(WM_ENCODE_PROGRESS, 0),
+                 at(100),
+                 Post(WM_ENCODE_PROGRESS, 1000),
+                 expectLabels(L"Writing : /out/job0.ts", L"Current progress : 100.0% (00:00:00 left)"),
+                 Post(WM_ENCODE_FINISHED, S_OK)};
+  JobScript second;
+  second.steps = {Post(WM_ENCODE_PROGRESS, 0), at(110), Post(WM_ENCODE_PROGRESS, 500),
+                  expectLabels(L"Writing : /out/job1.ts", L"Current progress : 50.0% (00:00:10 left)"),
+                  Post(WM_ENCODE_FINISHED, S_OK)};
+  ProgressDialogEnvironment environment = Scripted({first, second});
+  environment.now = [&now] { return now; };
+  CDlgProgress dialog(Params(2), nullptr, environment);
+  EXPECT_EQ(Run(dialog), IDOK);
+  EXPECT_EQ(dialog.Result(), 0);
 }
 
 TEST_F(ProgressDialog, AFailureIsToldOnceWithTheFilesNotWrittenAndEndsTheRunKeepingWhatEarlierJobsMade) {

@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -135,7 +136,9 @@ TEST_F(PresetPageTest, ListsTheSavedOrderOverTheFolderAndApplyWritesTheEditedLis
 
 // Without a preset folder the page shows nothing and keeps what was saved.
 TEST_F(PresetPageTest, AnUnreadablePresetFolderLeavesTheSavedListAlone) {
+  // A file in the folder's place: no shipped preset is placed over it either.
   std::filesystem::remove_all(fixture_.folder.Folder());
+  std::ofstream(fixture_.folder.Folder()) << "not a folder";
   fixture_.WriteSettings([](CExSetting& settings) {
     settings.AddPreset(settings.GetPresetList(), {L"Kept", L"k.xml", 0});
   });

@@ -58,7 +58,7 @@ TEST_F(TabInOutExportTest, AllRangesGoToTheirChannelsNamedFromTheFileManager) {
 
   const RecordedExport& got = Recorded();
   ASSERT_EQ(got.exports, 1);
-  EXPECT_EQ(got.title, L"/media/clips/山田 clip");
+  EXPECT_EQ(got.title, L"山田 clip") << "the content's base name, not its folder";
   EXPECT_TRUE(got.ownerGiven);
   EXPECT_TRUE(got.playerGiven);
   ASSERT_EQ(got.channelCount, 3);
