@@ -1,9 +1,9 @@
 #include "JovFilePlayer/stilltab/StillExport.h"
 
 #include <sys/stat.h>
-#include <mutex>
 
 #include <cwchar>
+#include <mutex>
 
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "common/CenteredMessageBox.h"
