@@ -13,15 +13,34 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/win/Records.h"
+
+class QImage;
 
 // Marker types.
 inline constexpr int JOV_MARKER_TYPE_UNKNOWN = 0;
 inline constexpr int JOV_MARKER_TYPE_CLIP = 1;
 inline constexpr int JOV_MARKER_TYPE_USER = 2;
 inline constexpr int JOV_MARKER_TYPE_CUSTOM = 3;
+
+// A record's lock, held apart so that the record keeps the plain layout the
+// plug-ins read; a copy of the record gets a lock of its own. Re-entrant,
+// taken with std::lock_guard.
+class CMarkerRecordLock {
+ public:
+  CMarkerRecordLock() : mutex_(std::make_unique<std::recursive_mutex>()) {}
+  CMarkerRecordLock(const CMarkerRecordLock&) : CMarkerRecordLock() {}
+  CMarkerRecordLock& operator=(const CMarkerRecordLock&) { return *this; }
+  void lock() { mutex_->lock(); }
+  void unlock() { mutex_->unlock(); }
+
+ private:
+  std::unique_ptr<std::recursive_mutex> mutex_;
+};
 
 struct _JOV_UI_STATE_MARKER_INFO {
   // Its own address makes a new record's identity unique among live
@@ -53,6 +72,10 @@ struct _JOV_UI_STATE_MARKER_INFO {
   std::int32_t checked = 0;
   // Local last-write time of the still file; year 0 until read.
   SYSTEMTIME fileTime{};
+  // Guards thumbnail, which the still list makes from the still file and
+  // whoever writes that file anew releases.
+  CMarkerRecordLock lock;
+  std::shared_ptr<const QImage> thumbnail;
 };
 
 // Host and plug-ins are built apart; a change of layout must be a decision.

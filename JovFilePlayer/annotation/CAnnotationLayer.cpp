@@ -14,13 +14,10 @@ constexpr int kMinimumSide = 8;
 }  // namespace
 
 CAnnotationLayer::CAnnotationLayer(IDirect3D9Ex* d3d, int kind, std::shared_ptr<CAnnoManager> model, QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus),
-      d3d_(d3d),
-      kind_(kind),
-      model_(std::move(model)) {
-  setAttribute(Qt::WA_TranslucentBackground);
+    : QWidget(owner), d3d_(d3d), kind_(kind), model_(std::move(model)) {
+  setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFocusPolicy(Qt::NoFocus);
 }
 
 CAnnotationLayer::~CAnnotationLayer() {
@@ -81,7 +78,7 @@ HRESULT CAnnotationLayer::CreateOrResetDevice() {
 
 HRESULT CAnnotationLayer::SetLayerGeometry(const QRect& rect, const QRect& previewRect) {
   CAutoLock lock(&lock_);
-  setGeometry(rect);
+  setGeometry(QRect(parentWidget() ? parentWidget()->mapFromGlobal(rect.topLeft()) : rect.topLeft(), rect.size()));
   previewRect_ = previewRect;
   const bool resized = rect.size() != layerRect_.size();
   layerRect_ = rect;
@@ -212,7 +209,6 @@ QSize CAnnotationLayer::BackBufferSize() {
 
 void CAnnotationLayer::paintEvent(QPaintEvent*) {
   CAutoLock lock(&lock_);
-  QPainter painter(this);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(0, 0, bitmap_);
+  // Drawn over what lies below it: the picture, and the veil under the strokes.
+  QPainter(this).drawImage(0, 0, bitmap_);
 }

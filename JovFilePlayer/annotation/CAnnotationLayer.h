@@ -1,7 +1,8 @@
 #pragma once
-// One of the two click-through, translucent windows laid over the visible
-// preview: layer 0 the highlight veil (a dark sheet with holes where
-// rectangles and ellipses lie), layer 1 the strokes. Each renders the
+// One of the two click-through children of the overlay, laid over the
+// visible preview and drawn over the picture: layer 0 the highlight veil (a
+// dark sheet with holes where rectangles and ellipses lie), layer 1 the
+// strokes. Each renders the
 // drawing model through its own Direct3D 9 device, device manager and line
 // tool into a premultiplied picture that it shows. The layer's lock orders
 // before the model's: rendering (render thread), painting and resizing (UI
@@ -35,7 +36,7 @@ class CAnnotationLayer : public QWidget {
   // fails (a layer without line tool draws no strokes).
   HRESULT Create();
   // Moves the layer to rect (screen), over the preview at previewRect
-  // (screen); a new size gets a new device.
+  // (screen), in its parent's coordinates; a new size gets a new device.
   HRESULT SetLayerGeometry(const QRect& rect, const QRect& previewRect);
   // Draws the annotation into the layer's picture.
   HRESULT RenderLayer();

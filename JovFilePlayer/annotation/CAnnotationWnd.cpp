@@ -3,7 +3,6 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QWheelEvent>
 
 #include "JovFilePlayer/annotation/AnnoCompositing.h"
@@ -36,9 +35,14 @@ POINT InPreview(QPoint screen, const QRect& preview) {
 }  // namespace
 
 CAnnotationWnd::CAnnotationWnd(IJovPlayerSetting* settings, HWND host, int paletteKind, QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), settings_(settings), host_(host), paletteKind_(paletteKind) {
-  // Nearly transparent, yet still hit by the mouse.
-  setWindowOpacity(1.0 / 255.0);
+    : QWidget(platform::ui::WidgetOf(host) ? platform::ui::WidgetOf(host) : owner),
+      settings_(settings),
+      host_(host),
+      paletteKind_(paletteKind) {
+  // A child of the preview, drawing nothing of its own: the picture shows
+  // through it and the layers above it on every desktop, with or without a
+  // compositing manager, while the mouse still hits it.
+  setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
 }
@@ -93,7 +97,7 @@ int CAnnotationWnd::UpdateOverlay() {
     QWidget* host = platform::ui::WidgetOf(host_);
     QRect rect = preview;
     if (host) rect &= QRect(host->mapToGlobal(QPoint(0, 0)), host->size());
-    setGeometry(rect);
+    setGeometry(QRect(parentWidget() ? parentWidget()->mapFromGlobal(rect.topLeft()) : rect.topLeft(), rect.size()));
     show();
     raise();
     for (const auto& layer : layers_) layer->SetLayerGeometry(rect, preview);
@@ -213,8 +217,6 @@ LRESULT CAnnotationWnd::OnMessage(UINT message, WPARAM, LPARAM) {
   PostSelf(WM_ANNO_RENDER);
   return 0;
 }
-
-void CAnnotationWnd::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Qt::black); }
 
 void CAnnotationWnd::mousePressEvent(QMouseEvent* event) {
   cursor_ = PackPoint(event->globalPosition().toPoint());

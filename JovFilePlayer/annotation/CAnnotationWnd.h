@@ -1,13 +1,10 @@
 #pragma once
-// The overlay the user draws on over the playing video: a frameless window
-// laid over the visible part of the preview, all but transparent yet taking
-// the mouse. It owns a tool palette, the drawing model, the two layers and,
-// while shown, two named workers: "MouseMoveCaptureThread" feeds the model
-// the cursor every 10 ms while the button is held, "RenderImageThread"
-// renders the visible layers on request and at least every 100 ms. Workers
-// only post messages and queue repaints; widgets are touched on the UI
-// thread alone. The cursor the mouse worker reads is kept by the window's
-// own mouse events, since Qt's cursor query is for the UI thread.
+// The overlay the user draws on over the playing video: a child of the
+// preview laid over its visible part, transparent yet taking the mouse. It owns a tool palette, the drawing model, the
+// two layers and, while shown, two named workers: "MouseMoveCaptureThread" feeds the model the cursor every 10 ms while
+// the button is held, "RenderImageThread" renders the visible layers on request and at least every 100 ms. Workers only
+// post messages and queue repaints; widgets are touched on the UI thread alone. The cursor the mouse worker reads is
+// kept by the window's own mouse events, since Qt's cursor query is for the UI thread.
 
 #include <QWidget>
 #include <atomic>
@@ -26,8 +23,9 @@ class CAnnotationWnd : public QWidget, public platform::ui::MessageTarget {
   static constexpr UINT WM_ANNO_RENDER = 0x9019;
   static constexpr int kFullPalette = 0;
 
-  // host holds the preview: it bounds the overlay and takes the forwarded
-  // double clicks, Ctrl-clicks, Ctrl-wheel turns and context menus.
+  // host holds the preview: the overlay is its child, bounded by it, and it
+  // takes the forwarded double clicks, Ctrl-clicks, Ctrl-wheel turns and
+  // context menus. owner is the parent when host names no widget.
   CAnnotationWnd(IJovPlayerSetting* settings, HWND host, int paletteKind, QWidget* owner);
   ~CAnnotationWnd() override;
 
@@ -57,7 +55,6 @@ class CAnnotationWnd : public QWidget, public platform::ui::MessageTarget {
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

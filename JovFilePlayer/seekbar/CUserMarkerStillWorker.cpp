@@ -1,7 +1,9 @@
 #include "JovFilePlayer/seekbar/CUserMarkerStillWorker.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "platform/text/Path.h"
@@ -46,7 +48,7 @@ void CUserMarkerStillWorker::Start(IJovPlayerSetting* settings, const CSeekBarSt
     JOV_UI_STATE_MARKER_INFO_PTR marker;
     if (FAILED(content.markers->GetMarker(i, marker)) || !marker) continue;
     if (marker->markerType != JOV_MARKER_TYPE_USER && marker->markerType != JOV_MARKER_TYPE_CUSTOM) continue;
-    jobs.push_back(Job{marker->filePath, marker->trackNo, marker->markerFrame, marker->stillFileType,
+    jobs.push_back(Job{marker, marker->filePath, marker->trackNo, marker->markerFrame, marker->stillFileType,
                        marker->userMarkerDetailType, marker->previewLayoutType});
   }
   stop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
@@ -92,11 +94,27 @@ void CUserMarkerStillWorker::Run(platform::Event* stop, CSeekBarStills::Content 
       log.Warn(L"still outside the still folder not recreated : track %d, frame %d", job.trackNo, job.frame);
       continue;
     }
-    Recreate(stills, log, job, mainWindow);
+    if (!Recreate(stills, log, job)) continue;
+    ReleaseThumbnails(jobs, next - 1);
+    if (mainWindow) platform::ui::PostMessage(mainWindow, WM_MARKER_LIST_CHANGED, 0, 0);
   }
 }
 
-void CUserMarkerStillWorker::Recreate(CSeekBarStills& stills, const CJovLog& log, const Job& job, HWND mainWindow) {
+void CUserMarkerStillWorker::ReleaseThumbnails(const std::vector<Job>& jobs, std::size_t from) {
+  const std::wstring& path = jobs[from].path;
+  const auto samePath = [&path](const std::wstring& other) {
+    return std::equal(path.begin(), path.end(), other.begin(), other.end(), [](wchar_t a, wchar_t b) {
+      return std::towlower(static_cast<wint_t>(a)) == std::towlower(static_cast<wint_t>(b));
+    });
+  };
+  for (std::size_t i = from; i < jobs.size(); ++i) {
+    if (!jobs[i].marker || !samePath(jobs[i].path)) continue;
+    std::lock_guard held(jobs[i].marker->lock);
+    jobs[i].marker->thumbnail.reset();
+  }
+}
+
+bool CUserMarkerStillWorker::Recreate(CSeekBarStills& stills, const CJovLog& log, const Job& job) {
   if (job.detail & kDetailNotRecreated) log.Info(L"annotation and trim are not supported");
   HRESULT hr = S_OK;
   if (job.detail & kStillDetailComposite) {
@@ -113,5 +131,5 @@ void CUserMarkerStillWorker::Recreate(CSeekBarStills& stills, const CJovLog& log
     else
       log.Warn(L"cannot recreate track still : track %d, frame %d", job.trackNo, job.frame);
   }
-  if (SUCCEEDED(hr) && mainWindow) platform::ui::PostMessage(mainWindow, WM_MARKER_LIST_CHANGED, 0, 0);
+  return SUCCEEDED(hr);
 }

@@ -4,10 +4,12 @@
 // machine, or stills deleted), from the recorded frames, while the player
 // does not play. Only files inside the content's still folder are written;
 // a marker pointing elsewhere is left with a warning. Each still written
-// posts 0x9009 (wParam 0) to the main window.
+// releases the thumbnails of the markers showing that file, under each
+// record's lock, and posts 0x9009 (wParam 0) to the main window.
 //
 // Threads: Start and Stop on the UI thread; the worker reads copies of the
-// markers taken at Start and talks to the player and the image writer only.
+// markers' fields taken at Start, talks to the player and the image writer,
+// and touches a record only through its lock.
 // Stop returns once the worker has ended.
 
 #include <memory>
@@ -33,6 +35,7 @@ class CUserMarkerStillWorker {
 
  private:
   struct Job {
+    JOV_UI_STATE_MARKER_INFO_PTR marker;
     std::wstring path;
     INT trackNo;
     INT frame;
@@ -43,7 +46,10 @@ class CUserMarkerStillWorker {
 
   static void Run(platform::Event* stop, CSeekBarStills::Content content, std::vector<Job> jobs,
                   std::wstring stillFolder);
-  static void Recreate(CSeekBarStills& stills, const CJovLog& log, const Job& job, HWND mainWindow);
+  // True when the still file was written.
+  static bool Recreate(CSeekBarStills& stills, const CJovLog& log, const Job& job);
+  // The thumbnails of jobs[from] and of every later job naming the same file.
+  static void ReleaseThumbnails(const std::vector<Job>& jobs, std::size_t from);
 
   std::unique_ptr<platform::Event> stop_;
   std::thread thread_;

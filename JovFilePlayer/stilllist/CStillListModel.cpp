@@ -57,7 +57,6 @@ void CStillListModel::SetViewMode(INT mode) {
   beginResetModel();
   rows_ = rows;
   endResetModel();
-  store_.Prune();
   StartThumbnailWorker();
 }
 

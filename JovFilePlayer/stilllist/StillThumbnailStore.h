@@ -1,15 +1,12 @@
 #pragma once
-// The still list's lock and what it guards: each marker's file date (a
-// field of the record) and its 240 x 180 thumbnail. The record layout is
-// shared with the exporter plug-ins, so the thumbnails are kept here, by
-// record; an entry whose record is gone never answers for a new record at
-// the same address.
+// The still list's lock for the markers' file dates (a field of each
+// record), and the thumbnails it keeps in each record under the record's own
+// lock, so that whoever writes a still file anew can release its thumbnail.
 //
 // Threads: any thread; the UI thread and the thumbnail worker share one store.
 
 #include <QImage>
 #include <memory>
-#include <unordered_map>
 
 #include "JovMarkerManager.h"
 #include "common/CritSec.h"
@@ -24,15 +21,7 @@ class StillThumbnailStore {
   // The record's file date; year 0 until the worker read it.
   SYSTEMTIME FileTime(const _JOV_UI_STATE_MARKER_INFO& marker);
   void StoreFileTime(_JOV_UI_STATE_MARKER_INFO& marker, const SYSTEMTIME& time);
-  // Lets go of the thumbnails of records that are gone.
-  void Prune();
 
  private:
-  struct Entry {
-    std::weak_ptr<_JOV_UI_STATE_MARKER_INFO> marker;
-    std::shared_ptr<const QImage> thumbnail;
-  };
-
   CCritSec lock_;
-  std::unordered_map<const _JOV_UI_STATE_MARKER_INFO*, Entry> entries_;
 };

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cwchar>
+#include <mutex>
 
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "common/CenteredMessageBox.h"
@@ -72,7 +73,11 @@ bool CopyBackTypes(const std::vector<_JOV_UI_STATE_MARKER_INFO>& records,
 
 CStillExportRecords::CStillExportRecords(const std::vector<JOV_UI_STATE_MARKER_INFO_PTR>& chosen)
     : records_(chosen.size()) {
-  for (std::size_t i = 0; i < chosen.size(); ++i) records_[i] = *chosen[i];
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    // The still list's worker may be storing the record's thumbnail.
+    std::lock_guard held(chosen[i]->lock);
+    records_[i] = *chosen[i];
+  }
   WipeCredentials();
 }
 

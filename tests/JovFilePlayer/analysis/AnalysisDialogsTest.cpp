@@ -187,6 +187,7 @@ TEST_F(AnalysisDialogs, LoadingTurnsFindingsIntoMarkersAndEachRangeIntoOneUndoab
     EXPECT_EQ(loading.Progress().maximum(), 3);
     EXPECT_EQ(loading.Progress().objectName(), QStringLiteral("1003"));
     EXPECT_EQ(loading.Count().objectName(), QStringLiteral("1004"));
+    EXPECT_EQ(CutControls(loading), std::vector<std::string>{});
     SaveScreenshot(loading);
     QTest::keyClick(&loading, Qt::Key_Return);
   };
@@ -291,6 +292,7 @@ TEST_F(AnalysisDialogs, DeletingAnAnalysisEmptiesItsFilesAndReloadsOnlyTheOthers
     EXPECT_EQ(dialog.Results().itemText(1), QStringLiteral("Gesichter"));
     EXPECT_EQ(dialog.Description().text(), QStringLiteral("Motion in the field"));
     EXPECT_EQ(DialogButtonOf(dialog, IDOK), nullptr);
+    EXPECT_EQ(CutControls(dialog), std::vector<std::string>{});
     SaveScreenshot(dialog);
 
     boxes_.Answer(IDNO);
@@ -354,6 +356,7 @@ TEST_F(AnalysisDialogs, OnlyNamedPluginsWithAnAbsoluteExecutableAreOffered) {
   EXPECT_EQ(log_->Count(Level::Warn, L"analysis plugin not offered"), 4);
   scripts_[QStringLiteral("525")] = [](QDialog& shown) {
     static_cast<CDlgSelectAnalysisPlugin&>(shown).Plugins().setCurrentIndex(0);
+    EXPECT_EQ(CutControls(shown), std::vector<std::string>{});
     SaveScreenshot(shown);
     shown.reject();
   };
@@ -391,6 +394,7 @@ TEST_F(AnalysisDialogs, ARunAnalysesEachMovieOnceThenReplacesRangesAndMarkersByI
     EXPECT_EQ(run.Progress().maximum(), 3000);
     EXPECT_FALSE(run.Count().isVisible()) << "the count stays hidden";
     QObject::connect(&run.Progress(), &QProgressBar::valueChanged, [&](int value) { positions.push_back(value); });
+    EXPECT_EQ(CutControls(run), std::vector<std::string>{});
     SaveScreenshot(run);
   };
   CDlgSelectAnalysisPlugin dialog(nullptr, log_.Get(), settings_.Get(), markers_.Get(), inOuts_, player_.Get());

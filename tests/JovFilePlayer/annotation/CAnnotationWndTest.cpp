@@ -62,6 +62,9 @@ platform::ComPtr<IRovaVideoFrame> TestPicture(UINT width, UINT height) {
   return frame;
 }
 
+// Where a widget lies on the screen.
+QRect ScreenRect(const QWidget& widget) { return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()); }
+
 QImage PictureOf(IRovaVideoFrame* frame) {
   platform::ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(frame->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
@@ -145,7 +148,7 @@ TEST_F(OverlayTest, WorkersRunOnlyWhileShownAndNoneAfterShutdown) {
   EXPECT_FALSE(overlay_->WorkersRunning());
   Show(1);
   EXPECT_TRUE(overlay_->WorkersRunning());
-  EXPECT_EQ(overlay_->geometry(), QRect(100, 100, 320, 240));
+  EXPECT_EQ(ScreenRect(*overlay_), QRect(100, 100, 320, 240));
   Show(0);
   EXPECT_FALSE(overlay_->WorkersRunning());
   EXPECT_FALSE(overlay_->Layer(CAnnotationLayer::kStrokesLayer)->isVisible());
@@ -166,8 +169,8 @@ TEST_F(OverlayTest, TheOverlayStaysInsideTheHost) {
   Show(1);
   const QRect host(host_->mapToGlobal(QPoint(0, 0)), host_->size());
   ASSERT_TRUE(host.contains(600, 400));
-  EXPECT_EQ(overlay_->geometry(), QRect(600, 400, 400, 300) & host);
-  EXPECT_LT(overlay_->geometry().width(), 400);
+  EXPECT_EQ(ScreenRect(*overlay_), QRect(600, 400, 400, 300) & host);
+  EXPECT_LT(overlay_->width(), 400);
 }
 
 TEST_F(OverlayTest, StrokesBecomeObjectsThatZAndYUndoAndRedo) {
@@ -190,6 +193,32 @@ TEST_F(OverlayTest, StrokesBecomeObjectsThatZAndYUndoAndRedo) {
   ASSERT_EQ(picture.size(), QSize(320, 240));
   EXPECT_GT(qAlpha(picture.pixel(200, 120)), 0);
   SaveScreenshot(*overlay_->Layer(CAnnotationLayer::kStrokesLayer));
+}
+
+TEST_F(OverlayTest, StrokesAreDrawnInThePreviewsOwnWindowOverItsPicture) {
+  // Translucent windows of their own would need a compositing manager; as
+  // children of the preview the overlay and its layers show on any desktop.
+  QPalette picture = host_->palette();
+  picture.setColor(QPalette::Window, QColor(0, 0, 255));
+  host_->setPalette(picture);
+  host_->setAutoFillBackground(true);
+  Show(1);
+  EXPECT_FALSE(overlay_->isWindow());
+  for (int kind : {CAnnotationLayer::kVeilLayer, CAnnotationLayer::kStrokesLayer})
+    EXPECT_FALSE(overlay_->Layer(kind)->isWindow()) << kind;
+  Stroke({20, 20}, {200, 120});
+  // The stroke's pixel in the preview, at (200, 120) of the overlay.
+  const QPoint onStroke = host_->mapFromGlobal(overlay_->mapToGlobal(QPoint(200, 120)));
+  const QPoint offStroke = host_->mapFromGlobal(overlay_->mapToGlobal(QPoint(300, 20)));
+  QImage shown;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    QTest::qWait(50);
+    shown = host_->grab().toImage();
+  } while (shown.pixelColor(onStroke) == QColor(0, 0, 255) && std::chrono::steady_clock::now() < deadline);
+  EXPECT_NE(shown.pixelColor(onStroke), QColor(0, 0, 255)) << "the stroke is drawn";
+  EXPECT_EQ(shown.pixelColor(offStroke), QColor(0, 0, 255)) << "the picture shows around it";
+  SaveScreenshot(*host_);
 }
 
 TEST_F(OverlayTest, TheHighlightShowsTheVeilAndDarkensThePictureOutsideRectangles) {

@@ -144,6 +144,7 @@ TEST_F(CDlgAudioChannelMapTest, AStereoMovieShowsTwoRowsWithItsRouting) {
     EXPECT_TRUE(Output1(dialog, 0)->isChecked()) << "the identity map";
     EXPECT_TRUE(Output2(dialog, 1)->isChecked());
     EXPECT_FALSE(Output1(dialog, 0)->isEnabled()) << "mapping is off";
+    EXPECT_EQ(CutControls(dialog), std::vector<std::string>{});
     SaveScreenshot(dialog);
     Find<QPushButton>(dialog, IDCANCEL)->click();
   });
@@ -161,6 +162,7 @@ TEST_F(CDlgAudioChannelMapTest, TenChannelsShowEightRowsAndOkLeavesTheNinthAndTe
       Output1(dialog, row)->setChecked(true);
       Output2(dialog, row)->setChecked(row == 1);
     }
+    EXPECT_EQ(CutControls(dialog), std::vector<std::string>{});
     SaveScreenshot(dialog);
     Find<QPushButton>(dialog, IDOK)->click();
   });
@@ -195,6 +197,7 @@ TEST_F(CDlgAudioChannelMapTest, UncheckingEnableKeepsTheBoxesAndStoresModeZeroWi
     EXPECT_TRUE(Output1(dialog, 2)->isChecked());
     EXPECT_FALSE(Output1(dialog, 2)->isEnabled());
     EXPECT_TRUE(Output2(dialog, 3)->isChecked());
+    EXPECT_EQ(CutControls(dialog), std::vector<std::string>{});
     SaveScreenshot(dialog);
     Find<QPushButton>(dialog, IDOK)->click();
   });
@@ -228,6 +231,7 @@ TEST_F(CDlgAudioChannelMapTest, AMovieWithoutSoundHasNoMapAndGetsTheEmptyForm) {
     EXPECT_FALSE(Find<QCheckBox>(dialog, CDlgAudioChannelMap::kEnableId)->isChecked());
     EXPECT_FALSE(Find<QCheckBox>(dialog, CDlgAudioChannelMap::kEnableId)->isEnabled());
     EXPECT_FALSE(Find<QPushButton>(dialog, IDOK)->isEnabled());
+    EXPECT_EQ(CutControls(dialog), std::vector<std::string>{});
     SaveScreenshot(dialog);
     static_cast<QDialog&>(dialog).accept();  // even forced, OK writes nothing without a map
     EXPECT_TRUE(dialog.isVisible());

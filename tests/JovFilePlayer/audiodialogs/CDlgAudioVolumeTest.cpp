@@ -71,6 +71,7 @@ TEST_F(CDlgAudioVolumeTest, ItOpensAboveTheButtonWithThePlayersVolumeAndMuteStat
   EXPECT_EQ(place.topLeft(), QPoint(kAnchor.left() - 8, kAnchor.top() - place.height() - 8));
   EXPECT_EQ(place.width(), popup.SoundButton().width() + popup.Slider().width() + 24);
   EXPECT_EQ(popup.Slider().x(), popup.SoundButton().width() + 16);
+  EXPECT_EQ(CutControls(popup), std::vector<std::string>{});
   SaveScreenshot(popup);
 }
 
@@ -87,6 +88,7 @@ TEST_F(CDlgAudioVolumeTest, TheSliderSetsTheVolumeAndMutingKeepsIt) {
   EXPECT_FALSE(popup.SoundButton().isVisible());
   EXPECT_EQ(popup.Slider().value(), 60) << "muting keeps the slider";
   EXPECT_EQ(player_->volume, 60);
+  EXPECT_EQ(CutControls(popup), std::vector<std::string>{});
   SaveScreenshot(popup, "muted");
 
   QTest::mouseClick(&popup.MutedButton(), Qt::LeftButton);

@@ -195,6 +195,7 @@ TEST_F(TabInOutTest, Screenshot) {
                    .value<QImage>()
                    .isNull());
   EXPECT_EQ(tab_->ExporterCombo()->currentText(), "Recorder");
+  EXPECT_EQ(CutControls(*parent_), std::vector<std::string>{});
   EXPECT_FALSE(SaveScreenshot(*parent_).empty());
 }
 

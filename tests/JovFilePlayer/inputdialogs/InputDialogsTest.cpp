@@ -66,6 +66,7 @@ TEST_F(InputDialogs, ALongerCommentIsShownWholeButTypingStopsAtTheLimit) {
     EXPECT_EQ(edit.toPlainText().size(), 1200) << "shown whole";
     EXPECT_EQ(edit.textCursor().selectedText().size(), 1200) << "all of it selected";
     EXPECT_EQ(shown.focusWidget(), &edit);
+    EXPECT_EQ(CutControls(shown), std::vector<std::string>{});
     SaveScreenshot(shown);
 
     edit.moveCursor(QTextCursor::End);
@@ -119,6 +120,7 @@ TEST_F(InputDialogs, CommentAndNameComeBackAsTypedOrNotAtAllOnCancel) {
                                  EXPECT_EQ(shown.windowTitle(), QStringLiteral("Enter preset name"));
                                  EXPECT_EQ(shown.Edit().objectName(), QStringLiteral("1022"));
                                  EXPECT_EQ(shown.Edit().text(), QStringLiteral("Mask 1"));
+                                 EXPECT_EQ(CutControls(shown), std::vector<std::string>{});
                                  SaveScreenshot(shown);
                                  shown.Edit().setText(QStringLiteral(" ../Knie: links "));
                                  QTest::keyClick(&shown.Edit(), Qt::Key_Return);
@@ -141,6 +143,7 @@ TEST_F(InputDialogs, FileOrderMovesTheSelectedFileAndTakesTheOrderShown) {
     EXPECT_EQ(Button(shown, IDCANCEL), nullptr) << "there is no Cancel button";
     EXPECT_FALSE(shown.UpButton()->isEnabled()) << "nothing selected";
     EXPECT_FALSE(shown.DownButton()->isEnabled());
+    EXPECT_EQ(CutControls(shown), std::vector<std::string>{});
     SaveScreenshot(shown);
 
     list.setCurrentItem(list.topLevelItem(2));
@@ -211,6 +214,7 @@ TEST_F(InputDialogs, FixedDestinationOffersUsablePresetsAndFindsTheLastOneInAnyC
     ASSERT_EQ(presets.count(), 2) << "the unusable preset is not offered";
     EXPECT_EQ(presets.itemText(0), QStringLiteral("Archive"));
     EXPECT_EQ(presets.currentText(), QStringLiteral("Müller OP"));
+    EXPECT_EQ(CutControls(shown), std::vector<std::string>{});
     SaveScreenshot(shown);
     Button(shown, IDOK)->click();
   });
@@ -235,6 +239,7 @@ TEST_F(InputDialogs, FixedDestinationOffersUsablePresetsAndFindsTheLastOneInAnyC
                                                        QStringLiteral("There are no presets available"));
                                              EXPECT_FALSE(shown.Presets().isEnabled());
                                              EXPECT_FALSE(Button(shown, IDOK)->isEnabled());
+                                             EXPECT_EQ(CutControls(shown), std::vector<std::string>{});
                                              SaveScreenshot(shown, "none");
                                              QTest::keyClick(&shown, Qt::Key_Return);
                                              EXPECT_TRUE(shown.isVisible()) << "nothing to take";

@@ -69,6 +69,7 @@ TEST_F(CDlgTCJumpTest, ItStartsWithThePositionSelectedAndOkMovesThePlayerThere) 
     EXPECT_EQ(edit.text(), QStringLiteral("00:01:00;02"));
     EXPECT_EQ(edit.selectedText(), edit.text()) << "the whole text is selected";
     EXPECT_TRUE(edit.IsFormatted());
+    EXPECT_EQ(CutControls(dialog), std::vector<std::string>{});
     SaveScreenshot(dialog);
     QTest::keyClicks(&edit, "00100000");
     Button(dialog, IDOK)->click();

@@ -181,6 +181,7 @@ TEST_F(MaskDialogs, ThePresetDialogShowsTheSelectedPresetOnAllTracksAndGivesEver
         << "the preset keeps what was stored";
     for (int id : {CDlgMaskPreset::kRenameId, CDlgMaskPreset::kDeleteId, CDlgMaskPreset::kEditId})
       EXPECT_TRUE(dialog.Button(id).isEnabled());
+    EXPECT_EQ(CutControls(dialog), std::vector<std::string>{});
     SaveScreenshot(dialog);
 
     dialog.List().setCurrentRow(1);
@@ -387,6 +388,7 @@ TEST_F(MaskDialogs, TheEditorCarriesEachTracksRectanglesAndStoresThemOnExit) {
     Pump();
     EXPECT_EQ(editor.Overlay()->Model()->GetObjects().size(), 1u) << "still there after a switch";
     EXPECT_EQ(preset->masks[1].size(), 0u) << "the preset changes only on exit";
+    EXPECT_EQ(CutControls(editor), std::vector<std::string>{});
     SaveScreenshot(editor);
 
     EXPECT_EQ(editor.minimumSize(), QSize(600, 400));

@@ -404,6 +404,7 @@ TEST_F(PlayerOptionsSheetTest, ScreenshotsAtTwoScales) {
     Run([&](CTreeOptionsSheet& sheet) {
       EXPECT_EQ(sheet.Tree()->width(), static_cast<int>(220 * scale));
       sheet.resize(static_cast<int>(760 * scale), static_cast<int>(520 * scale));
+      EXPECT_EQ(CutControls(sheet), std::vector<std::string>{});
       SaveScreenshot(sheet, scale == 1.0f ? "scale100" : "scale150");
       return false;
     });

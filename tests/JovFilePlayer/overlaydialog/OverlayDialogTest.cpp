@@ -198,6 +198,7 @@ TEST_F(OverlayDialogTest, ARangeWithoutOverlayOpensWithDefaultsAndPreviewsOnEver
       EXPECT_EQ(param.fit, 0);
       EXPECT_EQ(param.x, 30);
     }
+    EXPECT_EQ(CutControls(shown), std::vector<std::string>{});
     SaveScreenshot(shown);
     shown.resize(900, 700);
     shown.PathEdit().clear();

@@ -21,6 +21,7 @@
 #include "SeekBarFixture.h"
 #include "common/ContentParserClient.h"
 #include "platform/text/Path.h"
+#include "platform/text/Utf.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedPickers.h"
 
@@ -451,6 +452,43 @@ TEST_F(SeekBarStillsTest, MissingMarkerStillsAreMadeAgainInsideTheStillFolderOnl
   EXPECT_EQ(log_->Count(Level::Warn, L"still outside the still folder not recreated"), 2);
   EXPECT_EQ(log_->Count(Level::Warn, L"frame index is greater than total frame"), 1);
   EXPECT_FALSE(fs::exists(folder / "late.jpg"));
+}
+
+TEST_F(SeekBarStillsTest, AStillMadeAgainReleasesTheThumbnailsOfTheMarkersShowingIt) {
+  settings_->SetServerSaveUserMark(1);
+  settings_->SetRecreateUserMarkStillFile(1);
+  const fs::path folder = platform::PathFromWide(markers_->GetStillFolder());
+  const fs::path remade = folder / "remade.jpg";
+  const fs::path kept = folder / "kept.jpg";
+  fs::create_directories(folder);
+  std::ofstream(kept) << "as it was";
+  AddMissingStill(0, 1000, remade, kStillDetailTrack);
+  // A later marker showing the same file: found there once the first made it.
+  AddMissingStill(1, 1100, remade, kStillDetailTrack);
+  AddMissingStill(0, 1200, kept, kStillDetailTrack);
+  AddMissingStill(0, 5000, folder / "late.jpg", kStillDetailTrack);
+  std::vector<JOV_UI_STATE_MARKER_INFO_PTR> all;
+  for (INT i = 0; i < markers_->GetMarkerCount(); ++i) {
+    JOV_UI_STATE_MARKER_INFO_PTR marker;
+    ASSERT_EQ(markers_->GetMarker(i, marker), S_OK);
+    std::lock_guard held(marker->lock);
+    marker->thumbnail = std::make_shared<const QImage>(8, 6, QImage::Format_RGB32);
+    all.push_back(marker);
+  }
+  ASSERT_EQ(all.size(), 4u);
+  player_->playState = PlayState_Paused;
+  ASSERT_EQ(bar_->StartUserMarkerStillThread(), S_OK);
+  ASSERT_TRUE(WaitFor([&] { return MainMessages(WM_MARKER_LIST_CHANGED).size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return log_->Mentions(L"frame index is greater than total frame"); }));
+  bar_->StopUserMarkerStillThread();
+  ASSERT_TRUE(fs::exists(remade));
+  for (const JOV_UI_STATE_MARKER_INFO_PTR& marker : all) {
+    const std::wstring path = marker->filePath;
+    SCOPED_TRACE(platform::WideToUtf8(path));
+    const bool showsRemade = marker->markerFrame == 1000 || marker->markerFrame == 1100;
+    std::lock_guard held(marker->lock);
+    EXPECT_EQ(marker->thumbnail == nullptr, showsRemade);
+  }
 }
 
 TEST_F(SeekBarStillsTest, StillsAreNotMadeAgainUnlessBothSettingsAreOn) {

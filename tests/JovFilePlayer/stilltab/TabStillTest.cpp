@@ -298,6 +298,7 @@ TEST_F(TabStillTest, Screenshot) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   QCoreApplication::processEvents();
   EXPECT_EQ(tab_->List()->Model()->rowCount(), 3);
+  EXPECT_EQ(CutControls(*parent_), std::vector<std::string>{});
   EXPECT_FALSE(SaveScreenshot(*parent_).empty());
 }
 

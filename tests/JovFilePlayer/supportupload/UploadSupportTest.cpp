@@ -129,6 +129,7 @@ TEST_F(UploadSupport, AProgramOutlastingTheWaitRunsOnAndIsReapedWhenItEnds) {
   shown_ = [&](QDialog& dialog) {
     const auto& progress = static_cast<CDlgUploadSupport&>(dialog).Progress();
     moving = progress.minimum() == 0 && progress.maximum() == 0;
+    EXPECT_EQ(CutControls(dialog), std::vector<std::string>{});
     SaveScreenshot(dialog, "uploading");
   };
   EXPECT_EQ(Run(kProgramFolder, 200ms), IDOK);

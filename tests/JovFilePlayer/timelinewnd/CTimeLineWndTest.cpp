@@ -75,6 +75,7 @@ TEST_F(CTimeLineWndTest, AMovieShowsTheDefaultRowTheHeaderTheBarAndThePanel) {
   EXPECT_EQ(window_->SeekBar().geometry().top(), Shown(316)->height() + 16);
   EXPECT_EQ(window_->Header().geometry().right() + 1, window_->SeekBar().geometry().left());
   EXPECT_EQ(window_->PanelTexts(), std::make_pair(std::wstring(L"00:00:00"), std::wstring(L"00:01:40")));
+  EXPECT_EQ(CutControls(*window_), std::vector<std::string>{});
   SaveScreenshot(*window_);
 }
 
