@@ -436,6 +436,15 @@ HRESULT CPlaybackEngine::GetShownCount(INT64* count) {
   return S_OK;
 }
 
+HRESULT CPlaybackEngine::Discard() {
+  CAutoLock queue(&queueLock_);
+  if (pending_.empty()) return S_FALSE;
+  // Taken first again, as the tuple freed last.
+  for (Tuple& tuple : pending_) free_.push_back(std::move(tuple));
+  pending_.clear();
+  return S_OK;
+}
+
 HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, INT* repeated, void*) {
   if (!tuple || !repeated) return E_POINTER;
   *tuple = nullptr;

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -41,14 +44,25 @@ class TimeLinePlayerPreviewTest : public ::testing::Test {
     ASSERT_TRUE(create_);
   }
 
-  // A player with the clip on tracks 0 and 1, opened.
-  ComPtr<IRovaTimeLineFilePlayer> Opened() {
+  // A player with the clip (or the file given) on tracks 0 and 1, opened.
+  ComPtr<IRovaTimeLineFilePlayer> Opened(const std::string& path = clip_) {
     ComPtr<IRovaTimeLineFilePlayer> player;
     EXPECT_EQ(create_(player.ReleaseAndGetAddressOf(), nullptr), S_OK);
     for (const INT track : {0, 1})
-      EXPECT_EQ(player->AddFile(track, 0, platform::Utf8ToWide(clip_).c_str(), nullptr, 0), S_OK);
+      EXPECT_EQ(player->AddFile(track, 0, platform::Utf8ToWide(path).c_str(), nullptr, 0), S_OK);
     EXPECT_EQ(player->OpenFiles(nullptr, 0, 0, nullptr), S_OK);
     return player;
+  }
+
+  // A clip of some megabytes, more than a reader keeps of its file.
+  static std::string LargeClip(const TemporaryFolder& folder) {
+    const std::string clip = folder.File("large.mp4").string();
+    const bool made = MakeWithFfmpeg({"-f",        "lavfi", "-i",        "testsrc2=size=1280x720:rate=30",
+                                      "-f",        "lavfi", "-i",        "sine=sample_rate=48000",
+                                      "-frames:v", "90",    "-c:v",      "mpeg4",
+                                      "-q:v",      "2",     "-g",        "12",
+                                      "-c:a",      "aac",   "-shortest", clip});
+    return made ? clip : std::string();
   }
 
   static INT Frame(IRovaTimeLineFilePlayer* player) {
@@ -99,6 +113,53 @@ TEST_F(TimeLinePlayerPreviewTest, ThePreviewPlaysSeeksAndCloses) {
   ASSERT_EQ(player->GetPlayState(&state), S_OK);
   EXPECT_EQ(state, PlayState_Stopped);
   EXPECT_EQ(player->GetPreviewWindowRect(&rect), E_FAIL);
+}
+
+// The file under a playing clip cut to nothing: its pictures cannot be read
+// any more. The player says so, keeps the last picture it showed and does
+// not claim the frames it could not show.
+TEST_F(TimeLinePlayerPreviewTest, AFileCutShortWhilePlayingIsReportedAndTheLastPictureStays) {
+  TemporaryFolder folder;
+  const std::string copy = LargeClip(folder);
+  ASSERT_FALSE(copy.empty());
+  ComPtr<IRovaTimeLineFilePlayer> player = Opened(copy);
+  struct Failures {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<INT64> frames;
+    static void Record(UINT code, INT64 value, void* context) {
+      auto* self = static_cast<Failures*>(context);
+      if (code != PlayerNotify_ReadFailed) return;
+      std::lock_guard hold(self->lock);
+      self->frames.push_back(value);
+      self->changed.notify_all();
+    }
+    bool WaitFor(size_t count) {
+      std::unique_lock hold(lock);
+      return changed.wait_for(hold, 20s, [&] { return frames.size() >= count; });
+    }
+  } failures;
+  ASSERT_EQ(player->SetNotifyCallback(&Failures::Record, &failures), S_OK);
+  ASSERT_EQ(player->CreatePreview(), S_OK);
+  ASSERT_EQ(player->Play(), S_OK);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (Frame(player.Get()) < 5 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  ASSERT_GE(Frame(player.Get()), 5);
+  ASSERT_EQ(player->PlayPause(0), S_OK);
+  const INT shown = Frame(player.Get());
+
+  std::filesystem::resize_file(copy, 0);
+  size_t expected = 0;
+  for (const INT target : {60, 25, 40}) {
+    ASSERT_EQ(player->SetCurrentFrame(target, 0), S_OK);
+    ASSERT_TRUE(failures.WaitFor(++expected)) << target;
+    EXPECT_EQ(Frame(player.Get()), shown) << target;
+  }
+  PlayState state = PlayState_Stopped;
+  ASSERT_EQ(player->GetPlayState(&state), S_OK);
+  EXPECT_EQ(state, PlayState_Paused);
+  EXPECT_EQ(player->Close(), S_OK);
+  EXPECT_EQ(failures.frames, (std::vector<INT64>{60, 25, 40}));
 }
 
 // The preview made and closed while the engine's threads run, at random
