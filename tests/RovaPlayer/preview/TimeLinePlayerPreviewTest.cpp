@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <string>
@@ -44,11 +46,11 @@ class TimeLinePlayerPreviewTest : public ::testing::Test {
     ASSERT_TRUE(create_);
   }
 
-  // A player with the clip (or the file given) on tracks 0 and 1, opened.
-  ComPtr<IRovaTimeLineFilePlayer> Opened(const std::string& path = clip_) {
+  // A player with the clip (or the file given) on the tracks, opened.
+  ComPtr<IRovaTimeLineFilePlayer> Opened(const std::string& path = clip_, const std::vector<INT>& tracks = {0, 1}) {
     ComPtr<IRovaTimeLineFilePlayer> player;
     EXPECT_EQ(create_(player.ReleaseAndGetAddressOf(), nullptr), S_OK);
-    for (const INT track : {0, 1})
+    for (const INT track : tracks)
       EXPECT_EQ(player->AddFile(track, 0, platform::Utf8ToWide(path).c_str(), nullptr, 0), S_OK);
     EXPECT_EQ(player->OpenFiles(nullptr, 0, 0, nullptr), S_OK);
     return player;
@@ -160,6 +162,64 @@ TEST_F(TimeLinePlayerPreviewTest, AFileCutShortWhilePlayingIsReportedAndTheLastP
   EXPECT_EQ(state, PlayState_Paused);
   EXPECT_EQ(player->Close(), S_OK);
   EXPECT_EQ(failures.frames, (std::vector<INT64>{60, 25, 40}));
+}
+
+// A recording still being written, opened when part of it is on disk: the
+// player plays what was there at the open to its last frame and ends there,
+// without a failure, however much more the recorder writes meanwhile.
+TEST_F(TimeLinePlayerPreviewTest, AGrowingFilePlaysToWhatWasOnDiskAtTheOpen) {
+  TemporaryFolder folder;
+  const std::string whole = folder.File("whole.ts").string();
+  ASSERT_TRUE(MakeWithFfmpeg({"-f",        "lavfi", "-i",     "testsrc2=size=320x240:rate=30",
+                              "-f",        "lavfi", "-i",     "sine=sample_rate=48000",
+                              "-frames:v", "300",   "-c:v",   "mpeg2video",
+                              "-q:v",      "2",     "-c:a",   "mp2",
+                              "-shortest", "-f",    "mpegts", whole}));
+  const auto size = static_cast<std::streamsize>(std::filesystem::file_size(whole));
+  std::vector<char> bytes(static_cast<size_t>(size));
+  std::ifstream(whole, std::ios::binary).read(bytes.data(), size);
+  const std::string growing = folder.File("growing.ts").string();
+  // Cut inside a transport packet, as a recorder's last write may be.
+  const std::streamsize written = size / 3 + 100;
+  std::ofstream(growing, std::ios::binary).write(bytes.data(), written);
+
+  ComPtr<IRovaTimeLineFilePlayer> player = Opened(growing, {0});
+  INT total = 0;
+  ASSERT_EQ(player->GetTotalFrameCount(&total), S_OK);
+  ASSERT_GT(total, 30);
+  ASSERT_LT(total, 200);
+  struct Codes {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<UINT> seen;
+    static void Record(UINT code, INT64, void* context) {
+      auto* self = static_cast<Codes*>(context);
+      std::lock_guard hold(self->lock);
+      self->seen.push_back(code);
+      self->changed.notify_all();
+    }
+    bool WaitFor(UINT code) {
+      std::unique_lock hold(lock);
+      return changed.wait_for(hold, 30s, [&] { return std::find(seen.begin(), seen.end(), code) != seen.end(); });
+    }
+    bool Saw(UINT code) {
+      std::lock_guard hold(lock);
+      return std::find(seen.begin(), seen.end(), code) != seen.end();
+    }
+  } codes;
+  ASSERT_EQ(player->SetNotifyCallback(&Codes::Record, &codes), S_OK);
+  ASSERT_EQ(player->CreatePreview(), S_OK);
+  ASSERT_EQ(player->SetCurrentFrame(total - 20, 0), S_OK);
+  ASSERT_EQ(player->Play(), S_OK);
+  std::ofstream(growing, std::ios::binary | std::ios::app).write(bytes.data() + written, size - written);
+  ASSERT_TRUE(codes.WaitFor(PlayerNotify_EndReached));
+  ASSERT_TRUE(codes.WaitFor(PlayerNotify_Paused));
+  EXPECT_EQ(Frame(player.Get()), total - 1);
+  EXPECT_FALSE(codes.Saw(PlayerNotify_ReadFailed));
+  INT after = 0;
+  ASSERT_EQ(player->GetTotalFrameCount(&after), S_OK);
+  EXPECT_EQ(after, total);
+  EXPECT_EQ(player->Close(), S_OK);
 }
 
 // The preview made and closed while the engine's threads run, at random
