@@ -73,6 +73,7 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
   HRESULT Trim(INT keep, INT* dropped, INT64* frame);
   void Flush();
   INT Played();
+  bool SoundOfPictureBegun(INT picture);
   void RetireLatePictures();
   INT64 NewestReadyTag() const;
 
