@@ -148,7 +148,14 @@ TEST_F(TimeLinePlayerPreviewTest, AFileCutShortWhilePlayingIsReportedAndTheLastP
   while (Frame(player.Get()) < 5 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
   ASSERT_GE(Frame(player.Get()), 5);
   ASSERT_EQ(player->PlayPause(0), S_OK);
-  const INT shown = Frame(player.Get());
+  // Paused on a frame of its own choosing: the pause's last picture may
+  // still come, the one sought lasts.
+  constexpr INT shown = 10;
+  ASSERT_EQ(player->SetCurrentFrame(shown, 0), S_OK);
+  const auto shownDeadline = std::chrono::steady_clock::now() + 10s;
+  while (Frame(player.Get()) != shown && std::chrono::steady_clock::now() < shownDeadline)
+    std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(Frame(player.Get()), shown);
 
   std::filesystem::resize_file(copy, 0);
   size_t expected = 0;
