@@ -189,6 +189,8 @@ class FreeRunningOutput final : public platform::ComObject<IAudioPlayer> {
     if (!screen_) return pushed_;
     return static_cast<INT>(std::min<INT64>(pushed_, std::max<INT64>(0, *screen_ + 3 - base_)));
   }
+  // No gaps: every frame pushed has begun.
+  INT GetStartedFrameCount() override { return pushed_; }
   HRESULT SetVolume(INT percent) override {
     volume_ = percent;
     return S_OK;
@@ -332,6 +334,7 @@ class WatchedOutput final : public platform::ComObject<IAudioPlayer> {
     }
     return played;
   }
+  INT GetStartedFrameCount() override { return inner_->GetStartedFrameCount(); }
   HRESULT SetVolume(INT percent) override { return inner_->SetVolume(percent); }
   INT GetVolume() override { return inner_->GetVolume(); }
 

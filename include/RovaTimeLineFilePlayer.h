@@ -65,6 +65,9 @@ enum PlayerNotifyCode : UINT {
   PlayerNotify_StartReached = 7,
   PlayerNotify_InReached = 8,
   PlayerNotify_OutReached = 9,
+  // value: a frame whose picture could not be read from its file. The
+  // screen keeps the picture shown before it, and a playing player pauses.
+  PlayerNotify_ReadFailed = 10,
 };
 
 using PlayerNotifyCallback = void (*)(UINT code, INT64 value, void* context);

@@ -253,6 +253,9 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PLAYER_REACHED_END:
       OnPlayerReachedEnd();
       break;
+    case WM_PLAYER_READ_FAILED:
+      OnPlayerReadFailed(static_cast<INT>(lParam));
+      break;
     case WM_INOUT_CHANGED:
       if (product_ && product_->IsPlayerFeatureEnabled(kFeatureStillImageOverlay)) RebuildReaderOverlays();
       break;

@@ -248,6 +248,9 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   void OnPopupAltF4();
   // Refresh.
   void OnPlayerReachedEnd();
+  // A picture the player could not read: the user is told which file, once
+  // for the failures that come while the message is shown.
+  void OnPlayerReadFailed(INT frame);
   // The chosen mask preset outlives the readers of a refresh: kept before
   // the close, put on the new readers before the preview shows a frame.
   void KeepMaskPresetForReopen();
@@ -302,6 +305,7 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   std::unique_ptr<CProjectSerializeHelper> projectHelper_;
   bool disableExporter_ = false;
   bool destroyed_ = false;
+  bool readFailureShown_ = false;
   QPointer<CSpeedOsdWnd> speedOsd_;
   QPointer<CRecOsdWnd> recOsd_;
   QPointer<CFullScreenWnd> fullScreenWnd_;

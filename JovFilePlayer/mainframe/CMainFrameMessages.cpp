@@ -25,13 +25,15 @@ INT LayoutForTrack(INT layout, INT track) {
 
 }  // namespace
 
-void CMainFrame::PlayerNotifyProc(UINT code, INT64, void* context) {
+void CMainFrame::PlayerNotifyProc(UINT code, INT64 value, void* context) {
   auto* frame = static_cast<CMainFrame*>(context);
   if (!frame) return;
   const HWND self = frame->notifyFrame_.load();
   const HWND timeline = frame->notifyTimeline_.load();
   // A window that is gone by delivery drops its message.
   if (code == PlayerNotify_EndReached) platform::ui::PostMessage(self, WM_PLAYER_REACHED_END, 0, 0);
+  if (code == PlayerNotify_ReadFailed)
+    platform::ui::PostMessage(self, WM_PLAYER_READ_FAILED, 0, static_cast<LPARAM>(value));
   if (code == PlayerNotify_Paused) {
     if (timeline) platform::ui::PostMessage(timeline, WM_PLAYER_PAUSED, 0, 0);
     platform::ui::PostMessage(self, WM_PLACE_SPEED_OSD, 0, 0);

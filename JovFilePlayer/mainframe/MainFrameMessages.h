@@ -32,6 +32,8 @@ inline constexpr UINT WM_PLAYER_SEEK_DONE = 0x9029;
 inline constexpr UINT WM_PLAYER_NOTIFIED = 0x902A;
 inline constexpr UINT WM_SET_IMAGE_OVERLAY = 0x902C;
 inline constexpr UINT WM_PLAYER_REACHED_END = 0x902D;
+// lParam: the frame whose picture could not be read.
+inline constexpr UINT WM_PLAYER_READ_FAILED = 0x902F;
 
 inline constexpr UINT ID_FILE_OPEN_FILES = 22772;
 

@@ -60,6 +60,11 @@ void AudioFrameUsageQueue::Clear() {
   played_.store(0);
 }
 
+INT AudioFrameUsageQueue::GetStartedFrameCount() {
+  CAutoLock hold(&lock_);
+  return played_.load() + (records_.empty() ? 0 : 1);
+}
+
 INT AudioFrameUsageQueue::GetLength() {
   CAutoLock hold(&lock_);
   return static_cast<INT>(records_.size());

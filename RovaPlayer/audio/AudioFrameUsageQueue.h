@@ -32,6 +32,8 @@ class AudioFrameUsageQueue {
 
   INT GetLength();
   INT GetPlayedFrameCount() const { return played_.load(); }
+  // The oldest frame not played plays whenever one is queued.
+  INT GetStartedFrameCount();
 
  private:
   CCritSec lock_;

@@ -213,6 +213,8 @@ INT CDSoundPlayer::GetFreeCount() { return capacity_ - queue_.GetLength(); }
 
 INT CDSoundPlayer::GetPlayedFrameCount() { return queue_.GetPlayedFrameCount(); }
 
+INT CDSoundPlayer::GetStartedFrameCount() { return queue_.GetStartedFrameCount(); }
+
 LONG CDSoundPlayer::VolumeFromPercent(INT percent) {
   if (percent == 0) return DSBVOLUME_MIN;
   const double level = std::log10(percent / 100.0) * 20.0 * 100.0;

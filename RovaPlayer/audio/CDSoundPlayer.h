@@ -38,6 +38,7 @@ class CDSoundPlayer final : public platform::ComObject<IAudioPlayer> {
   INT GetQueuedCount() override;
   INT GetFreeCount() override;
   INT GetPlayedFrameCount() override;
+  INT GetStartedFrameCount() override;
   HRESULT SetVolume(INT percent) override;
   INT GetVolume() override;
 

@@ -106,6 +106,8 @@ INT CDummyAudioPlayer::GetFreeCount() { return capacity_ - queue_.GetLength(); }
 
 INT CDummyAudioPlayer::GetPlayedFrameCount() { return queue_.GetPlayedFrameCount(); }
 
+INT CDummyAudioPlayer::GetStartedFrameCount() { return queue_.GetStartedFrameCount(); }
+
 HRESULT CDummyAudioPlayer::SetVolume(INT percent) {
   volume_.store(percent);
   return S_OK;

@@ -37,6 +37,7 @@ class CDummyAudioPlayer final : public platform::ComObject<IAudioPlayer> {
   INT GetQueuedCount() override;
   INT GetFreeCount() override;
   INT GetPlayedFrameCount() override;
+  INT GetStartedFrameCount() override;
   HRESULT SetVolume(INT percent) override;
   INT GetVolume() override;
 

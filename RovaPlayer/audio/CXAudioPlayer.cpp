@@ -111,6 +111,8 @@ HRESULT CXAudioPlayer::SubmitNext() {
   return E_FAIL;
 }
 
+void CXAudioPlayer::OnBufferStart(void*) { playing_ = true; }
+
 void CXAudioPlayer::OnBufferEnd(void* context) {
   {
     CAutoLock queue(&queueLock_);
@@ -119,6 +121,7 @@ void CXAudioPlayer::OnBufferEnd(void* context) {
     if (ended != submitted_.end()) pool_.splice(pool_.end(), submitted_, ended);
     SubmitNext();
   }
+  playing_ = false;
   ++played_;
 }
 
@@ -167,6 +170,8 @@ INT CXAudioPlayer::GetFreeCount() {
 }
 
 INT CXAudioPlayer::GetPlayedFrameCount() { return played_.load(); }
+
+INT CXAudioPlayer::GetStartedFrameCount() { return played_.load() + (playing_.load() ? 1 : 0); }
 
 HRESULT CXAudioPlayer::SetVolume(INT percent) {
   if (!voice_) return E_FAIL;

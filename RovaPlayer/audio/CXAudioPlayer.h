@@ -40,9 +40,11 @@ class CXAudioPlayer final : public platform::ComObject<IAudioPlayer>, public pla
   INT GetQueuedCount() override;
   INT GetFreeCount() override;
   INT GetPlayedFrameCount() override;
+  INT GetStartedFrameCount() override;
   HRESULT SetVolume(INT percent) override;
   INT GetVolume() override;
 
+  void OnBufferStart(void* context) override;
   void OnBufferEnd(void* context) override;
 
  private:
@@ -62,4 +64,6 @@ class CXAudioPlayer final : public platform::ComObject<IAudioPlayer>, public pla
   FrameList submitted_;
   INT preroll_ = 0;
   std::atomic<INT> played_{0};
+  // A buffer has begun to play and not yet ended.
+  std::atomic<bool> playing_{false};
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's sound output. The number of pushed audio frames a player has
-// completely played is the engine's master clock.
+// completely played is the engine's master clock; a picture waits also for
+// its own sound to begin.
 
 #include "RovaAudio.h"
 #include "platform/com/Unknown.h"
@@ -23,6 +24,9 @@ struct IAudioPlayer : IUnknown {
   virtual INT GetQueuedCount() = 0;
   virtual INT GetFreeCount() = 0;
   virtual INT GetPlayedFrameCount() = 0;
+  // The played frames and the one whose sound has begun to play, if any:
+  // after a gap in the sound a pushed frame plays only some time later.
+  virtual INT GetStartedFrameCount() = 0;
   virtual HRESULT SetVolume(INT percent) = 0;
   virtual INT GetVolume() = 0;
   virtual ~IAudioPlayer() = default;

@@ -492,6 +492,9 @@ HRESULT CFilePlayerBase::AdvanceClock(bool loop) {
 void CFilePlayerBase::PlaybackThread() {
   platform::SetCurrentThreadName(L"PlaybackThread");
   INT64 lastPosition = -1;
+  // The position whose pictures could not be read: play does not go on
+  // past it until the position is moved.
+  INT64 stalledAt = -1;
   DWORD lastRenderTime = 0;
   ClearMeter();
   bool lastPaused = false;
@@ -507,6 +510,7 @@ void CFilePlayerBase::PlaybackThread() {
       continue;
     }
     HRESULT result = S_OK;
+    bool readFailed = false;
     INT64 p = 0;
     INT step = 0;
     bool paused = false;
@@ -529,8 +533,12 @@ void CFilePlayerBase::PlaybackThread() {
           platform::ComPtr<IRovaAudioFrame> audio;
           result = engine_ ? engine_->GetFreeBuffers(tuple.ReleaseAndGetAddressOf(), audio.ReleaseAndGetAddressOf(), 1)
                            : E_FAIL;
-          if (SUCCEEDED(result)) {
-            RenderAt(p, tuple.Get(), step);
+          if (SUCCEEDED(result)) result = RenderAt(p, tuple.Get(), step);
+          if (FAILED(result) && tuple) {
+            // The screen keeps the picture it has; the clock waits here.
+            engine_->Discard();
+            readFailed = true;
+          } else if (SUCCEEDED(result)) {
             tuple->SetTag(static_cast<UINT64>(p / 16));
             result = RenderAudioAt(p, audio.Get(), step);
             if (SUCCEEDED(result)) {
@@ -545,11 +553,26 @@ void CFilePlayerBase::PlaybackThread() {
       }
     }
     int sleep = 1;
-    if (SUCCEEDED(result)) {
+    if (readFailed) {
+      // Not tried again until the position moves or a render is asked for.
+      lastPosition = p;
+      lastPaused = paused;
+      stalledAt = p;
+      {
+        CAutoLock queue(&notifyQueueLock_);
+        seekRequests_.remove_if([&](const auto& request) { return request->frame == p / 16; });
+      }
+      readFailedFrame_ = p / 16;
+    } else if (SUCCEEDED(result)) {
       lastPosition = p;
       lastPaused = paused;
       CAutoLock position(&positionLock_);
-      if (!paused_) AdvanceClock((mode_ & PlayerMode_Loop) != 0);
+      if (stalledAt >= 0 && position_ != stalledAt) {
+        // Moved away before the failure was reported: it no longer stands.
+        stalledAt = -1;
+        readFailedFrame_ = -1;
+      }
+      if (!paused_ && stalledAt < 0) AdvanceClock((mode_ & PlayerMode_Loop) != 0);
       sleep = position_ == p ? 1 : 0;
     }
     SleepMs(sleep);
@@ -597,6 +620,7 @@ void CFilePlayerBase::MonitorThread() {
   bool watching = false;
   INT64 shownAtStart = 0;
   while (watchStop_->Wait(1) == WAIT_TIMEOUT) {
+    ReportReadFailure();
     bool paused = false;
     bool loop = false;
     {
@@ -627,6 +651,25 @@ void CFilePlayerBase::MonitorThread() {
     else
       RangeEndTest(total, &latched);
   }
+}
+
+// While playing, the failure is told once the screen has shown every
+// picture read before it, and play pauses on the last of them.
+void CFilePlayerBase::ReportReadFailure() {
+  if (readFailedFrame_ < 0) return;
+  bool playing = false;
+  {
+    CAutoLock position(&positionLock_);
+    playing = PlaybackRuns() && !paused_;
+  }
+  INT ready = 0;
+  if (const auto engine = CurrentEngine(); playing && engine) engine->GetQueueState(&ready, nullptr);
+  if (ready > 0) return;
+  const INT64 frame = readFailedFrame_.exchange(-1);
+  if (frame < 0) return;
+  log_.Error(L"the picture of frame %d cannot be read", static_cast<INT>(frame));
+  Notify(PlayerNotify_ReadFailed, frame);
+  if (playing) PlayPause(0);
 }
 
 void CFilePlayerBase::RangeEndTest(INT total, INT* latched) {

@@ -124,6 +124,7 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   void PlaybackThread();
   void MonitorThread();
   void NotifyThread();
+  void ReportReadFailure();
   void RangeEndTest(INT total, INT* latched);
   void SegmentEndTest(INT* latched);
   void UpdateMeter(INT64 tag, IRovaAudioFrame* audio, bool paused);
@@ -150,6 +151,10 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   std::atomic<bool> playbackRunning_{false};
   std::unique_ptr<platform::Event> pauseRequest_;
   std::unique_ptr<platform::Event> pauseAck_;
+
+  // The frame the playback thread could not read, for the monitor to
+  // report; -1 when none is waiting.
+  std::atomic<INT64> readFailedFrame_{-1};
 
   CCritSec notifyQueueLock_;
   std::list<std::shared_ptr<SeekRequest>> seekRequests_;

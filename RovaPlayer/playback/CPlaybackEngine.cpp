@@ -236,6 +236,13 @@ INT CPlaybackEngine::Played() {
   return output_ ? output_->GetPlayedFrameCount() : 0;
 }
 
+// After a gap in the sound (the producer fell behind) a picture's sound
+// begins only some time after the sound before it has ended.
+bool CPlaybackEngine::SoundOfPictureBegun(INT picture) {
+  CAutoLock audio(&audioLock_);
+  return output_ && output_->GetPlayedFrameCount() >= picture && output_->GetStartedFrameCount() > picture;
+}
+
 INT64 CPlaybackEngine::NewestReadyTag() const {
   if (!ready_.empty()) return static_cast<INT64>(ready_.back()->GetTag());
   // A picture being drawn is on the screen in a moment, and stays there.
@@ -436,6 +443,15 @@ HRESULT CPlaybackEngine::GetShownCount(INT64* count) {
   return S_OK;
 }
 
+HRESULT CPlaybackEngine::Discard() {
+  CAutoLock queue(&queueLock_);
+  if (pending_.empty()) return S_FALSE;
+  // Taken first again, as the tuple freed last.
+  for (Tuple& tuple : pending_) free_.push_back(std::move(tuple));
+  pending_.clear();
+  return S_OK;
+}
+
 HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, INT* repeated, void*) {
   if (!tuple || !repeated) return E_POINTER;
   *tuple = nullptr;
@@ -456,7 +472,9 @@ HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, I
     {
       CAutoLock control(&controlLock_);
       CAutoLock queue(&queueLock_);
-      if (!ready_.empty()) {
+      // Nor does it go before its own sound has begun: after a gap in the
+      // sound, the picture shown last stays until then.
+      if (!ready_.empty() && SoundOfPictureBegun(retiredCount_)) {
         shown_ = std::move(ready_.front());
         ready_.pop_front();
         shown_.CopyTo(tuple);

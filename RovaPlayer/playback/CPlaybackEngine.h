@@ -46,6 +46,7 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
   HRESULT GetQueueState(INT* ready, INT* depth) override;
   HRESULT GetCurrentFrame(INT64* frame) override;
   HRESULT GetShownCount(INT64* count) override;
+  HRESULT Discard() override;
 
   HRESULT GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, INT* repeated, void* data) override;
   HRESULT FrameShown() override;
@@ -72,6 +73,7 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
   HRESULT Trim(INT keep, INT* dropped, INT64* frame);
   void Flush();
   INT Played();
+  bool SoundOfPictureBegun(INT picture);
   void RetireLatePictures();
   INT64 NewestReadyTag() const;
 

@@ -41,6 +41,10 @@ struct IRovaPlaybackEngine : IUnknown {
   // Tuples taken off the ready queue and drawn, or retired unseen; it moves
   // together with the frame on the screen.
   virtual HRESULT GetShownCount(INT64* count) = 0;
+  // Gives back what GetFreeBuffers handed out, unfilled: a picture that
+  // could not be made reaches neither the screen nor, with its sound, the
+  // clock. S_FALSE when nothing was handed out.
+  virtual HRESULT Discard() = 0;
   virtual ~IRovaPlaybackEngine() = default;
 };
 PLATFORM_INTERFACE_ID(IRovaPlaybackEngine, "E5EAE5C9-C7A6-4DC9-8843-15FAEA4F535B");

@@ -1,6 +1,7 @@
 // Pictures of the timeline: one track's picture for the host, and the
 // pictures of every track for the playback engine, decoded in parallel on
-// the worker pool (one worker per track).
+// the worker pool (one worker per track). A picture of a file that cannot
+// be read fails the position.
 
 #include <memory>
 
@@ -9,6 +10,15 @@
 namespace {
 
 constexpr INT kLayoutSingle = 32;
+
+// A track reads black where it has no file; only a file whose picture
+// could not be read fails the position.
+HRESULT ReadTrackFrame(CTrackReader& reader, INT64 position, UINT fourCC, IRovaVideoFrame* frame, INT step,
+                       UINT decodeFlags) {
+  const HRESULT hr = reader.ReadFrame(position, fourCC, frame, step, decodeFlags, true);
+  if (SUCCEEDED(hr) || FAILED(reader.FindFile(position, nullptr, nullptr, nullptr, nullptr))) return S_OK;
+  return hr;
+}
 
 void MarkDecoded(IRovaVideoFrame* frame, UINT64 decoded) {
   platform::ComPtr<IRovaUserData> data;
@@ -27,6 +37,7 @@ struct ParallelDecode {
   INT step;
   UINT decodeFlags;
   UINT fourCC;
+  HRESULT result = S_OK;
   platform::Event done{platform::Event::ResetMode::Manual};
 };
 
@@ -35,7 +46,8 @@ DWORD RunParallelDecode(void* context) {
   std::shared_ptr<ParallelDecode> held = *owner;
   delete owner;
   if (held->frame) {
-    held->reader->ReadFrame(held->position, held->fourCC, held->frame.Get(), held->step, held->decodeFlags, true);
+    held->result =
+        ReadTrackFrame(*held->reader, held->position, held->fourCC, held->frame.Get(), held->step, held->decodeFlags);
     MarkDecoded(held->frame.Get(), 1);
   }
   held->done.Set();
@@ -50,18 +62,20 @@ HRESULT CTimeLineFilePlayer::RenderAt(INT64 position, IRovaVideoFrameTuple* tupl
   const INT trackCount = static_cast<INT>(tracks_.size());
   if (layout >= kLayoutSingle && layout < kLayoutSingle + kTrackSlots) {
     const INT shown = layout - kLayoutSingle;
+    HRESULT read = S_OK;
     for (INT track = 0; track < trackCount; ++track) {
       platform::ComPtr<IRovaVideoFrame> frame;
       tuple->GetAt(track, frame.ReleaseAndGetAddressOf());
       if (!frame) continue;
       if (track == shown) {
-        tracks_[static_cast<size_t>(track)].reader->ReadFrame(position, outputFourCC_, frame.Get(), step, DecodeFlags(),
-                                                              true);
+        read = ReadTrackFrame(*tracks_[static_cast<size_t>(track)].reader, position, outputFourCC_, frame.Get(), step,
+                              DecodeFlags());
         MarkDecoded(frame.Get(), 1);
       } else {
         MarkDecoded(frame.Get(), 0);
       }
     }
+    if (FAILED(read)) return read;
     return shown < trackCount ? S_OK : S_FALSE;
   }
   if (!workers_) return E_FAIL;
@@ -84,6 +98,8 @@ HRESULT CTimeLineFilePlayer::RenderAt(INT64 position, IRovaVideoFrameTuple* tupl
     tasks.push_back(std::move(task));
   }
   if (!events.empty()) platform::WaitForMultipleEvents(events, true, INFINITE);
+  for (const auto& task : tasks)
+    if (FAILED(task->result)) return task->result;
   return S_OK;
 }
 

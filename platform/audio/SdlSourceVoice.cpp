@@ -30,6 +30,14 @@ void SdlSourceVoice::Take(BYTE* out, DWORD bytes) {
   float volume = 1.0f;
   std::unique_lock hold(lock_);
   while (done < bytes && started_ && !queued_.empty()) {
+    if (!frontStarted_) {
+      frontStarted_ = true;
+      void* const starting = queued_.front().context;
+      hold.unlock();
+      callback_->OnBufferStart(starting);
+      hold.lock();
+      continue;
+    }
     const VoiceBuffer& front = queued_.front();
     const DWORD part = std::min(bytes - done, front.bytes - frontTaken_);
     if (part) std::memcpy(out + done, front.data + frontTaken_, part);
@@ -39,6 +47,7 @@ void SdlSourceVoice::Take(BYTE* out, DWORD bytes) {
     void* const ended = front.context;
     queued_.pop_front();
     frontTaken_ = 0;
+    frontStarted_ = false;
     // Unlocked: the callback submits the next buffer.
     hold.unlock();
     callback_->OnBufferEnd(ended);

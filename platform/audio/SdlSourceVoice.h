@@ -40,8 +40,10 @@ class SdlSourceVoice final : public SourceVoice {
   std::mutex lock_;
   bool started_ = false;
   std::deque<VoiceBuffer> queued_;
-  // Bytes of the front buffer the device has taken.
+  // Bytes of the front buffer the device has taken, and whether its start
+  // was told.
   DWORD frontTaken_ = 0;
+  bool frontStarted_ = false;
   float volume_ = 1.0f;
 };
 

@@ -10,12 +10,14 @@ namespace platform::audio {
 struct VoiceBuffer {
   DWORD bytes = 0;
   const BYTE* data = nullptr;
-  // Handed back to OnBufferEnd.
+  // Handed back to OnBufferStart and OnBufferEnd.
   void* context = nullptr;
 };
 
 class SourceVoiceCallback {
  public:
+  // Called on the voice's own thread as the buffer's first byte plays.
+  virtual void OnBufferStart(void* context) = 0;
   // Called on the voice's own thread once the buffer's last byte has played.
   virtual void OnBufferEnd(void* context) = 0;
 

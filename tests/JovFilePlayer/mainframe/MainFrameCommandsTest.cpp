@@ -233,6 +233,7 @@ TEST_F(MainFrameCommandsTest, EngineNotificationsFromAWorkerOnlyPostTheirMessage
       {PlayerNotify_PositionChanged, {}, {WM_PLAYER_SEEK_DONE, WM_PLAYER_NOTIFIED}},
       {PlayerNotify_Started, {}, {WM_PLAYER_NOTIFIED}},
       {PlayerNotify_OutReached, {}, {WM_PLAYER_NOTIFIED}},
+      {PlayerNotify_ReadFailed, {{WM_PLAYER_READ_FAILED, 0}}, {WM_PLAYER_NOTIFIED}},
   };
   for (const Row& row : table) {
     log.clear();

@@ -46,6 +46,18 @@ class FakeVoice final : public platform::audio::SourceVoice {
   }
   float GetVolume() override { return volume; }
 
+  // Begins the oldest buffer as the device's thread would; false when none.
+  bool StartOne() {
+    void* context = nullptr;
+    {
+      std::lock_guard hold(lock_);
+      if (queued_.empty()) return false;
+      context = queued_.front().context;
+    }
+    callback_->OnBufferStart(context);
+    return true;
+  }
+
   // Ends the oldest buffer as the device's thread would; false when none.
   bool EndOne() {
     void* context = nullptr;
@@ -125,6 +137,24 @@ TEST_F(XAudioPlayerTest, FramesAreCopiedAndSubmittedOneAtATime) {
   for (BYTE value : {BYTE{1}, BYTE{2}, BYTE{3}}) {
     EXPECT_EQ(voice_->submittedBytes[value - 1u], std::vector<BYTE>(3840, value));
   }
+}
+
+// A frame's sound has begun from its buffer's start on. After a gap (the
+// voice ran dry) a frame pushed begins only when the device takes it.
+TEST_F(XAudioPlayerTest, AFrameCountsAsBegunFromItsBuffersStart) {
+  ASSERT_EQ(player_->Play(0), S_OK);
+  ASSERT_EQ(player_->PushFrame(MakeFrame(960, 1).Get(), 0), S_OK);
+  EXPECT_EQ(player_->GetStartedFrameCount(), 0);
+  ASSERT_TRUE(voice_->StartOne());
+  EXPECT_EQ(player_->GetStartedFrameCount(), 1);
+  EXPECT_EQ(player_->GetPlayedFrameCount(), 0);
+  ASSERT_TRUE(voice_->EndOne());
+  EXPECT_EQ(player_->GetPlayedFrameCount(), 1);
+  EXPECT_EQ(player_->GetStartedFrameCount(), 1);
+  ASSERT_EQ(player_->PushFrame(MakeFrame(960, 2).Get(), 0), S_OK);
+  EXPECT_EQ(player_->GetStartedFrameCount(), 1) << "submitted, not yet taken";
+  ASSERT_TRUE(voice_->StartOne());
+  EXPECT_EQ(player_->GetStartedFrameCount(), 2);
 }
 
 TEST_F(XAudioPlayerTest, PlayCollectsThePrerollBeforeTheFirstSubmission) {

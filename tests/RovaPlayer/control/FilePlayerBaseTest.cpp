@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -57,6 +58,9 @@ class TestPlayer final : public CFilePlayerBase {
     Uninitialize();
   }
 
+  // The pictures from this frame on cannot be read any more.
+  void MakeUnreadableFrom(INT frame) { unreadableFrom_ = frame; }
+
   // Whether each produced block was silent, in order.
   std::vector<bool> SilentBlocks() {
     std::lock_guard hold(lock_);
@@ -68,11 +72,11 @@ class TestPlayer final : public CFilePlayerBase {
     *total = totalFrames_;
     return S_OK;
   }
-  HRESULT RenderAt(INT64, IRovaVideoFrameTuple*, INT) override {
+  HRESULT RenderAt(INT64 position, IRovaVideoFrameTuple*, INT) override {
     // Now and then a picture takes a while to decode, so seeks land while
     // a request is in flight.
     if (++requests_ % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
-    return S_OK;
+    return position / 16 >= unreadableFrom_ ? E_FAIL : S_OK;
   }
   HRESULT RenderAudioAt(INT64 position, IRovaAudioFrame* audio, INT) override {
     HRESULT hr = audio->SetSampleCount(kFrameSamples);
@@ -88,6 +92,7 @@ class TestPlayer final : public CFilePlayerBase {
  private:
   const INT totalFrames_;
   std::atomic<int> requests_{0};
+  std::atomic<INT> unreadableFrom_{std::numeric_limits<INT>::max()};
   ComPtr<IRovaVideoInfo> format_;
   std::mutex lock_;
   std::vector<bool> silent_;
@@ -338,6 +343,43 @@ TEST_F(FilePlayerBaseTest, ASeekRightAfterAPauseShowsItsFrame) {
     EXPECT_EQ(frame, target);
     EXPECT_EQ(player->GetPlayState(), PlayState_Paused);
   }
+}
+
+// Pictures that cannot be read are reported, never shown: play pauses on
+// the last picture read, and a seek to an unreadable frame leaves the
+// screen and the current frame where they were and is not reported done.
+TEST_F(FilePlayerBaseTest, AnUnreadablePictureIsReportedAndTheLastOneStays) {
+  player->MakeUnreadableFrom(40);
+  ASSERT_EQ(player->Play(5), S_OK);
+  ASSERT_TRUE(WaitFor(PlayerNotify_ReadFailed));
+  ASSERT_TRUE(WaitFor(PlayerNotify_Paused));
+  EXPECT_EQ(player->GetPlayState(), PlayState_Paused);
+  INT frame = -1;
+  ASSERT_EQ(player->GetCurrentFrame(&frame), S_OK);
+  EXPECT_LT(frame, 40);
+  EXPECT_GE(frame, 30) << "the play went on to the first unreadable picture";
+  const std::vector<UINT64> shown = Shown();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), static_cast<UINT64>(frame));
+  EXPECT_LT(*std::max_element(shown.begin(), shown.end()), 40u);
+
+  ASSERT_EQ(player->SetCurrentFrame(70, 0), S_OK);
+  ASSERT_TRUE(WaitFor(PlayerNotify_ReadFailed, 2));
+  INT after = -1;
+  ASSERT_EQ(player->GetCurrentFrame(&after), S_OK);
+  EXPECT_EQ(after, frame);
+  ASSERT_EQ(player->SetCurrentFrame(20, 0), S_OK);
+  ASSERT_TRUE(WaitFor(PlayerNotify_PositionChanged));
+  ASSERT_EQ(player->GetCurrentFrame(&after), S_OK);
+  EXPECT_EQ(after, 20);
+  std::vector<INT64> reported;
+  std::vector<INT64> failed;
+  for (const Notification& note : Notes()) {
+    if (note.code == PlayerNotify_PositionChanged) reported.push_back(note.value);
+    if (note.code == PlayerNotify_ReadFailed) failed.push_back(note.value);
+  }
+  EXPECT_EQ(reported, std::vector<INT64>{20});
+  EXPECT_EQ(failed, (std::vector<INT64>{40, 70}));
 }
 
 TEST_F(FilePlayerBaseTest, TheMeterGivesTheLevelOfTheFrameOnScreenAndFallsIdleWhilePaused) {

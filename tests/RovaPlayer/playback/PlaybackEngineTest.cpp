@@ -99,6 +99,56 @@ TEST_F(PlaybackEngineTest, APictureIsOnTheScreenOnceThePreviewHasDrawnIt) {
   EXPECT_EQ(frame, 7);
 }
 
+// An output whose counts the test sets: the sound of a frame pushed after a
+// gap begins only when the device takes it, some time after the sound
+// before it has ended.
+class SteppedOutput final : public platform::ComObject<IAudioPlayer> {
+ public:
+  HRESULT StartMonitor() override { return S_OK; }
+  HRESULT StopMonitor() override { return S_OK; }
+  HRESULT Play(INT) override { return S_OK; }
+  HRESULT DropQueued(INT, INT* dropped) override {
+    if (dropped) *dropped = 0;
+    return S_OK;
+  }
+  HRESULT Stop() override { return S_OK; }
+  HRESULT Reset() override { return S_OK; }
+  HRESULT PushFrame(IRovaAudioFrame*, INT) override { return S_OK; }
+  INT GetCapacity() override { return 64; }
+  INT GetQueuedCount() override { return 0; }
+  INT GetFreeCount() override { return 64; }
+  INT GetPlayedFrameCount() override { return played; }
+  INT GetStartedFrameCount() override { return started; }
+  HRESULT SetVolume(INT) override { return S_OK; }
+  INT GetVolume() override { return 100; }
+
+  std::atomic<INT> played{0};
+  std::atomic<INT> started{0};
+};
+
+TEST_F(PlaybackEngineTest, APictureAfterAGapInTheSoundWaitsUntilItsOwnSoundBegins) {
+  platform::ComPtr<SteppedOutput> stepped(new SteppedOutput);
+  const auto format = VideoFormat(30, 1);
+  ASSERT_EQ(
+      CreatePlaybackEngine(engine.ReleaseAndGetAddressOf(), preview.Get(), {{format.Get(), nullptr}}, logger.Get(),
+                           [&](IAudioPlayer** out, INT, INT, INT, INT, IRovaLogger*) {
+                             stepped->AddRef();
+                             *out = stepped.Get();
+                             return S_OK;
+                           }),
+      S_OK);
+  ASSERT_EQ(engine->Start(), S_OK);
+  ASSERT_TRUE(Produce(0));
+  EXPECT_EQ(Show(), -1) << "its sound has not begun";
+  stepped->started = 1;
+  EXPECT_EQ(Show(), 0);
+  ASSERT_TRUE(Produce(1));
+  stepped->played = 1;
+  EXPECT_EQ(Show(), -1) << "the sound before it ended, its own not yet begun";
+  stepped->started = 2;
+  EXPECT_EQ(Show(), 1);
+}
+
 TEST_F(PlaybackEngineTest, AStalledProducerHasTheLastPictureRepeatedOncePerFrame) {
   MakeStarted();
   ASSERT_TRUE(Produce(7));

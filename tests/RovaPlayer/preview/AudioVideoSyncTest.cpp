@@ -1,7 +1,7 @@
 // A clip with a white flash and a one-frame beep at the start of every
 // second, played through the timeline player with its preview and SDL's disk
 // sound driver. The test watches two things at once: the frame the preview
-// takes for showing (the player's current frame) and how far the driver's
+// has drawn (the player's current frame) and how far the driver's
 // file has grown. The file grows as the driver plays, so its growth maps a
 // sample of the written sound to the moment it was played; each flash must
 // be shown within one frame of the moment its beep was played, also after a
@@ -67,9 +67,11 @@ struct Sample {
 // Polls the player and the driver's file every millisecond for duration,
 // or, with a frame to reach, until the player is past it (at most
 // duration): on a loaded machine the sound driver and so the play run
-// slower than real time.
+// slower than real time. A backward play is past the frame below it (frame
+// 0 is the current frame before anything is shown).
 void Watch(IRovaTimeLineFilePlayer* player, const std::string& sound, Clock::time_point begin,
-           std::chrono::milliseconds duration, std::vector<Sample>* samples, INT passFrame = -1) {
+           std::chrono::milliseconds duration, std::vector<Sample>* samples, INT passFrame = -1,
+           bool backward = false) {
   const auto end = Clock::now() + duration;
   while (Clock::now() < end) {
     Sample sample{};
@@ -79,7 +81,7 @@ void Watch(IRovaTimeLineFilePlayer* player, const std::string& sound, Clock::tim
     sample.bytes = error ? 0 : bytes;
     sample.ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     samples->push_back(sample);
-    if (passFrame >= 0 && sample.frame > passFrame) return;
+    if (passFrame >= 0 && (backward ? sample.frame > 0 && sample.frame < passFrame : sample.frame > passFrame)) return;
     std::this_thread::sleep_for(1ms);
   }
 }
@@ -144,6 +146,29 @@ std::vector<double> BeepStarts(const std::string& sound) {
   return starts;
 }
 
+// Each flash the samples saw must have been shown within one frame of the
+// moment its beep was played.
+void ExpectEachFlashWithinOneFrameOfItsBeep(const std::vector<Sample>& samples, const std::string& sound,
+                                            size_t expectedFlashes) {
+  const std::vector<double> flashes = FlashTimes(samples);
+  ASSERT_GE(flashes.size(), expectedFlashes);
+  const PlayLine line = FitPlayLine(samples);
+  // The driver plays at about real time. It sleeps a period after each
+  // write, so on a loaded machine it runs a few per cent slow; the beeps are
+  // placed by the fitted line, whatever its pace.
+  ASSERT_NEAR(line.msPerSample * kRate, 1000.0, 150.0);
+  std::vector<double> beeps;
+  for (const double start : BeepStarts(sound)) beeps.push_back(line.At(start));
+  ASSERT_GE(beeps.size(), flashes.size());
+  for (const double flash : flashes) {
+    double nearest = 1e9;
+    for (const double beep : beeps)
+      if (std::abs(beep - flash) < std::abs(nearest)) nearest = beep - flash;
+    EXPECT_LE(std::abs(nearest), kFrameMs) << "flash shown at " << flash << " ms";
+    std::printf("flash at %.1f ms, beep %+.1f ms\n", flash, nearest);
+  }
+}
+
 class AudioVideoSyncTest : public ::testing::TestWithParam<Container> {
  protected:
   void SetUp() override {
@@ -192,23 +217,30 @@ TEST_P(AudioVideoSyncTest, EachFlashIsShownWithinOneFrameOfItsBeep) {
   // time; the play above has still run every thread of the player.
   GTEST_SKIP() << "pictures cannot keep real time under the race detector";
 #endif
-  const std::vector<double> flashes = FlashTimes(samples);
-  ASSERT_GE(flashes.size(), 4u);
-  const PlayLine line = FitPlayLine(samples);
-  // The driver plays at about real time. It sleeps a period after each
-  // write, so on a loaded machine it runs a few per cent slow; the beeps are
-  // placed by the fitted line, whatever its pace.
-  ASSERT_NEAR(line.msPerSample * kRate, 1000.0, 150.0);
-  std::vector<double> beeps;
-  for (const double start : BeepStarts(sound_)) beeps.push_back(line.At(start));
-  ASSERT_GE(beeps.size(), flashes.size());
-  for (const double flash : flashes) {
-    double nearest = 1e9;
-    for (const double beep : beeps)
-      if (std::abs(beep - flash) < std::abs(nearest)) nearest = beep - flash;
-    EXPECT_LE(std::abs(nearest), kFrameMs) << "flash shown at " << flash << " ms";
-    std::printf("flash at %.1f ms, beep %+.1f ms\n", flash, nearest);
+  ExpectEachFlashWithinOneFrameOfItsBeep(samples, sound_, 4);
+}
+
+// Backward at normal speed each frame's sound is played reversed while the
+// frame is shown, so the flashes at 3, 2 and 1 s meet their beeps as well.
+TEST_P(AudioVideoSyncTest, EachFlashIsShownWithinOneFrameOfItsBeepPlayedBackward) {
+  std::vector<Sample> samples;
+  {
+    ComPtr<IRovaTimeLineFilePlayer> player;
+    ASSERT_EQ(create_(player.ReleaseAndGetAddressOf(), nullptr), S_OK);
+    ASSERT_EQ(player->AddFile(0, 0, platform::Utf8ToWide(clip_).c_str(), nullptr, 0), S_OK);
+    ASSERT_EQ(player->OpenFiles(nullptr, 0, 0, nullptr), S_OK);
+    ASSERT_EQ(player->CreatePreview(), S_OK);
+    ASSERT_EQ(player->SetCurrentFrame(4 * kFps - 1, 0), S_OK);
+    ASSERT_EQ(player->SetPlaySpeed(2), S_OK);
+    const Clock::time_point begin = Clock::now();
+    ASSERT_EQ(player->Play(), S_OK);
+    Watch(player.Get(), sound_, begin, 40s, &samples, kFps - kFps / 6, true);
+    EXPECT_EQ(player->Close(), S_OK);
   }
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "pictures cannot keep real time under the race detector";
+#endif
+  ExpectEachFlashWithinOneFrameOfItsBeep(samples, sound_, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, AudioVideoSyncTest,

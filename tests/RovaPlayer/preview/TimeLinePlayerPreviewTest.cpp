@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -41,14 +46,25 @@ class TimeLinePlayerPreviewTest : public ::testing::Test {
     ASSERT_TRUE(create_);
   }
 
-  // A player with the clip on tracks 0 and 1, opened.
-  ComPtr<IRovaTimeLineFilePlayer> Opened() {
+  // A player with the clip (or the file given) on the tracks, opened.
+  ComPtr<IRovaTimeLineFilePlayer> Opened(const std::string& path = clip_, const std::vector<INT>& tracks = {0, 1}) {
     ComPtr<IRovaTimeLineFilePlayer> player;
     EXPECT_EQ(create_(player.ReleaseAndGetAddressOf(), nullptr), S_OK);
-    for (const INT track : {0, 1})
-      EXPECT_EQ(player->AddFile(track, 0, platform::Utf8ToWide(clip_).c_str(), nullptr, 0), S_OK);
+    for (const INT track : tracks)
+      EXPECT_EQ(player->AddFile(track, 0, platform::Utf8ToWide(path).c_str(), nullptr, 0), S_OK);
     EXPECT_EQ(player->OpenFiles(nullptr, 0, 0, nullptr), S_OK);
     return player;
+  }
+
+  // A clip of some megabytes, more than a reader keeps of its file.
+  static std::string LargeClip(const TemporaryFolder& folder) {
+    const std::string clip = folder.File("large.mp4").string();
+    const bool made = MakeWithFfmpeg({"-f",        "lavfi", "-i",        "testsrc2=size=1280x720:rate=30",
+                                      "-f",        "lavfi", "-i",        "sine=sample_rate=48000",
+                                      "-frames:v", "90",    "-c:v",      "mpeg4",
+                                      "-q:v",      "2",     "-g",        "12",
+                                      "-c:a",      "aac",   "-shortest", clip});
+    return made ? clip : std::string();
   }
 
   static INT Frame(IRovaTimeLineFilePlayer* player) {
@@ -99,6 +115,118 @@ TEST_F(TimeLinePlayerPreviewTest, ThePreviewPlaysSeeksAndCloses) {
   ASSERT_EQ(player->GetPlayState(&state), S_OK);
   EXPECT_EQ(state, PlayState_Stopped);
   EXPECT_EQ(player->GetPreviewWindowRect(&rect), E_FAIL);
+}
+
+// The file under a playing clip cut to nothing: its pictures cannot be read
+// any more. The player says so, keeps the last picture it showed and does
+// not claim the frames it could not show.
+TEST_F(TimeLinePlayerPreviewTest, AFileCutShortWhilePlayingIsReportedAndTheLastPictureStays) {
+  TemporaryFolder folder;
+  const std::string copy = LargeClip(folder);
+  ASSERT_FALSE(copy.empty());
+  ComPtr<IRovaTimeLineFilePlayer> player = Opened(copy);
+  struct Failures {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<INT64> frames;
+    static void Record(UINT code, INT64 value, void* context) {
+      auto* self = static_cast<Failures*>(context);
+      if (code != PlayerNotify_ReadFailed) return;
+      std::lock_guard hold(self->lock);
+      self->frames.push_back(value);
+      self->changed.notify_all();
+    }
+    bool WaitFor(size_t count) {
+      std::unique_lock hold(lock);
+      return changed.wait_for(hold, 20s, [&] { return frames.size() >= count; });
+    }
+  } failures;
+  ASSERT_EQ(player->SetNotifyCallback(&Failures::Record, &failures), S_OK);
+  ASSERT_EQ(player->CreatePreview(), S_OK);
+  ASSERT_EQ(player->Play(), S_OK);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (Frame(player.Get()) < 5 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  ASSERT_GE(Frame(player.Get()), 5);
+  ASSERT_EQ(player->PlayPause(0), S_OK);
+  // Paused on a frame of its own choosing: the pause's last picture may
+  // still come, the one sought lasts.
+  constexpr INT shown = 10;
+  ASSERT_EQ(player->SetCurrentFrame(shown, 0), S_OK);
+  const auto shownDeadline = std::chrono::steady_clock::now() + 10s;
+  while (Frame(player.Get()) != shown && std::chrono::steady_clock::now() < shownDeadline)
+    std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(Frame(player.Get()), shown);
+
+  std::filesystem::resize_file(copy, 0);
+  size_t expected = 0;
+  for (const INT target : {60, 25, 40}) {
+    ASSERT_EQ(player->SetCurrentFrame(target, 0), S_OK);
+    ASSERT_TRUE(failures.WaitFor(++expected)) << target;
+    EXPECT_EQ(Frame(player.Get()), shown) << target;
+  }
+  PlayState state = PlayState_Stopped;
+  ASSERT_EQ(player->GetPlayState(&state), S_OK);
+  EXPECT_EQ(state, PlayState_Paused);
+  EXPECT_EQ(player->Close(), S_OK);
+  EXPECT_EQ(failures.frames, (std::vector<INT64>{60, 25, 40}));
+}
+
+// A recording still being written, opened when part of it is on disk: the
+// player plays what was there at the open to its last frame and ends there,
+// without a failure, however much more the recorder writes meanwhile.
+TEST_F(TimeLinePlayerPreviewTest, AGrowingFilePlaysToWhatWasOnDiskAtTheOpen) {
+  TemporaryFolder folder;
+  const std::string whole = folder.File("whole.ts").string();
+  ASSERT_TRUE(MakeWithFfmpeg({"-f",        "lavfi", "-i",     "testsrc2=size=320x240:rate=30",
+                              "-f",        "lavfi", "-i",     "sine=sample_rate=48000",
+                              "-frames:v", "300",   "-c:v",   "mpeg2video",
+                              "-q:v",      "2",     "-c:a",   "mp2",
+                              "-shortest", "-f",    "mpegts", whole}));
+  const auto size = static_cast<std::streamsize>(std::filesystem::file_size(whole));
+  std::vector<char> bytes(static_cast<size_t>(size));
+  std::ifstream(whole, std::ios::binary).read(bytes.data(), size);
+  const std::string growing = folder.File("growing.ts").string();
+  // Cut inside a transport packet, as a recorder's last write may be.
+  const std::streamsize written = size / 3 + 100;
+  std::ofstream(growing, std::ios::binary).write(bytes.data(), written);
+
+  ComPtr<IRovaTimeLineFilePlayer> player = Opened(growing, {0});
+  INT total = 0;
+  ASSERT_EQ(player->GetTotalFrameCount(&total), S_OK);
+  ASSERT_GT(total, 30);
+  ASSERT_LT(total, 200);
+  struct Codes {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<UINT> seen;
+    static void Record(UINT code, INT64, void* context) {
+      auto* self = static_cast<Codes*>(context);
+      std::lock_guard hold(self->lock);
+      self->seen.push_back(code);
+      self->changed.notify_all();
+    }
+    bool WaitFor(UINT code) {
+      std::unique_lock hold(lock);
+      return changed.wait_for(hold, 30s, [&] { return std::find(seen.begin(), seen.end(), code) != seen.end(); });
+    }
+    bool Saw(UINT code) {
+      std::lock_guard hold(lock);
+      return std::find(seen.begin(), seen.end(), code) != seen.end();
+    }
+  } codes;
+  ASSERT_EQ(player->SetNotifyCallback(&Codes::Record, &codes), S_OK);
+  ASSERT_EQ(player->CreatePreview(), S_OK);
+  ASSERT_EQ(player->SetCurrentFrame(total - 20, 0), S_OK);
+  ASSERT_EQ(player->Play(), S_OK);
+  std::ofstream(growing, std::ios::binary | std::ios::app).write(bytes.data() + written, size - written);
+  ASSERT_TRUE(codes.WaitFor(PlayerNotify_EndReached));
+  ASSERT_TRUE(codes.WaitFor(PlayerNotify_Paused));
+  EXPECT_EQ(Frame(player.Get()), total - 1);
+  EXPECT_FALSE(codes.Saw(PlayerNotify_ReadFailed));
+  INT after = 0;
+  ASSERT_EQ(player->GetTotalFrameCount(&after), S_OK);
+  EXPECT_EQ(after, total);
+  EXPECT_EQ(player->Close(), S_OK);
 }
 
 // The preview made and closed while the engine's threads run, at random
