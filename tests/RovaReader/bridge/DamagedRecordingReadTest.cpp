@@ -122,6 +122,18 @@ TEST_F(DamagedRecordingReadTest, VideoTrackWithoutTimeScaleIsTimedByTheMovie) {
   ExpectEveryFrameInBothOrders(engine_, recording, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
 }
 
+// Film coded for a 30000/1001 display by soft pulldown: its duration, in
+// 90 kHz ticks, falls a little short of its 48 pictures at 24000/1001.
+TEST_F(DamagedRecordingReadTest, PulldownStreamDeliversItsLastPicture) {
+  const std::string path =
+      Make("pulldown.ts", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=24000/1001:duration=2", "-c:v", "libx264",
+                           "-x264-params", "pulldown=32:log-level=error", "-bf", "2", "-pix_fmt", "yuv420p"});
+  ASSERT_FALSE(path.empty());
+  const Recording recording = EvenlySpaced(path, 24000.0 / 1001);
+  ASSERT_EQ(recording.hashes.size(), 48u);
+  ExpectEveryFrameInBothOrders(engine_, recording, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
+}
+
 // The sample table's third sound sample claims 512 MiB, far past the end
 // of the file: the demuxer reads on past it.
 TEST_F(DamagedRecordingReadTest, SoundSampleReachingPastTheFileLeavesEveryPicture) {
