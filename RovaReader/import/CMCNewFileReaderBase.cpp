@@ -9,6 +9,7 @@
 #include "RovaReader/audio/CAudioChannelMap.h"
 #include "RovaReader/audiodecoders/AudioInterleave.h"
 #include "RovaReader/delivery/DecodedFormatLog.h"
+#include "RovaReader/delivery/FrameCount.h"
 #include "RovaReader/delivery/TickScale.h"
 #include "RovaReader/import/ImportColourAttach.h"
 #include "RovaReader/import/ImportOpenRetry.h"
@@ -723,8 +724,8 @@ INT CMCNewFileReaderBase::PresentedFrameCount() const {
   const double numerator = static_cast<double>(nominal & 0xFFFFFFFFu);
   const double denominator = static_cast<double>(nominal >> 32);
   if (!videoInfo_ || !ExactRate(exact) || denominator == 0) return totalFrames_;
-  return static_cast<INT>(numerator * totalFrames_ * static_cast<double>(exact.denominator) / denominator /
-                          static_cast<double>(exact.numerator));
+  return WholeFrameCount(numerator * totalFrames_ * static_cast<double>(exact.denominator) / denominator /
+                         static_cast<double>(exact.numerator));
 }
 
 INT64 CMCNewFileReaderBase::PeriodTicks() const {

@@ -9,6 +9,7 @@
 
 #include "RovaReader/audio/CAudioChannelMap.h"
 #include "RovaReader/delivery/DecodedFormatLog.h"
+#include "RovaReader/delivery/FrameCount.h"
 #include "RovaReader/delivery/TickScale.h"
 #include "RovaReader/import/ImportColourAttach.h"
 #include "RovaReader/import/ImportOpenRetry.h"
@@ -475,8 +476,8 @@ HRESULT CMCOldFileReader::GetTotalFrames(INT* frames) {
   const auto numerator = static_cast<double>(RovaPairFirst(nominal));
   const auto denominator = static_cast<double>(RovaPairSecond(nominal));
   if (denominator == 0) return S_OK;
-  *frames = static_cast<INT>(numerator * total * static_cast<double>(rate.denominator) / denominator /
-                             static_cast<double>(rate.numerator));
+  *frames = WholeFrameCount(numerator * total * static_cast<double>(rate.denominator) / denominator /
+                            static_cast<double>(rate.numerator));
   return S_OK;
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 
+#include "RovaReader/delivery/FrameCount.h"
 #include "RovaVideoInfo.h"
 
 namespace {
@@ -80,5 +81,5 @@ INT FrameIndexMap::TotalFrames(UINT sampleCount) const {
   const auto n = static_cast<double>(container_->numerator);
   const auto d = static_cast<double>(container_->denominator);
   const double total = sampleCount * num_ * d / (den_ * n);
-  return total > std::numeric_limits<INT>::max() ? std::numeric_limits<INT>::max() : std::max(IndexOf(total), 0);
+  return WholeFrameCount(total);
 }

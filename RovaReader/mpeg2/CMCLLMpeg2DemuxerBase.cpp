@@ -15,6 +15,7 @@
 #include "RovaReader/audiodecoders/DemuxedAudioBlock.h"
 #include "RovaReader/bridge/DemuxerSampleSource.h"
 #include "RovaReader/delivery/DecoderPictureFormat.h"
+#include "RovaReader/delivery/FrameCount.h"
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"
 #include "RovaReader/mpeg2/Mpeg2DisplayAspect.h"
 #include "common/CSlowCallLogger.h"
@@ -356,7 +357,7 @@ HRESULT CMCLLMpeg2DemuxerBase::GetTotalFrames(INT* frames) {
     num = static_cast<double>(exact.numerator);
     den = static_cast<double>(exact.denominator);
   }
-  *frames = static_cast<INT>(static_cast<double>(videoFormat_.duration) * num / den / kTicksPerSecond);
+  *frames = WholeFrameCount(static_cast<double>(videoFormat_.duration) * num / den / kTicksPerSecond);
   return S_OK;
 }
 

@@ -18,6 +18,8 @@ namespace {
 
 constexpr INT64 kUnitsPerSecond = 10'000'000;
 constexpr INT64 kReadAheadUnits = 2 * kUnitsPerSecond;
+// How far before the file's end the last picture is looked for.
+constexpr INT64 kVideoEndSearchUnits = kUnitsPerSecond;
 constexpr INT64 kFallbackTimePerFrame = 333667;
 constexpr INT kProbeFrame = 10;
 constexpr INT kProgressive = 2;
@@ -101,6 +103,7 @@ HRESULT CWmvReader::OpenLocked(const wchar_t* path) {
   if (FAILED(hr = ChooseOutputFormats())) return hr;
   path_ = path;
   if (FAILED(hr = ReadVideoStart()) || FAILED(hr = ProbeFrameRate())) return hr;
+  ReadVideoEnd();
   if (!audioInfo_) return S_OK;
   audioCache_ = std::make_unique<WmvAudioCache>();
   return CreateAudioChannelMap(channelMap_.ReleaseAndGetAddressOf(), audioInfo_.Get());
@@ -326,6 +329,22 @@ HRESULT CWmvReader::ProbeFrameRate() {
   return S_OK;
 }
 
+void CWmvReader::ReadVideoEnd() {
+  const auto duration = static_cast<INT64>(std::min<std::uint64_t>(duration_, std::numeric_limits<INT64>::max() / 2));
+  const INT64 from = std::max(videoStart_, duration - kVideoEndSearchUnits);
+  INT64 last = -1;
+  if (SUCCEEDED(video_.reader->SetRange(static_cast<std::uint64_t>(from), 0))) {
+    std::shared_ptr<wmf::NssBuffer> sample;
+    std::uint64_t time = 0;
+    while (SUCCEEDED(video_.reader->GetNextSample(videoStream_, &sample, &time, nullptr)))
+      last = std::max(last, static_cast<INT64>(std::min<std::uint64_t>(time, std::numeric_limits<INT64>::max() / 2)));
+  }
+  // The next picture asked for seeks.
+  pictures_.Clear();
+  lastVideoTime_ = -1;
+  videoEnd_ = last >= 0 ? last + header_.AvgTimePerFrame : -1;
+}
+
 HRESULT CWmvReader::GetFrame(INT frame, const Destination& destination) {
   std::optional<WmvFrameTarget> target = WmvFrameTargetOf(frame, videoInfo_->GetFrameRate());
   if (!target) return E_FAIL;
@@ -392,6 +411,7 @@ HRESULT CWmvReader::CloseLocked() {
   pictures_.Clear();
   lastVideoTime_ = -1;
   videoStart_ = 0;
+  videoEnd_ = -1;
   audioCache_.reset();
   path_.clear();
   videoInfo_.Reset();
@@ -443,10 +463,14 @@ HRESULT CWmvReader::GetTotalFrames(INT* frames) {
   if (!frames) return E_INVALIDARG;
   CAutoLock hold(&lock_);
   if (header_.AvgTimePerFrame <= 0) return E_FAIL;
-  // The duration is kept in whole milliseconds; a last frame it cuts short
-  // by that rounding still counts.
+  // Counted from the first picture to the end of the last, within the
+  // file's duration: the sound may start before the pictures and end after
+  // them. The duration is kept in whole milliseconds; a last frame it cuts
+  // short by that rounding still counts.
   const auto frameTime = static_cast<std::uint64_t>(header_.AvgTimePerFrame);
-  *frames = ClampedInt(duration_ / frameTime + (duration_ % frameTime >= frameTime / 2 ? 1 : 0));
+  const std::uint64_t end = videoEnd_ >= 0 ? std::min(duration_, static_cast<std::uint64_t>(videoEnd_)) : duration_;
+  const std::uint64_t span = end - std::min(end, static_cast<std::uint64_t>(videoStart_));
+  *frames = ClampedInt(span / frameTime + (span % frameTime >= frameTime / 2 ? 1 : 0));
   return S_OK;
 }
 

@@ -71,6 +71,9 @@ class CWmvReader final : public platform::ComObject<IRovaFileReader, IRovaFileRe
   // The time of the first picture, which frame 0 stands for.
   HRESULT ReadVideoStart();
   HRESULT ProbeFrameRate();
+  // When the last picture ends: the file's duration may run on past it with
+  // the sound.
+  void ReadVideoEnd();
   void SetFrameRate(UINT64 rate);
   HRESULT GetFrame(INT frame, const Destination& destination);
   HRESULT DecodeToFrame(const WmvFrameTarget& target);
@@ -98,6 +101,7 @@ class CWmvReader final : public platform::ComObject<IRovaFileReader, IRovaFileRe
   WmvPictureCache pictures_;
   INT64 lastVideoTime_ = -1;
   INT64 videoStart_ = 0;  // 100 ns units
+  INT64 videoEnd_ = -1;   // 100 ns units, -1 unknown
   std::unique_ptr<WmvAudioCache> audioCache_;
   platform::ComPtr<IRovaFileReaderAudioChannelMap> channelMap_;
   platform::ComPtr<IRovaUserData> userData_;

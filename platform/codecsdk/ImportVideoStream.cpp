@@ -206,9 +206,18 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     if (nextPacket_ >= track_.packets.Count()) return AVERROR_EOF;
     // A packet the index does not know ends the read: its pictures would be
     // taken for others.
-    if (!track_.packets.Matches(nextPacket_, *packet_)) return AVERROR_INVALIDDATA;
+    if (!track_.packets.Matches(nextPacket_, *packet_) && !GrownSinceIndexed(nextPacket_, *packet_))
+      return AVERROR_INVALIDDATA;
     packetPending_ = true;
     return 0;
+  }
+
+  // A file still being written holds more than the index read at open: its
+  // last packet, which the end of the file cut short then, now reads whole.
+  bool GrownSinceIndexed(std::int32_t index, const AVPacket& packet) const {
+    if (index != track_.packets.Count() - 1) return false;
+    const ImportPacketMark& mark = track_.packets.Packets()[static_cast<std::size_t>(index)];
+    return packet.size > mark.size && (mark.position < 0 || mark.position == packet.pos);
   }
 
   // The key packet a picture decodes from: the last one at or before its

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DecodedPictures.h"
 #include "RecordingReads.h"
 #include "support/FfmpegReference.h"
 #include "support/TemporaryFolder.h"
@@ -120,6 +121,57 @@ TEST_F(DamagedRecordingReadTest, VideoTrackWithoutTimeScaleIsTimedByTheMovie) {
   ASSERT_EQ(recording.hashes.size(), 15u);
   recording.path = path;
   ExpectEveryFrameInBothOrders(engine_, recording, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
+}
+
+// Film coded for a 30000/1001 display by soft pulldown: its duration, in
+// 90 kHz ticks, falls a little short of its 48 pictures at 24000/1001.
+TEST_F(DamagedRecordingReadTest, PulldownStreamDeliversItsLastPicture) {
+  const std::string path =
+      Make("pulldown.ts", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=24000/1001:duration=2", "-c:v", "libx264",
+                           "-x264-params", "pulldown=32:log-level=error", "-bf", "2", "-pix_fmt", "yuv420p"});
+  ASSERT_FALSE(path.empty());
+  const Recording recording = EvenlySpaced(path, 24000.0 / 1001);
+  ASSERT_EQ(recording.hashes.size(), 48u);
+  ExpectEveryFrameInBothOrders(engine_, recording, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
+}
+
+// A transport stream still being recorded: opened at half its length, read,
+// then read again once the rest has been written.
+TEST_F(DamagedRecordingReadTest, GrowingTransportStreamKeepsThePicturesItGave) {
+  const std::string whole = Make("whole.ts", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=6", "-c:v",
+                                              "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p"});
+  ASSERT_FALSE(whole.empty());
+  const std::vector<std::string> hashes = FrameHashes(whole, "yuv420p");
+  const Bytes bytes = ReadBytes(whole);
+  const std::string path = folder_.File("growing.ts").string();
+  for (const ModeCase& mode : {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}) {
+    SCOPED_TRACE(mode.name);
+    WriteBytes(path, Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2 / 188 * 188)));
+    HRESULT hr = E_FAIL;
+    const platform::ComPtr<IRovaFileReader> reader = engine_.Open(path, mode.flags, &hr);
+    ASSERT_TRUE(reader) << std::hex << hr;
+    INT total = 0;
+    ASSERT_EQ(reader->GetTotalFrames(&total), S_OK);
+    ASSERT_GT(total, 60);
+    ASSERT_LT(static_cast<std::size_t>(total), hashes.size());
+    const platform::ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
+    std::vector<INT> given;
+    for (INT i = 0; i < total; ++i) {
+      if (reader->GetVideoBuffer(i, VideoFourCC_I420, frame.Get(), 0) == S_OK &&
+          Md5(PackedPlanes(frame.Get())) == hashes[static_cast<std::size_t>(i)])
+        given.push_back(i);
+    }
+    // All but the picture the file held only part of.
+    ASSERT_GE(given.size(), static_cast<std::size_t>(total - 1));
+    WriteBytes(path, bytes);
+    int lost = 0;
+    for (const INT i : given) {
+      const HRESULT read = reader->GetVideoBuffer(i, VideoFourCC_I420, frame.Get(), 0);
+      if ((read != S_OK || Md5(PackedPlanes(frame.Get())) != hashes[static_cast<std::size_t>(i)]) && ++lost <= 5)
+        ADD_FAILURE() << "frame " << i << " result " << std::hex << read;
+    }
+    EXPECT_EQ(lost, 0);
+  }
 }
 
 // The sample table's third sound sample claims 512 MiB, far past the end

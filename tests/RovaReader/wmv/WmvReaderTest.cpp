@@ -162,10 +162,9 @@ TEST_P(WmvFileTest, ReportsItsShapeRateAndStreams) {
   EXPECT_EQ(info->GetFieldOrder(), 2);
   INT frames = 0;
   ASSERT_EQ(reader->GetTotalFrames(&frames), S_OK);
-  // The header's duration runs a little past the last picture.
-  const std::size_t pictures = FrameHashes(Path(c), "nv12").size();
-  EXPECT_GE(static_cast<std::size_t>(frames), pictures);
-  EXPECT_LE(static_cast<std::size_t>(frames), pictures + 3);
+  // The header's duration counts from the file's clock, which may start
+  // before the first picture; the frames are the pictures.
+  EXPECT_EQ(static_cast<std::size_t>(frames), FrameHashes(Path(c), "nv12").size());
 
   RovaStreamFormat format{};
   ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
