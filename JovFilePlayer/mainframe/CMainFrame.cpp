@@ -223,6 +223,14 @@ BOOL CMainFrame::OnIdle(LONG count) {
 
 LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_COMMAND: {
+      // The commands the panes send on (the preview's menu and button, the
+      // full-screen window's menu), under the menu's update rules.
+      const auto id = static_cast<UINT>(wParam & 0xFFFF);
+      platform::ui::CommandState state{true, false};
+      if (!OnUpdateCommand(id, state) || state.enabled) OnCommand(id);
+      return 0;
+    }
     case WM_OPEN_COMMAND_LINE:
       OnOpenCommandLine();
       break;

@@ -33,6 +33,7 @@
 #include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
 #include "JovFilePlayer/overlaydialog/CDlgStillImageOverlay.h"
 #include "JovFilePlayer/preview/CPreviewDstWnd.h"
+#include "JovFilePlayer/preview/CPreviewWnd.h"
 #include "JovFilePlayer/seekbar/CMarkedSeekBar.h"
 #include "JovFilePlayer/timelinewnd/CTimeLineWnd.h"
 #include "PlayerMedia.h"
@@ -288,6 +289,18 @@ TEST_F(MainFrameLayoutTest, FullScreenTakesTheRenderAndTimelineWindowsAndGivesTh
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(frame_);
   EXPECT_EQ(quits_, 1);
+}
+
+// The preview's menu item and the full-screen window's menu item reach the
+// frame as commands, as a menu's would.
+TEST_F(MainFrameLayoutTest, TheFullScreenCommandsThePanesSendEnterAndLeaveFullScreen) {
+  CMainFrame* frame = Open({platform::Utf8ToWide(large_)});
+  Send(frame, WM_COMMAND, CPreviewWnd::kFullScreenCommand);
+  ASSERT_NE(frame->FullScreenWnd(), nullptr);
+  EXPECT_EQ(frame->PreviewWnd()->RenderWindow().parentWidget(), frame->FullScreenWnd());
+  Send(frame, WM_COMMAND, CFullScreenWnd::kExitFullScreenCommand);
+  EXPECT_EQ(frame->FullScreenWnd(), nullptr);
+  EXPECT_EQ(frame->PreviewWnd()->RenderWindow().parentWidget(), frame->PreviewWnd());
 }
 
 TEST_F(MainFrameLayoutTest, FullScreenIsNotToggledWhileTheMaskDialogIsShown) {
