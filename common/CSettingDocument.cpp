@@ -169,6 +169,12 @@ void CSettingDocument::SetChildText(XMLElement* parent, const char* name, std::s
   Child(parent, name)->SetText(std::string(value).c_str());
 }
 
+bool CSettingDocument::HasKey(const char* section, const char* key) noexcept {
+  bool found = false;
+  Guarded([&] { found = Section(section)->FirstChildElement(key) != nullptr; });
+  return found;
+}
+
 INT CSettingDocument::ReadInt(const char* section, const char* key, INT defaultValue) noexcept {
   INT value = defaultValue;
   Guarded([&] { value = ChildInt(Section(section), key, defaultValue); });

@@ -44,6 +44,8 @@ class CSettingDocument {
   const std::wstring& Path() const { return path_; }
   const CJovLog& Log() const { return log_; }
 
+  // Whether the key is there, without creating it.
+  bool HasKey(const char* section, const char* key) noexcept;
   INT ReadInt(const char* section, const char* key, INT defaultValue) noexcept;
   HRESULT WriteInt(const char* section, const char* key, INT value) noexcept;
   // The key's text as wide text, created with defaultValue when missing;

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "common/BoundedFileName.h"
 #include "common/CNamedFileMutexLock.h"
 #include "common/JovLog.h"
 #include "platform/text/Utf.h"
@@ -173,8 +174,9 @@ HRESULT SaveLocked(const CJovLog& log, tinyxml2::XMLDocument& document, std::wst
   if (const int error = CreateFolders(target.parent_path()); error != 0)
     log.Warn(L"SHCreateDirectoryEx failed : %d", error);
 
-  std::filesystem::path temporary = target;
-  temporary += ".tmp";
+  // Beside the file, under its name bounded as the file system needs.
+  const std::wstring name(path.substr(path.rfind(L'/') + 1));
+  const std::filesystem::path temporary = target.parent_path() / FilePath(BoundedStem(name, L".tmp") + L".tmp");
   document.ClearError();
   if (const int error = WriteFileSynced(temporary, PrintWithCrLf(document)); error != 0) {
     log.Error(L"xml save failed. err : %d", error);

@@ -23,7 +23,8 @@ enum RovaImageInterpolation : INT {
 
 // JPEG: quality 0 to 100 (above 100: 85), subsampling 0 4:4:4, 1 4:2:2,
 // else 4:2:0. TIFF: first 1 compresses with LZW; second 1 writes 16 bits
-// per component. PNG: second 1 writes 16 bits per component. BMP: unused.
+// per component. PNG: first 0 writes no alpha channel; second 1 writes 16
+// bits per component; without options the alpha channel is kept. BMP: unused.
 struct RovaImageEncodeParam {
   INT first;
   INT second;

@@ -16,15 +16,12 @@
 // Threads: no locks; one job and its sub-objects are used by one thread at a
 // time, different jobs at once; only reference counts are atomic.
 
-#include "RovaReaderControls.h"
+#include "RovaAudioChannelMapping.h"
 #include "platform/com/Unknown.h"
 
 // Every text of a job description is held in a field of this many units,
 // its terminator included.
 constexpr int TESK_JOB_TEXT_LENGTH = 1024;
-
-// The system's 16-byte audio channel map, shared with the readers.
-using RovaAudioChannelMapping = AUDIO_CHANNEL_MAP;
 
 // The kept rectangle of a source in source pixels, right and bottom
 // exclusive. Callers may append fields of their own; only these six are read.

@@ -16,6 +16,9 @@ struct CodecKeys {
   bool h264;
 };
 
+// More encoder instances than any graphics card carries.
+constexpr std::int64_t kMaxHwInstances = 64;
+
 constexpr CodecKeys kAvc{L"AMFVideoEncoderVCE_AVC", L"NumOfHwInstances", L"EncoderInstance", true};
 constexpr CodecKeys kHevc{L"AMFVideoEncoderHW_HEVC", L"HevcNumOfHwInstances", L"HevcEncoderInstance", false};
 constexpr CodecKeys kAv1{L"AMFVideoEncoderHW_AV1", L"Av1CapNumOfHwInstances", L"Av1EncoderInstanceIndex", false};
@@ -32,16 +35,19 @@ BOOL ProbeCodec(const CodecKeys& keys, hw::AmfFactory& factory, hw::AmfContext& 
     slot.reset();
     return FALSE;
   }
-  std::uint32_t count = 1;
+  // A count no hardware has is taken as unread.
+  std::int64_t count = 1;
   hw::AmfVariant value;
-  if (caps->GetProperty(keys.instanceCount, &value) == hw::kAmfOk) count = static_cast<std::uint32_t>(value.ToInt64());
+  if (caps->GetProperty(keys.instanceCount, &value) == hw::kAmfOk && value.ToInt64() >= 0 &&
+      value.ToInt64() <= kMaxHwInstances)
+    count = value.ToInt64();
   if (count == 0) {
     slot.reset();
     return FALSE;
   }
   VceEncCapsRecord& record = *slot;
-  for (std::uint32_t instance = 0; instance < count; ++instance) {
-    if (count > 1) component->SetProperty(keys.instanceSelect, static_cast<std::int64_t>(instance));
+  for (std::int64_t instance = 0; instance < count; ++instance) {
+    if (count > 1) component->SetProperty(keys.instanceSelect, instance);
     if (keys.h264) {
       if (caps->GetProperty(L"BFrames", &value) == hw::kAmfOk && value.ToBool()) record.bBFrames = 1;
       record.bCabac = 1;

@@ -313,7 +313,7 @@ HRESULT CRemuxProcess::PrepareRemuxer(const wchar_t* name, const RemuxSection& s
           log_.Info(L"encode preset audio mapping enable : %d", mapping->use_audio_channel_mapping);
           RovaAudioChannelMapping map{mapping->use_audio_channel_mapping, mapping->channel_count, {}};
           std::copy(std::begin(mapping->source_channels), std::end(mapping->source_channels),
-                    std::begin(map.sourceMask));
+                    std::begin(map.sourceBits));
           if (const auto face = platform::QueryAs<typename Audio::Mapping>(front.Get()))
             face->SetAudioChannelMapping(&map);
         }

@@ -13,6 +13,7 @@
 #include "JovFilePlayer/fileutil/PrivateFolders.h"
 #include "JovFilePlayer/project/ProjectChannelMaps.h"
 #include "RovaReaderControls.h"
+#include "common/BoundedFileName.h"
 #include "common/XmlDocFile.h"
 #include "platform/text/Utf.h"
 
@@ -100,7 +101,8 @@ HRESULT CProjectSerializeHelper::CreateProjectFileName(std::wstring& path) {
   CHashSHA256 hash(log_.Get());
   hash.HashData(bytes.data(), static_cast<ULONG>(bytes.size()));
   const std::wstring& first = paths.front();
-  const std::wstring name = first.substr(NamePartStart(first)) + L"." + HexOfFirstBytes(hash.GetDigest()) + L".hd6p";
+  const std::wstring suffix = L"." + HexOfFirstBytes(hash.GetDigest()) + L".hd6p";
+  const std::wstring name = BoundedStem(first.substr(NamePartStart(first)), suffix) + suffix;
 
   std::wstring folder;
   if (settings_ && settings_->GetProjectFileDestType() != 0) {

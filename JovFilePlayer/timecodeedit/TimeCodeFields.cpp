@@ -81,6 +81,10 @@ TIME_CODE ParseTimeCodeFields(std::wstring_view text, INT fps, bool showFrames, 
   code.seconds = fields[seconds];
   code.minutes = fields[seconds + 1];
   code.hours = fields[seconds + 2];
+  // Without a frame field a second names its first frame, which is not
+  // frame 0 at a minute that drops numbers.
+  const INT64 minute = INT64{code.hours} * 60 + code.minutes;
+  if (!showFrames && dropFrame && code.seconds == 0 && minute % 10 != 0) code.frames = DroppedFramesPerMinute(fps);
   return code;
 }
 
@@ -92,7 +96,11 @@ INT64 TimeCodeToFrame(const TIME_CODE& code) {
 }
 
 std::wstring TimeCodeDigitsOf(INT64 frame, INT numerator, INT denominator, bool dropFrame, bool showFrames) {
-  const INT64 shown = std::clamp<INT64>(frame, 0, std::numeric_limits<INT>::max());
+  // Two digits of hours: a later frame is shown as 99:59:59 and its last frame.
+  const INT fps = NominalFps(numerator, denominator);
+  const TIME_CODE last{dropFrame && denominator == 1001 ? 1 : 0, fps, 99, 59, 59, fps - 1};
+  const INT64 shown =
+      std::clamp<INT64>(frame, 0, std::min<INT64>(TimeCodeToFrame(last), std::numeric_limits<INT>::max()));
   TIME_CODE code{};
   FrameToTimeCode(static_cast<INT>(shown), numerator, denominator, dropFrame ? TRUE : FALSE, &code);
   return showFrames ? platform::FormatWide(L"%02d%02d%02d%02d", code.hours, code.minutes, code.seconds, code.frames)

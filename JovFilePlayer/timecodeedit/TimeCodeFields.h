@@ -28,12 +28,14 @@ std::wstring FormatTimeCodeDigits(std::wstring_view digits, bool showFrames, boo
 // without a frame field) cut into two-character pieces from the right, the
 // last the frames (or the seconds), a missing piece or one that does not
 // start with a digit 0. fps and the drop-frame flag come from the arguments.
+// Without a frame field the frames are those of the second's first frame.
 TIME_CODE ParseTimeCodeFields(std::wstring_view text, INT fps, bool showFrames, bool dropFrame);
 
 // The frame a time code names: a drop-frame code skips the numbers dropped
 // at each minute but every tenth. Negative for negative fields.
 INT64 TimeCodeToFrame(const TIME_CODE& code);
 
-// The frame, below 0 taken as 0, as the digits of its time code:
+// The frame, below 0 taken as 0 and past 99:59:59 as that second's last
+// frame, as the digits of its time code:
 // "%02d%02d%02d%02d" (hours, minutes, seconds, frames) or "%02d%02d%02d".
 std::wstring TimeCodeDigitsOf(INT64 frame, INT numerator, INT denominator, bool dropFrame, bool showFrames);

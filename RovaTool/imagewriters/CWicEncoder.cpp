@@ -149,7 +149,7 @@ HRESULT CWicEncoder::Write(const StillTarget& target, UINT layout, const BYTE* p
       break;
     default:
       log_.Info(L"SetPngEncodeParameter()");
-      written = WritePngFile(file.Stream(), picture);
+      written = WritePngFile(file.Stream(), picture, !target.parameters || target.parameters->first != 0);
       break;
   }
   if (!written) {

@@ -22,8 +22,8 @@ enum class JpegSubsampling { Full, Horizontal, Both };
 bool WriteBmpFile(std::FILE* file, const RgbPicture& picture);
 // From BGR rows; quality 0 to 100.
 bool WriteJpegFile(std::FILE* file, const RgbPicture& picture, int quality, JpegSubsampling subsampling);
-// RGBA, 8 or 16 bits per component.
-bool WritePngFile(std::FILE* file, const RgbPicture& picture);
+// RGBA, or RGB without alpha, 8 or 16 bits per component.
+bool WritePngFile(std::FILE* file, const RgbPicture& picture, bool alpha);
 // RGBA with unassociated alpha, 8 or 16 bits per component, one strip per
 // row; descriptor stays open.
 bool WriteTiffFile(int descriptor, const RgbPicture& picture, bool lzw);

@@ -97,7 +97,7 @@ std::shared_ptr<CAudioStream> CSourceRemuxEngine::MakeAudioStream(INT mediaType,
       Log().Info(L"audio media type is %d, but audio level db x10 is %d, need AAC encode", mediaType,
                  settings_.audioLevel);
       transcode = true;
-    } else if (mapping && mapping->bEnabled) {
+    } else if (mapping && mapping->mode) {
       const std::wstring hex = MappingHex(*mapping);
       Log().Info(L"audio media type is %d, but audio channel mapping is enabled(%s), need AAC encode", mediaType,
                  hex.c_str());

@@ -26,7 +26,7 @@ CAacTranscodeAudioStream::CAacTranscodeAudioStream(ITeskLogger* logger, std::int
                                                    const RovaAudioChannelMapping* mapping)
     : CAudioStream(logger),
       level_(level),
-      mapping_(mapping && mapping->bEnabled ? std::optional(*mapping) : std::nullopt),
+      mapping_(mapping && mapping->mode ? std::optional(*mapping) : std::nullopt),
       ac3ModulePath_(platform::ModulePath(L"mc_dec_dd.so")) {}
 
 CAacTranscodeAudioStream::~CAacTranscodeAudioStream() {

@@ -19,7 +19,7 @@ void MixChannels(const RovaAudioChannelMapping& mapping, std::uint32_t channels,
       double sum = 0.0;
       int count = 0;
       for (std::uint32_t k = 0; k < mapped; ++k) {
-        if (mapping.sourceMask[j] & (1u << k)) {
+        if (mapping.sourceBits[j] & (1u << k)) {
           sum += ReadPcmSample(in + at + k * bytes, bytes);
           ++count;
         }

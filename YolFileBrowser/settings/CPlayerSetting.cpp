@@ -70,6 +70,7 @@ LPCWSTR CPlayerSetting::GetFixedDestFolderAppName() {
 }
 
 INT CPlayerSetting::GetDisplayTimecodeMode() {
+  if (document_.HasKey("general", "displayTimecodeMode")) return document_.ReadInt("general", "displayTimecodeMode", 0);
   const INT relative = document_.ReadInt("general", "displayTcRelative", 1);
   return document_.ReadInt("general", "displayTimecodeMode", relative == 0 ? 1 : 0);
 }

@@ -19,6 +19,7 @@
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolFileBrowser/thumbnails/ThumbnailDownload.h"
 #include "YolFileBrowser/thumbnails/ThumbnailGeometry.h"
+#include "common/BoundedFileName.h"
 #include "common/FileAccess.h"
 #include "common/FolderTree.h"
 #include "common/RovaLoggerHelper.h"
@@ -57,22 +58,6 @@ void MakePrivateFolders(const fs::path& folder) {
     partial /= part;
     ::mkdir(partial.c_str(), 0700);
   }
-}
-
-// The most bytes a file-system name holds.
-constexpr size_t kNameMaxBytes = 255;
-
-size_t NameBytes(std::wstring_view name) { return platform::WideToFileName(name).size(); }
-
-// The stem of a thumbnail whose name, with suffix, fits the file system: the
-// stem itself when it fits, else as much of it as fits before its digest.
-std::wstring BoundedStem(const std::wstring& stem, const std::wstring& suffix) {
-  if (NameBytes(stem) + NameBytes(suffix) <= kNameMaxBytes) return stem;
-  const std::wstring digest = L"_" + NameDigest(platform::WideToFileName(stem));
-  std::wstring shortened = stem;
-  while (!shortened.empty() && NameBytes(shortened) + NameBytes(digest) + NameBytes(suffix) > kNameMaxBytes)
-    shortened.pop_back();
-  return shortened + digest;
 }
 
 std::wstring FileNameOf(std::wstring path) {

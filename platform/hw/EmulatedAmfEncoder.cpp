@@ -101,8 +101,8 @@ class EncoderCaps final : public AmfCaps {
  public:
   EncoderCaps(const EncoderKeys& keys, const EmulatedAmfSettings& settings) : settings_(settings) {
     const std::wstring prefix = keys.prefix;
-    if (settings.encoderInstances >= 0)
-      properties_[keys.instanceCount] = {AmfVariant::Type::Int64, settings.encoderInstances};
+    if (settings.encoderInstances)
+      properties_[keys.instanceCount] = {AmfVariant::Type::Int64, *settings.encoderInstances};
     if (settings.maxBitrate) properties_[prefix + L"MaxBitrate"] = {AmfVariant::Type::Int64, settings.maxBitrate};
     if (settings.maxLevel) properties_[prefix + L"MaxLevel"] = {AmfVariant::Type::Int64, settings.maxLevel};
     if (!IsH264(keys)) return;

@@ -6,6 +6,7 @@
 // itself as a real device to a Release build.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,9 +77,9 @@ struct EmulatedAmfSettings {
   bool failConversions = false;
   // The encoder components: H.264 and HEVC always, AV1 when set.
   bool av1Encoder = true;
-  // The hardware instances the encoders' capabilities report; negative
-  // for a runtime without that key.
-  int encoderInstances = 1;
+  // The hardware instances the encoders' capabilities report; none for a
+  // runtime without that key.
+  std::optional<std::int64_t> encoderInstances = 1;
   // The H.264 encoder's "BFrames" capability, stored as an integer rather
   // than a boolean when asked.
   bool bFrames = true;

@@ -57,7 +57,7 @@ TEST_F(StillCreationTest, EveryStillFormatIsWrittenAtTheRecordingsSizeUnderTheSt
       {3, "m 1.png", "png,640,360,rgba"},
       {4, "m 1-0001.jpg", "mjpeg,640,360,"},
       {5, "m 1-0001.tiff", "tiff,640,360,rgba64le"},
-      {6, "m 1-0001.png", "png,640,360,rgba64be"},
+      {6, "m 1-0001.png", "png,640,360,rgb48be"},
   };
   StillFrameReader reader(logger_.Get());
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "ClipFakes.h"
@@ -98,6 +99,26 @@ TEST_F(ProjectTest, TheNameHashesTheCanonicalLowerCasedPathsInOrder) {
 TEST_F(ProjectTest, BesideTheVideoFilesWhenTheSettingsSaySo) {
   settings_->SetProjectFileDestType(1);
   EXPECT_TRUE(ProjectName({L"/media/usb/Rec/clip.mp4"}).starts_with(L"/media/usb/Rec/clip.mp4."));
+}
+
+TEST_F(ProjectTest, AMovieNameTooLongForTheFileSystemIsShortenedAndTheProjectSaves) {
+  const std::wstring stems[] = {std::wstring(240, L'a'), std::wstring(120, L'\u00fc') + L"1",
+                                std::wstring(120, L'\u00fc') + L"2"};
+  std::set<std::string> names;
+  for (const std::wstring& stem : stems) {
+    OpenMovies({L"/data/" + stem + L".mp4"});
+    const auto helper = Make();
+    ASSERT_EQ(helper->SaveProjectFile(), S_OK) << platform::WideToUtf8(stem);
+    std::wstring path;
+    ASSERT_EQ(helper->CreateProjectFileName(path), S_OK);
+    const std::string name = fs::path(platform::WideToUtf8(path)).filename().string();
+    EXPECT_TRUE(fs::exists(platform::WideToUtf8(path))) << name;
+    EXPECT_LE(name.size(), 255u) << name;
+    EXPECT_TRUE(name.starts_with(platform::WideToUtf8(stem.substr(0, 60)))) << name;
+    EXPECT_TRUE(name.ends_with(".hd6p")) << name;
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), std::size(stems)) << "names that share their start stay apart";
 }
 
 TEST_F(ProjectTest, NothingOpenGivesNoName) {

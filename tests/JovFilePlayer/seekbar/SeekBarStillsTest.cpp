@@ -250,7 +250,7 @@ TEST_F(SeekBarStillsTest, EachStillFormatIsWrittenAsItsImageTypeOrRefused) {
   const Case cases[] = {
       {0, true, "bmp", nullptr},     {1, true, "mjpeg", nullptr},    {2, true, "tiff", nullptr},
       {3, true, "png", nullptr},     {4, true, "mjpeg", "yuvj422p"}, {5, true, "tiff", "rgba64le"},
-      {6, true, "png", "rgba64be"},  {7, false, nullptr, nullptr},   {8, false, nullptr, nullptr},
+      {6, true, "png", "rgb48be"},   {7, false, nullptr, nullptr},   {8, false, nullptr, nullptr},
       {42, false, nullptr, nullptr},
   };
   // The editions whose settings keep every format as stored.

@@ -113,6 +113,14 @@ TEST_F(CTimeCodeEditTest, ReturnNormalisesThroughTheFrameCountAndTellsTheParent)
       {"00000045", true, false, "00:00:01:15"},
       {"123456", false, false, "12:34:56"},
       {"", true, true, "00:00:00;00"},
+      // Without a frame field a second is its first frame, dropped numbers or not.
+      {"000100", false, true, "00:01:00"},
+      {"001000", false, true, "00:10:00"},
+      {"000059", false, true, "00:00:59"},
+      // Hours keep two digits.
+      {"99999999", true, false, "99:59:59:29"},
+      {"99995929", true, true, "99:59:59;29"},
+      {"999999", false, true, "99:59:59"},
   };
   for (const auto& c : cases) {
     edit_->clear();

@@ -71,6 +71,8 @@ TEST(TimeCodeFields, FramesBecomeTheDigitsOfTheirTimeCode) {
   EXPECT_EQ(TimeCodeDigitsOf(1800, 30000, 1001, true, true), L"00010002");
   EXPECT_EQ(TimeCodeDigitsOf(1800, 30000, 1001, false, false), L"000100");
   EXPECT_EQ(TimeCodeDigitsOf(-5, 30000, 1001, true, true), L"00000000");
+  EXPECT_EQ(TimeCodeDigitsOf(INT64{1} << 40, 30000, 1001, true, true), L"99595929");
+  EXPECT_EQ(TimeCodeDigitsOf(INT64{1} << 40, 25, 1, false, false), L"995959");
   EXPECT_EQ(NominalFps(30000, 1001), 30);
   EXPECT_EQ(NominalFps(120000, 1001), 120);
   EXPECT_EQ(NominalFps(25, 0), 0);

@@ -131,8 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "40 2x1,1x1,1x1"},
         FileCase{"tif", RovaImage_Tiff, false, {}, "tiff", "TIFF 8", "%C", "None"},
         FileCase{"lzw16.tif", RovaImage_Tiff, true, {1, 1}, "tiff", "TIFF 16", "%C", "LZW"},
-        FileCase{"png", RovaImage_Png, false, {}, "png", "PNG 8", "", ""},
-        FileCase{"16.png", RovaImage_Png, true, {0, 1}, "png", "PNG 16", "", ""}),
+        // A PNG keeps its alpha channel without options or when the options ask for it.
+        FileCase{"png", RovaImage_Png, false, {}, "png", "PNG 8", "%[channels]", "srgba"},
+        FileCase{"alpha.png", RovaImage_Png, true, {1, 0}, "png", "PNG 8", "%[channels]", "srgba"},
+        FileCase{"opaque.png", RovaImage_Png, true, {0, 0}, "png", "PNG 8", "%[channels]", "srgb"},
+        FileCase{"16.png", RovaImage_Png, true, {0, 1}, "png", "PNG 16", "%[channels]", "srgb"},
+        FileCase{"alpha16.png", RovaImage_Png, true, {1, 1}, "png", "PNG 16", "%[channels]", "srgba"}),
     [](const ::testing::TestParamInfo<FileCase>& param) {
       std::string name = param.param.name;
       for (char& ch : name)

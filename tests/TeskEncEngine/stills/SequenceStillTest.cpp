@@ -82,7 +82,7 @@ struct StillJob {
 };
 
 StillJob RunStills(const std::filesystem::path& output, INT codec, INT overwrite, int frames,
-                   ITeskLogger* logger = nullptr, std::vector<std::vector<BYTE>>* raws = nullptr) {
+                   ITeskLogger* logger = nullptr, std::vector<std::vector<BYTE>>* raws = nullptr, INT pngUseAlpha = 0) {
   StillJob job;
   ComPtr<ITeskSequenceStillEncoder> composite;
   EXPECT_EQ(
@@ -94,6 +94,7 @@ StillJob RunStills(const std::filesystem::path& output, INT codec, INT overwrite
   still.StillCodec = codec;
   still.JpegQuality = 95;
   still.JpegSubSampling = 0;
+  still.PngUseAlpha = pngUseAlpha;
   EXPECT_EQ(composite->SetVideoEncodeParam(format.Get(), &still), S_OK);
   TeskStillContainerParam container;
   EXPECT_EQ(composite->SetContainerParam(platform::WideFromPath(output).c_str(), overwrite, &container), S_OK);
@@ -173,6 +174,21 @@ TEST(SequenceStill, EveryCodecWritesNumberedFilesThePeersReadWithTheFramesPixels
           << i;
     }
     EXPECT_FALSE(std::filesystem::exists(folder.File(std::string("shot00000003") + c.extension)));
+  }
+}
+
+TEST(SequenceStill, APngHasAnAlphaChannelOnlyWhenAskedFor) {
+  const struct {
+    INT useAlpha;
+    const char* kind;
+  } cases[] = {{0, "24-bit RGB,"}, {1, "32-bit RGB+alpha,"}};
+  for (const auto& c : cases) {
+    TemporaryFolder folder;
+    const StillJob job = RunStills(folder.File("shot.png"), 2, 0, 1, nullptr, nullptr, c.useAlpha);
+    ASSERT_EQ(job.stopped, S_OK);
+    const ProgramResult peer = Peer({"pngcheck", folder.File("shot00000000.png").string()});
+    EXPECT_EQ(peer.exitCode, 0) << peer.output << peer.errors;
+    EXPECT_NE(peer.output.find(c.kind), std::string::npos) << c.useAlpha << ": " << peer.output;
   }
 }
 

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <type_traits>
 
 #include "EngineRun.h"
+#include "TeskDBRegisterJobInfo.h"
 #include "TeskRemuxer/front/CFileCopiers.h"
 #include "TeskRemuxer/front/CFileRemuxer.h"
 #include "platform/com/ComObject.h"
@@ -152,6 +154,10 @@ TEST_F(FrontObjectTest, TheEngineGetsCopiesOfTheLastValuesSet) {
   EXPECT_EQ(remuxer->SetInOutMargin(-1, 0), E_INVALIDARG);
   EXPECT_EQ(remuxer->SetInOutMargin(0, -1), E_INVALIDARG);
   ASSERT_EQ(remuxer->SetAudioLevel(-35), S_OK);
+  // The map a job description holds is the one the remuxer takes.
+  static_assert(
+      std::is_same_v<decltype(&ITeskDBRegisterSourceAudioChannelMappingInfo::SetAudioChannelMapping),
+                     HRESULT (ITeskDBRegisterSourceAudioChannelMappingInfo::*)(const RovaAudioChannelMapping*)>);
   RovaAudioChannelMapping mapping{1, 2, {0x1, 0x6}};
   ASSERT_EQ(remuxer->SetAudioChannelMapping(&mapping), S_OK);
   EXPECT_EQ(remuxer->SetAudioChannelMapping(nullptr), E_POINTER);
@@ -164,7 +170,7 @@ TEST_F(FrontObjectTest, TheEngineGetsCopiesOfTheLastValuesSet) {
   ASSERT_EQ(remuxer->SetOutputParamWithSequence(L"/out/Müller.mp4", 4, 1, &param), S_OK);
   // Changes after the calls do not reach the engine.
   param.FileSplitSizeMB = 7;
-  mapping.Channels = 8;
+  mapping.channelCount = 8;
   ComPtr<ITeskFileRemuxerEngine> engine;
   script.mp4 = S_OK;
   ASSERT_EQ(remuxer->PrepareFileRemux(engine.ReleaseAndGetAddressOf()), S_OK);
@@ -178,8 +184,8 @@ TEST_F(FrontObjectTest, TheEngineGetsCopiesOfTheLastValuesSet) {
   EXPECT_EQ(seen.outMargin, 54000000);
   EXPECT_EQ(seen.audioLevel, -35);
   ASSERT_TRUE(seen.channelMapping);
-  EXPECT_EQ(seen.channelMapping->Channels, 2);
-  EXPECT_EQ(seen.channelMapping->sourceMask[1], 0x6);
+  EXPECT_EQ(seen.channelMapping->channelCount, 2);
+  EXPECT_EQ(seen.channelMapping->sourceBits[1], 0x6);
   EXPECT_EQ(seen.ignoreVideo, 1);
   EXPECT_EQ(seen.ignoreAudio, 0);
   EXPECT_EQ(seen.outputPath, L"/out/Müller.mp4");

@@ -78,13 +78,17 @@ TEST_F(PlayerSettingTest, TimecodeModeFallsBackOnTheOlderRelativeKey) {
     const char* stored;
     INT mode;
     const char* storedMode;
+    // The older key is read, and so kept, only for a missing mode.
+    const char* storedRelative;
   };
   const Case cases[] = {
-      {"", 0, "0"},
-      {"<displayTcRelative>0</displayTcRelative>", 1, "1"},
-      {"<displayTcRelative>1</displayTcRelative>", 0, "0"},
-      {"<displayTcRelative>0</displayTcRelative><displayTimecodeMode>0</displayTimecodeMode>", 0, "0"},
-      {"<displayTcRelative>1</displayTcRelative><displayTimecodeMode>1</displayTimecodeMode>", 1, "1"},
+      {"", 0, "0", "1"},
+      {"<displayTcRelative>0</displayTcRelative>", 1, "1", "0"},
+      {"<displayTcRelative>1</displayTcRelative>", 0, "0", "1"},
+      {"<displayTcRelative>0</displayTcRelative><displayTimecodeMode>0</displayTimecodeMode>", 0, "0", "0"},
+      {"<displayTcRelative>1</displayTcRelative><displayTimecodeMode>1</displayTimecodeMode>", 1, "1", "1"},
+      {"<displayTimecodeMode>2</displayTimecodeMode>", 2, "2", ""},
+      {"<displayTimecodeMode>0</displayTimecodeMode>", 0, "0", ""},
   };
   for (const Case& c : cases) {
     WriteSettings(std::string("<general>") + c.stored + "</general>");
@@ -93,6 +97,7 @@ TEST_F(PlayerSettingTest, TimecodeModeFallsBackOnTheOlderRelativeKey) {
       EXPECT_EQ(setting->GetDisplayTimecodeMode(), c.mode) << c.stored;
     }
     EXPECT_EQ(Stored("general/displayTimecodeMode"), c.storedMode) << c.stored;
+    EXPECT_EQ(Stored("general/displayTcRelative"), c.storedRelative) << c.stored;
   }
 }
 
