@@ -67,10 +67,15 @@ void CMainFrame::RebuildReaderOverlays() {
     const std::vector<TrackFile> files = FilesOfTrack(*player_.Get(), track);
     if (files.empty()) continue;
     const std::vector<IN_OUT_W_IMAGE_INFO_PTR> ranges = RangesOfTrack(*inOut_, track);
+    // A file named twice on the track shares one reader: every reader is
+    // cleared before any file adds its stills to it.
+    for (const TrackFile& file : files) {
+      if (const auto control = platform::QueryAs<IRovaFileReaderImageOverlayControl>(file.reader.Get()))
+        control->ClearOverlays();
+    }
     for (const TrackFile& file : files) {
       const auto control = platform::QueryAs<IRovaFileReaderImageOverlayControl>(file.reader.Get());
       if (!control) continue;
-      control->ClearOverlays();
       for (const IN_OUT_W_IMAGE_INFO_PTR& range : ranges) {
         if (!range->overlay) continue;
         const std::optional<FileFrameSpan> span = OverlaySpanOnFile(file.start, file.end, range->in, range->out);

@@ -1,6 +1,7 @@
 #include "JovFilePlayer/marks/CInOutManager.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "JovFilePlayer/marks/InOutMessages.h"
@@ -201,11 +202,15 @@ bool CInOutManager::IsThumbnailFrameUsed(INT track, INT frame) {
 }
 
 HRESULT CInOutManager::GetThumbnailPath(INT track, INT frame, std::wstring& path) {
+  path.clear();
+  const wchar_t* root = product_ ? product_->GetThumbnailFolder() : nullptr;
+  const std::filesystem::path folder = platform::PathFromWide(root ? root : L"");
+  // Anything else would lie wherever the player happens to run.
+  if (!folder.is_absolute()) return E_FAIL;
   const std::wstring name =
       platform::FormatWide(L"%s_%d_%08x.jpg", contentKey_.c_str(), track, static_cast<UINT>(frame));
-  const wchar_t* root = product_ ? product_->GetThumbnailFolder() : L"";
-  path = platform::WideFromPath(platform::PathFromWide(root ? root : L"") / "InOutThumbnail" /
-                                platform::PathFromWide(contentKey_) / platform::PathFromWide(name));
+  path = platform::WideFromPath(folder / "InOutThumbnail" / platform::PathFromWide(contentKey_) /
+                                platform::PathFromWide(name));
   return S_OK;
 }
 

@@ -75,7 +75,8 @@ class CInOutManager {
   // True while a range of any preset of the track has the frame as its IN
   // or OUT point, that is while a thumbnail of that frame is still shown.
   bool IsThumbnailFrameUsed(INT track, INT frame);
-  // "<thumbnail folder>/InOutThumbnail/<content key>/<content key>_<track>_<frame, 8 hex>.jpg"
+  // "<thumbnail folder>/InOutThumbnail/<content key>/<content key>_<track>_<frame, 8 hex>.jpg";
+  // E_FAIL and an empty path when the product names no absolute thumbnail folder.
   HRESULT GetThumbnailPath(INT track, INT frame, std::wstring& path);
 
   // The in/out file: every range of all six presets in frames, 27 MHz ticks

@@ -13,7 +13,8 @@ HRESULT DeleteInOutThumbnail(CInOutManager& model, INT track, INT frame) {
   CAutoLock held(&model.GetLock());
   if (model.IsThumbnailFrameUsed(track, frame)) return S_FALSE;
   std::wstring path;
-  model.GetThumbnailPath(track, frame, path);
+  // Without a thumbnail folder no thumbnail was written.
+  if (FAILED(model.GetThumbnailPath(track, frame, path))) return S_OK;
   std::error_code error;
   std::filesystem::remove(platform::PathFromWide(path), error);
   return error ? platform::HResultFromErrno(error.value()) : S_OK;

@@ -113,8 +113,6 @@ void CInOutThumbnailWorker::Run(platform::Event* stop, platform::ComPtr<IRovaTim
     if (!Pop(job)) continue;
     std::wstring path;
     if (!model || FAILED(model->GetThumbnailPath(job.first, job.second, path))) continue;
-    // Without a thumbnail folder the path would be relative to wherever the player runs.
-    if (!platform::PathFromWide(path).is_absolute()) continue;
     INT created = 0;
     if (SUCCEEDED(CreateInOutThumbnail(player.Get(), stretcher_.Get(), encoder_.Get(), job.first, job.second, path,
                                        &created)) &&

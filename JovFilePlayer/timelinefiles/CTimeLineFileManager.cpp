@@ -288,6 +288,7 @@ void CTimeLineFileManager::LookAtCache(const FilePtr& file, std::deque<Job>& job
     file->waveformDisplayCache = std::make_shared<CWaveformDisplayCache>();
   }
   const std::wstring cachePath = MakeWaveformCachePath(log_.Get(), file->path, product_.Get(), setting_.Get());
+  if (cachePath.empty()) return;
   bool growing = false;
   if (CheckWaveformCacheFile(log_.Get(), file->path, file->reader.Get(), cachePath, growing)) {
     const auto published = Publish(file, cachePath);

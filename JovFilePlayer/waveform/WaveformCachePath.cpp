@@ -35,9 +35,12 @@ std::wstring FolderKey(IJovLogWriter* log, const std::wstring& folder) {
   return key;
 }
 
+// Empty without an absolute data folder: the folder would be the root's or
+// the working folder's.
 std::wstring SharedCacheFolder(IJovProductPlayerSetting* product) {
   const wchar_t* data = product ? product->GetDataFolder() : nullptr;
-  return JoinPath(data ? data : L"", L"WaveformCache");
+  if (!data || data[0] != L'/') return std::wstring();
+  return JoinPath(data, L"WaveformCache");
 }
 
 }  // namespace
@@ -48,7 +51,9 @@ std::wstring MakeWaveformCachePath(IJovLogWriter* log, const std::wstring& movie
   const std::wstring name = (slash == std::wstring::npos ? moviePath : moviePath.substr(slash + 1)) + L".ylfc";
   if (setting && setting->GetWaveformFileDestType() != 0) return JoinPath(FolderOf(moviePath), name);
 
-  const std::wstring folder = JoinPath(SharedCacheFolder(product), FolderKey(log, FolderOf(moviePath)));
+  const std::wstring shared = SharedCacheFolder(product);
+  if (shared.empty()) return shared;
+  const std::wstring folder = JoinPath(shared, FolderKey(log, FolderOf(moviePath)));
   const int error = CreatePrivateFolderChain(folder);
   if (error != 0) CJovLog(log).Warn(L"SHCreateDirectoryEx failed : %d (%s)", error, folder.c_str());
   return JoinPath(folder, name);
@@ -58,8 +63,9 @@ void DeleteOldWaveformCaches(IJovLogWriter* log, IJovProductPlayerSetting* produ
   INT days = 30;
   LONGLONG timeout = 1000;
   if (setting) setting->GetOldWaveformCacheFileDeleteSetting(&days, &timeout);
-  const auto start = std::chrono::steady_clock::now();
   const std::wstring folder = SharedCacheFolder(product);
+  if (folder.empty()) return;
+  const auto start = std::chrono::steady_clock::now();
   DeleteOldFiles(log, folder, days, timeout > 0 ? static_cast<ULONGLONG>(timeout) : 0);
   RemoveEmptyFolders(folder);
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);

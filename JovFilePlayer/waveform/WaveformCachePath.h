@@ -14,11 +14,13 @@
 #include "JovProductPlayerSetting.h"
 
 // log may be null. A key folder that cannot be made is logged; the path is
-// returned all the same.
+// returned all the same. Empty, so no cache, when the cache belongs in the
+// shared folder and the product names no absolute data folder.
 std::wstring MakeWaveformCachePath(IJovLogWriter* log, const std::wstring& moviePath, IJovProductPlayerSetting* product,
                                    IJovPlayerSetting* setting);
 
 // Deletes caches of the shared folder not written for the days the player
 // setting gives, within its time budget, then the emptied key folders.
-// Caches beside movies are never touched.
+// Caches beside movies are never touched; nothing happens without an
+// absolute data folder.
 void DeleteOldWaveformCaches(IJovLogWriter* log, IJovProductPlayerSetting* product, IJovPlayerSetting* setting);

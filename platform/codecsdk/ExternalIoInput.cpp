@@ -31,9 +31,15 @@ void ExternalIoInput::IoContextFree::operator()(AVIOContext* context) const {
 HRESULT ExternalIoInput::Open(const ExternalIo& io, const wchar_t* path, const char* formatWhitelist,
                               AVIOInterruptCB interrupt, ReadFailureCB readFailure,
                               std::unique_ptr<ExternalIoInput>& out) {
+  return Open(io, path, formatWhitelist, interrupt, readFailure, nullptr, out);
+}
+
+HRESULT ExternalIoInput::Open(const ExternalIo& io, const wchar_t* path, const char* formatWhitelist,
+                              AVIOInterruptCB interrupt, ReadFailureCB readFailure, const McCallbacks* log,
+                              std::unique_ptr<ExternalIoInput>& out) {
   return GuardResult([&] {
     if (!formatWhitelist) return E_INVALIDARG;
-    std::unique_ptr<ExternalIoInput> input(new (std::nothrow) ExternalIoInput(io, interrupt, readFailure));
+    std::unique_ptr<ExternalIoInput> input(new (std::nothrow) ExternalIoInput(io, interrupt, readFailure, log));
     if (!input) return E_OUTOFMEMORY;
     if (std::strstr(formatWhitelist, "mpegts")) input->syncRepair_ = std::make_unique<TsSyncRepair>();
     const HRESULT opened = io.openW(io.context, path, &input->handle_.value);
@@ -50,12 +56,14 @@ HRESULT ExternalIoInput::OpenFormat(const wchar_t* path, const char* formatWhite
   avio_.reset(avio_alloc_context(buffer.get(), kAvioBufferSize, 0, this, &ReadPacket, nullptr, &Seek));
   if (!avio_) return E_OUTOFMEMORY;
   buffer.release();  // the I/O context's now
+  ioRoute_ = RouteOf(avio_.get());
 
   // A track timed in whole seconds had its edit list read in them too: it
   // opens again without edit lists, and is then given its time scale.
   for (const bool withEditLists : {true, false}) {
     std::unique_ptr<AVFormatContext, FormatContextClose> format(avformat_alloc_context());
     if (!format) return E_OUTOFMEMORY;
+    formatRoute_ = RouteOf(format.get());
     format->pb = avio_.get();
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
     format->opaque = this;
@@ -78,11 +86,16 @@ HRESULT ExternalIoInput::OpenFormat(const wchar_t* path, const char* formatWhite
     }
     if (!HasZeroMovTimeScale(*format_)) return S_OK;
     if (!withEditLists) break;
+    formatRoute_.reset();
     format_.reset();
     if (avio_seek(avio_.get(), 0, SEEK_SET) < 0) return E_FAIL;
   }
   RepairZeroMovTimeScale(*format_);
   return S_OK;
+}
+
+std::unique_ptr<FfmpegLogRoute> ExternalIoInput::RouteOf(const void* context) const {
+  return log_ ? std::make_unique<FfmpegLogRoute>(context, log_) : nullptr;
 }
 
 bool ExternalIoInput::Interrupted() const { return interrupt_.callback && interrupt_.callback(interrupt_.opaque); }

@@ -10,6 +10,8 @@ extern "C" {
 #include <memory>
 
 #include "platform/codecsdk/ExternalIo.h"
+#include "platform/codecsdk/FfmpegLog.h"
+#include "platform/codecsdk/McCallbacks.h"
 #include "platform/codecsdk/TsSyncRepair.h"
 
 namespace platform::codecsdk {
@@ -35,6 +37,11 @@ class ExternalIoInput {
   // io must outlive the input.
   static HRESULT Open(const ExternalIo& io, const wchar_t* path, const char* formatWhitelist, AVIOInterruptCB interrupt,
                       ReadFailureCB readFailure, std::unique_ptr<ExternalIoInput>& out);
+  // As above, and FFmpeg's messages about the input's contexts, those of the
+  // open included, go to log's hooks (FfmpegLog.h). log must outlive the
+  // input.
+  static HRESULT Open(const ExternalIo& io, const wchar_t* path, const char* formatWhitelist, AVIOInterruptCB interrupt,
+                      ReadFailureCB readFailure, const McCallbacks* log, std::unique_ptr<ExternalIoInput>& out);
 
   ExternalIoInput(const ExternalIoInput&) = delete;
   ExternalIoInput& operator=(const ExternalIoInput&) = delete;
@@ -60,8 +67,10 @@ class ExternalIoInput {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
   };
 
-  ExternalIoInput(const ExternalIo& io, AVIOInterruptCB interrupt, ReadFailureCB readFailure)
-      : io_(io), interrupt_(interrupt), readFailure_(readFailure), handle_{io} {}
+  ExternalIoInput(const ExternalIo& io, AVIOInterruptCB interrupt, ReadFailureCB readFailure, const McCallbacks* log)
+      : io_(io), interrupt_(interrupt), readFailure_(readFailure), log_(log), handle_{io} {}
+  // A route of context to log, none without log.
+  std::unique_ptr<FfmpegLogRoute> RouteOf(const void* context) const;
   HRESULT OpenFormat(const wchar_t* path, const char* formatWhitelist);
   bool Interrupted() const;
   bool ReadFailed() const;
@@ -72,12 +81,16 @@ class ExternalIoInput {
   const ExternalIo& io_;
   const AVIOInterruptCB interrupt_;
   const ReadFailureCB readFailure_;
+  const McCallbacks* const log_;
   Handle handle_;
   std::int64_t position_ = 0;
   bool nestedOpenRefused_ = false;
   std::unique_ptr<TsSyncRepair> syncRepair_;
   std::unique_ptr<AVIOContext, IoContextFree> avio_;
   std::unique_ptr<AVFormatContext, FormatContextClose> format_;
+  // They end before the contexts they route.
+  std::unique_ptr<FfmpegLogRoute> ioRoute_;
+  std::unique_ptr<FfmpegLogRoute> formatRoute_;
 };
 
 }  // namespace platform::codecsdk

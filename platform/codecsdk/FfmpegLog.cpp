@@ -17,10 +17,15 @@ namespace platform::codecsdk {
 
 namespace {
 
+struct Claim {
+  const McCallbacks* callbacks;
+  const FfmpegLogRoute* route;
+};
+
 struct Routes {
   // Held while a message is delivered, so a route cannot end under it.
   std::recursive_mutex lock;
-  std::unordered_map<const void*, const McCallbacks*> owners;
+  std::unordered_map<const void*, Claim> owners;
 };
 
 Routes& TheRoutes() {
@@ -33,7 +38,7 @@ const AVClass* ClassOf(const void* context) { return context ? *static_cast<cons
 const McCallbacks* Owner(const Routes& routes, const void* context, bool& found) {
   const auto route = routes.owners.find(context);
   found = route != routes.owners.end();
-  return found ? route->second : nullptr;
+  return found ? route->second.callbacks : nullptr;
 }
 
 std::string Line(void* context, const char* format, va_list args) {
@@ -88,13 +93,16 @@ FfmpegLogRoute::FfmpegLogRoute(const void* context, const McCallbacks* callbacks
   RouteFfmpegLog();
   Routes& routes = TheRoutes();
   std::lock_guard hold(routes.lock);
-  routes.owners[context] = callbacks;
+  routes.owners[context] = Claim{callbacks, this};
 }
 
+// FFmpeg may have freed the context and a new one at its address been
+// claimed since: that claim stays.
 FfmpegLogRoute::~FfmpegLogRoute() {
   Routes& routes = TheRoutes();
   std::lock_guard hold(routes.lock);
-  routes.owners.erase(context_);
+  const auto claim = routes.owners.find(context_);
+  if (claim != routes.owners.end() && claim->second.route == this) routes.owners.erase(claim);
 }
 
 }  // namespace platform::codecsdk

@@ -19,7 +19,9 @@ class FfmpegLogRoute {
  public:
   // context is an FFmpeg object that starts with its AVClass pointer
   // (AVCodecContext, AVFormatContext, SwsContext...). callbacks may be null:
-  // the context's messages are then dropped. Both must outlive the route.
+  // the context's messages are then dropped. callbacks must outlive the
+  // route. The context may be freed first (FFmpeg frees a context whose
+  // open failed); a later claim of its address outlasts this route.
   FfmpegLogRoute(const void* context, const McCallbacks* callbacks);
   ~FfmpegLogRoute();
   FfmpegLogRoute(const FfmpegLogRoute&) = delete;

@@ -74,7 +74,7 @@ HRESULT ImportFile::Access::OpenInput(int keep, std::unique_ptr<ExternalIoInput>
     input = std::move(spareInput);
   } else {
     const HRESULT hr = ExternalIoInput::Open(through ? *through : io, path.c_str(), kFormats, {&OpeningCancelled, this},
-                                             {nullptr, nullptr}, input);
+                                             {nullptr, nullptr}, callbacks, input);
     if (FAILED(hr)) return hr;
   }
   if (keep >= 0) {

@@ -176,22 +176,29 @@ DXGI_COLOR_SPACE_TYPE FromLegacy(const D3D11_VIDEO_PROCESSOR_COLOR_SPACE& space)
   return full ? DXGI_COLOR_SPACE_YCBCR_FULL_G22_LEFT_P709 : DXGI_COLOR_SPACE_YCBCR_STUDIO_G22_LEFT_P709;
 }
 
-// BT.2020 pictures are converted with the BT.709 matrix: the host shows no
-// wide gamut.
+// Each picture is converted with its colour space's matrix and range; the
+// transfer is not applied: PQ and HLG pictures get no tone mapping.
 YuvMeaning MeaningOf(const std::optional<DXGI_COLOR_SPACE_TYPE>& space, UINT height) {
-  if (!space) return {height >= kFirstHighDefinitionRows, false};
+  if (!space) return {height >= kFirstHighDefinitionRows ? YuvMatrix::Bt709 : YuvMatrix::Bt601, false};
   switch (*space) {
     case DXGI_COLOR_SPACE_YCBCR_STUDIO_G22_LEFT_P601:
-      return {false, false};
+      return {YuvMatrix::Bt601, false};
     case DXGI_COLOR_SPACE_YCBCR_FULL_G22_LEFT_P601:
-      return {false, true};
+      return {YuvMatrix::Bt601, true};
     case DXGI_COLOR_SPACE_YCBCR_FULL_G22_NONE_P709_X601:
     case DXGI_COLOR_SPACE_YCBCR_FULL_G22_LEFT_P709:
+      return {YuvMatrix::Bt709, true};
+    case DXGI_COLOR_SPACE_YCBCR_STUDIO_G22_LEFT_P2020:
+    case DXGI_COLOR_SPACE_YCBCR_STUDIO_G2084_LEFT_P2020:
+    case DXGI_COLOR_SPACE_YCBCR_STUDIO_G22_TOPLEFT_P2020:
+    case DXGI_COLOR_SPACE_YCBCR_STUDIO_G2084_TOPLEFT_P2020:
+    case DXGI_COLOR_SPACE_YCBCR_STUDIO_GHLG_TOPLEFT_P2020:
+      return {YuvMatrix::Bt2020, false};
     case DXGI_COLOR_SPACE_YCBCR_FULL_G22_LEFT_P2020:
     case DXGI_COLOR_SPACE_YCBCR_FULL_GHLG_TOPLEFT_P2020:
-      return {true, true};
+      return {YuvMatrix::Bt2020, true};
     default:
-      return {true, false};
+      return {YuvMatrix::Bt709, false};
   }
 }
 

@@ -68,8 +68,9 @@ class HostVideoProcessor final : public ComObject<IDirectXVideoProcessor> {
     destinationRect.top = std::max(destinationRect.top, bounds.top);
     destinationRect.right = std::min(destinationRect.right, bounds.right);
     destinationRect.bottom = std::min(destinationRect.bottom, bounds.bottom);
-    const YuvMeaning meaning{desc_.SampleFormat.VideoTransferMatrix != DXVA2_VideoTransferMatrix_BT601,
-                             current.SampleFormat.NominalRange == DXVA2_NominalRange_0_255};
+    const YuvMeaning meaning{
+        desc_.SampleFormat.VideoTransferMatrix != DXVA2_VideoTransferMatrix_BT601 ? YuvMatrix::Bt709 : YuvMatrix::Bt601,
+        current.SampleFormat.NominalRange == DXVA2_NominalRange_0_255};
     // The background only where the picture does not go: the whole target
     // when there is no picture to draw.
     const bool drawn = ClipToPicture(sourceRect, picture) && ClipToSurface(destinationRect, targetView.layout);

@@ -92,6 +92,18 @@ void SampleBilinear(const SurfaceView& texture, float tx, float ty, BYTE* out) {
   }
 }
 
+int SwscaleMatrix(YuvMatrix matrix) {
+  switch (matrix) {
+    case YuvMatrix::Bt709:
+      return SWS_CS_ITU709;
+    case YuvMatrix::Bt2020:
+      return SWS_CS_BT2020;
+    case YuvMatrix::Bt601:
+      break;
+  }
+  return SWS_CS_ITU601;
+}
+
 HRESULT SwscaleToArgb(ConverterCache& cache, const PictureView& picture, const RECT& sourceRect,
                       AVPixelFormat sourceFormat, const YuvMeaning& meaning, BYTE* out, int outPitch) {
   const int width = sourceRect.right - sourceRect.left;
@@ -100,7 +112,7 @@ HRESULT SwscaleToArgb(ConverterCache& cache, const PictureView& picture, const R
                                            AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr));
   SwsContext* context = cache.context.get();
   if (!context) return E_OUTOFMEMORY;
-  const int* coefficients = sws_getCoefficients(meaning.bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
+  const int* coefficients = sws_getCoefficients(SwscaleMatrix(meaning.matrix));
   sws_setColorspaceDetails(context, coefficients, meaning.fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
 
   const std::ptrdiff_t firstOffset = std::ptrdiff_t(sourceRect.top) * picture.pitches[0] +
@@ -118,7 +130,14 @@ HRESULT SwscaleToArgb(ConverterCache& cache, const PictureView& picture, const R
 }
 
 const libyuv::YuvConstants* LibyuvMatrix(const YuvMeaning& meaning) {
-  if (meaning.bt709) return meaning.fullRange ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+  switch (meaning.matrix) {
+    case YuvMatrix::Bt709:
+      return meaning.fullRange ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+    case YuvMatrix::Bt2020:
+      return meaning.fullRange ? &libyuv::kYuvV2020Constants : &libyuv::kYuv2020Constants;
+    case YuvMatrix::Bt601:
+      break;
+  }
   return meaning.fullRange ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
 }
 

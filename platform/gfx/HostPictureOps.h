@@ -49,8 +49,10 @@ HRESULT FillAround(const SurfaceView& target, const RECT& rect, RECT hole, D3DCO
 // Bilinear; both surfaces RGB.
 HRESULT StretchRgb(const SurfaceView& source, RECT sourceRect, const SurfaceView& target, RECT targetRect);
 
+enum class YuvMatrix { Bt601, Bt709, Bt2020 };  // BT.2020 non-constant luminance
+
 struct YuvMeaning {
-  bool bt709;  // else BT.601
+  YuvMatrix matrix;
   bool fullRange;
 };
 

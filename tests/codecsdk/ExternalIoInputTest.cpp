@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -48,6 +50,27 @@ std::vector<Packet> ReadPacketsDirectly(const std::string& path) {
   avformat_close_input(&format);
   return packets;
 }
+
+// A callback table that keeps the errors it is told.
+struct ErrorRecord {
+  static int Error(void* context, const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    static_cast<ErrorRecord*>(context)->errors.emplace_back(text);
+    return 0;
+  }
+
+  ErrorRecord() {
+    callbacks.context = this;
+    callbacks.err_printf = &Error;
+  }
+
+  std::vector<std::string> errors;
+  platform::codecsdk::McCallbacks callbacks;
+};
 
 class ExternalIoInputTest : public testing::Test {
  protected:
@@ -242,6 +265,24 @@ TEST_F(ExternalIoInputTest, ACancelledOpenReportsAbort) {
   CMCExtIO io(nullptr, &cancel);
   std::unique_ptr<ExternalIoInput> input;
   EXPECT_EQ(OpenThroughRecord(io, clip_, kMp4Formats, input), E_ABORT);
+}
+
+// An MP4 of nothing but its file type box: the demuxer reports that it
+// found no index while the input opens.
+TEST_F(ExternalIoInputTest, FfmpegsMessagesAboutTheInputReachTheOwnersLog) {
+  const std::string path = (folder_->Path() / "no-index.mp4").string();
+  {
+    std::ofstream file(path, std::ios::binary);
+    const char box[] = {0, 0, 0, 20, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0, 0, 2, 0, 'i', 's', 'o', 'm'};
+    file.write(box, sizeof box);
+  }
+  ErrorRecord record;
+  CMCExtIO io(nullptr, nullptr);
+  const std::wstring wide = platform::Utf8ToWide(path);
+  ASSERT_EQ(io.Init(wide.c_str()), S_OK);
+  std::unique_ptr<ExternalIoInput> input;
+  EXPECT_EQ(ExternalIoInput::Open(io, wide.c_str(), kMp4Formats, {}, {}, &record.callbacks, input), E_FAIL);
+  EXPECT_EQ(record.errors, std::vector<std::string>{"[mov,mp4,m4a,3gp,3g2,mj2] moov atom not found"});
 }
 
 TEST_F(ExternalIoInputTest, PassesOnTheRecordsOpenError) {

@@ -93,4 +93,22 @@ TEST(FfmpegLog, AContextClaimedWithoutCallbacksIsSilent) {
   EXPECT_TRUE(capture.Lines().empty());
 }
 
+// FFmpeg frees a context whose open failed before its owner's route ends,
+// and the next context may take its address and a claim of its own.
+TEST(FfmpegLog, ARouteEndingAfterItsContextLeavesTheNextClaimOfItsAddress) {
+  auto first = RecordingLogger::Create();
+  auto second = RecordingLogger::Create();
+  CMcCallbackBridge firstBridge(first.Get(), false);
+  CMcCallbackBridge secondBridge(second.Get(), false);
+  CodecContext context(avcodec_alloc_context3(nullptr));
+  ASSERT_TRUE(context);
+  auto stale = std::make_unique<FfmpegLogRoute>(context.get(), firstBridge.Callbacks());
+  const FfmpegLogRoute current(context.get(), secondBridge.Callbacks());
+  stale.reset();
+  av_log(context.get(), AV_LOG_ERROR, "still owned\n");
+  EXPECT_TRUE(first->Lines().empty());
+  ASSERT_EQ(second->Lines().size(), 1u);
+  EXPECT_EQ(second->Lines()[0].text, L"err_printf : [NULL] still owned");
+}
+
 }  // namespace

@@ -485,6 +485,53 @@ TEST_F(MainFrameLayoutTest, InOutStillImagesReachTheReadersOfTheFilesTheyCoverAn
   EXPECT_EQ(std::wstring(edited->overlay->filePath), platform::Utf8ToWide(first));
 }
 
+TEST_F(MainFrameLayoutTest, AMovieNamedTwiceOnAChannelKeepsTheStillsOfBothPlaces) {
+  constexpr INT kFeatureStillImageOverlay = 16;
+  product_->playerFeatures.insert(kFeatureStillImageOverlay);
+  const std::string still = data_.File("still.png").string();
+  QImage image(32, 24, QImage::Format_RGB32);
+  image.fill(Qt::yellow);
+  ASSERT_TRUE(image.save(QString::fromStdString(still)));
+
+  // One 60-frame movie twice: files 0 to 60 and 60 to 120, one reader.
+  ContentSpec spec;
+  spec.name = L"Case 10";
+  spec.start = LocalTime(2024, 5, 6, 10, 0, 0);
+  spec.channels.resize(1);
+  MovieSpec a;
+  a.items.push_back(ItemSpec{platform::Utf8ToWide(large_), LocalTime(2024, 5, 6, 10, 0, 0), {}, 1});
+  MovieSpec b;
+  b.id = 2;
+  b.items.push_back(ItemSpec{platform::Utf8ToWide(large_), LocalTime(2024, 5, 6, 10, 0, 2), {}, 1});
+  spec.channels[0].movies = {a, b};
+  const std::wstring content = platform::WideFromPath(data_.Path() / "twice.hdx");
+  ASSERT_EQ(WriteContentFile(spec, content), S_OK);
+  CMainFrame* frame = Open({content});
+  IRovaTimeLineFilePlayer* player = frame->TimelinePlayer();
+  ASSERT_TRUE(player);
+  INT files = 0;
+  ASSERT_EQ(player->GetFileCount(0, &files), S_OK);
+  ASSERT_EQ(files, 2);
+  ASSERT_EQ(ReaderOf(player, 0, 0).Get(), ReaderOf(player, 0, 1).Get());
+
+  CInOutManager& inOut = *frame->InOutManager();
+  auto onFirst = std::make_shared<_IN_OUT_W_IMAGE_INFO>();
+  onFirst->in = 10;
+  onFirst->out = 20;
+  onFirst->overlay = std::make_shared<RovaImageOverlayParam>(OverlayOf(still));
+  auto onSecond = std::make_shared<_IN_OUT_W_IMAGE_INFO>();
+  onSecond->in = 100;
+  onSecond->out = 110;
+  onSecond->overlay = std::make_shared<RovaImageOverlayParam>(OverlayOf(still));
+  ASSERT_EQ(inOut.AddInOut(0, onFirst), S_OK);
+  ASSERT_EQ(inOut.AddInOut(0, onSecond), S_OK);
+  Send(frame, WM_INOUT_CHANGED);
+  EXPECT_EQ(OverlaySpans(player, 0), (std::vector<std::pair<INT, INT>>{{10, 20}, {40, 50}}));
+  // A second rebuild starts again from nothing.
+  Send(frame, WM_INOUT_CHANGED);
+  EXPECT_EQ(OverlaySpans(player, 0), (std::vector<std::pair<INT, INT>>{{10, 20}, {40, 50}}));
+}
+
 TEST_F(MainFrameLayoutTest, ARefreshReopensAProtectedContentWithItsKeptPasswordWhichNoLogLineNames) {
   const std::wstring password = L"Rf-3 \"geheim\"";
   ContentSpec spec;

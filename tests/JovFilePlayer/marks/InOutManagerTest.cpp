@@ -199,4 +199,14 @@ TEST_F(InOutManagerTest, ThumbnailPathsNameTheContentTrackAndFrame) {
   EXPECT_EQ(path, folder + L"山田 clip_0a1b2c3d_0_7fffffff.jpg");
 }
 
+// Anything else would put thumbnails wherever the player was started.
+TEST_F(InOutManagerTest, WithoutAnAbsoluteThumbnailFolderThereIsNoThumbnailPath) {
+  for (const std::wstring folder : {L"", L"thumbnails"}) {
+    product_->thumbnailFolder = folder;
+    std::wstring path = L"left over";
+    EXPECT_EQ(model_->GetThumbnailPath(0, 500, path), E_FAIL) << folder;
+    EXPECT_EQ(path, L"") << folder;
+  }
+}
+
 }  // namespace

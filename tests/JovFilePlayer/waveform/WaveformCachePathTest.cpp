@@ -79,6 +79,21 @@ TEST_F(WaveformCachePathTest, AKeyFolderThatCannotBeMadeIsLoggedAndThePathStillG
   EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Warn, L"SHCreateDirectoryEx failed : "), 1);
 }
 
+// The shared folder would lie at the root or wherever the player runs.
+TEST_F(WaveformCachePathTest, WithoutAnAbsoluteDataFolderOnlyCachesBesideTheirMoviesAreKept) {
+  for (const std::wstring data : {L"", L"data"}) {
+    product_->dataFolder = data;
+    setting_->SetWaveformFileDestType(0);
+    EXPECT_EQ(MakeWaveformCachePath(log_.Get(), L"/media/clip.mp4", product_.Get(), setting_.Get()), L"");
+    DeleteOldWaveformCaches(log_.Get(), product_.Get(), setting_.Get());
+    setting_->SetWaveformFileDestType(1);
+    EXPECT_EQ(MakeWaveformCachePath(log_.Get(), L"/media/clip.mp4", product_.Get(), setting_.Get()),
+              L"/media/clip.mp4.ylfc");
+  }
+  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Warn, L"SHCreateDirectoryEx failed : "), 0);
+  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Info, L"delete old waveform cache elapsed time "), 0);
+}
+
 TEST_F(WaveformCachePathTest, OldSharedCachesAndTheirEmptyFoldersGoMoviesOwnStay) {
   const fs::path old =
       platform::PathFromWide(MakeWaveformCachePath(log_.Get(), L"/media/old/clip.mp4", product_.Get(), setting_.Get()));

@@ -294,6 +294,39 @@ TEST(DxgiRenderer, ColourBarsMatchFfmpeg) {
       }
 }
 
+// A BT.2020 stream on an ordinary display keeps its colour space, and the
+// processor reads it with the BT.2020 matrix; its PQ or HLG brightness is
+// not mapped.
+TEST(DxgiRenderer, Bt2020ColourBarsMatchFfmpegsBt2020Conversion) {
+  constexpr int kWidth = 256, kHeight = 720;
+  constexpr INT kBt2020 = 9;
+  struct Case {
+    INT transfer;
+    bool fullRange;
+  };
+  // BT.2020 10-bit, PQ and HLG transfers.
+  constexpr Case kCases[] = {{14, false}, {14, true}, {16, false}, {18, false}, {18, true}};
+  for (const BarsFormat& format : {kBarsFormats[0], kBarsFormats[1]})
+    for (const Case& c : kCases) {
+      const std::string name =
+          std::string(format.name) + " transfer " + std::to_string(c.transfer) + (c.fullRange ? " full" : " limited");
+      const std::optional<Bytes> bars =
+          FfmpegBarsWithMatrix(format.pixelFormat, kWidth, kHeight, "bt2020", c.fullRange);
+      ASSERT_TRUE(bars) << name;
+      const std::optional<Bytes> expected = FfmpegBgraWithMatrix(*bars, format.pixelFormat, kWidth, kHeight, "bt2020",
+                                                                 c.fullRange, Rounding::FfmpegDefault);
+      ASSERT_TRUE(expected) << name;
+      const ScopedHostAdapter adapter({});
+      const FrameShape shape{format.fourCC, kWidth,  kHeight, 0,         RovaMakePair(25, 1), 2,
+                             c.fullRange,   kBt2020, kBt2020, c.transfer};
+      const auto target = MakeTarget(kWidth, kHeight);
+      const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
+      ASSERT_TRUE(renderer);
+      ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &*bars).Get(), 0, 0), S_OK) << name;
+      EXPECT_LE(LargestColourDifference(BgraBytes(target->LastPresented()), *expected), 2) << name;
+    }
+}
+
 // A 4:3 picture in a 16:9 window is squeezed into the middle of the back
 // buffer, which the window then stretches back to shape. The processor
 // converts with its chroma pairs repeated and then scales bilinearly, as a

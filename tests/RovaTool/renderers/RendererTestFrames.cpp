@@ -101,11 +101,11 @@ std::optional<Bytes> ReadAll(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::optional<Bytes> FfmpegBars(const std::string& pixelFormat, int width, int height, bool bt709, bool fullRange) {
+std::optional<Bytes> FfmpegBarsWithMatrix(const std::string& pixelFormat, int width, int height,
+                                          const std::string& matrix, bool fullRange) {
   const TemporaryFolder folder;
   const std::string output = folder.File("bars.raw").string();
-  const std::string scale =
-      std::string("scale=out_color_matrix=") + (bt709 ? "bt709" : "bt601") + ":out_range=" + (fullRange ? "pc" : "tv");
+  const std::string scale = "scale=out_color_matrix=" + matrix + ":out_range=" + (fullRange ? "pc" : "tv");
   const std::vector<std::string> arguments{"ffmpeg",    "-nostdin", "-hide_banner",
                                            "-loglevel", "error",    "-f",
                                            "lavfi",     "-i",       "smptehdbars=rate=1:size=" + Size(width, height),
@@ -117,14 +117,24 @@ std::optional<Bytes> FfmpegBars(const std::string& pixelFormat, int width, int h
   return ReadAll(output);
 }
 
-std::optional<Bytes> FfmpegBgra(const Bytes& picture, const std::string& pixelFormat, int width, int height, bool bt709,
-                                bool fullRange, Rounding rounding, const std::string& scale) {
+std::optional<Bytes> FfmpegBars(const std::string& pixelFormat, int width, int height, bool bt709, bool fullRange) {
+  return FfmpegBarsWithMatrix(pixelFormat, width, height, bt709 ? "bt709" : "bt601", fullRange);
+}
+
+std::optional<Bytes> FfmpegBgraWithMatrix(const Bytes& picture, const std::string& pixelFormat, int width, int height,
+                                          const std::string& matrix, bool fullRange, Rounding rounding,
+                                          const std::string& scale) {
   std::string filters = "scale=";
   if (!scale.empty()) filters += scale + ":";
   if (rounding == Rounding::ColourConverter) filters += "flags=bicubic+accurate_rnd+full_chroma_int+full_chroma_inp:";
-  filters += std::string("in_color_matrix=") + (bt709 ? "bt709" : "bt601") + ":in_range=" + (fullRange ? "pc" : "tv") +
-             ":out_range=pc";
+  filters += "in_color_matrix=" + matrix + ":in_range=" + (fullRange ? "pc" : "tv") + ":out_range=pc";
   return FfmpegFiltered(picture, pixelFormat, width, height, filters, "bgra");
+}
+
+std::optional<Bytes> FfmpegBgra(const Bytes& picture, const std::string& pixelFormat, int width, int height, bool bt709,
+                                bool fullRange, Rounding rounding, const std::string& scale) {
+  return FfmpegBgraWithMatrix(picture, pixelFormat, width, height, bt709 ? "bt709" : "bt601", fullRange, rounding,
+                              scale);
 }
 
 Bytes BgraBytes(const QImage& image) {

@@ -47,7 +47,10 @@ struct BarsFormat {
 inline constexpr BarsFormat kBarsFormats[] = {
     {"NV12", VideoFourCC_NV12, "nv12"}, {"P010", VideoFourCC_P010, "p010le"}, {"YUY2", VideoFourCC_YUY2, "yuyv422"}};
 
-// ffmpeg's SMPTE HD colour bars in pixelFormat, of that matrix and range.
+// ffmpeg's SMPTE HD colour bars in pixelFormat, of that matrix (ffmpeg's
+// name: "bt601", "bt709", "bt2020") and range.
+std::optional<Bytes> FfmpegBarsWithMatrix(const std::string& pixelFormat, int width, int height,
+                                          const std::string& matrix, bool fullRange);
 std::optional<Bytes> FfmpegBars(const std::string& pixelFormat, int width, int height, bool bt709, bool fullRange);
 
 // How the reference rounds: as the colour converter does (accurate
@@ -56,6 +59,9 @@ enum class Rounding { ColourConverter, FfmpegDefault };
 
 // The picture through ffmpeg's converter into BGRA, read with that matrix
 // and range, scaled to scale ("w:h") when given.
+std::optional<Bytes> FfmpegBgraWithMatrix(const Bytes& picture, const std::string& pixelFormat, int width, int height,
+                                          const std::string& matrix, bool fullRange, Rounding rounding,
+                                          const std::string& scale = {});
 std::optional<Bytes> FfmpegBgra(const Bytes& picture, const std::string& pixelFormat, int width, int height, bool bt709,
                                 bool fullRange, Rounding rounding, const std::string& scale = {});
 

@@ -192,7 +192,7 @@ Bytes Halved(const Bytes& nv12, Convert convert) {
   platform::gfx::ConverterCache cache;
   const RECT whole{0, 0, kWidth, kHeight};
   const RECT half{0, 0, kWidth / 2, kHeight / 2};
-  EXPECT_EQ(convert(cache, picture, whole, platform::gfx::YuvMeaning{true, false},
+  EXPECT_EQ(convert(cache, picture, whole, platform::gfx::YuvMeaning{platform::gfx::YuvMatrix::Bt709, false},
                     platform::gfx::SurfaceView{bgra.data(), layout}, half),
             S_OK);
   return bgra;
