@@ -1,4 +1,4 @@
-// Registers 50,000 generated clips (two channels of movie files, record,
+// Registers 100,000 generated clips (two channels of movie files, record,
 // user and scene chapters, in/out ranges, copy paths, tags, medical and
 // DICOM rows) for one preset in a new clip cache, saves the unchanged list
 // again, loads the preset back and deletes all its clips; on a copy of the
@@ -48,7 +48,7 @@ using bench::Clock;
 using bench::Milliseconds;
 using platform::ComPtr;
 
-constexpr int kClips = 50000;
+constexpr int kClips = 100000;
 
 template <typename Interface>
 ComPtr<Interface> As(IYolClipInfo* clip) {
@@ -593,7 +593,7 @@ int main() {
     for (const auto& clip : result) detailCount += LoadAllDetails(clip.Get());
     detailsRead = Milliseconds(Clock::now() - reading);
     const GUID& presetGuid = *preset->GetCatalogGuid();
-    deleted = Timed(cache, [&](CClipDatabaseImpl& store) { return store.DeleteClipInfoList(presetGuid, clips); });
+    deleted = Timed(cache, [&](CClipDatabaseImpl& cached) { return cached.DeleteClipInfoList(presetGuid, clips); });
     left = StoredClips(cache.db);
   }
   {
