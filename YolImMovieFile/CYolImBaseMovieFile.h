@@ -107,7 +107,9 @@ class CYolImBaseMovieFile
   void RebuildPathIndex();
   HRESULT ParseFolder(IYolWatchFolderSetting* folder, const std::wstring& path, bool subFolders, PathList& deferred,
                       VisitedFolders& visited);
-  HRESULT ParseFileList(IYolWatchFolderSetting* folder, const PathList& files, PathList& deferred);
+  // The files of one folder, each name joined to the folder's prefix.
+  HRESULT ParseFileList(IYolWatchFolderSetting* folder, const std::wstring& prefix, const PathList& names,
+                        PathList& deferred);
   // 0 when a clip was entered into the check result.
   int CheckFile(IYolWatchFolderSetting* folder, const std::wstring& path);
   bool IsRegisteredClip(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD& checkSum, LONGLONG fileSize,

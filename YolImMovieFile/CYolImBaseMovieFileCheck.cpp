@@ -31,10 +31,22 @@ std::wstring ProjectPathOf(IYolClipInfo* clip) {
   return path ? path : L"";
 }
 
-std::wstring LowerStem(const std::wstring& path) {
-  std::wstring stem = platform::WideFromPath(platform::PathFromWide(path).stem());
-  for (wchar_t& c : stem) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  return stem;
+// A file name without its last extension, as a path's stem is.
+std::wstring_view StemOf(std::wstring_view name) {
+  const std::size_t dot = name.rfind(L'.');
+  return dot == 0 || dot == std::wstring_view::npos ? name : name.substr(0, dot);
+}
+
+// The walk's order of the files of one folder: by stem without regard to
+// case, then by name. Compared in place, so that a large folder costs no
+// copy of its names.
+bool WalkedBefore(const std::wstring& a, const std::wstring& b) {
+  const std::wstring_view stemA = StemOf(a), stemB = StemOf(b);
+  const auto lower = [](wchar_t c) { return std::towlower(static_cast<wint_t>(c)); };
+  for (std::size_t i = 0; i < stemA.size() && i < stemB.size(); ++i)
+    if (lower(stemA[i]) != lower(stemB[i])) return lower(stemA[i]) < lower(stemB[i]);
+  if (stemA.size() != stemB.size()) return stemA.size() < stemB.size();
+  return a < b;
 }
 
 // A symbolic link stands for its target, which the clip is published under.
@@ -126,34 +138,39 @@ HRESULT CYolImBaseMovieFile::ParseFolder(IYolWatchFolderSetting* folder, const s
     lists_.KeepUnreadableFolder(path, name_.c_str(), log_);
     return E_FAIL;
   }
-  PathList files;
   // Names join the folder with the folder's own separator.
   const wchar_t separator =
       path.find(L'/') == std::wstring::npos && path.find(L'\\') != std::wstring::npos ? L'\\' : L'/';
   const std::wstring prefix = path.ends_with(L'/') || path.ends_with(L'\\') ? path : path + separator;
-  for (const FolderEntryFacts& entry : entries) {
+  // Only the names of the files are kept while the sub-folders are walked:
+  // each full path is made when its file is checked.
+  PathList names;
+  std::vector<FolderEntryFacts> subFolderEntries;
+  for (FolderEntryFacts& entry : entries) {
+    if (!entry.facts.folder)
+      names.push_back(std::move(entry.name));
+    else if (subFolders)
+      subFolderEntries.push_back(std::move(entry));
+  }
+  entries = {};
+  for (const FolderEntryFacts& entry : subFolderEntries) {
     const std::wstring full = prefix + entry.name;
-    if (!entry.facts.folder) {
-      files.push_back(full);
-    } else if (subFolders && !IsTrashFolder(platform::PathFromWide(full))) {
-      // A link back up the tree (or to a folder seen before) is entered once.
-      if (visited.emplace(entry.facts.device, entry.facts.inode).second)
-        ParseFolder(folder, full, subFolders, deferred, visited);
-    }
+    // A link back up the tree (or to a folder seen before) is entered once.
+    if (!IsTrashFolder(platform::PathFromWide(full)) && visited.emplace(entry.facts.device, entry.facts.inode).second)
+      ParseFolder(folder, full, subFolders, deferred, visited);
     if (Stopping()) return E_ABORT;
   }
-  std::vector<std::pair<std::wstring, std::wstring>> byName;
-  byName.reserve(files.size());
-  for (std::wstring& file : files) byName.emplace_back(LowerStem(file), std::move(file));
-  std::sort(byName.begin(), byName.end());
-  files.clear();
-  for (auto& [stem, file] : byName) files.push_back(std::move(file));
-  return ParseFileList(folder, files, deferred);
+  if (Stopping()) return E_ABORT;
+  std::sort(names.begin(), names.end(), WalkedBefore);
+  return ParseFileList(folder, prefix, names, deferred);
 }
 
-HRESULT CYolImBaseMovieFile::ParseFileList(IYolWatchFolderSetting* folder, const PathList& files, PathList& deferred) {
-  for (const std::wstring& path : files) {
+HRESULT CYolImBaseMovieFile::ParseFileList(IYolWatchFolderSetting* folder, const std::wstring& prefix,
+                                           const PathList& names, PathList& deferred) {
+  std::wstring path;
+  for (const std::wstring& name : names) {
     if (Stopping()) return E_FAIL;
+    path.assign(prefix).append(name);
     Notify(CheckClipInfoNotify_Parsing, path.c_str());
     bool known = false;
     {

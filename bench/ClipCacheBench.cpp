@@ -1,4 +1,4 @@
-// Registers 50,000 generated clips (two channels of movie files, record,
+// Registers 100,000 generated clips (two channels of movie files, record,
 // user and scene chapters, in/out ranges, copy paths, tags, medical and
 // DICOM rows) for one preset in a new clip cache, saves the unchanged list
 // again, loads the preset back and deletes all its clips; on a copy of the
@@ -48,7 +48,7 @@ using bench::Clock;
 using bench::Milliseconds;
 using platform::ComPtr;
 
-constexpr int kClips = 50000;
+constexpr int kClips = 100000;
 
 template <typename Interface>
 ComPtr<Interface> As(IYolClipInfo* clip) {
@@ -593,19 +593,24 @@ int main() {
     for (const auto& clip : result) detailCount += LoadAllDetails(clip.Get());
     detailsRead = Milliseconds(Clock::now() - reading);
     const GUID& presetGuid = *preset->GetCatalogGuid();
-    deleted = Timed(cache, [&](CClipDatabaseImpl& store) { return store.DeleteClipInfoList(presetGuid, clips); });
+    deleted = Timed(cache, [&](CClipDatabaseImpl& cached) { return cached.DeleteClipInfoList(presetGuid, clips); });
     left = StoredClips(cache.db);
   }
+  // Each file goes once its figures are taken: the copies of 100,000 clips
+  // would not all fit on a small disk.
+  fs::remove_all(folder / "ours");
   {
     // A new cache closed right after its clips were registered.
     Cache cache(folder / "ours-first-close");
     if (Save(cache, preset.Get(), clips) > 0) firstClose = cache.Close();
   }
+  fs::remove_all(folder / "ours-first-close");
   {
     Cache cache(folder / "ours-remove");
     removed = Timed(cache, [&](CClipDatabaseImpl& store) { return store.DeleteCatalogId(*preset->GetCatalogGuid()); });
     if (StoredClips(cache.db) != 0) removed = -1.0;
   }
+  fs::remove_all(folder / "ours-remove");
   double peerFirstClose = 0;
   double peerRegistered =
       PeerRun(folder / "peer", BindLiterals(RegistrationScript(clips, guid, cipher.Get())), &peerFirstClose);
@@ -617,6 +622,7 @@ int main() {
   const double peerLoaded = PeerRun(folder / "peer", BindLiterals(LoadScript(clips.size(), true)));
   double peerDeleted = PeerRun(folder / "peer", BindLiterals(DeleteScript(clips, guid)));
   if (PeerClips(folder / "peer") != 0) peerDeleted = -1.0;
+  fs::remove_all(folder / "peer");
   double peerRemoved = PeerRun(folder / "peer-remove", BindLiterals(RemoveScript(clips.size(), guid)));
   if (PeerClips(folder / "peer-remove") != 0) peerRemoved = -1.0;
   fs::remove_all(folder);

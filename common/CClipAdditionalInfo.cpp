@@ -14,9 +14,7 @@ HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info, const ClipDetail
 
 // Every list of a new object holds a placeholder until a range is added or
 // the list is cleared.
-CClipAdditionalInfo::CClipAdditionalInfo() {
-  for (auto& list : inOuts_) list.push_back(InOut{-1, -1, -1, -1, -1, {}, {}, {}});
-}
+CClipAdditionalInfo::CClipAdditionalInfo() = default;
 
 CClipAdditionalInfo::CClipAdditionalInfo(const ClipDetailLink& details) : CClipAdditionalInfo() {
   details_ = details;

@@ -134,6 +134,10 @@ class CClipAdditionalInfo
     std::wstring overlayParam;
   };
   using InOutList = std::vector<InOut>;
+  // A list that still holds only its placeholder is not stored: a clip
+  // costs no allocation for the lists nobody filled.
+  const InOutList& InOutsOf(LONG preset) const;
+  InOutList& StoredInOutsOf(LONG preset);
 
   HRESULT SetText(std::wstring& field, LPCWSTR value);
   // Every method that reads or changes a chapter, an in/out range or the
@@ -161,6 +165,7 @@ class CClipAdditionalInfo
   ChapterList userChapters_;
   ChapterList sceneChapters_;
   std::array<InOutList, kClipInOutPresetCount> inOuts_;
+  std::array<bool, kClipInOutPresetCount> onlyPlaceholder_{true, true, true, true, true, true};
   std::wstring searchText_;
   LONG posterFrame_ = -1;
   std::wstring comment_;

@@ -26,10 +26,26 @@ void CopyOut(const std::wstring& text, LPWSTR buffer, ULONG* length) {
 
 }  // namespace
 
+const CClipAdditionalInfo::InOutList& CClipAdditionalInfo::InOutsOf(LONG preset) const {
+  static const InOutList placeholder{InOut{-1, -1, -1, -1, -1, {}, {}, {}}};
+  const auto index = static_cast<std::size_t>(preset);
+  return onlyPlaceholder_[index] ? placeholder : inOuts_[index];
+}
+
+CClipAdditionalInfo::InOutList& CClipAdditionalInfo::StoredInOutsOf(LONG preset) {
+  const auto index = static_cast<std::size_t>(preset);
+  if (onlyPlaceholder_[index]) {
+    inOuts_[index] = InOutsOf(preset);
+    onlyPlaceholder_[index] = false;
+  }
+  return inOuts_[index];
+}
+
 HRESULT CClipAdditionalInfo::ClearPreset(LONG preset) {
   Details();
   if (!IsPreset(preset)) return E_INVALIDARG;
   CAutoLock hold(&lock_);
+  onlyPlaceholder_[static_cast<std::size_t>(preset)] = false;
   inOuts_[static_cast<std::size_t>(preset)].clear();
   return S_OK;
 }
@@ -49,6 +65,12 @@ HRESULT CClipAdditionalInfo::AddPresetInOut(LONG preset, LONG track, LONG in, LO
                 outStillPath ? outStillPath : L"",
                 overlayParam ? overlayParam : L""};
     CAutoLock hold(&lock_);
+    if (onlyPlaceholder_[static_cast<std::size_t>(preset)]) {
+      // The entry takes the placeholder's place.
+      onlyPlaceholder_[static_cast<std::size_t>(preset)] = false;
+      inOuts_[static_cast<std::size_t>(preset)] = {std::move(entry)};
+      return S_OK;
+    }
     InOutList& list = inOuts_[static_cast<std::size_t>(preset)];
     const bool onlyPlaceholder = list.size() == 1 && list.front().in == -1 && list.front().out == -1;
     list.push_back(std::move(entry));
@@ -61,7 +83,7 @@ HRESULT CClipAdditionalInfo::RemovePresetInOut(LONG preset, LONG track, LONG in,
   Details();
   if (!IsPreset(preset)) return E_INVALIDARG;
   CAutoLock hold(&lock_);
-  const auto removed = std::erase_if(inOuts_[static_cast<std::size_t>(preset)], [&](const InOut& entry) {
+  const auto removed = std::erase_if(StoredInOutsOf(preset), [&](const InOut& entry) {
     return entry.track == track && entry.in == in && entry.out == out;
   });
   return removed ? S_OK : S_FALSE;
@@ -71,7 +93,7 @@ LONG CClipAdditionalInfo::GetPresetInOutCount(LONG preset) {
   Details();
   if (!IsPreset(preset)) return 0;
   CAutoLock hold(&lock_);
-  return static_cast<LONG>(inOuts_[static_cast<std::size_t>(preset)].size());
+  return static_cast<LONG>(InOutsOf(preset).size());
 }
 
 HRESULT CClipAdditionalInfo::GetPresetInOut(LONG preset, ULONG index, LONG* track, LONG* in, LONG* out,
@@ -84,7 +106,7 @@ HRESULT CClipAdditionalInfo::GetPresetInOut(LONG preset, ULONG index, LONG* trac
   if ((inStillPath && !inStillLength) || (outStillPath && !outStillLength) || (overlayParam && !overlayParamLength))
     return E_POINTER;
   CAutoLock hold(&lock_);
-  const InOutList& list = inOuts_[static_cast<std::size_t>(preset)];
+  const InOutList& list = InOutsOf(preset);
   if (index >= list.size()) return E_INVALIDARG;
   const InOut& entry = list[index];
   *track = entry.track;
@@ -141,7 +163,8 @@ HRESULT CClipAdditionalInfo::CopyInOutsTo(IYolClipUserMovieInOutInfo* destinatio
     std::array<InOutList, kClipInOutPresetCount> lists;
     {
       CAutoLock hold(&lock_);
-      lists = inOuts_;
+      for (LONG preset = 0; preset < kClipInOutPresetCount; ++preset)
+        lists[static_cast<std::size_t>(preset)] = InOutsOf(preset);
     }
     for (LONG preset = 0; preset < kClipInOutPresetCount; ++preset) {
       HRESULT hr = presets->ClearPreset(preset);

@@ -79,6 +79,8 @@ HRESULT ReadHeadBlock(std::wstring_view path, HeadBlock& block, const CJovLog& l
   FileFacts facts;
   if (file->Facts(facts) != 0) return S_OK;
   block.fileSize = static_cast<LONGLONG>(facts.size);
+  // An empty file is refused for its size; its head is not read.
+  if (block.fileSize == 0) return S_OK;
   size_t got = 0;
   if (file->ReadAt(0, block.bytes.data(), kHeadBlockSize, got) != 0) {
     block.bytes.fill(0);

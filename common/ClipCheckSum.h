@@ -49,7 +49,8 @@ struct HeadBlock {
 
 // Opens path for reading and fills block. The open's failure as an HRESULT,
 // logged as a warning with the system's error code; a read that fails or
-// delivers nothing leaves length 0 and answers S_OK.
+// delivers nothing, or a file of size 0, which is not read, leaves length 0
+// and answers S_OK.
 HRESULT ReadHeadBlock(std::wstring_view path, HeadBlock& block, const CJovLog& log);
 
 // The first form of the overlay: when the three texts (UTF-16LE) are

@@ -15,6 +15,7 @@
 #include "YolClipInfo.h"
 #include "YolImporterClipServices.h"
 #include "platform/text/Path.h"
+#include "platform/text/Utf.h"
 #include "support/FakeWatchFolder.h"
 #include "support/ScriptedBrowser.h"
 #include "support/TemporaryFolder.h"
@@ -163,6 +164,25 @@ TEST_F(MovieImporterScanTest, EachFileOfTheTreeBecomesWhatItsStreamsAllow) {
             1);
   EXPECT_FALSE(log.Mentions(L"calculate checksum. file : " + Path("sub/VIDEO_TS.IFO"))) << "never read";
   EXPECT_FALSE(log.Mentions(L"trashed.mp4"));
+}
+
+TEST_F(MovieImporterScanTest, AFolderOfEmptyFilesLogsOnlyTheSizeWarningOfEachAboveDebug) {
+  constexpr int kEmptyFiles = 50;
+  for (int i = 0; i < kEmptyFiles; ++i) PutBytes(Scan() / ("empty" + std::to_string(i) + ".mp4"), 0);
+  AddScanFolder();
+  ASSERT_TRUE(browser_->RunCheck());
+
+  EXPECT_TRUE(browser_->Published().empty());
+  int sizeWarnings = 0;
+  for (const RecordingLogWriter::Line& line : browser_->Log().Lines()) {
+    if (line.level == RecordingLogWriter::Level::Debug) continue;
+    if (line.level == RecordingLogWriter::Level::Warn && line.text == L"file size is zero") {
+      ++sizeWarnings;
+      continue;
+    }
+    EXPECT_EQ(line.text.find(L"/empty"), std::wstring::npos) << platform::WideToUtf8(line.text);
+  }
+  EXPECT_EQ(sizeWarnings, kEmptyFiles);
 }
 
 TEST_F(MovieImporterScanTest, TheProductsFormatLimitLeavesOnlyH264AndHevcInMp4AndTransportStreams) {
