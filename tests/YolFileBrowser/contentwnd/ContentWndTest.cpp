@@ -691,4 +691,12 @@ TEST(ContentWndStatusText, SearchFolderWarnings) {
             L"A preset without a search folder was found.Please check the network connection.");
 }
 
+TEST(ContentWndStatusText, TheAnalysedClipIsNamedWithItsPlugin) {
+  EXPECT_EQ(AnalysingClipText(L"Knee arthroscopy", L"Motion scope"),
+            L"Analyzing clip Knee arthroscopy with Motion scope");
+  EXPECT_EQ(AnalysingClipText(L" ", L"Motion scope"), L"Analyzing clip   with Motion scope") << "an untitled clip";
+  EXPECT_EQ(AnalysingClipText(L"%s case", L"Scope"), L"Analyzing clip %s case with Scope") << "names are not formats";
+  EXPECT_EQ(AnalysingClipText(L"", L""), L"") << "no plug-in runs";
+}
+
 }  // namespace
