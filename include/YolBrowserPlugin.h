@@ -13,6 +13,8 @@
 #include "YolImporter.h"
 #include "platform/com/Unknown.h"
 
+class QIcon;
+
 inline constexpr GUID CLSID_YolBrowserPlugin = platform::MakeGuid("7C7015A9-684A-4679-BC19-DC8158567785");
 
 struct IYolBrowserPlugin : IUnknown {
@@ -57,6 +59,15 @@ struct IYolPluginLoginPreset : IUnknown {
   ~IYolPluginLoginPreset() = default;
 };
 PLATFORM_INTERFACE_ID(IYolPluginLoginPreset, "E88FEE51-AD25-4526-8BE0-E86793B9BF73");
+
+struct IYolPluginAppIcon : IUnknown {
+  // Called with the browser's application icon, which the plug-in may replace.
+  virtual HRESULT GetIcon(QIcon* icon) = 0;
+
+ protected:
+  ~IYolPluginAppIcon() = default;
+};
+PLATFORM_INTERFACE_ID(IYolPluginAppIcon, "C4699C0F-6492-4E4C-B47E-A5C4CAFE7C24");
 
 struct IYolPluginImporters : IUnknown {
   virtual INT GetCount() = 0;

@@ -38,7 +38,7 @@
 class CClipListPanel;
 class CDirectoryWatcher;
 class CImporterNotifyManager;
-class QLabel;
+class CDlgWaiting;
 
 struct ContentWndParts {
   std::shared_ptr<CBrowserSetting> settings;
@@ -176,8 +176,8 @@ class CContentWnd final : public QWidget, public platform::ui::MessageTarget, pu
 
   // Preset selection and the importers' checks.
   LRESULT OnCatalogSelectChanged(IYolCatalogInfo* preset);
-  // The note over the current view while a preset loads; null without a view.
-  std::unique_ptr<QLabel> ShowWaitingNote();
+  // The waiting popup over the current view while a preset loads; null without a view.
+  std::unique_ptr<CDlgWaiting> ShowWaitingDialog();
   bool CheckNetworkStore();
   HRESULT SelectRootPreset(IYolCatalogInfo* root);
   HRESULT SelectPreset(IYolCatalogInfo* preset);

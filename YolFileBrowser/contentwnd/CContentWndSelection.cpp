@@ -4,7 +4,6 @@
 // importer, the search folders given to the importers and the directory
 // watcher, and the preset's finder condition applied.
 
-#include <QLabel>
 #include <filesystem>
 #include <map>
 
@@ -12,6 +11,7 @@
 #include "YolFileBrowser/contentwnd/CContentWnd.h"
 #include "YolFileBrowser/contentwnd/ContentWndCommands.h"
 #include "YolFileBrowser/contentwnd/ContentWndStrings.h"
+#include "YolFileBrowser/dialogs/CDlgWaiting.h"
 #include "YolFileBrowser/finder/FinderMessages.h"
 #include "YolFileBrowser/importers/CImporterNotifyManager.h"
 #include "YolFileBrowser/importers/ImporterMessages.h"
@@ -92,7 +92,7 @@ LRESULT CContentWnd::OnCatalogSelectChanged(IYolCatalogInfo* preset) {
   if (!preset) return 0;
   // The panel keeps the entry alive for the message only.
   const platform::ComPtr<IYolCatalogInfo> entry(preset);
-  const std::unique_ptr<QLabel> waiting = ShowWaitingNote();
+  const std::unique_ptr<CDlgWaiting> waiting = ShowWaitingDialog();
   if (!CheckNetworkStore()) return 0;
   ReloadLabelSettings();
   try {
@@ -123,21 +123,13 @@ LRESULT CContentWnd::OnCatalogSelectChanged(IYolCatalogInfo* preset) {
   return 0;
 }
 
-std::unique_ptr<QLabel> CContentWnd::ShowWaitingNote() {
+std::unique_ptr<CDlgWaiting> CContentWnd::ShowWaitingDialog() {
   if (!currentView_) return nullptr;
-  auto note = std::make_unique<QLabel>(QString::fromStdWString(ContentWndString(kStringLoadingPreset)), this);
-  note->setObjectName(QStringLiteral("WaitingNote"));
-  note->setAlignment(Qt::AlignCenter);
-  note->setAutoFillBackground(true);
-  QPalette colours = note->palette();
-  colours.setColor(QPalette::Window, QColor(67, 67, 67));
-  colours.setColor(QPalette::WindowText, Qt::white);
-  note->setPalette(colours);
-  note->setGeometry(currentView_->GetView()->geometry());
-  note->show();
-  note->raise();
-  note->repaint();
-  return note;
+  auto waiting = std::make_unique<CDlgWaiting>(currentView_->GetView(), ContentWndString(kStringLoadingPreset),
+                                               QColor(67, 67, 67), false);
+  waiting->show();
+  waiting->repaint();
+  return waiting;
 }
 
 bool CContentWnd::CheckNetworkStore() {

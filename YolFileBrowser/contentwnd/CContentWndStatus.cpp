@@ -3,6 +3,8 @@
 
 #include <sys/statvfs.h>
 
+#include <initializer_list>
+
 #include "YolFileBrowser/contentwnd/CContentWnd.h"
 #include "YolFileBrowser/contentwnd/ContentWndStatusText.h"
 #include "YolFileBrowser/contentwnd/ContentWndStrings.h"
@@ -13,9 +15,15 @@
 
 namespace {
 
-std::wstring WithArgument(UINT id, const std::wstring& value) {
+std::wstring WithArguments(UINT id, std::initializer_list<std::wstring> values) {
   std::wstring text = ContentWndString(id);
-  if (const auto at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, value);
+  std::size_t from = 0;
+  for (const std::wstring& value : values) {
+    const auto at = text.find(L"%s", from);
+    if (at == std::wstring::npos) break;
+    text.replace(at, 2, value);
+    from = at + value.size();
+  }
   return text;
 }
 
@@ -39,6 +47,10 @@ std::wstring SearchFolderWarningText(const std::vector<std::wstring>& missing, I
   return text;
 }
 
+std::wstring AnalysingClipText(const std::wstring& title, const std::wstring& plugin) {
+  return title.empty() ? std::wstring() : WithArguments(kStringAnalyzingClipWith, {title, plugin});
+}
+
 std::wstring CContentWnd::GetSearchFolderWarningText() const {
   return doc_ ? SearchFolderWarningText(doc_->GetMissingFolders(), doc_->GetSearchFolderCount()) : std::wstring();
 }
@@ -46,13 +58,17 @@ std::wstring CContentWnd::GetSearchFolderWarningText() const {
 std::wstring CContentWnd::GetBackgroundTaskText() const {
   if (!notifyManager_) return {};
   const std::wstring parsing = notifyManager_->GetParsingFileName();
-  if (!parsing.empty()) return WithArgument(kStringAnalyzingClip, parsing);
+  if (!parsing.empty()) return WithArguments(kStringAnalyzingClip, {parsing});
+  if (currentView_) {
+    const RunningAnalysis analysed = currentView_->AnalysedClip();
+    if (std::wstring text = AnalysingClipText(analysed.title, analysed.plugin); !text.empty()) return text;
+  }
   // The clip whose thumbnail the current view is making, until it reaches 100 %.
   if (!currentView_ || !doc_ || currentView_->progressPercent >= 100) return {};
   const INT index = currentView_->progressIndex;
   if (index < 0 || static_cast<std::size_t>(index) >= doc_->clips->size() || !(*doc_->clips)[index]) return {};
   const LPCWSTR title = (*doc_->clips)[index]->GetTitle();
-  return WithArgument(kStringCreatingThumbnail, title ? title : L"");
+  return WithArguments(kStringCreatingThumbnail, {title ? title : L""});
 }
 
 HRESULT CContentWnd::UpdateDiskFreeSpaceText() {

@@ -14,3 +14,6 @@ std::wstring FreeSpaceText(ULONGLONG bytes);
 // folder's text for one folder, the folderless preset's text for several,
 // followed by the network hint when a missing path is a UNC path.
 std::wstring SearchFolderWarningText(const std::vector<std::wstring>& missing, INT folderCount);
+
+// "Analyzing clip <clip> with <plug-in>"; empty while no plug-in runs.
+std::wstring AnalysingClipText(const std::wstring& title, const std::wstring& plugin);

@@ -61,7 +61,7 @@ bool CMainFrame::OnCreate() {
     const QFileInfo iconFile(
         QString::fromStdString((environment_.programFolder / platform::WideToUtf8(exeFileName)).string()));
     if (iconFile.exists()) {
-      setWindowIcon(QFileIconProvider().icon(iconFile));
+      frameIcon_ = QFileIconProvider().icon(iconFile);
       log_.Info(L"app icon update");
     }
   }
@@ -69,6 +69,7 @@ bool CMainFrame::OnCreate() {
   ApplyCommandLine();
   plugin_ = LoadBrowserPlugin(environment_.programFolder, log_.Get(), commandLine_.c_str());
   if (!Login()) return false;
+  if (auto appIcon = platform::QueryAs<IYolPluginAppIcon>(plugin_.object.Get())) appIcon->GetIcon(&frameIcon_);
 
   exporters_ = std::make_shared<CExporterUtil>();
   if (environment_.loadExporterManager) environment_.loadExporterManager(*exporters_, log_.Get());
@@ -89,6 +90,7 @@ bool CMainFrame::OnCreate() {
   if (!CreateStatusBar() || !CreateBars() || !CreateContentWnd()) return false;
   LayOutPanes();
   ShowLoginUser();
+  setWindowIcon(frameIcon_);
   UpdateRemovableDrives();
   platform::ui::PostMessage(platform::ui::HandleOf(this), WM_INIT_SECOND_STAGE, 0, 0);
   return true;

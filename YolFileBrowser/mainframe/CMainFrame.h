@@ -10,6 +10,7 @@
 // Threads: the UI thread only. Workers reach the frame by posted messages.
 
 #include <QCoreApplication>
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 #include <filesystem>
@@ -201,6 +202,8 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   std::wstring loginUserName_;
   float scaleX_ = 1.0f;
   float scaleY_ = 1.0f;
+  // The program file's icon, or the plug-in's; the window takes it once built.
+  QIcon frameIcon_;
 
   BrowserPlugin plugin_;
   platform::ComPtr<IJovPlayerSetting> playerSetting_;

@@ -13,8 +13,10 @@
 #include "common/JovLog.h"
 
 class QCheckBox;
-class QComboBox;
+class QLabel;
 class QLineEdit;
+class QListWidget;
+class QPushButton;
 
 class CDlgRemovableImport final : public QDialog {
  public:
@@ -26,20 +28,28 @@ class CDlgRemovableImport final : public QDialog {
   // The importer chosen with OK; null before.
   IYolImporter* ChosenImporter() const { return chosen_.Get(); }
 
-  QComboBox* ImporterBox() const { return importerBox_; }
+  QListWidget* ImporterListBox() const { return importerList_; }
   QCheckBox* SubFolderBox() const { return subFolders_; }
   QLineEdit* PasswordBox() const { return password_; }
+  QPushButton* OkButton() const { return okButton_; }
 
   void accept() override;
 
  private:
+  void FillImporters();
+  // OK and the password box follow the importer selected in the list.
+  void OnSelectionChanged();
+
   CJovLog log_;
   std::shared_ptr<CBrowserSetting> settings_;
   platform::ComPtr<IYolWatchFolderSetting> folder_;
   bool showPassword_;
   ImporterList listed_;
+  platform::ComPtr<IYolImporter> current_;
   platform::ComPtr<IYolImporter> chosen_;
-  QComboBox* importerBox_;
+  QListWidget* importerList_;
   QCheckBox* subFolders_;
+  QLabel* passwordLabel_;
   QLineEdit* password_;
+  QPushButton* okButton_;
 };

@@ -65,9 +65,9 @@ void CAnalysisPluginThread::Stop() {
   pluginStop_.Reset();
 }
 
-std::wstring CAnalysisPluginThread::RunningPlugin() const {
-  std::lock_guard<std::mutex> held(pluginLock_);
-  return runningPlugin_;
+RunningAnalysis CAnalysisPluginThread::Running() const {
+  std::lock_guard<std::mutex> held(runningLock_);
+  return running_;
 }
 
 void CAnalysisPluginThread::Run() {
@@ -142,18 +142,19 @@ bool CAnalysisPluginThread::Analyse(int index, IYolClipInfo* clip, const Analysi
         done = true;
         continue;
       }
-      queue_.SetWorking(clip->GetTitle() ? clip->GetTitle() : L"");
+      const std::wstring title = clip->GetTitle() ? clip->GetTitle() : L"";
+      queue_.SetWorking(title);
       {
-        std::lock_guard<std::mutex> held(pluginLock_);
-        runningPlugin_ = target->DisplayName;
+        std::lock_guard<std::mutex> held(runningLock_);
+        running_ = {title.empty() ? L" " : title, target->DisplayName};
       }
       PluginRunOptions options;
       options.stop = &pluginStop_;
       options.grace = context_.grace;
       const HRESULT ran = ExecuteProcessWithStopControl(target->InstallPath, {movie}, log_.Get(), options);
       {
-        std::lock_guard<std::mutex> held(pluginLock_);
-        runningPlugin_.clear();
+        std::lock_guard<std::mutex> held(runningLock_);
+        running_ = {};
       }
       if (SUCCEEDED(ran)) done = true;
     }

@@ -35,6 +35,13 @@ struct AnalysisThreadContext {
   std::chrono::milliseconds grace{5000};
 };
 
+// The clip a plug-in runs on (a single blank for an untitled clip) and the
+// plug-in's display name; both empty while no plug-in runs.
+struct RunningAnalysis {
+  std::wstring title;
+  std::wstring plugin;
+};
+
 class CAnalysisPluginThread : public ClipWorkerThread {
  public:
   explicit CAnalysisPluginThread(AnalysisThreadContext context);
@@ -43,7 +50,7 @@ class CAnalysisPluginThread : public ClipWorkerThread {
   // 1 when analysis is switched off or the thread runs; else starts it and returns 0.
   int Start(std::vector<platform::ComPtr<IYolClipInfo>> clips);
   void Stop();
-  std::wstring RunningPlugin() const;
+  RunningAnalysis Running() const;
 
  private:
   void Run();
@@ -54,6 +61,6 @@ class CAnalysisPluginThread : public ClipWorkerThread {
   AnalysisThreadContext context_;
   // Ends the running plug-in at once when the thread is stopped.
   PluginStopEvent pluginStop_;
-  mutable std::mutex pluginLock_;
-  std::wstring runningPlugin_;
+  mutable std::mutex runningLock_;
+  RunningAnalysis running_;
 };

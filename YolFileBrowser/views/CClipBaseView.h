@@ -86,6 +86,8 @@ class CClipBaseView {
   void StopCheckThumbnailThread();
   int StartAnalysisPluginThread();
   void StopAnalysisPluginThread();
+  // The clip an analysis plug-in runs on now, for the status bar.
+  RunningAnalysis AnalysedClip() const { return analysis_ ? analysis_->Running() : RunningAnalysis{}; }
   int PrioritizeClip(int index);
   int DeleteThumbnailFiles(const ClipList& clips);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "YolFileBrowser/contentwnd/ContentWndMessages.h"
 #include "YolFileBrowser/contentwnd/ContentWndStatusText.h"
 #include "YolFileBrowser/contentwnd/IdleLogoutPluginFace.h"
+#include "YolFileBrowser/dialogs/CDlgWaiting.h"
 #include "YolFileBrowser/finder/FinderMessages.h"
 #include "YolFileBrowser/importers/ImporterHost.h"
 #include "YolFileBrowser/importers/ImporterMessages.h"
@@ -316,14 +318,14 @@ TEST_F(ContentWndTest, ALostNetworkStoreEndsTheSelectionBeforeAnythingChanges) {
   ASSERT_EQ(boxes.Requests().size(), 1u);
   EXPECT_EQ(boxes.Requests()[0].caption, L"Confirm");
   EXPECT_EQ(content_->SelectedPreset(), nullptr);
-  EXPECT_EQ(content_->findChild<QLabel*>(QStringLiteral("WaitingNote")), nullptr) << "the note goes with the handler";
+  EXPECT_EQ(content_->findChild<CDlgWaiting*>(), nullptr) << "the waiting popup goes with the handler";
   // Once lost, the store is not asked again: the next selection goes through.
   content_->OnMessage(WM_CATALOG_SELECT_CHANGED, reinterpret_cast<WPARAM>(knee.Get()), 0);
   EXPECT_EQ(boxes.Requests().size(), 1u);
   EXPECT_NE(content_->SelectedPreset(), nullptr);
 }
 
-// Message boxes that note whether the content window shows its waiting note.
+// Message boxes that note whether the content window shows its waiting popup.
 class NoteWatchingBoxes final : public platform::ui::MessageBoxService {
  public:
   class Box final : public platform::ui::MessageBox {
@@ -332,15 +334,21 @@ class NoteWatchingBoxes final : public platform::ui::MessageBoxService {
     void End(int) override {}
   };
   std::unique_ptr<platform::ui::MessageBox> Create(const platform::ui::MessageBoxRequest&) override {
-    auto* note = content ? content->findChild<QLabel*>(QStringLiteral("WaitingNote")) : nullptr;
-    noteText = note && note->isVisible() ? note->text().toStdWString() : L"";
+    auto* waiting = content ? content->findChild<CDlgWaiting*>(QString::number(CDlgWaiting::kDialogId)) : nullptr;
+    noteText = waiting && waiting->isVisible() ? waiting->Message()->text().toStdWString() : L"";
+    if (waiting) {
+      centredOnView = waiting->parentWidget() == content->CurrentView()->GetView();
+      background = waiting->palette().color(QPalette::Window);
+    }
     return std::make_unique<Box>();
   }
   CContentWnd* content = nullptr;
   std::wstring noteText;
+  bool centredOnView = false;
+  QColor background;
 };
 
-TEST_F(ContentWndTest, TheWaitingNoteCoversTheViewWhileAPresetLoads) {
+TEST_F(ContentWndTest, TheWaitingPopupStandsOverTheViewWhileAPresetLoads) {
   const auto networkFolder = data_.Path() / "share";
   const auto networkStore = OpenStore(CLSID_YolNetworkCatalogInfoManager, networkFolder);
   const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
@@ -352,6 +360,8 @@ TEST_F(ContentWndTest, TheWaitingNoteCoversTheViewWhileAPresetLoads) {
   services->messageBoxes = &boxes;
   content_->OnMessage(WM_CATALOG_SELECT_CHANGED, reinterpret_cast<WPARAM>(knee.Get()), 0);
   EXPECT_EQ(boxes.noteText, L"Loading preset information. Please wait a moment.");
+  EXPECT_TRUE(boxes.centredOnView);
+  EXPECT_EQ(boxes.background, QColor(67, 67, 67));
 }
 
 TEST_F(ContentWndTest, AMissingUncFolderWarnsAndKeepsTheClipCacheOfThatPreset) {
@@ -679,6 +689,14 @@ TEST(ContentWndStatusText, SearchFolderWarnings) {
   EXPECT_EQ(SearchFolderWarningText({L"/gone"}, 3), L"A preset without a search folder was found.");
   EXPECT_EQ(SearchFolderWarningText({L"/gone", L"//server/share"}, 3),
             L"A preset without a search folder was found.Please check the network connection.");
+}
+
+TEST(ContentWndStatusText, TheAnalysedClipIsNamedWithItsPlugin) {
+  EXPECT_EQ(AnalysingClipText(L"Knee arthroscopy", L"Motion scope"),
+            L"Analyzing clip Knee arthroscopy with Motion scope");
+  EXPECT_EQ(AnalysingClipText(L" ", L"Motion scope"), L"Analyzing clip   with Motion scope") << "an untitled clip";
+  EXPECT_EQ(AnalysingClipText(L"%s case", L"Scope"), L"Analyzing clip %s case with Scope") << "names are not formats";
+  EXPECT_EQ(AnalysingClipText(L"", L""), L"") << "no plug-in runs";
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <fstream>
@@ -101,6 +103,34 @@ TEST_F(MainFrame, ALoginPluginsPresetOverridesTheCommandLine) {
   ASSERT_NE(loginItem, nullptr);
   EXPECT_EQ(loginItem->text(), QStringLiteral(" [ STAFF : alice ] "));
   Close(frame);
+}
+
+TEST_F(MainFrame, TheWindowTakesTheProgramFilesIconUnlessAPluginReplacesIt) {
+  {
+    CBrowserSetting settings(log_.Get(), product_.Get(), nullptr, Environment().monitors);
+    settings.Load();
+    settings.SetCheckNoCatalog(0);
+  }
+  product_->exeFileName = L"VyraBrowser";
+  std::ofstream(programFolder_.Path() / "VyraBrowser") << "program";
+  const QIcon fileIcon =
+      QFileIconProvider().icon(QFileInfo(QString::fromStdString((programFolder_.Path() / "VyraBrowser").string())));
+  for (const bool plugin : {false, true}) {
+    SCOPED_TRACE(plugin);
+    if (plugin) AddPlugin("TestCpiAppIcon", "icon.cpi");
+    CMainFrame* frame = Start(L"VyraBrowser");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(log_->Mentions(L"IconFileName : VyraBrowser"));
+    EXPECT_TRUE(log_->Mentions(L"app icon update"));
+    const QImage shown = frame->windowIcon().pixmap(16, 16).toImage();
+    if (plugin) {
+      ASSERT_FALSE(shown.isNull());
+      EXPECT_EQ(shown.pixelColor(8, 8), QColor::fromRgb(kTestPluginIconColour));
+    } else {
+      EXPECT_EQ(frame->windowIcon().isNull(), fileIcon.isNull());
+    }
+    Close(frame);
+  }
 }
 
 TEST_F(MainFrame, APluginsImportersAreSortedAndGetTheReaderSettingsAndItsStoresJoin) {

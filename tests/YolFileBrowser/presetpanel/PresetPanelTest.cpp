@@ -237,7 +237,7 @@ TEST_F(PresetPanelTest, WizardCancelReturnsToThePreviousPresetAndOkShowsTheDrive
 
   ScriptedModalRunner choose(std::chrono::seconds(10), [](QDialog& dialog) {
     auto& wizard = static_cast<CDlgRemovableImport&>(dialog);
-    wizard.ImporterBox()->setCurrentIndex(0);
+    wizard.ImporterListBox()->setCurrentRow(0);
     wizard.accept();
   });
   services_->modal = &choose;
@@ -505,34 +505,86 @@ class RemovableImportDialogTest : public PresetPanelTest {
   RemovableImportDialogTest() {
     importers_ = {FakeImporter::Create(L"MovieImporter", L"Movie files", kMovieImporter),
                   FakeImporter::Create(L"Hidden", L"Hidden importer", kHiddenImporter, 0x1),
-                  FakeImporter::Create(L"PackageImporter", L"", kPackageImporter)};
+                  FakeImporter::Create(L"PackageImporter", L"", kPackageImporter),
+                  FakeImporter::Create(L"ProtectedImporter", L"Protected", kProtectedImporter, 0x2)};
     EXPECT_EQ(CreateWatchFolderSetting(folder_.ReleaseAndGetAddressOf()), S_OK);
     folder_->SetFolderPath(L"/media/user/STICK/");
   }
 
   static std::vector<std::wstring> Choices(CDlgRemovableImport& dialog) {
     std::vector<std::wstring> texts;
-    for (int i = 0; i < dialog.ImporterBox()->count(); ++i)
-      texts.push_back(dialog.ImporterBox()->itemText(i).toStdWString());
+    for (int i = 0; i < dialog.ImporterListBox()->count(); ++i)
+      texts.push_back(dialog.ImporterListBox()->item(i)->text().toStdWString());
     return texts;
   }
 
   static constexpr GUID kHiddenImporter = platform::MakeGuid("5A1B8C11-0000-4000-8000-000000000002");
   static constexpr GUID kPackageImporter = platform::MakeGuid("5A1B8C11-0000-4000-8000-000000000003");
+  static constexpr GUID kProtectedImporter = platform::MakeGuid("5A1B8C11-0000-4000-8000-000000000004");
   ComPtr<IYolWatchFolderSetting> folder_;
 };
 
 TEST_F(RemovableImportDialogTest, ListsVisibleImportersAndPreselectsTheFolderOrLastUsedOne) {
   CDlgRemovableImport fresh(log_.Get(), settings_, false, folder_.Get(), importers_);
-  EXPECT_EQ(Choices(fresh), (std::vector<std::wstring>{L"Movie files", L"PackageImporter"}));
+  EXPECT_EQ(Choices(fresh), (std::vector<std::wstring>{L"Movie files", L"PackageImporter", L"Protected"}));
+  EXPECT_EQ(fresh.ImporterListBox()->currentRow(), 0) << "without a known importer the first is chosen";
 
   settings_->SetLastUseImporter(kPackageImporter);
   CDlgRemovableImport lastUsed(log_.Get(), settings_, false, folder_.Get(), importers_);
-  EXPECT_EQ(lastUsed.ImporterBox()->currentIndex(), 1);
+  EXPECT_EQ(lastUsed.ImporterListBox()->currentRow(), 1);
 
   folder_->SetImporterGuid(&kMovieImporter);
   CDlgRemovableImport named(log_.Get(), settings_, false, folder_.Get(), importers_);
-  EXPECT_EQ(named.ImporterBox()->currentIndex(), 0);
+  EXPECT_EQ(named.ImporterListBox()->currentRow(), 0);
+}
+
+TEST_F(RemovableImportDialogTest, OkAndThePasswordFollowTheSelectedImporter) {
+  CDlgRemovableImport dialog(log_.Get(), settings_, true, folder_.Get(), importers_);
+  dialog.show();
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select the viewing style of removable disk"));
+  EXPECT_EQ(dialog.findChild<QListWidget*>(QStringLiteral("1052")), dialog.ImporterListBox());
+  ASSERT_EQ(dialog.findChild<QCheckBox*>(QStringLiteral("1012")), dialog.SubFolderBox());
+  EXPECT_EQ(dialog.SubFolderBox()->text(), QStringLiteral("Include subfolders in search."));
+  EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("1291")), dialog.PasswordBox());
+  EXPECT_NE(dialog.findChild<QWidget*>(QStringLiteral("1294")), nullptr);
+  const struct {
+    int row;  // -1: nothing selected
+    bool okEnabled;
+    bool passwordEnabled;
+  } cases[] = {{2, true, true}, {0, true, false}, {-1, false, false}, {2, true, true}, {1, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    if (c.row < 0)
+      dialog.ImporterListBox()->clearSelection();
+    else
+      dialog.ImporterListBox()->setCurrentRow(c.row);
+    EXPECT_EQ(dialog.OkButton()->isEnabled(), c.okEnabled);
+    EXPECT_EQ(dialog.PasswordBox()->isEnabled(), c.passwordEnabled);
+  }
+  dialog.ImporterListBox()->clearSelection();
+  dialog.accept();
+  EXPECT_NE(dialog.result(), QDialog::Accepted) << "OK needs a chosen importer";
+  EXPECT_EQ(dialog.ChosenImporter(), nullptr);
+  EXPECT_EQ(folder_->GetImporterGuid() ? *folder_->GetImporterGuid() : GUID{}, GUID{});
+  dialog.ImporterListBox()->setCurrentRow(2);
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(*folder_->GetImporterGuid(), kProtectedImporter);
+}
+
+TEST_F(RemovableImportDialogTest, WithoutThePasswordTheDialogShrinksAndEveryControlStaysReadable) {
+  CDlgRemovableImport withPassword(log_.Get(), settings_, true, folder_.Get(), importers_);
+  CDlgRemovableImport without(log_.Get(), settings_, false, folder_.Get(), importers_);
+  for (CDlgRemovableImport* dialog : {&withPassword, &without}) {
+    dialog->show();
+    EXPECT_EQ(CutControls(*dialog), std::vector<std::string>{});
+  }
+  SaveScreenshot(withPassword, "password");
+  SaveScreenshot(without, "plain");
+  EXPECT_LT(without.height(), withPassword.height());
+  const int gap = withPassword.OkButton()->y() - withPassword.PasswordBox()->y();
+  EXPECT_LE(std::abs(without.OkButton()->y() - (withPassword.OkButton()->y() - gap)), 8)
+      << "OK moves up by the password row";
 }
 
 TEST_F(RemovableImportDialogTest, OkWritesTheChoiceIntoTheFolderAndNeverLogsThePassword) {
@@ -547,7 +599,7 @@ TEST_F(RemovableImportDialogTest, OkWritesTheChoiceIntoTheFolderAndNeverLogsTheP
     CDlgRemovableImport dialog(log_.Get(), settings_, c.showPassword, folder_.Get(), importers_);
     dialog.show();
     EXPECT_EQ(dialog.PasswordBox()->isVisible(), c.showPassword);
-    dialog.ImporterBox()->setCurrentIndex(1);
+    dialog.ImporterListBox()->setCurrentRow(1);
     dialog.SubFolderBox()->setChecked(false);
     dialog.PasswordBox()->setText(QStringLiteral("Secret-2024"));
     dialog.accept();

@@ -274,6 +274,7 @@ TEST_F(ClipViewThreads, StoppingTheAnalysisEndsARunningPluginAtOnce) {
                                           L"SOFTWARE\\Halden\\Quillon\\Plugins\\Slow", key),
             S_OK);
   key.SetString(L"PluginName", L"slow");
+  key.SetString(L"DisplayName", L"Slow scope");
   key.SetString(L"InstallPath", platform::WideFromPath(plugin));
   key.SetString(L"Type", L"xyz");
   ComPtr<IYolCatalogInfo> preset;
@@ -285,6 +286,7 @@ TEST_F(ClipViewThreads, StoppingTheAnalysisEndsARunningPluginAtOnce) {
   store_->presets[L"Ward"] = preset;
   auto clip = Clip(0);
   QueryAs<IYolClosedClipInfoSetter>(clip.Get())->AddChannelMovie(0, platform::WideFromPath(movie).c_str(), 1);
+  QueryAs<IYolClosedClipInfoSetter>(clip.Get())->SetTitle(L"Long case");
   QueryAs<IYolClipInfoSetter>(clip.Get())->AddPreset(L"Ward", preset->GetCatalogGuid());
 
   product_->browserFeatures.insert(kFeatureAnalysisPlugins);
@@ -295,8 +297,12 @@ TEST_F(ClipViewThreads, StoppingTheAnalysisEndsARunningPluginAtOnce) {
   while (!(fs::exists(pidFile) && fs::file_size(pidFile) > 0) && std::chrono::steady_clock::now() < end)
     QTest::qWait(10);
   ASSERT_TRUE(fs::exists(pidFile));
+  EXPECT_EQ(analysis.Running().title, L"Long case");
+  EXPECT_EQ(analysis.Running().plugin, L"Slow scope");
   const auto stopping = std::chrono::steady_clock::now();
   analysis.Stop();
   EXPECT_LT(std::chrono::steady_clock::now() - stopping, 4s) << "within the grace time, not after the plug-in's sleep";
   EXPECT_TRUE(Posted().empty()) << "a stopped plug-in does not mark the clip";
+  EXPECT_EQ(analysis.Running().title, L"") << "nothing runs once stopped";
+  EXPECT_EQ(analysis.Running().plugin, L"");
 }

@@ -2,8 +2,9 @@
 // PLUGIN_LOGIN_PRESET logs in "alice" with a preset and a label of its own,
 // PLUGIN_LOGIN_FAILS refuses the log-in, PLUGIN_NO_FACTORY offers no class
 // factory, PLUGIN_IMPORTERS gives the importers "Beta" and "alpha" and a
-// placeholder preset store, and without a kind it offers nothing beyond the
-// plug-in object.
+// placeholder preset store, PLUGIN_APP_ICON replaces the application icon by
+// a plain square of kTestPluginIconColour, and without a kind it offers
+// nothing beyond the plug-in object.
 #include <string>
 
 #include "TestPluginProbe.h"
@@ -11,6 +12,10 @@
 #include "platform/com/ComObject.h"
 #ifdef PLUGIN_IMPORTERS
 #include "YolFileBrowser/catalog/CCatalogInfoManager.h"
+#endif
+#ifdef PLUGIN_APP_ICON
+#include <QIcon>
+#include <QPixmap>
 #endif
 #include "platform/com/Export.h"
 
@@ -20,6 +25,8 @@ namespace {
 #define PLUGIN_FACES IYolPluginLogin, IYolPluginLoginPreset, IYolPluginCommandLine
 #elif defined(PLUGIN_IMPORTERS)
 #define PLUGIN_FACES IYolPluginImporters, IYolPluginCatalogs, IYolPluginCommandLine
+#elif defined(PLUGIN_APP_ICON)
+#define PLUGIN_FACES IYolPluginAppIcon, IYolPluginCommandLine
 #else
 #define PLUGIN_FACES IYolPluginCommandLine
 #endif
@@ -111,6 +118,14 @@ class TestPlugin final : public platform::ComObject<IYolBrowserPlugin, PLUGIN_FA
     const CatalogInfoManagerArguments arguments{kTestPluginStore, L"/nonexistent", L"Plug-in", L"Plug-in favourites",
                                                 L""};
     return CreateDummyCatalogInfoManager(out, arguments, nullptr);
+  }
+#endif
+#ifdef PLUGIN_APP_ICON
+  HRESULT GetIcon(QIcon* icon) override {
+    QPixmap square(32, 32);
+    square.fill(QColor::fromRgb(kTestPluginIconColour));
+    *icon = QIcon(square);
+    return S_OK;
   }
 #endif
   HRESULT SetCommandLine(const wchar_t*) override { return S_OK; }
