@@ -8,6 +8,7 @@
 #include "YolImMovieFile/MovieRecordTimes.h"
 #include "common/CClipAdditionalInfo.h"
 #include "common/LocalTimeNow.h"
+#include "common/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
@@ -37,7 +38,8 @@ HRESULT CClipInfoParser::ReadFromReader(IRovaFileReader* reader) {
   if (const std::optional<LONG> seconds = DurationSeconds(frames, video->GetFrameRate())) {
     duration_ = *seconds;
   } else {
-    log_.Warn(L"[%s] movie states no frame rate, duration left 0 : %s", importerName_.c_str(), path_.c_str());
+    log_.Warn(L"[%s] movie states no frame rate, duration left 0 : %s", importerName_.c_str(),
+              PathForLog(path_.c_str()).c_str());
   }
   RovaStreamFormat format{};
   const HRESULT hr = reader->GetStreamFormat(&format);
@@ -54,7 +56,8 @@ void CClipInfoParser::ReadFromFile() {
   fileSize_ = static_cast<LONGLONG>(status.st_size);
   recordDate_ = RecordDateOf(status.st_mtim.tv_sec, duration_);
   if (!recordDate_)
-    log_.Warn(L"[%s] last write time before 1970, no record date : %s", importerName_.c_str(), path_.c_str());
+    log_.Warn(L"[%s] last write time before 1970, no record date : %s", importerName_.c_str(),
+              PathForLog(path_.c_str()).c_str());
 }
 
 void CClipInfoParser::MakeAdditionalInfo(LONG status) {

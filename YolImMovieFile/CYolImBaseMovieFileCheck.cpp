@@ -14,6 +14,7 @@
 #include "common/ClipCheckSum.h"
 #include "common/FileAccess.h"
 #include "common/TrashFolders.h"
+#include "common/UrlForLog.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Thread.h"
@@ -201,7 +202,7 @@ int CYolImBaseMovieFile::CheckFile(IYolWatchFolderSetting* folder, const std::ws
   const std::wstring path = ResolvedPath(found);
   if (Stopping()) return 1;
   const auto notSupported = [&] {
-    log_.Debug(L"[%s] file is not supported file : %s", name_.c_str(), path.c_str());
+    log_.Debug(L"[%s] file is not supported file : %s", name_.c_str(), PathForLog(path.c_str()).c_str());
     return 1;
   };
   if (!TakesFileName(path.c_str())) return notSupported();
@@ -213,10 +214,10 @@ int CYolImBaseMovieFile::CheckFile(IYolWatchFolderSetting* folder, const std::ws
   }
   bool changed = false;
   if (IsRegisteredClip(folder, path, sum.checkSum, sum.fileSize, changed)) {
-    log_.Debug(L"[%s] file already registered : %s", name_.c_str(), path.c_str());
+    log_.Debug(L"[%s] file already registered : %s", name_.c_str(), PathForLog(path.c_str()).c_str());
     return 1;
   }
-  log_.Info(L"[%s] new file found : %s", name_.c_str(), path.c_str());
+  log_.Info(L"[%s] new file found : %s", name_.c_str(), PathForLog(path.c_str()).c_str());
   return ParseFile(folder, path, sum.checkSum, sum.fileSize, changed) == S_OK ? 0 : 1;
 }
 

@@ -7,6 +7,7 @@
 #include "RovaReader.h"
 #include "YolImMovieFile/CYolImBaseMovieFile.h"
 #include "common/RovaLoggerHelper.h"
+#include "common/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/win/Thread.h"
 
@@ -76,7 +77,7 @@ HRESULT CYolImBaseMovieFile::ParseFile(IYolWatchFolderSetting* folder, const std
   try {
     worker.thread = std::thread([this, job] { FileReaderThread(job); });
   } catch (const std::system_error&) {
-    log_.Warn(L"[%s] file reader thread could not be started : %s", name_.c_str(), path.c_str());
+    log_.Warn(L"[%s] file reader thread could not be started : %s", name_.c_str(), PathForLog(path.c_str()).c_str());
     return E_FAIL;
   }
   platform::Event* const waitFor[] = {&job->done, checkThread_.StopEvent()};
@@ -145,9 +146,10 @@ void CYolImBaseMovieFile::FileReaderThread(const std::shared_ptr<ParseJob>& job)
     hr = reader->Open(job->path.c_str(), flags, nullptr, &job->cancel);
     if (job->cancel.Wait(0) == WAIT_OBJECT_0) return E_ABORT;
     if (SUCCEEDED(hr))
-      log_.Info(L"[%s] file reader open succeeded %s", name_.c_str(), job->path.c_str());
+      log_.Info(L"[%s] file reader open succeeded %s", name_.c_str(), PathForLog(job->path.c_str()).c_str());
     else
-      log_.Warn(L"[%s] file reader open failed %08x %s", name_.c_str(), static_cast<unsigned>(hr), job->path.c_str());
+      log_.Warn(L"[%s] file reader open failed %08x %s", name_.c_str(), static_cast<unsigned>(hr),
+                PathForLog(job->path.c_str()).c_str());
     if (hr == ROVA_E_FORMAT_NOT_ALLOWED)
       log_.Warn(
           L"[%s] passed over, this product imports only H.264 and HEVC video in MP4 files and MPEG transport "

@@ -3,12 +3,13 @@
 #include <string>
 
 #include "common/ClipCheckSum.h"
+#include "common/UrlForLog.h"
 
 HRESULT CalculateMovieCheckSum(std::wstring_view importerName, std::wstring_view idText, std::wstring_view path,
                                const CJovLog& log, MovieCheckSum& result) {
   const std::wstring name(importerName);
   const std::wstring pathText(path);
-  log.Debug(L"[%s] calculate checksum. file : %s", name.c_str(), pathText.c_str());
+  log.Debug(L"[%s] calculate checksum. file : %s", name.c_str(), PathForLog(pathText.c_str()).c_str());
   clipsum::HeadBlock block;
   if (FAILED(clipsum::ReadHeadBlock(path, block, log))) return E_FAIL;
   if (block.fileSize < 0) {

@@ -19,6 +19,7 @@
 
 #include "common/ChildProcess.h"
 #include "common/JovLog.h"
+#include "common/UrlForLog.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
 
@@ -64,15 +65,16 @@ std::string Argument(const std::wstring& text, bool asGiven) {
   return bytes;
 }
 
-std::wstring Quoted(const std::wstring& program, const std::vector<std::wstring>& arguments) {
+// The arguments are movie paths: the log shows their names only.
+std::wstring QuotedForLog(const std::wstring& program, const std::vector<std::wstring>& arguments) {
   std::wstring text = L"\"" + program + L"\"";
-  for (const std::wstring& argument : arguments) text += L" \"" + argument + L"\"";
+  for (const std::wstring& argument : arguments) text += L" \"" + PathForLog(argument.c_str()) + L"\"";
   return text;
 }
 
-std::wstring Joined(const std::vector<std::wstring>& arguments) {
+std::wstring JoinedForLog(const std::vector<std::wstring>& arguments) {
   std::wstring text;
-  for (const std::wstring& argument : arguments) text += (text.empty() ? L"" : L" ") + argument;
+  for (const std::wstring& argument : arguments) text += (text.empty() ? L"" : L" ") + PathForLog(argument.c_str());
   return text;
 }
 
@@ -252,8 +254,8 @@ HRESULT ExecuteProcessWithStopControl(const std::wstring& program, const std::ve
   PluginRunReport ownReport;
   PluginRunReport& result = report ? *report : ownReport;
   result = {};
-  logger.Info(L"ExecuteProcessWithStopControl - exe: %s, args: %s", program.c_str(), Joined(arguments).c_str());
-  logger.Debug(L"Command line: %s", Quoted(program, arguments).c_str());
+  logger.Info(L"ExecuteProcessWithStopControl - exe: %s, args: %s", program.c_str(), JoinedForLog(arguments).c_str());
+  logger.Debug(L"Command line: %s", QuotedForLog(program, arguments).c_str());
   std::vector<std::string> argv = {platform::WideToUtf8(program)};
   for (const std::wstring& argument : arguments) argv.push_back(Argument(argument, options.argumentsAsGiven));
   Descriptor output;

@@ -43,5 +43,8 @@ std::wstring UrlForLog(std::string_view url) {
 
 std::wstring PathForLog(const wchar_t* path) {
   if (IsHttpAddress(path)) return UrlForLog(platform::WideToUtf8(path));
-  return path ? path : L"(null)";
+  if (!path) return L"(null)";
+  const std::wstring_view text(path);
+  const std::size_t slash = text.find_last_of(L"/\\");
+  return std::wstring(slash == std::wstring_view::npos || slash == 0 ? text : text.substr(slash + 1));
 }

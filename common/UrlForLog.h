@@ -11,5 +11,7 @@ bool IsHttpAddress(const wchar_t* path);
 std::wstring UrlForLog(std::string_view url);
 
 // A path as it may appear in the log: an HTTP(S) address as UrlForLog gives
-// it, any other path unchanged.
+// it, any other path as its file's name without the folders, since clinical
+// folders carry patients' names. A name right under the root, as an option
+// "/f", stays whole.
 std::wstring PathForLog(const wchar_t* path);

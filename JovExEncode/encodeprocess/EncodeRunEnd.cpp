@@ -2,6 +2,7 @@
 
 #include "JovExEncode/encodeprocess/ICodingProcess.h"
 #include "common/FileAccess.h"
+#include "common/UrlForLog.h"
 #include "platform/com/ComPtr.h"
 
 namespace {
@@ -13,7 +14,7 @@ void RemoveRunOutputs(ITeskEncOpeartor& encodeOperator, const CTeskLog& log) {
   for (INT i = 0; i < count; ++i) {
     const wchar_t* path = nullptr;
     if (FAILED(encodeOperator.GetResultOutputFilePath(i, &path)) || !path) continue;
-    if (RemoveFile(path) == 0) log.Info(L"unfinished output removed : %s", path);
+    if (RemoveFile(path) == 0) log.Info(L"unfinished output removed : %s", PathForLog(path).c_str());
   }
 }
 
@@ -50,7 +51,7 @@ HRESULT EndEncodeRun(HRESULT runResult, ITeskEncOpeartor& encodeOperator, const 
     for (INT i = 0; i < count; ++i) {
       const wchar_t* path = nullptr;
       if (FAILED(encodeOperator.GetResultOutputFilePath(i, &path)) || !path) continue;
-      log.Info(L"result file : %s", path);
+      log.Info(L"result file : %s", PathForLog(path).c_str());
       resultFiles.emplace_back(path);
     }
     post(WM_ENCODE_STATUS, EncodeStatus_Finished, 0);

@@ -5,6 +5,7 @@
 #include "JovExEncode/resources/ExEncodeStrings.h"
 #include "RovaVideoInfo.h"
 #include "common/CenteredMessageBox.h"
+#include "common/UrlForLog.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ HRESULT BuildChannelJobs(const ChannelJobRequest& request, ChannelJobs& jobs) {
 
       job->AddSourceInfo(source.Get());
       ++added;
-      log.Info(L"add source - file : %s", path.c_str());
+      log.Info(L"add source - file : %s", PathForLog(path.c_str()).c_str());
       if (jobName.empty()) jobName = FileTitle(path);
       job->SetName(jobName.empty() ? L"Untitled Job" : jobName.c_str());
       log.Info(L"job name - %s", job->GetName());

@@ -2,6 +2,7 @@
 
 #include "RovaReaderControls.h"
 #include "RovaVideoInfo.h"
+#include "common/UrlForLog.h"
 
 namespace {
 constexpr INT64 kTicksPerSecond = 27000000;
@@ -29,7 +30,7 @@ HRESULT AddSourceSection(ITeskDBRegisterSourceInfo& source, IRovaFileReader& rea
 
   const std::wstring path = SourceFilePath(reader);
   source.SetFilePath(path.c_str());
-  log.Info(L"source file : %s, in : %d, out : %d", path.c_str(), span.first, span.end);
+  log.Info(L"source file : %s, in : %d, out : %d", PathForLog(path.c_str()).c_str(), span.first, span.end);
   return kSourceSectionAdded;
 }
 

@@ -11,6 +11,7 @@
 #include "common/JovLog.h"
 #include "common/LocalTimeNow.h"
 #include "common/RovaLoggerHelper.h"
+#include "common/UrlForLog.h"
 #include "platform/com/ComPtr.h"
 
 namespace {
@@ -63,7 +64,7 @@ HRESULT MeasureOutput(const CJovLog& log, IRovaLogger* mediaLogger, const std::w
   }
   hr = reader->Open(path.c_str(), ReaderFlags(log, readerType), nullptr, nullptr);
   if (FAILED(hr)) {
-    log.Error(L"IRovaFileReader::Open() error : %s", path.c_str());
+    log.Error(L"IRovaFileReader::Open() error : %s", PathForLog(path.c_str()).c_str());
     return hr;
   }
   INT frames = 0;
@@ -74,7 +75,7 @@ HRESULT MeasureOutput(const CJovLog& log, IRovaLogger* mediaLogger, const std::w
   const INT64 rate = static_cast<UINT>(pair);
   const INT64 scale = static_cast<UINT>(pair >> 32);
   if (FAILED(hr) || rate == 0 || frames < 0) {
-    log.Error(L"IRovaFileReader::Open() error : %s", path.c_str());
+    log.Error(L"IRovaFileReader::Open() error : %s", PathForLog(path.c_str()).c_str());
     return FAILED(hr) ? hr : E_FAIL;
   }
   ticks = static_cast<INT64>(static_cast<__int128>(scale) * frames * kTicksPerSecond / rate);

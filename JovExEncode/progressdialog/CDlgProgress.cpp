@@ -13,6 +13,7 @@
 #include "common/CenteredMessageBox.h"
 #include "common/FileAccess.h"
 #include "common/ReaderOpenFlags.h"
+#include "common/UrlForLog.h"
 #include "platform/text/Path.h"
 #include "platform/ui/DocumentOpener.h"
 #include "platform/ui/MessageBridge.h"
@@ -184,9 +185,9 @@ void CDlgProgress::RemoveOldOutput(ITeskDBRegisterJobInfo& job) const {
   // Only a job allowed to replace its file removes it.
   if (FAILED(job.GetDestination(&path, &overwrite)) || !overwrite || !path || !*path || !NameTaken(path)) return;
   if (RemoveFile(path) == 0)
-    log_.Info(L"delete old output : %s", path);
+    log_.Info(L"delete old output : %s", PathForLog(path).c_str());
   else
-    log_.Warn(L"failed to delete old output : %s", path);
+    log_.Warn(L"failed to delete old output : %s", PathForLog(path).c_str());
 }
 
 void CDlgProgress::CannotStart(HRESULT hr) {

@@ -5,6 +5,7 @@
 #include "RovaFileReader.h"
 #include "RovaReader.h"
 #include "common/JovLog.h"
+#include "common/UrlForLog.h"
 #include "common/XmlDocFile.h"
 #include "platform/text/Utf.h"
 
@@ -61,7 +62,7 @@ HRESULT TMSRXml::CreateXmlFile(IJovLogWriter* logWriter, const std::wstring& job
         source->SetAttribute("Path", platform::WideToUtf8(path).c_str());
         source->SetAttribute("StartFrameNumber", span.first);
         source->SetAttribute("EndFrameNumber", span.end - 1);
-        log.Info(L"add source - file : %s, in : %d, out : %d", path.c_str(), span.first, span.end);
+        log.Info(L"add source - file : %s, in : %d, out : %d", PathForLog(path.c_str()).c_str(), span.first, span.end);
         ++sources;
       }
       if (!found) log.Warn(L"not found in/out section in all files - in : %d, out : %d", range.in, range.out);
@@ -72,6 +73,6 @@ HRESULT TMSRXml::CreateXmlFile(IJovLogWriter* logWriter, const std::wstring& job
     return E_FAIL;
   }
   root->InsertNewChildElement("Output")->SetAttribute("Path", platform::WideToUtf8(outputPath).c_str());
-  log.Info(L"set output file path : %s", outputPath.c_str());
+  log.Info(L"set output file path : %s", PathForLog(outputPath.c_str()).c_str());
   return XmlDocSaveToFile(logWriter, document, jobFile);
 }

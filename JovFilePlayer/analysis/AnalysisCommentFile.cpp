@@ -13,6 +13,7 @@
 #include "RovaVideoInfo.h"
 #include "common/FileAccess.h"
 #include "common/JovLog.h"
+#include "common/UrlForLog.h"
 #include "platform/text/Utf.h"
 
 namespace {
@@ -69,8 +70,8 @@ void SaveAnalysisCommentFile(const CJovLog& log, const std::vector<AnalysisMovie
     entries.push_back({0, 0, comment});
   }
   for (const AnalysisMovieEntry& place : places) {
-    log.Info(L"save analysis comment file. movie file : %s, track : %d, In : %d, Out : %d", place.path.c_str(),
-             place.track, place.start, place.end - 1);
+    log.Info(L"save analysis comment file. movie file : %s, track : %d, In : %d, Out : %d",
+             PathForLog(place.path.c_str()).c_str(), place.track, place.start, place.end - 1);
     AddMarkerEntries(log, place, markers, entries);
   }
   WriteAnalysisCommentFile(log.Get(), places.front().path, entries);
@@ -122,9 +123,9 @@ HRESULT WriteAnalysisCommentFile(IJovLogWriter* log, const std::wstring& moviePa
   }
   if (const int error = WriteFileReplacing(path, text); error != 0) {
     if (error == ENOSPC || error == EIO || error == EFBIG || error == EDQUOT)
-      logger.Error(L"Error occurred while writing to file. file : %s", path.c_str());
+      logger.Error(L"Error occurred while writing to file. file : %s", PathForLog(path.c_str()).c_str());
     else
-      logger.Error(L"Could not open file for writing. file : %s", path.c_str());
+      logger.Error(L"Could not open file for writing. file : %s", PathForLog(path.c_str()).c_str());
     return E_FAIL;
   }
   return S_OK;

@@ -10,6 +10,7 @@
 #include "JovFilePlayer/analysis/AnalysisFileNames.h"
 #include "common/FileAccess.h"
 #include "common/JovLog.h"
+#include "common/UrlForLog.h"
 #include "platform/text/Utf.h"
 
 namespace {
@@ -106,12 +107,12 @@ HRESULT ParseAnalysisMarkFile(IJovLogWriter* log, const std::wstring& fileName, 
   const std::wstring path = JoinAnalysisPath(folder.folderPath, fileName);
   std::string text;
   if (ReadWholeFile(path, text, kAnalysisFileLimit) != 0) {
-    logger.Error(L"failed to open analysis mark file : %s", path.c_str());
+    logger.Error(L"failed to open analysis mark file : %s", PathForLog(path.c_str()).c_str());
     return E_FAIL;
   }
   auto parsed = std::make_shared<ANALYSIS_DATA>();
   if (const HRESULT hr = ParseAnalysisJson(log, text, *parsed); FAILED(hr)) {
-    logger.Error(L"failed to parse analysis mark file : %s", path.c_str());
+    logger.Error(L"failed to parse analysis mark file : %s", PathForLog(path.c_str()).c_str());
     return hr;
   }
   parsed->filePath = path;
@@ -123,10 +124,10 @@ HRESULT ParseAnalysisMarkFile(IJovLogWriter* log, const std::wstring& fileName, 
 
 HRESULT DeleteAnalysisResults(IJovLogWriter* log, const std::wstring& path) {
   const CJovLog logger(log);
-  logger.Info(L"deleting analysis result : %s", path.c_str());
+  logger.Info(L"deleting analysis result : %s", PathForLog(path.c_str()).c_str());
   std::string text;
   if (ReadWholeFile(path, text, kAnalysisFileLimit) != 0) {
-    logger.Error(L"failed to open analysis mark file : %s", path.c_str());
+    logger.Error(L"failed to open analysis mark file : %s", PathForLog(path.c_str()).c_str());
     return E_FAIL;
   }
   Json root;
@@ -137,7 +138,7 @@ HRESULT DeleteAnalysisResults(IJovLogWriter* log, const std::wstring& path) {
     return E_FAIL;
   }
   if (!root.is_object() || !root.contains("results")) {
-    logger.Info(L"'results' key not found. nothing to modify : %s", path.c_str());
+    logger.Info(L"'results' key not found. nothing to modify : %s", PathForLog(path.c_str()).c_str());
     return S_OK;
   }
   if (!root["results"].is_array()) logger.Info(L"'results' value was not array. replaced with empty array.");
@@ -145,9 +146,9 @@ HRESULT DeleteAnalysisResults(IJovLogWriter* log, const std::wstring& path) {
   // The reader took the file's text as it is, so writing it back cannot meet
   // a text the writer refuses.
   if (WriteFileReplacing(path, root.dump()) != 0) {
-    logger.Error(L"failed to open analysis mark file for write : %s", path.c_str());
+    logger.Error(L"failed to open analysis mark file for write : %s", PathForLog(path.c_str()).c_str());
     return E_FAIL;
   }
-  logger.Info(L"'results' array cleared and file saved : %s", path.c_str());
+  logger.Info(L"'results' array cleared and file saved : %s", PathForLog(path.c_str()).c_str());
   return S_OK;
 }

@@ -12,6 +12,7 @@
 #include "JovFilePlayer/analysis/CDlgOpenAnalysisMarkFile.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "common/CenteredMessageBox.h"
+#include "common/UrlForLog.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/MainWindow.h"
 #include "platform/ui/MessageBridge.h"
@@ -106,7 +107,7 @@ void CDlgDeleteAnalysisResult::AddResultFile(const std::wstring& fileName, const
   ANALYSIS_DATA_PTR parsed;
   if (FAILED(ParseAnalysisMarkFile(log_.Get(), fileName, folder, parsed))) return;
   if (parsed->results.empty()) {
-    log_.Debug(L"no result found in analysis mark file : %s", parsed->filePath.c_str());
+    log_.Debug(L"no result found in analysis mark file : %s", PathForLog(parsed->filePath.c_str()).c_str());
     return;
   }
   for (const auto& item : items_) {

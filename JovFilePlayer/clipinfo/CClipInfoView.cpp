@@ -17,6 +17,11 @@ namespace {
 const QColor kPageBackground(0x20, 0x20, 0x20);
 const QColor kPageText(0xf0, 0xf0, 0xf0);
 
+// The page is shown at the browser's "smaller" text size, one step below
+// the medium size, then at an optical zoom of 90 % of the display scale.
+constexpr double kSmallerTextStep = 1.0;  // points, as QTextEdit::zoomOut steps
+constexpr double kOpticalZoom = 0.9;
+
 }  // namespace
 
 CClipInfoView::CClipInfoView() : today(&LocalTimeNow) {
@@ -60,6 +65,10 @@ void CClipInfoView::RefreshPage() {
   inputs.scaleX = platform::ui::GetDpiScale(platform::ui::HandleOf(this)).x;
   inputs.today = today;
   page_ = BuildClipInfoPage(inputs);
+  // The widget's own font stays the medium size each refresh starts from.
+  QFont zoomed = font();
+  zoomed.setPointSizeF((font().pointSizeF() - kSmallerTextStep) * kOpticalZoom * inputs.scaleX);
+  document()->setDefaultFont(zoomed);
   setHtml(QString::fromUtf8(page_.data(), static_cast<qsizetype>(page_.size())));
   DropTableRules(*document()->rootFrame());
 }

@@ -5,6 +5,7 @@
 #include "JovFilePlayer/contentwnd/ContentTabPage.h"
 #include "JovFilePlayer/infotab/CTabClipInfo.h"
 #include "JovFilePlayer/inouttab/CTabInOut.h"
+#include "JovFilePlayer/inouttab/InOutTabTitle.h"
 #include "JovFilePlayer/stilltab/CTabStill.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/MainWindow.h"
@@ -37,7 +38,7 @@ CContentWnd::CContentWnd(IJovLogWriter* log, IJovProductPlayerSetting* product, 
   still_->OnInitialUpdate();
   inOut_->Initialize(log, product, settings, roles, accelerator, exporters, std::move(maskPresets),
                      std::move(annotation));
-  inOutIndex_ = AddPage(inOut_, QStringLiteral("Video"));
+  inOutIndex_ = AddPage(inOut_, QString::fromWCharArray(kInOutTabCaption));
   inOut_->OnInitialUpdate();
   clipInfo_->Initialize(log, product, settings, server, accelerator);
   clipInfoIndex_ = AddPage(clipInfo_, QStringLiteral("Information"));

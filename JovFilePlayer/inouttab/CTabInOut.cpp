@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include "JovFilePlayer/exporterhost/ExporterCombo.h"
+#include "JovFilePlayer/inouttab/InOutTabTitle.h"
 #include "JovFilePlayer/inouttab/TabInOutLayout.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "common/CenteredMessageBox.h"
@@ -115,6 +117,7 @@ void CTabInOut::SetContent(const std::wstring& contentPath, IPaxContentParser* p
   FillExporterCombo(selected);
   UpdateControls();
   UpdateTotalLine();
+  UpdateTitle();
 }
 
 void CTabInOut::Refresh() {
@@ -144,6 +147,20 @@ void CTabInOut::UpdateControls() {
   const bool exportable = role_ && role_->first != 0 && exporterCombo_->count() > 0 && frames != 0;
   exporterCombo_->setEnabled(exportable);
   exportButton_->setEnabled(exportable);
+}
+
+void CTabInOut::UpdateTitle() {
+  const std::wstring title = player_ ? InOutTabTitle(files_ ? files_->GetChannelNames() : std::vector<std::wstring>{},
+                                                     player_->GetFirstSelectedTrack())
+                                     : std::wstring(kInOutTabCaption);
+  // A tab widget's pages are children of its page stack.
+  for (QWidget* page = this; page->parentWidget(); page = page->parentWidget()) {
+    auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
+    if (const int index = tabs ? tabs->indexOf(page) : -1; index >= 0) {
+      tabs->setTabText(index, QString::fromStdWString(title));
+      return;
+    }
+  }
 }
 
 void CTabInOut::UpdateTotalLine() {

@@ -70,6 +70,9 @@ class CTabInOut final : public QWidget, public platform::ui::MessageTarget {
   void LayoutControls();
   // "Total %s" with the list's summary text.
   void UpdateTotalLine();
+  // The caption of the tab widget's page that holds the tab: "Video" with
+  // the name of the player's first selected track (InOutTabTitle.h).
+  void UpdateTitle();
   // The movie export.
   void OnBnClickedButtonExport();
 

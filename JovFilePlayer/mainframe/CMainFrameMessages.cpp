@@ -95,8 +95,10 @@ void CMainFrame::OnTrackSelected(bool fromTimeline) {
     if (track >= 0 && wanted != layout) player_->SetLayout(wanted);
   }
   if (timelineWnd_) timelineWnd_->SeekBar().update();
-  if (CTabInOut* ranges = contentWnd_ ? contentWnd_->InOutTab() : nullptr)
+  if (CTabInOut* ranges = contentWnd_ ? contentWnd_->InOutTab() : nullptr) {
     if (CInOutListCtrl* list = ranges->List()) list->SetTrack(player_->GetFirstSelectedTrack());
+    ranges->UpdateTitle();
+  }
 }
 
 void CMainFrame::OnToggleAnnotation() {

@@ -397,14 +397,15 @@ HRESULT CPlaybackEngine::GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudio
 }
 
 HRESULT CPlaybackEngine::Commit() {
-  {
-    CAutoLock queue(&queueLock_);
-    // A Reset or Stop took the tuple back while it was being filled: neither
-    // its picture nor its sound may follow the flush.
-    if (pending_.empty()) return S_FALSE;
-    for (Tuple& tuple : pending_) ready_.push_back(std::move(tuple));
-    pending_.clear();
-  }
+  // The queue stays held until the sound is pushed: a Pause or Reset in
+  // between would trim or flush the picture without its sound, which would
+  // then follow alone.
+  CAutoLock queue(&queueLock_);
+  // A Reset or Stop took the tuple back while it was being filled: neither
+  // its picture nor its sound may follow the flush.
+  if (pending_.empty()) return S_FALSE;
+  for (Tuple& tuple : pending_) ready_.push_back(std::move(tuple));
+  pending_.clear();
   CAutoLock audio(&audioLock_);
   if (!output_ || !audioFrame_) return S_OK;
   const INT blockAlign = audioFormat_->GetBlockAlign();

@@ -7,6 +7,7 @@
 #include "RovaPlayer/timeline/CTimeLineFilePlayer.h"
 #include "RovaPlayer/timeline/DisplayDevices.h"
 #include "RovaPlayer/timeline/OpenFlags.h"
+#include "common/UrlForLog.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ HRESULT CTimeLineFilePlayer::ParseFiles(OpenFileStatusCallback callback, UINT64 
       else
         log_.Info(L"use proxy file");
       if (status.Report(ParseStart) < 0 || IsSignalled(cancel)) return E_ABORT;
-      log_.Info(L"start parse file : %s", path.c_str());
+      log_.Info(L"start parse file : %s", PathForLog(path.c_str()).c_str());
 
       HRESULT hr = S_OK;
       // Paths are compared exactly: names differing in case may be two files.

@@ -6,6 +6,7 @@
 #include "RovaReader/audio/AudioReaderFactory.h"
 #include "RovaReader/audio/FlacSamples.h"
 #include "RovaReader/audio/TextConversion.h"
+#include "common/UrlForLog.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ HRESULT CFlacReader::CreateInstance(IRovaFileReader** out, IRovaLogger* logger) 
 }
 
 HRESULT CFlacReader::OpenAudioFile(const wchar_t* path, UINT, platform::Event* cancel) {
-  Log().Info(L"CFlacReader::OpenAudioFile(%s)", path);
+  Log().Info(L"CFlacReader::OpenAudioFile(%s)", PathForLog(path).c_str());
   if (FAILED(file_.Open(path))) {
     Log().Error(L"file open failed.");
     return E_FAIL;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "RovaReader/audio/AudioReaderFactory.h"
+#include "common/UrlForLog.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ HRESULT COggOpusReader::CreateInstance(IRovaFileReader** out, IRovaLogger* logge
 }
 
 HRESULT COggOpusReader::OpenAudioFile(const wchar_t* path, UINT, platform::Event*) {
-  Log().Info(L"COggOpusReader::OpenAudioFile(%s)", path);
+  Log().Info(L"COggOpusReader::OpenAudioFile(%s)", PathForLog(path).c_str());
   if (FAILED(file_.Open(path))) {
     Log().Error(L"op_open_file() failed. error : %d", static_cast<INT>(OP_EREAD));
     return E_FAIL;

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "RovaReader/audio/AudioReaderFactory.h"
+#include "common/UrlForLog.h"
 
 HRESULT COggVorbisReader::CreateInstance(IRovaFileReader** out, IRovaLogger* logger) {
   return CreateAudioReader<COggVorbisReader>(out, logger, L"COggVorbisReader");
 }
 
 HRESULT COggVorbisReader::OpenAudioFile(const wchar_t* path, UINT, platform::Event*) {
-  Log().Info(L"COggVorbisReader::OpenAudioFile(%s)", path);
+  Log().Info(L"COggVorbisReader::OpenAudioFile(%s)", PathForLog(path).c_str());
   if (FAILED(file_.Open(path))) {
     Log().Error(L"ov_fopen() failed. error : %d", static_cast<INT>(OV_EREAD));
     return E_FAIL;

@@ -6,6 +6,7 @@
 
 #include "RovaReader/audio/AudioReaderFactory.h"
 #include "RovaReader/audio/RiffChunks.h"
+#include "common/UrlForLog.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ HRESULT CWavReader::CreateInstance(IRovaFileReader** out, IRovaLogger* logger) {
 }
 
 HRESULT CWavReader::OpenAudioFile(const wchar_t* path, UINT, platform::Event* cancel) {
-  Log().Info(L"CWavReader::OpenAudioFile(%s)", path);
+  Log().Info(L"CWavReader::OpenAudioFile(%s)", PathForLog(path).c_str());
   if (FAILED(file_.Open(path))) {
     Log().Error(L"file open failed.");
     return E_FAIL;

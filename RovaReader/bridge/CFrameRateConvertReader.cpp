@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "RovaReader/bridge/CMaskControl.h"
+#include "common/UrlForLog.h"
 #include "platform/com/Boundary.h"
 
 HRESULT CFrameRateConvertReader::CreateInstance(IRovaFileReader** out, UINT64 targetRate, UINT fieldOrder,
@@ -39,7 +40,7 @@ void CFrameRateConvertReader::LogCreation(IRovaVideoInfo* sourceFormat, UINT64 t
   const wchar_t* path = nullptr;
   if (!log_.Get() || FAILED(source_->GetPath(&path)) || !path || !*path) return;
   const UINT64 sourceRate = sourceFormat->GetFrameRate();
-  log_.Info(L"framerate convert reader create. src file : %s", path);
+  log_.Info(L"framerate convert reader create. src file : %s", PathForLog(path).c_str());
   log_.Info(L"src frame rate : %d / %d, field order : %d, dst frame rate : %d / %d", RovaPairFirst(sourceRate),
             RovaPairSecond(sourceRate), sourceFormat->GetFieldOrder(), RovaPairFirst(targetRate),
             RovaPairSecond(targetRate));

@@ -7,6 +7,7 @@
 #include "RovaReader/bridge/COverlayControl.h"
 #include "RovaReader/bridge/FileExtension.h"
 #include "common/CSlowCallLogger.h"
+#include "common/UrlForLog.h"
 #include "platform/com/Boundary.h"
 
 namespace {
@@ -108,7 +109,7 @@ HRESULT CReaderBridge::Open(const wchar_t* path, UINT flags, ID3D11Device* devic
 }
 
 HRESULT CReaderBridge::Dispatch(const OpenRequest& request) {
-  log_.Info(L"CReaderBridge::Open(%s, %08x, %08x)", request.path, request.flags,
+  log_.Info(L"CReaderBridge::Open(%s, %08x, %08x)", PathForLog(request.path).c_str(), request.flags,
             static_cast<UINT>(reinterpret_cast<UINT_PTR>(request.device)));
   const FileFamily family = FamilyOfExtension(FileExtension(request.path));
   const UINT audioOnly = request.flags | RovaOpen_AudioOnly;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "RovaReader/stills/StillFileLoad.h"
+#include "common/UrlForLog.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void CLibavifReader::Unload() {
 }
 
 HRESULT CLibavifReader::LoadFile(const std::wstring& path) {
-  Log().Info(L"avif file open : %s", path.c_str());
+  Log().Info(L"avif file open : %s", PathForLog(path.c_str()).c_str());
   Unload();
   std::vector<BYTE> bytes;
   if (FAILED(LoadWholeFile(path, Log(), bytes))) return E_FAIL;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "RovaReader/stills/StillFileLoad.h"
+#include "common/UrlForLog.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void CLibjxlReader::Unload() {
 }
 
 HRESULT CLibjxlReader::LoadFile(const std::wstring& path) {
-  Log().Info(L"jpeg xl file open : %s", path.c_str());
+  Log().Info(L"jpeg xl file open : %s", PathForLog(path.c_str()).c_str());
   Unload();
   if (FAILED(library_.Bind(Log()))) return E_FAIL;
   std::vector<BYTE> bytes;

@@ -3,6 +3,7 @@
 #include <webp/decode.h>
 
 #include "RovaReader/stills/StillFileLoad.h"
+#include "common/UrlForLog.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void CLibwebpReader::Unload() {
 }
 
 HRESULT CLibwebpReader::LoadFile(const std::wstring& path) {
-  Log().Info(L"webp file open : %s", path.c_str());
+  Log().Info(L"webp file open : %s", PathForLog(path.c_str()).c_str());
   Unload();
   std::vector<BYTE> bytes;
   if (FAILED(LoadWholeFile(path, Log(), bytes))) return E_FAIL;

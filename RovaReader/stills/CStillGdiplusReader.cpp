@@ -1,6 +1,7 @@
 #include "RovaReader/stills/CStillGdiplusReader.h"
 
 #include "RovaReader/stills/StillFileLoad.h"
+#include "common/UrlForLog.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ HRESULT CStillGdiplusReader::LoadFile(const std::wstring& path) {
     if (SUCCEEDED(hr)) other_ = std::move(image);
   }
   if (FAILED(hr)) {
-    Log().Error(L"file open failed : %d, path : %s", static_cast<INT>(hr), path.c_str());
+    Log().Error(L"file open failed : %d, path : %s", static_cast<INT>(hr), PathForLog(path.c_str()).c_str());
     return E_FAIL;
   }
   loadedPath_ = path;

@@ -1,4 +1,5 @@
 #include "RovaReader/stills/CStillWicReader.h"
+#include "common/UrlForLog.h"
 
 #include <cwctype>
 
@@ -22,7 +23,7 @@ HRESULT CStillWicReader::LoadFile(const std::wstring& path) {
   LoadedFile file{path, {}};
   const HRESULT hr = DecodeStillImage(path, Log(), Limits(), file.image);
   if (FAILED(hr)) {
-    Log().Error(L"cannot decode file : %s. error : %08x", path.c_str(), static_cast<UINT>(hr));
+    Log().Error(L"cannot decode file : %s. error : %08x", PathForLog(path.c_str()).c_str(), static_cast<UINT>(hr));
     return hr;
   }
   loaded_ = std::move(file);
@@ -49,7 +50,7 @@ HRESULT CStillWicReader::PictureOf(const std::wstring& fileName, INT, StillPictu
     LoadedFile file{fileName, {}};
     const HRESULT hr = DecodeStillImage(fileName, Log(), Limits(), file.image);
     if (FAILED(hr)) {
-      Log().Error(L"file open failed : %08x, path : %s", static_cast<UINT>(hr), fileName.c_str());
+      Log().Error(L"file open failed : %08x, path : %s", static_cast<UINT>(hr), PathForLog(fileName.c_str()).c_str());
       return hr;
     }
     loaded_ = std::move(file);

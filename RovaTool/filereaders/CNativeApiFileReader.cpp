@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "common/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 
@@ -22,7 +23,7 @@ CNativeApiFileReader::~CNativeApiFileReader() { CloseFile(); }
 HRESULT CNativeApiFileReader::Open(const wchar_t* path) {
   return platform::GuardResult([&] {
     CAutoLock lock(&lock_);
-    log_.Info(L"open file path : %s", path);
+    log_.Info(L"open file path : %s", PathForLog(path).c_str());
     CloseFile();
     if (!path) {
       log_.Warn(L"CreateFile(GENERIC_READ) failed. err : %08x", static_cast<unsigned>(ENOENT));
@@ -58,7 +59,7 @@ bool CNativeApiFileReader::TakeRegularFile(int file, const wchar_t* path, struct
     return false;
   }
   if (!S_ISREG(status.st_mode)) {
-    log_.Warn(L"CreateFile(GENERIC_READ) failed. not a regular file : %s", path);
+    log_.Warn(L"CreateFile(GENERIC_READ) failed. not a regular file : %s", PathForLog(path).c_str());
     return false;
   }
   const int flags = ::fcntl(file, F_GETFL);

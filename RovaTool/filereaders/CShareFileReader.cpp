@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Records.h"
@@ -28,7 +29,7 @@ HRESULT CShareFileReader::Open(const wchar_t* path) {
     CAutoLock lock(&lock_);
     CloseFile();
     if (!path) return E_FAIL;
-    log_.Info(L"open share file path : %s", path);
+    log_.Info(L"open share file path : %s", PathForLog(path).c_str());
     std::unique_ptr<ReadableFile> file;
     FileFacts facts;
     int error = OpenReadableFile(path, file);

@@ -6,6 +6,7 @@
 #include "RovaAudio.h"
 #include "TeskEncEngine/avi/AviTrailingChunks.h"
 #include "TeskEncodeResult.h"
+#include "common/UrlForLog.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ CAviMultiplexer::~CAviMultiplexer() { Abandon(); }
 
 HRESULT CAviMultiplexer::Init(const wchar_t* path, INT overwrite, const TeskWmvContainerParam* container) {
   log_.Info(L"CAviMultiplexer::Init()");
-  log_.Info(L"param - output path : %s, overwrite : %d", path ? path : L"", overwrite);
+  log_.Info(L"param - output path : %s, overwrite : %d", PathForLog(path ? path : L"").c_str(), overwrite);
   if (!path || *path == L'\0') return TESK_E_INVALID_PARAMETER;
   basePath_ = path;
   overwrite_ = overwrite;

@@ -9,6 +9,7 @@
 #include "TeskEncEngine/mcmux/McMuxRecords.h"
 #include "TeskEncEngine/mcmux/Mp4CloseProgress.h"
 #include "TeskEncodeResult.h"
+#include "common/UrlForLog.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 
@@ -127,7 +128,7 @@ HRESULT CMcMp4Multiplexer::CheckFreeSpace(bool& skip) {
   skip = false;
   if (const auto available = probe_.AvailableBytes(name)) {
     if (*available >= static_cast<std::uint64_t>(totalBytes_ + kFastStartReserve)) return S_OK;
-    log_.Error(L"Not enough free space to generate mp4. - %s", CurrentPath().c_str());
+    log_.Error(L"Not enough free space to generate mp4. - %s", PathForLog(CurrentPath().c_str()).c_str());
     skip = true;
     return TESK_E_DISK_FULL;
   }

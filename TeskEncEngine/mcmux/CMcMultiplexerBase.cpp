@@ -6,6 +6,7 @@
 #include "TeskEncEngine/mcmux/McMuxRecords.h"
 #include "TeskEncodeResult.h"
 #include "common/TeskRovaLoggerHelper.h"
+#include "common/UrlForLog.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ CMcMultiplexerBase::~CMcMultiplexerBase() = default;
 
 HRESULT CMcMultiplexerBase::InitCommon(const wchar_t* path, INT overwrite) {
   log_.Info(L"%s::Init()", name_.c_str());
-  log_.Info(L"param - output path : %s, overwrite : %d", path ? path : L"", overwrite);
+  log_.Info(L"param - output path : %s, overwrite : %d", PathForLog(path ? path : L"").c_str(), overwrite);
   monitor_->Start();
   if (!path || *path == L'\0') return TESK_E_INVALID_PARAMETER;
   basePath_ = path;

@@ -11,6 +11,7 @@
 #include "TeskEncEngine/output/OutputFileNaming.h"
 #include "TeskEncodeResult.h"
 #include "common/OutputFileNaming.h"
+#include "common/UrlForLog.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 
@@ -27,7 +28,7 @@ std::wstring HiddenNameBeside(const std::wstring& path) {
 
 void RemoveQuietly(ITeskLogger* logger, const std::wstring& path) {
   if (unlink(platform::WideToUtf8(path).c_str()) != 0 && errno != ENOENT && logger)
-    logger->ErrorLog(L"file couldn't be deleted. %s", path.c_str());
+    logger->ErrorLog(L"file couldn't be deleted. %s", PathForLog(path.c_str()).c_str());
 }
 
 }  // namespace
@@ -57,7 +58,8 @@ PreparedOutputFile::~PreparedOutputFile() { Discard(nullptr); }
 HRESULT PreparedOutputFile::Keep(ITeskLogger* logger) {
   if (writing_.empty()) return S_OK;
   if (rename(platform::WideToUtf8(writing_).c_str(), platform::WideToUtf8(path_).c_str()) != 0) {
-    if (logger) logger->ErrorLog(L"output file couldn't be named. err : %d, %s", errno, path_.c_str());
+    if (logger)
+      logger->ErrorLog(L"output file couldn't be named. err : %d, %s", errno, PathForLog(path_.c_str()).c_str());
     Discard(logger);
     return TESK_E_WRITE_FILE;
   }
@@ -99,7 +101,7 @@ HRESULT PrepareOutputFile(ITeskLogger* logger, const wchar_t* path, INT overwrit
   prepared.writing_ = HiddenNameBeside(name);
   prepared.path_ = std::move(name);
   prepared.nameTaken_ = !overwrite;
-  if (logger) logger->InfoLog(L"output path : %s", prepared.path_.c_str());
+  if (logger) logger->InfoLog(L"output path : %s", PathForLog(prepared.path_.c_str()).c_str());
   out = std::move(prepared);
   return S_OK;
 }

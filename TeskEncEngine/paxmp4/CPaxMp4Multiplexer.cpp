@@ -8,6 +8,7 @@
 
 #include "TeskEncEngine/paxmp4/PaxMp4Records.h"
 #include "TeskEncodeResult.h"
+#include "common/UrlForLog.h"
 #include "platform/text/Path.h"
 
 namespace {
@@ -35,7 +36,7 @@ CPaxMp4Multiplexer::~CPaxMp4Multiplexer() { Abandon(); }
 
 HRESULT CPaxMp4Multiplexer::Init(const wchar_t* path, INT overwrite, const TeskMp4ContainerParam* container) {
   log_.Info(L"CPaxMp4Multiplexer::Init()");
-  log_.Info(L"param - output path : %s, overwrite : %d", path ? path : L"", overwrite);
+  log_.Info(L"param - output path : %s, overwrite : %d", PathForLog(path ? path : L"").c_str(), overwrite);
   monitor_ = std::make_shared<CCallStatusMonitor>(log_.Get());
   monitor_->Start();
   if (!path || *path == L'\0') return TESK_E_INVALID_PARAMETER;

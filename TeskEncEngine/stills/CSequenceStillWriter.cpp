@@ -6,6 +6,7 @@
 #include "RovaTool.h"
 #include "TeskEncodeResult.h"
 #include "common/TeskRovaLoggerHelper.h"
+#include "common/UrlForLog.h"
 #include "platform/text/Path.h"
 
 namespace {
@@ -135,7 +136,8 @@ HRESULT CSequenceStillWriter::SetVideoFrame(INT64, IRovaVideoFrame* frame, INT) 
   }
   HRESULT hr = S_OK;
   if (!overwrite_ && TargetExists(path)) {
-    log_.Error(L"CSequenceStillWriter::SetVideoFrame() - the file exists and overwrite is off : %s", path.c_str());
+    log_.Error(L"CSequenceStillWriter::SetVideoFrame() - the file exists and overwrite is off : %s",
+               PathForLog(path.c_str()).c_str());
     hr = TESK_E_CREATE_FILE;
   } else {
     RovaImageEncodeParam storage{};

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "TeskEncodeResult.h"
+#include "common/UrlForLog.h"
 #include "platform/text/Path.h"
 #include "platform/win/ErrnoResult.h"
 
@@ -49,7 +50,7 @@ CWaveMultiplexer::~CWaveMultiplexer() { Abandon(); }
 
 HRESULT CWaveMultiplexer::Init(const wchar_t* path, INT overwrite, const TeskWaveContainerParam* container) {
   log_.Info(L"CWaveMultiplexer::Init()");
-  log_.Info(L"param - output path : %s, overwrite : %d", path ? path : L"", overwrite);
+  log_.Info(L"param - output path : %s, overwrite : %d", PathForLog(path ? path : L"").c_str(), overwrite);
   if (!path || *path == L'\0') return TESK_E_INVALID_PARAMETER;
   basePath_ = path;
   overwrite_ = overwrite;
@@ -81,7 +82,7 @@ HRESULT CWaveMultiplexer::Open(ITeskVideoEncoder*, ITeskAudioEncoder* audio) {
   const BYTE zeros[wave::kHeaderBytes] = {};
   if (fd < 0 || WriteAll(fd, 0, zeros, sizeof zeros) != 0) {
     if (fd >= 0) ::close(fd);
-    log_.Error(L"CWaveMultiplexer::Open() file couldn't be created. %s", prepared_.Path().c_str());
+    log_.Error(L"CWaveMultiplexer::Open() file couldn't be created. %s", PathForLog(prepared_.Path().c_str()).c_str());
     return TESK_E_CREATE_FILE;
   }
   fd_ = fd;

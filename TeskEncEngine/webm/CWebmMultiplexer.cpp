@@ -4,6 +4,7 @@
 
 #include "TeskEncEngine/webm/OpusTrackHead.h"
 #include "TeskEncodeResult.h"
+#include "common/UrlForLog.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
 
@@ -34,7 +35,7 @@ CWebmMultiplexer::~CWebmMultiplexer() { Abandon(); }
 
 HRESULT CWebmMultiplexer::Init(const wchar_t* path, INT overwrite, const TeskWebmContainerParam* container) {
   log_.Info(L"CWebmMultiplexer::Init()");
-  log_.Info(L"param - output path : %s, overwrite : %d", path ? path : L"", overwrite);
+  log_.Info(L"param - output path : %s, overwrite : %d", PathForLog(path ? path : L"").c_str(), overwrite);
   monitor_->Start();
   if (!path || *path == L'\0') return TESK_E_INVALID_PARAMETER;
   basePath_ = path;

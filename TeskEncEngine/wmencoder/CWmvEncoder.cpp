@@ -12,6 +12,7 @@
 #include "TeskEncEngine/wmencoder/CWmvCommand.h"
 #include "TeskEncEngine/wmencoder/CWmvStreamEncoders.h"
 #include "TeskEncodeResult.h"
+#include "common/UrlForLog.h"
 #include "platform/text/Path.h"
 
 using namespace platform::wmf;
@@ -78,7 +79,8 @@ struct WmvEncodeState final : WmvUnitWritten {
     if (const HRESULT renewed = prepared.Renew(log.Get()); FAILED(renewed)) return renewed;
     const std::wstring& path = prepared.WritePath();
     if (const HRESULT named = writer.writer->SetOutputFilename(path.c_str()); FAILED(named)) {
-      log.Error(L"IWMWriter::SetOutputFilename() failed %08x, %s", static_cast<UINT>(named), path.c_str());
+      log.Error(L"IWMWriter::SetOutputFilename() failed %08x, %s", static_cast<UINT>(named),
+                PathForLog(path.c_str()).c_str());
       return TESK_E_WM_FILE_NAME;
     }
     if (const HRESULT begun = writer.writer->BeginWriting(); FAILED(begun)) {
@@ -212,7 +214,7 @@ HRESULT CWmvEncoder::SetAudioEncodeParam(IRovaAudioInfo* format, const TeskWmaEn
 
 HRESULT CWmvEncoder::SetContainerParam(const wchar_t* path, INT overwrite, const TeskWmvContainerParam* param) {
   dumpLog_.Info(L"--- TeskWmvContainerParam ---");
-  dumpLog_.Info(L"pOutputFilePath : %s", path ? path : L"");
+  dumpLog_.Info(L"pOutputFilePath : %s", PathForLog(path ? path : L"").c_str());
   dumpLog_.Info(L"bOverWrite : %d", overwrite);
   if (param) {
     dumpLog_.Info(L"FileSplitSizeMB : %d", param->FileSplitSizeMB);

@@ -246,7 +246,7 @@ HRESULT CFileCopyEngine::CloseOutputFile() {
   const bool closed = close(file) == 0;
   if (trimmed && closed) return S_OK;
   const int error = trimmed ? errno : trimError;
-  Log().Error(L"dest file close error - last error : %d, path : %s", error, outputPath_.c_str());
+  Log().Error(L"dest file close error - last error : %d, path : %s", error, PathForLog(outputPath_.c_str()).c_str());
   return platform::WriteFailureFromErrno(error, TESK_REMUX_E_DISK_FULL, TESK_REMUX_E_WRITE);
 }
 

@@ -7,7 +7,7 @@ template <typename Primary, typename Second>
 HRESULT CFileCopier<Primary, Second>::SetOutputParam(const wchar_t* path, INT overwrite, const void* param) {
   if (param) return E_INVALIDARG;
   return platform::GuardResult([&] {
-    Log().Info(L"set output filepath : %s, overwrite : %d", path ? path : L"", overwrite);
+    Log().Info(L"set output filepath : %s, overwrite : %d", PathForLog(path ? path : L"").c_str(), overwrite);
     KeepOutput(path, 0, overwrite);
     return S_OK;
   });
@@ -18,7 +18,8 @@ HRESULT CFileCopier<Primary, Second>::SetOutputParamWithSequence(const wchar_t* 
                                                                  const void* param) {
   if (param) return E_INVALIDARG;
   return platform::GuardResult([&] {
-    Log().Info(L"set base output filepath : %s, sequence :%d, overwrite : %d", path ? path : L"", sequence, overwrite);
+    Log().Info(L"set base output filepath : %s, sequence :%d, overwrite : %d", PathForLog(path ? path : L"").c_str(),
+               sequence, overwrite);
     KeepOutput(path, sequence, overwrite);
     return S_OK;
   });

@@ -44,7 +44,7 @@ class CFileRemuxer : public platform::ServerObject<Interfaces...> {
   HRESULT SetOutputParam(const wchar_t* path, INT overwrite, const Param* param) override {
     if (!param) return E_POINTER;
     return platform::GuardResult([&] {
-      Log().Info(L"set output filepath : %s, overwrite : %d", path ? path : L"", overwrite);
+      Log().Info(L"set output filepath : %s, overwrite : %d", PathForLog(path ? path : L"").c_str(), overwrite);
       return KeepOutput(path, 0, overwrite, *param);
     });
   }
@@ -52,8 +52,8 @@ class CFileRemuxer : public platform::ServerObject<Interfaces...> {
   HRESULT SetOutputParamWithSequence(const wchar_t* path, INT sequence, INT overwrite, const Param* param) override {
     if (!param) return E_POINTER;
     return platform::GuardResult([&] {
-      Log().Info(L"set base output filepath : %s, sequence :%d, overwrite : %d", path ? path : L"", sequence,
-                 overwrite);
+      Log().Info(L"set base output filepath : %s, sequence :%d, overwrite : %d", PathForLog(path ? path : L"").c_str(),
+                 sequence, overwrite);
       return KeepOutput(path, sequence, overwrite, *param);
     });
   }

@@ -6,6 +6,7 @@
 #include "TeskRemuxer/streams/DemuxRecords.h"
 #include "common/OutputFileNaming.h"
 #include "common/TeskRovaLoggerHelper.h"
+#include "common/UrlForLog.h"
 #include "platform/codecsdk/Mp4Mux.h"
 #include "platform/win/Thread.h"
 
@@ -43,11 +44,11 @@ HRESULT CMcRemuxMultiplexerBase::Open(const wchar_t* basePath, INT sequence, INT
       FAILED(made))
     return made;
   if (overwrite && FAILED(DeleteOutputFile(log_.Get(), path.c_str(), kRemuxOutputFileCodes))) {
-    log_.Error(L"file couldn't be deleted. %s", path.c_str());
+    log_.Error(L"file couldn't be deleted. %s", PathForLog(path.c_str()).c_str());
     return TESK_REMUX_E_DELETE_OUTPUT;
   }
   currentPath_ = path;
-  log_.Info(L"output path : %s", currentPath_.c_str());
+  log_.Info(L"output path : %s", PathForLog(currentPath_.c_str()).c_str());
   if (const HRESULT folder = EnsureOutputFolder(log_.Get(), currentPath_.c_str(), kRemuxOutputFileCodes);
       FAILED(folder))
     return folder;

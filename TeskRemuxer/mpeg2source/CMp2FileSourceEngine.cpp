@@ -81,7 +81,8 @@ HRESULT CMp2FileSourceEngine::OpenSourceFile() {
                                                           {&CMCExtIO::CancelInterrupt, io_.get()},
                                                           {&CMCExtIO::ReadFailed, io_.get()}, demux_);
   if (FAILED(hr)) {
-    Log().Error(L"mp2DemuxOpenW error - err : %d, path : %s", static_cast<INT>(hr), settings_.sourcePath.c_str());
+    Log().Error(L"mp2DemuxOpenW error - err : %d, path : %s", static_cast<INT>(hr),
+                PathForLog(settings_.sourcePath.c_str()).c_str());
     return E_FAIL;
   }
   const std::int32_t programs = demux_->ProgramCount();

@@ -9,6 +9,7 @@
 
 #include "TeskRemuxer/paxmp4/ZemRecords.h"
 #include "common/OutputFileNaming.h"
+#include "common/UrlForLog.h"
 #include "platform/text/Path.h"
 
 namespace {
@@ -44,12 +45,12 @@ HRESULT CPaxMp4Multiplexer::Open(const wchar_t* basePath, INT sequence, INT over
     return made;
   if (overwrite) {
     if (FAILED(DeleteOutputFile(log_.Get(), path.c_str(), kRemuxOutputFileCodes))) {
-      log_.Error(L"file couldn't be deleted. %s", path.c_str());
+      log_.Error(L"file couldn't be deleted. %s", PathForLog(path.c_str()).c_str());
       return TESK_REMUX_E_DELETE_OUTPUT;
     }
   }
   currentPath_ = path;
-  log_.Info(L"output path : %s", currentPath_.c_str());
+  log_.Info(L"output path : %s", PathForLog(currentPath_.c_str()).c_str());
   if (const HRESULT folder = EnsureOutputFolder(log_.Get(), currentPath_.c_str(), kRemuxOutputFileCodes);
       FAILED(folder))
     return folder;

@@ -6,6 +6,7 @@
 #include "YolCatalogInfo.h"
 #include "YolCatalogInfoManager.h"
 #include "YolFileBrowser/views/ClipViewMessages.h"
+#include "common/UrlForLog.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/win/Thread.h"
@@ -128,7 +129,7 @@ bool CAnalysisPluginThread::Analyse(int index, IYolClipInfo* clip, const Analysi
   bool done = false;
   for (const std::wstring& movie : movies) {
     if (queue_.Stopped()) break;
-    log_.Debug(L"AnalysisPluginThread - MovieFilePath : %s", movie.c_str());
+    log_.Debug(L"AnalysisPluginThread - MovieFilePath : %s", PathForLog(movie.c_str()).c_str());
     for (const auto& target : targets) {
       if (queue_.Stopped()) break;
       if (!IsPlainNamePart(target->PluginName) || !IsPlainNamePart(target->Type)) {
@@ -138,7 +139,7 @@ bool CAnalysisPluginThread::Analyse(int index, IYolClipInfo* clip, const Analysi
       const std::wstring result = movie + L"." + target->PluginName + L"." + target->Type;
       std::error_code error;
       if (std::filesystem::exists(platform::WideToUtf8(result), error)) {
-        log_.Debug(L"AnalysisPluginThread - Plugin file exists : %s", result.c_str());
+        log_.Debug(L"AnalysisPluginThread - Plugin file exists : %s", PathForLog(result.c_str()).c_str());
         done = true;
         continue;
       }

@@ -270,6 +270,20 @@ TEST_F(PlannedPlugin, OutputAndErrorLinesReachTheReaderButNotAnUnfinishedTail) {
             (std::vector<std::string>{"!SOVProg:50", "to standard error", "!SOVProg:33.39\r", "!SOVProg: 100"}));
 }
 
+// Clinical folders carry patients' names: the log shows the movie's name,
+// while the plug-in gets the whole path.
+TEST_F(PlannedPlugin, TheLogShowsTheMoviesNameWithoutItsFolders) {
+  const fs::path folder = folder_.File("Doe Jane 1970-01-01");
+  fs::create_directory(folder);
+  const fs::path args = folder_.File("args");
+  Plan("args " + args.string() + "\n");
+  EXPECT_EQ(Run(platform::WideFromPath(folder / "movie.mp4")), S_OK);
+  EXPECT_EQ(ReadText(args), (folder / "movie.mp4").string() + "\n/f\n");
+  EXPECT_EQ(log_->Count(Level::Info, L"ExecuteProcessWithStopControl - exe: " + kPlugin + L", args: movie.mp4 /f"), 1);
+  EXPECT_EQ(log_->Count(Level::Debug, L"Command line: \"" + kPlugin + L"\" \"movie.mp4\" \"/f\""), 1);
+  EXPECT_FALSE(log_->Mentions(L"Doe Jane"));
+}
+
 TEST_F(PlannedPlugin, ALineWithoutEndIsDroppedOnceItPassesTheLimit) {
   Plan("print first\nflood 200000\nprint between\nflood 70000\nprint last\n");
   EXPECT_EQ(Run(platform::WideFromPath(folder_.File("movie.mp4"))), S_OK);

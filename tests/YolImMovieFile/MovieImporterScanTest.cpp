@@ -160,9 +160,8 @@ TEST_F(MovieImporterScanTest, EachFileOfTheTreeBecomesWhatItsStreamsAllow) {
 
   RecordingLogWriter& log = browser_->Log();
   EXPECT_EQ(log.Count(RecordingLogWriter::Level::Warn, L"file size is zero"), 1);
-  EXPECT_EQ(log.Count(RecordingLogWriter::Level::Debug, L"file is not supported file : " + Path("sub/VIDEO_TS.IFO")),
-            1);
-  EXPECT_FALSE(log.Mentions(L"calculate checksum. file : " + Path("sub/VIDEO_TS.IFO"))) << "never read";
+  EXPECT_EQ(log.Count(RecordingLogWriter::Level::Debug, L"file is not supported file : VIDEO_TS.IFO"), 1);
+  EXPECT_FALSE(log.Mentions(L"calculate checksum. file : VIDEO_TS.IFO")) << "never read";
   EXPECT_FALSE(log.Mentions(L"trashed.mp4"));
 }
 
@@ -249,8 +248,7 @@ TEST_F(MovieImporterScanTest, AKnownFileIsConfirmedWithoutBeingOpenedAndGainsThe
   ASSERT_TRUE(browser_->RunCheck());
 
   EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Info, L"file reader open succeeded"), opensBefore);
-  EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Debug, L"file already registered : " + Path("known.mp4")),
-            1);
+  EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Debug, L"file already registered : known.mp4"), 1);
   const ComPtr<IYolClipInfo> second = browser_->FindByPath(Path("known.mp4"));
   EXPECT_EQ(second.Get(), first.Get());
   ASSERT_EQ(first->GetPresetCount(), 2u);

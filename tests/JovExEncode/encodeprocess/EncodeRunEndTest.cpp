@@ -119,8 +119,10 @@ TEST(EncodeRunEnd, StopsOrAbortsTheOperatorAndPostsTheStatusOfTheResult) {
     EXPECT_EQ(c.aborted ? 1 : 0, encodeOperator->aborts);
     EXPECT_EQ(c.messages, posted);
     EXPECT_EQ(c.files ? encodeOperator->files : std::vector<std::wstring>{}, files);
-    EXPECT_EQ(c.files,
-              logger->Contains(RecordingTeskLogger::Level::Info, L"result file : " + encodeOperator->files.back()));
+    EXPECT_EQ(c.files, logger->Contains(
+                           RecordingTeskLogger::Level::Info,
+                           L"result file : " + platform::WideFromPath(
+                                                   platform::PathFromWide(encodeOperator->files.back()).filename())));
     EXPECT_EQ(c.files, !std::filesystem::is_empty(folder.Path())) << "a failed run's parts are removed";
   }
 }

@@ -81,7 +81,7 @@ TEST_F(SourceFiles, OpensTheSameFileOnceAndPlacesEachRange) {
   EXPECT_EQ(1, std::count(info.begin(), info.end(), L"file reader skip. because same file"));
   EXPECT_EQ(1, std::count_if(info.begin(), info.end(),
                              [](const std::wstring& line) { return line.starts_with(L"file reader open : "); }));
-  EXPECT_TRUE(logger_->Contains(Level::Warn, L"source file couldn't be found : /nonexistent/x.mp4"));
+  EXPECT_TRUE(logger_->Contains(Level::Warn, L"source file couldn't be found : x.mp4"));
 }
 
 TEST_F(SourceFiles, AnEmptyOrReversedRangeMeansTheWholeFile) {
@@ -95,7 +95,7 @@ TEST_F(SourceFiles, AnEmptyOrReversedRangeMeansTheWholeFile) {
 TEST_F(SourceFiles, OutPastTheEndIsClampedWithAWarning) {
   ASSERT_EQ(S_OK, Load({{ClipText(), -1, 10 * kSecond}}));
   EXPECT_EQ(50, sources_[0]->outFrame);
-  EXPECT_TRUE(logger_->Contains(Level::Warn, L"source video bad range : " + ClipText()));
+  EXPECT_TRUE(logger_->Contains(Level::Warn, L"source video bad range : " + platform::WideFromPath(Clip().filename())));
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_P(SourceRanges, ConvertTicksToFramesAndSamplesWithinTheFile) {
   EXPECT_EQ(c.outFrame, source.outFrame);
   EXPECT_EQ(c.inSample, source.audioInSample);
   EXPECT_EQ(c.outSample, source.audioOutSample);
-  EXPECT_EQ(c.badRange, logger->Contains(Level::Warn, L"source video bad range : /clips/Müller 山田.mp4"));
+  EXPECT_EQ(c.badRange, logger->Contains(Level::Warn, L"source video bad range : Müller 山田.mp4"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sections, SourceRanges, testing::ValuesIn(kRangeCases), [](const auto& param) {

@@ -74,7 +74,7 @@ TEST_F(ContentWndTest, ThreeTabsInTheirOrderAndTheBoundContentOnEach) {
   Bind();
   ASSERT_EQ(window_->count(), 3);
   EXPECT_EQ(window_->tabText(0), QStringLiteral("Still image"));
-  EXPECT_EQ(window_->tabText(1), QStringLiteral("Video"));
+  EXPECT_EQ(window_->tabText(1), QStringLiteral("Video - A"));
   EXPECT_EQ(window_->tabText(2), QStringLiteral("Information"));
   EXPECT_EQ(window_->StillIndex(), 0);
   EXPECT_EQ(window_->InOutIndex(), 1);
@@ -147,6 +147,21 @@ TEST_F(ContentWndTest, ARangeMessageMovesTheListToTheSelectedTrackAndItsTotal) {
   player_->firstSelectedTrack = 0;
   Post(0x9006, 1);
   EXPECT_EQ(window_->InOutTab()->List()->Model()->Track(), 2) << "no player bound: the list stays";
+}
+
+// The video tab names the current track as the timeline header does: the
+// channel's name, or "CH %d" where the channel has none.
+TEST_F(ContentWndTest, TheVideoTabsCaptionNamesTheSelectedTrack) {
+  Open();
+  const int tab = window_->InOutIndex();
+  EXPECT_EQ(window_->tabText(tab), QStringLiteral("Video")) << "nothing bound";
+  Bind();
+  EXPECT_EQ(window_->tabText(tab), QStringLiteral("Video - A"));
+  player_->firstSelectedTrack = 2;
+  window_->InOutTab()->UpdateTitle();
+  EXPECT_EQ(window_->tabText(tab), QStringLiteral("Video - CH 3"));
+  window_->ClearContent();
+  EXPECT_EQ(window_->tabText(tab), QStringLiteral("Video"));
 }
 
 TEST_F(ContentWndTest, AMarkerMessageRereadsTheStillList) {

@@ -85,4 +85,17 @@ TEST_F(ClipInfoViewTest, F5RebuildsThePageAndNothingNamedIsFetched) {
   EXPECT_FALSE(view_.openLinks());
 }
 
+// The page shows one text size step below medium at 90 % of the display
+// scale, from the view's own size on every refresh.
+TEST_F(ClipInfoViewTest, ThePageIsOneTextSizeSmallerAtNinetyPercentOfTheDisplayScale) {
+  const double medium = view_.font().pointSizeF();
+  ASSERT_GT(medium, 2.0);
+  for (const float scale : {1.0F, 1.5F, 1.5F}) {
+    services_->dpiOverride = platform::ui::DpiScale{scale, scale};
+    view_.RefreshPage();
+    EXPECT_DOUBLE_EQ(view_.document()->defaultFont().pointSizeF(), (medium - 1.0) * 0.9 * scale) << scale;
+    EXPECT_DOUBLE_EQ(view_.font().pointSizeF(), medium) << "the medium size stays";
+  }
+}
+
 }  // namespace

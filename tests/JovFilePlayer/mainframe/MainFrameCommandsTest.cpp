@@ -425,6 +425,7 @@ TEST_F(MainFrameCommandsTest, TrackCommandsReachThePlayerAndTheLayoutFollowsTheS
   player->SetLayout(17);
   Post(*frame, WM_PREVIEW_TRACK_SELECTED);
   EXPECT_EQ(player->GetLayout(), 17) << "a click in the preview leaves the layout alone";
+  EXPECT_EQ(frame->ContentWnd()->tabText(frame->ContentWnd()->InOutIndex()), QStringLiteral("Video - CH 3"));
 }
 
 TEST_F(MainFrameCommandsTest, TheMaskViewShowsAtMostAHundredPresetsAndChecksTheSelectedOne) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -133,11 +134,17 @@ class PlaybackEngineTest : public ::testing::Test {
     for (const auto& format : formats_) tracks.push_back({format.Get(), nullptr});
     std::atomic<DWORD>* now = &now_;
     platform::ComPtr<IAudioPlayer>* made = &output;
+    const OutputWrapper wrap = wrapOutput;
     ASSERT_EQ(CreatePlaybackEngine(
                   engine.ReleaseAndGetAddressOf(), preview.Get(), tracks, logger.Get(),
-                  [now, made](IAudioPlayer** out, INT capacity, INT channels, INT rate, INT bits, IRovaLogger*) {
+                  [now, made, wrap](IAudioPlayer** out, INT capacity, INT channels, INT rate, INT bits, IRovaLogger*) {
                     const HRESULT hr =
                         CDummyAudioPlayer::Create(out, capacity, channels, rate, bits, [now] { return now->load(); });
+                    if (SUCCEEDED(hr) && wrap) {
+                      const platform::ComPtr<IAudioPlayer> silent(*out);
+                      (*out)->Release();
+                      *out = wrap(silent.Get()).Detach();
+                    }
                     if (SUCCEEDED(hr)) *made = platform::ComPtr<IAudioPlayer>(*out);
                     return hr;
                   }),
@@ -188,6 +195,11 @@ class PlaybackEngineTest : public ::testing::Test {
   INT PlayedCount() { return output ? output->GetPlayedFrameCount() : 0; }
 
   IRovaPreviewVideoCallback* source() { return preview->source; }
+
+  // Set before Make: the output the engine gets in place of the silent one
+  // it is given.
+  using OutputWrapper = std::function<platform::ComPtr<IAudioPlayer>(IAudioPlayer* silent)>;
+  OutputWrapper wrapOutput;
 
   platform::ComPtr<RecordingPreview> preview{new RecordingPreview};
   platform::ComPtr<RecordingLogger> logger = RecordingLogger::Create();

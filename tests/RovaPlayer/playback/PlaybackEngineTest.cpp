@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <condition_variable>
 #include <set>
 
 #include "PlaybackEngineFixture.h"
@@ -256,6 +257,117 @@ TEST_F(PlaybackEngineTest, ATupleWhoseFrameIsStillReadIsNotFilledAgain) {
   IRovaVideoFrameTuple* last = nullptr;
   ASSERT_TRUE(Produce(63, nullptr, &last));
   EXPECT_EQ(last, shown.Get());
+}
+
+// The silent output, whose played count runs a hook once, when armed: the
+// engine asks for it under its sound lock.
+class HookedOutput final : public platform::ComObject<IAudioPlayer> {
+ public:
+  explicit HookedOutput(IAudioPlayer* silent) : silent_(silent) {}
+
+  void Arm(std::function<void()> hook) {
+    std::lock_guard hold(lock_);
+    hook_ = std::move(hook);
+  }
+
+  HRESULT StartMonitor() override { return silent_->StartMonitor(); }
+  HRESULT StopMonitor() override { return silent_->StopMonitor(); }
+  HRESULT Play(INT preroll) override { return silent_->Play(preroll); }
+  HRESULT DropQueued(INT keep, INT* dropped) override { return silent_->DropQueued(keep, dropped); }
+  HRESULT Stop() override { return silent_->Stop(); }
+  HRESULT Reset() override { return silent_->Reset(); }
+  HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) override { return silent_->PushFrame(frame, wait); }
+  INT GetCapacity() override { return silent_->GetCapacity(); }
+  INT GetQueuedCount() override { return silent_->GetQueuedCount(); }
+  INT GetFreeCount() override { return silent_->GetFreeCount(); }
+  INT GetPlayedFrameCount() override {
+    std::function<void()> hook;
+    {
+      std::lock_guard hold(lock_);
+      hook = std::exchange(hook_, nullptr);
+    }
+    if (hook) hook();
+    return silent_->GetPlayedFrameCount();
+  }
+  INT GetStartedFrameCount() override { return silent_->GetStartedFrameCount(); }
+  HRESULT SetVolume(INT percent) override { return silent_->SetVolume(percent); }
+  INT GetVolume() override { return silent_->GetVolume(); }
+
+ private:
+  const platform::ComPtr<IAudioPlayer> silent_;
+  std::mutex lock_;
+  std::function<void()> hook_;
+};
+
+// A reset that comes while a commit waits for the sound output leaves no
+// sound of the flushed frame queued. The preview's thread holds the sound
+// lock while the commit comes; once the commit's picture is queued the
+// reset runs on that thread. A commit that keeps the queue until its sound
+// is pushed never shows its picture alone: then the reset comes after it.
+TEST_F(PlaybackEngineTest, AResetDuringACommitLeavesNoSoundOfTheFlushedFrame) {
+  platform::ComPtr<HookedOutput> hooked;
+  wrapOutput = [&hooked](IAudioPlayer* silent) {
+    hooked = platform::ComPtr<HookedOutput>(new HookedOutput(silent));
+    return platform::ComPtr<IAudioPlayer>(hooked.Get());
+  };
+  MakeStarted();
+  ASSERT_TRUE(hooked);
+  platform::ComPtr<IRovaVideoFrameTuple> tuple;
+  platform::ComPtr<IRovaAudioFrame> audio;
+  ASSERT_EQ(engine->GetFreeBuffers(tuple.ReleaseAndGetAddressOf(), audio.ReleaseAndGetAddressOf(), 1), S_OK);
+  ASSERT_EQ(audio->SetSampleCount(kFrameSamples), S_OK);
+  std::memset(audio->GetDataPointer(), 0, static_cast<size_t>(audio->GetDataLength()));
+
+  std::mutex lock;
+  std::condition_variable changed;
+  bool soundLockHeld = false;
+  bool pictureQueuedAlone = false;
+  bool done = false;
+  bool resetBetween = false;
+  hooked->Arm([&] {
+    std::unique_lock hold(lock);
+    soundLockHeld = true;
+    changed.notify_all();
+    // A commit that keeps the queue is not seen before this thread lets go.
+    if (!changed.wait_for(hold, std::chrono::seconds(2), [&] { return pictureQueuedAlone; })) return;
+    hold.unlock();
+    resetBetween = true;
+    EXPECT_EQ(engine->Reset(), S_OK);
+  });
+  std::thread drawing([&] {
+    platform::ComPtr<IRovaVideoFrameTuple> shown;
+    INT repeated = 0;
+    source()->GetVideoFrame(shown.ReleaseAndGetAddressOf(), 0, &repeated, nullptr);
+  });
+  {
+    std::unique_lock hold(lock);
+    ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(30), [&] { return soundLockHeld; }));
+  }
+  std::thread producer([&] { EXPECT_EQ(engine->Commit(), S_OK); });
+  std::thread watcher([&] {
+    for (;;) {
+      INT ready = 0;
+      engine->GetQueueState(&ready, nullptr);
+      std::lock_guard hold(lock);
+      if (ready == 1 && !done) pictureQueuedAlone = true;
+      changed.notify_all();
+      if (ready == 1 || done) return;
+    }
+  });
+  drawing.join();
+  producer.join();
+  {
+    std::lock_guard hold(lock);
+    done = true;
+  }
+  watcher.join();
+  if (!resetBetween) {
+    EXPECT_EQ(engine->Reset(), S_OK);
+  }
+  INT ready = -1;
+  EXPECT_EQ(engine->GetQueueState(&ready, nullptr), S_OK);
+  EXPECT_EQ(ready, 0);
+  EXPECT_EQ(output->GetQueuedCount(), 0) << (resetBetween ? "the reset came between" : "the reset came after");
 }
 
 TEST_F(PlaybackEngineTest, ATupleCommittedAfterStopNeverReachesTheScreen) {

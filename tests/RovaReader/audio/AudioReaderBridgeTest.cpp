@@ -10,6 +10,7 @@
 #include "RovaReader.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Module.h"
+#include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -50,6 +51,41 @@ TEST(AudioReaderBridgeTest, EachAudioExtensionOpensWithItsReader) {
     const AudioRead read = ReadAudio(bridge.Get(), 1000, 100, info->GetBlockAlign());
     EXPECT_EQ(read.result, S_OK);
     EXPECT_EQ(read.delivered, 100);
+  }
+}
+
+// Clinical folders carry patients' names: the log shows the file's name.
+TEST(AudioReaderBridgeTest, TheLogShowsTheFilesNameWithoutItsFolders) {
+  const struct {
+    const char* fileName;
+    std::vector<std::string> encoding;
+    const wchar_t* reader;
+  } cases[] = {
+      {"tone.wav", {"-c:a", "pcm_s16le"}, L"CWavReader"},
+      {"tone.flac", {"-c:a", "flac"}, L"CFlacReader"},
+      {"tone.ogg", {"-c:a", "libvorbis"}, L"COggVorbisReader"},
+      {"tone.opus", {"-c:a", "libopus"}, L"COggOpusReader"},
+  };
+  platform::Module library;
+  ASSERT_EQ(library.Load(L"RovaReader.dll"), S_OK);
+  const auto create = library.Export<decltype(&CreateRovaFileReader)>("CreateRovaFileReader");
+  ASSERT_TRUE(create);
+  TemporaryFolder folder;
+  const auto patient = folder.File("Doe Jane 1970-01-01");
+  std::filesystem::create_directory(patient);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fileName);
+    const auto file = patient / c.fileName;
+    ASSERT_TRUE(MakeTone(file, 1, 48000, 2, c.encoding));
+    const platform::ComPtr<RecordingLogger> logger = RecordingLogger::Create();
+    platform::ComPtr<IRovaFileReader> bridge;
+    ASSERT_EQ(create(bridge.ReleaseAndGetAddressOf(), logger.Get()), S_OK);
+    ASSERT_EQ(bridge->Open(platform::Utf8ToWide(file.string()).c_str(), 0, nullptr, nullptr), S_OK);
+    const std::wstring name = platform::Utf8ToWide(c.fileName);
+    EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Info, L"CReaderBridge::Open(" + name + L", "));
+    EXPECT_TRUE(
+        logger->Contains(RecordingLogger::Level::Info, std::wstring(c.reader) + L"::OpenAudioFile(" + name + L")"));
+    for (const auto& line : logger->Lines()) EXPECT_EQ(line.text.find(L"Doe Jane"), std::wstring::npos) << line.text;
   }
 }
 

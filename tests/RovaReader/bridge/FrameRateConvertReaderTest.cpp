@@ -448,7 +448,7 @@ TEST(FrameRateConvertReader, LogsItsSourceAndRefusesOneWithoutVideo) {
   const auto source = SourceAt(k30, kProgressive);
   ComPtr<IRovaFileReader> converted;
   ASSERT_EQ(Convert(source.Get(), k60, converted, logger.Get()), S_OK);
-  EXPECT_TRUE(logger->Contains(Level::Info, L"framerate convert reader create. src file : /media/source.mp4"));
+  EXPECT_TRUE(logger->Contains(Level::Info, L"framerate convert reader create. src file : source.mp4"));
   EXPECT_TRUE(logger->Contains(Level::Info, L"src frame rate : 30 / 1, field order : 2, dst frame rate : 60 / 1"));
 
   const auto quiet = RecordingLogger::Create();

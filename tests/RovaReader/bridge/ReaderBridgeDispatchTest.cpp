@@ -179,7 +179,7 @@ TEST_F(BridgeTest, LogsTheOpenAndEachReaderItTries) {
   ASSERT_EQ(bridge_->Open(L"/m/a.mp4", 0x30, nullptr, nullptr), S_OK);
   const auto info = LinesAt(RecordingLogger::Level::Info);
   ASSERT_EQ(info.size(), 4u);
-  EXPECT_EQ(info[0], L"CReaderBridge::Open(/m/a.mp4, 00000030, 00000000)");
+  EXPECT_EQ(info[0], L"CReaderBridge::Open(a.mp4, 00000030, 00000000)");
   EXPECT_EQ(info[1], L"CReaderBridge::CreateMCNewFileReader()");
   EXPECT_EQ(info[2], L"CReaderBridge::CreateMCOldFileReader()");
   EXPECT_EQ(info[3], L"CReaderBridge::CreateMCLLFileReader()");

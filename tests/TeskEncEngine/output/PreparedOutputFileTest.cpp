@@ -81,7 +81,7 @@ TEST_F(PreparedOutputFileTest, AFileNotKeptLeavesNothingUnderAFreeName) {
     }
     EXPECT_TRUE(Names(folder_.File("new")).empty()) << way;
   }
-  EXPECT_EQ(logger_->Texts(Level::Info)[1], L"output path : " + WidePath("new/clip.mp4"));
+  EXPECT_EQ(logger_->Texts(Level::Info)[1], L"output path : clip.mp4");
 }
 
 TEST_F(PreparedOutputFileTest, ASplitFileTakesTheNextNumberAndReplacesOnlyWhenOverwriting) {

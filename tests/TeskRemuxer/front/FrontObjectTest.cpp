@@ -196,9 +196,9 @@ TEST_F(FrontObjectTest, TheEngineGetsCopiesOfTheLastValuesSet) {
   EXPECT_STREQ(seen.mp4Param->FileExt, L".mp4");
   EXPECT_FALSE(seen.mptsParam);
   EXPECT_EQ(logger_->Texts(Level::Info),
-            (std::vector<std::wstring>{L"set source file : /in/Müller 山田.mp4, IN : 270000000, OUT : 540000000",
-                                       L"set base output filepath : /out/Müller.mp4, sequence :4, overwrite : 1",
-                                       L"prepare file remux : /in/Müller 山田.mp4", L"open mp4 file source engine"}));
+            (std::vector<std::wstring>{L"set source file : Müller 山田.mp4, IN : 270000000, OUT : 540000000",
+                                       L"set base output filepath : Müller.mp4, sequence :4, overwrite : 1",
+                                       L"prepare file remux : Müller 山田.mp4", L"open mp4 file source engine"}));
 }
 
 TEST_F(FrontObjectTest, LoggedAddressesLoseTheirCredentials) {
