@@ -1,5 +1,6 @@
 #include "YolFileBrowser/finder/FinderConditionData.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "YolFileBrowser/store/CByteBuffer.h"
@@ -92,7 +93,12 @@ std::optional<std::wstring> DecodeFinderText(std::span<const BYTE> data) {
   if (data.size() < 2) return std::nullopt;
   std::size_t units = 0;
   while (units < data.size() / 2 && WordAt(data, 2 * units) != 0) ++units;
-  return platform::Utf16LeBytesToWide(data.first(2 * units));
+  // A condition text is typed text, never a file's name: a unit that would
+  // carry a name's byte is as invalid here as any other lone surrogate, and
+  // the finder's box could not hold it.
+  std::wstring text = platform::Utf16LeBytesToWide(data.first(2 * units));
+  std::replace_if(text.begin(), text.end(), platform::IsCarriedNameByte, L'\uFFFD');
+  return text;
 }
 
 std::optional<FinderLabelData> DecodeFinderLabel(std::span<const BYTE> data) {
