@@ -158,7 +158,8 @@ double PeerMs(const Layers& layers) {
         av_frame_unref(output.get());
       }
     }
-    for (AVFilterContext* source : sources) av_buffersrc_add_frame(source, nullptr);
+    for (AVFilterContext* source : sources)
+      if (av_buffersrc_add_frame(source, nullptr) < 0) std::abort();
     while (av_buffersink_get_frame(sink, output.get()) >= 0) {
       ++outputs;
       av_frame_unref(output.get());

@@ -593,7 +593,7 @@ int main() {
     for (const auto& clip : result) detailCount += LoadAllDetails(clip.Get());
     detailsRead = Milliseconds(Clock::now() - reading);
     const GUID& presetGuid = *preset->GetCatalogGuid();
-    deleted = Timed(cache, [&](CClipDatabaseImpl& cached) { return cached.DeleteClipInfoList(presetGuid, clips); });
+    deleted = Timed(cache, [&](CClipDatabaseImpl& database) { return database.DeleteClipInfoList(presetGuid, clips); });
     left = StoredClips(cache.db);
   }
   // Each file goes once its figures are taken: the copies of 100,000 clips

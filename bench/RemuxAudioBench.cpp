@@ -87,6 +87,7 @@ class CountingMultiplexer final : public platform::ComObject<ITeskRemuxMultiplex
   }
   HRESULT Start() override { return S_OK; }
   HRESULT Close() override { return S_OK; }
+  HRESULT Abandon() override { return S_OK; }
   HRESULT ResetForSplit() override { return S_OK; }
   std::int64_t GetCurrentOutputFileSize() override { return 0; }
   HRESULT GetCurrentOutputFilePath(const wchar_t**) override { return E_NOTIMPL; }

@@ -118,7 +118,7 @@ std::vector<std::int16_t> Tone(INT seconds, int salt) {
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const double t = static_cast<double>(i / 2) / kAudioRate;
     const double loudness = 2000 + 12000 * std::abs(std::sin(t * 0.3 + salt));
-    samples[i] = static_cast<std::int16_t>(loudness * std::sin(t * (300 + 40 * (i % 2))));
+    samples[i] = static_cast<std::int16_t>(loudness * std::sin(t * static_cast<double>(300 + 40 * (i % 2))));
   }
   return samples;
 }

@@ -21,7 +21,7 @@ void CutSplitCharacter(std::string& text) {
   for (std::size_t back = 1; back <= lookBack; ++back) {
     const std::size_t length = SequenceLength(static_cast<unsigned char>(text[text.size() - back]));
     if (length == 0) continue;
-    if (length > back) text.resize(text.size() - back);
+    if (length > back) text.erase(text.size() - back);
     return;
   }
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "common/UrlForLog.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 
@@ -46,14 +47,15 @@ HRESULT MakeOutputFilePath(ITeskLogger* logger, const wchar_t* path, INT overwri
   } else {
     for (INT number = fileNumber;; ++number) {
       if (number > kLastFileNumber) {
-        if (logger) logger->ErrorLog(L"file naming sequence overflow. %s", given.c_str());
+        if (logger) logger->ErrorLog(L"file naming sequence overflow. %s", PathForLog(given.c_str()).c_str());
         return codes.sequenceFull;
       }
       std::wstring candidate = number == 0 ? given : NumberedOutputFilePath(given, number);
       int error = 0;
       const Claim claim = ClaimName(candidate, error);
       if (claim == Claim::Failed) {
-        if (logger) logger->ErrorLog(L"CreateFile() failed. err : %d, %s", error, candidate.c_str());
+        if (logger)
+          logger->ErrorLog(L"CreateFile() failed. err : %d, %s", error, PathForLog(candidate.c_str()).c_str());
         return codes.createFile;
       }
       if (claim == Claim::Taken) {
@@ -62,7 +64,7 @@ HRESULT MakeOutputFilePath(ITeskLogger* logger, const wchar_t* path, INT overwri
       }
     }
   }
-  if (logger) logger->InfoLog(L"new output file path : %s", name.c_str());
+  if (logger) logger->InfoLog(L"new output file path : %s", PathForLog(name.c_str()).c_str());
   out = std::move(name);
   return S_OK;
 }
@@ -74,7 +76,7 @@ HRESULT DeleteOutputFile(ITeskLogger* logger, const wchar_t* path, const OutputF
   if (lstat(target.c_str(), &info) != 0 && errno == ENOENT) return S_FALSE;
   if (!IsRegularOutputFile(logger, path)) return codes.notRegularFile;
   if (unlink(target.c_str()) != 0) {
-    if (logger) logger->ErrorLog(L"file couldn't be deleted. %s", path);
+    if (logger) logger->ErrorLog(L"file couldn't be deleted. %s", PathForLog(path).c_str());
     return codes.deleteFile;
   }
   return S_OK;
@@ -93,12 +95,13 @@ HRESULT EnsureOutputFolder(ITeskLogger* logger, const wchar_t* path, const Outpu
     struct stat info {};
     if (stat(name.c_str(), &info) != 0) {
       if ((mkdir(name.c_str(), 0777) != 0 && errno != EEXIST) || stat(name.c_str(), &info) != 0) {
-        if (logger) logger->ErrorLog(L"SHCreateDirectoryEx error - %d, %s", errno, folder.c_str());
+        if (logger) logger->ErrorLog(L"SHCreateDirectoryEx error - %d, %s", errno, PathForLog(folder.c_str()).c_str());
         return codes.createFolder;
       }
     }
     if (!S_ISDIR(info.st_mode)) {
-      if (logger) logger->ErrorLog(L"GetFileAttributes() returns %08x, %s", info.st_mode, level.c_str());
+      if (logger)
+        logger->ErrorLog(L"GetFileAttributes() returns %08x, %s", info.st_mode, PathForLog(level.c_str()).c_str());
       return codes.notFolder;
     }
     if (end == std::wstring::npos) return S_OK;
@@ -107,13 +110,15 @@ HRESULT EnsureOutputFolder(ITeskLogger* logger, const wchar_t* path, const Outpu
 
 bool CheckOutputPathArguments(ITeskLogger* logger, const wchar_t* path, INT fileNumber) {
   if (path && *path && fileNumber >= 0) return true;
-  if (logger) logger->ErrorLog(L"invalid output file path : %s, file number : %d", path ? path : L"", fileNumber);
+  if (logger)
+    logger->ErrorLog(L"invalid output file path : %s, file number : %d", PathForLog(path ? path : L"").c_str(),
+                     fileNumber);
   return false;
 }
 
 bool IsRegularOutputFile(ITeskLogger* logger, const wchar_t* path) {
   struct stat info {};
   if (lstat(platform::WideToUtf8(path).c_str(), &info) == 0 && S_ISREG(info.st_mode)) return true;
-  if (logger) logger->ErrorLog(L"output path is not a regular file. %s", path);
+  if (logger) logger->ErrorLog(L"output path is not a regular file. %s", PathForLog(path).c_str());
   return false;
 }

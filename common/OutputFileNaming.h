@@ -21,10 +21,11 @@ struct OutputFileCodes {
   HRESULT createFolder;      // a folder that cannot be made
   HRESULT notFolder;         // a folder part that names something else
   HRESULT notRegularFile;    // an old output that is a link, folder or device
+  HRESULT nameFile;          // a finished file that cannot take its name
 };
 constexpr OutputFileCodes kEncodeOutputFileCodes{
     platform::ItfError(0x0501), platform::ItfError(0x050C), platform::ItfError(0x050D), platform::ItfError(0x050E),
-    platform::ItfError(0x050F), platform::ItfError(0x0511), platform::ItfError(0x0511)};
+    platform::ItfError(0x050F), platform::ItfError(0x0511), platform::ItfError(0x0511), platform::ItfError(0x0506)};
 // The remux engine reports an old output that is not a regular file as one
 // it cannot delete.
 constexpr OutputFileCodes kRemuxOutputFileCodes{E_INVALIDARG,
@@ -33,7 +34,8 @@ constexpr OutputFileCodes kRemuxOutputFileCodes{E_INVALIDARG,
                                                 platform::ItfError(0x6108),
                                                 platform::ItfError(0x610A),
                                                 platform::ItfError(0x610B),
-                                                platform::ItfError(0x6109)};
+                                                platform::ItfError(0x6109),
+                                                platform::ItfError(0x6107)};
 
 // The numbered name of path: "clip.mp4" and 2 give "clip-0002.mp4".
 std::wstring NumberedOutputFilePath(const std::wstring& path, INT fileNumber);

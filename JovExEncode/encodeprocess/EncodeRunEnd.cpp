@@ -8,10 +8,13 @@
 namespace {
 
 // The files a split finished before the run failed go with the one it
-// abandoned: a job that did not end well leaves no output.
+// abandoned: a job that did not end well leaves no output. The last file,
+// the one the run was writing, is left alone: its multiplexer removed what
+// it wrote, and what its name holds now, if anything, is an old file the job
+// was to replace.
 void RemoveRunOutputs(ITeskEncOpeartor& encodeOperator, const CTeskLog& log) {
   const INT64 count = encodeOperator.GetResultOutputFileCount();
-  for (INT i = 0; i < count; ++i) {
+  for (INT i = 0; i + 1 < count; ++i) {
     const wchar_t* path = nullptr;
     if (FAILED(encodeOperator.GetResultOutputFilePath(i, &path)) || !path) continue;
     if (RemoveFile(path) == 0) log.Info(L"unfinished output removed : %s", PathForLog(path).c_str());

@@ -2,8 +2,9 @@
 // How every started encode run ends, whatever its result: the operator of a
 // run that went well is stopped (which finishes the file), that of a failed
 // or stopped run aborted (which removes what it wrote), the files of a
-// successful run are listed, those of a failed one removed with the parts
-// its splits had finished, and the final status is posted.
+// successful run are listed, the parts a failed one's splits had finished
+// removed (an old file under the name of the file it was writing stays),
+// and the final status is posted.
 
 #include <functional>
 #include <string>

@@ -57,7 +57,7 @@ HRESULT ExportFromDialog(const DialogExportContext& context, CDlgExportMain& pag
   run.notify = context.encodeNotify.Get();
   run.saveSettings = [&page] { page.SaveDialogSettings(); };
   // The request is handed over below; the progress dialog keeps its own hold of the preset.
-  run.runProgress = [&, preset = request.preset](EncodeJobList jobs, bool replace) {
+  run.runProgress = [&, preset = request.preset](EncodeJobList jobs) {
     ProgressDialogParams params;
     params.product = context.product;
     params.log = platform::ComPtr<IJovLogWriter>(context.log.Get());
@@ -70,7 +70,6 @@ HRESULT ExportFromDialog(const DialogExportContext& context, CDlgExportMain& pag
     params.fileReaderIndexMode = context.fileReaderIndexMode;
     params.fileReaderTimeBasedSeek = context.fileReaderTimeBasedSeek;
     params.tempFolder = tempFolder;
-    params.replaceOldOutputs = replace;
     CDlgProgress progress(std::move(params));
     progress.DoModal();
     return progress.Result();

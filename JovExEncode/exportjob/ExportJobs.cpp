@@ -102,7 +102,7 @@ HRESULT PrepareJobInfo(const ExportJobsRequest& request, const ExportRun& run) {
     for (const ExportChannel& channel : request.channels) indexes.push_back(channel.index);
     run.notify->WriteEncodeStartLog(static_cast<std::int32_t>(indexes.size()), indexes.data(), &record);
   }
-  const INT result = run.runProgress ? run.runProgress(plan.jobs, answer == OverwriteAnswer::Replace) : 0;
+  const INT result = run.runProgress ? run.runProgress(plan.jobs) : 0;
   if (run.saveSettings) run.saveSettings();
   if (record) run.notify->WriteEncodeEndLog(record, result);
   return S_OK;

@@ -59,8 +59,8 @@ HRESULT PlanExportJobs(const ExportJobsRequest& request, ExportJobPlan& plan);
 enum class OverwriteAnswer { NothingExists, Replace, Keep };
 
 // Asks once, at the first planned path that exists, whether to overwrite.
-// Nothing is deleted here: a job's old output goes only when that job
-// starts, so a failed export leaves the files of the jobs it never reached.
+// Nothing is deleted: a job's engine replaces an old output only with its
+// complete new file, so a failed export leaves every old file as it was.
 OverwriteAnswer AskOverwrite(const PlannedPaths& outputs, const CJovLog& log, HWND page);
 
 // After the user agreed: the jobs whose outputs exist now may replace them.
@@ -70,9 +70,9 @@ void AllowReplacingExistingOutputs(const EncodeJobList& jobs);
 struct ExportRun {
   // The host's encode log; may be null.
   IJovEncodeNotifyCallback* notify = nullptr;
-  // Runs the progress dialog modally over the jobs (removing each job's old
-  // output as it starts when replace is set) and gives its result value.
-  std::function<INT(EncodeJobList jobs, bool replace)> runProgress;
+  // Runs the progress dialog modally over the jobs and gives its result
+  // value.
+  std::function<INT(EncodeJobList jobs)> runProgress;
   std::function<void()> saveSettings;
   // The hand-off of one channel to the smart renderer, for its preset.
   std::function<HRESULT(INT channel, const std::wstring& outputPath)> smartRender;

@@ -11,7 +11,6 @@
 #include "JovExEncode/progressdialog/ProgressText.h"
 #include "JovExEncode/resources/ExEncodeStrings.h"
 #include "common/CenteredMessageBox.h"
-#include "common/FileAccess.h"
 #include "common/ReaderOpenFlags.h"
 #include "common/UrlForLog.h"
 #include "platform/text/Path.h"
@@ -152,7 +151,6 @@ void CDlgProgress::StartCodingProcess() {
   if (FAILED(hr)) return CannotStart(hr);
   if (current_ >= params_.jobs.size() || !params_.jobs[current_]) return CannotStart(E_INVALIDARG);
   ShowJob(*params_.jobs[current_]->job.Get());
-  if (params_.replaceOldOutputs) RemoveOldOutput(*params_.jobs[current_]->job.Get());
   const UINT flags = ReaderFlags();
   platform::ComPtr<ITeskLogger> logger;
   CreateTeskLoggerHelper(params_.log.Get(), logger.ReleaseAndGetAddressOf());
@@ -177,17 +175,6 @@ void CDlgProgress::ShowJob(ITeskDBRegisterJobInfo& job) {
   startTime_.reset();
   currentBar_->setValue(0);
   currentLabel_->setText(QString::fromStdWString(CurrentProgressText(0, 0)));
-}
-
-void CDlgProgress::RemoveOldOutput(ITeskDBRegisterJobInfo& job) const {
-  LPCWSTR path = nullptr;
-  INT overwrite = 0;
-  // Only a job allowed to replace its file removes it.
-  if (FAILED(job.GetDestination(&path, &overwrite)) || !overwrite || !path || !*path || !NameTaken(path)) return;
-  if (RemoveFile(path) == 0)
-    log_.Info(L"delete old output : %s", PathForLog(path).c_str());
-  else
-    log_.Warn(L"failed to delete old output : %s", PathForLog(path).c_str());
 }
 
 void CDlgProgress::CannotStart(HRESULT hr) {

@@ -57,9 +57,6 @@ struct ProgressDialogParams {
   INT fileReaderIndexMode = 0;
   INT fileReaderTimeBasedSeek = 0;
   std::wstring tempFolder;
-  // The user agreed to overwrite: the existing output of each job allowed
-  // to replace it is removed just before that job starts, never earlier.
-  bool replaceOldOutputs = false;
 };
 
 // What the dialog runs its jobs and post action with.
@@ -96,7 +93,6 @@ class CDlgProgress final : public QDialog, public platform::ui::MessageTarget {
   void StartCodingProcess();
   // The job's file in its label, and its progress from nought.
   void ShowJob(ITeskDBRegisterJobInfo& job);
-  void RemoveOldOutput(ITeskDBRegisterJobInfo& job) const;
   UINT ReaderFlags() const;
   // A job whose process cannot be made or started ends the run.
   void CannotStart(HRESULT hr);

@@ -63,6 +63,9 @@ class CRemuxProcess final : public platform::ComObject<ICodingProcess> {
 
   void RemuxThread();
   HRESULT RemuxSections();
+  // A job that did not end well leaves none of its output: the files its
+  // sections finished are removed.
+  void RemoveWrittenFiles();
   HRESULT PrepareSectionRemux(const RemuxSection& section, INT sequence,
                               platform::ComPtr<ITeskFileRemuxerEngine>* engine);
   template <typename Front, typename Sequenced, typename Param>

@@ -6,6 +6,7 @@
 #include "JovExEncode/remuxprocess/CRemuxProcess.h"
 #include "TeskEncodeResult.h"
 #include "TeskRemuxer.h"
+#include "common/FileAccess.h"
 #include "platform/win/Thread.h"
 
 namespace {
@@ -221,20 +222,36 @@ HRESULT CRemuxProcess::RemuxSections() {
     }
     // The engine's thread has ended once Stop returns: no status comes after.
     engine->Stop();
+    std::vector<std::wstring> files;
+    for (INT k = 0; k < engine->GetResultOutputFileCount(); ++k) {
+      const wchar_t* path = nullptr;
+      if (SUCCEEDED(engine->GetResultOutputFilePath(k, &path)) && path) files.emplace_back(path);
+    }
+    // The engine removed the file it was writing when it stopped or failed;
+    // what that name holds now, if anything, is an old file the job was to
+    // replace.
+    if ((stopped || FAILED(engineError_.load())) && !files.empty()) files.pop_back();
+    {
+      const std::lock_guard guard(resultLock_);
+      resultFiles_.insert(resultFiles_.end(), files.begin(), files.end());
+    }
     if (stopped) {
       hr = E_ABORT;
       break;
     }
     hr = S_OK;
-    const std::lock_guard guard(resultLock_);
-    for (INT k = 0; k < engine->GetResultOutputFileCount(); ++k) {
-      const wchar_t* path = nullptr;
-      if (SUCCEEDED(engine->GetResultOutputFilePath(k, &path)) && path) resultFiles_.emplace_back(path);
-    }
   }
   // An engine's own failure wins over the stop it may have caused.
-  if (FAILED(engineError_.load())) return engineError_.load();
-  return hr;
+  const HRESULT result = FAILED(engineError_.load()) ? engineError_.load() : hr;
+  if (FAILED(result)) RemoveWrittenFiles();
+  return result;
+}
+
+void CRemuxProcess::RemoveWrittenFiles() {
+  const std::lock_guard guard(resultLock_);
+  for (const std::wstring& file : resultFiles_)
+    if (RemoveFile(file) == 0) log_.Info(L"unfinished output removed : %s", file.c_str());
+  resultFiles_.clear();
 }
 
 TsRemuxReasons CRemuxProcess::ReasonsToRemux() const {

@@ -1,5 +1,6 @@
 #include "TeskEncEngine/output/OutputFileNaming.h"
 
+#include "TeskEncEngine/output/PreparedOutputFile.h"
 #include "common/OutputFileNaming.h"
 
 HRESULT MakeOutputFilePath(ITeskLogger* logger, const wchar_t* path, INT overwrite, INT fileNumber, std::wstring& out) {
@@ -12,4 +13,9 @@ HRESULT DeleteOutputFile(ITeskLogger* logger, const wchar_t* path) {
 
 HRESULT EnsureOutputFolder(ITeskLogger* logger, const wchar_t* path) {
   return EnsureOutputFolder(logger, path, kEncodeOutputFileCodes);
+}
+
+HRESULT PrepareOutputFile(ITeskLogger* logger, const wchar_t* path, INT overwrite, INT fileNumber,
+                          PreparedOutputFile& out) {
+  return PrepareOutputFile(logger, path, overwrite, fileNumber, kEncodeOutputFileCodes, out);
 }

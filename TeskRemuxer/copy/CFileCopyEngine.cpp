@@ -89,7 +89,7 @@ HRESULT CFileCopyEngine::StartFileCopy(std::uint64_t begin, std::optional<std::u
     } else {
       hr = CopyLoop(source, last > begin ? last - begin : 0, blockBytes);
     }
-    const HRESULT closed = CloseOutputFile();
+    const HRESULT closed = CloseOutputFile(SUCCEEDED(hr));
     if (SUCCEEDED(hr)) hr = closed;
     Log().Info(L"copy loop end");
     if (SUCCEEDED(hr)) SendStatus(TeskRemuxerEngineStatus_RemuxProgress, 1000);
@@ -183,35 +183,21 @@ HRESULT CFileCopyEngine::CopyLoop(int source, std::uint64_t total, std::size_t b
 }
 
 HRESULT CFileCopyEngine::OpenNextOutputFile() {
-  HRESULT hr = CloseOutputFile();
+  HRESULT hr = CloseOutputFile(true);
   if (FAILED(hr)) return hr;
-  // The folder first: a free name is taken by creating it.
-  hr = EnsureOutputFolder(Log().Get(), basePath_.c_str(), kRemuxOutputFileCodes);
+  hr = PrepareOutputFile(Log().Get(), basePath_.c_str(), overwrite_, sequence_, kRemuxOutputFileCodes, prepared_);
   if (FAILED(hr)) return hr;
-  std::wstring name;
-  hr = MakeOutputFilePath(Log().Get(), basePath_.c_str(), overwrite_, sequence_, kRemuxOutputFileCodes, name);
-  if (FAILED(hr)) return hr;
-  const std::string target = platform::WideToUtf8(name);
-  int file = -1;
-  if (overwrite_) {
-    hr = DeleteOutputFile(Log().Get(), name.c_str(), kRemuxOutputFileCodes);
-    if (FAILED(hr)) return hr;
-    file = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  } else {
-    // The name was taken by creating the file empty; it is ours to fill.
-    file = open(target.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-  }
+  const int file =
+      open(platform::WideToUtf8(prepared_.WritePath()).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (file < 0) {
-    Log().Error(L"cannot create dest file - error : %08x, path : %s", errno, name.c_str());
-    if (!overwrite_) unlink(target.c_str());
+    Log().Error(L"cannot create dest file - error : %08x, path : %s", errno, prepared_.Path().c_str());
+    prepared_.Discard(Log().Get());
     return TESK_REMUX_E_CREATE_OUTPUT;
   }
   output_ = file;
-  outputPath_ = name;
   reservedEnd_ = 0;
   reserved_ = false;
-  AddOutputFile(name);
-  Log().Info(L"output path : %s", name.c_str());
+  AddOutputFile(prepared_.Path());
   return S_OK;
 }
 
@@ -237,21 +223,27 @@ bool CFileCopyEngine::TrimReservedSpace(int file) const {
   return static_cast<std::uint64_t>(end) >= reservedEnd_ || ftruncate(file, end) == 0;
 }
 
-HRESULT CFileCopyEngine::CloseOutputFile() {
+HRESULT CFileCopyEngine::CloseOutputFile(bool finished) {
   if (output_ < 0) return S_OK;
   const int file = output_;
   output_ = -1;
   const bool trimmed = TrimReservedSpace(file);
   const int trimError = errno;
   const bool closed = close(file) == 0;
-  if (trimmed && closed) return S_OK;
+  if (trimmed && closed) {
+    if (finished) return prepared_.Keep(Log().Get());
+    prepared_.Discard(Log().Get());
+    return S_OK;
+  }
+  prepared_.Discard(Log().Get());
   const int error = trimmed ? errno : trimError;
-  Log().Error(L"dest file close error - last error : %d, path : %s", error, PathForLog(outputPath_.c_str()).c_str());
+  Log().Error(L"dest file close error - last error : %d, path : %s", error,
+              PathForLog(prepared_.Path().c_str()).c_str());
   return platform::WriteFailureFromErrno(error, TESK_REMUX_E_DISK_FULL, TESK_REMUX_E_WRITE);
 }
 
 HRESULT CFileCopyEngine::CheckFreeSpace() {
-  const std::wstring folder = FolderOf(outputPath_);
+  const std::wstring folder = FolderOf(prepared_.Path());
   const std::string folderPath = platform::WideToUtf8(folder);
   struct stat info {};
   const int missing = stat(folderPath.c_str(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? 0 : ENOTDIR;

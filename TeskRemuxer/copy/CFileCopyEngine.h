@@ -3,8 +3,10 @@
 // stands into one output file or, with a split size, into numbered output
 // files, on the engine's run thread. It reports progress and throughput,
 // checks the output folder's free space every 10 seconds and stops at the
-// first failure. The files written stay on disk and in the result list
-// whatever the run's end; a second run appends its files to the list.
+// first failure. Each file is written under a hidden name beside its own and
+// takes its name once complete; the file a failed or stopped run was writing
+// is removed, and an old file of its name stays. The files listed stay in
+// the result list whatever the run's end; a second run appends its files.
 
 #include <cstddef>
 #include <optional>
@@ -12,6 +14,7 @@
 
 #include "TeskRemuxer/engine/CRemuxerEngine.h"
 #include "TeskRemuxer/engine/RemuxEngineSettings.h"
+#include "common/PreparedOutputFile.h"
 #include "common/VolumeProbe.h"
 
 // What the engines ask of the system, replaceable in tests.
@@ -42,8 +45,10 @@ class CFileCopyEngine : public CRemuxerEngine {
   // Gives back the reserved space the writes did not fill; false with
   // errno set when it cannot.
   bool TrimReservedSpace(int file) const;
-  // S_OK, or a failure when the output file cannot be closed cleanly.
-  HRESULT CloseOutputFile();
+  // Closes the output file; a finished one takes its name, any other is
+  // removed. S_OK, or a failure when the file cannot be closed cleanly or
+  // named.
+  HRESULT CloseOutputFile(bool finished);
   HRESULT CheckFreeSpace();
 
   const std::wstring basePath_;
@@ -55,7 +60,7 @@ class CFileCopyEngine : public CRemuxerEngine {
   // number on.
   INT sequence_;
   int output_ = -1;
-  std::wstring outputPath_;
+  PreparedOutputFile prepared_;
   // The output's space reserved ahead, from its start; whether any was.
   std::uint64_t reservedEnd_ = 0;
   bool reserved_ = false;

@@ -26,6 +26,10 @@ struct ITeskRemuxMultiplexer : IUnknown {
   virtual HRESULT SetAudioEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length) = 0;
   virtual HRESULT Start() = 0;
   virtual HRESULT Close() = 0;
+  // Ends the current file without keeping it, for a run that failed or was
+  // stopped: what was written is removed and an old file of its name stays.
+  // S_OK, also when no file is open.
+  virtual HRESULT Abandon() = 0;
   virtual HRESULT ResetForSplit() = 0;
   // 0 when unknown.
   virtual std::int64_t GetCurrentOutputFileSize() = 0;

@@ -32,7 +32,12 @@ CMcMp4Multiplexer::CMcMp4Multiplexer(platform::Event* stop, ITeskLogger* logger,
   KeepContainer(nullptr);
 }
 
-CMcMp4Multiplexer::~CMcMp4Multiplexer() { Close(0, nullptr, nullptr); }
+CMcMp4Multiplexer::~CMcMp4Multiplexer() { Abandon(); }
+
+HRESULT CMcMp4Multiplexer::Abandon() {
+  Close(1, nullptr, nullptr);
+  return S_OK;
+}
 
 void* CMcMp4Multiplexer::FindInterface(REFIID iid) {
   if (iid == platform::IidOf<ITeskRemuxMultiplexer2>()) return static_cast<ITeskRemuxMultiplexer2*>(this);
@@ -142,7 +147,7 @@ HRESULT CMcMp4Multiplexer::CheckFreeSpace(bool& skip) {
 
 int CMcMp4Multiplexer::DoneWithProgress(TeskRemuxerEngineStatusCallback callback, void* context) {
   platform::Event finished(platform::Event::ResetMode::Manual);
-  const std::filesystem::path path = platform::PathFromWide(CurrentPath());
+  const std::filesystem::path path = platform::PathFromWide(WritingPath());
   const std::int64_t total = pushed_.load();
   std::thread progress([&] {
     std::int64_t lastSize = -1;
@@ -187,7 +192,7 @@ HRESULT CMcMp4Multiplexer::Close(INT abort, TeskRemuxerEngineStatusCallback call
     mp4MuxFree(handle_);
     handle_ = nullptr;
   }
-  result = ReleaseOutput(result);
+  result = ReleaseOutput(result, abort != 0);
   fastStart_ = false;
   pushed_ = 0;
   log_.Info(L"CMcMp4Multiplexer::Close() end");

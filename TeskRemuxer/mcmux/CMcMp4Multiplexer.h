@@ -5,7 +5,7 @@
 // work folder: the finishing runs only with 1 GiB beyond the bytes pushed
 // free on the output's volume, reporting its progress every 10 s while the
 // file's size changes (ITeskRemuxMultiplexer2), and an abort leaves the
-// file unfinished. Negative start times are shifted onto the output's time
+// file unfinished and removes it. Negative start times are shifted onto the output's time
 // line together with every later time, so no two units share a time.
 //
 // Threads: every call comes from the engine's remux thread; the closing
@@ -33,7 +33,9 @@ class CMcMp4Multiplexer final : public CMcRemuxMultiplexerBase, public ITeskRemu
   ULONG Release() override { return CMcRemuxMultiplexerBase::Release(); }
 
   HRESULT Close() override { return Close(0, nullptr, nullptr); }
+  // An abort leaves the file unfinished and removes it.
   HRESULT Close(INT abort, TeskRemuxerEngineStatusCallback callback, void* context) override;
+  HRESULT Abandon() override;
   // Fast start: bytes pushed × 1.01, the finished file's size foreseen.
   std::int64_t GetCurrentOutputFileSize() override;
 

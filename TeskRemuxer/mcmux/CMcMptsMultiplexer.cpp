@@ -13,7 +13,7 @@ CMcMptsMultiplexer::CMcMptsMultiplexer(platform::Event* stop, ITeskLogger* logge
   KeepContainer(nullptr);
 }
 
-CMcMptsMultiplexer::~CMcMptsMultiplexer() { Close(); }
+CMcMptsMultiplexer::~CMcMptsMultiplexer() { Abandon(); }
 
 void CMcMptsMultiplexer::KeepContainer(const void* containerParam) {
   if (containerParam) {
@@ -72,7 +72,14 @@ HRESULT CMcMptsMultiplexer::AddSdkStream(bool video, INT mediaType, FifoBuf* fif
   return S_OK;
 }
 
-HRESULT CMcMptsMultiplexer::Close() {
+HRESULT CMcMptsMultiplexer::Close() { return CloseFile(false); }
+
+HRESULT CMcMptsMultiplexer::Abandon() {
+  CloseFile(true);
+  return S_OK;
+}
+
+HRESULT CMcMptsMultiplexer::CloseFile(bool abandoned) {
   HRESULT result = S_OK;
   if (handle_) {
     if (const int done = mpegOutMP2MuxDone(handle_, 0); done != 0) {
@@ -82,5 +89,5 @@ HRESULT CMcMptsMultiplexer::Close() {
     mpegOutMP2MuxFree(handle_);
     handle_ = nullptr;
   }
-  return ReleaseOutput(result);
+  return ReleaseOutput(result, abandoned);
 }

@@ -16,8 +16,10 @@ class CMcMptsMultiplexer final : public CMcRemuxMultiplexerBase {
   ~CMcMptsMultiplexer() override;
 
   HRESULT Close() override;
+  HRESULT Abandon() override;
 
  private:
+  HRESULT CloseFile(bool abandoned);
   const wchar_t* SdkPrefix() const override { return L"mpegOutMP2Mux"; }
   void KeepContainer(const void* containerParam) override;
   const void* Container() const override { return &container_; }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "TeskRemuxer/streams/DemuxRecords.h"
-#include "common/OutputFileNaming.h"
 #include "common/TeskRovaLoggerHelper.h"
 #include "common/UrlForLog.h"
 #include "platform/codecsdk/Mp4Mux.h"
@@ -39,31 +38,22 @@ HRESULT CMcRemuxMultiplexerBase::Open(const wchar_t* basePath, INT sequence, INT
   basePath_ = basePath;
   sequence_ = sequence;
   overwrite_ = overwrite;
-  std::wstring path;
-  if (const HRESULT made = MakeOutputFilePath(log_.Get(), basePath, overwrite, sequence, kRemuxOutputFileCodes, path);
-      FAILED(made))
-    return made;
-  if (overwrite && FAILED(DeleteOutputFile(log_.Get(), path.c_str(), kRemuxOutputFileCodes))) {
-    log_.Error(L"file couldn't be deleted. %s", PathForLog(path.c_str()).c_str());
-    return TESK_REMUX_E_DELETE_OUTPUT;
-  }
-  currentPath_ = path;
-  log_.Info(L"output path : %s", PathForLog(currentPath_.c_str()).c_str());
-  if (const HRESULT folder = EnsureOutputFolder(log_.Get(), currentPath_.c_str(), kRemuxOutputFileCodes);
-      FAILED(folder))
-    return folder;
+  if (const HRESULT prepared =
+          PrepareOutputFile(log_.Get(), basePath, overwrite, sequence, kRemuxOutputFileCodes, prepared_);
+      FAILED(prepared))
+    return prepared;
 
   videoFifo_.reset(new_fifo_buf(kVideoRing, kVideoMargin));
   audioFifo_.reset(new_fifo_buf(kAudioRing, kAudioMargin));
   if (!videoFifo_ || !audioFifo_) return E_OUTOFMEMORY;
   KeepContainer(containerParam);
-  if (const HRESULT made = NewSdkMultiplexer(currentPath_); FAILED(made)) return made;
+  if (const HRESULT made = NewSdkMultiplexer(CurrentPath()); FAILED(made)) return made;
   writerStatus_ = S_OK;
   if (const HRESULT created =
-          CreateSeekFileWriter(log_.Get(), &writerStatus_, currentPath_.c_str(), writer_, kRemuxFileWriterCodes);
+          CreateSeekFileWriter(log_.Get(), &writerStatus_, WritingPath().c_str(), writer_, kRemuxFileWriterCodes);
       FAILED(created))
     return created;
-  results_.push_back(currentPath_);
+  results_.push_back(CurrentPath());
   if (const int initialised = InitSdkStream(writer_->Stream()); initialised != 0) {
     log_.Error(L"%sInitStream error - ret : %d", SdkPrefix(), initialised);
     return TESK_REMUX_E_MUXER_SETUP;
@@ -131,7 +121,7 @@ HRESULT CMcRemuxMultiplexerBase::Put(bool video, const SAMPLE_INFO* sample, cons
   return writerStatus_;
 }
 
-HRESULT CMcRemuxMultiplexerBase::ReleaseOutput(HRESULT result) {
+HRESULT CMcRemuxMultiplexerBase::ReleaseOutput(HRESULT result, bool abandoned) {
   videoFifo_.reset();
   audioFifo_.reset();
   if (writer_) {
@@ -140,6 +130,11 @@ HRESULT CMcRemuxMultiplexerBase::ReleaseOutput(HRESULT result) {
     writer_.reset();
   }
   if (FAILED(writerStatus_.load())) result = writerStatus_;
+  // Only a finished file takes its name.
+  if (abandoned || FAILED(result))
+    prepared_.Discard(log_.Get());
+  else if (const HRESULT named = prepared_.Keep(log_.Get()); FAILED(named))
+    result = named;
   return result;
 }
 
@@ -161,7 +156,7 @@ std::int64_t CMcRemuxMultiplexerBase::GetCurrentOutputFileSize() { return Writer
 
 HRESULT CMcRemuxMultiplexerBase::GetCurrentOutputFilePath(const wchar_t** path) {
   if (!path) return E_POINTER;
-  *path = currentPath_.c_str();
+  *path = CurrentPath().c_str();
   return S_OK;
 }
 

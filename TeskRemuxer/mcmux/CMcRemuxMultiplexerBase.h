@@ -4,7 +4,9 @@
 // rings), every access unit announced with its sample record, the file
 // written through a 64 KiB seek writer. A split closes the file and opens
 // the next numbered one with the same streams. The subclass names the SDK
-// calls.
+// calls. Each file is written under a hidden name beside its own and takes
+// its name only when finished: a failed or abandoned file is removed, and an
+// old file of the name stays (common/PreparedOutputFile.h).
 // A full FIFO is waited on in 1 ms steps until the run's stop event is set
 // (the put answers 1) or 60 s pass without progress (0x80046102). A write
 // failure of the writer is answered by every later put and by Close.
@@ -21,6 +23,7 @@
 #include "common/CMcCallbackBridge.h"
 #include "common/FifoBuf.h"
 #include "common/McFileWriter.h"
+#include "common/PreparedOutputFile.h"
 #include "common/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
@@ -67,10 +70,13 @@ class CMcRemuxMultiplexerBase : public platform::ComObject<ITeskRemuxMultiplexer
   virtual void Counted(UINT) {}
 
   // Frees the FIFOs and releases the writer (which writes out and closes
-  // the file); the writer's failure outranks result.
-  HRESULT ReleaseOutput(HRESULT result);
+  // the file); the writer's failure outranks result. The file takes its
+  // name when it was not abandoned and nothing failed; else it is removed.
+  HRESULT ReleaseOutput(HRESULT result, bool abandoned);
   std::int64_t WriterSize() const;
-  const std::wstring& CurrentPath() const { return currentPath_; }
+  // The output's name, and the hidden file written until it is finished.
+  const std::wstring& CurrentPath() const { return prepared_.Path(); }
+  const std::wstring& WritingPath() const { return prepared_.WritePath(); }
   HRESULT WriterStatus() const { return writerStatus_; }
   const platform::codecsdk::McCallbacks* Callbacks() const { return bridge_->Callbacks(); }
 
@@ -97,7 +103,7 @@ class CMcRemuxMultiplexerBase : public platform::ComObject<ITeskRemuxMultiplexer
   std::wstring basePath_;
   INT sequence_ = 0;
   INT overwrite_ = 0;
-  std::wstring currentPath_;
+  PreparedOutputFile prepared_;
   std::deque<std::wstring> results_;
   std::shared_ptr<CMcFileWriter> writer_;
   std::atomic<HRESULT> writerStatus_{S_OK};

@@ -29,7 +29,7 @@ HRESULT CPaxMp4Multiplexer::Create(ITeskRemuxMultiplexer** out, platform::Event*
 CPaxMp4Multiplexer::CPaxMp4Multiplexer(platform::Event* stop, ITeskLogger* logger, const ZemMuxerApi* api)
     : log_(logger), stop_(stop), api_(api) {}
 
-CPaxMp4Multiplexer::~CPaxMp4Multiplexer() { Close(); }
+CPaxMp4Multiplexer::~CPaxMp4Multiplexer() { Abandon(); }
 
 HRESULT CPaxMp4Multiplexer::Open(const wchar_t* basePath, INT sequence, INT overwrite, const void* containerParam) {
   if (!basePath || !containerParam) return E_POINTER;
@@ -39,25 +39,14 @@ HRESULT CPaxMp4Multiplexer::Open(const wchar_t* basePath, INT sequence, INT over
   overwrite_ = overwrite;
   container_ = *static_cast<const TeskMp4ContainerParam*>(containerParam);
 
-  std::wstring path;
-  if (const HRESULT made = MakeOutputFilePath(log_.Get(), basePath, overwrite, sequence, kRemuxOutputFileCodes, path);
-      FAILED(made))
-    return made;
-  if (overwrite) {
-    if (FAILED(DeleteOutputFile(log_.Get(), path.c_str(), kRemuxOutputFileCodes))) {
-      log_.Error(L"file couldn't be deleted. %s", PathForLog(path.c_str()).c_str());
-      return TESK_REMUX_E_DELETE_OUTPUT;
-    }
-  }
-  currentPath_ = path;
-  log_.Info(L"output path : %s", PathForLog(currentPath_.c_str()).c_str());
-  if (const HRESULT folder = EnsureOutputFolder(log_.Get(), currentPath_.c_str(), kRemuxOutputFileCodes);
-      FAILED(folder))
-    return folder;
+  if (const HRESULT prepared =
+          PrepareOutputFile(log_.Get(), basePath, overwrite, sequence, kRemuxOutputFileCodes, prepared_);
+      FAILED(prepared))
+    return prepared;
 
   status_ = S_OK;
   const tagZemSystemStreamInfo system =
-      RemuxZemSystemInfo(currentPath_.c_str(), container_.bFastStartMoov != 0, &ZemmuxCallback, this);
+      RemuxZemSystemInfo(prepared_.WritePath().c_str(), container_.bFastStartMoov != 0, &ZemmuxCallback, this);
   ZemMuxerHandle handle = nullptr;
   const HRESULT opened = api_->open(&handle, &system);
   if (FAILED(opened)) {
@@ -65,7 +54,7 @@ HRESULT CPaxMp4Multiplexer::Open(const wchar_t* basePath, INT sequence, INT over
     return TESK_REMUX_E_MP4_LIBRARY_OPEN;
   }
   handle_ = handle;
-  results_.push_back(currentPath_);
+  results_.push_back(prepared_.Path());
   return opened;
 }
 
@@ -154,7 +143,14 @@ HRESULT CPaxMp4Multiplexer::Put(bool video, const SAMPLE_INFO& sample, const BYT
 
 HRESULT CPaxMp4Multiplexer::Start() { return handle_ ? api_->start(handle_) : E_UNEXPECTED; }
 
-HRESULT CPaxMp4Multiplexer::Close() {
+HRESULT CPaxMp4Multiplexer::Close() { return CloseFile(false); }
+
+HRESULT CPaxMp4Multiplexer::Abandon() {
+  CloseFile(true);
+  return S_OK;
+}
+
+HRESULT CPaxMp4Multiplexer::CloseFile(bool abandoned) {
   CloseSizeHandle();
   sizeHandleFailed_ = false;
   if (!handle_) return S_OK;
@@ -168,6 +164,11 @@ HRESULT CPaxMp4Multiplexer::Close() {
     result = RemuxZemCode(closed);
   }
   handle_ = nullptr;
+  // Only a finished file takes its name.
+  if (abandoned || FAILED(result) || FAILED(status_.load()))
+    prepared_.Discard(log_.Get());
+  else if (const HRESULT named = prepared_.Keep(log_.Get()); FAILED(named))
+    result = named;
   return result;
 }
 
@@ -183,7 +184,8 @@ HRESULT CPaxMp4Multiplexer::ResetForSplit() {
 
 std::int64_t CPaxMp4Multiplexer::GetCurrentOutputFileSize() {
   if (sizeHandle_ < 0 && !sizeHandleFailed_) {
-    sizeHandle_ = ::open(platform::PathFromWide(currentPath_).c_str(), O_RDONLY | O_CLOEXEC);
+    // The file being written, under its hidden name until it is finished.
+    sizeHandle_ = ::open(platform::PathFromWide(prepared_.WritePath()).c_str(), O_RDONLY | O_CLOEXEC);
     if (sizeHandle_ < 0) {
       sizeHandleFailed_ = true;
       return 0;
@@ -201,7 +203,7 @@ void CPaxMp4Multiplexer::CloseSizeHandle() {
 
 HRESULT CPaxMp4Multiplexer::GetCurrentOutputFilePath(const wchar_t** path) {
   if (!path) return E_POINTER;
-  *path = currentPath_.c_str();
+  *path = prepared_.Path().c_str();
   return S_OK;
 }
 

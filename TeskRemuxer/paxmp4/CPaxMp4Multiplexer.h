@@ -3,7 +3,9 @@
 // the encode engine's class of that name): one library muxer a file with
 // one video and one audio stream declared from the source engine's
 // descriptions, access units handed over with their 90 kHz start times,
-// splits into the next numbered file with the same streams. A full library
+// splits into the next numbered file with the same streams. Each file is
+// written under a hidden name beside its own and takes its name only when
+// finished (common/PreparedOutputFile.h). A full library
 // queue is retried every millisecond until it takes the unit, the run's
 // stop event is set (E_ABORT) or the library fails; the library's failures
 // reach the error status through its status callback, and every later unit
@@ -21,6 +23,7 @@
 #include "TeskEncodeParam.h"
 #include "TeskRemuxer/engine/ITeskRemuxMultiplexer.h"
 #include "TeskRemuxer/streams/DemuxRecords.h"
+#include "common/PreparedOutputFile.h"
 #include "common/TeskLog.h"
 #include "common/ZemMuxerBinding.h"
 #include "platform/com/ComObject.h"
@@ -43,6 +46,7 @@ class CPaxMp4Multiplexer final : public platform::ComObject<ITeskRemuxMultiplexe
   HRESULT SetAudioEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length) override;
   HRESULT Start() override;
   HRESULT Close() override;
+  HRESULT Abandon() override;
   HRESULT ResetForSplit() override;
   std::int64_t GetCurrentOutputFileSize() override;
   HRESULT GetCurrentOutputFilePath(const wchar_t** path) override;
@@ -54,6 +58,9 @@ class CPaxMp4Multiplexer final : public platform::ComObject<ITeskRemuxMultiplexe
 
  private:
   HRESULT Put(bool video, const SAMPLE_INFO& sample, const BYTE* data, UINT length);
+  // The file takes its name when it was not abandoned and nothing failed;
+  // else it is removed.
+  HRESULT CloseFile(bool abandoned);
   void CloseSizeHandle();
 
   const CTeskLog log_;
@@ -63,7 +70,7 @@ class CPaxMp4Multiplexer final : public platform::ComObject<ITeskRemuxMultiplexe
   INT sequence_ = 0;
   INT overwrite_ = 0;
   TeskMp4ContainerParam container_{};
-  std::wstring currentPath_;
+  PreparedOutputFile prepared_;
   // Stable addresses: the paths handed out stay valid while new ones come.
   std::deque<std::wstring> results_;
   ZemMuxerHandle handle_ = nullptr;

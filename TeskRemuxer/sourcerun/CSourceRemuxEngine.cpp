@@ -377,8 +377,11 @@ HRESULT CSourceRemuxEngine::CloseOutput(bool abort) {
   HRESULT hr = S_OK;
   const platform::ComPtr<ITeskRemuxMultiplexer2> withProgress =
       platform::QueryAs<ITeskRemuxMultiplexer2>(multiplexer_.Get());
-  if (withProgress)
-    hr = withProgress->Close(abort ? 1 : 0, &CSourceRemuxEngine::ForwardStatus, this);
+  // A failed or stopped run keeps no file of its output.
+  if (abort)
+    hr = multiplexer_->Abandon();
+  else if (withProgress)
+    hr = withProgress->Close(0, &CSourceRemuxEngine::ForwardStatus, this);
   else
     hr = multiplexer_->Close();
   // The files written stay listed whatever the close answered.

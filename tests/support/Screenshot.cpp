@@ -32,7 +32,10 @@ namespace {
 
 std::string Describe(const QWidget& widget) {
   std::string text = widget.metaObject()->className();
-  if (!widget.objectName().isEmpty()) text += " " + widget.objectName().toStdString();
+  if (!widget.objectName().isEmpty()) {
+    text += ' ';
+    text += widget.objectName().toStdString();
+  }
   return text;
 }
 

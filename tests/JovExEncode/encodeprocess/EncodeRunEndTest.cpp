@@ -103,7 +103,9 @@ TEST(EncodeRunEnd, StopsOrAbortsTheOperatorAndPostsTheStatusOfTheResult) {
     auto logger = RecordingTeskLogger::Create();
     auto encodeOperator = platform::ComPtr(new AnsweringOperator);
     encodeOperator->stopAnswer = c.stop;
-    // A part a split finished and the file of the run's end.
+    // A part a split finished and, under the name of the file of the run's
+    // end, what the multiplexer leaves there when that file fails: an old
+    // file it was to replace.
     TemporaryFolder folder;
     for (const char* name : {"a.mp4", "a-0001.mp4"}) {
       std::ofstream(folder.File(name)) << "frames";
@@ -123,7 +125,8 @@ TEST(EncodeRunEnd, StopsOrAbortsTheOperatorAndPostsTheStatusOfTheResult) {
                            RecordingTeskLogger::Level::Info,
                            L"result file : " + platform::WideFromPath(
                                                    platform::PathFromWide(encodeOperator->files.back()).filename())));
-    EXPECT_EQ(c.files, !std::filesystem::is_empty(folder.Path())) << "a failed run's parts are removed";
+    EXPECT_EQ(c.files, std::filesystem::exists(folder.File("a.mp4"))) << "a failed run's parts are removed";
+    EXPECT_TRUE(std::filesystem::exists(folder.File("a-0001.mp4"))) << "an old file is kept";
   }
 }
 

@@ -7,6 +7,8 @@
 
 #include <QTest>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -212,33 +214,49 @@ TEST_F(EncodeRun, SplitsBySizeAndByDurationGiveTheExpectedFiles) {
   }
 }
 
+// Over an old file the job may replace, that file stays as it was.
 TEST_F(EncodeRun, AStopMidRunLeavesNothingUnderTheOutputsNameOrBesideIt) {
-  auto preset = AvcMp4Preset(records_);
-  preset->speed = 50;
-  const auto output = folder_.File("stopped.mp4");
-  auto job = MakeTestJob(platform::WideFromPath(output), {{platform::WideFromPath(clip2997i_)}});
-  ComPtr<ICodingProcess> process;
-  ASSERT_EQ(S_OK, CreateEncodeProcess(process.ReleaseAndGetAddressOf(), logger_.Get(), preset.Get(), job.Get(), 0));
-  ASSERT_EQ(S_OK, process->Start(window_.Handle()));
-  // Stopped once a fifth of the job is reported done.
-  WPARAM reached = 0;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (const auto& message : log_)
-          if (message.message == WM_ENCODE_PROGRESS && message.wParam >= 200) reached = message.wParam;
-        return reached != 0;
-      },
-      120000));
-  process->Stop();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return std::any_of(log_.begin(), log_.end(), [](const auto& m) { return m.message == WM_ENCODE_FINISHED; });
-      },
-      10000));
-  const RecordedMessage& finished = log_.back();
-  EXPECT_EQ(WM_ENCODE_FINISHED, finished.message);
-  EXPECT_EQ(E_ABORT, static_cast<HRESULT>(static_cast<UINT>(finished.wParam)));
-  EXPECT_TRUE(std::filesystem::is_empty(folder_.Path()));
+  for (const bool old : {false, true}) {
+    SCOPED_TRACE(old ? "over an old file" : "to a free name");
+    log_.clear();
+    auto preset = AvcMp4Preset(records_);
+    preset->speed = 50;
+    const auto output = folder_.File("stopped.mp4");
+    if (old) std::ofstream(output, std::ios::binary) << "the old recording";
+    auto job = MakeTestJob(platform::WideFromPath(output), {{platform::WideFromPath(clip2997i_)}});
+    job->SetDestination(platform::WideFromPath(output).c_str(), old ? 1 : 0);
+    ComPtr<ICodingProcess> process;
+    ASSERT_EQ(S_OK, CreateEncodeProcess(process.ReleaseAndGetAddressOf(), logger_.Get(), preset.Get(), job.Get(), 0));
+    ASSERT_EQ(S_OK, process->Start(window_.Handle()));
+    // Stopped once a fifth of the job is reported done.
+    WPARAM reached = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (const auto& message : log_)
+            if (message.message == WM_ENCODE_PROGRESS && message.wParam >= 200) reached = message.wParam;
+          return reached != 0;
+        },
+        120000));
+    process->Stop();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return std::any_of(log_.begin(), log_.end(), [](const auto& m) { return m.message == WM_ENCODE_FINISHED; });
+        },
+        10000));
+    const RecordedMessage& finished = log_.back();
+    EXPECT_EQ(WM_ENCODE_FINISHED, finished.message);
+    EXPECT_EQ(E_ABORT, static_cast<HRESULT>(static_cast<UINT>(finished.wParam)));
+    process.Reset();
+    if (old) {
+      EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(folder_.Path()), {}),
+                std::vector<std::filesystem::path>{output});
+      std::ifstream in(output, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old recording");
+      std::filesystem::remove(output);
+    } else {
+      EXPECT_TRUE(std::filesystem::is_empty(folder_.Path()));
+    }
+  }
 }
 
 TEST_F(EncodeRun, AnEncoderThatRefusesThePictureSizeLeavesNoFileOfHeaders) {

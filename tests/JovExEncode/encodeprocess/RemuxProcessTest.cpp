@@ -247,6 +247,22 @@ TEST_F(RemuxProcess, AJobWithNothingToRemuxOrASourceTheEngineRefusesFails) {
   EXPECT_TRUE(logger_->Contains(RecordingTeskLogger::Level::Error, L"not support encode setting"));
 }
 
+// The first section is written; the engine has no source for the second.
+// The job leaves none of its files.
+TEST_F(RemuxProcess, AJobThatFailsAtALaterSectionLeavesNoneOfItsFiles) {
+  const auto sound =
+      MakeClip(folder_.Path(), "tone.wav",
+               {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=1", "-c:a", "pcm_s16le"});
+  const auto output = folder_.File("out/two.mp4");
+  const JobOutcome outcome =
+      Run(Preset(9).Get(), output, {{platform::WideFromPath(clip_)}, {platform::WideFromPath(sound)}});
+  EXPECT_EQ(S_OK, outcome.started);
+  EXPECT_TRUE(FAILED(outcome.finished));
+  EXPECT_TRUE(outcome.files.empty());
+  EXPECT_TRUE(Logged((L"unfinished output removed : " + platform::WideFromPath(output)).c_str()));
+  EXPECT_TRUE(std::filesystem::is_empty(folder_.File("out")));
+}
+
 // A round costs some 0.3 s before and after the race itself (the reader's
 // open of the source in the start, the engine's parse of the stream, which
 // its stop waits for), so the rounds are fewer than the encode run's.

@@ -84,8 +84,8 @@ class ExportJobsTest : public testing::Test {
   ExportRun Run(INT result = 0) {
     ExportRun run;
     run.notify = notify_.Get();
-    run.runProgress = [this, result](EncodeJobList jobs, bool replace) {
-      ran_.push_back(replace);
+    run.runProgress = [this, result](EncodeJobList jobs) {
+      ++runs_;
       jobs_ = std::move(jobs);
       for (const std::wstring& path : {first_, second_}) existedAtRun_.push_back(Exists(path));
       return result;
@@ -105,7 +105,7 @@ class ExportJobsTest : public testing::Test {
   platform::ComPtr<FakeTimeLinePlayer> player_;
   platform::ComPtr<FakePreset> preset_{new FakePreset()};
   platform::ComPtr<RecordingNotify> notify_{new RecordingNotify()};
-  std::vector<bool> ran_;
+  int runs_ = 0;
   std::vector<bool> existedAtRun_;
   EncodeJobList jobs_;
   int saved_ = 0;
@@ -130,7 +130,7 @@ TEST_F(ExportJobsTest, EachChannelGetsAJobWithThePresetsEncoderAndItsOwnOutput) 
     EXPECT_EQ(id, 1);
     EXPECT_EQ(std::wstring(job.GetName()), names[i]);
   }
-  EXPECT_EQ(ran_, std::vector<bool>{false}) << "nothing existed, nothing to replace";
+  EXPECT_EQ(runs_, 1);
   EXPECT_TRUE(boxes_.Requests().empty());
   EXPECT_EQ(notify_->started, (std::vector<std::int32_t>{0, 1}));
   EXPECT_EQ(notify_->endResults, std::vector<std::int32_t>{-7}) << "the end log has the dialog's result";
@@ -142,7 +142,7 @@ TEST_F(ExportJobsTest, KeepingExistingFilesRunsNothingAndOverwritingDeletesNothi
   WriteOldFile(second_);
   boxes_.Answer(IDNO);
   EXPECT_EQ(PrepareJobInfo(Request(), Run()), E_FAIL);
-  EXPECT_TRUE(ran_.empty());
+  EXPECT_EQ(runs_, 0);
   EXPECT_TRUE(notify_->started.empty());
   EXPECT_EQ(saved_, 0);
   EXPECT_TRUE(Exists(second_));
@@ -154,7 +154,7 @@ TEST_F(ExportJobsTest, KeepingExistingFilesRunsNothingAndOverwritingDeletesNothi
 
   boxes_.Answer(IDYES);
   EXPECT_EQ(PrepareJobInfo(Request(), Run()), S_OK);
-  EXPECT_EQ(ran_, std::vector<bool>{true}) << "each job replaces its own file as it starts";
+  EXPECT_EQ(runs_, 1);
   EXPECT_EQ(existedAtRun_, (std::vector<bool>{false, true})) << "the old file is still there when the run begins";
   EXPECT_EQ(boxes_.Requests().size(), 2u);
   ASSERT_EQ(jobs_.size(), 2u);
@@ -172,7 +172,7 @@ TEST_F(ExportJobsTest, AChannelThatCannotBeBuiltEndsTheExportBeforeAnyJobRuns) {
   ExportJobsRequest request = Request();
   request.inOuts[1] = {{500, 600}};
   EXPECT_EQ(PrepareJobInfo(request, Run()), E_FAIL);
-  EXPECT_TRUE(ran_.empty());
+  EXPECT_EQ(runs_, 0);
   EXPECT_TRUE(boxes_.Requests().empty()) << "no overwrite question";
   EXPECT_TRUE(Exists(first_));
   EXPECT_TRUE(notify_->started.empty());
@@ -194,7 +194,7 @@ TEST_F(ExportJobsTest, TheSmartRendererTakesOnlyTheFirstChannelAndTheEndLogHasTh
     EXPECT_EQ(notify_->started, std::vector<std::int32_t>{0});
   }
   EXPECT_EQ(notify_->endResults, (std::vector<std::int32_t>{0, E_FAIL}));
-  EXPECT_TRUE(ran_.empty()) << "no job runs through the progress dialog";
+  EXPECT_EQ(runs_, 0) << "no job runs through the progress dialog";
   EXPECT_TRUE(boxes_.Requests().empty()) << "no overwrite question on this path";
   EXPECT_EQ(writer_->Count(Level::Warn, L"TMSR supports only one channel. so some channels are ignored."), 2);
   EXPECT_EQ(saved_, 2);
@@ -206,7 +206,7 @@ TEST_F(ExportJobsTest, WithoutADestinationFolderNothingIsPlannedOrRun) {
   run.smartRender = [&](INT, const std::wstring&) { return ++handedOff, S_OK; };
   for (const bool smart : {false, true})
     EXPECT_EQ(StartExport(Request(), run, smart, [](std::wstring&) { return E_ABORT; }), E_FAIL);
-  EXPECT_TRUE(ran_.empty());
+  EXPECT_EQ(runs_, 0);
   EXPECT_EQ(handedOff, 0);
   EXPECT_TRUE(notify_->started.empty());
 

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "FakePreset.h"
 #include "HostContent.h"
@@ -260,27 +262,28 @@ TEST_F(ProgressDialog, AFailureIsToldOnceWithTheFilesNotWrittenAndEndsTheRunKeep
   EXPECT_EQ(Lines(L"GetEncodeErrorMessage(8004050c)"), 1);
 }
 
-TEST_F(ProgressDialog, AnAgreedOverwriteRemovesAJobsOldOutputOnlyWhenThatJobStartsAndMayReplaceIt) {
-  for (const auto& [replace, mayReplace] : {std::pair{true, true}, {false, true}, {true, false}}) {
+// An old output stays until the complete new file takes its name: a job
+// that fails leaves the file it was allowed to replace as it was, and so do
+// the jobs never started.
+TEST_F(ProgressDialog, AFailedJobKeepsTheOldOutputItWasAllowedToReplace) {
+  for (const bool mayReplace : {true, false}) {
+    SCOPED_TRACE(mayReplace ? "may replace" : "may not replace");
     processes_.clear();
     boxes_ = ScriptedMessageBoxes();
     ProgressDialogParams params = Params(3);
-    params.replaceOldOutputs = replace;
     std::vector<std::filesystem::path> old;
     for (size_t i = 0; i < params.jobs.size(); ++i) {
       old.push_back(folder_.Path() / ("old" + std::to_string(i) + ".mp4"));
-      std::FILE* file = std::fopen(old.back().c_str(), "wb");
-      ASSERT_NE(file, nullptr);
-      std::fputs("old", file);
-      std::fclose(file);
+      std::ofstream(old.back(), std::ios::binary) << "old " << i;
       params.jobs[i]->job->SetDestination(platform::WideFromPath(old.back()).c_str(), mayReplace ? 1 : 0);
     }
     CDlgProgress dialog(params, nullptr, Scripted({FailsWith(TESK_E_CREATE_FILE), RunsThrough({})}));
     EXPECT_EQ(Run(dialog), IDOK);
     EXPECT_EQ(processes_.size(), 1u);
-    EXPECT_EQ(std::filesystem::exists(old[0]), !(replace && mayReplace)) << "the job that started replaces its file";
-    EXPECT_TRUE(std::filesystem::exists(old[1])) << "a job never started keeps the old file";
-    EXPECT_TRUE(std::filesystem::exists(old[2]));
+    for (size_t i = 0; i < old.size(); ++i) {
+      std::ifstream in(old[i], std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old " + std::to_string(i)) << i;
+    }
   }
 }
 

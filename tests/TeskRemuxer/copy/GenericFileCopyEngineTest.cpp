@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -82,6 +84,27 @@ void ExpectNoSpaceBeyondTheBytes(const std::filesystem::path& path) {
   const auto block = static_cast<UINT64>(info.st_blksize);
   const UINT64 needed = (static_cast<UINT64>(info.st_size) + block - 1) / block * block;
   EXPECT_LE(static_cast<UINT64>(info.st_blocks) * 512, needed + 16 * 1024) << path;
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The hidden file an unfinished copy is written to, beside its name; empty
+// when there is none.
+std::filesystem::path WrittenBeside(const std::filesystem::path& output) {
+  const std::string prefix = "." + output.filename().string() + ".part-";
+  for (const auto& entry : std::filesystem::directory_iterator(output.parent_path()))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) return entry.path();
+  return {};
 }
 
 Milestones ProgressOf(UINT64 size) {
@@ -258,8 +281,11 @@ TEST_F(GenericFileCopyEngineTest, NumbersOrReplacesExistingOutputs) {
 }
 
 // The size is taken once, when the copy begins: a source that grows is
-// copied up to that size, one that shrinks cannot be read to its end.
+// copied up to that size, one that shrinks cannot be read to its end, and
+// its copy leaves nothing but the old file it was to replace.
 TEST_F(GenericFileCopyEngineTest, ASourceChangingDuringTheCopy) {
+  std::filesystem::create_directory(folder_.File("out"));
+  std::ofstream(folder_.File("out/shrunk.bin")) << "old";
   for (const bool grow : {true, false}) {
     SCOPED_TRACE(grow ? "grows" : "shrinks");
     recorder_.Clear();
@@ -267,8 +293,8 @@ TEST_F(GenericFileCopyEngineTest, ASourceChangingDuringTheCopy) {
     WriteSourceFile(source, 10 * kBlock);
     const auto original = folder_.File("original.bin");
     std::filesystem::copy_file(source, original, std::filesystem::copy_options::overwrite_existing);
-    const std::wstring output = Wide(folder_.File(grow ? "grown.bin" : "shrunk.bin"));
-    auto engine = MakeEngine(source, output);
+    const std::wstring output = Wide(folder_.File(grow ? "out/grown.bin" : "out/shrunk.bin"));
+    auto engine = MakeEngine(source, output, grow ? 0 : 1);
     recorder_.SetHook(grow ? [](void* user, const EngineStatus& status) {
       if (status.status == 6 && status.value == 100) std::ofstream(*static_cast<std::filesystem::path*>(user), std::ios::app) << "more";
     } : [](void* user, const EngineStatus& status) {
@@ -281,10 +307,11 @@ TEST_F(GenericFileCopyEngineTest, ASourceChangingDuringTheCopy) {
     } else {
       EXPECT_EQ(engine->GetState(), 4);
       EXPECT_EQ(recorder_.Statuses().back().value, TESK_REMUX_E_READ_SOURCE);
-      ExpectNoSpaceBeyondTheBytes(platform::WideToUtf8(output));
     }
     EXPECT_EQ(OutputFiles(engine.Get()), std::vector<std::wstring>{output});
   }
+  EXPECT_EQ(Names(folder_.File("out")), (std::vector<std::string>{"grown.bin", "shrunk.bin"}));
+  EXPECT_EQ(ReadAll(folder_.File("out/shrunk.bin")), "old");
 }
 
 // Jobs that copy into one folder under one name at once each get a name of
@@ -308,17 +335,20 @@ TEST_F(GenericFileCopyEngineTest, EnginesCopyingToOneNameAtOnceNeverShareAFile) 
 }
 
 // Pauses at a tenth, with a clock that moves 600 ms a call, so throughput
-// reports come while paused.
+// reports come while paused. The copy is written beside its name until it
+// is complete; a stopped one leaves only the old file it was to replace.
 TEST_F(GenericFileCopyEngineTest, PausesAndResumesMidCopyAndStopsWhilePaused) {
   const auto source = folder_.File("source.bin");
   WriteSourceFile(source, 200 * kBlock);
+  std::filesystem::create_directory(folder_.File("out"));
+  std::ofstream(folder_.File("out/stopped.bin")) << "old";
   for (const bool stop : {false, true}) {
     SCOPED_TRACE(stop ? "stop while paused" : "resume");
     recorder_.Clear();
     std::atomic<std::uint64_t> now{0};
     CopyEngineSystem system{VolumeProbe(), [&now] { return now += 600; }};
-    const std::wstring output = Wide(folder_.File(stop ? "stopped.bin" : "resumed.bin"));
-    auto engine = MakeEngine(source, output, 0, 0, system);
+    const std::wstring output = Wide(folder_.File(stop ? "out/stopped.bin" : "out/resumed.bin"));
+    auto engine = MakeEngine(source, output, stop ? 1 : 0, 0, system);
     recorder_.SetHook(
         [](void* user, const EngineStatus& status) {
           if (status.status == 6 && status.value >= 100) static_cast<ITeskFileRemuxerEngine*>(user)->Pause();
@@ -326,10 +356,14 @@ TEST_F(GenericFileCopyEngineTest, PausesAndResumesMidCopyAndStopsWhilePaused) {
         engine.Get());
     ASSERT_EQ(engine->Start(), S_OK);
     ASSERT_TRUE(WaitForState(engine.Get(), 2));
-    const auto pausedSize = std::filesystem::file_size(platform::WideToUtf8(output));
+    const std::filesystem::path writing = WrittenBeside(platform::WideToUtf8(output));
+    ASSERT_FALSE(writing.empty());
+    EXPECT_EQ(ReadAll(platform::WideToUtf8(output)), stop ? "old" : "") << "the name holds no part of the copy";
+    const auto pausedSize = std::filesystem::file_size(writing);
+    EXPECT_GE(pausedSize, 20 * kBlock);
     const std::size_t reportsBefore = recorder_.Statuses().size();
     while (recorder_.Statuses().size() < reportsBefore + 3) std::this_thread::yield();
-    EXPECT_EQ(std::filesystem::file_size(platform::WideToUtf8(output)), pausedSize) << "no data moves while paused";
+    EXPECT_EQ(std::filesystem::file_size(writing), pausedSize) << "no data moves while paused";
     EXPECT_EQ(recorder_.Statuses().back().status, 7u);
     EXPECT_EQ(recorder_.Statuses().back().value, 0) << "nothing moved since the last report";
     EXPECT_EQ(recorder_.Statuses().back().parameter, 1200) << "two turns of 600 ms";
@@ -338,9 +372,7 @@ TEST_F(GenericFileCopyEngineTest, PausesAndResumesMidCopyAndStopsWhilePaused) {
       ASSERT_EQ(engine->Stop(), S_OK);
       EXPECT_EQ(engine->GetState(), 5);
       ExpectFinalBeforeState(5);
-      EXPECT_EQ(OutputFiles(engine.Get()), std::vector<std::wstring>{output}) << "the partial file stays listed";
-      EXPECT_LT(std::filesystem::file_size(platform::WideToUtf8(output)), 200 * kBlock);
-      ExpectNoSpaceBeyondTheBytes(platform::WideToUtf8(output));
+      EXPECT_EQ(OutputFiles(engine.Get()), std::vector<std::wstring>{output}) << "the name stays listed";
       EXPECT_EQ(engine->Stop(), S_OK) << "a second Stop does nothing";
     } else {
       ASSERT_EQ(engine->Resume(), S_OK);
@@ -348,8 +380,11 @@ TEST_F(GenericFileCopyEngineTest, PausesAndResumesMidCopyAndStopsWhilePaused) {
       EXPECT_EQ(engine->GetState(), 3);
       ExpectFinalBeforeState(3);
       EXPECT_EQ(CompareJoined({output}, source, folder_.File("joined")), "");
+      ExpectNoSpaceBeyondTheBytes(platform::WideToUtf8(output));
     }
   }
+  EXPECT_EQ(Names(folder_.File("out")), (std::vector<std::string>{"resumed.bin", "stopped.bin"}));
+  EXPECT_EQ(ReadAll(folder_.File("out/stopped.bin")), "old");
 }
 
 int SmallVolumeStatFs(const char*, struct statvfs* result) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -380,13 +381,17 @@ TEST_F(MptsFileCopyEngineTest, TheServersPartialCopierCutsWithItsMargins) {
 
 // Stop racing the copy thread: every round ends aborted or done, its last
 // status the final one, no status after the final state. One engine runs
-// every round, so each Start examines the source again.
+// every round, so each Start examines the source again. A stopped round
+// leaves nothing beside the output, and the output, if any, is the whole
+// copy of an earlier round.
 TEST_F(MptsFileCopyEngineTest, StopRacesTheCopyThread) {
   RemuxEngineSettings settings = Settings(TsPath(), "race.ts");
   settings.overwrite = 1;
   settings.in = kSecond;
   auto engine = Make(settings);
   ASSERT_TRUE(engine);
+  const std::filesystem::path output = folder_.File("race.ts");
+  std::uintmax_t copySize = 0;
   const int rounds = StressRounds(500);
   for (int round = 0; round < rounds; ++round) {
     recorder_.Clear();
@@ -400,6 +405,14 @@ TEST_F(MptsFileCopyEngineTest, StopRacesTheCopyThread) {
     ASSERT_FALSE(statuses.empty());
     EXPECT_EQ(statuses.back().status, state == TeskRemuxerEngineState_Done ? 8u : 10u);
     for (const EngineStatus& seen : statuses) ASSERT_LT(seen.stateDuring, 3) << "status after the final state";
+    if (state == TeskRemuxerEngineState_Done) copySize = std::filesystem::file_size(output);
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
+      ASSERT_NE(entry.path().filename().string().rfind(".race.ts.part-", 0), 0u) << "round " << round;
+    if (copySize == 0) {
+      ASSERT_FALSE(std::filesystem::exists(output)) << "round " << round;
+    } else {
+      ASSERT_EQ(std::filesystem::file_size(output), copySize) << "round " << round;
+    }
   }
 }
 

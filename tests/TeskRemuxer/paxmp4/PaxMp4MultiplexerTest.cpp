@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -35,7 +36,9 @@ struct StandIn {
 StandIn* g_standIn = nullptr;
 int g_handle = 0;
 
+// Creates the file it is given, as the library does.
 HRESULT FakeOpen(ZemMuxerHandle* handle, const tagZemSystemStreamInfo* info) {
+  std::ofstream(platform::PathFromWide(info->pOutputPath));
   g_standIn->opened.push_back(info->pOutputPath);
   g_standIn->callback = info->pfnStatus;
   g_standIn->context = info->pStatusContext;
@@ -201,7 +204,9 @@ TEST_F(PaxMp4MultiplexerTest, SplitsOpenTheNextNumberedFileWithTheSameStreams) {
   ASSERT_EQ(mux->GetResultOutputFilePath(2, &name), S_OK);
   EXPECT_EQ(std::wstring(name), platform::WideFromPath(folder.Path() / "clip-0002.mp4"));
   ASSERT_EQ(mux->GetCurrentOutputFilePath(&name), S_OK);
-  EXPECT_EQ(std::wstring(name), standIn.opened[2]);
+  EXPECT_EQ(std::wstring(name), platform::WideFromPath(folder.Path() / "clip-0002.mp4"));
+  EXPECT_EQ(platform::PathFromWide(standIn.opened[2]).filename().string().rfind(".clip-0002.mp4.part-", 0), 0u)
+      << "written beside its name until finished";
   EXPECT_EQ(mux->GetCurrentOutputFileSize(), 0);
 }
 

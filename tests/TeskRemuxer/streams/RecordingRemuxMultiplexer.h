@@ -42,6 +42,7 @@ class RecordingRemuxMultiplexer final : public platform::ComObject<ITeskRemuxMul
   }
   HRESULT Start() override { return S_OK; }
   HRESULT Close() override { return S_OK; }
+  HRESULT Abandon() override { return S_OK; }
   HRESULT ResetForSplit() override { return S_OK; }
   std::int64_t GetCurrentOutputFileSize() override { return 0; }
   HRESULT GetCurrentOutputFilePath(const wchar_t** path) override {

@@ -1,4 +1,4 @@
-#include "TeskEncEngine/output/PreparedOutputFile.h"
+#include "common/PreparedOutputFile.h"
 
 #include <stdio.h>
 #include <sys/stat.h>
@@ -8,9 +8,6 @@
 #include <random>
 #include <utility>
 
-#include "TeskEncEngine/output/OutputFileNaming.h"
-#include "TeskEncodeResult.h"
-#include "common/OutputFileNaming.h"
 #include "common/UrlForLog.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
@@ -34,7 +31,8 @@ void RemoveQuietly(ITeskLogger* logger, const std::wstring& path) {
 }  // namespace
 
 PreparedOutputFile::PreparedOutputFile(PreparedOutputFile&& other) noexcept
-    : basePath_(std::move(other.basePath_)),
+    : codes_(other.codes_),
+      basePath_(std::move(other.basePath_)),
       overwrite_(other.overwrite_),
       fileNumber_(other.fileNumber_),
       path_(std::move(other.path_)),
@@ -44,6 +42,7 @@ PreparedOutputFile::PreparedOutputFile(PreparedOutputFile&& other) noexcept
 PreparedOutputFile& PreparedOutputFile::operator=(PreparedOutputFile&& other) noexcept {
   if (this == &other) return *this;
   Discard(nullptr);
+  codes_ = other.codes_;
   basePath_ = std::move(other.basePath_);
   overwrite_ = other.overwrite_;
   fileNumber_ = other.fileNumber_;
@@ -61,7 +60,7 @@ HRESULT PreparedOutputFile::Keep(ITeskLogger* logger) {
     if (logger)
       logger->ErrorLog(L"output file couldn't be named. err : %d, %s", errno, PathForLog(path_.c_str()).c_str());
     Discard(logger);
-    return TESK_E_WRITE_FILE;
+    return codes_.nameFile;
   }
   writing_.clear();
   nameTaken_ = false;
@@ -79,22 +78,23 @@ void PreparedOutputFile::Discard(ITeskLogger* logger) {
 HRESULT PreparedOutputFile::Renew(ITeskLogger* logger) {
   if (!writing_.empty()) return S_OK;
   const std::wstring base = basePath_;
-  return PrepareOutputFile(logger, base.c_str(), overwrite_, fileNumber_, *this);
+  return PrepareOutputFile(logger, base.c_str(), overwrite_, fileNumber_, codes_, *this);
 }
 
 HRESULT PrepareOutputFile(ITeskLogger* logger, const wchar_t* path, INT overwrite, INT fileNumber,
-                          PreparedOutputFile& out) {
-  if (!CheckOutputPathArguments(logger, path, fileNumber)) return TESK_E_INVALID_PARAMETER;
-  HRESULT hr = EnsureOutputFolder(logger, path);
+                          const OutputFileCodes& codes, PreparedOutputFile& out) {
+  if (!CheckOutputPathArguments(logger, path, fileNumber)) return codes.invalidParameter;
+  HRESULT hr = EnsureOutputFolder(logger, path, codes);
   if (FAILED(hr)) return hr;
   std::wstring name;
-  hr = MakeOutputFilePath(logger, path, overwrite, fileNumber, name);
+  hr = MakeOutputFilePath(logger, path, overwrite, fileNumber, codes, name);
   if (FAILED(hr)) return hr;
   PreparedOutputFile prepared;
   struct stat info {};
   if (overwrite && (lstat(platform::WideToUtf8(name).c_str(), &info) == 0 || errno != ENOENT) &&
       !IsRegularOutputFile(logger, name.c_str()))
-    return TESK_E_INVALID_PATH;
+    return codes.notRegularFile;
+  prepared.codes_ = codes;
   prepared.basePath_ = path;
   prepared.overwrite_ = overwrite;
   prepared.fileNumber_ = fileNumber;
