@@ -204,7 +204,7 @@ class VideoDecoder {
   }
 
   std::uint32_t CopyPicture(const McFrameDescriptor& descriptor) {
-    return current_ ? CopyAvPicture(converter_.get(), *current_, descriptor) : 1;
+    return current_ ? CopyAvPicture(converter_.get(), resize_, *current_, descriptor) : 1;
   }
 
   std::uint32_t KeepPicture() {
@@ -215,7 +215,7 @@ class VideoDecoder {
 
   std::uint32_t CopyKeptPicture(const McFrameDescriptor& descriptor) {
     const AvFramePtr kept = std::move(kept_);
-    return kept ? CopyAvPicture(converter_.get(), *kept, descriptor) : 1;
+    return kept ? CopyAvPicture(converter_.get(), resize_, *kept, descriptor) : 1;
   }
 
   std::uint32_t Sequence(const McSequenceRecord** out) {
@@ -288,6 +288,7 @@ class VideoDecoder {
   std::unique_ptr<AVCodecParserContext, ParserDeleter> parser_;
   AvPacketPtr packet_;
   std::unique_ptr<UccConverter, ConverterDeleter> converter_;
+  AvPictureResize resize_;
   std::deque<AvFramePtr> queue_;
   AvFramePtr current_;
   AvFramePtr kept_;

@@ -6,6 +6,7 @@
 
 #include <sys/resource.h>
 #include <algorithm>
+#include <tuple>
 
 #include "DecodedPictures.h"
 #include "RecordingReads.h"
@@ -193,6 +194,32 @@ TEST_F(RecordingReadTest, TimeStampJumpInATransportStreamAddsNoFrames) {
   jump.seconds = 1;
   for (int i = 0; i < 30; ++i) jump.times.push_back(i / 30.0);
   ExpectEveryFrameInBothOrders(engine_, jump);
+}
+
+TEST_F(RecordingReadTest, PictureSizeChangeInATransportStreamGivesEveryPictureAtTheFirstSize) {
+  // A second of 160x120 and then one of 176x144, as when a camera's
+  // resolution was switched while it recorded; the second piece starts one
+  // period after the first one's last picture. ffmpeg scales the later
+  // pictures to the first size.
+  const std::string first = folder_.File("small.ts").string();
+  const std::string second = folder_.File("large.ts").string();
+  for (const auto& [piece, size, offset] :
+       {std::tuple{first, "160x120", "0"}, std::tuple{second, "176x144", "1.0666667"}}) {
+    ASSERT_TRUE(
+        MakeWithFfmpeg({"-f", "lavfi", "-i", std::string("testsrc2=rate=30:duration=1:size=") + size, "-c:v", "libx264",
+                        "-g", "15", "-bf", "2", "-pix_fmt", "yuv420p", "-output_ts_offset", offset, piece}));
+  }
+  Bytes joined = ReadBytes(first);
+  const Bytes tail = ReadBytes(second);
+  joined.insert(joined.end(), tail.begin(), tail.end());
+  Recording switched;
+  switched.path = folder_.File("switched.ts").string();
+  WriteBytes(switched.path, joined);
+  switched.hashes = FrameHashes(switched.path, "yuv420p");
+  ASSERT_EQ(switched.hashes.size(), 60u);
+  switched.seconds = 2;
+  for (int i = 0; i < 60; ++i) switched.times.push_back(i / 30.0);
+  ExpectEveryFrameInBothOrders(engine_, switched, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
 }
 
 // Each reader the engine tries opens a file it cannot read once: a second
