@@ -58,6 +58,64 @@ TEST_F(RecordingReadTest, CutWithAnEditListReadsAsFfmpegAppliesIt) {
   }
 }
 
+// Big-endian, as every number in an MP4 box.
+void PutWord(Bytes::iterator at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+std::uint32_t WordAt(Bytes::const_iterator at) {
+  return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 | at[3];
+}
+
+// The first box of the type at or after from; its size comes before it.
+Bytes::iterator FindBox(Bytes& bytes, Bytes::iterator from, const std::string& type) {
+  const auto found = std::search(from, bytes.end(), type.begin(), type.end());
+  return found == bytes.end() ? found : found - 4;
+}
+
+// A recording joined from two pieces of one camera take by its edit list, as
+// an editor keeps a cut without rewriting the pictures: seconds 1 to 3 and
+// then 5 to 7 of an eight-second track.
+TEST_F(RecordingReadTest, EditListOfTwoPiecesReadsAsFfmpegAppliesIt) {
+  const Recording source = Make("source.mp4", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=8", "-c:v",
+                                               "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p"});
+  ASSERT_EQ(source.hashes.size(), 240u);
+  Bytes bytes = ReadBytes(source.path);
+  // ffmpeg writes the movie's boxes after the pictures, so they can grow.
+  const auto movie = FindBox(bytes, bytes.begin(), "moov");
+  const auto track = FindBox(bytes, movie, "trak");
+  const auto edits = FindBox(bytes, track, "edts");
+  const auto list = FindBox(bytes, edits, "elst");
+  const auto media = FindBox(bytes, track, "mdhd");
+  ASSERT_NE(media, bytes.end());
+  ASSERT_NE(list, bytes.end());
+  // Version 0 with one entry: its duration in movie ticks, the media time
+  // where it starts (the B-picture delay) and its rate.
+  ASSERT_EQ(WordAt(list), 28u);
+  ASSERT_EQ(list[8], 0);
+  ASSERT_EQ(media[8], 0);
+  const std::uint32_t mediaScale = WordAt(media + 20);
+  const std::uint32_t delay = WordAt(list + 20);
+  const std::uint32_t movieScale = WordAt(list + 16) / 8;
+  for (const auto box : {movie, track, edits}) PutWord(box, WordAt(box) + 12);
+  PutWord(list, 40);
+  PutWord(list + 12, 2);
+  PutWord(list + 16, 2 * movieScale);
+  PutWord(list + 20, mediaScale + delay);
+  Bytes second(12);
+  PutWord(second.begin(), 2 * movieScale);
+  PutWord(second.begin() + 4, 5 * mediaScale + delay);
+  PutWord(second.begin() + 8, 0x10000);
+  bytes.insert(list + 28, second.begin(), second.end());
+  const std::string path = folder_.File("edited.mp4").string();
+  WriteBytes(path, bytes);
+  const Recording edited = DescribeRecording(path);
+  ASSERT_EQ(edited.hashes.size(), 120u);
+  ASSERT_EQ(edited.hashes[0], source.hashes[30]);
+  ASSERT_EQ(edited.hashes[60], source.hashes[150]);
+  ExpectEveryFrameInBothOrders(engine_, edited, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
+}
+
 TEST_F(RecordingReadTest, VariableFrameRateGivesEachPictureAtItsIndex) {
   // Every fifth picture after the first second is dropped, and the rest keep
   // their times.
