@@ -55,10 +55,14 @@ struct McSampleRecord {
   const std::uint8_t* Data() const { return Field<const std::uint8_t*>(0); }
   std::uint32_t Size() const { return Field<std::uint32_t>(8); }
   std::int64_t TimeStamp() const { return Field<std::int64_t>(32); }
+  // A sample decoded only for the pictures after it: its own picture is
+  // not given out.
+  bool Hidden() const { return Field<std::uint8_t>(40) != 0; }
 
   void SetData(const std::uint8_t* data) { SetField(0, data); }
   void SetSize(std::uint32_t size) { SetField(8, size); }
   void SetTimeStamp(std::int64_t time) { SetField(32, time); }
+  void SetHidden(bool hidden) { SetField(40, std::uint8_t{hidden}); }
 
  private:
   template <typename T>

@@ -48,7 +48,11 @@ bool IsFullRange(const AVFrame& frame) {
 
 }  // namespace
 
-std::uint32_t CopyAvPicture(UccHandle converter, const AVFrame& picture, const McFrameDescriptor& descriptor) {
+std::uint32_t CopyAvPicture(UccHandle converter, AvPictureResize& resize, const AVFrame& frame,
+                            const McFrameDescriptor& descriptor) {
+  const AVFrame* sized = resize.ToSize(frame, static_cast<int>(descriptor.width), static_cast<int>(descriptor.height));
+  if (!sized) return 1;
+  const AVFrame& picture = *sized;
   const std::uint32_t sourceFourCC = FourccOfPicture(picture.format);
   if (sourceFourCC == 0) return 1;
   UccFrame source{};

@@ -1,7 +1,8 @@
 #pragma once
 // Copies a picture libavcodec decoded into the planes a frame descriptor
-// names, converted to the descriptor's FourCC and size by the colour
-// converter, with the picture's own colour description and range.
+// names, converted to the descriptor's FourCC by the colour converter, with
+// the picture's own colour description and range; a picture of another size
+// is first brought to the descriptor's by the resize.
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -9,6 +10,7 @@ extern "C" {
 
 #include <cstdint>
 
+#include "platform/codecsdk/AvPictureResize.h"
 #include "platform/codecsdk/Ucc.h"
 #include "platform/codecsdk/VideoDecoder.h"
 
@@ -16,6 +18,7 @@ namespace platform::codecsdk {
 
 // 0 on success; 1 for a pixel layout the converter does not read or a
 // conversion that fails.
-std::uint32_t CopyAvPicture(UccHandle converter, const AVFrame& picture, const McFrameDescriptor& descriptor);
+std::uint32_t CopyAvPicture(UccHandle converter, AvPictureResize& resize, const AVFrame& frame,
+                            const McFrameDescriptor& descriptor);
 
 }  // namespace platform::codecsdk

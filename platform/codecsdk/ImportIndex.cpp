@@ -15,6 +15,7 @@ extern "C" {
 #include "platform/codecsdk/FieldOrder.h"
 #include "platform/codecsdk/ImportPictureOrder.h"
 #include "platform/codecsdk/ImportReadBound.h"
+#include "platform/codecsdk/TsCutEnd.h"
 
 namespace platform::codecsdk {
 namespace {
@@ -427,6 +428,10 @@ HRESULT BuildImportIndex(ImportFile::Access& access, ImportFile::Index& index) {
     return E_FAIL;
   }
 
+  // The last picture of a transport stream cut off inside a packet is
+  // cut short too.
+  if (EndsInsideTransportPacket(*format))
+    for (ImportStreamEntry& entry : index.streams) entry.video.endsCut = !entry.video.packets.Packets().empty();
   MoveClockPastWrap(*format, index.streams);
   AVRational videoRate{0, 1};
   for (ImportStreamEntry& entry : index.streams) {

@@ -152,7 +152,7 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
       if (received == 0) {
         const std::int64_t pts = picture_->pts != AV_NOPTS_VALUE ? picture_->pts : picture_->best_effort_timestamp;
         if (pts == want) {
-          const std::uint32_t copied = frame ? CopyAvPicture(converter_.get(), *picture_, *frame) : 0;
+          const std::uint32_t copied = frame ? CopyAvPicture(converter_.get(), resize_, *picture_, *frame) : 0;
           av_frame_unref(picture_.get());
           if (copied != 0) return kImportFailed;
           delivered_ = picture;
@@ -285,6 +285,7 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
   AvPacketPtr packet_;
   AvFramePtr picture_;
   std::unique_ptr<UccConverter, ConverterFree> converter_;
+  AvPictureResize resize_;
   const UnreferencedPackets unreferenced_{*entry_.parameters};
   bool skipUnreferenced_ = false;
   std::int32_t delivered_ = -1;

@@ -137,7 +137,8 @@ HRESULT Mp4StreamParser::ReadSample(Mp4Sample& sample) {
             Ticks(packet_->pts),
             Ticks(packet_->dts),
             (packet_->flags & AV_PKT_FLAG_KEY) != 0,
-            av_rescale_q(packet_->duration, stream_->time_base, kTicks27MHz)};
+            av_rescale_q(packet_->duration, stream_->time_base, kTicks27MHz),
+            (packet_->flags & AV_PKT_FLAG_DISCARD) != 0};
   if (stream_->codecpar->codec_id == AV_CODEC_ID_AAC) return FrameAacSample(sample);
   return S_OK;
 }

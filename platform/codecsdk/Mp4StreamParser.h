@@ -30,6 +30,9 @@ struct Mp4Sample {
   std::int64_t decodeTime;
   bool sync;
   std::int64_t duration;  // 0 when the file gives none
+  // Decoded for the pictures after it but not shown: an edit list leaves
+  // its picture out.
+  bool hidden;
 };
 
 struct Mp4SeekResult {

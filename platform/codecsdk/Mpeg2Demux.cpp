@@ -13,6 +13,7 @@ extern "C" {
 #include "platform/codecsdk/ImportPacketTable.h"
 #include "platform/codecsdk/Mpeg2DemuxRangeIndex.h"
 #include "platform/codecsdk/Mpeg2StreamParser.h"
+#include "platform/codecsdk/TsCutEnd.h"
 #include "platform/com/Boundary.h"
 
 namespace platform::codecsdk {
@@ -242,6 +243,10 @@ HRESULT Mpeg2Demux::BuildIndex(AVFormatContext* format, const Mpeg2DemuxSettings
   }
   if (interrupt_.callback && interrupt_.callback(interrupt_.opaque)) return E_ABORT;
 
+  // The last picture of a file cut off inside a packet is cut short too.
+  if (EndsInsideTransportPacket(*format))
+    for (const auto& stream : streams_)
+      if (stream->isVideo && !stream->packets->Packets().empty()) stream->packets->Packets().pop_back();
   std::vector<const ImportPacketTable*> indexed;
   for (const auto& stream : streams_) indexed.push_back(stream->packets.get());
   const std::vector<std::int64_t> offsets = ClockWrapOffsets(*format, indexed);

@@ -23,6 +23,9 @@ namespace {
 
 constexpr AVRational kTicks = {1, 27000000};
 constexpr McTimeWindow kNothingSkipped = {0, -1};
+// The parser carries a unit's byte position along with its time, from the
+// bytes fed to the unit it cuts; here that position tells a hidden unit.
+constexpr std::int64_t kHiddenPosition = 1;
 
 struct CodecContextDeleter {
   void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
@@ -102,13 +105,14 @@ class VideoDecoder {
       std::uint8_t* packet = nullptr;
       int packetSize = 0;
       const int used = av_parser_parse2(parser_.get(), context_.get(), &packet, &packetSize, padded_.data() + taken,
-                                        static_cast<int>(bytes - taken), nextTime_, AV_NOPTS_VALUE, -1);
+                                        static_cast<int>(bytes - taken), nextTime_, AV_NOPTS_VALUE,
+                                        nextHidden_ ? kHiddenPosition : -1);
       if (used < 0) {
         error_ = true;
         break;
       }
       taken += static_cast<std::uint32_t>(used);
-      if (packetSize > 0) SendPacket(packet, packetSize, PacketTime());
+      if (packetSize > 0) SendPacket(packet, packetSize, PacketTime(), parser_->pos == kHiddenPosition);
       if (used == 0 && packetSize == 0) break;
     }
     return taken;
@@ -122,7 +126,7 @@ class VideoDecoder {
       int packetSize = 0;
       av_parser_parse2(parser_.get(), context_.get(), &packet, &packetSize, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE,
                        -1);
-      if (packetSize > 0) SendPacket(packet, packetSize, PacketTime());
+      if (packetSize > 0) SendPacket(packet, packetSize, PacketTime(), parser_->pos == kHiddenPosition);
       avcodec_send_packet(context_.get(), nullptr);
       ReceivePictures();
       drained_ = true;
@@ -130,12 +134,14 @@ class VideoDecoder {
     return static_cast<std::uint32_t>(queue_.size());
   }
 
-  void SendPacket(std::uint8_t* data, int size, std::int64_t time) {
+  void SendPacket(std::uint8_t* data, int size, std::int64_t time, bool hidden) {
     KeepParameterSet(data, size);
     av_packet_unref(packet_.get());
     packet_->data = data;
     packet_->size = size;
     packet_->pts = time;
+    // libavcodec decodes the packet and drops its picture.
+    if (hidden) packet_->flags |= AV_PKT_FLAG_DISCARD;
     // MPEG-2 alone: libavcodec's other decoders may count what they pass
     // over when they order their output.
     if (codec_ == AV_CODEC_ID_MPEG2VIDEO) {
@@ -204,7 +210,7 @@ class VideoDecoder {
   }
 
   std::uint32_t CopyPicture(const McFrameDescriptor& descriptor) {
-    return current_ ? CopyAvPicture(converter_.get(), *current_, descriptor) : 1;
+    return current_ ? CopyAvPicture(converter_.get(), resize_, *current_, descriptor) : 1;
   }
 
   std::uint32_t KeepPicture() {
@@ -215,7 +221,7 @@ class VideoDecoder {
 
   std::uint32_t CopyKeptPicture(const McFrameDescriptor& descriptor) {
     const AvFramePtr kept = std::move(kept_);
-    return kept ? CopyAvPicture(converter_.get(), *kept, descriptor) : 1;
+    return kept ? CopyAvPicture(converter_.get(), resize_, *kept, descriptor) : 1;
   }
 
   std::uint32_t Sequence(const McSequenceRecord** out) {
@@ -237,6 +243,10 @@ class VideoDecoder {
       case kVideoSetTimeStamp:
         if (!data || size < sizeof nextTime_) return 1;
         std::memcpy(&nextTime_, data, sizeof nextTime_);
+        return 0;
+      case kVideoSetHidden:
+        if (!data || size < 1) return 1;
+        nextHidden_ = *static_cast<const std::uint8_t*>(data) != 0;
         return 0;
       case kVideoDecodeStep:
         return DecodeStep();
@@ -288,12 +298,14 @@ class VideoDecoder {
   std::unique_ptr<AVCodecParserContext, ParserDeleter> parser_;
   AvPacketPtr packet_;
   std::unique_ptr<UccConverter, ConverterDeleter> converter_;
+  AvPictureResize resize_;
   std::deque<AvFramePtr> queue_;
   AvFramePtr current_;
   AvFramePtr kept_;
   std::int64_t currentTime_ = AV_NOPTS_VALUE;
   McTimeWindow skipped_ = kNothingSkipped;
   std::int64_t nextTime_ = AV_NOPTS_VALUE;
+  bool nextHidden_ = false;
   bool firstPacketPending_ = true;
   std::int64_t firstTime_ = AV_NOPTS_VALUE;
   bool error_ = false;

@@ -28,6 +28,7 @@ constexpr std::uint32_t kVideoGetParameterSet = 0x10091;   // data: const McPara
 constexpr std::uint32_t kVideoSkipUnreferenced = 0x10020;  // data: McTimeWindow
 constexpr std::uint32_t kVideoKeepPicture = 0x10021;       // holds the current picture past the next step
 constexpr std::uint32_t kVideoCopyKeptPicture = 0x10022;   // data: McFrameDescriptor; lets it go
+constexpr std::uint32_t kVideoSetHidden = 0x10023;  // data: uint8, nonzero: the next bytes' picture is not given out
 
 // State word of a decode step.
 constexpr std::uint32_t kVideoStateError = 0x2;

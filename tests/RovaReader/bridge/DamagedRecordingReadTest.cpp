@@ -30,8 +30,7 @@ class DamagedRecordingReadTest : public testing::Test {
 };
 
 // Pictures shown one period apart from the first: frame i is picture i.
-Recording EvenlySpaced(const std::string& path, double rate) {
-  Recording recording = DescribeRecording(path);
+Recording EvenlySpaced(Recording recording, double rate) {
   recording.seconds = static_cast<double>(recording.hashes.size()) / rate;
   recording.times.clear();
   for (std::size_t i = 0; i < recording.hashes.size(); ++i) {
@@ -40,6 +39,8 @@ Recording EvenlySpaced(const std::string& path, double rate) {
   }
   return recording;
 }
+
+Recording EvenlySpaced(const std::string& path, double rate) { return EvenlySpaced(DescribeRecording(path), rate); }
 
 // What a recorder leaves when it stops in the middle of a file whose
 // header was written first: the header lists every sample, and the file
@@ -58,6 +59,27 @@ TEST_F(DamagedRecordingReadTest, CutRecordingCountsThePicturesItHolds) {
   const Recording recording = EvenlySpaced(path, 30);
   ASSERT_GT(recording.hashes.size(), 100u);
   ASSERT_LT(recording.hashes.size(), 200u);
+  ExpectEveryFrameInBothOrders(engine_, recording, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
+}
+
+// The same as a transport stream, cut inside one of its packets: the
+// file's last picture is one ffmpeg decodes from what the file holds of it,
+// and the pictures shown before it that the file does not hold are missing.
+TEST_F(DamagedRecordingReadTest, CutTransportStreamCountsThePicturesItHolds) {
+  const std::string path = Make("cut.ts", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=8", "-f",
+                                           "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=8", "-c:v",
+                                           "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  ASSERT_FALSE(path.empty());
+  Bytes bytes = ReadBytes(path);
+  bytes.resize(bytes.size() * 61 / 100);
+  ASSERT_NE(bytes.size() % 188, 0u);
+  WriteBytes(path, bytes);
+  Recording recording = DescribeRecording(path);
+  ASSERT_GT(recording.hashes.size(), 100u);
+  ASSERT_LT(recording.hashes.size(), 200u);
+  // Every picture up to the cut one, one period apart.
+  recording.hashes.pop_back();
+  recording = EvenlySpaced(recording, 30);
   ExpectEveryFrameInBothOrders(engine_, recording, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
 }
 

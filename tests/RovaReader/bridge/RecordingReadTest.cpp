@@ -6,6 +6,7 @@
 
 #include <sys/resource.h>
 #include <algorithm>
+#include <tuple>
 
 #include "DecodedPictures.h"
 #include "RecordingReads.h"
@@ -55,6 +56,64 @@ TEST_F(RecordingReadTest, CutWithAnEditListReadsAsFfmpegAppliesIt) {
     ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
     EXPECT_NEAR(static_cast<double>(length), samples, 1024);
   }
+}
+
+// Big-endian, as every number in an MP4 box.
+void PutWord(Bytes::iterator at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+std::uint32_t WordAt(Bytes::const_iterator at) {
+  return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 | at[3];
+}
+
+// The first box of the type at or after from; its size comes before it.
+Bytes::iterator FindBox(Bytes& bytes, Bytes::iterator from, const std::string& type) {
+  const auto found = std::search(from, bytes.end(), type.begin(), type.end());
+  return found == bytes.end() ? found : found - 4;
+}
+
+// A recording joined from two pieces of one camera take by its edit list, as
+// an editor keeps a cut without rewriting the pictures: seconds 1 to 3 and
+// then 5 to 7 of an eight-second track.
+TEST_F(RecordingReadTest, EditListOfTwoPiecesReadsAsFfmpegAppliesIt) {
+  const Recording source = Make("source.mp4", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=8", "-c:v",
+                                               "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p"});
+  ASSERT_EQ(source.hashes.size(), 240u);
+  Bytes bytes = ReadBytes(source.path);
+  // ffmpeg writes the movie's boxes after the pictures, so they can grow.
+  const auto movie = FindBox(bytes, bytes.begin(), "moov");
+  const auto track = FindBox(bytes, movie, "trak");
+  const auto edits = FindBox(bytes, track, "edts");
+  const auto list = FindBox(bytes, edits, "elst");
+  const auto media = FindBox(bytes, track, "mdhd");
+  ASSERT_NE(media, bytes.end());
+  ASSERT_NE(list, bytes.end());
+  // Version 0 with one entry: its duration in movie ticks, the media time
+  // where it starts (the B-picture delay) and its rate.
+  ASSERT_EQ(WordAt(list), 28u);
+  ASSERT_EQ(list[8], 0);
+  ASSERT_EQ(media[8], 0);
+  const std::uint32_t mediaScale = WordAt(media + 20);
+  const std::uint32_t delay = WordAt(list + 20);
+  const std::uint32_t movieScale = WordAt(list + 16) / 8;
+  for (const auto box : {movie, track, edits}) PutWord(box, WordAt(box) + 12);
+  PutWord(list, 40);
+  PutWord(list + 12, 2);
+  PutWord(list + 16, 2 * movieScale);
+  PutWord(list + 20, mediaScale + delay);
+  Bytes second(12);
+  PutWord(second.begin(), 2 * movieScale);
+  PutWord(second.begin() + 4, 5 * mediaScale + delay);
+  PutWord(second.begin() + 8, 0x10000);
+  bytes.insert(list + 28, second.begin(), second.end());
+  const std::string path = folder_.File("edited.mp4").string();
+  WriteBytes(path, bytes);
+  const Recording edited = DescribeRecording(path);
+  ASSERT_EQ(edited.hashes.size(), 120u);
+  ASSERT_EQ(edited.hashes[0], source.hashes[30]);
+  ASSERT_EQ(edited.hashes[60], source.hashes[150]);
+  ExpectEveryFrameInBothOrders(engine_, edited, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
 }
 
 TEST_F(RecordingReadTest, VariableFrameRateGivesEachPictureAtItsIndex) {
@@ -193,6 +252,32 @@ TEST_F(RecordingReadTest, TimeStampJumpInATransportStreamAddsNoFrames) {
   jump.seconds = 1;
   for (int i = 0; i < 30; ++i) jump.times.push_back(i / 30.0);
   ExpectEveryFrameInBothOrders(engine_, jump);
+}
+
+TEST_F(RecordingReadTest, PictureSizeChangeInATransportStreamGivesEveryPictureAtTheFirstSize) {
+  // A second of 160x120 and then one of 176x144, as when a camera's
+  // resolution was switched while it recorded; the second piece starts one
+  // period after the first one's last picture. ffmpeg scales the later
+  // pictures to the first size.
+  const std::string first = folder_.File("small.ts").string();
+  const std::string second = folder_.File("large.ts").string();
+  for (const auto& [piece, size, offset] :
+       {std::tuple{first, "160x120", "0"}, std::tuple{second, "176x144", "1.0666667"}}) {
+    ASSERT_TRUE(
+        MakeWithFfmpeg({"-f", "lavfi", "-i", std::string("testsrc2=rate=30:duration=1:size=") + size, "-c:v", "libx264",
+                        "-g", "15", "-bf", "2", "-pix_fmt", "yuv420p", "-output_ts_offset", offset, piece}));
+  }
+  Bytes joined = ReadBytes(first);
+  const Bytes tail = ReadBytes(second);
+  joined.insert(joined.end(), tail.begin(), tail.end());
+  Recording switched;
+  switched.path = folder_.File("switched.ts").string();
+  WriteBytes(switched.path, joined);
+  switched.hashes = FrameHashes(switched.path, "yuv420p");
+  ASSERT_EQ(switched.hashes.size(), 60u);
+  switched.seconds = 2;
+  for (int i = 0; i < 60; ++i) switched.times.push_back(i / 30.0);
+  ExpectEveryFrameInBothOrders(engine_, switched, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
 }
 
 // Each reader the engine tries opens a file it cannot read once: a second
