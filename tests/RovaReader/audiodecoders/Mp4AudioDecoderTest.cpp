@@ -2,7 +2,7 @@
 // end to end through the low-level reader: QuickTime files with big- and
 // little-endian PCM and with IMA ADPCM, read at random positions against
 // ffmpeg's decode of the same files, and AAC in the sample width its sample
-// entry states.
+// entry states and in the channels its configuration describes.
 
 #include <gtest/gtest.h>
 
@@ -81,6 +81,7 @@ struct AacWidthCase {
   const char* name;
   std::uint16_t bits;
   const char* ffmpegFormat;
+  INT channels;
 };
 
 class Mp4AacWidthTest : public testing::TestWithParam<AacWidthCase> {};
@@ -104,8 +105,10 @@ TEST_P(Mp4AacWidthTest, SoundReadFromTheStartIsFfmpegsDecodeInThatWidth) {
   TemporaryFolder folder;
   const auto file = folder.File("clip.mp4");
   ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc=d=2:s=160x120:r=25", "-f", "lavfi", "-i",
-                      "aevalsrc=0.5*sin(2*PI*440*t)|0.4*sin(2*PI*660*t):d=2:s=48000", "-c:v", "mpeg4", "-c:a", "aac",
-                      file.string()}));
+                      GetParam().channels == 2 ? "aevalsrc=0.5*sin(2*PI*440*t)|0.4*sin(2*PI*660*t):d=2:s=48000"
+                                               : "aevalsrc=0.5*sin(2*PI*440*t)|0.4*sin(2*PI*660*t)|0.3*sin(2*PI*50*t):"
+                                                 "d=2:s=48000",
+                      "-c:v", "mpeg4", "-c:a", "aac", file.string()}));
   SetAacSampleSize(file, GetParam().bits);
   const Bytes reference = FfmpegPcm(file, GetParam().ffmpegFormat);
   ASSERT_FALSE(reference.empty());
@@ -117,7 +120,7 @@ TEST_P(Mp4AacWidthTest, SoundReadFromTheStartIsFfmpegsDecodeInThatWidth) {
   ASSERT_EQ(reader->GetAudioInfo(info.ReleaseAndGetAddressOf()), S_OK);
   ASSERT_EQ(info->GetBitsPerSample(), GetParam().bits);
   const INT blockAlign = info->GetBlockAlign();
-  ASSERT_EQ(blockAlign, 2 * (GetParam().bits / 8));
+  ASSERT_EQ(blockAlign, GetParam().channels * (GetParam().bits / 8));
   INT64 length = 0;
   ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
   Bytes all;
@@ -132,10 +135,13 @@ TEST_P(Mp4AacWidthTest, SoundReadFromTheStartIsFfmpegsDecodeInThatWidth) {
   EXPECT_TRUE(all == expected);
 }
 
-// 32-bit samples are floats.
+// 32-bit samples are floats. Three channels are FFmpeg's 2.1 layout, which
+// the configuration can only state in a program config element.
 INSTANTIATE_TEST_SUITE_P(Widths, Mp4AacWidthTest,
-                         testing::Values(AacWidthCase{"Sixteen", 16, "s16le"}, AacWidthCase{"TwentyFour", 24, "s24le"},
-                                         AacWidthCase{"ThirtyTwoFloat", 32, "f32le"}),
+                         testing::Values(AacWidthCase{"Sixteen", 16, "s16le", 2},
+                                         AacWidthCase{"TwentyFour", 24, "s24le", 2},
+                                         AacWidthCase{"ThirtyTwoFloat", 32, "f32le", 2},
+                                         AacWidthCase{"ThreeChannels", 16, "s16le", 3}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
