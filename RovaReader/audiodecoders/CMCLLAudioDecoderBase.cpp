@@ -85,6 +85,13 @@ HRESULT CMCLLAudioDecoderBase::CreateDecodeBufStream() {
     log_.Error(L"m_pDecoderBufStream->auxinfo(INIT_FRAME_PARSER) failed");
     return E_FAIL;
   }
+  // The blocks are measured in the audio info's sample frames, so the SDK
+  // must write samples of that width.
+  std::uint32_t bits = static_cast<std::uint32_t>(audioInfo_->GetBitsPerSample());
+  if (decoder_->auxInfo(decoder_, 0, codecsdk::kAudioSetSampleBits, &bits, sizeof bits) != 0) {
+    log_.Error(L"m_pDecoderBufStream->auxinfo(SET_SAMPLE_BITS) failed : %d", static_cast<INT>(bits));
+    return E_FAIL;
+  }
   return S_OK;
 }
 

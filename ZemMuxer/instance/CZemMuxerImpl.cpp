@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "ZemMuxer/framework/MuxTrace.h"
 #include "platform/text/Path.h"
 #include "platform/win/DebugOutput.h"
 #include "platform/win/Thread.h"
@@ -136,10 +137,9 @@ HRESULT CZemMuxerImpl::PutSample(bool video, int index, const tagZemMediaSample*
     if (OutputPosition(low)) {
       const std::uint64_t estimate = kEstimatedIndexBytes * std::uint64_t{stream->SampleCount()};
       if ((low + estimate + record->Size) / 1024 >= drive_.fileSystemCapKiB) {
-        platform::DebugOutput(
-            L"[%x] #### PutVideoStream disk-full warning currentSize %d estimate moov size %d limit size %d\n",
-            static_cast<int>(::gettid()), static_cast<int>(low / 1024), static_cast<int>(estimate / 1024),
-            static_cast<int>(drive_.fileSystemCapKiB));
+        MuxTrace(L"[%x] #### PutVideoStream disk-full warning currentSize %d estimate moov size %d limit size %d\n",
+                 static_cast<int>(::gettid()), static_cast<int>(low / 1024), static_cast<int>(estimate / 1024),
+                 static_cast<int>(drive_.fileSystemCapKiB));
         HRESULT expected = S_OK;
         result_.compare_exchange_strong(expected, ZEM_E_DISK_FULL);
         quitRequest_ = true;
@@ -178,16 +178,14 @@ HRESULT CZemMuxerImpl::Push(CMuxStream& stream, UMC::MediaData& sample, bool vid
     pushed = stream.Push(&sample);
     if (pushed != E_OUTOFMEMORY) break;
     if (environment_.clock->WaitFree(stream.queue(), kFreeWaitMs) != 0) {
-      platform::WriteDebugOutput(video ? L"PutVideoStream E_OUTOFMEMORY Wait(100)\n"
-                                       : L"PutAudioStream E_OUTOFMEMORY Wait(100)\n");
+      WriteMuxTrace(video ? L"PutVideoStream E_OUTOFMEMORY Wait(100)\n" : L"PutAudioStream E_OUTOFMEMORY Wait(100)\n");
     }
   }
   if (pushed == E_OUTOFMEMORY) {
     if (video) {
-      platform::DebugOutput(L"PutVideoStream Failed timeout. %.4f last error %x\n", sample.GetStartTime(),
-                            static_cast<int>(pushed));
+      MuxTrace(L"PutVideoStream Failed timeout. %.4f last error %x\n", sample.GetStartTime(), static_cast<int>(pushed));
     } else {
-      platform::DebugOutput(L"PutAudioStream Error %x\n", static_cast<int>(pushed));
+      MuxTrace(L"PutAudioStream Error %x\n", static_cast<int>(pushed));
     }
   } else if (pushed == E_INVALIDARG) {
     QueueWarning(platform::FormatWide(L"PutAudioStream no ADTS header at %.3f", sample.GetStartTime()));
@@ -217,8 +215,8 @@ HRESULT CZemMuxerImpl::Flush() {
   for (const auto& stream : streams) stream->Push(nullptr);
   const ULONGLONG began = platform::GetTickCount64();
   const DWORD waited = endedEvent_->Wait(kFlushWaitMs);
-  platform::DebugOutput(L"CZemMuxerImpl::Flush() dwResult = %d %d msec.\n", static_cast<int>(waited),
-                        static_cast<int>(platform::GetTickCount64() - began));
+  MuxTrace(L"CZemMuxerImpl::Flush() dwResult = %d %d msec.\n", static_cast<int>(waited),
+           static_cast<int>(platform::GetTickCount64() - began));
   if (waited != WAIT_OBJECT_0) return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
   return result_;
 }

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cwctype>
 
+#include "ZemMuxer/framework/MuxTrace.h"
 #include "platform/text/Path.h"
-#include "platform/win/DebugOutput.h"
 #include "platform/win/ErrnoResult.h"
 
 namespace {
@@ -43,9 +43,8 @@ HRESULT CheckDrive(const std::filesystem::path& path, const VolumeProbe& volume,
   const std::uint32_t systemFlags = facts.optical ? kWriteOnceFlag : 0;
   if (facts.optical && reserve < kWriteOnceReserve) reserve = kWriteOnceReserve;
   const std::filesystem::path root = path.parent_path();
-  platform::DebugOutput(L"Drive info for %s SystemFlag = %x minimumSize = %I64d\n",
-                        platform::WideFromPath(root).c_str(), static_cast<int>(systemFlags),
-                        static_cast<LONGLONG>(reserve >> 20));
+  MuxTrace(L"Drive info for %s SystemFlag = %x minimumSize = %I64d\n", platform::WideFromPath(root).c_str(),
+           static_cast<int>(systemFlags), static_cast<LONGLONG>(reserve >> 20));
   facts.fileSystemCapKiB = 0;
   // No size given (0) would become 4 GiB later, more than FAT holds.
   if (SameName(name, L"FAT32") && (splitSizeKiB == 0 || splitSizeKiB >= kFat32Cap)) {
@@ -53,6 +52,6 @@ HRESULT CheckDrive(const std::filesystem::path& path, const VolumeProbe& volume,
   } else if (SameName(name, L"FAT16") && (splitSizeKiB == 0 || splitSizeKiB >= kFat16Cap)) {
     splitSizeKiB = facts.fileSystemCapKiB = kFat16Cap;
   }
-  if (facts.optical) platform::WriteDebugOutput(L"DriveType is CDROM\n");
+  if (facts.optical) WriteMuxTrace(L"DriveType is CDROM\n");
   return S_OK;
 }

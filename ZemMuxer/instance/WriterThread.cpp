@@ -8,12 +8,12 @@
 #include <cwctype>
 #include <span>
 
+#include "ZemMuxer/framework/MuxTrace.h"
 #include "ZemMuxer/instance/CZemMuxerImpl.h"
 #include "ZemMuxer/instance/Mp4OutputSetup.h"
 #include "ZemMuxer/utilities/H264FrameType.h"
 #include "platform/text/Format.h"
 #include "platform/text/Path.h"
-#include "platform/win/DebugOutput.h"
 #include "platform/win/ErrnoResult.h"
 #include "platform/win/Thread.h"
 
@@ -59,7 +59,7 @@ void CZemMuxerImpl::Run() {
     readyEvent_->Set();
     WriteLoop();
   } else {
-    platform::DebugOutput(L"CZemMuxerImpl cannot open the output: %x\n", static_cast<int>(opened));
+    MuxTrace(L"CZemMuxerImpl cannot open the output: %x\n", static_cast<int>(opened));
     result_ = opened;
     writerState_ = 2;
     quitRequest_ = true;
@@ -405,7 +405,7 @@ void CZemMuxerImpl::WriteLoop() {
           if ((parameters_.Flags & ZemMuxerOption_ClearFrameTypes) != 0) sample->SetFrameType(UMC::NONE_PICTURE);
           stream.time = Ticks(sample->GetStartTime());
         } else if (locked != 1) {
-          platform::DebugOutput(L"CMuxStream::LockData failed %x\n", static_cast<int>(locked));
+          MuxTrace(L"CMuxStream::LockData failed %x\n", static_cast<int>(locked));
           NotifyText(MuxStatus_LogDetail, platform::FormatWide(L"pMuxStream[%d]->LockData result %x",
                                                                static_cast<int>(index), static_cast<int>(locked)));
         }
@@ -439,7 +439,7 @@ void CZemMuxerImpl::WriteLoop() {
         chosen = lastFailed_;
       }
       if (chosen >= 0 && lastFailed_ >= 0 && chosen != lastFailed_) {
-        platform::DebugOutput(L"Track%d last push failed.\n", lastFailed_);
+        MuxTrace(L"Track%d last push failed.\n", lastFailed_);
       }
     }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ZemMuxer/framework/MuxTrace.h"
 #include "ZemMuxer/queues/AdtsHeader.h"
 #include "ZemMuxer/queues/CMediaDataQueueImpl.h"
 #include "ZemMuxer/queues/CSimpleFrameDataQueue.h"
-#include "platform/win/DebugOutput.h"
 
 namespace {
 
@@ -79,12 +79,11 @@ HRESULT CMuxStream::PushAdts(UMC::MediaData& sample) {
       std::uint64_t next = at + 1;
       while (next + kHeaderBytes <= size && !(data[next] == 0xFF && data[next + 1] >= 0xF0)) ++next;
       if (next + kHeaderBytes > size) {
-        platform::DebugOutput(L"not found next adts packet. at %.3f\n", t);
+        MuxTrace(L"not found next adts packet. at %.3f\n", t);
         return S_OK;
       }
-      platform::DebugOutput(L"found next adts packet. continue. at %.3f [%02x %02x %02x]\n", t,
-                            static_cast<int>(data[next]), static_cast<int>(data[next + 1]),
-                            static_cast<int>(data[next + 2]));
+      MuxTrace(L"found next adts packet. continue. at %.3f [%02x %02x %02x]\n", t, static_cast<int>(data[next]),
+               static_cast<int>(data[next + 1]), static_cast<int>(data[next + 2]));
       at = next;
       continue;
     }

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "ZemMuxer.h"
+#include "ZemMuxer/framework/MuxTrace.h"
 #include "ZemMuxer/queues/PoolSample.h"
 #include "platform/text/Format.h"
-#include "platform/win/DebugOutput.h"
 #include "platform/win/Thread.h"
 
 namespace {
@@ -60,7 +60,7 @@ HRESULT CSimpleFrameDataQueue::Put(UMC::MediaData* piece) {
   double pieceEnd = 0;
   piece->GetTimes(pieceStart, pieceEnd);
   if (pieceStart < 0) {
-    platform::DebugOutput(L"########## Detect Pts drop. Use [%.4f] instead.\n", substituteTime_);
+    MuxTrace(L"########## Detect Pts drop. Use [%.4f] instead.\n", substituteTime_);
     pieceStart = substituteTime_;
   }
   substituteTime_ = pieceStart + frameSeconds_;

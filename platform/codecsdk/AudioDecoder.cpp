@@ -52,8 +52,50 @@ std::uint32_t MpegAudioFrameLength(const std::uint8_t* data, std::uint32_t bytes
   return static_cast<std::uint32_t>(factor * bitrate / rate + padding);
 }
 
-std::int16_t ToSample16(float value) {
-  return static_cast<std::int16_t>(std::clamp(std::lrintf(value * 32768.0f), -32768L, 32767L));
+// One decoded sample in the PCM of the asked width, converted as
+// libswresample converts it, so the PCM is what ffmpeg's decode to that
+// width gives.
+void PutFloatSample(float value, std::uint8_t* out, std::uint32_t bytes) {
+  switch (bytes) {
+    case 1:
+      *out = static_cast<std::uint8_t>(std::clamp(std::lrintf(value * 128.0f) + 128L, 0L, 255L));
+      break;
+    case 2: {
+      const auto sample = static_cast<std::int16_t>(std::clamp(std::lrintf(value * 32768.0f), -32768L, 32767L));
+      std::memcpy(out, &sample, 2);
+      break;
+    }
+    case 3: {
+      const auto sample = static_cast<std::int32_t>(
+          std::clamp<long long>(std::llrintf(value * 2147483648.0f), INT32_MIN, INT32_MAX) >> 8);
+      out[0] = static_cast<std::uint8_t>(sample);
+      out[1] = static_cast<std::uint8_t>(sample >> 8);
+      out[2] = static_cast<std::uint8_t>(sample >> 16);
+      break;
+    }
+    default:
+      std::memcpy(out, &value, 4);
+      break;
+  }
+}
+
+void PutInt16Sample(std::int16_t value, std::uint8_t* out, std::uint32_t bytes) {
+  switch (bytes) {
+    case 1:
+      *out = static_cast<std::uint8_t>((value >> 8) + 128);
+      break;
+    case 2:
+      std::memcpy(out, &value, 2);
+      break;
+    case 3:
+      out[0] = 0;
+      out[1] = static_cast<std::uint8_t>(value);
+      out[2] = static_cast<std::uint8_t>(value >> 8);
+      break;
+    default:
+      PutFloatSample(static_cast<float>(value) * (1.0f / 32768.0f), out, bytes);
+      break;
+  }
 }
 
 class AudioDecoder {
@@ -138,36 +180,36 @@ class AudioDecoder {
     return length;
   }
 
-  // Writes the frame as interleaved 16-bit samples, as much as fits.
+  // Writes the frame as interleaved samples of the asked width, as much as
+  // fits.
   std::uint32_t Interleave(std::uint8_t* pcm, std::uint32_t room) {
     const AVFrame& frame = *frame_;
     const int channels = frame.ch_layout.nb_channels;
     if (channels <= 0) return 0;
-    const auto blockAlign = static_cast<std::uint32_t>(channels * 2);
+    const std::uint32_t bytes = sampleBytes_;
+    const auto blockAlign = static_cast<std::uint32_t>(channels) * bytes;
     const auto frames =
         static_cast<int>(std::min<std::uint32_t>(static_cast<std::uint32_t>(frame.nb_samples), room / blockAlign));
-    auto* out = reinterpret_cast<std::int16_t*>(pcm);
     const auto format = static_cast<AVSampleFormat>(frame.format);
     for (int i = 0; i < frames; ++i) {
       for (int c = 0; c < channels; ++c) {
-        std::int16_t sample = 0;
+        std::uint8_t* out = pcm + (static_cast<std::uint32_t>(i * channels + c)) * bytes;
         switch (format) {
           case AV_SAMPLE_FMT_FLTP:
-            sample = ToSample16(reinterpret_cast<const float*>(frame.extended_data[c])[i]);
+            PutFloatSample(reinterpret_cast<const float*>(frame.extended_data[c])[i], out, bytes);
             break;
           case AV_SAMPLE_FMT_FLT:
-            sample = ToSample16(reinterpret_cast<const float*>(frame.extended_data[0])[i * channels + c]);
+            PutFloatSample(reinterpret_cast<const float*>(frame.extended_data[0])[i * channels + c], out, bytes);
             break;
           case AV_SAMPLE_FMT_S16P:
-            sample = reinterpret_cast<const std::int16_t*>(frame.extended_data[c])[i];
+            PutInt16Sample(reinterpret_cast<const std::int16_t*>(frame.extended_data[c])[i], out, bytes);
             break;
           case AV_SAMPLE_FMT_S16:
-            sample = reinterpret_cast<const std::int16_t*>(frame.extended_data[0])[i * channels + c];
+            PutInt16Sample(reinterpret_cast<const std::int16_t*>(frame.extended_data[0])[i * channels + c], out, bytes);
             break;
           default:
             return 0;
         }
-        std::memcpy(out + i * channels + c, &sample, sizeof sample);
       }
     }
     info_.sampleRate = static_cast<std::uint32_t>(frame.sample_rate);
@@ -190,6 +232,14 @@ class AudioDecoder {
         if (!data) return 1;
         *static_cast<const McAudioFrameInfo**>(data) = &info_;
         return 0;
+      case kAudioSetSampleBits: {
+        if (!data || size < sizeof(std::uint32_t)) return 1;
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, data, sizeof bits);
+        if (bits == 0 || bits > 32) return 1;
+        sampleBytes_ = (bits + 7) / 8;
+        return 0;
+      }
       default:
         return 0;
     }
@@ -203,6 +253,7 @@ class AudioDecoder {
   std::vector<std::uint8_t> padded_;
   McAudioOutput* output_ = nullptr;
   McAudioFrameInfo info_{};
+  std::uint32_t sampleBytes_ = 2;
 };
 
 BufferStream* CreateDecoder(AVCodecID codec) {

@@ -2,8 +2,9 @@
 // The codec SDK's AAC and MPEG audio decoders: a buffer stream whose copy()
 // takes one compressed frame from the bytes it is given (an ADTS or MPEG
 // audio frame by its header, the whole bytes otherwise) and decodes it into
-// the output record set before, as interleaved 16-bit PCM. Backed by
-// libavcodec. A stream serves one thread at a time.
+// the output record set before, as interleaved PCM of the sample width
+// asked for (16-bit unless set). Backed by libavcodec. A stream serves one
+// thread at a time.
 
 #include <cstdint>
 
@@ -16,6 +17,10 @@ constexpr std::uint32_t kAudioParseInit = 0x10000;  // forgets every frame in fl
 constexpr std::uint32_t kAudioInitFrameParser = 0x10202;
 constexpr std::uint32_t kAudioSetOutput = 0x10001;     // data: McAudioOutput
 constexpr std::uint32_t kAudioGetFrameInfo = 0x10006;  // data: const McAudioFrameInfo**
+// data: std::uint32_t bits per sample; the PCM takes (bits + 7) / 8 bytes a
+// sample: unsigned 8-bit, signed 16-bit, signed 24-bit or 32-bit float.
+// Other widths are refused.
+constexpr std::uint32_t kAudioSetSampleBits = 0x10007;
 
 // Where the next copy() puts its PCM; copy() replaces capacity by the count
 // of bytes it wrote. The record must stay valid until then.

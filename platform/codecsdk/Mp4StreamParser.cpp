@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "platform/codecsdk/AdtsProgramConfig.h"
 #include "platform/codecsdk/Mp4Demux.h"
 #include "platform/com/Boundary.h"
 
@@ -107,12 +108,17 @@ HRESULT Mp4StreamParser::FrameAacSample(Mp4Sample& sample) {
   // AudioSpecificConfig: object type (5 bits), sampling frequency index (4),
   // channel configuration (4).
   const AVCodecParameters& codec = *stream_->codecpar;
-  const std::size_t frame = kAdtsHeaderBytes + static_cast<std::size_t>(packet_->size);
-  if (codec.extradata_size < 2 || frame > kAdtsMaxFrame) return E_FAIL;
+  if (codec.extradata_size < 2) return E_FAIL;
   const std::uint8_t* config = codec.extradata;
   const int objectType = config[0] >> 3;
   const int frequencyIndex = (config[0] & 0x07) << 1 | config[1] >> 7;
   const int channels = config[1] >> 3 & 0x0F;
+  // Channels the header cannot name travel in every frame, so a decoder
+  // started at any frame knows them.
+  if (channels == 0 && programConfig_.empty())
+    programConfig_ = AdtsProgramConfig(config, static_cast<std::size_t>(codec.extradata_size));
+  const std::size_t frame = kAdtsHeaderBytes + programConfig_.size() + static_cast<std::size_t>(packet_->size);
+  if (frame > kAdtsMaxFrame) return E_FAIL;
   // ADTS states the profile in two bits: the main, LC, SSR and LTP types.
   const int profile = objectType >= 1 && objectType <= 4 ? objectType - 1 : 1;
   adts_.assign(frame, 0);
@@ -123,7 +129,9 @@ HRESULT Mp4StreamParser::FrameAacSample(Mp4Sample& sample) {
   adts_[4] = static_cast<std::uint8_t>(frame >> 3 & 0xFF);
   adts_[5] = static_cast<std::uint8_t>((frame & 7) << 5 | 0x1F);
   adts_[6] = 0xFC;
-  std::copy_n(packet_->data, packet_->size, adts_.begin() + kAdtsHeaderBytes);
+  std::copy(programConfig_.begin(), programConfig_.end(), adts_.begin() + kAdtsHeaderBytes);
+  std::copy_n(packet_->data, packet_->size,
+              adts_.begin() + static_cast<std::ptrdiff_t>(kAdtsHeaderBytes + programConfig_.size()));
   sample.data = adts_.data();
   sample.size = static_cast<std::uint32_t>(frame);
   return S_OK;

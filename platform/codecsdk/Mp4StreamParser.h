@@ -5,7 +5,9 @@
 // FFmpeg input over the external I/O record, so the streams of a file keep
 // independent positions. H.264 and HEVC samples are handed in Annex B form
 // (start codes, parameter sets before sync samples), as the SDK's
-// elementary-stream decoders take them, and AAC samples as ADTS frames.
+// elementary-stream decoders take them, and AAC samples as ADTS frames
+// (with the configuration's program config element when the header cannot
+// name the channels).
 // Time stamps are in 27 MHz ticks.
 
 #include <cstddef>
@@ -90,6 +92,9 @@ class Mp4StreamParser {
   std::size_t replayLimit_ = std::size_t{64} << 20;
   AVBSFContext* annexB_ = nullptr;  // null for other codecs
   std::vector<std::uint8_t> adts_;  // the framed AAC sample
+  // The program config element every frame carries when the header's
+  // channel configuration is 0; empty otherwise.
+  std::vector<std::uint8_t> programConfig_;
 };
 
 }  // namespace platform::codecsdk

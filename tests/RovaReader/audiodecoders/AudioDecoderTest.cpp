@@ -41,8 +41,9 @@ platform::codecsdk::McAudioFormat StreamFormat(std::uint16_t channels = 2, std::
   return format;
 }
 
-HRESULT MakeDecoder(Codec codec, IMCLLDemuxerCallback* source, IRovaLogger* logger, IMCLLAudioDecoder** out) {
-  const auto format = StreamFormat();
+HRESULT MakeDecoder(Codec codec, IMCLLDemuxerCallback* source, IRovaLogger* logger, IMCLLAudioDecoder** out,
+                    std::uint32_t bits = 16) {
+  const auto format = StreamFormat(2, bits);
   return codec == Codec::Aac ? CMCLLAacDecoder::CreateInstance(out, &format, source, nullptr, logger)
                              : CMCLLMpaDecoder::CreateInstance(out, &format, source, nullptr, logger);
 }
@@ -108,6 +109,55 @@ TEST_P(AudioDecoderTest, StreamReadInPiecesIsFfmpegsPcm) {
   }
   EXPECT_EQ(hr, E_FAIL);  // the end of the stream
   EXPECT_EQ(all, reference_);
+}
+
+TEST_P(AudioDecoderTest, SamplesHaveTheWidthTheFormatAsksFor) {
+  struct Width {
+    std::uint32_t bits;
+    const char* ffmpegFormat;
+  };
+  // 32-bit samples are floats; 20 bits take three bytes, as 24 do.
+  for (const Width width : {Width{8, "u8"}, Width{20, "s24le"}, Width{24, "s24le"}, Width{32, "f32le"}}) {
+    const std::string pcm = folder_.File(std::string("reference.") + width.ffmpegFormat).string();
+    ASSERT_EQ(RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", folder_.File("clip.ts").string(),
+                          "-f", width.ffmpegFormat, "-ac", "2", pcm})
+                  .exitCode,
+              0);
+    std::ifstream file(pcm, std::ios::binary);
+    const Bytes reference{std::istreambuf_iterator<char>(file), {}};
+    const auto source = Source(packets_);
+    ComPtr<IMCLLAudioDecoder> decoder;
+    ASSERT_EQ(MakeDecoder(GetParam().codec, source.Get(), nullptr, decoder.ReleaseAndGetAddressOf(), width.bits), S_OK);
+    ComPtr<IRovaAudioInfo> info;
+    ASSERT_EQ(decoder->GetAudioInfo(info.ReleaseAndGetAddressOf()), S_OK);
+    const INT blockAlign = info->GetBlockAlign();
+    ASSERT_EQ(blockAlign, 2 * static_cast<INT>((width.bits + 7) / 8));
+    Bytes all;
+    Bytes piece(static_cast<size_t>(1000 * blockAlign));
+    HRESULT hr = S_OK;
+    for (int calls = 0; calls < 1000 && hr == S_OK; ++calls) {
+      INT written = 0;
+      hr = decoder->GetNextAudioSample(piece.data(), 1000, &written);
+      all.insert(all.end(), piece.begin(), piece.begin() + written * blockAlign);
+    }
+    EXPECT_EQ(hr, E_FAIL) << width.bits;
+    EXPECT_EQ(all.size(), reference.size()) << width.bits;
+    EXPECT_TRUE(all == reference) << width.bits;
+  }
+}
+
+TEST(AudioDecoderCreation, WidthsBeyondFloatSamplesAreRefused) {
+  ComPtr<IMCLLDemuxerCallback> source;
+  ASSERT_EQ(platform::CreateComObject<PacketSource>(source.ReleaseAndGetAddressOf(), platform::NoInit{},
+                                                    std::vector<SourcePacket>{}, false),
+            S_OK);
+  const auto logger = RecordingLogger::Create();
+  const auto format = StreamFormat(2, 64);
+  ComPtr<IMCLLAudioDecoder> decoder;
+  EXPECT_EQ(
+      CMCLLAacDecoder::CreateInstance(decoder.ReleaseAndGetAddressOf(), &format, source.Get(), nullptr, logger.Get()),
+      E_FAIL);
+  EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"CreateDecodeBufStream() failed"));
 }
 
 TEST_P(AudioDecoderTest, TargetsLandOnFfmpegsSamplePositions) {

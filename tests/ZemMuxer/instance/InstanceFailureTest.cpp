@@ -42,6 +42,17 @@ class BlockingMp4 final : public UMC::CMP4MuxerExMan {
   std::atomic<bool>& blocked_;
 };
 
+// An MP4 writer that fails every video sample after the first few.
+class FailingMp4 final : public UMC::CMP4MuxerExMan {
+ public:
+  UMC::Status PutVideoData(UMC::MediaData* data, std::int32_t n) override {
+    return ++written_ > 3 ? UMC::UMC_ERR_FAILED : CMP4MuxerExMan::PutVideoData(data, n);
+  }
+
+ private:
+  int written_ = 0;
+};
+
 struct Volume {
   static inline std::uint64_t type = EXT4_SUPER_MAGIC;
   static inline std::uint64_t freeBytes = std::uint64_t{1} << 40;
@@ -151,6 +162,36 @@ TEST_F(MuxerFailures, AWriterThatNeverTakesASampleEndsAsAWriteFaultWithOneFile) 
   int files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path())) ++files;
   EXPECT_EQ(files, 1);
+}
+
+// The writer makes one pass: a failed write ends the output instead of
+// starting a next file beside the caller's, which exists by then.
+TEST_F(MuxerFailures, AFailedWriteEndsAsAWriteFaultWithoutANextFile) {
+  MuxerEnvironment environment = Environment();
+  environment.makeMp4Muxer = [] { return std::make_unique<FailingMp4>(); };
+  CZemMuxerImpl muxer(environment);
+  StatusRecorder recorder;
+  const std::wstring path = Path("failing.mp4");
+  ASSERT_EQ(muxer.TakeParameters(SystemInfo(path, 0x137, &recorder)), S_OK);
+  muxer.AddVideoStream(0, VideoInfo());
+  ASSERT_EQ(muxer.Start(), S_OK);
+  const std::vector<StreamUnit> units = VideoUnits();
+  HRESULT put = S_OK;
+  for (std::size_t index = 0; index < units.size() && put == S_OK; ++index) put = PutUnit(muxer, units[index]);
+  EXPECT_EQ(muxer.Flush(), ZEM_E_WRITE_FAULT);
+  muxer.Close();
+
+  const auto values = recorder.Values();
+  const auto error =
+      std::find_if(values.begin(), values.end(), [](const auto& v) { return v.first == MuxStatus_Error; });
+  ASSERT_NE(error, values.end());
+  EXPECT_EQ(error->second, static_cast<std::uint32_t>(ZEM_E_WRITE_FAULT));
+  const auto statuses = recorder.Statuses();
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), MuxStatus_NewFile), 1);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), MuxStatus_Begin), 1);
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) files.push_back(entry.path().filename());
+  EXPECT_EQ(files, std::vector<std::filesystem::path>{"failing.mp4"});
 }
 
 TEST_F(MuxerFailures, TooLittleFreeSpaceAbortsAsDiskFull) {

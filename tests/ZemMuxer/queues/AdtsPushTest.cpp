@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ZemMuxer.h"
 #include "ZemMuxer/queues/CMuxStream.h"
+#include "platform/win/DebugOutput.h"
 
 namespace {
 
@@ -90,6 +93,24 @@ TEST(AdtsPush, GarbageBetweenFramesIsSkippedByFindingTheNextHeader) {
   const auto frames = Taken(*stream);
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[1].size, 47u);
+}
+
+TEST(AdtsPush, AFrameTooShortForItsHeaderIsTracedAsTheSearchFindsTheNext) {
+  const auto stream = AdtsStream(48000);
+  Bytes bytes = Join({AdtsFrame(0), AdtsFrame(30)});
+  std::vector<std::wstring> lines;
+  const platform::DebugOutputSink previous =
+      platform::SetDebugOutputSink([&](const std::wstring& line) { lines.push_back(line); });
+  ASSERT_EQ(Push(*stream, bytes, 1.5), S_OK);
+  platform::SetDebugOutputSink(previous);
+  // The short header's last byte and the first of the next header look
+  // like a header too.
+  const std::wstring thread = platform::FormatWide(L"(%x): ", static_cast<int>(::gettid()));
+  EXPECT_EQ(lines, (std::vector<std::wstring>{thread + L"found next adts packet. continue. at 1.500 [ff fc ff]\n",
+                                              thread + L"found next adts packet. continue. at 1.500 [ff f1 4c]\n"}));
+  const auto frames = Taken(*stream);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].size, 37u);
 }
 
 TEST(AdtsPush, AFrameThatRunsPastTheDataIsNotQueued) {
