@@ -82,5 +82,6 @@ HRESULT CVideoStream::DeliverRebased(const SAMPLE_INFO& sample, const BYTE* data
     copy.rtStart = 0;
     copy.rtStop = 0;
   }
+  MarkShownFrom(copy);
   return KeepFailure(multiplexer_->SetVideoEsBuffer(&copy, data, length, chunkFlags));
 }
