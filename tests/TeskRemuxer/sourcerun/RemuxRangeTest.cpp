@@ -119,7 +119,6 @@ TEST_F(RemuxRangeTest, KeepsEveryPictureShownBeforeOutAndNoneAfter) {
        {"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "48"},
        "h264-sdk.mp4",
        0},
-      {"h264 to m2ts", {"-c:v", "libx264", "-preset", "veryfast", "-bf", "2", "-g", "48"}, "h264.m2ts", 0},
       {"mpeg2 to mp4", {"-c:v", "mpeg2video", "-bf", "2", "-g", "15", "-q:v", "4"}, "mpeg2.mp4", 0},
       {"10-bit hevc to mp4",
        {"-c:v", "libx265", "-pix_fmt", "yuv420p10le", "-preset", "ultrafast", "-x265-params",
@@ -194,6 +193,45 @@ TEST_F(RemuxRangeTest, ShowsThePicturesFromInOn) {
     ASSERT_FALSE(firstVideo.empty());
     ASSERT_FALSE(firstAudio.empty());
     EXPECT_NEAR(std::stod(firstAudio.front()), std::stod(firstVideo.front()), 0.03);
+  }
+}
+
+// OUT right after a run of B pictures whose later reference is shown at
+// OUT: a transport stream, which cannot hide a picture, keeps that reference,
+// so that every picture from IN up to OUT decodes as in the source and only
+// the reference follows them.
+TEST_F(RemuxRangeTest, TransportStreamKeepsTheReferencesOfThePicturesBeforeOut) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> video;
+  };
+  const Case cases[] = {
+      {"h264 with a b-pyramid",
+       {"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "12", "-x264-params",
+        "b-adapt=0:b-pyramid=normal:scenecut=0"}},
+      {"mpeg2", {"-c:v", "mpeg2video", "-bf", "3", "-g", "12", "-q:v", "4"}},
+  };
+  constexpr int kIn = 13;
+  constexpr int kOut = 40;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::string source = folder_.File("source.ts").string();
+    std::vector<std::string> arguments{"-y", "-f", "lavfi", "-i", "testsrc2=duration=4:size=320x240:rate=25"};
+    arguments.insert(arguments.end(), test.video.begin(), test.video.end());
+    arguments.insert(arguments.end(), {"-f", "mpegts", source});
+    ASSERT_TRUE(RunFfmpegQuietly(arguments));
+    RemuxEngineSettings settings = Settings(source, std::string(test.name) + ".m2ts", 0);
+    settings.in = kIn * kTicksPerPicture;
+    settings.out = kOut * kTicksPerPicture;
+    const std::string output = RunToFile(settings);
+    ASSERT_FALSE(output.empty());
+    std::vector<int> shown = SourceNumbers(VideoPacketHashes(output), VideoPacketHashes(source));
+    const auto in = std::find(shown.begin(), shown.end(), kIn);
+    ASSERT_NE(in, shown.end()) << Listed(shown);
+    shown.erase(shown.begin(), in);
+    std::vector<int> wanted;
+    for (int n = kIn; n <= kOut; ++n) wanted.push_back(n);
+    EXPECT_EQ(Listed(shown), Listed(wanted));
   }
 }
 
