@@ -164,6 +164,7 @@ TEST_F(RemuxRangeTest, ShowsThePicturesFromInOn) {
       "-c:v", "libx264", "-preset", "veryfast",     "-bf",
       "3",    "-g",      "12",      "-x264-params", "b-adapt=0:b-pyramid=normal:scenecut=0"};
   const Case cases[] = {
+      {"h264 through the library", h264, "h264.mp4", 1},
       {"h264 through the codec sdk", h264, "h264-sdk.mp4", 0},
       {"mpeg2 through the codec sdk", {"-c:v", "mpeg2video", "-bf", "3", "-g", "12", "-q:v", "4"}, "mpeg2.mp4", 0},
   };
