@@ -108,7 +108,10 @@ struct tagZemMediaSample {
   std::int64_t Dts;           // 90 kHz, -1 = none; video only
   const std::uint8_t* pData;  // null ends the stream
   std::int32_t Length;
-  std::uint32_t Reserved;
+  // MP4: 90 kHz time, on the samples' time line, from which the file is
+  // shown (the samples shown before it are decoded only); 0 = from its
+  // first sample.
+  std::uint32_t ShownFrom;
 };
 static_assert(sizeof(tagZemMediaSample) == 40);
 static_assert(offsetof(tagZemMediaSample, pData) == 24);

@@ -10,7 +10,7 @@ RemuxRange ParseInOutFromBegin(const CTeskLog& log, const RemuxEngineSettings& s
   if (settings.in != -1) {
     const std::int64_t d = settings.in - settings.inMargin;
     if (d >= 0 && d < end - begin)
-      range.start = begin + d;
+      range = {begin + d, end, false, d > 0};
     else if (d >= end - begin)
       log.Warn(L"in position is greater than file end - IN : %I64d, file begin : %I64d, file end : %I64d", settings.in,
                begin, end);
@@ -21,7 +21,7 @@ RemuxRange ParseInOutFromBegin(const CTeskLog& log, const RemuxEngineSettings& s
       log.Warn(L"out position is less than file start - OUT : %I64d, file begin : %I64d, file end : %I64d",
                settings.out, begin, end);
     else if (e <= end - begin)
-      range = {range.start, begin + e, true};
+      range = {range.start, begin + e, true, range.fromIn};
   }
   if (range.start >= range.stop) {
     log.Warn(L"IN PTS is greater than OUT PTS - IN : %I64d, OUT : %I64d, file end : %I64d", range.start, range.stop,
@@ -40,14 +40,14 @@ RemuxRange ParseInOutOverDuration(const CTeskLog& log, const RemuxEngineSettings
     if (settings.in - settings.inMargin >= duration)
       log.Warn(L"in position is greater than duration - IN : %I64d, duration : %I64d", settings.in, duration);
     else
-      range.start = settings.in - settings.inMargin;
+      range = {settings.in - settings.inMargin, duration, false, settings.in - settings.inMargin > 0};
   }
   if (settings.out != -1) {
     const std::int64_t e = settings.out + settings.outMargin;
     if (e < 0)
       log.Warn(L"out position is less than file begin - OUT : %I64d", settings.out);
     else if (e <= duration)
-      range = {range.start, e, true};
+      range = {range.start, e, true, range.fromIn};
   }
   // A stop before the start would write next to nothing and still report
   // the run done: the whole stream is taken, as over a begin.

@@ -13,6 +13,9 @@ struct RemuxRange {
   std::int64_t stop;
   // The stop is OUT's: nothing shown from it on belongs to the run.
   bool cut = false;
+  // The start is IN's, after the stream's begin: what is shown before it
+  // does not belong to the run.
+  bool fromIn = false;
 };
 
 // Over a stream that begins at begin and ends at end: a start that does not

@@ -117,6 +117,7 @@ void CMcMp4Multiplexer::PrepareSample(SAMPLE_INFO& sample) {
   if (sample.rtStart + timeShift_ < 0) timeShift_ = -sample.rtStart;
   sample.rtStart += timeShift_;
   sample.rtStop += timeShift_;
+  sample.rtShownFrom += timeShift_;
 }
 
 std::int64_t CMcMp4Multiplexer::GetCurrentOutputFileSize() {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -107,7 +108,9 @@ HRESULT CPaxMp4Multiplexer::Put(bool video, const SAMPLE_INFO& sample, const BYT
   if (sample.rtStart < 0) return 1;
   if (const HRESULT status = status_; FAILED(status)) return status;
   if (!handle_) return TESK_REMUX_E_MUXER_REFUSED;
-  const tagZemMediaSample zem = RemuxZemSample(video, sample.rtStart, data, length);
+  tagZemMediaSample zem = RemuxZemSample(video, sample.rtStart, data, length);
+  if (sample.bShownFromValid && sample.rtShownFrom > 0)
+    zem.ShownFrom = static_cast<std::uint32_t>(std::min<std::int64_t>(sample.rtShownFrom / 300, UINT32_MAX));
   const auto put = video ? api_->putVideo : api_->putAudio;
   auto since = std::chrono::steady_clock::now();
   HRESULT result = put(handle_, 0, &zem);

@@ -135,8 +135,14 @@ void CSourceRemuxEngine::TakeRange(const RemuxRange& range) {
   stop_ = range.stop;
   cut_ = range.cut;
   const std::int64_t cut = range.cut ? range.stop : CEsStream::kNoCut;
-  if (video_) video_->SetCutTime(cut);
-  if (audio_) audio_->SetCutTime(cut);
+  for (CEsStream* stream : {static_cast<CEsStream*>(video_.get()), static_cast<CEsStream*>(audio_.get())}) {
+    if (!stream) continue;
+    stream->SetCutTime(cut);
+    stream->SetStartTime(range.fromIn ? range.start : CEsStream::kNoStart);
+  }
+  // A transport stream has no edit list to hide a picture past the cut:
+  // the pictures before it are kept whole instead.
+  if (video_ && settings_.mptsParam) video_->KeepReferencesPastCut();
 }
 
 HRESULT CSourceRemuxEngine::ParseInOut(const StreamSpan& span) {

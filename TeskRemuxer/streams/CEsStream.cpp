@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "TeskRemuxer/streams/DemuxRecords.h"
+
 using platform::codecsdk::BufferStream;
 
 namespace {
@@ -40,6 +42,11 @@ HRESULT CEsStream::InitOutput(INT mediaType, ITeskRemuxMultiplexer* multiplexer,
 std::uint32_t CEsStream::Append(const std::uint8_t* data, std::uint32_t length) {
   es_.Append(data, length);
   return length;
+}
+
+void CEsStream::MarkShownFrom(SAMPLE_INFO& sample) const {
+  sample.bShownFromValid = startTime_ != kNoStart ? 1 : 0;
+  sample.rtShownFrom = startTime_ != kNoStart ? startTime_ - timeOffset_ : 0;
 }
 
 HRESULT CEsStream::KeepFailure(HRESULT hr) {

@@ -29,11 +29,17 @@ class CEsStream {
 
   // No cut: every unit is delivered.
   static constexpr std::int64_t kNoCut = INT64_MAX;
+  static constexpr std::int64_t kNoStart = INT64_MIN;
 
   void SetTimeOffset(std::int64_t offset) { timeOffset_ = offset; }
   // A unit whose valid start time lies at or after the cut time is not
   // delivered: the run ends before it.
   void SetCutTime(std::int64_t cut) { cutTime_ = cut; }
+  // The time from which the output is shown: units shown before it go out
+  // only to decode the later ones.
+  void SetStartTime(std::int64_t start) { startTime_ = start; }
+  // Marks the sample with the start on its rebased time line.
+  void MarkShownFrom(SAMPLE_INFO& sample) const;
   std::int64_t CurrentTime() const { return currentTime_; }
   void SetCurrentTime(std::int64_t time) { currentTime_ = time; }
   HRESULT ErrorStatus() const { return errorStatus_; }
@@ -69,6 +75,7 @@ class CEsStream {
   std::int64_t timeOffset_ = 0;
   std::int64_t currentTime_ = -1;
   std::int64_t cutTime_ = kNoCut;
+  std::int64_t startTime_ = kNoStart;
 
  private:
   struct FifoDeleter {

@@ -75,12 +75,27 @@ HRESULT CVideoStream::DeliverRebased(const SAMPLE_INFO& sample, const BYTE* data
   SAMPLE_INFO copy = sample;
   if (copy.bTimeValid) {
     currentTime_ = copy.rtStart;
-    if (copy.rtStart >= cutTime_) return S_OK;
-    copy.rtStart -= timeOffset_;
-    copy.rtStop -= timeOffset_;
-  } else {
-    copy.rtStart = 0;
-    copy.rtStop = 0;
+    if (copy.rtStart >= cutTime_) {
+      if (keepsReferences_) held_.push_back({copy, std::vector<BYTE>(data, data + length), chunkFlags});
+      return S_OK;
+    }
+    for (HeldPicture& picture : std::exchange(held_, {})) {
+      const HRESULT hr =
+          Write(picture.sample, picture.data.data(), static_cast<UINT>(picture.data.size()), picture.chunkFlags);
+      if (FAILED(hr)) return hr;
+    }
   }
-  return KeepFailure(multiplexer_->SetVideoEsBuffer(&copy, data, length, chunkFlags));
+  return Write(copy, data, length, chunkFlags);
+}
+
+HRESULT CVideoStream::Write(SAMPLE_INFO& sample, const BYTE* data, UINT length, UINT chunkFlags) {
+  if (sample.bTimeValid) {
+    sample.rtStart -= timeOffset_;
+    sample.rtStop -= timeOffset_;
+  } else {
+    sample.rtStart = 0;
+    sample.rtStop = 0;
+  }
+  MarkShownFrom(sample);
+  return KeepFailure(multiplexer_->SetVideoEsBuffer(&sample, data, length, chunkFlags));
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "TeskRemuxer/streams/CEsStream.h"
 #include "TeskRemuxer/streams/DemuxRecords.h"
@@ -29,6 +30,11 @@ class CVideoStream : public CEsStream {
   void RequestSplit(SplitAtKey split) { split_ = std::move(split); }
   bool SplitRequested() const { return static_cast<bool>(split_); }
 
+  // A picture shown from the cut time on is held back rather than dropped
+  // and written, with the others held, when a picture shown before the cut
+  // follows it in decode order, which may refer to it.
+  void KeepReferencesPastCut() { keepsReferences_ = true; }
+
   virtual HRESULT DeliverSample(const SAMPLE_INFO& sample, const BYTE* data, UINT length, UINT chunkFlags);
 
  protected:
@@ -37,9 +43,18 @@ class CVideoStream : public CEsStream {
 
  private:
   bool RecordFits(std::uint32_t size, std::uint32_t expectedSize, std::uint32_t count) const;
+  HRESULT Write(SAMPLE_INFO& sample, const BYTE* data, UINT length, UINT chunkFlags);
+
+  struct HeldPicture {
+    SAMPLE_INFO sample;
+    std::vector<BYTE> data;
+    UINT chunkFlags;
+  };
 
   std::unique_ptr<SAMPLE_INFO> pendingSample_;
   std::unique_ptr<DMUX_CHUNK_INFO> pendingChunk_;
   bool started_ = false;
   SplitAtKey split_;
+  bool keepsReferences_ = false;
+  std::vector<HeldPicture> held_;
 };

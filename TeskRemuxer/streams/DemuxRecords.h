@@ -4,6 +4,7 @@
 // source engines build. Only the named fields are read; the rest is carried
 // along untouched. Times are 27 MHz ticks.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/ByteBuffer.h"
@@ -17,11 +18,17 @@ struct SAMPLE_INFO {
   std::int64_t rtStart;
   std::int64_t rtStop;
   std::uint32_t cbSize;
-  std::uint8_t reserved20;
+  // Set by the stream objects: non-zero when rtShownFrom is valid.
+  std::uint8_t bShownFromValid;
   std::uint8_t bTimeValid;
-  std::uint8_t reserved22[50];
+  std::uint8_t reserved22[2];
+  // The time from which the run's output is shown, on the units' time line;
+  // units shown before it are written only to decode the later ones.
+  std::int64_t rtShownFrom;
+  std::uint8_t reserved32[40];
 };
 static_assert(sizeof(SAMPLE_INFO) == 72);
+static_assert(offsetof(SAMPLE_INFO, rtShownFrom) == 24);
 
 #pragma pack(push, 1)
 struct DMUX_CHUNK_INFO {

@@ -161,6 +161,10 @@ HRESULT CZemMuxerImpl::PutSample(bool video, int index, const tagZemMediaSample*
   double end = video ? Seconds(record->Dts) : 0.0;
   timing_->Normalise(sample.GetFrameType(), start, end);
   sample.SetTimes(start, end);
+  if (record->ShownFrom != 0) {
+    std::lock_guard hold(chapterLock_);
+    pendingShownFrom_ = timing_->Moved(Seconds(record->ShownFrom));
+  }
   const HRESULT pushed = Push(*stream, sample, video);
   if (pushed == S_OK) stream->lastInputTime = video ? record->Dts : record->Pts;
   return pushed;

@@ -137,6 +137,8 @@ class CZemMuxerImpl {
   std::unique_ptr<SampleTiming> timing_;
   std::mutex chapterLock_;
   std::vector<std::pair<double, std::wstring>> pendingChapters_;
+  // Seconds on the muxer's time line; negative until a sample gives it.
+  double pendingShownFrom_ = -1;
   std::mutex warningsLock_;
   std::vector<std::wstring> pendingWarnings_;
 

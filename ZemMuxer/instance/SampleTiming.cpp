@@ -20,6 +20,11 @@ void SampleTiming::NewFile() {
   firstSeen_ = false;
 }
 
+double SampleTiming::Moved(double seconds) {
+  std::lock_guard hold(lock_);
+  return static_cast<double>(Wrap(offset_ + static_cast<std::int64_t>(seconds * kTicks))) / kTicks;
+}
+
 void SampleTiming::Normalise(std::int32_t frameType, double& start, double& end) {
   std::lock_guard hold(lock_);
   const std::int32_t kind = frameType & 7;

@@ -23,6 +23,8 @@ class SampleTiming {
   // offset stays.
   void NewFile();
   double FrameSeconds() const { return frameSeconds_; }
+  // A time in seconds moved as Normalise moved the samples' times.
+  double Moved(double seconds);
 
   // Brings a 90 kHz value into 0 <= v < 2^33 by one step.
   static std::int64_t Wrap(std::int64_t value);

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <cwctype>
 #include <span>
+#include <utility>
 
 #include "ZemMuxer/framework/MuxTrace.h"
 #include "ZemMuxer/instance/CZemMuxerImpl.h"
@@ -364,6 +365,12 @@ void CZemMuxerImpl::HandChapters(UMC::CMP4MuxerExMan& muxer) {
     chapters.swap(pendingChapters_);
   }
   for (const auto& [seconds, title] : chapters) muxer.SetChapter(seconds, title);
+  double shownFrom = -1;
+  {
+    std::lock_guard hold(chapterLock_);
+    shownFrom = std::exchange(pendingShownFrom_, -1);
+  }
+  if (shownFrom >= 0) muxer.SetShownFrom(shownFrom);
 }
 
 void CZemMuxerImpl::WriteLoop() {

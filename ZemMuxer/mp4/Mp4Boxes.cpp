@@ -84,7 +84,12 @@ std::uint64_t MediaSize(const MP4TrackBoxes& track) {
   return 8 + kMediaHeaderSize + kHandlerFixedSize + std::strlen(HandlerName(track.kind)) + minf;
 }
 
-bool HasEditList(const MP4TrackBoxes& track) { return track.startDelay > 0 && !IsChapter(track); }
+bool HasEditList(const MP4TrackBoxes& track) {
+  return (track.startDelay > 0 || track.mediaStart > 0) && !IsChapter(track);
+}
+std::uint64_t EditBoxSize(const MP4TrackBoxes& track) {
+  return track.startDelay > 0 ? kEditBoxSize : kEditBoxSize - 12;
+}
 bool HasChapterReference(const MP4TrackBoxes& track) {
   return track.chapterTrackId != 0 && track.kind == MP4TrackKind::Video;
 }
@@ -301,15 +306,18 @@ void Track(BoxBytes& out, const MP4TrackBoxes& track, std::uint32_t creationTime
   out.U32(track.height);
 
   if (HasEditList(track)) {
-    out.Box(kEditBoxSize, "edts");
-    out.FullBox(40, "elst", 0, 0);
-    out.U32(2);
-    out.U32(track.startDelay);
-    out.U32(0xFFFFFFFF);  // an empty edit
-    out.U16(1);
-    out.U16(0);
-    out.U32(track.mediaDuration + track.compositionShift);
-    out.U32(0);
+    const std::uint64_t size = EditBoxSize(track);
+    out.Box(size, "edts");
+    out.FullBox(size - 8, "elst", 0, 0);
+    out.U32(track.startDelay > 0 ? 2 : 1);
+    if (track.startDelay > 0) {
+      out.U32(track.startDelay);
+      out.U32(0xFFFFFFFF);  // an empty edit
+      out.U16(1);
+      out.U16(0);
+    }
+    out.U32(track.mediaDuration + track.compositionShift - std::min(track.mediaStart, track.mediaDuration));
+    out.U32(track.mediaStart);
     out.U16(1);
     out.U16(0);
   }
@@ -362,7 +370,7 @@ std::uint64_t TrackFragmentSize(const MP4FragmentRun& run) { return 8 + 16 + 20 
 }  // namespace
 
 std::uint64_t TrackBoxSize(const MP4TrackBoxes& track) {
-  return 8 + kTrackHeaderSize + (HasEditList(track) ? kEditBoxSize : 0) + MediaSize(track) +
+  return 8 + kTrackHeaderSize + (HasEditList(track) ? EditBoxSize(track) : 0) + MediaSize(track) +
          (HasChapterReference(track) ? kTrackReferenceSize : 0);
 }
 

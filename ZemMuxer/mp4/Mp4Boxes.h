@@ -54,6 +54,9 @@ struct MP4TrackBoxes {
   std::uint32_t height = 0;
   // edts: written when the track starts this late (in the track's scale).
   std::uint32_t startDelay = 0;
+  // edts: written when the file is shown from this far into the track's
+  // media (in the track's scale); what lies before is decoded only.
+  std::uint32_t mediaStart = 0;
   // How much later than their decode times the pictures show (the shift
   // that keeps composition offsets non-negative): the edit shows this much
   // more media, so the last pictures are not cut off.

@@ -181,6 +181,10 @@ void MP4MuxerEx::BuildMovie(std::int64_t shift) {
   movie_.creationTime = CreationTime();
   std::uint32_t earliest = UINT32_MAX;
   for (const auto& track : tracks_) earliest = std::min(earliest, track->table.StartTime());
+  const double shownFrom = static_cast<double>(timeScale_) * shownFromSeconds_ + 0.5;
+  const bool startsLate =
+      shownFromSeconds_ > 0 && earliest != UINT32_MAX && shownFrom > earliest && shownFrom < 4294967296.0;
+  if (startsLate) earliest = static_cast<std::uint32_t>(shownFrom);
   bool largeOffsets = false;
   for (std::size_t index = 0; index < tracks_.size(); ++index) {
     Track& track = *tracks_[index];
@@ -206,8 +210,12 @@ void MP4MuxerEx::BuildMovie(std::int64_t shift) {
     }
     const std::uint32_t start = track.table.StartTime();
     boxes.startDelay = start != UINT32_MAX && start > earliest ? start - earliest : 0;
+    boxes.mediaStart = start != UINT32_MAX && start < earliest ? earliest - start : 0;
     boxes.compositionShift = (Params().extraFlags & kMp4NoCompositionOffsets) != 0 ? 0 : track.table.CompositionShift();
     boxes.trackDuration = boxes.mediaDuration + (boxes.startDelay > 0 ? boxes.startDelay + boxes.compositionShift : 0);
+    if (boxes.mediaStart > 0)
+      boxes.trackDuration =
+          boxes.mediaDuration + boxes.compositionShift - std::min(boxes.mediaStart, boxes.mediaDuration);
     movie_.duration = std::max(movie_.duration, boxes.mediaDuration);
     for (const std::uint64_t offset : boxes.chunkOffsets) largeOffsets = largeOffsets || offset > mediaDataLimit_;
     boxes.chapterTrackId = 0;

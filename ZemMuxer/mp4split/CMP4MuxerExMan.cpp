@@ -173,6 +173,10 @@ Status CMP4MuxerExMan::SetChapter(double seconds, std::wstring_view title) {
   return current == nullptr ? UMC_ERR_FAILED : current->muxer->SetChapter(seconds, title);
 }
 
+void CMP4MuxerExMan::SetShownFrom(double seconds) {
+  if (Segment* current = Last()) current->muxer->SetShownFrom(seconds);
+}
+
 Status CMP4MuxerExMan::GetPosition(std::uint32_t* low, std::uint32_t* high) {
   std::lock_guard hold(writerLock_);
   return currentWriter_ == nullptr ? UMC_ERR_FAILED : currentWriter_->GetPosition(low, high);

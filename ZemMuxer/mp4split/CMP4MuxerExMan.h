@@ -52,6 +52,8 @@ class CMP4MuxerExMan : public Muxer {
   Status GetOutputTime(std::int32_t, double&) override { return UMC_OK; }
 
   Status SetChapter(double seconds, std::wstring_view title);
+  // The current file's shown start (MP4MuxerEx::SetShownFrom).
+  void SetShownFrom(double seconds);
   // For files opened from now on.
   void SetTimeScale(std::uint32_t unitsPerSecond) { timeScale_ = unitsPerSecond; }
   std::uint32_t GetTimeScale() const { return timeScale_; }

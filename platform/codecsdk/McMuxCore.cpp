@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "platform/codecsdk/FfmpegLog.h"
@@ -91,6 +92,7 @@ struct McMuxCore::Stream {
   AVStream* out = nullptr;
   AVRational timeBase = kVideoTimeBase;
   std::int64_t lastDts = std::numeric_limits<std::int64_t>::min();
+  std::int64_t shownFrom = 0;
 
   ~Stream() { avcodec_parameters_free(&parameters); }
   bool Video() const { return parameters->codec_type == AVMEDIA_TYPE_VIDEO; }
@@ -151,11 +153,13 @@ std::uint32_t McMuxCore::Announced(BufferStream* fifoRead, std::uint32_t, std::u
   if (!stream || !data) return 0;
   std::int64_t time = 0;
   std::uint32_t length = 0;
+  std::optional<std::int64_t> shownFrom;
   if (identifier == McMuxUnitCode && size >= sizeof(McMuxUnitInfo)) {
     McMuxUnitInfo info{};
     std::memcpy(&info, data, sizeof info);
     time = info.start;
     length = info.length;
+    if (info.shownFromValid) shownFrom = info.shownFrom;
   } else if (identifier == McMuxAudioUnitCode && size >= 16) {
     std::memcpy(&length, data, sizeof length);
     std::memcpy(&time, static_cast<const std::uint8_t*>(data) + 8, sizeof time);
@@ -164,6 +168,7 @@ std::uint32_t McMuxCore::Announced(BufferStream* fifoRead, std::uint32_t, std::u
   }
   McMuxCore& core = *stream->core;
   const std::lock_guard guard(core.lock_);
+  if (shownFrom) stream->shownFrom = *shownFrom;
   const int taken = core.Take(*stream, time, length);
   return taken == 0 ? 0 : core.failed_ ? 1 : McMuxUnitRefused;
 }
@@ -309,7 +314,7 @@ int McMuxCore::WriteHeader() {
     if (serviceId_ > 0) av_dict_set_int(&options, "mpegts_service_id", serviceId_, 0);
     if (firstPid_ > 0) av_dict_set_int(&options, "mpegts_start_pid", firstPid_, 0);
   }
-  if (container_ == Container::Mp4) originTicks_ = EarliestHeldTicks();
+  if (container_ == Container::Mp4) originTicks_ = std::max(EarliestHeldTicks(), ShownFromTicks());
   const int written = avformat_write_header(format_, &options);
   av_dict_free(&options);
   headerWritten_ = true;
@@ -331,6 +336,12 @@ std::int64_t McMuxCore::EarliestHeldTicks() const {
     for (const AvPacketPtr& packet : stream->held)
       earliest = std::min(earliest, av_rescale_q(packet->pts, stream->timeBase, kTicks));
   return earliest == std::numeric_limits<std::int64_t>::max() ? 0 : std::max<std::int64_t>(earliest, 0);
+}
+
+std::int64_t McMuxCore::ShownFromTicks() const {
+  std::int64_t shownFrom = 0;
+  for (const auto& stream : streams_) shownFrom = std::max(shownFrom, stream->shownFrom);
+  return shownFrom;
 }
 
 int McMuxCore::Write(Stream& stream, AvPacketPtr packet) {

@@ -71,6 +71,10 @@ class McMuxCore {
   // start, so that no track waits in front of its first unit for longer
   // than it starts after the other; 0 for a time before 0.
   std::int64_t EarliestHeldTicks() const;
+  // MP4: the latest time from which the announcements say the file is
+  // shown, 0 when none says. The file starts there: the units shown before
+  // it fall before the edit list's start, decoded but not shown.
+  std::int64_t ShownFromTicks() const;
   int Write(Stream& stream, AvPacketPtr packet);
   int Fail(const char* text);
   // Leaves one unit out; the muxer goes on.

@@ -60,12 +60,17 @@ struct McMuxUnitInfo {
   std::int64_t start;  // presentation time, 27 MHz
   std::int64_t stop;   // not read
   std::uint32_t length;
-  std::uint8_t reserved20;
-  std::uint8_t timeValid;  // non-zero: start is valid
-  std::uint8_t reserved22[50];
+  std::uint8_t shownFromValid;  // non-zero: shownFrom is valid
+  std::uint8_t timeValid;       // non-zero: start is valid
+  std::uint8_t reserved22[2];
+  // MP4: where the file starts to be shown; units shown before it are
+  // decoded only, hidden by the edit list.
+  std::int64_t shownFrom;
+  std::uint8_t reserved32[40];
 };
 static_assert(sizeof(McMuxUnitInfo) == 72);
 static_assert(offsetof(McMuxUnitInfo, length) == 16);
+static_assert(offsetof(McMuxUnitInfo, shownFrom) == 24);
 // The audio form: an AacAudioUnitInfo (AacEncoder.h) with the time.
 constexpr std::uint32_t McMuxAudioUnitCode = 0xF0002;
 // The answer to an announcement whose unit was left out (damaged, or not

@@ -1,11 +1,12 @@
-// Which pictures and audio frames a remux between IN and OUT keeps: every
-// picture shown from IN up to OUT and none after, whatever the order the
-// pictures are coded in, read back with ffprobe and ffmpeg.
+// Which pictures and audio frames a remux between IN and OUT keeps and
+// shows: every picture shown from IN up to OUT and none after, whatever the
+// order the pictures are coded in, read back with ffprobe and ffmpeg.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,25 +25,39 @@ using platform::ComPtr;
 
 constexpr INT64 kTicksPerPicture = 27'000'000 / 25;
 
-// The source pictures a file holds, in the order shown: its first key
-// picture found by its hash among the source's (it is the first that
-// decodes), the others by their times from it. Pictures that refer to one
-// outside the file need not decode, but they have their times.
+// The source pictures a file shows, in order: the first one shown found by
+// its hash among the source's, the others by their times from it. That is
+// the first key picture, unless the file starts after it: an MP4 edit list
+// hides the pictures before 0. Pictures that refer to one outside the file
+// need not decode, but they have their times.
 std::vector<int> PictureNumbers(const std::string& path, const std::vector<std::string>& source) {
   const std::vector<std::string> decoded = VideoPacketHashes(path);
   std::vector<double> times;
-  double keyTime = -1;
+  std::optional<double> keyTime;
   for (const std::string& line : Lines(Probe(path, "v", "packet=pts_time,flags"))) {
-    times.push_back(std::stod(line));
-    if (keyTime < 0 && line.find(",K") != std::string::npos) keyTime = times.back();
+    const double time = std::stod(line);
+    if (!keyTime && line.find(",K") != std::string::npos) keyTime = time;
+    if (time >= 0) times.push_back(time);
   }
   std::sort(times.begin(), times.end());
-  if (decoded.empty() || keyTime < 0) return {};
-  const auto key = std::find(source.begin(), source.end(), decoded.front());
-  if (key == source.end()) return {};
+  if (decoded.empty() || !keyTime || times.empty()) return {};
+  const double firstShown = *keyTime >= 0 ? *keyTime : times.front();
+  const auto first = std::find(source.begin(), source.end(), decoded.front());
+  if (first == source.end()) return {};
   std::vector<int> numbers;
   for (double time : times)
-    numbers.push_back(static_cast<int>(key - source.begin()) + static_cast<int>(std::lround((time - keyTime) * 25)));
+    numbers.push_back(static_cast<int>(first - source.begin()) +
+                      static_cast<int>(std::lround((time - firstShown) * 25)));
+  return numbers;
+}
+
+// The source picture numbers of decoded pictures, -1 for one not found.
+std::vector<int> SourceNumbers(const std::vector<std::string>& decoded, const std::vector<std::string>& source) {
+  std::vector<int> numbers;
+  for (const std::string& hash : decoded) {
+    const auto found = std::find(source.begin(), source.end(), hash);
+    numbers.push_back(found == source.end() ? -1 : static_cast<int>(found - source.begin()));
+  }
   return numbers;
 }
 
@@ -104,7 +119,6 @@ TEST_F(RemuxRangeTest, KeepsEveryPictureShownBeforeOutAndNoneAfter) {
        {"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "48"},
        "h264-sdk.mp4",
        0},
-      {"h264 to m2ts", {"-c:v", "libx264", "-preset", "veryfast", "-bf", "2", "-g", "48"}, "h264.m2ts", 0},
       {"mpeg2 to mp4", {"-c:v", "mpeg2video", "-bf", "2", "-g", "15", "-q:v", "4"}, "mpeg2.mp4", 0},
       {"10-bit hevc to mp4",
        {"-c:v", "libx265", "-pix_fmt", "yuv420p10le", "-preset", "ultrafast", "-x265-params",
@@ -133,6 +147,92 @@ TEST_F(RemuxRangeTest, KeepsEveryPictureShownBeforeOutAndNoneAfter) {
     const std::vector<int> tail(kept.end() - static_cast<std::ptrdiff_t>(std::min(kept.size(), wanted.size())),
                                 kept.end());
     EXPECT_EQ(Listed(tail), Listed(wanted));
+  }
+}
+
+// IN falls inside a group of pictures: the decoded MP4 shows the source's
+// pictures from IN on, none before it although the copy starts at the key
+// picture before IN, and its sound starts with them.
+TEST_F(RemuxRangeTest, ShowsThePicturesFromInOn) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> video;
+    const char* output;
+    INT multiplexerType;
+  };
+  const std::vector<std::string> h264{
+      "-c:v", "libx264", "-preset", "veryfast",     "-bf",
+      "3",    "-g",      "12",      "-x264-params", "b-adapt=0:b-pyramid=normal:scenecut=0"};
+  const Case cases[] = {
+      {"h264 through the library", h264, "h264.mp4", 1},
+      {"h264 through the codec sdk", h264, "h264-sdk.mp4", 0},
+      {"mpeg2 through the codec sdk", {"-c:v", "mpeg2video", "-bf", "3", "-g", "12", "-q:v", "4"}, "mpeg2.mp4", 0},
+  };
+  constexpr int kIn = 13;
+  constexpr int kOut = 40;
+  constexpr int kGroup = 12;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::string source = folder_.File(std::string(test.output) + ".ts").string();
+    std::vector<std::string> arguments{"-f", "lavfi", "-i", "testsrc2=duration=4:size=320x240:rate=25",
+                                       "-f", "lavfi", "-i", "sine=frequency=440:duration=4"};
+    arguments.insert(arguments.end(), test.video.begin(), test.video.end());
+    arguments.insert(arguments.end(), {"-c:a", "aac", "-f", "mpegts", source});
+    ASSERT_TRUE(RunFfmpegQuietly(arguments));
+    RemuxEngineSettings settings = Settings(source, test.output, test.multiplexerType);
+    settings.in = kIn * kTicksPerPicture;
+    settings.out = kOut * kTicksPerPicture;
+    const std::string output = RunToFile(settings);
+    ASSERT_FALSE(output.empty());
+    std::vector<int> shown = SourceNumbers(VideoPacketHashes(output), VideoPacketHashes(source));
+    std::vector<int> wanted;
+    for (int n = kIn; n < kIn + kGroup; ++n) wanted.push_back(n);
+    shown.resize(std::min(shown.size(), wanted.size()));
+    EXPECT_EQ(Listed(shown), Listed(wanted));
+    const std::vector<std::string> firstVideo = Lines(Probe(output, "v", "frame=pts_time"));
+    const std::vector<std::string> firstAudio = Lines(Probe(output, "a", "frame=pts_time"));
+    ASSERT_FALSE(firstVideo.empty());
+    ASSERT_FALSE(firstAudio.empty());
+    EXPECT_NEAR(std::stod(firstAudio.front()), std::stod(firstVideo.front()), 0.03);
+  }
+}
+
+// OUT right after a run of B pictures whose later reference is shown at
+// OUT: a transport stream, which cannot hide a picture, keeps that reference,
+// so that every picture from IN up to OUT decodes as in the source and only
+// the reference follows them.
+TEST_F(RemuxRangeTest, TransportStreamKeepsTheReferencesOfThePicturesBeforeOut) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> video;
+  };
+  const Case cases[] = {
+      {"h264 with a b-pyramid",
+       {"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "12", "-x264-params",
+        "b-adapt=0:b-pyramid=normal:scenecut=0"}},
+      {"mpeg2", {"-c:v", "mpeg2video", "-bf", "3", "-g", "12", "-q:v", "4"}},
+  };
+  constexpr int kIn = 13;
+  constexpr int kOut = 40;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::string source = folder_.File("source.ts").string();
+    std::vector<std::string> arguments{"-y", "-f", "lavfi", "-i", "testsrc2=duration=4:size=320x240:rate=25"};
+    arguments.insert(arguments.end(), test.video.begin(), test.video.end());
+    arguments.insert(arguments.end(), {"-f", "mpegts", source});
+    ASSERT_TRUE(RunFfmpegQuietly(arguments));
+    RemuxEngineSettings settings = Settings(source, std::string(test.name) + ".m2ts", 0);
+    settings.in = kIn * kTicksPerPicture;
+    settings.out = kOut * kTicksPerPicture;
+    const std::string output = RunToFile(settings);
+    ASSERT_FALSE(output.empty());
+    std::vector<int> shown = SourceNumbers(VideoPacketHashes(output), VideoPacketHashes(source));
+    const auto in = std::find(shown.begin(), shown.end(), kIn);
+    ASSERT_NE(in, shown.end()) << Listed(shown);
+    shown.erase(shown.begin(), in);
+    std::vector<int> wanted;
+    for (int n = kIn; n <= kOut; ++n) wanted.push_back(n);
+    EXPECT_EQ(Listed(shown), Listed(wanted));
   }
 }
 
