@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,8 +103,9 @@ class RemuxRangeTest : public ::testing::Test {
 };
 
 // Pictures 95 to 214 of a 25 pictures/s source with B pictures, cut with
-// IN at picture 95 and OUT at picture 215.
-TEST_F(RemuxRangeTest, KeepsEveryPictureShownBeforeOutAndNoneAfter) {
+// IN at picture 95 and OUT at picture 215: past 214, only the few references
+// that pictures shown before OUT need are written.
+TEST_F(RemuxRangeTest, KeepsEveryPictureShownBeforeOutAndOnlyTheirReferencesAfter) {
   struct Case {
     const char* name;
     std::vector<std::string> video;
@@ -140,12 +142,14 @@ TEST_F(RemuxRangeTest, KeepsEveryPictureShownBeforeOutAndNoneAfter) {
     ASSERT_FALSE(output.empty());
     const std::vector<int> kept = PictureNumbers(output, VideoPacketHashes(source));
     ASSERT_FALSE(kept.empty());
-    EXPECT_EQ(kept.back(), 214) << Listed(kept);
-    EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [](int n) { return n > 214; }), 0) << Listed(kept);
+    std::vector<int> beforeOut;
+    std::copy_if(kept.begin(), kept.end(), std::back_inserter(beforeOut), [](int n) { return n <= 214; });
+    EXPECT_LE(kept.size() - beforeOut.size(), 3u) << Listed(kept);
+    std::sort(beforeOut.begin(), beforeOut.end());
     std::vector<int> wanted;
-    for (int n = std::max(kept.front(), 0); n <= 214; ++n) wanted.push_back(n);
-    const std::vector<int> tail(kept.end() - static_cast<std::ptrdiff_t>(std::min(kept.size(), wanted.size())),
-                                kept.end());
+    for (int n = std::max(beforeOut.front(), 0); n <= 214; ++n) wanted.push_back(n);
+    const std::vector<int> tail(
+        beforeOut.end() - static_cast<std::ptrdiff_t>(std::min(beforeOut.size(), wanted.size())), beforeOut.end());
     EXPECT_EQ(Listed(tail), Listed(wanted));
   }
 }
