@@ -140,10 +140,9 @@ void CSourceRemuxEngine::TakeRange(const RemuxRange& range) {
     stream->SetCutTime(cut);
     stream->SetStartTime(range.fromIn ? range.start : CEsStream::kNoStart);
   }
-  // No output hides a picture past the cut (a transport stream has no edit
-  // list, and the MP4 writers end theirs at the last picture shown): the
-  // pictures before it are kept whole instead.
-  if (video_) video_->KeepReferencesPastCut();
+  // A transport stream has no edit list to hide a picture past the cut:
+  // the pictures before it are kept whole instead.
+  if (video_ && settings_.mptsParam) video_->KeepReferencesPastCut();
 }
 
 HRESULT CSourceRemuxEngine::ParseInOut(const StreamSpan& span) {

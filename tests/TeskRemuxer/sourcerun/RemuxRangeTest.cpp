@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,9 +102,8 @@ class RemuxRangeTest : public ::testing::Test {
 };
 
 // Pictures 95 to 214 of a 25 pictures/s source with B pictures, cut with
-// IN at picture 95 and OUT at picture 215: past 214, only the few references
-// that pictures shown before OUT need are written.
-TEST_F(RemuxRangeTest, KeepsEveryPictureShownBeforeOutAndOnlyTheirReferencesAfter) {
+// IN at picture 95 and OUT at picture 215.
+TEST_F(RemuxRangeTest, KeepsEveryPictureShownBeforeOutAndNoneAfter) {
   struct Case {
     const char* name;
     std::vector<std::string> video;
@@ -142,14 +140,12 @@ TEST_F(RemuxRangeTest, KeepsEveryPictureShownBeforeOutAndOnlyTheirReferencesAfte
     ASSERT_FALSE(output.empty());
     const std::vector<int> kept = PictureNumbers(output, VideoPacketHashes(source));
     ASSERT_FALSE(kept.empty());
-    std::vector<int> beforeOut;
-    std::copy_if(kept.begin(), kept.end(), std::back_inserter(beforeOut), [](int n) { return n <= 214; });
-    EXPECT_LE(kept.size() - beforeOut.size(), 3u) << Listed(kept);
-    std::sort(beforeOut.begin(), beforeOut.end());
+    EXPECT_EQ(kept.back(), 214) << Listed(kept);
+    EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [](int n) { return n > 214; }), 0) << Listed(kept);
     std::vector<int> wanted;
-    for (int n = std::max(beforeOut.front(), 0); n <= 214; ++n) wanted.push_back(n);
-    const std::vector<int> tail(
-        beforeOut.end() - static_cast<std::ptrdiff_t>(std::min(beforeOut.size(), wanted.size())), beforeOut.end());
+    for (int n = std::max(kept.front(), 0); n <= 214; ++n) wanted.push_back(n);
+    const std::vector<int> tail(kept.end() - static_cast<std::ptrdiff_t>(std::min(kept.size(), wanted.size())),
+                                kept.end());
     EXPECT_EQ(Listed(tail), Listed(wanted));
   }
 }
