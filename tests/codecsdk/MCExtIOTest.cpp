@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -46,7 +47,7 @@ TEST_F(MCExtIO, InitLogsAddressesWithoutCredentialsOrQuery) {
     std::string path;
     std::string logged;
   } cases[] = {
-      {path_, path_},
+      {path_, std::filesystem::path(path_).filename().string()},
       {secretUrl, server.Url("/clip.mp4")},
   };
   for (const Case& c : cases) {

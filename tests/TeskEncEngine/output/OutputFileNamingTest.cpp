@@ -18,6 +18,9 @@
 
 namespace {
 
+// How the log names a path: its file name, without the folders.
+std::wstring Name(const std::wstring& path) { return platform::WideFromPath(platform::PathFromWide(path).filename()); }
+
 using Level = RecordingTeskLogger::Level;
 
 void MakeFile(const std::filesystem::path& path, const std::string& text = "old") {
@@ -73,7 +76,8 @@ TEST_F(OutputFileNamingTest, NamesFollowTheCallersPathAndTheFileNumber) {
     ASSERT_EQ(MakeOutputFilePath(logger_.Get(), given.c_str(), c.overwrite, c.number, out), S_OK) << c.what;
     const std::wstring expected = platform::WideFromPath(folder.File(c.expected));
     EXPECT_EQ(out, expected) << c.what;
-    EXPECT_EQ(logger_->Texts(Level::Info), std::vector<std::wstring>{L"new output file path : " + expected}) << c.what;
+    EXPECT_EQ(logger_->Texts(Level::Info), std::vector<std::wstring>{L"new output file path : " + Name(expected)})
+        << c.what;
     EXPECT_TRUE(std::filesystem::exists(folder.File(c.expected))) << c.what;
   }
 }
@@ -117,7 +121,7 @@ TEST_F(OutputFileNamingTest, TheSequenceEndsAt9999WithoutCreatingAnything) {
   const std::wstring given = WidePath("clip.mp4");
   EXPECT_EQ(MakeOutputFilePath(logger_.Get(), given.c_str(), 0, 10000, out), TESK_E_NAME_SEQUENCE_FULL);
   EXPECT_EQ(out, L"unchanged");
-  EXPECT_EQ(logger_->Texts(Level::Error), std::vector<std::wstring>{L"file naming sequence overflow. " + given});
+  EXPECT_EQ(logger_->Texts(Level::Error), std::vector<std::wstring>{L"file naming sequence overflow. " + Name(given)});
   EXPECT_TRUE(Names(folder_.Path()).empty());
 
   MakeFile(folder_.File("clip-9999.mp4"));

@@ -7,6 +7,7 @@
 #include "TeskRemuxer.h"
 #include "common/OutputFileNaming.h"
 #include "platform/text/Path.h"
+#include "platform/text/Utf.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/TemporaryFolder.h"
 
@@ -56,7 +57,7 @@ TEST_F(OutputFilePathTest, NumbersFreeNamesUpTo9999) {
     EXPECT_EQ(name, c.expected == S_OK ? Wide(c.name) : L"unchanged");
     if (c.expected == TESK_REMUX_E_NAME_SEQUENCE_FULL) {
       EXPECT_EQ(logger_->Texts(Level::Error),
-                std::vector<std::wstring>{L"file naming sequence overflow. " + Wide(c.base)});
+                std::vector<std::wstring>{L"file naming sequence overflow. " + platform::Utf8ToWide(c.base)});
     }
   }
 }
