@@ -226,7 +226,11 @@ bool UccConverter::Prepare(const ScaleKey& wanted) {
   av_opt_set_int(context, "dstw", wanted.destinationWidth, 0);
   av_opt_set_int(context, "dsth", wanted.destinationHeight, 0);
   av_opt_set_int(context, "dst_format", wanted.destinationFormat, 0);
-  av_opt_set_int(context, "sws_flags", kScaleFlags, 0);
+  // libswscale interpolates no full chroma into 15- and 16-bit RGB and warns
+  // each time it is asked to.
+  const bool sixteenBitRgb =
+      wanted.destinationFormat == AV_PIX_FMT_RGB555LE || wanted.destinationFormat == AV_PIX_FMT_RGB565LE;
+  av_opt_set_int(context, "sws_flags", sixteenBitRgb ? kScaleFlags & ~SWS_FULL_CHR_H_INT : kScaleFlags, 0);
   av_opt_set_int(context, "src_range", wanted.sourceFullRange, 0);
   av_opt_set_int(context, "dst_range", wanted.destinationFullRange, 0);
   if (sws_init_context(context, nullptr, nullptr) < 0) return false;
