@@ -248,38 +248,50 @@ TEST_P(SoftwareDecoderTest, TargetSearchWithoutAFrameIsRefused) {
   EXPECT_EQ(source->Reads(), 0);
 }
 
+// The luma rows of a texture frame, read at the pitch of its mapping.
+Bytes TextureLuma(IRovaVideoFrame* frame) {
+  const auto raw = platform::QueryAs<IRovaRawVideoBuffer>(frame);
+  EXPECT_TRUE(raw);
+  if (!raw) return {};
+  BYTE* pixels = nullptr;
+  INT pitch = 0;
+  EXPECT_EQ(raw->Lock(&pixels, &pitch), S_OK);
+  Bytes luma;
+  for (int row = 0; row < kHeight; ++row) luma.insert(luma.end(), pixels + row * pitch, pixels + row * pitch + kWidth);
+  raw->Unlock();
+  return luma;
+}
+
 // A texture frame holds its chroma rows below the texture's own rows, at the
 // pitch of the mapping; the luma must be the one written into system memory.
+// A frame is made from the container's format before the first picture, or
+// from the stream's own format after it.
 TEST_P(SoftwareDecoderTest, PicturesGoIntoTextureFrames) {
   const auto source = MakeSource(packets_);
   const auto decoder = Decoder(source.Get());
-  // Made from the container's format, before the first picture corrects it.
   ComPtr<ID3D11Device> device;
   ASSERT_EQ(platform::HostD3D11Device::Create(device.ReleaseAndGetAddressOf()), S_OK);
   ComPtr<IRovaVideoInfo> format;
   ASSERT_EQ(decoder->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
-  ComPtr<IRovaVideoFrame> frame;
-  ASSERT_EQ(CreateRovaD3D11TextureVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), device.Get(), nullptr),
+  ComPtr<IRovaVideoFrame> before;
+  ASSERT_EQ(CreateRovaD3D11TextureVideoFrame(before.ReleaseAndGetAddressOf(), format.Get(), device.Get(), nullptr),
             S_OK);
   const auto memoryFrame = MakeFrame(decoder.Get());
   ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_NV12, memoryFrame.Get()), S_OK);
   const Bytes packed = PackedPlanes(memoryFrame.Get(), 1);
   const Bytes luma(packed.begin(), packed.begin() + kWidth * kHeight);
+  ASSERT_EQ(format->GetFourCC(), GetParam().infoFourCC);
+  ComPtr<IRovaVideoFrame> after;
+  ASSERT_EQ(CreateRovaD3D11TextureVideoFrame(after.ReleaseAndGetAddressOf(), format.Get(), device.Get(), nullptr),
+            S_OK);
 
-  ASSERT_EQ(decoder->Flush(), S_OK);
-  source->Rewind(0);
-  ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_NV12, frame.Get()), S_OK);
-  EXPECT_EQ(PictureTime(frame.Get()), packets_.front().time);
-  const auto raw = platform::QueryAs<IRovaRawVideoBuffer>(frame.Get());
-  ASSERT_TRUE(raw);
-  BYTE* pixels = nullptr;
-  INT pitch = 0;
-  ASSERT_EQ(raw->Lock(&pixels, &pitch), S_OK);
-  Bytes textureLuma;
-  for (int row = 0; row < kHeight; ++row)
-    textureLuma.insert(textureLuma.end(), pixels + row * pitch, pixels + row * pitch + kWidth);
-  raw->Unlock();
-  EXPECT_EQ(textureLuma, luma);
+  for (IRovaVideoFrame* frame : {before.Get(), after.Get()}) {
+    ASSERT_EQ(decoder->Flush(), S_OK);
+    source->Rewind(0);
+    ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_NV12, frame), S_OK);
+    EXPECT_EQ(PictureTime(frame), packets_.front().time);
+    EXPECT_EQ(TextureLuma(frame), luma);
+  }
 }
 
 const StreamCase kStreams[] = {
