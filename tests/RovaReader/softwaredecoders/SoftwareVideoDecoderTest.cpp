@@ -8,7 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
+#include <cwchar>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 
 extern "C" {
@@ -22,7 +26,9 @@ extern "C" {
 #include "RovaReader/softwaredecoders/CDav1dDecoder.h"
 #include "RovaReader/softwaredecoders/CLibvpxDecoder.h"
 #include "RovaReader/softwaredecoders/CMFVideoDecoder.h"
+#include "platform/com/ComObject.h"
 #include "platform/gfx/HostD3D11Device.h"
+#include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -677,6 +683,67 @@ TEST(SoftwareDecoderFactory, FormatsGetTheirSoftwareDecoder) {
       ASSERT_EQ(make(code, flags, decoder), S_OK) << code;
       EXPECT_TRUE(dynamic_cast<CMFVideoDecoder*>(decoder.Get())) << code;
     }
+  }
+}
+
+// A logger that throws from the line of the decoder's start whose format
+// holds throwAt, and keeps every other line.
+class ThrowingLogger final : public platform::ComObject<IRovaLogger> {
+ public:
+  explicit ThrowingLogger(const wchar_t* throwAt) : throwAt_(throwAt) {}
+
+  HRESULT InfoLog(const wchar_t* format, ...) override {
+    if (std::wcsstr(format, throwAt_)) throw std::runtime_error("logger failed");
+    va_list args;
+    va_start(args, format);
+    const HRESULT hr = lines_->InfoLogV(format, args);
+    va_end(args);
+    return hr;
+  }
+  HRESULT DebugLog(const wchar_t*, ...) override { return S_OK; }
+  HRESULT WarnLog(const wchar_t*, ...) override { return S_OK; }
+  HRESULT ErrorLog(const wchar_t* format, ...) override {
+    va_list args;
+    va_start(args, format);
+    const HRESULT hr = lines_->ErrorLogV(format, args);
+    va_end(args);
+    return hr;
+  }
+
+  RecordingLogger& Lines() { return *lines_; }
+
+ private:
+  const wchar_t* const throwAt_;
+  ComPtr<RecordingLogger> lines_ = RecordingLogger::Create();
+};
+
+// Whatever throws while a decoder starts ends its creation with E_FAIL and
+// the error "Init() exception"; no decoder is handed out.
+TEST(SoftwareDecoderFactory, ExceptionDuringTheStartIsLoggedAndFails) {
+  const auto source = MakeSource({});
+  const auto format = StreamFormat();
+  using Create = std::function<HRESULT(IMCLLVideoDecoder**, IRovaLogger*)>;
+  const std::pair<const char*, Create> decoders[] = {
+      {"dav1d",
+       [&](IMCLLVideoDecoder** out, IRovaLogger* logger) {
+         return CDav1dDecoder::CreateInstance(out, &format, 0, source.Get(), logger);
+       }},
+      {"libvpx",
+       [&](IMCLLVideoDecoder** out, IRovaLogger* logger) {
+         return CLibvpxDecoder::CreateInstance(out, RovaVideo_Vp9, &format, 0, 0, source.Get(), logger);
+       }},
+      {"Media Foundation",
+       [&](IMCLLVideoDecoder** out, IRovaLogger* logger) {
+         return CMFVideoDecoder::CreateInstance(out, RovaVideo_Mpeg4, &format, 0, 0, source.Get(), logger);
+       }},
+  };
+  for (const auto& [name, create] : decoders) {
+    SCOPED_TRACE(name);
+    const ComPtr<ThrowingLogger> logger(new ThrowingLogger(L"InitDecoder()"));
+    IMCLLVideoDecoder* decoder = nullptr;
+    EXPECT_EQ(create(&decoder, logger.Get()), E_FAIL);
+    EXPECT_EQ(decoder, nullptr);
+    EXPECT_EQ(logger->Lines().Texts(RecordingLogger::Level::Error), std::vector<std::wstring>{L"Init() exception"});
   }
 }
 
