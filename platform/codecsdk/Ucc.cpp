@@ -88,6 +88,8 @@ bool RowsFit(const UccFrame& frame, const UccRoute& route, const FourccFacts& fa
   }
   int linesizes[4] = {};
   if (av_image_fill_linesizes(linesizes, route.format, frame.width) < 0) return false;
+  // The 2:1:1 formats keep one luma sample for two pixels.
+  if (facts.chroma == ChromaKind::Quarter211) linesizes[0] = (linesizes[0] + 1) / 2;
   for (int k = 0; k < facts.PlaneCount(); ++k)
     if (std::llabs(std::int64_t{frame.stride[route.planeOrder[static_cast<std::size_t>(k)]]}) < linesizes[k])
       return false;

@@ -52,7 +52,64 @@ constexpr int kY41PLuma[kY41PGroupPixels] = {1, 3, 5, 7, 8, 9, 10, 11};
 constexpr int kY41PU[2] = {0, 4};
 constexpr int kY41PV[2] = {2, 6};
 
+// Half-width luma samples, every step bytes, as one sample per pixel.
+void WidenLuma(const std::uint8_t* from, int step, std::uint8_t* to, int width) {
+  for (int x = 0; x < width; ++x) to[x] = from[x / 2 * step];
+}
+
+// Full-width luma as half-width samples, two pixels averaged.
+void NarrowLuma(const std::uint8_t* from, std::uint8_t* to, int step, int width) {
+  for (int j = 0; j < (width + 1) / 2; ++j) {
+    const int right = std::min(2 * j + 1, width - 1);
+    to[j * step] = static_cast<std::uint8_t>((from[2 * j] + from[right] + 1) / 2);
+  }
+}
+
+// Y211 keeps a group's U and V at bytes 1 and 3, its luma at bytes 0 and 2.
+constexpr int kY211GroupBytes = 4;
+constexpr int kY211LumaStep = 2;
+
 }  // namespace
+
+void UnpackY211(const UccFrame& source, const SwsPicture& picture, int width, int height) {
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = FrameRow(source, 0, y);
+    WidenLuma(row, kY211LumaStep, PictureRow(picture, 0, y), width);
+    for (int g = 0; g < QuarterWidth(width); ++g) {
+      PictureRow(picture, 1, y)[g] = row[kY211GroupBytes * g + 1];
+      PictureRow(picture, 2, y)[g] = row[kY211GroupBytes * g + 3];
+    }
+  }
+}
+
+void PackY211(const SwsPicture& picture, const UccFrame& destination, int width, int height) {
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = FrameRow(destination, 0, y);
+    NarrowLuma(PictureRow(picture, 0, y), row, kY211LumaStep, width);
+    for (int g = 0; g < QuarterWidth(width); ++g) {
+      row[kY211GroupBytes * g + 1] = PictureRow(picture, 1, y)[g];
+      row[kY211GroupBytes * g + 3] = PictureRow(picture, 2, y)[g];
+    }
+  }
+}
+
+void Unpack211P(const UccFrame& source, const SwsPicture& picture, int width, int height) {
+  for (int y = 0; y < height; ++y) {
+    WidenLuma(FrameRow(source, 0, y), 1, PictureRow(picture, 0, y), width);
+    for (int plane = 1; plane <= 2; ++plane)
+      std::memcpy(PictureRow(picture, plane, y), FrameRow(source, plane, y),
+                  static_cast<std::size_t>(QuarterWidth(width)));
+  }
+}
+
+void Pack211P(const SwsPicture& picture, const UccFrame& destination, int width, int height) {
+  for (int y = 0; y < height; ++y) {
+    NarrowLuma(PictureRow(picture, 0, y), FrameRow(destination, 0, y), 1, width);
+    for (int plane = 1; plane <= 2; ++plane)
+      std::memcpy(FrameRow(destination, plane, y), PictureRow(picture, plane, y),
+                  static_cast<std::size_t>(QuarterWidth(width)));
+  }
+}
 
 void UnpackVyuy(const UccFrame& source, const SwsPicture& picture, int width, int height) {
   for (int y = 0; y < height; ++y) SwapChromaBytes(FrameRow(source, 0, y), PictureRow(picture, 0, y), width);

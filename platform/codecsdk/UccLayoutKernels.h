@@ -21,6 +21,15 @@ void Pack410P(const SwsPicture& picture, const UccFrame& destination, int width,
 void UnpackY41P(const UccFrame& source, const SwsPicture& picture, int width, int height);
 void PackY41P(const SwsPicture& picture, const UccFrame& destination, int width, int height);
 
+// Y211 (bytes Y0 U0 Y2 V0 per four pixels) and 211P (planar, luma at half
+// width and chroma at quarter width): one luma sample for two pixels;
+// intermediate yuv411p, each luma sample taken twice (unpack) or two pixels
+// averaged (pack).
+void UnpackY211(const UccFrame& source, const SwsPicture& picture, int width, int height);
+void PackY211(const SwsPicture& picture, const UccFrame& destination, int width, int height);
+void Unpack211P(const UccFrame& source, const SwsPicture& picture, int width, int height);
+void Pack211P(const SwsPicture& picture, const UccFrame& destination, int width, int height);
+
 // XYZ+8 (bytes X, Y, Z) and XYZ+12 (little-endian 16-bit X, Y, Z in the low
 // bits); intermediate xyz12le, whose samples lie in the high bits.
 template <int Depth>

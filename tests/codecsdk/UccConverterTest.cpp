@@ -595,7 +595,7 @@ TEST(UccConverterLevels, DepthsWithoutALibswscaleFormat) {
 
 TEST(UccConverterRefusals, FramesTheConverterCannotTake) {
   Converter converter;
-  EXPECT_FALSE(converter.Convert("Y211", Bytes(256), 16, 16, "BGRA", 16, 16)) << "no route for Y211";
+  EXPECT_FALSE(converter.Convert("CLJR", Bytes(256), 16, 16, "BGRA", 16, 16)) << "no route for CLJR";
   EXPECT_TRUE(converter.Logger()->Contains(RecordingLogger::Level::Error, L"pixel format not supported"));
 
   auto handle = std::unique_ptr<platform::codecsdk::UccConverter, Handle>(platform::codecsdk::UCC_Create(nullptr));
@@ -808,6 +808,37 @@ TEST(UccConverterLayouts, QuarterWidthHalfHeightChroma) {
   Bytes expected410 = luma;
   expected410.insert(expected410.end(), {11, 30, 129, 128});
   EXPECT_EQ(converter.Convert("411P", frame411, 8, 2, "410P", 8, 2), expected410);
+}
+
+// Two rows of the same samples per plane, planes in order.
+Bytes TwoRowsEach(std::initializer_list<Bytes> planes) {
+  Bytes frame;
+  for (const Bytes& plane : planes)
+    for (int row = 0; row < 2; ++row) frame.insert(frame.end(), plane.begin(), plane.end());
+  return frame;
+}
+
+// Y211 and 211P keep one luma sample for two pixels: read, each is taken for
+// both; written, the two pixels' samples are averaged.
+TEST(UccConverterLayouts, HalfWidthLuma) {
+  const Bytes read411 = TwoRowsEach({{20, 20, 40, 40, 60, 60, 80, 80}, {100, 110}, {120, 130}});
+  const Bytes written411 = TwoRowsEach({{10, 21, 30, 30, 50, 61, 255, 0}, {1, 2}, {3, 4}});
+  struct Case {
+    std::string fourCC;
+    Bytes read;     // holding read411
+    Bytes written;  // from written411
+  };
+  const Case cases[] = {
+      {"211P", TwoRowsEach({{20, 40, 60, 80}, {100, 110}, {120, 130}}),
+       TwoRowsEach({{16, 30, 56, 128}, {1, 2}, {3, 4}})},
+      {"Y211", TwoRowsEach({{20, 100, 40, 120, 60, 110, 80, 130}}), TwoRowsEach({{16, 1, 30, 3, 56, 2, 128, 4}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fourCC);
+    Converter converter;
+    EXPECT_EQ(converter.Convert(c.fourCC, c.read, 8, 2, "411P", 8, 2), read411);
+    EXPECT_EQ(converter.Convert("411P", written411, 8, 2, c.fourCC, 8, 2), c.written);
+  }
 }
 
 namespace {
