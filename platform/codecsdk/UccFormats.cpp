@@ -55,6 +55,7 @@ const Row kRows[] = {
     {Code("410P"), Kernel(AV_PIX_FMT_YUV411P, &Unpack410P, &Pack410P)},
     {Code("211P"), Kernel(AV_PIX_FMT_YUV411P, &Unpack211P, &Pack211P)},
     {Code("Y211"), Kernel(AV_PIX_FMT_YUV411P, &UnpackY211, &PackY211)},
+    {Code("CLJR"), Kernel(AV_PIX_FMT_YUV411P, &UnpackCljr, &PackCljr)},
     {Code("YVU9"), Direct(AV_PIX_FMT_YUV410P, kChromaSwapped)},
     // The frame layouts place the IMC planes; IMC1 and IMC2 hold V before U.
     {Code("IMC1"), Direct(AV_PIX_FMT_YUV420P, kChromaSwapped)},

@@ -69,7 +69,57 @@ void NarrowLuma(const std::uint8_t* from, std::uint8_t* to, int step, int width)
 constexpr int kY211GroupBytes = 4;
 constexpr int kY211LumaStep = 2;
 
+constexpr int kCljrGroupPixels = 4;
+constexpr int kCljrLumaBits = 5;
+constexpr int kCljrChromaBits = 6;
+constexpr std::uint32_t kCljrLumaMask = (1u << kCljrLumaBits) - 1;
+constexpr std::uint32_t kCljrChromaMask = (1u << kCljrChromaBits) - 1;
+
+std::uint32_t LoadBigEndian32(const std::uint8_t* bytes) {
+  return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+void StoreBigEndian32(std::uint8_t* bytes, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+// Where luma sample i of a CLJR word starts: Y0 lowest, above the chroma.
+constexpr int CljrLumaShift(int i) { return 2 * kCljrChromaBits + kCljrLumaBits * i; }
+
 }  // namespace
+
+void UnpackCljr(const UccFrame& source, const SwsPicture& picture, int width, int height) {
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = FrameRow(source, 0, y);
+    std::uint8_t* luma = PictureRow(picture, 0, y);
+    for (int g = 0; g < QuarterWidth(width); ++g) {
+      const std::uint32_t word = LoadBigEndian32(row + 4 * g);
+      for (int i = 0; i < kCljrGroupPixels && kCljrGroupPixels * g + i < width; ++i) {
+        // Five bits spread over eight, their top bits repeated below.
+        const std::uint32_t sample = word >> CljrLumaShift(i) & kCljrLumaMask;
+        luma[kCljrGroupPixels * g + i] = static_cast<std::uint8_t>(sample << 3 | sample >> 2);
+      }
+      PictureRow(picture, 1, y)[g] = static_cast<std::uint8_t>((word >> kCljrChromaBits & kCljrChromaMask) << 2);
+      PictureRow(picture, 2, y)[g] = static_cast<std::uint8_t>((word & kCljrChromaMask) << 2);
+    }
+  }
+}
+
+void PackCljr(const SwsPicture& picture, const UccFrame& destination, int width, int height) {
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = FrameRow(destination, 0, y);
+    const std::uint8_t* luma = PictureRow(picture, 0, y);
+    for (int g = 0; g < QuarterWidth(width); ++g) {
+      std::uint32_t word = std::uint32_t{PictureRow(picture, 1, y)[g]} >> 2 << kCljrChromaBits |
+                           std::uint32_t{PictureRow(picture, 2, y)[g]} >> 2;
+      for (int i = 0; i < kCljrGroupPixels; ++i) {
+        const int x = std::min(kCljrGroupPixels * g + i, width - 1);
+        word |= std::uint32_t{luma[x]} >> 3 << CljrLumaShift(i);
+      }
+      StoreBigEndian32(row + 4 * g, word);
+    }
+  }
+}
 
 void UnpackY211(const UccFrame& source, const SwsPicture& picture, int width, int height) {
   for (int y = 0; y < height; ++y) {

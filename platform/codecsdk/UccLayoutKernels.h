@@ -30,6 +30,12 @@ void PackY211(const SwsPicture& picture, const UccFrame& destination, int width,
 void Unpack211P(const UccFrame& source, const SwsPicture& picture, int width, int height);
 void Pack211P(const SwsPicture& picture, const UccFrame& destination, int width, int height);
 
+// CLJR: four pixels in one big-endian 32-bit word, from the top bit 5-bit
+// Y3, Y2, Y1, Y0, then 6-bit U and V (FFmpeg's reading of the format);
+// intermediate yuv411p.
+void UnpackCljr(const UccFrame& source, const SwsPicture& picture, int width, int height);
+void PackCljr(const SwsPicture& picture, const UccFrame& destination, int width, int height);
+
 // XYZ+8 (bytes X, Y, Z) and XYZ+12 (little-endian 16-bit X, Y, Z in the low
 // bits); intermediate xyz12le, whose samples lie in the high bits.
 template <int Depth>

@@ -595,7 +595,7 @@ TEST(UccConverterLevels, DepthsWithoutALibswscaleFormat) {
 
 TEST(UccConverterRefusals, FramesTheConverterCannotTake) {
   Converter converter;
-  EXPECT_FALSE(converter.Convert("CLJR", Bytes(256), 16, 16, "BGRA", 16, 16)) << "no route for CLJR";
+  EXPECT_FALSE(converter.Convert("Y411", Bytes(384), 16, 16, "BGRA", 16, 16)) << "no route for Y411";
   EXPECT_TRUE(converter.Logger()->Contains(RecordingLogger::Level::Error, L"pixel format not supported"));
 
   auto handle = std::unique_ptr<platform::codecsdk::UccConverter, Handle>(platform::codecsdk::UCC_Create(nullptr));
@@ -839,6 +839,17 @@ TEST(UccConverterLayouts, HalfWidthLuma) {
     EXPECT_EQ(converter.Convert(c.fourCC, c.read, 8, 2, "411P", 8, 2), read411);
     EXPECT_EQ(converter.Convert("411P", written411, 8, 2, c.fourCC, 8, 2), c.written);
   }
+}
+
+// CLJR as FFmpeg's decoder reads it: per word from the top 5-bit Y3 to Y0,
+// then 6-bit U and V; luma widened with its top bits repeated, chroma by
+// two zero bits.
+TEST(UccConverterLayouts, CljrWords) {
+  const Bytes cljr = TwoRowsEach({{0x20, 0xC2, 0x16, 0x4A, 0xFF, 0xFF, 0xFF, 0xC0}});
+  const Bytes planar = TwoRowsEach({{8, 8, 24, 33, 255, 255, 255, 255}, {100, 252}, {40, 0}});
+  Converter converter;
+  EXPECT_EQ(converter.Convert("CLJR", cljr, 8, 2, "411P", 8, 2), planar);
+  EXPECT_EQ(converter.Convert("411P", planar, 8, 2, "CLJR", 8, 2), cljr);
 }
 
 namespace {
