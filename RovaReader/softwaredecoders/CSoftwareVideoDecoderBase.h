@@ -7,6 +7,7 @@
 // thread keeps the decoder's lock and waits for the next request; Flush
 // raises the reset event before it takes the lock, which ends that wait.
 
+#include <exception>
 #include <memory>
 #include <thread>
 
@@ -112,7 +113,16 @@ HRESULT CreateSoftwareVideoDecoder(IMCLLVideoDecoder** out, const platform::code
   log.Info(L"%s::CreateInstance()", name);
   if (!out || !format || !source) return E_POINTER;
   const HRESULT hr = platform::CreateComObject<Decoder>(
-      out, [format](Decoder& decoder) { return decoder.StartDecodeThread(format); }, args..., source, logger);
+      out,
+      [&](Decoder& decoder) {
+        try {
+          return decoder.StartDecodeThread(format);
+        } catch (const std::exception&) {
+          log.Error(L"Init() exception");
+          return E_FAIL;
+        }
+      },
+      args..., source, logger);
   if (hr == E_OUTOFMEMORY) log.Error(L"new %s() exception", name);
   return hr;
 }

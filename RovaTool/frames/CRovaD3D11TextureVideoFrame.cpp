@@ -1,17 +1,13 @@
 #include "RovaTool/frames/CRovaD3D11TextureVideoFrame.h"
 
-#include <optional>
-
 #include "platform/com/Boundary.h"
 
 namespace {
 
-// The texture format of each FourCC a texture frame can hold. Codes outside
-// the table have none: their pixels would not fit any of these layouts.
-std::optional<DXGI_FORMAT> TextureFormatFor(UINT fourCC) {
+// The texture format of each FourCC; every other code, a decoder's planar
+// 4:2:0 among them, is held in an NV12 texture.
+DXGI_FORMAT TextureFormatFor(UINT fourCC) {
   switch (fourCC) {
-    case VideoFourCC_NV12:
-      return DXGI_FORMAT_NV12;
     case VideoFourCC_P010:
       return DXGI_FORMAT_P010;
     case VideoFourCC_P016:
@@ -30,8 +26,9 @@ std::optional<DXGI_FORMAT> TextureFormatFor(UINT fourCC) {
     case VideoFourCC_BGR3:
     case VideoFourCC_BGR4:
       return DXGI_FORMAT_B8G8R8X8_UNORM;
+    default:
+      return DXGI_FORMAT_NV12;
   }
-  return std::nullopt;
 }
 
 D3D11_TEXTURE2D_DESC DescriptionOf(ID3D11Texture2D* texture) {
@@ -56,10 +53,9 @@ HRESULT CRovaD3D11TextureVideoFrame::Create(IRovaVideoFrame** out, IRovaVideoInf
 
 HRESULT CRovaD3D11TextureVideoFrame::CheckSupport(IRovaVideoInfo* format, ID3D11Device* device) {
   if (!format || !device) return E_POINTER;
-  const auto textureFormat = TextureFormatFor(format->GetFourCC());
-  if (!textureFormat) return E_NOTIMPL;
+  const DXGI_FORMAT textureFormat = TextureFormatFor(format->GetFourCC());
   UINT support = 0;
-  if (FAILED(device->CheckFormatSupport(*textureFormat, &support))) return E_NOTIMPL;
+  if (FAILED(device->CheckFormatSupport(textureFormat, &support))) return E_NOTIMPL;
   return support & D3D11_FORMAT_SUPPORT_TEXTURE2D ? S_OK : E_NOTIMPL;
 }
 
@@ -103,8 +99,7 @@ HRESULT CRovaD3D11TextureVideoFrame::CreateTexture2D(DXGI_FORMAT format, INT wid
 
 HRESULT CRovaD3D11TextureVideoFrame::CreateTexture(UINT fourCC, INT width, INT height, INT textureWidth,
                                                    INT textureHeight) {
-  const auto format = TextureFormatFor(fourCC);
-  if (!format) return E_INVALIDARG;
+  const DXGI_FORMAT format = TextureFormatFor(fourCC);
   // The record changes only with the texture, so that it always describes
   // the pixels the frame holds.
   const auto describe = [&] {
@@ -115,16 +110,16 @@ HRESULT CRovaD3D11TextureVideoFrame::CreateTexture(UINT fourCC, INT width, INT h
   if (texture_) {
     const D3D11_TEXTURE2D_DESC desc = DescriptionOf(texture_.Get());
     if (desc.Width == static_cast<UINT>(textureWidth) && desc.Height == static_cast<UINT>(textureHeight) &&
-        desc.Format == *format) {
+        desc.Format == format) {
       describe();
       return S_FALSE;
     }
   }
 
   platform::ComPtr<ID3D11Texture2D> texture;
-  HRESULT hr = CreateTexture2D(*format, textureWidth, textureHeight, texture.ReleaseAndGetAddressOf());
+  HRESULT hr = CreateTexture2D(format, textureWidth, textureHeight, texture.ReleaseAndGetAddressOf());
   // Some adapters hold 10-bit 4:2:2 only in its 16-bit container.
-  if (FAILED(hr) && *format == DXGI_FORMAT_Y210)
+  if (FAILED(hr) && format == DXGI_FORMAT_Y210)
     hr = CreateTexture2D(DXGI_FORMAT_Y216, textureWidth, textureHeight, texture.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   texture_ = std::move(texture);

@@ -1,66 +1,81 @@
 #include "RovaTool/records/VideoPlaneLayout.h"
 
+#include <array>
+#include <iterator>
+
+#include "platform/codecsdk/FourccCatalogue.h"
+
 namespace {
+
+namespace codecsdk = platform::codecsdk;
 
 using Stride = VideoPlaneLayout::Stride;
 using Planes = VideoPlaneLayout::Planes;
 
-constexpr VideoPlaneLayout kLayouts[] = {
-    {VideoFourCC_I420, Stride::Width, Planes::Chroma420},
-    {VideoFourCC_IYUV, Stride::Width, Planes::Chroma420},
-    {VideoFourCC_YV12, Stride::Width, Planes::Chroma420},
-    {VideoFourCC_NV12, Stride::Width, Planes::Interleaved420},
-    {VideoFourCC_NV21, Stride::Width, Planes::Interleaved420},
-    {VideoFourCC_P010, Stride::TwiceWidth, Planes::Interleaved420},
-    {VideoFourCC_P016, Stride::TwiceWidth, Planes::Interleaved420},
-    {VideoFourCC_X010, Stride::TwiceWidth, Planes::Chroma420},
-    {VideoFourCC_X012, Stride::TwiceWidth, Planes::Chroma420},
-    {VideoFourCC_X016, Stride::TwiceWidth, Planes::Chroma420},
-    {VideoFourCC_W010, Stride::TwiceWidth, Planes::Chroma420},
-    {VideoFourCC_W012, Stride::TwiceWidth, Planes::Chroma420},
-    {VideoFourCC_W016, Stride::TwiceWidth, Planes::Chroma420},
-    {VideoFourCC_I422, Stride::Width, Planes::Chroma422},
-    {VideoFourCC_YV16, Stride::Width, Planes::Chroma422},
-    {VideoFourCC_P210, Stride::TwiceWidth, Planes::Interleaved422},
-    {VideoFourCC_P216, Stride::TwiceWidth, Planes::Interleaved422},
-    {VideoFourCC_X210, Stride::TwiceWidth, Planes::Chroma422},
-    {VideoFourCC_X212, Stride::TwiceWidth, Planes::Chroma422},
-    {VideoFourCC_X216, Stride::TwiceWidth, Planes::Chroma422},
-    {VideoFourCC_W210, Stride::TwiceWidth, Planes::Chroma422},
-    {VideoFourCC_W212, Stride::TwiceWidth, Planes::Chroma422},
-    {VideoFourCC_W216, Stride::TwiceWidth, Planes::Chroma422},
-    {VideoFourCC_X410, Stride::TwiceWidth, Planes::Chroma444},
-    {VideoFourCC_X412, Stride::TwiceWidth, Planes::Chroma444},
-    {VideoFourCC_X416, Stride::TwiceWidth, Planes::Chroma444},
-    {VideoFourCC_W410, Stride::TwiceWidth, Planes::Chroma444},
-    {VideoFourCC_W412, Stride::TwiceWidth, Planes::Chroma444},
-    {VideoFourCC_W416, Stride::TwiceWidth, Planes::Chroma444},
-    {VideoFourCC_I444, Stride::Width, Planes::Chroma444},
-    {VideoFourCC_YUY2, Stride::TwiceWidth, Planes::Packed},
-    {VideoFourCC_YUYV, Stride::TwiceWidth, Planes::Packed},
-    {VideoFourCC_YVYU, Stride::TwiceWidth, Planes::Packed},
-    {VideoFourCC_UYVY, Stride::TwiceWidth, Planes::Packed},
-    {VideoFourCC_VYUY, Stride::TwiceWidth, Planes::Packed},
-    {VideoFourCC_Y210, Stride::FourWidth, Planes::Packed},
-    {VideoFourCC_Y216, Stride::FourWidth, Planes::Packed},
-    {VideoFourCC_AB10, Stride::FourWidth, Planes::Packed},
-    {VideoFourCC_AR10, Stride::FourWidth, Planes::Packed},
-    {VideoFourCC_AYUV, Stride::FourWidth, Planes::Packed},
-    {VideoFourCC_VUYA, Stride::FourWidth, Planes::Packed},
-    {VideoFourCC_BGRA, Stride::FourWidth, Planes::Packed},
-    {VideoFourCC_ARGB, Stride::FourWidth, Planes::Packed},
-    {VideoFourCC_BGR4, Stride::FourWidth, Planes::Packed},
-    {VideoFourCC_Y410, Stride::EightWidth, Planes::Packed},
-    {VideoFourCC_Y416, Stride::EightWidth, Planes::Packed},
-    {VideoFourCC_A64L, Stride::EightWidth, Planes::Packed},
-    {VideoFourCC_b64a, Stride::EightWidth, Planes::Packed},
-    {VideoFourCC_v210, Stride::V210, Planes::Packed},
-    {VideoFourCC_RGB3, Stride::Rgb24, Planes::Packed},
-    {VideoFourCC_BGR3, Stride::Rgb24, Planes::Packed},
+// The formats a frame holds and the stride rule of each; how the planes lie
+// comes from the codec SDK's FourCC catalogue.
+struct FrameFormat {
+  UINT fourCC;
+  Stride stride;
 };
 
-// The packed 32-bit layouts that keep two pixels' luma with one chroma pair.
-bool IsPacked422(UINT fourCC) { return fourCC == VideoFourCC_Y210 || fourCC == VideoFourCC_Y216; }
+constexpr FrameFormat kFrameFormats[] = {
+    {VideoFourCC_I420, Stride::Width},      {VideoFourCC_IYUV, Stride::Width},
+    {VideoFourCC_YV12, Stride::Width},      {VideoFourCC_NV12, Stride::Width},
+    {VideoFourCC_NV21, Stride::Width},      {VideoFourCC_P010, Stride::TwiceWidth},
+    {VideoFourCC_P016, Stride::TwiceWidth}, {VideoFourCC_X010, Stride::TwiceWidth},
+    {VideoFourCC_X012, Stride::TwiceWidth}, {VideoFourCC_X016, Stride::TwiceWidth},
+    {VideoFourCC_W010, Stride::TwiceWidth}, {VideoFourCC_W012, Stride::TwiceWidth},
+    {VideoFourCC_W016, Stride::TwiceWidth}, {VideoFourCC_I422, Stride::Width},
+    {VideoFourCC_YV16, Stride::Width},      {VideoFourCC_P210, Stride::TwiceWidth},
+    {VideoFourCC_P216, Stride::TwiceWidth}, {VideoFourCC_X210, Stride::TwiceWidth},
+    {VideoFourCC_X212, Stride::TwiceWidth}, {VideoFourCC_X216, Stride::TwiceWidth},
+    {VideoFourCC_W210, Stride::TwiceWidth}, {VideoFourCC_W212, Stride::TwiceWidth},
+    {VideoFourCC_W216, Stride::TwiceWidth}, {VideoFourCC_X410, Stride::TwiceWidth},
+    {VideoFourCC_X412, Stride::TwiceWidth}, {VideoFourCC_X416, Stride::TwiceWidth},
+    {VideoFourCC_W410, Stride::TwiceWidth}, {VideoFourCC_W412, Stride::TwiceWidth},
+    {VideoFourCC_W416, Stride::TwiceWidth}, {VideoFourCC_I444, Stride::Width},
+    {VideoFourCC_YUY2, Stride::TwiceWidth}, {VideoFourCC_YUYV, Stride::TwiceWidth},
+    {VideoFourCC_YVYU, Stride::TwiceWidth}, {VideoFourCC_UYVY, Stride::TwiceWidth},
+    {VideoFourCC_VYUY, Stride::TwiceWidth}, {VideoFourCC_Y210, Stride::FourWidth},
+    {VideoFourCC_Y216, Stride::FourWidth},  {VideoFourCC_AB10, Stride::FourWidth},
+    {VideoFourCC_AR10, Stride::FourWidth},  {VideoFourCC_AYUV, Stride::FourWidth},
+    {VideoFourCC_VUYA, Stride::FourWidth},  {VideoFourCC_BGRA, Stride::FourWidth},
+    {VideoFourCC_ARGB, Stride::FourWidth},  {VideoFourCC_BGR4, Stride::FourWidth},
+    {VideoFourCC_Y410, Stride::EightWidth}, {VideoFourCC_Y416, Stride::EightWidth},
+    {VideoFourCC_A64L, Stride::EightWidth}, {VideoFourCC_b64a, Stride::EightWidth},
+    {VideoFourCC_v210, Stride::V210},       {VideoFourCC_RGB3, Stride::Rgb24},
+    {VideoFourCC_BGR3, Stride::Rgb24},
+};
+
+Planes PlanesOf(const codecsdk::FourccFacts& facts) {
+  using codecsdk::Arrangement;
+  using codecsdk::ChromaKind;
+  if (facts.arrangement == Arrangement::Packed) return Planes::Packed;
+  const bool interleaved = facts.arrangement == Arrangement::SemiPlanar;
+  switch (facts.chroma) {
+    case ChromaKind::Half420:
+      return interleaved ? Planes::Interleaved420 : Planes::Chroma420;
+    case ChromaKind::Half422:
+      return interleaved ? Planes::Interleaved422 : Planes::Chroma422;
+    default:
+      return Planes::Chroma444;
+  }
+}
+
+using Layouts = std::array<VideoPlaneLayout, std::size(kFrameFormats)>;
+
+const Layouts& FrameLayouts() {
+  static const Layouts layouts = [] {
+    Layouts built{};
+    for (std::size_t i = 0; i < built.size(); ++i) {
+      const FrameFormat& format = kFrameFormats[i];
+      built[i] = {format.fourCC, format.stride, PlanesOf(*codecsdk::FindFourcc(format.fourCC))};
+    }
+    return built;
+  }();
+  return layouts;
+}
 
 }  // namespace
 
@@ -70,7 +85,7 @@ bool VideoPlane::FitsIn(INT64 bytes) const {
 }
 
 const VideoPlaneLayout* FindVideoPlaneLayout(UINT fourCC) {
-  for (const auto& layout : kLayouts)
+  for (const auto& layout : FrameLayouts())
     if (layout.fourCC == fourCC) return &layout;
   return nullptr;
 }
@@ -116,18 +131,8 @@ INT64 VideoPlaneLayout::BufferBytes(INT width, INT height) const {
 }
 
 bool VideoPlaneLayout::SharesChromaAcrossColumns() const {
-  switch (planes) {
-    case Planes::Chroma420:
-    case Planes::Interleaved420:
-    case Planes::Chroma422:
-    case Planes::Interleaved422:
-      return true;
-    case Planes::Packed:
-      return stride == Stride::TwiceWidth || (stride == Stride::FourWidth && IsPacked422(fourCC));
-    case Planes::Chroma444:
-      return false;
-  }
-  return false;
+  const codecsdk::ChromaKind chroma = codecsdk::FindFourcc(fourCC)->chroma;
+  return chroma == codecsdk::ChromaKind::Half420 || chroma == codecsdk::ChromaKind::Half422;
 }
 
 INT VideoPlaneLayout::PlaneCount() const {

@@ -88,6 +88,8 @@ bool RowsFit(const UccFrame& frame, const UccRoute& route, const FourccFacts& fa
   }
   int linesizes[4] = {};
   if (av_image_fill_linesizes(linesizes, route.format, frame.width) < 0) return false;
+  // The 2:1:1 formats keep one luma sample for two pixels.
+  if (facts.chroma == ChromaKind::Quarter211) linesizes[0] = (linesizes[0] + 1) / 2;
   for (int k = 0; k < facts.PlaneCount(); ++k)
     if (std::llabs(std::int64_t{frame.stride[route.planeOrder[static_cast<std::size_t>(k)]]}) < linesizes[k])
       return false;
@@ -226,7 +228,11 @@ bool UccConverter::Prepare(const ScaleKey& wanted) {
   av_opt_set_int(context, "dstw", wanted.destinationWidth, 0);
   av_opt_set_int(context, "dsth", wanted.destinationHeight, 0);
   av_opt_set_int(context, "dst_format", wanted.destinationFormat, 0);
-  av_opt_set_int(context, "sws_flags", kScaleFlags, 0);
+  // libswscale interpolates no full chroma into 15- and 16-bit RGB and warns
+  // each time it is asked to.
+  const bool sixteenBitRgb =
+      wanted.destinationFormat == AV_PIX_FMT_RGB555LE || wanted.destinationFormat == AV_PIX_FMT_RGB565LE;
+  av_opt_set_int(context, "sws_flags", sixteenBitRgb ? kScaleFlags & ~SWS_FULL_CHR_H_INT : kScaleFlags, 0);
   av_opt_set_int(context, "src_range", wanted.sourceFullRange, 0);
   av_opt_set_int(context, "dst_range", wanted.destinationFullRange, 0);
   if (sws_init_context(context, nullptr, nullptr) < 0) return false;

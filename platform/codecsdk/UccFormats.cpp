@@ -4,6 +4,7 @@
 
 #include "platform/codecsdk/FourccCatalogue.h"
 #include "platform/codecsdk/UccKernels.h"
+#include "platform/codecsdk/UccLayoutKernels.h"
 
 namespace platform::codecsdk {
 
@@ -51,7 +52,16 @@ const Row kRows[] = {
     {Code("YV24"), Direct(AV_PIX_FMT_YUV444P, kChromaSwapped)},
     {Code("411P"), Direct(AV_PIX_FMT_YUV411P)},
     {Code("YUV9"), Direct(AV_PIX_FMT_YUV410P)},
+    {Code("410P"), Kernel(AV_PIX_FMT_YUV411P, &Unpack410P, &Pack410P)},
+    {Code("211P"), Kernel(AV_PIX_FMT_YUV411P, &Unpack211P, &Pack211P)},
+    {Code("Y211"), Kernel(AV_PIX_FMT_YUV411P, &UnpackY211, &PackY211)},
+    {Code("CLJR"), Kernel(AV_PIX_FMT_YUV411P, &UnpackCljr, &PackCljr)},
     {Code("YVU9"), Direct(AV_PIX_FMT_YUV410P, kChromaSwapped)},
+    // The frame layouts place the IMC planes; IMC1 and IMC2 hold V before U.
+    {Code("IMC1"), Direct(AV_PIX_FMT_YUV420P, kChromaSwapped)},
+    {Code("IMC2"), Direct(AV_PIX_FMT_YUV420P, kChromaSwapped)},
+    {Code("IMC3"), Direct(AV_PIX_FMT_YUV420P)},
+    {Code("IMC4"), Direct(AV_PIX_FMT_YUV420P)},
     {Code("NV12"), Direct(AV_PIX_FMT_NV12)},
     {Code("NV21"), Direct(AV_PIX_FMT_NV21)},
     {Code("NV24"), Direct(AV_PIX_FMT_NV24)},
@@ -65,12 +75,18 @@ const Row kRows[] = {
     {Code("YUYV"), Direct(AV_PIX_FMT_YUYV422)},
     {Code("UYVY"), Direct(AV_PIX_FMT_UYVY422)},
     {Code("YVYU"), Direct(AV_PIX_FMT_YVYU422)},
+    {Code("VYUY"), Kernel(AV_PIX_FMT_UYVY422, &UnpackVyuy, &PackVyuy)},
+    {Code("Y41P"), Kernel(AV_PIX_FMT_YUV411P, &UnpackY41P, &PackY41P)},
     {Code("BGRA"), Direct(AV_PIX_FMT_BGRA)},
     {Code("RGBA"), Direct(AV_PIX_FMT_RGBA)},
     {Code("ARGB"), Direct(AV_PIX_FMT_ARGB)},
     {Code("BGR4"), Direct(AV_PIX_FMT_BGR0)},
     {Code("RGB3"), Direct(AV_PIX_FMT_RGB24)},
     {Code("BGR3"), Direct(AV_PIX_FMT_BGR24)},
+    {Code("R555"), Direct(AV_PIX_FMT_RGB555LE)},
+    {Code("R565"), Direct(AV_PIX_FMT_RGB565LE)},
+    {Code("XYZ", 8), Kernel(AV_PIX_FMT_XYZ12LE, &UnpackXyz<8>, &PackXyz<8>)},
+    {Code("XYZ", 12), Kernel(AV_PIX_FMT_XYZ12LE, &UnpackXyz<12>, &PackXyz<12>)},
     {Code("A64L"), Direct(AV_PIX_FMT_BGRA64LE)},
     {Code("GRAY"), Direct(AV_PIX_FMT_GRAY8)},
     {Code("R24P"), Direct(AV_PIX_FMT_GBRP, kRgbPlanes)},

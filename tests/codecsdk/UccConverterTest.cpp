@@ -96,6 +96,9 @@ FfmpegLayout LayoutOf(const std::string& fourCC) {
   if (fourCC == "W410") return {"yuv444p10le"};
   if (fourCC == std::string("PYA\x08", 4)) return {"yuva444p"};
   if (fourCC == "W416") return {"yuv444p16le"};
+  if (fourCC == "R555") return {"rgb555le"};
+  if (fourCC == "R565") return {"rgb565le"};
+  if (fourCC == "411P") return {"yuv411p"};
   return {fourCC};
 }
 
@@ -126,6 +129,15 @@ std::vector<int> CodeValues(const std::string& fourCC, const Bytes& bytes) {
   if (fourCC == "P010" || fourCC == "A64L" || fourCC[0] == 'W') {
     const int shift = fourCC == "P010" ? 6 : 0;
     for (std::size_t i = 0; i < bytes.size() / 2; ++i) values.push_back(static_cast<int>(Word(bytes, i, 2) >> shift));
+  } else if (fourCC == "R555" || fourCC == "R565") {
+    // Red, green and blue of each 16-bit pixel; R555's top bit is unused.
+    const int greenBits = fourCC == "R565" ? 6 : 5;
+    for (std::size_t i = 0; i < bytes.size() / 2; ++i) {
+      const std::uint32_t pixel = Word(bytes, i, 2);
+      values.push_back(static_cast<int>(pixel >> (5 + greenBits) & 0x1F));
+      values.push_back(static_cast<int>(pixel >> 5 & ((1u << greenBits) - 1)));
+      values.push_back(static_cast<int>(pixel & 0x1F));
+    }
   } else if (fourCC == "v210" || fourCC == "AB10" || fourCC == "AR10") {
     for (std::size_t i = 0; i < bytes.size() / 4; ++i)
       for (int field = 0; field < 3; ++field)
@@ -204,7 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ConversionCase{"v210", "BGRA", 96, 64, 96, 64}, ConversionCase{"BGRA", "v210", 96, 64, 96, 64},
                     ConversionCase{"v210", "P010", 100, 64, 100, 64}, ConversionCase{"P010", "v210", 100, 64, 100, 64},
                     ConversionCase{"I420", "NV12", 96, 64, 96, 64}, ConversionCase{"AR10", "I420", 96, 64, 96, 64},
-                    ConversionCase{"AB10", "BGRA", 96, 64, 96, 64}),
+                    ConversionCase{"AB10", "BGRA", 96, 64, 96, 64}, ConversionCase{"R565", "I420", 96, 64, 96, 64},
+                    ConversionCase{"I420", "R565", 96, 64, 96, 64}, ConversionCase{"R555", "BGRA", 96, 64, 96, 64},
+                    ConversionCase{"NV12", "R555", 96, 64, 96, 64}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(Scaled, UccConverterAgainstFfmpeg,
@@ -581,7 +595,7 @@ TEST(UccConverterLevels, DepthsWithoutALibswscaleFormat) {
 
 TEST(UccConverterRefusals, FramesTheConverterCannotTake) {
   Converter converter;
-  EXPECT_FALSE(converter.Convert("IMC1", Bytes(640), 16, 16, "BGRA", 16, 16)) << "no route for IMC1";
+  EXPECT_FALSE(converter.Convert("Y411", Bytes(384), 16, 16, "BGRA", 16, 16)) << "no route for Y411";
   EXPECT_TRUE(converter.Logger()->Contains(RecordingLogger::Level::Error, L"pixel format not supported"));
 
   auto handle = std::unique_ptr<platform::codecsdk::UccConverter, Handle>(platform::codecsdk::UCC_Create(nullptr));
@@ -679,3 +693,224 @@ TEST(UccConverterFields, InterlacedChromaStaysInItsField) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kLayoutWidth = 96;
+constexpr int kLayoutHeight = 64;
+
+// VYUY from a UYVY frame: Cb and Cr of each pixel pair exchanged.
+Bytes VyuyFromUyvy(const Bytes& uyvy) {
+  Bytes vyuy = uyvy;
+  for (std::size_t i = 0; i + 3 < vyuy.size(); i += 4) std::swap(vyuy[i], vyuy[i + 2]);
+  return vyuy;
+}
+
+// Y41P from 411P planes: per eight pixels U0 Y0 V0 Y1 U4 Y2 V4 Y3 Y4 Y5 Y6 Y7.
+Bytes Y41PFrom411P(const Bytes& planar) {
+  const std::size_t w = kLayoutWidth;
+  const std::size_t h = kLayoutHeight;
+  const std::uint8_t* luma = planar.data();
+  const std::uint8_t* u = luma + w * h;
+  const std::uint8_t* v = u + w / 4 * h;
+  Bytes packed;
+  for (std::size_t y = 0; y < h; ++y)
+    for (std::size_t x = 0; x < w; x += 8) {
+      const std::uint8_t* l = luma + y * w + x;
+      const std::size_t c = y * (w / 4) + x / 4;
+      packed.insert(packed.end(), {u[c], l[0], v[c], l[1], u[c + 1], l[2], v[c + 1], l[3], l[4], l[5], l[6], l[7]});
+    }
+  return packed;
+}
+
+// The IMC layouts from I420 planes: IMC1 and IMC3 start each plane on a
+// 16-row boundary at the luma's pitch, IMC2 and IMC4 keep both chroma planes
+// side by side in the rows below the luma; IMC1 and IMC2 put V first.
+Bytes ImcFromI420(const std::string& fourCC, const Bytes& i420) {
+  const std::size_t w = kLayoutWidth;
+  const std::size_t h = kLayoutHeight;
+  const auto rows16 = [](std::size_t n) { return (n + 15) / 16 * 16; };
+  const std::uint8_t* u = i420.data() + w * h;
+  const std::uint8_t* v = u + w / 2 * (h / 2);
+  const bool vFirst = fourCC == "IMC1" || fourCC == "IMC2";
+  const bool sideBySide = fourCC == "IMC2" || fourCC == "IMC4";
+  const std::size_t first = w * rows16(h);
+  const std::size_t second = sideBySide ? w * h + w / 2 : w * rows16(rows16(h) + h / 2);
+  const std::size_t firstOffset = sideBySide ? w * h : first;
+  Bytes imc(sideBySide ? w * h * 3 / 2 : w * (rows16(rows16(h) + h / 2) + h / 2), 0);
+  std::copy(i420.begin(), i420.begin() + static_cast<std::ptrdiff_t>(w * h), imc.begin());
+  for (std::size_t y = 0; y < h / 2; ++y)
+    for (std::size_t x = 0; x < w / 2; ++x) {
+      imc[firstOffset + y * w + x] = (vFirst ? v : u)[y * (w / 2) + x];
+      imc[second + y * w + x] = (vFirst ? u : v)[y * (w / 2) + x];
+    }
+  return imc;
+}
+
+struct LayoutCase {
+  std::string fourCC;
+  std::string planar;  // the FourCC libswscale reads, holding the same samples
+  Bytes (*arrange)(const std::string& fourCC, const Bytes& planar);
+};
+
+}  // namespace
+
+// Layouts libswscale has no format for hold the samples of one it has: the
+// frame must give back those samples exactly, be written from them exactly,
+// and convert as libswscale converts the planar frame.
+TEST(UccConverterLayouts, SamplesOfTheLibswscaleLayoutAndItsConversion) {
+  const LayoutCase cases[] = {
+      {"VYUY", "UYVY", [](const std::string&, const Bytes& b) { return VyuyFromUyvy(b); }},
+      {"Y41P", "411P", [](const std::string&, const Bytes& b) { return Y41PFrom411P(b); }},
+      {"IMC1", "I420", &ImcFromI420},
+      {"IMC2", "I420", &ImcFromI420},
+      {"IMC3", "I420", &ImcFromI420},
+      {"IMC4", "I420", &ImcFromI420},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.fourCC);
+    const auto pattern = MakeTestPattern(LayoutOf(c.planar), kLayoutWidth, kLayoutHeight);
+    ASSERT_TRUE(pattern);
+    const Bytes frame = c.arrange(c.fourCC, *pattern);
+    Converter converter;
+    EXPECT_EQ(converter.Convert(c.fourCC, frame, kLayoutWidth, kLayoutHeight, c.planar, kLayoutWidth, kLayoutHeight),
+              pattern)
+        << "read";
+    const auto written =
+        converter.Convert(c.planar, *pattern, kLayoutWidth, kLayoutHeight, c.fourCC, kLayoutWidth, kLayoutHeight);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(converter.Convert(c.fourCC, *written, kLayoutWidth, kLayoutHeight, c.planar, kLayoutWidth, kLayoutHeight),
+              pattern)
+        << "written";
+    const auto ours =
+        converter.Convert(c.fourCC, frame, kLayoutWidth, kLayoutHeight, "BGRA", kLayoutWidth, kLayoutHeight);
+    const auto theirs = ConvertWithFfmpeg(*pattern, LayoutOf(c.planar), kLayoutWidth, kLayoutHeight, "tv", {"bgra"},
+                                          kLayoutWidth, kLayoutHeight, "pc");
+    ASSERT_TRUE(ours && theirs);
+    EXPECT_LE(LargestDifference(CodeValues("BGRA", *ours), CodeValues("BGRA", *theirs)), 1);
+    EXPECT_TRUE(converter.Logger()->Lines().empty());
+  }
+}
+
+// 410P keeps one chroma row for two picture rows: read, each is taken for
+// both; written, the two rows' samples are averaged.
+TEST(UccConverterLayouts, QuarterWidthHalfHeightChroma) {
+  const Bytes luma = {16, 30, 60, 90, 120, 150, 180, 235, 20, 40, 60, 80, 100, 120, 140, 160};
+  Bytes frame410 = luma;
+  frame410.insert(frame410.end(), {100, 200, 50, 150});  // U, then V: one row of two samples each
+  Bytes expected411 = luma;
+  expected411.insert(expected411.end(), {100, 200, 100, 200, 50, 150, 50, 150});
+  Converter converter;
+  EXPECT_EQ(converter.Convert("410P", frame410, 8, 2, "411P", 8, 2), expected411);
+
+  Bytes frame411 = luma;
+  frame411.insert(frame411.end(), {10, 20, 11, 40, 128, 255, 129, 0});
+  Bytes expected410 = luma;
+  expected410.insert(expected410.end(), {11, 30, 129, 128});
+  EXPECT_EQ(converter.Convert("411P", frame411, 8, 2, "410P", 8, 2), expected410);
+}
+
+// Two rows of the same samples per plane, planes in order.
+Bytes TwoRowsEach(std::initializer_list<Bytes> planes) {
+  Bytes frame;
+  for (const Bytes& plane : planes)
+    for (int row = 0; row < 2; ++row) frame.insert(frame.end(), plane.begin(), plane.end());
+  return frame;
+}
+
+// Y211 and 211P keep one luma sample for two pixels: read, each is taken for
+// both; written, the two pixels' samples are averaged.
+TEST(UccConverterLayouts, HalfWidthLuma) {
+  const Bytes read411 = TwoRowsEach({{20, 20, 40, 40, 60, 60, 80, 80}, {100, 110}, {120, 130}});
+  const Bytes written411 = TwoRowsEach({{10, 21, 30, 30, 50, 61, 255, 0}, {1, 2}, {3, 4}});
+  struct Case {
+    std::string fourCC;
+    Bytes read;     // holding read411
+    Bytes written;  // from written411
+  };
+  const Case cases[] = {
+      {"211P", TwoRowsEach({{20, 40, 60, 80}, {100, 110}, {120, 130}}),
+       TwoRowsEach({{16, 30, 56, 128}, {1, 2}, {3, 4}})},
+      {"Y211", TwoRowsEach({{20, 100, 40, 120, 60, 110, 80, 130}}), TwoRowsEach({{16, 1, 30, 3, 56, 2, 128, 4}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fourCC);
+    Converter converter;
+    EXPECT_EQ(converter.Convert(c.fourCC, c.read, 8, 2, "411P", 8, 2), read411);
+    EXPECT_EQ(converter.Convert("411P", written411, 8, 2, c.fourCC, 8, 2), c.written);
+  }
+}
+
+// CLJR as FFmpeg's decoder reads it: per word from the top 5-bit Y3 to Y0,
+// then 6-bit U and V; luma widened with its top bits repeated, chroma by
+// two zero bits.
+TEST(UccConverterLayouts, CljrWords) {
+  const Bytes cljr = TwoRowsEach({{0x20, 0xC2, 0x16, 0x4A, 0xFF, 0xFF, 0xFF, 0xC0}});
+  const Bytes planar = TwoRowsEach({{8, 8, 24, 33, 255, 255, 255, 255}, {100, 252}, {40, 0}});
+  Converter converter;
+  EXPECT_EQ(converter.Convert("CLJR", cljr, 8, 2, "411P", 8, 2), planar);
+  EXPECT_EQ(converter.Convert("411P", planar, 8, 2, "CLJR", 8, 2), cljr);
+}
+
+namespace {
+
+// The samples of an xyz12le frame (high bits) in the low bits, or their top
+// eight bits.
+Bytes XyzFromFfmpeg(const Bytes& xyz12le, int depth) {
+  Bytes ours;
+  for (std::size_t i = 0; i < xyz12le.size() / 2; ++i) {
+    const std::uint32_t sample = Word(xyz12le, i, 2) >> 4;
+    if (depth == 8) {
+      ours.push_back(static_cast<std::uint8_t>(sample >> 4));
+    } else {
+      ours.push_back(static_cast<std::uint8_t>(sample));
+      ours.push_back(static_cast<std::uint8_t>(sample >> 8));
+    }
+  }
+  return ours;
+}
+
+// An 8-bit XYZ frame as xyz12le, each sample's top bits repeated below.
+Bytes Xyz12leFromEightBits(const Bytes& xyz8) {
+  Bytes xyz12le;
+  for (const std::uint8_t sample : xyz8) {
+    const std::uint32_t wide = (std::uint32_t{sample} << 4 | sample >> 4) << 4;
+    xyz12le.push_back(static_cast<std::uint8_t>(wide));
+    xyz12le.push_back(static_cast<std::uint8_t>(wide >> 8));
+  }
+  return xyz12le;
+}
+
+}  // namespace
+
+// XYZ keeps its samples in the low bits (12 bits) or in bytes (8 bits);
+// libswscale's xyz12le keeps them in the high bits. Both ways the converter
+// must match libswscale's conversion of the same samples.
+TEST(UccConverterLayouts, XyzAsLibswscaleConvertsIt) {
+  const auto pattern = MakeTestPattern({"xyz12le"}, kLayoutWidth, kLayoutHeight);
+  const auto bgra = MakeTestPattern({"bgra"}, kLayoutWidth, kLayoutHeight);
+  ASSERT_TRUE(pattern && bgra);
+  for (const int depth : {8, 12}) {
+    SCOPED_TRACE(depth);
+    const std::string fourCC("XYZ" + std::string(1, static_cast<char>(depth)));
+    const Bytes frame = XyzFromFfmpeg(*pattern, depth);
+    const Bytes reference = depth == 8 ? Xyz12leFromEightBits(frame) : *pattern;
+    Converter converter;
+    const auto ours =
+        converter.Convert(fourCC, frame, kLayoutWidth, kLayoutHeight, "BGRA", kLayoutWidth, kLayoutHeight);
+    const auto theirs = ConvertWithFfmpeg(reference, {"xyz12le"}, kLayoutWidth, kLayoutHeight, "pc", {"bgra"},
+                                          kLayoutWidth, kLayoutHeight, "pc");
+    ASSERT_TRUE(ours && theirs);
+    EXPECT_LE(LargestDifference(CodeValues("BGRA", *ours), CodeValues("BGRA", *theirs)), 1) << "read";
+
+    const auto written =
+        converter.Convert("BGRA", *bgra, kLayoutWidth, kLayoutHeight, fourCC, kLayoutWidth, kLayoutHeight);
+    const auto expected = ConvertWithFfmpeg(*bgra, {"bgra"}, kLayoutWidth, kLayoutHeight, "pc", {"xyz12le"},
+                                            kLayoutWidth, kLayoutHeight, "pc");
+    ASSERT_TRUE(written && expected);
+    const Bytes expectedOurs = XyzFromFfmpeg(*expected, depth);
+    const auto samples = [depth](const Bytes& b) { return depth == 8 ? CodeValues("GRAY", b) : CodeValues("W012", b); };
+    EXPECT_LE(LargestDifference(samples(*written), samples(expectedOurs)), 1) << "written";
+    EXPECT_TRUE(converter.Logger()->Lines().empty());
+  }
+}

@@ -8,7 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
+#include <cwchar>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 
 extern "C" {
@@ -22,7 +26,9 @@ extern "C" {
 #include "RovaReader/softwaredecoders/CDav1dDecoder.h"
 #include "RovaReader/softwaredecoders/CLibvpxDecoder.h"
 #include "RovaReader/softwaredecoders/CMFVideoDecoder.h"
+#include "platform/com/ComObject.h"
 #include "platform/gfx/HostD3D11Device.h"
+#include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -248,38 +254,50 @@ TEST_P(SoftwareDecoderTest, TargetSearchWithoutAFrameIsRefused) {
   EXPECT_EQ(source->Reads(), 0);
 }
 
+// The luma rows of a texture frame, read at the pitch of its mapping.
+Bytes TextureLuma(IRovaVideoFrame* frame) {
+  const auto raw = platform::QueryAs<IRovaRawVideoBuffer>(frame);
+  EXPECT_TRUE(raw);
+  if (!raw) return {};
+  BYTE* pixels = nullptr;
+  INT pitch = 0;
+  EXPECT_EQ(raw->Lock(&pixels, &pitch), S_OK);
+  Bytes luma;
+  for (int row = 0; row < kHeight; ++row) luma.insert(luma.end(), pixels + row * pitch, pixels + row * pitch + kWidth);
+  raw->Unlock();
+  return luma;
+}
+
 // A texture frame holds its chroma rows below the texture's own rows, at the
 // pitch of the mapping; the luma must be the one written into system memory.
+// A frame is made from the container's format before the first picture, or
+// from the stream's own format after it.
 TEST_P(SoftwareDecoderTest, PicturesGoIntoTextureFrames) {
   const auto source = MakeSource(packets_);
   const auto decoder = Decoder(source.Get());
-  // Made from the container's format, before the first picture corrects it.
   ComPtr<ID3D11Device> device;
   ASSERT_EQ(platform::HostD3D11Device::Create(device.ReleaseAndGetAddressOf()), S_OK);
   ComPtr<IRovaVideoInfo> format;
   ASSERT_EQ(decoder->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
-  ComPtr<IRovaVideoFrame> frame;
-  ASSERT_EQ(CreateRovaD3D11TextureVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), device.Get(), nullptr),
+  ComPtr<IRovaVideoFrame> before;
+  ASSERT_EQ(CreateRovaD3D11TextureVideoFrame(before.ReleaseAndGetAddressOf(), format.Get(), device.Get(), nullptr),
             S_OK);
   const auto memoryFrame = MakeFrame(decoder.Get());
   ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_NV12, memoryFrame.Get()), S_OK);
   const Bytes packed = PackedPlanes(memoryFrame.Get(), 1);
   const Bytes luma(packed.begin(), packed.begin() + kWidth * kHeight);
+  ASSERT_EQ(format->GetFourCC(), GetParam().infoFourCC);
+  ComPtr<IRovaVideoFrame> after;
+  ASSERT_EQ(CreateRovaD3D11TextureVideoFrame(after.ReleaseAndGetAddressOf(), format.Get(), device.Get(), nullptr),
+            S_OK);
 
-  ASSERT_EQ(decoder->Flush(), S_OK);
-  source->Rewind(0);
-  ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_NV12, frame.Get()), S_OK);
-  EXPECT_EQ(PictureTime(frame.Get()), packets_.front().time);
-  const auto raw = platform::QueryAs<IRovaRawVideoBuffer>(frame.Get());
-  ASSERT_TRUE(raw);
-  BYTE* pixels = nullptr;
-  INT pitch = 0;
-  ASSERT_EQ(raw->Lock(&pixels, &pitch), S_OK);
-  Bytes textureLuma;
-  for (int row = 0; row < kHeight; ++row)
-    textureLuma.insert(textureLuma.end(), pixels + row * pitch, pixels + row * pitch + kWidth);
-  raw->Unlock();
-  EXPECT_EQ(textureLuma, luma);
+  for (IRovaVideoFrame* frame : {before.Get(), after.Get()}) {
+    ASSERT_EQ(decoder->Flush(), S_OK);
+    source->Rewind(0);
+    ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_NV12, frame), S_OK);
+    EXPECT_EQ(PictureTime(frame), packets_.front().time);
+    EXPECT_EQ(TextureLuma(frame), luma);
+  }
 }
 
 const StreamCase kStreams[] = {
@@ -665,6 +683,67 @@ TEST(SoftwareDecoderFactory, FormatsGetTheirSoftwareDecoder) {
       ASSERT_EQ(make(code, flags, decoder), S_OK) << code;
       EXPECT_TRUE(dynamic_cast<CMFVideoDecoder*>(decoder.Get())) << code;
     }
+  }
+}
+
+// A logger that throws from the line of the decoder's start whose format
+// holds throwAt, and keeps every other line.
+class ThrowingLogger final : public platform::ComObject<IRovaLogger> {
+ public:
+  explicit ThrowingLogger(const wchar_t* throwAt) : throwAt_(throwAt) {}
+
+  HRESULT InfoLog(const wchar_t* format, ...) override {
+    if (std::wcsstr(format, throwAt_)) throw std::runtime_error("logger failed");
+    va_list args;
+    va_start(args, format);
+    const HRESULT hr = lines_->InfoLogV(format, args);
+    va_end(args);
+    return hr;
+  }
+  HRESULT DebugLog(const wchar_t*, ...) override { return S_OK; }
+  HRESULT WarnLog(const wchar_t*, ...) override { return S_OK; }
+  HRESULT ErrorLog(const wchar_t* format, ...) override {
+    va_list args;
+    va_start(args, format);
+    const HRESULT hr = lines_->ErrorLogV(format, args);
+    va_end(args);
+    return hr;
+  }
+
+  RecordingLogger& Lines() { return *lines_; }
+
+ private:
+  const wchar_t* const throwAt_;
+  ComPtr<RecordingLogger> lines_ = RecordingLogger::Create();
+};
+
+// Whatever throws while a decoder starts ends its creation with E_FAIL and
+// the error "Init() exception"; no decoder is handed out.
+TEST(SoftwareDecoderFactory, ExceptionDuringTheStartIsLoggedAndFails) {
+  const auto source = MakeSource({});
+  const auto format = StreamFormat();
+  using Create = std::function<HRESULT(IMCLLVideoDecoder**, IRovaLogger*)>;
+  const std::pair<const char*, Create> decoders[] = {
+      {"dav1d",
+       [&](IMCLLVideoDecoder** out, IRovaLogger* logger) {
+         return CDav1dDecoder::CreateInstance(out, &format, 0, source.Get(), logger);
+       }},
+      {"libvpx",
+       [&](IMCLLVideoDecoder** out, IRovaLogger* logger) {
+         return CLibvpxDecoder::CreateInstance(out, RovaVideo_Vp9, &format, 0, 0, source.Get(), logger);
+       }},
+      {"Media Foundation",
+       [&](IMCLLVideoDecoder** out, IRovaLogger* logger) {
+         return CMFVideoDecoder::CreateInstance(out, RovaVideo_Mpeg4, &format, 0, 0, source.Get(), logger);
+       }},
+  };
+  for (const auto& [name, create] : decoders) {
+    SCOPED_TRACE(name);
+    const ComPtr<ThrowingLogger> logger(new ThrowingLogger(L"InitDecoder()"));
+    IMCLLVideoDecoder* decoder = nullptr;
+    EXPECT_EQ(create(&decoder, logger.Get()), E_FAIL);
+    EXPECT_EQ(decoder, nullptr);
+    EXPECT_EQ(logger->Lines().Texts(RecordingLogger::Level::Error), std::vector<std::wstring>{L"Init() exception"});
   }
 }
 

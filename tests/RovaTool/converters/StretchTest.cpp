@@ -218,8 +218,8 @@ TEST(Stretch, FormatsTheLayoutsRefuseFailAndFailedConversionsSaySo) {
   EXPECT_EQ(stretch->StretchRaw(RovaFourCC("ZZZZ"), source.data(), 64, 256, 48, k4x3, kProgressive, VideoFourCC_BGRA,
                                 output.data(), 64, 256, 48, k4x3, kProgressive, kStretch),
             E_FAIL);
-  // IMC1 has a layout but no route through the converter.
-  EXPECT_EQ(stretch->StretchRaw(RovaFourCC("IMC1"), source.data(), 16, 16, 16, k4x3, kProgressive, VideoFourCC_BGRA,
+  // Y411 has a layout but no route through the converter.
+  EXPECT_EQ(stretch->StretchRaw(RovaFourCC("Y411"), source.data(), 16, 24, 16, k4x3, kProgressive, VideoFourCC_BGRA,
                                 output.data(), 16, 64, 16, k4x3, kProgressive, kStretch),
             ROVA_E_COLOR_CONVERSION);
   EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Warn, L"UCC_CheckSettings() failed. 1"));

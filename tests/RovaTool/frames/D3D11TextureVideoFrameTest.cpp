@@ -115,21 +115,25 @@ TEST(D3D11TextureVideoFrame, EachFourCCGetsItsTextureFormat) {
   }
 }
 
-TEST(D3D11TextureVideoFrame, FourCCsWithoutATextureFormatAreRefused) {
+// A decoder's own FourCC, planar 4:2:0 for instance, has no texture format
+// of its own: its frame holds an NV12 texture and the record keeps the code.
+TEST(D3D11TextureVideoFrame, OtherFourCCsAreHeldInNv12Textures) {
   auto device = MakeDevice();
   for (UINT fourCC : {UINT(VideoFourCC_I420), UINT(VideoFourCC_v210), UINT(VideoFourCC_X010), 0u}) {
     SCOPED_TRACE(fourCC);
     auto format = MakeVideoFormat(fourCC, 64, 32);
-    EXPECT_EQ(CheckRovaD3D11TextureVideoFrameSupport(format.Get(), device.Get()), E_NOTIMPL);
-    IRovaVideoFrame* out = reinterpret_cast<IRovaVideoFrame*>(0x1);
-    EXPECT_EQ(CreateRovaD3D11TextureVideoFrame(&out, format.Get(), device.Get(), nullptr), E_INVALIDARG);
-    EXPECT_EQ(out, reinterpret_cast<IRovaVideoFrame*>(0x1));
+    EXPECT_EQ(CheckRovaD3D11TextureVideoFrameSupport(format.Get(), device.Get()), S_OK);
+    EXPECT_EQ(CheckRovaD3D11TextureVideoFrameSupport(format.Get(), MakeDevice({DXGI_FORMAT_NV12}).Get()), E_NOTIMPL);
+    auto frame = MakeFrame(device.Get(), fourCC, 64, 32);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(DescriptionOf(frame).Format, DXGI_FORMAT_NV12);
+    EXPECT_EQ(FourCCOf(frame.Get()), fourCC);
   }
 
   auto frame = MakeFrame(device.Get(), VideoFourCC_NV12, 64, 32);
   auto texture = TextureOf(frame);
-  EXPECT_EQ(TextureFrame(frame)->CreateTexture(VideoFourCC_I420, 64, 32, 64, 32), E_INVALIDARG);
-  EXPECT_EQ(FourCCOf(frame.Get()), VideoFourCC_NV12) << "the record keeps the code the texture holds";
+  EXPECT_EQ(TextureFrame(frame)->CreateTexture(VideoFourCC_I420, 64, 32, 64, 32), S_FALSE);
+  EXPECT_EQ(FourCCOf(frame.Get()), VideoFourCC_I420);
   EXPECT_EQ(TextureOf(frame).Get(), texture.Get());
 
   auto nv12 = MakeVideoFormat(VideoFourCC_NV12, 64, 32);
