@@ -317,12 +317,13 @@ class PlayerMainRoad : public MainFrameFixture {
     return FrameOfGrey(sourceGreys_, sum / count);
   }
 
-  // The preview comes to show the picture of the frame the time code names.
+  // The preview comes to show the picture of the frame the time code names;
+  // both are read again while waiting, since the time code is drawn on the
+  // UI thread after the picture is presented.
   void ExpectPreviewFollows(const std::string& step) {
-    const int cursor = ShownFrame();
-    EXPECT_GE(cursor, 0) << step;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return PreviewFrame() == cursor; }, 10000))
-        << step << ": the time code shows frame " << cursor << ", the preview frame " << PreviewFrame();
+    EXPECT_GE(ShownFrame(), 0) << step;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShownFrame() >= 0 && PreviewFrame() == ShownFrame(); }, 10000))
+        << step << ": the time code shows frame " << ShownFrame() << ", the preview frame " << PreviewFrame();
     SaveScreenshot(*RenderWindow()->window(), step);
   }
 
