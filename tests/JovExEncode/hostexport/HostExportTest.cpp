@@ -408,8 +408,8 @@ TEST_F(HostExportTest, WithMasksOnlyTheEncodingPresetIsOfferedAndEveryPictureIsM
 // size and rate, starting at the key picture at or before its in point (the
 // clips have one every half second).
 TEST_F(HostExportTest, TheRemuxPresetCopiesEachStretchOfTheSourcesIntoAFileOfItsOwn) {
-  GTEST_SKIP() << "known fault: a remux cut at OUT into an MP4 writes the B pictures before OUT without the "
-                  "reference shown after it, so they decode with errors and the file is a picture short";
+  GTEST_SKIP() << "known fault: a remux cut into an MP4 writes the B pictures before OUT without the reference "
+                  "shown after it, and its edit list is a picture short of the range";
   std::filesystem::remove(data_.File("EncodePreset") / "small.xml");
   std::ofstream(data_.File("EncodePreset") / "remux.xml", std::ios::binary) << kRemuxPreset;
   player_ = Timeline(".m2ts");
