@@ -286,8 +286,9 @@ TEST_F(RemuxProcess, AStopRacingTheEnginesStatusesEndsTheRunOnce) {
                                "mpegts"});
   auto preset = Preset(9);
   // The stops fall anywhere up to half again as long as a run takes after
-  // its start on this machine now (the quicker of two), so that some rounds
-  // end before their stop however loaded the machine is.
+  // its start on this machine now (the quicker of two); the last round's
+  // comes once its run has ended, so that one round at least ends before its
+  // stop however loaded the machine is.
   auto wholeRunUs = std::chrono::microseconds::max().count();
   for (int run = 0; run < 2; ++run) {
     TemporaryFolder folder;
@@ -312,7 +313,10 @@ TEST_F(RemuxProcess, AStopRacingTheEnginesStatusesEndsTheRunOnce) {
     ASSERT_EQ(S_OK, CreateRemuxProcess(process.ReleaseAndGetAddressOf(), nullptr, preset.Get(), job.Get(), 0));
     log_.clear();
     ASSERT_EQ(S_OK, process->Start(window_.Handle())) << "round " << round;
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+    if (round == kRemuxStopRounds - 1)
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Finished(); }, 60000));
+    else
+      std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
     process->Stop();
     Settle();
     ASSERT_FALSE(log_.empty());
