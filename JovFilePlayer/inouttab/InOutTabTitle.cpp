@@ -2,11 +2,13 @@
 
 #include "platform/text/Format.h"
 
+std::wstring ChannelName(const std::vector<std::wstring>& channelNames, std::size_t channel) {
+  if (channel < channelNames.size() && !channelNames[channel].empty()) return channelNames[channel];
+  return platform::FormatWide(L"CH %d", static_cast<int>(channel + 1));
+}
+
 std::wstring InOutTabTitle(const std::vector<std::wstring>& channelNames, INT track) {
   if (track < 0) return kInOutTabCaption;
-  const auto index = static_cast<std::size_t>(track);
-  const std::wstring name = index < channelNames.size() && !channelNames[index].empty()
-                                ? channelNames[index]
-                                : platform::FormatWide(L"CH %d", track + 1);
-  return platform::FormatWide(L"%s - %s", kInOutTabCaption, name.c_str());
+  return platform::FormatWide(L"%s - %s", kInOutTabCaption,
+                              ChannelName(channelNames, static_cast<std::size_t>(track)).c_str());
 }

@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "JovFilePlayer/inouttab/InOutTabTitle.h"
 #include "common/ExportCredentials.h"
-#include "platform/text/Format.h"
 
 CMovieExportRecords::CMovieExportRecords(int count, const std::vector<std::wstring>& names)
     : channels_(static_cast<std::size_t>(std::max(count, 0))), ranges_(channels_.size()), masks_(channels_.size()) {
   for (std::size_t k = 0; k < channels_.size(); ++k) {
     _JOV_EXPORT_CHANNEL_INFO& channel = channels_[k];
     std::memset(&channel, 0, sizeof channel);
-    const std::wstring name =
-        k < names.size() && !names[k].empty() ? names[k] : platform::FormatWide(L"CH %d", static_cast<int>(k + 1));
-    CopyToFixedField(channel.name, std::size(channel.name), name);
+    CopyToFixedField(channel.name, std::size(channel.name), ChannelName(names, k));
   }
 }
 
