@@ -1,5 +1,6 @@
 #include "YolImHaldenContent/MovieDuration.h"
 
+#include "RovaMediaFormat.h"
 #include "RovaReader.h"
 #include "RovaVideoInfo.h"
 #include "YolImHaldenContent/ContentCheckSum.h"
@@ -11,9 +12,9 @@
 
 namespace {
 
-constexpr UINT kVideoFormatH264 = 0x10000002;
-constexpr UINT kVideoFormatHevc = 0x10000015;
-constexpr UINT kContainerFormats[] = {0x40000003, 0x40000002};
+constexpr UINT kVideoFormatH264 = RovaVideo_H264;
+constexpr UINT kVideoFormatHevc = RovaVideo_Hevc;
+constexpr UINT kContainerFormats[] = {RovaContainer_Mp4, RovaContainer_MpegTs};
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "JovExEncode/presetfile/PresetFormats.h"
+#include "RovaMediaFormat.h"
 
 #include <algorithm>
 #include <iterator>
@@ -35,12 +36,12 @@ constexpr GUID kAac = MakeGuid("BD11E70F-A178-4D46-8CA3-569A221925FC");
 constexpr GUID kWma = MakeGuid("DECA5CA8-6EF3-4DD3-84A9-E9913F0BA236");
 constexpr GUID kPcm = MakeGuid("1CAD72F1-586F-421C-ACA7-585A963037D4");
 
-constexpr INT kNoVideo = 0x10000000;
-constexpr INT kNoAudio = 0x20000000;
-constexpr INT kPcmCode = 0x20000004;
-constexpr INT kAacCode = 0x20000002;
-constexpr INT kMp4Code = 0x40000003;
-constexpr INT kMptsCode = 0x40000002;
+constexpr INT kNoVideo = RovaVideo_Unknown;
+constexpr INT kNoAudio = RovaAudio_Unknown;
+constexpr INT kPcmCode = RovaAudio_Pcm;
+constexpr INT kAacCode = RovaAudio_Aac;
+constexpr INT kMp4Code = RovaContainer_Mp4;
+constexpr INT kMptsCode = RovaContainer_MpegTs;
 
 struct StreamRow {
   GUID container;
@@ -53,73 +54,73 @@ constexpr StreamRow kStreamRows[] = {
     {kMp4,
      kAvc,
      kAac,
-     {TeskEncoderTable_AvcAacMp4, VideoGroup::Avc, 0x10000002, 0, AudioGroup::Aac, kAacCode, ContainerGroup::Mp4,
+     {TeskEncoderTable_AvcAacMp4, VideoGroup::Avc, RovaVideo_H264, 0, AudioGroup::Aac, kAacCode, ContainerGroup::Mp4,
       kMp4Code, L".mp4"}},
     {kMpts,
      kAvc,
      kAac,
-     {TeskEncoderTable_AvcAacMpts, VideoGroup::Avc, 0x10000002, 0, AudioGroup::Aac, kAacCode, ContainerGroup::Mpts,
+     {TeskEncoderTable_AvcAacMpts, VideoGroup::Avc, RovaVideo_H264, 0, AudioGroup::Aac, kAacCode, ContainerGroup::Mpts,
       kMptsCode, L".m2ts"}},
     {kMpts,
      kM2v,
      kAac,
-     {TeskEncoderTable_M2vAacMpts, VideoGroup::M2v, 0x10000001, 0, AudioGroup::Aac, kAacCode, ContainerGroup::Mpts,
+     {TeskEncoderTable_M2vAacMpts, VideoGroup::M2v, RovaVideo_Mpeg, 0, AudioGroup::Aac, kAacCode, ContainerGroup::Mpts,
       kMptsCode, L".m2ts"}},
     {kWindowsMedia,
      kWmv,
      kWma,
-     {TeskEncoderTable_Wmv, VideoGroup::Wmv, 0x10000004, 0, AudioGroup::Wma, 0x20000005, ContainerGroup::FileExtOnly,
-      0x40000005, L".wmv"}},
+     {TeskEncoderTable_Wmv, VideoGroup::Wmv, RovaVideo_WindowsMedia, 0, AudioGroup::Wma, RovaAudio_WindowsMedia,
+      ContainerGroup::FileExtOnly, RovaContainer_WindowsMedia, L".wmv"}},
     {kAvi,
      kVfwDv,
      kPcm,
-     {TeskEncoderTable_VfwPcmAvi, VideoGroup::Vfw, 0x10000005, 0, AudioGroup::Pcm, kPcmCode,
-      ContainerGroup::FileExtOnly, 0x40000004, L".avi"}},
+     {TeskEncoderTable_VfwPcmAvi, VideoGroup::Vfw, RovaVideo_GrassValleyDv, 0, AudioGroup::Pcm, kPcmCode,
+      ContainerGroup::FileExtOnly, RovaContainer_Avi, L".avi"}},
     {kAvi,
      kVfwHq,
      kPcm,
-     {TeskEncoderTable_VfwPcmAvi, VideoGroup::Vfw, 0x10000006, 1, AudioGroup::Pcm, kPcmCode,
-      ContainerGroup::FileExtOnly, 0x40000004, L".avi"}},
+     {TeskEncoderTable_VfwPcmAvi, VideoGroup::Vfw, RovaVideo_GrassValleyHq, 1, AudioGroup::Pcm, kPcmCode,
+      ContainerGroup::FileExtOnly, RovaContainer_Avi, L".avi"}},
     {kAvi,
      kVfwHqx,
      kPcm,
-     {TeskEncoderTable_VfwPcmAvi, VideoGroup::Vfw, 0x10000012, 2, AudioGroup::Pcm, kPcmCode,
-      ContainerGroup::FileExtOnly, 0x40000004, L".avi"}},
+     {TeskEncoderTable_VfwPcmAvi, VideoGroup::Vfw, RovaVideo_GrassValleyHqx, 2, AudioGroup::Pcm, kPcmCode,
+      ContainerGroup::FileExtOnly, RovaContainer_Avi, L".avi"}},
     {kAvi,
      kVfwLossless,
      kPcm,
-     {TeskEncoderTable_VfwPcmAvi, VideoGroup::Vfw, 0x10000007, 3, AudioGroup::Pcm, kPcmCode,
-      ContainerGroup::FileExtOnly, 0x40000004, L".avi"}},
+     {TeskEncoderTable_VfwPcmAvi, VideoGroup::Vfw, RovaVideo_GrassValleyLossless, 3, AudioGroup::Pcm, kPcmCode,
+      ContainerGroup::FileExtOnly, RovaContainer_Avi, L".avi"}},
     {kMp4,
      kHevc,
      kAac,
-     {TeskEncoderTable_HevcAacMp4, VideoGroup::Hevc, 0x10000015, 0, AudioGroup::Aac, kAacCode, ContainerGroup::Mp4,
+     {TeskEncoderTable_HevcAacMp4, VideoGroup::Hevc, RovaVideo_Hevc, 0, AudioGroup::Aac, kAacCode, ContainerGroup::Mp4,
       kMp4Code, L".mp4"}},
     {kMpts,
      kHevc,
      kAac,
-     {TeskEncoderTable_HevcAacMpts, VideoGroup::Hevc, 0x10000015, 0, AudioGroup::Aac, kAacCode, ContainerGroup::Mpts,
-      kMptsCode, L".m2ts"}},
+     {TeskEncoderTable_HevcAacMpts, VideoGroup::Hevc, RovaVideo_Hevc, 0, AudioGroup::Aac, kAacCode,
+      ContainerGroup::Mpts, kMptsCode, L".m2ts"}},
     {kMxf,
      kM2v,
      kPcm,
-     {TeskEncoderTable_MxfMov, VideoGroup::M2v, 0x10000001, 0, AudioGroup::Pcm, kPcmCode, ContainerGroup::FileExtOnly,
-      0x40000006, L".mxf"}},
+     {TeskEncoderTable_MxfMov, VideoGroup::M2v, RovaVideo_Mpeg, 0, AudioGroup::Pcm, kPcmCode,
+      ContainerGroup::FileExtOnly, RovaContainer_Mxf, L".mxf"}},
     {kMov,
      kProResFirst,
      kPcm,
-     {TeskEncoderTable_MxfMov, VideoGroup::ProRes, 0x1000000B, 0, AudioGroup::Pcm, kPcmCode,
-      ContainerGroup::FileExtOnly, 0x40000007, L".mov"}},
+     {TeskEncoderTable_MxfMov, VideoGroup::ProRes, RovaVideo_ProRes2, 0, AudioGroup::Pcm, kPcmCode,
+      ContainerGroup::FileExtOnly, RovaContainer_Mov, L".mov"}},
     {kMov,
      kProResSecond,
      kPcm,
-     {TeskEncoderTable_MxfMov, VideoGroup::ProRes, 0x1000000E, 1, AudioGroup::Pcm, kPcmCode,
-      ContainerGroup::FileExtOnly, 0x40000007, L".mov"}},
+     {TeskEncoderTable_MxfMov, VideoGroup::ProRes, RovaVideo_ProRes5, 1, AudioGroup::Pcm, kPcmCode,
+      ContainerGroup::FileExtOnly, RovaContainer_Mov, L".mov"}},
     {kHls,
      kAvc,
      kAac,
-     {TeskEncoderTable_Hls, VideoGroup::Avc, 0x10000002, 0, AudioGroup::Aac, kAacCode, ContainerGroup::Hls, 0x40000009,
-      L".m3u8"}},
+     {TeskEncoderTable_Hls, VideoGroup::Avc, RovaVideo_H264, 0, AudioGroup::Aac, kAacCode, ContainerGroup::Hls,
+      RovaContainer_M3u8, L".m3u8"}},
 };
 
 struct ContainerRow {
@@ -135,8 +136,8 @@ constexpr ContainerRow kContainerRows[] = {
      {TeskEncoderTable_MptsPartialCopy, VideoGroup::None, kNoVideo, 0, AudioGroup::OptionalAac, kNoAudio,
       ContainerGroup::Mpts, kMptsCode, L".m2ts"}},
     {kDvdIso,
-     {TeskEncoderTable_DvdIso, VideoGroup::DvdIso, 0x10000001, 0, AudioGroup::DvdIso, kNoAudio, ContainerGroup::DvdIso,
-      0x40000008, L".iso"}},
+     {TeskEncoderTable_DvdIso, VideoGroup::DvdIso, RovaVideo_Mpeg, 0, AudioGroup::DvdIso, kNoAudio,
+      ContainerGroup::DvdIso, RovaContainer_DvdIso, L".iso"}},
     {kSmartRenderer,
      {TeskEncoderTable_SmartRenderer, VideoGroup::None, kNoVideo, 0, AudioGroup::None, kNoAudio, ContainerGroup::Mpts,
       kMptsCode, L".m2ts"}},

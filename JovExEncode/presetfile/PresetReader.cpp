@@ -5,13 +5,14 @@
 #include "JovExEncode/presetfile/PresetCommon.h"
 #include "JovExEncode/presetfile/PresetGroups.h"
 #include "JovExEncode/presetobject/CEncoderSetting.h"
+#include "RovaMediaFormat.h"
 
 namespace presetfile {
 namespace {
 
-constexpr INT kDvdMpegAudioCode = 0x20000001;
-constexpr INT kDvdAc3Code = 0x20000003;
-constexpr INT kDvdPcmCode = 0x20000004;
+constexpr INT kDvdMpegAudioCode = RovaAudio_Mpeg;
+constexpr INT kDvdAc3Code = RovaAudio_Ac3;
+constexpr INT kDvdPcmCode = RovaAudio_Pcm;
 
 template <typename Record>
 Record CodedVideoStart() {
@@ -142,7 +143,7 @@ HRESULT ReadAudio(ITeskLogger& log, const tinyxml2::XMLElement& encodePreset, co
   switch (format.audio) {
     case AudioGroup::Aac:
     case AudioGroup::OptionalAac:
-      return ReadCodedAudio(log, *audio, AacStart(), 0x20000002, fields);
+      return ReadCodedAudio(log, *audio, AacStart(), RovaAudio_Aac, fields);
     case AudioGroup::Wma: {
       TeskWmaEncodeParam start{};
       start.Bitrate = 128000;

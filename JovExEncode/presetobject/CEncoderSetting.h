@@ -9,6 +9,7 @@
 
 #include "JovExEncode/presetobject/ITeskJovEncoderSetting.h"
 #include "JovExEncode/presetobject/PresetRecord.h"
+#include "RovaMediaFormat.h"
 #include "TeskDBEncoderSetting.h"
 #include "platform/com/ComObject.h"
 
@@ -23,14 +24,14 @@ class CEncoderSetting final : public platform::ComObject<ITeskDBEncoderSetting, 
     std::wstring name;
     INT displayPriority = 5000;
     INT speedRate = 100;  // percent
-    INT videoCode = 0x10000000;
+    INT videoCode = RovaVideo_Unknown;
     PresetRecord video;
     std::optional<_TeskEncodeVideoFormatInfo> videoFormat;
-    INT audioCode = 0x20000000;
+    INT audioCode = RovaAudio_Unknown;
     PresetRecord audio;
     std::optional<_TeskEncodeAudioFormatInfo> audioFormat;
     std::optional<INT> audioLevel;  // dB x10
-    INT containerCode = 0x40000000;
+    INT containerCode = RovaContainer_Unknown;
     PresetRecord container;
     std::wstring fileExt;
   };

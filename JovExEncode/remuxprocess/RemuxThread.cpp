@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "JovExEncode/remuxprocess/CRemuxProcess.h"
+#include "RovaMediaFormat.h"
 #include "TeskEncodeResult.h"
 #include "TeskRemuxer.h"
 #include "common/FileAccess.h"
@@ -13,10 +14,10 @@ namespace {
 
 constexpr INT64 kMegabyte = 1048576;
 constexpr DWORD kStateWaitMs = 100;
-constexpr INT kAudioRemoved = static_cast<INT>(0x20001000);
+constexpr INT kAudioRemoved = static_cast<INT>(RovaAudio_None);
 constexpr const wchar_t* kRemuxLibrary = L"TeskRemuxer.dll";
-constexpr INT kTsContainer = 0x40000002;
-constexpr INT kMp4Container = 0x40000003;
+constexpr INT kTsContainer = RovaContainer_MpegTs;
+constexpr INT kMp4Container = RovaContainer_Mp4;
 
 // A record of the preset's, copied whole over one that starts with ext.
 template <typename Param>
@@ -123,7 +124,7 @@ HRESULT CRemuxProcess::PrepareRemux() {
     log_.Error(L"not support encode setting");
     return E_FAIL;
   }
-  INT code = static_cast<INT>(0x40000000);
+  INT code = static_cast<INT>(RovaContainer_Unknown);
   void* record = nullptr;
   LPCWSTR ext = nullptr;
   const HRESULT hr = preset_->GetContainerParam(&code, &record, &ext);
@@ -256,7 +257,7 @@ void CRemuxProcess::RemoveWrittenFiles() {
 
 TsRemuxReasons CRemuxProcess::ReasonsToRemux() const {
   TsRemuxReasons reasons;
-  INT code = static_cast<INT>(0x20000000);
+  INT code = static_cast<INT>(RovaAudio_Unknown);
   void* record = nullptr;
   preset_->GetAudioEncodeParam(&code, &record);
   reasons.audioRemoved = code == kAudioRemoved;
@@ -310,7 +311,7 @@ HRESULT CRemuxProcess::PrepareRemuxer(const wchar_t* name, const RemuxSection& s
   if constexpr (!std::is_same_v<Front, ITeskMptsFilePartialCopier>) {
     if (applyAudio) {
       using Audio = Extensions<Front>;
-      INT code = static_cast<INT>(0x20000000);
+      INT code = static_cast<INT>(RovaAudio_Unknown);
       void* record = nullptr;
       preset_->GetAudioEncodeParam(&code, &record);
       if (code == kAudioRemoved) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "RovaMediaFormatNames.h"
+
 namespace {
 
 template <typename Code, size_t N>
@@ -11,78 +13,18 @@ std::wstring NameIn(const std::pair<Code, const wchar_t*> (&table)[N], Code code
   return L"Unknown";
 }
 
+std::wstring FormatNameOrUnknown(UINT code, RovaMediaFormatFamily family) {
+  const wchar_t* name = FindRovaMediaFormatName(code, family);
+  return name ? name : L"Unknown";
+}
+
 }  // namespace
 
-std::wstring ContainerName(UINT code) {
-  static const std::pair<UINT, const wchar_t*> kNames[] = {
-      {0x40000001, L"MPEG PS"},
-      {0x40000002, L"MPEG TS"},
-      {0x40000003, L"MP4"},
-      {0x40000004, L"AVI"},
-      {0x40000005, L"Windows Media"},
-      {0x40000006, L"MXF"},
-      {0x40000007, L"MOV"},
-      {0x40000008, L"DVD ISO"},
-      {0x40000009, L"m3u8"},
-      {0x4000000A, L"Still File"},
-      {0x4000000B, L"Matroska Video File"},
-      {0x4000000C, L"Webm"},
-      {0x40001001, L"WAVE"},
-      {0x40001002, L"MPEG Audio"},
-  };
-  return NameIn(kNames, code);
-}
+std::wstring ContainerName(UINT code) { return FormatNameOrUnknown(code, RovaFamily_Container); }
 
-std::wstring VideoFormatName(UINT code) {
-  static const std::pair<UINT, const wchar_t*> kNames[] = {
-      {0x10000001, L"MPEG Video"},
-      {0x10000002, L"H.264"},
-      {0x10000003, L"DV"},
-      {0x10000004, L"Windows Media Video"},
-      {0x10000005, L"GrassValley DV"},
-      {0x10000006, L"GrassValley HQ"},
-      {0x10000007, L"GrassValley Lossless"},
-      {0x10000008, L"Uncompress"},
-      {0x10000009, L"Motion JPEG"},
-      {0x1000000A, L"Apple ProRes"},
-      {0x1000000B, L"Apple ProRes"},
-      {0x1000000C, L"Apple ProRes"},
-      {0x1000000D, L"Apple ProRes"},
-      {0x1000000E, L"Apple ProRes"},
-      {0x1000000F, L"DVCPRO50"},
-      {0x10000010, L"DVCPRO HD"},
-      {0x10000011, L"XDCAM HD"},
-      {0x10000012, L"GrassValley HQX"},
-      {0x10000013, L"MPEG4"},
-      {0x10000014, L"QuickTime Video"},
-      {0x10000015, L"HEVC"},
-      {0x10000016, L"VP8"},
-      {0x10000017, L"VP9"},
-      {0x10000018, L"AV1"},
-      {0x10000019, L"VVC"},
-      {0x10001001, L"Bitmap"},
-      {0x10001002, L"JPEG"},
-      {0x10001003, L"PNG"},
-      {0x10001004, L"GIF"},
-      {0x10001005, L"TIFF"},
-      {0x10001006, L"JPEG2000"},
-  };
-  return NameIn(kNames, code);
-}
+std::wstring VideoFormatName(UINT code) { return FormatNameOrUnknown(code, RovaFamily_Video); }
 
-std::wstring AudioFormatName(UINT code) {
-  static const std::pair<UINT, const wchar_t*> kNames[] = {
-      {0x20000001, L"MPEG Audio"},
-      {0x20000002, L"AAC"},
-      {0x20000003, L"AC3"},
-      {0x20000004, L"PCM"},
-      {0x20000005, L"Windows Media Audio"},
-      {0x20000006, L"Apple Lossless"},
-      {0x20000007, L"QuickTime Audio"},
-      {0x20000008, L"Opus"},
-  };
-  return NameIn(kNames, code);
-}
+std::wstring AudioFormatName(UINT code) { return FormatNameOrUnknown(code, RovaFamily_Audio); }
 
 std::wstring ChromaFormatName(INT code) {
   static const std::pair<INT, const wchar_t*> kNames[] = {

@@ -2,6 +2,7 @@
 
 #include "JovFilePlayer/openflow/OpenFlags.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
+#include "RovaMediaFormat.h"
 #include "RovaVideoInfo.h"
 #include "common/FileTimes.h"
 #include "platform/ui/MessageBridge.h"
@@ -85,8 +86,8 @@ void COpenFileJob::Run() {
   }
   if (product_ && product_->IsPlayerFeatureEnabled(kFeatureFormatLists)) {
     if (const auto formats = QueryAs<IRovaTimeLineFilePlayer5>(player_.Get())) {
-      constexpr INT kVideo[] = {0x10000002, 0x10000015};
-      constexpr INT kContainers[] = {0x40000003, 0x40000002};
+      constexpr INT kVideo[] = {RovaVideo_H264, RovaVideo_Hevc};
+      constexpr INT kContainers[] = {RovaContainer_Mp4, RovaContainer_MpegTs};
       formats->AddAllowedVideoFormats(kVideo, 2);
       formats->AddAllowedContainerFormats(kContainers, 2);
     }

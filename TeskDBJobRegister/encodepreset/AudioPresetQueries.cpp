@@ -1,3 +1,4 @@
+#include "RovaMediaFormat.h"
 #include "TeskDBJobRegister/encodepreset/EncodePresetQueries.h"
 #include "TeskDBJobRegister/encodepreset/PresetColumns.h"
 #include "TeskDBJobRegister/presetquery/SubQuery.h"
@@ -5,11 +6,11 @@
 
 namespace {
 
-constexpr INT kNoVideoCode = 0x10000100;
-constexpr INT kAacAudioCode = 0x20000002;
-constexpr INT kPcmAudioCode = 0x20000004;
-constexpr INT kMp4ContainerCode = 0x40000003;
-constexpr INT kWaveContainerCode = 0x40001001;
+constexpr INT kNoVideoCode = RovaVideo_None;
+constexpr INT kAacAudioCode = RovaAudio_Aac;
+constexpr INT kPcmAudioCode = RovaAudio_Pcm;
+constexpr INT kMp4ContainerCode = RovaContainer_Mp4;
+constexpr INT kWaveContainerCode = RovaContainer_Wave;
 constexpr std::size_t kLongestText = 2048;
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RovaMediaFormat.h"
 #include "TeskDBEncoderSetting.h"
 #include "TeskDBJobRegister/encodersetting/EncodeParamCopy.h"
 #include "platform/com/ComPtr.h"
@@ -29,17 +30,17 @@ class CDBEncoderSetting final
     std::wstring name;
     std::wstring comment;
     INT displayPriority = 0;
-    INT videoCode = 0x10000000;
+    INT videoCode = RovaVideo_Unknown;
     const void* videoParam = nullptr;
     const _TeskEncodeVideoFormatInfo* videoFormat = nullptr;
-    INT audioCode = 0x20000000;
+    INT audioCode = RovaAudio_Unknown;
     const void* audioParam = nullptr;
     const _TeskEncodeAudioFormatInfo* audioFormat = nullptr;
     const INT* audioLevel = nullptr;  // dB x10
     const _TeskEncodeAudioChannelMappingInfo* audioChannelMapping = nullptr;
     const _TeskEncodeAudioFadeInfo* audioFade = nullptr;
     const _TeskEncodeAudioLevelControlInfo* audioLevelControl = nullptr;
-    INT containerCode = 0x40000000;
+    INT containerCode = RovaContainer_Unknown;
     const void* containerParam = nullptr;
     std::wstring containerText;  // the file extension, may be empty
     const _TeskEncodeFileDestInfo* fileDest = nullptr;

@@ -1,24 +1,25 @@
+#include "RovaMediaFormat.h"
 #include "TeskDBJobRegister/presetlist/PresetQueries.h"
 #include "TeskDBJobRegister/presetquery/SubQuery.h"
 
 namespace {
 
-constexpr INT kDvdVideoCode = 0x10000001;
-constexpr INT kDvdContainerCode = 0x40000008;
+constexpr INT kDvdVideoCode = RovaVideo_Mpeg;
+constexpr INT kDvdContainerCode = RovaContainer_DvdIso;
 
 // The audio code of audio_codec_type; an unknown type gives AC-3 with a
 // fresh record.
 INT DvdAudioCode(DvdIsoAudioParam& audio) {
   switch (audio.AudioCodec) {
     case 1:
-      return 0x20000003;
+      return RovaAudio_Ac3;
     case 2:
-      return 0x20000001;
+      return RovaAudio_Mpeg;
     case 3:
-      return 0x20000004;
+      return RovaAudio_Pcm;
     default:
       audio = DvdIsoAudioParam{};
-      return 0x20000003;
+      return RovaAudio_Ac3;
   }
 }
 

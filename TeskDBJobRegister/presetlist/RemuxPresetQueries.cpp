@@ -1,14 +1,15 @@
+#include "RovaMediaFormat.h"
 #include "TeskDBJobRegister/presetlist/PresetQueries.h"
 #include "TeskDBJobRegister/presetquery/AudioChannelMapping.h"
 #include "TeskDBJobRegister/presetquery/SubQuery.h"
 
 namespace {
 
-constexpr INT kCopyVideoCode = 0x10000000;
-constexpr INT kCopyAudioCode = 0x20000000;
-constexpr INT kNoAudioCode = 0x20001000;
-constexpr INT kMptsContainerCode = 0x40000002;
-constexpr INT kMp4ContainerCode = 0x40000003;
+constexpr INT kCopyVideoCode = RovaVideo_Unknown;
+constexpr INT kCopyAudioCode = RovaAudio_Unknown;
+constexpr INT kNoAudioCode = RovaAudio_None;
+constexpr INT kMptsContainerCode = RovaContainer_MpegTs;
+constexpr INT kMp4ContainerCode = RovaContainer_Mp4;
 constexpr std::size_t kLongestText = 2048;
 
 std::wstring Optional(INT present, const wchar_t* columns, const wchar_t* literals) {

@@ -1,3 +1,4 @@
+#include "RovaMediaFormat.h"
 #include "TeskDBJobRegister/presetlist/PresetQueries.h"
 #include "TeskDBJobRegister/presetquery/PresetSubQueries.h"
 #include "TeskDBJobRegister/presetquery/SubQuery.h"
@@ -5,8 +6,8 @@
 
 namespace {
 
-constexpr INT kNoAudioCode = 0x20001000;
-constexpr INT kStillContainerCode = 0x4000000a;
+constexpr INT kNoAudioCode = RovaAudio_None;
+constexpr INT kStillContainerCode = RovaContainer_Still;
 constexpr std::size_t kLongestText = 2048;
 
 enum class StillKind { Still, Sequence, Image };
@@ -16,26 +17,26 @@ enum class StillKind { Still, Sequence, Image };
 INT StillVideoCode(StillKind kind, TeskStillEncodeParam& param) {
   switch (param.StillCodec) {
     case 0:
-      return 0x10001001;
+      return RovaVideo_Bitmap;
     case 1:
-      return 0x10001002;
+      return RovaVideo_Jpeg;
     case 2:
-      return 0x10001003;
+      return RovaVideo_Png;
     case 4:
-      return 0x10001005;
+      return RovaVideo_Tiff;
     case 5:
-      return 0x10001006;
+      return RovaVideo_Jpeg2000;
     default:
       break;
   }
   if (kind == StillKind::Still) {
     param = TeskStillEncodeParam{};
     param.StillCodec = 2;
-    return 0x10001003;
+    return RovaVideo_Png;
   }
   if (param.StillCodec == 255) return 0x10001101;
-  if (param.StillCodec == 3 && kind == StillKind::Image) return 0x10001004;
-  return 0x10001000;
+  if (param.StillCodec == 3 && kind == StillKind::Image) return RovaVideo_Gif;
+  return RovaVideo_StillUnknown;
 }
 
 // Returns false when the table is missing, after its line.
