@@ -17,6 +17,7 @@
 
 #include "JovPlayerSetting.h"
 #include "YolCryptString.h"
+#include "YolFileBrowser/settings/IntSettingKey.h"
 #include "YolFileBrowser/settings/MonitorList.h"
 #include "YolProductSetting.h"
 #include "common/CSettingDocument.h"
@@ -211,6 +212,8 @@ class CBrowserSetting {
   std::vector<INT> GetDispItems(const char* name);
   void SetDispItems(const char* name, const std::vector<INT>& items);
   bool FeatureEnabled(INT id) const;
+  INT ReadKey(const IntSettingKey& key);
+  HRESULT WriteKey(const IntSettingKey& key, INT value);
   // Puts the key's text into the cache, which keeps its text when memory ran out.
   LPCWSTR ReadTextInto(std::wstring& cache, const char* section, const char* key);
   tinyxml2::XMLElement* FindFinderEntry(REFGUID item);

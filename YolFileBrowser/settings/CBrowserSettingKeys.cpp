@@ -2,163 +2,155 @@
 // in CBrowserSetting.cpp.
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 
-INT CBrowserSetting::GetMaximize() { return document_.ReadInt("mainWindow", "maximize", 0); }
-void CBrowserSetting::SetMaximize(INT value) { document_.WriteInt("mainWindow", "maximize", value); }
-INT CBrowserSetting::GetStatusBarShow() { return document_.ReadInt("mainWindow", "statusBarShow", 1); }
-void CBrowserSetting::SetStatusBarShow(INT value) { document_.WriteInt("mainWindow", "statusBarShow", value); }
-INT CBrowserSetting::GetCatalogPanelShow() { return document_.ReadInt("mainWindow", "catalogPanelShow", 1); }
-void CBrowserSetting::SetCatalogPanelShow(INT value) { document_.WriteInt("mainWindow", "catalogPanelShow", value); }
-INT CBrowserSetting::GetTargetPanelShow() { return document_.ReadInt("mainWindow", "targetPanelShow", 1); }
-void CBrowserSetting::SetTargetPanelShow(INT value) { document_.WriteInt("mainWindow", "targetPanelShow", value); }
-INT CBrowserSetting::GetClipPropShow() { return document_.ReadInt("mainWindow", "clipPropShow", 1); }
-void CBrowserSetting::SetClipPropShow(INT value) { document_.WriteInt("mainWindow", "clipPropShow", value); }
-INT CBrowserSetting::GetClipPropHeight() { return document_.ReadInt("mainWindow", "clipPropHeight", 200); }
-void CBrowserSetting::SetClipPropHeight(INT value) { document_.WriteInt("mainWindow", "clipPropHeight", value); }
-INT CBrowserSetting::GetMaxClipInfoEntry() { return document_.ReadInt("mainWindow", "maxClipInfoEntry", 20); }
-void CBrowserSetting::SetMaxClipInfoEntry(INT value) { document_.WriteInt("mainWindow", "maxClipInfoEntry", value); }
-INT CBrowserSetting::GetDisplayClipInfoTooltip() {
-  return document_.ReadInt("mainWindow", "displayClipInfoTooltip", 1);
+namespace {
+
+// Every integer key these accessors read and write, with its default.
+constexpr IntSettingKey kMaximize{"mainWindow", "maximize", 0};
+constexpr IntSettingKey kStatusBarShow{"mainWindow", "statusBarShow", 1};
+constexpr IntSettingKey kCatalogPanelShow{"mainWindow", "catalogPanelShow", 1};
+constexpr IntSettingKey kTargetPanelShow{"mainWindow", "targetPanelShow", 1};
+constexpr IntSettingKey kClipPropShow{"mainWindow", "clipPropShow", 1};
+constexpr IntSettingKey kClipPropHeight{"mainWindow", "clipPropHeight", 200};
+constexpr IntSettingKey kMaxClipInfoEntry{"mainWindow", "maxClipInfoEntry", 20};
+constexpr IntSettingKey kDisplayClipInfoTooltip{"mainWindow", "displayClipInfoTooltip", 1};
+constexpr IntSettingKey kCalendarMonthMoveTo{"mainWindow", "calendarMonthMoveTo", 0};
+constexpr IntSettingKey kCalReportGroupType{"mainWindow", "calReportGroupType", 0};
+constexpr IntSettingKey kClipViewType{"view", "clipViewType", 0};
+constexpr IntSettingKey kStartupClipViewType{"view", "startupClipViewType", -1};
+constexpr IntSettingKey kClipThumbnailType{"view", "clipThumbnailType", 0};
+constexpr IntSettingKey kThumbnailSizePercentage{"view", "thumbnailSizePercentage", 50};
+constexpr IntSettingKey kMaxClipThumbnailCacheCount{"view", "maxClipThumbnailCacheCount", 10000};
+constexpr IntSettingKey kThumbnailStartTime{"view", "thumbnailStartTime", 1};
+constexpr IntSettingKey kMaxReadFileCountForThumbnail{"view", "maxReadFileCountForThumbnail", 30};
+constexpr IntSettingKey kClipTypeFilter{"view", "clipTypeFilter", -1};
+constexpr IntSettingKey kDisplayNewIconBadge{"view", "displayNewIconBadge", 1};
+constexpr IntSettingKey kDisplayNewIconBadgePeriod{"view", "displayNewIconBadgePeriod", 3};
+constexpr IntSettingKey kDisplayClipIconBadge{"view", "displayClipIconBadge", 1};
+constexpr IntSettingKey kDblClickType{"view", "dblClickType", 0};
+constexpr IntSettingKey kIsEnableNetworkDirectoryWatch{"catalog", "isEnableNetworkDirectoryWatch", 0};
+constexpr IntSettingKey kNetworkDirectoryWatchPeriod{"catalog", "networkDirectoryWatchPeriod", 5};
+constexpr IntSettingKey kIsEnableDirectoryWatch{"catalog", "isEnableDirectoryWatch", 0};
+constexpr IntSettingKey kDirectoryWatchPeriod{"catalog", "directoryWatchPeriod", 5};
+constexpr IntSettingKey kKeepCondition{"catalog", "keepCondition", 0};
+constexpr IntSettingKey kCheckNoCatalog{"catalog", "checkNoCatalog", 1};
+constexpr IntSettingKey kCopyDlgAction{"copyDlg", "copyDlgAction", 0};
+constexpr IntSettingKey kCopyDlgNewCatalog{"copyDlg", "copyDlgNewCatalog", 1};
+constexpr IntSettingKey kCopyCreateDateRootFolder{"copyDlg", "copyCreateDateRootFolder", 1};
+constexpr IntSettingKey kCopyCreateClipFolder{"copyDlg", "copyCreateClipFolder", 1};
+constexpr IntSettingKey kCopyLimitBandWidthMbps{"copyDlg", "copyLimitBandWidthMbps", 0};
+constexpr IntSettingKey kCopyAlreadyExistsAction{"copyDlg", "copyAlreadyExistsAction", 0};
+constexpr IntSettingKey kNetworkShareEnable{"networkShare", "networkShareEnable", 0};
+constexpr IntSettingKey kNetworkShareUseClipDetect{"networkShare", "networkShareUseClipDetect", 1};
+constexpr IntSettingKey kCutToolButtonEnable{"targetButton", "cutToolButtonEnable", 1};
+constexpr IntSettingKey kCopyButtonEnable{"targetButton", "copyButtonEnable", 1};
+constexpr IntSettingKey kConvertButtonEnable{"targetButton", "convertButtonEnable", 1};
+constexpr IntSettingKey kDeleteButtonEnable{"targetButton", "deleteButtonEnable", 0};
+constexpr IntSettingKey kUseMedicalInfoMask{"medicalInfoMask", "useMedicalInfoMask", 0};
+constexpr IntSettingKey kParseFileReaderType{"general", "parseFileReaderType", 1};
+constexpr IntSettingKey kParseFileReaderUseTimeBasedSeek{"general", "parseFileReaderUseTimeBasedSeek", 0};
+constexpr IntSettingKey kParseFileReaderUseIndexMode{"general", "parseFileReaderUseIndexMode", 1};
+constexpr IntSettingKey kMaxClipboardCopyCount{"general", "maxClipboardCopyCount", 10000};
+constexpr IntSettingKey kIsTempFilePreserved{"general", "isTempFilePreserved", 0};
+
+}  // namespace
+
+INT CBrowserSetting::ReadKey(const IntSettingKey& key) {
+  return document_.ReadInt(key.section, key.key, key.defaultValue);
 }
-void CBrowserSetting::SetDisplayClipInfoTooltip(INT value) {
-  document_.WriteInt("mainWindow", "displayClipInfoTooltip", value);
+HRESULT CBrowserSetting::WriteKey(const IntSettingKey& key, INT value) {
+  return document_.WriteInt(key.section, key.key, value);
 }
-INT CBrowserSetting::GetCalendarMonthMoveTo() { return document_.ReadInt("mainWindow", "calendarMonthMoveTo", 0); }
-void CBrowserSetting::SetCalendarMonthMoveTo(INT value) {
-  document_.WriteInt("mainWindow", "calendarMonthMoveTo", value);
-}
-INT CBrowserSetting::GetCalReportGroupType() { return document_.ReadInt("mainWindow", "calReportGroupType", 0); }
-void CBrowserSetting::SetCalReportGroupType(INT value) {
-  document_.WriteInt("mainWindow", "calReportGroupType", value);
-}
-INT CBrowserSetting::GetClipViewType() { return document_.ReadInt("view", "clipViewType", 0); }
-void CBrowserSetting::SetClipViewType(INT value) { document_.WriteInt("view", "clipViewType", value); }
-INT CBrowserSetting::GetStartupClipViewType() { return document_.ReadInt("view", "startupClipViewType", -1); }
-void CBrowserSetting::SetStartupClipViewType(INT value) { document_.WriteInt("view", "startupClipViewType", value); }
-INT CBrowserSetting::GetClipThumbnailType() { return document_.ReadInt("view", "clipThumbnailType", 0); }
-void CBrowserSetting::SetClipThumbnailType(INT value) { document_.WriteInt("view", "clipThumbnailType", value); }
-INT CBrowserSetting::GetThumbnailSizePercentage() { return document_.ReadInt("view", "thumbnailSizePercentage", 50); }
-void CBrowserSetting::SetThumbnailSizePercentage(INT value) {
-  document_.WriteInt("view", "thumbnailSizePercentage", value);
-}
-INT CBrowserSetting::GetMaxClipThumbnailCacheCount() {
-  return document_.ReadInt("view", "maxClipThumbnailCacheCount", 10000);
-}
-void CBrowserSetting::SetMaxClipThumbnailCacheCount(INT value) {
-  document_.WriteInt("view", "maxClipThumbnailCacheCount", value);
-}
-INT CBrowserSetting::GetThumbnailStartTime() { return document_.ReadInt("view", "thumbnailStartTime", 1); }
-void CBrowserSetting::SetThumbnailStartTime(INT value) { document_.WriteInt("view", "thumbnailStartTime", value); }
-INT CBrowserSetting::GetMaxReadFileCountForThumbnail() {
-  return document_.ReadInt("view", "maxReadFileCountForThumbnail", 30);
-}
-void CBrowserSetting::SetMaxReadFileCountForThumbnail(INT value) {
-  document_.WriteInt("view", "maxReadFileCountForThumbnail", value);
-}
-INT CBrowserSetting::GetClipTypeFilter() { return document_.ReadInt("view", "clipTypeFilter", -1); }
-void CBrowserSetting::SetClipTypeFilter(INT value) { document_.WriteInt("view", "clipTypeFilter", value); }
-INT CBrowserSetting::GetDisplayNewIconBadge() { return document_.ReadInt("view", "displayNewIconBadge", 1); }
-void CBrowserSetting::SetDisplayNewIconBadge(INT value) { document_.WriteInt("view", "displayNewIconBadge", value); }
-INT CBrowserSetting::GetDisplayNewIconBadgePeriod() {
-  return document_.ReadInt("view", "displayNewIconBadgePeriod", 3);
-}
-void CBrowserSetting::SetDisplayNewIconBadgePeriod(INT value) {
-  document_.WriteInt("view", "displayNewIconBadgePeriod", value);
-}
-INT CBrowserSetting::GetDisplayClipIconBadge() { return document_.ReadInt("view", "displayClipIconBadge", 1); }
-void CBrowserSetting::SetDisplayClipIconBadge(INT value) { document_.WriteInt("view", "displayClipIconBadge", value); }
-INT CBrowserSetting::GetDblClickType() { return document_.ReadInt("view", "dblClickType", 0); }
-void CBrowserSetting::SetDblClickType(INT value) { document_.WriteInt("view", "dblClickType", value); }
-INT CBrowserSetting::GetIsEnableNetworkDirectoryWatch() {
-  return document_.ReadInt("catalog", "isEnableNetworkDirectoryWatch", 0);
-}
-void CBrowserSetting::SetIsEnableNetworkDirectoryWatch(INT value) {
-  document_.WriteInt("catalog", "isEnableNetworkDirectoryWatch", value);
-}
-INT CBrowserSetting::GetNetworkDirectoryWatchPeriod() {
-  return document_.ReadInt("catalog", "networkDirectoryWatchPeriod", 5);
-}
-void CBrowserSetting::SetNetworkDirectoryWatchPeriod(INT value) {
-  document_.WriteInt("catalog", "networkDirectoryWatchPeriod", value);
-}
-INT CBrowserSetting::GetIsEnableDirectoryWatch() { return document_.ReadInt("catalog", "isEnableDirectoryWatch", 0); }
-void CBrowserSetting::SetIsEnableDirectoryWatch(INT value) {
-  document_.WriteInt("catalog", "isEnableDirectoryWatch", value);
-}
-INT CBrowserSetting::GetDirectoryWatchPeriod() { return document_.ReadInt("catalog", "directoryWatchPeriod", 5); }
-void CBrowserSetting::SetDirectoryWatchPeriod(INT value) {
-  document_.WriteInt("catalog", "directoryWatchPeriod", value);
-}
-INT CBrowserSetting::GetKeepCondition() { return document_.ReadInt("catalog", "keepCondition", 0); }
-void CBrowserSetting::SetKeepCondition(INT value) { document_.WriteInt("catalog", "keepCondition", value); }
-INT CBrowserSetting::GetCheckNoCatalog() { return document_.ReadInt("catalog", "checkNoCatalog", 1); }
-void CBrowserSetting::SetCheckNoCatalog(INT value) { document_.WriteInt("catalog", "checkNoCatalog", value); }
-INT CBrowserSetting::GetCopyDlgAction() { return document_.ReadInt("copyDlg", "copyDlgAction", 0); }
-void CBrowserSetting::SetCopyDlgAction(INT value) { document_.WriteInt("copyDlg", "copyDlgAction", value); }
-INT CBrowserSetting::GetCopyDlgNewCatalog() { return document_.ReadInt("copyDlg", "copyDlgNewCatalog", 1); }
-void CBrowserSetting::SetCopyDlgNewCatalog(INT value) { document_.WriteInt("copyDlg", "copyDlgNewCatalog", value); }
-INT CBrowserSetting::GetCopyCreateDateRootFolder() {
-  return document_.ReadInt("copyDlg", "copyCreateDateRootFolder", 1);
-}
-void CBrowserSetting::SetCopyCreateDateRootFolder(INT value) {
-  document_.WriteInt("copyDlg", "copyCreateDateRootFolder", value);
-}
-INT CBrowserSetting::GetCopyCreateClipFolder() { return document_.ReadInt("copyDlg", "copyCreateClipFolder", 1); }
-void CBrowserSetting::SetCopyCreateClipFolder(INT value) {
-  document_.WriteInt("copyDlg", "copyCreateClipFolder", value);
-}
-INT CBrowserSetting::GetCopyLimitBandWidthMbps() { return document_.ReadInt("copyDlg", "copyLimitBandWidthMbps", 0); }
-void CBrowserSetting::SetCopyLimitBandWidthMbps(INT value) {
-  document_.WriteInt("copyDlg", "copyLimitBandWidthMbps", value);
-}
-INT CBrowserSetting::GetCopyAlreadyExistsAction() { return document_.ReadInt("copyDlg", "copyAlreadyExistsAction", 0); }
-void CBrowserSetting::SetCopyAlreadyExistsAction(INT value) {
-  document_.WriteInt("copyDlg", "copyAlreadyExistsAction", value);
-}
-INT CBrowserSetting::GetNetworkShareEnable() { return document_.ReadInt("networkShare", "networkShareEnable", 0); }
-void CBrowserSetting::SetNetworkShareEnable(INT value) {
-  document_.WriteInt("networkShare", "networkShareEnable", value);
-}
-INT CBrowserSetting::GetNetworkShareUseClipDetect() {
-  return document_.ReadInt("networkShare", "networkShareUseClipDetect", 1);
-}
-void CBrowserSetting::SetNetworkShareUseClipDetect(INT value) {
-  document_.WriteInt("networkShare", "networkShareUseClipDetect", value);
-}
-INT CBrowserSetting::GetCutToolButtonEnable() { return document_.ReadInt("targetButton", "cutToolButtonEnable", 1); }
-void CBrowserSetting::SetCutToolButtonEnable(INT value) {
-  document_.WriteInt("targetButton", "cutToolButtonEnable", value);
-}
-INT CBrowserSetting::GetCopyButtonEnable() { return document_.ReadInt("targetButton", "copyButtonEnable", 1); }
-void CBrowserSetting::SetCopyButtonEnable(INT value) { document_.WriteInt("targetButton", "copyButtonEnable", value); }
-INT CBrowserSetting::GetConvertButtonEnable() { return document_.ReadInt("targetButton", "convertButtonEnable", 1); }
-void CBrowserSetting::SetConvertButtonEnable(INT value) {
-  document_.WriteInt("targetButton", "convertButtonEnable", value);
-}
-INT CBrowserSetting::GetDeleteButtonEnable() { return document_.ReadInt("targetButton", "deleteButtonEnable", 0); }
-void CBrowserSetting::SetDeleteButtonEnable(INT value) {
-  document_.WriteInt("targetButton", "deleteButtonEnable", value);
-}
-INT CBrowserSetting::GetUseMedicalInfoMask() { return document_.ReadInt("medicalInfoMask", "useMedicalInfoMask", 0); }
-void CBrowserSetting::SetUseMedicalInfoMask(INT value) {
-  document_.WriteInt("medicalInfoMask", "useMedicalInfoMask", value);
-}
-INT CBrowserSetting::GetParseFileReaderType() { return document_.ReadInt("general", "parseFileReaderType", 1); }
-void CBrowserSetting::SetParseFileReaderType(INT value) { document_.WriteInt("general", "parseFileReaderType", value); }
-INT CBrowserSetting::GetParseFileReaderUseTimeBasedSeek() {
-  return document_.ReadInt("general", "parseFileReaderUseTimeBasedSeek", 0);
-}
+INT CBrowserSetting::GetMaximize() { return ReadKey(kMaximize); }
+void CBrowserSetting::SetMaximize(INT value) { WriteKey(kMaximize, value); }
+INT CBrowserSetting::GetStatusBarShow() { return ReadKey(kStatusBarShow); }
+void CBrowserSetting::SetStatusBarShow(INT value) { WriteKey(kStatusBarShow, value); }
+INT CBrowserSetting::GetCatalogPanelShow() { return ReadKey(kCatalogPanelShow); }
+void CBrowserSetting::SetCatalogPanelShow(INT value) { WriteKey(kCatalogPanelShow, value); }
+INT CBrowserSetting::GetTargetPanelShow() { return ReadKey(kTargetPanelShow); }
+void CBrowserSetting::SetTargetPanelShow(INT value) { WriteKey(kTargetPanelShow, value); }
+INT CBrowserSetting::GetClipPropShow() { return ReadKey(kClipPropShow); }
+void CBrowserSetting::SetClipPropShow(INT value) { WriteKey(kClipPropShow, value); }
+INT CBrowserSetting::GetClipPropHeight() { return ReadKey(kClipPropHeight); }
+void CBrowserSetting::SetClipPropHeight(INT value) { WriteKey(kClipPropHeight, value); }
+INT CBrowserSetting::GetMaxClipInfoEntry() { return ReadKey(kMaxClipInfoEntry); }
+void CBrowserSetting::SetMaxClipInfoEntry(INT value) { WriteKey(kMaxClipInfoEntry, value); }
+INT CBrowserSetting::GetDisplayClipInfoTooltip() { return ReadKey(kDisplayClipInfoTooltip); }
+void CBrowserSetting::SetDisplayClipInfoTooltip(INT value) { WriteKey(kDisplayClipInfoTooltip, value); }
+INT CBrowserSetting::GetCalendarMonthMoveTo() { return ReadKey(kCalendarMonthMoveTo); }
+void CBrowserSetting::SetCalendarMonthMoveTo(INT value) { WriteKey(kCalendarMonthMoveTo, value); }
+INT CBrowserSetting::GetCalReportGroupType() { return ReadKey(kCalReportGroupType); }
+void CBrowserSetting::SetCalReportGroupType(INT value) { WriteKey(kCalReportGroupType, value); }
+INT CBrowserSetting::GetClipViewType() { return ReadKey(kClipViewType); }
+void CBrowserSetting::SetClipViewType(INT value) { WriteKey(kClipViewType, value); }
+INT CBrowserSetting::GetStartupClipViewType() { return ReadKey(kStartupClipViewType); }
+void CBrowserSetting::SetStartupClipViewType(INT value) { WriteKey(kStartupClipViewType, value); }
+INT CBrowserSetting::GetClipThumbnailType() { return ReadKey(kClipThumbnailType); }
+void CBrowserSetting::SetClipThumbnailType(INT value) { WriteKey(kClipThumbnailType, value); }
+INT CBrowserSetting::GetThumbnailSizePercentage() { return ReadKey(kThumbnailSizePercentage); }
+void CBrowserSetting::SetThumbnailSizePercentage(INT value) { WriteKey(kThumbnailSizePercentage, value); }
+INT CBrowserSetting::GetMaxClipThumbnailCacheCount() { return ReadKey(kMaxClipThumbnailCacheCount); }
+void CBrowserSetting::SetMaxClipThumbnailCacheCount(INT value) { WriteKey(kMaxClipThumbnailCacheCount, value); }
+INT CBrowserSetting::GetThumbnailStartTime() { return ReadKey(kThumbnailStartTime); }
+void CBrowserSetting::SetThumbnailStartTime(INT value) { WriteKey(kThumbnailStartTime, value); }
+INT CBrowserSetting::GetMaxReadFileCountForThumbnail() { return ReadKey(kMaxReadFileCountForThumbnail); }
+void CBrowserSetting::SetMaxReadFileCountForThumbnail(INT value) { WriteKey(kMaxReadFileCountForThumbnail, value); }
+INT CBrowserSetting::GetClipTypeFilter() { return ReadKey(kClipTypeFilter); }
+void CBrowserSetting::SetClipTypeFilter(INT value) { WriteKey(kClipTypeFilter, value); }
+INT CBrowserSetting::GetDisplayNewIconBadge() { return ReadKey(kDisplayNewIconBadge); }
+void CBrowserSetting::SetDisplayNewIconBadge(INT value) { WriteKey(kDisplayNewIconBadge, value); }
+INT CBrowserSetting::GetDisplayNewIconBadgePeriod() { return ReadKey(kDisplayNewIconBadgePeriod); }
+void CBrowserSetting::SetDisplayNewIconBadgePeriod(INT value) { WriteKey(kDisplayNewIconBadgePeriod, value); }
+INT CBrowserSetting::GetDisplayClipIconBadge() { return ReadKey(kDisplayClipIconBadge); }
+void CBrowserSetting::SetDisplayClipIconBadge(INT value) { WriteKey(kDisplayClipIconBadge, value); }
+INT CBrowserSetting::GetDblClickType() { return ReadKey(kDblClickType); }
+void CBrowserSetting::SetDblClickType(INT value) { WriteKey(kDblClickType, value); }
+INT CBrowserSetting::GetIsEnableNetworkDirectoryWatch() { return ReadKey(kIsEnableNetworkDirectoryWatch); }
+void CBrowserSetting::SetIsEnableNetworkDirectoryWatch(INT value) { WriteKey(kIsEnableNetworkDirectoryWatch, value); }
+INT CBrowserSetting::GetNetworkDirectoryWatchPeriod() { return ReadKey(kNetworkDirectoryWatchPeriod); }
+void CBrowserSetting::SetNetworkDirectoryWatchPeriod(INT value) { WriteKey(kNetworkDirectoryWatchPeriod, value); }
+INT CBrowserSetting::GetIsEnableDirectoryWatch() { return ReadKey(kIsEnableDirectoryWatch); }
+void CBrowserSetting::SetIsEnableDirectoryWatch(INT value) { WriteKey(kIsEnableDirectoryWatch, value); }
+INT CBrowserSetting::GetDirectoryWatchPeriod() { return ReadKey(kDirectoryWatchPeriod); }
+void CBrowserSetting::SetDirectoryWatchPeriod(INT value) { WriteKey(kDirectoryWatchPeriod, value); }
+INT CBrowserSetting::GetKeepCondition() { return ReadKey(kKeepCondition); }
+void CBrowserSetting::SetKeepCondition(INT value) { WriteKey(kKeepCondition, value); }
+INT CBrowserSetting::GetCheckNoCatalog() { return ReadKey(kCheckNoCatalog); }
+void CBrowserSetting::SetCheckNoCatalog(INT value) { WriteKey(kCheckNoCatalog, value); }
+INT CBrowserSetting::GetCopyDlgAction() { return ReadKey(kCopyDlgAction); }
+void CBrowserSetting::SetCopyDlgAction(INT value) { WriteKey(kCopyDlgAction, value); }
+INT CBrowserSetting::GetCopyDlgNewCatalog() { return ReadKey(kCopyDlgNewCatalog); }
+void CBrowserSetting::SetCopyDlgNewCatalog(INT value) { WriteKey(kCopyDlgNewCatalog, value); }
+INT CBrowserSetting::GetCopyCreateDateRootFolder() { return ReadKey(kCopyCreateDateRootFolder); }
+void CBrowserSetting::SetCopyCreateDateRootFolder(INT value) { WriteKey(kCopyCreateDateRootFolder, value); }
+INT CBrowserSetting::GetCopyCreateClipFolder() { return ReadKey(kCopyCreateClipFolder); }
+void CBrowserSetting::SetCopyCreateClipFolder(INT value) { WriteKey(kCopyCreateClipFolder, value); }
+INT CBrowserSetting::GetCopyLimitBandWidthMbps() { return ReadKey(kCopyLimitBandWidthMbps); }
+void CBrowserSetting::SetCopyLimitBandWidthMbps(INT value) { WriteKey(kCopyLimitBandWidthMbps, value); }
+INT CBrowserSetting::GetCopyAlreadyExistsAction() { return ReadKey(kCopyAlreadyExistsAction); }
+void CBrowserSetting::SetCopyAlreadyExistsAction(INT value) { WriteKey(kCopyAlreadyExistsAction, value); }
+INT CBrowserSetting::GetNetworkShareEnable() { return ReadKey(kNetworkShareEnable); }
+void CBrowserSetting::SetNetworkShareEnable(INT value) { WriteKey(kNetworkShareEnable, value); }
+INT CBrowserSetting::GetNetworkShareUseClipDetect() { return ReadKey(kNetworkShareUseClipDetect); }
+void CBrowserSetting::SetNetworkShareUseClipDetect(INT value) { WriteKey(kNetworkShareUseClipDetect, value); }
+INT CBrowserSetting::GetCutToolButtonEnable() { return ReadKey(kCutToolButtonEnable); }
+void CBrowserSetting::SetCutToolButtonEnable(INT value) { WriteKey(kCutToolButtonEnable, value); }
+INT CBrowserSetting::GetCopyButtonEnable() { return ReadKey(kCopyButtonEnable); }
+void CBrowserSetting::SetCopyButtonEnable(INT value) { WriteKey(kCopyButtonEnable, value); }
+INT CBrowserSetting::GetConvertButtonEnable() { return ReadKey(kConvertButtonEnable); }
+void CBrowserSetting::SetConvertButtonEnable(INT value) { WriteKey(kConvertButtonEnable, value); }
+INT CBrowserSetting::GetDeleteButtonEnable() { return ReadKey(kDeleteButtonEnable); }
+void CBrowserSetting::SetDeleteButtonEnable(INT value) { WriteKey(kDeleteButtonEnable, value); }
+INT CBrowserSetting::GetUseMedicalInfoMask() { return ReadKey(kUseMedicalInfoMask); }
+void CBrowserSetting::SetUseMedicalInfoMask(INT value) { WriteKey(kUseMedicalInfoMask, value); }
+INT CBrowserSetting::GetParseFileReaderType() { return ReadKey(kParseFileReaderType); }
+void CBrowserSetting::SetParseFileReaderType(INT value) { WriteKey(kParseFileReaderType, value); }
+INT CBrowserSetting::GetParseFileReaderUseTimeBasedSeek() { return ReadKey(kParseFileReaderUseTimeBasedSeek); }
 void CBrowserSetting::SetParseFileReaderUseTimeBasedSeek(INT value) {
-  document_.WriteInt("general", "parseFileReaderUseTimeBasedSeek", value);
+  WriteKey(kParseFileReaderUseTimeBasedSeek, value);
 }
-INT CBrowserSetting::GetParseFileReaderUseIndexMode() {
-  return document_.ReadInt("general", "parseFileReaderUseIndexMode", 1);
-}
-void CBrowserSetting::SetParseFileReaderUseIndexMode(INT value) {
-  document_.WriteInt("general", "parseFileReaderUseIndexMode", value);
-}
-INT CBrowserSetting::GetMaxClipboardCopyCount() { return document_.ReadInt("general", "maxClipboardCopyCount", 10000); }
-void CBrowserSetting::SetMaxClipboardCopyCount(INT value) {
-  document_.WriteInt("general", "maxClipboardCopyCount", value);
-}
-INT CBrowserSetting::GetIsTempFilePreserved() { return document_.ReadInt("general", "isTempFilePreserved", 0); }
-void CBrowserSetting::SetIsTempFilePreserved(INT value) { document_.WriteInt("general", "isTempFilePreserved", value); }
+INT CBrowserSetting::GetParseFileReaderUseIndexMode() { return ReadKey(kParseFileReaderUseIndexMode); }
+void CBrowserSetting::SetParseFileReaderUseIndexMode(INT value) { WriteKey(kParseFileReaderUseIndexMode, value); }
+INT CBrowserSetting::GetMaxClipboardCopyCount() { return ReadKey(kMaxClipboardCopyCount); }
+void CBrowserSetting::SetMaxClipboardCopyCount(INT value) { WriteKey(kMaxClipboardCopyCount, value); }
+INT CBrowserSetting::GetIsTempFilePreserved() { return ReadKey(kIsTempFilePreserved); }
+void CBrowserSetting::SetIsTempFilePreserved(INT value) { WriteKey(kIsTempFilePreserved, value); }

@@ -11,6 +11,8 @@ constexpr RECT kDefaultWindowRect{10, 10, 810, 610};
 constexpr INT kProxyFeature = 7;
 constexpr INT kStillFormatsFeature = 35;
 constexpr INT kMoreStillFormatsFeature = 36;
+constexpr const char* kDisplayTimecodeModeKey = "displayTimecodeMode";
+constexpr const char* kStillFileFormatTypeKey = "stillFileFormatType";
 
 const char* TimelineButtonList(BOOL mainList) {
   return mainList ? "conditionTLButtonList" : "conditionTLButtonListStill";
@@ -69,16 +71,27 @@ LPCWSTR CPlayerSetting::GetFixedDestFolderAppName() {
   return ReadTextInto(fixedDestFolderAppName_, "fixedDestFolderAppName", L"Client");
 }
 
+HRESULT CPlayerSetting::SetDisplayTimecodeMode(INT value) {
+  return document_.WriteInt("general", kDisplayTimecodeModeKey, value);
+}
+
 INT CPlayerSetting::GetDisplayTimecodeMode() {
-  if (document_.HasKey("general", "displayTimecodeMode")) return document_.ReadInt("general", "displayTimecodeMode", 0);
+  if (document_.HasKey("general", kDisplayTimecodeModeKey))
+    return document_.ReadInt("general", kDisplayTimecodeModeKey, 0);
+  // A file of an older version keeps the mode as a relative flag; reading
+  // the mode with that default stores it.
   const INT relative = document_.ReadInt("general", "displayTcRelative", 1);
-  return document_.ReadInt("general", "displayTimecodeMode", relative == 0 ? 1 : 0);
+  return document_.ReadInt("general", kDisplayTimecodeModeKey, relative == 0 ? 1 : 0);
+}
+
+HRESULT CPlayerSetting::SetStillFileFormatType(INT value) {
+  return document_.WriteInt("general", kStillFileFormatTypeKey, value);
 }
 
 INT CPlayerSetting::GetStillFileFormatType() {
   const bool formats = product_->IsPlayerFeatureEnabled(kStillFormatsFeature) != FALSE;
   const bool moreFormats = product_->IsPlayerFeatureEnabled(kMoreStillFormatsFeature) != FALSE;
-  INT format = document_.ReadInt("general", "stillFileFormatType", formats ? 5 : 1);
+  INT format = document_.ReadInt("general", kStillFileFormatTypeKey, formats ? 5 : 1);
   if (!formats) {
     if (format == 5) format = 2;
     if (format == 6) format = 3;

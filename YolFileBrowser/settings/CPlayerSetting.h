@@ -9,6 +9,7 @@
 
 #include "JovPlayerSetting.h"
 #include "JovProductPlayerSetting.h"
+#include "YolFileBrowser/settings/IntSettingKey.h"
 #include "YolFileBrowser/settings/MonitorList.h"
 #include "common/CSettingDocument.h"
 #include "platform/com/ComObject.h"
@@ -199,6 +200,8 @@ class CPlayerSetting final : public platform::ComObject<IJovPlayerSetting> {
 
  private:
   INT DefaultOn(INT id) const;
+  INT ReadKey(const IntSettingKey& key);
+  HRESULT WriteKey(const IntSettingKey& key, INT value);
   bool ProxyKeysOffered() const;
   RECT ReadWindowRect(const char* section);
   HRESULT WriteWindowRect(const char* section, const RECT* rect);

@@ -2,10 +2,94 @@
 // CPlayerSetting.cpp.
 #include "YolFileBrowser/settings/CPlayerSetting.h"
 
+namespace {
+
+// Every integer key these accessors read and write, with its default.
+constexpr IntSettingKey kMaximize{"mainWindow", "maximize", 0};
+constexpr IntSettingKey kContentWindowShow{"general", "contentWindowShow", 1};
+constexpr IntSettingKey kContentWindowWidth{"general", "contentWindowWidth", 300};
+constexpr IntSettingKey kUseMovieExportSelectedInOut{"general", "useMovieExportSelectedInOut", 0};
+constexpr IntSettingKey kUseMovieListCheckBox{"general", "useMovieListCheckBox", 1};
+constexpr IntSettingKey kUseMultiEditingPreset{"general", "useMultiEditingPreset", 0};
+constexpr IntSettingKey kStillListViewType{"general", "stillListViewType", 1};
+constexpr IntSettingKey kUseStillListCheckBox{"general", "useStillListCheckBox", 1};
+constexpr IntSettingKey kUseAutoTermination{"general", "useAutoTermination", 0, 0};
+constexpr IntSettingKey kAutoTerminationTimeSec{"general", "autoTerminationTimeSec", 600};
+constexpr IntSettingKey kPauseOnFileOpen{"general", "pauseOnFileOpen", 1};
+constexpr IntSettingKey kPauseAfterSeek{"general", "pauseAfterSeek", 1};
+constexpr IntSettingKey kTimelineJumpPeriodSec{"general", "timelineJumpPeriodSec", 1};
+constexpr IntSettingKey kPlayInOutPrerollSec{"general", "playInOutPrerollSec", 3};
+constexpr IntSettingKey kAudioVolume{"general", "audioVolume", 100};
+constexpr IntSettingKey kAudioMute{"general", "audioMute", 0};
+constexpr IntSettingKey kUseHigherFrameRateInMixed{"general", "useHigherFrameRateInMixed", 1};
+constexpr IntSettingKey kHdxTimeLineApplySection{"general", "hdxTimeLineApplySection", 0, 1};
+constexpr IntSettingKey kTcDropFrame{"general", "tcDropFrame", 1};
+constexpr IntSettingKey kTcRound24H{"general", "tcRound24H", 1};
+constexpr IntSettingKey kRcCounterFrame{"general", "rcCounterFrame", 0, 5};
+constexpr IntSettingKey kUseProxyMode{"general", "useProxyMode", 1};
+constexpr IntSettingKey kUseProxyFile{"general", "useProxyFile", 0};
+constexpr IntSettingKey kIsAgeAtRecordDate{"general", "isAgeAtRecordDate", 1};
+constexpr IntSettingKey kFileReaderHWDecodeTrackSel{"general", "fileReaderHWDecodeTrackSel", 15};
+constexpr IntSettingKey kRovaFileReaderType{"general", "rovaFileReaderType", 1};
+constexpr IntSettingKey kPlayerBufferType{"general", "playerBufferType", 0};
+constexpr IntSettingKey kFileReaderUseTimeBasedSeek{"general", "fileReaderUseTimeBasedSeek", 0, 3};
+constexpr IntSettingKey kFileReaderUseIndexMode{"general", "fileReaderUseIndexMode", 1};
+constexpr IntSettingKey kFileReaderUseComputeFrameRateForVyra1{"general", "fileReaderUseComputeFrameRateForVyra1", 0,
+                                                               6};
+constexpr IntSettingKey kStartupPreviewLayoutMode{"general", "startupPreviewLayoutMode", 0};
+constexpr IntSettingKey kStartupPreviewTrackNo{"general", "startupPreviewTrackNo", 0};
+constexpr IntSettingKey kActualStartupPreviewLayoutType{"general", "actualStartupPreviewLayoutType", 16};
+constexpr IntSettingKey kPauseFieldType{"general", "pauseFieldType", 2};
+constexpr IntSettingKey kDeinterlaceType{"general", "deinterlaceType", 266};
+constexpr IntSettingKey kColorConvertPreview{"general", "colorConvertPreview", 0};
+constexpr IntSettingKey kVsyncPreview{"general", "vsyncPreview", 1};
+constexpr IntSettingKey kTimelineHeightType{"general", "timelineHeightType", 1};
+constexpr IntSettingKey kTimelineThumbnailType{"general", "timelineThumbnailType", 2};
+constexpr IntSettingKey kProjectFileDestType{"general", "projectFileDestType", 0};
+constexpr IntSettingKey kWaveformFileDestType{"general", "waveformFileDestType", 0};
+constexpr IntSettingKey kWaveformHeightType{"general", "waveformHeightType", 1};
+constexpr IntSettingKey kWaveformShowType{"general", "waveformShowType", 0};
+constexpr IntSettingKey kRecordIndicatePreviewOSD{"general", "recordIndicatePreviewOSD", 1};
+constexpr IntSettingKey kRecordIndicateTimeCodeBG{"general", "recordIndicateTimeCodeBG", 1};
+constexpr IntSettingKey kRecordIndicateTLClipColor{"general", "recordIndicateTLClipColor", 1};
+constexpr IntSettingKey kSeekNearEndAtOpen{"general", "seekNearEndAtOpen", 0};
+constexpr IntSettingKey kSeekNearEndTimeSecAtOpen{"general", "seekNearEndTimeSecAtOpen", 600};
+constexpr IntSettingKey kAutoRefreshAtReachEnd{"general", "autoRefreshAtReachEnd", 1};
+constexpr IntSettingKey kChangeTabPageStill{"general", "changeTabPageStill", 1};
+constexpr IntSettingKey kChangeTabPageInOut{"general", "changeTabPageInOut", 1};
+constexpr IntSettingKey kStillTextType{"general", "stillTextType", 3};
+constexpr IntSettingKey kStillInterpolationType{"general", "stillInterpolationType", 3};
+constexpr IntSettingKey kStillConvertBT2020toBT709{"general", "stillConvertBT2020toBT709", 1};
+constexpr IntSettingKey kMultipleStartup{"general", "multipleStartup", 0};
+constexpr IntSettingKey kMultipleStartupCount{"general", "multipleStartupCount", 4};
+constexpr IntSettingKey kServerSaveUserMark{"general", "serverSaveUserMark", 1};
+constexpr IntSettingKey kRecreateUserMarkStillFile{"general", "recreateUserMarkStillFile", 1};
+constexpr IntSettingKey kServerSaveInOut{"general", "serverSaveInOut", 1};
+constexpr IntSettingKey kTimeLineMaxDurationHour{"general", "timeLineMaxDurationHour", 99};
+constexpr IntSettingKey kIsTempFilePreserved{"general", "isTempFilePreserved", 0};
+constexpr IntSettingKey kStrokeMode{"annotation", "strokeMode", 2};
+constexpr IntSettingKey kInkColor{"annotation", "inkColor", 2};
+constexpr IntSettingKey kPenThickness{"annotation", "penThickness", 1};
+constexpr IntSettingKey kIsStrokeAutoClear{"annotation", "isStrokeAutoClear", 0};
+constexpr IntSettingKey kIsHighlight{"annotation", "isHighlight", 0};
+constexpr IntSettingKey kIsStrokeTransparent{"annotation", "isStrokeTransparent", 0};
+constexpr IntSettingKey kInitialStillSizefitToWindow{"general", "initialStillSizefitToWindow", 1};
+constexpr IntSettingKey kUseStillClipping{"general", "useStillClipping", 0};
+constexpr IntSettingKey kChapterMarkOriginalOnly{"general", "chapterMarkOriginalOnly", 0, 7};
+
+}  // namespace
+
+INT CPlayerSetting::ReadKey(const IntSettingKey& key) {
+  const INT defaultValue = key.defaultFromSubFeature >= 0 ? DefaultOn(key.defaultFromSubFeature) : key.defaultValue;
+  return document_.ReadInt(key.section, key.key, defaultValue);
+}
+HRESULT CPlayerSetting::WriteKey(const IntSettingKey& key, INT value) {
+  return document_.WriteInt(key.section, key.key, value);
+}
 HRESULT CPlayerSetting::SetMainWindowRect(const RECT* rect) { return WriteWindowRect("mainWindow", rect); }
 RECT CPlayerSetting::GetMainWindowRect() { return ReadWindowRect("mainWindow"); }
-HRESULT CPlayerSetting::SetMaximize(INT value) { return document_.WriteInt("mainWindow", "maximize", value); }
-INT CPlayerSetting::GetMaximize() { return document_.ReadInt("mainWindow", "maximize", 0); }
+HRESULT CPlayerSetting::SetMaximize(INT value) { return WriteKey(kMaximize, value); }
+INT CPlayerSetting::GetMaximize() { return ReadKey(kMaximize); }
 HRESULT CPlayerSetting::SetMaskPresetWindowRect(const RECT* rect) { return WriteWindowRect("maskPreset", rect); }
 RECT CPlayerSetting::GetMaskPresetWindowRect() { return ReadWindowRect("maskPreset"); }
 HRESULT CPlayerSetting::SetMaskEditWindowRect(const RECT* rect) { return WriteWindowRect("maskEdit", rect); }
@@ -14,262 +98,140 @@ HRESULT CPlayerSetting::SetOverlaySettingWindowRect(const RECT* rect) {
   return WriteWindowRect("overlaySetting", rect);
 }
 RECT CPlayerSetting::GetOverlaySettingWindowRect() { return ReadWindowRect("overlaySetting"); }
-HRESULT CPlayerSetting::SetContentWindowShow(INT value) {
-  return document_.WriteInt("general", "contentWindowShow", value);
-}
-INT CPlayerSetting::GetContentWindowShow() { return document_.ReadInt("general", "contentWindowShow", 1); }
-HRESULT CPlayerSetting::SetContentWindowWidth(INT value) {
-  return document_.WriteInt("general", "contentWindowWidth", value);
-}
-INT CPlayerSetting::GetContentWindowWidth() { return document_.ReadInt("general", "contentWindowWidth", 300); }
+HRESULT CPlayerSetting::SetContentWindowShow(INT value) { return WriteKey(kContentWindowShow, value); }
+INT CPlayerSetting::GetContentWindowShow() { return ReadKey(kContentWindowShow); }
+HRESULT CPlayerSetting::SetContentWindowWidth(INT value) { return WriteKey(kContentWindowWidth, value); }
+INT CPlayerSetting::GetContentWindowWidth() { return ReadKey(kContentWindowWidth); }
 HRESULT CPlayerSetting::SetUseMovieExportSelectedInOut(INT value) {
-  return document_.WriteInt("general", "useMovieExportSelectedInOut", value);
+  return WriteKey(kUseMovieExportSelectedInOut, value);
 }
-INT CPlayerSetting::GetUseMovieExportSelectedInOut() {
-  return document_.ReadInt("general", "useMovieExportSelectedInOut", 0);
-}
-HRESULT CPlayerSetting::SetUseMovieListCheckBox(INT value) {
-  return document_.WriteInt("general", "useMovieListCheckBox", value);
-}
-INT CPlayerSetting::GetUseMovieListCheckBox() { return document_.ReadInt("general", "useMovieListCheckBox", 1); }
-HRESULT CPlayerSetting::SetUseMultiEditingPreset(INT value) {
-  return document_.WriteInt("general", "useMultiEditingPreset", value);
-}
-INT CPlayerSetting::GetUseMultiEditingPreset() { return document_.ReadInt("general", "useMultiEditingPreset", 0); }
-HRESULT CPlayerSetting::SetStillListViewType(INT value) {
-  return document_.WriteInt("general", "stillListViewType", value);
-}
-INT CPlayerSetting::GetStillListViewType() { return document_.ReadInt("general", "stillListViewType", 1); }
-HRESULT CPlayerSetting::SetUseStillListCheckBox(INT value) {
-  return document_.WriteInt("general", "useStillListCheckBox", value);
-}
-INT CPlayerSetting::GetUseStillListCheckBox() { return document_.ReadInt("general", "useStillListCheckBox", 1); }
+INT CPlayerSetting::GetUseMovieExportSelectedInOut() { return ReadKey(kUseMovieExportSelectedInOut); }
+HRESULT CPlayerSetting::SetUseMovieListCheckBox(INT value) { return WriteKey(kUseMovieListCheckBox, value); }
+INT CPlayerSetting::GetUseMovieListCheckBox() { return ReadKey(kUseMovieListCheckBox); }
+HRESULT CPlayerSetting::SetUseMultiEditingPreset(INT value) { return WriteKey(kUseMultiEditingPreset, value); }
+INT CPlayerSetting::GetUseMultiEditingPreset() { return ReadKey(kUseMultiEditingPreset); }
+HRESULT CPlayerSetting::SetStillListViewType(INT value) { return WriteKey(kStillListViewType, value); }
+INT CPlayerSetting::GetStillListViewType() { return ReadKey(kStillListViewType); }
+HRESULT CPlayerSetting::SetUseStillListCheckBox(INT value) { return WriteKey(kUseStillListCheckBox, value); }
+INT CPlayerSetting::GetUseStillListCheckBox() { return ReadKey(kUseStillListCheckBox); }
 HRESULT CPlayerSetting::SetWorkingFolder(LPCWSTR text) {
   return document_.WriteText("general", "workingFolder", text ? text : L"");
 }
-HRESULT CPlayerSetting::SetUseAutoTermination(INT value) {
-  return document_.WriteInt("general", "useAutoTermination", value);
-}
-INT CPlayerSetting::GetUseAutoTermination() { return document_.ReadInt("general", "useAutoTermination", DefaultOn(0)); }
-HRESULT CPlayerSetting::SetAutoTerminationTimeSec(INT value) {
-  return document_.WriteInt("general", "autoTerminationTimeSec", value);
-}
-INT CPlayerSetting::GetAutoTerminationTimeSec() { return document_.ReadInt("general", "autoTerminationTimeSec", 600); }
-HRESULT CPlayerSetting::SetPauseOnFileOpen(INT value) {
-  return document_.WriteInt("general", "pauseOnFileOpen", value);
-}
-INT CPlayerSetting::GetPauseOnFileOpen() { return document_.ReadInt("general", "pauseOnFileOpen", 1); }
-HRESULT CPlayerSetting::SetPauseAfterSeek(INT value) { return document_.WriteInt("general", "pauseAfterSeek", value); }
-INT CPlayerSetting::GetPauseAfterSeek() { return document_.ReadInt("general", "pauseAfterSeek", 1); }
-HRESULT CPlayerSetting::SetTimelineJumpPeriodSec(INT value) {
-  return document_.WriteInt("general", "timelineJumpPeriodSec", value);
-}
-INT CPlayerSetting::GetTimelineJumpPeriodSec() { return document_.ReadInt("general", "timelineJumpPeriodSec", 1); }
-HRESULT CPlayerSetting::SetPlayInOutPrerollSec(INT value) {
-  return document_.WriteInt("general", "playInOutPrerollSec", value);
-}
-INT CPlayerSetting::GetPlayInOutPrerollSec() { return document_.ReadInt("general", "playInOutPrerollSec", 3); }
-HRESULT CPlayerSetting::SetAudioVolume(INT value) { return document_.WriteInt("general", "audioVolume", value); }
-INT CPlayerSetting::GetAudioVolume() { return document_.ReadInt("general", "audioVolume", 100); }
-HRESULT CPlayerSetting::SetAudioMute(INT value) { return document_.WriteInt("general", "audioMute", value); }
-INT CPlayerSetting::GetAudioMute() { return document_.ReadInt("general", "audioMute", 0); }
-HRESULT CPlayerSetting::SetUseHigherFrameRateInMixed(INT value) {
-  return document_.WriteInt("general", "useHigherFrameRateInMixed", value);
-}
-INT CPlayerSetting::GetUseHigherFrameRateInMixed() {
-  return document_.ReadInt("general", "useHigherFrameRateInMixed", 1);
-}
-HRESULT CPlayerSetting::SetHdxTimeLineApplySection(INT value) {
-  return document_.WriteInt("general", "hdxTimeLineApplySection", value);
-}
-INT CPlayerSetting::GetHdxTimeLineApplySection() {
-  return document_.ReadInt("general", "hdxTimeLineApplySection", DefaultOn(1));
-}
-HRESULT CPlayerSetting::SetDisplayTimecodeMode(INT value) {
-  return document_.WriteInt("general", "displayTimecodeMode", value);
-}
-HRESULT CPlayerSetting::SetTcDropFrame(INT value) { return document_.WriteInt("general", "tcDropFrame", value); }
-INT CPlayerSetting::GetTcDropFrame() { return document_.ReadInt("general", "tcDropFrame", 1); }
-HRESULT CPlayerSetting::SetTcRound24H(INT value) { return document_.WriteInt("general", "tcRound24H", value); }
-INT CPlayerSetting::GetTcRound24H() { return document_.ReadInt("general", "tcRound24H", 1); }
-HRESULT CPlayerSetting::SetRcCounterFrame(INT value) { return document_.WriteInt("general", "rcCounterFrame", value); }
-INT CPlayerSetting::GetRcCounterFrame() { return document_.ReadInt("general", "rcCounterFrame", DefaultOn(5)); }
-HRESULT CPlayerSetting::SetUseProxyMode(INT value) { return document_.WriteInt("general", "useProxyMode", value); }
-INT CPlayerSetting::GetUseProxyMode() {
-  return ProxyKeysOffered() ? document_.ReadInt("general", "useProxyMode", 1) : 0;
-}
-HRESULT CPlayerSetting::SetUseProxyFile(INT value) { return document_.WriteInt("general", "useProxyFile", value); }
-INT CPlayerSetting::GetUseProxyFile() {
-  return ProxyKeysOffered() ? document_.ReadInt("general", "useProxyFile", 0) : 0;
-}
-HRESULT CPlayerSetting::SetIsAgeAtRecordDate(INT value) {
-  return document_.WriteInt("general", "isAgeAtRecordDate", value);
-}
-INT CPlayerSetting::GetIsAgeAtRecordDate() { return document_.ReadInt("general", "isAgeAtRecordDate", 1); }
+HRESULT CPlayerSetting::SetUseAutoTermination(INT value) { return WriteKey(kUseAutoTermination, value); }
+INT CPlayerSetting::GetUseAutoTermination() { return ReadKey(kUseAutoTermination); }
+HRESULT CPlayerSetting::SetAutoTerminationTimeSec(INT value) { return WriteKey(kAutoTerminationTimeSec, value); }
+INT CPlayerSetting::GetAutoTerminationTimeSec() { return ReadKey(kAutoTerminationTimeSec); }
+HRESULT CPlayerSetting::SetPauseOnFileOpen(INT value) { return WriteKey(kPauseOnFileOpen, value); }
+INT CPlayerSetting::GetPauseOnFileOpen() { return ReadKey(kPauseOnFileOpen); }
+HRESULT CPlayerSetting::SetPauseAfterSeek(INT value) { return WriteKey(kPauseAfterSeek, value); }
+INT CPlayerSetting::GetPauseAfterSeek() { return ReadKey(kPauseAfterSeek); }
+HRESULT CPlayerSetting::SetTimelineJumpPeriodSec(INT value) { return WriteKey(kTimelineJumpPeriodSec, value); }
+INT CPlayerSetting::GetTimelineJumpPeriodSec() { return ReadKey(kTimelineJumpPeriodSec); }
+HRESULT CPlayerSetting::SetPlayInOutPrerollSec(INT value) { return WriteKey(kPlayInOutPrerollSec, value); }
+INT CPlayerSetting::GetPlayInOutPrerollSec() { return ReadKey(kPlayInOutPrerollSec); }
+HRESULT CPlayerSetting::SetAudioVolume(INT value) { return WriteKey(kAudioVolume, value); }
+INT CPlayerSetting::GetAudioVolume() { return ReadKey(kAudioVolume); }
+HRESULT CPlayerSetting::SetAudioMute(INT value) { return WriteKey(kAudioMute, value); }
+INT CPlayerSetting::GetAudioMute() { return ReadKey(kAudioMute); }
+HRESULT CPlayerSetting::SetUseHigherFrameRateInMixed(INT value) { return WriteKey(kUseHigherFrameRateInMixed, value); }
+INT CPlayerSetting::GetUseHigherFrameRateInMixed() { return ReadKey(kUseHigherFrameRateInMixed); }
+HRESULT CPlayerSetting::SetHdxTimeLineApplySection(INT value) { return WriteKey(kHdxTimeLineApplySection, value); }
+INT CPlayerSetting::GetHdxTimeLineApplySection() { return ReadKey(kHdxTimeLineApplySection); }
+HRESULT CPlayerSetting::SetTcDropFrame(INT value) { return WriteKey(kTcDropFrame, value); }
+INT CPlayerSetting::GetTcDropFrame() { return ReadKey(kTcDropFrame); }
+HRESULT CPlayerSetting::SetTcRound24H(INT value) { return WriteKey(kTcRound24H, value); }
+INT CPlayerSetting::GetTcRound24H() { return ReadKey(kTcRound24H); }
+HRESULT CPlayerSetting::SetRcCounterFrame(INT value) { return WriteKey(kRcCounterFrame, value); }
+INT CPlayerSetting::GetRcCounterFrame() { return ReadKey(kRcCounterFrame); }
+HRESULT CPlayerSetting::SetUseProxyMode(INT value) { return WriteKey(kUseProxyMode, value); }
+INT CPlayerSetting::GetUseProxyMode() { return ProxyKeysOffered() ? ReadKey(kUseProxyMode) : 0; }
+HRESULT CPlayerSetting::SetUseProxyFile(INT value) { return WriteKey(kUseProxyFile, value); }
+INT CPlayerSetting::GetUseProxyFile() { return ProxyKeysOffered() ? ReadKey(kUseProxyFile) : 0; }
+HRESULT CPlayerSetting::SetIsAgeAtRecordDate(INT value) { return WriteKey(kIsAgeAtRecordDate, value); }
+INT CPlayerSetting::GetIsAgeAtRecordDate() { return ReadKey(kIsAgeAtRecordDate); }
 HRESULT CPlayerSetting::SetFileReaderHWDecodeTrackSel(INT value) {
-  return document_.WriteInt("general", "fileReaderHWDecodeTrackSel", value);
+  return WriteKey(kFileReaderHWDecodeTrackSel, value);
 }
-INT CPlayerSetting::GetFileReaderHWDecodeTrackSel() {
-  return document_.ReadInt("general", "fileReaderHWDecodeTrackSel", 15);
-}
-HRESULT CPlayerSetting::SetRovaFileReaderType(INT value) {
-  return document_.WriteInt("general", "rovaFileReaderType", value);
-}
-INT CPlayerSetting::GetRovaFileReaderType() { return document_.ReadInt("general", "rovaFileReaderType", 1); }
-HRESULT CPlayerSetting::SetPlayerBufferType(INT value) {
-  return document_.WriteInt("general", "playerBufferType", value);
-}
-INT CPlayerSetting::GetPlayerBufferType() { return document_.ReadInt("general", "playerBufferType", 0); }
+INT CPlayerSetting::GetFileReaderHWDecodeTrackSel() { return ReadKey(kFileReaderHWDecodeTrackSel); }
+HRESULT CPlayerSetting::SetRovaFileReaderType(INT value) { return WriteKey(kRovaFileReaderType, value); }
+INT CPlayerSetting::GetRovaFileReaderType() { return ReadKey(kRovaFileReaderType); }
+HRESULT CPlayerSetting::SetPlayerBufferType(INT value) { return WriteKey(kPlayerBufferType, value); }
+INT CPlayerSetting::GetPlayerBufferType() { return ReadKey(kPlayerBufferType); }
 HRESULT CPlayerSetting::SetFileReaderUseTimeBasedSeek(INT value) {
-  return document_.WriteInt("general", "fileReaderUseTimeBasedSeek", value);
+  return WriteKey(kFileReaderUseTimeBasedSeek, value);
 }
-INT CPlayerSetting::GetFileReaderUseTimeBasedSeek() {
-  return document_.ReadInt("general", "fileReaderUseTimeBasedSeek", DefaultOn(3));
-}
-HRESULT CPlayerSetting::SetFileReaderUseIndexMode(INT value) {
-  return document_.WriteInt("general", "fileReaderUseIndexMode", value);
-}
-INT CPlayerSetting::GetFileReaderUseIndexMode() { return document_.ReadInt("general", "fileReaderUseIndexMode", 1); }
+INT CPlayerSetting::GetFileReaderUseTimeBasedSeek() { return ReadKey(kFileReaderUseTimeBasedSeek); }
+HRESULT CPlayerSetting::SetFileReaderUseIndexMode(INT value) { return WriteKey(kFileReaderUseIndexMode, value); }
+INT CPlayerSetting::GetFileReaderUseIndexMode() { return ReadKey(kFileReaderUseIndexMode); }
 HRESULT CPlayerSetting::SetFileReaderUseComputeFrameRateForVyra1(INT value) {
-  return document_.WriteInt("general", "fileReaderUseComputeFrameRateForVyra1", value);
+  return WriteKey(kFileReaderUseComputeFrameRateForVyra1, value);
 }
 INT CPlayerSetting::GetFileReaderUseComputeFrameRateForVyra1() {
-  return document_.ReadInt("general", "fileReaderUseComputeFrameRateForVyra1", DefaultOn(6));
+  return ReadKey(kFileReaderUseComputeFrameRateForVyra1);
 }
-HRESULT CPlayerSetting::SetStartupPreviewLayoutMode(INT value) {
-  return document_.WriteInt("general", "startupPreviewLayoutMode", value);
-}
-INT CPlayerSetting::GetStartupPreviewLayoutMode() {
-  return document_.ReadInt("general", "startupPreviewLayoutMode", 0);
-}
-HRESULT CPlayerSetting::SetStartupPreviewTrackNo(INT value) {
-  return document_.WriteInt("general", "startupPreviewTrackNo", value);
-}
-INT CPlayerSetting::GetStartupPreviewTrackNo() { return document_.ReadInt("general", "startupPreviewTrackNo", 0); }
+HRESULT CPlayerSetting::SetStartupPreviewLayoutMode(INT value) { return WriteKey(kStartupPreviewLayoutMode, value); }
+INT CPlayerSetting::GetStartupPreviewLayoutMode() { return ReadKey(kStartupPreviewLayoutMode); }
+HRESULT CPlayerSetting::SetStartupPreviewTrackNo(INT value) { return WriteKey(kStartupPreviewTrackNo, value); }
+INT CPlayerSetting::GetStartupPreviewTrackNo() { return ReadKey(kStartupPreviewTrackNo); }
 HRESULT CPlayerSetting::SetActualStartupPreviewLayoutType(INT value) {
-  return document_.WriteInt("general", "actualStartupPreviewLayoutType", value);
+  return WriteKey(kActualStartupPreviewLayoutType, value);
 }
-INT CPlayerSetting::GetActualStartupPreviewLayoutType() {
-  return document_.ReadInt("general", "actualStartupPreviewLayoutType", 16);
-}
-HRESULT CPlayerSetting::SetPauseFieldType(INT value) { return document_.WriteInt("general", "pauseFieldType", value); }
-INT CPlayerSetting::GetPauseFieldType() { return document_.ReadInt("general", "pauseFieldType", 2); }
-HRESULT CPlayerSetting::SetDeinterlaceType(INT value) {
-  return document_.WriteInt("general", "deinterlaceType", value);
-}
-INT CPlayerSetting::GetDeinterlaceType() { return document_.ReadInt("general", "deinterlaceType", 266); }
-HRESULT CPlayerSetting::SetColorConvertPreview(INT value) {
-  return document_.WriteInt("general", "colorConvertPreview", value);
-}
-INT CPlayerSetting::GetColorConvertPreview() { return document_.ReadInt("general", "colorConvertPreview", 0); }
-HRESULT CPlayerSetting::SetVsyncPreview(INT value) { return document_.WriteInt("general", "vsyncPreview", value); }
-INT CPlayerSetting::GetVsyncPreview() { return document_.ReadInt("general", "vsyncPreview", 1); }
-HRESULT CPlayerSetting::SetTimelineHeightType(INT value) {
-  return document_.WriteInt("general", "timelineHeightType", value);
-}
-INT CPlayerSetting::GetTimelineHeightType() { return document_.ReadInt("general", "timelineHeightType", 1); }
-HRESULT CPlayerSetting::SetTimelineThumbnailType(INT value) {
-  return document_.WriteInt("general", "timelineThumbnailType", value);
-}
-INT CPlayerSetting::GetTimelineThumbnailType() { return document_.ReadInt("general", "timelineThumbnailType", 2); }
-HRESULT CPlayerSetting::SetProjectFileDestType(INT value) {
-  return document_.WriteInt("general", "projectFileDestType", value);
-}
-INT CPlayerSetting::GetProjectFileDestType() { return document_.ReadInt("general", "projectFileDestType", 0); }
-HRESULT CPlayerSetting::SetWaveformFileDestType(INT value) {
-  return document_.WriteInt("general", "waveformFileDestType", value);
-}
-INT CPlayerSetting::GetWaveformFileDestType() { return document_.ReadInt("general", "waveformFileDestType", 0); }
-HRESULT CPlayerSetting::SetWaveformHeightType(INT value) {
-  return document_.WriteInt("general", "waveformHeightType", value);
-}
-INT CPlayerSetting::GetWaveformHeightType() { return document_.ReadInt("general", "waveformHeightType", 1); }
-HRESULT CPlayerSetting::SetWaveformShowType(INT value) {
-  return document_.WriteInt("general", "waveformShowType", value);
-}
-INT CPlayerSetting::GetWaveformShowType() { return document_.ReadInt("general", "waveformShowType", 0); }
-HRESULT CPlayerSetting::SetRecordIndicatePreviewOSD(INT value) {
-  return document_.WriteInt("general", "recordIndicatePreviewOSD", value);
-}
-INT CPlayerSetting::GetRecordIndicatePreviewOSD() {
-  return document_.ReadInt("general", "recordIndicatePreviewOSD", 1);
-}
-HRESULT CPlayerSetting::SetRecordIndicateTimeCodeBG(INT value) {
-  return document_.WriteInt("general", "recordIndicateTimeCodeBG", value);
-}
-INT CPlayerSetting::GetRecordIndicateTimeCodeBG() {
-  return document_.ReadInt("general", "recordIndicateTimeCodeBG", 1);
-}
-HRESULT CPlayerSetting::SetRecordIndicateTLClipColor(INT value) {
-  return document_.WriteInt("general", "recordIndicateTLClipColor", value);
-}
-INT CPlayerSetting::GetRecordIndicateTLClipColor() {
-  return document_.ReadInt("general", "recordIndicateTLClipColor", 1);
-}
-HRESULT CPlayerSetting::SetSeekNearEndAtOpen(INT value) {
-  return document_.WriteInt("general", "seekNearEndAtOpen", value);
-}
-INT CPlayerSetting::GetSeekNearEndAtOpen() { return document_.ReadInt("general", "seekNearEndAtOpen", 0); }
-HRESULT CPlayerSetting::SetSeekNearEndTimeSecAtOpen(INT value) {
-  return document_.WriteInt("general", "seekNearEndTimeSecAtOpen", value);
-}
-INT CPlayerSetting::GetSeekNearEndTimeSecAtOpen() {
-  return document_.ReadInt("general", "seekNearEndTimeSecAtOpen", 600);
-}
-HRESULT CPlayerSetting::SetAutoRefreshAtReachEnd(INT value) {
-  return document_.WriteInt("general", "autoRefreshAtReachEnd", value);
-}
-INT CPlayerSetting::GetAutoRefreshAtReachEnd() { return document_.ReadInt("general", "autoRefreshAtReachEnd", 1); }
-HRESULT CPlayerSetting::SetChangeTabPageStill(INT value) {
-  return document_.WriteInt("general", "changeTabPageStill", value);
-}
-INT CPlayerSetting::GetChangeTabPageStill() { return document_.ReadInt("general", "changeTabPageStill", 1); }
-HRESULT CPlayerSetting::SetChangeTabPageInOut(INT value) {
-  return document_.WriteInt("general", "changeTabPageInOut", value);
-}
-INT CPlayerSetting::GetChangeTabPageInOut() { return document_.ReadInt("general", "changeTabPageInOut", 1); }
-HRESULT CPlayerSetting::SetStillTextType(INT value) { return document_.WriteInt("general", "stillTextType", value); }
-INT CPlayerSetting::GetStillTextType() { return document_.ReadInt("general", "stillTextType", 3); }
-HRESULT CPlayerSetting::SetStillFileFormatType(INT value) {
-  return document_.WriteInt("general", "stillFileFormatType", value);
-}
-HRESULT CPlayerSetting::SetStillInterpolationType(INT value) {
-  return document_.WriteInt("general", "stillInterpolationType", value);
-}
-INT CPlayerSetting::GetStillInterpolationType() { return document_.ReadInt("general", "stillInterpolationType", 3); }
-HRESULT CPlayerSetting::SetStillConvertBT2020toBT709(INT value) {
-  return document_.WriteInt("general", "stillConvertBT2020toBT709", value);
-}
-INT CPlayerSetting::GetStillConvertBT2020toBT709() {
-  return document_.ReadInt("general", "stillConvertBT2020toBT709", 1);
-}
-HRESULT CPlayerSetting::SetMultipleStartup(INT value) {
-  return document_.WriteInt("general", "multipleStartup", value);
-}
-INT CPlayerSetting::GetMultipleStartup() { return document_.ReadInt("general", "multipleStartup", 0); }
-HRESULT CPlayerSetting::SetMultipleStartupCount(INT value) {
-  return document_.WriteInt("general", "multipleStartupCount", value);
-}
-INT CPlayerSetting::GetMultipleStartupCount() { return document_.ReadInt("general", "multipleStartupCount", 4); }
-HRESULT CPlayerSetting::SetServerSaveUserMark(INT value) {
-  return document_.WriteInt("general", "serverSaveUserMark", value);
-}
-INT CPlayerSetting::GetServerSaveUserMark() { return document_.ReadInt("general", "serverSaveUserMark", 1); }
-HRESULT CPlayerSetting::SetRecreateUserMarkStillFile(INT value) {
-  return document_.WriteInt("general", "recreateUserMarkStillFile", value);
-}
-INT CPlayerSetting::GetRecreateUserMarkStillFile() {
-  return document_.ReadInt("general", "recreateUserMarkStillFile", 1);
-}
-HRESULT CPlayerSetting::SetServerSaveInOut(INT value) {
-  return document_.WriteInt("general", "serverSaveInOut", value);
-}
-INT CPlayerSetting::GetServerSaveInOut() { return document_.ReadInt("general", "serverSaveInOut", 1); }
-HRESULT CPlayerSetting::SetTimeLineMaxDurationHour(INT value) {
-  return document_.WriteInt("general", "timeLineMaxDurationHour", value);
-}
-INT CPlayerSetting::GetTimeLineMaxDurationHour() { return document_.ReadInt("general", "timeLineMaxDurationHour", 99); }
-INT CPlayerSetting::GetIsTempFilePreserved() { return document_.ReadInt("general", "isTempFilePreserved", 0); }
+INT CPlayerSetting::GetActualStartupPreviewLayoutType() { return ReadKey(kActualStartupPreviewLayoutType); }
+HRESULT CPlayerSetting::SetPauseFieldType(INT value) { return WriteKey(kPauseFieldType, value); }
+INT CPlayerSetting::GetPauseFieldType() { return ReadKey(kPauseFieldType); }
+HRESULT CPlayerSetting::SetDeinterlaceType(INT value) { return WriteKey(kDeinterlaceType, value); }
+INT CPlayerSetting::GetDeinterlaceType() { return ReadKey(kDeinterlaceType); }
+HRESULT CPlayerSetting::SetColorConvertPreview(INT value) { return WriteKey(kColorConvertPreview, value); }
+INT CPlayerSetting::GetColorConvertPreview() { return ReadKey(kColorConvertPreview); }
+HRESULT CPlayerSetting::SetVsyncPreview(INT value) { return WriteKey(kVsyncPreview, value); }
+INT CPlayerSetting::GetVsyncPreview() { return ReadKey(kVsyncPreview); }
+HRESULT CPlayerSetting::SetTimelineHeightType(INT value) { return WriteKey(kTimelineHeightType, value); }
+INT CPlayerSetting::GetTimelineHeightType() { return ReadKey(kTimelineHeightType); }
+HRESULT CPlayerSetting::SetTimelineThumbnailType(INT value) { return WriteKey(kTimelineThumbnailType, value); }
+INT CPlayerSetting::GetTimelineThumbnailType() { return ReadKey(kTimelineThumbnailType); }
+HRESULT CPlayerSetting::SetProjectFileDestType(INT value) { return WriteKey(kProjectFileDestType, value); }
+INT CPlayerSetting::GetProjectFileDestType() { return ReadKey(kProjectFileDestType); }
+HRESULT CPlayerSetting::SetWaveformFileDestType(INT value) { return WriteKey(kWaveformFileDestType, value); }
+INT CPlayerSetting::GetWaveformFileDestType() { return ReadKey(kWaveformFileDestType); }
+HRESULT CPlayerSetting::SetWaveformHeightType(INT value) { return WriteKey(kWaveformHeightType, value); }
+INT CPlayerSetting::GetWaveformHeightType() { return ReadKey(kWaveformHeightType); }
+HRESULT CPlayerSetting::SetWaveformShowType(INT value) { return WriteKey(kWaveformShowType, value); }
+INT CPlayerSetting::GetWaveformShowType() { return ReadKey(kWaveformShowType); }
+HRESULT CPlayerSetting::SetRecordIndicatePreviewOSD(INT value) { return WriteKey(kRecordIndicatePreviewOSD, value); }
+INT CPlayerSetting::GetRecordIndicatePreviewOSD() { return ReadKey(kRecordIndicatePreviewOSD); }
+HRESULT CPlayerSetting::SetRecordIndicateTimeCodeBG(INT value) { return WriteKey(kRecordIndicateTimeCodeBG, value); }
+INT CPlayerSetting::GetRecordIndicateTimeCodeBG() { return ReadKey(kRecordIndicateTimeCodeBG); }
+HRESULT CPlayerSetting::SetRecordIndicateTLClipColor(INT value) { return WriteKey(kRecordIndicateTLClipColor, value); }
+INT CPlayerSetting::GetRecordIndicateTLClipColor() { return ReadKey(kRecordIndicateTLClipColor); }
+HRESULT CPlayerSetting::SetSeekNearEndAtOpen(INT value) { return WriteKey(kSeekNearEndAtOpen, value); }
+INT CPlayerSetting::GetSeekNearEndAtOpen() { return ReadKey(kSeekNearEndAtOpen); }
+HRESULT CPlayerSetting::SetSeekNearEndTimeSecAtOpen(INT value) { return WriteKey(kSeekNearEndTimeSecAtOpen, value); }
+INT CPlayerSetting::GetSeekNearEndTimeSecAtOpen() { return ReadKey(kSeekNearEndTimeSecAtOpen); }
+HRESULT CPlayerSetting::SetAutoRefreshAtReachEnd(INT value) { return WriteKey(kAutoRefreshAtReachEnd, value); }
+INT CPlayerSetting::GetAutoRefreshAtReachEnd() { return ReadKey(kAutoRefreshAtReachEnd); }
+HRESULT CPlayerSetting::SetChangeTabPageStill(INT value) { return WriteKey(kChangeTabPageStill, value); }
+INT CPlayerSetting::GetChangeTabPageStill() { return ReadKey(kChangeTabPageStill); }
+HRESULT CPlayerSetting::SetChangeTabPageInOut(INT value) { return WriteKey(kChangeTabPageInOut, value); }
+INT CPlayerSetting::GetChangeTabPageInOut() { return ReadKey(kChangeTabPageInOut); }
+HRESULT CPlayerSetting::SetStillTextType(INT value) { return WriteKey(kStillTextType, value); }
+INT CPlayerSetting::GetStillTextType() { return ReadKey(kStillTextType); }
+HRESULT CPlayerSetting::SetStillInterpolationType(INT value) { return WriteKey(kStillInterpolationType, value); }
+INT CPlayerSetting::GetStillInterpolationType() { return ReadKey(kStillInterpolationType); }
+HRESULT CPlayerSetting::SetStillConvertBT2020toBT709(INT value) { return WriteKey(kStillConvertBT2020toBT709, value); }
+INT CPlayerSetting::GetStillConvertBT2020toBT709() { return ReadKey(kStillConvertBT2020toBT709); }
+HRESULT CPlayerSetting::SetMultipleStartup(INT value) { return WriteKey(kMultipleStartup, value); }
+INT CPlayerSetting::GetMultipleStartup() { return ReadKey(kMultipleStartup); }
+HRESULT CPlayerSetting::SetMultipleStartupCount(INT value) { return WriteKey(kMultipleStartupCount, value); }
+INT CPlayerSetting::GetMultipleStartupCount() { return ReadKey(kMultipleStartupCount); }
+HRESULT CPlayerSetting::SetServerSaveUserMark(INT value) { return WriteKey(kServerSaveUserMark, value); }
+INT CPlayerSetting::GetServerSaveUserMark() { return ReadKey(kServerSaveUserMark); }
+HRESULT CPlayerSetting::SetRecreateUserMarkStillFile(INT value) { return WriteKey(kRecreateUserMarkStillFile, value); }
+INT CPlayerSetting::GetRecreateUserMarkStillFile() { return ReadKey(kRecreateUserMarkStillFile); }
+HRESULT CPlayerSetting::SetServerSaveInOut(INT value) { return WriteKey(kServerSaveInOut, value); }
+INT CPlayerSetting::GetServerSaveInOut() { return ReadKey(kServerSaveInOut); }
+HRESULT CPlayerSetting::SetTimeLineMaxDurationHour(INT value) { return WriteKey(kTimeLineMaxDurationHour, value); }
+INT CPlayerSetting::GetTimeLineMaxDurationHour() { return ReadKey(kTimeLineMaxDurationHour); }
+INT CPlayerSetting::GetIsTempFilePreserved() { return ReadKey(kIsTempFilePreserved); }
 HRESULT CPlayerSetting::GetOldThumbnailFileDeleteSetting(INT* days, LONGLONG* timeout) {
   return ReadCleanUpSetting("oldThumbnailFileDeleteDays", "oldThumbnailFileDeleteTimeout", days, timeout);
 }
@@ -287,37 +249,25 @@ GUID CPlayerSetting::GetLastMovieExporter() { return document_.ReadGuid("general
 HRESULT CPlayerSetting::SetFixedDestFolderAppName(LPCWSTR text) {
   return document_.WriteText("general", "fixedDestFolderAppName", text ? text : L"");
 }
-HRESULT CPlayerSetting::SetStrokeMode(INT value) { return document_.WriteInt("annotation", "strokeMode", value); }
-INT CPlayerSetting::GetStrokeMode() { return document_.ReadInt("annotation", "strokeMode", 2); }
-HRESULT CPlayerSetting::SetInkColor(INT value) { return document_.WriteInt("annotation", "inkColor", value); }
-INT CPlayerSetting::GetInkColor() { return document_.ReadInt("annotation", "inkColor", 2); }
-HRESULT CPlayerSetting::SetPenThickness(INT value) { return document_.WriteInt("annotation", "penThickness", value); }
-INT CPlayerSetting::GetPenThickness() { return document_.ReadInt("annotation", "penThickness", 1); }
-HRESULT CPlayerSetting::SetIsStrokeAutoClear(INT value) {
-  return document_.WriteInt("annotation", "isStrokeAutoClear", value);
-}
-INT CPlayerSetting::GetIsStrokeAutoClear() { return document_.ReadInt("annotation", "isStrokeAutoClear", 0); }
-HRESULT CPlayerSetting::SetIsHighlight(INT value) { return document_.WriteInt("annotation", "isHighlight", value); }
-INT CPlayerSetting::GetIsHighlight() { return document_.ReadInt("annotation", "isHighlight", 0); }
-HRESULT CPlayerSetting::SetIsStrokeTransparent(INT value) {
-  return document_.WriteInt("annotation", "isStrokeTransparent", value);
-}
-INT CPlayerSetting::GetIsStrokeTransparent() { return document_.ReadInt("annotation", "isStrokeTransparent", 0); }
+HRESULT CPlayerSetting::SetStrokeMode(INT value) { return WriteKey(kStrokeMode, value); }
+INT CPlayerSetting::GetStrokeMode() { return ReadKey(kStrokeMode); }
+HRESULT CPlayerSetting::SetInkColor(INT value) { return WriteKey(kInkColor, value); }
+INT CPlayerSetting::GetInkColor() { return ReadKey(kInkColor); }
+HRESULT CPlayerSetting::SetPenThickness(INT value) { return WriteKey(kPenThickness, value); }
+INT CPlayerSetting::GetPenThickness() { return ReadKey(kPenThickness); }
+HRESULT CPlayerSetting::SetIsStrokeAutoClear(INT value) { return WriteKey(kIsStrokeAutoClear, value); }
+INT CPlayerSetting::GetIsStrokeAutoClear() { return ReadKey(kIsStrokeAutoClear); }
+HRESULT CPlayerSetting::SetIsHighlight(INT value) { return WriteKey(kIsHighlight, value); }
+INT CPlayerSetting::GetIsHighlight() { return ReadKey(kIsHighlight); }
+HRESULT CPlayerSetting::SetIsStrokeTransparent(INT value) { return WriteKey(kIsStrokeTransparent, value); }
+INT CPlayerSetting::GetIsStrokeTransparent() { return ReadKey(kIsStrokeTransparent); }
 HRESULT CPlayerSetting::SetStillFrameWindowRect(const RECT* rect) { return WriteWindowRect("stillFrame", rect); }
 RECT CPlayerSetting::GetStillFrameWindowRect() { return ReadWindowRect("stillFrame"); }
 HRESULT CPlayerSetting::SetInitialStillSizefitToWindow(INT value) {
-  return document_.WriteInt("general", "initialStillSizefitToWindow", value);
+  return WriteKey(kInitialStillSizefitToWindow, value);
 }
-INT CPlayerSetting::GetInitialStillSizefitToWindow() {
-  return document_.ReadInt("general", "initialStillSizefitToWindow", 1);
-}
-HRESULT CPlayerSetting::SetUseStillClipping(INT value) {
-  return document_.WriteInt("general", "useStillClipping", value);
-}
-INT CPlayerSetting::GetUseStillClipping() { return document_.ReadInt("general", "useStillClipping", 0); }
-HRESULT CPlayerSetting::SetChapterMarkOriginalOnly(INT value) {
-  return document_.WriteInt("general", "chapterMarkOriginalOnly", value);
-}
-INT CPlayerSetting::GetChapterMarkOriginalOnly() {
-  return document_.ReadInt("general", "chapterMarkOriginalOnly", DefaultOn(7));
-}
+INT CPlayerSetting::GetInitialStillSizefitToWindow() { return ReadKey(kInitialStillSizefitToWindow); }
+HRESULT CPlayerSetting::SetUseStillClipping(INT value) { return WriteKey(kUseStillClipping, value); }
+INT CPlayerSetting::GetUseStillClipping() { return ReadKey(kUseStillClipping); }
+HRESULT CPlayerSetting::SetChapterMarkOriginalOnly(INT value) { return WriteKey(kChapterMarkOriginalOnly, value); }
+INT CPlayerSetting::GetChapterMarkOriginalOnly() { return ReadKey(kChapterMarkOriginalOnly); }
