@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -45,6 +46,33 @@ void SambaServer::Stop() {
   int status = 0;
   ::waitpid(server_, &status, 0);
   server_ = -1;
+}
+
+void SambaServer::Pause() {
+  if (server_ > 0) ::kill(-server_, SIGSTOP);
+}
+
+void SambaServer::Resume() {
+  if (server_ > 0) ::kill(-server_, SIGCONT);
+}
+
+bool SambaServer::HoldsUnreadRequest() const {
+  // "sl local rem st tx_queue:rx_queue ...", addresses as hex "ADDR:PORT".
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues;
+    if (!(fields >> slot >> local >> remote >> state >> queues)) continue;
+    const size_t colon = local.find(':');
+    const size_t queueColon = queues.find(':');
+    if (colon == std::string::npos || queueColon == std::string::npos || state != "01") continue;
+    if (std::stoi(local.substr(colon + 1), nullptr, 16) == port_ &&
+        std::stoul(queues.substr(queueColon + 1), nullptr, 16) > 0)
+      return true;
+  }
+  return false;
 }
 
 std::string SambaServer::Start(int port) {

@@ -33,6 +33,13 @@ class SambaServer {
   static int ConnectWritable(const std::string& password = Password());
   // Ends the server and every connection to it, as a server that goes away.
   void Stop();
+  // Halts the server's processes where they are (SIGSTOP), as a server that
+  // hangs: connections stay open and requests go unanswered until Resume.
+  void Pause();
+  void Resume();
+  // Whether a request waits unread on one of the server's connections, as
+  // one does while the server is paused.
+  bool HoldsUnreadRequest() const;
 
  private:
   std::string Start(int port);
