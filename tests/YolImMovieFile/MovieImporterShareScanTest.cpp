@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <future>
 #include <memory>
-#include <thread>
 
 #include "MovieMedia.h"
 #include "YolClipInfo.h"
@@ -116,11 +115,7 @@ TEST_F(MovieImporterShareScanTest, AStopEndsACheckWhoseServerHangsAtOnce) {
   ASSERT_EQ(browser_->StartCheck(), S_OK);
   // The check's first request waits at the server, which answers nothing for
   // the library's whole time-out (15 s).
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!server_->HoldsUnreadRequest()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the check never reached the server";
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  ASSERT_TRUE(server_->AwaitUnreadRequest(std::chrono::seconds(10))) << "the check never reached the server";
   auto stopping = std::async(std::launch::async, [&] { return browser_->Importer()->StopCheck(); });
   ASSERT_EQ(stopping.wait_for(std::chrono::seconds(5)), std::future_status::ready);
   EXPECT_EQ(stopping.get(), S_OK);

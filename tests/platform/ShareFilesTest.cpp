@@ -35,17 +35,6 @@ std::string ReadLocal(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Polls a condition that another process brings about.
-template <typename Condition>
-bool Eventually(Condition condition, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 class ShareFiles : public testing::Test {
  protected:
   void SetUp() override {
@@ -223,7 +212,7 @@ TEST_F(ShareFiles, AStoppedCallGivesUpOnAServerThatHangs) {
     size_t got = 0;
     return file->ReadAt(1024 * 1024, buffer.data(), buffer.size(), got);
   });
-  ASSERT_TRUE(Eventually([&] { return server_->HoldsUnreadRequest(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(server_->AwaitUnreadRequest(std::chrono::seconds(10))) << "the read never reached the server";
   platform::Event statStop(platform::Event::ResetMode::Manual);
   auto waiting = std::async(std::launch::async, [&] {
     const platform::smb::ShareCallStop stop(&statStop);

@@ -5,6 +5,8 @@
 // change. Stopped with the object.
 
 #include <sys/types.h>
+
+#include <chrono>
 #include <string>
 
 #include "support/ReservedPort.h"
@@ -37,9 +39,10 @@ class SambaServer {
   // hangs: connections stay open and requests go unanswered until Resume.
   void Pause();
   void Resume();
-  // Whether a request waits unread on one of the server's connections, as
-  // one does while the server is paused.
-  bool HoldsUnreadRequest() const;
+  // Waits until a request waits unread on one of the server's connections,
+  // as one does while the server is paused; false when none does within the
+  // limit.
+  bool AwaitUnreadRequest(std::chrono::seconds limit) const;
 
  private:
   std::string Start(int port);
