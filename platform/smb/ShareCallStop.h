@@ -24,7 +24,7 @@ class PLATFORM_SMB_API ShareCallStop {
   platform::Event* outer_;
 };
 
-// The stop of the calling thread, or null.
+// The stop of the calling thread, or null; for the share layer's own calls.
 platform::Event* ShareCallStopOfThisThread();
 
 }  // namespace platform::smb
