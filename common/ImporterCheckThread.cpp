@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/smb/ShareCallStop.h"
 #include "platform/win/ErrnoResult.h"
 
 HRESULT CImporterCheckThread::Start(std::function<void()> body) {
@@ -9,7 +10,12 @@ HRESULT CImporterCheckThread::Start(std::function<void()> body) {
   StopLocked();
   stop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
   try {
-    thread_ = std::thread(std::move(body));
+    // A share call of the check gives up once the check is stopped, even
+    // while its server has stalled.
+    thread_ = std::thread([stop = stop_.get(), body = std::move(body)] {
+      const platform::smb::ShareCallStop shareCallsStop(stop);
+      body();
+    });
   } catch (const std::system_error& error) {
     stop_.reset();
     return platform::HResultFromErrno(error.code().value());

@@ -6,7 +6,8 @@
 //
 // Threads: started and stopped by the importer's caller; a stop may come from
 // another thread as soon as the body runs, even before Start has returned.
-// The running body reads the stop event.
+// The running body reads the stop event; its share calls give up when the
+// event is set.
 
 #include <functional>
 #include <memory>

@@ -4,7 +4,8 @@
 // asks names no credentials. Paths are UTF-8 UNC paths, "//server/share/..."
 // or "\\server\share\...". Every call answers 0 or an errno value; a share
 // without a session of ours answers ENOTCONN. Thread-safe: the calls take
-// turns in the library.
+// turns on the library's thread; a thread with a ShareCallStop that is set
+// gets ECANCELED (ShareCallStop.h).
 
 #include <cstddef>
 #include <cstdint>

@@ -26,11 +26,6 @@ std::string_view Components(std::string_view uncPath, int count) {
 
 }  // namespace
 
-std::mutex& LibraryLock() {
-  static std::mutex* lock = new std::mutex();
-  return *lock;
-}
-
 uint16_t SmbPort() {
 #ifdef VYRA_TEST_SETTINGS
   if (const char* text = std::getenv("VYRA_TEST_SMB_PORT")) {

@@ -1,9 +1,8 @@
 #pragma once
-// What every call into libsmbclient shares: the one lock, the port, and the
+// What every call into libsmbclient shares: the time-out, the port, and the
 // "smb://" form of a share path.
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -11,12 +10,6 @@ namespace platform::smb {
 
 // The time a server may take to answer one request.
 constexpr int kTimeoutMs = 15000;
-
-// libsmbclient keeps one process-wide stack of temporary allocations (its
-// talloc stack frame), and the hooks that made it per-thread are gone from
-// the library: two threads inside it at once corrupt it, whatever context
-// each uses. Every call into the library holds this lock.
-std::mutex& LibraryLock();
 
 // UNC paths carry no port; builds other than Release let tests name the
 // port of a private server. 0: the library's default.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/smb/SmbLibrary.h"
+#include "platform/smb/SmbLibraryThread.h"
 
 namespace platform::smb {
 namespace {
@@ -22,12 +23,17 @@ void Copy(const std::string& text, char* buffer, int size) {
 }  // namespace
 
 void SmbSession::ContextDeleter::operator()(SMBCCTX* context) const {
-  std::lock_guard<std::mutex> held(LibraryLock());
-  smbc_free_context(context, 1);
+  RunFreeingInLibrary([context] {
+    smbc_free_context(context, 1);
+    return 0;
+  });
 }
 
 int SmbSession::Open(const std::string& shareRoot) {
-  std::lock_guard<std::mutex> held(LibraryLock());
+  return RunInLibrary([self = shared_from_this(), shareRoot] { return self->OpenInLibrary(shareRoot); });
+}
+
+int SmbSession::OpenInLibrary(const std::string& shareRoot) {
   SMBCCTX* context = smbc_new_context();
   if (!context) return ENOMEM;
   smbc_setOptionUserData(context, this);
@@ -52,9 +58,11 @@ int SmbSession::Open(const std::string& shareRoot) {
 }
 
 bool SmbSession::Reaches(const std::string& uncPath) {
-  std::lock_guard<std::mutex> held(LibraryLock());
-  struct stat status {};
-  return smbc_getFunctionStat(context_.get())(context_.get(), SmbUrl(uncPath).c_str(), &status) == 0;
+  return RunInLibrary([self = shared_from_this(), url = SmbUrl(uncPath)] {
+           struct stat status {};
+           SMBCCTX* context = self->Context();
+           return smbc_getFunctionStat(context)(context, url.c_str(), &status) == 0 ? 0 : ENOENT;
+         }) == 0;
 }
 
 void SmbSession::Authenticate(SMBCCTX* context, const char*, const char*, char* workgroup, int workgroupSize,

@@ -1,7 +1,7 @@
 #pragma once
 // One SMB session: the credentials of one share root that were accepted,
-// with the libsmbclient context made with them. Every use of the context
-// holds LibraryLock().
+// with the libsmbclient context made with them. The context is used only on
+// the library's thread (SmbLibraryThread.h).
 
 #include <memory>
 #include <string>
@@ -15,7 +15,9 @@ namespace platform::smb {
 
 using SMBCCTX = ::_SMBCCTX;
 
-class SmbSession {
+// Made with std::make_shared only: a call a stopped caller left behind keeps
+// its session alive.
+class SmbSession : public std::enable_shared_from_this<SmbSession> {
  public:
   explicit SmbSession(const SmbCredentials& credentials) : credentials_(credentials) {}
   SmbSession(const SmbSession&) = delete;
@@ -29,10 +31,11 @@ class SmbSession {
   // Whether the path can be found through the session.
   bool Reaches(const std::string& uncPath);
 
-  // The context; only with LibraryLock() held.
+  // The context; only on the library's thread.
   SMBCCTX* Context() const { return context_.get(); }
 
  private:
+  int OpenInLibrary(const std::string& shareRoot);
   static void Authenticate(SMBCCTX* context, const char* server, const char* share, char* workgroup, int workgroupSize,
                            char* user, int userSize, char* password, int passwordSize);
 

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 
 #include "MovieMedia.h"
@@ -98,4 +100,23 @@ TEST_F(MovieImporterShareScanTest, AShareThatCannotBeReachedKeepsItsClips) {
   ASSERT_TRUE(browser_->RunCheck());
   EXPECT_EQ(browser_->Published().size(), 1u) << "an offline share drops no record";
   EXPECT_TRUE(browser_->FindByPath(L"//127.0.0.1/writable/scan/a.mp4"));
+}
+
+TEST_F(MovieImporterShareScanTest, AStopEndsACheckWhoseServerHangsAtOnce) {
+  PutMedia(MovieMedia::H264Mp4, Local("scan/a.mp4"));
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  ASSERT_EQ(browser_->Importer()->AddFolder(FakeWatchFolder::Create(L"//127.0.0.1/writable/scan", 1).Get()), S_OK);
+
+  server_->Pause();
+  struct Resumed {
+    SambaServer& server;
+    ~Resumed() { server.Resume(); }
+  } resumed{*server_};
+  ASSERT_EQ(browser_->StartCheck(), S_OK);
+  // The check's first request waits at the server, which answers nothing for
+  // the library's whole time-out (15 s).
+  ASSERT_TRUE(server_->AwaitUnreadRequest(std::chrono::seconds(10))) << "the check never reached the server";
+  auto stopping = std::async(std::launch::async, [&] { return browser_->Importer()->StopCheck(); });
+  ASSERT_EQ(stopping.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(stopping.get(), S_OK);
 }

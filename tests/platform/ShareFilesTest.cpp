@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <string>
 #include <thread>
 
+#include "platform/smb/ShareCallStop.h"
 #include "platform/smb/SmbSessions.h"
+#include "platform/win/Event.h"
 #include "support/SambaServer.h"
 #include "support/TestSettings.h"
 
@@ -185,4 +189,48 @@ TEST_F(ShareFiles, ThreadsReadAtOnceThroughOneSession) {
     });
   for (std::thread& reader : readers) reader.join();
   EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+TEST_F(ShareFiles, AStoppedCallGivesUpOnAServerThatHangs) {
+  const std::string bytes = Pattern(2 * 1024 * 1024);
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes;
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  std::unique_ptr<ShareFile> file;
+  ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+
+  server_->Pause();
+  struct Resumed {
+    SambaServer& server;
+    ~Resumed() { server.Resume(); }
+  } resumed{*server_};
+  // The server answers nothing for the library's whole time-out (15 s); each
+  // stopped call must give up long before.
+  platform::Event readStop(platform::Event::ResetMode::Manual);
+  auto reading = std::async(std::launch::async, [&] {
+    const platform::smb::ShareCallStop stop(&readStop);
+    std::string buffer(1024 * 1024, '\0');
+    size_t got = 0;
+    return file->ReadAt(1024 * 1024, buffer.data(), buffer.size(), got);
+  });
+  ASSERT_TRUE(server_->AwaitUnreadRequest(std::chrono::seconds(10))) << "the read never reached the server";
+  platform::Event statStop(platform::Event::ResetMode::Manual);
+  auto waiting = std::async(std::launch::async, [&] {
+    const platform::smb::ShareCallStop stop(&statStop);
+    platform::smb::ShareEntryInfo info;
+    return platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info);
+  });
+
+  readStop.Set();
+  ASSERT_EQ(reading.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the read in progress";
+  EXPECT_EQ(reading.get(), ECANCELED);
+  statStop.Set();
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the call waiting behind it";
+  EXPECT_EQ(waiting.get(), ECANCELED);
+
+  // What was left behind ends once the server answers again.
+  server_->Resume();
+  std::string buffer(1024 * 1024, '\0');
+  size_t got = 0;
+  ASSERT_EQ(file->ReadAt(1024 * 1024, buffer.data(), buffer.size(), got), 0);
+  EXPECT_EQ(buffer.substr(0, got), bytes.substr(1024 * 1024));
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,27 @@ bool Accepts(int port) {
   return connected;
 }
 
+// Whether a connection to the local port holds bytes its server has not read.
+// Lines of /proc/net/tcp read "sl local rem st tx_queue:rx_queue ...", with
+// addresses as hex "ADDR:PORT".
+bool HoldsUnreadRequest(int port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues;
+    if (!(fields >> slot >> local >> remote >> state >> queues)) continue;
+    const size_t colon = local.find(':');
+    const size_t queueColon = queues.find(':');
+    if (colon == std::string::npos || queueColon == std::string::npos || state != "01") continue;
+    if (std::stoi(local.substr(colon + 1), nullptr, 16) == port &&
+        std::stoul(queues.substr(queueColon + 1), nullptr, 16) > 0)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 SambaServer::SambaServer(int port) { failure_ = Start(port); }
@@ -45,6 +67,23 @@ void SambaServer::Stop() {
   int status = 0;
   ::waitpid(server_, &status, 0);
   server_ = -1;
+}
+
+void SambaServer::Pause() {
+  if (server_ > 0) ::kill(-server_, SIGSTOP);
+}
+
+void SambaServer::Resume() {
+  if (server_ > 0) ::kill(-server_, SIGCONT);
+}
+
+bool SambaServer::AwaitUnreadRequest(std::chrono::seconds limit) const {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!HoldsUnreadRequest(port_)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 std::string SambaServer::Start(int port) {

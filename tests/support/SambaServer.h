@@ -5,6 +5,8 @@
 // change. Stopped with the object.
 
 #include <sys/types.h>
+
+#include <chrono>
 #include <string>
 
 #include "support/ReservedPort.h"
@@ -33,6 +35,14 @@ class SambaServer {
   static int ConnectWritable(const std::string& password = Password());
   // Ends the server and every connection to it, as a server that goes away.
   void Stop();
+  // Halts the server's processes where they are (SIGSTOP), as a server that
+  // hangs: connections stay open and requests go unanswered until Resume.
+  void Pause();
+  void Resume();
+  // Waits until a request waits unread on one of the server's connections,
+  // as one does while the server is paused; false when none does within the
+  // limit.
+  bool AwaitUnreadRequest(std::chrono::seconds limit) const;
 
  private:
   std::string Start(int port);
