@@ -157,8 +157,8 @@ class PartialSharedFile {
 
 // A copy from or to a share that is not mounted: the bytes pass through
 // this process, chunk by chunk, with the same hidden file and publication
-// as a copy inside the kernel. A local target keeps the source's
-// modification time; a share sets its own.
+// as a copy inside the kernel. The target keeps the source's modification
+// time, on a share too.
 int CopyThroughSession(const std::filesystem::path& source, const std::filesystem::path& target,
                        const ChunkedCopyOptions& options, const ChunkProgress& progress) {
   std::unique_ptr<ReadableFile> in;
@@ -190,10 +190,7 @@ int CopyThroughSession(const std::filesystem::path& source, const std::filesyste
     if (!progress(transferred, std::max(size, transferred))) return ECANCELED;
   }
   if (const int error = hidden.File().Close()) return error;
-  if (!IsReachedThroughSession(WideOf(target))) {
-    const struct timespec times[2] = {facts.modified, facts.modified};
-    ::utimensat(AT_FDCWD, hiddenPath.c_str(), times, 0);
-  }
+  SetModifiedTime(WideOf(hiddenPath), facts.modified);
   if (const int error = RenameFile(WideOf(hiddenPath), WideOf(target), options.replaceExisting)) return error;
   hidden.Published();
   return 0;

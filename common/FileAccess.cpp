@@ -304,6 +304,13 @@ int RemoveFile(std::wstring_view path) {
   return ::unlink(location.path.c_str()) == 0 ? 0 : errno;
 }
 
+int SetModifiedTime(std::wstring_view path, const timespec& modified) {
+  const Location location = Locate(path);
+  if (location.share) return platform::smb::SetShareFileTime(location.path, modified);
+  const struct timespec times[2] = {modified, modified};
+  return ::utimensat(AT_FDCWD, location.path.c_str(), times, 0) == 0 ? 0 : errno;
+}
+
 int RenameFile(std::wstring_view from, std::wstring_view to, bool replace) {
   const Location source = Locate(from);
   const Location target = Locate(to);

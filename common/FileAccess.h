@@ -67,6 +67,8 @@ int MakeFolders(std::wstring_view path);
 // alone where the store keeps such rights.
 int CreateNewFile(std::wstring_view path, std::unique_ptr<WritableFile>& file);
 int RemoveFile(std::wstring_view path);
+// Sets the file's modification time, and on this machine its access time.
+int SetModifiedTime(std::wstring_view path, const timespec& modified);
 // Renames within one store; without replace an existing target makes it
 // fail with EEXIST.
 int RenameFile(std::wstring_view from, std::wstring_view to, bool replace);

@@ -43,9 +43,11 @@ class PluginStopEvent {
   int descriptor_;
 };
 
-// A plug-in reads one movie, and a recording runs a few hours at most: one
-// still running after this long is taken to hang.
-inline constexpr std::chrono::milliseconds kPluginTimeLimit = std::chrono::hours(4);
+// 72 hours. A plug-in reads one movie, and a recording runs a day at the
+// longest (a transport stream's clock wraps after 26.5 hours): an analysis
+// that reads it at a third of its own speed still ends within this time, so
+// a plug-in still running after it is taken to hang. A stop ends it sooner.
+inline constexpr std::chrono::milliseconds kPluginTimeLimit = std::chrono::hours(72);
 // A line of output longer than this is dropped instead of being collected
 // without end.
 inline constexpr std::size_t kPluginLineLimit = 64 * 1024;

@@ -24,7 +24,8 @@ namespace {
 // refused before it is read into memory.
 constexpr off_t kMaxFileSize = 32 * 1024 * 1024;
 
-// Far more than any element of these files carries (they use one or two).
+// 64 attributes on one start tag: far more than any element of these files
+// carries (a root two, the smart-render sources three, the rest one or none).
 constexpr std::size_t kMostAttributes = 64;
 
 class Descriptor {

@@ -11,8 +11,7 @@
 
 // Delivers output picture index (counted from 0, 32 bits wide). The picture
 // is the converter's one output picture, overwritten by the next output: a
-// callee reads it only (an output that falls on a source picture holds that
-// picture's own pixels) and copies what it keeps. value is the one pushed
+// callee may write into it and copies what it keeps. value is the one pushed
 // with the source picture at or before the output time. A failure is passed
 // back from the push but does not stop further outputs.
 using FrameRateConvertCallback = HRESULT (*)(UINT64 outputIndex, IRovaVideoFrame* picture, UINT64 value, void* context);

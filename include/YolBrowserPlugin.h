@@ -18,6 +18,11 @@ class QIcon;
 inline constexpr GUID CLSID_YolBrowserPlugin = platform::MakeGuid("7C7015A9-684A-4679-BC19-DC8158567785");
 
 struct IYolBrowserPlugin : IUnknown {
+  // Not called by the browser.
+  virtual HRESULT Reserved() = 0;
+  // Told after the browser options closed with OK; the answer is not used.
+  virtual HRESULT OptionsApplied() = 0;
+
  protected:
   ~IYolBrowserPlugin() = default;
 };

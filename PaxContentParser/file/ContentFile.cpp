@@ -19,10 +19,12 @@
 
 namespace {
 
-// markFile carries the most attributes of any element of the format: time,
-// timeUTC, format, width, height, quality, stereoImageType, username,
-// password and passwordSalt.
-constexpr std::size_t kMostAttributes = 10;
+// 64 attributes on one start tag. markFile carries the most of any element
+// of the format, ten (time, timeUTC, format, width, height, quality,
+// stereoImageType, username, password and passwordSalt); attributes a later
+// writer adds are skipped as unknown, so the bound leaves them room while
+// libxml2's check of each attribute against the others stays small.
+constexpr std::size_t kMostAttributes = 64;
 
 std::filesystem::path PathOf(LPCWSTR path) { return platform::PathFromWide(path ? path : L""); }
 

@@ -94,7 +94,6 @@ HRESULT CRovaFrameRateConverter::Initialise(const Settings& settings) {
   outputFormat_->SetFieldOrder(outputFieldOrder_);
   hr = CreateRovaSystemMemoryVideoFrame(outputPicture_.ReleaseAndGetAddressOf(), outputFormat_.Get(), log_.Get());
   if (FAILED(hr)) return hr;
-  outputBuffers_ = platform::QueryAs<IRovaSystemMemoryVideoFrame>(outputPicture_.Get());
   blender_ = RowBlender(geometry_.SamplesPerRow(), geometry_.wordSamples);
 
   if (settings.deinterlacers) {
@@ -262,8 +261,6 @@ HRESULT CRovaFrameRateConverter::TakeSpare(SourcePicture& entry) {
     return CreateRovaSystemMemoryVideoFrame(entry.picture.ReleaseAndGetAddressOf(), sourceFormat_.Get(), log_.Get());
   entry = std::move(spares_.front());
   spares_.pop_front();
-  // The picture is about to be written: it takes its own buffer back first.
-  if (lender_ && platform::QueryAs<IRovaSystemMemoryVideoFrame>(entry.picture.Get()) == lender_) ReturnLentPixels();
   return S_OK;
 }
 
@@ -293,24 +290,6 @@ void CRovaFrameRateConverter::ExchangeBuffers(IRovaSystemMemoryVideoFrame* giver
   taker->ExchangeBuffer(nullptr, spare.ReleaseAndGetAddressOf());
   giver->ExchangeBuffer(spare.Get(), given.ReleaseAndGetAddressOf());
   taker->ExchangeBuffer(given.Get(), nullptr);
-}
-
-// An output that falls whole on a held picture is delivered without a copy:
-// the output picture and the held one exchange their pixel buffers, and
-// exchange them back before either is written or read for another output.
-// The output picture stays the converter's one output picture throughout.
-bool CRovaFrameRateConverter::LendPixels(IRovaVideoFrame* held) {
-  const auto giver = platform::QueryAs<IRovaSystemMemoryVideoFrame>(held);
-  if (!giver || !outputBuffers_ || held->GetMemoryKind() != RovaVideoMemoryKind_System) return false;
-  ExchangeBuffers(giver.Get(), outputBuffers_.Get());
-  lender_ = giver;
-  return true;
-}
-
-void CRovaFrameRateConverter::ReturnLentPixels() {
-  if (!lender_) return;
-  ExchangeBuffers(lender_.Get(), outputBuffers_.Get());
-  lender_.Reset();
 }
 
 // Delivers every output whose time the reservoir covers: while pushing,
@@ -367,7 +346,6 @@ UINT64 CRovaFrameRateConverter::Sample(INT64 time, Rows rows) {
   if (unfilled && (exact || rows != Rows::Whole)) FillHeldPicture();
 
   const UINT64 sampled = previous.value;
-  ReturnLentPixels();
   const LockedPicture output(outputPicture_.Get(), geometry_);
   const LockedPicture from(previous.picture.Get(), geometry_);
   const LockedPicture to(next.picture.Get(), geometry_);
@@ -377,7 +355,6 @@ UINT64 CRovaFrameRateConverter::Sample(INT64 time, Rows rows) {
   const INT step = rows == Rows::Whole ? 1 : 2;
   const auto rowBytes = static_cast<std::size_t>(geometry_.rowBytes);
   if (exact) {
-    if (rows == Rows::Whole && LendPixels(next.picture.Get())) return sampled;
     for (INT row = first; row < geometry_.rows; row += step) std::memcpy(output.Row(row), to.Row(row), rowBytes);
     return sampled;
   }

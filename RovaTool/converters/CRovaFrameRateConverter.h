@@ -78,8 +78,6 @@ class CRovaFrameRateConverter final
   HRESULT TakeSpare(SourcePicture& entry);
   HRESULT CopyPicture(IRovaVideoFrame* from, IRovaVideoFrame* to, UINT flags);
   void ExchangeBuffers(IRovaSystemMemoryVideoFrame* giver, IRovaSystemMemoryVideoFrame* taker);
-  bool LendPixels(IRovaVideoFrame* held);
-  void ReturnLentPixels();
 
   HRESULT GenerateOutputs(INT64 flushEnd);
   UINT64 SampleOutput(INT64 time);
@@ -110,10 +108,6 @@ class CRovaFrameRateConverter final
   // still waits for.
   IRovaVideoFrame* unfilled_ = nullptr;
   platform::ComPtr<IRovaVideoFrame> outputPicture_;
-  platform::ComPtr<IRovaSystemMemoryVideoFrame> outputBuffers_;
-  // The held picture whose pixel buffer the output picture holds since an
-  // output fell on it whole; it holds the output picture's buffer meanwhile.
-  platform::ComPtr<IRovaSystemMemoryVideoFrame> lender_;
   RowBlender blender_{0, false};
 
   std::array<std::unique_ptr<DeinterlaceTask>, 2> deinterlacers_;

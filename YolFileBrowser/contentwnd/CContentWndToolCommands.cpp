@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "YolBrowserPlugin.h"
 #include "YolFileBrowser/contentwnd/CContentWnd.h"
 #include "YolFileBrowser/contentwnd/ClipCommandSteps.h"
 #include "YolFileBrowser/contentwnd/ContentWndStrings.h"
@@ -274,6 +275,7 @@ void CContentWnd::OnBrowserOptions() {
     if (parts_.networkLabels && parts_.networkStore && parts_.networkStore->IsOpen())
       parts_.networkLabels->SaveLabelInfo(*parts_.settings);
     if (parts_.localLabels) parts_.localLabels->SaveLabelInfo(*parts_.settings);
+    if (auto plugin = QueryAs<IYolBrowserPlugin>(parts_.plugin.Get())) plugin->OptionsApplied();
     for (const auto& importer : parts_.importers) {
       if (auto reader = QueryAs<IYolImporter3>(importer.Get())) {
         reader->SetFileReaderType(parts_.settings->GetParseFileReaderType());

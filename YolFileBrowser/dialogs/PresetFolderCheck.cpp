@@ -8,6 +8,7 @@
 #include "YolFileBrowser/dialogs/BrowserDialogStrings.h"
 #include "common/NetworkPaths.h"
 #include "common/PathNameRules.h"
+#include "platform/smb/ShareFiles.h"
 #include "platform/smb/SmbSessions.h"
 #include "platform/text/Utf.h"
 
@@ -21,6 +22,19 @@ std::string ForwardSlashes(std::wstring_view path) {
 }
 
 std::wstring SystemMessage(int error) { return platform::Utf8ToWide(std::strerror(error)); }
+
+// A path the session reached is a folder unless the share says otherwise;
+// the log names the mode bits a local check would.
+FolderCheckResult CheckShareFolder(CJovLog& log, const std::string& sharePath) {
+  platform::smb::ShareEntryInfo info;
+  const int error = platform::smb::StatSharePath(sharePath, info);
+  if (error == 0 && !info.folder) {
+    log.Error(L"file attributes is not directory : %d", static_cast<int>(S_IFREG));
+    return {false, BrowserDialogString(kDialogStringNotAFolder)};
+  }
+  log.Info(L"get file attributes ok : %d", static_cast<int>(S_IFDIR));
+  return {true, {}};
+}
 
 }  // namespace
 
@@ -67,14 +81,13 @@ FolderCheckResult CheckPresetFolder(CJovLog& log, const std::wstring& folder, co
       if (!connected.ok) return connected;
     }
     local = LocalPathOfUnc(path, mounts);
-    // A share that is not mounted is read through the session; what it
-    // reaches there is taken for the folder.
+    // A share that is not mounted is read through the session.
     if (local.empty()) {
-      if (smb_sessions::Reaches(ForwardSlashes(path), SmbCredentialsOf(path, userName, password))) {
-        log.Info(L"get file attributes ok : %d", 0);
-        return {true, {}};
-      }
-      error = ENOENT;
+      const std::string sharePath = ForwardSlashes(path);
+      if (!smb_sessions::Reaches(sharePath, SmbCredentialsOf(path, userName, password)))
+        error = ENOENT;
+      else
+        return CheckShareFolder(log, sharePath);
     }
   } else {
     log.Info(L"The path specified does not appear to be a network path.");

@@ -194,6 +194,14 @@ int StatSharePath(const std::string& uncPath, ShareEntryInfo& info) {
   return 0;
 }
 
+int SetShareFileTime(const std::string& uncPath, const timespec& modified) {
+  const timeval time{modified.tv_sec, modified.tv_nsec / 1000};
+  timeval times[2] = {time, time};
+  return WithSession(uncPath, [&](SMBCCTX* context) {
+    return smbc_getFunctionUtimes(context)(context, SmbUrl(uncPath).c_str(), times) == 0 ? 0 : LastError();
+  });
+}
+
 int ListShareFolder(const std::string& uncPath, std::vector<ShareFolderEntry>& entries) {
   entries.clear();
   const auto listed = std::make_shared<std::vector<ShareFolderEntry>>();

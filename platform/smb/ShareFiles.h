@@ -67,6 +67,8 @@ PLATFORM_SMB_API int StatSharePath(const std::string& uncPath, ShareEntryInfo& i
 // The folder's entries without "." and "..".
 PLATFORM_SMB_API int ListShareFolder(const std::string& uncPath, std::vector<ShareFolderEntry>& entries);
 PLATFORM_SMB_API int MakeShareFolder(const std::string& uncPath);
+// Sets the file's modification time (the server keeps whole microseconds).
+PLATFORM_SMB_API int SetShareFileTime(const std::string& uncPath, const timespec& modified);
 PLATFORM_SMB_API int RemoveShareFile(const std::string& uncPath);
 // Renames within one share, replacing a file at the new path.
 PLATFORM_SMB_API int RenameShareFile(const std::string& from, const std::string& to);

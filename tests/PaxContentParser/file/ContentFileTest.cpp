@@ -682,7 +682,8 @@ TEST_F(ContentFileTest, ALoadDerivesAFewKeysAtMost) {
 
 // libxml2 compares every attribute of a start tag with every other one: a
 // file with 100,000 attributes on one element would keep it busy for
-// minutes. No element of the format has more than ten.
+// minutes. No element of the format has more than ten, and no file is
+// read with more than 64 on one tag.
 TEST_F(ContentFileTest, AStartTagWithMoreAttributesThanTheFormatHasEndsTheLoad) {
   std::string crowded = "<channel";
   for (int i = 0; i < 100000; ++i) crowded += " a" + std::to_string(i) + "=\"x\"";
@@ -706,6 +707,22 @@ TEST_F(ContentFileTest, AStartTagWithMoreAttributesThanTheFormatHasEndsTheLoad) 
   WriteFile(PathOf("full.hdx"), bytes);
   const ComPtr<IPaxContentParser> loaded = documents_.Create();
   EXPECT_EQ(Load(loaded.Get(), PathOf("full.hdx")), S_OK);
+  EXPECT_EQ(DumpDocument(loaded.Get()), DumpDocument(full.Get()));
+}
+
+// A later writer may add attributes the reader does not know: a markFile
+// with every attribute of the format and twenty unknown ones is read as the
+// one without them.
+TEST_F(ContentFileTest, UnknownAttributesBeyondTheFormatsMostAreSkipped) {
+  const ComPtr<IPaxContentParser> full = Filled(0);
+  ASSERT_EQ(Save(full.Get(), PathOf("newer.hdx")), S_OK);
+  std::string bytes = ReadFile(folder_.File("newer.hdx"));
+  std::string unknown = "passwordSalt=\"\" ";
+  for (int i = 0; i < 20; ++i) unknown += "later" + std::to_string(i) + "=\"x\" ";
+  bytes.insert(bytes.find("<markFile ") + 10, unknown);
+  WriteFile(PathOf("newer.hdx"), bytes);
+  const ComPtr<IPaxContentParser> loaded = documents_.Create();
+  EXPECT_EQ(Load(loaded.Get(), PathOf("newer.hdx")), S_OK);
   EXPECT_EQ(DumpDocument(loaded.Get()), DumpDocument(full.Get()));
 }
 

@@ -130,6 +130,28 @@ TEST_F(FrameRateConverterTest, ThirtyToSixtyAlternatesCopiesAndEvenBlends) {
   }
 }
 
+// A callee may write into the output picture it is handed, an output copied
+// from a held picture included: later outputs blend from what was pushed.
+TEST_F(FrameRateConverterTest, ACalleeWritingIntoTheOutputChangesNoLaterOutput) {
+  source_ = MakeConverterFormat(VideoFourCC_I420, kWidth, kHeight, kRate30, kProgressive);
+  const FrameRateConvertCallback recordAndOverwrite = [](UINT64 index, IRovaVideoFrame* picture, UINT64 value,
+                                                         void* context) {
+    const HRESULT hr = OutputRecorder::Callback(index, picture, value, context);
+    ForEachRow(picture, kRows, [](BYTE* row, INT) { std::fill_n(row, kRowBytes, BYTE(255)); });
+    return hr;
+  };
+  ComPtr<IRovaFrameRateConverter> converter;
+  ASSERT_EQ(CRovaFrameRateConverter::Create(
+                converter.ReleaseAndGetAddressOf(),
+                {source_.Get(), kRate60, kProgressive, recordAndOverwrite, &recorder_, &FieldSpreadingStretch::Create},
+                logger_.Get()),
+            S_OK);
+  PushFlatRun(converter.Get(), 4, [](int k) { return 20 * k; });
+  const auto outputs = recorder_.Outputs();
+  ASSERT_EQ(outputs.size(), 7u);
+  for (std::size_t i = 0; i < outputs.size(); ++i) EXPECT_EQ(outputs[i].rows, Flat(int(10 * i), kRows)) << i;
+}
+
 // Outputs a quarter, half and three quarters of the way between pictures;
 // a blend is cut toward zero, never rounded up.
 TEST_F(FrameRateConverterTest, BlendsWeighByDistanceAndRoundTowardZero) {

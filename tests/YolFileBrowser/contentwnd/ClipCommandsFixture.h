@@ -209,7 +209,7 @@ class ClipCommandsFixture : public SettingsFixture {
                                                nullptr,
                                                nullptr,
                                                {platform::ComPtr<IYolImporter>(importer_.Get())},
-                                               nullptr,
+                                               plugin_,
                                                nullptr,
                                                nullptr,
                                                exporters_,
@@ -253,6 +253,8 @@ class ClipCommandsFixture : public SettingsFixture {
   platform::ComPtr<IYolCatalogInfoManager> store_;
   platform::ComPtr<CommandTestImporter> importer_ = CommandTestImporter::Create();
   std::shared_ptr<CExporterUtil> exporters_ = std::make_shared<CExporterUtil>();
+  // The customisation plug-in object, null unless a test sets one.
+  platform::ComPtr<IUnknown> plugin_;
   ScriptedMessageBoxes boxes_;
   RecordingOpener opener_;
   std::function<void(QDialog&)> onShown_;

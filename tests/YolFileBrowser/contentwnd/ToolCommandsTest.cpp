@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "ClipCommandsFixture.h"
+#include "YolBrowserPlugin.h"
 #include "YolFileBrowser/contentwnd/ContentWndCommands.h"
 #include "YolFileBrowser/mainframe/CMainFrame.h"
 #include "YolFileBrowser/presetpanel/CClipFolderDropTarget.h"
@@ -154,6 +155,29 @@ TEST_F(ToolCommands, TheOptionsSheetReturnsToTheFrameAlsoAfterCancel) {
   QCoreApplication::sendPostedEvents();
   EXPECT_NE(std::find(frame_->messages.begin(), frame_->messages.end(), WM_UPDATE_PRESET_TREE), frame_->messages.end());
   EXPECT_TRUE(log_->Mentions(L"Browser option dialog 'Cancel' close"));
+}
+
+// A customisation plug-in that counts how often it is told of the options.
+class OptionsPlugin final : public platform::ComObject<IYolBrowserPlugin> {
+ public:
+  HRESULT Reserved() override { return E_NOTIMPL; }
+  HRESULT OptionsApplied() override {
+    ++told;
+    return S_OK;
+  }
+  int told = 0;
+};
+
+TEST_F(ToolCommands, TheCustomisationPluginIsToldOnlyOfOptionsClosedWithOk) {
+  ComPtr<OptionsPlugin> plugin(new OptionsPlugin());
+  plugin_ = ComPtr<IUnknown>(static_cast<IYolBrowserPlugin*>(plugin.Get()));
+  MakeWindow();
+  onShown_ = [](QDialog& dialog) { dialog.reject(); };
+  content_->OnCommand(kCmdBrowserOptions);
+  EXPECT_EQ(plugin->told, 0);
+  onShown_ = [](QDialog& dialog) { dialog.accept(); };
+  content_->OnCommand(kCmdBrowserOptions);
+  EXPECT_EQ(plugin->told, 1);
 }
 
 TEST_F(ToolCommands, TheEditorStartsByItsOwnPathWithoutAShell) {

@@ -412,6 +412,17 @@ TEST_F(SharedChunkedCopy, EveryByteGoesToAndFromTheShareChunkByChunk) {
   EXPECT_EQ(copied.st_mtim.tv_sec, 1200000000);
 }
 
+TEST_F(SharedChunkedCopy, ACopyToTheShareKeepsTheRecordingsTime) {
+  WriteFile(source_, Pattern(70000));
+  const struct timespec times[2] = {{1000000000, 0}, {1200000000, 250000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, source_.c_str(), times, 0), 0);
+  ASSERT_EQ(CopyFileInChunks(source_, "//127.0.0.1/writable/Aufnahme.mp4", Options(65536), GoOn), 0);
+  struct stat copied {};
+  ASSERT_EQ(::stat((Shared() / "Aufnahme.mp4").c_str(), &copied), 0);
+  EXPECT_EQ(copied.st_mtim.tv_sec, 1200000000);
+  EXPECT_EQ(copied.st_mtim.tv_nsec / 1000000, 250) << "to the millisecond at least";
+}
+
 TEST_F(SharedChunkedCopy, AStopOrAServerThatGoesAwayLeavesNoPartOfTheFile) {
   WriteFile(source_, Pattern(400000));
   int calls = 0;

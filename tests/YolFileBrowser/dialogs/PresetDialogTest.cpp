@@ -413,6 +413,21 @@ TEST_F(PresetDialogShare, AShareFolderIsAcceptedForTheNetworkStore) {
   EXPECT_EQ(std::wstring(setting_->GetFolderPath()), L"//127.0.0.1/share/dir");
 }
 
+TEST_F(PresetDialogShare, AFileOnTheShareIsNoFolder) {
+  std::ofstream(fs::path(server_->ShareFolder()) / "dir" / "record.mp4") << "not a folder";
+  auto dialog = Make(true, networkStore_.Get());
+  Type(*dialog, 1146, L"Shared");
+  Type(*dialog, 1102, L"//127.0.0.1/share/dir/record.mp4");
+  Type(*dialog, 1270, L"nobody");
+  Type(*dialog, 1271, platform::Utf8ToWide(SambaServer::Password()));
+  boxes_.Answer(IDNO);
+  EXPECT_FALSE(PressOk(*dialog));
+  ASSERT_EQ(boxes_.Requests().size(), 1u);
+  EXPECT_EQ(boxes_.Requests()[0].text.substr(boxes_.Requests()[0].text.rfind(L"\r\n")),
+            L"\r\n(The specified path is not a folder)");
+  EXPECT_EQ(std::wstring(setting_->GetFolderPath()), L"");
+}
+
 TEST_F(PresetDialogShare, AFolderOnAMountedShareIsCheckedAndStoredInItsUncForm) {
   // The share's own folder stands for its mount point.
   const MountTable mounts = MountTable::Parse("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n40 22 0:50 / " +

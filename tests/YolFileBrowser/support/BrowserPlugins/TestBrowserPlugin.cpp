@@ -112,7 +112,6 @@ class TestPlugin final : public platform::ComObject<IYolBrowserPlugin, PLUGIN_FA
     return platform::CreateComObject<TestImporter>(out, platform::NoInit{},
                                                    std::wstring(index == 0 ? L"Beta" : L"alpha"));
   }
-  HRESULT Reserved() override { return E_NOTIMPL; }
   HRESULT GetCatalog(INT index, IYolCatalogInfoManager** out) override {
     if (index == 1) return E_FAIL;
     const CatalogInfoManagerArguments arguments{kTestPluginStore, L"/nonexistent", L"Plug-in", L"Plug-in favourites",
@@ -128,6 +127,9 @@ class TestPlugin final : public platform::ComObject<IYolBrowserPlugin, PLUGIN_FA
     return S_OK;
   }
 #endif
+  // The plug-in object's own slot and the catalogue face's first one.
+  HRESULT Reserved() override { return E_NOTIMPL; }
+  HRESULT OptionsApplied() override { return S_OK; }
   HRESULT SetCommandLine(const wchar_t*) override { return S_OK; }
 };
 
