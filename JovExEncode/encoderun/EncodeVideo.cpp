@@ -33,7 +33,8 @@ class CVideoSection {
 
   HRESULT Prepare(INT index, _SOURCE_INFO& source, IRovaFileReader* reader, const PresetAudioSettings& preset);
   // Frames done before this section and in the whole run, for the progress.
-  HRESULT Encode(const _SOURCE_INFO& source, INT64 framesBefore, INT64 totalFrames, CRunProgress& progress);
+  HRESULT EncodeSourceSection(const _SOURCE_INFO& source, INT64 framesBefore, INT64 totalFrames,
+                              CRunProgress& progress);
   // Ends the queue thread once every queued frame is encoded: the pipeline's
   // failure, if any.
   HRESULT Finish();
@@ -120,8 +121,8 @@ HRESULT CVideoSection::FeedFrames(INT frames) {
   return S_OK;
 }
 
-HRESULT CVideoSection::Encode(const _SOURCE_INFO& source, INT64 framesBefore, INT64 totalFrames,
-                              CRunProgress& progress) {
+HRESULT CVideoSection::EncodeSourceSection(const _SOURCE_INFO& source, INT64 framesBefore, INT64 totalFrames,
+                                           CRunProgress& progress) {
   const INT64 first = INT64{source.inFrame} * 100;
   const INT64 end = INT64{source.outFrame} * 100;
   ITeskEncOpeartor* encodeOperator = run_.destination.encodeOperator.Get();
@@ -194,7 +195,7 @@ HRESULT EncodeVideo(EncodeRunContext& run) {
 
     CVideoSection section(run, speed, destinationSamples.Get());
     hr = section.Prepare(static_cast<INT>(i), source, reader.Get(), preset);
-    if (SUCCEEDED(hr)) hr = section.Encode(source, framesBefore, totalFrames, progress);
+    if (SUCCEEDED(hr)) hr = section.EncodeSourceSection(source, framesBefore, totalFrames, progress);
     const HRESULT finished = section.Finish();
     if (SUCCEEDED(hr)) hr = finished;
     if (FAILED(hr)) return hr;
