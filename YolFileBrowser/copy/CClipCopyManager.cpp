@@ -403,7 +403,7 @@ HRESULT CClipCopyManager::CopyOneFile(CopyRun& run, const std::wstring& source, 
       replace = true;
     } else {
       // 0, and any stored value the copy does not know, numbers the name.
-      const std::optional<std::filesystem::path> free = FreeSequentialName(PathOf(clipFolder), fileName);
+      const std::optional<std::filesystem::path> free = MakeSequentialFileName(PathOf(clipFolder), fileName);
       if (!free) {
         log_.Error(L"file copy failed - file name sequence overflow");
         run.sequenceOverflow = true;
