@@ -106,8 +106,8 @@ HRESULT CVideoSection::Prepare(INT index, _SOURCE_INFO& source, IRovaFileReader*
 
   hr = pipeline_.Prepare(format.Get(), source);
   if (SUCCEEDED(hr))
-    hr = queue_.Start(format.Get(), run_.mediaLogger,
-                      [this](IRovaVideoFrame* frame) { return pipeline_.ProcessQueuedFrame(frame); });
+    hr = queue_.CreateEncodeQueueThread(format.Get(), run_.mediaLogger,
+                                        [this](IRovaVideoFrame* frame) { return pipeline_.ProcessQueuedFrame(frame); });
   if (FAILED(hr)) run_.log.Error(L"CreateEncodeQueueThread() error");
   return hr;
 }
@@ -116,7 +116,7 @@ HRESULT CVideoSection::FeedFrames(INT frames) {
   if (!hasAudio_) return S_OK;
   for (INT i = 0; i < frames; ++i) {
     const auto [count, destinationCount] = samples_.Next();
-    if (const HRESULT hr = audio_.Feed(count, destinationCount); FAILED(hr)) return hr;
+    if (const HRESULT hr = audio_.FeedAudio(count, destinationCount); FAILED(hr)) return hr;
   }
   return S_OK;
 }
@@ -143,13 +143,13 @@ HRESULT CVideoSection::EncodeSourceSection(const _SOURCE_INFO& source, INT64 fra
   INT delivered = 0;
   HRESULT hr = video_.Flush(&delivered);
   if (SUCCEEDED(hr)) hr = FeedFrames(delivered);
-  if (SUCCEEDED(hr) && hasAudio_) hr = audio_.Flush();
+  if (SUCCEEDED(hr) && hasAudio_) hr = audio_.FlushAudio();
   return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT CVideoSection::Finish() {
   run_.stampActivity();
-  queue_.Stop();
+  queue_.StopEncodeQueueThread();
   run_.stampActivity();
   return queue_.Error();
 }
