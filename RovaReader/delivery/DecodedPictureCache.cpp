@@ -28,7 +28,8 @@ bool DecodedPictureCache::Reaches(INT64 time, INT64 tolerance) const {
   return std::any_of(cache_.begin(), cache_.end(), [&](const Entry& p) { return p->time + tolerance >= time; });
 }
 
-DecodedPictureCache::Entry DecodedPictureCache::Find(INT64 target, INT64 tolerance, bool anyNeighbour) const {
+DecodedPictureCache::Entry DecodedPictureCache::FindCachedPicture(INT64 target, INT64 tolerance,
+                                                                  bool anyNeighbour) const {
   Entry before;
   Entry after;
   for (const Entry& picture : cache_) {

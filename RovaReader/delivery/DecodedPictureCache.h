@@ -37,7 +37,7 @@ class DecodedPictureCache {
   // The picture for target: one at it or within the tolerance of it, else
   // the one before it (the one on screen then) when one after it is cached
   // too. With anyNeighbour, whichever neighbour there is. Null for none.
-  Entry Find(INT64 target, INT64 tolerance, bool anyNeighbour) const;
+  Entry FindCachedPicture(INT64 target, INT64 tolerance, bool anyNeighbour) const;
 
   // A frame in the decoder's format with fourCC for the next picture: a
   // spare one when there is one, else a new one.

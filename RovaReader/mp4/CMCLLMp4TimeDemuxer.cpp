@@ -58,10 +58,10 @@ HRESULT CMCLLMp4TimeDemuxer::GetVideoFrameByTime(INT64 time, UINT fourCC, IRovaV
 
 HRESULT CMCLLMp4TimeDemuxer::Serve(INT64 target, UINT fourCC, IRovaVideoFrame* destination, INT64* delivered) {
   pictures_.KeepOnly(fourCC);
-  DecodedPictureCache::Entry found = pictures_.Find(target, Tolerance(), false);
+  DecodedPictureCache::Entry found = pictures_.FindCachedPicture(target, Tolerance(), false);
   if (!found) {
     DecodeToward(target, fourCC);
-    found = pictures_.Find(target, Tolerance(), true);
+    found = pictures_.FindCachedPicture(target, Tolerance(), true);
   }
   if (!found) return DeliverBlack(target, fourCC, destination, delivered);
   const HRESULT hr = DeliverCachedPicture(*found, destination);

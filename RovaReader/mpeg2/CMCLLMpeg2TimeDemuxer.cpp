@@ -66,10 +66,10 @@ HRESULT CMCLLMpeg2TimeDemuxer::GetCachedPicture(INT64 target, UINT fourCC, IRova
   const INT kind = destination->GetMemoryKind();
   if (kind != RovaVideoMemoryKind_System && kind != RovaVideoMemoryKind_D3D11Texture) return E_NOTIMPL;
   pictures_.KeepOnly(fourCC);
-  DecodedPictureCache::Entry found = pictures_.Find(target, Tolerance(), false);
+  DecodedPictureCache::Entry found = pictures_.FindCachedPicture(target, Tolerance(), false);
   if (!found) {
     DecodeTowards(target, fourCC);
-    found = pictures_.Find(target, Tolerance(), true);
+    found = pictures_.FindCachedPicture(target, Tolerance(), true);
   }
   if (!found) return BlackAtTheEnd(target, fourCC, destination, delivered);
   const HRESULT hr = DeliverCachedPicture(*found, destination);
