@@ -46,7 +46,7 @@ HRESULT OnInstance(ZemMuxerHandle handle, HRESULT failure, Body&& body) noexcept
 
 }  // namespace
 
-PLATFORM_EXPORT HRESULT ZemMuxerOpen(ZemMuxerHandle* handle, const tagZemSystemStreamInfo* info) {
+PLATFORM_EXPORT ZemMuxerResult ZemMuxerOpen(ZemMuxerHandle* handle, const tagZemSystemStreamInfo* info) {
   platform::WriteDebugOutput(L"ZemMuxerOpen\n");
   if (handle == nullptr || info == nullptr) return E_INVALIDARG;
   try {
@@ -61,41 +61,43 @@ PLATFORM_EXPORT HRESULT ZemMuxerOpen(ZemMuxerHandle* handle, const tagZemSystemS
   }
 }
 
-PLATFORM_EXPORT HRESULT ZemMuxerAddVideoStream(ZemMuxerHandle handle, int index, const tagZemVideoStreamInfo* info) {
+PLATFORM_EXPORT ZemMuxerResult ZemMuxerAddVideoStream(ZemMuxerHandle handle, int index,
+                                                      const tagZemVideoStreamInfo* info) {
   return OnInstance(handle, ZEM_E_EXCEPTION, [&](CZemMuxerImpl& muxer) {
     return info == nullptr ? E_INVALIDARG : muxer.AddVideoStream(index, *info);
   });
 }
 
-PLATFORM_EXPORT HRESULT ZemMuxerAddAudioStream(ZemMuxerHandle handle, int index, const tagZemAudioStreamInfo* info) {
+PLATFORM_EXPORT ZemMuxerResult ZemMuxerAddAudioStream(ZemMuxerHandle handle, int index,
+                                                      const tagZemAudioStreamInfo* info) {
   return OnInstance(handle, ZEM_E_EXCEPTION, [&](CZemMuxerImpl& muxer) {
     return info == nullptr ? E_INVALIDARG : muxer.AddAudioStream(index, *info);
   });
 }
 
-PLATFORM_EXPORT HRESULT ZemMuxerStart(ZemMuxerHandle handle) {
+PLATFORM_EXPORT ZemMuxerResult ZemMuxerStart(ZemMuxerHandle handle) {
   return OnInstance(handle, ZEM_E_EXCEPTION, [](CZemMuxerImpl& muxer) { return muxer.Start(); });
 }
 
-PLATFORM_EXPORT HRESULT ZemMuxerPutVideoData(ZemMuxerHandle handle, int index, const tagZemMediaSample* sample) {
+PLATFORM_EXPORT ZemMuxerResult ZemMuxerPutVideoData(ZemMuxerHandle handle, int index, const tagZemMediaSample* sample) {
   return OnInstance(handle, ZEM_E_EXCEPTION, [&](CZemMuxerImpl& muxer) { return muxer.PutVideo(index, sample); });
 }
 
-PLATFORM_EXPORT HRESULT ZemMuxerPutAudioData(ZemMuxerHandle handle, int index, const tagZemMediaSample* sample) {
+PLATFORM_EXPORT ZemMuxerResult ZemMuxerPutAudioData(ZemMuxerHandle handle, int index, const tagZemMediaSample* sample) {
   return OnInstance(handle, ZEM_E_EXCEPTION, [&](CZemMuxerImpl& muxer) { return muxer.PutAudio(index, sample); });
 }
 
-PLATFORM_EXPORT HRESULT ZemMuxerSetChapter(ZemMuxerHandle handle, const tagZemChapterInfo* chapter) {
+PLATFORM_EXPORT ZemMuxerResult ZemMuxerSetChapter(ZemMuxerHandle handle, const tagZemChapterInfo* chapter) {
   return OnInstance(handle, ZEM_E_EXCEPTION, [&](CZemMuxerImpl& muxer) {
     return chapter == nullptr ? E_INVALIDARG : muxer.SetChapter(*chapter);
   });
 }
 
-PLATFORM_EXPORT HRESULT ZemMuxerFlush(ZemMuxerHandle handle) {
+PLATFORM_EXPORT ZemMuxerResult ZemMuxerFlush(ZemMuxerHandle handle) {
   return OnInstance(handle, ZEM_E_EXCEPTION_AT_END, [](CZemMuxerImpl& muxer) { return muxer.Flush(); });
 }
 
-PLATFORM_EXPORT HRESULT ZemMuxerClose(ZemMuxerHandle handle) {
+PLATFORM_EXPORT ZemMuxerResult ZemMuxerClose(ZemMuxerHandle handle) {
   platform::WriteDebugOutput(L"ZemMuxerClose\n");
   if (handle == nullptr) return S_FALSE;
   try {

@@ -85,15 +85,15 @@ HRESULT LoadJovExportersFromFolder(const std::filesystem::path& folder, IJovProd
       log.Warn(L"exporter refused : %s : %s", name.c_str(), PluginFileVerdictText(verdict));
       continue;
     }
-    if (SUCCEEDED(LoadJovExportersFromModule(*owner, product, logWriter, exporters)))
+    if (SUCCEEDED(LoadExportersFromModule(*owner, product, logWriter, exporters)))
       modules.push_back({path, std::move(owner)});
   }
   SortJovExporters(exporters);
   return S_OK;
 }
 
-HRESULT LoadJovExportersFromModule(const platform::Module& module, IJovProductPlayerSetting* product,
-                                   IJovLogWriter* logWriter, JovExporterList& exporters) {
+HRESULT LoadExportersFromModule(const platform::Module& module, IJovProductPlayerSetting* product,
+                                IJovLogWriter* logWriter, JovExporterList& exporters) {
   const CJovLog log(logWriter);
   JovExporterList created;
   if (const auto createEnum = module.Export<CreateJovEnumExporterFunction>(kCreateJovEnumExporterExport)) {

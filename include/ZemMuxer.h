@@ -153,17 +153,18 @@ constexpr HRESULT ZEM_E_NO_SAMPLE = static_cast<HRESULT>(0x80045009);
 // start, put and chapter answer ZEM_E_EXCEPTION, inside flush and close
 // ZEM_E_EXCEPTION_AT_END.
 using ZemMuxerHandle = void*;
+using ZemMuxerResult = HRESULT;
 constexpr HRESULT ZEM_E_EXCEPTION = static_cast<HRESULT>(0x80045000);
 constexpr HRESULT ZEM_E_EXCEPTION_AT_END = static_cast<HRESULT>(0x80045001);
 
 extern "C" {
-HRESULT ZemMuxerOpen(ZemMuxerHandle* handle, const tagZemSystemStreamInfo* info);
-HRESULT ZemMuxerAddVideoStream(ZemMuxerHandle handle, int index, const tagZemVideoStreamInfo* info);
-HRESULT ZemMuxerAddAudioStream(ZemMuxerHandle handle, int index, const tagZemAudioStreamInfo* info);
-HRESULT ZemMuxerStart(ZemMuxerHandle handle);
-HRESULT ZemMuxerPutVideoData(ZemMuxerHandle handle, int index, const tagZemMediaSample* sample);
-HRESULT ZemMuxerPutAudioData(ZemMuxerHandle handle, int index, const tagZemMediaSample* sample);
-HRESULT ZemMuxerSetChapter(ZemMuxerHandle handle, const tagZemChapterInfo* chapter);
-HRESULT ZemMuxerFlush(ZemMuxerHandle handle);
-HRESULT ZemMuxerClose(ZemMuxerHandle handle);
+ZemMuxerResult ZemMuxerOpen(ZemMuxerHandle* handle, const tagZemSystemStreamInfo* info);
+ZemMuxerResult ZemMuxerAddVideoStream(ZemMuxerHandle handle, int index, const tagZemVideoStreamInfo* info);
+ZemMuxerResult ZemMuxerAddAudioStream(ZemMuxerHandle handle, int index, const tagZemAudioStreamInfo* info);
+ZemMuxerResult ZemMuxerStart(ZemMuxerHandle handle);
+ZemMuxerResult ZemMuxerPutVideoData(ZemMuxerHandle handle, int index, const tagZemMediaSample* sample);
+ZemMuxerResult ZemMuxerPutAudioData(ZemMuxerHandle handle, int index, const tagZemMediaSample* sample);
+ZemMuxerResult ZemMuxerSetChapter(ZemMuxerHandle handle, const tagZemChapterInfo* chapter);
+ZemMuxerResult ZemMuxerFlush(ZemMuxerHandle handle);
+ZemMuxerResult ZemMuxerClose(ZemMuxerHandle handle);
 }

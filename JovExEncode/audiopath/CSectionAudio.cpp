@@ -82,7 +82,7 @@ HRESULT CSectionAudio::SendConverted(INT converted, const AudioLayout& from) {
   return Send(run_.sourceBlock->GetPointer(), run_.sourceBlock->GetLength());
 }
 
-HRESULT CSectionAudio::Feed(INT count, INT destinationCount) {
+HRESULT CSectionAudio::FeedAudio(INT count, INT destinationCount) {
   platform::ComPtr<IRovaAudioInfo> format;
   if (FAILED(source_->GetAudioInfo(format.ReleaseAndGetAddressOf())) || !format) return SendSilence(destinationCount);
   const AudioLayout from = LayoutOf(format.Get());
@@ -106,7 +106,7 @@ HRESULT CSectionAudio::Feed(INT count, INT destinationCount) {
   return SendConverted(converted, from);
 }
 
-HRESULT CSectionAudio::Flush() {
+HRESULT CSectionAudio::FlushAudio() {
   platform::ComPtr<IRovaAudioInfo> format;
   if (FAILED(source_->GetAudioInfo(format.ReleaseAndGetAddressOf())) || !format) return 1;
   INT converted = 0;

@@ -40,12 +40,12 @@ class CSectionAudio {
   HRESULT Prepare(IRovaFileReader* source, const AUDIO_CHANNEL_MAP* readerMap, const PresetAudioSettings& preset,
                   INT64 inSample, INT64 outSample, INT64 samplesPerSecond, INT converterRate);
 
-  // FeedAudio: count source samples at the read position, destinationCount
+  // Sends count source samples at the read position, destinationCount
   // of them when sent as silence. The operator's failure.
-  HRESULT Feed(INT count, INT destinationCount);
+  HRESULT FeedAudio(INT count, INT destinationCount);
   // The converter's tail after a section that ended well; 1 when the
   // converter had nothing (or failed), else the operator's answer.
-  HRESULT Flush();
+  HRESULT FlushAudio();
 
   INT64 Position() const { return position_; }
 

@@ -13,8 +13,9 @@ constexpr ULONGLONG kSlowWaitMs = 60000;
 
 }  // namespace
 
-HRESULT CEncodeFrameQueue::Start(IRovaVideoInfo* format, IRovaLogger* mediaLogger, Processor process) {
-  Stop();
+HRESULT CEncodeFrameQueue::CreateEncodeQueueThread(IRovaVideoInfo* format, IRovaLogger* mediaLogger,
+                                                   Processor process) {
+  StopEncodeQueueThread();
   {
     const std::lock_guard guard(lock_);
     free_.clear();
@@ -113,7 +114,7 @@ void CEncodeFrameQueue::Run() {
   log_.Info(L"EncodeQueueThread() end");
 }
 
-void CEncodeFrameQueue::Stop() {
+void CEncodeFrameQueue::StopEncodeQueueThread() {
   if (!thread_.joinable()) return;
   {
     const std::lock_guard guard(lock_);

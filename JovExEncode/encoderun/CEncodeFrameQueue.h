@@ -6,8 +6,9 @@
 // most 16 frames are in flight; the reading side waits for a free one.
 //
 // Threads: QueueFrame from the encode thread; the processor runs on the
-// queue thread; Start and Stop from the encode thread. The pool and the
-// queue are guarded by one lock, held only while an entry moves.
+// queue thread; CreateEncodeQueueThread and StopEncodeQueueThread from the
+// encode thread. The pool and the queue are guarded by one lock, held only
+// while an entry moves.
 
 #include <atomic>
 #include <condition_variable>
@@ -26,18 +27,18 @@ class CEncodeFrameQueue {
   using Processor = std::function<HRESULT(IRovaVideoFrame*)>;
 
   explicit CEncodeFrameQueue(const CTeskLog& log) : log_(log) {}
-  ~CEncodeFrameQueue() { Stop(); }
+  ~CEncodeFrameQueue() { StopEncodeQueueThread(); }
   CEncodeFrameQueue(const CEncodeFrameQueue&) = delete;
   CEncodeFrameQueue& operator=(const CEncodeFrameQueue&) = delete;
 
   // The pool of frames in format and the queue thread over process.
-  HRESULT Start(IRovaVideoInfo* format, IRovaLogger* mediaLogger, Processor process);
+  HRESULT CreateEncodeQueueThread(IRovaVideoInfo* format, IRovaLogger* mediaLogger, Processor process);
   // Moves frame's pixels into a free pool frame (frame gets that frame's
   // buffer back) and queues it with index under the index key. E_ABORT
   // when stop is set, the queue's failure once the pipeline failed.
   HRESULT QueueFrame(IRovaVideoFrame* frame, INT index, platform::Event& stop);
   // Lets the queue thread finish every queued frame and end.
-  void Stop();
+  void StopEncodeQueueThread();
   // The first failure of the pipeline, S_OK while there is none.
   HRESULT Error() const { return error_.load(); }
 

@@ -33,11 +33,11 @@ HRESULT EncodeAudioSection(EncodeRunContext& run, CSectionAudio& audio, INT64 ou
       const auto count = static_cast<INT>(outSample - audio.Position());
       chunks = {count, static_cast<INT>(INT64{count} * chunks.destination / chunks.source)};
     }
-    hr = audio.Feed(chunks.source, chunks.destination);
+    hr = audio.FeedAudio(chunks.source, chunks.destination);
     if (FAILED(hr)) return hr;
     sectionDone += INT64{chunks.source} * kEncodeTicksPerSecond / sourceRate;
   }
-  const HRESULT flushed = audio.Flush();
+  const HRESULT flushed = audio.FlushAudio();
   return FAILED(flushed) ? flushed : S_OK;
 }
 

@@ -33,7 +33,8 @@ class CVideoSection {
 
   HRESULT Prepare(INT index, _SOURCE_INFO& source, IRovaFileReader* reader, const PresetAudioSettings& preset);
   // Frames done before this section and in the whole run, for the progress.
-  HRESULT Encode(const _SOURCE_INFO& source, INT64 framesBefore, INT64 totalFrames, CRunProgress& progress);
+  HRESULT EncodeSourceSection(const _SOURCE_INFO& source, INT64 framesBefore, INT64 totalFrames,
+                              CRunProgress& progress);
   // Ends the queue thread once every queued frame is encoded: the pipeline's
   // failure, if any.
   HRESULT Finish();
@@ -105,8 +106,8 @@ HRESULT CVideoSection::Prepare(INT index, _SOURCE_INFO& source, IRovaFileReader*
 
   hr = pipeline_.Prepare(format.Get(), source);
   if (SUCCEEDED(hr))
-    hr = queue_.Start(format.Get(), run_.mediaLogger,
-                      [this](IRovaVideoFrame* frame) { return pipeline_.ProcessQueuedFrame(frame); });
+    hr = queue_.CreateEncodeQueueThread(format.Get(), run_.mediaLogger,
+                                        [this](IRovaVideoFrame* frame) { return pipeline_.ProcessQueuedFrame(frame); });
   if (FAILED(hr)) run_.log.Error(L"CreateEncodeQueueThread() error");
   return hr;
 }
@@ -115,13 +116,13 @@ HRESULT CVideoSection::FeedFrames(INT frames) {
   if (!hasAudio_) return S_OK;
   for (INT i = 0; i < frames; ++i) {
     const auto [count, destinationCount] = samples_.Next();
-    if (const HRESULT hr = audio_.Feed(count, destinationCount); FAILED(hr)) return hr;
+    if (const HRESULT hr = audio_.FeedAudio(count, destinationCount); FAILED(hr)) return hr;
   }
   return S_OK;
 }
 
-HRESULT CVideoSection::Encode(const _SOURCE_INFO& source, INT64 framesBefore, INT64 totalFrames,
-                              CRunProgress& progress) {
+HRESULT CVideoSection::EncodeSourceSection(const _SOURCE_INFO& source, INT64 framesBefore, INT64 totalFrames,
+                                           CRunProgress& progress) {
   const INT64 first = INT64{source.inFrame} * 100;
   const INT64 end = INT64{source.outFrame} * 100;
   ITeskEncOpeartor* encodeOperator = run_.destination.encodeOperator.Get();
@@ -142,13 +143,13 @@ HRESULT CVideoSection::Encode(const _SOURCE_INFO& source, INT64 framesBefore, IN
   INT delivered = 0;
   HRESULT hr = video_.Flush(&delivered);
   if (SUCCEEDED(hr)) hr = FeedFrames(delivered);
-  if (SUCCEEDED(hr) && hasAudio_) hr = audio_.Flush();
+  if (SUCCEEDED(hr) && hasAudio_) hr = audio_.FlushAudio();
   return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT CVideoSection::Finish() {
   run_.stampActivity();
-  queue_.Stop();
+  queue_.StopEncodeQueueThread();
   run_.stampActivity();
   return queue_.Error();
 }
@@ -194,7 +195,7 @@ HRESULT EncodeVideo(EncodeRunContext& run) {
 
     CVideoSection section(run, speed, destinationSamples.Get());
     hr = section.Prepare(static_cast<INT>(i), source, reader.Get(), preset);
-    if (SUCCEEDED(hr)) hr = section.Encode(source, framesBefore, totalFrames, progress);
+    if (SUCCEEDED(hr)) hr = section.EncodeSourceSection(source, framesBefore, totalFrames, progress);
     const HRESULT finished = section.Finish();
     if (SUCCEEDED(hr)) hr = finished;
     if (FAILED(hr)) return hr;

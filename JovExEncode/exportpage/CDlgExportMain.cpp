@@ -188,8 +188,7 @@ void CDlgExportMain::OnPresetChanged() {
   void* record = nullptr;
   LPCWSTR extension = nullptr;
   if (SUCCEEDED(preset->GetContainerParam(&container, &record, &extension)))
-    fileName_->setText(
-        Text(FileNameWithExtension(fileName_->text().toStdWString(), fileTitle_, extension ? extension : L"")));
+    UpdateFileNameExtension(extension ? extension : L"");
   INT table = 0;
   INT id = 0;
   smartRenderer_ = SUCCEEDED(preset->GetEncoderTable(&table, &id)) && table == kSmartRendererTable ? 1 : 0;
@@ -197,6 +196,10 @@ void CDlgExportMain::OnPresetChanged() {
   if (!described.videoShown) details_->addItem(Text(LoadExEncodeString(kExStringNoOverlayNote)));
   if (presetsWithheldForMasks_) details_->addItem(Text(LoadExEncodeString(kExStringMaskedPresetsNote)));
   RefreshPostActions(SelectedPostAction());
+}
+
+void CDlgExportMain::UpdateFileNameExtension(std::wstring_view ext) {
+  fileName_->setText(Text(FileNameWithExtension(fileName_->text().toStdWString(), fileTitle_, ext)));
 }
 
 bool CDlgExportMain::RegistrationAvailable() const {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "JovExEncode/exportpage/PostActions.h"
@@ -85,6 +86,9 @@ class CDlgExportMain final : public QWidget {
  private:
   void FillPresetCombo();
   void RefreshPostActions(INT id);
+  // The file name field takes the extension (a "." put in front when it
+  // has none); an empty field becomes the title with it.
+  void UpdateFileNameExtension(std::wstring_view ext);
   bool RegistrationAvailable() const;
   ExportSelection Selection() const;
 

@@ -121,8 +121,8 @@ CContentInstallerRun::CContentInstallerRun(HWND parent, IJovLogWriter* log, INT 
 
 CContentInstallerRun::~CContentInstallerRun() = default;
 
-HRESULT CContentInstallerRun::Run(IUnknown* hostParser, const std::wstring& tempFolder,
-                                  const CONTENT_INSTALLER_ARG_INFO* args, const EncodeJobList& jobs) {
+HRESULT CContentInstallerRun::RunContentInstaller(IUnknown* hostParser, const std::wstring& tempFolder,
+                                                  const CONTENT_INSTALLER_ARG_INFO* args, const EncodeJobList& jobs) {
   HRESULT hr = PrepareContentFile(tempFolder);
   if (FAILED(hr)) return hr;
   if (SUCCEEDED(hr = LoadContentParser()) && SUCCEEDED(hr = WriteContentFile(hostParser, jobs)))

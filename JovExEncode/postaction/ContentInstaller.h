@@ -64,13 +64,13 @@ class CContentInstallerRun {
   // Writes the content file of the jobs and starts the installer on it: S_OK
   // once it runs, after which Finish gives its result; a failure when a step
   // before failed (logged, and shown where the step talks to the user).
-  HRESULT Run(IUnknown* hostParser, const std::wstring& tempFolder, const CONTENT_INSTALLER_ARG_INFO* args,
-              const EncodeJobList& jobs);
+  HRESULT RunContentInstaller(IUnknown* hostParser, const std::wstring& tempFolder,
+                              const CONTENT_INSTALLER_ARG_INFO* args, const EncodeJobList& jobs);
   // S_OK when the installer ended with exit code 0; waits for its end when
   // it has not ended yet.
   HRESULT Finish();
 
-  // The content file of the run; empty before Run got that far.
+  // The content file of the run; empty before RunContentInstaller got that far.
   const std::wstring& WorkFile() const { return workFile_; }
 
  private:

@@ -248,8 +248,8 @@ void CDlgProgress::RunPostAction() {
       installer_ =
           std::make_unique<CContentInstallerRun>(handle_, params_.log.Get(), params_.fileReaderType,
                                                  environment_.installerTimeLimit, WM_CONTENT_INSTALLER_FINISHED);
-      if (FAILED(
-              installer_->Run(params_.contentParser.Get(), params_.tempFolder, params_.serverInfo.get(), params_.jobs)))
+      if (FAILED(installer_->RunContentInstaller(params_.contentParser.Get(), params_.tempFolder,
+                                                 params_.serverInfo.get(), params_.jobs)))
         RegistrationFailed();
       // Otherwise the installer's end comes as WM_CONTENT_INSTALLER_FINISHED.
       return;

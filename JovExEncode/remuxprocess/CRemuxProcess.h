@@ -55,6 +55,8 @@ class CRemuxProcess final : public platform::ComObject<ICodingProcess> {
   HRESULT SetUp();
   HRESULT PrepareSourceFile();
   HRESULT LoadSourceFile();
+  // The remuxer's library and its class factory, held by the process.
+  HRESULT LoadRemuxEngine();
   HRESULT PrepareRemux();
   // The remux engine's code for a failure of the output folder's checks.
   static HRESULT OutputPathFailure(HRESULT hr);

@@ -110,13 +110,18 @@ HRESULT CRemuxProcess::OutputPathFailure(HRESULT hr) {
   return hr;
 }
 
-HRESULT CRemuxProcess::PrepareRemux() {
+HRESULT CRemuxProcess::LoadRemuxEngine() {
   auto engine = std::make_shared<platform::ServerClient>(kRemuxLibrary, CLSID_TeskRemuxer);
   if (FAILED(engine->Load())) {
     log_.Error(L"dll load error : %s", kRemuxLibrary);
     return TESK_E_LIBRARY_NOT_FOUND;
   }
   engine_ = std::move(engine);
+  return S_OK;
+}
+
+HRESULT CRemuxProcess::PrepareRemux() {
+  if (const HRESULT loaded = LoadRemuxEngine(); FAILED(loaded)) return loaded;
   INT id = 0;
   table_ = -1;
   preset_->GetEncoderTable(&table_, &id);

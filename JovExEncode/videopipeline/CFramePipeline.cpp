@@ -66,7 +66,6 @@ HRESULT CFramePipeline::Prepare(IRovaVideoInfo* format, const _SOURCE_INFO& sour
   deinterlaceFrame_ = nullptr;
   cropFrame_ = nullptr;
   crop_.reset();
-  for (auto& group : groups_) group.reset();
   HRESULT hr = S_OK;
   if (destination_.progressiveOnly)
     hr = CreateRovaSystemMemoryVideoFrame(deinterlaceFrame_.ReleaseAndGetAddressOf(), format, mediaLogger_);
@@ -75,7 +74,11 @@ HRESULT CFramePipeline::Prepare(IRovaVideoInfo* format, const _SOURCE_INFO& sour
     hr = CreateRovaSystemMemoryVideoFrame(cropFrame_.ReleaseAndGetAddressOf(), format, mediaLogger_);
   }
   if (FAILED(hr)) return hr;
+  return SetupOverlayGroups(source);
+}
 
+HRESULT CFramePipeline::SetupOverlayGroups(const _SOURCE_INFO& source) {
+  for (auto& group : groups_) group.reset();
   std::vector<std::shared_ptr<_COMPOSITE_INFO>> split[3];
   for (const auto& overlay : source.composites)
     split[overlay->timing == kFirstTiming ? 0 : overlay->timing == kSecondTiming ? 1 : 2].push_back(overlay);

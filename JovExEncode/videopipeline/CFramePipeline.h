@@ -46,6 +46,9 @@ class CFramePipeline {
   INT FramesHanded() const { return framesHanded_; }
 
  private:
+  // One still compositor per timing group of the source's overlays that
+  // has any.
+  HRESULT SetupOverlayGroups(const _SOURCE_INFO& source);
   HRESULT Composite(CStillCompositor* group, INT index, IRovaVideoFrame* frame);
 
   const CTeskLog& log_;

@@ -61,7 +61,7 @@ void CInOutListCtrl::Initialize(IJovLogWriter* log, IJovProductPlayerSetting* pr
   connect(header, &QHeaderView::customContextMenuRequested, this,
           [this](QPoint point) { OpenColumnMenu(horizontalHeader()->mapToGlobal(point)); });
   AddCommands();
-  columns_.Build(log_.Get(), product_.Get(), *model_, *header);
+  columns_.BuildColumns(log_.Get(), product_.Get(), *model_, *header);
 }
 
 void CInOutListCtrl::AddCommands() {

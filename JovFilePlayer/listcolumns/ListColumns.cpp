@@ -15,8 +15,8 @@ constexpr UINT kRestoreColumnsString = 362;
 ListColumns::ListColumns(Kind kind, std::function<void()> headerChanged)
     : kind_(kind), headerChanged_(std::move(headerChanged)) {}
 
-void ListColumns::Build(IJovLogWriter* log, IJovProductPlayerSetting* product, ListColumnsModel& model,
-                        QHeaderView& header) {
+void ListColumns::BuildColumns(IJovLogWriter* log, IJovProductPlayerSetting* product, ListColumnsModel& model,
+                               QHeaderView& header) {
   log_ = log;
   product_ = product;
   model_ = &model;

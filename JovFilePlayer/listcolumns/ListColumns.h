@@ -40,9 +40,10 @@ class ListColumns {
   // Once: keeps the references (not owned) and shows the default table
   // with the column file applied; a file that cannot be read leaves the
   // defaults.
-  void Build(IJovLogWriter* log, IJovProductPlayerSetting* product, ListColumnsModel& model, QHeaderView& header);
+  void BuildColumns(IJovLogWriter* log, IJovProductPlayerSetting* product, ListColumnsModel& model,
+                    QHeaderView& header);
   const std::vector<LIST_COLUMN_INFO>& Table() const { return table_; }
-  // Writes the column file; nothing before Build, without a data folder or
+  // Writes the column file; nothing before BuildColumns, without a data folder or
   // with an empty header.
   void Save() const;
 

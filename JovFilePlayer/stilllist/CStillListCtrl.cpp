@@ -72,7 +72,7 @@ void CStillListCtrl::Initialize(IJovLogWriter* log, IJovProductPlayerSetting* pr
           [this](int item, int, int newSize) { columns_.OnSectionResized(item, newSize); });
   connect(header, &QHeaderView::customContextMenuRequested, this,
           [this](QPoint point) { OpenColumnMenu(details_->horizontalHeader()->mapToGlobal(point)); });
-  columns_.Build(log_.Get(), product_.Get(), *detailsModel_, *header);
+  columns_.BuildColumns(log_.Get(), product_.Get(), *detailsModel_, *header);
   SetViewMode(settings ? settings->GetStillListViewType() : kStillViewMediumIcons);
 }
 

@@ -328,7 +328,8 @@ void CTimeLineWnd::OnSeekBarNotify(INT code, INT frame) {
       savedCursor_ = static_cast<INT>(seekBar_->GetCursor());
       break;
     case SeekBarNotify_DragEnded:
-      SetPlayerPosition(savedCursor_, true);
+      // An end without its start has no cursor to return the player to.
+      if (savedCursor_ >= 0) SetPlayerPosition(savedCursor_, true);
       savedCursor_ = -1;
       break;
     case SeekBarNotify_MarkerClicked:

@@ -106,6 +106,8 @@ class CTimeLineWnd final : public QWidget, public platform::ui::CommandTarget, p
   // The idle pass: the tool controls' and the commands' enabled states.
   void UpdateCommandUI();
 
+  // What the seek bar tells the window (SeekBarNotifyCode) with its frame.
+  void OnSeekBarNotify(INT code, INT frame);
   bool OnCommand(UINT id) override;
   bool OnUpdateCommand(UINT id, platform::ui::CommandState& state) override;
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -141,7 +143,6 @@ class CTimeLineWnd final : public QWidget, public platform::ui::CommandTarget, p
 
  private:
   static void OnSeekBarNotify(INT code, INT value, INT reserved, void* context);
-  void OnSeekBarNotify(INT code, INT frame);
 
   // Creation.
   void CreateToolControls();

@@ -32,6 +32,40 @@ std::pair<std::int16_t, std::int16_t> MappedOutput(const AUDIO_CHANNEL_MAP& map,
   return {static_cast<std::int16_t>(minSum / count), static_cast<std::int16_t>(maxSum / count)};
 }
 
+// One band: the extremes over both outputs, or over the first two channels
+// without routing.
+std::pair<std::int16_t, std::int16_t> ComputeMonoMinMax(const AUDIO_CHANNEL_MAP* routing,
+                                                        const std::vector<WAVEFORM_CHANNEL_DATA>& points) {
+  std::int16_t lo = 32767, hi = -32768;
+  if (routing) {
+    for (std::size_t o = 0; o < 2; ++o) {
+      const auto [outMin, outMax] = MappedOutput(*routing, o, points);
+      lo = std::min(lo, outMin);
+      hi = std::max(hi, outMax);
+    }
+  } else {
+    for (std::size_t c = 0; c < std::min<std::size_t>(points.size(), 2); ++c) {
+      lo = std::min(lo, Smallest(points[c].minValues));
+      hi = std::max(hi, Largest(points[c].maxValues));
+    }
+  }
+  return {lo, hi};
+}
+
+// Two bands: each output's extremes, or each of the first two channels';
+// (0, 0) for a band without one.
+std::vector<std::pair<std::int16_t, std::int16_t>> ComputeStereoMinMax(
+    const AUDIO_CHANNEL_MAP* routing, const std::vector<WAVEFORM_CHANNEL_DATA>& points) {
+  std::vector<std::pair<std::int16_t, std::int16_t>> pairs(2, {0, 0});
+  for (std::size_t k = 0; k < 2; ++k) {
+    if (routing)
+      pairs[k] = MappedOutput(*routing, k, points);
+    else if (k < points.size())
+      pairs[k] = {Smallest(points[k].minValues), Largest(points[k].maxValues)};
+  }
+  return pairs;
+}
+
 }  // namespace
 
 bool CanMapPixels(const WaveformViewGeometry& view) {
@@ -55,32 +89,13 @@ std::int32_t SampleToPixelY(std::int32_t top, std::int32_t height, std::int16_t 
 HRESULT ComputeBandMinMax(const AUDIO_CHANNEL_MAP* map, std::int32_t bands,
                           const std::vector<WAVEFORM_CHANNEL_DATA>& points,
                           std::vector<std::pair<std::int16_t, std::int16_t>>& pairs) {
-  const bool mapped = map && map->mode != 0;
+  const AUDIO_CHANNEL_MAP* routing = map && map->mode != 0 ? map : nullptr;
   if (bands == 1) {
-    std::int16_t lo = 32767, hi = -32768;
-    if (mapped) {
-      for (std::size_t o = 0; o < 2; ++o) {
-        const auto [outMin, outMax] = MappedOutput(*map, o, points);
-        lo = std::min(lo, outMin);
-        hi = std::max(hi, outMax);
-      }
-    } else {
-      for (std::size_t c = 0; c < std::min<std::size_t>(points.size(), 2); ++c) {
-        lo = std::min(lo, Smallest(points[c].minValues));
-        hi = std::max(hi, Largest(points[c].maxValues));
-      }
-    }
-    pairs.assign(1, {lo, hi});
+    pairs.assign(1, ComputeMonoMinMax(routing, points));
     return S_OK;
   }
   if (bands == 2) {
-    pairs.assign(2, {0, 0});
-    for (std::size_t k = 0; k < 2; ++k) {
-      if (mapped)
-        pairs[k] = MappedOutput(*map, k, points);
-      else if (k < points.size())
-        pairs[k] = {Smallest(points[k].minValues), Largest(points[k].maxValues)};
-    }
+    pairs = ComputeStereoMinMax(routing, points);
     return S_OK;
   }
   pairs.assign(bands > 0 ? static_cast<std::size_t>(std::min(bands, 2)) : 0, {0, 0});

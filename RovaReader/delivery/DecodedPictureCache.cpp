@@ -28,7 +28,8 @@ bool DecodedPictureCache::Reaches(INT64 time, INT64 tolerance) const {
   return std::any_of(cache_.begin(), cache_.end(), [&](const Entry& p) { return p->time + tolerance >= time; });
 }
 
-DecodedPictureCache::Entry DecodedPictureCache::Find(INT64 target, INT64 tolerance, bool anyNeighbour) const {
+DecodedPictureCache::Entry DecodedPictureCache::FindCachedPicture(INT64 target, INT64 tolerance,
+                                                                  bool anyNeighbour) const {
   Entry before;
   Entry after;
   for (const Entry& picture : cache_) {
@@ -43,7 +44,7 @@ DecodedPictureCache::Entry DecodedPictureCache::Find(INT64 target, INT64 toleran
   return before ? before : after;
 }
 
-HRESULT DecodedPictureCache::Take(IMCLLVideoDecoder* decoder, UINT fourCC, Entry* entry) {
+HRESULT DecodedPictureCache::TakeCacheFrame(IMCLLVideoDecoder* decoder, UINT fourCC, Entry* entry) {
   platform::ComPtr<IRovaVideoInfo> own;
   platform::ComPtr<IRovaVideoInfo> format;
   HRESULT hr = decoder->GetVideoInfo(own.ReleaseAndGetAddressOf());
@@ -74,12 +75,12 @@ HRESULT DecodedPictureCache::Keep(const Entry& entry, HRESULT decoded) {
   return hr;
 }
 
-HRESULT DecodedPictureCache::DecodeForward(IMCLLVideoDecoder* decoder, UINT fourCC, INT64 target, INT64 tolerance,
-                                           INT limit, const CRovaLog& log) {
+HRESULT DecodedPictureCache::DecodeAheadIntoCache(IMCLLVideoDecoder* decoder, UINT fourCC, INT64 target,
+                                                  INT64 tolerance, INT limit, const CRovaLog& log) {
   if (limit < 1) return E_FAIL;
   for (INT round = 0; round < limit; ++round) {
     Entry entry;
-    HRESULT hr = Take(decoder, fourCC, &entry);
+    HRESULT hr = TakeCacheFrame(decoder, fourCC, &entry);
     if (FAILED(hr)) return hr;
     {
       CSlowCallLogger timer(log.Get(), L"m_pVideoDecoder->GetNextVideoFrame()");

@@ -37,11 +37,11 @@ class DecodedPictureCache {
   // The picture for target: one at it or within the tolerance of it, else
   // the one before it (the one on screen then) when one after it is cached
   // too. With anyNeighbour, whichever neighbour there is. Null for none.
-  Entry Find(INT64 target, INT64 tolerance, bool anyNeighbour) const;
+  Entry FindCachedPicture(INT64 target, INT64 tolerance, bool anyNeighbour) const;
 
   // A frame in the decoder's format with fourCC for the next picture: a
   // spare one when there is one, else a new one.
-  HRESULT Take(IMCLLVideoDecoder* decoder, UINT fourCC, Entry* entry);
+  HRESULT TakeCacheFrame(IMCLLVideoDecoder* decoder, UINT fourCC, Entry* entry);
   // Caches entry with its time stamp when the decoder answered S_OK;
   // makes it a spare otherwise, or when it carries no time stamp, and
   // answers the failure (E_FAIL for a decoder's other success).
@@ -49,8 +49,8 @@ class DecodedPictureCache {
   // Decodes the pictures after the newest one into the cache, at most
   // limit of them, until one reaches target less the tolerance; each
   // picture before it lets the one before go.
-  HRESULT DecodeForward(IMCLLVideoDecoder* decoder, UINT fourCC, INT64 target, INT64 tolerance, INT limit,
-                        const CRovaLog& log);
+  HRESULT DecodeAheadIntoCache(IMCLLVideoDecoder* decoder, UINT fourCC, INT64 target, INT64 tolerance, INT limit,
+                               const CRovaLog& log);
 
  private:
   std::deque<Entry> cache_;

@@ -58,10 +58,10 @@ HRESULT CMCLLMp4TimeDemuxer::GetVideoFrameByTime(INT64 time, UINT fourCC, IRovaV
 
 HRESULT CMCLLMp4TimeDemuxer::Serve(INT64 target, UINT fourCC, IRovaVideoFrame* destination, INT64* delivered) {
   pictures_.KeepOnly(fourCC);
-  DecodedPictureCache::Entry found = pictures_.Find(target, Tolerance(), false);
+  DecodedPictureCache::Entry found = pictures_.FindCachedPicture(target, Tolerance(), false);
   if (!found) {
     DecodeToward(target, fourCC);
-    found = pictures_.Find(target, Tolerance(), true);
+    found = pictures_.FindCachedPicture(target, Tolerance(), true);
   }
   if (!found) return DeliverBlack(target, fourCC, destination, delivered);
   const HRESULT hr = DeliverCachedPicture(*found, destination);
@@ -92,7 +92,7 @@ HRESULT CMCLLMp4TimeDemuxer::DecodeToward(INT64 target, UINT fourCC) {
       pictures_.KeepNewestOnly();
       const INT perSecond = (Numerator() + Denominator() - 1) / Denominator();
       const INT limit = perSecond + static_cast<INT>(3.0 * Numerator() / Denominator() + 0.5);
-      return pictures_.DecodeForward(videoDecoder_.Get(), fourCC, target, Tolerance(), limit, log_);
+      return pictures_.DecodeAheadIntoCache(videoDecoder_.Get(), fourCC, target, Tolerance(), limit, log_);
     }
   }
   pictures_.Clear();
@@ -104,7 +104,7 @@ HRESULT CMCLLMp4TimeDemuxer::SeekFill(INT64 target, UINT fourCC) {
   HRESULT hr = SeekVideo(target, &seek);
   if (FAILED(hr)) return hr;
   DecodedPictureCache::Entry entry;
-  hr = pictures_.Take(videoDecoder_.Get(), fourCC, &entry);
+  hr = pictures_.TakeCacheFrame(videoDecoder_.Get(), fourCC, &entry);
   if (FAILED(hr)) return hr;
   return pictures_.Keep(entry, DecodeToTarget(seek, fourCC, entry->frame.Get()));
 }

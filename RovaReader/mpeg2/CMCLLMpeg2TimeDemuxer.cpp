@@ -66,10 +66,10 @@ HRESULT CMCLLMpeg2TimeDemuxer::GetCachedPicture(INT64 target, UINT fourCC, IRova
   const INT kind = destination->GetMemoryKind();
   if (kind != RovaVideoMemoryKind_System && kind != RovaVideoMemoryKind_D3D11Texture) return E_NOTIMPL;
   pictures_.KeepOnly(fourCC);
-  DecodedPictureCache::Entry found = pictures_.Find(target, Tolerance(), false);
+  DecodedPictureCache::Entry found = pictures_.FindCachedPicture(target, Tolerance(), false);
   if (!found) {
     DecodeTowards(target, fourCC);
-    found = pictures_.Find(target, Tolerance(), true);
+    found = pictures_.FindCachedPicture(target, Tolerance(), true);
   }
   if (!found) return BlackAtTheEnd(target, fourCC, destination, delivered);
   const HRESULT hr = DeliverCachedPicture(*found, destination);
@@ -100,7 +100,7 @@ HRESULT CMCLLMpeg2TimeDemuxer::DecodeTowards(INT64 target, UINT fourCC) {
       pictures_.KeepNewestOnly();
       const INT perSecond = (Numerator() + Denominator() - 1) / Denominator();
       const INT limit = perSecond + static_cast<INT>(3.0 * Numerator() / Denominator() + 0.5);
-      return pictures_.DecodeForward(videoDecoder_.Get(), fourCC, target, Tolerance(), limit, log_);
+      return pictures_.DecodeAheadIntoCache(videoDecoder_.Get(), fourCC, target, Tolerance(), limit, log_);
     }
   }
   pictures_.Clear();
@@ -127,7 +127,7 @@ HRESULT CMCLLMpeg2TimeDemuxer::SeekAndCacheTarget(INT64 target, UINT fourCC) {
   const INT budget = perSecond + static_cast<INT>(behind / kTicksPerSecond * num / den + 0.5);
   if (3 * perSecond < budget) log_.Warn(L"search frame counts are too many : %d", budget);
   DecodedPictureCache::Entry entry;
-  HRESULT hr = pictures_.Take(videoDecoder_.Get(), fourCC, &entry);
+  HRESULT hr = pictures_.TakeCacheFrame(videoDecoder_.Get(), fourCC, &entry);
   if (FAILED(hr)) return hr;
   {
     CSlowCallLogger timer(log_.Get(), L"m_pVideoDecoder->GetTargetVideoFrame()");

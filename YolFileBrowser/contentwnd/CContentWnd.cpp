@@ -6,7 +6,7 @@
 
 #include <QPalette>
 
-#include "YolFileBrowser/contentwnd/IdleLogoutPluginFace.h"
+#include "YolBrowserPlugin.h"
 #include "YolFileBrowser/importers/CImporterNotifyManager.h"
 #include "YolFileBrowser/views/ClipViewTable.h"
 #include "YolFileBrowser/watcher/CDirectoryWatcher.h"
@@ -87,14 +87,14 @@ void CContentWnd::StartImporterNotifyManager() {
 
 void CContentWnd::ApplyIdleLogoutSetting() {
   if (!parts_.plugin || !parts_.settings) return;
-  platform::ComPtr<IYolIdleLogoutSetting> logout;
-  if (FAILED(parts_.plugin->QueryInterface(IID_IYolIdleLogoutSetting,
+  platform::ComPtr<IYolPluginLogoutSetting> logout;
+  if (FAILED(parts_.plugin->QueryInterface(IID_IYolPluginLogoutSetting,
                                            reinterpret_cast<void**>(logout.ReleaseAndGetAddressOf()))) ||
       !logout)
     return;
   INT enabled = 0;
   INT seconds = 0;
-  if (SUCCEEDED(logout->GetIdleLogoutSetting(&enabled, &seconds))) parts_.settings->SetIdleLogout(enabled, seconds);
+  if (SUCCEEDED(logout->GetLogoutSetting(&enabled, &seconds))) parts_.settings->SetIdleLogout(enabled, seconds);
 }
 
 void CContentWnd::CreateClipDoc() {

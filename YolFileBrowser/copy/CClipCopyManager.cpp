@@ -262,17 +262,7 @@ void CClipCopyManager::CalcFileSizeThread(CDlgProgressWithCancel& dialog, std::s
   for (const auto& group : groups) {
     for (const auto& clip : group->clips) {
       if (dialog.IsCancelled()) break;
-      const std::vector<std::wstring> paths = DistinctCopyPaths(clip.Get());
-      for (const std::wstring& path : paths) {
-        dialog.SetSourceText(path);
-        if (const std::optional<std::uint64_t> size = OpenFileSize(path)) {
-          byteTotal += *size;
-          dialog.SetDestinationText(FormatCopyByteSize(byteTotal));
-        } else {
-          log_.Error(L"cannot open file : %s", path.c_str());
-        }
-      }
-      fileCount += static_cast<ULONG>(paths.size());
+      fileCount += GetClipFileSizes(dialog, clip.Get(), byteTotal);
       // Clips done, not counting this one.
       const std::size_t clipsDone = clipIndex++;
       if (clipsDone == 0) continue;
@@ -287,6 +277,22 @@ void CClipCopyManager::CalcFileSizeThread(CDlgProgressWithCancel& dialog, std::s
     }
   }
   platform::ui::PostMessage(dialog.Handle(), WM_PROGRESS_END, 0, 0);
+}
+
+ULONG CClipCopyManager::GetClipFileSizes(CDlgProgressWithCancel& dialog, IYolClipInfo* clip, std::uint64_t& byteTotal) {
+  const std::vector<std::wstring> paths = DistinctCopyPaths(clip);
+  for (const std::wstring& path : paths) AddFileSize(dialog, path, byteTotal);
+  return static_cast<ULONG>(paths.size());
+}
+
+void CClipCopyManager::AddFileSize(CDlgProgressWithCancel& dialog, const std::wstring& path, std::uint64_t& byteTotal) {
+  dialog.SetSourceText(path);
+  if (const std::optional<std::uint64_t> size = OpenFileSize(path)) {
+    byteTotal += *size;
+    dialog.SetDestinationText(FormatCopyByteSize(byteTotal));
+  } else {
+    log_.Error(L"cannot open file : %s", path.c_str());
+  }
 }
 
 HRESULT CClipCopyManager::CopyClipsWithProgress(ULONG fileCount, std::uint64_t byteTotal, const ClipsByImporter& groups,
@@ -403,7 +409,7 @@ HRESULT CClipCopyManager::CopyOneFile(CopyRun& run, const std::wstring& source, 
       replace = true;
     } else {
       // 0, and any stored value the copy does not know, numbers the name.
-      const std::optional<std::filesystem::path> free = FreeSequentialName(PathOf(clipFolder), fileName);
+      const std::optional<std::filesystem::path> free = MakeSequentialFileName(PathOf(clipFolder), fileName);
       if (!free) {
         log_.Error(L"file copy failed - file name sequence overflow");
         run.sequenceOverflow = true;

@@ -80,6 +80,10 @@ class CClipCopyManager {
                                  ULONG& fileCount, std::uint64_t& byteTotal);
   void CalcFileSizeThread(CDlgProgressWithCancel& dialog, std::size_t clipCount, const ClipsByImporter& groups,
                           ULONG& fileCount, std::uint64_t& byteTotal, const std::atomic<bool>& modalEnded);
+  // Adds the sizes of the clip's distinct copy paths to byteTotal; their
+  // number. A file that cannot be opened is logged and not counted.
+  ULONG GetClipFileSizes(CDlgProgressWithCancel& dialog, IYolClipInfo* clip, std::uint64_t& byteTotal);
+  void AddFileSize(CDlgProgressWithCancel& dialog, const std::wstring& path, std::uint64_t& byteTotal);
   HRESULT CopyClipsWithProgress(ULONG fileCount, std::uint64_t byteTotal, const ClipsByImporter& groups,
                                 const std::wstring& targetFolder, const std::wstring& destination,
                                 ClipCopyResultList& results);

@@ -34,8 +34,8 @@ std::wstring SanitiseCopyComponent(std::wstring_view name) {
   return result.empty() ? L"_" : result;
 }
 
-std::optional<std::filesystem::path> FreeSequentialName(const std::filesystem::path& folder,
-                                                        const std::wstring& fileName) {
+std::optional<std::filesystem::path> MakeSequentialFileName(const std::filesystem::path& folder,
+                                                            const std::wstring& fileName) {
   const std::filesystem::path plain = folder / PathOf(fileName);
   if (!NameTaken(TextOf(plain))) return plain;
   const std::filesystem::path file = PathOf(fileName);

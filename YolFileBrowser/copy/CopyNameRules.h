@@ -20,8 +20,8 @@ std::wstring SanitiseCopyComponent(std::wstring_view name);
 // The plain target when it is free, else "name-0001.ext" up to
 // "name-9999.ext", the name shortened so every candidate stays one
 // component; none when all are taken.
-std::optional<std::filesystem::path> FreeSequentialName(const std::filesystem::path& folder,
-                                                        const std::wstring& fileName);
+std::optional<std::filesystem::path> MakeSequentialFileName(const std::filesystem::path& folder,
+                                                            const std::wstring& fileName);
 
 // Whether path, with every link resolved, lies inside root (or is root).
 bool ResolvesUnder(const std::filesystem::path& path, const std::filesystem::path& root);

@@ -61,7 +61,7 @@ class CPropCatalog final : public CPropPage {
   // Runs the preset dialog; IDOK or IDCANCEL, with the accepted name.
   int RunPresetDialog(bool addMode, const std::wstring& name, IYolWatchFolderSetting* folder,
                       std::wstring& acceptedName);
-  int Confirm(const std::wstring& text);
+  int ShowCenteredConfirm(const std::wstring& text);
   std::wstring SelectedText() const;
 
   CJovLog log_;

@@ -47,7 +47,7 @@ int CPropCatalog::RunPresetDialog(bool addMode, const std::wstring& name, IYolWa
   return result;
 }
 
-int CPropCatalog::Confirm(const std::wstring& text) {
+int CPropCatalog::ShowCenteredConfirm(const std::wstring& text) {
   const platform::ui::MessageBoxRequest request{platform::ui::HandleOf(this), text, L"Confirm",
                                                 MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, true};
   return platform::ui::CurrentServices().messageBoxes->Create(request)->Run();
@@ -99,7 +99,7 @@ void CPropCatalog::OnDelete() {
   const std::wstring name = SelectedText();
   const std::wstring question = L"This will delete preset \"" + name + L"\". Are you sure?";
   log_.Info(L"%s", question.c_str());
-  if (Confirm(question) != IDYES) {
+  if (ShowCenteredConfirm(question) != IDYES) {
     log_.Info(L"delete preset cancelled");
     return;
   }
@@ -119,7 +119,7 @@ void CPropCatalog::OnSortSelChange() {
   const std::wstring question =
       L"Sort presets by " + sortBox_->currentText().toStdWString() + L". Do you want to continue?";
   log_.Info(L"%s", question.c_str());
-  if (Confirm(question) != IDYES) {
+  if (ShowCenteredConfirm(question) != IDYES) {
     log_.Info(L"sort preset cancelled");
     return;
   }

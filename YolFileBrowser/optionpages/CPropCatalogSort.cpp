@@ -22,7 +22,7 @@ int CompareIgnoringCase(const std::wstring& a, const std::wstring& b) {
 // start of the count.
 std::int64_t CreationMilliseconds(const SYSTEMTIME& date) { return civil::MillisecondsSince1601(date).value_or(0); }
 
-bool OldestFirst(const PresetSortEntry& a, const PresetSortEntry& b) {
+bool ComparePresetDateOldest(const PresetSortEntry& a, const PresetSortEntry& b) {
   if (!a.created || !b.created) return !a.created && b.created;
   const std::int64_t left = CreationMilliseconds(*a.created);
   const std::int64_t right = CreationMilliseconds(*b.created);
@@ -30,7 +30,7 @@ bool OldestFirst(const PresetSortEntry& a, const PresetSortEntry& b) {
   return CompareIgnoringCase(a.name, b.name) > 0;
 }
 
-bool NewestFirst(const PresetSortEntry& a, const PresetSortEntry& b) {
+bool ComparePresetDateNewest(const PresetSortEntry& a, const PresetSortEntry& b) {
   if (!a.created || !b.created) return a.created && !b.created;
   const std::int64_t left = CreationMilliseconds(*a.created);
   const std::int64_t right = CreationMilliseconds(*b.created);
@@ -38,25 +38,29 @@ bool NewestFirst(const PresetSortEntry& a, const PresetSortEntry& b) {
   return CompareIgnoringCase(a.name, b.name) < 0;
 }
 
+bool ComparePresetNameAsc(const PresetSortEntry& a, const PresetSortEntry& b) {
+  return CompareIgnoringCase(a.name, b.name) < 0;
+}
+
+bool ComparePresetNameDesc(const PresetSortEntry& a, const PresetSortEntry& b) {
+  return CompareIgnoringCase(a.name, b.name) > 0;
+}
+
 }  // namespace
 
 void SortPresets(std::vector<PresetSortEntry>& presets, INT order) {
   switch (order) {
     case kPresetSortNameAscending:
-      std::sort(presets.begin(), presets.end(), [](const PresetSortEntry& a, const PresetSortEntry& b) {
-        return CompareIgnoringCase(a.name, b.name) < 0;
-      });
+      std::sort(presets.begin(), presets.end(), ComparePresetNameAsc);
       break;
     case kPresetSortNameDescending:
-      std::sort(presets.begin(), presets.end(), [](const PresetSortEntry& a, const PresetSortEntry& b) {
-        return CompareIgnoringCase(a.name, b.name) > 0;
-      });
+      std::sort(presets.begin(), presets.end(), ComparePresetNameDesc);
       break;
     case kPresetSortOldestFirst:
-      std::sort(presets.begin(), presets.end(), OldestFirst);
+      std::sort(presets.begin(), presets.end(), ComparePresetDateOldest);
       break;
     case kPresetSortNewestFirst:
-      std::sort(presets.begin(), presets.end(), NewestFirst);
+      std::sort(presets.begin(), presets.end(), ComparePresetDateNewest);
       break;
     default:
       break;

@@ -85,7 +85,10 @@ void CPropThumbnail::OnInitDialog() {
   const int period = newBadgePeriod_->findData(setting_->GetDisplayNewIconBadgePeriod());
   newBadgePeriod_->setCurrentIndex(period >= 0 ? period : kFallbackPeriodIndex);
   EnableNewBadgeControls();
+  ArrangeBadgeControls();
+}
 
+void CPropThumbnail::ArrangeBadgeControls() {
   // Without the choice the badge group moves up into the type group's place.
   typeGroup_->setVisible(product_ && product_->IsFeatureEnabled(kThumbnailTypeFeature));
 }

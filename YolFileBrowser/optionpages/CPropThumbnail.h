@@ -26,6 +26,8 @@ class CPropThumbnail final : public CPropPage {
 
  private:
   void EnableNewBadgeControls();
+  // Hides the thumbnail type group when the product offers no choice of it.
+  void ArrangeBadgeControls();
 
   platform::ComPtr<IYolProductBrowserSetting> product_;
   std::shared_ptr<CBrowserSetting> setting_;

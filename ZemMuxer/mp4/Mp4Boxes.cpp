@@ -374,7 +374,7 @@ std::uint64_t TrackBoxSize(const MP4TrackBoxes& track) {
          (HasChapterReference(track) ? kTrackReferenceSize : 0);
 }
 
-std::uint64_t MovieBoxSize(const MP4MovieBoxes& movie) {
+std::uint64_t ComputeMovieSize(const MP4MovieBoxes& movie) {
   std::uint64_t size = 8 + kMovieHeaderSize + kObjectDescriptorSize;
   for (const MP4TrackBoxes& track : movie.tracks) size += TrackBoxSize(track);
   if (movie.writeChapterList) size += UserDataSize(movie);
@@ -400,7 +400,7 @@ Status Write_ftyp(DataWriter& sink) {
 
 Status Write_moov(DataWriter& sink, const MP4MovieBoxes& movie) {
   BoxBytes out;
-  out.Box(MovieBoxSize(movie), "moov");
+  out.Box(ComputeMovieSize(movie), "moov");
   out.FullBox(kMovieHeaderSize, "mvhd", 0, 0);
   out.U32(movie.creationTime);
   out.U32(movie.creationTime);

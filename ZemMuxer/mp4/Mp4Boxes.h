@@ -100,7 +100,7 @@ struct MP4FragmentRun {
 constexpr std::uint64_t kFileTypeBoxSize = 24;
 constexpr std::uint64_t kSkipHeaderSize = 8;
 
-std::uint64_t MovieBoxSize(const MP4MovieBoxes& movie);
+std::uint64_t ComputeMovieSize(const MP4MovieBoxes& movie);
 std::uint64_t TrackBoxSize(const MP4TrackBoxes& track);
 std::uint64_t MovieFragmentBoxSize(const std::vector<MP4FragmentRun>& runs);
 

@@ -127,7 +127,7 @@ Status MP4MuxerEx::StartLayout() {
   if (movieFirst) {
     layout_ = Layout::TemporaryFile;
     BuildMovie(0);
-    headerEstimate_ = MovieBoxSize(movie_);
+    headerEstimate_ = ComputeMovieSize(movie_);
     temporary_ = File::OpenTemporary(params.outputPath.empty() ? std::wstring() : FolderOf(params.outputPath));
     if (!temporary_) return UMC_ERR_FAILED;
     headerPosition_ = 0;
@@ -278,7 +278,7 @@ Status MP4MuxerEx::FinishMovieAtEnd() {
         BuildMovie(0);
         PlaceChapters(end + guess);
       },
-      [&] { return MovieBoxSize(movie_); });
+      [&] { return ComputeMovieSize(movie_); });
   (void)movieSize;
   if (const Status status = Write_moov(writer, movie_); status != UMC_OK) {
     platform::WriteDebugOutput(L"Write_moov failed\n");
@@ -374,7 +374,7 @@ Status MP4MuxerEx::FinishTemporaryFile(bool fragmentsFollow) {
         if (!fragmentsFollow) PlaceChapters(kFileTypeEnd + guess);
         movie_.fragmented = fragmentsFollow;
       },
-      [&] { return MovieBoxSize(movie_); });
+      [&] { return ComputeMovieSize(movie_); });
   (void)movieSize;
   if (const Status status = Write_moov(writer, movie_); status != UMC_OK) {
     platform::WriteDebugOutput(L"Write_moov failed\n");
@@ -416,7 +416,7 @@ Status MP4MuxerEx::FinishReservedSpace() {
         chaptersAfterMovie = guess + chapterData_.size() <= room;
         PlaceChapters(chaptersAfterMovie ? kFileTypeEnd + guess : end);
       },
-      [&] { return MovieBoxSize(movie_); });
+      [&] { return ComputeMovieSize(movie_); });
   const std::uint64_t chapterSize = chapterData_.size();
   const std::uint64_t headerSize = (freeBoxAhead_ ? 8 : 0) + (largeHeaders_ ? kLargeHeader : kSmallHeader);
   const std::uint64_t dataStart = headerPosition_ + headerSize;
@@ -491,7 +491,7 @@ Status MP4MuxerEx::Rewrite(std::uint64_t oldDataStart, std::uint64_t oldEnd) {
         BuildMovie(static_cast<std::int64_t>(newDataStart) - static_cast<std::int64_t>(oldDataStart));
         PlaceChapters(kFileTypeEnd + guess);
       },
-      [&] { return MovieBoxSize(movie_); });
+      [&] { return ComputeMovieSize(movie_); });
   (void)movieSize;
 
   CFileCacheWriter writer;
@@ -543,7 +543,7 @@ Status MP4MuxerEx::FinishInPlaceAtEnd(std::uint64_t end) {
         BuildMovie(0);
         PlaceChapters(end + guess);
       },
-      [&] { return MovieBoxSize(movie_); });
+      [&] { return ComputeMovieSize(movie_); });
   Keep(first, Seek(writer, end));
   Keep(first, Write_moov(writer, movie_));
   if (!chapterData_.empty()) Keep(first, Put(writer, chapterData_));

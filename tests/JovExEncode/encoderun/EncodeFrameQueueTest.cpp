@@ -50,7 +50,7 @@ TEST(EncodeFrameQueue, ProcessesEveryQueuedFrameInOrderWithItsIndexAndItsOwnPixe
   std::mutex lock;
   std::vector<std::pair<INT, BYTE>> seen;
   std::atomic<bool> hold{true};
-  ASSERT_EQ(S_OK, queue.Start(format.Get(), nullptr, [&](IRovaVideoFrame* frame) {
+  ASSERT_EQ(S_OK, queue.CreateEncodeQueueThread(format.Get(), nullptr, [&](IRovaVideoFrame* frame) {
     while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::lock_guard guard(lock);
     seen.emplace_back(IndexOf(frame), Pixels(frame)[0]);
@@ -70,7 +70,7 @@ TEST(EncodeFrameQueue, ProcessesEveryQueuedFrameInOrderWithItsIndexAndItsOwnPixe
     EXPECT_NE(before, Pixels(frame.Get())) << "the read frame gets a spare buffer, not a copy";
   }
   release.join();
-  queue.Stop();
+  queue.StopEncodeQueueThread();
   ASSERT_EQ(40u, seen.size()) << "every queued frame is processed before the thread ends";
   for (INT i = 0; i < 40; ++i) {
     EXPECT_EQ(100 + i, seen[static_cast<size_t>(i)].first);
@@ -84,7 +84,7 @@ TEST(EncodeFrameQueue, AStopEndsTheWaitForAFreeFrame) {
   CEncodeFrameQueue queue(log);
   auto format = Format();
   std::atomic<bool> hold{true};
-  ASSERT_EQ(S_OK, queue.Start(format.Get(), nullptr, [&](IRovaVideoFrame*) {
+  ASSERT_EQ(S_OK, queue.CreateEncodeQueueThread(format.Get(), nullptr, [&](IRovaVideoFrame*) {
     while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return S_OK;
   }));
@@ -98,7 +98,7 @@ TEST(EncodeFrameQueue, AStopEndsTheWaitForAFreeFrame) {
   EXPECT_EQ(E_ABORT, queue.QueueFrame(frame.Get(), 16, stop)) << "the pool is full and stays full";
   stopper.join();
   hold = false;
-  queue.Stop();
+  queue.StopEncodeQueueThread();
 }
 
 TEST(EncodeFrameQueue, AFailingPipelineEndsTheSectionWithItsFailure) {
@@ -107,7 +107,7 @@ TEST(EncodeFrameQueue, AFailingPipelineEndsTheSectionWithItsFailure) {
   auto format = Format();
   std::atomic<int> processed{0};
   constexpr HRESULT kRefused = static_cast<HRESULT>(0x80040506);
-  ASSERT_EQ(S_OK, queue.Start(format.Get(), nullptr, [&](IRovaVideoFrame* frame) {
+  ASSERT_EQ(S_OK, queue.CreateEncodeQueueThread(format.Get(), nullptr, [&](IRovaVideoFrame* frame) {
     ++processed;
     return IndexOf(frame) == 3 ? kRefused : S_OK;
   }));
@@ -119,7 +119,7 @@ TEST(EncodeFrameQueue, AFailingPipelineEndsTheSectionWithItsFailure) {
     if (SUCCEEDED(hr)) std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   EXPECT_EQ(kRefused, hr) << "reading stops at the queue's failure";
-  queue.Stop();
+  queue.StopEncodeQueueThread();
   EXPECT_EQ(kRefused, queue.Error());
   EXPECT_EQ(4, processed.load()) << "frames queued after the failure are not handed on";
 }

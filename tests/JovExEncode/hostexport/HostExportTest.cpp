@@ -232,7 +232,7 @@ class HostExportTest : public testing::Test {
     platform::Module plugin;
     ASSERT_EQ(plugin.LoadPath(platform::ProgramFolder() / "JovExEncode.jovex"), S_OK);
     JovExporterList exporters;
-    ASSERT_EQ(LoadJovExportersFromModule(plugin, product_.Get(), log_.Get(), exporters), S_OK);
+    ASSERT_EQ(LoadExportersFromModule(plugin, product_.Get(), log_.Get(), exporters), S_OK);
     ASSERT_EQ(exporters.size(), 1u);
     {
       ComPtr<IJovMovieAnnotationExporter> annotated;

@@ -135,7 +135,7 @@ TEST_F(ContentInstaller, TheInstallerRegistersOneChannelPerJobWithItsFilesAndTim
   };
   const CONTENT_INSTALLER_ARG_INFO texts{L"server.example", L"U-17", L"T-secret"};
   CContentInstallerRun run(nullptr, log_.Get(), 1, std::chrono::seconds(30), 0);
-  ASSERT_EQ(run.Run(host.Get(), Temp(), &texts, jobs), S_OK);
+  ASSERT_EQ(run.RunContentInstaller(host.Get(), Temp(), &texts, jobs), S_OK);
   ASSERT_EQ(run.Finish(), S_OK);
 
   const auto recorded = WaitForRecordedRun(record_);
@@ -211,7 +211,7 @@ TEST_F(ContentInstaller, AFailingOrHangingInstallerFailsTheRegistrationAndTheFil
   environment_.Set("VYRA_TEST_PROGRAM_EXIT", "3");
   {
     CContentInstallerRun run(nullptr, log_.Get(), 1, std::chrono::seconds(30), 0);
-    ASSERT_EQ(run.Run(host.Get(), Temp(), nullptr, jobs), S_OK);
+    ASSERT_EQ(run.RunContentInstaller(host.Get(), Temp(), nullptr, jobs), S_OK);
     EXPECT_EQ(run.Finish(), E_FAIL);
     EXPECT_EQ(log_->Count(Level::Info, L"ContentInstaller exit code : 3"), 1);
   }
@@ -220,7 +220,7 @@ TEST_F(ContentInstaller, AFailingOrHangingInstallerFailsTheRegistrationAndTheFil
   fs::remove(record_);
   const auto started = std::chrono::steady_clock::now();
   CContentInstallerRun run(nullptr, log_.Get(), 1, std::chrono::milliseconds(500), 0);
-  ASSERT_EQ(run.Run(host.Get(), Temp(), nullptr, jobs), S_OK);
+  ASSERT_EQ(run.RunContentInstaller(host.Get(), Temp(), nullptr, jobs), S_OK);
   ASSERT_TRUE(WaitForRecordedRun(record_));
   EXPECT_EQ(run.Finish(), HRESULT_FROM_WIN32(ERROR_TIMEOUT));
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
@@ -234,17 +234,19 @@ TEST_F(ContentInstaller, NothingIsStartedWhenAnOutputCannotBeReadOrTheInstallerI
   RegisterInstaller(platform::Utf8ToWide(RecordingProgramPath()));
   {
     CContentInstallerRun run(nullptr, log_.Get(), 1, std::chrono::seconds(30), 0);
-    EXPECT_TRUE(FAILED(run.Run(host.Get(), Temp(), nullptr, unreadable)));
+    EXPECT_TRUE(FAILED(run.RunContentInstaller(host.Get(), Temp(), nullptr, unreadable)));
     EXPECT_EQ(log_->Count(Level::Error, L"IRovaFileReader::Open() error : "), 1);
   }
   // Without the open content nothing can be described.
   {
     CContentInstallerRun run(nullptr, log_.Get(), 1, std::chrono::seconds(30), 0);
-    EXPECT_TRUE(FAILED(run.Run(nullptr, Temp(), nullptr, {Job(L"/rec/scope.ts", -1, {Output("ok2.ts", 1)})})));
+    EXPECT_TRUE(
+        FAILED(run.RunContentInstaller(nullptr, Temp(), nullptr, {Job(L"/rec/scope.ts", -1, {Output("ok2.ts", 1)})})));
   }
   ASSERT_EQ(platform::DeleteRegistryTree(platform::RegistryRoot::LocalMachine, kAppPaths), S_OK);
   CContentInstallerRun run(nullptr, log_.Get(), 1, std::chrono::seconds(30), 0);
-  EXPECT_EQ(run.Run(host.Get(), Temp(), nullptr, {Job(L"/rec/scope.ts", -1, {Output("ok3.ts", 1)})}), E_FAIL);
+  EXPECT_EQ(run.RunContentInstaller(host.Get(), Temp(), nullptr, {Job(L"/rec/scope.ts", -1, {Output("ok3.ts", 1)})}),
+            E_FAIL);
   EXPECT_EQ(log_->Count(Level::Error, L"CreateProcess() failed. err : "), 1);
   EXPECT_TRUE(fs::exists(platform::PathFromWide(run.WorkFile()))) << "the content file is written all the same";
   EXPECT_FALSE(fs::exists(record_));
@@ -255,7 +257,7 @@ TEST_F(ContentInstaller, AnUnusableWorkFolderIsShownOnceOverTheParent) {
   fs::create_directories(folder_.Path() / "Temp");
   std::ofstream(folder_.Path() / "Temp" / "Plon6_ContentInstaller") << "in the way";
   CContentInstallerRun run(nullptr, log_.Get(), 1, std::chrono::seconds(30), 0);
-  EXPECT_EQ(run.Run(HostContent({}).Get(), Temp(), nullptr, {}), E_FAIL);
+  EXPECT_EQ(run.RunContentInstaller(HostContent({}).Get(), Temp(), nullptr, {}), E_FAIL);
   ASSERT_EQ(boxes_.Requests().size(), 1u);
   EXPECT_EQ(boxes_.Requests()[0].text, L"Unable to access the output destination folder");
   EXPECT_EQ(boxes_.Requests()[0].caption, L"Error");

@@ -43,7 +43,7 @@ TEST(ListColumnsTest, AColumnShownAgainGoesLastAtItsWidthWithTheKindsAlignmentOr
     view.setModel(&model);
     int headerChanges = 0;
     ListColumns columns(KindWith(test.chooserFormat), [&headerChanges] { ++headerChanges; });
-    columns.Build(nullptr, nullptr, model, *view.horizontalHeader());
+    columns.BuildColumns(nullptr, nullptr, model, *view.horizontalHeader());
     columns.OnCommand(ListColumns::kCommandColumnFirst);
     EXPECT_EQ(model.HeaderItems().size(), 1U);
     columns.OnCommand(ListColumns::kCommandColumnFirst);

@@ -2,8 +2,9 @@
 // reaches the player at most once a 16 ms slot and always with its newest
 // frame, the worker sleeps instead of going round, a click after a quiet
 // spell goes at once, a move to a frame drops pending drag seeks and waits
-// at most 3 s, and an edge drag returns the player to the cursor. Then the
-// stress round: seeks from four threads while contents come and go.
+// at most 3 s, and an edge drag returns the player to the cursor (an end
+// without a start returns it nowhere). Then the stress round: seeks from
+// four threads while contents come and go.
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,29 @@ TEST_F(SeekControlTest, AnEdgeDragSeeksWithTheEdgeAndReturnsThePlayerToTheCursor
   IN_OUT_W_IMAGE_INFO_PTR range;
   ASSERT_EQ(model_->GetInOut(0, 0, range), S_OK);
   EXPECT_EQ(range->in, static_cast<INT>(Bar().FrameAt(On(560).x())));
+}
+
+TEST_F(SeekControlTest, AnEdgeDragEndWithoutItsStartLeavesThePlayerWhereItIsAndWaitsForNothing) {
+  QTest::mouseClick(&Bar(), Qt::LeftButton, Qt::NoModifier, On(100));
+  clock_->Advance(100);
+  ASSERT_TRUE(clock_->WaitUntilSettled());
+  const std::vector<Seek> before = player_->Seeks();
+  // A wait for a frame the player never shows would run the clock 3 s on.
+  player_->arrives = false;
+  const ULONGLONG start = clock_->NowMs();
+  window_->OnSeekBarNotify(SeekBarNotify_DragEnded, static_cast<INT>(Bar().GetCursor()));
+  EXPECT_EQ(clock_->NowMs(), start);
+  EXPECT_EQ(player_->Seeks(), before);
+
+  // A drag that did start still returns the player to the cursor once.
+  const INT cursor = static_cast<INT>(Bar().GetCursor());
+  player_->arrives = true;
+  window_->OnSeekBarNotify(SeekBarNotify_DragStarted, cursor);
+  window_->OnSeekBarNotify(SeekBarNotify_DragEnded, cursor);
+  window_->OnSeekBarNotify(SeekBarNotify_DragEnded, cursor);
+  std::vector<Seek> expected = before;
+  expected.push_back({cursor, 0});
+  EXPECT_EQ(player_->Seeks(), expected);
 }
 
 // Seeks posted from four threads while the window binds and clears players

@@ -14,13 +14,13 @@
 
 #include "ImporterPlugins/ScriptedImporterControl.h"
 #include "SettingsFixture.h"
+#include "YolBrowserPlugin.h"
 #include "YolClipAdditionalInfo.h"
 #include "YolFileBrowser/catalog/CCatalogInfoManager.h"
 #include "YolFileBrowser/contentwnd/CContentWnd.h"
 #include "YolFileBrowser/contentwnd/ContentWndCommands.h"
 #include "YolFileBrowser/contentwnd/ContentWndMessages.h"
 #include "YolFileBrowser/contentwnd/ContentWndStatusText.h"
-#include "YolFileBrowser/contentwnd/IdleLogoutPluginFace.h"
 #include "YolFileBrowser/dialogs/CDlgWaiting.h"
 #include "YolFileBrowser/finder/FinderMessages.h"
 #include "YolFileBrowser/importers/ImporterHost.h"
@@ -504,9 +504,9 @@ TEST_F(ContentWndTest, TheDeleteMenuCommandRunsOnlyWhileTheDeleteButtonIsEnabled
 }
 
 // A customisation plug-in that sets the idle logout.
-class IdleLogoutPlugin final : public platform::ComObject<IYolIdleLogoutSetting> {
+class IdleLogoutPlugin final : public platform::ComObject<IYolPluginLogoutSetting> {
  public:
-  HRESULT GetIdleLogoutSetting(INT* enabled, INT* seconds) override {
+  HRESULT GetLogoutSetting(INT* enabled, INT* seconds) override {
     *enabled = 1;
     *seconds = 90;
     return answer;
@@ -518,13 +518,13 @@ TEST_F(ContentWndTest, TheCustomisationPluginSetsTheIdleLogout) {
   settings_->SetIdleLogout(0, 600);
   ComPtr<IdleLogoutPlugin> plugin(new IdleLogoutPlugin());
   plugin->answer = E_FAIL;
-  MakeWindow(nullptr, ComPtr<IUnknown>(static_cast<IYolIdleLogoutSetting*>(plugin.Get())));
+  MakeWindow(nullptr, ComPtr<IUnknown>(static_cast<IYolPluginLogoutSetting*>(plugin.Get())));
   EXPECT_EQ(settings_->GetIdleLogoutEnabled(), 0) << "a failed answer changes nothing";
   EXPECT_EQ(settings_->GetIdleLogoutSeconds(), 600);
   content_->Destroy();
   delete frame_;
   plugin->answer = S_OK;
-  MakeWindow(nullptr, ComPtr<IUnknown>(static_cast<IYolIdleLogoutSetting*>(plugin.Get())));
+  MakeWindow(nullptr, ComPtr<IUnknown>(static_cast<IYolPluginLogoutSetting*>(plugin.Get())));
   EXPECT_EQ(settings_->GetIdleLogoutEnabled(), 1);
   EXPECT_EQ(settings_->GetIdleLogoutSeconds(), 90);
 }

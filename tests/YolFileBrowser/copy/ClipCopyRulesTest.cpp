@@ -81,20 +81,20 @@ TEST(CopyNames, LongNamesAreCutToTheByteLimitOnCharacterBoundaries) {
 
 TEST(CopyNames, ATakenNameGetsTheFirstFreeNumber) {
   TemporaryFolder folder;
-  EXPECT_EQ(FreeSequentialName(folder.Path(), L"a.mp4"), folder.File("a.mp4"));
+  EXPECT_EQ(MakeSequentialFileName(folder.Path(), L"a.mp4"), folder.File("a.mp4"));
   WriteFile(folder.File("a.mp4"), "x");
   WriteFile(folder.File("a-0001.mp4"), "x");
-  EXPECT_EQ(FreeSequentialName(folder.Path(), L"a.mp4"), folder.File("a-0002.mp4"));
+  EXPECT_EQ(MakeSequentialFileName(folder.Path(), L"a.mp4"), folder.File("a-0002.mp4"));
   // A dangling link takes its name as much as a file does.
   fs::create_symlink("/nonexistent", folder.File("b.mp4"));
-  EXPECT_EQ(FreeSequentialName(folder.Path(), L"b.mp4"), folder.File("b-0001.mp4"));
+  EXPECT_EQ(MakeSequentialFileName(folder.Path(), L"b.mp4"), folder.File("b-0001.mp4"));
 }
 
 TEST(CopyNames, NumberedNamesOfALongNameStayWithinTheLimit) {
   TemporaryFolder folder;
   const std::wstring name = std::wstring(251, L'n') + L".mp4";
   WriteFile(folder.Path() / platform::WideToUtf8(name), "x");
-  const auto free = FreeSequentialName(folder.Path(), name);
+  const auto free = MakeSequentialFileName(folder.Path(), name);
   ASSERT_TRUE(free);
   EXPECT_LE(free->filename().string().size(), kMaxCopyComponentBytes);
   EXPECT_TRUE(free->filename().string().ends_with("-0001.mp4"));
@@ -108,7 +108,7 @@ TEST(CopyNames, NoNameIsLeftAfterNineThousandNineHundredNinetyNineNumbers) {
     std::snprintf(name, sizeof name, "c-%04d.mp4", n);
     WriteFile(folder.File(name), "");
   }
-  EXPECT_FALSE(FreeSequentialName(folder.Path(), L"c.mp4"));
+  EXPECT_FALSE(MakeSequentialFileName(folder.Path(), L"c.mp4"));
 }
 
 TEST(CopyNames, APathResolvesUnderItsRootOnlyWhenNoLinkLeadsOut) {

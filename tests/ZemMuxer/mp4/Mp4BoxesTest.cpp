@@ -61,7 +61,7 @@ MP4TrackBoxes ChapterTrack() {
 
 // The movie box written into a block of exactly its computed size.
 Bytes Written(const MP4MovieBoxes& movie) {
-  Bytes block(UMC::MovieBoxSize(movie) + 1, 0xEE);
+  Bytes block(UMC::ComputeMovieSize(movie) + 1, 0xEE);
   UMC::CMemWriterParams params;
   params.block = block.data();
   params.size = static_cast<std::int64_t>(block.size() - 1);
@@ -70,7 +70,7 @@ Bytes Written(const MP4MovieBoxes& movie) {
   EXPECT_EQ(UMC::Write_moov(writer, movie), UMC::UMC_OK);
   std::uint32_t position = 0;
   writer.GetPosition(&position, nullptr);
-  EXPECT_EQ(position, UMC::MovieBoxSize(movie));
+  EXPECT_EQ(position, UMC::ComputeMovieSize(movie));
   EXPECT_EQ(block.back(), 0xEE);
   block.pop_back();
   return block;

@@ -198,7 +198,7 @@ TEST(Mp4File, ARepresentativeMovieIsReadByItsPeers) {
 
   const std::uint64_t moovStart = Position(writer);
   ASSERT_EQ(UMC::Write_moov(writer, movie), UMC::UMC_OK);
-  EXPECT_EQ(Position(writer) - moovStart, UMC::MovieBoxSize(movie));
+  EXPECT_EQ(Position(writer) - moovStart, UMC::ComputeMovieSize(movie));
   ASSERT_EQ(writer.Close(), UMC::UMC_OK);
 
   const std::string file = ReadWholeFile(path);
