@@ -91,6 +91,10 @@ PLATFORM_EXPORT HRESULT ZemMuxerSetChapter(ZemMuxerHandle handle, const tagZemCh
   });
 }
 
+PLATFORM_EXPORT HRESULT ZemMuxerSetShownUntil(ZemMuxerHandle handle, std::int64_t time) {
+  return OnInstance(handle, ZEM_E_EXCEPTION, [&](CZemMuxerImpl& muxer) { return muxer.SetShownUntil(time); });
+}
+
 PLATFORM_EXPORT HRESULT ZemMuxerFlush(ZemMuxerHandle handle) {
   return OnInstance(handle, ZEM_E_EXCEPTION_AT_END, [](CZemMuxerImpl& muxer) { return muxer.Flush(); });
 }

@@ -164,6 +164,11 @@ HRESULT ZemMuxerStart(ZemMuxerHandle handle);
 HRESULT ZemMuxerPutVideoData(ZemMuxerHandle handle, int index, const tagZemMediaSample* sample);
 HRESULT ZemMuxerPutAudioData(ZemMuxerHandle handle, int index, const tagZemMediaSample* sample);
 HRESULT ZemMuxerSetChapter(ZemMuxerHandle handle, const tagZemChapterInfo* chapter);
+// MP4: the 90 kHz time, on the samples' time line, until which the file is
+// shown; the samples shown from it on are decoded only, for the ones before
+// it that refer to them. Given after a sample was put; the last time given
+// holds. E_NOTIMPL for another output.
+HRESULT ZemMuxerSetShownUntil(ZemMuxerHandle handle, std::int64_t time);
 HRESULT ZemMuxerFlush(ZemMuxerHandle handle);
 HRESULT ZemMuxerClose(ZemMuxerHandle handle);
 }

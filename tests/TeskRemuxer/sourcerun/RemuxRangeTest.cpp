@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingTeskLogger.h"
+#include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -24,32 +23,6 @@ namespace {
 using platform::ComPtr;
 
 constexpr INT64 kTicksPerPicture = 27'000'000 / 25;
-
-// The source pictures a file shows, in order: the first one shown found by
-// its hash among the source's, the others by their times from it. That is
-// the first key picture, unless the file starts after it: an MP4 edit list
-// hides the pictures before 0. Pictures that refer to one outside the file
-// need not decode, but they have their times.
-std::vector<int> PictureNumbers(const std::string& path, const std::vector<std::string>& source) {
-  const std::vector<std::string> decoded = VideoPacketHashes(path);
-  std::vector<double> times;
-  std::optional<double> keyTime;
-  for (const std::string& line : Lines(Probe(path, "v", "packet=pts_time,flags"))) {
-    const double time = std::stod(line);
-    if (!keyTime && line.find(",K") != std::string::npos) keyTime = time;
-    if (time >= 0) times.push_back(time);
-  }
-  std::sort(times.begin(), times.end());
-  if (decoded.empty() || !keyTime || times.empty()) return {};
-  const double firstShown = *keyTime >= 0 ? *keyTime : times.front();
-  const auto first = std::find(source.begin(), source.end(), decoded.front());
-  if (first == source.end()) return {};
-  std::vector<int> numbers;
-  for (double time : times)
-    numbers.push_back(static_cast<int>(first - source.begin()) +
-                      static_cast<int>(std::lround((time - firstShown) * 25)));
-  return numbers;
-}
 
 // The source picture numbers of decoded pictures, -1 for one not found.
 std::vector<int> SourceNumbers(const std::vector<std::string>& decoded, const std::vector<std::string>& source) {
@@ -102,8 +75,10 @@ class RemuxRangeTest : public ::testing::Test {
 };
 
 // Pictures 95 to 214 of a 25 pictures/s source with B pictures, cut with
-// IN at picture 95 and OUT at picture 215.
-TEST_F(RemuxRangeTest, KeepsEveryPictureShownBeforeOutAndNoneAfter) {
+// IN at picture 95 and OUT at picture 215: the MP4 decodes whole, shows
+// exactly those pictures and lasts until OUT, although the references that
+// the pictures before OUT need are written past it.
+TEST_F(RemuxRangeTest, ShowsEveryPictureBeforeOutAndNoneAfter) {
   struct Case {
     const char* name;
     std::vector<std::string> video;
@@ -126,6 +101,8 @@ TEST_F(RemuxRangeTest, KeepsEveryPictureShownBeforeOutAndNoneAfter) {
        "hevc.mp4",
        0},
   };
+  constexpr int kIn = 95;
+  constexpr int kOut = 215;
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const std::string source = folder_.File(std::string(test.output) + ".ts").string();
@@ -134,19 +111,20 @@ TEST_F(RemuxRangeTest, KeepsEveryPictureShownBeforeOutAndNoneAfter) {
     arguments.insert(arguments.end(), {"-f", "mpegts", source});
     ASSERT_TRUE(RunFfmpegQuietly(arguments));
     RemuxEngineSettings settings = Settings(source, test.output, test.multiplexerType);
-    settings.in = 95 * kTicksPerPicture;
-    settings.out = 215 * kTicksPerPicture;
+    settings.in = kIn * kTicksPerPicture;
+    settings.out = kOut * kTicksPerPicture;
     const std::string output = RunToFile(settings);
     ASSERT_FALSE(output.empty());
-    const std::vector<int> kept = PictureNumbers(output, VideoPacketHashes(source));
-    ASSERT_FALSE(kept.empty());
-    EXPECT_EQ(kept.back(), 214) << Listed(kept);
-    EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [](int n) { return n > 214; }), 0) << Listed(kept);
+    const ProgramResult decoded = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", output, "-f", "null", "-"});
+    EXPECT_EQ(decoded.exitCode, 0);
+    EXPECT_EQ(decoded.errors, "");
+    const std::vector<int> shown = SourceNumbers(VideoPacketHashes(output), VideoPacketHashes(source));
     std::vector<int> wanted;
-    for (int n = std::max(kept.front(), 0); n <= 214; ++n) wanted.push_back(n);
-    const std::vector<int> tail(kept.end() - static_cast<std::ptrdiff_t>(std::min(kept.size(), wanted.size())),
-                                kept.end());
-    EXPECT_EQ(Listed(tail), Listed(wanted));
+    for (int n = kIn; n < kOut; ++n) wanted.push_back(n);
+    EXPECT_EQ(Listed(shown), Listed(wanted));
+    const std::vector<std::string> duration = Lines(Probe(output, "v", "format=duration"));
+    ASSERT_EQ(duration.size(), 1u);
+    EXPECT_NEAR(std::stod(duration[0]), (kOut - kIn) / 25.0, 0.0011);
   }
 }
 
