@@ -76,30 +76,34 @@ class RemuxRangeTest : public ::testing::Test {
 
 // Pictures 95 to 214 of a 25 pictures/s source with B pictures, cut with
 // IN at picture 95 and OUT at picture 215: the MP4 decodes whole, shows
-// exactly those pictures and lasts until OUT, although the references that
-// the pictures before OUT need are written past it.
+// exactly those pictures and lasts until OUT, its sound too, although the
+// references that the pictures before OUT need are written past it.
 TEST_F(RemuxRangeTest, ShowsEveryPictureBeforeOutAndNoneAfter) {
   struct Case {
     const char* name;
     std::vector<std::string> video;
     const char* output;
     INT multiplexerType;
+    // The index in front, and a sound track that must end at OUT too.
+    bool fastStartWithSound;
   };
+  const std::vector<std::string> h264{"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "48"};
   const Case cases[] = {
       {"h264 to mp4 through the library",
        {"-c:v", "libx264", "-preset", "veryfast", "-bf", "2", "-g", "48"},
        "h264.mp4",
-       1},
-      {"h264 to mp4 through the codec sdk",
-       {"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "48"},
-       "h264-sdk.mp4",
-       0},
-      {"mpeg2 to mp4", {"-c:v", "mpeg2video", "-bf", "2", "-g", "15", "-q:v", "4"}, "mpeg2.mp4", 0},
+       1,
+       false},
+      {"h264 to mp4 through the codec sdk", h264, "h264-sdk.mp4", 0, false},
+      {"mpeg2 to mp4", {"-c:v", "mpeg2video", "-bf", "2", "-g", "15", "-q:v", "4"}, "mpeg2.mp4", 0, false},
       {"10-bit hevc to mp4",
        {"-c:v", "libx265", "-pix_fmt", "yuv420p10le", "-preset", "ultrafast", "-x265-params",
         "bframes=3:keyint=48:log-level=error"},
        "hevc.mp4",
-       0},
+       0,
+       false},
+      {"h264 with sound to a fast-start mp4 through the library", h264, "h264-sound.mp4", 1, true},
+      {"h264 with sound to a fast-start mp4 through the codec sdk", h264, "h264-sdk-sound.mp4", 0, true},
   };
   constexpr int kIn = 95;
   constexpr int kOut = 215;
@@ -107,10 +111,15 @@ TEST_F(RemuxRangeTest, ShowsEveryPictureBeforeOutAndNoneAfter) {
     SCOPED_TRACE(test.name);
     const std::string source = folder_.File(std::string(test.output) + ".ts").string();
     std::vector<std::string> arguments{"-f", "lavfi", "-i", "testsrc2=duration=10:size=320x240:rate=25"};
+    if (test.fastStartWithSound) arguments.insert(arguments.end(), {"-f", "lavfi", "-i", "sine=duration=10"});
     arguments.insert(arguments.end(), test.video.begin(), test.video.end());
+    if (test.fastStartWithSound) arguments.insert(arguments.end(), {"-c:a", "aac"});
     arguments.insert(arguments.end(), {"-f", "mpegts", source});
     ASSERT_TRUE(RunFfmpegQuietly(arguments));
     RemuxEngineSettings settings = Settings(source, test.output, test.multiplexerType);
+    auto mp4 = std::make_shared<TeskMp4ContainerParam>(*settings.mp4Param);
+    mp4->bFastStartMoov = test.fastStartWithSound ? 1 : 0;
+    settings.mp4Param = mp4;
     settings.in = kIn * kTicksPerPicture;
     settings.out = kOut * kTicksPerPicture;
     const std::string output = RunToFile(settings);
@@ -125,6 +134,10 @@ TEST_F(RemuxRangeTest, ShowsEveryPictureBeforeOutAndNoneAfter) {
     const std::vector<std::string> duration = Lines(Probe(output, "v", "format=duration"));
     ASSERT_EQ(duration.size(), 1u);
     EXPECT_NEAR(std::stod(duration[0]), (kOut - kIn) / 25.0, 0.0011);
+    if (test.fastStartWithSound) {
+      EXPECT_LT(ReadAll(output).find("moov"), ReadAll(output).find("mdat"));
+      ASSERT_EQ(Lines(Probe(output, "a", "stream=index")).size(), 1u);
+    }
   }
 }
 
