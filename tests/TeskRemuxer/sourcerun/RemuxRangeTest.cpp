@@ -10,6 +10,7 @@
 
 #include "EngineRun.h"
 #include "MediaProbe.h"
+#include "TeskRemuxer/mp4source/CMp4FileSourceEngine.h"
 #include "TeskRemuxer/mpeg2source/CMp2FileSourceEngine.h"
 #include "paxmp4/RemuxedUnits.h"
 #include "platform/text/Path.h"
@@ -60,7 +61,10 @@ class RemuxRangeTest : public ::testing::Test {
   // The one file of a run that ended done.
   std::string RunToFile(const RemuxEngineSettings& settings) {
     ComPtr<ITeskFileRemuxerEngine> engine;
-    EXPECT_EQ(CreateMp2FileSourceEngine(settings, engine.ReleaseAndGetAddressOf()), S_OK);
+    const bool mp4 = settings.sourcePath.ends_with(L".mp4");
+    EXPECT_EQ(mp4 ? CreateMp4FileSourceEngine(settings, engine.ReleaseAndGetAddressOf())
+                  : CreateMp2FileSourceEngine(settings, engine.ReleaseAndGetAddressOf()),
+              S_OK);
     if (!engine) return {};
     EXPECT_EQ(engine->Start(), S_OK);
     EXPECT_TRUE(WaitForEnd(engine.Get()));
@@ -86,6 +90,8 @@ TEST_F(RemuxRangeTest, ShowsEveryPictureBeforeOutAndNoneAfter) {
     INT multiplexerType;
     // The index in front, and a sound track that must end at OUT too.
     bool fastStartWithSound;
+    // The source's container: "mpegts" or "mp4".
+    const char* source = "mpegts";
   };
   const std::vector<std::string> h264{"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "48"};
   const Case cases[] = {
@@ -104,17 +110,20 @@ TEST_F(RemuxRangeTest, ShowsEveryPictureBeforeOutAndNoneAfter) {
        false},
       {"h264 with sound to a fast-start mp4 through the library", h264, "h264-sound.mp4", 1, true},
       {"h264 with sound to a fast-start mp4 through the codec sdk", h264, "h264-sdk-sound.mp4", 0, true},
+      {"h264 with sound from an mp4 through the library", h264, "h264-from-mp4.mp4", 1, true, "mp4"},
+      {"h264 with sound from an mp4 through the codec sdk", h264, "h264-sdk-from-mp4.mp4", 0, true, "mp4"},
   };
   constexpr int kIn = 95;
   constexpr int kOut = 215;
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    const std::string source = folder_.File(std::string(test.output) + ".ts").string();
+    const std::string source =
+        folder_.File(std::string(test.output) + (test.source == std::string("mp4") ? ".mp4" : ".ts")).string();
     std::vector<std::string> arguments{"-f", "lavfi", "-i", "testsrc2=duration=10:size=320x240:rate=25"};
     if (test.fastStartWithSound) arguments.insert(arguments.end(), {"-f", "lavfi", "-i", "sine=duration=10"});
     arguments.insert(arguments.end(), test.video.begin(), test.video.end());
     if (test.fastStartWithSound) arguments.insert(arguments.end(), {"-c:a", "aac"});
-    arguments.insert(arguments.end(), {"-f", "mpegts", source});
+    arguments.insert(arguments.end(), {"-f", test.source, source});
     ASSERT_TRUE(RunFfmpegQuietly(arguments));
     RemuxEngineSettings settings = Settings(source, test.output, test.multiplexerType);
     auto mp4 = std::make_shared<TeskMp4ContainerParam>(*settings.mp4Param);
