@@ -124,7 +124,11 @@ bool EndShownTracks(AVIOContext* reader, AVIOContext* writer, const std::vector<
     // Where the track ends on the movie's time line: after its edits, or
     // after its header's duration without them.
     std::uint64_t shown = ReadBig(bytes, trackDuration->at, trackDuration->size);
-    const std::optional<std::int64_t> end = track < ends.size() ? ends[track] : std::nullopt;
+    // The end in the movie's scale; none lies past every edit.
+    const std::uint64_t wanted =
+        track < ends.size() && ends[track].has_value()
+            ? static_cast<std::uint64_t>(av_rescale_rnd(ends[track].value(), timeScale, kTicksPerSecond, AV_ROUND_UP))
+            : UINT64_MAX;
     ++track;
     const Box* edts = Find(parts, "edts");
     const std::vector<Box> edits = edts ? Children(bytes, edts->payload, edts->end) : std::vector<Box>{};
@@ -139,8 +143,6 @@ bool EndShownTracks(AVIOContext* reader, AVIOContext* writer, const std::vector<
       for (std::size_t k = 0; k + 1 < count; ++k) before += ReadBig(bytes, first + k * entrySize, wide ? 8 : 4);
       const Field last{first + (count - 1) * entrySize, wide ? 8 : 4};
       shown = before + ReadBig(bytes, last.at, last.size);
-      const auto wanted =
-          end ? static_cast<std::uint64_t>(av_rescale_rnd(*end, timeScale, kTicksPerSecond, AV_ROUND_UP)) : shown;
       if (wanted > before && wanted < shown) {
         patches.push_back({last, wanted - before});
         patches.push_back({*trackDuration, wanted});
