@@ -93,6 +93,10 @@ PLATFORM_EXPORT ZemMuxerResult ZemMuxerSetChapter(ZemMuxerHandle handle, const t
   });
 }
 
+PLATFORM_EXPORT ZemMuxerResult ZemMuxerSetShownUntil(ZemMuxerHandle handle, std::int64_t time) {
+  return OnInstance(handle, ZEM_E_EXCEPTION, [&](CZemMuxerImpl& muxer) { return muxer.SetShownUntil(time); });
+}
+
 PLATFORM_EXPORT ZemMuxerResult ZemMuxerFlush(ZemMuxerHandle handle) {
   return OnInstance(handle, ZEM_E_EXCEPTION_AT_END, [](CZemMuxerImpl& muxer) { return muxer.Flush(); });
 }

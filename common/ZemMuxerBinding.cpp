@@ -21,8 +21,9 @@ bool BindAll(const platform::Module& module, ZemMuxerApi& api) {
   api.putAudio = module.Export<decltype(api.putAudio)>("ZemMuxerPutAudioData");
   api.flush = module.Export<decltype(api.flush)>("ZemMuxerFlush");
   api.close = module.Export<decltype(api.close)>("ZemMuxerClose");
+  api.setShownUntil = module.Export<decltype(api.setShownUntil)>("ZemMuxerSetShownUntil");
   return api.open && api.addVideo && api.addAudio && api.start && api.putVideo && api.putAudio && api.flush &&
-         api.close;
+         api.close && api.setShownUntil;
 }
 
 }  // namespace

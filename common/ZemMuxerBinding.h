@@ -23,6 +23,7 @@ struct ZemMuxerApi {
   decltype(&ZemMuxerPutAudioData) putAudio = nullptr;
   decltype(&ZemMuxerFlush) flush = nullptr;
   decltype(&ZemMuxerClose) close = nullptr;
+  decltype(&ZemMuxerSetShownUntil) setShownUntil = nullptr;
 };
 
 // The binding, made on the first call; the library stays loaded. notFound

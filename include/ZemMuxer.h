@@ -165,6 +165,11 @@ ZemMuxerResult ZemMuxerStart(ZemMuxerHandle handle);
 ZemMuxerResult ZemMuxerPutVideoData(ZemMuxerHandle handle, int index, const tagZemMediaSample* sample);
 ZemMuxerResult ZemMuxerPutAudioData(ZemMuxerHandle handle, int index, const tagZemMediaSample* sample);
 ZemMuxerResult ZemMuxerSetChapter(ZemMuxerHandle handle, const tagZemChapterInfo* chapter);
+// MP4: the 90 kHz time, on the samples' time line, until which the file is
+// shown; the samples shown from it on are decoded only, for the ones before
+// it that refer to them. Given after a sample was put; the last time given
+// holds. E_NOTIMPL for another output.
+ZemMuxerResult ZemMuxerSetShownUntil(ZemMuxerHandle handle, std::int64_t time);
 ZemMuxerResult ZemMuxerFlush(ZemMuxerHandle handle);
 ZemMuxerResult ZemMuxerClose(ZemMuxerHandle handle);
 }

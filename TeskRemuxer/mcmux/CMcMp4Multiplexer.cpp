@@ -118,6 +118,7 @@ void CMcMp4Multiplexer::PrepareSample(SAMPLE_INFO& sample) {
   sample.rtStart += timeShift_;
   sample.rtStop += timeShift_;
   sample.rtShownFrom += timeShift_;
+  sample.rtShownUntil += timeShift_;
 }
 
 std::int64_t CMcMp4Multiplexer::GetCurrentOutputFileSize() {

@@ -46,6 +46,7 @@ HRESULT CPaxMp4Multiplexer::Open(const wchar_t* basePath, INT sequence, INT over
     return prepared;
 
   status_ = S_OK;
+  shownUntil_ = -1;
   const tagZemSystemStreamInfo system =
       RemuxZemSystemInfo(prepared_.WritePath().c_str(), container_.bFastStartMoov != 0, &ZemmuxCallback, this);
   ZemMuxerHandle handle = nullptr;
@@ -133,6 +134,17 @@ HRESULT CPaxMp4Multiplexer::Put(bool video, const SAMPLE_INFO& sample, const BYT
   if (result == E_INVALIDARG) {
     log_.Warn(L"%s unit left out, PTS : %I64d", video ? L"ZemMuxerPutVideoData" : L"ZemMuxerPutAudioData", zem.Pts);
     return S_FALSE;
+  }
+  if (SUCCEEDED(result) && sample.bShownUntilValid && sample.rtShownUntil != shownUntil_) {
+    // The file ends where the run stops showing, hiding the references
+    // written past it.
+    const HRESULT ended = api_->setShownUntil(handle_, std::max<std::int64_t>(sample.rtShownUntil / 300, 1));
+    if (FAILED(ended)) {
+      log_.Error(L"ZemMuxerSetShownUntil() error : %08x", static_cast<UINT>(ended));
+      status_ = RemuxZemCode(ended);
+      return ended;
+    }
+    shownUntil_ = sample.rtShownUntil;
   }
   if (FAILED(result)) {
     if (video)

@@ -79,6 +79,8 @@ class CPaxMp4Multiplexer final : public platform::ComObject<ITeskRemuxMultiplexe
   RemuxVideoInfo video_{};
   INT audioType_ = 0;
   RemuxAudioInfo audio_{};
+  // The last shown end handed to the library (27 MHz).
+  std::int64_t shownUntil_ = -1;
   int sizeHandle_ = -1;
   bool sizeHandleFailed_ = false;
 };

@@ -140,9 +140,9 @@ void CSourceRemuxEngine::TakeRange(const RemuxRange& range) {
     stream->SetCutTime(cut);
     stream->SetStartTime(range.fromIn ? range.start : CEsStream::kNoStart);
   }
-  // A transport stream has no edit list to hide a picture past the cut:
-  // the pictures before it are kept whole instead.
-  if (video_ && settings_.mptsParam) video_->KeepReferencesPastCut();
+  // The pictures before the cut are kept whole: a transport stream shows
+  // the references past it, an MP4 hides them after the cut.
+  if (video_) video_->KeepReferencesPastCut();
 }
 
 HRESULT CSourceRemuxEngine::ParseInOut(const StreamSpan& span) {

@@ -48,7 +48,7 @@ std::uint32_t CAudioStream::AuxInfoCallback(std::uint32_t, std::uint32_t identif
     currentTime_ = start;
     return 0;
   }
-  MarkShownFrom(sample);
+  MarkShownRange(sample);
   if (sample.bTimeValid) {
     sample.rtStart -= timeOffset_;
     sample.rtStop -= timeOffset_;

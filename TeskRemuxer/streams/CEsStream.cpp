@@ -44,9 +44,11 @@ std::uint32_t CEsStream::Append(const std::uint8_t* data, std::uint32_t length) 
   return length;
 }
 
-void CEsStream::MarkShownFrom(SAMPLE_INFO& sample) const {
+void CEsStream::MarkShownRange(SAMPLE_INFO& sample) const {
   sample.bShownFromValid = startTime_ != kNoStart ? 1 : 0;
   sample.rtShownFrom = startTime_ != kNoStart ? startTime_ - timeOffset_ : 0;
+  sample.bShownUntilValid = cutTime_ != kNoCut ? 1 : 0;
+  sample.rtShownUntil = cutTime_ != kNoCut ? cutTime_ - timeOffset_ : 0;
 }
 
 HRESULT CEsStream::KeepFailure(HRESULT hr) {

@@ -38,8 +38,8 @@ class CEsStream {
   // The time from which the output is shown: units shown before it go out
   // only to decode the later ones.
   void SetStartTime(std::int64_t start) { startTime_ = start; }
-  // Marks the sample with the start on its rebased time line.
-  void MarkShownFrom(SAMPLE_INFO& sample) const;
+  // Marks the sample with the start and the cut on its rebased time line.
+  void MarkShownRange(SAMPLE_INFO& sample) const;
   std::int64_t CurrentTime() const { return currentTime_; }
   void SetCurrentTime(std::int64_t time) { currentTime_ = time; }
   HRESULT ErrorStatus() const { return errorStatus_; }

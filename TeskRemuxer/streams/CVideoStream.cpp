@@ -96,6 +96,6 @@ HRESULT CVideoStream::Write(SAMPLE_INFO& sample, const BYTE* data, UINT length, 
     sample.rtStart = 0;
     sample.rtStop = 0;
   }
-  MarkShownFrom(sample);
+  MarkShownRange(sample);
   return KeepFailure(multiplexer_->SetVideoEsBuffer(&sample, data, length, chunkFlags));
 }

@@ -25,10 +25,17 @@ struct SAMPLE_INFO {
   // The time from which the run's output is shown, on the units' time line;
   // units shown before it are written only to decode the later ones.
   std::int64_t rtShownFrom;
-  std::uint8_t reserved32[40];
+  // The time until which the run's output is shown, on the units' time
+  // line; units shown from it on are written only to decode earlier ones.
+  std::int64_t rtShownUntil;
+  // Set by the stream objects: non-zero when rtShownUntil is valid.
+  std::uint8_t bShownUntilValid;
+  std::uint8_t reserved41[31];
 };
 static_assert(sizeof(SAMPLE_INFO) == 72);
 static_assert(offsetof(SAMPLE_INFO, rtShownFrom) == 24);
+static_assert(offsetof(SAMPLE_INFO, rtShownUntil) == 32);
+static_assert(offsetof(SAMPLE_INFO, bShownUntilValid) == 40);
 
 #pragma pack(push, 1)
 struct DMUX_CHUNK_INFO {

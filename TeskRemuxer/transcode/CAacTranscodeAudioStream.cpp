@@ -169,7 +169,7 @@ HRESULT CAacTranscodeAudioStream::DeliverUnit(void* context, std::int64_t time, 
   sample.rtStop = time + AAC_FRAME_TICKS / self.info_.samplesPerSec - self.timeOffset_;
   sample.cbSize = length;
   sample.bTimeValid = 1;
-  self.MarkShownFrom(sample);
+  self.MarkShownRange(sample);
   if (!self.multiplexer_) return S_OK;
   const HRESULT hr = self.KeepFailure(self.multiplexer_->SetAudioEsBuffer(&sample, data, length));
   return hr >= 0 ? S_OK : hr;

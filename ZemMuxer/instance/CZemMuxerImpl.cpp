@@ -206,6 +206,15 @@ HRESULT CZemMuxerImpl::SetChapter(const tagZemChapterInfo& chapter) {
   return S_OK;
 }
 
+HRESULT CZemMuxerImpl::SetShownUntil(std::int64_t time) {
+  if (outputKind_ != ZemOutput_Mp4 && outputKind_ != ZemOutput_Mp4System) return E_NOTIMPL;
+  if (!writerOpen_) return E_POINTER;
+  if (time <= 0) return E_INVALIDARG;
+  std::lock_guard hold(chapterLock_);
+  pendingShownUntil_ = timing_->Moved(Seconds(time));
+  return S_OK;
+}
+
 HRESULT CZemMuxerImpl::Flush() {
   platform::WriteDebugOutput(L"ZemMuxerFlush\n");
   if (!thread_.joinable()) return S_OK;

@@ -55,6 +55,8 @@ class CZemMuxerImpl {
   HRESULT PutVideo(int index, const tagZemMediaSample* sample) { return PutSample(true, index, sample); }
   HRESULT PutAudio(int index, const tagZemMediaSample* sample) { return PutSample(false, index, sample); }
   HRESULT SetChapter(const tagZemChapterInfo& chapter);
+  // time: 90 kHz on the samples' time line (ZemMuxerSetShownUntil).
+  HRESULT SetShownUntil(std::int64_t time);
   // Ends every stream and waits up to 180 s for the writer to finish:
   // the writer's result, or HRESULT_FROM_WIN32(ERROR_TIMEOUT).
   HRESULT Flush();
@@ -139,6 +141,7 @@ class CZemMuxerImpl {
   std::vector<std::pair<double, std::wstring>> pendingChapters_;
   // Seconds on the muxer's time line; negative until a sample gives it.
   double pendingShownFrom_ = -1;
+  double pendingShownUntil_ = -1;
   std::mutex warningsLock_;
   std::vector<std::wstring> pendingWarnings_;
 

@@ -366,11 +366,14 @@ void CZemMuxerImpl::HandChapters(UMC::CMP4MuxerExMan& muxer) {
   }
   for (const auto& [seconds, title] : chapters) muxer.SetChapter(seconds, title);
   double shownFrom = -1;
+  double shownUntil = -1;
   {
     std::lock_guard hold(chapterLock_);
     shownFrom = std::exchange(pendingShownFrom_, -1);
+    shownUntil = std::exchange(pendingShownUntil_, -1);
   }
   if (shownFrom >= 0) muxer.SetShownFrom(shownFrom);
+  if (shownUntil >= 0) muxer.SetShownUntil(shownUntil);
 }
 
 void CZemMuxerImpl::WriteLoop() {

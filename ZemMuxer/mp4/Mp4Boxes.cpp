@@ -85,7 +85,7 @@ std::uint64_t MediaSize(const MP4TrackBoxes& track) {
 }
 
 bool HasEditList(const MP4TrackBoxes& track) {
-  return (track.startDelay > 0 || track.mediaStart > 0) && !IsChapter(track);
+  return (track.startDelay > 0 || track.mediaStart > 0 || track.shownDuration > 0) && !IsChapter(track);
 }
 std::uint64_t EditBoxSize(const MP4TrackBoxes& track) {
   return track.startDelay > 0 ? kEditBoxSize : kEditBoxSize - 12;
@@ -316,7 +316,9 @@ void Track(BoxBytes& out, const MP4TrackBoxes& track, std::uint32_t creationTime
       out.U16(1);
       out.U16(0);
     }
-    out.U32(track.mediaDuration + track.compositionShift - std::min(track.mediaStart, track.mediaDuration));
+    out.U32(track.shownDuration > 0
+                ? track.shownDuration
+                : track.mediaDuration + track.compositionShift - std::min(track.mediaStart, track.mediaDuration));
     out.U32(track.mediaStart);
     out.U16(1);
     out.U16(0);

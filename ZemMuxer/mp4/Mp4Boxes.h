@@ -61,6 +61,9 @@ struct MP4TrackBoxes {
   // that keeps composition offsets non-negative): the edit shows this much
   // more media, so the last pictures are not cut off.
   std::uint32_t compositionShift = 0;
+  // edts: when not 0, how long the media is shown (in the track's scale);
+  // what is shown after that is decoded only.
+  std::uint32_t shownDuration = 0;
   // tref/chap in video tracks, when chapters are written.
   std::uint32_t chapterTrackId = 0;
   std::uint32_t mediaTimeScale = 48000;

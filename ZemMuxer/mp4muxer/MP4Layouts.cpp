@@ -185,6 +185,10 @@ void MP4MuxerEx::BuildMovie(std::int64_t shift) {
   const bool startsLate =
       shownFromSeconds_ > 0 && earliest != UINT32_MAX && shownFrom > earliest && shownFrom < 4294967296.0;
   if (startsLate) earliest = static_cast<std::uint32_t>(shownFrom);
+  const double shownUntil = static_cast<double>(timeScale_) * shownUntilSeconds_ + 0.5;
+  const bool endsEarly =
+      shownUntilSeconds_ > 0 && earliest != UINT32_MAX && shownUntil > earliest && shownUntil < 4294967296.0;
+  const std::uint32_t shownLength = endsEarly ? static_cast<std::uint32_t>(shownUntil) - earliest : 0;
   bool largeOffsets = false;
   for (std::size_t index = 0; index < tracks_.size(); ++index) {
     Track& track = *tracks_[index];
@@ -216,7 +220,18 @@ void MP4MuxerEx::BuildMovie(std::int64_t shift) {
     if (boxes.mediaStart > 0)
       boxes.trackDuration =
           boxes.mediaDuration + boxes.compositionShift - std::min(boxes.mediaStart, boxes.mediaDuration);
-    movie_.duration = std::max(movie_.duration, boxes.mediaDuration);
+    // A track shown past the end is cut there by its edit.
+    const std::uint32_t edited =
+        boxes.mediaDuration + boxes.compositionShift - std::min(boxes.mediaStart, boxes.mediaDuration);
+    boxes.shownDuration = 0;
+    if (shownLength > boxes.startDelay && shownLength - boxes.startDelay < edited) {
+      boxes.shownDuration = shownLength - boxes.startDelay;
+      boxes.trackDuration = shownLength;
+    }
+    // The movie lasts as long as its tracks are shown: a track shown from
+    // within its media or cut before its end counts by its edit.
+    movie_.duration = std::max(
+        movie_.duration, boxes.mediaStart > 0 || boxes.shownDuration > 0 ? boxes.trackDuration : boxes.mediaDuration);
     for (const std::uint64_t offset : boxes.chunkOffsets) largeOffsets = largeOffsets || offset > mediaDataLimit_;
     boxes.chapterTrackId = 0;
     movie_.tracks.push_back(boxes);

@@ -48,6 +48,10 @@ class MP4MuxerEx : public Muxer {
   // shown: the edit lists start every track there, so the samples shown
   // before it are decoded but not shown.
   void SetShownFrom(double seconds) { shownFromSeconds_ = seconds; }
+  // The time (seconds, the samples' time line) until which the file is
+  // shown: the edit lists end every track there, so the samples shown from
+  // it on are decoded but not shown.
+  void SetShownUntil(double seconds) { shownUntilSeconds_ = seconds; }
   void SetTimeScale(std::uint32_t unitsPerSecond);
   std::uint32_t GetTimeScale() const { return timeScale_; }
   // The largest size a 32-bit media-data header or chunk offset holds:
@@ -102,6 +106,7 @@ class MP4MuxerEx : public Muxer {
   bool configurationsReady_ = false;
   std::uint32_t timeScale_ = 48000;
   double shownFromSeconds_ = -1;
+  double shownUntilSeconds_ = -1;
   std::uint64_t mediaDataLimit_ = 0xFFFFFFFF;
   std::vector<std::unique_ptr<Track>> tracks_;  // not movable: each owns sample records
   bool keyPictureSeen_ = false;

@@ -177,6 +177,10 @@ void CMP4MuxerExMan::SetShownFrom(double seconds) {
   if (Segment* current = Last()) current->muxer->SetShownFrom(seconds);
 }
 
+void CMP4MuxerExMan::SetShownUntil(double seconds) {
+  if (Segment* current = Last()) current->muxer->SetShownUntil(seconds);
+}
+
 Status CMP4MuxerExMan::GetPosition(std::uint32_t* low, std::uint32_t* high) {
   std::lock_guard hold(writerLock_);
   return currentWriter_ == nullptr ? UMC_ERR_FAILED : currentWriter_->GetPosition(low, high);

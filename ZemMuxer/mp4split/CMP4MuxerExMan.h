@@ -54,6 +54,8 @@ class CMP4MuxerExMan : public Muxer {
   Status SetChapter(double seconds, std::wstring_view title);
   // The current file's shown start (MP4MuxerEx::SetShownFrom).
   void SetShownFrom(double seconds);
+  // The current file's shown end (MP4MuxerEx::SetShownUntil).
+  void SetShownUntil(double seconds);
   // For files opened from now on.
   void SetTimeScale(std::uint32_t unitsPerSecond) { timeScale_ = unitsPerSecond; }
   std::uint32_t GetTimeScale() const { return timeScale_; }

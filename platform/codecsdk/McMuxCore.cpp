@@ -9,6 +9,7 @@
 #include "platform/codecsdk/FfmpegLog.h"
 #include "platform/codecsdk/McMuxProbe.h"
 #include "platform/codecsdk/Mp4Mux.h"
+#include "platform/codecsdk/Mp4ShownEnd.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -93,6 +94,7 @@ struct McMuxCore::Stream {
   AVRational timeBase = kVideoTimeBase;
   std::int64_t lastDts = std::numeric_limits<std::int64_t>::min();
   std::int64_t shownFrom = 0;
+  std::optional<std::int64_t> shownUntil;
 
   ~Stream() { avcodec_parameters_free(&parameters); }
   bool Video() const { return parameters->codec_type == AVMEDIA_TYPE_VIDEO; }
@@ -154,12 +156,14 @@ std::uint32_t McMuxCore::Announced(BufferStream* fifoRead, std::uint32_t, std::u
   std::int64_t time = 0;
   std::uint32_t length = 0;
   std::optional<std::int64_t> shownFrom;
+  std::optional<std::int64_t> shownUntil;
   if (identifier == McMuxUnitCode && size >= sizeof(McMuxUnitInfo)) {
     McMuxUnitInfo info{};
     std::memcpy(&info, data, sizeof info);
     time = info.start;
     length = info.length;
     if (info.shownFromValid) shownFrom = info.shownFrom;
+    if (info.shownUntilValid) shownUntil = info.shownUntil;
   } else if (identifier == McMuxAudioUnitCode && size >= 16) {
     std::memcpy(&length, data, sizeof length);
     std::memcpy(&time, static_cast<const std::uint8_t*>(data) + 8, sizeof time);
@@ -169,6 +173,7 @@ std::uint32_t McMuxCore::Announced(BufferStream* fifoRead, std::uint32_t, std::u
   McMuxCore& core = *stream->core;
   const std::lock_guard guard(core.lock_);
   if (shownFrom) stream->shownFrom = *shownFrom;
+  if (shownUntil) stream->shownUntil = *shownUntil;
   const int taken = core.Take(*stream, time, length);
   return taken == 0 ? 0 : core.failed_ ? 1 : McMuxUnitRefused;
 }
@@ -373,13 +378,31 @@ int McMuxCore::Done(int abort) {
   const bool anyHeld = std::any_of(streams_.begin(), streams_.end(), [](const auto& s) { return !s->held.empty(); });
   if (!failed_ && !headerWritten_ && anyHeld) WriteHeader();
   if (headerWritten_ && format_ && !failed_) {
-    if (av_write_trailer(format_) < 0 || output_->Failed()) Fail("the file could not be finished");
+    if (av_write_trailer(format_) < 0 || output_->Failed())
+      Fail("the file could not be finished");
+    else if (container_ == Container::Mp4 && !EndShownStretch())
+      Fail("the file's shown end could not be set");
     avio_flush(format_->pb);
     if (output_->Failed()) Fail("the file could not be finished");
   }
   BufferStream* output = output_->Stream();
   output->done(output, abort);
   return failed_ ? 1 : 0;
+}
+
+bool McMuxCore::EndShownStretch() {
+  std::vector<std::optional<std::int64_t>> ends(format_->nb_streams);
+  bool any = false;
+  for (const auto& stream : streams_) {
+    if (!stream->out || !stream->shownUntil) continue;
+    ends[static_cast<std::size_t>(stream->out->index)] = *stream->shownUntil - originTicks_;
+    any = true;
+  }
+  if (!any) return true;
+  AVIOContext* reader = output_->OpenReader();
+  const bool ended = reader && EndShownTracks(reader, format_->pb, ends);
+  McMuxOutput::CloseReader(reader);
+  return ended && !output_->Failed();
 }
 
 int McMuxCore::OpenReader(AVFormatContext* context, AVIOContext** pb, const char*, int flags, AVDictionary**) {

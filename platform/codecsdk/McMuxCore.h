@@ -76,6 +76,10 @@ class McMuxCore {
   // it fall before the edit list's start, decoded but not shown.
   std::int64_t ShownFromTicks() const;
   int Write(Stream& stream, AvPacketPtr packet);
+  // MP4, once the trailer is written: each track is shown until the latest
+  // time its announcements said it stops being shown, its units past that
+  // decoded only. False when the file could not be changed.
+  bool EndShownStretch();
   int Fail(const char* text);
   // Leaves one unit out; the muxer goes on.
   int Refuse(const char* text);

@@ -21,7 +21,9 @@ AvPacketPtr McMuxDecodeTimes::Take(bool drain) {
   AvPacketPtr packet = std::move(waiting_.front());
   waiting_.pop_front();
   const auto smallest = times_.begin();
-  std::int64_t dts = *smallest - shift_;
+  // A gap in the presentation times (a picture left out) would put a later
+  // time here: no unit is decoded after it is shown.
+  std::int64_t dts = std::min(*smallest - shift_, packet->pts);
   const std::int64_t shown = *smallest;
   times_.erase(smallest);
   if (!times_.empty() && *times_.begin() > shown && (duration_ == 0 || *times_.begin() - shown < duration_))

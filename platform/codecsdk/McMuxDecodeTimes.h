@@ -2,10 +2,11 @@
 // Decode times for video units that come in decode order with presentation
 // times only: the units wait in a window, and each leaves with the smallest
 // presentation time still waiting as its decode time, moved back by the
-// stream's reordering depth (found on the first window) so that no unit is
-// decoded after it is shown. Decode times always rise; a unit that would
-// break that (a stream reordering deeper than the window) is shown no
-// earlier than it is decoded. Each unit lasts the shortest step between
+// stream's reordering depth (found on the first window) and never later
+// than the unit's own, so that no unit is decoded after it is shown, also
+// where a picture left out leaves a gap in the times. Decode times always
+// rise; a unit that would break that (a stream reordering deeper than the
+// window) is shown no earlier than it is decoded. Each unit lasts the shortest step between
 // presentation times seen, so that the last one is shown for as long.
 
 #include <cstddef>

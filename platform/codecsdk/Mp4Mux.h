@@ -66,9 +66,15 @@ struct McMuxUnitInfo {
   // MP4: where the file starts to be shown; units shown before it are
   // decoded only, hidden by the edit list.
   std::int64_t shownFrom;
-  std::uint8_t reserved32[40];
+  // MP4: where the file stops being shown; units shown from it on are
+  // decoded only, for the units before it that refer to them.
+  std::int64_t shownUntil;
+  std::uint8_t shownUntilValid;  // non-zero: shownUntil is valid
+  std::uint8_t reserved41[31];
 };
 static_assert(sizeof(McMuxUnitInfo) == 72);
+static_assert(offsetof(McMuxUnitInfo, shownUntil) == 32);
+static_assert(offsetof(McMuxUnitInfo, shownUntilValid) == 40);
 static_assert(offsetof(McMuxUnitInfo, length) == 16);
 static_assert(offsetof(McMuxUnitInfo, shownFrom) == 24);
 // The audio form: an AacAudioUnitInfo (AacEncoder.h) with the time.

@@ -78,12 +78,15 @@ TEST(McMuxDecodeTimes, ReorderedPicturesAreDecodedInRisingOrderBeforeTheyAreShow
   const struct {
     const char* name;
     std::vector<std::int64_t> shown;  // presentation times in decode order
+    bool timesKept;
   } cases[] = {
-      {"in order", {0, 1, 2, 3, 4, 5}},
-      {"one B picture", {0, 2, 1, 4, 3, 6, 5}},
-      {"a pyramid", {0, 8, 4, 2, 1, 3, 6, 5, 7, 16, 12, 10, 9, 11, 14, 13, 15}},
+      {"in order", {0, 1, 2, 3, 4, 5}, true},
+      {"one B picture", {0, 2, 1, 4, 3, 6, 5}, true},
+      {"a pyramid", {0, 8, 4, 2, 1, 3, 6, 5, 7, 16, 12, 10, 9, 11, 14, 13, 15}, true},
+      // A cut left 19 out: the reference shown after it is decoded before 18 and 17.
+      {"a picture left out at the end", {0, 4, 2, 1, 3, 8, 6, 5, 7, 12, 10, 9, 11, 16, 14, 13, 15, 20, 18, 17}, true},
       // 1 comes after the window has let 2 and 3 go: it is shown when it can be decoded.
-      {"deeper than the window", {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 1, 20}},
+      {"deeper than the window", {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 1, 20}, false},
   };
   for (const auto& c : cases) {
     platform::codecsdk::McMuxDecodeTimes order(16);
@@ -98,6 +101,9 @@ TEST(McMuxDecodeTimes, ReorderedPicturesAreDecodedInRisingOrderBeforeTheyAreShow
     ASSERT_EQ(out.size(), c.shown.size()) << c.name;
     for (std::size_t i = 0; i < out.size(); ++i) {
       EXPECT_LE(out[i]->dts, out[i]->pts) << c.name << " " << i;
+      if (c.timesKept) {
+        EXPECT_EQ(out[i]->pts, c.shown[i]) << c.name << " " << i;
+      }
       if (i > 0) {
         EXPECT_GT(out[i]->dts, out[i - 1]->dts) << c.name << " " << i;
       }

@@ -107,6 +107,15 @@ double ProbeVideoDuration(const std::filesystem::path& file) {
   return any ? end - first : 0;
 }
 
+// The pictures a player shows of the file: those its edit list keeps.
+int ShownPictureCount(const std::filesystem::path& file) {
+  const ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
+                                          "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", file.string()});
+  EXPECT_EQ(probe.exitCode, 0) << probe.errors;
+  const std::vector<std::string> lines = Lines(probe.output);
+  return lines.empty() ? -1 : std::stoi(lines.front());
+}
+
 struct Rgb {
   int r, g, b;
 };
@@ -408,8 +417,6 @@ TEST_F(HostExportTest, WithMasksOnlyTheEncodingPresetIsOfferedAndEveryPictureIsM
 // size and rate, starting at the key picture at or before its in point (the
 // clips have one every half second).
 TEST_F(HostExportTest, TheRemuxPresetCopiesEachStretchOfTheSourcesIntoAFileOfItsOwn) {
-  GTEST_SKIP() << "known fault: a remux cut into an MP4 writes the B pictures before OUT without the reference "
-                  "shown after it, and its edit list is a picture short of the range";
   std::filesystem::remove(data_.File("EncodePreset") / "small.xml");
   std::ofstream(data_.File("EncodePreset") / "remux.xml", std::ios::binary) << kRemuxPreset;
   player_ = Timeline(".m2ts");
@@ -427,15 +434,15 @@ TEST_F(HostExportTest, TheRemuxPresetCopiesEachStretchOfTheSourcesIntoAFileOfIts
                   {"clip_Camera 2.mp4", 20},
                   {"clip_Camera 2-0001.mp4", 20}};
   EXPECT_EQ(Outputs().size(), std::size(expected));
-  constexpr double kKeyInterval = 15.0 / kSourceRate;
+  constexpr int kKeyInterval = 15;
   for (const auto& file : expected) {
     SCOPED_TRACE(file.name);
     const std::filesystem::path output = output_.File(file.name);
     ASSERT_TRUE(std::filesystem::exists(output)) << LogText();
     EXPECT_EQ(ProbeVideoStream(output), "h264,320,180,30/1");
-    const double duration = ProbeVideoDuration(output);
-    EXPECT_GE(duration, (file.frames - 0.5) / kSourceRate);
-    EXPECT_LE(duration, (file.frames + 1.0) / kSourceRate + kKeyInterval);
+    const int shown = ShownPictureCount(output);
+    EXPECT_GE(shown, file.frames);
+    EXPECT_LE(shown, file.frames + kKeyInterval);
     const ProgramResult decoded = RunProgram({"ffmpeg", "-v", "error", "-i", output.string(), "-f", "null", "-"});
     EXPECT_EQ(decoded.exitCode, 0) << decoded.errors;
     EXPECT_TRUE(decoded.errors.empty()) << decoded.errors;

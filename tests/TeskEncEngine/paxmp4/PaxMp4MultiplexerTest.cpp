@@ -68,7 +68,9 @@ HRESULT FakeClose(ZemMuxerHandle) {
   return S_OK;
 }
 
-constexpr ZemMuxerApi kFakeApi{FakeOpen, FakeAddVideo, FakeAddAudio, FakeStart, FakePut, FakePut, FakeFlush, FakeClose};
+// The encode engine never ends a file's shown stretch early.
+constexpr ZemMuxerApi kFakeApi{FakeOpen, FakeAddVideo, FakeAddAudio, FakeStart, FakePut,
+                               FakePut,  FakeFlush,    FakeClose,    nullptr};
 
 // Time that moves on by 1 ms at every sleep.
 class SleepCountingClock final : public PollingClock {

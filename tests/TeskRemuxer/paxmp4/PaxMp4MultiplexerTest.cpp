@@ -76,8 +76,10 @@ HRESULT FakeClose(ZemMuxerHandle) {
   return S_OK;
 }
 
-constexpr ZemMuxerApi kStandInApi{&FakeOpen,     &FakeAddVideo, &FakeAddAudio, &FakeStart,
-                                  &FakePutVideo, &FakePutAudio, &FakeFlush,    &FakeClose};
+HRESULT FakeSetShownUntil(ZemMuxerHandle, std::int64_t) { return S_OK; }
+
+constexpr ZemMuxerApi kStandInApi{&FakeOpen,     &FakeAddVideo, &FakeAddAudio, &FakeStart,        &FakePutVideo,
+                                  &FakePutAudio, &FakeFlush,    &FakeClose,    &FakeSetShownUntil};
 
 // A sample record that lives until the end of the call it is passed to.
 struct At {

@@ -5,18 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "EngineRun.h"
 #include "MediaProbe.h"
+#include "TeskRemuxer/mp4source/CMp4FileSourceEngine.h"
 #include "TeskRemuxer/mpeg2source/CMp2FileSourceEngine.h"
 #include "paxmp4/RemuxedUnits.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingTeskLogger.h"
+#include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -24,32 +24,6 @@ namespace {
 using platform::ComPtr;
 
 constexpr INT64 kTicksPerPicture = 27'000'000 / 25;
-
-// The source pictures a file shows, in order: the first one shown found by
-// its hash among the source's, the others by their times from it. That is
-// the first key picture, unless the file starts after it: an MP4 edit list
-// hides the pictures before 0. Pictures that refer to one outside the file
-// need not decode, but they have their times.
-std::vector<int> PictureNumbers(const std::string& path, const std::vector<std::string>& source) {
-  const std::vector<std::string> decoded = VideoPacketHashes(path);
-  std::vector<double> times;
-  std::optional<double> keyTime;
-  for (const std::string& line : Lines(Probe(path, "v", "packet=pts_time,flags"))) {
-    const double time = std::stod(line);
-    if (!keyTime && line.find(",K") != std::string::npos) keyTime = time;
-    if (time >= 0) times.push_back(time);
-  }
-  std::sort(times.begin(), times.end());
-  if (decoded.empty() || !keyTime || times.empty()) return {};
-  const double firstShown = *keyTime >= 0 ? *keyTime : times.front();
-  const auto first = std::find(source.begin(), source.end(), decoded.front());
-  if (first == source.end()) return {};
-  std::vector<int> numbers;
-  for (double time : times)
-    numbers.push_back(static_cast<int>(first - source.begin()) +
-                      static_cast<int>(std::lround((time - firstShown) * 25)));
-  return numbers;
-}
 
 // The source picture numbers of decoded pictures, -1 for one not found.
 std::vector<int> SourceNumbers(const std::vector<std::string>& decoded, const std::vector<std::string>& source) {
@@ -87,7 +61,10 @@ class RemuxRangeTest : public ::testing::Test {
   // The one file of a run that ended done.
   std::string RunToFile(const RemuxEngineSettings& settings) {
     ComPtr<ITeskFileRemuxerEngine> engine;
-    EXPECT_EQ(CreateMp2FileSourceEngine(settings, engine.ReleaseAndGetAddressOf()), S_OK);
+    const bool mp4 = settings.sourcePath.ends_with(L".mp4");
+    EXPECT_EQ(mp4 ? CreateMp4FileSourceEngine(settings, engine.ReleaseAndGetAddressOf())
+                  : CreateMp2FileSourceEngine(settings, engine.ReleaseAndGetAddressOf()),
+              S_OK);
     if (!engine) return {};
     EXPECT_EQ(engine->Start(), S_OK);
     EXPECT_TRUE(WaitForEnd(engine.Get()));
@@ -102,51 +79,74 @@ class RemuxRangeTest : public ::testing::Test {
 };
 
 // Pictures 95 to 214 of a 25 pictures/s source with B pictures, cut with
-// IN at picture 95 and OUT at picture 215.
-TEST_F(RemuxRangeTest, KeepsEveryPictureShownBeforeOutAndNoneAfter) {
+// IN at picture 95 and OUT at picture 215: the MP4 decodes whole, shows
+// exactly those pictures and lasts until OUT, its sound too, although the
+// references that the pictures before OUT need are written past it.
+TEST_F(RemuxRangeTest, ShowsEveryPictureBeforeOutAndNoneAfter) {
   struct Case {
     const char* name;
     std::vector<std::string> video;
     const char* output;
     INT multiplexerType;
+    // The index in front, and a sound track that must end at OUT too.
+    bool fastStartWithSound;
+    // The source's container: "mpegts" or "mp4".
+    const char* source = "mpegts";
   };
+  const std::vector<std::string> h264{"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "48"};
   const Case cases[] = {
       {"h264 to mp4 through the library",
        {"-c:v", "libx264", "-preset", "veryfast", "-bf", "2", "-g", "48"},
        "h264.mp4",
-       1},
-      {"h264 to mp4 through the codec sdk",
-       {"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "48"},
-       "h264-sdk.mp4",
-       0},
-      {"mpeg2 to mp4", {"-c:v", "mpeg2video", "-bf", "2", "-g", "15", "-q:v", "4"}, "mpeg2.mp4", 0},
+       1,
+       false},
+      {"h264 to mp4 through the codec sdk", h264, "h264-sdk.mp4", 0, false},
+      {"mpeg2 to mp4", {"-c:v", "mpeg2video", "-bf", "2", "-g", "15", "-q:v", "4"}, "mpeg2.mp4", 0, false},
       {"10-bit hevc to mp4",
        {"-c:v", "libx265", "-pix_fmt", "yuv420p10le", "-preset", "ultrafast", "-x265-params",
         "bframes=3:keyint=48:log-level=error"},
        "hevc.mp4",
-       0},
+       0,
+       false},
+      {"h264 with sound to a fast-start mp4 through the library", h264, "h264-sound.mp4", 1, true},
+      {"h264 with sound to a fast-start mp4 through the codec sdk", h264, "h264-sdk-sound.mp4", 0, true},
+      {"h264 with sound from an mp4 through the library", h264, "h264-from-mp4.mp4", 1, true, "mp4"},
+      {"h264 with sound from an mp4 through the codec sdk", h264, "h264-sdk-from-mp4.mp4", 0, true, "mp4"},
   };
+  constexpr int kIn = 95;
+  constexpr int kOut = 215;
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    const std::string source = folder_.File(std::string(test.output) + ".ts").string();
+    const std::string source =
+        folder_.File(std::string(test.output) + (test.source == std::string("mp4") ? ".mp4" : ".ts")).string();
     std::vector<std::string> arguments{"-f", "lavfi", "-i", "testsrc2=duration=10:size=320x240:rate=25"};
+    if (test.fastStartWithSound) arguments.insert(arguments.end(), {"-f", "lavfi", "-i", "sine=duration=10"});
     arguments.insert(arguments.end(), test.video.begin(), test.video.end());
-    arguments.insert(arguments.end(), {"-f", "mpegts", source});
+    if (test.fastStartWithSound) arguments.insert(arguments.end(), {"-c:a", "aac"});
+    arguments.insert(arguments.end(), {"-f", test.source, source});
     ASSERT_TRUE(RunFfmpegQuietly(arguments));
     RemuxEngineSettings settings = Settings(source, test.output, test.multiplexerType);
-    settings.in = 95 * kTicksPerPicture;
-    settings.out = 215 * kTicksPerPicture;
+    auto mp4 = std::make_shared<TeskMp4ContainerParam>(*settings.mp4Param);
+    mp4->bFastStartMoov = test.fastStartWithSound ? 1 : 0;
+    settings.mp4Param = mp4;
+    settings.in = kIn * kTicksPerPicture;
+    settings.out = kOut * kTicksPerPicture;
     const std::string output = RunToFile(settings);
     ASSERT_FALSE(output.empty());
-    const std::vector<int> kept = PictureNumbers(output, VideoPacketHashes(source));
-    ASSERT_FALSE(kept.empty());
-    EXPECT_EQ(kept.back(), 214) << Listed(kept);
-    EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [](int n) { return n > 214; }), 0) << Listed(kept);
+    const ProgramResult decoded = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", output, "-f", "null", "-"});
+    EXPECT_EQ(decoded.exitCode, 0);
+    EXPECT_EQ(decoded.errors, "");
+    const std::vector<int> shown = SourceNumbers(VideoPacketHashes(output), VideoPacketHashes(source));
     std::vector<int> wanted;
-    for (int n = std::max(kept.front(), 0); n <= 214; ++n) wanted.push_back(n);
-    const std::vector<int> tail(kept.end() - static_cast<std::ptrdiff_t>(std::min(kept.size(), wanted.size())),
-                                kept.end());
-    EXPECT_EQ(Listed(tail), Listed(wanted));
+    for (int n = kIn; n < kOut; ++n) wanted.push_back(n);
+    EXPECT_EQ(Listed(shown), Listed(wanted));
+    const std::vector<std::string> duration = Lines(Probe(output, "v", "format=duration"));
+    ASSERT_EQ(duration.size(), 1u);
+    EXPECT_NEAR(std::stod(duration[0]), (kOut - kIn) / 25.0, 0.0011);
+    if (test.fastStartWithSound) {
+      EXPECT_LT(ReadAll(output).find("moov"), ReadAll(output).find("mdat"));
+      ASSERT_EQ(Lines(Probe(output, "a", "stream=index")).size(), 1u);
+    }
   }
 }
 
