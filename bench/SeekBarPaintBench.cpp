@@ -317,7 +317,7 @@ int main(int argc, char** argv) {
   const Figures peer = Measure(kPaints, [&](int) { floor.repaint(); });
 
   std::vector<INT> positions;
-  for (const MarkerPosition& marker : markers->GetMarkerPositions()) positions.push_back(marker.first);
+  for (const MarkerPosition& marker : *markers->GetMarkerPositions()) positions.push_back(marker.first);
   const LONG band = bar->Geometry().MarkerBandTop() + 5;
   INT hits = 0;
   const Figures hit = Measure(kSearches, [&](int i) {

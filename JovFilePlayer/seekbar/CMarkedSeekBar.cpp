@@ -253,7 +253,7 @@ INT CMarkedSeekBar::GetTrackRowBaseHeight() {
 // are looked at once each, under the ranges' lock.
 JumpSearch CMarkedSeekBar::SearchJumps(INT frame) {
   JumpSearch search(frame);
-  if (markers_) search.Search(markers_->GetMarkerPositions(), &MarkerPosition::first);
+  if (markers_) search.Search(*markers_->GetMarkerPositions(), &MarkerPosition::first);
   if (files_) search.Search(files_->GetPositions());
   if (inOut_) {
     CAutoLock held(&inOut_->GetLock());
@@ -275,7 +275,7 @@ INT CMarkedSeekBar::GetNextMarkPosition(INT frame) { return SearchJumps(frame).N
 INT CMarkedSeekBar::HitTestMarker(POINT point, RECT* iconRect) {
   if (!markers_) return -1;
   view_.width = ClientWidth();
-  return ::HitTestMarker(markers_->GetMarkerPositions(), view_, ClientWidth(), LayOut(),
+  return ::HitTestMarker(*markers_->GetMarkerPositions(), view_, ClientWidth(), LayOut(),
                          MarkerIconSize::Of(dpiX_, dpiY_), point, iconRect);
 }
 

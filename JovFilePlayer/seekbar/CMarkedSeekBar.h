@@ -200,12 +200,12 @@ class CMarkedSeekBar : public QWidget, public platform::ui::MessageTarget, publi
     RECT hover{};
     INT bandTop = 0;
     INT bandHeight = 0;
-    std::vector<MarkerPosition> positions;
+    MarkerPositions positions;
     bool operator==(const MarkerLayerKey& other) const {
       return view.start == other.view.start && view.length == other.view.length && view.width == other.view.width &&
              hover.left == other.hover.left && hover.top == other.hover.top && hover.right == other.hover.right &&
              hover.bottom == other.hover.bottom && bandTop == other.bandTop && bandHeight == other.bandHeight &&
-             positions == other.positions;
+             (positions == other.positions || (positions && other.positions && *positions == *other.positions));
     }
   };
 
