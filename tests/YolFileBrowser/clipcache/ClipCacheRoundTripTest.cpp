@@ -524,6 +524,12 @@ class ClipCacheRoundTripTest : public ClipCacheControlFixture {
         ADD_FAILURE() << "a clip that was not saved: " << clip->GetCheckSum();
         continue;
       }
+      const auto dicom = As<IYolClipDicomInfo>(clip.Get());
+      if (!As<IYolClipMedicalInfo>(clip.Get()) || !dicom ||
+          dicom->GetScheduledProcedureStepSequenceCount() != kListEntries) {
+        ADD_FAILURE() << "clip " << clip->GetCheckSum() << " lost its medical or DICOM data or a step";
+        continue;
+      }
       for (const Field& field : fields_) {
         const std::wstring value = field.read(clip.Get());
         const std::wstring& want = found->second.at(field.name);
