@@ -3,9 +3,12 @@
 // and 10,000 markers, the whole timeline in view. The peer repaints a
 // widget of the same size that fills and blits the same picture and draws
 // one polygon of 2 x 1920 points, the least any waveform paint does. Then
-// HitTestMarker and GetNextMarkPosition over the 10,000 markers beside
-// std::lower_bound over the same positions. Median and p99 of each, and
-// the ratios; paint target p99 8 ms, searches 1 ms.
+// HitTestMarker over the 10,000 markers beside std::lower_bound over the
+// same positions, and GetNextMarkPosition over the markers, the file edges
+// and the range edges beside std::upper_bound over all of them merged
+// beforehand, the two in alternating rounds. Median and p99 of each (and of
+// the jumps the spread of the rounds), and the ratios; paint target p99
+// 8 ms, the hit test 1 ms, the jump 10 us.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -43,6 +46,7 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 400;
 constexpr int kPaints = 300;
 constexpr int kSearches = 2000;
+constexpr int kSearchRounds = 20;
 constexpr INT kTracks = 4;
 constexpr INT kFilesPerTrack = 20;
 constexpr INT kFileFrames = 600;
@@ -162,6 +166,50 @@ Figures Measure(int runs, Work&& work) {
   return {bench::Percentile(times, 0.5), bench::Percentile(times, 0.99)};
 }
 
+// One side of alternating rounds: the median of the rounds' medians, the
+// spread between the fastest and the slowest round's median, and the p99 of
+// every call, in milliseconds.
+struct RoundFigures {
+  double median;
+  double spread;
+  double p99;
+};
+struct Rounds {
+  RoundFigures ours;
+  RoundFigures peer;
+};
+
+// rounds rounds of calls calls of ours, then as many of peer, so that a
+// change of the machine's load reaches both; each call's result is kept.
+template <typename Ours, typename Peer>
+Rounds AlternatingRounds(int rounds, int calls, Ours&& ours, Peer&& peer) {
+  std::vector<double> all[2], medians[2];
+  volatile INT sink = 0;
+  for (int round = 0; round < rounds; ++round)
+    for (int side = 0; side < 2; ++side) {
+      std::vector<double> times;
+      for (int i = 0; i < calls; ++i) {
+        const int call = round * calls + i;
+        times.push_back(bench::TimedMs([&] { sink = side == 0 ? ours(call) : peer(call); }));
+      }
+      all[side].insert(all[side].end(), times.begin(), times.end());
+      medians[side].push_back(bench::Percentile(times, 0.5));
+    }
+  const auto figures = [&](int side) {
+    const auto [fastest, slowest] = std::minmax_element(medians[side].begin(), medians[side].end());
+    return RoundFigures{bench::Percentile(medians[side], 0.5), *slowest - *fastest, bench::Percentile(all[side], 0.99)};
+  };
+  return {figures(0), figures(1)};
+}
+
+std::string MicrosecondTarget(double ms, double targetUs) {
+  char text[64];
+  std::snprintf(text, sizeof text, "target %.0f us: %s", targetUs, ms * 1000 < targetUs ? "met" : "MISSED");
+  return text;
+}
+
+constexpr char kMergedPeer[] = "std::upper_bound over the targets merged beforehand";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -269,22 +317,47 @@ int main(int argc, char** argv) {
   const Figures peer = Measure(kPaints, [&](int) { floor.repaint(); });
 
   std::vector<INT> positions;
-  for (const MarkerPosition& marker : markers->GetMarkerPositions()) positions.push_back(marker.first);
+  for (const MarkerPosition& marker : *markers->GetMarkerPositions()) positions.push_back(marker.first);
   const LONG band = bar->Geometry().MarkerBandTop() + 5;
   INT hits = 0;
   const Figures hit = Measure(kSearches, [&](int i) {
     hits += bar->HitTestMarker(POINT{static_cast<LONG>((i * 97) % kWidth), band}) >= 0;
   });
-  INT found = 0;
-  const Figures next = Measure(kSearches, [&](int i) { found += bar->GetNextMarkPosition((i * 613) % kTotalFrames); });
   INT searched = 0;
   const Figures bound = Measure(kSearches, [&](int i) {
     searched += *std::lower_bound(positions.begin(), positions.end(), (i * 613) % (kTotalFrames - 2));
   });
+  // The jump targets merged and sorted beforehand, as the peer's one
+  // std::upper_bound needs them: markers, file edges and range edges.
+  std::vector<INT> targets = positions;
+  targets.insert(targets.end(), files->GetPositions().begin(), files->GetPositions().end());
+  for (INT track = 0; track < model->GetTrackCount(); ++track)
+    for (INT i = 0; i < model->GetInOutCount(track); ++i) {
+      IN_OUT_W_IMAGE_INFO_PTR range;
+      model->GetInOutInTimeOrder(track, i, range);
+      targets.push_back(range->in);
+      targets.push_back(range->out);
+    }
+  std::sort(targets.begin(), targets.end());
+  targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+  const auto frameOf = [](int i) { return (i * 613) % kTotalFrames; };
+  const auto plainNext = [&](INT frame) {
+    const auto above = std::upper_bound(targets.begin(), targets.end(), frame);
+    return std::min(above == targets.end() ? kTotalFrames - 1 : *above, kTotalFrames - 1);
+  };
+  INT differing = 0;
+  for (int i = 0; i < kSearches; ++i) differing += bar->GetNextMarkPosition(frameOf(i)) != plainNext(frameOf(i));
+  const Rounds next = AlternatingRounds(
+      kSearchRounds, kSearches / kSearchRounds, [&](int i) { return bar->GetNextMarkPosition(frameOf(i)); },
+      [&](int i) { return plainNext(frameOf(i)); });
   bar->ClearContent();
   fs::remove_all(folder);
-  if (hits == 0 || found == 0 || searched == 0) {
+  if (hits == 0 || searched == 0) {
     std::fprintf(stderr, "the searches found nothing\n");
+    return 1;
+  }
+  if (differing != 0) {
+    std::fprintf(stderr, "GetNextMarkPosition differs from the merged list's search %d times\n", differing);
     return 1;
   }
 
@@ -297,9 +370,11 @@ int main(int argc, char** argv) {
                "std::lower_bound over the positions");
   searches.Row("HitTestMarker over 10,000 markers, p99", hit.p99 * 1000, bound.p99 * 1000,
                "std::lower_bound over the positions", bench::TargetNote(hit.p99, 1));
-  searches.Row("GetNextMarkPosition, median", next.median * 1000, bound.median * 1000,
-               "std::lower_bound over the positions");
-  searches.Row("GetNextMarkPosition, p99", next.p99 * 1000, bound.p99 * 1000, "std::lower_bound over the positions",
-               bench::TargetNote(next.p99, 1));
+  std::printf("GetNextMarkPosition over markers, file and range edges: %d alternating rounds of %d calls a side\n",
+              kSearchRounds, kSearches / kSearchRounds);
+  searches.Row("GetNextMarkPosition, median of rounds", next.ours.median * 1000, next.peer.median * 1000, kMergedPeer);
+  searches.Row("  spread of round medians", next.ours.spread * 1000, next.peer.spread * 1000, kMergedPeer);
+  searches.Row("GetNextMarkPosition, p99", next.ours.p99 * 1000, next.peer.p99 * 1000, kMergedPeer,
+               MicrosecondTarget(next.ours.p99, 10));
   return 0;
 }

@@ -37,6 +37,10 @@ void CClipAdditionalInfo::LoadDeferredDetails() {
   for (const ClipDetails::UserChapter& c : userChapters)
     Add(c.stillPath.c_str(), c.channel, c.time, c.time27MHz, c.comment.c_str());
   for (const ClipDetails::Chapter& c : sceneChapters) AddSceneChapter(c.stillPath.c_str(), &c.time);
+  // The stored rows are the lists, as a reload of the ranges reads them: a
+  // list emptied before it was stored has no rows and loads empty, and a
+  // placeholder was stored as a row of its own.
+  for (LONG preset = 0; preset < kClipInOutPresetCount; ++preset) ClearPreset(preset);
   for (const ClipDetails::InOut& r : inOuts)
     AddPresetInOut(r.preset, r.track, r.in, r.out, r.in27MHz, r.out27MHz, r.inStillPath.c_str(), r.outStillPath.c_str(),
                    r.overlayParam.c_str());

@@ -254,8 +254,12 @@ HRESULT CMarkerManager::Append(const JOV_UI_STATE_MARKER_INFO_PTR& marker) {
   if (clipOnly != positionsClipOnly_) return Refresh();
   if (marker->markerFrame != -1 && (!clipOnly || type == JOV_MARKER_TYPE_CLIP)) {
     const MarkerPosition position{marker->markerFrame, type};
-    const auto at = std::lower_bound(positions_.begin(), positions_.end(), position);
-    if (at == positions_.end() || *at != position) positions_.insert(at, position);
+    const auto at = std::lower_bound(positions_->begin(), positions_->end(), position);
+    if (at == positions_->end() || *at != position) {
+      const auto index = at - positions_->begin();
+      if (positions_.use_count() > 1) positions_ = std::make_shared<std::vector<MarkerPosition>>(*positions_);
+      positions_->insert(positions_->begin() + index, position);
+    }
   }
   return S_OK;
 }
@@ -283,23 +287,24 @@ INT CMarkerManager::GetCurrentPreset() {
   return currentPreset_;
 }
 
-std::vector<MarkerPosition> CMarkerManager::GetMarkerPositions() {
+MarkerPositions CMarkerManager::GetMarkerPositions() {
   CAutoLock held(&lock_);
   return positions_;
 }
 
 HRESULT CMarkerManager::Refresh() {
   CAutoLock held(&lock_);
-  positions_.clear();
+  auto positions = std::make_shared<std::vector<MarkerPosition>>();
   const bool clipOnly = ChapterMarksOnly();
   positionsClipOnly_ = clipOnly;
   for (const auto& marker : Current()) {
     if (marker->markerFrame == -1) continue;
     if (!clipOnly || marker->markerType == JOV_MARKER_TYPE_CLIP)
-      positions_.emplace_back(marker->markerFrame, marker->markerType);
+      positions->emplace_back(marker->markerFrame, marker->markerType);
   }
-  std::sort(positions_.begin(), positions_.end());
-  positions_.erase(std::unique(positions_.begin(), positions_.end()), positions_.end());
+  std::sort(positions->begin(), positions->end());
+  positions->erase(std::unique(positions->begin(), positions->end()), positions->end());
+  positions_ = std::move(positions);
   return S_OK;
 }
 

@@ -57,7 +57,7 @@ class CMarkerManager final : public platform::ComObject<IJovMarkerManager, IJovM
   HRESULT SetSortOrder(INT sortKey, INT ascending) override;
   INT GetSortKey() override { return sortKey_; }
   INT IsSortAscending() override { return sortAscending_; }
-  std::vector<MarkerPosition> GetMarkerPositions() override;
+  MarkerPositions GetMarkerPositions() override;
   HRESULT MakeStillFilePath(INT sequence, INT trackNo, INT frame, INT stillFileType, std::wstring& path) override;
   std::wstring GetStillFolder() override { return stillFolder_; }
 
@@ -83,7 +83,8 @@ class CMarkerManager final : public platform::ComObject<IJovMarkerManager, IJovM
   CCritSec lock_;
   int currentPreset_ = 0;
   MarkerPresetLists presets_;
-  std::vector<MarkerPosition> positions_;
+  // Handed out as it stands; a change while a caller holds it goes to a copy.
+  std::shared_ptr<std::vector<MarkerPosition>> positions_ = std::make_shared<std::vector<MarkerPosition>>();
   // chapterMarkOriginalOnly as it read when positions_ was last rebuilt.
   bool positionsClipOnly_ = false;
   platform::ComPtr<IRovaTimeLineFilePlayer> player_;

@@ -29,6 +29,9 @@ constexpr UINT WM_MARKER_LIST_CHANGED = 0x9009;
 
 // A position on the seek bar: frame and marker type.
 using MarkerPosition = std::pair<INT, INT>;
+// The positions of the markers at one moment, which no later change of the
+// manager touches; never null.
+using MarkerPositions = std::shared_ptr<const std::vector<MarkerPosition>>;
 
 struct IJovMarkerManager : IUnknown {
   // Replaces the markers of preset 0 by the clip markers of the content.
@@ -51,9 +54,9 @@ struct IJovMarkerManager : IUnknown {
   virtual HRESULT SetSortOrder(INT sortKey, INT ascending) = 0;
   virtual INT GetSortKey() = 0;
   virtual INT IsSortAscending() = 0;
-  // Sorted by frame and type, without repeats: a copy taken under the lock,
-  // since a worker may add markers while the seek bar draws.
-  virtual std::vector<MarkerPosition> GetMarkerPositions() = 0;
+  // Sorted by frame and type, without repeats: taken under the lock, since a
+  // worker may add markers while the seek bar draws, and not copied.
+  virtual MarkerPositions GetMarkerPositions() = 0;
   // "<base>_<track>_<frame:8>[-<sequence:4>].<ext>" in the still folder
   // (without "_<track>" for a negative track).
   virtual HRESULT MakeStillFilePath(INT sequence, INT trackNo, INT frame, INT stillFileType, std::wstring& path) = 0;

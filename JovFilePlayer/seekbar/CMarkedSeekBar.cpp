@@ -11,7 +11,6 @@
 
 #include "JovFilePlayer/fileutil/FolderCleanup.h"
 #include "JovFilePlayer/marks/InOutMessages.h"
-#include "JovFilePlayer/seekbar/SeekBarJumps.h"
 #include "JovFilePlayer/timeline/TimeCode.h"
 #include "RovaReaderControls.h"
 #include "RovaVideoInfo.h"
@@ -249,33 +248,34 @@ INT CMarkedSeekBar::GetTrackRowBaseHeight() {
   return static_cast<INT>(static_cast<float>(row ? row->height() : kTrackRowPictureHeight) * dpiY_);
 }
 
-std::vector<INT> CMarkedSeekBar::JumpPositions() {
-  std::vector<INT> positions;
-  if (markers_)
-    for (const MarkerPosition& marker : markers_->GetMarkerPositions()) positions.push_back(marker.first);
-  if (files_) positions.insert(positions.end(), files_->GetPositions().begin(), files_->GetPositions().end());
+// Markers and file positions come sorted and are searched where they lie;
+// the IN and OUT points of the current preset's ranges, which may overlap,
+// are looked at once each, under the ranges' lock.
+JumpSearch CMarkedSeekBar::SearchJumps(INT frame) {
+  JumpSearch search(frame);
+  if (markers_) search.Search(*markers_->GetMarkerPositions(), &MarkerPosition::first);
+  if (files_) search.Search(files_->GetPositions());
   if (inOut_) {
-    CInOutEditor editor = Editor();
+    CAutoLock held(&inOut_->GetLock());
     for (INT track = 0; track < inOut_->GetTrackCount(); ++track)
-      for (const auto& range : editor.RangesInTimeOrder(track)) {
-        if (range->in != -1) positions.push_back(range->in);
-        if (range->out != -1) positions.push_back(range->out);
-      }
+      if (const TRACK_INOUT_PTR ranges = inOut_->GetTrackInOut(track))
+        for (const IN_OUT_W_IMAGE_INFO_PTR& range : ranges->timeOrder) {
+          if (!range) continue;
+          if (range->in != -1) search.Consider(range->in);
+          if (range->out != -1) search.Consider(range->out);
+        }
   }
-  SortJumpPositions(positions);
-  return positions;
+  return search;
 }
 
-INT CMarkedSeekBar::GetPrevMarkPosition(INT frame) { return PrevJumpPosition(JumpPositions(), frame); }
+INT CMarkedSeekBar::GetPrevMarkPosition(INT frame) { return SearchJumps(frame).Prev(); }
 
-INT CMarkedSeekBar::GetNextMarkPosition(INT frame) {
-  return NextJumpPosition(JumpPositions(), frame, static_cast<INT>(view_.total));
-}
+INT CMarkedSeekBar::GetNextMarkPosition(INT frame) { return SearchJumps(frame).Next(static_cast<INT>(view_.total)); }
 
 INT CMarkedSeekBar::HitTestMarker(POINT point, RECT* iconRect) {
   if (!markers_) return -1;
   view_.width = ClientWidth();
-  return ::HitTestMarker(markers_->GetMarkerPositions(), view_, ClientWidth(), LayOut(),
+  return ::HitTestMarker(*markers_->GetMarkerPositions(), view_, ClientWidth(), LayOut(),
                          MarkerIconSize::Of(dpiX_, dpiY_), point, iconRect);
 }
 

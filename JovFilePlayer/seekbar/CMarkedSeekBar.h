@@ -27,6 +27,7 @@
 #include "JovFilePlayer/seekbar/CUserMarkerStillWorker.h"
 #include "JovFilePlayer/seekbar/SeekBarGeometry.h"
 #include "JovFilePlayer/seekbar/SeekBarHitTests.h"
+#include "JovFilePlayer/seekbar/SeekBarJumps.h"
 #include "JovFilePlayer/seekbar/SeekBarMapping.h"
 #include "JovFilePlayer/seekbar/SeekBarRuler.h"
 #include "JovFilePlayer/seekbar/SeekBarStills.h"
@@ -175,7 +176,7 @@ class CMarkedSeekBar : public QWidget, public platform::ui::MessageTarget, publi
   HRESULT EditAtCursor(bool needsFrames, Edit edit);
   SeekBarGeometry LayOut();
   TrackRanges RangesOfTracks();
-  std::vector<INT> JumpPositions();
+  JumpSearch SearchJumps(INT frame);
   INT ClientWidth() const;
   // The bands above the scroll bar, which alone a repaint of the bar covers.
   QRect ClientRect() const;
@@ -199,12 +200,12 @@ class CMarkedSeekBar : public QWidget, public platform::ui::MessageTarget, publi
     RECT hover{};
     INT bandTop = 0;
     INT bandHeight = 0;
-    std::vector<MarkerPosition> positions;
+    MarkerPositions positions;
     bool operator==(const MarkerLayerKey& other) const {
       return view.start == other.view.start && view.length == other.view.length && view.width == other.view.width &&
              hover.left == other.hover.left && hover.top == other.hover.top && hover.right == other.hover.right &&
              hover.bottom == other.hover.bottom && bandTop == other.bandTop && bandHeight == other.bandHeight &&
-             positions == other.positions;
+             (positions == other.positions || (positions && other.positions && *positions == *other.positions));
     }
   };
 

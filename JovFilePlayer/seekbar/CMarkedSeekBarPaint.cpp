@@ -302,7 +302,7 @@ void CMarkedSeekBar::PaintMarkers(QPainter& painter) {
     markerLayer_.fill(Qt::transparent);
     QPainter layer(&markerLayer_);
     const int top = geometry_.MarkerBandTop();
-    for (const MarkerPosition& marker : key.positions) {
+    for (const MarkerPosition& marker : *key.positions) {
       const RECT rect = MarkerIconRect(PixelOf(marker.first), icon, geometry_);
       const bool hovered = rect.left == hoverMarker_.left && rect.right == hoverMarker_.right &&
                            rect.top == hoverMarker_.top && rect.bottom == hoverMarker_.bottom;
@@ -312,7 +312,7 @@ void CMarkedSeekBar::PaintMarkers(QPainter& painter) {
   }
   painter.drawImage(0, geometry_.MarkerBandTop(), markerLayer_);
   // The markers at the cursor go on top of their neighbours, highlighted.
-  for (const MarkerPosition& marker : markerLayerKey_.positions)
+  for (const MarkerPosition& marker : *markerLayerKey_.positions)
     if (marker.first == cursor_) draw(painter, marker, 1, 0);
 }
 

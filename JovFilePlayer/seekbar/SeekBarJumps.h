@@ -2,14 +2,49 @@
 // The jump targets of the previous-mark and next-mark commands, among the
 // positions worth jumping to: markers, file starts and ends, IN and OUT points.
 
-#include <vector>
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "platform/win/Types.h"
 
-// Sorted, without repeats.
-void SortJumpPositions(std::vector<INT>& positions);
+// The nearest targets on either side of a frame among several lists, each
+// sorted by frame, searched in place: a binary search per list, no merge.
+class JumpSearch {
+ public:
+  explicit JumpSearch(INT frame) : frame_(frame) {}
 
-// The largest position below frame, else the smallest; 0 without positions.
-INT PrevJumpPosition(const std::vector<INT>& sorted, INT frame);
-// The smallest position above frame, else total - 1; never beyond total - 1.
-INT NextJumpPosition(const std::vector<INT>& sorted, INT frame, INT total);
+  // frameOf gives an entry's frame.
+  template <typename Sorted, typename FrameOf = std::identity>
+  void Search(const Sorted& sorted, FrameOf frameOf = {}) {
+    if (sorted.empty()) return;
+    Keep(smallest_, std::invoke(frameOf, sorted.front()), std::less<>());
+    const auto below = std::ranges::lower_bound(sorted, frame_, {}, frameOf);
+    if (below != sorted.begin()) Keep(below_, std::invoke(frameOf, *(below - 1)), std::greater<>());
+    const auto above = std::ranges::upper_bound(below, sorted.end(), frame_, {}, frameOf);
+    if (above != sorted.end()) Keep(above_, std::invoke(frameOf, *above), std::less<>());
+  }
+
+  // One target of a list in no order.
+  void Consider(INT position) {
+    Keep(smallest_, position, std::less<>());
+    if (position < frame_) Keep(below_, position, std::greater<>());
+    if (position > frame_) Keep(above_, position, std::less<>());
+  }
+
+  // The largest target below the frame, else the smallest; 0 without targets.
+  INT Prev() const { return below_ ? *below_ : smallest_.value_or(0); }
+  // The smallest target above the frame, else total - 1; never beyond total - 1.
+  INT Next(INT total) const { return std::min(above_.value_or(total - 1), total - 1); }
+
+ private:
+  template <typename Better>
+  static void Keep(std::optional<INT>& kept, INT candidate, Better better) {
+    if (!kept || better(candidate, *kept)) kept = candidate;
+  }
+
+  INT frame_;
+  std::optional<INT> below_;
+  std::optional<INT> above_;
+  std::optional<INT> smallest_;
+};

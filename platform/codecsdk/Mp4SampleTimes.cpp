@@ -106,8 +106,12 @@ HRESULT ReadMp4SampleTimes(const ExternalIo& io, const wchar_t* path, std::int32
     if (stream < 0 || static_cast<unsigned>(stream) >= format->nb_streams) return E_INVALIDARG;
     for (unsigned i = 0; i < format->nb_streams; ++i)
       format->streams[i]->discard = i == static_cast<unsigned>(stream) ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-    // With every table read at the open, no later read needs the file.
-    if (!fragmented) tables.SkipReads();
+    // With every table read at the open, no later read needs the file; the
+    // samples are then blanks, which no codec parser is to be handed.
+    if (!fragmented) {
+      tables.SkipReads();
+      format->flags |= AVFMT_FLAG_NOPARSE;
+    }
     const AVStream& found = *format->streams[stream];
     const std::int64_t shift = Mp4TimeShift(*format);
     const auto ticks = [&](std::int64_t time) { return av_rescale_q(time, found.time_base, kTicks27MHz); };

@@ -79,7 +79,7 @@ TEST_F(MarkerManagerTest, MarkersAreKeptInFrameOrderAndOnlyUserMarkersLeave) {
   EXPECT_EQ(marker->markerFrame, 300);
   EXPECT_EQ(marker->markerType, 1);
   const std::vector<MarkerPosition> positions{{100, 2}, {200, 3}, {300, 1}};
-  EXPECT_EQ(markers->GetMarkerPositions(), positions);
+  EXPECT_EQ(*markers->GetMarkerPositions(), positions);
 
   // The clip marker stays, the user marker goes.
   EXPECT_EQ(markers->DeleteMarker(3, FALSE), S_OK);
@@ -176,6 +176,26 @@ TEST_F(MarkerManagerTest, AnAddSortsMarkersChangedSinceTheLastSort) {
   EXPECT_EQ(Frames(markers.Get()), (std::vector<INT>{40, 35, 30, 25, 20, 15, 10, 5}));
 }
 
+// The positions handed out stay as they were when taken: an add, a deletion
+// with its rebuild and a rebuild change the manager's positions, not those
+// a caller holds.
+TEST_F(MarkerManagerTest, PositionsTakenStayAsTheyWereWhileTheMarkersChange) {
+  auto markers = Make();
+  using Positions = std::vector<MarkerPosition>;
+  markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 20, nullptr, 0, -1);
+  const MarkerPositions one = markers->GetMarkerPositions();
+  markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 10, nullptr, 0, -1);
+  const MarkerPositions two = markers->GetMarkerPositions();
+  ASSERT_EQ(markers->DeleteMarker(1, FALSE), S_OK);
+  ASSERT_EQ(markers->Refresh(), S_OK);
+  const MarkerPositions three = markers->GetMarkerPositions();
+  markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 30, nullptr, 0, -1);
+  EXPECT_EQ(*one, (Positions{{20, 2}}));
+  EXPECT_EQ(*two, (Positions{{10, 2}, {20, 2}}));
+  EXPECT_EQ(*three, (Positions{{10, 2}}));
+  EXPECT_EQ(*markers->GetMarkerPositions(), (Positions{{10, 2}, {30, 2}}));
+}
+
 TEST_F(MarkerManagerTest, WithChapterMarksOnlyThePositionsHoldTheClipMarkers) {
   const auto product = FakeProduct::Create(platform::WideFromPath(folder_.Path()));
   ComPtr<IJovPlayerSetting> settings;
@@ -189,17 +209,17 @@ TEST_F(MarkerManagerTest, WithChapterMarksOnlyThePositionsHoldTheClipMarkers) {
   using Positions = std::vector<MarkerPosition>;
 
   markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 100, nullptr, 0, -1);
-  EXPECT_EQ(markers->GetMarkerPositions(), (Positions{{100, 2}}));
+  EXPECT_EQ(*markers->GetMarkerPositions(), (Positions{{100, 2}}));
   // The setting is read at each use: the next rebuild leaves the user marker out.
   settings->SetChapterMarkOriginalOnly(1);
   markers->AddMarker(JOV_MARKER_TYPE_CLIP, 7, 0, 50, nullptr, 0, -1);
-  EXPECT_EQ(markers->GetMarkerPositions(), (Positions{{50, 1}}));
+  EXPECT_EQ(*markers->GetMarkerPositions(), (Positions{{50, 1}}));
   markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 60, nullptr, 0, -1);
   custom->AddCustomMarker(JOV_MARKER_TYPE_CUSTOM, L"Result", L"", 7, 0, 70, nullptr, 0, -1, L"");
   markers->AddMarker(JOV_MARKER_TYPE_CLIP, 7, 0, 80, nullptr, 0, -1);
-  EXPECT_EQ(markers->GetMarkerPositions(), (Positions{{50, 1}, {80, 1}}));
+  EXPECT_EQ(*markers->GetMarkerPositions(), (Positions{{50, 1}, {80, 1}}));
   ASSERT_EQ(markers->Refresh(), S_OK);
-  EXPECT_EQ(markers->GetMarkerPositions(), (Positions{{50, 1}, {80, 1}}));
+  EXPECT_EQ(*markers->GetMarkerPositions(), (Positions{{50, 1}, {80, 1}}));
 
   // Only user markers leave; a custom or clip marker stays. The positions
   // are not rebuilt after a deletion while only clip markers show.
@@ -208,11 +228,11 @@ TEST_F(MarkerManagerTest, WithChapterMarksOnlyThePositionsHoldTheClipMarkers) {
   EXPECT_EQ(Frames(markers.Get()), (std::vector<INT>{50, 70, 80}));
   ASSERT_EQ(custom->ClearCustomMarker(), S_OK);
   EXPECT_EQ(Frames(markers.Get()), (std::vector<INT>{50, 80}));
-  EXPECT_EQ(markers->GetMarkerPositions(), (Positions{{50, 1}, {80, 1}}));
+  EXPECT_EQ(*markers->GetMarkerPositions(), (Positions{{50, 1}, {80, 1}}));
 
   settings->SetChapterMarkOriginalOnly(0);
   markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 90, nullptr, 0, -1);
-  EXPECT_EQ(markers->GetMarkerPositions(), (Positions{{50, 1}, {80, 1}, {90, 2}}));
+  EXPECT_EQ(*markers->GetMarkerPositions(), (Positions{{50, 1}, {80, 1}, {90, 2}}));
 }
 
 TEST_F(MarkerManagerTest, AStillPathLongerThanTheRecordHoldsIsRefusedNotCut) {

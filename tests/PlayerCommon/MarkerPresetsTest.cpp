@@ -69,18 +69,18 @@ TEST_F(MarkerPresetsTest, CustomMarkersCarryTheResultAndClearAloneKeepingTheOthe
   EXPECT_EQ(std::wstring(marker->markComment), L"Patient Müller, bleeding");
   EXPECT_EQ(std::wstring(marker->filePath), L"/s/p.jpg");
   EXPECT_FALSE(log_->Mentions(L"bleeding"));
-  EXPECT_EQ(markers_->GetMarkerPositions(), (std::vector<MarkerPosition>{{5, 2}, {10, 1}, {40, 3}, {50, 2}}));
+  EXPECT_EQ(*markers_->GetMarkerPositions(), (std::vector<MarkerPosition>{{5, 2}, {10, 1}, {40, 3}, {50, 2}}));
 
   ASSERT_EQ(custom_->ClearCustomMarker(), S_OK);
   EXPECT_EQ(FramesAndTypes(), (std::vector<std::pair<INT, INT>>{{50, 2}, {10, 1}, {5, 2}}));
-  EXPECT_EQ(markers_->GetMarkerPositions(), (std::vector<MarkerPosition>{{5, 2}, {10, 1}, {50, 2}}));
+  EXPECT_EQ(*markers_->GetMarkerPositions(), (std::vector<MarkerPosition>{{5, 2}, {10, 1}, {50, 2}}));
 }
 
 TEST_F(MarkerPresetsTest, EachPresetKeepsItsOwnMarkersAndPositions) {
   markers_->AddMarker(2, 7, 0, 100, nullptr, 0, -1);
   presets_->SelectPreset(4);
   EXPECT_EQ(presets_->GetCurrentPreset(), 4);
-  EXPECT_TRUE(markers_->GetMarkerPositions().empty());
+  EXPECT_TRUE(markers_->GetMarkerPositions()->empty());
   markers_->AddMarker(2, 7, 0, 300, nullptr, 0, -1);
   markers_->AddMarker(2, 7, 0, 200, nullptr, 0, -1);
   for (INT outside : {6, -1}) {
@@ -90,7 +90,7 @@ TEST_F(MarkerPresetsTest, EachPresetKeepsItsOwnMarkersAndPositions) {
   EXPECT_EQ(FramesAndTypes(), (std::vector<std::pair<INT, INT>>{{200, 2}, {300, 2}}));
   presets_->SelectPreset(0);
   EXPECT_EQ(FramesAndTypes(), (std::vector<std::pair<INT, INT>>{{100, 2}}));
-  EXPECT_EQ(markers_->GetMarkerPositions(), (std::vector<MarkerPosition>{{100, 2}}));
+  EXPECT_EQ(*markers_->GetMarkerPositions(), (std::vector<MarkerPosition>{{100, 2}}));
 }
 
 TEST_F(MarkerPresetsTest, StillNamesWithABaseOfTheirOwnStayInTheStillFolder) {

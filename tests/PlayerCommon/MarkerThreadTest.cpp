@@ -33,12 +33,12 @@ TEST(MarkerThreadTest, PositionsReadWhileAWorkerAddsAreAlwaysWhole) {
       done = true;
     });
     while (!done) {
-      const auto positions = markers_->GetMarkerPositions();
-      for (size_t i = 1; i < positions.size(); ++i) ASSERT_LT(positions[i - 1], positions[i]);
+      const MarkerPositions positions = markers_->GetMarkerPositions();
+      for (size_t i = 1; i < positions->size(); ++i) ASSERT_LT((*positions)[i - 1], (*positions)[i]);
       markers_->Refresh();
     }
     worker.join();
-    ASSERT_EQ(markers_->GetMarkerPositions().size(), 200u);
+    ASSERT_EQ(markers_->GetMarkerPositions()->size(), 200u);
   }
 }
 

@@ -109,7 +109,7 @@ class GatedMarkers final : public platform::ComObject<IJovMarkerManager, IJovMar
   HRESULT SetSortOrder(INT key, INT ascending) override { return real_->SetSortOrder(key, ascending); }
   INT GetSortKey() override { return real_->GetSortKey(); }
   INT IsSortAscending() override { return real_->IsSortAscending(); }
-  std::vector<MarkerPosition> GetMarkerPositions() override { return real_->GetMarkerPositions(); }
+  MarkerPositions GetMarkerPositions() override { return real_->GetMarkerPositions(); }
   HRESULT MakeStillFilePath(INT sequence, INT track, INT frame, INT type, std::wstring& path) override {
     return real_->MakeStillFilePath(sequence, track, frame, type, path);
   }

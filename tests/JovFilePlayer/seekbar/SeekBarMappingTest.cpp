@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "JovFilePlayer/seekbar/SeekBarHitTests.h"
 #include "JovFilePlayer/seekbar/SeekBarJumps.h"
@@ -91,21 +92,55 @@ TEST(SeekBarMappingTest, TheScrollBarSpansTheTimelineAndStopsAtItsEnds) {
   EXPECT_EQ(ScrollInfoOf(SeekBarView{10000, 0, 0, 800}, 500).maximum, 0);
 }
 
+// The jumps over one sorted list.
+std::pair<INT, INT> Jumps(const std::vector<INT>& sorted, INT frame, INT total) {
+  JumpSearch search(frame);
+  search.Search(sorted);
+  return {search.Prev(), search.Next(total)};
+}
+
 TEST(SeekBarMappingTest, JumpsGoToTheNeighbouringPositionsWithinTheTimeline) {
-  std::vector<INT> positions{500, 100, 900, 100, 300};
-  SortJumpPositions(positions);
-  EXPECT_EQ(positions, (std::vector<INT>{100, 300, 500, 900}));
+  const std::vector<INT> positions{100, 300, 500, 900};
   struct Case {
     INT frame, previous, next;
   };
   for (const Case& c :
        {Case{300, 100, 500}, Case{301, 300, 500}, Case{50, 100, 100}, Case{900, 500, 999}, Case{950, 900, 999}})
-    EXPECT_EQ(std::make_pair(PrevJumpPosition(positions, c.frame), NextJumpPosition(positions, c.frame, 1000)),
-              std::make_pair(c.previous, c.next))
-        << c.frame;
-  EXPECT_EQ(PrevJumpPosition({}, 10), 0);
-  EXPECT_EQ(NextJumpPosition({}, 10, 1000), 999);
-  EXPECT_EQ(NextJumpPosition({100, 2000}, 500, 1000), 999);
+    EXPECT_EQ(Jumps(positions, c.frame, 1000), std::make_pair(c.previous, c.next)) << c.frame;
+  EXPECT_EQ(Jumps({}, 10, 1000), std::make_pair(0, 999));
+  EXPECT_EQ(Jumps({100, 2000}, 500, 1000).second, 999);
+}
+
+// Markers (frame and type, a frame repeated) and file edges searched each in
+// place, and range edges looked at one by one in no order, jump as a walk
+// over all of them does.
+TEST(SeekBarMappingTest, JumpsOverSeveralListsMatchAWalkOverAllTargets) {
+  const std::vector<std::pair<INT, INT>> markers{{40, 1}, {300, 0}, {300, 2}, {720, 1}};
+  const std::vector<INT> files{0, 300, 500, 1000};
+  const std::vector<INT> ranges{640, 120, 500};
+  const std::vector<INT> all{40, 300, 300, 720, 0, 300, 500, 1000, 640, 120, 500};
+  for (const INT total : {1000, 600})
+    for (INT frame = -2; frame <= 1002; ++frame) {
+      JumpSearch search(frame);
+      search.Search(markers, &std::pair<INT, INT>::first);
+      search.Search(std::vector<INT>{});
+      search.Search(files);
+      for (const INT edge : ranges) search.Consider(edge);
+      std::optional<INT> below, above;
+      for (const INT target : all) {
+        if (target < frame && (!below || target > *below)) below = target;
+        if (target > frame && (!above || target < *above)) above = target;
+      }
+      const INT previous = below ? *below : *std::min_element(all.begin(), all.end());
+      const INT next = std::min(above.value_or(total - 1), total - 1);
+      EXPECT_EQ(std::make_pair(search.Prev(), search.Next(total)), std::make_pair(previous, next))
+          << frame << " of " << total;
+    }
+  // Nothing below the frame: the smallest of every list, whichever holds it.
+  JumpSearch none(30);
+  none.Search(std::vector<INT>{50, 60});
+  none.Search(std::vector<INT>{35});
+  EXPECT_EQ(none.Prev(), 35);
 }
 
 SeekBarGeometry FourTracks() {

@@ -184,7 +184,9 @@ class RecordingMarkerManager final : public platform::ComObject<IJovMarkerManage
   HRESULT SetSortOrder(INT, INT) override { return S_OK; }
   INT GetSortKey() override { return 0; }
   INT IsSortAscending() override { return 1; }
-  std::vector<MarkerPosition> GetMarkerPositions() override { return positions_; }
+  MarkerPositions GetMarkerPositions() override {
+    return std::make_shared<const std::vector<MarkerPosition>>(positions_);
+  }
   HRESULT MakeStillFilePath(INT, INT, INT, INT, std::wstring&) override { return E_NOTIMPL; }
   std::wstring GetStillFolder() override { return {}; }
 

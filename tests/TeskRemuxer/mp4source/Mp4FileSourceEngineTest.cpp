@@ -1,9 +1,9 @@
 // The MP4 source engine as its caller drives it: MP4 and QuickTime files
 // made by ffmpeg remuxed through both MP4 outputs and read back by ffprobe
 // and ffmpeg (packet times, pictures, parameter sets, sound levels); in
-// and out points; audio-only sources; sources without a sample table or
-// whose seek fails; the server's engine order for a file whose extension
-// lies; and Stop racing the run thread.
+// and out points; no FFmpeg warning on the way; audio-only sources; sources
+// without a sample table or whose seek fails; the server's engine order for
+// a file whose extension lies; and Stop racing the run thread.
 
 #include "TeskRemuxer/mp4source/CMp4FileSourceEngine.h"
 
@@ -12,14 +12,17 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "EngineRun.h"
 #include "MediaProbe.h"
 #include "paxmp4/RemuxedUnits.h"
+#include "platform/codecsdk/FfmpegLog.h"
 #include "platform/com/ServerClient.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
+#include "platform/win/DebugOutput.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
@@ -197,6 +200,52 @@ TEST_F(Mp4FileSourceEngineTest, OutBeforeInTakesTheWholeStream) {
   bool warned = false;
   for (const auto& line : logger_->Texts(Level::Warn)) warned |= line.starts_with(L"IN PTS is greater than OUT PTS");
   EXPECT_TRUE(warned);
+}
+
+// FFmpeg's warnings and errors, through the process's route for them, for
+// as long as the object lives.
+class FfmpegLines {
+ public:
+  FfmpegLines() {
+    platform::codecsdk::RouteFfmpegLog();
+    previous_ = platform::SetDebugOutputSink([this](const std::wstring& line) {
+      const std::lock_guard hold(lock_);
+      lines_.push_back(line);
+    });
+  }
+  ~FfmpegLines() { platform::SetDebugOutputSink(std::move(previous_)); }
+  FfmpegLines(const FfmpegLines&) = delete;
+  FfmpegLines& operator=(const FfmpegLines&) = delete;
+
+  std::vector<std::wstring> Lines() {
+    const std::lock_guard hold(lock_);
+    return lines_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::wstring> lines_;
+  platform::DebugOutputSink previous_;
+};
+
+// The sample map is read from the tables alone: no library parser is handed
+// the blanks in place of the samples' bytes, so no line tells of NAL units
+// of a wrong size or of pictures missing, once for every picture.
+TEST_F(Mp4FileSourceEngineTest, AnMp4RemuxLogsNoFfmpegWarningAndKeepsEveryPacket) {
+  for (const auto& [name, type] :
+       {std::pair{"avc-aac.mp4", 1}, std::pair{"avc-aac.mp4", 0}, std::pair{"hevc.mp4", 0}}) {
+    SCOPED_TRACE(std::string(name) + (type == 1 ? " multiplexer library" : " codec SDK"));
+    logger_ = RecordingTeskLogger::Create();
+    FfmpegLines ffmpeg;
+    auto engine = Make(Settings(Path(name), "remuxed.mp4", type));
+    ASSERT_TRUE(engine);
+    const std::string output = Run(engine.Get());
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(ffmpeg.Lines(), std::vector<std::wstring>{});
+    EXPECT_TRUE(logger_->Texts(Level::Error).empty());
+    EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(Path(name)));
+    ExpectSameTimes(StreamTimes(output, "v:0"), StreamTimes(Path(name), "v:0"));
+  }
 }
 
 // HEVC goes to the codec SDK's multiplexer whatever MultiplexerType says.
