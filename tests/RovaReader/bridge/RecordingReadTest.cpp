@@ -254,6 +254,24 @@ TEST_F(RecordingReadTest, TimeStampJumpInATransportStreamAddsNoFrames) {
   ExpectEveryFrameInBothOrders(engine_, jump);
 }
 
+// Four seconds of pictures, three seconds without any, and four seconds
+// more, as when a recorder paused without closing its file: the frames of
+// the pause show the last picture before it, and every later frame the
+// picture shown at its time.
+TEST_F(RecordingReadTest, ForwardTimeStampGapShowsTheLastPictureBeforeItUntilThePicturesGoOn) {
+  for (const char* name : {"gap.mp4", "gap.ts"}) {
+    SCOPED_TRACE(name);
+    Recording gap = Make(name, {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=8", "-vf",
+                                "setpts='if(gte(N,120),PTS+3/TB,PTS)'", "-fps_mode", "passthrough", "-c:v", "libx264",
+                                "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p"});
+    ASSERT_EQ(gap.hashes.size(), 240u);
+    ASSERT_NEAR(gap.seconds, 11, 0.01);
+    for (std::size_t frame = 0; frame < 330; ++frame)
+      gap.pictureOfFrame.push_back(frame < 120 ? frame : frame < 210 ? 119 : frame - 90);
+    ExpectEveryFrameInBothOrders(engine_, gap, {kModes[0], kModes[2], kOldReaderMode});
+  }
+}
+
 TEST_F(RecordingReadTest, PictureSizeChangeInATransportStreamGivesEveryPictureAtTheFirstSize) {
   // A second of 160x120 and then one of 176x144, as when a camera's
   // resolution was switched while it recorded; the second piece starts one
