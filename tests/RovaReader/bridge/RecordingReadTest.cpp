@@ -259,16 +259,26 @@ TEST_F(RecordingReadTest, TimeStampJumpInATransportStreamAddsNoFrames) {
 // the pause show the last picture before it, and every later frame the
 // picture shown at its time.
 TEST_F(RecordingReadTest, ForwardTimeStampGapShowsTheLastPictureBeforeItUntilThePicturesGoOn) {
-  for (const char* name : {"gap.mp4", "gap.ts"}) {
-    SCOPED_TRACE(name);
-    Recording gap = Make(name, {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=8", "-vf",
-                                "setpts='if(gte(N,120),PTS+3/TB,PTS)'", "-fps_mode", "passthrough", "-c:v", "libx264",
-                                "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p"});
+  struct Case {
+    const char* name;
+    const char* codec;
+    std::initializer_list<ModeCase> modes;
+  };
+  const Case cases[] = {
+      {"gap.mp4", "libx264", {kModes[0], kModes[2], kOldReaderMode}},
+      {"gap.ts", "libx264", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
+      {"gap2.ts", "mpeg2video", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Recording gap = Make(test.name, {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=8", "-vf",
+                                     "setpts='if(gte(N,120),PTS+3/TB,PTS)'", "-fps_mode", "passthrough", "-c:v",
+                                     test.codec, "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p"});
     ASSERT_EQ(gap.hashes.size(), 240u);
     ASSERT_NEAR(gap.seconds, 11, 0.01);
     for (std::size_t frame = 0; frame < 330; ++frame)
       gap.pictureOfFrame.push_back(frame < 120 ? frame : frame < 210 ? 119 : frame - 90);
-    ExpectEveryFrameInBothOrders(engine_, gap, {kModes[0], kModes[2], kOldReaderMode});
+    ExpectEveryFrameInBothOrders(engine_, gap, test.modes);
   }
 }
 
