@@ -265,7 +265,7 @@ TEST_F(RecordingReadTest, ForwardTimeStampGapShowsTheLastPictureBeforeItUntilThe
     std::initializer_list<ModeCase> modes;
   };
   const Case cases[] = {
-      {"gap.mp4", "libx264", {kModes[0], kModes[2], kOldReaderMode}},
+      {"gap.mp4", "libx264", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
       {"gap.ts", "libx264", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
       {"gap2.ts", "mpeg2video", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
   };
