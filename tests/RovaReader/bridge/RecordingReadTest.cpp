@@ -268,6 +268,7 @@ TEST_F(RecordingReadTest, ForwardTimeStampGapShowsTheLastPictureBeforeItUntilThe
       {"gap.mp4", "libx264", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
       {"gap.ts", "libx264", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
       {"gap2.ts", "mpeg2video", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
+      {"gap.mpg", "mpeg2video", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
