@@ -481,7 +481,9 @@ bool CMCLLMpeg2DemuxerBase::EachFrameHasItsPicture(INT from, INT to) const {
   if (!videoParser_ ||
       videoParser_->CountShown(TimeOfStreamIndex(from) - halfFrame, TimeOfStreamIndex(to) + halfFrame, &count) != S_OK)
     return true;
-  return count == INT64{to} - from + 1;
+  // Field pictures stamped on their own count twice; only a gap leaves
+  // frames without a picture.
+  return count >= INT64{to} - from + 1;
 }
 
 HRESULT CMCLLMpeg2DemuxerBase::FillBlackFrame(UINT fourCC, IRovaVideoFrame* frame) {

@@ -67,8 +67,8 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
   // the last picture before the gap.
   INT64 ShownPictureTime(INT64 target) const;
   // Whether stream frames from to to each have a picture of their own, so
-  // that decoding on from `from` gives `to`'s picture; true when only a
-  // seek can tell.
+  // that decoding on from `from` gives `to`'s picture: false when a
+  // time-stamp gap leaves some without one; true when only a seek can tell.
   bool EachFrameHasItsPicture(INT from, INT to) const;
   // The frame takes the decoder's format with fourCC and is painted black.
   HRESULT FillBlackFrame(UINT fourCC, IRovaVideoFrame* frame);
