@@ -280,6 +280,23 @@ TEST_F(RecordingReadTest, ForwardTimeStampGapShowsTheLastPictureBeforeItUntilThe
     for (std::size_t frame = 0; frame < 330; ++frame)
       gap.pictureOfFrame.push_back(frame < 120 ? frame : frame < 210 ? 119 : frame - 90);
     ExpectEveryFrameInBothOrders(engine_, gap, test.modes);
+    // By time too, where the older reader has no access: inside the pause,
+    // the picture before it.
+    const std::pair<double, std::size_t> times[] = {{1.0, 30}, {5.0, 119}, {6.98, 119}, {7.0, 120}, {9.0, 180}};
+    for (const ModeCase& mode : kModes) {
+      SCOPED_TRACE(mode.name);
+      HRESULT hr = E_FAIL;
+      const ComPtr<IRovaFileReader> reader = engine_.Open(gap.path, mode.flags, &hr);
+      ASSERT_TRUE(reader) << std::hex << hr;
+      const auto timed = platform::QueryAs<IRovaFileReader6>(reader.Get());
+      ASSERT_TRUE(timed);
+      const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
+      for (const auto& [seconds, picture] : times) {
+        const auto time = static_cast<INT64>(seconds * 27'000'000);
+        EXPECT_EQ(timed->GetVideoBufferByTime(time, VideoFourCC_I420, frame.Get(), 0, nullptr), S_OK) << seconds;
+        EXPECT_EQ(Md5(PackedPlanes(frame.Get())), gap.hashes[picture]) << seconds;
+      }
+    }
   }
 }
 
