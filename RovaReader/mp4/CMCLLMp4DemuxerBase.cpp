@@ -180,7 +180,8 @@ HRESULT CMCLLMp4DemuxerBase::SetUpVideo(std::int32_t stream, const codecsdk::Mp4
   if (const auto readAhead = platform::QueryAs<IMCLLReadAhead>(videoDecoder_.Get())) readAhead->AllowReadAhead();
   videoStream_ = stream;
   videoFormat_ = format;
-  const auto container = ContainerFrameRateOf(format.sampleCount, format.durationSeconds);
+  grid_ = demux_->ShownPictureGrid(stream);
+  const auto container = ContainerFrameRateOf(ContainerFrames(), format.durationSeconds);
   platform::ComPtr<IRovaVideoInfo> info;
   if (container && SUCCEEDED(videoDecoder_->GetVideoInfo(info.ReleaseAndGetAddressOf()))) {
     if (const auto exact = platform::QueryAs<IRovaVideoInfo3>(info.Get())) {
@@ -241,6 +242,7 @@ HRESULT CMCLLMp4DemuxerBase::OpenParsers(const wchar_t* path) {
     log_.Error(L"mp4DemuxAddStream(VIDEO) failed");
     return E_FAIL;
   }
+  if (pictureTimes_ && grid_.HasGaps()) PlaceGapsByPictureTimes();
   for (const auto& track : audio_) {
     if (FAILED(
             codecsdk::Mp4StreamParser::Open(*io_, path, track->streamIndex, interrupt, readFailure, track->parser))) {
@@ -249,6 +251,14 @@ HRESULT CMCLLMp4DemuxerBase::OpenParsers(const wchar_t* path) {
     }
   }
   return S_OK;
+}
+
+void CMCLLMp4DemuxerBase::PlaceGapsByPictureTimes() {
+  std::vector<std::int64_t> times(videoFormat_.sampleCount);
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    if (FAILED(pictureTimes_->TimeOf(static_cast<std::int64_t>(i), times[i]))) return;
+  }
+  grid_ = codecsdk::PictureGrid(times, static_cast<std::int64_t>(kTicksPerSecond));
 }
 
 void CMCLLMp4DemuxerBase::SearchStartTimes() {
@@ -273,8 +283,7 @@ HRESULT CMCLLMp4DemuxerBase::CombineAudio() { return CombineDemuxedAudio(audio_,
 void CMCLLMp4DemuxerBase::BuildIndexMap() {
   platform::ComPtr<IRovaVideoInfo> info;
   if (SUCCEEDED(videoDecoder_->GetVideoInfo(info.ReleaseAndGetAddressOf()))) rate_ = info->GetFrameRate();
-  map_ =
-      FrameIndexMap(rate_, ContainerFrameRateOf(videoFormat_.sampleCount, videoFormat_.durationSeconds), videoStart_);
+  map_ = FrameIndexMap(rate_, ContainerFrameRateOf(ContainerFrames(), videoFormat_.durationSeconds), videoStart_);
   if (videoFormat_.type == codecsdk::kMp4Hevc && videoFormat_.decoderConfig)
     hevcHighestTemporalId_ = HevcHighestTemporalId({videoFormat_.decoderConfig, videoFormat_.decoderConfigLength});
   skipDisposable_ = videoFormat_.type == codecsdk::kMp4H264 || hevcHighestTemporalId_ >= 0;
@@ -324,6 +333,7 @@ void CMCLLMp4DemuxerBase::CloseLocked() {
   io_.reset();
   videoStream_ = -1;
   videoFormat_ = {};
+  grid_ = {};
   audioInfo_.Reset();
   audioLength_ = 0;
   rate_ = 0;
@@ -369,7 +379,7 @@ HRESULT CMCLLMp4DemuxerBase::GetTotalFrames(INT* frames) {
   if (!frames) return E_POINTER;
   *frames = 0;
   if (!videoDecoder_) return E_INVALIDARG;
-  *frames = map_.TotalFrames(videoFormat_.sampleCount);
+  *frames = map_.TotalFrames(ContainerFrames());
   return S_OK;
 }
 
@@ -491,7 +501,7 @@ INT CMCLLMp4DemuxerBase::Numerator() const { return std::max(static_cast<INT>(Ro
 INT CMCLLMp4DemuxerBase::Denominator() const { return std::max(static_cast<INT>(RovaPairSecond(rate_)), 1); }
 
 INT CMCLLMp4DemuxerBase::ContainerIndexAt(INT64 time) const {
-  const auto container = ContainerFrameRateOf(videoFormat_.sampleCount, videoFormat_.durationSeconds);
+  const auto container = ContainerFrameRateOf(ContainerFrames(), videoFormat_.durationSeconds);
   const auto elapsed = static_cast<double>(time - videoStart_);
   if (!container) return static_cast<INT>(std::llround(Numerator() * elapsed / (Denominator() * kTicksPerSecond)));
   return static_cast<INT>(std::llround(static_cast<double>(container->numerator) * elapsed /
@@ -506,7 +516,7 @@ HRESULT CMCLLMp4DemuxerBase::CheckFrame(INT frame, INT* containerIndex) {
   // The count is of presented frames; the container index counts samples.
   if (frame < 0 || frame >= total) return E_FAIL;
   *containerIndex = map_.ContainerIndex(frame);
-  if (*containerIndex < 0 || static_cast<UINT>(*containerIndex) >= videoFormat_.sampleCount) return E_FAIL;
+  if (*containerIndex < 0 || static_cast<UINT>(*containerIndex) >= ContainerFrames()) return E_FAIL;
   return S_OK;
 }
 
@@ -515,5 +525,22 @@ HRESULT CMCLLMp4DemuxerBase::TimeOfFrame(INT containerIndex, INT64* time) {
     *time = map_.TimeStampOf(containerIndex);
     return S_OK;
   }
-  return pictureTimes_->TimeOf(containerIndex, *time);
+  return pictureTimes_->TimeOf(grid_.PictureOf(containerIndex), *time);
+}
+
+HRESULT CMCLLMp4DemuxerBase::TimeToShow(INT containerIndex, INT64* time) {
+  if (!grid_.HasGaps()) {
+    *time = map_.TimeStampOf(containerIndex);
+    return S_OK;
+  }
+  return TimeOfFrame(containerIndex, time);
+}
+
+bool CMCLLMp4DemuxerBase::DecodesOnTo(INT next, INT containerIndex) const {
+  if (next < 1) return false;
+  return grid_.PictureOf(containerIndex) - grid_.PictureOf(next - 1) == containerIndex - next + 1;
+}
+
+UINT CMCLLMp4DemuxerBase::ContainerFrames() const {
+  return static_cast<UINT>(grid_.FrameCount(static_cast<std::int32_t>(videoFormat_.sampleCount)));
 }

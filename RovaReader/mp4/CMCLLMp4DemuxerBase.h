@@ -83,6 +83,14 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
   // presentation order, as forward decoding delivers them. The
   // time-addressed access goes by the container's mean rate instead.
   HRESULT TimeOfFrame(INT containerIndex, INT64* time);
+  // The time the time-addressed access looks for: by the container's mean
+  // rate, or, in a stream with a time-stamp gap, when the picture of the
+  // container index is shown, the one before the gap for its frames.
+  HRESULT TimeToShow(INT containerIndex, INT64* time);
+  // Whether decoding on from container index `next` delivers the picture of
+  // containerIndex as the (containerIndex - next + 1)th, which the frames of
+  // a time-stamp gap, sharing one picture, do not.
+  bool DecodesOnTo(INT next, INT containerIndex) const;
   // E_FAIL without a video stream or for an index past the end; the
   // container index otherwise.
   HRESULT CheckFrame(INT frame, INT* containerIndex);
@@ -104,11 +112,18 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
                      UINT flags, ID3D11Device* device);
   HRESULT SetUpAudio(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format);
   HRESULT OpenParsers(const wchar_t* path);
+  // The sample index's decoding times place a time-stamp gap up to the
+  // stream's reordering depth away from where its pictures' presentation
+  // times do: those are read, once, for a stream that has one.
+  void PlaceGapsByPictureTimes();
   void SearchStartTimes();
   HRESULT CombineAudio();
   HRESULT CorrectFrameRate(UINT flags);
   void BuildIndexMap();
   void CloseLocked();
+  // The video's container indexes: a sample each, and one for every frame
+  // a time-stamp gap spans.
+  UINT ContainerFrames() const;
 
   std::unique_ptr<CMCExtIO> io_;
   std::unique_ptr<platform::codecsdk::Mp4Demux> demux_;
@@ -116,6 +131,7 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
 
   std::int32_t videoStream_ = -1;
   platform::codecsdk::Mp4StreamFormat videoFormat_{};
+  platform::codecsdk::PictureGrid grid_;
   std::unique_ptr<platform::codecsdk::Mp4StreamParser> videoParser_;
   // Only for pictures that are not evenly spaced.
   std::unique_ptr<platform::codecsdk::Mp4PictureTimes> pictureTimes_;

@@ -22,7 +22,7 @@ HRESULT CMCLLMp4FrameDemuxer::DecodeFrame(INT containerIndex, UINT fourCC, IRova
   const INT next = nextFrame_;
   // About three seconds of pictures are decoded forward rather than sought.
   const INT window = 3 * Numerator() / Denominator();
-  if (next == -1 || containerIndex < next || containerIndex - next > window) {
+  if (next == -1 || containerIndex < next || containerIndex - next > window || !DecodesOnTo(next, containerIndex)) {
     INT64 time = 0;
     HRESULT hr = TimeOfFrame(containerIndex, &time);
     if (FAILED(hr)) return hr;

@@ -36,10 +36,13 @@ HRESULT CMCLLMp4TimeDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFra
   return platform::GuardResult([&] {
     if (!destination) return E_POINTER;
     INT j = 0;
-    const HRESULT hr = CheckFrame(frame, &j);
+    HRESULT hr = CheckFrame(frame, &j);
+    if (FAILED(hr)) return hr;
+    INT64 target = 0;
+    hr = TimeToShow(j, &target);
     if (FAILED(hr)) return hr;
     INT64 delivered = -1;
-    return Serve(map_.TimeStampOf(j), ResolveFourCC(fourCC), destination, &delivered);
+    return Serve(target, ResolveFourCC(fourCC), destination, &delivered);
   });
 }
 

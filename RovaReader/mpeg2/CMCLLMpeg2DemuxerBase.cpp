@@ -467,6 +467,25 @@ bool CMCLLMpeg2DemuxerBase::SeekStartsAfter(INT wanted, INT next) const {
   return reference > TimeOfStreamIndex(next) + halfFrame;
 }
 
+INT64 CMCLLMpeg2DemuxerBase::ShownPictureTime(INT64 target) const {
+  const INT64 frame = INT64{Denominator()} * kTicksPerSecond / Numerator();
+  INT64 shown = -1;
+  if (!videoParser_ || videoParser_->ShownTime(target + frame / 2, &shown) != S_OK) return target;
+  // The search keeps a picture up to two frames before its target.
+  return target - shown >= 2 * frame ? shown : target;
+}
+
+bool CMCLLMpeg2DemuxerBase::EachFrameHasItsPicture(INT from, INT to) const {
+  const INT64 halfFrame = INT64{Denominator()} * kTicksPerSecond / Numerator() / 2;
+  INT64 count = 0;
+  if (!videoParser_ ||
+      videoParser_->CountShown(TimeOfStreamIndex(from) - halfFrame, TimeOfStreamIndex(to) + halfFrame, &count) != S_OK)
+    return true;
+  // Field pictures stamped on their own count twice; only a gap leaves
+  // frames without a picture.
+  return count >= INT64{to} - from + 1;
+}
+
 HRESULT CMCLLMpeg2DemuxerBase::FillBlackFrame(UINT fourCC, IRovaVideoFrame* frame) {
   return FillBlackPicture(videoDecoder_.Get(), filler_.Get(), fourCC, frame);
 }

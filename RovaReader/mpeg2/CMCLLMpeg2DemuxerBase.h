@@ -62,6 +62,14 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
   // picture shown after stream frame `next`, so that it decodes fewer
   // pictures than reading on from `next`. False when only a seek can tell.
   bool SeekStartsAfter(INT wanted, INT next) const;
+  // The time of the picture shown at target: target itself, or, inside a
+  // time-stamp gap, which a search for target would pass over, the time of
+  // the last picture before the gap.
+  INT64 ShownPictureTime(INT64 target) const;
+  // Whether stream frames from to to each have a picture of their own, so
+  // that decoding on from `from` gives `to`'s picture: false when a
+  // time-stamp gap leaves some without one; true when only a seek can tell.
+  bool EachFrameHasItsPicture(INT from, INT to) const;
   // The frame takes the decoder's format with fourCC and is painted black.
   HRESULT FillBlackFrame(UINT fourCC, IRovaVideoFrame* frame);
   // The FourCC asked for, the decoder's own for 0.

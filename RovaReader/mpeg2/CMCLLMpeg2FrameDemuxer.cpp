@@ -117,7 +117,8 @@ HRESULT CMCLLMpeg2FrameDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideo
     const INT n = nextFrame_;
     // Reading on decodes every picture up to the wanted one; a seek is
     // cheaper once it starts past where the decoder stands.
-    const bool seeks = n == -1 || j < n || j - n > 3 * Numerator() / Denominator() || SeekStartsAfter(j, n);
+    const bool seeks = n == -1 || j < n || j - n > 3 * Numerator() / Denominator() || SeekStartsAfter(j, n) ||
+                       !EachFrameHasItsPicture(n, j);
     // A request that does not follow the one before is taken to be one of
     // scattered requests: the pictures after it, which only the next
     // request could use, are not decoded, so the request after it seeks.
@@ -125,7 +126,8 @@ HRESULT CMCLLMpeg2FrameDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideo
     lastRequest_ = j;
     bool ended = false;
     if (seeks) {
-      hr = SeekAndDecodeTarget(TimeOfStreamIndex(j), j, fourCC, destination, nullptr, scattered ? &ended : nullptr);
+      hr = SeekAndDecodeTarget(ShownPictureTime(TimeOfStreamIndex(j)), j, fourCC, destination, nullptr,
+                               scattered ? &ended : nullptr);
     } else {
       // The pictures before the wanted one are decoded and dropped.
       for (INT at = n; at <= j && SUCCEEDED(hr); ++at) {
@@ -199,7 +201,7 @@ HRESULT CMCLLMpeg2FrameDemuxer::GetVideoFrameByTime(INT64 time, UINT fourCC, IRo
     fourCC = ResolveFourCC(fourCC);
     const auto e =
         static_cast<INT>(std::llround(static_cast<double>(time) * Numerator() / Denominator() / kTicksPerSecond));
-    hr = SeekAndDecodeTarget(videoStart_ + time, e, fourCC, destination, deliveredTime);
+    hr = SeekAndDecodeTarget(ShownPictureTime(videoStart_ + time), e, fourCC, destination, deliveredTime);
     // Whether it succeeded or not, the decoder no longer stands at a known
     // frame.
     nextFrame_ = -1;

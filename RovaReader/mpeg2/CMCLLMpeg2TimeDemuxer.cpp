@@ -43,7 +43,7 @@ HRESULT CMCLLMpeg2TimeDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoF
     const INT j = ToStreamFrameIndex(frame);
     if (frame < 0 || j >= total) return E_FAIL;
     INT64 delivered = -1;
-    return GetCachedPicture(TimeOfStreamIndex(j), ResolveFourCC(fourCC), destination, &delivered);
+    return GetCachedPicture(ShownPictureTime(TimeOfStreamIndex(j)), ResolveFourCC(fourCC), destination, &delivered);
   });
 }
 
@@ -55,7 +55,8 @@ HRESULT CMCLLMpeg2TimeDemuxer::GetVideoFrameByTime(INT64 time, UINT fourCC, IRov
     INT64 duration = 0;
     if (FAILED(GetVideoDuration(&duration)) || time >= duration) return E_FAIL;
     INT64 delivered = -1;
-    const HRESULT hr = GetCachedPicture(videoStart_ + time, ResolveFourCC(fourCC), destination, &delivered);
+    const HRESULT hr =
+        GetCachedPicture(ShownPictureTime(videoStart_ + time), ResolveFourCC(fourCC), destination, &delivered);
     if (SUCCEEDED(hr)) *deliveredTime = delivered - videoStart_;
     return hr;
   });

@@ -260,7 +260,12 @@ void FinishVideo(ImportStreamEntry& entry, const AVStream& stream, bool clockMay
     track.keyOfPicture.push_back(key);
   }
   track.packets.Finish();
-  entry.info.total = static_cast<std::int64_t>(order.size());
+  track.grid = PictureGrid(track.pts, av_rescale_q(1, {1, 1}, entry.timeBase));
+  entry.info.total = track.grid.FrameCount(static_cast<std::int32_t>(order.size()));
+  // The container's mean rate counts the gap's time for the pictures around
+  // it.
+  if (track.grid.HasGaps())
+    entry.info.video.averageTimePerFrame = av_rescale_q(track.grid.Period(), entry.timeBase, {1, 10000000});
   // The last picture lasts as long as its packet says, else one period.
   const ImportPacketMark& last = track.packets.Packets()[static_cast<std::size_t>(track.packetOfPicture.back())];
   const std::int64_t lastDuration = last.duration > 0 ? last.duration : track.frameDuration;

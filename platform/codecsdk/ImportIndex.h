@@ -16,6 +16,7 @@ extern "C" {
 #include "platform/codecsdk/ImportApi.h"
 #include "platform/codecsdk/ImportPacketTable.h"
 #include "platform/codecsdk/ImportReadBound.h"
+#include "platform/codecsdk/PictureGrid.h"
 
 namespace platform::codecsdk {
 
@@ -56,6 +57,8 @@ struct ImportVideoTrack {
   std::int64_t frameDuration = 0;  // in the stream's time base
   // The key picture at or before each picture, in presentation order.
   std::vector<std::int32_t> keyOfPicture;
+  // The stream's frames, which the index positions count.
+  PictureGrid grid;
   // Whether the last packet read was cut short by the end of the file.
   bool endsCut = false;
 };

@@ -1,5 +1,6 @@
-// A video stream of the import library: pictures by presentation index or
-// time, decoded from the key picture they need.
+// A video stream of the import library: pictures by frame index or time,
+// decoded from the key picture they need. The frames of a time-stamp gap
+// show the picture before it again.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -34,6 +35,8 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
 
   void ReleaseInput() override {
     Forget();
+    shown_.reset();
+    shownPicture_ = -1;
     route_.reset();
     decoder_.reset();
     input_.reset();
@@ -44,8 +47,8 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     switch (record.mode) {
       case kImportSeekIndex:
       case kImportPositionIndex:
-        if (record.position < 0 || record.position >= Count()) return kImportEndOfStream;
-        picture = static_cast<std::int32_t>(record.position);
+        if (record.position < 0 || record.position >= FrameCount()) return kImportEndOfStream;
+        picture = track_.grid.PictureOf(static_cast<std::int32_t>(record.position));
         break;
       case kImportSeekTime:
       case kImportPositionTime:
@@ -57,7 +60,7 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     }
     if (record.mode == kImportPositionIndex || record.mode == kImportPositionTime) {
       const std::int32_t key = track_.keyOfPicture[static_cast<std::size_t>(picture)];
-      record.position = record.mode == kImportPositionIndex ? key : TimeOf(key);
+      record.position = record.mode == kImportPositionIndex ? track_.grid.FirstFrameOf(key) : TimeOf(key);
       if (info) info->timeStamp = TimeOf(key);
       return kImportOk;
     }
@@ -65,28 +68,36 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
       if (info) info->timeStamp = TimeOf(picture);
       return kImportOk;
     }
-    const int result = Fetch(picture, request->frame, /*continuing=*/false);
-    if (result == kImportOk && info) info->timeStamp = TimeOf(picture);
+    const int result = Show(picture, request->frame, /*continuing=*/false);
+    if (result != kImportOk) return result;
+    deliveredFrame_ =
+        record.mode == kImportSeekIndex ? static_cast<std::int32_t>(record.position) : track_.grid.LastFrameOf(picture);
+    if (info) info->timeStamp = TimeOf(picture);
     return result;
   }
 
   int GetNext(const ImportDecodeRequest& request, ImportFrameInfo& info) override {
-    const std::int32_t picture = delivered_ + 1;
-    if (picture >= Count()) return kImportEndOfStream;
+    const std::int32_t frame = deliveredFrame_ + 1;
+    if (frame >= FrameCount()) return kImportEndOfStream;
+    const std::int32_t picture = track_.grid.PictureOf(frame);
     const bool continuing = delivered_ >= 0 && !draining_;
     // A picture passed over is left in the decoder's way: the next picture
     // asked for decodes past it, and leaves it out when nothing refers to it.
-    if (!request.frame && continuing) {
+    if (!request.frame && (continuing || picture == delivered_)) {
       delivered_ = picture;
+      deliveredFrame_ = frame;
       info.timeStamp = TimeOf(picture);
       return kImportOk;
     }
-    const int result = Fetch(picture, request.frame, continuing);
-    if (result == kImportOk) info.timeStamp = TimeOf(picture);
+    const int result = Show(picture, request.frame, continuing);
+    if (result != kImportOk) return result;
+    deliveredFrame_ = frame;
+    info.timeStamp = TimeOf(picture);
     return result;
   }
 
  private:
+  std::int32_t FrameCount() const { return track_.grid.FrameCount(static_cast<std::int32_t>(track_.pts.size())); }
   std::int32_t Count() const { return static_cast<std::int32_t>(track_.pts.size()); }
 
   std::int64_t TimeOf(std::int32_t picture) const {
@@ -107,6 +118,7 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
 
   void Forget() {
     delivered_ = -1;
+    deliveredFrame_ = -1;
     nextPacket_ = -1;
     draining_ = false;
   }
@@ -153,6 +165,7 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
         const std::int64_t pts = picture_->pts != AV_NOPTS_VALUE ? picture_->pts : picture_->best_effort_timestamp;
         if (pts == want) {
           const std::uint32_t copied = frame ? CopyAvPicture(converter_.get(), resize_, *picture_, *frame) : 0;
+          KeepShown(picture);
           av_frame_unref(picture_.get());
           if (copied != 0) return kImportFailed;
           delivered_ = picture;
@@ -233,6 +246,21 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     return key;
   }
 
+  // The frames of a gap show its picture again: it is kept once decoded.
+  void KeepShown(std::int32_t picture) {
+    if (!track_.grid.HasGaps()) return;
+    if (!shown_) shown_.reset(av_frame_alloc());
+    if (!shown_) return;
+    av_frame_unref(shown_.get());
+    shownPicture_ = av_frame_ref(shown_.get(), picture_.get()) == 0 ? picture : -1;
+  }
+
+  int Show(std::int32_t picture, const McFrameDescriptor* frame, bool continuing) {
+    if (frame && picture == shownPicture_)
+      return CopyAvPicture(converter_.get(), resize_, *shown_, *frame) == 0 ? kImportOk : kImportFailed;
+    return Fetch(picture, frame, continuing);
+  }
+
   int Fetch(std::int32_t picture, const McFrameDescriptor* frame, bool continuing) {
     if (!EnsureDecoder()) return kImportFailed;
     // Decoding on is cheaper than a seek unless the key packet lies beyond
@@ -284,11 +312,14 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
   std::unique_ptr<FfmpegLogRoute> route_;
   AvPacketPtr packet_;
   AvFramePtr picture_;
+  AvFramePtr shown_;
+  std::int32_t shownPicture_ = -1;
   std::unique_ptr<UccConverter, ConverterFree> converter_;
   AvPictureResize resize_;
   const UnreferencedPackets unreferenced_{*entry_.parameters};
   bool skipUnreferenced_ = false;
   std::int32_t delivered_ = -1;
+  std::int32_t deliveredFrame_ = -1;
   std::int32_t nextPacket_ = -1;
   bool packetPending_ = false;
   bool draining_ = false;

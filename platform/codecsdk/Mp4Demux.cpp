@@ -155,6 +155,23 @@ std::int64_t Mp4TimeShift(const AVFormatContext& format) {
   return -earliest;
 }
 
+namespace {
+
+// Frames after the shown samples' decoding times, which follow their
+// presentation order's steps.
+PictureGrid ShownGrid(const AVStream& stream, std::int64_t fileSize) {
+  const int entries = avformat_index_get_entries_count(&stream);
+  std::vector<std::int64_t> times;
+  times.reserve(static_cast<std::size_t>(std::max(entries, 0)));
+  for (int entry = 0; entry < entries; ++entry) {
+    const AVIndexEntry& found = *avformat_index_get_entry(const_cast<AVStream*>(&stream), entry);
+    if (!(found.flags & AVINDEX_DISCARD_FRAME) && Held(found, fileSize)) times.push_back(found.timestamp);
+  }
+  return PictureGrid(times, av_rescale_q(1, {1, 1}, stream.time_base));
+}
+
+}  // namespace
+
 std::uint32_t Mp4ShownSampleCount(const AVStream& stream, std::int64_t fileSize) {
   const int entries = avformat_index_get_entries_count(&stream);
   std::uint32_t shown = 0;
@@ -191,6 +208,10 @@ HRESULT Mp4Demux::Open(const ExternalIo& io, const wchar_t* path, AVIOInterruptC
       if (codec.codec_type == AVMEDIA_TYPE_VIDEO) {
         details->video = VideoDetails(stream);
         table.video = &details->video;
+        details->grid = ShownGrid(stream, fileSize);
+        // The mean rate counts a gap's time for the pictures around it.
+        if (details->grid.HasGaps())
+          details->video.averageTimePerFrame = av_rescale_q(details->grid.Period(), stream.time_base, k100ns);
       } else if (codec.codec_type == AVMEDIA_TYPE_AUDIO) {
         details->audio = AudioDetails(codec);
         table.audio = &details->audio;
@@ -255,6 +276,11 @@ std::vector<std::int64_t> Mp4Demux::SampleDurations(std::int32_t stream, std::si
     previous = duration;
   }
   return durations;
+}
+
+const PictureGrid& Mp4Demux::ShownPictureGrid(std::int32_t stream) const {
+  static const PictureGrid kNone;
+  return Stream(stream) ? streams_[static_cast<std::size_t>(stream)]->grid : kNone;
 }
 
 bool Mp4Demux::EvenlyDecoded(std::int32_t stream) const {

@@ -11,6 +11,7 @@
 
 #include "platform/codecsdk/AudioDecoder.h"
 #include "platform/codecsdk/ExternalIoInput.h"
+#include "platform/codecsdk/PictureGrid.h"
 #include "platform/codecsdk/VideoFormat.h"
 
 namespace platform::codecsdk {
@@ -83,6 +84,10 @@ class Mp4Demux {
   // Whether a stream's samples are decoded at evenly spaced times, so that
   // its pictures are shown evenly spaced too.
   bool EvenlyDecoded(std::int32_t stream) const;
+  // How the frames of a video stream fall on its shown samples, from their
+  // decoding times: a time-stamp gap repeats the picture before it. Empty
+  // for another stream or an index outside the table.
+  const PictureGrid& ShownPictureGrid(std::int32_t stream) const;
   // The input the file was opened on, with its sample index read: the
   // demuxer reads no packets from it, so one reader of packets may use it
   // instead of opening the file again.
@@ -93,6 +98,7 @@ class Mp4Demux {
     Mp4StreamFormat format;
     McVideoFormat video{};
     McAudioFormat audio{};
+    PictureGrid grid;
   };
 
   explicit Mp4Demux(std::unique_ptr<ExternalIoInput> input);

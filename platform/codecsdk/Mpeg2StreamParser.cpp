@@ -352,6 +352,33 @@ HRESULT Mpeg2StreamParser::KeyTime(std::int64_t target, std::int64_t* reference)
   return S_OK;
 }
 
+const std::vector<std::int64_t>& Mpeg2StreamParser::ShownTimes() const {
+  if (!shownTimes_.empty()) return shownTimes_;
+  for (const ImportPacketMark& mark : index_->Packets())
+    if (mark.pts != AV_NOPTS_VALUE) shownTimes_.push_back(Ticks(mark.pts));
+  std::sort(shownTimes_.begin(), shownTimes_.end());
+  return shownTimes_;
+}
+
+HRESULT Mpeg2StreamParser::ShownTime(std::int64_t target, std::int64_t* shown) const {
+  if (!shown) return E_POINTER;
+  if (!index_ || !input_) return S_FALSE;
+  const std::vector<std::int64_t>& times = ShownTimes();
+  if (times.empty()) return E_FAIL;
+  const auto after = std::upper_bound(times.begin(), times.end(), target);
+  *shown = after == times.begin() ? times.front() : *(after - 1);
+  return S_OK;
+}
+
+HRESULT Mpeg2StreamParser::CountShown(std::int64_t from, std::int64_t to, std::int64_t* count) const {
+  if (!count) return E_POINTER;
+  if (!index_ || !input_) return S_FALSE;
+  const std::vector<std::int64_t>& times = ShownTimes();
+  *count = std::max<std::int64_t>(
+      std::lower_bound(times.begin(), times.end(), to) - std::lower_bound(times.begin(), times.end(), from), 0);
+  return S_OK;
+}
+
 std::int32_t Mpeg2StreamParser::IndexEntryFor(std::int64_t target, bool video) const {
   const std::int64_t aim = Native(target);
   const std::vector<ImportPacketMark>& packets = index_->Packets();

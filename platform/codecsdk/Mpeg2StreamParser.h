@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/codecsdk/ExternalIoInput.h"
 
@@ -52,6 +53,13 @@ class Mpeg2StreamParser {
   // moving: S_OK from the index; S_FALSE without one (only a seek finds
   // it); E_FAIL when there is none.
   HRESULT KeyTime(std::int64_t target, std::int64_t* reference) const;
+  // From the index, the presentation time of the last picture shown at or
+  // before target (the first picture for a target before it): S_OK; S_FALSE
+  // without an index; E_FAIL when the stream has no picture.
+  HRESULT ShownTime(std::int64_t target, std::int64_t* shown) const;
+  // From the index, how many pictures are shown from `from` up to before
+  // `to`: S_OK; S_FALSE without an index.
+  HRESULT CountShown(std::int64_t from, std::int64_t to, std::int64_t* count) const;
   // Lets go of the file; the next read or seek opens it again.
   void Sleep();
   // The external I/O handle the parser reads through; null while asleep.
@@ -111,6 +119,8 @@ class Mpeg2StreamParser {
   bool ReadFromPosition(std::int32_t entry);
   HRESULT SeekByTime(std::int64_t target, bool video, std::int64_t* reference);
   std::int64_t Ticks(std::int64_t time) const;
+  // The index's presentation times in order, made at the first use.
+  const std::vector<std::int64_t>& ShownTimes() const;
   std::int64_t Native(std::int64_t ticks) const;
 
   const Source source_;
@@ -125,6 +135,7 @@ class Mpeg2StreamParser {
   bool pending_ = false;
   // The last packet read could not be found in the index.
   bool lost_ = false;
+  mutable std::vector<std::int64_t> shownTimes_;
 
   // Sharing: a follower's leader, or a leader's follower.
   Mpeg2StreamParser* leader_ = nullptr;

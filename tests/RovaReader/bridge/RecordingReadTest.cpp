@@ -254,6 +254,52 @@ TEST_F(RecordingReadTest, TimeStampJumpInATransportStreamAddsNoFrames) {
   ExpectEveryFrameInBothOrders(engine_, jump);
 }
 
+// Four seconds of pictures, three seconds without any, and four seconds
+// more, as when a recorder paused without closing its file: the frames of
+// the pause show the last picture before it, and every later frame the
+// picture shown at its time.
+TEST_F(RecordingReadTest, ForwardTimeStampGapShowsTheLastPictureBeforeItUntilThePicturesGoOn) {
+  struct Case {
+    const char* name;
+    const char* codec;
+    std::initializer_list<ModeCase> modes;
+  };
+  const Case cases[] = {
+      {"gap.mp4", "libx264", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
+      {"gap.ts", "libx264", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
+      {"gap2.ts", "mpeg2video", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
+      {"gap.mpg", "mpeg2video", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Recording gap = Make(test.name, {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=8", "-vf",
+                                     "setpts='if(gte(N,120),PTS+3/TB,PTS)'", "-fps_mode", "passthrough", "-c:v",
+                                     test.codec, "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p"});
+    ASSERT_EQ(gap.hashes.size(), 240u);
+    ASSERT_NEAR(gap.seconds, 11, 0.01);
+    for (std::size_t frame = 0; frame < 330; ++frame)
+      gap.pictureOfFrame.push_back(frame < 120 ? frame : frame < 210 ? 119 : frame - 90);
+    ExpectEveryFrameInBothOrders(engine_, gap, test.modes);
+    // By time too, where the older reader has no access: inside the pause,
+    // the picture before it.
+    const std::pair<double, std::size_t> times[] = {{1.0, 30}, {5.0, 119}, {6.98, 119}, {7.0, 120}, {9.0, 180}};
+    for (const ModeCase& mode : kModes) {
+      SCOPED_TRACE(mode.name);
+      HRESULT hr = E_FAIL;
+      const ComPtr<IRovaFileReader> reader = engine_.Open(gap.path, mode.flags, &hr);
+      ASSERT_TRUE(reader) << std::hex << hr;
+      const auto timed = platform::QueryAs<IRovaFileReader6>(reader.Get());
+      ASSERT_TRUE(timed);
+      const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
+      for (const auto& [seconds, picture] : times) {
+        const auto time = static_cast<INT64>(seconds * 27'000'000);
+        EXPECT_EQ(timed->GetVideoBufferByTime(time, VideoFourCC_I420, frame.Get(), 0, nullptr), S_OK) << seconds;
+        EXPECT_EQ(Md5(PackedPlanes(frame.Get())), gap.hashes[picture]) << seconds;
+      }
+    }
+  }
+}
+
 TEST_F(RecordingReadTest, PictureSizeChangeInATransportStreamGivesEveryPictureAtTheFirstSize) {
   // A second of 160x120 and then one of 176x144, as when a camera's
   // resolution was switched while it recorded; the second piece starts one
