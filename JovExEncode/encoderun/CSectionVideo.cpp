@@ -15,19 +15,22 @@ HRESULT CSectionVideo::Prepare(IRovaFileReader* source, IRovaVideoInfo* format) 
   converter_ = nullptr;
   converted_.clear();
   convertedPool_.clear();
+  convertedLimit_ = 0;
+  convertedQueued_ = 0;
   fieldFrame_ = nullptr;
   HRESULT hr = CreateRovaSystemMemoryVideoFrame(sourceFrame_.ReleaseAndGetAddressOf(), format, run_.mediaLogger);
   if (FAILED(hr)) return hr;
 
   IRovaVideoInfo* destination = run_.destination.video.Get();
-  const UINT64 sourceRate = format->GetFrameRate(), destinationRate = destination->GetFrameRate();
-  run_.log.Info(L"src frame rate : (%d, %d), field order : %d", RovaPairFirst(sourceRate), RovaPairSecond(sourceRate),
+  sourceRate_ = format->GetFrameRate();
+  const UINT64 destinationRate = destination->GetFrameRate();
+  run_.log.Info(L"src frame rate : (%d, %d), field order : %d", RovaPairFirst(sourceRate_), RovaPairSecond(sourceRate_),
                 format->GetFieldOrder());
   run_.log.Info(L"dst frame rate : (%d, %d), field order : %d", RovaPairFirst(destinationRate),
                 RovaPairSecond(destinationRate), destination->GetFieldOrder());
   const bool fieldsDiffer =
       format->GetFieldOrder() != destination->GetFieldOrder() && !run_.destination.progressiveOnly;
-  if (sourceRate == destinationRate && !fieldsDiffer) return S_OK;
+  if (sourceRate_ == destinationRate && !fieldsDiffer) return S_OK;
   run_.log.Info(L"use frame rate converter");
   hr = CreateRovaFrameRateConverter(converter_.ReleaseAndGetAddressOf(), format, destinationRate,
                                     destination->GetFieldOrder(), &CSectionVideo::OnConvertedFrame, this,
@@ -101,9 +104,14 @@ HRESULT CSectionVideo::QueueConverted(INT* delivered) {
   while (!converted_.empty()) {
     const std::shared_ptr<FRC_FRAME_INFO> entry = converted_.front();
     converted_.pop_front();
+    if (convertedQueued_ >= convertedLimit_) {
+      convertedPool_.push_back(entry);
+      continue;
+    }
     const HRESULT hr = queue_.QueueFrame(entry->frame.Get(), static_cast<INT>(entry->index), run_.stop);
     convertedPool_.push_back(entry);
     if (FAILED(hr)) return hr;
+    ++convertedQueued_;
     ++*delivered;
   }
   return S_OK;

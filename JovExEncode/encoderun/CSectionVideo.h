@@ -26,6 +26,9 @@ class CSectionVideo {
   // asks for progressive pictures). The converter's failure, logged.
   HRESULT Prepare(IRovaFileReader* source, IRovaVideoInfo* format);
   bool Converts() const { return converter_ != nullptr; }
+  UINT64 SourceRate() const { return sourceRate_; }
+  // The converter's pictures past the first given are let go unqueued.
+  void LimitConvertedPictures(INT64 pictures) { convertedLimit_ = pictures; }
 
   // The pictures at position (hundredths of a source frame); *delivered
   // gets the output frames they made.
@@ -53,6 +56,9 @@ class CSectionVideo {
   // The field frames' own scaler: the run's serves the queue thread.
   platform::ComPtr<IRovaStretch> fieldScaler_;
   platform::ComPtr<IRovaFrameRateConverter> converter_;
+  UINT64 sourceRate_ = 0;
+  INT64 convertedLimit_ = 0;
+  INT64 convertedQueued_ = 0;
   std::deque<std::shared_ptr<FRC_FRAME_INFO>> converted_;
   std::deque<std::shared_ptr<FRC_FRAME_INFO>> convertedPool_;
 };

@@ -7,6 +7,7 @@
 #include "JovExEncode/dummysource/CDummyMuteReader.h"
 #include "JovExEncode/encodeprocess/ICodingProcess.h"
 #include "JovExEncode/encoderun/CEncodeFrameQueue.h"
+#include "JovExEncode/encoderun/COutputTimeline.h"
 #include "JovExEncode/encoderun/CSectionVideo.h"
 #include "JovExEncode/encoderun/RunSteps.h"
 #include "JovExEncode/encodesource/SourceRange.h"
@@ -33,8 +34,8 @@ class CVideoSection {
 
   HRESULT Prepare(INT index, _SOURCE_INFO& source, IRovaFileReader* reader, const PresetAudioSettings& preset);
   // Frames done before this section and in the whole run, for the progress.
-  HRESULT EncodeSourceSection(const _SOURCE_INFO& source, INT64 framesBefore, INT64 totalFrames,
-                              CRunProgress& progress);
+  HRESULT EncodeSourceSection(const _SOURCE_INFO& source, INT64 framesBefore, INT64 totalFrames, CRunProgress& progress,
+                              COutputTimeline& timeline);
   // Ends the queue thread once every queued frame is encoded: the pipeline's
   // failure, if any.
   HRESULT Finish();
@@ -122,9 +123,12 @@ HRESULT CVideoSection::FeedFrames(INT frames) {
 }
 
 HRESULT CVideoSection::EncodeSourceSection(const _SOURCE_INFO& source, INT64 framesBefore, INT64 totalFrames,
-                                           CRunProgress& progress) {
+                                           CRunProgress& progress, COutputTimeline& timeline) {
   const INT64 first = INT64{source.inFrame} * 100;
   const INT64 end = INT64{source.outFrame} * 100;
+  const INT64 reads = end > first ? (end - first + speed_ - 1) / speed_ : 0;
+  video_.LimitConvertedPictures(timeline.SectionPictures(video_.SourceRate(), reads));
+  INT64 pictures = 0;
   ITeskEncOpeartor* encodeOperator = run_.destination.encodeOperator.Get();
   bool announced = false;
   for (INT64 position = first; position < end; position += speed_) {
@@ -139,10 +143,12 @@ HRESULT CVideoSection::EncodeSourceSection(const _SOURCE_INFO& source, INT64 fra
     if (SUCCEEDED(hr)) hr = video_.Read(static_cast<INT>(position), speed_, &delivered);
     if (SUCCEEDED(hr)) hr = FeedFrames(delivered);
     if (FAILED(hr)) return hr;
+    pictures += delivered;
   }
   INT delivered = 0;
   HRESULT hr = video_.Flush(&delivered);
   if (SUCCEEDED(hr)) hr = FeedFrames(delivered);
+  timeline.Advance(video_.SourceRate(), reads, pictures + delivered);
   if (SUCCEEDED(hr) && hasAudio_) hr = audio_.FlushAudio();
   return FAILED(hr) ? hr : S_OK;
 }
@@ -184,6 +190,7 @@ HRESULT EncodeVideo(EncodeRunContext& run) {
 
   CSourceReaders readers;
   CRunProgress progress(run);
+  COutputTimeline timeline(destination.video->GetFrameRate());
   INT64 framesBefore = 0;
   for (size_t i = 0; i < run.sources.size(); ++i) {
     _SOURCE_INFO& source = *run.sources[i];
@@ -195,7 +202,7 @@ HRESULT EncodeVideo(EncodeRunContext& run) {
 
     CVideoSection section(run, speed, destinationSamples.Get());
     hr = section.Prepare(static_cast<INT>(i), source, reader.Get(), preset);
-    if (SUCCEEDED(hr)) hr = section.EncodeSourceSection(source, framesBefore, totalFrames, progress);
+    if (SUCCEEDED(hr)) hr = section.EncodeSourceSection(source, framesBefore, totalFrames, progress, timeline);
     const HRESULT finished = section.Finish();
     if (SUCCEEDED(hr)) hr = finished;
     if (FAILED(hr)) return hr;

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <random>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "EncodeJob.h"
 #include "JovExEncode/encodeprocess/CEncodeProcess.h"
@@ -135,6 +137,44 @@ TEST_F(EncodeRun, SpeedsAndFrameRateConversionGiveTheExpectedFramesFieldsAndTime
     // The sound lasts as long as the pictures, within a frame.
     const double pictures = frames.back().time - frames.front().time + c.frameSeconds;
     EXPECT_NEAR(pictures, ProbeDuration(output, "a:0"), c.frameSeconds);
+  }
+}
+
+// Each section is converted on its own, from its first picture: a job cut
+// into sections has as many pictures as one section of their length (the
+// pictures that start before its end), not a section's rounding more at
+// every seam.
+TEST_F(EncodeRun, AConvertedJobOfSeveralSectionsHasThePicturesOfOneSectionOfTheirLength) {
+  struct SectionsCase {
+    const char* name;
+    const std::filesystem::path* clip;
+    INT rateNumerator, rateDenominator;
+    std::vector<std::pair<INT64, INT64>> frames;  // IN and OUT of each section
+    size_t pictures;
+  };
+  const std::vector<std::pair<INT64, INT64>> oneFrameEach{{0, 1},   {5, 6},   {10, 11}, {15, 16},
+                                                          {20, 21}, {25, 26}, {30, 31}};
+  // 35 frames at 25/s are 42 pictures at 30/s; 7 at 59.94/s are 2.92 at 25/s.
+  const SectionsCase cases[] = {
+      {"25p to 30p, one section", &clip25p_, 30, 1, {{0, 35}}, 42},
+      {"25p to 30p, five sections of 7 frames", &clip25p_, 30, 1, {{0, 7}, {10, 17}, {20, 27}, {30, 37}, {43, 50}}, 42},
+      {"25p to 30p, seven sections of a frame", &clip25p_, 30, 1, oneFrameEach, 9},
+      {"59.94p to 25p, seven sections of a frame", &clip5994p_, 25, 1, oneFrameEach, 3},
+  };
+  for (const SectionsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool from25 = c.clip == &clip25p_;
+    const auto ticks = [&](INT64 frame) { return from25 ? frame * kTicksPerSecond / 25 : frame * 450450; };
+    std::vector<TestJobSource> sources;
+    for (const auto& [in, out] : c.frames) sources.push_back({platform::WideFromPath(*c.clip), ticks(in), ticks(out)});
+    auto preset = AvcMp4Preset(records_, 0, 0, c.rateNumerator, c.rateDenominator, 2);
+    const auto output = folder_.File("sections.mp4");
+    const JobOutcome outcome = Run(preset.Get(), output, sources);
+    ASSERT_EQ(S_OK, outcome.finished);
+    const std::vector<FrameLine> frames = VideoFrames(output);
+    EXPECT_EQ(c.pictures, frames.size());
+    for (size_t i = 1; i < frames.size(); ++i)
+      EXPECT_NEAR(1.0 / c.rateNumerator, frames[i].time - frames[i - 1].time, 0.001) << "frame " << i;
   }
 }
 

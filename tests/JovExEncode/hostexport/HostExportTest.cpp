@@ -90,23 +90,6 @@ std::string ProbeVideoStream(const std::filesystem::path& file) {
   return lines.empty() ? std::string() : lines.front();
 }
 
-// From the first picture's time to the end of the last one.
-double ProbeVideoDuration(const std::filesystem::path& file) {
-  const ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                          "frame=pts_time,duration_time", "-of", "csv=p=0", file.string()});
-  EXPECT_EQ(probe.exitCode, 0) << probe.errors;
-  double first = 0, end = 0;
-  bool any = false;
-  for (const std::string& line : Lines(probe.output)) {
-    double time = 0, duration = 0;
-    if (std::sscanf(line.c_str(), "%lf,%lf", &time, &duration) < 1) continue;
-    if (!any) first = time;
-    any = true;
-    end = std::max(end, time + duration);
-  }
-  return any ? end - first : 0;
-}
-
 // The pictures a player shows of the file: those its edit list keeps.
 int ShownPictureCount(const std::filesystem::path& file) {
   const ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
@@ -326,7 +309,10 @@ TemporaryFolder* HostExportTest::clips_ = nullptr;
 // plug-in loaded anew for each, the second over the first one's files.
 TEST_F(HostExportTest, EachChannelBecomesAFileOfThePresetWithItsMaskAndTheAnnotation) {
   std::vector<Channel> channels{{{{10, 25}, {50, 70}}, {{32, 18, 160, 90}}}, {{{40, 80}}, {}}};
-  const double spans[] = {(15.0 + 20.0) / kSourceRate, 40.0 / kSourceRate};
+  // The pictures at the preset's rate that start before the end of the
+  // channel's frames, however many sections they are cut into.
+  const int pictures[] = {((15 + 20) * kPresetRate + kSourceRate - 1) / kSourceRate,
+                          (40 * kPresetRate + kSourceRate - 1) / kSourceRate};
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     // The second round finds the first one's files, agrees to replace them
@@ -349,7 +335,7 @@ TEST_F(HostExportTest, EachChannelBecomesAFileOfThePresetWithItsMaskAndTheAnnota
     for (size_t i = 0; i < outputs.size(); ++i) {
       SCOPED_TRACE(outputs[i].string());
       EXPECT_EQ(ProbeVideoStream(outputs[i]), "h264,160,90,25/1");
-      EXPECT_NEAR(ProbeVideoDuration(outputs[i]), spans[i], 1.0 / kPresetRate);
+      EXPECT_EQ(ShownPictureCount(outputs[i]), pictures[i]);
       const ProgramResult decoded = RunProgram({"ffmpeg", "-v", "error", "-i", outputs[i].string(), "-f", "null", "-"});
       EXPECT_EQ(decoded.exitCode, 0) << decoded.errors;
       EXPECT_TRUE(decoded.errors.empty()) << decoded.errors;
