@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DecodedPictures.h"
@@ -42,46 +45,82 @@ Recording EvenlySpaced(Recording recording, double rate) {
 
 Recording EvenlySpaced(const std::string& path, double rate) { return EvenlySpaced(DescribeRecording(path), rate); }
 
-// What a recorder leaves when it stops in the middle of a file whose
-// header was written first: the header lists every sample, and the file
-// ends part-way into one of them.
-TEST_F(DamagedRecordingReadTest, CutRecordingCountsThePicturesItHolds) {
-  const std::string path =
-      Make("cut.mp4", {"-f",   "lavfi",   "-i",        "testsrc2=size=160x120:rate=30:duration=8",
-                       "-f",   "lavfi",   "-i",        "sine=frequency=440:sample_rate=48000:duration=8",
-                       "-c:v", "libx264", "-g",        "30",
-                       "-bf",  "2",       "-pix_fmt",  "yuv420p",
-                       "-c:a", "aac",     "-movflags", "+faststart"});
-  ASSERT_FALSE(path.empty());
-  Bytes bytes = ReadBytes(path);
-  bytes.resize(bytes.size() * 61 / 100);
-  WriteBytes(path, bytes);
-  const Recording recording = EvenlySpaced(path, 30);
-  ASSERT_GT(recording.hashes.size(), 100u);
-  ASSERT_LT(recording.hashes.size(), 200u);
-  ExpectEveryFrameInBothOrders(engine_, recording, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
+// The pictures shown one period apart from the first, up to the first one
+// missing.
+Recording UpToTheFirstMissing(Recording recording, double rate) {
+  std::size_t held = 0;
+  while (held < recording.times.size() && std::lround(recording.times[held] * rate) == static_cast<long>(held)) ++held;
+  recording.hashes.resize(held);
+  return EvenlySpaced(recording, rate);
 }
 
-// The same as a transport stream, cut inside one of its packets: the
-// file's last picture is one ffmpeg decodes from what the file holds of it,
-// and the pictures shown before it that the file does not hold are missing.
-TEST_F(DamagedRecordingReadTest, CutTransportStreamCountsThePicturesItHolds) {
-  const std::string path = Make("cut.ts", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=8", "-f",
-                                           "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=8", "-c:v",
-                                           "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+// What a recorder leaves when it stops in the middle of a file: the file
+// ends part-way into one of its samples, and whatever its header says of
+// the samples or the length, the frames are the pictures the file holds,
+// numbered as in the whole file. They end before the first picture the
+// file lacks: those coded after the cut but shown before a picture it holds.
+struct CutRecording {
+  const char* name;
+  const char* file;
+  std::vector<std::string> coding;
+  // Whether ffmpeg decodes the picture the file holds only part of, which
+  // the reader leaves out.
+  bool decodesCutPicture;
+};
+
+void PrintTo(const CutRecording& cut, std::ostream* out) { *out << cut.file; }
+
+class CutRecordingReadTest : public DamagedRecordingReadTest, public testing::WithParamInterface<CutRecording> {};
+
+TEST_P(CutRecordingReadTest, CountsThePicturesItHolds) {
+  std::vector<std::string> arguments = {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=8",
+                                        "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=8"};
+  arguments.insert(arguments.end(), GetParam().coding.begin(), GetParam().coding.end());
+  const std::string path = Make(GetParam().file, arguments);
   ASSERT_FALSE(path.empty());
   Bytes bytes = ReadBytes(path);
   bytes.resize(bytes.size() * 61 / 100);
-  ASSERT_NE(bytes.size() % 188, 0u);
+  // A transport stream's cut lies inside one of its packets.
+  if (std::string_view(GetParam().file).ends_with(".ts")) {
+    ASSERT_NE(bytes.size() % 188, 0u);
+  }
   WriteBytes(path, bytes);
   Recording recording = DescribeRecording(path);
   ASSERT_GT(recording.hashes.size(), 100u);
   ASSERT_LT(recording.hashes.size(), 200u);
-  // Every picture up to the cut one, one period apart.
-  recording.hashes.pop_back();
-  recording = EvenlySpaced(recording, 30);
+  if (GetParam().decodesCutPicture) {
+    recording.hashes.pop_back();
+    recording.times.pop_back();
+  }
+  ASSERT_EQ(recording.times.size(), recording.hashes.size());
+  recording = UpToTheFirstMissing(recording, 30);
+  ASSERT_GT(recording.hashes.size(), 100u);
   ExpectEveryFrameInBothOrders(engine_, recording, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
 }
+
+// The MP4's header lists every sample; the transport stream is cut inside
+// one of its packets; Matroska's header gives the whole length.
+INSTANTIATE_TEST_SUITE_P(
+    DamagedRecording, CutRecordingReadTest,
+    testing::Values(CutRecording{"FaststartMp4",
+                                 "cut.mp4",
+                                 {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                  "-movflags", "+faststart"},
+                                 false},
+                    CutRecording{"TransportStream",
+                                 "cut.ts",
+                                 {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+                                 true},
+                    CutRecording{"Matroska",
+                                 "cut.mkv",
+                                 {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+                                 false},
+                    CutRecording{"WebM",
+                                 "cut.webm",
+                                 {"-c:v", "libvpx-vp9", "-g", "30", "-deadline", "realtime", "-cpu-used", "8", "-c:a",
+                                  "libopus"},
+                                 false}),
+    [](const testing::TestParamInfo<CutRecording>& cut) { return std::string(cut.param.name); });
 
 // The recorder's clock passes 2^33 ticks of 90 kHz (26.5 hours) 1.7
 // seconds in, and counts on from zero.
