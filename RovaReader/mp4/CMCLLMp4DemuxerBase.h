@@ -103,7 +103,7 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
   HRESULT SetUpVideo(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format, UINT formatCode,
                      UINT flags, ID3D11Device* device);
   HRESULT SetUpAudio(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format);
-  HRESULT OpenParsers(const wchar_t* path);
+  HRESULT OpenParsers();
   void SearchStartTimes();
   HRESULT CombineAudio();
   HRESULT CorrectFrameRate(UINT flags);

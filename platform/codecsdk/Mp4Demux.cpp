@@ -165,7 +165,8 @@ std::uint32_t Mp4ShownSampleCount(const AVStream& stream, std::int64_t fileSize)
   return shown;
 }
 
-Mp4Demux::Mp4Demux(std::unique_ptr<ExternalIoInput> input) : input_(std::move(input)) {}
+Mp4Demux::Mp4Demux(std::unique_ptr<ExternalIoInput> input)
+    : input_(std::move(input)), shared_(std::make_shared<Mp4SharedInput>(input_)) {}
 
 HRESULT Mp4Demux::Open(const ExternalIo& io, const wchar_t* path, AVIOInterruptCB interrupt, ReadFailureCB readFailure,
                        std::unique_ptr<Mp4Demux>& out) {
