@@ -59,10 +59,12 @@ INT64 PictureTime(IRovaVideoFrame* frame, bool* found) {
 // the latest before the first picture missing from the run of those shown
 // one period apart: the pictures coded after the cut but shown before the
 // last one the file holds leave a hole the frame numbers cannot bridge.
-INT64 LastOfUnbrokenRun(std::vector<INT64> times, bool cut) {
+// period: the track's frame period, 0 when it gives none; the closest two
+// pictures read count when closer.
+INT64 LastOfUnbrokenRun(std::vector<INT64> times, bool cut, INT64 period) {
   std::sort(times.begin(), times.end());
   if (!cut || times.size() < 2) return times.back();
-  INT64 period = INT64_MAX;
+  if (period <= 0) period = INT64_MAX;
   for (std::size_t i = 1; i < times.size(); ++i)
     if (times[i] > times[i - 1]) period = std::min(period, times[i] - times[i - 1]);
   if (period == INT64_MAX) return times.back();
@@ -148,7 +150,8 @@ HRESULT CMFMKVDemuxerBase::SetupVideo(UINT flags, ID3D11Device* device) {
   if (FAILED(hr = FillVideoFormat(type, &format))) return hr;
   // Read before the decoder's thread exists, which reads this reader too.
   if (FAILED(hr = ReadStartTime(*videoReader_, mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM, &videoStart_))) return hr;
-  lastVideoTime_ = LastSampleTime(*videoReader_, mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM, videoStart_);
+  lastVideoTime_ = LastSampleTime(*videoReader_, mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM,
+                                  containerFrameRate_ ? format.averageTimePerFrame : 0, videoStart_);
   ComPtr<IRovaVideoColorDescriptionInfo> colour;
   ComPtr<IRovaVideoRangeInfo> range;
   if (FAILED(hr = DescribeColour(type, colour.ReleaseAndGetAddressOf(), range.ReleaseAndGetAddressOf()))) return hr;
@@ -174,7 +177,7 @@ HRESULT CMFMKVDemuxerBase::SetupVideo(UINT flags, ID3D11Device* device) {
   return S_OK;
 }
 
-INT64 CMFMKVDemuxerBase::LastSampleTime(mf::SourceReader& reader, UINT stream, INT64 fallback) {
+INT64 CMFMKVDemuxerBase::LastSampleTime(mf::SourceReader& reader, UINT stream, INT64 period, INT64 fallback) {
   INT64 duration = 0;
   if (FAILED(Duration(&duration)) || FAILED(reader.SetCurrentPosition(duration))) return fallback;
   std::vector<INT64> times;
@@ -183,7 +186,8 @@ INT64 CMFMKVDemuxerBase::LastSampleTime(mf::SourceReader& reader, UINT stream, I
     INT64 time = 0;
     std::unique_ptr<mf::MediaSample> sample;
     if (FAILED(reader.ReadSample(stream, &flags, &time, &sample))) return fallback;
-    if (!sample) return times.empty() ? fallback : std::max(fallback, LastOfUnbrokenRun(std::move(times), cut_));
+    if (!sample)
+      return times.empty() ? fallback : std::max(fallback, LastOfUnbrokenRun(std::move(times), cut_, period));
     times.push_back(time);
   }
   return fallback;

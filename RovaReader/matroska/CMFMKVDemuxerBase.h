@@ -83,9 +83,10 @@ class CMFMKVDemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxerC
                          IRovaVideoRangeInfo** range);
   INT64 ApproximateBitrate();
   // The time of the latest sample of the stream, read from the last key
-  // frame on (in a cut file the latest before a picture it lacks); fallback
-  // when it cannot be found.
-  INT64 LastSampleTime(platform::mf::SourceReader& reader, UINT stream, INT64 fallback);
+  // frame on (in a cut file the latest before a picture it lacks, by the
+  // frame period when the track gives one, else 0); fallback when it cannot
+  // be found.
+  INT64 LastSampleTime(platform::mf::SourceReader& reader, UINT stream, INT64 period, INT64 fallback);
   HRESULT SetupAudio();
   HRESULT CreateAudioDecoder(REFGUID subtype, const platform::codecsdk::McAudioFormat& format);
   HRESULT ReadStartTime(platform::mf::SourceReader& reader, UINT stream, INT64* start);

@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "DecodedPictures.h"
 #include "RecordingReads.h"
 #include "support/FfmpegReference.h"
+#include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -119,6 +122,73 @@ INSTANTIATE_TEST_SUITE_P(
                                  "cut.webm",
                                  {"-c:v", "libvpx-vp9", "-g", "30", "-deadline", "realtime", "-cpu-used", "8", "-c:a",
                                   "libopus"},
+                                 false}),
+    [](const testing::TestParamInfo<CutRecording>& cut) { return std::string(cut.param.name); });
+
+// Where the video sample starts that follows the first one at or after the
+// middle of the file shown after it: a reference picture for the pictures
+// coded after it but shown before it. 0 without one.
+std::size_t AfterAReferencePicture(const std::string& path, std::size_t fileSize) {
+  const ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                          "packet=pts,pos,size", "-of", "csv=p=0", path});
+  struct Sample {
+    long long pts, size, pos;
+  };
+  std::vector<Sample> samples;
+  std::istringstream lines(probe.output);
+  for (std::string line; std::getline(lines, line);) {
+    Sample sample{};
+    if (std::sscanf(line.c_str(), "%lld,%lld,%lld", &sample.pts, &sample.size, &sample.pos) == 3)
+      samples.push_back(sample);
+  }
+  for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
+    if (static_cast<std::size_t>(samples[i].pos) >= fileSize / 2 && samples[i].pts > samples[i + 1].pts)
+      return static_cast<std::size_t>(samples[i + 1].pos);
+  }
+  return 0;
+}
+
+class ReferenceCutReadTest : public DamagedRecordingReadTest, public testing::WithParamInterface<CutRecording> {};
+
+// The file ends a byte into what follows a reference picture: the pictures
+// coded after it but shown before it are missing, and the frames end before
+// the first of them.
+TEST_P(ReferenceCutReadTest, FramesEndBeforeThePicturesItLacks) {
+  std::vector<std::string> arguments = {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=8",
+                                        "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=8"};
+  arguments.insert(arguments.end(), GetParam().coding.begin(), GetParam().coding.end());
+  const std::string path = Make(GetParam().file, arguments);
+  ASSERT_FALSE(path.empty());
+  Bytes bytes = ReadBytes(path);
+  const std::size_t next = AfterAReferencePicture(path, bytes.size());
+  ASSERT_GT(next, 0u);
+  bytes.resize(next + 1);
+  WriteBytes(path, bytes);
+  Recording recording = DescribeRecording(path);
+  ASSERT_EQ(recording.times.size(), recording.hashes.size());
+  const std::size_t decoded = recording.hashes.size();
+  recording = UpToTheFirstMissing(recording, 30);
+  // ffmpeg decodes the reference picture past the hole.
+  ASSERT_LT(recording.hashes.size(), decoded);
+  ASSERT_GT(recording.hashes.size(), 100u);
+  ExpectEveryFrameInBothOrders(engine_, recording, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DamagedRecording, ReferenceCutReadTest,
+    testing::Values(CutRecording{"FaststartMp4",
+                                 "cut.mp4",
+                                 {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                  "-movflags", "+faststart"},
+                                 false},
+                    CutRecording{"FragmentedMp4",
+                                 "cut.mp4",
+                                 {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                  "-movflags", "+frag_keyframe+empty_moov+default_base_moof"},
+                                 false},
+                    CutRecording{"Matroska",
+                                 "cut.mkv",
+                                 {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
                                  false}),
     [](const testing::TestParamInfo<CutRecording>& cut) { return std::string(cut.param.name); });
 
