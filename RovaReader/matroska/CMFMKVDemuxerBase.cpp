@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"
+#include "RovaReader/matroska/MkvSegmentEnd.h"
 #include "RovaReader/matroska/MkvStreamFormat.h"
 #include "common/CSlowCallLogger.h"
 #include "common/DisplayAspect.h"
@@ -52,6 +53,24 @@ INT64 PictureTime(IRovaVideoFrame* frame, bool* found) {
   *found = SUCCEEDED(frame->GetUserData(userData.ReleaseAndGetAddressOf())) && userData &&
            SUCCEEDED(userData->GetValue(ROVA_USERDATA_PRESENTATION_TIME, &value));
   return static_cast<INT64>(value);
+}
+
+// The latest of the sample times; in a file cut off while it was written,
+// the latest before the first picture missing from the run of those shown
+// one period apart: the pictures coded after the cut but shown before the
+// last one the file holds leave a hole the frame numbers cannot bridge.
+// period: the track's frame period, 0 when it gives none; the closest two
+// pictures read count when closer.
+INT64 LastOfUnbrokenRun(std::vector<INT64> times, bool cut, INT64 period) {
+  std::sort(times.begin(), times.end());
+  if (!cut || times.size() < 2) return times.back();
+  if (period <= 0) period = INT64_MAX;
+  for (std::size_t i = 1; i < times.size(); ++i)
+    if (times[i] > times[i - 1]) period = std::min(period, times[i] - times[i - 1]);
+  if (period == INT64_MAX) return times.back();
+  for (std::size_t i = 1; i < times.size(); ++i)
+    if ((times[i] - times[i - 1]) * 2 > period * 3) return times[i - 1];
+  return times.back();
 }
 
 }  // namespace
@@ -105,6 +124,8 @@ HRESULT CMFMKVDemuxerBase::OpenReaders(const wchar_t* path) {
       return hr;
     }
   }
+  cut_ = EndsBeforeItsSegment(*videoIo_, path);
+  if (cut_) log_.Warn(L"the file ends before its segment");
   return S_OK;
 }
 
@@ -129,7 +150,8 @@ HRESULT CMFMKVDemuxerBase::SetupVideo(UINT flags, ID3D11Device* device) {
   if (FAILED(hr = FillVideoFormat(type, &format))) return hr;
   // Read before the decoder's thread exists, which reads this reader too.
   if (FAILED(hr = ReadStartTime(*videoReader_, mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM, &videoStart_))) return hr;
-  lastVideoTime_ = LastSampleTime(*videoReader_, mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM, videoStart_);
+  lastVideoTime_ = LastSampleTime(*videoReader_, mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM,
+                                  containerFrameRate_ ? format.averageTimePerFrame : 0, videoStart_);
   ComPtr<IRovaVideoColorDescriptionInfo> colour;
   ComPtr<IRovaVideoRangeInfo> range;
   if (FAILED(hr = DescribeColour(type, colour.ReleaseAndGetAddressOf(), range.ReleaseAndGetAddressOf()))) return hr;
@@ -155,17 +177,18 @@ HRESULT CMFMKVDemuxerBase::SetupVideo(UINT flags, ID3D11Device* device) {
   return S_OK;
 }
 
-INT64 CMFMKVDemuxerBase::LastSampleTime(mf::SourceReader& reader, UINT stream, INT64 fallback) {
+INT64 CMFMKVDemuxerBase::LastSampleTime(mf::SourceReader& reader, UINT stream, INT64 period, INT64 fallback) {
   INT64 duration = 0;
   if (FAILED(Duration(&duration)) || FAILED(reader.SetCurrentPosition(duration))) return fallback;
-  INT64 last = fallback;
+  std::vector<INT64> times;
   for (INT read = 0; read < kLastSampleSearch; ++read) {
     UINT flags = 0;
     INT64 time = 0;
     std::unique_ptr<mf::MediaSample> sample;
     if (FAILED(reader.ReadSample(stream, &flags, &time, &sample))) return fallback;
-    if (!sample) return last;
-    last = std::max(last, time);
+    if (!sample)
+      return times.empty() ? fallback : std::max(fallback, LastOfUnbrokenRun(std::move(times), cut_, period));
+    times.push_back(time);
   }
   return fallback;
 }
@@ -445,9 +468,20 @@ HRESULT CMFMKVDemuxerBase::Duration(INT64* duration) const {
   return FAILED(videoReader_->GetDuration(duration)) ? E_FAIL : S_OK;
 }
 
-bool CMFMKVDemuxerBase::EndTime(INT64* ticks) const {
+HRESULT CMFMKVDemuxerBase::HeldDuration(INT64* duration) {
+  if (FAILED(Duration(duration))) return E_FAIL;
+  if (!cut_) return S_OK;
+  const UINT64 rate = FrameRate();
+  const auto numerator = static_cast<INT64>(RovaPairFirst(rate));
+  const auto denominator = static_cast<INT64>(RovaPairSecond(rate));
+  const INT64 period = numerator > 0 ? Scale(denominator, kUnitsPerSecond, numerator) : 0;
+  *duration = std::min(*duration, lastVideoTime_ + period);
+  return S_OK;
+}
+
+bool CMFMKVDemuxerBase::EndTime(INT64* ticks) {
   INT64 duration = 0;
-  if (FAILED(Duration(&duration))) return false;
+  if (FAILED(HeldDuration(&duration))) return false;
   *ticks = TicksFromUnits(duration);
   return true;
 }
@@ -465,7 +499,7 @@ HRESULT CMFMKVDemuxerBase::GetTotalFrames(INT* frames) {
   if (!frames) return E_POINTER;
   if (!videoDecoder_) return E_INVALIDARG;
   INT64 duration = 0;
-  if (FAILED(Duration(&duration))) return E_FAIL;
+  if (FAILED(HeldDuration(&duration))) return E_FAIL;
   const UINT64 rate = FrameRate();
   const auto numerator = static_cast<INT64>(RovaPairFirst(rate));
   const auto denominator = static_cast<INT64>(RovaPairSecond(rate));
@@ -483,7 +517,8 @@ HRESULT CMFMKVDemuxerBase::GetAudioLength(INT64* sampleFrames) {
   if (!audioDecoder_) return E_INVALIDARG;
   ComPtr<IRovaAudioInfo> info;
   INT64 duration = 0;
-  if (FAILED(audioDecoder_->GetAudioInfo(info.ReleaseAndGetAddressOf())) || FAILED(Duration(&duration))) return E_FAIL;
+  if (FAILED(audioDecoder_->GetAudioInfo(info.ReleaseAndGetAddressOf())) || FAILED(HeldDuration(&duration)))
+    return E_FAIL;
   *sampleFrames = Scale(info->GetSamplesPerSec(), std::max<INT64>(duration - videoStart_, 0), kUnitsPerSecond);
   return S_OK;
 }

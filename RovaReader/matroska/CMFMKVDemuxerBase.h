@@ -67,7 +67,7 @@ class CMFMKVDemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxerC
   // The video info's rate; 0 without a video decoder.
   UINT64 FrameRate();
   // The duration of the file in 27 MHz ticks; false when unknown.
-  bool EndTime(INT64* ticks) const;
+  bool EndTime(INT64* ticks);
 
   const CRovaLog log_;
   platform::ComPtr<IMCLLVideoDecoder> videoDecoder_;
@@ -83,13 +83,19 @@ class CMFMKVDemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxerC
                          IRovaVideoRangeInfo** range);
   INT64 ApproximateBitrate();
   // The time of the latest sample of the stream, read from the last key
-  // frame on; fallback when it cannot be found.
-  INT64 LastSampleTime(platform::mf::SourceReader& reader, UINT stream, INT64 fallback);
+  // frame on (in a cut file the latest before a picture it lacks, by the
+  // frame period when the track gives one, else 0); fallback when it cannot
+  // be found.
+  INT64 LastSampleTime(platform::mf::SourceReader& reader, UINT stream, INT64 period, INT64 fallback);
   HRESULT SetupAudio();
   HRESULT CreateAudioDecoder(REFGUID subtype, const platform::codecsdk::McAudioFormat& format);
   HRESULT ReadStartTime(platform::mf::SourceReader& reader, UINT stream, INT64* start);
   HRESULT MeasureFrameRate();
+  // The header's duration in 100 ns units from the file's time zero.
   HRESULT Duration(INT64* duration) const;
+  // What the file holds of it: a file cut off before its segment's end
+  // lasts to the end of its last picture, whatever its header says.
+  HRESULT HeldDuration(INT64* duration);
   HRESULT ReadAudio(INT64 position, BYTE* destination, INT wanted, INT blockAlign, INT64 rate, INT* delivered);
   INT ReadSample(platform::mf::SourceReader* reader, UINT stream, std::unique_ptr<platform::mf::MediaSample>& held,
                  McSampleRecord* sample);
@@ -108,6 +114,7 @@ class CMFMKVDemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxerC
   bool containerFrameRate_ = false;
   INT64 videoStart_ = 0;  // 100 ns units
   INT64 lastVideoTime_ = 0;
+  bool cut_ = false;
   INT64 audioStart_ = 0;
   // Whether the audio reader met the end of its stream since its last move,
   // and the sample, counted from the file's time zero, where the sound was

@@ -129,7 +129,7 @@ HRESULT CMCLLMp4DemuxerBase::OpenLocked(const wchar_t* path, UINT flags, ID3D11D
     log_.Warn(L"no video stream");
     return ROVA_E_NOT_SUPPORTED;
   }
-  hr = OpenParsers(path);
+  hr = OpenParsers();
   if (FAILED(hr)) return hr;
   SearchStartTimes();
   hr = CombineAudio();
@@ -224,28 +224,20 @@ HRESULT CMCLLMp4DemuxerBase::SetUpAudio(std::int32_t stream, const codecsdk::Mp4
   return S_OK;
 }
 
-HRESULT CMCLLMp4DemuxerBase::OpenParsers(const wchar_t* path) {
-  const AVIOInterruptCB interrupt{&CMCExtIO::CancelInterrupt, io_.get()};
-  const codecsdk::ReadFailureCB readFailure{&CMCExtIO::ReadFailed, io_.get()};
+HRESULT CMCLLMp4DemuxerBase::OpenParsers() {
   // The demuxer's input has read the file's index, which a fragmented file
-  // spreads over the whole file: it serves one reader of packets instead of
-  // a new open, the picture times when they are read, else the video.
-  const bool uneven = !demux_->EvenlyDecoded(videoStream_);
-  const HRESULT video =
-      uneven ? codecsdk::Mp4StreamParser::Open(*io_, path, videoStream_, interrupt, readFailure, videoParser_)
-             : codecsdk::Mp4StreamParser::Open(demux_->Input(), videoStream_, videoParser_);
-  if (FAILED(video)) {
-    log_.Error(L"mp4DemuxAddStream(VIDEO) failed");
-    return E_FAIL;
-  }
-  if (uneven && FAILED(codecsdk::Mp4PictureTimes::Open(demux_->Input(), videoStream_, pictureTimes_))) {
+  // spreads over the whole file: the video, the picture times when they are
+  // read and each audio stream take turns on it instead of opening the file
+  // again.
+  if (FAILED(codecsdk::Mp4StreamParser::Open(demux_->Input(), videoStream_, videoParser_)) ||
+      (!demux_->EvenlyDecoded(videoStream_) &&
+       FAILED(codecsdk::Mp4PictureTimes::Open(demux_->Input(), videoStream_, pictureTimes_)))) {
     log_.Error(L"mp4DemuxAddStream(VIDEO) failed");
     return E_FAIL;
   }
   if (pictureTimes_ && grid_.HasGaps()) PlaceGapsByPictureTimes();
   for (const auto& track : audio_) {
-    if (FAILED(
-            codecsdk::Mp4StreamParser::Open(*io_, path, track->streamIndex, interrupt, readFailure, track->parser))) {
+    if (FAILED(codecsdk::Mp4StreamParser::Open(demux_->Input(), track->streamIndex, track->parser))) {
       log_.Error(L"mp4DemuxAddStream(AUDIO) failed");
       return E_FAIL;
     }

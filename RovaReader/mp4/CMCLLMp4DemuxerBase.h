@@ -111,7 +111,7 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
   HRESULT SetUpVideo(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format, UINT formatCode,
                      UINT flags, ID3D11Device* device);
   HRESULT SetUpAudio(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format);
-  HRESULT OpenParsers(const wchar_t* path);
+  HRESULT OpenParsers();
   // The sample index's decoding times place a time-stamp gap up to the
   // stream's reordering depth away from where its pictures' presentation
   // times do: those are read, once, for a stream that has one.

@@ -221,7 +221,36 @@ std::int64_t FrameDurationOf(const ImportStreamEntry& entry, const AVStream& str
   return rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), entry.timeBase) : 1;
 }
 
-void FinishVideo(ImportStreamEntry& entry, const AVStream& stream, bool clockMayJump) {
+// Whether the file ends before a sample its index lists, as a recording cut
+// off while it was written does.
+bool EndsBeforeItsSamples(AVFormatContext& format) {
+  const std::int64_t size = format.pb ? avio_size(format.pb) : -1;
+  if (size <= 0) return false;
+  for (unsigned i = 0; i < format.nb_streams; ++i) {
+    const int entries = avformat_index_get_entries_count(format.streams[i]);
+    if (entries == 0) continue;
+    const AVIndexEntry& last = *avformat_index_get_entry(format.streams[i], entries - 1);
+    if (last.pos + last.size > size) return true;
+  }
+  return false;
+}
+
+// The pictures of a cut recording up to the first one it lacks: those
+// coded after the cut but shown before a picture it holds leave a hole the
+// frame numbers cannot bridge. Only the pictures decoded from the last key
+// picture on go; order is in presentation order.
+void DropPicturesPastAHole(const ImportVideoTrack& track, std::vector<std::int32_t>& order) {
+  const std::vector<ImportPacketMark>& packets = track.packets.Packets();
+  if (track.frameDuration <= 1) return;
+  std::size_t lastKey = packets.size() - 1;
+  while (lastKey > 0 && !packets[lastKey].key) --lastKey;
+  const auto pts = [&](std::size_t i) { return packets[static_cast<std::size_t>(order[i])].pts; };
+  while (order.size() > 1 && static_cast<std::size_t>(order.back()) >= lastKey &&
+         (pts(order.size() - 1) - pts(order.size() - 2)) * 2 > track.frameDuration * 3)
+    order.pop_back();
+}
+
+void FinishVideo(ImportStreamEntry& entry, const AVStream& stream, bool clockMayJump, bool fileCut) {
   ImportVideoTrack& track = entry.video;
   // A recording cut off while it was written ends in a picture the file
   // holds only part of.
@@ -249,6 +278,7 @@ void FinishVideo(ImportStreamEntry& entry, const AVStream& stream, bool clockMay
     return track.packets.Packets()[static_cast<std::size_t>(a)].pts <
            track.packets.Packets()[static_cast<std::size_t>(b)].pts;
   });
+  if (fileCut || track.endsCut) DropPicturesPastAHole(track, order);
   track.packetOfPicture = order;
   track.pts.reserve(order.size());
   track.keyOfPicture.reserve(order.size());
@@ -437,6 +467,7 @@ HRESULT BuildImportIndex(ImportFile::Access& access, ImportFile::Index& index) {
   // cut short too.
   if (EndsInsideTransportPacket(*format))
     for (ImportStreamEntry& entry : index.streams) entry.video.endsCut = !entry.video.packets.Packets().empty();
+  const bool cut = EndsBeforeItsSamples(*format);
   MoveClockPastWrap(*format, index.streams);
   AVRational videoRate{0, 1};
   for (ImportStreamEntry& entry : index.streams) {
@@ -446,7 +477,7 @@ HRESULT BuildImportIndex(ImportFile::Access& access, ImportFile::Index& index) {
         hr = OrderPicturesByDecoding(format, entry, FrameDurationOf(entry, stream), access.cancel);
         if (FAILED(hr)) return hr;
       }
-      FinishVideo(entry, stream, (format->iformat->flags & AVFMT_TS_DISCONT) != 0);
+      FinishVideo(entry, stream, (format->iformat->flags & AVFMT_TS_DISCONT) != 0, cut);
       if (videoRate.num == 0) videoRate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
     } else if (entry.info.type >= kImportMpegAudio && entry.info.decodable) {
       FinishAudio(entry, (format->iformat->flags & AVFMT_TS_DISCONT) != 0);

@@ -1,13 +1,16 @@
 #include "platform/codecsdk/Mp4Demux.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <vector>
 
 extern "C" {
 #include <libavutil/rational.h>
 }
 
+#include "platform/codecsdk/AvPointers.h"
 #include "platform/codecsdk/FieldOrder.h"
 #include "platform/com/Boundary.h"
 
@@ -102,19 +105,22 @@ bool Held(const AVIndexEntry& entry, std::int64_t fileSize) {
 
 // How long the samples the file holds of a stream that lists more last: from
 // the first decoding time to the last one held and a sample's mean length on.
-std::optional<double> HeldDurationSeconds(const AVStream& stream, std::int64_t fileSize) {
+// The last leftOut samples held count as not held.
+std::optional<double> HeldDurationSeconds(const AVStream& stream, std::int64_t fileSize, int leftOut) {
   auto* indexed = const_cast<AVStream*>(&stream);
   const int entries = avformat_index_get_entries_count(indexed);
   int held = 0;
   while (held < entries && Held(*avformat_index_get_entry(indexed, held), fileSize)) ++held;
-  if (held == entries || held < 2) return std::nullopt;
+  if (held == entries) return std::nullopt;
+  held -= leftOut;
+  if (held < 2) return std::nullopt;
   const std::int64_t first = avformat_index_get_entry(indexed, 0)->timestamp;
   const std::int64_t span = avformat_index_get_entry(indexed, held - 1)->timestamp - first;
   return static_cast<double>(span + span / (held - 1)) * av_q2d(stream.time_base);
 }
 
-double DurationSeconds(const AVStream& stream, const AVFormatContext& format, std::int64_t fileSize) {
-  if (const std::optional<double> held = HeldDurationSeconds(stream, fileSize)) return *held;
+double DurationSeconds(const AVStream& stream, const AVFormatContext& format, std::int64_t fileSize, int leftOut) {
+  if (const std::optional<double> held = HeldDurationSeconds(stream, fileSize, leftOut)) return *held;
   if (stream.duration != AV_NOPTS_VALUE) {
     // FFmpeg gives a fragmented stream's end as its duration, however late
     // the fragments' clock starts (seconds since 1970 for some cameras),
@@ -132,6 +138,44 @@ double DurationSeconds(const AVStream& stream, const AVFormatContext& format, st
     return static_cast<double>(duration) * av_q2d(stream.time_base);
   }
   if (format.duration != AV_NOPTS_VALUE) return static_cast<double>(format.duration) / AV_TIME_BASE;
+  return 0;
+}
+
+// How many of the samples a cut file holds of a video stream are pictures
+// shown after one it lacks: those coded after the cut but shown before a
+// picture it holds leave a hole the frame numbers cannot bridge. The
+// held samples from the last sync sample on are read for their times;
+// the pictures past the hole are taken to be the last ones decoded.
+int PicturesPastAHole(Mp4SharedInput& input, const void* reader, AVStream& stream, std::int64_t fileSize) {
+  const int entries = avformat_index_get_entries_count(&stream);
+  int held = 0;
+  while (held < entries && Held(*avformat_index_get_entry(&stream, held), fileSize)) ++held;
+  if (held == entries || held < 2) return 0;
+  int sync = held - 1;
+  while (sync > 0 && !(avformat_index_get_entry(&stream, sync)->flags & AVINDEX_KEYFRAME)) --sync;
+  const std::int64_t from = avformat_index_get_entry(&stream, sync)->timestamp;
+  // The readers of packets find the input moved by this read.
+  const std::lock_guard hold(input.Lock());
+  input.TakeTurn(reader, stream.index);
+  AVFormatContext& format = *input.Format();
+  if (av_seek_frame(&format, stream.index, from, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) return 0;
+  AvPacketPtr packet(av_packet_alloc());
+  if (!packet) return 0;
+  std::vector<std::int64_t> shown;
+  for (int read = sync; read < held && av_read_frame(&format, packet.get()) >= 0; av_packet_unref(packet.get())) {
+    if (packet->stream_index != stream.index || packet->dts < from) continue;
+    ++read;
+    if (!(packet->flags & AV_PKT_FLAG_DISCARD) && packet->pts != AV_NOPTS_VALUE) shown.push_back(packet->pts);
+  }
+  std::sort(shown.begin(), shown.end());
+  // One period of the stream's rate, else the closest two pictures read.
+  AVRational rate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
+  std::int64_t period = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream.time_base) : INT64_MAX;
+  for (std::size_t i = 1; i < shown.size(); ++i)
+    if (shown[i] > shown[i - 1]) period = std::min(period, shown[i] - shown[i - 1]);
+  if (period <= 0 || period == INT64_MAX) return 0;
+  for (std::size_t i = 1; i < shown.size(); ++i)
+    if ((shown[i] - shown[i - 1]) * 2 > period * 3) return static_cast<int>(shown.size() - i);
   return 0;
 }
 
@@ -182,7 +226,8 @@ std::uint32_t Mp4ShownSampleCount(const AVStream& stream, std::int64_t fileSize)
   return shown;
 }
 
-Mp4Demux::Mp4Demux(std::unique_ptr<ExternalIoInput> input) : input_(std::move(input)) {}
+Mp4Demux::Mp4Demux(std::unique_ptr<ExternalIoInput> input)
+    : input_(std::move(input)), shared_(std::make_shared<Mp4SharedInput>(input_)) {}
 
 HRESULT Mp4Demux::Open(const ExternalIo& io, const wchar_t* path, AVIOInterruptCB interrupt, ReadFailureCB readFailure,
                        std::unique_ptr<Mp4Demux>& out) {
@@ -196,12 +241,15 @@ HRESULT Mp4Demux::Open(const ExternalIo& io, const wchar_t* path, AVIOInterruptC
     std::unique_ptr<Mp4Demux> demux(new (std::nothrow) Mp4Demux(std::move(input)));
     if (!demux) return E_OUTOFMEMORY;
 
-    const AVFormatContext& format = *demux->input_->Format();
+    AVFormatContext& format = *demux->input_->Format();
     const std::int64_t shift = Mp4TimeShift(format);
     const std::int64_t fileSize = avio_size(format.pb);
     for (unsigned i = 0; i < format.nb_streams; ++i) {
-      const AVStream& stream = *format.streams[i];
+      AVStream& stream = *format.streams[i];
       const AVCodecParameters& codec = *stream.codecpar;
+      const int leftOut = codec.codec_type == AVMEDIA_TYPE_VIDEO
+                              ? PicturesPastAHole(*demux->shared_, demux.get(), stream, fileSize)
+                              : 0;
       auto details = std::make_unique<StreamDetails>();
       Mp4StreamFormat& table = details->format;
       table.type = MediaTypeOf(codec.codec_id);
@@ -219,8 +267,9 @@ HRESULT Mp4Demux::Open(const ExternalIo& io, const wchar_t* path, AVIOInterruptC
       table.decoderConfig = codec.extradata;
       table.decoderConfigLength = static_cast<std::uint32_t>(codec.extradata_size);
       if (codec.block_align > 0) table.blockAlign = static_cast<std::uint32_t>(codec.block_align);
-      table.sampleCount = Mp4ShownSampleCount(stream, fileSize);
-      table.durationSeconds = DurationSeconds(stream, format, fileSize);
+      const std::uint32_t shown = Mp4ShownSampleCount(stream, fileSize);
+      table.sampleCount = shown - std::min(shown, static_cast<std::uint32_t>(leftOut));
+      table.durationSeconds = DurationSeconds(stream, format, fileSize, leftOut);
       table.startTime = shift;
       if (stream.start_time != AV_NOPTS_VALUE)
         table.startTime += av_rescale_q(stream.start_time, stream.time_base, kTicks27MHz);

@@ -11,6 +11,7 @@
 
 #include "platform/codecsdk/AudioDecoder.h"
 #include "platform/codecsdk/ExternalIoInput.h"
+#include "platform/codecsdk/Mp4SharedInput.h"
 #include "platform/codecsdk/PictureGrid.h"
 #include "platform/codecsdk/VideoFormat.h"
 
@@ -89,9 +90,9 @@ class Mp4Demux {
   // for another stream or an index outside the table.
   const PictureGrid& ShownPictureGrid(std::int32_t stream) const;
   // The input the file was opened on, with its sample index read: the
-  // demuxer reads no packets from it, so one reader of packets may use it
-  // instead of opening the file again.
-  std::shared_ptr<ExternalIoInput> Input() const { return input_; }
+  // demuxer reads no packets from it, so the file's readers of packets
+  // take turns on it instead of opening the file again.
+  std::shared_ptr<Mp4SharedInput> Input() const { return shared_; }
 
  private:
   struct StreamDetails {
@@ -105,6 +106,7 @@ class Mp4Demux {
   AVStream* Stream(std::int32_t stream) const;
 
   std::shared_ptr<ExternalIoInput> input_;
+  std::shared_ptr<Mp4SharedInput> shared_;
   std::vector<std::unique_ptr<StreamDetails>> streams_;
 };
 

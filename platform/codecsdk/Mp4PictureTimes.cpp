@@ -15,7 +15,7 @@ constexpr AVRational kTicks27MHz{1, 27'000'000};
 
 }  // namespace
 
-Mp4PictureTimes::Mp4PictureTimes(std::shared_ptr<ExternalIoInput> input, AVStream* stream)
+Mp4PictureTimes::Mp4PictureTimes(std::shared_ptr<Mp4SharedInput> input, AVStream* stream)
     : input_(std::move(input)), stream_(stream), shift_(Mp4TimeShift(*input_->Format())) {
   const int entries = avformat_index_get_entries_count(stream_);
   for (int entry = 0; entry < entries; ++entry) {
@@ -33,17 +33,15 @@ HRESULT Mp4PictureTimes::Open(const ExternalIo& io, const wchar_t* path, std::in
   const HRESULT hr =
       GuardResult([&] { return ExternalIoInput::Open(io, path, Mp4Demux::kFormats, interrupt, readFailure, input); });
   if (FAILED(hr)) return hr;
-  return Open(std::move(input), stream, out);
+  return GuardResult([&] { return Open(std::make_shared<Mp4SharedInput>(std::move(input)), stream, out); });
 }
 
-HRESULT Mp4PictureTimes::Open(std::shared_ptr<ExternalIoInput> input, std::int32_t stream,
+HRESULT Mp4PictureTimes::Open(std::shared_ptr<Mp4SharedInput> input, std::int32_t stream,
                               std::unique_ptr<Mp4PictureTimes>& out) {
   return GuardResult([&] {
     if (!input) return E_INVALIDARG;
     AVFormatContext* format = input->Format();
     if (stream < 0 || static_cast<unsigned>(stream) >= format->nb_streams) return E_INVALIDARG;
-    for (unsigned i = 0; i < format->nb_streams; ++i)
-      format->streams[i]->discard = i == static_cast<unsigned>(stream) ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     out.reset(new Mp4PictureTimes(std::move(input), format->streams[stream]));
     return S_OK;
   });
@@ -77,6 +75,9 @@ HRESULT Mp4PictureTimes::ReadGroup(std::size_t sync, std::int64_t rank) {
   AvPacketPtr packet(av_packet_alloc());
   if (!packet) return E_OUTOFMEMORY;
   const std::int64_t start = avformat_index_get_entry(stream_, syncs_[sync].entry)->timestamp;
+  const std::lock_guard hold(input_->Lock());
+  // Each group is read from a seek, wherever another reader left the input.
+  input_->TakeTurn(this, stream_->index);
   const HRESULT sought = SeekTo(start, packet.get());
   if (sought != S_OK) return FAILED(sought) ? sought : E_FAIL;
   for (;;) {

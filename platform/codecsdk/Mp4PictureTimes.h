@@ -3,7 +3,7 @@
 // presentation order: the time a frame index names when the stream's
 // pictures are not evenly spaced. The sample index gives decode times
 // only, so the samples of a group of pictures are read (not decoded) on
-// an input of its own when one of its pictures is asked for; the group
+// the file's input when one of its pictures is asked for; the group
 // last read is kept. Pictures an edit list hides are not counted. A
 // picture decoded before a sync sample is taken to be shown before every
 // picture decoded from it on, as encoders make them. Times are in 27 MHz
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/codecsdk/ExternalIoInput.h"
+#include "platform/codecsdk/Mp4SharedInput.h"
 
 namespace platform::codecsdk {
 
@@ -23,8 +24,8 @@ class Mp4PictureTimes {
   // As Mp4StreamParser::Open.
   static HRESULT Open(const ExternalIo& io, const wchar_t* path, std::int32_t stream, AVIOInterruptCB interrupt,
                       ReadFailureCB readFailure, std::unique_ptr<Mp4PictureTimes>& out);
-  // As Mp4StreamParser::Open on an input already open.
-  static HRESULT Open(std::shared_ptr<ExternalIoInput> input, std::int32_t stream,
+  // As Mp4StreamParser::Open on the file's shared input.
+  static HRESULT Open(std::shared_ptr<Mp4SharedInput> input, std::int32_t stream,
                       std::unique_ptr<Mp4PictureTimes>& out);
 
   // S_OK with the time of shown picture `picture`; E_INVALIDARG outside the
@@ -37,7 +38,7 @@ class Mp4PictureTimes {
     std::int64_t shownBefore;  // shown samples decoded before it
   };
 
-  Mp4PictureTimes(std::shared_ptr<ExternalIoInput> input, AVStream* stream);
+  Mp4PictureTimes(std::shared_ptr<Mp4SharedInput> input, AVStream* stream);
   // Reads from the sync sample until the picture at `rank` among the
   // shown pictures read is known.
   HRESULT ReadGroup(std::size_t sync, std::int64_t rank);
@@ -46,7 +47,7 @@ class Mp4PictureTimes {
   // The stream's next packet; a negative FFmpeg error.
   int ReadPacket(AVPacket* packet);
 
-  std::shared_ptr<ExternalIoInput> input_;
+  std::shared_ptr<Mp4SharedInput> input_;
   AVStream* stream_;
   std::int64_t shift_;
   std::int64_t shown_ = 0;

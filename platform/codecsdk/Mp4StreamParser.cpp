@@ -19,7 +19,7 @@ constexpr std::size_t kAdtsMaxFrame = (1u << 13) - 1;
 
 }  // namespace
 
-Mp4StreamParser::Mp4StreamParser(std::shared_ptr<ExternalIoInput> input, AVStream* stream, AVPacket* packet,
+Mp4StreamParser::Mp4StreamParser(std::shared_ptr<Mp4SharedInput> input, AVStream* stream, AVPacket* packet,
                                  std::int64_t shift)
     : input_(std::move(input)), stream_(stream), packet_(packet), shift_(shift) {}
 
@@ -46,17 +46,15 @@ HRESULT Mp4StreamParser::Open(const ExternalIo& io, const wchar_t* path, std::in
   const HRESULT hr =
       GuardResult([&] { return ExternalIoInput::Open(io, path, Mp4Demux::kFormats, interrupt, readFailure, input); });
   if (FAILED(hr)) return hr;
-  return Open(std::move(input), stream, out);
+  return GuardResult([&] { return Open(std::make_shared<Mp4SharedInput>(std::move(input)), stream, out); });
 }
 
-HRESULT Mp4StreamParser::Open(std::shared_ptr<ExternalIoInput> input, std::int32_t stream,
+HRESULT Mp4StreamParser::Open(std::shared_ptr<Mp4SharedInput> input, std::int32_t stream,
                               std::unique_ptr<Mp4StreamParser>& out) {
   return GuardResult([&] {
     if (!input) return E_INVALIDARG;
     AVFormatContext* format = input->Format();
     if (stream < 0 || static_cast<unsigned>(stream) >= format->nb_streams) return E_INVALIDARG;
-    for (unsigned i = 0; i < format->nb_streams; ++i)
-      format->streams[i]->discard = i == static_cast<unsigned>(stream) ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     AVPacket* packet = av_packet_alloc();
     if (!packet) return E_OUTOFMEMORY;
     std::unique_ptr<Mp4StreamParser> parser(
@@ -76,6 +74,41 @@ std::int64_t Mp4StreamParser::Ticks(std::int64_t time) const {
   return time == AV_NOPTS_VALUE ? time : av_rescale_q(time, stream_->time_base, kTicks27MHz) + shift_;
 }
 
+HRESULT Mp4StreamParser::TakeInput() {
+  if (!input_->TakeTurn(this, stream_->index)) return S_OK;
+  AVFormatContext* format = input_->Format();
+  if (lastRead_ == AV_NOPTS_VALUE) {
+    if (soughtSync_ != AV_NOPTS_VALUE)
+      return av_seek_frame(format, stream_->index, soughtSync_, AVSEEK_FLAG_BACKWARD) < 0 ? E_FAIL : S_OK;
+    const std::int64_t first =
+        avformat_index_get_entries_count(stream_) > 0 ? avformat_index_get_entry(stream_, 0)->timestamp : 0;
+    return av_seek_frame(format, stream_->index, first, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0 ? E_FAIL : S_OK;
+  }
+  // Back to the sample read last and past it. A seek may land a few
+  // samples early; one that lands late is tried again from the stream's
+  // first sample.
+  const std::int64_t first = avformat_index_get_entry(stream_, 0)->timestamp;
+  for (const std::int64_t from : {lastRead_, first}) {
+    if (av_seek_frame(format, stream_->index, from, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) return E_FAIL;
+    int read = 0;
+    bool late = false;
+    for (;;) {
+      av_packet_unref(packet_);
+      read = av_read_frame(format, packet_);
+      if (read < 0) break;
+      if (packet_->stream_index != stream_->index) continue;
+      late = packet_->dts > lastRead_;
+      if (packet_->dts >= lastRead_) break;
+    }
+    av_packet_unref(packet_);
+    if (read == AVERROR_EXIT) return E_ABORT;
+    if (read == AVERROR_EOF) return S_OK;
+    if (read < 0) return E_FAIL;
+    if (!late) return S_OK;
+  }
+  return E_FAIL;
+}
+
 HRESULT Mp4StreamParser::ReadFilePacket() {
   av_packet_unref(packet_);
   for (;;) {
@@ -83,13 +116,21 @@ HRESULT Mp4StreamParser::ReadFilePacket() {
     if (read == AVERROR_EOF) return S_FALSE;
     if (read == AVERROR_EXIT) return E_ABORT;
     if (read < 0) return E_FAIL;
-    if (packet_->stream_index == stream_->index) return S_OK;
+    if (packet_->stream_index == stream_->index) {
+      lastRead_ = packet_->dts;
+      return S_OK;
+    }
     av_packet_unref(packet_);
   }
 }
 
 HRESULT Mp4StreamParser::ReadStoredPacket() {
-  if (replay_.empty()) return ReadFilePacket();
+  if (replay_.empty()) {
+    const std::lock_guard hold(input_->Lock());
+    const HRESULT taken = TakeInput();
+    if (taken != S_OK) return taken;
+    return ReadFilePacket();
+  }
   av_packet_unref(packet_);
   av_packet_move_ref(packet_, replay_.front().get());
   replay_.pop_front();
@@ -160,6 +201,9 @@ HRESULT Mp4StreamParser::Seek(double seconds, Mp4SeekResult& result) {
   // sample before it is the one the target's picture depends on.
   std::int64_t syncSearch = target;
   replay_.clear();
+  const std::lock_guard hold(input_->Lock());
+  // The seek moves the input wherever another reader left it.
+  input_->TakeTurn(this, stream_->index);
   for (;;) {
     if (av_seek_frame(input_->Format(), stream_->index, syncSearch, AVSEEK_FLAG_BACKWARD) < 0 ||
         ReadFilePacket() != S_OK) {
@@ -203,7 +247,11 @@ HRESULT Mp4StreamParser::Seek(double seconds, Mp4SeekResult& result) {
     hr = ReadFilePacket();
   }
   if (shown == AV_NOPTS_VALUE) return E_FAIL;
-  if (!keeping && av_seek_frame(input_->Format(), stream_->index, syncSearch, AVSEEK_FLAG_BACKWARD) < 0) return E_FAIL;
+  if (!keeping) {
+    if (av_seek_frame(input_->Format(), stream_->index, syncSearch, AVSEEK_FLAG_BACKWARD) < 0) return E_FAIL;
+    lastRead_ = AV_NOPTS_VALUE;
+    soughtSync_ = syncSearch;
+  }
   replay_ = std::move(read);
   result = {Ticks(reference), Ticks(shown)};
   return S_OK;

@@ -8,6 +8,7 @@
 // elementary-stream decoders take them, and AAC samples as ADTS frames
 // (with the configuration's program config element when the header cannot
 // name the channels).
+// Parsers of the streams of one file may share its input (Mp4SharedInput).
 // Time stamps are in 27 MHz ticks.
 
 #include <cstddef>
@@ -22,6 +23,7 @@ extern "C" {
 
 #include "platform/codecsdk/AvPointers.h"
 #include "platform/codecsdk/ExternalIoInput.h"
+#include "platform/codecsdk/Mp4SharedInput.h"
 
 namespace platform::codecsdk {
 
@@ -51,9 +53,9 @@ class Mp4StreamParser {
   // file has no such stream.
   static HRESULT Open(const ExternalIo& io, const wchar_t* path, std::int32_t stream, AVIOInterruptCB interrupt,
                       ReadFailureCB readFailure, std::unique_ptr<Mp4StreamParser>& out);
-  // The same on an input already open on the file that no other reader of
-  // packets uses (Mp4Demux::Input).
-  static HRESULT Open(std::shared_ptr<ExternalIoInput> input, std::int32_t stream,
+  // The same on the file's input that its other readers of packets take
+  // turns on (Mp4Demux::Input).
+  static HRESULT Open(std::shared_ptr<Mp4SharedInput> input, std::int32_t stream,
                       std::unique_ptr<Mp4StreamParser>& out);
   ~Mp4StreamParser();
   Mp4StreamParser(const Mp4StreamParser&) = delete;
@@ -71,24 +73,33 @@ class Mp4StreamParser {
   void LimitReplay(std::size_t bytes) { replayLimit_ = bytes; }
 
  private:
-  Mp4StreamParser(std::shared_ptr<ExternalIoInput> input, AVStream* stream, AVPacket* packet, std::int64_t shift);
+  Mp4StreamParser(std::shared_ptr<Mp4SharedInput> input, AVStream* stream, AVPacket* packet, std::int64_t shift);
   HRESULT OpenAnnexBFilter();
   // The next sample in the decoder's form.
   HRESULT ReadPacket();
   // The next sample as the file holds it: one a seek read past first.
   HRESULT ReadStoredPacket();
+  // Under the input's lock: takes the input's turn, back where this
+  // parser's reads left off when another reader moved it.
+  HRESULT TakeInput();
   HRESULT ReadFilePacket();
   std::int64_t Ticks(std::int64_t time) const;
   // The packet behind an ADTS header made from the stream's configuration.
   HRESULT FrameAacSample(Mp4Sample& sample);
 
-  std::shared_ptr<ExternalIoInput> input_;
+  std::shared_ptr<Mp4SharedInput> input_;
   AVStream* stream_;
   AVPacket* packet_;
   std::int64_t shift_;  // Mp4TimeShift of the file
   // The samples a seek read past while looking for the target, as the file
   // holds them, handed out before the file is read on.
   std::deque<AvPacketPtr> replay_;
+  // Where the input stands for this parser: just past the sample read last
+  // from the file, decoded at this time; else (AV_NOPTS_VALUE) at the sync
+  // sample the last seek to this decode time found (AV_NOPTS_VALUE: the
+  // stream's start).
+  std::int64_t lastRead_ = AV_NOPTS_VALUE;
+  std::int64_t soughtSync_ = AV_NOPTS_VALUE;
   std::size_t replayLimit_ = std::size_t{64} << 20;
   AVBSFContext* annexB_ = nullptr;  // null for other codecs
   std::vector<std::uint8_t> adts_;  // the framed AAC sample

@@ -6,13 +6,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DecodedPictures.h"
 #include "RecordingReads.h"
 #include "support/FfmpegReference.h"
+#include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -42,46 +48,149 @@ Recording EvenlySpaced(Recording recording, double rate) {
 
 Recording EvenlySpaced(const std::string& path, double rate) { return EvenlySpaced(DescribeRecording(path), rate); }
 
-// What a recorder leaves when it stops in the middle of a file whose
-// header was written first: the header lists every sample, and the file
-// ends part-way into one of them.
-TEST_F(DamagedRecordingReadTest, CutRecordingCountsThePicturesItHolds) {
-  const std::string path =
-      Make("cut.mp4", {"-f",   "lavfi",   "-i",        "testsrc2=size=160x120:rate=30:duration=8",
-                       "-f",   "lavfi",   "-i",        "sine=frequency=440:sample_rate=48000:duration=8",
-                       "-c:v", "libx264", "-g",        "30",
-                       "-bf",  "2",       "-pix_fmt",  "yuv420p",
-                       "-c:a", "aac",     "-movflags", "+faststart"});
-  ASSERT_FALSE(path.empty());
-  Bytes bytes = ReadBytes(path);
-  bytes.resize(bytes.size() * 61 / 100);
-  WriteBytes(path, bytes);
-  const Recording recording = EvenlySpaced(path, 30);
-  ASSERT_GT(recording.hashes.size(), 100u);
-  ASSERT_LT(recording.hashes.size(), 200u);
-  ExpectEveryFrameInBothOrders(engine_, recording, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
+// The pictures shown one period apart from the first, up to the first one
+// missing.
+Recording UpToTheFirstMissing(Recording recording, double rate) {
+  std::size_t held = 0;
+  while (held < recording.times.size() && std::lround(recording.times[held] * rate) == static_cast<long>(held)) ++held;
+  recording.hashes.resize(held);
+  return EvenlySpaced(recording, rate);
 }
 
-// The same as a transport stream, cut inside one of its packets: the
-// file's last picture is one ffmpeg decodes from what the file holds of it,
-// and the pictures shown before it that the file does not hold are missing.
-TEST_F(DamagedRecordingReadTest, CutTransportStreamCountsThePicturesItHolds) {
-  const std::string path = Make("cut.ts", {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=8", "-f",
-                                           "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=8", "-c:v",
-                                           "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+// What a recorder leaves when it stops in the middle of a file: the file
+// ends part-way into one of its samples, and whatever its header says of
+// the samples or the length, the frames are the pictures the file holds,
+// numbered as in the whole file. They end before the first picture the
+// file lacks: those coded after the cut but shown before a picture it holds.
+struct CutRecording {
+  const char* name;
+  const char* file;
+  std::vector<std::string> coding;
+  // Whether ffmpeg decodes the picture the file holds only part of, which
+  // the reader leaves out.
+  bool decodesCutPicture;
+};
+
+void PrintTo(const CutRecording& cut, std::ostream* out) { *out << cut.file; }
+
+class CutRecordingReadTest : public DamagedRecordingReadTest, public testing::WithParamInterface<CutRecording> {};
+
+TEST_P(CutRecordingReadTest, CountsThePicturesItHolds) {
+  std::vector<std::string> arguments = {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=8",
+                                        "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=8"};
+  arguments.insert(arguments.end(), GetParam().coding.begin(), GetParam().coding.end());
+  const std::string path = Make(GetParam().file, arguments);
   ASSERT_FALSE(path.empty());
   Bytes bytes = ReadBytes(path);
   bytes.resize(bytes.size() * 61 / 100);
-  ASSERT_NE(bytes.size() % 188, 0u);
+  // A transport stream's cut lies inside one of its packets.
+  if (std::string_view(GetParam().file).ends_with(".ts")) {
+    ASSERT_NE(bytes.size() % 188, 0u);
+  }
   WriteBytes(path, bytes);
   Recording recording = DescribeRecording(path);
   ASSERT_GT(recording.hashes.size(), 100u);
   ASSERT_LT(recording.hashes.size(), 200u);
-  // Every picture up to the cut one, one period apart.
-  recording.hashes.pop_back();
-  recording = EvenlySpaced(recording, 30);
+  if (GetParam().decodesCutPicture) {
+    recording.hashes.pop_back();
+    recording.times.pop_back();
+  }
+  ASSERT_EQ(recording.times.size(), recording.hashes.size());
+  recording = UpToTheFirstMissing(recording, 30);
+  ASSERT_GT(recording.hashes.size(), 100u);
   ExpectEveryFrameInBothOrders(engine_, recording, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
 }
+
+// The MP4's header lists every sample; the transport stream is cut inside
+// one of its packets; Matroska's header gives the whole length.
+INSTANTIATE_TEST_SUITE_P(
+    DamagedRecording, CutRecordingReadTest,
+    testing::Values(CutRecording{"FaststartMp4",
+                                 "cut.mp4",
+                                 {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                  "-movflags", "+faststart"},
+                                 false},
+                    CutRecording{"TransportStream",
+                                 "cut.ts",
+                                 {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+                                 true},
+                    CutRecording{"Matroska",
+                                 "cut.mkv",
+                                 {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+                                 false},
+                    CutRecording{"WebM",
+                                 "cut.webm",
+                                 {"-c:v", "libvpx-vp9", "-g", "30", "-deadline", "realtime", "-cpu-used", "8", "-c:a",
+                                  "libopus"},
+                                 false}),
+    [](const testing::TestParamInfo<CutRecording>& cut) { return std::string(cut.param.name); });
+
+// Where the video sample starts that follows the first one at or after the
+// middle of the file shown after it: a reference picture for the pictures
+// coded after it but shown before it. 0 without one.
+std::size_t AfterAReferencePicture(const std::string& path, std::size_t fileSize) {
+  const ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                          "packet=pts,pos,size", "-of", "csv=p=0", path});
+  struct Sample {
+    long long pts, size, pos;
+  };
+  std::vector<Sample> samples;
+  std::istringstream lines(probe.output);
+  for (std::string line; std::getline(lines, line);) {
+    Sample sample{};
+    if (std::sscanf(line.c_str(), "%lld,%lld,%lld", &sample.pts, &sample.size, &sample.pos) == 3)
+      samples.push_back(sample);
+  }
+  for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
+    if (static_cast<std::size_t>(samples[i].pos) >= fileSize / 2 && samples[i].pts > samples[i + 1].pts)
+      return static_cast<std::size_t>(samples[i + 1].pos);
+  }
+  return 0;
+}
+
+class ReferenceCutReadTest : public DamagedRecordingReadTest, public testing::WithParamInterface<CutRecording> {};
+
+// The file ends a byte into what follows a reference picture: the pictures
+// coded after it but shown before it are missing, and the frames end before
+// the first of them.
+TEST_P(ReferenceCutReadTest, FramesEndBeforeThePicturesItLacks) {
+  std::vector<std::string> arguments = {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=8",
+                                        "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=8"};
+  arguments.insert(arguments.end(), GetParam().coding.begin(), GetParam().coding.end());
+  const std::string path = Make(GetParam().file, arguments);
+  ASSERT_FALSE(path.empty());
+  Bytes bytes = ReadBytes(path);
+  const std::size_t next = AfterAReferencePicture(path, bytes.size());
+  ASSERT_GT(next, 0u);
+  bytes.resize(next + 1);
+  WriteBytes(path, bytes);
+  Recording recording = DescribeRecording(path);
+  ASSERT_EQ(recording.times.size(), recording.hashes.size());
+  const std::size_t decoded = recording.hashes.size();
+  recording = UpToTheFirstMissing(recording, 30);
+  // ffmpeg decodes the reference picture past the hole.
+  ASSERT_LT(recording.hashes.size(), decoded);
+  ASSERT_GT(recording.hashes.size(), 100u);
+  ExpectEveryFrameInBothOrders(engine_, recording, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DamagedRecording, ReferenceCutReadTest,
+    testing::Values(CutRecording{"FaststartMp4",
+                                 "cut.mp4",
+                                 {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                  "-movflags", "+faststart"},
+                                 false},
+                    CutRecording{"FragmentedMp4",
+                                 "cut.mp4",
+                                 {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                  "-movflags", "+frag_keyframe+empty_moov+default_base_moof"},
+                                 false},
+                    CutRecording{"Matroska",
+                                 "cut.mkv",
+                                 {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+                                 false}),
+    [](const testing::TestParamInfo<CutRecording>& cut) { return std::string(cut.param.name); });
 
 // The recorder's clock passes 2^33 ticks of 90 kHz (26.5 hours) 1.7
 // seconds in, and counts on from zero.
