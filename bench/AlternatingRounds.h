@@ -74,14 +74,14 @@ Rounds Alternate(int rounds, Ours&& ours, Peer&& peer) {
 class RoundsTable {
  public:
   RoundsTable(const std::string& unit, int rounds, int width = 34) : width_(width) {
-    std::printf("%-*s %-24s %-24s %-18s  %s\n", width_, ("median [min-max] of " + std::to_string(rounds)).c_str(),
+    std::printf("%-*s %-26s %-26s %-18s  %s\n", width_, ("median [min-max] of " + std::to_string(rounds)).c_str(),
                 ("ours " + unit).c_str(), ("peer " + unit).c_str(), "ratio", "peer");
   }
 
   // note follows the peer's name, e.g. whether a target was met.
   void Row(const std::string& what, const Rounds& rounds, const std::string& peerName,
            const std::string& note = {}) const {
-    std::printf("%-*s %-24s %-24s %-18s  %s%s%s\n", width_, what.c_str(), Cell(SpreadOf(rounds.ours)).c_str(),
+    std::printf("%-*s %-26s %-26s %-18s  %s%s%s\n", width_, what.c_str(), Cell(SpreadOf(rounds.ours)).c_str(),
                 Cell(SpreadOf(rounds.peer)).c_str(), Cell(rounds.Ratio()).c_str(), peerName.c_str(),
                 note.empty() ? "" : "; ", note.c_str());
   }
