@@ -2,8 +2,8 @@
 // 1080p "BGR4" frames through CompositeOntoFrame, beside libavfilter's
 // overlay filter putting the same two pictures over the same video
 // (straight-alpha BGRA over BGRA with an opaque alpha, the filter's own RGB
-// path, so no conversion is timed), one thread each, the fastest of several
-// rounds. Ours also scales each layer to the frame, as the player does.
+// path, so no conversion is timed), one thread each, the medians of rounds
+// that alternate between the two, with their spread. Ours also scales each layer to the frame, as the player does.
 
 #include <QApplication>
 #include <cstdio>
@@ -19,6 +19,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "JovFilePlayer/annotation/AnnoCompositing.h"
 #include "JovFilePlayer/annotation/CAnnoToolWnd.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kFrames = 60;
-constexpr int kRuns = 5;
+constexpr int kRounds = 5;
 
 class BenchPalette final : public CAnnoToolWnd {
  public:
@@ -180,16 +181,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the annotation layers could not be made\n");
     return 1;
   }
-  const double ours = bench::FastestMs(kRuns, [&] { return OursMs(layers); });
-  const double peer = bench::FastestMs(kRuns, [&] { return PeerMs(layers); });
-  if (ours <= 0 || peer <= 0) {
+  const bench::Rounds rounds = bench::Alternate(
+      kRounds, [&] { return OursMs(layers); }, [&] { return PeerMs(layers); });
+  if (rounds.Failed()) {
     std::fprintf(stderr, "a run failed\n");
     return 1;
   }
-  const double oursRate = kFrames * 1000.0 / ours;
-  const double peerRate = kFrames * 1000.0 / peer;
-  const bench::Table table("frames/s");
-  table.Row("both layers over 1080p", oursRate, peerRate, "libavfilter overlay x2",
-            oursRate >= peerRate ? "target ratio 1.0: met" : "target ratio 1.0: MISSED");
+  const bench::Rounds rates = rounds.PerSecond(kFrames);
+  const bench::RoundsTable table("frames/s", kRounds);
+  table.Row("both layers over 1080p", rates, "libavfilter overlay x2",
+            rates.Ratio().median >= 1 ? "target ratio 1.0: met" : "target ratio 1.0: MISSED");
   return 0;
 }

@@ -3,8 +3,9 @@
 // through the line tool on the host device, and replays exactly the same
 // polylines and fans with QPainter on a picture of the same format, in the
 // same run: the peer is QPainter without the device, manager and line
-// object between. Prints the time of one layer each and the ratio; the line
-// tool should keep at least 0.8 of QPainter's speed.
+// object between. Prints the time of one layer each and the ratio, medians
+// of alternating rounds with their spread; the line tool should keep at
+// least 0.8 of QPainter's speed.
 
 #include <QImage>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "JovFilePlayer/annotation/CDotStroke.h"
 #include "JovFilePlayer/annotation/CFillStroke.h"
@@ -31,7 +33,7 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kObjects = 200;
-constexpr int kRuns = 15;
+constexpr int kRounds = 15;
 constexpr RECT kArea{0, 0, kWidth, kHeight};
 constexpr RECT kNoOffset{0, 0, 0, 0};
 constexpr AnnoScale kScale{1.0f, 1.0f};
@@ -185,30 +187,32 @@ int main() {
 
   platform::ComPtr<IDirect3DSurface9> backBuffer;
   device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, backBuffer.ReleaseAndGetAddressOf());
-  const double ours = bench::FastestMs(kRuns, [&] {
-    // Cleared before the clock starts, as the peer's picture is.
-    D3DLOCKED_RECT locked{};
-    if (FAILED(device->ColorFill(backBuffer.Get(), nullptr, 0)) || FAILED(backBuffer->LockRect(&locked, nullptr, 0)) ||
-        FAILED(backBuffer->UnlockRect()))
-      return -1.0;
-    return bench::TimedMs([&] {
-      device->BeginScene();
-      for (const auto& object : objects) object->Draw(tool.Get(), kArea, kNoOffset, FALSE, 1.0);
-      device->EndScene();
-    });
-  });
   QImage picture(kWidth, kHeight, QImage::Format_ARGB32);
-  const double peer = bench::FastestMs(kRuns, [&] {
-    picture.fill(0u);
-    return bench::TimedMs([&] { Replay(recorder.calls, picture); });
-  });
+  const bench::Rounds rounds = bench::Alternate(
+      kRounds,
+      [&] {
+        // Cleared before the clock starts, as the peer's picture is.
+        D3DLOCKED_RECT locked{};
+        if (FAILED(device->ColorFill(backBuffer.Get(), nullptr, 0)) ||
+            FAILED(backBuffer->LockRect(&locked, nullptr, 0)) || FAILED(backBuffer->UnlockRect()))
+          return -1.0;
+        return bench::TimedMs([&] {
+          device->BeginScene();
+          for (const auto& object : objects) object->Draw(tool.Get(), kArea, kNoOffset, FALSE, 1.0);
+          device->EndScene();
+        });
+      },
+      [&] {
+        picture.fill(0u);
+        return bench::TimedMs([&] { Replay(recorder.calls, picture); });
+      });
 
-  std::printf("%d objects: %zu polylines and %zu fans into a %dx%d layer, fastest of %d runs\n", kObjects,
-              recorder.calls.size() - fills, fills, kWidth, kHeight, kRuns);
-  bench::Table table("ms", 40);
+  std::printf("%d objects: %zu polylines and %zu fans into a %dx%d layer\n", kObjects, recorder.calls.size() - fills,
+              fills, kWidth, kHeight);
+  const bench::RoundsTable table("ms", kRounds, 40);
   char note[80];
-  const double speed = bench::Ratio(peer, ours);
+  const double speed = rounds.Failed() ? 0 : 1 / rounds.Ratio().median;
   std::snprintf(note, sizeof note, "speed %.2f of the peer's, target 0.8: %s", speed, speed >= 0.8 ? "met" : "MISSED");
-  table.Row("layer through the line tool", ours, peer, "QPainter directly", note);
-  return 0;
+  table.Row("layer through the line tool", rounds, "QPainter directly", note);
+  return rounds.Failed() ? 1 : 0;
 }

@@ -2,8 +2,9 @@
 // operator into the libx264 test back end, once copying each frame into the
 // source stream's pool and once exchanging its buffer, beside libavcodec's
 // libx264 called directly on the same pictures with the same settings and
-// the same conversion, in the same run; reports pictures per second and
-// the ratio (ours / peer, target at least 0.9).
+// the same conversion, in the same run, each row's two sides in alternating
+// rounds; reports pictures per second and the ratio (ours / peer, target at
+// least 0.9), medians with their spread.
 
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/operator/CEncOperator.h"
@@ -32,7 +34,7 @@ constexpr int kHeight = 1080;
 constexpr int kPictures = 500;
 constexpr int kDistinct = 8;
 constexpr int kBitrate = 8000000;
-constexpr int kRuns = 3;
+constexpr int kRounds = 3;
 constexpr double kTargetRatio = 0.9;
 
 ComPtr<IRovaVideoInfo> Format() {
@@ -145,8 +147,6 @@ double PeerMs(const std::vector<std::vector<std::uint8_t>>& pictures) {
   return packets == kPictures ? ms : -1;
 }
 
-double PicturesPerSecond(double ms) { return ms > 0 ? kPictures / (ms / 1000) : -1; }
-
 }  // namespace
 
 int main() {
@@ -156,22 +156,21 @@ int main() {
   std::vector<ComPtr<IRovaVideoFrame>> frames;
   for (const auto& pixels : pictures) frames.push_back(FrameOf(format.Get(), pixels));
 
-  std::printf(
-      "%d pictures of 1080p NV12 into libx264 (ultrafast), fastest of %d runs; ratio is our rate over the "
-      "peer's, target %.1f\n",
-      kPictures, kRuns, kTargetRatio);
-  const bench::Table table("pictures/s", 24);
-  const double peer = PicturesPerSecond(bench::FastestMs(kRuns, [&] { return PeerMs(pictures); }));
-  bool measured = peer > 0;
+  std::printf("%d pictures of 1080p NV12 into libx264 (ultrafast); ratio is our rate over the peer's, target %.1f\n",
+              kPictures, kTargetRatio);
+  const bench::RoundsTable table("pictures/s", kRounds, 24);
+  bool measured = true;
   const struct {
     const char* what;
     INT flags;
   } rows[] = {{"operator, frames copied", 0}, {"operator, buffers swapped", TESK_SOURCE_EXCHANGE}};
   for (const auto& row : rows) {
-    const double ours = PicturesPerSecond(bench::FastestMs(kRuns, [&] { return OursMs(frames, row.flags); }));
-    const bool met = ours > 0 && peer > 0 && ours / peer >= kTargetRatio;
-    table.Row(row.what, ours, peer, "libx264 through libavcodec", met ? "target met" : "target MISSED");
-    measured = measured && ours > 0;
+    const bench::Rounds rounds = bench::Alternate(
+        kRounds, [&] { return OursMs(frames, row.flags); }, [&] { return PeerMs(pictures); });
+    const bench::Rounds rates = rounds.PerSecond(kPictures);
+    const bool met = !rounds.Failed() && rates.Ratio().median >= kTargetRatio;
+    table.Row(row.what, rates, "libx264 through libavcodec", met ? "target met" : "target MISSED");
+    measured = measured && !rounds.Failed();
   }
   return measured ? 0 : 1;
 }

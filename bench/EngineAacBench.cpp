@@ -4,7 +4,8 @@
 // multiplexer that only counts) and through libavcodec's "aac" called
 // directly with the same 1,024-sample frames converted the same way.
 // Figures in seconds of audio encoded per second; target ratio at least
-// 0.95 (ours over the peer's), fastest of two runs.
+// 0.95 (ours over the peer's), medians of alternating rounds with their
+// spread.
 
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "RovaAudio.h"
 #include "RovaTool.h"
@@ -29,7 +31,7 @@ constexpr int kRate = 48000;
 constexpr int kSeconds = 600;
 constexpr int kBitrate = 128000;
 constexpr int kBlockSamples = 4800;  // the 100 ms blocks the encode operator hands over
-constexpr int kRuns = 2;
+constexpr int kRounds = 3;
 constexpr double kTargetRatio = 0.95;
 
 std::vector<std::int16_t> Tones() {
@@ -147,19 +149,17 @@ double PeerMs(const std::vector<std::int16_t>& pcm) {
   return failed || bytes == 0 ? -1 : ms;
 }
 
-double Realtime(double ms) { return ms > 0 ? kSeconds / (ms / 1000) : -1; }
-
 }  // namespace
 
 int main() {
   av_log_set_level(AV_LOG_ERROR);
   const auto pcm = Tones();
-  std::printf("%d s of 48 kHz stereo PCM to AAC LC at %d bit/s, fastest of %d runs; target ratio %.2f\n", kSeconds,
-              kBitrate, kRuns, kTargetRatio);
-  const bench::Table table("s/s", 24);
-  const double peer = Realtime(bench::FastestMs(kRuns, [&] { return PeerMs(pcm); }));
-  const double ours = Realtime(bench::FastestMs(kRuns, [&] { return OursMs(pcm); }));
-  const bool met = ours > 0 && peer > 0 && ours / peer >= kTargetRatio;
-  table.Row("stereo PCM to AAC", ours, peer, "libavcodec aac", met ? "target met" : "target MISSED");
-  return ours > 0 && peer > 0 ? 0 : 1;
+  std::printf("%d s of 48 kHz stereo PCM to AAC LC at %d bit/s; target ratio %.2f\n", kSeconds, kBitrate, kTargetRatio);
+  const bench::RoundsTable table("s/s", kRounds, 24);
+  const bench::Rounds rounds = bench::Alternate(
+      kRounds, [&] { return OursMs(pcm); }, [&] { return PeerMs(pcm); });
+  const bench::Rounds rates = rounds.PerSecond(kSeconds);
+  const bool met = !rounds.Failed() && rates.Ratio().median >= kTargetRatio;
+  table.Row("stereo PCM to AAC", rates, "libavcodec aac", met ? "target met" : "target MISSED");
+  return rounds.Failed() ? 1 : 0;
 }

@@ -5,9 +5,10 @@
 // 1080p pictures with the same PCM into Windows Media: through the engine's
 // Windows Media encoder (its operator, command thread and writer) and
 // through libswscale, libavcodec's wmv2 and wmav2 and libavformat's asf
-// called directly at the same bitrates; target at least 0.85. One run,
-// files on /dev/shm, removed after each pass; ratio is our rate over the
-// peer's.
+// called directly at the same bitrates; target at least 0.85. Each side's
+// figure is the median of rounds alternating with the other's, told with
+// their spread; files on /dev/shm, removed after each pass; ratio is our
+// rate over the peer's.
 
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "RovaAudio.h"
 #include "RovaTool.h"
@@ -43,7 +45,7 @@ constexpr int kHeight = 1080;
 constexpr int kRate = 25;
 constexpr int kPcmBytesPerFrame = 48000 / kRate * 4;
 constexpr std::uint64_t kTotalBytes = 2200ULL << 20;
-constexpr int kRuns = 2;
+constexpr int kRounds = 3;
 constexpr double kTargetRatio = 0.8;
 
 std::string OutputPath(const char* who) {
@@ -380,10 +382,6 @@ double PeerWmvMs(const std::vector<std::uint8_t>& pcm) {
   return failed ? -1 : ms;
 }
 
-double FramesPerSecond(double ms) { return ms > 0 ? kWmvFrames / (ms / 1000) : -1; }
-
-double MiBPerSecond(double ms) { return ms > 0 ? static_cast<double>(kTotalBytes >> 20) / (ms / 1000) : -1; }
-
 }  // namespace
 
 int main() {
@@ -391,21 +389,22 @@ int main() {
   const auto pictures = MotionJpegPictures();
   if (pictures.empty()) return 1;
   const std::vector<std::uint8_t> pcm(kPcmBytesPerFrame, 3);
-  std::printf("Motion JPEG %dx%d + PCM into AVI, %llu MiB to /dev/shm, fastest of %d runs; target ratio %.1f\n", kWidth,
-              kHeight, static_cast<unsigned long long>(kTotalBytes >> 20), kRuns, kTargetRatio);
-  const bench::Table table("MiB/s", 24);
-  const double ours = MiBPerSecond(bench::FastestMs(kRuns, [&] { return OursMs(pictures, pcm); }));
-  const double peer = MiBPerSecond(bench::FastestMs(kRuns, [&] { return PeerMs(pictures, pcm); }));
-  const bool met = ours > 0 && peer > 0 && ours / peer >= kTargetRatio;
-  table.Row("MJPEG 1080p + PCM into AVI", ours, peer, "libavformat avi", met ? "target met" : "target MISSED");
+  std::printf("Motion JPEG %dx%d + PCM into AVI, %llu MiB to /dev/shm; target ratio %.1f\n", kWidth, kHeight,
+              static_cast<unsigned long long>(kTotalBytes >> 20), kTargetRatio);
+  const bench::RoundsTable table("MiB/s", kRounds, 24);
+  const bench::Rounds avi = bench::Alternate(
+      kRounds, [&] { return OursMs(pictures, pcm); }, [&] { return PeerMs(pictures, pcm); });
+  const bench::Rounds aviRates = avi.PerSecond(static_cast<double>(kTotalBytes >> 20));
+  const bool met = !avi.Failed() && aviRates.Ratio().median >= kTargetRatio;
+  table.Row("MJPEG 1080p + PCM into AVI", aviRates, "libavformat avi", met ? "target met" : "target MISSED");
 
-  std::printf("NV12 %dx%d + PCM into Windows Media, %d frames at %d and %d bit/s, fastest of %d runs; target %.2f\n",
-              kWidth, kHeight, kWmvFrames, kVideoBitrate, kAudioBitrate, kRuns, kWmvTargetRatio);
-  const bench::Table wmvTable("frames/s", 24);
-  const double oursWmv = FramesPerSecond(bench::FastestMs(kRuns, [&] { return OursWmvMs(pcm); }));
-  const double peerWmv = FramesPerSecond(bench::FastestMs(kRuns, [&] { return PeerWmvMs(pcm); }));
-  const bool wmvMet = oursWmv > 0 && peerWmv > 0 && oursWmv / peerWmv >= kWmvTargetRatio;
-  wmvTable.Row("NV12 1080p + PCM into WMV", oursWmv, peerWmv, "wmv2, wmav2, asf",
-               wmvMet ? "target met" : "target MISSED");
-  return ours > 0 && peer > 0 && oursWmv > 0 && peerWmv > 0 ? 0 : 1;
+  std::printf("NV12 %dx%d + PCM into Windows Media, %d frames at %d and %d bit/s; target %.2f\n", kWidth, kHeight,
+              kWmvFrames, kVideoBitrate, kAudioBitrate, kWmvTargetRatio);
+  const bench::RoundsTable wmvTable("frames/s", kRounds, 24);
+  const bench::Rounds wmv = bench::Alternate(
+      kRounds, [&] { return OursWmvMs(pcm); }, [&] { return PeerWmvMs(pcm); });
+  const bench::Rounds wmvRates = wmv.PerSecond(kWmvFrames);
+  const bool wmvMet = !wmv.Failed() && wmvRates.Ratio().median >= kWmvTargetRatio;
+  wmvTable.Row("NV12 1080p + PCM into WMV", wmvRates, "wmv2, wmav2, asf", wmvMet ? "target met" : "target MISSED");
+  return avi.Failed() || wmv.Failed() ? 1 : 0;
 }

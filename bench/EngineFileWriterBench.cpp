@@ -1,8 +1,9 @@
 // Writes 2 GiB to /dev/shm through the encode engine's file writer, the way
 // a codec-SDK multiplexer does (copy calls on the buffer-stream record), and
 // through libavformat's avio_write, in pieces from one transport packet
-// (188 bytes) to 2 MiB, in the same run; reports both rates and their ratio
-// (ours / peer, target at least 0.9). The file is removed after each pass.
+// (188 bytes) to 2 MiB, in the same run, the two in alternating rounds;
+// reports both rates and their ratio (ours / peer, target at least 0.9),
+// medians with their spread. The file is removed after each pass.
 
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "common/McFileWriter.h"
 #include "platform/text/Utf.h"
@@ -25,7 +27,7 @@ extern "C" {
 namespace {
 
 constexpr std::uint64_t kTotalBytes = 2ULL << 30;
-constexpr int kRuns = 3;
+constexpr int kRounds = 3;
 constexpr double kTargetRatio = 0.9;
 
 std::string OutputPath() { return "/dev/shm/EngineFileWriterBench-" + std::to_string(getpid()) + ".bin"; }
@@ -70,25 +72,23 @@ double PeerMs(const std::vector<std::uint8_t>& piece) {
   return failed ? -1 : ms;
 }
 
-double MiBPerSecond(double ms) { return ms > 0 ? static_cast<double>(kTotalBytes >> 20) / (ms / 1000) : -1; }
-
 }  // namespace
 
 int main() {
   av_log_set_level(AV_LOG_ERROR);
-  std::printf("2 GiB to /dev/shm, fastest of %d runs; ratio is our rate over the peer's, target %.1f\n", kRuns,
-              kTargetRatio);
-  const bench::Table table("MiB/s", 20);
+  std::printf("2 GiB to /dev/shm; ratio is our rate over the peer's, target %.1f\n", kTargetRatio);
+  const bench::RoundsTable table("MiB/s", kRounds, 20);
   bool measured = true;
   for (const std::size_t pieceBytes : {std::size_t{188}, std::size_t{4096}, std::size_t{65536}, std::size_t{2} << 20}) {
     std::vector<std::uint8_t> piece(pieceBytes);
     for (std::size_t i = 0; i < pieceBytes; ++i) piece[i] = static_cast<std::uint8_t>(i * 31);
-    const double ours = MiBPerSecond(bench::FastestMs(kRuns, [&] { return OursMs(piece); }));
-    const double peer = MiBPerSecond(bench::FastestMs(kRuns, [&] { return PeerMs(piece); }));
-    const bool met = ours > 0 && peer > 0 && ours / peer >= kTargetRatio;
-    table.Row("pieces of " + std::to_string(pieceBytes) + " B", ours, peer, "avio_write",
+    const bench::Rounds rounds = bench::Alternate(
+        kRounds, [&] { return OursMs(piece); }, [&] { return PeerMs(piece); });
+    const bench::Rounds rates = rounds.PerSecond(static_cast<double>(kTotalBytes >> 20));
+    const bool met = !rounds.Failed() && rates.Ratio().median >= kTargetRatio;
+    table.Row("pieces of " + std::to_string(pieceBytes) + " B", rates, "avio_write",
               met ? "target met" : "target MISSED");
-    measured = measured && ours > 0 && peer > 0;
+    measured = measured && !rounds.Failed();
   }
   return measured ? 0 : 1;
 }

@@ -4,7 +4,8 @@
 // libavcodec's libx264 and "aac" and libavformat's "mp4" called directly
 // with the same settings on the same pictures and samples. Files on
 // /dev/shm, removed after each run; pictures per second, ratio ours over
-// the peer's, target at least 0.9, fastest of two runs.
+// the peer's, target at least 0.9, medians of alternating rounds with their
+// spread.
 
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "AlternatingRounds.h"
 #include "AvcAacMp4Workload.h"
 #include "BenchTable.h"
 #include "RovaTool.h"
@@ -39,7 +41,7 @@ namespace {
 using platform::ComPtr;
 using namespace avc_aac_mp4;
 
-constexpr int kRuns = 2;
+constexpr int kRounds = 3;
 constexpr double kTargetRatio = 0.9;
 
 std::string OutputPath(const char* who) {
@@ -100,8 +102,6 @@ double OursMs(const std::vector<ComPtr<IRovaVideoFrame>>& frames, const std::vec
   return failed ? -1 : ms;
 }
 
-double PicturesPerSecond(double ms) { return ms > 0 ? kPictures / (ms / 1000) : -1; }
-
 }  // namespace
 
 int main() {
@@ -112,14 +112,15 @@ int main() {
   std::vector<ComPtr<IRovaVideoFrame>> frames;
   for (const auto& pixels : pictures) frames.push_back(FrameOf(format.Get(), pixels));
   std::printf(
-      "%d pictures of 1080p NV12 + 48 kHz stereo into MP4 (libx264 ultrafast, AAC %d bit/s) on /dev/shm, "
-      "fastest of %d runs; target ratio %.1f\n",
-      kPictures, kAudioBitrate, kRuns, kTargetRatio);
-  const bench::Table table("pictures/s", 24);
-  const double ours = PicturesPerSecond(bench::FastestMs(kRuns, [&] { return OursMs(frames, pcm); }));
-  const double peer =
-      PicturesPerSecond(bench::FastestMs(kRuns, [&] { return LibavAvcAacMp4Ms(OutputPath("peer"), pictures, pcm); }));
-  const bool met = ours > 0 && peer > 0 && ours / peer >= kTargetRatio;
-  table.Row("x264 + AAC into MP4", ours, peer, "libx264, aac, mp4", met ? "target met" : "target MISSED");
-  return ours > 0 && peer > 0 ? 0 : 1;
+      "%d pictures of 1080p NV12 + 48 kHz stereo into MP4 (libx264 ultrafast, AAC %d bit/s) on /dev/shm; target "
+      "ratio %.1f\n",
+      kPictures, kAudioBitrate, kTargetRatio);
+  const bench::RoundsTable table("pictures/s", kRounds, 24);
+  const bench::Rounds rounds = bench::Alternate(
+      kRounds, [&] { return OursMs(frames, pcm); },
+      [&] { return LibavAvcAacMp4Ms(OutputPath("peer"), pictures, pcm); });
+  const bench::Rounds rates = rounds.PerSecond(kPictures);
+  const bool met = !rounds.Failed() && rates.Ratio().median >= kTargetRatio;
+  table.Row("x264 + AAC into MP4", rates, "libx264, aac, mp4", met ? "target met" : "target MISSED");
+  return rounds.Failed() ? 1 : 0;
 }

@@ -1,27 +1,29 @@
-// Four tracks of 1080p59.94 H.264 + AAC files played through the timeline
-// player in the equal-split layout of an offscreen preview of 1920 x 1080
-// inside a host window, as the player's frame holds it; this thread is the
-// UI thread and handles the windows' events (their placing, the painting of
-// what was presented) while another one watches the player.
+// One, two and four tracks of 1080p29.97 and 1080p59.94 H.264 + AAC files
+// played through the timeline player in the equal-split layout of an
+// offscreen preview of 1920 x 1080 inside a host window, as the player's
+// frame holds it; this thread is the UI thread and handles the windows'
+// events (their placing, the painting of what was presented) while another
+// one watches the player.
 //
 // First on a free-running clock: the sound keeps no time of its own and a
 // frame counts as played once the screen is within reach of it, so the
 // pictures go to the screen as fast as the player decodes and the preview
 // draws them, none dropped as late. Beside it a plain libavformat/libavcodec
-// loop in the same process decodes the same four files in four threads with
-// the same decoder thread count. Figure: frames per second over all four
-// tracks. A second figure leaves the screen out of the pace: every frame
-// counts as played once produced, so the player renders positions as fast as
-// it can (pictures the preview has not drawn in time are skipped), which
-// tells the player's own rate apart from the preview's. Runs alternate, so a
-// change of the machine's load touches all alike; each one's fastest counts.
+// loop in the same process decodes the same files, one thread each, with
+// the same decoder thread count. Figure: frames per second over all tracks.
+// A second figure leaves the screen out of the pace: every frame counts as
+// played once produced, so the player renders positions as fast as it can
+// (pictures the preview has not drawn in time are skipped), which tells the
+// player's own rate apart from the preview's. Each figure is the median of
+// rounds that alternate with the peer's, told with their spread.
 //
-// Then one minute of the same four files played at 1x on SDL's dummy sound
-// driver (silent, paced in real time). The sound is the clock: picture k is
-// due once the sound of the k frames before it has played, which the played
-// count of the sound output tells. Figures: pictures shown on time (within
-// one frame of their sound), the A/V drift (how late a picture shows after
-// its sound) at the start, its worst and at the end, and the memory held.
+// Then the 1080p59.94 tracks played at 1x on SDL's dummy sound driver
+// (silent, paced in real time) beside a CPU hog on half the cores. The
+// sound is the clock: picture k is due once the sound of the k frames
+// before it has played, which the played count of the sound output tells.
+// Figures: pictures shown on time (within one frame of their sound), the
+// A/V drift (how late a picture shows after its sound) at the start, its
+// worst and at the end, and the memory held.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -49,6 +51,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "RovaPlayer/audio/AudioOutputChoice.h"
 #include "RovaPlayer/audio/IAudioPlayer.h"
@@ -69,15 +72,19 @@ namespace {
 namespace fs = std::filesystem;
 using platform::ComPtr;
 
-constexpr int kTracks = 4;
-constexpr int kFrames = 300;  // five seconds at 59.94, for the decoding figure
+constexpr int kMaxTracks = 4;
+constexpr int kTrackCounts[] = {1, 2, 4};
+constexpr int kFrames = 300;  // for the free-running figures
 // The free-running play is timed from this frame on, once the decoders run.
 constexpr int kWarmFrames = 30;
-constexpr int kPlaySeconds = 60;
+constexpr int kRounds = 3;
+constexpr double kTargetRatio = 0.9;
+// The 1x play, at 59.94 only.
+constexpr int kPlaySeconds = 20;
 constexpr double kFrameMs = 1001.0 / 60.0;
-// The movies last a little beyond the minute played.
-constexpr int kMovieFrames = kPlaySeconds * 60000 / 1001 + 120;
-constexpr int kRuns = 3;
+constexpr double kTargetOnTimePercent = 99;
+// The 59.94 movies last a little beyond the play.
+constexpr int kPlayFrames = kPlaySeconds * 60000 / 1001 + 120;
 constexpr UINT kNV12 = RovaFourCC("NV12");
 
 // The plain loop over one movie's first video stream.
@@ -131,7 +138,7 @@ class PlainDecoder {
 // Milliseconds the plain loop took to decode kFrames pictures of every
 // movie, each in its own thread, once all were open; -1 when a movie gave
 // fewer.
-double PlainFourThreadsMs(const std::vector<std::string>& movies) {
+double PlainThreadsMs(const std::vector<std::string>& movies) {
   std::vector<PlainDecoder> decoders(movies.size());
   for (size_t i = 0; i < movies.size(); ++i)
     if (!decoders[i].Open(movies[i])) return -1;
@@ -219,13 +226,13 @@ class HostWindow {
   QWidget window_;
 };
 
-// Adds the four movies, one a track, opens them and makes the preview in the
+// Adds the movies, one a track, opens them and makes the preview in the
 // equal-split layout of a 1920 x 1080 window in the host's window. The
 // preview takes its place, and its tracks theirs, when this thread handles
 // the message.
-bool OpenFourTracks(IRovaTimeLineFilePlayer* player, HostWindow& host, const std::vector<std::string>& movies) {
-  for (int track = 0; track < kTracks; ++track)
-    if (FAILED(player->AddFile(track, 0, platform::Utf8ToWide(movies[static_cast<size_t>(track)]).c_str(), nullptr, 0)))
+bool OpenTracks(IRovaTimeLineFilePlayer* player, HostWindow& host, const std::vector<std::string>& movies) {
+  for (size_t track = 0; track < movies.size(); ++track)
+    if (FAILED(player->AddFile(static_cast<INT>(track), 0, platform::Utf8ToWide(movies[track]).c_str(), nullptr, 0)))
       return false;
   if (FAILED(player->OpenFiles(nullptr, 0, 0, nullptr)) || FAILED(player->CreatePreview()) ||
       FAILED(player->SetParentWindow(host.Handle())) || FAILED(player->SetLayout(ROVA_PREVIEW_LAYOUT_EQUAL_SPLIT)) ||
@@ -273,7 +280,7 @@ double FreeRunningMs(const std::vector<std::string>& movies, FreeRunningCount co
             return platform::CreateComObject<FreeRunningOutput, IAudioPlayer>(out, platform::NoInit{}, capacity, pace,
                                                                               &pushed);
           }))) ||
-      !OpenFourTracks(player.Get(), host, movies) || FAILED(player->Play()))
+      !OpenTracks(player.Get(), host, movies) || FAILED(player->Play()))
     return -1;
   // The screen's frame, for the output, and the moments the measured
   // stretch begins and ends.
@@ -364,22 +371,16 @@ double ResidentMiB() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
-  return values[values.size() / 2];
-}
-
-// Plays the minute at 1x over the system's sound output. firstSeenMs[k]:
+// Plays kPlaySeconds at 1x over the system's sound output. firstSeenMs[k]:
 // when picture k was first the one on screen, polled every millisecond by
 // the watcher; playedAtMs[k]: when the sound of k frames had played; both
 // in ms after the same moment, -1 for never.
-bool PlayOneMinute(const std::vector<std::string>& movies, std::vector<double>* firstSeenMs,
-                   std::vector<double>* playedAtMs, double* residentMiB) {
+bool PlayAtOneX(const std::vector<std::string>& movies, std::vector<double>* firstSeenMs,
+                std::vector<double>* playedAtMs, double* residentMiB) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point origin = Clock::now();
-  firstSeenMs->assign(kMovieFrames, -1);
-  playedAtMs->assign(kMovieFrames, -1);
+  firstSeenMs->assign(kPlayFrames, -1);
+  playedAtMs->assign(kPlayFrames, -1);
   HostWindow host;
   ComPtr<IRovaTimeLineFilePlayer> player;
   if (FAILED((platform::CreateComObject<CTimeLineFilePlayer, IRovaTimeLineFilePlayer>(
@@ -393,13 +394,13 @@ bool PlayOneMinute(const std::vector<std::string>& movies, std::vector<double>* 
             return platform::CreateComObject<WatchedOutput, IAudioPlayer>(out, platform::NoInit{}, system.Get(), origin,
                                                                           playedAtMs);
           }))) ||
-      !OpenFourTracks(player.Get(), host, movies) || FAILED(player->Play()))
+      !OpenTracks(player.Get(), host, movies) || FAILED(player->Play()))
     return false;
   WatchWhileHandlingEvents([&] {
     const auto end = Clock::now() + std::chrono::seconds(kPlaySeconds);
     for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
       INT frame = -1;
-      if (SUCCEEDED(player->GetCurrentFrame(&frame)) && frame >= 0 && frame < kMovieFrames &&
+      if (SUCCEEDED(player->GetCurrentFrame(&frame)) && frame >= 0 && frame < kPlayFrames &&
           (*firstSeenMs)[static_cast<size_t>(frame)] < 0)
         (*firstSeenMs)[static_cast<size_t>(frame)] = bench::Milliseconds(now - origin);
       // The sound's count may advance two frames at once, and then a picture
@@ -413,7 +414,7 @@ bool PlayOneMinute(const std::vector<std::string>& movies, std::vector<double>* 
 }
 
 // Frame 0 shows before any sound has played, so the figures start at frame
-// 1; a frame is due once its sound played within the minute, and a picture
+// 1; a frame is due once its sound played within the play, and a picture
 // never shown (dropped as late) is not on time.
 PlaybackFigures PlaybackFiguresOf(const std::vector<double>& firstSeenMs, const std::vector<double>& playedAtMs,
                                   double residentMiB) {
@@ -430,10 +431,95 @@ PlaybackFigures PlaybackFiguresOf(const std::vector<double>& firstSeenMs, const 
     drifts.push_back(drift);
   }
   const size_t second = std::min<size_t>(kFramesPerSecond, drifts.size());
-  figures.driftStartMs = Median({drifts.begin(), drifts.begin() + static_cast<long>(second)});
-  figures.driftEndMs = Median({drifts.end() - static_cast<long>(second), drifts.end()});
+  figures.driftStartMs = bench::SpreadOf({drifts.begin(), drifts.begin() + static_cast<long>(second)}).median;
+  figures.driftEndMs = bench::SpreadOf({drifts.end() - static_cast<long>(second), drifts.end()}).median;
   return figures;
 }
+
+// Threads that spin, as many as asked, until it is destroyed.
+class CpuHog {
+ public:
+  explicit CpuHog(unsigned threads) {
+    for (unsigned i = 0; i < threads; ++i)
+      threads_.emplace_back([this] {
+        while (!stop_.load(std::memory_order_relaxed)) {
+        }
+      });
+  }
+  ~CpuHog() {
+    stop_ = true;
+    for (std::thread& thread : threads_) thread.join();
+  }
+  CpuHog(const CpuHog&) = delete;
+  CpuHog& operator=(const CpuHog&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+struct Rate {
+  const char* name;
+  const char* ffmpegRate;
+  int frames;  // of each movie
+};
+
+constexpr Rate kRates[] = {{"1080p29.97", "30000/1001", kWarmFrames + kFrames + 60},
+                           {"1080p59.94", "60000/1001", kPlayFrames}};
+
+// kMaxTracks movies at rate in folder: the same pictures, encoded once, each
+// with a tone of its own.
+bool MakeMovies(const fs::path& folder, const Rate& rate, std::vector<std::string>* movies) {
+  const std::string prefix = (folder / rate.name).string();
+  const std::string video = prefix + "-video.mp4";
+  if (!bench::RunFfmpeg({"-f", "lavfi", "-i", std::string("testsrc2=size=1920x1080:rate=") + rate.ffmpegRate,
+                         "-frames:v", std::to_string(rate.frames), "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
+                         "yuv420p", video}))
+    return false;
+  for (int i = 0; i < kMaxTracks; ++i) {
+    const std::string movie = prefix + "-track" + std::to_string(i) + ".mp4";
+    if (!bench::RunFfmpeg({"-i", video, "-f", "lavfi", "-i",
+                           "sine=frequency=" + std::to_string(440 + 110 * i) + ":sample_rate=48000", "-c:v", "copy",
+                           "-c:a", "aac", "-shortest", movie}))
+      return false;
+    movies->push_back(movie);
+  }
+  return true;
+}
+
+// The free-running rows of these movies, each against the plain loop.
+bool FreeRunningRows(const bench::RoundsTable& table, const std::string& what, const std::vector<std::string>& movies) {
+  const auto peer = [&] { return PlainThreadsMs(movies); };
+  const bench::Rounds shown = bench::Alternate(
+      kRounds, [&] { return FreeRunningMs(movies, FreeRunningCount::Shown); }, peer);
+  const bench::Rounds produced = bench::Alternate(
+      kRounds, [&] { return FreeRunningMs(movies, FreeRunningCount::Produced); }, peer);
+  if (shown.Failed() || produced.Failed()) {
+    std::fprintf(stderr, "%s: the timeline player or the plain loop did not play %d frames\n", what.c_str(), kFrames);
+    return false;
+  }
+  const double frames = static_cast<double>(movies.size()) * kFrames;
+  const bench::Rounds shownFps = shown.PerSecond(frames);
+  char note[48];
+  std::snprintf(note, sizeof note, "target %.1f: %s", kTargetRatio,
+                shownFps.Ratio().median >= kTargetRatio ? "met" : "MISSED");
+  table.Row(what + ", shown", shownFps, "libavcodec, a thread a track", note);
+  table.Row(what + ", produced", produced.PerSecond(frames), "libavcodec, a thread a track");
+  return true;
+}
+
+void PrintPlayback(const std::string& what, const PlaybackFigures& figures) {
+  const double onTimePercent = figures.due > 0 ? 100.0 * figures.onTime / figures.due : 0;
+  const double worst = std::max({figures.driftStartMs, figures.worstDriftMs, figures.driftEndMs});
+  std::printf(
+      "%-9s on time %4d of %4d, %6.2f %% (target %.0f %%: %s); A/V drift start/worst/end %.1f / %.1f / %.1f ms "
+      "(target %.1f ms: %s); %.0f MiB resident\n",
+      what.c_str(), figures.onTime, figures.due, onTimePercent, kTargetOnTimePercent,
+      onTimePercent >= kTargetOnTimePercent ? "met" : "MISSED", figures.driftStartMs, figures.worstDriftMs,
+      figures.driftEndMs, kFrameMs, worst <= kFrameMs ? "met" : "MISSED", figures.residentMiB);
+}
+
+std::string Tracks(int count) { return std::to_string(count) + (count == 1 ? " track" : " tracks"); }
 
 }  // namespace
 
@@ -444,76 +530,54 @@ int main(int argc, char** argv) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   QApplication application(argc, argv);
   av_log_set_level(AV_LOG_ERROR);
-  const fs::path folder = fs::temp_directory_path() / "FourTrackPlaybackBench";
+  const fs::path folder = fs::temp_directory_path() / ("FourTrackPlaybackBench-" + std::to_string(getpid()));
   fs::create_directories(folder);
-  std::vector<std::string> movies;
-  for (int i = 0; i < kTracks; ++i) {
-    const std::string movie = (folder / ("track" + std::to_string(i) + ".mp4")).string();
-    if (!bench::RunFfmpeg({"-f",        "lavfi",
-                           "-i",        "testsrc2=size=1920x1080:rate=60000/1001",
-                           "-f",        "lavfi",
-                           "-i",        "sine=frequency=" + std::to_string(440 + 110 * i) + ":sample_rate=48000",
-                           "-frames:v", std::to_string(kMovieFrames),
-                           "-c:v",      "libx264",
-                           "-preset",   "veryfast",
-                           "-pix_fmt",  "yuv420p",
-                           "-c:a",      "aac",
-                           "-shortest", movie})) {
-      std::fprintf(stderr, "ffmpeg could not make %s\n", movie.c_str());
+  std::vector<std::string> movies[std::size(kRates)];
+  for (size_t rate = 0; rate < std::size(kRates); ++rate) {
+    if (!MakeMovies(folder, kRates[rate], &movies[rate])) {
+      std::fprintf(stderr, "ffmpeg could not make the %s movies\n", kRates[rate].name);
+      fs::remove_all(folder);
       return 1;
     }
-    movies.push_back(movie);
   }
-  double shown = -1;
-  double produced = -1;
-  double peer = -1;
-  for (int run = 0; run < kRuns; ++run) {
-    const double shownMs = FreeRunningMs(movies, FreeRunningCount::Shown);
-    const double producedMs = FreeRunningMs(movies, FreeRunningCount::Produced);
-    const double peerMs = PlainFourThreadsMs(movies);
-    if (shownMs < 0 || producedMs < 0) {
-      std::fprintf(stderr, "the timeline player did not play %d frames\n", kFrames);
-      return 1;
+  std::printf("1080p H.264 tracks, %d frames each, decoder threads %d, free-running\n", kFrames,
+              platform::codecsdk::DecodeThreadCount());
+  const bench::RoundsTable table("fps", kRounds, 30);
+  for (size_t rate = 0; rate < std::size(kRates); ++rate) {
+    for (const int count : kTrackCounts) {
+      const std::vector<std::string> played(movies[rate].begin(), movies[rate].begin() + count);
+      if (!FreeRunningRows(table, Tracks(count) + " " + kRates[rate].name, played)) {
+        fs::remove_all(folder);
+        return 1;
+      }
     }
-    if (peerMs < 0) {
-      std::fprintf(stderr, "a track gave fewer than %d frames\n", kFrames);
-      return 1;
-    }
-    shown = run == 0 ? shownMs : std::min(shown, shownMs);
-    produced = run == 0 ? producedMs : std::min(produced, producedMs);
-    peer = run == 0 ? peerMs : std::min(peer, peerMs);
   }
-  const double frames = double{kTracks} * kFrames;
-  const double shownFps = frames * 1000.0 / shown;
-  const double producedFps = frames * 1000.0 / produced;
-  const double peerFps = frames * 1000.0 / peer;
-  std::printf("four 1080p59.94 H.264 tracks, %d frames each, decoder threads %d, fastest of %d alternating runs\n",
-              kFrames, platform::codecsdk::DecodeThreadCount(), kRuns);
-  bench::Table table("fps");
-  table.Row("shown, free-running clock", shownFps, peerFps, "libavcodec, four threads",
-            shownFps / peerFps >= 0.8 ? "target 0.8: met" : "target 0.8: MISSED");
-  table.Row("produced, screen left out", producedFps, peerFps, "libavcodec, four threads");
 
-  std::vector<double> firstSeenMs;
-  std::vector<double> playedAtMs;
-  double residentMiB = 0;
-  if (!PlayOneMinute(movies, &firstSeenMs, &playedAtMs, &residentMiB)) {
-    std::fprintf(stderr, "the timeline player could not play the four movies\n");
-    return 1;
+  const unsigned hogThreads = std::max(1u, std::thread::hardware_concurrency() / 2);
+  std::printf(
+      "\n%d s of 1080p59.94 at 1x in the equal-split preview, SDL dummy sound driver, beside a CPU hog on %u "
+      "threads\n",
+      kPlaySeconds, hogThreads);
+  const std::vector<std::string>& sixty = movies[std::size(kRates) - 1];
+  for (const int count : kTrackCounts) {
+    std::vector<double> firstSeenMs;
+    std::vector<double> playedAtMs;
+    double residentMiB = 0;
+    bool played = false;
+    {
+      const CpuHog hog(hogThreads);
+      played = PlayAtOneX({sixty.begin(), sixty.begin() + count}, &firstSeenMs, &playedAtMs, &residentMiB);
+    }
+    if (!played) {
+      std::fprintf(stderr, "the timeline player could not play %s at 1x\n", Tracks(count).c_str());
+      fs::remove_all(folder);
+      return 1;
+    }
+    PrintPlayback(Tracks(count), PlaybackFiguresOf(firstSeenMs, playedAtMs, residentMiB));
   }
-  const PlaybackFigures figures = PlaybackFiguresOf(firstSeenMs, playedAtMs, residentMiB);
-  const double onTimePercent = figures.due > 0 ? 100.0 * figures.onTime / figures.due : 0;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("\n%d s at 1x, four tracks in the equal-split preview, SDL dummy sound driver\n", kPlaySeconds);
-  std::printf("pictures shown on time    %d of %d, %.2f %%  (target 99.5 %%: %s)\n", figures.onTime, figures.due,
-              onTimePercent, onTimePercent >= 99.5 ? "met" : "MISSED");
-  std::printf(
-      "A/V drift start/worst/end %.1f / %.1f / %.1f ms  (target %.1f ms: %s)\n", figures.driftStartMs,
-      figures.worstDriftMs, figures.driftEndMs, kFrameMs,
-      std::max({figures.driftStartMs, figures.worstDriftMs, figures.driftEndMs}) <= kFrameMs ? "met" : "MISSED");
-  std::printf("memory                    %.0f MiB resident while playing, %.0f MiB peak\n", figures.residentMiB,
-              static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("memory peak %.0f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
   fs::remove_all(folder);
   return 0;
 }

@@ -2,8 +2,8 @@
 // encode process's sampling-rate converter, in the blocks a 29.97 fps run
 // hands it, beside libsoxr called directly with the same quality (very
 // high, no dither), the same sample type and the same blocks, in the same
-// run; reports seconds of sound converted per second and the ratio of the
-// times (ours / peer, target at most 1.1).
+// run, the two in alternating rounds; reports seconds of sound converted per
+// second and the ratio of the times (ours / peer, target at most 1.1).
 
 #include <soxr.h>
 
@@ -13,6 +13,7 @@
 #include <numbers>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "JovExEncode/srcbridge/CMFTSrcBridge.h"
 #include "platform/com/ComPtr.h"
@@ -26,7 +27,7 @@ constexpr int kTarget = 44100;
 constexpr int kSeconds = 60;
 constexpr int kFrames = kRate * kSeconds;
 constexpr int kBlock = 1602;  // a 29.97 fps frame's share of 48 kHz, about
-constexpr int kRuns = 3;
+constexpr int kRounds = 5;
 constexpr double kTargetRatio = 1.1;
 
 std::vector<std::int16_t> Tone() {
@@ -112,19 +113,18 @@ double Peer(const std::vector<std::int16_t>& sound, size_t* made) {
 int main() {
   const std::vector<std::int16_t> sound = Tone();
   size_t ourFrames = 0, peerFrames = 0;
-  const double ours = bench::FastestMs(kRuns, [&] { return Ours(sound, &ourFrames); });
-  const double peer = bench::FastestMs(kRuns, [&] { return Peer(sound, &peerFrames); });
-  if (ours < 0 || peer < 0 || ourFrames != peerFrames) {
+  const bench::Rounds times = bench::Alternate(
+      kRounds, [&] { return Ours(sound, &ourFrames); }, [&] { return Peer(sound, &peerFrames); });
+  if (times.Failed() || ourFrames != peerFrames) {
     std::printf("conversion failed (%zu and %zu samples)\n", ourFrames, peerFrames);
     return 1;
   }
-  const bench::Table table("s/s");
-  const double ourRate = kSeconds / (ours / 1000), peerRate = kSeconds / (peer / 1000);
-  const double ratio = bench::Ratio(ours, peer);
+  const bench::RoundsTable table("s/s", kRounds);
+  const double ratio = times.Ratio().median;
   char note[64];
   std::snprintf(note, sizeof note, "time ratio %.2f, target %.1f: %s", ratio, kTargetRatio,
                 ratio <= kTargetRatio ? "met" : "MISSED");
-  table.Row("60 s of 48 kHz stereo to 44.1 kHz", ourRate, peerRate, "libsoxr very high quality", note);
+  table.Row("60 s of 48 kHz stereo to 44.1 kHz", times.PerSecond(kSeconds), "libsoxr very high quality", note);
   std::printf("%zu samples out of each\n", ourFrames);
   return 0;
 }

@@ -4,7 +4,7 @@
 // write face to a multiplexer that only counts) and through libavcodec's
 // "mp2" decoder and "aac" encoder called directly on the same packets.
 // Figures in seconds of audio per second; target ratio at least 0.9 (ours
-// over the peer's), fastest of two runs.
+// over the peer's), medians of alternating rounds with their spread.
 
 #include <cmath>
 #include <cstdint>
@@ -16,6 +16,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "TeskRemuxer/engine/ITeskRemuxMultiplexer.h"
 #include "TeskRemuxer/streams/DemuxRecords.h"
@@ -26,7 +27,7 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr int kSeconds = 600;
-constexpr int kRuns = 2;
+constexpr int kRounds = 3;
 constexpr double kTargetRatio = 0.9;
 constexpr std::int64_t kClock = 27000000;
 
@@ -203,19 +204,17 @@ double PeerMs(const std::vector<Packet>& packets) {
   return failed || bytes == 0 ? -1 : ms;
 }
 
-double Realtime(double ms) { return ms > 0 ? kSeconds / (ms / 1000) : -1; }
-
 }  // namespace
 
 int main() {
   av_log_set_level(AV_LOG_ERROR);
   const auto packets = Mp2Packets();
-  std::printf("%d s of 48 kHz stereo MP2 to AAC LC at 128 kbit/s, fastest of %d runs; target ratio %.2f\n", kSeconds,
-              kRuns, kTargetRatio);
-  const bench::Table table("s/s", 24);
-  const double peer = Realtime(bench::FastestMs(kRuns, [&] { return PeerMs(packets); }));
-  const double ours = Realtime(bench::FastestMs(kRuns, [&] { return OursMs(packets); }));
-  const bool met = ours > 0 && peer > 0 && ours / peer >= kTargetRatio;
-  table.Row("MP2 to AAC", ours, peer, "libavcodec mp2 + aac", met ? "target met" : "target MISSED");
-  return ours > 0 && peer > 0 ? 0 : 1;
+  std::printf("%d s of 48 kHz stereo MP2 to AAC LC at 128 kbit/s; target ratio %.2f\n", kSeconds, kTargetRatio);
+  const bench::RoundsTable table("s/s", kRounds, 24);
+  const bench::Rounds rounds = bench::Alternate(
+      kRounds, [&] { return OursMs(packets); }, [&] { return PeerMs(packets); });
+  const bench::Rounds rates = rounds.PerSecond(kSeconds);
+  const bool met = !rounds.Failed() && rates.Ratio().median >= kTargetRatio;
+  table.Row("MP2 to AAC", rates, "libavcodec mp2 + aac", met ? "target met" : "target MISSED");
+  return rounds.Failed() ? 1 : 0;
 }

@@ -1,9 +1,12 @@
 // A 3 GB H.264 + AAC transport stream remuxed to MP4 and to a transport
 // stream: through the remux engine's MPEG-2 source engine (the codec-SDK
 // stand-ins' demuxer and multiplexers) and through libavformat reading and
-// writing the same streams with stream copy, called directly. Figures in
-// MB of source per second; target ratio at least 0.7 (ours over the
-// peer's). The source is made in a temporary folder (VYRA_BENCH_DIR or the
+// writing the same streams with stream copy, called directly, the two in
+// alternating rounds. Both write the same kind of output: the transport
+// stream at a variable rate (the record's start value, bUseVBR 1, against
+// the mpegts muxer without a mux rate), each ".m2ts". Figures in MB of
+// source per second, medians with their spread; target ratio at least 0.7
+// (ours over the peer's). The source is made in a temporary folder (VYRA_BENCH_DIR or the
 // system's), only when the volume has room for it and both outputs.
 // Before the runs, the demuxer's index pass over byte ranges at once is
 // checked once against its read from the start: the same packets, entry by
@@ -13,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +31,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "TeskRemuxer/mpeg2source/CMp2FileSourceEngine.h"
 #include "common/CMCExtIO.h"
@@ -38,6 +43,7 @@ namespace {
 
 constexpr std::uintmax_t kSourceBytes = 3'000'000'000;
 constexpr double kTargetRatio = 0.7;
+constexpr int kRounds = 3;
 // The byte ranges the engine reads a local file's index pass over.
 constexpr std::uint64_t kEngineIndexRangeBytes = 256 << 20;
 
@@ -49,23 +55,46 @@ double OursMs(const std::string& source, const std::string& output, bool transpo
   settings.sourcePath = platform::Utf8ToWide(source);
   settings.outputPath = platform::Utf8ToWide(output);
   settings.overwrite = 1;
-  if (transportStream)
-    settings.mptsParam = std::make_shared<TeskMptsContainerParam>();
-  else
+  if (transportStream) {
+    auto container = std::make_shared<TeskMptsContainerParam>();
+    container->bUseVBR = 1;
+    settings.mptsParam = container;
+  } else {
     settings.mp4Param = std::make_shared<TeskMp4ContainerParam>();
-  return bench::TimedMs([&] {
+  }
+  bool done = false;
+  const double ms = bench::TimedMs([&] {
     ITeskFileRemuxerEngine* engine = nullptr;
     if (FAILED(CreateMp2FileSourceEngine(settings, &engine))) return;
     if (SUCCEEDED(engine->Start()))
       while (engine->GetState() < TeskRemuxerEngineState_Done && engine->GetState() >= 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    done = engine->GetState() == TeskRemuxerEngineState_Done;
     engine->Release();
   });
+  return done ? ms : -1;
 }
 
-// Milliseconds for libavformat to copy every packet of source into output.
+// Where the looped source's copies meet, a decode time may repeat or go
+// back; like the ffmpeg program, the peer moves it just past the last one
+// the muxer took (to it, for a muxer that allows equal times).
+void KeepDtsRising(AVPacket& packet, std::int64_t& last, int muxerFlags) {
+  if (packet.dts == AV_NOPTS_VALUE) return;
+  if (last != AV_NOPTS_VALUE) {
+    const std::int64_t least = last + ((muxerFlags & AVFMT_TS_NONSTRICT) ? 0 : 1);
+    if (packet.dts < least) {
+      if (packet.pts != AV_NOPTS_VALUE && packet.pts < least) packet.pts = least;
+      packet.dts = least;
+    }
+  }
+  last = packet.dts;
+}
+
+// Milliseconds for libavformat to copy every packet of source into output,
+// or -1.
 double PeerMs(const std::string& source, const std::string& output) {
-  return bench::TimedMs([&] {
+  bool done = false;
+  const double ms = bench::TimedMs([&] {
     AVFormatContext* in = nullptr;
     if (avformat_open_input(&in, source.c_str(), nullptr, nullptr) < 0) return;
     avformat_find_stream_info(in, nullptr);
@@ -79,18 +108,32 @@ double PeerMs(const std::string& source, const std::string& output) {
     }
     if (out && avio_open(&out->pb, output.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0) {
       AVPacket* packet = av_packet_alloc();
-      while (av_read_frame(in, packet) >= 0) {
+      done = true;
+      std::vector<std::int64_t> lastDts(in->nb_streams, AV_NOPTS_VALUE);
+      while (done && av_read_frame(in, packet) >= 0) {
         av_packet_rescale_ts(packet, in->streams[packet->stream_index]->time_base,
                              out->streams[packet->stream_index]->time_base);
-        av_interleaved_write_frame(out, packet);
+        KeepDtsRising(*packet, lastDts[static_cast<std::size_t>(packet->stream_index)], out->oformat->flags);
+        done = av_interleaved_write_frame(out, packet) >= 0;
       }
       av_packet_free(&packet);
-      av_write_trailer(out);
+      done = av_write_trailer(out) >= 0 && done;
       avio_closep(&out->pb);
     }
     avformat_free_context(out);
     avformat_close_input(&in);
   });
+  return done ? ms : -1;
+}
+
+// Milliseconds of a remux, its output removed; bytes: the output's size.
+template <typename Remux>
+double RemuxedMs(const std::filesystem::path& output, std::uintmax_t& bytes, Remux&& remux) {
+  const double ms = remux(output.string());
+  std::error_code error;
+  bytes = std::filesystem::file_size(output, error);
+  std::filesystem::remove(output, error);
+  return ms;
 }
 
 namespace codecsdk = platform::codecsdk;
@@ -182,18 +225,29 @@ int main() {
     std::filesystem::remove_all(folder);
     return 1;
   }
-  const bench::Table table("MB/s", 24);
+  const bench::RoundsTable table("MB/s", kRounds, 24);
   bool ok = true;
   for (const bool transportStream : {false, true}) {
     const std::string extension = transportStream ? ".m2ts" : ".mp4";
-    const double ours = megabytes / (OursMs(source, (folder / ("ours" + extension)).string(), transportStream) / 1000);
-    std::filesystem::remove(folder / ("ours" + extension));
-    const double peer = megabytes / (PeerMs(source, (folder / ("peer" + extension)).string()) / 1000);
-    std::filesystem::remove(folder / ("peer" + extension));
-    const bool met = ours > 0 && peer > 0 && ours / peer >= kTargetRatio;
-    ok = ok && ours > 0 && peer > 0;
-    table.Row(transportStream ? "TS to TS" : "TS to MP4", ours, peer, "libavformat stream copy",
-              met ? "target met" : "target MISSED");
+    std::uintmax_t ourBytes = 0, peerBytes = 0;
+    const bench::Rounds rounds = bench::Alternate(
+        kRounds,
+        [&] {
+          return RemuxedMs(folder / ("ours" + extension), ourBytes,
+                           [&](const std::string& output) { return OursMs(source, output, transportStream); });
+        },
+        [&] {
+          return RemuxedMs(folder / ("peer" + extension), peerBytes,
+                           [&](const std::string& output) { return PeerMs(source, output); });
+        });
+    ok = ok && !rounds.Failed();
+    const bench::Rounds rates = rounds.PerSecond(megabytes);
+    char note[96];
+    std::snprintf(note, sizeof note, "%.0f MB out against %.0f MB; target %s", static_cast<double>(ourBytes) / 1e6,
+                  static_cast<double>(peerBytes) / 1e6,
+                  !rounds.Failed() && rates.Ratio().median >= kTargetRatio ? "met" : "MISSED");
+    table.Row(transportStream ? "TS to TS, VBR" : "TS to MP4", rates,
+              transportStream ? "libavformat stream copy, mpegts without muxrate" : "libavformat stream copy", note);
   }
   std::filesystem::remove_all(folder);
   return ok ? 0 : 1;

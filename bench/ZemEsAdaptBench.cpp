@@ -5,7 +5,8 @@
 // h264_metadata bitstream filter, called directly through
 // av_bsf_send_packet/av_bsf_receive_packet, takes the same packets (it
 // parses every NAL unit and changes nothing). Both are MB/s of unit bytes,
-// each the fastest of five runs.
+// each the median of five rounds alternating with the other's, with their
+// spread.
 
 #include <unistd.h>
 
@@ -20,6 +21,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "RunFfmpeg.h"
 #include "ZemMuxer/mp4/VideoSampleAdapter.h"
@@ -106,8 +108,6 @@ double PeerMs(const Stream& stream) {
   return ok ? ms : -1;
 }
 
-double MBps(std::uint64_t bytes, double ms) { return ms > 0 ? static_cast<double>(bytes) / 1e6 / (ms / 1e3) : 0; }
-
 }  // namespace
 
 int main() {
@@ -144,12 +144,12 @@ int main() {
   for (const auto& unit : stream.units) bytes += unit.size();
   std::printf("%zu video units, %.1f MB\n", stream.units.size(), static_cast<double>(bytes) / 1e6);
 
-  const double ours = bench::FastestMs(kRounds, [&] { return OursMs(stream); });
-  const double peer = bench::FastestMs(kRounds, [&] { return PeerMs(stream); });
+  const bench::Rounds rounds = bench::Alternate(
+      kRounds, [&] { return OursMs(stream); }, [&] { return PeerMs(stream); });
   avcodec_parameters_free(&stream.parameters);
-  const bench::Table table("MB/s");
-  const double ratio = bench::Ratio(MBps(bytes, ours), MBps(bytes, peer));
-  table.Row("AdjustVideoData over every unit", MBps(bytes, ours), MBps(bytes, peer), "h264_metadata",
-            ratio >= 1.0 ? "target 1.0: met" : "target 1.0: MISSED");
-  return ours > 0 && peer > 0 ? 0 : 1;
+  const bench::RoundsTable table("MB/s", kRounds);
+  const bench::Rounds rates = rounds.PerSecond(static_cast<double>(bytes) / 1e6);
+  table.Row("AdjustVideoData over every unit", rates, "h264_metadata",
+            !rounds.Failed() && rates.Ratio().median >= 1.0 ? "target 1.0: met" : "target 1.0: MISSED");
+  return rounds.Failed() ? 1 : 0;
 }

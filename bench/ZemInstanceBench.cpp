@@ -3,7 +3,8 @@
 // put into CZemMuxerImpl, whose writer thread writes a fast-start MP4 file,
 // beside libavformat's mp4 muxer with movflags=+faststart, called directly
 // on the same packets in the same run. Both write to /dev/shm; each figure
-// is the fastest of three runs, in milliseconds. It also prints how long
+// is the median of alternating rounds with their spread, in milliseconds;
+// the muxer's diagnostic lines and libavformat's notes are left out. It also prints how long
 // the writer slept while a queue was full (it should never have to).
 
 #include <unistd.h>
@@ -16,21 +17,24 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "Mp4Peer.h"
 #include "RunFfmpeg.h"
 #include "ZemMuxer.h"
 #include "ZemMuxer/instance/CZemMuxerImpl.h"
 #include "platform/text/Utf.h"
+#include "platform/win/DebugOutput.h"
 
 namespace {
 
 using bench::Packet;
 using bench::Source;
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 // The whole run through a muxer instance in milliseconds: puts on this
 // thread, the writer thread writing, Flush and Close, with the flags the
@@ -97,6 +101,8 @@ double OursMs(const Source& source, const std::string& path, ULONGLONG& sleptMs)
 }  // namespace
 
 int main() {
+  av_log_set_level(AV_LOG_ERROR);
+  platform::SetDebugOutputSink([](const std::wstring&) {});
   const std::string base = "/dev/shm/ZemInstanceBench-" + std::to_string(getpid());
   const std::string stream = base + ".ts";
   const bool made =
@@ -118,20 +124,23 @@ int main() {
   std::printf("%zu packets\n", source.packets.size());
   ULONGLONG slept = 0;
   ULONGLONG mostSlept = 0;
-  const double ours = bench::FastestMs(kRounds, [&] {
-    const double ms = OursMs(source, base + "-ours.mp4", slept);
-    mostSlept = std::max(mostSlept, slept);
-    return ms;
-  });
   double unused = 0;
-  const double peer = bench::FastestMs(kRounds, [&] { return bench::PeerMs(source, base + "-peer.mp4", unused); });
+  const bench::Rounds rounds = bench::Alternate(
+      kRounds,
+      [&] {
+        const double ms = OursMs(source, base + "-ours.mp4", slept);
+        mostSlept = std::max(mostSlept, slept);
+        return ms;
+      },
+      [&] { return bench::PeerMs(source, base + "-peer.mp4", unused); });
   for (AVCodecParameters*& parameters : source.parameters) avcodec_parameters_free(&parameters);
 
-  const bench::Table table("ms", 44);
-  const double ratio = bench::Ratio(peer, ours);  // speed relative to the peer
-  table.Row("300 s 1080p through the writer thread", ours, peer, "mp4 muxer +faststart",
-            ratio >= 0.8 ? "target 0.8 of the peer's speed: met" : "target 0.8 of the peer's speed: MISSED");
+  const bench::RoundsTable table("ms", kRounds, 44);
+  const double speed = 1 / rounds.Ratio().median;  // relative to the peer
+  table.Row("300 s 1080p through the writer thread", rounds, "mp4 muxer +faststart",
+            !rounds.Failed() && speed >= 0.8 ? "target 0.8 of the peer's speed: met"
+                                             : "target 0.8 of the peer's speed: MISSED");
   std::printf("writer's sleep while a queue was full: %llu ms (should be 0)\n",
               static_cast<unsigned long long>(mostSlept));
-  return ours > 0 && peer > 0 ? 0 : 1;
+  return rounds.Failed() ? 1 : 0;
 }

@@ -3,8 +3,9 @@
 // through MP4MuxerEx into an MP4 file with the movie box in space reserved
 // ahead (the layout the encode engine asks for), beside libavformat's mp4
 // muxer with movflags=+faststart, called directly on the same packets in
-// the same run. Both write to /dev/shm; each figure is the fastest of three
-// runs, in milliseconds.
+// the same run. Both write to /dev/shm; each figure is the median of
+// alternating rounds with their spread, in milliseconds. The muxer's
+// diagnostic lines and libavformat's notes are left out of what it prints.
 
 #include <unistd.h>
 
@@ -16,21 +17,24 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "Mp4Peer.h"
 #include "RunFfmpeg.h"
 #include "ZemMuxer/mp4muxer/MP4MuxerEx.h"
 #include "ZemMuxer/writers/CFileCacheWriter.h"
 #include "platform/text/Utf.h"
+#include "platform/win/DebugOutput.h"
 
 namespace {
 
 using bench::Packet;
 using bench::Source;
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 // The whole run in milliseconds; the finish (Close) alone in finishMs.
 double OursMs(const Source& source, const std::string& path, double& finishMs) {
@@ -137,6 +141,8 @@ Source LongSource(const Source& source) {
 }  // namespace
 
 int main() {
+  av_log_set_level(AV_LOG_ERROR);
+  platform::SetDebugOutputSink([](const std::wstring&) {});
   const std::string base = "/dev/shm/ZemMp4Bench-" + std::to_string(getpid());
   const std::string stream = base + ".ts";
   const bool made =
@@ -157,21 +163,30 @@ int main() {
   }
   std::printf("%zu packets\n", source.packets.size());
   double unused = 0;
-  const double ours = bench::FastestMs(kRounds, [&] { return OursMs(source, base + "-ours.mp4", unused); });
-  const double peer = bench::FastestMs(kRounds, [&] { return bench::PeerMs(source, base + "-peer.mp4", unused); });
+  const bench::Rounds whole = bench::Alternate(
+      kRounds, [&] { return OursMs(source, base + "-ours.mp4", unused); },
+      [&] { return bench::PeerMs(source, base + "-peer.mp4", unused); });
   const Source hours = LongSource(source);
   for (AVCodecParameters*& parameters : source.parameters) avcodec_parameters_free(&parameters);
-  double oursFinish = -1;
-  double peerFinish = -1;
-  const bool longRun = OursMs(hours, base + "-ours-long.mp4", oursFinish) > 0 &&
-                       bench::PeerMs(hours, base + "-peer-long.mp4", peerFinish) > 0;
+  // The finish alone, or -1 when the run failed.
+  const bench::Rounds finishes = bench::Alternate(
+      kRounds,
+      [&] {
+        double finishMs = -1;
+        return OursMs(hours, base + "-ours-long.mp4", finishMs) > 0 ? finishMs : -1;
+      },
+      [&] {
+        double finishMs = -1;
+        return bench::PeerMs(hours, base + "-peer-long.mp4", finishMs) > 0 ? finishMs : -1;
+      });
   for (AVCodecParameters* parameters : hours.parameters) avcodec_parameters_free(&parameters);
 
-  const bench::Table table("ms", 44);
-  const double ratio = bench::Ratio(peer, ours);  // speed relative to the peer
-  table.Row("300 s 1080p into MP4, movie box ahead", ours, peer, "mp4 muxer +faststart",
-            ratio >= 0.8 ? "target 0.8 of the peer's speed: met" : "target 0.8 of the peer's speed: MISSED");
-  table.Row("finishing 3 h at 30 pictures a second", oursFinish, peerFinish, "fast-start pass (av_write_trailer)",
-            longRun && oursFinish <= peerFinish ? "target no slower: met" : "target no slower: MISSED");
-  return ours > 0 && peer > 0 && longRun ? 0 : 1;
+  const bench::RoundsTable table("ms", kRounds, 44);
+  const double speed = 1 / whole.Ratio().median;  // relative to the peer
+  table.Row("300 s 1080p into MP4, movie box ahead", whole, "mp4 muxer +faststart",
+            !whole.Failed() && speed >= 0.8 ? "target 0.8 of the peer's speed: met"
+                                            : "target 0.8 of the peer's speed: MISSED");
+  table.Row("finishing 3 h at 30 pictures a second", finishes, "fast-start pass (av_write_trailer)",
+            !finishes.Failed() && finishes.Ratio().median <= 1 ? "target no slower: met" : "target no slower: MISSED");
+  return whole.Failed() || finishes.Failed() ? 1 : 0;
 }

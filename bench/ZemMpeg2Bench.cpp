@@ -3,8 +3,9 @@
 // transport stream and a 120 s 1080p MPEG-2 + MP2 stream into a program
 // stream, every packet through MPEG2Muxer and the file cache, beside
 // libavformat's mpegts and vob muxers called directly on the same packets
-// in the same run. Both write to /dev/shm; each figure is the fastest of
-// three runs, in milliseconds.
+// in the same run. Both write to /dev/shm; each figure is the median of
+// alternating rounds with their spread, in milliseconds; libavformat's
+// notes are left out.
 
 #include <unistd.h>
 
@@ -15,8 +16,10 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "Mp4Peer.h"
 #include "RunFfmpeg.h"
@@ -147,6 +150,7 @@ void Free(Source& source) {
 }  // namespace
 
 int main() {
+  av_log_set_level(AV_LOG_ERROR);
   const std::string base = "/dev/shm/ZemMpeg2Bench-" + std::to_string(getpid());
   Source h264;
   Source mpeg2;
@@ -164,19 +168,21 @@ int main() {
   std::printf("%zu and %zu packets\n", h264.packets.size(), mpeg2.packets.size());
   const Output transport{UMC::MPEG2_TRANSPORT_STREAM, 384, 0x800};
   const Output program{UMC::MPEG2_PROGRAMM_STREAM, 18, 0x100};
-  const double oursTs = bench::FastestMs(kRounds, [&] { return OursMs(h264, transport, base + "-ours.ts"); });
-  const double peerTs = bench::FastestMs(kRounds, [&] { return PeerMs(h264, "mpegts", base + "-peer.ts"); });
-  const double oursPs = bench::FastestMs(kRounds, [&] { return OursMs(mpeg2, program, base + "-ours.mpg"); });
-  const double peerPs = bench::FastestMs(kRounds, [&] { return PeerMs(mpeg2, "vob", base + "-peer.mpg"); });
+  const bench::Rounds ts = bench::Alternate(
+      kRounds, [&] { return OursMs(h264, transport, base + "-ours.ts"); },
+      [&] { return PeerMs(h264, "mpegts", base + "-peer.ts"); });
+  const bench::Rounds ps = bench::Alternate(
+      kRounds, [&] { return OursMs(mpeg2, program, base + "-ours.mpg"); },
+      [&] { return PeerMs(mpeg2, "vob", base + "-peer.mpg"); });
   Free(h264);
   Free(mpeg2);
 
-  const bench::Table table("ms", 44);
-  const auto note = [](double ours, double peer) {
-    return bench::Ratio(peer, ours) >= 0.8 ? "target 0.8 of the peer's speed: met"
-                                           : "target 0.8 of the peer's speed: MISSED";
+  const bench::RoundsTable table("ms", kRounds, 44);
+  const auto note = [](const bench::Rounds& rounds) {
+    return !rounds.Failed() && 1 / rounds.Ratio().median >= 0.8 ? "target 0.8 of the peer's speed: met"
+                                                                : "target 0.8 of the peer's speed: MISSED";
   };
-  table.Row("300 s 1080p H.264 + AAC into TS", oursTs, peerTs, "mpegts muxer", note(oursTs, peerTs));
-  table.Row("120 s 1080p MPEG-2 + MP2 into PS", oursPs, peerPs, "vob muxer", note(oursPs, peerPs));
-  return oursTs > 0 && peerTs > 0 && oursPs > 0 && peerPs > 0 ? 0 : 1;
+  table.Row("300 s 1080p H.264 + AAC into TS", ts, "mpegts muxer", note(ts));
+  table.Row("120 s 1080p MPEG-2 + MP2 into PS", ps, "vob muxer", note(ps));
+  return ts.Failed() || ps.Failed() ? 1 : 0;
 }

@@ -7,10 +7,12 @@
 // it, libavutil's AVFifo (av_fifo_alloc2) of the same size per track holds
 // the same packets as a header record and the bytes, read back in order.
 // Neither consumer copies the bytes out again; both figures are MB/s of
-// packet bytes, each the fastest of nine runs.
+// packet bytes, each the median of nine rounds alternating with the other's,
+// with their spread.
 //
 // File: 2 GiB of the same packets in order (repeated) through FileWriter,
-// beside avio_write of the same pieces into an AVIOContext on /dev/shm.
+// beside avio_write of the same pieces into an AVIOContext on /dev/shm, in
+// alternating rounds.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@ extern "C" {
 #include <libavutil/fifo.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "RunFfmpeg.h"
 #include "ZemMuxer/samplebuffer/SampleBuffer.h"
@@ -230,8 +233,6 @@ double AvioMs(const std::vector<Packet>& packets, const std::string& path) {
   return ok ? ms : -1;
 }
 
-double MBps(std::uint64_t bytes, double ms) { return ms > 0 ? static_cast<double>(bytes) / 1e6 / (ms / 1e3) : 0; }
-
 }  // namespace
 
 int main() {
@@ -251,26 +252,18 @@ int main() {
   for (const Packet& packet : packets) totalBytes += packet.data.size();
   std::printf("%zu packets, %.1f MB\n", packets.size(), static_cast<double>(totalBytes) / 1e6);
 
-  const bench::Table table("MB/s");
-  // The rounds alternate between the two, so that both meet the same load.
-  double ours = -1;
-  double peer = -1;
-  for (int round = 0; round < kRounds; ++round) {
-    const double oursNow = OursMs(packets, totalBytes);
-    const double peerNow = PeerMs(packets, totalBytes);
-    if (oursNow < 0 || peerNow < 0) return 1;
-    ours = ours < 0 ? oursNow : std::min(ours, oursNow);
-    peer = peer < 0 ? peerNow : std::min(peer, peerNow);
-  }
-  const double queueRatio = bench::Ratio(MBps(totalBytes, ours), MBps(totalBytes, peer));
-  table.Row("commit and consume every packet", MBps(totalBytes, ours), MBps(totalBytes, peer), "AVFifo",
-            queueRatio >= 1.0 ? "target 1.0: met" : "target 1.0: MISSED");
+  const bench::RoundsTable table("MB/s", kRounds);
+  const bench::Rounds queue = bench::Alternate(
+      kRounds, [&] { return OursMs(packets, totalBytes); }, [&] { return PeerMs(packets, totalBytes); });
+  const bench::Rounds queueRates = queue.PerSecond(static_cast<double>(totalBytes) / 1e6);
+  table.Row("commit and consume every packet", queueRates, "AVFifo",
+            !queue.Failed() && queueRates.Ratio().median >= 1.0 ? "target 1.0: met" : "target 1.0: MISSED");
 
   const std::string file = folder + ".out";
-  const double writer = bench::FastestMs(2, [&] { return FileWriterMs(packets, file); });
-  const double avio = bench::FastestMs(2, [&] { return AvioMs(packets, file); });
-  const double fileRatio = bench::Ratio(MBps(kFileBytes, writer), MBps(kFileBytes, avio));
-  table.Row("2 GiB of the packets to a file", MBps(kFileBytes, writer), MBps(kFileBytes, avio), "avio_write",
-            fileRatio >= 0.9 ? "target 0.9: met" : "target 0.9: MISSED");
-  return ours > 0 && peer > 0 && writer > 0 && avio > 0 ? 0 : 1;
+  const bench::Rounds writes = bench::Alternate(
+      kRounds, [&] { return FileWriterMs(packets, file); }, [&] { return AvioMs(packets, file); });
+  const bench::Rounds writeRates = writes.PerSecond(static_cast<double>(kFileBytes) / 1e6);
+  table.Row("2 GiB of the packets to a file", writeRates, "avio_write",
+            !writes.Failed() && writeRates.Ratio().median >= 0.9 ? "target 0.9: met" : "target 0.9: MISSED");
+  return queue.Failed() || writes.Failed() ? 1 : 0;
 }
