@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 
+#include "ZemTsRepair/h264/StartCodeSearch.h"
 #include "ZemTsRepair/repair/TsPacket.h"
 #include "platform/com/Result.h"
 #include "platform/win/DebugOutput.h"
@@ -19,18 +20,12 @@ constexpr std::uint8_t kAdaptationFieldBit = 0x20;
 enum PicStruct : std::int32_t { kFrame = 0, kTopField = 1, kBottomField = 2 };
 
 // The offset of the first 00 00 01 in [from, end) followed by at least
-// `after` more bytes before end; end when there is none. memchr finds the
-// rare 0x01 bytes, so a packet is not walked byte by byte.
+// `after` more bytes before end; end when there is none.
 std::size_t FindStartCode(const std::uint8_t* bytes, std::size_t from, std::size_t end, std::size_t after) {
   if (end < from + 3 + after) return end;
-  const std::size_t last = end - after;  // the 0x01 lies before it
-  for (std::size_t i = from + 2; i < last; ++i) {
-    const void* one = std::memchr(bytes + i, 1, last - i);
-    if (one == nullptr) break;
-    i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(one) - bytes);
-    if (bytes[i - 1] == 0 && bytes[i - 2] == 0) return i - 2;
-  }
-  return end;
+  const std::size_t last = end - after;
+  const std::size_t start = UMC::FindStartCodePrefix(bytes, from, last);
+  return start < last ? start : end;
 }
 
 }  // namespace
