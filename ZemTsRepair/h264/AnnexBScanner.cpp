@@ -1,5 +1,7 @@
 #include "ZemTsRepair/h264/AnnexBScanner.h"
 
+#include <algorithm>
+
 #include "ZemTsRepair/h264/StartCodeSearch.h"
 
 namespace UMC {
@@ -7,7 +9,7 @@ namespace UMC {
 std::size_t AnnexBScanner::SkipStartCode(std::size_t from, std::size_t& zerosStart) const {
   // Only the zeros from `from` on count.
   const std::uint8_t* bytes = stream_.data();
-  const std::size_t prefix = FindStartCodePrefix(bytes, from, stream_.size());
+  const std::size_t prefix = FindPrefix(from);
   if (prefix == stream_.size()) {
     zerosStart = stream_.size();
     return stream_.size();
@@ -15,6 +17,12 @@ std::size_t AnnexBScanner::SkipStartCode(std::size_t from, std::size_t& zerosSta
   zerosStart = prefix;
   while (zerosStart > from && bytes[zerosStart - 1] == 0) --zerosStart;
   return prefix + 3;
+}
+
+std::size_t AnnexBScanner::FindPrefix(std::size_t from) const {
+  if (!indexed_) return FindStartCodePrefix(stream_.data(), from, stream_.size());
+  const auto found = std::lower_bound(startCodes_.begin(), startCodes_.end(), from);
+  return found == startCodes_.end() ? stream_.size() : *found;
 }
 
 bool AnnexBScanner::Next(std::span<const std::uint8_t>& unit) {
