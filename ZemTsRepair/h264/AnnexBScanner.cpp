@@ -1,23 +1,28 @@
 #include "ZemTsRepair/h264/AnnexBScanner.h"
 
-#include <cstring>
+#include <algorithm>
+
+#include "ZemTsRepair/h264/StartCodeSearch.h"
 
 namespace UMC {
 
 std::size_t AnnexBScanner::SkipStartCode(std::size_t from, std::size_t& zerosStart) const {
-  // memchr finds the rare 0x01 bytes; only the zeros from `from` on count.
+  // Only the zeros from `from` on count.
   const std::uint8_t* bytes = stream_.data();
-  for (std::size_t i = from + 2; i < stream_.size(); ++i) {
-    const void* one = std::memchr(bytes + i, 1, stream_.size() - i);
-    if (one == nullptr) break;
-    i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(one) - bytes);
-    if (bytes[i - 1] != 0 || bytes[i - 2] != 0) continue;
-    zerosStart = i - 2;
-    while (zerosStart > from && bytes[zerosStart - 1] == 0) --zerosStart;
-    return i + 1;
+  const std::size_t prefix = FindPrefix(from);
+  if (prefix == stream_.size()) {
+    zerosStart = stream_.size();
+    return stream_.size();
   }
-  zerosStart = stream_.size();
-  return stream_.size();
+  zerosStart = prefix;
+  while (zerosStart > from && bytes[zerosStart - 1] == 0) --zerosStart;
+  return prefix + 3;
+}
+
+std::size_t AnnexBScanner::FindPrefix(std::size_t from) const {
+  if (!indexed_) return FindStartCodePrefix(stream_.data(), from, stream_.size());
+  const auto found = std::lower_bound(startCodes_.begin(), startCodes_.end(), from);
+  return found == startCodes_.end() ? stream_.size() : *found;
 }
 
 bool AnnexBScanner::Next(std::span<const std::uint8_t>& unit) {

@@ -17,14 +17,24 @@ enum NalUnitType : std::int32_t {
 
 CZemH264Splitter::CZemH264Splitter() : sps_(heap_), spsExtensions_(heap_), pps_(heap_) {}
 
-void CZemH264Splitter::Parse(const std::uint8_t* data, std::uint64_t length) {
+void CZemH264Splitter::Parse(const std::uint8_t* data, std::uint64_t length) { ParseUnits(data, length, nullptr); }
+
+void CZemH264Splitter::Parse(const std::uint8_t* data, std::uint64_t length,
+                             std::span<const std::uint32_t> startCodes) {
+  ParseUnits(data, length, &startCodes);
+}
+
+void CZemH264Splitter::ParseUnits(const std::uint8_t* data, std::uint64_t length,
+                                  const std::span<const std::uint32_t>* startCodes) {
   if (data == nullptr || length == 0) return;
   // The record only points at the caller's bytes.
   if (input_.AttachBuffer(const_cast<std::uint8_t*>(data), length) != UMC::UMC_OK ||
       input_.SetDataSize(length) != UMC::UMC_OK) {
     throw UMC::h264_exception(UMC::UMC_ERR_FAILED);
   }
-  UMC::AnnexBScanner scanner({input_.DataStart(), input_.DataSize()});
+  const std::span<const std::uint8_t> stream(input_.DataStart(), input_.DataSize());
+  UMC::AnnexBScanner scanner =
+      startCodes != nullptr ? UMC::AnnexBScanner(stream, *startCodes) : UMC::AnnexBScanner(stream);
   std::span<const std::uint8_t> unit;
   while (scanner.Next(unit)) HandleUnit(unit);
   input_.AttachBuffer(nullptr, 0);

@@ -24,6 +24,9 @@ class CZemH264Splitter {
   // the list. Throws UMC::h264_exception for syntax the parse cannot go on
   // after, std::bad_alloc when memory runs out.
   void Parse(const std::uint8_t* data, std::uint64_t length);
+  // The same with the offsets of every 00 00 01 in the buffer, ascending,
+  // found already.
+  void Parse(const std::uint8_t* data, std::uint64_t length, std::span<const std::uint32_t> startCodes);
 
   const std::vector<UMC::H264SEIPayLoad>& SeiMessages() const { return sei_; }
   void ClearSeiMessages() { sei_.clear(); }
@@ -36,6 +39,7 @@ class CZemH264Splitter {
   const UMC::H264Array<UMC::H264PicParamSet>& PicParamSets() const { return pps_; }
 
  private:
+  void ParseUnits(const std::uint8_t* data, std::uint64_t length, const std::span<const std::uint32_t>* startCodes);
   void HandleUnit(std::span<const std::uint8_t> unit);
   void HandleSequenceParamSet();
   void HandlePictureParamSet();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 
+#include "ZemTsRepair/h264/StartCodeSearch.h"
 #include "ZemTsRepair/repair/TsPacket.h"
 #include "platform/com/Result.h"
 #include "platform/win/DebugOutput.h"
@@ -19,18 +20,12 @@ constexpr std::uint8_t kAdaptationFieldBit = 0x20;
 enum PicStruct : std::int32_t { kFrame = 0, kTopField = 1, kBottomField = 2 };
 
 // The offset of the first 00 00 01 in [from, end) followed by at least
-// `after` more bytes before end; end when there is none. memchr finds the
-// rare 0x01 bytes, so a packet is not walked byte by byte.
+// `after` more bytes before end; end when there is none.
 std::size_t FindStartCode(const std::uint8_t* bytes, std::size_t from, std::size_t end, std::size_t after) {
   if (end < from + 3 + after) return end;
-  const std::size_t last = end - after;  // the 0x01 lies before it
-  for (std::size_t i = from + 2; i < last; ++i) {
-    const void* one = std::memchr(bytes + i, 1, last - i);
-    if (one == nullptr) break;
-    i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(one) - bytes);
-    if (bytes[i - 1] == 0 && bytes[i - 2] == 0) return i - 2;
-  }
-  return end;
+  const std::size_t last = end - after;
+  const std::size_t start = UMC::FindStartCodePrefix(bytes, from, last);
+  return start < last ? start : end;
 }
 
 }  // namespace
@@ -57,14 +52,19 @@ void TsRepairContext::Forget() {
   frameInfo_ = {};
 }
 
-std::int32_t TsRepairContext::Analyse(const std::uint8_t* data, std::size_t length, tagZemTsRepairFrameInfo& info) {
+std::int32_t TsRepairContext::Analyse(const std::uint8_t* data, std::size_t length,
+                                      const std::vector<std::uint32_t>* startCodes, tagZemTsRepairFrameInfo& info) {
   if (skipNextAnalysis_) {
     skipNextAnalysis_ = false;
     Forget();
     return S_OK;
   }
   splitter_->ClearSeiMessages();
-  splitter_->Parse(data, length);
+  if (startCodes != nullptr) {
+    splitter_->Parse(data, length, *startCodes);
+  } else {
+    splitter_->Parse(data, length);
+  }
   for (const UMC::H264SEIPayLoad& message : splitter_->SeiMessages()) {
     if (message.payLoadType != UMC::SEI_PIC_TIMING_TYPE) continue;
     switch (message.pic_timing.pic_struct) {
@@ -100,7 +100,7 @@ std::int32_t TsRepairContext::ParseVideoEsData(const std::uint8_t* data, std::ui
                                                tagZemTsRepairFrameInfo* info) {
   std::int32_t result = S_OK;
   try {
-    result = Analyse(data, data == nullptr ? 0 : length, info != nullptr ? *info : frameInfo_);
+    result = Analyse(data, data == nullptr ? 0 : length, nullptr, info != nullptr ? *info : frameInfo_);
   } catch (...) {
     Forget();
     throw;
@@ -155,12 +155,24 @@ std::int32_t TsRepairContext::RepairPacket(std::uint8_t* packet) {
 
 std::int32_t TsRepairContext::RepairVideoPacket(std::uint8_t* packet, std::size_t payloadStart) {
   std::int32_t result = S_OK;
-  const std::size_t start = FindStartCode(packet, payloadStart, kTsPacketSize, 1);
+  const std::span<const std::uint8_t> payload(packet + payloadStart, kTsPacketSize - payloadStart);
+  // The payload is looked through once: its start codes serve both the
+  // test for a new PES packet here and the analysis of the gathered data.
+  std::array<std::uint8_t, kTsPacketSize / 3 + 1> startCodes;
+  std::size_t startCodeCount = 0;
+  for (std::size_t at = UMC::FindStartCodePrefix(payload.data(), 0, payload.size()); at < payload.size();
+       at = UMC::FindStartCodePrefix(payload.data(), at + 3, payload.size())) {
+    startCodes[startCodeCount++] = static_cast<std::uint8_t>(at);
+  }
+  // The first start code counts only with a byte after it in the packet.
+  const std::size_t start = startCodeCount != 0 && payloadStart + startCodes[0] + 3 < kTsPacketSize
+                                ? payloadStart + startCodes[0]
+                                : kTsPacketSize;
   std::size_t foldEnd = 0;  // where the folded packet's payload begins; 0: no fold
   bool newPes = false;
   if (start < kTsPacketSize && packet[start + 3] >= kFirstVideoStreamId) {
     newPes = true;
-    const std::int32_t analysis = Analyse(gathered_.Data(), gathered_.Size(), frameInfo_);
+    const std::int32_t analysis = Analyse(gathered_.Data(), gathered_.Size(), gathered_.StartCodes(), frameInfo_);
     const bool oneField = frameInfo_.frame == 0 && (frameInfo_.top != 0) != (frameInfo_.bottom != 0);
     if (analysis == S_OK || !oneField) {
       Forget();
@@ -180,7 +192,7 @@ std::int32_t TsRepairContext::RepairVideoPacket(std::uint8_t* packet, std::size_
   // Once bytes of a PES packet are lost, the rest of it is not gathered
   // either, and every put that drops bytes says so.
   if (gatheringOverflow_ ||
-      !gathered_.Append(std::span<const std::uint8_t>(packet + payloadStart, kTsPacketSize - payloadStart))) {
+      !gathered_.Append(payload, std::span<const std::uint8_t>(startCodes.data(), startCodeCount))) {
     gatheringOverflow_ = true;
     result = E_FAIL;
   }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ZemTsRepair.h"
 #include "ZemTsRepair/h264/CZemH264Splitter.h"
@@ -45,7 +46,10 @@ class TsRepairContext {
  private:
   enum class StreamKind : std::uint8_t { Unknown, Video, Audio };
 
-  std::int32_t Analyse(const std::uint8_t* data, std::size_t length, tagZemTsRepairFrameInfo& info);
+  // startCodes: the offsets of every 00 00 01 in data, ascending; null
+  // when they are not known.
+  std::int32_t Analyse(const std::uint8_t* data, std::size_t length, const std::vector<std::uint32_t>* startCodes,
+                       tagZemTsRepairFrameInfo& info);
   void Forget();
   // E_FAIL for a packet this context cannot read, else 0.
   std::int32_t RepairPacket(std::uint8_t* packet);
