@@ -3,8 +3,10 @@
 // first check finds every package, the second confirms the known ones. The
 // peer, in the same process and run, walks the same tree, opens every file
 // and hashes its first 4 KiB with SHA-256: the same files opened and their
-// heads read, which is the floor of what a confirming scan must do. Each
-// side's fastest of three runs counts.
+// heads read, which is the floor of what a confirming scan must do; it runs
+// on one thread of the lowest priority, as the importer's check thread does.
+// Ours and the peer take turns, the side that starts changing each round;
+// each row gives the medians and the spread.
 
 #include <unistd.h>
 
@@ -14,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "BenchTable.h"
 #include "ImporterBench.h"
@@ -23,12 +27,15 @@
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
 #include "platform/win/Module.h"
+#include "platform/win/Thread.h"
 
 namespace {
 
 constexpr int kPackages = 1000;
 constexpr int kMediaPerPackage = 5;
 constexpr std::size_t kMediaBytes = 16 * 1024;
+// Odd, so that the median is one round's figure.
+constexpr int kRounds = 5;
 
 using platform::ComPtr;
 
@@ -70,6 +77,41 @@ bool WritePackages(const std::filesystem::path& root) {
   return true;
 }
 
+// The first and the second scan of a new importer over the tree, in seconds;
+// false when the importer could not be made or the first scan listed fewer
+// clips than packages.
+bool ScanWithNewImporter(CreateYolImporterFunction create, const std::filesystem::path& tree,
+                         std::vector<double>& first, std::vector<double>& second) {
+  ComPtr<IYolImporter> importer;
+  if (FAILED(create(importer.ReleaseAndGetAddressOf(), nullptr, nullptr))) return false;
+  auto folder = ComPtr<bench::BenchFolder>(new bench::BenchFolder(platform::WideFromPath(tree)));
+  importer->AddFolder(folder.Get());
+  first.push_back(bench::RunCheck(importer.Get()));
+  const bool listed = importer->GetClipCount() == static_cast<ULONG>(kPackages);
+  second.push_back(bench::RunCheck(importer.Get()));
+  return listed;
+}
+
+// The peer once, on a new thread of the lowest priority; false when it could
+// not read a file.
+bool RunPeer(const std::filesystem::path& tree, std::vector<double>& peer, std::size_t& files) {
+  double seconds = -1;
+  std::thread thread([&] {
+    platform::SetCurrentThreadLowestPriority();
+    seconds = bench::ReadHeads(tree, files);
+  });
+  thread.join();
+  peer.push_back(seconds);
+  return seconds > 0;
+}
+
+double MedianMs(const std::vector<double>& seconds) { return bench::Percentile(seconds, 0.5) * 1000; }
+
+std::string SpreadMs(const std::vector<double>& seconds) {
+  const auto [least, most] = std::minmax_element(seconds.begin(), seconds.end());
+  return std::to_string(static_cast<long>(*least * 1000)) + "-" + std::to_string(static_cast<long>(*most * 1000));
+}
+
 }  // namespace
 
 int main() {
@@ -86,27 +128,34 @@ int main() {
   platform::Module plugin;
   const CreateYolImporterFunction create = bench::LoadImporterPlugin(plugin, L"YolImHaldenContent.yoli");
   if (!create) return 1;
-  double first = 1e9;
-  double second = 1e9;
-  double peer = 1e9;
-  ULONG clips = 0;
+  std::vector<double> first, second, peer;
   std::size_t files = 0;
-  for (int run = 0; run < 3; ++run) {
-    ComPtr<IYolImporter> importer;
-    if (FAILED(create(importer.ReleaseAndGetAddressOf(), nullptr, nullptr))) return 1;
-    auto folder = ComPtr<bench::BenchFolder>(new bench::BenchFolder(platform::WideFromPath(tree)));
-    importer->AddFolder(folder.Get());
-    first = std::min(first, bench::RunCheck(importer.Get()));
-    clips = importer->GetClipCount();
-    second = std::min(second, bench::RunCheck(importer.Get()));
-    peer = std::min(peer, bench::ReadHeads(tree, files));
+  bool complete = true;
+  for (int round = 0; round < kRounds && complete; ++round) {
+    const auto ours = [&] { complete = ScanWithNewImporter(create, tree, first, second) && complete; };
+    const auto peerRun = [&] { complete = RunPeer(tree, peer, files) && complete; };
+    if (round % 2 == 0) {
+      ours();
+      peerRun();
+    } else {
+      peerRun();
+      ours();
+    }
   }
-  std::printf("%d packages, %d media files, %zu files read by the peer; %lu clips listed; fastest of 3 runs\n",
-              kPackages, kPackages * kMediaPerPackage, files, static_cast<unsigned long>(clips));
+  if (!complete) {
+    std::fprintf(stderr, "a scan listed fewer clips than packages, or the peer could not read a file\n");
+    return 1;
+  }
+  std::printf(
+      "%d packages, %d media files, %zu files read by the peer; %d rounds, ours and the peer in turn; medians, "
+      "spread min-max in ms\n",
+      kPackages, kPackages * kMediaPerPackage, files, kRounds);
   const bench::Table table("ms", 12);
   const char* const peerName = "walk + open + SHA-256 of each file's first 4 KiB";
-  table.Row("first scan", first * 1000, peer * 1000, peerName);
-  table.Row("second scan", second * 1000, peer * 1000, peerName);
+  table.Row("first scan", MedianMs(first), MedianMs(peer), peerName,
+            "ours " + SpreadMs(first) + ", peer " + SpreadMs(peer));
+  table.Row("second scan", MedianMs(second), MedianMs(peer), peerName,
+            "ours " + SpreadMs(second) + ", peer " + SpreadMs(peer));
   std::filesystem::remove_all(root);
-  return clips == static_cast<ULONG>(kPackages) && peer > 0 ? 0 : 1;
+  return 0;
 }

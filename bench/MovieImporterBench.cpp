@@ -1,19 +1,25 @@
 // Scans 5,000 short H.264 movies with the movie importer plug-in, as the
-// browser does: the first check opens every file with the reader engine, the
-// second confirms the known ones by a 4 KiB read each, paced 1 ms apart on a
-// local drive. The peers, in the same process and run over the same tree:
-// for the first scan, libavformat called directly opens every file and
-// reads its stream information (what ffprobe -show_format does for one
-// file); for the second, a walk that opens every file and hashes its first
-// 4 KiB with SHA-256, whose time plus the pacing budget (files x 1 ms) is
-// the second scan's bound.
+// browser does: the first check, by a new importer each round, opens every
+// file with the reader engine; the second confirms the known ones by a 4 KiB
+// read each, paced 1 ms apart on a local drive. The peers, in the same
+// process and run over the same tree, each on one thread of the lowest
+// priority as the importer's check thread is: for the first scan,
+// libavformat called directly opens every file and reads its stream
+// information (what ffprobe -show_format does for one file); for the
+// second, a walk that opens every file and hashes its first 4 KiB with
+// SHA-256, whose time plus the pacing budget (files x 1 ms) is the second
+// scan's bound. Ours and the peers take turns, the side that starts
+// changing each round; each row gives the medians and the spread.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -26,6 +32,7 @@ extern "C" {
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
 #include "platform/win/Module.h"
+#include "platform/win/Thread.h"
 
 namespace {
 
@@ -33,6 +40,10 @@ constexpr int kFolders = 100;
 constexpr int kFilesPerFolder = 50;
 constexpr int kFiles = kFolders * kFilesPerFolder;
 constexpr double kPaceSeconds = 0.001;
+// Odd, so that the median is one round's figure.
+constexpr int kRounds = 5;
+
+using Series = std::vector<double>;
 
 using platform::ComPtr;
 
@@ -70,6 +81,48 @@ double ProbeEveryFile(const std::filesystem::path& tree, std::size_t& probed) {
   return std::chrono::duration<double>(bench::Clock::now() - start).count();
 }
 
+// The first and the second scan of a new importer over the tree, in seconds;
+// false when the importer could not be made or the first scan listed fewer
+// clips than files.
+bool ScanWithNewImporter(CreateYolImporterFunction create, const std::filesystem::path& tree, Series& first,
+                         Series& second) {
+  ComPtr<IYolImporter> importer;
+  if (FAILED(create(importer.ReleaseAndGetAddressOf(), nullptr, nullptr))) return false;
+  auto folder = ComPtr<bench::BenchFolder>(new bench::BenchFolder(platform::WideFromPath(tree)));
+  importer->AddFolder(folder.Get());
+  first.push_back(bench::RunCheck(importer.Get()));
+  const bool listed = importer->GetClipCount() == static_cast<ULONG>(kFiles);
+  second.push_back(bench::RunCheck(importer.Get()));
+  return listed;
+}
+
+// What work returns, worked out on a new thread of the lowest priority.
+template <typename Work>
+double OnLowestPriorityThread(Work&& work) {
+  double result = -1;
+  std::thread thread([&] {
+    platform::SetCurrentThreadLowestPriority();
+    result = work();
+  });
+  thread.join();
+  return result;
+}
+
+// Both peers once over the tree; false when one could not read every file.
+bool RunPeers(const std::filesystem::path& tree, Series& probe, Series& heads) {
+  std::size_t probed = 0, headsRead = 0;
+  probe.push_back(OnLowestPriorityThread([&] { return ProbeEveryFile(tree, probed); }));
+  heads.push_back(OnLowestPriorityThread([&] { return bench::ReadHeads(tree, headsRead); }));
+  return probed == static_cast<std::size_t>(kFiles) && headsRead == static_cast<std::size_t>(kFiles);
+}
+
+double MedianMs(const Series& seconds) { return bench::Percentile(seconds, 0.5) * 1000; }
+
+std::string SpreadMs(const Series& seconds) {
+  const auto [least, most] = std::minmax_element(seconds.begin(), seconds.end());
+  return std::to_string(static_cast<long>(*least * 1000)) + "-" + std::to_string(static_cast<long>(*most * 1000));
+}
+
 }  // namespace
 
 int main() {
@@ -87,29 +140,37 @@ int main() {
   platform::Module plugin;
   const CreateYolImporterFunction create = bench::LoadImporterPlugin(plugin, L"YolImMovieFile.yoli");
   if (!create) return 1;
-  ComPtr<IYolImporter> importer;
-  if (FAILED(create(importer.ReleaseAndGetAddressOf(), nullptr, nullptr))) return 1;
-  auto folder = ComPtr<bench::BenchFolder>(new bench::BenchFolder(platform::WideFromPath(tree)));
-  importer->AddFolder(folder.Get());
-  const double first = bench::RunCheck(importer.Get());
-  const ULONG clips = importer->GetClipCount();
-  const double second = bench::RunCheck(importer.Get());
-  std::size_t probed = 0, headsRead = 0;
-  const double probe = ProbeEveryFile(tree, probed);
-  const double heads = bench::ReadHeads(tree, headsRead);
+  Series firstScan, probe, secondScan, heads;
+  bool complete = true;
+  for (int round = 0; round < kRounds && complete; ++round) {
+    const auto ours = [&] { complete = ScanWithNewImporter(create, tree, firstScan, secondScan) && complete; };
+    const auto peers = [&] { complete = RunPeers(tree, probe, heads) && complete; };
+    if (round % 2 == 0) {
+      ours();
+      peers();
+    } else {
+      peers();
+      ours();
+    }
+  }
+  if (!complete) {
+    std::fprintf(stderr, "a scan listed fewer clips than files, or a peer could not read a file\n");
+    return 1;
+  }
   const double budget = kFiles * kPaceSeconds;
+  std::vector<double> headsAndBudget;
+  for (const double seconds : heads) headsAndBudget.push_back(seconds + budget);
 
-  std::printf("%d movie files; %lu clips listed; one run each\n", kFiles, static_cast<unsigned long>(clips));
+  std::printf("%d movie files; %d rounds, ours and the peers in turn; medians, spread min-max in ms\n", kFiles,
+              kRounds);
   const bench::Table table("ms", 12);
-  table.Row("first scan", first * 1000, probe * 1000, "avformat_open_input + find_stream_info per file");
-  table.Row(
-      "second scan", second * 1000, (heads + budget) * 1000,
-      "walk + SHA-256 of each 4 KiB head (" + std::to_string(static_cast<int>(heads * 1000)) + " ms) + pacing budget");
-  importer.Reset();
+  table.Row("first scan", MedianMs(firstScan), MedianMs(probe), "avformat_open_input + find_stream_info per file",
+            "ours " + SpreadMs(firstScan) + ", peer " + SpreadMs(probe));
+  table.Row("second scan", MedianMs(secondScan), MedianMs(headsAndBudget),
+            "walk + SHA-256 of each 4 KiB head (" + std::to_string(static_cast<int>(MedianMs(heads))) +
+                " ms) + pacing budget",
+            "ours " + SpreadMs(secondScan) + ", peer " + SpreadMs(headsAndBudget));
   plugin.Leak();
   std::filesystem::remove_all(root);
-  return clips == static_cast<ULONG>(kFiles) && probed == static_cast<std::size_t>(kFiles) &&
-                 headsRead == static_cast<std::size_t>(kFiles)
-             ? 0
-             : 1;
+  return 0;
 }

@@ -15,16 +15,22 @@ namespace {
 
 constexpr DWORD kPolynomial = 0x04C11DB7;
 
-constexpr std::array<DWORD, 256> MakeTable() {
-  std::array<DWORD, 256> table{};
+// Eight tables: table k advances the CRC over one byte followed by k zero
+// bytes, so that eight bytes take one step.
+using CrcTables = std::array<std::array<DWORD, 256>, 8>;
+
+constexpr CrcTables MakeTables() {
+  CrcTables tables{};
   for (DWORD i = 0; i < 256; ++i) {
     DWORD value = i << 24;
     for (int bit = 0; bit < 8; ++bit) value = (value & 0x80000000u) ? (value << 1) ^ kPolynomial : value << 1;
-    table[i] = value;
+    tables[0][i] = value;
   }
-  return table;
+  for (std::size_t k = 1; k < tables.size(); ++k)
+    for (std::size_t i = 0; i < 256; ++i) tables[k][i] = (tables[k - 1][i] << 8) ^ tables[0][tables[k - 1][i] >> 24];
+  return tables;
 }
-constexpr std::array<DWORD, 256> kTable = MakeTable();
+constexpr CrcTables kTables = MakeTables();
 
 wchar_t LowerChar(wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); }
 
@@ -40,7 +46,14 @@ std::size_t Utf16Bytes(std::wstring_view text) { return platform::WideToUtf16(te
 }  // namespace
 
 DWORD Crc32(std::span<const std::uint8_t> bytes, DWORD crc) {
-  for (const std::uint8_t byte : bytes) crc = (crc << 8) ^ kTable[((crc >> 24) ^ byte) & 0xFF];
+  const std::uint8_t* at = bytes.data();
+  std::size_t left = bytes.size();
+  for (; left >= 8; left -= 8, at += 8) {
+    crc ^= DWORD{at[0]} << 24 | DWORD{at[1]} << 16 | DWORD{at[2]} << 8 | DWORD{at[3]};
+    crc = kTables[7][crc >> 24] ^ kTables[6][(crc >> 16) & 0xFF] ^ kTables[5][(crc >> 8) & 0xFF] ^
+          kTables[4][crc & 0xFF] ^ kTables[3][at[4]] ^ kTables[2][at[5]] ^ kTables[1][at[6]] ^ kTables[0][at[7]];
+  }
+  for (; left > 0; --left, ++at) crc = (crc << 8) ^ kTables[0][((crc >> 24) ^ *at) & 0xFF];
   return crc;
 }
 

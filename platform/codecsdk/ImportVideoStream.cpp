@@ -123,7 +123,9 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     draining_ = false;
   }
 
-  bool EnsureDecoder() {
+  // A threaded decoder serves every request; one of a single thread serves
+  // seeks until the stream is read on.
+  bool EnsureDecoder(bool threaded) {
     if (!input_) {
       // A stream of another codec at the index is not the stream indexed.
       if (FAILED(access_.OpenInput(entry_.avIndex, input_)) ||
@@ -132,7 +134,9 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
         return false;
       }
     }
-    if (decoder_) return true;
+    if (decoder_ && (threaded_ || !threaded)) return true;
+    route_.reset();
+    decoder_.reset();
     const AVCodec* codec = avcodec_find_decoder(entry_.parameters->codec_id);
     if (!codec) return false;
     if (!packet_) packet_.reset(av_packet_alloc());
@@ -145,13 +149,16 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     if (!decoder || avcodec_parameters_to_context(decoder.get(), entry_.parameters.get()) < 0) return false;
     auto route = std::make_unique<FfmpegLogRoute>(decoder.get(), access_.callbacks);
     decoder->pkt_timebase = entry_.timeBase;
-    // As many threads as the other decoders: each frame thread delays the
-    // first picture after a seek, and libavcodec's own choice takes one per
-    // core.
-    decoder->thread_count = DecodeThreadCount();
+    // Each frame thread delays the first picture after a seek, and starting
+    // them costs more than the one picture a seek often asks (the open's
+    // check of the decoder): a seek decodes on one thread. Reading on takes
+    // as many threads as the other decoders; libavcodec's own choice takes
+    // one per core.
+    decoder->thread_count = threaded ? DecodeThreadCount() : 1;
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return false;
     decoder_ = std::move(decoder);
     route_ = std::move(route);
+    threaded_ = threaded;
     return true;
   }
 
@@ -262,11 +269,14 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
   }
 
   int Fetch(std::int32_t picture, const McFrameDescriptor* frame, bool continuing) {
-    if (!EnsureDecoder()) return kImportFailed;
+    // The threaded decoder that replaces a single-threaded one starts from
+    // the key packet, as after a seek.
+    const bool replacing = continuing && decoder_ && !threaded_;
+    if (!EnsureDecoder(continuing)) return kImportFailed;
     // Decoding on is cheaper than a seek unless the key packet lies beyond
     // the decoder's next packet: the packets between would be decoded for
     // nothing.
-    if (continuing) {
+    if (continuing && !replacing) {
       const std::int32_t nextToSend = std::max(0, packetPending_ ? nextPacket_ : nextPacket_ + 1);
       if (KeyPacketOf(picture, nextToSend) <= nextToSend) {
         skipUnreferenced_ = true;
@@ -309,6 +319,7 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
   const ImportVideoTrack& track_;
   std::unique_ptr<ExternalIoInput> input_;
   std::unique_ptr<AVCodecContext, CodecContextFree> decoder_;
+  bool threaded_ = false;
   std::unique_ptr<FfmpegLogRoute> route_;
   AvPacketPtr packet_;
   AvFramePtr picture_;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "PackageWriter.h"
 #include "common/ClipCheckSum.h"
@@ -25,6 +26,32 @@ TEST(ClipCheckSum, CrcCheckValues) {
   EXPECT_EQ(clipsum::Crc32({}), 0u);
   // Continuing a CRC over a second part gives the CRC of the whole.
   EXPECT_EQ(clipsum::Crc32(Ascii("6789"), clipsum::Crc32(Ascii("12345"))), 0x89A1897Fu);
+}
+
+// The CRC one bit at a time, as its definition reads.
+DWORD BitwiseCrc(const std::uint8_t* bytes, std::size_t length, DWORD crc) {
+  for (std::size_t i = 0; i < length; ++i) {
+    crc ^= DWORD{bytes[i]} << 24;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  return crc;
+}
+
+TEST(ClipCheckSum, CrcOfEveryLengthAndStartEqualsTheBitwiseCrc) {
+  std::vector<std::uint8_t> bytes(4096 + 16);
+  unsigned value = 12345;
+  for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>((value = value * 1103515245u + 12345u) >> 16);
+  for (const std::size_t length :
+       {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{9}, std::size_t{15},
+        std::size_t{16}, std::size_t{17}, std::size_t{4095}, std::size_t{4096}}) {
+    for (std::size_t start = 0; start < 8; ++start) {
+      for (const DWORD initial : {DWORD{0}, DWORD{0xFFFFFFFF}, DWORD{0x89A1897F}}) {
+        SCOPED_TRACE(testing::Message() << length << " bytes from " << start << ", CRC " << initial);
+        EXPECT_EQ(clipsum::Crc32({bytes.data() + start, length}, initial),
+                  BitwiseCrc(bytes.data() + start, length, initial));
+      }
+    }
+  }
 }
 
 TEST(ClipCheckSum, PathKeyIgnoresCase) {
