@@ -5,9 +5,13 @@
 // file as registered, removes the preset with its clips. Beside it, in the
 // same run, SQLite's C API runs the same statements on a file of its own
 // opened the same way: each distinct statement prepared once, its values
-// bound, every result column read.
-// The list is loaded for the whole preset and, to show the growth, for a
-// second preset of half its clips; each clip's details are then asked for.
+// bound, every result column read. Both sides run on the calling thread
+// alone.
+// Saving the unchanged list, loading the list and loading it with every
+// clip's details run in rounds, ours and the peer's in turn, the side that
+// goes first alternating; those rows print the medians with the fastest and
+// slowest round of each side. The list is also loaded for a second preset
+// of half the clips, to show the growth.
 // Prints each figure, the ratios and whether loading meets its target (1 s)
 // and the writes theirs (within 2x of the peer); fails only when a
 // measurement could not be made.
@@ -49,6 +53,7 @@ using bench::Milliseconds;
 using platform::ComPtr;
 
 constexpr int kClips = 100000;
+constexpr int kRounds = 5;
 
 template <typename Interface>
 ComPtr<Interface> As(IYolClipInfo* clip) {
@@ -530,6 +535,39 @@ void PrintWrite(const bench::Table& table, const char* step, double ours, double
   table.Row(step, ours, peer, kPeer, bench::Ratio(ours, peer) <= 2.0 ? "within 2x" : "over 2x");
 }
 
+// The median of a series of rounds with its fastest and slowest; all -1
+// when a round failed.
+struct Rounds {
+  double median = -1, fastest = -1, slowest = -1;
+};
+
+Rounds RoundsOf(std::vector<double> values) {
+  if (values.empty() || *std::min_element(values.begin(), values.end()) < 0) return {};
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  const double median = values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+  return {median, values.front(), values.back()};
+}
+
+std::string SpreadText(const Rounds& ours, const Rounds& peer) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%d rounds, ours %.1f-%.1f, peer %.1f-%.1f", kRounds, ours.fastest, ours.slowest,
+                peer.fastest, peer.slowest);
+  return text;
+}
+
+// Runs both sides once, the one going first alternating with the round.
+template <typename Ours, typename Peer>
+void InTurn(int round, Ours ours, Peer peer) {
+  if (round % 2 == 0) {
+    ours();
+    peer();
+  } else {
+    peer();
+    ours();
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -549,9 +587,18 @@ int main() {
   // The peer starts from the same new file.
   { Cache empty(folder / "peer"); }
   const auto fileOf = [&](const char* name) { return folder / name / "ClipCache" / "ClipCache.sqlite3"; };
+  double peerFirstClose = 0;
+  double peerRegistered =
+      PeerRun(folder / "peer", BindLiterals(RegistrationScript(clips, guid, cipher.Get())), &peerFirstClose);
+  if (PeerClips(folder / "peer") != kClips) peerRegistered = -1.0;
+  fs::create_directories(fileOf("peer-remove").parent_path());
+  fs::copy_file(fileOf("peer"), fileOf("peer-remove"));
+  const std::vector<BoundStatement> peerSaveAgain = BindLiterals(SaveAgainScript(clips, guid));
+  const std::vector<BoundStatement> peerList = BindLiterals(LoadScript(clips.size(), false));
+  const std::vector<BoundStatement> peerLoad = BindLiterals(LoadScript(clips.size(), true));
 
-  double registered = 0, savedAgain = 0, loaded = 0, halfLoaded = 0, detailsRead = 0, deleted = 0, removed = 0,
-         firstClose = 0;
+  double registered = 0, halfLoaded = 0, deleted = 0, removed = 0, firstClose = 0;
+  std::vector<double> oursSaves, peerSaves, oursLists, peerLists, oursLoads, peerLoads;
   std::size_t loadedCount = 0, halfCount = 0, detailCount = 0;
   ComPtr<IYolCatalogInfo> halfPreset;
   CreateCatalogInfo(halfPreset.ReleaseAndGetAddressOf(), L"Half", kCatalogTypeUser, nullptr, nullptr);
@@ -562,11 +609,6 @@ int main() {
     // The preset's removal starts from the file as registered.
     fs::create_directories(fileOf("ours-remove").parent_path());
     fs::copy_file(fileOf("ours"), fileOf("ours-remove"));
-    savedAgain = Save(cache, preset.Get(), clips);
-    // A second preset of the first half of the clips, to show the load
-    // growing with the clips.
-    const ClipInfoList firstHalf(clips.begin(), clips.begin() + kClips / 2);
-    if (Save(cache, halfPreset.Get(), firstHalf) < 0) return 1;
     // As the cache object loads: the list now, each batch's details in a
     // transaction of its own when one of its clips is first asked.
     CClipDatabaseImpl& store = *cache.store;
@@ -583,15 +625,37 @@ int main() {
       transaction.End();
       return Milliseconds(Clock::now() - begin);
     };
+    for (int round = 0; round < kRounds; ++round) {
+      InTurn(
+          round, [&] { oursSaves.push_back(Save(cache, preset.Get(), clips)); },
+          [&] { peerSaves.push_back(PeerRun(folder / "peer", peerSaveAgain)); });
+      InTurn(
+          round,
+          [&] {
+            ClipInfoList result;
+            oursLists.push_back(loadList(preset.Get(), result));
+            loadedCount = result.size();
+          },
+          [&] { peerLists.push_back(PeerRun(folder / "peer", peerList)); });
+      InTurn(
+          round,
+          [&] {
+            ClipInfoList result;
+            const double listed = loadList(preset.Get(), result);
+            const auto reading = Clock::now();
+            detailCount = 0;
+            for (const auto& clip : result) detailCount += LoadAllDetails(clip.Get());
+            oursLoads.push_back(listed + Milliseconds(Clock::now() - reading));
+          },
+          [&] { peerLoads.push_back(PeerRun(folder / "peer", peerLoad)); });
+    }
+    // A second preset of the first half of the clips, to show the load
+    // growing with the clips.
+    const ClipInfoList firstHalf(clips.begin(), clips.begin() + kClips / 2);
+    if (Save(cache, halfPreset.Get(), firstHalf) < 0) return 1;
     ClipInfoList half;
     halfLoaded = loadList(halfPreset.Get(), half);
     halfCount = half.size();
-    ClipInfoList result;
-    loaded = loadList(preset.Get(), result);
-    loadedCount = result.size();
-    const auto reading = Clock::now();
-    for (const auto& clip : result) detailCount += LoadAllDetails(clip.Get());
-    detailsRead = Milliseconds(Clock::now() - reading);
     const GUID& presetGuid = *preset->GetCatalogGuid();
     deleted = Timed(cache, [&](CClipDatabaseImpl& database) { return database.DeleteClipInfoList(presetGuid, clips); });
     left = StoredClips(cache.db);
@@ -611,15 +675,6 @@ int main() {
     if (StoredClips(cache.db) != 0) removed = -1.0;
   }
   fs::remove_all(folder / "ours-remove");
-  double peerFirstClose = 0;
-  double peerRegistered =
-      PeerRun(folder / "peer", BindLiterals(RegistrationScript(clips, guid, cipher.Get())), &peerFirstClose);
-  if (PeerClips(folder / "peer") != kClips) peerRegistered = -1.0;
-  fs::create_directories(fileOf("peer-remove").parent_path());
-  fs::copy_file(fileOf("peer"), fileOf("peer-remove"));
-  const double peerSavedAgain = PeerRun(folder / "peer", BindLiterals(SaveAgainScript(clips, guid)));
-  const double peerListed = PeerRun(folder / "peer", BindLiterals(LoadScript(clips.size(), false)));
-  const double peerLoaded = PeerRun(folder / "peer", BindLiterals(LoadScript(clips.size(), true)));
   double peerDeleted = PeerRun(folder / "peer", BindLiterals(DeleteScript(clips, guid)));
   if (PeerClips(folder / "peer") != 0) peerDeleted = -1.0;
   fs::remove_all(folder / "peer");
@@ -627,23 +682,29 @@ int main() {
   if (PeerClips(folder / "peer-remove") != 0) peerRemoved = -1.0;
   fs::remove_all(folder);
 
-  std::printf("%d clips, one run each\n", kClips);
+  const Rounds savedAgain = RoundsOf(oursSaves), peerSavedAgain = RoundsOf(peerSaves);
+  const Rounds listed = RoundsOf(oursLists), peerListed = RoundsOf(peerLists);
+  const Rounds loaded = RoundsOf(oursLoads), peerLoaded = RoundsOf(peerLoads);
+  std::printf("%d clips; medians of %d rounds where told, else one run\n", kClips, kRounds);
   const bench::Table table("ms", 26);
   PrintWrite(table, "register", registered, peerRegistered);
-  PrintWrite(table, "save unchanged again", savedAgain, peerSavedAgain);
-  table.Row("load preset (" + std::to_string(loadedCount) + " clips)", loaded, peerLoaded,
-            "C API: every table's statements", loaded <= 1000.0 ? "meets 1 s" : "misses 1 s");
-  table.Row("  list rows alone", loaded, peerListed, "C API: the clip query alone", "");
-  table.Row("  + every clip's details", loaded + detailsRead, peerLoaded, "C API: every table's statements",
-            "details first asked of each clip in turn");
+  table.Row("save unchanged again", savedAgain.median, peerSavedAgain.median, kPeer,
+            std::string(bench::Ratio(savedAgain.median, peerSavedAgain.median) <= 2.0 ? "within 2x" : "over 2x") +
+                "; " + SpreadText(savedAgain, peerSavedAgain));
+  table.Row("load preset (" + std::to_string(loadedCount) + " clips)", listed.median, peerListed.median,
+            "C API: the clip query alone",
+            std::string(listed.median <= 1000.0 ? "meets 1 s" : "misses 1 s") + "; " + SpreadText(listed, peerListed));
+  table.Row("  + every clip's details", loaded.median, peerLoaded.median, "C API: every table's statements",
+            "details first asked of each clip in turn; " + SpreadText(loaded, peerLoaded));
   std::printf("  list load of %zu clips: %.2f ms (%.2f ms per 1000 clips; at %zu clips %.2f)\n", halfCount, halfLoaded,
               halfLoaded * 1000 / static_cast<double>(std::max<std::size_t>(halfCount, 1)), loadedCount,
-              loaded * 1000 / static_cast<double>(std::max<std::size_t>(loadedCount, 1)));
+              listed.median * 1000 / static_cast<double>(std::max<std::size_t>(loadedCount, 1)));
   PrintWrite(table, "delete all clips", deleted, peerDeleted);
   PrintWrite(table, "remove preset", removed, peerRemoved);
   PrintWrite(table, "first close after register", firstClose, peerFirstClose);
-  const bool measured = registered > 0 && savedAgain > 0 && peerRegistered > 0 && peerSavedAgain > 0 &&
-                        peerLoaded > 0 && peerListed > 0 && loadedCount == static_cast<std::size_t>(kClips) &&
+  const bool measured = registered > 0 && savedAgain.median > 0 && peerRegistered > 0 && peerSavedAgain.median > 0 &&
+                        listed.median > 0 && loaded.median > 0 && peerLoaded.median > 0 && peerListed.median > 0 &&
+                        loadedCount == static_cast<std::size_t>(kClips) &&
                         detailCount == loadedCount * kDetailsPerClip && halfCount == loadedCount / 2 && deleted > 0 &&
                         left == 0 && removed > 0 && peerDeleted > 0 && peerRemoved > 0 && firstClose > 0 &&
                         peerFirstClose > 0;

@@ -23,6 +23,7 @@
 #include "YolCatalogInfo.h"
 #include "YolClipInfo.h"
 #include "YolCryptString.h"
+#include "YolFileBrowser/clipcache/ClipCacheStatementCache.h"
 #include "YolFileBrowser/clipcache/ClipDetailBatches.h"
 #include "YolFileBrowser/store/SqliteStatement.h"
 #include "common/JovLog.h"
@@ -245,4 +246,5 @@ class CClipDatabaseImpl {
   CJovLog log_;
   platform::ComPtr<IYolCryptString> cipher_;
   std::map<std::string, std::size_t> undecipheredCells_;
+  ClipCacheStatementCache batchQueries_;
 };

@@ -115,11 +115,10 @@ void CClipDatabaseImpl::GetClipInfo(const CatalogIdMap& catalogIds, const std::s
         "t_clip_cache.CatalogId FROM t_clip INNER JOIN t_clip_cache ON t_clip.ClipId = t_clip_cache.ClipId "
         "WHERE t_clip_cache.CatalogId IN (",
         start, presetIds.size(), ");");
-    const SqliteStatement statement = PrepareClipCacheStatement(db_, sql.c_str(), log_, kWhat);
+    sqlite3_stmt* const statement = batchQueries_.Get(sql, log_, kWhat);
     if (!statement) return;
-    for (std::size_t i = 0; i < count; ++i)
-      sqlite3_bind_int(statement.get(), static_cast<int>(i) + 1, presetIds[start + i]);
-    ForEachClipCacheRow(statement.get(), log_, kWhat, [&](sqlite3_stmt* row) {
+    for (std::size_t i = 0; i < count; ++i) sqlite3_bind_int(statement, static_cast<int>(i) + 1, presetIds[start + i]);
+    ForEachClipCacheRow(statement, log_, kWhat, [&](sqlite3_stmt* row) {
       const INT clipId = sqlite3_column_int(row, 0);
       if (stop || loaded.index.contains(clipId)) return;
       ComPtr<IYolClipInfo> clip;
@@ -173,14 +172,13 @@ bool CClipDatabaseImpl::ForEachDetailRow(DetailRows& rows, const char* prefix, c
   bool allRead = true;
   ForEachClipCacheBatch(rows.ids.size(), [&](std::size_t start, std::size_t count) {
     const std::string sql = MakeClipCacheInList(prefix, start, rows.ids.size(), suffix);
-    const SqliteStatement statement = PrepareClipCacheStatement(db_, sql.c_str(), log_, what);
+    sqlite3_stmt* const statement = batchQueries_.Get(sql, log_, what);
     if (!statement) {
       allRead = false;
       return;
     }
-    for (std::size_t i = 0; i < count; ++i)
-      sqlite3_bind_int(statement.get(), static_cast<int>(i) + 1, rows.ids[start + i]);
-    allRead &= ForEachClipCacheRow(statement.get(), log_, what, [&](sqlite3_stmt* current) {
+    for (std::size_t i = 0; i < count; ++i) sqlite3_bind_int(statement, static_cast<int>(i) + 1, rows.ids[start + i]);
+    allRead &= ForEachClipCacheRow(statement, log_, what, [&](sqlite3_stmt* current) {
       const auto found = rows.index.find(sqlite3_column_int(current, 0));
       if (found != rows.index.end()) row(current, *found->second);
     });

@@ -43,11 +43,11 @@ HRESULT CClipDatabaseImpl::RegisterClipInfo(const ClipInfoList& clips, std::vect
     constexpr wchar_t kWhat[] = L"select from t_clip in RegisterClipInfo";
     const std::string sql = MakeClipCacheInList("SELECT ClipId, CheckSum, ProjectPath FROM t_clip WHERE CheckSum IN (",
                                                 start, clips.size(), ") ORDER BY ClipId;");
-    const SqliteStatement statement = PrepareClipCacheStatement(db_, sql.c_str(), log_, kWhat);
+    sqlite3_stmt* const statement = batchQueries_.Get(sql, log_, kWhat);
     if (!statement) return;
     for (std::size_t i = 0; i < count; ++i)
-      sqlite3_bind_int(statement.get(), static_cast<int>(i) + 1, clips[start + i]->GetCheckSum());
-    const bool done = ForEachClipCacheRow(statement.get(), log_, kWhat, [&](sqlite3_stmt* row) {
+      sqlite3_bind_int(statement, static_cast<int>(i) + 1, clips[start + i]->GetCheckSum());
+    const bool done = ForEachClipCacheRow(statement, log_, kWhat, [&](sqlite3_stmt* row) {
       const LONG checkSum = sqlite3_column_int(row, 1);
       stored[checkSum].push_back({sqlite3_column_int(row, 0), checkSum, ClipCacheColumnText(row, 2)});
     });
@@ -440,11 +440,10 @@ HRESULT CClipDatabaseImpl::UpdateClipItem(const std::vector<INT>& clipIds, const
     const std::string sql =
         MakeClipCacheInList("SELECT ClipId, Duration, FileSize, ClipValid, ClipType FROM t_clip WHERE ClipId IN (",
                             start, clipIds.size(), ");");
-    const SqliteStatement statement = PrepareClipCacheStatement(db_, sql.c_str(), log_, kWhat);
+    sqlite3_stmt* const statement = batchQueries_.Get(sql, log_, kWhat);
     if (!statement) return;
-    for (std::size_t i = 0; i < count; ++i)
-      sqlite3_bind_int(statement.get(), static_cast<int>(i) + 1, clipIds[start + i]);
-    ForEachClipCacheRow(statement.get(), log_, kWhat, [&](sqlite3_stmt* row) {
+    for (std::size_t i = 0; i < count; ++i) sqlite3_bind_int(statement, static_cast<int>(i) + 1, clipIds[start + i]);
+    ForEachClipCacheRow(statement, log_, kWhat, [&](sqlite3_stmt* row) {
       const auto found = clips.find(sqlite3_column_int(row, 0));
       if (found == clips.end()) return;
       IYolClipInfo* clip = found->second;

@@ -46,7 +46,7 @@ class MigrationSavepoint {
 
 }  // namespace
 
-CClipDatabaseImpl::CClipDatabaseImpl(sqlite3* db, IJovLogWriter* log) : db_(db), log_(log) {
+CClipDatabaseImpl::CClipDatabaseImpl(sqlite3* db, IJovLogWriter* log) : db_(db), log_(log), batchQueries_(db) {
   if (db_) RegisterClipPathCollation(db_);
 }
 

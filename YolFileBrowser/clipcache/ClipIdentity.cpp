@@ -22,6 +22,7 @@ int CompareUtf16(void*, int lengthA, const void* a, int lengthB, const void* b) 
 int CompareClipPaths(std::wstring_view a, std::wstring_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {
+    if (a[i] == b[i]) continue;
     const wint_t x = Fold(a[i]);
     const wint_t y = Fold(b[i]);
     if (x != y) return x < y ? -1 : 1;
