@@ -30,8 +30,10 @@ std::wstring PresetSelectList(std::span<const PresetColumn<Record>> columns, con
   return list;
 }
 
-// The columns of PresetSelectList from first, in order.
+// The columns of PresetSelectList from first, in order; the column after
+// the last.
 template <typename Record>
-void ReadPresetColumns(std::span<const PresetColumn<Record>> columns, OdbcRow& row, int first, Record& record) {
+int ReadPresetColumns(std::span<const PresetColumn<Record>> columns, OdbcRow& row, int first, Record& record) {
   for (const PresetColumn<Record>& column : columns) column.read(row, first++, record);
+  return first;
 }

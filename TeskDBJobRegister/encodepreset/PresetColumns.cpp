@@ -59,6 +59,29 @@ constexpr AudioColumn kAudioColumns[] = {
      }},
 };
 
+constexpr PresetColumn<TeskAacEncodeParam> kAacColumns[] = {
+    {L"audio_bitrate", nullptr, nullptr,
+     [](OdbcRow& row, int column, TeskAacEncodeParam& aac) { aac.Bitrate = row.Integer(column, aac.Bitrate); }},
+    {L"audio_aac_profile", nullptr, nullptr,
+     [](OdbcRow& row, int column, TeskAacEncodeParam& aac) { aac.Profile = row.Byte(column, aac.Profile); }},
+    {L"audio_aac_stereo_mode", nullptr, nullptr,
+     [](OdbcRow& row, int column, TeskAacEncodeParam& aac) { aac.StereoMode = row.Byte(column, aac.StereoMode); }},
+};
+
+struct PresetMp4Row {
+  TeskMp4ContainerParam& container;
+  std::wstring& workFolder;
+};
+
+constexpr PresetColumn<PresetMp4Row> kMp4Columns[] = {
+    {L"fast_start_moov", &_TeskDBSchemaInfo::avcAacFastStartMoov, L"0",
+     [](OdbcRow& row, int column, PresetMp4Row& mp4) {
+       mp4.container.bFastStartMoov = row.Byte(column, mp4.container.bFastStartMoov);
+     }},
+    {L"work_folder_path", &_TeskDBSchemaInfo::avcAacWorkFolderPath, L"''",
+     [](OdbcRow& row, int column, PresetMp4Row& mp4) { mp4.workFolder = row.Text(column, kLongestText); }},
+};
+
 // What the file columns of one row fill.
 struct PresetFileRow {
   const PresetContainerFile& container;
@@ -66,7 +89,7 @@ struct PresetFileRow {
   CDBEncoderSetting::Fields& fields;
   INT& usePostActions;
   // False once a text does not fit.
-  bool fits = true;
+  bool& fits;
 };
 
 using FileColumn = PresetColumn<PresetFileRow>;
@@ -116,7 +139,24 @@ std::wstring PresetFileColumns(const _TeskDBSchemaInfo& schema) {
   return PresetSelectList<PresetFileRow>(kFileColumns, schema);
 }
 
-void PresetAudio::Read(OdbcRow& row, int first) { ReadPresetColumns<PresetAudio>(kAudioColumns, row, first, *this); }
+int PresetAudio::Read(OdbcRow& row, int first) {
+  return ReadPresetColumns<PresetAudio>(kAudioColumns, row, first, *this);
+}
+
+std::wstring PresetAacColumns() { return PresetSelectList<TeskAacEncodeParam>(kAacColumns, {}); }
+
+int ReadPresetAacColumns(OdbcRow& row, int first, TeskAacEncodeParam& aac) {
+  return ReadPresetColumns<TeskAacEncodeParam>(kAacColumns, row, first, aac);
+}
+
+std::wstring PresetMp4Columns(const _TeskDBSchemaInfo& schema) {
+  return PresetSelectList<PresetMp4Row>(kMp4Columns, schema);
+}
+
+int ReadPresetMp4Columns(OdbcRow& row, int first, TeskMp4ContainerParam& container, std::wstring& workFolder) {
+  PresetMp4Row mp4{container, workFolder};
+  return ReadPresetColumns<PresetMp4Row>(kMp4Columns, row, first, mp4);
+}
 
 void PresetAudio::SetFields(CDBEncoderSetting::Fields& fields, INT code, const void* record) const {
   fields.audioCode = code;
@@ -128,12 +168,14 @@ void PresetAudio::SetFields(CDBEncoderSetting::Fields& fields, INT code, const v
   fields.audioLevelControl = &levelControl;
 }
 
-bool ReadPresetFileColumns(OdbcRow& row, int first, const PresetContainerFile& container,
-                           _TeskEncodeFileDestInfo& fileDest, CDBEncoderSetting::Fields& fields, INT& usePostActions) {
-  PresetFileRow file{container, fileDest, fields, usePostActions};
-  ReadPresetColumns<PresetFileRow>(kFileColumns, row, first, file);
+int ReadPresetFileColumns(OdbcRow& row, int first, const PresetContainerFile& container,
+                          _TeskEncodeFileDestInfo& fileDest, CDBEncoderSetting::Fields& fields, INT& usePostActions,
+                          bool& fits) {
+  fits = true;
+  PresetFileRow file{container, fileDest, fields, usePostActions, fits};
+  const int next = ReadPresetColumns<PresetFileRow>(kFileColumns, row, first, file);
   fields.containerText = container.fileExt;
-  return file.fits;
+  return next;
 }
 
 bool HasPresetTable(ITeskLogger* logger, OdbcConnectionHandle connection, const wchar_t* table) {

@@ -26,8 +26,6 @@ std::wstring SharedColumns(const VideoPresetTable& table, const _TeskDBSchemaInf
                          L"0, 7, 0, 0, 1");
 }
 
-constexpr int kFirstOwnColumn = 45;
-
 }  // namespace
 
 HRESULT QueryVideoPreset(const VideoPresetTable& table, const std::wstring& ownColumns,
@@ -39,42 +37,44 @@ HRESULT QueryVideoPreset(const VideoPresetTable& table, const std::wstring& ownC
       kPresetCommonColumns + SharedColumns(table, schema) + ownColumns,
       [&](OdbcRow& row, CDBEncoderSetting::Fields& fields) -> HRESULT {
         // Fresh records for every row: a NULL gives the record's own value.
+        int column = kFirstPresetColumn;
         _TeskEncodeVideoFormatInfo format;
-        format.width = row.Integer(5, format.width);
-        format.height = row.Integer(6, format.height);
-        format.dar_x = row.Integer(7, format.dar_x);
-        format.dar_y = row.Integer(8, format.dar_y);
-        format.dar_conversion = row.Byte(9, format.dar_conversion);
-        format.field_order = row.Integer(10, format.field_order);
-        format.frame_rate_numerator = row.Integer(11, format.frame_rate_numerator);
-        format.frame_rate_denominator = row.Integer(12, format.frame_rate_denominator);
+        format.width = row.Integer(column++, format.width);
+        format.height = row.Integer(column++, format.height);
+        format.dar_x = row.Integer(column++, format.dar_x);
+        format.dar_y = row.Integer(column++, format.dar_y);
+        format.dar_conversion = row.Byte(column++, format.dar_conversion);
+        format.field_order = row.Integer(column++, format.field_order);
+        format.frame_rate_numerator = row.Integer(column++, format.frame_rate_numerator);
+        format.frame_rate_denominator = row.Integer(column++, format.frame_rate_denominator);
         VideoPresetRow shared;
         PresetColour& colour = shared.colour;
-        colour.convertRange = row.Byte(13, colour.convertRange);
-        colour.rangeFull = row.Byte(14, colour.rangeFull);
-        colour.convertColour = row.Byte(15, colour.convertColour);
-        colour.primaries = row.Byte(16, colour.primaries);
-        colour.transfer = row.Byte(17, colour.transfer);
-        colour.matrix = row.Byte(18, colour.matrix);
+        colour.convertRange = row.Byte(column++, colour.convertRange);
+        colour.rangeFull = row.Byte(column++, colour.rangeFull);
+        colour.convertColour = row.Byte(column++, colour.convertColour);
+        colour.primaries = row.Byte(column++, colour.primaries);
+        colour.transfer = row.Byte(column++, colour.transfer);
+        colour.matrix = row.Byte(column++, colour.matrix);
         PresetAudio audio;
-        audio.Read(row, 19);
-        const bool removeAudio = row.Byte(30, 0) != 0;
-        const INT watermarkId = row.Integer(31, -1);
-        const INT thumbnailId = row.Integer(32, -1);
+        column = audio.Read(row, column);
+        const bool removeAudio = row.Byte(column++, 0) != 0;
+        const INT watermarkId = row.Integer(column++, -1);
+        const INT thumbnailId = row.Integer(column++, -1);
         CopyField(shared.file.fileExt, table.defaultExt);
         _TeskEncodeFileDestInfo fileDest;
         INT usePostActions = 0;
-        const bool fits =
-            ReadPresetFileColumns(row, 33, {shared.file.splitSizeMB, shared.file.splitDurationSec, shared.file.fileExt},
-                                  fileDest, fields, usePostActions);
-        const bool burnIn = row.Byte(40, 0) != 0;
+        bool fits = true;
+        column = ReadPresetFileColumns(row, column,
+                                       {shared.file.splitSizeMB, shared.file.splitDurationSec, shared.file.fileExt},
+                                       fileDest, fields, usePostActions, fits);
+        const bool burnIn = row.Byte(column++, 0) != 0;
         _TeskEncodeBurnInTimecodesInfo timecodes;
-        timecodes.timecode_pos = row.Byte(41, timecodes.timecode_pos);
-        timecodes.timecode_generator = row.Byte(42, timecodes.timecode_generator);
-        timecodes.timecode_regen_offset_27MHz = row.BigInt(43, timecodes.timecode_regen_offset_27MHz);
-        timecodes.timecode_drop_frame = row.Byte(44, timecodes.timecode_drop_frame);
+        timecodes.timecode_pos = row.Byte(column++, timecodes.timecode_pos);
+        timecodes.timecode_generator = row.Byte(column++, timecodes.timecode_generator);
+        timecodes.timecode_regen_offset_27MHz = row.BigInt(column++, timecodes.timecode_regen_offset_27MHz);
+        timecodes.timecode_drop_frame = row.Byte(column++, timecodes.timecode_drop_frame);
 
-        return readOwn(row, kFirstOwnColumn, shared, [&](const VideoPresetRecords& records) -> HRESULT {
+        return readOwn(row, column, shared, [&](const VideoPresetRecords& records) -> HRESULT {
           if (!fits || !row.Whole()) return S_FALSE;
           if (!audio.mappingParsed) LogUnparsedMapping(logger, table.name, fields.id);
           fields.videoCode = records.videoCode;
