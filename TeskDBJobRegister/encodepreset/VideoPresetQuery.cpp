@@ -1,32 +1,143 @@
 #include "TeskDBJobRegister/encodepreset/VideoPresetQuery.h"
 
+#include <span>
+
 #include "RovaFileReader.h"
+#include "TeskDBJobRegister/encodepreset/PresetColumnTable.h"
 #include "TeskDBJobRegister/presetquery/PresetSubQueries.h"
 #include "TeskDBJobRegister/presetquery/SubQuery.h"
 
 namespace {
 
-// The shared columns, in select order after the common ones.
-std::wstring SharedColumns(const VideoPresetTable& table, const _TeskDBSchemaInfo& schema) {
-  return L", width, height, dar_x, dar_y, dar_conversion, field_order, frame_rate_numerator, frame_rate_denominator" +
-         (table.rangeFullPlain
-              ? OptionalColumns(schema.avcAacConvertVideoRangeFull, L"convert_video_range_full", L"0") +
-                    L", video_range_full"
-              : OptionalColumns(schema.avcAacConvertVideoRangeFull, L"convert_video_range_full, video_range_full",
-                                L"0, 0")) +
-         OptionalColumns(schema.avcAacConvertColorDescription,
-                         L"convert_color_description, color_primaries, transfer_characteristics, matrix_coefficients",
-                         L"0, 2, 2, 2") +
-         PresetAudioColumns(schema) + OptionalColumns(schema.avcAacRemoveAudioStream, L"remove_audio_stream", L"0") +
-         OptionalColumns(schema.avcAacWatermarkId, L"watermark_id", L"-1") +
-         OptionalColumns(schema.avcAacThumbnailId, L"thumbnail_id", L"-1") + PresetFileColumns(schema) +
-         OptionalColumns(schema.avcAacBurnInTimecodes,
-                         L"burn_in_timecodes, timecode_pos, timecode_generator, timecode_regen_offset_27MHz,"
-                         L" timecode_drop_frame",
-                         L"0, 7, 0, 0, 1");
+// What the shared columns of one row fill besides the audio and file
+// records; fresh for every row, so a NULL gives the record's own value.
+struct VideoSharedRow {
+  _TeskEncodeVideoFormatInfo format;
+  VideoPresetRow shared;
+  bool removeAudio = false;
+  INT watermarkId = -1;
+  INT thumbnailId = -1;
+  bool burnIn = false;
+  _TeskEncodeBurnInTimecodesInfo timecodes;
+};
+
+using VideoColumn = PresetColumn<VideoSharedRow>;
+
+constexpr VideoColumn kPictureColumns[] = {
+    {L"width", nullptr, nullptr,
+     [](OdbcRow& row, int column, VideoSharedRow& video) {
+       video.format.width = row.Integer(column, video.format.width);
+     }},
+    {L"height", nullptr, nullptr,
+     [](OdbcRow& row, int column, VideoSharedRow& video) {
+       video.format.height = row.Integer(column, video.format.height);
+     }},
+    {L"dar_x", nullptr, nullptr,
+     [](OdbcRow& row, int column, VideoSharedRow& video) {
+       video.format.dar_x = row.Integer(column, video.format.dar_x);
+     }},
+    {L"dar_y", nullptr, nullptr,
+     [](OdbcRow& row, int column, VideoSharedRow& video) {
+       video.format.dar_y = row.Integer(column, video.format.dar_y);
+     }},
+    {L"dar_conversion", nullptr, nullptr,
+     [](OdbcRow& row, int column, VideoSharedRow& video) {
+       video.format.dar_conversion = row.Byte(column, video.format.dar_conversion);
+     }},
+    {L"field_order", nullptr, nullptr,
+     [](OdbcRow& row, int column, VideoSharedRow& video) {
+       video.format.field_order = row.Integer(column, video.format.field_order);
+     }},
+    {L"frame_rate_numerator", nullptr, nullptr,
+     [](OdbcRow& row, int column, VideoSharedRow& video) {
+       video.format.frame_rate_numerator = row.Integer(column, video.format.frame_rate_numerator);
+     }},
+    {L"frame_rate_denominator", nullptr, nullptr,
+     [](OdbcRow& row, int column, VideoSharedRow& video) {
+       video.format.frame_rate_denominator = row.Integer(column, video.format.frame_rate_denominator);
+     }},
+};
+
+void ReadRangeFull(OdbcRow& row, int column, VideoSharedRow& video) {
+  video.shared.colour.rangeFull = row.Byte(column, video.shared.colour.rangeFull);
 }
 
+constexpr VideoColumn kConvertRangeColumn = {
+    L"convert_video_range_full", &_TeskDBSchemaInfo::avcAacConvertVideoRangeFull, L"0",
+    [](OdbcRow& row, int column, VideoSharedRow& video) {
+      video.shared.colour.convertRange = row.Byte(column, video.shared.colour.convertRange);
+    }};
+
+// The H.264 tables' video_range_full is a plain column; the others' is
+// optional with convert_video_range_full.
+constexpr VideoColumn kPlainRangeColumns[] = {kConvertRangeColumn,
+                                              {L"video_range_full", nullptr, nullptr, ReadRangeFull}};
+constexpr VideoColumn kGroupedRangeColumns[] = {
+    kConvertRangeColumn, {L"video_range_full", &_TeskDBSchemaInfo::avcAacConvertVideoRangeFull, L"0", ReadRangeFull}};
+
+std::span<const VideoColumn> RangeColumns(const VideoPresetTable& table) {
+  if (table.rangeFullPlain) return kPlainRangeColumns;
+  return kGroupedRangeColumns;
+}
+
+constexpr VideoColumn kColourDescriptionColumns[] = {
+    {L"convert_color_description", &_TeskDBSchemaInfo::avcAacConvertColorDescription, L"0",
+     [](OdbcRow& row, int column, VideoSharedRow& video) {
+       video.shared.colour.convertColour = row.Byte(column, video.shared.colour.convertColour);
+     }},
+    {L"color_primaries", &_TeskDBSchemaInfo::avcAacConvertColorDescription, L"2",
+     [](OdbcRow& row, int column, VideoSharedRow& video) {
+       video.shared.colour.primaries = row.Byte(column, video.shared.colour.primaries);
+     }},
+    {L"transfer_characteristics", &_TeskDBSchemaInfo::avcAacConvertColorDescription, L"2",
+     [](OdbcRow& row, int column, VideoSharedRow& video) {
+       video.shared.colour.transfer = row.Byte(column, video.shared.colour.transfer);
+     }},
+    {L"matrix_coefficients", &_TeskDBSchemaInfo::avcAacConvertColorDescription, L"2",
+     [](OdbcRow& row, int column, VideoSharedRow& video) {
+       video.shared.colour.matrix = row.Byte(column, video.shared.colour.matrix);
+     }},
+};
+
+constexpr VideoColumn kRemovalAndOverlayColumns[] = {
+    {L"remove_audio_stream", &_TeskDBSchemaInfo::avcAacRemoveAudioStream, L"0",
+     [](OdbcRow& row, int column, VideoSharedRow& video) { video.removeAudio = row.Byte(column, 0) != 0; }},
+    {L"watermark_id", &_TeskDBSchemaInfo::avcAacWatermarkId, L"-1",
+     [](OdbcRow& row, int column, VideoSharedRow& video) { video.watermarkId = row.Integer(column, -1); }},
+    {L"thumbnail_id", &_TeskDBSchemaInfo::avcAacThumbnailId, L"-1",
+     [](OdbcRow& row, int column, VideoSharedRow& video) { video.thumbnailId = row.Integer(column, -1); }},
+};
+
+constexpr VideoColumn kBurnInColumns[] = {
+    {L"burn_in_timecodes", &_TeskDBSchemaInfo::avcAacBurnInTimecodes, L"0",
+     [](OdbcRow& row, int column, VideoSharedRow& video) { video.burnIn = row.Byte(column, 0) != 0; }},
+    {L"timecode_pos", &_TeskDBSchemaInfo::avcAacBurnInTimecodes, L"7",
+     [](OdbcRow& row, int column, VideoSharedRow& video) {
+       video.timecodes.timecode_pos = row.Byte(column, video.timecodes.timecode_pos);
+     }},
+    {L"timecode_generator", &_TeskDBSchemaInfo::avcAacBurnInTimecodes, L"0",
+     [](OdbcRow& row, int column, VideoSharedRow& video) {
+       video.timecodes.timecode_generator = row.Byte(column, video.timecodes.timecode_generator);
+     }},
+    {L"timecode_regen_offset_27MHz", &_TeskDBSchemaInfo::avcAacBurnInTimecodes, L"0",
+     [](OdbcRow& row, int column, VideoSharedRow& video) {
+       video.timecodes.timecode_regen_offset_27MHz = row.BigInt(column, video.timecodes.timecode_regen_offset_27MHz);
+     }},
+    {L"timecode_drop_frame", &_TeskDBSchemaInfo::avcAacBurnInTimecodes, L"1",
+     [](OdbcRow& row, int column, VideoSharedRow& video) {
+       video.timecodes.timecode_drop_frame = row.Byte(column, video.timecodes.timecode_drop_frame);
+     }},
+};
+
 }  // namespace
+
+std::wstring VideoPresetSharedColumns(const VideoPresetTable& table, const _TeskDBSchemaInfo& schema) {
+  return PresetSelectList<VideoSharedRow>(kPictureColumns, schema) +
+         PresetSelectList<VideoSharedRow>(RangeColumns(table), schema) +
+         PresetSelectList<VideoSharedRow>(kColourDescriptionColumns, schema) + PresetAudioColumns(schema) +
+         PresetSelectList<VideoSharedRow>(kRemovalAndOverlayColumns, schema) + PresetFileColumns(schema) +
+         PresetSelectList<VideoSharedRow>(kBurnInColumns, schema);
+}
 
 HRESULT QueryVideoPreset(const VideoPresetTable& table, const std::wstring& ownColumns,
                          const VideoPresetReader& readOwn, ITeskLogger* logger, OdbcConnectionHandle connection,
@@ -34,32 +145,16 @@ HRESULT QueryVideoPreset(const VideoPresetTable& table, const std::wstring& ownC
   if (table.tested && !HasPresetTable(logger, connection, table.name)) return S_FALSE;
   return RunPresetQuery(
       logger, connection, table.number, table.name, table.countName,
-      kPresetCommonColumns + SharedColumns(table, schema) + ownColumns,
+      kPresetCommonColumns + VideoPresetSharedColumns(table, schema) + ownColumns,
       [&](OdbcRow& row, CDBEncoderSetting::Fields& fields) -> HRESULT {
-        // Fresh records for every row: a NULL gives the record's own value.
-        int column = kFirstPresetColumn;
-        _TeskEncodeVideoFormatInfo format;
-        format.width = row.Integer(column++, format.width);
-        format.height = row.Integer(column++, format.height);
-        format.dar_x = row.Integer(column++, format.dar_x);
-        format.dar_y = row.Integer(column++, format.dar_y);
-        format.dar_conversion = row.Byte(column++, format.dar_conversion);
-        format.field_order = row.Integer(column++, format.field_order);
-        format.frame_rate_numerator = row.Integer(column++, format.frame_rate_numerator);
-        format.frame_rate_denominator = row.Integer(column++, format.frame_rate_denominator);
-        VideoPresetRow shared;
-        PresetColour& colour = shared.colour;
-        colour.convertRange = row.Byte(column++, colour.convertRange);
-        colour.rangeFull = row.Byte(column++, colour.rangeFull);
-        colour.convertColour = row.Byte(column++, colour.convertColour);
-        colour.primaries = row.Byte(column++, colour.primaries);
-        colour.transfer = row.Byte(column++, colour.transfer);
-        colour.matrix = row.Byte(column++, colour.matrix);
+        VideoSharedRow video;
+        int column = ReadPresetColumns<VideoSharedRow>(kPictureColumns, row, kFirstPresetColumn, video);
+        column = ReadPresetColumns<VideoSharedRow>(RangeColumns(table), row, column, video);
+        column = ReadPresetColumns<VideoSharedRow>(kColourDescriptionColumns, row, column, video);
         PresetAudio audio;
         column = audio.Read(row, column);
-        const bool removeAudio = row.Byte(column++, 0) != 0;
-        const INT watermarkId = row.Integer(column++, -1);
-        const INT thumbnailId = row.Integer(column++, -1);
+        column = ReadPresetColumns<VideoSharedRow>(kRemovalAndOverlayColumns, row, column, video);
+        VideoPresetRow& shared = video.shared;
         CopyField(shared.file.fileExt, table.defaultExt);
         _TeskEncodeFileDestInfo fileDest;
         INT usePostActions = 0;
@@ -67,29 +162,24 @@ HRESULT QueryVideoPreset(const VideoPresetTable& table, const std::wstring& ownC
         column = ReadPresetFileColumns(row, column,
                                        {shared.file.splitSizeMB, shared.file.splitDurationSec, shared.file.fileExt},
                                        fileDest, fields, usePostActions, fits);
-        const bool burnIn = row.Byte(column++, 0) != 0;
-        _TeskEncodeBurnInTimecodesInfo timecodes;
-        timecodes.timecode_pos = row.Byte(column++, timecodes.timecode_pos);
-        timecodes.timecode_generator = row.Byte(column++, timecodes.timecode_generator);
-        timecodes.timecode_regen_offset_27MHz = row.BigInt(column++, timecodes.timecode_regen_offset_27MHz);
-        timecodes.timecode_drop_frame = row.Byte(column++, timecodes.timecode_drop_frame);
+        column = ReadPresetColumns<VideoSharedRow>(kBurnInColumns, row, column, video);
 
         return readOwn(row, column, shared, [&](const VideoPresetRecords& records) -> HRESULT {
           if (!fits || !row.Whole()) return S_FALSE;
           if (!audio.mappingParsed) LogUnparsedMapping(logger, table.name, fields.id);
           fields.videoCode = records.videoCode;
           fields.videoParam = records.video;
-          fields.videoFormat = &format;
-          if (removeAudio)
+          fields.videoFormat = &video.format;
+          if (video.removeAudio)
             fields.audioCode = RovaAudio_None;
           else
             audio.SetFields(fields, records.audioCode, records.audio);
           fields.containerCode = records.containerCode;
           fields.containerParam = records.container;
           fields.fileDest = &fileDest;
-          if (burnIn) fields.burnInTimecodes = &timecodes;
-          QueryEncodeWatermarkInfo(logger, connection, watermarkId, fields.watermarks);
-          QueryEncodeThumbnailInfo(logger, connection, thumbnailId, fields.thumbnails);
+          if (video.burnIn) fields.burnInTimecodes = &video.timecodes;
+          QueryEncodeWatermarkInfo(logger, connection, video.watermarkId, fields.watermarks);
+          QueryEncodeThumbnailInfo(logger, connection, video.thumbnailId, fields.thumbnails);
           QueryEncodeImageManipulatorInfo(logger, connection, fields.table, fields.id, fields.imageManipulators);
           return AppendPreset(
               fields, PresetPostActions(logger, connection, fields.table, fields.id, usePostActions, allActions),

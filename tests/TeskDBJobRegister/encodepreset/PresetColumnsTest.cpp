@@ -5,17 +5,21 @@
 #include <gtest/gtest.h>
 
 #include "TeskDBJobRegister/encodepreset/PresetColumns.h"
+#include "TeskDBJobRegister/encodepreset/VideoPresetQuery.h"
 
 namespace {
 
-// A schema with every optional audio, MP4 and file column.
+// A schema with every optional column of these groups.
 _TeskDBSchemaInfo NewSchema() {
   _TeskDBSchemaInfo schema{};
   for (INT _TeskDBSchemaInfo::*flag :
        {&_TeskDBSchemaInfo::avcAacUseAudioChannelMapping, &_TeskDBSchemaInfo::avcAacAudioFadeInMsec,
         &_TeskDBSchemaInfo::avcAacAudioLevelControlMode, &_TeskDBSchemaInfo::avcAacFastStartMoov,
         &_TeskDBSchemaInfo::avcAacWorkFolderPath, &_TeskDBSchemaInfo::avcAacFileSplitDurationSec,
-        &_TeskDBSchemaInfo::postActionApplicationTable, &_TeskDBSchemaInfo::avcAacFileNameTemplate})
+        &_TeskDBSchemaInfo::postActionApplicationTable, &_TeskDBSchemaInfo::avcAacFileNameTemplate,
+        &_TeskDBSchemaInfo::avcAacConvertVideoRangeFull, &_TeskDBSchemaInfo::avcAacConvertColorDescription,
+        &_TeskDBSchemaInfo::avcAacRemoveAudioStream, &_TeskDBSchemaInfo::avcAacWatermarkId,
+        &_TeskDBSchemaInfo::avcAacThumbnailId, &_TeskDBSchemaInfo::avcAacBurnInTimecodes})
     schema.*flag = 1;
   return schema;
 }
@@ -50,6 +54,29 @@ TEST(PresetColumns, AnOldSchemaSelectsLiteralsAndANewOneItsColumns) {
     EXPECT_EQ(group.columns(_TeskDBSchemaInfo{}), group.old);
     EXPECT_EQ(group.columns(NewSchema()), group.current);
   }
+}
+
+// The H.264 tables hold video_range_full as a plain column, the others in
+// the optional range group.
+TEST(PresetColumns, TheVideoTablesSharedColumnsFollowTheSchemaAndTheRangeForm) {
+  const std::wstring picture =
+      L", width, height, dar_x, dar_y, dar_conversion, field_order, frame_rate_numerator, frame_rate_denominator";
+  const std::wstring oldMiddle =
+      L", 0, 2, 2, 2" + PresetAudioColumns({}) + L", 0, -1, -1" + PresetFileColumns({}) + L", 0, 7, 0, 0, 1";
+  const std::wstring newMiddle =
+      L", convert_color_description, color_primaries, transfer_characteristics, matrix_coefficients" +
+      PresetAudioColumns(NewSchema()) + L", remove_audio_stream, watermark_id, thumbnail_id" +
+      PresetFileColumns(NewSchema()) +
+      L", burn_in_timecodes, timecode_pos, timecode_generator, timecode_regen_offset_27MHz, timecode_drop_frame";
+  VideoPresetTable plain{};
+  plain.rangeFullPlain = true;
+  const VideoPresetTable grouped{};
+  EXPECT_EQ(VideoPresetSharedColumns(plain, {}), picture + L", 0, video_range_full" + oldMiddle);
+  EXPECT_EQ(VideoPresetSharedColumns(grouped, {}), picture + L", 0, 0" + oldMiddle);
+  EXPECT_EQ(VideoPresetSharedColumns(plain, NewSchema()),
+            picture + L", convert_video_range_full, video_range_full" + newMiddle);
+  EXPECT_EQ(VideoPresetSharedColumns(grouped, NewSchema()),
+            picture + L", convert_video_range_full, video_range_full" + newMiddle);
 }
 
 }  // namespace
