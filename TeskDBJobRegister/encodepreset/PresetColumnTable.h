@@ -19,6 +19,26 @@ struct PresetColumn {
   void (*read)(OdbcRow& row, int column, Record& record);
 };
 
+// The plain reads: the column's value into the field that Path (members
+// from the record down) names; a NULL keeps the field's value.
+template <auto... Path, typename Record>
+void IntegerColumn(OdbcRow& row, int column, Record& record) {
+  auto& field = (record.*....*Path);
+  field = row.Integer(column, field);
+}
+
+template <auto... Path, typename Record>
+void ByteColumn(OdbcRow& row, int column, Record& record) {
+  auto& field = (record.*....*Path);
+  field = row.Byte(column, field);
+}
+
+template <auto... Path, typename Record>
+void BigIntColumn(OdbcRow& row, int column, Record& record) {
+  auto& field = (record.*....*Path);
+  field = row.BigInt(column, field);
+}
+
 // ", column" for each column, or its literal where the schema lacks it.
 template <typename Record>
 std::wstring PresetSelectList(std::span<const PresetColumn<Record>> columns, const _TeskDBSchemaInfo& schema) {

@@ -13,59 +13,35 @@ using AudioColumn = PresetColumn<PresetAudio>;
 
 constexpr AudioColumn kAudioColumns[] = {
     {L"audio_channels", nullptr, nullptr,
-     [](OdbcRow& row, int column, PresetAudio& audio) {
-       audio.format.audio_channels = row.Integer(column, audio.format.audio_channels);
-     }},
+     IntegerColumn<&PresetAudio::format, &_TeskEncodeAudioFormatInfo::audio_channels>},
     {L"audio_samples_per_sec", nullptr, nullptr,
-     [](OdbcRow& row, int column, PresetAudio& audio) {
-       audio.format.audio_samples_per_sec = row.Integer(column, audio.format.audio_samples_per_sec);
-     }},
+     IntegerColumn<&PresetAudio::format, &_TeskEncodeAudioFormatInfo::audio_samples_per_sec>},
     {L"audio_bits_per_sample", nullptr, nullptr,
-     [](OdbcRow& row, int column, PresetAudio& audio) {
-       audio.format.audio_bits_per_sample = row.Integer(column, audio.format.audio_bits_per_sample);
-     }},
-    {L"audio_level_db_x10", nullptr, nullptr,
-     [](OdbcRow& row, int column, PresetAudio& audio) { audio.level = row.Integer(column, audio.level); }},
+     IntegerColumn<&PresetAudio::format, &_TeskEncodeAudioFormatInfo::audio_bits_per_sample>},
+    {L"audio_level_db_x10", nullptr, nullptr, IntegerColumn<&PresetAudio::level>},
     {L"use_audio_channel_mapping", &_TeskDBSchemaInfo::avcAacUseAudioChannelMapping, L"0",
-     [](OdbcRow& row, int column, PresetAudio& audio) {
-       audio.mapping.use_audio_channel_mapping = row.Byte(column, audio.mapping.use_audio_channel_mapping);
-     }},
+     ByteColumn<&PresetAudio::mapping, &_TeskEncodeAudioChannelMappingInfo::use_audio_channel_mapping>},
     {L"audio_channel_mapping", &_TeskDBSchemaInfo::avcAacUseAudioChannelMapping, L"''",
      [](OdbcRow& row, int column, PresetAudio& audio) {
        if (const auto text = row.OptionalText(column, kLongestText))
          audio.mappingParsed = ParseAudioChannelMapping(audio.mapping, *text) == S_OK;
      }},
     {L"audio_fade_in_msec", &_TeskDBSchemaInfo::avcAacAudioFadeInMsec, L"100",
-     [](OdbcRow& row, int column, PresetAudio& audio) {
-       audio.fade.audio_fade_in_msec = row.Integer(column, audio.fade.audio_fade_in_msec);
-     }},
+     IntegerColumn<&PresetAudio::fade, &_TeskEncodeAudioFadeInfo::audio_fade_in_msec>},
     {L"audio_fade_out_msec", &_TeskDBSchemaInfo::avcAacAudioFadeInMsec, L"100",
-     [](OdbcRow& row, int column, PresetAudio& audio) {
-       audio.fade.audio_fade_out_msec = row.Integer(column, audio.fade.audio_fade_out_msec);
-     }},
+     IntegerColumn<&PresetAudio::fade, &_TeskEncodeAudioFadeInfo::audio_fade_out_msec>},
     {L"audio_level_control_mode", &_TeskDBSchemaInfo::avcAacAudioLevelControlMode, L"2",
-     [](OdbcRow& row, int column, PresetAudio& audio) {
-       audio.levelControl.audio_level_control_mode = row.Byte(column, audio.levelControl.audio_level_control_mode);
-     }},
+     ByteColumn<&PresetAudio::levelControl, &_TeskEncodeAudioLevelControlInfo::audio_level_control_mode>},
     {L"audio_target_loudness_lufs_x10", &_TeskDBSchemaInfo::avcAacAudioLevelControlMode, L"-240",
-     [](OdbcRow& row, int column, PresetAudio& audio) {
-       audio.levelControl.audio_target_loudness_lufs_x10 =
-           row.Integer(column, audio.levelControl.audio_target_loudness_lufs_x10);
-     }},
+     IntegerColumn<&PresetAudio::levelControl, &_TeskEncodeAudioLevelControlInfo::audio_target_loudness_lufs_x10>},
     {L"audio_normalize_peak_dbfs_x10", &_TeskDBSchemaInfo::avcAacAudioLevelControlMode, L"-10",
-     [](OdbcRow& row, int column, PresetAudio& audio) {
-       audio.levelControl.audio_normalize_peak_dbfs_x10 =
-           row.Integer(column, audio.levelControl.audio_normalize_peak_dbfs_x10);
-     }},
+     IntegerColumn<&PresetAudio::levelControl, &_TeskEncodeAudioLevelControlInfo::audio_normalize_peak_dbfs_x10>},
 };
 
 constexpr PresetColumn<TeskAacEncodeParam> kAacColumns[] = {
-    {L"audio_bitrate", nullptr, nullptr,
-     [](OdbcRow& row, int column, TeskAacEncodeParam& aac) { aac.Bitrate = row.Integer(column, aac.Bitrate); }},
-    {L"audio_aac_profile", nullptr, nullptr,
-     [](OdbcRow& row, int column, TeskAacEncodeParam& aac) { aac.Profile = row.Byte(column, aac.Profile); }},
-    {L"audio_aac_stereo_mode", nullptr, nullptr,
-     [](OdbcRow& row, int column, TeskAacEncodeParam& aac) { aac.StereoMode = row.Byte(column, aac.StereoMode); }},
+    {L"audio_bitrate", nullptr, nullptr, IntegerColumn<&TeskAacEncodeParam::Bitrate>},
+    {L"audio_aac_profile", nullptr, nullptr, ByteColumn<&TeskAacEncodeParam::Profile>},
+    {L"audio_aac_stereo_mode", nullptr, nullptr, ByteColumn<&TeskAacEncodeParam::StereoMode>},
 };
 
 struct PresetMp4Row {

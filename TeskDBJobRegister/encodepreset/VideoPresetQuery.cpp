@@ -24,38 +24,18 @@ struct VideoSharedRow {
 using VideoColumn = PresetColumn<VideoSharedRow>;
 
 constexpr VideoColumn kPictureColumns[] = {
-    {L"width", nullptr, nullptr,
-     [](OdbcRow& row, int column, VideoSharedRow& video) {
-       video.format.width = row.Integer(column, video.format.width);
-     }},
-    {L"height", nullptr, nullptr,
-     [](OdbcRow& row, int column, VideoSharedRow& video) {
-       video.format.height = row.Integer(column, video.format.height);
-     }},
-    {L"dar_x", nullptr, nullptr,
-     [](OdbcRow& row, int column, VideoSharedRow& video) {
-       video.format.dar_x = row.Integer(column, video.format.dar_x);
-     }},
-    {L"dar_y", nullptr, nullptr,
-     [](OdbcRow& row, int column, VideoSharedRow& video) {
-       video.format.dar_y = row.Integer(column, video.format.dar_y);
-     }},
+    {L"width", nullptr, nullptr, IntegerColumn<&VideoSharedRow::format, &_TeskEncodeVideoFormatInfo::width>},
+    {L"height", nullptr, nullptr, IntegerColumn<&VideoSharedRow::format, &_TeskEncodeVideoFormatInfo::height>},
+    {L"dar_x", nullptr, nullptr, IntegerColumn<&VideoSharedRow::format, &_TeskEncodeVideoFormatInfo::dar_x>},
+    {L"dar_y", nullptr, nullptr, IntegerColumn<&VideoSharedRow::format, &_TeskEncodeVideoFormatInfo::dar_y>},
     {L"dar_conversion", nullptr, nullptr,
-     [](OdbcRow& row, int column, VideoSharedRow& video) {
-       video.format.dar_conversion = row.Byte(column, video.format.dar_conversion);
-     }},
+     ByteColumn<&VideoSharedRow::format, &_TeskEncodeVideoFormatInfo::dar_conversion>},
     {L"field_order", nullptr, nullptr,
-     [](OdbcRow& row, int column, VideoSharedRow& video) {
-       video.format.field_order = row.Integer(column, video.format.field_order);
-     }},
+     IntegerColumn<&VideoSharedRow::format, &_TeskEncodeVideoFormatInfo::field_order>},
     {L"frame_rate_numerator", nullptr, nullptr,
-     [](OdbcRow& row, int column, VideoSharedRow& video) {
-       video.format.frame_rate_numerator = row.Integer(column, video.format.frame_rate_numerator);
-     }},
+     IntegerColumn<&VideoSharedRow::format, &_TeskEncodeVideoFormatInfo::frame_rate_numerator>},
     {L"frame_rate_denominator", nullptr, nullptr,
-     [](OdbcRow& row, int column, VideoSharedRow& video) {
-       video.format.frame_rate_denominator = row.Integer(column, video.format.frame_rate_denominator);
-     }},
+     IntegerColumn<&VideoSharedRow::format, &_TeskEncodeVideoFormatInfo::frame_rate_denominator>},
 };
 
 void ReadRangeFull(OdbcRow& row, int column, VideoSharedRow& video) {
@@ -64,9 +44,7 @@ void ReadRangeFull(OdbcRow& row, int column, VideoSharedRow& video) {
 
 constexpr VideoColumn kConvertRangeColumn = {
     L"convert_video_range_full", &_TeskDBSchemaInfo::avcAacConvertVideoRangeFull, L"0",
-    [](OdbcRow& row, int column, VideoSharedRow& video) {
-      video.shared.colour.convertRange = row.Byte(column, video.shared.colour.convertRange);
-    }};
+    ByteColumn<&VideoSharedRow::shared, &VideoPresetRow::colour, &PresetColour::convertRange>};
 
 // The H.264 tables' video_range_full is a plain column; the others' is
 // optional with convert_video_range_full.
@@ -82,21 +60,13 @@ std::span<const VideoColumn> RangeColumns(const VideoPresetTable& table) {
 
 constexpr VideoColumn kColourDescriptionColumns[] = {
     {L"convert_color_description", &_TeskDBSchemaInfo::avcAacConvertColorDescription, L"0",
-     [](OdbcRow& row, int column, VideoSharedRow& video) {
-       video.shared.colour.convertColour = row.Byte(column, video.shared.colour.convertColour);
-     }},
+     ByteColumn<&VideoSharedRow::shared, &VideoPresetRow::colour, &PresetColour::convertColour>},
     {L"color_primaries", &_TeskDBSchemaInfo::avcAacConvertColorDescription, L"2",
-     [](OdbcRow& row, int column, VideoSharedRow& video) {
-       video.shared.colour.primaries = row.Byte(column, video.shared.colour.primaries);
-     }},
+     ByteColumn<&VideoSharedRow::shared, &VideoPresetRow::colour, &PresetColour::primaries>},
     {L"transfer_characteristics", &_TeskDBSchemaInfo::avcAacConvertColorDescription, L"2",
-     [](OdbcRow& row, int column, VideoSharedRow& video) {
-       video.shared.colour.transfer = row.Byte(column, video.shared.colour.transfer);
-     }},
+     ByteColumn<&VideoSharedRow::shared, &VideoPresetRow::colour, &PresetColour::transfer>},
     {L"matrix_coefficients", &_TeskDBSchemaInfo::avcAacConvertColorDescription, L"2",
-     [](OdbcRow& row, int column, VideoSharedRow& video) {
-       video.shared.colour.matrix = row.Byte(column, video.shared.colour.matrix);
-     }},
+     ByteColumn<&VideoSharedRow::shared, &VideoPresetRow::colour, &PresetColour::matrix>},
 };
 
 constexpr VideoColumn kRemovalAndOverlayColumns[] = {
@@ -112,21 +82,13 @@ constexpr VideoColumn kBurnInColumns[] = {
     {L"burn_in_timecodes", &_TeskDBSchemaInfo::avcAacBurnInTimecodes, L"0",
      [](OdbcRow& row, int column, VideoSharedRow& video) { video.burnIn = row.Byte(column, 0) != 0; }},
     {L"timecode_pos", &_TeskDBSchemaInfo::avcAacBurnInTimecodes, L"7",
-     [](OdbcRow& row, int column, VideoSharedRow& video) {
-       video.timecodes.timecode_pos = row.Byte(column, video.timecodes.timecode_pos);
-     }},
+     ByteColumn<&VideoSharedRow::timecodes, &_TeskEncodeBurnInTimecodesInfo::timecode_pos>},
     {L"timecode_generator", &_TeskDBSchemaInfo::avcAacBurnInTimecodes, L"0",
-     [](OdbcRow& row, int column, VideoSharedRow& video) {
-       video.timecodes.timecode_generator = row.Byte(column, video.timecodes.timecode_generator);
-     }},
+     ByteColumn<&VideoSharedRow::timecodes, &_TeskEncodeBurnInTimecodesInfo::timecode_generator>},
     {L"timecode_regen_offset_27MHz", &_TeskDBSchemaInfo::avcAacBurnInTimecodes, L"0",
-     [](OdbcRow& row, int column, VideoSharedRow& video) {
-       video.timecodes.timecode_regen_offset_27MHz = row.BigInt(column, video.timecodes.timecode_regen_offset_27MHz);
-     }},
+     BigIntColumn<&VideoSharedRow::timecodes, &_TeskEncodeBurnInTimecodesInfo::timecode_regen_offset_27MHz>},
     {L"timecode_drop_frame", &_TeskDBSchemaInfo::avcAacBurnInTimecodes, L"1",
-     [](OdbcRow& row, int column, VideoSharedRow& video) {
-       video.timecodes.timecode_drop_frame = row.Byte(column, video.timecodes.timecode_drop_frame);
-     }},
+     ByteColumn<&VideoSharedRow::timecodes, &_TeskEncodeBurnInTimecodesInfo::timecode_drop_frame>},
 };
 
 }  // namespace
