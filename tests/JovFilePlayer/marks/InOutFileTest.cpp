@@ -100,6 +100,7 @@ const HandWritten kHandWritten[] = {
     {"TicksBeyond32BitsDropped", 30000, 1001, 0, "<in27MHz>4611686018427387904</in27MHz><out>5</out>", {}},
     {"Frame64BitDropped", 30, 1, 0, "<in>4294967296</in><out>5</out>", {}},
     {"NonNumericReadsZero", 30, 1, 0, "<in>abc</in><out> 7 </out>", {{0, 7}}},
+    {"PlusSignedNumbers", 30, 1, 0, "<in>+4</in><out> +9</out>", {{4, 9}}},
     {"RepeatedElementOverrides", 30, 1, 0, "<in>1</in><in>2</in><out>3</out>", {{2, 3}}},
 };
 
