@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cwctype>
 #include <string>
-#include <system_error>
 #include <utility>
 
-#include "common/ImporterPluginFile.h"
 #include "common/JovLog.h"
-#include "platform/text/Utf.h"
+#include "common/PluginFolderLoader.h"
 
 namespace {
 
@@ -62,32 +60,11 @@ HRESULT LoadJovExportersFromFolder(const std::filesystem::path& folder, IJovProd
                                    JovExporterList& exporters) {
   const CJovLog log(logWriter);
   log.Info(L"enumerate exporters");
-  std::error_code folderError;
-  const std::vector<std::filesystem::path> files = FindPluginFiles(folder, ".jovex", folderError);
-  if (folderError) log.Warn(L"cannot read the exporter folder : %s", platform::Utf8ToWide(folder.string()).c_str());
-  for (const std::filesystem::path& path : files) {
-    const std::wstring name = platform::Utf8ToWide(path.string());
-    log.Info(L"find exporter : %s", name.c_str());
-
-    ImporterPluginFile file;
-    PluginFileVerdict verdict = file.Check(path);
-    if (verdict != PluginFileVerdict::Accepted) {
-      log.Warn(L"exporter refused : %s : %s", name.c_str(), PluginFileVerdictText(verdict));
-      continue;
-    }
-    auto owner = std::make_shared<platform::Module>();
-    if (FAILED(owner->LoadPath(path))) {
-      log.Error(L"LoadLibrary() failed : %s", name.c_str());
-      continue;
-    }
-    verdict = file.StillNamedBy(path);
-    if (verdict != PluginFileVerdict::Accepted) {
-      log.Warn(L"exporter refused : %s : %s", name.c_str(), PluginFileVerdictText(verdict));
-      continue;
-    }
-    if (SUCCEEDED(LoadExportersFromModule(*owner, product, logWriter, exporters)))
-      modules.push_back({path, std::move(owner)});
-  }
+  LoadPluginFolder(folder, ".jovex", L"exporter", log,
+                   [&](const std::filesystem::path& path, std::shared_ptr<platform::Module> module) {
+                     if (SUCCEEDED(LoadExportersFromModule(*module, product, logWriter, exporters)))
+                       modules.push_back({path, std::move(module)});
+                   });
   SortJovExporters(exporters);
   return S_OK;
 }

@@ -1,7 +1,6 @@
 #include "common/UserMarkerFile.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <cwctype>
 #include <limits>
@@ -9,6 +8,7 @@
 #include <string_view>
 
 #include "common/XmlDocFile.h"
+#include "common/XmlFields.h"
 #include "common/XmlText.h"
 #include "platform/text/Path.h"
 #include "platform/text/WideField.h"
@@ -60,43 +60,6 @@ struct Rate {
   Wide recordStartFrame = 0;
 };
 
-bool NameIs(const XMLElement* element, std::string_view name) {
-  const std::string_view own = element->Name();
-  return std::equal(own.begin(), own.end(), name.begin(), name.end(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  });
-}
-
-XMLElement* FirstChild(XMLElement* parent, std::string_view name) {
-  if (!parent) return nullptr;
-  for (XMLElement* child = parent->FirstChildElement(); child; child = child->NextSiblingElement())
-    if (NameIs(child, name)) return child;
-  return nullptr;
-}
-
-// Missing or non-numeric text reads as 0.
-INT64 ReadNumber(const XMLElement* element) {
-  const char* text = element->GetText();
-  if (!text) return 0;
-  std::string_view view(text);
-  const auto first = view.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return 0;
-  view.remove_prefix(first);
-  INT64 value = 0;
-  const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
-  return error == std::errc() ? value : 0;
-}
-
-INT ReadInt32(const XMLElement* element) {
-  const INT64 value = ReadNumber(element);
-  return value < std::numeric_limits<INT>::min() || value > std::numeric_limits<INT>::max() ? 0
-                                                                                            : static_cast<INT>(value);
-}
-
-void AddNumber(XMLElement* parent, const char* name, INT64 value) {
-  parent->InsertNewChildElement(name)->SetText(static_cast<int64_t>(value));
-}
-
 std::wstring Replace(std::wstring text, std::wstring_view from, std::wstring_view to) {
   for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
@@ -131,28 +94,28 @@ void WriteMarker(const CJovLog& log, XMLElement* list, const _JOV_UI_STATE_MARKE
   if (marker.comment[0])
     element->InsertNewChildElement("comment")->SetText(
         WideToUtf8(Replace(marker.comment, L"\r\n", L"\n").c_str()).c_str());
-  AddNumber(element, "trackID", marker.trackID);
-  AddNumber(element, "trackNo", marker.trackNo);
+  AddXmlNumber(element, "trackID", marker.trackID);
+  AddXmlNumber(element, "trackNo", marker.trackNo);
   const INT frame = marker.markerFrame;
   const Wide fromStart = Wide{frame} + rate.recordStartFrame;
   if (frame != -1) {
-    if (const auto ticks = rate.Up(frame, kTicksPerSecond)) AddNumber(element, "marker27MHz", *ticks);
+    if (const auto ticks = rate.Up(frame, kTicksPerSecond)) AddXmlNumber(element, "marker27MHz", *ticks);
     if (const auto ticks = rate.Up(fromStart, kTicksPerSecond))
-      AddNumber(element, "marker27MHzFromRecordStart", *ticks);
+      AddXmlNumber(element, "marker27MHzFromRecordStart", *ticks);
   }
-  AddNumber(element, "markerFrame", frame);
-  AddNumber(element, "markerFrameFromRecordStart", static_cast<INT64>(fromStart));
+  AddXmlNumber(element, "markerFrame", frame);
+  AddXmlNumber(element, "markerFrameFromRecordStart", static_cast<INT64>(fromStart));
   if (frame == -1) {
-    AddNumber(element, "markerMilliSec", -1);
+    AddXmlNumber(element, "markerMilliSec", -1);
   } else {
-    if (const auto ms = rate.Up(frame, kMillisecondsPerSecond)) AddNumber(element, "markerMilliSec", *ms);
+    if (const auto ms = rate.Up(frame, kMillisecondsPerSecond)) AddXmlNumber(element, "markerMilliSec", *ms);
     if (const auto ms = rate.Up(fromStart, kMillisecondsPerSecond))
-      AddNumber(element, "markerMilliSecFromRecordStart", *ms);
+      AddXmlNumber(element, "markerMilliSecFromRecordStart", *ms);
   }
-  AddNumber(element, "markerType", marker.markerType);
-  AddNumber(element, "stillFileType", marker.stillFileType);
-  AddNumber(element, "userMarkerDetailType", marker.userMarkerDetailType);
-  AddNumber(element, "previewLayoutType", marker.previewLayoutType);
+  AddXmlNumber(element, "markerType", marker.markerType);
+  AddXmlNumber(element, "stillFileType", marker.stillFileType);
+  AddXmlNumber(element, "userMarkerDetailType", marker.userMarkerDetailType);
+  AddXmlNumber(element, "previewLayoutType", marker.previewLayoutType);
   log.Info(L"save user marker. track ID : %d, track no : %d, pos : %d, comment length : %d", marker.trackID,
            marker.trackNo, frame, static_cast<INT>(std::wcslen(marker.comment)));
 }
@@ -173,42 +136,42 @@ JOV_UI_STATE_MARKER_INFO_PTR ReadMarker(const CJovLog& log, XMLElement* element,
   auto marker = std::make_shared<_JOV_UI_STATE_MARKER_INFO>();
   Positions read;
   for (XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    if (NameIs(child, "filePath")) {
+    if (XmlNameIs(child, "filePath")) {
       const std::wstring text = Utf8ToWide(child->GetText());
       if (!text.empty() && !platform::CopyToWideField(marker->filePath, LoadedPath(text, stillRoot))) {
         log.Warn(L"user marker skipped: still path of %d characters", static_cast<INT>(text.size()));
         return nullptr;
       }
-    } else if (NameIs(child, "comment")) {
+    } else if (XmlNameIs(child, "comment")) {
       const std::wstring text = Replace(Utf8ToWide(child->GetText()), L"\n", L"\r\n");
       if (!platform::CopyToWideField(marker->comment, text)) {
         log.Warn(L"user marker skipped: comment of %d characters", static_cast<INT>(text.size()));
         return nullptr;
       }
-    } else if (NameIs(child, "trackNo")) {
-      marker->trackNo = ReadInt32(child);
-    } else if (NameIs(child, "trackID")) {
-      marker->trackID = ReadInt32(child);
-    } else if (NameIs(child, "markerType")) {
-      marker->markerType = ReadInt32(child);
-    } else if (NameIs(child, "stillFileType")) {
-      marker->stillFileType = ReadInt32(child);
-    } else if (NameIs(child, "userMarkerDetailType")) {
-      marker->userMarkerDetailType = ReadInt32(child);
-    } else if (NameIs(child, "previewLayoutType")) {
-      marker->previewLayoutType = ReadInt32(child);
-    } else if (NameIs(child, "marker27MHz")) {
-      read.ticks = ReadNumber(child);
-    } else if (NameIs(child, "markerFrame")) {
-      read.frame = ReadNumber(child);
-    } else if (NameIs(child, "markerMilliSec")) {
-      read.ms = ReadNumber(child);
-    } else if (NameIs(child, "marker27MHzFromRecordStart")) {
-      read.ticksFromStart = ReadNumber(child);
-    } else if (NameIs(child, "markerFrameFromRecordStart")) {
-      read.frameFromStart = ReadNumber(child);
-    } else if (NameIs(child, "markerMilliSecFromRecordStart")) {
-      read.msFromStart = ReadNumber(child);
+    } else if (XmlNameIs(child, "trackNo")) {
+      marker->trackNo = ReadXmlInt32(child, XmlPlusSign::Refused);
+    } else if (XmlNameIs(child, "trackID")) {
+      marker->trackID = ReadXmlInt32(child, XmlPlusSign::Refused);
+    } else if (XmlNameIs(child, "markerType")) {
+      marker->markerType = ReadXmlInt32(child, XmlPlusSign::Refused);
+    } else if (XmlNameIs(child, "stillFileType")) {
+      marker->stillFileType = ReadXmlInt32(child, XmlPlusSign::Refused);
+    } else if (XmlNameIs(child, "userMarkerDetailType")) {
+      marker->userMarkerDetailType = ReadXmlInt32(child, XmlPlusSign::Refused);
+    } else if (XmlNameIs(child, "previewLayoutType")) {
+      marker->previewLayoutType = ReadXmlInt32(child, XmlPlusSign::Refused);
+    } else if (XmlNameIs(child, "marker27MHz")) {
+      read.ticks = ReadXmlNumber(child, XmlPlusSign::Refused);
+    } else if (XmlNameIs(child, "markerFrame")) {
+      read.frame = ReadXmlNumber(child, XmlPlusSign::Refused);
+    } else if (XmlNameIs(child, "markerMilliSec")) {
+      read.ms = ReadXmlNumber(child, XmlPlusSign::Refused);
+    } else if (XmlNameIs(child, "marker27MHzFromRecordStart")) {
+      read.ticksFromStart = ReadXmlNumber(child, XmlPlusSign::Refused);
+    } else if (XmlNameIs(child, "markerFrameFromRecordStart")) {
+      read.frameFromStart = ReadXmlNumber(child, XmlPlusSign::Refused);
+    } else if (XmlNameIs(child, "markerMilliSecFromRecordStart")) {
+      read.msFromStart = ReadXmlNumber(child, XmlPlusSign::Refused);
     }
   }
   if (marker->trackID != -1) {
@@ -246,7 +209,7 @@ JOV_UI_STATE_MARKER_INFO_PTR ReadMarker(const CJovLog& log, XMLElement* element,
 
 void ReadList(const CJovLog& log, XMLElement* list, const UserMarkerTimeline& timeline, const Rate& rate,
               const std::wstring& stillRoot, std::vector<JOV_UI_STATE_MARKER_INFO_PTR>& markers) {
-  for (XMLElement* element = FirstChild(list, "marker"); element; element = element->NextSiblingElement())
+  for (XMLElement* element = FirstXmlChild(list, "marker"); element; element = element->NextSiblingElement())
     if (auto marker = ReadMarker(log, element, timeline, rate, stillRoot)) markers.push_back(std::move(marker));
 }
 
@@ -272,16 +235,16 @@ HRESULT ReadMarkerXml(const CJovLog& log, XMLElement* element, const UserMarkerT
                       const std::wstring& stillRootFolder, MarkerPresetLists& presets) {
   if (!element) return E_POINTER;
   const Rate rate(timeline);
-  ReadList(log, FirstChild(element, "markerList"), timeline, rate, stillRootFolder, presets[0]);
-  XMLElement* presetList = FirstChild(element, "markerPresetList");
-  for (XMLElement* preset = FirstChild(presetList, "markerPreset"); preset; preset = preset->NextSiblingElement()) {
-    XMLElement* presetNo = FirstChild(preset, "presetNo");
-    const INT64 index = presetNo ? ReadNumber(presetNo) : 0;
+  ReadList(log, FirstXmlChild(element, "markerList"), timeline, rate, stillRootFolder, presets[0]);
+  XMLElement* presetList = FirstXmlChild(element, "markerPresetList");
+  for (XMLElement* preset = FirstXmlChild(presetList, "markerPreset"); preset; preset = preset->NextSiblingElement()) {
+    XMLElement* presetNo = FirstXmlChild(preset, "presetNo");
+    const INT64 index = presetNo ? ReadXmlNumber(presetNo, XmlPlusSign::Refused) : 0;
     if (index < 0 || index >= static_cast<INT64>(presets.size())) {
       log.Warn(L"markerPreset with presetNo %I64d skipped", index);
       continue;
     }
-    ReadList(log, FirstChild(preset, "markerList"), timeline, rate, stillRootFolder,
+    ReadList(log, FirstXmlChild(preset, "markerList"), timeline, rate, stillRootFolder,
              presets[static_cast<size_t>(index)]);
   }
   return S_OK;
@@ -310,7 +273,7 @@ HRESULT WriteMarkerXml(const CJovLog& log, XMLElement* element, const UserMarker
     if (presets[index].empty()) continue;
     if (!presetList) presetList = element->InsertNewChildElement("markerPresetList");
     XMLElement* preset = presetList->InsertNewChildElement("markerPreset");
-    AddNumber(preset, "presetNo", static_cast<INT64>(index));
+    AddXmlNumber(preset, "presetNo", static_cast<INT64>(index));
     WriteList(log, preset->InsertNewChildElement("markerList"), presets[index], rate, stillRootFolder);
   }
   return S_OK;

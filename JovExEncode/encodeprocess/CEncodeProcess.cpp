@@ -1,59 +1,16 @@
 #include "JovExEncode/encodeprocess/CEncodeProcess.h"
 
-#include <utility>
-
 #include "JovExEncode/encodersetup/OutputPath.h"
-#include "TeskEncodeResult.h"
-#include "common/TeskRovaLoggerHelper.h"
-#include "platform/ui/MessageBridge.h"
 
 CEncodeProcess::CEncodeProcess(ITeskLogger* logger, ITeskDBEncoderSetting* preset, ITeskDBRegisterJobInfo* job,
                                UINT readerOpenFlags, VolumeProbe volume)
-    : log_(logger), preset_(preset), job_(job), readerOpenFlags_(readerOpenFlags), volume_(volume) {}
+    : CCodingProcessBase(logger, preset, job, readerOpenFlags, volume, L"CEncodeProcess::Start()",
+                         L"CEncodeProcess::Stop()") {}
 
 CEncodeProcess::~CEncodeProcess() { Stop(); }
 
-HRESULT CEncodeProcess::Init() {
-  if (!preset_ || !job_) return E_POINTER;
-  // Without a logger the media libraries log nothing either.
-  if (log_.Get()) {
-    if (const HRESULT made = CreateRovaLoggerHelperOverTeskLogger(log_.Get(), mediaLogger_.ReleaseAndGetAddressOf());
-        FAILED(made))
-      return made;
-  }
-  return UpdateActivityTime();
-}
-
-HRESULT CEncodeProcess::Start(HWND progressWindow) {
-  const std::lock_guard guard(control_);
-  log_.Info(L"CEncodeProcess::Start()");
-  UpdateActivityTime();
-  StopLocked();
-  const unsigned stops = stopRequests_.load();
-  window_ = progressWindow;
-  {
-    const std::lock_guard results(resultLock_);
-    resultFiles_.clear();
-  }
-
-  HRESULT hr = SetUp();
-  if (SUCCEEDED(hr) && StopRequestedSince(stops)) hr = E_ABORT;
-  if (SUCCEEDED(hr)) {
-    stopEvent_.Reset();
-    encodeThread_ = std::thread(&CEncodeProcess::EncodeThread, this);
-    return hr;
-  }
-  log_.Error(L"start error : %08x", static_cast<UINT>(hr));
-  if (hr == E_ABORT)
-    Post(WM_ENCODE_STATUS, EncodeStatus_Cancelled, E_ABORT);
-  else
-    Post(WM_ENCODE_STATUS, EncodeStatus_Error, hr);
-  StopLocked();
-  return hr;
-}
-
 HRESULT CEncodeProcess::SetUp() {
-  const unsigned stops = stopRequests_.load();
+  const unsigned stops = StopRequests();
   log_.Info(L"PrepareSourceFile()");
   HRESULT hr = PrepareSourceFile();
   if (FAILED(hr)) return hr;
@@ -91,47 +48,6 @@ HRESULT CEncodeProcess::PrepareSourceFile() {
     return checked;
   }
   return S_OK;
-}
-
-HRESULT CEncodeProcess::Stop() {
-  ++stopRequests_;
-  // Ends a wait of the run at once, also while Start still holds control_.
-  stopEvent_.Set();
-  const std::lock_guard guard(control_);
-  StopLocked();
-  return S_OK;
-}
-
-void CEncodeProcess::StopLocked() {
-  log_.Info(L"CEncodeProcess::Stop()");
-  if (encodeThread_.joinable()) {
-    stopEvent_.Set();
-    encodeThread_.join();
-  }
-  window_ = nullptr;
-}
-
-HRESULT CEncodeProcess::UpdateActivityTime() {
-  const std::lock_guard guard(activityLock_);
-  activityTime_ = std::chrono::system_clock::now();
-  return S_OK;
-}
-
-std::chrono::system_clock::time_point CEncodeProcess::ActivityTime() {
-  const std::lock_guard guard(activityLock_);
-  return activityTime_;
-}
-
-HRESULT CEncodeProcess::GetResultFiles(std::vector<std::wstring>* files) {
-  if (!files) return E_POINTER;
-  const std::lock_guard guard(resultLock_);
-  *files = resultFiles_;
-  return S_OK;
-}
-
-void CEncodeProcess::Post(UINT message, WPARAM wParam, LPARAM lParam) const {
-  // A window that is gone takes nothing; the run goes on.
-  platform::ui::PostMessage(window_.load(), message, wParam, lParam);
 }
 
 HRESULT CreateEncodeProcess(ICodingProcess** out, ITeskLogger* logger, ITeskDBEncoderSetting* preset,

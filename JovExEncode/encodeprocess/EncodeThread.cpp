@@ -7,7 +7,7 @@
 #include "JovExEncode/encoderun/EncodeVideo.h"
 #include "platform/win/Thread.h"
 
-void CEncodeProcess::EncodeThread() {
+void CEncodeProcess::RunThread() {
   platform::SetCurrentThreadName(L"EncodeThread");
   log_.Info(L"EncodeThread() start");
   const HRESULT run = EncodeSources();

@@ -3,13 +3,10 @@
 #include "JovExEncode/encodersetup/OutputPath.h"
 #include "JovExEncode/encodesource/SourceFiles.h"
 #include "TeskDBRegisterJobInfo.h"
-#include "TeskEncodeResult.h"
-#include "common/TeskRovaLoggerHelper.h"
-#include "platform/ui/MessageBridge.h"
 
 CRemuxProcess::CRemuxProcess(ITeskLogger* logger, ITeskDBEncoderSetting* preset, ITeskDBRegisterJobInfo* job,
                              UINT readerOpenFlags, VolumeProbe volume)
-    : log_(logger), preset_(preset), job_(job), readerOpenFlags_(readerOpenFlags), volume_(volume) {}
+    : CCodingProcessBase(logger, preset, job, readerOpenFlags, volume, L"CRemuxProcess::Start()", nullptr) {}
 
 CRemuxProcess::~CRemuxProcess() {
   Stop();
@@ -17,45 +14,8 @@ CRemuxProcess::~CRemuxProcess() {
   engine_.reset();
 }
 
-HRESULT CRemuxProcess::Init() {
-  if (!preset_ || !job_) return E_POINTER;
-  if (log_.Get()) {
-    if (const HRESULT made = CreateRovaLoggerHelperOverTeskLogger(log_.Get(), mediaLogger_.ReleaseAndGetAddressOf());
-        FAILED(made))
-      return made;
-  }
-  return UpdateActivityTime();
-}
-
-HRESULT CRemuxProcess::Start(HWND progressWindow) {
-  const std::lock_guard guard(control_);
-  log_.Info(L"CRemuxProcess::Start()");
-  UpdateActivityTime();
-  StopLocked();
-  const unsigned stops = stopRequests_.load();
-  window_ = progressWindow;
-  {
-    const std::lock_guard results(resultLock_);
-    resultFiles_.clear();
-  }
-  HRESULT hr = SetUp();
-  if (SUCCEEDED(hr) && StopRequestedSince(stops)) hr = E_ABORT;
-  if (SUCCEEDED(hr)) {
-    stopEvent_.Reset();
-    thread_ = std::thread(&CRemuxProcess::RemuxThread, this);
-    return hr;
-  }
-  log_.Error(L"start error : %08x", static_cast<UINT>(hr));
-  if (hr == E_ABORT)
-    Post(WM_ENCODE_STATUS, EncodeStatus_Cancelled, E_ABORT);
-  else
-    Post(WM_ENCODE_STATUS, EncodeStatus_Error, hr);
-  StopLocked();
-  return hr;
-}
-
 HRESULT CRemuxProcess::SetUp() {
-  const unsigned stops = stopRequests_.load();
+  const unsigned stops = StopRequests();
   log_.Info(L"PrepareSourceFile()");
   HRESULT hr = PrepareSourceFile();
   if (FAILED(hr)) return hr;
@@ -98,39 +58,6 @@ HRESULT CRemuxProcess::LoadSourceFile() {
   sources_.clear();
   for (const auto& source : sources) sources_.push_back({source->path, source->in, source->out});
   return S_OK;
-}
-
-HRESULT CRemuxProcess::Stop() {
-  ++stopRequests_;
-  stopEvent_.Set();
-  const std::lock_guard guard(control_);
-  StopLocked();
-  return S_OK;
-}
-
-void CRemuxProcess::StopLocked() {
-  if (thread_.joinable()) {
-    stopEvent_.Set();
-    thread_.join();
-  }
-  window_ = nullptr;
-}
-
-HRESULT CRemuxProcess::UpdateActivityTime() {
-  const std::lock_guard guard(activityLock_);
-  activityTime_ = std::chrono::system_clock::now();
-  return S_OK;
-}
-
-HRESULT CRemuxProcess::GetResultFiles(std::vector<std::wstring>* files) {
-  if (!files) return E_POINTER;
-  const std::lock_guard guard(resultLock_);
-  *files = resultFiles_;
-  return S_OK;
-}
-
-void CRemuxProcess::Post(UINT message, WPARAM wParam, LPARAM lParam) const {
-  platform::ui::PostMessage(window_.load(), message, wParam, lParam);
 }
 
 HRESULT CreateRemuxProcess(ICodingProcess** out, ITeskLogger* logger, ITeskDBEncoderSetting* preset,

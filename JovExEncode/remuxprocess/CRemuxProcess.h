@@ -6,31 +6,21 @@
 // copy a transport stream's bytes, reporting to the progress window with
 // WM_ENCODE_PROGRESS, WM_ENCODE_STATUS and WM_ENCODE_FINISHED.
 //
-// Threads: Start and Stop come from the dialog (a Stop from another thread
-// during Start cancels it); the remux thread is the process's own, and
-// each engine calls the status callback on its own thread. The current
+// Threads: besides those of the process base, the remux thread is the
+// process's own, and each engine calls the status callback on its own thread. The current
 // section and the last progress posted are atomics the callback reads.
 
 #include <atomic>
-#include <chrono>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "JovExEncode/encodeprocess/ICodingProcess.h"
+#include "JovExEncode/codingprocess/CCodingProcessBase.h"
 #include "JovExEncode/remuxprocess/RemuxSections.h"
-#include "RovaLogger.h"
-#include "TeskDBEncoderSetting.h"
 #include "TeskEncodeParam.h"
-#include "common/TeskLog.h"
-#include "common/VolumeProbe.h"
-#include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ServerClient.h"
-#include "platform/win/Event.h"
 
 // The job description's header and the remuxer's name two different
 // channel-map records alike: no file of this process includes both, so the
@@ -38,21 +28,14 @@
 struct ITeskDBRegisterJobInfo;
 struct ITeskFileRemuxerEngine;
 
-class CRemuxProcess final : public platform::ComObject<ICodingProcess> {
+class CRemuxProcess final : public CCodingProcessBase {
  public:
   CRemuxProcess(ITeskLogger* logger, ITeskDBEncoderSetting* preset, ITeskDBRegisterJobInfo* job, UINT readerOpenFlags,
                 VolumeProbe volume);
   ~CRemuxProcess() override;
 
-  HRESULT Init();
-
-  HRESULT Start(HWND progressWindow) override;
-  HRESULT Stop() override;
-  HRESULT UpdateActivityTime() override;
-  HRESULT GetResultFiles(std::vector<std::wstring>* files) override;
-
  private:
-  HRESULT SetUp();
+  HRESULT SetUp() override;
   HRESULT PrepareSourceFile();
   HRESULT LoadSourceFile();
   // The remuxer's library and its class factory, held by the process.
@@ -60,10 +43,8 @@ class CRemuxProcess final : public platform::ComObject<ICodingProcess> {
   HRESULT PrepareRemux();
   // The remux engine's code for a failure of the output folder's checks.
   static HRESULT OutputPathFailure(HRESULT hr);
-  void StopLocked();
-  bool StopRequestedSince(unsigned stops) const { return stopRequests_.load() != stops; }
 
-  void RemuxThread();
+  void RunThread() override;
   HRESULT RemuxSections();
   // A job that did not end well leaves none of its output: the files its
   // sections finished are removed.
@@ -76,14 +57,7 @@ class CRemuxProcess final : public platform::ComObject<ICodingProcess> {
   TsRemuxReasons ReasonsToRemux() const;
   static HRESULT OnRemuxerStatus(DWORD status, INT value, INT64 parameter, void* context);
   void PostRemuxProgress(INT value);
-  void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
 
-  const CTeskLog log_;
-  const platform::ComPtr<ITeskDBEncoderSetting> preset_;
-  const platform::ComPtr<ITeskDBRegisterJobInfo> job_;
-  const UINT readerOpenFlags_;
-  const VolumeProbe volume_;
-  platform::ComPtr<IRovaLogger> mediaLogger_;
   std::shared_ptr<platform::ServerClient> engine_;
 
   INT table_ = -1;
@@ -98,18 +72,6 @@ class CRemuxProcess final : public platform::ComObject<ICodingProcess> {
   std::optional<TeskMp4ContainerParam> mp4_;
   INT splitSizeMB_ = 0;
   INT splitDurationSec_ = 0;
-
-  std::mutex control_;
-  std::atomic<unsigned> stopRequests_{0};
-  platform::Event stopEvent_{platform::Event::ResetMode::Manual};
-  std::thread thread_;
-  std::atomic<HWND> window_{nullptr};
-
-  std::mutex activityLock_;
-  std::chrono::system_clock::time_point activityTime_;
-
-  std::mutex resultLock_;
-  std::vector<std::wstring> resultFiles_;
 };
 
 // A new remux process for the job by the preset; readerOpenFlags go to every

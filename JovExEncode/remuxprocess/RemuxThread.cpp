@@ -154,7 +154,7 @@ HRESULT CRemuxProcess::PrepareRemux() {
   return hr;
 }
 
-void CRemuxProcess::RemuxThread() {
+void CRemuxProcess::RunThread() {
   platform::SetCurrentThreadName(L"RemuxThread");
   log_.Info(L"RemuxThread start()");
   UpdateActivityTime();

@@ -1,10 +1,8 @@
 // The in/out file: the XML form of all six presets of the model.
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <limits>
-#include <string_view>
 
 #include <tinyxml2.h>
 
@@ -12,6 +10,7 @@
 #include "JovFilePlayer/marks/InOutMessages.h"
 #include "JovFilePlayer/marks/InOutTimeForms.h"
 #include "common/XmlDocFile.h"
+#include "common/XmlFields.h"
 #include "common/XmlText.h"
 
 using tinyxml2::XMLElement;
@@ -22,6 +21,8 @@ constexpr char kRootName[] = "sov5client";
 constexpr char kNamespace[] = "http://schemas.vyra.local/sov5client/InOutInfo";
 // Feature 16: ranges carry an image overlay.
 constexpr INT kFeatureOverlay = 16;
+// Numbers may be written with a plus sign.
+constexpr XmlPlusSign kPlus = XmlPlusSign::Accepted;
 
 struct FileContext {
   const CJovLog& log;
@@ -29,46 +30,6 @@ struct FileContext {
   bool trackNumberAsID;
   bool overlays;
 };
-
-bool NameIs(const XMLElement* element, std::string_view name) {
-  const std::string_view own = element->Name();
-  return std::equal(own.begin(), own.end(), name.begin(), name.end(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  });
-}
-
-// Names below the root are compared without regard to case: other programs
-// write these files too.
-XMLElement* FirstChild(XMLElement* parent, std::string_view name) {
-  if (!parent) return nullptr;
-  for (XMLElement* child = parent->FirstChildElement(); child; child = child->NextSiblingElement())
-    if (NameIs(child, name)) return child;
-  return nullptr;
-}
-
-// Missing or non-numeric text reads as 0.
-INT64 ReadNumber(const XMLElement* element) {
-  const char* text = element->GetText();
-  if (!text) return 0;
-  std::string_view view(text);
-  const auto first = view.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return 0;
-  view.remove_prefix(first);
-  if (!view.empty() && view.front() == '+') view.remove_prefix(1);
-  INT64 value = 0;
-  const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
-  return error == std::errc() ? value : 0;
-}
-
-INT ReadInt32(const XMLElement* element) {
-  const INT64 value = ReadNumber(element);
-  return value < std::numeric_limits<INT>::min() || value > std::numeric_limits<INT>::max() ? 0
-                                                                                            : static_cast<INT>(value);
-}
-
-void AddNumber(XMLElement* parent, const char* name, INT64 value) {
-  parent->InsertNewChildElement(name)->SetText(static_cast<int64_t>(value));
-}
 
 // The three further forms of a set frame; -1 for a form not written.
 struct WrittenForms {
@@ -82,15 +43,15 @@ WrittenForms WriteForms(XMLElement* inout, const std::string& prefix, INT frame,
   if (frame == -1) return written;
   if (const auto ticks = context.forms.FrameTo27MHz(frame)) {
     written.ticks = *ticks;
-    AddNumber(inout, (prefix + "27MHz").c_str(), *ticks);
+    AddXmlNumber(inout, (prefix + "27MHz").c_str(), *ticks);
   }
   if (const auto fromStart = context.forms.FrameFromRecordStart(frame)) {
     written.fromStart = *fromStart;
-    AddNumber(inout, (prefix + "FromRecordStart").c_str(), *fromStart);
+    AddXmlNumber(inout, (prefix + "FromRecordStart").c_str(), *fromStart);
   }
   if (const auto ticks = context.forms.FrameTo27MHzFromRecordStart(frame)) {
     written.ticksFromStart = *ticks;
-    AddNumber(inout, (prefix + "27MHzFromRecordStart").c_str(), *ticks);
+    AddXmlNumber(inout, (prefix + "27MHzFromRecordStart").c_str(), *ticks);
   }
   return written;
 }
@@ -98,16 +59,16 @@ WrittenForms WriteForms(XMLElement* inout, const std::string& prefix, INT frame,
 void WriteOverlay(XMLElement* inout, const RovaImageOverlayParam& overlay) {
   XMLElement* element = inout->InsertNewChildElement("overlay");
   element->InsertNewChildElement("filePath")->SetText(WideToUtf8(overlay.filePath).c_str());
-  AddNumber(element, "x", overlay.x);
-  AddNumber(element, "y", overlay.y);
-  AddNumber(element, "fit", overlay.fit);
-  AddNumber(element, "enable", overlay.enable);
+  AddXmlNumber(element, "x", overlay.x);
+  AddXmlNumber(element, "y", overlay.y);
+  AddXmlNumber(element, "fit", overlay.fit);
+  AddXmlNumber(element, "enable", overlay.enable);
 }
 
 void WriteRange(XMLElement* list, INT trackID, const _IN_OUT_W_IMAGE_INFO& range, const FileContext& context) {
   XMLElement* inout = list->InsertNewChildElement("inout");
-  AddNumber(inout, "in", range.in);
-  AddNumber(inout, "out", range.out);
+  AddXmlNumber(inout, "in", range.in);
+  AddXmlNumber(inout, "out", range.out);
   const WrittenForms in = WriteForms(inout, "in", range.in, context);
   const WrittenForms out = WriteForms(inout, "out", range.out, context);
   if (context.overlays && range.overlay && range.overlay->filePath[0] != L'\0') WriteOverlay(inout, *range.overlay);
@@ -127,7 +88,7 @@ void WriteTracks(XMLElement* trackList, const std::vector<TRACK_INOUT_PTR>& trac
       context.log.Info(L"Save TrackNo as TrackID. TrackID : %d, TrackNo : %d", trackID, static_cast<INT>(index));
     }
     XMLElement* element = trackList->InsertNewChildElement("track");
-    AddNumber(element, "trackID", trackID);
+    AddXmlNumber(element, "trackID", trackID);
     XMLElement* inoutList = element->InsertNewChildElement("inoutList");
     for (const auto& range : track.listOrder) WriteRange(inoutList, track.trackID, *range, context);
   }
@@ -142,7 +103,7 @@ std::shared_ptr<RovaImageOverlayParam> ReadOverlay(XMLElement* element, const Fi
   overlay->fit = 1;
   overlay->enable = 1;
   for (XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    if (NameIs(child, "filePath")) {
+    if (XmlNameIs(child, "filePath")) {
       const std::wstring path = Utf8ToWide(child->GetText());
       // A cut path would name another file: the overlay is left out instead.
       if (path.size() >= ROVA_IMAGE_OVERLAY_PATH_LENGTH) {
@@ -151,14 +112,14 @@ std::shared_ptr<RovaImageOverlayParam> ReadOverlay(XMLElement* element, const Fi
       }
       std::fill(std::begin(overlay->filePath), std::end(overlay->filePath), L'\0');
       std::copy(path.begin(), path.end(), overlay->filePath);
-    } else if (NameIs(child, "x")) {
-      overlay->x = ReadInt32(child);
-    } else if (NameIs(child, "y")) {
-      overlay->y = ReadInt32(child);
-    } else if (NameIs(child, "fit")) {
-      overlay->fit = ReadInt32(child);
-    } else if (NameIs(child, "enable")) {
-      overlay->enable = ReadInt32(child);
+    } else if (XmlNameIs(child, "x")) {
+      overlay->x = ReadXmlInt32(child, kPlus);
+    } else if (XmlNameIs(child, "y")) {
+      overlay->y = ReadXmlInt32(child, kPlus);
+    } else if (XmlNameIs(child, "fit")) {
+      overlay->fit = ReadXmlInt32(child, kPlus);
+    } else if (XmlNameIs(child, "enable")) {
+      overlay->enable = ReadXmlInt32(child, kPlus);
     }
   }
   return overlay;
@@ -174,14 +135,14 @@ struct ReadForms {
 
 bool ReadForm(XMLElement* element, const char* prefix, ReadForms& forms) {
   const std::string name(prefix);
-  if (NameIs(element, name)) {
-    forms.frame = ReadNumber(element);
-  } else if (NameIs(element, name + "27MHz")) {
-    forms.ticks = ReadNumber(element);
-  } else if (NameIs(element, name + "FromRecordStart")) {
-    forms.fromStart = ReadNumber(element);
-  } else if (NameIs(element, name + "27MHzFromRecordStart")) {
-    forms.ticksFromStart = ReadNumber(element);
+  if (XmlNameIs(element, name)) {
+    forms.frame = ReadXmlNumber(element, kPlus);
+  } else if (XmlNameIs(element, name + "27MHz")) {
+    forms.ticks = ReadXmlNumber(element, kPlus);
+  } else if (XmlNameIs(element, name + "FromRecordStart")) {
+    forms.fromStart = ReadXmlNumber(element, kPlus);
+  } else if (XmlNameIs(element, name + "27MHzFromRecordStart")) {
+    forms.ticksFromStart = ReadXmlNumber(element, kPlus);
   } else {
     return false;
   }
@@ -220,7 +181,7 @@ IN_OUT_W_IMAGE_INFO_PTR ReadRange(XMLElement* element, INT trackID, const FileCo
   auto range = std::make_shared<_IN_OUT_W_IMAGE_INFO>();
   for (XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
     if (ReadForm(child, "in", in) || ReadForm(child, "out", out)) continue;
-    if (context.overlays && NameIs(child, "overlay")) range->overlay = ReadOverlay(child, context);
+    if (context.overlays && XmlNameIs(child, "overlay")) range->overlay = ReadOverlay(child, context);
   }
   context.log.Info(
       L"TrackID : %d, IN : %I64d, OUT :%I64d, IN(27MHz) : %I64d, OUT(27MHz) : %I64d, IN(from Rec) : "
@@ -245,8 +206,8 @@ IN_OUT_W_IMAGE_INFO_PTR ReadRange(XMLElement* element, INT trackID, const FileCo
 }
 
 void ReadRanges(XMLElement* track, _TRACK_INOUT& record, INT trackID, const FileContext& context) {
-  XMLElement* inoutList = FirstChild(track, "inoutList");
-  for (XMLElement* element = FirstChild(inoutList, "inout"); element; element = element->NextSiblingElement()) {
+  XMLElement* inoutList = FirstXmlChild(track, "inoutList");
+  for (XMLElement* element = FirstXmlChild(inoutList, "inout"); element; element = element->NextSiblingElement()) {
     if (auto range = ReadRange(element, trackID, context)) {
       record.listOrder.push_back(range);
       record.timeOrder.push_back(std::move(range));
@@ -289,7 +250,7 @@ void CInOutManager::WriteElements(XMLElement* root) {
     if (!HoldsRange(preset.tracks) && !HoldsRange(preset.foreignTracks)) continue;
     if (!presetList) presetList = root->InsertNewChildElement("trackPresetList");
     XMLElement* element = presetList->InsertNewChildElement("trackPreset");
-    AddNumber(element, "presetNo", index);
+    AddXmlNumber(element, "presetNo", index);
     XMLElement* list = element->InsertNewChildElement("trackList");
     WriteTracks(list, preset.tracks, context);
     WriteTracks(list, preset.foreignTracks, context);
@@ -341,16 +302,17 @@ void CInOutManager::ReplaceByElements(XMLElement* root) {
     preset.foreignTracks.clear();
   }
 
-  ReadTrackList(0, FirstChild(root, "trackList"));
-  XMLElement* presetList = FirstChild(root, "trackPresetList");
-  for (XMLElement* element = FirstChild(presetList, "trackPreset"); element; element = element->NextSiblingElement()) {
-    XMLElement* presetNo = FirstChild(element, "presetNo");
-    const INT64 index = presetNo ? ReadNumber(presetNo) : 0;
+  ReadTrackList(0, FirstXmlChild(root, "trackList"));
+  XMLElement* presetList = FirstXmlChild(root, "trackPresetList");
+  for (XMLElement* element = FirstXmlChild(presetList, "trackPreset"); element;
+       element = element->NextSiblingElement()) {
+    XMLElement* presetNo = FirstXmlChild(element, "presetNo");
+    const INT64 index = presetNo ? ReadXmlNumber(presetNo, kPlus) : 0;
     if (index < 0 || index >= kPresetCount) {
       log_.Warn(L"trackPreset with presetNo %I64d skipped", index);
       continue;
     }
-    ReadTrackList(static_cast<INT>(index), FirstChild(element, "trackList"));
+    ReadTrackList(static_cast<INT>(index), FirstXmlChild(element, "trackList"));
   }
 }
 
@@ -361,10 +323,10 @@ void CInOutManager::ReadTrackList(INT presetIndex, tinyxml2::XMLElement* trackLi
   const FileContext context{log_, InOutTimeForms(frameRateNum_, frameRateDen_, recordStart27MHz_), TrackNumberAsID(),
                             product_ && product_->IsPlayerFeatureEnabled(kFeatureOverlay)};
   Preset& preset = presets_[static_cast<size_t>(presetIndex)];
-  for (XMLElement* track = FirstChild(trackList, "track"); track; track = track->NextSiblingElement()) {
-    XMLElement* idElement = FirstChild(track, "trackID");
+  for (XMLElement* track = FirstXmlChild(trackList, "track"); track; track = track->NextSiblingElement()) {
+    XMLElement* idElement = FirstXmlChild(track, "trackID");
     if (!idElement) continue;
-    const INT trackID = ReadInt32(idElement);
+    const INT trackID = ReadXmlInt32(idElement, kPlus);
     if (context.trackNumberAsID) {
       if (trackID < 1 || static_cast<size_t>(trackID) > preset.tracks.size()) {
         log_.Warn(L"Read TrackID as TrackNo. TrackID : %d is greater than track count", trackID);

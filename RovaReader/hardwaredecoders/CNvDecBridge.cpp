@@ -1,6 +1,5 @@
 #include "RovaReader/hardwaredecoders/CNvDecBridge.h"
 
-#include "RovaReader/delivery/DecodedFormatLog.h"
 #include "platform/hw/NvidiaLoader.h"
 
 #include <numeric>
@@ -8,6 +7,7 @@
 
 #include "RovaFileReader.h"
 #include "RovaReader/delivery/SoftwarePicture.h"
+#include "RovaReader/hardwaredecoders/HardwareDecodedFormat.h"
 #include "common/CSlowCallLogger.h"
 #include "common/UccFrameLayout.h"
 #include "common/VideoFormatDerivation.h"
@@ -427,25 +427,16 @@ void CNvDecBridge::ParseActualVideoInfo() {
     if (signal.matrix_coefficients) colour->SetMatrixCoefficients(signal.matrix_coefficients);
     videoInfo_->SetColorDescriptionInfo(colour.Get());
   }
-  videoInfo_->SetChromaFormat(colourFormat);
-  videoInfo_->SetBitDepth(depth);
-  LogDecodedColour(
-      log_, {colour ? colour->GetColorPrimaries() : -1, colour ? colour->GetTransferCharacteristics() : -1,
-             colour ? colour->GetMatrixCoefficients() : -1, colourFormat, depth, signal.video_full_range_flag ? 1 : 0});
-  videoInfo_->SetFourCC(native);
-  LogNativeCodec(log_, native);
+  SetHardwareDecodedLayout(log_, *videoInfo_.Get(), colour.Get(),
+                           {colourFormat, depth, signal.video_full_range_flag != 0, native});
 }
 
 HRESULT CNvDecBridge::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) {
-  request_.BeginNext(fourCC, destination);
-  return request_.Round(log_, L"CNvDecBridge::GetNextVideoFrame() too slow");
+  return request_.Next(fourCC, destination, log_, L"CNvDecBridge::GetNextVideoFrame() too slow");
 }
 
 HRESULT CNvDecBridge::GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination) {
-  // A search writes into the frame; without one it could only drop pictures.
-  if (!destination) return E_POINTER;
-  request_.BeginSearch(target, fourCC, destination);
-  return request_.Search(budget, log_, L"CNvDecBridge::GetTargetVideoFrame() too slow");
+  return request_.Search(target, budget, fourCC, destination, log_, L"CNvDecBridge::GetTargetVideoFrame() too slow");
 }
 
 HRESULT CNvDecBridge::Flush() {

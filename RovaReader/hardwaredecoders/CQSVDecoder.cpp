@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "RovaFileReader.h"
-#include "RovaReader/delivery/DecodedFormatLog.h"
 #include "RovaReader/delivery/SoftwarePicture.h"
+#include "RovaReader/hardwaredecoders/HardwareDecodedFormat.h"
 #include "common/CSlowCallLogger.h"
 #include "common/VideoFormatDerivation.h"
 #include "platform/win/Thread.h"
@@ -611,24 +611,16 @@ void CQSVDecoder::ParseActualVideoInfo(const mfxFrameSurface1& surface) {
     default:
       break;
   }
-  videoInfo_->SetChromaFormat(colourFormat);
-  videoInfo_->SetBitDepth(depth);
-  LogDecodedColour(
-      log_, {colour ? colour->GetColorPrimaries() : -1, colour ? colour->GetTransferCharacteristics() : -1,
-             colour ? colour->GetMatrixCoefficients() : -1, colourFormat, depth, signalInfo_.VideoFullRange ? 1 : 0});
-  videoInfo_->SetFourCC(native);
-  LogNativeCodec(log_, native);
+  SetHardwareDecodedLayout(log_, *videoInfo_.Get(), colour.Get(),
+                           {colourFormat, depth, signalInfo_.VideoFullRange != 0, native});
 }
 
 HRESULT CQSVDecoder::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) {
-  request_.BeginNext(fourCC, destination);
-  return request_.Round(log_, L"CQSVDecoder::GetNextVideoFrame() too slow");
+  return request_.Next(fourCC, destination, log_, L"CQSVDecoder::GetNextVideoFrame() too slow");
 }
 
 HRESULT CQSVDecoder::GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination) {
-  if (!destination) return E_POINTER;
-  request_.BeginSearch(target, fourCC, destination);
-  return request_.Search(budget, log_, L"CQSVDecoder::GetTargetVideoFrame() too slow");
+  return request_.Search(target, budget, fourCC, destination, log_, L"CQSVDecoder::GetTargetVideoFrame() too slow");
 }
 
 HRESULT CQSVDecoder::Flush() {

@@ -42,7 +42,16 @@ HRESULT HardwareDecoderRequest::Round(const CRovaLog& log, const wchar_t* slowWa
   return result;
 }
 
-HRESULT HardwareDecoderRequest::Search(INT budget, const CRovaLog& log, const wchar_t* slowWarning) {
+HRESULT HardwareDecoderRequest::Next(UINT requested, IRovaVideoFrame* frame, const CRovaLog& log,
+                                     const wchar_t* slowWarning) {
+  BeginNext(requested, frame);
+  return Round(log, slowWarning);
+}
+
+HRESULT HardwareDecoderRequest::Search(INT64 target, INT budget, UINT requested, IRovaVideoFrame* frame,
+                                       const CRovaLog& log, const wchar_t* slowWarning) {
+  if (!frame) return E_POINTER;
+  BeginSearch(target, requested, frame);
   HRESULT hr = S_FALSE;
   for (INT round = 0; round < budget; ++round) {
     hr = Round(log, slowWarning);

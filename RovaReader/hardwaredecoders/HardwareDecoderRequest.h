@@ -19,15 +19,14 @@ class HardwareDecoderRequest {
  public:
   HardwareDecoderRequest();
 
-  // The caller's side. Begin clears the record for a new request or search;
-  // fourCC 0 takes the stream's own.
-  void BeginNext(UINT fourCC, IRovaVideoFrame* destination);
-  void BeginSearch(INT64 target, UINT fourCC, IRovaVideoFrame* destination);
-  // One round: sets request and waits for done.
-  HRESULT Round(const CRovaLog& log, const wchar_t* slowWarning);
-  // Rounds of a search until its picture is found, a round fails or the
-  // budget of rounds is spent.
-  HRESULT Search(INT budget, const CRovaLog& log, const wchar_t* slowWarning);
+  // The caller's side, one request at a time; fourCC 0 takes the stream's
+  // own. Next asks for the next picture; Search runs rounds of a search for
+  // target until its picture is found, a round fails or the budget of rounds
+  // is spent (E_POINTER without a frame: a search writes into it).
+  // slowWarning is logged each time a round waits long.
+  HRESULT Next(UINT fourCC, IRovaVideoFrame* destination, const CRovaLog& log, const wchar_t* slowWarning);
+  HRESULT Search(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination, const CRovaLog& log,
+                 const wchar_t* slowWarning);
 
   // The decode thread's side. False when stop was set instead of request.
   bool WaitForRequest();
@@ -56,6 +55,12 @@ class HardwareDecoderRequest {
   int packets = 0;
 
  private:
+  // Clear the record for a new request or search.
+  void BeginNext(UINT fourCC, IRovaVideoFrame* destination);
+  void BeginSearch(INT64 target, UINT fourCC, IRovaVideoFrame* destination);
+  // One round: sets request and waits for done.
+  HRESULT Round(const CRovaLog& log, const wchar_t* slowWarning);
+
   std::unique_ptr<platform::Event> stop_;
   std::unique_ptr<platform::Event> request_;
   std::unique_ptr<platform::Event> reset_;

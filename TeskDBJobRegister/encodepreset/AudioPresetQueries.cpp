@@ -11,7 +11,6 @@ constexpr INT kAacAudioCode = RovaAudio_Aac;
 constexpr INT kPcmAudioCode = RovaAudio_Pcm;
 constexpr INT kMp4ContainerCode = RovaContainer_Mp4;
 constexpr INT kWaveContainerCode = RovaContainer_Wave;
-constexpr std::size_t kLongestText = 2048;
 
 }  // namespace
 
@@ -19,29 +18,26 @@ HRESULT QueryEncoderSetting_AacM4a(ITeskLogger* logger, OdbcConnectionHandle con
                                    const _TeskDBSchemaInfo& schema, PresetList& presets,
                                    const PostActionList& allActions) {
   const wchar_t* const table = L"t_encoder_aac_m4a";
-  const std::wstring columns =
-      kPresetCommonColumns + PresetAudioColumns(schema) + L", audio_bitrate, audio_aac_profile, audio_aac_stereo_mode" +
-      OptionalColumns(schema.avcAacFastStartMoov, L"fast_start_moov", L"0") +
-      OptionalColumns(schema.avcAacWorkFolderPath, L"work_folder_path", L"''") + PresetFileColumns(schema);
+  const std::wstring columns = kPresetCommonColumns + PresetAudioColumns(schema) + PresetAacColumns() +
+                               PresetMp4Columns(schema) + PresetFileColumns(schema);
   return RunPresetQuery(
       logger, connection, TeskEncoderTable_AacM4a, table, L"QueryEncoderSetting_AacM4a", columns,
       [&](OdbcRow& row, CDBEncoderSetting::Fields& fields) -> HRESULT {
         PresetAudio audio;
-        audio.Read(row, 5);
+        int column = audio.Read(row, kFirstPresetColumn);
         TeskAacEncodeParam aac;
-        aac.Bitrate = row.Integer(16, aac.Bitrate);
-        aac.Profile = row.Byte(17, aac.Profile);
-        aac.StereoMode = row.Byte(18, aac.StereoMode);
+        column = ReadPresetAacColumns(row, column, aac);
         aac.NsMode = 0;
         TeskMp4ContainerParam container;
         CopyField(container.FileExt, L".mp4");
-        container.bFastStartMoov = row.Byte(19, container.bFastStartMoov);
-        const std::wstring workFolder = row.Text(20, kLongestText);
+        std::wstring workFolder;
+        column = ReadPresetMp4Columns(row, column, container, workFolder);
         _TeskEncodeFileDestInfo fileDest;
         INT usePostActions = 0;
-        const bool fits = ReadPresetFileColumns(
-            row, 21, {container.FileSplitSizeMB, container.FileSplitDurationSec, container.FileExt}, fileDest, fields,
-            usePostActions);
+        bool fits = true;
+        ReadPresetFileColumns(row, column,
+                              {container.FileSplitSizeMB, container.FileSplitDurationSec, container.FileExt}, fileDest,
+                              fields, usePostActions, fits);
         if (!fits || !row.Whole()) return S_FALSE;
         if (!audio.mappingParsed) LogUnparsedMapping(logger, table, fields.id);
 
@@ -69,14 +65,15 @@ HRESULT QueryEncoderSetting_PcmWave(ITeskLogger* logger, OdbcConnectionHandle co
       logger, connection, TeskEncoderTable_PcmWave, table, L"QueryEncoderSetting_PcmWave", columns,
       [&](OdbcRow& row, CDBEncoderSetting::Fields& fields) -> HRESULT {
         PresetAudio audio;
-        audio.Read(row, 5);
+        const int column = audio.Read(row, kFirstPresetColumn);
         TeskWaveContainerParam container;
         CopyField(container.FileExt, L".wav");
         _TeskEncodeFileDestInfo fileDest;
         INT usePostActions = 0;
-        const bool fits = ReadPresetFileColumns(
-            row, 16, {container.FileSplitSizeMB, container.FileSplitDurationSec, container.FileExt}, fileDest, fields,
-            usePostActions);
+        bool fits = true;
+        ReadPresetFileColumns(row, column,
+                              {container.FileSplitSizeMB, container.FileSplitDurationSec, container.FileExt}, fileDest,
+                              fields, usePostActions, fits);
         if (!fits || !row.Whole()) return S_FALSE;
         if (!audio.mappingParsed) LogUnparsedMapping(logger, table, fields.id);
 

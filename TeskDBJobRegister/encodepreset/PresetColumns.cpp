@@ -1,5 +1,6 @@
 #include "TeskDBJobRegister/encodepreset/PresetColumns.h"
 
+#include "TeskDBJobRegister/encodepreset/PresetColumnTable.h"
 #include "TeskDBJobRegister/presetquery/AudioChannelMapping.h"
 #include "TeskDBJobRegister/presetquery/SubQuery.h"
 #include "TeskDBJobRegister/schema/SchemaProbe.h"
@@ -8,6 +9,98 @@ namespace {
 
 constexpr std::size_t kLongestText = 2048;
 
+using AudioColumn = PresetColumn<PresetAudio>;
+
+constexpr AudioColumn kAudioColumns[] = {
+    {L"audio_channels", nullptr, nullptr,
+     IntegerColumn<&PresetAudio::format, &_TeskEncodeAudioFormatInfo::audio_channels>},
+    {L"audio_samples_per_sec", nullptr, nullptr,
+     IntegerColumn<&PresetAudio::format, &_TeskEncodeAudioFormatInfo::audio_samples_per_sec>},
+    {L"audio_bits_per_sample", nullptr, nullptr,
+     IntegerColumn<&PresetAudio::format, &_TeskEncodeAudioFormatInfo::audio_bits_per_sample>},
+    {L"audio_level_db_x10", nullptr, nullptr, IntegerColumn<&PresetAudio::level>},
+    {L"use_audio_channel_mapping", &_TeskDBSchemaInfo::avcAacUseAudioChannelMapping, L"0",
+     ByteColumn<&PresetAudio::mapping, &_TeskEncodeAudioChannelMappingInfo::use_audio_channel_mapping>},
+    {L"audio_channel_mapping", &_TeskDBSchemaInfo::avcAacUseAudioChannelMapping, L"''",
+     [](OdbcRow& row, int column, PresetAudio& audio) {
+       if (const auto text = row.OptionalText(column, kLongestText))
+         audio.mappingParsed = ParseAudioChannelMapping(audio.mapping, *text) == S_OK;
+     }},
+    {L"audio_fade_in_msec", &_TeskDBSchemaInfo::avcAacAudioFadeInMsec, L"100",
+     IntegerColumn<&PresetAudio::fade, &_TeskEncodeAudioFadeInfo::audio_fade_in_msec>},
+    {L"audio_fade_out_msec", &_TeskDBSchemaInfo::avcAacAudioFadeInMsec, L"100",
+     IntegerColumn<&PresetAudio::fade, &_TeskEncodeAudioFadeInfo::audio_fade_out_msec>},
+    {L"audio_level_control_mode", &_TeskDBSchemaInfo::avcAacAudioLevelControlMode, L"2",
+     ByteColumn<&PresetAudio::levelControl, &_TeskEncodeAudioLevelControlInfo::audio_level_control_mode>},
+    {L"audio_target_loudness_lufs_x10", &_TeskDBSchemaInfo::avcAacAudioLevelControlMode, L"-240",
+     IntegerColumn<&PresetAudio::levelControl, &_TeskEncodeAudioLevelControlInfo::audio_target_loudness_lufs_x10>},
+    {L"audio_normalize_peak_dbfs_x10", &_TeskDBSchemaInfo::avcAacAudioLevelControlMode, L"-10",
+     IntegerColumn<&PresetAudio::levelControl, &_TeskEncodeAudioLevelControlInfo::audio_normalize_peak_dbfs_x10>},
+};
+
+constexpr PresetColumn<TeskAacEncodeParam> kAacColumns[] = {
+    {L"audio_bitrate", nullptr, nullptr, IntegerColumn<&TeskAacEncodeParam::Bitrate>},
+    {L"audio_aac_profile", nullptr, nullptr, ByteColumn<&TeskAacEncodeParam::Profile>},
+    {L"audio_aac_stereo_mode", nullptr, nullptr, ByteColumn<&TeskAacEncodeParam::StereoMode>},
+};
+
+struct PresetMp4Row {
+  TeskMp4ContainerParam& container;
+  std::wstring& workFolder;
+};
+
+constexpr PresetColumn<PresetMp4Row> kMp4Columns[] = {
+    {L"fast_start_moov", &_TeskDBSchemaInfo::avcAacFastStartMoov, L"0",
+     [](OdbcRow& row, int column, PresetMp4Row& mp4) {
+       mp4.container.bFastStartMoov = row.Byte(column, mp4.container.bFastStartMoov);
+     }},
+    {L"work_folder_path", &_TeskDBSchemaInfo::avcAacWorkFolderPath, L"''",
+     [](OdbcRow& row, int column, PresetMp4Row& mp4) { mp4.workFolder = row.Text(column, kLongestText); }},
+};
+
+// What the file columns of one row fill.
+struct PresetFileRow {
+  const PresetContainerFile& container;
+  _TeskEncodeFileDestInfo& fileDest;
+  CDBEncoderSetting::Fields& fields;
+  INT& usePostActions;
+  // False once a text does not fit.
+  bool& fits;
+};
+
+using FileColumn = PresetColumn<PresetFileRow>;
+
+constexpr FileColumn kFileColumns[] = {
+    {L"file_split_size_mb", nullptr, nullptr,
+     [](OdbcRow& row, int column, PresetFileRow& file) {
+       file.container.splitSizeMB = row.Integer(column, file.container.splitSizeMB);
+     }},
+    {L"file_split_duration_sec", &_TeskDBSchemaInfo::avcAacFileSplitDurationSec, L"0",
+     [](OdbcRow& row, int column, PresetFileRow& file) {
+       file.container.splitDurationSec = row.Integer(column, file.container.splitDurationSec);
+     }},
+    {L"file_dest_folder", nullptr, nullptr,
+     [](OdbcRow& row, int column, PresetFileRow& file) {
+       file.fits = CopyField(file.fileDest.file_dest_folder, row.Text(column, TESK_PRESET_FOLDER_LENGTH)) && file.fits;
+     }},
+    {L"file_dest_net_connection_id", nullptr, nullptr,
+     [](OdbcRow& row, int column, PresetFileRow& file) {
+       file.fileDest.file_dest_net_connection_id = row.Integer(column, file.fileDest.file_dest_net_connection_id);
+     }},
+    // A NULL extension keeps the container's default.
+    {L"file_ext", nullptr, nullptr,
+     [](OdbcRow& row, int column, PresetFileRow& file) {
+       if (const auto text = row.OptionalText(column, TESK_FILE_EXT_LENGTH))
+         file.fits = CopyField(file.container.fileExt, *text) && file.fits;
+     }},
+    {L"use_encoder_preset_post_action", &_TeskDBSchemaInfo::postActionApplicationTable, L"0",
+     [](OdbcRow& row, int column, PresetFileRow& file) { file.usePostActions = row.Byte(column, 0); }},
+    {L"file_name_template", &_TeskDBSchemaInfo::avcAacFileNameTemplate, L"''",
+     [](OdbcRow& row, int column, PresetFileRow& file) {
+       file.fields.fileNameTemplate = row.Text(column, kLongestText);
+     }},
+};
+
 }  // namespace
 
 std::wstring OptionalColumns(INT present, const wchar_t* columns, const wchar_t* literals) {
@@ -15,36 +108,30 @@ std::wstring OptionalColumns(INT present, const wchar_t* columns, const wchar_t*
 }
 
 std::wstring PresetAudioColumns(const _TeskDBSchemaInfo& schema) {
-  return L", audio_channels, audio_samples_per_sec, audio_bits_per_sample, audio_level_db_x10" +
-         OptionalColumns(schema.avcAacUseAudioChannelMapping, L"use_audio_channel_mapping, audio_channel_mapping",
-                         L"0, ''") +
-         OptionalColumns(schema.avcAacAudioFadeInMsec, L"audio_fade_in_msec, audio_fade_out_msec", L"100, 100") +
-         OptionalColumns(schema.avcAacAudioLevelControlMode,
-                         L"audio_level_control_mode, audio_target_loudness_lufs_x10, audio_normalize_peak_dbfs_x10",
-                         L"2, -240, -10");
+  return PresetSelectList<PresetAudio>(kAudioColumns, schema);
 }
 
 std::wstring PresetFileColumns(const _TeskDBSchemaInfo& schema) {
-  return L", file_split_size_mb" +
-         OptionalColumns(schema.avcAacFileSplitDurationSec, L"file_split_duration_sec", L"0") +
-         L", file_dest_folder, file_dest_net_connection_id, file_ext" +
-         OptionalColumns(schema.postActionApplicationTable, L"use_encoder_preset_post_action", L"0") +
-         OptionalColumns(schema.avcAacFileNameTemplate, L"file_name_template", L"''");
+  return PresetSelectList<PresetFileRow>(kFileColumns, schema);
 }
 
-void PresetAudio::Read(OdbcRow& row, int first) {
-  format.audio_channels = row.Integer(first, format.audio_channels);
-  format.audio_samples_per_sec = row.Integer(first + 1, format.audio_samples_per_sec);
-  format.audio_bits_per_sample = row.Integer(first + 2, format.audio_bits_per_sample);
-  level = row.Integer(first + 3, level);
-  mapping.use_audio_channel_mapping = row.Byte(first + 4, mapping.use_audio_channel_mapping);
-  if (const auto text = row.OptionalText(first + 5, kLongestText))
-    mappingParsed = ParseAudioChannelMapping(mapping, *text) == S_OK;
-  fade.audio_fade_in_msec = row.Integer(first + 6, fade.audio_fade_in_msec);
-  fade.audio_fade_out_msec = row.Integer(first + 7, fade.audio_fade_out_msec);
-  levelControl.audio_level_control_mode = row.Byte(first + 8, levelControl.audio_level_control_mode);
-  levelControl.audio_target_loudness_lufs_x10 = row.Integer(first + 9, levelControl.audio_target_loudness_lufs_x10);
-  levelControl.audio_normalize_peak_dbfs_x10 = row.Integer(first + 10, levelControl.audio_normalize_peak_dbfs_x10);
+int PresetAudio::Read(OdbcRow& row, int first) {
+  return ReadPresetColumns<PresetAudio>(kAudioColumns, row, first, *this);
+}
+
+std::wstring PresetAacColumns() { return PresetSelectList<TeskAacEncodeParam>(kAacColumns, {}); }
+
+int ReadPresetAacColumns(OdbcRow& row, int first, TeskAacEncodeParam& aac) {
+  return ReadPresetColumns<TeskAacEncodeParam>(kAacColumns, row, first, aac);
+}
+
+std::wstring PresetMp4Columns(const _TeskDBSchemaInfo& schema) {
+  return PresetSelectList<PresetMp4Row>(kMp4Columns, schema);
+}
+
+int ReadPresetMp4Columns(OdbcRow& row, int first, TeskMp4ContainerParam& container, std::wstring& workFolder) {
+  PresetMp4Row mp4{container, workFolder};
+  return ReadPresetColumns<PresetMp4Row>(kMp4Columns, row, first, mp4);
 }
 
 void PresetAudio::SetFields(CDBEncoderSetting::Fields& fields, INT code, const void* record) const {
@@ -57,18 +144,14 @@ void PresetAudio::SetFields(CDBEncoderSetting::Fields& fields, INT code, const v
   fields.audioLevelControl = &levelControl;
 }
 
-bool ReadPresetFileColumns(OdbcRow& row, int first, const PresetContainerFile& container,
-                           _TeskEncodeFileDestInfo& fileDest, CDBEncoderSetting::Fields& fields, INT& usePostActions) {
-  container.splitSizeMB = row.Integer(first, container.splitSizeMB);
-  container.splitDurationSec = row.Integer(first + 1, container.splitDurationSec);
-  bool fits = CopyField(fileDest.file_dest_folder, row.Text(first + 2, TESK_PRESET_FOLDER_LENGTH));
-  fileDest.file_dest_net_connection_id = row.Integer(first + 3, fileDest.file_dest_net_connection_id);
-  if (const auto text = row.OptionalText(first + 4, TESK_FILE_EXT_LENGTH))
-    fits = CopyField(container.fileExt, *text) && fits;
-  usePostActions = row.Byte(first + 5, 0);
-  fields.fileNameTemplate = row.Text(first + 6, kLongestText);
+int ReadPresetFileColumns(OdbcRow& row, int first, const PresetContainerFile& container,
+                          _TeskEncodeFileDestInfo& fileDest, CDBEncoderSetting::Fields& fields, INT& usePostActions,
+                          bool& fits) {
+  fits = true;
+  PresetFileRow file{container, fileDest, fields, usePostActions, fits};
+  const int next = ReadPresetColumns<PresetFileRow>(kFileColumns, row, first, file);
   fields.containerText = container.fileExt;
-  return fits;
+  return next;
 }
 
 bool HasPresetTable(ITeskLogger* logger, OdbcConnectionHandle connection, const wchar_t* table) {

@@ -1,18 +1,29 @@
 #pragma once
 // What the encoded formats' preset tables share: optional column groups,
-// the audio columns and their records, and the file columns.
+// the audio columns and their records, the AAC and MP4 columns, and the
+// file columns. Each read starts at its first column and answers the column
+// after its last.
 
 #include <string>
 
 #include "TeskDBJobRegister/encodersetting/CDBEncoderSetting.h"
 #include "TeskDBJobRegister/odbc/OdbcRow.h"
 #include "TeskDBJobRegister/schema/SchemaInfo.h"
+#include "TeskEncodeParam.h"
 
 // ", columns" when present, else ", literals".
 std::wstring OptionalColumns(INT present, const wchar_t* columns, const wchar_t* literals);
 
 // Eleven columns: audio format, level, channel map, fade and level control.
 std::wstring PresetAudioColumns(const _TeskDBSchemaInfo& schema);
+
+// Three columns: AAC bit rate, profile and stereo mode.
+std::wstring PresetAacColumns();
+int ReadPresetAacColumns(OdbcRow& row, int first, TeskAacEncodeParam& aac);
+
+// Two columns: MP4 fast start and work folder.
+std::wstring PresetMp4Columns(const _TeskDBSchemaInfo& schema);
+int ReadPresetMp4Columns(OdbcRow& row, int first, TeskMp4ContainerParam& container, std::wstring& workFolder);
 
 // Seven columns: split size and duration, destination, extension,
 // post-action switch, file name template.
@@ -29,7 +40,7 @@ struct PresetAudio {
   bool mappingParsed = true;
 
   // The columns of PresetAudioColumns from first.
-  void Read(OdbcRow& row, int first);
+  int Read(OdbcRow& row, int first);
   void SetFields(CDBEncoderSetting::Fields& fields, INT code, const void* record) const;
 };
 
@@ -42,9 +53,10 @@ struct PresetContainerFile {
 
 // The columns of PresetFileColumns from first: the split values and the
 // extension into the container record (a NULL extension keeps the
-// default). False when a text does not fit.
-bool ReadPresetFileColumns(OdbcRow& row, int first, const PresetContainerFile& container,
-                           _TeskEncodeFileDestInfo& fileDest, CDBEncoderSetting::Fields& fields, INT& usePostActions);
+// default). fits tells whether every text fits.
+int ReadPresetFileColumns(OdbcRow& row, int first, const PresetContainerFile& container,
+                          _TeskEncodeFileDestInfo& fileDest, CDBEncoderSetting::Fields& fields, INT& usePostActions,
+                          bool& fits);
 
 // Logs "<table> is not exited" at the info level for a missing table.
 bool HasPresetTable(ITeskLogger* logger, OdbcConnectionHandle connection, const wchar_t* table);

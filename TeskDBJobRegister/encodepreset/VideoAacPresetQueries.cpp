@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::size_t kLongestText = 2048;
-
 // The tables of a video codec with AAC differ in their codec (only H.264
 // has the CAVLC switch) and their container: MP4 with its fast start and
 // work folder, or a transport stream with its VBR switch.
@@ -22,11 +20,8 @@ HRESULT QueryVideoAac(const VideoAacMember& member, ITeskLogger* logger, OdbcCon
                       const _TeskDBSchemaInfo& schema, PresetList& presets, const PostActionList& allActions) {
   const bool mp4 = member.mp4;
   const bool avc = member.table.rangeFullPlain;
-  const std::wstring columns = RateControlledVideoColumns(schema, avc, true) +
-                               L", audio_bitrate, audio_aac_profile, audio_aac_stereo_mode" +
-                               (mp4 ? OptionalColumns(schema.avcAacFastStartMoov, L"fast_start_moov", L"0") +
-                                          OptionalColumns(schema.avcAacWorkFolderPath, L"work_folder_path", L"''")
-                                    : std::wstring(L", container_use_vbr"));
+  const std::wstring columns = RateControlledVideoColumns(schema, avc, true) + PresetAacColumns() +
+                               (mp4 ? PresetMp4Columns(schema) : std::wstring(L", container_use_vbr"));
   return QueryVideoPreset(
       member.table, columns,
       [&](OdbcRow& row, int column, const VideoPresetRow& shared, const VideoPresetMake& make) -> HRESULT {
@@ -34,14 +29,12 @@ HRESULT QueryVideoAac(const VideoAacMember& member, ITeskLogger* logger, OdbcCon
         column = ReadRateControlledVideo(row, column, true, video);
         shared.colour.CopyTo(video);
         TeskAacEncodeParam aac;
-        aac.Bitrate = row.Integer(column++, aac.Bitrate);
-        aac.Profile = row.Byte(column++, aac.Profile);
-        aac.StereoMode = row.Byte(column++, aac.StereoMode);
+        column = ReadPresetAacColumns(row, column, aac);
         aac.NsMode = 0;
         if (mp4) {
           TeskMp4ContainerParam container;
-          container.bFastStartMoov = row.Byte(column++, container.bFastStartMoov);
-          const std::wstring workFolder = row.Text(column, kLongestText);
+          std::wstring workFolder;
+          ReadPresetMp4Columns(row, column, container, workFolder);
           shared.file.CopyTo(container);
           container.MultiplexerType = 0;
           container.bUseTimeStamp = 0;

@@ -1,34 +1,105 @@
 #include "TeskDBJobRegister/encodepreset/VideoPresetQuery.h"
 
+#include <span>
+
 #include "RovaFileReader.h"
+#include "TeskDBJobRegister/encodepreset/PresetColumnTable.h"
 #include "TeskDBJobRegister/presetquery/PresetSubQueries.h"
 #include "TeskDBJobRegister/presetquery/SubQuery.h"
 
 namespace {
 
-// The shared columns, in select order after the common ones.
-std::wstring SharedColumns(const VideoPresetTable& table, const _TeskDBSchemaInfo& schema) {
-  return L", width, height, dar_x, dar_y, dar_conversion, field_order, frame_rate_numerator, frame_rate_denominator" +
-         (table.rangeFullPlain
-              ? OptionalColumns(schema.avcAacConvertVideoRangeFull, L"convert_video_range_full", L"0") +
-                    L", video_range_full"
-              : OptionalColumns(schema.avcAacConvertVideoRangeFull, L"convert_video_range_full, video_range_full",
-                                L"0, 0")) +
-         OptionalColumns(schema.avcAacConvertColorDescription,
-                         L"convert_color_description, color_primaries, transfer_characteristics, matrix_coefficients",
-                         L"0, 2, 2, 2") +
-         PresetAudioColumns(schema) + OptionalColumns(schema.avcAacRemoveAudioStream, L"remove_audio_stream", L"0") +
-         OptionalColumns(schema.avcAacWatermarkId, L"watermark_id", L"-1") +
-         OptionalColumns(schema.avcAacThumbnailId, L"thumbnail_id", L"-1") + PresetFileColumns(schema) +
-         OptionalColumns(schema.avcAacBurnInTimecodes,
-                         L"burn_in_timecodes, timecode_pos, timecode_generator, timecode_regen_offset_27MHz,"
-                         L" timecode_drop_frame",
-                         L"0, 7, 0, 0, 1");
+// What the shared columns of one row fill besides the audio and file
+// records; fresh for every row, so a NULL gives the record's own value.
+struct VideoSharedRow {
+  _TeskEncodeVideoFormatInfo format;
+  VideoPresetRow shared;
+  bool removeAudio = false;
+  INT watermarkId = -1;
+  INT thumbnailId = -1;
+  bool burnIn = false;
+  _TeskEncodeBurnInTimecodesInfo timecodes;
+};
+
+using VideoColumn = PresetColumn<VideoSharedRow>;
+
+constexpr VideoColumn kPictureColumns[] = {
+    {L"width", nullptr, nullptr, IntegerColumn<&VideoSharedRow::format, &_TeskEncodeVideoFormatInfo::width>},
+    {L"height", nullptr, nullptr, IntegerColumn<&VideoSharedRow::format, &_TeskEncodeVideoFormatInfo::height>},
+    {L"dar_x", nullptr, nullptr, IntegerColumn<&VideoSharedRow::format, &_TeskEncodeVideoFormatInfo::dar_x>},
+    {L"dar_y", nullptr, nullptr, IntegerColumn<&VideoSharedRow::format, &_TeskEncodeVideoFormatInfo::dar_y>},
+    {L"dar_conversion", nullptr, nullptr,
+     ByteColumn<&VideoSharedRow::format, &_TeskEncodeVideoFormatInfo::dar_conversion>},
+    {L"field_order", nullptr, nullptr,
+     IntegerColumn<&VideoSharedRow::format, &_TeskEncodeVideoFormatInfo::field_order>},
+    {L"frame_rate_numerator", nullptr, nullptr,
+     IntegerColumn<&VideoSharedRow::format, &_TeskEncodeVideoFormatInfo::frame_rate_numerator>},
+    {L"frame_rate_denominator", nullptr, nullptr,
+     IntegerColumn<&VideoSharedRow::format, &_TeskEncodeVideoFormatInfo::frame_rate_denominator>},
+};
+
+void ReadRangeFull(OdbcRow& row, int column, VideoSharedRow& video) {
+  video.shared.colour.rangeFull = row.Byte(column, video.shared.colour.rangeFull);
 }
 
-constexpr int kFirstOwnColumn = 45;
+constexpr VideoColumn kConvertRangeColumn = {
+    L"convert_video_range_full", &_TeskDBSchemaInfo::avcAacConvertVideoRangeFull, L"0",
+    ByteColumn<&VideoSharedRow::shared, &VideoPresetRow::colour, &PresetColour::convertRange>};
+
+// The H.264 tables' video_range_full is a plain column; the others' is
+// optional with convert_video_range_full.
+constexpr VideoColumn kPlainRangeColumns[] = {kConvertRangeColumn,
+                                              {L"video_range_full", nullptr, nullptr, ReadRangeFull}};
+constexpr VideoColumn kGroupedRangeColumns[] = {
+    kConvertRangeColumn, {L"video_range_full", &_TeskDBSchemaInfo::avcAacConvertVideoRangeFull, L"0", ReadRangeFull}};
+
+std::span<const VideoColumn> RangeColumns(const VideoPresetTable& table) {
+  if (table.rangeFullPlain) return kPlainRangeColumns;
+  return kGroupedRangeColumns;
+}
+
+constexpr VideoColumn kColourDescriptionColumns[] = {
+    {L"convert_color_description", &_TeskDBSchemaInfo::avcAacConvertColorDescription, L"0",
+     ByteColumn<&VideoSharedRow::shared, &VideoPresetRow::colour, &PresetColour::convertColour>},
+    {L"color_primaries", &_TeskDBSchemaInfo::avcAacConvertColorDescription, L"2",
+     ByteColumn<&VideoSharedRow::shared, &VideoPresetRow::colour, &PresetColour::primaries>},
+    {L"transfer_characteristics", &_TeskDBSchemaInfo::avcAacConvertColorDescription, L"2",
+     ByteColumn<&VideoSharedRow::shared, &VideoPresetRow::colour, &PresetColour::transfer>},
+    {L"matrix_coefficients", &_TeskDBSchemaInfo::avcAacConvertColorDescription, L"2",
+     ByteColumn<&VideoSharedRow::shared, &VideoPresetRow::colour, &PresetColour::matrix>},
+};
+
+constexpr VideoColumn kRemovalAndOverlayColumns[] = {
+    {L"remove_audio_stream", &_TeskDBSchemaInfo::avcAacRemoveAudioStream, L"0",
+     [](OdbcRow& row, int column, VideoSharedRow& video) { video.removeAudio = row.Byte(column, 0) != 0; }},
+    {L"watermark_id", &_TeskDBSchemaInfo::avcAacWatermarkId, L"-1",
+     [](OdbcRow& row, int column, VideoSharedRow& video) { video.watermarkId = row.Integer(column, -1); }},
+    {L"thumbnail_id", &_TeskDBSchemaInfo::avcAacThumbnailId, L"-1",
+     [](OdbcRow& row, int column, VideoSharedRow& video) { video.thumbnailId = row.Integer(column, -1); }},
+};
+
+constexpr VideoColumn kBurnInColumns[] = {
+    {L"burn_in_timecodes", &_TeskDBSchemaInfo::avcAacBurnInTimecodes, L"0",
+     [](OdbcRow& row, int column, VideoSharedRow& video) { video.burnIn = row.Byte(column, 0) != 0; }},
+    {L"timecode_pos", &_TeskDBSchemaInfo::avcAacBurnInTimecodes, L"7",
+     ByteColumn<&VideoSharedRow::timecodes, &_TeskEncodeBurnInTimecodesInfo::timecode_pos>},
+    {L"timecode_generator", &_TeskDBSchemaInfo::avcAacBurnInTimecodes, L"0",
+     ByteColumn<&VideoSharedRow::timecodes, &_TeskEncodeBurnInTimecodesInfo::timecode_generator>},
+    {L"timecode_regen_offset_27MHz", &_TeskDBSchemaInfo::avcAacBurnInTimecodes, L"0",
+     BigIntColumn<&VideoSharedRow::timecodes, &_TeskEncodeBurnInTimecodesInfo::timecode_regen_offset_27MHz>},
+    {L"timecode_drop_frame", &_TeskDBSchemaInfo::avcAacBurnInTimecodes, L"1",
+     ByteColumn<&VideoSharedRow::timecodes, &_TeskEncodeBurnInTimecodesInfo::timecode_drop_frame>},
+};
 
 }  // namespace
+
+std::wstring VideoPresetSharedColumns(const VideoPresetTable& table, const _TeskDBSchemaInfo& schema) {
+  return PresetSelectList<VideoSharedRow>(kPictureColumns, schema) +
+         PresetSelectList<VideoSharedRow>(RangeColumns(table), schema) +
+         PresetSelectList<VideoSharedRow>(kColourDescriptionColumns, schema) + PresetAudioColumns(schema) +
+         PresetSelectList<VideoSharedRow>(kRemovalAndOverlayColumns, schema) + PresetFileColumns(schema) +
+         PresetSelectList<VideoSharedRow>(kBurnInColumns, schema);
+}
 
 HRESULT QueryVideoPreset(const VideoPresetTable& table, const std::wstring& ownColumns,
                          const VideoPresetReader& readOwn, ITeskLogger* logger, OdbcConnectionHandle connection,
@@ -36,60 +107,41 @@ HRESULT QueryVideoPreset(const VideoPresetTable& table, const std::wstring& ownC
   if (table.tested && !HasPresetTable(logger, connection, table.name)) return S_FALSE;
   return RunPresetQuery(
       logger, connection, table.number, table.name, table.countName,
-      kPresetCommonColumns + SharedColumns(table, schema) + ownColumns,
+      kPresetCommonColumns + VideoPresetSharedColumns(table, schema) + ownColumns,
       [&](OdbcRow& row, CDBEncoderSetting::Fields& fields) -> HRESULT {
-        // Fresh records for every row: a NULL gives the record's own value.
-        _TeskEncodeVideoFormatInfo format;
-        format.width = row.Integer(5, format.width);
-        format.height = row.Integer(6, format.height);
-        format.dar_x = row.Integer(7, format.dar_x);
-        format.dar_y = row.Integer(8, format.dar_y);
-        format.dar_conversion = row.Byte(9, format.dar_conversion);
-        format.field_order = row.Integer(10, format.field_order);
-        format.frame_rate_numerator = row.Integer(11, format.frame_rate_numerator);
-        format.frame_rate_denominator = row.Integer(12, format.frame_rate_denominator);
-        VideoPresetRow shared;
-        PresetColour& colour = shared.colour;
-        colour.convertRange = row.Byte(13, colour.convertRange);
-        colour.rangeFull = row.Byte(14, colour.rangeFull);
-        colour.convertColour = row.Byte(15, colour.convertColour);
-        colour.primaries = row.Byte(16, colour.primaries);
-        colour.transfer = row.Byte(17, colour.transfer);
-        colour.matrix = row.Byte(18, colour.matrix);
+        VideoSharedRow video;
+        int column = ReadPresetColumns<VideoSharedRow>(kPictureColumns, row, kFirstPresetColumn, video);
+        column = ReadPresetColumns<VideoSharedRow>(RangeColumns(table), row, column, video);
+        column = ReadPresetColumns<VideoSharedRow>(kColourDescriptionColumns, row, column, video);
         PresetAudio audio;
-        audio.Read(row, 19);
-        const bool removeAudio = row.Byte(30, 0) != 0;
-        const INT watermarkId = row.Integer(31, -1);
-        const INT thumbnailId = row.Integer(32, -1);
+        column = audio.Read(row, column);
+        column = ReadPresetColumns<VideoSharedRow>(kRemovalAndOverlayColumns, row, column, video);
+        VideoPresetRow& shared = video.shared;
         CopyField(shared.file.fileExt, table.defaultExt);
         _TeskEncodeFileDestInfo fileDest;
         INT usePostActions = 0;
-        const bool fits =
-            ReadPresetFileColumns(row, 33, {shared.file.splitSizeMB, shared.file.splitDurationSec, shared.file.fileExt},
-                                  fileDest, fields, usePostActions);
-        const bool burnIn = row.Byte(40, 0) != 0;
-        _TeskEncodeBurnInTimecodesInfo timecodes;
-        timecodes.timecode_pos = row.Byte(41, timecodes.timecode_pos);
-        timecodes.timecode_generator = row.Byte(42, timecodes.timecode_generator);
-        timecodes.timecode_regen_offset_27MHz = row.BigInt(43, timecodes.timecode_regen_offset_27MHz);
-        timecodes.timecode_drop_frame = row.Byte(44, timecodes.timecode_drop_frame);
+        bool fits = true;
+        column = ReadPresetFileColumns(row, column,
+                                       {shared.file.splitSizeMB, shared.file.splitDurationSec, shared.file.fileExt},
+                                       fileDest, fields, usePostActions, fits);
+        column = ReadPresetColumns<VideoSharedRow>(kBurnInColumns, row, column, video);
 
-        return readOwn(row, kFirstOwnColumn, shared, [&](const VideoPresetRecords& records) -> HRESULT {
+        return readOwn(row, column, shared, [&](const VideoPresetRecords& records) -> HRESULT {
           if (!fits || !row.Whole()) return S_FALSE;
           if (!audio.mappingParsed) LogUnparsedMapping(logger, table.name, fields.id);
           fields.videoCode = records.videoCode;
           fields.videoParam = records.video;
-          fields.videoFormat = &format;
-          if (removeAudio)
+          fields.videoFormat = &video.format;
+          if (video.removeAudio)
             fields.audioCode = RovaAudio_None;
           else
             audio.SetFields(fields, records.audioCode, records.audio);
           fields.containerCode = records.containerCode;
           fields.containerParam = records.container;
           fields.fileDest = &fileDest;
-          if (burnIn) fields.burnInTimecodes = &timecodes;
-          QueryEncodeWatermarkInfo(logger, connection, watermarkId, fields.watermarks);
-          QueryEncodeThumbnailInfo(logger, connection, thumbnailId, fields.thumbnails);
+          if (video.burnIn) fields.burnInTimecodes = &video.timecodes;
+          QueryEncodeWatermarkInfo(logger, connection, video.watermarkId, fields.watermarks);
+          QueryEncodeThumbnailInfo(logger, connection, video.thumbnailId, fields.thumbnails);
           QueryEncodeImageManipulatorInfo(logger, connection, fields.table, fields.id, fields.imageManipulators);
           return AppendPreset(
               fields, PresetPostActions(logger, connection, fields.table, fields.id, usePostActions, allActions),

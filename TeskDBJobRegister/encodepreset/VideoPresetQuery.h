@@ -89,6 +89,10 @@ using VideoPresetMake = std::function<HRESULT(const VideoPresetRecords& records)
 using VideoPresetReader =
     std::function<HRESULT(OdbcRow& row, int first, const VideoPresetRow& shared, const VideoPresetMake& make)>;
 
+// The shared columns, in select order after the common ones, each
+// preceded by ", "; QueryVideoPreset reads them in that order.
+std::wstring VideoPresetSharedColumns(const VideoPresetTable& table, const _TeskDBSchemaInfo& schema);
+
 // ownColumns start with ", ". With remove_audio_stream set the preset has
 // no audio at all; a burn-in record only when burn_in_timecodes is set.
 // The results of RunPresetQuery, and S_FALSE for a tested table that is

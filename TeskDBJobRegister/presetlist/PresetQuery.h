@@ -18,7 +18,7 @@
 
 using PresetList = std::vector<platform::ComPtr<ITeskDBEncoderSetting>>;
 
-// Reads the row's own columns (from column 5) into fields, runs its
+// Reads the row's own columns (from kFirstPresetColumn) into fields, runs its
 // sub-queries and makes the preset: the result of CDBEncoderSetting::Create,
 // after which the preset is in presets; S_FALSE for a row left out (a value
 // that does not fit, noted by row.Whole()).
@@ -26,6 +26,8 @@ using PresetRowReader = std::function<HRESULT(OdbcRow& row, CDBEncoderSetting::F
 
 // The common columns of a preset select.
 inline constexpr const wchar_t* kPresetCommonColumns = L"encoder_id, encoder_name, encoder_comment, display_priority";
+// The column after the common ones; columns count from 1.
+inline constexpr int kFirstPresetColumn = 5;
 
 // Runs "SELECT columns FROM table WHERE enable <> 0 ORDER BY
 // display_priority, encoder_id" (the id orders equal priorities the same

@@ -6,7 +6,6 @@
 #include "RovaAudio.h"
 #include "TeskEncEngine/avi/AviTrailingChunks.h"
 #include "TeskEncodeResult.h"
-#include "common/UrlForLog.h"
 
 namespace {
 
@@ -52,21 +51,13 @@ CAviMultiplexer::CAviMultiplexer(ITeskLogger* logger, std::uint64_t riffPartLimi
 CAviMultiplexer::~CAviMultiplexer() { Abandon(); }
 
 HRESULT CAviMultiplexer::Init(const wchar_t* path, INT overwrite, const TeskWmvContainerParam* container) {
-  log_.Info(L"CAviMultiplexer::Init()");
-  log_.Info(L"param - output path : %s, overwrite : %d", PathForLog(path ? path : L"").c_str(), overwrite);
-  if (!path || *path == L'\0') return TESK_E_INVALID_PARAMETER;
-  basePath_ = path;
-  overwrite_ = overwrite;
-  if (const HRESULT prepared = PrepareNextFile(); FAILED(prepared)) return prepared;
+  if (const HRESULT started = files_.Start(log_, L"CAviMultiplexer::Init()", path, overwrite); FAILED(started))
+    return started;
   if (container) {
     container_ = *container;
     hasContainer_ = true;
   }
   return S_OK;
-}
-
-HRESULT CAviMultiplexer::PrepareNextFile() {
-  return PrepareOutputFile(log_.Get(), basePath_.c_str(), overwrite_, static_cast<INT>(results_.size()), prepared_);
 }
 
 HRESULT CAviMultiplexer::BuildStreamHeaders(ITeskVideoEncoder* video, StreamHeaders& out) const {
@@ -135,18 +126,18 @@ HRESULT CAviMultiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio
   const std::lock_guard guard(lock_);
   writer_.reset();
   // An open after the current file was closed writes that file anew.
-  if (const HRESULT renewed = prepared_.Renew(log_.Get()); FAILED(renewed)) return renewed;
+  if (const HRESULT renewed = files_.Prepared().Renew(log_.Get()); FAILED(renewed)) return renewed;
   auto writer = std::make_unique<CAviFileWriter>(riffPartLimit_);
-  const HRESULT opened = writer->Open(prepared_.WritePath().c_str(), &headers.videoHeader, &headers.videoFormat,
+  const HRESULT opened = writer->Open(files_.Prepared().WritePath().c_str(), &headers.videoHeader, &headers.videoFormat,
                                       audio ? &audioHeader : nullptr, audio ? &audioFormat : nullptr);
   if (FAILED(opened)) {
     log_.Error(L"CAviMultiplexer::Open() file couldn't be created. err : 0x%08x, %s", static_cast<UINT>(opened),
-               prepared_.Path().c_str());
+               files_.Prepared().Path().c_str());
     return TESK_E_CREATE_FILE;
   }
   writer->SetTrailingChunks(std::move(headers.prmA), std::move(headers.ctsI));
   writer_ = std::move(writer);
-  results_.push_back(prepared_.Path());
+  files_.AddPrepared();
   video_ = platform::ComPtr<ITeskVideoEncoder>(video);
   audio_ = platform::ComPtr<ITeskAudioEncoder>(audio);
   return S_OK;
@@ -192,10 +183,10 @@ HRESULT CAviMultiplexer::CloseLocked() {
   Keep(closed);
   // Only a finished file takes its name.
   if (FAILED(status_)) {
-    prepared_.Discard(log_.Get());
+    files_.Prepared().Discard(log_.Get());
     return status_;
   }
-  return prepared_.Keep(log_.Get());
+  return files_.Prepared().Keep(log_.Get());
 }
 
 HRESULT CAviMultiplexer::ResetForSplit() {
@@ -203,7 +194,7 @@ HRESULT CAviMultiplexer::ResetForSplit() {
     const std::lock_guard guard(lock_);
     if (const HRESULT closed = CloseLocked(); FAILED(closed)) return closed;
   }
-  if (const HRESULT prepared = PrepareNextFile(); FAILED(prepared)) return prepared;
+  if (const HRESULT prepared = files_.PrepareNext(log_.Get()); FAILED(prepared)) return prepared;
   return Open(video_.Get(), audio_.Get());
 }
 
@@ -230,19 +221,17 @@ UINT CAviMultiplexer::GetCurrentOutputDurationSec() {
 HRESULT CAviMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
-  *path = results_.empty() ? prepared_.Path().c_str() : results_.back().c_str();
+  *path = files_.CurrentPath();
   return S_OK;
 }
 
 INT64 CAviMultiplexer::GetResultOutputFileCount() {
   const std::lock_guard guard(lock_);
-  return static_cast<INT64>(results_.size());
+  return files_.WrittenCount();
 }
 
 HRESULT CAviMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
-  if (index < 0 || static_cast<std::size_t>(index) >= results_.size()) return E_INVALIDARG;
-  *path = results_[static_cast<std::size_t>(index)].c_str();
-  return S_OK;
+  return files_.WrittenPath(index, path);
 }

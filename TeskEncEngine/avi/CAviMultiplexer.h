@@ -9,14 +9,12 @@
 // Threads: the pushes come from the encode thread; the queries may come
 // from others, so the writer is used under a lock.
 
-#include <deque>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <vector>
 
 #include "TeskEncEngine/avi/CAviFileWriter.h"
-#include "TeskEncEngine/output/PreparedOutputFile.h"
+#include "TeskEncEngine/output/OutputFileSeries.h"
 #include "TeskEncodeParam.h"
 #include "TeskMultiplexer.h"
 #include "common/TeskLog.h"
@@ -59,20 +57,15 @@ class CAviMultiplexer : public platform::ComObject<ITeskMultiplexer> {
 
   HRESULT BuildStreamHeaders(ITeskVideoEncoder* video, StreamHeaders& out) const;
   HRESULT CloseLocked();
-  HRESULT PrepareNextFile();
   HRESULT Keep(HRESULT result);
 
   const CTeskLog log_;
   const std::uint64_t riffPartLimit_;
-  std::wstring basePath_;
-  INT overwrite_ = 0;
   bool hasContainer_ = false;
   TeskWmvContainerParam container_{};
-  PreparedOutputFile prepared_;
+  OutputFileSeries files_;
   mutable std::mutex lock_;
   std::unique_ptr<CAviFileWriter> writer_;
-  // Stable addresses: the paths handed out stay valid while new ones come.
-  std::deque<std::wstring> results_;
   platform::ComPtr<ITeskVideoEncoder> video_;
   platform::ComPtr<ITeskAudioEncoder> audio_;
   HRESULT status_ = S_OK;

@@ -49,21 +49,13 @@ CWaveMultiplexer::CWaveMultiplexer(ITeskLogger* logger, std::uint64_t maxDataByt
 CWaveMultiplexer::~CWaveMultiplexer() { Abandon(); }
 
 HRESULT CWaveMultiplexer::Init(const wchar_t* path, INT overwrite, const TeskWaveContainerParam* container) {
-  log_.Info(L"CWaveMultiplexer::Init()");
-  log_.Info(L"param - output path : %s, overwrite : %d", PathForLog(path ? path : L"").c_str(), overwrite);
-  if (!path || *path == L'\0') return TESK_E_INVALID_PARAMETER;
-  basePath_ = path;
-  overwrite_ = overwrite;
-  if (const HRESULT prepared = PrepareNextFile(); FAILED(prepared)) return prepared;
+  if (const HRESULT started = files_.Start(log_, L"CWaveMultiplexer::Init()", path, overwrite); FAILED(started))
+    return started;
   if (container) {
     container_ = *container;
     hasContainer_ = true;
   }
   return S_OK;
-}
-
-HRESULT CWaveMultiplexer::PrepareNextFile() {
-  return PrepareOutputFile(log_.Get(), basePath_.c_str(), overwrite_, static_cast<INT>(results_.size()), prepared_);
 }
 
 HRESULT CWaveMultiplexer::Open(ITeskVideoEncoder*, ITeskAudioEncoder* audio) {
@@ -76,13 +68,14 @@ HRESULT CWaveMultiplexer::Open(ITeskVideoEncoder*, ITeskAudioEncoder* audio) {
   const std::lock_guard guard(lock_);
   CloseLocked();
   // An open after the current file was closed writes that file anew.
-  if (const HRESULT renewed = prepared_.Renew(log_.Get()); FAILED(renewed)) return renewed;
-  const std::filesystem::path name = platform::PathFromWide(prepared_.WritePath().c_str());
+  if (const HRESULT renewed = files_.Prepared().Renew(log_.Get()); FAILED(renewed)) return renewed;
+  const std::filesystem::path name = platform::PathFromWide(files_.Prepared().WritePath().c_str());
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   const BYTE zeros[wave::kHeaderBytes] = {};
   if (fd < 0 || WriteAll(fd, 0, zeros, sizeof zeros) != 0) {
     if (fd >= 0) ::close(fd);
-    log_.Error(L"CWaveMultiplexer::Open() file couldn't be created. %s", PathForLog(prepared_.Path().c_str()).c_str());
+    log_.Error(L"CWaveMultiplexer::Open() file couldn't be created. %s",
+               PathForLog(files_.Prepared().Path().c_str()).c_str());
     return TESK_E_CREATE_FILE;
   }
   fd_ = fd;
@@ -91,7 +84,7 @@ HRESULT CWaveMultiplexer::Open(ITeskVideoEncoder*, ITeskAudioEncoder* audio) {
   writtenBytes_ = 0;
   dataBytes_ = 0;
   sampleFrames_ = 0;
-  results_.push_back(prepared_.Path());
+  files_.AddPrepared();
   audio_ = platform::ComPtr<ITeskAudioEncoder>(audio);
   format_ = std::move(format);
   return S_OK;
@@ -180,10 +173,10 @@ HRESULT CWaveMultiplexer::CloseLocked() {
   sampleFrames_ = 0;
   // Only a finished file takes its name.
   if (FAILED(status_)) {
-    prepared_.Discard(log_.Get());
+    files_.Prepared().Discard(log_.Get());
     return status_;
   }
-  return prepared_.Keep(log_.Get());
+  return files_.Prepared().Keep(log_.Get());
 }
 
 HRESULT CWaveMultiplexer::ResetForSplit() {
@@ -191,7 +184,7 @@ HRESULT CWaveMultiplexer::ResetForSplit() {
     const std::lock_guard guard(lock_);
     if (const HRESULT closed = CloseLocked(); FAILED(closed)) return closed;
   }
-  if (const HRESULT prepared = PrepareNextFile(); FAILED(prepared)) return prepared;
+  if (const HRESULT prepared = files_.PrepareNext(log_.Get()); FAILED(prepared)) return prepared;
   return Open(nullptr, audio_.Get());
 }
 
@@ -215,19 +208,17 @@ UINT CWaveMultiplexer::GetCurrentOutputDurationSec() {
 HRESULT CWaveMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
-  *path = results_.empty() ? prepared_.Path().c_str() : results_.back().c_str();
+  *path = files_.CurrentPath();
   return S_OK;
 }
 
 INT64 CWaveMultiplexer::GetResultOutputFileCount() {
   const std::lock_guard guard(lock_);
-  return static_cast<INT64>(results_.size());
+  return files_.WrittenCount();
 }
 
 HRESULT CWaveMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
-  if (index < 0 || static_cast<std::size_t>(index) >= results_.size()) return E_INVALIDARG;
-  *path = results_[static_cast<std::size_t>(index)].c_str();
-  return S_OK;
+  return files_.WrittenPath(index, path);
 }

@@ -11,12 +11,10 @@
 // file is used under a lock.
 
 #include <cstdint>
-#include <deque>
 #include <mutex>
-#include <string>
 #include <vector>
 
-#include "TeskEncEngine/output/PreparedOutputFile.h"
+#include "TeskEncEngine/output/OutputFileSeries.h"
 #include "TeskEncEngine/wave/WaveHeader.h"
 #include "TeskEncodeParam.h"
 #include "TeskMultiplexer.h"
@@ -58,16 +56,13 @@ class CWaveMultiplexer final : public platform::ComObject<ITeskMultiplexer> {
   HRESULT Write(const BYTE* data, std::size_t length);
   HRESULT WritePending();
   HRESULT WriteHeaderAndClose();
-  HRESULT PrepareNextFile();
   HRESULT Keep(HRESULT result);
 
   const CTeskLog log_;
   const std::uint64_t maxDataBytes_;
-  std::wstring basePath_;
-  INT overwrite_ = 0;
   bool hasContainer_ = false;
   TeskWaveContainerParam container_{};
-  PreparedOutputFile prepared_;
+  OutputFileSeries files_;
   mutable std::mutex lock_;
   int fd_ = -1;
   // Blocks not yet in the file, which holds writtenBytes_ behind the header.
@@ -76,8 +71,6 @@ class CWaveMultiplexer final : public platform::ComObject<ITeskMultiplexer> {
   // Bytes accepted: those written and those pending.
   std::uint64_t dataBytes_ = 0;
   std::uint64_t sampleFrames_ = 0;
-  // Stable addresses: the paths handed out stay valid while new ones come.
-  std::deque<std::wstring> results_;
   platform::ComPtr<ITeskAudioEncoder> audio_;
   platform::ComPtr<IRovaAudioInfo> format_;
   HRESULT status_ = S_OK;

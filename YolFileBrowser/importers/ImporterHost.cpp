@@ -3,8 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "common/ImporterPluginFile.h"
-#include "platform/text/Utf.h"
+#include "common/PluginFolderLoader.h"
 
 namespace {
 
@@ -49,32 +48,11 @@ HRESULT LoadImportersFromFolder(const std::filesystem::path& folder, IYolProduct
                                 IJovLogWriter* logWriter, ImporterModuleList& modules, ImporterList& importers) {
   const CJovLog log(logWriter);
   log.Info(L"load importer");
-  std::error_code folderError;
-  const std::vector<std::filesystem::path> files = FindPluginFiles(folder, ".yoli", folderError);
-  if (folderError) log.Warn(L"cannot read the importer folder : %s", platform::Utf8ToWide(folder.string()).c_str());
-  for (const std::filesystem::path& path : files) {
-    const std::wstring name = platform::Utf8ToWide(path.string());
-    log.Info(L"find importer : %s", name.c_str());
-
-    ImporterPluginFile file;
-    PluginFileVerdict verdict = file.Check(path);
-    if (verdict != PluginFileVerdict::Accepted) {
-      log.Warn(L"importer refused : %s : %s", name.c_str(), PluginFileVerdictText(verdict));
-      continue;
-    }
-    auto owner = std::make_shared<platform::Module>();
-    if (FAILED(owner->LoadPath(path))) {
-      log.Error(L"LoadLibrary() failed : %s", name.c_str());
-      continue;
-    }
-    verdict = file.StillNamedBy(path);
-    if (verdict != PluginFileVerdict::Accepted) {
-      log.Warn(L"importer refused : %s : %s", name.c_str(), PluginFileVerdictText(verdict));
-      continue;
-    }
-    if (SUCCEEDED(CreateImportersFromModule(*owner, product, logWriter, importers)))
-      modules.push_back({path, std::move(owner)});
-  }
+  LoadPluginFolder(folder, ".yoli", L"importer", log,
+                   [&](const std::filesystem::path& path, std::shared_ptr<platform::Module> owner) {
+                     if (SUCCEEDED(CreateImportersFromModule(*owner, product, logWriter, importers)))
+                       modules.push_back({path, std::move(owner)});
+                   });
   return S_OK;
 }
 

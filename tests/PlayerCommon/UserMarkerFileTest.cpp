@@ -12,6 +12,7 @@
 #include "RovaVideoInfo.h"
 #include "common/CMarkerManager.h"
 #include "platform/text/Path.h"
+#include "support/DamagedText.h"
 #include "support/FakeTimeLinePlayer.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
@@ -181,22 +182,7 @@ TEST_F(UserMarkerFileTest, DamagedFilesLoadOrFailCleanly) {
   std::mt19937 random(105);
   const std::string alphabet = "<>/=\"-0123456789 markerFilePathINs&;\x80\xff";
   for (int round = 0; round < 300; ++round) {
-    std::string text = original;
-    const int edits = 1 + static_cast<int>(random() % 8);
-    for (int edit = 0; edit < edits && !text.empty(); ++edit) {
-      const size_t at = random() % text.size();
-      switch (random() % 3) {
-        case 0:
-          text[at] = alphabet[random() % alphabet.size()];
-          break;
-        case 1:
-          text.erase(at, random() % 16);
-          break;
-        default:
-          text.insert(at, text.substr(at, random() % 64));
-      }
-    }
-    const auto path = Write("fuzz.xml", text);
+    const auto path = Write("fuzz.xml", DamagedText(original, random, alphabet, 64));
     ComPtr<IJovMarkerManager> loaded = Make(0);
     const HRESULT hr = loaded->LoadUserMarkerFile(path.c_str());
     EXPECT_TRUE(hr == S_OK || FAILED(hr));

@@ -9,6 +9,7 @@
 #include "InOutFixture.h"
 #include "RovaVideoInfo.h"
 #include "platform/text/Path.h"
+#include "support/DamagedText.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ const HandWritten kHandWritten[] = {
     {"TicksBeyond32BitsDropped", 30000, 1001, 0, "<in27MHz>4611686018427387904</in27MHz><out>5</out>", {}},
     {"Frame64BitDropped", 30, 1, 0, "<in>4294967296</in><out>5</out>", {}},
     {"NonNumericReadsZero", 30, 1, 0, "<in>abc</in><out> 7 </out>", {{0, 7}}},
+    {"PlusSignedNumbers", 30, 1, 0, "<in>+4</in><out> +9</out>", {{4, 9}}},
     {"RepeatedElementOverrides", 30, 1, 0, "<in>1</in><in>2</in><out>3</out>", {{2, 3}}},
 };
 
@@ -307,22 +309,7 @@ TEST_F(InOutFileTest, DamagedFilesLoadOrFailCleanly) {
   std::mt19937 random(77);
   const std::string alphabet = "<>/=\"-0123456789 inoutIN&;\x80\xff";
   for (int round = 0; round < 300; ++round) {
-    std::string text = original;
-    const int edits = 1 + static_cast<int>(random() % 8);
-    for (int edit = 0; edit < edits && !text.empty(); ++edit) {
-      const size_t at = random() % text.size();
-      switch (random() % 3) {
-        case 0:
-          text[at] = alphabet[random() % alphabet.size()];
-          break;
-        case 1:
-          text.erase(at, random() % 16);
-          break;
-        default:
-          text.insert(at, text.substr(at, random() % 32));
-      }
-    }
-    const auto path = Write("fuzz.xml", text);
+    const auto path = Write("fuzz.xml", DamagedText(original, random, alphabet, 32));
     const HRESULT hr = model_->Load(path.c_str());
     EXPECT_TRUE(hr == S_OK || FAILED(hr));
     for (INT track = 0; track < 2; ++track)

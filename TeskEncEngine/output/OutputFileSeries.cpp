@@ -1,0 +1,27 @@
+#include "TeskEncEngine/output/OutputFileSeries.h"
+
+#include "TeskEncodeResult.h"
+#include "common/UrlForLog.h"
+
+HRESULT OutputFileSeries::Start(const CTeskLog& log, const wchar_t* initLine, const wchar_t* path, INT overwrite) {
+  log.Info(L"%s", initLine);
+  log.Info(L"param - output path : %s, overwrite : %d", PathForLog(path ? path : L"").c_str(), overwrite);
+  if (!path || *path == L'\0') return TESK_E_INVALID_PARAMETER;
+  basePath_ = path;
+  overwrite_ = overwrite;
+  return PrepareNext(log.Get());
+}
+
+HRESULT OutputFileSeries::PrepareNext(ITeskLogger* logger) {
+  return PrepareOutputFile(logger, basePath_.c_str(), overwrite_, static_cast<INT>(written_.size()), prepared_);
+}
+
+const wchar_t* OutputFileSeries::CurrentPath() const {
+  return written_.empty() ? prepared_.Path().c_str() : written_.back().c_str();
+}
+
+HRESULT OutputFileSeries::WrittenPath(INT index, const wchar_t** path) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= written_.size()) return E_INVALIDARG;
+  *path = written_[static_cast<std::size_t>(index)].c_str();
+  return S_OK;
+}

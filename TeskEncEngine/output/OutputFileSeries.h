@@ -1,0 +1,37 @@
+#pragma once
+// The files of one multiplexer's output: the path and overwrite mode it was
+// made with, the file prepared next (numbered by the files before it) and
+// the files written, whose paths stay valid while new ones come. The
+// multiplexer serialises the calls.
+
+#include <deque>
+#include <string>
+
+#include "TeskEncEngine/output/PreparedOutputFile.h"
+#include "common/TeskLog.h"
+
+class OutputFileSeries {
+ public:
+  // Logs initLine and the parameters, then prepares the first file:
+  // TESK_E_INVALID_PARAMETER for an empty path, else PrepareOutputFile's
+  // failure.
+  HRESULT Start(const CTeskLog& log, const wchar_t* initLine, const wchar_t* path, INT overwrite);
+  // Prepares the file after the ones written.
+  HRESULT PrepareNext(ITeskLogger* logger);
+
+  PreparedOutputFile& Prepared() { return prepared_; }
+  // The prepared file is opened: it counts among the files written.
+  void AddPrepared() { written_.push_back(prepared_.Path()); }
+
+  // The last file written, or the prepared one before any.
+  const wchar_t* CurrentPath() const;
+  INT64 WrittenCount() const { return static_cast<INT64>(written_.size()); }
+  // E_INVALIDARG for an index outside the files written.
+  HRESULT WrittenPath(INT index, const wchar_t** path) const;
+
+ private:
+  std::wstring basePath_;
+  INT overwrite_ = 0;
+  PreparedOutputFile prepared_;
+  std::deque<std::wstring> written_;
+};
