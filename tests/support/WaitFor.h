@@ -10,7 +10,8 @@
 inline constexpr std::chrono::milliseconds kWaitCap = std::chrono::minutes(2);
 inline constexpr int kWaitCapMs = static_cast<int>(kWaitCap.count());
 
-// True once done() holds; false when it still does not after the cap.
+// True once done() holds; false when it still does not after the cap (a
+// caller that checks the state itself afterwards may drop the answer).
 // between() runs before each new look (a test with windows processes its
 // events there).
 template <class Done, class Between>

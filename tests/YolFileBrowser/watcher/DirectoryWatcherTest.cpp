@@ -24,6 +24,7 @@
 #include "support/MessageRecorder.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -50,11 +51,9 @@ class DirectoryWatcherTest : public testing::Test {
     return static_cast<int>(
         std::count_if(log_.begin(), log_.end(), [&](const RecordedMessage& m) { return m.message == message; }));
   }
-  // Runs the UI loop until the count of message reaches wanted or cap passes.
-  bool WaitFor(UINT message, int wanted, std::chrono::milliseconds cap = 10s) {
-    const auto end = std::chrono::steady_clock::now() + cap;
-    while (Count(message) < wanted && std::chrono::steady_clock::now() < end) QTest::qWait(20);
-    return Count(message) >= wanted;
+  // Runs the UI loop until the count of message reaches wanted.
+  bool WaitForMessages(UINT message, int wanted) {
+    return QTest::qWaitFor([&] { return Count(message) >= wanted; }, kWaitCapMs);
   }
   void Pump(std::chrono::milliseconds time) { QTest::qWait(static_cast<int>(time.count())); }
 
@@ -98,16 +97,16 @@ TEST_F(DirectoryWatcherTest, AChangeDeepInA130FolderTreePostsOneCheckAfterTheSet
   Pump(100ms);
   const auto changed = std::chrono::steady_clock::now();
   Touch(folders[125] / "clip.mp4");
-  ASSERT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 1));
+  ASSERT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 1));
   EXPECT_GE(std::chrono::steady_clock::now() - changed, kSettle);
   Pump(2 * kSettle);
   EXPECT_EQ(Count(WM_CHECK_IMPORTER_START), 1);
 
   // A folder made after the start is watched with its sub-tree too.
   fs::create_directories(root / "new" / "deeper");
-  ASSERT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 2));
+  ASSERT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 2));
   Touch(root / "new" / "deeper" / "late.mp4");
-  EXPECT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 3));
+  EXPECT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 3));
 }
 
 TEST_F(DirectoryWatcherTest, OwnFilesAndPluginResultsTriggerNothing) {
@@ -123,7 +122,7 @@ TEST_F(DirectoryWatcherTest, OwnFilesAndPluginResultsTriggerNothing) {
   Pump(3 * kSettle);
   EXPECT_EQ(Count(WM_CHECK_IMPORTER_START), 0);
   Touch(root / "README");
-  EXPECT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 1)) << "a file without extension counts";
+  EXPECT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 1)) << "a file without extension counts";
 }
 
 TEST_F(DirectoryWatcherTest, TheBrowsersOwnFilesInAWatchedTreeTriggerNothing) {
@@ -152,7 +151,7 @@ TEST_F(DirectoryWatcherTest, TheBrowsersOwnFilesInAWatchedTreeTriggerNothing) {
   Pump(3 * kSettle);
   EXPECT_EQ(Count(WM_CHECK_IMPORTER_START), 0);
   Touch(root / "case" / "clip.mp4");
-  EXPECT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 1));
+  EXPECT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 1));
   watcher.Stop();
 }
 
@@ -176,7 +175,7 @@ TEST_F(DirectoryWatcherTest, AStreamOfChangesPostsOnlyAfterItStops) {
   }
   if (widestGap >= kSettle) GTEST_SKIP() << "the machine held the test longer than the settle time";
   EXPECT_EQ(Count(WM_CHECK_IMPORTER_START), 0);
-  ASSERT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 1));
+  ASSERT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 1));
   Pump(2 * kSettle);
   EXPECT_EQ(Count(WM_CHECK_IMPORTER_START), 1);
 }
@@ -206,7 +205,7 @@ TEST_F(DirectoryWatcherTest, PeriodicChecksFollowTheSettingsOfTheFolderKind) {
   settings_->SetIsEnableNetworkDirectoryWatch(0);
   Watch(root, true);
   ASSERT_EQ(watcher_.Start(), S_OK);
-  EXPECT_TRUE(WaitFor(WM_DIRECTORY_WATCHER_PERIODICAL_UPDATE, 2));
+  EXPECT_TRUE(WaitForMessages(WM_DIRECTORY_WATCHER_PERIODICAL_UPDATE, 2));
   watcher_.Stop();
 
   // A folder of the network store switches to the network setting, off here.
@@ -236,7 +235,7 @@ TEST_F(DirectoryWatcherTest, AShareThatIsNotMountedIsCheckedAtTheNetworkPeriod) 
   log_.clear();
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(watcher_.Start(), S_OK);
-  EXPECT_TRUE(WaitFor(WM_DIRECTORY_WATCHER_PERIODICAL_UPDATE, 1));
+  EXPECT_TRUE(WaitForMessages(WM_DIRECTORY_WATCHER_PERIODICAL_UPDATE, 1));
   EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * kMinute);
   watcher_.Stop();
   watcher_.folders.clear();
@@ -267,7 +266,7 @@ TEST_F(DirectoryWatcherTest, APeriodBelowTheShortestOfferedIsHeldToIt) {
     settings_->SetDirectoryWatchPeriod(minutes);
     log_.clear();
     ASSERT_EQ(watcher_.Start(), S_OK);
-    EXPECT_TRUE(WaitFor(WM_DIRECTORY_WATCHER_PERIODICAL_UPDATE, 1)) << minutes;
+    EXPECT_TRUE(WaitForMessages(WM_DIRECTORY_WATCHER_PERIODICAL_UPDATE, 1)) << minutes;
     Pump(2 * kMinute);
     watcher_.Stop();
     EXPECT_LE(Count(WM_DIRECTORY_WATCHER_PERIODICAL_UPDATE), 3) << minutes;
@@ -285,7 +284,7 @@ TEST_F(DirectoryWatcherTest, FoldersMovedAwayAreNoLongerWatched) {
   Pump(100ms);
 
   fs::rename(root / "day1", outside / "day1");
-  ASSERT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 1));
+  ASSERT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 1));
   Touch(outside / "day1" / "case" / "clip.mp4");
   Touch(outside / "day1" / "clip.mp4");
   Pump(3 * kSettle);
@@ -295,15 +294,15 @@ TEST_F(DirectoryWatcherTest, FoldersMovedAwayAreNoLongerWatched) {
   // what is made in it afterwards.
   fs::create_directories(root / "day3" / "case");
   fs::rename(root / "day3", root / "day2" / "day3");
-  ASSERT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 2));
+  ASSERT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 2));
   fs::create_directories(root / "day2" / "day3" / "case" / "later");
-  ASSERT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 3));
+  ASSERT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 3));
   Touch(root / "day2" / "day3" / "case" / "later" / "clip.mp4");
-  EXPECT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 4));
+  EXPECT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 4));
 
   // A watched search folder moved away takes its watches along.
   fs::rename(root, outside / "records");
-  ASSERT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 5));
+  ASSERT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 5));
   Touch(outside / "records" / "day2" / "clip.mp4");
   Pump(3 * kSettle);
   EXPECT_EQ(Count(WM_CHECK_IMPORTER_START), 5);
