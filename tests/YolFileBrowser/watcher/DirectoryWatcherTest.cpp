@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -56,6 +58,28 @@ class DirectoryWatcherTest : public testing::Test {
     return QTest::qWaitFor([&] { return Count(message) >= wanted; }, kWaitCapMs);
   }
   void Pump(std::chrono::milliseconds time) { QTest::qWait(static_cast<int>(time.count())); }
+  // Whether an inotify instance of this process watches every one of the
+  // folders: the watcher sets its watches up on its own thread, at the
+  // lowest priority.
+  static bool Watched(std::initializer_list<fs::path> folders) {
+    std::vector<std::string> watches;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fdinfo")) {
+      std::ifstream info(entry.path());
+      for (std::string line; std::getline(info, line);)
+        if (line.starts_with("inotify ")) watches.push_back(line);
+    }
+    return std::all_of(folders.begin(), folders.end(), [&](const fs::path& folder) {
+      struct stat status {};
+      if (stat(folder.c_str(), &status) != 0) return false;
+      char inode[32];
+      std::snprintf(inode, sizeof inode, " ino:%llx ", static_cast<unsigned long long>(status.st_ino));
+      return std::any_of(watches.begin(), watches.end(),
+                         [&](const std::string& watch) { return watch.find(inode) != std::string::npos; });
+    });
+  }
+  static bool WaitUntilWatched(std::initializer_list<fs::path> folders) {
+    return QTest::qWaitFor([&] { return Watched(folders); }, kWaitCapMs);
+  }
 
   static std::shared_ptr<CBrowserSetting> LoadedSettings(IYolProductBrowserSetting* product) {
     auto settings = std::make_shared<CBrowserSetting>(nullptr, product, nullptr, [] { return MonitorList{}; });
@@ -94,7 +118,7 @@ TEST_F(DirectoryWatcherTest, AChangeDeepInA130FolderTreePostsOneCheckAfterTheSet
   }
   Watch(root, true);
   ASSERT_EQ(watcher_.Start(), S_OK);
-  Pump(100ms);
+  ASSERT_TRUE(WaitUntilWatched({root, folders[125]}));
   const auto changed = std::chrono::steady_clock::now();
   Touch(folders[125] / "clip.mp4");
   ASSERT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 1));
@@ -115,7 +139,7 @@ TEST_F(DirectoryWatcherTest, OwnFilesAndPluginResultsTriggerNothing) {
   fs::create_directories(root / "sub");
   Watch(root, false);
   ASSERT_EQ(watcher_.Start(), S_OK);
-  Pump(100ms);
+  ASSERT_TRUE(WaitUntilWatched({root}));
   Touch(root / "ClipCache.sqlite3");
   Touch(root / "clip.mp4.ana");
   Touch(root / "sub" / "not-watched.mp4");
@@ -139,7 +163,7 @@ TEST_F(DirectoryWatcherTest, TheBrowsersOwnFilesInAWatchedTreeTriggerNothing) {
   Watch(root, true);
   watcher.folders = watcher_.folders;
   ASSERT_EQ(watcher.Start(), S_OK);
-  Pump(100ms);
+  ASSERT_TRUE(WaitUntilWatched({root, data / "Log", root / "case"}));
   Touch(data / "Log" / "Vyra Browser.log");
   fs::rename(data / "Log" / "Vyra Browser.log", data / "Log" / "Vyra Browser.log.1");
   fs::create_directories(data / "Thumbnails" / "BrowserThumbnail");
@@ -161,7 +185,7 @@ TEST_F(DirectoryWatcherTest, AStreamOfChangesPostsOnlyAfterItStops) {
   Watch(root, false);
   Watch(root, true);  // the same folder again: its first listing decides
   ASSERT_EQ(watcher_.Start(), S_OK);
-  Pump(100ms);
+  ASSERT_TRUE(WaitUntilWatched({root}));
   // Changes come well inside the settle time of each other, so that a busy
   // machine waking the test late still keeps the stream going.
   auto last = std::chrono::steady_clock::now();
@@ -185,7 +209,7 @@ TEST_F(DirectoryWatcherTest, StopEndsTheSettleWaitWithoutACheck) {
   fs::create_directories(root);
   Watch(root, true);
   ASSERT_EQ(watcher_.Start(), S_OK);
-  Pump(100ms);
+  ASSERT_TRUE(WaitUntilWatched({root}));
   Touch(root / "clip.mp4");
   Pump(kSettle / 3);
   const auto stopping = std::chrono::steady_clock::now();
@@ -281,7 +305,7 @@ TEST_F(DirectoryWatcherTest, FoldersMovedAwayAreNoLongerWatched) {
   fs::create_directories(outside);
   Watch(root, true);
   ASSERT_EQ(watcher_.Start(), S_OK);
-  Pump(100ms);
+  ASSERT_TRUE(WaitUntilWatched({root, root / "day1" / "case", root / "day2"}));
 
   fs::rename(root / "day1", outside / "day1");
   ASSERT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 1));
