@@ -7,6 +7,12 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra -Wshadow -Wconversion)
+# GCC 12 at -O2 and above takes the std::string concatenations and
+# assignments it inlines for overlapping copies (GCC bugs 105329 and 105651,
+# fixed in GCC 13), so an optimised build would warn on correct code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options($<$<CONFIG:Release>:-Wno-restrict>)
+endif()
 
 # The tree builds without a warning; the test build keeps it that way.
 option(VYRA_WERROR "Treat warnings as errors" OFF)

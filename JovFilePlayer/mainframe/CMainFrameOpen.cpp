@@ -44,7 +44,7 @@ constexpr INT kFeatureKeepMeterHistory = 15;
 constexpr INT kFeatureStillOnlyCheck = 44;
 constexpr UINT kStringPlayerInitFailed = 287;
 
-std::wstring Unquoted(std::wstring text) {
+std::wstring Unquoted(const std::wstring& text) {
   if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"') return text.substr(1, text.size() - 2);
   return text;
 }
@@ -61,8 +61,8 @@ bool HasContentExtension(const std::wstring& path) {
 
 HRESULT CMainFrame::OpenFileList(std::vector<std::wstring> paths, std::wstring password) {
   StopIdleTimers();
-  for (std::wstring& path : paths) path = Unquoted(std::move(path));
-  password = Unquoted(std::move(password));
+  for (std::wstring& path : paths) path = Unquoted(path);
+  password = Unquoted(password);
   log_.Info(L"open files begin, file count %d", static_cast<int>(paths.size()));
   bool analysisMarksLoaded = false;
   const HRESULT hr = OpenClip(paths, password, analysisMarksLoaded);

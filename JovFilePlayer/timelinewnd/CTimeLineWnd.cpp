@@ -443,7 +443,8 @@ void CTimeLineWnd::LayOutRow() {
     } else {
       entry.controls = ToolControls(row->controlId);
       if (entry.controls.empty()) continue;
-      if (row->controlId != ID_TIMELINE_PLAY_PAUSE && row->controlId != ID_TIMELINE_VOLUME) entry.controls.resize(1);
+      if (row->controlId != ID_TIMELINE_PLAY_PAUSE && row->controlId != ID_TIMELINE_VOLUME)
+        entry.controls.erase(entry.controls.begin() + 1, entry.controls.end());
     }
     int widest = entry.separator ? separators_.front()->width() : 0;
     for (QWidget* control : entry.controls) widest = std::max(widest, control->width());

@@ -92,8 +92,12 @@ void MP4TrackSampleTable::Update() {
     const std::int64_t offset = static_cast<std::int64_t>(records_[k].time) - decodeTime;
     offsets_.push_back(offset);
     if (offset < compositionDelta_ && offset >= INT32_MIN) {
+#ifndef NDEBUG
+      // Every stream with B pictures comes here: a trace for whoever debugs
+      // the writer, which a Release build keeps to itself.
       platform::DebugOutput(L"MP4Muxer::UpdateHeader() m_ctts_delta %d -> %d\n", compositionDelta_,
                             static_cast<std::int32_t>(offset));
+#endif
       compositionDelta_ = static_cast<std::int32_t>(offset);
     }
   }

@@ -23,6 +23,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/StressRounds.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -48,21 +49,17 @@ bool Gone(pid_t pid) {
   return text.empty() || (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z');
 }
 
-// A killed process ends as soon as the system runs it again: gone within a
-// moment on a loaded machine.
+// A killed process ends as soon as the system runs it again.
 bool SoonGone(pid_t pid) {
-  const auto end = std::chrono::steady_clock::now() + 5s;
-  while (!Gone(pid) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
-  return Gone(pid);
+  return WaitFor([&] { return Gone(pid); });
 }
 
 pid_t ReadPid(const fs::path& file) {
-  const auto end = std::chrono::steady_clock::now() + 10s;
   pid_t pid = 0;
-  while (pid <= 0 && std::chrono::steady_clock::now() < end) {
+  WaitFor([&] {
     std::ifstream(file) >> pid;
-    if (pid <= 0) std::this_thread::sleep_for(10ms);
-  }
+    return pid > 0;
+  });
   return pid;
 }
 
@@ -198,9 +195,7 @@ TEST(PluginProcess, AProgramLeftRunningAtTheTimeLimitIsReapedWhenItEnds) {
   EXPECT_FALSE(Gone(pid)) << "still running after the time limit";
   EXPECT_EQ(log->Count(Level::Warn, L"Left running"), 1);
   EXPECT_EQ(log->Count(Level::Info, L"Process terminated"), 0);
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  while ((!Gone(pid) || HasUnreapedChild()) && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(10ms);
+  WaitFor([&] { return Gone(pid) && !HasUnreapedChild(); });
   EXPECT_TRUE(Gone(pid));
   EXPECT_FALSE(HasUnreapedChild()) << "no zombie once it has ended";
 }

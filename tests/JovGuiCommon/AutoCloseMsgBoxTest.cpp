@@ -11,6 +11,7 @@
 #include "support/Screenshot.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedModalRunner.h"
+#include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
 using platform::ui::HandleOf;
@@ -23,8 +24,6 @@ constexpr auto kNeverAnswered = ScriptedMessageBoxes::kUnanswered;
 // Long enough for any pending time-out to end a box; only a broken box ends early.
 constexpr auto kQuietWait = 400ms;
 // Bounds a box that waits for its time-out; a working box ends far sooner.
-constexpr auto kCap = 60s;
-
 enum class Kind { kOwnedByHelper, kCentred };
 
 int Show(CAutoCloseMsgBox& box, Kind kind, UINT elapseMs, bool autoClose) {
@@ -68,7 +67,7 @@ TEST_F(AutoCloseMsgBox, EndsWithOkAfterTheTimeOutUnlessAnsweredFirst) {
     if (c.userAnswers) {
       boxes_.Answer(IDCANCEL);
     } else {
-      boxes_.WaitForEnd(c.autoClose ? std::chrono::milliseconds(kCap) : kQuietWait);
+      boxes_.WaitForEnd(c.autoClose ? std::chrono::milliseconds(kWaitCap) : kQuietWait);
     }
     EXPECT_EQ(Show(box, c.kind, 20, c.autoClose), c.expected);
   }
@@ -109,7 +108,7 @@ TEST_F(AutoCloseMsgBox, WithoutAParentABoxIsUnownedAndNeverClosesItself) {
 TEST_F(AutoCloseMsgBox, SetParentLetsADefaultBuiltBoxCloseItself) {
   CAutoCloseMsgBox box;
   box.SetParent(&parent_);
-  boxes_.WaitForEnd(kCap);
+  boxes_.WaitForEnd(kWaitCap);
   EXPECT_EQ(Show(box, Kind::kCentred, 20, true), IDOK);
   EXPECT_EQ(boxes_.Requests().back().owner, HandleOf(&parent_));
 }
@@ -134,7 +133,7 @@ TEST_F(AutoCloseMsgBox, AnotherWindowWithTheSameCaptionIsUntouched) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
 
   CAutoCloseMsgBox box(&parent_);
-  boxes_.WaitForEnd(kCap);
+  boxes_.WaitForEnd(kWaitCap);
   EXPECT_EQ(Show(box, Kind::kCentred, 20, true), IDOK);
 
   EXPECT_TRUE(other.isVisible());
@@ -167,7 +166,7 @@ TEST_F(AutoCloseMsgBox, TheQtBoxIsCentredOnTheParentAndEndsWithOk) {
     }
   } qtBoxes;
   QRect placed;
-  ScriptedModalRunner runner(kCap, [&](QDialog& dialog) {
+  ScriptedModalRunner runner(kWaitCap, [&](QDialog& dialog) {
     placed = dialog.frameGeometry();
     SaveScreenshot(dialog);
   });

@@ -12,6 +12,7 @@
 #include "common/PngResource.h"
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ TEST_F(BmpButtonDrawingTest, HoverEndsAtTheFirstCheckAfterTheCursorLeft) {
   cursor_ = parent_.mapToGlobal(QPoint(150, 80));
   QElapsedTimer left;
   left.start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !button_->IsHovering(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !button_->IsHovering(); }, kWaitCapMs));
   // One check period, with room for a loaded machine but not for a second period.
   EXPECT_LT(left.elapsed(), static_cast<qint64>(2 * CBmpButton::kHoverCheckMs));
   EXPECT_EQ(Shown(), FlatStateColour(CBmpButton::kNormal));

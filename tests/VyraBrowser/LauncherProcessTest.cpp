@@ -22,12 +22,11 @@
 #include "VyraBrowser/SingleInstance.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 extern char** environ;
 
 namespace {
-
-constexpr auto kWaitCap = std::chrono::seconds(90);
 
 std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream file(path);
@@ -79,12 +78,8 @@ class LauncherProcesses : public testing::Test {
 
   // The exit status, or -1 when the process did not end in time.
   int Wait(pid_t pid) {
-    const auto end = std::chrono::steady_clock::now() + kWaitCap;
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > end) return -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) != 0; })) return -1;
     std::erase(running_, pid);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -102,23 +97,14 @@ class LauncherProcesses : public testing::Test {
 
   // Whether the instance took a connection to its socket in time.
   bool WaitUntilListening() const {
-    const auto end = std::chrono::steady_clock::now() + kWaitCap;
-    int peer = ConnectToSocket();
-    for (; peer < 0 && std::chrono::steady_clock::now() < end; peer = ConnectToSocket())
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (peer < 0) return false;
+    int peer = -1;
+    if (!WaitFor([&] { return (peer = ConnectToSocket()) >= 0; })) return false;
     close(peer);
     return true;
   }
 
   bool WaitForCount(const std::string& text, int count) const {
-    const auto end = std::chrono::steady_clock::now() + kWaitCap;
-    while (Count(text) < count)
-      if (std::chrono::steady_clock::now() > end)
-        return false;
-      else
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return true;
+    return WaitFor([&] { return Count(text) >= count; });
   }
 
   // A connection to the running instance's socket, as another program of

@@ -16,17 +16,11 @@
 #include "support/FakeWatchFolder.h"
 #include "support/ScriptedBrowser.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 using platform::ComPtr;
 
 namespace {
-
-// Bounded by a count of short sleeps, generous for a loaded machine.
-template <typename Condition>
-bool Eventually(Condition condition) {
-  for (int i = 0; i < 6000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return condition();
-}
 
 // Holds every stream-format test until the test lets it go, and may give
 // up on records.
@@ -70,7 +64,7 @@ class StallingImporter final : public CYolImBaseMovieFile {
     return hr;
   }
   DWORD ParseTimeLimit(LONGLONG) override {
-    Eventually([&] { return stalled >= awaitStalls; });
+    WaitFor([&] { return stalled >= awaitStalls; });
     return timeLimitMs;
   }
   HRESULT CheckFileName(const std::wstring& path) override {
@@ -126,7 +120,7 @@ TEST_F(ParseWorkerTest, AFileNotParsedInTimeBecomesAHiddenClipThatTheLateWorkerC
 
   // The worker goes on once let go; its record reaches no list.
   stalling_->release.Set();
-  ASSERT_TRUE(Eventually([&] { return stalling_->recordsMade >= 1; }));
+  ASSERT_TRUE(WaitFor([&] { return stalling_->recordsMade >= 1; }));
   ASSERT_TRUE(browser_->RunCheck());
   EXPECT_EQ(browser_->FindByPath(Path("scan/slow.mp4")).Get(), hidden.Get());
   EXPECT_EQ(stalling_->stalled, 1) << "a clip known by path and size is not opened again";
@@ -136,7 +130,7 @@ TEST_F(ParseWorkerTest, AWorkerOfAStoppedCheckDoesNotReachTheNextChecksResult) {
   PutMedia(MovieMedia::H264Mp4, folder_.Path() / "first" / "stopped.mp4");
   AddFolder(folder_.Path() / "first");
   ASSERT_EQ(browser_->StartCheck(), S_OK);
-  ASSERT_TRUE(Eventually([&] { return stalling_->stalled == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return stalling_->stalled == 1; }));
   ASSERT_EQ(importer_->StopCheck(), S_OK);
   EXPECT_TRUE(browser_->Log().Mentions(L"[Stalling] file parse cancelled"));
   EXPECT_TRUE(browser_->Kinds().empty());
@@ -148,7 +142,7 @@ TEST_F(ParseWorkerTest, AWorkerOfAStoppedCheckDoesNotReachTheNextChecksResult) {
   AddFolder(folder_.Path() / "second");
   stalling_->timeLimitMs = 60000;
   ASSERT_EQ(browser_->StartCheck(), S_OK);
-  ASSERT_TRUE(Eventually([&] { return stalling_->stalled == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return stalling_->stalled == 2; }));
   stalling_->release.Set();
   ASSERT_TRUE(browser_->WaitForDone());
 
@@ -179,7 +173,7 @@ TEST_F(ParseWorkerTest, AGrownFileNotParsedInTimeKeepsItsRecordWhenTheLateWorker
   stalling_->hookedName = L"/z.mp4";
   stalling_->hook = [&] {
     stalling_->release.Set();
-    Eventually([&] { return stalling_->recordsMade >= 2; });
+    WaitFor([&] { return stalling_->recordsMade >= 2; });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     // z.mp4's own parse is not held: on a loaded machine it may take longer
     // than the short limit, which was for the grown file alone.

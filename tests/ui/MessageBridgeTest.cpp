@@ -8,6 +8,7 @@
 
 #include "platform/ui/MessageBridge.h"
 #include "support/MessageRecorder.h"
+#include "support/WaitFor.h"
 
 using platform::ui::HandleOf;
 using platform::ui::IsWindow;
@@ -18,8 +19,6 @@ using platform::ui::WidgetOf;
 namespace {
 
 constexpr UINT kMessage = WM_APP + 7;
-constexpr auto kCap = 60000;  // ms; only bounds a broken run, never met by a working one
-
 TEST(WindowHandle, NamesItsWidgetUntilTheWidgetIsGone) {
   auto first = std::make_unique<QWidget>();
   const HWND handle = HandleOf(first.get());
@@ -43,7 +42,7 @@ TEST(PostMessage, TenThousandFromAWorkerArriveInOrderOnTheUiThread) {
   std::thread worker([handle] {
     for (WPARAM i = 0; i < kCount; ++i) EXPECT_TRUE(PostMessage(handle, kMessage, i, -static_cast<LPARAM>(i)));
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return log.size() == kCount; }, kCap));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return log.size() == kCount; }, kWaitCapMs));
   worker.join();
 
   for (std::size_t i = 0; i < log.size(); ++i) {
@@ -78,7 +77,7 @@ TEST(PostMessage, AWindowDestroyedWhileAWorkerPostsGetsAnUnbrokenPrefix) {
   std::thread worker([&] {
     while (PostMessage(handle, kMessage, posted.load(), 0)) ++posted;
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return log.size() >= 1000; }, kCap));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return log.size() >= 1000; }, kWaitCapMs));
   window.reset();
   worker.join();
   QCoreApplication::sendPostedEvents();
@@ -115,7 +114,7 @@ TEST(SendMessage, FromAWorkerWaitsForTheUiThreadToAnswer) {
     answer = SendMessage(handle, kMessage, 9, 0);
     done = true;
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, kCap));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, kWaitCapMs));
   worker.join();
 
   EXPECT_EQ(answer, -5);

@@ -13,13 +13,12 @@
 #include "platform/ui/InputMessage.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/ui/MessageLoop.h"
+#include "support/WaitFor.h"
 
 using platform::ui::HandleOf;
 using platform::ui::MessageLoop;
 
 namespace {
-
-constexpr auto kCap = 60000;  // ms; only bounds a broken run
 
 // A window with a line edit that has the keyboard focus, a button, and a
 // plain child that takes the focus but ignores keys and clicks.
@@ -187,7 +186,7 @@ TEST(IdlePass, RunsWhenTheQueueHasEmptiedAndNotWhileEventsWait) {
 
   QCoreApplication::postEvent(&chain, new QEvent(QEvent::User));
   for (int i = 0; i < kBatch; ++i) QCoreApplication::postEvent(&batch, new QEvent(QEvent::User));
-  QTimer::singleShot(kCap, &events, &QEventLoop::quit);
+  QTimer::singleShot(kWaitCapMs, &events, &QEventLoop::quit);
   events.exec();
 
   ASSERT_FALSE(deliveredAtIdle.empty());
@@ -201,7 +200,7 @@ TEST(IdlePass, RunsOncePerIdlePeriodEvenWhenItMakesEventsItself) {
     ++passes;
     window.setWindowTitle(QString::number(passes));  // sends events of its own
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return passes > 0; }, kCap));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return passes > 0; }, kWaitCapMs));
 
   // An idle pass that started the next one would run on every other turn;
   // a stray timer of the test run may start a few.

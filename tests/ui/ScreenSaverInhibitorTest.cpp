@@ -8,6 +8,7 @@
 
 #include "platform/ui/ScreenSaverInhibitor.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ class ScreenSaverInhibitorTest : public testing::Test {
   // Waits until the service has seen that many calls, then a moment more so
   // that an unwanted extra call would show too.
   QStringList CallsAfter(qsizetype count) {
-    static_cast<void>(QTest::qWaitFor([&] { return saver_.calls.size() >= count; }, 10000));
+    static_cast<void>(QTest::qWaitFor([&] { return saver_.calls.size() >= count; }, kWaitCapMs));
     QTest::qWait(50);
     return saver_.calls;
   }

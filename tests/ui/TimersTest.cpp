@@ -5,13 +5,12 @@
 
 #include "platform/ui/Timers.h"
 #include "support/MessageRecorder.h"
+#include "support/WaitFor.h"
 
 using platform::ui::KillTimer;
 using platform::ui::SetTimer;
 
 namespace {
-
-constexpr auto kCap = 60000;  // ms; only bounds a broken run
 
 std::size_t Ticks(const std::vector<RecordedMessage>& log, UINT_PTR id) {
   std::size_t ticks = 0;
@@ -23,7 +22,7 @@ TEST(WindowTimer, TicksReachTheWindowWithTheirIdUntilKilled) {
   std::vector<RecordedMessage> log;
   MessageRecorder window(log);
   ASSERT_EQ(SetTimer(window.Handle(), 3, 10), 3U);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Ticks(log, 3) >= 3; }, kCap));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Ticks(log, 3) >= 3; }, kWaitCapMs));
 
   EXPECT_TRUE(KillTimer(window.Handle(), 3));
   const std::size_t ticks = log.size();
@@ -47,13 +46,13 @@ TEST(WindowTimer, MayBeKilledFromItsOwnTickAndSetAgain) {
   std::vector<RecordedMessage> log;
   OneShotWindow window(log);
   SetTimer(window.Handle(), 100, 10);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !log.empty(); }, kCap));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !log.empty(); }, kWaitCapMs));
   EXPECT_TRUE(window.killed);
   QTest::qWait(100);
   EXPECT_EQ(Ticks(log, 100), 1U);
 
   SetTimer(window.Handle(), 100, 10);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Ticks(log, 100) == 2; }, kCap)) << "a killed id can be set again";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Ticks(log, 100) == 2; }, kWaitCapMs)) << "a killed id can be set again";
 }
 
 TEST(WindowTimer, SettingARunningIdRestartsItWithTheNewPeriod) {

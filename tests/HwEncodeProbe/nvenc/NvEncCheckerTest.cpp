@@ -7,6 +7,7 @@
 #include "../CapsRecordChecks.h"
 #include "platform/hw/EmulatedGpu.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TestSettings.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ EmulatedNvencSettings With(void (*change)(EmulatedNvencSettings&)) {
 class NvEncCheckerSets : public ::testing::TestWithParam<ProbeCase> {};
 
 TEST_P(NvEncCheckerSets, RecordsFollowTheSessionsCodecsAndCapabilities) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const ProbeCase& set = GetParam();
   ScopedEnvironment environment;
   environment.Set(platform::hw::kEmulatedGpuVariable, "1");

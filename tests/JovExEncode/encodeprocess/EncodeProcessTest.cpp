@@ -3,10 +3,13 @@
 // that fails posts, what a started run posts (in order, WM_ENCODE_FINISHED
 // exactly once and last), and Stop racing Start's set-up and the run.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QTest>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -23,6 +26,7 @@
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -30,8 +34,6 @@ using platform::ComPtr;
 using Level = RecordingTeskLogger::Level;
 
 constexpr UINT kRoundEnd = WM_APP + 1;
-constexpr auto kCap = 60000;  // ms; only bounds a broken run
-
 constexpr int kStressRounds = 200;
 
 std::uint64_t gFreeBytes = 0;
@@ -83,7 +85,7 @@ class EncodeProcess : public testing::Test {
   std::vector<RecordedMessage> EndRound() {
     const std::size_t before = log_.size();
     EXPECT_TRUE(platform::ui::PostMessage(window_.Handle(), kRoundEnd, 0, 0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !log_.empty() && log_.back().message == kRoundEnd; }, kCap));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !log_.empty() && log_.back().message == kRoundEnd; }, kWaitCapMs));
     std::vector<RecordedMessage> round(log_.begin() + static_cast<std::ptrdiff_t>(before), log_.end() - 1);
     log_.clear();
     return round;
@@ -230,6 +232,14 @@ TEST_F(EncodeProcess, ARunForAWindowThatIsGoneGoesOnWithoutIt) {
   EXPECT_TRUE(logger_->Contains(Level::Info, L"EncodeThread() end"));
 }
 
+// Whether the thread of this process is blocked in a futex wait, as on a
+// mutex that another thread holds.
+bool WaitsOnALock(pid_t thread) {
+  std::ifstream calls("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  long call = -1;
+  return static_cast<bool>(calls >> call) && call == SYS_futex;
+}
+
 // Calls Stop from another thread when the set-up logs a step, and lets the
 // step go on once that Stop has been asked for.
 class StopOnStep final : public platform::ComObject<ITeskLogger> {
@@ -241,14 +251,14 @@ class StopOnStep final : public platform::ComObject<ITeskLogger> {
   }
   HRESULT InfoLog(const wchar_t* format, ...) override {
     if (std::wstring(format) == step_ && !stopper_.joinable()) {
-      std::atomic<bool> asked{false};
-      stopper_ = std::thread([this, &asked] {
-        asked = true;
+      std::atomic<pid_t> stopper{0};
+      stopper_ = std::thread([this, &stopper] {
+        stopper = gettid();
         (*process_)->Stop();
       });
-      while (!asked) std::this_thread::yield();
-      // Stop counts its request before it waits for the start to end.
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      // Stop counts its request before it waits for the start to end, on
+      // the lock that Start holds.
+      EXPECT_TRUE(WaitFor([&] { return stopper != 0 && WaitsOnALock(stopper); }));
     }
     return S_OK;
   }

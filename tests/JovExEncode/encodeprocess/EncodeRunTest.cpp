@@ -23,6 +23,7 @@
 #include "support/RunProgram.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -487,7 +488,7 @@ TEST_F(EncodeRun, StopRacingTheQueueThreadWithAFullPoolEndsEveryRunOnce) {
     // Whatever the run posted has arrived once this marker has.
     constexpr UINT kMarker = WM_APP + 11;
     platform::ui::PostMessage(window_.Handle(), kMarker, 0, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !log_.empty() && log_.back().message == kMarker; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log_.empty() && log_.back().message == kMarker; }, kWaitCapMs));
     log_.pop_back();
     const auto finished =
         std::count_if(log_.begin(), log_.end(), [](const auto& m) { return m.message == WM_ENCODE_FINISHED; });

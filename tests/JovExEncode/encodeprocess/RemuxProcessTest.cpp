@@ -17,6 +17,7 @@
 #include "platform/ui/MessageBridge.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ class RemuxProcess : public testing::Test {
   void Settle() {
     constexpr UINT kMarker = WM_APP + 21;
     platform::ui::PostMessage(window_.Handle(), kMarker, 0, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !log_.empty() && log_.back().message == kMarker; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !log_.empty() && log_.back().message == kMarker; }, kWaitCapMs));
     log_.pop_back();
   }
   bool Logged(const wchar_t* text) const { return logger_->Contains(RecordingTeskLogger::Level::Info, text); }
@@ -298,7 +299,7 @@ TEST_F(RemuxProcess, AStopRacingTheEnginesStatusesEndsTheRunOnce) {
     log_.clear();
     ASSERT_EQ(S_OK, process->Start(window_.Handle()));
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Finished(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Finished(); }, kWaitCapMs));
     wholeRunUs = std::min<decltype(wholeRunUs)>(
         wholeRunUs,
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
@@ -314,7 +315,7 @@ TEST_F(RemuxProcess, AStopRacingTheEnginesStatusesEndsTheRunOnce) {
     log_.clear();
     ASSERT_EQ(S_OK, process->Start(window_.Handle())) << "round " << round;
     if (round == kRemuxStopRounds - 1)
-      ASSERT_TRUE(QTest::qWaitFor([&] { return Finished(); }, 60000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Finished(); }, kWaitCapMs));
     else
       std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
     process->Stop();

@@ -15,6 +15,7 @@
 #include "platform/text/Path.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -111,9 +112,7 @@ TEST(EncodeVideoStress, AStopAtAnyMomentEndsTheRunAndNothingIsHandedOverAfterIt)
     if (round % 10 == 0) {
       // One round in ten stops only once a split was made, so that stops
       // after a split are raced however loaded the machine is.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (encodeOperator->splits == 0 && !encodeOperator->ended && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      WaitFor([&] { return encodeOperator->splits != 0 || encodeOperator->ended; });
     } else {
       std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
     }

@@ -12,6 +12,7 @@
 #include "common/TeskRovaLoggerHelper.h"
 #include "platform/com/ComPtr.h"
 #include "support/FakeLogSink.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST(TeskLoggerHelperTest, AThrowingWriterGivesEFailAndLeavesTheLockFree) {
   const auto healthy = FakeLogWriter::Create();
   const ComPtr<ITeskLogger> other = LoggerOver(healthy.Get());
   auto call = std::async(std::launch::async, [&] { return other->InfoLog(L"after"); });
-  ASSERT_EQ(call.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_EQ(call.wait_for(kWaitCap), std::future_status::ready);
   EXPECT_EQ(call.get(), S_OK);
 }
 

@@ -31,12 +31,11 @@
 #include "support/ScriptedModalRunner.h"
 #include "support/StressRounds.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::chrono::milliseconds kCap(30000);
 
 class RecordingOpener final : public platform::ui::DocumentOpener {
  public:
@@ -131,7 +130,7 @@ class ProgressDialog : public testing::Test {
   }
 
   int Run(CDlgProgress& dialog) {
-    ScriptedModalRunner runner(kCap);
+    ScriptedModalRunner runner(kWaitCap);
     services_->modal = &runner;
     const int result = dialog.DoModal();
     // What the processes post after the end reaches the dialog and is let go.

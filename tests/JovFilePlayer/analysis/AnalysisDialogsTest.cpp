@@ -33,6 +33,7 @@
 #include "support/Screenshot.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedModalRunner.h"
+#include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -454,7 +455,7 @@ TEST_F(AnalysisDialogs, StoppingARunAsksEndsThePluginSkipsTheRestAndStillLoadsWh
   std::chrono::steady_clock::duration stopping{};
   scripts_[QStringLiteral("525")] = [](QDialog& dialog) { DialogButtonOf(dialog, IDOK)->click(); };
   scripts_[QStringLiteral("526")] = [&](QDialog& run) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(pid) && fs::file_size(pid) > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(pid) && fs::file_size(pid) > 0; }, kWaitCapMs));
     boxes_.Answer(IDNO);
     run.reject();
     EXPECT_TRUE(run.isVisible());

@@ -28,6 +28,7 @@
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -185,11 +186,12 @@ TEST_F(OverlayTest, StrokesBecomeObjectsThatZAndYUndoAndRedo) {
   EXPECT_EQ(overlay_->Model()->GetObjects().size(), 1u);
   // The render worker draws the stroke into the strokes layer.
   QImage picture;
-  for (int wait = 0; wait < 100; ++wait) {
-    QTest::qWait(50);
-    picture = overlay_->Layer(CAnnotationLayer::kStrokesLayer)->Picture();
-    if (picture.size() == QSize(320, 240) && qAlpha(picture.pixel(200, 120)) > 0) break;
-  }
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        picture = overlay_->Layer(CAnnotationLayer::kStrokesLayer)->Picture();
+        return picture.size() == QSize(320, 240) && qAlpha(picture.pixel(200, 120)) > 0;
+      },
+      kWaitCapMs));
   ASSERT_EQ(picture.size(), QSize(320, 240));
   EXPECT_GT(qAlpha(picture.pixel(200, 120)), 0);
   SaveScreenshot(*overlay_->Layer(CAnnotationLayer::kStrokesLayer));
@@ -211,11 +213,12 @@ TEST_F(OverlayTest, StrokesAreDrawnInThePreviewsOwnWindowOverItsPicture) {
   const QPoint onStroke = host_->mapFromGlobal(overlay_->mapToGlobal(QPoint(200, 120)));
   const QPoint offStroke = host_->mapFromGlobal(overlay_->mapToGlobal(QPoint(300, 20)));
   QImage shown;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  do {
-    QTest::qWait(50);
-    shown = host_->grab().toImage();
-  } while (shown.pixelColor(onStroke) == QColor(0, 0, 255) && std::chrono::steady_clock::now() < deadline);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        shown = host_->grab().toImage();
+        return shown.pixelColor(onStroke) != QColor(0, 0, 255);
+      },
+      kWaitCapMs));
   EXPECT_NE(shown.pixelColor(onStroke), QColor(0, 0, 255)) << "the stroke is drawn";
   EXPECT_EQ(shown.pixelColor(offStroke), QColor(0, 0, 255)) << "the picture shows around it";
   SaveScreenshot(*host_);
@@ -249,13 +252,17 @@ TEST_F(OverlayTest, TheHighlightShowsTheVeilAndDarkensThePictureOutsideRectangle
                        : outside == video.pixel(300, 200);
     };
     QImage result;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    do {
-      QTest::qWait(50);
-      platform::ComPtr<IRovaVideoFrame> composed;
-      ASSERT_EQ(overlay_->CompositeOntoFrame(picture.Get(), composed.ReleaseAndGetAddressOf()), S_OK);
-      result = PictureOf(composed.Get());
-    } while (!veiled(result) && std::chrono::steady_clock::now() < deadline);
+    HRESULT composedResult = S_OK;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          platform::ComPtr<IRovaVideoFrame> composed;
+          composedResult = overlay_->CompositeOntoFrame(picture.Get(), composed.ReleaseAndGetAddressOf());
+          if (FAILED(composedResult)) return true;
+          result = PictureOf(composed.Get());
+          return veiled(result);
+        },
+        kWaitCapMs));
+    ASSERT_EQ(composedResult, S_OK);
     // Inside the rectangle the video stays; outside it only the veil darkens it.
     EXPECT_EQ(result.pixel(130, 95), video.pixel(130, 95));
     const QRgb outside = result.pixel(300, 200);

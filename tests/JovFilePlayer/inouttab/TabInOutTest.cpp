@@ -4,7 +4,6 @@
 // content window, the total line, the layout and a screenshot.
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -20,6 +19,7 @@
 #include "platform/text/Path.h"
 #include "platform/ui/MessageBridge.h"
 #include "support/Screenshot.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -185,9 +185,7 @@ TEST_F(TabInOutTest, Screenshot) {
   parent_->resize(640, 420);
   tab_->resize(640, 420);
   tab_->UpdateTotalLine();
-  QElapsedTimer clock;
-  clock.start();
-  while (tab_->List()->ThumbnailThreadRunning() && clock.elapsed() < 10000) QTest::qWait(10);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !tab_->List()->ThumbnailThreadRunning(); }, kWaitCapMs));
   QCoreApplication::processEvents();
   const CInOutListModel* model = tab_->List()->Model();
   EXPECT_EQ(model->data(model->index(0, model->HeaderItemOf(kInOutColumnIn)), Qt::CheckStateRole).toInt(), Qt::Checked);

@@ -14,6 +14,7 @@
 #include "platform/ui/MessageBridge.h"
 #include "support/Screenshot.h"
 #include "support/StressRounds.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -23,16 +24,12 @@ const QRgb kBackground = qRgb(0x2E, 0x2E, 0x2E);
 
 // Waits until the meter's table holds the levels the player reports.
 bool WaitForLevels(CAudioLevelMeterWnd& meter, double left, double right) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    const auto levels = meter.Levels();
-    if (levels[0].level == left && levels[1].level == right) {
-      QTest::qWait(5);  // the posted repaint
-      return true;
-    }
-    QTest::qWait(5);
-  }
-  return false;
+  return QTest::qWaitFor(
+      [&] {
+        const auto levels = meter.Levels();
+        return levels[0].level == left && levels[1].level == right;
+      },
+      kWaitCapMs);
 }
 
 // The first row from the top of column x that is not the background; the
@@ -85,7 +82,7 @@ TEST_F(CAudioLevelMeterWndTest, RebindingStopsTheOldWorkerBeforeTheNewOneReads) 
   ComPtr<WindowTestPlayer> next = WindowTestPlayer::Create();
   next->levels[0] = -6.0;
   meter_.SetPlayer(player_.Get());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return player_->levelReads.load() > 0; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return player_->levelReads.load() > 0; }, kWaitCapMs));
   meter_.SetPlayer(next.Get());
   const int reads = player_->levelReads.load();
   ASSERT_TRUE(WaitForLevels(meter_, -6.0, -10000000.0));

@@ -47,6 +47,7 @@
 #include "support/ScriptedModalRunner.h"
 #include "support/ScriptedPickers.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -498,7 +499,7 @@ TEST_F(MainFrameCommandsTest, ArrowKeysInAContentListMoveItsSelectionWhileDelete
   list->show();
   frame->activateWindow();
   list->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, kWaitCapMs));
   MSG key{};
   key.message = WM_KEYDOWN;
   for (const UINT navigation : {VK_PRIOR, VK_NEXT, VK_END, VK_HOME, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN}) {
@@ -510,7 +511,7 @@ TEST_F(MainFrameCommandsTest, ArrowKeysInAContentListMoveItsSelectionWhileDelete
 
   // Outside the lists the same arrow key is the player's shortcut.
   frame->PreviewWnd()->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return frame->PreviewWnd()->hasFocus(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame->PreviewWnd()->hasFocus(); }, kWaitCapMs));
   key.wParam = VK_RIGHT;
   EXPECT_TRUE(frame->PreTranslateMessage(&key));
 }
@@ -620,7 +621,7 @@ TEST_F(MainFrameCommandsTest, AWheelTurnOverThePreviewSeeksInTheTimelineUnlessCt
   wheel.wParam = static_cast<WPARAM>(static_cast<std::uint16_t>(-120)) << 16;
   wheel.pt = POINT{centre.x(), centre.y()};
   EXPECT_TRUE(frame->PreTranslateMessage(&wheel));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bar.GetCursor() == before + 1; }, 5000)) << bar.GetCursor();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar.GetCursor() == before + 1; }, kWaitCapMs)) << bar.GetCursor();
 
   // With Ctrl the turn zooms the render window and the timeline stays.
   wheel.wParam |= MK_CONTROL;
@@ -713,7 +714,7 @@ TEST_F(IdleLogoutTest, ALongTimeOutDoesNotWrapAndOkClosesThePlayer) {
   Post(*frame, WM_TIMER, kIdleTimerId);
   ASSERT_EQ(boxes_.Requests().size(), 1u);
   EXPECT_TRUE(log_->Mentions(L"no response. application termination"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return quits_ == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return quits_ == 1; }, kWaitCapMs));
 }
 
 }  // namespace

@@ -52,6 +52,7 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedModalRunner.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -585,9 +586,7 @@ class GrowingMovie {
   // Waits until the file holds about a second of pictures more.
   void Grow() {
     const auto before = Size();
-    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
-         Size() < before + 20000 && std::chrono::steady_clock::now() < deadline;)
-      std::this_thread::sleep_for(50ms);
+    WaitFor([&] { return Size() >= before + 20000; });
     std::this_thread::sleep_for(700ms);
   }
   std::uintmax_t Size() const {
@@ -636,11 +635,9 @@ TEST_F(MainFrameLayoutTest,
   movie.Grow();
   Send(frame, WM_PLAYER_REACHED_END);
   PlayState state = PlayState_Stopped;
-  for (const auto deadline = std::chrono::steady_clock::now() + 10s;
-       state != PlayState_Playing && std::chrono::steady_clock::now() < deadline;) {
-    QTest::qWait(20);
-    frame->TimelinePlayer()->GetPlayState(&state);
-  }
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return SUCCEEDED(frame->TimelinePlayer()->GetPlayState(&state)) && state == PlayState_Playing; },
+      kWaitCapMs));
   EXPECT_EQ(state, PlayState_Playing);
 
   // Refreshes while playing leave no thread or open reader behind.
@@ -656,9 +653,7 @@ TEST_F(MainFrameLayoutTest,
     frame->OnRefresh();
     ASSERT_TRUE(frame->TimelinePlayer()) << i;
   }
-  for (const auto deadline = std::chrono::steady_clock::now() + 5s;
-       ThreadCount() > threads && std::chrono::steady_clock::now() < deadline;)
-    QTest::qWait(20);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ThreadCount() <= threads; }, kWaitCapMs));
   EXPECT_LE(ThreadCount(), threads);
   EXPECT_EQ(OpenDescriptorsOf(path), descriptors);
 

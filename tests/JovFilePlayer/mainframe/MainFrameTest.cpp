@@ -41,6 +41,7 @@
 #include "support/ScriptedModalRunner.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestSettings.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -193,9 +194,7 @@ TEST_F(MainFrameTest, AContentFileOfTwoChannelsOpensIntoItsTracksAndPlays) {
   // The command line asked for play: the timeline's cursor follows the
   // player past the second of the recording before its movies begin.
   const auto shown = [&] { return frame->TimeLineWnd()->SeekBar().GetCursor(); };
-  for (const auto deadline = std::chrono::steady_clock::now() + 30s;
-       shown() <= 40 && std::chrono::steady_clock::now() < deadline;)
-    QTest::qWait(10);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown() > 40; }, kWaitCapMs));
   EXPECT_GT(shown(), 40);
   EXPECT_EQ(frame->TimeLineWnd()->SeekBar().GetTotalFrames(), 330);
   PlayState state = PlayState_Stopped;
@@ -299,8 +298,7 @@ TEST_F(MainFrameTest, AMarkerManagerThatCannotBeMadeLeavesNoPlayerRunning) {
   EXPECT_EQ(log_->Count(Level::Error, L"file open failed"), 1);
   // Only the timeline's seek worker, which lives with the frame, may stay.
   const int allowed = baseline + 1;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (ThreadCount() > allowed && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  WaitFor([&] { return ThreadCount() <= allowed; });
   EXPECT_LE(ThreadCount(), allowed);
   EXPECT_EQ(OpenDescriptorsOf(movieA_), 0);
 }

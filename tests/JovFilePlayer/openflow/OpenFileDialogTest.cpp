@@ -31,6 +31,7 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedModalRunner.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -184,15 +185,26 @@ TEST_F(OpenFileDialogTest, CancelAsksAndNoLetsTheOpenGoOn) {
   EXPECT_EQ(log_->Count(Level::Info, L"cancel aborted"), 1);
 }
 
+// Whether a thread of this process has the kernel name.
+bool HasThreadNamed(const std::string& name) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string comm;
+    std::getline(std::ifstream(task.path() / "comm"), comm);
+    if (comm == name) return true;
+  }
+  return false;
+}
+
 TEST_F(OpenFileDialogTest, AWorkerThatDoesNotStopIsLeftToFinishOnItsOwn) {
   // An open that hears no cancel, as one stuck on a file that does not answer.
   auto player = FakeTimeLinePlayer::Create();
   std::atomic<bool> finished{false};
+  platform::Event release(platform::Event::ResetMode::Manual);
   player->openFiles = [&](OpenFileStatusCallback callback, UINT64 context, UINT, platform::Event*) {
     RovaFileOpenStatusInfo status{};
     status.status = ParseStart;
     callback(&status, context);
-    std::this_thread::sleep_for(std::chrono::milliseconds(CDlgOpenFile::kWorkerWaitMs) + 1500ms);
+    release.Wait();
     status.status = ParseDone;
     callback(&status, context);
     finished = true;
@@ -206,13 +218,10 @@ TEST_F(OpenFileDialogTest, AWorkerThatDoesNotStopIsLeftToFinishOnItsOwn) {
   EXPECT_GE(waited, std::chrono::milliseconds(CDlgOpenFile::kWorkerWaitMs));
   EXPECT_EQ(log_->Count(Level::Error, L"OpenFileThread did not end within 5000 ms; it finishes on its own"), 1);
   // The worker ends on its own with its share of the job.
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!finished && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(finished);
-  const auto ended = std::chrono::steady_clock::now() + 10s;
-  while (log_->Count(Level::Info, L"RovaFileOpenStatus::ParseDone") == 0 && std::chrono::steady_clock::now() < ended)
-    std::this_thread::sleep_for(10ms);
-  std::this_thread::sleep_for(100ms);
+  release.Set();
+  EXPECT_TRUE(WaitFor([&] { return finished.load(); }));
+  WaitFor([&] { return log_->Count(Level::Info, L"RovaFileOpenStatus::ParseDone") != 0; });
+  EXPECT_TRUE(WaitFor([] { return !HasThreadNamed("OpenFileThread"); }));
   QCoreApplication::sendPostedEvents();
 }
 
@@ -243,8 +252,7 @@ TEST_F(OpenFileDialogTest, CancelAtEveryStepLeavesNoThreadAndNoOpenFile) {
   }
   EXPECT_GT(cancelled, kCancelRuns / 2);
   EXPECT_EQ(log_->Count(Level::Info, L"do cancel"), cancelled);
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (ThreadCount() > baseline && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  WaitFor([&] { return ThreadCount() <= baseline; });
   EXPECT_LE(ThreadCount(), baseline);
 
   for (const std::string& movie : movies_) EXPECT_EQ(OpenDescriptorsOf(movie), 0) << movie;

@@ -11,6 +11,7 @@
 #include "common/CMarkerManager.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MainWindow.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -121,11 +122,10 @@ std::vector<RecordedMessage> SeekBarFixture::ParentMessages(UINT message) {
 }
 
 void SeekBarFixture::WaitForWaveforms() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (;;) {
+  const auto drawn = [this] {
     bar_->repaint();
     QCoreApplication::processEvents();
-    bool drawn = true;
+    bool complete = true;
     for (INT track = 0; track < files_->GetTrackCount(); ++track) {
       const auto list = files_->GetTrackFiles(track);
       for (INT index = 0; list && index < static_cast<INT>(list->size()); ++index) {
@@ -134,12 +134,11 @@ void SeekBarFixture::WaitForWaveforms() {
         std::vector<WAVEFORM_BAND_POINTS> bands;
         if (files_->GetWaveformCache(track, index, reader, display) == S_OK && display && reader->IsComplete())
           display->GetData(bands);
-        drawn = drawn && !bands.empty() && !bands.front().maxSide.empty();
+        complete = complete && !bands.empty() && !bands.front().maxSide.empty();
       }
     }
-    if (drawn) break;
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+    return complete;
+  };
+  ASSERT_TRUE(WaitFor(drawn));
   bar_->repaint();
 }

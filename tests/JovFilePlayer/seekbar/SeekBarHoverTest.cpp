@@ -14,6 +14,7 @@
 #include "JovFilePlayer/timelineheader/CTimeLineHeader.h"
 #include "SeekBarFixture.h"
 #include "common/CDarkSliderCtrl.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -23,13 +24,7 @@ class SeekBarHoverTest : public SeekBarFixture {
   bool HoverShown() const { return bar_->HoverWindow() && bar_->HoverWindow()->isVisible(); }
   // Waits until the pop-up shows a picture the worker made.
   bool WaitForPicture() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      QCoreApplication::processEvents();
-      if (bar_->HoverWindow()->Picture()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    return QTest::qWaitFor([this] { return bar_->HoverWindow()->Picture() != nullptr; }, kWaitCapMs);
   }
 };
 

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QTest>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "platform/text/Utf.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedPickers.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -112,16 +114,6 @@ class SeekBarStillsTest : public SeekBarFixture {
     }
     return all;
   }
-  template <typename Done>
-  bool WaitFor(Done done, std::chrono::seconds cap = std::chrono::seconds(30)) {
-    const auto deadline = std::chrono::steady_clock::now() + cap;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      QCoreApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  }
   // A user marker whose still file is missing, as the user marker file of
   // another machine leaves them.
   void AddMissingStill(INT track, INT frame, const fs::path& path, INT detail) {
@@ -136,7 +128,7 @@ class SeekBarStillsTest : public SeekBarFixture {
 TEST_F(SeekBarStillsTest, EditedFramesGetTheirThumbnailsOnceWhileThePlayerDoesNotPlay) {
   bar_->SetCursorPosition(500);
   ASSERT_EQ(bar_->SetInAtCursor(), S_OK);
-  ASSERT_TRUE(WaitFor([&] { return MainMessages(WM_INOUT_THUMBNAIL_WRITTEN).size() == 2; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return MainMessages(WM_INOUT_THUMBNAIL_WRITTEN).size() == 2; }, kWaitCapMs));
   EXPECT_EQ(MainMessages(WM_INOUT_THUMBNAIL_WRITTEN), (std::vector<WPARAM>{0, 0}));
   for (const INT frame : {500, 2999}) {
     const fs::path jpeg = ThumbnailPath(0, frame);
@@ -153,7 +145,7 @@ TEST_F(SeekBarStillsTest, EditedFramesGetTheirThumbnailsOnceWhileThePlayerDoesNo
   ASSERT_EQ(bar_->RequestAllInOutThumbnails(), S_OK);
   bar_->SetCursorPosition(700);
   ASSERT_EQ(bar_->DivideAtCursor(), S_OK);
-  ASSERT_TRUE(WaitFor([&] { return MainMessages(WM_INOUT_THUMBNAIL_WRITTEN).size() == 3; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return MainMessages(WM_INOUT_THUMBNAIL_WRITTEN).size() == 3; }, kWaitCapMs));
   EXPECT_TRUE(fs::exists(ThumbnailPath(0, 700)));
 
   // While the player plays the worker waits.
@@ -164,7 +156,7 @@ TEST_F(SeekBarStillsTest, EditedFramesGetTheirThumbnailsOnceWhileThePlayerDoesNo
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(fs::exists(ThumbnailPath(0, 800)));
   player_->playState = PlayState_Paused;
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(ThumbnailPath(0, 800)); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(ThumbnailPath(0, 800)); }, kWaitCapMs));
 }
 
 TEST_F(SeekBarStillsTest, AllThumbnailsAreAskedForInEveryPresetOnlyWhenTheEditionHasPresets) {
@@ -175,12 +167,14 @@ TEST_F(SeekBarStillsTest, AllThumbnailsAreAskedForInEveryPresetOnlyWhenTheEditio
   // An edit queued after it: once its pictures are there, the request's jobs ran.
   bar_->SetCursorPosition(500);
   ASSERT_EQ(bar_->SetInAtCursor(), S_OK);
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(ThumbnailPath(0, 500)) && fs::exists(ThumbnailPath(0, 2999)); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(ThumbnailPath(0, 500)) && fs::exists(ThumbnailPath(0, 2999)); },
+                              kWaitCapMs));
   EXPECT_FALSE(fs::exists(ThumbnailPath(0, 100)));
   product_->playerFeatures.insert(kSeekBarFeatureInOutPresets);
   ASSERT_EQ(bar_->RequestAllInOutThumbnails(), S_OK);
   EXPECT_EQ(model_->GetCurrentPreset(), 0);
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(ThumbnailPath(0, 100)) && fs::exists(ThumbnailPath(0, 200)); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(ThumbnailPath(0, 100)) && fs::exists(ThumbnailPath(0, 200)); },
+                              kWaitCapMs));
 }
 
 TEST_F(SeekBarStillsTest, ClosingTheBarClearsOldInOutThumbnails) {
@@ -410,7 +404,8 @@ TEST_F(SeekBarStillsTest, AnInOutFileChosenByTheUserReplacesTheRangesAndQueuesTh
   const auto changed = MainMessages(WM_INOUT_CHANGED);
   ASSERT_FALSE(changed.empty());
   EXPECT_EQ(changed.back(), 0u);
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(ThumbnailPath(1, 1100)) && fs::exists(ThumbnailPath(1, 1300)); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(ThumbnailPath(1, 1100)) && fs::exists(ThumbnailPath(1, 1300)); },
+                              kWaitCapMs));
 }
 
 TEST_F(SeekBarStillsTest, MissingMarkerStillsAreMadeAgainInsideTheStillFolderOnly) {
@@ -436,7 +431,7 @@ TEST_F(SeekBarStillsTest, MissingMarkerStillsAreMadeAgainInsideTheStillFolderOnl
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(fs::exists(track));
   player_->playState = PlayState_Paused;
-  ASSERT_TRUE(WaitFor([&] { return MainMessages(WM_MARKER_LIST_CHANGED).size() == 2; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return MainMessages(WM_MARKER_LIST_CHANGED).size() == 2; }, kWaitCapMs));
   EXPECT_EQ(MainMessages(WM_MARKER_LIST_CHANGED), (std::vector<WPARAM>{0, 0}));
   EXPECT_EQ(ProbeImage(track).codec, "mjpeg");
   EXPECT_EQ(ProbeImage(composed).width, 320);
@@ -478,8 +473,8 @@ TEST_F(SeekBarStillsTest, AStillMadeAgainReleasesTheThumbnailsOfTheMarkersShowin
   ASSERT_EQ(all.size(), 4u);
   player_->playState = PlayState_Paused;
   ASSERT_EQ(bar_->StartUserMarkerStillThread(), S_OK);
-  ASSERT_TRUE(WaitFor([&] { return MainMessages(WM_MARKER_LIST_CHANGED).size() == 1; }));
-  ASSERT_TRUE(WaitFor([&] { return log_->Mentions(L"frame index is greater than total frame"); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return MainMessages(WM_MARKER_LIST_CHANGED).size() == 1; }, kWaitCapMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return log_->Mentions(L"frame index is greater than total frame"); }, kWaitCapMs));
   bar_->StopUserMarkerStillThread();
   ASSERT_TRUE(fs::exists(remade));
   for (const JOV_UI_STATE_MARKER_INFO_PTR& marker : all) {

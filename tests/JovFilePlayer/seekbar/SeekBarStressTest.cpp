@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QImageReader>
+#include <QTest>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "platform/text/Path.h"
 #include "platform/ui/MessageBridge.h"
 #include "support/StressRounds.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -56,12 +58,8 @@ TEST_F(SeekBarStressTest, WorkersStoppedWhileTheyWriteLeaveWholeFilesAndPostNoth
           if (mainMessages_[i].message == message && mainMessages_[i].wParam == 0) return true;
         return false;
       };
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while ((!posted(WM_INOUT_THUMBNAIL_WRITTEN) || !posted(WM_MARKER_LIST_CHANGED)) &&
-             std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        QCoreApplication::processEvents();
-      }
+      static_cast<void>(QTest::qWaitFor(
+          [&] { return posted(WM_INOUT_THUMBNAIL_WRITTEN) && posted(WM_MARKER_LIST_CHANGED); }, kWaitCapMs));
     } else {
       std::this_thread::sleep_for(std::chrono::microseconds((round % 7) * 500));
     }

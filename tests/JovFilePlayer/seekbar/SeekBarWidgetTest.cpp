@@ -25,6 +25,7 @@
 #include "platform/ui/InputMessage.h"
 #include "platform/ui/MessageBridge.h"
 #include "support/Screenshot.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -139,12 +140,8 @@ TEST_F(SeekBarWidgetTest, HeadAndTailThumbnailsSitInsideTheirFilesAndMissingOnes
   AddFile(0, 0, 1000);
   AddFile(0, 1200, 2500, 1.0, false);
   Open(1000);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   std::shared_ptr<QImage> picture;
-  while (files_->GetHeadTailThumbnail(0, 0, 0, picture) != S_OK) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  ASSERT_TRUE(WaitFor([&] { return files_->GetHeadTailThumbnail(0, 0, 0, picture) == S_OK; }));
   QCoreApplication::processEvents();
   const QImage shown = Grab();
   SaveScreenshot(*bar_);

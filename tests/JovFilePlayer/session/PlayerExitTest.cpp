@@ -19,14 +19,13 @@
 
 #include "PlayerMedia.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 extern char** environ;
 
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr auto kWaitCap = 90s;
 
 std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream file(path);
@@ -72,23 +71,17 @@ class PlayerExitTest : public testing::TestWithParam<int> {
     return spawned == 0;
   }
 
+  // False when the player ended, or never played.
   bool WaitUntilPlaying() const {
-    for (const auto end = std::chrono::steady_clock::now() + kWaitCap; std::chrono::steady_clock::now() < end;) {
-      if (std::filesystem::exists(folder_.Path() / "playing")) return true;
-      if (waitpid(pid_, nullptr, WNOHANG) != 0) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
+    const auto playing = [this] { return std::filesystem::exists(folder_.Path() / "playing"); };
+    WaitFor([&] { return playing() || waitpid(pid_, nullptr, WNOHANG) != 0; });
+    return playing();
   }
 
   // The exit status, or -1 when the process did not end in time or was killed.
   int Wait() {
-    const auto end = std::chrono::steady_clock::now() + kWaitCap;
     int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > end) return -1;
-      std::this_thread::sleep_for(20ms);
-    }
+    if (!WaitFor([&] { return waitpid(pid_, &status, WNOHANG) != 0; })) return -1;
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }

@@ -27,6 +27,7 @@
 #include "support/Screenshot.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedModalRunner.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -113,9 +114,7 @@ TEST_F(PlayerSessionTest, AClipFromTheBrowserOpensPlaysOnAKeyAndCloses) {
   };
   const auto secondsShown = [&] { return seconds(1); };
   const auto totalSeconds = [&] { return seconds(3); };
-  for (const auto deadline = std::chrono::steady_clock::now() + 30s;
-       totalSeconds() <= 0 && std::chrono::steady_clock::now() < deadline;)
-    QTest::qWait(10);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return totalSeconds() > 0; }, kWaitCapMs));
   ASSERT_EQ(totalSeconds(), 5) << shown->accessibleDescription().toStdString();
   EXPECT_EQ(frame->windowTitle(), QStringLiteral("Endoscopy 12 - Test Product"));
   // Paused on open: nothing moves until the user asks.

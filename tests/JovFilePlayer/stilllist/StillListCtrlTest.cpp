@@ -26,6 +26,7 @@
 #include "platform/ui/Services.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedModalRunner.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -52,9 +53,7 @@ class StillListCtrlTest : public StillListFixture {
 
   // Until the worker's pass is over and its notices were taken.
   void SettleThumbnails() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (list_->Model()->WorkerRunning() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitFor([this] { return !list_->Model()->WorkerRunning(); });
     QCoreApplication::processEvents();
     list_->viewport()->repaint();
   }

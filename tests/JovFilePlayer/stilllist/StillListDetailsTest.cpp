@@ -18,6 +18,7 @@
 #include "StillListFixture.h"
 #include "support/RunProgram.h"
 #include "support/Screenshot.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -47,9 +48,7 @@ class StillListDetailsTest : public StillListFixture {
   }
 
   void SettleThumbnails() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (list_->Model()->WorkerRunning() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitFor([this] { return !list_->Model()->WorkerRunning(); });
     QCoreApplication::processEvents();
   }
 

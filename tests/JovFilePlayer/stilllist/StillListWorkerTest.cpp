@@ -12,15 +12,13 @@
 #include "JovFilePlayer/stilllist/CStillListThumbnailWorker.h"
 #include "StillListFixture.h"
 #include "platform/text/Path.h"
+#include "support/WaitFor.h"
 
 namespace {
 
 template <typename Worker>
 void WaitForPass(const Worker& worker) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (worker.Running() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  ASSERT_FALSE(worker.Running());
+  ASSERT_TRUE(WaitFor([&] { return !worker.Running(); }));
 }
 
 class StillListWorkerTest : public StillListFixture {

@@ -23,6 +23,7 @@
 #include "platform/ui/MessageBridge.h"
 #include "support/FakeTimeLinePlayer.h"
 #include "support/Screenshot.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -293,9 +294,7 @@ TEST_F(TabStillTest, Screenshot) {
   parent_->resize(360, 420);
   tab_->resize(360, 420);
   tab_->LayoutControls();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (tab_->List()->Model()->WorkerRunning() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  WaitFor([this] { return !tab_->List()->Model()->WorkerRunning(); });
   QCoreApplication::processEvents();
   EXPECT_EQ(tab_->List()->Model()->rowCount(), 3);
   EXPECT_EQ(CutControls(*parent_), std::vector<std::string>{});

@@ -24,6 +24,7 @@
 #include "support/ScriptedModalRunner.h"
 #include "support/StressRounds.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -66,9 +67,7 @@ class UploadSupport : public testing::Test {
   }
   // Waits until no child of the test is left to reap.
   bool AllReaped() {
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (HasUnreapedChild() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
-    return !HasUnreapedChild();
+    return WaitFor([] { return !HasUnreapedChild(); });
   }
 
   TemporaryFolder folder_;
@@ -141,8 +140,7 @@ TEST_F(UploadSupport, AProgramOutlastingTheWaitRunsOnAndIsReapedWhenItEnds) {
   std::ifstream(pid) >> program;
   ASSERT_GT(program, 0);
   EXPECT_TRUE(Running(program)) << "left running after the wait";
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  while (Running(program) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+  WaitFor([&] { return !Running(program); });
   EXPECT_FALSE(Running(program)) << "reaped once it ended, no zombie left";
   EXPECT_TRUE(AllReaped());
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/MessageBox.h"
 #include "support/MessageRecorder.h"
 #include "support/Screenshot.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ TEST_F(CTimeCodeEditTest, ReturnNormalisesThroughTheFrameCountAndTellsTheParent)
     EXPECT_TRUE(edit_->IsFormatted());
     EXPECT_EQ(edit_->cursorPosition(), edit_->text().size());
   }
-  EXPECT_TRUE(QTest::qWaitFor([&] { return messages_.size() >= std::size(cases); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return messages_.size() >= std::size(cases); }, kWaitCapMs));
   ASSERT_FALSE(messages_.empty());
   EXPECT_EQ(messages_.back().message, WM_COMMAND);
   EXPECT_EQ(messages_.back().wParam, static_cast<WPARAM>(IDOK));

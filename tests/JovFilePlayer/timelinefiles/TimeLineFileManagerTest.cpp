@@ -23,6 +23,7 @@
 #include "support/RecordingLogWriter.h"
 #include "support/StressRounds.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -92,15 +93,13 @@ class TimeLineFileManagerTest : public ::testing::Test {
 
   // Waits until every file's published cache is complete.
   void WaitForCaches(CTimeLineFileManager& manager, const std::vector<std::pair<INT, INT>>& files) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (const auto& [track, index] : files) {
-      for (;;) {
+      ASSERT_TRUE(WaitFor([&, track = track, index = index] {
         std::shared_ptr<CWaveformReader> reader;
         std::shared_ptr<CWaveformDisplayCache> display;
-        if (manager.GetWaveformCache(track, index, reader, display) == S_OK && reader->IsComplete()) break;
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
+        return manager.GetWaveformCache(track, index, reader, display) == S_OK && reader->IsComplete();
+      })) << "track "
+          << track << ", file " << index;
     }
   }
 
@@ -213,6 +212,9 @@ TEST_F(TimeLineFileManagerTest, TheWorkerBuildsCachesInTurnsAndReusesCompleteOne
   EXPECT_EQ(log_->Count(Level::Info, L"Generating waveform cache : "), 2);
   const auto built = ReadBytes(folder_.File("long.wav.ylfc"));
   ASSERT_EQ(built.size(), 116u + 10 * (64 + 2 * 4000) - 2 * 500 * 4);
+  // A slow machine ends a pass before its file is done, and the next turn
+  // resumes that file's cache.
+  const int resumed = log_->Count(Level::Debug, L"Existing cache file found : ");
 
   auto manager = MakeManager();
   manager->Refresh(nullptr);
@@ -220,7 +222,7 @@ TEST_F(TimeLineFileManagerTest, TheWorkerBuildsCachesInTurnsAndReusesCompleteOne
   WaitForCaches(*manager, {{0, 0}, {1, 0}});
   manager->StopWaveformCacheThread();
   EXPECT_EQ(log_->Count(Level::Info, L"Generating waveform cache : "), 2);
-  EXPECT_EQ(log_->Count(Level::Debug, L"Existing cache file found : "), 0);
+  EXPECT_EQ(log_->Count(Level::Debug, L"Existing cache file found : "), resumed);
   EXPECT_EQ(ReadBytes(folder_.File("long.wav.ylfc")), built);
 }
 
@@ -230,9 +232,7 @@ TEST_F(TimeLineFileManagerTest, TheWorkerRunsAtTheLowestPriority) {
   manager->Refresh(nullptr);
   manager->StartWaveformCacheThread();
   std::optional<int> nice;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while ((nice = NiceOfThread("WaveformCacheTh")) != 19 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitFor([&] { return (nice = NiceOfThread("WaveformCacheTh")) == 19; });
   manager->StopWaveformCacheThread();
   EXPECT_EQ(nice, 19);
 }

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QTest>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "support/RunProgram.h"
 #include "support/StressRounds.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -85,11 +87,7 @@ class TimelineThumbnailTest : public ::testing::Test {
   void RunWorker(CTimeLineFileManager& manager, std::size_t expectedNotices) {
     manager.StartHeadTailThumbnailThread();
     if (expectedNotices == 0) std::this_thread::sleep_for(std::chrono::seconds(1));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Notices() < expectedNotices && std::chrono::steady_clock::now() < deadline) {
-      QCoreApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Notices() >= expectedNotices; }, kWaitCapMs));
     manager.StopHeadTailThumbnailThread();
     QCoreApplication::processEvents();
   }
@@ -208,11 +206,7 @@ TEST_F(TimelineThumbnailTest, NothingIsDecodedWhilePlaying) {
   EXPECT_TRUE(player_->AskedFrames().empty());
   EXPECT_TRUE(Jpegs().empty());
   player_->playState = PlayState_Paused;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (Notices() < 1 && std::chrono::steady_clock::now() < deadline) {
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Notices() >= 1; }, kWaitCapMs));
   manager->StopHeadTailThumbnailThread();
   EXPECT_EQ(Notices(), 1u);
   EXPECT_EQ(Jpegs().size(), 2u);

@@ -20,6 +20,7 @@
 #include "support/Screenshot.h"
 #include "support/StressRounds.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -42,14 +43,12 @@ class CTimeLineThumbnailWndTest : public ::testing::Test {
   }
   // Waits until the window shows a picture from frame.
   static bool WaitForPicture(CTimeLineThumbnailWnd& window, INT frame) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      QCoreApplication::processEvents();
-      const std::shared_ptr<const QImage> picture = window.Picture();
-      if (picture && CentreRed(*picture) == (frame * 16 & 0xFF)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    return QTest::qWaitFor(
+        [&] {
+          const std::shared_ptr<const QImage> picture = window.Picture();
+          return picture && CentreRed(*picture) == (frame * 16 & 0xFF);
+        },
+        kWaitCapMs);
   }
 
   ScopedServices services_;
@@ -84,8 +83,7 @@ TEST_F(CTimeLineThumbnailWndTest, TheSameFrameAgainWakesNothingUntilTheSeekBarFo
 
   window.ClearPendingFrame();
   window.ShowAt(QPoint(410, 300), 1, 5, CodeOf(5));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (player_->picturesMade.load() < 2 && std::chrono::steady_clock::now() < deadline) QTest::qWait(5);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return player_->picturesMade.load() >= 2; }, kWaitCapMs));
   EXPECT_EQ(player_->picturesMade.load(), 2);
 }
 
@@ -132,8 +130,7 @@ TEST_F(CTimeLineThumbnailWndTest, RebindingJoinsTheWorkerSoNoPictureOfTheOldPlay
     if (round % 4 == 3) {
       // Every fourth round lets its picture show, however slow the machine,
       // so that the colour check below surely runs.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (!window.Picture() && std::chrono::steady_clock::now() < deadline) QTest::qWait(2);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return window.Picture() != nullptr; }, kWaitCapMs));
     } else {
       std::this_thread::sleep_for(std::chrono::microseconds(500 * (round % 4)));
       QCoreApplication::processEvents();

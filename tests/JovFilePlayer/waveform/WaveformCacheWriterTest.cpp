@@ -18,6 +18,7 @@
 #include "support/FakeTimeLinePlayer.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -312,9 +313,7 @@ TEST_F(WaveformCacheWriterTest, AMovieAnotherProgramWritesIsGrowingAndRegrowDrop
     if (fd < 0 || write(fd, longPcm.data() + head.size(), longPcm.size() - head.size()) < 0) _exit(1);
     for (;;) pause();
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::filesystem::file_size(moviePath) < longPcm.size() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  WaitFor([&] { return std::filesystem::file_size(moviePath) >= longPcm.size(); });
   ASSERT_EQ(std::filesystem::file_size(moviePath), longPcm.size());
 
   auto longReader = MakeReader(44100, 16, 2, longPcm);

@@ -12,6 +12,7 @@
 #include "support/MessageRecorder.h"
 #include "support/StressRounds.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -151,9 +152,7 @@ TEST_F(WaveformResamplerTest, RenderedViewsAreNotQueuedAgainAndTheNewestRequestW
   EXPECT_EQ(resampler.Request(MakeItem(1000)), 0);
   EXPECT_EQ(resampler.Request(MakeItem(1500)), 0);  // replaces the waiting one
   resampler.Start(nullptr);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (resampler.Request(MakeItem(1500)) == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WaitFor([&] { return resampler.Request(MakeItem(1500)) != 0; });
   resampler.Stop();
   EXPECT_EQ(resampler.Request(MakeItem(1500)), 1);
   EXPECT_EQ(resampler.Request(MakeItem(1000)), 0);

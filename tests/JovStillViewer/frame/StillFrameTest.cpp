@@ -22,6 +22,7 @@
 #include "platform/ui/MainWindow.h"
 #include "support/MessageRecorder.h"
 #include "support/Screenshot.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ TEST_F(StillFrameTest, ADoubleClickEntersFullScreenWhereTheCursorHidesAfterThree
   ASSERT_TRUE(frame->InFullScreen());
   CStillFullScreenWnd* popup = frame->FullScreenWindow();
   EXPECT_FALSE(popup->CursorHidden());
-  EXPECT_TRUE(QTest::qWaitFor([popup] { return popup->CursorHidden(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([popup] { return popup->CursorHidden(); }, kWaitCapMs));
   QMouseEvent move(QEvent::MouseMove, QPointF(300, 300), QPointF(popup->mapToGlobal(QPoint(300, 300))), Qt::NoButton,
                    Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(frame->View()->viewport(), &move);

@@ -10,6 +10,7 @@
 
 #include "RovaPlayer/audio/CDSoundPlayer.h"
 #include "platform/com/ComPtr.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ TEST_F(DSoundPlayerTest, ReleasingAPlayingPlayerWithQueuedFramesStopsAtOnce) {
     player->Release();
     released.set_value();
   }).detach();
-  if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+  if (done.wait_for(kWaitCap) != std::future_status::ready) {
     ADD_FAILURE() << "the last Release waits for a queue nothing drains";
     std::abort();
   }

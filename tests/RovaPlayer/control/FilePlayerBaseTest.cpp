@@ -10,6 +10,7 @@
 
 #include "../playback/PlaybackEngineFixture.h"
 #include "RovaPlayer/control/CFilePlayerBase.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -126,10 +127,10 @@ class FilePlayerBaseTest : public ::testing::Test {
     std::lock_guard hold(lock_);
     return notes_;
   }
-  // Waits until the code has arrived count times; false after 10 s.
-  bool WaitFor(UINT code, size_t count = 1) {
+  // Waits until the code has arrived count times.
+  bool WaitForCode(UINT code, size_t count = 1) {
     std::unique_lock hold(lock_);
-    return changed_.wait_for(hold, 10s, [&] {
+    return changed_.wait_for(hold, kWaitCap, [&] {
       return static_cast<size_t>(std::count_if(notes_.begin(), notes_.end(),
                                                [code](const Notification& n) { return n.code == code; })) >= count;
     });
@@ -180,8 +181,8 @@ TEST_F(FilePlayerBaseTest, RangeModePlaysThePairsAndPausesAtTheLastOut) {
   ASSERT_EQ(player->AddInOut(10, 20), S_OK);
   ASSERT_EQ(player->AddInOut(40, 50), S_OK);
   ASSERT_EQ(player->Play(5), S_OK);
-  ASSERT_TRUE(WaitFor(PlayerNotify_OutReached));
-  ASSERT_TRUE(WaitFor(PlayerNotify_Paused));
+  ASSERT_TRUE(WaitForCode(PlayerNotify_OutReached));
+  ASSERT_TRUE(WaitForCode(PlayerNotify_Paused));
   EXPECT_EQ(player->GetPlayState(), PlayState_Paused);
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(Shown(), Joined(Frames(10, 20), Frames(40, 50)));
@@ -195,8 +196,7 @@ TEST_F(FilePlayerBaseTest, RangeModeWithLoopGoesOnAtTheFirstIn) {
   ASSERT_EQ(player->AddInOut(40, 50), S_OK);
   player->SetMode(PlayerMode_Loop);
   ASSERT_EQ(player->Play(5), S_OK);
-  const auto start = std::chrono::steady_clock::now();
-  while (Shown().size() < 25 && std::chrono::steady_clock::now() - start < 10s) std::this_thread::sleep_for(5ms);
+  WaitFor([&] { return Shown().size() >= 25; });
   const std::vector<UINT64> shown = Shown();
   ASSERT_GE(shown.size(), 25u);
   EXPECT_EQ(std::vector<UINT64>(shown.begin(), shown.begin() + 25),
@@ -209,8 +209,8 @@ TEST_F(FilePlayerBaseTest, SegmentModePlaysThePairsInListOrderAndPausesOnTheLast
   ASSERT_EQ(player->AddInOut(10, 20), S_OK);
   player->SetMode(PlayerMode_SegmentPlay);
   ASSERT_EQ(player->Play(5), S_OK);
-  ASSERT_TRUE(WaitFor(PlayerNotify_OutReached));
-  ASSERT_TRUE(WaitFor(PlayerNotify_Paused));
+  ASSERT_TRUE(WaitForCode(PlayerNotify_OutReached));
+  ASSERT_TRUE(WaitForCode(PlayerNotify_Paused));
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(Shown(), Joined(Frames(40, 50), Frames(10, 20)));
   INT frame = 0;
@@ -225,8 +225,8 @@ TEST_F(FilePlayerBaseTest, SegmentModeAtTwiceTheSpeedStartsEachSegmentAtItsInAnd
   ASSERT_EQ(player->SetPlaySpeed(200), S_OK);
   ASSERT_EQ(player->Play(5), S_OK);
   // Step 32 passes over frame 19: the last step stops on it.
-  ASSERT_TRUE(WaitFor(PlayerNotify_OutReached));
-  ASSERT_TRUE(WaitFor(PlayerNotify_Paused));
+  ASSERT_TRUE(WaitForCode(PlayerNotify_OutReached));
+  ASSERT_TRUE(WaitForCode(PlayerNotify_Paused));
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(Shown(), Joined(Joined(Frames(40, 51, 2), Frames(10, 20, 2)), {19}));
 }
@@ -240,8 +240,8 @@ TEST_F(FilePlayerBaseTest, SegmentModeBackwardEndsAtTheFirstSegmentsIn) {
   player->SetMode(PlayerMode_SegmentPlay);
   ASSERT_EQ(player->SetPlaySpeed(2), S_OK);
   ASSERT_EQ(player->Play(5), S_OK);
-  ASSERT_TRUE(WaitFor(PlayerNotify_InReached));
-  ASSERT_TRUE(WaitFor(PlayerNotify_Paused));
+  ASSERT_TRUE(WaitForCode(PlayerNotify_InReached));
+  ASSERT_TRUE(WaitForCode(PlayerNotify_Paused));
   std::this_thread::sleep_for(100ms);
   std::vector<UINT64> expected;
   for (UINT64 f = 49; f >= 40; --f) expected.push_back(f);
@@ -256,8 +256,8 @@ TEST_F(FilePlayerBaseTest, SegmentModeBackwardAtTwiceTheSpeedEndsOnTheFirstIn) {
   ASSERT_EQ(player->SetPlaySpeed(400), S_OK);
   ASSERT_EQ(player->Play(5), S_OK);
   // Step -32 passes over frame 10: the last step stops on it.
-  ASSERT_TRUE(WaitFor(PlayerNotify_InReached));
-  ASSERT_TRUE(WaitFor(PlayerNotify_Paused));
+  ASSERT_TRUE(WaitForCode(PlayerNotify_InReached));
+  ASSERT_TRUE(WaitForCode(PlayerNotify_Paused));
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(Shown(), (std::vector<UINT64>{50, 48, 46, 44, 42, 40, 19, 17, 15, 13, 11, 10}));
 }
@@ -266,8 +266,8 @@ TEST_F(FilePlayerBaseTest, BackwardPlayRunsToTheStartBeforeItPauses) {
   ASSERT_EQ(player->SetCurrentFrame(12, 0x2), S_OK);
   ASSERT_EQ(player->SetPlaySpeed(2), S_OK);
   ASSERT_EQ(player->Play(5), S_OK);
-  ASSERT_TRUE(WaitFor(PlayerNotify_StartReached));
-  ASSERT_TRUE(WaitFor(PlayerNotify_Paused));
+  ASSERT_TRUE(WaitForCode(PlayerNotify_StartReached));
+  ASSERT_TRUE(WaitForCode(PlayerNotify_Paused));
   std::this_thread::sleep_for(100ms);
   std::vector<UINT64> expected;
   for (UINT64 f = 12; f + 1 >= 1; --f) expected.push_back(f);
@@ -303,7 +303,7 @@ TEST_F(FilePlayerBaseTest, StopReturnsToFrameZeroAtNormalSpeed) {
   INT code = 0;
   ASSERT_EQ(player->GetPlaySpeed(&code), S_OK);
   EXPECT_EQ(code, 1);
-  EXPECT_TRUE(WaitFor(PlayerNotify_Stopped));
+  EXPECT_TRUE(WaitForCode(PlayerNotify_Stopped));
 }
 
 TEST_F(FilePlayerBaseTest, ASeekIsReportedOnceItsFrameIsOnScreenUnlessAskedNotTo) {
@@ -311,7 +311,7 @@ TEST_F(FilePlayerBaseTest, ASeekIsReportedOnceItsFrameIsOnScreenUnlessAskedNotTo
   ASSERT_EQ(player->PlayPause(1), S_OK);
   ASSERT_EQ(player->SetCurrentFrame(25, 0x2), S_OK);
   ASSERT_EQ(player->SetCurrentFrame(60, 0), S_OK);
-  ASSERT_TRUE(WaitFor(PlayerNotify_PositionChanged));
+  ASSERT_TRUE(WaitForCode(PlayerNotify_PositionChanged));
   INT frame = 0;
   ASSERT_EQ(player->GetCurrentFrame(&frame), S_OK);
   EXPECT_EQ(frame, 60);
@@ -329,17 +329,11 @@ TEST_F(FilePlayerBaseTest, ASeekRightAfterAPauseShowsItsFrame) {
   for (const INT target : {70, 20, 55, 5, 90, 35, 80, 10, 60, 45}) {
     const size_t drawn = preview->DrawnCount();
     ASSERT_EQ(player->Play(5), S_FALSE) << "resumes";
-    for (const auto start = std::chrono::steady_clock::now();
-         preview->DrawnCount() < drawn + 3 && std::chrono::steady_clock::now() - start < 10s;)
-      std::this_thread::sleep_for(1ms);
+    WaitFor([&] { return preview->DrawnCount() >= drawn + 3; });
     ASSERT_EQ(player->PlayPause(0), S_OK);
     ASSERT_EQ(player->SetCurrentFrame(target, 0), S_OK);
     INT frame = -1;
-    for (const auto start = std::chrono::steady_clock::now();
-         frame != target && std::chrono::steady_clock::now() - start < 10s;) {
-      ASSERT_EQ(player->GetCurrentFrame(&frame), S_OK);
-      std::this_thread::sleep_for(1ms);
-    }
+    WaitFor([&] { return player->GetCurrentFrame(&frame) == S_OK && frame == target; });
     EXPECT_EQ(frame, target);
     EXPECT_EQ(player->GetPlayState(), PlayState_Paused);
   }
@@ -351,8 +345,8 @@ TEST_F(FilePlayerBaseTest, ASeekRightAfterAPauseShowsItsFrame) {
 TEST_F(FilePlayerBaseTest, AnUnreadablePictureIsReportedAndTheLastOneStays) {
   player->MakeUnreadableFrom(40);
   ASSERT_EQ(player->Play(5), S_OK);
-  ASSERT_TRUE(WaitFor(PlayerNotify_ReadFailed));
-  ASSERT_TRUE(WaitFor(PlayerNotify_Paused));
+  ASSERT_TRUE(WaitForCode(PlayerNotify_ReadFailed));
+  ASSERT_TRUE(WaitForCode(PlayerNotify_Paused));
   EXPECT_EQ(player->GetPlayState(), PlayState_Paused);
   INT frame = -1;
   ASSERT_EQ(player->GetCurrentFrame(&frame), S_OK);
@@ -364,12 +358,12 @@ TEST_F(FilePlayerBaseTest, AnUnreadablePictureIsReportedAndTheLastOneStays) {
   EXPECT_LT(*std::max_element(shown.begin(), shown.end()), 40u);
 
   ASSERT_EQ(player->SetCurrentFrame(70, 0), S_OK);
-  ASSERT_TRUE(WaitFor(PlayerNotify_ReadFailed, 2));
+  ASSERT_TRUE(WaitForCode(PlayerNotify_ReadFailed, 2));
   INT after = -1;
   ASSERT_EQ(player->GetCurrentFrame(&after), S_OK);
   EXPECT_EQ(after, frame);
   ASSERT_EQ(player->SetCurrentFrame(20, 0), S_OK);
-  ASSERT_TRUE(WaitFor(PlayerNotify_PositionChanged));
+  ASSERT_TRUE(WaitForCode(PlayerNotify_PositionChanged));
   ASSERT_EQ(player->GetCurrentFrame(&after), S_OK);
   EXPECT_EQ(after, 20);
   std::vector<INT64> reported;
@@ -394,7 +388,7 @@ TEST_F(FilePlayerBaseTest, TheMeterGivesTheLevelOfTheFrameOnScreenAndFallsIdleWh
       std::this_thread::sleep_for(1ms);
     ASSERT_GT(player->SilentBlocks().size(), blocks);
     ASSERT_EQ(player->SetCurrentFrame(10, 0), S_OK);
-    ASSERT_TRUE(WaitFor(PlayerNotify_PositionChanged, keepHistory ? 2 : 1));
+    ASSERT_TRUE(WaitForCode(PlayerNotify_PositionChanged, keepHistory ? 2 : 1));
     // The level the frame itself measures for frame 10's tone.
     ComPtr<IRovaAudioInfo> format;
     ASSERT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "PlaybackEngineFixture.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -341,7 +342,7 @@ TEST_F(PlaybackEngineTest, AResetDuringACommitLeavesNoSoundOfTheFlushedFrame) {
   });
   {
     std::unique_lock hold(lock);
-    ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(30), [&] { return soundLockHeld; }));
+    ASSERT_TRUE(changed.wait_for(hold, kWaitCap, [&] { return soundLockHeld; }));
   }
   std::thread producer([&] { EXPECT_EQ(engine->Commit(), S_OK); });
   std::thread watcher([&] {

@@ -19,6 +19,7 @@
 #include "support/FfmpegReference.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -96,16 +97,14 @@ TEST_F(TimeLinePlayerPreviewTest, ThePreviewPlaysSeeksAndCloses) {
   EXPECT_EQ(state, PlayState_Stopped);
 
   ASSERT_EQ(player->Play(), S_OK);
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (Frame(player.Get()) < 10 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  WaitFor([&] { return Frame(player.Get()) >= 10; });
   EXPECT_GE(Frame(player.Get()), 10);
   ASSERT_EQ(player->GetPlayState(&state), S_OK);
   EXPECT_EQ(state, PlayState_Playing);
 
   // A seek back while playing goes on from the frame asked for.
   ASSERT_EQ(player->SetCurrentFrame(2, 0), S_OK);
-  const auto seekDeadline = std::chrono::steady_clock::now() + 5s;
-  while (Frame(player.Get()) >= 10 && std::chrono::steady_clock::now() < seekDeadline) std::this_thread::sleep_for(1ms);
+  WaitFor([&] { return Frame(player.Get()) < 10; });
   EXPECT_LT(Frame(player.Get()), 10);
 
   EXPECT_EQ(player->Close(), S_OK);
@@ -138,23 +137,20 @@ TEST_F(TimeLinePlayerPreviewTest, AFileCutShortWhilePlayingIsReportedAndTheLastP
     }
     bool WaitFor(size_t count) {
       std::unique_lock hold(lock);
-      return changed.wait_for(hold, 20s, [&] { return frames.size() >= count; });
+      return changed.wait_for(hold, kWaitCap, [&] { return frames.size() >= count; });
     }
   } failures;
   ASSERT_EQ(player->SetNotifyCallback(&Failures::Record, &failures), S_OK);
   ASSERT_EQ(player->CreatePreview(), S_OK);
   ASSERT_EQ(player->Play(), S_OK);
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (Frame(player.Get()) < 5 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  WaitFor([&] { return Frame(player.Get()) >= 5; });
   ASSERT_GE(Frame(player.Get()), 5);
   ASSERT_EQ(player->PlayPause(0), S_OK);
   // Paused on a frame of its own choosing: the pause's last picture may
   // still come, the one sought lasts.
   constexpr INT shown = 10;
   ASSERT_EQ(player->SetCurrentFrame(shown, 0), S_OK);
-  const auto shownDeadline = std::chrono::steady_clock::now() + 10s;
-  while (Frame(player.Get()) != shown && std::chrono::steady_clock::now() < shownDeadline)
-    std::this_thread::sleep_for(1ms);
+  WaitFor([&] { return Frame(player.Get()) == shown; });
   ASSERT_EQ(Frame(player.Get()), shown);
 
   std::filesystem::resize_file(copy, 0);
@@ -207,7 +203,7 @@ TEST_F(TimeLinePlayerPreviewTest, AGrowingFilePlaysToWhatWasOnDiskAtTheOpen) {
     }
     bool WaitFor(UINT code) {
       std::unique_lock hold(lock);
-      return changed.wait_for(hold, 30s, [&] { return std::find(seen.begin(), seen.end(), code) != seen.end(); });
+      return changed.wait_for(hold, kWaitCap, [&] { return std::find(seen.begin(), seen.end(), code) != seen.end(); });
     }
     bool Saw(UINT code) {
       std::lock_guard hold(lock);

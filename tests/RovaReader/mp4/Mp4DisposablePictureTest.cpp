@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "RovaReader/mp4/DisposablePicture.h"
@@ -94,13 +96,18 @@ TEST(Mp4DisposablePictureTest, OnlyHevcSamplesOfTheHighestSubLayersNonReferenceP
 // An "hvcC" record with the given numTemporalLayers and one array of
 // sequence parameter sets, each given by its sps_max_sub_layers_minus1.
 Units Hvcc(int temporalLayers, std::initializer_list<int> sequenceSubLayersMinus1) {
-  Units record(23, 0);
+  // 23 bytes of configuration, the array's 3 bytes, 6 for each set.
+  Units record(26 + 6 * sequenceSubLayersMinus1.size(), 0);
   record[0] = 1;
   record[21] = static_cast<std::uint8_t>(temporalLayers << 3 | 0x03);
   record[22] = 1;
-  record.insert(record.end(), {0x80 | 33, 0, static_cast<std::uint8_t>(sequenceSubLayersMinus1.size())});
-  for (const int subLayers : sequenceSubLayersMinus1)
-    record.insert(record.end(), {0, 4, 33 << 1, 1, static_cast<std::uint8_t>(subLayers << 1 | 1), 0x01});
+  record[23] = 0x80 | 33;
+  record[25] = static_cast<std::uint8_t>(sequenceSubLayersMinus1.size());
+  auto at = record.begin() + 26;
+  for (const int subLayers : sequenceSubLayersMinus1) {
+    const std::uint8_t set[] = {0, 4, 33 << 1, 1, static_cast<std::uint8_t>(subLayers << 1 | 1), 0x01};
+    at = std::copy(std::begin(set), std::end(set), at);
+  }
   return record;
 }
 

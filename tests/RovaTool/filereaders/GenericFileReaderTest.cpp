@@ -15,6 +15,7 @@
 #include "platform/text/Utf.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST(GenericFileReader, RefusesAFifoWithoutWaitingForAWriter) {
       std::async(std::launch::async, [&] { return reader->Open(platform::Utf8ToWide(fifo).c_str()); });
 
   // An open that waits for a writer is given one, so that the test ends.
-  const bool waited = opened.wait_for(std::chrono::seconds(30)) != std::future_status::ready;
+  const bool waited = opened.wait_for(kWaitCap) != std::future_status::ready;
   if (waited) close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
   EXPECT_FALSE(waited) << "the open waited for a writer";
   EXPECT_EQ(opened.get(), E_FAIL);

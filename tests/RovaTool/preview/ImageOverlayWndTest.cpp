@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QTest>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -15,24 +16,13 @@
 #include "support/RecordingLogger.h"
 #include "support/Screenshot.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
 using platform::ComPtr;
 
 constexpr QRgb kBlack = 0xff000000;
-
-// Pumps the UI thread until done() holds; false after 10 s, which only a
-// hang takes.
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 ComPtr<IRovaVideoInfo> TrackFormat(int width, int height) {
   ComPtr<IRovaVideoInfo> format;
@@ -98,7 +88,8 @@ TEST(ImageOverlayWnd, HalfRedOverBlackForEachFit) {
     Overlaid overlaid = MakeOverlaid();
     const RovaImageOverlayParam param = Param(file, c.fit, 1, 960, 540);
     overlaid.overlay->SetOverlay(&param);
-    EXPECT_TRUE(WaitUntil([&] { return Near(ShownAt(*overlaid.track, c.inside), halfRed); })) << c.fit;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Near(ShownAt(*overlaid.track, c.inside), halfRed); }, kWaitCapMs))
+        << c.fit;
     if (c.outside.x() >= 0) {
       EXPECT_EQ(ShownAt(*overlaid.track, c.outside), kBlack) << c.fit;
     }
@@ -112,13 +103,13 @@ TEST(ImageOverlayWnd, EmptyRequestHidesAndTheSameImageComesBack) {
   Overlaid overlaid = MakeOverlaid();
   const RovaImageOverlayParam param = Param(file, 5);
   overlaid.overlay->SetOverlay(&param);
-  ASSERT_TRUE(WaitUntil([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(0, 255, 0)); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(0, 255, 0)); }, kWaitCapMs));
   overlaid.overlay->SetOverlay(nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return ShownAt(*overlaid.track, {10, 10}) == kBlack; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ShownAt(*overlaid.track, {10, 10}) == kBlack; }, kWaitCapMs));
   // Shown again from the cache: the file is gone.
   std::filesystem::remove(file);
   overlaid.overlay->SetOverlay(&param);
-  EXPECT_TRUE(WaitUntil([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(0, 255, 0)); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(0, 255, 0)); }, kWaitCapMs));
 }
 
 TEST(ImageOverlayWnd, NamesDifferingInCaseAreTwoImages) {
@@ -129,9 +120,9 @@ TEST(ImageOverlayWnd, NamesDifferingInCaseAreTwoImages) {
   const RovaImageOverlayParam first = Param(lower, 5);
   const RovaImageOverlayParam second = Param(upper, 5);
   overlaid.overlay->SetOverlay(&first);
-  ASSERT_TRUE(WaitUntil([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(255, 0, 0)); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(255, 0, 0)); }, kWaitCapMs));
   overlaid.overlay->SetOverlay(&second);
-  EXPECT_TRUE(WaitUntil([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(0, 0, 255)); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(0, 0, 255)); }, kWaitCapMs));
 }
 
 // Disabled, the image stays laid out but transparent, also after a pass
@@ -142,14 +133,18 @@ TEST(ImageOverlayWnd, DisabledOverlayStaysHiddenWhenTheWindowMoves) {
   Overlaid overlaid = MakeOverlaid();
   const RovaImageOverlayParam shown = Param(file, 5);
   overlaid.overlay->SetOverlay(&shown);
-  ASSERT_TRUE(WaitUntil([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(255, 255, 255)); }));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(255, 255, 255));
+      },
+      kWaitCapMs));
   const RovaImageOverlayParam hidden = Param(file, 5, 0);
   overlaid.overlay->SetOverlay(&hidden);
-  ASSERT_TRUE(WaitUntil([&] { return ShownAt(*overlaid.track, {10, 10}) == kBlack; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ShownAt(*overlaid.track, {10, 10}) == kBlack; }, kWaitCapMs));
   overlaid.track->resize(320, 240);
   QCoreApplication::processEvents();
   // The pass for the new size redraws at 320 x 240 and must stay hidden.
-  ASSERT_TRUE(WaitUntil([&] { return overlaid.overlay->Widget()->size() == QSize(320, 240); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return overlaid.overlay->Widget()->size() == QSize(320, 240); }, kWaitCapMs));
   for (int k = 0; k < 50; ++k) {
     QCoreApplication::processEvents();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -170,10 +165,10 @@ TEST(ImageOverlayWnd, UnreadableFilesStayTransparentAreReportedOnceAndTriedAgain
   const RovaImageOverlayParam shown = Param(green, 5);
   for (const auto& file : {missing, fifo, missing}) {
     overlaid.overlay->SetOverlay(&shown);
-    ASSERT_TRUE(WaitUntil([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(0, 255, 0)); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(0, 255, 0)); }, kWaitCapMs));
     const RovaImageOverlayParam unreadable = Param(file, 5);
     overlaid.overlay->SetOverlay(&unreadable);
-    ASSERT_TRUE(WaitUntil([&] { return ShownAt(*overlaid.track, {10, 10}) == kBlack; })) << file;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShownAt(*overlaid.track, {10, 10}) == kBlack; }, kWaitCapMs)) << file;
   }
   int reports = 0;
   for (const auto& line : logger->Lines())
@@ -183,7 +178,7 @@ TEST(ImageOverlayWnd, UnreadableFilesStayTransparentAreReportedOnceAndTriedAgain
   SaveImage(folder, "later.png", QSize(8, 8), QColor(0, 0, 255));
   const RovaImageOverlayParam later = Param(missing, 5);
   overlaid.overlay->SetOverlay(&later);
-  EXPECT_TRUE(WaitUntil([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(0, 0, 255)); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(0, 0, 255)); }, kWaitCapMs));
 }
 
 TEST(ImageOverlayWnd, LetsTheMouseThroughAndCountsLiveWindows) {

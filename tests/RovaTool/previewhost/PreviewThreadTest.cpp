@@ -9,6 +9,7 @@
 
 #include "RovaTool/previewhost/CPreviewThread.h"
 #include "RovaTool/previewhost/PreviewLayout.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -95,9 +96,7 @@ class CheckingTracks {
 void RunUntilShown(CPreviewThread& thread, NumberedSource* source, INT tracks, const std::atomic<INT>& layout,
                    INT tuples) {
   ASSERT_EQ(thread.Start(source, nullptr, tracks, &layout), S_OK);
-  const auto start = std::chrono::steady_clock::now();
-  while (source->shown.load() < tuples && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitFor([&] { return source->shown.load() >= tuples; });
   thread.Stop();
   EXPECT_GE(source->shown.load(), tuples);
 }

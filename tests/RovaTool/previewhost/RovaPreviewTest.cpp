@@ -19,6 +19,7 @@
 #include "support/MessageRecorder.h"
 #include "support/RecordingLogger.h"
 #include "support/Screenshot.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ TEST_F(RovaPreviewTest, LayoutsPlaceTheTrackWindows) {
     }
     const int shown = source->shown;
     ASSERT_EQ(preview->StartThread(), S_OK);
-    while (source->shown < shown + 2) QTest::qWait(5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return source->shown >= shown + 2; }, kWaitCapMs)) << c.name;
     QCoreApplication::processEvents();
 #if !defined(__SANITIZE_THREAD__)
     // For a person to look at; under the thread sanitizer, encoding a picture
@@ -322,7 +323,7 @@ TEST_F(RovaPreviewTest, NoTrackGetsATupleBeforeEveryTrackDrewTheOneBefore) {
   Place(640, 360);
   ASSERT_EQ(preview->SetLayout(ROVA_PREVIEW_LAYOUT_EQUAL_SPLIT), S_OK);
   ASSERT_EQ(preview->StartThread(), S_OK);
-  while (source->shown < 30) QTest::qWait(5);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return source->shown >= 30; }, kWaitCapMs));
   ASSERT_EQ(preview->StopThread(), S_OK);
   EXPECT_EQ(source->ranAhead, 0);
   const int drawn = renderers.Drawn(0);
@@ -335,7 +336,7 @@ TEST_F(RovaPreviewTest, StopThreadLeavesThePreviewBlack) {
   Place(320, 180);
   ASSERT_EQ(preview->SetLayout(ROVA_PREVIEW_LAYOUT_EQUAL_SPLIT), S_OK);
   ASSERT_EQ(preview->StartThread(), S_OK);
-  while (source->shown < 2) QTest::qWait(5);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return source->shown >= 2; }, kWaitCapMs));
   QCoreApplication::processEvents();
   EXPECT_NE(Window().grab().toImage().pixelColor(80, 90), QColor(Qt::black));
   ASSERT_EQ(preview->StopThread(), S_OK);

@@ -8,9 +8,11 @@
 #include "TeskEncodeResult.h"
 #include "VceTestSupport.h"
 #include "nvenc/NvEncTestSupport.h"
+#include "platform/hw/EmulatedGpu.h"
 #include "qsv/QsvTestMedia.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestSettings.h"
 
 namespace {
 
@@ -42,6 +44,7 @@ struct CodecCase {
 class VceCodecs : public ::testing::TestWithParam<CodecCase> {};
 
 TEST_P(VceCodecs, GeneratedFramesMakeAStreamWithTheRecordsProfileLevelAndColour) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const CodecCase& codec = GetParam();
   ScopedEmulatedAmf device;
   TemporaryFolder folder;
@@ -105,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(VceEncoder, PropertiesGoInTheirFixedOrder) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEmulatedAmf device;
   const auto format = MakeFormat(VideoFourCC_NV12, 320, 240);
   ComPtr<ITeskVideoEncoder> encoder;
@@ -158,6 +162,7 @@ TEST(VceEncoder, PropertiesGoInTheirFixedOrder) {
 }
 
 TEST(VceEncoder, BitratesAboveTheEncodersMaximumAreClamped) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   EmulatedAmfSettings settings;
   settings.maxBitrate = 20000000;
   ScopedEmulatedAmf device(settings);
@@ -196,6 +201,7 @@ TEST(VceEncoder, BitratesAboveTheEncodersMaximumAreClamped) {
 // Ten seconds of pictures at constant bitrate come out at the clamped
 // target, not at what the record asked for.
 TEST(VceEncoder, TheStreamCarriesTheClampedBitrate) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   EmulatedAmfSettings settings;
   settings.maxBitrate = 400000;
   ScopedEmulatedAmf device(settings);
@@ -249,6 +255,7 @@ EmulatedAmfSettings WithAmf(void (*change)(EmulatedAmfSettings&)) {
 class VceRefusals : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(VceRefusals, ARecordOverTheCapabilitiesFailsWithItsCodeAndText) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const RefusalCase& set = GetParam();
   ScopedEmulatedAmf device(set.settings);
   const auto format = MakeFormat(VideoFourCC_NV12, set.width, 240);
@@ -300,6 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(VceEncoder, WithoutBFramesTheBPicturePropertiesAreSkipped) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   EmulatedAmfSettings settings;
   settings.bFrames = false;
   ScopedEmulatedAmf device(settings);
@@ -325,6 +333,7 @@ struct ColourCase {
 class VceColours : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(VceColours, TheColourProfileFollowsPrimariesRangeAndDepth) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const ColourCase& set = GetParam();
   ScopedEmulatedAmf device;
   const auto format = MakeFormat(VideoFourCC_NV12, 320, 240);

@@ -7,10 +7,12 @@
 #include "TeskEncEngine/amf/CVCEHevcEncoder.h"
 #include "TeskEncodeResult.h"
 #include "VceTestSupport.h"
+#include "platform/hw/EmulatedGpu.h"
 #include "qsv/QsvTestMedia.h"
 #include "support/RecordingMultiplexer.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/StressRounds.h"
+#include "support/TestSettings.h"
 
 namespace {
 
@@ -37,6 +39,7 @@ struct Running {
 };
 
 TEST(VceLifecycle, FrameOfAnotherSizeOrFourCCIsNotSubmitted) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEmulatedAmf device;
   Running run;
   run.Start();
@@ -52,6 +55,7 @@ TEST(VceLifecycle, FrameOfAnotherSizeOrFourCCIsNotSubmitted) {
 }
 
 TEST(VceLifecycle, FlushBeforeOpenAndTwiceFindNoThread) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEmulatedAmf device;
   Running run;
   ASSERT_EQ(MakeVce<CVCEAvcEncoder>(run.encoder, run.format.Get(), VceAvcSettings(), nullptr), S_OK);
@@ -64,6 +68,7 @@ TEST(VceLifecycle, FlushBeforeOpenAndTwiceFindNoThread) {
 }
 
 TEST(VceLifecycle, AComponentThatStaysFullEndsInTheBoundedFailure) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   EmulatedAmfSettings settings;
   settings.alwaysInputFull = true;
   ScopedEmulatedAmf device(settings);
@@ -76,6 +81,7 @@ TEST(VceLifecycle, AComponentThatStaysFullEndsInTheBoundedFailure) {
 }
 
 TEST(VceLifecycle, OutputRefusedMidStreamIsAnsweredBySetVideoFrameAndFlush) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   EmulatedAmfSettings settings;
   settings.failOutputFrom = 3;
   ScopedEmulatedAmf device(settings);
@@ -90,6 +96,7 @@ TEST(VceLifecycle, OutputRefusedMidStreamIsAnsweredBySetVideoFrameAndFlush) {
 }
 
 TEST(VceLifecycle, AMultiplexerRefusalEndsTheThreadAndIsAnswered) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEmulatedAmf device;
   Running run;
   run.Start(2000);
@@ -103,6 +110,7 @@ TEST(VceLifecycle, AMultiplexerRefusalEndsTheThreadAndIsAnswered) {
 }
 
 TEST(VceLifecycle, ReopenStartsANewComponentFromTheKeptRecord) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEmulatedAmf device;
   Running run;
   run.Start();
@@ -120,6 +128,7 @@ TEST(VceLifecycle, ReopenStartsANewComponentFromTheKeptRecord) {
 // Flush and Close race the retrieval thread still taking pictures out: the
 // thread is joined, nothing is delivered after Close, nothing hangs.
 TEST(VceLifecycle, FlushAndCloseRacingTheRetrievalThread) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEmulatedAmf device;
   for (int round = 0; round < StressRounds(1000); ++round) {
     Running run;
@@ -148,6 +157,7 @@ struct StructureCase {
 class VcePictureStructures : public ::testing::TestWithParam<StructureCase> {};
 
 TEST_P(VcePictureStructures, FieldOrderDecidesOnlyWhenTheEncoderTakesInterlacedInput) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const StructureCase& set = GetParam();
   EmulatedAmfSettings settings;
   settings.interlacedInput = set.interlacedInput;

@@ -17,6 +17,7 @@
 #include "operator/FakeVideoEncoder.h"
 #include "support/RecordingMultiplexer.h"
 #include "support/RecordingTeskLogger.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ TEST(EncOperator, AStopOrAbortReleasesAProducerWaitingWithoutATimeLimit) {
       platform::QueryAs<ITeskEncOpeartor4>(job.encoder.Get())->AbortEncode();
     else
       job.encoder->StopEncode();
-    if (producer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    if (producer.wait_for(kWaitCap) != std::future_status::ready) {
       ADD_FAILURE() << "the waiting producer was not released, abort " << abort;
       std::_Exit(1);
     }
@@ -323,7 +324,7 @@ TEST(EncOperator, StopAndAbortRacingAPushNeverHangOrDeliverLate) {
         round % 2 ? platform::QueryAs<ITeskEncOpeartor4>(job.encoder.Get())->AbortEncode() : job.encoder->StopEncode();
     EXPECT_EQ(ended, S_OK) << round;
     const std::size_t delivered = job.multiplexer->Units().size();
-    if (producer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    if (producer.wait_for(kWaitCap) != std::future_status::ready) {
       ADD_FAILURE() << "a push outlived the run, round " << round;
       std::_Exit(1);
     }

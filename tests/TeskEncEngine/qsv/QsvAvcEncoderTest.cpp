@@ -9,11 +9,13 @@
 #include "QsvTestMedia.h"
 #include "RovaD3D11TextureVideoFrame.h"
 #include "platform/gfx/HostD3D11Device.h"
+#include "platform/hw/EmulatedGpu.h"
 #include "platform/hw/SoftVpl.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestSettings.h"
 
 namespace {
 
@@ -210,6 +212,7 @@ TEST_F(QsvAvcEncoder, SessionsFallBackOnTheSoftImplementationAndNeverClaimHardwa
 // On the emulated GPU the hardware session opens and a BT.2020 description
 // is signalled; the soft implementation drops it with its warning.
 TEST_F(QsvAvcEncoder, TheEmulatedHardwareKeepsWhatTheSoftImplementationDrops) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   for (const bool emulated : {true, false}) {
     ScopedEnvironment environment;
     environment.Set("VYRA_TEST_EMULATED_GPU", emulated ? "1" : "0");
@@ -334,6 +337,7 @@ TEST_F(QsvAvcEncoder, FramesOfAnotherSizeOrFormatAreRefusedAndTheEncoderGoesOn) 
 }
 
 TEST_F(QsvAvcEncoder, AFailingSoftImplementationGivesItsCodesAndNeverHangs) {
+  SKIP_WITHOUT_TEST_SETTING("the soft implementation's faults");
   using platform::hw::SoftVplFaults;
   const struct {
     const char* name;
@@ -392,6 +396,7 @@ TEST_F(QsvAvcEncoder, AFailingSoftImplementationGivesItsCodesAndNeverHangs) {
 // it; one that cannot be had or is refused cuts the file short, and Flush
 // says so.
 TEST_F(QsvAvcEncoder, AFlushWhoseLastPicturesAreLostAnswersTheFailure) {
+  SKIP_WITHOUT_TEST_SETTING("the soft implementation's faults");
   const struct {
     const char* name;
     platform::hw::SoftVplFaults faults;
@@ -428,6 +433,7 @@ TEST_F(QsvAvcEncoder, AFlushWhoseLastPicturesAreLostAnswersTheFailure) {
 }
 
 TEST_F(QsvAvcEncoder, AShortBufferThatTheRuntimeReportsStaysUsable) {
+  SKIP_WITHOUT_TEST_SETTING("the soft implementation's faults");
   const auto format = MakeFormat(VideoFourCC_NV12, 64, 64);
   const auto encoder = Create(format.Get(), AvcSettings());
   ASSERT_TRUE(encoder);

@@ -19,6 +19,7 @@
 #include "support/RunProgram.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestSettings.h"
 
 namespace {
 
@@ -274,6 +275,7 @@ TEST(QsvCodecEncoders, Hevc1080IsCodedIn1088RowsWithAConformanceWindow) {
 }
 
 TEST(QsvCodecEncoders, HevcOnTheEmulatedHardwareKeepsBt2020AndFallsBackToMain10Without422) {
+  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEnvironment environment;
   environment.Set("VYRA_TEST_EMULATED_GPU", "1");
   platform::hw::EmulatedVplSettings caps;

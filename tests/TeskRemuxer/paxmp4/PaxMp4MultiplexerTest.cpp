@@ -14,6 +14,7 @@
 #include "platform/text/Path.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST_F(PaxMp4MultiplexerTest, StopDuringAFullQueueReturns) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   stop.Set();
-  const auto waited = put.wait_for(std::chrono::seconds(10));
+  const auto waited = put.wait_for(kWaitCap);
   // A put still waiting is let through, so that a failure ends the test.
   standIn.fullAnswers = 0;
   ASSERT_EQ(waited, std::future_status::ready) << "Stop left the put waiting";

@@ -20,6 +20,7 @@
 #include "support/InterfaceLayout.h"
 #include "support/SambaServer.h"
 #include "support/TestSettings.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -232,9 +233,7 @@ TEST_F(ClipCacheControlTest, AReaderIsNotHeldUpBehindACommitThatWaitsForAnotherR
     writeResult = cache_->UpdateTitle({clip});
     written = true;
   });
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!ReadIsRefused(file_) && !written && std::chrono::steady_clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WaitFor([&] { return ReadIsRefused(file_) || written; });
   ASSERT_FALSE(written) << "the commit did not wait for the other read";
   YolClipInfoList loaded;
   EXPECT_EQ(cache_->LoadCatalogClipInfoList(preset.Get(), loaded), S_OK);

@@ -37,12 +37,12 @@
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/WaitFor.h"
 
 using platform::ComPtr;
 
 namespace {
 
-constexpr int kCapMs = 20000;
 // The main frame's message that resets the list bar's clip-type choice.
 constexpr UINT kResetTypeFilterMessage = 41002;
 constexpr GUID kScriptedImporterId = platform::MakeGuid("5D0E6A41-8C3B-4E92-A7F4-1B6C9E2D8A30");
@@ -168,11 +168,11 @@ class ContentWndTest : public SettingsFixture {
   void Select(IYolCatalogInfo* preset) {
     platform::ui::PostMessage(platform::ui::HandleOf(content_), WM_CATALOG_SELECT_CHANGED,
                               reinterpret_cast<WPARAM>(preset), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return content_->SelectedPreset() != nullptr; }, kCapMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content_->SelectedPreset() != nullptr; }, kWaitCapMs));
   }
 
   void WaitForShownClips(std::size_t count) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return content_->GetClipDoc()->clips->size() == count; }, kCapMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content_->GetClipDoc()->clips->size() == count; }, kWaitCapMs))
         << content_->GetClipDoc()->clips->size() << " clips shown, not " << count;
   }
 
@@ -202,7 +202,7 @@ TEST_F(ContentWndTest, ACheckCycleShowsTheClipsSavesThemAndMarksThePresetParsed)
   MakeWindow();
   Select(knee.Get());
   EXPECT_EQ(content_->ClipDetection(), 1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 11, L"/r/a.mp4") == S_OK; }, kCapMs))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 11, L"/r/a.mp4") == S_OK; }, kWaitCapMs))
       << "the importer's check was started";
   ASSERT_EQ(script_->Run(ScriptFindClip, 12, L"/r/b.mp4"), S_OK);
   ASSERT_EQ(script_->Run(ScriptReport, 2, nullptr), S_OK);
@@ -223,7 +223,7 @@ TEST_F(ContentWndTest, ACheckCycleShowsTheClipsSavesThemAndMarksThePresetParsed)
   }
 
   ASSERT_EQ(script_->Run(ScriptFinish, 0, nullptr), S_OK);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return content_->GetClipDoc()->checkRunning == 0 && Saves() == 1; }, kCapMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return content_->GetClipDoc()->checkRunning == 0 && Saves() == 1; }, kWaitCapMs));
   ComPtr<IYolCatalogInfo> stored;
   ASSERT_EQ(localStore_->GetCatalogInfo(L"Knee", stored.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_EQ(stored->GetParseDone(), 1);
@@ -247,7 +247,7 @@ TEST_F(ContentWndTest, TheClipCacheIsWrittenAtMostOnceAMinuteDuringACheck) {
   const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
   MakeWindow();
   Select(knee.Get());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 1, L"/r/a.mp4") == S_OK; }, kCapMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 1, L"/r/a.mp4") == S_OK; }, kWaitCapMs));
   const auto report = [&](DWORD atMs, std::size_t shown) {
     now_ = 1000 + atMs;
     ASSERT_EQ(script_->Run(ScriptReport, 2, nullptr), S_OK);
@@ -268,7 +268,7 @@ TEST_F(ContentWndTest, TheEndOfAStoppedCheckDoesNotMarkTheNextPresetParsed) {
   const auto hip = AddPreset(localStore_.Get(), L"Hip", platform::WideFromPath(folder_));
   MakeWindow();
   Select(knee.Get());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return content_->GetClipDoc()->checkRunning == 1; }, kCapMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return content_->GetClipDoc()->checkRunning == 1; }, kWaitCapMs));
   ASSERT_EQ(script_->Run(ScriptFinish, 0, nullptr), S_OK);
   // The notification thread posts the end of the check now; the window takes
   // it only after the next preset was chosen. A slow machine that posts later
@@ -394,10 +394,10 @@ TEST_F(ContentWndTest, AClipWithoutATypeCountsAsAVideoForTheClipTypeFilter) {
     settings_->SetClipTypeFilter(filter);
     MakeWindow();
     Select(knee.Get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 1, L"/r/a.mp4") == S_OK; }, kCapMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 1, L"/r/a.mp4") == S_OK; }, kWaitCapMs));
     ASSERT_EQ(script_->Run(ScriptFindClip, 2, L"/r/b.mp4"), S_OK);
     ASSERT_EQ(script_->Run(ScriptFinish, 0, nullptr), S_OK);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return content_->GetClipDoc()->checkRunning == 0; }, kCapMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content_->GetClipDoc()->checkRunning == 0; }, kWaitCapMs));
     // Clips whose importer gave them no type; the list is built once more.
     for (ULONG i = 0; i < importers_[0]->GetClipCount(); ++i) {
       ComPtr<IYolClipInfo> clip;
@@ -407,7 +407,7 @@ TEST_F(ContentWndTest, AClipWithoutATypeCountsAsAVideoForTheClipTypeFilter) {
     const auto filtered = [&] { return std::ranges::count(frame_->messages, WM_APPLY_KEYWORD_FILTER); };
     const auto before = filtered();
     platform::ui::PostMessage(platform::ui::HandleOf(content_), WM_CLIP_LIST_REFRESH, 0, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return filtered() > before; }, kCapMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filtered() > before; }, kWaitCapMs));
     EXPECT_EQ(content_->GetClipDoc()->unfilteredClipCount, 2) << filter;
     EXPECT_EQ(content_->GetClipDoc()->clips->size(), shown) << filter;
     content_->Destroy();
@@ -423,7 +423,7 @@ TEST_F(ContentWndTest, TheBackgroundTextNamesTheClipWhoseThumbnailIsMade) {
   const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
   MakeWindow();
   Select(knee.Get());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 1, L"/r/a.mp4") == S_OK; }, kCapMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 1, L"/r/a.mp4") == S_OK; }, kWaitCapMs));
   ASSERT_EQ(script_->Run(ScriptFinish, 0, nullptr), S_OK);
   WaitForShownClips(1);
   ComPtr<IYolClipInfo> clip = (*content_->GetClipDoc()->clips)[0];
@@ -610,16 +610,16 @@ TEST_F(ContentWndTest, CopyAndSelectAllFollowTheFocusIntoThePropertiesPane) {
   pane->show();
   content_->SetClipPropWnd(platform::ui::HandleOf(pane));
   frame_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == frame_; }, kCapMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == frame_; }, kWaitCapMs));
   field->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, kCapMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, kWaitCapMs));
   content_->OnCommand(kCmdEditCopy);
   content_->OnCommand(kCmdSelectAll);
   content_->OnCommand(kCmdLabel1);
   EXPECT_EQ(pane->commands, (std::vector<UINT>{kCmdEditCopy, kCmdSelectAll})) << "labels always go to the view";
 
   content_->CurrentView()->GetView()->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != field; }, kCapMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != field; }, kWaitCapMs));
   content_->OnCommand(kCmdEditCopy);
   EXPECT_EQ(pane->commands.size(), 2u) << "with the focus in a view, the view copies";
 }
@@ -653,7 +653,7 @@ TEST_P(ContentWndViews, TileViewAfterACheck) {
   const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
   MakeWindow();
   Select(knee.Get());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 1, L"/r/a.mp4") == S_OK; }, kCapMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 1, L"/r/a.mp4") == S_OK; }, kWaitCapMs));
   ASSERT_EQ(script_->Run(ScriptFindClip, 2, L"/r/b.mp4"), S_OK);
   ASSERT_EQ(script_->Run(ScriptFinish, 0, nullptr), S_OK);
   WaitForShownClips(2);

@@ -12,6 +12,7 @@
 #include "YolFileBrowser/mainframe/CMainFrame.h"
 #include "YolFileBrowser/presetpanel/CClipFolderDropTarget.h"
 #include "platform/win/Module.h"
+#include "support/WaitFor.h"
 
 namespace fs = std::filesystem;
 using platform::ComPtr;
@@ -198,7 +199,7 @@ TEST_F(ToolCommands, TheEditorStartsByItsOwnPathWithoutAShell) {
   product_->editorExeName = platform::Utf8ToWide(name);
   MakeWindow();
   content_->OnCommand(kCmdLaunchEditor);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(started); }, 20000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(started); }, kWaitCapMs));
   ::close(inherited);
   EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
   EXPECT_TRUE(boxes_.Requests().empty());

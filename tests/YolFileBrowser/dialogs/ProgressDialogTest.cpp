@@ -17,10 +17,10 @@
 #include "support/Screenshot.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedModalRunner.h"
+#include "support/WaitFor.h"
 
 namespace {
 
-constexpr std::chrono::milliseconds kCap(30000);
 const std::wstring kAbortQuestion = L"Do you want to stop copying?";
 
 // Counts the messages posted to one window as they are delivered.
@@ -55,7 +55,7 @@ class ProgressDialog : public testing::Test {
   // Runs the dialog modally; during the run the worker works on its own thread.
   int RunWithWorker(CDlgProgressWithCancel& dialog, std::function<void()> worker,
                     std::function<void(QDialog&)> onShown = {}) {
-    ScriptedModalRunner runner(kCap, std::move(onShown));
+    ScriptedModalRunner runner(kWaitCap, std::move(onShown));
     services_->modal = &runner;
     std::thread thread([&] {
       while (!dialog.IsShown()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -4,10 +4,9 @@
 
 #include "YolFileBrowser/dialogs/CReportThumbnail.h"
 #include "support/Screenshot.h"
+#include "support/WaitFor.h"
 
 namespace {
-
-constexpr int kCapMs = 10000;
 
 TEST(ReportThumbnailFit, BarsGoWhereTheImageIsShorterThanTheArea) {
   struct Case {
@@ -37,8 +36,6 @@ class ReportThumbnail : public testing::Test {
     image_->fill(Qt::white);
   }
 
-  bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, kCapMs); }
-
   QPoint cursor_{300, 200};
   qint64 nowMs_ = 1'000'000;
   ReportThumbnailEnvironment environment_;
@@ -53,7 +50,7 @@ TEST_F(ReportThumbnail, FadesInWithoutBlockingAndStaysWhileThePointerRestsUpToFi
   popup.ShowThumbnail(image_, row_, 120, 160);
   EXPECT_LT(popup.Opacity(), 255) << "the fade runs on after the call returns";
   EXPECT_EQ(popup.geometry(), QRect(300, 218, 120, 160));
-  ASSERT_TRUE(WaitFor([&] { return popup.Opacity() == 255; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return popup.Opacity() == 255; }, kWaitCapMs));
   SaveScreenshot(popup);
 
   nowMs_ += 5000;
@@ -62,28 +59,28 @@ TEST_F(ReportThumbnail, FadesInWithoutBlockingAndStaysWhileThePointerRestsUpToFi
   EXPECT_EQ(popup.Opacity(), 255);
 
   nowMs_ += 1;
-  ASSERT_TRUE(WaitFor([&] { return !popup.isVisible(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !popup.isVisible(); }, kWaitCapMs));
   EXPECT_FALSE(popup.IsResting());
   EXPECT_EQ(popup.Opacity(), 0) << "never below zero";
 
   // The next fade starts from zero, in whole steps.
   nowMs_ += 10;
   popup.ShowThumbnail(image_, row_, 120, 160);
-  ASSERT_TRUE(WaitFor([&] { return popup.Opacity() > 0; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return popup.Opacity() > 0; }, kWaitCapMs));
   EXPECT_EQ(popup.Opacity() % 32, 0);
-  ASSERT_TRUE(WaitFor([&] { return popup.Opacity() == 255; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return popup.Opacity() == 255; }, kWaitCapMs));
 }
 
 TEST_F(ReportThumbnail, LeavingTheRowHidesItAndAShowWhileVisibleOnlyMovesIt) {
   CReportThumbnail popup(environment_);
   popup.ShowThumbnail(image_, row_, 120, 160);
-  ASSERT_TRUE(WaitFor([&] { return popup.Opacity() == 255; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return popup.Opacity() == 255; }, kWaitCapMs));
   cursor_ = {320, 200};
   popup.ShowThumbnail(image_, row_, 100, 80);
   EXPECT_EQ(popup.Opacity(), 255) << "already shown: no new fade";
   EXPECT_EQ(popup.geometry(), QRect(320, 218, 100, 80));
 
   cursor_ = {320, 250};
-  ASSERT_TRUE(WaitFor([&] { return !popup.isVisible(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !popup.isVisible(); }, kWaitCapMs));
   EXPECT_EQ(popup.Opacity(), 0);
 }

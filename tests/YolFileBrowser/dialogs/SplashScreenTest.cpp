@@ -9,6 +9,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/ui/MessageBox.h"
 #include "support/Screenshot.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ class SplashScreen : public testing::Test {
     ShowSplashScreen(product_.Get(), [this](std::function<void()> elapsed) { elapsed_ = std::move(elapsed); });
   }
   bool Gone() {
-    return QTest::qWaitFor([] { return CurrentSplashScreen() == nullptr; }, 5000);
+    return QTest::qWaitFor([] { return CurrentSplashScreen() == nullptr; }, kWaitCapMs);
   }
 
   platform::ComPtr<DisplayedProduct> product_{new DisplayedProduct(1)};

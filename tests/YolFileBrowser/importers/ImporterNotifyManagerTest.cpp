@@ -18,13 +18,13 @@
 #include "YolFileBrowser/importers/ImporterMessages.h"
 #include "platform/ui/Message.h"
 #include "support/RecordingLogWriter.h"
+#include "support/WaitFor.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int kCapMs = 60000;  // bounds a broken run only; a working one never meets it
 constexpr auto kStopBound = 5s;
 // Long enough for a message that should not come to have come.
 constexpr int kQuietMs = 1500;
@@ -131,7 +131,7 @@ class NotifyManagerTest : public ::testing::Test {
 
   // Waits until the window has received count messages.
   void WaitForMessages(std::size_t count) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window_.log.size() >= count; }, kCapMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_.log.size() >= count; }, kWaitCapMs))
         << "only " << window_.log.size() << " of " << count << " messages came";
   }
 
@@ -282,7 +282,8 @@ TEST_F(NotifyManagerTest, StoppingEndsTheRestAfterACycle) {
   importer.Report(CheckClipInfoNotify_Update);
   WaitForMessages(1);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return log_->Count(RecordingLogWriter::Level::Debug, L"Time taken to process the clip") == 1; }, kCapMs));
+      [&] { return log_->Count(RecordingLogWriter::Level::Debug, L"Time taken to process the clip") == 1; },
+      kWaitCapMs));
 
   const Clock::time_point stopping = Clock::now();
   manager_.reset();

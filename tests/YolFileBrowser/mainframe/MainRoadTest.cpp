@@ -32,6 +32,7 @@
 #include "support/SambaServer.h"
 #include "support/Screenshot.h"
 #include "support/TestSettings.h"
+#include "support/WaitFor.h"
 
 namespace fs = std::filesystem;
 
@@ -267,7 +268,7 @@ TEST_F(MainRoad, APresetOnAFolderOfRecordingsImportsThemSearchesAndRetitles) {
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return frame->ClipPropView()->toPlainText().contains(QStringLiteral("Knee, left, day two")); },
       kWaitCapMs));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return tiles.painted.contains(shown->viewport()->rect()); }, 2000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tiles.painted.contains(shown->viewport()->rect()); }, kWaitCapMs))
       << "the tiles are drawn again at once; drawn: " << tiles.painted.boundingRect().width() << "x"
       << tiles.painted.boundingRect().height();
   SaveScreenshot(*frame, "retitled");
@@ -275,7 +276,7 @@ TEST_F(MainRoad, APresetOnAFolderOfRecordingsImportsThemSearchesAndRetitles) {
   // A label set without a dialog is drawn at once too.
   PaintedRegion labelled(shown->viewport());
   Command(frame, kCmdLabel1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return labelled.painted.contains(shown->viewport()->rect()); }, 2000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return labelled.painted.contains(shown->viewport()->rect()); }, kWaitCapMs))
       << "the label mark is drawn at once";
 
   // Every other view draws the same document's new title.

@@ -39,6 +39,7 @@
 #include "support/FfmpegReference.h"
 #include "support/RunProgram.h"
 #include "support/Screenshot.h"
+#include "support/WaitFor.h"
 
 namespace fs = std::filesystem;
 
@@ -322,7 +323,7 @@ class PlayerMainRoad : public MainFrameFixture {
   // UI thread after the picture is presented.
   void ExpectPreviewFollows(const std::string& step) {
     EXPECT_GE(ShownFrame(), 0) << step;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ShownFrame() >= 0 && PreviewFrame() == ShownFrame(); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShownFrame() >= 0 && PreviewFrame() == ShownFrame(); }, kWaitCapMs))
         << step << ": the time code shows frame " << ShownFrame() << ", the preview frame " << PreviewFrame();
     SaveScreenshot(*RenderWindow()->window(), step);
   }
@@ -460,7 +461,7 @@ TEST_F(PlayerMainRoad, ThePreviewShowsTheCursorsPictureAfterEveryMove) {
   EXPECT_TRUE(RenderWindow()->window()->isFullScreen());
   ExpectPreviewFollows("full-screen");
   Key(Qt::Key_Right);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return PreviewFrame() == ShownFrame(); }, 10000)) << "a step in full screen";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return PreviewFrame() == ShownFrame(); }, kWaitCapMs)) << "a step in full screen";
   Key(Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return RenderWindow() && RenderWindow()->window() == player; }, kWaitCapMs))
       << "Esc leaves full screen";

@@ -7,6 +7,7 @@
 #include "YolFileBrowser/mainframe/CMySplitterWnd.h"
 #include "YolFileBrowser/panels/CInitDialogBar.h"
 #include "support/MessageRecorder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(MySplitterWnd, ReleasingTheRowBorderTellsTheFrame) {
   QSplitterHandle* border = splitter->handle(1);
   QTest::mousePress(border, Qt::LeftButton);
   QTest::mouseRelease(border, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, kWaitCapMs));
   EXPECT_EQ(messages.front().message, WM_SPLITTER_MOVED);
   EXPECT_EQ(messages.size(), 1u) << "the press alone says nothing";
 }

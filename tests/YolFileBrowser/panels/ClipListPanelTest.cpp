@@ -17,10 +17,10 @@
 #include "support/MessageRecorder.h"
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"
+#include "support/WaitFor.h"
 
 namespace {
 
-constexpr int kWaitCapMs = 10000;
 constexpr INT kTypeFeature = 19;
 constexpr UINT kClipSortChanged = 0xA00A;
 constexpr UINT kClipListRefresh = 40960;

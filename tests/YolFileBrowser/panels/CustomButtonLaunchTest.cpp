@@ -15,10 +15,9 @@
 #include "support/RecordingLogWriter.h"
 #include "support/ScopedServices.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
-
-constexpr int kWaitCapMs = 10000;
 
 // A program that writes its arguments, one a line, to "marker" beside itself.
 constexpr const char* kMarkerScript =

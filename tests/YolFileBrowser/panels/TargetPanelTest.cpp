@@ -21,10 +21,10 @@
 #include "support/MessageRecorder.h"
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"
+#include "support/WaitFor.h"
 
 namespace {
 
-constexpr int kWaitCapMs = 10000;
 constexpr INT kLiveFeature = 13;
 constexpr const wchar_t* kLiveKey = L"Software\\Halden\\Sorvand Live Player\\Installation";
 constexpr const char* kMarkerScript =

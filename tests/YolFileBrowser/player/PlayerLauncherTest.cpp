@@ -32,6 +32,7 @@
 #include "support/RunProgram.h"
 #include "support/ScopedServices.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/WaitFor.h"
 
 using platform::ComPtr;
 using platform::QueryAs;
@@ -296,9 +297,7 @@ class StandalonePlayerTest : public PlayerLauncherTest {
 
   // What the started program recorded: its arguments and its input.
   std::vector<std::string> Recorded() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists(record_) && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitFor([&] { return std::filesystem::exists(record_); });
     std::ifstream file(record_, std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();

@@ -24,6 +24,7 @@
 #include "support/Screenshot.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedModalRunner.h"
+#include "support/WaitFor.h"
 
 using platform::ComPtr;
 using platform::QueryAs;
@@ -229,7 +230,7 @@ TEST_F(ClipBaseViewTest, EveryChangeOfTheClipsDrawsTheWholeViewportAgain) {
     QTest::qWait(20);
     PaintedRegion region(scrolled.viewport());
     command();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return region.painted.contains(scrolled.viewport()->rect()); }, 1000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return region.painted.contains(scrolled.viewport()->rect()); }, kWaitCapMs))
         << "drawn: " << region.painted.boundingRect().width() << "x" << region.painted.boundingRect().height();
   }
 }

@@ -5,6 +5,7 @@
 
 #include <QTest>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -27,6 +28,7 @@
 #include "support/RecordingLogWriter.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
 using platform::ComPtr;
@@ -88,6 +90,36 @@ class FakeCreator final : public ClipThumbnailService {
   std::vector<Call> calls_;
 };
 
+// A log that, while shut, holds whichever thread writes to it: the worker's
+// first line comes before its first clip, so a test can paint clips first
+// however late the machine lets it.
+class GateLog final : public platform::ComObject<IJovLogWriter> {
+ public:
+  void Shut() { Set(true); }
+  void Open() { Set(false); }
+  LONG InfoLog(const wchar_t*, ...) override { return Pass(); }
+  LONG DebugLog(const wchar_t*, ...) override { return Pass(); }
+  LONG WarnLog(const wchar_t*, ...) override { return Pass(); }
+  LONG ErrorLog(const wchar_t*, ...) override { return Pass(); }
+
+ private:
+  void Set(bool shut) {
+    {
+      std::lock_guard<std::mutex> held(lock_);
+      shut_ = shut;
+    }
+    opened_.notify_all();
+  }
+  LONG Pass() {
+    std::unique_lock<std::mutex> held(lock_);
+    opened_.wait(held, [this] { return !shut_; });
+    return 0;
+  }
+  std::mutex lock_;
+  std::condition_variable opened_;
+  bool shut_ = false;
+};
+
 class ClipViewThreads : public testing::Test {
  protected:
   ComPtr<IYolClipInfo> Clip(int number, DWORD caps = 0, const wchar_t* single = L"") {
@@ -106,10 +138,8 @@ class ClipViewThreads : public testing::Test {
       if (message.message == WM_CLIP_ITEM_UPDATED) clips.push_back(static_cast<int>(message.wParam));
     return clips;
   }
-  bool WaitForPosts(size_t count, std::chrono::milliseconds cap = 10s) {
-    const auto end = std::chrono::steady_clock::now() + cap;
-    while (Posted().size() < count && std::chrono::steady_clock::now() < end) QTest::qWait(10);
-    return Posted().size() >= count;
+  bool WaitForPosts(size_t count) {
+    return WaitFor([&] { return Posted().size() >= count; }, kWaitCap, [] { QTest::qWait(10); });
   }
 
   TemporaryFolder folder_;
@@ -131,8 +161,9 @@ class ClipViewThreads : public testing::Test {
   }();
   FakeCreator creator_;
   bool clipDetection_ = true;
+  ComPtr<GateLog> gate_{new GateLog()};
   CThumbnailCheckThread thumbnails_{{window_.Handle(), &creator_, product_.Get(), [] { return 0; },
-                                     [this] { return clipDetection_; }, nullptr, 50ms}};
+                                     [this] { return clipDetection_; }, gate_.Get(), 50ms}};
 };
 
 }  // namespace
@@ -140,11 +171,13 @@ class ClipViewThreads : public testing::Test {
 TEST_F(ClipViewThreads, ThumbnailsAreMadeInQueueOrderWithPaintedClipsFirst) {
   std::vector<ComPtr<IYolClipInfo>> clips = {Clip(0), Clip(1, 0x80), Clip(2, 0, L"http://server/a.jpg"),
                                              Clip(3, 0, L"/thumbs/3.jpg"), Clip(4)};
+  gate_->Shut();
   ASSERT_EQ(thumbnails_.Start(clips), 0);
   EXPECT_EQ(thumbnails_.Start(clips), 1) << "a running thread is not queued again";
   thumbnails_.Prioritize(4);
-  ASSERT_TRUE(WaitForPosts(4));
-  QTest::qWait(100);
+  gate_->Open();
+  ASSERT_TRUE(WaitFor([&] { return Posted().size() >= 4 && creator_.Calls().size() >= 7; }, kWaitCap,
+                      [] { QTest::qWait(10); }));
   EXPECT_EQ(Posted(), (std::vector<int>{4, 0, 1, 2})) << "clip 3's file was there already";
   const auto calls = creator_.Calls();
   std::vector<std::string> seen;
@@ -174,8 +207,7 @@ TEST_F(ClipViewThreads, ClipDetectionOffStillRepaintsAndStopCutsACreationShort) 
   creator_.blockCreate = true;
   ASSERT_EQ(thumbnails_.Start({Clip(1)}), 0);
   // The title is set once the creation begins, a moment after the clip is taken.
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  while (thumbnails_.WorkingTitle().empty() && std::chrono::steady_clock::now() < end) QTest::qWait(10);
+  ASSERT_TRUE(WaitFor([&] { return !thumbnails_.WorkingTitle().empty(); }));
   EXPECT_EQ(thumbnails_.CurrentIndex(), 0);
   EXPECT_EQ(thumbnails_.WorkingTitle(), L" ") << "an empty title shows as a blank";
   const auto stopping = std::chrono::steady_clock::now();
@@ -293,10 +325,7 @@ TEST_F(ClipViewThreads, StoppingTheAnalysisEndsARunningPluginAtOnce) {
   CAnalysisPluginThread analysis({window_.Handle(), product_.Get(), nullptr, 10ms, 5s});
   ASSERT_EQ(analysis.Start({clip}), 0);
   const fs::path pidFile = plugin.string() + ".pid";
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  while (!(fs::exists(pidFile) && fs::file_size(pidFile) > 0) && std::chrono::steady_clock::now() < end)
-    QTest::qWait(10);
-  ASSERT_TRUE(fs::exists(pidFile));
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(pidFile) && fs::file_size(pidFile) > 0; }));
   EXPECT_EQ(analysis.Running().title, L"Long case");
   EXPECT_EQ(analysis.Running().plugin, L"Slow scope");
   const auto stopping = std::chrono::steady_clock::now();

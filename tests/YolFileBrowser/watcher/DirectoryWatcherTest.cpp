@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -24,6 +26,7 @@
 #include "support/MessageRecorder.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -50,13 +53,33 @@ class DirectoryWatcherTest : public testing::Test {
     return static_cast<int>(
         std::count_if(log_.begin(), log_.end(), [&](const RecordedMessage& m) { return m.message == message; }));
   }
-  // Runs the UI loop until the count of message reaches wanted or cap passes.
-  bool WaitFor(UINT message, int wanted, std::chrono::milliseconds cap = 10s) {
-    const auto end = std::chrono::steady_clock::now() + cap;
-    while (Count(message) < wanted && std::chrono::steady_clock::now() < end) QTest::qWait(20);
-    return Count(message) >= wanted;
+  // Runs the UI loop until the count of message reaches wanted.
+  bool WaitForMessages(UINT message, int wanted) {
+    return QTest::qWaitFor([&] { return Count(message) >= wanted; }, kWaitCapMs);
   }
   void Pump(std::chrono::milliseconds time) { QTest::qWait(static_cast<int>(time.count())); }
+  // Whether an inotify instance of this process watches every one of the
+  // folders: the watcher sets its watches up on its own thread, at the
+  // lowest priority.
+  static bool Watched(std::initializer_list<fs::path> folders) {
+    std::vector<std::string> watches;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fdinfo")) {
+      std::ifstream info(entry.path());
+      for (std::string line; std::getline(info, line);)
+        if (line.starts_with("inotify ")) watches.push_back(line);
+    }
+    return std::all_of(folders.begin(), folders.end(), [&](const fs::path& folder) {
+      struct stat status {};
+      if (stat(folder.c_str(), &status) != 0) return false;
+      char inode[32];
+      std::snprintf(inode, sizeof inode, " ino:%llx ", static_cast<unsigned long long>(status.st_ino));
+      return std::any_of(watches.begin(), watches.end(),
+                         [&](const std::string& watch) { return watch.find(inode) != std::string::npos; });
+    });
+  }
+  static bool WaitUntilWatched(std::initializer_list<fs::path> folders) {
+    return QTest::qWaitFor([&] { return Watched(folders); }, kWaitCapMs);
+  }
 
   static std::shared_ptr<CBrowserSetting> LoadedSettings(IYolProductBrowserSetting* product) {
     auto settings = std::make_shared<CBrowserSetting>(nullptr, product, nullptr, [] { return MonitorList{}; });
@@ -95,19 +118,19 @@ TEST_F(DirectoryWatcherTest, AChangeDeepInA130FolderTreePostsOneCheckAfterTheSet
   }
   Watch(root, true);
   ASSERT_EQ(watcher_.Start(), S_OK);
-  Pump(100ms);
+  ASSERT_TRUE(WaitUntilWatched({root, folders[125]}));
   const auto changed = std::chrono::steady_clock::now();
   Touch(folders[125] / "clip.mp4");
-  ASSERT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 1));
+  ASSERT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 1));
   EXPECT_GE(std::chrono::steady_clock::now() - changed, kSettle);
   Pump(2 * kSettle);
   EXPECT_EQ(Count(WM_CHECK_IMPORTER_START), 1);
 
   // A folder made after the start is watched with its sub-tree too.
   fs::create_directories(root / "new" / "deeper");
-  ASSERT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 2));
+  ASSERT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 2));
   Touch(root / "new" / "deeper" / "late.mp4");
-  EXPECT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 3));
+  EXPECT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 3));
 }
 
 TEST_F(DirectoryWatcherTest, OwnFilesAndPluginResultsTriggerNothing) {
@@ -116,14 +139,14 @@ TEST_F(DirectoryWatcherTest, OwnFilesAndPluginResultsTriggerNothing) {
   fs::create_directories(root / "sub");
   Watch(root, false);
   ASSERT_EQ(watcher_.Start(), S_OK);
-  Pump(100ms);
+  ASSERT_TRUE(WaitUntilWatched({root}));
   Touch(root / "ClipCache.sqlite3");
   Touch(root / "clip.mp4.ana");
   Touch(root / "sub" / "not-watched.mp4");
   Pump(3 * kSettle);
   EXPECT_EQ(Count(WM_CHECK_IMPORTER_START), 0);
   Touch(root / "README");
-  EXPECT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 1)) << "a file without extension counts";
+  EXPECT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 1)) << "a file without extension counts";
 }
 
 TEST_F(DirectoryWatcherTest, TheBrowsersOwnFilesInAWatchedTreeTriggerNothing) {
@@ -140,7 +163,7 @@ TEST_F(DirectoryWatcherTest, TheBrowsersOwnFilesInAWatchedTreeTriggerNothing) {
   Watch(root, true);
   watcher.folders = watcher_.folders;
   ASSERT_EQ(watcher.Start(), S_OK);
-  Pump(100ms);
+  ASSERT_TRUE(WaitUntilWatched({root, data / "Log", root / "case"}));
   Touch(data / "Log" / "Vyra Browser.log");
   fs::rename(data / "Log" / "Vyra Browser.log", data / "Log" / "Vyra Browser.log.1");
   fs::create_directories(data / "Thumbnails" / "BrowserThumbnail");
@@ -152,7 +175,7 @@ TEST_F(DirectoryWatcherTest, TheBrowsersOwnFilesInAWatchedTreeTriggerNothing) {
   Pump(3 * kSettle);
   EXPECT_EQ(Count(WM_CHECK_IMPORTER_START), 0);
   Touch(root / "case" / "clip.mp4");
-  EXPECT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 1));
+  EXPECT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 1));
   watcher.Stop();
 }
 
@@ -162,7 +185,7 @@ TEST_F(DirectoryWatcherTest, AStreamOfChangesPostsOnlyAfterItStops) {
   Watch(root, false);
   Watch(root, true);  // the same folder again: its first listing decides
   ASSERT_EQ(watcher_.Start(), S_OK);
-  Pump(100ms);
+  ASSERT_TRUE(WaitUntilWatched({root}));
   // Changes come well inside the settle time of each other, so that a busy
   // machine waking the test late still keeps the stream going.
   auto last = std::chrono::steady_clock::now();
@@ -176,7 +199,7 @@ TEST_F(DirectoryWatcherTest, AStreamOfChangesPostsOnlyAfterItStops) {
   }
   if (widestGap >= kSettle) GTEST_SKIP() << "the machine held the test longer than the settle time";
   EXPECT_EQ(Count(WM_CHECK_IMPORTER_START), 0);
-  ASSERT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 1));
+  ASSERT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 1));
   Pump(2 * kSettle);
   EXPECT_EQ(Count(WM_CHECK_IMPORTER_START), 1);
 }
@@ -186,7 +209,7 @@ TEST_F(DirectoryWatcherTest, StopEndsTheSettleWaitWithoutACheck) {
   fs::create_directories(root);
   Watch(root, true);
   ASSERT_EQ(watcher_.Start(), S_OK);
-  Pump(100ms);
+  ASSERT_TRUE(WaitUntilWatched({root}));
   Touch(root / "clip.mp4");
   Pump(kSettle / 3);
   const auto stopping = std::chrono::steady_clock::now();
@@ -206,7 +229,7 @@ TEST_F(DirectoryWatcherTest, PeriodicChecksFollowTheSettingsOfTheFolderKind) {
   settings_->SetIsEnableNetworkDirectoryWatch(0);
   Watch(root, true);
   ASSERT_EQ(watcher_.Start(), S_OK);
-  EXPECT_TRUE(WaitFor(WM_DIRECTORY_WATCHER_PERIODICAL_UPDATE, 2));
+  EXPECT_TRUE(WaitForMessages(WM_DIRECTORY_WATCHER_PERIODICAL_UPDATE, 2));
   watcher_.Stop();
 
   // A folder of the network store switches to the network setting, off here.
@@ -236,7 +259,7 @@ TEST_F(DirectoryWatcherTest, AShareThatIsNotMountedIsCheckedAtTheNetworkPeriod) 
   log_.clear();
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(watcher_.Start(), S_OK);
-  EXPECT_TRUE(WaitFor(WM_DIRECTORY_WATCHER_PERIODICAL_UPDATE, 1));
+  EXPECT_TRUE(WaitForMessages(WM_DIRECTORY_WATCHER_PERIODICAL_UPDATE, 1));
   EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * kMinute);
   watcher_.Stop();
   watcher_.folders.clear();
@@ -267,7 +290,7 @@ TEST_F(DirectoryWatcherTest, APeriodBelowTheShortestOfferedIsHeldToIt) {
     settings_->SetDirectoryWatchPeriod(minutes);
     log_.clear();
     ASSERT_EQ(watcher_.Start(), S_OK);
-    EXPECT_TRUE(WaitFor(WM_DIRECTORY_WATCHER_PERIODICAL_UPDATE, 1)) << minutes;
+    EXPECT_TRUE(WaitForMessages(WM_DIRECTORY_WATCHER_PERIODICAL_UPDATE, 1)) << minutes;
     Pump(2 * kMinute);
     watcher_.Stop();
     EXPECT_LE(Count(WM_DIRECTORY_WATCHER_PERIODICAL_UPDATE), 3) << minutes;
@@ -282,10 +305,10 @@ TEST_F(DirectoryWatcherTest, FoldersMovedAwayAreNoLongerWatched) {
   fs::create_directories(outside);
   Watch(root, true);
   ASSERT_EQ(watcher_.Start(), S_OK);
-  Pump(100ms);
+  ASSERT_TRUE(WaitUntilWatched({root, root / "day1" / "case", root / "day2"}));
 
   fs::rename(root / "day1", outside / "day1");
-  ASSERT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 1));
+  ASSERT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 1));
   Touch(outside / "day1" / "case" / "clip.mp4");
   Touch(outside / "day1" / "clip.mp4");
   Pump(3 * kSettle);
@@ -295,15 +318,15 @@ TEST_F(DirectoryWatcherTest, FoldersMovedAwayAreNoLongerWatched) {
   // what is made in it afterwards.
   fs::create_directories(root / "day3" / "case");
   fs::rename(root / "day3", root / "day2" / "day3");
-  ASSERT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 2));
+  ASSERT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 2));
   fs::create_directories(root / "day2" / "day3" / "case" / "later");
-  ASSERT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 3));
+  ASSERT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 3));
   Touch(root / "day2" / "day3" / "case" / "later" / "clip.mp4");
-  EXPECT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 4));
+  EXPECT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 4));
 
   // A watched search folder moved away takes its watches along.
   fs::rename(root, outside / "records");
-  ASSERT_TRUE(WaitFor(WM_CHECK_IMPORTER_START, 5));
+  ASSERT_TRUE(WaitForMessages(WM_CHECK_IMPORTER_START, 5));
   Touch(outside / "records" / "day2" / "clip.mp4");
   Pump(3 * kSettle);
   EXPECT_EQ(Count(WM_CHECK_IMPORTER_START), 5);

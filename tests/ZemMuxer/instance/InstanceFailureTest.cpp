@@ -14,6 +14,7 @@
 #include "platform/text/Path.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -116,8 +117,7 @@ TEST_F(MuxerFailures, AFullQueueAnswersOutOfMemoryAndAcceptsOnceTheWriterDrains)
   EXPECT_EQ(put, E_OUTOFMEMORY);
   EXPECT_EQ(accepted, CMediaDataQueueImpl::kPoolLimit);
   blocked = false;
-  put = E_OUTOFMEMORY;
-  for (int attempt = 0; attempt < 1000 && put == E_OUTOFMEMORY; ++attempt) put = muxer.PutVideo(0, &sample);
+  EXPECT_TRUE(WaitFor([&] { return (put = muxer.PutVideo(0, &sample)) != E_OUTOFMEMORY; }));
   EXPECT_EQ(put, S_OK);
   EXPECT_EQ(muxer.Flush(), S_OK);
   muxer.Close();
@@ -137,11 +137,10 @@ TEST_F(MuxerFailures, AWriterThatNeverTakesASampleEndsAsAWriteFaultWithOneFile) 
   ASSERT_EQ(muxer.Start(), S_OK);
   const std::vector<StreamUnit> units = VideoUnits();
   for (std::size_t index = 0; index < 5; ++index) ASSERT_EQ(PutUnit(muxer, units[index]), S_OK);
-  for (int wait = 0; wait < 1000; ++wait) {
+  ASSERT_TRUE(WaitFor([&] {
     const auto statuses = recorder.Statuses();
-    if (std::find(statuses.begin(), statuses.end(), MuxStatus_ClosingCompleted) != statuses.end()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return std::find(statuses.begin(), statuses.end(), MuxStatus_ClosingCompleted) != statuses.end();
+  }));
   const HRESULT later = PutUnit(muxer, units[5]);
   EXPECT_TRUE(later == E_POINTER || later == ZEM_E_WRITE_FAULT) << std::hex << later;
   EXPECT_EQ(muxer.Flush(), ZEM_E_WRITE_FAULT);
@@ -206,11 +205,10 @@ TEST_F(MuxerFailures, TooLittleFreeSpaceAbortsAsDiskFull) {
   for (const StreamUnit& unit : Generated("plain").units) {
     if (PutUnit(muxer, unit) != S_OK) break;
   }
-  for (int wait = 0; wait < 1000; ++wait) {
+  ASSERT_TRUE(WaitFor([&] {
     const auto statuses = recorder.Statuses();
-    if (std::find(statuses.begin(), statuses.end(), MuxStatus_End) != statuses.end()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return std::find(statuses.begin(), statuses.end(), MuxStatus_End) != statuses.end();
+  }));
   const HRESULT put = PutUnit(muxer, Generated("plain").units.back());
   EXPECT_TRUE(put == ZEM_E_DISK_FULL || put == E_POINTER) << std::hex << put;
   EXPECT_EQ(muxer.Flush(), ZEM_E_DISK_FULL);

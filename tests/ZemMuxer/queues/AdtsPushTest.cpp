@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <algorithm>
+#include <iterator>
 
 #include <cstdint>
 #include <string>
@@ -18,14 +21,15 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes AdtsFrame(std::size_t payload, std::uint8_t samplingIndex = 3, std::uint8_t blocksLessOne = 0,
                 std::uint8_t fill = 0x21) {
   const auto length = static_cast<std::uint32_t>(payload + 7);
-  Bytes frame{0xFF,
-              0xF1,
-              static_cast<std::uint8_t>(0x40 | (samplingIndex << 2)),
-              static_cast<std::uint8_t>(0x80 | ((length >> 11) & 0x03)),
-              static_cast<std::uint8_t>((length >> 3) & 0xFF),
-              static_cast<std::uint8_t>(((length & 0x07) << 5) | 0x1F),
-              static_cast<std::uint8_t>(0xFC | blocksLessOne)};
-  frame.insert(frame.end(), payload, fill);
+  const std::uint8_t header[] = {0xFF,
+                                 0xF1,
+                                 static_cast<std::uint8_t>(0x40 | (samplingIndex << 2)),
+                                 static_cast<std::uint8_t>(0x80 | ((length >> 11) & 0x03)),
+                                 static_cast<std::uint8_t>((length >> 3) & 0xFF),
+                                 static_cast<std::uint8_t>(((length & 0x07) << 5) | 0x1F),
+                                 static_cast<std::uint8_t>(0xFC | blocksLessOne)};
+  Bytes frame(sizeof header + payload, fill);
+  std::copy(std::begin(header), std::end(header), frame.begin());
   return frame;
 }
 

@@ -21,9 +21,9 @@ class Packer {
   void Section(std::uint16_t pid, std::vector<std::uint8_t> section) {
     const std::uint32_t crc = MpegCrc32(section.data(), section.size());
     for (int shift = 24; shift >= 0; shift -= 8) section.push_back(static_cast<std::uint8_t>(crc >> shift));
-    std::vector<std::uint8_t> payload = {0x00};  // pointer_field
-    payload.insert(payload.end(), section.begin(), section.end());
-    payload.resize(184, 0xFF);
+    std::vector<std::uint8_t> payload(184, 0xFF);
+    payload[0] = 0x00;  // pointer_field
+    std::copy_n(section.begin(), std::min<std::size_t>(section.size(), payload.size() - 1), payload.begin() + 1);
     Packet(pid, true, false, {}, payload);
   }
 
@@ -65,15 +65,13 @@ class Packer {
       if (left < room) {
         // The adaptation field takes up what the payload leaves free.
         const std::size_t missing = room - left;
-        if (!hasField) {
-          hasField = true;
-          if (missing >= 2) {
-            field.push_back(0x00);
-            field.insert(field.end(), missing - 2, 0xFF);
-          }
-        } else {
-          field.insert(field.end(), missing, 0xFF);
-        }
+        // Built at its whole length at once: growing it in place makes GCC 12
+        // report a copy out of bounds that cannot happen.
+        std::vector<std::uint8_t> grown(field.size() + (hasField ? missing : missing >= 2 ? missing - 1 : 0), 0xFF);
+        std::copy(field.begin(), field.end(), grown.begin());
+        if (!hasField && missing >= 2) grown[field.size()] = 0x00;
+        hasField = true;
+        field = std::move(grown);
         room = left;
       }
       Packet(kTestVideoPid, first, hasField, field,
