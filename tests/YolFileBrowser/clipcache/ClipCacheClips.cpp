@@ -9,13 +9,6 @@ using platform::ComPtr;
 
 namespace {
 
-template <typename Interface>
-ComPtr<Interface> As(IYolClipInfo* clip) {
-  ComPtr<Interface> result;
-  ComPtr<IYolClipInfo>(clip).As(result);
-  return result;
-}
-
 std::wstring N(const wchar_t* name, int seed) { return name + std::to_wstring(seed); }
 
 std::wstring Date(const SYSTEMTIME& d) {

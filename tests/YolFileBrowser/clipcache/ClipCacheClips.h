@@ -16,5 +16,13 @@ platform::ComPtr<IYolClipInfo> MakeFullClip(LONG checkSum, const std::wstring& p
 // A record with only its identity, movie files of channel 0 and validity.
 platform::ComPtr<IYolClipInfo> MakePlainClip(LONG checkSum, const std::wstring& path, LONG valid = kClipValid);
 
+// The clip's face of the interface, or null.
+template <typename Interface>
+platform::ComPtr<Interface> As(IYolClipInfo* clip) {
+  platform::ComPtr<Interface> result;
+  platform::ComPtr<IYolClipInfo>(clip).As(result);
+  return result;
+}
+
 // Every stored field of the clip, one per line, in a fixed order.
 std::wstring DescribeStoredFields(IYolClipInfo* clip);

@@ -19,13 +19,6 @@ namespace {
 
 using platform::ComPtr;
 
-template <typename Interface>
-ComPtr<Interface> As(IYolClipInfo* clip) {
-  ComPtr<Interface> result;
-  ComPtr<IYolClipInfo>(clip).As(result);
-  return result;
-}
-
 std::wstring Text(LPCWSTR text) { return text ? text : L"(null)"; }
 
 // The chapter comments the keyword filter searches, asked of the clip's

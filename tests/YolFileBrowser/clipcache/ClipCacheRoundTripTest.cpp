@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ClipCacheClips.h"
 #include "ClipCacheControlFixture.h"
 #include "common/CClipDicomInfo.h"
 #include "common/CClipInfoEntry.h"
@@ -21,13 +22,6 @@
 namespace {
 
 using platform::ComPtr;
-
-template <typename Interface>
-ComPtr<Interface> As(IYolClipInfo* clip) {
-  ComPtr<Interface> result;
-  ComPtr<IYolClipInfo>(clip).As(result);
-  return result;
-}
 
 std::wstring Text(LPCWSTR text) { return text ? text : L""; }
 
