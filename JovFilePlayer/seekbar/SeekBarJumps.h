@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 
 #include "platform/win/Types.h"
 
@@ -33,18 +32,25 @@ class JumpSearch {
   }
 
   // The largest target below the frame, else the smallest; 0 without targets.
-  INT Prev() const { return below_ ? *below_ : smallest_.value_or(0); }
+  INT Prev() const { return below_.found ? below_.frame : smallest_.found ? smallest_.frame : 0; }
   // The smallest target above the frame, else total - 1; never beyond total - 1.
-  INT Next(INT total) const { return std::min(above_.value_or(total - 1), total - 1); }
+  INT Next(INT total) const { return std::min(above_.found ? above_.frame : total - 1, total - 1); }
 
  private:
+  // A plain pair rather than std::optional, which GCC's flow analysis takes
+  // for uninitialised when optimising.
+  struct Kept {
+    bool found = false;
+    INT frame = 0;
+  };
+
   template <typename Better>
-  static void Keep(std::optional<INT>& kept, INT candidate, Better better) {
-    if (!kept || better(candidate, *kept)) kept = candidate;
+  static void Keep(Kept& kept, INT candidate, Better better) {
+    if (!kept.found || better(candidate, kept.frame)) kept = {true, candidate};
   }
 
   INT frame_;
-  std::optional<INT> below_;
-  std::optional<INT> above_;
-  std::optional<INT> smallest_;
+  Kept below_;
+  Kept above_;
+  Kept smallest_;
 };
