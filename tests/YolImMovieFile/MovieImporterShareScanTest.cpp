@@ -115,7 +115,7 @@ TEST_F(MovieImporterShareScanTest, AStopEndsACheckWhoseServerHangsAtOnce) {
   ASSERT_EQ(browser_->StartCheck(), S_OK);
   // The check's first request waits at the server, which answers nothing for
   // the library's whole time-out (15 s).
-  ASSERT_TRUE(server_->AwaitUnreadRequest(std::chrono::seconds(10))) << "the check never reached the server";
+  ASSERT_TRUE(server_->AwaitUnreadRequest()) << "the check never reached the server";
   auto stopping = std::async(std::launch::async, [&] { return browser_->Importer()->StopCheck(); });
   ASSERT_EQ(stopping.wait_for(std::chrono::seconds(5)), std::future_status::ready);
   EXPECT_EQ(stopping.get(), S_OK);

@@ -212,7 +212,7 @@ TEST_F(ShareFiles, AStoppedCallGivesUpOnAServerThatHangs) {
     size_t got = 0;
     return file->ReadAt(1024 * 1024, buffer.data(), buffer.size(), got);
   });
-  ASSERT_TRUE(server_->AwaitUnreadRequest(std::chrono::seconds(10))) << "the read never reached the server";
+  ASSERT_TRUE(server_->AwaitUnreadRequest()) << "the read never reached the server";
   platform::Event statStop(platform::Event::ResetMode::Manual);
   auto waiting = std::async(std::launch::async, [&] {
     const platform::smb::ShareCallStop stop(&statStop);

@@ -17,6 +17,7 @@
 
 #include "platform/smb/SmbSessions.h"
 #include "support/RunProgram.h"
+#include "support/WaitFor.h"
 
 extern char** environ;
 
@@ -77,13 +78,8 @@ void SambaServer::Resume() {
   if (server_ > 0) ::kill(-server_, SIGCONT);
 }
 
-bool SambaServer::AwaitUnreadRequest(std::chrono::seconds limit) const {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!HoldsUnreadRequest(port_)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+bool SambaServer::AwaitUnreadRequest() const {
+  return WaitFor([&] { return HoldsUnreadRequest(port_); });
 }
 
 std::string SambaServer::Start(int port) {

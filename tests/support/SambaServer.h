@@ -41,8 +41,8 @@ class SambaServer {
   void Resume();
   // Waits until a request waits unread on one of the server's connections,
   // as one does while the server is paused; false when none does within the
-  // limit.
-  bool AwaitUnreadRequest(std::chrono::seconds limit) const;
+  // wait cap.
+  bool AwaitUnreadRequest() const;
 
  private:
   std::string Start(int port);
