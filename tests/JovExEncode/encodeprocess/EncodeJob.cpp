@@ -133,7 +133,7 @@ double ProbeDuration(const std::filesystem::path& file, const char* stream) {
   // program streams start their clocks where they like.
   double first = 0, end = 0;
   bool any = false;
-  for (const std::string& line : ProbeFrames(file, stream, "pts_time,duration_time")) {
+  for (const std::string& line : ProbeFrames(file, stream, "pts_time,pkt_duration_time,duration_time")) {
     double time = 0, duration = 0;
     if (std::sscanf(line.c_str(), "%lf,%lf", &time, &duration) < 1) continue;
     if (!any) first = time;
