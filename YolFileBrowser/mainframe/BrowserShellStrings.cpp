@@ -36,6 +36,9 @@ std::wstring BrowserShellString(UINT id) {
     case kStringPresetStoreSetAside:
       return L"The preset store could not be read. It was kept as [%s] and a new one was made: the presets must "
              L"be registered again.";
+    case kStringLabelStoreSetAside:
+      return L"The label store could not be read. It was kept as [%s] and a new one was made: the labels are back "
+             L"to their first names and colours.";
     default:
       return {};
   }

@@ -22,6 +22,7 @@ enum BrowserShellStringId : UINT {
   kStringApplicationTitle = 57344,
   kStringClipCacheSetAside = 61440,    // "... [%s] ..."
   kStringPresetStoreSetAside = 61441,  // "... [%s] ..."
+  kStringLabelStoreSetAside = 61442,   // "... [%s] ..."
 };
 
 // Empty for an id the shell does not use.

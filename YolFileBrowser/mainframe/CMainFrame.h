@@ -151,6 +151,8 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   void CreateCatalogStores();
   // Tells the user of each store file that was damaged and set aside.
   void ReportFilesSetAside(const StoreFilesSetAside& setAside);
+  void ReportFileSetAside(UINT text, const std::wstring& path);
+  void OpenLabelStore(CLabelSetting& store, const std::wstring& folder);
   bool CheckNetworkAccess(const std::wstring& folder, const std::wstring& userName, const std::wstring& password);
   void CreateLabelStores();
   void CreateMenus();

@@ -57,10 +57,13 @@ void CMainFrame::CreateCatalogStores() {
 void CMainFrame::ReportFilesSetAside(const StoreFilesSetAside& setAside) {
   const std::pair<UINT, const std::wstring*> stores[] = {{kStringPresetStoreSetAside, &setAside.presets},
                                                          {kStringClipCacheSetAside, &setAside.clipCache}};
-  for (const auto& [text, path] : stores)
-    if (!path->empty())
-      ShowCenteredMessageBox(platform::ui::HandleOf(this), BrowserShellString(text, *path),
-                             BrowserShellString(kStringError), MB_OK | MB_ICONWARNING);
+  for (const auto& [text, path] : stores) ReportFileSetAside(text, *path);
+}
+
+void CMainFrame::ReportFileSetAside(UINT text, const std::wstring& path) {
+  if (path.empty()) return;
+  ShowCenteredMessageBox(platform::ui::HandleOf(this), BrowserShellString(text, path), BrowserShellString(kStringError),
+                         MB_OK | MB_ICONWARNING);
 }
 
 bool CMainFrame::CheckNetworkAccess(const std::wstring& folder, const std::wstring& userName,
@@ -79,11 +82,17 @@ bool CMainFrame::CheckNetworkAccess(const std::wstring& folder, const std::wstri
 
 void CMainFrame::CreateLabelStores() {
   localLabels_ = std::make_shared<CLabelSetting>(log_.Get());
-  if (SUCCEEDED(localLabels_->Open(Text(product_->GetDataFolder()).c_str()))) localLabels_->LoadLabelInfo(*settings_);
+  OpenLabelStore(*localLabels_, Text(product_->GetDataFolder()));
 
   if (!networkStore_ || !settings_->GetNetworkShareEnable()) return;
   std::wstring folder, userName, password;
   settings_->GetNetworkShareAccount(folder, userName, password);
   networkLabels_ = std::make_shared<CLabelSetting>(log_.Get());
-  if (SUCCEEDED(networkLabels_->Open(folder.c_str()))) networkLabels_->LoadLabelInfo(*settings_);
+  OpenLabelStore(*networkLabels_, folder);
+}
+
+void CMainFrame::OpenLabelStore(CLabelSetting& store, const std::wstring& folder) {
+  const HRESULT opened = store.Open(folder.c_str());
+  ReportFileSetAside(kStringLabelStoreSetAside, store.FileSetAside());
+  if (SUCCEEDED(opened)) store.LoadLabelInfo(*settings_);
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "YolFileBrowser/store/CDbTransaction.h"
+#include "YolFileBrowser/store/CheckedStoreFile.h"
 #include "YolFileBrowser/store/PrivateFile.h"
 #include "YolFileBrowser/store/SqliteStatement.h"
 #include "platform/com/Boundary.h"
@@ -31,18 +32,9 @@ HRESULT CLabelSetting::Open(LPCWSTR folder) {
   return platform::GuardResult([&] {
     Close();
     path_.clear();
-    const std::filesystem::path folderPath(platform::WideToUtf8(folder));
-    if (!PrepareStoreFile(folderPath / kFileName)) return E_FAIL;
-    const std::string path = (folderPath / kFileName).string();
-    // The UTF-16 open makes a new database UTF-16, the encoding of the
-    // texts the store binds.
-    const std::u16string path16 = platform::WideToUtf16(platform::Utf8ToWide(path));
-    if (sqlite3_open16(path16.c_str(), &db_) != SQLITE_OK) {
-      sqlite3_close(db_);
-      db_ = nullptr;
-      return E_FAIL;
-    }
-    path_ = path;
+    const std::filesystem::path file = std::filesystem::path(platform::WideToUtf8(folder)) / kFileName;
+    if (FAILED(OpenCheckedStoreFile(file, &db_, &setAside_, log_))) return E_FAIL;
+    path_ = file.string();
     return CreateTable();
   });
 }

@@ -24,10 +24,14 @@ class CLabelSetting {
   CLabelSetting& operator=(const CLabelSetting&) = delete;
 
   // Creates folder with its parents and opens (or creates) the database in
-  // it with its table. E_FAIL when the folder cannot be made, the database
-  // cannot be opened or BEGIN fails; a database opened before is closed
-  // first. A failed CREATE is only logged.
+  // it with its table. A damaged file is kept aside and a new one made
+  // (CheckedStoreFile.h; FileSetAside names it). E_FAIL when the folder
+  // cannot be made, the database cannot be opened or BEGIN fails; a
+  // database opened before is closed first. A failed CREATE is only logged.
   HRESULT Open(LPCWSTR folder);
+
+  // Where the last Open kept a damaged file, or empty.
+  const std::wstring& FileSetAside() const { return setAside_; }
 
   // Fills each label of settings from the row of its LabelId; labels
   // without a row, and rows of other ids, change nothing. E_FAIL when the
@@ -50,5 +54,6 @@ class CLabelSetting {
 
   CJovLog log_;
   std::string path_;
+  std::wstring setAside_;
   sqlite3* db_ = nullptr;
 };

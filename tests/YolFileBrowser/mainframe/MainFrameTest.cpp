@@ -237,20 +237,30 @@ TEST_F(MainFrame, AnUnusableLocalStoreIsReplacedByThePlaceholder) {
   Close(frame);
 }
 
-TEST_F(MainFrame, ADamagedClipCacheIsSetAsideAndTheUserIsTold) {
-  std::filesystem::create_directories(data_.Path() / "ClipCache");
-  std::ofstream(data_.Path() / "ClipCache" / "ClipCache.sqlite3") << std::string(4096, 'x');
-  boxes_.Answer(IDOK);
-  CMainFrame* frame = Start(L"VyraBrowser");
-  ASSERT_NE(frame, nullptr);
-  EXPECT_TRUE(frame->LocalStore()->IsOpen());
-  ASSERT_FALSE(boxes_.Requests().empty());
-  const auto& told = boxes_.Requests()[0];
-  EXPECT_TRUE(told.text.starts_with(L"The clip cache could not be read. It was kept as [" + DataFolder() +
-                                    L"/ClipCache/ClipCache.sqlite3.damaged-"))
-      << platform::WideToUtf8(told.text);
-  EXPECT_EQ(told.style & MB_ICONMASK, MB_ICONWARNING);
-  Close(frame);
+TEST_F(MainFrame, ADamagedStoreIsSetAsideAndTheUserIsTold) {
+  struct Case {
+    const char* file;
+    const wchar_t* told;
+  };
+  const Case cases[] = {{"ClipCache/ClipCache.sqlite3", L"The clip cache could not be read. It was kept as ["},
+                        {"Label.sqlite3", L"The label store could not be read. It was kept as ["}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::filesystem::path file = data_.Path() / c.file;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << std::string(4096, 'x');
+    const std::size_t before = boxes_.Requests().size();
+    boxes_.Answer(IDOK);
+    CMainFrame* frame = Start(L"VyraBrowser");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->LocalStore()->IsOpen());
+    ASSERT_GT(boxes_.Requests().size(), before);
+    const auto told = boxes_.Requests()[before];
+    EXPECT_TRUE(told.text.starts_with(c.told + DataFolder() + L"/" + platform::Utf8ToWide(c.file) + L".damaged-"))
+        << platform::WideToUtf8(told.text);
+    EXPECT_EQ(told.style & MB_ICONMASK, MB_ICONWARNING);
+    Close(frame);
+  }
 }
 
 }  // namespace

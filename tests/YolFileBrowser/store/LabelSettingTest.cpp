@@ -6,11 +6,14 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "RefusedCommits.h"
 #include "YolFileBrowser/store/CLabelSetting.h"
+#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"
 #include "support/RunProgram.h"
@@ -101,6 +104,28 @@ TEST_F(LabelSettingTest, EachRowFillsTheLabelOfItsIdAndOtherIdsAreIgnored) {
   expected[1] = {12, L"two"};
   expected[3] = {14, L"four"};
   EXPECT_EQ(LabelsOf(*settings_), expected);
+}
+
+// A file written over (a torn write, a tool that wrote into it) is kept
+// aside as it was, and the labels are saved into a new one.
+TEST_F(LabelSettingTest, ADamagedFileIsKeptAsideAndLabelsAreSavedIntoANewOne) {
+  std::filesystem::create_directories(folder_);
+  const std::string damaged(4096, 'x');
+  std::ofstream(file_, std::ios::binary) << damaged;
+  auto store = OpenStore();
+  const std::filesystem::path aside = platform::PathFromWide(store->FileSetAside());
+  ASSERT_FALSE(aside.empty());
+  EXPECT_EQ(aside.parent_path(), folder_);
+  std::ifstream kept(aside, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged);
+
+  settings_->SetLabelTitle(2, L"M\u00FCller \u5C71\u7530");
+  EXPECT_EQ(store->SaveLabelInfo(*settings_), S_OK);
+  EXPECT_EQ(Query("PRAGMA quick_check;"), "ok\n");
+  const auto other = NewSettings();
+  EXPECT_EQ(OpenStore()->LoadLabelInfo(*other), S_OK);
+  EXPECT_EQ(std::wstring(other->GetLabelTitle(2)), L"M\u00FCller \u5C71\u7530");
+  EXPECT_TRUE(OpenStore()->FileSetAside().empty()) << "a sound file is opened as it is";
 }
 
 TEST_F(LabelSettingTest, AFileDeletedWhileOpenClosesTheStoreForGood) {
