@@ -39,6 +39,18 @@ void BigIntColumn(OdbcRow& row, int column, Record& record) {
   field = row.BigInt(column, field);
 }
 
+// The same with a fixed value for NULL, where the record's own start value
+// is not the column's.
+template <INT Default, auto... Path, typename Record>
+void IntegerOrColumn(OdbcRow& row, int column, Record& record) {
+  (record.*....*Path) = row.Integer(column, Default);
+}
+
+template <INT Default, auto... Path, typename Record>
+void ByteOrColumn(OdbcRow& row, int column, Record& record) {
+  (record.*....*Path) = row.Byte(column, Default);
+}
+
 // ", column" for each column, or its literal where the schema lacks it.
 template <typename Record>
 std::wstring PresetSelectList(std::span<const PresetColumn<Record>> columns, const _TeskDBSchemaInfo& schema) {

@@ -7,12 +7,13 @@
 HRESULT QueryEncoderSetting_M2vMpaM2ps(ITeskLogger* logger, OdbcConnectionHandle connection,
                                        const _TeskDBSchemaInfo& schema, PresetList& presets,
                                        const PostActionList& allActions) {
+  const auto videoColumns = RateControlledVideoColumns<TeskM2vEncodeParam>(true);
   return QueryVideoPreset(
       {L"t_encoder_m2v_mpa_m2ps", TeskEncoderTable_M2vMpaM2ps, L"QueryEncoderSetting_M2vMpaM2ps", L".mpg", true},
-      RateControlledVideoColumns(schema, false, true) + L", audio_bitrate",
-      [](OdbcRow& row, int column, const VideoPresetRow& shared, const VideoPresetMake& make) -> HRESULT {
+      PresetSelectList<TeskM2vEncodeParam>(videoColumns, schema) + L", audio_bitrate",
+      [&](OdbcRow& row, int column, const VideoPresetRow& shared, const VideoPresetMake& make) -> HRESULT {
         TeskM2vEncodeParam video;
-        column = ReadRateControlledVideo(row, column, true, video);
+        column = ReadPresetColumns<TeskM2vEncodeParam>(videoColumns, row, column, video);
         shared.colour.CopyTo(video);
         TeskMpaEncodeParam audio;
         audio.Bitrate = row.Integer(column, audio.Bitrate);
@@ -30,12 +31,13 @@ HRESULT QueryEncoderSetting_Vp9OpusWebm(ITeskLogger* logger, OdbcConnectionHandl
   _TeskDBSchemaInfo newest = NewestTableSchema(schema);
   newest.hevcAacVideoBitdepth = 1;
   newest.avcAacAudioLevelControlMode = 1;
+  const auto videoColumns = RateControlledVideoColumns<TeskVp9EncodeParam>(false);
   return QueryVideoPreset(
       {L"t_encoder_vp9_opus_webm", TeskEncoderTable_Vp9OpusWebm, L"QueryEncoderSetting_Vp9OpusWebm", L".webm", true},
-      RateControlledVideoColumns(newest, false, false) + L", audio_bitrate",
-      [](OdbcRow& row, int column, const VideoPresetRow& shared, const VideoPresetMake& make) -> HRESULT {
+      PresetSelectList<TeskVp9EncodeParam>(videoColumns, newest) + L", audio_bitrate",
+      [&](OdbcRow& row, int column, const VideoPresetRow& shared, const VideoPresetMake& make) -> HRESULT {
         TeskVp9EncodeParam video;
-        column = ReadRateControlledVideo(row, column, false, video);
+        column = ReadPresetColumns<TeskVp9EncodeParam>(videoColumns, row, column, video);
         shared.colour.CopyTo(video);
         TeskOpusEncodeParam audio;
         audio.Bitrate = row.Integer(column, audio.Bitrate);

@@ -19,14 +19,14 @@ template <typename VideoRecord>
 HRESULT QueryVideoAac(const VideoAacMember& member, ITeskLogger* logger, OdbcConnectionHandle connection,
                       const _TeskDBSchemaInfo& schema, PresetList& presets, const PostActionList& allActions) {
   const bool mp4 = member.mp4;
-  const bool avc = member.table.rangeFullPlain;
-  const std::wstring columns = RateControlledVideoColumns(schema, avc, true) + PresetAacColumns() +
+  const std::vector<PresetColumn<VideoRecord>> videoColumns = RateControlledVideoColumns<VideoRecord>(true);
+  const std::wstring columns = PresetSelectList<VideoRecord>(videoColumns, schema) + PresetAacColumns() +
                                (mp4 ? PresetMp4Columns(schema) : std::wstring(L", container_use_vbr"));
   return QueryVideoPreset(
       member.table, columns,
       [&](OdbcRow& row, int column, const VideoPresetRow& shared, const VideoPresetMake& make) -> HRESULT {
         VideoRecord video;
-        column = ReadRateControlledVideo(row, column, true, video);
+        column = ReadPresetColumns<VideoRecord>(videoColumns, row, column, video);
         shared.colour.CopyTo(video);
         TeskAacEncodeParam aac;
         column = ReadPresetAacColumns(row, column, aac);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TeskDBJobRegister/encodepreset/PresetColumns.h"
+#include "TeskDBJobRegister/encodepreset/RateControlledVideo.h"
 #include "TeskDBJobRegister/encodepreset/VideoPresetQuery.h"
 
 namespace {
@@ -77,6 +78,29 @@ TEST(PresetColumns, TheVideoTablesSharedColumnsFollowTheSchemaAndTheRangeForm) {
             picture + L", convert_video_range_full, video_range_full" + newMiddle);
   EXPECT_EQ(VideoPresetSharedColumns(grouped, NewSchema()),
             picture + L", convert_video_range_full, video_range_full" + newMiddle);
+}
+
+template <typename Record>
+std::wstring RateControlledList(bool sliceNum, const _TeskDBSchemaInfo& schema) {
+  return PresetSelectList<Record>(RateControlledVideoColumns<Record>(sliceNum), schema);
+}
+
+// Only the H.264 record has the CAVLC switch, so only its tables select it;
+// the VP9 table has no slice count.
+TEST(PresetColumns, TheRateControlledVideoColumnsFollowTheRecordAndTheSchema) {
+  _TeskDBSchemaInfo current{};
+  current.avcAacVideoCqp = current.hevcAacVideoBitdepth = current.hevcAacVideoSliceNum = 1;
+  const std::wstring rate = L", video_use_vbr, video_bitrate, video_max_bitrate";
+  const std::wstring codec =
+      L", video_profile, video_level, video_use_d3d_allocator, video_use_gpu_encode,"
+      L" video_encode_quality";
+  EXPECT_EQ(RateControlledList<TeskAvcEncodeParam>(true, {}),
+            rate + L", 25, 8, 0" + codec + L", video_use_cavlc, video_gop_num");
+  EXPECT_EQ(RateControlledList<TeskAvcEncodeParam>(true, current),
+            rate + L", video_cqp, video_bitdepth, video_slice_num" + codec + L", video_use_cavlc, video_gop_num");
+  EXPECT_EQ(RateControlledList<TeskHevcEncodeParam>(true, current),
+            rate + L", video_cqp, video_bitdepth, video_slice_num" + codec + L", video_gop_num");
+  EXPECT_EQ(RateControlledList<TeskVp9EncodeParam>(false, {}), rate + L", 25, 8" + codec + L", video_gop_num");
 }
 
 }  // namespace
