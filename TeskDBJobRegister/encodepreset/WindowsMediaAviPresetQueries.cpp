@@ -1,11 +1,28 @@
 #include "RovaFileReader.h"
 #include "TeskDBJobRegister/encodepreset/EncodePresetQueries.h"
+#include "TeskDBJobRegister/encodepreset/PresetColumnTable.h"
 #include "TeskDBJobRegister/encodepreset/VideoPresetQuery.h"
 #include "TeskEncodeParam.h"
 
 namespace {
 
 constexpr INT kMJpegInitialQuality = 95;
+
+constexpr PresetColumn<TeskWmvEncodeParam> kWmvColumns[] = {
+    {L"video_use_wvc1", nullptr, nullptr, ByteColumn<&TeskWmvEncodeParam::bUseWVC1>},
+    {L"video_bitrate", nullptr, nullptr, IntegerColumn<&TeskWmvEncodeParam::Bitrate>},
+    {L"video_encode_quality", nullptr, nullptr, ByteColumn<&TeskWmvEncodeParam::EncodeQuality>},
+    {L"video_use_quality_based_vbr", nullptr, nullptr, ByteColumn<&TeskWmvEncodeParam::bUseQualityBasedVBR>},
+    {L"video_vbr_quality", nullptr, nullptr, ByteColumn<&TeskWmvEncodeParam::VBRQuality>},
+    {L"video_key_frame", nullptr, nullptr, IntegerColumn<&TeskWmvEncodeParam::KeyFrame>},
+};
+
+constexpr PresetColumn<TeskMJpegEncodeParam> kMJpegColumns[] = {
+    {L"video_use_d3d_allocator", nullptr, nullptr, ByteColumn<&TeskMJpegEncodeParam::bUseD3dAllocator>},
+    {L"video_use_gpu_encode", nullptr, nullptr, ByteColumn<&TeskMJpegEncodeParam::EncodeDevice>},
+    {L"video_encode_quality", nullptr, nullptr,
+     ByteOrColumn<kMJpegInitialQuality, &TeskMJpegEncodeParam::EncodeQuality>},
+};
 
 struct VfwCodec {
   INT codec;
@@ -36,16 +53,10 @@ HRESULT QueryEncoderSetting_Wmv(ITeskLogger* logger, OdbcConnectionHandle connec
                                 PresetList& presets, const PostActionList& allActions) {
   return QueryVideoPreset(
       {L"t_encoder_wmv", TeskEncoderTable_Wmv, L"QueryEncoderSetting_Wmv", L".wmv"},
-      L", video_use_wvc1, video_bitrate, video_encode_quality, video_use_quality_based_vbr, video_vbr_quality,"
-      L" video_key_frame, audio_bitrate",
+      PresetSelectList<TeskWmvEncodeParam>(kWmvColumns, schema) + L", audio_bitrate",
       [](OdbcRow& row, int column, const VideoPresetRow& shared, const VideoPresetMake& make) -> HRESULT {
         TeskWmvEncodeParam video{};  // deinterlacing stays off
-        video.bUseWVC1 = row.Byte(column++, video.bUseWVC1);
-        video.Bitrate = row.Integer(column++, video.Bitrate);
-        video.EncodeQuality = row.Byte(column++, video.EncodeQuality);
-        video.bUseQualityBasedVBR = row.Byte(column++, video.bUseQualityBasedVBR);
-        video.VBRQuality = row.Byte(column++, video.VBRQuality);
-        video.KeyFrame = row.Integer(column++, video.KeyFrame);
+        column = ReadPresetColumns<TeskWmvEncodeParam>(kWmvColumns, row, column, video);
         shared.colour.CopyTo(video);
         TeskWmaEncodeParam audio{};
         audio.Bitrate = row.Integer(column, audio.Bitrate);
@@ -62,12 +73,10 @@ HRESULT QueryEncoderSetting_MJpegPcmAvi(ITeskLogger* logger, OdbcConnectionHandl
                                         const PostActionList& allActions) {
   return QueryVideoPreset(
       {L"t_encoder_mjpeg_pcm_avi", TeskEncoderTable_MJpegPcmAvi, L"QueryEncoderSetting_MJpegPcmAvi", L".avi"},
-      L", video_use_d3d_allocator, video_use_gpu_encode, video_encode_quality",
+      PresetSelectList<TeskMJpegEncodeParam>(kMJpegColumns, schema),
       [](OdbcRow& row, int column, const VideoPresetRow& shared, const VideoPresetMake& make) -> HRESULT {
         TeskMJpegEncodeParam video;
-        video.bUseD3dAllocator = row.Byte(column++, video.bUseD3dAllocator);
-        video.EncodeDevice = row.Byte(column++, video.EncodeDevice);
-        video.EncodeQuality = row.Byte(column, kMJpegInitialQuality);
+        ReadPresetColumns<TeskMJpegEncodeParam>(kMJpegColumns, row, column, video);
         shared.colour.CopyTo(video);
         TeskWmvContainerParam container;
         shared.file.CopyTo(container);
