@@ -1,6 +1,7 @@
 #pragma once
 // Big-endian bytes of MP4 boxes, gathered in memory before they go to a
-// sink in one write.
+// sink in one write. A box is opened with a blank size and closed once its
+// contents are written, which sets its size to what was written.
 
 #include <cstdint>
 #include <string_view>
@@ -30,15 +31,29 @@ class BoxBytes {
   void Zeros(std::size_t count) { bytes_.insert(bytes_.end(), count, 0); }
   void Append(const std::vector<std::uint8_t>& bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
   void Text(std::string_view text) { bytes_.insert(bytes_.end(), text.begin(), text.end()); }
-  // A box header of the computed size; a full box adds version and flags.
+  // A box header of a size known ahead (a skip box over bytes not gathered
+  // here).
   void Box(std::uint64_t size, std::string_view type) {
     U32(static_cast<std::uint32_t>(size));
     Text(type);
   }
-  void FullBox(std::uint64_t size, std::string_view type, std::uint32_t version, std::uint32_t flags) {
-    Box(size, type);
+  // Opens a box, or a full box with its version and flags; the start to
+  // close it with.
+  std::size_t Open(std::string_view type) {
+    const std::size_t start = bytes_.size();
+    Box(0, type);
+    return start;
+  }
+  std::size_t OpenFull(std::string_view type, std::uint32_t version, std::uint32_t flags) {
+    const std::size_t start = Open(type);
     U8(version);
     U24(flags);
+    return start;
+  }
+  void Close(std::size_t start) { PatchU32(start, static_cast<std::uint32_t>(bytes_.size() - start)); }
+  void PatchU32(std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+      bytes_[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
   }
   // An MPEG-4 descriptor header with its length in the 4-byte form.
   void Descriptor(std::uint32_t tag, std::uint32_t length) {

@@ -1,8 +1,9 @@
 #pragma once
 // The records of the boxes the multiplexer writes into MP4 files, filled by
-// the multiplexer core before anything is written, and the writers and size
-// functions over them. Every size function gives exactly the bytes its
-// writer writes, so the movie box can be sized for space reserved ahead.
+// the multiplexer core before anything is written, and the writers over
+// them. Each box's size is set once its contents are written; the size
+// functions measure a box by writing it into memory, so the movie box can be
+// sized for space reserved ahead.
 
 #include <cstdint>
 #include <string>
@@ -100,6 +101,7 @@ struct MP4FragmentRun {
   std::vector<std::uint32_t> sizes;
 };
 
+// The ftyp box Write_ftyp writes.
 constexpr std::uint64_t kFileTypeBoxSize = 24;
 constexpr std::uint64_t kSkipHeaderSize = 8;
 

@@ -21,7 +21,6 @@ namespace UMC {
 
 namespace {
 
-constexpr std::uint64_t kFileTypeEnd = 24;
 constexpr std::uint64_t kCopyBlock = 1 << 20;
 constexpr std::uint64_t kSmallHeader = 8;
 constexpr std::uint64_t kLargeHeader = 16;
@@ -120,8 +119,8 @@ Status MP4MuxerEx::StartLayout() {
     std::int64_t reserve = std::int64_t{params.extraReserve} + 72 * std::int64_t{params.expectedFrameCount} + 2048;
     if (chapters_.TrackId() != 0) reserve += 80 * static_cast<std::int64_t>(chapters_.Count()) + 320;
     reserved_ = static_cast<std::uint64_t>(std::max<std::int64_t>(reserve, 0));
-    if (Write_ftyp(writer) != UMC_OK || Seek(writer, kFileTypeEnd + reserved_) != UMC_OK) return UMC_ERR_FAILED;
-    headerPosition_ = kFileTypeEnd + reserved_;
+    if (Write_ftyp(writer) != UMC_OK || Seek(writer, kFileTypeBoxSize + reserved_) != UMC_OK) return UMC_ERR_FAILED;
+    headerPosition_ = kFileTypeBoxSize + reserved_;
     return WriteMediaDataHeader(&writer, nullptr);
   }
   if (movieFirst) {
@@ -383,10 +382,10 @@ Status MP4MuxerEx::FinishTemporaryFile(bool fragmentsFollow) {
       [&](std::uint64_t guess) {
         std::uint64_t chapterSize = 0;
         BuildMovie(0);
-        if (!fragmentsFollow) PlaceChapters(kFileTypeEnd + guess);
+        if (!fragmentsFollow) PlaceChapters(kFileTypeBoxSize + guess);
         chapterSize = chapterData_.size();
-        BuildMovie(static_cast<std::int64_t>(kFileTypeEnd + guess + chapterSize));
-        if (!fragmentsFollow) PlaceChapters(kFileTypeEnd + guess);
+        BuildMovie(static_cast<std::int64_t>(kFileTypeBoxSize + guess + chapterSize));
+        if (!fragmentsFollow) PlaceChapters(kFileTypeBoxSize + guess);
         movie_.fragmented = fragmentsFollow;
       },
       [&] { return ComputeMovieSize(movie_); });
@@ -429,7 +428,7 @@ Status MP4MuxerEx::FinishReservedSpace() {
         BuildMovie(0);
         PlaceChapters(0);
         chaptersAfterMovie = guess + chapterData_.size() <= room;
-        PlaceChapters(chaptersAfterMovie ? kFileTypeEnd + guess : end);
+        PlaceChapters(chaptersAfterMovie ? kFileTypeBoxSize + guess : end);
       },
       [&] { return ComputeMovieSize(movie_); });
   const std::uint64_t chapterSize = chapterData_.size();
@@ -443,7 +442,7 @@ Status MP4MuxerEx::FinishReservedSpace() {
   // also covers the free box, which only a 64-bit header would need.
   if (gap > 0 && gap < kSkipHeaderSize && (!freeBoxAhead_ || needsLargeHeader)) return Rewrite(dataStart, end);
 
-  Keep(first, Seek(writer, kFileTypeEnd));
+  Keep(first, Seek(writer, kFileTypeBoxSize));
   if (const Status status = Write_moov(writer, movie_); status != UMC_OK) {
     platform::WriteDebugOutput(L"Write_moov failed\n");
     Keep(first, status);
@@ -501,10 +500,10 @@ Status MP4MuxerEx::Rewrite(std::uint64_t oldDataStart, std::uint64_t oldEnd) {
   std::uint64_t movieSize = Settle(
       [&](std::uint64_t guess) {
         BuildMovie(0);
-        PlaceChapters(kFileTypeEnd + guess);
-        const std::uint64_t newDataStart = kFileTypeEnd + guess + chapterData_.size() + headerSize;
+        PlaceChapters(kFileTypeBoxSize + guess);
+        const std::uint64_t newDataStart = kFileTypeBoxSize + guess + chapterData_.size() + headerSize;
         BuildMovie(static_cast<std::int64_t>(newDataStart) - static_cast<std::int64_t>(oldDataStart));
-        PlaceChapters(kFileTypeEnd + guess);
+        PlaceChapters(kFileTypeBoxSize + guess);
       },
       [&] { return ComputeMovieSize(movie_); });
   (void)movieSize;
@@ -547,8 +546,8 @@ Status MP4MuxerEx::FinishInPlaceAtEnd(std::uint64_t end) {
   if (!file) return UMC_ERR_FAILED;
   CFileCacheWriter writer;
   Status first = writer.Attach(std::move(file));
-  Keep(first, Seek(writer, kFileTypeEnd));
-  Keep(first, WriteSkip(&writer, headerPosition_ - kFileTypeEnd));
+  Keep(first, Seek(writer, kFileTypeBoxSize));
+  Keep(first, WriteSkip(&writer, headerPosition_ - kFileTypeBoxSize));
   Keep(first, FillMediaDataSize(headerPosition_, payload_, freeBoxAhead_, largeHeaders_, mediaDataLimit_,
                                 [&](std::uint64_t at, const std::vector<std::uint8_t>& bytes) {
                                   return Seek(writer, at) == UMC_OK ? Put(writer, bytes) : UMC_ERR_FAILED;
