@@ -2,7 +2,8 @@
 // rectangles each through the mask preset manager (named lock, whole-file
 // read, the presets built; the list rebuilt, ".tmp" and rename on save);
 // beside it, in the same run, tinyxml2 itself parsing the same file and
-// printing it to a file. The manager should take at most twice the peer's
+// printing it to a file (without the manager's flush to the disk), the two
+// in alternating rounds. The manager should take at most twice the peer's
 // time.
 
 #include <tinyxml2.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
 #include "platform/text/Path.h"
@@ -18,7 +20,7 @@ namespace {
 
 constexpr int kPresets = 1000;
 constexpr int kRectangles = 20;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr double kMostRatio = 2.0;
 
 MaskPresetList Presets() {
@@ -37,8 +39,8 @@ MaskPresetList Presets() {
   return presets;
 }
 
-std::string Note(double ours, double peer) {
-  return bench::Ratio(ours, peer) <= kMostRatio ? "ratio at most 2: met" : "ratio at most 2: MISSED";
+std::string Note(const bench::Rounds& rounds) {
+  return rounds.Ratio().median <= kMostRatio ? "ratio at most 2: met" : "ratio at most 2: MISSED";
 }
 
 }  // namespace
@@ -59,32 +61,35 @@ int main() {
   }
 
   bool failed = false;
-  const double oursLoadMs = bench::FastestMs(kRuns, [&] {
-    CMaskPresetManager manager(nullptr, nullptr, platform::WideFromPath(file));
-    const double ms = bench::TimedMs([&] { failed |= manager.Load() != S_OK; });
-    failed |= manager.Presets().size() != kPresets;
-    return ms;
-  });
-  const double peerLoadMs = bench::FastestMs(kRuns, [&] {
-    tinyxml2::XMLDocument document;
-    return bench::TimedMs([&] { failed |= document.LoadFile(file.c_str()) != tinyxml2::XML_SUCCESS; });
-  });
+  const bench::Rounds load = bench::Alternate(
+      kRuns,
+      [&] {
+        CMaskPresetManager manager(nullptr, nullptr, platform::WideFromPath(file));
+        const double ms = bench::TimedMs([&] { failed |= manager.Load() != S_OK; });
+        failed |= manager.Presets().size() != kPresets;
+        return ms;
+      },
+      [&] {
+        tinyxml2::XMLDocument document;
+        return bench::TimedMs([&] { failed |= document.LoadFile(file.c_str()) != tinyxml2::XML_SUCCESS; });
+      });
 
   CMaskPresetManager saver(nullptr, nullptr, platform::WideFromPath(file));
   failed |= saver.Load() != S_OK;
-  const double oursSaveMs =
-      bench::FastestMs(kRuns, [&] { return bench::TimedMs([&] { failed |= saver.Save() != S_OK; }); });
   tinyxml2::XMLDocument peerDocument;
   failed |= peerDocument.LoadFile(file.c_str()) != tinyxml2::XML_SUCCESS;
-  const double peerSaveMs = bench::FastestMs(kRuns, [&] {
-    return bench::TimedMs([&] { failed |= peerDocument.SaveFile(peerFile.c_str()) != tinyxml2::XML_SUCCESS; });
-  });
+  const bench::Rounds save = bench::Alternate(
+      kRuns, [&] { return bench::TimedMs([&] { failed |= saver.Save() != S_OK; }); },
+      [&] {
+        return bench::TimedMs([&] { failed |= peerDocument.SaveFile(peerFile.c_str()) != tinyxml2::XML_SUCCESS; });
+      });
 
   std::printf("file: %ju bytes, %d presets x 4 tracks x %d rectangles\n",
               static_cast<std::uintmax_t>(std::filesystem::file_size(file)), kPresets, kRectangles);
-  bench::Table table("ms", 40);
-  table.Row("load MaskPreset.xml", oursLoadMs, peerLoadMs, "tinyxml2 LoadFile", Note(oursLoadMs, peerLoadMs));
-  table.Row("save MaskPreset.xml", oursSaveMs, peerSaveMs, "tinyxml2 SaveFile", Note(oursSaveMs, peerSaveMs));
+  const bench::RoundsTable table("ms", kRuns, 24);
+  table.Row("load MaskPreset.xml", load, "tinyxml2 LoadFile", Note(load));
+  table.Row("save MaskPreset.xml", save, "tinyxml2 SaveFile", Note(save));
+  failed |= load.Failed() || save.Failed();
   std::filesystem::remove_all(folder);
   if (failed) {
     std::fprintf(stderr, "a load or save failed\n");

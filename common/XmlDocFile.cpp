@@ -131,10 +131,12 @@ std::string PrintWithCrLf(tinyxml2::XMLDocument& document) {
   const std::string_view printed(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
   std::string text;
   text.reserve(printed.size() + printed.size() / 16);
-  for (char c : printed) {
-    if (c == '\n') text += '\r';
-    text += c;
+  std::size_t from = 0;
+  for (std::size_t end; (end = printed.find('\n', from)) != std::string_view::npos; from = end + 1) {
+    text.append(printed, from, end - from);
+    text += "\r\n";
   }
+  text.append(printed, from);
   return text;
 }
 
