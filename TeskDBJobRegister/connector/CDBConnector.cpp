@@ -195,6 +195,7 @@ void CDBConnector::Disconnect() {
   encoderSettings_.reset();
   postActions_.reset();
   connection_.Close();
+  ++connectionNumber_;
 }
 
 HRESULT CDBConnector::CheckDBVersion() {

@@ -13,6 +13,7 @@
 // the other calls are made by one thread at a time.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -60,6 +61,9 @@ class CDBConnector : public ITeskDBConnector, public ITeskDBAccessor, public ITe
   // The face for iid, or null; a derived class adds its own faces.
   virtual void* FindFace(REFIID iid);
   OdbcConnectionHandle Connection() const { return *connection_.HandleLocation(); }
+  // Changes with every connection made or dropped, so that what was learnt
+  // of one database is not taken for the next.
+  std::uint64_t ConnectionNumber() const { return connectionNumber_; }
   ITeskLogger* HostLogger() const { return hostLogger_.Get(); }
   // The job logger of the current connection, or null.
   CDBLogger* JobLogger() const { return jobLogger_.get(); }
@@ -80,6 +84,7 @@ class CDBConnector : public ITeskDBConnector, public ITeskDBAccessor, public ITe
   DBConnectValues values_;
   std::recursive_mutex lock_;
   OdbcConnection connection_;
+  std::uint64_t connectionNumber_ = 0;
   std::shared_ptr<CDBLogger> jobLogger_;
   std::shared_ptr<CDBConfigSetting> configSetting_;
   std::shared_ptr<CDBEncoderSettingEnumerator> encoderSettings_;

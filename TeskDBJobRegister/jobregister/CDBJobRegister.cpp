@@ -2,7 +2,6 @@
 
 #include "TeskDBJobRegister/jobinfo/CRegisterJobInfo.h"
 #include "TeskDBJobRegister/jobregister/DeferredLog.h"
-#include "TeskDBJobRegister/jobregister/JobRowWriter.h"
 #include "platform/com/Boundary.h"
 
 HRESULT CDBJobRegister::Create(ITeskDBConnector** connector, std::wstring settingFile) {
@@ -43,7 +42,7 @@ HRESULT CDBJobRegister::RegisterJob(ITeskDBRegisterJobInfo* job, INT* jobId, INT
     }
     INT newJob = -1;
     INT newQueue = -1;
-    HRESULT hr = WriteJobRows(connection, *job, newJob, newQueue, log);
+    HRESULT hr = WriteJobRows(connection, OptionalColumnsOf(connection), *job, newJob, newQueue, log);
     if (!EndOdbcTransaction(connection, SUCCEEDED(hr))) {
       const std::wstring diagnostic = FirstOdbcConnectionDiagnostic(connection);
       log.Error(std::wstring(SUCCEEDED(hr) ? L"the job's commit failed: " : L"the job's rollback failed: ") +
@@ -60,4 +59,11 @@ HRESULT CDBJobRegister::RegisterJob(ITeskDBRegisterJobInfo* job, INT* jobId, INT
     log.Flush(HostLogger(), JobLogger());
     return hr;
   });
+}
+
+JobOptionalColumns CDBJobRegister::OptionalColumnsOf(OdbcConnectionHandle connection) {
+  if (columns_ && columnsConnection_ == ConnectionNumber()) return *columns_;
+  columns_ = ProbeJobOptionalColumns(connection);
+  columnsConnection_ = ConnectionNumber();
+  return columns_.value_or(JobOptionalColumns{});
 }

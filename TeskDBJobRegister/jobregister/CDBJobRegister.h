@@ -5,9 +5,15 @@
 // messages go to the host logger, and its errors also as job log rows, once
 // the transaction has ended, so that the rows telling of a failure stay.
 //
+// The optional columns of later schemas are probed at the first
+// registration over a connection and kept for the connection's life.
+//
 // Threads: as the connection; one registration at a time per object.
 
+#include <optional>
+
 #include "TeskDBJobRegister/connector/CDBConnector.h"
+#include "TeskDBJobRegister/jobregister/JobRowWriter.h"
 
 class CDBJobRegister final : public CDBConnector,
                              public ITeskDBJobRegister,
@@ -30,4 +36,10 @@ class CDBJobRegister final : public CDBConnector,
 
  protected:
   void* FindFace(REFIID iid) override;
+
+ private:
+  JobOptionalColumns OptionalColumnsOf(OdbcConnectionHandle connection);
+
+  std::optional<JobOptionalColumns> columns_;
+  std::uint64_t columnsConnection_ = 0;
 };

@@ -20,22 +20,14 @@ constexpr std::int32_t kQueuePriority = 3;
 
 std::wstring TextOf(LPCWSTR text) { return text ? std::wstring(text) : std::wstring(); }
 
-// The optional columns of later schemas that this database has.
-struct OptionalColumns {
-  bool registrationAddress = false;
-  bool compositeTiming = false;
-  bool sourceCrop = false;
-};
-
 class JobWriter {
  public:
-  JobWriter(OdbcConnectionHandle connection, DeferredLog& log)
-      : connection_(connection), dialect_(SqlDialectOf(connection)), log_(log) {}
+  JobWriter(OdbcConnectionHandle connection, const JobOptionalColumns& columns, DeferredLog& log)
+      : connection_(connection), dialect_(SqlDialectOf(connection)), log_(log), columns_(columns) {}
 
   HRESULT Write(ITeskDBRegisterJobInfo& job, INT& jobId, INT& queueId);
 
  private:
-  bool ColumnExists(const wchar_t* table, const wchar_t* column);
   bool Insert(BoundRow& row, const wchar_t* table, std::initializer_list<const wchar_t*> columns,
               const wchar_t* idColumn = nullptr, std::int32_t* id = nullptr) {
     return row.Insert(connection_, dialect_, table, columns, idColumn, id, log_);
@@ -52,21 +44,12 @@ class JobWriter {
   OdbcConnectionHandle connection_;
   SqlDialect dialect_;
   DeferredLog& log_;
-  OptionalColumns columns_;
+  const JobOptionalColumns columns_;
 };
-
-bool JobWriter::ColumnExists(const wchar_t* table, const wchar_t* column) {
-  INT exists = 0;
-  return SUCCEEDED(IsColumnExist(nullptr, connection_, table, column, &exists)) && exists != 0;
-}
 
 HRESULT JobWriter::Write(ITeskDBRegisterJobInfo& job, INT& jobId, INT& queueId) {
   jobId = -1;
   queueId = -1;
-  columns_.registrationAddress = ColumnExists(L"t_job", L"registration_from_addr");
-  columns_.compositeTiming = ColumnExists(L"t_composite", L"timing");
-  columns_.sourceCrop = ColumnExists(L"t_source_filter", L"use_crop");
-
   std::int32_t newJob = -1;
   if (!WriteJob(job, newJob)) return E_FAIL;
   const INT sources = job.GetSourceInfoCount();
@@ -379,7 +362,15 @@ bool JobWriter::WriteLaterParts(ITeskDBRegisterJobInfo& job, std::int32_t jobId)
 
 }  // namespace
 
-HRESULT WriteJobRows(OdbcConnectionHandle connection, ITeskDBRegisterJobInfo& job, INT& jobId, INT& queueId,
-                     DeferredLog& log) {
-  return JobWriter(connection, log).Write(job, jobId, queueId);
+std::optional<JobOptionalColumns> ProbeJobOptionalColumns(OdbcConnectionHandle connection) {
+  const std::optional<bool> address = ProbeColumn(connection, L"t_job", L"registration_from_addr");
+  const std::optional<bool> timing = ProbeColumn(connection, L"t_composite", L"timing");
+  const std::optional<bool> crop = ProbeColumn(connection, L"t_source_filter", L"use_crop");
+  if (!address || !timing || !crop) return std::nullopt;
+  return JobOptionalColumns{*address, *timing, *crop};
+}
+
+HRESULT WriteJobRows(OdbcConnectionHandle connection, const JobOptionalColumns& columns, ITeskDBRegisterJobInfo& job,
+                     INT& jobId, INT& queueId, DeferredLog& log) {
+  return JobWriter(connection, columns, log).Write(job, jobId, queueId);
 }

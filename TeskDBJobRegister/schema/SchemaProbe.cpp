@@ -31,7 +31,9 @@ const wchar_t* TableProbe(SqlDialect dialect) {
 constexpr std::size_t kLongestName = 128;
 
 // The one integer the probe answers, or nothing for no row, a NULL or a
-// failure; a failure's message goes to logger.
+// failure; a failure's message goes to logger. S_OK when the server
+// answered, S_FALSE when the probe failed, E_FAIL when no statement could
+// be made.
 HRESULT RunProbe(ITeskLogger* logger, OdbcConnectionHandle connection, const wchar_t* text,
                  std::initializer_list<const wchar_t*> names, std::optional<std::int32_t>& value) {
   value.reset();
@@ -50,7 +52,7 @@ HRESULT RunProbe(ITeskLogger* logger, OdbcConnectionHandle connection, const wch
     const std::wstring diagnostic = FirstOdbcDiagnostic(s);
     if (!diagnostic.empty()) logger->ErrorLog(L"%s", diagnostic.c_str());
   }
-  return S_OK;
+  return fetched == OdbcFetch::Failed ? S_FALSE : S_OK;
 }
 
 }  // namespace
@@ -63,7 +65,7 @@ HRESULT IsColumnExist(ITeskLogger* logger, OdbcConnectionHandle connection, cons
     std::optional<std::int32_t> allowsNull;
     const HRESULT hr = RunProbe(logger, connection, ColumnProbe(SqlDialectOf(connection)), {table, column}, allowsNull);
     *exists = allowsNull ? 1 : 0;
-    return hr;
+    return hr == E_FAIL ? E_FAIL : S_OK;
   });
 }
 
@@ -74,6 +76,13 @@ HRESULT IsTableExist(ITeskLogger* logger, OdbcConnectionHandle connection, const
     std::optional<std::int32_t> count;
     const HRESULT hr = RunProbe(logger, connection, TableProbe(SqlDialectOf(connection)), {table}, count);
     *exists = count && *count != 0 ? 1 : 0;
-    return hr;
+    return hr == E_FAIL ? E_FAIL : S_OK;
   });
+}
+
+std::optional<bool> ProbeColumn(OdbcConnectionHandle connection, const wchar_t* table, const wchar_t* column) {
+  std::optional<std::int32_t> allowsNull;
+  if (RunProbe(nullptr, connection, ColumnProbe(SqlDialectOf(connection)), {table, column}, allowsNull) != S_OK)
+    return std::nullopt;
+  return allowsNull.has_value();
 }

@@ -7,6 +7,8 @@
 //
 // Threads: the caller's; one statement at a time on the connection.
 
+#include <optional>
+
 #include "TeskDBJobRegister/odbc/Odbc.h"
 #include "TeskLogger.h"
 
@@ -18,3 +20,6 @@ HRESULT IsColumnExist(ITeskLogger* logger, OdbcConnectionHandle connection, cons
                       INT* exists);
 // The same for a table.
 HRESULT IsTableExist(ITeskLogger* logger, OdbcConnectionHandle connection, const wchar_t* table, INT* exists);
+
+// Whether the table has the column, or nothing when the probe failed.
+std::optional<bool> ProbeColumn(OdbcConnectionHandle connection, const wchar_t* table, const wchar_t* column);

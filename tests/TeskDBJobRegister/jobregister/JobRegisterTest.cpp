@@ -244,6 +244,23 @@ TEST_F(JobRegister, OnAnOlderSchemaLeavesOutTheColumnsItLacks) {
   EXPECT_TRUE(Logged(L"GetIPAddrText()")) << "the address is gathered all the same";
 }
 
+// What a registration learnt of one database's columns is not taken for the
+// database of a later connection.
+TEST_F(JobRegister, AReconnectedRegistrationWritesTheColumnsTheDatabaseHasNow) {
+  RunFile("job_tables_old.sql");
+  const ComPtr<ITeskDBConnector> connector = Connected();
+  INT jobId = 0;
+  INT queueId = 0;
+  ASSERT_EQ(Register(connector, *NewJob(connector).Get(), jobId, queueId), S_OK);
+  Query("ALTER TABLE t_job ADD COLUMN registration_from_addr varchar(1024)");
+  ComPtr<ITeskDBAccessor> accessor;
+  ASSERT_EQ(connector->SetConnectInfo(Host().c_str(), L"tesk_jobs", kWriter, kWriterPassword), S_OK);
+  ASSERT_EQ(connector->Connect(accessor.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(Register(connector, *NewJob(connector).Get(), jobId, queueId), S_OK);
+  EXPECT_EQ(Query("SELECT registration_from_addr IS NOT NULL FROM t_job WHERE job_id = " + std::to_string(jobId)),
+            "t\n");
+}
+
 TEST_F(JobRegister, NamesCompositesAndThumbnailsByTheirKind) {
   const ComPtr<ITeskDBConnector> connector = Connected();
   const ComPtr<ITeskDBRegisterJobInfo> job = NewJob(connector);
