@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/HostSurface9.h"
+#include "platform/gfx/Nv12ScaledToArgb.h"
 
 struct SwsContext;
 
@@ -72,13 +73,15 @@ class ConverterCache {
   };
   std::unique_ptr<SwsContext, Free> context;
   std::vector<BYTE> scratch;
+  Nv12ScaledToArgb nv12Scaled;
 };
 
 // Converts sourceRect of picture into targetRect of an RGB target, scaled.
 // A region at its own size goes through libswscale, whose rounding is
-// exact; a scaled NV12 or P010 region is converted by libyuv and scaled
-// bilinearly, at the speed of the conversion a video processor's hardware
-// runs.
+// exact; at the speed of the conversion a video processor's hardware runs,
+// a scaled NV12 region is scaled and converted in one step
+// (Nv12ScaledToArgb), a P010 one converted by libyuv and scaled bilinearly,
+// and either halved by converting and averaging pairs of rows.
 HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning,
                      const SurfaceView& target, RECT targetRect);
 
