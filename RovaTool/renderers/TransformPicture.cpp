@@ -151,3 +151,17 @@ HRESULT TransformToRgb(const TransformContext& context, const PictureMemory& sou
   to.range = 0;
   return Run(context, to, from, 0, false);
 }
+
+HRESULT TransformToScaledRgb(const PictureMemory& source, BYTE* destination, INT pitch, INT width, INT height,
+                             platform::gfx::Nv12ScaledToArgb& scaler) {
+  UccFrame from{};
+  if (!Bind(from, source, source.format->GetWidth() / 2 * 2, source.format->GetHeight() / 2 * 2)) return E_FAIL;
+  SetColour(from, ColourOf(source.format), source.format->GetFieldOrder());
+  if (from.fourCC != VideoFourCC_NV12 || !from.progressive) return S_FALSE;
+  const libyuv::YuvConstants* matrix = LibyuvMatrixOf(from);
+  if (!matrix) return S_FALSE;
+  return scaler.Convert(from.plane[0], from.stride[0], from.plane[1], from.stride[1], from.width, from.height, matrix,
+                        destination, pitch, width, height)
+             ? S_OK
+             : S_FALSE;
+}
