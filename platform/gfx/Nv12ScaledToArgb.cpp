@@ -107,6 +107,9 @@ RowKernelTables MakeRowKernel(const ScaleTaps& taps, int readable, const Fill& f
              taps.first[output(x + kBlockOutputs - 1)] + taps.size - starts[block] <= kWindowBytes;
     }
     if (!fits) break;
+    // Both blocks read the first's sixteen bytes when they hold all taps.
+    if (taps.first[output(step * kStepOutputs + kStepOutputs - 1)] + taps.size - starts[0] <= kWindowBytes)
+      starts[1] = starts[0];
     tables.starts.insert(tables.starts.end(), starts, starts + 2);
     fill(
         tables, [&](int block, int j) { return output(step * kStepOutputs + block * kBlockOutputs + j); }, starts);
@@ -195,6 +198,8 @@ __attribute__((target("avx2"))) __m256i Load(const void* at) {
 }
 
 __attribute__((target("avx2"))) __m256i Window(const std::uint8_t* row, const int* starts) {
+  if (starts[0] == starts[1])
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + starts[0])));
   return _mm256_inserti128_si256(
       _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + starts[0]))),
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + starts[1])), 1);
@@ -252,22 +257,27 @@ __attribute__((target("avx2"))) int CubicRowsWide(const std::uint8_t* u, const s
 }
 
 // U and V rows down with the same weights, kDownStep outputs a step.
-// Returns how many it made.
+// Returns how many it made. The rows and weights are copied first: a store
+// through the byte pointers could otherwise change them for the compiler.
 __attribute__((target("avx2"))) int DownRowsWide(const std::int16_t* const* rowsU, const std::int16_t* const* rowsV,
                                                  const std::int16_t* weights, int count, int outputs,
                                                  std::uint8_t* outU, std::uint8_t* outV) {
+  const std::int16_t* rows[2][kMostTapsDown];
+  __m256i spread[kMostTapsDown];
+  for (int tap = 0; tap < count; ++tap) {
+    rows[0][tap] = rowsU[tap];
+    rows[1][tap] = rowsV[tap];
+    spread[tap] = _mm256_set1_epi16(weights[tap]);
+  }
   const __m256i rounding = _mm256_set1_epi16(kDownRounding);
   int x = 0;
   for (; x + kDownStep <= outputs; x += kDownStep) {
     __m256i sums[2][2] = {{rounding, rounding}, {rounding, rounding}};
-    for (int tap = 0; tap < count; ++tap) {
-      const __m256i weight = _mm256_set1_epi16(weights[tap]);
-      const std::int16_t* rows[2] = {rowsU[tap] + x, rowsV[tap] + x};
+    for (int tap = 0; tap < count; ++tap)
       for (int plane = 0; plane < 2; ++plane)
         for (int half = 0; half < 2; ++half)
-          sums[plane][half] =
-              _mm256_adds_epi16(sums[plane][half], _mm256_mulhrs_epi16(Load(rows[plane] + 16 * half), weight));
-    }
+          sums[plane][half] = _mm256_adds_epi16(
+              sums[plane][half], _mm256_mulhrs_epi16(Load(rows[plane][tap] + x + 16 * half), spread[tap]));
     std::uint8_t* outs[2] = {outU, outV};
     for (int plane = 0; plane < 2; ++plane) {
       const __m256i bytes = _mm256_packus_epi16(_mm256_srai_epi16(sums[plane][0], kDownShift),
