@@ -342,8 +342,7 @@ HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sou
       cache.nv12Scaled.Convert(
           picture.planes[0] + std::ptrdiff_t{sourceRect.top} * picture.pitches[0] + sourceRect.left, picture.pitches[0],
           picture.planes[1] + std::ptrdiff_t{sourceRect.top / 2} * picture.pitches[1] + sourceRect.left,
-          picture.pitches[1], width, height, LibyuvMatrix(meaning), placed, target.layout.pitch, targetWidth,
-          targetHeight))
+          picture.pitches[1], width, height, meaning, placed, target.layout.pitch, targetWidth, targetHeight))
     return S_OK;
   const int stagingPitch = width * kRgbBytes;
   cache.scratch.resize(std::size_t(stagingPitch) * height);

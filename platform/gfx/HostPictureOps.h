@@ -50,13 +50,6 @@ HRESULT FillAround(const SurfaceView& target, const RECT& rect, RECT hole, D3DCO
 // Bilinear; both surfaces RGB.
 HRESULT StretchRgb(const SurfaceView& source, RECT sourceRect, const SurfaceView& target, RECT targetRect);
 
-enum class YuvMatrix { Bt601, Bt709, Bt2020 };  // BT.2020 non-constant luminance
-
-struct YuvMeaning {
-  YuvMatrix matrix;
-  bool fullRange;
-};
-
 // The converter a caller keeps between conversions, made again only when
 // the picture's size or format changes, and the picture-sized buffer a
 // scaled conversion passes through: a fresh one costs more to fault in than

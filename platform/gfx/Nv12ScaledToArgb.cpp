@@ -1,10 +1,10 @@
 #include "platform/gfx/Nv12ScaledToArgb.h"
 
-#include <libyuv/convert_argb.h>
 #include <libyuv/planar_functions.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -20,12 +20,11 @@ constexpr int kUnit = 1 << kWeightBits;
 constexpr int kFractionBits = 6;
 constexpr int kAcrossShift = kWeightBits - kFractionBits;
 constexpr int kAcrossRounding = 1 << (kAcrossShift - 1);
-// Down, each product loses one more bit (the vector kernel's multiply keeps
-// the high half of the doubled product).
-constexpr int kDownShift = kFractionBits - 1;
-constexpr int kDownRounding = 1 << (kDownShift - 1);
-// Rows converted together.
-constexpr int kStripRows = 16;
+// Down, the vector kernel's multiply keeps the high half of the doubled
+// product: with weights in 1/16384 the samples keep 5 bits below the level,
+// and with the colour weights in 1/8192 the RGB sums 3.
+constexpr int kDownFractionBits = kFractionBits - 1;
+constexpr int kChromaZero = 128 << kDownFractionBits;
 // The row kernel: blocks of eight outputs from sixteen bytes, two blocks a
 // step.
 constexpr int kBlockOutputs = 8;
@@ -37,11 +36,49 @@ constexpr std::uint8_t kZeroByte = 0x80;  // a shuffle's index for zero
 // The bilinear kernel's weights.
 constexpr int kByteWeightBits = 7;
 constexpr int kByteUnit = 1 << kByteWeightBits;
-// The vector kernel down makes this many outputs a step; rows and strips
-// are padded to a multiple of it.
+// The vector kernel down makes this many outputs a step; rows are padded to
+// a multiple of it.
 constexpr int kDownStep = 32;
 // The most rows a sample down takes (a cubic shrinking sixteen times).
 constexpr int kMostTapsDown = 64;
+
+// A row's taps down: the chroma rows and their weights.
+struct ChromaTaps {
+  const std::int16_t* rowsU[kMostTapsDown];
+  const std::int16_t* rowsV[kMostTapsDown];
+  const std::int16_t* weights;
+  int count;
+};
+
+// How samples taken between rows become RGB, the weights in 1/8192.
+struct RgbWeights {
+  std::int16_t black;  // as the samples down, 32 a level
+  std::int16_t luma;
+  std::int16_t redFromV;
+  std::int16_t greenFromU;
+  std::int16_t greenFromV;
+  std::int16_t blueFromU;
+};
+
+RgbWeights WeightsOf(const YuvMeaning& meaning) {
+  struct Luminance {
+    double red;
+    double blue;
+  };
+  Luminance k{0.299, 0.114};
+  if (meaning.matrix == YuvMatrix::Bt709) k = {0.2126, 0.0722};
+  if (meaning.matrix == YuvMatrix::Bt2020) k = {0.2627, 0.0593};
+  const double green = 1 - k.red - k.blue;
+  const double lumaScale = meaning.fullRange ? 1.0 : 255.0 / 219.0;
+  const double chromaScale = meaning.fullRange ? 1.0 : 255.0 / 224.0;
+  const auto weight = [](double value) { return static_cast<std::int16_t>(std::lround(value * 8192)); };
+  return {static_cast<std::int16_t>(meaning.fullRange ? 0 : 16 << kDownFractionBits),
+          weight(lumaScale),
+          weight(2 * (1 - k.red) * chromaScale),
+          weight(2 * k.blue * (1 - k.blue) / green * chromaScale),
+          weight(2 * k.red * (1 - k.red) / green * chromaScale),
+          weight(2 * (1 - k.blue) * chromaScale)};
+}
 
 // libswscale's bicubic: B = 0, C = 0.6.
 double Cubic(double x) {
@@ -178,12 +215,26 @@ void CubicRow(const std::uint8_t* row, const ScaleTaps& taps, int from, int to, 
 // The vector kernel's product: the high half of the doubled product, rounded.
 int Product(int sample, int weight) { return (sample * weight + (1 << 14)) >> 15; }
 
-void DownRow(const std::int16_t* const* rows, const std::int16_t* weights, int count, int from, int to,
-             std::uint8_t* out) {
+// A sample taken down the rows, 32 a level.
+int DownSample(const std::int16_t* const* rows, const std::int16_t* weights, int count, int x) {
+  int sum = 0;
+  for (int tap = 0; tap < count; ++tap) sum += Product(rows[tap][x], weights[tap]);
+  return sum;
+}
+
+std::uint8_t Level(int value) { return static_cast<std::uint8_t>(std::clamp((value + 4) >> 3, 0, 255)); }
+
+void RgbRow(const ChromaTaps& chroma, const std::uint8_t* luma, const RgbWeights& m, int from, int to,
+            std::uint8_t* out) {
   for (int x = from; x < to; ++x) {
-    int sum = kDownRounding;
-    for (int tap = 0; tap < count; ++tap) sum += Product(rows[tap][x], weights[tap]);
-    out[x] = static_cast<std::uint8_t>(std::clamp(sum >> kDownShift, 0, 255));
+    const int u = DownSample(chroma.rowsU, chroma.weights, chroma.count, x) - kChromaZero;
+    const int v = DownSample(chroma.rowsV, chroma.weights, chroma.count, x) - kChromaZero;
+    const int y = Product((luma[x] << kDownFractionBits) - m.black, m.luma);
+    std::uint8_t* pixel = out + std::ptrdiff_t{4} * x;
+    pixel[0] = Level(y + Product(u, m.blueFromU));
+    pixel[1] = Level(y - Product(u, m.greenFromU) - Product(v, m.greenFromV));
+    pixel[2] = Level(y + Product(v, m.redFromV));
+    pixel[3] = 0xff;
   }
 }
 
@@ -256,36 +307,65 @@ __attribute__((target("avx2"))) int CubicRowsWide(const std::uint8_t* u, const s
   return tables.steps * kStepOutputs;
 }
 
-// U and V rows down with the same weights, kDownStep outputs a step.
-// Returns how many it made. The rows and weights are copied first: a store
-// through the byte pointers could otherwise change them for the compiler.
-__attribute__((target("avx2"))) int DownRowsWide(const std::int16_t* const* rowsU, const std::int16_t* const* rowsV,
-                                                 const std::int16_t* weights, int count, int outputs,
-                                                 std::uint8_t* outU, std::uint8_t* outV) {
+// Levels from RGB sums, 8 a level; the packing clamps them.
+__attribute__((target("avx2"))) __m256i LevelsWide(__m256i sums) {
+  return _mm256_srai_epi16(_mm256_adds_epi16(sums, _mm256_set1_epi16(4)), 3);
+}
+
+// Thirty-two pixels a step, the last step through a buffer of its own when
+// the row ends inside it. The rows and weights are copied first: a store
+// through the byte pointer could otherwise change them for the compiler.
+__attribute__((target("avx2"))) void RgbRowWide(const ChromaTaps& chroma, const std::uint8_t* luma, const RgbWeights& m,
+                                                int outputs, std::uint8_t* out) {
   const std::int16_t* rows[2][kMostTapsDown];
   __m256i spread[kMostTapsDown];
+  const int count = chroma.count;
   for (int tap = 0; tap < count; ++tap) {
-    rows[0][tap] = rowsU[tap];
-    rows[1][tap] = rowsV[tap];
-    spread[tap] = _mm256_set1_epi16(weights[tap]);
+    rows[0][tap] = chroma.rowsU[tap];
+    rows[1][tap] = chroma.rowsV[tap];
+    spread[tap] = _mm256_set1_epi16(chroma.weights[tap]);
   }
-  const __m256i rounding = _mm256_set1_epi16(kDownRounding);
-  int x = 0;
-  for (; x + kDownStep <= outputs; x += kDownStep) {
-    __m256i sums[2][2] = {{rounding, rounding}, {rounding, rounding}};
-    for (int tap = 0; tap < count; ++tap)
-      for (int plane = 0; plane < 2; ++plane)
-        for (int half = 0; half < 2; ++half)
-          sums[plane][half] = _mm256_adds_epi16(
-              sums[plane][half], _mm256_mulhrs_epi16(Load(rows[plane][tap] + x + 16 * half), spread[tap]));
-    std::uint8_t* outs[2] = {outU, outV};
-    for (int plane = 0; plane < 2; ++plane) {
-      const __m256i bytes = _mm256_packus_epi16(_mm256_srai_epi16(sums[plane][0], kDownShift),
-                                                _mm256_srai_epi16(sums[plane][1], kDownShift));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(outs[plane] + x), _mm256_permute4x64_epi64(bytes, 0xD8));
+  const __m256i zero = _mm256_set1_epi16(kChromaZero);
+  const __m256i black = _mm256_set1_epi16(m.black);
+  const __m256i lumaWeight = _mm256_set1_epi16(m.luma);
+  const __m256i red = _mm256_set1_epi16(m.redFromV);
+  const __m256i greenU = _mm256_set1_epi16(m.greenFromU);
+  const __m256i greenV = _mm256_set1_epi16(m.greenFromV);
+  const __m256i blue = _mm256_set1_epi16(m.blueFromU);
+  const __m256i opaque = _mm256_set1_epi16(0xff);
+  // Within each lane, the eight bytes of one channel beside the other's.
+  const __m256i pairs = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3, 11,
+                                         4, 12, 5, 13, 6, 14, 7, 15);
+  alignas(32) std::uint8_t last[4 * kDownStep];
+  for (int x = 0; x < outputs; x += kDownStep) {
+    std::uint8_t* to = x + kDownStep <= outputs ? out + std::ptrdiff_t{4} * x : last;
+    for (int half = 0; half < 2; ++half) {
+      const int at = x + 16 * half;
+      __m256i u = _mm256_setzero_si256();
+      __m256i v = u;
+      for (int tap = 0; tap < count; ++tap) {
+        u = _mm256_adds_epi16(u, _mm256_mulhrs_epi16(Load(rows[0][tap] + at), spread[tap]));
+        v = _mm256_adds_epi16(v, _mm256_mulhrs_epi16(Load(rows[1][tap] + at), spread[tap]));
+      }
+      u = _mm256_sub_epi16(u, zero);
+      v = _mm256_sub_epi16(v, zero);
+      const __m256i samples = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + at)));
+      const __m256i y =
+          _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_slli_epi16(samples, kDownFractionBits), black), lumaWeight);
+      const __m256i b = LevelsWide(_mm256_adds_epi16(y, _mm256_mulhrs_epi16(u, blue)));
+      const __m256i g = LevelsWide(
+          _mm256_subs_epi16(_mm256_subs_epi16(y, _mm256_mulhrs_epi16(u, greenU)), _mm256_mulhrs_epi16(v, greenV)));
+      const __m256i r = LevelsWide(_mm256_adds_epi16(y, _mm256_mulhrs_epi16(v, red)));
+      const __m256i blueGreen = _mm256_shuffle_epi8(_mm256_packus_epi16(b, g), pairs);
+      const __m256i redAlpha = _mm256_shuffle_epi8(_mm256_packus_epi16(r, opaque), pairs);
+      const __m256i low = _mm256_unpacklo_epi16(blueGreen, redAlpha);
+      const __m256i high = _mm256_unpackhi_epi16(blueGreen, redAlpha);
+      auto* pixels = reinterpret_cast<__m256i*>(to + 64 * half);
+      _mm256_storeu_si256(pixels, _mm256_permute2x128_si256(low, high, 0x20));
+      _mm256_storeu_si256(pixels + 1, _mm256_permute2x128_si256(low, high, 0x31));
     }
+    if (to == last) std::memcpy(out + std::ptrdiff_t{4} * x, last, std::size_t(outputs - x) * 4);
   }
-  return x;
 }
 #endif
 
@@ -323,8 +403,7 @@ bool Nv12ScaledToArgb::Prepare(int width, int height, int toWidth, int toHeight)
   chromaSamples_.assign((std::size_t(chromaWidth) + kWindowBytes) * 2, 0);
   chromaRows_.assign(std::size_t(chromaDown_.size) * 2 * std::size_t(pitch_), 0);
   held_.assign(std::size_t(chromaDown_.size), -1);
-  for (std::vector<std::uint8_t>* strip : {&lumaStrip_, &uStrip_, &vStrip_})
-    strip->resize(std::size_t(pitch_) * kStripRows);
+  lumaShown_.assign(std::size_t(pitch_), 0);
   return true;
 }
 
@@ -363,40 +442,34 @@ void Nv12ScaledToArgb::ChromaAcross(const std::uint8_t* chroma, int chromaPitch,
   held_[slot] = row;
 }
 
-void Nv12ScaledToArgb::ChromaRow(int y, std::uint8_t* u, std::uint8_t* v) {
-  const std::int16_t* rowsU[kMostTapsDown];
-  const std::int16_t* rowsV[kMostTapsDown];
-  const int count = chromaDown_.size;
-  for (int tap = 0; tap < count; ++tap) {
-    const auto slot = std::size_t((chromaDown_.first[std::size_t(y)] + tap) % count);
-    rowsU[tap] = chromaRows_.data() + slot * 2 * std::size_t(pitch_);
-    rowsV[tap] = rowsU[tap] + pitch_;
+void Nv12ScaledToArgb::ConvertRow(int y, const YuvMeaning& meaning, std::uint8_t* out) {
+  ChromaTaps taps;
+  taps.count = chromaDown_.size;
+  taps.weights = chromaDown_.weights.data() + std::ptrdiff_t{y} * taps.count;
+  for (int tap = 0; tap < taps.count; ++tap) {
+    const auto slot = std::size_t((chromaDown_.first[std::size_t(y)] + tap) % taps.count);
+    taps.rowsU[tap] = chromaRows_.data() + slot * 2 * std::size_t(pitch_);
+    taps.rowsV[tap] = taps.rowsU[tap] + pitch_;
   }
-  const std::int16_t* weights = chromaDown_.weights.data() + std::ptrdiff_t{y} * count;
-  int done = 0;
+  const RgbWeights weights = WeightsOf(meaning);
 #if defined(__x86_64__)
-  if (HasAvx2()) done = DownRowsWide(rowsU, rowsV, weights, count, pitch_, u, v);
+  if (HasAvx2()) {
+    RgbRowWide(taps, lumaShown_.data(), weights, toWidth_, out);
+    return;
+  }
 #endif
-  DownRow(rowsU, weights, count, done, toWidth_, u);
-  DownRow(rowsV, weights, count, done, toWidth_, v);
+  RgbRow(taps, lumaShown_.data(), weights, 0, toWidth_, out);
 }
 
 bool Nv12ScaledToArgb::Convert(const std::uint8_t* luma, int lumaPitch, const std::uint8_t* chroma, int chromaPitch,
-                               int width, int height, const libyuv::YuvConstants* matrix, std::uint8_t* out,
-                               int outPitch, int toWidth, int toHeight) {
+                               int width, int height, const YuvMeaning& meaning, std::uint8_t* out, int outPitch,
+                               int toWidth, int toHeight) {
   if (!Prepare(width, height, toWidth, toHeight)) return false;
-  for (int top = 0; top < toHeight; top += kStripRows) {
-    const int strip = std::min(kStripRows, toHeight - top);
-    for (int y = top; y < top + strip; ++y) {
-      const std::ptrdiff_t at = std::ptrdiff_t{y - top} * pitch_;
-      LumaRow(luma, lumaPitch, y, lumaStrip_.data() + at);
-      for (int tap = 0; tap < chromaDown_.size; ++tap)
-        ChromaAcross(chroma, chromaPitch, chromaDown_.first[std::size_t(y)] + tap);
-      ChromaRow(y, uStrip_.data() + at, vStrip_.data() + at);
-    }
-    if (libyuv::I444ToARGBMatrix(lumaStrip_.data(), pitch_, uStrip_.data(), pitch_, vStrip_.data(), pitch_,
-                                 out + std::ptrdiff_t{top} * outPitch, outPitch, matrix, toWidth, strip) != 0)
-      return false;
+  for (int y = 0; y < toHeight; ++y) {
+    LumaRow(luma, lumaPitch, y, lumaShown_.data());
+    for (int tap = 0; tap < chromaDown_.size; ++tap)
+      ChromaAcross(chroma, chromaPitch, chromaDown_.first[std::size_t(y)] + tap);
+    ConvertRow(y, meaning, out + std::ptrdiff_t{y} * outPitch);
   }
   return true;
 }

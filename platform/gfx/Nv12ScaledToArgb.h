@@ -2,21 +2,24 @@
 // NV12 converted to BGRA at another size in one step: the luma scaled
 // bilinearly and each chroma plane taken by one cubic (B = 0, C = 0.6,
 // widened when it shrinks) straight from its half size to the size shown,
-// which interpolates the chroma and scales it at once; the three planes are
-// then converted at the size shown. Chroma samples sit centred between
-// their luma samples both ways, where ffmpeg places them in a picture that
-// does not say. A bilinear scale of the picture converted with its chroma
-// pairs repeated blurs and shifts the colour edges; this stays close to
-// ffmpeg's bicubic scale at about the same speed.
+// which interpolates the chroma and scales it at once, and the three
+// converted at the size shown with the exact matrix in fixed point. Chroma
+// samples sit centred between their luma samples both ways, where ffmpeg
+// places them in a picture that does not say. A bilinear scale of the
+// picture converted with its chroma pairs repeated blurs and shifts the
+// colour edges; this stays close to ffmpeg's bicubic scale and is faster.
 
 #include <cstdint>
 #include <vector>
 
-namespace libyuv {
-struct YuvConstants;
-}
-
 namespace platform::gfx {
+
+enum class YuvMatrix { Bt601, Bt709, Bt2020 };  // BT.2020 non-constant luminance
+
+struct YuvMeaning {
+  YuvMatrix matrix;
+  bool fullRange;
+};
 
 // The taps each output sample takes from a row or a column, every tap
 // inside the input: taps beyond an end fold onto the end's sample.
@@ -45,18 +48,17 @@ class Nv12ScaledToArgb {
   // false when a side is too short for the taps (a chroma plane under four
   // samples) or shrinks more than sixteen times.
   bool Convert(const std::uint8_t* luma, int lumaPitch, const std::uint8_t* chroma, int chromaPitch, int width,
-               int height, const libyuv::YuvConstants* matrix, std::uint8_t* out, int outPitch, int toWidth,
-               int toHeight);
+               int height, const YuvMeaning& meaning, std::uint8_t* out, int outPitch, int toWidth, int toHeight);
 
  private:
   bool Prepare(int width, int height, int toWidth, int toHeight);
   void LumaRow(const std::uint8_t* luma, int lumaPitch, int y, std::uint8_t* out);
   void ChromaAcross(const std::uint8_t* chroma, int chromaPitch, int row);
-  void ChromaRow(int y, std::uint8_t* u, std::uint8_t* v);
+  void ConvertRow(int y, const YuvMeaning& meaning, std::uint8_t* out);
 
   int width_ = 0, height_ = 0, toWidth_ = 0, toHeight_ = 0;
   bool ready_ = false;
-  int pitch_ = 0;  // of the rows and strips, padded for the vector kernels
+  int pitch_ = 0;  // of the rows, padded for the vector kernels
   ScaleTaps lumaAcross_;
   ScaleTaps lumaDown_;
   RowKernelTables lumaKernel_;
@@ -71,7 +73,7 @@ class Nv12ScaledToArgb {
   // tap down, and the source row each slot holds.
   std::vector<std::int16_t> chromaRows_;
   std::vector<int> held_;
-  std::vector<std::uint8_t> lumaStrip_, uStrip_, vStrip_;
+  std::vector<std::uint8_t> lumaShown_;  // one luma row at the size shown
 };
 
 }  // namespace platform::gfx

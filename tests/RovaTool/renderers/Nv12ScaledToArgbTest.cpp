@@ -1,11 +1,9 @@
 // NV12 scaled and converted in one step stays close to ffmpeg's bicubic
 // scale at sizes larger and smaller than the picture, odd ones included,
-// and refuses a picture too small for its taps, which the host's converter
-// then converts by its other route.
+// in each matrix and range, and refuses a picture too small for its taps,
+// which the host's converter then converts by its other route.
 
 #include <gtest/gtest.h>
-
-#include <libyuv/convert_argb.h>
 
 #include <string>
 
@@ -19,7 +17,19 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
+constexpr platform::gfx::YuvMeaning kBt709Limited{platform::gfx::YuvMatrix::Bt709, false};
+
 bool ColourBytes(std::size_t i) { return i % 4 != 3; }
+
+// The BGRA bytes of width x height pixels at pitch, without the bytes
+// after each row.
+Bytes Rows(const Bytes& out, int pitch, int width, int height) {
+  Bytes rows;
+  for (int y = 0; y < height; ++y)
+    rows.insert(rows.end(), out.begin() + std::ptrdiff_t{y} * pitch,
+                out.begin() + std::ptrdiff_t{y} * pitch + width * 4);
+  return rows;
+}
 
 TEST(Nv12ScaledToArgb, StaysCloseToFfmpegsBicubicScale) {
   // Larger, smaller and mixed sizes; below half size the chroma cubic
@@ -30,7 +40,7 @@ TEST(Nv12ScaledToArgb, StaysCloseToFfmpegsBicubicScale) {
     int height;
     double leastPsnr;
   };
-  constexpr Case kCases[]{{240, 240, 38}, {480, 360, 38}, {640, 150, 38}, {150, 100, 32}, {101, 77, 29}};
+  constexpr Case kCases[]{{240, 240, 45}, {480, 360, 42}, {640, 150, 42}, {150, 100, 32}, {101, 77, 29}};
   const std::optional<Bytes> bars = FfmpegBars("nv12", kWidth, kHeight, true, false);
   ASSERT_TRUE(bars);
   platform::gfx::Nv12ScaledToArgb scaler;
@@ -45,16 +55,38 @@ TEST(Nv12ScaledToArgb, StaysCloseToFfmpegsBicubicScale) {
     const int pitch = c.width * 4 + 12;
     Bytes out(std::size_t(pitch) * std::size_t(c.height), 0);
     ASSERT_TRUE(scaler.Convert(bars->data(), kWidth, bars->data() + kWidth * kHeight, kWidth, kWidth, kHeight,
-                               &libyuv::kYuvH709Constants, out.data(), pitch, c.width, c.height))
+                               kBt709Limited, out.data(), pitch, c.width, c.height))
         << size;
-    Bytes shown;
-    for (int y = 0; y < c.height; ++y)
-      shown.insert(shown.end(), out.begin() + std::ptrdiff_t{y} * pitch,
-                   out.begin() + std::ptrdiff_t{y} * pitch + c.width * 4);
-    EXPECT_GE(Psnr(shown, *expected, ColourBytes), c.leastPsnr) << size;
+    EXPECT_GE(Psnr(Rows(out, pitch, c.width, c.height), *expected, ColourBytes), c.leastPsnr) << size;
     for (int y = 0; y < c.height; ++y)
       for (int k = c.width * 4; k < pitch; ++k) ASSERT_EQ(out[std::size_t(y) * pitch + std::size_t(k)], 0) << size;
   }
+}
+
+TEST(Nv12ScaledToArgb, EachMatrixAndRangeMatchesFfmpeg) {
+  using platform::gfx::YuvMatrix;
+  struct Case {
+    const char* matrix;  // ffmpeg's name
+    YuvMatrix ours;
+  };
+  constexpr Case kMatrices[]{{"bt601", YuvMatrix::Bt601}, {"bt709", YuvMatrix::Bt709}, {"bt2020", YuvMatrix::Bt2020}};
+  constexpr int kToWidth = 240, kToHeight = 180;
+  platform::gfx::Nv12ScaledToArgb scaler;
+  for (const Case& c : kMatrices)
+    for (const bool fullRange : {false, true}) {
+      const std::string name = std::string(c.matrix) + (fullRange ? " full" : " limited");
+      const std::optional<Bytes> bars = FfmpegBarsWithMatrix("nv12", kWidth, kHeight, c.matrix, fullRange);
+      ASSERT_TRUE(bars) << name;
+      const std::optional<Bytes> expected =
+          FfmpegBgraWithMatrix(*bars, "nv12", kWidth, kHeight, c.matrix, fullRange, Rounding::ColourConverter,
+                               std::to_string(kToWidth) + ":" + std::to_string(kToHeight));
+      ASSERT_TRUE(expected) << name;
+      Bytes out(std::size_t(kToWidth) * kToHeight * 4);
+      ASSERT_TRUE(scaler.Convert(bars->data(), kWidth, bars->data() + kWidth * kHeight, kWidth, kWidth, kHeight,
+                                 {c.ours, fullRange}, out.data(), kToWidth * 4, kToWidth, kToHeight))
+          << name;
+      EXPECT_GE(Psnr(out, *expected, ColourBytes), 42.0) << name;
+    }
 }
 
 TEST(Nv12ScaledToArgb, APictureTooSmallForItsTapsIsConvertedByTheOtherRoute) {
@@ -64,15 +96,14 @@ TEST(Nv12ScaledToArgb, APictureTooSmallForItsTapsIsConvertedByTheOtherRoute) {
   for (int k = 0; k < kSide * kSide / 4; ++k) nv12.insert(nv12.end(), {102, 240});
   platform::gfx::Nv12ScaledToArgb scaler;
   Bytes out(5 * 5 * 4);
-  EXPECT_FALSE(scaler.Convert(nv12.data(), kSide, nv12.data() + kSide * kSide, kSide, kSide, kSide,
-                              &libyuv::kYuvH709Constants, out.data(), 5 * 4, 5, 5));
+  EXPECT_FALSE(scaler.Convert(nv12.data(), kSide, nv12.data() + kSide * kSide, kSide, kSide, kSide, kBt709Limited,
+                              out.data(), 5 * 4, 5, 5));
 
   const platform::gfx::PictureView picture{
       D3DFMT_NV12, {nv12.data(), nv12.data() + kSide * kSide}, {kSide, kSide}, kSide, kSide};
   const platform::gfx::HostSurfaceLayout layout{D3DFMT_A8R8G8B8, 5, 5, 5 * 4, 0, out.size()};
   platform::gfx::ConverterCache cache;
-  ASSERT_EQ(platform::gfx::ConvertToRgb(cache, picture, RECT{0, 0, kSide, kSide},
-                                        platform::gfx::YuvMeaning{platform::gfx::YuvMatrix::Bt709, false},
+  ASSERT_EQ(platform::gfx::ConvertToRgb(cache, picture, RECT{0, 0, kSide, kSide}, kBt709Limited,
                                         platform::gfx::SurfaceView{out.data(), layout}, RECT{0, 0, 5, 5}),
             S_OK);
   for (std::size_t pixel = 0; pixel < 25; ++pixel)
