@@ -141,10 +141,18 @@ HRESULT CD3D9Renderer::CopyToBackBufferSurface(IRovaVideoFrame* frame, UINT inse
             : RECT{};
   const bool scaledAfter = RotationOf(GetRotation()) != 0 || target.right - target.left != source.right - source.left ||
                            target.bottom - target.top != source.bottom - source.top;
-  hr = LockAndConvert(frame, offscreen_.Get(), scaledAfter);
+  // An upright picture shown whole at another size is converted at the size
+  // shown into the surface's corner, when it fits there and the fast
+  // conversion takes it.
+  const SIZE shownSize{target.right - target.left, target.bottom - target.top};
+  const bool convertShown = shown && scaledAfter && RotationOf(GetRotation()) == 0 && mode3D == 0 && shownSize.cx > 0 &&
+                            shownSize.cy > 0 && shownSize.cx <= LONG(surfaceWidth) &&
+                            shownSize.cy <= LONG(surfaceHeight);
+  bool convertedShown = false;
+  hr = LockAndConvert(frame, offscreen_.Get(), scaledAfter, convertShown ? shownSize : SIZE{}, convertedShown);
   if (FAILED(hr)) return hr;
   if (!shown) return S_FALSE;
-  hr = Draw(offscreen_.Get(), source, backBuffer, target);
+  hr = Draw(offscreen_.Get(), convertedShown ? RECT{0, 0, shownSize.cx, shownSize.cy} : source, backBuffer, target);
   if (FAILED(hr)) log_.Error(L"CopyToBackBufferSurface draw failed : %08x", hr);
   return hr;
 }
@@ -163,7 +171,8 @@ HRESULT CD3D9Renderer::EnsureOffscreen(UINT width, UINT height, D3DFORMAT format
   return hr;
 }
 
-HRESULT CD3D9Renderer::LockAndConvert(IRovaVideoFrame* frame, IDirect3DSurface9* surface, bool scaledAfter) {
+HRESULT CD3D9Renderer::LockAndConvert(IRovaVideoFrame* frame, IDirect3DSurface9* surface, bool scaledAfter,
+                                      SIZE shownSize, bool& convertedShown) {
   FramePixels pixels;
   HRESULT hr = pixels.Open(frame, D3D11_MAP_READ);
   if (FAILED(hr)) return hr;
@@ -176,12 +185,18 @@ HRESULT CD3D9Renderer::LockAndConvert(IRovaVideoFrame* frame, IDirect3DSurface9*
     log_.Error(L"IDirect3DSurface9::LockRect() failed : %08x", hr);
     return hr;
   }
-  if (desc.Format != D3DFMT_X8R8G8B8)
+  BYTE* bits = static_cast<BYTE*>(locked.pBits);
+  if (desc.Format != D3DFMT_X8R8G8B8) {
     hr = E_NOTIMPL;
-  else
-    hr =
-        TransformToRgb({converter_.get(), bridge_.Callbacks(), log_}, pixels.Memory(), static_cast<BYTE*>(locked.pBits),
-                       locked.Pitch, static_cast<INT>(desc.Width), static_cast<INT>(desc.Height), scaledAfter);
+  } else {
+    hr = shownSize.cx > 0
+             ? TransformToScaledRgb(pixels.Memory(), bits, locked.Pitch, shownSize.cx, shownSize.cy, shownScaler_)
+             : S_FALSE;
+    convertedShown = hr == S_OK;
+    if (hr == S_FALSE)
+      hr = TransformToRgb({converter_.get(), bridge_.Callbacks(), log_}, pixels.Memory(), bits, locked.Pitch,
+                          static_cast<INT>(desc.Width), static_cast<INT>(desc.Height), scaledAfter);
+  }
   surface->UnlockRect();
   return hr;
 }

@@ -12,6 +12,7 @@
 #include "platform/codecsdk/Ucc.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/D3D9.h"
+#include "platform/gfx/Nv12ScaledToArgb.h"
 
 class CD3D9Renderer final : public CRovaRendererModes {
  public:
@@ -33,7 +34,11 @@ class CD3D9Renderer final : public CRovaRendererModes {
   HRESULT CreateD3dDevice(INT flags);
   HRESULT CopyToBackBufferSurface(IRovaVideoFrame* frame, UINT insetPixels, IDirect3DSurface9* backBuffer);
   HRESULT EnsureOffscreen(UINT width, UINT height, D3DFORMAT format);
-  HRESULT LockAndConvert(IRovaVideoFrame* frame, IDirect3DSurface9* surface, bool scaledAfter);
+  // With a shown size (not zero), the picture is converted at that size
+  // when the fast scaled conversion takes it; convertedShown tells whether
+  // it did.
+  HRESULT LockAndConvert(IRovaVideoFrame* frame, IDirect3DSurface9* surface, bool scaledAfter, SIZE shownSize,
+                         bool& convertedShown);
   HRESULT Draw(IDirect3DSurface9* offscreen, const RECT& source, IDirect3DSurface9* backBuffer, const RECT& target);
   HRESULT EnsureRotationTexture(const D3DSURFACE_DESC& picture);
 
@@ -48,6 +53,7 @@ class CD3D9Renderer final : public CRovaRendererModes {
   // Kept while pictures keep their size: a fresh one costs more than the
   // conversion into it.
   platform::ComPtr<IDirect3DSurface9> offscreen_;
+  platform::gfx::Nv12ScaledToArgb shownScaler_;
   platform::ComPtr<IDirect3DTexture9> rotationTexture_;
   UINT rotationWidth_ = 0;
   UINT rotationHeight_ = 0;

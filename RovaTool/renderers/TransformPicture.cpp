@@ -2,6 +2,8 @@
 
 #include <libyuv/convert_argb.h>
 
+#include <optional>
+
 #include "common/UccFrameLayout.h"
 
 namespace {
@@ -83,26 +85,36 @@ HRESULT Run(const TransformContext& context, UccFrame& destination, const UccFra
   return S_OK;
 }
 
-// libyuv's constants for the matrix and range the converter takes for
-// frame; null for a matrix libyuv does not hold.
-const libyuv::YuvConstants* LibyuvMatrixOf(const UccFrame& frame) {
+// The matrix and range the converter takes for frame; none for a matrix
+// neither libyuv nor the scaled conversion holds.
+std::optional<platform::gfx::YuvMeaning> MeaningOf(const UccFrame& frame) {
+  using platform::gfx::YuvMatrix;
   const bool fullRange = frame.range == platform::codecsdk::kUccRangeFull;
-  const libyuv::YuvConstants* bt709 = fullRange ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
-  const libyuv::YuvConstants* bt601 = fullRange ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
   switch (frame.matrixCoefficients) {
     case 1:
-      return bt709;
+      return platform::gfx::YuvMeaning{YuvMatrix::Bt709, fullRange};
     case 5:
     case 6:
-      return bt601;
+      return platform::gfx::YuvMeaning{YuvMatrix::Bt601, fullRange};
     case 4:
     case 7:
     case 9:
     case 10:
-      return nullptr;
+      return std::nullopt;
     default:  // unsignalled: by the picture's height
-      return frame.height > kLastStandardDefinitionRows ? bt709 : bt601;
+      return platform::gfx::YuvMeaning{frame.height > kLastStandardDefinitionRows ? YuvMatrix::Bt709 : YuvMatrix::Bt601,
+                                       fullRange};
   }
+}
+
+// libyuv's constants for the matrix and range the converter takes for
+// frame; null for a matrix libyuv does not hold.
+const libyuv::YuvConstants* LibyuvMatrixOf(const UccFrame& frame) {
+  const std::optional<platform::gfx::YuvMeaning> meaning = MeaningOf(frame);
+  if (!meaning) return nullptr;
+  if (meaning->matrix == platform::gfx::YuvMatrix::Bt709)
+    return meaning->fullRange ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+  return meaning->fullRange ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
 }
 
 }  // namespace
@@ -150,4 +162,18 @@ HRESULT TransformToRgb(const TransformContext& context, const PictureMemory& sou
   // samples; 0 keeps them full, as the back buffer shows them.
   to.range = 0;
   return Run(context, to, from, 0, false);
+}
+
+HRESULT TransformToScaledRgb(const PictureMemory& source, BYTE* destination, INT pitch, INT width, INT height,
+                             platform::gfx::Nv12ScaledToArgb& scaler) {
+  UccFrame from{};
+  if (!Bind(from, source, source.format->GetWidth() / 2 * 2, source.format->GetHeight() / 2 * 2)) return E_FAIL;
+  SetColour(from, ColourOf(source.format), source.format->GetFieldOrder());
+  if (from.fourCC != VideoFourCC_NV12 || !from.progressive) return S_FALSE;
+  const std::optional<platform::gfx::YuvMeaning> meaning = MeaningOf(from);
+  if (!meaning) return S_FALSE;
+  return scaler.Convert(from.plane[0], from.stride[0], from.plane[1], from.stride[1], from.width, from.height, *meaning,
+                        destination, pitch, width, height)
+             ? S_OK
+             : S_FALSE;
 }

@@ -6,6 +6,7 @@
 #include "RovaTool/renderers/FramePixels.h"
 #include "common/RovaLog.h"
 #include "platform/codecsdk/Ucc.h"
+#include "platform/gfx/Nv12ScaledToArgb.h"
 
 // The converter's failure code.
 constexpr HRESULT ROVA_E_TRANSFORM_PICTURE = static_cast<HRESULT>(0x8004200C);
@@ -30,3 +31,10 @@ HRESULT TransformPicture(const TransformContext& context, const PictureMemory& s
 // conversion a graphics card runs, whose rounding the scaling hides.
 HRESULT TransformToRgb(const TransformContext& context, const PictureMemory& source, BYTE* destination, INT pitch,
                        INT width, INT height, bool scaledAfter);
+
+// A progressive NV12 source in a BT.601 or BT.709 matrix converted straight
+// to width x height of 32-bit BGR memory by scaler, for a picture shown at
+// that size; S_FALSE, nothing written, for any other source or a size the
+// scaler does not take.
+HRESULT TransformToScaledRgb(const PictureMemory& source, BYTE* destination, INT pitch, INT width, INT height,
+                             platform::gfx::Nv12ScaledToArgb& scaler);

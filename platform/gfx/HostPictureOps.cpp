@@ -338,6 +338,12 @@ HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sou
   const bool libyuvFormat = picture.format == D3DFMT_NV12 || picture.format == D3DFMT_P010;
   if (libyuvFormat && width == 2 * targetWidth && height == 2 * targetHeight)
     return LibyuvToHalvedArgb(cache, picture, sourceRect, meaning, placed, target.layout.pitch);
+  if (picture.format == D3DFMT_NV12 &&
+      cache.nv12Scaled.Convert(
+          picture.planes[0] + std::ptrdiff_t{sourceRect.top} * picture.pitches[0] + sourceRect.left, picture.pitches[0],
+          picture.planes[1] + std::ptrdiff_t{sourceRect.top / 2} * picture.pitches[1] + sourceRect.left,
+          picture.pitches[1], width, height, meaning, placed, target.layout.pitch, targetWidth, targetHeight))
+    return S_OK;
   const int stagingPitch = width * kRgbBytes;
   cache.scratch.resize(std::size_t(stagingPitch) * height);
   const HRESULT hr =

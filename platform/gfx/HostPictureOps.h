@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/HostSurface9.h"
+#include "platform/gfx/Nv12ScaledToArgb.h"
 
 struct SwsContext;
 
@@ -49,13 +50,6 @@ HRESULT FillAround(const SurfaceView& target, const RECT& rect, RECT hole, D3DCO
 // Bilinear; both surfaces RGB.
 HRESULT StretchRgb(const SurfaceView& source, RECT sourceRect, const SurfaceView& target, RECT targetRect);
 
-enum class YuvMatrix { Bt601, Bt709, Bt2020 };  // BT.2020 non-constant luminance
-
-struct YuvMeaning {
-  YuvMatrix matrix;
-  bool fullRange;
-};
-
 // The converter a caller keeps between conversions, made again only when
 // the picture's size or format changes, and the picture-sized buffer a
 // scaled conversion passes through: a fresh one costs more to fault in than
@@ -72,13 +66,15 @@ class ConverterCache {
   };
   std::unique_ptr<SwsContext, Free> context;
   std::vector<BYTE> scratch;
+  Nv12ScaledToArgb nv12Scaled;
 };
 
 // Converts sourceRect of picture into targetRect of an RGB target, scaled.
 // A region at its own size goes through libswscale, whose rounding is
-// exact; a scaled NV12 or P010 region is converted by libyuv and scaled
-// bilinearly, at the speed of the conversion a video processor's hardware
-// runs.
+// exact; at the speed of the conversion a video processor's hardware runs,
+// a scaled NV12 region is scaled and converted in one step
+// (Nv12ScaledToArgb), a P010 one converted by libyuv and scaled bilinearly,
+// and either halved by converting and averaging pairs of rows.
 HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning,
                      const SurfaceView& target, RECT targetRect);
 

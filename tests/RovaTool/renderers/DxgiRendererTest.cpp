@@ -329,9 +329,9 @@ TEST(DxgiRenderer, Bt2020ColourBarsMatchFfmpegsBt2020Conversion) {
 
 // A 4:3 picture in a 16:9 window is squeezed into the middle of the back
 // buffer, which the window then stretches back to shape. The processor
-// converts with its chroma pairs repeated and then scales bilinearly, as a
-// GPU's sampler does, where ffmpeg interpolates the chroma and scales
-// bicubically: the two part only at the bars' sharp edges.
+// converts straight to the size shown, each chroma plane interpolated and
+// scaled by one cubic as ffmpeg's is, the luma scaled bilinearly: the two
+// part only at the bars' sharp edges.
 TEST(DxgiRenderer, ScaledPresentMatchesFfmpegScale) {
   constexpr int kWidth = 320, kHeight = 240;
   const std::optional<Bytes> bars = FfmpegBars("nv12", kWidth, kHeight, true, false);
@@ -346,7 +346,7 @@ TEST(DxgiRenderer, ScaledPresentMatchesFfmpegScale) {
   ASSERT_TRUE(renderer);
   ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &*bars).Get(), 0, 0), S_OK);
   const QImage shown = target->LastPresented().copy(40, 0, 240, 240);
-  EXPECT_GE(Psnr(BgraBytes(shown), *expected, [](std::size_t i) { return i % 4 != 3; }), 33.0);
+  EXPECT_GE(Psnr(BgraBytes(shown), *expected, [](std::size_t i) { return i % 4 != 3; }), 38.0);
   EXPECT_EQ(target->LastPresented().pixel(39, 100) & 0xffffff, 0u);
 }
 

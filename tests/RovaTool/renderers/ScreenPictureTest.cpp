@@ -136,7 +136,7 @@ TEST(ScreenPicture, AWindowShownSmallerGetsThePictureAtItsSize) {
   ASSERT_EQ(Present(swapChain.Get()), S_OK);
   const QImage shown = window->LastPresented();
   EXPECT_EQ(shown.size(), QSize(160, 120));
-  EXPECT_GE(Psnr(BgraBytes(shown), *expected, [](std::size_t i) { return i % 4 != 3; }), 33.0);
+  EXPECT_GE(Psnr(BgraBytes(shown), *expected, [](std::size_t i) { return i % 4 != 3; }), 38.0);
 }
 
 TEST(ScreenPicture, TheBufferReadBackHoldsTheExactConversion) {

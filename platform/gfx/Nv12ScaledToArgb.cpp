@@ -1,0 +1,477 @@
+#include "platform/gfx/Nv12ScaledToArgb.h"
+
+#include <libyuv/planar_functions.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace platform::gfx {
+namespace {
+
+constexpr int kWeightBits = 14;
+constexpr int kUnit = 1 << kWeightBits;
+// Samples resampled across keep 6 bits below the 8-bit level; a cubic's
+// overshoot on full-scale samples stays well inside 16 bits.
+constexpr int kFractionBits = 6;
+constexpr int kAcrossShift = kWeightBits - kFractionBits;
+constexpr int kAcrossRounding = 1 << (kAcrossShift - 1);
+// Down, the vector kernel's multiply keeps the high half of the doubled
+// product: with weights in 1/16384 the samples keep 5 bits below the level,
+// and with the colour weights in 1/8192 the RGB sums 3.
+constexpr int kDownFractionBits = kFractionBits - 1;
+constexpr int kChromaZero = 128 << kDownFractionBits;
+// The row kernel: blocks of eight outputs from sixteen bytes, two blocks a
+// step.
+constexpr int kBlockOutputs = 8;
+constexpr int kGroupOutputs = 4;
+constexpr int kWindowBytes = 16;
+constexpr int kStepOutputs = 2 * kBlockOutputs;
+constexpr int kVectorBytes = 32;
+constexpr std::uint8_t kZeroByte = 0x80;  // a shuffle's index for zero
+// The bilinear kernel's weights.
+constexpr int kByteWeightBits = 7;
+constexpr int kByteUnit = 1 << kByteWeightBits;
+// The vector kernel down makes this many outputs a step; rows are padded to
+// a multiple of it.
+constexpr int kDownStep = 32;
+// The most rows a sample down takes (a cubic shrinking sixteen times).
+constexpr int kMostTapsDown = 64;
+
+// A row's taps down: the chroma rows and their weights.
+struct ChromaTaps {
+  const std::int16_t* rowsU[kMostTapsDown];
+  const std::int16_t* rowsV[kMostTapsDown];
+  const std::int16_t* weights;
+  int count;
+};
+
+// How samples taken between rows become RGB, the weights in 1/8192.
+struct RgbWeights {
+  std::int16_t black;  // as the samples down, 32 a level
+  std::int16_t luma;
+  std::int16_t redFromV;
+  std::int16_t greenFromU;
+  std::int16_t greenFromV;
+  std::int16_t blueFromU;
+};
+
+RgbWeights WeightsOf(const YuvMeaning& meaning) {
+  struct Luminance {
+    double red;
+    double blue;
+  };
+  Luminance k{0.299, 0.114};
+  if (meaning.matrix == YuvMatrix::Bt709) k = {0.2126, 0.0722};
+  if (meaning.matrix == YuvMatrix::Bt2020) k = {0.2627, 0.0593};
+  const double green = 1 - k.red - k.blue;
+  const double lumaScale = meaning.fullRange ? 1.0 : 255.0 / 219.0;
+  const double chromaScale = meaning.fullRange ? 1.0 : 255.0 / 224.0;
+  const auto weight = [](double value) { return static_cast<std::int16_t>(std::lround(value * 8192)); };
+  return {static_cast<std::int16_t>(meaning.fullRange ? 0 : 16 << kDownFractionBits),
+          weight(lumaScale),
+          weight(2 * (1 - k.red) * chromaScale),
+          weight(2 * k.blue * (1 - k.blue) / green * chromaScale),
+          weight(2 * k.red * (1 - k.red) / green * chromaScale),
+          weight(2 * (1 - k.blue) * chromaScale)};
+}
+
+// libswscale's bicubic: B = 0, C = 0.6.
+double Cubic(double x) {
+  constexpr double kC = 0.6;
+  x = std::fabs(x);
+  if (x < 1) return ((12 - 6 * kC) * x + (-18 + 6 * kC)) * x * x / 6 + 1;
+  if (x < 2) return (((-6 * kC) * x + 30 * kC) * x - 48 * kC) * x / 6 + 4 * kC;
+  return 0;
+}
+
+// Taps of size per output from a weight function of distance, the window
+// kept inside the input and the weights rounded to the unit.
+template <typename Weight>
+ScaleTaps MakeTaps(int inputLength, int outputLength, int size, double reach, const Weight& weight) {
+  ScaleTaps taps;
+  if (inputLength < size || outputLength <= 0) return taps;
+  const double scale = double(inputLength) / outputLength;
+  taps.size = size;
+  taps.first.resize(std::size_t(outputLength));
+  taps.weights.assign(std::size_t(outputLength) * std::size_t(size), 0);
+  std::vector<double> weights(static_cast<std::size_t>(size));
+  for (int i = 0; i < outputLength; ++i) {
+    const double centre = (i + 0.5) * scale - 0.5;
+    const int from = static_cast<int>(std::floor(centre - reach)) + 1;
+    const int first = std::clamp(from, 0, inputLength - size);
+    std::fill(weights.begin(), weights.end(), 0.0);
+    double total = 0;
+    for (int k = from; k < from + size; ++k) {
+      const double value = weight(k - centre);
+      weights[std::size_t(std::clamp(k, 0, inputLength - 1) - first)] += value;
+      total += value;
+    }
+    std::int16_t* out = taps.weights.data() + std::ptrdiff_t{i} * size;
+    int sum = 0;
+    int largest = 0;
+    for (int k = 0; k < size; ++k) {
+      out[k] = static_cast<std::int16_t>(std::lround(weights[std::size_t(k)] / total * kUnit));
+      sum += out[k];
+      if (out[k] > out[largest]) largest = k;
+    }
+    out[largest] = static_cast<std::int16_t>(out[largest] + kUnit - sum);
+    taps.first[std::size_t(i)] = first;
+  }
+  return taps;
+}
+
+// The row kernels read no further than readable samples into a row, a
+// block's taps within its sixteen bytes; the last step may run past the
+// outputs, with the last output's taps. Block 0 of a step fills each
+// vector's low lane, block 1 its high one.
+template <typename Fill>
+RowKernelTables MakeRowKernel(const ScaleTaps& taps, int readable, const Fill& fill) {
+  RowKernelTables tables;
+  const auto outputs = static_cast<int>(taps.first.size());
+  const auto output = [&](int x) { return std::size_t(std::min(x, outputs - 1)); };
+  for (int step = 0; step * kStepOutputs < outputs; ++step) {
+    bool fits = true;
+    int starts[2];
+    for (int block = 0; block < 2; ++block) {
+      const int x = step * kStepOutputs + block * kBlockOutputs;
+      starts[block] = taps.first[output(x)];
+      fits = fits && starts[block] + kWindowBytes <= readable &&
+             taps.first[output(x + kBlockOutputs - 1)] + taps.size - starts[block] <= kWindowBytes;
+    }
+    if (!fits) break;
+    // Both blocks read the first's sixteen bytes when they hold all taps.
+    if (taps.first[output(step * kStepOutputs + kStepOutputs - 1)] + taps.size - starts[0] <= kWindowBytes)
+      starts[1] = starts[0];
+    tables.starts.insert(tables.starts.end(), starts, starts + 2);
+    fill(
+        tables, [&](int block, int j) { return output(step * kStepOutputs + block * kBlockOutputs + j); }, starts);
+    ++tables.steps;
+  }
+  return tables;
+}
+
+// Four taps: each lane of a vector takes two taps of four outputs as
+// 16-bit samples; a block of eight is two groups of four, each group two
+// vectors.
+RowKernelTables MakeCubicKernel(const ScaleTaps& taps, int readable) {
+  if (taps.size != 4) return {};
+  return MakeRowKernel(taps, readable, [&](RowKernelTables& tables, const auto& output, const int* starts) {
+    for (int group = 0; group < 2; ++group)
+      for (int pair = 0; pair < 2; ++pair)
+        for (int block = 0; block < 2; ++block)
+          for (int j = 0; j < kGroupOutputs; ++j) {
+            const std::size_t x = output(block, group * kGroupOutputs + j);
+            for (int tap = 2 * pair; tap < 2 * pair + 2; ++tap) {
+              tables.masks.push_back(static_cast<std::uint8_t>(taps.first[x] - starts[block] + tap));
+              tables.masks.push_back(kZeroByte);
+              tables.weights.push_back(taps.weights[x * std::size_t(taps.size) + std::size_t(tap)]);
+            }
+          }
+  });
+}
+
+// The weight of the second of two taps in 1/128.
+int SecondWeight(const ScaleTaps& taps, std::size_t x) { return (taps.weights[2 * x + 1] + 64) >> 7; }
+
+// Two taps: each lane takes a block's eight pairs of bytes.
+RowKernelTables MakeBilinearKernel(const ScaleTaps& taps, int readable) {
+  return MakeRowKernel(taps, readable, [&](RowKernelTables& tables, const auto& output, const int* starts) {
+    for (int block = 0; block < 2; ++block)
+      for (int j = 0; j < kBlockOutputs; ++j) {
+        const std::size_t x = output(block, j);
+        const int second = SecondWeight(taps, x);
+        tables.masks.push_back(static_cast<std::uint8_t>(taps.first[x] - starts[block]));
+        tables.masks.push_back(static_cast<std::uint8_t>(taps.first[x] - starts[block] + 1));
+        tables.byteWeights.push_back(static_cast<std::uint8_t>(kByteUnit - second));
+        tables.byteWeights.push_back(static_cast<std::uint8_t>(second));
+      }
+  });
+}
+
+void BilinearRow(const std::uint8_t* row, const ScaleTaps& taps, int from, int to, std::uint8_t* out) {
+  for (int x = from; x < to; ++x) {
+    const std::uint8_t* samples = row + taps.first[std::size_t(x)];
+    const int second = SecondWeight(taps, std::size_t(x));
+    out[x] = static_cast<std::uint8_t>(((kByteUnit - second) * samples[0] + second * samples[1] + kByteUnit / 2) >>
+                                       kByteWeightBits);
+  }
+}
+
+void CubicRow(const std::uint8_t* row, const ScaleTaps& taps, int from, int to, std::int16_t* out) {
+  for (int x = from; x < to; ++x) {
+    const std::uint8_t* samples = row + taps.first[std::size_t(x)];
+    const std::int16_t* weights = taps.weights.data() + std::ptrdiff_t{x} * taps.size;
+    int sum = kAcrossRounding;
+    for (int tap = 0; tap < taps.size; ++tap) sum += samples[tap] * weights[tap];
+    out[x] = static_cast<std::int16_t>(sum >> kAcrossShift);
+  }
+}
+
+// The vector kernel's product: the high half of the doubled product, rounded.
+int Product(int sample, int weight) { return (sample * weight + (1 << 14)) >> 15; }
+
+// A sample taken down the rows, 32 a level.
+int DownSample(const std::int16_t* const* rows, const std::int16_t* weights, int count, int x) {
+  int sum = 0;
+  for (int tap = 0; tap < count; ++tap) sum += Product(rows[tap][x], weights[tap]);
+  return sum;
+}
+
+std::uint8_t Level(int value) { return static_cast<std::uint8_t>(std::clamp((value + 4) >> 3, 0, 255)); }
+
+void RgbRow(const ChromaTaps& chroma, const std::uint8_t* luma, const RgbWeights& m, int from, int to,
+            std::uint8_t* out) {
+  for (int x = from; x < to; ++x) {
+    const int u = DownSample(chroma.rowsU, chroma.weights, chroma.count, x) - kChromaZero;
+    const int v = DownSample(chroma.rowsV, chroma.weights, chroma.count, x) - kChromaZero;
+    const int y = Product((luma[x] << kDownFractionBits) - m.black, m.luma);
+    std::uint8_t* pixel = out + std::ptrdiff_t{4} * x;
+    pixel[0] = Level(y + Product(u, m.blueFromU));
+    pixel[1] = Level(y - Product(u, m.greenFromU) - Product(v, m.greenFromV));
+    pixel[2] = Level(y + Product(v, m.redFromV));
+    pixel[3] = 0xff;
+  }
+}
+
+#if defined(__x86_64__)
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+}
+
+__attribute__((target("avx2"))) __m256i Load(const void* at) {
+  return _mm256_loadu_si256(static_cast<const __m256i*>(at));
+}
+
+__attribute__((target("avx2"))) __m256i Window(const std::uint8_t* row, const int* starts) {
+  if (starts[0] == starts[1])
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + starts[0])));
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + starts[0]))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + starts[1])), 1);
+}
+
+// Returns how many outputs it made.
+__attribute__((target("avx2"))) int BilinearRowWide(const std::uint8_t* row, const RowKernelTables& tables,
+                                                    std::uint8_t* out) {
+  const __m256i sign = _mm256_set1_epi8(static_cast<char>(0x80));
+  // The samples go in signed, 128 below their level.
+  const __m256i offset = _mm256_set1_epi16(kByteUnit * 128 + kByteUnit / 2);
+  for (int step = 0; step < tables.steps; ++step) {
+    const __m256i samples = _mm256_xor_si256(
+        _mm256_shuffle_epi8(Window(row, tables.starts.data() + 2 * step), Load(tables.masks.data() + 32 * step)), sign);
+    const __m256i sums =
+        _mm256_add_epi16(_mm256_maddubs_epi16(Load(tables.byteWeights.data() + 32 * step), samples), offset);
+    const __m256i words = _mm256_srli_epi16(sums, kByteWeightBits);
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + step * kStepOutputs), _mm256_castsi256_si128(bytes));
+  }
+  return tables.steps * kStepOutputs;
+}
+
+// U and V rows with the same taps. Returns how many outputs it made.
+__attribute__((target("avx2"))) int CubicRowsWide(const std::uint8_t* u, const std::uint8_t* v,
+                                                  const RowKernelTables& tables, std::int16_t* outU,
+                                                  std::int16_t* outV) {
+  const __m256i rounding = _mm256_set1_epi32(kAcrossRounding);
+  const std::uint8_t* masks = tables.masks.data();
+  const std::int16_t* weights = tables.weights.data();
+  for (int step = 0; step < tables.steps; ++step) {
+    const int* starts = tables.starts.data() + 2 * step;
+    const __m256i windows[2] = {Window(u, starts), Window(v, starts)};
+    __m256i sums[2][2];
+    for (int group = 0; group < 2; ++group) {
+      sums[0][group] = rounding;
+      sums[1][group] = rounding;
+      for (int pair = 0; pair < 2; ++pair) {
+        const __m256i mask = Load(masks);
+        const __m256i weight = Load(weights);
+        for (int plane = 0; plane < 2; ++plane)
+          sums[plane][group] = _mm256_add_epi32(sums[plane][group],
+                                                _mm256_madd_epi16(_mm256_shuffle_epi8(windows[plane], mask), weight));
+        masks += kVectorBytes;
+        weights += kVectorBytes / 2;
+      }
+    }
+    std::int16_t* outs[2] = {outU, outV};
+    for (int plane = 0; plane < 2; ++plane)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(outs[plane] + step * kStepOutputs),
+                          _mm256_packs_epi32(_mm256_srai_epi32(sums[plane][0], kAcrossShift),
+                                             _mm256_srai_epi32(sums[plane][1], kAcrossShift)));
+  }
+  return tables.steps * kStepOutputs;
+}
+
+// Levels from RGB sums, 8 a level; the packing clamps them.
+__attribute__((target("avx2"))) __m256i LevelsWide(__m256i sums) {
+  return _mm256_srai_epi16(_mm256_adds_epi16(sums, _mm256_set1_epi16(4)), 3);
+}
+
+// Thirty-two pixels a step, the last step through a buffer of its own when
+// the row ends inside it. The rows and weights are copied first: a store
+// through the byte pointer could otherwise change them for the compiler.
+__attribute__((target("avx2"))) void RgbRowWide(const ChromaTaps& chroma, const std::uint8_t* luma, const RgbWeights& m,
+                                                int outputs, std::uint8_t* out) {
+  const std::int16_t* rows[2][kMostTapsDown];
+  __m256i spread[kMostTapsDown];
+  const int count = chroma.count;
+  for (int tap = 0; tap < count; ++tap) {
+    rows[0][tap] = chroma.rowsU[tap];
+    rows[1][tap] = chroma.rowsV[tap];
+    spread[tap] = _mm256_set1_epi16(chroma.weights[tap]);
+  }
+  const __m256i zero = _mm256_set1_epi16(kChromaZero);
+  const __m256i black = _mm256_set1_epi16(m.black);
+  const __m256i lumaWeight = _mm256_set1_epi16(m.luma);
+  const __m256i red = _mm256_set1_epi16(m.redFromV);
+  const __m256i greenU = _mm256_set1_epi16(m.greenFromU);
+  const __m256i greenV = _mm256_set1_epi16(m.greenFromV);
+  const __m256i blue = _mm256_set1_epi16(m.blueFromU);
+  const __m256i opaque = _mm256_set1_epi16(0xff);
+  // Within each lane, the eight bytes of one channel beside the other's.
+  const __m256i pairs = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3, 11,
+                                         4, 12, 5, 13, 6, 14, 7, 15);
+  alignas(32) std::uint8_t last[4 * kDownStep];
+  for (int x = 0; x < outputs; x += kDownStep) {
+    std::uint8_t* to = x + kDownStep <= outputs ? out + std::ptrdiff_t{4} * x : last;
+    for (int half = 0; half < 2; ++half) {
+      const int at = x + 16 * half;
+      __m256i u = _mm256_setzero_si256();
+      __m256i v = u;
+      for (int tap = 0; tap < count; ++tap) {
+        u = _mm256_adds_epi16(u, _mm256_mulhrs_epi16(Load(rows[0][tap] + at), spread[tap]));
+        v = _mm256_adds_epi16(v, _mm256_mulhrs_epi16(Load(rows[1][tap] + at), spread[tap]));
+      }
+      u = _mm256_sub_epi16(u, zero);
+      v = _mm256_sub_epi16(v, zero);
+      const __m256i samples = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + at)));
+      const __m256i y =
+          _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_slli_epi16(samples, kDownFractionBits), black), lumaWeight);
+      const __m256i b = LevelsWide(_mm256_adds_epi16(y, _mm256_mulhrs_epi16(u, blue)));
+      const __m256i g = LevelsWide(
+          _mm256_subs_epi16(_mm256_subs_epi16(y, _mm256_mulhrs_epi16(u, greenU)), _mm256_mulhrs_epi16(v, greenV)));
+      const __m256i r = LevelsWide(_mm256_adds_epi16(y, _mm256_mulhrs_epi16(v, red)));
+      const __m256i blueGreen = _mm256_shuffle_epi8(_mm256_packus_epi16(b, g), pairs);
+      const __m256i redAlpha = _mm256_shuffle_epi8(_mm256_packus_epi16(r, opaque), pairs);
+      const __m256i low = _mm256_unpacklo_epi16(blueGreen, redAlpha);
+      const __m256i high = _mm256_unpackhi_epi16(blueGreen, redAlpha);
+      auto* pixels = reinterpret_cast<__m256i*>(to + 64 * half);
+      _mm256_storeu_si256(pixels, _mm256_permute2x128_si256(low, high, 0x20));
+      _mm256_storeu_si256(pixels + 1, _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    if (to == last) std::memcpy(out + std::ptrdiff_t{4} * x, last, std::size_t(outputs - x) * 4);
+  }
+}
+#endif
+
+}  // namespace
+
+ScaleTaps MakeCubicTaps(int inputLength, int outputLength) {
+  const double widening = std::max(double(inputLength) / std::max(outputLength, 1), 1.0);
+  return MakeTaps(inputLength, outputLength, 2 * static_cast<int>(std::ceil(2 * widening)), 2 * widening,
+                  [widening](double distance) { return Cubic(distance / widening); });
+}
+
+ScaleTaps MakeBilinearTaps(int inputLength, int outputLength) {
+  return MakeTaps(inputLength, outputLength, 2, 1.0,
+                  [](double distance) { return std::max(1.0 - std::fabs(distance), 0.0); });
+}
+
+bool Nv12ScaledToArgb::Prepare(int width, int height, int toWidth, int toHeight) {
+  if (width == width_ && height == height_ && toWidth == toWidth_ && toHeight == toHeight_) return ready_;
+  width_ = width;
+  height_ = height;
+  toWidth_ = toWidth;
+  toHeight_ = toHeight;
+  pitch_ = (toWidth + kDownStep - 1) / kDownStep * kDownStep;
+  const int chromaWidth = width / 2;
+  lumaAcross_ = MakeBilinearTaps(width, toWidth);
+  lumaDown_ = MakeBilinearTaps(height, toHeight);
+  chromaAcross_ = MakeCubicTaps(chromaWidth, toWidth);
+  chromaDown_ = MakeCubicTaps(height / 2, toHeight);
+  ready_ = lumaAcross_.size != 0 && lumaDown_.size != 0 && chromaAcross_.size != 0 && chromaDown_.size != 0 &&
+           chromaDown_.size <= kMostTapsDown;
+  if (!ready_) return false;
+  lumaKernel_ = MakeBilinearKernel(lumaAcross_, width + kWindowBytes);
+  chromaKernel_ = MakeCubicKernel(chromaAcross_, chromaWidth + kWindowBytes);
+  lumaRow_.assign(std::size_t(width) + kWindowBytes, 0);
+  chromaSamples_.assign((std::size_t(chromaWidth) + kWindowBytes) * 2, 0);
+  chromaRows_.assign(std::size_t(chromaDown_.size) * 2 * std::size_t(pitch_), 0);
+  held_.assign(std::size_t(chromaDown_.size), -1);
+  lumaShown_.assign(std::size_t(pitch_), 0);
+  return true;
+}
+
+void Nv12ScaledToArgb::LumaRow(const std::uint8_t* luma, int lumaPitch, int y, std::uint8_t* out) {
+  const std::uint8_t* first = luma + std::ptrdiff_t{lumaDown_.first[std::size_t(y)]} * lumaPitch;
+  // libyuv takes the second row's share in 1/256, up to 255.
+  const int second = (lumaDown_.weights[2 * std::size_t(y) + 1] + 32) >> 6;
+  if (second == 256)
+    libyuv::InterpolatePlane(first + lumaPitch, lumaPitch, first, lumaPitch, lumaRow_.data(), width_, width_, 1, 0);
+  else
+    libyuv::InterpolatePlane(first, lumaPitch, first + lumaPitch, lumaPitch, lumaRow_.data(), width_, width_, 1,
+                             second);
+  int done = 0;
+#if defined(__x86_64__)
+  if (HasAvx2()) done = std::min(BilinearRowWide(lumaRow_.data(), lumaKernel_, out), toWidth_);
+#endif
+  BilinearRow(lumaRow_.data(), lumaAcross_, done, toWidth_, out);
+}
+
+void Nv12ScaledToArgb::ChromaAcross(const std::uint8_t* chroma, int chromaPitch, int row) {
+  const auto slot = std::size_t(row % chromaDown_.size);
+  if (held_[slot] == row) return;
+  const int chromaWidth = width_ / 2;
+  std::uint8_t* u = chromaSamples_.data();
+  std::uint8_t* v = u + chromaWidth + kWindowBytes;
+  libyuv::SplitUVPlane(chroma + std::ptrdiff_t{row} * chromaPitch, chromaPitch, u, chromaWidth, v, chromaWidth,
+                       chromaWidth, 1);
+  std::int16_t* outU = chromaRows_.data() + slot * 2 * std::size_t(pitch_);
+  std::int16_t* outV = outU + pitch_;
+  int done = 0;
+#if defined(__x86_64__)
+  if (HasAvx2() && chromaKernel_.steps > 0) done = std::min(CubicRowsWide(u, v, chromaKernel_, outU, outV), toWidth_);
+#endif
+  CubicRow(u, chromaAcross_, done, toWidth_, outU);
+  CubicRow(v, chromaAcross_, done, toWidth_, outV);
+  held_[slot] = row;
+}
+
+void Nv12ScaledToArgb::ConvertRow(int y, const YuvMeaning& meaning, std::uint8_t* out) {
+  ChromaTaps taps;
+  taps.count = chromaDown_.size;
+  taps.weights = chromaDown_.weights.data() + std::ptrdiff_t{y} * taps.count;
+  for (int tap = 0; tap < taps.count; ++tap) {
+    const auto slot = std::size_t((chromaDown_.first[std::size_t(y)] + tap) % taps.count);
+    taps.rowsU[tap] = chromaRows_.data() + slot * 2 * std::size_t(pitch_);
+    taps.rowsV[tap] = taps.rowsU[tap] + pitch_;
+  }
+  const RgbWeights weights = WeightsOf(meaning);
+#if defined(__x86_64__)
+  if (HasAvx2()) {
+    RgbRowWide(taps, lumaShown_.data(), weights, toWidth_, out);
+    return;
+  }
+#endif
+  RgbRow(taps, lumaShown_.data(), weights, 0, toWidth_, out);
+}
+
+bool Nv12ScaledToArgb::Convert(const std::uint8_t* luma, int lumaPitch, const std::uint8_t* chroma, int chromaPitch,
+                               int width, int height, const YuvMeaning& meaning, std::uint8_t* out, int outPitch,
+                               int toWidth, int toHeight) {
+  if (!Prepare(width, height, toWidth, toHeight)) return false;
+  for (int y = 0; y < toHeight; ++y) {
+    LumaRow(luma, lumaPitch, y, lumaShown_.data());
+    for (int tap = 0; tap < chromaDown_.size; ++tap)
+      ChromaAcross(chroma, chromaPitch, chromaDown_.first[std::size_t(y)] + tap);
+    ConvertRow(y, meaning, out + std::ptrdiff_t{y} * outPitch);
+  }
+  return true;
+}
+
+}  // namespace platform::gfx

@@ -1,0 +1,79 @@
+#pragma once
+// NV12 converted to BGRA at another size in one step: the luma scaled
+// bilinearly and each chroma plane taken by one cubic (B = 0, C = 0.6,
+// widened when it shrinks) straight from its half size to the size shown,
+// which interpolates the chroma and scales it at once, and the three
+// converted at the size shown with the exact matrix in fixed point. Chroma
+// samples sit centred between their luma samples both ways, where ffmpeg
+// places them in a picture that does not say. A bilinear scale of the
+// picture converted with its chroma pairs repeated blurs and shifts the
+// colour edges; this stays close to ffmpeg's bicubic scale and is faster.
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::gfx {
+
+enum class YuvMatrix { Bt601, Bt709, Bt2020 };  // BT.2020 non-constant luminance
+
+struct YuvMeaning {
+  YuvMatrix matrix;
+  bool fullRange;
+};
+
+// The taps each output sample takes from a row or a column, every tap
+// inside the input: taps beyond an end fold onto the end's sample.
+struct ScaleTaps {
+  int size = 0;                       // taps per output; 0 when the input is shorter
+  std::vector<int> first;             // each output's first input sample
+  std::vector<std::int16_t> weights;  // size per output, summing to 1 << 14
+};
+
+ScaleTaps MakeCubicTaps(int inputLength, int outputLength);
+ScaleTaps MakeBilinearTaps(int inputLength, int outputLength);
+
+// A row kernel's tables for one set of taps across: for each step of
+// sixteen outputs, where its two blocks of eight read sixteen bytes, how
+// those bytes go to the taps and the taps' weights.
+struct RowKernelTables {
+  std::vector<int> starts;  // two per step
+  std::vector<std::uint8_t> masks;
+  std::vector<std::int16_t> weights;      // the cubic kernel's
+  std::vector<std::uint8_t> byteWeights;  // the bilinear kernel's, 7-bit
+  int steps = 0;                          // the steps from the first output the kernel can take
+};
+
+class Nv12ScaledToArgb {
+ public:
+  // false when a side is too short for the taps (a chroma plane under four
+  // samples) or shrinks more than sixteen times.
+  bool Convert(const std::uint8_t* luma, int lumaPitch, const std::uint8_t* chroma, int chromaPitch, int width,
+               int height, const YuvMeaning& meaning, std::uint8_t* out, int outPitch, int toWidth, int toHeight);
+
+ private:
+  bool Prepare(int width, int height, int toWidth, int toHeight);
+  void LumaRow(const std::uint8_t* luma, int lumaPitch, int y, std::uint8_t* out);
+  void ChromaAcross(const std::uint8_t* chroma, int chromaPitch, int row);
+  void ConvertRow(int y, const YuvMeaning& meaning, std::uint8_t* out);
+
+  int width_ = 0, height_ = 0, toWidth_ = 0, toHeight_ = 0;
+  bool ready_ = false;
+  int pitch_ = 0;  // of the rows, padded for the vector kernels
+  ScaleTaps lumaAcross_;
+  ScaleTaps lumaDown_;
+  RowKernelTables lumaKernel_;
+  ScaleTaps chromaAcross_;
+  ScaleTaps chromaDown_;
+  RowKernelTables chromaKernel_;
+  // Copies of source rows with room to read beyond their end: one luma row
+  // taken between rows, one chroma row's U and V.
+  std::vector<std::uint8_t> lumaRow_;
+  std::vector<std::uint8_t> chromaSamples_;
+  // The last chroma rows resampled across, U and V of each, one slot per
+  // tap down, and the source row each slot holds.
+  std::vector<std::int16_t> chromaRows_;
+  std::vector<int> held_;
+  std::vector<std::uint8_t> lumaShown_;  // one luma row at the size shown
+};
+
+}  // namespace platform::gfx

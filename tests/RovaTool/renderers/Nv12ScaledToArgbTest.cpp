@@ -1,0 +1,113 @@
+// NV12 scaled and converted in one step stays close to ffmpeg's bicubic
+// scale at sizes larger and smaller than the picture, odd ones included,
+// in each matrix and range, and refuses a picture too small for its taps,
+// which the host's converter then converts by its other route.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FfmpegReference.h"
+#include "RendererTestFrames.h"
+#include "platform/gfx/HostPictureOps.h"
+#include "platform/gfx/Nv12ScaledToArgb.h"
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+constexpr platform::gfx::YuvMeaning kBt709Limited{platform::gfx::YuvMatrix::Bt709, false};
+
+bool ColourBytes(std::size_t i) { return i % 4 != 3; }
+
+// The BGRA bytes of width x height pixels at pitch, without the bytes
+// after each row.
+Bytes Rows(const Bytes& out, int pitch, int width, int height) {
+  Bytes rows;
+  for (int y = 0; y < height; ++y)
+    rows.insert(rows.end(), out.begin() + std::ptrdiff_t{y} * pitch,
+                out.begin() + std::ptrdiff_t{y} * pitch + width * 4);
+  return rows;
+}
+
+TEST(Nv12ScaledToArgb, StaysCloseToFfmpegsBicubicScale) {
+  // Larger, smaller and mixed sizes; below half size the chroma cubic
+  // widens past four taps and the luma, bilinear, aliases at the bars'
+  // edges where ffmpeg's widened cubic does not.
+  struct Case {
+    int width;
+    int height;
+    double leastPsnr;
+  };
+  constexpr Case kCases[]{{240, 240, 45}, {480, 360, 42}, {640, 150, 42}, {150, 100, 32}, {101, 77, 29}};
+  const std::optional<Bytes> bars = FfmpegBars("nv12", kWidth, kHeight, true, false);
+  ASSERT_TRUE(bars);
+  platform::gfx::Nv12ScaledToArgb scaler;
+  for (const Case& c : kCases) {
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    const std::optional<Bytes> expected =
+        FfmpegBgra(*bars, "nv12", kWidth, kHeight, true, false, Rounding::ColourConverter,
+                   std::to_string(c.width) + ":" + std::to_string(c.height));
+    ASSERT_TRUE(expected) << size;
+    // A pitch beyond the row, so that nothing reads the bytes after a row
+    // as its own.
+    const int pitch = c.width * 4 + 12;
+    Bytes out(std::size_t(pitch) * std::size_t(c.height), 0);
+    ASSERT_TRUE(scaler.Convert(bars->data(), kWidth, bars->data() + kWidth * kHeight, kWidth, kWidth, kHeight,
+                               kBt709Limited, out.data(), pitch, c.width, c.height))
+        << size;
+    EXPECT_GE(Psnr(Rows(out, pitch, c.width, c.height), *expected, ColourBytes), c.leastPsnr) << size;
+    for (int y = 0; y < c.height; ++y)
+      for (int k = c.width * 4; k < pitch; ++k) ASSERT_EQ(out[std::size_t(y) * pitch + std::size_t(k)], 0) << size;
+  }
+}
+
+TEST(Nv12ScaledToArgb, EachMatrixAndRangeMatchesFfmpeg) {
+  using platform::gfx::YuvMatrix;
+  struct Case {
+    const char* matrix;  // ffmpeg's name
+    YuvMatrix ours;
+  };
+  constexpr Case kMatrices[]{{"bt601", YuvMatrix::Bt601}, {"bt709", YuvMatrix::Bt709}, {"bt2020", YuvMatrix::Bt2020}};
+  constexpr int kToWidth = 240, kToHeight = 180;
+  platform::gfx::Nv12ScaledToArgb scaler;
+  for (const Case& c : kMatrices)
+    for (const bool fullRange : {false, true}) {
+      const std::string name = std::string(c.matrix) + (fullRange ? " full" : " limited");
+      const std::optional<Bytes> bars = FfmpegBarsWithMatrix("nv12", kWidth, kHeight, c.matrix, fullRange);
+      ASSERT_TRUE(bars) << name;
+      const std::optional<Bytes> expected =
+          FfmpegBgraWithMatrix(*bars, "nv12", kWidth, kHeight, c.matrix, fullRange, Rounding::ColourConverter,
+                               std::to_string(kToWidth) + ":" + std::to_string(kToHeight));
+      ASSERT_TRUE(expected) << name;
+      Bytes out(std::size_t(kToWidth) * kToHeight * 4);
+      ASSERT_TRUE(scaler.Convert(bars->data(), kWidth, bars->data() + kWidth * kHeight, kWidth, kWidth, kHeight,
+                                 {c.ours, fullRange}, out.data(), kToWidth * 4, kToWidth, kToHeight))
+          << name;
+      EXPECT_GE(Psnr(out, *expected, ColourBytes), 42.0) << name;
+    }
+}
+
+TEST(Nv12ScaledToArgb, APictureTooSmallForItsTapsIsConvertedByTheOtherRoute) {
+  // 6 x 6 of one red: three chroma samples a row, under the cubic's four.
+  constexpr int kSide = 6;
+  Bytes nv12(kSide * kSide, 63);
+  for (int k = 0; k < kSide * kSide / 4; ++k) nv12.insert(nv12.end(), {102, 240});
+  platform::gfx::Nv12ScaledToArgb scaler;
+  Bytes out(5 * 5 * 4);
+  EXPECT_FALSE(scaler.Convert(nv12.data(), kSide, nv12.data() + kSide * kSide, kSide, kSide, kSide, kBt709Limited,
+                              out.data(), 5 * 4, 5, 5));
+
+  const platform::gfx::PictureView picture{
+      D3DFMT_NV12, {nv12.data(), nv12.data() + kSide * kSide}, {kSide, kSide}, kSide, kSide};
+  const platform::gfx::HostSurfaceLayout layout{D3DFMT_A8R8G8B8, 5, 5, 5 * 4, 0, out.size()};
+  platform::gfx::ConverterCache cache;
+  ASSERT_EQ(platform::gfx::ConvertToRgb(cache, picture, RECT{0, 0, kSide, kSide}, kBt709Limited,
+                                        platform::gfx::SurfaceView{out.data(), layout}, RECT{0, 0, 5, 5}),
+            S_OK);
+  for (std::size_t pixel = 0; pixel < 25; ++pixel)
+    EXPECT_TRUE(Near(qRgb(out[4 * pixel + 2], out[4 * pixel + 1], out[4 * pixel]), qRgb(255, 0, 0))) << pixel;
+}
+
+}  // namespace
