@@ -407,7 +407,16 @@ bool Nv12ScaledToArgb::Prepare(int width, int height, int toWidth, int toHeight)
   return true;
 }
 
-void Nv12ScaledToArgb::LumaRow(const std::uint8_t* luma, int lumaPitch, int y, std::uint8_t* out) {
+Nv12ScaledToArgb::Nv12ScaledToArgb(Kernels kernels)
+#if defined(__x86_64__)
+    : vector_(kernels == Kernels::Fastest && HasAvx2()){}
+#else
+    : vector_(false) {
+  (void)kernels;
+}
+#endif
+
+      void Nv12ScaledToArgb::LumaRow(const std::uint8_t* luma, int lumaPitch, int y, std::uint8_t* out) {
   const std::uint8_t* first = luma + std::ptrdiff_t{lumaDown_.first[std::size_t(y)]} * lumaPitch;
   // libyuv takes the second row's share in 1/256, up to 255.
   const int second = (lumaDown_.weights[2 * std::size_t(y) + 1] + 32) >> 6;
@@ -418,7 +427,7 @@ void Nv12ScaledToArgb::LumaRow(const std::uint8_t* luma, int lumaPitch, int y, s
                              second);
   int done = 0;
 #if defined(__x86_64__)
-  if (HasAvx2()) done = std::min(BilinearRowWide(lumaRow_.data(), lumaKernel_, out), toWidth_);
+  if (vector_) done = std::min(BilinearRowWide(lumaRow_.data(), lumaKernel_, out), toWidth_);
 #endif
   BilinearRow(lumaRow_.data(), lumaAcross_, done, toWidth_, out);
 }
@@ -435,7 +444,7 @@ void Nv12ScaledToArgb::ChromaAcross(const std::uint8_t* chroma, int chromaPitch,
   std::int16_t* outV = outU + pitch_;
   int done = 0;
 #if defined(__x86_64__)
-  if (HasAvx2() && chromaKernel_.steps > 0) done = std::min(CubicRowsWide(u, v, chromaKernel_, outU, outV), toWidth_);
+  if (vector_ && chromaKernel_.steps > 0) done = std::min(CubicRowsWide(u, v, chromaKernel_, outU, outV), toWidth_);
 #endif
   CubicRow(u, chromaAcross_, done, toWidth_, outU);
   CubicRow(v, chromaAcross_, done, toWidth_, outV);
@@ -453,7 +462,7 @@ void Nv12ScaledToArgb::ConvertRow(int y, const YuvMeaning& meaning, std::uint8_t
   }
   const RgbWeights weights = WeightsOf(meaning);
 #if defined(__x86_64__)
-  if (HasAvx2()) {
+  if (vector_) {
     RgbRowWide(taps, lumaShown_.data(), weights, toWidth_, out);
     return;
   }

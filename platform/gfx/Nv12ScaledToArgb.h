@@ -45,6 +45,11 @@ struct RowKernelTables {
 
 class Nv12ScaledToArgb {
  public:
+  // Which row kernels run: the vector ones where the processor has them,
+  // or the portable ones everywhere, which give the same bytes.
+  enum class Kernels { Fastest, Portable };
+  explicit Nv12ScaledToArgb(Kernels kernels = Kernels::Fastest);
+
   // false when a side is too short for the taps (a chroma plane under four
   // samples) or shrinks more than sixteen times.
   bool Convert(const std::uint8_t* luma, int lumaPitch, const std::uint8_t* chroma, int chromaPitch, int width,
@@ -56,6 +61,7 @@ class Nv12ScaledToArgb {
   void ChromaAcross(const std::uint8_t* chroma, int chromaPitch, int row);
   void ConvertRow(int y, const YuvMeaning& meaning, std::uint8_t* out);
 
+  const bool vector_;
   int width_ = 0, height_ = 0, toWidth_ = 0, toHeight_ = 0;
   bool ready_ = false;
   int pitch_ = 0;  // of the rows, padded for the vector kernels

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "FfmpegReference.h"
 #include "RendererTestFrames.h"
@@ -61,6 +63,35 @@ TEST(Nv12ScaledToArgb, StaysCloseToFfmpegsBicubicScale) {
     for (int y = 0; y < c.height; ++y)
       for (int k = c.width * 4; k < pitch; ++k) ASSERT_EQ(out[std::size_t(y) * pitch + std::size_t(k)], 0) << size;
   }
+}
+
+// The portable kernels, which a processor without the vector ones runs,
+// give the vector kernels' bytes on noise at sizes up, down and uneven.
+TEST(Nv12ScaledToArgb, ThePortableKernelsGiveTheVectorKernelsBytes) {
+  constexpr int kSourceWidth = 182, kSourceHeight = 98;
+  Bytes nv12(std::size_t(kSourceWidth) * kSourceHeight * 3 / 2);
+  std::uint32_t state = 12345;
+  for (std::uint8_t& byte : nv12) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<std::uint8_t>(state >> 24);
+  }
+  platform::gfx::Nv12ScaledToArgb fastest;
+  platform::gfx::Nv12ScaledToArgb portable(platform::gfx::Nv12ScaledToArgb::Kernels::Portable);
+  const std::pair<int, int> sizes[]{{400, 300}, {97, 61}, {181, 200}, {64, 33}, {333, 47}};
+  for (const auto& [width, height] : sizes)
+    for (const platform::gfx::YuvMeaning meaning :
+         {kBt709Limited, platform::gfx::YuvMeaning{platform::gfx::YuvMatrix::Bt601, true}}) {
+      const std::string size = std::to_string(width) + "x" + std::to_string(height);
+      Bytes vector(std::size_t(width) * height * 4), plain(vector.size());
+      const std::uint8_t* chroma = nv12.data() + kSourceWidth * kSourceHeight;
+      ASSERT_TRUE(fastest.Convert(nv12.data(), kSourceWidth, chroma, kSourceWidth, kSourceWidth, kSourceHeight, meaning,
+                                  vector.data(), width * 4, width, height))
+          << size;
+      ASSERT_TRUE(portable.Convert(nv12.data(), kSourceWidth, chroma, kSourceWidth, kSourceWidth, kSourceHeight,
+                                   meaning, plain.data(), width * 4, width, height))
+          << size;
+      EXPECT_EQ(vector, plain) << size;
+    }
 }
 
 TEST(Nv12ScaledToArgb, EachMatrixAndRangeMatchesFfmpeg) {
