@@ -40,14 +40,17 @@ host::Message Request(Operation operation, const SmbSession& session) {
 // hands the reply to read, there too, when the answer is 0. What the call
 // answers through it owns or shares with the caller: a stopped caller
 // leaves it behind.
+// A freeing request runs even when its caller has stopped (ServerCalls.h).
 template <typename Read>
-int Ask(const std::shared_ptr<SmbSession>& session, host::Message request, Read read) {
-  return RunOnServer(session->Server(), [session, request = std::move(request), read](ShareHost& host) mutable {
+int Ask(const std::shared_ptr<SmbSession>& session, host::Message request, Read read, bool freeing = false) {
+  auto call = [session, request = std::move(request), read](ShareHost& host) mutable {
     if (const int error = session->HeldBy(host)) return error;
     host::Message reply;
     const int error = host.Exchange(request, reply);
     return error != 0 ? error : read(reply);
-  });
+  };
+  return freeing ? RunFreeingOnServer(session->Server(), std::move(call))
+                 : RunOnServer(session->Server(), std::move(call));
 }
 
 int Ask(const std::shared_ptr<SmbSession>& session, host::Message request) {
@@ -55,12 +58,12 @@ int Ask(const std::shared_ptr<SmbSession>& session, host::Message request) {
 }
 
 template <typename Read>
-int AskForPath(const std::string& uncPath, Operation operation, Read read) {
+int AskForPath(const std::string& uncPath, Operation operation, Read read, bool freeing = false) {
   std::shared_ptr<SmbSession> session = SessionForPath(uncPath);
   if (!session) return ENOTCONN;
   host::Message request = Request(operation, *session);
   request.PutText(SmbUrl(uncPath));
-  return Ask(session, std::move(request), std::move(read));
+  return Ask(session, std::move(request), std::move(read), freeing);
 }
 
 int AskForPath(const std::string& uncPath, Operation operation) {
@@ -237,6 +240,11 @@ int MakeShareFolder(const std::string& uncPath) { return AskForPath(uncPath, Ope
 
 int RemoveShareFile(const std::string& uncPath) { return AskForPath(uncPath, Operation::Remove); }
 
+int RemovePartialShareFile(const std::string& uncPath) {
+  return AskForPath(
+      uncPath, Operation::Remove, [](host::Message&) { return 0; }, true);
+}
+
 int RenameShareFile(const std::string& from, const std::string& to) {
   if (strcasecmp(ShareRootOf(from).c_str(), ShareRootOf(to).c_str()) != 0) return EXDEV;
   std::shared_ptr<SmbSession> session = SessionForPath(from);
@@ -254,7 +262,7 @@ int WriteShareFileReplacing(const std::string& uncPath, std::string_view bytes) 
   int error = file->Write(bytes.data(), bytes.size());
   if (const int closed = file->Close(); error == 0) error = closed;
   if (error == 0) error = RenameShareFile(temporary, uncPath);
-  if (error != 0) RemoveShareFile(temporary);
+  if (error != 0) RemovePartialShareFile(temporary);
   return error;
 }
 

@@ -74,6 +74,10 @@ PLATFORM_SMB_API int MakeShareFolder(const std::string& uncPath);
 // Sets the file's modification time (the server keeps whole microseconds).
 PLATFORM_SMB_API int SetShareFileTime(const std::string& uncPath, const timespec& modified);
 PLATFORM_SMB_API int RemoveShareFile(const std::string& uncPath);
+// Removes a file this process wrote in part and gave up on, even when the
+// calling thread's stop is set: the removal then runs after the calls the
+// thread left behind, once the server answers, and the caller does not wait.
+PLATFORM_SMB_API int RemovePartialShareFile(const std::string& uncPath);
 // Renames within one share, replacing a file at the new path.
 PLATFORM_SMB_API int RenameShareFile(const std::string& from, const std::string& to);
 // Writes the whole file: a new file beside it first, renamed over it once

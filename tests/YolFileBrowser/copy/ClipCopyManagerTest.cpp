@@ -34,6 +34,7 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedModalRunner.h"
 #include "support/TestSettings.h"
+#include "support/WaitFor.h"
 
 namespace fs = std::filesystem;
 using platform::ComPtr;
@@ -564,7 +565,7 @@ TEST_F(ClipCopyToShare, EveryFileArrivesOnTheShareAndComesBack) {
   EXPECT_TRUE(SameBytes(sources_.File("case1/a.mp4"), destination_ / "Zurück/a.mp4"));
 }
 
-TEST_F(ClipCopyToShare, ACancelEndsACopyWhoseServerHangsAtOnceAndLeavesNoFileUnderItsName) {
+TEST_F(ClipCopyToShare, ACancelEndsACopyWhoseServerHangsAtOnceAndLeavesNoPartOfIt) {
   // At 8 Mbit/s this file takes 40 seconds, so the server halts inside it.
   MakeSparse(sources_.File("big.mp4"), 40000000);
   WriteFile(sources_.File("a-small.mp4"), "small");
@@ -596,8 +597,11 @@ TEST_F(ClipCopyToShare, ACancelEndsACopyWhoseServerHangsAtOnceAndLeavesNoFileUnd
   EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 5s);
   EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"Do you want to stop copying?", L"Copying was canceled"}));
   server_.Resume();
-  EXPECT_TRUE(fs::exists(Shared() / "Kopien 複製/Knie/a-small.mp4"));
   EXPECT_FALSE(fs::exists(Shared() / "Kopien 複製/Knie/big.mp4"));
+  // What was written of it goes too, once the server answers again.
+  EXPECT_TRUE(WaitFor([&] {
+    return Names(Shared() / "Kopien 複製") == std::vector<std::string>{"Knie", "Knie/a-small.mp4"};
+  })) << "no part of the cancelled file stays";
 }
 
 }  // namespace
