@@ -9,6 +9,7 @@
 #include "common/RovaLoggerHelper.h"
 #include "common/UrlForLog.h"
 #include "platform/com/Boundary.h"
+#include "platform/smb/ShareCallStop.h"
 #include "platform/win/Thread.h"
 
 namespace {
@@ -130,6 +131,9 @@ HRESULT CYolImBaseMovieFile::EnterTimedOutFile(const ParseJob& job) {
 
 void CYolImBaseMovieFile::FileReaderThread(const std::shared_ptr<ParseJob>& job) {
   platform::SetCurrentThreadName(L"MovieFileReader");
+  // A parse given up on gives up its share calls too, so that Term does not
+  // wait for a server that has stalled.
+  const platform::smb::ShareCallStop shareCallsStop(&job->cancel);
   job->result = platform::GuardResult([&] {
     platform::ComPtr<IRovaLogger> logger;
     if (log_.Get()) CreateRovaLoggerHelper(log_.Get(), logger.ReleaseAndGetAddressOf());

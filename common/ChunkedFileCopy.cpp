@@ -144,7 +144,7 @@ class PartialSharedFile {
   PartialSharedFile& operator=(const PartialSharedFile&) = delete;
   ~PartialSharedFile() {
     file_->Close();
-    if (!published_) RemoveFile(path_);
+    if (!published_) RemovePartialFile(path_);
   }
   WritableFile& File() { return *file_; }
   void Published() { published_ = true; }

@@ -304,6 +304,12 @@ int RemoveFile(std::wstring_view path) {
   return ::unlink(location.path.c_str()) == 0 ? 0 : errno;
 }
 
+int RemovePartialFile(std::wstring_view path) {
+  const Location location = Locate(path);
+  if (location.share) return platform::smb::RemovePartialShareFile(location.path);
+  return ::unlink(location.path.c_str()) == 0 ? 0 : errno;
+}
+
 int SetModifiedTime(std::wstring_view path, const timespec& modified) {
   const Location location = Locate(path);
   if (location.share) return platform::smb::SetShareFileTime(location.path, modified);
@@ -337,7 +343,7 @@ int CopyNewFile(std::wstring_view from, std::wstring_view to) {
     offset += static_cast<int64_t>(got);
   }
   if (const int closed = out->Close(); error == 0) error = closed;
-  if (error != 0) RemoveFile(to);
+  if (error != 0) RemovePartialFile(to);
   return error;
 }
 

@@ -67,6 +67,10 @@ int MakeFolders(std::wstring_view path);
 // alone where the store keeps such rights.
 int CreateNewFile(std::wstring_view path, std::unique_ptr<WritableFile>& file);
 int RemoveFile(std::wstring_view path);
+// Removes what a write left in part; on a share even once the calling
+// thread's share calls are stopped (platform/smb/ShareCallStop.h), so that
+// no part stays when the server answers again.
+int RemovePartialFile(std::wstring_view path);
 // Sets the file's modification time, and on this machine its access time.
 int SetModifiedTime(std::wstring_view path, const timespec& modified);
 // Renames within one store; without replace an existing target makes it

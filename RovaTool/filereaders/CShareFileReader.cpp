@@ -7,6 +7,7 @@
 
 #include "common/UrlForLog.h"
 #include "platform/com/Boundary.h"
+#include "platform/smb/ShareCallStop.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Records.h"
 
@@ -55,7 +56,11 @@ HRESULT CShareFileReader::Close() {
 }
 
 void CShareFileReader::CloseFile() {
-  if (readAhead_.valid()) readAhead_.wait();
+  // Nobody needs the read-ahead's block any longer.
+  if (readAhead_.valid()) {
+    readAheadStop_.Set();
+    readAhead_.wait();
+  }
   readAhead_ = {};
   file_.reset();
   block_ = {};
@@ -91,7 +96,26 @@ void CShareFileReader::Recycle(Block& block) {
 
 void CShareFileReader::StartReadAhead(INT64 start) {
   if (readAhead_.valid() || start >= size_) return;
-  readAhead_ = std::async(std::launch::async, &CShareFileReader::FetchBlock, file_, start, size_, TakeStorage());
+  readAheadStop_.Reset();
+  readAheadDone_.Reset();
+  // The events outlive the fetch: the reader waits for it before it goes.
+  readAhead_ = std::async(std::launch::async, [file = file_, start, size = size_, storage = TakeStorage(),
+                                               stop = &readAheadStop_, done = &readAheadDone_]() mutable {
+    const platform::smb::ShareCallStop stopped(stop);
+    Block block = FetchBlock(file, start, size, std::move(storage));
+    done->Set();
+    return block;
+  });
+}
+
+CShareFileReader::Block CShareFileReader::TakeReadAhead() {
+  if (platform::Event* const stop = platform::smb::ShareCallStopOfThisThread()) {
+    platform::Event* const events[] = {&readAheadDone_, stop};
+    if (platform::WaitForMultipleEvents(events, false, INFINITE) != WAIT_OBJECT_0) readAheadStop_.Set();
+  }
+  Block ahead = readAhead_.get();
+  readAhead_ = {};
+  return ahead;
 }
 
 int CShareFileReader::TakeBlock(INT64 position) {
@@ -99,8 +123,7 @@ int CShareFileReader::TakeBlock(INT64 position) {
   const bool sequential = block_.start >= 0 && position == block_.End();
   Block taken;
   if (readAhead_.valid()) {
-    Block ahead = readAhead_.get();
-    readAhead_ = {};
+    Block ahead = TakeReadAhead();
     // A failed read-ahead is tried again: the error may have passed.
     if (ahead.error == 0 && ahead.Holds(position))
       taken = std::move(ahead);

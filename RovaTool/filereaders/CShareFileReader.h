@@ -9,6 +9,7 @@
 #include "common/FileAccess.h"
 #include "common/RovaLog.h"
 #include "platform/com/ComObject.h"
+#include "platform/win/Event.h"
 
 // Reads a file on a share that is not mounted through the process's SMB
 // session, in blocks of 1 MiB that begin where a read needs them, so a read
@@ -57,6 +58,9 @@ class CShareFileReader final : public platform::ComObject<IRovaGenericFileReader
   // error.
   int TakeBlock(INT64 position);
   void StartReadAhead(INT64 start);
+  // The read-ahead's block; a caller whose share calls are stopped gives it
+  // up rather than wait for a server that may have stalled.
+  Block TakeReadAhead();
   void CloseFile();
 
   CRovaLog log_;
@@ -71,4 +75,8 @@ class CShareFileReader final : public platform::ComObject<IRovaGenericFileReader
   Block block_;
   std::unique_ptr<BYTE[]> spare_;
   std::future<Block> readAhead_;
+  // The read-ahead's share calls give up once this is set; it is set when
+  // it ends.
+  platform::Event readAheadStop_{platform::Event::ResetMode::Manual};
+  platform::Event readAheadDone_{platform::Event::ResetMode::Manual};
 };

@@ -15,6 +15,7 @@
 #include "common/CenteredMessageBox.h"
 #include "common/ChunkedFileCopy.h"
 #include "common/FileAccess.h"
+#include "platform/smb/ShareCallStop.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/Handle.h"
@@ -30,11 +31,16 @@ constexpr DWORD kEstimateDelayMs = 5000;
 constexpr DWORD kEstimateIntervalMs = 1000;
 constexpr std::size_t kMissingFilesNamed = 10;
 
-// Joins the worker when the step ends, however it ends.
+// Joins the worker when the step ends, however it ends. A share call of the
+// worker gives up once the user cancels, even while its server has stalled.
 class WorkerThread {
  public:
   template <typename Body>
-  explicit WorkerThread(Body body) : thread_(std::move(body)) {}
+  WorkerThread(CDlgProgressWithCancel& dialog, Body body)
+      : thread_([stop = dialog.CancelEvent(), body = std::move(body)] {
+          const platform::smb::ShareCallStop shareCallsStop(stop);
+          body();
+        }) {}
   WorkerThread(const WorkerThread&) = delete;
   WorkerThread& operator=(const WorkerThread&) = delete;
   ~WorkerThread() { Join(); }
@@ -220,7 +226,7 @@ HRESULT CClipCopyManager::CalculateNeedDiskSpace(std::size_t clipCount, const Cl
                                 ClipCopyString(kCopyStringSizeLabel), std::wstring(),
                                 ClipCopyString(kCopyStringAbortQuestion));
   std::atomic<bool> modalEnded = false;
-  WorkerThread worker([&] { CalcFileSizeThread(dialog, clipCount, groups, fileCount, byteTotal, modalEnded); });
+  WorkerThread worker(dialog, [&] { CalcFileSizeThread(dialog, clipCount, groups, fileCount, byteTotal, modalEnded); });
   dialog.DoModal();
   modalEnded = true;
 
@@ -314,7 +320,7 @@ HRESULT CClipCopyManager::CopyClipsWithProgress(ULONG fileCount, std::uint64_t b
               settings_->GetCopyLimitBandWidthMbps(),
               nullptr};
   std::atomic<bool> modalEnded = false;
-  WorkerThread worker([&] {
+  WorkerThread worker(dialog, [&] {
     platform::SetCurrentThreadName(L"CopyFileThread");
     log_.Info(L"Copy file thread start");
     WaitUntilShown(dialog, modalEnded);

@@ -173,6 +173,7 @@ void CDlgProgressWithCancel::reject() {
   if (answer == IDYES) {
     log_.Info(L"cancel confirm yes");
     cancelled_ = true;
+    cancelEvent_.Set();
   } else {
     log_.Info(L"cancel confirm no");
   }

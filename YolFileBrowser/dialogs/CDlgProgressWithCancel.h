@@ -15,6 +15,7 @@
 #include "common/CritSec.h"
 #include "common/JovLog.h"
 #include "platform/ui/Message.h"
+#include "platform/win/Event.h"
 
 class QLabel;
 class QProgressBar;
@@ -45,6 +46,9 @@ class CDlgProgressWithCancel final : public QDialog, public platform::ui::Messag
 
   // TRUE once the user confirmed the abort; waits while the question is open.
   BOOL IsCancelled();
+  // Set once the user confirmed the abort, for a worker's share calls
+  // (platform/smb/ShareCallStop.h), which give up then.
+  platform::Event* CancelEvent() { return &cancelEvent_; }
 
   void SetSourceText(const std::wstring& text);
   void SetDestinationText(const std::wstring& text);
@@ -70,6 +74,7 @@ class CDlgProgressWithCancel final : public QDialog, public platform::ui::Messag
   QWidget* parent_;
   CCritSec cancelLock_;
   bool cancelled_ = false;
+  platform::Event cancelEvent_{platform::Event::ResetMode::Manual};
   CCritSec stateLock_;
   std::wstring sourceText_;
   std::wstring destinationText_;

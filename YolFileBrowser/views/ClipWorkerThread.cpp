@@ -1,5 +1,7 @@
 #include "YolFileBrowser/views/ClipWorkerThread.h"
 
+#include "platform/smb/ShareCallStop.h"
+
 ClipWorkerThread::ClipWorkerThread(IJovLogWriter* log, std::wstring stopName)
     : log_(log), stopName_(std::move(stopName)) {}
 
@@ -8,7 +10,12 @@ int ClipWorkerThread::StartWorker(std::vector<platform::ComPtr<IYolClipInfo>> cl
   clips_ = std::move(clips);
   queue_.Fill(static_cast<int>(clips_.size()));
   stop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
-  thread_ = std::thread(std::move(work));
+  // A share call of the work gives up once the worker is stopped, even while
+  // its server has stalled.
+  thread_ = std::thread([stop = stop_.get(), work = std::move(work)] {
+    const platform::smb::ShareCallStop shareCallsStop(stop);
+    work();
+  });
   return 0;
 }
 

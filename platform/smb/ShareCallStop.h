@@ -24,7 +24,9 @@ class PLATFORM_SMB_API ShareCallStop {
   platform::Event* outer_;
 };
 
-// The stop of the calling thread, or null; for the share layer's own calls.
-platform::Event* ShareCallStopOfThisThread();
+// The stop of the calling thread, or null: for the share layer's own calls,
+// and for a caller that waits for share calls it left to a thread of its
+// own, so that it stops waiting too.
+PLATFORM_SMB_API platform::Event* ShareCallStopOfThisThread();
 
 }  // namespace platform::smb

@@ -1,109 +1,95 @@
 #include "platform/smb/ShareFiles.h"
 
-#include <fcntl.h>
-#include <libsmbclient.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
+#include "platform/smb/ServerCalls.h"
+#include "platform/smb/ShareHost.h"
 #include "platform/smb/SmbLibrary.h"
-#include "platform/smb/SmbLibraryThread.h"
 #include "platform/smb/SmbSession.h"
 
 namespace platform::smb {
 namespace {
 
-int LastError(int fallback = EIO) { return errno != 0 ? errno : fallback; }
+using host::Operation;
 
-ShareEntryInfo InfoOf(const struct stat& status) {
+ShareEntryInfo InfoOf(const host::EntryFacts& facts) {
   ShareEntryInfo info;
-  info.folder = S_ISDIR(status.st_mode);
-  info.size = status.st_size;
-  info.modified = status.st_mtim;
-  info.device = status.st_dev;
-  info.inode = status.st_ino;
+  info.folder = facts.folder;
+  info.size = facts.size;
+  info.modified = facts.modified;
+  info.device = facts.device;
+  info.inode = facts.inode;
   return info;
 }
 
-// Runs the call with the session's context on the library's thread. The
-// call owns what it answers through (or shares it with the caller): a
-// stopped caller leaves it behind.
-template <typename Call>
-int InLibrary(std::shared_ptr<SmbSession> session, Call call) {
-  return RunInLibrary([session = std::move(session), call = std::move(call)] {
-    errno = 0;
-    return call(session->Context());
-  });
+host::Message Request(Operation operation, const SmbSession& session) {
+  host::Message request;
+  request.PutU8(static_cast<uint8_t>(operation));
+  request.PutU32(session.Id());
+  return request;
 }
 
-template <typename Call>
-int WithSession(const std::string& uncPath, Call call) {
+// Sends the request through the session's host on its server's thread and
+// hands the reply to read, there too, when the answer is 0. What the call
+// answers through it owns or shares with the caller: a stopped caller
+// leaves it behind.
+// A freeing request runs even when its caller has stopped (ServerCalls.h).
+template <typename Read>
+int Ask(const std::shared_ptr<SmbSession>& session, host::Message request, Read read, bool freeing = false) {
+  auto call = [session, request = std::move(request), read](ShareHost& host) mutable {
+    if (const int error = session->HeldBy(host)) return error;
+    host::Message reply;
+    const int error = host.Exchange(request, reply);
+    return error != 0 ? error : read(reply);
+  };
+  return freeing ? RunFreeingOnServer(session->Server(), std::move(call))
+                 : RunOnServer(session->Server(), std::move(call));
+}
+
+int Ask(const std::shared_ptr<SmbSession>& session, host::Message request) {
+  return Ask(session, std::move(request), [](host::Message&) { return 0; });
+}
+
+template <typename Read>
+int AskForPath(const std::string& uncPath, Operation operation, Read read, bool freeing = false) {
   std::shared_ptr<SmbSession> session = SessionForPath(uncPath);
   if (!session) return ENOTCONN;
-  return InLibrary(std::move(session), std::move(call));
+  host::Message request = Request(operation, *session);
+  request.PutText(SmbUrl(uncPath));
+  return Ask(session, std::move(request), std::move(read), freeing);
 }
 
-int OpenOnServer(SMBCCTX* context, const std::string& url, ShareFile::Mode mode, SMBCFILE*& opened) {
-  const int flags = mode == ShareFile::Mode::Read ? O_RDONLY : O_WRONLY | O_CREAT | O_EXCL;
-  SMBCFILE* file = smbc_getFunctionOpen(context)(context, url.c_str(), flags, 0600);
-  if (!file) return LastError(ENOENT);
-  if (mode == ShareFile::Mode::Read) {
-    // Only regular files are read: a folder has no bytes to give.
-    struct stat status {};
-    if (smbc_getFunctionFstat(context)(context, file, &status) != 0 || !S_ISREG(status.st_mode)) {
-      const int error = S_ISDIR(status.st_mode) ? EISDIR : LastError();
-      smbc_getFunctionClose(context)(context, file);
-      return error;
-    }
-  }
-  opened = file;
-  return 0;
+int AskForPath(const std::string& uncPath, Operation operation) {
+  return AskForPath(uncPath, operation, [](host::Message&) { return 0; });
 }
 
-int ReadOnServer(SMBCCTX* context, SMBCFILE* file, int64_t offset, char* bytes, size_t size, size_t& got) {
-  if (smbc_getFunctionLseek(context)(context, file, static_cast<off_t>(offset), SEEK_SET) < 0) return LastError();
-  while (got < size) {
-    errno = 0;
-    const ssize_t read = smbc_getFunctionRead(context)(context, file, bytes + got, size - got);
-    if (read < 0) {
-      // Nothing of a failed read counts: a part of a block is no block.
-      got = 0;
-      return LastError();
-    }
-    if (read == 0) break;
-    got += static_cast<size_t>(read);
-  }
-  return 0;
+// A request about an open file of the host that opened it; a host that
+// ended since took the file with it.
+template <typename Read>
+int AskForFile(const std::shared_ptr<SmbSession>& session, uint64_t incarnation, host::Message request, Read read,
+               bool freeing = false) {
+  // The session stays with the call: the host lets its files go with it.
+  auto call = [session, incarnation, request = std::move(request), read](ShareHost& host) mutable {
+    if (host.Incarnation() != incarnation) return EIO;
+    host::Message reply;
+    const int error = host.Exchange(request, reply);
+    return error != 0 ? error : read(reply);
+  };
+  return freeing ? RunFreeingOnServer(session->Server(), std::move(call))
+                 : RunOnServer(session->Server(), std::move(call));
 }
 
-int WriteOnServer(SMBCCTX* context, SMBCFILE* file, const char* bytes, size_t size) {
-  size_t written = 0;
-  while (written < size) {
-    errno = 0;
-    const ssize_t wrote = smbc_getFunctionWrite(context)(context, file, bytes + written, size - written);
-    if (wrote <= 0) return LastError();
-    written += static_cast<size_t>(wrote);
-  }
-  return 0;
-}
-
-int ListOnServer(SMBCCTX* context, const std::string& url, std::vector<ShareFolderEntry>& entries) {
-  SMBCFILE* folder = smbc_getFunctionOpendir(context)(context, url.c_str());
-  if (!folder) return LastError(ENOENT);
-  // The library fetches the whole listing when the folder opens, so a
-  // failure shows there and never halfway through the entries.
-  struct stat status {};
-  while (const libsmb_file_info* entry = smbc_getFunctionReaddirPlus2(context)(context, folder, &status)) {
-    const std::string name = entry->name ? entry->name : "";
-    if (!name.empty() && name != "." && name != "..") entries.push_back({name, InfoOf(status)});
-    status = {};
-  }
-  smbc_getFunctionClosedir(context)(context, folder);
-  return 0;
+host::Message FileRequest(Operation operation, const SmbSession& session, uint32_t file) {
+  host::Message request = Request(operation, session);
+  request.PutU32(file);
+  return request;
 }
 
 // A name beside the target that no other writer picks: the process and a
@@ -115,7 +101,8 @@ std::string TemporaryNameBeside(const std::string& uncPath) {
 
 }  // namespace
 
-ShareFile::ShareFile(std::shared_ptr<SmbSession> session, void* file) : session_(std::move(session)), file_(file) {}
+ShareFile::ShareFile(std::shared_ptr<SmbSession> session, uint32_t file, uint64_t incarnation)
+    : session_(std::move(session)), file_(file), incarnation_(incarnation) {}
 
 ShareFile::~ShareFile() { Close(); }
 
@@ -123,112 +110,149 @@ int ShareFile::Open(const std::string& uncPath, Mode mode, std::unique_ptr<Share
   out.reset();
   const std::shared_ptr<SmbSession> session = SessionForPath(uncPath);
   if (!session) return ENOTCONN;
-  const auto opened = std::make_shared<SMBCFILE*>(nullptr);
-  const int error = RunInLibrary(
-      [session, opened, mode, url = SmbUrl(uncPath)] {
-        errno = 0;
-        return OpenOnServer(session->Context(), url, mode, *opened);
+  struct Opened {
+    uint32_t file = 0;
+    uint64_t incarnation = 0;
+  };
+  const auto opened = std::make_shared<Opened>();
+  host::Message request = Request(Operation::OpenFile, *session);
+  request.PutText(SmbUrl(uncPath));
+  request.PutU8(mode == Mode::Read ? 0 : 1);
+  const int error = RunOnServer(
+      session->Server(),
+      [session, opened, request = std::move(request)](ShareHost& host) mutable {
+        if (const int refused = session->HeldBy(host)) return refused;
+        host::Message reply;
+        if (const int failed = host.Exchange(request, reply)) return failed;
+        if (!reply.GetU32(opened->file)) return EIO;
+        opened->incarnation = host.Incarnation();
+        return 0;
       },
       // A file opened for a caller that stopped waiting is closed again.
-      [session, opened] {
-        if (*opened) smbc_getFunctionClose(session->Context())(session->Context(), *opened);
+      [session, opened](ShareHost& host) {
+        if (opened->file == 0 || host.Incarnation() != opened->incarnation) return;
+        host::Message closing = FileRequest(Operation::CloseFile, *session, opened->file);
+        host::Message reply;
+        host.Exchange(closing, reply);
       });
   if (error != 0) return error;
-  out.reset(new ShareFile(session, *opened));
+  out.reset(new ShareFile(session, opened->file, opened->incarnation));
   return 0;
 }
 
 int ShareFile::ReadAt(int64_t offset, void* buffer, size_t size, size_t& got) {
   got = 0;
-  if (!file_) return EBADF;
-  // Read into a block of the call's own, which a stopped caller leaves to it.
-  const std::shared_ptr<char[]> block(new char[size]);
-  const auto blockGot = std::make_shared<size_t>(0);
-  auto* file = static_cast<SMBCFILE*>(file_);
-  const int error = InLibrary(
-      session_, [=](SMBCCTX* context) { return ReadOnServer(context, file, offset, block.get(), size, *blockGot); });
-  if (error != 0) return error;
-  std::memcpy(buffer, block.get(), *blockGot);
-  got = *blockGot;
+  if (file_ == 0) return EBADF;
+  // Read in parts, each into a block of the call's own, which a stopped
+  // caller leaves to it. Nothing of a failed read counts.
+  size_t done = 0;
+  while (done < size) {
+    const size_t part = std::min(size - done, host::kTransferPartBytes);
+    host::Message request = FileRequest(Operation::ReadAt, *session_, file_);
+    request.PutI64(offset + static_cast<int64_t>(done));
+    request.PutU32(static_cast<uint32_t>(part));
+    const auto block = std::make_shared<std::string>();
+    const int error = AskForFile(session_, incarnation_, std::move(request),
+                                 [block](host::Message& reply) { return reply.GetText(*block) ? 0 : EIO; });
+    if (error != 0) return error;
+    if (block->size() > part) return EIO;
+    std::memcpy(static_cast<char*>(buffer) + done, block->data(), block->size());
+    done += block->size();
+    if (block->size() < part) break;
+  }
+  got = done;
   return 0;
 }
 
 int ShareFile::Write(const void* data, size_t size) {
-  if (!file_) return EBADF;
-  const auto bytes = std::make_shared<std::string>(static_cast<const char*>(data), size);
-  auto* file = static_cast<SMBCFILE*>(file_);
-  return InLibrary(session_, [=](SMBCCTX* context) { return WriteOnServer(context, file, bytes->data(), size); });
+  if (file_ == 0) return EBADF;
+  const auto* bytes = static_cast<const char*>(data);
+  for (size_t done = 0; done < size;) {
+    const size_t part = std::min(size - done, host::kTransferPartBytes);
+    host::Message request = FileRequest(Operation::Write, *session_, file_);
+    request.PutText(std::string_view(bytes + done, part));
+    if (const int error = AskForFile(session_, incarnation_, std::move(request), [](host::Message&) { return 0; }))
+      return error;
+    done += part;
+  }
+  return 0;
 }
 
 int ShareFile::Info(ShareEntryInfo& info) {
-  if (!file_) return EBADF;
-  const auto status = std::make_shared<struct stat>();
-  auto* file = static_cast<SMBCFILE*>(file_);
-  const int error = InLibrary(session_, [=](SMBCCTX* context) {
-    return smbc_getFunctionFstat(context)(context, file, status.get()) == 0 ? 0 : LastError();
-  });
+  if (file_ == 0) return EBADF;
+  const auto facts = std::make_shared<host::EntryFacts>();
+  const int error = AskForFile(session_, incarnation_, FileRequest(Operation::FileFacts, *session_, file_),
+                               [facts](host::Message& reply) { return reply.GetFacts(*facts) ? 0 : EIO; });
   if (error != 0) return error;
-  info = InfoOf(*status);
+  info = InfoOf(*facts);
   return 0;
 }
 
 int ShareFile::Close() {
-  if (!file_) return 0;
-  auto* file = static_cast<SMBCFILE*>(file_);
-  file_ = nullptr;
+  if (file_ == 0) return 0;
+  const uint32_t file = std::exchange(file_, 0);
   // The file is closed even when its caller no longer waits for the answer.
-  return RunFreeingInLibrary([session = session_, file] {
-    errno = 0;
-    SMBCCTX* context = session->Context();
-    return smbc_getFunctionClose(context)(context, file) == 0 ? 0 : LastError();
-  });
+  return AskForFile(
+      session_, incarnation_, FileRequest(Operation::CloseFile, *session_, file), [](host::Message&) { return 0; },
+      true);
 }
 
 int StatSharePath(const std::string& uncPath, ShareEntryInfo& info) {
-  const auto status = std::make_shared<struct stat>();
-  const int error = WithSession(uncPath, [status, url = SmbUrl(uncPath)](SMBCCTX* context) {
-    return smbc_getFunctionStat(context)(context, url.c_str(), status.get()) == 0 ? 0 : LastError(ENOENT);
-  });
+  const auto facts = std::make_shared<host::EntryFacts>();
+  const int error =
+      AskForPath(uncPath, Operation::Stat, [facts](host::Message& reply) { return reply.GetFacts(*facts) ? 0 : EIO; });
   if (error != 0) return error;
-  info = InfoOf(*status);
+  info = InfoOf(*facts);
   return 0;
 }
 
 int SetShareFileTime(const std::string& uncPath, const timespec& modified) {
-  const timeval time{modified.tv_sec, modified.tv_nsec / 1000};
-  timeval times[2] = {time, time};
-  return WithSession(uncPath, [&](SMBCCTX* context) {
-    return smbc_getFunctionUtimes(context)(context, SmbUrl(uncPath).c_str(), times) == 0 ? 0 : LastError();
-  });
+  std::shared_ptr<SmbSession> session = SessionForPath(uncPath);
+  if (!session) return ENOTCONN;
+  host::Message request = Request(Operation::SetTime, *session);
+  request.PutText(SmbUrl(uncPath));
+  request.PutI64(modified.tv_sec);
+  request.PutI64(modified.tv_nsec / 1000);
+  return Ask(session, std::move(request));
 }
 
 int ListShareFolder(const std::string& uncPath, std::vector<ShareFolderEntry>& entries) {
   entries.clear();
   const auto listed = std::make_shared<std::vector<ShareFolderEntry>>();
-  const int error = WithSession(
-      uncPath, [listed, url = SmbUrl(uncPath)](SMBCCTX* context) { return ListOnServer(context, url, *listed); });
+  const int error = AskForPath(uncPath, Operation::List, [listed](host::Message& reply) {
+    uint32_t count = 0;
+    if (!reply.GetU32(count)) return EIO;
+    for (uint32_t index = 0; index < count; ++index) {
+      ShareFolderEntry entry;
+      host::EntryFacts facts;
+      if (!reply.GetText(entry.name) || !reply.GetFacts(facts)) return EIO;
+      entry.info = InfoOf(facts);
+      listed->push_back(std::move(entry));
+    }
+    return 0;
+  });
   if (error != 0) return error;
   entries = std::move(*listed);
   return 0;
 }
 
-int MakeShareFolder(const std::string& uncPath) {
-  return WithSession(uncPath, [url = SmbUrl(uncPath)](SMBCCTX* context) {
-    return smbc_getFunctionMkdir(context)(context, url.c_str(), 0700) == 0 ? 0 : LastError();
-  });
-}
+int MakeShareFolder(const std::string& uncPath) { return AskForPath(uncPath, Operation::MakeFolder); }
 
-int RemoveShareFile(const std::string& uncPath) {
-  return WithSession(uncPath, [url = SmbUrl(uncPath)](SMBCCTX* context) {
-    return smbc_getFunctionUnlink(context)(context, url.c_str()) == 0 ? 0 : LastError();
-  });
+int RemoveShareFile(const std::string& uncPath) { return AskForPath(uncPath, Operation::Remove); }
+
+int RemovePartialShareFile(const std::string& uncPath) {
+  return AskForPath(
+      uncPath, Operation::Remove, [](host::Message&) { return 0; }, true);
 }
 
 int RenameShareFile(const std::string& from, const std::string& to) {
   if (strcasecmp(ShareRootOf(from).c_str(), ShareRootOf(to).c_str()) != 0) return EXDEV;
-  return WithSession(from, [fromUrl = SmbUrl(from), toUrl = SmbUrl(to)](SMBCCTX* context) {
-    return smbc_getFunctionRename(context)(context, fromUrl.c_str(), context, toUrl.c_str()) == 0 ? 0 : LastError();
-  });
+  std::shared_ptr<SmbSession> session = SessionForPath(from);
+  if (!session) return ENOTCONN;
+  host::Message request = Request(Operation::Rename, *session);
+  request.PutText(SmbUrl(from));
+  request.PutText(SmbUrl(to));
+  return Ask(session, std::move(request));
 }
 
 int WriteShareFileReplacing(const std::string& uncPath, std::string_view bytes) {
@@ -238,7 +262,7 @@ int WriteShareFileReplacing(const std::string& uncPath, std::string_view bytes) 
   int error = file->Write(bytes.data(), bytes.size());
   if (const int closed = file->Close(); error == 0) error = closed;
   if (error == 0) error = RenameShareFile(temporary, uncPath);
-  if (error != 0) RemoveShareFile(temporary);
+  if (error != 0) RemovePartialShareFile(temporary);
   return error;
 }
 

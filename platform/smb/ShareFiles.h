@@ -3,9 +3,10 @@
 // this process holds for the share (see SmbSessions.h): the component that
 // asks names no credentials. Paths are UTF-8 UNC paths, "//server/share/..."
 // or "\\server\share\...". Every call answers 0 or an errno value; a share
-// without a session of ours answers ENOTCONN. Thread-safe: the calls take
-// turns on the library's thread; a thread with a ShareCallStop that is set
-// gets ECANCELED (ShareCallStop.h).
+// without a session of ours answers ENOTCONN. Thread-safe: the calls to
+// one server take turns on its thread and never wait for another server's
+// (ServerCalls.h); a thread with a ShareCallStop that is set gets
+// ECANCELED (ShareCallStop.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -57,10 +58,13 @@ class PLATFORM_SMB_API ShareFile {
   int Close();
 
  private:
-  ShareFile(std::shared_ptr<SmbSession> session, void* file);
+  ShareFile(std::shared_ptr<SmbSession> session, uint32_t file, uint64_t incarnation);
 
   std::shared_ptr<SmbSession> session_;
-  void* file_;
+  // The host's number for the file (0 once closed), and the host's
+  // incarnation, which the file ends with.
+  uint32_t file_;
+  uint64_t incarnation_;
 };
 
 PLATFORM_SMB_API int StatSharePath(const std::string& uncPath, ShareEntryInfo& info);
@@ -70,6 +74,10 @@ PLATFORM_SMB_API int MakeShareFolder(const std::string& uncPath);
 // Sets the file's modification time (the server keeps whole microseconds).
 PLATFORM_SMB_API int SetShareFileTime(const std::string& uncPath, const timespec& modified);
 PLATFORM_SMB_API int RemoveShareFile(const std::string& uncPath);
+// Removes a file this process wrote in part and gave up on, even when the
+// calling thread's stop is set: the removal then runs after the calls the
+// thread left behind, once the server answers, and the caller does not wait.
+PLATFORM_SMB_API int RemovePartialShareFile(const std::string& uncPath);
 // Renames within one share, replacing a file at the new path.
 PLATFORM_SMB_API int RenameShareFile(const std::string& from, const std::string& to);
 // Writes the whole file: a new file beside it first, renamed over it once

@@ -1,7 +1,7 @@
 #pragma once
-// Whether an SMB server takes a connection at all, asked before the SMB
-// library is entered. The library serves one thread at a time, so a server
-// that is off or unreachable would otherwise hold every other caller up for
+// Whether an SMB server takes a connection at all, asked before the server's
+// share host is. The host serves one call at a time, so a server that is
+// off or unreachable would otherwise hold every other caller of it up for
 // the library's whole time-out.
 
 #include <cstdint>

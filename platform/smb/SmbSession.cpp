@@ -1,76 +1,68 @@
 #include "platform/smb/SmbSession.h"
 
-#include <libsmbclient.h>
-#include <sys/stat.h>
+#include <string.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
+#include "platform/smb/ServerCalls.h"
+#include "platform/smb/ShareHost.h"
 #include "platform/smb/SmbLibrary.h"
-#include "platform/smb/SmbLibraryThread.h"
 
 namespace platform::smb {
 namespace {
 
-void Copy(const std::string& text, char* buffer, int size) {
-  if (size <= 0) return;
-  const size_t length = std::min(text.size(), static_cast<size_t>(size) - 1);
-  std::memcpy(buffer, text.data(), length);
-  buffer[length] = '\0';
-}
+std::atomic<uint32_t> lastSession{0};
 
 }  // namespace
 
-void SmbSession::ContextDeleter::operator()(SMBCCTX* context) const {
-  RunFreeingInLibrary([context] {
-    smbc_free_context(context, 1);
-    return 0;
+SmbSession::SmbSession(std::string shareRoot, const SmbCredentials& credentials)
+    : shareRoot_(std::move(shareRoot)), server_(ServerOf(shareRoot_)), credentials_(credentials), id_(++lastSession) {}
+
+SmbSession::~SmbSession() {
+  const uint64_t heldBy = heldBy_.load();
+  if (heldBy == 0) return;
+  RunFreeingOnServer(server_, [id = id_, heldBy](ShareHost& host) {
+    if (host.Incarnation() != heldBy) return 0;
+    host::Message request;
+    request.PutU8(static_cast<uint8_t>(host::Operation::CloseSession));
+    request.PutU32(id);
+    host::Message reply;
+    return host.Exchange(request, reply);
   });
 }
 
-int SmbSession::Open(const std::string& shareRoot) {
-  return RunInLibrary([self = shared_from_this(), shareRoot] { return self->OpenInLibrary(shareRoot); });
+int SmbSession::Open() {
+  return RunOnServer(server_, [self = shared_from_this()](ShareHost& host) { return self->HeldBy(host); });
 }
 
-int SmbSession::OpenInLibrary(const std::string& shareRoot) {
-  SMBCCTX* context = smbc_new_context();
-  if (!context) return ENOMEM;
-  smbc_setOptionUserData(context, this);
-  smbc_setFunctionAuthDataWithContext(context, &SmbSession::Authenticate);
-  smbc_setOptionUseKerberos(context, 0);
-  smbc_setOptionUseCCache(context, 0);
-  // A refused user must not quietly become the guest.
-  smbc_setOptionNoAutoAnonymousLogin(context, credentials_.user.empty() ? 0 : 1);
-  smbc_setTimeout(context, kTimeoutMs);
-  if (const uint16_t port = SmbPort()) smbc_setPort(context, port);
-  if (!smbc_init_context(context)) {
-    const int error = errno != 0 ? errno : EIO;
-    smbc_free_context(context, 1);
-    return error;
-  }
-  // Taken only once initialised: the deleter frees an initialised context.
-  context_.reset(context);
-  SMBCFILE* folder = smbc_getFunctionOpendir(context)(context, SmbUrl(shareRoot).c_str());
-  if (!folder) return errno != 0 ? errno : EACCES;
-  smbc_getFunctionClosedir(context)(context, folder);
-  return 0;
+int SmbSession::HeldBy(ShareHost& host) {
+  if (host.Incarnation() != 0 && heldBy_.load() == host.Incarnation()) return 0;
+  host::Message request;
+  request.PutU8(static_cast<uint8_t>(host::Operation::OpenSession));
+  request.PutU32(id_);
+  request.PutText(SmbUrl(shareRoot_));
+  request.PutText(credentials_.user);
+  request.PutText(credentials_.domain);
+  request.PutText(credentials_.password);
+  request.PutU32(SmbPort());
+  request.PutU32(static_cast<uint32_t>(kTimeoutMs));
+  host::Message reply;
+  const int error = host.Exchange(request, reply);
+  explicit_bzero(request.Bytes().data(), request.Bytes().size());
+  if (error == 0) heldBy_ = host.Incarnation();
+  return error;
 }
 
 bool SmbSession::Reaches(const std::string& uncPath) {
-  return RunInLibrary([self = shared_from_this(), url = SmbUrl(uncPath)] {
-           struct stat status {};
-           SMBCCTX* context = self->Context();
-           return smbc_getFunctionStat(context)(context, url.c_str(), &status) == 0 ? 0 : ENOENT;
+  return RunOnServer(server_, [self = shared_from_this(), url = SmbUrl(uncPath)](ShareHost& host) {
+           if (const int error = self->HeldBy(host)) return error;
+           host::Message request;
+           request.PutU8(static_cast<uint8_t>(host::Operation::Stat));
+           request.PutU32(self->Id());
+           request.PutText(url);
+           host::Message reply;
+           return host.Exchange(request, reply);
          }) == 0;
-}
-
-void SmbSession::Authenticate(SMBCCTX* context, const char*, const char*, char* workgroup, int workgroupSize,
-                              char* user, int userSize, char* password, int passwordSize) {
-  const auto* self = static_cast<const SmbSession*>(smbc_getOptionUserData(context));
-  Copy(self->credentials_.domain, workgroup, workgroupSize);
-  Copy(self->credentials_.user, user, userSize);
-  Copy(self->credentials_.password, password, passwordSize);
 }
 
 }  // namespace platform::smb

@@ -1,51 +1,51 @@
 #pragma once
 // One SMB session: the credentials of one share root that were accepted,
-// with the libsmbclient context made with them. The context is used only on
-// the library's thread (SmbLibraryThread.h).
+// held under a number of the session's own by the share host of its server
+// (ShareHost.h), which keeps the libsmbclient context made with them.
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/smb/SmbSessions.h"
 
-// libsmbclient's context, declared as the library declares it.
-struct _SMBCCTX;
-
 namespace platform::smb {
 
-using SMBCCTX = ::_SMBCCTX;
+class ShareHost;
 
 // Made with std::make_shared only: a call a stopped caller left behind keeps
 // its session alive.
 class SmbSession : public std::enable_shared_from_this<SmbSession> {
  public:
-  explicit SmbSession(const SmbCredentials& credentials) : credentials_(credentials) {}
+  SmbSession(std::string shareRoot, const SmbCredentials& credentials);
+  // The host lets the session go, when it still holds it.
+  ~SmbSession();
   SmbSession(const SmbSession&) = delete;
   SmbSession& operator=(const SmbSession&) = delete;
 
   const SmbCredentials& Credentials() const { return credentials_; }
+  const std::string& Server() const { return server_; }
+  uint32_t Id() const { return id_; }
 
   // 0 when the share root can be listed with the credentials; the errno
   // value otherwise.
-  int Open(const std::string& shareRoot);
+  int Open();
   // Whether the path can be found through the session.
   bool Reaches(const std::string& uncPath);
 
-  // The context; only on the library's thread.
-  SMBCCTX* Context() const { return context_.get(); }
+  // On the server's thread: 0 once the host that runs now holds the
+  // session (a host started after the last one ended opens it again); the
+  // errno value otherwise.
+  int HeldBy(ShareHost& host);
 
  private:
-  int OpenInLibrary(const std::string& shareRoot);
-  static void Authenticate(SMBCCTX* context, const char* server, const char* share, char* workgroup, int workgroupSize,
-                           char* user, int userSize, char* password, int passwordSize);
-
-  struct ContextDeleter {
-    void operator()(SMBCCTX* context) const;
-  };
-
+  std::string shareRoot_;
+  std::string server_;
   SmbCredentials credentials_;
-  // Declared last: the context points back at this session.
-  std::unique_ptr<SMBCCTX, ContextDeleter> context_;
+  uint32_t id_;
+  // The incarnation of the host that holds the session, 0 for none.
+  std::atomic<uint64_t> heldBy_{0};
 };
 
 // The session held for the share root of the path (any case), or null.

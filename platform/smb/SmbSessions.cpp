@@ -100,8 +100,8 @@ int Connect(const std::string& shareRoot, const SmbCredentials& credentials) {
   }
   const std::string server = platform::smb::ServerOf(shareRoot);
   if (const int error = ProbeSmbServer(server, platform::smb::SmbPort(), platform::smb::kTimeoutMs)) return error;
-  session = std::make_shared<SmbSession>(credentials);
-  if (const int error = session->Open(shareRoot)) return error;
+  session = std::make_shared<SmbSession>(shareRoot, credentials);
+  if (const int error = session->Open()) return error;
   std::lock_guard<std::mutex> held(sessions.lock);
   std::swap(sessions.byShare[shareRoot], session);
   return 0;

@@ -6,9 +6,9 @@
 // server proves nothing about another user's password.
 //
 // Thread-safe. Looking sessions up and replacing them never waits for a
-// server; the calls that reach a server take turns, as libsmbclient serves
-// one thread at a time, and a server that takes no connection is found out
-// before the turn is taken.
+// server; the calls that reach one server take turns, as its share host
+// serves one call at a time, and a server that takes no connection is
+// found out before the turn is taken.
 
 #include <string>
 #include <vector>

@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <utility>
 
 #include "MovieMedia.h"
 #include "YolClipInfo.h"
+#include "YolImMovieFile/CYolImBaseMovieFile.h"
 #include "platform/smb/SmbSessions.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
@@ -29,6 +31,28 @@ LONG ClipValidOf(IYolClipInfo* clip) {
   if (FAILED(clip->QueryInterface(IID_IYolClipAdditionalInfo, info.ReleaseAndGetVoidAddress()))) return -1;
   return info->GetClipValid();
 }
+
+// Halts the server once, as the parse worker begins to read the file, so
+// that the worker's own request is the one left waiting.
+class HaltingImporter final : public CYolImBaseMovieFile {
+ public:
+  explicit HaltingImporter(IJovLogWriter* log) : CYolImBaseMovieFile(nullptr, log) {}
+
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+    *desc = {L"Halting", platform::MakeGuid("5E6F7081-92A3-44B5-86C7-D8E9FA0B1C2D"), 0, 0, L"", L""};
+    return S_OK;
+  }
+
+  SambaServer* server = nullptr;
+
+ protected:
+  // Asked by the parse worker before it opens the file.
+  INT IsStillImageAllowed() override {
+    if (server) std::exchange(server, nullptr)->Pause();
+    return 0;
+  }
+  HRESULT CheckStreamFormat(IRovaFileReader*) override { return S_OK; }
+};
 
 class MovieImporterShareScanTest : public ::testing::Test {
  protected:
@@ -119,4 +143,34 @@ TEST_F(MovieImporterShareScanTest, AStopEndsACheckWhoseServerHangsAtOnce) {
   auto stopping = std::async(std::launch::async, [&] { return browser_->Importer()->StopCheck(); });
   ASSERT_EQ(stopping.wait_for(std::chrono::seconds(5)), std::future_status::ready);
   EXPECT_EQ(stopping.get(), S_OK);
+}
+
+TEST_F(MovieImporterShareScanTest, AStopEndsAParseWhoseServerHangsAtOnce) {
+  PutMedia(MovieMedia::H264Mp4, Local("scan/a.mp4"));
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  ComPtr<IYolImporter> importer;
+  ASSERT_EQ(platform::CreateComObject<HaltingImporter>(
+                importer.ReleaseAndGetAddressOf(), [](HaltingImporter& made) { return made.Init(); }, &browser_->Log()),
+            S_OK);
+  auto* halting = static_cast<HaltingImporter*>(importer.Get());
+  browser_->Adopt(importer.Get());
+  ASSERT_EQ(importer->AddFolder(FakeWatchFolder::Create(L"//127.0.0.1/writable/scan", 1).Get()), S_OK);
+
+  struct Resumed {
+    SambaServer& server;
+    ~Resumed() { server.Resume(); }
+  } resumed{*server_};
+  halting->server = server_.get();
+  ASSERT_EQ(browser_->StartCheck(), S_OK);
+  // The worker's open waits at the server, which answers nothing for the
+  // library's whole time-out (15 s).
+  ASSERT_TRUE(server_->AwaitUnreadRequest()) << "the parse never reached the server";
+  auto ending = std::async(std::launch::async, [&] {
+    const HRESULT stopped = importer->StopCheck();
+    // Ends the workers too.
+    halting->Term();
+    return stopped;
+  });
+  ASSERT_EQ(ending.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(ending.get(), S_OK);
 }

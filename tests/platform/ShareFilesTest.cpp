@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
 #include <cerrno>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -28,6 +32,26 @@ std::string Pattern(size_t size) {
   std::string bytes(size, '\0');
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
   return bytes;
+}
+
+// The share hosts this process started that run, by their process numbers.
+std::vector<pid_t> ShareHosts() {
+  std::vector<pid_t> hosts;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // "pid (comm) state ppid ..."
+    std::ifstream status(entry.path() / "stat");
+    std::string line;
+    std::getline(status, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || line.find("(vyra-share-host)") == std::string::npos) continue;
+    char state = 0;
+    pid_t parent = 0;
+    std::istringstream(line.substr(close + 1)) >> state >> parent;
+    if (parent == ::getpid() && state != 'Z') hosts.push_back(static_cast<pid_t>(std::stoi(name)));
+  }
+  return hosts;
 }
 
 std::string ReadLocal(const fs::path& path) {
@@ -233,4 +257,75 @@ TEST_F(ShareFiles, AStoppedCallGivesUpOnAServerThatHangs) {
   size_t got = 0;
   ASSERT_EQ(file->ReadAt(1024 * 1024, buffer.data(), buffer.size(), got), 0);
   EXPECT_EQ(buffer.substr(0, got), bytes.substr(1024 * 1024));
+}
+
+TEST_F(ShareFiles, AServerThatHangsHoldsUpNoCallToAnotherServer) {
+  SambaServer other(*server_, "127.0.0.2");
+  if (!other.Failure().empty()) GTEST_SKIP() << "no second Samba server for this test: " << other.Failure();
+  const std::string bytes = Pattern(2 * 1024 * 1024);
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes;
+  std::ofstream(fs::path(other.WritableFolder()) / "other.mp4", std::ios::binary) << bytes;
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  ASSERT_EQ(SambaServer::ConnectWritable(SambaServer::Password(), "127.0.0.2"), 0);
+  std::unique_ptr<ShareFile> file;
+  ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+
+  server_->Pause();
+  struct Resumed {
+    SambaServer& server;
+    ~Resumed() { server.Resume(); }
+  } resumed{*server_};
+  auto reading = std::async(std::launch::async, [&] {
+    std::string buffer(1024 * 1024, '\0');
+    size_t got = 0;
+    const int error = file->ReadAt(1024 * 1024, buffer.data(), buffer.size(), got);
+    return error == 0 && buffer.substr(0, got) == bytes.substr(1024 * 1024);
+  });
+  ASSERT_TRUE(server_->AwaitUnreadRequest()) << "the read never reached the server";
+
+  // The read on the first server waits for the library's whole time-out
+  // (15 s); the calls to the second one are answered meanwhile.
+  platform::smb::ShareEntryInfo info;
+  EXPECT_EQ(platform::smb::StatSharePath("//127.0.0.2/writable/other.mp4", info), 0);
+  EXPECT_EQ(info.size, static_cast<int64_t>(bytes.size()));
+  std::unique_ptr<ShareFile> otherFile;
+  ASSERT_EQ(ShareFile::Open("//127.0.0.2/writable/other.mp4", ShareFile::Mode::Read, otherFile), 0);
+  std::string buffer(1024 * 1024, '\0');
+  size_t got = 0;
+  ASSERT_EQ(otherFile->ReadAt(1024 * 1024, buffer.data(), buffer.size(), got), 0);
+  EXPECT_EQ(buffer.substr(0, got), bytes.substr(1024 * 1024));
+  EXPECT_EQ(reading.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+      << "the read on the first server still waits";
+
+  server_->Resume();
+  EXPECT_TRUE(reading.get()) << "the read ends whole once its server answers";
+}
+
+TEST_F(ShareFiles, AHostThatEndsAnswersEioAndTheNextCallStartsAnother) {
+  const std::string bytes = Pattern(64 * 1024);
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes;
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  std::unique_ptr<ShareFile> file;
+  ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+  std::string buffer(bytes.size(), '\0');
+  size_t got = 0;
+  ASSERT_EQ(file->ReadAt(0, buffer.data(), buffer.size(), got), 0);
+
+  // Earlier tests may have left hosts of other servers: every host ends.
+  const std::vector<pid_t> hosts = ShareHosts();
+  ASSERT_FALSE(hosts.empty()) << "the server's calls run in a host";
+  for (const pid_t host : hosts) ASSERT_EQ(::kill(host, SIGKILL), 0);
+  EXPECT_EQ(file->ReadAt(0, buffer.data(), buffer.size(), got), EIO);
+  EXPECT_EQ(got, 0u);
+
+  // The next call starts another host, which opens the session again; the
+  // file ended with the host that had it open.
+  platform::smb::ShareEntryInfo info;
+  EXPECT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info), 0);
+  EXPECT_EQ(info.size, static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(file->ReadAt(0, buffer.data(), buffer.size(), got), EIO);
+  EXPECT_EQ(ShareHosts().size(), 1u) << "one host for the one server called";
+  ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+  ASSERT_EQ(file->ReadAt(0, buffer.data(), buffer.size(), got), 0);
+  EXPECT_EQ(buffer.substr(0, got), bytes);
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,21 +24,26 @@ extern char** environ;
 
 namespace {
 
-bool Accepts(int port) {
+bool Accepts(const std::string& host, int port) {
   const int client = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::inet_pton(AF_INET, host.c_str(), &address.sin_addr);
   const bool connected = ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   ::close(client);
   return connected;
 }
 
-// Whether a connection to the local port holds bytes its server has not read.
-// Lines of /proc/net/tcp read "sl local rem st tx_queue:rx_queue ...", with
-// addresses as hex "ADDR:PORT".
-bool HoldsUnreadRequest(int port) {
+// Whether a connection to the local address and port holds bytes its server
+// has not read. Lines of /proc/net/tcp read "sl local rem st
+// tx_queue:rx_queue ...", with addresses as hex "ADDR:PORT", ADDR the four
+// bytes in the machine's order.
+bool HoldsUnreadRequest(const std::string& host, int port) {
+  in_addr address{};
+  ::inet_pton(AF_INET, host.c_str(), &address);
+  char hex[9] = {};
+  std::snprintf(hex, sizeof hex, "%08X", address.s_addr);
   std::ifstream table("/proc/net/tcp");
   std::string line;
   std::getline(table, line);
@@ -48,7 +54,7 @@ bool HoldsUnreadRequest(int port) {
     const size_t colon = local.find(':');
     const size_t queueColon = queues.find(':');
     if (colon == std::string::npos || queueColon == std::string::npos || state != "01") continue;
-    if (std::stoi(local.substr(colon + 1), nullptr, 16) == port &&
+    if (local.substr(0, colon) == hex && std::stoi(local.substr(colon + 1), nullptr, 16) == port &&
         std::stoul(queues.substr(queueColon + 1), nullptr, 16) > 0)
       return true;
   }
@@ -58,6 +64,12 @@ bool HoldsUnreadRequest(int port) {
 }  // namespace
 
 SambaServer::SambaServer(int port) { failure_ = Start(port); }
+
+SambaServer::SambaServer(const SambaServer& samePortAs, std::string address) : address_(std::move(address)) {
+  // The first server's reservation holds the port for this one too.
+  port_ = samePortAs.port_;
+  failure_ = port_ == 0 ? "the first server has no port" : Serve();
+}
 
 SambaServer::~SambaServer() { Stop(); }
 
@@ -79,10 +91,19 @@ void SambaServer::Resume() {
 }
 
 bool SambaServer::AwaitUnreadRequest() const {
-  return WaitFor([&] { return HoldsUnreadRequest(port_); });
+  return WaitFor([&] { return HoldsUnreadRequest(address_, port_); });
 }
 
 std::string SambaServer::Start(int port) {
+  // smbd binds its port shared (SO_REUSEPORT): a port two test servers drew
+  // at one moment would have both listening on it.
+  reservedPort_ = port != 0 ? ReservedPort::Exactly(port) : ReservedPort::Free();
+  if (reservedPort_.Number() == 0) return "no port for the server: another test server holds it";
+  port_ = reservedPort_.Number();
+  return Serve();
+}
+
+std::string SambaServer::Serve() {
   namespace fs = std::filesystem;
   if (::access("/usr/sbin/smbd", X_OK) != 0) return "smbd is not installed";
   const fs::path root = folder_.Path();
@@ -93,18 +114,15 @@ std::string SambaServer::Start(int port) {
     fs::create_directories(root / name);
   fs::permissions(root / "share", fs::perms::all);
   fs::permissions(root / "writable", fs::perms::all);
-  // smbd binds its port shared (SO_REUSEPORT): a port two test servers drew
-  // at one moment would have both listening on it.
-  reservedPort_ = port != 0 ? ReservedPort::Exactly(port) : ReservedPort::Free();
-  if (reservedPort_.Number() == 0) return "no port for the server: another test server holds it";
-  port_ = reservedPort_.Number();
-  if (Accepts(port_)) return "another server listens on port " + std::to_string(port_);
+  if (Accepts(address_, port_)) return "another server listens on " + address_ + ":" + std::to_string(port_);
   const std::string base = root.string();
   const std::string config = base + "/smb.conf";
+  // The interface has its mask: smbd takes a bare address only when an
+  // interface of the machine has it, and none has 127.0.0.2.
   std::ofstream(config) << "[global]\n"
                         << "server role = standalone server\n"
                         << "smb ports = " << port_ << "\n"
-                        << "interfaces = 127.0.0.1\nbind interfaces only = yes\n"
+                        << "interfaces = " << address_ << "/8\nbind interfaces only = yes\n"
                         << "private dir = " << base << "/private\n"
                         << "lock directory = " << base << "/lock\n"
                         << "state directory = " << base << "/state\n"
@@ -142,7 +160,7 @@ std::string SambaServer::Start(int port) {
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (Accepts(port_)) return {};
+    if (Accepts(address_, port_)) return {};
     int status = 0;
     if (::waitpid(server_, &status, WNOHANG) == server_) {
       server_ = -1;
@@ -153,10 +171,10 @@ std::string SambaServer::Start(int port) {
   return "smbd did not listen within 20 s";
 }
 
-int SambaServer::ConnectWritable(const std::string& password) {
+int SambaServer::ConnectWritable(const std::string& password, const std::string& address) {
   SmbCredentials credentials;
-  credentials.domain = "127.0.0.1";
+  credentials.domain = address;
   credentials.user = "nobody";
   credentials.password = password;
-  return smb_sessions::Connect("//127.0.0.1/writable", credentials);
+  return smb_sessions::Connect("//" + address + "/writable", credentials);
 }

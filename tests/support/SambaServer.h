@@ -1,5 +1,6 @@
 #pragma once
-// A Samba server of the test's own on 127.0.0.1 at a free port, with a
+// A Samba server of the test's own on 127.0.0.1 (or another loopback
+// address) at a free port, with a
 // private configuration, one share "share" that guests may read, one share
 // "writable" that only the account "nobody" (password Password()) may
 // change. Stopped with the object.
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "support/ReservedPort.h"
 #include "support/TemporaryFolder.h"
@@ -17,6 +19,10 @@ class SambaServer {
   // Port 0: a free one. Release builds name no port to the SMB library, so
   // a benchmark serves on the default port 445.
   explicit SambaServer(int port = 0);
+  // A second server at the port of the first (the SMB library takes one
+  // port for the process), on another loopback address, such as
+  // "127.0.0.2".
+  SambaServer(const SambaServer& samePortAs, std::string address);
   ~SambaServer();
   SambaServer(const SambaServer&) = delete;
   SambaServer& operator=(const SambaServer&) = delete;
@@ -29,10 +35,11 @@ class SambaServer {
   std::string ShareFolder() const { return (folder_.Path() / "share").string(); }
   // The folder the share "writable" serves.
   std::string WritableFolder() const { return (folder_.Path() / "writable").string(); }
-  // Opens this process's session to the share "writable" as the account
-  // "nobody", as the browser does with a preset's credentials: 0, or the
-  // session's errno (a wrong password gives one).
-  static int ConnectWritable(const std::string& password = Password());
+  // Opens this process's session to the share "writable" of the server at
+  // the address as the account "nobody", as the browser does with a
+  // preset's credentials: 0, or the session's errno (a wrong password gives
+  // one).
+  static int ConnectWritable(const std::string& password = Password(), const std::string& address = "127.0.0.1");
   // Ends the server and every connection to it, as a server that goes away.
   void Stop();
   // Halts the server's processes where they are (SIGSTOP), as a server that
@@ -46,9 +53,11 @@ class SambaServer {
 
  private:
   std::string Start(int port);
+  std::string Serve();
 
   TemporaryFolder folder_;
   ReservedPort reservedPort_;
+  std::string address_ = "127.0.0.1";
   int port_ = 0;
   pid_t server_ = -1;
   std::string failure_;

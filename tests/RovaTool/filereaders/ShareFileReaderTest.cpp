@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
+#include "platform/smb/ShareCallStop.h"
 #include "platform/smb/SmbSessions.h"
+#include "platform/win/Event.h"
 #include "support/SambaServer.h"
 #include "support/TestSettings.h"
 
@@ -114,4 +118,41 @@ TEST_F(ShareFileReader, AServerThatGoesAwayFailsTheReadWithNothingDelivered) {
   EXPECT_EQ(reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), 1024 * 1024, &read), E_FAIL);
   EXPECT_EQ(read, 0u);
   EXPECT_EQ(reader_->GetFilePosition(), 4 * 1024 * 1024);
+}
+
+TEST_F(ShareFileReader, AStoppedReadGivesUpTheReadAheadOfAServerThatHangs) {
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  ASSERT_EQ(reader_->Open(path_), S_OK);
+  constexpr INT kBlock = 1024 * 1024;
+  std::string buffer(kBlock, '\0');
+  UINT read = 0;
+  // Blocks in order: from the third on, the one after it is fetched meanwhile.
+  for (int block = 0; block < 3; ++block)
+    ASSERT_EQ(reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), kBlock, &read), S_OK);
+
+  server_->Pause();
+  struct Resumed {
+    SambaServer& server;
+    ~Resumed() { server.Resume(); }
+  } resumed{*server_};
+  // The server answers nothing for the library's whole time-out (15 s); a
+  // stopped reader waits for no fetch of its own, in front or ahead.
+  platform::Event stop(platform::Event::ResetMode::Manual);
+  stop.Set();
+  auto reading = std::async(std::launch::async, [&] {
+    const platform::smb::ShareCallStop stopped(&stop);
+    HRESULT last = S_OK;
+    for (int block = 3; block < 5 && last == S_OK; ++block)
+      last = reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), kBlock, &read);
+    return last;
+  });
+  ASSERT_EQ(reading.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(reading.get(), E_FAIL);
+
+  // Nothing of what was given up reaches a later read.
+  server_->Resume();
+  const auto position = static_cast<size_t>(reader_->GetFilePosition());
+  ASSERT_EQ(reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), kBlock, &read), S_OK);
+  ASSERT_EQ(read, static_cast<UINT>(kBlock));
+  EXPECT_TRUE(buffer == bytes_.substr(position, kBlock));
 }

@@ -34,6 +34,7 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedModalRunner.h"
 #include "support/TestSettings.h"
+#include "support/WaitFor.h"
 
 namespace fs = std::filesystem;
 using platform::ComPtr;
@@ -562,6 +563,45 @@ TEST_F(ClipCopyToShare, EveryFileArrivesOnTheShareAndComesBack) {
   results_.clear();
   EXPECT_EQ(Copy({shared}), S_OK);
   EXPECT_TRUE(SameBytes(sources_.File("case1/a.mp4"), destination_ / "Zurück/a.mp4"));
+}
+
+TEST_F(ClipCopyToShare, ACancelEndsACopyWhoseServerHangsAtOnceAndLeavesNoPartOfIt) {
+  // At 8 Mbit/s this file takes 40 seconds, so the server halts inside it.
+  MakeSparse(sources_.File("big.mp4"), 40000000);
+  WriteFile(sources_.File("a-small.mp4"), "small");
+  settings_->SetCopyLimitBandWidthMbps(8);
+  struct Resumed {
+    SambaServer& server;
+    ~Resumed() { server.Resume(); }
+  } resumed{server_};
+  std::chrono::steady_clock::time_point cancelled;
+  QTimer poll;
+  onShown_ = [&](QDialog& dialog) {
+    if (dialog.windowTitle() != QStringLiteral("Copy clips")) return;
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+      const int current = dialog.findChild<QProgressBar*>(QStringLiteral("1212"))->value();
+      const bool big = dialog.findChild<QLabel*>(QStringLiteral("1280"))->text().contains(QStringLiteral("big"));
+      if (!big || current == 0 || current == kProgressRange) return;
+      poll.stop();
+      // The server answers nothing for the library's whole time-out (15 s).
+      server_.Pause();
+      EXPECT_TRUE(server_.AwaitUnreadRequest()) << "the copy never reached the server";
+      cancelled = std::chrono::steady_clock::now();
+      dialog.reject();
+    });
+    poll.start(5);
+  };
+  boxes_.Answer(IDYES);
+  const auto clip = MakeClip({L"Knie", L"", {Wide(sources_.File("a-small.mp4")), Wide(sources_.File("big.mp4"))}});
+  EXPECT_EQ(Copy({clip}), E_ABORT);
+  EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 5s);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{L"Do you want to stop copying?", L"Copying was canceled"}));
+  server_.Resume();
+  EXPECT_FALSE(fs::exists(Shared() / "Kopien 複製/Knie/big.mp4"));
+  // What was written of it goes too, once the server answers again.
+  EXPECT_TRUE(WaitFor([&] {
+    return Names(Shared() / "Kopien 複製") == std::vector<std::string>{"Knie", "Knie/a-small.mp4"};
+  })) << "no part of the cancelled file stays";
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "YolFileBrowser/views/CThumbnailCheckThread.h"
 #include "YolFileBrowser/views/ThumbnailFileCleanup.h"
 #include "common/CClipInfoEntry.h"
+#include "platform/smb/ShareFiles.h"
+#include "platform/smb/SmbSessions.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Registry.h"
@@ -27,7 +29,9 @@
 #include "support/MessageRecorder.h"
 #include "support/RecordingLogWriter.h"
 #include "support/RunProgram.h"
+#include "support/SambaServer.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestSettings.h"
 #include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
@@ -50,6 +54,10 @@ class FakeCreator final : public ClipThumbnailService {
   HRESULT CheckThumbnailFile(INT kind, IYolClipInfo* clip, const std::wstring& folder, INT* updated) override {
     Record("check", clip, kind, folder);
     *updated = 0;
+    if (!sharedFileLookedAt.empty()) {
+      platform::smb::ShareEntryInfo info;
+      if (platform::smb::StatSharePath(sharedFileLookedAt, info) != 0) return E_FAIL;
+    }
     const auto info = QueryAs<IYolClipAdditionalInfo>(clip);
     return std::wstring(kind == 0 ? info->GetSingleThumbnail() : info->GetMultipleThumbnail()).empty() ? E_FAIL : S_OK;
   }
@@ -80,6 +88,8 @@ class FakeCreator final : public ClipThumbnailService {
     return calls_;
   }
   bool blockCreate = false;
+  // A file on a share that each check looks at, as one of a clip on a share.
+  std::string sharedFileLookedAt;
 
  private:
   void Record(const char* operation, IYolClipInfo* clip, INT kind, const std::wstring& folder) {
@@ -214,6 +224,32 @@ TEST_F(ClipViewThreads, ClipDetectionOffStillRepaintsAndStopCutsACreationShort) 
   thumbnails_.Stop();
   EXPECT_LT(std::chrono::steady_clock::now() - stopping, 5s);
   EXPECT_EQ(thumbnails_.CurrentIndex(), -1);
+}
+
+TEST_F(ClipViewThreads, StoppingEndsAShareCallWhoseServerHangsAtOnce) {
+  if (!BuildHasTestSettings()) GTEST_SKIP() << "a Release build takes no test port";
+  SambaServer server;
+  if (!server.Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server.Failure();
+  const ScopedVariable port("VYRA_TEST_SMB_PORT", std::to_string(server.Port()));
+  smb_sessions::CloseAll();
+  std::ofstream(fs::path(server.WritableFolder()) / "clip.mp4") << "recording";
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  creator_.sharedFileLookedAt = "//127.0.0.1/writable/clip.mp4";
+
+  server.Pause();
+  struct Resumed {
+    SambaServer& server;
+    ~Resumed() {
+      server.Resume();
+      smb_sessions::CloseAll();
+    }
+  } resumed{server};
+  ASSERT_EQ(thumbnails_.Start({Clip(0)}), 0);
+  // The server answers nothing for the library's whole time-out (15 s).
+  ASSERT_TRUE(server.AwaitUnreadRequest()) << "the check never reached the server";
+  const auto stopping = std::chrono::steady_clock::now();
+  thumbnails_.Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopping, 5s);
 }
 
 TEST_F(ClipViewThreads, DeletingThumbnailsStaysInsideTheFolders) {

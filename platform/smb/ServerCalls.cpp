@@ -1,28 +1,31 @@
-#include "platform/smb/SmbLibraryThread.h"
+#include "platform/smb/ServerCalls.h"
 
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "platform/smb/ShareCallStop.h"
+#include "platform/smb/ShareHost.h"
 #include "platform/win/Event.h"
 
 namespace platform::smb {
 namespace {
 
-struct LibraryCall {
-  std::function<int()> call;
-  std::function<void()> unclaimed;
+struct ServerCall {
+  std::function<int(ShareHost&)> call;
+  std::function<void(ShareHost&)> unclaimed;
   bool runsWhenStopped = false;
 };
 
 struct QueuedCall {
-  explicit QueuedCall(LibraryCall what) : call(std::move(what)) {}
+  explicit QueuedCall(ServerCall what) : call(std::move(what)) {}
 
-  LibraryCall call;
+  ServerCall call;
   platform::Event ended{platform::Event::ResetMode::Manual};
   std::mutex lock;
   // Under the lock.
@@ -31,15 +34,17 @@ struct QueuedCall {
   int answer = 0;
 };
 
-class LibraryThread {
+// One server's thread with its share host.
+class ServerThread {
  public:
-  LibraryThread() : thread_([this] { Serve(); }) {
+  ServerThread() : thread_([this] { Serve(); }) {
     id_ = thread_.get_id();
     // It serves until the process ends.
     thread_.detach();
   }
 
   bool IsThisThread() const { return std::this_thread::get_id() == id_; }
+  ShareHost& Host() { return host_; }
 
   void Queue(std::shared_ptr<QueuedCall> call) {
     {
@@ -63,13 +68,13 @@ class LibraryThread {
     }
   }
 
-  static void Run(QueuedCall& queued) {
+  void Run(QueuedCall& queued) {
     bool skipped = false;
     {
       std::lock_guard<std::mutex> held(queued.lock);
       skipped = queued.abandoned && !queued.call.runsWhenStopped;
     }
-    const int answer = skipped ? ECANCELED : queued.call.call();
+    const int answer = skipped ? ECANCELED : queued.call.call(host_);
     bool unclaimed = false;
     {
       std::lock_guard<std::mutex> held(queued.lock);
@@ -77,7 +82,7 @@ class LibraryThread {
       queued.answer = answer;
       unclaimed = queued.abandoned && !skipped;
     }
-    if (unclaimed && queued.call.unclaimed) queued.call.unclaimed();
+    if (unclaimed && queued.call.unclaimed) queued.call.unclaimed(host_);
     // What the call holds (a session among it) goes here, on this thread,
     // and never with a caller that stopped waiting.
     queued.call = {};
@@ -87,22 +92,34 @@ class LibraryThread {
   std::mutex lock_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<QueuedCall>> queue_;
+  ShareHost host_;
   std::thread::id id_;
   std::thread thread_;
 };
 
-LibraryThread& TheLibraryThread() {
-  static LibraryThread* thread = new LibraryThread();
+std::string KeyOf(const std::string& server) {
+  std::string key = server;
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+// Made on a server's first call and kept until the process ends.
+ServerThread& ThreadOf(const std::string& server) {
+  static std::mutex lock;
+  static auto* threads = new std::map<std::string, std::unique_ptr<ServerThread>>();
+  std::lock_guard<std::mutex> held(lock);
+  std::unique_ptr<ServerThread>& thread = (*threads)[KeyOf(server)];
+  if (!thread) thread = std::make_unique<ServerThread>();
   return *thread;
 }
 
-int Run(LibraryCall call) {
-  LibraryThread& library = TheLibraryThread();
-  if (library.IsThisThread()) return call.call();
+int Run(const std::string& server, ServerCall call) {
+  ServerThread& thread = ThreadOf(server);
+  if (thread.IsThisThread()) return call.call(thread.Host());
   platform::Event* const stop = ShareCallStopOfThisThread();
   if (stop && stop->Wait(0) == WAIT_OBJECT_0 && !call.runsWhenStopped) return ECANCELED;
   const auto queued = std::make_shared<QueuedCall>(std::move(call));
-  library.Queue(queued);
+  thread.Queue(queued);
   if (stop) {
     platform::Event* const events[] = {&queued->ended, stop};
     platform::WaitForMultipleEvents(events, false, INFINITE);
@@ -117,10 +134,13 @@ int Run(LibraryCall call) {
 
 }  // namespace
 
-int RunInLibrary(std::function<int()> call, std::function<void()> unclaimed) {
-  return Run({std::move(call), std::move(unclaimed), false});
+int RunOnServer(const std::string& server, std::function<int(ShareHost&)> call,
+                std::function<void(ShareHost&)> unclaimed) {
+  return Run(server, {std::move(call), std::move(unclaimed), false});
 }
 
-int RunFreeingInLibrary(std::function<int()> call) { return Run({std::move(call), {}, true}); }
+int RunFreeingOnServer(const std::string& server, std::function<int(ShareHost&)> call) {
+  return Run(server, {std::move(call), {}, true});
+}
 
 }  // namespace platform::smb

@@ -1,0 +1,32 @@
+#pragma once
+// Every call to one SMB server runs on that server's thread, one call after
+// the other, as a request to the server's share host (ShareHost.h), which
+// holds libsmbclient for that server alone: the library keeps its
+// temporary allocations, its name cache and its settings process-wide, so
+// it serves one call at a time in a process, and a server that stalls
+// holds up only the calls to it. A caller waits for its call; a caller whose
+// thread gives up on a stop (ShareCallStop.h) stops waiting once the stop is
+// set, so a server that stalls holds a stopped caller up no longer.
+
+#include <functional>
+#include <string>
+
+namespace platform::smb {
+
+class ShareHost;
+
+// The call's answer (0 or an errno value), or ECANCELED when the calling
+// thread's stop was set first; a call that has not begun by then never
+// runs. Everything the call touches it owns or shares, since a stopped
+// caller leaves it behind. unclaimed, if given, runs after the call when its
+// caller gave up meanwhile, to free what the call made for it. On the
+// server's own thread the call runs at once. Servers are told apart by
+// name, in any case.
+int RunOnServer(const std::string& server, std::function<int(ShareHost&)> call,
+                std::function<void(ShareHost&)> unclaimed = {});
+
+// The same for a call that frees: it runs even when its caller has stopped
+// before it began.
+int RunFreeingOnServer(const std::string& server, std::function<int(ShareHost&)> call);
+
+}  // namespace platform::smb

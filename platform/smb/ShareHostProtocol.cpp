@@ -1,0 +1,120 @@
+#include "platform/smb/ShareHostProtocol.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform::smb::host {
+namespace {
+
+int SendAll(int channel, const char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t sent = ::send(channel, bytes, size, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) return sent < 0 ? errno : EPIPE;
+    bytes += sent;
+    size -= static_cast<size_t>(sent);
+  }
+  return 0;
+}
+
+int ReceiveAll(int channel, char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t got = ::recv(channel, bytes, size, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno == ECONNRESET ? EPIPE : errno;
+    if (got == 0) return EPIPE;
+    bytes += got;
+    size -= static_cast<size_t>(got);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void Message::PutU8(uint8_t value) { bytes_.push_back(static_cast<char>(value)); }
+
+void Message::PutU32(uint32_t value) { bytes_.append(reinterpret_cast<const char*>(&value), sizeof value); }
+
+void Message::PutU64(uint64_t value) { bytes_.append(reinterpret_cast<const char*>(&value), sizeof value); }
+
+void Message::PutText(std::string_view text) {
+  PutU32(static_cast<uint32_t>(text.size()));
+  bytes_.append(text);
+}
+
+void Message::PutFacts(const EntryFacts& facts) {
+  PutU8(facts.folder ? 1 : 0);
+  PutI64(facts.size);
+  PutI64(facts.modified.tv_sec);
+  PutI64(facts.modified.tv_nsec);
+  PutU64(facts.device);
+  PutU64(facts.inode);
+}
+
+bool Message::Take(void* out, size_t size) {
+  if (bytes_.size() - read_ < size) {
+    read_ = bytes_.size();
+    return false;
+  }
+  std::memcpy(out, bytes_.data() + read_, size);
+  read_ += size;
+  return true;
+}
+
+bool Message::GetU8(uint8_t& value) { return Take(&value, sizeof value); }
+
+bool Message::GetU32(uint32_t& value) { return Take(&value, sizeof value); }
+
+bool Message::GetU64(uint64_t& value) { return Take(&value, sizeof value); }
+
+bool Message::GetI64(int64_t& value) {
+  uint64_t bits = 0;
+  if (!GetU64(bits)) return false;
+  value = static_cast<int64_t>(bits);
+  return true;
+}
+
+bool Message::GetText(std::string& text) {
+  uint32_t size = 0;
+  if (!GetU32(size) || bytes_.size() - read_ < size) {
+    read_ = bytes_.size();
+    return false;
+  }
+  text.assign(bytes_, read_, size);
+  read_ += size;
+  return true;
+}
+
+bool Message::GetFacts(EntryFacts& facts) {
+  uint8_t folder = 0;
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  if (!GetU8(folder) || !GetI64(facts.size) || !GetI64(seconds) || !GetI64(nanoseconds) || !GetU64(facts.device) ||
+      !GetU64(facts.inode))
+    return false;
+  facts.folder = folder != 0;
+  facts.modified.tv_sec = static_cast<time_t>(seconds);
+  facts.modified.tv_nsec = static_cast<long>(nanoseconds);
+  return true;
+}
+
+int SendMessage(int channel, Message& message) {
+  const std::string& bytes = message.Bytes();
+  if (bytes.size() > kFrameLimit) return EMSGSIZE;
+  const auto size = static_cast<uint32_t>(bytes.size());
+  if (const int error = SendAll(channel, reinterpret_cast<const char*>(&size), sizeof size)) return error;
+  return SendAll(channel, bytes.data(), bytes.size());
+}
+
+int ReceiveMessage(int channel, Message& message) {
+  message.Clear();
+  uint32_t size = 0;
+  if (const int error = ReceiveAll(channel, reinterpret_cast<char*>(&size), sizeof size)) return error;
+  if (size > kFrameLimit) return EPROTO;
+  message.Bytes().resize(size);
+  return ReceiveAll(channel, message.Bytes().data(), size);
+}
+
+}  // namespace platform::smb::host

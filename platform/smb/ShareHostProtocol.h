@@ -1,0 +1,102 @@
+#pragma once
+// What the share layer and its host process ("vyra-share-host", host/) say
+// to each other over the socket pair between them: one request, then its
+// reply, each a frame of a 32-bit length and that many bytes. A request
+// begins with its operation and the session's number; a reply begins with
+// the operation's answer (0 or an errno value), and carries the rest only
+// when that is 0. Both sides are built together, so the layout is nobody
+// else's to read.
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace platform::smb::host {
+
+// The host's end of the socket pair.
+constexpr int kChannelDescriptor = 3;
+// The most bytes one read or write request carries; larger ones are sent
+// in parts, so that a frame stays small enough to hold.
+constexpr size_t kTransferPartBytes = size_t{16} << 20;
+// A frame above this is taken for a broken channel.
+constexpr uint32_t kFrameLimit = 64u << 20;
+
+enum class Operation : uint8_t {
+  // Session; share root URL, user, domain, password, port, time-out in ms.
+  OpenSession = 1,
+  // Session.
+  CloseSession,
+  // Session, URL; reply: facts.
+  Stat,
+  // Session, URL; reply: count, then name and facts of each entry.
+  List,
+  // Session, URL.
+  MakeFolder,
+  // Session, URL, seconds, microseconds.
+  SetTime,
+  // Session, URL.
+  Remove,
+  // Session, URL, URL.
+  Rename,
+  // Session, URL, mode (0 read, 1 create new); reply: file.
+  OpenFile,
+  // Session, file, offset, size; reply: the bytes.
+  ReadAt,
+  // Session, file, bytes.
+  Write,
+  // Session, file; reply: facts.
+  FileFacts,
+  // Session, file.
+  CloseFile,
+};
+
+// What a stat tells of a file, as it crosses the channel.
+struct EntryFacts {
+  bool folder = false;
+  int64_t size = 0;
+  timespec modified{};
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+// A frame's bytes, written from the front and read from the front.
+class Message {
+ public:
+  void PutU8(uint8_t value);
+  void PutU32(uint32_t value);
+  void PutU64(uint64_t value);
+  void PutI64(int64_t value) { PutU64(static_cast<uint64_t>(value)); }
+  void PutText(std::string_view text);
+  void PutFacts(const EntryFacts& facts);
+
+  // False once the message holds too few bytes; every later read fails too.
+  bool GetU8(uint8_t& value);
+  bool GetU32(uint32_t& value);
+  bool GetU64(uint64_t& value);
+  bool GetI64(int64_t& value);
+  bool GetText(std::string& text);
+  bool GetFacts(EntryFacts& facts);
+
+  std::string& Bytes() { return bytes_; }
+  void Clear() {
+    bytes_.clear();
+    read_ = 0;
+  }
+
+ private:
+  bool Take(void* out, size_t size);
+
+  std::string bytes_;
+  size_t read_ = 0;
+};
+
+// 0 once the whole frame is sent; the errno value otherwise (EPIPE when the
+// other side has gone).
+int SendMessage(int channel, Message& message);
+// 0 once a whole frame is received; EPIPE when the other side has gone,
+// EPROTO for a frame above the limit, the errno value otherwise.
+int ReceiveMessage(int channel, Message& message);
+
+}  // namespace platform::smb::host

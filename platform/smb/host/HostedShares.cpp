@@ -1,0 +1,285 @@
+#include "platform/smb/host/HostedShares.h"
+
+#include <fcntl.h>
+#include <libsmbclient.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace platform::smb::host {
+namespace {
+
+int LastError(int fallback = EIO) { return errno != 0 ? errno : fallback; }
+
+EntryFacts FactsOf(const struct stat& status) {
+  EntryFacts facts;
+  facts.folder = S_ISDIR(status.st_mode);
+  facts.size = status.st_size;
+  facts.modified = status.st_mtim;
+  facts.device = status.st_dev;
+  facts.inode = status.st_ino;
+  return facts;
+}
+
+void Copy(const std::string& text, char* buffer, int size) {
+  if (size <= 0) return;
+  const size_t length = std::min(text.size(), static_cast<size_t>(size) - 1);
+  std::memcpy(buffer, text.data(), length);
+  buffer[length] = '\0';
+}
+
+void Wipe(std::string& text) { explicit_bzero(text.data(), text.size()); }
+
+}  // namespace
+
+HostedShares::~HostedShares() {
+  while (!sessions_.empty()) CloseSession(sessions_.begin()->first);
+}
+
+bool HostedShares::Answer(Message& request, Message& reply) {
+  uint8_t operation = 0;
+  uint32_t session = 0;
+  if (!request.GetU8(operation) || !request.GetU32(session)) return false;
+  Message body;
+  int error = 0;
+  const auto op = static_cast<Operation>(operation);
+  if (op == Operation::OpenSession) {
+    error = OpenSession(session, request);
+  } else if (op == Operation::CloseSession) {
+    CloseSession(session);
+  } else if (SMBCCTX* context = ContextOf(session); !context) {
+    error = ENOTCONN;
+  } else {
+    errno = 0;
+    std::string url;
+    std::string other;
+    switch (op) {
+      case Operation::Stat:
+        error = Stat(context, request, body);
+        break;
+      case Operation::List:
+        error = List(context, request, body);
+        break;
+      case Operation::MakeFolder:
+        if (!request.GetText(url)) return false;
+        error = smbc_getFunctionMkdir(context)(context, url.c_str(), 0700) == 0 ? 0 : LastError();
+        break;
+      case Operation::SetTime: {
+        int64_t seconds = 0;
+        int64_t microseconds = 0;
+        if (!request.GetText(url) || !request.GetI64(seconds) || !request.GetI64(microseconds)) return false;
+        timeval times[2] = {{seconds, microseconds}, {seconds, microseconds}};
+        error = smbc_getFunctionUtimes(context)(context, url.c_str(), times) == 0 ? 0 : LastError();
+        break;
+      }
+      case Operation::Remove:
+        if (!request.GetText(url)) return false;
+        error = smbc_getFunctionUnlink(context)(context, url.c_str()) == 0 ? 0 : LastError();
+        break;
+      case Operation::Rename:
+        if (!request.GetText(url) || !request.GetText(other)) return false;
+        error = smbc_getFunctionRename(context)(context, url.c_str(), context, other.c_str()) == 0 ? 0 : LastError();
+        break;
+      case Operation::OpenFile:
+        error = OpenFileOf(session, context, request, body);
+        break;
+      case Operation::ReadAt:
+      case Operation::Write:
+      case Operation::FileFacts:
+      case Operation::CloseFile: {
+        uint32_t fileId = 0;
+        if (!request.GetU32(fileId)) return false;
+        SMBCFILE* file = FileOf(session, fileId);
+        if (!file) {
+          error = EBADF;
+        } else if (op == Operation::ReadAt) {
+          error = ReadAt(context, file, request, body);
+        } else if (op == Operation::Write) {
+          error = Write(context, file, request);
+        } else if (op == Operation::FileFacts) {
+          struct stat status {};
+          error = smbc_getFunctionFstat(context)(context, file, &status) == 0 ? 0 : LastError();
+          if (error == 0) body.PutFacts(FactsOf(status));
+        } else {
+          error = CloseFile(context, fileId);
+        }
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  reply.Clear();
+  reply.PutU32(static_cast<uint32_t>(error));
+  if (error == 0) reply.Bytes().append(body.Bytes());
+  return true;
+}
+
+int HostedShares::OpenSession(uint32_t id, Message& request) {
+  auto session = std::make_unique<Session>();
+  std::string shareRoot;
+  uint32_t port = 0;
+  uint32_t timeoutMs = 0;
+  const bool read = request.GetText(shareRoot) && request.GetText(session->user) && request.GetText(session->domain) &&
+                    request.GetText(session->password) && request.GetU32(port) && request.GetU32(timeoutMs);
+  // The request's copy of the password goes with the request.
+  Wipe(request.Bytes());
+  if (!read) return EPROTO;
+  CloseSession(id);
+
+  SMBCCTX* context = smbc_new_context();
+  if (!context) return ENOMEM;
+  smbc_setOptionUserData(context, session.get());
+  smbc_setFunctionAuthDataWithContext(context, &HostedShares::Authenticate);
+  smbc_setOptionUseKerberos(context, 0);
+  smbc_setOptionUseCCache(context, 0);
+  // A refused user must not quietly become the guest.
+  smbc_setOptionNoAutoAnonymousLogin(context, session->user.empty() ? 0 : 1);
+  smbc_setTimeout(context, static_cast<int>(timeoutMs));
+  if (port != 0) smbc_setPort(context, static_cast<uint16_t>(port));
+  errno = 0;
+  if (!smbc_init_context(context)) {
+    const int error = LastError();
+    smbc_free_context(context, 1);
+    return error;
+  }
+  session->context = context;
+  SMBCFILE* folder = smbc_getFunctionOpendir(context)(context, shareRoot.c_str());
+  if (!folder) {
+    const int error = LastError(EACCES);
+    smbc_free_context(context, 1);
+    return error;
+  }
+  smbc_getFunctionClosedir(context)(context, folder);
+  sessions_[id] = std::move(session);
+  return 0;
+}
+
+void HostedShares::CloseSession(uint32_t id) {
+  const auto found = sessions_.find(id);
+  if (found == sessions_.end()) return;
+  std::erase_if(files_, [&](const auto& entry) { return entry.second.session == id; });
+  // The context's files end with it.
+  smbc_free_context(found->second->context, 1);
+  Wipe(found->second->password);
+  sessions_.erase(found);
+}
+
+SMBCCTX* HostedShares::ContextOf(uint32_t id) const {
+  const auto found = sessions_.find(id);
+  return found == sessions_.end() ? nullptr : found->second->context;
+}
+
+SMBCFILE* HostedShares::FileOf(uint32_t session, uint32_t file) const {
+  const auto found = files_.find(file);
+  return found == files_.end() || found->second.session != session ? nullptr : found->second.file;
+}
+
+int HostedShares::Stat(SMBCCTX* context, Message& request, Message& reply) {
+  std::string url;
+  if (!request.GetText(url)) return EPROTO;
+  struct stat status {};
+  if (smbc_getFunctionStat(context)(context, url.c_str(), &status) != 0) return LastError(ENOENT);
+  reply.PutFacts(FactsOf(status));
+  return 0;
+}
+
+int HostedShares::List(SMBCCTX* context, Message& request, Message& reply) {
+  std::string url;
+  if (!request.GetText(url)) return EPROTO;
+  SMBCFILE* folder = smbc_getFunctionOpendir(context)(context, url.c_str());
+  if (!folder) return LastError(ENOENT);
+  // The library fetches the whole listing when the folder opens, so a
+  // failure shows there and never halfway through the entries.
+  std::vector<std::pair<std::string, EntryFacts>> entries;
+  struct stat status {};
+  while (const libsmb_file_info* entry = smbc_getFunctionReaddirPlus2(context)(context, folder, &status)) {
+    const std::string name = entry->name ? entry->name : "";
+    if (!name.empty() && name != "." && name != "..") entries.emplace_back(name, FactsOf(status));
+    status = {};
+  }
+  smbc_getFunctionClosedir(context)(context, folder);
+  reply.PutU32(static_cast<uint32_t>(entries.size()));
+  for (const auto& [name, facts] : entries) {
+    reply.PutText(name);
+    reply.PutFacts(facts);
+  }
+  return 0;
+}
+
+int HostedShares::OpenFileOf(uint32_t session, SMBCCTX* context, Message& request, Message& reply) {
+  std::string url;
+  uint8_t mode = 0;
+  if (!request.GetText(url) || !request.GetU8(mode)) return EPROTO;
+  const bool reading = mode == 0;
+  const int flags = reading ? O_RDONLY : O_WRONLY | O_CREAT | O_EXCL;
+  SMBCFILE* file = smbc_getFunctionOpen(context)(context, url.c_str(), flags, 0600);
+  if (!file) return LastError(ENOENT);
+  if (reading) {
+    // Only regular files are read: a folder has no bytes to give.
+    struct stat status {};
+    if (smbc_getFunctionFstat(context)(context, file, &status) != 0 || !S_ISREG(status.st_mode)) {
+      const int error = S_ISDIR(status.st_mode) ? EISDIR : LastError();
+      smbc_getFunctionClose(context)(context, file);
+      return error;
+    }
+  }
+  const uint32_t id = nextFile_++;
+  files_[id] = {session, file};
+  reply.PutU32(id);
+  return 0;
+}
+
+int HostedShares::ReadAt(SMBCCTX* context, SMBCFILE* file, Message& request, Message& reply) {
+  int64_t offset = 0;
+  uint32_t size = 0;
+  if (!request.GetI64(offset) || !request.GetU32(size) || size > kTransferPartBytes) return EPROTO;
+  if (smbc_getFunctionLseek(context)(context, file, static_cast<off_t>(offset), SEEK_SET) < 0) return LastError();
+  std::string bytes(size, '\0');
+  size_t got = 0;
+  while (got < size) {
+    errno = 0;
+    const ssize_t read = smbc_getFunctionRead(context)(context, file, bytes.data() + got, size - got);
+    // Nothing of a failed read counts: a part of a block is no block.
+    if (read < 0) return LastError();
+    if (read == 0) break;
+    got += static_cast<size_t>(read);
+  }
+  bytes.resize(got);
+  reply.PutText(bytes);
+  return 0;
+}
+
+int HostedShares::Write(SMBCCTX* context, SMBCFILE* file, Message& request) {
+  std::string bytes;
+  if (!request.GetText(bytes)) return EPROTO;
+  size_t written = 0;
+  while (written < bytes.size()) {
+    errno = 0;
+    const ssize_t wrote = smbc_getFunctionWrite(context)(context, file, bytes.data() + written, bytes.size() - written);
+    if (wrote <= 0) return LastError();
+    written += static_cast<size_t>(wrote);
+  }
+  return 0;
+}
+
+int HostedShares::CloseFile(SMBCCTX* context, uint32_t file) {
+  const auto found = files_.find(file);
+  SMBCFILE* const closing = found->second.file;
+  files_.erase(found);
+  return smbc_getFunctionClose(context)(context, closing) == 0 ? 0 : LastError();
+}
+
+void HostedShares::Authenticate(SMBCCTX* context, const char*, const char*, char* workgroup, int workgroupSize,
+                                char* user, int userSize, char* password, int passwordSize) {
+  const auto* session = static_cast<const Session*>(smbc_getOptionUserData(context));
+  Copy(session->domain, workgroup, workgroupSize);
+  Copy(session->user, user, userSize);
+  Copy(session->password, password, passwordSize);
+}
+
+}  // namespace platform::smb::host

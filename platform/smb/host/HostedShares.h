@@ -1,0 +1,66 @@
+#pragma once
+// The sessions and open files of one share host, with the libsmbclient
+// context of each session, and the answer to every request of the share
+// layer (ShareHostProtocol.h). The host is one thread, so the library is
+// entered one call at a time.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/smb/ShareHostProtocol.h"
+
+// libsmbclient's context and file, declared as the library declares them.
+struct _SMBCCTX;
+struct _SMBCFILE;
+
+namespace platform::smb::host {
+
+using SMBCCTX = ::_SMBCCTX;
+using SMBCFILE = ::_SMBCFILE;
+
+class HostedShares {
+ public:
+  HostedShares() = default;
+  ~HostedShares();
+  HostedShares(const HostedShares&) = delete;
+  HostedShares& operator=(const HostedShares&) = delete;
+
+  // The reply to the request; false for a request that cannot be read.
+  bool Answer(Message& request, Message& reply);
+
+ private:
+  struct Session {
+    std::string user;
+    std::string domain;
+    std::string password;
+    SMBCCTX* context = nullptr;
+  };
+  struct OpenFile {
+    uint32_t session = 0;
+    SMBCFILE* file = nullptr;
+  };
+
+  int OpenSession(uint32_t id, Message& request);
+  void CloseSession(uint32_t id);
+  // The session's context, or null.
+  SMBCCTX* ContextOf(uint32_t id) const;
+  // The open file of the session, or null.
+  SMBCFILE* FileOf(uint32_t session, uint32_t file) const;
+  int Stat(SMBCCTX* context, Message& request, Message& reply);
+  int List(SMBCCTX* context, Message& request, Message& reply);
+  int OpenFileOf(uint32_t session, SMBCCTX* context, Message& request, Message& reply);
+  int ReadAt(SMBCCTX* context, SMBCFILE* file, Message& request, Message& reply);
+  int Write(SMBCCTX* context, SMBCFILE* file, Message& request);
+  int CloseFile(SMBCCTX* context, uint32_t file);
+
+  static void Authenticate(SMBCCTX* context, const char* server, const char* share, char* workgroup, int workgroupSize,
+                           char* user, int userSize, char* password, int passwordSize);
+
+  std::map<uint32_t, std::unique_ptr<Session>> sessions_;
+  std::map<uint32_t, OpenFile> files_;
+  uint32_t nextFile_ = 1;
+};
+
+}  // namespace platform::smb::host
