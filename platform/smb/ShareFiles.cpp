@@ -151,14 +151,23 @@ int ShareFile::ReadAt(int64_t offset, void* buffer, size_t size, size_t& got) {
     host::Message request = FileRequest(Operation::ReadAt, *session_, file_);
     request.PutI64(offset + static_cast<int64_t>(done));
     request.PutU32(static_cast<uint32_t>(part));
-    const auto block = std::make_shared<std::string>();
-    const int error = AskForFile(session_, incarnation_, std::move(request),
-                                 [block](host::Message& reply) { return reply.GetText(*block) ? 0 : EIO; });
+    // The reply's bytes are taken whole, the read bytes where they lie in it.
+    struct Block {
+      std::string reply;
+      size_t start = 0;
+      size_t size = 0;
+    };
+    const auto block = std::make_shared<Block>();
+    const int error = AskForFile(session_, incarnation_, std::move(request), [block](host::Message& reply) {
+      if (!reply.SkipText(block->start, block->size)) return EIO;
+      block->reply.swap(reply.Bytes());
+      return 0;
+    });
     if (error != 0) return error;
-    if (block->size() > part) return EIO;
-    std::memcpy(static_cast<char*>(buffer) + done, block->data(), block->size());
-    done += block->size();
-    if (block->size() < part) break;
+    if (block->size > part) return EIO;
+    std::memcpy(static_cast<char*>(buffer) + done, block->reply.data() + block->start, block->size);
+    done += block->size;
+    if (block->size < part) break;
   }
   got = done;
   return 0;

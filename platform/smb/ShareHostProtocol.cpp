@@ -77,13 +77,22 @@ bool Message::GetI64(int64_t& value) {
 }
 
 bool Message::GetText(std::string& text) {
-  uint32_t size = 0;
-  if (!GetU32(size) || bytes_.size() - read_ < size) {
+  size_t start = 0;
+  size_t size = 0;
+  if (!SkipText(start, size)) return false;
+  text.assign(bytes_, start, size);
+  return true;
+}
+
+bool Message::SkipText(size_t& start, size_t& size) {
+  uint32_t length = 0;
+  if (!GetU32(length) || bytes_.size() - read_ < length) {
     read_ = bytes_.size();
     return false;
   }
-  text.assign(bytes_, read_, size);
-  read_ += size;
+  start = read_;
+  size = length;
+  read_ += length;
   return true;
 }
 

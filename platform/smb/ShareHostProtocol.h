@@ -77,6 +77,8 @@ class Message {
   bool GetU64(uint64_t& value);
   bool GetI64(int64_t& value);
   bool GetText(std::string& text);
+  // The next text's place in Bytes(), passed over without a copy.
+  bool SkipText(size_t& start, size_t& size);
   bool GetFacts(EntryFacts& facts);
 
   std::string& Bytes() { return bytes_; }

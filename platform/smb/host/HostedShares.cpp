@@ -44,7 +44,9 @@ bool HostedShares::Answer(Message& request, Message& reply) {
   uint8_t operation = 0;
   uint32_t session = 0;
   if (!request.GetU8(operation) || !request.GetU32(session)) return false;
-  Message body;
+  // The answer goes in front, the rest is written after it where it ends.
+  reply.Clear();
+  reply.PutU32(0);
   int error = 0;
   const auto op = static_cast<Operation>(operation);
   if (op == Operation::OpenSession) {
@@ -59,10 +61,10 @@ bool HostedShares::Answer(Message& request, Message& reply) {
     std::string other;
     switch (op) {
       case Operation::Stat:
-        error = Stat(context, request, body);
+        error = Stat(context, request, reply);
         break;
       case Operation::List:
-        error = List(context, request, body);
+        error = List(context, request, reply);
         break;
       case Operation::MakeFolder:
         if (!request.GetText(url)) return false;
@@ -85,7 +87,7 @@ bool HostedShares::Answer(Message& request, Message& reply) {
         error = smbc_getFunctionRename(context)(context, url.c_str(), context, other.c_str()) == 0 ? 0 : LastError();
         break;
       case Operation::OpenFile:
-        error = OpenFileOf(session, context, request, body);
+        error = OpenFileOf(session, context, request, reply);
         break;
       case Operation::ReadAt:
       case Operation::Write:
@@ -97,13 +99,13 @@ bool HostedShares::Answer(Message& request, Message& reply) {
         if (!file) {
           error = EBADF;
         } else if (op == Operation::ReadAt) {
-          error = ReadAt(context, file, request, body);
+          error = ReadAt(context, file, request, reply);
         } else if (op == Operation::Write) {
           error = Write(context, file, request);
         } else if (op == Operation::FileFacts) {
           struct stat status {};
           error = smbc_getFunctionFstat(context)(context, file, &status) == 0 ? 0 : LastError();
-          if (error == 0) body.PutFacts(FactsOf(status));
+          if (error == 0) reply.PutFacts(FactsOf(status));
         } else {
           error = CloseFile(context, fileId);
         }
@@ -113,9 +115,10 @@ bool HostedShares::Answer(Message& request, Message& reply) {
         return false;
     }
   }
-  reply.Clear();
-  reply.PutU32(static_cast<uint32_t>(error));
-  if (error == 0) reply.Bytes().append(body.Bytes());
+  if (error != 0) {
+    reply.Clear();
+    reply.PutU32(static_cast<uint32_t>(error));
+  }
   return true;
 }
 
@@ -239,18 +242,24 @@ int HostedShares::ReadAt(SMBCCTX* context, SMBCFILE* file, Message& request, Mes
   uint32_t size = 0;
   if (!request.GetI64(offset) || !request.GetU32(size) || size > kTransferPartBytes) return EPROTO;
   if (smbc_getFunctionLseek(context)(context, file, static_cast<off_t>(offset), SEEK_SET) < 0) return LastError();
-  std::string bytes(size, '\0');
+  // The bytes are read into the reply, after their length.
+  std::string& out = reply.Bytes();
+  const size_t lengthAt = out.size();
+  reply.PutU32(0);
+  const size_t start = out.size();
+  out.resize(start + size);
   size_t got = 0;
   while (got < size) {
     errno = 0;
-    const ssize_t read = smbc_getFunctionRead(context)(context, file, bytes.data() + got, size - got);
+    const ssize_t read = smbc_getFunctionRead(context)(context, file, out.data() + start + got, size - got);
     // Nothing of a failed read counts: a part of a block is no block.
     if (read < 0) return LastError();
     if (read == 0) break;
     got += static_cast<size_t>(read);
   }
-  bytes.resize(got);
-  reply.PutText(bytes);
+  out.resize(start + got);
+  const auto length = static_cast<uint32_t>(got);
+  std::memcpy(out.data() + lengthAt, &length, sizeof length);
   return 0;
 }
 
