@@ -263,12 +263,15 @@ TEST_F(RecordingReadTest, ForwardTimeStampGapShowsTheLastPictureBeforeItUntilThe
     const char* name;
     const char* codec;
     std::initializer_list<ModeCase> modes;
+    bool byTime;  // the Matroska readers offer no access by time
   };
   const Case cases[] = {
-      {"gap.mp4", "libx264", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
-      {"gap.ts", "libx264", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
-      {"gap2.ts", "mpeg2video", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
-      {"gap.mpg", "mpeg2video", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
+      {"gap.mp4", "libx264", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}, true},
+      {"gap.ts", "libx264", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}, true},
+      {"gap2.ts", "mpeg2video", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}, true},
+      {"gap.mpg", "mpeg2video", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}, true},
+      {"gap.mkv", "libx264", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}, false},
+      {"gap.webm", "libvpx-vp9", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}, false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -280,6 +283,7 @@ TEST_F(RecordingReadTest, ForwardTimeStampGapShowsTheLastPictureBeforeItUntilThe
     for (std::size_t frame = 0; frame < 330; ++frame)
       gap.pictureOfFrame.push_back(frame < 120 ? frame : frame < 210 ? 119 : frame - 90);
     ExpectEveryFrameInBothOrders(engine_, gap, test.modes);
+    if (!test.byTime) continue;
     // By time too, where the older reader has no access: inside the pause,
     // the picture before it.
     const std::pair<double, std::size_t> times[] = {{1.0, 30}, {5.0, 119}, {6.98, 119}, {7.0, 120}, {9.0, 180}};
