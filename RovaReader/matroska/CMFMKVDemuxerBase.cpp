@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"
+#include "RovaReader/matroska/MkvPictureTimes.h"
 #include "RovaReader/matroska/MkvSegmentEnd.h"
 #include "RovaReader/matroska/MkvStreamFormat.h"
 #include "common/CSlowCallLogger.h"
@@ -39,6 +40,12 @@ UINT High(UINT64 pair) { return static_cast<UINT>(pair >> 32); }
 UINT Low(UINT64 pair) { return static_cast<UINT>(pair & 0xFFFFFFFFu); }
 
 INT64 TicksFromUnits(INT64 units) { return CMFMKVDemuxerBase::Scale(units, 27, 10); }
+
+// to - from, held within the demuxer's time limit.
+INT64 Elapsed(INT64 to, INT64 from) {
+  constexpr INT64 limit = CMFMKVDemuxerBase::kTimeLimit;
+  return static_cast<INT64>(std::clamp<__int128>(static_cast<__int128>(to) - from, -limit, limit));
+}
 
 // A subtype as Media Foundation's logs write it: upper case, no braces.
 std::wstring SubtypeText(REFGUID g) {
@@ -102,7 +109,9 @@ HRESULT CMFMKVDemuxerBase::Open(const wchar_t* path, UINT flags, ID3D11Device* d
       log_.Warn(L"no video stream");
       return ROVA_E_NOT_SUPPORTED;
     }
-    return containerFrameRate_ ? S_OK : MeasureFrameRate();
+    result = containerFrameRate_ ? S_OK : MeasureFrameRate();
+    if (SUCCEEDED(result)) PlacePauses();
+    return result;
   });
   if (FAILED(hr)) Close();
   return hr;
@@ -126,7 +135,23 @@ HRESULT CMFMKVDemuxerBase::OpenReaders(const wchar_t* path) {
   }
   cut_ = EndsBeforeItsSegment(*videoIo_, path);
   if (cut_) log_.Warn(L"the file ends before its segment");
+  pictureTimes_ = ReadMkvPictureTimes(*videoIo_, path);
   return S_OK;
+}
+
+// On the grid of the stream's rate, which the frames keep whatever the
+// rounding of the block times to the timestamp scale.
+void CMFMKVDemuxerBase::PlacePauses() {
+  const UINT64 rate = FrameRate();
+  const auto numerator = static_cast<INT64>(RovaPairFirst(rate));
+  const auto denominator = static_cast<INT64>(RovaPairSecond(rate));
+  if (numerator > 0 && denominator > 0) {
+    std::vector<std::int64_t> frames(pictureTimes_.size());
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      frames[i] = (Scale(Elapsed(pictureTimes_[i], videoStart_), 2 * numerator, denominator * kUnitsPerSecond) + 1) / 2;
+    grid_ = platform::codecsdk::PictureGrid(frames, std::max<INT64>((numerator + denominator / 2) / denominator, 1));
+  }
+  if (!grid_.HasGaps()) pictureTimes_ = {};
 }
 
 HRESULT CMFMKVDemuxerBase::SetupVideo(UINT flags, ID3D11Device* device) {
@@ -441,6 +466,8 @@ void CMFMKVDemuxerBase::CloseStreams() {
   audioReader_.reset();
   videoIo_.reset();
   audioIo_.reset();
+  pictureTimes_ = {};
+  grid_ = {};
 }
 
 HRESULT CMFMKVDemuxerBase::GetVideoInfo(IRovaVideoInfo** out) {
@@ -504,6 +531,10 @@ HRESULT CMFMKVDemuxerBase::GetTotalFrames(INT* frames) {
   const auto numerator = static_cast<INT64>(RovaPairFirst(rate));
   const auto denominator = static_cast<INT64>(RovaPairSecond(rate));
   if (numerator <= 0 || denominator <= 0) return E_FAIL;
+  if (grid_.HasGaps()) {
+    *frames = grid_.FrameCount(static_cast<std::int32_t>(std::min<std::size_t>(pictureTimes_.size(), INT32_MAX)));
+    return S_OK;
+  }
   const INT64 span = std::max<INT64>(duration - videoStart_, 0);
   const INT64 byDuration = Scale(numerator, span, denominator * kUnitsPerSecond);
   const INT64 lastPicture =
@@ -527,6 +558,17 @@ INT64 CMFMKVDemuxerBase::FrameTime(INT frame, UINT64 rate) const {
   const auto numerator = static_cast<INT64>(RovaPairFirst(rate));
   const auto denominator = static_cast<INT64>(RovaPairSecond(rate));
   return TicksFromUnits(videoStart_) + Scale(frame, denominator * kTicksPerSecond, numerator);
+}
+
+INT64 CMFMKVDemuxerBase::ShownTime(INT frame, UINT64 rate) const {
+  if (!grid_.HasGaps()) return FrameTime(frame, rate);
+  const auto last = static_cast<std::int32_t>(std::min<std::size_t>(pictureTimes_.size() - 1, INT32_MAX));
+  return TicksFromUnits(pictureTimes_[static_cast<std::size_t>(std::clamp(grid_.PictureOf(frame), 0, last))]);
+}
+
+bool CMFMKVDemuxerBase::DecodesOnTo(INT next, INT frame) const {
+  if (!grid_.HasGaps()) return true;
+  return next > 0 && grid_.PictureOf(frame) - grid_.PictureOf(next - 1) == frame - next + 1;
 }
 
 HRESULT CMFMKVDemuxerBase::SeekVideo(INT64 time) {

@@ -13,12 +13,14 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "RovaReader/bridge/MCLLAudioDecoder.h"
 #include "RovaReader/bridge/MCLLVideoDecoder.h"
 #include "common/CMCExtIO.h"
 #include "common/RovaLog.h"
 #include "platform/codecsdk/AudioDecoder.h"
+#include "platform/codecsdk/PictureGrid.h"
 #include "platform/codecsdk/VideoFormat.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
@@ -64,6 +66,13 @@ class CMFMKVDemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxerC
   // The presentation time of frame N in 27 MHz ticks from the file's time
   // zero, at the video info's rate.
   INT64 FrameTime(INT frame, UINT64 rate) const;
+  // The time frame N shows a picture of: FrameTime, or in a stream with a
+  // pause in its time stamps its picture's own, for the frames the pause
+  // spans the last one's before it.
+  INT64 ShownTime(INT frame, UINT64 rate) const;
+  // Whether decoding on from frame `next` delivers frame N's picture as the
+  // (N - next + 1)th, which the frames of a pause, sharing one picture, do not.
+  bool DecodesOnTo(INT next, INT frame) const;
   // The video info's rate; 0 without a video decoder.
   UINT64 FrameRate();
   // The duration of the file in 27 MHz ticks; false when unknown.
@@ -91,6 +100,9 @@ class CMFMKVDemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxerC
   HRESULT CreateAudioDecoder(REFGUID subtype, const platform::codecsdk::McAudioFormat& format);
   HRESULT ReadStartTime(platform::mf::SourceReader& reader, UINT stream, INT64* start);
   HRESULT MeasureFrameRate();
+  // Which picture each frame shows, from the pictures' times; without a
+  // pause in them the times are let go.
+  void PlacePauses();
   // The header's duration in 100 ns units from the file's time zero.
   HRESULT Duration(INT64* duration) const;
   // What the file holds of it: a file cut off before its segment's end
@@ -115,6 +127,11 @@ class CMFMKVDemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxerC
   INT64 videoStart_ = 0;  // 100 ns units
   INT64 lastVideoTime_ = 0;
   bool cut_ = false;
+  // The video blocks' times (100 ns units, in presentation order) and the
+  // frames' pictures on the grid of their steps; kept for a stream with a
+  // pause in its time stamps only.
+  std::vector<INT64> pictureTimes_;
+  platform::codecsdk::PictureGrid grid_;
   INT64 audioStart_ = 0;
   // Whether the audio reader met the end of its stream since its last move,
   // and the sample, counted from the file's time zero, where the sound was

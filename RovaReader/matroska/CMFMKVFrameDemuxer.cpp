@@ -37,12 +37,14 @@ HRESULT CMFMKVFrameDemuxer::DecodeFrame(INT frame, UINT fourCC, IRovaVideoFrame*
   const auto numerator = static_cast<INT>(RovaPairFirst(rate));
   const auto denominator = static_cast<INT>(RovaPairSecond(rate));
   const INT window = numerator * 3 / denominator;
-  if (nextVideoFrame_ == -1 || nextVideoFrame_ > frame || frame - nextVideoFrame_ > window) {
-    HRESULT hr = SeekVideo(Scale(FrameTime(frame, rate), 10, 27));
+  if (nextVideoFrame_ == -1 || nextVideoFrame_ > frame || frame - nextVideoFrame_ > window ||
+      !DecodesOnTo(nextVideoFrame_, frame)) {
+    const INT64 time = ShownTime(frame, rate);
+    HRESULT hr = SeekVideo(Scale(time, 10, 27));
     if (FAILED(hr)) return hr;
     const INT budget = (numerator + denominator - 1) / denominator * 10;
     const CSlowCallLogger timer(log_.Get(), L"m_pVideoDecoder->GetTargetVideoFrame()");
-    return videoDecoder_->GetTargetVideoFrame(FrameTime(frame, rate), budget, fourCC, destination);
+    return videoDecoder_->GetTargetVideoFrame(time, budget, fourCC, destination);
   }
   // The pictures before the wanted one are decoded and dropped.
   HRESULT hr = S_OK;

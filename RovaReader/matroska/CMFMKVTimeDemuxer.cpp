@@ -87,7 +87,7 @@ HRESULT CMFMKVTimeDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame
   const auto numerator = static_cast<INT64>(RovaPairFirst(rate));
   const auto denominator = static_cast<INT64>(RovaPairSecond(rate));
   const INT64 onePercent = denominator * kTicksPerSecond / numerator / 100;
-  const Target target{FrameTime(frame, rate), std::max(onePercent, kMatroskaTick), rate, fourCC};
+  const Target target{ShownTime(frame, rate), std::max(onePercent, kMatroskaTick), rate, fourCC};
   INT64 reported = -1;
   HRESULT selected = E_FAIL;
   HRESULT hr = DeliverPicture(info.Get(), fourCC, destination, [&](platform::codecsdk::McFrameDescriptor& planes) {

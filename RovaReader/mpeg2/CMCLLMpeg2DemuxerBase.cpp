@@ -275,6 +275,7 @@ HRESULT CMCLLMpeg2DemuxerBase::CombineAudio() { return CombineDemuxedAudio(audio
 
 void CMCLLMpeg2DemuxerBase::CloseLocked() {
   nextFrame_ = -1;
+  metPauses_.Clear();
   if (videoDecoder_) videoDecoder_->Close();
   videoDecoder_.Reset();
   for (const auto& record : audio_) {
@@ -413,6 +414,7 @@ INT CMCLLMpeg2DemuxerBase::ReadVideoSample(McSampleRecord* record) {
     record->SetData(sample.data);
     record->SetSize(sample.size);
     record->SetTimeStamp(sample.presentationTime);
+    metPauses_.Read(sample.presentationTime);
     return 0;
   }
   if (videoEndSent_) return 1;
@@ -454,6 +456,7 @@ HRESULT CMCLLMpeg2DemuxerBase::SeekVideoParser(INT64 target, INT64* reference, c
   endAfter_ = -1;
   endPictureRead_ = false;
   endedAfterTarget_ = false;
+  metPauses_.Moved();
   *reference = -1;
   CSlowCallLogger timer(log_.Get(), timerName);
   return videoParser_->Seek(target, true, reference);
@@ -470,7 +473,10 @@ bool CMCLLMpeg2DemuxerBase::SeekStartsAfter(INT wanted, INT next) const {
 INT64 CMCLLMpeg2DemuxerBase::ShownPictureTime(INT64 target) const {
   const INT64 frame = INT64{Denominator()} * kTicksPerSecond / Numerator();
   INT64 shown = -1;
-  if (!videoParser_ || videoParser_->ShownTime(target + frame / 2, &shown) != S_OK) return target;
+  if (!videoParser_) return target;
+  const HRESULT indexed = videoParser_->ShownTime(target + frame / 2, &shown);
+  if (indexed == S_FALSE) shown = metPauses_.PictureBefore(target + frame / 2);
+  if (FAILED(indexed) || shown < 0) return target;
   // The search keeps a picture up to two frames before its target.
   return target - shown >= 2 * frame ? shown : target;
 }
@@ -478,12 +484,23 @@ INT64 CMCLLMpeg2DemuxerBase::ShownPictureTime(INT64 target) const {
 bool CMCLLMpeg2DemuxerBase::EachFrameHasItsPicture(INT from, INT to) const {
   const INT64 halfFrame = INT64{Denominator()} * kTicksPerSecond / Numerator() / 2;
   INT64 count = 0;
-  if (!videoParser_ ||
-      videoParser_->CountShown(TimeOfStreamIndex(from) - halfFrame, TimeOfStreamIndex(to) + halfFrame, &count) != S_OK)
+  if (!videoParser_) return true;
+  const HRESULT indexed =
+      videoParser_->CountShown(TimeOfStreamIndex(from) - halfFrame, TimeOfStreamIndex(to) + halfFrame, &count);
+  if (indexed == S_FALSE) {
+    for (INT frame = from; frame <= to; ++frame)
+      if (ShownPictureTime(TimeOfStreamIndex(frame)) != TimeOfStreamIndex(frame)) return false;
     return true;
+  }
   // Field pictures stamped on their own count twice; only a gap leaves
   // frames without a picture.
-  return count >= INT64{to} - from + 1;
+  return indexed != S_OK || count >= INT64{to} - from + 1;
+}
+
+bool CMCLLMpeg2DemuxerBase::MeetsPause(INT64 target, INT64 delivered) {
+  INT64 shown = -1;
+  if (!videoParser_ || videoParser_->ShownTime(target, &shown) != S_FALSE) return false;
+  return metPauses_.Meet(target, delivered, INT64{Denominator()} * kTicksPerSecond / Numerator());
 }
 
 HRESULT CMCLLMpeg2DemuxerBase::FillBlackFrame(UINT fourCC, IRovaVideoFrame* frame) {

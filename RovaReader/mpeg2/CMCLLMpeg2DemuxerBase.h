@@ -12,6 +12,7 @@
 
 #include "RovaReader/bridge/DemuxerSampleSource.h"
 #include "RovaReader/bridge/MCLLVideoDecoder.h"
+#include "RovaReader/mpeg2/MetTimeStampPauses.h"
 #include "RovaReader/mpeg2/Mpeg2AudioStream.h"
 #include "RovaVideoFrameFiller.h"
 #include "common/CMCExtIO.h"
@@ -70,6 +71,10 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
   // that decoding on from `from` gives `to`'s picture: false when a
   // time-stamp gap leaves some without one; true when only a seek can tell.
   bool EachFrameHasItsPicture(INT from, INT to) const;
+  // Without an index: whether the picture delivered for target lies past a
+  // pause in the time stamps not met before, which the samples read since
+  // the last move show; the search for target's picture is then made again.
+  bool MeetsPause(INT64 target, INT64 delivered);
   // The frame takes the decoder's format with fourCC and is painted black.
   HRESULT FillBlackFrame(UINT fourCC, IRovaVideoFrame* frame);
   // The FourCC asked for, the decoder's own for 0.
@@ -121,6 +126,7 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
   INT64 endTolerance_ = 0;
   bool endPictureRead_ = false;
   bool endedAfterTarget_ = false;
+  MetTimeStampPauses metPauses_;
 
   std::vector<std::unique_ptr<Mpeg2AudioStream>> candidates_;
   std::vector<std::unique_ptr<Mpeg2AudioStream>> audio_;

@@ -90,6 +90,9 @@ HRESULT CMCLLMpeg2FrameDemuxer::SeekAndDecodeTarget(INT64 target, INT j, UINT fo
   // decoder can read on from there.
   if (endedAfterTarget) *endedAfterTarget = StopEndingAfterTarget();
   if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
+  // The picture shown at target lies before a pause met only now.
+  if (MeetsPause(target, PictureTimeOrUnknown(destination)))
+    return SeekAndDecodeTarget(ShownPictureTime(target), j, fourCC, destination, deliveredTime, endedAfterTarget);
   if (deliveredTime) *deliveredTime = PictureTimeOrUnknown(destination) - videoStart_;
   return S_OK;
 }
@@ -135,6 +138,9 @@ HRESULT CMCLLMpeg2FrameDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideo
         hr = videoDecoder_->GetNextVideoFrame(fourCC, at == j ? destination : nullptr);
         if (at == j && hr == S_FALSE) hr = E_FAIL;
       }
+      if (hr == S_OK && MeetsPause(TimeOfStreamIndex(j), PictureTimeOrUnknown(destination)))
+        hr = SeekAndDecodeTarget(ShownPictureTime(TimeOfStreamIndex(j)), j, fourCC, destination, nullptr,
+                                 scattered ? &ended : nullptr);
     }
     if (hr == S_OK) {
       nextFrame_ = ended ? -1 : j + 1;

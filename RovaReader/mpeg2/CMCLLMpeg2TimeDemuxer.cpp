@@ -73,6 +73,9 @@ HRESULT CMCLLMpeg2TimeDemuxer::GetCachedPicture(INT64 target, UINT fourCC, IRova
     found = pictures_.FindCachedPicture(target, Tolerance(), true);
   }
   if (!found) return BlackAtTheEnd(target, fourCC, destination, delivered);
+  // The picture shown at target lies before a pause met only now.
+  if (MeetsPause(target, found->time))
+    return GetCachedPicture(ShownPictureTime(target), fourCC, destination, delivered);
   const HRESULT hr = DeliverCachedPicture(*found, destination);
   if (FAILED(hr)) return hr;
   *delivered = found->time;

@@ -263,12 +263,34 @@ TEST_F(RecordingReadTest, ForwardTimeStampGapShowsTheLastPictureBeforeItUntilThe
     const char* name;
     const char* codec;
     std::initializer_list<ModeCase> modes;
+    // Those of the modes with access by time, which the older reader and
+    // the Matroska readers lack.
+    std::initializer_list<ModeCase> timedModes;
   };
+  // A transport stream read without its index, as one of too many packets is.
+  constexpr UINT unindexed = RovaOpen_NoIndexMode;
+  const ModeCase withoutIndex[] = {
+      {"default without index", unindexed},
+      {"low-level without index", RovaOpen_LowLevelFirst | unindexed},
+      {"time-addressed without index", RovaOpen_TimeAddressed | unindexed},
+      {"low-level time-addressed without index", RovaOpen_LowLevelFirst | RovaOpen_TimeAddressed | unindexed},
+      {"older reader without index", RovaOpen_OldSdkReaderFirst | unindexed},
+  };
+  const std::initializer_list<ModeCase> indexed = {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode};
+  const std::initializer_list<ModeCase> indexedByTime = {kModes[0], kModes[1], kModes[2], kModes[3]};
+  const std::initializer_list<ModeCase> unindexedModes = {withoutIndex[0], withoutIndex[1], withoutIndex[2],
+                                                          withoutIndex[3], withoutIndex[4]};
+  const std::initializer_list<ModeCase> unindexedByTime = {withoutIndex[0], withoutIndex[1], withoutIndex[2],
+                                                           withoutIndex[3]};
   const Case cases[] = {
-      {"gap.mp4", "libx264", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
-      {"gap.ts", "libx264", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
-      {"gap2.ts", "mpeg2video", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
-      {"gap.mpg", "mpeg2video", {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode}},
+      {"gap.mp4", "libx264", indexed, indexedByTime},
+      {"gap.ts", "libx264", indexed, indexedByTime},
+      {"gap2.ts", "mpeg2video", indexed, indexedByTime},
+      {"gap.mpg", "mpeg2video", indexed, indexedByTime},
+      {"unindexed.ts", "libx264", unindexedModes, unindexedByTime},
+      {"unindexed2.ts", "mpeg2video", unindexedModes, unindexedByTime},
+      {"gap.mkv", "libx264", indexed, {}},
+      {"gap.webm", "libvpx-vp9", indexed, {}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -280,10 +302,9 @@ TEST_F(RecordingReadTest, ForwardTimeStampGapShowsTheLastPictureBeforeItUntilThe
     for (std::size_t frame = 0; frame < 330; ++frame)
       gap.pictureOfFrame.push_back(frame < 120 ? frame : frame < 210 ? 119 : frame - 90);
     ExpectEveryFrameInBothOrders(engine_, gap, test.modes);
-    // By time too, where the older reader has no access: inside the pause,
-    // the picture before it.
+    // By time too: inside the pause, the picture before it.
     const std::pair<double, std::size_t> times[] = {{1.0, 30}, {5.0, 119}, {6.98, 119}, {7.0, 120}, {9.0, 180}};
-    for (const ModeCase& mode : kModes) {
+    for (const ModeCase& mode : test.timedModes) {
       SCOPED_TRACE(mode.name);
       HRESULT hr = E_FAIL;
       const ComPtr<IRovaFileReader> reader = engine_.Open(gap.path, mode.flags, &hr);

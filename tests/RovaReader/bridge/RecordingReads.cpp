@@ -36,7 +36,12 @@ Recording DescribeRecording(const std::string& path) {
   recording.hashes = FrameHashes(path, "yuv420p");
   const ProgramResult probe = RunProgram(
       {"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=duration", "-of", "csv=p=0", path});
-  recording.seconds = std::atof(probe.output.c_str());
+  // Matroska keeps no length of its own for a track: the segment's then.
+  const ProgramResult length =
+      probe.output.starts_with("N/A")
+          ? RunProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path})
+          : probe;
+  recording.seconds = std::atof(length.output.c_str());
   const ProgramResult frames = RunProgram(
       {"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pts_time", "-of", "csv=p=0", path});
   std::istringstream lines(frames.output);
