@@ -25,7 +25,7 @@
 #include "BenchTable.h"
 #include "YolClipAdditionalInfo.h"
 #include "YolFileBrowser/views/CClipThumbIconBaseView.h"
-#include "YolFileBrowser/views/ClipViewTable.h"
+#include "YolFileBrowser/viewtable/ClipViewTable.h"
 #include "common/CClipAdditionalInfo.h"
 #include "common/CClipInfoEntry.h"
 #include "platform/text/Path.h"

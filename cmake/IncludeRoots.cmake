@@ -31,7 +31,8 @@ endfunction()
 
 # A module of common/: the sources several deliverables compile in, as the
 # target common_<name>. It publishes only its own headers, brings the
-# libraries it needs and names the common modules its headers include.
+# libraries it needs and names the common modules its headers include. Its
+# headers are among its sources, so scripts/check-components knows their owner.
 #   vyra_add_common(<name> HEADERS h... [SOURCES cpp...] [USES module...] [LIBRARIES lib...])
 function(vyra_add_common name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "HEADERS;SOURCES;USES;LIBRARIES")
@@ -42,11 +43,11 @@ function(vyra_add_common name)
   endforeach()
   list(TRANSFORM ARG_USES PREPEND common_)
   if(ARG_SOURCES)
-    add_library(${target} STATIC ${ARG_SOURCES})
+    add_library(${target} STATIC ${ARG_SOURCES} ${ARG_HEADERS})
     target_include_directories(${target} PUBLIC ${root})
     target_link_libraries(${target} PUBLIC platform ${ARG_USES} PRIVATE ${ARG_LIBRARIES})
   else()
-    add_library(${target} INTERFACE)
+    add_library(${target} INTERFACE ${ARG_HEADERS})
     target_include_directories(${target} INTERFACE ${root})
     target_link_libraries(${target} INTERFACE platform ${ARG_USES} ${ARG_LIBRARIES})
   endif()

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "JovExEncode/encodeprocess/ICodingProcess.h"
+#include "JovExEncode/codingprocess/ICodingProcess.h"
 #include "RovaLogger.h"
 #include "TeskDBEncoderSetting.h"
 #include "common/TeskLog.h"

@@ -1,6 +1,6 @@
 #include "JovExEncode/encodeprocess/EncodeRunEnd.h"
 
-#include "JovExEncode/encodeprocess/ICodingProcess.h"
+#include "JovExEncode/codingprocess/ICodingProcess.h"
 #include "common/FileAccess.h"
 #include "common/UrlForLog.h"
 #include "platform/com/ComPtr.h"

@@ -1,8 +1,8 @@
 #include "JovExEncode/encoderun/EncodeAudioOnly.h"
 
 #include "JovExEncode/audiopath/CSectionAudio.h"
+#include "JovExEncode/codingprocess/ICodingProcess.h"
 #include "JovExEncode/dummysource/CDummyMuteReader.h"
-#include "JovExEncode/encodeprocess/ICodingProcess.h"
 #include "JovExEncode/encoderun/RunSteps.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "JovExEncode/audiopath/CSectionAudio.h"
+#include "JovExEncode/codingprocess/ICodingProcess.h"
 #include "JovExEncode/dummysource/CDummyMuteReader.h"
-#include "JovExEncode/encodeprocess/ICodingProcess.h"
 #include "JovExEncode/encoderun/CEncodeFrameQueue.h"
 #include "JovExEncode/encoderun/COutputTimeline.h"
 #include "JovExEncode/encoderun/CSectionVideo.h"

@@ -2,7 +2,7 @@
 
 #include <cwctype>
 
-#include "JovExEncode/encodeprocess/ICodingProcess.h"
+#include "JovExEncode/codingprocess/ICodingProcess.h"
 #include "RovaReader.h"
 #include "common/UrlForLog.h"
 #include "platform/win/Thread.h"

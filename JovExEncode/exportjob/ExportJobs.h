@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "JovExEncode/codingprocess/EncodeJobInfo.h"
 #include "JovExEncode/destination/OutputFilePath.h"
-#include "JovExEncode/encodeprocess/EncodeJobInfo.h"
 #include "JovExEncode/timelinesections/TimelineSections.h"
 #include "JovExporter.h"
 #include "RovaTimeLineFilePlayer.h"

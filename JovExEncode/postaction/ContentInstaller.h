@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "JovExEncode/encodeprocess/EncodeJobInfo.h"
+#include "JovExEncode/codingprocess/EncodeJobInfo.h"
 #include "JovExEncode/outsideprogram/CProgramWatch.h"
 #include "JovExEncode/postaction/ContentInstallerInfo.h"
 #include "JovLogWriter.h"

@@ -21,8 +21,8 @@
 #include <optional>
 #include <string>
 
-#include "JovExEncode/encodeprocess/EncodeJobInfo.h"
-#include "JovExEncode/encodeprocess/ICodingProcess.h"
+#include "JovExEncode/codingprocess/EncodeJobInfo.h"
+#include "JovExEncode/codingprocess/ICodingProcess.h"
 #include "JovExEncode/postaction/ContentInstaller.h"
 #include "JovExEncode/postaction/ExportPostAction.h"
 #include "JovExEncode/progressdialog/CodingProcessMaker.h"

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "JovExEncode/encodeprocess/ICodingProcess.h"
+#include "JovExEncode/codingprocess/ICodingProcess.h"
 #include "TeskDBEncoderSetting.h"
 #include "TeskDBRegisterJobInfo.h"
 #include "TeskLogger.h"

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "JovFilePlayer/contentwnd/UserRoles.h"
+#include "JovFilePlayer/access/ChannelAccess.h"
+#include "JovFilePlayer/access/UserRoles.h"
 #include "JovFilePlayer/inouttab/AnnotationExport.h"
-#include "JovFilePlayer/inouttab/ChannelAccess.h"
 #include "JovFilePlayer/marks/CInOutManager.h"
 #include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
 #include "JovFilePlayer/openflow/MovieTrackInfo.h"

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "JovExporter.h"
-#include "JovFilePlayer/contentwnd/UserRoles.h"
+#include "JovFilePlayer/access/ChannelAccess.h"
+#include "JovFilePlayer/access/UserRoles.h"
 #include "JovFilePlayer/inoutlist/CInOutListCtrl.h"
 #include "JovFilePlayer/inouttab/AnnotationExport.h"
-#include "JovFilePlayer/inouttab/ChannelAccess.h"
 #include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
 #include "JovFilePlayer/timelinefiles/CTimeLineFileManager.h"
 #include "JovKBAccelerator.h"

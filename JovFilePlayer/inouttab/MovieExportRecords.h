@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "JovExporter.h"
-#include "JovFilePlayer/inouttab/ChannelAccess.h"
+#include "JovFilePlayer/access/ChannelAccess.h"
 #include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
 #include "JovMarkerManager.h"
 #include "common/FixedTextField.h"

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "JovFilePlayer.h"
+#include "JovFilePlayer/access/UserRoles.h"
 #include "JovFilePlayer/annotation/CAnnotationWnd.h"
 #include "JovFilePlayer/contentwnd/CContentWnd.h"
-#include "JovFilePlayer/contentwnd/UserRoles.h"
 #include "JovFilePlayer/controls/CClipDropTarget.h"
 #include "JovFilePlayer/controls/CThinSplitterWnd.h"
 #include "JovFilePlayer/exporterhost/ConnectExporterCallbacks.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "JovExporter.h"
-#include "JovFilePlayer/contentwnd/UserRoles.h"
-#include "JovFilePlayer/inouttab/ChannelAccess.h"
+#include "JovFilePlayer/access/ChannelAccess.h"
+#include "JovFilePlayer/access/UserRoles.h"
 #include "JovFilePlayer/stilllist/CStillListCtrl.h"
 #include "JovMarkerManager.h"
 #include "RovaTimeLineFilePlayer.h"

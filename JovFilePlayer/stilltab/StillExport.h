@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "JovExporter.h"
-#include "JovFilePlayer/inouttab/ChannelAccess.h"
+#include "JovFilePlayer/access/ChannelAccess.h"
 #include "JovLogWriter.h"
 #include "JovMarkerManager.h"
 #include "JovPlayerSetting.h"

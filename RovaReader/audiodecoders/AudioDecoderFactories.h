@@ -3,7 +3,7 @@
 // stream, by the stream's coding. There is no fallback: a decoder that
 // cannot be made leaves the stream without audio.
 
-#include "RovaReader/bridge/MCLLAudioDecoder.h"
+#include "RovaReader/contract/MCLLAudioDecoder.h"
 #include "platform/codecsdk/AudioDecoder.h"
 
 enum class AudioCoding { Aac, MpegAudio, Pcm, ImaAdpcm, Opus, Unsupported };

@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-#include "RovaReader/bridge/MCLLAudioDecoder.h"
+#include "RovaReader/contract/MCLLAudioDecoder.h"
 #include "common/RovaLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

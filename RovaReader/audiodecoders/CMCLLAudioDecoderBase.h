@@ -8,7 +8,7 @@
 #include <deque>
 #include <memory>
 
-#include "RovaReader/bridge/MCLLAudioDecoder.h"
+#include "RovaReader/contract/MCLLAudioDecoder.h"
 #include "common/RovaLog.h"
 #include "platform/codecsdk/AudioDecoder.h"
 #include "platform/com/ComObject.h"

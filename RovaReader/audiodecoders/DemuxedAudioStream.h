@@ -6,7 +6,7 @@
 // demuxer's own stream record. One thread at a time; the decoder pulls
 // packets only while a read here waits for it.
 
-#include "RovaReader/bridge/MCLLAudioDecoder.h"
+#include "RovaReader/contract/MCLLAudioDecoder.h"
 #include "common/RovaLog.h"
 #include "platform/com/ComPtr.h"
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "RovaReader/bridge/MCLLDemuxer.h"
+#include "RovaReader/contract/MCLLDemuxer.h"
 
 using MCLLDemuxerFactory = std::function<HRESULT(UINT container, UINT flags, IRovaLogger* logger, IMCLLDemuxer** out)>;
 

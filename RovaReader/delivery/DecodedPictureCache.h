@@ -7,7 +7,7 @@
 #include <deque>
 #include <memory>
 
-#include "RovaReader/bridge/MCLLVideoDecoder.h"
+#include "RovaReader/contract/MCLLVideoDecoder.h"
 #include "RovaVideoFrame.h"
 #include "common/RovaLog.h"
 #include "platform/com/ComPtr.h"

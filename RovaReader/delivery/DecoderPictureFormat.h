@@ -3,7 +3,7 @@
 // the black picture a demuxer answers with where the stream has no picture
 // to give. One thread at a time, the decoder's.
 
-#include "RovaReader/bridge/MCLLVideoDecoder.h"
+#include "RovaReader/contract/MCLLVideoDecoder.h"
 #include "RovaVideoFrameFiller.h"
 
 // fourCC, or the decoder's own for 0.

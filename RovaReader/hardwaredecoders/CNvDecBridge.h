@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "RovaReader/bridge/MCLLVideoDecoder.h"
+#include "RovaReader/contract/MCLLVideoDecoder.h"
 #include "RovaReader/hardwaredecoders/HardwareDecoderRequest.h"
 #include "RovaReader/hardwaredecoders/NvDecoder.h"
 #include "common/CMcCallbackBridge.h"

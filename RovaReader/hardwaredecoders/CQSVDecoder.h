@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "RovaReader/bridge/MCLLVideoDecoder.h"
+#include "RovaReader/contract/MCLLVideoDecoder.h"
 #include "RovaReader/hardwaredecoders/HardwareDecoderRequest.h"
 #include "common/CMcCallbackBridge.h"
 #include "common/CritSec.h"

@@ -6,8 +6,8 @@
 // cannot be made leaves the stream without one, and the demuxer may then
 // take another stream.
 
-#include "RovaReader/bridge/MCLLDemuxer.h"
-#include "RovaReader/bridge/MCLLVideoDecoder.h"
+#include "RovaReader/contract/MCLLDemuxer.h"
+#include "RovaReader/contract/MCLLVideoDecoder.h"
 #include "platform/codecsdk/VideoFormat.h"
 
 // Stream format codes of the low-level demuxers.

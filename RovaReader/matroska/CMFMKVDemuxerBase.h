@@ -15,8 +15,8 @@
 #include <mutex>
 #include <vector>
 
-#include "RovaReader/bridge/MCLLAudioDecoder.h"
-#include "RovaReader/bridge/MCLLVideoDecoder.h"
+#include "RovaReader/contract/MCLLAudioDecoder.h"
+#include "RovaReader/contract/MCLLVideoDecoder.h"
 #include "common/CMCExtIO.h"
 #include "common/RovaLog.h"
 #include "platform/codecsdk/AudioDecoder.h"

@@ -8,7 +8,7 @@
 #include "RovaReader/audiodecoders/AudioDecoderFactories.h"
 #include "RovaReader/audiodecoders/AudioInterleave.h"
 #include "RovaReader/audiodecoders/DemuxedAudioBlock.h"
-#include "RovaReader/bridge/DemuxerSampleSource.h"
+#include "RovaReader/contract/DemuxerSampleSource.h"
 #include "RovaReader/delivery/DecoderPictureFormat.h"
 #include "RovaReader/delivery/TickScale.h"
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"

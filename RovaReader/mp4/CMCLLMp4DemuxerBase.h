@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
-#include "RovaReader/bridge/DemuxerSampleSource.h"
-#include "RovaReader/bridge/MCLLVideoDecoder.h"
+#include "RovaReader/contract/DemuxerSampleSource.h"
+#include "RovaReader/contract/MCLLVideoDecoder.h"
 #include "RovaReader/mp4/FrameIndexMap.h"
 #include "RovaReader/mp4/Mp4AudioTrack.h"
 #include "RovaVideoFrameFiller.h"

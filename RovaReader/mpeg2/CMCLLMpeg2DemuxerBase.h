@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "RovaReader/bridge/DemuxerSampleSource.h"
-#include "RovaReader/bridge/MCLLVideoDecoder.h"
+#include "RovaReader/contract/DemuxerSampleSource.h"
+#include "RovaReader/contract/MCLLVideoDecoder.h"
 #include "RovaReader/mpeg2/MetTimeStampPauses.h"
 #include "RovaReader/mpeg2/Mpeg2AudioStream.h"
 #include "RovaVideoFrameFiller.h"

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "RovaReader/bridge/MCLLVideoDecoder.h"
+#include "RovaReader/contract/MCLLVideoDecoder.h"
 #include "common/CMcCallbackBridge.h"
 #include "common/CritSec.h"
 #include "common/RovaLog.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-#include "RovaReader/bridge/MCLLVideoDecoder.h"
+#include "RovaReader/contract/MCLLVideoDecoder.h"
 #include "RovaReader/delivery/SoftwarePicture.h"
 #include "common/CMcCallbackBridge.h"
 #include "common/CritSec.h"

@@ -8,7 +8,7 @@
 
 #include "YolBrowserPlugin.h"
 #include "YolFileBrowser/importers/CImporterNotifyManager.h"
-#include "YolFileBrowser/views/ClipViewTable.h"
+#include "YolFileBrowser/viewtable/ClipViewTable.h"
 #include "YolFileBrowser/watcher/CDirectoryWatcher.h"
 #include "platform/win/Module.h"
 #include "platform/win/Thread.h"

@@ -22,9 +22,10 @@
 #include "JovPlayerSetting.h"
 #include "YolCatalogInfo.h"
 #include "YolFileBrowser/document/CClipDoc.h"
-#include "YolFileBrowser/mainframe/CExporterUtil.h"
+#include "YolFileBrowser/panels/CCatalogPanel.h"
 #include "YolFileBrowser/panels/CTargetPanel.h"
-#include "YolFileBrowser/presetpanel/CCatalogPanel.h"
+#include "YolFileBrowser/player/PlayerHooks.h"
+#include "YolFileBrowser/presetpanel/CExporterUtil.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolFileBrowser/store/CLabelSetting.h"
 #include "YolFileBrowser/viewrules/ClipSorter.h"
@@ -57,6 +58,8 @@ struct ContentWndParts {
   std::shared_ptr<CExporterUtil> exporters;
   platform::ComPtr<IYolCatalogInfoCondition> finderConditions;
   platform::ComPtr<IJovLogWriter> log;
+  // Where a player launcher hands the hooks of the player core it loaded.
+  PlayerHooksSink playerHooks;
 };
 
 class CContentWnd final : public QWidget, public platform::ui::MessageTarget, public platform::ui::CommandTarget {

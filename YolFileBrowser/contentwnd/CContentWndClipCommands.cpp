@@ -10,9 +10,8 @@
 #include "YolFileBrowser/dialogs/CDlgDeleteFile.h"
 #include "YolFileBrowser/dialogs/CDlgSelectCopyDest.h"
 #include "YolFileBrowser/dialogs/RenameClipFile.h"
-#include "YolFileBrowser/mainframe/CMainFrame.h"
-#include "YolFileBrowser/mainframe/CYolFileBrowserApp.h"
 #include "YolFileBrowser/player/PlayerLauncher.h"
+#include "YolFileBrowser/shellbase/FrameMessages.h"
 #include "YolFileBrowser/views/CClipBaseView.h"
 #include "YolFileBrowser/watcher/CDirectoryWatcher.h"
 #include "common/CenteredMessageBox.h"
@@ -68,7 +67,7 @@ LRESULT CContentWnd::OnClipPlay(WPARAM, LPARAM) {
                                            parts_.product.Get())
           : CreateJovFilePlayerLauncher(launcher.ReleaseAndGetAddressOf(), parts_.settings, parts_.log.Get(),
                                         parts_.product.Get(), parts_.playerSetting.Get(), L"JovFilePlayer.dll",
-                                        [](PlayerHooks hooks) { TheBrowserApp().SetPlayerHooks(std::move(hooks)); });
+                                        parts_.playerHooks);
   if (SUCCEEDED(made) && launcher) {
     auto param = std::make_shared<PlayerLaunchParam>();
     param->mainWindow = mainWindow_;

@@ -3,7 +3,7 @@
 #include <cwctype>
 
 #include "YolFileBrowser/finder/FinderConditionKinds.h"
-#include "YolFileBrowser/mainframe/BrowserShellStrings.h"
+#include "YolFileBrowser/shellbase/BrowserShellStrings.h"
 #include "common/JovLog.h"
 #include "common/WindowsCommandLine.h"
 

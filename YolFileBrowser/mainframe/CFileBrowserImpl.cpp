@@ -2,8 +2,8 @@
 
 #include "YolFileBrowser/dialogs/CDlgCopySetting.h"
 #include "YolFileBrowser/dialogs/CSplashScreen.h"
-#include "YolFileBrowser/mainframe/BrowserShellStrings.h"
 #include "YolFileBrowser/mainframe/CYolFileBrowserApp.h"
+#include "YolFileBrowser/shellbase/BrowserShellStrings.h"
 #include "common/CenteredMessageBox.h"
 #include "platform/com/Boundary.h"
 

@@ -27,15 +27,16 @@
 #include "YolFileBrowser/document/CClipPropView.h"
 #include "YolFileBrowser/importers/ImporterHost.h"
 #include "YolFileBrowser/mainframe/BrowserPluginLoader.h"
-#include "YolFileBrowser/mainframe/CExporterUtil.h"
 #include "YolFileBrowser/mainframe/CMySplitterWnd.h"
 #include "YolFileBrowser/mainframe/DeviceChangeMonitor.h"
 #include "YolFileBrowser/mainframe/FrameCommands.h"
+#include "YolFileBrowser/panels/CCatalogPanel.h"
 #include "YolFileBrowser/panels/CClipListPanel.h"
 #include "YolFileBrowser/panels/CTargetPanel.h"
-#include "YolFileBrowser/presetpanel/CCatalogPanel.h"
+#include "YolFileBrowser/presetpanel/CExporterUtil.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolFileBrowser/settings/MonitorList.h"
+#include "YolFileBrowser/shellbase/FrameMessages.h"
 #include "YolFileBrowser/store/CLabelSetting.h"
 #include "YolFileBrowser/viewrules/YolColumnTable.h"
 #include "YolProductSetting.h"
@@ -48,20 +49,6 @@
 class QLabel;
 class QMenu;
 class QStatusBar;
-
-inline constexpr UINT WM_SORT_MODE_SELECT = 0xA00B;
-inline constexpr UINT WM_REMOVABLE_DRIVE_CHECK = 0xA012;
-inline constexpr UINT WM_UPDATE_PRESET_TREE = 0xA016;
-inline constexpr UINT WM_NO_PRESET_FOUND = 0xA017;
-inline constexpr UINT WM_CLEAR_KEYWORD_FILTER = 0xA01F;
-inline constexpr UINT WM_INIT_SECOND_STAGE = 0xA021;
-inline constexpr UINT WM_USER_ACTIVITY = 0xA022;
-inline constexpr UINT WM_LOGOUT_CLOSE = 0xA027;
-inline constexpr UINT WM_RESET_TYPE_FILTER = 0xA02A;
-inline constexpr UINT WM_FOCUS_CONTENT = 0xB451;
-// Sent with a std::string* that receives the clip information page's body
-// for the selected clips.
-inline constexpr UINT WM_GET_CLIP_INFO_PAGE = 0xB452;
 
 inline constexpr UINT kFrameTimerIdleCheck = 1;
 inline constexpr UINT kFrameTimerFreeSpace = 2;

@@ -4,8 +4,8 @@
 #include <QApplication>
 
 #include "JovGuiCommon.h"
-#include "YolFileBrowser/mainframe/BrowserShellStrings.h"
 #include "YolFileBrowser/mainframe/CMainFrame.h"
+#include "YolFileBrowser/shellbase/BrowserShellStrings.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBridge.h"
 

@@ -7,6 +7,7 @@
 #include <QStatusBar>
 
 #include "YolFileBrowser/mainframe/CMainFrame.h"
+#include "YolFileBrowser/mainframe/CYolFileBrowserApp.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ bool CMainFrame::CreateContentWnd() {
   contentWnd_ = std::make_shared<CContentWnd>(
       ContentWndParts{settings_, product_, playerSetting_, columnTable_, localStore_, networkStore_, pluginStores_,
                       localLabels_, networkLabels_, importers_, plugin_.object, catalogPanel_.get(), targetPanel_.get(),
-                      exporters_, finderConditions_, platform::ComPtr<IJovLogWriter>(log_.Get())});
+                      exporters_, finderConditions_, platform::ComPtr<IJovLogWriter>(log_.Get()),
+                      [](PlayerHooks hooks) { TheBrowserApp().SetPlayerHooks(std::move(hooks)); }});
   if (!contentWnd_->Create(splitter_)) {
     log_.Error(L" m_pContentWnd->Create() error");
   } else {

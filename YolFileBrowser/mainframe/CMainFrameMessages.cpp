@@ -7,11 +7,11 @@
 
 #include "JovGuiCommon.h"
 #include "YolFileBrowser/contentwnd/ContentWndMessages.h"
-#include "YolFileBrowser/mainframe/BrowserShellStrings.h"
 #include "YolFileBrowser/mainframe/CMainFrame.h"
 #include "YolFileBrowser/mainframe/DeviceChangeMonitor.h"
 #include "YolFileBrowser/mainframe/StatusPaneText.h"
 #include "YolFileBrowser/player/TempContentFile.h"
+#include "YolFileBrowser/shellbase/BrowserShellStrings.h"
 #include "YolFileBrowser/views/CClipBaseView.h"
 #include "common/CenteredMessageBox.h"
 #include "platform/ui/MessageBridge.h"

@@ -2,8 +2,8 @@
 // plug-in's, and the label stores.
 #include "YolBrowserPlugin.h"
 #include "YolFileBrowser/catalog/CCatalogInfoManager.h"
-#include "YolFileBrowser/mainframe/BrowserShellStrings.h"
 #include "YolFileBrowser/mainframe/CMainFrame.h"
+#include "YolFileBrowser/shellbase/BrowserShellStrings.h"
 #include "common/CNetConnector.h"
 #include "common/CenteredMessageBox.h"
 

@@ -12,7 +12,7 @@
 #include "JovLogWriter.h"
 #include "YolCatalogInfo.h"
 #include "YolCatalogInfoManager.h"
-#include "YolFileBrowser/mainframe/CExporterUtil.h"
+#include "YolFileBrowser/presetpanel/CExporterUtil.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolFileBrowser/viewrules/YolColumnTable.h"
 #include "YolImporter.h"

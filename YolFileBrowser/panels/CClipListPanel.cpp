@@ -5,8 +5,8 @@
 #include <QResizeEvent>
 #include <QTimer>
 
-#include "YolFileBrowser/panels/CBmpButton.h"
 #include "YolFileBrowser/panels/CClipListPanelLayout.h"
+#include "YolFileBrowser/shellbase/CBmpButton.h"
 #include "YolFileBrowser/views/CClipListPanelThumbnail.h"
 #include "common/DialogUnits.h"
 #include "platform/ui/Dpi.h"

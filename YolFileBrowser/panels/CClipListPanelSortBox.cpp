@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "YolFileBrowser/mainframe/BrowserShellStrings.h"
+#include "YolFileBrowser/shellbase/BrowserShellStrings.h"
 
 namespace {
 

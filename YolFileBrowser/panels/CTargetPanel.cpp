@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include "YolFileBrowser/panels/CBmpButton.h"
 #include "YolFileBrowser/panels/CCustomButtonFiles.h"
 #include "YolFileBrowser/panels/CCustomButtonLaunch.h"
 #include "YolFileBrowser/panels/CCustomButtonParser.h"
@@ -12,6 +11,7 @@
 #include "YolFileBrowser/panels/CTargetPanelLivePlayer.h"
 #include "YolFileBrowser/presetpanel/CDropTargetButton.h"
 #include "YolFileBrowser/presetpanel/CLogoButton.h"
+#include "YolFileBrowser/shellbase/CBmpButton.h"
 #include "common/DialogUnits.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/Dpi.h"

@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-#include "YolFileBrowser/panels/BitmapResources.h"
-#include "YolFileBrowser/panels/PictureButtonSize.h"
 #include "YolFileBrowser/presetpanel/PresetPanelMessages.h"
+#include "YolFileBrowser/shellbase/BitmapResources.h"
+#include "YolFileBrowser/shellbase/PictureButtonSize.h"
 #include "platform/ui/MessageBridge.h"
 
 CDropTargetButton::CDropTargetButton(UINT controlId, QWidget* parent) : QAbstractButton(parent), controlId_(controlId) {

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "YolFileBrowser/panels/PictureButtonSize.h"
+#include "YolFileBrowser/shellbase/PictureButtonSize.h"
 #include "platform/win/Module.h"
 
 namespace {

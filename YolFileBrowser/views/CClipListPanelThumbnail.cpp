@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "YolFileBrowser/panels/BitmapResources.h"
-#include "YolFileBrowser/panels/CBmpButton.h"
+#include "YolFileBrowser/shellbase/BitmapResources.h"
+#include "YolFileBrowser/shellbase/CBmpButton.h"
 #include "YolFileBrowser/views/CClipThumbIconBaseView.h"
 #include "common/DialogUnits.h"
 #include "platform/ui/MessageBridge.h"

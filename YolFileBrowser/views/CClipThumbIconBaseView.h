@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 
+#include "YolFileBrowser/shellbase/FrameMessages.h"
 #include "YolFileBrowser/views/CClipBadgePainter.h"
 #include "YolFileBrowser/views/CClipBaseView.h"
 #include "YolFileBrowser/views/ClipGrid.h"
@@ -27,7 +28,6 @@ inline constexpr UINT WM_THUMBNAIL_SIZE_CHANGED = 0xA00C;
 inline constexpr UINT WM_CLIP_COPY = 0xA00F;
 inline constexpr UINT WM_CLIP_OPEN_FOLDER = 0xA011;
 inline constexpr UINT WM_CLIP_VIEW_MOUSE_WHEEL = 0xA01A;
-inline constexpr UINT WM_USER_ACTIVITY = 0xA022;
 inline constexpr UINT WM_CLIP_OPEN_PLAYER = 0xA028;
 
 // The selection frame's blue and the caret frame's grey.

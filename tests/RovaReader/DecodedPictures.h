@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "RovaReader/bridge/MCLLVideoDecoder.h"
+#include "RovaReader/contract/MCLLVideoDecoder.h"
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
 

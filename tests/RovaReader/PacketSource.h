@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "RovaReader/bridge/MCLLDemuxer.h"
+#include "RovaReader/contract/MCLLDemuxer.h"
 #include "platform/com/ComObject.h"
 
 struct SourcePacket {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FakePreset.h"
-#include "JovExEncode/encodeprocess/ICodingProcess.h"
+#include "JovExEncode/codingprocess/ICodingProcess.h"
 #include "TestJob.h"
 #include "support/MessageRecorder.h"
 #include "support/RecordingTeskLogger.h"

@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "JovExEncode/codingprocess/ICodingProcess.h"
 #include "JovExEncode/encodeprocess/EncodeRunEnd.h"
-#include "JovExEncode/encodeprocess/ICodingProcess.h"
 #include "TeskEncodeResult.h"
 #include "platform/com/ComObject.h"
 #include "platform/text/Path.h"

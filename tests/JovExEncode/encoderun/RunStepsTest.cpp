@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "JovExEncode/encodeprocess/ICodingProcess.h"
+#include "JovExEncode/codingprocess/ICodingProcess.h"
 #include "JovExEncode/encoderun/RunSteps.h"
 #include "platform/com/ComObject.h"
 

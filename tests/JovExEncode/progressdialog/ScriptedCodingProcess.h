@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "JovExEncode/encodeprocess/ICodingProcess.h"
+#include "JovExEncode/codingprocess/ICodingProcess.h"
 #include "platform/com/ComObject.h"
 #include "platform/ui/Message.h"
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "RovaReader/bridge/MCLLDemuxer.h"
+#include "RovaReader/contract/MCLLDemuxer.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -214,7 +214,8 @@ class ClipCommandsFixture : public SettingsFixture {
                                                nullptr,
                                                exporters_,
                                                nullptr,
-                                               platform::ComPtr<IJovLogWriter>(log_.Get())});
+                                               platform::ComPtr<IJovLogWriter>(log_.Get()),
+                                               {}});
     ASSERT_TRUE(content_->Create(frame_));
     content_->setGeometry(frame_->rect());
     frame_->content = content_;

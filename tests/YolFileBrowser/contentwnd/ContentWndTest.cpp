@@ -157,7 +157,8 @@ class ContentWndTest : public SettingsFixture {
                                                nullptr,
                                                nullptr,
                                                nullptr,
-                                               ComPtr<IJovLogWriter>(log_.Get())});
+                                               ComPtr<IJovLogWriter>(log_.Get()),
+                                               {}});
     content_->SetTickSource([this] { return now_; });
     ASSERT_TRUE(content_->Create(frame_));
     content_->setGeometry(frame_->rect());

@@ -22,7 +22,7 @@
 #include "YolFileBrowser/document/CClipDoc.h"
 #include "YolFileBrowser/finder/CFinderFrameView.h"
 #include "YolFileBrowser/mainframe/FrameCommands.h"
-#include "YolFileBrowser/presetpanel/CCatalogPanel.h"
+#include "YolFileBrowser/panels/CCatalogPanel.h"
 #include "YolFileBrowser/presetpanel/CCatalogPanelView.h"
 #include "YolFileBrowser/views/CClipBaseView.h"
 #include "platform/smb/SmbSessions.h"

@@ -29,7 +29,7 @@
 #include "YolFileBrowser/document/CClipDoc.h"
 #include "YolFileBrowser/mainframe/CYolFileBrowserApp.h"
 #include "YolFileBrowser/mainframe/FrameCommands.h"
-#include "YolFileBrowser/presetpanel/CCatalogPanel.h"
+#include "YolFileBrowser/panels/CCatalogPanel.h"
 #include "YolFileBrowser/presetpanel/CCatalogPanelView.h"
 #include "YolFileBrowser/settings/CPlayerSetting.h"
 #include "YolFileBrowser/views/CClipBaseView.h"

@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "SettingsFixture.h"
-#include "YolFileBrowser/panels/BitmapResources.h"
-#include "YolFileBrowser/panels/CBmpButton.h"
 #include "YolFileBrowser/panels/CClipListPanel.h"
+#include "YolFileBrowser/shellbase/BitmapResources.h"
+#include "YolFileBrowser/shellbase/CBmpButton.h"
 #include "YolFileBrowser/viewrules/CColumnTable.h"
 #include "platform/ui/MessageBridge.h"
 #include "support/MessageRecorder.h"

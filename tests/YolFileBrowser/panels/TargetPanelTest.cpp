@@ -10,12 +10,12 @@
 #include <QTest>
 
 #include "SettingsFixture.h"
-#include "YolFileBrowser/panels/BitmapResources.h"
-#include "YolFileBrowser/panels/CBmpButton.h"
 #include "YolFileBrowser/panels/CTargetPanel.h"
 #include "YolFileBrowser/presetpanel/CDropTargetButton.h"
 #include "YolFileBrowser/presetpanel/CLogoButton.h"
 #include "YolFileBrowser/presetpanel/PresetPanelMessages.h"
+#include "YolFileBrowser/shellbase/BitmapResources.h"
+#include "YolFileBrowser/shellbase/CBmpButton.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/win/Registry.h"
 #include "support/MessageRecorder.h"

@@ -10,11 +10,11 @@
 #include <QTest>
 #include <map>
 
-#include "YolFileBrowser/panels/BitmapResources.h"
-#include "YolFileBrowser/panels/CBmpButton.h"
 #include "YolFileBrowser/presetpanel/CDropTargetButton.h"
 #include "YolFileBrowser/presetpanel/CLogoButton.h"
 #include "YolFileBrowser/presetpanel/PresetPanelMessages.h"
+#include "YolFileBrowser/shellbase/BitmapResources.h"
+#include "YolFileBrowser/shellbase/CBmpButton.h"
 #include "platform/text/Path.h"
 #include "support/MessageRecorder.h"
 #include "support/ScopedServices.h"

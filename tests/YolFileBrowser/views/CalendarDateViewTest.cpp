@@ -12,8 +12,8 @@
 #include "ClipDoubles.h"
 #include "SettingsFixture.h"
 #include "StubCatalogStore.h"
-#include "YolFileBrowser/views/ClipViewTable.h"
 #include "YolFileBrowser/views/calendar/CClipCalendarDateView.h"
+#include "YolFileBrowser/viewtable/ClipViewTable.h"
 #include "support/MessageRecorder.h"
 #include "support/Screenshot.h"
 

@@ -13,9 +13,9 @@
 #include "SettingsFixture.h"
 #include "StubCatalogStore.h"
 #include "YolFileBrowser/viewrules/CColumnTable.h"
-#include "YolFileBrowser/views/ClipViewTable.h"
 #include "YolFileBrowser/views/calendar/CClipCalendarReportView.h"
 #include "YolFileBrowser/views/calendar/CalendarReportRows.h"
+#include "YolFileBrowser/viewtable/ClipViewTable.h"
 #include "support/MessageRecorder.h"
 #include "support/Screenshot.h"
 

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "SettingsFixture.h"
-#include "YolFileBrowser/panels/CBmpButton.h"
+#include "YolFileBrowser/shellbase/CBmpButton.h"
 #include "YolFileBrowser/views/CClipIconView.h"
 #include "YolFileBrowser/views/CClipListPanelThumbnail.h"
 #include "support/MessageRecorder.h"

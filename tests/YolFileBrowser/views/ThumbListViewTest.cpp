@@ -13,7 +13,7 @@
 #include "StubCatalogStore.h"
 #include "YolClipAdditionalInfo.h"
 #include "YolFileBrowser/views/CClipThumbListView.h"
-#include "YolFileBrowser/views/ClipViewTable.h"
+#include "YolFileBrowser/viewtable/ClipViewTable.h"
 #include "platform/text/Path.h"
 #include "support/MessageRecorder.h"
 #include "support/Screenshot.h"

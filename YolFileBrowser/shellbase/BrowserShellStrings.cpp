@@ -1,4 +1,4 @@
-#include "YolFileBrowser/mainframe/BrowserShellStrings.h"
+#include "YolFileBrowser/shellbase/BrowserShellStrings.h"
 
 std::wstring BrowserShellString(UINT id) {
   switch (id) {

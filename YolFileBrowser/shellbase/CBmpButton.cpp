@@ -1,11 +1,11 @@
-#include "YolFileBrowser/panels/CBmpButton.h"
+#include "YolFileBrowser/shellbase/CBmpButton.h"
 
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "YolFileBrowser/panels/BitmapResources.h"
-#include "YolFileBrowser/panels/PictureButtonSize.h"
+#include "YolFileBrowser/shellbase/BitmapResources.h"
+#include "YolFileBrowser/shellbase/PictureButtonSize.h"
 #include "platform/ui/Timers.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "YolFileBrowser/panels/CClipListPanelPictures.h"
+#include "YolFileBrowser/shellbase/CClipListPanelPictures.h"
 
 #include <QPainter>
 #include <QPainterPath>

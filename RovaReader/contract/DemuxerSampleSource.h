@@ -5,7 +5,7 @@
 // which every read answers that the stream has ended. One thread at a time,
 // the demuxer's.
 
-#include "RovaReader/bridge/MCLLDemuxer.h"
+#include "RovaReader/contract/MCLLDemuxer.h"
 #include "platform/com/ComObject.h"
 
 class DemuxerSampleSource final : public platform::ComObject<IMCLLDemuxerCallback> {

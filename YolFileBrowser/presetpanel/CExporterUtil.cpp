@@ -1,3 +1,3 @@
-#include "YolFileBrowser/mainframe/CExporterUtil.h"
+#include "YolFileBrowser/presetpanel/CExporterUtil.h"
 
 HRESULT LoadExporterManager(CExporterUtil& holder, IJovLogWriter* log) { return holder.Load(log); }

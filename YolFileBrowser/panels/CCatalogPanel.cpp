@@ -1,4 +1,4 @@
-#include "YolFileBrowser/presetpanel/CCatalogPanel.h"
+#include "YolFileBrowser/panels/CCatalogPanel.h"
 
 #include "YolFileBrowser/contentwnd/CContentWnd.h"
 #include "YolFileBrowser/finder/CCollapseFinderItem.h"

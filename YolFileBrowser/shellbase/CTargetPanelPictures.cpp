@@ -1,4 +1,4 @@
-#include "YolFileBrowser/panels/CTargetPanelPictures.h"
+#include "YolFileBrowser/shellbase/CTargetPanelPictures.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "YolFileBrowser/panels/PictureButtonSize.h"
+#include "YolFileBrowser/shellbase/PictureButtonSize.h"
 
 namespace {
 

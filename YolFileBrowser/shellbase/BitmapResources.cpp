@@ -1,10 +1,10 @@
-#include "YolFileBrowser/panels/BitmapResources.h"
+#include "YolFileBrowser/shellbase/BitmapResources.h"
 
 #include <QPainter>
 #include <QString>
 
-#include "YolFileBrowser/panels/CClipListPanelPictures.h"
-#include "YolFileBrowser/panels/CTargetPanelPictures.h"
+#include "YolFileBrowser/shellbase/CClipListPanelPictures.h"
+#include "YolFileBrowser/shellbase/CTargetPanelPictures.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // the demuxer from one thread at a time; the decoder has no thread of its
 // own.
 
-#include "RovaReader/bridge/MCLLDemuxer.h"
+#include "RovaReader/contract/MCLLDemuxer.h"
 
 struct IMCLLAudioDecoder : IUnknown {
   // E_INVALIDARG when there is none.

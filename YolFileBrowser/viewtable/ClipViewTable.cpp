@@ -1,4 +1,4 @@
-#include "YolFileBrowser/views/ClipViewTable.h"
+#include "YolFileBrowser/viewtable/ClipViewTable.h"
 
 #include <algorithm>
 

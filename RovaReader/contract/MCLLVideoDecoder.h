@@ -4,7 +4,7 @@
 // the caller supplies. One request at a time, from the demuxer's thread;
 // the decoder pulls its samples from the demuxer while the request waits.
 
-#include "RovaReader/bridge/MCLLDemuxer.h"
+#include "RovaReader/contract/MCLLDemuxer.h"
 
 struct IMCLLVideoDecoder : IUnknown {
   // E_INVALIDARG when there is none.
