@@ -334,6 +334,9 @@ int McMuxCore::WriteHeader() {
   route_ = std::make_unique<FfmpegLogRoute>(format_, callbacks_);
   format_->pb = output_ ? output_->Context() : nullptr;
   if (!format_->pb) return Fail("no output");
+  // An MP4 sample goes to the writer as it is, not through the context's
+  // buffer first; a transport stream's small packets gather there.
+  if (container_ == Container::Mp4) format_->pb->direct = 1;
   format_->flags |= AVFMT_FLAG_CUSTOM_IO;
   format_->opaque = this;
   format_->io_open = &McMuxCore::OpenReader;
