@@ -290,16 +290,15 @@ CSourceRemuxEngine::StepResult CMp4FileSourceEngine::Push(SourceReadAhead::Strea
       return {E_OUTOFMEMORY, 0};
     }
   }
-  const SourceReadAhead::Unit sample = readAhead_->Next(source);
+  SourceReadAhead::Unit sample = readAhead_->Next(source);
   if (FAILED(sample.hr)) {
     Log().Error(L"source read error - err : %08x", sample.hr);
     return {sample.hr, 0};
   }
   if (sample.hr == S_FALSE) return {S_OK, 0};
   const auto size = static_cast<std::uint32_t>(sample.bytes.size());
+  stream.TakeUnit(std::move(sample.bytes));
   platform::codecsdk::BufferStream* face = stream.WriteFace();
-  // The face only copies out of the buffer.
-  face->copy(face, const_cast<std::uint8_t*>(sample.bytes.data()), size);
   if (source == SourceReadAhead::kVideo) {
     DMUX_CHUNK_INFO chunk{};
     chunk.length = size;
