@@ -106,6 +106,7 @@ class McMuxCore {
   bool failed_ = false;
   std::size_t heldBytes_ = 0;
   std::size_t heldUnits_ = 0;
+  // A unit longer than one FIFO request, gathered in one piece.
   std::vector<std::uint8_t> unit_;
 };
 
