@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/WriteBehind.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
@@ -18,6 +19,8 @@ namespace {
 using platform::codecsdk::BufferStream;
 
 constexpr ULONGLONG kSlowWriteMs = 10000;
+constexpr INT kBehindBlockBytes = 1 << 20;
+constexpr std::size_t kBehindBlocks = 4;
 
 CMcFileWriter* Of(BufferStream* stream) { return static_cast<CMcFileWriter*>(stream->implementation); }
 
@@ -41,10 +44,13 @@ CMcFileWriter::CMcFileWriter(ITeskLogger* logger, std::atomic<HRESULT>* status, 
 
 CMcFileWriter::~CMcFileWriter() { Close(); }
 
-HRESULT CMcFileWriter::Open(const wchar_t* path, INT bufferSize) {
+HRESULT CMcFileWriter::Open(const wchar_t* path, INT bufferSize, Writing writing) {
   Close();
   platform::ComPtr<IByteBuffer> buffer;
-  const HRESULT made = CreateByteBuffer(buffer.ReleaseAndGetAddressOf(), bufferSize);
+  // Written behind, the writing thread's blocks hold the bytes.
+  const HRESULT made = writing == Writing::Inline ? CreateByteBuffer(buffer.ReleaseAndGetAddressOf(), bufferSize)
+                       : bufferSize > 0           ? S_OK
+                                                  : E_INVALIDARG;
   if (FAILED(made)) {
     if (logger_) logger_->ErrorLog(L"CMcFileWriter::Open() buffer of %d bytes failed. hr : 0x%08x", bufferSize, made);
     return made;
@@ -56,18 +62,29 @@ HRESULT CMcFileWriter::Open(const wchar_t* path, INT bufferSize) {
     if (logger_) logger_->ErrorLog(L"CreateFile() failed. err : %d", errno);
     return codes_.createFailed;
   }
-  buffer_ = std::move(buffer);
-  data_ = buffer_->GetPointer();
-  size_ = static_cast<std::uint32_t>(bufferSize);
   filled_ = 0;
+  position_ = end_ = 0;
   chunkSize_ = bufferSize;
   path_ = name;
   file_ = file;
+  if (writing == Writing::Behind) {
+    behind_ = std::make_unique<WriteBehind>(
+        [this](const std::uint8_t* data, std::size_t bytes) { return WriteOut(data, bytes, true); },
+        static_cast<std::size_t>(bufferSize), kBehindBlocks);
+    block_ = behind_->Take();
+    data_ = block_.data();
+  } else {
+    buffer_ = std::move(buffer);
+    data_ = buffer_->GetPointer();
+  }
+  size_ = static_cast<std::uint32_t>(bufferSize);
   return S_OK;
 }
 
 HRESULT CMcFileWriter::Close() {
   HRESULT result = Flush();
+  behind_.reset();
+  block_ = {};
   buffer_.Reset();
   data_ = nullptr;
   size_ = filled_ = 0;
@@ -84,21 +101,29 @@ HRESULT CMcFileWriter::Close() {
 std::uint32_t CMcFileWriter::Usable() { return size_ - filled_; }
 
 std::uint8_t* CMcFileWriter::Request(std::uint32_t bytes) {
-  if (!buffer_) return nullptr;
+  if (!data_) return nullptr;
   if (bytes <= size_ - filled_) return data_ + filled_;
   if (FAILED(WriteBuffered(true))) return nullptr;
   if (bytes > size_) {
-    const HRESULT grown =
-        bytes > static_cast<std::uint32_t>(INT32_MAX) ? E_INVALIDARG : buffer_->SetLength(static_cast<INT>(bytes));
+    const HRESULT grown = Grow(bytes);
     if (FAILED(grown)) {
       if (logger_) logger_->ErrorLog(L"CMcFileWriter::Request(%u) failed. hr : 0x%08x", bytes, grown);
       if (status_) status_->store(E_OUTOFMEMORY);
       return nullptr;
     }
-    data_ = buffer_->GetPointer();
+    data_ = behind_ ? block_.data() : buffer_->GetPointer();
     size_ = bytes;
   }
   return data_;
+}
+
+HRESULT CMcFileWriter::Grow(std::uint32_t bytes) {
+  if (bytes > static_cast<std::uint32_t>(INT32_MAX)) return E_INVALIDARG;
+  if (!behind_) return buffer_->SetLength(static_cast<INT>(bytes));
+  return platform::GuardResult([&] {
+    block_.resize(bytes);
+    return S_OK;
+  });
 }
 
 std::uint32_t CMcFileWriter::Confirm(std::uint32_t bytes) {
@@ -121,6 +146,7 @@ std::uint32_t CMcFileWriter::AuxInfo(std::uint32_t offset, std::uint32_t identif
   switch (identifier) {
     case McAuxInfo_OutputEnd:
       if (data && size == sizeof(INT64)) {
+        if (behind_) behind_->Drain();
         INT64 end = 0;
         struct stat info {};
         if (file_ >= 0 && fstat(file_, &info) == 0) {
@@ -131,6 +157,7 @@ std::uint32_t CMcFileWriter::AuxInfo(std::uint32_t offset, std::uint32_t identif
       }
       return 0;
     case McAuxInfo_Sync:
+      if (behind_) behind_->Drain();
       if (file_ >= 0) fsync(file_);
       return 0;
     case McAuxInfo_Split:
@@ -146,6 +173,7 @@ std::uint32_t CMcFileWriter::AuxInfo(std::uint32_t offset, std::uint32_t identif
         std::memcpy(&position, data, sizeof position);
         Flush();
         if (file_ >= 0) lseek(file_, static_cast<off_t>(position + offset), SEEK_SET);
+        position_ = position + offset;
       }
       return 0;
     default:
@@ -157,13 +185,20 @@ std::uint32_t CMcFileWriter::Split() { return 0; }
 
 void CMcFileWriter::Done(int) { Close(); }
 
-HRESULT CMcFileWriter::Flush() { return WriteBuffered(false); }
+HRESULT CMcFileWriter::Flush() {
+  const HRESULT written = WriteBuffered(false);
+  if (!behind_) return written;
+  const HRESULT drained = behind_->Drain();
+  return FAILED(written) ? written : drained;
+}
 
 void CMcFileWriter::Free() { Done(0); }
 
 INT64 CMcFileWriter::Size() {
+  if (file_ < 0) return 0;
+  if (behind_) return std::max(end_, position_ + filled_);
   struct stat info {};
-  if (file_ < 0 || fstat(file_, &info) != 0) return 0;
+  if (fstat(file_, &info) != 0) return 0;
   return static_cast<INT64>(info.st_size) + filled_;
 }
 
@@ -181,12 +216,9 @@ bool CMcFileWriter::WriteAll(const std::uint8_t* data, std::size_t bytes) {
   return true;
 }
 
-HRESULT CMcFileWriter::WriteBuffered(bool timed) {
-  const std::uint32_t buffered = filled_;
-  filled_ = 0;
-  if (file_ < 0 || buffered == 0) return S_OK;
+HRESULT CMcFileWriter::WriteOut(const std::uint8_t* data, std::size_t bytes, bool timed) {
   const ULONGLONG started = clock_();
-  if (!WriteAll(data_, buffered)) {
+  if (!WriteAll(data, bytes)) {
     const int error = errno;
     if (logger_) logger_->ErrorLog(L"WriteFile() failed. err : %d", error);
     const HRESULT failure = platform::WriteFailureFromErrno(error, codes_.diskFull, codes_.writeFault);
@@ -198,16 +230,49 @@ HRESULT CMcFileWriter::WriteBuffered(bool timed) {
   return S_OK;
 }
 
+HRESULT CMcFileWriter::WriteBuffered(bool timed) {
+  const std::uint32_t buffered = filled_;
+  filled_ = 0;
+  if (behind_) {
+    if (buffered > 0) {
+      behind_->Queue(std::move(block_), buffered);
+      position_ += buffered;
+      end_ = std::max(end_, position_);
+      block_ = behind_->Take();
+      data_ = block_.data();
+      size_ = static_cast<std::uint32_t>(block_.size());
+    }
+    return behind_->Failure();
+  }
+  if (file_ < 0 || buffered == 0) return S_OK;
+  return WriteOut(data_, buffered, timed);
+}
+
 void CMcSeekFileWriter::Done(int) {}
 
-HRESULT CreateSeekFileWriter(ITeskLogger* logger, std::atomic<HRESULT>* status, const wchar_t* path,
-                             std::shared_ptr<CMcFileWriter>& out, const McFileWriterCodes& codes) {
-  constexpr INT kBufferSize = 0x10000;
+namespace {
+
+HRESULT CreateOpenSeekWriter(ITeskLogger* logger, std::atomic<HRESULT>* status, const wchar_t* path,
+                             std::shared_ptr<CMcFileWriter>& out, const McFileWriterCodes& codes, INT bufferSize,
+                             CMcFileWriter::Writing writing) {
   return platform::GuardResult([&] {
     auto writer = std::make_shared<CMcSeekFileWriter>(logger, status, codes);
-    const HRESULT hr = writer->Open(path, kBufferSize);
+    const HRESULT hr = writer->Open(path, bufferSize, writing);
     if (FAILED(hr)) return hr;
     out = std::move(writer);
     return S_OK;
   });
+}
+
+}  // namespace
+
+HRESULT CreateSeekFileWriter(ITeskLogger* logger, std::atomic<HRESULT>* status, const wchar_t* path,
+                             std::shared_ptr<CMcFileWriter>& out, const McFileWriterCodes& codes) {
+  constexpr INT kBufferSize = 0x10000;
+  return CreateOpenSeekWriter(logger, status, path, out, codes, kBufferSize, CMcFileWriter::Writing::Inline);
+}
+
+HRESULT CreateWriteBehindFileWriter(ITeskLogger* logger, std::atomic<HRESULT>* status, const wchar_t* path,
+                                    std::shared_ptr<CMcFileWriter>& out, const McFileWriterCodes& codes) {
+  return CreateOpenSeekWriter(logger, status, path, out, codes, kBehindBlockBytes, CMcFileWriter::Writing::Behind);
 }

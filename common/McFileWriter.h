@@ -6,6 +6,11 @@
 // status word and the request answers null, so the SDK sees the failure and
 // the owner reports it from its next call. The result codes are the caller's:
 // the encode engine and the remux engine each have their own set.
+// Written behind, full buffers go to the file on a thread of the writer's
+// own (common/WriteBehind.h) while the SDK fills the next: a failed write
+// then answers from the next buffer handed over, and whatever reads or moves
+// within the file (a seek, the output's end, a sync, a flush, the close)
+// waits until every handed-over byte is written.
 // Threads: the SDK calls from one thread at a time; the status word may be
 // read from any thread.
 
@@ -14,11 +19,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "TeskLogger.h"
 #include "common/ByteBuffer.h"
 #include "platform/codecsdk/BufferStream.h"
 #include "platform/com/ComPtr.h"
+
+class WriteBehind;
 
 struct McFileWriterCodes {
   HRESULT createFailed;
@@ -60,10 +68,12 @@ class CMcFileWriter {
 
   platform::codecsdk::BufferStream* Stream() { return &stream_; }
 
+  enum class Writing { Inline, Behind };
+
   // Creates (or truncates) the file with a buffer of bufferSize bytes. The
   // buffer's failure is answered as is; a file that cannot be created gives
   // the code set's createFailed.
-  HRESULT Open(const wchar_t* path, INT bufferSize);
+  HRESULT Open(const wchar_t* path, INT bufferSize, Writing writing = Writing::Inline);
   // Writes out the buffer, releases it and closes the file; the first
   // failure, also stored in the status word. S_OK when nothing was open.
   HRESULT Close();
@@ -86,7 +96,11 @@ class CMcFileWriter {
   const std::wstring& Path() const { return path_; }
 
  private:
+  // The buffer made to hold bytes.
+  HRESULT Grow(std::uint32_t bytes);
   bool WriteAll(const std::uint8_t* data, std::size_t bytes);
+  // Writes bytes to the file; a failure is logged and stored.
+  HRESULT WriteOut(const std::uint8_t* data, std::size_t bytes, bool timed);
   HRESULT WriteBuffered(bool timed);
 
   platform::codecsdk::BufferStream stream_{};
@@ -97,6 +111,12 @@ class CMcFileWriter {
   // The buffer's memory, its size and the bytes filled, kept here so that
   // the SDK's small copies cost no calls into the buffer.
   platform::ComPtr<IByteBuffer> buffer_;
+  // Written behind: the block being filled, the writing thread, where the
+  // next block goes and where the file ends once all are written.
+  std::vector<std::uint8_t> block_;
+  std::unique_ptr<WriteBehind> behind_;
+  INT64 position_ = 0;
+  INT64 end_ = 0;
   std::uint8_t* data_ = nullptr;
   std::uint32_t size_ = 0;
   std::uint32_t filled_ = 0;
@@ -119,3 +139,7 @@ class CMcSeekFileWriter final : public CMcFileWriter {
 HRESULT CreateSeekFileWriter(ITeskLogger* logger, std::atomic<HRESULT>* status, const wchar_t* path,
                              std::shared_ptr<CMcFileWriter>& out,
                              const McFileWriterCodes& codes = kEncodeFileWriterCodes);
+// The same written behind, in 1 MiB buffers of which four are on their way
+// to the file at most.
+HRESULT CreateWriteBehindFileWriter(ITeskLogger* logger, std::atomic<HRESULT>* status, const wchar_t* path,
+                                    std::shared_ptr<CMcFileWriter>& out, const McFileWriterCodes& codes);

@@ -49,8 +49,8 @@ HRESULT CMcRemuxMultiplexerBase::Open(const wchar_t* basePath, INT sequence, INT
   KeepContainer(containerParam);
   if (const HRESULT made = NewSdkMultiplexer(CurrentPath()); FAILED(made)) return made;
   writerStatus_ = S_OK;
-  if (const HRESULT created =
-          CreateSeekFileWriter(log_.Get(), &writerStatus_, WritingPath().c_str(), writer_, kRemuxFileWriterCodes);
+  if (const HRESULT created = CreateWriteBehindFileWriter(log_.Get(), &writerStatus_, WritingPath().c_str(), writer_,
+                                                          kRemuxFileWriterCodes);
       FAILED(created))
     return created;
   results_.push_back(CurrentPath());

@@ -207,6 +207,7 @@ HRESULT CMp4FileSourceEngine::Seek(Chosen& chosen, std::int64_t start, std::int6
 }
 
 HRESULT CMp4FileSourceEngine::SeekInOut_VideoAudioRemux() {
+  readAhead_.reset();
   std::int64_t v = 0;
   HRESULT hr = Seek(videoSource_, start_, &v);
   if (FAILED(hr)) return hr;
@@ -230,6 +231,7 @@ HRESULT CMp4FileSourceEngine::SeekInOut_VideoAudioRemux() {
 }
 
 HRESULT CMp4FileSourceEngine::SeekInOut_AudioOnlyRemux() {
+  readAhead_.reset();
   std::int64_t a = 0;
   const HRESULT hr = Seek(audioSource_, start_, &a);
   if (FAILED(hr)) return hr;
@@ -246,7 +248,7 @@ CSourceRemuxEngine::StepResult CMp4FileSourceEngine::VideoStep() {
   switch (mp4Video_->CurrentMode()) {
     case CMcMp4VideoStream::Mode::Holding:
     case CMcMp4VideoStream::Mode::Passing:
-      return Push(videoSource_, *video_, true);
+      return Push(SourceReadAhead::kVideo, *video_);
     case CMcMp4VideoStream::Mode::TimesApplied:
       // An empty held sample is still one.
       return {S_OK, std::max<std::uint64_t>(mp4Video_->DeliverPreserved(), 1)};
@@ -254,40 +256,67 @@ CSourceRemuxEngine::StepResult CMp4FileSourceEngine::VideoStep() {
   return {S_OK, 0};
 }
 
-CSourceRemuxEngine::StepResult CMp4FileSourceEngine::AudioStep() { return Push(audioSource_, *audio_, false); }
+CSourceRemuxEngine::StepResult CMp4FileSourceEngine::AudioStep() { return Push(SourceReadAhead::kAudio, *audio_); }
 
-CSourceRemuxEngine::StepResult CMp4FileSourceEngine::Push(Chosen& chosen, CEsStream& stream, bool video) {
-  Mp4Sample sample{};
-  const HRESULT hr = chosen.parser->ReadSample(sample);
-  // A read that failed ends the run with its own error, also when the
-  // demuxer read on after it: the bytes it lost are not in the output.
-  const HRESULT readFailure = io_->FirstReadFailure(chosen.parser->ReadHandle());
-  if (FAILED(readFailure) || FAILED(hr)) {
-    const HRESULT error = FAILED(readFailure) ? readFailure : hr;
-    Log().Error(L"source read error - err : %08x", error);
-    return {error, 0};
+SourceReadAhead::ReadUnit CMp4FileSourceEngine::ReaderOf(const Chosen& chosen) const {
+  if (!chosen.parser) return nullptr;
+  return [this, parser = chosen.parser.get()](SourceReadAhead::Unit& unit) {
+    Mp4Sample sample{};
+    const HRESULT hr = parser->ReadSample(sample);
+    // A read that failed ends the run with its own error, also when the
+    // demuxer read on after it: the bytes it lost are not in the output.
+    const HRESULT readFailure = io_->FirstReadFailure(parser->ReadHandle());
+    if (FAILED(readFailure) || FAILED(hr)) {
+      unit.hr = FAILED(readFailure) ? readFailure : hr;
+      return;
+    }
+    unit.hr = hr;
+    if (hr == S_FALSE) return;
+    unit.bytes.assign(sample.data, sample.data + sample.size);
+    unit.presentationTime = sample.presentationTime;
+    unit.duration = sample.duration;
+    unit.key = sample.sync;
+  };
+}
+
+CSourceRemuxEngine::StepResult CMp4FileSourceEngine::Push(SourceReadAhead::Stream source, CEsStream& stream) {
+  if (!readAhead_) {
+    try {
+      readAhead_ = std::make_unique<SourceReadAhead>(ReaderOf(videoSource_), ReaderOf(audioSource_));
+    } catch (const std::exception&) {
+      // No thread or no memory for it: the run ends with an error instead
+      // of taking the process down.
+      Log().Error(L"source read-ahead start error");
+      return {E_OUTOFMEMORY, 0};
+    }
   }
-  if (hr == S_FALSE) return {S_OK, 0};
+  SourceReadAhead::Unit sample = readAhead_->Next(source);
+  if (FAILED(sample.hr)) {
+    Log().Error(L"source read error - err : %08x", sample.hr);
+    return {sample.hr, 0};
+  }
+  if (sample.hr == S_FALSE) return {S_OK, 0};
+  const auto size = static_cast<std::uint32_t>(sample.bytes.size());
+  stream.TakeUnit(std::move(sample.bytes));
   platform::codecsdk::BufferStream* face = stream.WriteFace();
-  // The face only copies out of the buffer.
-  face->copy(face, const_cast<std::uint8_t*>(sample.data), sample.size);
-  if (video) {
+  if (source == SourceReadAhead::kVideo) {
     DMUX_CHUNK_INFO chunk{};
-    chunk.length = sample.size;
-    chunk.flags = sample.sync ? DMUX_CHUNK_RANDOM_ACCESS : 0;
+    chunk.length = size;
+    chunk.flags = sample.key ? DMUX_CHUNK_RANDOM_ACCESS : 0;
     face->auxInfo(face, 0, AUX_DMUX_CHUNK_INFO, &chunk, sizeof chunk);
   }
   SAMPLE_INFO info{};
-  info.cbSize = sample.size;
+  info.cbSize = size;
   info.bTimeValid = sample.presentationTime != AV_NOPTS_VALUE ? 1 : 0;
   info.rtStart = sample.presentationTime;
   info.rtStop = sample.presentationTime + sample.duration;
   face->auxInfo(face, 0, AUX_SAMPLE_INFO, &info, sizeof info);
   // An empty sample is still data: only the parser's end ends the stream.
-  return {S_OK, std::max<std::uint64_t>(sample.size, 1)};
+  return {S_OK, std::max<std::uint64_t>(size, 1)};
 }
 
 void CMp4FileSourceEngine::FreeParsers() {
+  readAhead_.reset();
   mp4Video_.reset();
   video_.reset();
   audio_.reset();

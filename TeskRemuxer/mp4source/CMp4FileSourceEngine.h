@@ -3,14 +3,16 @@
 // the first video and first audio stream that can be set up, the video's
 // sample map for the stream object's time stamps, positioning in seconds,
 // and one sample per step pushed into the stream object's write face with
-// its chunk and sample records; while the video stream object hands out
-// the samples it held back, each video step delivers one of them instead.
+// its chunk and sample records, the samples read ahead on a thread of their
+// own (SourceReadAhead); while the video stream object hands out the
+// samples it held back, each video step delivers one of them instead.
 // Every source is read through the external read I/O, so a failed read is
 // told from the end of the file and fails the run.
 
 #include <memory>
 
 #include "TeskRemuxer/sourcerun/CSourceRemuxEngine.h"
+#include "TeskRemuxer/sourcerun/SourceReadAhead.h"
 #include "TeskRemuxer/streams/CMcMp4VideoStream.h"
 #include "common/CMCExtIO.h"
 #include "platform/codecsdk/Mp4Demux.h"
@@ -46,8 +48,10 @@ class CMp4FileSourceEngine final : public CSourceRemuxEngine {
   StepResult VideoStep() override;
   StepResult AudioStep() override;
   void FreeParsers() override;
-  // Reads the stream's next sample into the stream object.
-  StepResult Push(Chosen& chosen, CEsStream& stream, bool video);
+  // The read-ahead's reader of a chosen stream; empty when none is chosen.
+  SourceReadAhead::ReadUnit ReaderOf(const Chosen& chosen) const;
+  // Hands the stream's next sample to the stream object.
+  StepResult Push(SourceReadAhead::Stream source, CEsStream& stream);
 
   std::unique_ptr<CMCExtIO> io_;
   std::unique_ptr<platform::codecsdk::Mp4Demux> demux_;
@@ -56,6 +60,8 @@ class CMp4FileSourceEngine final : public CSourceRemuxEngine {
   Chosen audioSource_;
   // video_ as the MP4 video stream it is.
   std::shared_ptr<CMcMp4VideoStream> mp4Video_;
+  // From the first step after a seek until the next seek or the parsers go.
+  std::unique_ptr<SourceReadAhead> readAhead_;
 };
 
 // The maker the front objects use.

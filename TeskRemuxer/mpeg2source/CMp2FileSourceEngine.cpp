@@ -267,7 +267,7 @@ CSourceRemuxEngine::StepResult CMp2FileSourceEngine::Push(Mp2ReadAhead::Stream s
       return {E_OUTOFMEMORY, 0};
     }
   }
-  const Mp2ReadAhead::Unit unit = readAhead_->Next(source);
+  Mp2ReadAhead::Unit unit = readAhead_->Next(source);
   // A read that failed ends the run with its own error; a stream that
   // cannot be parsed has only the parser's answer.
   if (FAILED(unit.hr)) {
@@ -277,9 +277,8 @@ CSourceRemuxEngine::StepResult CMp2FileSourceEngine::Push(Mp2ReadAhead::Stream s
   if (unit.hr == S_FALSE) return {S_OK, 0};
   const bool video = source == Mp2ReadAhead::kVideo;
   const auto size = static_cast<std::uint32_t>(unit.bytes.size());
+  stream.TakeUnit(std::move(unit.bytes));
   platform::codecsdk::BufferStream* face = stream.WriteFace();
-  // The face only copies out of the buffer.
-  face->copy(face, const_cast<std::uint8_t*>(unit.bytes.data()), size);
   if (video) {
     DMUX_CHUNK_INFO chunk{};
     chunk.length = size;

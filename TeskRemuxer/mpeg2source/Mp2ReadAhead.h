@@ -1,71 +1,14 @@
 #pragma once
-// The chosen video and audio streams' next units, read on a thread of its
-// own while the run thread pushes the earlier ones into the multiplexer, so
-// that reading the source and writing the output overlap. Each unit is read
-// as the run thread would read it: the parser's answer, and the first
-// failed read of the input it came through, which fails the unit even when
-// the demuxer read on after it.
-//
-// While it lives the thread alone uses the parsers; the owner lets it go
-// before it seeks or frees them. Next is called from one thread.
+// The MPEG-2 source engine's read-ahead (TeskRemuxer/sourcerun/SourceReadAhead.h)
+// over its stream parsers.
 
-#include <condition_variable>
-#include <cstddef>
-#include <cstdint>
-#include <deque>
-#include <mutex>
-#include <thread>
-#include <vector>
-
+#include "TeskRemuxer/sourcerun/SourceReadAhead.h"
 #include "common/CMCExtIO.h"
 #include "platform/codecsdk/Mpeg2StreamParser.h"
 
-class Mp2ReadAhead {
+class Mp2ReadAhead : public SourceReadAhead {
  public:
-  enum Stream { kVideo, kAudio };
-
-  struct Unit {
-    // S_OK with a unit, S_FALSE after the stream's last one, or the failure.
-    HRESULT hr = S_OK;
-    std::vector<std::uint8_t> bytes;
-    std::int64_t presentationTime = -1;
-    bool key = false;
-  };
-
   // Either parser may be null.
   Mp2ReadAhead(const CMCExtIO& io, platform::codecsdk::Mpeg2StreamParser* video,
                platform::codecsdk::Mpeg2StreamParser* audio);
-  ~Mp2ReadAhead();
-  Mp2ReadAhead(const Mp2ReadAhead&) = delete;
-  Mp2ReadAhead& operator=(const Mp2ReadAhead&) = delete;
-
-  // The stream's next unit, once it is read; after the last one or a
-  // failure, that answer again.
-  Unit Next(Stream stream);
-
- private:
-  struct Queue {
-    platform::codecsdk::Mpeg2StreamParser* parser = nullptr;
-    std::deque<Unit> units;
-    std::size_t bytes = 0;
-    // The answer that ended the stream, once read.
-    bool ended = false;
-    HRESULT end = S_FALSE;
-    std::int64_t lastTime = -1;
-  };
-
-  void Run();
-  // The stream to read next, -1 for none: the one the caller waits for,
-  // else the one with room that is furthest behind in time, as the file
-  // interleaves them.
-  int Choose() const;
-  Unit Read(platform::codecsdk::Mpeg2StreamParser& parser) const;
-
-  const CMCExtIO& io_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  Queue queues_[2];
-  int waiting_ = -1;
-  bool halting_ = false;
-  std::thread thread_;
 };

@@ -8,6 +8,7 @@
 
 #include "platform/codecsdk/FfmpegLog.h"
 #include "platform/codecsdk/McMuxProbe.h"
+#include "platform/codecsdk/Mp4LengthPrefixed.h"
 #include "platform/codecsdk/Mp4Mux.h"
 #include "platform/codecsdk/Mp4ShownEnd.h"
 
@@ -88,6 +89,8 @@ struct McMuxCore::Stream {
   std::unique_ptr<AVBSFContext, BsfFree> toAsc;
   std::unique_ptr<McMuxDecodeTimes> order;
   std::unique_ptr<McMuxKeyFinder> keys;
+  // MP4, H.264 and HEVC: the units go to the muxer length-prefixed.
+  std::unique_ptr<AnnexBUnits> nalUnits;
   std::deque<AvPacketPtr> held;
   std::size_t heldBytes = 0;
   AVStream* out = nullptr;
@@ -190,27 +193,38 @@ int McMuxCore::Refuse(const char* text) {
 }
 
 int McMuxCore::Take(Stream& stream, std::int64_t time, std::uint32_t length) {
-  AvPacketPtr packet(av_packet_alloc());
-  if (!packet || av_new_packet(packet.get(), static_cast<int>(length)) < 0) return Fail("out of memory");
   // The unit leaves the FIFO whatever becomes of it, so the next one starts
-  // at its own first byte.
+  // at its own first byte. One that fits a request is read where it lies.
   BufferStream* fifo = stream.fifo;
   const std::uint32_t piece = std::max<std::uint32_t>(fifo->chunkSize(fifo), 1);
-  for (std::uint32_t done = 0; done < length;) {
-    const std::uint32_t bytes = std::min(piece, length - done);
-    const std::uint8_t* run = fifo->request(fifo, bytes);
-    if (!run) return Fail("an announced unit is not in its FIFO");
-    std::memcpy(packet->data + done, run, bytes);
-    fifo->confirm(fifo, bytes);
-    done += bytes;
+  const std::uint8_t* unit = nullptr;
+  if (length <= piece) {
+    unit = fifo->request(fifo, length);
+    if (!unit) return Fail("an announced unit is not in its FIFO");
+  } else {
+    unit_.resize(length);
+    for (std::uint32_t done = 0; done < length;) {
+      const std::uint32_t bytes = std::min(piece, length - done);
+      const std::uint8_t* run = fifo->request(fifo, bytes);
+      if (!run) return Fail("an announced unit is not in its FIFO");
+      std::memcpy(unit_.data() + done, run, bytes);
+      fifo->confirm(fifo, bytes);
+      done += bytes;
+    }
+    unit = unit_.data();
   }
+  const int taken = TakeUnit(stream, time, unit, length);
+  if (length <= piece) fifo->confirm(fifo, length);
+  return taken;
+}
+
+int McMuxCore::TakeUnit(Stream& stream, std::int64_t time, const std::uint8_t* unit, std::uint32_t length) {
   if (failed_ || done_) return 1;
   if (!stream.probed) {
-    if (!ProbeUnit(packet->data, length, stream.parameters)) return Fail("the stream's first unit tells no format");
+    if (!ProbeUnit(unit, length, stream.parameters)) return Fail("the stream's first unit tells no format");
     stream.probed = true;
     if (!stream.Video()) stream.timeBase = AVRational{1, stream.parameters->sample_rate};
-    if (container_ == Container::Mp4 && stream.parameters->codec_id == AV_CODEC_ID_AAC &&
-        IsAdts(packet->data, length)) {
+    if (container_ == Container::Mp4 && stream.parameters->codec_id == AV_CODEC_ID_AAC && IsAdts(unit, length)) {
       const AVBitStreamFilter* filter = av_bsf_get_by_name("aac_adtstoasc");
       AVBSFContext* bsf = nullptr;
       if (!filter || av_bsf_alloc(filter, &bsf) < 0) return Fail("aac_adtstoasc is missing");
@@ -218,9 +232,30 @@ int McMuxCore::Take(Stream& stream, std::int64_t time, std::uint32_t length) {
       if (avcodec_parameters_copy(bsf->par_in, stream.parameters) < 0 || av_bsf_init(bsf) < 0)
         return Fail("aac_adtstoasc refused the stream");
     }
+    if (container_ == Container::Mp4 && stream.Video()) {
+      std::vector<std::uint8_t> config = Mp4DecoderConfig(*stream.parameters, callbacks_);
+      if (!config.empty()) {
+        AVCodecParameters& parameters = *stream.parameters;
+        av_freep(&parameters.extradata);
+        parameters.extradata = static_cast<std::uint8_t*>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!parameters.extradata) return Fail("out of memory");
+        std::memcpy(parameters.extradata, config.data(), config.size());
+        parameters.extradata_size = static_cast<int>(config.size());
+        stream.nalUnits = std::make_unique<AnnexBUnits>();
+      }
+    }
   }
+  AvPacketPtr packet(av_packet_alloc());
+  if (stream.nalUnits) stream.nalUnits->Split(unit, length);
+  const std::size_t size = stream.nalUnits ? stream.nalUnits->LengthPrefixedSize() : length;
+  if (!packet || size > static_cast<std::size_t>(INT32_MAX) || av_new_packet(packet.get(), static_cast<int>(size)) < 0)
+    return Fail("out of memory");
+  if (stream.nalUnits)
+    stream.nalUnits->WriteLengthPrefixed(unit, packet->data);
+  else if (length)
+    std::memcpy(packet->data, unit, length);
   packet->pts = av_rescale_q(time, kTicks, stream.timeBase);
-  if (!stream.keys || stream.keys->IsKey(packet->data, length)) packet->flags |= AV_PKT_FLAG_KEY;
+  if (!stream.keys || stream.keys->IsKey(unit, length)) packet->flags |= AV_PKT_FLAG_KEY;
   return Submit(stream, std::move(packet));
 }
 
@@ -299,6 +334,9 @@ int McMuxCore::WriteHeader() {
   route_ = std::make_unique<FfmpegLogRoute>(format_, callbacks_);
   format_->pb = output_ ? output_->Context() : nullptr;
   if (!format_->pb) return Fail("no output");
+  // An MP4 sample goes to the writer as it is, not through the context's
+  // buffer first; a transport stream's small packets gather there.
+  if (container_ == Container::Mp4) format_->pb->direct = 1;
   format_->flags |= AVFMT_FLAG_CUSTOM_IO;
   format_->opaque = this;
   format_->io_open = &McMuxCore::OpenReader;

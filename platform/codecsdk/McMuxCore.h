@@ -63,6 +63,8 @@ class McMuxCore {
   static int CloseReader(AVFormatContext* context, AVIOContext* pb);
 
   int Take(Stream& stream, std::int64_t time, std::uint32_t length);
+  // The unit's bytes, out of its FIFO or not yet.
+  int TakeUnit(Stream& stream, std::int64_t time, const std::uint8_t* unit, std::uint32_t length);
   int Submit(Stream& stream, AvPacketPtr packet);
   int Hold(Stream& stream, AvPacketPtr packet);
   bool HeaderReady() const;
@@ -104,6 +106,7 @@ class McMuxCore {
   bool failed_ = false;
   std::size_t heldBytes_ = 0;
   std::size_t heldUnits_ = 0;
+  // A unit longer than one FIFO request, gathered in one piece.
   std::vector<std::uint8_t> unit_;
 };
 

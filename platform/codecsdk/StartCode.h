@@ -1,26 +1,42 @@
 #pragma once
 // Start codes of an Annex-B (H.264, HEVC) or MPEG video byte stream.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::codecsdk {
 
 // The offset of the first 00 00 01 that starts at or after from, or the
-// stream's size when none does. memchr finds the 0x01 bytes, which are rare
-// in coded slices, so a scan rarely looks at single bytes.
+// stream's size when none does. Sixteen positions are looked at a step: a
+// start code needs two zero bytes in a row, which coded slices rarely hold,
+// so the third byte is read only behind a pair of zeros.
 inline std::size_t FindStartCode(std::span<const std::uint8_t> stream, std::size_t from) {
   const std::uint8_t* const data = stream.data();
-  for (std::size_t i = from + 2; i < stream.size();) {
-    const void* one = std::memchr(data + i, 0x01, stream.size() - i);
-    if (!one) break;
-    i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(one) - data);
-    if (data[i - 1] == 0 && data[i - 2] == 0) return i - 2;
-    ++i;
+  const std::size_t size = stream.size();
+  std::size_t at = from;
+#if defined(__x86_64__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; at + 17 < size; at += 16) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
+    auto pairs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(first, second), zero)));
+    while (pairs != 0) {
+      const std::size_t candidate = at + static_cast<std::size_t>(std::countr_zero(pairs));
+      if (data[candidate + 2] == 1) return candidate;
+      pairs &= pairs - 1;
+    }
   }
-  return stream.size();
+#endif
+  for (; at + 2 < size; ++at) {
+    if (data[at + 2] == 1 && data[at + 1] == 0 && data[at] == 0) return at;
+  }
+  return size;
 }
 
 }  // namespace platform::codecsdk

@@ -247,6 +247,52 @@ TEST_F(FileWriterTest, AWriteOfMoreThanTenSecondsIsReportedAsSlow) {
   EXPECT_EQ(logger_->Texts(Level::Warn).size(), 1u);
 }
 
+TEST_F(FileWriterTest, WrittenBehindEveryByteReachesTheFileInOrderAndASeekPatchesIt) {
+  std::shared_ptr<CMcFileWriter> writer;
+  ASSERT_EQ(CreateWriteBehindFileWriter(logger_.Get(), &status_, WidePath("behind.mp4").c_str(), writer,
+                                        kRemuxFileWriterCodes),
+            S_OK);
+  BufferStream* stream = writer->Stream();
+  EXPECT_EQ(stream->chunkSize(stream), 1u << 20);
+  // More blocks than are on their way at once, and a piece larger than a block.
+  std::vector<std::uint8_t> expected;
+  for (std::uint32_t piece = 0; piece < 60; ++piece) {
+    const auto bytes = Pattern(piece == 40 ? (3u << 19) : 100'000 + piece, static_cast<std::uint8_t>(piece));
+    ASSERT_TRUE(Put(stream, bytes)) << piece;
+    expected.insert(expected.end(), bytes.begin(), bytes.end());
+    ASSERT_EQ(writer->Size(), static_cast<INT64>(expected.size())) << piece;
+  }
+  INT64 end = -1;
+  EXPECT_EQ(stream->auxInfo(stream, 0, McAuxInfo_OutputEnd, &end, sizeof end), 0u);
+  EXPECT_EQ(end, static_cast<INT64>(expected.size()));
+  // What a seek leaves behind is in the file before the position moves.
+  INT64 position = 2;
+  EXPECT_EQ(stream->auxInfo(stream, 8, McAuxInfo_Seek, &position, sizeof position), 0u);
+  EXPECT_EQ(ReadAll(folder_.File("behind.mp4")), expected);
+  ASSERT_TRUE(Put(stream, {0xEE, 0xEE}));
+  EXPECT_EQ(writer->Size(), static_cast<INT64>(expected.size()));
+  EXPECT_EQ(writer->Close(), S_OK);
+  expected[10] = expected[11] = 0xEE;
+  EXPECT_EQ(ReadAll(folder_.File("behind.mp4")), expected);
+  EXPECT_EQ(status_.load(), S_OK);
+  EXPECT_TRUE(logger_->Texts(Level::Error).empty());
+}
+
+TEST_F(FileWriterTest, WrittenBehindAFailedWriteIsAnsweredByALaterRequestAndByClose) {
+  CMcSeekFileWriter writer(logger_.Get(), &status_, kRemuxFileWriterCodes);
+  ASSERT_EQ(writer.Open(L"/dev/full", 16, CMcFileWriter::Writing::Behind), S_OK);
+  BufferStream* stream = writer.Stream();
+  // The writing thread fails the first block; by the time every block has
+  // been handed over once, a request waits for one it failed.
+  bool refused = false;
+  for (int i = 0; i < 8 && !refused; ++i) refused = !Put(stream, Pattern(16));
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(status_.load(), static_cast<HRESULT>(0x80046103));
+  EXPECT_EQ(writer.Close(), static_cast<HRESULT>(0x80046103));
+  // The blocks after the failed one are dropped, not written and failed again.
+  EXPECT_EQ(logger_->Texts(Level::Error), std::vector<std::wstring>{L"WriteFile() failed. err : 28"});
+}
+
 // The disk of a real small volume: a 1 MiB tmpfs mounted in a private mount
 // namespace of a child process, so nothing outside the child sees it.
 TEST_F(FileWriterTest, AVolumeThatFillsUpIsADiskFull) {

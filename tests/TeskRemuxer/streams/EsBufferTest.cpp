@@ -28,3 +28,27 @@ TEST(EsBufferTest, GrowsToTwiceTheNeedKeepingTheBytesAndPrefixes) {
   EXPECT_EQ(buffer.Size(), 0u);
   EXPECT_EQ(buffer.Capacity(), 2u * 0x11000u);
 }
+
+TEST(EsBufferTest, AnAdoptedUnitIsTakenOverWhenNothingIsCollectedAndCopiedBehindOtherwise) {
+  CEsBuffer buffer;
+  std::vector<std::uint8_t> unit(0x30000, 0x5A);
+  const std::uint8_t* array = unit.data();
+  buffer.Adopt(std::move(unit));
+  EXPECT_EQ(buffer.Data(), array);  // no copy
+  ASSERT_EQ(buffer.Size(), 0x30000u);
+
+  buffer.Adopt(std::vector<std::uint8_t>{1, 2, 3});
+  ASSERT_EQ(buffer.Size(), 0x30003u);
+  EXPECT_EQ(buffer.Data()[0x2FFFF], 0x5A);
+  EXPECT_EQ(buffer.Data()[0x30002], 3);
+
+  buffer.Clear();
+  buffer.Adopt({});
+  EXPECT_EQ(buffer.Size(), 0u);
+  const std::uint8_t head[2] = {7, 8};
+  buffer.Prefix(head, 2);
+  buffer.Adopt(std::vector<std::uint8_t>{9});
+  ASSERT_EQ(buffer.Size(), 3u);
+  EXPECT_EQ(buffer.Data()[0], 7);
+  EXPECT_EQ(buffer.Data()[2], 9);
+}
