@@ -487,7 +487,12 @@ HRESULT BuildImportIndex(ImportFile::Access& access, ImportFile::Index& index) {
   // A raw stream's input stays bounded; it is opened again, cheaply.
   if (!gathers) {
     access.spareBound = std::move(owned);
-    access.spareInput = std::move(input);
+    access.sharesInput = index.container.type == kImportMp4;
+    if (access.sharesInput) {
+      access.sharedInput = std::make_shared<Mp4SharedInput>(std::move(input));
+    } else {
+      access.spareInput = std::move(input);
+    }
   }
   return S_OK;
 }
