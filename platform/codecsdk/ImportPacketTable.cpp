@@ -102,6 +102,17 @@ std::int32_t ImportPacketTable::Identify(const AVPacket& packet) const {
   return Matches(found, packet) ? found : -1;
 }
 
+void DropPicturesPastAHole(const std::vector<ImportPacketMark>& packets, std::int64_t frameDuration,
+                           std::vector<std::int32_t>& order) {
+  if (frameDuration <= 1 || packets.empty()) return;
+  std::size_t lastKey = packets.size() - 1;
+  while (lastKey > 0 && !packets[lastKey].key) --lastKey;
+  const auto pts = [&](std::size_t i) { return packets[static_cast<std::size_t>(order[i])].pts; };
+  while (order.size() > 1 && static_cast<std::size_t>(order.back()) >= lastKey &&
+         (pts(order.size() - 1) - pts(order.size() - 2)) * 2 > frameDuration * 3)
+    order.pop_back();
+}
+
 int ReadStreamPacket(AVFormatContext* format, int stream, AVPacket* packet) {
   for (;;) {
     av_packet_unref(packet);

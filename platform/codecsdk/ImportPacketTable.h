@@ -77,6 +77,15 @@ class ImportPacketTable {
 std::vector<std::int64_t> ClockWrapOffsets(const AVFormatContext& format,
                                            const std::vector<const ImportPacketTable*>& tables);
 
+// The pictures of a cut recording up to the first one it lacks: those
+// coded after the cut but shown before a picture it holds leave a hole the
+// frame numbers cannot bridge. Only the pictures decoded from the last key
+// packet on go, those shown more than one and a half periods (frameDuration,
+// in the packets' time base) after the one before them; order holds the
+// indexes of packets in presentation order.
+void DropPicturesPastAHole(const std::vector<ImportPacketMark>& packets, std::int64_t frameDuration,
+                           std::vector<std::int32_t>& order);
+
 // The next packet of stream `stream`; a negative FFmpeg error at the end.
 int ReadStreamPacket(AVFormatContext* format, int stream, AVPacket* packet);
 
