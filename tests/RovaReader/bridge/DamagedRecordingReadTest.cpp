@@ -162,9 +162,10 @@ std::size_t AfterAReferencePicture(const std::string& path, std::size_t fileSize
 
 class ReferenceCutReadTest : public DamagedRecordingReadTest, public testing::WithParamInterface<CutRecording> {};
 
-// The file ends a byte into what follows a reference picture: the pictures
-// coded after it but shown before it are missing, and the frames end before
-// the first of them.
+// The file ends a byte into what follows a reference picture, or a
+// transport stream where the packet that starts it begins: the pictures
+// coded after it but shown before it are missing, and the frames end
+// before the first of them.
 TEST_P(ReferenceCutReadTest, FramesEndBeforeThePicturesItLacks) {
   std::vector<std::string> arguments = {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=8",
                                         "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=8"};
@@ -174,7 +175,7 @@ TEST_P(ReferenceCutReadTest, FramesEndBeforeThePicturesItLacks) {
   Bytes bytes = ReadBytes(path);
   const std::size_t next = AfterAReferencePicture(path, bytes.size());
   ASSERT_GT(next, 0u);
-  bytes.resize(next + 1);
+  bytes.resize(GetParam().atPacketEnd ? next : next + 1);
   WriteBytes(path, bytes);
   Recording recording = DescribeRecording(path);
   ASSERT_EQ(recording.times.size(), recording.hashes.size());
@@ -198,6 +199,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac",
                                   "-movflags", "+frag_keyframe+empty_moov+default_base_moof"},
                                  false},
+                    CutRecording{"TransportStream",
+                                 "cut.ts",
+                                 {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+                                 false},
+                    CutRecording{"TransportStreamAtAPacketEnd",
+                                 "cut-at-packet-end.ts",
+                                 {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+                                 false,
+                                 true},
                     CutRecording{"Matroska",
                                  "cut.mkv",
                                  {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
