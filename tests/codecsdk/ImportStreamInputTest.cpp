@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -150,6 +151,7 @@ TEST(ImportStreamInputTest, AnMp4IsOpenedOnceForAllItsStreamsAndOnceMoreAfterASl
     ASSERT_EQ(file.OpenW(wide.c_str(), settings), kImportOk);
     const std::vector<std::unique_ptr<ImportStream>> streams = NewStreams(file);
     ASSERT_EQ(streams.size(), static_cast<std::size_t>(kStreams));
+    for (const std::unique_ptr<ImportStream>& stream : streams) ASSERT_TRUE(stream);
     for (const int round : {1, 2}) {
       SCOPED_TRACE(round == 1 ? "after the open" : "after a sleep");
       Reads reads;
