@@ -1,12 +1,12 @@
 // Opens a generated fragmented MP4 (5 minutes of 320x240 H.264 and two AAC
 // tracks, one fragment per sample and no fragment index at its end, so
 // that every open of the file reads the whole sample index) through
-// CreateRovaFileReader, with the low-level reader first and with the
-// default open. Beside each, what ffprobe does to count the file's packets,
-// in this process: libavformat's open, its stream probe and a read of every
-// packet. Ours and the peer take turns, so that a change of the machine's
-// load reaches both; each side's median round counts, with the spread of
-// its rounds.
+// CreateRovaFileReader, with the low-level reader first, with the default
+// open and with the time-addressed and older codec-SDK readers. Beside
+// each, what ffprobe does to count the file's packets, in this process:
+// libavformat's open, its stream probe and a read of every packet. Ours
+// and the peer take turns, so that a change of the machine's load reaches
+// both; each side's median round counts, with the spread of its rounds.
 
 #include <unistd.h>
 
@@ -92,7 +92,10 @@ int main() {
     const char* name;
     UINT flags;
   };
-  const Mode modes[] = {{"open, low-level first (0x4)", RovaOpen_LowLevelFirst}, {"open, default", 0}};
+  const Mode modes[] = {{"open, low-level first (0x4)", RovaOpen_LowLevelFirst},
+                        {"open, default", 0},
+                        {"open, time-addressed (0x800)", RovaOpen_TimeAddressed},
+                        {"open, older reader first (0x8)", RovaOpen_OldSdkReaderFirst}};
   std::printf("5 min fragmented MP4, one fragment a sample, no fragment index; median of %d alternating rounds\n",
               kRounds);
   const bench::Table table("ms", 30);

@@ -3,9 +3,10 @@
 // and hands out each stream's decoded pictures and PCM by frame index, by
 // sample index or by time (27 MHz ticks), seeking and decoding by itself.
 // Stands in over libavformat and libavcodec: every byte is read through an
-// external I/O record (the caller's, or one over the local file), each
-// stream reads through its own demuxer context so that streams position
-// independently, and the open indexes the file once so that every picture
+// external I/O record (the caller's, or one over the local file), streams
+// position independently (each through a demuxer context of its own, but
+// an MP4's streams take turns on one, whose every open reads the file's
+// sample index), and the open indexes the file once so that every picture
 // has a frame index and a time.
 
 #include <cstdint>

@@ -107,14 +107,7 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
   }
 
   bool EnsureDecoder() {
-    if (!input_) {
-      // A stream of another codec at the index is not the stream indexed.
-      if (FAILED(access_.OpenInput(entry_.avIndex, input_)) ||
-          input_->Format()->streams[entry_.avIndex]->codecpar->codec_id != entry_.parameters->codec_id) {
-        input_.reset();
-        return false;
-      }
-    }
+    if (!input_ && FAILED(access_.OpenStreamInput(entry_, entry_.audio.packets, input_))) return false;
     if (decoder_) return true;
     const AVCodec* codec = avcodec_find_decoder(entry_.parameters->codec_id);
     if (!codec) return false;
@@ -149,10 +142,7 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
       pendingStart_ = pendingEnd_ = 0;
       avcodec_flush_buffers(decoder_.get());
       draining_ = false;
-      if (!ReadToPacket(input_->Format(), entry_.avIndex, entry_.timeBase, entry_.audio.packets, start, fromStart,
-                        packet_.get())) {
-        continue;
-      }
+      if (!input_->ReadTo(start, fromStart, packet_.get())) continue;
       nextPacket_ = start;
       packetPending_ = true;
       placing_ = true;
@@ -230,7 +220,7 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
       }
       if (received != AVERROR(EAGAIN) || draining_) return false;
       if (!packetPending_) {
-        if (ReadStreamPacket(input_->Format(), entry_.avIndex, packet_.get()) < 0) {
+        if (input_->ReadNext(nextPacket_ + 1, packet_.get()) < 0) {
           draining_ = true;
           avcodec_send_packet(decoder_.get(), nullptr);
           continue;
@@ -283,7 +273,7 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
   const int channels_;
   const int bytesPerSample_;
   const std::size_t blockAlign_;
-  std::unique_ptr<ExternalIoInput> input_;
+  std::unique_ptr<ImportStreamInput> input_;
   std::unique_ptr<AVCodecContext, CodecContextFree> decoder_;
   std::unique_ptr<FfmpegLogRoute> route_;
   AvPacketPtr packet_;

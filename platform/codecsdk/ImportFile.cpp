@@ -97,6 +97,34 @@ HRESULT ImportFile::Access::OpenInput(int keep, std::unique_ptr<ExternalIoInput>
   return S_OK;
 }
 
+HRESULT ImportFile::Access::OpenStreamInput(const ImportStreamEntry& entry, const ImportPacketTable& table,
+                                            std::unique_ptr<ImportStreamInput>& out) {
+  std::unique_ptr<ImportStreamInput> opened;
+  if (sharesInput) {
+    if (!sharedInput) {
+      std::unique_ptr<ExternalIoInput> input;
+      const HRESULT hr = OpenInput(-1, input);
+      if (FAILED(hr)) return hr;
+      // It serves the sound too, which takes its parameters from the probe.
+      if (avformat_find_stream_info(input->Format(), nullptr) < 0) return E_FAIL;
+      sharedInput = std::make_shared<Mp4SharedInput>(std::move(input));
+    }
+    opened = std::make_unique<ImportStreamInput>(sharedInput, entry.avIndex, entry.timeBase, table);
+  } else {
+    std::unique_ptr<ExternalIoInput> input;
+    const HRESULT hr = OpenInput(entry.avIndex, input);
+    if (FAILED(hr)) return hr;
+    opened = std::make_unique<ImportStreamInput>(std::move(input), entry.avIndex, entry.timeBase, table);
+  }
+  // A stream of another codec at the index is not the stream indexed.
+  const AVFormatContext* format = opened->Format();
+  if (static_cast<unsigned>(entry.avIndex) >= format->nb_streams ||
+      format->streams[entry.avIndex]->codecpar->codec_id != entry.parameters->codec_id)
+    return E_FAIL;
+  out = std::move(opened);
+  return S_OK;
+}
+
 ImportFile::ImportFile(const McCallbacks* callbacks, ImportCancelPoll cancel) : access_(std::make_unique<Access>()) {
   access_->callbacks = callbacks;
   access_->cancel = cancel;
@@ -149,6 +177,7 @@ std::unique_ptr<ImportStream> ImportFile::NewStream(std::int32_t stream) {
 
 void ImportFile::Sleep() {
   for (ImportInputHolder* holder : access_->holders) holder->ReleaseInput();
+  access_->sharedInput.reset();
   access_->spareInput.reset();
   access_->spareBound.reset();
 }

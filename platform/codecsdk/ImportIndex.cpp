@@ -235,21 +235,6 @@ bool EndsBeforeItsSamples(AVFormatContext& format) {
   return false;
 }
 
-// The pictures of a cut recording up to the first one it lacks: those
-// coded after the cut but shown before a picture it holds leave a hole the
-// frame numbers cannot bridge. Only the pictures decoded from the last key
-// picture on go; order is in presentation order.
-void DropPicturesPastAHole(const ImportVideoTrack& track, std::vector<std::int32_t>& order) {
-  const std::vector<ImportPacketMark>& packets = track.packets.Packets();
-  if (track.frameDuration <= 1) return;
-  std::size_t lastKey = packets.size() - 1;
-  while (lastKey > 0 && !packets[lastKey].key) --lastKey;
-  const auto pts = [&](std::size_t i) { return packets[static_cast<std::size_t>(order[i])].pts; };
-  while (order.size() > 1 && static_cast<std::size_t>(order.back()) >= lastKey &&
-         (pts(order.size() - 1) - pts(order.size() - 2)) * 2 > track.frameDuration * 3)
-    order.pop_back();
-}
-
 void FinishVideo(ImportStreamEntry& entry, const AVStream& stream, bool clockMayJump, bool fileCut) {
   ImportVideoTrack& track = entry.video;
   // A recording cut off while it was written ends in a picture the file
@@ -278,7 +263,7 @@ void FinishVideo(ImportStreamEntry& entry, const AVStream& stream, bool clockMay
     return track.packets.Packets()[static_cast<std::size_t>(a)].pts <
            track.packets.Packets()[static_cast<std::size_t>(b)].pts;
   });
-  if (fileCut || track.endsCut) DropPicturesPastAHole(track, order);
+  if (fileCut || track.endsCut) DropPicturesPastAHole(track.packets.Packets(), track.frameDuration, order);
   track.packetOfPicture = order;
   track.pts.reserve(order.size());
   track.keyOfPicture.reserve(order.size());
@@ -467,7 +452,10 @@ HRESULT BuildImportIndex(ImportFile::Access& access, ImportFile::Index& index) {
   // cut short too.
   if (EndsInsideTransportPacket(*format))
     for (ImportStreamEntry& entry : index.streams) entry.video.endsCut = !entry.video.packets.Packets().empty();
-  const bool cut = EndsBeforeItsSamples(*format);
+  // A transport stream lists no samples: one still being written ends
+  // where one of its packets ends, part-way into a picture, with nothing to
+  // tell, so its end is taken for a cut too.
+  const bool cut = EndsBeforeItsSamples(*format) || std::strcmp(format->iformat->name, "mpegts") == 0;
   MoveClockPastWrap(*format, index.streams);
   AVRational videoRate{0, 1};
   for (ImportStreamEntry& entry : index.streams) {
@@ -487,7 +475,12 @@ HRESULT BuildImportIndex(ImportFile::Access& access, ImportFile::Index& index) {
   // A raw stream's input stays bounded; it is opened again, cheaply.
   if (!gathers) {
     access.spareBound = std::move(owned);
-    access.spareInput = std::move(input);
+    access.sharesInput = index.container.type == kImportMp4;
+    if (access.sharesInput) {
+      access.sharedInput = std::make_shared<Mp4SharedInput>(std::move(input));
+    } else {
+      access.spareInput = std::move(input);
+    }
   }
   return S_OK;
 }

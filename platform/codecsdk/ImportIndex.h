@@ -16,18 +16,22 @@ extern "C" {
 #include "platform/codecsdk/ImportApi.h"
 #include "platform/codecsdk/ImportPacketTable.h"
 #include "platform/codecsdk/ImportReadBound.h"
+#include "platform/codecsdk/ImportStreamInput.h"
+#include "platform/codecsdk/Mp4SharedInput.h"
 #include "platform/codecsdk/PictureGrid.h"
 
 namespace platform::codecsdk {
 
 constexpr AVRational kImportTicks = {1, 27000000};
 
-// A stream that holds an input of its own; sleeping makes it let go.
+// A stream that holds an input; sleeping makes it let go.
 class ImportInputHolder {
  public:
   virtual ~ImportInputHolder() = default;
   virtual void ReleaseInput() = 0;
 };
+
+struct ImportStreamEntry;
 
 struct ImportFile::Access {
   const McCallbacks* callbacks = nullptr;
@@ -42,11 +46,18 @@ struct ImportFile::Access {
   // input asked for; dropped when the file sleeps.
   std::unique_ptr<ImportReadBound> spareBound;
   std::unique_ptr<ExternalIoInput> spareInput;
+  // An MP4's streams all take turns on one input instead: the index pass's
+  // (over spareBound), or after a sleep one the first stream to read opens.
+  bool sharesInput = false;
+  std::shared_ptr<Mp4SharedInput> sharedInput;
 
   // A demuxer context over the file with only `keep` read (-1: all), read
   // through `through` (which must outlive it) rather than io: the spare
   // input when there is one, else a fresh one.
   HRESULT OpenInput(int keep, std::unique_ptr<ExternalIoInput>& out, const ExternalIo* through = nullptr);
+  // The input entry's stream reads its packets, listed in table, from.
+  HRESULT OpenStreamInput(const ImportStreamEntry& entry, const ImportPacketTable& table,
+                          std::unique_ptr<ImportStreamInput>& out);
 };
 
 struct ImportVideoTrack {

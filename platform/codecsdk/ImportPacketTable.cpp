@@ -102,6 +102,17 @@ std::int32_t ImportPacketTable::Identify(const AVPacket& packet) const {
   return Matches(found, packet) ? found : -1;
 }
 
+void DropPicturesPastAHole(const std::vector<ImportPacketMark>& packets, std::int64_t frameDuration,
+                           std::vector<std::int32_t>& order) {
+  if (frameDuration <= 1 || packets.empty()) return;
+  std::size_t lastKey = packets.size() - 1;
+  while (lastKey > 0 && !packets[lastKey].key) --lastKey;
+  const auto pts = [&](std::size_t i) { return packets[static_cast<std::size_t>(order[i])].pts; };
+  while (order.size() > 1 && static_cast<std::size_t>(order.back()) >= lastKey &&
+         (pts(order.size() - 1) - pts(order.size() - 2)) * 2 > frameDuration * 3)
+    order.pop_back();
+}
+
 int ReadStreamPacket(AVFormatContext* format, int stream, AVPacket* packet) {
   for (;;) {
     av_packet_unref(packet);
@@ -110,10 +121,33 @@ int ReadStreamPacket(AVFormatContext* format, int stream, AVPacket* packet) {
   }
 }
 
+namespace {
+
+// The packet's decoding time as the file stamps it.
+std::int64_t FileStampOf(const ImportPacketMark& mark) {
+  return (mark.dts != AV_NOPTS_VALUE ? mark.dts : mark.pts) - mark.shift;
+}
+
+// Reads on until `packet` holds the table's packet `start`; current is the
+// table's packet the next read gives, -1 when unknown. False when a later
+// packet or the end of the stream comes first.
+bool ReadOnTo(AVFormatContext* format, int stream, const ImportPacketTable& table, std::int32_t start,
+              std::int32_t current, AVPacket* packet) {
+  while (ReadStreamPacket(format, stream, packet) == 0) {
+    // Once one packet is known the ones after it follow in order.
+    current = table.Matches(current, *packet) ? current : table.Identify(*packet);
+    if (current < 0) continue;
+    if (current >= start) return current == start;
+    ++current;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ReadToPacket(AVFormatContext* format, int stream, AVRational timeBase, const ImportPacketTable& table,
                   std::int32_t start, bool fromStart, AVPacket* packet) {
-  const ImportPacketMark& target = table.Packets()[static_cast<std::size_t>(start)];
-  const std::int64_t aim = (target.dts != AV_NOPTS_VALUE ? target.dts : target.pts) - target.shift;
+  const std::int64_t aim = FileStampOf(table.Packets()[static_cast<std::size_t>(start)]);
   const std::int64_t second = av_rescale_q(1, {1, 1}, timeBase);
   for (int attempt = fromStart ? kBackOffs + 1 : 0; attempt <= kBackOffs + 1; ++attempt) {
     std::int32_t current = -1;
@@ -127,16 +161,18 @@ bool ReadToPacket(AVFormatContext* format, int stream, AVRational timeBase, cons
       }
       current = 0;
     }
-    while (ReadStreamPacket(format, stream, packet) == 0) {
-      // Once one packet is known the ones after it follow in order.
-      current = table.Matches(current, *packet) ? current : table.Identify(*packet);
-      if (current < 0) continue;
-      if (current > start) break;
-      if (current == start) return true;
-      ++current;
-    }
+    if (ReadOnTo(format, stream, table, start, current, packet)) return true;
   }
   return false;
+}
+
+bool ReturnToPacket(AVFormatContext* format, int stream, AVRational timeBase, const ImportPacketTable& table,
+                    std::int32_t start, AVPacket* packet) {
+  const std::int64_t aim = FileStampOf(table.Packets()[static_cast<std::size_t>(start)]);
+  if (av_seek_frame(format, stream, aim, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0 &&
+      ReadOnTo(format, stream, table, start, -1, packet))
+    return true;
+  return ReadToPacket(format, stream, timeBase, table, start, false, packet);
 }
 
 }  // namespace platform::codecsdk

@@ -77,6 +77,15 @@ class ImportPacketTable {
 std::vector<std::int64_t> ClockWrapOffsets(const AVFormatContext& format,
                                            const std::vector<const ImportPacketTable*>& tables);
 
+// The pictures of a cut recording up to the first one it lacks: those
+// coded after the cut but shown before a picture it holds leave a hole the
+// frame numbers cannot bridge. Only the pictures decoded from the last key
+// packet on go, those shown more than one and a half periods (frameDuration,
+// in the packets' time base) after the one before them; order holds the
+// indexes of packets in presentation order.
+void DropPicturesPastAHole(const std::vector<ImportPacketMark>& packets, std::int64_t frameDuration,
+                           std::vector<std::int32_t>& order);
+
 // The next packet of stream `stream`; a negative FFmpeg error at the end.
 int ReadStreamPacket(AVFormatContext* format, int stream, AVPacket* packet);
 
@@ -85,5 +94,11 @@ int ReadStreamPacket(AVFormatContext* format, int stream, AVPacket* packet);
 // set. False when it cannot be found.
 bool ReadToPacket(AVFormatContext* format, int stream, AVRational timeBase, const ImportPacketTable& table,
                   std::int32_t start, bool fromStart, AVPacket* packet);
+
+// As ReadToPacket, where the demuxer knows the place of every packet (an
+// MP4's sample index): first straight to the packet, not to the key packet
+// before it, so that a stream reading on returns to its place cheaply.
+bool ReturnToPacket(AVFormatContext* format, int stream, AVRational timeBase, const ImportPacketTable& table,
+                    std::int32_t start, AVPacket* packet);
 
 }  // namespace platform::codecsdk

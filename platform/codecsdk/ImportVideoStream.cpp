@@ -126,14 +126,7 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
   // A threaded decoder serves every request; one of a single thread serves
   // seeks until the stream is read on.
   bool EnsureDecoder(bool threaded) {
-    if (!input_) {
-      // A stream of another codec at the index is not the stream indexed.
-      if (FAILED(access_.OpenInput(entry_.avIndex, input_)) ||
-          input_->Format()->streams[entry_.avIndex]->codecpar->codec_id != entry_.parameters->codec_id) {
-        input_.reset();
-        return false;
-      }
-    }
+    if (!input_ && FAILED(access_.OpenStreamInput(entry_, track_.packets, input_))) return false;
     if (decoder_ && (threaded_ || !threaded)) return true;
     route_.reset();
     decoder_.reset();
@@ -219,7 +212,7 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
   // next one is read.
   int ReadOwnPacketIfNeeded() {
     if (packetPending_) return 0;
-    const int result = ReadStreamPacket(input_->Format(), entry_.avIndex, packet_.get());
+    const int result = input_->ReadNext(nextPacket_ + 1, packet_.get());
     if (result != 0) return result;
     ++nextPacket_;
     // The index ends before a picture the file holds only part of.
@@ -300,10 +293,7 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     for (const Try attempt : {Try{false, true}, Try{false, false}, Try{true, false}}) {
       Forget();
       avcodec_flush_buffers(decoder_.get());
-      if (!ReadToPacket(input_->Format(), entry_.avIndex, entry_.timeBase, track_.packets, start, attempt.fromStart,
-                        packet_.get())) {
-        continue;
-      }
+      if (!input_->ReadTo(start, attempt.fromStart, packet_.get())) continue;
       nextPacket_ = start;
       packetPending_ = true;
       skipUnreferenced_ = attempt.skipUnreferenced;
@@ -317,7 +307,7 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
   ImportFile::Access& access_;
   const ImportStreamEntry& entry_;
   const ImportVideoTrack& track_;
-  std::unique_ptr<ExternalIoInput> input_;
+  std::unique_ptr<ImportStreamInput> input_;
   std::unique_ptr<AVCodecContext, CodecContextFree> decoder_;
   bool threaded_ = false;
   std::unique_ptr<FfmpegLogRoute> route_;

@@ -118,6 +118,19 @@ void FillMissingVideoTimes(std::vector<ImportPacketMark>& packets, std::int64_t 
   }
 }
 
+// Where the pictures end that come before the first one the video lacks
+// (DropPicturesPastAHole); every packet has its time.
+std::int64_t EndBeforeAHole(const std::vector<ImportPacketMark>& packets, std::int64_t frameDuration) {
+  std::vector<std::int32_t> order(packets.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::int32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+    return packets[static_cast<std::size_t>(a)].pts < packets[static_cast<std::size_t>(b)].pts;
+  });
+  DropPicturesPastAHole(packets, frameDuration, order);
+  const ImportPacketMark& last = packets[static_cast<std::size_t>(order.back())];
+  return last.pts + (last.duration > 0 ? last.duration : frameDuration);
+}
+
 }  // namespace
 
 struct Mpeg2Demux::Stream {
@@ -243,6 +256,7 @@ HRESULT Mpeg2Demux::BuildIndex(AVFormatContext* format, const Mpeg2DemuxSettings
   }
   if (interrupt_.callback && interrupt_.callback(interrupt_.opaque)) return E_ABORT;
 
+  const bool transport = std::string_view(format->iformat->name) == "mpegts";
   // The last picture of a file cut off inside a packet is cut short too.
   if (EndsInsideTransportPacket(*format))
     for (const auto& stream : streams_)
@@ -269,6 +283,10 @@ HRESULT Mpeg2Demux::BuildIndex(AVFormatContext* format, const Mpeg2DemuxSettings
     }
     stream->packets->Finish();
     if (first == AV_NOPTS_VALUE) continue;
+    // A transport stream still being written ends where one of its packets
+    // ends, part-way into a picture, with nothing to tell: its end is taken
+    // for a cut.
+    if (stream->isVideo && transport) end = std::min(end, EndBeforeAHole(packets, stream->frameDuration));
     stream->format.firstTime = Ticks(first, stream->timeBase);
     stream->format.duration = Ticks(end - first, stream->timeBase);
   }

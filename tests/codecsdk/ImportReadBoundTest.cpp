@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "CountingLocalIo.h"
 #include "platform/codecsdk/ImportApi.h"
 #include "platform/text/Utf.h"
 #include "support/MediaFixture.h"
@@ -17,35 +18,6 @@
 namespace {
 
 using namespace platform::codecsdk;
-
-// An external I/O record over local files that counts the bytes it reads.
-struct CountingIo {
-  std::uint64_t bytesRead = 0;
-
-  static HRESULT OpenW(void*, const wchar_t* path, void** handle) {
-    std::FILE* file = std::fopen(platform::WideToUtf8(path).c_str(), "rb");
-    if (!file) return E_FAIL;
-    *handle = file;
-    return S_OK;
-  }
-  static HRESULT Open(void* context, const char* path, void** handle) {
-    return OpenW(context, platform::Utf8ToWide(path).c_str(), handle);
-  }
-  static std::uint32_t Seek(void*, void* handle, std::uint64_t position) {
-    return std::fseek(static_cast<std::FILE*>(handle), static_cast<long>(position), SEEK_SET) == 0 ? 0 : 1;
-  }
-  static std::uint32_t Read(void* context, void* handle, std::uint8_t* buffer, std::uint32_t count) {
-    const std::size_t read = std::fread(buffer, 1, count, static_cast<std::FILE*>(handle));
-    static_cast<CountingIo*>(context)->bytesRead += read;
-    return static_cast<std::uint32_t>(read);
-  }
-  static void Close(void*, void** handle) {
-    std::fclose(static_cast<std::FILE*>(*handle));
-    *handle = nullptr;
-  }
-
-  ExternalIo Record(std::uint64_t size) { return {&Open, &OpenW, &Seek, &Read, &Close, size, this}; }
-};
 
 struct ErrorLines {
   std::string text;
@@ -94,7 +66,7 @@ TEST(ImportReadBoundTest, AStretchWithoutStartCodesIsReadOnlyUpToTheBound) {
       out << head.substr(0, head.size() / 2) << damage(test.damagedBytes) << head.substr(head.size() / 2);
     }
     const std::uint64_t size = head.size() + test.damagedBytes;
-    CountingIo counting;
+    CountingLocalIo counting;
     ErrorLines errors;
     McCallbacks callbacks;
     callbacks.context = &errors;

@@ -69,6 +69,10 @@ struct CutRecording {
   // Whether ffmpeg decodes the picture the file holds only part of, which
   // the reader leaves out.
   bool decodesCutPicture;
+  // A transport stream cut where one of its packets ends, as a recording
+  // still being written is read: nothing tells that its last picture is
+  // cut short.
+  bool atPacketEnd = false;
 };
 
 void PrintTo(const CutRecording& cut, std::ostream* out) { *out << cut.file; }
@@ -83,9 +87,11 @@ TEST_P(CutRecordingReadTest, CountsThePicturesItHolds) {
   ASSERT_FALSE(path.empty());
   Bytes bytes = ReadBytes(path);
   bytes.resize(bytes.size() * 61 / 100);
-  // A transport stream's cut lies inside one of its packets.
+  // A transport stream's cut lies inside one of its packets unless it is
+  // moved back to where one ends.
+  if (GetParam().atPacketEnd) bytes.resize(bytes.size() / 188 * 188);
   if (std::string_view(GetParam().file).ends_with(".ts")) {
-    ASSERT_NE(bytes.size() % 188, 0u);
+    ASSERT_EQ(bytes.size() % 188 == 0, GetParam().atPacketEnd);
   }
   WriteBytes(path, bytes);
   Recording recording = DescribeRecording(path);
@@ -102,7 +108,8 @@ TEST_P(CutRecordingReadTest, CountsThePicturesItHolds) {
 }
 
 // The MP4's header lists every sample; the transport stream is cut inside
-// one of its packets; Matroska's header gives the whole length.
+// one of its packets, or where one ends; Matroska's header gives the whole
+// length.
 INSTANTIATE_TEST_SUITE_P(
     DamagedRecording, CutRecordingReadTest,
     testing::Values(CutRecording{"FaststartMp4",
@@ -113,6 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
                     CutRecording{"TransportStream",
                                  "cut.ts",
                                  {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+                                 true},
+                    CutRecording{"TransportStreamAtAPacketEnd",
+                                 "cut-at-packet-end.ts",
+                                 {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+                                 false,
                                  true},
                     CutRecording{"Matroska",
                                  "cut.mkv",
@@ -150,9 +162,10 @@ std::size_t AfterAReferencePicture(const std::string& path, std::size_t fileSize
 
 class ReferenceCutReadTest : public DamagedRecordingReadTest, public testing::WithParamInterface<CutRecording> {};
 
-// The file ends a byte into what follows a reference picture: the pictures
-// coded after it but shown before it are missing, and the frames end before
-// the first of them.
+// The file ends a byte into what follows a reference picture, or a
+// transport stream where the packet that starts it begins: the pictures
+// coded after it but shown before it are missing, and the frames end
+// before the first of them.
 TEST_P(ReferenceCutReadTest, FramesEndBeforeThePicturesItLacks) {
   std::vector<std::string> arguments = {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=8",
                                         "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=8"};
@@ -162,7 +175,7 @@ TEST_P(ReferenceCutReadTest, FramesEndBeforeThePicturesItLacks) {
   Bytes bytes = ReadBytes(path);
   const std::size_t next = AfterAReferencePicture(path, bytes.size());
   ASSERT_GT(next, 0u);
-  bytes.resize(next + 1);
+  bytes.resize(GetParam().atPacketEnd ? next : next + 1);
   WriteBytes(path, bytes);
   Recording recording = DescribeRecording(path);
   ASSERT_EQ(recording.times.size(), recording.hashes.size());
@@ -186,6 +199,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac",
                                   "-movflags", "+frag_keyframe+empty_moov+default_base_moof"},
                                  false},
+                    CutRecording{"TransportStream",
+                                 "cut.ts",
+                                 {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+                                 false},
+                    CutRecording{"TransportStreamAtAPacketEnd",
+                                 "cut-at-packet-end.ts",
+                                 {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+                                 false,
+                                 true},
                     CutRecording{"Matroska",
                                  "cut.mkv",
                                  {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
