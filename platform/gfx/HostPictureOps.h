@@ -56,8 +56,9 @@ struct YuvMeaning {
   bool fullRange;
 };
 
-// The converter a caller keeps between conversions, made again only when
-// the picture's size or format changes, and the picture-sized buffer a
+// The converters a caller keeps between conversions (one for each band of
+// rows a region at its own size is converted in at once), made again only
+// when the picture's size or format changes, and the picture-sized buffer a
 // scaled conversion passes through: a fresh one costs more to fault in than
 // the conversion.
 class ConverterCache {
@@ -70,7 +71,7 @@ class ConverterCache {
   struct Free {
     void operator()(SwsContext* context) const;
   };
-  std::unique_ptr<SwsContext, Free> context;
+  std::vector<std::unique_ptr<SwsContext, Free>> bands;
   std::vector<BYTE> scratch;
 };
 
