@@ -19,8 +19,8 @@ namespace platform::gfx {
 namespace {
 
 // A band of fewer rows costs more in its thread than it saves.
-constexpr int kLeastBandRows = 256;
-constexpr int kMostBands = 4;
+constexpr int kLeastBandRows = 128;
+constexpr unsigned kMostBands = 8;
 
 struct FrameFree {
   void operator()(AVFrame* frame) const { av_frame_free(&frame); }
@@ -61,7 +61,10 @@ bool ConvertBand(SwsContext* converter, const SwscaleRegion& region, int first, 
 
 }  // namespace
 
-int SwscaleBandCount(int rows) { return std::clamp(rows / kLeastBandRows, 1, kMostBands); }
+int SwscaleBandCount(int rows) {
+  const int cores = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostBands));
+  return std::clamp(rows / kLeastBandRows, 1, cores);
+}
 
 HRESULT SwscaleInBands(std::span<SwsContext* const> converters, const SwscaleRegion& region) {
   const int bands = static_cast<int>(converters.size());

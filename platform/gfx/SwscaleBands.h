@@ -24,7 +24,7 @@ struct SwscaleRegion {
 };
 
 // The bands a conversion of rows output rows is split into: one for a
-// region too small to gain from more threads.
+// region too small to gain from more threads; never more than the cores.
 int SwscaleBandCount(int rows);
 
 // Converts region with converters.size() converters, all made alike for

@@ -130,7 +130,9 @@ TEST(OwnSizeConversion, EqualsOneLibswscaleConversionOfTheRegion) {
       {"NV12 1080 rows whole", D3DFMT_NV12, 1080, {0, 0, kWidth, 1080}, {YuvMatrix::Bt709, false}},
       {"NV12 1088 rows, a region off the top", D3DFMT_NV12, 1088, {16, 6, 624, 1084}, {YuvMatrix::Bt601, true}},
       {"NV12 600 rows", D3DFMT_NV12, 600, {0, 0, kWidth, 600}, {YuvMatrix::Bt709, false}},
-      {"NV12 1082 rows, bands of uneven rows", D3DFMT_NV12, 1086, {0, 2, kWidth, 1084}, {YuvMatrix::Bt709, false}},
+      // Rows that four or eight bands do not share evenly.
+      {"NV12 1082 rows", D3DFMT_NV12, 1086, {0, 2, kWidth, 1084}, {YuvMatrix::Bt709, false}},
+      {"NV12 1090 rows", D3DFMT_NV12, 1090, {0, 0, kWidth, 1090}, {YuvMatrix::Bt601, false}},
       {"NV12 a short region", D3DFMT_NV12, 1080, {0, 500, kWidth, 740}, {YuvMatrix::Bt709, false}},
       {"P010 1080 rows", D3DFMT_P010, 1080, {0, 0, kWidth, 1080}, {YuvMatrix::Bt2020, false}},
       {"YUY2 1086 rows, a region off the top", D3DFMT_YUY2, 1086, {2, 3, 638, 1085}, {YuvMatrix::Bt709, true}},
