@@ -135,7 +135,10 @@ HRESULT SwscaleToArgb(ConverterCache& cache, const PictureView& picture, const R
                              height,
                              out,
                              outPitch};
-  if (converters.size() > 1) return SwscaleInBands(converters, region);
+  if (converters.size() > 1) {
+    if (!cache.workers) cache.workers = std::make_unique<BandWorkers>(static_cast<int>(converters.size()) - 1);
+    return SwscaleInBands(*cache.workers, converters, region);
+  }
   uint8_t* outPlanes[4]{out, nullptr, nullptr, nullptr};
   const int outPitches[4]{outPitch, 0, 0, 0};
   return sws_scale(converters[0], region.planes, region.pitches, 0, height, outPlanes, outPitches) == height ? S_OK

@@ -14,6 +14,8 @@ struct SwsContext;
 
 namespace platform::gfx {
 
+class BandWorkers;
+
 struct SurfaceView {
   BYTE* data;
   const HostSurfaceLayout& layout;
@@ -57,10 +59,10 @@ struct YuvMeaning {
 };
 
 // The converters a caller keeps between conversions (one for each band of
-// rows a region at its own size is converted in at once), made again only
-// when the picture's size or format changes, and the picture-sized buffer a
-// scaled conversion passes through: a fresh one costs more to fault in than
-// the conversion.
+// rows a region at its own size is converted in at once, with the threads
+// that convert them), made again only when the picture's size or format
+// changes, and the picture-sized buffer a scaled conversion passes through:
+// a fresh one costs more to fault in than the conversion.
 class ConverterCache {
  public:
   ConverterCache();
@@ -72,6 +74,8 @@ class ConverterCache {
     void operator()(SwsContext* context) const;
   };
   std::vector<std::unique_ptr<SwsContext, Free>> bands;
+  // The threads that convert the bands besides the caller's.
+  std::unique_ptr<BandWorkers> workers;
   std::vector<BYTE> scratch;
 };
 

@@ -9,9 +9,7 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <system_error>
 #include <thread>
-#include <vector>
 
 #include "platform/com/Result.h"
 
@@ -66,7 +64,7 @@ int SwscaleBandCount(int rows) {
   return std::clamp(rows / kLeastBandRows, 1, cores);
 }
 
-HRESULT SwscaleInBands(std::span<SwsContext* const> converters, const SwscaleRegion& region) {
+HRESULT SwscaleInBands(BandWorkers& workers, std::span<SwsContext* const> converters, const SwscaleRegion& region) {
   const int bands = static_cast<int>(converters.size());
   if (bands < 1) return E_FAIL;
   // Bands start on the rows every converter may begin at and on the chroma
@@ -75,22 +73,11 @@ HRESULT SwscaleInBands(std::span<SwsContext* const> converters, const SwscaleReg
   const int leastRows = (region.height + bands - 1) / bands;
   const int bandRows = (leastRows + alignment - 1) / alignment * alignment;
   std::atomic<bool> failed{false};
-  const auto convert = [&](int band) {
+  workers.Run(bands, [&](int band) {
     const int first = band * bandRows;
     const int rows = std::min(bandRows, region.height - first);
     if (rows > 0 && !ConvertBand(converters[static_cast<std::size_t>(band)], region, first, rows)) failed = true;
-  };
-  std::vector<std::jthread> helpers;
-  for (int band = 1; band < bands; ++band) {
-    try {
-      helpers.emplace_back(convert, band);
-    } catch (const std::system_error&) {
-      // Without a thread the band is converted here.
-      convert(band);
-    }
-  }
-  convert(0);
-  helpers.clear();
+  });
   return failed ? E_FAIL : S_OK;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
-// A conversion through libswscale split into bands of output rows, each
-// converted on a thread of its own by a converter of its own that reads the
-// whole source: every band gets its rows of the one conversion of the
+// A conversion through libswscale split into bands of output rows, which
+// threads convert at once, each band by a converter of its own that reads
+// the whole source: every band gets its rows of the one conversion of the
 // region, so the pixels are the same as when one converter does it all.
 
 #include <cstdint>
 #include <span>
 
+#include "platform/gfx/BandWorkers.h"
 #include "platform/win/Types.h"
 
 struct SwsContext;
@@ -28,8 +29,8 @@ struct SwscaleRegion {
 int SwscaleBandCount(int rows);
 
 // Converts region with converters.size() converters, all made alike for
-// its size and formats, one band each; the calling thread converts the
-// first band. S_OK, or E_FAIL when a band fails.
-HRESULT SwscaleInBands(std::span<SwsContext* const> converters, const SwscaleRegion& region);
+// its size and formats, one band each, on the workers and the calling
+// thread. S_OK, or E_FAIL when a band fails.
+HRESULT SwscaleInBands(BandWorkers& workers, std::span<SwsContext* const> converters, const SwscaleRegion& region);
 
 }  // namespace platform::gfx
