@@ -406,6 +406,7 @@ HRESULT CPlaybackEngine::Commit() {
   if (pending_.empty()) return S_FALSE;
   for (Tuple& tuple : pending_) ready_.push_back(std::move(tuple));
   pending_.clear();
+  committed_.Set();
   CAutoLock audio(&audioLock_);
   if (!output_ || !audioFrame_) return S_OK;
   const INT blockAlign = audioFormat_->GetBlockAlign();
@@ -488,7 +489,8 @@ HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, I
     if (!wait) return ROVA_E_FRAME_NOT_READY;
     if (platform::GetTickCount() - start > frameMs) break;
     if (IsSet(busy_)) return E_FAIL;
-    SleepOneMillisecond();
+    // The sound's progress is looked at again within a millisecond.
+    committed_.Wait(1);
   }
   // The producer fell behind: the picture drawn last is shown again.
   CAutoLock queue(&queueLock_);

@@ -89,6 +89,8 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
   std::atomic<INT64> shownCount_{0};
   platform::Event abort_{platform::Event::ResetMode::Manual};
   platform::Event busy_{platform::Event::ResetMode::Manual, true};
+  // Set when tuples become ready, so a pull that waits for one wakes then.
+  platform::Event committed_{platform::Event::ResetMode::Automatic};
 
   CCritSec controlLock_;
   CCritSec queueLock_;

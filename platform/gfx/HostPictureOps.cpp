@@ -17,6 +17,8 @@ extern "C" {
 #include <optional>
 #include <vector>
 
+#include "platform/gfx/SwscaleBands.h"
+
 namespace platform::gfx {
 namespace {
 
@@ -108,25 +110,39 @@ HRESULT SwscaleToArgb(ConverterCache& cache, const PictureView& picture, const R
                       AVPixelFormat sourceFormat, const YuvMeaning& meaning, BYTE* out, int outPitch) {
   const int width = sourceRect.right - sourceRect.left;
   const int height = sourceRect.bottom - sourceRect.top;
-  cache.context.reset(sws_getCachedContext(cache.context.release(), width, height, sourceFormat, width, height,
-                                           AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr));
-  SwsContext* context = cache.context.get();
-  if (!context) return E_OUTOFMEMORY;
   const int* coefficients = sws_getCoefficients(SwscaleMatrix(meaning.matrix));
-  sws_setColorspaceDetails(context, coefficients, meaning.fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+  // A tall region is converted in bands at once, a converter each. A packed
+  // picture is converted whole: libswscale gets the first row of a band
+  // that starts inside one wrong.
+  cache.bands.resize(static_cast<std::size_t>(HalfHeightChroma(picture.format) ? SwscaleBandCount(height) : 1));
+  std::vector<SwsContext*> converters;
+  for (auto& band : cache.bands) {
+    band.reset(sws_getCachedContext(band.release(), width, height, sourceFormat, width, height, AV_PIX_FMT_BGRA,
+                                    SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!band) return E_OUTOFMEMORY;
+    sws_setColorspaceDetails(band.get(), coefficients, meaning.fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+    converters.push_back(band.get());
+  }
 
   const std::ptrdiff_t firstOffset = std::ptrdiff_t(sourceRect.top) * picture.pitches[0] +
                                      std::ptrdiff_t(sourceRect.left) * FirstPlaneBytes(picture.format);
   const std::ptrdiff_t chromaRow = HalfHeightChroma(picture.format) ? sourceRect.top / 2 : sourceRect.top;
   const std::ptrdiff_t chromaOffset =
       chromaRow * picture.pitches[1] + std::ptrdiff_t(sourceRect.left) * FirstPlaneBytes(picture.format);
-  const uint8_t* sourcePlanes[4]{picture.planes[0] + firstOffset,
-                                 picture.planes[1] ? picture.planes[1] + chromaOffset : nullptr, nullptr, nullptr};
-  const int sourcePitches[4]{picture.pitches[0], picture.pitches[1], 0, 0};
-
+  const SwscaleRegion region{{picture.planes[0] + firstOffset,
+                              picture.planes[1] ? picture.planes[1] + chromaOffset : nullptr, nullptr, nullptr},
+                             {picture.pitches[0], picture.pitches[1], 0, 0},
+                             height,
+                             out,
+                             outPitch};
+  if (converters.size() > 1) {
+    if (!cache.workers) cache.workers = std::make_unique<BandWorkers>(static_cast<int>(converters.size()) - 1);
+    return SwscaleInBands(*cache.workers, converters, region);
+  }
   uint8_t* outPlanes[4]{out, nullptr, nullptr, nullptr};
   const int outPitches[4]{outPitch, 0, 0, 0};
-  return sws_scale(context, sourcePlanes, sourcePitches, 0, height, outPlanes, outPitches) == height ? S_OK : E_FAIL;
+  return sws_scale(converters[0], region.planes, region.pitches, 0, height, outPlanes, outPitches) == height ? S_OK
+                                                                                                             : E_FAIL;
 }
 
 const libyuv::YuvConstants* LibyuvMatrix(const YuvMeaning& meaning) {

@@ -15,6 +15,8 @@ struct SwsContext;
 
 namespace platform::gfx {
 
+class BandWorkers;
+
 struct SurfaceView {
   BYTE* data;
   const HostSurfaceLayout& layout;
@@ -50,10 +52,11 @@ HRESULT FillAround(const SurfaceView& target, const RECT& rect, RECT hole, D3DCO
 // Bilinear; both surfaces RGB.
 HRESULT StretchRgb(const SurfaceView& source, RECT sourceRect, const SurfaceView& target, RECT targetRect);
 
-// The converter a caller keeps between conversions, made again only when
-// the picture's size or format changes, and the picture-sized buffer a
-// scaled conversion passes through: a fresh one costs more to fault in than
-// the conversion.
+// The converters a caller keeps between conversions (one for each band of
+// rows a region at its own size is converted in at once, with the threads
+// that convert them), made again only when the picture's size or format
+// changes, and the picture-sized buffer a scaled conversion passes through:
+// a fresh one costs more to fault in than the conversion.
 class ConverterCache {
  public:
   ConverterCache();
@@ -64,7 +67,9 @@ class ConverterCache {
   struct Free {
     void operator()(SwsContext* context) const;
   };
-  std::unique_ptr<SwsContext, Free> context;
+  std::vector<std::unique_ptr<SwsContext, Free>> bands;
+  // The threads that convert the bands besides the caller's.
+  std::unique_ptr<BandWorkers> workers;
   std::vector<BYTE> scratch;
   Nv12ScaledToArgb nv12Scaled;
 };

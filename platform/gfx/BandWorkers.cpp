@@ -1,0 +1,65 @@
+#include "platform/gfx/BandWorkers.h"
+
+#include <system_error>
+
+#include "platform/win/Thread.h"
+
+namespace platform::gfx {
+
+BandWorkers::BandWorkers(int helpers) {
+  for (int i = 0; i < helpers; ++i) {
+    try {
+      threads_.emplace_back(&BandWorkers::Serve, this);
+    } catch (const std::system_error&) {
+      // The bands a missing thread would take fall to the others.
+      break;
+    }
+  }
+}
+
+BandWorkers::~BandWorkers() {
+  {
+    std::lock_guard hold(lock_);
+    quit_ = true;
+  }
+  started_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+void BandWorkers::Run(int count, const std::function<void(int)>& band) {
+  std::unique_lock hold(lock_);
+  band_ = &band;
+  count_ = count;
+  next_ = 0;
+  ++job_;
+  started_.notify_all();
+  TakeBands(hold);
+  finished_.wait(hold, [this] { return inProgress_ == 0; });
+  band_ = nullptr;
+}
+
+void BandWorkers::Serve() {
+  platform::SetCurrentThreadName(L"ConvertBandThread");
+  std::unique_lock hold(lock_);
+  std::uint64_t seen = 0;
+  for (;;) {
+    started_.wait(hold, [&] { return quit_ || job_ != seen; });
+    if (quit_) return;
+    seen = job_;
+    TakeBands(hold);
+  }
+}
+
+void BandWorkers::TakeBands(std::unique_lock<std::mutex>& hold) {
+  while (next_ < count_) {
+    const int taken = next_++;
+    const std::function<void(int)>& band = *band_;
+    ++inProgress_;
+    hold.unlock();
+    band(taken);
+    hold.lock();
+    if (--inProgress_ == 0 && next_ >= count_) finished_.notify_all();
+  }
+}
+
+}  // namespace platform::gfx

@@ -1,0 +1,157 @@
+// A YUV region converted to BGRA at its own size holds exactly the pixels
+// of one libswscale conversion of that region, also when it is tall enough
+// to be converted in bands of rows at once.
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/HostPictureOps.h"
+
+namespace {
+
+using platform::gfx::YuvMatrix;
+using platform::gfx::YuvMeaning;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr UINT kWidth = 640;
+
+// A picture of format at kWidth x height: every sample drawn at random over
+// its whole range, so band edges show in every channel.
+struct Picture {
+  D3DFORMAT format;
+  UINT height;
+  Bytes bytes;
+  int pitch;
+  std::size_t chromaOffset;  // 0: one plane
+
+  platform::gfx::PictureView View() const {
+    return {format,
+            {bytes.data(), chromaOffset ? bytes.data() + chromaOffset : nullptr},
+            {pitch, chromaOffset ? pitch : 0},
+            static_cast<INT>(kWidth),
+            static_cast<INT>(height)};
+  }
+};
+
+Picture RandomPicture(D3DFORMAT format, UINT height) {
+  Picture picture{format, height, {}, 0, 0};
+  std::size_t size = 0;
+  switch (format) {
+    case D3DFMT_NV12:
+      picture.pitch = kWidth;
+      picture.chromaOffset = std::size_t{kWidth} * height;
+      size = picture.chromaOffset * 3 / 2;
+      break;
+    case D3DFMT_P010:
+      picture.pitch = kWidth * 2;
+      picture.chromaOffset = std::size_t{kWidth} * 2 * height;
+      size = picture.chromaOffset * 3 / 2;
+      break;
+    default:  // YUY2
+      picture.pitch = kWidth * 2;
+      size = std::size_t{kWidth} * 2 * height;
+      break;
+  }
+  picture.bytes.resize(size);
+  unsigned state = 2024;
+  for (std::size_t i = 0; i < size; ++i) {
+    state = state * 1103515245u + 12345u;
+    picture.bytes[i] = static_cast<std::uint8_t>(state >> 16);
+    // P010 keeps its ten bits at the top of each sample.
+    if (format == D3DFMT_P010 && i % 2 == 0) picture.bytes[i] &= 0xC0;
+  }
+  return picture;
+}
+
+AVPixelFormat SwscaleFormat(D3DFORMAT format) {
+  if (format == D3DFMT_NV12) return AV_PIX_FMT_NV12;
+  if (format == D3DFMT_P010) return AV_PIX_FMT_P010LE;
+  return AV_PIX_FMT_YUYV422;
+}
+
+// The region converted by one libswscale call, as the processor sets it
+// up: bicubic, the meaning's matrix and range into full-range BGRA.
+Bytes OneConversion(const Picture& picture, const RECT& region, const YuvMeaning& meaning) {
+  const int width = region.right - region.left;
+  const int height = region.bottom - region.top;
+  SwsContext* context = sws_getContext(width, height, SwscaleFormat(picture.format), width, height, AV_PIX_FMT_BGRA,
+                                       SWS_BICUBIC, nullptr, nullptr, nullptr);
+  if (!context) return {};
+  const int matrix = meaning.matrix == YuvMatrix::Bt709    ? SWS_CS_ITU709
+                     : meaning.matrix == YuvMatrix::Bt2020 ? SWS_CS_BT2020
+                                                           : SWS_CS_ITU601;
+  const int* coefficients = sws_getCoefficients(matrix);
+  sws_setColorspaceDetails(context, coefficients, meaning.fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+  const int columnBytes = picture.format == D3DFMT_NV12 ? 1 : 2;
+  const int chromaRow = picture.chromaOffset ? region.top / 2 : region.top;
+  const std::uint8_t* planes[4] = {
+      picture.bytes.data() + std::ptrdiff_t{region.top} * picture.pitch + region.left * columnBytes,
+      picture.chromaOffset ? picture.bytes.data() + picture.chromaOffset + std::ptrdiff_t{chromaRow} * picture.pitch +
+                                 region.left * columnBytes
+                           : nullptr,
+      nullptr, nullptr};
+  const int pitches[4] = {picture.pitch, picture.chromaOffset ? picture.pitch : 0, 0, 0};
+  Bytes out(std::size_t(width) * height * 4);
+  std::uint8_t* outPlanes[4] = {out.data(), nullptr, nullptr, nullptr};
+  const int outPitches[4] = {width * 4, 0, 0, 0};
+  const int converted = sws_scale(context, planes, pitches, 0, height, outPlanes, outPitches);
+  sws_freeContext(context);
+  return converted == height ? out : Bytes{};
+}
+
+Bytes ConvertedByTheProcessor(platform::gfx::ConverterCache& cache, const Picture& picture, const RECT& region,
+                              const YuvMeaning& meaning) {
+  const int width = region.right - region.left;
+  const int height = region.bottom - region.top;
+  Bytes out(std::size_t(width) * height * 4);
+  const platform::gfx::HostSurfaceLayout layout{
+      D3DFMT_A8R8G8B8, static_cast<UINT>(width), static_cast<UINT>(height), width * 4, 0, out.size()};
+  const RECT whole{0, 0, width, height};
+  EXPECT_EQ(platform::gfx::ConvertToRgb(cache, picture.View(), region, meaning, {out.data(), layout}, whole), S_OK);
+  return out;
+}
+
+TEST(OwnSizeConversion, EqualsOneLibswscaleConversionOfTheRegion) {
+  struct Case {
+    const char* name;
+    D3DFORMAT format;
+    UINT height;
+    RECT region;
+    YuvMeaning meaning;
+  };
+  const Case cases[] = {
+      {"NV12 1080 rows whole", D3DFMT_NV12, 1080, {0, 0, kWidth, 1080}, {YuvMatrix::Bt709, false}},
+      {"NV12 1088 rows, a region off the top", D3DFMT_NV12, 1088, {16, 6, 624, 1084}, {YuvMatrix::Bt601, true}},
+      {"NV12 600 rows", D3DFMT_NV12, 600, {0, 0, kWidth, 600}, {YuvMatrix::Bt709, false}},
+      // Rows that four or eight bands do not share evenly.
+      {"NV12 1082 rows", D3DFMT_NV12, 1086, {0, 2, kWidth, 1084}, {YuvMatrix::Bt709, false}},
+      {"NV12 1090 rows", D3DFMT_NV12, 1090, {0, 0, kWidth, 1090}, {YuvMatrix::Bt601, false}},
+      {"NV12 a short region", D3DFMT_NV12, 1080, {0, 500, kWidth, 740}, {YuvMatrix::Bt709, false}},
+      {"P010 1080 rows", D3DFMT_P010, 1080, {0, 0, kWidth, 1080}, {YuvMatrix::Bt2020, false}},
+      {"YUY2 1086 rows, a region off the top", D3DFMT_YUY2, 1086, {2, 3, 638, 1085}, {YuvMatrix::Bt709, true}},
+  };
+  platform::gfx::ConverterCache cache;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Picture picture = RandomPicture(c.format, c.height);
+    // The processor clips a region onto the chroma grid first.
+    RECT region = c.region;
+    ASSERT_TRUE(platform::gfx::ClipToPicture(region, picture.View()));
+    const Bytes expected = OneConversion(picture, region, c.meaning);
+    ASSERT_FALSE(expected.empty());
+    // Twice: the second time with the converters kept.
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      EXPECT_TRUE(ConvertedByTheProcessor(cache, picture, region, c.meaning) == expected);
+    }
+  }
+}
+
+}  // namespace
