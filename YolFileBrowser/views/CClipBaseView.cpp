@@ -574,6 +574,6 @@ QImage CClipBaseView::CreateDragImage() {
 HRESULT CClipBaseView::BeginClipDrag() {
   const QImage image = CreateDragImage();
   if (image.isNull() || !doc_) return E_FAIL;
-  DragSelection(*doc_, GetView(), QPixmap::fromImage(image));
+  DoDragClips(*doc_, GetView(), QPixmap::fromImage(image));
   return S_OK;
 }
