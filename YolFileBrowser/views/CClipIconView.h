@@ -44,6 +44,8 @@ class CClipIconView : public CClipThumbIconBaseView {
   QRect ClientTile(int index);
   void DrawTile(QPainter& painter, const QRect& tile, int index);
   void DrawTileImage(QPainter& painter, const QRect& tile, int index);
+  // Around the thumbnail of a selected clip or of the caret's.
+  void DrawTileFrame(QPainter& painter, const QRect& tile, int index);
   void DrawTileTexts(QPainter& painter, const QRect& tile, IYolClipInfo& clip);
   bool DrawCachedThumbnail(QPainter& painter, const QRect& target, int index);
   void DrawImageCached(QPainter& painter, const QImage& image, const QRect& source, const QRect& target, int index);
