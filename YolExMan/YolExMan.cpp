@@ -12,7 +12,7 @@ namespace {
 
 // For registration only: DllGetClassObject makes its own factory.
 constexpr platform::ServerClass kClasses[] = {
-    {CLSID_YolExporterManager, L"Halden System Fernhill Exporter Manager", L"Both", nullptr},
+    {CLSID_YolExMan, L"Halden System Fernhill Exporter Manager", L"Both", nullptr},
 };
 
 }  // namespace

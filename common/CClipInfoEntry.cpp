@@ -121,7 +121,7 @@ LONG CClipInfoEntry::GetChapter(ULONG index, LPCWSTR* stillPath) {
   return chapter.time;
 }
 
-const CClipInfoEntry::MovieFile* CClipInfoEntry::FindMovie(ULONG channel, ULONG index) {
+const CClipInfoEntry::_FILE_INFO* CClipInfoEntry::FindMovie(ULONG channel, ULONG index) {
   Details();
   if (channel >= channels_.size() || index >= channels_[channel].files.size()) return nullptr;
   return channels_[channel].files[index].get();
@@ -144,7 +144,7 @@ HRESULT CClipInfoEntry::GetMovieCount(ULONG channel, LONG* count) {
 }
 
 HRESULT CClipInfoEntry::GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) {
-  const MovieFile* movie = FindMovie(channel, index);
+  const _FILE_INFO* movie = FindMovie(channel, index);
   if (!movie) return E_INVALIDARG;
   if (!path) return E_POINTER;
   *path = movie->path.c_str();
@@ -152,7 +152,7 @@ HRESULT CClipInfoEntry::GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) 
 }
 
 HRESULT CClipInfoEntry::GetMovieDuration(ULONG channel, ULONG index, LONG* duration) {
-  const MovieFile* movie = FindMovie(channel, index);
+  const _FILE_INFO* movie = FindMovie(channel, index);
   if (!movie) return E_INVALIDARG;
   if (!duration) return E_POINTER;
   *duration = movie->duration;
@@ -256,9 +256,9 @@ HRESULT CClipInfoEntry::AddChannelMovie(ULONG channel, LPCWSTR path, LONG durati
   if (!path) return E_POINTER;
   Details();
   return platform::GuardResult([&] {
-    auto movie = std::make_unique<MovieFile>(MovieFile{path, duration});
+    auto movie = std::make_unique<_FILE_INFO>(_FILE_INFO{path, duration});
     if (channels_.size() <= channel) channels_.resize(channel + 1);
-    Channel& target = channels_[channel];
+    _MOVIE_INFO& target = channels_[channel];
     target.files.push_back(std::move(movie));
     target.duration += duration;
     SearchTextsChanged();
@@ -318,7 +318,7 @@ HRESULT CClipInfoEntry::AddTagText(LONG type, LPCWSTR text) {
   if (!text) return E_POINTER;
   Details();
   return platform::GuardResult([&] {
-    tags_.push_back(std::make_unique<Tag>(Tag{text, type}));
+    tags_.push_back(std::make_unique<TAG_INFO>(TAG_INFO{text, type}));
     SearchTextsChanged();
     return S_OK;
   });

@@ -130,24 +130,24 @@ class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiCha
   // has an allocation of its own, which keeps every text handed out in place
   // while entries are added; an empty list allocates nothing, which keeps
   // the record small and near its companion objects.
-  struct MovieFile {
+  struct _FILE_INFO {
     std::wstring path;
     LONG duration;
   };
-  struct Channel {
-    std::vector<std::unique_ptr<MovieFile>> files;
+  struct _MOVIE_INFO {
+    std::vector<std::unique_ptr<_FILE_INFO>> files;
     LONG duration = 0;
   };
   struct Chapter {
     std::wstring stillPath;
     LONG time;
   };
-  struct Tag {
+  struct TAG_INFO {
     std::wstring text;
     LONG type;
   };
 
-  const MovieFile* FindMovie(ULONG channel, ULONG index);
+  const _FILE_INFO* FindMovie(ULONG channel, ULONG index);
 
   // Every method that reads or changes a detail calls Details first.
   void Details() {
@@ -169,8 +169,8 @@ class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiCha
   DWORD clipType_ = kClipTypeVideo;
   std::optional<SYSTEMTIME> recordDate_;
   std::wstring title_;
-  std::vector<Channel> channels_;
-  std::vector<std::unique_ptr<Tag>> tags_;
+  std::vector<_MOVIE_INFO> channels_;
+  std::vector<std::unique_ptr<TAG_INFO>> tags_;
   // The search texts, each preceded by its length; built by the first
   // reader after a change, under the lock.
   std::atomic<bool> searchTextsValid_{false};

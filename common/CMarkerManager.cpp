@@ -133,8 +133,9 @@ bool CMarkerManager::Timeline(UserMarkerTimeline& timeline) {
   INT tracks = 0;
   player_->GetTrackCount(&tracks);
   for (INT track = 0; track < tracks; ++track) {
-    UINT64 tag = 0;
-    timeline.trackIDs.push_back(SUCCEEDED(player_->GetTrackTag(track, &tag)) ? static_cast<INT>(tag) : track + 1);
+    INT trackID = track + 1;
+    player_->GetFileTag(track, &trackID);
+    timeline.trackIDs.push_back(trackID);
   }
   return true;
 }

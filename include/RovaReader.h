@@ -6,6 +6,19 @@
 #include "RovaFileReader.h"
 #include "RovaReaderControls.h"
 
+// The bits of GetDecoderCaps, one per hardware decoder and codec.
+enum RovaDecoderCaps : INT {
+  RovaDecoderCaps_NvdecMpeg2 = 0x1,
+  RovaDecoderCaps_NvdecH264 = 0x2,
+  RovaDecoderCaps_NvdecHevc = 0x4,
+  RovaDecoderCaps_QuickSyncMpeg2 = 0x10,
+  RovaDecoderCaps_QuickSyncH264 = 0x20,
+  RovaDecoderCaps_QuickSyncHevc = 0x40,
+  RovaDecoderCaps_AmdMpeg2 = 0x100,
+  RovaDecoderCaps_AmdH264 = 0x200,
+  RovaDecoderCaps_AmdHevc = 0x400,
+};
+
 // Hardware decoders the machine offers.
 struct IRovaDecoderChecker : IUnknown {
   virtual HRESULT GetDecoderCaps(INT* caps) = 0;

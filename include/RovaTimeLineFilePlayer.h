@@ -185,6 +185,19 @@ struct IRovaTimeLineFilePlayer : IUnknown {
   virtual HRESULT SetTrackTag(INT track, UINT64 value) = 0;
   virtual HRESULT GetTrackTag(INT track, UINT64* value) = 0;
 
+  // The windows' names for two of the operations above; they take no slot.
+  // The main track is the one heard; the picture redraws at the position.
+  HRESULT SetMainTrack(INT track) { return SetAudioTrack(track); }
+  // The tag as the 32-bit track ID the open flow stores in it; tag is left
+  // alone on failure.
+  HRESULT GetFileTag(INT track, INT* tag) {
+    if (!tag) return E_POINTER;
+    UINT64 value = 0;
+    const HRESULT hr = GetTrackTag(track, &value);
+    if (SUCCEEDED(hr)) *tag = static_cast<INT>(value);
+    return hr;
+  }
+
  protected:
   ~IRovaTimeLineFilePlayer() = default;
 };

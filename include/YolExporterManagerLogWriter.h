@@ -10,7 +10,7 @@
 #include "platform/com/Guid.h"
 #include "platform/com/Unknown.h"
 
-inline constexpr GUID CLSID_YolExporterManager = platform::MakeGuid("1247C4D2-8406-42F6-A9B6-953C9A6568E1");
+inline constexpr GUID CLSID_YolExMan = platform::MakeGuid("1247C4D2-8406-42F6-A9B6-953C9A6568E1");
 
 struct IYolExporterManagerLogWriterAdapter : IUnknown {
   // Every manager made afterwards logs through the writer.

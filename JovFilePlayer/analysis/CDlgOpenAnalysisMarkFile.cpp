@@ -96,8 +96,8 @@ HRESULT CDlgOpenAnalysisMarkFile::AddAnalysisMarkers(const ANALYSIS_DATA& analys
   const std::wstring stillBase = AnalysisStillBaseName(analysis);
   const INT stillType = settings_ ? settings_->GetStillFileFormatType() : 1;
   for (const AnalysisMovieEntry& entry : TimelineEntriesOf(player_.Get(), moviePath)) {
-    UINT64 tag = 0;
-    const INT trackID = SUCCEEDED(player_->GetTrackTag(entry.track, &tag)) ? static_cast<INT>(tag) : -1;
+    INT trackID = -1;
+    player_->GetFileTag(entry.track, &trackID);
     INT dropped = 0;
     for (const ANALYSIS_RESULT_PTR& result : analysis.results) {
       const auto placement = PlaceAnalysisResult(*result, entry.start, entry.end);

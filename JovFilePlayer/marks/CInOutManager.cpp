@@ -44,8 +44,7 @@ CInOutManager::CInOutManager(IJovLogWriter* log, IJovProductPlayerSetting* produ
       auto record = std::make_shared<_TRACK_INOUT>();
       // The tag the open flow gave the track is its ID in the in/out file.
       record->trackID = track + 1;
-      UINT64 tag = 0;
-      if (SUCCEEDED(player->GetTrackTag(track, &tag))) record->trackID = static_cast<INT>(tag);
+      player->GetFileTag(track, &record->trackID);
       preset.tracks.push_back(std::move(record));
     }
   }

@@ -23,9 +23,9 @@ constexpr int kQuickSync = 3;
 constexpr int kAmd = 5;
 
 // MPEG-2-only hardware does not count: the decoders are offered for H.264 and HEVC.
-constexpr INT kNvdecCaps = 0x6;
-constexpr INT kQuickSyncCaps = 0x60;
-constexpr INT kAmdCaps = 0x600;
+constexpr INT kNvdecCaps = RovaDecoderCaps_NvdecH264 | RovaDecoderCaps_NvdecHevc;
+constexpr INT kQuickSyncCaps = RovaDecoderCaps_QuickSyncH264 | RovaDecoderCaps_QuickSyncHevc;
+constexpr INT kAmdCaps = RovaDecoderCaps_AmdH264 | RovaDecoderCaps_AmdHevc;
 
 QString PlayerText(UINT id) { return QString::fromStdWString(LoadPlayerString(id)); }
 

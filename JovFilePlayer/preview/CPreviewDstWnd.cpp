@@ -71,7 +71,7 @@ void CPreviewDstWnd::SetPlayer(IRovaTimeLineFilePlayer* player) {
   const INT channel = StartupChannel(layout, tracks);
   player_->SetLayout(layout);
   player_->SelectSingleTrack(channel);
-  player_->SetAudioTrack(channel);
+  player_->SetMainTrack(channel);
   PostToMainWindow(kLayoutChangedMessage, static_cast<WPARAM>(layout));
   update();
 }
@@ -116,7 +116,7 @@ void CPreviewDstWnd::SelectChannelAt(QPoint point) {
   const INT layout = LayoutAfterChannelClick(player_->GetLayout(), channel);
   if (channel == player_->GetFirstSelectedTrack()) return;
   player_->SelectSingleTrack(channel);
-  player_->SetAudioTrack(channel);
+  player_->SetMainTrack(channel);
   player_->SetLayout(layout);
   PostToMainWindow(kLayoutChangedMessage, static_cast<WPARAM>(layout));
 }

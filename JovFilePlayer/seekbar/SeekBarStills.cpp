@@ -161,8 +161,8 @@ HRESULT CSeekBarStills::SaveStill(IRovaVideoFrame* still, StillColours colours, 
 }
 
 HRESULT CSeekBarStills::AddStillMarker(INT track, INT frame, const std::wstring& path, INT detail) {
-  UINT64 tagValue = 0;
-  const INT tag = SUCCEEDED(content_.player->GetTrackTag(track, &tagValue)) ? static_cast<INT>(tagValue) : -1;
+  INT tag = -1;
+  content_.player->GetFileTag(track, &tag);
   INT trackNo = track;
   if (content_.product && content_.product->GetPlayerExtraValue() != 0)
     trackNo = MapTrackByTag(content_.contentParser.Get(), tag, track);

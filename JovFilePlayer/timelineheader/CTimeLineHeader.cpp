@@ -193,7 +193,7 @@ void CTimeLineHeader::SelectTrack(INT track, bool toggle) {
   } else {
     player_->SelectSingleTrack(track);
   }
-  if (track != main) player_->SetAudioTrack(track);
+  if (track != main) player_->SetMainTrack(track);
   update();
   platform::ui::PostMessage(platform::ui::MainWindow(), kTrackSelectionMessage, 0, 0);
 }

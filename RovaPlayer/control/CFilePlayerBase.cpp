@@ -386,7 +386,8 @@ HRESULT CFilePlayerBase::SetCurrentFrame(INT frame, INT flags) {
     if (engine_) engine_->GetShownCount(&shown);
     if (runs) pauseRequest_->Reset();
     CAutoLock queue(&notifyQueueLock_);
-    seekRequests_.push_back(std::make_shared<SeekRequest>(SeekRequest{frame, platform::GetTickCount(), shown, flags}));
+    seekRequests_.push_back(std::make_shared<SET_CURRENT_FRAME_INFO>(
+        SET_CURRENT_FRAME_INFO{frame, platform::GetTickCount(), shown, flags}));
   }
   return S_OK;
 }
@@ -776,11 +777,11 @@ void CFilePlayerBase::NotifyThread() {
       engine->GetShownCount(&count);
     }
     const DWORD now = platform::GetTickCount();
-    std::vector<std::shared_ptr<SeekRequest>> done;
+    std::vector<std::shared_ptr<SET_CURRENT_FRAME_INFO>> done;
     {
       CAutoLock queue(&notifyQueueLock_);
       for (auto request = seekRequests_.begin(); request != seekRequests_.end();) {
-        const SeekRequest& r = **request;
+        const SET_CURRENT_FRAME_INFO& r = **request;
         if (r.frame == shown || count - r.shownCountAtRequest > kSeekReportFrames ||
             now - r.requestTime > kSeekReportMs) {
           done.push_back(*request);

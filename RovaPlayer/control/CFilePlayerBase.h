@@ -107,7 +107,7 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   std::atomic<INT64> audioCursorEnd_{-1};
 
  private:
-  struct SeekRequest {
+  struct SET_CURRENT_FRAME_INFO {
     INT frame;
     DWORD requestTime;
     INT64 shownCountAtRequest;
@@ -157,7 +157,7 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   std::atomic<INT64> readFailedFrame_{-1};
 
   CCritSec notifyQueueLock_;
-  std::list<std::shared_ptr<SeekRequest>> seekRequests_;
+  std::list<std::shared_ptr<SET_CURRENT_FRAME_INFO>> seekRequests_;
   std::unique_ptr<platform::Event> watchStop_;
   std::thread notifyThread_;
   std::thread monitorThread_;

@@ -53,7 +53,7 @@ HRESULT CTimeLineFilePlayer::Uninitialize() {
 
 // --- files and tracks ---
 
-HRESULT CTimeLineFilePlayer::AddAddedFile(INT track, std::shared_ptr<AddedFile> file) {
+HRESULT CTimeLineFilePlayer::AddAddedFile(INT track, std::shared_ptr<ADDED_FILE> file) {
   if (track < 0 || track >= kTrackSlots) return E_INVALIDARG;
   slots_[static_cast<size_t>(track)].files.push_back(std::move(file));
   return S_OK;
@@ -62,13 +62,13 @@ HRESULT CTimeLineFilePlayer::AddAddedFile(INT track, std::shared_ptr<AddedFile> 
 HRESULT CTimeLineFilePlayer::AddFile(INT track, INT64 position, const wchar_t* path, void* userPointer,
                                      UINT64 userValue) {
   if (!path) return E_POINTER;
-  return AddAddedFile(track, AddedFile::Make(position, path, userPointer, userValue));
+  return AddAddedFile(track, ADDED_FILE::Make(position, path, userPointer, userValue));
 }
 
 HRESULT CTimeLineFilePlayer::AddFileWithProxy(INT track, INT64 position, const wchar_t* path, void* userPointer,
                                               UINT64 userValue, const wchar_t* proxyPath) {
   if (!path || !proxyPath) return E_POINTER;
-  auto file = AddedFile::Make(position, path, userPointer, userValue);
+  auto file = ADDED_FILE::Make(position, path, userPointer, userValue);
   file->proxyPath = proxyPath;
   return AddAddedFile(track, std::move(file));
 }
@@ -76,7 +76,7 @@ HRESULT CTimeLineFilePlayer::AddFileWithProxy(INT track, INT64 position, const w
 HRESULT CTimeLineFilePlayer::AddFileSection64(INT track, INT64 position, INT64 startTicks, INT64 lengthTicks,
                                               const wchar_t* path, void* userPointer, UINT64 userValue) {
   if (!path) return E_POINTER;
-  auto file = AddedFile::Make(position, path, userPointer, userValue);
+  auto file = ADDED_FILE::Make(position, path, userPointer, userValue);
   file->timeSection = std::make_pair(startTicks, lengthTicks);
   return AddAddedFile(track, std::move(file));
 }
@@ -84,7 +84,7 @@ HRESULT CTimeLineFilePlayer::AddFileSection64(INT track, INT64 position, INT64 s
 HRESULT CTimeLineFilePlayer::AddFileSection32(INT track, INT64 position, INT startFrame, INT frameCount,
                                               const wchar_t* path, void* userPointer, UINT64 userValue) {
   if (!path) return E_POINTER;
-  auto file = AddedFile::Make(position, path, userPointer, userValue);
+  auto file = ADDED_FILE::Make(position, path, userPointer, userValue);
   file->frameSection = std::make_pair(startFrame, frameCount);
   return AddAddedFile(track, std::move(file));
 }

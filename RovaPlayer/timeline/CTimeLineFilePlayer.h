@@ -132,9 +132,9 @@ class CTimeLineFilePlayer final : public CFilePlayerBase,
   HRESULT RenderAudioAt(INT64 position, IRovaAudioFrame* audio, INT step) override;
 
  private:
-  struct AddedFile {
-    static std::shared_ptr<AddedFile> Make(INT64 position, const wchar_t* path, void* userPointer, UINT64 userValue) {
-      auto file = std::make_shared<AddedFile>();
+  struct ADDED_FILE {
+    static std::shared_ptr<ADDED_FILE> Make(INT64 position, const wchar_t* path, void* userPointer, UINT64 userValue) {
+      auto file = std::make_shared<ADDED_FILE>();
       file->position = position;
       file->path = path;
       file->userPointer = userPointer;
@@ -152,7 +152,7 @@ class CTimeLineFilePlayer final : public CFilePlayerBase,
   };
   struct TrackSlot {
     platform::ComPtr<ID3D11Device> device;
-    std::vector<std::shared_ptr<AddedFile>> files;
+    std::vector<std::shared_ptr<ADDED_FILE>> files;
   };
   struct BuiltTrack {
     std::shared_ptr<CTrackReader> reader;
@@ -161,7 +161,7 @@ class CTimeLineFilePlayer final : public CFilePlayerBase,
   struct Status;
 
   bool IsBuiltTrack(INT track) const { return track >= 0 && track < static_cast<INT>(tracks_.size()); }
-  HRESULT AddAddedFile(INT track, std::shared_ptr<AddedFile> file);
+  HRESULT AddAddedFile(INT track, std::shared_ptr<ADDED_FILE> file);
   HRESULT DescribeFile(INT track, INT file, INT* start, INT* end, IRovaFileReader** reader, UINT64* userValue);
   UINT DecodeFlags() const { return (CFilePlayerBase::GetMode() & PlayerMode_DecodeFlag) ? 2u : 0u; }
   template <typename Control>
@@ -169,12 +169,12 @@ class CTimeLineFilePlayer final : public CFilePlayerBase,
 
   // Opening, in the order OpenFiles runs them.
   HRESULT ParseFiles(OpenFileStatusCallback callback, UINT64 context, platform::Event* cancel, bool* highBitDepth);
-  HRESULT FinishParsedFile(AddedFile& file, bool* highBitDepth);
+  HRESULT FinishParsedFile(ADDED_FILE& file, bool* highBitDepth);
   HRESULT OpenDummy();
   HRESULT CreateD3D11Device(ID3D11Device** out);
   HRESULT BuildOutputFormat();
   HRESULT BuildTracks(OpenFileStatusCallback callback, UINT64 context);
-  bool MatchFrameRate(AddedFile& file);
+  bool MatchFrameRate(ADDED_FILE& file);
   void DropTracks();
 
   // The composed picture: each track's picture in 'AYUV' (null where there

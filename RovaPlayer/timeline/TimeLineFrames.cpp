@@ -30,7 +30,7 @@ void MarkDecoded(IRovaVideoFrame* frame, UINT64 decoded) {
 // The caller waits for every task of its call before it returns, so no
 // answer outlives the request it was made for: a seek that follows finds no
 // decode of the earlier position still running.
-struct ParallelDecode {
+struct PARALLEL_DECODE_TRACK_PARAM {
   CTrackReader* reader;
   platform::ComPtr<IRovaVideoFrame> frame;
   INT64 position;
@@ -42,8 +42,8 @@ struct ParallelDecode {
 };
 
 DWORD RunParallelDecode(void* context) {
-  auto* owner = static_cast<std::shared_ptr<ParallelDecode>*>(context);
-  std::shared_ptr<ParallelDecode> held = *owner;
+  auto* owner = static_cast<std::shared_ptr<PARALLEL_DECODE_TRACK_PARAM>*>(context);
+  std::shared_ptr<PARALLEL_DECODE_TRACK_PARAM> held = *owner;
   delete owner;
   if (held->frame) {
     held->result =
@@ -79,17 +79,17 @@ HRESULT CTimeLineFilePlayer::RenderAt(INT64 position, IRovaVideoFrameTuple* tupl
     return shown < trackCount ? S_OK : S_FALSE;
   }
   if (!workers_) return E_FAIL;
-  std::vector<std::shared_ptr<ParallelDecode>> tasks;
+  std::vector<std::shared_ptr<PARALLEL_DECODE_TRACK_PARAM>> tasks;
   std::vector<platform::Event*> events;
   for (INT track = 0; track < trackCount; ++track) {
-    auto task = std::make_shared<ParallelDecode>();
+    auto task = std::make_shared<PARALLEL_DECODE_TRACK_PARAM>();
     task->reader = tracks_[static_cast<size_t>(track)].reader.get();
     tuple->GetAt(track, task->frame.ReleaseAndGetAddressOf());
     task->position = position;
     task->step = step;
     task->decodeFlags = DecodeFlags();
     task->fourCC = outputFourCC_;
-    auto* handed = new std::shared_ptr<ParallelDecode>(task);
+    auto* handed = new std::shared_ptr<PARALLEL_DECODE_TRACK_PARAM>(task);
     if (FAILED(workers_->Submit(&RunParallelDecode, handed))) {
       delete handed;
       task->done.Set();

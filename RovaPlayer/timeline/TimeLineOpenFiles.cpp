@@ -139,7 +139,7 @@ HRESULT CTimeLineFilePlayer::ParseFiles(OpenFileStatusCallback callback, UINT64 
   return result;
 }
 
-HRESULT CTimeLineFilePlayer::FinishParsedFile(AddedFile& file, bool* highBitDepth) {
+HRESULT CTimeLineFilePlayer::FinishParsedFile(ADDED_FILE& file, bool* highBitDepth) {
   platform::ComPtr<IRovaVideoInfo> format;
   if (FAILED(file.reader->GetVideoInfo(format.ReleaseAndGetAddressOf())) || !format) {
     log_.Info(L"video info couldn't be found");
@@ -194,7 +194,7 @@ HRESULT CTimeLineFilePlayer::FinishParsedFile(AddedFile& file, bool* highBitDept
 HRESULT CTimeLineFilePlayer::OpenDummy() {
   log_.Info(L"open dummy file");
   for (auto& slot : slots_) slot.files.clear();
-  auto file = AddedFile::Make(-1, L"", nullptr, 0);
+  auto file = ADDED_FILE::Make(-1, L"", nullptr, 0);
   HRESULT hr = factories_.createDummyReader(file->reader.ReleaseAndGetAddressOf(), logger_);
   if (SUCCEEDED(hr)) hr = file->reader->Open(L"", 0, slots_[0].device.Get(), nullptr);
   if (FAILED(hr)) return hr;
@@ -244,7 +244,7 @@ HRESULT CTimeLineFilePlayer::BuildOutputFormat() {
   return S_OK;
 }
 
-bool CTimeLineFilePlayer::MatchFrameRate(AddedFile& file) {
+bool CTimeLineFilePlayer::MatchFrameRate(ADDED_FILE& file) {
   const UINT64 output = outputFormat_->GetFrameRate();
   platform::ComPtr<IRovaVideoInfo> format;
   if (FAILED(file.reader->GetVideoInfo(format.ReleaseAndGetAddressOf())) || !format) return false;

@@ -42,7 +42,8 @@ HRESULT CTrackReader::AddTrackFile(INT64 start, IRovaFileReader* reader) {
                static_cast<long long>(denominator));
     return E_INVALIDARG;
   }
-  auto file = std::make_shared<PlacedFile>(PlacedFile{start, platform::ComPtr(reader), 0, 0, frameCount});
+  auto file =
+      std::make_shared<_TRACK_FILE_READER>(_TRACK_FILE_READER{start, platform::ComPtr(reader), 0, 0, frameCount});
   if (start == kFollowsPrevious) {
     sequential_ = true;
   } else {
@@ -94,7 +95,7 @@ HRESULT CTrackReader::FindFile(INT64 position, INT* fileIndex, INT* fileFrame, I
   if (reader) *reader = nullptr;
   const INT64 frame = position / 16;
   for (size_t i = 0; i < files_.size(); ++i) {
-    const PlacedFile& file = *files_[i];
+    const _TRACK_FILE_READER& file = *files_[i];
     if (frame < file.startFrame || frame >= file.endFrame) continue;
     if (fileIndex) *fileIndex = static_cast<INT>(i);
     if (fileFrame) *fileFrame = static_cast<INT>(frame - file.startFrame);
@@ -186,7 +187,7 @@ HRESULT CTrackReader::ReadFrame(INT64 position, UINT fourCC, IRovaVideoFrame* de
     return S_OK;
   }
   if (!hit) {
-    auto decoded = std::make_shared<LastDecode>(LastDecode{fileIndex, fileFrame, decodeFlags, nullptr});
+    auto decoded = std::make_shared<LAST_DECODE_FRAME>(LAST_DECODE_FRAME{fileIndex, fileFrame, decodeFlags, nullptr});
     hr = destination->Clone(decoded->frame.ReleaseAndGetAddressOf(), 1);
     if (FAILED(hr)) {
       lastDecode_.reset();

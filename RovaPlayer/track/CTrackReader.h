@@ -62,17 +62,17 @@ class CTrackReader {
   // The next frame is decoded afresh.
   HRESULT ReleaseCachedFrame();
 
-  struct PlacedFile {
+  struct _TRACK_FILE_READER {
     INT64 start;
     platform::ComPtr<IRovaFileReader> reader;
     INT startFrame;
     INT endFrame;
     INT frameCount;
   };
-  const std::vector<std::shared_ptr<PlacedFile>>& Files() const { return files_; }
+  const std::vector<std::shared_ptr<_TRACK_FILE_READER>>& Files() const { return files_; }
 
  private:
-  struct LastDecode {
+  struct LAST_DECODE_FRAME {
     INT fileIndex;
     INT fileFrame;
     UINT decodeFlags;
@@ -88,11 +88,11 @@ class CTrackReader {
   const platform::ComPtr<IUnknown> device_;
   const UINT outputFourCC_;
   bool sequential_ = false;
-  std::vector<std::shared_ptr<PlacedFile>> files_;
+  std::vector<std::shared_ptr<_TRACK_FILE_READER>> files_;
   std::deque<platform::ComPtr<IRovaFileReader>> activeReaders_;
   platform::ComPtr<IRovaVideoInfo> trackFormat_;
   CCritSec lock_;
-  std::shared_ptr<LastDecode> lastDecode_;
+  std::shared_ptr<LAST_DECODE_FRAME> lastDecode_;
   platform::ComPtr<IRovaStretch> stretcher_;
   platform::ComPtr<IRovaVideoFrameFiller> filler_;
   // Last: its thread ends before the rest goes.

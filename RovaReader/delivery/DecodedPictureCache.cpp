@@ -57,7 +57,7 @@ HRESULT DecodedPictureCache::TakeCacheFrame(IMCLLVideoDecoder* decoder, UINT fou
     const auto reformat = platform::QueryAs<IRovaVideoFrame2>((*entry)->frame.Get());
     hr = reformat ? reformat->ChangeFormat(format.Get()) : E_FAIL;
   } else {
-    *entry = std::make_shared<Picture>();
+    *entry = std::make_shared<CACHED_VIDEO_FRAME>();
     hr = CreateRovaSystemMemoryVideoFrame((*entry)->frame.ReleaseAndGetAddressOf(), format.Get(), nullptr);
   }
   (*entry)->fourCC = fourCC;
@@ -94,7 +94,7 @@ HRESULT DecodedPictureCache::DecodeAheadIntoCache(IMCLLVideoDecoder* decoder, UI
   return S_OK;
 }
 
-HRESULT DeliverCachedPicture(const DecodedPictureCache::Picture& picture, IRovaVideoFrame* destination) {
+HRESULT DeliverCachedPicture(const DecodedPictureCache::CACHED_VIDEO_FRAME& picture, IRovaVideoFrame* destination) {
   platform::ComPtr<IRovaVideoInfo> format;
   const HRESULT hr = picture.frame->GetVideoInfo(format.ReleaseAndGetAddressOf());
   if (FAILED(hr) || !format) return FAILED(hr) ? hr : E_FAIL;

@@ -14,17 +14,17 @@
 
 class DecodedPictureCache {
  public:
-  struct Picture {
+  struct CACHED_VIDEO_FRAME {
     platform::ComPtr<IRovaVideoFrame> frame;
     UINT fourCC = 0;
     // The picture's time stamp in 27 MHz ticks; -1 until it is decoded.
     INT64 time = -1;
   };
-  using Entry = std::shared_ptr<Picture>;
+  using Entry = std::shared_ptr<CACHED_VIDEO_FRAME>;
 
   bool Empty() const { return cache_.empty(); }
   // The picture decoded last; the cache must not be empty.
-  const Picture& Newest() const { return *cache_.back(); }
+  const CACHED_VIDEO_FRAME& Newest() const { return *cache_.back(); }
   // Every picture becomes a spare.
   void Clear();
   // Every picture but the one decoded last becomes a spare.
@@ -58,4 +58,4 @@ class DecodedPictureCache {
 };
 
 // Copies a cached picture into destination, converted to its FourCC.
-HRESULT DeliverCachedPicture(const DecodedPictureCache::Picture& picture, IRovaVideoFrame* destination);
+HRESULT DeliverCachedPicture(const DecodedPictureCache::CACHED_VIDEO_FRAME& picture, IRovaVideoFrame* destination);

@@ -85,8 +85,9 @@ bool CDecoderChecker::ProbeNvdec(INT* caps) {
     cudaVideoCodec codec;
     INT bit;
   };
-  static constexpr Entry kEntries[] = {
-      {cudaVideoCodec_MPEG2, 0x1}, {cudaVideoCodec_H264, 0x2}, {cudaVideoCodec_HEVC, 0x4}};
+  static constexpr Entry kEntries[] = {{cudaVideoCodec_MPEG2, RovaDecoderCaps_NvdecMpeg2},
+                                       {cudaVideoCodec_H264, RovaDecoderCaps_NvdecH264},
+                                       {cudaVideoCodec_HEVC, RovaDecoderCaps_NvdecHevc}};
   bool answered = true;
   driver.cuda->cuCtxPushCurrent(context);
   for (const Entry& entry : kEntries) {
@@ -117,8 +118,8 @@ bool CDecoderChecker::ProbeAmd(INT* caps) {
 INT CDecoderChecker::ProbeQuickSync() {
   CQSVDecChecker checker(log_.Get());
   INT caps = 0;
-  if (checker.CheckMpeg2Decode() == S_OK) caps |= 0x10;
-  if (checker.CheckH264Decode() == S_OK) caps |= 0x20;
-  if (checker.CheckHevcDecode() == S_OK) caps |= 0x40;
+  if (checker.CheckMpeg2Decode() == S_OK) caps |= RovaDecoderCaps_QuickSyncMpeg2;
+  if (checker.CheckH264Decode() == S_OK) caps |= RovaDecoderCaps_QuickSyncH264;
+  if (checker.CheckHevcDecode() == S_OK) caps |= RovaDecoderCaps_QuickSyncHevc;
   return caps;
 }

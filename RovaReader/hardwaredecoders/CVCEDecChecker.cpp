@@ -1,5 +1,7 @@
 #include "RovaReader/hardwaredecoders/CVCEDecChecker.h"
 
+#include "RovaReader.h"
+
 HRESULT CVCEDecChecker::InitAmf() {
   log_.Info(L"InitAmf()");
   helper_ = std::make_unique<CAMFFactoryHelper>(log_.Get());
@@ -25,9 +27,9 @@ INT CVCEDecChecker::DecoderCaps() {
     INT bit;
   };
   static constexpr Entry kEntries[] = {
-      {L"AMFVideoDecoderUVD_MPEG2", 0x100},
-      {L"AMFVideoDecoderUVD_H264_AVC", 0x200},
-      {L"AMFVideoDecoderHW_H265_HEVC", 0x400},
+      {L"AMFVideoDecoderUVD_MPEG2", RovaDecoderCaps_AmdMpeg2},
+      {L"AMFVideoDecoderUVD_H264_AVC", RovaDecoderCaps_AmdH264},
+      {L"AMFVideoDecoderHW_H265_HEVC", RovaDecoderCaps_AmdHevc},
   };
   INT caps = 0;
   for (const Entry& entry : kEntries) {

@@ -138,10 +138,10 @@ HRESULT CLibvpxDecoder::SendPacket(const std::uint8_t* data, std::uint32_t size,
   if (size == 0) {
     ret = vpx_codec_decode(context_.get(), nullptr, 0, nullptr, 0);
   } else {
-    auto record = std::make_unique<TimeRecord>(TimeRecord{time});
-    const TimeRecord* key = record.get();
+    auto record = std::make_unique<USER_DATA>(USER_DATA{time});
+    const USER_DATA* key = record.get();
     times_.emplace(key, std::move(record));
-    ret = vpx_codec_decode(context_.get(), data, size, const_cast<TimeRecord*>(key), 0);
+    ret = vpx_codec_decode(context_.get(), data, size, const_cast<USER_DATA*>(key), 0);
   }
   iterator_ = nullptr;
   if (ret != VPX_CODEC_OK) {
@@ -163,7 +163,7 @@ HRESULT CLibvpxDecoder::TakePicture(SoftwarePicture* out) {
   out->plane[2] = vFirst ? image->planes[VPX_PLANE_U] : image->planes[VPX_PLANE_V];
   out->stride[0] = image->stride[VPX_PLANE_Y];
   out->stride[1] = out->stride[2] = image->stride[VPX_PLANE_U];
-  const auto found = times_.find(static_cast<const TimeRecord*>(image->user_priv));
+  const auto found = times_.find(static_cast<const USER_DATA*>(image->user_priv));
   if (found != times_.end()) {
     out->time = found->second->time;
     times_.erase(found);

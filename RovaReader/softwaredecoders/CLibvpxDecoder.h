@@ -41,12 +41,12 @@ class CLibvpxDecoder final : public CSoftwareVideoDecoderBase {
   HRESULT EndOfStreamResult() const override { return ROVA_E_END_OF_STREAM; }
 
  private:
-  struct TimeRecord {
+  struct USER_DATA {
     std::int64_t time;
   };
 
   const INT formatCode_;
   std::unique_ptr<vpx_codec_ctx_t> context_;
   vpx_codec_iter_t iterator_ = nullptr;
-  std::map<const TimeRecord*, std::unique_ptr<TimeRecord>> times_;
+  std::map<const USER_DATA*, std::unique_ptr<USER_DATA>> times_;
 };

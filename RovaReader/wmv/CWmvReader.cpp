@@ -351,7 +351,7 @@ HRESULT CWmvReader::GetFrame(INT frame, const Destination& destination) {
   // Frame 0 is the first picture, wherever the file's clock starts it.
   target->time = target->time > std::numeric_limits<INT64>::max() - videoStart_ ? std::numeric_limits<INT64>::max()
                                                                                 : target->time + videoStart_;
-  const WmvPicture* picture = pictures_.Find(*target, true);
+  const DECODE_FRAME* picture = pictures_.Find(*target, true);
   if (!picture) {
     const HRESULT hr = DecodeToFrame(*target);
     if (FAILED(hr)) return hr;

@@ -23,10 +23,10 @@ std::optional<WmvFrameTarget> WmvFrameTargetOf(INT frame, UINT64 frameRate) {
   return WmvFrameTarget{Clamped(frame * frameUnits / numerator), Clamped(frameUnits / numerator / 4)};
 }
 
-const WmvPicture* WmvPictureCache::Find(const WmvFrameTarget& target, bool strict) const {
-  const WmvPicture* before = nullptr;
-  const WmvPicture* after = nullptr;
-  for (const WmvPicture& picture : pictures_) {
+const DECODE_FRAME* WmvPictureCache::Find(const WmvFrameTarget& target, bool strict) const {
+  const DECODE_FRAME* before = nullptr;
+  const DECODE_FRAME* after = nullptr;
+  for (const DECODE_FRAME& picture : pictures_) {
     const INT64 distance = picture.time > target.time ? picture.time - target.time : target.time - picture.time;
     if (distance < target.tolerance) return &picture;
     if (picture.time < target.time) {
@@ -41,7 +41,7 @@ const WmvPicture* WmvPictureCache::Find(const WmvFrameTarget& target, bool stric
 }
 
 void WmvPictureCache::KeepOnly(INT64 time) {
-  std::erase_if(pictures_, [time](const WmvPicture& picture) { return picture.time != time; });
+  std::erase_if(pictures_, [time](const DECODE_FRAME& picture) { return picture.time != time; });
   if (pictures_.size() > 1) pictures_.erase(pictures_.begin() + 1, pictures_.end());
 }
 

@@ -11,7 +11,7 @@
 #include "platform/win/Types.h"
 #include "platform/wmf/NssBuffer.h"
 
-struct WmvPicture {
+struct DECODE_FRAME {
   INT64 time;  // 100 ns units
   std::shared_ptr<const platform::wmf::NssBuffer> sample;
 };
@@ -29,8 +29,8 @@ class WmvPictureCache {
   // The picture within the tolerance of the target; else the one before
   // the target when a later one exists too. Not strict: else the one
   // before, or failing that the one after. Null when none fits.
-  const WmvPicture* Find(const WmvFrameTarget& target, bool strict) const;
-  void Append(WmvPicture picture) { pictures_.push_back(std::move(picture)); }
+  const DECODE_FRAME* Find(const WmvFrameTarget& target, bool strict) const;
+  void Append(DECODE_FRAME picture) { pictures_.push_back(std::move(picture)); }
   // Drops every picture but the one of time (all when it is not held).
   void KeepOnly(INT64 time);
   void Clear() { pictures_.clear(); }
@@ -39,5 +39,5 @@ class WmvPictureCache {
   std::optional<INT64> MeanInterval() const;
 
  private:
-  std::deque<WmvPicture> pictures_;
+  std::deque<DECODE_FRAME> pictures_;
 };

@@ -104,7 +104,7 @@ HRESULT CRovaFrameRateConverter::Initialise(const Settings& settings) {
   if (FAILED(hr) || !asynchronous_) return hr;
 
   for (INT i = 0; i < kQueuePictures; ++i) {
-    SourcePicture entry;
+    SRC_FRAME_RESERVOIR entry;
     hr = CreateRovaSystemMemoryVideoFrame(entry.picture.ReleaseAndGetAddressOf(), sourceFormat_.Get(), log_.Get());
     if (FAILED(hr)) return hr;
     free_.push_back(std::move(entry));
@@ -114,7 +114,7 @@ HRESULT CRovaFrameRateConverter::Initialise(const Settings& settings) {
 
 HRESULT CRovaFrameRateConverter::CreateDeinterlacers(RovaStretchFactory factory) {
   for (auto& task : deinterlacers_) {
-    task = std::make_unique<DeinterlaceTask>();
+    task = std::make_unique<PARALLEL_INTERPOLATE_PARAM>();
     const HRESULT hr = factory(task->scaler.ReleaseAndGetAddressOf(), log_.Get());
     if (FAILED(hr)) return hr;
   }
@@ -196,7 +196,7 @@ HRESULT CRovaFrameRateConverter::CheckPicture(IRovaVideoFrame* frame) {
 // the same time, deinterlaced in parallel; the first one is the picture an
 // exact hit copies, the second the earlier partner of blends after it.
 HRESULT CRovaFrameRateConverter::AppendDeinterlaced(IRovaVideoFrame* frame, UINT64 value, INT64 time) {
-  std::array<SourcePicture, 2> entries;
+  std::array<SRC_FRAME_RESERVOIR, 2> entries;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const HRESULT hr = TakeSpare(entries[i]);
     if (FAILED(hr)) {
@@ -205,14 +205,15 @@ HRESULT CRovaFrameRateConverter::AppendDeinterlaced(IRovaVideoFrame* frame, UINT
     }
     entries[i].time = time;
     entries[i].value = value;
-    DeinterlaceTask& task = *deinterlacers_[i];
+    PARALLEL_INTERPOLATE_PARAM& task = *deinterlacers_[i];
     task.source = frame;
     task.destination = entries[i].picture.Get();
     task.method = static_cast<INT>(i) + 1;
     task.done.Reset();
   }
   for (auto& task : deinterlacers_) {
-    if (FAILED(pool_->Submit(&DeinterlaceTask::Run, task.get()))) DeinterlaceTask::Run(task.get());
+    if (FAILED(pool_->Submit(&PARALLEL_INTERPOLATE_PARAM::Run, task.get())))
+      PARALLEL_INTERPOLATE_PARAM::Run(task.get());
   }
   const std::array<platform::Event*, 2> done{&deinterlacers_[0]->done, &deinterlacers_[1]->done};
   platform::WaitForMultipleEvents(done, true, INFINITE);
@@ -220,8 +221,8 @@ HRESULT CRovaFrameRateConverter::AppendDeinterlaced(IRovaVideoFrame* frame, UINT
   return S_OK;
 }
 
-DWORD CRovaFrameRateConverter::DeinterlaceTask::Run(void* context) {
-  auto& task = *static_cast<DeinterlaceTask*>(context);
+DWORD CRovaFrameRateConverter::PARALLEL_INTERPOLATE_PARAM::Run(void* context) {
+  auto& task = *static_cast<PARALLEL_INTERPOLATE_PARAM*>(context);
   // A failed deinterlace leaves the picture as it was; the output goes on.
   task.scaler->DeinterlaceFrame(task.source, task.destination, task.method);
   task.done.Set();
@@ -231,7 +232,7 @@ DWORD CRovaFrameRateConverter::DeinterlaceTask::Run(void* context) {
 // Without an exchange the pixels are copied later in the push, by the first
 // blend that reads them or at its end, so that they are read only once.
 HRESULT CRovaFrameRateConverter::AppendCopy(IRovaVideoFrame* frame, UINT64 value, INT64 time, UINT flags) {
-  SourcePicture entry;
+  SRC_FRAME_RESERVOIR entry;
   HRESULT hr = TakeSpare(entry);
   if (FAILED(hr)) return hr;
   const bool deferred = !(flags & ROVA_QUEUE_PUSH_EXCHANGE_BUFFER);
@@ -256,7 +257,7 @@ HRESULT CRovaFrameRateConverter::FillHeldPicture() {
   return CopyPicture(from, reservoir_.back().picture.Get(), 0);
 }
 
-HRESULT CRovaFrameRateConverter::TakeSpare(SourcePicture& entry) {
+HRESULT CRovaFrameRateConverter::TakeSpare(SRC_FRAME_RESERVOIR& entry) {
   if (spares_.empty())
     return CreateRovaSystemMemoryVideoFrame(entry.picture.ReleaseAndGetAddressOf(), sourceFormat_.Get(), log_.Get());
   entry = std::move(spares_.front());
@@ -338,9 +339,9 @@ UINT64 CRovaFrameRateConverter::SampleOutput(INT64 time) {
 // their distance, into the output picture's rows. Past the last picture the
 // last one is held. Returns the value of the picture before time.
 UINT64 CRovaFrameRateConverter::Sample(INT64 time, Rows rows) {
-  const auto found = std::ranges::find_if(reservoir_, [time](const SourcePicture& p) { return p.time >= time; });
-  const SourcePicture& next = found == reservoir_.end() ? reservoir_.back() : *found;
-  const SourcePicture& previous = found == reservoir_.end() || found == reservoir_.begin() ? next : *(found - 1);
+  const auto found = std::ranges::find_if(reservoir_, [time](const SRC_FRAME_RESERVOIR& p) { return p.time >= time; });
+  const SRC_FRAME_RESERVOIR& next = found == reservoir_.end() ? reservoir_.back() : *found;
+  const SRC_FRAME_RESERVOIR& previous = found == reservoir_.end() || found == reservoir_.begin() ? next : *(found - 1);
   const bool exact = &previous == &next || next.time == time;
   const bool unfilled = unfilled_ && &next == &reservoir_.back();
   if (unfilled && (exact || rows != Rows::Whole)) FillHeldPicture();
@@ -387,7 +388,7 @@ HRESULT CRovaFrameRateConverter::QueuePushFrame(IRovaVideoFrame* frame, UINT64 v
   return platform::GuardResult([&] {
     HRESULT hr = CheckPicture(frame);
     if (FAILED(hr)) return hr;
-    SourcePicture entry = TakeFreePicture();
+    SRC_FRAME_RESERVOIR entry = TakeFreePicture();
     hr = CopyPicture(frame, entry.picture.Get(), flags);
     CAutoLock hold(&lock_);
     if (FAILED(hr)) {
@@ -402,12 +403,12 @@ HRESULT CRovaFrameRateConverter::QueuePushFrame(IRovaVideoFrame* frame, UINT64 v
 }
 
 // Waits, without limit, until the convert thread returns a picture.
-CRovaFrameRateConverter::SourcePicture CRovaFrameRateConverter::TakeFreePicture() {
+CRovaFrameRateConverter::SRC_FRAME_RESERVOIR CRovaFrameRateConverter::TakeFreePicture() {
   for (;;) {
     {
       CAutoLock hold(&lock_);
       if (!free_.empty()) {
-        SourcePicture entry = std::move(free_.front());
+        SRC_FRAME_RESERVOIR entry = std::move(free_.front());
         free_.pop_front();
         return entry;
       }

@@ -45,7 +45,7 @@ class CRovaFrameRateConverter final
   HRESULT WaitDrained() override;
 
  private:
-  struct SourcePicture {
+  struct SRC_FRAME_RESERVOIR {
     INT64 time = 0;
     platform::ComPtr<IRovaVideoFrame> picture;
     UINT64 value = 0;
@@ -53,7 +53,7 @@ class CRovaFrameRateConverter final
 
   // Deinterlaces one pushed interlaced frame into one progressive picture on
   // a pool thread, each task with a scaler of its own.
-  struct DeinterlaceTask {
+  struct PARALLEL_INTERPOLATE_PARAM {
     platform::Event done{platform::Event::ResetMode::Manual};
     platform::ComPtr<IRovaStretch> scaler;
     IRovaVideoFrame* source = nullptr;
@@ -75,7 +75,7 @@ class CRovaFrameRateConverter final
   HRESULT AppendDeinterlaced(IRovaVideoFrame* frame, UINT64 value, INT64 time);
   HRESULT AppendCopy(IRovaVideoFrame* frame, UINT64 value, INT64 time, UINT flags);
   HRESULT FillHeldPicture();
-  HRESULT TakeSpare(SourcePicture& entry);
+  HRESULT TakeSpare(SRC_FRAME_RESERVOIR& entry);
   HRESULT CopyPicture(IRovaVideoFrame* from, IRovaVideoFrame* to, UINT flags);
   void ExchangeBuffers(IRovaSystemMemoryVideoFrame* giver, IRovaSystemMemoryVideoFrame* taker);
 
@@ -84,7 +84,7 @@ class CRovaFrameRateConverter final
   UINT64 Sample(INT64 time, Rows rows);
   void Trim();
 
-  SourcePicture TakeFreePicture();
+  SRC_FRAME_RESERVOIR TakeFreePicture();
 
   const bool asynchronous_;
   CRovaLog log_;
@@ -102,22 +102,22 @@ class CRovaFrameRateConverter final
   INT64 sourceIndex_ = 0;
   UINT outputIndex_ = 0;
 
-  std::deque<SourcePicture> reservoir_;
-  std::deque<SourcePicture> spares_;
+  std::deque<SRC_FRAME_RESERVOIR> reservoir_;
+  std::deque<SRC_FRAME_RESERVOIR> spares_;
   // During a push, the pushed frame whose pixels the last reservoir picture
   // still waits for.
   IRovaVideoFrame* unfilled_ = nullptr;
   platform::ComPtr<IRovaVideoFrame> outputPicture_;
   RowBlender blender_{0, false};
 
-  std::array<std::unique_ptr<DeinterlaceTask>, 2> deinterlacers_;
+  std::array<std::unique_ptr<PARALLEL_INTERPOLATE_PARAM>, 2> deinterlacers_;
   // Released before the tasks, so no worker outlives them.
   platform::ComPtr<IRovaThreadPool> pool_;
 
   // Asynchronous form: the lock guards the two queues only.
   CCritSec lock_;
-  std::deque<SourcePicture> pending_;
-  std::deque<SourcePicture> free_;
+  std::deque<SRC_FRAME_RESERVOIR> pending_;
+  std::deque<SRC_FRAME_RESERVOIR> free_;
   platform::Event stop_{platform::Event::ResetMode::Manual};
   std::thread convertThread_;
 };

@@ -47,7 +47,7 @@ void CRovaThreadPool::RunWorker() {
   // The stop event comes first, so it wins when both are set.
   const std::array<platform::Event*, 2> events{&stop_, &work_};
   while (platform::WaitForMultipleEvents(events, false, INFINITE) == WAIT_OBJECT_0 + 1) {
-    Task task;
+    THREAD_POOL_TASK task;
     while (TakeTask(task)) {
       if (task.function) task.function(task.context);
     }
@@ -56,7 +56,7 @@ void CRovaThreadPool::RunWorker() {
 
 // A burst of submissions may have woken one worker only: while tasks remain
 // behind the one taken, another idle worker is woken to share them.
-bool CRovaThreadPool::TakeTask(Task& task) {
+bool CRovaThreadPool::TakeTask(THREAD_POOL_TASK& task) {
   CAutoLock hold(&lock_);
   if (tasks_.empty()) return false;
   task = tasks_.front();

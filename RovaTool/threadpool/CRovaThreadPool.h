@@ -20,20 +20,20 @@ class CRovaThreadPool final : public platform::ComObject<IRovaThreadPool> {
   HRESULT Submit(RovaThreadPoolTask function, void* context) override;
 
  private:
-  struct Task {
+  struct THREAD_POOL_TASK {
     RovaThreadPoolTask function;
     void* context;
   };
 
   HRESULT StartWorkers(INT count);
   void RunWorker();
-  bool TakeTask(Task& task);
+  bool TakeTask(THREAD_POOL_TASK& task);
 
   // Kept for the pool's life; the pool logs nothing itself.
   platform::ComPtr<IRovaLogger> logger_;
   platform::Event stop_{platform::Event::ResetMode::Manual};
   platform::Event work_{platform::Event::ResetMode::Automatic};
   CCritSec lock_;
-  std::deque<Task> tasks_;
+  std::deque<THREAD_POOL_TASK> tasks_;
   std::vector<std::thread> workers_;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
-std::wstring ShareRoot(const std::wstring& host) {
+std::wstring GetShareRoot(const std::wstring& host) {
   const std::size_t start = host.find_first_not_of(L'\\');
   if (start == std::wstring::npos) return host;
   const std::size_t first = host.find(L'\\', start);

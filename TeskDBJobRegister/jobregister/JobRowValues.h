@@ -9,7 +9,7 @@
 
 // The server and share part of a UNC host text ("\\server\share" of
 // "\\server\share\folder"); a text of fewer than two parts whole.
-std::wstring ShareRoot(const std::wstring& host);
+std::wstring GetShareRoot(const std::wstring& host);
 
 // The part of path after its last '\' or '/'.
 std::wstring FileNamePart(const std::wstring& path);

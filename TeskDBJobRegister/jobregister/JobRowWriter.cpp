@@ -308,7 +308,7 @@ std::optional<std::int32_t> JobWriter::FindOrInsertNetConnection(ITeskDBRegister
       found)
     return found;
   BoundRow row;
-  row.Text(ShareRoot(TextOf(host))).Text(L"").Text(TextOf(host)).Text(TextOf(user)).Text(stored);
+  row.Text(GetShareRoot(TextOf(host))).Text(L"").Text(TextOf(host)).Text(TextOf(user)).Text(stored);
   std::int32_t id = -1;
   if (!Insert(row, L"t_net_connection",
               {L"connection_name", L"connection_comment", L"hostname", L"username", L"password"}, L"net_connection_id",

@@ -27,7 +27,7 @@ HRESULT CClassFactory::SetLogWriter(IJovLogWriter* log) {
 
 HRESULT GetExporterManagerClassObject(const std::filesystem::path& pluginFolder, REFCLSID clsid, REFIID iid,
                                       void** out) {
-  if (clsid != CLSID_YolExporterManager) return CLASS_E_CLASSNOTAVAILABLE;
+  if (clsid != CLSID_YolExMan) return CLASS_E_CLASSNOTAVAILABLE;
   if (!out) return E_POINTER;
   return platform::GuardResult([&] {
     const platform::ComPtr<CClassFactory> factory(new CClassFactory(pluginFolder));

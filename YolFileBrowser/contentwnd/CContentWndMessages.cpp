@@ -50,7 +50,7 @@ LRESULT CContentWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnUpdateClipList(reinterpret_cast<platform::Event*>(wParam));
     case WM_CHECK_IMPORTER_CLIP_INFO_UPDATE:
       return OnCheckImporterClipInfoUpdate(wParam, reinterpret_cast<platform::Event*>(lParam));
-    case kFinderSavePresetMessage:
+    case WM_FINDER_CONDITION_REGISTER:
       return OnFinderConditionRegister(wParam, lParam);
     case WM_CHECK_IMPORTER_START:
       return OnCheckImporterStart(wParam);

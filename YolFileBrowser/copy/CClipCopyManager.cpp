@@ -80,7 +80,7 @@ std::wstring SystemErrorText(int error) { return platform::Utf8ToWide(std::strer
 }  // namespace
 
 // What the copy worker and its progress routine share.
-struct CClipCopyManager::CopyRun {
+struct CClipCopyManager::COPY_CLIP_PARAM {
   CDlgProgressWithCancel& dialog;
   ULONG fileCount;
   std::uint64_t byteTotal;
@@ -309,16 +309,16 @@ HRESULT CClipCopyManager::CopyClipsWithProgress(ULONG fileCount, std::uint64_t b
       log_.Get(), owner_, ClipCopyString(kCopyStringCopyCaption), ClipCopyString(kCopyStringCopyHeading),
       ClipCopyString(kCopyStringSourceLabel), ClipCopyString(kCopyStringDestinationLabel),
       ClipCopyString(kCopyStringRemainingFilesLabel), ClipCopyString(kCopyStringAbortQuestion));
-  CopyRun run{dialog,
-              fileCount,
-              byteTotal,
-              targetFolder,
-              destination,
-              results,
-              settings_->GetCopyAlreadyExistsAction(),
-              settings_->GetCopyCreateClipFolder() != 0,
-              settings_->GetCopyLimitBandWidthMbps(),
-              nullptr};
+  COPY_CLIP_PARAM run{dialog,
+                      fileCount,
+                      byteTotal,
+                      targetFolder,
+                      destination,
+                      results,
+                      settings_->GetCopyAlreadyExistsAction(),
+                      settings_->GetCopyCreateClipFolder() != 0,
+                      settings_->GetCopyLimitBandWidthMbps(),
+                      nullptr};
   std::atomic<bool> modalEnded = false;
   WorkerThread worker(dialog, [&] {
     platform::SetCurrentThreadName(L"CopyFileThread");
@@ -346,7 +346,7 @@ HRESULT CClipCopyManager::CopyClipsWithProgress(ULONG fileCount, std::uint64_t b
   return S_OK;
 }
 
-HRESULT CClipCopyManager::CopyAllClips(CopyRun& run, const ClipsByImporter& groups) {
+HRESULT CClipCopyManager::CopyAllClips(COPY_CLIP_PARAM& run, const ClipsByImporter& groups) {
   run.dialog.SetTimeRemainingText(ClipCopyString(kCopyStringCalculating));
   run.startTime = platform::GetTickCount();
   run.lastEstimate = run.startTime;
@@ -363,7 +363,7 @@ HRESULT CClipCopyManager::CopyAllClips(CopyRun& run, const ClipsByImporter& grou
   return S_OK;
 }
 
-HRESULT CClipCopyManager::CopyClipFiles(CopyRun& run, IYolClipInfo* clip) {
+HRESULT CClipCopyManager::CopyClipFiles(COPY_CLIP_PARAM& run, IYolClipInfo* clip) {
   std::wstring clipFolder = run.targetFolder;
   if (run.createClipFolder) {
     if (const std::wstring name = ClipFolderName(clip); !name.empty())
@@ -393,7 +393,7 @@ HRESULT CClipCopyManager::CopyClipFiles(CopyRun& run, IYolClipInfo* clip) {
   return S_OK;
 }
 
-HRESULT CClipCopyManager::CopyOneFile(CopyRun& run, const std::wstring& source, const std::wstring& clipFolder,
+HRESULT CClipCopyManager::CopyOneFile(COPY_CLIP_PARAM& run, const std::wstring& source, const std::wstring& clipFolder,
                                       CLIP_COPY_RESULT& result) {
   FileFacts sourceFacts;
   if (PathFacts(source, sourceFacts) != 0) {
@@ -454,7 +454,7 @@ HRESULT CClipCopyManager::CopyOneFile(CopyRun& run, const std::wstring& source, 
   return S_OK;
 }
 
-bool CClipCopyManager::CopyProgressRoutine(CopyRun& run, std::uint64_t transferred, std::uint64_t size) {
+bool CClipCopyManager::CopyProgressRoutine(COPY_CLIP_PARAM& run, std::uint64_t transferred, std::uint64_t size) {
   if (run.dialog.IsCancelled()) return false;
   if (run.limiter) run.limiter->OnProgress(transferred, size);
   if (run.dialog.IsCancelled()) return false;
@@ -462,7 +462,7 @@ bool CClipCopyManager::CopyProgressRoutine(CopyRun& run, std::uint64_t transferr
   return true;
 }
 
-void CClipCopyManager::UpdateCopyProgress(CopyRun& run, std::uint64_t transferred, std::uint64_t size) {
+void CClipCopyManager::UpdateCopyProgress(COPY_CLIP_PARAM& run, std::uint64_t transferred, std::uint64_t size) {
   const std::uint64_t copied = run.completedBytes + transferred;
   const DWORD now = platform::GetTickCount();
   const DWORD elapsed = now - run.startTime;

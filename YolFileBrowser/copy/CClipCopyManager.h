@@ -72,7 +72,7 @@ class CClipCopyManager {
                                  const ClipCopyResultList& results, const ImporterList& importers);
 
  private:
-  struct CopyRun;
+  struct COPY_CLIP_PARAM;
 
   bool DestinationFormatAccepted(const std::wstring& destination);
   bool ImportersConfirmed(const ClipsByImporter& groups, const GUID& expectedImporter);
@@ -87,12 +87,12 @@ class CClipCopyManager {
   HRESULT CopyClipsWithProgress(ULONG fileCount, std::uint64_t byteTotal, const ClipsByImporter& groups,
                                 const std::wstring& targetFolder, const std::wstring& destination,
                                 ClipCopyResultList& results);
-  HRESULT CopyAllClips(CopyRun& run, const ClipsByImporter& groups);
-  HRESULT CopyClipFiles(CopyRun& run, IYolClipInfo* clip);
-  HRESULT CopyOneFile(CopyRun& run, const std::wstring& source, const std::wstring& clipFolder,
+  HRESULT CopyAllClips(COPY_CLIP_PARAM& run, const ClipsByImporter& groups);
+  HRESULT CopyClipFiles(COPY_CLIP_PARAM& run, IYolClipInfo* clip);
+  HRESULT CopyOneFile(COPY_CLIP_PARAM& run, const std::wstring& source, const std::wstring& clipFolder,
                       CLIP_COPY_RESULT& result);
-  bool CopyProgressRoutine(CopyRun& run, std::uint64_t transferred, std::uint64_t size);
-  void UpdateCopyProgress(CopyRun& run, std::uint64_t transferred, std::uint64_t size);
+  bool CopyProgressRoutine(COPY_CLIP_PARAM& run, std::uint64_t transferred, std::uint64_t size);
+  void UpdateCopyProgress(COPY_CLIP_PARAM& run, std::uint64_t transferred, std::uint64_t size);
   int Ask(const std::wstring& text);
   void Show(const std::wstring& text, UINT captionId, UINT icon);
   std::wstring FinishedText(const ClipCopyResultList& results) const;

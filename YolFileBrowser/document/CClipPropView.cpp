@@ -75,7 +75,7 @@ HRESULT CClipPropView::CreateInformationStream(std::string* body, const ClipList
   ClipInfoPageContext context{
       columns_.Get(), product_.Get(), settings_.get(), labelWidth_, static_cast<UINT>(std::max(maxClipsPerPage_, 0)),
       today};
-  *body = BuildClipInformationBody(context, clips);
+  *body = WriteClipInformation(context, clips);
   return S_OK;
 }
 

@@ -62,8 +62,8 @@ class PageWriter {
     Out("<table border=\"1\" frame=\"void\" rules=\"none\">");
     Out("<tbody>");
     ClipRows(clip);
-    MedicalRows(clip);
-    DicomRows(clip);
+    WriteMedicalRows(clip);
+    WriteDicomRows(clip);
     Out("</tbody>");
     Out("</table>");
   }
@@ -158,7 +158,7 @@ class PageWriter {
     return age < 0 ? std::wstring() : FormatWide(L"%d", age);
   }
 
-  void MedicalRows(IYolClipInfo& clip) {
+  void WriteMedicalRows(IYolClipInfo& clip) {
     using M = IYolClipMedicalInfo;
     if (!Feature(kFeatureMedical)) return;
     const auto medical = QueryAs<M>(&clip);
@@ -234,7 +234,7 @@ class PageWriter {
     }
   }
 
-  void DicomRows(IYolClipInfo& clip) {
+  void WriteDicomRows(IYolClipInfo& clip) {
     if (!Feature(kFeatureMedical)) return;
     const auto dicom = QueryAs<IYolClipDicomInfo>(&clip);
     if (!dicom) return;
@@ -293,7 +293,7 @@ class PageWriter {
 
 }  // namespace
 
-std::string BuildClipInformationBody(const ClipInfoPageContext& context, const ClipList& clips) {
+std::string WriteClipInformation(const ClipInfoPageContext& context, const ClipList& clips) {
   std::string out = "<font face=\"Segoe UI\" size=\"2\">";
   PageWriter writer(context, out);
   const size_t shown = std::min<size_t>(clips.size(), context.pageLimit);
@@ -318,7 +318,7 @@ std::string BuildClipInformationPage(const ClipInfoPageContext& context, const C
       "<head><title>Clip Information</title>"
       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"></head>"
       "<body bgcolor=\"#434343\" text=\"#ffffff\" link=\"#0000ff\" vlink=\"#800080\" alink=\"#ff0000\">";
-  page += BuildClipInformationBody(context, clips);
+  page += WriteClipInformation(context, clips);
   page += "</body></html>";
   return page;
 }

@@ -31,7 +31,7 @@ struct ClipInfoPageContext {
 };
 
 // The font element with one table per shown clip and the omission note.
-std::string BuildClipInformationBody(const ClipInfoPageContext& context, const ClipList& clips);
+std::string WriteClipInformation(const ClipInfoPageContext& context, const ClipList& clips);
 // The whole page around the body.
 std::string BuildClipInformationPage(const ClipInfoPageContext& context, const ClipList& clips);
 

@@ -17,7 +17,7 @@ std::vector<const CYolOleDataSource*>& LiveSources() {
   return sources;
 }
 
-void AddFileUrls(QMimeData& data, const CClipDoc& doc) { data.setUrls(SelectedFileUrls(doc)); }
+void AddFileUrls(QMimeData& data, const CClipDoc& doc) { data.setUrls(BuildFileDropData(doc)); }
 
 }  // namespace
 
@@ -35,14 +35,14 @@ ClipReferenceData::ClipReferenceData(ClipList clips) : clips_(std::move(clips)) 
   setData(kClipReferenceFormat, QByteArray::number(static_cast<qulonglong>(clips_.size())));
 }
 
-QList<QUrl> SelectedFileUrls(const CClipDoc& doc) {
+QList<QUrl> BuildFileDropData(const CClipDoc& doc) {
   QList<QUrl> urls;
   for (const std::wstring& path : doc.SelectedCopyPaths())
     urls.push_back(QUrl::fromLocalFile(QString::fromStdWString(path)));
   return urls;
 }
 
-std::unique_ptr<ClipReferenceData> BuildClipReferenceData(const CClipDoc& doc) {
+std::unique_ptr<ClipReferenceData> BuildClipPointerData(const CClipDoc& doc) {
   return std::make_unique<ClipReferenceData>(doc.GetSelectedClips());
 }
 
@@ -53,8 +53,8 @@ void CopySelectionToClipboard(CClipDoc& doc) {
   QGuiApplication::clipboard()->setMimeData(source);
 }
 
-Qt::DropAction DragSelection(CClipDoc& doc, QObject* source, const QPixmap& image) {
-  std::unique_ptr<ClipReferenceData> data = BuildClipReferenceData(doc);
+Qt::DropAction DoDragClips(CClipDoc& doc, QObject* source, const QPixmap& image) {
+  std::unique_ptr<ClipReferenceData> data = BuildClipPointerData(doc);
   if (!doc.SelectionForbidsFileCopy()) AddFileUrls(*data, doc);
   QDrag drag(source);
   drag.setMimeData(data.release());

@@ -36,9 +36,9 @@ class ClipReferenceData : public QMimeData {
 };
 
 // The file URLs of the selection (capped by "maxClipboardCopyCount").
-QList<QUrl> SelectedFileUrls(const CClipDoc& doc);
+QList<QUrl> BuildFileDropData(const CClipDoc& doc);
 // The references of every selected clip inside the list.
-std::unique_ptr<ClipReferenceData> BuildClipReferenceData(const CClipDoc& doc);
+std::unique_ptr<ClipReferenceData> BuildClipPointerData(const CClipDoc& doc);
 
 // Puts the selection's files on the clipboard and remembers the data as the
 // document's clipboardSource.
@@ -47,7 +47,7 @@ void CopySelectionToClipboard(CClipDoc& doc);
 // Drags the selection: the references always, the files unless a selected
 // clip forbids copying them. dragging is 1 while the drag runs. The action
 // the drag ended with.
-Qt::DropAction DragSelection(CClipDoc& doc, QObject* source, const QPixmap& image);
+Qt::DropAction DoDragClips(CClipDoc& doc, QObject* source, const QPixmap& image);
 
 // The clips a drop carries, or none when the data did not come from this
 // process's own drag.

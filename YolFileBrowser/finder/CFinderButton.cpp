@@ -45,7 +45,7 @@ CFinderButton::CFinderButton(QWidget* parent)
     PostMessage(frameView_, kFinderClearMessage, 0, 0);
   });
   QObject::connect(save_, &QPushButton::clicked, this,
-                   [this] { PostMessage(contentWindow_, kFinderSavePresetMessage, 0, 0); });
+                   [this] { PostMessage(contentWindow_, WM_FINDER_CONDITION_REGISTER, 0, 0); });
 }
 
 int CFinderButton::FitToWidth(int width) {

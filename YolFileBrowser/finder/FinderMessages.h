@@ -11,7 +11,7 @@ inline constexpr UINT kFinderSearchMessage = 40961;
 // Frame view: every item clears its condition, then the list is rebuilt.
 inline constexpr UINT kFinderClearMessage = 40962;
 // Content window: save the items' conditions as a new smart preset.
-inline constexpr UINT kFinderSavePresetMessage = 40963;
+inline constexpr UINT WM_FINDER_CONDITION_REGISTER = 40963;
 // Base view: lay the items out again after a header was toggled.
 inline constexpr UINT kFinderLayoutMessage = 40980;
 // Header, then its item view: label names or colours changed.

@@ -49,8 +49,7 @@ HRESULT LoadExporterManagerLibrary(ExporterManagerLibrary& library, const std::f
   }
   const auto getClassObject = library.module.Export<GetClassObjectFunction>("DllGetClassObject");
   if (getClassObject)
-    getClassObject(CLSID_YolExporterManager, platform::IidOf<IClassFactory>(),
-                   library.factory.ReleaseAndGetVoidAddress());
+    getClassObject(CLSID_YolExMan, platform::IidOf<IClassFactory>(), library.factory.ReleaseAndGetVoidAddress());
   if (!library.factory) {
     logger.Error(L"exporter manager class factory not found");
     return E_FAIL;

@@ -125,7 +125,7 @@ struct CThumbnailCreator::Job {
 
   bool Stopped() const { return IsSet(stop); }
   void Progress(LPARAM percent) const {
-    platform::ui::PostMessage(window, WM_THUMBNAIL_PROGRESS, static_cast<WPARAM>(clipIndex), percent);
+    platform::ui::PostMessage(window, WM_CLIP_THUMBNAIL_PROGRESS, static_cast<WPARAM>(clipIndex), percent);
   }
   std::vector<std::wstring> MovieFiles() const {
     std::vector<std::wstring> files;

@@ -30,7 +30,7 @@
 
 class CBrowserSetting;
 
-inline constexpr UINT WM_THUMBNAIL_PROGRESS = 40966;
+inline constexpr UINT WM_CLIP_THUMBNAIL_PROGRESS = 40966;
 inline constexpr INT kSingleThumbnail = 0;
 inline constexpr INT kMultipleThumbnail = 1;
 

@@ -67,7 +67,7 @@ CColumnTable::~CColumnTable() {
 
 void CColumnTable::InitDefaultColumns() {
   for (const ColumnDefinition& column : kColumnDefinitions)
-    columns_.try_emplace(column.id, ColumnStrings{column.shownByDefault, column.caption, std::wstring()});
+    columns_.try_emplace(column.id, COLUMN_STRING_INFO{column.shownByDefault, column.caption, std::wstring()});
 }
 
 BOOL CColumnTable::IsColumnValid(INT id) {
@@ -79,7 +79,7 @@ BOOL CColumnTable::IsColumnValid(INT id) {
 std::wstring CColumnTable::ShownCaption(INT id) const {
   const auto found = columns_.find(id);
   if (found == columns_.end()) return std::wstring();
-  const ColumnStrings& column = found->second;
+  const COLUMN_STRING_INFO& column = found->second;
   return column.aliasName.empty() ? column.caption : column.aliasName;
 }
 

@@ -47,7 +47,7 @@ class CColumnTable final : public platform::ComObject<IYolColumnTable> {
   HRESULT GetDescendingCaption(INT id, std::wstring* text) override;
 
  private:
-  struct ColumnStrings {
+  struct COLUMN_STRING_INFO {
     bool valid = true;
     std::wstring caption;
     std::wstring aliasName;
@@ -67,7 +67,7 @@ class CColumnTable final : public platform::ComObject<IYolColumnTable> {
 
   CJovLog log_;
   platform::ComPtr<IYolProductBrowserSetting> product_;
-  std::map<INT, ColumnStrings> columns_;
+  std::map<INT, COLUMN_STRING_INFO> columns_;
   bool refusedFile_ = false;
   bool complete_ = false;
 };

@@ -102,7 +102,7 @@ void CColumnTable::ReadItems(const XMLElement& table) {
     if (!key || !*key) continue;
     for (const ColumnDefinition& column : kColumnDefinitions) {
       if (!SameKeyIgnoringCase(key, column.key)) continue;
-      ColumnStrings& strings = columns_[column.id];
+      COLUMN_STRING_INFO& strings = columns_[column.id];
       strings.valid = ShownByText(ChildText(*item, "valid"));
       strings.aliasName = Utf8ToWide(ChildText(*item, "aliasName"));
       break;

@@ -98,7 +98,7 @@ bool CIcsParser::TakeLine(const std::string& line, std::size_t lineNumber) {
       eventsCapped_ = true;
       return true;
     }
-    open_ = std::make_shared<CalendarEvent>();
+    open_ = std::make_shared<_CALENDER_EVENT>();
     events_.push_back(open_);
     return true;
   }
@@ -114,7 +114,7 @@ bool CIcsParser::TakeLine(const std::string& line, std::size_t lineNumber) {
   return false;
 }
 
-bool CIcsParser::ParseRRule(const std::wstring& line, CalendarEvent& event) const {
+bool CIcsParser::ParseRRule(const std::wstring& line, _CALENDER_EVENT& event) const {
   const std::vector<std::wstring_view> tokens = SplitIcsText(line, L":;");
   if (tokens.empty() || tokens.front() != L"RRULE") return false;
   std::vector<std::pair<std::wstring, std::wstring>> parts;
@@ -129,7 +129,7 @@ bool CIcsParser::ParseRRule(const std::wstring& line, CalendarEvent& event) cons
 
 // The first 8-character value after the property name is the date; a date
 // with a time of day (15 or 16 characters) is not taken.
-bool CIcsParser::ParseDtStart(const std::wstring& line, CalendarEvent& event) const {
+bool CIcsParser::ParseDtStart(const std::wstring& line, _CALENDER_EVENT& event) const {
   const std::vector<std::wstring_view> tokens = SplitIcsText(line, L":;");
   if (tokens.empty() || tokens.front() != L"DTSTART") return false;
   for (std::size_t i = 1; i < tokens.size(); ++i) {

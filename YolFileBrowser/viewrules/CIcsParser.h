@@ -35,7 +35,7 @@ class CIcsParser {
     int day = 0;
   };
 
-  struct CalendarEvent {
+  struct _CALENDER_EVENT {
     // All zero until a DTSTART line is understood.
     Date start;
     // The RRULE parts (name, value) in the order of the event's lines.
@@ -48,17 +48,17 @@ class CIcsParser {
   // opened, is not a regular file or is too large; else S_OK, also for a
   // file without events.
   HRESULT Load(const std::wstring& path);
-  const std::vector<std::shared_ptr<CalendarEvent>>& Events() const { return events_; }
+  const std::vector<std::shared_ptr<_CALENDER_EVENT>>& Events() const { return events_; }
 
   // Appends to days the keys of the event's rule in monthCount months from
   // the year and month of start (never cleared, not sorted). The failure of
   // a rule part, E_FAIL for a rule without a known frequency, E_INVALIDARG
   // for a start month outside 1 to 12 or a null event.
-  HRESULT GetEventDays(const SYSTEMTIME& start, int monthCount, const std::shared_ptr<CalendarEvent>& event,
+  HRESULT GetEventDays(const SYSTEMTIME& start, int monthCount, const std::shared_ptr<_CALENDER_EVENT>& event,
                        std::vector<int>& days) const;
 
  private:
-  struct ByDay {
+  struct _BYDAY_PARAM {
     // 1 to 5 for that occurrence, -1 for the last, 0 for every one.
     int ordinal = 0;
     // 0 Sunday to 6 Saturday.
@@ -67,7 +67,7 @@ class CIcsParser {
 
   struct RuleParams {
     std::optional<Date> until;
-    std::optional<ByDay> byDay;
+    std::optional<_BYDAY_PARAM> byDay;
     std::optional<int> byMonth;
     std::optional<std::vector<int>> byMonthDay;
     // -1 when absent or unknown.
@@ -78,17 +78,17 @@ class CIcsParser {
 
   // Feeds one line of the file; false when it could not be taken.
   bool TakeLine(const std::string& line, std::size_t lineNumber);
-  bool ParseRRule(const std::wstring& line, CalendarEvent& event) const;
-  bool ParseDtStart(const std::wstring& line, CalendarEvent& event) const;
+  bool ParseRRule(const std::wstring& line, _CALENDER_EVENT& event) const;
+  bool ParseDtStart(const std::wstring& line, _CALENDER_EVENT& event) const;
   void SkipLine(std::size_t lineNumber, const wchar_t* reason);
-  static HRESULT ParseRuleParams(const CalendarEvent& event, RuleParams& params);
+  static HRESULT ParseRuleParams(const _CALENDER_EVENT& event, RuleParams& params);
   static void ExpandRule(int year, int month, int monthCount, const Date& start, const RuleParams& params,
                          std::vector<int>& days);
 
   CJovLog log_;
-  std::vector<std::shared_ptr<CalendarEvent>> events_;
+  std::vector<std::shared_ptr<_CALENDER_EVENT>> events_;
   // The event whose lines are being read, null outside one.
-  std::shared_ptr<CalendarEvent> open_;
+  std::shared_ptr<_CALENDER_EVENT> open_;
   std::size_t skippedLines_ = 0;
   bool eventsCapped_ = false;
 };

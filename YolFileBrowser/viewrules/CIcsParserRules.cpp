@@ -38,7 +38,7 @@ int GetDayOfWeekIndex(std::wstring_view code) {
 
 }  // namespace
 
-HRESULT CIcsParser::ParseRuleParams(const CalendarEvent& event, RuleParams& params) {
+HRESULT CIcsParser::ParseRuleParams(const _CALENDER_EVENT& event, RuleParams& params) {
   HRESULT result = S_OK;
   for (const auto& [name, value] : event.ruleParts) {
     bool understood = true;
@@ -61,7 +61,7 @@ HRESULT CIcsParser::ParseRuleParams(const CalendarEvent& event, RuleParams& para
       if (understood) params.byMonthDay = std::move(days);
     } else if (SameNameIgnoringCase(name, L"BYDAY")) {
       std::wstring_view text(value);
-      ByDay byDay;
+      _BYDAY_PARAM byDay;
       if (text.starts_with(L"-1")) {
         byDay.ordinal = -1;
         text.remove_prefix(2);
@@ -88,7 +88,7 @@ HRESULT CIcsParser::ParseRuleParams(const CalendarEvent& event, RuleParams& para
   return result;
 }
 
-HRESULT CIcsParser::GetEventDays(const SYSTEMTIME& start, int monthCount, const std::shared_ptr<CalendarEvent>& event,
+HRESULT CIcsParser::GetEventDays(const SYSTEMTIME& start, int monthCount, const std::shared_ptr<_CALENDER_EVENT>& event,
                                  std::vector<int>& days) const {
   if (!event || start.wMonth < 1 || start.wMonth > 12) return E_INVALIDARG;
   RuleParams params;

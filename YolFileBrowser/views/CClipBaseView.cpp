@@ -264,17 +264,25 @@ bool CClipBaseView::ConfirmMultiple() {
   return false;
 }
 
+std::wstring CClipBaseView::GetInitialTitle(const ClipList& clips) {
+  for (const auto& clip : clips)
+    if (clip->GetTitle() && *clip->GetTitle()) return clip->GetTitle();
+  return {};
+}
+
+std::wstring CClipBaseView::GetInitialComment(const ClipList& clips) {
+  for (const auto& clip : clips)
+    if (const auto info = QueryAs<IYolClipAdditionalInfo>(clip.Get());
+        info && info->GetComment() && *info->GetComment())
+      return info->GetComment();
+  return {};
+}
+
 void CClipBaseView::OnClipTitleEdit() {
   log_.Info(L"OnClipTitleEdit()");
   if (!doc_ || doc_->selection.empty() || !ConfirmMultiple()) return;
   const ClipList clips = doc_->GetSelectedClips();
-  std::wstring initial;
-  for (const auto& clip : clips)
-    if (clip->GetTitle() && *clip->GetTitle()) {
-      initial = clip->GetTitle();
-      break;
-    }
-  CDlgTitleEdit dialog(log_.Get(), initial);
+  CDlgTitleEdit dialog(log_.Get(), GetInitialTitle(clips));
   if (dialog.DoModal() != IDOK) {
     log_.Info(L"edit cancelled");
     return;
@@ -310,14 +318,7 @@ void CClipBaseView::OnClipCommentEdit() {
   log_.Info(L"OnClipCommentEdit()");
   if (!doc_ || doc_->selection.empty() || !ConfirmMultiple()) return;
   const ClipList clips = doc_->GetSelectedClips();
-  std::wstring initial;
-  for (const auto& clip : clips)
-    if (const auto info = QueryAs<IYolClipAdditionalInfo>(clip.Get());
-        info && info->GetComment() && *info->GetComment()) {
-      initial = info->GetComment();
-      break;
-    }
-  CDlgCommentEdit dialog(initial);
+  CDlgCommentEdit dialog(GetInitialComment(clips));
   if (dialog.DoModal() != IDOK) {
     log_.Info(L"edit cancelled");
     return;
@@ -574,6 +575,6 @@ QImage CClipBaseView::CreateDragImage() {
 HRESULT CClipBaseView::BeginClipDrag() {
   const QImage image = CreateDragImage();
   if (image.isNull() || !doc_) return E_FAIL;
-  DragSelection(*doc_, GetView(), QPixmap::fromImage(image));
+  DoDragClips(*doc_, GetView(), QPixmap::fromImage(image));
   return S_OK;
 }

@@ -139,6 +139,10 @@ class CClipBaseView {
   void Post(UINT message);
   // Asks before a change to several clips; true to go on.
   bool ConfirmMultiple();
+  // What the edit dialogs start with: the first title, or comment, of the
+  // clips in their order that is not empty.
+  static std::wstring GetInitialTitle(const ClipList& clips);
+  static std::wstring GetInitialComment(const ClipList& clips);
   // The text a dialog returns, none when cancelled.
   void ShowMenu(const ClipMenuModel& menu);
   QImage DrawDragTile(IYolClipInfo& clip, int index, QSize size);

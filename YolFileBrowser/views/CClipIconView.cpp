@@ -127,15 +127,17 @@ void CClipIconView::DrawTile(QPainter& painter, const QRect& tile, int index) {
   IYolClipInfo& clip = *(*doc_->clips)[static_cast<size_t>(index)].Get();
   DrawClipMarks(painter, clip, Geometry().Marks(tile), false);
   DrawTileImage(painter, tile, index);
-  const bool selected = doc_->selection.contains(index);
-  if (selected || index == doc_->focusIndex) {
-    const QRect frame = Scaled(GetThumbnailRect(tile), 8, 8);
-    painter.setPen(QPen(QColor::fromRgb(selected ? kSelectionFrameColour : kCaretFrameColour),
-                        std::max(1, static_cast<int>(scaleY_))));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(frame);
-  }
+  DrawTileFrame(painter, tile, index);
   DrawTileTexts(painter, tile, clip);
+}
+
+void CClipIconView::DrawTileFrame(QPainter& painter, const QRect& tile, int index) {
+  const bool selected = doc_->selection.contains(index);
+  if (!selected && index != doc_->focusIndex) return;
+  painter.setPen(QPen(QColor::fromRgb(selected ? kSelectionFrameColour : kCaretFrameColour),
+                      std::max(1, static_cast<int>(scaleY_))));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(Scaled(GetThumbnailRect(tile), 8, 8));
 }
 
 void CClipIconView::DrawTileImage(QPainter& painter, const QRect& tile, int index) {

@@ -20,10 +20,10 @@ class CClipIconView : public CClipThumbIconBaseView {
   int GetColumnCount() override { return Geometry().Columns(); }
   int GetTileWidth() override { return Geometry().TileWidth(); }
   int GetTileHeight() override { return Geometry().TileHeight(); }
-  QRect GetPlayMarkRect(QPoint origin) override { return Geometry().TypeIcon(origin); }
+  QRect GetPlayMarkRect(QPoint origin) override { return Geometry().GetTypeIconRect(origin); }
   QRect GetThumbnailRect(QRect tile) override { return Geometry().Thumbnail(tile); }
-  QRect GetFavoriteMarkRect(QRect tile) override { return Geometry().FavoriteIcon(tile); }
-  QRect GetLabelMarkRect(QRect tile, int mark) override { return Geometry().LabelBox(tile, mark); }
+  QRect GetFavoriteMarkRect(QRect tile) override { return Geometry().GetFavoriteIconRect(tile); }
+  QRect GetLabelMarkRect(QRect tile, int mark) override { return Geometry().GetLabelBoxRect(tile, mark); }
   INT GetThumbnailKind() override { return 0; }
 
   // The geometry for the current size setting, scale and client width.
@@ -44,6 +44,8 @@ class CClipIconView : public CClipThumbIconBaseView {
   QRect ClientTile(int index);
   void DrawTile(QPainter& painter, const QRect& tile, int index);
   void DrawTileImage(QPainter& painter, const QRect& tile, int index);
+  // Around the thumbnail of a selected clip or of the caret's.
+  void DrawTileFrame(QPainter& painter, const QRect& tile, int index);
   void DrawTileTexts(QPainter& painter, const QRect& tile, IYolClipInfo& clip);
   bool DrawCachedThumbnail(QPainter& painter, const QRect& target, int index);
   void DrawImageCached(QPainter& painter, const QImage& image, const QRect& source, const QRect& target, int index);

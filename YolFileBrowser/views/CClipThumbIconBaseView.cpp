@@ -315,7 +315,7 @@ LRESULT CClipThumbIconBaseView::OnMessage(UINT message, WPARAM wParam, LPARAM lP
       Repaint();
       return 0;
     }
-    case WM_THUMBNAIL_PROGRESS:
+    case WM_CLIP_THUMBNAIL_PROGRESS:
       progressIndex = static_cast<INT>(wParam);
       progressPercent = static_cast<INT>(lParam);
       RepaintIfVisible(progressIndex);

@@ -160,24 +160,33 @@ void CClipThumbListView::DrawRowThumbnails(QPainter& painter, const ThumbListGeo
   cellsPerRow_ = cells;
   const QRect grid = geometry.Grid(inner, cells);
   if (!painter.viewport().intersects(grid)) return;
-  if (const QImage* cached = cache_.Find(index)) {
-    painter.drawImage(grid.topLeft(), *cached);
-  } else {
-    const int limit = settings_ ? settings_->GetMaxClipThumbnailCacheCount() : 0;
-    if (limit == 0) {
-      painter.fillRect(grid, Qt::black);
-      DrawGridCells(painter, geometry, grid, cells, index);
-    } else {
-      QImage picture(grid.size(), QImage::Format_RGB32);
-      picture.fill(Qt::black);
-      QPainter offscreen(&picture);
-      const GridResult result = DrawGridCells(offscreen, geometry, grid.translated(-grid.topLeft()), cells, index);
-      offscreen.end();
-      painter.drawImage(grid.topLeft(), picture);
-      if (result == kGridComplete) cache_.Add(index, std::move(picture), limit);
-    }
-  }
+  DrawGridCached(painter, geometry, grid, cells, index);
   DrawBadges(painter, grid.topLeft(), *(*doc_->clips)[static_cast<size_t>(index)].Get());
+}
+
+void CClipThumbListView::DrawGridCached(QPainter& painter, const ThumbListGeometry& geometry, const QRect& grid,
+                                        int cells, int index) {
+  if (DrawCachedGrid(painter, grid, index)) return;
+  const int limit = settings_ ? settings_->GetMaxClipThumbnailCacheCount() : 0;
+  if (limit == 0) {
+    painter.fillRect(grid, Qt::black);
+    DrawGridCells(painter, geometry, grid, cells, index);
+    return;
+  }
+  QImage picture(grid.size(), QImage::Format_RGB32);
+  picture.fill(Qt::black);
+  QPainter offscreen(&picture);
+  const GridResult result = DrawGridCells(offscreen, geometry, grid.translated(-grid.topLeft()), cells, index);
+  offscreen.end();
+  painter.drawImage(grid.topLeft(), picture);
+  if (result == kGridComplete) cache_.Add(index, std::move(picture), limit);
+}
+
+bool CClipThumbListView::DrawCachedGrid(QPainter& painter, const QRect& grid, int index) {
+  const QImage* cached = cache_.Find(index);
+  if (!cached) return false;
+  painter.drawImage(grid.topLeft(), *cached);
+  return true;
 }
 
 CClipThumbListView::GridResult CClipThumbListView::DrawGridCells(QPainter& painter, const ThumbListGeometry& geometry,

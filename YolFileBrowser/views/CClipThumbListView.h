@@ -47,6 +47,10 @@ class CClipThumbListView : public CClipThumbIconBaseView {
   void DrawRowTitle(QPainter& painter, const QRect& rect, IYolClipInfo& clip);
   void DrawSelectionFrame(QPainter& painter, const QRect& inner, int index);
   void DrawRowThumbnails(QPainter& painter, const ThumbListGeometry& geometry, const QRect& inner, int index);
+  // The grid from the image cache, else drawn and, when complete, cached.
+  void DrawGridCached(QPainter& painter, const ThumbListGeometry& geometry, const QRect& grid, int cells, int index);
+  // False when the cache does not hold the clip's grid.
+  bool DrawCachedGrid(QPainter& painter, const QRect& grid, int index);
   GridResult DrawGridCells(QPainter& painter, const ThumbListGeometry& geometry, const QRect& grid, int cells,
                            int index);
   GridResult DrawGeneratedGrid(QPainter& painter, const ThumbListGeometry& geometry, const QRect& grid, int cells,

@@ -11,7 +11,7 @@ int Trunc(float value) { return static_cast<int>(value); }
 void IconViewGeometry::RecalcIcons() {
   iconSize = Trunc(14 * scaleX);
   gap = Trunc(5 * scaleX);
-  const float room = static_cast<float>(thumbnail.width() + 2 * Margin());
+  const float room = static_cast<float>(thumbnail.width() + 2 * GetTileMargin());
   for (;;) {
     const float needed = static_cast<float>(8 * iconSize) + 2 * (15 * scaleX) +
                          2 * (3 * scaleX + static_cast<float>(gap)) + static_cast<float>(5 * gap);
@@ -25,10 +25,10 @@ void IconViewGeometry::RecalcIcons() {
   }
 }
 
-int IconViewGeometry::Margin() const { return Trunc(20 * scaleX); }
+int IconViewGeometry::GetTileMargin() const { return Trunc(20 * scaleX); }
 
 int IconViewGeometry::Columns() const {
-  return std::max(1, clientWidth / std::max(1, thumbnail.width() + 2 * Margin()));
+  return std::max(1, clientWidth / std::max(1, thumbnail.width() + 2 * GetTileMargin()));
 }
 
 int IconViewGeometry::TileWidth() const { return clientWidth / Columns(); }
@@ -50,28 +50,28 @@ QRect IconViewGeometry::Tile(int index) const {
   return {index % columns * TileWidth(), index / columns * TileHeight(), TileWidth(), TileHeight()};
 }
 
-QRect IconViewGeometry::TypeIcon(QPoint origin) const {
+QRect IconViewGeometry::GetTypeIconRect(QPoint origin) const {
   return {Trunc(static_cast<float>(origin.x()) + 15 * scaleX), Trunc(static_cast<float>(origin.y()) + 12 * scaleY),
           iconSize, iconSize};
 }
 
-QRect IconViewGeometry::FavoriteIcon(const QRect& tile) const {
+QRect IconViewGeometry::GetFavoriteIconRect(const QRect& tile) const {
   const float right = static_cast<float>(tile.x() + tile.width());
   const int x = Trunc(right - static_cast<float>(6 * iconSize + 5 * gap) - 15 * scaleX -
                       (3 * scaleX + static_cast<float>(iconSize + gap)));
-  return {x, TypeIcon(tile.topLeft()).y(), iconSize, iconSize};
+  return {x, GetTypeIconRect(tile.topLeft()).y(), iconSize, iconSize};
 }
 
-QRect IconViewGeometry::LabelBox(const QRect& tile, int box) const {
+QRect IconViewGeometry::GetLabelBoxRect(const QRect& tile, int box) const {
   const float right = static_cast<float>(tile.x() + tile.width());
   const int x = Trunc(right - static_cast<float>(6 * iconSize + 5 * gap) - 15 * scaleX) + box * (iconSize + gap);
-  return {x, TypeIcon(tile.topLeft()).y(), iconSize, iconSize};
+  return {x, GetTypeIconRect(tile.topLeft()).y(), iconSize, iconSize};
 }
 
 ClipMarkRects IconViewGeometry::Marks(const QRect& tile) const {
-  ClipMarkRects marks{TypeIcon(tile.topLeft()), FavoriteIcon(tile), {}};
+  ClipMarkRects marks{GetTypeIconRect(tile.topLeft()), GetFavoriteIconRect(tile), {}};
   for (int box = 0; box < static_cast<int>(marks.labels.size()); ++box)
-    marks.labels[static_cast<size_t>(box)] = LabelBox(tile, box);
+    marks.labels[static_cast<size_t>(box)] = GetLabelBoxRect(tile, box);
   return marks;
 }
 

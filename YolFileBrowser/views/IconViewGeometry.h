@@ -18,7 +18,7 @@ struct IconViewGeometry {
 
   // Shrinks the icons, then the gaps, until the icon band fits the tile.
   void RecalcIcons();
-  int Margin() const;
+  int GetTileMargin() const;
   int Columns() const;
   int TileWidth() const;
   int BandHeight() const;
@@ -26,10 +26,10 @@ struct IconViewGeometry {
   int TileHeight() const;
   // Tile k in document coordinates.
   QRect Tile(int index) const;
-  QRect TypeIcon(QPoint tileOrigin) const;
-  QRect FavoriteIcon(const QRect& tile) const;
+  QRect GetTypeIconRect(QPoint tileOrigin) const;
+  QRect GetFavoriteIconRect(const QRect& tile) const;
   // Boxes 0 to 4 are the labels, 5 the no-label box.
-  QRect LabelBox(const QRect& tile, int box) const;
+  QRect GetLabelBoxRect(const QRect& tile, int box) const;
   ClipMarkRects Marks(const QRect& tile) const;
   QRect Thumbnail(const QRect& tile) const;
   QRect ClipArea(const QRect& tile) const;

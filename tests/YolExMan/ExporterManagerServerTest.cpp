@@ -37,7 +37,7 @@ class ExporterManagerServer : public testing::Test {
 
   ComPtr<IClassFactory> Factory() const {
     ComPtr<IClassFactory> factory;
-    EXPECT_EQ(getClassObject_(CLSID_YolExporterManager, IID_IClassFactory, factory.ReleaseAndGetVoidAddress()), S_OK);
+    EXPECT_EQ(getClassObject_(CLSID_YolExMan, IID_IClassFactory, factory.ReleaseAndGetVoidAddress()), S_OK);
     return factory;
   }
 
@@ -49,8 +49,8 @@ class ExporterManagerServer : public testing::Test {
 TEST_F(ExporterManagerServer, GivesItsFactoryOnlyForItsClass) {
   void* out = nullptr;
   EXPECT_EQ(getClassObject_(kOtherClass, IID_IClassFactory, &out), CLASS_E_CLASSNOTAVAILABLE);
-  EXPECT_EQ(getClassObject_(CLSID_YolExporterManager, IID_IClassFactory, nullptr), E_POINTER);
-  EXPECT_EQ(getClassObject_(CLSID_YolExporterManager, platform::IidOf<IYolExporterManager>(), &out), E_NOINTERFACE);
+  EXPECT_EQ(getClassObject_(CLSID_YolExMan, IID_IClassFactory, nullptr), E_POINTER);
+  EXPECT_EQ(getClassObject_(CLSID_YolExMan, platform::IidOf<IYolExporterManager>(), &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(canUnloadNow_(), S_OK) << "a factory refused for its interface is destroyed";
 
@@ -114,7 +114,7 @@ TEST_F(ExporterManagerServer, RegistersItsClassUntilUnregistered) {
   const auto registerServer = server_.Export<HRESULT (*)()>("DllRegisterServer");
   const auto unregisterServer = server_.Export<HRESULT (*)()>("DllUnregisterServer");
   ASSERT_TRUE(registerServer && unregisterServer);
-  const std::wstring key = L"CLSID\\" + platform::GuidToString(CLSID_YolExporterManager);
+  const std::wstring key = L"CLSID\\" + platform::GuidToString(CLSID_YolExMan);
   const auto lookup = [](const std::wstring& path, const wchar_t* name) {
     platform::RegistryKey opened;
     std::wstring value;

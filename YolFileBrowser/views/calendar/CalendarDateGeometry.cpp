@@ -10,20 +10,20 @@ float F(int value) { return static_cast<float>(value); }
 
 }  // namespace
 
-int CalendarDateGeometry::Margin() const { return Trunc(2 * scaleX); }
+int CalendarDateGeometry::GetTileMargin() const { return Trunc(2 * scaleX); }
 
 int CalendarDateGeometry::Columns() const {
-  return std::max(1, clientWidth / std::max(1, thumbnail.width() + 2 * Margin()));
+  return std::max(1, clientWidth / std::max(1, thumbnail.width() + 2 * GetTileMargin()));
 }
 
 int CalendarDateGeometry::TileWidth() const { return clientWidth / Columns(); }
 
-int CalendarDateGeometry::ThumbnailTop() const { return Trunc(4 * scaleY); }
+int CalendarDateGeometry::GetThumbnailTopMargin() const { return Trunc(4 * scaleY); }
 
 int CalendarDateGeometry::TileHeight() const {
   float lines = 0;
   for (int line = 0; line < std::min(textLines, 4); ++line) lines = F(Trunc(lines + 20 * scaleY));
-  return Trunc(24 * scaleY + F(ThumbnailTop() + thumbnail.height()) + lines);
+  return Trunc(24 * scaleY + F(GetThumbnailTopMargin() + thumbnail.height()) + lines);
 }
 
 int CalendarDateGeometry::HeaderHeight() const { return Trunc(50 * scaleY); }
@@ -50,7 +50,7 @@ QRect CalendarDateGeometry::Header(int bandTop) const {
 }
 
 QRect CalendarDateGeometry::Thumbnail(const QRect& tile) const {
-  return {tile.x() + (tile.width() - thumbnail.width()) / 2, tile.y() + ThumbnailTop(), thumbnail.width(),
+  return {tile.x() + (tile.width() - thumbnail.width()) / 2, tile.y() + GetThumbnailTopMargin(), thumbnail.width(),
           thumbnail.height()};
 }
 
@@ -69,7 +69,7 @@ QRect CalendarDateGeometry::TimeBadge(const QRect& tile, QSize text) const {
 QRect CalendarDateGeometry::FieldArea(const QRect& tile) const {
   const int left = Trunc(F(tile.x()) + 15 * scaleX);
   const int right = Trunc(F(tile.x() + tile.width()) - 15 * scaleX);
-  const int top = Trunc(F(tile.y() + ThumbnailTop() + thumbnail.height()) + 12 * scaleY);
+  const int top = Trunc(F(tile.y() + GetThumbnailTopMargin() + thumbnail.height()) + 12 * scaleY);
   return {left, top, right - left, tile.y() + tile.height() - top};
 }
 

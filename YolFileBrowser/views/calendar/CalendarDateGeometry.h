@@ -17,10 +17,10 @@ struct CalendarDateGeometry {
   int clientWidth = 0;
   int textLines = 2;  // display items that are not -1, at most four
 
-  int Margin() const;
+  int GetTileMargin() const;
   int Columns() const;
   int TileWidth() const;
-  int ThumbnailTop() const;
+  int GetThumbnailTopMargin() const;
   int TileHeight() const;
   int HeaderHeight() const;
   int BandHeight(int count) const;

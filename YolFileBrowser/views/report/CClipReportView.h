@@ -98,7 +98,7 @@ class CClipReportView : public QTableView, public CClipBaseView, public platform
   void SyncSelectionFromList();
   // A click on a label box or the star of a selected-permission clip; TRUE when taken.
   BOOL HitTestCellClick(QPoint point);
-  ReportCellTip CellTip(const QModelIndex& index);
+  ReportCellTip GetToolTipText(const QModelIndex& index);
 
   // A cell's rectangle less the horizontal text margin, in viewport coordinates.
   QRect ContentRect(const QModelIndex& index) const;
@@ -157,7 +157,8 @@ class CClipReportView : public QTableView, public CClipBaseView, public platform
   QImage LoadGeneratedThumbnail(IYolClipInfo& clip, bool firstFrameOnly, QRect* source);
   void ShowThumbnailPopup(IYolClipInfo& clip, const QRect& cellOnScreen);
 
-  // Cell clicks.
+  // Cell clicks: the star of the favourite column, the boxes of the label column.
+  BOOL HandleCellClick(INT clip, INT column, const QRect& content, QPoint point);
   BOOL ToggleFavoriteAt(INT clip, const QRect& content, QPoint point);
   BOOL ToggleLabelAt(INT clip, const QRect& content, QPoint point);
   // The clicked clip and, when it is selected, every selected clip.

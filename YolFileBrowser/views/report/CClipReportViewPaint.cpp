@@ -223,9 +223,12 @@ BOOL CClipReportView::HitTestCellClick(QPoint point) {
   if (!mapped || mapped->groupHeader) return FALSE;
   const int inset = static_cast<int>(2.0f * scaleY_);
   const QRect content = ContentRect(index).adjusted(0, inset, 0, -inset);
-  const INT id = model_->ColumnId(index.column());
-  if (id == kColumnFavoriteLabel) return ToggleFavoriteAt(mapped->clip, content, point);
-  if (id == kColumnColorLabel) return ToggleLabelAt(mapped->clip, content, point);
+  return HandleCellClick(mapped->clip, model_->ColumnId(index.column()), content, point);
+}
+
+BOOL CClipReportView::HandleCellClick(INT clip, INT column, const QRect& content, QPoint point) {
+  if (column == kColumnFavoriteLabel) return ToggleFavoriteAt(clip, content, point);
+  if (column == kColumnColorLabel) return ToggleLabelAt(clip, content, point);
   return FALSE;
 }
 
@@ -254,7 +257,7 @@ BOOL CClipReportView::ToggleLabelAt(INT clip, const QRect& content, QPoint point
   return FALSE;
 }
 
-ReportCellTip CClipReportView::CellTip(const QModelIndex& index) {
+ReportCellTip CClipReportView::GetToolTipText(const QModelIndex& index) {
   if (!index.isValid()) return {};
   const std::optional<ReportRow> mapped = MapRow(index.row());
   if (!mapped || mapped->groupHeader) return {};
@@ -287,7 +290,7 @@ bool CClipReportView::viewportEvent(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QTableView::viewportEvent(event);
   const auto* help = static_cast<QHelpEvent*>(event);
   const QModelIndex index = indexAt(help->pos());
-  const ReportCellTip tip = CellTip(index);
+  const ReportCellTip tip = GetToolTipText(index);
   if (tip.thumbnailPopup) {
     const std::optional<ReportRow> mapped = MapRow(index.row());
     const QRect content = ContentRect(index);

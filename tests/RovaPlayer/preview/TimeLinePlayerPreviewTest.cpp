@@ -57,6 +57,20 @@ class TimeLinePlayerPreviewTest : public ::testing::Test {
     return player;
   }
 
+  // A player with paths[i] on track i, opened.
+  ComPtr<IRovaTimeLineFilePlayer> OpenedTracks(const std::vector<std::string>& paths) {
+    ComPtr<IRovaTimeLineFilePlayer> player;
+    EXPECT_EQ(create_(player.ReleaseAndGetAddressOf(), nullptr), S_OK);
+    for (size_t track = 0; track < paths.size(); ++track)
+      EXPECT_EQ(player->AddFile(static_cast<INT>(track), 0, platform::Utf8ToWide(paths[track]).c_str(), nullptr, 0),
+                S_OK);
+    EXPECT_EQ(player->OpenFiles(nullptr, 0, 0, nullptr), S_OK);
+    return player;
+  }
+
+  // The suite's clip, with a tone.
+  static const std::string& ToneClip() { return clip_; }
+
   // A clip of some megabytes, more than a reader keeps of its file.
   static std::string LargeClip(const TemporaryFolder& folder) {
     const std::string clip = folder.File("large.mp4").string();
@@ -114,6 +128,33 @@ TEST_F(TimeLinePlayerPreviewTest, ThePreviewPlaysSeeksAndCloses) {
   ASSERT_EQ(player->GetPlayState(&state), S_OK);
   EXPECT_EQ(state, PlayState_Stopped);
   EXPECT_EQ(player->GetPreviewWindowRect(&rect), E_FAIL);
+}
+
+// Two tracks, one silent, one with a tone: the meter hears the main track
+// only.
+TEST_F(TimeLinePlayerPreviewTest, TheMainTrackIsTheTrackHeard) {
+  TemporaryFolder folder;
+  const std::string silent = folder.File("silent.mp4").string();
+  ASSERT_TRUE(MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30", "-f", "lavfi", "-i",
+                              "anullsrc=sample_rate=48000:channel_layout=mono", "-frames:v", "90", "-c:v", "mpeg4",
+                              "-q:v", "2", "-c:a", "aac", "-shortest", silent}));
+  for (const INT main : {0, 1}) {
+    ComPtr<IRovaTimeLineFilePlayer> player = OpenedTracks({silent, ToneClip()});
+    ASSERT_EQ(player->CreatePreview(), S_OK);
+    EXPECT_EQ(player->SetMainTrack(main), S_OK);
+    EXPECT_EQ(player->GetAudioTrack(), main);
+    ASSERT_EQ(player->Play(), S_OK);
+    double level = 0;
+    double peak = 0;
+    const auto heard = [&] { return SUCCEEDED(player->GetAudioLevel(0, &level, &peak)) && peak > -40.0; };
+    if (main == 1) {
+      EXPECT_TRUE(WaitFor(heard)) << "the tone of track 1 reaches the meter";
+    } else {
+      WaitFor([&] { return Frame(player.Get()) >= 45; });
+      EXPECT_FALSE(heard()) << "only the silent track is heard, peak " << peak;
+    }
+    EXPECT_EQ(player->Close(), S_OK);
+  }
 }
 
 // The file under a playing clip cut to nothing: its pictures cannot be read

@@ -453,6 +453,29 @@ TEST_F(TimeLineFilePlayerTest, HighBitDepthGivesP010WhenForced) {
   EXPECT_EQ(format->GetFourCC(), kNV12);
 }
 
+// The windows read a track's tag as the channel ID the open flow stored in
+// it, negative IDs included.
+TEST_F(TimeLineFilePlayerTest, AFileTagIsTheTrackTagAsA32BitID) {
+  const std::wstring path = Wide(Files().Make("short.mp4", 10, "30"));
+  for (const INT track : {0, 1}) ASSERT_EQ(player->AddFile(track, 0, path.c_str(), nullptr, 0), S_OK);
+  INT tag = 99;
+  EXPECT_EQ(player->GetFileTag(0, &tag), E_INVALIDARG) << "no track before the open";
+  ASSERT_EQ(Open(), S_OK);
+  for (const auto& [stored, read] :
+       {std::pair<UINT64, INT>{0, 0}, {42, 42}, {static_cast<ULONG>(-5), -5}, {0x0003000200000007ull, 7}}) {
+    ASSERT_EQ(player->SetTrackTag(1, stored), S_OK);
+    tag = 99;
+    EXPECT_EQ(player->GetFileTag(1, &tag), S_OK);
+    EXPECT_EQ(tag, read) << stored;
+  }
+  for (const INT track : {2, -1}) {
+    tag = 99;
+    EXPECT_EQ(player->GetFileTag(track, &tag), E_INVALIDARG) << track;
+    EXPECT_EQ(tag, 99) << "left alone on failure";
+  }
+  EXPECT_EQ(player->GetFileTag(0, nullptr), E_POINTER);
+}
+
 TEST_F(TimeLineFilePlayerTest, LayoutCodesOutsideTheTracksAreNormalised) {
   const std::wstring path = Wide(Files().Make("short.mp4", 10, "30"));
   for (const INT track : {0, 1}) ASSERT_EQ(player->AddFile(track, 0, path.c_str(), nullptr, 0), S_OK);

@@ -58,7 +58,7 @@ TEST_P(WmvPictureFindTest, TakesThePictureShownAtTheTime) {
   const FindCase& c = GetParam();
   WmvPictureCache cache;
   for (const INT64 time : c.cached) cache.Append({time, nullptr});
-  const WmvPicture* picture = cache.Find({c.target, 100000}, c.strict);
+  const DECODE_FRAME* picture = cache.Find({c.target, 100000}, c.strict);
   EXPECT_EQ(picture ? picture->time : -1, c.found);
 }
 

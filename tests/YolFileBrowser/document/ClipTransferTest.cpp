@@ -142,7 +142,7 @@ TEST_F(ClipTransferTest, TheDocumentKnowsWhenTheClipboardDroppedItsData) {
 TEST_F(ClipTransferTest, DragCarriesReferencesAndFiles) {
   UseClips({2, 1});
   doc_->selection = {0, 1};
-  EXPECT_EQ(DragSelection(*doc_, nullptr, QPixmap()), Qt::CopyAction);
+  EXPECT_EQ(DoDragClips(*doc_, nullptr, QPixmap()), Qt::CopyAction);
   EXPECT_EQ(runner_.runs, 1);
   EXPECT_EQ(Paths(runner_.urls), (QStringList{"/f/0-0", "/f/0-1", "/f/1-0"}));
   EXPECT_EQ(CheckSums(runner_.clips), (std::vector<LONG>{1, 2}));
@@ -156,7 +156,7 @@ TEST_F(ClipTransferTest, ClipsThatForbidFileCopiesDragReferencesOnly) {
   for (const DWORD caps : {0x2U, 0x4U}) {
     UseClips({1, 1}, {0, caps});
     doc_->selection = {0, 1};
-    DragSelection(*doc_, nullptr, QPixmap());
+    DoDragClips(*doc_, nullptr, QPixmap());
     EXPECT_TRUE(runner_.urls.isEmpty()) << caps;
     EXPECT_EQ(CheckSums(runner_.clips), (std::vector<LONG>{1, 2})) << caps;
   }
@@ -165,7 +165,7 @@ TEST_F(ClipTransferTest, ClipsThatForbidFileCopiesDragReferencesOnly) {
 TEST_F(ClipTransferTest, ReferencesHoldTheirClipsPastTheList) {
   UseClips({0, 0});
   doc_->selection = {1};
-  const std::unique_ptr<ClipReferenceData> data = BuildClipReferenceData(*doc_);
+  const std::unique_ptr<ClipReferenceData> data = BuildClipPointerData(*doc_);
   doc_->ClearClipList();
   ASSERT_EQ(data->Clips().size(), 1U);
   EXPECT_EQ(data->Clips()[0]->GetCheckSum(), 2);
@@ -184,7 +184,7 @@ TEST_F(ClipTransferTest, ADropOfTheClipFormatFromAnotherProcessIsRefused) {
   foreign->setData(kClipReferenceFormat, bytes);
   EXPECT_TRUE(ClipsOfDrop(foreign.get()).empty());
   EXPECT_TRUE(ClipsOfDrop(nullptr).empty());
-  EXPECT_EQ(ClipsOfDrop(BuildClipReferenceData(*doc_).get()).size(), 1U);
+  EXPECT_EQ(ClipsOfDrop(BuildClipPointerData(*doc_).get()).size(), 1U);
 }
 
 }  // namespace

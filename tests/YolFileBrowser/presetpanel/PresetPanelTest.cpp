@@ -361,7 +361,7 @@ TEST_F(PresetPanelTest, FinderButtonsReachTheWindowsThePanelWasGiven) {
   const Case cases[] = {
       {buttons->SearchButton(), {kClearKeywordMessage}, {WM_CLIP_LIST_REFRESH}},
       {buttons->ClearButton(), {kClearKeywordMessage}, {WM_CLIP_LIST_REFRESH}},
-      {buttons->SaveButton(), {}, {kFinderSavePresetMessage}},
+      {buttons->SaveButton(), {}, {WM_FINDER_CONDITION_REGISTER}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button.text().toStdString());

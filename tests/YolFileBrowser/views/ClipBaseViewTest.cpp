@@ -182,6 +182,29 @@ TEST_F(ClipBaseViewTest, TitlesAreNumberedOverClipsThatTakeThem) {
   EXPECT_EQ(boxes_.Requests().size(), 1u);
 }
 
+// Each edit dialog starts with the first title, or comment, of the selected
+// clips that is not empty; a clip without the comment face is passed over.
+TEST_F(ClipBaseViewTest, TheEditDialogsStartWithTheFirstTextThatIsNotEmpty) {
+  Show({Clip(1), Clip(2, 0, 0, true), Clip(3), Clip(4)}, {0, 1, 2, 3});
+  QueryAs<IYolClipInfoSetter>((*doc_->clips)[0].Get())->SetTitle(L"");
+  QueryAs<IYolClipAdditionalInfo>((*doc_->clips)[2].Get())->SetComment(L"");
+  QueryAs<IYolClipAdditionalInfo>((*doc_->clips)[3].Get())->SetComment(L"Dr. B");
+  boxes_.Answer(IDYES);
+  boxes_.Answer(IDYES);
+  QString title;
+  QString comment;
+  ScriptedModalRunner runner(10s, [&](QDialog& dialog) {
+    if (auto* line = dialog.findChild<QLineEdit*>(QStringLiteral("1000"))) title = line->text();
+    if (auto* text = dialog.findChild<QPlainTextEdit*>(QStringLiteral("1166"))) comment = text->toPlainText();
+    dialog.reject();
+  });
+  services_->modal = &runner;
+  view_.OnClipTitleEdit();
+  view_.OnClipCommentEdit();
+  EXPECT_EQ(title, QStringLiteral("clip 2"));
+  EXPECT_EQ(comment, QStringLiteral("Dr. B"));
+}
+
 TEST_F(ClipBaseViewTest, ATitleOrCommentTheCacheRefusedIsPutBack) {
   Show({Clip(1), Clip(2)}, {0, 1});
   QueryAs<IYolClipAdditionalInfo>((*doc_->clips)[0].Get())->SetComment(L"M\u00fcller");

@@ -41,7 +41,7 @@ SYSTEMTIME At(WORD day, WORD hour) {
 
 TEST(IconViewGeometry, TilesIconsAndHotSpots) {
   const IconViewGeometry normal = GeometryAt(1.0f, {200, 112}, 1000);
-  EXPECT_EQ(normal.Margin(), 20);
+  EXPECT_EQ(normal.GetTileMargin(), 20);
   EXPECT_EQ(normal.iconSize, 14);
   EXPECT_EQ(normal.gap, 5);
   EXPECT_EQ(normal.Columns(), 4);
@@ -49,15 +49,15 @@ TEST(IconViewGeometry, TilesIconsAndHotSpots) {
   EXPECT_EQ(normal.TileHeight(), 230);
   EXPECT_EQ(normal.Tile(5), QRect(250, 230, 250, 230));
   EXPECT_EQ(normal.Thumbnail(normal.Tile(0)), QRect(25, 42, 200, 112));
-  EXPECT_EQ(normal.TypeIcon({0, 0}), QRect(15, 12, 14, 14));
-  EXPECT_EQ(normal.LabelBox(normal.Tile(0), 0).x(), 250 - (6 * 14 + 5 * 5) - 15);
+  EXPECT_EQ(normal.GetTypeIconRect({0, 0}), QRect(15, 12, 14, 14));
+  EXPECT_EQ(normal.GetLabelBoxRect(normal.Tile(0), 0).x(), 250 - (6 * 14 + 5 * 5) - 15);
 
   const IconViewGeometry small = GeometryAt(1.0f, {100, 56}, 1000);
   EXPECT_EQ(small.iconSize, 10);
   EXPECT_EQ(small.gap, 3);
 
   const IconViewGeometry high = GeometryAt(1.5f, {300, 168}, 1000);
-  EXPECT_EQ(high.Margin(), 30);
+  EXPECT_EQ(high.GetTileMargin(), 30);
   EXPECT_EQ(high.iconSize, 21);
   EXPECT_EQ(high.Columns(), 2);
 

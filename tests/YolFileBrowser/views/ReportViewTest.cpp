@@ -502,14 +502,14 @@ TEST_F(ReportViewTest, ALabelClickIsNotTakenWithoutPermissionOrWithoutWords) {
 TEST_F(ReportViewTest, TooltipsForCutOffTextsThumbnailsAndRowsPastSixteenBits) {
   const std::wstring longTitle(200, L'x');
   Clips({Spec(1, L"fits"), Spec(2, longTitle)});
-  const ReportCellTip fits = view_->CellTip(view_->Model().index(0, 0));
+  const ReportCellTip fits = view_->GetToolTipText(view_->Model().index(0, 0));
   EXPECT_FALSE(fits.text);
   EXPECT_FALSE(fits.thumbnailPopup);
-  const ReportCellTip cut = view_->CellTip(view_->Model().index(1, 0));
+  const ReportCellTip cut = view_->GetToolTipText(view_->Model().index(1, 0));
   ASSERT_TRUE(cut.text);
   EXPECT_EQ(*cut.text, longTitle);
-  EXPECT_TRUE(view_->CellTip(view_->Model().index(0, ListColumnOf(kColumnThumbnail))).thumbnailPopup);
-  EXPECT_FALSE(view_->CellTip(view_->Model().index(5, 0)).text) << "no row, no tip";
+  EXPECT_TRUE(view_->GetToolTipText(view_->Model().index(0, ListColumnOf(kColumnThumbnail))).thumbnailPopup);
+  EXPECT_FALSE(view_->GetToolTipText(view_->Model().index(5, 0)).text) << "no row, no tip";
 
   // Row 65537 is its own row, not row 1 again.
   std::vector<ClipDoubleSpec> specs(65538);
@@ -518,8 +518,8 @@ TEST_F(ReportViewTest, TooltipsForCutOffTextsThumbnailsAndRowsPastSixteenBits) {
     specs[i].record.title = i + 1 == specs.size() ? longTitle : L"short";
   }
   Clips(specs);
-  EXPECT_TRUE(view_->CellTip(view_->Model().index(65537, 0)).text);
-  EXPECT_FALSE(view_->CellTip(view_->Model().index(1, 0)).text);
+  EXPECT_TRUE(view_->GetToolTipText(view_->Model().index(65537, 0)).text);
+  EXPECT_FALSE(view_->GetToolTipText(view_->Model().index(1, 0)).text);
 }
 
 TEST_F(ReportViewTest, ThumbnailsAreCachedWithinTheLimit) {

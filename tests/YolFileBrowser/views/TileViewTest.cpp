@@ -226,7 +226,7 @@ TEST_F(TileViewTest, VisibleTilesAreCountedForProgressRepaints) {
   EXPECT_EQ(view_->firstFullyVisible, 4);
   EXPECT_EQ(view_->lastFullyVisible, 11);
   EXPECT_EQ(view_->lastPartlyVisible, 15);
-  view_->OnMessage(WM_THUMBNAIL_PROGRESS, 5, 42);
+  view_->OnMessage(WM_CLIP_THUMBNAIL_PROGRESS, 5, 42);
   EXPECT_EQ(view_->progressIndex, 5);
   EXPECT_EQ(view_->progressPercent, 42);
   view_->OnMessage(WM_CLIP_ITEM_UPDATED, 5, 0);

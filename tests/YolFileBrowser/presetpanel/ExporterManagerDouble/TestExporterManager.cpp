@@ -45,7 +45,7 @@ HRESULT CreateManager(REFIID iid, void** out) {
 }
 
 constexpr platform::ServerClass kClasses[] = {
-    {CLSID_YolExporterManager, L"Test exporter manager", L"Both", CreateManager},
+    {CLSID_YolExMan, L"Test exporter manager", L"Both", CreateManager},
 };
 
 }  // namespace
