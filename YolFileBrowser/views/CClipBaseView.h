@@ -143,7 +143,6 @@ class CClipBaseView {
   // clips in their order that is not empty.
   static std::wstring GetInitialTitle(const ClipList& clips);
   static std::wstring GetInitialComment(const ClipList& clips);
-  // The text a dialog returns, none when cancelled.
   void ShowMenu(const ClipMenuModel& menu);
   QImage DrawDragTile(IYolClipInfo& clip, int index, QSize size);
 
