@@ -37,6 +37,7 @@ struct ImportPacketMark {
 
 class ImportPacketTable {
  public:
+  void Reserve(std::size_t count) { packets_.reserve(count); }
   void Add(const AVPacket& packet);
   // Closes every jump of more than ten seconds between one packet's decode
   // time and the next, forward or back, as ffmpeg does for containers whose
