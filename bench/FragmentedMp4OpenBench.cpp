@@ -15,11 +15,8 @@
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
 #include "BenchTable.h"
+#include "CountPacketsPeer.h"
 #include "RovaReader.h"
 #include "RunFfmpeg.h"
 #include "platform/com/ComPtr.h"
@@ -52,23 +49,6 @@ double OursMs(const std::string& path, UINT flags) {
   HRESULT opened = E_FAIL;
   const double ms = bench::TimedMs([&] { opened = reader->Open(wide.c_str(), flags, nullptr, nullptr); });
   return SUCCEEDED(opened) ? ms : -1;
-}
-
-double PeerMs(const std::string& path) {
-  AVFormatContext* format = nullptr;
-  AVPacket* packet = av_packet_alloc();
-  long packets = 0;
-  const double ms = bench::TimedMs([&] {
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return;
-    if (avformat_find_stream_info(format, nullptr) < 0) return;
-    while (av_read_frame(format, packet) >= 0) {
-      ++packets;
-      av_packet_unref(packet);
-    }
-  });
-  avformat_close_input(&format);
-  av_packet_free(&packet);
-  return packets > 0 ? ms : -1;
 }
 
 std::string Spread(const std::vector<double>& ours, const std::vector<double>& peer) {
@@ -105,7 +85,7 @@ int main() {
     std::vector<double> peer;
     for (int round = 0; round < kRounds; ++round) {
       ours.push_back(OursMs(path, mode.flags));
-      peer.push_back(PeerMs(path));
+      peer.push_back(bench::CountPacketsMs(path));
       if (ours.back() < 0 || peer.back() < 0) break;
     }
     if (ours.back() < 0 || peer.back() < 0) {

@@ -418,6 +418,15 @@ HRESULT BuildImportIndex(ImportFile::Access& access, ImportFile::Index& index) {
   index.container = {ContainerOf(format->iformat->name), 1};
   for (unsigned i = 0; i < format->nb_streams; ++i)
     index.streams.push_back(DescribeStream(*format, static_cast<int>(i)));
+  // An MP4's sample tables list every packet before it is read.
+  for (ImportStreamEntry& entry : index.streams) {
+    const auto listed =
+        static_cast<std::size_t>(std::max(0, avformat_index_get_entries_count(format->streams[entry.avIndex])));
+    if (IsVideo(entry))
+      entry.video.packets.Reserve(listed);
+    else if (entry.info.type >= kImportMpegAudio && entry.info.decodable)
+      entry.audio.packets.Reserve(listed);
+  }
 
   AvPacketPtr packet(av_packet_alloc());
   if (!packet) return E_OUTOFMEMORY;

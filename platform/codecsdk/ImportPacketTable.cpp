@@ -64,22 +64,29 @@ std::vector<std::int64_t> ClockWrapOffsets(const AVFormatContext& format,
 }
 
 void ImportPacketTable::Finish() {
-  bool positionsUnique = true;
-  for (std::int32_t i = 0; i < Count() && positionsUnique; ++i) {
-    const ImportPacketMark& mark = packets_[static_cast<std::size_t>(i)];
-    if (mark.position >= 0) positionsUnique = byPosition_.emplace(mark.position, i).second;
-  }
-  if (positionsUnique && !byPosition_.empty()) return;
-  byPosition_.clear();
-  for (std::int32_t i = 0; i < Count(); ++i) {
-    const ImportPacketMark& mark = packets_[static_cast<std::size_t>(i)];
-    if (mark.stamped) byPts_.emplace(mark.pts - mark.shift, i);
-  }
-  if (!byPts_.empty()) return;
-  for (std::int32_t i = 0; i < Count(); ++i) {
-    const ImportPacketMark& mark = packets_[static_cast<std::size_t>(i)];
-    if (mark.dts != AV_NOPTS_VALUE) byDts_.emplace(mark.dts - mark.shift, i);
-  }
+  byKey_.clear();
+  positionsRise_ = !packets_.empty();
+  for (std::size_t i = 0; i < packets_.size() && positionsRise_; ++i)
+    positionsRise_ = packets_[i].position >= 0 && (i == 0 || packets_[i].position > packets_[i - 1].position);
+  key_ = Key::Position;
+  if (positionsRise_) return;
+  const auto sortedBy = [this](auto keyOf) {
+    byKey_.clear();
+    for (std::int32_t i = 0; i < Count(); ++i) {
+      const ImportPacketMark& mark = packets_[static_cast<std::size_t>(i)];
+      if (const std::int64_t key = keyOf(mark); key != AV_NOPTS_VALUE) byKey_.emplace_back(key, i);
+    }
+    std::sort(byKey_.begin(), byKey_.end());
+  };
+  sortedBy([](const ImportPacketMark& mark) { return mark.position >= 0 ? mark.position : AV_NOPTS_VALUE; });
+  const auto sameKey = [](const auto& a, const auto& b) { return a.first == b.first; };
+  if (!byKey_.empty() && std::adjacent_find(byKey_.begin(), byKey_.end(), sameKey) == byKey_.end()) return;
+  key_ = Key::Pts;
+  sortedBy([](const ImportPacketMark& mark) { return mark.stamped ? mark.pts - mark.shift : AV_NOPTS_VALUE; });
+  if (!byKey_.empty()) return;
+  key_ = Key::Dts;
+  sortedBy(
+      [](const ImportPacketMark& mark) { return mark.dts != AV_NOPTS_VALUE ? mark.dts - mark.shift : AV_NOPTS_VALUE; });
 }
 
 bool ImportPacketTable::Matches(std::int32_t index, const AVPacket& packet) const {
@@ -88,16 +95,31 @@ bool ImportPacketTable::Matches(std::int32_t index, const AVPacket& packet) cons
   return mark.size == packet.size && (mark.position < 0 || packet.pos < 0 || mark.position == packet.pos);
 }
 
+std::int64_t ImportPacketTable::KeyOf(const AVPacket& packet) const {
+  switch (key_) {
+    case Key::Position:
+      return packet.pos >= 0 ? packet.pos : AV_NOPTS_VALUE;
+    case Key::Pts:
+      return packet.pts;
+    case Key::Dts:
+      break;
+  }
+  return packet.dts;
+}
+
 std::int32_t ImportPacketTable::Identify(const AVPacket& packet) const {
+  const std::int64_t key = KeyOf(packet);
+  if (key == AV_NOPTS_VALUE) return -1;
   std::int32_t found = -1;
-  if (!byPosition_.empty()) {
-    const auto byPosition = packet.pos >= 0 ? byPosition_.find(packet.pos) : byPosition_.end();
-    if (byPosition != byPosition_.end()) found = byPosition->second;
+  if (positionsRise_) {
+    const auto at =
+        std::lower_bound(packets_.begin(), packets_.end(), key,
+                         [](const ImportPacketMark& mark, std::int64_t position) { return mark.position < position; });
+    if (at != packets_.end() && at->position == key) found = static_cast<std::int32_t>(at - packets_.begin());
   } else {
-    const auto& byTime = byPts_.empty() ? byDts_ : byPts_;
-    const std::int64_t time = byPts_.empty() ? packet.dts : packet.pts;
-    const auto byStamp = time != AV_NOPTS_VALUE ? byTime.find(time) : byTime.end();
-    if (byStamp != byTime.end()) found = byStamp->second;
+    const auto at = std::lower_bound(byKey_.begin(), byKey_.end(), key,
+                                     [](const auto& entry, std::int64_t wanted) { return entry.first < wanted; });
+    if (at != byKey_.end() && at->first == key) found = at->second;
   }
   return Matches(found, packet) ? found : -1;
 }

@@ -12,7 +12,7 @@ extern "C" {
 }
 
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform::codecsdk {
@@ -37,6 +37,7 @@ struct ImportPacketMark {
 
 class ImportPacketTable {
  public:
+  void Reserve(std::size_t count) { packets_.reserve(count); }
   void Add(const AVPacket& packet);
   // Closes every jump of more than ten seconds between one packet's decode
   // time and the next, forward or back, as ffmpeg does for containers whose
@@ -61,12 +62,20 @@ class ImportPacketTable {
   std::int32_t Identify(const AVPacket& packet) const;
 
  private:
+  enum class Key { Position, Pts, Dts };
+  // The key a packet read is known by in the table: the packet's own.
+  std::int64_t KeyOf(const AVPacket& packet) const;
+
   std::vector<ImportPacketMark> packets_;
   // By position where every packet with one has its own, else by the time
   // stamps read from the file, else by decoding time.
-  std::unordered_map<std::int64_t, std::int32_t> byPosition_;
-  std::unordered_map<std::int64_t, std::int32_t> byPts_;
-  std::unordered_map<std::int64_t, std::int32_t> byDts_;
+  Key key_ = Key::Dts;
+  // Where every packet has a position and they rise in decoding order, as
+  // in an MP4's sample tables, the packets themselves are the lookup and
+  // this stays empty; else (key, packet) in the order of key, the first
+  // packet of a key first.
+  std::vector<std::pair<std::int64_t, std::int32_t>> byKey_;
+  bool positionsRise_ = false;
 };
 
 // What the times of each stream of `format` move by (in its time base) so
