@@ -4,7 +4,7 @@
 // libx264 called directly on the same pictures with the same settings and
 // the same conversion, in the same run, each row's two sides in alternating
 // rounds; reports pictures per second and the ratio (ours / peer, target at
-// least 0.9), medians with their spread. A frame whose buffer was exchanged
+// least 0.95), medians with their spread. A frame whose buffer was exchanged
 // comes back holding a buffer of the pool, so in that row the producer
 // writes each picture into the frame it hands over, as a decoder does, and
 // the peer writes each picture into its memory before converting it.
@@ -38,7 +38,7 @@ constexpr int kPictures = 500;
 constexpr int kDistinct = 8;
 constexpr int kBitrate = 8000000;
 constexpr int kRounds = 3;
-constexpr double kTargetRatio = 0.9;
+constexpr double kTargetRatio = 0.95;
 
 ComPtr<IRovaVideoInfo> Format() {
   ComPtr<IRovaVideoInfo> format;
@@ -174,7 +174,7 @@ int main() {
   std::vector<ComPtr<IRovaVideoFrame>> frames;
   for (const auto& pixels : pictures) frames.push_back(FrameOf(format.Get(), pixels));
 
-  std::printf("%d pictures of 1080p NV12 into libx264 (ultrafast); ratio is our rate over the peer's, target %.1f\n",
+  std::printf("%d pictures of 1080p NV12 into libx264 (ultrafast); ratio is our rate over the peer's, target %.2f\n",
               kPictures, kTargetRatio);
   const bench::RoundsTable table("pictures/s", kRounds, 24);
   bool measured = true;
