@@ -4,7 +4,10 @@
 // libx264 called directly on the same pictures with the same settings and
 // the same conversion, in the same run, each row's two sides in alternating
 // rounds; reports pictures per second and the ratio (ours / peer, target at
-// least 0.9), medians with their spread.
+// least 0.95), medians with their spread. A frame whose buffer was exchanged
+// comes back holding a buffer of the pool, so in that row the producer
+// writes each picture into the frame it hands over, as a decoder does, and
+// the peer writes each picture into its memory before converting it.
 
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +38,7 @@ constexpr int kPictures = 500;
 constexpr int kDistinct = 8;
 constexpr int kBitrate = 8000000;
 constexpr int kRounds = 3;
-constexpr double kTargetRatio = 0.9;
+constexpr double kTargetRatio = 0.95;
 
 ComPtr<IRovaVideoInfo> Format() {
   ComPtr<IRovaVideoInfo> format;
@@ -55,10 +58,8 @@ std::vector<std::vector<std::uint8_t>> Pictures() {
   return pictures;
 }
 
-ComPtr<IRovaVideoFrame> FrameOf(IRovaVideoInfo* format, const std::vector<std::uint8_t>& pixels) {
-  ComPtr<IRovaVideoFrame> frame;
-  CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr);
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
+void Fill(IRovaVideoFrame* frame, const std::vector<std::uint8_t>& pixels) {
+  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
   BYTE* luma = nullptr;
   BYTE* chroma = nullptr;
   memory->GetPlanePointer(0, &luma);
@@ -68,11 +69,19 @@ ComPtr<IRovaVideoFrame> FrameOf(IRovaVideoInfo* format, const std::vector<std::u
   for (int row = 0; row < kHeight * 3 / 2; ++row)
     std::copy_n(pixels.data() + row * kWidth, kWidth,
                 (row < kHeight ? luma + row * stride : chroma + (row - kHeight) * stride));
+}
+
+ComPtr<IRovaVideoFrame> FrameOf(IRovaVideoInfo* format, const std::vector<std::uint8_t>& pixels) {
+  ComPtr<IRovaVideoFrame> frame;
+  CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr);
+  Fill(frame.Get(), pixels);
   return frame;
 }
 
 // Milliseconds of one operator run, or -1.
-double OursMs(const std::vector<ComPtr<IRovaVideoFrame>>& frames, INT flags) {
+double OursMs(const std::vector<ComPtr<IRovaVideoFrame>>& frames,
+              const std::vector<std::vector<std::uint8_t>>& pictures, INT flags) {
+  const bool write = (flags & TESK_SOURCE_EXCHANGE) != 0;
   const ComPtr<IRovaVideoInfo> format = Format();
   ComPtr<ITeskVideoEncoder> video;
   ComPtr<ITeskSourceStream> stream;
@@ -91,14 +100,18 @@ double OursMs(const std::vector<ComPtr<IRovaVideoFrame>>& frames, INT flags) {
   bool failed = false;
   const double ms = bench::TimedMs([&] {
     failed = FAILED(encoder->StartEncode());
-    for (int i = 0; i < kPictures && !failed; ++i)
-      failed = FAILED(encoder->SetVideoFrame(frames[i % kDistinct].Get(), flags | TESK_SOURCE_NO_TIMEOUT));
+    for (int i = 0; i < kPictures && !failed; ++i) {
+      IRovaVideoFrame* frame = frames[i % kDistinct].Get();
+      if (write) Fill(frame, pictures[i % kDistinct]);
+      failed = FAILED(encoder->SetVideoFrame(frame, flags | TESK_SOURCE_NO_TIMEOUT));
+    }
     failed = FAILED(encoder->StopEncode()) || failed;
   });
   return failed || multiplexer->Units().size() != kPictures ? -1 : ms;
 }
 
-double PeerMs(const std::vector<std::vector<std::uint8_t>>& pictures) {
+// write: each picture is first written into memory of the peer's own.
+double PeerMs(const std::vector<std::vector<std::uint8_t>>& pictures, bool write) {
   const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
   AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
   if (!context) return -1;
@@ -114,6 +127,7 @@ double PeerMs(const std::vector<std::vector<std::uint8_t>>& pictures) {
   AVPacket* packet = av_packet_alloc();
   SwsContext* scaler = sws_getContext(kWidth, kHeight, AV_PIX_FMT_NV12, kWidth, kHeight, AV_PIX_FMT_YUV420P, SWS_POINT,
                                       nullptr, nullptr, nullptr);
+  std::vector<std::uint8_t> written(pictures.front().size());
   int packets = 0;
   const double ms = bench::TimedMs([&] {
     if (avcodec_open2(context, codec, nullptr) < 0) return;
@@ -129,6 +143,10 @@ double PeerMs(const std::vector<std::vector<std::uint8_t>>& pictures) {
     };
     for (int i = 0; i < kPictures; ++i) {
       const std::uint8_t* source = pictures[i % kDistinct].data();
+      if (write) {
+        std::copy_n(source, written.size(), written.begin());
+        source = written.data();
+      }
       const std::uint8_t* planes[2] = {source, source + kWidth * kHeight};
       const int strides[2] = {kWidth, kWidth};
       av_frame_make_writable(picture);
@@ -156,7 +174,7 @@ int main() {
   std::vector<ComPtr<IRovaVideoFrame>> frames;
   for (const auto& pixels : pictures) frames.push_back(FrameOf(format.Get(), pixels));
 
-  std::printf("%d pictures of 1080p NV12 into libx264 (ultrafast); ratio is our rate over the peer's, target %.1f\n",
+  std::printf("%d pictures of 1080p NV12 into libx264 (ultrafast); ratio is our rate over the peer's, target %.2f\n",
               kPictures, kTargetRatio);
   const bench::RoundsTable table("pictures/s", kRounds, 24);
   bool measured = true;
@@ -165,8 +183,9 @@ int main() {
     INT flags;
   } rows[] = {{"operator, frames copied", 0}, {"operator, buffers swapped", TESK_SOURCE_EXCHANGE}};
   for (const auto& row : rows) {
+    const bool write = (row.flags & TESK_SOURCE_EXCHANGE) != 0;
     const bench::Rounds rounds = bench::Alternate(
-        kRounds, [&] { return OursMs(frames, row.flags); }, [&] { return PeerMs(pictures); });
+        kRounds, [&] { return OursMs(frames, pictures, row.flags); }, [&] { return PeerMs(pictures, write); });
     const bench::Rounds rates = rounds.PerSecond(kPictures);
     const bool met = !rounds.Failed() && rates.Ratio().median >= kTargetRatio;
     table.Row(row.what, rates, "libx264 through libavcodec", met ? "target met" : "target MISSED");

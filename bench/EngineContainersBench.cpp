@@ -8,8 +8,9 @@
 //   CWaveMultiplexer and by libavformat's "wav" muxer.
 // Encoded frames go to a multiplexer that only counts. Figures in seconds of
 // audio per second; target ratios (ours over the peer's) 0.95 for the
-// encoders and 0.8 for the file, fastest of two runs. Then the mux-only
-// rows of EngineContainersMux.h, target 0.8.
+// encoders and 0.8 for the file, medians of alternating rounds with their
+// spread. Then the mux-only rows of EngineContainersMux.h, target 0.8,
+// fastest of two runs.
 
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ extern "C" {
 }
 #include <opus.h>
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "EngineContainersMux.h"
 #include "RovaAudio.h"
@@ -43,7 +45,8 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kSeconds = 600;
 constexpr std::size_t kBlockBytes = 4800 * 4;  // the 100 ms blocks the encode operator hands over
-constexpr int kRuns = 2;
+constexpr int kRuns = 2;                       // the mux rows: the fastest of these
+constexpr int kRounds = 3;                     // the audio rows: the median of alternating rounds
 
 std::vector<BYTE> Tones() {
   std::vector<std::int16_t> samples(static_cast<std::size_t>(kRate) * kSeconds * 2);
@@ -235,12 +238,15 @@ double WavePeerMs(const std::vector<BYTE>& pcm) {
   return failed ? -1 : ms;
 }
 
-double Realtime(double ms) { return ms > 0 ? kSeconds / (ms / 1000) : -1; }
-
-bool Row(const bench::Table& table, const char* what, double ours, double peer, const char* peerName, double target) {
-  const bool met = ours > 0 && peer > 0 && ours / peer >= target;
-  table.Row(what, ours, peer, peerName, met ? "target met" : "target MISSED");
-  return ours > 0 && peer > 0;
+// Seconds of audio per second in alternating rounds of ours and the peer;
+// false when a side failed.
+template <typename Ours, typename Peer>
+bool AudioRow(const bench::RoundsTable& table, const char* what, Ours&& ours, Peer&& peer, const char* peerName,
+              double target) {
+  const bench::Rounds rates = bench::Alternate(kRounds, ours, peer).PerSecond(kSeconds);
+  const bool met = !rates.Failed() && rates.Ratio().median >= target;
+  table.Row(what, rates, peerName, met ? "target met" : "target MISSED");
+  return !rates.Failed();
 }
 
 }  // namespace
@@ -248,33 +254,33 @@ bool Row(const bench::Table& table, const char* what, double ours, double peer, 
 int main() {
   av_log_set_level(AV_LOG_ERROR);
   const auto pcm = Tones();
-  std::printf("%d s of 48 kHz stereo PCM, fastest of %d runs; target ratios 0.95 (encoders), 0.80 (WAVE file)\n",
-              kSeconds, kRuns);
+  std::printf("%d s of 48 kHz stereo PCM; target ratios 0.95 (encoders), 0.80 (WAVE file)\n", kSeconds);
   const auto format = Stereo48k();
-  const bench::Table table("s/s", 28);
+  const bench::RoundsTable table("s/s", kRounds, 28);
   TeskOpusEncodeParam opus;
   opus.Bitrate = 128000;
   TeskMpaEncodeParam mpa;
   mpa.Bitrate = 224000;
-  bool ran = Row(table, "PCM to Opus",
-                 Realtime(bench::FastestMs(kRuns,
-                                           [&] {
-                                             return EncoderMs(pcm, [&](ITeskAudioEncoder** out) {
-                                               return COpusEncoder::CreateInstance(out, nullptr, format.Get(), &opus);
-                                             });
-                                           })),
-                 Realtime(bench::FastestMs(kRuns, [&] { return OpusPeerMs(pcm); })), "libopus opus_encode", 0.95);
-  ran = Row(table, "PCM to MPEG audio layer II",
-            Realtime(bench::FastestMs(kRuns,
-                                      [&] {
-                                        return EncoderMs(pcm, [&](ITeskAudioEncoder** out) {
-                                          return CMFTMpaEncoder::CreateInstance(out, nullptr, format.Get(), &mpa);
-                                        });
-                                      })),
-            Realtime(bench::FastestMs(kRuns, [&] { return Mp2PeerMs(pcm); })), "libavcodec mp2", 0.95) &&
+  bool ran = AudioRow(
+      table, "PCM to Opus",
+      [&] {
+        return EncoderMs(pcm, [&](ITeskAudioEncoder** out) {
+          return COpusEncoder::CreateInstance(out, nullptr, format.Get(), &opus);
+        });
+      },
+      [&] { return OpusPeerMs(pcm); }, "libopus opus_encode", 0.95);
+  ran = AudioRow(
+            table, "PCM to MPEG audio layer II",
+            [&] {
+              return EncoderMs(pcm, [&](ITeskAudioEncoder** out) {
+                return CMFTMpaEncoder::CreateInstance(out, nullptr, format.Get(), &mpa);
+              });
+            },
+            [&] { return Mp2PeerMs(pcm); }, "libavcodec mp2", 0.95) &&
         ran;
-  ran = Row(table, "PCM into WAVE in /dev/shm", Realtime(bench::FastestMs(kRuns, [&] { return WaveOursMs(pcm); })),
-            Realtime(bench::FastestMs(kRuns, [&] { return WavePeerMs(pcm); })), "libavformat wav", 0.8) &&
+  ran = AudioRow(
+            table, "PCM into WAVE in /dev/shm", [&] { return WaveOursMs(pcm); }, [&] { return WavePeerMs(pcm); },
+            "libavformat wav", 0.8) &&
         ran;
   std::printf("\n60 s of 640x360 video and stereo audio, packets muxed into files in /dev/shm, fastest of %d runs\n",
               kRuns);

@@ -3,7 +3,7 @@
 // audio decoder and AAC encoder, units handed over through the stream's
 // write face to a multiplexer that only counts) and through libavcodec's
 // "mp2" decoder and "aac" encoder called directly on the same packets.
-// Figures in seconds of audio per second; target ratio at least 0.9 (ours
+// Figures in seconds of audio per second; target ratio at least 0.95 (ours
 // over the peer's), medians of alternating rounds with their spread.
 
 #include <cmath>
@@ -28,7 +28,7 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kSeconds = 600;
 constexpr int kRounds = 3;
-constexpr double kTargetRatio = 0.9;
+constexpr double kTargetRatio = 0.95;
 constexpr std::int64_t kClock = 27000000;
 
 struct Packet {

@@ -124,16 +124,16 @@ std::uint32_t CAacTranscodeAudioStream::AuxInfoCallback(std::uint32_t, std::uint
     return 0;
   }
   const std::int64_t time = sample.rtStart;
-  std::vector<std::uint8_t> input(es_.Data(), es_.Data() + es_.Size());
-  es_.Clear();
+  // The unit is decoded where it was collected; the decoders only read it.
+  auto* input = const_cast<std::uint8_t*>(es_.Data());
+  const std::uint32_t inputSize = es_.Size();
   std::uint32_t at = 0;
   std::int64_t unitTime = time;
-  while (at < input.size()) {
+  while (at < inputSize) {
     platform::codecsdk::McAudioOutput output{decoded_.data(), static_cast<std::uint32_t>(decoded_.size())};
     decoder_->auxInfo(decoder_.get(), 0, platform::codecsdk::kAudioSetOutput, &output, sizeof output);
-    const std::uint32_t taken =
-        decoder_->copy(decoder_.get(), input.data() + at, static_cast<std::uint32_t>(input.size() - at));
-    at += std::min<std::uint32_t>(taken, static_cast<std::uint32_t>(input.size()) - at);
+    const std::uint32_t taken = decoder_->copy(decoder_.get(), input + at, inputSize - at);
+    at += std::min<std::uint32_t>(taken, inputSize - at);
     // A length beyond the buffer is no frame.
     if (output.capacity != 0 && output.capacity <= decoded_.size()) {
       if (const HRESULT hr = EncodeDecoded(unitTime, decoded_.data(), output.capacity); FAILED(hr)) {
@@ -147,6 +147,7 @@ std::uint32_t CAacTranscodeAudioStream::AuxInfoCallback(std::uint32_t, std::uint
     // A decoder that takes nothing more ends the unit, so the loop cannot spin.
     if (taken == 0) break;
   }
+  es_.Clear();
   currentTime_ = time;
   return 0;
 }

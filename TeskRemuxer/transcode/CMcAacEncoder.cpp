@@ -111,6 +111,13 @@ HRESULT CMcAacEncoder::PutAudio(std::int64_t time, const BYTE* pcm, UINT length)
     skip = std::min<std::int64_t>(frames, (expected - time) * rate_ / CLOCK);
   }
   frames -= skip;
+  if (channels_ == 2 && sampleBytes_ == 2) {
+    // Already what the SDK takes.
+    if (const HRESULT hr = Encode(pcm + skip * STEREO_FRAME, static_cast<std::uint32_t>(frames * STEREO_FRAME));
+        FAILED(hr))
+      return hr;
+    return callbackFailure_;
+  }
   stereo_.resize(static_cast<std::size_t>(frames) * STEREO_FRAME);
   for (std::int64_t f = 0; f < frames; ++f) {
     const std::uint8_t* in = pcm + (skip + f) * frameBytes;

@@ -98,6 +98,35 @@ void PutInt16Sample(std::int16_t value, std::uint8_t* out, std::uint32_t bytes) 
   }
 }
 
+void PutSample(float value, std::uint8_t* out, std::uint32_t bytes) { PutFloatSample(value, out, bytes); }
+void PutSample(std::int16_t value, std::uint8_t* out, std::uint32_t bytes) { PutInt16Sample(value, out, bytes); }
+
+// One channel's samples, inStep apart, into every outStep-th byte of out;
+// a loop of its own for each width, so no sample goes through a switch.
+template <std::uint32_t Bytes, typename Sample>
+void PutChannelOf(const Sample* in, std::size_t inStep, int frames, std::uint8_t* out, std::uint32_t outStep) {
+  for (int i = 0; i < frames; ++i, in += inStep, out += outStep) PutSample(*in, out, Bytes);
+}
+
+template <typename Sample>
+void PutChannel(const Sample* in, std::size_t inStep, int frames, std::uint8_t* out, std::uint32_t outStep,
+                std::uint32_t bytes) {
+  switch (bytes) {
+    case 1:
+      PutChannelOf<1>(in, inStep, frames, out, outStep);
+      break;
+    case 2:
+      PutChannelOf<2>(in, inStep, frames, out, outStep);
+      break;
+    case 3:
+      PutChannelOf<3>(in, inStep, frames, out, outStep);
+      break;
+    default:
+      PutChannelOf<4>(in, inStep, frames, out, outStep);
+      break;
+  }
+}
+
 class AudioDecoder {
  public:
   explicit AudioDecoder(AVCodecID codec) : codec_(codec) {
@@ -186,31 +215,23 @@ class AudioDecoder {
     const AVFrame& frame = *frame_;
     const int channels = frame.ch_layout.nb_channels;
     if (channels <= 0) return 0;
+    const auto format = static_cast<AVSampleFormat>(frame.format);
+    const bool floats = format == AV_SAMPLE_FMT_FLTP || format == AV_SAMPLE_FMT_FLT;
+    if (!floats && format != AV_SAMPLE_FMT_S16P && format != AV_SAMPLE_FMT_S16) return 0;
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
     const std::uint32_t bytes = sampleBytes_;
     const auto blockAlign = static_cast<std::uint32_t>(channels) * bytes;
     const auto frames =
         static_cast<int>(std::min<std::uint32_t>(static_cast<std::uint32_t>(frame.nb_samples), room / blockAlign));
-    const auto format = static_cast<AVSampleFormat>(frame.format);
-    for (int i = 0; i < frames; ++i) {
-      for (int c = 0; c < channels; ++c) {
-        std::uint8_t* out = pcm + (static_cast<std::uint32_t>(i * channels + c)) * bytes;
-        switch (format) {
-          case AV_SAMPLE_FMT_FLTP:
-            PutFloatSample(reinterpret_cast<const float*>(frame.extended_data[c])[i], out, bytes);
-            break;
-          case AV_SAMPLE_FMT_FLT:
-            PutFloatSample(reinterpret_cast<const float*>(frame.extended_data[0])[i * channels + c], out, bytes);
-            break;
-          case AV_SAMPLE_FMT_S16P:
-            PutInt16Sample(reinterpret_cast<const std::int16_t*>(frame.extended_data[c])[i], out, bytes);
-            break;
-          case AV_SAMPLE_FMT_S16:
-            PutInt16Sample(reinterpret_cast<const std::int16_t*>(frame.extended_data[0])[i * channels + c], out, bytes);
-            break;
-          default:
-            return 0;
-        }
-      }
+    const std::size_t inStep = planar ? 1 : static_cast<std::size_t>(channels);
+    for (int c = 0; c < channels; ++c) {
+      const std::uint8_t* plane = frame.extended_data[planar ? c : 0];
+      std::uint8_t* out = pcm + static_cast<std::uint32_t>(c) * bytes;
+      const std::size_t first = planar ? 0 : static_cast<std::size_t>(c);
+      if (floats)
+        PutChannel(reinterpret_cast<const float*>(plane) + first, inStep, frames, out, blockAlign, bytes);
+      else
+        PutChannel(reinterpret_cast<const std::int16_t*>(plane) + first, inStep, frames, out, blockAlign, bytes);
     }
     info_.sampleRate = static_cast<std::uint32_t>(frame.sample_rate);
     info_.channels = static_cast<std::uint32_t>(channels);

@@ -104,6 +104,74 @@ TEST(McAacEncoder, AnswersItsInterfaceAndHandsOutUnitsOneFrameApart) {
   EXPECT_LE(std::llabs(units.times.front() - start), AAC_FRAME_48K);
 }
 
+// A 16-bit tone of frames sample frames, each channel at its own pitch,
+// widened to bits (the low byte of a 24-bit sample is noise).
+std::vector<BYTE> Pcm(int frames, int channels, int bits) {
+  const int bytes = bits / 8;
+  std::vector<BYTE> pcm(static_cast<std::size_t>(frames * channels * bytes));
+  BYTE* out = pcm.data();
+  for (int f = 0; f < frames; ++f)
+    for (int c = 0; c < channels; ++c) {
+      const auto v = static_cast<std::int16_t>(std::lround(12000 * std::sin(2 * M_PI * (500 + 300 * c) * f / 48000.0)));
+      if (bytes == 3) *out++ = static_cast<BYTE>(f * 37 + c);
+      *out++ = static_cast<BYTE>(v & 0xFF);
+      *out++ = static_cast<BYTE>((v >> 8) & 0xFF);
+    }
+  return pcm;
+}
+
+// Every unit's bytes, one after the other.
+struct UnitBytes {
+  std::vector<BYTE> bytes;
+  static HRESULT Take(void* context, std::int64_t, const BYTE* data, UINT length) {
+    auto& self = *static_cast<UnitBytes*>(context);
+    self.bytes.insert(self.bytes.end(), data, data + length);
+    return S_OK;
+  }
+};
+
+// The second put starts 240 sample frames before the first one ends: what it
+// repeats is left out, so the AAC is that of the audio put once, whatever
+// the layout of the PCM.
+TEST(McAacEncoder, AudioThatOverlapsWhatWasEncodedIsTrimmedToTheSampleFrame) {
+  constexpr int kFirst = 4800;
+  constexpr int kOverlap = 240;
+  constexpr int kFrames = 9600;
+  struct Case {
+    const char* name;
+    int channels, bits;
+  };
+  for (const Case& c : {Case{"16-bit stereo", 2, 16}, Case{"16-bit mono", 1, 16}, Case{"24-bit stereo", 2, 24},
+                        Case{"16-bit 4 channels", 4, 16}}) {
+    SCOPED_TRACE(c.name);
+    auto log = RecordingTeskLogger::Create();
+    const std::vector<BYTE> pcm = Pcm(kFrames, c.channels, c.bits);
+    const std::size_t frameBytes = static_cast<std::size_t>(c.channels * c.bits / 8);
+    const auto encode = [&](const std::vector<std::pair<std::int64_t, std::pair<int, int>>>& puts) {
+      platform::ComPtr<ITeskAacEncoder> encoder;
+      UnitBytes units;
+      EXPECT_EQ(
+          CreateMcAacEncoder(encoder.ReleaseAndGetAddressOf(), log.Get(), Format(48000, c.channels, c.bits).Get()),
+          S_OK);
+      if (!encoder) return units.bytes;
+      encoder->SetOutputCallback(&UnitBytes::Take, &units);
+      for (const auto& [time, range] : puts)
+        EXPECT_EQ(
+            encoder->PutAudio(time, pcm.data() + static_cast<std::size_t>(range.first) * frameBytes,
+                              static_cast<UINT>(static_cast<std::size_t>(range.second - range.first) * frameBytes)),
+            S_OK);
+      EXPECT_EQ(encoder->Flush(), S_OK);
+      return units.bytes;
+    };
+    const std::int64_t ticksPerFrame2 = 1125;  // two sample frames at 48 kHz in 27 MHz ticks
+    const std::vector<BYTE> once = encode({{0, {0, kFrames}}});
+    const std::vector<BYTE> overlapped =
+        encode({{0, {0, kFirst}}, {(kFirst - kOverlap) / 2 * ticksPerFrame2, {kFirst - kOverlap, kFrames}}});
+    ASSERT_GT(once.size(), 1000u);
+    EXPECT_TRUE(once == overlapped) << once.size() << " bytes once, " << overlapped.size() << " overlapped";
+  }
+}
+
 TEST(McAacEncoder, ACallbackFailureIsAnsweredAndCloseEndsTheCallbacks) {
   auto log = RecordingTeskLogger::Create();
   platform::ComPtr<ITeskAacEncoder> encoder;
