@@ -306,10 +306,10 @@ TEST_F(StillCompositorTest, AStillThatCannotBeReadFailsTheCompositor) {
   }
 }
 
-// A black mask drawn as on a work image of the whole frame: the frame
-// converted to BGRA and back whole, at its own levels, as the frame
-// describes its colour (none: the matrix of its height).
-Planes BlackMaskOverWholeFrame(IRovaVideoFrame* frame, const QRect& rect) {
+// A mask drawn as on a work image of the whole frame: the frame converted
+// to BGRA and back whole, at its own levels, as the frame describes its
+// colour (none: the matrix of its height).
+Planes MaskOverWholeFrame(IRovaVideoFrame* frame, const std::function<void(QImage&)>& draw) {
   using namespace platform::codecsdk;
   ComPtr<IRovaVideoInfo> format;
   frame->GetVideoInfo(format.ReleaseAndGetAddressOf());
@@ -334,7 +334,7 @@ Planes BlackMaskOverWholeFrame(IRovaVideoFrame* frame, const QRect& rect) {
   EXPECT_EQ(0, UCC_Transform(converter, &image, &picture, &settings));
   {
     QImage drawn(work.data(), width, height, width * 4, QImage::Format_ARGB32);
-    QPainter(&drawn).fillRect(rect, QColor(16, 16, 16));
+    draw(drawn);
   }
   EXPECT_EQ(0, UCC_Transform(converter, &picture, &image, &settings));
   UCC_Destroy(converter);
@@ -356,21 +356,31 @@ TEST_F(StillCompositorTest, AMaskOnPartOfTheFrameIsDrawnAsOnTheWholeFrameAndLeav
   };
   struct PartCase {
     const char* what;
+    const wchar_t* keyword;
     QRect mask;  // as given
     INT fieldOrder;
   };
-  const PartCase cases[] = {{"inside, at odd pixels", QRect(201, 157, 123, 77), 2},
-                            {"inside, interlaced", QRect(201, 157, 123, 77), 1},
-                            {"at the bottom right corner", QRect(560, 650, 80, 70), 2},
-                            {"running off the right edge", QRect(600, 9, 200, 40), 2}};
+  const PartCase cases[] = {
+      {"inside, at odd pixels", L"<BLACK>", QRect(201, 157, 123, 77), 2},
+      {"inside, interlaced", L"<BLACK>", QRect(201, 157, 123, 77), 1},
+      {"at the bottom right corner", L"<BLACK>", QRect(560, 650, 80, 70), 2},
+      {"running off the right edge", L"<BLACK>", QRect(600, 9, 200, 40), 2},
+      {"a mosaic", L"<MOSAIC>", QRect(99, 301, 150, 90), 2},
+      {"the hatch, its lines where the frame's would be", L"<UNKNOWN>", QRect(333, 45, 61, 83), 2}};
   for (const PartCase& c : cases) {
     SCOPED_TRACE(c.what);
     auto frame = MakeFrame(luma, width, height, c.fieldOrder, chroma);
     const Planes original = Read(frame.Get());
     const QRect mask = c.mask.intersected(QRect(0, 0, width, height));
-    const Planes whole = BlackMaskOverWholeFrame(frame.Get(), mask);
+    const OverlayKind kind = MaskKindOf(c.keyword);
+    const Planes whole = MaskOverWholeFrame(frame.Get(), [&](QImage& image) {
+      if (kind == OverlayKind::Mosaic)
+        PaintMosaic(image, mask);
+      else
+        QPainter(&image).fillRect(mask, MaskBrush(kind, 100));
+    });
     ASSERT_EQ(S_OK,
-              Compose({Overlay(L"<BLACK>", c.mask.x(), c.mask.y(), c.mask.width(), c.mask.height())}, frame.Get()));
+              Compose({Overlay(c.keyword, c.mask.x(), c.mask.y(), c.mask.width(), c.mask.height())}, frame.Get()));
     const Planes got = Read(frame.Get());
     // A chroma sample belongs to the mask when one of its four pixels does;
     // further than a converter's reach away, the frame keeps its own.
