@@ -9,12 +9,19 @@
 // libavformat writing the MP4, called directly, in the same run. Reports
 // frames per second and the ratio of the times (ours / peer, target at most
 // 1.25).
+//
+// A second row exports 300 pictures of 1080p at their own size with one
+// black mask rectangle, as the exporter adds a channel's mask, beside the
+// same export without it, in alternating rounds (masked / unmasked, target
+// at most 1.1).
 
 #include <chrono>
 #include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -23,6 +30,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "FakePreset.h"
 #include "JovExEncode/encodeprocess/CEncodeProcess.h"
@@ -39,12 +47,46 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kRuns = 2;
 constexpr double kTargetRatio = 1.25;
+constexpr int kMaskedFrames = 300;
+constexpr int kMaskedRounds = 5;
+constexpr double kMaskedTargetRatio = 1.1;
+constexpr int kMaskTiming = 10;  // the stage the exporter gives a channel's masks
+
+struct Export {
+  int width;
+  int height;
+  int bitrate;
+  bool masked;
+};
+
+bool AddMask(ITeskDBRegisterJobInfo& job) {
+  ComPtr<ITeskDBRegisterSourceInfo> source;
+  if (FAILED(job.GetSourceInfo(0, source.ReleaseAndGetAddressOf()))) return false;
+  const auto composites = platform::QueryAs<ITeskDBRegisterSourceCompositeWithTimingInfo>(source.Get());
+  if (!composites) return false;
+  _TeskEncComposite mask;
+  mask.type = TeskEncComposite_BlackMask;
+  std::wcscpy(mask.path, L"<BLACK>");
+  mask.x = 1200;
+  mask.y = 80;
+  mask.w = 480;
+  mask.h = 270;
+  mask.layer_index = 0;
+  return SUCCEEDED(composites->AddCompositeWithTiming(&mask, kMaskTiming)) &&
+         platform::QueryAs<ITeskDBRegisterSourceCompositeInfo>(source.Get())->GetCompositeCount() == 1;
+}
+
+std::vector<double> Seconds(std::vector<double> milliseconds) {
+  for (double& value : milliseconds) value /= 1000;
+  return milliseconds;
+}
 
 // Milliseconds of the job from its start to its end, or -1.
-double Ours(const std::filesystem::path& clip, const std::filesystem::path& output) {
+double Ours(const std::filesystem::path& clip, const std::filesystem::path& output,
+            const Export& setup = {kWidth, kHeight, 8000000, false}) {
   TeskAvcEncodeParam avc;
   avc.RateControlMode = 0;
-  avc.Bitrate = 8000000;
+  avc.Bitrate = setup.bitrate;
   avc.Profile = 100;
   avc.Level = 41;
   avc.EncodeQuality = 4;
@@ -60,14 +102,14 @@ double Ours(const std::filesystem::path& clip, const std::filesystem::path& outp
   preset->audioRecord = &aac;
   preset->containerRecord = &mp4;
   _TeskEncodeVideoFormatInfo video;
-  video.width = kWidth;
-  video.height = kHeight;
+  video.width = setup.width;
+  video.height = setup.height;
   video.dar_x = 16;
   video.dar_y = 9;
   preset->videoFormat = video;
   std::filesystem::remove(output);
   auto job = MakeTestJob(platform::WideFromPath(output), {{platform::WideFromPath(clip)}});
-  if (!job) return -1;
+  if (!job || (setup.masked && !AddMask(*job.Get()))) return -1;
   ComPtr<ICodingProcess> process;
   if (FAILED(CreateEncodeProcess(process.ReleaseAndGetAddressOf(), nullptr, preset.Get(), job.Get(), 0))) return -1;
   std::vector<std::wstring> files;
@@ -207,12 +249,38 @@ int main() {
     ours = ours < 0 ? oursRun : std::min(ours, oursRun);
     peer = peer < 0 ? peerRun : std::min(peer, peerRun);
   }
-  std::filesystem::remove_all(folder);
   const double oursFps = kFrames * 1000.0 / ours, peerFps = kFrames * 1000.0 / peer;
   bench::Table table("fps", 44);
   char note[96];
   std::snprintf(note, sizeof note, "time ratio %.2f, target %.2f: %s", ours / peer, kTargetRatio,
                 ours / peer <= kTargetRatio ? "met" : "MISSED");
   table.Row("20 s 1080p to 720p H.264 MP4, 500 frames", oursFps, peerFps, "libav* decode, swscale, libx264, mp4", note);
+
+  const std::filesystem::path sharp = folder / "clip1080.mp4";
+  if (!bench::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-frames:v",
+                         std::to_string(kMaskedFrames), "-c:v", "libx264", "-preset", "veryfast", "-b:v", "12M", "-g",
+                         "25", "-pix_fmt", "yuv420p", sharp.string()})) {
+    std::fprintf(stderr, "could not make the 1080p clip with ffmpeg\n");
+    std::filesystem::remove_all(folder);
+    return 1;
+  }
+  const bench::Rounds rounds = bench::Alternate(
+      kMaskedRounds,
+      [&] {
+        return Ours(sharp, folder / "masked.mp4", {1920, 1080, 12000000, true});
+      },
+      [&] {
+        return Ours(sharp, folder / "plain.mp4", {1920, 1080, 12000000, false});
+      });
+  std::filesystem::remove_all(folder);
+  if (rounds.Failed()) {
+    std::fprintf(stderr, "a masked or unmasked export failed\n");
+    return 1;
+  }
+  const bench::Rounds seconds{Seconds(rounds.ours), Seconds(rounds.peer)};
+  const bench::RoundsTable masked("s", kMaskedRounds, 44);
+  std::snprintf(note, sizeof note, "target ratio %.2f: %s", kMaskedTargetRatio,
+                rounds.Ratio().median <= kMaskedTargetRatio ? "met" : "MISSED");
+  masked.Row("300 pictures 1080p H.264 MP4, one black mask", seconds, "the same export without the mask", note);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "JovExEncode/stillcompositor/CStillCompositor.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "JovExEncode/stillcompositor/StillPlacement.h"
 #include "common/UccFrameLayout.h"
@@ -17,6 +18,18 @@ constexpr INT kProgressive = 2;
 constexpr INT kStillFit0 = 0;
 // The work buffer starts at a standard-definition frame and only grows.
 constexpr std::size_t kInitialWorkBytes = 720 * 480 * 4;
+// Overlays that cover a part of the frame have only that part converted and
+// written back, so the rest keeps its pixels exactly. Parts start and end on
+// this grid (whole chroma samples of both fields), and the conversion takes
+// in this many pixels more on each side than it writes back: more than the
+// converters' filters reach (a cubic each way, twice as far down a field), so
+// what is written back is what converting the whole frame makes of it.
+constexpr int kPartGrid = 16;
+constexpr int kPartMargin = 32;
+// An interlaced frame is converted field by field only when each field
+// keeps whole chroma rows; a part keeps that choice when the frame's
+// height is a multiple of this.
+constexpr INT kFieldPairRows = 8;
 
 // The colour values both sides of a conversion share. Both are described as
 // full range, so that the samples keep their levels from one side to the
@@ -33,14 +46,34 @@ void SetColour(UccFrame& frame, IRovaVideoInfo* format) {
     frame.matrixCoefficients = known(colour->GetMatrixCoefficients());
   }
   frame.range = platform::codecsdk::kUccRangeFull;
+  frame.matrixCoefficients = platform::codecsdk::UccPictureMatrix(frame.matrixCoefficients, format->GetHeight());
 }
 
-bool Bind(UccFrame& frame, BYTE* pixels, UINT fourCC, INT width, INT height, INT stride) {
+// pixels as a picture of width x height, cut to part (in its pixels).
+bool Bind(UccFrame& frame, BYTE* pixels, UINT fourCC, INT width, INT height, INT stride, const QRect& part) {
   UccFrameDescriptor descriptor;
   const INT strides[4] = {stride, 0, 0, 0};
   if (FillUccFrameDescriptor(&descriptor, static_cast<UINT>(width), static_cast<UINT>(height), fourCC, strides) != 0)
     return false;
+  if (part != QRect(0, 0, width, height) &&
+      CropUccFrameDescriptor(&descriptor, static_cast<UINT>(part.left()), static_cast<UINT>(part.top()),
+                             static_cast<UINT>(width - part.left() - part.width()),
+                             static_cast<UINT>(height - part.top() - part.height())) != 0)
+    return false;
   return platform::codecsdk::UCC_InitFrameBuffer(&frame, pixels, &descriptor) == 0;
+}
+
+bool Bind(UccFrame& frame, BYTE* pixels, UINT fourCC, INT width, INT height, INT stride) {
+  return Bind(frame, pixels, fourCC, width, height, stride, QRect(0, 0, width, height));
+}
+
+// area widened to the grid of converted parts, within frame.
+QRect OnPartGrid(const QRect& area, const QRect& frame) {
+  const auto down = [](int value) { return value / kPartGrid * kPartGrid; };
+  const auto up = [](int value) { return (value + kPartGrid - 1) / kPartGrid * kPartGrid; };
+  const int left = down(std::max(area.left(), 0)), top = down(std::max(area.top(), 0));
+  return QRect(left, top, up(area.left() + area.width()) - left, up(area.top() + area.height()) - top)
+      .intersected(frame);
 }
 
 void ComposeOver(const StillPixels& pixels, const StillCut& cut, QImage& work) {
@@ -58,6 +91,7 @@ CStillCompositor::CStillCompositor(ITeskLogger* logger, IRovaLogger* mediaLogger
 CStillCompositor::~CStillCompositor() {
   if (toWork_) platform::codecsdk::UCC_Destroy(toWork_);
   if (fromWork_) platform::codecsdk::UCC_Destroy(fromWork_);
+  if (partCopy_) platform::codecsdk::UCC_Destroy(partCopy_);
 }
 
 HRESULT CStillCompositor::Initialize(const std::vector<std::shared_ptr<_COMPOSITE_INFO>>& overlays) {
@@ -76,7 +110,8 @@ HRESULT CStillCompositor::Initialize(const std::vector<std::shared_ptr<_COMPOSIT
   work_.reserve(kInitialWorkBytes);
   toWork_ = platform::codecsdk::UCC_Create(bridge_.Callbacks());
   fromWork_ = platform::codecsdk::UCC_Create(bridge_.Callbacks());
-  if (!toWork_ || !fromWork_) {
+  partCopy_ = platform::codecsdk::UCC_Create(bridge_.Callbacks());
+  if (!toWork_ || !fromWork_ || !partCopy_) {
     log_.Error(L"UCC_Create() error");
     return E_FAIL;
   }
@@ -124,12 +159,32 @@ HRESULT CStillCompositor::CompositeFrame(INT index, IRovaVideoFrame* frame) {
     warnedFormat_ = true;
     return S_FALSE;
   }
+  const QRect whole(0, 0, width, height);
+  QRect drawn;
+  for (const _COMPOSITE_INFO2& entry : entries_)
+    if (active(entry)) drawn |= DrawnArea(entry, whole);
+  if (drawn.isEmpty()) return S_OK;
+  const QRect written = OnPartGrid(drawn, whole);
+  const QRect converted = OnPartGrid(written.adjusted(-kPartMargin, -kPartMargin, kPartMargin, kPartMargin), whole);
+  const bool fieldsKept = format->GetFieldOrder() == kProgressive || height % kFieldPairRows == 0;
+
   work_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   UccFrame image{};
   if (!Bind(image, work_.data(), VideoFourCC_BGRA, width, height, width * 4)) return E_FAIL;
   SetColour(picture, format.Get());
   SetColour(image, format.Get());
-  if (const HRESULT hr = Convert(toWork_, image, picture); FAILED(hr)) return hr;
+  UccFrame picturePart{}, imagePart{};
+  const bool inParts =
+      converted != whole && fieldsKept &&
+      Bind(picturePart, memory->GetBufferPointer(), fourCC, width, height, format->GetStride(), converted) &&
+      Bind(imagePart, work_.data(), VideoFourCC_BGRA, width, height, width * 4, converted);
+  if (inParts) {
+    SetColour(picturePart, format.Get());
+    SetColour(imagePart, format.Get());
+  }
+  if (const HRESULT hr = inParts ? Convert(toWork_, imagePart, picturePart) : Convert(toWork_, image, picture);
+      FAILED(hr))
+    return hr;
 
   QImage work(work_.data(), width, height, width * 4, QImage::Format_ARGB32);
   const UINT64 pixelAspect = format->GetPixelAspectRatio();
@@ -137,7 +192,38 @@ HRESULT CStillCompositor::CompositeFrame(INT index, IRovaVideoFrame* frame) {
   for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry)
     if (active(*entry)) DrawOverlay(*entry, work, RovaPairFirst(pixelAspect), RovaPairSecond(pixelAspect));
 
-  return Convert(fromWork_, picture, image);
+  if (!inParts) return Convert(fromWork_, picture, image);
+  return WriteBack(imagePart, *memory, format.Get(), converted, written);
+}
+
+// The converted part of the work image goes back into a picture of its own,
+// and the written part of that into the frame.
+HRESULT CStillCompositor::WriteBack(const UccFrame& imagePart, IRovaSystemMemoryVideoFrame& memory,
+                                    IRovaVideoInfo* format, const QRect& converted, const QRect& written) {
+  const UINT fourCC = format->GetFourCC();
+  UccFrameDescriptor descriptor;
+  if (FillUccFrameDescriptor(&descriptor, static_cast<UINT>(converted.width()), static_cast<UINT>(converted.height()),
+                             fourCC, nullptr) != 0)
+    return E_FAIL;
+  part_.resize(static_cast<std::size_t>(descriptor.size));
+  UccFrame back{}, from{}, to{};
+  const QRect inPart = written.translated(-converted.topLeft());
+  if (!Bind(back, part_.data(), fourCC, converted.width(), converted.height(), 0) ||
+      !Bind(from, part_.data(), fourCC, converted.width(), converted.height(), 0, inPart) ||
+      !Bind(to, memory.GetBufferPointer(), fourCC, format->GetWidth(), format->GetHeight(), format->GetStride(),
+            written))
+    return E_FAIL;
+  for (UccFrame* frame : {&back, &from, &to}) SetColour(*frame, format);
+  if (const HRESULT hr = Convert(fromWork_, back, imagePart); FAILED(hr)) return hr;
+  return Convert(partCopy_, to, from);
+}
+
+QRect CStillCompositor::DrawnArea(const _COMPOSITE_INFO2& entry, const QRect& frame) {
+  const _COMPOSITE_INFO& info = *entry.info;
+  // A still's placement is worked out as it is drawn; it may take the whole
+  // frame.
+  if (entry.kind == OverlayKind::Still) return frame;
+  return MaskArea(info.x, info.y, info.width, info.height, frame.width(), frame.height()).intersected(frame);
 }
 
 HRESULT CStillCompositor::Convert(platform::codecsdk::UccHandle handle, UccFrame& to, const UccFrame& from) {

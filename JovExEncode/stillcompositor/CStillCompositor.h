@@ -4,6 +4,8 @@
 // from its in frame up to its out frame. A frame is converted to a 32-bit
 // BGRA work image, the active overlays are drawn over it (the first listed
 // ends on top) and the image is converted back into the frame, in place.
+// Overlays that draw on a part of the frame only have that part converted,
+// so the rest of the frame keeps its pixels exactly.
 //
 // The work image holds the frame's own levels: a limited-range frame's
 // 16..235 stay 16..235, so stills are brought to video levels once when
@@ -60,12 +62,18 @@ class CStillCompositor {
   HRESULT CompositeStillNotFit(_COMPOSITE_INFO2& entry, QImage& work);
   HRESULT Convert(platform::codecsdk::UccHandle handle, platform::codecsdk::UccFrame& to,
                   const platform::codecsdk::UccFrame& from);
+  HRESULT WriteBack(const platform::codecsdk::UccFrame& imagePart, IRovaSystemMemoryVideoFrame& memory,
+                    IRovaVideoInfo* format, const QRect& converted, const QRect& written);
+  // Where entry can draw on frame.
+  static QRect DrawnArea(const _COMPOSITE_INFO2& entry, const QRect& frame);
 
   const CTeskLog log_;
   CMcCallbackBridge bridge_;  // outlives the converters it serves
   platform::codecsdk::UccHandle toWork_ = nullptr;
   platform::codecsdk::UccHandle fromWork_ = nullptr;
+  platform::codecsdk::UccHandle partCopy_ = nullptr;  // a written part into the frame
   std::vector<BYTE> work_;
+  std::vector<BYTE> part_;  // a converted part in the frame's format
   std::vector<_COMPOSITE_INFO2> entries_;
   bool warnedFormat_ = false;
 };

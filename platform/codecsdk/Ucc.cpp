@@ -53,21 +53,18 @@ struct ScaleKey {
 
 // libswscale's matrix for an H.273 matrix code.
 int SwsMatrix(std::int32_t matrixCoefficients, int height) {
-  switch (matrixCoefficients) {
+  switch (UccPictureMatrix(matrixCoefficients, height)) {
     case 1:
       return SWS_CS_ITU709;
     case 4:
       return SWS_CS_FCC;
-    case 5:
-    case 6:
-      return SWS_CS_ITU601;
     case 7:
       return SWS_CS_SMPTE240M;
     case 9:
     case 10:
       return SWS_CS_BT2020;
     default:
-      return height > kLastStandardDefinitionRows ? SWS_CS_ITU709 : SWS_CS_ITU601;
+      return SWS_CS_ITU601;
   }
 }
 
@@ -344,6 +341,21 @@ int UccConverter::Deinterlace(UccFrame& destination, const UccFrame& source, Dei
   DeinterlacePicture(sourcePicture.Picture(), destinationPicture.Picture(), sourceRoute.format, width, height, method);
   sourceRoute.pack(destinationPicture.Picture(), destination, width, height);
   return 0;
+}
+
+std::int32_t UccPictureMatrix(std::int32_t matrixCoefficients, int height) {
+  switch (matrixCoefficients) {
+    case 1:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+      return matrixCoefficients;
+    default:
+      return height > kLastStandardDefinitionRows ? 1 : 6;
+  }
 }
 
 UccHandle UCC_Create(const McCallbacks* callbacks) { return new (std::nothrow) UccConverter(callbacks); }

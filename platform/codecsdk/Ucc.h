@@ -59,6 +59,12 @@ struct UccSettings {
 };
 static_assert(sizeof(UccSettings) == 128);
 
+// The matrix a picture of height rows is converted with: matrixCoefficients
+// when the converter knows it, otherwise BT.709 (1) for a picture of more
+// than 576 rows and BT.601 (6) for a smaller one. A part of a picture keeps
+// the whole picture's colour when it is given the whole picture's matrix.
+std::int32_t UccPictureMatrix(std::int32_t matrixCoefficients, int height);
+
 struct UccConverter;
 using UccHandle = UccConverter*;
 

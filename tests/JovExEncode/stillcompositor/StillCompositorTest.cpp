@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "JovExEncode/stillcompositor/CStillCompositor.h"
+#include "common/UccFrameLayout.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingTeskLogger.h"
@@ -25,14 +29,17 @@ using Level = RecordingTeskLogger::Level;
 constexpr INT kWidth = 64, kHeight = 48;
 constexpr BYTE kBackgroundLuma = 100;
 
-// An NV12 frame whose luma is luma(x, y) and whose chroma is neutral.
-ComPtr<IRovaVideoFrame> MakeFrame(const std::function<BYTE(int, int)>& luma, INT width = kWidth, INT height = kHeight) {
+// An NV12 frame whose luma is luma(x, y) and whose chroma is chroma(x, y)
+// for the sample of pixels 2x, 2y (U, then V), neutral when not given.
+ComPtr<IRovaVideoFrame> MakeFrame(const std::function<BYTE(int, int)>& luma, INT width = kWidth, INT height = kHeight,
+                                  INT fieldOrder = 2,
+                                  const std::function<std::pair<BYTE, BYTE>(int, int)>& chroma = nullptr) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(S_OK, CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr));
   format->SetFourCC(VideoFourCC_NV12);
   format->SetSize(RovaMakePair(UINT(width), UINT(height)));
   format->SetDisplayAspectRatio(RovaMakePair(UINT(width), UINT(height)));
-  format->SetFieldOrder(2);
+  format->SetFieldOrder(fieldOrder);
   ComPtr<IRovaVideoFrame> frame;
   EXPECT_EQ(S_OK, CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr));
   const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
@@ -46,7 +53,11 @@ ComPtr<IRovaVideoFrame> MakeFrame(const std::function<BYTE(int, int)>& luma, INT
   for (int row = 0; row < height; ++row)
     for (int column = 0; column < width; ++column) y[row * yStride + column] = luma(column, row);
   for (int row = 0; row < height / 2; ++row)
-    for (int column = 0; column < width; ++column) uv[row * uvStride + column] = 128;
+    for (int column = 0; column < width / 2; ++column) {
+      const auto [u, v] = chroma ? chroma(column, row) : std::pair<BYTE, BYTE>{128, 128};
+      uv[row * uvStride + 2 * column] = u;
+      uv[row * uvStride + 2 * column + 1] = v;
+    }
   return frame;
 }
 
@@ -292,6 +303,110 @@ TEST_F(StillCompositorTest, AStillThatCannotBeReadFailsTheCompositor) {
     CStillCompositor compositor(logger.Get(), nullptr);
     EXPECT_EQ(E_FAIL, compositor.Initialize({Overlay(L"<BLACK>", 0, 0, 1, 1), Overlay(path, 0, 0, -1, -1)}));
     EXPECT_TRUE(logger->Contains(Level::Error, L"composite still load failed : " + path));
+  }
+}
+
+// A mask drawn as on a work image of the whole frame: the frame converted
+// to BGRA and back whole, at its own levels, as the frame describes its
+// colour (none: the matrix of its height).
+Planes MaskOverWholeFrame(IRovaVideoFrame* frame, const std::function<void(QImage&)>& draw) {
+  using namespace platform::codecsdk;
+  ComPtr<IRovaVideoInfo> format;
+  frame->GetVideoInfo(format.ReleaseAndGetAddressOf());
+  const INT width = format->GetWidth(), height = format->GetHeight();
+  std::vector<BYTE> pixels(static_cast<std::size_t>(format->GetStride()) * height * 3 / 2);
+  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
+  std::copy_n(memory->GetBufferPointer(), pixels.size(), pixels.begin());
+  std::vector<BYTE> work(static_cast<std::size_t>(width) * height * 4);
+  const auto bind = [&](UccFrame& bound, BYTE* buffer, UINT fourCC, INT stride) {
+    UccFrameDescriptor descriptor;
+    const INT strides[4] = {stride, 0, 0, 0};
+    EXPECT_EQ(0, FillUccFrameDescriptor(&descriptor, UINT(width), UINT(height), fourCC, strides));
+    EXPECT_EQ(0, UCC_InitFrameBuffer(&bound, buffer, &descriptor));
+    bound.range = kUccRangeFull;
+    bound.progressive = format->GetFieldOrder() == 2 ? 1 : 0;
+  };
+  UccFrame picture{}, image{};
+  bind(picture, pixels.data(), VideoFourCC_NV12, format->GetStride());
+  bind(image, work.data(), VideoFourCC_BGRA, width * 4);
+  UccHandle converter = UCC_Create(nullptr);
+  UccSettings settings{};
+  EXPECT_EQ(0, UCC_Transform(converter, &image, &picture, &settings));
+  {
+    QImage drawn(work.data(), width, height, width * 4, QImage::Format_ARGB32);
+    draw(drawn);
+  }
+  EXPECT_EQ(0, UCC_Transform(converter, &picture, &image, &settings));
+  UCC_Destroy(converter);
+  ComPtr<IRovaVideoFrame> copy;
+  EXPECT_EQ(S_OK, CreateRovaSystemMemoryVideoFrame(copy.ReleaseAndGetAddressOf(), format.Get(), nullptr));
+  std::copy(pixels.begin(), pixels.end(),
+            platform::QueryAs<IRovaSystemMemoryVideoFrame>(copy.Get())->GetBufferPointer());
+  return Read(copy.Get());
+}
+
+TEST_F(StillCompositorTest, AMaskOnPartOfTheFrameIsDrawnAsOnTheWholeFrameAndLeavesTheRestExactlyAsItWas) {
+  // Saturated, changing colours, which a conversion to RGB and back does
+  // not keep exactly, on a 720-line frame (BT.709 when no matrix is given).
+  constexpr INT width = 640, height = 720;
+  const auto luma = [](int x, int y) { return static_cast<BYTE>(16 + (x * 7 + y * 3 + (x * y) % 23) % 220); };
+  const auto chroma = [](int x, int y) {
+    return std::pair{static_cast<BYTE>(128 + 110 * std::sin(x / 9.0)),
+                     static_cast<BYTE>(128 + 110 * std::cos(y / 7.0))};
+  };
+  struct PartCase {
+    const char* what;
+    const wchar_t* keyword;
+    QRect mask;  // as given
+    INT fieldOrder;
+  };
+  const PartCase cases[] = {
+      {"inside, at odd pixels", L"<BLACK>", QRect(201, 157, 123, 77), 2},
+      {"inside, interlaced", L"<BLACK>", QRect(201, 157, 123, 77), 1},
+      {"at the bottom right corner", L"<BLACK>", QRect(560, 650, 80, 70), 2},
+      {"running off the right edge", L"<BLACK>", QRect(600, 9, 200, 40), 2},
+      {"a mosaic", L"<MOSAIC>", QRect(99, 301, 150, 90), 2},
+      {"the hatch, its lines where the frame's would be", L"<UNKNOWN>", QRect(333, 45, 61, 83), 2}};
+  for (const PartCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto frame = MakeFrame(luma, width, height, c.fieldOrder, chroma);
+    const Planes original = Read(frame.Get());
+    const QRect mask = c.mask.intersected(QRect(0, 0, width, height));
+    const OverlayKind kind = MaskKindOf(c.keyword);
+    const Planes whole = MaskOverWholeFrame(frame.Get(), [&](QImage& image) {
+      if (kind == OverlayKind::Mosaic)
+        PaintMosaic(image, mask);
+      else
+        QPainter(&image).fillRect(mask, MaskBrush(kind, 100));
+    });
+    ASSERT_EQ(S_OK,
+              Compose({Overlay(c.keyword, c.mask.x(), c.mask.y(), c.mask.width(), c.mask.height())}, frame.Get()));
+    const Planes got = Read(frame.Get());
+    // A chroma sample belongs to the mask when one of its four pixels does;
+    // further than a converter's reach away, the frame keeps its own.
+    const QRect chromaOfMask(mask.left() / 2, mask.top() / 2, (mask.right() / 2) - mask.left() / 2 + 1,
+                             (mask.bottom() / 2) - mask.top() / 2 + 1);
+    const QRect reach = mask.adjusted(-48, -48, 48, 48);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const int at = y * width + x;
+        const BYTE expected = mask.contains(x, y) ? whole.luma[at] : original.luma[at];
+        const bool either = !mask.contains(x, y) && reach.contains(x, y) && got.luma[at] == whole.luma[at];
+        if (got.luma[at] != expected && !either && wrong++ < 5)
+          ADD_FAILURE() << "luma at (" << x << ", " << y << ") is " << int(got.luma[at]) << ", not " << int(expected);
+      }
+    for (int y = 0; y < height / 2; ++y)
+      for (int x = 0; x < width; ++x) {
+        const int at = y * width + x;
+        const bool inMask = chromaOfMask.contains(x / 2, y);
+        const BYTE expected = inMask ? whole.chroma[at] : original.chroma[at];
+        const bool either = !inMask && reach.contains(x, 2 * y) && got.chroma[at] == whole.chroma[at];
+        if (got.chroma[at] != expected && !either && wrong++ < 5)
+          ADD_FAILURE() << "chroma at (" << x / 2 << ", " << y << ") is " << int(got.chroma[at]) << ", not "
+                        << int(expected);
+      }
+    EXPECT_EQ(0, wrong);
   }
 }
 
