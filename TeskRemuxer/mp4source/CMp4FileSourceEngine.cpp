@@ -259,24 +259,10 @@ CSourceRemuxEngine::StepResult CMp4FileSourceEngine::VideoStep() {
 CSourceRemuxEngine::StepResult CMp4FileSourceEngine::AudioStep() { return Push(SourceReadAhead::kAudio, *audio_); }
 
 SourceReadAhead::ReadUnit CMp4FileSourceEngine::ReaderOf(const Chosen& chosen) const {
-  if (!chosen.parser) return nullptr;
-  return [this, parser = chosen.parser.get()](SourceReadAhead::Unit& unit) {
-    Mp4Sample sample{};
-    const HRESULT hr = parser->ReadSample(sample);
-    // A read that failed ends the run with its own error, also when the
-    // demuxer read on after it: the bytes it lost are not in the output.
-    const HRESULT readFailure = io_->FirstReadFailure(parser->ReadHandle());
-    if (FAILED(readFailure) || FAILED(hr)) {
-      unit.hr = FAILED(readFailure) ? readFailure : hr;
-      return;
-    }
-    unit.hr = hr;
-    if (hr == S_FALSE) return;
-    unit.bytes.assign(sample.data, sample.data + sample.size);
-    unit.presentationTime = sample.presentationTime;
+  return SampleReader<Mp4Sample>(*io_, chosen.parser.get(), [](const Mp4Sample& sample, SourceReadAhead::Unit& unit) {
     unit.duration = sample.duration;
     unit.key = sample.sync;
-  };
+  });
 }
 
 CSourceRemuxEngine::StepResult CMp4FileSourceEngine::Push(SourceReadAhead::Stream source, CEsStream& stream) {

@@ -70,3 +70,26 @@ class SourceReadAhead {
   bool halting_ = false;
   std::thread thread_;
 };
+
+// A reader of a source parser's samples through io: a read that failed
+// ends the stream with its own error, also when the demuxer read on after
+// it, since the bytes it lost are not in the output. take copies the rest
+// of a sample's facts into its unit.
+template <typename Sample, typename Io, typename Parser, typename Take>
+SourceReadAhead::ReadUnit SampleReader(const Io& io, Parser* parser, Take take) {
+  if (!parser) return nullptr;
+  return [&io, parser, take](SourceReadAhead::Unit& unit) {
+    Sample sample{};
+    const HRESULT hr = parser->ReadSample(sample);
+    const HRESULT readFailure = io.FirstReadFailure(parser->ReadHandle());
+    if (FAILED(readFailure) || FAILED(hr)) {
+      unit.hr = FAILED(readFailure) ? readFailure : hr;
+      return;
+    }
+    unit.hr = hr;
+    if (hr == S_FALSE) return;
+    unit.bytes.assign(sample.data, sample.data + sample.size);
+    unit.presentationTime = sample.presentationTime;
+    take(sample, unit);
+  };
+}
