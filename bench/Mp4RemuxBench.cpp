@@ -29,6 +29,7 @@ extern "C" {
 
 #include "AlternatingRounds.h"
 #include "BenchTable.h"
+#include "StreamCopyPeer.h"
 #include "TeskRemuxer/mp4source/CMp4FileSourceEngine.h"
 #include "platform/text/Utf.h"
 
@@ -76,62 +77,20 @@ double OursMs(const std::string& source, const std::string& output, const Sectio
 // output, or -1: from the key picture before its begin, each stream until
 // a packet shown at its end.
 double PeerMs(const std::string& source, const std::string& output, const Section& section) {
-  bool done = false;
-  const double ms = bench::TimedMs([&] {
-    AVFormatContext* in = nullptr;
-    if (avformat_open_input(&in, source.c_str(), nullptr, nullptr) < 0) return;
-    avformat_find_stream_info(in, nullptr);
-    if (section.end >= 0 &&
-        av_seek_frame(in, -1, static_cast<std::int64_t>(section.begin * AV_TIME_BASE), AVSEEK_FLAG_BACKWARD) < 0) {
-      avformat_close_input(&in);
-      return;
-    }
-    AVFormatContext* out = nullptr;
-    avformat_alloc_output_context2(&out, nullptr, nullptr, output.c_str());
-    for (unsigned i = 0; out && i < in->nb_streams; ++i) {
-      AVStream* stream = avformat_new_stream(out, nullptr);
-      avcodec_parameters_copy(stream->codecpar, in->streams[i]->codecpar);
-      stream->codecpar->codec_tag = 0;
-      stream->time_base = in->streams[i]->time_base;
-    }
-    if (out && avio_open(&out->pb, output.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0) {
-      AVPacket* packet = av_packet_alloc();
-      done = true;
-      std::vector<bool> ended(in->nb_streams, false);
-      unsigned endedCount = 0;
-      while (done && endedCount < in->nb_streams && av_read_frame(in, packet) >= 0) {
-        const auto index = static_cast<std::size_t>(packet->stream_index);
-        const AVRational base = in->streams[index]->time_base;
-        if (section.end >= 0 && packet->pts != AV_NOPTS_VALUE &&
-            static_cast<double>(packet->pts) * av_q2d(base) >= section.end) {
-          if (!ended[index]) ++endedCount;
+  std::vector<bool> ended;
+  std::size_t endedCount = 0;
+  return bench::StreamCopyMs(
+      source, output, section.end >= 0 ? section.begin : -1.0, [&](AVFormatContext& out, AVPacket& packet) {
+        ended.resize(out.nb_streams, false);
+        const auto index = static_cast<std::size_t>(packet.stream_index);
+        if (section.end >= 0 && packet.pts != AV_NOPTS_VALUE &&
+            static_cast<double>(packet.pts) * av_q2d(out.streams[index]->time_base) >= section.end && !ended[index]) {
           ended[index] = true;
+          ++endedCount;
         }
-        if (ended[index]) {
-          av_packet_unref(packet);
-          continue;
-        }
-        av_packet_rescale_ts(packet, base, out->streams[index]->time_base);
-        done = av_interleaved_write_frame(out, packet) >= 0;
-      }
-      av_packet_free(&packet);
-      done = av_write_trailer(out) >= 0 && done;
-      avio_closep(&out->pb);
-    }
-    avformat_free_context(out);
-    avformat_close_input(&in);
-  });
-  return done ? ms : -1;
-}
-
-// Milliseconds of a remux, its output removed; bytes: the output's size.
-template <typename Remux>
-double RemuxedMs(const std::filesystem::path& output, std::uintmax_t& bytes, Remux&& remux) {
-  const double ms = remux(output.string());
-  std::error_code error;
-  bytes = std::filesystem::file_size(output, error);
-  std::filesystem::remove(output, error);
-  return ms;
+        if (endedCount == ended.size()) return bench::PacketFate::Stop;
+        return ended[index] ? bench::PacketFate::Drop : bench::PacketFate::Write;
+      });
 }
 
 }  // namespace
@@ -181,12 +140,12 @@ int main(int argc, char** argv) {
       const bench::Rounds rounds = bench::Alternate(
           kRounds,
           [&] {
-            return RemuxedMs(folder / "ours.mp4", ourBytes,
-                             [&](const std::string& output) { return OursMs(source, output, section); });
+            return bench::RemuxedMs(folder / "ours.mp4", ourBytes,
+                                    [&](const std::string& output) { return OursMs(source, output, section); });
           },
           [&] {
-            return RemuxedMs(folder / "peer.mp4", peerBytes,
-                             [&](const std::string& output) { return PeerMs(source, output, section); });
+            return bench::RemuxedMs(folder / "peer.mp4", peerBytes,
+                                    [&](const std::string& output) { return PeerMs(source, output, section); });
           });
       ok = ok && !rounds.Failed();
       const bench::Rounds rates = rounds.PerSecond(megabytes);

@@ -33,6 +33,7 @@ extern "C" {
 
 #include "AlternatingRounds.h"
 #include "BenchTable.h"
+#include "StreamCopyPeer.h"
 #include "TeskRemuxer/mpeg2source/CMp2FileSourceEngine.h"
 #include "common/CMCExtIO.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
@@ -93,47 +94,12 @@ void KeepDtsRising(AVPacket& packet, std::int64_t& last, int muxerFlags) {
 // Milliseconds for libavformat to copy every packet of source into output,
 // or -1.
 double PeerMs(const std::string& source, const std::string& output) {
-  bool done = false;
-  const double ms = bench::TimedMs([&] {
-    AVFormatContext* in = nullptr;
-    if (avformat_open_input(&in, source.c_str(), nullptr, nullptr) < 0) return;
-    avformat_find_stream_info(in, nullptr);
-    AVFormatContext* out = nullptr;
-    avformat_alloc_output_context2(&out, nullptr, nullptr, output.c_str());
-    for (unsigned i = 0; out && i < in->nb_streams; ++i) {
-      AVStream* stream = avformat_new_stream(out, nullptr);
-      avcodec_parameters_copy(stream->codecpar, in->streams[i]->codecpar);
-      stream->codecpar->codec_tag = 0;
-      stream->time_base = in->streams[i]->time_base;
-    }
-    if (out && avio_open(&out->pb, output.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0) {
-      AVPacket* packet = av_packet_alloc();
-      done = true;
-      std::vector<std::int64_t> lastDts(in->nb_streams, AV_NOPTS_VALUE);
-      while (done && av_read_frame(in, packet) >= 0) {
-        av_packet_rescale_ts(packet, in->streams[packet->stream_index]->time_base,
-                             out->streams[packet->stream_index]->time_base);
-        KeepDtsRising(*packet, lastDts[static_cast<std::size_t>(packet->stream_index)], out->oformat->flags);
-        done = av_interleaved_write_frame(out, packet) >= 0;
-      }
-      av_packet_free(&packet);
-      done = av_write_trailer(out) >= 0 && done;
-      avio_closep(&out->pb);
-    }
-    avformat_free_context(out);
-    avformat_close_input(&in);
+  std::vector<std::int64_t> lastDts;
+  return bench::StreamCopyMs(source, output, -1.0, [&](AVFormatContext& out, AVPacket& packet) {
+    lastDts.resize(out.nb_streams, AV_NOPTS_VALUE);
+    KeepDtsRising(packet, lastDts[static_cast<std::size_t>(packet.stream_index)], out.oformat->flags);
+    return bench::PacketFate::Write;
   });
-  return done ? ms : -1;
-}
-
-// Milliseconds of a remux, its output removed; bytes: the output's size.
-template <typename Remux>
-double RemuxedMs(const std::filesystem::path& output, std::uintmax_t& bytes, Remux&& remux) {
-  const double ms = remux(output.string());
-  std::error_code error;
-  bytes = std::filesystem::file_size(output, error);
-  std::filesystem::remove(output, error);
-  return ms;
 }
 
 namespace codecsdk = platform::codecsdk;
@@ -233,12 +199,12 @@ int main() {
     const bench::Rounds rounds = bench::Alternate(
         kRounds,
         [&] {
-          return RemuxedMs(folder / ("ours" + extension), ourBytes,
-                           [&](const std::string& output) { return OursMs(source, output, transportStream); });
+          return bench::RemuxedMs(folder / ("ours" + extension), ourBytes,
+                                  [&](const std::string& output) { return OursMs(source, output, transportStream); });
         },
         [&] {
-          return RemuxedMs(folder / ("peer" + extension), peerBytes,
-                           [&](const std::string& output) { return PeerMs(source, output); });
+          return bench::RemuxedMs(folder / ("peer" + extension), peerBytes,
+                                  [&](const std::string& output) { return PeerMs(source, output); });
         });
     ok = ok && !rounds.Failed();
     const bench::Rounds rates = rounds.PerSecond(megabytes);
