@@ -8,7 +8,8 @@
 // with their spread; target ratio at least 1 (ours over the peer's). The
 // sources are made in a temporary folder (VYRA_BENCH_DIR or the system's),
 // only when the volume has room for them and the outputs. Lengths in
-// seconds given on the command line replace the three.
+// seconds given on the command line (each at least the 30 s clip, rounded
+// down to whole clips) replace the three.
 
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -100,6 +101,13 @@ int main(int argc, char** argv) {
   std::vector<int> lengths = {150, 300, 600};
   if (argc > 1) lengths.clear();
   for (int i = 1; i < argc; ++i) lengths.push_back(std::atoi(argv[i]));
+  // The sources are whole loops of the clip; a loop count under 0 would
+  // make ffmpeg loop for ever.
+  for (const int seconds : lengths)
+    if (seconds < kClipSeconds) {
+      std::fprintf(stderr, "a length must be at least %d s, not %d\n", kClipSeconds, seconds);
+      return 1;
+    }
   std::uintmax_t needed = 0;
   for (const int seconds : lengths) needed += 3 * static_cast<std::uintmax_t>(seconds) * kBytesPerSecond;
   const char* base = std::getenv("VYRA_BENCH_DIR");
