@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "HwEncodeProbe.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "support/RunProgram.h"
 #include "support/TestSettings.h"
 

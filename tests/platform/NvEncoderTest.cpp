@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestSettings.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../CapsRecordChecks.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestSettings.h"
 

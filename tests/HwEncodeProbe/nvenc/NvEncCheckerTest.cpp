@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "../CapsRecordChecks.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestSettings.h"
 

@@ -4,7 +4,7 @@
 
 #include "JovExEncode/exportpage/HardwareEncoder.h"
 #include "RovaFileReader.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "support/RunProgram.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestSettings.h"

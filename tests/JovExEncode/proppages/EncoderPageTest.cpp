@@ -7,7 +7,7 @@
 
 #include "JovExEncode/proppages/CPropEncoder.h"
 #include "PropPagesFixture.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "platform/text/Path.h"
 #include "support/RunProgram.h"
 #include "support/ScopedEnvironment.h"

@@ -17,7 +17,7 @@
 #include "JovFilePlayer/optionpages/CPropProxy.h"
 #include "OptionPagesFixture.h"
 #include "RovaReader/hardwaredecoders/CDecoderChecker.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "support/ScopedEnvironment.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedModalRunner.h"

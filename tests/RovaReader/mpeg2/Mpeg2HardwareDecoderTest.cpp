@@ -10,7 +10,7 @@
 
 #include "DecodedPictures.h"
 #include "RovaReader/bridge/CMCLowLevelReader.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "platform/text/Utf.h"
 #include "support/FfmpegReference.h"
 #include "support/RecordingLogger.h"

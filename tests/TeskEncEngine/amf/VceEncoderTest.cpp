@@ -8,7 +8,7 @@
 #include "TeskEncodeResult.h"
 #include "VceTestSupport.h"
 #include "nvenc/NvEncTestSupport.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "qsv/QsvTestMedia.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/TemporaryFolder.h"

@@ -7,7 +7,7 @@
 #include "TeskEncEngine/amf/CVCEHevcEncoder.h"
 #include "TeskEncodeResult.h"
 #include "VceTestSupport.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "qsv/QsvTestMedia.h"
 #include "support/RecordingMultiplexer.h"
 #include "support/RecordingTeskLogger.h"

@@ -9,7 +9,7 @@
 #include "TeskEncEngine/nvenc/CNvEncHevcEncoder.h"
 #include "TeskEncEngine/nvenc/NvEncSettingsTables.h"
 #include "TeskEncodeResult.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "qsv/QsvTestMedia.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/TemporaryFolder.h"

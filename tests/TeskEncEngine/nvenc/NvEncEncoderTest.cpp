@@ -5,7 +5,7 @@
 #include "TeskEncEngine/nvenc/CNvEncAvcEncoder.h"
 #include "TeskEncEngine/nvenc/CNvEncHevcEncoder.h"
 #include "TeskEncodeResult.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "qsv/QsvTestMedia.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/TemporaryFolder.h"

@@ -14,7 +14,7 @@
 #include "TeskEncEngine/qsv/CQSVMJpegEncoder.h"
 #include "TeskEncEngine/qsv/CQSVVp9Encoder.h"
 #include "TeskEncEngine/qsv/QsvParameterRules.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
 #include "support/ScopedEnvironment.h"
