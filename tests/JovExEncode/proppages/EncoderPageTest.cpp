@@ -12,7 +12,6 @@
 #include "support/RunProgram.h"
 #include "support/ScopedEnvironment.h"
 #include "support/Screenshot.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -118,7 +117,6 @@ TEST(EncoderPageTest, NamesEveryDeviceAndSaysWhenHevcHasNone) {
 // allows; the library keeps its answers for the process, so each set runs
 // in a process of its own.
 TEST(EncoderPageTest, TheExportersPageOffersWhatTheProbeLibraryAnswers) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const struct {
     std::vector<std::string> features;
     std::string printed;

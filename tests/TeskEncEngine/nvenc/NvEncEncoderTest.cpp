@@ -9,7 +9,6 @@
 #include "qsv/QsvTestMedia.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/TemporaryFolder.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -68,7 +67,6 @@ HRESULT MakeByCase(const CodecCase& codec, ComPtr<ITeskVideoEncoder>& encoder, I
 }
 
 TEST_P(NvEncCodecs, GeneratedFramesMakeAStreamThatDecodesCleanly) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const CodecCase& codec = GetParam();
   ScopedEmulatedNvenc device;
   TemporaryFolder folder;

@@ -212,7 +212,6 @@ TEST_F(QsvAvcEncoder, SessionsFallBackOnTheSoftImplementationAndNeverClaimHardwa
 // On the emulated GPU the hardware session opens and a BT.2020 description
 // is signalled; the soft implementation drops it with its warning.
 TEST_F(QsvAvcEncoder, TheEmulatedHardwareKeepsWhatTheSoftImplementationDrops) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   for (const bool emulated : {true, false}) {
     ScopedEnvironment environment;
     environment.Set("VYRA_TEST_EMULATED_GPU", emulated ? "1" : "0");

@@ -19,7 +19,6 @@
 #include "support/RunProgram.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -275,7 +274,6 @@ TEST(QsvCodecEncoders, Hevc1080IsCodedIn1088RowsWithAConformanceWindow) {
 }
 
 TEST(QsvCodecEncoders, HevcOnTheEmulatedHardwareKeepsBt2020AndFallsBackToMain10Without422) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEnvironment environment;
   environment.Set("VYRA_TEST_EMULATED_GPU", "1");
   platform::hw::EmulatedVplSettings caps;
