@@ -47,6 +47,9 @@ endfunction()
 function(vyra_add_test_program name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE platform test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  # The product loads the emulated GPU from the program folder when a test
+  # switches it on, in this program or in one it starts.
+  add_dependencies(${name} platform_hw_emulated)
   # The programs that run threads also build under ThreadSanitizer, where
   # only they are built (target "threaded_tests") and run (label "threaded").
   set(properties)

@@ -1,6 +1,6 @@
 #include "common/CAMFFactoryHelper.h"
 
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/EmulatedGpuDriver.h"
 #include "platform/text/Utf.h"
 
 namespace {
@@ -20,10 +20,11 @@ CAMFFactoryHelper::~CAMFFactoryHelper() {
 int CAMFFactoryHelper::AMFInit() {
   platform::hw::AmfInitFunction init = nullptr;
   platform::hw::AmfQueryVersionFunction queryVersion = nullptr;
-  const bool emulated = platform::hw::EmulatedGpuSwitchedOn();
+  const platform::hw::EmulatedGpuDriver* emulatedGpu = platform::hw::ActiveEmulatedGpuDriver();
+  const bool emulated = emulatedGpu != nullptr;
   if (emulated) {
-    init = platform::hw::EmulatedAmfInit;
-    queryVersion = platform::hw::EmulatedAmfQueryVersion;
+    init = emulatedGpu->amfInit;
+    queryVersion = emulatedGpu->amfQueryVersion;
   } else {
     const std::wstring name = platform::Utf8ToWide(platform::hw::kAmfRuntimeName);
     if (!library_.Load()) {

@@ -3,8 +3,8 @@
 // interfaces of our own over the runtime's factory. The runtime is loaded
 // by its file name by each user and unloaded when it is done; its AMFInit
 // hands out the factory. On this platform the vendor runtime has no
-// Direct3D 11, so its contexts refuse the host devices; builds other than
-// Release serve a whole runtime from the emulated GPU (EmulatedGpu.h).
+// Direct3D 11, so its contexts refuse the host devices; while the test
+// switch is set, the emulated GPU serves a whole runtime (EmulatedGpuDriver.h).
 // One thread at a time per object.
 
 #include <cstdint>
@@ -159,9 +159,5 @@ class AmfRuntimeLibrary {
 
 // The factory behind the pointer a runtime's AMFInit handed out.
 std::unique_ptr<AmfFactory> AdoptAmfFactory(void* factory, bool emulated);
-
-// The emulated runtime's entry points.
-AmfResult EmulatedAmfInit(std::uint64_t version, void** factory);
-AmfResult EmulatedAmfQueryVersion(std::uint64_t* version);
 
 }  // namespace platform::hw

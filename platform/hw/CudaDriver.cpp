@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/EmulatedGpuDriver.h"
 #include "platform/hw/NvidiaLoader.h"
 
 namespace platform::hw {
@@ -52,7 +52,8 @@ void SetOutputFormat(CUVIDDECODECREATEINFO& info, SurfaceFormat format) {
 }
 
 CudaDriver CurrentCudaDriver() {
-  if (EmulatedGpuSwitchedOn()) return {EmulatedCudaFunctions(), EmulatedCuvidFunctions()};
+  if (const EmulatedGpuDriver* emulated = ActiveEmulatedGpuDriver())
+    return {emulated->cudaFunctions(), emulated->cuvidFunctions()};
   return MachineDriver();
 }
 

@@ -3,9 +3,8 @@
 // tables in the shape of NVIDIA's loader headers. By default they are the
 // driver's own libraries, loaded by soname on first use; on a machine
 // without them every table answers as a machine without a device does
-// (cuInit gives CUDA_ERROR_NO_DEVICE). Builds other than Release serve the
-// tables from the emulated device (EmulatedGpu.h) while the test switch is
-// set. The tables live for the rest of the process; any thread.
+// (cuInit gives CUDA_ERROR_NO_DEVICE). While the test switch is set, the
+// tables come from the emulated device (EmulatedGpuDriver.h). The tables live for the rest of the process; any thread.
 
 #include <ffnvcodec/dynlink_cuda.h>
 #include <ffnvcodec/dynlink_cuviddec.h>

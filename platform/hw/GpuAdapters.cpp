@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/EmulatedGpuDriver.h"
 #include "platform/text/Utf.h"
 
 namespace platform::hw {

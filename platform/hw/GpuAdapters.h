@@ -1,6 +1,6 @@
 #pragma once
 // The machine's display adapters as the decoder capability check sees
-// them: the PCI vendor of each DRM card. The emulated GPU (EmulatedGpu.h)
+// them: the PCI vendor of each DRM card. The emulated GPU (EmulatedGpuDriver.h)
 // adds an NVIDIA adapter while it is switched on. Any thread.
 
 #include <string>

@@ -98,7 +98,7 @@ struct NvEncodeEntryPoints {
 };
 
 // The entry points to use now: the emulated device's while the test switch
-// is on (builds other than Release), else the runtime's
+// is on (EmulatedGpuDriver.h), else the runtime's
 // "libnvidia-encode.so.1" loaded once by soname; both null when it is
 // missing. On Linux the runtime opens sessions on CUDA devices only, so a
 // Direct3D 11 session is refused there (kNvEncUnsupportedDevice).

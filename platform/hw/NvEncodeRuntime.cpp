@@ -1,6 +1,6 @@
-#include "platform/hw/EmulatedGpu.h"
-#include "platform/hw/EmulatedNvenc.h"
 #include "platform/hw/NvEncodeApi.h"
+
+#include "platform/hw/EmulatedGpuDriver.h"
 
 namespace platform::hw {
 
@@ -16,7 +16,7 @@ struct LoadedRuntime {
 }  // namespace
 
 NvEncodeEntryPoints CurrentNvEncodeEntryPoints() {
-  if (EmulatedGpuSwitchedOn()) return EmulatedNvEncodeEntryPoints();
+  if (const EmulatedGpuDriver* emulated = ActiveEmulatedGpuDriver()) return emulated->nvEncodeEntryPoints();
   // Loaded once and kept: sessions made through it may live until exit.
   static const LoadedRuntime runtime;
   if (!runtime.functions) return {nullptr, nullptr};

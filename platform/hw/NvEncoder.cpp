@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/hw/EmulatedNvenc.h"
+#include "platform/hw/EmulatedGpuDriver.h"
 
 namespace platform::hw {
 
@@ -58,7 +58,8 @@ NvEncoder::NvEncoder(void* device, int width, int height, int darWidth, int darH
   open.device = device;
   open.apiVersion = kNvEncSessionApiVersion;
   Check(functions_.nvEncOpenEncodeSessionEx(&open, &session_), "nvEncOpenEncodeSessionEx");
-  pictures_ = EmulatedNvEncPictureEncoder(session_);
+  const EmulatedGpuDriver* emulated = ActiveEmulatedGpuDriver();
+  pictures_ = emulated ? emulated->nvEncPictureEncoder(session_) : nullptr;
   if (!pictures_) {
     functions_.nvEncDestroyEncoder(session_);
     session_ = nullptr;

@@ -47,14 +47,14 @@ Encoder encoders[] = {{MFX_CODEC_AVC, MFX_LEVEL_AVC_52, 1, {}, 3, avcProfiles},
                       {MFX_CODEC_VP9, 0, 1, {}, 2, vp9Profiles},
                       {MFX_CODEC_AV1, MFX_LEVEL_AV1_51, 1, {}, 1, av1Profiles}};
 
-mfxImplDescription Describe(mfxImplType type, const char* name) {
+mfxImplDescription Describe() {
   mfxImplDescription description{};
   description.Version.Version = MFX_IMPLDESCRIPTION_VERSION;
-  description.Impl = type;
-  description.AccelerationMode = type == MFX_IMPL_TYPE_SOFTWARE ? MFX_ACCEL_MODE_NA : MFX_ACCEL_MODE_VIA_VAAPI;
+  description.Impl = MFX_IMPL_TYPE_SOFTWARE;
+  description.AccelerationMode = MFX_ACCEL_MODE_NA;
   description.ApiVersion.Major = 2;
   description.ApiVersion.Minor = 8;
-  std::strncpy(description.ImplName, name, sizeof(description.ImplName) - 1);
+  std::strncpy(description.ImplName, "soft implementation", sizeof(description.ImplName) - 1);
   std::strncpy(description.License, "LGPL", sizeof(description.License) - 1);
   description.Enc.Version.Version = MFX_ENCODERDESCRIPTION_VERSION;
   description.Enc.NumCodecs = static_cast<mfxU16>(std::size(encoders));
@@ -65,12 +65,7 @@ mfxImplDescription Describe(mfxImplType type, const char* name) {
 }  // namespace
 
 const mfxImplDescription& SoftVplDescription() {
-  static const mfxImplDescription description = Describe(MFX_IMPL_TYPE_SOFTWARE, "soft implementation");
-  return description;
-}
-
-const mfxImplDescription& EmulatedVplDescription() {
-  static const mfxImplDescription description = Describe(MFX_IMPL_TYPE_HARDWARE, "emulated GPU");
+  static const mfxImplDescription description = Describe();
   return description;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/EmulatedGpuDriver.h"
 
 namespace platform::hw {
 
@@ -52,7 +52,10 @@ const VplFunctions kDispatcher = {
 
 }  // namespace
 
-const VplFunctions& CurrentVplFunctions() { return EmulatedGpuSwitchedOn() ? EmulatedVplFunctions() : kDispatcher; }
+const VplFunctions& CurrentVplFunctions() {
+  const EmulatedGpuDriver* emulated = ActiveEmulatedGpuDriver();
+  return emulated ? emulated->vplFunctions() : kDispatcher;
+}
 
 const VplFunctions& VplFunctionsFor(mfxIMPL implementation) {
   return MFX_IMPL_BASETYPE(implementation) == MFX_IMPL_SOFTWARE ? SoftVplFunctions() : CurrentVplFunctions();

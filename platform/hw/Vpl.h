@@ -3,8 +3,8 @@
 // capability checks, as a function table with session, decoder and encoder
 // classes in the shape of libvpl's wrappers. By default the table is libvpl's
 // dispatcher, which finds the machine's runtime (none here: sessions fail);
-// builds other than Release serve it from the emulated GPU (EmulatedGpu.h)
-// while the test switch is set. Sessions of the software implementation
+// while the test switch is set, the emulated GPU serves it
+// (EmulatedGpuDriver.h). Sessions of the software implementation
 // (MFX_IMPL_SOFTWARE) are served by the soft implementation over libavcodec
 // (SoftVpl.h) in every build. Any thread; a session serves one thread at a
 // time.
@@ -136,11 +136,5 @@ class VplEncode {
  private:
   VplSession& session_;
 };
-
-// The emulated runtime's table.
-const VplFunctions& EmulatedVplFunctions();
-// What the emulated runtime lists of itself: hardware, with the soft
-// implementation's encoders.
-const mfxImplDescription& EmulatedVplDescription();
 
 }  // namespace platform::hw

@@ -1,6 +1,6 @@
 #include "platform/hw/VplImplementations.h"
 
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/EmulatedGpuDriver.h"
 #include "platform/hw/SoftVpl.h"
 
 namespace platform::hw {
@@ -39,11 +39,13 @@ VplImplementations::~VplImplementations() {
 mfxStatus VplImplementations::Enumerate(mfxU32 index, const mfxImplDescription** out) {
   if (!out) return MFX_ERR_NULL_PTR;
   if (!loaded_) return MFX_ERR_NOT_INITIALIZED;
-  if (EmulatedGpuSwitchedOn() && index == 0) {
-    *out = &EmulatedVplDescription();
-    return MFX_ERR_NONE;
+  if (const EmulatedGpuDriver* emulated = ActiveEmulatedGpuDriver()) {
+    if (index == 0) {
+      *out = emulatedDescription_ = &emulated->vplDescription();
+      return MFX_ERR_NONE;
+    }
+    --index;
   }
-  if (EmulatedGpuSwitchedOn()) --index;
   if (index < runtimeCount_) {
     mfxHDL description = nullptr;
     const mfxStatus status = MFXEnumImplementations(loader_, index, MFX_IMPLCAPS_IMPLDESCSTRUCTURE, &description);
@@ -56,7 +58,7 @@ mfxStatus VplImplementations::Enumerate(mfxU32 index, const mfxImplDescription**
 }
 
 void VplImplementations::Release(const mfxImplDescription* description) {
-  if (!description || description == &SoftVplDescription() || description == &EmulatedVplDescription()) return;
+  if (!description || description == &SoftVplDescription() || description == emulatedDescription_) return;
   MFXDispReleaseImplDescription(loader_, const_cast<mfxImplDescription*>(description));
 }
 

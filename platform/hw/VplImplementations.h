@@ -31,6 +31,8 @@ class VplImplementations {
   mfxLoader loader_ = nullptr;
   bool loaded_ = true;
   mfxU32 runtimeCount_ = 0;
+  // The emulated GPU's description once listed: not the loader's to release.
+  const mfxImplDescription* emulatedDescription_ = nullptr;
 };
 
 }  // namespace platform::hw

@@ -13,8 +13,8 @@
 
 #include "HwEncodeProbe.h"
 #include "HwEncodeProbe/probe/ProbeCaches.h"
-#include "platform/hw/EmulatedGpu.h"
 #include "platform/hw/Vpl.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 
 namespace {
 

@@ -4,9 +4,8 @@
 #include <cstring>
 
 #include "HwEncodeProbe.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "support/RunProgram.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -26,7 +25,6 @@ std::string Others(const std::string& set) {
 }
 
 TEST(HwEncodeProbe, CapabilitySetsGiveTheirRecordsOneProcessEach) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const struct {
     const char* set;
     const char* records;
@@ -47,7 +45,6 @@ TEST(HwEncodeProbe, CapabilitySetsGiveTheirRecordsOneProcessEach) {
 }
 
 TEST(HwEncodeProbe, EightThreadsAskingAtOnceGetOneProbeRun) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const std::string output = Caps("full", 8);
   EXPECT_NE(output.find("runs 1 1 1\n"), std::string::npos) << output;
   EXPECT_NE(output.find("H264 b1 i1 c1 y0\n"), std::string::npos) << output;

@@ -4,9 +4,8 @@
 
 #include <vector>
 
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "support/ScopedEnvironment.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -33,7 +32,6 @@ NVENCSTATUS StatusOfCreation(ID3D11Device* device, std::uint32_t bufferFormat) {
 }
 
 TEST(NvEncoder, SessionCreationFailsAsTheRuntimeAndTheArgumentsTell) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const auto device = HostDevice();
   ScopedEnvironment environment;
   environment.Set(platform::hw::kEmulatedGpuVariable, "0");
@@ -52,7 +50,6 @@ TEST(NvEncoder, SessionCreationFailsAsTheRuntimeAndTheArgumentsTell) {
 }
 
 TEST(NvEncoder, TheFirstPicturesStayInTheWindowUntilTheEnd) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const auto device = HostDevice();
   ScopedEnvironment environment;
   environment.Set(platform::hw::kEmulatedGpuVariable, "1");

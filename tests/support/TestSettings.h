@@ -1,8 +1,8 @@
 #pragma once
 // Settings only tests use are read from the environment in builds other than
-// Release: the emulated GPU, the port of a private SMB server, shorter HTTP
-// time limits and a trusted test certificate authority. A Release build
-// leaves them out, so a test that needs one skips there and says which.
+// Release: the port of a private SMB server, shorter HTTP time limits and a
+// trusted test certificate authority. A Release build leaves them out, so a
+// test that needs one skips there and says which.
 
 #include <gtest/gtest.h>
 

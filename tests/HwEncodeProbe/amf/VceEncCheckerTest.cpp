@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "../CapsRecordChecks.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "support/ScopedEnvironment.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -32,7 +31,6 @@ EmulatedAmfSettings With(void (*change)(EmulatedAmfSettings&)) {
 class VceEncCheckerSets : public ::testing::TestWithParam<ProbeCase> {};
 
 TEST_P(VceEncCheckerSets, RecordsFollowTheComponentsAndTheirCapabilities) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const ProbeCase& set = GetParam();
   ScopedEnvironment environment;
   environment.Set(platform::hw::kEmulatedGpuVariable, "1");

@@ -5,9 +5,8 @@
 #include <optional>
 
 #include "../CapsRecordChecks.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "support/ScopedEnvironment.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -29,7 +28,6 @@ EmulatedNvencSettings With(void (*change)(EmulatedNvencSettings&)) {
 class NvEncCheckerSets : public ::testing::TestWithParam<ProbeCase> {};
 
 TEST_P(NvEncCheckerSets, RecordsFollowTheSessionsCodecsAndCapabilities) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const ProbeCase& set = GetParam();
   ScopedEnvironment environment;
   environment.Set(platform::hw::kEmulatedGpuVariable, "1");

@@ -4,10 +4,9 @@
 
 #include "JovExEncode/exportpage/HardwareEncoder.h"
 #include "RovaFileReader.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "support/RunProgram.h"
 #include "support/ScopedEnvironment.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -25,7 +24,6 @@ std::optional<HardwareEncoders> Probed(const std::optional<std::string>& emulate
 }
 
 TEST(HardwareOffer, WithTheEmulatedHardwareHevcIsOfferedOnEachDeviceTheProductAllows) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const auto emulated = Probed("1");
   ASSERT_TRUE(emulated) << "the probe library answers from the program folder";
   EXPECT_TRUE(emulated->qsvHevc && emulated->nvencHevc && emulated->vceHevc);

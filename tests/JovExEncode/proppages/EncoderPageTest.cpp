@@ -7,12 +7,11 @@
 
 #include "JovExEncode/proppages/CPropEncoder.h"
 #include "PropPagesFixture.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "platform/text/Path.h"
 #include "support/RunProgram.h"
 #include "support/ScopedEnvironment.h"
 #include "support/Screenshot.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -118,7 +117,6 @@ TEST(EncoderPageTest, NamesEveryDeviceAndSaysWhenHevcHasNone) {
 // allows; the library keeps its answers for the process, so each set runs
 // in a process of its own.
 TEST(EncoderPageTest, TheExportersPageOffersWhatTheProbeLibraryAnswers) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const struct {
     std::vector<std::string> features;
     std::string printed;

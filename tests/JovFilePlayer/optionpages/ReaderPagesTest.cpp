@@ -17,11 +17,10 @@
 #include "JovFilePlayer/optionpages/CPropProxy.h"
 #include "OptionPagesFixture.h"
 #include "RovaReader/hardwaredecoders/CDecoderChecker.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "support/ScopedEnvironment.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedModalRunner.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -126,7 +125,6 @@ TEST_F(ReaderPagesTest, TheHardwareChannelsAreKeptByThePageUntilOk) {
 
 TEST_F(ReaderPagesTest, TheEngineCheckerOffersSoftwareHereAndEveryDecoderOnTheEmulatedGpu) {
   EXPECT_EQ(Items(ControlOf<QComboBox>(*ShownReaderPage({}), 1047)), std::vector<std::string>{"Software"});
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEnvironment environment;
   environment.Set(platform::hw::kEmulatedGpuVariable, "1");
   EXPECT_EQ(Items(ControlOf<QComboBox>(*ShownReaderPage({}), 1047)),

@@ -12,7 +12,6 @@
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -64,7 +63,6 @@ TEST(AmfFormats, Vp8AndVp9AreRefused) {
 }
 
 TEST(AmfCheckerEmulated, OffersTheThreeDecoders) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const EmulatedGpuScope gpu;
   CVCEDecChecker checker(nullptr);
   ASSERT_EQ(checker.InitAmf(), S_OK);
@@ -83,8 +81,6 @@ struct StreamCase {
 
 class AmfEmulatedStreams : public testing::TestWithParam<StreamCase> {
  protected:
-  void SetUp() override { SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable); }
-
   EmulatedGpuScope gpu_;
   TemporaryFolder folder_;
   ComPtr<RecordingLogger> logger_ = RecordingLogger::Create();
@@ -119,8 +115,6 @@ INSTANTIATE_TEST_SUITE_P(Streams, AmfEmulatedStreams, testing::ValuesIn(kStreams
 
 class AmfEmulated : public testing::Test {
  protected:
-  void SetUp() override { SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable); }
-
   std::vector<SourcePacket> Clip() { return EncodeAndRead(folder_.File("clip.ts").string(), kH264); }
 
   TemporaryFolder folder_;

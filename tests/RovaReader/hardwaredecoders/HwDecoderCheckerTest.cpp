@@ -9,7 +9,6 @@
 #include "RovaReader/hardwaredecoders/CDecoderChecker.h"
 #include "platform/hw/CudaDriver.h"
 #include "support/RecordingLogger.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -38,7 +37,6 @@ TEST(DecoderCheckerOnThisMachine, FindsNoHardwareOnceAndSaysWhy) {
 }
 
 TEST(DecoderCheckerEmulated, ProbesAddTheirBitsOnlyWhenWhole) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   struct Case {
     const char* name;
     platform::hw::EmulatedNvdecSettings nvdec;

@@ -11,7 +11,7 @@
 #include "DecodedPictures.h"
 #include "PacketSource.h"
 #include "platform/codecsdk/VideoFormat.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 
 constexpr std::size_t kFrames = 10;
 constexpr INT64 kFrameTicks = 27'000'000 / 25;

@@ -19,7 +19,6 @@
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -65,7 +64,6 @@ struct StreamCase {
 class NvDecEmulatedStreams : public testing::TestWithParam<StreamCase> {
  protected:
   void SetUp() override {
-    SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
     path_ = folder_.File("clip.ts").string();
     ASSERT_TRUE(EncodeClip(path_, GetParam().options));
     packets_ = ReadPackets(path_, "video");
@@ -120,8 +118,6 @@ INSTANTIATE_TEST_SUITE_P(Streams, NvDecEmulatedStreams, testing::ValuesIn(kStrea
 
 class NvDecEmulated : public testing::Test {
  protected:
-  void SetUp() override { SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable); }
-
   std::vector<SourcePacket> Clip(const std::vector<std::string>& options, const std::string& size = "64x48") {
     return EncodeAndRead(folder_.File("clip" + std::to_string(clips_++) + ".ts").string(), options, size);
   }

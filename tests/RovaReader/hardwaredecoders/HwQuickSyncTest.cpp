@@ -16,7 +16,6 @@
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -52,7 +51,6 @@ TEST(QuickSyncOnThisMachine, NoSessionCanBeMade) {
 
 // A query that only corrects the parameters still counts as support.
 TEST(QuickSyncCheckerEmulated, AnswersByTheQuery) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   struct Case {
     const char* name;
     platform::hw::EmulatedVplSettings settings;
@@ -137,7 +135,6 @@ struct StreamCase {
 class QuickSyncEmulatedStreams : public testing::TestWithParam<StreamCase> {
  protected:
   void SetUp() override {
-    SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
     path_ = folder_.File("clip.ts").string();
     packets_ = EncodeAndRead(path_, GetParam().options);
     ASSERT_FALSE(packets_.empty());
@@ -203,8 +200,6 @@ INSTANTIATE_TEST_SUITE_P(Streams, QuickSyncEmulatedStreams, testing::ValuesIn(kS
 
 class QuickSyncEmulated : public testing::Test {
  protected:
-  void SetUp() override { SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable); }
-
   std::vector<SourcePacket> Clip(const std::vector<std::string>& options, const std::string& size = "64x48",
                                  const std::vector<std::string>& extra = {}) {
     std::vector<std::string> all = options;

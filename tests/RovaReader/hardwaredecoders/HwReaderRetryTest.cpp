@@ -12,19 +12,17 @@
 #include "platform/text/Utf.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
-#include "support/TestSettings.h"
 
 namespace {
 
 using platform::ComPtr;
 using Level = RecordingLogger::Level;
 
-// The emulated tests skip where the test support says the build has no test
-// settings; were it to say so where the library does offer the emulated GPU,
-// they would skip silently in every build.
-TEST(EmulatedGpuSwitch, IsOfferedExactlyWhereTheTestSupportSaysTheBuildHasTestSettings) {
+// The emulated tests run in every build; without the emulated GPU in the
+// program folder they would run on this machine's (absent) decoders.
+TEST(EmulatedGpuSwitch, IsOfferedInEveryBuild) {
   const EmulatedGpuScope gpu;
-  EXPECT_EQ(platform::hw::EmulatedGpuSwitchedOn(), BuildHasTestSettings());
+  EXPECT_TRUE(platform::hw::EmulatedGpuSwitchedOn());
 }
 
 struct VendorCase {
@@ -82,7 +80,6 @@ TEST_P(HardwareOpen, OnThisMachineTheFileOpensInSoftware) {
 }
 
 TEST_P(HardwareOpen, OnTheEmulatedGpuTheVendorsDecoderServes) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const EmulatedGpuScope gpu;
   ASSERT_EQ(Open(), S_OK);
   EXPECT_TRUE(logger_->Contains(Level::Info, GetParam().made));

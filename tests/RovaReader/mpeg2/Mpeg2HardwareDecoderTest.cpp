@@ -10,12 +10,11 @@
 
 #include "DecodedPictures.h"
 #include "RovaReader/bridge/CMCLowLevelReader.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "platform/text/Utf.h"
 #include "support/FfmpegReference.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -38,10 +37,7 @@ void PrintTo(const std::tuple<VendorCase, CodecCase>& param, std::ostream* out) 
 
 class Mpeg2HardwareDecoderTest : public testing::TestWithParam<std::tuple<VendorCase, CodecCase>> {
  protected:
-  void SetUp() override {
-    SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
-    setenv(platform::hw::kEmulatedGpuVariable, "1", 1);
-  }
+  void SetUp() override { setenv(platform::hw::kEmulatedGpuVariable, "1", 1); }
   void TearDown() override { unsetenv(platform::hw::kEmulatedGpuVariable); }
 
   TemporaryFolder folder_;

@@ -8,11 +8,10 @@
 #include "TeskEncodeResult.h"
 #include "VceTestSupport.h"
 #include "nvenc/NvEncTestSupport.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "qsv/QsvTestMedia.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/TemporaryFolder.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -44,7 +43,6 @@ struct CodecCase {
 class VceCodecs : public ::testing::TestWithParam<CodecCase> {};
 
 TEST_P(VceCodecs, GeneratedFramesMakeAStreamWithTheRecordsProfileLevelAndColour) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const CodecCase& codec = GetParam();
   ScopedEmulatedAmf device;
   TemporaryFolder folder;
@@ -108,7 +106,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(VceEncoder, PropertiesGoInTheirFixedOrder) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEmulatedAmf device;
   const auto format = MakeFormat(VideoFourCC_NV12, 320, 240);
   ComPtr<ITeskVideoEncoder> encoder;
@@ -162,7 +159,6 @@ TEST(VceEncoder, PropertiesGoInTheirFixedOrder) {
 }
 
 TEST(VceEncoder, BitratesAboveTheEncodersMaximumAreClamped) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   EmulatedAmfSettings settings;
   settings.maxBitrate = 20000000;
   ScopedEmulatedAmf device(settings);
@@ -201,7 +197,6 @@ TEST(VceEncoder, BitratesAboveTheEncodersMaximumAreClamped) {
 // Ten seconds of pictures at constant bitrate come out at the clamped
 // target, not at what the record asked for.
 TEST(VceEncoder, TheStreamCarriesTheClampedBitrate) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   EmulatedAmfSettings settings;
   settings.maxBitrate = 400000;
   ScopedEmulatedAmf device(settings);
@@ -255,7 +250,6 @@ EmulatedAmfSettings WithAmf(void (*change)(EmulatedAmfSettings&)) {
 class VceRefusals : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(VceRefusals, ARecordOverTheCapabilitiesFailsWithItsCodeAndText) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const RefusalCase& set = GetParam();
   ScopedEmulatedAmf device(set.settings);
   const auto format = MakeFormat(VideoFourCC_NV12, set.width, 240);
@@ -307,7 +301,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(VceEncoder, WithoutBFramesTheBPicturePropertiesAreSkipped) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   EmulatedAmfSettings settings;
   settings.bFrames = false;
   ScopedEmulatedAmf device(settings);
@@ -333,7 +326,6 @@ struct ColourCase {
 class VceColours : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(VceColours, TheColourProfileFollowsPrimariesRangeAndDepth) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const ColourCase& set = GetParam();
   ScopedEmulatedAmf device;
   const auto format = MakeFormat(VideoFourCC_NV12, 320, 240);

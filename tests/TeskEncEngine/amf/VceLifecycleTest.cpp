@@ -7,12 +7,11 @@
 #include "TeskEncEngine/amf/CVCEHevcEncoder.h"
 #include "TeskEncodeResult.h"
 #include "VceTestSupport.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "qsv/QsvTestMedia.h"
 #include "support/RecordingMultiplexer.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/StressRounds.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -39,7 +38,6 @@ struct Running {
 };
 
 TEST(VceLifecycle, FrameOfAnotherSizeOrFourCCIsNotSubmitted) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEmulatedAmf device;
   Running run;
   run.Start();
@@ -55,7 +53,6 @@ TEST(VceLifecycle, FrameOfAnotherSizeOrFourCCIsNotSubmitted) {
 }
 
 TEST(VceLifecycle, FlushBeforeOpenAndTwiceFindNoThread) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEmulatedAmf device;
   Running run;
   ASSERT_EQ(MakeVce<CVCEAvcEncoder>(run.encoder, run.format.Get(), VceAvcSettings(), nullptr), S_OK);
@@ -68,7 +65,6 @@ TEST(VceLifecycle, FlushBeforeOpenAndTwiceFindNoThread) {
 }
 
 TEST(VceLifecycle, AComponentThatStaysFullEndsInTheBoundedFailure) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   EmulatedAmfSettings settings;
   settings.alwaysInputFull = true;
   ScopedEmulatedAmf device(settings);
@@ -81,7 +77,6 @@ TEST(VceLifecycle, AComponentThatStaysFullEndsInTheBoundedFailure) {
 }
 
 TEST(VceLifecycle, OutputRefusedMidStreamIsAnsweredBySetVideoFrameAndFlush) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   EmulatedAmfSettings settings;
   settings.failOutputFrom = 3;
   ScopedEmulatedAmf device(settings);
@@ -96,7 +91,6 @@ TEST(VceLifecycle, OutputRefusedMidStreamIsAnsweredBySetVideoFrameAndFlush) {
 }
 
 TEST(VceLifecycle, AMultiplexerRefusalEndsTheThreadAndIsAnswered) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEmulatedAmf device;
   Running run;
   run.Start(2000);
@@ -110,7 +104,6 @@ TEST(VceLifecycle, AMultiplexerRefusalEndsTheThreadAndIsAnswered) {
 }
 
 TEST(VceLifecycle, ReopenStartsANewComponentFromTheKeptRecord) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEmulatedAmf device;
   Running run;
   run.Start();
@@ -128,7 +121,6 @@ TEST(VceLifecycle, ReopenStartsANewComponentFromTheKeptRecord) {
 // Flush and Close race the retrieval thread still taking pictures out: the
 // thread is joined, nothing is delivered after Close, nothing hangs.
 TEST(VceLifecycle, FlushAndCloseRacingTheRetrievalThread) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEmulatedAmf device;
   for (int round = 0; round < StressRounds(1000); ++round) {
     Running run;
@@ -157,7 +149,6 @@ struct StructureCase {
 class VcePictureStructures : public ::testing::TestWithParam<StructureCase> {};
 
 TEST_P(VcePictureStructures, FieldOrderDecidesOnlyWhenTheEncoderTakesInterlacedInput) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const StructureCase& set = GetParam();
   EmulatedAmfSettings settings;
   settings.interlacedInput = set.interlacedInput;

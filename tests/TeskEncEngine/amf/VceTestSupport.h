@@ -10,7 +10,7 @@
 #include "TeskLogger.h"
 #include "TeskVideoEncoder.h"
 #include "platform/com/ComPtr.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "support/ScopedEnvironment.h"
 
 class ScopedEmulatedAmf {

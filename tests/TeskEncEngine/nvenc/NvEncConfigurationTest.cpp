@@ -9,11 +9,10 @@
 #include "TeskEncEngine/nvenc/CNvEncHevcEncoder.h"
 #include "TeskEncEngine/nvenc/NvEncSettingsTables.h"
 #include "TeskEncodeResult.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "qsv/QsvTestMedia.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/TemporaryFolder.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -79,7 +78,6 @@ struct HevcCapabilityCase {
 class NvEncHevcCapabilitySets : public ::testing::TestWithParam<HevcCapabilityCase> {};
 
 TEST_P(NvEncHevcCapabilitySets, Main422TenFallsBackAsTheEncoderAllows) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const HevcCapabilityCase& set = GetParam();
   EmulatedNvencSettings settings;
   settings.yuv422 = set.yuv422;
@@ -120,7 +118,6 @@ INSTANTIATE_TEST_SUITE_P(Sets, NvEncHevcCapabilitySets,
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(NvEncConfiguration, Av1TenBitFollowsTheCapability) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   for (const int tenBit : {1, 0}) {
     EmulatedNvencSettings settings;
     settings.tenBit = tenBit;
@@ -140,7 +137,6 @@ TEST(NvEncConfiguration, Av1TenBitFollowsTheCapability) {
 }
 
 TEST(NvEncConfiguration, SlicesParameterSetsAndDelimitersFollowTheRecord) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEmulatedNvenc device;
   TemporaryFolder folder;
   const auto format = MakeFormat(VideoFourCC_NV12, 320, 240);
@@ -170,7 +166,6 @@ TEST(NvEncConfiguration, SlicesParameterSetsAndDelimitersFollowTheRecord) {
 }
 
 TEST(NvEncConfiguration, FieldOrderAndColourReachTheStream) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   struct Case {
     int fieldCaps;
     INT convertColour;
@@ -211,7 +206,6 @@ TEST(NvEncConfiguration, FieldOrderAndColourReachTheStream) {
 }
 
 TEST(NvEncConfiguration, SizeChecksAndCapabilityRefusalsGiveTheirCodes) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   EmulatedNvencSettings settings;
   settings.maxWidth = 320;
   settings.maxHeight = 240;

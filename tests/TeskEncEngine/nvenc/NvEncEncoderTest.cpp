@@ -5,11 +5,10 @@
 #include "TeskEncEngine/nvenc/CNvEncAvcEncoder.h"
 #include "TeskEncEngine/nvenc/CNvEncHevcEncoder.h"
 #include "TeskEncodeResult.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "qsv/QsvTestMedia.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/TemporaryFolder.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -68,7 +67,6 @@ HRESULT MakeByCase(const CodecCase& codec, ComPtr<ITeskVideoEncoder>& encoder, I
 }
 
 TEST_P(NvEncCodecs, GeneratedFramesMakeAStreamThatDecodesCleanly) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   const CodecCase& codec = GetParam();
   ScopedEmulatedNvenc device;
   TemporaryFolder folder;

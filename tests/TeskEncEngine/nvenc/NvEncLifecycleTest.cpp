@@ -10,11 +10,10 @@
 #include "TeskEncEngine/nvenc/CNvEncAvcEncoder.h"
 #include "TeskEncEngine/nvenc/CNvEncHevcEncoder.h"
 #include "TeskEncodeResult.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "qsv/QsvTestMedia.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/StressRounds.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -32,7 +31,6 @@ ComPtr<ITeskVideoEncoder> MakeAvc(IRovaVideoInfo* format, ITeskLogger* logger) {
 CNvEncAvcEncoder& BackEnd(ITeskVideoEncoder* encoder) { return *static_cast<CNvEncAvcEncoder*>(encoder); }
 
 TEST(NvEncLifecycle, CloseAndReopenInAnyOrderAnswerAsTheyShould) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEmulatedNvenc device;
   const auto format = MakeFormat(VideoFourCC_NV12, 160, 120);
   const auto multiplexer = RecordingMultiplexer::Create({.pictureTypes = true});
@@ -75,7 +73,6 @@ TEST(NvEncLifecycle, CloseAndReopenInAnyOrderAnswerAsTheyShould) {
 }
 
 TEST(NvEncLifecycle, HevcReopenConfiguresTheChangedProfileAgain) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   EmulatedNvencSettings settings;
   settings.yuv422 = 0;
   ScopedEmulatedNvenc device(settings);
@@ -103,7 +100,6 @@ struct BadFrameCase {
 };
 
 TEST(NvEncLifecycle, FramesOfAnotherSizeOrFormatAreRefusedAndThePictureStaysFree) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEmulatedNvenc device;
   const auto format = MakeFormat(VideoFourCC_NV12, 160, 120);
   const auto logger = RecordingTeskLogger::Create();
@@ -135,7 +131,6 @@ TEST(NvEncLifecycle, FramesOfAnotherSizeOrFormatAreRefusedAndThePictureStaysFree
 }
 
 TEST(NvEncLifecycle, EncodeAndDeliveryErrorsReachSetVideoFrameAndFlush) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   struct Case {
     const char* name;
     int failFromPicture;
@@ -171,7 +166,6 @@ TEST(NvEncLifecycle, EncodeAndDeliveryErrorsReachSetVideoFrameAndFlush) {
 }
 
 TEST(NvEncLifecycle, AStalledSessionEndsInTheBoundedWait) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   EmulatedNvencSettings settings;
   settings.stallMs = 250;
   ScopedEmulatedNvenc device(settings);
@@ -208,7 +202,6 @@ TEST(NvEncLifecycle, AStalledSessionEndsInTheBoundedWait) {
 }
 
 TEST(NvEncLifecycle, FlushRacingSetVideoFrameNeitherHangsNorDeliversAfterwards) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEmulatedNvenc device;
   const auto format = MakeFormat(VideoFourCC_NV12, 64, 64);
   const auto encoder = MakeAvc(format.Get(), nullptr);

@@ -11,7 +11,7 @@
 #include "TeskEncodeParam.h"
 #include "TeskVideoEncoder.h"
 #include "platform/com/ComPtr.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "support/RecordingMultiplexer.h"
 #include "support/ScopedEnvironment.h"
 

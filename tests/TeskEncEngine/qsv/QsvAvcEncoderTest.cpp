@@ -9,8 +9,8 @@
 #include "QsvTestMedia.h"
 #include "RovaD3D11TextureVideoFrame.h"
 #include "platform/gfx/HostD3D11Device.h"
-#include "platform/hw/EmulatedGpu.h"
 #include "platform/hw/SoftVpl.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
 #include "support/ScopedEnvironment.h"
@@ -212,7 +212,6 @@ TEST_F(QsvAvcEncoder, SessionsFallBackOnTheSoftImplementationAndNeverClaimHardwa
 // On the emulated GPU the hardware session opens and a BT.2020 description
 // is signalled; the soft implementation drops it with its warning.
 TEST_F(QsvAvcEncoder, TheEmulatedHardwareKeepsWhatTheSoftImplementationDrops) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   for (const bool emulated : {true, false}) {
     ScopedEnvironment environment;
     environment.Set("VYRA_TEST_EMULATED_GPU", emulated ? "1" : "0");

@@ -14,12 +14,11 @@
 #include "TeskEncEngine/qsv/CQSVMJpegEncoder.h"
 #include "TeskEncEngine/qsv/CQSVVp9Encoder.h"
 #include "TeskEncEngine/qsv/QsvParameterRules.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -275,7 +274,6 @@ TEST(QsvCodecEncoders, Hevc1080IsCodedIn1088RowsWithAConformanceWindow) {
 }
 
 TEST(QsvCodecEncoders, HevcOnTheEmulatedHardwareKeepsBt2020AndFallsBackToMain10Without422) {
-  SKIP_WITHOUT_TEST_SETTING(platform::hw::kEmulatedGpuVariable);
   ScopedEnvironment environment;
   environment.Set("VYRA_TEST_EMULATED_GPU", "1");
   platform::hw::EmulatedVplSettings caps;

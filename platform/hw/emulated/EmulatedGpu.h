@@ -1,9 +1,9 @@
 #pragma once
-// The emulated GPU: CUDA, NVDEC, oneVPL and AMF entry points served in
-// software over libavcodec, so the hardware decoders' own logic runs on a
-// machine without that hardware. Only builds other than Release offer it,
-// and only while the environment variable below is "1"; it never reports
-// itself as a real device to a Release build.
+// The emulated GPU: CUDA, NVDEC, NVENC, oneVPL and AMF entry points served
+// in software over libavcodec, so the hardware codecs' own logic runs on a
+// machine without that hardware. It is a library of its own that only test
+// programs have; the product loads it while the test switch is on
+// (EmulatedGpuDriver.h). A test links it to change what it reports below.
 
 #include <cstdint>
 #include <optional>
@@ -11,15 +11,12 @@
 #include <utility>
 #include <vector>
 
-struct CudaFunctions;
-struct CuvidFunctions;
+#include "platform/hw/EmulatedGpuDriver.h"
+
+// The functions below are the library's exports, besides its entry point.
+#pragma GCC visibility push(default)
 
 namespace platform::hw {
-
-constexpr const char* kEmulatedGpuVariable = "VYRA_TEST_EMULATED_GPU";
-
-// Whether the callers get the emulated device now.
-bool EmulatedGpuSwitchedOn();
 
 // What the emulated NVDEC reports and refuses. Tests change it before they
 // make a decoder; Reset gives the defaults back.
@@ -135,7 +132,6 @@ struct EmulatedNvencSettings {
 EmulatedNvencSettings GetEmulatedNvencSettings();
 void SetEmulatedNvencSettings(const EmulatedNvencSettings& settings);
 
-const CudaFunctions* EmulatedCudaFunctions();
-const CuvidFunctions* EmulatedCuvidFunctions();
-
 }  // namespace platform::hw
+
+#pragma GCC visibility pop

@@ -16,10 +16,12 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include "platform/hw/EmulatedCodec.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/SoftVpl.h"
 #include "platform/hw/SoftVplEncoder.h"
 #include "platform/hw/Vpl.h"
+#include "platform/hw/emulated/EmulatedCodec.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedRuntimes.h"
 
 namespace platform::hw {
 
@@ -361,5 +363,16 @@ void SetEmulatedVplSettings(const EmulatedVplSettings& replacement) {
 }
 
 const VplFunctions& EmulatedVplFunctions() { return kFunctions; }
+
+const mfxImplDescription& EmulatedVplDescription() {
+  static const mfxImplDescription description = [] {
+    mfxImplDescription hardware = SoftVplDescription();
+    hardware.Impl = MFX_IMPL_TYPE_HARDWARE;
+    hardware.AccelerationMode = MFX_ACCEL_MODE_VIA_VAAPI;
+    std::strncpy(hardware.ImplName, "emulated GPU", sizeof(hardware.ImplName) - 1);
+    return hardware;
+  }();
+  return description;
+}
 
 }  // namespace platform::hw

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "platform/hw/CudaDriver.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedRuntimes.h"
 
 namespace platform::hw {
 
@@ -156,15 +157,6 @@ CudaFunctions MakeFunctions() {
 }
 
 }  // namespace
-
-bool EmulatedGpuSwitchedOn() {
-#ifdef VYRA_TEST_SETTINGS
-  const char* value = std::getenv(kEmulatedGpuVariable);
-  return value && std::strcmp(value, "1") == 0;
-#else
-  return false;
-#endif
-}
 
 EmulatedNvdecSettings GetEmulatedNvdecSettings() {
   std::lock_guard<std::mutex> hold(settingsMutex);

@@ -1,4 +1,4 @@
-#include "platform/hw/EmulatedCodec.h"
+#include "platform/hw/emulated/EmulatedCodec.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "platform/hw/EmulatedNvencEncoder.h"
+#include "platform/hw/emulated/EmulatedNvencEncoder.h"
 
 #include <chrono>
 #include <cstdio>

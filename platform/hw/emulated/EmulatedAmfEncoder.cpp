@@ -1,4 +1,4 @@
-#include "platform/hw/EmulatedAmfEncoder.h"
+#include "platform/hw/emulated/EmulatedAmfEncoder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,7 +13,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 
 namespace platform::hw {
 

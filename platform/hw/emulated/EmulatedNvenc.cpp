@@ -3,15 +3,15 @@
 // as plain default configurations, and the encoder checks a driver makes
 // before it accepts a configuration.
 
-#include "platform/hw/EmulatedNvenc.h"
+#include "platform/hw/emulated/EmulatedNvenc.h"
 
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <set>
 
-#include "platform/hw/EmulatedGpu.h"
-#include "platform/hw/EmulatedNvencEncoder.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedNvencEncoder.h"
 
 namespace platform::hw {
 

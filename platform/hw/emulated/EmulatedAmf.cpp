@@ -15,9 +15,10 @@ extern "C" {
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/HostD3D11Device.h"
 #include "platform/hw/Amf.h"
-#include "platform/hw/EmulatedAmfEncoder.h"
-#include "platform/hw/EmulatedCodec.h"
-#include "platform/hw/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedAmfEncoder.h"
+#include "platform/hw/emulated/EmulatedCodec.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedRuntimes.h"
 
 namespace platform::hw {
 

@@ -15,8 +15,8 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-#include "platform/hw/EmulatedGpu.h"
 #include "platform/hw/NvEncoder.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 
 namespace platform::hw {
 

@@ -1,4 +1,4 @@
-#include "platform/hw/EmulatedSurface.h"
+#include "platform/hw/emulated/EmulatedSurface.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>

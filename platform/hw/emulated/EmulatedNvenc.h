@@ -1,6 +1,6 @@
 #pragma once
-// The emulated NVENC runtime (builds other than Release, under the test
-// switch of EmulatedGpu.h): the two entry points and a function list whose
+// The emulated NVENC runtime (under the test switch of
+// EmulatedGpuDriver.h): the two entry points and a function list whose
 // sessions answer capabilities from EmulatedNvencSettings, and whose
 // encoders run libavcodec's software encoders (libx264, libx265,
 // libsvtav1). Any thread; one thread at a time per session.

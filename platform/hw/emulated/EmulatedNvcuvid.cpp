@@ -18,9 +18,10 @@ extern "C" {
 #include <vector>
 
 #include "platform/hw/CudaDriver.h"
-#include "platform/hw/EmulatedCodec.h"
-#include "platform/hw/EmulatedGpu.h"
-#include "platform/hw/EmulatedSurface.h"
+#include "platform/hw/emulated/EmulatedCodec.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
+#include "platform/hw/emulated/EmulatedRuntimes.h"
+#include "platform/hw/emulated/EmulatedSurface.h"
 
 namespace platform::hw {
 
