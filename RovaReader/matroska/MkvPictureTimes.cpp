@@ -98,7 +98,7 @@ std::optional<VarInt> ReadVarInt(ByteReader& bytes, std::uint64_t offset, std::s
 }
 
 struct Element {
-  std::uint32_t id;  // with its length marker, as the specification writes IDs
+  std::uint32_t id;  // with its length marker, as Matroska element IDs are written
   std::uint64_t start;
   // Past its data; for a size left unknown, the limit the element was read within.
   std::uint64_t end;
