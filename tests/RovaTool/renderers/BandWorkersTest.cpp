@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/gfx/BandWorkers.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -25,10 +25,13 @@ TEST(BandWorkers, EveryBandOfEachJobIsCalledOnceBeforeTheJobEnds) {
     platform::gfx::BandWorkers workers(c.helpers);
     for (int job = 0; job < 3; ++job) {
       std::vector<std::atomic<int>> calls(static_cast<std::size_t>(c.bands));
+      std::atomic<int> begun{0};
+      const std::thread::id caller = std::this_thread::get_id();
       workers.Run(c.bands, [&](int band) {
-        // Bands that take a while, so the caller's own run out before the
-        // helpers' do.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ++begun;
+        // A helper's band ends only once every band is taken, so the caller
+        // has run out of bands of its own while the helper's still runs.
+        if (std::this_thread::get_id() != caller) WaitFor([&] { return begun.load() == c.bands; });
         ++calls[static_cast<std::size_t>(band)];
       });
       for (int band = 0; band < c.bands; ++band) EXPECT_EQ(calls[static_cast<std::size_t>(band)].load(), 1) << band;
