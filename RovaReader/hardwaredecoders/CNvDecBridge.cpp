@@ -18,8 +18,6 @@ namespace codecsdk = platform::codecsdk;
 
 namespace {
 
-constexpr INT kProgressiveFieldOrder = 2;
-
 cudaVideoCodec CodecOf(UINT formatCode) {
   switch (formatCode) {
     case 0x10000001:
@@ -296,18 +294,7 @@ HRESULT CNvDecBridge::WritePicture(CUdeviceptr picture, codecsdk::McFrameDescrip
   }
   const HRESULT copied = CopyPicture(picture, native, staging);
   if (FAILED(copied)) return copied;
-  platform::ComPtr<IRovaVideoColorDescriptionInfo> colour;
-  if (SUCCEEDED(videoInfo_->GetColorDescriptionInfo(colour.ReleaseAndGetAddressOf())) && colour) {
-    source.primaries = colour->GetColorPrimaries();
-    source.transfer = colour->GetTransferCharacteristics();
-    source.matrix = colour->GetMatrixCoefficients();
-  }
-  platform::ComPtr<IRovaVideoRangeInfo> range;
-  if (SUCCEEDED(videoInfo_->GetRangeInfo(range.ReleaseAndGetAddressOf())) && range) {
-    source.fullRange = range->GetRange() == 1;
-  }
-  return ConvertSoftwarePicture(converter_, bridge_->Callbacks(), log_.Get(), source, destination,
-                                videoInfo_->GetFieldOrder() == kProgressiveFieldOrder);
+  return ConvertDecodedPicture(source, *videoInfo_.Get(), converter_, bridge_->Callbacks(), log_, destination);
 }
 
 // Copies the picture from device memory in its own layout. Rows and row
@@ -387,14 +374,7 @@ void CNvDecBridge::ParseActualVideoInfo() {
       x /= divisor;
       y /= divisor;
     }
-    const UINT64 container = videoInfo_->GetDisplayAspectRatio();
-    if (container != RovaMakePair(static_cast<UINT>(x), static_cast<UINT>(y))) {
-      log_.Info(
-          L"the aspect rate of the container (%d/%d) does not match the aspect rate of the decoder (%d/%d), so it "
-          L"will be overwritten by the decoder's one.",
-          RovaPairFirst(container), RovaPairSecond(container), x, y);
-      videoInfo_->SetDisplayAspectRatio(RovaMakePair(static_cast<UINT>(x), static_cast<UINT>(y)));
-    }
+    TakeDecodedAspectRatio(log_, *videoInfo_.Get(), x, y);
   }
   UINT native = RovaFourCC("NV12");
   INT depth = 8;

@@ -17,7 +17,6 @@ namespace codecsdk = platform::codecsdk;
 namespace {
 
 constexpr mfxU32 kDeliveryWaitMs = 300000;
-constexpr INT kProgressiveFieldOrder = 2;
 
 bool CodecOf(UINT formatCode, mfxU32* codec) {
   switch (formatCode) {
@@ -523,18 +522,7 @@ HRESULT CQSVDecoder::WritePicture(const mfxFrameSurface1& surface, codecsdk::McF
     source.plane[0] = packed + pitch * top + left * static_cast<std::size_t>(PackedBytes(layout));
     source.stride[0] = static_cast<INT>(pitch);
   }
-  platform::ComPtr<IRovaVideoColorDescriptionInfo> colour;
-  if (SUCCEEDED(videoInfo_->GetColorDescriptionInfo(colour.ReleaseAndGetAddressOf())) && colour) {
-    source.primaries = colour->GetColorPrimaries();
-    source.transfer = colour->GetTransferCharacteristics();
-    source.matrix = colour->GetMatrixCoefficients();
-  }
-  platform::ComPtr<IRovaVideoRangeInfo> range;
-  if (SUCCEEDED(videoInfo_->GetRangeInfo(range.ReleaseAndGetAddressOf())) && range) {
-    source.fullRange = range->GetRange() == 1;
-  }
-  return ConvertSoftwarePicture(converter_, bridge_->Callbacks(), log_.Get(), source, destination,
-                                videoInfo_->GetFieldOrder() == kProgressiveFieldOrder);
+  return ConvertDecodedPicture(source, *videoInfo_.Get(), converter_, bridge_->Callbacks(), log_, destination);
 }
 
 void CQSVDecoder::ParseActualVideoInfo(const mfxFrameSurface1& surface) {
@@ -556,14 +544,7 @@ void CQSVDecoder::ParseActualVideoInfo(const mfxFrameSurface1& surface) {
     x = static_cast<INT>(divisor ? width / divisor : width);
     y = static_cast<INT>(divisor ? height / divisor : height);
   }
-  const UINT64 container = videoInfo_->GetDisplayAspectRatio();
-  if (container != RovaMakePair(static_cast<UINT>(x), static_cast<UINT>(y))) {
-    log_.Info(
-        L"the aspect rate of the container (%d/%d) does not match the aspect rate of the decoder (%d/%d), so it "
-        L"will be overwritten by the decoder's one.",
-        RovaPairFirst(container), RovaPairSecond(container), x, y);
-    videoInfo_->SetDisplayAspectRatio(RovaMakePair(static_cast<UINT>(x), static_cast<UINT>(y)));
-  }
+  TakeDecodedAspectRatio(log_, *videoInfo_.Get(), x, y);
   const UINT surfaceFourCC = info.FourCC;
   log_.Info(L"decoder fourcc : %c%c%c%c", static_cast<wchar_t>(surfaceFourCC & 0xFF),
             static_cast<wchar_t>((surfaceFourCC >> 8) & 0xFF), static_cast<wchar_t>((surfaceFourCC >> 16) & 0xFF),
