@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -44,4 +45,32 @@ int PacketCount(const std::string& path, const char* kind) {
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string FirstPacketHeaders(const std::string& path) {
+  const ProgramResult result = RunProgram({"ffmpeg", "-nostdin", "-v", "trace", "-i", path, "-map", "0:v", "-c", "copy",
+                                           "-bsf:v", "trace_headers", "-frames:v", "1", "-f", "null", "-"});
+  EXPECT_EQ(result.exitCode, 0);
+  return result.errors;
+}
+
+double RmsLevel(const std::string& path) {
+  const ProgramResult result =
+      RunProgram({"ffmpeg", "-nostdin", "-v", "info", "-i", path, "-map", "0:a:0", "-af",
+                  "astats=measure_overall=RMS_level:measure_perchannel=none", "-f", "null", "-"});
+  const auto at = result.errors.find("RMS level dB: ");
+  EXPECT_NE(at, std::string::npos) << result.errors;
+  return at == std::string::npos ? 0 : std::stod(result.errors.substr(at + 14));
+}
+
+std::vector<double> RelativeTimes(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  const double first = times.empty() ? 0 : times.front();
+  for (double& time : times) time -= first;
+  return times;
+}
+
+void ExpectSameTimes(const std::vector<double>& written, const std::vector<double>& source) {
+  ASSERT_EQ(written.size(), source.size());
+  for (std::size_t i = 0; i < written.size(); ++i) ASSERT_NEAR(written[i], source[i], 0.0015) << i;
 }

@@ -17,3 +17,11 @@ std::vector<std::string> VideoPacketHashes(const std::string& path);
 int PacketCount(const std::string& path, const char* kind);
 // Every byte of a file.
 std::string ReadAll(const std::string& path);
+// ffmpeg's header trace of the first video packet, with the stream's own
+// parameter sets.
+std::string FirstPacketHeaders(const std::string& path);
+// The RMS level of the first audio stream in dB.
+double RmsLevel(const std::string& path);
+// The times in seconds from the first, in presentation order.
+std::vector<double> RelativeTimes(std::vector<double> times);
+void ExpectSameTimes(const std::vector<double>& written, const std::vector<double>& source);

@@ -14,6 +14,7 @@
 
 #include "EngineRun.h"
 #include "MediaProbe.h"
+#include "SourceEngineFixture.h"
 #include "paxmp4/RemuxedUnits.h"
 #include "platform/com/ServerClient.h"
 #include "platform/text/Path.h"
@@ -36,15 +37,7 @@ constexpr INT64 kSecond = 27'000'000;
 std::vector<double> StreamTimes(const std::string& path, const std::string& stream) {
   std::vector<double> times;
   for (const std::string& line : Lines(Probe(path, stream, "packet=pts_time"))) times.push_back(std::stod(line));
-  std::sort(times.begin(), times.end());
-  const double first = times.empty() ? 0 : times.front();
-  for (double& time : times) time -= first;
-  return times;
-}
-
-void ExpectSameTimes(const std::vector<double>& written, const std::vector<double>& source) {
-  ASSERT_EQ(written.size(), source.size());
-  for (std::size_t i = 0; i < written.size(); ++i) ASSERT_NEAR(written[i], source[i], 0.0015) << i;
+  return RelativeTimes(times);
 }
 
 // The same times from the source's first packet, or from the one after it
@@ -59,22 +52,6 @@ void ExpectSameAudioTimes(const std::vector<double>& written, std::vector<double
   ExpectSameTimes(written, source);
 }
 
-std::string FirstPacketHeaders(const std::string& path) {
-  const ProgramResult result = RunProgram({"ffmpeg", "-nostdin", "-v", "trace", "-i", path, "-map", "0:v", "-c", "copy",
-                                           "-bsf:v", "trace_headers", "-frames:v", "1", "-f", "null", "-"});
-  EXPECT_EQ(result.exitCode, 0);
-  return result.errors;
-}
-
-double RmsLevel(const std::string& path) {
-  const ProgramResult result =
-      RunProgram({"ffmpeg", "-nostdin", "-v", "info", "-i", path, "-map", "0:a:0", "-af",
-                  "astats=measure_overall=RMS_level:measure_perchannel=none", "-f", "null", "-"});
-  const auto at = result.errors.find("RMS level dB: ");
-  EXPECT_NE(at, std::string::npos) << result.errors;
-  return at == std::string::npos ? 0 : std::stod(result.errors.substr(at + 14));
-}
-
 // The first logged number after a line's fixed beginning.
 std::optional<long long> LoggedNumber(const RecordingTeskLogger& logger, Level level, const std::wstring& prefix) {
   for (const std::wstring& line : logger.Texts(level))
@@ -82,10 +59,10 @@ std::optional<long long> LoggedNumber(const RecordingTeskLogger& logger, Level l
   return std::nullopt;
 }
 
-class MFFileSourceEngineTest : public ::testing::Test {
+class MFFileSourceEngineTest : public SourceEngineFixture {
  protected:
   static void SetUpTestSuite() {
-    sources_ = new TemporaryFolder;
+    MakeSourceFolder();
     ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=6:size=320x240:rate=25", "-f", "lavfi", "-i",
                                   "sine=frequency=440:duration=6:sample_rate=48000", "-c:v", "libx264", "-preset",
                                   "veryfast", "-bf", "2", "-g", "25", "-c:a", "aac", Path("avc-aac.mp4")}));
@@ -99,19 +76,10 @@ class MFFileSourceEngineTest : public ::testing::Test {
     ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=1:size=160x120:rate=25", "-f", "lavfi", "-i",
                                   "sine=duration=1", "-c:v", "libx264", "-g", "5", "-c:a", "aac", Path("short.mp4")}));
   }
-  static void TearDownTestSuite() {
-    delete sources_;
-    sources_ = nullptr;
-  }
-  static std::string Path(const std::string& name) { return (sources_->Path() / name).string(); }
-
+  // The multiplexer library is asked for, and never used by this engine.
   RemuxEngineSettings Settings(const std::string& source, const std::string& output = "out.mp4") {
-    RemuxEngineSettings settings;
-    settings.logger = ComPtr<ITeskLogger>(logger_.Get());
-    settings.sourcePath = platform::Utf8ToWide(source);
-    settings.outputPath = platform::WideFromPath(folder_.File(output));
+    RemuxEngineSettings settings = BaseSettings(source, output);
     auto mp4 = std::make_shared<TeskMp4ContainerParam>();
-    // The multiplexer library is asked for, and never used by this engine.
     mp4->MultiplexerType = 1;
     mp4->FileReaderType = 2;
     settings.mp4Param = mp4;
@@ -119,27 +87,9 @@ class MFFileSourceEngineTest : public ::testing::Test {
   }
 
   ComPtr<ITeskFileRemuxerEngine> Make(const RemuxEngineSettings& settings) {
-    ComPtr<ITeskFileRemuxerEngine> engine;
-    EXPECT_EQ(CreateMFFileSourceEngine(settings, engine.ReleaseAndGetAddressOf()), S_OK);
-    if (engine) recorder_.Attach(engine.Get());
-    return engine;
+    return MakeWith([&](ITeskFileRemuxerEngine** out) { return CreateMFFileSourceEngine(settings, out); });
   }
-
-  std::string Run(ITeskFileRemuxerEngine* engine, INT expectedState = TeskRemuxerEngineState_Done) {
-    EXPECT_EQ(engine->Start(), S_OK);
-    EXPECT_TRUE(WaitForEnd(engine));
-    EXPECT_EQ(engine->GetState(), expectedState);
-    const auto files = OutputFiles(engine);
-    return files.size() == 1 ? platform::WideToUtf8(files[0]) : std::string();
-  }
-
-  static TemporaryFolder* sources_;
-  TemporaryFolder folder_;
-  ComPtr<RecordingTeskLogger> logger_ = RecordingTeskLogger::Create();
-  StatusRecorder recorder_;
 };
-
-TemporaryFolder* MFFileSourceEngineTest::sources_ = nullptr;
 
 TEST_F(MFFileSourceEngineTest, AvcWithBPicturesAndAacKeepTheirPacketsAndTimes) {
   const std::string source = Path("avc-aac.mp4");
@@ -148,7 +98,7 @@ TEST_F(MFFileSourceEngineTest, AvcWithBPicturesAndAacKeepTheirPacketsAndTimes) {
   INT64 duration = 0;
   EXPECT_EQ(engine->GetDuration(&duration), S_OK);
   EXPECT_NEAR(static_cast<double>(duration) / kSecond, std::stod(Probe(source, "v:0", "format=duration")), 0.001);
-  const std::string output = Run(engine.Get());
+  const std::string output = RunToEnd(engine.Get());
   ASSERT_FALSE(output.empty());
   EXPECT_EQ(recorder_.Milestones().back(), (std::pair<DWORD, INT>{8, 0}));
   EXPECT_FALSE(logger_->Contains(Level::Info, L"CPaxMp4Multiplexer::AddDemuxVideoInfo()"));
@@ -168,7 +118,7 @@ TEST_F(MFFileSourceEngineTest, InAndOutCutWithinOneGroupOfPicturesFromParameterS
   settings.out = 4 * kSecond;
   auto engine = Make(settings);
   ASSERT_TRUE(engine);
-  const std::string output = Run(engine.Get());
+  const std::string output = RunToEnd(engine.Get());
   ASSERT_FALSE(output.empty());
   const double seconds = std::stod(Probe(output, "v:0", "stream=duration"));
   EXPECT_GE(seconds, 1.8);
@@ -188,7 +138,7 @@ TEST_F(MFFileSourceEngineTest, HevcBeginsAtItsVideoParameterSet) {
   const std::string source = Path("hevc.mp4");
   auto engine = Make(Settings(source, "hevc-out.mp4"));
   ASSERT_TRUE(engine);
-  const std::string output = Run(engine.Get());
+  const std::string output = RunToEnd(engine.Get());
   ASSERT_FALSE(output.empty());
   bool vps = false;
   for (const auto& line : logger_->Texts(Level::Info))
@@ -216,7 +166,7 @@ TEST_F(MFFileSourceEngineTest, AudioOnlySourcesAndTheIgnoreVideoFlagGiveAudioOnl
     settings.ignoreVideo = c.ignoreVideo;
     auto engine = Make(settings);
     ASSERT_TRUE(engine);
-    const std::string output = Run(engine.Get());
+    const std::string output = RunToEnd(engine.Get());
     ASSERT_FALSE(output.empty());
     EXPECT_TRUE(logger_->Contains(Level::Info, L"parse stream succeeded - video : 0, audio : 1"));
     EXPECT_EQ(Lines(Probe(output, "v", "stream=codec_name")).size(), 0u);
@@ -228,7 +178,7 @@ TEST_F(MFFileSourceEngineTest, AudioOnlySourcesAndTheIgnoreVideoFlagGiveAudioOnl
 TEST_F(MFFileSourceEngineTest, QuickTimePcmIsTranscodedAtItsLevel) {
   auto engine = Make(Settings(Path("twos.mov"), "twos.mp4"));
   ASSERT_TRUE(engine);
-  const std::string output = Run(engine.Get());
+  const std::string output = RunToEnd(engine.Get());
   ASSERT_FALSE(output.empty());
   EXPECT_TRUE(logger_->Contains(Level::Info, L"audio media type is 230, need AAC encode"));
   EXPECT_EQ(Lines(Probe(output, "a:0", "stream=codec_name")), std::vector<std::string>{"aac"});
@@ -241,7 +191,7 @@ TEST_F(MFFileSourceEngineTest, AVideoWithoutDeclaredBitrateIsMeasured) {
   const std::string source = Path("no-btrt.mp4");
   auto engine = Make(Settings(source, "estimated.mp4"));
   ASSERT_TRUE(engine);
-  EXPECT_FALSE(Run(engine.Get()).empty());
+  EXPECT_FALSE(RunToEnd(engine.Get()).empty());
   EXPECT_TRUE(logger_->Contains(Level::Info, L"MF_MT_AVG_BITRATE cannot get"));
   std::uint64_t bytes = 0;
   double first = -1;
@@ -305,15 +255,7 @@ TEST_F(MFFileSourceEngineTest, StopRacesTheRunThread) {
     settings.overwrite = 1;
     auto engine = Make(settings);
     ASSERT_TRUE(engine);
-    ASSERT_EQ(engine->Start(), S_OK);
-    std::this_thread::sleep_for(std::chrono::microseconds((round % 50) * 100));
-    ASSERT_EQ(engine->Stop(), S_OK);
-    const INT state = engine->GetState();
-    ASSERT_TRUE(state == TeskRemuxerEngineState_Aborted || state == TeskRemuxerEngineState_Done) << state;
-    const auto statuses = recorder_.Statuses();
-    ASSERT_FALSE(statuses.empty());
-    EXPECT_EQ(statuses.back().status, state == TeskRemuxerEngineState_Done ? 8u : 10u);
-    for (const EngineStatus& seen : statuses) ASSERT_LT(seen.stateDuring, 3) << "status after the final state";
+    ExpectStopEndsTheRun(engine.Get(), std::chrono::microseconds((round % 50) * 100));
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "EngineRun.h"
 #include "MediaProbe.h"
+#include "SourceEngineFixture.h"
 #include "paxmp4/RemuxedUnits.h"
 #include "platform/codecsdk/FfmpegLog.h"
 #include "platform/com/ServerClient.h"
@@ -36,15 +37,6 @@ using platform::ComPtr;
 
 constexpr INT64 kSecond = 27'000'000;
 
-// The presentation times of a stream's packets in seconds from its first,
-// in presentation order.
-std::vector<double> RelativeTimes(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  const double first = times.empty() ? 0 : times.front();
-  for (double& time : times) time -= first;
-  return times;
-}
-
 // Those shown: an edit list hides the packets before time 0 (the AAC
 // encoder's priming), and the run begins at the stream's first shown one.
 std::vector<double> StreamTimes(const std::string& path, const std::string& stream) {
@@ -54,34 +46,10 @@ std::vector<double> StreamTimes(const std::string& path, const std::string& stre
   return RelativeTimes(times);
 }
 
-void ExpectSameTimes(const std::vector<double>& written, const std::vector<double>& source) {
-  ASSERT_EQ(written.size(), source.size());
-  for (std::size_t i = 0; i < written.size(); ++i) ASSERT_NEAR(written[i], source[i], 0.0015) << i;
-}
-
-// What ffmpeg's header trace shows of the first video packet, with the
-// stream's own parameter sets.
-std::string FirstPacketHeaders(const std::string& path) {
-  const ProgramResult result = RunProgram({"ffmpeg", "-nostdin", "-v", "trace", "-i", path, "-map", "0:v", "-c", "copy",
-                                           "-bsf:v", "trace_headers", "-frames:v", "1", "-f", "null", "-"});
-  EXPECT_EQ(result.exitCode, 0);
-  return result.errors;
-}
-
-// The RMS level of the first audio stream in dB.
-double RmsLevel(const std::string& path) {
-  const ProgramResult result =
-      RunProgram({"ffmpeg", "-nostdin", "-v", "info", "-i", path, "-map", "0:a:0", "-af",
-                  "astats=measure_overall=RMS_level:measure_perchannel=none", "-f", "null", "-"});
-  const auto at = result.errors.find("RMS level dB: ");
-  EXPECT_NE(at, std::string::npos) << result.errors;
-  return at == std::string::npos ? 0 : std::stod(result.errors.substr(at + 14));
-}
-
-class Mp4FileSourceEngineTest : public ::testing::Test {
+class Mp4FileSourceEngineTest : public SourceEngineFixture {
  protected:
   static void SetUpTestSuite() {
-    sources_ = new TemporaryFolder;
+    MakeSourceFolder();
     // H.264 with B pictures and a key picture every second, and AAC, 6 s.
     ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=6:size=320x240:rate=25", "-f", "lavfi", "-i",
                                   "sine=frequency=440:duration=6:sample_rate=48000", "-c:v", "libx264", "-preset",
@@ -97,47 +65,15 @@ class Mp4FileSourceEngineTest : public ::testing::Test {
     ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=1:size=160x120:rate=25", "-c:v", "libx264",
                                   "-g", "5", Path("short.mp4")}));
   }
-  static void TearDownTestSuite() {
-    delete sources_;
-    sources_ = nullptr;
-  }
-  static std::string Path(const std::string& name) { return (sources_->Path() / name).string(); }
-
   RemuxEngineSettings Settings(const std::string& source, const std::string& output = "out.mp4",
                                INT multiplexerType = 1) {
-    RemuxEngineSettings settings;
-    settings.logger = ComPtr<ITeskLogger>(logger_.Get());
-    settings.sourcePath = platform::Utf8ToWide(source);
-    settings.outputPath = platform::WideFromPath(folder_.File(output));
-    auto mp4 = std::make_shared<TeskMp4ContainerParam>();
-    mp4->MultiplexerType = multiplexerType;
-    settings.mp4Param = mp4;
-    return settings;
+    return Mp4Settings(source, output, multiplexerType);
   }
 
   ComPtr<ITeskFileRemuxerEngine> Make(const RemuxEngineSettings& settings) {
-    ComPtr<ITeskFileRemuxerEngine> engine;
-    EXPECT_EQ(CreateMp4FileSourceEngine(settings, engine.ReleaseAndGetAddressOf()), S_OK);
-    if (engine) recorder_.Attach(engine.Get());
-    return engine;
+    return MakeWith([&](ITeskFileRemuxerEngine** out) { return CreateMp4FileSourceEngine(settings, out); });
   }
-
-  // Runs the engine to its end; the one file it wrote.
-  std::string Run(ITeskFileRemuxerEngine* engine, INT expectedState = TeskRemuxerEngineState_Done) {
-    EXPECT_EQ(engine->Start(), S_OK);
-    EXPECT_TRUE(WaitForEnd(engine));
-    EXPECT_EQ(engine->GetState(), expectedState);
-    const auto files = OutputFiles(engine);
-    return files.size() == 1 ? platform::WideToUtf8(files[0]) : std::string();
-  }
-
-  static TemporaryFolder* sources_;
-  TemporaryFolder folder_;
-  ComPtr<RecordingTeskLogger> logger_ = RecordingTeskLogger::Create();
-  StatusRecorder recorder_;
 };
-
-TemporaryFolder* Mp4FileSourceEngineTest::sources_ = nullptr;
 
 // Both MP4 outputs: the multiplexer library's (MultiplexerType 1, H.264)
 // and the codec SDK's.
@@ -152,7 +88,7 @@ TEST_F(Mp4FileSourceEngineTest, AvcWithBPicturesAndAacKeepTheirPacketsAndTimes) 
     INT64 duration = 0;
     EXPECT_EQ(engine->GetDuration(&duration), S_OK);
     EXPECT_NEAR(static_cast<double>(duration) / kSecond, std::stod(Probe(source, "v:0", "format=duration")), 0.001);
-    const std::string output = Run(engine.Get());
+    const std::string output = RunToEnd(engine.Get());
     ASSERT_FALSE(output.empty());
     EXPECT_EQ(recorder_.Milestones().back(), (std::pair<DWORD, INT>{8, 0}));
     EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(source));
@@ -173,7 +109,7 @@ TEST_F(Mp4FileSourceEngineTest, InAndOutCutWithinOneGroupOfPictures) {
   settings.out = 4 * kSecond;
   auto engine = Make(settings);
   ASSERT_TRUE(engine);
-  const std::string output = Run(engine.Get());
+  const std::string output = RunToEnd(engine.Get());
   ASSERT_FALSE(output.empty());
   const double seconds = std::stod(Probe(output, "v:0", "stream=duration"));
   // OUT - IN, plus up to a group of pictures before IN and a picture past OUT.
@@ -194,7 +130,7 @@ TEST_F(Mp4FileSourceEngineTest, OutBeforeInTakesTheWholeStream) {
   settings.out = 3 * kSecond;
   auto engine = Make(settings);
   ASSERT_TRUE(engine);
-  const std::string output = Run(engine.Get());
+  const std::string output = RunToEnd(engine.Get());
   ASSERT_FALSE(output.empty());
   EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(Path("avc-aac.mp4")));
   bool warned = false;
@@ -239,7 +175,7 @@ TEST_F(Mp4FileSourceEngineTest, AnMp4RemuxLogsNoFfmpegWarningAndKeepsEveryPacket
     FfmpegLines ffmpeg;
     auto engine = Make(Settings(Path(name), "remuxed.mp4", type));
     ASSERT_TRUE(engine);
-    const std::string output = Run(engine.Get());
+    const std::string output = RunToEnd(engine.Get());
     ASSERT_FALSE(output.empty());
     EXPECT_EQ(ffmpeg.Lines(), std::vector<std::wstring>{});
     EXPECT_TRUE(logger_->Texts(Level::Error).empty());
@@ -253,7 +189,7 @@ TEST_F(Mp4FileSourceEngineTest, HevcNeverGoesToTheMultiplexerLibrary) {
   const std::string source = Path("hevc.mp4");
   auto engine = Make(Settings(source, "hevc-out.mp4", 1));
   ASSERT_TRUE(engine);
-  const std::string output = Run(engine.Get());
+  const std::string output = RunToEnd(engine.Get());
   ASSERT_FALSE(output.empty());
   EXPECT_FALSE(logger_->Contains(Level::Info, L"CPaxMp4Multiplexer::AddDemuxVideoInfo()"));
   EXPECT_EQ(Lines(Probe(output, "v:0", "stream=codec_name")), std::vector<std::string>{"hevc"});
@@ -273,7 +209,7 @@ TEST_F(Mp4FileSourceEngineTest, QuickTimePcmOfEitherByteOrderBecomesTheSameAac) 
     logger_ = RecordingTeskLogger::Create();
     auto engine = Make(Settings(Path(name), std::string(name) + ".mp4"));
     ASSERT_TRUE(engine);
-    const std::string output = Run(engine.Get());
+    const std::string output = RunToEnd(engine.Get());
     ASSERT_FALSE(output.empty());
     EXPECT_TRUE(logger_->Contains(Level::Info, L"audio media type is 230, need AAC encode"));
     EXPECT_EQ(Lines(Probe(output, "a:0", "stream=codec_name")), std::vector<std::string>{"aac"});
@@ -286,7 +222,7 @@ TEST_F(Mp4FileSourceEngineTest, AnAudioOnlyM4aPassesItsAac) {
   const std::string source = Path("sound.m4a");
   auto engine = Make(Settings(source, "sound-out.m4a", 0));
   ASSERT_TRUE(engine);
-  const std::string output = Run(engine.Get());
+  const std::string output = RunToEnd(engine.Get());
   ASSERT_FALSE(output.empty());
   EXPECT_TRUE(logger_->Contains(Level::Info, L"parse stream succeeded - video : 0, audio : 1"));
   EXPECT_TRUE(logger_->Contains(Level::Info, L"audio media type is 141"));
@@ -358,7 +294,7 @@ TEST_F(Mp4FileSourceEngineTest, ASeekThatFailsFailsTheRun) {
   std::ofstream(source, std::ios::binary) << bytes;
   auto engine = Make(Settings(source));
   ASSERT_TRUE(engine);
-  Run(engine.Get(), TeskRemuxerEngineState_Error);
+  RunToEnd(engine.Get(), TeskRemuxerEngineState_Error);
   EXPECT_EQ(recorder_.Statuses().back().status, 9u);
   EXPECT_EQ(recorder_.Statuses().back().value, static_cast<INT>(E_FAIL));
   bool logged = false;
@@ -422,7 +358,8 @@ TEST_F(Mp4FileSourceEngineTest, OverHttpTheSamePicturesAndAFailingServerFailsThe
     ASSERT_TRUE(engine);
     EXPECT_TRUE(logger_->Contains(Level::Info, L"use native file access"));
     if (failing) server.MakeUnavailable(body.size() / 2, 1'000'000);
-    const std::string output = Run(engine.Get(), failing ? TeskRemuxerEngineState_Error : TeskRemuxerEngineState_Done);
+    const std::string output =
+        RunToEnd(engine.Get(), failing ? TeskRemuxerEngineState_Error : TeskRemuxerEngineState_Done);
     if (failing) {
       EXPECT_EQ(recorder_.Statuses().back().status, 9u);
       EXPECT_EQ(recorder_.Statuses().back().value, ROVA_E_HTTP_TRANSFER_FAILED);
@@ -444,15 +381,7 @@ TEST_F(Mp4FileSourceEngineTest, StopRacesTheRunThread) {
     settings.overwrite = 1;
     auto engine = Make(settings);
     ASSERT_TRUE(engine);
-    ASSERT_EQ(engine->Start(), S_OK);
-    std::this_thread::sleep_for(std::chrono::microseconds((round % 50) * 100));
-    ASSERT_EQ(engine->Stop(), S_OK);
-    const INT state = engine->GetState();
-    ASSERT_TRUE(state == TeskRemuxerEngineState_Aborted || state == TeskRemuxerEngineState_Done) << state;
-    const auto statuses = recorder_.Statuses();
-    ASSERT_FALSE(statuses.empty());
-    EXPECT_EQ(statuses.back().status, state == TeskRemuxerEngineState_Done ? 8u : 10u);
-    for (const EngineStatus& seen : statuses) ASSERT_LT(seen.stateDuring, 3) << "status after the final state";
+    ExpectStopEndsTheRun(engine.Get(), std::chrono::microseconds((round % 50) * 100));
   }
 }
 

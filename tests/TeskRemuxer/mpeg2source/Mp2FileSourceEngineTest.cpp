@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "EngineRun.h"
+#include "SourceEngineFixture.h"
 #include "paxmp4/RemuxedUnits.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
@@ -83,10 +84,10 @@ int GibVolumeStatVfs(const char*, struct statvfs* result) {
   return 0;
 }
 
-class Mp2FileSourceEngineTest : public ::testing::Test {
+class Mp2FileSourceEngineTest : public SourceEngineFixture {
  protected:
   static void SetUpTestSuite() {
-    sources_ = new TemporaryFolder;
+    MakeSourceFolder();
     // H.264 with a key picture every second and two AAC tracks, 6 s.
     ASSERT_TRUE(RunFfmpegQuietly({"-f",      "lavfi",    "-i",    "testsrc2=duration=6:size=320x240:rate=25",
                                   "-f",      "lavfi",    "-i",    "sine=frequency=440:duration=6:sample_rate=48000",
@@ -99,25 +100,14 @@ class Mp2FileSourceEngineTest : public ::testing::Test {
     ASSERT_TRUE(RunFfmpegQuietly({"-i", TsPath(), "-map", "0:v", "-c", "copy", "-f", "mpegts", VideoOnlyPath()}));
     ASSERT_TRUE(RunFfmpegQuietly({"-i", TsPath(), "-t", "1", "-c", "copy", "-f", "mpegts", ShortPath()}));
   }
-  static void TearDownTestSuite() {
-    delete sources_;
-    sources_ = nullptr;
-  }
-  static std::string TsPath() { return (sources_->Path() / "two-audio.ts").string(); }
-  static std::string VideoOnlyPath() { return (sources_->Path() / "video.ts").string(); }
-  static std::string ShortPath() { return (sources_->Path() / "short.ts").string(); }
+  static std::string TsPath() { return Path("two-audio.ts"); }
+  static std::string VideoOnlyPath() { return Path("video.ts"); }
+  static std::string ShortPath() { return Path("short.ts"); }
 
   std::wstring Wide(const std::filesystem::path& path) const { return platform::WideFromPath(path); }
 
   RemuxEngineSettings Settings(const std::string& source, const std::string& output = "out.mp4") {
-    RemuxEngineSettings settings;
-    settings.logger = ComPtr<ITeskLogger>(logger_.Get());
-    settings.sourcePath = platform::Utf8ToWide(source);
-    settings.outputPath = Wide(folder_.File(output));
-    auto mp4 = std::make_shared<TeskMp4ContainerParam>();
-    mp4->MultiplexerType = 1;
-    settings.mp4Param = mp4;
-    return settings;
+    return Mp4Settings(source, output, 1);
   }
 
   // The split looks at the size on disk, and the multiplexer library holds
@@ -135,10 +125,9 @@ class Mp2FileSourceEngineTest : public ::testing::Test {
 
   ComPtr<ITeskFileRemuxerEngine> Make(const RemuxEngineSettings& settings, CRemuxerEngine::Clock clock = nullptr,
                                       VolumeProbe volume = VolumeProbe()) {
-    ComPtr<ITeskFileRemuxerEngine> engine;
-    EXPECT_EQ(CreateMp2FileSourceEngine(settings, std::move(clock), volume, engine.ReleaseAndGetAddressOf()), S_OK);
-    if (engine) recorder_.Attach(engine.Get());
-    return engine;
+    return MakeWith([&](ITeskFileRemuxerEngine** out) {
+      return CreateMp2FileSourceEngine(settings, std::move(clock), volume, out);
+    });
   }
 
   void Run(ITeskFileRemuxerEngine* engine) {
@@ -154,14 +143,8 @@ class Mp2FileSourceEngineTest : public ::testing::Test {
     for (const EngineStatus& seen : statuses) EXPECT_NE(seen.stateDuring, state) << "status after the final state";
   }
 
-  static TemporaryFolder* sources_;
-  TemporaryFolder folder_;
-  ComPtr<RecordingTeskLogger> logger_ = RecordingTeskLogger::Create();
-  StatusRecorder recorder_;
   std::atomic<bool> stopNow_{false};
 };
-
-TemporaryFolder* Mp2FileSourceEngineTest::sources_ = nullptr;
 
 TEST_F(Mp2FileSourceEngineTest, WholeTransportStreamBecomesMp4WithTheSameVideoPackets) {
   auto engine = Make(Settings(TsPath()));
@@ -663,14 +646,7 @@ TEST_F(Mp2FileSourceEngineTest, StopRacesTheRunThread) {
     settings.overwrite = 1;
     auto engine = Make(settings);
     ASSERT_TRUE(engine);
-    ASSERT_EQ(engine->Start(), S_OK);
-    std::this_thread::sleep_for(std::chrono::microseconds((round % 50) * 200));
-    ASSERT_EQ(engine->Stop(), S_OK);
-    const INT state = engine->GetState();
-    ASSERT_TRUE(state == TeskRemuxerEngineState_Aborted || state == TeskRemuxerEngineState_Done) << state;
-    ExpectFinal(
-        state == TeskRemuxerEngineState_Done ? TeskRemuxerEngineStatus_RemuxDone : TeskRemuxerEngineStatus_RemuxAbort,
-        state);
+    ExpectStopEndsTheRun(engine.Get(), std::chrono::microseconds((round % 50) * 200));
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include "EngineRun.h"
 #include "MediaProbe.h"
+#include "SourceEngineFixture.h"
 #include "paxmp4/RemuxedUnits.h"
 #include "platform/com/ServerClient.h"
 #include "platform/text/Path.h"
@@ -102,10 +103,10 @@ std::string DdRange(const std::string& path, std::int64_t begin, std::int64_t en
   return ReadAll(scratch);
 }
 
-class MptsFileCopyEngineTest : public ::testing::Test {
+class MptsFileCopyEngineTest : public SourceEngineFixture {
  protected:
   static void SetUpTestSuite() {
-    sources_ = new TemporaryFolder;
+    MakeSourceFolder();
     // H.264 with a key picture every 15 and AAC, the tables every 100 ms.
     ASSERT_TRUE(RunFfmpegQuietly({"-f",   "lavfi",   "-i",          "testsrc2=duration=6:size=320x240:rate=25",
                                   "-f",   "lavfi",   "-i",          "sine=frequency=440:duration=6:sample_rate=48000",
@@ -118,27 +119,16 @@ class MptsFileCopyEngineTest : public ::testing::Test {
     ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "sine=frequency=660:duration=6:sample_rate=48000", "-c:a", "aac",
                                   "-pat_period", "0.1", "-f", "mpegts", AudioPath()}));
   }
-  static void TearDownTestSuite() {
-    delete sources_;
-    sources_ = nullptr;
-  }
-  static std::string TsPath() { return (sources_->Path() / "gop15.ts").string(); }
-  static std::string M2tsPath() { return (sources_->Path() / "gop15.m2ts").string(); }
-  static std::string AudioPath() { return (sources_->Path() / "audio.ts").string(); }
+  static std::string TsPath() { return Path("gop15.ts"); }
+  static std::string M2tsPath() { return Path("gop15.m2ts"); }
+  static std::string AudioPath() { return Path("audio.ts"); }
 
   RemuxEngineSettings Settings(const std::string& source, const std::string& output = "cut.ts") {
-    RemuxEngineSettings settings;
-    settings.logger = ComPtr<ITeskLogger>(logger_.Get());
-    settings.sourcePath = platform::Utf8ToWide(source);
-    settings.outputPath = platform::WideFromPath(folder_.File(output));
-    return settings;
+    return BaseSettings(source, output);
   }
 
   ComPtr<ITeskFileRemuxerEngine> Make(const RemuxEngineSettings& settings) {
-    ComPtr<ITeskFileRemuxerEngine> engine;
-    EXPECT_EQ(CreateMptsFileCopyEngine(settings, engine.ReleaseAndGetAddressOf()), S_OK);
-    if (engine) recorder_.Attach(engine.Get());
-    return engine;
+    return MakeWith([&](ITeskFileRemuxerEngine** out) { return CreateMptsFileCopyEngine(settings, out); });
   }
 
   void Run(ITeskFileRemuxerEngine* engine) {
@@ -162,14 +152,7 @@ class MptsFileCopyEngineTest : public ::testing::Test {
     const auto warnings = logger_->Texts(Level::Warn);
     return std::find(warnings.begin(), warnings.end(), text) != warnings.end();
   }
-
-  static TemporaryFolder* sources_;
-  TemporaryFolder folder_;
-  ComPtr<RecordingTeskLogger> logger_ = RecordingTeskLogger::Create();
-  StatusRecorder recorder_;
 };
-
-TemporaryFolder* MptsFileCopyEngineTest::sources_ = nullptr;
 
 TEST_F(MptsFileCopyEngineTest, CutsBeginAtATableAndEqualDdOfTheRangeInEveryPacketSize) {
   struct Case {
@@ -396,15 +379,8 @@ TEST_F(MptsFileCopyEngineTest, StopRacesTheCopyThread) {
   for (int round = 0; round < rounds; ++round) {
     recorder_.Clear();
     recorder_.Attach(engine.Get());
-    ASSERT_EQ(engine->Start(), S_OK);
-    std::this_thread::sleep_for(std::chrono::microseconds((round % 25) * 40));
-    ASSERT_EQ(engine->Stop(), S_OK);
+    ExpectStopEndsTheRun(engine.Get(), std::chrono::microseconds((round % 25) * 40));
     const INT state = engine->GetState();
-    ASSERT_TRUE(state == TeskRemuxerEngineState_Aborted || state == TeskRemuxerEngineState_Done) << state;
-    const auto statuses = recorder_.Statuses();
-    ASSERT_FALSE(statuses.empty());
-    EXPECT_EQ(statuses.back().status, state == TeskRemuxerEngineState_Done ? 8u : 10u);
-    for (const EngineStatus& seen : statuses) ASSERT_LT(seen.stateDuring, 3) << "status after the final state";
     if (state == TeskRemuxerEngineState_Done) copySize = std::filesystem::file_size(output);
     for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
       ASSERT_NE(entry.path().filename().string().rfind(".race.ts.part-", 0), 0u) << "round " << round;
