@@ -9,6 +9,7 @@
 #include "RovaReader/audiodecoders/AudioInterleave.h"
 #include "RovaReader/audiodecoders/DemuxedAudioBlock.h"
 #include "RovaReader/contract/DemuxerSampleSource.h"
+#include "RovaReader/contract/DemuxerStreamQueries.h"
 #include "RovaReader/delivery/DecoderPictureFormat.h"
 #include "RovaReader/delivery/TickScale.h"
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"
@@ -339,33 +340,19 @@ HRESULT CMCLLMp4DemuxerBase::Close() {
   return S_OK;
 }
 
-HRESULT CMCLLMp4DemuxerBase::GetVideoInfo(IRovaVideoInfo** out) {
-  if (!out) return E_POINTER;
-  return videoDecoder_ ? videoDecoder_->GetVideoInfo(out) : E_INVALIDARG;
-}
+HRESULT CMCLLMp4DemuxerBase::GetVideoInfo(IRovaVideoInfo** out) { return DecodedVideoInfo(videoDecoder_.Get(), out); }
 
 HRESULT CMCLLMp4DemuxerBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
-  if (!out) return E_POINTER;
-  return videoDecoder_ ? videoDecoder_->GetVideoStreamInfo(out) : E_INVALIDARG;
+  return DecodedVideoStreamInfo(videoDecoder_.Get(), out);
 }
 
-HRESULT CMCLLMp4DemuxerBase::GetAudioInfo(IRovaAudioInfo** out) {
-  if (!out) return E_POINTER;
-  if (!audioInfo_) return E_INVALIDARG;
-  audioInfo_.CopyTo(out);
-  return S_OK;
-}
+HRESULT CMCLLMp4DemuxerBase::GetAudioInfo(IRovaAudioInfo** out) { return CombinedAudioInfo(audioInfo_, out); }
 
 HRESULT CMCLLMp4DemuxerBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
-  if (!out) return E_POINTER;
-  return audio_.empty() ? E_FAIL : audio_.front()->decoder->GetAudioStreamInfo(out);
+  return FirstTrackAudioStreamInfo(audio_, out);
 }
 
-HRESULT CMCLLMp4DemuxerBase::UpdateAudioBitrate() {
-  if (audio_.empty()) return E_FAIL;
-  for (const auto& track : audio_) track->decoder->UpdateBitrate();
-  return S_OK;
-}
+HRESULT CMCLLMp4DemuxerBase::UpdateAudioBitrate() { return UpdateTracksAudioBitrate(audio_); }
 
 HRESULT CMCLLMp4DemuxerBase::GetTotalFrames(INT* frames) {
   if (!frames) return E_POINTER;

@@ -14,6 +14,7 @@
 #include "RovaReader/audiodecoders/AudioInterleave.h"
 #include "RovaReader/audiodecoders/DemuxedAudioBlock.h"
 #include "RovaReader/contract/DemuxerSampleSource.h"
+#include "RovaReader/contract/DemuxerStreamQueries.h"
 #include "RovaReader/delivery/DecoderPictureFormat.h"
 #include "RovaReader/delivery/FrameCount.h"
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"
@@ -312,33 +313,19 @@ HRESULT CMCLLMpeg2DemuxerBase::Close() {
   return S_OK;
 }
 
-HRESULT CMCLLMpeg2DemuxerBase::GetVideoInfo(IRovaVideoInfo** out) {
-  if (!out) return E_POINTER;
-  return videoDecoder_ ? videoDecoder_->GetVideoInfo(out) : E_INVALIDARG;
-}
+HRESULT CMCLLMpeg2DemuxerBase::GetVideoInfo(IRovaVideoInfo** out) { return DecodedVideoInfo(videoDecoder_.Get(), out); }
 
 HRESULT CMCLLMpeg2DemuxerBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
-  if (!out) return E_POINTER;
-  return videoDecoder_ ? videoDecoder_->GetVideoStreamInfo(out) : E_INVALIDARG;
+  return DecodedVideoStreamInfo(videoDecoder_.Get(), out);
 }
 
-HRESULT CMCLLMpeg2DemuxerBase::GetAudioInfo(IRovaAudioInfo** out) {
-  if (!out) return E_POINTER;
-  if (!audioInfo_) return E_INVALIDARG;
-  audioInfo_.CopyTo(out);
-  return S_OK;
-}
+HRESULT CMCLLMpeg2DemuxerBase::GetAudioInfo(IRovaAudioInfo** out) { return CombinedAudioInfo(audioInfo_, out); }
 
 HRESULT CMCLLMpeg2DemuxerBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
-  if (!out) return E_POINTER;
-  return audio_.empty() ? E_FAIL : audio_.front()->decoder->GetAudioStreamInfo(out);
+  return FirstTrackAudioStreamInfo(audio_, out);
 }
 
-HRESULT CMCLLMpeg2DemuxerBase::UpdateAudioBitrate() {
-  if (audio_.empty()) return E_FAIL;
-  for (const auto& record : audio_) record->decoder->UpdateBitrate();
-  return S_OK;
-}
+HRESULT CMCLLMpeg2DemuxerBase::UpdateAudioBitrate() { return UpdateTracksAudioBitrate(audio_); }
 
 bool CMCLLMpeg2DemuxerBase::ExactFrameRate(RovaExactFrameRate* rate) {
   platform::ComPtr<IRovaVideoInfo> info;
