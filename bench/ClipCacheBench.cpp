@@ -5,8 +5,11 @@
 // file as registered, removes the preset with its clips. Beside it, in the
 // same run, SQLite's C API runs the same statements on a file of its own
 // opened the same way: each distinct statement prepared once, its values
-// bound, every result column read. Both sides run on the calling thread
-// alone.
+// bound, every result column read, the enciphered medical and DICOM texts
+// deciphered with the store's cipher. Saving the unchanged list again is,
+// on the peer's side, a plain loop over the clips running the same
+// statements with the values it reads from them, comparing every row with
+// its clip. Both sides run on the calling thread alone.
 // Saving the unchanged list, loading the list and loading it with every
 // clip's details run in rounds, ours and the peer's in turn, the side that
 // goes first alternating; those rows print the medians with the fastest and
@@ -23,10 +26,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cwctype>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -270,28 +276,6 @@ std::string RegistrationScript(const ClipInfoList& clips, const std::string& gui
   return sql + "COMMIT;\n";
 }
 
-// The statements of saving the unchanged list again.
-std::string SaveAgainScript(const ClipInfoList& clips, const std::string& guid) {
-  std::string sql = "BEGIN IMMEDIATE;\n";
-  std::vector<std::string> checkSums, ids;
-  for (std::size_t i = 0; i < clips.size(); ++i) {
-    checkSums.push_back(std::to_string(clips[i]->GetCheckSum()));
-    ids.push_back(std::to_string(i + 1));
-  }
-  for (std::size_t start = 0; start < clips.size(); start += 1000)
-    sql += "SELECT ClipId, CheckSum, ProjectPath FROM t_clip WHERE CheckSum IN (" + InList(checkSums, start) +
-           ") ORDER BY ClipId;\n";
-  for (std::size_t start = 0; start < clips.size(); start += 1000)
-    sql += "SELECT ClipId, Duration, FileSize, ClipValid, ClipType FROM t_clip WHERE ClipId IN (" + InList(ids, start) +
-           ");\n";
-  for (const std::string& id : ids)
-    sql += "SELECT CopyPath FROM t_clipcopy WHERE ClipId = " + id +
-           ";\nSELECT MoviePath FROM t_channel_movie WHERE ClipId = " + id + ";\n";
-  sql += "SELECT CatalogId FROM t_catalog_id WHERE CatalogGuid = " + guid +
-         ";\nSELECT ClipId FROM t_clip_cache WHERE CatalogId = 1;\nCOMMIT;\n";
-  return sql;
-}
-
 // The statements of loading the preset: the clips of its links, then,
 // with details, each dependent table in lists of 1000 clip numbers.
 std::string LoadScript(std::size_t clips, bool details) {
@@ -371,6 +355,8 @@ std::string RemoveScript(std::size_t clips, const std::string& guid) {
 struct BoundStatement {
   std::string sql;
   std::vector<std::variant<std::int64_t, std::string>> values;
+  // The first result column of the enciphered texts, -1 for none.
+  int secretsFrom = -1;
 };
 
 bool IsIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -411,11 +397,25 @@ std::vector<BoundStatement> BindLiterals(const std::string& script) {
   return statements;
 }
 
+// Marks the enciphered columns of the loading statements: every column of
+// the medical, DICOM and DICOM step rows after their numbers.
+std::vector<BoundStatement> WithSecrets(std::vector<BoundStatement> statements) {
+  const std::pair<const char*, int> tables[] = {
+      {" FROM t_medical3 ", 2}, {" FROM t_dicom ", 1}, {" FROM t_dicom_scheduled_procedure_step_sequence ", 1}};
+  for (BoundStatement& statement : statements)
+    for (const auto& [from, first] : tables)
+      if (statement.sql.starts_with("SELECT ") && statement.sql.find(from) != std::string::npos)
+        statement.secretsFrom = first;
+  return statements;
+}
+
 // Milliseconds of SQLite's C API running the statements on the clip cache
 // file of the data folder: each distinct statement prepared once, its
-// values bound, every result column read; -1 when a statement fails.
-// closeMs, when given, receives the milliseconds of closing the file.
-double PeerRun(const fs::path& dataFolder, const std::vector<BoundStatement>& statements, double* closeMs = nullptr) {
+// values bound, every result column read and each enciphered text
+// deciphered with the store's cipher; -1 when a statement fails. closeMs,
+// when given, receives the milliseconds of closing the file.
+double PeerRun(const fs::path& dataFolder, const std::vector<BoundStatement>& statements,
+               IYolCryptString* cipher = nullptr, double* closeMs = nullptr) {
   sqlite3* db = nullptr;
   std::string path;
   if (FAILED(OpenClipCacheFile(platform::Utf8ToWide(dataFolder.string()).c_str(), &db, &path))) return -1.0;
@@ -437,9 +437,16 @@ double PeerRun(const fs::path& dataFolder, const std::vector<BoundStatement>& st
     }
     int stepped = SQLITE_ROW;
     while ((stepped = sqlite3_step(handle)) == SQLITE_ROW)
-      for (int column = 0; column < sqlite3_column_count(handle); ++column)
-        sqlite3_column_type(handle, column) == SQLITE_TEXT ? static_cast<void>(sqlite3_column_text16(handle, column))
-                                                           : static_cast<void>(sqlite3_column_int64(handle, column));
+      for (int column = 0; column < sqlite3_column_count(handle); ++column) {
+        if (sqlite3_column_type(handle, column) != SQLITE_TEXT) {
+          sqlite3_column_int64(handle, column);
+          continue;
+        }
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(handle, column));
+        if (cipher && statement.secretsFrom >= 0 && column >= statement.secretsFrom && *text)
+          cipher->Decrypt(
+              platform::Utf16ToWide({text, sqlite3_column_bytes16(handle, column) / sizeof(char16_t)}).c_str());
+      }
     sqlite3_reset(handle);
     if (stepped != SQLITE_DONE) {
       ok = false;
@@ -452,6 +459,139 @@ double PeerRun(const fs::path& dataFolder, const std::vector<BoundStatement>& st
   const auto closing = Clock::now();
   CloseClipCacheFile(db, path, nullptr);
   if (closeMs) *closeMs = Milliseconds(Clock::now() - closing);
+  return ok ? elapsed : -1.0;
+}
+
+// Text of a result column as UTF-16.
+std::u16string_view Column16(sqlite3_stmt* row, int column) {
+  const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(row, column));
+  return text ? std::u16string_view(text, static_cast<std::size_t>(sqlite3_column_bytes16(row, column)) / 2)
+              : std::u16string_view();
+}
+
+// Whether a clip's path equals a stored path without regard to case.
+bool SamePath(LPCWSTR path, std::u16string_view stored) {
+  const std::wstring_view listed(path ? path : L"");
+  return listed.size() == stored.size() &&
+         std::equal(listed.begin(), listed.end(), stored.begin(), [](wchar_t a, char16_t b) {
+           return a == b || std::towlower(static_cast<wint_t>(a)) == std::towlower(static_cast<wint_t>(b));
+         });
+}
+
+// Milliseconds of SQLite's C API saving the unchanged list again on the
+// peer's file in a plain loop: the statements the store runs, each
+// prepared once, bound with values read from the clips, every row compared
+// with the clip it belongs to (paths without regard to case); -1 when a
+// statement fails or a clip would need a row written.
+double PeerSaveAgain(const fs::path& dataFolder, const ClipInfoList& clips, const GUID& guid) {
+  sqlite3* db = nullptr;
+  std::string path;
+  if (FAILED(OpenClipCacheFile(platform::Utf8ToWide(dataFolder.string()).c_str(), &db, &path))) return -1.0;
+  const auto begin = Clock::now();
+  std::vector<sqlite3_stmt*> prepared;
+  const auto prepare = [&](const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) prepared.push_back(statement);
+    return statement;
+  };
+  const auto run = [](sqlite3_stmt* statement, const auto& row) {
+    int stepped = SQLITE_ROW;
+    while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) row(statement);
+    sqlite3_reset(statement);
+    return stepped == SQLITE_DONE;
+  };
+  std::string places;
+  for (std::size_t i = 0; i < 1000; ++i) places += i ? ",?" : "?";
+  sqlite3_stmt* const begun = prepare("BEGIN IMMEDIATE;");
+  sqlite3_stmt* const preset = prepare("SELECT CatalogId FROM t_catalog_id WHERE CatalogGuid = ?;");
+  sqlite3_stmt* const byCheckSum =
+      prepare("SELECT ClipId, CheckSum, ProjectPath FROM t_clip WHERE CheckSum IN (" + places + ") ORDER BY ClipId;");
+  sqlite3_stmt* const byId =
+      prepare("SELECT ClipId, Duration, FileSize, ClipValid, ClipType FROM t_clip WHERE ClipId IN (" + places + ");");
+  sqlite3_stmt* const copies = prepare("SELECT CopyPath FROM t_clipcopy WHERE ClipId = ?;");
+  sqlite3_stmt* const movies = prepare("SELECT MoviePath FROM t_channel_movie WHERE ClipId = ?;");
+  sqlite3_stmt* const links = prepare("SELECT ClipId FROM t_clip_cache WHERE CatalogId = ?;");
+  sqlite3_stmt* const committed = prepare("COMMIT;");
+  if (prepared.size() != 8 || clips.size() % 1000 != 0) {
+    for (sqlite3_stmt* statement : prepared) sqlite3_finalize(statement);
+    CloseClipCacheFile(db, path, nullptr);
+    return -1.0;
+  }
+  bool ok = run(begun, [](sqlite3_stmt*) {});
+  int catalogId = -1;
+  const std::string guidText = platform::WideToUtf8(FormatGuidText(guid));
+  sqlite3_bind_text(preset, 1, guidText.c_str(), -1, SQLITE_STATIC);
+  ok = ok && run(preset, [&](sqlite3_stmt* row) { catalogId = sqlite3_column_int(row, 0); }) && catalogId > 0;
+  // The stored clips of the check sums, then each clip's own.
+  std::unordered_multimap<int, std::pair<int, std::u16string>> stored;
+  stored.reserve(clips.size());
+  for (std::size_t start = 0; ok && start < clips.size(); start += 1000) {
+    for (int i = 0; i < 1000; ++i) sqlite3_bind_int(byCheckSum, i + 1, clips[start + i]->GetCheckSum());
+    ok = run(byCheckSum, [&](sqlite3_stmt* row) {
+      stored.emplace(sqlite3_column_int(row, 1),
+                     std::pair(sqlite3_column_int(row, 0), std::u16string(Column16(row, 2))));
+    });
+  }
+  std::map<int, IYolClipInfo*> existing;
+  for (const auto& clip : clips) {
+    const auto additional = As<IYolClipAdditionalInfo>(clip.Get());
+    if (additional && additional->GetClipValid() == kClipNotValid) continue;
+    const auto [first, last] = stored.equal_range(clip->GetCheckSum());
+    const auto match = std::find_if(
+        first, last, [&](const auto& entry) { return SamePath(clip->GetProjectPath(), entry.second.second); });
+    if (match == last)
+      ok = false;
+    else
+      existing.emplace(match->second.first, clip.Get());
+  }
+  // Nothing of an unchanged clip differs from its rows.
+  std::vector<int> ids;
+  for (const auto& entry : existing) ids.push_back(entry.first);
+  for (std::size_t start = 0; ok && start < ids.size(); start += 1000) {
+    for (int i = 0; i < 1000; ++i) sqlite3_bind_int(byId, i + 1, ids[start + i]);
+    ok = run(byId, [&](sqlite3_stmt* row) {
+      IYolClipInfo* clip = existing[sqlite3_column_int(row, 0)];
+      const auto additional = As<IYolClipAdditionalInfo>(clip);
+      if (sqlite3_column_int(row, 1) != clip->GetDuration() || sqlite3_column_int64(row, 2) != clip->GetFileSize() ||
+          sqlite3_column_int(row, 3) != (additional ? additional->GetClipValid() : kClipValid) ||
+          static_cast<DWORD>(sqlite3_column_int64(row, 4)) != clip->GetClipType())
+        ok = false;
+    });
+  }
+  for (const auto& [clipId, clip] : existing) {
+    if (!ok) break;
+    const auto copyInfo = As<IYolClipCopyInfo>(clip);
+    std::vector<LPCWSTR> listed;
+    for (ULONG i = 0; i < copyInfo->GetCopyPathCount(); ++i) listed.push_back(copyInfo->GetCopyPath(i));
+    const auto strike = [&](sqlite3_stmt* row) {
+      const auto found = std::find_if(listed.begin(), listed.end(),
+                                      [&](LPCWSTR listedPath) { return SamePath(listedPath, Column16(row, 0)); });
+      if (found != listed.end()) listed.erase(found);
+    };
+    sqlite3_bind_int(copies, 1, clipId);
+    ok = run(copies, strike) && listed.empty();
+    const auto channels = As<IYolClipMultiChannelMovieInfo>(clip);
+    for (ULONG channel = 0; channel < channels->GetChannelCount(); ++channel) {
+      LONG count = 0;
+      channels->GetMovieCount(channel, &count);
+      for (LONG index = 0; index < count; ++index) {
+        LPCWSTR moviePath = nullptr;
+        channels->GetMoviePath(channel, static_cast<ULONG>(index), &moviePath);
+        listed.push_back(moviePath);
+      }
+    }
+    sqlite3_bind_int(movies, 1, clipId);
+    ok = ok && run(movies, strike) && listed.empty();
+  }
+  // Every link is there already.
+  std::unordered_set<int> unlinked(ids.begin(), ids.end());
+  sqlite3_bind_int(links, 1, catalogId);
+  ok = ok && run(links, [&](sqlite3_stmt* row) { unlinked.erase(sqlite3_column_int(row, 0)); }) && unlinked.empty();
+  ok = run(committed, [](sqlite3_stmt*) {}) && ok;
+  const double elapsed = Milliseconds(Clock::now() - begin);
+  if (!ok) std::fprintf(stderr, "the peer's save again failed: %s\n", sqlite3_errmsg(db));
+  for (sqlite3_stmt* statement : prepared) sqlite3_finalize(statement);
+  CloseClipCacheFile(db, path, nullptr);
   return ok ? elapsed : -1.0;
 }
 
@@ -589,13 +729,12 @@ int main() {
   const auto fileOf = [&](const char* name) { return folder / name / "ClipCache" / "ClipCache.sqlite3"; };
   double peerFirstClose = 0;
   double peerRegistered =
-      PeerRun(folder / "peer", BindLiterals(RegistrationScript(clips, guid, cipher.Get())), &peerFirstClose);
+      PeerRun(folder / "peer", BindLiterals(RegistrationScript(clips, guid, cipher.Get())), nullptr, &peerFirstClose);
   if (PeerClips(folder / "peer") != kClips) peerRegistered = -1.0;
   fs::create_directories(fileOf("peer-remove").parent_path());
   fs::copy_file(fileOf("peer"), fileOf("peer-remove"));
-  const std::vector<BoundStatement> peerSaveAgain = BindLiterals(SaveAgainScript(clips, guid));
   const std::vector<BoundStatement> peerList = BindLiterals(LoadScript(clips.size(), false));
-  const std::vector<BoundStatement> peerLoad = BindLiterals(LoadScript(clips.size(), true));
+  const std::vector<BoundStatement> peerLoad = WithSecrets(BindLiterals(LoadScript(clips.size(), true)));
 
   double registered = 0, halfLoaded = 0, deleted = 0, removed = 0, firstClose = 0;
   std::vector<double> oursSaves, peerSaves, oursLists, peerLists, oursLoads, peerLoads;
@@ -628,7 +767,7 @@ int main() {
     for (int round = 0; round < kRounds; ++round) {
       InTurn(
           round, [&] { oursSaves.push_back(Save(cache, preset.Get(), clips)); },
-          [&] { peerSaves.push_back(PeerRun(folder / "peer", peerSaveAgain)); });
+          [&] { peerSaves.push_back(PeerSaveAgain(folder / "peer", clips, *preset->GetCatalogGuid())); });
       InTurn(
           round,
           [&] {
@@ -647,7 +786,7 @@ int main() {
             for (const auto& clip : result) detailCount += LoadAllDetails(clip.Get());
             oursLoads.push_back(listed + Milliseconds(Clock::now() - reading));
           },
-          [&] { peerLoads.push_back(PeerRun(folder / "peer", peerLoad)); });
+          [&] { peerLoads.push_back(PeerRun(folder / "peer", peerLoad, cipher.Get())); });
     }
     // A second preset of the first half of the clips, to show the load
     // growing with the clips.
@@ -688,13 +827,15 @@ int main() {
   std::printf("%d clips; medians of %d rounds where told, else one run\n", kClips, kRounds);
   const bench::Table table("ms", 26);
   PrintWrite(table, "register", registered, peerRegistered);
-  table.Row("save unchanged again", savedAgain.median, peerSavedAgain.median, kPeer,
+  table.Row("save unchanged again", savedAgain.median, peerSavedAgain.median,
+            "C API: plain loop, same statements, values read from the clips and compared",
             std::string(bench::Ratio(savedAgain.median, peerSavedAgain.median) <= 2.0 ? "within 2x" : "over 2x") +
                 "; " + SpreadText(savedAgain, peerSavedAgain));
   table.Row("load preset (" + std::to_string(loadedCount) + " clips)", listed.median, peerListed.median,
             "C API: the clip query alone",
             std::string(listed.median <= 1000.0 ? "meets 1 s" : "misses 1 s") + "; " + SpreadText(listed, peerListed));
-  table.Row("  + every clip's details", loaded.median, peerLoaded.median, "C API: every table's statements",
+  table.Row("  + every clip's details", loaded.median, peerLoaded.median,
+            "C API: every table's statements, enciphered texts deciphered",
             "details first asked of each clip in turn; " + SpreadText(loaded, peerLoaded));
   std::printf("  list load of %zu clips: %.2f ms (%.2f ms per 1000 clips; at %zu clips %.2f)\n", halfCount, halfLoaded,
               halfLoaded * 1000 / static_cast<double>(std::max<std::size_t>(halfCount, 1)), loadedCount,

@@ -3,9 +3,10 @@
 // records in the same run: it reads the same three texts through the clip's
 // interfaces and searches each with std::search folding by towlower, checks
 // the recording date against the same range and reckons the age from the
-// date of birth. Prints both figures, their ratio and whether the chain
-// meets its target (under 40 ms); fails when the clips cannot be made or the
-// two keep different clips.
+// date of birth. The two take turns; prints each side's median round with
+// the spread, their ratio and whether the chain meets its target (under
+// 40 ms); fails when the clips cannot be made or the two keep different
+// clips.
 
 #include <algorithm>
 #include <clocale>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "PlainRecords.h"
 #include "YolFileBrowser/finder/FinderFilters.h"
@@ -27,7 +29,7 @@ namespace {
 using platform::ComPtr;
 
 constexpr int kClips = 50000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 constexpr SYSTEMTIME kNow{2024, 5, 3, 8, 10, 0, 0, 0};
 
 bool MakeClips(FinderClipList& clips) {
@@ -91,12 +93,12 @@ struct PlainCondition {
 };
 
 bool PlainKeeps(IYolClipInfo& clip, const PlainCondition& condition) {
+  // Each companion is asked for only when the conditions before it held.
+  if (!bench::ContainsFolded(clip.GetTitle(), condition.title)) return false;
   const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(&clip);
+  if (!additional || !bench::ContainsFolded(additional->GetComment(), condition.comment)) return false;
   const auto medical = platform::QueryAs<IYolClipMedicalInfo>(&clip);
-  if (!additional || !medical || !bench::ContainsFolded(clip.GetTitle(), condition.title) ||
-      !bench::ContainsFolded(additional->GetComment(), condition.comment) ||
-      !bench::ContainsFolded(medical->GetPatientName(), condition.name))
-    return false;
+  if (!medical || !bench::ContainsFolded(medical->GetPatientName(), condition.name)) return false;
   SYSTEMTIME recorded{}, born{};
   if (FAILED(clip.GetRecordDate(&recorded)) || FAILED(medical->GetDateOfBirth(&born))) return false;
   const std::int64_t ms = DaysSince1601(recorded.wYear, recorded.wMonth, recorded.wDay) * 86'400'000 +
@@ -121,37 +123,40 @@ int main() {
   const std::wstring title = L"KNEE", comment = L"Side", name = L"o";
   const auto range = RecordDateRange(5, kNow, {}, {}, {});
 
-  FinderClipList list;
-  std::size_t kept = 0;
-  const double chain = bench::FastestMs(kRuns, [&] {
-    list = clips;
-    return bench::TimedMs([&] {
-      FilterByText(list, FinderTextField::Title, title);
-      FilterByText(list, FinderTextField::Comment, comment);
-      FilterByText(list, FinderTextField::PatientName, name);
-      FilterByRecordDate(list, *range);
-      FilterByAge(list, {20, 60, true, 20240508});
-      kept = list.size();
-    });
-  });
   const PlainCondition condition{bench::FoldedWithTowlower(title),
                                  bench::FoldedWithTowlower(comment),
                                  bench::FoldedWithTowlower(name),
                                  *range,
                                  20,
                                  60};
+  // The chain works on a copy of the list, made before its clock starts.
+  FinderClipList list;
+  std::size_t kept = 0;
   std::size_t plainKept = 0;
-  const double plain = bench::FastestMs(kRuns, [&] {
-    return bench::TimedMs([&] {
-      plainKept = 0;
-      for (const auto& clip : clips)
-        if (PlainKeeps(*clip, condition)) ++plainKept;
-    });
-  });
+  const bench::Rounds rounds = bench::Alternate(
+      kRuns,
+      [&] {
+        list = clips;
+        return bench::TimedMs([&] {
+          FilterByText(list, FinderTextField::Title, title);
+          FilterByText(list, FinderTextField::Comment, comment);
+          FilterByText(list, FinderTextField::PatientName, name);
+          FilterByRecordDate(list, *range);
+          FilterByAge(list, {20, 60, true, 20240508});
+          kept = list.size();
+        });
+      },
+      [&] {
+        return bench::TimedMs([&] {
+          plainKept = 0;
+          for (const auto& clip : clips)
+            if (PlainKeeps(*clip, condition)) ++plainKept;
+        });
+      });
 
-  std::printf("%d clips, fastest of %d runs; the chain kept %zu, the plain loop %zu\n", kClips, kRuns, kept, plainKept);
-  const bench::Table table("ms", 30);
-  table.Row("three texts, a date, an age", chain, plain, "plain loop: towlower search, date, age",
-            bench::TargetNote(chain, 40));
+  std::printf("%d clips; the chain kept %zu, the plain loop %zu\n", kClips, kept, plainKept);
+  const bench::RoundsTable table("ms", kRuns, 30);
+  table.Row("three texts, a date, an age", rounds, "plain loop: towlower search, date, age",
+            bench::TargetNote(bench::SpreadOf(rounds.ours).median, 40));
   return kept == plainKept ? 0 : 1;
 }

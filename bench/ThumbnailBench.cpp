@@ -5,8 +5,9 @@
 // ours), scale it to 400x225 with libswscale and save it as a JPEG of the
 // same quality with QImage; the two take turns and each side's median
 // round counts. Then the directory watcher's watches over 10,000 folders
-// beside a plain recursive walk adding an inotify watch for every folder
-// (what inotifywait -r does), in the same process. Prints each figure and
+// beside a plain recursive walk adding an inotify watch with the same events
+// for every folder (what inotifywait -r does), in the same process, in
+// alternating rounds. Prints each figure and
 // the ratio; fails only when a measurement could not be made.
 
 #include <sys/inotify.h>
@@ -26,6 +27,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "RunFfmpeg.h"
 #include "YolClipAdditionalInfo.h"
@@ -105,7 +107,9 @@ bool PlainThumbnail(const std::string& movie, const std::string& jpeg) {
 // A plain recursive walk adding a watch for the root and every folder below
 // it; the number of watches, or -1 when one could not be added.
 long WatchEveryFolder(int inotify, const fs::path& root) {
-  constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE;
+  // The watcher's events and flags.
+  constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO |
+                                    IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
   if (::inotify_add_watch(inotify, root.c_str(), kEvents) < 0) return -1;
   long watches = 1;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -171,17 +175,35 @@ int main(int argc, char** argv) {
     name.insert(0, 1, 'd');
     fs::create_directories(tree / name);
   }
-  const int fd = ::inotify_init1(IN_CLOEXEC);
-  InotifyTree watches(fd);
-  const double watchMs = bench::TimedMs([&] { watches.Watch(tree.string(), true); });
-  ::close(fd);
-  const int peerFd = ::inotify_init1(IN_CLOEXEC);
+  // Each round watches the tree afresh through a new inotify descriptor.
+  std::size_t ourWatches = 0;
   long peerWatches = 0;
-  const double peerMs = bench::TimedMs([&] { peerWatches = WatchEveryFolder(peerFd, tree); });
-  ::close(peerFd);
-  table.Row("watches over " + std::to_string(kFolders) + " folders", watchMs, peerMs,
-            "recursive walk + inotify_add_watch (" + std::to_string(peerWatches) + " against our " +
-                std::to_string(watches.Count()) + ")");
+  const bench::Rounds watchRounds = bench::Alternate(
+      kRuns,
+      [&] {
+        const int fd = ::inotify_init1(IN_CLOEXEC);
+        InotifyTree watches(fd);
+        bool watched = false;
+        const double ms = bench::TimedMs([&] { watched = watches.Watch(tree.string(), true); });
+        ourWatches = watches.Count();
+        ::close(fd);
+        return watched ? ms : -1;
+      },
+      [&] {
+        const int fd = ::inotify_init1(IN_CLOEXEC);
+        const double ms = bench::TimedMs([&] { peerWatches = WatchEveryFolder(fd, tree); });
+        ::close(fd);
+        return peerWatches < 0 ? -1 : ms;
+      });
+  if (watchRounds.Failed()) {
+    std::fprintf(stderr, "a folder could not be watched\n");
+    fs::remove_all(folder);
+    return 1;
+  }
+  const bench::RoundsTable watchTable("ms", kRuns, 26);
+  watchTable.Row("watches over " + std::to_string(kFolders) + " folders", watchRounds,
+                 "recursive walk + inotify_add_watch (" + std::to_string(peerWatches) + " against our " +
+                     std::to_string(ourWatches) + ")");
   fs::remove_all(folder);
   return 0;
 }

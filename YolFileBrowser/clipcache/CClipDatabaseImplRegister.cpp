@@ -22,6 +22,7 @@ constexpr char kClipInsert[] =
 int Word(DWORD value) { return static_cast<int>(value); }
 
 std::wstring Text(LPCWSTR text) { return text ? text : L""; }
+std::wstring_view TextView(LPCWSTR text) { return text ? std::wstring_view(text) : std::wstring_view(); }
 
 LONG ClipValidOf(IYolClipInfo* clip) {
   ComPtr<IYolClipAdditionalInfo> additional;
@@ -71,7 +72,7 @@ HRESULT CClipDatabaseImpl::RegisterClipInfo(const ClipInfoList& clips, std::vect
       continue;
     }
     const LONG checkSum = clip->GetCheckSum();
-    const std::wstring path = Text(clip->GetProjectPath());
+    const std::wstring_view path = TextView(clip->GetProjectPath());
     const CLIP_UNIQUE_INFO* match = nullptr;
     if (const auto found = stored.find(checkSum); found != stored.end())
       for (const CLIP_UNIQUE_INFO& entry : found->second)
@@ -86,7 +87,7 @@ HRESULT CClipDatabaseImpl::RegisterClipInfo(const ClipInfoList& clips, std::vect
     }
     std::vector<std::size_t>& sameCheckSum = freshByCheckSum[checkSum];
     const auto earlier = std::find_if(sameCheckSum.begin(), sameCheckSum.end(), [&](std::size_t other) {
-      return ClipPathsEqual(Text(clips[other]->GetProjectPath()), path);
+      return ClipPathsEqual(TextView(clips[other]->GetProjectPath()), path);
     });
     if (earlier != sameCheckSum.end()) {
       freshRepeats.emplace_back(i, *earlier);
@@ -204,7 +205,7 @@ HRESULT CClipDatabaseImpl::RegisterClipCopyItem(IYolClipInfo* clip, INT clipId, 
 
 namespace {
 
-void BindMovie(sqlite3_stmt* statement, INT clipId, LONG channel, LONG index, const std::wstring& path, LONG duration) {
+void BindMovie(sqlite3_stmt* statement, INT clipId, LONG channel, LONG index, std::wstring_view path, LONG duration) {
   sqlite3_bind_int(statement, 1, clipId);
   sqlite3_bind_int(statement, 2, channel);
   sqlite3_bind_int(statement, 3, index);
@@ -212,10 +213,11 @@ void BindMovie(sqlite3_stmt* statement, INT clipId, LONG channel, LONG index, co
   sqlite3_bind_int(statement, 5, duration);
 }
 
+// The path is the clip's own text, read in place.
 struct MovieFile {
   LONG channel;
   LONG index;
-  std::wstring path;
+  std::wstring_view path;
   LONG duration;
 };
 
@@ -233,14 +235,14 @@ std::vector<MovieFile> MovieFilesOf(IYolClipInfo* clip) {
         if (FAILED(channels->GetMoviePath(channel, static_cast<ULONG>(index), &path))) continue;
         LONG duration = 0;
         channels->GetMovieDuration(channel, static_cast<ULONG>(index), &duration);
-        files.push_back({static_cast<LONG>(channel), index, Text(path), duration});
+        files.push_back({static_cast<LONG>(channel), index, TextView(path), duration});
       }
     }
     return files;
   }
   for (LONG index = 0; index < clip->GetMovieFileCount(); ++index)
     files.push_back(
-        {0, index, Text(clip->GetMovieFilePath(static_cast<ULONG>(index))), index == 0 ? clip->GetDuration() : 0});
+        {0, index, TextView(clip->GetMovieFilePath(static_cast<ULONG>(index))), index == 0 ? clip->GetDuration() : 0});
   return files;
 }
 
@@ -473,12 +475,15 @@ namespace {
 
 // The stored paths of the clip's rows; each takes the first listed path
 // equal to it without regard to case off the list.
-template <typename Item>
+template <typename Item, typename PathOf>
 void RemoveStoredPaths(sqlite3_stmt* select, INT clipId, const CJovLog& log, const wchar_t* what,
-                       std::vector<Item>& listed, const std::function<const std::wstring&(const Item&)>& pathOf) {
+                       std::vector<Item>& listed, PathOf pathOf) {
   sqlite3_bind_int(select, 1, clipId);
   ForEachClipCacheRow(select, log, what, [&](sqlite3_stmt* row) {
-    const std::wstring stored = ClipCacheColumnText(row, 0);
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(row, 0));
+    const std::u16string_view stored =
+        text ? std::u16string_view(text, static_cast<std::size_t>(sqlite3_column_bytes16(row, 0)) / sizeof(char16_t))
+             : std::u16string_view();
     const auto found = std::find_if(listed.begin(), listed.end(),
                                     [&](const Item& item) { return ClipPathsEqual(pathOf(item), stored); });
     if (found != listed.end()) listed.erase(found);
@@ -492,11 +497,12 @@ HRESULT CClipDatabaseImpl::UpdateClipCopyItem(IYolClipInfo* clip, sqlite3_stmt* 
                                               INT clipId) {
   ComPtr<IYolClipCopyInfo> copies;
   if (FAILED(ComPtr<IYolClipInfo>(clip).As(copies)) || !select || !insert) return E_FAIL;
-  std::vector<std::wstring> listed;
-  for (ULONG i = 0; i < copies->GetCopyPathCount(); ++i) listed.push_back(Text(copies->GetCopyPath(i)));
-  RemoveStoredPaths<std::wstring>(select, clipId, log_, L"select from t_clipcopy in UpdateClipCopyItem", listed,
-                                  [](const std::wstring& path) -> const std::wstring& { return path; });
-  for (const std::wstring& path : listed) {
+  // The clip's own texts, read in place.
+  std::vector<std::wstring_view> listed;
+  for (ULONG i = 0; i < copies->GetCopyPathCount(); ++i) listed.push_back(TextView(copies->GetCopyPath(i)));
+  RemoveStoredPaths(select, clipId, log_, L"select from t_clipcopy in UpdateClipCopyItem", listed,
+                    [](std::wstring_view path) { return path; });
+  for (const std::wstring_view path : listed) {
     sqlite3_bind_int(insert, 1, clipId);
     BindClipCacheText(insert, 2, path);
     StepClipCacheStatement(insert, log_, L"insert into t_clipcopy in UpdateClipCopyItem");
@@ -507,8 +513,8 @@ HRESULT CClipDatabaseImpl::UpdateClipCopyItem(IYolClipInfo* clip, sqlite3_stmt* 
 HRESULT CClipDatabaseImpl::UpdateMovieItem(IYolClipInfo* clip, sqlite3_stmt* select, sqlite3_stmt* insert, INT clipId) {
   if (!select || !insert) return E_FAIL;
   std::vector<MovieFile> listed = MovieFilesOf(clip);
-  RemoveStoredPaths<MovieFile>(select, clipId, log_, L"select from t_channel_movie in UpdateMovieItem", listed,
-                               [](const MovieFile& file) -> const std::wstring& { return file.path; });
+  RemoveStoredPaths(select, clipId, log_, L"select from t_channel_movie in UpdateMovieItem", listed,
+                    [](const MovieFile& file) { return file.path; });
   // A file the clip gained is stored with its own channel, index and
   // duration, as a new clip's files are.
   for (const MovieFile& file : listed) {

@@ -31,6 +31,19 @@ int CompareClipPaths(std::wstring_view a, std::wstring_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+bool ClipPathsEqual(std::wstring_view a, std::u16string_view stored) {
+  // Without surrogates each UTF-16 unit is its character, and the stored
+  // path need not be converted first.
+  if (std::any_of(stored.begin(), stored.end(), [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }))
+    return ClipPathsEqual(a, platform::Utf16ToWide(stored));
+  if (a.size() != stored.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto unit = static_cast<wchar_t>(stored[i]);
+    if (a[i] != unit && Fold(a[i]) != Fold(unit)) return false;
+  }
+  return true;
+}
+
 int RegisterClipPathCollation(sqlite3* db) {
   return sqlite3_create_collation_v2(db, kClipPathCollation, SQLITE_UTF16_ALIGNED, nullptr, CompareUtf16, nullptr);
 }

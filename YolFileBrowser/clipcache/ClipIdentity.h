@@ -15,6 +15,8 @@ inline constexpr char kClipPathCollation[] = "CLIPPATH";
 // letter case folded.
 int CompareClipPaths(std::wstring_view a, std::wstring_view b);
 inline bool ClipPathsEqual(std::wstring_view a, std::wstring_view b) { return CompareClipPaths(a, b) == 0; }
+// The same comparison of a path with a stored path read as UTF-16.
+bool ClipPathsEqual(std::wstring_view a, std::u16string_view stored);
 
 // Registers kClipPathCollation on db; the SQLite result.
 int RegisterClipPathCollation(sqlite3* db);

@@ -47,30 +47,42 @@ void RemoveFailing(FinderClipList& clips, Keep&& keep) {
   }
 }
 
-// Whether the clip's field holds the folded needle. The field is read in
-// place: the companion stays referenced for the search, and the finder runs
-// on the thread that changes clip texts.
-bool FieldContains(IYolClipInfo* clip, FinderTextField field, const std::wstring& needle) {
+// A clip's field text, read in place; the companion that holds it stays
+// referenced while it is searched. The finder runs on the thread that
+// changes clip texts.
+struct FieldText {
+  platform::ComPtr<IYolClipAdditionalInfo> additional;
+  platform::ComPtr<IYolClipMedicalInfo> medical;
+  const wchar_t* text = nullptr;
+};
+
+FieldText TextOf(IYolClipInfo* clip, FinderTextField field) {
+  FieldText found;
   switch (field) {
     case FinderTextField::Title:
-      return ContainsFolded(clip->GetTitle(), needle);
+      found.text = clip->GetTitle();
+      break;
     case FinderTextField::ProjectPath:
-      return ContainsFolded(clip->GetProjectPath(), needle);
-    case FinderTextField::Comment: {
-      const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(clip);
-      return ContainsFolded(additional ? additional->GetComment() : nullptr, needle);
-    }
+      found.text = clip->GetProjectPath();
+      break;
+    case FinderTextField::Comment:
+      found.additional = platform::QueryAs<IYolClipAdditionalInfo>(clip);
+      if (found.additional) found.text = found.additional->GetComment();
+      break;
     case FinderTextField::PatientName:
     case FinderTextField::PatientId:
-    case FinderTextField::Department: {
-      const auto medical = platform::QueryAs<IYolClipMedicalInfo>(clip);
-      if (!medical) return ContainsFolded(nullptr, needle);
-      if (field == FinderTextField::PatientName) return ContainsFolded(medical->GetPatientName(), needle);
-      if (field == FinderTextField::PatientId) return ContainsFolded(medical->GetPatientID(), needle);
-      return ContainsFolded(medical->GetDepartment(), needle);
-    }
+    case FinderTextField::Department:
+      found.medical = platform::QueryAs<IYolClipMedicalInfo>(clip);
+      if (!found.medical) break;
+      if (field == FinderTextField::PatientName)
+        found.text = found.medical->GetPatientName();
+      else if (field == FinderTextField::PatientId)
+        found.text = found.medical->GetPatientID();
+      else
+        found.text = found.medical->GetDepartment();
+      break;
   }
-  return false;
+  return found;
 }
 
 std::optional<std::int64_t> RecordedAt(IYolClipInfo* clip) {
@@ -102,7 +114,26 @@ std::int64_t MonthsBack(const SYSTEMTIME& now, std::int64_t nowMs, int months) {
 void FilterByText(FinderClipList& clips, FinderTextField field, const std::wstring& text) {
   if (text.empty()) return;
   const std::wstring needle = Folded(text);
-  RemoveFailing(clips, [&](IYolClipInfo* clip) { return FieldContains(clip, field, needle); });
+  // Clips go in blocks: every text of a block is found and its first
+  // characters asked for before any is searched, so that the block's reads
+  // from memory overlap instead of waiting for one another. Texts lie
+  // scattered over the heap, and these reads are what a pass over many clips
+  // waits on.
+  constexpr std::size_t kBlock = 16;
+  std::array<FinderClipList::iterator, kBlock> block;
+  std::array<FieldText, kBlock> texts;
+  for (auto next = clips.begin(); next != clips.end();) {
+    std::size_t count = 0;
+    for (; count < kBlock && next != clips.end(); ++count, ++next) {
+      block[count] = next;
+      texts[count] = *next ? TextOf(next->Get(), field) : FieldText{};
+      if (texts[count].text) __builtin_prefetch(texts[count].text);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!*block[i] || !ContainsFolded(texts[i].text, needle)) clips.erase(block[i]);
+      texts[i] = {};
+    }
+  }
 }
 
 void FilterByFavourite(FinderClipList& clips, bool favouritesOnly) {

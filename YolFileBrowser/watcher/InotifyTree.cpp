@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -13,22 +14,29 @@ namespace {
 constexpr unsigned kWatchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO |
                                 IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
 
-// The folders directly below path, links left out.
+// The folders directly below path, links left out. The listing is read
+// straight from the descriptor: a DIR stream would cost two more system calls
+// and an allocation for every folder of a large tree.
 std::vector<std::string> SubFolders(const std::string& path) {
   std::vector<std::string> found;
   const int handle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (handle < 0) return found;
-  DIR* listing = ::fdopendir(handle);
-  if (!listing) {
-    ::close(handle);
-    return found;
+  alignas(dirent64) char listing[32768];
+  ssize_t filled = 0;
+  while ((filled = ::getdents64(handle, listing, sizeof listing)) > 0) {
+    for (ssize_t offset = 0; offset < filled;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(listing + offset);
+      offset += entry->d_reclen;
+      if (entry->d_type != DT_DIR) continue;
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      std::string folder;
+      folder.reserve(path.size() + 1 + name.size());
+      folder.append(path).append(1, '/').append(name);
+      found.push_back(std::move(folder));
+    }
   }
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (entry->d_type == DT_DIR) found.push_back(path + "/" + name);
-  }
-  ::closedir(listing);
+  ::close(handle);
   return found;
 }
 
