@@ -47,7 +47,7 @@ HRESULT OnInstance(ZemMuxerHandle handle, HRESULT failure, Body&& body) noexcept
 }  // namespace
 
 PLATFORM_EXPORT ZemMuxerResult ZemMuxerOpen(ZemMuxerHandle* handle, const tagZemSystemStreamInfo* info) {
-  platform::WriteDebugOutput(L"ZemMuxerOpen\n");
+  platform::WriteDebugTrace(L"ZemMuxerOpen\n");
   if (handle == nullptr || info == nullptr) return E_INVALIDARG;
   try {
     auto instance = std::make_shared<CZemMuxerImpl>();
@@ -102,7 +102,7 @@ PLATFORM_EXPORT ZemMuxerResult ZemMuxerFlush(ZemMuxerHandle handle) {
 }
 
 PLATFORM_EXPORT ZemMuxerResult ZemMuxerClose(ZemMuxerHandle handle) {
-  platform::WriteDebugOutput(L"ZemMuxerClose\n");
+  platform::WriteDebugTrace(L"ZemMuxerClose\n");
   if (handle == nullptr) return S_FALSE;
   try {
     std::shared_ptr<CZemMuxerImpl> instance;

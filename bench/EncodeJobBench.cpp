@@ -6,9 +6,9 @@
 // clip, libswscale scaling it with the converter's filter, libavcodec's
 // libx264 encoding it with the settings the soft implementation derives
 // (preset "faster", GOP 15 with two B pictures, closed, HRD buffer) and
-// libavformat writing the MP4, called directly, in the same run. Reports
-// frames per second and the ratio of the times (ours / peer, target at most
-// 1.25).
+// libavformat writing the MP4, called directly, in the same run, the two in
+// alternating rounds. Reports frames per second, medians with their spread,
+// and the median ratio of the times (ours / peer, target at most 1.25).
 //
 // A second row exports 300 pictures of 1080p at their own size with one
 // black mask rectangle, as the exporter adds a channel's mask, beside the
@@ -45,7 +45,7 @@ using platform::ComPtr;
 constexpr int kFrames = 500;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-constexpr int kRuns = 2;
+constexpr int kRounds = 3;
 constexpr double kTargetRatio = 1.25;
 constexpr int kMaskedFrames = 300;
 constexpr int kMaskedRounds = 5;
@@ -236,25 +236,20 @@ int main() {
     std::fprintf(stderr, "could not make the clip with ffmpeg\n");
     return 1;
   }
-  // Runs alternate, so a change of the machine's load touches both alike.
-  double ours = -1, peer = -1;
-  for (int run = 0; run < kRuns; ++run) {
-    const double oursRun = Ours(clip, folder / "ours.mp4");
-    const double peerRun = Peer(clip, folder / "peer.mp4");
-    if (oursRun < 0 || peerRun < 0) {
-      std::fprintf(stderr, "a job failed (%.0f, %.0f)\n", oursRun, peerRun);
-      std::filesystem::remove_all(folder);
-      return 1;
-    }
-    ours = ours < 0 ? oursRun : std::min(ours, oursRun);
-    peer = peer < 0 ? peerRun : std::min(peer, peerRun);
+  const bench::Rounds job = bench::Alternate(
+      kRounds, [&] { return Ours(clip, folder / "ours.mp4"); }, [&] { return Peer(clip, folder / "peer.mp4"); });
+  if (job.Failed()) {
+    std::fprintf(stderr, "a job failed\n");
+    std::filesystem::remove_all(folder);
+    return 1;
   }
-  const double oursFps = kFrames * 1000.0 / ours, peerFps = kFrames * 1000.0 / peer;
-  bench::Table table("fps", 44);
+  const double timeRatio = job.Ratio().median;
+  const bench::RoundsTable table("fps", kRounds, 44);
   char note[96];
-  std::snprintf(note, sizeof note, "time ratio %.2f, target %.2f: %s", ours / peer, kTargetRatio,
-                ours / peer <= kTargetRatio ? "met" : "MISSED");
-  table.Row("20 s 1080p to 720p H.264 MP4, 500 frames", oursFps, peerFps, "libav* decode, swscale, libx264, mp4", note);
+  std::snprintf(note, sizeof note, "time ratio %.2f, target %.2f: %s", timeRatio, kTargetRatio,
+                timeRatio <= kTargetRatio ? "met" : "MISSED");
+  table.Row("20 s 1080p to 720p H.264 MP4, 500 frames", job.PerSecond(kFrames), "libav* decode, swscale, libx264, mp4",
+            note);
 
   const std::filesystem::path sharp = folder / "clip1080.mp4";
   if (!bench::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-frames:v",

@@ -10,7 +10,7 @@
 // audio per second; target ratios (ours over the peer's) 0.95 for the
 // encoders and 0.8 for the file, medians of alternating rounds with their
 // spread. Then the mux-only rows of EngineContainersMux.h, target 0.8,
-// fastest of two runs.
+// medians of alternating rounds too.
 
 #include <unistd.h>
 
@@ -45,8 +45,7 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kSeconds = 600;
 constexpr std::size_t kBlockBytes = 4800 * 4;  // the 100 ms blocks the encode operator hands over
-constexpr int kRuns = 2;                       // the mux rows: the fastest of these
-constexpr int kRounds = 3;                     // the audio rows: the median of alternating rounds
+constexpr int kRounds = 3;                     // the median of alternating rounds
 
 std::vector<BYTE> Tones() {
   std::vector<std::int16_t> samples(static_cast<std::size_t>(kRate) * kSeconds * 2);
@@ -282,9 +281,8 @@ int main() {
             table, "PCM into WAVE in /dev/shm", [&] { return WaveOursMs(pcm); }, [&] { return WavePeerMs(pcm); },
             "libavformat wav", 0.8) &&
         ran;
-  std::printf("\n60 s of 640x360 video and stereo audio, packets muxed into files in /dev/shm, fastest of %d runs\n",
-              kRuns);
-  const bench::Table muxTable("MB/s", 34);
-  ran = RunMuxOnlyRows(muxTable, kRuns, 0.8) && ran;
+  std::printf("\n60 s of 640x360 video and stereo audio, packets muxed into files in /dev/shm\n");
+  const bench::RoundsTable muxTable("MB/s", kRounds, 34);
+  ran = RunMuxOnlyRows(muxTable, kRounds, 0.8) && ran;
   return ran ? 0 : 1;
 }

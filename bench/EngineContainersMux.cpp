@@ -15,6 +15,7 @@ extern "C" {
 }
 #include <opus.h>
 
+#include "BenchTable.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/aac/CMcAacEncoder.h"
 #include "TeskEncEngine/mcmux/CMcM2psMultiplexer.h"
@@ -286,7 +287,7 @@ double PeerMs(const PeerJob& job, const std::vector<Unit>& units, const std::str
 
 }  // namespace
 
-bool RunMuxOnlyRows(const bench::Table& table, int runs, double target) {
+bool RunMuxOnlyRows(const bench::RoundsTable& table, int rounds, double target) {
   struct Row {
     const char* what;
     TeskCodecType video;
@@ -321,7 +322,7 @@ bool RunMuxOnlyRows(const bench::Table& table, int runs, double target) {
     const std::vector<Unit> units = Packets(row.video, row.audio);
     const double megabytes = Megabytes(units);
     const std::string oursPath = ShmPath(std::string("ours-") + row.peer.format);
-    const double ours = bench::FastestMs(runs, [&]() -> double {
+    const auto ours = [&]() -> double {
       ComPtr<ITeskMultiplexer> multiplexer;
       const std::wstring path = platform::WideFromPath(oursPath);
       HRESULT made = E_FAIL;
@@ -347,14 +348,12 @@ bool RunMuxOnlyRows(const bench::Table& table, int runs, double target) {
       const double ms = SUCCEEDED(made) ? OursMs(multiplexer.Get(), row.video, row.audio, units) : -1;
       unlink(oursPath.c_str());
       return ms;
-    });
-    const double peer = bench::FastestMs(
-        runs, [&] { return PeerMs(row.peer, units, ShmPath(std::string("peer-") + row.peer.format)); });
-    const double oursRate = ours > 0 ? megabytes / (ours / 1000) : -1;
-    const double peerRate = peer > 0 ? megabytes / (peer / 1000) : -1;
-    const bool met = oursRate > 0 && peerRate > 0 && oursRate / peerRate >= target;
-    table.Row(row.what, oursRate, peerRate, row.peerName, met ? "target met" : "target MISSED");
-    ran = ran && ours > 0 && peer > 0;
+    };
+    const auto peer = [&] { return PeerMs(row.peer, units, ShmPath(std::string("peer-") + row.peer.format)); };
+    const bench::Rounds rates = bench::Alternate(rounds, ours, peer).PerSecond(megabytes);
+    const bool met = !rates.Failed() && rates.Ratio().median >= target;
+    table.Row(row.what, rates, row.peerName, met ? "target met" : "target MISSED");
+    ran = ran && !rates.Failed();
   }
   return ran;
 }

@@ -5,16 +5,17 @@
 // open and with the time-addressed and older codec-SDK readers. Beside
 // each, what ffprobe does to count the file's packets, in this process:
 // libavformat's open, its stream probe and a read of every packet. Ours
-// and the peer take turns, so that a change of the machine's load reaches
-// both; each side's median round counts, with the spread of its rounds.
+// and the peer take turns, the side that goes first changing from round to
+// round, so that a change of the machine's load reaches both; each side's
+// median round counts, with the spread of its rounds.
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "CountPacketsPeer.h"
 #include "RovaReader.h"
@@ -51,13 +52,6 @@ double OursMs(const std::string& path, UINT flags) {
   return SUCCEEDED(opened) ? ms : -1;
 }
 
-std::string Spread(const std::vector<double>& ours, const std::vector<double>& peer) {
-  char text[96];
-  std::snprintf(text, sizeof text, "rounds %.0f-%.0f ms, peer %.0f-%.0f ms", bench::Percentile(ours, 0),
-                bench::Percentile(ours, 1), bench::Percentile(peer, 0), bench::Percentile(peer, 1));
-  return text;
-}
-
 }  // namespace
 
 int main() {
@@ -76,25 +70,18 @@ int main() {
                         {"open, default", 0},
                         {"open, time-addressed (0x800)", RovaOpen_TimeAddressed},
                         {"open, older reader first (0x8)", RovaOpen_OldSdkReaderFirst}};
-  std::printf("5 min fragmented MP4, one fragment a sample, no fragment index; median of %d alternating rounds\n",
-              kRounds);
-  const bench::Table table("ms", 30);
+  std::printf("5 min fragmented MP4, one fragment a sample, no fragment index\n");
+  const bench::RoundsTable table("ms", kRounds, 30);
   int failed = 0;
   for (const Mode& mode : modes) {
-    std::vector<double> ours;
-    std::vector<double> peer;
-    for (int round = 0; round < kRounds; ++round) {
-      ours.push_back(OursMs(path, mode.flags));
-      peer.push_back(bench::CountPacketsMs(path));
-      if (ours.back() < 0 || peer.back() < 0) break;
-    }
-    if (ours.back() < 0 || peer.back() < 0) {
+    const bench::Rounds rounds = bench::Alternate(
+        kRounds, [&] { return OursMs(path, mode.flags); }, [&] { return bench::CountPacketsMs(path); });
+    if (rounds.Failed()) {
       std::fprintf(stderr, "%s failed\n", mode.name);
       ++failed;
       continue;
     }
-    table.Row(mode.name, bench::Percentile(ours, 0.5), bench::Percentile(peer, 0.5),
-              "libavformat open + stream info + every packet read", Spread(ours, peer));
+    table.Row(mode.name, rounds, "libavformat open + stream info + every packet read");
   }
   fs::remove_all(folder);
   return failed == 0 ? 0 : 1;

@@ -3,7 +3,9 @@
 // (the same block size, read and write calls) and `cp`, the source warm in
 // the page cache each time. Each copy is timed until its program or engine
 // is done (not until the data is on disk); the disk is synced between
-// copies, outside the timing. Prints the rates in MiB/s and whether ours
+// copies, outside the timing. Ours and each peer take turns, the side that
+// goes first changing from round to round; each side's median round counts,
+// with the spread of its rounds. Prints the rates in MiB/s and whether ours
 // is at least 0.9 of dd's; fails only when a copy could not be made. Needs
 // about 5 GiB free beside the program (or in VYRA_BENCH_FOLDER). The two
 // peers pay a process start, which is nothing beside 2 GiB.
@@ -20,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "TeskRemuxer.h"
 #include "platform/com/ComPtr.h"
@@ -31,6 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kFileBytes = std::uint64_t{2} << 30;
+constexpr int kRounds = 3;
 
 bool WriteSource(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -84,18 +88,18 @@ bool CopyWithEngine(platform::ServerClient& server, const fs::path& from, const 
   return engine->GetState() == TeskRemuxerEngineState_Done;
 }
 
-// MiB/s of one copy into target, removed afterwards; negative on failure.
+// Milliseconds of one copy into target, removed afterwards; negative on
+// failure.
 template <typename Copy>
-double Rate(const fs::path& source, const fs::path& target, Copy copy) {
+double CopyMs(const fs::path& source, const fs::path& target, Copy copy) {
   Warm(source);
   ::sync();
-  const bench::Clock::time_point start = bench::Clock::now();
-  const bool ok = copy(source, target);
-  const double seconds = std::chrono::duration<double>(bench::Clock::now() - start).count();
+  bool ok = false;
+  const double ms = bench::TimedMs([&] { ok = copy(source, target); });
   const bool whole = ok && fs::file_size(target) == kFileBytes;
   fs::remove(target);
   ::sync();
-  return whole ? static_cast<double>(kFileBytes) / (1 << 20) / seconds : -1;
+  return whole ? ms : -1;
 }
 
 }  // namespace
@@ -113,29 +117,31 @@ int main() {
     return 1;
   }
   const fs::path target = folder / "copy.mts";
-  double ours = -1, dd = -1, cp = -1;
-  // The best of three of each, alternating, so that no peer meets a
-  // quieter machine than we do.
-  for (int round = 0; round < 3; ++round) {
-    ours = std::max(ours, Rate(source, target, [&](const fs::path& from, const fs::path& to) {
-                      return CopyWithEngine(server, from, to);
-                    }));
-    dd = std::max(dd, Rate(source, target, [](const fs::path& from, const fs::path& to) {
-                    return RunPeer({"dd", "if=" + from.string(), "of=" + to.string(), "bs=64K"});
-                  }));
-    cp = std::max(cp, Rate(source, target, [](const fs::path& from, const fs::path& to) {
-                    return RunPeer({"cp", from.string(), to.string()});
-                  }));
-  }
+  const auto ours = [&] {
+    return CopyMs(source, target,
+                  [&](const fs::path& from, const fs::path& to) { return CopyWithEngine(server, from, to); });
+  };
+  const bench::Rounds dd = bench::Alternate(kRounds, ours, [&] {
+    return CopyMs(source, target, [](const fs::path& from, const fs::path& to) {
+      return RunPeer({"dd", "if=" + from.string(), "of=" + to.string(), "bs=64K"});
+    });
+  });
+  const bench::Rounds cp = dd.Failed() ? bench::Rounds{} : bench::Alternate(kRounds, ours, [&] {
+    return CopyMs(source, target, [](const fs::path& from, const fs::path& to) {
+      return RunPeer({"cp", from.string(), to.string()});
+    });
+  });
   fs::remove_all(folder);
-  if (ours < 0 || dd < 0 || cp < 0) {
+  if (dd.Failed() || cp.Failed()) {
     std::fprintf(stderr, "a copy failed\n");
     return 1;
   }
+  constexpr double kMebibytes = static_cast<double>(kFileBytes) / (1 << 20);
   std::printf("a 2 GiB file, warm cache, MiB/s (higher is better; ratio above 1 means ours is faster)\n");
-  const bench::Table table("MiB/s", 24);
-  table.Row("generic copy engine", ours, dd, "dd bs=64K",
-            std::string("target at least 0.9 of dd: ") + (ours >= 0.9 * dd ? "met" : "missed"));
-  table.Row("generic copy engine", ours, cp, "cp");
+  const bench::RoundsTable table("MiB/s", kRounds, 24);
+  const bench::Rounds ddRates = dd.PerSecond(kMebibytes);
+  table.Row("generic copy engine", ddRates, "dd bs=64K",
+            std::string("target at least 0.9 of dd: ") + (ddRates.Ratio().median >= 0.9 ? "met" : "missed"));
+  table.Row("generic copy engine", cp.PerSecond(kMebibytes), "cp");
   return 0;
 }

@@ -51,3 +51,12 @@ struct ITeskRemuxMultiplexer2 : IUnknown {
   ~ITeskRemuxMultiplexer2() = default;
 };
 PLATFORM_INTERFACE_ID(ITeskRemuxMultiplexer2, "E85C0432-8AFB-488B-B557-604DE3500F26");
+
+// Offered by multiplexers that take H.264 and HEVC units whose chunk flags
+// hold DMUX_CHUNK_LENGTH_PREFIXED as well as units with start codes; asking
+// for it is the whole question.
+struct ITeskRemuxMultiplexer3 : IUnknown {
+ protected:
+  ~ITeskRemuxMultiplexer3() = default;
+};
+PLATFORM_INTERFACE_ID(ITeskRemuxMultiplexer3, "6F1C2B7E-4D0A-4E58-9B3C-2A7D5E81C4F9");

@@ -41,6 +41,7 @@ HRESULT CMcMp4Multiplexer::Abandon() {
 
 void* CMcMp4Multiplexer::FindInterface(REFIID iid) {
   if (iid == platform::IidOf<ITeskRemuxMultiplexer2>()) return static_cast<ITeskRemuxMultiplexer2*>(this);
+  if (iid == platform::IidOf<ITeskRemuxMultiplexer3>()) return static_cast<ITeskRemuxMultiplexer3*>(this);
   return CMcRemuxMultiplexerBase::FindInterface(iid);
 }
 

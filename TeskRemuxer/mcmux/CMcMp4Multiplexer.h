@@ -7,6 +7,7 @@
 // file's size changes (ITeskRemuxMultiplexer2), and an abort leaves the
 // file unfinished and removes it. Negative start times are shifted onto the output's time
 // line together with every later time, so no two units share a time.
+// H.264 and HEVC units may come length-prefixed (ITeskRemuxMultiplexer3).
 //
 // Threads: every call comes from the engine's remux thread; the closing
 // progress thread only reads the file's size and calls the status callback.
@@ -19,7 +20,9 @@
 #include "common/VolumeProbe.h"
 #include "platform/codecsdk/Mp4Mux.h"
 
-class CMcMp4Multiplexer final : public CMcRemuxMultiplexerBase, public ITeskRemuxMultiplexer2 {
+class CMcMp4Multiplexer final : public CMcRemuxMultiplexerBase,
+                                public ITeskRemuxMultiplexer2,
+                                public ITeskRemuxMultiplexer3 {
  public:
   // stop is the run's manual-reset stop event (may be null).
   static HRESULT Create(ITeskRemuxMultiplexer** out, platform::Event* stop, ITeskLogger* logger);

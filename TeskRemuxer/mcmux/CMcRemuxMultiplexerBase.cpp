@@ -73,15 +73,17 @@ HRESULT CMcRemuxMultiplexerBase::AddDemuxVideoInfo(INT mediaType, const void*) {
 
 HRESULT CMcRemuxMultiplexerBase::AddDemuxAudioInfo(INT mediaType, const void*) { return AddStream(false, mediaType); }
 
-HRESULT CMcRemuxMultiplexerBase::SetVideoEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length, UINT) {
-  return Put(true, sample, data, length);
+HRESULT CMcRemuxMultiplexerBase::SetVideoEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length,
+                                                  UINT chunkFlags) {
+  return Put(true, sample, data, length, chunkFlags);
 }
 
 HRESULT CMcRemuxMultiplexerBase::SetAudioEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length) {
-  return Put(false, sample, data, length);
+  return Put(false, sample, data, length, 0);
 }
 
-HRESULT CMcRemuxMultiplexerBase::Put(bool video, const SAMPLE_INFO* sample, const BYTE* data, UINT length) {
+HRESULT CMcRemuxMultiplexerBase::Put(bool video, const SAMPLE_INFO* sample, const BYTE* data, UINT length,
+                                     UINT chunkFlags) {
   FifoBuf* fifo = video ? videoFifo_.get() : audioFifo_.get();
   if (!HasSdkMultiplexer() || !fifo || !(video ? videoType_ : audioType_)) return E_UNEXPECTED;
   if (!sample || (length > 0 && !data)) return E_POINTER;
@@ -106,8 +108,14 @@ HRESULT CMcRemuxMultiplexerBase::Put(bool video, const SAMPLE_INFO* sample, cons
   SAMPLE_INFO record = *sample;
   record.cbSize = length;
   PrepareSample(record);
+  // The sample record is the announcement's layout, with room for the form
+  // of the unit's bytes.
+  static_assert(sizeof record == sizeof(platform::codecsdk::McMuxUnitInfo));
+  platform::codecsdk::McMuxUnitInfo announced{};
+  std::memcpy(&announced, &record, sizeof announced);
+  announced.lengthPrefixed = chunkFlags & DMUX_CHUNK_LENGTH_PREFIXED ? 1 : 0;
   const std::uint32_t answer =
-      fifo->write.auxInfo(&fifo->write, 0, platform::codecsdk::McMuxUnitCode, &record, sizeof record);
+      fifo->write.auxInfo(&fifo->write, 0, platform::codecsdk::McMuxUnitCode, &announced, sizeof announced);
   if (answer == platform::codecsdk::McMuxUnitRefused) {
     log_.Warn(L"%s %s ES unit left out, PTS : %I64d", name_.c_str(), video ? L"video" : L"audio", sample->rtStart);
     return S_FALSE;

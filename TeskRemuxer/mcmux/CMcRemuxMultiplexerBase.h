@@ -90,7 +90,7 @@ class CMcRemuxMultiplexerBase : public platform::ComObject<ITeskRemuxMultiplexer
   using FifoPtr = std::unique_ptr<FifoBuf, FifoFree>;
 
   HRESULT AddStream(bool video, INT mediaType);
-  HRESULT Put(bool video, const SAMPLE_INFO* sample, const BYTE* data, UINT length);
+  HRESULT Put(bool video, const SAMPLE_INFO* sample, const BYTE* data, UINT length, UINT chunkFlags);
 
   const std::wstring name_;
   platform::Event* const stop_;

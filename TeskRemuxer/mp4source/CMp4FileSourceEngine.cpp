@@ -129,6 +129,9 @@ HRESULT CMp4FileSourceEngine::CreateVideoStream(std::int32_t stream, const Mp4St
     Log().Error(L"mp4DemuxAddStream(video) error - err : %d", static_cast<INT>(hr));
     return E_FAIL;
   }
+  // An MP4 multiplexer that takes the samples as the file holds them is
+  // spared their conversion to start codes and back.
+  if (platform::QueryAs<ITeskRemuxMultiplexer3>(multiplexer_.Get())) chosen.parser->HandLengthPrefixed();
   std::vector<platform::codecsdk::Mp4SampleTime> times;
   hr = platform::codecsdk::ReadMp4SampleTimes(*io_, settings_.sourcePath.c_str(), stream,
                                               {&CMCExtIO::CancelInterrupt, io_.get()},
@@ -262,6 +265,7 @@ SourceReadAhead::ReadUnit CMp4FileSourceEngine::ReaderOf(const Chosen& chosen) c
   return SampleReader<Mp4Sample>(*io_, chosen.parser.get(), [](const Mp4Sample& sample, SourceReadAhead::Unit& unit) {
     unit.duration = sample.duration;
     unit.key = sample.sync;
+    unit.lengthPrefixed = sample.lengthPrefixed;
   });
 }
 
@@ -288,7 +292,8 @@ CSourceRemuxEngine::StepResult CMp4FileSourceEngine::Push(SourceReadAhead::Strea
   if (source == SourceReadAhead::kVideo) {
     DMUX_CHUNK_INFO chunk{};
     chunk.length = size;
-    chunk.flags = sample.key ? DMUX_CHUNK_RANDOM_ACCESS : 0;
+    chunk.flags =
+        (sample.key ? DMUX_CHUNK_RANDOM_ACCESS : 0) | (sample.lengthPrefixed ? DMUX_CHUNK_LENGTH_PREFIXED : 0);
     face->auxInfo(face, 0, AUX_DMUX_CHUNK_INFO, &chunk, sizeof chunk);
   }
   SAMPLE_INFO info{};

@@ -6,6 +6,9 @@
 // its chunk and sample records, the samples read ahead on a thread of their
 // own (SourceReadAhead); while the video stream object hands out the
 // samples it held back, each video step delivers one of them instead.
+// A multiplexer that takes length-prefixed H.264 and HEVC units
+// (ITeskRemuxMultiplexer3) gets the samples that pass to it unchanged as
+// the file holds them (Mp4StreamParser::HandLengthPrefixed).
 // Every source is read through the external read I/O, so a failed read is
 // told from the end of the file and fails the run.
 

@@ -32,6 +32,8 @@ class SourceReadAhead {
     // 0 when the source gives none.
     std::int64_t duration = 0;
     bool key = false;
+    // H.264 and HEVC: the NAL units behind 4-byte lengths, not start codes.
+    bool lengthPrefixed = false;
   };
   // Reads the stream's next unit into an empty unit.
   using ReadUnit = std::function<void(Unit& unit)>;

@@ -49,6 +49,10 @@ static_assert(sizeof(DMUX_CHUNK_INFO) == 82);
 
 // A chunk at which output may begin.
 inline constexpr std::uint32_t DMUX_CHUNK_RANDOM_ACCESS = 0x8;
+// An H.264 or HEVC chunk whose NAL units stand behind 4-byte lengths, as an
+// MP4 sample holds them, instead of start codes; only a multiplexer that
+// offers ITeskRemuxMultiplexer3 is given one.
+inline constexpr std::uint32_t DMUX_CHUNK_LENGTH_PREFIXED = 0x10000;
 
 struct RemuxAudioInfo {
   std::uint16_t formatTag;

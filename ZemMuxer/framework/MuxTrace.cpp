@@ -12,5 +12,5 @@ constexpr std::size_t kTraceBufferChars = 4096;
 
 void WriteMuxTrace(const std::wstring& text) {
   const std::wstring kept = text.substr(0, kTraceBufferChars - 1);
-  platform::DebugOutput(L"(%x): %s", static_cast<int>(::gettid()), kept.c_str());
+  platform::DebugTrace(L"(%x): %s", static_cast<int>(::gettid()), kept.c_str());
 }

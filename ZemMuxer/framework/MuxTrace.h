@@ -1,5 +1,5 @@
 #pragma once
-// The multiplexer's debug traces: each goes to the debugger output as
+// The multiplexer's debug traces: each goes to the debug output's traces as
 // "(thread id): text", the text cut to the 4096 characters of the trace
 // buffer.
 

@@ -216,7 +216,7 @@ HRESULT CZemMuxerImpl::SetShownUntil(std::int64_t time) {
 }
 
 HRESULT CZemMuxerImpl::Flush() {
-  platform::WriteDebugOutput(L"ZemMuxerFlush\n");
+  platform::WriteDebugTrace(L"ZemMuxerFlush\n");
   if (!thread_.joinable()) return S_OK;
   flushRequest_ = true;
   quitRequest_ = true;

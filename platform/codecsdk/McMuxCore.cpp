@@ -158,6 +158,7 @@ std::uint32_t McMuxCore::Announced(BufferStream* fifoRead, std::uint32_t, std::u
   if (!stream || !data) return 0;
   std::int64_t time = 0;
   std::uint32_t length = 0;
+  bool lengthPrefixed = false;
   std::optional<std::int64_t> shownFrom;
   std::optional<std::int64_t> shownUntil;
   if (identifier == McMuxUnitCode && size >= sizeof(McMuxUnitInfo)) {
@@ -167,6 +168,7 @@ std::uint32_t McMuxCore::Announced(BufferStream* fifoRead, std::uint32_t, std::u
     length = info.length;
     if (info.shownFromValid) shownFrom = info.shownFrom;
     if (info.shownUntilValid) shownUntil = info.shownUntil;
+    lengthPrefixed = info.lengthPrefixed != 0;
   } else if (identifier == McMuxAudioUnitCode && size >= 16) {
     std::memcpy(&length, data, sizeof length);
     std::memcpy(&time, static_cast<const std::uint8_t*>(data) + 8, sizeof time);
@@ -177,7 +179,7 @@ std::uint32_t McMuxCore::Announced(BufferStream* fifoRead, std::uint32_t, std::u
   const std::lock_guard guard(core.lock_);
   if (shownFrom) stream->shownFrom = *shownFrom;
   if (shownUntil) stream->shownUntil = *shownUntil;
-  const int taken = core.Take(*stream, time, length);
+  const int taken = core.Take(*stream, time, length, lengthPrefixed);
   return taken == 0 ? 0 : core.failed_ ? 1 : McMuxUnitRefused;
 }
 
@@ -192,7 +194,7 @@ int McMuxCore::Refuse(const char* text) {
   return static_cast<int>(McMuxUnitRefused);
 }
 
-int McMuxCore::Take(Stream& stream, std::int64_t time, std::uint32_t length) {
+int McMuxCore::Take(Stream& stream, std::int64_t time, std::uint32_t length, bool lengthPrefixed) {
   // The unit leaves the FIFO whatever becomes of it, so the next one starts
   // at its own first byte. One that fits a request is read where it lies.
   BufferStream* fifo = stream.fifo;
@@ -213,13 +215,24 @@ int McMuxCore::Take(Stream& stream, std::int64_t time, std::uint32_t length) {
     }
     unit = unit_.data();
   }
-  const int taken = TakeUnit(stream, time, unit, length);
+  const int taken = TakeUnit(stream, time, unit, length, lengthPrefixed);
   if (length <= piece) fifo->confirm(fifo, length);
   return taken;
 }
 
-int McMuxCore::TakeUnit(Stream& stream, std::int64_t time, const std::uint8_t* unit, std::uint32_t length) {
+int McMuxCore::TakeUnit(Stream& stream, std::int64_t time, const std::uint8_t* unit, std::uint32_t length,
+                        bool lengthPrefixed) {
   if (failed_ || done_) return 1;
+  // A length-prefixed unit goes to the muxer as it is once the stream's
+  // samples are written length-prefixed; the stream's first unit, and any
+  // of a stream written in Annex B form, takes that form first.
+  if (lengthPrefixed && (!stream.probed || !stream.nalUnits)) {
+    if (!ToAnnexB(stream.parameters->codec_id, unit, length, annexB_))
+      return Refuse("a length-prefixed unit does not hold whole NAL units");
+    unit = annexB_.data();
+    length = static_cast<std::uint32_t>(annexB_.size());
+    lengthPrefixed = false;
+  }
   if (!stream.probed) {
     if (!ProbeUnit(unit, length, stream.parameters)) return Fail("the stream's first unit tells no format");
     stream.probed = true;
@@ -246,16 +259,17 @@ int McMuxCore::TakeUnit(Stream& stream, std::int64_t time, const std::uint8_t* u
     }
   }
   AvPacketPtr packet(av_packet_alloc());
-  if (stream.nalUnits) stream.nalUnits->Split(unit, length);
-  const std::size_t size = stream.nalUnits ? stream.nalUnits->LengthPrefixedSize() : length;
+  const bool split = stream.nalUnits && !lengthPrefixed;
+  if (split) stream.nalUnits->Split(unit, length);
+  const std::size_t size = split ? stream.nalUnits->LengthPrefixedSize() : length;
   if (!packet || size > static_cast<std::size_t>(INT32_MAX) || av_new_packet(packet.get(), static_cast<int>(size)) < 0)
     return Fail("out of memory");
-  if (stream.nalUnits)
+  if (split)
     stream.nalUnits->WriteLengthPrefixed(unit, packet->data);
   else if (length)
     std::memcpy(packet->data, unit, length);
   packet->pts = av_rescale_q(time, kTicks, stream.timeBase);
-  if (!stream.keys || stream.keys->IsKey(unit, length)) packet->flags |= AV_PKT_FLAG_KEY;
+  if (!stream.keys || stream.keys->IsKey(unit, length, lengthPrefixed)) packet->flags |= AV_PKT_FLAG_KEY;
   return Submit(stream, std::move(packet));
 }
 

@@ -62,9 +62,10 @@ class McMuxCore {
   static int OpenReader(AVFormatContext* context, AVIOContext** pb, const char* url, int flags, AVDictionary** options);
   static int CloseReader(AVFormatContext* context, AVIOContext* pb);
 
-  int Take(Stream& stream, std::int64_t time, std::uint32_t length);
-  // The unit's bytes, out of its FIFO or not yet.
-  int TakeUnit(Stream& stream, std::int64_t time, const std::uint8_t* unit, std::uint32_t length);
+  int Take(Stream& stream, std::int64_t time, std::uint32_t length, bool lengthPrefixed);
+  // The unit's bytes, out of its FIFO or not yet; lengthPrefixed: H.264 or
+  // HEVC NAL units behind 4-byte lengths.
+  int TakeUnit(Stream& stream, std::int64_t time, const std::uint8_t* unit, std::uint32_t length, bool lengthPrefixed);
   int Submit(Stream& stream, AvPacketPtr packet);
   int Hold(Stream& stream, AvPacketPtr packet);
   bool HeaderReady() const;
@@ -108,6 +109,8 @@ class McMuxCore {
   std::size_t heldUnits_ = 0;
   // A unit longer than one FIFO request, gathered in one piece.
   std::vector<std::uint8_t> unit_;
+  // A length-prefixed unit in Annex B form.
+  std::vector<std::uint8_t> annexB_;
 };
 
 }  // namespace platform::codecsdk

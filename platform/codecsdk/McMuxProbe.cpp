@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/codecsdk/AvPointers.h"
+#include "platform/codecsdk/Mp4LengthPrefixed.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -107,9 +108,20 @@ std::optional<bool> EachStartCode(const std::uint8_t* data, std::size_t size, Vi
   return std::nullopt;
 }
 
-std::optional<bool> H264Key(const std::uint8_t* data, std::size_t size) {
+// The same for each NAL unit behind its 4-byte length.
+template <typename Visit>
+std::optional<bool> EachNal(const std::uint8_t* data, std::size_t size, bool lengthPrefixed, Visit visit) {
+  if (!lengthPrefixed) return EachStartCode(data, size, visit);
+  std::optional<bool> answer;
+  EachLengthPrefixedNal(data, size, [&](const std::uint8_t* nal, std::size_t length) {
+    if (!answer && length > 0) answer = visit(nal, length);
+  });
+  return answer;
+}
+
+std::optional<bool> H264Key(const std::uint8_t* data, std::size_t size, bool lengthPrefixed) {
   bool recoveryPoint = false;
-  return EachStartCode(data, size, [&](const std::uint8_t* nal, std::size_t left) -> std::optional<bool> {
+  return EachNal(data, size, lengthPrefixed, [&](const std::uint8_t* nal, std::size_t left) -> std::optional<bool> {
     const int type = nal[0] & 0x1F;
     if (type == 5) return true;
     if (type == 6 && left > 1 && nal[1] == 6) recoveryPoint = true;
@@ -118,8 +130,8 @@ std::optional<bool> H264Key(const std::uint8_t* data, std::size_t size) {
   });
 }
 
-std::optional<bool> HevcKey(const std::uint8_t* data, std::size_t size) {
-  return EachStartCode(data, size, [](const std::uint8_t* nal, std::size_t) -> std::optional<bool> {
+std::optional<bool> HevcKey(const std::uint8_t* data, std::size_t size, bool lengthPrefixed) {
+  return EachNal(data, size, lengthPrefixed, [](const std::uint8_t* nal, std::size_t) -> std::optional<bool> {
     const int type = (nal[0] >> 1) & 0x3F;
     if (type >= 16 && type <= 23) return true;
     if (type <= 9) return false;
@@ -152,9 +164,9 @@ McMuxKeyFinder::~McMuxKeyFinder() {
   avcodec_free_context(&context_);
 }
 
-bool McMuxKeyFinder::IsKey(const std::uint8_t* data, std::size_t size) {
-  if (codec_ == AV_CODEC_ID_H264) return H264Key(data, size).value_or(false);
-  if (codec_ == AV_CODEC_ID_HEVC) return HevcKey(data, size).value_or(false);
+bool McMuxKeyFinder::IsKey(const std::uint8_t* data, std::size_t size, bool lengthPrefixed) {
+  if (codec_ == AV_CODEC_ID_H264) return H264Key(data, size, lengthPrefixed).value_or(false);
+  if (codec_ == AV_CODEC_ID_HEVC) return HevcKey(data, size, lengthPrefixed).value_or(false);
   if (codec_ == AV_CODEC_ID_MPEG2VIDEO) return Mpeg2Key(data, size).value_or(false);
   if (!parser_ || !context_) return true;
   std::uint8_t* frame = nullptr;

@@ -27,8 +27,9 @@ class McMuxKeyFinder {
   McMuxKeyFinder(const McMuxKeyFinder&) = delete;
   McMuxKeyFinder& operator=(const McMuxKeyFinder&) = delete;
 
-  // Whether a decoder can start at the unit.
-  bool IsKey(const std::uint8_t* data, std::size_t size);
+  // Whether a decoder can start at the unit; lengthPrefixed: H.264 or HEVC
+  // NAL units behind 4-byte lengths instead of start codes.
+  bool IsKey(const std::uint8_t* data, std::size_t size, bool lengthPrefixed = false);
 
  private:
   const AVCodecID codec_;

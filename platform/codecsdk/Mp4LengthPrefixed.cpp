@@ -60,7 +60,46 @@ std::vector<std::uint8_t> BoxPayload(const std::uint8_t* bytes, std::size_t size
   return {};
 }
 
+bool PassesUnchangedH264(int type) { return (type >= 1 && type <= 4) || type == 9 || type == 12; }
+
+bool PassesUnchangedHevc(int type) { return type <= 9 || type == 35 || type == 38; }
+
 }  // namespace
+
+int Mp4NalLengthSize(const AVCodecParameters& parameters) {
+  const std::uint8_t* config = parameters.extradata;
+  const int size = parameters.extradata_size;
+  // Both configurations begin with their version, 1.
+  if (!config || size < 1 || config[0] != 1) return 0;
+  if (parameters.codec_id == AV_CODEC_ID_H264 && size >= 7) return (config[4] & 3) + 1;
+  if (parameters.codec_id == AV_CODEC_ID_HEVC && size >= 23) return (config[21] & 3) + 1;
+  return 0;
+}
+
+bool PassesMp4MuxerUnchanged(AVCodecID codec, const std::uint8_t* data, std::size_t size) {
+  if ((codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_HEVC) || size == 0) return false;
+  bool passes = true;
+  const bool covered = EachLengthPrefixedNal(data, size, [&](const std::uint8_t* nal, std::size_t length) {
+    if (length == 0 || nal[length - 1] == 0) {
+      passes = false;
+      return;
+    }
+    passes = passes && (codec == AV_CODEC_ID_H264 ? PassesUnchangedH264(nal[0] & 0x1F)
+                                                  : PassesUnchangedHevc((nal[0] >> 1) & 0x3F));
+  });
+  return covered && passes;
+}
+
+bool ToAnnexB(AVCodecID codec, const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
+  if (codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_HEVC) return false;
+  out.clear();
+  return EachLengthPrefixedNal(data, size, [&](const std::uint8_t* nal, std::size_t length) {
+    const int h264Type = length > 0 ? nal[0] & 0x1F : 0;
+    if (codec == AV_CODEC_ID_HEVC || out.empty() || h264Type == 7 || h264Type == 8) out.push_back(0);
+    out.insert(out.end(), {0, 0, 1});
+    out.insert(out.end(), nal, nal + length);
+  });
+}
 
 void AnnexBUnits::Split(const std::uint8_t* data, std::size_t size) {
   units_.clear();

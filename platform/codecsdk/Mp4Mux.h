@@ -8,7 +8,8 @@
 // AacAudioUnitInfo); the multiplexer takes the unit out of the FIFO and
 // writes it during that call. Announcements of different streams may come
 // from different threads; the multiplexer serialises them.
-// H.264 and HEVC units are Annex B byte streams, AV1 units low-overhead OBU
+// H.264 and HEVC units are Annex B byte streams (or NAL units behind 4-byte
+// lengths, where the announcement says so), AV1 units low-overhead OBU
 // streams, AAC units ADTS frames (their headers are dropped in the file) or
 // raw frames; video units come in decode order with presentation times.
 // With fast start the index goes in front of the media data when the file
@@ -70,13 +71,17 @@ struct McMuxUnitInfo {
   // decoded only, for the units before it that refer to them.
   std::int64_t shownUntil;
   std::uint8_t shownUntilValid;  // non-zero: shownUntil is valid
-  std::uint8_t reserved41[31];
+  // H.264 and HEVC: non-zero when the unit's NAL units stand behind 4-byte
+  // lengths, as in an MP4 sample, instead of start codes.
+  std::uint8_t lengthPrefixed;
+  std::uint8_t reserved42[30];
 };
 static_assert(sizeof(McMuxUnitInfo) == 72);
 static_assert(offsetof(McMuxUnitInfo, shownUntil) == 32);
 static_assert(offsetof(McMuxUnitInfo, shownUntilValid) == 40);
 static_assert(offsetof(McMuxUnitInfo, length) == 16);
 static_assert(offsetof(McMuxUnitInfo, shownFrom) == 24);
+static_assert(offsetof(McMuxUnitInfo, lengthPrefixed) == 41);
 // The audio form: an AacAudioUnitInfo (AacEncoder.h) with the time.
 constexpr std::uint32_t McMuxAudioUnitCode = 0xF0002;
 // The answer to an announcement whose unit was left out (damaged, or not

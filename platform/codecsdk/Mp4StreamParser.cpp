@@ -6,6 +6,7 @@
 
 #include "platform/codecsdk/AdtsProgramConfig.h"
 #include "platform/codecsdk/Mp4Demux.h"
+#include "platform/codecsdk/Mp4LengthPrefixed.h"
 #include "platform/com/Boundary.h"
 
 namespace platform::codecsdk {
@@ -137,9 +138,23 @@ HRESULT Mp4StreamParser::ReadStoredPacket() {
   return S_OK;
 }
 
+void Mp4StreamParser::HandLengthPrefixed() {
+  handsLengthPrefixed_ = annexB_ && Mp4NalLengthSize(*stream_->codecpar) == 4;
+}
+
 HRESULT Mp4StreamParser::ReadPacket() {
+  lengthPrefixed_ = false;
   const HRESULT hr = ReadStoredPacket();
   if (hr != S_OK || !annexB_) return hr;
+  // The filter would only exchange such a sample's lengths for start
+  // codes; what it notes of it for later samples, that a picture other
+  // than an IDR one came, the next IDR picture's first slice tells it
+  // again.
+  if (handsLengthPrefixed_ && !(packet_->flags & AV_PKT_FLAG_KEY) &&
+      PassesMp4MuxerUnchanged(stream_->codecpar->codec_id, packet_->data, static_cast<std::size_t>(packet_->size))) {
+    lengthPrefixed_ = true;
+    return S_OK;
+  }
   // One sample in, one sample out: the filter keeps nothing back.
   if (av_bsf_send_packet(annexB_, packet_) < 0 || av_bsf_receive_packet(annexB_, packet_) < 0) return E_FAIL;
   return S_OK;
@@ -187,7 +202,8 @@ HRESULT Mp4StreamParser::ReadSample(Mp4Sample& sample) {
             Ticks(packet_->dts),
             (packet_->flags & AV_PKT_FLAG_KEY) != 0,
             av_rescale_q(packet_->duration, stream_->time_base, kTicks27MHz),
-            (packet_->flags & AV_PKT_FLAG_DISCARD) != 0};
+            (packet_->flags & AV_PKT_FLAG_DISCARD) != 0,
+            lengthPrefixed_};
   if (stream_->codecpar->codec_id == AV_CODEC_ID_AAC) return FrameAacSample(sample);
   return S_OK;
 }

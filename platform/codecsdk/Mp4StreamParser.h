@@ -37,6 +37,9 @@ struct Mp4Sample {
   // Decoded for the pictures after it but not shown: an edit list leaves
   // its picture out.
   bool hidden;
+  // H.264 and HEVC: the sample as the file holds it, its NAL units behind
+  // 4-byte lengths (see HandLengthPrefixed).
+  bool lengthPrefixed = false;
 };
 
 struct Mp4SeekResult {
@@ -66,6 +69,11 @@ class Mp4StreamParser {
   // Time in seconds from the file's time zero (see Mp4TimeShift). E_FAIL
   // when no sample lies at or before it.
   HRESULT Seek(double seconds, Mp4SeekResult& result);
+  // From now on an H.264 or HEVC sample that is not a sync sample, in a
+  // file whose samples have 4-byte lengths, comes as the file holds it when
+  // the "mp4" muxer would get it back unchanged from its Annex B form
+  // (PassesMp4MuxerUnchanged); the others still come in Annex B form.
+  void HandLengthPrefixed();
   // The external I/O handle the parser reads through.
   void* ReadHandle() const { return input_->ReadHandle(); }
   // The most sample bytes a seek keeps to hand out again (64 MiB unless
@@ -102,6 +110,9 @@ class Mp4StreamParser {
   std::int64_t soughtSync_ = AV_NOPTS_VALUE;
   std::size_t replayLimit_ = std::size_t{64} << 20;
   AVBSFContext* annexB_ = nullptr;  // null for other codecs
+  bool handsLengthPrefixed_ = false;
+  // Whether the sample read last passed as the file holds it.
+  bool lengthPrefixed_ = false;
   std::vector<std::uint8_t> adts_;  // the framed AAC sample
   // The program config element every frame carries when the header's
   // channel configuration is 0; empty otherwise.

@@ -26,13 +26,27 @@ DebugOutputSink SetDebugOutputSink(DebugOutputSink sink) {
   return std::exchange(Sink(), std::move(sink));
 }
 
-void WriteDebugOutput(const std::wstring& line) {
+namespace {
+
+void Write(const std::wstring& line, bool onStandardError) {
   std::lock_guard guard(SinkLock());
   if (Sink()) {
     Sink()(line);
-  } else {
+  } else if (onStandardError) {
     std::fprintf(stderr, "%s\n", WideToUtf8(line).c_str());
   }
 }
+
+#ifdef NDEBUG
+constexpr bool kTracesOnStandardError = false;
+#else
+constexpr bool kTracesOnStandardError = true;
+#endif
+
+}  // namespace
+
+void WriteDebugOutput(const std::wstring& line) { Write(line, true); }
+
+void WriteDebugTrace(const std::wstring& line) { Write(line, kTracesOnStandardError); }
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include "instance/InstanceFixture.h"
 #include "platform/text/Path.h"
 #include "platform/win/Module.h"
+#include "support/MessageCapture.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -117,6 +118,26 @@ TEST_F(MuxerExports, HandlesThatAreNotLiveAreRefused) {
   const tagZemMediaSample sample = Sample(Generated("plain").units.front());
   EXPECT_EQ(exports.putVideo(handle, 0, &sample), E_POINTER) << "closed";
   EXPECT_EQ(exports.close(handle), E_POINTER);
+}
+
+// The lines that tell what the library does are traces: a Release build
+// keeps them off the console of the program that loaded it.
+TEST_F(MuxerExports, TracesReachStandardErrorOnlyInADebugBuild) {
+  MessageCapture capture(folder.File("standard-error.txt"));
+  const std::wstring path = platform::WideFromPath(folder.File("traced.mp4"));
+  const tagZemSystemStreamInfo info = SystemInfo(path, 0x137, nullptr);
+  ZemMuxerHandle handle = nullptr;
+  ASSERT_EQ(exports.open(&handle, &info), S_OK);
+  EXPECT_EQ(exports.flush(handle), S_OK);
+  EXPECT_EQ(exports.close(handle), S_OK);
+  capture.Stop();
+  const std::string written = capture.StandardError();
+#ifdef NDEBUG
+  EXPECT_EQ(written, "");
+#else
+  for (const char* trace : {"ZemMuxerOpen", "Drive info for", "ZemMuxerFlush", "ZemMuxerClose"})
+    EXPECT_NE(written.find(trace), std::string::npos) << trace << " in " << written;
+#endif
 }
 
 TEST_F(MuxerExports, TwoInstancesOnTwoThreadsWriteTwoWholeFiles) {

@@ -7,61 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "common/FifoBuf.h"
+#include "McMuxFeed.h"
 #include "platform/codecsdk/McMuxDecodeTimes.h"
 #include "platform/codecsdk/Mp4Mux.h"
 #include "platform/codecsdk/Mpeg2Mux.h"
 
 namespace {
 
-using platform::codecsdk::BufferStream;
 using platform::codecsdk::McMuxUnitInfo;
-
-// A buffer stream that keeps the output in memory.
-struct MemoryOutput {
-  BufferStream stream{};
-  std::string bytes;
-  std::size_t position = 0;
-
-  MemoryOutput() {
-    stream.implementation = this;
-    stream.copy = [](BufferStream* s, std::uint8_t* data, std::uint32_t size) -> std::uint32_t {
-      auto* self = static_cast<MemoryOutput*>(s->implementation);
-      if (self->bytes.size() < self->position + size) self->bytes.resize(self->position + size);
-      std::memcpy(self->bytes.data() + self->position, data, size);
-      self->position += size;
-      return size;
-    };
-    stream.auxInfo = [](BufferStream* s, std::uint32_t, std::uint32_t id, void* data, std::uint32_t) -> std::uint32_t {
-      auto* self = static_cast<MemoryOutput*>(s->implementation);
-      if (id == 0xF00010) {
-        std::int64_t to = 0;
-        std::memcpy(&to, data, sizeof to);
-        self->position = static_cast<std::size_t>(to);
-      }
-      return 0;
-    };
-    stream.done = [](BufferStream*, int) {};
-  }
-};
-
-struct FifoFree {
-  void operator()(FifoBuf* fifo) const { free_fifo_buf(fifo); }
-};
-using Fifo = std::unique_ptr<FifoBuf, FifoFree>;
-
-// Copies a unit into the FIFO and announces it; the multiplexer's answer.
-std::uint32_t Push(FifoBuf* fifo, std::int64_t time, const std::vector<std::uint8_t>& unit) {
-  std::uint8_t* room = fifo->write.request(&fifo->write, static_cast<std::uint32_t>(unit.size()));
-  if (!room) return 0xFFFFFFFF;
-  std::memcpy(room, unit.data(), unit.size());
-  fifo->write.confirm(&fifo->write, static_cast<std::uint32_t>(unit.size()));
-  McMuxUnitInfo info{};
-  info.start = time;
-  info.length = static_cast<std::uint32_t>(unit.size());
-  info.timeValid = 1;
-  return fifo->write.auxInfo(&fifo->write, 0, platform::codecsdk::McMuxUnitCode, &info, sizeof info);
-}
 
 // One MPEG-1 layer II frame header of 48 kHz stereo at 192 kbit/s, padded
 // to its 576 bytes with silence.

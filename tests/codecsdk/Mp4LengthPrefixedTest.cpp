@@ -2,7 +2,9 @@
 // decoder configuration it makes of their parameter sets: the file written
 // must be the one the muxer writes of the Annex B units themselves, byte for
 // byte, for the encoders' own units and for units whose start codes sit
-// where the split is easy to get wrong.
+// where the split is easy to get wrong. And MP4 samples that the stream
+// parser hands as the file holds them, announced so to the codec SDK's MP4
+// multiplexer: the same file as of their Annex B form.
 
 #include <gtest/gtest.h>
 
@@ -15,9 +17,13 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "McMuxFeed.h"
+#include "common/CMCExtIO.h"
 #include "platform/codecsdk/AvPointers.h"
 #include "platform/codecsdk/McMuxProbe.h"
 #include "platform/codecsdk/Mp4LengthPrefixed.h"
+#include "platform/codecsdk/Mp4StreamParser.h"
+#include "platform/text/Utf.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -159,6 +165,119 @@ TEST(Mp4LengthPrefixed, OtherCodecsAndStreamsWithoutParameterSetsGetNoConfigurat
     }
     EXPECT_TRUE(Mp4DecoderConfig(*parameters, nullptr).empty()) << c.what;
   }
+}
+
+struct StoredSample {
+  Bytes bytes;
+  std::int64_t presentationTime;
+  bool sync;
+  bool lengthPrefixed;
+};
+
+// The video samples of an MP4 file through the stream parser; handing: as
+// the file holds them where they pass the multiplexer unchanged.
+std::vector<StoredSample> VideoSamples(const std::filesystem::path& path, bool handing) {
+  const std::wstring wide = platform::Utf8ToWide(path.string());
+  CMCExtIO io(nullptr, nullptr);
+  EXPECT_EQ(io.Init(wide.c_str()), S_OK);
+  std::unique_ptr<Mp4StreamParser> parser;
+  EXPECT_EQ(Mp4StreamParser::Open(io, wide.c_str(), 0, AVIOInterruptCB{&CMCExtIO::CancelInterrupt, &io},
+                                  ReadFailureCB{&CMCExtIO::ReadFailed, &io}, parser),
+            S_OK);
+  std::vector<StoredSample> samples;
+  if (!parser) return samples;
+  if (handing) parser->HandLengthPrefixed();
+  Mp4Sample sample{};
+  while (parser->ReadSample(sample) == S_OK)
+    samples.push_back(
+        {Bytes(sample.data, sample.data + sample.size), sample.presentationTime, sample.sync, sample.lengthPrefixed});
+  return samples;
+}
+
+// The MP4 the codec SDK's multiplexer writes of the samples, each announced
+// in the form it has.
+std::string MultiplexedFile(std::int32_t streamType, const std::vector<StoredSample>& samples) {
+  Mp4MuxSettings settings{};
+  mp4MuxDefaults(&settings, 0);
+  Mp4Mux* mux = mp4MuxNew(nullptr, 0, &settings);
+  MemoryOutput output;
+  EXPECT_EQ(mp4MuxInitStream(mux, 0, &output.stream), 0);
+  Fifo video(new_fifo_buf(0x1000000, 0x100000));
+  Mp4MuxStreamSettings stream{};
+  stream.streamType = streamType;
+  EXPECT_EQ(mp4MuxAddStream(mux, &stream, &video->read), 0);
+  for (const StoredSample& sample : samples)
+    EXPECT_EQ(Push(video.get(), sample.presentationTime, sample.bytes, sample.lengthPrefixed), 0u);
+  EXPECT_EQ(mp4MuxDone(mux, 0), 0);
+  mp4MuxFree(mux);
+  return output.bytes;
+}
+
+TEST(Mp4LengthPrefixed, SamplesHandedAsTheFileHoldsThemGiveTheFileTheirAnnexBFormGives) {
+  const struct {
+    const char* what;
+    std::int32_t streamType;
+    std::vector<std::string> video;
+    bool handsSome;
+  } cases[] = {
+      {"H.264 Main", McMuxStream_H264, {"-c:v", "libx264", "-profile:v", "main", "-bf", "2"}, true},
+      {"H.264 High", McMuxStream_H264, {"-c:v", "libx264", "-bf", "3"}, true},
+      {"HEVC", McMuxStream_Hevc, {"-c:v", "libx265", "-x265-params", "log-level=error:bframes=2"}, true},
+      // A timing SEI in every picture: the conversion may put parameter
+      // sets in front of one, so each goes through it.
+      {"H.264, a timing SEI in every picture",
+       McMuxStream_H264,
+       {"-c:v", "libx264", "-x264-params", "nal-hrd=vbr", "-b:v", "1M", "-maxrate", "1M", "-bufsize", "1M"},
+       false},
+  };
+  TemporaryFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> arguments = {
+        "ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2",
+        "-g",     "10"};
+    arguments.insert(arguments.end(), c.video.begin(), c.video.end());
+    const std::filesystem::path file = folder.File("source.mp4");
+    arguments.push_back(file.string());
+    ASSERT_EQ(RunProgram(arguments).exitCode, 0);
+    const std::vector<StoredSample> annexB = VideoSamples(file, false);
+    const std::vector<StoredSample> handed = VideoSamples(file, true);
+    ASSERT_EQ(handed.size(), 50u);
+    ASSERT_EQ(annexB.size(), handed.size());
+    std::size_t asStored = 0;
+    for (std::size_t i = 0; i < handed.size(); ++i) {
+      EXPECT_FALSE(annexB[i].lengthPrefixed) << i;
+      if (!handed[i].lengthPrefixed) {
+        EXPECT_EQ(handed[i].bytes, annexB[i].bytes) << i;
+        continue;
+      }
+      ++asStored;
+      EXPECT_FALSE(handed[i].sync) << i;
+      EXPECT_NE(handed[i].bytes, annexB[i].bytes) << i;
+    }
+    EXPECT_EQ(asStored > 0, c.handsSome) << asStored;
+    EXPECT_EQ(MultiplexedFile(c.streamType, handed), MultiplexedFile(c.streamType, annexB));
+  }
+}
+
+// A stream whose first unit comes length-prefixed takes it in Annex B form,
+// which tells the multiplexer the stream's format.
+TEST(Mp4LengthPrefixed, AStreamsFirstUnitLengthPrefixedGivesTheSameFile) {
+  TemporaryFolder folder;
+  const std::filesystem::path file = folder.File("source.mp4");
+  ASSERT_EQ(RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        "testsrc2=size=320x240:rate=25:duration=1", "-g", "10", "-c:v", "libx264", file.string()})
+                .exitCode,
+            0);
+  const std::vector<StoredSample> annexB = VideoSamples(file, false);
+  ASSERT_FALSE(annexB.empty());
+  std::vector<StoredSample> first = annexB;
+  AnnexBUnits split;
+  split.Split(first[0].bytes.data(), first[0].bytes.size());
+  first[0].bytes.assign(split.LengthPrefixedSize(), 0);
+  split.WriteLengthPrefixed(annexB[0].bytes.data(), first[0].bytes.data());
+  first[0].lengthPrefixed = true;
+  EXPECT_EQ(MultiplexedFile(McMuxStream_H264, first), MultiplexedFile(McMuxStream_H264, annexB));
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "MessageCapture.h"
 #include "platform/text/Path.h"
+#include "support/MessageCapture.h"
 #include "support/TemporaryFolder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <sstream>
 
-#include "MessageCapture.h"
+#include "support/MessageCapture.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
