@@ -7,11 +7,12 @@
 
 #include <QSplitter>
 
+#include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "platform/win/Types.h"
 
 // Posted to the application's main window when a movable splitter's bar was
 // released; wParam 0, lParam 0.
-inline constexpr UINT WM_THIN_SPLITTER_RELEASED = 0x9012;
+inline constexpr UINT WM_THIN_SPLITTER_RELEASED = WM_CONTENT_SPLITTER_MOVED;
 
 class CThinSplitterWnd final : public QSplitter {
  public:

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "JovFilePlayer/timeline/window/CTimeLineWnd.h"
 #include "JovFilePlayer/timeline/window/TimelineClock.h"
 #include "JovKBAccelerator.h"
@@ -26,8 +27,8 @@ class CFullScreenWnd final : public QWidget, public platform::ui::MessageTarget 
   static constexpr UINT_PTR kPointerTimerId = 1000;
   static constexpr UINT kPointerTimerMs = 1000;
   static constexpr ULONGLONG kPointerHideMs = 3000;
-  static constexpr UINT kToggleFullScreenMessage = 0x900A;
-  static constexpr UINT kRelayoutMessage = 0x900E;
+  static constexpr UINT kToggleFullScreenMessage = WM_TOGGLE_FULL_SCREEN;
+  static constexpr UINT kRelayoutMessage = WM_RECALC_LAYOUT;
   static constexpr UINT kIdleUpdateMessage = 0x0363;
   static constexpr UINT kExitFullScreenCommand = 22857;
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "JovFilePlayer/lists/columns/ListColumnsModel.h"
 #include "JovFilePlayer/lists/inout/InOutListText.h"
 #include "JovFilePlayer/services/marks/CInOutManager.h"
@@ -26,9 +27,9 @@
 
 class CInOutListModel final : public ListColumnsModel {
  public:
-  static constexpr UINT kJumpToFrameMessage = 0x9010;
-  static constexpr UINT kPlaySectionMessage = 0x9011;
-  static constexpr UINT kSetOverlayMessage = 0x902C;
+  static constexpr UINT kJumpToFrameMessage = WM_JUMP_TO_FRAME;
+  static constexpr UINT kPlaySectionMessage = WM_JUMP_TO_SECTION;
+  static constexpr UINT kSetOverlayMessage = WM_SET_IMAGE_OVERLAY;
   // The thumbnail of a cell (a QImage; none while it is not loaded).
   static constexpr int kThumbnailRole = Qt::UserRole + 1;
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "JovFilePlayer/lists/still/CStillListThumbnailWorker.h"
 #include "JovFilePlayer/lists/still/StillListText.h"
 #include "JovFilePlayer/lists/still/StillThumbnailStore.h"
@@ -31,7 +32,7 @@ inline constexpr INT kStillViewDetails = 3;
 
 class CStillListModel final : public QAbstractListModel {
  public:
-  static constexpr UINT kJumpToFrameMessage = 0x9010;
+  static constexpr UINT kJumpToFrameMessage = WM_JUMP_TO_FRAME;
   // The item's thumbnail (a QImage; none while it is not made).
   static constexpr int kThumbnailRole = Qt::UserRole + 1;
   // Whether the item is a user marker (its badge).

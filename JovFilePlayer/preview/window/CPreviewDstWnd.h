@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "JovPlayerSetting.h"
 #include "RovaTimeLineFilePlayer.h"
 #include "platform/com/ComPtr.h"
@@ -25,10 +26,10 @@ class CPreviewDstWnd final : public QWidget, public platform::ui::MessageTarget 
   // Posted to the main window: toggle full screen; the preview moved or was
   // panned; the layout or main channel changed (wParam the layout); the
   // zoom changed.
-  static constexpr UINT kToggleFullScreenMessage = 0x900A;
-  static constexpr UINT kPreviewMovedMessage = 0x900D;
-  static constexpr UINT kLayoutChangedMessage = 0x9016;
-  static constexpr UINT kZoomChangedMessage = 0x9018;
+  static constexpr UINT kToggleFullScreenMessage = WM_TOGGLE_FULL_SCREEN;
+  static constexpr UINT kPreviewMovedMessage = WM_PLACE_ANNOTATION;
+  static constexpr UINT kLayoutChangedMessage = WM_PREVIEW_TRACK_SELECTED;
+  static constexpr UINT kZoomChangedMessage = WM_PREVIEW_MOVED;
   // To this window: apply the newest mouse position of a pan.
   static constexpr UINT kApplyPanMessage = WM_APP + 0x102;
 

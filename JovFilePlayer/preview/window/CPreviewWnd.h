@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "JovKBAccelerator.h"
 #include "JovPlayerSetting.h"
 #include "RovaTimeLineFilePlayer.h"
@@ -33,7 +34,7 @@ class CPreviewWnd final : public QWidget, public platform::ui::CommandTarget, pu
   static constexpr UINT kEqualSplitCommand = 343;
   static constexpr UINT kSelectedOnlyCommand = 346;
   // Posted to the main window after a size change.
-  static constexpr UINT kPreviewMovedMessage = 0x900D;
+  static constexpr UINT kPreviewMovedMessage = WM_PLACE_ANNOTATION;
 
   CPreviewWnd(IJovPlayerSetting* settings, IJovKBAccelerator* accelerator, QWidget* parent);
   ~CPreviewWnd() override;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "JovFilePlayer/timeline/header/IHeaderSeekBar.h"
 #include "JovFilePlayer/timeline/header/TimeLineHeaderLayout.h"
 #include "JovKBAccelerator.h"
@@ -37,8 +38,8 @@ class CTimeLineHeader final : public QWidget, public platform::ui::MessageTarget
   static constexpr INT kHeightTypes = 5;
   static constexpr INT kWaveformFeature = 17;
   // Posted to the main window: re-lay out the panes; the track selection changed.
-  static constexpr UINT kRecalcLayoutMessage = 0x900E;
-  static constexpr UINT kTrackSelectionMessage = 0x9017;
+  static constexpr UINT kRecalcLayoutMessage = WM_RECALC_LAYOUT;
+  static constexpr UINT kTrackSelectionMessage = WM_TIMELINE_TRACK_SELECTED;
   // Posted by the timeline window: one zoom step, wParam the signed wheel count.
   static constexpr UINT kZoomStepMessage = 0x9028;
   // Posted to the seek bar at the end of the near-end step: scroll to the end.

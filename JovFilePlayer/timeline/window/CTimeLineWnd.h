@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "JovFilePlayer/services/marks/CInOutManager.h"
 #include "JovFilePlayer/timeline/buttons/TimelineButtons.h"
 #include "JovFilePlayer/timeline/window/CSeekControlWorker.h"
@@ -56,19 +57,19 @@ class CTimeLineWnd final : public QWidget, public platform::ui::CommandTarget, p
   // Messages the frame, the seek bar and the volume pop-up post here.
   static constexpr UINT kInOutChangedMessage = 0x9006;
   static constexpr UINT kMarkersChangedMessage = 0x9009;
-  static constexpr UINT kJumpMessage = 0x9010;
-  static constexpr UINT kJumpAndPlayMessage = 0x9011;
-  static constexpr UINT kPausedMessage = 0x9015;
+  static constexpr UINT kJumpMessage = WM_JUMP_TO_FRAME;
+  static constexpr UINT kJumpAndPlayMessage = WM_JUMP_TO_SECTION;
+  static constexpr UINT kPausedMessage = WM_PLAYER_PAUSED;
   static constexpr UINT kVolumeClosedMessage = 0x9023;
   static constexpr UINT kSeekBarMenuMessage = 0x9027;
   static constexpr UINT kZoomStepMessage = 0x9028;
-  static constexpr UINT kSeekDoneMessage = 0x9029;
-  static constexpr UINT kPlayStateMessage = 0x902A;
+  static constexpr UINT kSeekDoneMessage = WM_PLAYER_SEEK_DONE;
+  static constexpr UINT kPlayStateMessage = WM_PLAYER_NOTIFIED;
   // Messages this window posts to the main window.
-  static constexpr UINT kSpeedIndicatorMessage = 0x900B;
-  static constexpr UINT kCloseKeyMessage = 0x9014;
-  static constexpr UINT kAnnotationMessage = 0x901A;
-  static constexpr UINT kStillOverlayMessage = 0x902C;
+  static constexpr UINT kSpeedIndicatorMessage = WM_PLACE_SPEED_OSD;
+  static constexpr UINT kCloseKeyMessage = WM_POPUP_ALT_F4_PUSHED;
+  static constexpr UINT kAnnotationMessage = WM_TOGGLE_ANNOTATION;
+  static constexpr UINT kStillOverlayMessage = WM_SET_IMAGE_OVERLAY;
   // Product features the window reads.
   static constexpr INT kFeatureLayoutButtons = 6;
   static constexpr INT kFeatureJumpDialog = 9;
